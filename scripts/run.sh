@@ -1,0 +1,12 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds the Release tree and starts the program.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+"$root/scripts/install-deps.sh" --check
+cmake -S "$root" -B "$root/build/release" -G Ninja -DCMAKE_BUILD_TYPE=Release -DPANTRELL_TESTS=OFF >/dev/null
+cmake --build "$root/build/release" --target pantrell
+if [[ -z "${DISPLAY:-}" && -z "${WAYLAND_DISPLAY:-}" ]]; then
+  echo "No display found: running offscreen, nothing will be visible."
+  export QT_QPA_PLATFORM=offscreen
+fi
+exec "$root/build/release/pantrell" "$@"
