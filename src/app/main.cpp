@@ -1,6 +1,52 @@
+#include "app/StartUp.h"
+#include "app/ui/Main.h"
+#include "core/EventLog.h"
+#include "core/LoggerType.h"
+#include "core/MB.h"
+#include "core/VornMessage.h"
+#include "core/ui/MessageBoxPresenter.h"
+#include "core/ui/TMF.h"
+#include "platform/AppError.h"
+
 #include <QApplication>
+#include <QMessageBox>
+#include <cstdio>
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    return 0;
+    QApplication::setApplicationName("Pantrell");
+
+    // A table row the program cannot serve ends the start before any window.
+    try {
+        CheckLoggerTypeTable();
+    } catch (const AppError& e) {
+        std::fprintf(stderr, "%s\n", e.what());
+        return 1;
+    }
+
+    auto presenter = std::make_shared<MessageBoxPresenter>();
+    SetMessagePresenter(presenter);
+
+    if (!CheckByteOrder()) {
+        QMessageBox::critical(nullptr, QString(), "Unsupported machine architecture, Big-Endian");
+        return 1;
+    }
+
+    constexpr uint8_t PantrellEdition = 2;
+    RunStartUp({KvoBrivoNr}, PantrellEdition);
+    QApplication::setApplicationDisplayName(ApplicationTitle());
+
+    TMainForm mainForm(QApplication::arguments());
+    SetShellServices(&mainForm);
+    presenter->SetMainWindow(&mainForm);
+    auto waitWindow = std::make_shared<TMF>(&mainForm);
+    SetWaitWindowSink(waitWindow);
+    mainForm.show();
+
+    const int result = QApplication::exec();
+    EventLog::Write("Closed " + ApplicationTitle().section(' ', 0, 0));
+    ResetWaitWindowSink();
+    ResetShellServices();
+    ResetMessagePresenter();
+    return result;
 }

@@ -1,0 +1,89 @@
+#include "core/EventLog.h"
+
+#include "core/CurrentLogger.h"
+#include "core/GlobalVariables.h"
+#include "platform/AppPaths.h"
+#include "platform/DateTime.h"
+#include "platform/TextFile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <exception>
+
+std::mutex EventLogLock;
+
+namespace {
+
+const QString logBaseName = QStringLiteral("Pantrell.log");
+const QString debugLogName = QStringLiteral("debug.xls");
+
+// Brings the log into the log folder on first use: an older install kept it in the program
+// folder. The line goes on being appended to the moved file.
+void prepareLogFile(const QString& logFile) {
+    if (QFileInfo::exists(logFile))
+        return;
+    QDir().mkpath(AppPaths::logDir());
+    const QString oldFile = EventLog::OldLogFileName();
+    if (QFileInfo::exists(oldFile) && !QFile::rename(oldFile, logFile)) {
+        // Another file system: copy, and drop the old one only once the copy is there.
+        if (QFile::copy(oldFile, logFile))
+            QFile::remove(oldFile);
+    }
+}
+
+// Caller holds EventLogLock. A failure drops the line; nothing reaches the caller.
+void appendLine(const QString& file, const QString& line) {
+    try {
+        TextWriter w;
+        if (w.open(file, TextWriter::Mode::Append)) {
+            w.writeLine(line);
+            w.close();
+        }
+    } catch (const std::exception&) {
+    }
+}
+
+} // namespace
+
+QString EventLog::LogFileName() {
+    return QDir(AppPaths::logDir()).filePath(logBaseName);
+}
+
+QString EventLog::OldLogFileName() {
+    return QDir(AppPaths::root()).filePath(logBaseName);
+}
+
+QString EventLog::DebugLogFileName() {
+    return QDir(AppPaths::logDir()).filePath(debugLogName);
+}
+
+QString LogTimeStamp() {
+    return QLatin1Char('[') + FormatDateTime(u"ddddd tt", Now(), FormatSettings::System()) + QLatin1Char(']');
+}
+
+bool EventLog::Write(const QString& Msg) {
+    std::lock_guard guard(EventLogLock);
+    const QString file = LogFileName();
+    prepareLogFile(file);
+    appendLine(file, LogTimeStamp() + Msg);
+    return true;
+}
+
+void WriteDebugLine(const QString& Line) {
+    if (!ProductionMode)
+        return;
+    std::lock_guard guard(EventLogLock);
+    QDir().mkpath(AppPaths::logDir());
+    appendLine(EventLog::DebugLogFileName(), LogTimeStamp() + QLatin1Char('\t') + Line);
+}
+
+QString AssignFileLogged(const QString& FileName, const QString& Caller) {
+    const QString recorder = CurrentLogger ? CurrentLogger->RecorderName : QString();
+    WriteDebugLine(Caller + QLatin1Char('\t') + FileName + QLatin1Char('\t') + recorder);
+    return FileName;
+}
+
+void AssignFileLogged(QFile& F, const QString& FileName, const QString& Caller) {
+    F.setFileName(AssignFileLogged(FileName, Caller));
+}

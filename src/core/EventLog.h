@@ -1,0 +1,36 @@
+#pragma once
+// The application log: time-stamped lines appended from any thread, and the production
+// file-opening log. Nothing here ever fails towards the caller: a line that cannot be
+// written is dropped.
+#include <QString>
+#include <mutex>
+
+class QFile;
+
+// Serialises every append to the application log and to the production log.
+extern std::mutex EventLogLock;
+
+class EventLog {
+public:
+    // Appends "[" + time stamp + "]" + Msg + CR LF to the application log; always true.
+    static bool Write(const QString& Msg);
+
+    // <log folder>/Pantrell.log
+    static QString LogFileName();
+    // <program folder>/Pantrell.log: where the log lived before the log folder existed.
+    static QString OldLogFileName();
+    // <log folder>/debug.xls (tab-separated text despite its extension).
+    static QString DebugLogFileName();
+};
+
+// "[" + now as "yyyy-mm-dd hh:nn:ss" + "]" (fixed format, never the process locale).
+QString LogTimeStamp();
+
+// In production mode appends LogTimeStamp + TAB + Line + CR LF to the production log.
+void WriteDebugLine(const QString& Line);
+
+// Records Caller TAB FileName TAB recorder name in the production log, then assigns F to
+// FileName (does not open it).
+void AssignFileLogged(QFile& F, const QString& FileName, const QString& Caller);
+// Same record for callers that open the file themselves; returns FileName.
+QString AssignFileLogged(const QString& FileName, const QString& Caller);

@@ -1,0 +1,25 @@
+#pragma once
+// Shows the program's message boxes as Qt message boxes on the GUI thread. The box is owned
+// by the active modal window, else by the main window.
+#include "core/VornMessage.h"
+
+#include <QMessageBox>
+#include <QPointer>
+#include <QWidget>
+
+class MessageBoxPresenter : public IMessagePresenter {
+public:
+    explicit MessageBoxPresenter(QWidget* mainWindow = nullptr);
+
+    void SetMainWindow(QWidget* mainWindow);
+    int ShowMessageBox(const QString& Caption, const QString& Text, int Flags) override;
+
+    // The owner a box shown now would get.
+    QWidget* Owner() const;
+
+    // CR LF, CR and LF line breaks as the box shows them.
+    static QString DisplayText(const QString& Text);
+
+private:
+    QPointer<QWidget> mainWindow_;
+};

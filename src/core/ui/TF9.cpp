@@ -1,0 +1,33 @@
+#include "core/ui/TF9.h"
+
+#include "core/CurrentLogger.h"
+#include "core/GlobalVariables.h"
+#include "core/LoggerType.h"
+#include "core/ShellServices.h"
+#include "core/VornUtils.h"
+#include "platform/AppPaths.h"
+
+#include <QAction>
+#include <QMenu>
+
+QAction* TF9::AddMenuItem(QMenu* LogFiles)
+{
+    if (!ProductionMode || !LogFiles)
+        return nullptr;
+    QAction* item = LogFiles->addAction(QStringLiteral("F9 Log File (LF9)"));
+    QObject::connect(item, &QAction::triggered, [] { TF9::LF9Click(); });
+    return item;
+}
+
+QString TF9::LogFileName()
+{
+    const TLoggerType model = CurrentLogger ? CurrentLogger->GetLoggerType() : TLoggerType{};
+    const QString name = AppPaths::filePath(LoggerShortNames[model] + QStringLiteral(".LF9"));
+    const QString onDisk = TQvFile::FindExisting(name);
+    return onDisk.isEmpty() ? name : onDisk;
+}
+
+void TF9::LF9Click()
+{
+    ShellServices().ViewTextFile(LogFileName(), false);
+}

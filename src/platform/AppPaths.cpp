@@ -1,0 +1,67 @@
+#include "platform/AppPaths.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QStandardPaths>
+#include <QTemporaryFile>
+
+#include <mutex>
+
+namespace {
+
+std::mutex pathsMutex;
+QString fixedRoot;   // set by tests
+QString cachedRoot;  // found once, the folders do not move while the program runs
+std::function<bool(const QString&)> writableProbe;
+
+}  // namespace
+
+bool AppPaths::isWritableFolder(const QString& dir) {
+    if (dir.isEmpty())
+        return false;
+    QTemporaryFile probe(dir + QStringLiteral("/.write-probe-XXXXXX"));
+    return probe.open();  // removed again when probe goes out of scope
+}
+
+QString AppPaths::root() {
+    std::lock_guard lock(pathsMutex);
+    if (!fixedRoot.isEmpty())
+        return fixedRoot;
+    if (cachedRoot.isEmpty()) {
+        const QString programDir = QCoreApplication::applicationDirPath();
+        const bool writable = writableProbe ? writableProbe(programDir) : isWritableFolder(programDir);
+        if (writable) {
+            cachedRoot = programDir;
+        } else {
+            cachedRoot = QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation);
+            QDir().mkpath(cachedRoot);
+        }
+    }
+    return cachedRoot;
+}
+
+QString AppPaths::logDir() { return root() + QStringLiteral("/log"); }
+
+QString AppPaths::filePath(const QString& relative) {
+    if (QDir::isAbsolutePath(relative))
+        return relative;
+    return root() + u'/' + relative;
+}
+
+void AppPaths::setRoot(const QString& path) {
+    std::lock_guard lock(pathsMutex);
+    fixedRoot = QDir::cleanPath(path);
+}
+
+void AppPaths::setWritableProbe(std::function<bool(const QString&)> probe) {
+    std::lock_guard lock(pathsMutex);
+    writableProbe = std::move(probe);
+    cachedRoot.clear();
+}
+
+void AppPaths::reset() {
+    std::lock_guard lock(pathsMutex);
+    fixedRoot.clear();
+    cachedRoot.clear();
+    writableProbe = nullptr;
+}

@@ -1,0 +1,279 @@
+#include "platform/TextFile.h"
+
+#include "platform/Cp1252.h"
+
+#include <QFile>
+#include <QSaveFile>
+
+namespace {
+
+constexpr qsizetype kWriteChunk = 64 * 1024;
+constexpr qint64 kReadChunk = 64 * 1024;
+
+QString describe(const QString& path) { return path.isEmpty() ? QStringLiteral("(device)") : path; }
+
+}  // namespace
+
+// ---------------------------------------------------------------- TextWriter
+
+TextWriter::TextWriter() = default;
+
+TextWriter::~TextWriter() {
+    if (!device_)
+        return;
+    if (saveFile_) {
+        // Never replace a file with content nobody confirmed by close().
+        saveFile_->cancelWriting();
+        device_ = nullptr;
+        saveFile_ = nullptr;
+        owned_.reset();
+        return;
+    }
+    close();
+}
+
+bool TextWriter::open(const QString& path, Mode mode) {
+    if (device_)
+        close();
+    path_ = path;
+    error_.clear();
+    failed_ = false;
+    buffer_.clear();
+    // Unbuffered: this class buffers itself, so write errors surface at our own flushes.
+    if (mode == Mode::Atomic) {
+        auto file = std::make_unique<QSaveFile>(path);
+        if (!file->open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
+            fail(QStringLiteral("Cannot create \"%1\": %2").arg(path, file->errorString()));
+            return false;
+        }
+        saveFile_ = file.get();
+        owned_ = std::move(file);
+    } else {
+        auto file = std::make_unique<QFile>(path);
+        QIODevice::OpenMode flags = QIODevice::WriteOnly | QIODevice::Unbuffered;
+        flags |= mode == Mode::Append ? QIODevice::Append : QIODevice::Truncate;
+        if (!file->open(flags)) {
+            fail(QStringLiteral("Cannot open \"%1\" for writing: %2").arg(path, file->errorString()));
+            return false;
+        }
+        owned_ = std::move(file);
+    }
+    device_ = owned_.get();
+    buffer_.reserve(kWriteChunk + 1024);
+    return true;
+}
+
+bool TextWriter::open(QIODevice* device) {
+    if (device_)
+        close();
+    path_.clear();
+    error_.clear();
+    failed_ = false;
+    buffer_.clear();
+    if (!device || !device->isWritable()) {
+        fail(QStringLiteral("The device is not open for writing"));
+        return false;
+    }
+    device_ = device;
+    return true;
+}
+
+bool TextWriter::isOpen() const { return device_ != nullptr; }
+
+void TextWriter::write(QStringView text) {
+    if (!device_ || failed_)
+        return;
+    const qsizetype old = buffer_.size();
+    buffer_.resize(old + text.size());
+    buffer_.truncate(old + Cp1252::encodeTo(text, buffer_.data() + old));
+    if (buffer_.size() >= kWriteChunk)
+        flushBuffer();
+}
+
+void TextWriter::writeLine(QStringView text) {
+    write(text);
+    if (!device_ || failed_)
+        return;
+    buffer_.append("\r\n", 2);
+    if (buffer_.size() >= kWriteChunk)
+        flushBuffer();
+}
+
+bool TextWriter::flushBuffer() {
+    if (failed_)
+        return false;
+    const char* data = buffer_.constData();
+    qint64 left = buffer_.size();
+    while (left > 0) {
+        const qint64 n = device_->write(data, left);
+        if (n <= 0) {
+            fail(QStringLiteral("Cannot write \"%1\": %2").arg(describe(path_), device_->errorString()));
+            return false;
+        }
+        data += n;
+        left -= n;
+    }
+    buffer_.clear();
+    return true;
+}
+
+bool TextWriter::close() {
+    if (!device_)
+        return !failed_ && error_.isEmpty();
+    flushBuffer();
+    if (saveFile_) {
+        if (failed_) {
+            saveFile_->cancelWriting();
+        } else if (!saveFile_->commit()) {
+            fail(QStringLiteral("Cannot write \"%1\": %2").arg(describe(path_), saveFile_->errorString()));
+        }
+    } else if (auto* file = qobject_cast<QFileDevice*>(device_)) {
+        if (!failed_ && (!file->flush() || file->error() != QFileDevice::NoError))
+            fail(QStringLiteral("Cannot write \"%1\": %2").arg(describe(path_), file->errorString()));
+        if (owned_)
+            file->close();
+        if (!failed_ && file->error() != QFileDevice::NoError)
+            fail(QStringLiteral("Cannot write \"%1\": %2").arg(describe(path_), file->errorString()));
+    }
+    device_ = nullptr;
+    saveFile_ = nullptr;
+    owned_.reset();
+    buffer_.clear();
+    return !failed_;
+}
+
+QString TextWriter::errorText() const { return error_; }
+
+void TextWriter::fail(const QString& reason) {
+    if (!failed_)
+        error_ = reason;
+    failed_ = true;
+    buffer_.clear();
+}
+
+// ---------------------------------------------------------------- TextReader
+
+TextReader::TextReader() = default;
+TextReader::~TextReader() = default;
+
+bool TextReader::open(const QString& path) {
+    close();
+    path_ = path;
+    auto file = std::make_unique<QFile>(path);
+    if (!file->open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
+        error_ = QStringLiteral("Cannot open \"%1\": %2").arg(path, file->errorString());
+        eof_ = true;
+        return false;
+    }
+    owned_ = std::move(file);
+    device_ = owned_.get();
+    fill();
+    return error_.isEmpty();
+}
+
+bool TextReader::open(QIODevice* device) {
+    close();
+    if (!device || !device->isReadable()) {
+        error_ = QStringLiteral("The device is not open for reading");
+        eof_ = true;
+        return false;
+    }
+    device_ = device;
+    fill();
+    return error_.isEmpty();
+}
+
+void TextReader::close() {
+    owned_.reset();
+    device_ = nullptr;
+    path_.clear();
+    buffer_.clear();
+    pos_ = 0;
+    eof_ = false;
+    skipLf_ = false;
+    error_.clear();
+}
+
+// Makes sure unread bytes are in the buffer unless the end was reached; drops the LF of a
+// CR LF pair split between two chunks.
+bool TextReader::fill() {
+    for (;;) {
+        if (skipLf_ && pos_ < buffer_.size()) {
+            if (buffer_[pos_] == '\n')
+                ++pos_;
+            skipLf_ = false;
+        }
+        if (pos_ < buffer_.size() || eof_ || !device_)
+            return pos_ < buffer_.size();
+        buffer_.clear();
+        pos_ = 0;
+        QByteArray chunk(kReadChunk, Qt::Uninitialized);
+        const qint64 n = device_->read(chunk.data(), kReadChunk);
+        if (n < 0) {
+            error_ = QStringLiteral("Cannot read \"%1\": %2").arg(describe(path_), device_->errorString());
+            eof_ = true;
+            return false;
+        }
+        if (n == 0) {
+            // Sequential devices may simply have nothing yet; treat as end of text.
+            eof_ = true;
+            return false;
+        }
+        chunk.truncate(n);
+        buffer_ = std::move(chunk);
+    }
+}
+
+bool TextReader::readLine(QString& line) {
+    line.clear();
+    if (!fill())
+        return false;
+    QByteArray pending;
+    for (;;) {
+        const char* data = buffer_.constData();
+        const qsizetype size = buffer_.size();
+        qsizetype i = pos_;
+        while (i < size && data[i] != '\r' && data[i] != '\n')
+            ++i;
+        if (i < size) {
+            const bool cr = data[i] == '\r';
+            if (pending.isEmpty())
+                line = Cp1252::toUnicode(QByteArrayView(data + pos_, i - pos_));
+            else {
+                pending.append(data + pos_, i - pos_);
+                line = Cp1252::toUnicode(pending);
+            }
+            pos_ = i + 1;
+            if (cr)
+                skipLf_ = true;
+            fill();
+            return true;
+        }
+        // No line end in this chunk: keep the piece and read on.
+        pending.append(data + pos_, size - pos_);
+        pos_ = size;
+        if (!fill()) {
+            if (!error_.isEmpty())
+                return false;
+            line = Cp1252::toUnicode(pending);  // unterminated last line
+            return true;
+        }
+    }
+}
+
+bool TextReader::atEnd() const { return pos_ >= buffer_.size() && (eof_ || !device_); }
+
+QString TextReader::errorText() const { return error_; }
+
+std::optional<QStringList> TextReader::readAllLines(const QString& path) {
+    TextReader reader;
+    if (!reader.open(path))
+        return std::nullopt;
+    QStringList lines;
+    QString line;
+    while (reader.readLine(line))
+        lines.append(line);
+    if (!reader.errorText().isEmpty())
+        return std::nullopt;
+    return lines;
+}

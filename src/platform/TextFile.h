@@ -1,0 +1,77 @@
+#pragma once
+// Buffered Windows-1252 text files with CR LF line ends.
+#include <QIODevice>
+#include <QString>
+#include <QStringList>
+#include <QStringView>
+#include <memory>
+#include <optional>
+
+class QSaveFile;
+
+class TextWriter {
+public:
+    enum class Mode { Truncate, Append, Atomic };
+
+    TextWriter();
+    ~TextWriter();  // closes; an atomic file that was not closed successfully is discarded
+    TextWriter(const TextWriter&) = delete;
+    TextWriter& operator=(const TextWriter&) = delete;
+
+    bool open(const QString& path, Mode mode = Mode::Truncate);
+    // Writes to a device the caller owns and has opened for writing (not closed by close()).
+    bool open(QIODevice* device);
+    bool isOpen() const;
+
+    void write(QStringView text);
+    void writeLine(QStringView text = {});  // text + CR LF
+    // Flushes and finishes; false after any write error, errorText() then says why.
+    bool close();
+    QString errorText() const;
+
+private:
+    bool flushBuffer();
+    void fail(const QString& reason);
+
+    std::unique_ptr<QIODevice> owned_;
+    QIODevice* device_ = nullptr;
+    QSaveFile* saveFile_ = nullptr;  // set in atomic mode, owned through owned_
+    QString path_;
+    QByteArray buffer_;
+    QString error_;
+    bool failed_ = false;
+};
+
+class TextReader {
+public:
+    TextReader();
+    ~TextReader();
+    TextReader(const TextReader&) = delete;
+    TextReader& operator=(const TextReader&) = delete;
+
+    bool open(const QString& path);
+    // Reads from a device the caller owns and has opened for reading.
+    bool open(QIODevice* device);
+    void close();
+
+    // Lines end at CR LF, LF or CR; an unterminated last line is still a line.
+    // False at the end of the file or on a read error (errorText() is then set).
+    bool readLine(QString& line);
+    bool atEnd() const;
+    QString errorText() const;
+
+    // Every line of a file; nothing when it cannot be read.
+    static std::optional<QStringList> readAllLines(const QString& path);
+
+private:
+    bool fill();
+
+    std::unique_ptr<QIODevice> owned_;
+    QIODevice* device_ = nullptr;
+    QString path_;
+    QByteArray buffer_;
+    qsizetype pos_ = 0;
+    bool eof_ = false;
+    bool skipLf_ = false;  // the previous line ended with CR at the end of a chunk
+    QString error_;
+};

@@ -1,0 +1,181 @@
+#include "core/MB.h"
+#include "core/SequenceServices.h"
+#include "core/ui/TMF.h"
+#include "platform/DateTime.h"
+#include "support/FakeWaitSink.h"
+#include "support/RecordingPresenter.h"
+
+#include <QCoreApplication>
+#include <QLabel>
+#include <functional>
+#include <gtest/gtest.h>
+#include <thread>
+
+namespace {
+
+class MBTest : public ::testing::Test {
+protected:
+    void TearDown() override {
+        ResetWaitWindowSink();
+        ResetMessagePresenter();
+        ResetSequenceServices();
+    }
+
+    // Runs the calls on a worker; nothing may reach the sink until this thread handles events.
+    static void fromWorker(const std::function<void()>& calls, FakeWaitSink& sink) {
+        std::thread worker(calls);
+        worker.join();
+        EXPECT_TRUE(sink.Events.isEmpty());
+        QCoreApplication::processEvents();
+    }
+};
+
+class FakeSequenceServices : public ISequenceServices {
+public:
+    const TTwoIntervalDefinitions& TwoIntervalDefinitions() const override { return defs; }
+    void EstimateNmsDuration(uint8_t) override {}
+    bool AskTemplateDescription() override { return false; }
+    TTwoIntervalDefinitions defs;
+};
+
+} // namespace
+
+TEST_F(MBTest, GuiThreadCallsReachTheSinkAtOnce) {
+    auto sink = FakeWaitSink::Install();
+    CloseWait(); // before any show: harmless
+    ShowConverting(QStringLiteral("Converting data (DAD->DAT) 3-12T0345.DAD"));
+    ShowLoading();
+    SetLineNumber(17);
+    EXPECT_EQ(sink->Events, QStringList({"Close", "Converting Converting data (DAD->DAT) 3-12T0345.DAD",
+                                         "Loading", "Line 17"}));
+    EXPECT_TRUE(InMainThread());
+
+    ResetWaitWindowSink();
+    ShowLoading(); // no window registered: nothing happens
+    EXPECT_EQ(sink->Events.size(), 4);
+}
+
+TEST_F(MBTest, WorkerCallsAreQueuedAndTheWindowEndsOnTheLastState) {
+    struct Case {
+        const char* name;
+        std::function<void()> calls;
+        QString lineText;
+        bool lineVisible;
+        bool visible;
+    };
+    const Case cases[] = {
+        {"many line numbers",
+         [] {
+             ShowLoading();
+             for (int i = 1; i <= 5000; ++i)
+                 SetLineNumber(i);
+         },
+         "5000", true, true},
+        {"number queued before loading resets the line",
+         [] {
+             SetLineNumber(5);
+             ShowLoading();
+             SetLineNumber(6);
+         },
+         "6", true, true},
+        {"loading after the numbers shows 0",
+         [] {
+             SetLineNumber(5);
+             ShowLoading();
+         },
+         "0", true, true},
+        {"converting, then closed",
+         [] {
+             ShowConverting(QStringLiteral("x"));
+             CloseWait();
+         },
+         "1", false, false},
+    };
+    for (const Case& c : cases) {
+        auto sink = FakeWaitSink::Install();
+        fromWorker(c.calls, *sink);
+        EXPECT_EQ(sink->LineText, c.lineText) << c.name;
+        EXPECT_EQ(sink->LineVisible, c.lineVisible) << c.name;
+        EXPECT_EQ(sink->Visible, c.visible) << c.name;
+        EXPECT_TRUE(sink->AllOnGuiThread) << c.name;
+    }
+}
+
+TEST_F(MBTest, WaitWindowSlots) {
+    TMF mf;
+    EXPECT_EQ(mf.windowTitle(), QStringLiteral("Please Wait !"));
+    EXPECT_FALSE(mf.isModal());
+    EXPECT_EQ(mf.ConMes->text(), QStringLiteral("Converting data (DAD->DAT) "));
+    EXPECT_EQ(mf.LoadMes->text(), QStringLiteral("Loading data "));
+    EXPECT_EQ(mf.Line->text(), QStringLiteral("1"));
+    EXPECT_TRUE(mf.Line->alignment() & Qt::AlignHCenter);
+    for (QLabel* l : {mf.ConMes, mf.LoadMes, mf.Line})
+        EXPECT_TRUE(l->isHidden());
+    mf.MsgClose(); // before any show
+    EXPECT_FALSE(mf.isVisible());
+
+    mf.MsgShowConverting(QStringLiteral("Converting data (DAD->DAT) a.DAD"));
+    EXPECT_TRUE(mf.isVisible());
+    EXPECT_EQ(mf.ConMes->text(), QStringLiteral("Converting data (DAD->DAT) a.DAD"));
+    EXPECT_FALSE(mf.ConMes->isHidden());
+    EXPECT_TRUE(mf.LoadMes->isHidden());
+    EXPECT_TRUE(mf.Line->isHidden());
+
+    mf.MsgShowLoading();
+    EXPECT_TRUE(mf.ConMes->isHidden());
+    EXPECT_FALSE(mf.LoadMes->isHidden());
+    EXPECT_FALSE(mf.Line->isHidden());
+    EXPECT_EQ(mf.Line->text(), QStringLiteral("0"));
+
+    mf.MsgSetLineNumber(QStringLiteral("42"));
+    EXPECT_EQ(mf.Line->text(), QStringLiteral("42"));
+    mf.MsgClose();
+    EXPECT_FALSE(mf.isVisible());
+}
+
+TEST_F(MBTest, WaitWindowDrivenFromAWorker) {
+    auto mf = std::make_shared<TMF>();
+    SetWaitWindowSink(mf);
+    std::thread worker([] {
+        ShowLoading();
+        for (int i = 1; i <= 1000; ++i)
+            SetLineNumber(i);
+    });
+    worker.join();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(mf->isVisible());
+    EXPECT_EQ(mf->Line->text(), QStringLiteral("1000"));
+    std::thread closer([] { CloseWait(); });
+    closer.join();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(mf->isVisible());
+}
+
+TEST_F(MBTest, StartNoticeTexts) {
+    auto p = RecordingPresenter::Install();
+    FakeSequenceServices seq;
+    seq.defs.Interval[0] = {0, 0, 30, 1200};
+    seq.defs.Interval[1] = {2, 15, 0, 7};
+    SetSequenceServices(&seq);
+    const TDateTime date = EncodeDate(2026, 12, 12);
+    const TDateTime time = EncodeTime(9, 5, 3, 0);
+    const QString head = QStringLiteral("Recorder M0123 started\rSequence 12\r------------------------\r"
+                                        "Start date: 2026-12-12\rStart time: 09:05:03");
+
+    ShowStartNotice("Start", "Recorder M0123 started", "Sequence 12", date, time);
+    ShowStartNoticeInterval("Start", "Recorder M0123 started", "Sequence 12", date, time, 1, 2, 3);
+    ShowStartNoticeInterval("Start", "Recorder M0123 started", "Sequence 12", date, time, 100, 0, 5);
+    ShowStartNoticeTwoIntervals("Start", "Recorder M0123 started", "Sequence 12", date, time);
+
+    const auto calls = p->Calls();
+    ASSERT_EQ(calls.size(), 4u);
+    EXPECT_EQ(calls[0].Text, head);
+    EXPECT_EQ(calls[1].Text, head + "\rMeas. interval: 01:02:03");
+    EXPECT_EQ(calls[2].Text, head + "\rMeas. interval: 100:00:05"); // at least two digits
+    EXPECT_EQ(calls[3].Text, head + "\r1. Meas. interval: 00:00:30  Numb.: 1200"
+                                    "\r2. Meas. interval: 02:15:00  Numb.: 7");
+    for (const auto& c : calls) {
+        EXPECT_EQ(c.Caption, QStringLiteral("Start"));
+        EXPECT_EQ(c.Flags, 65600); // MB_ICONINFORMATION 0x40 + MB_SETFOREGROUND 0x10000
+    }
+}

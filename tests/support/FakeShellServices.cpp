@@ -1,0 +1,18 @@
+#include "support/FakeShellServices.h"
+
+#include "core/GlobalVariables.h"
+
+// Registers itself for the life of the test that owns it.
+FakeShellServices::FakeShellServices() { SetShellServices(this); }
+FakeShellServices::~FakeShellServices() { ResetShellServices(); }
+
+void FakeShellServices::SetOffline() {
+    RecorderOnline = false;
+    ++offlineCalls;
+}
+void FakeShellServices::SetStatusText(int Panel, const QString& Text) { statusTexts.emplace_back(Panel, Text); }
+void FakeShellServices::ChangeRecorderType(TLoggerType TypeIndex, bool) { typeChanges.push_back(TypeIndex); }
+void FakeShellServices::ViewTextFile(const QString& FileName, bool Skip) {
+    if (!Skip)
+        viewedFiles << FileName;
+}

@@ -1,0 +1,23 @@
+#pragma once
+// A recording stand-in for the main window: clears the on-line flag like the real one and
+// remembers every call.
+#include "core/ShellServices.h"
+
+#include <QStringList>
+#include <vector>
+
+class FakeShellServices : public IShellServices {
+public:
+    FakeShellServices();
+    ~FakeShellServices() override;
+
+    void SetOffline() override;
+    void SetStatusText(int Panel, const QString& Text) override;
+    void ChangeRecorderType(TLoggerType TypeIndex, bool CloseChildren) override;
+    void ViewTextFile(const QString& FileName, bool Skip) override;
+
+    int offlineCalls = 0;
+    std::vector<std::pair<int, QString>> statusTexts;
+    std::vector<TLoggerType> typeChanges;
+    QStringList viewedFiles;
+};
