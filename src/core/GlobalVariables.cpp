@@ -22,6 +22,11 @@ bool VornComCable = false;
 bool DataEchoCheck = true;
 bool DataEchoReadBack = true;
 
+// Connection options.
+bool RidCrcTest = true;
+bool RidCompareTest = true;
+uint8_t AutoDataRetrieve = 2;
+
 // Start values: temperature 3 decimals, pressure 2, salinity or conductivity 0.
 TUnitSetting TempUnitSetting{0, 3};
 TUnitSetting TiUnitSetting;
@@ -121,6 +126,9 @@ void ResetGlobalVariables() {
     VornComCable = false;
     DataEchoCheck = true;
     DataEchoReadBack = true;
+    RidCrcTest = true;
+    RidCompareTest = true;
+    AutoDataRetrieve = 2;
 
     setStartUnits();
     ChannelTitles = {};

@@ -158,3 +158,13 @@ std::optional<uint16_t> ImageWordLE(std::span<const uint8_t> image, int reg);
 
 // Every variable back to its start value (images empty). For tests.
 void ResetGlobalVariables();
+
+// --- Connection options -------------------------------------------------------------------
+
+// "Perform CRC test when retrieving RID"
+extern bool RidCrcTest;
+// "Perform Comparison test on  RID in SNMS"
+extern bool RidCompareTest;
+// When the connected recorder holds data: 0 retrieve at once, 1 do not retrieve, 2 ask.
+// Settings key "AutoDataRetrieve" of section "Def".
+extern uint8_t AutoDataRetrieve;

@@ -17,6 +17,18 @@ ISequenceServices* registered = nullptr;
 
 } // namespace
 
+const TSequenceDefinition& ISequenceServices::CurrentSequenceDefinition() const {
+    static const TSequenceDefinition empty;
+    return empty;
+}
+
+TGpsCodeFormat& ISequenceServices::GpsCodeFormat() {
+    static TGpsCodeFormat format;
+    return format;
+}
+
+void ISequenceServices::SetTemplateIdentity(const QString&, bool, const QString&) {}
+
 ISequenceServices& SequenceServices() { return registered ? *registered : nullServices; }
 void SetSequenceServices(ISequenceServices* services) { registered = services; }
 void ResetSequenceServices() { registered = nullptr; }

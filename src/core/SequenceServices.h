@@ -17,6 +17,35 @@ struct TTwoIntervalDefinitions {
     std::array<TIntervalDefinition, 2> Interval{};
 };
 
+// One interval type of the multi-interval definition.
+struct TSequenceIntervalDefinition {
+    uint16_t Hours = 0;
+    uint16_t Minutes = 0;
+    uint16_t Seconds = 0;
+    uint16_t Count = 0;
+    uint8_t Primary = 0; // 0 normal, 1 first channel primary, 2 second channel primary
+    uint8_t Channel = 0; // secondary counter
+};
+
+// The sequence being defined: the single interval, the seven interval types (type k at
+// index k - 1) and the 14-entry interval order.
+struct TSequenceDefinition {
+    bool MultiInterval = false;
+    TIntervalDefinition SingleInterval;
+    std::array<TSequenceIntervalDefinition, 7> Intervals{};
+    std::array<uint8_t, 14> Order{};
+};
+
+// The five bytes of settings registers 25..29: the GPS receive-code format, which the radio
+// models use for their radio settings.
+struct TGpsCodeFormat {
+    uint8_t NS = 1;
+    uint8_t EW = 0;
+    uint8_t BK = 60;
+    uint8_t LK = 20;
+    uint8_t Tmode = 0;
+};
+
 class ISequenceServices {
 public:
     virtual ~ISequenceServices() = default;
@@ -26,6 +55,16 @@ public:
     virtual void EstimateNmsDuration(uint8_t Source) = 0;
     // Asks for a template description; true on OK.
     virtual bool AskTemplateDescription() = 0;
+
+    // Members below have defaults (an empty definition, a record kept here, nothing stored)
+    // until the sequence subsystem overrides them.
+    virtual const TSequenceDefinition& CurrentSequenceDefinition() const;
+    // The programmed receive-code format.
+    virtual TGpsCodeFormat& GpsCodeFormat();
+    // Names the template about to be saved: its identifier, interval mode (true: multiple
+    // intervals) and recorder-model name.
+    virtual void SetTemplateIdentity(const QString& NmsTemplateName, bool MultiInterval,
+                                     const QString& TypeName);
 };
 
 // The registered implementation, or one with empty definitions that estimates nothing.

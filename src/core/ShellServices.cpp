@@ -1,6 +1,12 @@
 #include "core/ShellServices.h"
 
 #include "core/GlobalVariables.h"
+#include "platform/AppPaths.h"
+
+#include <QCoreApplication>
+
+QString IShellServices::GetDataPath() { return AppPaths::root() + QLatin1Char('/'); }
+QString IShellServices::ApplicationTitle() { return QCoreApplication::applicationName(); }
 
 namespace {
 

@@ -16,6 +16,10 @@ public:
     virtual void ChangeRecorderType(TLoggerType TypeIndex, bool CloseChildren) = 0;
     // Opens a text file in a child viewer unless Skip; a missing file is reported to the user.
     virtual void ViewTextFile(const QString& FileName, bool Skip) = 0;
+    // The data path with its trailing "/". Default: the program's writable root.
+    virtual QString GetDataPath();
+    // The application's title as the text reports head it. Default: the application name.
+    virtual QString ApplicationTitle();
 };
 
 // The registered implementation, or one that does nothing beyond clearing the on-line flag.

@@ -8,7 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
+#include "platform/AtomicFile.h"
 #include <cmath>
 #include <filesystem>
 #include <limits>
@@ -260,17 +260,7 @@ bool ReadSscSummary(const QString& FileName, TSscSummary& S, QString* ErrorText)
 }
 
 bool WriteSscSummary(const QString& FileName, const TSscSummary& S, QString* ErrorText) {
-    QSaveFile file(FileName);
-    if (!file.open(QIODevice::WriteOnly)) {
-        setError(ErrorText, FileName + QStringLiteral(": ") + file.errorString());
-        return false;
-    }
-    if (file.write(reinterpret_cast<const char*>(S.Bytes.data()), TSscSummary::RecordSize) != TSscSummary::RecordSize ||
-        !file.commit()) {
-        setError(ErrorText, FileName + QStringLiteral(": ") + file.errorString());
-        return false;
-    }
-    return true;
+    return WriteFileAtomically(FileName, std::span<const uint8_t>(S.Bytes.data(), TSscSummary::RecordSize), ErrorText);
 }
 
 // --- Sample-count header -------------------------------------------------------------------

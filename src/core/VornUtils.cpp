@@ -1,5 +1,7 @@
 #include "core/VornUtils.h"
 
+#include "platform/AtomicFile.h"
+
 #include "platform/AppError.h"
 #include "platform/Extended.h"
 #include "platform/Registry.h"
@@ -8,7 +10,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -322,21 +323,8 @@ bool TQvFile::WriteFromBuffer(const QString& FileName, std::span<const uint8_t> 
         const QString dir = FindExisting(info.path());
         target = dir.isEmpty() ? FileName : joinPath(dir, info.fileName());
     }
-    QSaveFile f(target);
-    if (!f.open(QIODevice::WriteOnly)) {
-        setError(ErrorText, QStringLiteral("%1: %2").arg(target, f.errorString()));
-        return false;
-    }
-    if (Count > 0 && f.write(reinterpret_cast<const char*>(Buffer.data() + 1), Count) != Count) {
-        setError(ErrorText, QStringLiteral("%1: %2").arg(target, f.errorString()));
-        f.cancelWriting();
-        return false;
-    }
-    if (!f.commit()) {
-        setError(ErrorText, QStringLiteral("%1: %2").arg(target, f.errorString()));
-        return false;
-    }
-    return true;
+    return WriteFileAtomically(target, std::span<const uint8_t>(Buffer.data() + 1, static_cast<std::size_t>(Count)),
+                               ErrorText);
 }
 
 // ---------------------------------------------------------------------------------------

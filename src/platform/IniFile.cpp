@@ -6,7 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
+#include "platform/AtomicFile.h"
 
 #include <cmath>
 #include <limits>
@@ -377,15 +377,12 @@ bool IniFile::UpdateFile() {
         error_ = QStringLiteral("Cannot create the folder \"%1\"").arg(dir);
         return false;
     }
-    QSaveFile file(fileName_);
-    if (!file.open(QIODevice::WriteOnly)) {
-        error_ = QStringLiteral("Cannot write \"%1\": %2").arg(fileName_, file.errorString());
-        return false;
-    }
     const QByteArray bytes = Cp1252::fromUnicode(serialize());
-    if (file.write(bytes) != bytes.size() || !file.commit()) {
-        error_ = QStringLiteral("Cannot write \"%1\": %2").arg(fileName_, file.errorString());
-        file.cancelWriting();
+    QString reason;
+    if (!WriteFileAtomically(fileName_, std::span(reinterpret_cast<const uint8_t*>(bytes.constData()),
+                                                  static_cast<std::size_t>(bytes.size())),
+                             &reason)) {
+        error_ = QStringLiteral("Cannot write ") + reason;
         return false;
     }
     return true;

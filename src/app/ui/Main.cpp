@@ -104,7 +104,7 @@ void TMainForm::buildStatusBar() {
 }
 
 void TMainForm::updateCaption() {
-    QString caption = ApplicationTitle();
+    QString caption = ::ApplicationTitle();
     if (CurrentLogger)
         caption += " - " + CurrentLogger->GetDisplayName() + " - " + ApplicationDir + '/';
     setWindowTitle(caption);
@@ -152,6 +152,8 @@ void TMainForm::ChangeRecorderType(TLoggerType TypeIndex, bool CloseChildren) {
     else
         QMetaObject::invokeMethod(this, change, Qt::BlockingQueuedConnection);
 }
+
+QString TMainForm::ApplicationTitle() { return ::ApplicationTitle(); }
 
 void TMainForm::ViewTextFile(const QString& FileName, bool Skip) {
     if (Skip)

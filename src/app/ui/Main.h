@@ -25,6 +25,7 @@ public:
     void SetStatusText(int Panel, const QString& Text) override;
     void ChangeRecorderType(TLoggerType TypeIndex, bool CloseChildren) override;
     void ViewTextFile(const QString& FileName, bool Skip) override;
+    QString ApplicationTitle() override;
 
     QString ApplicationDir;
     QMenu* LogFiles1 = nullptr;

@@ -1,0 +1,221 @@
+#pragma once
+// The command layer: the link to the recorder (serial port, pseudo-terminal or USB box), its
+// power lines, and the command primitives every recorder operation is built from. Results are
+// bool, with the detail in LastComError and the data in IoBuffer.
+//
+// All state here is program-wide and unlocked: one recorder operation runs at a time (its modal
+// progress window sees to that). The only cross-thread call is Delay.Abort from the GUI thread,
+// which reaches the active link through the Delay abort hook.
+#include "core/LoggerType.h"
+#include "link/Delay.h"
+#include "link/Link.h"
+
+#include <QString>
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <span>
+#include <vector>
+
+class ICommunicationDevice;
+
+enum TRecorderComError : uint8_t {
+    rceOk = 0,
+    rceWrongEcho = 1,
+    rceEchoTimeout = 2,
+    rceDataTimeout = 3,
+    rceWrongData = 4,
+    rceCancelled = 5,
+    rceFileCreate = 6,
+    rceReceiveError = 7,
+    rceDeviceError = 8,
+    rceCrcErrors = 9,
+    rceClockInit = 10,
+};
+inline constexpr int RecorderComErrorCount = 11;
+
+// The two lines of the fault box per error code.
+extern const QString ComErrorTitles[RecorderComErrorCount];
+extern const QString ComErrorHints[RecorderComErrorCount];
+
+// Protocol bytes.
+inline constexpr uint8_t AckByte = 0x55;    // "U"
+inline constexpr uint8_t ResendByte = 0x33; // "3"
+inline constexpr uint8_t AbortByte = 0xCC;
+
+enum TRecorderCommand : uint8_t {
+    cmdOnlineSample1 = 1,
+    cmdOnlineSample2 = 2,
+    cmdConfirmTypeKvo = 4,
+    cmdReadRam = 5,
+    cmdReadRid = 6,
+    cmdDownload = 7,
+    cmdWriteRid = 8,
+    cmdPrepareRam = 9,
+    cmdReadEpId = 10,
+    cmdWake = 12,
+    cmdClearRam = 13,
+    cmdUpdateSettings = 14,
+    cmdWriteSettingsKvo = 15,
+    cmdWriteSettingsMoorlin = 18,
+    cmdWriteTxConfig = 20,
+    cmdWritePcClock = 22,
+    cmdReadClock = 23,
+    cmdWriteClockControl = 24,
+    cmdReadClockControl = 25,
+    cmdWriteTrim = 26,
+    cmdReadTrim = 27,
+    cmdActivate = 28,
+    cmdConfirmTypeMoorlin = 30,
+    cmdFumaroSetup1 = 35,
+    cmdWriteVersion = 39,
+    cmdTransmitEcho = 40,
+    cmdEndSessionMoorlin = 41,
+    cmdFumaroSetup2 = 42,
+    cmdFumaroSecondary = 43,
+    cmdFumaroActivate = 86,
+    cmdFumaroWriteSchedule = 95,
+};
+
+// --- Module state --------------------------------------------------------------------------
+
+// Answer bytes of reads at 1..Count, data of writes at 1..Count, the status byte at 1; index 0
+// unused. Sized by SizeIoBuffer at each model change; a longer read grows it.
+extern std::vector<uint8_t> IoBuffer;
+extern TRecorderComError LastComError;
+extern bool PortPowered;
+// A recorder operation uses the port; link error boxes appear only while it is set.
+extern std::atomic<bool> CommBusy;
+// A port name ("ttyUSB0"), a device path ("/dev/pts/4"), or a bare number n: ttyS(n-1), 0 none.
+extern QString ComPortNumber;
+extern int32_t ComBaudRate;
+extern uint16_t ReadTimeoutMs;
+extern uint16_t PowerOnDelayMs;
+extern uint16_t InterruptPulseMs;
+extern uint16_t InterruptWakeupMs;
+extern uint16_t CommandDelayMs;
+extern uint8_t ConnectPrompts;
+extern uint16_t PromptDelayMs;
+extern uint16_t PreCommandDelayMs;
+extern uint16_t EchoDelayMs;
+extern uint16_t InterByteDelayMs;
+extern bool UseReconnectProtocol;
+
+// Download state and limits (block download).
+extern std::vector<uint8_t> BlockBuffer;
+extern int32_t BytesReceived;
+extern int32_t TotalBlocks;
+extern int32_t LastGoodBlock;
+extern uint32_t ResentBlocksTotal;
+extern uint32_t BlockErrorCount;
+extern uint32_t EmptyBlockCount;
+inline constexpr uint16_t MaxEmptyBlocks = 2;
+inline constexpr uint16_t MaxBlockErrors = 20;
+inline constexpr uint16_t MaxBlockResends = 30;
+inline constexpr uint16_t DumpChunkSize = 257;
+
+// --- The communication form ----------------------------------------------------------------
+
+// Holds the serial link and, when one is selected, the USB device; every read, write and purge
+// goes to the USB device while it is set.
+class TForm2 {
+public:
+    using SerialLinkFactory = std::function<std::unique_ptr<ILink>(const QString& PortName)>;
+    using UsbLinkFactory = std::function<std::unique_ptr<ILink>(std::shared_ptr<ICommunicationDevice> Device)>;
+    using UsbDeviceChooser = std::function<std::shared_ptr<ICommunicationDevice>()>;
+
+    TForm2();
+    ~TForm2();
+    TForm2(const TForm2&) = delete;
+    TForm2& operator=(const TForm2&) = delete;
+
+    // The serial link in use (the port), null while closed.
+    ILink* ComPort() const;
+    // The link reads and writes go to: the USB link while a device is selected, else ComPort.
+    ILink* ActiveLink() const;
+
+    std::shared_ptr<ICommunicationDevice> UsbDevice() const;
+    bool UsesUsbDevice() const { return usbInUse_.load(); }
+    // Releases the current device and asks the chooser for one; a cancelled choice leaves none.
+    // True when a device is selected afterwards.
+    bool SelectUsbDevice();
+    // Uses this device (null: back to the serial port).
+    void SetUsbDevice(std::shared_ptr<ICommunicationDevice> Device);
+    void ReleaseUsbDevice();
+
+    void Purge();
+    // Reads up to Count bytes into S[0..Count-1] within the read deadlines; 0 when Count is 0 or
+    // no link is open. S must hold Count bytes.
+    std::size_t ReadBytes(std::span<uint8_t> S, std::size_t Count);
+    bool WriteBytes(std::span<const uint8_t> S);
+
+    // Serial port handling used by the port routines.
+    bool OpenSerial(const QString& PortName, uint32_t Baud, QString* ErrorText);
+    void CloseSerial();
+    bool SetDtr(bool On);
+    bool SetRts(bool On);
+
+    // Called by Delay.Abort: wakes a pending read of the active link.
+    void AbortLink();
+
+    void SetSerialLinkFactory(SerialLinkFactory Factory);
+    void SetUsbLinkFactory(UsbLinkFactory Factory);
+    void SetUsbDeviceChooser(UsbDeviceChooser Chooser);
+
+    // Closes everything and restores the default factories. For tests.
+    void ResetForTests();
+
+private:
+    mutable std::mutex linkLock_; // guards the link pointers against AbortLink from the GUI thread
+    std::atomic<bool> usbInUse_{false};
+    std::unique_ptr<ILink> comPort_;
+    std::shared_ptr<ICommunicationDevice> usbDevice_;
+    std::unique_ptr<ILink> usbLink_;
+    SerialLinkFactory serialFactory_;
+    UsbLinkFactory usbFactory_;
+    UsbDeviceChooser usbChooser_;
+};
+
+extern TForm2 Form2;
+
+// --- Port and power ------------------------------------------------------------------------
+
+// The device ComPortNumber names: "/dev/" + a name, a path as it is, a number n >= 1 as
+// "/dev/ttyS" + (n - 1); empty for "0", an empty text or a negative number.
+QString ComPortDeviceName();
+QString ComPortDeviceName(const QString& PortNumber);
+// Opens the port at Baud and closes it again; false when it cannot be opened.
+bool ProbeComPort(const QString& PortName, uint32_t Baud = 9600);
+bool OpenComPort(TLoggerType RecorderType);
+bool OpenComPortWithWakePulse(TLoggerType RecorderType);
+void PowerOnPort(TLoggerType RecorderType);
+void PowerOffPort();
+void CloseComPort(); // never throws
+void RestorePortPower();
+void BaudRatePause();
+void ClearIoBuffer(uint32_t Count);
+// IoBuffer := LoggerIoBufferSize(model) bytes, all 0; called by the model change.
+void SizeIoBuffer(TLoggerType model);
+
+// --- Command primitives (they act for the current model) -----------------------------------
+
+bool SendStatusCommand(uint8_t Cmd);
+bool SendAckedStatusCommand(uint8_t Cmd);
+bool ReadNoAck(uint8_t Cmd, uint32_t Count);
+bool ReadAcked(uint8_t Cmd, uint32_t Count, uint32_t DataDelayMs = 0, bool SlowTiming = false);
+bool WriteEchoed(uint8_t Cmd, uint32_t Count, uint8_t EchoBytes, bool SendAck);
+// Mode 2: a second copy of each byte follows its echo; any other mode: one echo per byte.
+bool WriteAcked(uint8_t Cmd, uint32_t Count, uint8_t Mode);
+bool ReconnectRecorder(TLoggerType RecorderType);
+
+// --- Fault boxes ---------------------------------------------------------------------------
+
+// Title + CR + hint + CR + Msg for LastComError, caption "Communication Fault!".
+void ShowCommError(const QString& Msg);
+// A link's overrun or input-overflow report; shows a box only while CommBusy.
+void ComPortError(TLinkError Error);
+
+// Module state, Form2 and Delay back to program start. For tests.
+void ResetCom4ForTests();

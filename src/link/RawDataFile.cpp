@@ -1,0 +1,136 @@
+#include "link/RawDataFile.h"
+
+#include <QDir>
+
+#include <array>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <system_error>
+#include <unistd.h>
+#include <utility>
+
+namespace {
+
+// "0\r\n" .. "255\r\n", built once.
+struct LineTable {
+    std::array<std::array<char, 5>, 256> text{};
+    std::array<uint8_t, 256> length{};
+    LineTable() {
+        for (int v = 0; v < 256; ++v) {
+            char digits[3];
+            int n = 0;
+            int x = v;
+            do {
+                digits[n++] = static_cast<char>('0' + x % 10);
+                x /= 10;
+            } while (x > 0);
+            int k = 0;
+            while (n > 0)
+                text[v][k++] = digits[--n];
+            text[v][k++] = '\r';
+            text[v][k++] = '\n';
+            length[v] = static_cast<uint8_t>(k);
+        }
+    }
+};
+
+const LineTable& lineTable() {
+    static const LineTable table;
+    return table;
+}
+
+QString nativePath(const QString& path) {
+    return QDir::toNativeSeparators(path);
+}
+
+} // namespace
+
+TRawDataFile::TRawDataFile(QString FileName) : fileName_(std::move(FileName)) {}
+
+TRawDataFile::~TRawDataFile() {
+    Close();
+}
+
+QString TRawDataFile::PartFileName(const QString& FileName) {
+    return FileName + QStringLiteral(".part");
+}
+
+bool TRawDataFile::fail(const QString& text) {
+    failed_ = true;
+    error_ = text;
+    return false;
+}
+
+bool TRawDataFile::Create() {
+    Close();
+    failed_ = false;
+    error_.clear();
+    bytesWritten_ = 0;
+    fileSize_ = 0;
+    file_.setFileName(PartFileName());
+    // Unbuffered: each Append is one write straight to the file, nothing lingers in a buffer.
+    if (!file_.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered))
+        return fail(
+            QStringLiteral("Cannot create %1: %2").arg(nativePath(PartFileName()), file_.errorString()));
+    return true;
+}
+
+bool TRawDataFile::Append(std::span<const uint8_t> Bytes) {
+    if (failed_)
+        return false;
+    if (!file_.isOpen())
+        return fail(QStringLiteral("%1 is not open").arg(nativePath(PartFileName())));
+    if (Bytes.empty())
+        return true;
+    const LineTable& table = lineTable();
+    lines_.resize(static_cast<qsizetype>(Bytes.size() * 5));
+    char* out = lines_.data();
+    for (uint8_t b : Bytes) {
+        std::memcpy(out, table.text[b].data(), table.length[b]);
+        out += table.length[b];
+    }
+    const qint64 size = out - lines_.constData();
+    const qint64 written = file_.write(lines_.constData(), size);
+    if (written != size) {
+        const QString reason = file_.errorString();
+        // Cut a part-written block off, so the file holds whole accepted blocks only.
+        if (file_.size() != fileSize_ && !file_.resize(fileSize_))
+            return fail(QStringLiteral("Cannot write %1: %2; a partial block may remain")
+                            .arg(nativePath(PartFileName()), reason));
+        return fail(QStringLiteral("Cannot write %1: %2").arg(nativePath(PartFileName()), reason));
+    }
+    fileSize_ += size;
+    bytesWritten_ += static_cast<int64_t>(Bytes.size());
+    return true;
+}
+
+bool TRawDataFile::Commit() {
+    if (failed_)
+        return false;
+    if (!file_.isOpen())
+        return fail(QStringLiteral("%1 is not open").arg(nativePath(PartFileName())));
+    const int fd = file_.handle();
+    if (fd >= 0 && ::fsync(fd) != 0 && errno != EINVAL) {
+        const QString reason = QString::fromLocal8Bit(std::strerror(errno));
+        file_.close();
+        return fail(QStringLiteral("Cannot write %1: %2").arg(nativePath(PartFileName()), reason));
+    }
+    file_.close();
+    if (file_.error() != QFileDevice::NoError)
+        return fail(
+            QStringLiteral("Cannot write %1: %2").arg(nativePath(PartFileName()), file_.errorString()));
+    std::error_code ec;
+    std::filesystem::rename(std::filesystem::path(QFile::encodeName(PartFileName()).toStdString()),
+                            std::filesystem::path(QFile::encodeName(fileName_).toStdString()), ec);
+    if (ec)
+        return fail(QStringLiteral("Cannot rename %1 to %2: %3")
+                        .arg(nativePath(PartFileName()), nativePath(fileName_),
+                             QString::fromStdString(ec.message())));
+    return true;
+}
+
+void TRawDataFile::Close() {
+    if (file_.isOpen())
+        file_.close();
+}

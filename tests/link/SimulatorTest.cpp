@@ -1,0 +1,594 @@
+// The recorder simulator: engine strictness, write effects, faults, the simulated link and the
+// pseudo-terminal program.
+#include "core/Checksums.h"
+#include "core/LoggerType.h"
+#include "link/Delay.h"
+#include "recsim/Checks.h"
+#include "recsim/Engine.h"
+#include "recsim/Presets.h"
+#include "support/SimLink.h"
+#include "support/VirtualClock.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
+using namespace recsim;
+
+namespace {
+
+constexpr uint8_t U = kAck;
+
+// Feeds PC bytes into an engine at a controlled time and collects what it answers.
+struct Wire {
+    explicit Wire(Engine& engine) : e(engine) {}
+    Engine& e;
+    int64_t t = 0;
+    std::vector<OutByte> timed;
+
+    std::vector<uint8_t> Send(std::vector<uint8_t> bytes) {
+        std::vector<uint8_t> got;
+        for (uint8_t b : bytes) {
+            e.Receive(t, b);
+            for (const OutByte& o : e.TakeOutput()) {
+                timed.push_back(o);
+                got.push_back(o.byte);
+            }
+        }
+        return got;
+    }
+    std::vector<uint8_t> Wake() { return Send({0x00}); }
+};
+
+Engine MakeEngine(Preset preset = Preset::Idle, PresetOptions options = {}) {
+    EngineOptions o = MakeOptions(preset);
+    o.alwaysPowered = true;
+    return Engine(MakeRecorder(preset, options), o);
+}
+
+using Bytes = std::vector<uint8_t>;
+const Bytes kIdentity = {61, 14, 0xD2, 0x04}; // code 61, firmware 14, serial 1234 = 0x04D2
+
+} // namespace
+
+TEST(SimulatorEngine, StrictExchanges) {
+    Engine e = MakeEngine();
+    Wire w(e);
+    EXPECT_EQ(w.Send({10, U, 12}), Bytes{}) << "asleep: only 0x00 is heard";
+    EXPECT_EQ(w.Wake(), Bytes{0x00});
+    EXPECT_EQ(w.Send({12}), (Bytes{12, 2})) << "wake command: echo and ready";
+    EXPECT_EQ(w.Send({10}), Bytes{10}) << "acked read: nothing before U";
+    EXPECT_EQ(w.Send({U}), kIdentity);
+    EXPECT_EQ(w.Send({0x63}), Bytes{}) << "unknown byte";
+    EXPECT_EQ(w.Send({U}), Bytes{}) << "a stray U in idle";
+    // 0xCC, or any other byte, after the echo ends the exchange and is not a command.
+    EXPECT_EQ(w.Send({10, kAbort, U}), Bytes{10});
+    EXPECT_EQ(w.Send({10, 12, U}), Bytes{10});
+    // Silence inside an exchange past the inner time-out returns the recorder to idle.
+    EXPECT_EQ(w.Send({10}), Bytes{10});
+    w.t += e.Options().innerTimeoutMs + 1;
+    EXPECT_EQ(w.Send({U}), Bytes{});
+    EXPECT_EQ(w.Send({4, U}), (Bytes{4, 61, 14})) << "confirm: code and firmware";
+}
+
+TEST(SimulatorEngine, BoxPowerBaudAndWakePulse) {
+    Engine box(MakeRecorder(Preset::Idle), EngineOptions{});
+    Wire w(box);
+    EXPECT_EQ(w.Send({0x00}), Bytes{}) << "unpowered box";
+    box.SetRts(0, true);
+    box.SetBaud(0, 2400);
+    EXPECT_EQ(w.Send({0x00}), Bytes{}) << "wrong baud";
+    box.SetBaud(0, 4800);
+    EXPECT_EQ(w.Send({0x00, 12}), (Bytes{0x00, 12, 2}));
+    box.SetRts(0, false);
+    box.SetRts(0, true);
+    EXPECT_EQ(w.Send({12}), Bytes{}) << "power loss puts it to sleep";
+
+    PresetOptions m31;
+    m31.model = 31;
+    m31.firmware = 3;
+    Engine cable(MakeRecorder(Preset::Idle, m31), EngineOptions{});
+    Wire c(cable);
+    cable.SetBaud(0, 38400);
+    cable.SetRts(0, true);
+    EXPECT_EQ(c.Send({12}), Bytes{}) << "cable recorder asleep";
+    cable.SetRts(0, false);
+    cable.SetRts(0, true);
+    EXPECT_EQ(c.Send({12}), (Bytes{12, 2})) << "RTS low pulse wakes it";
+}
+
+TEST(SimulatorEngine, PresetsCarryValidIdMemory) {
+    // CRC-16 with polynomial 0x1021 from 0 over "123456789" is 0x31C3.
+    uint16_t crc = 0;
+    for (char ch : std::string("123456789"))
+        crc = Crc16Xmodem(crc, static_cast<uint8_t>(ch));
+    EXPECT_EQ(crc, 0x31C3);
+
+    for (Preset p : {Preset::Idle, Preset::Measuring, Preset::WrongModel}) {
+        const RecorderState s = MakeRecorder(p);
+        const uint16_t stored = static_cast<uint16_t>(s.rid[30] | (s.rid[31] << 8));
+        EXPECT_EQ(RidCrc(s.rid, 2, 14), stored);
+        // The program's own CRC routine, written separately, must accept it.
+        RidCrcModelState model{KvoBrivoNr, 14};
+        EXPECT_EQ(CalcRidCrc(s.rid, KvoBrivoNr, model), std::optional<uint16_t>(stored));
+        EXPECT_EQ(s.rid[16] | (s.rid[17] << 8), 1000);
+        EXPECT_EQ(s.rid[45], p == Preset::Measuring ? 0 : 1);
+    }
+    const RecorderState m = MakeRecorder(Preset::Measuring);
+    // Data address E=0, P=12, A=248 with the ID memory of 319 registers at the bank start:
+    // 12*256 + 248 - 1 - 319 = 3000 bytes, 1000 measurements of 3 bytes.
+    EXPECT_EQ(m.rid[47], 7);
+    for (int r : {48, 49, 50})
+        EXPECT_EQ(m.rid[r], m.ram[r]);
+    EXPECT_EQ(m.rid[49] * 256 + m.rid[50] - 1 - 319, kMeasuringBytes);
+
+    Engine wrong = MakeEngine(Preset::WrongModel);
+    Wire w(wrong);
+    w.Wake();
+    EXPECT_EQ(w.Send({10, U}), (Bytes{10, 63, 14, 0xD2, 0x04}));
+    EXPECT_EQ(w.Send({4, U}), (Bytes{4, 63, 14}));
+}
+
+TEST(SimulatorEngine, TwelveHourCodeAndBcd) {
+    const std::pair<int, int> hours[] = {{0, 12}, {1, 1}, {11, 11}, {12, 32}, {13, 21}, {23, 31}};
+    for (auto [h24, code] : hours) {
+        EXPECT_EQ(Hour24To12Code(h24), code) << h24;
+        EXPECT_EQ(Hour12CodeTo24(code), h24) << code;
+    }
+    EXPECT_EQ(ToBcd(59), 0x59);
+    EXPECT_EQ(ToBcd(2031), 0x31);
+    EXPECT_EQ(FromBcd(0x47), 47);
+}
+
+TEST(SimulatorEngine, WritesStoreEachAcknowledgedByte) {
+    Engine e = MakeEngine();
+    Wire w(e);
+    w.Wake();
+    // Command 8, mode 2: byte, echo, "U", second copy read back from memory.
+    EXPECT_EQ(w.Send({8, U}), Bytes{8});
+    EXPECT_EQ(w.Send({0xA1}), Bytes{0xA1});
+    EXPECT_EQ(w.Send({U}), Bytes{0xA1});
+    EXPECT_EQ(w.Send({0xA2, U, 0xA3}), (Bytes{0xA2, 0xA2, 0xA3}));
+    EXPECT_EQ(w.Send({kAbort}), Bytes{}) << "the PC stopped the write";
+    EXPECT_EQ(e.State().rid[1], 0xA1);
+    EXPECT_EQ(e.State().rid[2], 0xA2);
+    EXPECT_EQ(e.State().rid[3], 0) << "echoed but never acknowledged";
+    EXPECT_FALSE(e.InExchange());
+
+    // Settings, command 15: 117 bytes land in registers 16..132.
+    const Bytes before = e.State().rid;
+    w.Send({15, U});
+    for (int i = 1; i <= 117; ++i)
+        w.Send({static_cast<uint8_t>(i), U});
+    EXPECT_EQ(e.State().rid[16], 1);
+    EXPECT_EQ(e.State().rid[132], 117);
+    EXPECT_EQ(e.State().rid[15], before[15]);
+    EXPECT_EQ(e.State().rid[133], before[133]);
+
+    // Command 14, three bytes: CRC low, CRC high, register 45.
+    w.Send({14, U, 0x11, U, 0x22, U, 3, U});
+    EXPECT_EQ(e.State().rid[30], 0x11);
+    EXPECT_EQ(e.State().rid[31], 0x22);
+    EXPECT_EQ(e.State().rid[45], 3);
+
+    // Status commands: 13 clears RAM, 28 starts.
+    e.State().ram[100] = 7;
+    EXPECT_EQ(w.Send({13, U}), (Bytes{13, U}));
+    EXPECT_EQ(e.State().ram[100], 0);
+    EXPECT_EQ(w.Send({28, U}), (Bytes{28, U}));
+    EXPECT_EQ(e.State().rid[45], 0);
+
+    // Clock, 24-hour mode (Control2 bit 0x20): write 15.03.24 10:20:30, read 5 s later.
+    w.Send({24, U, 0x00, 0x20});
+    EXPECT_EQ(e.State().control2, 0x20);
+    w.Send({22, U, 0x15, 0x03, 0x24, 0x30, 0x20, 0x10});
+    w.t += 5000;
+    EXPECT_EQ(w.Send({23, U}), (Bytes{23, 0x15, 0x03, 0x24, 0x35, 0x20, 0x10}));
+    // 12-hour code: 13 h is written and read as 21.
+    w.Send({24, U, 0x00, 0x00});
+    w.Send({22, U, 0x15, 0x03, 0x24, 0x00, 0x00, 0x21});
+    EXPECT_EQ(e.ClockAt(w.t).hour, 13);
+    EXPECT_EQ(w.Send({23, U}).back(), 0x21);
+    w.Send({26, U, 0x5A});
+    EXPECT_EQ(w.Send({27, U}), (Bytes{27, 0x5A}));
+}
+
+TEST(SimulatorEngine, FormsFollowModelAndFirmware) {
+    // Model 2 below serial 1000 and firmware 8 takes settings with two echo copies, no acknowledges.
+    PresetOptions legacy;
+    legacy.serial = 999;
+    legacy.firmware = 7;
+    Engine old = MakeEngine(Preset::Idle, legacy);
+    Wire w(old);
+    w.Wake();
+    EXPECT_EQ(w.Send({15, U, 0x42, 0x43}), (Bytes{15, 0x42, 0x42, 0x43, 0x43}));
+    EXPECT_EQ(old.State().rid[17], 0x43);
+    EXPECT_EQ(w.Send({13}), (Bytes{13, 13})) << "still inside the write: a data byte";
+    w.t += old.Options().innerTimeoutMs + 1;
+    EXPECT_EQ(w.Send({13}), (Bytes{13, U})) << "status without acknowledge";
+
+    // Model 31: command 14 is one byte (register 45), identity acked; 18 is a closing status.
+    PresetOptions m31;
+    m31.model = 31;
+    m31.firmware = 3;
+    Engine cable = MakeEngine(Preset::Idle, m31);
+    Wire c(cable);
+    c.Wake();
+    c.Send({14, U, 2, U});
+    EXPECT_EQ(cable.State().rid[45], 2);
+    EXPECT_EQ(cable.CommandFormFor(6)->length, 1156u);
+    EXPECT_EQ(cable.CommandFormFor(5)->length, 456u);
+    EXPECT_EQ(cable.CommandFormFor(41)->form, Form::AckedStatus);
+
+    // Model 32: the 103680-byte schedule write of command 95, then 86 starts.
+    PresetOptions m32;
+    m32.model = 32;
+    m32.firmware = 1;
+    Engine fumaro = MakeEngine(Preset::Idle, m32);
+    Wire f(fumaro);
+    f.Wake();
+    f.Send({95, U});
+    for (uint32_t i = 0; i < 103680; ++i)
+        f.Send({static_cast<uint8_t>(i), U});
+    ASSERT_EQ(fumaro.State().received[95].size(), 103680u);
+    EXPECT_EQ(fumaro.State().received[95][103679], static_cast<uint8_t>(103679));
+    EXPECT_EQ(f.Send({86, U}), (Bytes{86, U}));
+    EXPECT_EQ(fumaro.State().rid[45], 0);
+}
+
+TEST(SimulatorEngine, EachFaultChangesOnlyItsByte) {
+    struct Case {
+        const char* name;
+        Fault fault;
+        Bytes pc;
+        Bytes answer;
+        int reg1; // register 1 after the exchange (-1: not checked)
+        int reg2;
+    };
+    const uint8_t X = 0xFF;
+    const Case cases[] = {
+        {"none", {}, {10, U}, {10, 61, 14, 0xD2, 0x04}, -1, -1},
+        {"silence at echo", {FaultKind::Silence, 10, 1, 0}, {10, U}, {}, -1, -1},
+        {"silence in data", {FaultKind::Silence, 10, 1, 2}, {10, U}, {10, 61}, -1, -1},
+        {"wrong echo", {FaultKind::WrongEcho, 10, 1, 0}, {10, U}, {10 ^ X, 61, 14, 0xD2, 0x04}, -1, -1},
+        {"garble out", {FaultKind::GarbleOut, 10, 1, 2}, {10, U}, {10, 61, 14 ^ X, 0xD2, 0x04}, -1, -1},
+        {"short reply", {FaultKind::ShortReply, 10, 1, 1}, {10, U}, {10, 61}, -1, -1},
+        {"other occurrence", {FaultKind::WrongEcho, 10, 2, 0}, {10, U}, {10, 61, 14, 0xD2, 0x04}, -1, -1},
+        {"status 3", {FaultKind::Status3, 28, 1, 1}, {28, U}, {28, kResend}, -1, -1},
+        // Writes (command 8, mode 2): byte 1 = 0x31, byte 2 = 0x32.
+        {"write clean", {}, {8, U, 0x31, U, 0x32, U}, {8, 0x31, 0x31, 0x32, 0x32}, 0x31, 0x32},
+        {"write wrong echo", {FaultKind::WrongEcho, 8, 1, 2}, {8, U, 0x31, U, 0x32, U},
+         {8, 0x31, 0x31, 0x32 ^ X, 0x32}, 0x31, 0x32},
+        {"write garble out", {FaultKind::GarbleOut, 8, 1, 2}, {8, U, 0x31, U, 0x32, U},
+         {8, 0x31, 0x31, 0x32, 0x32 ^ X}, 0x31, 0x32},
+        {"write garble in", {FaultKind::GarbleIn, 8, 1, 2}, {8, U, 0x31, U, 0x32, U},
+         {8, 0x31, 0x31, 0x32 ^ X, 0x32 ^ X}, 0x31, 0x32 ^ X},
+        {"write missing copy", {FaultKind::MissingSecondCopy, 8, 1, 1}, {8, U, 0x31, U, 0x32, U},
+         {8, 0x31, 0x32, 0x32}, 0x31, 0x32},
+        {"write silence", {FaultKind::Silence, 8, 1, 2}, {8, U, 0x31, U, 0x32, U}, {8, 0x31, 0x31}, 0x31, 61},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Engine e = MakeEngine();
+        Wire w(e);
+        w.Wake();
+        if (c.fault.command != 0)
+            e.AddFault(c.fault);
+        const Bytes ramBefore = e.State().ram;
+        EXPECT_EQ(w.Send(c.pc), c.answer);
+        if (c.reg1 >= 0) {
+            EXPECT_EQ(e.State().rid[1], c.reg1);
+            EXPECT_EQ(e.State().rid[2], c.reg2);
+        }
+        EXPECT_EQ(e.State().ram, ramBefore);
+        EXPECT_FALSE(e.Disconnected());
+    }
+}
+
+TEST(SimulatorEngine, SilenceDeafensUntilQuietDelayAndDisconnect) {
+    Engine e = MakeEngine();
+    Wire w(e);
+    w.Wake();
+    e.AddFault({FaultKind::Silence, 6, 1, 0});
+    EXPECT_EQ(w.Send({6, U, 10}), Bytes{}) << "deaf for the rest of the exchange";
+    w.t += e.Options().innerTimeoutMs + 1;
+    EXPECT_EQ(w.Send({10, U}), (Bytes{10, 61, 14, 0xD2, 0x04}));
+
+    Fault delay{FaultKind::Delay, 10, 0, 1};
+    delay.delayMs = 300;
+    e.AddFault(delay);
+    w.timed.clear();
+    w.t = 10000;
+    w.Send({10, U});
+    ASSERT_EQ(w.timed.size(), 5u);
+    EXPECT_EQ(w.timed[0].atMs, 10000);
+    EXPECT_EQ(w.timed[1].atMs, 10300);
+    EXPECT_EQ(w.timed[4].atMs, 10300) << "later bytes never overtake";
+
+    e.AddFault({FaultKind::Disconnect, 12, 1, 1});
+    EXPECT_EQ(w.Send({12}), Bytes{12});
+    EXPECT_TRUE(e.Disconnected());
+    EXPECT_EQ(w.Send({0x00, 12}), Bytes{});
+}
+
+// ---------------------------------------------------------------------------------------------
+// SimLink on the virtual clock.
+
+class SimLinkTest : public ::testing::Test {
+protected:
+    void SetUp() override { Delay.ResetForTests(); }
+    void TearDown() override { Delay.ResetForTests(); }
+    VirtualClockScope clock{1000};
+    Engine engine{MakeRecorder(Preset::Idle), EngineOptions{}};
+    SimLink link{engine};
+};
+
+TEST_F(SimLinkTest, RecordsEverythingWithVirtualTime) {
+    ASSERT_TRUE(link.Open(4800));
+    EXPECT_TRUE(link.SetDtr(false));
+    EXPECT_TRUE(link.SetRts(true));
+    Delay.Wait(500);
+    EXPECT_EQ(clock.NowMs(), 1500);
+    EXPECT_EQ(Now(), VirtualClock::BaseDate() + 1500.0 / 86400000.0);
+    link.Purge();
+    const uint8_t wake = 0;
+    ASSERT_TRUE(link.Write({&wake, 1}));
+    uint8_t buf[8] = {};
+    EXPECT_EQ(link.Read({buf, 1}, 2000, 4000), 1u);
+    EXPECT_EQ(clock.NowMs(), 1500) << "the answer was there: no time passes";
+    Delay.Wait(2);
+    const uint8_t cmd = 10;
+    link.Write({&cmd, 1});
+    using K = SimLinkEvent::Kind;
+    const std::vector<SimLinkEvent> expected = {{1000, K::Open, 4800}, {1000, K::Dtr, 0}, {1000, K::Rts, 1},
+                                                {1500, K::Purge, 0},   {1500, K::Byte, 0}, {1502, K::Byte, 10}};
+    EXPECT_EQ(link.Events(), expected);
+    EXPECT_EQ(link.SentGaps(), std::vector<int64_t>{2});
+}
+
+TEST_F(SimLinkTest, ReadsRunToTheirDeadlinesOnVirtualTime) {
+    ASSERT_TRUE(link.Open(4800));
+    link.SetRts(true);
+    uint8_t buf[4] = {};
+    // Asleep recorder: nothing comes; the total time-out ends the read.
+    const uint8_t cmd = 10;
+    link.Write({&cmd, 1});
+    EXPECT_EQ(link.Read(buf, 2080, 4000), 0u);
+    EXPECT_EQ(clock.NowMs(), 1000 + 2080);
+
+    // A reply that stops after one byte: the inter-byte time-out ends it.
+    engine.State().awake = true;
+    engine.AddFault({FaultKind::ShortReply, 10, 1, 1});
+    Fault late{FaultKind::Delay, 10, 1, 1};
+    late.delayMs = 300;
+    engine.AddFault(late);
+    const int64_t t0 = clock.NowMs();
+    const uint8_t seq[] = {10, U};
+    link.Write(seq);
+    EXPECT_EQ(link.Read({buf, 1}, 2000, 4000), 1u);
+    EXPECT_EQ(buf[0], 10);
+    EXPECT_EQ(link.Read({buf, 2}, 10000, 400), 1u);
+    EXPECT_EQ(buf[0], 61);
+    EXPECT_EQ(clock.NowMs(), t0 + 300 + 400) << "byte after 300 ms, then 400 ms of silence";
+}
+
+TEST_F(SimLinkTest, PurgeDropsOnlyArrivedBytes) {
+    ASSERT_TRUE(link.Open(4800));
+    link.SetRts(true);
+    engine.State().awake = true;
+    Fault late{FaultKind::Delay, 12, 1, 1};
+    late.delayMs = 100;
+    engine.AddFault(late);
+    const uint8_t cmd = 12;
+    link.Write({&cmd, 1});
+    link.Purge(); // drops the echo; the ready byte is still on the line
+    uint8_t buf[2] = {};
+    EXPECT_EQ(link.Read(buf, 1000, 1000), 1u);
+    EXPECT_EQ(buf[0], 2);
+}
+
+TEST_F(SimLinkTest, GoneAbortedLinesAndErrors) {
+    link.SetOpenFails(QStringLiteral("busy"));
+    EXPECT_FALSE(link.Open(4800));
+    EXPECT_TRUE(link.ErrorText().contains(QStringLiteral("busy")));
+    link.SetOpenFails({});
+    ASSERT_TRUE(link.Open(4800));
+    link.SetLinesSupported(false);
+    EXPECT_FALSE(link.SetRts(true));
+
+    std::vector<TLinkError> errors;
+    link.OnError = [&](TLinkError e) { errors.push_back(e); };
+    link.RaiseError(TLinkError::Overrun);
+    link.RaiseError(TLinkError::InputOverflow);
+    EXPECT_EQ(errors, (std::vector<TLinkError>{TLinkError::Overrun, TLinkError::InputOverflow}));
+
+    uint8_t buf[4] = {};
+    Delay.Abort();
+    EXPECT_EQ(link.Read(buf, 600000, 4000), 0u);
+    EXPECT_EQ(clock.NowMs(), 1000) << "aborted: returns at once";
+    Delay.ResetForTests();
+
+    link.SetDeviceGone(true);
+    const uint8_t b = 0;
+    EXPECT_FALSE(link.Write({&b, 1}));
+    EXPECT_EQ(link.Read(buf, 600000, 4000), 0u);
+    EXPECT_EQ(clock.NowMs(), 1000);
+    link.Close();
+}
+
+TEST(SimLinkSystemClock, AbortWakesAPendingRead) {
+    Delay.ResetForTests();
+    Engine engine{MakeRecorder(Preset::Silent), MakeOptions(Preset::Silent)};
+    SimLink link(engine);
+    ASSERT_TRUE(link.Open(4800));
+    Delay.SetAbortHook([&] { link.Abort(); });
+    std::atomic<bool> done{false};
+    std::size_t got = 99;
+    std::thread worker([&] {
+        uint8_t buf[4];
+        got = link.Read(buf, 600000, 600000);
+        done = true;
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    const auto t0 = std::chrono::steady_clock::now();
+    Delay.Abort();
+    for (int i = 0; i < 3000 && !done; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_TRUE(done.load()) << "read still blocked 30 s after the abort";
+    worker.join();
+    EXPECT_EQ(got, 0u);
+    EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::milliseconds(1000));
+    Delay.ResetForTests();
+}
+
+// ---------------------------------------------------------------------------------------------
+// The recorder-sim program on a pseudo-terminal.
+
+namespace {
+
+class SimProcess {
+public:
+    explicit SimProcess(std::vector<std::string> args) {
+        int in[2];
+        int out[2];
+        if (pipe(in) != 0 || pipe(out) != 0)
+            return;
+        posix_spawn_file_actions_t fa;
+        posix_spawn_file_actions_init(&fa);
+        posix_spawn_file_actions_adddup2(&fa, in[0], 0);
+        posix_spawn_file_actions_adddup2(&fa, out[1], 1);
+        posix_spawn_file_actions_addclose(&fa, in[1]);
+        posix_spawn_file_actions_addclose(&fa, out[0]);
+        args.insert(args.begin(), RECORDER_SIM_PATH);
+        std::vector<char*> argv;
+        for (std::string& a : args)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
+        if (posix_spawn(&pid_, RECORDER_SIM_PATH, &fa, nullptr, argv.data(), environ) != 0)
+            pid_ = -1;
+        posix_spawn_file_actions_destroy(&fa);
+        close(in[0]);
+        close(out[1]);
+        stdin_ = in[1];
+        stdout_ = out[0];
+    }
+    ~SimProcess() {
+        if (fd_ >= 0)
+            close(fd_);
+        if (stdin_ >= 0)
+            close(stdin_); // end of input ends the simulator
+        if (pid_ > 0) {
+            int status = 0;
+            for (int i = 0; i < 300 && waitpid(pid_, &status, WNOHANG) == 0; ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            if (waitpid(pid_, &status, WNOHANG) == 0) {
+                kill(pid_, SIGKILL);
+                waitpid(pid_, &status, 0);
+            }
+        }
+        if (stdout_ >= 0)
+            close(stdout_);
+    }
+    // First line of output: the slave path.
+    std::string Path() {
+        std::string line;
+        char c;
+        pollfd p{stdout_, POLLIN, 0};
+        while (poll(&p, 1, 5000) > 0 && read(stdout_, &c, 1) == 1 && c != '\n')
+            line += c;
+        return line;
+    }
+    bool OpenPort(const std::string& path) {
+        fd_ = open(path.c_str(), O_RDWR | O_NOCTTY);
+        if (fd_ < 0)
+            return false;
+        termios t{};
+        tcgetattr(fd_, &t);
+        cfmakeraw(&t);
+        cfsetspeed(&t, B4800);
+        tcsetattr(fd_, TCSANOW, &t);
+        return true;
+    }
+    Bytes Exchange(const Bytes& out, std::size_t want, int timeoutMs = 2000) {
+        if (!out.empty() && write(fd_, out.data(), out.size()) != static_cast<ssize_t>(out.size()))
+            return {};
+        Bytes got;
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+        while (got.size() < want && std::chrono::steady_clock::now() < end) {
+            pollfd p{fd_, POLLIN, 0};
+            if (poll(&p, 1, 20) > 0) {
+                uint8_t buf[512];
+                const ssize_t r = read(fd_, buf, std::min(sizeof buf, want - got.size()));
+                if (r > 0)
+                    got.insert(got.end(), buf, buf + r);
+            }
+        }
+        return got;
+    }
+    bool Running() { return pid_ > 0 && waitpid(pid_, nullptr, WNOHANG) == 0; }
+    void CloseStdin() {
+        close(stdin_);
+        stdin_ = -1;
+    }
+
+private:
+    pid_t pid_ = -1;
+    int stdin_ = -1;
+    int stdout_ = -1;
+    int fd_ = -1;
+};
+
+} // namespace
+
+TEST(RecorderSimProgram, ServesAnIdleRecorderOnAPseudoTerminal) {
+    SimProcess sim({"--preset", "idle"});
+    const std::string path = sim.Path();
+    ASSERT_EQ(path.rfind("/dev/pts/", 0), 0u) << path;
+    ASSERT_TRUE(sim.OpenPort(path));
+    EXPECT_EQ(sim.Exchange({10, U}, 1, 300), Bytes{}) << "asleep";
+    EXPECT_EQ(sim.Exchange({0x00}, 1), Bytes{0x00});
+    EXPECT_EQ(sim.Exchange({10}, 1), Bytes{10});
+    EXPECT_EQ(sim.Exchange({U}, 4), kIdentity);
+    EXPECT_EQ(sim.Exchange({6}, 1), Bytes{6});
+    Bytes rid = sim.Exchange({U}, 319);
+    ASSERT_EQ(rid.size(), 319u);
+    rid.insert(rid.begin(), 0); // register n at index n
+    RidCrcModelState model{KvoBrivoNr, 14};
+    EXPECT_EQ(CalcRidCrc(rid, KvoBrivoNr, model), std::optional<uint16_t>(rid[30] | (rid[31] << 8)));
+    sim.CloseStdin();
+    for (int i = 0; i < 300 && sim.Running(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_FALSE(sim.Running()) << "end of input ends the simulator";
+}
+
+TEST(RecorderSimProgram, WrongModelAndSilentPresets) {
+    {
+        SimProcess sim({"--preset", "wrong-model", "--serial", "77"});
+        ASSERT_TRUE(sim.OpenPort(sim.Path()));
+        sim.Exchange({0x00}, 1);
+        EXPECT_EQ(sim.Exchange({10, U}, 5), (Bytes{10, 63, 14, 77, 0}));
+    }
+    {
+        SimProcess sim({"--preset", "silent"});
+        ASSERT_TRUE(sim.OpenPort(sim.Path()));
+        EXPECT_EQ(sim.Exchange({0x00, 0x00, 12}, 1, 300), Bytes{});
+    }
+    {
+        SimProcess sim({"--preset", "idle", "--fault", "wrong-echo:10"});
+        ASSERT_TRUE(sim.OpenPort(sim.Path()));
+        sim.Exchange({0x00}, 1);
+        EXPECT_EQ(sim.Exchange({10}, 1), Bytes{10 ^ 0xFF});
+    }
+}

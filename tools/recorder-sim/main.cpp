@@ -1,0 +1,271 @@
+// recorder-sim: serves one simulated recorder on a pseudo-terminal.
+// Prints the slave path as its first line, then answers whatever the program sends there until
+// SIGTERM or end of standard input.
+#include "recsim/Engine.h"
+#include "recsim/Presets.h"
+
+#include <pty.h>
+#include <termios.h>
+#include <unistd.h>
+#include <poll.h>
+#include <signal.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <deque>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace {
+
+volatile sig_atomic_t stopRequested = 0;
+void OnSignal(int) { stopRequested = 1; }
+
+int64_t NowUs() {
+    using namespace std::chrono;
+    return duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+void Usage() {
+    std::fputs("usage: recorder-sim --preset idle|measuring|wrong-model|silent [--model N] [--serial N]\n"
+               "                    [--firmware N] [--fault KIND:CMD[:OCCURRENCE[:BYTE[:MS]]]]... [--pace]\n"
+               "                    [--trace FILE]\n"
+               "fault kinds: silence wrong-echo status3 garble-out garble-in short-reply missing-copy\n"
+               "             delay disconnect\n",
+               stderr);
+}
+
+std::optional<long> ParseNumber(const std::string& text, long min, long max) {
+    if (text.empty())
+        return std::nullopt;
+    char* end = nullptr;
+    errno = 0;
+    const long v = std::strtol(text.c_str(), &end, 0);
+    if (errno != 0 || *end != '\0' || v < min || v > max)
+        return std::nullopt;
+    return v;
+}
+
+std::optional<recsim::Fault> ParseFault(const std::string& spec) {
+    std::vector<std::string> parts;
+    std::size_t start = 0;
+    while (true) {
+        const std::size_t colon = spec.find(':', start);
+        parts.push_back(spec.substr(start, colon - start));
+        if (colon == std::string::npos)
+            break;
+        start = colon + 1;
+    }
+    if (parts.size() < 2 || parts.size() > 5)
+        return std::nullopt;
+    using K = recsim::FaultKind;
+    const std::pair<const char*, K> kinds[] = {
+        {"silence", K::Silence},       {"wrong-echo", K::WrongEcho},       {"status3", K::Status3},
+        {"garble-out", K::GarbleOut},  {"garble-in", K::GarbleIn},         {"short-reply", K::ShortReply},
+        {"missing-copy", K::MissingSecondCopy}, {"delay", K::Delay},       {"disconnect", K::Disconnect}};
+    recsim::Fault f;
+    bool known = false;
+    for (const auto& [name, kind] : kinds)
+        if (parts[0] == name) {
+            f.kind = kind;
+            known = true;
+        }
+    const auto cmd = ParseNumber(parts[1], 0, 255);
+    if (!known || !cmd)
+        return std::nullopt;
+    f.command = static_cast<uint8_t>(*cmd);
+    if (parts.size() > 2) {
+        const auto occ = ParseNumber(parts[2], 0, 1000000);
+        if (!occ)
+            return std::nullopt;
+        f.occurrence = static_cast<int>(*occ);
+    }
+    if (parts.size() > 3) {
+        const auto idx = ParseNumber(parts[3], 0, 10000000);
+        if (!idx)
+            return std::nullopt;
+        f.byteIndex = static_cast<int>(*idx);
+    }
+    if (parts.size() > 4) {
+        const auto ms = ParseNumber(parts[4], 0, 3600000);
+        if (!ms)
+            return std::nullopt;
+        f.delayMs = static_cast<int>(*ms);
+    }
+    return f;
+}
+
+bool WriteAll(int fd, const uint8_t* data, std::size_t n) {
+    while (n > 0) {
+        const ssize_t w = ::write(fd, data, n);
+        if (w < 0) {
+            if (errno == EINTR || errno == EAGAIN)
+                continue;
+            return false;
+        }
+        data += w;
+        n -= static_cast<std::size_t>(w);
+    }
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    std::optional<recsim::Preset> preset = recsim::Preset::Idle;
+    recsim::PresetOptions presetOptions;
+    std::vector<recsim::Fault> faults;
+    bool pace = false;
+    std::string tracePath;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        auto value = [&]() -> std::optional<std::string> {
+            if (i + 1 >= argc)
+                return std::nullopt;
+            return std::string(argv[++i]);
+        };
+        std::optional<std::string> v;
+        if (arg == "--pace") {
+            pace = true;
+        } else if (arg == "--preset" && (v = value())) {
+            preset = recsim::ParsePreset(*v);
+            if (!preset) {
+                std::fprintf(stderr, "recorder-sim: unknown preset '%s'\n", v->c_str());
+                return 2;
+            }
+        } else if (arg == "--serial" && (v = value()) && ParseNumber(*v, 0, 65535)) {
+            presetOptions.serial = static_cast<uint16_t>(*ParseNumber(*v, 0, 65535));
+        } else if (arg == "--firmware" && (v = value()) && ParseNumber(*v, 0, 255)) {
+            presetOptions.firmware = static_cast<uint8_t>(*ParseNumber(*v, 0, 255));
+        } else if (arg == "--model" && (v = value()) && ParseNumber(*v, 0, 35) &&
+                   recsim::FindModel(static_cast<int>(*ParseNumber(*v, 0, 35)))) {
+            presetOptions.model = static_cast<int>(*ParseNumber(*v, 0, 35));
+        } else if (arg == "--fault" && (v = value()) && ParseFault(*v)) {
+            faults.push_back(*ParseFault(*v));
+        } else if (arg == "--trace" && (v = value())) {
+            tracePath = *v;
+        } else {
+            std::fprintf(stderr, "recorder-sim: bad argument '%s'\n", arg.c_str());
+            Usage();
+            return 2;
+        }
+    }
+
+    recsim::RecorderState state = recsim::MakeRecorder(*preset, presetOptions);
+    recsim::EngineOptions engineOptions = recsim::MakeOptions(*preset);
+    engineOptions.alwaysPowered = true; // a pseudo-terminal has no power lines
+    engineOptions.anyBaud = true;       // nor a baud rate
+    recsim::Engine engine(std::move(state), engineOptions);
+    for (const recsim::Fault& f : faults)
+        engine.AddFault(f);
+    {
+        // The recorder's clock starts at the local wall time.
+        const std::time_t t = std::time(nullptr);
+        std::tm local{};
+        localtime_r(&t, &local);
+        engine.SetClock(0, {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min,
+                            local.tm_sec});
+    }
+
+    int master = -1;
+    int slave = -1;
+    char name[256] = {};
+    if (openpty(&master, &slave, name, nullptr, nullptr) != 0) {
+        std::fprintf(stderr, "recorder-sim: openpty failed: %s\n", std::strerror(errno));
+        return 1;
+    }
+    // Raw line; our own slave descriptor stays open so that the program closing and reopening
+    // the port does not hang up the master.
+    termios tio{};
+    if (tcgetattr(slave, &tio) == 0) {
+        cfmakeraw(&tio);
+        tcsetattr(slave, TCSANOW, &tio);
+    }
+
+    struct sigaction sa{};
+    sa.sa_handler = OnSignal;
+    sigemptyset(&sa.sa_mask);
+    sigaction(SIGTERM, &sa, nullptr);
+    sigaction(SIGINT, &sa, nullptr);
+    signal(SIGPIPE, SIG_IGN);
+
+    std::printf("%s\n", name);
+    std::fflush(stdout);
+
+    std::ofstream trace;
+    if (!tracePath.empty()) {
+        trace.open(tracePath);
+        if (!trace) {
+            std::fprintf(stderr, "recorder-sim: cannot write trace '%s'\n", tracePath.c_str());
+            return 1;
+        }
+    }
+
+    const int64_t startUs = NowUs();
+    auto nowMs = [&] { return (NowUs() - startUs) / 1000; };
+    // 10 bits a byte at the model's baud.
+    const int64_t byteUs = engine.Facts().baud > 0 ? 10'000'000 / static_cast<int64_t>(engine.Facts().baud) : 0;
+    int64_t nextSendUs = 0;
+    std::deque<recsim::OutByte> pending;
+    bool stdinOpen = true;
+    uint8_t buf[512];
+
+    while (!stopRequested) {
+        for (const recsim::OutByte& b : engine.TakeOutput())
+            pending.push_back(b);
+        if (engine.Disconnected())
+            break;
+        // Send what is due.
+        while (!pending.empty()) {
+            const int64_t dueUs = std::max(pending.front().atMs * 1000, pace ? nextSendUs : int64_t{0});
+            if (NowUs() - startUs < dueUs)
+                break;
+            const uint8_t b = pending.front().byte;
+            if (!WriteAll(master, &b, 1))
+                break;
+            if (trace)
+                trace << nowMs() << " < " << std::hex << static_cast<int>(b) << std::dec << '\n';
+            pending.pop_front();
+            nextSendUs = (NowUs() - startUs) + byteUs;
+        }
+        int timeoutMs = 200;
+        if (!pending.empty()) {
+            const int64_t dueUs = std::max(pending.front().atMs * 1000, pace ? nextSendUs : int64_t{0});
+            const int64_t waitUs = dueUs - (NowUs() - startUs);
+            timeoutMs = waitUs <= 0 ? 0 : static_cast<int>(std::min<int64_t>(200, (waitUs + 999) / 1000));
+        }
+        pollfd fds[2] = {{master, POLLIN, 0}, {STDIN_FILENO, POLLIN, 0}};
+        const int n = ::poll(fds, stdinOpen ? 2 : 1, timeoutMs);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            break;
+        }
+        if (fds[0].revents & POLLIN) {
+            const ssize_t r = ::read(master, buf, sizeof buf);
+            if (r > 0) {
+                const int64_t t = nowMs();
+                for (ssize_t i = 0; i < r; ++i) {
+                    if (trace)
+                        trace << t << " > " << std::hex << static_cast<int>(buf[i]) << std::dec << '\n';
+                    engine.Receive(t, buf[i]);
+                }
+            }
+        }
+        if (stdinOpen && (fds[1].revents & (POLLIN | POLLHUP | POLLERR))) {
+            const ssize_t r = ::read(STDIN_FILENO, buf, sizeof buf);
+            if (r <= 0)
+                break; // end of standard input ends the simulator
+        }
+        engine.Advance(nowMs());
+    }
+    ::close(master);
+    ::close(slave);
+    return 0;
+}

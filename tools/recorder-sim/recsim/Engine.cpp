@@ -1,0 +1,573 @@
+#include "recsim/Engine.h"
+
+#include "recsim/Checks.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+namespace recsim {
+
+namespace {
+
+// Days since 2000-01-01 for a civil date, and back (proleptic Gregorian).
+int64_t DaysFromCivil(int y, int m, int d) {
+    y -= m <= 2;
+    const int64_t era = (y >= 0 ? y : y - 399) / 400;
+    const int64_t yoe = y - era * 400;
+    const int64_t doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+    const int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    return era * 146097 + doe - 719468 - 10957;
+}
+
+void CivilFromDays(int64_t z, int& y, int& m, int& d) {
+    z += 719468 + 10957;
+    const int64_t era = (z >= 0 ? z : z - 146096) / 146097;
+    const int64_t doe = z - era * 146097;
+    const int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    const int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    const int64_t mp = (5 * doy + 2) / 153;
+    d = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
+    m = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
+    y = static_cast<int>(yoe + era * 400 + (m <= 2));
+}
+
+int64_t FloorDiv(int64_t a, int64_t b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); }
+
+bool IsFastCableModel(int m) { return m == 25 || m == 31 || m == 32; }
+
+} // namespace
+
+Engine::Engine(RecorderState state, EngineOptions options)
+    : state_(std::move(state)), options_(std::move(options)), facts_(FindModel(state_.model)) {
+    if (!facts_)
+        throw std::invalid_argument("recorder model not simulated: " + std::to_string(state_.model));
+    state_.rid.resize(static_cast<std::size_t>(facts_->ridLength) + 1u);
+    state_.ram.resize(static_cast<std::size_t>(facts_->ramLength) + 1u);
+    baud_ = facts_->baud;
+}
+
+bool Engine::Powered() const {
+    if (options_.alwaysPowered || !facts_->boxFamily)
+        return true;
+    return rts_;
+}
+
+bool Engine::BaudAnswered() const {
+    if (options_.anyBaud)
+        return true;
+    if (options_.bauds.empty())
+        return baud_ == facts_->baud;
+    return std::find(options_.bauds.begin(), options_.bauds.end(), baud_) != options_.bauds.end();
+}
+
+int Engine::Occurrences(uint8_t command) const {
+    const auto it = occurrences_.find(command);
+    return it == occurrences_.end() ? 0 : it->second;
+}
+
+void Engine::SetCommandForm(uint8_t command, std::optional<CommandForm> form) { formOverrides_[command] = form; }
+
+std::optional<CommandForm> Engine::CommandFormFor(uint8_t command) const {
+    if (const auto it = formOverrides_.find(command); it != formOverrides_.end())
+        return it->second;
+    const int m = state_.model;
+    const int fw = state_.firmware;
+    const bool legacy0 = m == 0 && state_.serial <= 549;
+    const bool type2Legacy = m == 2 && state_.serial < 1000 && fw < 8;
+    const bool wordInterval = fw >= facts_->wordIntervalMinFirmware;
+    auto acked = [&](uint32_t length) {
+        return CommandForm{legacy0 ? Form::ReadNoAck : Form::ReadAcked, length};
+    };
+    auto status = [&] { return CommandForm{(legacy0 || type2Legacy) ? Form::Status : Form::AckedStatus}; };
+    auto writeAcked = [&](uint32_t length, int mode, bool lastAbort = false) {
+        CommandForm f{Form::WriteAcked, length};
+        f.copies = mode == 2 ? 2 : 1;
+        f.lastAckIsAbort = lastAbort;
+        return f;
+    };
+    auto writeEchoed = [&](uint32_t length, int copies, bool ack) {
+        CommandForm f{Form::WriteEchoed, length};
+        f.copies = copies;
+        f.ackFirst = ack;
+        return f;
+    };
+    uint32_t ridLength = facts_->ridLength;
+    if (m == 6 && fw < 8)
+        ridLength = 475;
+    else if (m == 23 && fw < 7)
+        ridLength = 200;
+
+    if (command == facts_->confirmCmd)
+        return acked(2);
+    if (command == facts_->writeCmd) {
+        if (legacy0)
+            return std::nullopt; // the old recorders take settings with command 8
+        if (type2Legacy)
+            return writeEchoed(facts_->settingsLength, 2, true);
+        if (wordInterval)
+            return writeAcked(m == 23 && fw < 7 ? 117u : facts_->settingsLength, 1, command == 18 && IsFastCableModel(m));
+        return writeAcked(facts_->settingsLength, 2, command == 18 && IsFastCableModel(m));
+    }
+    switch (command) {
+    case 1: return acked(6);
+    case 2: return m == 0 ? CommandForm{Form::ReadNoAck, 2} : acked(2);
+    case 5: return acked(facts_->ramLength);
+    case 6: return acked(ridLength);
+    case 7: return CommandForm{Form::Download};
+    case 8:
+        if (legacy0)
+            return writeEchoed(ridLength, 2, false);
+        if (type2Legacy)
+            return writeEchoed(ridLength, 2, true);
+        return writeAcked(ridLength, 2);
+    case 9:
+    case 13:
+    case 28: return status();
+    case 10: return CommandForm{(facts_->ackedIdRead && !legacy0) ? Form::ReadAcked : Form::ReadNoAck, 4};
+    case 12: return CommandForm{Form::ReadNoAck, 1};
+    case 14:
+        if (m == 15)
+            return writeAcked(1, 2);
+        if (wordInterval)
+            return writeAcked(1, 1);
+        return writeAcked(3, 2);
+    case 18:
+        if (m == 15)
+            return writeAcked(1, 2);
+        return CommandForm{Form::AckedStatus};
+    case 20: return writeAcked(m == 34 ? 7u : 5u, 1, IsFastCableModel(m));
+    case 22: return writeEchoed(6, 1, !legacy0);
+    case 23: return acked(6);
+    case 24: return writeEchoed(2, 1, !legacy0);
+    case 25: return acked(2);
+    case 26: return writeEchoed(1, 1, !legacy0);
+    case 27: return acked(1);
+    case 35:
+    case 39:
+    case 42: return acked(1);
+    case 40: return acked(10);
+    case 41:
+        if (m == 25 || m == 31)
+            return CommandForm{Form::AckedStatus};
+        return writeAcked(2, 1);
+    case 43: return acked(8);
+    case 86: return CommandForm{Form::AckedStatus};
+    case 95:
+        if (m == 32)
+            return writeAcked(103680, 1);
+        return std::nullopt;
+    default: return std::nullopt;
+    }
+}
+
+ClockValue Engine::ClockAt(int64_t nowMs) const {
+    const ClockValue& c = state_.clock;
+    int64_t secs = DaysFromCivil(c.year, c.month, c.day) * 86400 + c.hour * 3600 + c.minute * 60 + c.second;
+    secs += FloorDiv(nowMs - state_.clockSetMs, 1000);
+    const int64_t days = FloorDiv(secs, 86400);
+    int64_t rest = secs - days * 86400;
+    ClockValue out;
+    CivilFromDays(days, out.year, out.month, out.day);
+    out.hour = static_cast<int>(rest / 3600);
+    rest %= 3600;
+    out.minute = static_cast<int>(rest / 60);
+    out.second = static_cast<int>(rest % 60);
+    return out;
+}
+
+void Engine::SetClock(int64_t nowMs, const ClockValue& value) {
+    ClockValue v = value;
+    // A register write can make a date no calendar has; keep the clock a real date.
+    v.month = std::clamp(v.month, 1, 12);
+    v.day = std::clamp(v.day, 1, 31);
+    v.hour = std::clamp(v.hour, 0, 23);
+    v.minute = std::clamp(v.minute, 0, 59);
+    v.second = std::clamp(v.second, 0, 59);
+    state_.clock = v;
+    state_.clockSetMs = nowMs;
+}
+
+void Engine::SyncIdentityRegisters() {
+    auto& rid = state_.rid;
+    if (rid.size() > 9) {
+        rid[2] = state_.idCode;
+        rid[4] = static_cast<uint8_t>(state_.serial & 0xFF);
+        rid[5] = static_cast<uint8_t>(state_.serial >> 8);
+        rid[9] = state_.firmware;
+    }
+    StoreRidCrc(rid, state_.model, state_.firmware);
+}
+
+void Engine::SetRts(int64_t nowMs, bool on) {
+    Advance(nowMs);
+    const bool was = rts_;
+    rts_ = on;
+    if (facts_->boxFamily && !options_.alwaysPowered) {
+        if (!on) {
+            state_.awake = false; // the box lost power and the recorder with it
+            ToIdle();
+            silenced_ = false;
+        }
+    } else if (facts_->powerCycle) {
+        if (was && !on)
+            rtsLowSeen_ = true;
+        if (!was && on && rtsLowSeen_) {
+            rtsLowSeen_ = false;
+            state_.awake = true;
+            ToIdle();
+            silenced_ = false;
+        }
+    }
+}
+
+void Engine::SetDtr(int64_t nowMs, bool on) {
+    Advance(nowMs);
+    dtr_ = on;
+}
+
+void Engine::SetBaud(int64_t nowMs, uint32_t baud) {
+    Advance(nowMs);
+    baud_ = baud;
+}
+
+void Engine::Advance(int64_t nowMs) {
+    if (phase_ != Phase::Idle && nowMs - std::max(lastActivityMs_, lastOutMs_) > options_.innerTimeoutMs) {
+        ToIdle();
+        silenced_ = false;
+        download_.active = false;
+    }
+}
+
+std::vector<OutByte> Engine::TakeOutput() {
+    std::vector<OutByte> out(out_.begin(), out_.end());
+    out_.clear();
+    return out;
+}
+
+const Fault* Engine::FindFault(FaultKind kind, int point) const {
+    for (const Fault& f : faults_) {
+        if (f.kind != kind || f.command != command_)
+            continue;
+        if (f.occurrence != 0 && f.occurrence != occurrence_)
+            continue;
+        if (kind != FaultKind::Status3 && kind != FaultKind::ShortReply && f.byteIndex != point)
+            continue;
+        return &f;
+    }
+    return nullptr;
+}
+
+void Engine::RawEmit(int64_t now, uint8_t byte) {
+    int64_t t = now + options_.replyLatencyMs + extraDelayMs_;
+    t = std::max(t, lastOutMs_);
+    out_.push_back({t, byte});
+    lastOutMs_ = t;
+}
+
+void Engine::Emit(int64_t now, uint8_t byte, int point, Role role) {
+    if (silenced_ || disconnected_)
+        return;
+    if (FindFault(FaultKind::Disconnect, point)) {
+        disconnected_ = true;
+        silenced_ = true;
+        return;
+    }
+    if (FindFault(FaultKind::Silence, point)) {
+        silenced_ = true;
+        return;
+    }
+    if (role == Role::SecondCopy && FindFault(FaultKind::MissingSecondCopy, point))
+        return;
+    if (role == Role::Echo || role == Role::SoleCopy)
+        if (const Fault* f = FindFault(FaultKind::WrongEcho, point))
+            byte ^= f->xorMask;
+    if (role == Role::Data || role == Role::SecondCopy || role == Role::SoleCopy)
+        if (const Fault* f = FindFault(FaultKind::GarbleOut, point))
+            byte ^= f->xorMask;
+    if (const Fault* f = FindFault(FaultKind::Delay, point))
+        extraDelayMs_ += f->delayMs;
+    RawEmit(now, byte);
+}
+
+void Engine::Receive(int64_t nowMs, std::span<const uint8_t> bytes) {
+    for (uint8_t b : bytes)
+        Receive(nowMs, b);
+}
+
+void Engine::Receive(int64_t now, uint8_t byte) {
+    if (disconnected_)
+        return;
+    Advance(now);
+    if (!Powered() || options_.silent || !BaudAnswered())
+        return;
+    lastActivityMs_ = now;
+    if (!state_.awake || phase_ == Phase::Idle) {
+        if (byte == 0x00) {
+            // The wake byte: a one-byte exchange of its own.
+            command_ = 0;
+            occurrence_ = ++occurrences_[0];
+            extraDelayMs_ = 0;
+            Emit(now, 0x00, 0, Role::Echo);
+            if (!silenced_)
+                state_.awake = true;
+            silenced_ = false;
+            return;
+        }
+        if (state_.awake)
+            HandleIdle(now, byte);
+        return;
+    }
+    switch (phase_) {
+    case Phase::Idle:
+        break;
+    case Phase::Deaf:
+        break;
+    case Phase::AwaitAck:
+        if (byte != kAck) {
+            ToIdle();
+            break;
+        }
+        switch (form_.form) {
+        case Form::ReadAcked:
+            SendData(now);
+            break;
+        case Form::AckedStatus:
+            SendStatus(now);
+            break;
+        case Form::WriteEchoed:
+        case Form::WriteAcked:
+            phase_ = Phase::AwaitByte;
+            if (form_.length == 0)
+                ToIdle();
+            break;
+        case Form::Download:
+            download_ = DownloadState{};
+            download_.active = true;
+            download_.trailer = state_.firmware >= facts_->crc16MinFirmware ? DownloadState::Trailer::Crc16
+                                                                             : DownloadState::Trailer::CheckByte;
+            phase_ = Phase::DownloadStream;
+            break;
+        default:
+            ToIdle();
+        }
+        break;
+    case Phase::AwaitByte: {
+        const int point = static_cast<int>(index_) + 1;
+        uint8_t value = byte;
+        if (const Fault* f = FindFault(FaultKind::GarbleIn, point))
+            value ^= f->xorMask;
+        if (form_.form == Form::WriteEchoed) {
+            StoreWritten(index_ + 1, value, now);
+            ++index_;
+            if (form_.copies >= 2) {
+                Emit(now, value, point, Role::Echo);
+                Emit(now, value, point, Role::SecondCopy);
+            } else {
+                Emit(now, value, point, Role::SoleCopy);
+            }
+            if (index_ >= form_.length)
+                FinishExchange(now);
+        } else {
+            pending_ = value;
+            Emit(now, value, point, form_.copies >= 2 ? Role::Echo : Role::SoleCopy);
+            phase_ = Phase::AwaitByteAck;
+        }
+        break;
+    }
+    case Phase::AwaitByteAck: {
+        const bool last = index_ + 1 >= form_.length;
+        const bool accepted = byte == kAck || (byte == kAbort && last && form_.lastAckIsAbort);
+        if (!accepted) {
+            ToIdle(); // 0xCC or a stray byte: the write stops here, the byte is not stored
+            break;
+        }
+        ++index_;
+        StoreWritten(index_, pending_, now);
+        if (form_.copies >= 2)
+            Emit(now, pending_, static_cast<int>(index_), Role::SecondCopy);
+        if (index_ >= form_.length)
+            FinishExchange(now);
+        else
+            phase_ = Phase::AwaitByte;
+        break;
+    }
+    case Phase::DownloadStream:
+        // The block sender is not served yet; the abort byte ends the exchange.
+        if (byte == kAbort) {
+            download_.active = false;
+            ToIdle();
+        }
+        break;
+    }
+    if (silenced_)
+        phase_ = Phase::Deaf;
+}
+
+void Engine::HandleIdle(int64_t now, uint8_t byte) {
+    const std::optional<CommandForm> form = CommandFormFor(byte);
+    if (!form)
+        return; // unknown: no answer
+    command_ = byte;
+    occurrence_ = ++occurrences_[byte];
+    form_ = *form;
+    index_ = 0;
+    extraDelayMs_ = 0;
+    silenced_ = false;
+    phase_ = Phase::Idle;
+    Emit(now, byte, 0, Role::Echo);
+    switch (form_.form) {
+    case Form::Status:
+        SendStatus(now);
+        break;
+    case Form::ReadNoAck:
+        SendData(now);
+        break;
+    case Form::WriteEchoed:
+        phase_ = form_.ackFirst ? Phase::AwaitAck : Phase::AwaitByte;
+        if (!form_.ackFirst && form_.length == 0)
+            ToIdle();
+        break;
+    default:
+        phase_ = Phase::AwaitAck;
+        break;
+    }
+    if (silenced_)
+        phase_ = Phase::Deaf;
+}
+
+void Engine::SendStatus(int64_t now) {
+    ApplyStatusEffect(now);
+    const uint8_t status = FindFault(FaultKind::Status3, 1) ? kResend : kAck;
+    Emit(now, status, 1, Role::Data);
+    ToIdle();
+}
+
+void Engine::SendData(int64_t now) {
+    const std::vector<uint8_t> reply = ReadReply(now);
+    std::size_t count = reply.size();
+    if (const Fault* f = FindFault(FaultKind::ShortReply, 0))
+        count = std::min(count, static_cast<std::size_t>(std::max(0, f->byteIndex)));
+    const int64_t at = now + form_.replyDelayMs;
+    for (std::size_t i = 0; i < count && !silenced_; ++i)
+        Emit(at, reply[i], static_cast<int>(i) + 1, Role::Data);
+    ToIdle();
+}
+
+std::vector<uint8_t> Engine::ReadReply(int64_t now) {
+    const uint32_t n = form_.length;
+    std::vector<uint8_t> out;
+    out.reserve(n);
+    auto fromImage = [&](const std::vector<uint8_t>& image) {
+        for (uint32_t i = 1; i <= n; ++i)
+            out.push_back(i < image.size() ? image[i] : 0);
+    };
+    if (command_ == facts_->confirmCmd) {
+        out = {state_.confirmCode, state_.firmware};
+    } else {
+        switch (command_) {
+        case 10:
+            out = {state_.idCode, state_.firmware, static_cast<uint8_t>(state_.serial & 0xFF),
+                   static_cast<uint8_t>(state_.serial >> 8)};
+            break;
+        case 12: out = {2}; break;
+        case 6: fromImage(state_.rid); break;
+        case 5: fromImage(state_.ram); break;
+        case 23: {
+            const ClockValue c = ClockAt(now);
+            const int hour = (state_.control2 & 0x20) ? c.hour : Hour24To12Code(c.hour);
+            out = {ToBcd(c.day), ToBcd(c.month), ToBcd(c.year), ToBcd(c.second), ToBcd(c.minute), ToBcd(hour)};
+            break;
+        }
+        case 25: out = {state_.control1, state_.control2}; break;
+        case 27: out = {state_.trim}; break;
+        case 39:
+            // The recorder writes its own version into the ID memory.
+            if (state_.rid.size() > 9) {
+                state_.rid[9] = state_.firmware;
+                StoreRidCrc(state_.rid, state_.model, state_.firmware);
+            }
+            out = {state_.firmware};
+            break;
+        default:
+            if (const auto it = state_.replies.find(command_); it != state_.replies.end())
+                out = it->second;
+            break;
+        }
+    }
+    out.resize(n, 0);
+    return out;
+}
+
+void Engine::StoreWritten(uint32_t index, uint8_t value, int64_t now) {
+    auto& rid = state_.rid;
+    auto put = [&](std::size_t reg) {
+        if (reg < rid.size())
+            rid[reg] = value;
+    };
+    if (command_ == 8) {
+        put(index);
+        return;
+    }
+    if (command_ == facts_->writeCmd && form_.length > 1) {
+        put(15u + index);
+        return;
+    }
+    if (command_ == 14 && state_.model != 15) {
+        if (form_.length == 1)
+            put(45);
+        else if (index == 1)
+            put(facts_->crcPos);
+        else if (index == 2)
+            put(facts_->crcPos + 1u);
+        else if (index == 3)
+            put(45);
+        return;
+    }
+    if (command_ == 22) {
+        ClockValue c = ClockAt(now);
+        const int v = FromBcd(value);
+        switch (index) {
+        case 1: c.day = v; break;
+        case 2: c.month = v; break;
+        case 3: c.year = 2000 + v; break;
+        case 4: c.second = v; break;
+        case 5: c.minute = v; break;
+        case 6: c.hour = (state_.control2 & 0x20) ? v : Hour12CodeTo24(v); break;
+        default: break;
+        }
+        SetClock(now, c);
+        return;
+    }
+    if (command_ == 24) {
+        (index == 1 ? state_.control1 : state_.control2) = value;
+        return;
+    }
+    if (command_ == 26) {
+        state_.trim = value;
+        return;
+    }
+    auto& got = state_.received[command_];
+    if (got.size() < form_.length)
+        got.resize(form_.length, 0);
+    if (index >= 1 && index <= got.size())
+        got[index - 1] = value;
+}
+
+void Engine::ApplyStatusEffect(int64_t) {
+    switch (command_) {
+    case 13:
+        std::fill(state_.ram.begin(), state_.ram.end(), 0);
+        break;
+    case 28:
+    case 86:
+        if (state_.rid.size() > 45)
+            state_.rid[45] = 0;
+        break;
+    default:
+        break;
+    }
+}
+
+void Engine::FinishExchange(int64_t) { ToIdle(); }
+
+} // namespace recsim

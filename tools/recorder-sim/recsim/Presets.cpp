@@ -1,0 +1,76 @@
+#include "recsim/Presets.h"
+
+#include "recsim/Checks.h"
+
+#include <stdexcept>
+
+namespace recsim {
+
+std::optional<Preset> ParsePreset(const std::string& name) {
+    if (name == "idle")
+        return Preset::Idle;
+    if (name == "measuring")
+        return Preset::Measuring;
+    if (name == "wrong-model")
+        return Preset::WrongModel;
+    if (name == "silent")
+        return Preset::Silent;
+    return std::nullopt;
+}
+
+RecorderState MakeRecorder(Preset preset, const PresetOptions& options) {
+    const ModelFacts* facts = FindModel(options.model);
+    if (!facts)
+        throw std::invalid_argument("recorder model not simulated: " + std::to_string(options.model));
+    RecorderState s;
+    s.model = options.model;
+    s.idCode = facts->codeA;
+    s.confirmCode = facts->codeA;
+    if (preset == Preset::WrongModel) {
+        s.idCode = 63;
+        s.confirmCode = 63;
+    }
+    s.firmware = options.firmware.value_or(14);
+    s.serial = options.serial.value_or(1234);
+    s.rid.assign(static_cast<std::size_t>(facts->ridLength) + 1u, 0);
+    s.ram.assign(static_cast<std::size_t>(facts->ramLength) + 1u, 0);
+    auto& rid = s.rid;
+    auto setReg = [&](std::size_t reg, uint8_t v) {
+        if (reg < rid.size())
+            rid[reg] = v;
+    };
+    setReg(2, s.idCode);
+    setReg(4, static_cast<uint8_t>(s.serial & 0xFF));
+    setReg(5, static_cast<uint8_t>(s.serial >> 8));
+    setReg(9, s.firmware);
+    setReg(16, 1000 & 0xFF); // battery registers 16-17: 1000, little-endian
+    setReg(17, 1000 >> 8);
+    setReg(43, 0);           // sequence number 0
+    setReg(44, 0);
+    setReg(45, 1);           // sleeping
+    if (preset == Preset::Measuring) {
+        // State 0 (measuring), run state 7, and data address E=0, P=12, A=248: with a 319-register
+        // ID memory at the start of the first bank, 12*256 + 248 - 1 - 319 = 3000 bytes used.
+        setReg(45, 0);
+        setReg(47, 7);
+        const uint8_t address[3] = {0, 12, 248};
+        for (std::size_t i = 0; i < 3; ++i) {
+            setReg(48 + i, address[i]);
+            if (48 + i < s.ram.size())
+                s.ram[48 + i] = address[i];
+        }
+    }
+    StoreRidCrc(rid, s.model, s.firmware);
+    s.clock = ClockValue{2024, 1, 1, 0, 0, 0};
+    s.clockSetMs = 0;
+    s.awake = false;
+    return s;
+}
+
+EngineOptions MakeOptions(Preset preset) {
+    EngineOptions o;
+    o.silent = preset == Preset::Silent;
+    return o;
+}
+
+} // namespace recsim
