@@ -1,0 +1,653 @@
+#include "core/IdDecoding.h"
+
+#include "core/Checksums.h"
+#include "core/CurrentLogger.h"
+#include "core/SequenceServices.h"
+#include "core/VornMessage.h"
+#include "platform/DateTime.h"
+
+#include <algorithm>
+#include <cmath>
+
+TMidSchedule MidSchedule;
+std::array<TIntervalChannel, 8> IntervalChannels{};
+bool HeartBurstFirst = false;
+
+namespace {
+
+constexpr int BankSize = 32767;
+
+uint8_t reg(std::span<const uint8_t> image, int r) { return ImageByte(image, r).value_or(0); }
+
+uint16_t wordLE(std::span<const uint8_t> image, int r) {
+    return static_cast<uint16_t>(reg(image, r) | (reg(image, r + 1) << 8));
+}
+
+std::span<const uint8_t> sourceImage(uint8_t source) {
+    switch (source) {
+    case SourceRidImage:
+        return RidImage;
+    case SourceMidImage:
+        return MidImage;
+    case SourceRbdImage:
+        return RbdImage;
+    default:
+        return {};
+    }
+}
+
+struct ModelState {
+    TLoggerType model = MoorlinMiniNr;
+    uint8_t firmware = 1;
+};
+
+ModelState current() {
+    if (!CurrentLogger)
+        return {};
+    return {CurrentLogger->GetLoggerType(), CurrentLogger->Firmware};
+}
+
+bool isTVariant() { return CurrentLogger && CurrentLogger->IsTVariant(); }
+
+bool isCtVariant() { return isTVariant() && (VariantIndex == 3 || VariantIndex == 4); }
+
+bool isHeartRateModel(TLoggerType m) { return m == KvoHeartNr || m == KvoHeartRFnr || m == KvoBrivoHRTnr; }
+
+void errorBox(const QString& text) { VornMessageBox(text, QString(), MB_ICONERROR); }
+
+int currentYear() {
+    int y = 0, m = 0, d = 0;
+    DecodeDate(Now(), y, m, d);
+    return y;
+}
+
+TStartDelay decodeDelay(std::span<const uint8_t> image, const ModelState& s) {
+    TStartDelay p;
+    const unsigned n = wordLE(image, 62);
+    if (!FirmwareAtLeast(s.firmware, LoggerFirmwareMinA[s.model])) {
+        const unsigned hours = std::min(n, 60000u);
+        p.Days = static_cast<uint16_t>(hours / 24);
+        p.Hours = static_cast<uint16_t>(hours % 24);
+        p.Minutes = reg(image, 64);
+        p.Seconds = reg(image, 65);
+    } else {
+        const unsigned minutes = n > 0 ? n - 1 : 0;
+        p.Days = static_cast<uint16_t>(minutes / 1440);
+        p.Hours = static_cast<uint16_t>((minutes % 1440) / 60);
+        p.Minutes = static_cast<uint16_t>(minutes % 60);
+    }
+    return p;
+}
+
+// The first measurement falls on a whole minute: the seconds the delay adds to the
+// initiation second are taken back or made up to the next minute.
+int wholeMinuteCorrection(int startSecond, int delaySeconds) {
+    const int s = startSecond + delaySeconds;
+    if (s > 60)
+        return -(s - 60);
+    if (s > 0 && s < 60)
+        return 60 - s;
+    return 0;
+}
+
+struct Capacity {
+    int32_t measurements;
+    int32_t bytes;
+};
+
+} // namespace
+
+TStartDelay DecodeStartDelay(std::span<const uint8_t> Image) { return decodeDelay(Image, current()); }
+
+uint8_t ByteInRangeOrLow(uint8_t Value, uint8_t Low, uint8_t High) {
+    return (Value >= Low && Value <= High) ? Value : Low;
+}
+
+Extended DhmsToSeconds(uint16_t Days, uint16_t Hours, uint16_t Minutes, uint16_t Seconds) {
+    return static_cast<Extended>(Days) * 86400 + static_cast<Extended>(Hours) * 3600 +
+           static_cast<Extended>(Minutes) * 60 + Seconds;
+}
+
+void SetRecorderDateTime(TRecorderDateTime& R, uint8_t Year, uint8_t Month, uint8_t Day, uint8_t Hour,
+                         uint8_t Minute, uint8_t Second) {
+    R = {Year, Month, Day, Hour, Minute, Second};
+}
+
+TDateTime RecorderDateTimeToDateTime(const TRecorderDateTime& R) {
+    TDateTime date = 0, time = 0;
+    if (!TryEncodeDate(R.Year + 2000, R.Month, R.Day, date))
+        date = 0;
+    if (!TryEncodeTime(R.Hour, R.Minute, R.Second, 0, time))
+        time = 0;
+    return date + time;
+}
+
+void DateTimeToRecorderDateTime(TRecorderDateTime& R, TDateTime DatePart, TDateTime TimePart) {
+    int y = 0, m = 0, d = 0, h = 0, n = 0, s = 0, ms = 0;
+    DecodeDate(DatePart, y, m, d);
+    DecodeTime(TimePart, h, n, s, ms);
+    // 2000 itself has to become 0 to fit the two-digit register.
+    R.Year = static_cast<uint16_t>(y >= 2000 ? y - 2000 : y);
+    R.Month = static_cast<uint16_t>(m);
+    R.Day = static_cast<uint16_t>(d);
+    R.Hour = static_cast<uint16_t>(h);
+    R.Minute = static_cast<uint16_t>(n);
+    R.Second = 0;
+}
+
+TDateTime DecodeStartDateTime(uint8_t Source, bool ShowError) {
+    if (Source < SourceRidImage || Source > SourceRbdImage)
+        return 0;
+    const auto image = sourceImage(Source);
+    bool error = false;
+    int year = reg(image, 24) + 2000;
+    const int thisYear = currentYear();
+    if (year > thisYear + 1) {
+        year = thisYear;
+        error = true;
+    }
+    int month = reg(image, 25);
+    if (month == 0 || month > 12) {
+        month = 1;
+        error = true;
+    }
+    int day = reg(image, 26);
+    if (day == 0 || day > 31) {
+        day = 1;
+        error = true;
+    }
+    int hour = reg(image, 27);
+    if (hour > 23) {
+        hour = 0;
+        error = true;
+    }
+    int minute = reg(image, 28);
+    if (minute >= 60) {
+        minute = 0;
+        error = true;
+    }
+    int second = reg(image, 29);
+    if (second >= 60) {
+        second = 0;
+        error = true;
+    }
+    TDateTime date = 0, time = 0;
+    if (!TryEncodeDate(year, month, day, date)) {
+        date = 0;
+        error = true;
+    }
+    if (!TryEncodeTime(hour, minute, second, 0, time)) {
+        time = 0;
+        error = true;
+    }
+    if (error && ShowError)
+        errorBox(QStringLiteral("Error in recorder start date"));
+    return date + time;
+}
+
+void DecodeMidSchedule(bool ShowErrors) {
+    const ModelState s = current();
+    const std::span<const uint8_t> image = MidImage;
+    TMidSchedule& m = MidSchedule;
+    const bool featureA = FirmwareAtLeast(s.firmware, LoggerFirmwareMinA[s.model]);
+
+    const uint8_t second = featureA ? 0 : ByteInRangeOrLow(reg(image, 21), 0, 59);
+    SetRecorderDateTime(m.Start, reg(image, 20), ByteInRangeOrLow(reg(image, 19), 1, 12),
+                        ByteInRangeOrLow(reg(image, 18), 1, 31), ByteInRangeOrLow(reg(image, 23), 0, 23),
+                        ByteInRangeOrLow(reg(image, 22), 0, 59), second);
+
+    if (!FirmwareAtLeast(s.firmware, LoggerFirmwareMinB[s.model])) {
+        const TStartDelay d = decodeDelay(image, s);
+        m.StartDelay = DhmsToSeconds(d.Days, d.Hours, d.Minutes, d.Seconds);
+        const int startSecond = ByteInRangeOrLow(reg(image, 21), 0, 59);
+        m.StartDelay += wholeMinuteCorrection(startSecond, d.Seconds);
+        if (m.StartDelay < 0)
+            m.StartDelay = 0;
+    } else {
+        const TDateTime start = DecodeStartDateTime(SourceMidImage, ShowErrors);
+        const double datePart = std::floor(start);
+        DateTimeToRecorderDateTime(m.Start, datePart, start - datePart);
+        int h = 0, n = 0, sec = 0, ms = 0;
+        DecodeTime(start, h, n, sec, ms);
+        m.Start.Second = static_cast<uint16_t>(sec);
+        m.StartDelay = 0;
+    }
+
+    auto interval = [&](int first) -> Extended {
+        const unsigned word = wordLE(image, first);
+        unsigned hours = 0, minutes = 0;
+        if (!featureA) {
+            hours = word;
+            minutes = reg(image, first + 2);
+        } else {
+            hours = word / 60;
+            minutes = word % 60;
+        }
+        return static_cast<Extended>(hours) * 3600 + static_cast<Extended>(minutes) * 60 + reg(image, first + 3);
+    };
+    m.Interval1 = interval(67);
+    m.Interval2 = interval(75);
+    m.Count1 = wordLE(image, 71);
+    m.Count2 = wordLE(image, 79);
+}
+
+TDateTime GetStartTimes(uint8_t Source, bool ShowErrors, TDateTime& MeasurementStart) {
+    const ModelState s = current();
+    if (Source != SourceRidImage && Source != SourceMidImage) {
+        // No image to read: the start of the year 2000, without complaint.
+        TDateTime initiation = 0;
+        TryEncodeDate(2000, 1, 1, initiation);
+        MeasurementStart = initiation;
+        return initiation;
+    }
+    const auto image = sourceImage(Source);
+    bool replaced = false;
+    int year = reg(image, 20) + 2000;
+    const int thisYear = currentYear();
+    if (year > thisYear + 1) {
+        year = thisYear;
+        replaced = true;
+    }
+    auto replace = [&replaced](int value, int low, int high, int substitute) {
+        if (value < low || value > high) {
+            replaced = true;
+            return substitute;
+        }
+        return value;
+    };
+    const int month = replace(reg(image, 19), 1, 12, 1);
+    const int day = replace(reg(image, 18), 1, 31, 1);
+    const int hour = replace(reg(image, 23), 0, 23, 0);
+    const int minute = replace(reg(image, 22), 0, 59, 0);
+    const int second = replace(reg(image, 21), 0, 59, 0);
+    if (replaced && ShowErrors)
+        errorBox(QStringLiteral("Error in recorder Initiation time"));
+
+    TDateTime date = 0, time = 0;
+    if (!TryEncodeDate(year, month, day, date)) {
+        date = 0;
+        if (ShowErrors)
+            errorBox(QStringLiteral("Error in recorder start date"));
+    }
+    if (!TryEncodeTime(hour, minute, second, 0, time)) {
+        time = 0;
+        if (ShowErrors)
+            errorBox(QStringLiteral("Error in recorder start time\rBattery life will be incorrectly "
+                                    "calculated\rThe number in the RID will stay as is"));
+    }
+    const TDateTime initiation = date + time;
+
+    if (!FirmwareAtLeast(s.firmware, LoggerFirmwareMinB[s.model])) {
+        const TStartDelay d = decodeDelay(image, s);
+        TDateTime delayTime = 0;
+        if (!TryEncodeTime(d.Hours, d.Minutes, d.Seconds, 0, delayTime)) {
+            delayTime = 0;
+            if (ShowErrors)
+                errorBox(QStringLiteral("Error in recorder delay time"));
+        }
+        const int correction = wholeMinuteCorrection(second, d.Seconds);
+        MeasurementStart = initiation + d.Days + delayTime + correction / 86400.0;
+    } else {
+        MeasurementStart = DecodeStartDateTime(Source, ShowErrors);
+    }
+    return initiation;
+}
+
+void DurationText(QString& S, TDateTime ToTime, TDateTime FromTime, const FormatSettings& Settings) {
+    double d = ToTime - FromTime;
+    if (!(d > 0))
+        d = 0;
+    // A span beyond the calendar cannot be a sequence delay; keep the day count printable.
+    d = std::min(d, 3000000.0);
+    // Whole milliseconds first, so 23:59:59.9999 counts as the next day, not as day + 00:00:00.
+    d = std::round(d * 86400000.0) / 86400000.0;
+    const auto days = static_cast<int64_t>(std::floor(d));
+    const double fraction = d - static_cast<double>(days);
+    S = days == 0 ? QStringLiteral("    ") : QStringLiteral("%1:").arg(days, 3);
+    S += FormatDateTime(u"tt", fraction, Settings);
+}
+
+void MeasurementsAtAddressText(uint8_t Source, uint8_t Which, QString& S) {
+    const ModelState s = current();
+    const std::span<const uint8_t> image = Source == SourceRidImage ? std::span<const uint8_t>(RidImage)
+                                                                     : std::span<const uint8_t>(MidImage);
+    const int first = Which == 1 ? 33 : 36;
+    const int bank = reg(image, first);
+    const int64_t address = reg(image, first + 1) * 256 + reg(image, first + 2);
+    const int64_t ridLength = LoggerTypeTable[s.model].RidLength;
+    const int64_t r = BankSize - ridLength;
+    const bool moorlin = LoggerMoorlinLayout[s.model];
+
+    int64_t bytes = 0;
+    if (bank == 0)
+        bytes = address - 1 - ridLength;
+    else if (bank == 1)
+        bytes = address - 1 + r - (moorlin ? 2 : 0);
+    else if (bank == 2)
+        bytes = address - 1 + r + BankSize - (moorlin ? 3 : 1);
+    else if (bank == 3)
+        bytes = address - 1 + 2 * BankSize + r - (moorlin ? 4 : 2);
+    else if (bank <= 15)
+        bytes = address - 1 + (bank - 1) * int64_t{BankSize} + r - bank + 1;
+    bytes = std::max<int64_t>(bytes, 0);
+
+    int64_t measurements = 0;
+    if (s.model == KvoCTDNr || s.model == KvoLogicCTDNr) {
+        measurements = isTVariant() ? bytes / 3 : bytes * 2 / 9;
+    } else {
+        const double perMeasurement = LoggerBytesPerMeasurement[s.model];
+        // The placeholder model stores nothing per measurement.
+        if (perMeasurement > 0)
+            measurements = RoundHalfEven(static_cast<Extended>(bytes) / perMeasurement);
+        if (isTVariant() && !isCtVariant())
+            measurements *= 2;
+    }
+    S = QString::number(std::max<int64_t>(measurements, 1));
+}
+
+void GetMemoryCapacity(int32_t& Measurements, int32_t& Bytes) {
+    Measurements = 0;
+    Bytes = 0;
+    if (!CurrentLogger)
+        return;
+    const ModelState s = current();
+    const TRec& row = LoggerTypeTable[s.model];
+    const uint8_t fw = s.firmware;
+    const bool bank64K = FirmwareAtLeast(fw, LoggerBank64KMinFirmware[s.model]);
+    Capacity c{row.MemoryMeasurements, row.MemoryBytes};
+    auto set = [&c](int32_t measurements, int32_t bytes) { c = {measurements, bytes}; };
+
+    // Every matching row applies in turn; a later row replaces what an earlier one set.
+    if (bank64K || (s.model == MoorlinCTDnr && EepromExtFlags[EepromExtModel25]))
+        set(LoggerMeasurements64K[s.model], LoggerMemoryBytes64K[s.model]);
+    const bool extA = EepromExtFlags[EepromExtModel0First];
+    const bool extB = EepromExtFlags[EepromExtModel0Second];
+    if (s.model == MoorlinMiniNr) {
+        if (fw >= 12 && fw <= 14)
+            extA ? set(349364, 524063) : set(174612, 261927);
+        if (fw >= 15 && fw <= 17)
+            extA ? set(524116, 786199) : extB ? set(698868, 1048335) : set(349364, 524063);
+        if (fw >= 22)
+            extA ? set(393088, 786199) : extB ? set(524152, 1048335) : set(262024, 524063);
+    }
+    if (s.model == KvoPelorNr && EepromExtFlags[EepromExtModel5])
+        bank64K ? set(262033, 786101) : set(130958, 392874);
+    if (s.model == KvoBrivoNr) {
+        if (EepromExtFlags[EepromExtModel2])
+            bank64K ? set(87273, 261821) : set(43582, 130749);
+        // The first boards (serial below 1000, firmware below 8) carry one 32K bank only.
+        else if (!bank64K && CurrentLogger->SerialNumber < 1000 && fw < 8)
+            set(10816, 32448);
+    }
+    if (s.model == KvoTiltNr && fw < 5)
+        set(29062, 261575);
+    if (s.model == KvoVeskNr && (fw == 6 || fw == 8))
+        set(5354, 16064);
+    if (isTVariant()) {
+        if (isCtVariant()) {
+            if (s.model == MoorlinCTDnr)
+                c.measurements = EepromExtFlags[EepromExtModel25] ? 8388608 : 4194304;
+            else
+                c.measurements = bank64K ? 130826 : 65374;
+        } else {
+            c.measurements *= 2;
+        }
+    }
+    if (s.model == KvoSonicNr && fw == 8)
+        set(2090472, 261309);
+    if (s.model == KvoMagneticNr) {
+        const auto index = OldRidLayoutIndex(s.model);
+        if (index && OldRidLayoutFlags[static_cast<std::size_t>(*index)])
+            set(17437, 261575);
+    }
+    Measurements = c.measurements;
+    Bytes = c.bytes;
+}
+
+int32_t GetMemoryCapacityBytes() {
+    int32_t measurements = 0, bytes = 0;
+    GetMemoryCapacity(measurements, bytes);
+    return bytes;
+}
+
+namespace {
+
+// The two channel captions of the estimate by model; false for models that keep theirs.
+bool estimateCaptions(TLoggerType m, QString& first, QString& second) {
+    const QString temp = QStringLiteral("  Temp.");
+    const QString td = QStringLiteral("     TD");
+    switch (m) {
+    case KvoBrivoNr:
+    case KvoBrivoRNr:
+    case KvoTarvoNr:
+    case KvoPelorNr:
+    case KvoBrivoFNr:
+    case KvoVeskNr:
+        first = temp, second = QStringLiteral("  Depth");
+        return true;
+    case KvoBirdNr:
+        first = temp, second = QStringLiteral("  Light");
+        return true;
+    case KvoGPSNr:
+        first = td, second = QStringLiteral("    GPS");
+        return true;
+    case KvoPRNr:
+    case KvoLogicPRNr:
+        first = td, second = QStringLiteral("    P&R");
+        return true;
+    case KvoCompassNr:
+        first = td, second = QStringLiteral("Compass");
+        return true;
+    case KvoSonicNr:
+        first = td, second = QStringLiteral("  SONIC");
+        return true;
+    case KvoTiltNr:
+        first = td, second = QStringLiteral("   Tilt");
+        return true;
+    case KvoCompTiltNr:
+        first = td, second = QStringLiteral("CompTilt");
+        return true;
+    case KvoMagneticNr:
+        first = td, second = QStringLiteral("Magnetic");
+        return true;
+    case KvoOrsoltNr:
+        first = td, second = QStringLiteral("Orsolt ");
+        return true;
+    case KvoYelkaNr:
+        first = td, second = QStringLiteral("  YELKA");
+        return true;
+    case KvoHeartNr:
+    case KvoHeartRFnr:
+    case KvoBrivoHRTnr:
+        first = temp, second = QStringLiteral("  Heart");
+        return true;
+    default:
+        return false;
+    }
+}
+
+Extended batteryFull(const ModelState& s) {
+    if (s.model == KvoTarvoNr && s.firmware < 9)
+        return 14080;
+    return LoggerTypeTable[s.model].BatteryCapacity;
+}
+
+} // namespace
+
+void FillTcdSet(TDateTime StartTime) {
+    if (!CurrentLogger)
+        return;
+    const ModelState s = current();
+    TCD_SET& t = NmsCalcData;
+    t.MemorySize = GetMemoryCapacityBytes();
+    t.BatteryFull = batteryFull(s);
+    t.BatteryLeft = static_cast<int32_t>(RoundHalfEven(t.BatteryFull));
+    if (RecorderOnline) {
+        const unsigned left = reg(RidImage, 17) * 256u + reg(RidImage, 16);
+        t.BatteryLeft = static_cast<int32_t>(RoundHalfEven(t.BatteryFull * left / 65535));
+    }
+    t.CalcStart = StartTime;
+    t.TableValue = LoggerTypeTable[s.model].StartValue;
+    const bool tVariant = isTVariant();
+    t.VariantCode = tVariant ? VariantIndex : 0;
+    // The temperature-only variant keeps the single channel caption it had.
+    t.ColumnCaption = tVariant ? t.Caption1 : LoggerColumnCaptions[s.model];
+    estimateCaptions(s.model, t.Caption1, t.Caption2);
+}
+
+void FillTcdSetDefaults() {
+    TCD_SET& t = NmsCalcData;
+    const ModelState s = current();
+    t.MemorySize = GetMemoryCapacityBytes();
+    t.BatteryFull = CurrentLogger ? batteryFull(s) : 0;
+    t.BatteryLeft = static_cast<int32_t>(RoundHalfEven(t.BatteryFull));
+    t.CalcStart = Now();
+    t.TableValue = CurrentLogger ? LoggerTypeTable[s.model].StartValue : 0;
+    t.VariantCode = 0;
+    if (CurrentLogger && EditionIndex == 3 &&
+        (s.model == KvoBrivoNr || s.model == KvoTarvoNr || s.model == KvoVeskNr))
+        t.VariantCode = 1;
+    t.DeckPercent = 60;
+    t.GpsCount = 100;
+    t.StdiRuns = 100;
+    t.ColumnCaption = CurrentLogger ? LoggerColumnCaptions[s.model] : QString();
+    t.Caption1 = QStringLiteral("  Temp.");
+    t.Caption2 = QStringLiteral("  Depth");
+    t.Caption3 = QStringLiteral("  -----");
+}
+
+uint8_t GetRecorderDataSource() {
+    if (RecorderOnline)
+        return 3;
+    if (!CurrentLogger)
+        return 0;
+    if (CurrentLogger->HasSequenceNumber())
+        return 2;
+    return CurrentLogger->NoRecorder ? 0 : 1;
+}
+
+bool HasIntervalChannelFlags() {
+    if (!CurrentLogger)
+        return false;
+    const ModelState s = current();
+    if (!LoggerChannelPerInterval[s.model])
+        return false;
+    switch (s.model) {
+    case KvoTarvoNr:
+    case KvoBrivoFNr:
+    case KvoVeskNr:
+        return !isTVariant();
+    case KvoBrivoNr:
+        return s.firmware >= 13 && !isTVariant();
+    case KvoPelorNr:
+        return s.firmware >= 7 && !isTVariant();
+    case KvoPRNr:
+    case KvoCompassNr:
+    case KvoSonicNr:
+    case KvoTiltNr:
+    case KvoCompTiltNr:
+    case KvoMagneticNr:
+    case KvoOrsoltNr:
+    case KvoYelkaNr:
+    case KvoBirdNr:
+    case KvoHeartNr:
+    case KvoHeartRFnr:
+    case KvoBrivoHRTnr:
+        return true;
+    default:
+        return false;
+    }
+}
+
+void ClearIntervalChannels() {
+    IntervalChannels = {};
+    HeartBurstFirst = false;
+}
+
+void DecodeIntervalChannels(std::span<const uint8_t> Settings) {
+    ClearIntervalChannels();
+    if (!CurrentLogger)
+        return;
+    const ModelState s = current();
+    const int channelOffset = FirmwareAtLeast(s.firmware, LoggerWordIntervalMinFirmware[s.model]) ? 4
+                              : FirmwareAtLeast(s.firmware, LoggerFirmwareMinA[s.model])      ? 3
+                                                                                              : 2;
+    const bool heart = isHeartRateModel(s.model);
+    for (int i = 1; i <= 7; ++i) {
+        const int flagReg = IntervalFlagRegister(i);
+        const uint8_t f = reg(Settings, flagReg);
+        TIntervalChannel& c = IntervalChannels[static_cast<std::size_t>(i)];
+        auto heartBits = [&] {
+            c.HeartBurst = (f & 0x10) != 0;
+            if (i == 1 && c.HeartBurst)
+                HeartBurstFirst = true;
+            c.RfFlag = s.model == KvoHeartRFnr && (f & 0x20) != 0;
+        };
+        if (f & 0x08) {
+            c.Active = true;
+            if (heart) {
+                c.Primary = true;
+                heartBits();
+            } else {
+                c.Secondary = (f & 0x10) != 0;
+                c.Primary = !c.Secondary;
+            }
+            c.Channel = reg(Settings, flagReg + channelOffset);
+        } else if (heart) {
+            heartBits();
+        }
+        if (s.model == KvoPelorNr && s.firmware > 13 && (f & 0x20))
+            c.OptionFlag = true;
+        if (s.model == KvoTiltNr && s.firmware > 4) {
+            c.OptionFlag = (f & 0x40) != 0;
+            c.Inverted = (f & 0x20) != 0;
+        }
+        if (s.model == KvoMagneticNr && s.firmware > 4)
+            c.Inverted = (f & 0x20) != 0;
+        if (((s.model >= KvoHeartNr && s.model <= KvoVeskRFnr) || s.model == KvoBrivoHRTnr) && (f & 0x80))
+            c.Marked = true;
+    }
+}
+
+bool SequenceUsesMarkedInterval(std::span<const uint8_t> Order) {
+    for (const uint8_t entry : Order)
+        if (entry >= 1 && entry <= 7 && IntervalChannels[entry].Marked)
+            return true;
+    return false;
+}
+
+bool CheckIntervalChannels(std::span<const uint8_t> Settings, std::span<const uint8_t> Order) {
+    if (!HasIntervalChannelFlags())
+        return false;
+    DecodeIntervalChannels(Settings);
+    return SequenceUsesMarkedInterval(Order);
+}
+
+bool FixDefaultBpRegisters(std::span<uint8_t> Image) {
+    if (!CurrentLogger || wordLE(Image, 16) != 1000 || wordLE(Image, 43) >= 2)
+        return false;
+    const TLoggerType model = CurrentLogger->GetLoggerType();
+    std::vector<uint8_t> changed(Image.begin(), Image.end());
+    if (!SetImageByte(changed, 16, 255) || !SetImageByte(changed, 17, 255))
+        return false;
+    const auto crc = CalcRidCrc(changed, model);
+    if (!crc || !StoreWordLE(changed, *crc, LoggerTypeTable[model].CrcPos))
+        return false;
+    std::copy(changed.begin(), changed.end(), Image.begin());
+    return true;
+}
+
+void SetDefaultRfSettings() { SequenceServices().GpsCodeFormat() = TGpsCodeFormat{1, 0, 60, 20, 0}; }
+
+void SetMagneticBatteryConstants(Extended& A, Extended& B, Extended& C, Extended& D, Extended& E) {
+    A = 0.0193L;
+    B = 1.68L;
+    C = 0.0028L;
+    D = 0.0028L;
+    E = 0.0088L;
+}
+
+void ResetIdDecoding() {
+    MidSchedule = {};
+    ClearIntervalChannels();
+}

@@ -1,0 +1,123 @@
+#pragma once
+// Decoding of the programmed sequence held in the ID-memory images: initiation and start
+// times, the start delay, the two-interval schedule, per-interval channel flags, memory
+// pointers and capacity, and the estimate record filled from them.
+//
+// Registers are read through ImageByte: a register the image does not hold reads as 0, so a
+// short or empty image gives zeros and replaced values, never a read past its end.
+#include "core/GlobalVariables.h"
+#include "platform/DateTime.h"
+#include "platform/Extended.h"
+
+#include <QString>
+#include <array>
+#include <cstdint>
+#include <span>
+
+struct TRecorderDateTime {
+    uint16_t Year = 0; // two digits, years after 2000
+    uint16_t Month = 0;
+    uint16_t Day = 0;
+    uint16_t Hour = 0;
+    uint16_t Minute = 0;
+    uint16_t Second = 0;
+};
+
+struct TMidSchedule {
+    int32_t Count1 = 0;
+    int32_t Count2 = 0;
+    TRecorderDateTime Start;
+    Extended StartDelay = 0; // seconds
+    Extended Interval1 = 0;  // seconds
+    Extended Interval2 = 0;  // seconds
+};
+
+extern TMidSchedule MidSchedule;
+
+struct TIntervalChannel {
+    bool Active = false;
+    bool Primary = false;
+    bool Secondary = false;
+    uint8_t Channel = 0; // the channel count N (secondary counter) of the definition
+    bool HeartBurst = false;
+    bool OptionFlag = false;
+    bool Inverted = false;
+    bool RfFlag = false;
+    bool Marked = false;
+};
+
+// Interval definition i at index i (1..7); index 0 is not used.
+extern std::array<TIntervalChannel, 8> IntervalChannels;
+extern bool HeartBurstFirst; // interval 1 has its heart-burst bit
+
+// Where the ID-memory image comes from: DecodeStartDateTime and GetStartTimes take these.
+inline constexpr uint8_t SourceRidImage = 1;
+inline constexpr uint8_t SourceMidImage = 2;
+inline constexpr uint8_t SourceRbdImage = 3;
+
+// The flag byte and the count of interval definition i (1..7) in a settings image.
+inline constexpr int IntervalFlagRegister(int i) { return 66 + 7 * (i - 1); }
+inline constexpr int IntervalCountRegister(int i) { return 71 + 7 * (i - 1); }
+inline constexpr int IntervalOrderFirstRegister = 115;
+inline constexpr int IntervalOrderLength = 14;
+
+uint8_t ByteInRangeOrLow(uint8_t Value, uint8_t Low, uint8_t High);
+Extended DhmsToSeconds(uint16_t Days, uint16_t Hours, uint16_t Minutes, uint16_t Seconds);
+
+void SetRecorderDateTime(TRecorderDateTime& R, uint8_t Year, uint8_t Month, uint8_t Day, uint8_t Hour,
+                         uint8_t Minute, uint8_t Second);
+// Year + 2000; a date or time that does not encode gives 0 for that part.
+TDateTime RecorderDateTimeToDateTime(const TRecorderDateTime& R);
+// Years from 2000 on are stored less 2000; seconds are set to 0.
+void DateTimeToRecorderDateTime(TRecorderDateTime& R, TDateTime DatePart, TDateTime TimePart);
+
+// The start delay of registers 62-65 of an image, by the current recorder's encoding.
+struct TStartDelay {
+    uint16_t Days = 0;
+    uint16_t Hours = 0; // 0..23
+    uint16_t Minutes = 0;
+    uint16_t Seconds = 0;
+};
+TStartDelay DecodeStartDelay(std::span<const uint8_t> Image);
+
+// Fills MidSchedule from MidImage for the current recorder.
+void DecodeMidSchedule(bool ShowErrors);
+// Start date and time of registers 24-29 of the image Source names; 0 for another source.
+TDateTime DecodeStartDateTime(uint8_t Source, bool ShowError);
+// Returns the initiation time (registers 18-23) and sets the start of the first measurement.
+TDateTime GetStartTimes(uint8_t Source, bool ShowErrors, TDateTime& MeasurementStart);
+// Days right-aligned in 3 characters and ":" (four blanks for 0 days), then the time of day
+// in the long time format.
+void DurationText(QString& S, TDateTime ToTime, TDateTime FromTime,
+                  const FormatSettings& Settings = FormatSettings::System());
+// Measurements stored up to memory pointer Which (1: registers 33-35, else 36-38) of
+// RidImage (Source 1) or MidImage; at least "1".
+void MeasurementsAtAddressText(uint8_t Source, uint8_t Which, QString& S);
+
+// Memory capacity of the current recorder (0, 0 before CurrentLogger exists).
+void GetMemoryCapacity(int32_t& Measurements, int32_t& Bytes);
+int32_t GetMemoryCapacityBytes();
+
+void FillTcdSet(TDateTime StartTime);
+void FillTcdSetDefaults();
+// 3 on line, 2 with a sequence number, 1 for a recorder read from a file, 0 without one.
+uint8_t GetRecorderDataSource();
+
+bool HasIntervalChannelFlags();
+void ClearIntervalChannels();
+void DecodeIntervalChannels(std::span<const uint8_t> Settings);
+// HasIntervalChannelFlags, then the flags of Settings decoded, then SequenceUsesMarkedInterval.
+bool CheckIntervalChannels(std::span<const uint8_t> Settings, std::span<const uint8_t> Order);
+// An order entry 1..7 names a definition marked in IntervalChannels; other entries are skipped.
+bool SequenceUsesMarkedInterval(std::span<const uint8_t> Order);
+
+// Registers 16/17 at the factory value 1000 with a sequence number below 2 become 255/255
+// and the ID-memory CRC is stored again. True when the image was changed; an image the CRC
+// cannot be computed for is left as it is.
+bool FixDefaultBpRegisters(std::span<uint8_t> Image);
+// The receive-code (radio) settings of a recorder without data.
+void SetDefaultRfSettings();
+void SetMagneticBatteryConstants(Extended& A, Extended& B, Extended& C, Extended& D, Extended& E);
+
+// Back to the start values. For tests.
+void ResetIdDecoding();

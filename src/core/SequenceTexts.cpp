@@ -1,0 +1,476 @@
+#include "core/SequenceTexts.h"
+
+#include "core/CurrentLogger.h"
+#include "core/Formatting.h"
+#include "core/GlobalVariables.h"
+#include "core/IdDecoding.h"
+#include "core/SequenceServices.h"
+#include "platform/TextFile.h"
+
+#include <QStringList>
+#include <algorithm>
+#include <cmath>
+#include <numeric>
+#include <vector>
+
+namespace {
+
+uint8_t reg(std::span<const uint8_t> image, int r) { return ImageByte(image, r).value_or(0); }
+
+unsigned wordLE(std::span<const uint8_t> image, int r) { return reg(image, r) | (reg(image, r + 1) << 8); }
+
+QString twoDigits(int64_t value) {
+    QString s = QString::number(value);
+    PadLeftZeros(2, s);
+    return s;
+}
+
+QString hms(int64_t hours, int64_t minutes, int64_t seconds) {
+    return twoDigits(hours) + u':' + twoDigits(minutes) + u':' + twoDigits(seconds);
+}
+
+QString hmsFromSeconds(int64_t seconds) { return hms(seconds / 3600, seconds / 60 % 60, seconds % 60); }
+
+TLoggerType currentModel() { return CurrentLogger ? CurrentLogger->GetLoggerType() : MoorlinMiniNr; }
+
+uint8_t currentFirmware() { return CurrentLogger ? CurrentLogger->Firmware : 1; }
+
+// --- Option columns of the sequence block --------------------------------------------------
+//
+// The option columns follow the interval part of each line at OptionColumn (the width of
+// " Measurement settings:  [dd:hh:mm:ss] x number", which a five-digit count fills exactly);
+// their heads stand at the same column. Each family lists its head lines, the length of the
+// dashed line under them and where its cells start, relative to OptionColumn:
+//
+//   family          models                         cells
+//   TdPs            interval-flag models, not      "x" secondary at 2, PrimarySecondaryText at 16
+//                   below
+//   LightPs         22                             as TdPs
+//   TdPsBurst       5 from firmware 14             as TdPs, "10x" burst (bit 5) at 28
+//   TdPsNoAcc       19, newer register layout      as TdPs, "x" unfiltered (bit 5) at 26
+//   TdPsNoAccBurst  17 from firmware 5             as TdPs, "x" unfiltered (bit 5) at 26,
+//                                                  "5x" burst (bit 6) at 37
+//   Heart           23, 29                         secondary counter at 2, PrimarySecondaryText
+//                                                  at 15, "x" save buffer (bit 4) at 24,
+//                                                  "x" blink (bit 7) at 35
+//   HeartRf         26                             the same at 2, 16, 26, 37 and "x" RF (bit 5)
+//                                                  at 44
+//   Gps             7                              secondary counter at 2, GpsOptionsText at 16
+//   Rf              24, 27                         "x" primary (bit 3) at 5, "x" blink (bit 7) at 12
+//   BurstBlink      31                             "5x"/"10x"/"15x" (bits 4-5) at 4, "x" blink at 14
+//   Blink           25, 32, 33, 34                 "x" blink (bit 7) at 4
+//
+// Models without interval channel flags among the TdPs families get no option columns.
+constexpr int OptionColumn = 46;
+
+enum class OptionFamily {
+    None, TdPs, LightPs, TdPsBurst, TdPsNoAcc, TdPsNoAccBurst, Heart, HeartRf, Gps, Rf, BurstBlink, Blink
+};
+
+struct OptionHeads {
+    QStringList lines;
+    int dashes = 0;
+};
+
+OptionFamily optionFamily(TLoggerType model, uint8_t firmware) {
+    switch (model) {
+    case KvoGPSNr:
+        return OptionFamily::Gps;
+    case KvoHeartNr:
+    case KvoBrivoHRTnr:
+        return OptionFamily::Heart;
+    case KvoHeartRFnr:
+        return OptionFamily::HeartRf;
+    case KvoTarvoRFNr:
+    case KvoVeskRFnr:
+        return OptionFamily::Rf;
+    case MoorlinTDNr:
+        return OptionFamily::BurstBlink;
+    case MoorlinCTDnr:
+    case PTFumaroNr:
+    case VriskTxNr:
+    case VriskRxNr:
+        return OptionFamily::Blink;
+    default:
+        break;
+    }
+    if (!HasIntervalChannelFlags())
+        return OptionFamily::None;
+    if (model == KvoBirdNr)
+        return OptionFamily::LightPs;
+    if (model == KvoPelorNr && firmware >= 14)
+        return OptionFamily::TdPsBurst;
+    if (model == KvoTiltNr && firmware >= 5)
+        return OptionFamily::TdPsNoAccBurst;
+    if (model == KvoMagneticNr) {
+        const auto index = OldRidLayoutIndex(model);
+        if (!(index && OldRidLayoutFlags[static_cast<std::size_t>(*index)]))
+            return OptionFamily::TdPsNoAcc;
+    }
+    return OptionFamily::TdPs;
+}
+
+OptionHeads optionHeads(OptionFamily family) {
+    const QString selection = QStringLiteral("  x primary     Selection ");
+    switch (family) {
+    case OptionFamily::None:
+        return {};
+    case OptionFamily::TdPs:
+        return {{QStringLiteral("  Secondary     TD-P/S    "), selection}, 33};
+    case OptionFamily::LightPs:
+        return {{QStringLiteral("  Secondary     TL-P/S    "), selection}, 33};
+    case OptionFamily::TdPsBurst:
+        return {{QStringLiteral("  Secondary     TD-P/S      Burst"), selection}, 33};
+    case OptionFamily::TdPsNoAcc:
+        return {{QStringLiteral("  Secondary     TD-P/S    NoAccFilter"), selection}, 37};
+    case OptionFamily::TdPsNoAccBurst:
+        return {{QStringLiteral("  Secondary     TD-P/S    NoAccFilt  Burst"), selection}, 42};
+    case OptionFamily::Heart:
+        return {{QStringLiteral("  Secondary    TH-P/S   Save-Buff. Blink")}, 40};
+    case OptionFamily::HeartRf:
+        return {{QStringLiteral("  Secondary     TH-P/S    Save-Buff. Blink  RF")}, 46};
+    case OptionFamily::Gps:
+        return {{QStringLiteral("  Secondary       GPS     --------- After GOOD -------"),
+                 QStringLiteral("  x primary     Primary   Do SI   Change interval def.")},
+                53};
+    case OptionFamily::Rf:
+        return {{QStringLiteral("     RF"), QStringLiteral(" x primary  Blink")}, 18};
+    case OptionFamily::BurstBlink:
+        return {{QStringLiteral("    Burst     Blink")}, 19};
+    case OptionFamily::Blink:
+        return {{QStringLiteral("    Blink")}, 9};
+    }
+    return {};
+}
+
+// Puts text at column col of the option part; a cell that would overlap the one before
+// starts one blank after it.
+void putCell(QString& cells, int col, const QString& text) {
+    if (cells.size() < col)
+        cells += QString(col - cells.size(), u' ');
+    else if (!cells.isEmpty())
+        cells += u' ';
+    cells += text;
+}
+
+QString optionCells(OptionFamily family, uint8_t flags, uint8_t channel) {
+    QString cells;
+    const bool secondary = (flags & 0x08) && (flags & 0x10);
+    auto mark = [&](int col, bool set, const QString& text = QStringLiteral("x")) {
+        if (set)
+            putCell(cells, col, text);
+    };
+    switch (family) {
+    case OptionFamily::None:
+        break;
+    case OptionFamily::TdPs:
+    case OptionFamily::LightPs:
+    case OptionFamily::TdPsBurst:
+    case OptionFamily::TdPsNoAcc:
+    case OptionFamily::TdPsNoAccBurst:
+        mark(2, secondary);
+        putCell(cells, 16, PrimarySecondaryText(flags));
+        if (family == OptionFamily::TdPsBurst)
+            mark(28, flags & 0x20, QStringLiteral("10x"));
+        if (family == OptionFamily::TdPsNoAcc || family == OptionFamily::TdPsNoAccBurst)
+            mark(26, flags & 0x20);
+        if (family == OptionFamily::TdPsNoAccBurst)
+            mark(37, flags & 0x40, QStringLiteral("5x"));
+        break;
+    case OptionFamily::Heart:
+    case OptionFamily::HeartRf: {
+        const bool rf = family == OptionFamily::HeartRf;
+        putCell(cells, 2, QString::number(channel));
+        putCell(cells, rf ? 16 : 15, PrimarySecondaryText(flags));
+        mark(rf ? 26 : 24, flags & 0x10);
+        mark(rf ? 37 : 35, flags & 0x80);
+        if (rf)
+            mark(44, flags & 0x20);
+        break;
+    }
+    case OptionFamily::Gps:
+        putCell(cells, 2, QString::number(channel));
+        putCell(cells, 16, GpsOptionsText(flags));
+        break;
+    case OptionFamily::Rf:
+        mark(5, flags & 0x08);
+        mark(12, flags & 0x80);
+        break;
+    case OptionFamily::BurstBlink: {
+        static const QString bursts[] = {QString(), QStringLiteral("5x"), QStringLiteral("10x"),
+                                         QStringLiteral("15x")};
+        mark(4, flags & 0x30, bursts[(flags >> 4) & 3]);
+        mark(14, flags & 0x80);
+        break;
+    }
+    case OptionFamily::Blink:
+        mark(4, flags & 0x80);
+        break;
+    }
+    return cells;
+}
+
+// Length in seconds of the interval definition whose flag byte is at register flagReg.
+int64_t intervalSeconds(std::span<const uint8_t> s, int flagReg, TLoggerType model, uint8_t firmware) {
+    if (FirmwareAtLeast(firmware, LoggerWordIntervalMinFirmware[model]))
+        return int64_t{wordLE(s, flagReg + 1)} * ((reg(s, flagReg) & 0x02) ? 60 : 1);
+    if (FirmwareAtLeast(firmware, LoggerFirmwareMinA[model]))
+        return int64_t{wordLE(s, flagReg + 1)} * 60 + reg(s, flagReg + 4);
+    return int64_t{reg(s, flagReg + 1)} * 3600 + int64_t{reg(s, flagReg + 3)} * 60 + reg(s, flagReg + 4);
+}
+
+// Length in seconds of interval 1 or 2 of the two-interval layout (registers 67-70, 75-78).
+int64_t twoIntervalSeconds(std::span<const uint8_t> s, int first, TLoggerType model, uint8_t firmware) {
+    const int64_t word = wordLE(s, first);
+    const int64_t seconds = reg(s, first + 3);
+    if (FirmwareAtLeast(firmware, LoggerFirmwareMinA[model]))
+        return word * 60 + seconds;
+    return word * 3600 + int64_t{reg(s, first + 2)} * 60 + seconds;
+}
+
+QString intervalPart(const QString& number, int64_t seconds, unsigned count) {
+    return QStringLiteral(" ") + number + QStringLiteral(". interval period   :     ") + hmsFromSeconds(seconds) +
+           QStringLiteral("  x  ") + QString::number(count);
+}
+
+} // namespace
+
+QString IntervalLineText(uint8_t Index) {
+    if (Index < 1 || Index > 2)
+        return {};
+    const TIntervalDefinition& d = SequenceServices().TwoIntervalDefinitions().Interval[Index - 1];
+    return QString::number(Index) + QStringLiteral(". Measurement interval : ") + hms(d.Hours, d.Minutes, d.Seconds) +
+           QStringLiteral("      ") + QString::number(d.Count) + u'\r';
+}
+
+QString SequenceIntervalLineText(uint8_t Index) {
+    if (Index < 1 || Index > 7)
+        return {};
+    const TSequenceIntervalDefinition& d = SequenceServices().CurrentSequenceDefinition().Intervals[Index - 1];
+    return QString::number(Index) + QStringLiteral(". Measurement interval : ") + hms(d.Hours, d.Minutes, d.Seconds) +
+           QStringLiteral("      ") + QString::number(d.Count) + u'\r';
+}
+
+QString SequenceCodesText() {
+    QStringList parts;
+    for (const uint8_t entry : SequenceServices().CurrentSequenceDefinition().Order)
+        parts << QString::number(entry);
+    return parts.join(u'-');
+}
+
+QString GpsOptionsText(uint8_t Flags) {
+    QString s = (Flags & 0x08) ? QStringLiteral("On        ") : QStringLiteral("Off       ");
+    if (Flags & 0x10)
+        s += (Flags & 0x80) ? QStringLiteral("Once     ") : QStringLiteral("Yes      ");
+    else
+        s += QStringLiteral("No       ");
+    if (Flags & 0x40)
+        s += QStringLiteral("Swap P & S     ");
+    else if (Flags & 0x20)
+        s += QStringLiteral("Stop GPS meas. ");
+    else
+        s += QStringLiteral("Continue as is");
+    return s;
+}
+
+QString PrimarySecondaryText(uint8_t Flags) {
+    struct Texts {
+        const char* normal;
+        const char* first;
+        const char* second; // nullptr: the pair has no second-channel form
+    };
+    Texts t{"TD normal", "Temperature as primary", "Pressure/Depth as primary"};
+    switch (currentModel()) {
+    case KvoPRNr:
+        t = {"TD-PR normal", "TD as primary", "PR as primary"};
+        break;
+    case KvoCompassNr:
+        t = {"TD-Compass normal", "TD as primary", "Compass as primary"};
+        break;
+    case KvoSonicNr:
+        t = {"TD-Sonic normal", "TD as primary", "Sonic as primary"};
+        break;
+    case KvoTiltNr:
+        t = {"TD-Tilt normal", "TD as primary", "Tilt as primary"};
+        break;
+    case KvoCompTiltNr:
+    case KvoMagneticNr:
+    case KvoOrsoltNr:
+        t = {"TD-CompTilt normal", "TD as primary", "CompTilt as primary"};
+        break;
+    case KvoYelkaNr:
+        t = {"TD-Yelka normal", "TD as primary", "Yelka as primary"};
+        break;
+    case KvoBirdNr:
+        t = {"TL normal", "Temperature as primary", "Light as primary"};
+        break;
+    case KvoHeartNr:
+    case KvoHeartRFnr:
+    case KvoBrivoHRTnr:
+        t = {"Normal Meas.(T + HR)", "Temperature as primary", nullptr};
+        break;
+    default:
+        break;
+    }
+    if (!(Flags & 0x08))
+        return QString::fromLatin1(t.normal);
+    if ((Flags & 0x10) && t.second)
+        return QString::fromLatin1(t.second);
+    return QString::fromLatin1(t.first);
+}
+
+QString MakeNmsIntervalText() {
+    const TIntervalDefinition& d = SequenceServices().CurrentSequenceDefinition().SingleInterval;
+    return hms(d.Hours, d.Minutes, d.Seconds);
+}
+
+void SetupSequenceIntervalTime() {
+    const TSequenceDefinition& def = SequenceServices().CurrentSequenceDefinition();
+    Extended seconds = 0;
+    int32_t count = 25700;
+    if (def.MultiInterval) {
+        const TSequenceIntervalDefinition& d = def.Intervals[1];
+        seconds = DhmsToSeconds(0, d.Hours, d.Minutes, d.Seconds);
+        count = d.Count;
+    } else {
+        const TIntervalDefinition& d = def.SingleInterval;
+        seconds = DhmsToSeconds(0, d.Hours, d.Minutes, d.Seconds);
+    }
+    MidSchedule.Interval1 = seconds;
+    MidSchedule.Interval2 = seconds;
+    MidSchedule.Count1 = count;
+    MidSchedule.Count2 = count;
+}
+
+int32_t RoundCountToWholeMinutes(uint16_t IntervalSeconds, int32_t Count) {
+    constexpr int32_t MaxCount = 65535;
+    const int32_t count = std::clamp(Count, 0, MaxCount);
+    // Counts that make whole minutes are the multiples of 60 / gcd(seconds, 60).
+    const int32_t step = 60 / std::gcd(static_cast<int32_t>(IntervalSeconds), 60);
+    const int32_t up = (count + step - 1) / step * step;
+    if (up <= MaxCount)
+        return up;
+    return MaxCount / step * step;
+}
+
+void RemoveDateSeparators(QString& S) {
+    for (const QChar c : {u'.', u':', u'/', u'_', u'-'}) {
+        for (int n = 0; n < 2; ++n) {
+            const qsizetype at = S.indexOf(c);
+            if (at < 0)
+                break;
+            S.remove(at, 1);
+        }
+    }
+}
+
+bool MakeMstIdentifier() {
+    const TDateTime now = Now();
+    const FormatSettings& fs = FormatSettings::System();
+    QString date = FormatDateTime(fs.ShortDateFormat, now, fs);
+    QString time = FormatDateTime(fs.LongTimeFormat, now, fs);
+    RemoveDateSeparators(date);
+    RemoveDateSeparators(time);
+    const bool multi = SequenceServices().CurrentSequenceDefinition().MultiInterval;
+    const QString name = CurrentLogger ? CurrentLogger->RecorderName : QString();
+    const QString typeName = CurrentLogger ? LoggerTypeTable[CurrentLogger->GetLoggerType()].DisplayName : QString();
+    SequenceServices().SetTemplateIdentity(QStringLiteral("MST") + date + name + time +
+                                               (multi ? QStringLiteral("MI") : QStringLiteral("SI")),
+                                           multi, typeName);
+    return SequenceServices().AskTemplateDescription();
+}
+
+void SetStartFromDataHeader(TDateTime HeaderDateTime) {
+    const double datePart = std::floor(HeaderDateTime);
+    DateTimeToRecorderDateTime(MidSchedule.Start, datePart, HeaderDateTime - datePart);
+    int h = 0, n = 0, s = 0, ms = 0;
+    DecodeTime(HeaderDateTime, h, n, s, ms);
+    MidSchedule.Start.Second = static_cast<uint16_t>(s);
+    MidSchedule.StartDelay = 0;
+}
+
+bool WriteSequenceDescription(TextWriter& F, std::span<const uint8_t> Settings, TDateTime StartTime,
+                              TDateTime TransmissionTime, const FormatSettings& Format) {
+    if (!F.isOpen())
+        return false;
+    const TLoggerType model = currentModel();
+    const uint8_t firmware = currentFirmware();
+    const auto ok = [&F] { return F.errorText().isEmpty(); };
+
+    F.writeLine(QStringLiteral(" Measurement start time     : ") + FormatDateTime(u"ddddd tt", StartTime, Format));
+    if (model == VriskTxNr)
+        F.writeLine(QStringLiteral(" Transmission time          : ") +
+                    FormatDateTime(u"ddddd tt", TransmissionTime, Format));
+    F.writeLine(QStringLiteral(" ----------------------------------------------"));
+    F.writeLine(QStringLiteral(" Measurement settings:  [dd:hh:mm:ss] x number"));
+    F.writeLine(QString(46, u' '));
+    F.writeLine(QString(58, u'-'));
+    if (!ok())
+        return false;
+
+    if (CurrentLogger && CurrentLogger->HasFirmwareFeatureB()) {
+        QString duration;
+        DurationText(duration, StartTime, TransmissionTime, Format);
+        F.writeLine(QStringLiteral(" Start delay          : ") + duration);
+    } else {
+        const TStartDelay d = DecodeStartDelay(Settings);
+        F.writeLine(QStringLiteral(" Start delay          :  ") + twoDigits(d.Days) + u':' + twoDigits(d.Hours) + u':' +
+                    twoDigits(d.Minutes) + u':' + twoDigits(d.Seconds));
+    }
+
+    const bool twoIntervals = LoggerMoorlinLayout[model];
+    const OptionFamily family = twoIntervals ? OptionFamily::None : optionFamily(model, firmware);
+    const OptionHeads heads = optionHeads(family);
+    const QString indent(OptionColumn, u' ');
+    for (const QString& head : heads.lines)
+        F.writeLine(indent + head);
+    if (heads.dashes > 0)
+        F.writeLine(indent + QString(heads.dashes, u'-'));
+    if (!ok())
+        return false;
+
+    if (twoIntervals) {
+        F.writeLine(intervalPart(QStringLiteral("1"), twoIntervalSeconds(Settings, 67, model, firmware),
+                                 wordLE(Settings, 71)));
+        F.writeLine(intervalPart(QStringLiteral("2"), twoIntervalSeconds(Settings, 75, model, firmware),
+                                 wordLE(Settings, 79)));
+        return ok();
+    }
+
+    // The definitions the order runs; an entry outside 1..7 runs definition 1.
+    std::array<bool, 8> used{};
+    for (int k = 0; k < IntervalOrderLength; ++k) {
+        const uint8_t entry = reg(Settings, IntervalOrderFirstRegister + k);
+        used[entry >= 1 && entry <= 7 ? entry : 1] = true;
+    }
+    const int channelOffset = FirmwareAtLeast(firmware, LoggerWordIntervalMinFirmware[model]) ? 4
+                              : FirmwareAtLeast(firmware, LoggerFirmwareMinA[model])      ? 3
+                                                                                          : 2;
+    for (int i = 1; i <= 7; ++i) {
+        if (!used[static_cast<std::size_t>(i)])
+            continue;
+        const int flagReg = IntervalFlagRegister(i);
+        const uint8_t flags = reg(Settings, flagReg);
+        QString line = intervalPart(QString::number(i), intervalSeconds(Settings, flagReg, model, firmware),
+                                    wordLE(Settings, IntervalCountRegister(i)));
+        if (family != OptionFamily::None) {
+            if (line.size() < OptionColumn)
+                line += QString(OptionColumn - line.size(), u' ');
+            line += optionCells(family, flags, reg(Settings, flagReg + channelOffset));
+        }
+        F.writeLine(line);
+    }
+
+    if (model == KvoGPSNr) {
+        // The special interval block: flag, hours, 0, minutes, seconds, count.
+        const int64_t seconds = int64_t{reg(Settings, 166)} * 3600 + int64_t{reg(Settings, 168)} * 60 + reg(Settings, 169);
+        F.writeLine(QStringLiteral(" Special Interval (SI)  :    ") + hmsFromSeconds(seconds) + QStringLiteral("  x  ") +
+                    QString::number(wordLE(Settings, 170)));
+    }
+
+    QStringList order;
+    for (int k = 0; k < IntervalOrderLength; ++k)
+        order << QString::number(reg(Settings, IntervalOrderFirstRegister + k));
+    F.writeLine(QStringLiteral(" Measurement interval sequence: ") + order.join(u'-'));
+    return ok();
+}

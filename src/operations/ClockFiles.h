@@ -1,0 +1,82 @@
+#pragma once
+// The recorder's clock as read at a connection, kept with the PC time of that moment in
+// one-record files beside the recorder's and the sequence's ID files (.CLK), and the text
+// reports written from it: connection time (.CCT), connection and drift (.CCD) and the
+// measurement's connection and drift (.MCD). The file names are RidBase or MidBase
+// (MemoryImages.h) plus the extension.
+//
+// Every file is replaced only when the new one is complete; nothing here raises. A reader
+// refuses a damaged .CLK (anything but 24 bytes with a PC time in the years 1900..9999),
+// leaves its record as it was and writes an event-log line naming the file.
+#include "platform/DateTime.h"
+
+#include <QString>
+#include <QStringList>
+#include <array>
+#include <cstdint>
+#include <optional>
+
+struct TClkRecord {
+    uint8_t Year = 0;   // two-digit year, decoded from BCD
+    uint8_t Month = 0;  // 1..12
+    uint8_t Day = 0;    // 1..31
+    uint8_t Second = 0; // 0..59
+    uint8_t Minute = 0; // 0..59
+    uint8_t Hour = 0;   // 0..23
+    uint8_t Control1 = 0;
+    uint8_t Control2 = 0;
+    uint8_t Trim = 0;
+    uint8_t ReadOk = 0;   // 1 when all three clock reads of the connection succeeded
+    TDateTime PcTime = 0; // the PC's local time when the clock was read
+
+    bool operator==(const TClkRecord&) const = default;
+};
+
+inline constexpr int ClkRecordSize = 24;
+
+// The file layout: the ten byte fields, six zero bytes, PcTime as a little-endian IEEE double.
+std::array<uint8_t, ClkRecordSize> EncodeClkRecord(const TClkRecord& Record);
+// No value unless the PC time is a finite date in the years 1900..9999.
+std::optional<TClkRecord> DecodeClkRecord(const std::array<uint8_t, ClkRecordSize>& Bytes);
+
+extern TClkRecord CurrentClk;  // the present connection (PcTime is the connection time)
+extern TClkRecord PreviousClk; // an earlier connection, for the .CCD's last-connection block
+extern bool PrevRidClkRead;
+extern bool PrevMidClkRead;
+
+// The drift result the reports print; the drift computation sets them.
+extern bool ClockDriftValid;
+extern QString ClockDriftSecondsText;
+extern QString ClockDriftPpmText;
+
+// <RidBase>.CLK / <MidBase>.CLK into CurrentClk; false (record unchanged) when the file is
+// missing or damaged.
+bool ReadRidClkFile();
+bool ReadMidClkFile();
+// The same into PreviousClk.
+bool ReadPrevRidClkFile();
+bool ReadPrevMidClkFile();
+
+// ToMid false: CurrentClk to <RidBase>.CLK, replacing the old one. ToMid true: to
+// <MidBase>.CLK only when that file does not exist (false, nothing written, when it does).
+// False on any write failure; an earlier file then stays as it was.
+bool WriteClkFile(bool ToMid);
+
+// The text files; each returns false when its file could not be written.
+bool WriteRidCctFile();
+bool WriteMidCctFile();
+// <RidBase>.CCD; with AlsoMid then <MidBase>.CCD when that file does not exist. When the RID
+// file cannot be written, neither is.
+bool WriteCcdFiles(bool AlsoMid);
+bool WriteMcdFile();
+
+// The report texts, one entry per line (every line ends with CR LF in the file).
+QStringList CctText(const QString& FileName, bool Mid);
+QStringList CcdText(const QString& FileName, bool AlsoMid);
+QStringList McdText(const QString& FileName);
+
+// Reason of the last failure: path and cause.
+QString ClockFilesErrorText();
+
+// Every variable of this module back to its start value. For tests.
+void ResetClockFiles();

@@ -1,0 +1,136 @@
+#pragma once
+// What the recorder operations do with the program-wide memory images (GlobalVariables.h)
+// and the RAM image in IoBuffer: the base names of a recorder's and a sequence's files, the
+// ID/RAM files and their write-once "x" copies, the copies between images, the CRC test and
+// the read comparison, the measurement count, the pending values and the ID header texts.
+//
+// Every register is reached through the checked accessors: a register an image does not
+// hold reads as 0 and is never written. No lock: one recorder operation runs at a time.
+#include <QString>
+#include <array>
+#include <cstdint>
+#include <span>
+
+// --- Base names and the sequence number -----------------------------------------------------
+
+// Data path + recorder name: base of the recorder's files (.RID, .CLK, .CCT, ...).
+extern QString RidBase;
+// Data path + MidSequenceText + recorder name: base of the sequence's files (.MID, .MED, ...).
+extern QString MidBase;
+extern uint16_t MidSequenceNumber; // ID registers 43 (low) and 44 (high)
+extern QString MidSequenceText;    // its decimal text
+
+// --- Measurement count results --------------------------------------------------------------
+
+extern int32_t MemoryUsedBytes;
+extern int32_t MeasurementCount;
+// The used bytes as the banked calculation left them; no other calculation sets it.
+extern int32_t ConversionByteCount;
+// Decimal text of MeasurementCount, set by the banked, model-15 and 32-bit calculations only.
+extern QString MeasurementCountText;
+// The data address as captured by the last calculation, in the order of ID registers 48..51:
+// banked models E, P, A; models 25 and 31 the 32-bit address from its low byte up, so the
+// last entry is its top byte.
+extern std::array<uint8_t, 4> ActAdrCapture;
+extern int32_t MesPackageCount; // model 33: MES packages in the memory
+extern int32_t MesByteCount;    // their bytes, 6 per package
+
+// --- Pending values: a measurement the recorder still holds in RAM -------------------------
+
+extern uint16_t PendingValue1;
+extern uint16_t PendingValue2;
+extern uint16_t PendingValue3;
+extern bool PendingValid1;
+extern bool PendingValid2;
+extern bool PendingValid3;
+
+// --- Flags the connect sequence sets and the calculations read -----------------------------
+
+extern bool PowerDownRegistered;   // the recorder registered a power-down
+extern bool Type0BurstFirmware;    // model 0 with firmware 22 or more
+extern uint8_t Type3MemoryWrapped; // register 32 for model 3 (memory recycles), else 0
+
+// --- ID header texts ------------------------------------------------------------------------
+
+struct TRidHeaderTexts {
+    QString PsnText;             // 2 characters
+    QString FirmwareVersionText; // 3
+    QString ProductionYearText;  // 2
+    QString ProductionMonthText; // 2
+    QString ProductionDayText;   // 2
+    QString CalibrationYearText; // 2
+    QString CalibrationMonthText;
+    QString CalibrationDayText;
+    QString CalibrationNumberText; // 1
+};
+extern TRidHeaderTexts RidHeaderTexts;
+
+// --- Copies (registers 1..RidLength of the current model) ----------------------------------
+
+void CopyComBufferToRid();
+void CopyComBufferToSettingsImage();
+void CopyRidToMid();
+void CopyRidToMed();
+
+// --- Files ----------------------------------------------------------------------------------
+// Each returns true when its first file was written completely. Every file is replaced only
+// when the new one is complete; a failure leaves an earlier file as it was and keeps the
+// reason (path and cause) for MemoryImagesErrorText().
+
+// RidImage 1..GetRidLength to <RidBase>.RID.
+bool WriteRidFile();
+// MidImage 1..GetRidLength to <MidBase>.MID.
+bool WriteMidFile();
+// MedImage to <MidBase>.MED, then its register dump; the "x" copy and its dump only when the
+// copy does not exist yet, so it keeps the state of the sequence's first connect.
+bool WriteMedFile();
+// IoBuffer 1..RamLength to <MidBase>.MRD and its dump; the "x" copy as for the .MED.
+bool WriteMrdFile();
+// Replaces FileName (in whatever case it exists) with Bytes only once all of them are on disk;
+// false, an earlier file untouched, otherwise (ErrorText: path and reason). Every file of the
+// recorder operations is saved through this.
+bool SaveFileAtomically(const QString& FileName, std::span<const uint8_t> Bytes,
+                        QString* ErrorText = nullptr);
+// The same folder and name with "x" in front of the name: ".../12T0123.MED" -> ".../x12T0123.MED".
+QString XCopyFileName(const QString& FileName);
+QString MemoryImagesErrorText();
+
+// --- Names and ID fields --------------------------------------------------------------------
+
+// MidSequenceNumber from RidImage 43/44, its text, and MidBase from the shell's data path.
+void MakeMidBaseName();
+// CurrentLogger's serial number from RidImage 4 (low) and 5 (high).
+void SetSerialNumberFromRid();
+// Two upper-case hexadecimal digits.
+void PsnToHexText(uint8_t B, QString& S);
+void BuildRidHeaderTexts();
+
+// --- Tests ----------------------------------------------------------------------------------
+
+// The ID-memory CRC of RidReadImage equals the word stored at the model's CrcPos; false when
+// the image is too short to hold either.
+bool CheckRidCrc();
+// SettingsImage and RidReadImage agree in registers 1..RidLength (false when either lacks one).
+bool CompareRidReads();
+
+// --- Measurement count (the data address is read from the RAM image in IoBuffer) ------------
+
+void CalcMeasCountBanked();
+void CalcMeasCountFlashF();    // model 15
+void CalcMeasCount32Bit();     // models 25 and 31
+void CalcMeasCountHeartRate(); // models 23, 26, 29
+void CalcMeasCountVriskTx();   // model 33
+// The count from a stored image: its address registers go to IoBuffer first.
+void CalcMeasCountFromImage(std::span<const uint8_t> Image);
+
+// --- Pending values and RAM state -----------------------------------------------------------
+
+void ClearRamPendingValues();
+void ReadRamPendingValue1(); // RAM bytes 80/81
+void ReadRamPendingValue2(); // RAM bytes 84/85
+void ReadRamPendingValue3(); // RAM bytes 82/83
+// The captured address and the live state registers of the RAM image into RidImage.
+void CopyRamStateToRid();
+
+// Every variable of this module back to its start value. For tests.
+void ResetMemoryImages();

@@ -1,0 +1,294 @@
+#include "operations/ClockFiles.h"
+
+#include "core/EventLog.h"
+#include "operations/MemoryImages.h"
+#include "platform/AppPaths.h"
+#include "support/FakeShellServices.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstring>
+#include <limits>
+#include <sys/resource.h>
+
+namespace {
+
+const QString D52 = "\t----------------------------------------------------";
+const QString D42 = "\t------------------------------------------";
+const QString D60 = "\t------------------------------------------------------------";
+
+// Makes every write beyond Bytes fail the way a full disk does (root ignores permissions).
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        getrlimit(RLIMIT_FSIZE, &old_);
+        oldHandler_ = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = old_;
+        limit.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit() {
+        setrlimit(RLIMIT_FSIZE, &old_);
+        std::signal(SIGXFSZ, oldHandler_);
+    }
+
+private:
+    rlimit old_{};
+    void (*oldHandler_)(int) = nullptr;
+};
+
+QByteArray readFile(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void writeFile(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+QByteArray lines(const QStringList& list) {
+    return (list.join("\r\n") + "\r\n").toLatin1();
+}
+
+// 2024-03-15 is day 45366 (2024-01-01 = 45292, + 31 + 29 + 14).
+TDateTime at(int h, int n, int s) {
+    return 45366 + (h * 3600 + n * 60 + s) / 86400.0;
+}
+
+class ClockFilesTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ResetClockFiles();
+        ResetMemoryImages();
+        AppPaths::setRoot(dir.path());
+        shell.dataPath = dir.path() + "/";
+        RidBase = dir.path() + "/T0123";
+        MidBase = dir.path() + "/12T0123";
+        SetNowFunction([] { return at(14, 31, 0); });
+    }
+    void TearDown() override {
+        ResetNowFunction();
+        AppPaths::reset();
+        ResetClockFiles();
+        ResetMemoryImages();
+    }
+
+    static TClkRecord sample() {
+        TClkRecord r;
+        r.Year = 24;
+        r.Month = 3;
+        r.Day = 15;
+        r.Second = 5;
+        r.Minute = 30;
+        r.Hour = 14;
+        r.Control1 = 0x20;
+        r.Control2 = 0x08;
+        r.Trim = 0x85;
+        r.ReadOk = 1;
+        r.PcTime = at(14, 30, 5);
+        return r;
+    }
+
+    QTemporaryDir dir;
+    FakeShellServices shell;
+};
+
+TEST_F(ClockFilesTest, HandMadeRecordRoundTrips) {
+    const QByteArray fixture = readFile(QStringLiteral(PANTRELL_TEST_DATA) + "/clock-record.CLK");
+    ASSERT_EQ(fixture.size(), 24);
+    writeFile(RidBase + ".CLK", fixture);
+
+    ASSERT_TRUE(ReadRidClkFile());
+    EXPECT_EQ(CurrentClk, sample());
+    ASSERT_TRUE(ReadPrevRidClkFile());
+    EXPECT_EQ(PreviousClk, sample());
+
+    QFile::remove(RidBase + ".CLK");
+    ASSERT_TRUE(WriteClkFile(false));
+    EXPECT_EQ(readFile(RidBase + ".CLK"), fixture);
+    // The record written over an existing file replaces it.
+    CurrentClk.Trim = 7;
+    ASSERT_TRUE(WriteClkFile(false));
+    EXPECT_EQ(static_cast<uint8_t>(readFile(RidBase + ".CLK")[8]), 7);
+}
+
+TEST_F(ClockFilesTest, MidClockFileIsWrittenOnce) {
+    CurrentClk = sample();
+    ASSERT_TRUE(WriteClkFile(true));
+    const QByteArray first = readFile(MidBase + ".CLK");
+    CurrentClk.PcTime = at(15, 0, 0);
+    EXPECT_FALSE(WriteClkFile(true));
+    EXPECT_EQ(readFile(MidBase + ".CLK"), first);
+    ASSERT_TRUE(ReadMidClkFile());
+    EXPECT_EQ(CurrentClk, sample());
+}
+
+TEST_F(ClockFilesTest, DamagedOrMissingFilesAreRefusedByEveryReader) {
+    const QByteArray good = readFile(QStringLiteral(PANTRELL_TEST_DATA) + "/clock-record.CLK");
+    auto withTime = [&](double t) {
+        QByteArray b = good;
+        std::memcpy(b.data() + 16, &t, 8);
+        return b;
+    };
+    const QByteArray damaged[] = {
+        QByteArray(),
+        good.left(23),
+        good + '\0',
+        withTime(std::numeric_limits<double>::quiet_NaN()),
+        withTime(std::numeric_limits<double>::infinity()),
+        withTime(-1000), // 1897
+        withTime(1e300), // far beyond 9999
+        withTime(3e6),   // year 10113
+    };
+    struct Reader {
+        bool (*read)();
+        bool mid;
+        TClkRecord* record;
+    };
+    const Reader readers[] = {{ReadRidClkFile, false, &CurrentClk},
+                              {ReadMidClkFile, true, &CurrentClk},
+                              {ReadPrevRidClkFile, false, &PreviousClk},
+                              {ReadPrevMidClkFile, true, &PreviousClk}};
+    for (const Reader& r : readers) {
+        const QString name = (r.mid ? MidBase : RidBase) + ".CLK";
+        QFile::remove(name);
+        *r.record = sample();
+        EXPECT_FALSE(r.read()); // missing
+        for (const QByteArray& bytes : damaged) {
+            writeFile(name, bytes);
+            EXPECT_FALSE(r.read()) << bytes.size();
+            EXPECT_EQ(*r.record, sample());
+        }
+        QFile::remove(name);
+    }
+    const QByteArray log = readFile(EventLog::LogFileName());
+    EXPECT_TRUE(log.contains(QFileInfo(RidBase + ".CLK").fileName().toLatin1())) << log.toStdString();
+    EXPECT_TRUE(log.contains(QFileInfo(MidBase + ".CLK").fileName().toLatin1()));
+}
+
+TEST_F(ClockFilesTest, CctGoldenText) {
+    CurrentClk = sample();
+    ASSERT_TRUE(WriteRidCctFile());
+    ASSERT_TRUE(WriteMidCctFile());
+    for (bool mid : {false, true}) {
+        const QString name = (mid ? MidBase : RidBase) + ".CCT";
+        EXPECT_EQ(readFile(name), lines({
+                                      "\tFilename: " + name,
+                                      "\tPantrell (test)",
+                                      "\tDate & Time: 2024-03-15 14:31:00",
+                                      D52,
+                                      "",
+                                      mid ? "\tMID connection time and recorder CLK data"
+                                          : "\tRID connection time and recorder CLK data",
+                                      D42,
+                                      "\tPC-connetion time: 2024-03-15 14:30:05",
+                                      "\tCLK-Year reg.    : 24",
+                                      "\tCLK-Month reg.   : 3",
+                                      "\tCLK-Day reg.     : 15",
+                                      "\tCLK-Hour reg.    : 14",
+                                      "\tCLK-Minute reg.  : 30",
+                                      "\tCLK-Second reg.  : 5",
+                                      "\tCLK-Contr1 reg.  : 32",
+                                      "\tCLK-Contr2 reg.  : 8",
+                                      "\tCLK-Trim reg.    : 133",
+                                  }));
+    }
+}
+
+// The connect sequence's order of calls at a connection with data in the recorder.
+void connectWithData(const TClkRecord& clock) {
+    PrevRidClkRead = ReadPrevRidClkFile();
+    CurrentClk = clock;
+    ASSERT_TRUE(WriteClkFile(false));
+    ASSERT_TRUE(WriteRidCctFile());
+    PrevMidClkRead = ReadPrevMidClkFile();
+    WriteClkFile(true);
+    ASSERT_TRUE(WriteMidCctFile());
+    ASSERT_TRUE(WriteCcdFiles(true));
+}
+
+TEST_F(ClockFilesTest, SecondConnectionShowsTheFirstInTheLastConnectionBlock) {
+    const QStringList head{"", "\tPantrell (test)", "\tDate & Time: 2024-03-15 14:31:00", D52};
+    auto expected = [&](const QString& name, const QStringList& body) {
+        QStringList all = head;
+        all[0] = "\tFilename: " + name;
+        return lines(all + body);
+    };
+    const QString ridCcd = RidBase + ".CCD";
+    const QString midCcd = MidBase + ".CCD";
+
+    connectWithData(sample());
+    const QStringList current{"", "\tCurrent connection time and recorder CLK data", D42,
+                              "\tPC-connetion time: 2024-03-15 14:30:05"};
+    EXPECT_EQ(readFile(ridCcd), expected(ridCcd, current));
+    EXPECT_EQ(readFile(midCcd), expected(midCcd, current));
+    const QByteArray firstMidCcd = readFile(midCcd);
+
+    TClkRecord second = sample();
+    second.PcTime = at(16, 45, 10);
+    connectWithData(second);
+    const QStringList both{"",  "\tLast connection time and recorder CLK data",
+                           D42, "\tPC-connetion time: 2024-03-15 14:30:05",
+                           "",  "\tCurrent connection time and recorder CLK data",
+                           D42, "\tPC-connetion time: 2024-03-15 16:45:10"};
+    EXPECT_EQ(readFile(ridCcd), expected(ridCcd, both));
+    EXPECT_EQ(readFile(midCcd), firstMidCcd); // only written when missing
+}
+
+TEST_F(ClockFilesTest, DriftBlockOnlyWhenValid) {
+    CurrentClk = sample();
+    const QString mcd = MidBase + ".MCD";
+    const QStringList body{"\tFilename: " + mcd,
+                           "\tPantrell (test)",
+                           "\tDate & Time: 2024-03-15 14:31:00",
+                           D52,
+                           "",
+                           "\tMID connection time and recorder CLK data",
+                           D42,
+                           "\tPC-connetion time: 2024-03-15 14:30:05"};
+    ClockDriftSecondsText = "-12";
+    ClockDriftPpmText = "3";
+    ASSERT_TRUE(WriteMcdFile());
+    EXPECT_EQ(readFile(mcd), lines(body));
+
+    ClockDriftValid = true;
+    ASSERT_TRUE(WriteMcdFile());
+    const QStringList drift{"", "\tDrift calculations based on Recorder-Meas.Time v.s. PC-time\"", D60,
+                            "\tRecorder clock drift [sec]    : -12", "\tRecorder clock drift [ppm]    : 3"};
+    EXPECT_EQ(readFile(mcd), lines(body + drift));
+
+    ASSERT_TRUE(WriteCcdFiles(false));
+    EXPECT_TRUE(readFile(RidBase + ".CCD").endsWith(lines(drift)));
+    EXPECT_FALSE(QFile::exists(MidBase + ".CCD"));
+}
+
+TEST_F(ClockFilesTest, FailedWritesKeepOldFilesAndWriteNoMidCcd) {
+    CurrentClk = sample();
+    ASSERT_TRUE(WriteClkFile(false));
+    ASSERT_TRUE(WriteRidCctFile());
+    ASSERT_TRUE(WriteCcdFiles(false));
+    const QByteArray oldClk = readFile(RidBase + ".CLK");
+    const QByteArray oldCct = readFile(RidBase + ".CCT");
+    const QByteArray oldCcd = readFile(RidBase + ".CCD");
+    CurrentClk.PcTime = at(18, 0, 0);
+    {
+        FileSizeLimit limit(16);
+        EXPECT_FALSE(WriteClkFile(false));
+        EXPECT_FALSE(WriteRidCctFile());
+        EXPECT_FALSE(WriteCcdFiles(true));
+    }
+    EXPECT_FALSE(ClockFilesErrorText().isEmpty());
+    EXPECT_EQ(readFile(RidBase + ".CLK"), oldClk);
+    EXPECT_EQ(readFile(RidBase + ".CCT"), oldCct);
+    EXPECT_EQ(readFile(RidBase + ".CCD"), oldCcd);
+    EXPECT_FALSE(QFile::exists(MidBase + ".CCD"));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 3);
+}
+
+} // namespace

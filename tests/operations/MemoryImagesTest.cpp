@@ -1,0 +1,559 @@
+#include "operations/MemoryImages.h"
+
+#include "core/Checksums.h"
+#include "core/CurrentLogger.h"
+#include "core/GlobalVariables.h"
+#include "link/Com4.h"
+#include "support/FakeShellServices.h"
+#include "support/RecordingPresenter.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <sys/resource.h>
+
+namespace {
+
+// Makes every write beyond Bytes fail the way a full disk does (root ignores permissions).
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        getrlimit(RLIMIT_FSIZE, &old_);
+        oldHandler_ = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = old_;
+        limit.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit() {
+        setrlimit(RLIMIT_FSIZE, &old_);
+        std::signal(SIGXFSZ, oldHandler_);
+    }
+
+private:
+    rlimit old_{};
+    void (*oldHandler_)(int) = nullptr;
+};
+
+QByteArray readFile(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+QByteArray registers(std::span<const uint8_t> image, int count) {
+    return QByteArray(reinterpret_cast<const char*>(image.data() + 1), count);
+}
+
+void fillPattern(std::vector<uint8_t>& image, int seed) {
+    for (std::size_t i = 1; i < image.size(); ++i)
+        image[i] = static_cast<uint8_t>(i * 7 + static_cast<std::size_t>(seed));
+}
+
+class MemoryImagesTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ResetGlobalVariables();
+        ResetMemoryImages();
+        EditionIndex = 2;
+        presenter = RecordingPresenter::Install();
+        shell.dataPath = dir.path() + "/";
+        useModel(KvoBrivoNr, 14);
+    }
+    void TearDown() override {
+        ResetMessagePresenter();
+        ResetCurrentLogger();
+        ResetMemoryImages();
+        ResetCom4ForTests();
+        ResetGlobalVariables();
+    }
+
+    static void useModel(TLoggerType model, uint8_t firmware) {
+        RArrayOfLoggerType all;
+        for (int m = 0; m < LoggerTypeCount; ++m)
+            all.push_back(ToLoggerType(m));
+        CreateCurrentLogger(all);
+        CurrentLogger->SetLoggerType(model);
+        CurrentLogger->Firmware = firmware;
+        CurrentLogger->SetSerialNumber(123);
+        CurrentLogger->UpdateRecorderName();
+        ResetGlobalVariables();
+        ResetMemoryImages();
+        EditionIndex = 2;
+        ResizeMemoryImages(model);
+        SizeIoBuffer(model);
+    }
+    static void setAddress(int e, int p, int a) {
+        IoBuffer[48] = static_cast<uint8_t>(e);
+        IoBuffer[49] = static_cast<uint8_t>(p);
+        IoBuffer[50] = static_cast<uint8_t>(a);
+    }
+
+    QTemporaryDir dir;
+    FakeShellServices shell;
+    std::shared_ptr<RecordingPresenter> presenter;
+};
+
+TEST_F(MemoryImagesTest, BankedCountFollowsBankMapAndLayout) {
+    // B = 0x7fff below the 64K firmware (0xffff from it); F = B - L with the ID memory in
+    // bank 0 (model 2: L 319, F 32448; model 0: L 209, F 32558); Addr = 256P + A - 1.
+    struct Case {
+        TLoggerType model;
+        uint8_t firmware;
+        int e, p, a;
+        int used, count;
+    };
+    const Case cases[] = {
+        {KvoBrivoNr, 14, 0, 0x01, 0x40, 0, 0},             // 319 - 319
+        {KvoBrivoNr, 14, 0, 0x01, 0x52, 18, 6},            // 337 - 319, 18 / 3
+        {KvoBrivoNr, 14, 0, 0, 0, 0, 0},                   // -1 - 319 clamps to 0
+        {KvoBrivoNr, 14, 1, 0, 1, 32448, 10816},           // F + 0
+        {MoorlinMiniNr, 17, 1, 0, 1, 32556, 21704},        // F + 0 - 2; 32556 / 1.5
+        {KvoBrivoNr, 14, 2, 0, 1, 65214, 21738},           // B + F - 1
+        {MoorlinMiniNr, 17, 2, 0, 1, 65322, 43548},        // 32767 + 32558 - 3
+        {KvoBrivoNr, 14, 3, 0, 1, 97980, 32660},           // 2B + F - 2
+        {KvoBrivoNr, 14, 5, 0, 1, 163512, 54504},          // 4B + F - 4
+        {MoorlinMiniNr, 17, 5, 0, 1, 163622, 109081},      // 4B + 32558 - 4; 163622 / 1.5
+        {KvoBrivoNr, 16, 1, 0, 1, 65216, 21738},           // 64K: F = 65535 - 319
+        {KvoBrivoNr, 14, 31, 0xff, 0xff, 1080962, 360320}, // 30B + F + 65534 - 30
+        {KvoBrivoNr, 14, 32, 0, 1, 0, 0},                  // beyond the bank chain
+        {ltHoarim, 1, 1, 0, 1, 0, 0},                      // no image, no bytes per measurement
+    };
+    for (const Case& c : cases) {
+        useModel(c.model, c.firmware);
+        setAddress(c.e, c.p, c.a);
+        CalcMeasCountBanked();
+        const std::string label = "model " + std::to_string(c.model) + " E" + std::to_string(c.e);
+        EXPECT_EQ(MemoryUsedBytes, c.used) << label;
+        EXPECT_EQ(ConversionByteCount, c.used) << label;
+        EXPECT_EQ(MeasurementCount, c.count) << label;
+        EXPECT_EQ(MeasurementCountText, QString::number(c.count)) << label;
+    }
+    EXPECT_EQ(presenter->CallCount(), 0u);
+}
+
+TEST_F(MemoryImagesTest, BankedCountCorrections) {
+    // Base: model 2, E0 P1 A0x52 gives 18 bytes, 6 measurements.
+    auto count = [](auto prepare) {
+        useModel(KvoBrivoNr, 14);
+        setAddress(0, 1, 0x52);
+        prepare();
+        CalcMeasCountBanked();
+        return MeasurementCount;
+    };
+    EXPECT_EQ(count([] {}), 6);
+    EXPECT_EQ(count([] {
+                  CurrentLogger->ConnectedTVariant = true;
+                  VariantIndex = 1;
+              }),
+              12);
+    EXPECT_EQ(count([] {
+                  CurrentLogger->ConnectedTVariant = true;
+                  VariantIndex = 3;
+              }),
+              6);
+    EXPECT_EQ(count([] {
+                  CurrentLogger->ConnectedTVariant = true;
+                  VariantIndex = 1;
+                  EditionIndex = 3;
+              }),
+              6);
+    EXPECT_EQ(count([] { PendingValid1 = true; }), 7);
+    EXPECT_EQ(count([] { PendingValid2 = true; }), 7);
+    EXPECT_EQ(count([] { PendingValid3 = true; }), 6);
+
+    // Model 6, T variant: E0 P3 A0 -> 767 - 731 = 36 bytes, count 36 div 3 = 12.
+    useModel(KvoCTDNr, 8);
+    CurrentLogger->ConnectedTVariant = true;
+    VariantIndex = 1;
+    setAddress(0, 3, 0);
+    CalcMeasCountBanked();
+    EXPECT_EQ(MemoryUsedBytes, 36);
+    EXPECT_EQ(MeasurementCount, 12);
+
+    // Model 6 with the old ID layout: L = 475, so E0 P2 A0 -> 511 - 475 = 36; 36 / 4.5 = 8.
+    useModel(KvoCTDNr, 7);
+    OldRidLayoutFlags[0] = true;
+    setAddress(0, 2, 0);
+    CalcMeasCountBanked();
+    EXPECT_EQ(MemoryUsedBytes, 36);
+    EXPECT_EQ(MeasurementCount, 8);
+
+    // Model 3 whose memory wrapped reports the whole memory.
+    useModel(KvoBrivoRNr, 14);
+    Type3MemoryWrapped = 2;
+    setAddress(0, 1, 0x52);
+    CalcMeasCountBanked();
+    EXPECT_EQ(MemoryUsedBytes, LoggerTypeTable[KvoBrivoRNr].MemoryBytes);
+    EXPECT_EQ(MeasurementCount, LoggerTypeTable[KvoBrivoRNr].MemoryMeasurements);
+    EXPECT_EQ(ConversionByteCount, 18);
+
+    // Model 0 burst firmware halves: E1 P0 A1 -> 32556 bytes, 16278 measurements.
+    useModel(MoorlinMiniNr, 22);
+    Type0BurstFirmware = true;
+    setAddress(1, 0, 1);
+    CalcMeasCountBanked();
+    EXPECT_EQ(MeasurementCount, 16278);
+}
+
+TEST_F(MemoryImagesTest, CorruptedAddressGivesZeroAndTheBox) {
+    for (bool online : {false, true}) {
+        useModel(KvoBrivoNr, 14);
+        ConversionByteCount = 999;
+        PowerDownRegistered = true;
+        RecorderOnline = online;
+        setAddress(0, 1, 0x00); // raw 256 <= 319
+        presenter = RecordingPresenter::Install();
+        CalcMeasCountBanked();
+        EXPECT_EQ(MemoryUsedBytes, 0);
+        EXPECT_EQ(MeasurementCount, 0);
+        EXPECT_EQ(ConversionByteCount, 0);
+        ASSERT_EQ(presenter->CallCount(), 1u);
+        const auto call = presenter->Calls().front();
+        EXPECT_EQ(call.Caption, online ? "Error in RID" : "Error in MID");
+        EXPECT_EQ(call.Text,
+                  online ? "The data file size registers\rin the RID-file are corrupted\r"
+                           "There may be data in the recorder\rPlease try to retreive the whole eeprom file"
+                         : "The data file size registers\rin the RID-file are corrupted\r");
+    }
+}
+
+TEST_F(MemoryImagesTest, CountVariants) {
+    // Model 15: 65536E + 256P + A - 512; bytes per measurement 3.
+    useModel(KvoBrivoFNr, 14);
+    setAddress(0, 1, 0xff);
+    CalcMeasCountFlashF();
+    EXPECT_EQ(MemoryUsedBytes, 0);
+    EXPECT_EQ(MeasurementCount, 0);
+    setAddress(1, 0, 0x20); // 65056 bytes, 21685 measurements
+    CalcMeasCountFlashF();
+    EXPECT_EQ(MemoryUsedBytes, 65056);
+    EXPECT_EQ(MeasurementCountText, "21685");
+    PendingValid1 = true;
+    CalcMeasCountFlashF();
+    EXPECT_EQ(MemoryUsedBytes, 65059);
+    EXPECT_EQ(MeasurementCount, 21686);
+
+    // Models 25/31: little-endian address at RAM 293..296; 10 bytes per measurement.
+    useModel(MoorlinCTDnr, 5);
+    IoBuffer[293] = 0x10;
+    IoBuffer[294] = 0x27; // 10000
+    CalcMeasCount32Bit();
+    EXPECT_EQ(MemoryUsedBytes, 10000);
+    EXPECT_EQ(MeasurementCount, 1000);
+    IoBuffer[335] = 2;
+    IoBuffer[320] = 1; // second chip: + 33554432
+    CalcMeasCount32Bit();
+    EXPECT_EQ(MemoryUsedBytes, 33564432);
+    EXPECT_EQ(MeasurementCount, 3356443);
+    CurrentLogger->ConnectedTVariant = true;
+    CalcMeasCount32Bit();
+    EXPECT_EQ(MeasurementCount, 33564432 / 8);
+    IoBuffer[335] = 0;
+    IoBuffer[296] = 0x80; // negative
+    CalcMeasCount32Bit();
+    EXPECT_EQ(MemoryUsedBytes, 0);
+    EXPECT_EQ(MeasurementCount, 0);
+    EXPECT_EQ(ActAdrCapture, (std::array<uint8_t, 4>{0x10, 0x27, 0, 0x80}));
+
+    // Heart-rate model 23: bank 0x8000 below firmware 11, 0x10000 from it; below 3 is 0.
+    struct Hr {
+        uint8_t firmware;
+        int e, p, a, used;
+    };
+    for (const Hr& c : {Hr{10, 0, 0, 2, 0}, Hr{10, 0, 1, 0, 256}, Hr{10, 1, 0, 3, 32771},
+                        Hr{11, 1, 0, 3, 65539}, Hr{11, 2, 0, 3, 0}}) {
+        useModel(KvoHeartNr, c.firmware);
+        setAddress(c.e, c.p, c.a);
+        CalcMeasCountHeartRate();
+        EXPECT_EQ(MemoryUsedBytes, c.used) << c.e;
+        EXPECT_EQ(MeasurementCount, c.used / 3) << c.e;
+    }
+
+    // Model 33: the MES packages come from RAM 108/109.
+    useModel(VriskTxNr, 1);
+    setAddress(0, 1, 0);
+    IoBuffer[108] = 5;
+    IoBuffer[109] = 1;
+    CalcMeasCountVriskTx();
+    EXPECT_EQ(MeasurementCount, 85);
+    EXPECT_EQ(MesPackageCount, 261);
+    EXPECT_EQ(MesByteCount, 1566);
+}
+
+TEST_F(MemoryImagesTest, CountFromStoredImage) {
+    useModel(PTFumaroNr, 1); // 48 + 256 * 49 + 65536 * 50, 8 bytes per measurement
+    MidImage[48] = 0;
+    MidImage[49] = 1;
+    MidImage[50] = 2;
+    CalcMeasCountFromImage(MidImage);
+    EXPECT_EQ(MemoryUsedBytes, 131328);
+    EXPECT_EQ(MeasurementCount, 16416);
+
+    useModel(MoorlinTDNr, 1); // image 48..51 is the 32-bit address; 6 bytes per measurement
+    MidImage[48] = 0x60;
+    MidImage[49] = 0xEA; // 60000
+    CalcMeasCountFromImage(MidImage);
+    EXPECT_EQ(IoBuffer[293], 0x60);
+    EXPECT_EQ(MeasurementCount, 10000);
+
+    useModel(KvoBrivoRNr, 14);
+    MidImage[32] = 1;
+    CalcMeasCountFromImage(MidImage);
+    EXPECT_EQ(Type3MemoryWrapped, 1);
+    EXPECT_EQ(MeasurementCount, LoggerTypeTable[KvoBrivoRNr].MemoryMeasurements);
+
+    useModel(KvoBrivoNr, 14);
+    MidImage[48] = 0;
+    MidImage[49] = 1;
+    MidImage[50] = 0x52;
+    CalcMeasCountFromImage(MidImage);
+    EXPECT_EQ(Type3MemoryWrapped, 0);
+    EXPECT_EQ(MeasurementCount, 6);
+
+    useModel(ltHoarim, 1); // empty images and buffer: nothing read, nothing written
+    CalcMeasCountFromImage(MidImage);
+    EXPECT_EQ(MeasurementCount, 0);
+}
+
+TEST_F(MemoryImagesTest, PendingValuesNeedFlagRangeAndNoPowerDown) {
+    struct Case {
+        int value;
+        bool valid;
+    };
+    const Case cases[] = {{100, false}, {101, true}, {3999, true}, {4000, false}, {0, false}};
+    struct Slot {
+        int low;
+        void (*read)();
+        uint16_t* value;
+        bool* valid;
+    };
+    const Slot pendingSlots[] = {{80, ReadRamPendingValue1, &PendingValue1, &PendingValid1},
+                                 {84, ReadRamPendingValue2, &PendingValue2, &PendingValid2},
+                                 {82, ReadRamPendingValue3, &PendingValue3, &PendingValid3}};
+    for (const Slot& s : pendingSlots) {
+        for (const Case& c : cases) {
+            std::fill(IoBuffer.begin(), IoBuffer.end(), uint8_t{0});
+            IoBuffer[55] = 0x40; // FlagReg of model 2
+            IoBuffer[static_cast<std::size_t>(s.low)] = static_cast<uint8_t>(c.value & 0xff);
+            IoBuffer[static_cast<std::size_t>(s.low + 1)] = static_cast<uint8_t>(c.value >> 8);
+            s.read();
+            EXPECT_EQ(*s.valid, c.valid) << s.low << " " << c.value;
+            EXPECT_EQ(*s.value, c.valid ? c.value : 0) << s.low << " " << c.value;
+        }
+        IoBuffer[55] = 0xBF; // every flag but 0x40
+        s.read();
+        EXPECT_FALSE(*s.valid);
+        IoBuffer[55] = 0x40;
+        PowerDownRegistered = true;
+        s.read();
+        EXPECT_FALSE(*s.valid);
+        PowerDownRegistered = false;
+    }
+    ClearRamPendingValues();
+    EXPECT_FALSE(PendingValid1 || PendingValid2 || PendingValid3);
+}
+
+TEST_F(MemoryImagesTest, CrcTestAndReadCompare) {
+    // Model 2 protects registers 1-15, 61-132 and 140-319 with CCITT steps from 0.
+    fillPattern(RidReadImage, 3);
+    uint16_t crc = 0;
+    for (int r = 1; r <= 319; ++r)
+        if (r <= 15 || (r >= 61 && r <= 132) || r >= 140)
+            crc = Crc16CcittStep(RidReadImage[static_cast<std::size_t>(r)], crc);
+    RidReadImage[30] = static_cast<uint8_t>(crc & 0xff);
+    RidReadImage[31] = static_cast<uint8_t>(crc >> 8);
+    EXPECT_TRUE(CheckRidCrc());
+    RidReadImage[20] ^= 0xff; // not covered
+    EXPECT_TRUE(CheckRidCrc());
+    RidReadImage[319] ^= 0x01;
+    EXPECT_FALSE(CheckRidCrc());
+
+    SettingsImage = RidReadImage;
+    EXPECT_TRUE(CompareRidReads());
+    SettingsImage[319] ^= 0x01;
+    EXPECT_FALSE(CompareRidReads());
+    SettingsImage = RidReadImage;
+    SettingsImage.pop_back(); // one register short
+    EXPECT_FALSE(CompareRidReads());
+
+    useModel(ltHoarim, 1);
+    EXPECT_FALSE(CheckRidCrc());
+}
+
+TEST_F(MemoryImagesTest, CopiesStopAtRidLength) {
+    fillPattern(IoBuffer, 1); // 349 RAM bytes, 319 ID registers
+    CopyComBufferToRid();
+    CopyComBufferToSettingsImage();
+    EXPECT_EQ(RidImage.size(), 320u);
+    EXPECT_EQ(registers(RidImage, 319), registers(IoBuffer, 319));
+    EXPECT_EQ(SettingsImage, RidImage);
+    CopyRidToMid();
+    CopyRidToMed();
+    EXPECT_EQ(MidImage, RidImage);
+    EXPECT_EQ(MedImage, RidImage);
+    EXPECT_EQ(RidImage[0], 0);
+
+    useModel(ltHoarim, 1);
+    CopyComBufferToRid();
+    CopyRidToMid();
+    EXPECT_EQ(RidImage.size(), 1u);
+}
+
+TEST_F(MemoryImagesTest, BaseNamesHeaderTextsAndSerial) {
+    RidImage[43] = 0x39;
+    RidImage[44] = 0x30; // 12345
+    RidImage[4] = 0xD2;
+    RidImage[5] = 0x04; // 1234
+    MakeMidBaseName();
+    EXPECT_EQ(MidSequenceNumber, 12345);
+    EXPECT_EQ(MidSequenceText, "12345");
+    EXPECT_EQ(MidBase, dir.path() + "/12345" + CurrentLogger->RecorderName);
+    SetSerialNumberFromRid();
+    EXPECT_EQ(CurrentLogger->SerialNumber, 1234u);
+    EXPECT_EQ(XCopyFileName("/data/12T0123.MED"), "/data/x12T0123.MED");
+
+    struct Case {
+        std::vector<std::pair<int, uint8_t>> regs;
+        TRidHeaderTexts texts;
+    };
+    const Case cases[] = {
+        {{{3, 0x0a}, {9, 14}, {8, 24}, {7, 3}, {6, 31}, {14, 99}, {13, 12}, {12, 1}, {15, 7}},
+         {"0A", "14", "24", "3", "31", "99", "12", "1", "7"}},
+        {{{3, 0xff}, {9, 255}, {8, 100}, {7, 13}, {6, 32}, {14, 200}, {13, 0}, {12, 0}, {15, 123}},
+         {"FF", "255", "0", "01", "01", "0", "01", "01", "1"}},
+    };
+    for (const Case& c : cases) {
+        for (const auto& [r, v] : c.regs)
+            RidImage[static_cast<std::size_t>(r)] = v;
+        BuildRidHeaderTexts();
+        const TRidHeaderTexts& t = RidHeaderTexts;
+        const QStringList got{t.PsnText,
+                              t.FirmwareVersionText,
+                              t.ProductionYearText,
+                              t.ProductionMonthText,
+                              t.ProductionDayText,
+                              t.CalibrationYearText,
+                              t.CalibrationMonthText,
+                              t.CalibrationDayText,
+                              t.CalibrationNumberText};
+        const TRidHeaderTexts& e = c.texts;
+        const QStringList want{e.PsnText,
+                               e.FirmwareVersionText,
+                               e.ProductionYearText,
+                               e.ProductionMonthText,
+                               e.ProductionDayText,
+                               e.CalibrationYearText,
+                               e.CalibrationMonthText,
+                               e.CalibrationDayText,
+                               e.CalibrationNumberText};
+        EXPECT_EQ(got, want);
+    }
+}
+
+TEST_F(MemoryImagesTest, RamStateCopy) {
+    fillPattern(IoBuffer, 5);
+    setAddress(1, 2, 3);
+    CalcMeasCountBanked();
+    CopyRamStateToRid();
+    EXPECT_EQ(RidImage[48], 1);
+    EXPECT_EQ(RidImage[49], 2);
+    EXPECT_EQ(RidImage[50], 3);
+    for (int r : {51, 52, 53, 54})
+        EXPECT_EQ(RidImage[static_cast<std::size_t>(r)], IoBuffer[static_cast<std::size_t>(r)]) << r;
+
+    useModel(MoorlinMiniNr, 17); // the Moorlin layout keeps 51, 52, 54
+    fillPattern(IoBuffer, 5);
+    CopyRamStateToRid();
+    EXPECT_EQ(RidImage[53], IoBuffer[53]);
+    for (int r : {51, 52, 54})
+        EXPECT_EQ(RidImage[static_cast<std::size_t>(r)], 0) << r;
+
+    useModel(MoorlinCTDnr, 5);
+    IoBuffer[296] = 0x01;
+    CalcMeasCount32Bit();
+    CopyRamStateToRid();
+    EXPECT_EQ(RidImage[51], 0x01);
+}
+
+TEST_F(MemoryImagesTest, IdAndRamFilesAreByteExact) {
+    RidBase = dir.path() + "/T0123";
+    MidBase = dir.path() + "/12T0123";
+    fillPattern(RidImage, 1);
+    fillPattern(MidImage, 2);
+    fillPattern(IoBuffer, 3);
+    ASSERT_TRUE(WriteRidFile());
+    ASSERT_TRUE(WriteMidFile());
+    ASSERT_TRUE(WriteMrdFile());
+    EXPECT_EQ(readFile(RidBase + ".RID"), registers(RidImage, 319));
+    EXPECT_EQ(readFile(MidBase + ".MID"), registers(MidImage, 319));
+    EXPECT_EQ(readFile(MidBase + ".MRD"), registers(IoBuffer, 349));
+    EXPECT_EQ(readFile(dir.path() + "/x12T0123.MRD"), registers(IoBuffer, 349));
+
+    // Old layouts write the shorter length.
+    struct Old {
+        TLoggerType model;
+        int flag;
+        int length;
+    };
+    for (const Old& o : {Old{KvoCTDNr, 0, 475}, Old{KvoMagneticNr, 1, 575}, Old{MoorlinGTnr, 3, 397}}) {
+        useModel(o.model, 1);
+        RidBase = dir.path() + "/T0123";
+        OldRidLayoutFlags[static_cast<std::size_t>(o.flag)] = true;
+        fillPattern(RidImage, o.length);
+        ASSERT_TRUE(WriteRidFile());
+        EXPECT_EQ(readFile(RidBase + ".RID"), registers(RidImage, o.length)) << o.model;
+    }
+
+    RidBase.clear();
+    EXPECT_FALSE(WriteRidFile());
+    EXPECT_FALSE(MemoryImagesErrorText().isEmpty());
+}
+
+TEST_F(MemoryImagesTest, XCopiesAreWrittenOnce) {
+    MidBase = dir.path() + "/12T0123";
+    const QString med = MidBase + ".MED";
+    const QString xMed = dir.path() + "/x12T0123.MED";
+    fillPattern(MedImage, 1);
+    const QByteArray first = registers(MedImage, 319);
+    ASSERT_TRUE(WriteMedFile());
+    fillPattern(MedImage, 2);
+    ASSERT_TRUE(WriteMedFile());
+    EXPECT_EQ(readFile(med), registers(MedImage, 319));
+    EXPECT_EQ(readFile(xMed), first);
+    // Each written file has its register dump.
+    for (const char* dump : {"12T0123.MET", "x12T0123.MET"})
+        EXPECT_TRUE(QFile::exists(dir.filePath(dump))) << dump;
+
+    fillPattern(IoBuffer, 4);
+    ASSERT_TRUE(WriteMrdFile());
+    for (const char* dump : {"12T0123.MRT", "x12T0123.MRT"})
+        EXPECT_TRUE(QFile::exists(dir.filePath(dump))) << dump;
+}
+
+TEST_F(MemoryImagesTest, FailedWriteKeepsTheOldFile) {
+    RidBase = dir.path() + "/T0123";
+    MidBase = dir.path() + "/12T0123";
+    fillPattern(RidImage, 1);
+    fillPattern(MedImage, 1);
+    ASSERT_TRUE(WriteRidFile());
+    ASSERT_TRUE(WriteMedFile());
+    const QByteArray oldRid = readFile(RidBase + ".RID");
+    const QByteArray oldMed = readFile(MidBase + ".MED");
+    fillPattern(RidImage, 9);
+    fillPattern(MedImage, 9);
+    {
+        FileSizeLimit limit(16);
+        EXPECT_FALSE(WriteRidFile());
+        EXPECT_FALSE(WriteMedFile());
+    }
+    EXPECT_FALSE(MemoryImagesErrorText().isEmpty());
+    EXPECT_EQ(readFile(RidBase + ".RID"), oldRid);
+    EXPECT_EQ(readFile(MidBase + ".MED"), oldMed);
+    // No temporary left behind.
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files),
+              (QStringList{"12T0123.MED", "12T0123.MET", "T0123.RID", "x12T0123.MED", "x12T0123.MET"}));
+}
+
+} // namespace
