@@ -11,9 +11,26 @@ void SimLink::RecordLocked(SimLinkEvent::Kind Kind, uint32_t Value) {
     events_.push_back({Clock().NowMs(), Kind, Value});
 }
 
+namespace {
+int64_t CeilMs(int64_t us) { return (us + 999) / 1000; }
+} // namespace
+
+int64_t SimLink::ByteUsLocked() const { return lineTime_ && baud_ > 0 ? 10'000'000 / baud_ : 0; }
+
 void SimLink::PullOutputLocked() {
-    for (const recsim::OutByte& b : engine_.TakeOutput())
+    const int64_t byteUs = ByteUsLocked();
+    for (recsim::OutByte b : engine_.TakeOutput()) {
+        if (byteUs > 0) {
+            rxFreeUs_ = std::max(b.atMs * 1000, rxFreeUs_) + byteUs;
+            b.atMs = CeilMs(rxFreeUs_);
+        }
         inbound_.push_back(b);
+    }
+}
+
+void SimLink::SetLineTime(bool On) {
+    std::lock_guard lock(mutex_);
+    lineTime_ = On;
 }
 
 bool SimLink::Open(uint32_t Baud) {
@@ -28,6 +45,8 @@ bool SimLink::Open(uint32_t Baud) {
     }
     open_ = true;
     error_.clear();
+    baud_ = Baud;
+    txFreeUs_ = rxFreeUs_ = 0;
     RecordLocked(SimLinkEvent::Kind::Open, Baud);
     // Baud 0: a transport without a baud of its own (the USB box talks to the recorder at the
     // recorder's rate), so the recorder's line is left as it is.
@@ -58,6 +77,7 @@ bool SimLink::SetBaud(uint32_t Baud) {
     if (!open_ || GoneLocked())
         return false;
     RecordLocked(SimLinkEvent::Kind::Baud, Baud);
+    baud_ = Baud;
     if (Baud != 0)
         engine_.SetBaud(Clock().NowMs(), Baud);
     return true;
@@ -100,10 +120,16 @@ bool SimLink::Write(std::span<const uint8_t> Data) {
     std::lock_guard lock(mutex_);
     if (!open_ || GoneLocked())
         return false;
+    const int64_t byteUs = ByteUsLocked();
     for (uint8_t b : Data) {
         const int64_t now = Clock().NowMs();
         RecordLocked(SimLinkEvent::Kind::Byte, b);
-        engine_.Receive(now, b);
+        int64_t arrives = now;
+        if (byteUs > 0) {
+            txFreeUs_ = std::max(now * 1000, txFreeUs_) + byteUs;
+            arrives = CeilMs(txFreeUs_);
+        }
+        engine_.Receive(arrives, b);
         PullOutputLocked();
         if (GoneLocked())
             return false;

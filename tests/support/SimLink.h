@@ -4,7 +4,11 @@
 // arrives or its deadline, so exchanges are deterministic; with the system clock it really
 // waits. Every PC byte, purge, baud and line change is recorded with its time.
 // Writes take no time: the gaps the tests see are the command layer's own waits.
-// Open or SetBaud with 0 (a USB box) leaves the recorder's baud as it is.
+// Line time (SetLineTime, off by default): each byte then takes 10 bits at the link's baud on
+// the line, each way, one after the other: a PC byte reaches the recorder when it has been
+// sent, and a recorder byte can be read when it has arrived (times rounded up to whole ms).
+// Open or SetBaud with 0 (a USB box) leaves the recorder's baud as it is, and takes no line
+// time.
 #include "link/Link.h"
 #include "recsim/Engine.h"
 
@@ -44,6 +48,7 @@ public:
     void SetLinesSupported(bool Supported);   // false: a pty, DTR/RTS refused
     void SetDeviceGone(bool Gone);            // reads fail at once, writes return false
     void RaiseError(TLinkError Error);        // the port's overrun / overflow report
+    void SetLineTime(bool On);
 
     std::vector<SimLinkEvent> Events() const;
     void ClearEvents();
@@ -58,6 +63,7 @@ public:
 private:
     void PullOutputLocked();
     void RecordLocked(SimLinkEvent::Kind Kind, uint32_t Value);
+    int64_t ByteUsLocked() const; // line time of one byte, 0 when off
     bool GoneLocked() const { return gone_ || engine_.Disconnected(); }
 
     recsim::Engine& engine_;
@@ -72,4 +78,8 @@ private:
     bool gone_ = false;
     int readCalls_ = 0;
     uint64_t abortGeneration_ = 0;
+    bool lineTime_ = false;
+    uint32_t baud_ = 0;
+    int64_t txFreeUs_ = 0; // when the line to the recorder is free again
+    int64_t rxFreeUs_ = 0; // and the line from it
 };

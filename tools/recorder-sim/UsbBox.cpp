@@ -5,6 +5,7 @@
 namespace recsim {
 
 UsbBox::UsbBox(Engine& engine, int64_t nowMs) : engine_(engine) {
+    engine_.SetUsbBox(true);
     engine_.SetDtr(nowMs, true);
     engine_.SetRts(nowMs, true);
 }
@@ -20,6 +21,8 @@ void UsbBox::Pull(int64_t nowMs) {
     engine_.Advance(nowMs);
     for (const OutByte& b : engine_.TakeOutput())
         small_.push_back(b);
+    for (const OutPacket& p : engine_.TakePackets())
+        QueueBlock(p.atMs, p.data);
 }
 
 std::optional<std::vector<uint8_t>> UsbBox::In(int64_t nowMs, uint8_t endpoint) {
@@ -32,6 +35,7 @@ std::optional<std::vector<uint8_t>> UsbBox::In(int64_t nowMs, uint8_t endpoint) 
         return std::vector<uint8_t>{byte};
     }
     if (endpoint == kPacketIn) {
+        Pull(nowMs);
         if (packets_.empty() || packets_.front().first > nowMs)
             return std::nullopt;
         std::vector<uint8_t> packet = std::move(packets_.front().second);
@@ -48,8 +52,11 @@ std::optional<int64_t> UsbBox::NextInMs(int64_t nowMs, uint8_t endpoint) {
             return std::nullopt;
         return small_.front().atMs;
     }
-    if (endpoint == kPacketIn && !packets_.empty())
-        return packets_.front().first;
+    if (endpoint == kPacketIn) {
+        Pull(nowMs);
+        if (!packets_.empty())
+            return packets_.front().first;
+    }
     return std::nullopt;
 }
 

@@ -4,8 +4,9 @@
 // come back on the IN endpoints as the box sends them.
 //   - Small endpoints (max packet 8): the byte protocol; the box sends every recorder byte in
 //     a packet of its own.
-//   - Packet endpoints (max packet 64): download blocks, 256 data bytes each without the block
-//     number and check bytes, sent as 64-byte packets. Blocks are queued by the block sender.
+//   - Packet endpoints (max packet 64): download blocks of 256 data bytes with a CRC, their data
+//     alone (no number, no check bytes), sent as 64-byte packets. Every other block comes byte
+//     by byte on the small endpoint, number and check included.
 // The box powers the recorder for as long as it exists. Time is passed in, as to the engine;
 // callers serialise access.
 #include "recsim/Engine.h"
@@ -39,7 +40,8 @@ public:
     std::optional<std::vector<uint8_t>> In(int64_t nowMs, uint8_t endpoint);
     // When the next packet of an IN endpoint is ready; nullopt when none is on its way.
     std::optional<int64_t> NextInMs(int64_t nowMs, uint8_t endpoint);
-    // Queues a block's data bytes for the packet endpoint, ready from atMs.
+    // Queues a block's data bytes for the packet endpoint, ready from atMs (the recorder's
+    // 256-byte CRC blocks come here by themselves).
     void QueueBlock(int64_t atMs, std::span<const uint8_t> data);
     bool Disconnected() const { return engine_.Disconnected(); }
 

@@ -12,6 +12,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -19,6 +20,7 @@
 #include <deque>
 #include <fstream>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -34,10 +36,20 @@ int64_t NowUs() {
 
 void Usage() {
     std::fputs("usage: recorder-sim --preset idle|measuring|wrong-model|silent [--model N] [--serial N]\n"
-               "                    [--firmware N] [--fault KIND:CMD[:OCCURRENCE[:BYTE[:MS]]]]... [--pace]\n"
-               "                    [--trace FILE]\n"
+               "                    [--firmware N] [--memory BYTES] [--seed N]\n"
+               "                    [--fault KIND:CMD[:OCCURRENCE[:BYTE[:MS]]][@BLOCK[/ATTEMPT]]]...\n"
+               "                    [--pace] [--trace FILE]\n"
+               "--memory, --seed: measuring preset only; memory generated from seeded counts\n"
+               "                  (default 3000 bytes, seed 1) and the data address for it\n"
                "fault kinds: silence wrong-echo status3 garble-out garble-in short-reply missing-copy\n"
-               "             delay disconnect\n",
+               "             delay disconnect\n"
+               "download block faults (with @BLOCK, the PC's block count from 1; ATTEMPT 1 = first\n"
+               "sending (default), 2 = after the first resend request, 0 = every one; BYTE = wire\n"
+               "bytes of the block before the fault point):\n"
+               "             short-block (BYTE 0: empty block), drop-byte, stray-byte, corrupt-check,\n"
+               "             wrong-number; and garble-out, delay (a stall of MS), disconnect\n"
+               "examples: --fault corrupt-check:7@5  --fault short-block:7:1:100@2/0\n"
+               "          --fault delay:7:1:40:4500@3  --fault disconnect:7@60  --fault silence:7\n",
                stderr);
 }
 
@@ -52,7 +64,25 @@ std::optional<long> ParseNumber(const std::string& text, long min, long max) {
     return v;
 }
 
-std::optional<recsim::Fault> ParseFault(const std::string& spec) {
+std::optional<recsim::Fault> ParseFault(std::string spec) {
+    // Optional download block: "@BLOCK" or "@BLOCK/ATTEMPT".
+    int block = 0;
+    int attempt = 1;
+    if (const std::size_t at = spec.find('@'); at != std::string::npos) {
+        const std::string where = spec.substr(at + 1);
+        spec.resize(at);
+        const std::size_t slash = where.find('/');
+        const auto b = ParseNumber(where.substr(0, slash), 1, 10000000);
+        if (!b)
+            return std::nullopt;
+        block = static_cast<int>(*b);
+        if (slash != std::string::npos) {
+            const auto a = ParseNumber(where.substr(slash + 1), 0, 1000000);
+            if (!a)
+                return std::nullopt;
+            attempt = static_cast<int>(*a);
+        }
+    }
     std::vector<std::string> parts;
     std::size_t start = 0;
     while (true) {
@@ -68,7 +98,9 @@ std::optional<recsim::Fault> ParseFault(const std::string& spec) {
     const std::pair<const char*, K> kinds[] = {
         {"silence", K::Silence},       {"wrong-echo", K::WrongEcho},       {"status3", K::Status3},
         {"garble-out", K::GarbleOut},  {"garble-in", K::GarbleIn},         {"short-reply", K::ShortReply},
-        {"missing-copy", K::MissingSecondCopy}, {"delay", K::Delay},       {"disconnect", K::Disconnect}};
+        {"missing-copy", K::MissingSecondCopy}, {"delay", K::Delay},       {"disconnect", K::Disconnect},
+        {"short-block", K::ShortBlock},  {"drop-byte", K::DropByte},        {"stray-byte", K::StrayByte},
+        {"corrupt-check", K::CorruptCheck}, {"wrong-number", K::WrongNumber}};
     recsim::Fault f;
     bool known = false;
     for (const auto& [name, kind] : kinds)
@@ -79,6 +111,14 @@ std::optional<recsim::Fault> ParseFault(const std::string& spec) {
     const auto cmd = ParseNumber(parts[1], 0, 255);
     if (!known || !cmd)
         return std::nullopt;
+    // Block kinds need a block; the exchange kinds that make no sense inside one refuse it.
+    const bool blockOnly = f.kind == K::ShortBlock || f.kind == K::DropByte || f.kind == K::StrayByte ||
+                           f.kind == K::CorruptCheck || f.kind == K::WrongNumber;
+    const bool blockToo = f.kind == K::GarbleOut || f.kind == K::Delay || f.kind == K::Disconnect;
+    if ((blockOnly && block == 0) || (block != 0 && !blockOnly && !blockToo))
+        return std::nullopt;
+    f.block = block;
+    f.attempt = attempt;
     f.command = static_cast<uint8_t>(*cmd);
     if (parts.size() > 2) {
         const auto occ = ParseNumber(parts[2], 0, 1000000);
@@ -122,6 +162,7 @@ int main(int argc, char** argv) {
     recsim::PresetOptions presetOptions;
     std::vector<recsim::Fault> faults;
     bool pace = false;
+    bool seedGiven = false;
     std::string tracePath;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
@@ -146,6 +187,11 @@ int main(int argc, char** argv) {
         } else if (arg == "--model" && (v = value()) && ParseNumber(*v, 0, 35) &&
                    recsim::FindModel(static_cast<int>(*ParseNumber(*v, 0, 35)))) {
             presetOptions.model = static_cast<int>(*ParseNumber(*v, 0, 35));
+        } else if (arg == "--memory" && (v = value()) && ParseNumber(*v, 0, 0x7fffffff)) {
+            presetOptions.memoryBytes = static_cast<uint32_t>(*ParseNumber(*v, 0, 0x7fffffff));
+        } else if (arg == "--seed" && (v = value()) && ParseNumber(*v, 0, LONG_MAX)) {
+            presetOptions.seed = static_cast<uint64_t>(*ParseNumber(*v, 0, LONG_MAX));
+            seedGiven = true;
         } else if (arg == "--fault" && (v = value()) && ParseFault(*v)) {
             faults.push_back(*ParseFault(*v));
         } else if (arg == "--trace" && (v = value())) {
@@ -157,7 +203,17 @@ int main(int argc, char** argv) {
         }
     }
 
-    recsim::RecorderState state = recsim::MakeRecorder(*preset, presetOptions);
+    if ((presetOptions.memoryBytes || seedGiven) && *preset != recsim::Preset::Measuring) {
+        std::fputs("recorder-sim: --memory and --seed need --preset measuring\n", stderr);
+        return 2;
+    }
+    recsim::RecorderState state;
+    try {
+        state = recsim::MakeRecorder(*preset, presetOptions);
+    } catch (const std::invalid_argument& e) {
+        std::fprintf(stderr, "recorder-sim: %s\n", e.what());
+        return 2;
+    }
     recsim::EngineOptions engineOptions = recsim::MakeOptions(*preset);
     engineOptions.alwaysPowered = true; // a pseudo-terminal has no power lines
     engineOptions.anyBaud = true;       // nor a baud rate

@@ -110,10 +110,14 @@ std::optional<CommandForm> Engine::CommandFormFor(uint8_t command) const {
     }
     switch (command) {
     case 1: return acked(6);
-    case 2: return m == 0 ? CommandForm{Form::ReadNoAck, 2} : acked(2);
+    case 2: return acked(2); // without the acknowledge on the legacy model-0 recorder
     case 5: return acked(facts_->ramLength);
     case 6: return acked(ridLength);
-    case 7: return CommandForm{Form::Download};
+    case 7:
+        if (legacy0) // the whole memory at once, no blocks
+            return CommandForm{Form::ReadNoAck,
+                               std::max<uint32_t>(facts_->memoryBytes, static_cast<uint32_t>(state_.memory.size()))};
+        return CommandForm{Form::Download};
     case 8:
         if (legacy0)
             return writeEchoed(ridLength, 2, false);
@@ -231,7 +235,8 @@ void Engine::SetBaud(int64_t nowMs, uint32_t baud) {
 }
 
 void Engine::Advance(int64_t nowMs) {
-    if (phase_ != Phase::Idle && nowMs - std::max(lastActivityMs_, lastOutMs_) > options_.innerTimeoutMs) {
+    const int limit = phase_ == Phase::DownloadStream ? options_.downloadTimeoutMs : options_.innerTimeoutMs;
+    if (phase_ != Phase::Idle && nowMs - std::max(lastActivityMs_, lastOutMs_) > limit) {
         ToIdle();
         silenced_ = false;
         download_.active = false;
@@ -244,9 +249,15 @@ std::vector<OutByte> Engine::TakeOutput() {
     return out;
 }
 
+std::vector<OutPacket> Engine::TakePackets() {
+    std::vector<OutPacket> out;
+    out.swap(packets_);
+    return out;
+}
+
 const Fault* Engine::FindFault(FaultKind kind, int point) const {
     for (const Fault& f : faults_) {
-        if (f.kind != kind || f.command != command_)
+        if (f.kind != kind || f.command != command_ || f.block != 0)
             continue;
         if (f.occurrence != 0 && f.occurrence != occurrence_)
             continue;
@@ -257,12 +268,25 @@ const Fault* Engine::FindFault(FaultKind kind, int point) const {
     return nullptr;
 }
 
-void Engine::RawEmit(int64_t now, uint8_t byte) {
-    int64_t t = now + options_.replyLatencyMs + extraDelayMs_;
-    t = std::max(t, lastOutMs_);
-    out_.push_back({t, byte});
-    lastOutMs_ = t;
+const Fault* Engine::FindBlockFault(FaultKind kind, int point) const {
+    for (const Fault& f : faults_) {
+        if (f.kind != kind || f.command != command_ || f.block != download_.block)
+            continue;
+        if ((f.occurrence != 0 && f.occurrence != occurrence_) || (f.attempt != 0 && f.attempt != download_.attempt))
+            continue;
+        if (kind != FaultKind::CorruptCheck && kind != FaultKind::WrongNumber && f.byteIndex != point)
+            continue;
+        return &f;
+    }
+    return nullptr;
 }
+
+int64_t Engine::OutTime(int64_t now) {
+    lastOutMs_ = std::max(now + options_.replyLatencyMs + extraDelayMs_, lastOutMs_);
+    return lastOutMs_;
+}
+
+void Engine::RawEmit(int64_t now, uint8_t byte) { out_.push_back({OutTime(now), byte}); }
 
 void Engine::Emit(int64_t now, uint8_t byte, int point, Role role) {
     if (silenced_ || disconnected_)
@@ -341,11 +365,7 @@ void Engine::Receive(int64_t now, uint8_t byte) {
                 ToIdle();
             break;
         case Form::Download:
-            download_ = DownloadState{};
-            download_.active = true;
-            download_.trailer = state_.firmware >= facts_->crc16MinFirmware ? DownloadState::Trailer::Crc16
-                                                                             : DownloadState::Trailer::CheckByte;
-            phase_ = Phase::DownloadStream;
+            StartDownload(now);
             break;
         default:
             ToIdle();
@@ -392,8 +412,15 @@ void Engine::Receive(int64_t now, uint8_t byte) {
         break;
     }
     case Phase::DownloadStream:
-        // The block sender is not served yet; the abort byte ends the exchange.
-        if (byte == kAbort) {
+        if (byte == kAck) {
+            ++download_.block;
+            download_.attempt = 1;
+            SendBlock(now);
+        } else if (byte == kResend) {
+            ++download_.attempt;
+            SendBlock(now);
+        } else {
+            // 0xCC after the last block or to give up; any other byte ends it as well.
             download_.active = false;
             ToIdle();
         }
@@ -480,6 +507,10 @@ std::vector<uint8_t> Engine::ReadReply(int64_t now) {
         }
         case 25: out = {state_.control1, state_.control2}; break;
         case 27: out = {state_.trim}; break;
+        case 7: // the legacy dump: the memory, then the erased rest
+            out = state_.memory;
+            out.resize(n, 0xFF);
+            break;
         case 39:
             // The recorder writes its own version into the ID memory.
             if (state_.rid.size() > 9) {
@@ -569,5 +600,67 @@ void Engine::ApplyStatusEffect(int64_t) {
 }
 
 void Engine::FinishExchange(int64_t) { ToIdle(); }
+
+void Engine::StartDownload(int64_t now) {
+    download_ = DownloadState{};
+    download_.active = true;
+    download_.layout = LayoutFor(*facts_, state_.firmware);
+    download_.block = 1;
+    download_.attempt = 1;
+    phase_ = Phase::DownloadStream;
+    SendBlock(now);
+}
+
+void Engine::SendBlock(int64_t now) {
+    if (disconnected_)
+        return;
+    ++download_.sendings;
+    const BlockLayout& layout = download_.layout;
+    std::vector<uint8_t> wire = BlockBytes(layout, download_.block, state_.memory);
+    const int dataLength = static_cast<int>(wire.size()) - layout.TrailerLength();
+    if (const Fault* f = FindBlockFault(FaultKind::WrongNumber, 0))
+        wire[static_cast<std::size_t>(dataLength)] ^= f->xorMask;
+    if (const Fault* f = FindBlockFault(FaultKind::CorruptCheck, 0))
+        wire.back() ^= f->xorMask;
+
+    // What goes out, and when, point by point; a point is the count of wire bytes before it.
+    int64_t at = now;
+    std::vector<std::pair<int64_t, uint8_t>> sent;
+    const int size = static_cast<int>(wire.size());
+    // The box passes a 256-byte CRC block on as its data alone.
+    const bool packet = usbBox_ && layout.crc && dataLength == 256;
+    const int last = packet ? dataLength : size;
+    for (int point = 0; point <= last; ++point) {
+        if (FindBlockFault(FaultKind::Disconnect, point)) {
+            disconnected_ = true;
+            break;
+        }
+        if (const Fault* f = FindBlockFault(FaultKind::Delay, point))
+            at += f->delayMs;
+        if (const Fault* f = FindBlockFault(FaultKind::StrayByte, point))
+            sent.emplace_back(at, f->xorMask);
+        if (point == last || FindBlockFault(FaultKind::ShortBlock, point))
+            break;
+        if (FindBlockFault(FaultKind::DropByte, point))
+            continue;
+        uint8_t b = wire[static_cast<std::size_t>(point)];
+        if (const Fault* f = FindBlockFault(FaultKind::GarbleOut, point))
+            b ^= f->xorMask;
+        sent.emplace_back(at, b);
+    }
+    if (!packet) {
+        for (const auto& [t, b] : sent)
+            RawEmit(t, b);
+        return;
+    }
+    if (sent.empty())
+        return;
+    OutPacket p{0, {}};
+    for (const auto& [t, b] : sent) {
+        p.atMs = OutTime(t); // the packet is ready when its last byte would have come
+        p.data.push_back(b);
+    }
+    packets_.push_back(std::move(p));
+}
 
 } // namespace recsim

@@ -15,8 +15,18 @@
 // echoes and wakes on; awake and idle it echoes known command bytes and serves them in the one
 // form the model and firmware use (see CommandFormFor); after an echo that wants an
 // acknowledge nothing comes until "U"; 0xCC or any other byte there ends the exchange; a
-// pause longer than innerTimeoutMs inside an exchange returns it to idle; unknown bytes get
-// no answer. Written bytes are stored as each is acknowledged.
+// pause longer than innerTimeoutMs inside an exchange (downloadTimeoutMs between download
+// blocks) returns it to idle; unknown bytes get no answer. Written bytes are stored as each
+// is acknowledged.
+//
+// Download (command 7): echo, "U" from the PC, then block 1 of the memory as LayoutFor cuts it
+// (Blocks.h); after each block one PC byte: "U" the next block, "3" the same block again (same
+// number, same data), 0xCC or anything else ends the exchange. Blocks past the memory's end
+// carry 0xFF. The legacy model-0 recorder (serial 549 or lower) instead sends its whole memory
+// (0xFF past the data, up to the model's memory size) straight after the echo, unacknowledged.
+// Behind the USB box (SetUsbBox) a block of 256 data bytes with a CRC goes to TakePackets as
+// its data alone; every other block goes byte by byte, trailer included.
+#include "recsim/Blocks.h"
 #include "recsim/ModelFacts.h"
 
 #include <cstddef>
@@ -42,7 +52,7 @@ enum class Form {
     ReadAcked,     // echo, "U", length bytes
     WriteEchoed,   // echo, ["U"], then per byte: byte in, copies out
     WriteAcked,    // echo, "U", then per byte: byte in, echo [, second copy], "U" (or 0xCC)
-    Download,      // echo, "U", then the block stream (laid out, not served yet)
+    Download,      // echo, "U", then blocks of the memory, each answered by "U", "3" or 0xCC
 };
 
 struct CommandForm {
@@ -70,11 +80,22 @@ enum class FaultKind {
     MissingSecondCopy, // the second copy of written byte k is not sent
     Delay,             // the byte sent at this point (and so the ones after it) comes delayMs later
     Disconnect,        // the device vanishes at this point
+    // Download blocks only (block >= 1):
+    ShortBlock,        // the block stops at this point (byteIndex 0: an empty block)
+    DropByte,          // the block's byte after this point is not sent
+    StrayByte,         // one extra byte, xorMask, is sent at this point (0: before the block)
+    CorruptCheck,      // the check byte (CRC: its low byte) is xored with xorMask
+    WrongNumber,       // the number byte is xored with xorMask
 };
 
 // Where a fault strikes: the occurrence-th exchange of command (1-based; 0 = every one),
 // at byteIndex: 0 = the command echo, k >= 1 = data byte k (read: k-th byte sent after the
 // echo, status: 1; write: written byte k). Command 0x00 is the wake byte.
+// Download blocks (block >= 1): the attempt-th sending of that block (1 = first, 2 = after the
+// first "3"; 0 = every one), and byteIndex is the point after that many of the block's wire
+// bytes (data, number, check). Besides the block kinds, only GarbleOut (the byte after the
+// point), Delay (stalls the rest of the block) and Disconnect apply to a block. With block 0
+// (the default) a fault strikes the exchange as above, never a block.
 struct Fault {
     FaultKind kind = FaultKind::Silence;
     uint8_t command = 0;
@@ -82,6 +103,8 @@ struct Fault {
     int byteIndex = 0;
     int delayMs = 0;
     uint8_t xorMask = 0xFF; // how a garbled or wrong byte differs
+    int block = 0;          // download block, from 1 as the PC counts; 0: not a block fault
+    int attempt = 1;
 };
 
 struct OutByte {
@@ -89,14 +112,19 @@ struct OutByte {
     uint8_t byte;
 };
 
-// Download exchange state (command 7), kept for the block sender that serves it later.
+// A block of 256 data bytes handed to the USB box as one packet (no number, no check).
+struct OutPacket {
+    int64_t atMs;
+    std::vector<uint8_t> data;
+};
+
+// The download being served.
 struct DownloadState {
-    enum class Trailer { CheckByte, Crc16, None };
     bool active = false;
-    uint32_t streamPos = 0;
-    uint32_t blockNumber = 0;
-    uint32_t blockSize = 256;
-    Trailer trailer = Trailer::CheckByte;
+    BlockLayout layout;
+    int block = 0;       // the block on the wire, from 1 as the PC counts
+    int attempt = 0;     // its sending: 1 first, 2 after the first "3", ...
+    int sendings = 0;    // blocks sent in this download, resends included
 };
 
 struct RecorderState {
@@ -125,6 +153,10 @@ struct EngineOptions {
     std::vector<uint32_t> bauds;       // answered bauds; empty: the model's Baud
     bool silent = false;               // never answers
     int innerTimeoutMs = 3000;
+    // How long a download waits for the PC's answer to a block: longer than the PC's longest
+    // block read (2000 ms + 20 ms a byte, or 4000 ms without a byte), so that an empty or
+    // short block still gets its "3".
+    int downloadTimeoutMs = 10000;
     int replyLatencyMs = 0;            // time from a byte in to the answer out
 };
 
@@ -143,7 +175,10 @@ public:
 
     // Recorder side.
     std::vector<OutByte> TakeOutput();
+    std::vector<OutPacket> TakePackets();
     bool Disconnected() const { return disconnected_; }
+    // The recorder sits behind the USB box, which sends whole 256-byte CRC blocks as packets.
+    void SetUsbBox(bool on) { usbBox_ = on; }
 
     void AddFault(const Fault& fault) { faults_.push_back(fault); }
     void ClearFaults() { faults_.clear(); }
@@ -182,7 +217,11 @@ private:
     std::vector<uint8_t> ReadReply(int64_t now);
     void Emit(int64_t now, uint8_t byte, int point, Role role);
     void RawEmit(int64_t now, uint8_t byte);
+    int64_t OutTime(int64_t now); // when a byte sent at now goes out; never before the last
     const Fault* FindFault(FaultKind kind, int point) const;
+    const Fault* FindBlockFault(FaultKind kind, int point) const;
+    void StartDownload(int64_t now);
+    void SendBlock(int64_t now);
     void ToIdle() { phase_ = Phase::Idle; }
     bool BaudAnswered() const;
 
@@ -193,6 +232,8 @@ private:
     std::vector<Fault> faults_;
     std::map<uint8_t, int> occurrences_;
     std::deque<OutByte> out_;
+    std::vector<OutPacket> packets_;
+    bool usbBox_ = false;
     int64_t lastOutMs_ = 0;
     int64_t lastActivityMs_ = 0;
     int64_t extraDelayMs_ = 0; // Delay fault of the running exchange

@@ -8,25 +8,25 @@ namespace {
 
 // model, codes A/B, baud, alternate baud, ID/settings/RAM lengths, CRC position, confirm and
 // write commands, box, power cycle, acked identity, Moorlin layout, firmware levels
-// (feature A, word interval, CRC-16 blocks, 64K banks; 255 never).
+// (feature A, word interval, CRC-16 blocks, 64K banks; 255 never), memory bytes.
 constexpr std::array kModels{
-    ModelFacts{0, 51, 50, 19200, 9600, 209, 74, 349, 88, 30, 18, false, true, false, true, 255, 255, 255, 255},
-    ModelFacts{2, 61, 61, 4800, 2400, 319, 117, 349, 30, 4, 15, true, false, true, false, 255, 255, 16, 16},
-    ModelFacts{3, 63, 63, 2400, 0, 319, 117, 349, 30, 4, 15, true, false, true, false, 255, 255, 255, 255},
-    ModelFacts{4, 71, 70, 4800, 2400, 319, 117, 349, 30, 4, 15, true, false, true, false, 11, 255, 11, 19},
-    ModelFacts{5, 81, 81, 4800, 2400, 319, 117, 349, 30, 4, 15, true, false, true, false, 255, 255, 11, 9},
-    ModelFacts{6, 82, 82, 4800, 2400, 731, 117, 349, 30, 4, 15, true, false, true, false, 255, 255, 11, 11},
-    ModelFacts{15, 64, 64, 4800, 4800, 319, 117, 349, 30, 4, 15, true, false, true, false, 255, 255, 8, 14},
-    ModelFacts{22, 32, 32, 2400, 0, 319, 117, 349, 30, 4, 15, true, false, true, false, 5, 255, 1, 255},
-    ModelFacts{23, 72, 75, 4800, 0, 231, 148, 114, 30, 4, 15, true, false, true, false, 1, 1, 1, 11},
-    ModelFacts{24, 73, 73, 4800, 0, 319, 117, 349, 30, 4, 15, true, false, true, false, 1, 255, 1, 255},
-    ModelFacts{25, 56, 56, 38400, 38400, 1156, 117, 456, 30, 4, 15, false, true, true, false, 1, 1, 1, 255},
-    ModelFacts{26, 74, 74, 4800, 0, 231, 148, 114, 30, 4, 15, true, false, true, false, 1, 1, 1, 11},
-    ModelFacts{29, 65, 65, 4800, 0, 231, 148, 114, 30, 4, 15, true, false, true, false, 1, 1, 1, 2},
-    ModelFacts{31, 58, 58, 38400, 0, 1156, 117, 456, 30, 4, 15, false, true, true, false, 1, 1, 1, 255},
-    ModelFacts{32, 10, 10, 38400, 0, 1024, 306, 456, 30, 4, 15, false, true, true, false, 1, 1, 1, 255},
-    ModelFacts{33, 46, 46, 38400, 0, 352, 145, 114, 30, 4, 15, false, true, true, false, 1, 1, 1, 255},
-    ModelFacts{34, 47, 47, 38400, 0, 352, 145, 114, 30, 4, 15, false, true, true, false, 1, 1, 1, 255},
+    ModelFacts{0, 51, 50, 19200, 9600, 209, 74, 349, 88, 30, 18, false, true, false, true, 255, 255, 255, 255, 130859},
+    ModelFacts{2, 61, 61, 4800, 2400, 319, 117, 349, 30, 4, 15, true, false, true, false, 255, 255, 16, 16, 65214},
+    ModelFacts{3, 63, 63, 2400, 0, 319, 117, 349, 30, 4, 15, true, false, true, false, 255, 255, 255, 255, 65215},
+    ModelFacts{4, 71, 70, 4800, 2400, 319, 117, 349, 30, 4, 15, true, false, true, false, 11, 255, 11, 19, 65215},
+    ModelFacts{5, 81, 81, 4800, 2400, 319, 117, 349, 30, 4, 15, true, false, true, false, 255, 255, 11, 9, 130749},
+    ModelFacts{6, 82, 82, 4800, 2400, 731, 117, 349, 30, 4, 15, true, false, true, false, 255, 255, 11, 11, 195871},
+    ModelFacts{15, 64, 64, 4800, 4800, 319, 117, 349, 30, 4, 15, true, false, true, false, 255, 255, 8, 14, 1048064},
+    ModelFacts{22, 32, 32, 2400, 0, 319, 117, 349, 30, 4, 15, true, false, true, false, 5, 255, 1, 255, 65215},
+    ModelFacts{23, 72, 75, 4800, 0, 231, 148, 114, 30, 4, 15, true, false, true, false, 1, 1, 1, 11, 65535},
+    ModelFacts{24, 73, 73, 4800, 0, 319, 117, 349, 30, 4, 15, true, false, true, false, 1, 255, 1, 255, 65215},
+    ModelFacts{25, 56, 56, 38400, 38400, 1156, 117, 456, 30, 4, 15, false, true, true, false, 1, 1, 1, 255, 33554432},
+    ModelFacts{26, 74, 74, 4800, 0, 231, 148, 114, 30, 4, 15, true, false, true, false, 1, 1, 1, 11, 65535},
+    ModelFacts{29, 65, 65, 4800, 0, 231, 148, 114, 30, 4, 15, true, false, true, false, 1, 1, 1, 2, 65535},
+    ModelFacts{31, 58, 58, 38400, 0, 1156, 117, 456, 30, 4, 15, false, true, true, false, 1, 1, 1, 255, 33554432},
+    ModelFacts{32, 10, 10, 38400, 0, 1024, 306, 456, 30, 4, 15, false, true, true, false, 1, 1, 1, 255, 33554432},
+    ModelFacts{33, 46, 46, 38400, 0, 352, 145, 114, 30, 4, 15, false, true, true, false, 1, 1, 1, 255, 43689},
+    ModelFacts{34, 47, 47, 38400, 0, 352, 145, 114, 30, 4, 15, false, true, true, false, 1, 1, 1, 255, 131070},
 };
 
 } // namespace

@@ -25,6 +25,7 @@ struct ModelFacts {
     uint8_t wordIntervalMinFirmware;
     uint8_t crc16MinFirmware;
     uint8_t bank64kMinFirmware;
+    uint32_t memoryBytes;      // measurement memory of the older memory map (what a dump sends)
 };
 
 // Null for a model the simulator does not play.

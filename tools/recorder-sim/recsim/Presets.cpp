@@ -1,6 +1,7 @@
 #include "recsim/Presets.h"
 
 #include "recsim/Checks.h"
+#include "recsim/Memory.h"
 
 #include <stdexcept>
 
@@ -49,11 +50,19 @@ RecorderState MakeRecorder(Preset preset, const PresetOptions& options) {
     setReg(44, 0);
     setReg(45, 1);           // sleeping
     if (preset == Preset::Measuring) {
-        // State 0 (measuring), run state 7, and data address E=0, P=12, A=248: with a 319-register
-        // ID memory at the start of the first bank, 12*256 + 248 - 1 - 319 = 3000 bytes used.
+        // State 0 (measuring), run state 7, and the data address of the memory's length; by
+        // default 3000 bytes, E=0, P=12, A=248: with a 319-register ID memory at the start of
+        // the first bank, 12*256 + 248 - 1 - 319 = 3000 bytes used.
         setReg(45, 0);
         setReg(47, 7);
-        const uint8_t address[3] = {0, 12, 248};
+        const uint32_t bytes = options.memoryBytes.value_or(kMeasuringBytes);
+        std::array<uint8_t, 3> address{0, 12, 248};
+        if (const auto found = DataAddressFor(*facts, s.firmware, bytes))
+            address = *found;
+        else if (options.memoryBytes)
+            throw std::invalid_argument("no data address of model " + std::to_string(s.model) + " holds " +
+                                        std::to_string(bytes) + " bytes");
+        s.memory = GenerateMeasurements(bytes, options.seed).bytes;
         for (std::size_t i = 0; i < 3; ++i) {
             setReg(48 + i, address[i]);
             if (48 + i < s.ram.size())
