@@ -1,4 +1,5 @@
 #include "link/Com4.h"
+#include "link/Com4Internal.h"
 
 #include "core/CurrentLogger.h"
 #include "core/GlobalVariables.h"
@@ -73,7 +74,7 @@ uint32_t EmptyBlockCount = 0;
 
 TForm2 Form2;
 
-namespace {
+namespace com4detail {
 
 // Read deadlines of the serial port: ReadTimeoutMs + 20 ms a byte in all, 4000 ms between bytes.
 constexpr int64_t ReadPerByteMs = 20;
@@ -155,7 +156,9 @@ void giveUpPort(TLoggerType m) {
 
 bool dtrFor(TLoggerType m) { return !isBox(m) || VornComCable; }
 
-} // namespace
+} // namespace com4detail
+
+using namespace com4detail;
 
 // --- TForm2 --------------------------------------------------------------------------------
 

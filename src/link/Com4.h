@@ -20,6 +20,7 @@
 #include <vector>
 
 class ICommunicationDevice;
+class IDataStats;
 
 enum TRecorderComError : uint8_t {
     rceOk = 0,
@@ -209,6 +210,20 @@ bool WriteEchoed(uint8_t Cmd, uint32_t Count, uint8_t EchoBytes, bool SendAck);
 // Mode 2: a second copy of each byte follows its echo; any other mode: one echo per byte.
 bool WriteAcked(uint8_t Cmd, uint32_t Count, uint8_t Mode);
 bool ReconnectRecorder(TLoggerType RecorderType);
+
+// --- Memory download ------------------------------------------------------------------------
+// Both engines write <FileName>.part and rename it over FileName only when the whole memory has
+// come; after a failure or cancel FileName is untouched and the .part holds exactly the
+// BytesReceived bytes accepted. A byte count the memory map cannot frame is refused before the
+// command is sent (rceReceiveError).
+
+// The block download of every current model (command Cmd, normally cmdDownload).
+bool RetrieveBlocksToFile(int32_t ByteCount, const QString& FileName, int RecorderType, IDataStats& Stats,
+                          uint8_t Cmd = cmdDownload);
+// The legacy stream of model 0 recorders: 257-byte chunks, no acknowledges.
+bool DumpMemoryToFile(int32_t ByteCount, const QString& FileName, IDataStats& Stats);
+// Seconds as "m:ss".
+QString FormatMinutesSeconds(int64_t Seconds);
 
 // --- Fault boxes ---------------------------------------------------------------------------
 

@@ -1,6 +1,7 @@
 // The USB link: library binding, device search, the opened device and its framing, and the
 // command layer over the simulator's USB box, all on virtual time.
 #include "link/Com4.h"
+#include "link/DataStats.h"
 #include "link/Delay.h"
 #include "link/LibusbxPro.h"
 #include "link/UsbDevice.h"
@@ -16,10 +17,15 @@
 #include "support/FakeUsbBackend.h"
 #include "support/VirtualClock.h"
 
+#include <QFile>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
+#include <future>
 #include <optional>
+#include <thread>
 
 namespace {
 
@@ -450,6 +456,76 @@ TEST_F(UsbBoxTest, SilentRecorderGivesEchoTimeoutAfterThreeSecondsPerByte) {
     EXPECT_EQ(LastComError, rceEchoTimeout);
     // The purge's two 10 ms drains, then 31 empty 100 ms transfers for the echo.
     EXPECT_EQ(clock.NowMs() - t0, 2 * 10 + 31 * 100);
+}
+
+// The Cancel button over USB: real threads on the system clock, a device that never answers.
+class UsbAbortTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ResetCom4ForTests();
+        SetLibusbxProBackend(fake);
+    }
+    void TearDown() override {
+        ResetCom4ForTests();
+        SetLibusbxProBackend(nullptr);
+    }
+    FakeShellServices shell;
+    std::shared_ptr<FakeUsbBackend> fake = std::make_shared<FakeUsbBackend>();
+};
+
+TEST_F(UsbAbortTest, AbortFromTheTestThreadEndsAReadOnASilentDevice) {
+    FakeUsbDevice& silent = fake->AddDevice(0x0102);
+    Form2.SetUsbDeviceChooser([&] { return OpenUsbDevice(fake->Handle(silent)); });
+    ASSERT_TRUE(Form2.SelectUsbDevice());
+    ReadTimeoutMs = 60000; // long, though USB reads go by their own 100 ms transfers
+    auto worker = std::async(std::launch::async, [] {
+        const bool ok = ReadAcked(cmdReadEpId, 4);
+        return std::make_pair(ok, LastComError);
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    Delay.Abort();
+    ASSERT_EQ(worker.wait_for(std::chrono::seconds(30)), std::future_status::ready);
+    EXPECT_EQ(worker.get(), std::make_pair(false, rceCancelled));
+    EXPECT_EQ(silent.out[FakeUsbBackend::SmallOut], Bytes{cmdReadEpId});
+    // The echo read stopped at the abort instead of running out its 31 empty transfers.
+    EXPECT_LT(silent.inTransfers[FakeUsbBackend::SmallIn], 31);
+}
+
+} // namespace
+
+namespace {
+
+// A memory download through the box: 256-byte CRC blocks come as packets without trailer,
+// the others byte by byte; nothing is checked, the file must still be the memory.
+TEST_F(UsbBoxTest, DownloadThroughTheBox) {
+    for (const uint8_t firmware : {uint8_t{14}, uint8_t{16}}) {
+        SCOPED_TRACE(testing::Message() << "firmware " << int(firmware));
+        TearDown();
+        SetUp();
+        box.reset();
+        recsim::PresetOptions preset;
+        preset.firmware = firmware;
+        preset.memoryBytes = 1000;
+        engine.emplace(recsim::MakeRecorder(recsim::Preset::Measuring, preset));
+        box.emplace(*engine, clock.NowMs());
+        fake->AttachUsbBox(*device, *box);
+        CurrentLogger->Firmware = firmware;
+        ASSERT_TRUE(Form2.SelectUsbDevice());
+        ASSERT_TRUE(OpenComPort(KvoBrivoNr));
+        engine->State().awake = true;
+
+        QTemporaryDir dir;
+        const QString dad = dir.filePath("x.DAD");
+        TIgnoreDataStats none;
+        ASSERT_TRUE(RetrieveBlocksToFile(1000, dad, KvoBrivoNr, none)) << int(LastComError);
+        QFile f(dad);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        QByteArray expected;
+        for (const uint8_t b : engine->State().memory)
+            expected += QByteArray::number(b) + "\r\n";
+        EXPECT_TRUE(f.readAll() == expected);
+        EXPECT_EQ(BytesReceived, 1000);
+    }
 }
 
 } // namespace
