@@ -27,6 +27,26 @@ TGpsCodeFormat& ISequenceServices::GpsCodeFormat() {
     return format;
 }
 
+TIntervalDefinition& ISequenceServices::GpsSiInterval() {
+    static TIntervalDefinition interval;
+    return interval;
+}
+
+TGpsReceiveCodes& ISequenceServices::GpsReceiveCodes() {
+    static TGpsReceiveCodes codes;
+    return codes;
+}
+
+std::array<TGpsReceiveCodes, 7>& ISequenceServices::MgpsReceiveCodes() {
+    static std::array<TGpsReceiveCodes, 7> codes{};
+    return codes;
+}
+
+std::array<uint16_t, 6>& ISequenceServices::FumaroTiltLimits() {
+    static std::array<uint16_t, 6> limits{};
+    return limits;
+}
+
 void ISequenceServices::SetTemplateIdentity(const QString&, bool, const QString&) {}
 
 ISequenceServices& SequenceServices() { return registered ? *registered : nullServices; }

@@ -46,6 +46,14 @@ struct TGpsCodeFormat {
     uint8_t Tmode = 0;
 };
 
+// The four receive codes of a GPS interval (settings keys "Cor-H", "Cor-M", "Cor-N0", "Cor-N1").
+struct TGpsReceiveCodes {
+    uint16_t CorH = 0;
+    uint16_t CorM = 0;
+    uint16_t CorN0 = 0;
+    uint16_t CorN1 = 0;
+};
+
 class ISequenceServices {
 public:
     virtual ~ISequenceServices() = default;
@@ -61,6 +69,14 @@ public:
     virtual const TSequenceDefinition& CurrentSequenceDefinition() const;
     // The programmed receive-code format.
     virtual TGpsCodeFormat& GpsCodeFormat();
+    // The GPS recorder's secondary interval (settings section "GPS-SI").
+    virtual TIntervalDefinition& GpsSiInterval();
+    // Receive codes of the single-interval GPS sequence (section "GPS").
+    virtual TGpsReceiveCodes& GpsReceiveCodes();
+    // Receive codes per interval of the multi-interval GPS sequence, interval k at index k - 1.
+    virtual std::array<TGpsReceiveCodes, 7>& MgpsReceiveCodes();
+    // The six tilt limits of the model-32 sequence settings.
+    virtual std::array<uint16_t, 6>& FumaroTiltLimits();
     // Names the template about to be saved: its identifier, interval mode (true: multiple
     // intervals) and recorder-model name.
     virtual void SetTemplateIdentity(const QString& NmsTemplateName, bool MultiInterval,
