@@ -375,8 +375,9 @@ void GetMemoryCapacity(int32_t& Measurements, int32_t& Bytes) {
     if (s.model == KvoBrivoNr) {
         if (EepromExtFlags[EepromExtModel2])
             bank64K ? set(87273, 261821) : set(43582, 130749);
-        // The first boards (serial below 1000, firmware below 8) carry one 32K bank only.
-        else if (!bank64K && CurrentLogger->SerialNumber < 1000 && fw < 8)
+        // The first board design (firmware below 9; the newer board reports 9 and up) carries
+        // one 32K bank only.
+        else if (!bank64K && fw < 9)
             set(10816, 32448);
     }
     if (s.model == KvoTiltNr && fw < 5)

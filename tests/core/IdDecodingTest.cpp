@@ -275,6 +275,9 @@ TEST_F(IdDecodingTest, MemoryCapacityRowsApplyInTurn) {
         {KvoBrivoNr, 14, 2000, EepromExtModel2, 0, false, 43582, 130749},
         {KvoBrivoNr, 16, 2000, EepromExtModel2, 0, false, 87273, 261821},   // extended on 64K
         {KvoBrivoNr, 7, 500, -1, 0, false, 10816, 32448},                   // first boards
+        {KvoBrivoNr, 8, 2000, -1, 0, false, 10816, 32448},                  // old board: below 9
+        {KvoBrivoNr, 9, 500, -1, 0, false, 21738, 65214},                   // new board, any serial
+        {KvoBrivoNr, 8, 2000, EepromExtModel2, 0, false, 43582, 130749},    // extended wins
         {KvoBrivoNr, 12, 2000, -1, 1, false, 43476, 65214},                 // T variant doubles
         {KvoBrivoNr, 12, 2000, -1, 3, false, 65374, 65214},                 // CT variant
         {KvoBrivoNr, 16, 2000, -1, 3, false, 130826, 130751},

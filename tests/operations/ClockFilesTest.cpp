@@ -291,4 +291,26 @@ TEST_F(ClockFilesTest, FailedWritesKeepOldFilesAndWriteNoMidCcd) {
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 3);
 }
 
+TEST_F(ClockFilesTest, FailedWritesKeepTheMeasurementsReports) {
+    // The RID files are in FailedWritesKeepOldFilesAndWriteNoMidCcd.
+    struct Case {
+        bool (*write)();
+        const char* ext;
+    };
+    CurrentClk = sample();
+    for (const Case& c : {Case{WriteMidCctFile, ".CCT"}, Case{WriteMcdFile, ".MCD"}}) {
+        const QString name = MidBase + c.ext;
+        ASSERT_TRUE(c.write()) << c.ext;
+        const QByteArray old = readFile(name);
+        CurrentClk.PcTime = at(18, 0, 0);
+        {
+            FileSizeLimit limit(16);
+            EXPECT_FALSE(c.write()) << c.ext;
+        }
+        EXPECT_EQ(readFile(name), old) << c.ext;
+        CurrentClk = sample();
+    }
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), (QStringList{"12T0123.CCT", "12T0123.MCD"}));
+}
+
 } // namespace

@@ -497,7 +497,8 @@ TEST_F(MemoryImagesTest, IdAndRamFilesAreByteExact) {
         int flag;
         int length;
     };
-    for (const Old& o : {Old{KvoCTDNr, 0, 475}, Old{KvoMagneticNr, 1, 575}, Old{MoorlinGTnr, 3, 397}}) {
+    for (const Old& o : {Old{KvoCTDNr, 0, 475}, Old{KvoMagneticNr, 1, 575}, Old{MoorlinGTnr, 3, 397},
+                         Old{KvoHeartNr, 2, 200}}) {
         useModel(o.model, 1);
         RidBase = dir.path() + "/T0123";
         OldRidLayoutFlags[static_cast<std::size_t>(o.flag)] = true;
@@ -554,6 +555,63 @@ TEST_F(MemoryImagesTest, FailedWriteKeepsTheOldFile) {
     // No temporary left behind.
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files),
               (QStringList{"12T0123.MED", "12T0123.MET", "T0123.RID", "x12T0123.MED", "x12T0123.MET"}));
+}
+
+TEST_F(MemoryImagesTest, XCopiesAndTheirDumpsKeepTheFirstConnect) {
+    MidBase = dir.path() + "/12T0123";
+    auto path = [this](const char* name) { return dir.filePath(name); };
+    fillPattern(MedImage, 1);
+    fillPattern(IoBuffer, 1);
+    ASSERT_TRUE(WriteMedFile());
+    ASSERT_TRUE(WriteMrdFile());
+    const char* xFiles[] = {"x12T0123.MED", "x12T0123.MET", "x12T0123.MRD", "x12T0123.MRT"};
+    std::vector<QByteArray> first;
+    for (const char* name : xFiles)
+        first.push_back(readFile(path(name)));
+
+    // A later connect with other images refreshes the plain files only.
+    fillPattern(MedImage, 2);
+    fillPattern(IoBuffer, 2);
+    ASSERT_TRUE(WriteMedFile());
+    ASSERT_TRUE(WriteMrdFile());
+    EXPECT_EQ(readFile(path("12T0123.MRD")), registers(IoBuffer, 349));
+    for (std::size_t i = 0; i < std::size(xFiles); ++i)
+        EXPECT_EQ(readFile(path(xFiles[i])), first[i]) << xFiles[i];
+
+    // An "x" copy that was there already gets no dump: the dump would describe this connect,
+    // not the one the copy holds.
+    for (const char* name : xFiles)
+        QFile::remove(path(name));
+    QFile x(path("x12T0123.MED"));
+    ASSERT_TRUE(x.open(QIODevice::WriteOnly));
+    x.write(registers(MedImage, 319));
+    x.close();
+    ASSERT_TRUE(WriteMedFile());
+    EXPECT_FALSE(QFile::exists(path("x12T0123.MET")));
+}
+
+TEST_F(MemoryImagesTest, FailedMidAndRamWritesKeepTheOldFiles) {
+    // The .RID and .MED cases are in FailedWriteKeepsTheOldFile.
+    MidBase = dir.path() + "/12T0123";
+    struct Case {
+        bool (*write)();
+        const char* ext;
+        std::vector<uint8_t>* image;
+    };
+    for (const Case& c : {Case{WriteMidFile, ".MID", &MidImage}, Case{WriteMrdFile, ".MRD", &IoBuffer}}) {
+        fillPattern(*c.image, 1);
+        ASSERT_TRUE(c.write()) << c.ext;
+        const QByteArray old = readFile(MidBase + c.ext);
+        fillPattern(*c.image, 9);
+        {
+            FileSizeLimit limit(16);
+            EXPECT_FALSE(c.write()) << c.ext;
+        }
+        EXPECT_EQ(readFile(MidBase + c.ext), old) << c.ext;
+    }
+    // No temporary left behind: the two files, the "x" copy and the two dumps of the RAM image.
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files),
+              (QStringList{"12T0123.MID", "12T0123.MRD", "12T0123.MRT", "x12T0123.MRD", "x12T0123.MRT"}));
 }
 
 } // namespace

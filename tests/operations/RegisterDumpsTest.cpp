@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <csignal>
+#include <functional>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <vector>
@@ -269,4 +270,40 @@ TEST_F(RegisterDumpsTest, FailedWriteKeepsTheEarlierDump) {
     EXPECT_EQ(readFile(path("12T0123.MET")), QByteArray("earlier dump\r\n"));
     EXPECT_EQ(readFile(path("12T0123.MRT")), QByteArray("earlier RAM dump\r\n"));
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 4); // no temporary file left behind
+}
+
+TEST_F(RegisterDumpsTest, FailedWriteKeepsTheEarlierSettingsAndComparisonDumps) {
+    // The .MET and .MRT cases are in FailedWriteKeepsTheEarlierDump.
+    std::vector<uint8_t> med = image(319);
+    med[140 - 1] = 0; // one difference, so the comparison has something to write
+    writeFile(path("12T0123.MDD"), image(319));
+    writeFile(path("12T0123.RDD"), image(319));
+    writeFile(path("12T0123.MED"), med);
+    struct Writer {
+        const char* dump;
+        std::function<bool()> write;
+    };
+    const Writer writers[] = {
+        {"12T0123.MDR", [this] { return WriteMdrFile(path("12T0123.MDD")); }},
+        {"12T0123.RDR", [this] { return WriteRdrFile(path("12T0123.RDD"), 12, true); }},
+        {"12T0123.DMD", [this] { return WriteDmdFile(path("12T0123.MED")); }},
+    };
+    for (const Writer& w : writers) {
+        const QByteArray earlier = QByteArray("earlier ") + w.dump + "\r\n";
+        writeFile(path(w.dump), earlier);
+        struct rlimit old {};
+        ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+        const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        struct rlimit small = old;
+        small.rlim_cur = 64; // below the size of each of the three dumps
+        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+        const bool written = w.write();
+        setrlimit(RLIMIT_FSIZE, &old);
+        std::signal(SIGXFSZ, oldHandler);
+        EXPECT_FALSE(written) << w.dump;
+        EXPECT_FALSE(RegisterDumpErrorText().isEmpty()) << w.dump;
+        EXPECT_EQ(readFile(path(w.dump)), earlier) << w.dump;
+    }
+    EXPECT_EQ(MedMddMismatchCount, 1); // the comparison itself was made
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 6); // no temporary file left behind
 }
