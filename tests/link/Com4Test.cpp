@@ -44,10 +44,12 @@ recsim::EngineOptions Silent(bool silent) {
 }
 
 // The command layer owns (and destroys on close) the links it opens; this one forwards to a
-// simulator link that the test keeps, so the wire record outlives a closed port.
+// simulator link that the test keeps, so the wire record outlives a closed port. AfterWrite, when
+// set, runs once each write has gone out.
 class ForwardLink final : public ILink {
 public:
-    explicit ForwardLink(SimLink& target) : target_(target) {
+    explicit ForwardLink(SimLink& target, std::function<void()> AfterWrite = nullptr)
+        : target_(target), afterWrite_(std::move(AfterWrite)) {
         target_.OnError = [this](TLinkError e) {
             if (OnError)
                 OnError(e);
@@ -61,13 +63,19 @@ public:
     bool SetDtr(bool On) override { return target_.SetDtr(On); }
     bool SetRts(bool On) override { return target_.SetRts(On); }
     void Purge() override { target_.Purge(); }
-    bool Write(std::span<const uint8_t> Data) override { return target_.Write(Data); }
+    bool Write(std::span<const uint8_t> Data) override {
+        const bool ok = target_.Write(Data);
+        if (afterWrite_)
+            afterWrite_();
+        return ok;
+    }
     std::size_t Read(std::span<uint8_t> Data, int Total, int Inter) override { return target_.Read(Data, Total, Inter); }
     void Abort() override { target_.Abort(); }
     QString ErrorText() const override { return target_.ErrorText(); }
 
 private:
     SimLink& target_;
+    std::function<void()> afterWrite_;
 };
 
 RArrayOfLoggerType allModels() {
@@ -103,7 +111,10 @@ protected:
         Form2.SetSerialLinkFactory([this](const QString& name) -> std::unique_ptr<ILink> {
             ++linksMade;
             portNames.push_back(name);
-            return std::make_unique<ForwardLink>(*sim);
+            return std::make_unique<ForwardLink>(*sim, [this] {
+                if (afterWrite)
+                    afterWrite();
+            });
         });
         ComPortNumber = QStringLiteral("ttyS0");
         ComBaudRate = static_cast<int32_t>(LoggerTypeTable[model].Baud);
@@ -140,6 +151,7 @@ protected:
     SimLink* sim = nullptr;
     int linksMade = 0;
     QStringList portNames;
+    std::function<void()> afterWrite; // runs after each PC write on the serial link
 };
 
 // Expected bytes and gaps of a write of n data bytes: command, "U", then per byte data + ack.
@@ -356,6 +368,107 @@ TEST_F(Com4Test, SecondCopyAndSilenceDuringAnAckedWrite) {
         EXPECT_EQ(WriteAcked(cmdWriteSettingsKvo, 117, 2), c.result);
         EXPECT_EQ(LastComError, c.code);
         EXPECT_EQ(DataBytesSent(sim->SentBytes()), c.dataBytes);
+        // The unanswered byte is the last one on the wire: no acknowledge, no abort byte.
+        if (c.fault.kind == FaultKind::Silence) {
+            EXPECT_EQ(sim->SentBytes().size(), 2 + 2 * c.dataBytes - 1);
+        }
+        ResetCom4ForTests();
+    }
+}
+
+// Pauses no PC byte follows show in when the call ends: the baud-rate pause before an answer is
+// read, the status wait of the echo-delay models, the data delay. The wake's pauses show in the
+// times of its bytes.
+TEST_F(Com4Test, PausesBeforeAnAnswerAndAroundTheWakeByte) {
+    using Timed = std::vector<std::pair<int64_t, uint8_t>>;
+    struct Case {
+        const char* name;
+        TLoggerType model;
+        bool open;
+        std::function<bool()> call;
+        Timed bytes; // PC bytes at ms after the call began
+        int64_t endsAt;
+    };
+    const auto wake = [](TLoggerType m) { return [m] { return ReconnectRecorder(m); }; };
+    const std::vector<Case> cases{
+        // BaudRatePause after "U" for the box models (2 ms at 4800), none for model 31.
+        {"identity m2", KvoBrivoNr, true, [] { return ReadAcked(cmdReadEpId, 4); }, {{0, 10}, {0, U}}, 2},
+        {"identity m4", KvoTarvoNr, true, [] { return ReadAcked(cmdReadEpId, 4); }, {{100, 10}, {200, U}}, 202},
+        {"identity m31", MoorlinTDNr, true, [] { return ReadAcked(cmdReadEpId, 4); }, {{0, 10}, {0, U}}, 0},
+        // The data delay comes after the pause.
+        {"identity m2, data delay", KvoBrivoNr, true, [] { return ReadAcked(cmdReadEpId, 4, 2400); },
+         {{0, 10}, {0, U}}, 2402},
+        // 1000 ms first; after "U" the pause and, for model 4, twice the echo delay.
+        {"acked status m2", KvoBrivoNr, true, [] { return SendAckedStatusCommand(cmdClearRam); },
+         {{1000, 13}, {1000, U}}, 1002},
+        {"acked status m4", KvoTarvoNr, true, [] { return SendAckedStatusCommand(cmdClearRam); },
+         {{1100, 13}, {1150, U}}, 1252},
+        {"acked status m31", MoorlinTDNr, true, [] { return SendAckedStatusCommand(cmdClearRam); },
+         {{1000, 13}, {1000, U}}, 1000},
+        // Power-on 500, then CommandDelayMs 100 after the answered 0x00. Model 4 waits its
+        // pre-command delay before the 0x00 and before command 12; model 31 pulses (500 + 50)
+        // and waits the pre-command delay before the 0x00 only.
+        {"wake m2", KvoBrivoNr, false, wake(KvoBrivoNr), {{500, 0}, {600, 12}}, 600},
+        {"wake m4", KvoTarvoNr, false, wake(KvoTarvoNr), {{600, 0}, {800, 12}}, 800},
+        {"wake m31", MoorlinTDNr, false, wake(MoorlinTDNr), {{1150, 0}, {1250, 12}}, 1250},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Start(c.model, c.open);
+        const int64_t start = clock->NowMs();
+        EXPECT_TRUE(c.call()) << static_cast<int>(LastComError);
+        Timed bytes;
+        for (const auto& [t, b] : sim->SentBytesTimed())
+            bytes.emplace_back(t - start, b);
+        EXPECT_EQ(bytes, c.bytes);
+        EXPECT_EQ(clock->NowMs() - start, c.endsAt);
+        ResetCom4ForTests();
+    }
+}
+
+// A Cancel while a primitive waits for an answer: whatever is missing, the code is "Esc activation".
+TEST_F(Com4Test, AbortTurnsAMissingOrShortAnswerIntoCancelled) {
+    const auto status = [](recsim::Engine& e) {
+        e.SetCommandForm(cmdClearRam, recsim::CommandForm{recsim::Form::Status});
+    };
+    struct Case {
+        const char* name;
+        std::function<void(recsim::Engine&)> prepare;
+        std::function<bool()> call;
+        std::size_t abortAfter; // the PC write after which Cancel is pressed
+        Bytes wire;
+    };
+    const std::vector<Case> cases{
+        {"status, echo only", [&](auto& e) { status(e); e.AddFault({FaultKind::Silence, 13, 1, 1}); },
+         [] { return SendStatusCommand(cmdClearRam); }, 1, {13}},
+        {"acked status, no status", [](auto& e) { e.AddFault({FaultKind::Silence, 13, 1, 1}); },
+         [] { return SendAckedStatusCommand(cmdClearRam); }, 2, {13, U}},
+        {"no-ack read, no echo", [](auto& e) { e.AddFault({FaultKind::Silence, 12, 1, 0}); },
+         [] { return ReadNoAck(cmdWake, 1); }, 1, {12}},
+        {"acked read, short data", [](auto& e) { e.AddFault({FaultKind::Silence, 10, 1, 3}); },
+         [] { return ReadAcked(cmdReadEpId, 4); }, 2, {10, U}},
+        {"echoed write, byte 3 unanswered", [](auto& e) { e.AddFault({FaultKind::Silence, 22, 1, 3}); },
+         [] { return WriteEchoed(cmdWritePcClock, 6, 1, true); }, 5, {22, U, 0x11, 0x12, 0x13}},
+        {"acked write, byte 3 unanswered", [](auto& e) { e.AddFault({FaultKind::Silence, 15, 1, 3}); },
+         [] { return WriteAcked(cmdWriteSettingsKvo, 117, 2); }, 7, {15, U, 0x11, U, 0x12, U, 0x13}},
+        // The remaining wake bytes still go out, without their pauses.
+        {"wake, no answer", [](auto& e) { e.AddFault({FaultKind::Silence, 0, 0, 0}); },
+         [] { return ReconnectRecorder(KvoBrivoNr); }, 1, {0, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Start(KvoBrivoNr);
+        c.prepare(*engine);
+        Fill(117);
+        std::size_t writes = 0;
+        afterWrite = [&writes, &c] {
+            if (++writes == c.abortAfter)
+                Delay.Abort();
+        };
+        EXPECT_FALSE(c.call());
+        EXPECT_EQ(LastComError, rceCancelled);
+        EXPECT_EQ(sim->SentBytes(), c.wire);
+        afterWrite = nullptr;
         ResetCom4ForTests();
     }
 }

@@ -182,6 +182,7 @@ protected:
         ResetCom4ForTests();
         ResetGlobalVariables();
         CreateCurrentLogger({KvoBrivoNr});
+        CurrentLogger->SetLoggerType(KvoBrivoNr); // the primitives act for the current model
         SizeIoBuffer(KvoBrivoNr);
         PowerOnDelayMs = 10;
         CommandDelayMs = 10;
