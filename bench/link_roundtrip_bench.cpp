@@ -6,8 +6,8 @@
 //
 // The line time is taken from recorder-sim's trace (when it sent each answer byte) rather than
 // from bytes x 10 / baud: a pseudo-terminal passes the program's bytes at once, and the
-// simulator paces by a millisecond poll timer, slower than the line, so against the bound its
-// slack would count as ours. Both are printed.
+// simulator's pacing, though it keeps the line's average rate, wakes on whole milliseconds, so
+// against the bound its jitter would count as ours. Both are printed.
 #include "core/Checksums.h"
 #include "core/CurrentLogger.h"
 #include "core/GlobalVariables.h"

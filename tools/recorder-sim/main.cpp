@@ -288,7 +288,9 @@ int main(int argc, char** argv) {
             if (trace)
                 trace << nowMs() << " < " << std::hex << static_cast<int>(b) << std::dec << '\n';
             pending.pop_front();
-            nextSendUs = (NowUs() - startUs) + byteUs;
+            // Pace on the line's own grid: a late wake-up (the poll waits whole milliseconds)
+            // is made up by the next bytes instead of slowing the whole reply.
+            nextSendUs = dueUs + byteUs;
         }
         int timeoutMs = 200;
         if (!pending.empty()) {
