@@ -5,6 +5,7 @@
 //  - against recorder-sim on a pseudo-terminal through the real serial link, unpaced and paced.
 // Every download must succeed and leave a file of the memory's bytes, one a line, else the
 // bench fails. Besides the table it prints "figure download.<case>.<metric> <value> <unit>".
+#include "BenchSupport.h"
 #include "core/CurrentLogger.h"
 #include "core/GlobalVariables.h"
 #include "core/LoggerType.h"
@@ -16,11 +17,11 @@
 #include "recsim/Memory.h"
 #include "recsim/Presets.h"
 #include "support/SimLink.h"
+#include "support/SimRecorder.h"
 #include "support/VirtualClock.h"
 
 #include <QCoreApplication>
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -30,10 +31,6 @@
 #include <optional>
 #include <string>
 #include <vector>
-
-#ifndef RECORDER_SIM_PATH
-#define RECORDER_SIM_PATH "recorder-sim"
-#endif
 
 namespace {
 
@@ -162,19 +159,11 @@ bool RunSim(const SimCase& c, bool lineTime, const QString& dad, SimRun& run, TD
     {
         VirtualClockScope clock;
         SimLink* sim = nullptr;
-        Form2.SetSerialLinkFactory([&engine, &sim](const QString&) -> std::unique_ptr<ILink> {
-            auto link = std::make_unique<SimLink>(*engine);
-            sim = link.get();
-            return link;
-        });
-        ComPortNumber = QStringLiteral("ttyS0");
-        ComBaudRate = static_cast<int32_t>(LoggerTypeTable[c.model].Baud);
-        if (!OpenComPort(c.model) || !sim) {
+        if (!OpenPortOnSimRecorder(engine, sim, c.model)) {
             std::fprintf(stderr, "download bench: %s: the port did not open\n", c.name);
             ResetCom4ForTests();
             return false;
         }
-        engine->State().awake = true;
         sim->SetLineTime(lineTime);
         if (plan)
             *plan = DownloadPlanForCurrentLogger(c.model, static_cast<int32_t>(c.bytes));
@@ -236,35 +225,6 @@ struct PtyResult {
     bool paced = false;
     double wallS = 0;
     double BytesPerS() const { return bytes / wallS; }
-};
-
-class Simulator {
-public:
-    bool Start(const QStringList& args) {
-        process_.start(QStringLiteral(RECORDER_SIM_PATH), args);
-        if (!process_.waitForStarted(10000))
-            return false;
-        while (!process_.canReadLine())
-            if (!process_.waitForReadyRead(10000))
-                return false;
-        const QString path = QString::fromLocal8Bit(process_.readLine()).trimmed();
-        if (!path.startsWith(QStringLiteral("/dev/")))
-            return false;
-        ComPortNumber = path;
-        return true;
-    }
-    ~Simulator() {
-        if (process_.state() == QProcess::NotRunning)
-            return;
-        process_.terminate();
-        if (!process_.waitForFinished(5000))
-            process_.kill();
-        process_.waitForFinished(5000);
-    }
-    QString Error() const { return process_.errorString(); }
-
-private:
-    QProcess process_;
 };
 
 bool RunPty(const char* name, uint32_t bytes, bool paced, const QString& dad, PtyResult& r) {

@@ -8,6 +8,7 @@
 // from bytes x 10 / baud: a pseudo-terminal passes the program's bytes at once, and the
 // simulator's pacing, though it keeps the line's average rate, wakes on whole milliseconds, so
 // against the bound its jitter would count as ours. Both are printed.
+#include "BenchSupport.h"
 #include "core/Checksums.h"
 #include "core/CurrentLogger.h"
 #include "core/GlobalVariables.h"
@@ -18,7 +19,6 @@
 #include "platform/Clock.h"
 
 #include <QCoreApplication>
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -33,10 +33,6 @@
 #include <string>
 #include <thread>
 #include <vector>
-
-#ifndef RECORDER_SIM_PATH
-#define RECORDER_SIM_PATH "recorder-sim"
-#endif
 
 namespace {
 
@@ -131,38 +127,6 @@ public:
 private:
     IClock& inner_;
     const WireCounts& counts_;
-};
-
-// recorder-sim on its pseudo-terminal; the port is pointed at it.
-class Simulator {
-public:
-    bool Start(const QStringList& args) {
-        process_.start(QStringLiteral(RECORDER_SIM_PATH), args);
-        if (!process_.waitForStarted(10000))
-            return false;
-        while (!process_.canReadLine())
-            if (!process_.waitForReadyRead(10000))
-                return false;
-        const QString path = QString::fromLocal8Bit(process_.readLine()).trimmed();
-        if (!path.startsWith(QStringLiteral("/dev/")))
-            return false;
-        ComPortNumber = path;
-        return true;
-    }
-    // Ends it, so that its trace is complete.
-    void Stop() {
-        if (process_.state() == QProcess::NotRunning)
-            return;
-        process_.terminate();
-        if (!process_.waitForFinished(5000))
-            process_.kill();
-        process_.waitForFinished(5000);
-    }
-    ~Simulator() { Stop(); }
-    QString Error() const { return process_.errorString(); }
-
-private:
-    QProcess process_;
 };
 
 // The recorder-sim trace: "ms > byte" received, "ms < byte" sent.

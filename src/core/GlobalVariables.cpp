@@ -34,6 +34,7 @@ TUnitSetting PressUnitSetting{0, 2};
 TUnitSetting LightUnitSetting;
 TUnitSetting AngleUnitSetting;
 TUnitSetting SalUnitSetting{0, 0};
+TUnitSetting PuUnitSetting{2, 2};
 int AngleDecimals = 0;
 
 std::array<TChT, 9> ChannelTitles;
@@ -58,6 +59,7 @@ void setStartUnits() {
     LightUnitSetting = {};
     AngleUnitSetting = {};
     SalUnitSetting = {0, 0};
+    PuUnitSetting = {2, 2};
     AngleDecimals = 0;
 }
 

@@ -126,6 +126,8 @@ extern TUnitSetting PressUnitSetting; // 0 Bar, 1 m, 2 fthm, 3 psi
 extern TUnitSetting LightUnitSetting; // 0 Lux, 1 FootCandle
 extern TUnitSetting AngleUnitSetting; // 0 "Comp.4p", 1 "Comp.8p", 2 "Comp16p"
 extern TUnitSetting SalUnitSetting;   // 0 salinity in psu, else conductivity in mS/cm
+// Pasteurisation: Unit holds the PU decimals, Decimals the CO2 decimals (units are fixed).
+extern TUnitSetting PuUnitSetting;
 extern int AngleDecimals;
 
 extern std::array<TChT, 9> ChannelTitles;

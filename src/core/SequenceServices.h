@@ -32,6 +32,10 @@ struct TSequenceIntervalDefinition {
 struct TSequenceDefinition {
     bool MultiInterval = false;
     TIntervalDefinition SingleInterval;
+    // Primary/secondary choice and secondary counter of the single interval (as in
+    // TSequenceIntervalDefinition).
+    uint8_t SinglePrimary = 0;
+    uint8_t SingleChannel = 0;
     std::array<TSequenceIntervalDefinition, 7> Intervals{};
     std::array<uint8_t, 14> Order{};
 };

@@ -1,15 +1,15 @@
-#include "app/StartUp.h"
 #include "app/ui/Main.h"
+#include "app/StartUp.h"
 #include "core/CurrentLogger.h"
 #include "core/EventLog.h"
 #include "core/GlobalVariables.h"
 #include "core/LoggerType.h"
 #include "platform/AppPaths.h"
 #include "platform/Registry.h"
+#include "support/TestFiles.h"
 
 #include <QAction>
 #include <QCoreApplication>
-#include <QFile>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -35,10 +35,7 @@ protected:
         Registry::reset();
         AppPaths::reset();
     }
-    QByteArray logText() const {
-        QFile f(EventLog::LogFileName());
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-    }
+    QByteArray logText() const { return ReadFileBytes(EventLog::LogFileName()); }
     static QStringList actionTexts(const QMenu* menu) {
         QStringList texts;
         for (const QAction* a : menu->actions())

@@ -5,19 +5,13 @@
 #include "platform/AppError.h"
 #include "platform/AppPaths.h"
 #include "platform/DateTime.h"
+#include "support/AllModels.h"
 
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace {
-
-RArrayOfLoggerType allModels() {
-    RArrayOfLoggerType models;
-    for (int m = 0; m < LoggerTypeCount; ++m)
-        models.push_back(static_cast<TLoggerType>(m));
-    return models;
-}
 
 class CurrentLoggerTest : public ::testing::Test {
 protected:
@@ -33,7 +27,7 @@ protected:
 
     // A recorder of any model, for the model-dependent rules.
     TCurrentLogger anyModel(int model) {
-        TCurrentLogger logger(allModels());
+        TCurrentLogger logger(AllModels());
         logger.SetLoggerType(static_cast<TLoggerType>(model));
         return logger;
     }

@@ -3,6 +3,7 @@
 #include "core/GlobalVariables.h"
 #include "platform/AppPaths.h"
 #include "platform/DateTime.h"
+#include "support/TestFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -14,16 +15,6 @@
 #include <vector>
 
 namespace {
-
-QByteArray readFile(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-bool writeFile(const QString& path, const QByteArray& bytes) {
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
-}
 
 class EventLogTest : public ::testing::Test {
 protected:
@@ -51,30 +42,30 @@ TEST_F(EventLogTest, AppendsTimeStampedLinesInWindows1252WithCrLf) {
     EXPECT_TRUE(EventLog::Write(QStringLiteral("Started Pantrell")));
     EXPECT_TRUE(EventLog::Write(QStringLiteral("20\u00B0C")));
     EXPECT_EQ(EventLog::LogFileName(), logFile());
-    EXPECT_EQ(readFile(logFile()), QByteArray("[2026-12-12 11:26:03]Started Pantrell\r\n"
-                                              "[2026-12-12 11:26:03]20\xB0"
-                                              "C\r\n"));
+    EXPECT_EQ(ReadFileBytes(logFile()), QByteArray("[2026-12-12 11:26:03]Started Pantrell\r\n"
+                                                   "[2026-12-12 11:26:03]20\xB0"
+                                                   "C\r\n"));
 }
 
 TEST_F(EventLogTest, FirstWriteMovesTheOldLogIntoTheLogFolder) {
-    ASSERT_TRUE(writeFile(dir.path() + "/Pantrell.log", "[2020-01-01 00:00:00]old\r\n"));
+    ASSERT_NO_FATAL_FAILURE(WriteFileBytes(dir.path() + "/Pantrell.log", "[2020-01-01 00:00:00]old\r\n"));
     EventLog::Write(QStringLiteral("new"));
     EXPECT_FALSE(QFile::exists(dir.path() + "/Pantrell.log"));
-    EXPECT_EQ(readFile(logFile()), QByteArray("[2020-01-01 00:00:00]old\r\n"
-                                              "[2026-12-12 11:26:03]new\r\n"));
+    EXPECT_EQ(ReadFileBytes(logFile()), QByteArray("[2020-01-01 00:00:00]old\r\n"
+                                                   "[2026-12-12 11:26:03]new\r\n"));
 
     // Once the log folder holds the log, a file reappearing in the old place stays put.
-    ASSERT_TRUE(writeFile(dir.path() + "/Pantrell.log", "stray\r\n"));
+    ASSERT_NO_FATAL_FAILURE(WriteFileBytes(dir.path() + "/Pantrell.log", "stray\r\n"));
     EventLog::Write(QStringLiteral("again"));
     EXPECT_TRUE(QFile::exists(dir.path() + "/Pantrell.log"));
-    EXPECT_FALSE(readFile(logFile()).contains("stray"));
+    EXPECT_FALSE(ReadFileBytes(logFile()).contains("stray"));
 }
 
 TEST_F(EventLogTest, UnwritableLogDropsTheLineAndStillSucceeds) {
     // A plain file where the log folder should be: the folder cannot be made.
-    ASSERT_TRUE(writeFile(dir.path() + "/log", "not a folder"));
+    ASSERT_NO_FATAL_FAILURE(WriteFileBytes(dir.path() + "/log", "not a folder"));
     EXPECT_TRUE(EventLog::Write(QStringLiteral("lost")));
-    EXPECT_EQ(readFile(dir.path() + "/log"), QByteArray("not a folder"));
+    EXPECT_EQ(ReadFileBytes(dir.path() + "/log"), QByteArray("not a folder"));
 }
 
 TEST_F(EventLogTest, ConcurrentWritersLeaveWholeLines) {
@@ -89,7 +80,7 @@ TEST_F(EventLogTest, ConcurrentWritersLeaveWholeLines) {
     for (std::thread& w : writers)
         w.join();
 
-    const QList<QByteArray> lines = readFile(logFile()).split('\n');
+    const QList<QByteArray> lines = ReadFileBytes(logFile()).split('\n');
     ASSERT_EQ(lines.size(), threads * perThread + 1); // the last "line" is what follows the final LF
     EXPECT_TRUE(lines.last().isEmpty());
     const QRegularExpression whole(
@@ -118,7 +109,8 @@ TEST_F(EventLogTest, ProductionLogOnlyInProductionMode) {
     AssignFileLogged(f, QStringLiteral("/data/12T0346.DAT"), QStringLiteral("Convert"));
     EXPECT_EQ(f.fileName(), QStringLiteral("/data/12T0346.DAT"));
     EXPECT_EQ(AssignFileLogged(QStringLiteral("a.DAB"), QStringLiteral("Load")), QStringLiteral("a.DAB"));
-    EXPECT_EQ(readFile(debugFile), QByteArray("[2026-12-12 11:26:03]\tConvert\t/data/12T0346.DAT\tM0123\r\n"
-                                              "[2026-12-12 11:26:03]\tLoad\ta.DAB\tM0123\r\n"));
+    EXPECT_EQ(ReadFileBytes(debugFile),
+              QByteArray("[2026-12-12 11:26:03]\tConvert\t/data/12T0346.DAT\tM0123\r\n"
+                         "[2026-12-12 11:26:03]\tLoad\ta.DAB\tM0123\r\n"));
     EXPECT_FALSE(QFile::exists(logFile())); // the production log is a file of its own
 }

@@ -6,20 +6,16 @@
 #include "core/LoggerType.h"
 #include "core/SequenceServices.h"
 #include "platform/DateTime.h"
+#include "support/AllModels.h"
 #include "support/RecordingPresenter.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-RArrayOfLoggerType allModels() {
-    RArrayOfLoggerType models;
-    for (int m = 0; m < LoggerTypeCount; ++m)
-        models.push_back(static_cast<TLoggerType>(m));
-    return models;
+TDateTime at(int y, int m, int d, int h = 0, int n = 0, int s = 0) {
+    return EncodeDateTime(y, m, d, h, n, s, 0);
 }
-
-TDateTime at(int y, int m, int d, int h = 0, int n = 0, int s = 0) { return EncodeDateTime(y, m, d, h, n, s, 0); }
 
 class IdDecodingTest : public ::testing::Test {
 protected:
@@ -27,7 +23,7 @@ protected:
         ResetGlobalVariables();
         ResetLoggerTypeTables();
         ResetIdDecoding();
-        CreateCurrentLogger(allModels());
+        CreateCurrentLogger(AllModels());
         SetNowFunction([] { return at(2015, 6, 15, 12); });
         presenter = RecordingPresenter::Install();
     }

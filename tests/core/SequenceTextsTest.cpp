@@ -7,20 +7,16 @@
 #include "core/SequenceServices.h"
 #include "platform/DateTime.h"
 #include "platform/TextFile.h"
+#include "support/AllModels.h"
 
 #include <QBuffer>
 #include <gtest/gtest.h>
 
 namespace {
 
-RArrayOfLoggerType allModels() {
-    RArrayOfLoggerType models;
-    for (int m = 0; m < LoggerTypeCount; ++m)
-        models.push_back(static_cast<TLoggerType>(m));
-    return models;
+TDateTime at(int y, int m, int d, int h = 0, int n = 0, int s = 0) {
+    return EncodeDateTime(y, m, d, h, n, s, 0);
 }
-
-TDateTime at(int y, int m, int d, int h = 0, int n = 0, int s = 0) { return EncodeDateTime(y, m, d, h, n, s, 0); }
 
 class SequenceDefinitionFake : public ISequenceServices {
 public:
@@ -48,7 +44,7 @@ protected:
         ResetGlobalVariables();
         ResetLoggerTypeTables();
         ResetIdDecoding();
-        CreateCurrentLogger(allModels());
+        CreateCurrentLogger(AllModels());
         SetSequenceServices(&fake);
         SetNowFunction([] { return at(2015, 6, 15, 12, 34, 56); });
     }

@@ -1,6 +1,7 @@
 #include "core/Statistics.h"
 
 #include "core/VornMessage.h"
+#include "support/TestFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -14,17 +15,6 @@
 #include <vector>
 
 namespace {
-
-QByteArray readBytes(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void writeBytes(const QString& path, const QByteArray& bytes) {
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    ASSERT_EQ(f.write(bytes), bytes.size());
-}
 
 // --- Channel statistics -----------------------------------------------------------------
 
@@ -212,7 +202,7 @@ TEST_F(SscSummaryTest, WriteReadRoundTripIsByteExact) {
     const TSscSummary written = sampleSummary(1);
     QString error;
     ASSERT_TRUE(WriteSscSummary(path("a.SSC"), written, &error)) << error.toStdString();
-    const QByteArray bytes = readBytes(path("a.SSC"));
+    const QByteArray bytes = ReadFileBytes(path("a.SSC"));
     ASSERT_EQ(bytes.size(), 284);
     // Spot checks of the layout: little-endian numbers, Windows-1252 short strings.
     EXPECT_EQ(uint8_t(bytes[0]), 1);
@@ -236,20 +226,20 @@ TEST_F(SscSummaryTest, WriteReadRoundTripIsByteExact) {
 
     // Writing again replaces the file with the one record.
     ASSERT_TRUE(WriteSscSummary(path("a.SSC"), sampleSummary(2)));
-    EXPECT_EQ(readBytes(path("a.SSC")).size(), 284);
+    EXPECT_EQ(ReadFileBytes(path("a.SSC")).size(), 284);
 }
 
 TEST_F(SscSummaryTest, LastWholeRecordWins) {
     const TSscSummary first = sampleSummary(1), second = sampleSummary(2);
     QByteArray two(reinterpret_cast<const char*>(first.Bytes.data()), 284);
     two.append(reinterpret_cast<const char*>(second.Bytes.data()), 284);
-    writeBytes(path("two.SSC"), two);
+    WriteFileBytes(path("two.SSC"), two);
     TSscSummary read;
     ASSERT_TRUE(ReadSscSummary(path("two.SSC"), read));
     EXPECT_EQ(read.Bytes, second.Bytes);
 
     // A torn third record is not a record.
-    writeBytes(path("torn.SSC"), two + QByteArray(100, '\x55'));
+    WriteFileBytes(path("torn.SSC"), two + QByteArray(100, '\x55'));
     ASSERT_TRUE(ReadSscSummary(path("torn.SSC"), read));
     EXPECT_EQ(read.Bytes, second.Bytes);
 }
@@ -262,11 +252,11 @@ TEST_F(SscSummaryTest, MissingOrShortFileLeavesTheRecordUnchanged) {
     EXPECT_FALSE(error.isEmpty());
     EXPECT_EQ(s.Bytes, before.Bytes);
 
-    writeBytes(path("short.SSC"), QByteArray(283, '\x01'));
+    WriteFileBytes(path("short.SSC"), QByteArray(283, '\x01'));
     EXPECT_FALSE(ReadSscSummary(path("short.SSC"), s));
     EXPECT_EQ(s.Bytes, before.Bytes);
 
-    writeBytes(path("empty.SSC"), QByteArray());
+    WriteFileBytes(path("empty.SSC"), QByteArray());
     EXPECT_FALSE(ReadSscSummary(path("empty.SSC"), s));
     EXPECT_EQ(s.Bytes, before.Bytes);
 }
@@ -274,7 +264,7 @@ TEST_F(SscSummaryTest, MissingOrShortFileLeavesTheRecordUnchanged) {
 TEST_F(SscSummaryTest, InvalidRecordIsReadButReportsFalse) {
     TSscSummary record = sampleSummary(3);
     record.SetValid(false);
-    writeBytes(path("invalid.SSC"), QByteArray(reinterpret_cast<const char*>(record.Bytes.data()), 284));
+    WriteFileBytes(path("invalid.SSC"), QByteArray(reinterpret_cast<const char*>(record.Bytes.data()), 284));
     TSscSummary s;
     EXPECT_FALSE(ReadSscSummary(path("invalid.SSC"), s));
     EXPECT_EQ(s.Bytes, record.Bytes);
@@ -284,7 +274,7 @@ TEST_F(SscSummaryTest, OverlongNameLengthIsCutToFifty) {
     TSscSummary record = sampleSummary(4);
     record.Bytes[54 + 51] = 200;  // entry 1 claims 200 characters
     record.Bytes[54 + 3 * 51] = 51;
-    writeBytes(path("long.SSC"), QByteArray(reinterpret_cast<const char*>(record.Bytes.data()), 284));
+    WriteFileBytes(path("long.SSC"), QByteArray(reinterpret_cast<const char*>(record.Bytes.data()), 284));
     TSscSummary s;
     ASSERT_TRUE(ReadSscSummary(path("long.SSC"), s));
     EXPECT_EQ(s.Bytes[54 + 51], 50);
@@ -315,11 +305,11 @@ TEST_F(SscSummaryTest, ClearResetsTheFieldsAndNamedBytesOnly) {
 
 TEST_F(SscSummaryTest, FailedWriteKeepsTheEarlierFile) {
     ASSERT_TRUE(WriteSscSummary(path("keep.SSC"), sampleSummary(6)));
-    const QByteArray before = readBytes(path("keep.SSC"));
+    const QByteArray before = ReadFileBytes(path("keep.SSC"));
     QString error;
     EXPECT_FALSE(WriteSscSummary(path("no-such-folder/x.SSC"), sampleSummary(7), &error));
     EXPECT_TRUE(error.contains(QStringLiteral("no-such-folder")));
-    EXPECT_EQ(readBytes(path("keep.SSC")), before);
+    EXPECT_EQ(ReadFileBytes(path("keep.SSC")), before);
 }
 
 // --- Sample-count header -------------------------------------------------------------------
@@ -348,10 +338,10 @@ TEST_F(RepairSampleCountTest, RewritesCountAndScaledTotal) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.in);
-        writeBytes(file(), QByteArray(c.in));
+        WriteFileBytes(file(), QByteArray(c.in));
         QString error;
         ASSERT_TRUE(RepairSampleCountHeader(file(), &error)) << error.toStdString();
-        EXPECT_EQ(readBytes(file()), QByteArray(*c.out ? c.out : c.in));
+        EXPECT_EQ(ReadFileBytes(file()), QByteArray(*c.out ? c.out : c.in));
         EXPECT_FALSE(QFile::exists(tempFile()));
     }
 }
@@ -366,11 +356,11 @@ TEST_F(RepairSampleCountTest, BadFilesGiveFalseAndStayUnchanged) {
     };
     for (const char* in : bad) {
         SCOPED_TRACE(in);
-        writeBytes(file(), QByteArray(in));
+        WriteFileBytes(file(), QByteArray(in));
         QString error;
         EXPECT_FALSE(RepairSampleCountHeader(file(), &error));
         EXPECT_FALSE(error.isEmpty());
-        EXPECT_EQ(readBytes(file()), QByteArray(in));
+        EXPECT_EQ(ReadFileBytes(file()), QByteArray(in));
     }
     EXPECT_FALSE(RepairSampleCountHeader(dir.filePath(QStringLiteral("missing.SFS"))));
 }
@@ -379,11 +369,11 @@ TEST_F(RepairSampleCountTest, FailedRewriteKeepsTheOriginal) {
     // A folder where the temporary file should go: the rewrite cannot be created.
     ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("x1_1_a.SFS")));
     const QByteArray in("4\r\n2\r\nhead\r\n1\r\n");
-    writeBytes(file(), in);
+    WriteFileBytes(file(), in);
     QString error;
     EXPECT_FALSE(RepairSampleCountHeader(file(), &error));
     EXPECT_FALSE(error.isEmpty());
-    EXPECT_EQ(readBytes(file()), in);
+    EXPECT_EQ(ReadFileBytes(file()), in);
 }
 
-}  // namespace
+} // namespace

@@ -2,12 +2,12 @@
 #include "core/ui/MessageBoxPresenter.h"
 #include "platform/AppPaths.h"
 #include "support/RecordingPresenter.h"
+#include "support/TestFiles.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QMessageBox>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -43,10 +43,7 @@ protected:
         worker.join();
     }
 
-    QByteArray log() const {
-        QFile f(dir.path() + "/log/Pantrell.log");
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-    }
+    QByteArray log() const { return ReadFileBytes(dir.path() + "/log/Pantrell.log"); }
 
     QTemporaryDir dir;
 };

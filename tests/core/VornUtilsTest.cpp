@@ -2,6 +2,7 @@
 
 #include "platform/AppError.h"
 #include "platform/Registry.h"
+#include "support/TestFiles.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -16,25 +17,11 @@
 
 namespace {
 
-void writeFile(const QString& path, const QByteArray& bytes)
-{
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << path.toStdString();
-    ASSERT_EQ(f.write(bytes), bytes.size());
-}
-
-QByteArray readFile(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
-
-QStringList filesIn(const QString& dir)
-{
+QStringList filesIn(const QString& dir) {
     return QDir(dir).entryList(QDir::Files, QDir::Name);
 }
 
-}  // namespace
+} // namespace
 
 TEST(VornUtilsNames, ParseDataFileName)
 {
@@ -236,7 +223,7 @@ protected:
 TEST_F(VornUtilsDir, ListsFilesInAnyCaseSortedByNumber)
 {
     for (const char* n : {"10-a.DAT", "2-b.dat", "2-a.DAT", "a.DAT", "3-x.TXT"})
-        writeFile(path(n), "x");
+        WriteFileBytes(path(n), "x");
     ASSERT_TRUE(QDir(tmp.path()).mkdir("5-folder.DAT"));
 
     EXPECT_EQ(TQvDirectory::ListFiles(tmp.path(), "*.DAT"), QStringList({"10-a.DAT", "2-a.DAT", "2-b.dat", "a.DAT"}));
@@ -245,7 +232,7 @@ TEST_F(VornUtilsDir, ListsFilesInAnyCaseSortedByNumber)
     EXPECT_EQ(ListFilesSorted(tmp.path(), "*.*", false).size(), 5);
     // The folder is found whatever the case it is given in.
     ASSERT_TRUE(QDir(tmp.path()).mkdir("Data"));
-    writeFile(path("Data/1-s.txt"), "x");
+    WriteFileBytes(path("Data/1-s.txt"), "x");
     EXPECT_EQ(TQvDirectory::ListFiles(path("DATA/"), "*.TXT"), QStringList({"1-s.txt"}));
     EXPECT_TRUE(TQvDirectory::ListFiles(path("missing"), "*").isEmpty());
 }
@@ -253,7 +240,7 @@ TEST_F(VornUtilsDir, ListsFilesInAnyCaseSortedByNumber)
 TEST_F(VornUtilsDir, FindExistingMatchesAnyCase)
 {
     ASSERT_TRUE(QDir(tmp.path()).mkpath("Sub/Deeper"));
-    writeFile(path("Sub/Deeper/file.dat"), "x");
+    WriteFileBytes(path("Sub/Deeper/file.dat"), "x");
     EXPECT_EQ(TQvFile::FindExisting(path("SUB/deeper/FILE.DAT")), path("Sub/Deeper/file.dat"));
     EXPECT_EQ(TQvFile::FindExisting(path("Sub/Deeper/file.dat")), path("Sub/Deeper/file.dat"));
     EXPECT_TRUE(TQvFile::FindExisting(path("SUB/other/FILE.DAT")).isEmpty());
@@ -262,16 +249,17 @@ TEST_F(VornUtilsDir, FindExistingMatchesAnyCase)
 TEST_F(VornUtilsDir, BackupNumbersAndBackupExisting)
 {
     for (const char* n : {"x.DAD", "1-x.DAD", "x.dat", "x-1.DAD", "-x.DAD", "1-y.DAD"})
-        writeFile(path(n), n);
+        WriteFileBytes(path(n), n);
     EXPECT_EQ(TQvFile::HighestBackupNumber(tmp.path(), "-x.DAD"), 1);
     EXPECT_EQ(TQvFile::HighestBackupNumber(tmp.path(), "-x.DAT"), 0);
 
     // N = 1 over both extensions: both current files become "2-...", the old copy stays "1-".
     QString error;
     ASSERT_TRUE(TQvFile::BackupExisting(tmp.path(), "X", {".DAD", "DAT", ".ONL"}, &error)) << error.toStdString();
-    EXPECT_EQ(filesIn(tmp.path()), QStringList({"-x.DAD", "1-x.DAD", "1-y.DAD", "2-x.DAD", "2-x.dat", "x-1.DAD"}));
-    EXPECT_EQ(readFile(path("2-x.DAD")), "x.DAD");
-    EXPECT_EQ(readFile(path("2-x.dat")), "x.dat");
+    EXPECT_EQ(filesIn(tmp.path()),
+              QStringList({"-x.DAD", "1-x.DAD", "1-y.DAD", "2-x.DAD", "2-x.dat", "x-1.DAD"}));
+    EXPECT_EQ(ReadFileBytes(path("2-x.DAD")), "x.DAD");
+    EXPECT_EQ(ReadFileBytes(path("2-x.dat")), "x.dat");
 
     // Nothing to back up: nothing happens.
     const QStringList before = filesIn(tmp.path());
@@ -285,13 +273,13 @@ TEST_F(VornUtilsDir, WriteAndReadBuffers)
     const std::vector<uint8_t> image{0xEE, 1, 2, 3, 4};  // index 0 unused
     QString error;
     ASSERT_TRUE(TQvFile::WriteFromBuffer(file, image, 4, &error)) << error.toStdString();
-    EXPECT_EQ(readFile(file), QByteArray("\x01\x02\x03\x04", 4));
+    EXPECT_EQ(ReadFileBytes(file), QByteArray("\x01\x02\x03\x04", 4));
 
     // Count beyond the buffer: nothing written, the earlier file kept, a reason given.
     EXPECT_FALSE(TQvFile::WriteFromBuffer(file, image, 5, &error));
     EXPECT_TRUE(error.contains(file));
     EXPECT_FALSE(TQvFile::WriteFromBuffer(path("new.RID"), image, -1));
-    EXPECT_EQ(readFile(file), QByteArray("\x01\x02\x03\x04", 4));
+    EXPECT_EQ(ReadFileBytes(file), QByteArray("\x01\x02\x03\x04", 4));
     EXPECT_FALSE(QFile::exists(path("new.RID")));
 
     // Missing folder: False with the path in the reason.
@@ -302,7 +290,7 @@ TEST_F(VornUtilsDir, WriteAndReadBuffers)
     // Written over in the case the file already has on disk.
     ASSERT_TRUE(TQvFile::WriteFromBuffer(path("A.rid"), image, 1));
     EXPECT_EQ(filesIn(tmp.path()), QStringList({"a.RID"}));
-    EXPECT_EQ(readFile(file), QByteArray("\x01", 1));
+    EXPECT_EQ(ReadFileBytes(file), QByteArray("\x01", 1));
 
     ASSERT_TRUE(TQvFile::WriteFromBuffer(file, image, 4));
     std::vector<uint8_t> small(3, 0xAA);  // room for two bytes

@@ -5,6 +5,8 @@
 #include "core/GlobalVariables.h"
 #include "link/CommunicationGeneral.h"
 #include "recsim/Presets.h"
+#include "support/AbortedRead.h"
+#include "support/AllModels.h"
 #include "support/FakeShellServices.h"
 #include "support/RecordingPresenter.h"
 #include "support/SimLink.h"
@@ -13,11 +15,8 @@
 #include <QCoreApplication>
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <functional>
-#include <future>
 #include <optional>
-#include <thread>
 
 namespace {
 
@@ -78,19 +77,12 @@ private:
     std::function<void()> afterWrite_;
 };
 
-RArrayOfLoggerType allModels() {
-    RArrayOfLoggerType all;
-    for (int m = 0; m < LoggerTypeCount; ++m)
-        all.push_back(static_cast<TLoggerType>(m));
-    return all;
-}
-
 class Com4Test : public ::testing::Test {
 protected:
     void SetUp() override {
         ResetCom4ForTests();
         ResetGlobalVariables();
-        CreateCurrentLogger(allModels());
+        CreateCurrentLogger(AllModels());
         clock.emplace();
     }
     void TearDown() override {
@@ -562,16 +554,9 @@ TEST_F(Com4Test, AbortEndsAReadOnASilentRecorderWithCancelled) {
     clock.reset(); // the system clock: the worker really waits
     Start(KvoBrivoNr, true, Silent(true));
     ReadTimeoutMs = 60000;
-    auto worker = std::async(std::launch::async, [] {
-        const bool ok = ReadAcked(cmdReadEpId, 4);
-        return std::make_pair(ok, LastComError);
-    });
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    Delay.Abort();
-    ASSERT_EQ(worker.wait_for(std::chrono::seconds(30)), std::future_status::ready);
-    const auto [ok, code] = worker.get();
-    EXPECT_FALSE(ok);
-    EXPECT_EQ(code, rceCancelled);
+    const auto result = AbortedIdentityRead();
+    ASSERT_TRUE(result) << "the read still blocked 30 s after the abort";
+    EXPECT_EQ(*result, std::make_pair(false, rceCancelled));
 }
 
 TEST_F(Com4Test, ReconnectWakesWithAtMostThreeZeroBytes) {

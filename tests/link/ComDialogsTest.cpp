@@ -8,6 +8,7 @@
 #include "link/ui/ConDef.h"
 #include "link/ui/MrlComPar.h"
 #include "link/ui/NewRec.h"
+#include "support/LinkStateTest.h"
 
 #include <gtest/gtest.h>
 
@@ -64,18 +65,7 @@ void Click(QWidget& dialog, const char* name) {
         b->click();
 }
 
-class ComDialogsTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        ResetCom4ForTests();
-        ResetGlobalVariables();
-    }
-    void TearDown() override {
-        ResetCom4ForTests();
-        ResetGlobalVariables();
-        ResetCurrentLogger();
-    }
-};
+class ComDialogsTest : public LinkStateTest {};
 
 TEST_F(ComDialogsTest, CommunicationParametersShowClampedValuesAndStoreOnOk) {
     ReadTimeoutMs = 5000;

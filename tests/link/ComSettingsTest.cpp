@@ -7,6 +7,7 @@
 #include "core/GlobalVariables.h"
 #include "link/Com4.h"
 #include "support/FakeShellServices.h"
+#include "support/LinkStateTest.h"
 #include "support/VirtualClock.h"
 
 #include <gtest/gtest.h>
@@ -17,19 +18,7 @@
 
 namespace {
 
-class ComSettingsTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        ResetCom4ForTests();
-        ResetGlobalVariables();
-    }
-    void TearDown() override {
-        ResetCom4ForTests();
-        ResetGlobalVariables();
-        ResetCurrentLogger();
-        ResetLoggerTypeTables();
-    }
-};
+class ComSettingsTest : public LinkStateTest {};
 
 // --- Communication parameters ------------------------------------------------------------------
 

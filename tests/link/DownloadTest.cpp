@@ -10,13 +10,16 @@
 #include "link/SerialLink.h"
 #include "recsim/Memory.h"
 #include "recsim/Presets.h"
+#include "support/AllModels.h"
 #include "support/FakeShellServices.h"
 #include "support/SimLink.h"
+#include "support/SimProcess.h"
+#include "support/SimRecorder.h"
+#include "support/TestFiles.h"
 #include "support/VirtualClock.h"
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -69,22 +72,16 @@ QByteArray Lines(const Bytes& bytes, std::size_t count) {
     return text;
 }
 
-QByteArray ReadFile(const QString& name) {
-    QFile f(name);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+int CountOf(const Bytes& bytes, uint8_t b) {
+    return static_cast<int>(std::count(bytes.begin(), bytes.end(), b));
 }
-
-int CountOf(const Bytes& bytes, uint8_t b) { return static_cast<int>(std::count(bytes.begin(), bytes.end(), b)); }
 
 class DownloadTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ResetCom4ForTests();
         ResetGlobalVariables();
-        RArrayOfLoggerType all;
-        for (int m = 0; m < LoggerTypeCount; ++m)
-            all.push_back(static_cast<TLoggerType>(m));
-        CreateCurrentLogger(all);
+        CreateCurrentLogger(AllModels());
         ASSERT_TRUE(dir.isValid());
         dad = dir.filePath("12T0034.DAD");
     }
@@ -112,16 +109,7 @@ protected:
             recsim::MakeRecorder(generated ? recsim::Preset::Measuring : recsim::Preset::Idle, preset));
         if (!generated)
             engine->State().memory = memory;
-        Form2.SetSerialLinkFactory([this](const QString&) -> std::unique_ptr<ILink> {
-            auto link = std::make_unique<SimLink>(*engine);
-            sim = link.get();
-            return link;
-        });
-        ComPortNumber = QStringLiteral("ttyS0");
-        ComBaudRate = static_cast<int32_t>(LoggerTypeTable[model].Baud);
-        ASSERT_TRUE(OpenComPort(model));
-        engine->State().awake = true;
-        sim->ClearEvents();
+        ASSERT_TRUE(OpenPortOnSimRecorder(engine, sim, model));
     }
     const Bytes& Memory() const { return engine->State().memory; }
     bool Download(int32_t count) { return RetrieveBlocksToFile(count, dad, CurrentLogger->GetLoggerType(), stats); }
@@ -160,7 +148,7 @@ TEST_F(DownloadTest, WholeMemoryAcrossBankEndsByCheckByteAndCrc) {
         EXPECT_EQ(LastGoodBlock, c.blocks);
         EXPECT_EQ(BytesReceived, static_cast<int32_t>(c.bytes));
         EXPECT_EQ(ResentBlocksTotal, 0u);
-        EXPECT_TRUE(ReadFile(dad) == Lines(Memory(), c.bytes));
+        EXPECT_TRUE(ReadFileBytes(dad) == Lines(Memory(), c.bytes));
         EXPECT_FALSE(QFile::exists(TRawDataFile::PartFileName(dad)));
         // Command, "U" to start and after every block but the last, which gets the abort byte.
         const Bytes sent = sim->SentBytes();
@@ -251,10 +239,11 @@ TEST_F(DownloadTest, FaultsInABlockEndInTheRightFileOrAClearFailure) {
         ASSERT_FALSE(sent.empty());
         EXPECT_EQ(sent.back() == AbortByte, c.abortAtEnd);
         if (c.ok) {
-            EXPECT_TRUE(ReadFile(dad) == Lines(Memory(), count));
+            EXPECT_TRUE(ReadFileBytes(dad) == Lines(Memory(), count));
         } else {
-            EXPECT_EQ(ReadFile(dad), QByteArray("7\r\n"));
-            EXPECT_TRUE(ReadFile(TRawDataFile::PartFileName(dad)) == Lines(Memory(), static_cast<std::size_t>(c.received)));
+            EXPECT_EQ(ReadFileBytes(dad), QByteArray("7\r\n"));
+            EXPECT_TRUE(ReadFileBytes(TRawDataFile::PartFileName(dad)) ==
+                        Lines(Memory(), static_cast<std::size_t>(c.received)));
         }
     }
 }
@@ -292,7 +281,7 @@ TEST_F(DownloadTest, CancelSendsOnlyTheAbortByte) {
         EXPECT_EQ(sent, expected);
         EXPECT_EQ(BytesReceived, 192);
         EXPECT_FALSE(QFile::exists(dad));
-        EXPECT_TRUE(ReadFile(TRawDataFile::PartFileName(dad)) == Lines(Memory(), 192));
+        EXPECT_TRUE(ReadFileBytes(TRawDataFile::PartFileName(dad)) == Lines(Memory(), 192));
         Delay.ResetForTests();
     }
 }
@@ -346,7 +335,7 @@ TEST_F(DownloadTest, HeartRateHeaderBytesAreNotWritten) {
     Bytes expected = memory;
     expected.erase(expected.begin() + 128 * 256); // bank-end header first (later position)
     expected.erase(expected.begin());
-    EXPECT_TRUE(ReadFile(dad) == Lines(expected, expected.size()));
+    EXPECT_TRUE(ReadFileBytes(dad) == Lines(expected, expected.size()));
     EXPECT_EQ(BytesReceived, count - 2);
 }
 
@@ -356,7 +345,7 @@ TEST_F(DownloadTest, LegacyDumpInChunks) {
         memory[i] = static_cast<uint8_t>(255 - i % 251);
     Start(MoorlinMiniNr, 1, std::nullopt, memory, 500);
     ASSERT_TRUE(DumpMemoryToFile(600, dad, stats)) << int(LastComError);
-    EXPECT_TRUE(ReadFile(dad) == Lines(memory, 600));
+    EXPECT_TRUE(ReadFileBytes(dad) == Lines(memory, 600));
     EXPECT_EQ(BytesReceived, 600);
     EXPECT_EQ(stats.positions, (std::vector<int>{257, 514, 600}));
     EXPECT_EQ(stats.receivedBytes, (QStringList{"514", "600"}));
@@ -373,8 +362,8 @@ TEST_F(DownloadTest, LegacyDumpInChunks) {
     engine->AddFault(cut);
     EXPECT_FALSE(DumpMemoryToFile(600, dad, stats));
     EXPECT_EQ(LastComError, rceDataTimeout);
-    EXPECT_TRUE(ReadFile(dad) == Lines(memory, 600)); // the earlier whole file stays
-    EXPECT_TRUE(ReadFile(TRawDataFile::PartFileName(dad)) == Lines(memory, 257));
+    EXPECT_TRUE(ReadFileBytes(dad) == Lines(memory, 600)); // the earlier whole file stays
+    EXPECT_TRUE(ReadFileBytes(TRawDataFile::PartFileName(dad)) == Lines(memory, 257));
 
     // Cancel after the first chunk: failed, not a short file passed off as whole.
     TearDown();
@@ -384,7 +373,7 @@ TEST_F(DownloadTest, LegacyDumpInChunks) {
     EXPECT_FALSE(DumpMemoryToFile(600, dad, stats));
     EXPECT_EQ(LastComError, rceCancelled);
     EXPECT_EQ(BytesReceived, 257);
-    EXPECT_TRUE(ReadFile(dad) == Lines(memory, 600));
+    EXPECT_TRUE(ReadFileBytes(dad) == Lines(memory, 600));
     Delay.ResetForTests();
 }
 
@@ -400,13 +389,10 @@ TEST(DownloadOverPty, GeneratedMemoryArrivesWhole) {
     PowerOnDelayMs = 10;
     CommandDelayMs = 10;
     QTemporaryDir dir;
-    QProcess sim;
-    sim.start(QStringLiteral(RECORDER_SIM_PATH), {"--preset", "measuring", "--firmware", "16", "--memory", "70000",
-                                                  "--seed", "9", "--fault", "corrupt-check:7@3"});
-    ASSERT_TRUE(sim.waitForStarted(10000));
-    while (!sim.canReadLine())
-        ASSERT_TRUE(sim.waitForReadyRead(10000));
-    ComPortNumber = QString::fromLocal8Bit(sim.readLine()).trimmed();
+    SimProcess sim({"--preset", "measuring", "--firmware", "16", "--memory", "70000", "--seed", "9",
+                    "--fault", "corrupt-check:7@3"});
+    ComPortNumber = QString::fromStdString(sim.Path());
+    ASSERT_TRUE(ComPortNumber.startsWith("/dev/")) << "no pty path from recorder-sim";
     ComBaudRate = 4800;
 
     ASSERT_TRUE(ReconnectRecorder(KvoBrivoNr)) << int(LastComError);
@@ -415,11 +401,9 @@ TEST(DownloadOverPty, GeneratedMemoryArrivesWhole) {
     const bool ok = RetrieveBlocksToFile(70000, dad, KvoBrivoNr, none);
     const recsim::GeneratedMemory expected = recsim::GenerateMeasurements(70000, 9);
     CloseComPort();
-    sim.terminate();
-    sim.waitForFinished(5000);
     ASSERT_TRUE(ok) << int(LastComError);
     EXPECT_EQ(ResentBlocksTotal, 1u);
-    EXPECT_TRUE(ReadFile(dad) == Lines(expected.bytes, 70000));
+    EXPECT_TRUE(ReadFileBytes(dad) == Lines(expected.bytes, 70000));
     ResetCom4ForTests();
     ResetCurrentLogger();
     ResetGlobalVariables();

@@ -1,13 +1,13 @@
 #include "link/RawDataFile.h"
 
+#include "support/TestFiles.h"
+
 #include <gtest/gtest.h>
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
-#include <csignal>
-#include <sys/resource.h>
 #include <vector>
 
 namespace {
@@ -16,22 +16,12 @@ class RawDataFileTest : public ::testing::Test {
 protected:
     QString path(const QString& name) const { return dir_.filePath(name); }
 
-    static QByteArray read(const QString& file) {
-        QFile f(file);
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-    }
-    static void write(const QString& file, const QByteArray& bytes) {
-        QFile f(file);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        ASSERT_EQ(f.write(bytes), bytes.size());
-    }
-
     QTemporaryDir dir_;
 };
 
 TEST_F(RawDataFileTest, CommitRenamesTheAcceptedLinesOverTheFile) {
     const QString dad = path("12T0123.DAD");
-    write(dad, "old\r\n");
+    WriteFileBytes(dad, "old\r\n");
     TRawDataFile file(dad);
     ASSERT_TRUE(file.Create()) << file.ErrorText().toStdString();
     EXPECT_EQ(file.PartFileName(), dad + ".part");
@@ -42,27 +32,27 @@ TEST_F(RawDataFileTest, CommitRenamesTheAcceptedLinesOverTheFile) {
     ASSERT_TRUE(file.Append(std::vector<uint8_t>{7}));
     EXPECT_EQ(file.BytesWritten(), 7);
     // Each block is on disk once accepted; the real name still holds the earlier file.
-    EXPECT_EQ(read(dad + ".part"), "0\r\n9\r\n10\r\n99\r\n100\r\n255\r\n7\r\n");
-    EXPECT_EQ(read(dad), "old\r\n");
+    EXPECT_EQ(ReadFileBytes(dad + ".part"), "0\r\n9\r\n10\r\n99\r\n100\r\n255\r\n7\r\n");
+    EXPECT_EQ(ReadFileBytes(dad), "old\r\n");
 
     ASSERT_TRUE(file.Commit()) << file.ErrorText().toStdString();
-    EXPECT_EQ(read(dad), "0\r\n9\r\n10\r\n99\r\n100\r\n255\r\n7\r\n");
+    EXPECT_EQ(ReadFileBytes(dad), "0\r\n9\r\n10\r\n99\r\n100\r\n255\r\n7\r\n");
     EXPECT_FALSE(QFile::exists(dad + ".part"));
 }
 
 TEST_F(RawDataFileTest, AnUncommittedDownloadKeepsTheEarlierFileAndItsAcceptedBytes) {
     const QString dad = path("a.DAD");
-    write(dad, "1\r\n2\r\n");
-    write(dad + ".part", "stale from an earlier attempt\r\n");
+    WriteFileBytes(dad, "1\r\n2\r\n");
+    WriteFileBytes(dad + ".part", "stale from an earlier attempt\r\n");
     {
         TRawDataFile file(dad);
         ASSERT_TRUE(file.Create());
-        EXPECT_EQ(read(dad + ".part"), "");
+        EXPECT_EQ(ReadFileBytes(dad + ".part"), "");
         ASSERT_TRUE(file.Append(std::vector<uint8_t>{200, 3}));
         // Cancelled or failed here: the writer goes without Commit.
     }
-    EXPECT_EQ(read(dad), "1\r\n2\r\n");
-    EXPECT_EQ(read(dad + ".part"), "200\r\n3\r\n");
+    EXPECT_EQ(ReadFileBytes(dad), "1\r\n2\r\n");
+    EXPECT_EQ(ReadFileBytes(dad + ".part"), "200\r\n3\r\n");
 }
 
 TEST_F(RawDataFileTest, AFolderThatDoesNotExistCannotBeCreated) {
@@ -76,31 +66,9 @@ TEST_F(RawDataFileTest, AFolderThatDoesNotExistCannotBeCreated) {
     EXPECT_FALSE(QFile::exists(dad));
 }
 
-// Makes every write beyond `limit` bytes of any file fail as on a full disk, for this scope.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t limit) {
-        getrlimit(RLIMIT_FSIZE, &old_);
-        oldHandler_ = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit lowered = old_;
-        lowered.rlim_cur = limit;
-        setrlimit(RLIMIT_FSIZE, &lowered);
-    }
-    ~FileSizeLimit() {
-        setrlimit(RLIMIT_FSIZE, &old_);
-        std::signal(SIGXFSZ, oldHandler_);
-    }
-    FileSizeLimit(const FileSizeLimit&) = delete;
-    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-
-private:
-    rlimit old_{};
-    void (*oldHandler_)(int) = SIG_DFL;
-};
-
 TEST_F(RawDataFileTest, AFullDiskCutsThePartWrittenBlockOffAndFailsTheCommit) {
     const QString dad = path("full.DAD");
-    write(dad, "good\r\n");
+    WriteFileBytes(dad, "good\r\n");
     TRawDataFile file(dad);
     ASSERT_TRUE(file.Create());
     const std::vector<uint8_t> block(256, 255); // 256 lines of "255\r\n": 1280 bytes
@@ -116,25 +84,25 @@ TEST_F(RawDataFileTest, AFullDiskCutsThePartWrittenBlockOffAndFailsTheCommit) {
     EXPECT_FALSE(file.Append(std::vector<uint8_t>{1})); // the download is over once a write failed
     EXPECT_FALSE(file.Commit());
     file.Close();
-    EXPECT_EQ(read(dad), "good\r\n");
+    EXPECT_EQ(ReadFileBytes(dad), "good\r\n");
     QByteArray expected;
     for (int i = 0; i < 3 * 256; ++i)
         expected += "255\r\n";
-    EXPECT_EQ(read(dad + ".part"), expected);
+    EXPECT_EQ(ReadFileBytes(dad + ".part"), expected);
 }
 
 TEST_F(RawDataFileTest, ADeviceThatTakesNothingFailsTheFirstWrite) {
     if (!QFile::exists("/dev/full"))
         GTEST_SKIP() << "no /dev/full";
     const QString dad = path("dev.DAD");
-    write(dad, "good\r\n");
+    WriteFileBytes(dad, "good\r\n");
     ASSERT_TRUE(QFile::link("/dev/full", dad + ".part"));
     TRawDataFile file(dad);
     ASSERT_TRUE(file.Create()) << file.ErrorText().toStdString();
     EXPECT_FALSE(file.Append(std::vector<uint8_t>{1, 2, 3}));
     EXPECT_EQ(file.BytesWritten(), 0);
     EXPECT_FALSE(file.Commit());
-    EXPECT_EQ(read(dad), "good\r\n");
+    EXPECT_EQ(ReadFileBytes(dad), "good\r\n");
 }
 
 TEST_F(RawDataFileTest, ARenameThatFailsKeepsThePartAndSaysWhy) {
@@ -145,7 +113,7 @@ TEST_F(RawDataFileTest, ARenameThatFailsKeepsThePartAndSaysWhy) {
     ASSERT_TRUE(file.Append(std::vector<uint8_t>{42}));
     EXPECT_FALSE(file.Commit());
     EXPECT_TRUE(file.ErrorText().startsWith("Cannot rename")) << file.ErrorText().toStdString();
-    EXPECT_EQ(read(dad + ".part"), "42\r\n");
+    EXPECT_EQ(ReadFileBytes(dad + ".part"), "42\r\n");
     EXPECT_TRUE(QFileInfo(dad).isDir());
 }
 

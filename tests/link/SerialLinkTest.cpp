@@ -7,17 +7,18 @@
 #include "link/Com4.h"
 #include "link/Delay.h"
 #include "support/FakeShellServices.h"
+#include "support/SimProcess.h"
 
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <fcntl.h>
 #include <future>
+#include <optional>
 #include <pty.h>
 #include <termios.h>
 #include <thread>
@@ -190,23 +191,15 @@ protected:
     }
     void TearDown() override {
         ResetCom4ForTests();
-        if (sim.state() != QProcess::NotRunning) {
-            sim.terminate();
-            if (!sim.waitForFinished(5000))
-                sim.kill();
-            sim.waitForFinished(5000);
-        }
+        sim.reset();
         ResetCurrentLogger();
         ResetGlobalVariables();
     }
     // Starts the simulator and points the port at its pseudo-terminal.
-    void Serve(const QString& preset) {
-        sim.start(QStringLiteral(RECORDER_SIM_PATH), {QStringLiteral("--preset"), preset});
-        ASSERT_TRUE(sim.waitForStarted(10000)) << sim.errorString().toStdString();
-        while (!sim.canReadLine())
-            ASSERT_TRUE(sim.waitForReadyRead(10000)) << "no pty path from recorder-sim";
-        const QString path = QString::fromLocal8Bit(sim.readLine()).trimmed();
-        ASSERT_TRUE(path.startsWith("/dev/")) << path.toStdString();
+    void Serve(const char* preset) {
+        sim.emplace(std::vector<std::string>{"--preset", preset});
+        const QString path = QString::fromStdString(sim->Path());
+        ASSERT_TRUE(path.startsWith("/dev/")) << "no pty path from recorder-sim: " << path.toStdString();
         ComPortNumber = path;
     }
     std::vector<uint8_t> Data(uint32_t count) const {
@@ -214,7 +207,7 @@ protected:
     }
 
     FakeShellServices shell;
-    QProcess sim;
+    std::optional<SimProcess> sim;
 };
 
 TEST_F(RecorderSimTest, IdleRecorderWakesIdentifiesAndTakesSettings) {

@@ -11,17 +11,11 @@
 #include "recsim/Presets.h"
 #include "support/FakeUsbBackend.h"
 #include "support/SimLink.h"
+#include "support/SimProcess.h"
+#include "support/SimWire.h"
 #include "support/VirtualClock.h"
 
 #include <gtest/gtest.h>
-
-#include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <termios.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cstring>
@@ -37,26 +31,6 @@ namespace {
 using Bytes = std::vector<uint8_t>;
 constexpr uint8_t U = kAck;
 constexpr uint8_t R = kResend;
-
-// Feeds PC bytes into an engine at a controlled time and collects what it answers.
-struct Wire {
-    explicit Wire(Engine& engine) : e(engine) {}
-    Engine& e;
-    int64_t t = 0;
-    std::vector<OutByte> timed;
-
-    Bytes Send(const Bytes& bytes) {
-        Bytes got;
-        for (uint8_t b : bytes) {
-            e.Receive(t, b);
-            for (const OutByte& o : e.TakeOutput()) {
-                timed.push_back(o);
-                got.push_back(o.byte);
-            }
-        }
-        return got;
-    }
-};
 
 // An awake recorder of the model with the given memory.
 Engine Recorder(int firmware, Bytes memory, int model = 2, uint16_t serial = 1234) {
@@ -94,7 +68,7 @@ TEST(SimDownload, Model2CheckByteBlocksResendStopAndErasedTail) {
     Put(memory, 192, "abc");
     memory[449] = 0x80;
     Engine e = Recorder(14, memory);
-    Wire w(e);
+    SimWire w(e);
     EXPECT_EQ(w.Send({7}), Bytes{7}) << "nothing before the PC's U";
 
     // The check byte is the first data byte with the table entries of the others xored in;
@@ -152,7 +126,7 @@ TEST(SimDownload, BankEndBlockOfThe32KMap) {
     Put(memory, 32448, "abc"); // block 128
     memory[32703] = 0x01;    // first byte of block 129
     Engine e = Recorder(14, memory);
-    Wire w(e);
+    SimWire w(e);
     w.Send({7});
     Bytes block = w.Send({U});
     for (int i = 2; i <= 127; ++i)
@@ -191,7 +165,7 @@ TEST(SimDownload, Firmware16CrcTrailerAnd64KBankEnd) {
     Put(memory, 192 - 9, "123456789");
     Put(memory, 65216 + 255 - 9, "123456789");
     Engine e = Recorder(16, memory);
-    Wire w(e);
+    SimWire w(e);
     w.Send({7});
     const Bytes block1 = w.Send({U});
     ASSERT_EQ(block1.size(), 192u + 3u);
@@ -357,7 +331,7 @@ TEST(SimDownload, LegacyModel0DumpAndOnlineSampleForms) {
     Bytes memory = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
     {
         Engine old = Recorder(7, memory, 0, 549);
-        Wire w(old);
+        SimWire w(old);
         const Bytes dump = w.Send({7});
         ASSERT_EQ(dump.size(), 1u + 130859u) << "echo and the model's whole memory";
         EXPECT_EQ(dump[0], 7);
@@ -371,7 +345,7 @@ TEST(SimDownload, LegacyModel0DumpAndOnlineSampleForms) {
     {
         Engine newer = Recorder(14, memory, 0, 550);
         newer.State().replies[2] = {0x12, 0x34};
-        Wire w(newer);
+        SimWire w(newer);
         EXPECT_EQ(w.Send({2}), Bytes{2});
         EXPECT_EQ(w.Send({U}), (Bytes{0x12, 0x34})) << "online sample with acknowledge";
         EXPECT_EQ(w.Send({7}), Bytes{7});
@@ -382,7 +356,7 @@ TEST(SimDownload, LegacyModel0DumpAndOnlineSampleForms) {
     }
     Engine m2 = Recorder(14, memory);
     m2.State().replies[2] = {0x56, 0x78};
-    Wire w(m2);
+    SimWire w(m2);
     EXPECT_EQ(w.Send({2, U}), (Bytes{2, 0x56, 0x78}));
 }
 
@@ -447,7 +421,7 @@ TEST(SimDownload, EachBlockFaultChangesOnlyWhatItShould) {
         Engine e = Recorder(14, memory);
         for (const Fault& f : c.faults)
             e.AddFault(f);
-        Wire w(e);
+        SimWire w(e);
         EXPECT_EQ(w.Send(pc), c.expected);
         EXPECT_FALSE(e.Disconnected());
         EXPECT_EQ(e.State().memory, memory);
@@ -458,7 +432,7 @@ TEST(SimDownload, EachBlockFaultChangesOnlyWhatItShould) {
         Fault f = fault(FaultKind::CorruptCheck, 1, 1);
         f.occurrence = 2;
         e.AddFault(f);
-        Wire w(e);
+        SimWire w(e);
         EXPECT_EQ(w.Send({7, U}), join({{7}, b1}));
         w.Send({kAbort});
         EXPECT_EQ(w.Send({7, U}), join({{7}, edit(b1, 193, 0xFF)}));
@@ -475,7 +449,7 @@ TEST(SimDownload, StallEmptyBlockAndDisconnect) {
     gone.block = 3;
     gone.attempt = 2;
     e.AddFault(gone);
-    Wire w(e);
+    SimWire w(e);
     w.Send({7, U});
     w.timed.clear();
     w.t = 1000;
@@ -643,99 +617,8 @@ TEST(SimLinkLineTime, EachByteTakesTenBitsEachWay) {
 // ---------------------------------------------------------------------------------------------
 // The recorder-sim program: memory options and block faults.
 
-namespace {
-
-struct SimProgram {
-    explicit SimProgram(std::vector<std::string> args) {
-        int in[2];
-        int out[2];
-        if (pipe(in) != 0 || pipe(out) != 0)
-            return;
-        posix_spawn_file_actions_t fa;
-        posix_spawn_file_actions_init(&fa);
-        posix_spawn_file_actions_adddup2(&fa, in[0], 0);
-        posix_spawn_file_actions_adddup2(&fa, out[1], 1);
-        posix_spawn_file_actions_addclose(&fa, in[1]);
-        posix_spawn_file_actions_addclose(&fa, out[0]);
-        args.insert(args.begin(), RECORDER_SIM_PATH);
-        std::vector<char*> argv;
-        for (std::string& a : args)
-            argv.push_back(a.data());
-        argv.push_back(nullptr);
-        if (posix_spawn(&pid, RECORDER_SIM_PATH, &fa, nullptr, argv.data(), environ) != 0)
-            pid = -1;
-        posix_spawn_file_actions_destroy(&fa);
-        close(in[0]);
-        close(out[1]);
-        input = in[1];
-        output = out[0];
-    }
-    ~SimProgram() {
-        if (port >= 0)
-            close(port);
-        if (input >= 0)
-            close(input);
-        if (pid > 0 && ExitCode(3000) == -1) {
-            kill(pid, SIGKILL);
-            waitpid(pid, nullptr, 0);
-        }
-        if (output >= 0)
-            close(output);
-    }
-    // The exit code, or -1 while still running after timeoutMs.
-    int ExitCode(int timeoutMs) {
-        int status = 0;
-        for (int i = 0; i <= timeoutMs / 10; ++i) {
-            if (waitpid(pid, &status, WNOHANG) == pid) {
-                pid = -1;
-                return WIFEXITED(status) ? WEXITSTATUS(status) : 128;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        return -1;
-    }
-    bool OpenPort() {
-        std::string path;
-        char c;
-        pollfd p{output, POLLIN, 0};
-        while (poll(&p, 1, 5000) > 0 && read(output, &c, 1) == 1 && c != '\n')
-            path += c;
-        port = open(path.c_str(), O_RDWR | O_NOCTTY);
-        if (port < 0)
-            return false;
-        termios t{};
-        tcgetattr(port, &t);
-        cfmakeraw(&t);
-        tcsetattr(port, TCSANOW, &t);
-        return true;
-    }
-    Bytes Exchange(const Bytes& out, std::size_t want, int timeoutMs = 3000) {
-        if (!out.empty() && write(port, out.data(), out.size()) != static_cast<ssize_t>(out.size()))
-            return {};
-        Bytes got;
-        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-        while (got.size() < want && std::chrono::steady_clock::now() < end) {
-            pollfd p{port, POLLIN, 0};
-            if (poll(&p, 1, 20) > 0) {
-                uint8_t buf[512];
-                const ssize_t r = read(port, buf, std::min(sizeof buf, want - got.size()));
-                if (r > 0)
-                    got.insert(got.end(), buf, buf + r);
-            }
-        }
-        return got;
-    }
-
-    pid_t pid = -1;
-    int input = -1;
-    int output = -1;
-    int port = -1;
-};
-
-} // namespace
-
 TEST(RecorderSimProgram, MeasuringMemoryAndBlockFaults) {
-    SimProgram sim({"--preset", "measuring", "--memory", "500", "--seed", "3", "--fault", "corrupt-check:7@2",
+    SimProcess sim({"--preset", "measuring", "--memory", "500", "--seed", "3", "--fault", "corrupt-check:7@2",
                     "--fault", "short-block:7:1:10@3/0"});
     ASSERT_TRUE(sim.OpenPort());
     const Bytes memory = GenerateMeasurements(500, 3).bytes;
@@ -758,7 +641,7 @@ TEST(RecorderSimProgram, MeasuringMemoryAndBlockFaults) {
         {"--fault", "status3:7@2"},                        // no status inside a block
     };
     for (const auto& args : refused) {
-        SimProgram refusing(args);
+        SimProcess refusing(args);
         EXPECT_EQ(refusing.ExitCode(3000), 2) << args.back();
     }
 }

@@ -7,17 +7,11 @@
 #include "recsim/Engine.h"
 #include "recsim/Presets.h"
 #include "support/SimLink.h"
+#include "support/SimProcess.h"
+#include "support/SimWire.h"
 #include "support/VirtualClock.h"
 
 #include <gtest/gtest.h>
-
-#include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <termios.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cstring>
@@ -30,27 +24,6 @@ using namespace recsim;
 namespace {
 
 constexpr uint8_t U = kAck;
-
-// Feeds PC bytes into an engine at a controlled time and collects what it answers.
-struct Wire {
-    explicit Wire(Engine& engine) : e(engine) {}
-    Engine& e;
-    int64_t t = 0;
-    std::vector<OutByte> timed;
-
-    std::vector<uint8_t> Send(std::vector<uint8_t> bytes) {
-        std::vector<uint8_t> got;
-        for (uint8_t b : bytes) {
-            e.Receive(t, b);
-            for (const OutByte& o : e.TakeOutput()) {
-                timed.push_back(o);
-                got.push_back(o.byte);
-            }
-        }
-        return got;
-    }
-    std::vector<uint8_t> Wake() { return Send({0x00}); }
-};
 
 Engine MakeEngine(Preset preset = Preset::Idle, PresetOptions options = {}) {
     EngineOptions o = MakeOptions(preset);
@@ -65,7 +38,7 @@ const Bytes kIdentity = {61, 14, 0xD2, 0x04}; // code 61, firmware 14, serial 12
 
 TEST(SimulatorEngine, StrictExchanges) {
     Engine e = MakeEngine();
-    Wire w(e);
+    SimWire w(e);
     EXPECT_EQ(w.Send({10, U, 12}), Bytes{}) << "asleep: only 0x00 is heard";
     EXPECT_EQ(w.Wake(), Bytes{0x00});
     EXPECT_EQ(w.Send({12}), (Bytes{12, 2})) << "wake command: echo and ready";
@@ -85,7 +58,7 @@ TEST(SimulatorEngine, StrictExchanges) {
 
 TEST(SimulatorEngine, BoxPowerBaudAndWakePulse) {
     Engine box(MakeRecorder(Preset::Idle), EngineOptions{});
-    Wire w(box);
+    SimWire w(box);
     EXPECT_EQ(w.Send({0x00}), Bytes{}) << "unpowered box";
     box.SetRts(0, true);
     box.SetBaud(0, 2400);
@@ -100,7 +73,7 @@ TEST(SimulatorEngine, BoxPowerBaudAndWakePulse) {
     m31.model = 31;
     m31.firmware = 3;
     Engine cable(MakeRecorder(Preset::Idle, m31), EngineOptions{});
-    Wire c(cable);
+    SimWire c(cable);
     cable.SetBaud(0, 38400);
     cable.SetRts(0, true);
     EXPECT_EQ(c.Send({12}), Bytes{}) << "cable recorder asleep";
@@ -135,7 +108,7 @@ TEST(SimulatorEngine, PresetsCarryValidIdMemory) {
     EXPECT_EQ(m.rid[49] * 256 + m.rid[50] - 1 - 319, kMeasuringBytes);
 
     Engine wrong = MakeEngine(Preset::WrongModel);
-    Wire w(wrong);
+    SimWire w(wrong);
     w.Wake();
     EXPECT_EQ(w.Send({10, U}), (Bytes{10, 63, 14, 0xD2, 0x04}));
     EXPECT_EQ(w.Send({4, U}), (Bytes{4, 63, 14}));
@@ -154,7 +127,7 @@ TEST(SimulatorEngine, TwelveHourCodeAndBcd) {
 
 TEST(SimulatorEngine, WritesStoreEachAcknowledgedByte) {
     Engine e = MakeEngine();
-    Wire w(e);
+    SimWire w(e);
     w.Wake();
     // Command 8, mode 2: byte, echo, "U", second copy read back from memory.
     EXPECT_EQ(w.Send({8, U}), Bytes{8});
@@ -211,7 +184,7 @@ TEST(SimulatorEngine, FormsFollowModelAndFirmware) {
     legacy.serial = 999;
     legacy.firmware = 7;
     Engine old = MakeEngine(Preset::Idle, legacy);
-    Wire w(old);
+    SimWire w(old);
     w.Wake();
     EXPECT_EQ(w.Send({15, U, 0x42, 0x43}), (Bytes{15, 0x42, 0x42, 0x43, 0x43}));
     EXPECT_EQ(old.State().rid[17], 0x43);
@@ -224,7 +197,7 @@ TEST(SimulatorEngine, FormsFollowModelAndFirmware) {
     m31.model = 31;
     m31.firmware = 3;
     Engine cable = MakeEngine(Preset::Idle, m31);
-    Wire c(cable);
+    SimWire c(cable);
     c.Wake();
     c.Send({14, U, 2, U});
     EXPECT_EQ(cable.State().rid[45], 2);
@@ -237,7 +210,7 @@ TEST(SimulatorEngine, FormsFollowModelAndFirmware) {
     m32.model = 32;
     m32.firmware = 1;
     Engine fumaro = MakeEngine(Preset::Idle, m32);
-    Wire f(fumaro);
+    SimWire f(fumaro);
     f.Wake();
     f.Send({95, U});
     for (uint32_t i = 0; i < 103680; ++i)
@@ -282,7 +255,7 @@ TEST(SimulatorEngine, EachFaultChangesOnlyItsByte) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Engine e = MakeEngine();
-        Wire w(e);
+        SimWire w(e);
         w.Wake();
         if (c.fault.command != 0)
             e.AddFault(c.fault);
@@ -299,7 +272,7 @@ TEST(SimulatorEngine, EachFaultChangesOnlyItsByte) {
 
 TEST(SimulatorEngine, SilenceDeafensUntilQuietDelayAndDisconnect) {
     Engine e = MakeEngine();
-    Wire w(e);
+    SimWire w(e);
     w.Wake();
     e.AddFault({FaultKind::Silence, 6, 1, 0});
     EXPECT_EQ(w.Send({6, U, 10}), Bytes{}) << "deaf for the rest of the exchange";
@@ -456,107 +429,11 @@ TEST(SimLinkSystemClock, AbortWakesAPendingRead) {
 // ---------------------------------------------------------------------------------------------
 // The recorder-sim program on a pseudo-terminal.
 
-namespace {
-
-class SimProcess {
-public:
-    explicit SimProcess(std::vector<std::string> args) {
-        int in[2];
-        int out[2];
-        if (pipe(in) != 0 || pipe(out) != 0)
-            return;
-        posix_spawn_file_actions_t fa;
-        posix_spawn_file_actions_init(&fa);
-        posix_spawn_file_actions_adddup2(&fa, in[0], 0);
-        posix_spawn_file_actions_adddup2(&fa, out[1], 1);
-        posix_spawn_file_actions_addclose(&fa, in[1]);
-        posix_spawn_file_actions_addclose(&fa, out[0]);
-        args.insert(args.begin(), RECORDER_SIM_PATH);
-        std::vector<char*> argv;
-        for (std::string& a : args)
-            argv.push_back(a.data());
-        argv.push_back(nullptr);
-        if (posix_spawn(&pid_, RECORDER_SIM_PATH, &fa, nullptr, argv.data(), environ) != 0)
-            pid_ = -1;
-        posix_spawn_file_actions_destroy(&fa);
-        close(in[0]);
-        close(out[1]);
-        stdin_ = in[1];
-        stdout_ = out[0];
-    }
-    ~SimProcess() {
-        if (fd_ >= 0)
-            close(fd_);
-        if (stdin_ >= 0)
-            close(stdin_); // end of input ends the simulator
-        if (pid_ > 0) {
-            int status = 0;
-            for (int i = 0; i < 300 && waitpid(pid_, &status, WNOHANG) == 0; ++i)
-                std::this_thread::sleep_for(std::chrono::milliseconds(10));
-            if (waitpid(pid_, &status, WNOHANG) == 0) {
-                kill(pid_, SIGKILL);
-                waitpid(pid_, &status, 0);
-            }
-        }
-        if (stdout_ >= 0)
-            close(stdout_);
-    }
-    // First line of output: the slave path.
-    std::string Path() {
-        std::string line;
-        char c;
-        pollfd p{stdout_, POLLIN, 0};
-        while (poll(&p, 1, 5000) > 0 && read(stdout_, &c, 1) == 1 && c != '\n')
-            line += c;
-        return line;
-    }
-    bool OpenPort(const std::string& path) {
-        fd_ = open(path.c_str(), O_RDWR | O_NOCTTY);
-        if (fd_ < 0)
-            return false;
-        termios t{};
-        tcgetattr(fd_, &t);
-        cfmakeraw(&t);
-        cfsetspeed(&t, B4800);
-        tcsetattr(fd_, TCSANOW, &t);
-        return true;
-    }
-    Bytes Exchange(const Bytes& out, std::size_t want, int timeoutMs = 2000) {
-        if (!out.empty() && write(fd_, out.data(), out.size()) != static_cast<ssize_t>(out.size()))
-            return {};
-        Bytes got;
-        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-        while (got.size() < want && std::chrono::steady_clock::now() < end) {
-            pollfd p{fd_, POLLIN, 0};
-            if (poll(&p, 1, 20) > 0) {
-                uint8_t buf[512];
-                const ssize_t r = read(fd_, buf, std::min(sizeof buf, want - got.size()));
-                if (r > 0)
-                    got.insert(got.end(), buf, buf + r);
-            }
-        }
-        return got;
-    }
-    bool Running() { return pid_ > 0 && waitpid(pid_, nullptr, WNOHANG) == 0; }
-    void CloseStdin() {
-        close(stdin_);
-        stdin_ = -1;
-    }
-
-private:
-    pid_t pid_ = -1;
-    int stdin_ = -1;
-    int stdout_ = -1;
-    int fd_ = -1;
-};
-
-} // namespace
-
 TEST(RecorderSimProgram, ServesAnIdleRecorderOnAPseudoTerminal) {
     SimProcess sim({"--preset", "idle"});
     const std::string path = sim.Path();
     ASSERT_EQ(path.rfind("/dev/pts/", 0), 0u) << path;
-    ASSERT_TRUE(sim.OpenPort(path));
+    ASSERT_TRUE(sim.OpenPort());
     EXPECT_EQ(sim.Exchange({10, U}, 1, 300), Bytes{}) << "asleep";
     EXPECT_EQ(sim.Exchange({0x00}, 1), Bytes{0x00});
     EXPECT_EQ(sim.Exchange({10}, 1), Bytes{10});
@@ -576,18 +453,18 @@ TEST(RecorderSimProgram, ServesAnIdleRecorderOnAPseudoTerminal) {
 TEST(RecorderSimProgram, WrongModelAndSilentPresets) {
     {
         SimProcess sim({"--preset", "wrong-model", "--serial", "77"});
-        ASSERT_TRUE(sim.OpenPort(sim.Path()));
+        ASSERT_TRUE(sim.OpenPort());
         sim.Exchange({0x00}, 1);
         EXPECT_EQ(sim.Exchange({10, U}, 5), (Bytes{10, 63, 14, 77, 0}));
     }
     {
         SimProcess sim({"--preset", "silent"});
-        ASSERT_TRUE(sim.OpenPort(sim.Path()));
+        ASSERT_TRUE(sim.OpenPort());
         EXPECT_EQ(sim.Exchange({0x00, 0x00, 12}, 1, 300), Bytes{});
     }
     {
         SimProcess sim({"--preset", "idle", "--fault", "wrong-echo:10"});
-        ASSERT_TRUE(sim.OpenPort(sim.Path()));
+        ASSERT_TRUE(sim.OpenPort());
         sim.Exchange({0x00}, 1);
         EXPECT_EQ(sim.Exchange({10}, 1), Bytes{10 ^ 0xFF});
     }

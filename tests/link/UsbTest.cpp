@@ -13,6 +13,8 @@
 #include "core/GlobalVariables.h"
 #include "platform/AppError.h"
 #include "recsim/Presets.h"
+#include "support/AbortedRead.h"
+#include "support/AllModels.h"
 #include "support/FakeShellServices.h"
 #include "support/FakeUsbBackend.h"
 #include "support/VirtualClock.h"
@@ -21,11 +23,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <functional>
-#include <future>
 #include <optional>
-#include <thread>
 
 namespace {
 
@@ -394,10 +393,7 @@ protected:
         UsbTest::SetUp();
         ResetCom4ForTests();
         ResetGlobalVariables();
-        RArrayOfLoggerType all;
-        for (int m = 0; m < LoggerTypeCount; ++m)
-            all.push_back(static_cast<TLoggerType>(m));
-        CreateCurrentLogger(all);
+        CreateCurrentLogger(AllModels());
         CurrentLogger->SetLoggerType(KvoBrivoNr);
         SizeIoBuffer(KvoBrivoNr);
         engine.emplace(recsim::MakeRecorder(recsim::Preset::Idle));
@@ -478,14 +474,9 @@ TEST_F(UsbAbortTest, AbortFromTheTestThreadEndsAReadOnASilentDevice) {
     Form2.SetUsbDeviceChooser([&] { return OpenUsbDevice(fake->Handle(silent)); });
     ASSERT_TRUE(Form2.SelectUsbDevice());
     ReadTimeoutMs = 60000; // long, though USB reads go by their own 100 ms transfers
-    auto worker = std::async(std::launch::async, [] {
-        const bool ok = ReadAcked(cmdReadEpId, 4);
-        return std::make_pair(ok, LastComError);
-    });
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    Delay.Abort();
-    ASSERT_EQ(worker.wait_for(std::chrono::seconds(30)), std::future_status::ready);
-    EXPECT_EQ(worker.get(), std::make_pair(false, rceCancelled));
+    const auto result = AbortedIdentityRead();
+    ASSERT_TRUE(result) << "the read still blocked 30 s after the abort";
+    EXPECT_EQ(*result, std::make_pair(false, rceCancelled));
     EXPECT_EQ(silent.out[FakeUsbBackend::SmallOut], Bytes{cmdReadEpId});
     // The echo read stopped at the abort instead of running out its 31 empty transfers.
     EXPECT_LT(silent.inTransfers[FakeUsbBackend::SmallIn], 31);

@@ -4,53 +4,21 @@
 #include "operations/MemoryImages.h"
 #include "platform/AppPaths.h"
 #include "support/FakeShellServices.h"
+#include "support/TestFiles.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <cstring>
 #include <limits>
-#include <sys/resource.h>
 
 namespace {
 
 const QString D52 = "\t----------------------------------------------------";
 const QString D42 = "\t------------------------------------------";
 const QString D60 = "\t------------------------------------------------------------";
-
-// Makes every write beyond Bytes fail the way a full disk does (root ignores permissions).
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes) {
-        getrlimit(RLIMIT_FSIZE, &old_);
-        oldHandler_ = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit = old_;
-        limit.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit() {
-        setrlimit(RLIMIT_FSIZE, &old_);
-        std::signal(SIGXFSZ, oldHandler_);
-    }
-
-private:
-    rlimit old_{};
-    void (*oldHandler_)(int) = nullptr;
-};
-
-QByteArray readFile(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void writeFile(const QString& path, const QByteArray& bytes) {
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-}
 
 QByteArray lines(const QStringList& list) {
     return (list.join("\r\n") + "\r\n").toLatin1();
@@ -100,9 +68,9 @@ protected:
 };
 
 TEST_F(ClockFilesTest, HandMadeRecordRoundTrips) {
-    const QByteArray fixture = readFile(QStringLiteral(PANTRELL_TEST_DATA) + "/clock-record.CLK");
+    const QByteArray fixture = ReadFileBytes(QStringLiteral(PANTRELL_TEST_DATA) + "/clock-record.CLK");
     ASSERT_EQ(fixture.size(), 24);
-    writeFile(RidBase + ".CLK", fixture);
+    WriteFileBytes(RidBase + ".CLK", fixture);
 
     ASSERT_TRUE(ReadRidClkFile());
     EXPECT_EQ(CurrentClk, sample());
@@ -111,26 +79,26 @@ TEST_F(ClockFilesTest, HandMadeRecordRoundTrips) {
 
     QFile::remove(RidBase + ".CLK");
     ASSERT_TRUE(WriteClkFile(false));
-    EXPECT_EQ(readFile(RidBase + ".CLK"), fixture);
+    EXPECT_EQ(ReadFileBytes(RidBase + ".CLK"), fixture);
     // The record written over an existing file replaces it.
     CurrentClk.Trim = 7;
     ASSERT_TRUE(WriteClkFile(false));
-    EXPECT_EQ(static_cast<uint8_t>(readFile(RidBase + ".CLK")[8]), 7);
+    EXPECT_EQ(static_cast<uint8_t>(ReadFileBytes(RidBase + ".CLK")[8]), 7);
 }
 
 TEST_F(ClockFilesTest, MidClockFileIsWrittenOnce) {
     CurrentClk = sample();
     ASSERT_TRUE(WriteClkFile(true));
-    const QByteArray first = readFile(MidBase + ".CLK");
+    const QByteArray first = ReadFileBytes(MidBase + ".CLK");
     CurrentClk.PcTime = at(15, 0, 0);
     EXPECT_FALSE(WriteClkFile(true));
-    EXPECT_EQ(readFile(MidBase + ".CLK"), first);
+    EXPECT_EQ(ReadFileBytes(MidBase + ".CLK"), first);
     ASSERT_TRUE(ReadMidClkFile());
     EXPECT_EQ(CurrentClk, sample());
 }
 
 TEST_F(ClockFilesTest, DamagedOrMissingFilesAreRefusedByEveryReader) {
-    const QByteArray good = readFile(QStringLiteral(PANTRELL_TEST_DATA) + "/clock-record.CLK");
+    const QByteArray good = ReadFileBytes(QStringLiteral(PANTRELL_TEST_DATA) + "/clock-record.CLK");
     auto withTime = [&](double t) {
         QByteArray b = good;
         std::memcpy(b.data() + 16, &t, 8);
@@ -161,13 +129,13 @@ TEST_F(ClockFilesTest, DamagedOrMissingFilesAreRefusedByEveryReader) {
         *r.record = sample();
         EXPECT_FALSE(r.read()); // missing
         for (const QByteArray& bytes : damaged) {
-            writeFile(name, bytes);
+            WriteFileBytes(name, bytes);
             EXPECT_FALSE(r.read()) << bytes.size();
             EXPECT_EQ(*r.record, sample());
         }
         QFile::remove(name);
     }
-    const QByteArray log = readFile(EventLog::LogFileName());
+    const QByteArray log = ReadFileBytes(EventLog::LogFileName());
     EXPECT_TRUE(log.contains(QFileInfo(RidBase + ".CLK").fileName().toLatin1())) << log.toStdString();
     EXPECT_TRUE(log.contains(QFileInfo(MidBase + ".CLK").fileName().toLatin1()));
 }
@@ -178,26 +146,26 @@ TEST_F(ClockFilesTest, CctGoldenText) {
     ASSERT_TRUE(WriteMidCctFile());
     for (bool mid : {false, true}) {
         const QString name = (mid ? MidBase : RidBase) + ".CCT";
-        EXPECT_EQ(readFile(name), lines({
-                                      "\tFilename: " + name,
-                                      "\tPantrell (test)",
-                                      "\tDate & Time: 2024-03-15 14:31:00",
-                                      D52,
-                                      "",
-                                      mid ? "\tMID connection time and recorder CLK data"
-                                          : "\tRID connection time and recorder CLK data",
-                                      D42,
-                                      "\tPC-connetion time: 2024-03-15 14:30:05",
-                                      "\tCLK-Year reg.    : 24",
-                                      "\tCLK-Month reg.   : 3",
-                                      "\tCLK-Day reg.     : 15",
-                                      "\tCLK-Hour reg.    : 14",
-                                      "\tCLK-Minute reg.  : 30",
-                                      "\tCLK-Second reg.  : 5",
-                                      "\tCLK-Contr1 reg.  : 32",
-                                      "\tCLK-Contr2 reg.  : 8",
-                                      "\tCLK-Trim reg.    : 133",
-                                  }));
+        EXPECT_EQ(ReadFileBytes(name), lines({
+                                           "\tFilename: " + name,
+                                           "\tPantrell (test)",
+                                           "\tDate & Time: 2024-03-15 14:31:00",
+                                           D52,
+                                           "",
+                                           mid ? "\tMID connection time and recorder CLK data"
+                                               : "\tRID connection time and recorder CLK data",
+                                           D42,
+                                           "\tPC-connetion time: 2024-03-15 14:30:05",
+                                           "\tCLK-Year reg.    : 24",
+                                           "\tCLK-Month reg.   : 3",
+                                           "\tCLK-Day reg.     : 15",
+                                           "\tCLK-Hour reg.    : 14",
+                                           "\tCLK-Minute reg.  : 30",
+                                           "\tCLK-Second reg.  : 5",
+                                           "\tCLK-Contr1 reg.  : 32",
+                                           "\tCLK-Contr2 reg.  : 8",
+                                           "\tCLK-Trim reg.    : 133",
+                                       }));
     }
 }
 
@@ -226,9 +194,9 @@ TEST_F(ClockFilesTest, SecondConnectionShowsTheFirstInTheLastConnectionBlock) {
     connectWithData(sample());
     const QStringList current{"", "\tCurrent connection time and recorder CLK data", D42,
                               "\tPC-connetion time: 2024-03-15 14:30:05"};
-    EXPECT_EQ(readFile(ridCcd), expected(ridCcd, current));
-    EXPECT_EQ(readFile(midCcd), expected(midCcd, current));
-    const QByteArray firstMidCcd = readFile(midCcd);
+    EXPECT_EQ(ReadFileBytes(ridCcd), expected(ridCcd, current));
+    EXPECT_EQ(ReadFileBytes(midCcd), expected(midCcd, current));
+    const QByteArray firstMidCcd = ReadFileBytes(midCcd);
 
     TClkRecord second = sample();
     second.PcTime = at(16, 45, 10);
@@ -237,8 +205,8 @@ TEST_F(ClockFilesTest, SecondConnectionShowsTheFirstInTheLastConnectionBlock) {
                            D42, "\tPC-connetion time: 2024-03-15 14:30:05",
                            "",  "\tCurrent connection time and recorder CLK data",
                            D42, "\tPC-connetion time: 2024-03-15 16:45:10"};
-    EXPECT_EQ(readFile(ridCcd), expected(ridCcd, both));
-    EXPECT_EQ(readFile(midCcd), firstMidCcd); // only written when missing
+    EXPECT_EQ(ReadFileBytes(ridCcd), expected(ridCcd, both));
+    EXPECT_EQ(ReadFileBytes(midCcd), firstMidCcd); // only written when missing
 }
 
 TEST_F(ClockFilesTest, DriftBlockOnlyWhenValid) {
@@ -255,16 +223,16 @@ TEST_F(ClockFilesTest, DriftBlockOnlyWhenValid) {
     ClockDriftSecondsText = "-12";
     ClockDriftPpmText = "3";
     ASSERT_TRUE(WriteMcdFile());
-    EXPECT_EQ(readFile(mcd), lines(body));
+    EXPECT_EQ(ReadFileBytes(mcd), lines(body));
 
     ClockDriftValid = true;
     ASSERT_TRUE(WriteMcdFile());
     const QStringList drift{"", "\tDrift calculations based on Recorder-Meas.Time v.s. PC-time\"", D60,
                             "\tRecorder clock drift [sec]    : -12", "\tRecorder clock drift [ppm]    : 3"};
-    EXPECT_EQ(readFile(mcd), lines(body + drift));
+    EXPECT_EQ(ReadFileBytes(mcd), lines(body + drift));
 
     ASSERT_TRUE(WriteCcdFiles(false));
-    EXPECT_TRUE(readFile(RidBase + ".CCD").endsWith(lines(drift)));
+    EXPECT_TRUE(ReadFileBytes(RidBase + ".CCD").endsWith(lines(drift)));
     EXPECT_FALSE(QFile::exists(MidBase + ".CCD"));
 }
 
@@ -273,9 +241,9 @@ TEST_F(ClockFilesTest, FailedWritesKeepOldFilesAndWriteNoMidCcd) {
     ASSERT_TRUE(WriteClkFile(false));
     ASSERT_TRUE(WriteRidCctFile());
     ASSERT_TRUE(WriteCcdFiles(false));
-    const QByteArray oldClk = readFile(RidBase + ".CLK");
-    const QByteArray oldCct = readFile(RidBase + ".CCT");
-    const QByteArray oldCcd = readFile(RidBase + ".CCD");
+    const QByteArray oldClk = ReadFileBytes(RidBase + ".CLK");
+    const QByteArray oldCct = ReadFileBytes(RidBase + ".CCT");
+    const QByteArray oldCcd = ReadFileBytes(RidBase + ".CCD");
     CurrentClk.PcTime = at(18, 0, 0);
     {
         FileSizeLimit limit(16);
@@ -284,9 +252,9 @@ TEST_F(ClockFilesTest, FailedWritesKeepOldFilesAndWriteNoMidCcd) {
         EXPECT_FALSE(WriteCcdFiles(true));
     }
     EXPECT_FALSE(ClockFilesErrorText().isEmpty());
-    EXPECT_EQ(readFile(RidBase + ".CLK"), oldClk);
-    EXPECT_EQ(readFile(RidBase + ".CCT"), oldCct);
-    EXPECT_EQ(readFile(RidBase + ".CCD"), oldCcd);
+    EXPECT_EQ(ReadFileBytes(RidBase + ".CLK"), oldClk);
+    EXPECT_EQ(ReadFileBytes(RidBase + ".CCT"), oldCct);
+    EXPECT_EQ(ReadFileBytes(RidBase + ".CCD"), oldCcd);
     EXPECT_FALSE(QFile::exists(MidBase + ".CCD"));
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 3);
 }
@@ -301,13 +269,13 @@ TEST_F(ClockFilesTest, FailedWritesKeepTheMeasurementsReports) {
     for (const Case& c : {Case{WriteMidCctFile, ".CCT"}, Case{WriteMcdFile, ".MCD"}}) {
         const QString name = MidBase + c.ext;
         ASSERT_TRUE(c.write()) << c.ext;
-        const QByteArray old = readFile(name);
+        const QByteArray old = ReadFileBytes(name);
         CurrentClk.PcTime = at(18, 0, 0);
         {
             FileSizeLimit limit(16);
             EXPECT_FALSE(c.write()) << c.ext;
         }
-        EXPECT_EQ(readFile(name), old) << c.ext;
+        EXPECT_EQ(ReadFileBytes(name), old) << c.ext;
         CurrentClk = sample();
     }
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), (QStringList{"12T0123.CCT", "12T0123.MCD"}));

@@ -3,6 +3,7 @@
 #include "core/CurrentLogger.h"
 #include "core/GlobalVariables.h"
 #include "link/Com4.h"
+#include "support/AllModels.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -33,10 +34,7 @@ protected:
     }
 
     static void useModel(TLoggerType model) {
-        RArrayOfLoggerType all;
-        for (int m = 0; m < LoggerTypeCount; ++m)
-            all.push_back(ToLoggerType(m));
-        CreateCurrentLogger(all);
+        CreateCurrentLogger(AllModels());
         CurrentLogger->SetLoggerType(model);
         ResetGlobalVariables();
         ResetImageLoad();

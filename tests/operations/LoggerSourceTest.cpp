@@ -7,6 +7,7 @@
 #include "recsim/Presets.h"
 #include "support/FakeShellServices.h"
 #include "support/SimLink.h"
+#include "support/SimRecorder.h"
 #include "support/VirtualClock.h"
 
 #include <gtest/gtest.h>
@@ -47,16 +48,7 @@ protected:
         preset.serial = serial;
         engine = std::make_unique<recsim::Engine>(recsim::MakeRecorder(recsim::Preset::Idle, preset));
         engine->State().replies[cmdOnlineSample2] = {0x12, 0x34};
-        Form2.SetSerialLinkFactory([this](const QString&) -> std::unique_ptr<ILink> {
-            auto link = std::make_unique<SimLink>(*engine);
-            sim = link.get();
-            return link;
-        });
-        ComPortNumber = QStringLiteral("ttyS0");
-        ComBaudRate = static_cast<int32_t>(LoggerTypeTable[MoorlinMiniNr].Baud);
-        ASSERT_TRUE(OpenComPort(MoorlinMiniNr));
-        engine->State().awake = true;
-        sim->ClearEvents();
+        ASSERT_TRUE(OpenPortOnSimRecorder(engine, sim, MoorlinMiniNr));
     }
 
     FakeShellServices shell;

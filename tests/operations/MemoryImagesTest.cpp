@@ -4,43 +4,17 @@
 #include "core/CurrentLogger.h"
 #include "core/GlobalVariables.h"
 #include "link/Com4.h"
+#include "support/AllModels.h"
 #include "support/FakeShellServices.h"
 #include "support/RecordingPresenter.h"
+#include "support/TestFiles.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-#include <csignal>
-#include <sys/resource.h>
-
 namespace {
-
-// Makes every write beyond Bytes fail the way a full disk does (root ignores permissions).
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes) {
-        getrlimit(RLIMIT_FSIZE, &old_);
-        oldHandler_ = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit = old_;
-        limit.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit() {
-        setrlimit(RLIMIT_FSIZE, &old_);
-        std::signal(SIGXFSZ, oldHandler_);
-    }
-
-private:
-    rlimit old_{};
-    void (*oldHandler_)(int) = nullptr;
-};
-
-QByteArray readFile(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 QByteArray registers(std::span<const uint8_t> image, int count) {
     return QByteArray(reinterpret_cast<const char*>(image.data() + 1), count);
@@ -70,10 +44,7 @@ protected:
     }
 
     static void useModel(TLoggerType model, uint8_t firmware) {
-        RArrayOfLoggerType all;
-        for (int m = 0; m < LoggerTypeCount; ++m)
-            all.push_back(ToLoggerType(m));
-        CreateCurrentLogger(all);
+        CreateCurrentLogger(AllModels());
         CurrentLogger->SetLoggerType(model);
         CurrentLogger->Firmware = firmware;
         CurrentLogger->SetSerialNumber(123);
@@ -486,10 +457,10 @@ TEST_F(MemoryImagesTest, IdAndRamFilesAreByteExact) {
     ASSERT_TRUE(WriteRidFile());
     ASSERT_TRUE(WriteMidFile());
     ASSERT_TRUE(WriteMrdFile());
-    EXPECT_EQ(readFile(RidBase + ".RID"), registers(RidImage, 319));
-    EXPECT_EQ(readFile(MidBase + ".MID"), registers(MidImage, 319));
-    EXPECT_EQ(readFile(MidBase + ".MRD"), registers(IoBuffer, 349));
-    EXPECT_EQ(readFile(dir.path() + "/x12T0123.MRD"), registers(IoBuffer, 349));
+    EXPECT_EQ(ReadFileBytes(RidBase + ".RID"), registers(RidImage, 319));
+    EXPECT_EQ(ReadFileBytes(MidBase + ".MID"), registers(MidImage, 319));
+    EXPECT_EQ(ReadFileBytes(MidBase + ".MRD"), registers(IoBuffer, 349));
+    EXPECT_EQ(ReadFileBytes(dir.path() + "/x12T0123.MRD"), registers(IoBuffer, 349));
 
     // Old layouts write the shorter length.
     struct Old {
@@ -504,7 +475,7 @@ TEST_F(MemoryImagesTest, IdAndRamFilesAreByteExact) {
         OldRidLayoutFlags[static_cast<std::size_t>(o.flag)] = true;
         fillPattern(RidImage, o.length);
         ASSERT_TRUE(WriteRidFile());
-        EXPECT_EQ(readFile(RidBase + ".RID"), registers(RidImage, o.length)) << o.model;
+        EXPECT_EQ(ReadFileBytes(RidBase + ".RID"), registers(RidImage, o.length)) << o.model;
     }
 
     RidBase.clear();
@@ -521,8 +492,8 @@ TEST_F(MemoryImagesTest, XCopiesAreWrittenOnce) {
     ASSERT_TRUE(WriteMedFile());
     fillPattern(MedImage, 2);
     ASSERT_TRUE(WriteMedFile());
-    EXPECT_EQ(readFile(med), registers(MedImage, 319));
-    EXPECT_EQ(readFile(xMed), first);
+    EXPECT_EQ(ReadFileBytes(med), registers(MedImage, 319));
+    EXPECT_EQ(ReadFileBytes(xMed), first);
     // Each written file has its register dump.
     for (const char* dump : {"12T0123.MET", "x12T0123.MET"})
         EXPECT_TRUE(QFile::exists(dir.filePath(dump))) << dump;
@@ -540,8 +511,8 @@ TEST_F(MemoryImagesTest, FailedWriteKeepsTheOldFile) {
     fillPattern(MedImage, 1);
     ASSERT_TRUE(WriteRidFile());
     ASSERT_TRUE(WriteMedFile());
-    const QByteArray oldRid = readFile(RidBase + ".RID");
-    const QByteArray oldMed = readFile(MidBase + ".MED");
+    const QByteArray oldRid = ReadFileBytes(RidBase + ".RID");
+    const QByteArray oldMed = ReadFileBytes(MidBase + ".MED");
     fillPattern(RidImage, 9);
     fillPattern(MedImage, 9);
     {
@@ -550,8 +521,8 @@ TEST_F(MemoryImagesTest, FailedWriteKeepsTheOldFile) {
         EXPECT_FALSE(WriteMedFile());
     }
     EXPECT_FALSE(MemoryImagesErrorText().isEmpty());
-    EXPECT_EQ(readFile(RidBase + ".RID"), oldRid);
-    EXPECT_EQ(readFile(MidBase + ".MED"), oldMed);
+    EXPECT_EQ(ReadFileBytes(RidBase + ".RID"), oldRid);
+    EXPECT_EQ(ReadFileBytes(MidBase + ".MED"), oldMed);
     // No temporary left behind.
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files),
               (QStringList{"12T0123.MED", "12T0123.MET", "T0123.RID", "x12T0123.MED", "x12T0123.MET"}));
@@ -567,16 +538,16 @@ TEST_F(MemoryImagesTest, XCopiesAndTheirDumpsKeepTheFirstConnect) {
     const char* xFiles[] = {"x12T0123.MED", "x12T0123.MET", "x12T0123.MRD", "x12T0123.MRT"};
     std::vector<QByteArray> first;
     for (const char* name : xFiles)
-        first.push_back(readFile(path(name)));
+        first.push_back(ReadFileBytes(path(name)));
 
     // A later connect with other images refreshes the plain files only.
     fillPattern(MedImage, 2);
     fillPattern(IoBuffer, 2);
     ASSERT_TRUE(WriteMedFile());
     ASSERT_TRUE(WriteMrdFile());
-    EXPECT_EQ(readFile(path("12T0123.MRD")), registers(IoBuffer, 349));
+    EXPECT_EQ(ReadFileBytes(path("12T0123.MRD")), registers(IoBuffer, 349));
     for (std::size_t i = 0; i < std::size(xFiles); ++i)
-        EXPECT_EQ(readFile(path(xFiles[i])), first[i]) << xFiles[i];
+        EXPECT_EQ(ReadFileBytes(path(xFiles[i])), first[i]) << xFiles[i];
 
     // An "x" copy that was there already gets no dump: the dump would describe this connect,
     // not the one the copy holds.
@@ -601,13 +572,13 @@ TEST_F(MemoryImagesTest, FailedMidAndRamWritesKeepTheOldFiles) {
     for (const Case& c : {Case{WriteMidFile, ".MID", &MidImage}, Case{WriteMrdFile, ".MRD", &IoBuffer}}) {
         fillPattern(*c.image, 1);
         ASSERT_TRUE(c.write()) << c.ext;
-        const QByteArray old = readFile(MidBase + c.ext);
+        const QByteArray old = ReadFileBytes(MidBase + c.ext);
         fillPattern(*c.image, 9);
         {
             FileSizeLimit limit(16);
             EXPECT_FALSE(c.write()) << c.ext;
         }
-        EXPECT_EQ(readFile(MidBase + c.ext), old) << c.ext;
+        EXPECT_EQ(ReadFileBytes(MidBase + c.ext), old) << c.ext;
     }
     // No temporary left behind: the two files, the "x" copy and the two dumps of the RAM image.
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files),

@@ -6,14 +6,14 @@
 #include "operations/ImageLoad.h"
 #include "operations/RegisterNames.h"
 #include "platform/DateTime.h"
+#include "support/AllModels.h"
+#include "support/TestFiles.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
-#include <csignal>
 #include <functional>
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 #include <vector>
 
 namespace {
@@ -30,21 +30,6 @@ std::vector<uint8_t> image(int length) {
     return bytes;
 }
 
-QByteArray readFile(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
-
-void writeFile(const QString& path, const QByteArray& bytes) {
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    ASSERT_EQ(f.write(bytes), bytes.size());
-}
-void writeFile(const QString& path, const std::vector<uint8_t>& bytes) {
-    writeFile(path,
-              QByteArray(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size())));
-}
-
 QStringList lines(const QByteArray& text) {
     QStringList l = QString::fromLatin1(text).split(QStringLiteral("\r\n"));
     if (!l.isEmpty() && l.last().isEmpty())
@@ -58,10 +43,7 @@ protected:
         ASSERT_TRUE(dir.isValid());
         ResetGlobalVariables();
         ResetImageLoad();
-        RArrayOfLoggerType models;
-        for (int m = 0; m < LoggerTypeCount; ++m)
-            models.push_back(static_cast<TLoggerType>(m));
-        CreateCurrentLogger(models);
+        CreateCurrentLogger(AllModels());
         useModel(KvoBrivoNr, 16);
         // 2024-03-05 14:07:09, shown with the fixed record as "yyyy-mm-dd hh:nn:ss".
         SetNowFunction([] { return EncodeDateTime(2024, 3, 5, 14, 7, 9, 0); });
@@ -87,7 +69,7 @@ protected:
 
     // A fixture with its folder placeholder filled in.
     QByteArray golden(const QString& name) const {
-        QByteArray g = readFile(QStringLiteral(PANTRELL_TEST_DATA "/") + name);
+        QByteArray g = ReadFileBytes(QStringLiteral(PANTRELL_TEST_DATA "/") + name);
         return g.replace("@DIR@", QFileInfo(dir.path()).absoluteFilePath().toLatin1());
     }
 
@@ -97,25 +79,25 @@ protected:
 } // namespace
 
 TEST_F(RegisterDumpsTest, MetAndMdrOfModel2MatchTheirFixtures) {
-    writeFile(path("12T0123.MED"), image(319));
-    writeFile(path("12T0123.MDD"), image(319));
+    WriteFileBytes(path("12T0123.MED"), image(319));
+    WriteFileBytes(path("12T0123.MDD"), image(319));
     ASSERT_TRUE(WriteMetFile(path("12T0123.MED"))) << RegisterDumpErrorText().toStdString();
-    EXPECT_EQ(readFile(path("12T0123.MET")), golden("regdump-model2.MET"));
+    EXPECT_EQ(ReadFileBytes(path("12T0123.MET")), golden("regdump-model2.MET"));
     EXPECT_TRUE(RegisterNames.empty());
     // Any extension names the pair.
     ASSERT_TRUE(WriteMdrFile(path("12T0123.DAD")));
-    EXPECT_EQ(readFile(path("12T0123.MDR")), golden("regdump-model2.MDR"));
+    EXPECT_EQ(ReadFileBytes(path("12T0123.MDR")), golden("regdump-model2.MDR"));
 }
 
 TEST_F(RegisterDumpsTest, RdrShowsTheSequenceOrTheCreation) {
-    writeFile(path("12T0123.RDD"), image(319));
+    WriteFileBytes(path("12T0123.RDD"), image(319));
     ASSERT_TRUE(WriteRdrFile(path("12T0123.RDD"), 12, true));
-    EXPECT_EQ(readFile(path("12T0123.RDR")), golden("regdump-model2-started.RDR"));
+    EXPECT_EQ(ReadFileBytes(path("12T0123.RDR")), golden("regdump-model2-started.RDR"));
     ASSERT_TRUE(WriteRdrFile(path("12T0123.RDD"), 0, false));
-    EXPECT_EQ(readFile(path("12T0123.RDR")), golden("regdump-model2-created.RDR"));
+    EXPECT_EQ(ReadFileBytes(path("12T0123.RDR")), golden("regdump-model2-created.RDR"));
 
     ASSERT_TRUE(WriteRdrFile(path("12T0123.RDD"), 7, false));
-    const QStringList l = lines(readFile(path("12T0123.RDR")));
+    const QStringList l = lines(ReadFileBytes(path("12T0123.RDR")));
     ASSERT_GE(l.size(), 6);
     EXPECT_EQ(l[3], "   Last known sequence number: 7");
     EXPECT_EQ(l[4], "   Creation Time: 2024-03-05 14:07:09");
@@ -125,32 +107,32 @@ TEST_F(RegisterDumpsTest, RdrShowsTheSequenceOrTheCreation) {
 
 TEST_F(RegisterDumpsTest, DmdListsOnlyComparedDifferences) {
     const std::vector<uint8_t> mdd = image(319);
-    writeFile(path("12T0123.MDD"), mdd);
+    WriteFileBytes(path("12T0123.MDD"), mdd);
 
     // Register 140 (constants) differs; register 20 (initiation date) is never compared.
     std::vector<uint8_t> med = mdd;
     med[140 - 1] = 0;
     med[20 - 1] = 1;
-    writeFile(path("12T0123.MED"), med);
+    WriteFileBytes(path("12T0123.MED"), med);
     ASSERT_TRUE(WriteDmdFile(path("12T0123.MED")));
     EXPECT_EQ(MedMddMismatchCount, 1);
-    EXPECT_EQ(readFile(path("12T0123.DMD")), golden("regdump-model2.DMD"));
+    EXPECT_EQ(ReadFileBytes(path("12T0123.DMD")), golden("regdump-model2.DMD"));
     EXPECT_EQ(ImageByte(MedImage, 140), 0);
     EXPECT_EQ(ImageByte(MddImage, 140), value(140));
 
     // Equal images, or images differing only outside the ranges: nothing written, an older
     // comparison stays as it was.
-    const QByteArray older = readFile(path("12T0123.DMD"));
+    const QByteArray older = ReadFileBytes(path("12T0123.DMD"));
     // 0: no change; battery, initiation date, CRC, address and 133-139 lie outside the ranges.
     for (int reg : {0, 16, 20, 30, 48, 136}) {
         std::vector<uint8_t> m = mdd;
         if (reg > 0)
             m[static_cast<std::size_t>(reg - 1)] ^= 0xFF;
-        writeFile(path("12T0123.MED"), m);
+        WriteFileBytes(path("12T0123.MED"), m);
         MedMddMismatchCount = 99;
         ASSERT_TRUE(WriteDmdFile(path("12T0123.MED"))) << reg;
         EXPECT_EQ(MedMddMismatchCount, 0) << reg;
-        EXPECT_EQ(readFile(path("12T0123.DMD")), older) << reg;
+        EXPECT_EQ(ReadFileBytes(path("12T0123.DMD")), older) << reg;
     }
 
     // An image that does not load: no comparison.
@@ -167,11 +149,11 @@ TEST_F(RegisterDumpsTest, DmdOfModel7ListsRangesInOrder) {
     // 61-160, then 165-171, then 194-399; 162 and 180 lie between the ranges.
     for (int reg : {399, 194, 170, 165, 162, 180, 160, 3})
         med[static_cast<std::size_t>(reg - 1)] ^= 0x01;
-    writeFile(path("5G0001.MDD"), mdd);
-    writeFile(path("5G0001.MED"), med);
+    WriteFileBytes(path("5G0001.MDD"), mdd);
+    WriteFileBytes(path("5G0001.MED"), med);
     ASSERT_TRUE(WriteDmdFile(path("5G0001.MED")));
     EXPECT_EQ(MedMddMismatchCount, 6);
-    const QStringList l = lines(readFile(path("5G0001.DMD")));
+    const QStringList l = lines(ReadFileBytes(path("5G0001.DMD")));
     QStringList listed;
     for (int i = 8; i < l.size() && !l[i].startsWith("   ---"); ++i)
         listed << l[i].trimmed().section(u' ', 0, 0);
@@ -183,17 +165,17 @@ TEST_F(RegisterDumpsTest, DmdOfModel7ListsRangesInOrder) {
 }
 
 TEST_F(RegisterDumpsTest, MrtOfModel2MatchesItsFixture) {
-    writeFile(path("12T0123.MRD"), image(349));
+    WriteFileBytes(path("12T0123.MRD"), image(349));
     ASSERT_TRUE(WriteMrtFile(path("12T0123.MED"))) << RegisterDumpErrorText().toStdString();
-    EXPECT_EQ(readFile(path("12T0123.MRT")), golden("regdump-model2.MRT"));
+    EXPECT_EQ(ReadFileBytes(path("12T0123.MRT")), golden("regdump-model2.MRT"));
 }
 
 TEST_F(RegisterDumpsTest, MrtListsOnlyWhatTheFileHolds) {
     // Whatever an earlier command left in the buffer must not show as RAM.
     std::fill(IoBuffer.begin(), IoBuffer.end(), uint8_t{0xEE});
-    writeFile(path("12T0123.MRD"), image(100));
+    WriteFileBytes(path("12T0123.MRD"), image(100));
     ASSERT_TRUE(WriteMrtFile(path("12T0123.MRD")));
-    const QStringList l = lines(readFile(path("12T0123.MRT")));
+    const QStringList l = lines(ReadFileBytes(path("12T0123.MRT")));
     ASSERT_EQ(l.size(), 8 + 100 + 2 + 1); // header, registers, two separators, closing dashes
     EXPECT_EQ(l[8 + 31], "   - - - - - - - - - - - - - -");
     // Register 100 after both separators: four blanks, the name padded to 10, 700 mod 256 = 188.
@@ -205,9 +187,9 @@ TEST_F(RegisterDumpsTest, MrtListsOnlyWhatTheFileHolds) {
 TEST_F(RegisterDumpsTest, MrtOfOwnLayoutModelsHasNoBankLines) {
     for (auto [model, ramLength] : {std::pair{MoorlinCTDnr, 456}, std::pair{KvoHeartNr, 114}}) {
         useModel(model, 1);
-        writeFile(path("1X0001.MRD"), image(ramLength));
+        WriteFileBytes(path("1X0001.MRD"), image(ramLength));
         ASSERT_TRUE(WriteMrtFile(path("1X0001.MRD"))) << model;
-        const QStringList l = lines(readFile(path("1X0001.MRT")));
+        const QStringList l = lines(ReadFileBytes(path("1X0001.MRT")));
         EXPECT_EQ(l.size(), 8 + ramLength + 1) << model;
         EXPECT_FALSE(l.join('\n').contains("- - -")) << model;
     }
@@ -216,9 +198,9 @@ TEST_F(RegisterDumpsTest, MrtOfOwnLayoutModelsHasNoBankLines) {
 TEST_F(RegisterDumpsTest, OldLayoutImagesDumpTheirOwnLength) {
     for (TLoggerType model : {KvoCTDNr, KvoLogicCTDNr}) {
         useModel(model, 11);
-        writeFile(path("3C0001.MED"), image(475));
+        WriteFileBytes(path("3C0001.MED"), image(475));
         ASSERT_TRUE(WriteMetFile(path("3C0001.MED"))) << model;
-        const QStringList l = lines(readFile(path("3C0001.MET")));
+        const QStringList l = lines(ReadFileBytes(path("3C0001.MET")));
         ASSERT_EQ(l.size(), 6 + 2 + 475 + 2) << model;
         EXPECT_TRUE(l[8 + 474].startsWith("   475   ")) << model;
     }
@@ -232,7 +214,7 @@ TEST_F(RegisterDumpsTest, FailuresWriteNothingAndSaySo) {
     for (const Case& c : cases) {
         QFile::remove(path("12T0123.MED"));
         if (c.medLength >= 0)
-            writeFile(path("12T0123.MED"), image(c.medLength));
+            WriteFileBytes(path("12T0123.MED"), image(c.medLength));
         EXPECT_FALSE(WriteMetFile(path("12T0123.MED"))) << c.what;
         EXPECT_FALSE(QFile::exists(path("12T0123.MET"))) << c.what;
         EXPECT_FALSE(RegisterDumpErrorText().isEmpty()) << c.what;
@@ -241,34 +223,31 @@ TEST_F(RegisterDumpsTest, FailuresWriteNothingAndSaySo) {
     EXPECT_FALSE(QFile::exists(path("12T0123.MRT")));
 
     ResetCurrentLogger();
-    writeFile(path("12T0123.MED"), image(319));
+    WriteFileBytes(path("12T0123.MED"), image(319));
     EXPECT_FALSE(WriteMetFile(path("12T0123.MED")));
     EXPECT_FALSE(WriteDmdFile(path("12T0123.MED")));
 }
 
 TEST_F(RegisterDumpsTest, FailedWriteKeepsTheEarlierDump) {
-    writeFile(path("12T0123.MED"), image(319));
-    writeFile(path("12T0123.MRD"), image(349));
-    writeFile(path("12T0123.MET"), QByteArray("earlier dump\r\n"));
-    writeFile(path("12T0123.MRT"), QByteArray("earlier RAM dump\r\n"));
+    WriteFileBytes(path("12T0123.MED"), image(319));
+    WriteFileBytes(path("12T0123.MRD"), image(349));
+    WriteFileBytes(path("12T0123.MET"), QByteArray("earlier dump\r\n"));
+    WriteFileBytes(path("12T0123.MRT"), QByteArray("earlier RAM dump\r\n"));
 
-    // A file-size limit makes every write past 2 KiB fail, as a full disk would.
-    struct rlimit old {};
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
-    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-    struct rlimit small = old;
-    small.rlim_cur = 2048;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-    const bool met = WriteMetFile(path("12T0123.MED"));
-    const bool mrt = WriteMrtFile(path("12T0123.MRD"));
-    setrlimit(RLIMIT_FSIZE, &old);
-    std::signal(SIGXFSZ, oldHandler);
+    bool met = true;
+    bool mrt = true;
+    {
+        FileSizeLimit limit(2048); // every write past 2 KiB fails, as on a full disk
+        ASSERT_TRUE(limit.Active());
+        met = WriteMetFile(path("12T0123.MED"));
+        mrt = WriteMrtFile(path("12T0123.MRD"));
+    }
 
     EXPECT_FALSE(met);
     EXPECT_FALSE(mrt);
     EXPECT_FALSE(RegisterDumpErrorText().isEmpty());
-    EXPECT_EQ(readFile(path("12T0123.MET")), QByteArray("earlier dump\r\n"));
-    EXPECT_EQ(readFile(path("12T0123.MRT")), QByteArray("earlier RAM dump\r\n"));
+    EXPECT_EQ(ReadFileBytes(path("12T0123.MET")), QByteArray("earlier dump\r\n"));
+    EXPECT_EQ(ReadFileBytes(path("12T0123.MRT")), QByteArray("earlier RAM dump\r\n"));
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 4); // no temporary file left behind
 }
 
@@ -276,9 +255,9 @@ TEST_F(RegisterDumpsTest, FailedWriteKeepsTheEarlierSettingsAndComparisonDumps) 
     // The .MET and .MRT cases are in FailedWriteKeepsTheEarlierDump.
     std::vector<uint8_t> med = image(319);
     med[140 - 1] = 0; // one difference, so the comparison has something to write
-    writeFile(path("12T0123.MDD"), image(319));
-    writeFile(path("12T0123.RDD"), image(319));
-    writeFile(path("12T0123.MED"), med);
+    WriteFileBytes(path("12T0123.MDD"), image(319));
+    WriteFileBytes(path("12T0123.RDD"), image(319));
+    WriteFileBytes(path("12T0123.MED"), med);
     struct Writer {
         const char* dump;
         std::function<bool()> write;
@@ -290,19 +269,16 @@ TEST_F(RegisterDumpsTest, FailedWriteKeepsTheEarlierSettingsAndComparisonDumps) 
     };
     for (const Writer& w : writers) {
         const QByteArray earlier = QByteArray("earlier ") + w.dump + "\r\n";
-        writeFile(path(w.dump), earlier);
-        struct rlimit old {};
-        ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
-        const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-        struct rlimit small = old;
-        small.rlim_cur = 64; // below the size of each of the three dumps
-        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-        const bool written = w.write();
-        setrlimit(RLIMIT_FSIZE, &old);
-        std::signal(SIGXFSZ, oldHandler);
+        WriteFileBytes(path(w.dump), earlier);
+        bool written = true;
+        {
+            FileSizeLimit limit(64); // below the size of each of the three dumps
+            ASSERT_TRUE(limit.Active());
+            written = w.write();
+        }
         EXPECT_FALSE(written) << w.dump;
         EXPECT_FALSE(RegisterDumpErrorText().isEmpty()) << w.dump;
-        EXPECT_EQ(readFile(path(w.dump)), earlier) << w.dump;
+        EXPECT_EQ(ReadFileBytes(path(w.dump)), earlier) << w.dump;
     }
     EXPECT_EQ(MedMddMismatchCount, 1); // the comparison itself was made
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 6); // no temporary file left behind

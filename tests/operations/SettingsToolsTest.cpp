@@ -11,9 +11,12 @@
 #include "operations/ImageLoad.h"
 #include "operations/MemoryImages.h"
 #include "recsim/Presets.h"
+#include "support/AllModels.h"
 #include "support/FakeShellServices.h"
 #include "support/RecordingPresenter.h"
 #include "support/SimLink.h"
+#include "support/SimRecorder.h"
+#include "support/TestFiles.h"
 #include "support/VirtualClock.h"
 
 #include <QDir>
@@ -21,9 +24,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <optional>
-#include <sys/resource.h>
 
 namespace {
 
@@ -32,31 +33,6 @@ using recsim::Fault;
 using recsim::FaultKind;
 
 constexpr uint8_t U = AckByte;
-
-// Makes every write beyond Bytes fail the way a full disk does (root ignores permissions).
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes) {
-        getrlimit(RLIMIT_FSIZE, &old_);
-        oldHandler_ = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit = old_;
-        limit.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit() {
-        setrlimit(RLIMIT_FSIZE, &old_);
-        std::signal(SIGXFSZ, oldHandler_);
-    }
-
-private:
-    rlimit old_{};
-    void (*oldHandler_)(int) = nullptr;
-};
-
-QByteArray readFile(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 uint8_t pattern(std::size_t reg, int seed) {
     return static_cast<uint8_t>(reg * 7 + static_cast<std::size_t>(seed));
@@ -103,13 +79,10 @@ protected:
     }
 
     static void useModel(TLoggerType model, uint8_t firmware, uint16_t serial = 123) {
-        RArrayOfLoggerType all;
-        for (int m = 0; m < LoggerTypeCount; ++m)
-            all.push_back(ToLoggerType(m));
         ResetGlobalVariables();
         ResetMemoryImages();
         ResetSettingsTools();
-        CreateCurrentLogger(all);
+        CreateCurrentLogger(AllModels());
         CurrentLogger->SetLoggerType(model);
         CurrentLogger->Firmware = firmware;
         CurrentLogger->SetSerialNumber(serial);
@@ -668,7 +641,7 @@ TEST_F(SettingsToolsTest, SettingsFileHoldsTheRecordersIdLength) {
         fillPattern(SettingsImage, old ? 1 : 2);
         ASSERT_TRUE(WriteSettingsImageFile(name));
         const int length = old ? 200 : 231;
-        EXPECT_EQ(readFile(name),
+        EXPECT_EQ(ReadFileBytes(name),
                   QByteArray(reinterpret_cast<const char*>(SettingsImage.data() + 1), length));
     }
 }
@@ -677,7 +650,7 @@ TEST_F(SettingsToolsTest, FailedSettingsFileWriteKeepsTheOldFile) {
     const QString name = dir.path() + "/12M0123.RDD";
     fillPattern(SettingsImage, 1);
     ASSERT_TRUE(WriteSettingsImageFile(name));
-    const QByteArray old = readFile(name);
+    const QByteArray old = ReadFileBytes(name);
     ASSERT_EQ(old.size(), 319);
     fillPattern(SettingsImage, 2);
     {
@@ -685,13 +658,13 @@ TEST_F(SettingsToolsTest, FailedSettingsFileWriteKeepsTheOldFile) {
         EXPECT_FALSE(WriteSettingsImageFile(name));
     }
     EXPECT_FALSE(SettingsToolsErrorText().isEmpty());
-    EXPECT_EQ(readFile(name), old);
+    EXPECT_EQ(ReadFileBytes(name), old);
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"12M0123.RDD"});
 
     // An image sized for a shorter model is refused, not read past.
     SettingsImage.resize(101);
     EXPECT_FALSE(WriteSettingsImageFile(name));
-    EXPECT_EQ(readFile(name), old);
+    EXPECT_EQ(ReadFileBytes(name), old);
 }
 
 // --- Clock register test against the simulated recorder ------------------------------------
@@ -715,16 +688,7 @@ protected:
         preset.firmware = firmware;
         preset.serial = serial;
         engine = std::make_unique<recsim::Engine>(recsim::MakeRecorder(recsim::Preset::Idle, preset));
-        Form2.SetSerialLinkFactory([this](const QString&) -> std::unique_ptr<ILink> {
-            auto link = std::make_unique<SimLink>(*engine);
-            sim = link.get();
-            return link;
-        });
-        ComPortNumber = QStringLiteral("ttyS0");
-        ComBaudRate = static_cast<int32_t>(LoggerTypeTable[model].Baud);
-        ASSERT_TRUE(OpenComPort(model));
-        engine->State().awake = true;
-        sim->ClearEvents();
+        ASSERT_TRUE(OpenPortOnSimRecorder(engine, sim, model));
         lines.clear();
     }
     uint8_t Run() {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <span>
 
 namespace {
 
@@ -21,6 +22,25 @@ protected:
 // plus 345 days to December 12 (334 + 12 - 1) = 46368.
 TDateTime sample() {
     return EncodeDateTime(2026, 12, 12, 11, 26, 3, 45);
+}
+
+// A text, the record it is read with, and the value read (nullopt: refused).
+struct ParseCase {
+    const FormatSettings& fs;
+    const char* text;
+    std::optional<TDateTime> expected;
+};
+
+void ExpectParses(std::span<const ParseCase> cases,
+                  bool (*parse)(const QString&, TDateTime&, const FormatSettings&)) {
+    for (const ParseCase& c : cases) {
+        TDateTime out = -1;
+        const bool ok = parse(QString::fromLatin1(c.text), out, c.fs);
+        EXPECT_EQ(ok, c.expected.has_value()) << c.text;
+        if (ok && c.expected) {
+            EXPECT_EQ(out, *c.expected) << c.text;
+        }
+    }
 }
 
 FormatSettings dataFileRecord(QChar dateSep, QChar timeSep, const QString& shortDate) {
@@ -225,12 +245,7 @@ TEST_F(DateTimeTest, ParsesByTheRecordsOrderSeparatorsAndPivot) {
     dmy.TwoDigitYearPivot = 92;
     const FormatSettings mdy = dataFileRecord(u'/', u':', QStringLiteral("mm/dd/yy"));
     const FormatSettings& sys = FormatSettings::System();
-    struct Case {
-        const FormatSettings& fs;
-        const char* text;
-        std::optional<TDateTime> expected;
-    };
-    const Case cases[] = {
+    const ParseCase cases[] = {
         {sys, "2026-12-12", EncodeDate(2026, 12, 12)},
         {sys, " 2026-1-2 ", EncodeDate(2026, 1, 2)},
         {sys, "12-24", EncodeDate(2026, 12, 24)}, // year from the clock
@@ -249,25 +264,13 @@ TEST_F(DateTimeTest, ParsesByTheRecordsOrderSeparatorsAndPivot) {
         {sys, "2026", std::nullopt},
         {dmy, "001.02.91", std::nullopt},
     };
-    for (const auto& c : cases) {
-        TDateTime out = -1;
-        const bool ok = TryStrToDate(QString::fromLatin1(c.text), out, c.fs);
-        ASSERT_EQ(ok, c.expected.has_value()) << c.text;
-        if (ok) {
-            EXPECT_EQ(out, *c.expected) << c.text;
-        }
-    }
+    ExpectParses(cases, TryStrToDate);
 }
 
 TEST_F(DateTimeTest, ParsesTimesAndDateTimes) {
     const FormatSettings dotted = dataFileRecord(u'.', u'.', QStringLiteral("dd/mm/yy"));
     const FormatSettings& sys = FormatSettings::System();
-    struct Case {
-        const FormatSettings& fs;
-        const char* text;
-        std::optional<TDateTime> expected;
-    };
-    const Case cases[] = {
+    const ParseCase cases[] = {
         {sys, "11:26:03", EncodeTime(11, 26, 3, 0)},
         {sys, "11:26", EncodeTime(11, 26, 0, 0)},
         {sys, "11:26:03.5", EncodeTime(11, 26, 3, 500)},
@@ -284,14 +287,7 @@ TEST_F(DateTimeTest, ParsesTimesAndDateTimes) {
         {sys, "11:26.5", std::nullopt},
         {sys, "a:b", std::nullopt},
     };
-    for (const auto& c : cases) {
-        TDateTime out = -1;
-        const bool ok = TryStrToTime(QString::fromLatin1(c.text), out, c.fs);
-        ASSERT_EQ(ok, c.expected.has_value()) << c.text;
-        if (ok) {
-            EXPECT_EQ(out, *c.expected) << c.text;
-        }
-    }
+    ExpectParses(cases, TryStrToTime);
 
     TDateTime out = 0;
     ASSERT_TRUE(TryStrToDateTime(QStringLiteral("2026-12-12 11:26:03"), out, sys));

@@ -1,7 +1,8 @@
 #include "platform/IniFile.h"
 
+#include "support/TestFiles.h"
+
 #include <QDir>
-#include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -9,17 +10,6 @@
 #include <cmath>
 
 namespace {
-
-QByteArray readBytes(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
-
-void writeBytes(const QString& path, const QByteArray& bytes) {
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    ASSERT_EQ(f.write(bytes), bytes.size());
-}
 
 // Comments, an unknown line, text before the first section, "°", mixed case, blanks
 // and "&" in keys, a duplicate section and a duplicate key.
@@ -41,21 +31,21 @@ const QByteArray kSample =
     "[main]\r\n"
     "late=hidden\r\n";
 
-}  // namespace
+} // namespace
 
 TEST(IniFile, UnmodifiedFileRoundTripsByteForByte) {
     QTemporaryDir dir;
     const QString path = dir.filePath("settings.ini");
-    writeBytes(path, kSample);
+    WriteFileBytes(path, kSample);
     IniFile ini(path);
     ASSERT_TRUE(ini.UpdateFile()) << ini.errorText().toStdString();
-    EXPECT_EQ(readBytes(path), kSample);
+    EXPECT_EQ(ReadFileBytes(path), kSample);
 
     // Without a final line end, none is added.
-    writeBytes(path, "[A]\r\nk=v");
+    WriteFileBytes(path, "[A]\r\nk=v");
     IniFile bare(path);
     ASSERT_TRUE(bare.UpdateFile());
-    EXPECT_EQ(readBytes(path), QByteArray("[A]\r\nk=v"));
+    EXPECT_EQ(ReadFileBytes(path), QByteArray("[A]\r\nk=v"));
 }
 
 TEST(IniFile, LookupsAreCaseInsensitiveTrimmedAndFirstWins) {
@@ -149,11 +139,11 @@ TEST(IniFile, WritesKeepLayoutAndAppendAtTheEndOfTheSection) {
 TEST(IniFile, ReadsLfOnlyAndSavesCrLf) {
     QTemporaryDir dir;
     const QString path = dir.filePath("lf.ini");
-    writeBytes(path, "[S]\nk=v\n");
+    WriteFileBytes(path, "[S]\nk=v\n");
     IniFile ini(path);
     EXPECT_EQ(ini.ReadString("S", "k", "?"), "v");
     ASSERT_TRUE(ini.UpdateFile());
-    EXPECT_EQ(readBytes(path), QByteArray("[S]\r\nk=v\r\n"));
+    EXPECT_EQ(ReadFileBytes(path), QByteArray("[S]\r\nk=v\r\n"));
 }
 
 TEST(IniFile, MissingFileIsEmptyAndIsCreatedOnSave) {
@@ -165,7 +155,7 @@ TEST(IniFile, MissingFileIsEmptyAndIsCreatedOnSave) {
     EXPECT_EQ(ini.FileName(), path);
     ini.WriteString("S", "k", "v");
     ASSERT_TRUE(ini.UpdateFile()) << ini.errorText().toStdString();
-    EXPECT_EQ(readBytes(path), QByteArray("[S]\r\nk=v\r\n"));
+    EXPECT_EQ(ReadFileBytes(path), QByteArray("[S]\r\nk=v\r\n"));
 }
 
 TEST(IniFile, FailedSaveKeepsTheFileAndSaysWhy) {
@@ -173,12 +163,12 @@ TEST(IniFile, FailedSaveKeepsTheFileAndSaysWhy) {
     // A name at the file-system limit: the file exists, but no temporary file can be
     // made beside it, so the save fails before touching it.
     const QString path = dir.filePath(QString(250, u'n') + ".ini");
-    writeBytes(path, "[S]\r\nk=old\r\n");
+    WriteFileBytes(path, "[S]\r\nk=old\r\n");
     IniFile ini(path);
     ini.WriteString("S", "k", "new");
     EXPECT_FALSE(ini.UpdateFile());
     EXPECT_TRUE(ini.errorText().contains(path)) << ini.errorText().toStdString();
-    EXPECT_EQ(readBytes(path), QByteArray("[S]\r\nk=old\r\n"));
+    EXPECT_EQ(ReadFileBytes(path), QByteArray("[S]\r\nk=old\r\n"));
 
     IniFile noName = IniFile::fromText("[S]\r\nk=v\r\n");
     EXPECT_FALSE(noName.UpdateFile());

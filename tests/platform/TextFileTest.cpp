@@ -1,22 +1,13 @@
 #include "platform/TextFile.h"
 
+#include "support/TestFiles.h"
+
 #include <QBuffer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace {
-
-QByteArray readBytes(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
-
-void writeBytes(const QString& path, const QByteArray& bytes) {
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    ASSERT_EQ(f.write(bytes), bytes.size());
-}
 
 // Accepts the first `limit` bytes, then fails every write (a disk that fills up).
 class FailingDevice : public QIODevice {
@@ -59,7 +50,7 @@ std::vector<QString> readAll(const QByteArray& bytes) {
     return lines;
 }
 
-}  // namespace
+} // namespace
 
 TEST(TextWriter, WritesWindows1252WithCrLfInEveryMode) {
     QTemporaryDir dir;
@@ -73,19 +64,21 @@ TEST(TextWriter, WritesWindows1252WithCrLfInEveryMode) {
         w.writeLine(u"Ω");
         ASSERT_TRUE(w.close()) << w.errorText().toStdString();
     }
-    EXPECT_EQ(readBytes(path), QByteArray("20\xB0" "C\r\n\r\n?\r\n"));
+    EXPECT_EQ(ReadFileBytes(path), QByteArray("20\xB0"
+                                              "C\r\n\r\n?\r\n"));
 
     TextWriter append;
     ASSERT_TRUE(append.open(path, TextWriter::Mode::Append));
     append.writeLine(u"more");
     ASSERT_TRUE(append.close());
-    EXPECT_EQ(readBytes(path), QByteArray("20\xB0" "C\r\n\r\n?\r\nmore\r\n"));
+    EXPECT_EQ(ReadFileBytes(path), QByteArray("20\xB0"
+                                              "C\r\n\r\n?\r\nmore\r\n"));
 
     TextWriter truncate;
     ASSERT_TRUE(truncate.open(path, TextWriter::Mode::Truncate));
     truncate.writeLine(u"new");
     ASSERT_TRUE(truncate.close());
-    EXPECT_EQ(readBytes(path), QByteArray("new\r\n"));
+    EXPECT_EQ(ReadFileBytes(path), QByteArray("new\r\n"));
 }
 
 TEST(TextWriter, LargeOutputCrossesTheBufferIntact) {
@@ -97,7 +90,7 @@ TEST(TextWriter, LargeOutputCrossesTheBufferIntact) {
     for (int i = 0; i < 300; ++i)
         w.writeLine(line);
     ASSERT_TRUE(w.close());
-    const QByteArray bytes = readBytes(path);
+    const QByteArray bytes = ReadFileBytes(path);
     ASSERT_EQ(bytes.size(), 300 * 1001);
     EXPECT_EQ(bytes.count("\r\n"), 300);
 }
@@ -105,22 +98,22 @@ TEST(TextWriter, LargeOutputCrossesTheBufferIntact) {
 TEST(TextWriter, AtomicReplacesOnlyOnSuccessfulClose) {
     QTemporaryDir dir;
     const QString path = dir.filePath("s.txt");
-    writeBytes(path, "old\r\n");
+    WriteFileBytes(path, "old\r\n");
     {
         TextWriter w;
         ASSERT_TRUE(w.open(path, TextWriter::Mode::Atomic));
         w.writeLine(u"half written");
-        EXPECT_EQ(readBytes(path), QByteArray("old\r\n"));
+        EXPECT_EQ(ReadFileBytes(path), QByteArray("old\r\n"));
         // Destroyed without close(): the earlier file stays and no temp is left behind.
     }
-    EXPECT_EQ(readBytes(path), QByteArray("old\r\n"));
+    EXPECT_EQ(ReadFileBytes(path), QByteArray("old\r\n"));
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"s.txt"});
 
     TextWriter w;
     ASSERT_TRUE(w.open(path, TextWriter::Mode::Atomic));
     w.writeLine(u"new");
     ASSERT_TRUE(w.close());
-    EXPECT_EQ(readBytes(path), QByteArray("new\r\n"));
+    EXPECT_EQ(ReadFileBytes(path), QByteArray("new\r\n"));
 }
 
 TEST(TextWriter, WriteErrorsMakeCloseFail) {
@@ -189,7 +182,7 @@ TEST(TextReader, LinesAcrossChunkBoundaries) {
 TEST(TextReader, ReadAllLinesAndErrors) {
     QTemporaryDir dir;
     const QString path = dir.filePath("r.txt");
-    writeBytes(path, "one\r\ntwo");
+    WriteFileBytes(path, "one\r\ntwo");
     EXPECT_EQ(TextReader::readAllLines(path), QStringList({"one", "two"}));
     EXPECT_EQ(TextReader::readAllLines(dir.filePath("missing.txt")), std::nullopt);
 

@@ -1,0 +1,143 @@
+#include "conversion/ConversionSettings.h"
+
+void ResetConversionSettings() {
+    ResetUnitConversionSettings();
+    ResetOutOfRangeSettings();
+    ResetOffsetSettings();
+    ResetLinearEstimationSettings();
+    ResetCalibrationSettings();
+    ResetMeasurementTimeSettings();
+}
+
+// ===== Unit conversions: pressure, drifts, temperature corrections, time counters ==========
+
+bool UseUserGravity = false;
+Extended UserGravity = StdGravity;
+Extended UserDepthFactor = StdDepthFactor;
+bool UseSeawaterDensity = true;
+bool ZeroNegativePressure = true;
+bool FixedTrefOn = false;
+Extended FixedTref = 20;
+bool TiCorrectionOffT = false;
+bool TiCorrectionOffP = false;
+bool PressTempCorrectionOff = false;
+TTocrMode TocrMode;
+TFreezeDef FreezeDef;
+TDiveShift DiveShift;
+Extended CtReferencePressure = 0;
+bool UserSalinityPressureOn = false;
+bool TempCorPonly = false;
+Extended FixedPressureTemperature = 20;
+TConductivityLoadCorrection ConductivityLoadCorrection;
+TDriftSetting PressureDrift;
+TDriftSetting ConductivityDrift;
+TTimeLinearAdjust TimeLinearAdjust;
+TMeasurementTimeCounters MeasurementTimeTotal;
+TMeasurementTimeCounters MeasurementTimeLast;
+uint16_t PuLimit = 60;
+
+namespace {
+void resetDrift(TDriftSetting& d) {
+    d.On = false;
+    d.Drift = 0;
+    d.SpanDays = 1;
+    d.Rate = 0;
+}
+} // namespace
+
+void ResetPressureDrift() { resetDrift(PressureDrift); }
+void ResetConductivityDrift() { resetDrift(ConductivityDrift); }
+
+void ResetTimeLinearAdjust() { TimeLinearAdjust = TTimeLinearAdjust{}; }
+
+void SetDefaultMeasurementTime() {
+    const TMeasurementTimeCounters oneDay{86400, 1440, 24, 1};
+    MeasurementTimeTotal = oneDay;
+    MeasurementTimeLast = oneDay;
+}
+
+void ClearMeasurementTime() {
+    MeasurementTimeTotal = {};
+    MeasurementTimeLast = {};
+}
+
+void ResetUnitConversionSettings() {
+    UseUserGravity = false;
+    UserGravity = StdGravity;
+    UserDepthFactor = StdDepthFactor;
+    UseSeawaterDensity = true;
+    ZeroNegativePressure = true;
+    FixedTrefOn = false;
+    FixedTref = 20;
+    TiCorrectionOffT = false;
+    TiCorrectionOffP = false;
+    PressTempCorrectionOff = false;
+    TocrMode = {};
+    FreezeDef = {};
+    DiveShift = {};
+    CtReferencePressure = 0;
+    UserSalinityPressureOn = false;
+    TempCorPonly = false;
+    FixedPressureTemperature = 20;
+    ConductivityLoadCorrection = {};
+    PressureDrift = {};
+    ConductivityDrift = {};
+    TimeLinearAdjust = {};
+    ClearMeasurementTime();
+    PuLimit = 60;
+}
+
+// ===== Out-of-range tests ===================================================================
+
+namespace {
+constexpr TDvLimitRow stdDvMin{0, 50, 50, 0};
+constexpr TDvLimitRow stdDvMax{4095, 4050, 4050, 4095};
+constexpr TDvLimitRow axisDvMin{1, 50, 50, 50};
+constexpr TDvLimitRow axisDvMax{4094, 4050, 4050, 4050};
+
+constexpr std::array<TDvLimitRow, OorDvChannel::Count> startDvMin{stdDvMin, stdDvMin, stdDvMin, stdDvMin,
+                                                                  stdDvMin, axisDvMin, axisDvMin, axisDvMin};
+constexpr std::array<TDvLimitRow, OorDvChannel::Count> startDvMax{
+    stdDvMax, stdDvMax, stdDvMax, TDvLimitRow{4090, 4050, 4050, 4090}, stdDvMax, axisDvMax, axisDvMax, axisDvMax};
+
+// Temperature, Ti, pressure (m), conductivity (mS/cm), salinity (PSU), light, three axes.
+constexpr std::array<TUvLimit, OorUvChannel::Count> startUvLimits{
+    TUvLimit{-5, 55}, TUvLimit{-5, 55}, TUvLimit{0, 900}, TUvLimit{0, 70}, TUvLimit{0, 50},
+    TUvLimit{0, 900}, TUvLimit{0, 180}, TUvLimit{0, 180}, TUvLimit{0, 180}};
+} // namespace
+
+std::array<TDvLimitRow, OorDvChannel::Count> DvLimitMin = startDvMin;
+std::array<TDvLimitRow, OorDvChannel::Count> DvLimitMax = startDvMax;
+std::array<TUvLimit, OorUvChannel::Count> UvLimits = startUvLimits;
+uint8_t OorDvCorrection = OorNoCorrection;
+uint8_t OorUvCorrection = OorNoCorrection;
+uint8_t OorDvSource = DvSourceFullScale;
+bool OorRidLimitsAvailable = false;
+bool OorRbdLimitsAvailable = false;
+
+void ResetOutOfRangeSettings() {
+    DvLimitMin = startDvMin;
+    DvLimitMax = startDvMax;
+    UvLimits = startUvLimits;
+    OorDvCorrection = OorNoCorrection;
+    OorUvCorrection = OorNoCorrection;
+    OorDvSource = DvSourceFullScale;
+    OorRidLimitsAvailable = false;
+    OorRbdLimitsAvailable = false;
+}
+
+// ===== Calibration constants ================================================================
+
+uint8_t CalibSource = 0;
+
+void ResetCalibrationSettings() {
+    CalibSource = 0;
+}
+
+// ===== Measurement time stamps ==============================================================
+
+bool UseMidIntervals = true;
+
+void ResetMeasurementTimeSettings() {
+    UseMidIntervals = true;
+}

@@ -1,0 +1,201 @@
+#pragma once
+// Program-wide conversion settings: what the definition dialogs and the application settings
+// set and every conversion pass reads, with their start values. Unit settings stay in
+// core/GlobalVariables. Each module keeps its own block below.
+#include "platform/Extended.h"
+
+#include <array>
+#include <cstdint>
+
+// Back to the start values. For tests (and the shell before it loads the settings).
+void ResetConversionSettings();
+
+// ===== Unit conversions: pressure, drifts, temperature corrections, time counters ==========
+
+// Fixed factors of the pressure chain.
+inline constexpr Extended PsiPerBar = 14.5037744L;
+inline constexpr Extended StdGravity = 9.80665L;
+// Metres of fresh water per bar at standard gravity (100 / StdGravity).
+inline constexpr Extended StdDepthFactor = 10.197162129779283L;
+// 1 / 1.026, the density of seawater.
+inline constexpr Extended SeawaterFactor = 0.9746588693957114L;
+inline constexpr Extended MetresPerFathom = 1.8287999879299202L;
+
+// "User defined g" of the pressure definition; only a reconversion by the user applies it.
+extern bool UseUserGravity;
+extern Extended UserGravity;     // 9.78 .. 9.832
+extern Extended UserDepthFactor; // 100 / UserGravity
+// "Recorder measures in seawater".
+extern bool UseSeawaterDensity;
+// Negative pressures and depths become 0 (the "NegativeToZero" switch).
+extern bool ZeroNegativePressure;
+// "Perform fixed temperature correction" and its "Fixed reference temperature (°C)".
+extern bool FixedTrefOn;
+extern Extended FixedTref;
+// "Disable inner temperature correction in temperature / in pressure calculation".
+extern bool TiCorrectionOffT;
+extern bool TiCorrectionOffP;
+// The user switched the temperature correction of pressure off.
+extern bool PressTempCorrectionOff;
+
+// "Temp. correction outside temp. calibration range": neither flag set is the normal
+// correction.
+struct TTocrMode {
+    bool LimitCorrection = false; // use the range's limit temperature beyond the range
+    bool NoCorrection = false;    // no temperature correction when the temperature is outside
+};
+extern TTocrMode TocrMode;
+
+// The freeze definition: measurements From..To (inclusive) are corrected with Temp.
+struct TFreezeDef {
+    bool UseFreeze = false;
+    int32_t From = 1;
+    int32_t To = 100;
+    Extended Temp = 12.34L;
+};
+extern TFreezeDef FreezeDef;
+
+// "Dive: Temperature response shift": temperatures of measurements StartPoint..EndPoint
+// (counted from 0) are taken Shift samples later.
+struct TDiveShift {
+    bool Enabled = false;
+    int32_t StartPoint = 0;
+    int32_t EndPoint = 0;
+    uint16_t Shift = 1;
+};
+extern TDiveShift DiveShift;
+
+// The fixed pressure of the salinity, in bar ("CTPref"): the temperature-and-conductivity
+// variants always use it; with UserSalinityPressureOn it replaces the measured pressure.
+extern Extended CtReferencePressure;
+extern bool UserSalinityPressureOn;
+
+// The pressure-only variant: correct with FixedPressureTemperature instead of the reference
+// temperature ("TempCorPonly", "JustPTref").
+extern bool TempCorPonly;
+extern Extended FixedPressureTemperature;
+
+// A conductivity load correction (a measured and a real value, and a third). Nothing switches
+// it on; the headers and the report print it when it is.
+struct TConductivityLoadCorrection {
+    bool On = false;
+    Extended Measured = 0;
+    Extended Real = 0;
+    Extended Third = 0;
+};
+extern TConductivityLoadCorrection ConductivityLoadCorrection;
+
+// A linear drift correction: Drift over SpanDays, as Rate per second of converted time.
+struct TDriftSetting {
+    bool On = false;
+    int32_t Drift = 0;     // mbar, or µS/cm for conductivity; the sign gives the direction
+    uint16_t SpanDays = 1;
+    Extended Rate = 0;     // bar (mS/cm) per second
+    int32_t FromPoint = 1; // first measurement it applies to (conductivity only)
+};
+extern TDriftSetting PressureDrift;
+extern TDriftSetting ConductivityDrift;
+
+// Time linear adjustment: one minute (Minutes < 0: taken away) every StepSeconds of elapsed
+// time.
+struct TTimeLinearAdjust {
+    bool On = false;
+    int32_t Minutes = 1;
+    uint16_t SpanDays = 1;
+    int32_t StepSeconds = 0;
+};
+extern TTimeLinearAdjust TimeLinearAdjust;
+
+// Measurement-time counters: the total since the start of the measurements and the last
+// calculation since the first converted one (MeasurementTime.h: ElapsedTime, ConvertedTime).
+struct TMeasurementTimeCounters {
+    int32_t Seconds = 0;
+    int32_t Minutes = 0;
+    int32_t Hours = 0;
+    int32_t Days = 0;
+};
+extern TMeasurementTimeCounters MeasurementTimeTotal;
+extern TMeasurementTimeCounters MeasurementTimeLast;
+
+// Pasteurisation limit temperature in °C (application settings "PU" / "Limit").
+extern uint16_t PuLimit;
+
+// Off, drift 0, span 1 day, rate 0 (the conductivity drift keeps its FromPoint).
+void ResetPressureDrift();
+void ResetConductivityDrift();
+// Off, 1 minute over 1 day, step 0.
+void ResetTimeLinearAdjust();
+// Total and last measurement time := 1 day (86400 s, 1440 min, 24 h, 1 day).
+void SetDefaultMeasurementTime();
+// All eight counters 0.
+void ClearMeasurementTime();
+// Every setting of this block back to its start value.
+void ResetUnitConversionSettings();
+
+// ===== Out-of-range tests ===================================================================
+
+// Rows of the DV limit tables.
+namespace OorDvChannel {
+enum : int { Temp, Ti, Press, Cond, Light, Axis1, Axis2, Axis3, Count };
+}
+// Rows of the UV limits.
+namespace OorUvChannel {
+enum : int { Temp, Ti, Press, Cond, Sal, Light, Axis1, Axis2, Axis3, Count };
+}
+
+// DV limit sources, the index into each row of the DV tables.
+inline constexpr uint8_t DvSourceFullScale = 0;
+inline constexpr uint8_t DvSourceRbd = 1;
+inline constexpr uint8_t DvSourceRid = 2;
+inline constexpr uint8_t DvSourceUser = 3;
+inline constexpr int DvSourceCount = 4;
+
+using TDvLimitRow = std::array<uint16_t, DvSourceCount>;
+// Lower and upper raw limits per channel and source; the range loaders write sources 1 and
+// 2, the out-of-range dialogs source 3.
+extern std::array<TDvLimitRow, OorDvChannel::Count> DvLimitMin;
+extern std::array<TDvLimitRow, OorDvChannel::Count> DvLimitMax;
+
+// Engineering-unit limits (pressure in metres).
+struct TUvLimit {
+    int32_t Min = 0;
+    int32_t Max = 0;
+};
+extern std::array<TUvLimit, OorUvChannel::Count> UvLimits;
+
+// Correction modes: 0 "No Correction", 1 "Last Value", 2 the violated limit.
+inline constexpr uint8_t OorNoCorrection = 0;
+inline constexpr uint8_t OorLastValue = 1;
+inline constexpr uint8_t OorLimitValue = 2;
+extern uint8_t OorDvCorrection;
+extern uint8_t OorUvCorrection;
+
+// The user's DV limit source for a reconversion; an upload stores the one it chose.
+extern uint8_t OorDvSource;
+// The recorder's ID memory / backup image supplied limits (UpdateConstantSourceFlags).
+extern bool OorRidLimitsAvailable;
+extern bool OorRbdLimitsAvailable;
+
+void ResetOutOfRangeSettings();
+
+// ===== Offsets and linear estimation ========================================================
+// The records live in conversion/OffsetSettings.h and conversion/LinearEstimationSettings.h.
+
+void ResetOffsetSettings();
+void ResetLinearEstimationSettings();
+
+// ===== Calibration constants ================================================================
+
+// "In reconversion use constants from": the image the constants of a conversion come from,
+// 0 MID, 1 RID, 2 RBD (CalibSourceMid.. in conversion/CalibrationConstants.h).
+extern uint8_t CalibSource;
+
+void ResetCalibrationSettings();
+
+// ===== Measurement time stamps ==============================================================
+
+// "In reconversion use measurement intervals from": true the interval definition of the MID
+// file, false the current measurement-sequence definition.
+extern bool UseMidIntervals;
+
+void ResetMeasurementTimeSettings();

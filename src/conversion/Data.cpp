@@ -1,0 +1,684 @@
+#include "conversion/Data.h"
+
+#include "core/CurrentLogger.h"
+#include "core/Formatting.h"
+#include "core/LoggerType.h"
+#include "core/VornUtils.h"
+#include "platform/AppError.h"
+#include "platform/Cp1252.h"
+#include "platform/IniFile.h"
+#include "platform/TextFile.h"
+
+#include <QFile>
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+// The resource lives in the logic library; a static library's resource initialiser is only
+// linked when something calls it.
+static void initRecorderFilesSetupResource() {
+    Q_INIT_RESOURCE(RecorderFilesSetup);
+}
+
+const QString MissingValueText = QStringLiteral("____");
+
+const std::array<QString, 5> ConversionDataKinds = {QStringLiteral("BPD"), QStringLiteral("VOH"),
+                                                    QStringLiteral("BPI"), QStringLiteral("DAT"),
+                                                    QStringLiteral("DAB")};
+
+const std::array<QString, 2> TempUnitNames = {QStringLiteral("\u00B0C"), QStringLiteral("\u00B0F")};
+const std::array<QString, 4> PressureCaptions = {QStringLiteral("Pressure"), QStringLiteral("Depth"),
+                                                 QStringLiteral("Depth"), QStringLiteral("Pressure")};
+const std::array<QString, 4> PressureShortCaptions = {QStringLiteral("Press"), QStringLiteral("Depth"),
+                                                      QStringLiteral("Depth"), QStringLiteral("Press")};
+const std::array<QString, 4> PressureUnitNames = {QStringLiteral("Bar"), QStringLiteral("m"),
+                                                  QStringLiteral("fthm"), QStringLiteral("psi")};
+const std::array<QString, 2> LightUnitShortNames = {QStringLiteral("lx"), QStringLiteral("lm/sqft")};
+const std::array<QString, 2> LightUnitNames = {QStringLiteral("Lux"), QStringLiteral("FootCandle")};
+
+const std::array<TColor, 10> ChannelColors = {0x0000FF, 0x0000FF, 0xFF0000, 0x008000, 0x404080,
+                                              0xFF0080, 0x4080FF, 0xFF80FF, 0x008080, 0x000000};
+
+TColor ChannelColor(int Index) {
+    if (Index < 0 || Index >= static_cast<int>(ChannelColors.size()))
+        return ChannelColors[0];
+    return ChannelColors[static_cast<std::size_t>(Index)];
+}
+
+namespace {
+
+struct NamedColor {
+    const char16_t* Name;
+    TColor Color;
+};
+
+// Written names first: ColorToString takes the first entry of a value.
+constexpr NamedColor namedColors[] = {
+    {u"clBlack", 0x000000},      {u"clMaroon", 0x000080},  {u"clGreen", 0x008000}, {u"clOlive", 0x008080},
+    {u"clNavy", 0x800000},       {u"clPurple", 0x800080},  {u"clTeal", 0x808000},  {u"clGray", 0x808080},
+    {u"clSilver", 0xC0C0C0},     {u"clRed", 0x0000FF},     {u"clLime", 0x00FF00},  {u"clYellow", 0x00FFFF},
+    {u"clBlue", 0xFF0000},       {u"clFuchsia", 0xFF00FF}, {u"clAqua", 0xFFFF00},  {u"clWhite", 0xFFFFFF},
+    {u"clMoneyGreen", 0xC0DCC0}, {u"clSkyBlue", 0xF0CAA6}, {u"clCream", 0xF0FBFF}, {u"clMedGray", 0xA4A0A0},
+    {u"clLtGray", 0xC0C0C0},     {u"clDkGray", 0x808080},
+};
+
+// Optional sign, then decimal digits, or "$" / "0x" and hexadecimal digits; blanks around allowed.
+std::optional<int64_t> parseInteger(QStringView text) {
+    QStringView s = text.trimmed();
+    bool negative = false;
+    if (!s.isEmpty() && (s[0] == u'-' || s[0] == u'+')) {
+        negative = s[0] == u'-';
+        s = s.mid(1);
+    }
+    int base = 10;
+    if (s.startsWith(u'$')) {
+        base = 16;
+        s = s.mid(1);
+    } else if (s.startsWith(u"0x", Qt::CaseInsensitive)) {
+        base = 16;
+        s = s.mid(2);
+    }
+    if (s.isEmpty() || s.size() > 16)
+        return std::nullopt;
+    bool ok = false;
+    const qulonglong v = s.toULongLong(&ok, base);
+    // toULongLong would accept blanks and a sign of its own; the digits must stand alone.
+    if (!ok || s[0].isSpace() || s[0] == u'+' || s[0] == u'-')
+        return std::nullopt;
+    if (v > static_cast<qulonglong>(std::numeric_limits<int64_t>::max()))
+        return std::nullopt;
+    const auto value = static_cast<int64_t>(v);
+    return negative ? -value : value;
+}
+
+std::optional<int> toInt(QStringView text) {
+    const auto v = parseInteger(text);
+    if (!v || *v < std::numeric_limits<int>::min() || *v > std::numeric_limits<int>::max())
+        return std::nullopt;
+    return static_cast<int>(*v);
+}
+
+[[noreturn]] void throwConversion(const QString& field, const QString& kind, const QString& line) {
+    throw AppError(QStringLiteral("'%1' is not a valid %2 value in the chart set-up line \"%3\"")
+                       .arg(field, kind, line));
+}
+
+int strictInt(const QString& field, const QString& line) {
+    const auto v = toInt(field);
+    if (!v)
+        throwConversion(field, QStringLiteral("integer"), line);
+    return *v;
+}
+
+bool strictBool(const QString& field, const QString& line) {
+    const QString t = field.trimmed();
+    if (t.compare(u"True", Qt::CaseInsensitive) == 0)
+        return true;
+    if (t.compare(u"False", Qt::CaseInsensitive) == 0)
+        return false;
+    const auto v = parseInteger(t);
+    if (!v)
+        throwConversion(field, QStringLiteral("Boolean"), line);
+    return *v != 0;
+}
+
+TColor strictColor(const QString& field, const QString& line) {
+    const auto c = StringToColor(field);
+    if (!c)
+        throwConversion(field, QStringLiteral("colour"), line);
+    return *c;
+}
+
+// The name with its extension (from the last "." of the last path part) replaced by Ext.
+QString changeFileExt(const QString& name, const QString& ext) {
+    const qsizetype slash = std::max(name.lastIndexOf(u'/'), name.lastIndexOf(u'\\'));
+    const qsizetype dot = name.lastIndexOf(u'.');
+    const QString stem = dot > slash ? name.left(dot) : name;
+    return stem + ext;
+}
+
+QString fileNamePart(const QString& name) {
+    const qsizetype slash = std::max(name.lastIndexOf(u'/'), name.lastIndexOf(u'\\'));
+    return name.mid(slash + 1);
+}
+
+template <std::size_t N> const QString& unitName(const std::array<QString, N>& table, int unit) {
+    if (unit < 0 || unit >= static_cast<int>(N))
+        return table[0];
+    return table[static_cast<std::size_t>(unit)];
+}
+
+void appendValue(QString& out, int decimals, double value, QChar separator) {
+    const int d = std::clamp(decimals, 0, 5);
+    if (separator == u'.' || separator == u',') {
+        AppendFloatFixed(out, 0, d, value, separator);
+        return;
+    }
+    const qsizetype start = out.size();
+    AppendFloatFixed(out, 0, d, value, u'.');
+    const qsizetype dot = out.indexOf(u'.', start);
+    if (dot >= 0)
+        out[dot] = separator;
+}
+
+int histogramKind(int fileKind, int model) {
+    if (fileKind != 1)
+        return 0;
+    switch (model) {
+    case 11:
+    case 14:
+        return 3;
+    case 12:
+        return 1;
+    case 17:
+        return 4;
+    case 18:
+    case 19:
+    case 20:
+        return 2;
+    case 23:
+    case 26:
+    case 29:
+        return 5;
+    default:
+        return 0;
+    }
+}
+
+} // namespace
+
+QString ColorToString(TColor Color) {
+    for (const NamedColor& c : namedColors) {
+        if (c.Color == Color)
+            return QString::fromUtf16(c.Name);
+    }
+    return QStringLiteral("$%1").arg(static_cast<uint32_t>(Color), 8, 16, QChar(u'0')).toUpper();
+}
+
+std::optional<TColor> StringToColor(const QString& Text) {
+    const QString t = Text.trimmed();
+    for (const NamedColor& c : namedColors) {
+        if (t.compare(QString::fromUtf16(c.Name), Qt::CaseInsensitive) == 0)
+            return c.Color;
+    }
+    const auto v = parseInteger(t);
+    // Colour values are 32 bits; "$FF00000F" and the like are the negative system colours.
+    if (!v || *v < std::numeric_limits<int32_t>::min() || *v > std::numeric_limits<uint32_t>::max())
+        return std::nullopt;
+    return static_cast<TColor>(static_cast<uint32_t>(*v));
+}
+
+const IniFile& RecorderFilesSetup() {
+    static const IniFile ini = [] {
+        initRecorderFilesSetupResource();
+        QFile f(QStringLiteral(":/conversion/RecorderFilesSetup.txt"));
+        if (!f.open(QIODevice::ReadOnly))
+            return IniFile();
+        return IniFile::fromText(Cp1252::toUnicode(f.readAll()));
+    }();
+    return ini;
+}
+
+QString RecorderFilesSection(const TCurrentLogger& Logger) {
+    const TLoggerType model = Logger.GetLoggerType();
+    const QString display = LoggerTypeTable[model].DisplayName;
+    if (display == u"Kvo Brivo PU")
+        return QStringLiteral("Kvo Brivo");
+    if (Logger.IsTVariant() && !LoggerTVariantNames[model].isEmpty())
+        return LoggerTVariantNames[model];
+    return display;
+}
+
+QString ExpandUnitPlaceholders(const QString& Template) {
+    const auto dec = [](int d) { return QString::number(d); };
+    const std::pair<QString, QString> replacements[] = {
+        {QStringLiteral("%Tu"), unitName(TempUnitNames, TempUnitSetting.Unit)},
+        {QStringLiteral("%Td"), dec(TempUnitSetting.Decimals)},
+        {QStringLiteral("%Pc"), unitName(PressureCaptions, PressUnitSetting.Unit)},
+        {QStringLiteral("%Ps"), unitName(PressureShortCaptions, PressUnitSetting.Unit)},
+        {QStringLiteral("%Pu"), unitName(PressureUnitNames, PressUnitSetting.Unit)},
+        {QStringLiteral("%Pd"), dec(PressUnitSetting.Decimals)},
+        {QStringLiteral("%Tiu"), unitName(TempUnitNames, TiUnitSetting.Unit)},
+        {QStringLiteral("%Tid"), dec(TiUnitSetting.Decimals)},
+        {QStringLiteral("%LuS"), unitName(LightUnitShortNames, LightUnitSetting.Unit)},
+        {QStringLiteral("%LuL"), unitName(LightUnitNames, LightUnitSetting.Unit)},
+        {QStringLiteral("%Ld"), dec(LightUnitSetting.Decimals)},
+        {QStringLiteral("%Ad"), dec(AngleUnitSetting.Decimals)},
+    };
+    QString text = Template;
+    for (const auto& [placeholder, value] : replacements)
+        text.replace(placeholder, value, Qt::CaseInsensitive);
+    return text;
+}
+
+// --- TData ----------------------------------------------------------------------------------
+
+TData::TData() = default;
+TData::~TData() = default;
+
+void TData::SetChannelCount(int N) {
+    const auto n = static_cast<std::size_t>(std::max(N, 0));
+    const std::size_t old = values_.size();
+    values_.resize(n);
+    missingRows_.resize(n);
+    decimals_.resize(n, 0);
+    for (std::size_t c = old; c < n; ++c) {
+        values_[c].reserve(static_cast<std::size_t>(capacity_));
+        values_[c].assign(static_cast<std::size_t>(rowCount_), 0.0);
+    }
+    // A list only grows: one that already holds more than 1024 rows keeps them.
+    for (auto& rows : missingRows_)
+        rows.reserve(std::max<std::size_t>(rows.capacity(), 1024));
+}
+
+void TData::SetCapacity(int N) {
+    capacity_ = std::max(N <= 0 ? 1024 : N, rowCount_);
+    const auto cap = static_cast<std::size_t>(capacity_);
+    measNrs_.reserve(cap);
+    times_.reserve(cap);
+    for (auto& v : values_)
+        v.reserve(cap);
+}
+
+void TData::addMissing(std::size_t channel, uint32_t row) {
+    auto& rows = missingRows_[channel];
+    if (rows.size() == rows.capacity())
+        rows.reserve(std::max<std::size_t>(2 * rows.size(), 1024));
+    rows.push_back(row);
+}
+
+void TData::AddRow(uint32_t MeasNr, std::span<const std::optional<double>> Values, TDateTime Time) {
+    if (capacity_ < rowCount_ + 1)
+        SetCapacity(rowCount_ == 0 ? 1024 : 2 * rowCount_);
+    const auto row = static_cast<uint32_t>(rowCount_);
+    measNrs_.push_back(MeasNr);
+    times_.push_back(Time);
+    for (std::size_t c = 0; c < values_.size(); ++c) {
+        const bool has = c < Values.size() && Values[c] && std::isfinite(*Values[c]);
+        values_[c].push_back(has ? *Values[c] : 0.0);
+        if (!has)
+            addMissing(c, row);
+    }
+    ++rowCount_;
+}
+
+void TData::AddHeaderLine(const QString& Text) {
+    header_.append(Text);
+}
+
+void TData::AddAxisLine(int Id, const QString& Caption, TColor Color, bool Inverted) {
+    header_.append(QStringLiteral("##\tAxis\t%1\t%2\t%3\t%4")
+                       .arg(QString::number(Id), Caption, ColorToString(Color),
+                            Inverted ? QStringLiteral("True") : QStringLiteral("False")));
+}
+
+void TData::AddSeriesLine(int Id, const QString& Caption, TColor Color, int AxisId,
+                          const QString& ColumnCaption, int Decimals) {
+    header_.append(QStringLiteral("##\tSeries\t%1\t%2\t%3\t%4\t%5\t%6")
+                       .arg(QString::number(Id), Caption, ColorToString(Color), QString::number(AxisId),
+                            ColumnCaption, QString::number(Decimals)));
+}
+
+void TData::AddChartLine(const QString& Line1, const QString& Line2) {
+    header_.append(QStringLiteral("##\tChart\t") + Line1 + u'\t' + Line2);
+}
+
+void TData::AddRecorderLine(int SequenceNr, int LoggerType, uint16_t SerialNr) {
+    const QString name = IsValidLoggerType(LoggerType) ? LoggerTypeTable[LoggerType].DisplayName : QString();
+    header_.append(QStringLiteral("##\tRecorder\t%1\t%2\t%3")
+                       .arg(QString::number(SequenceNr), name, QString::number(SerialNr)));
+}
+
+void TData::AddHistogramSettingLine(int Kind) {
+    header_.append(QStringLiteral("##\tHistogram Setting\t") + QString::number(Kind));
+}
+
+void TData::AddPUSettingsLine(const QString& RefTemp, const QString& PuResult, const QString& PuTime,
+                              const QString& Extra) {
+    header_.append(QStringLiteral("##\tPU Settings\t%1\t%2\t%3\t%4").arg(RefTemp, PuResult, PuTime, Extra));
+}
+
+void TData::ApplyChartSetup(IChartSetup& Target) const {
+    // A copy: Target may be this table, whose SetSeries must not disturb the walk.
+    const QStringList lines = header_;
+    for (const QString& line : lines) {
+        const QStringList f = line.split(u'\t');
+        if (f.size() < 2 || f[0] != u"##")
+            continue;
+        const QString& name = f[1];
+        const auto n = f.size();
+        if (name == u"Axis" && n == 6) {
+            Target.SetAxis(strictInt(f[2], line), f[3], strictColor(f[4], line), strictBool(f[5], line));
+        } else if (name == u"Series" && n == 8) {
+            Target.SetSeries(strictInt(f[2], line), f[3], strictColor(f[4], line), strictInt(f[5], line),
+                             f[6], f[7]);
+        } else if (name == u"Chart" && (n == 3 || n == 4)) {
+            Target.SetTitle(f[2], n == 4 ? f[3] : QString());
+        } else if (name == u"Recorder" && n == 5) {
+            for (int m = 0; m < LoggerTypeCount; ++m) {
+                if (LoggerTypeTable[m].DisplayName == f[3]) {
+                    Target.SetRecorder(strictInt(f[2], line), m, strictInt(f[4], line));
+                    break;
+                }
+            }
+        } else if (name == u"Histogram Setting" && n == 3) {
+            Target.SetHistogramSetting(strictInt(f[2], line));
+        } else if (name == u"PU Settings" && n == 6) {
+            Target.SetPuSettings(f[2], f[3], f[4], f[5]);
+        }
+    }
+}
+
+uint32_t TData::GetMeasNr(int Row) const {
+    if (Row < 0 || Row >= rowCount_)
+        return 0;
+    return measNrs_[static_cast<std::size_t>(Row)];
+}
+
+const std::vector<double>& TData::GetChannelValues(int Channel) const {
+    static const std::vector<double> none;
+    if (Channel < 0 || Channel >= ChannelCount())
+        return none;
+    return values_[static_cast<std::size_t>(Channel)];
+}
+
+int TData::GetMissingCount(int Channel) const {
+    if (Channel < 0 || Channel >= ChannelCount())
+        return 0;
+    return static_cast<int>(missingRows_[static_cast<std::size_t>(Channel)].size());
+}
+
+uint32_t TData::GetMissingRow(int Channel, int K) const {
+    if (K < 0 || K >= GetMissingCount(Channel))
+        return 0;
+    return missingRows_[static_cast<std::size_t>(Channel)][static_cast<std::size_t>(K)];
+}
+
+int TData::GetDecimals(int Channel) const {
+    if (Channel < 0 || Channel >= ChannelCount())
+        return 0;
+    return decimals_[static_cast<std::size_t>(Channel)];
+}
+
+bool TData::writeTo(TextWriter& W, const QString& Separator, const FormatSettings& Settings) const {
+    const auto stamp = [&Settings](TDateTime t) { return FormatDateTime(u"ddddd tt", t, Settings); };
+    const bool tab = Separator == u"\t";
+    W.writeLine(QStringLiteral("#B\tCreated:\t") + stamp(Now()));
+    W.writeLine(tab ? QStringLiteral("#5\tField separation:\t0")
+                    : QStringLiteral("#5\tField separation:\t1"));
+    W.writeLine(tab ? QStringLiteral("#2\tDate & Time:\t1") : QStringLiteral("#2\tDate & Time:\t0"));
+    W.writeLine(QStringLiteral("#6\tDecimal point:\t") + Settings.DecimalSeparator);
+    W.writeLine(QStringLiteral("#7\tDate def.:\t") + Settings.ShortDateFormat + u'\t' +
+                Settings.DateSeparator);
+    W.writeLine(QStringLiteral("#8\tTime def.:\t") + Settings.TimeSeparator);
+    for (const QString& line : header_)
+        W.writeLine(line);
+    if (rowCount_ >= 1)
+        W.writeLine(QStringLiteral("#D\tData:\t%1\t%2\t%3")
+                        .arg(QString::number(rowCount_), stamp(times_.front()), stamp(times_.back())));
+    else
+        W.writeLine(QStringLiteral("#D\tData:\t0"));
+
+    std::vector<std::size_t> cursor(values_.size(), 0);
+    QString line;
+    for (std::size_t r = 0; r < static_cast<std::size_t>(rowCount_); ++r) {
+        line.clear();
+        line += QString::number(measNrs_[r]);
+        line += Separator;
+        line += stamp(times_[r]);
+        for (std::size_t c = 0; c < values_.size(); ++c) {
+            line += Separator;
+            const auto& missing = missingRows_[c];
+            if (cursor[c] < missing.size() && missing[cursor[c]] == r) {
+                ++cursor[c];
+                line += MissingValueText;
+            } else {
+                appendValue(line, decimals_[c], values_[c][r], Settings.DecimalSeparator);
+            }
+        }
+        W.writeLine(line);
+        if (!W.errorText().isEmpty())
+            return false;
+    }
+    return W.errorText().isEmpty();
+}
+
+bool TData::SaveToFile(const QString& Separator, const FormatSettings& Settings, const QString& TargetPath) {
+    error_.clear();
+    const QString path = TargetPath.isEmpty() ? FileName : TargetPath;
+    if (path.isEmpty()) {
+        error_ = QStringLiteral("The data table has no file name");
+        return false;
+    }
+    TextWriter w;
+    if (!w.open(path, TargetPath.isEmpty() ? TextWriter::Mode::Atomic : TextWriter::Mode::Truncate)) {
+        error_ = w.errorText();
+        return false;
+    }
+    const bool written = writeTo(w, Separator, Settings);
+    // close() commits an atomic file only when every write succeeded.
+    if (!w.close() || !written) {
+        error_ = w.errorText();
+        if (error_.isEmpty())
+            error_ = QStringLiteral("Cannot write \"%1\"").arg(path);
+        return false;
+    }
+    return true;
+}
+
+void TData::InitFromRecorderIni(const TCurrentLogger& Logger, const QString& Kind,
+                                const QString& SourceFileName) {
+    QString text = RecorderFilesSetup().ReadString(RecorderFilesSection(Logger), Kind, {});
+    if (text.contains(u"<New>"))
+        text.clear();
+    if (!text.isEmpty()) {
+        for (const QString& piece : SplitAtChar(ExpandUnitPlaceholders(text), u'\\'))
+            AddHeaderLine(piece);
+    }
+    ApplyChartSetup(*this);
+    SetCapacity(1024);
+    AddRecorderLine(Logger.SequenceNumber, Logger.GetLoggerType(),
+                    static_cast<uint16_t>(Logger.SerialNumber));
+    FileName = changeFileExt(SourceFileName, u'.' + Kind);
+    AddChartLine(changeFileExt(fileNamePart(SourceFileName), Kind), QString());
+}
+
+void TData::InitChannelLayout(const TChannelLayout& L) {
+    std::array<TChT, 9> ch = L.Channels;
+    int count = std::max(L.ChannelCount, 0);
+    SetChannelCount(count);
+    SetCapacity(1024);
+    AddChartLine(L.Title1, L.Title2);
+    AddRecorderLine(L.SequenceNr, L.LoggerType, L.SerialNr);
+    if (L.HasPu)
+        AddPUSettingsLine(L.RefTemp, L.PuResult, L.PuTime,
+                          L.HasCo2 ? QStringLiteral("Maximum Co2 (g/l): ") + L.Co2Text : QString());
+    AddHistogramSettingLine(histogramKind(L.FileKind, L.LoggerType));
+
+    std::array<int, 9> axis{};
+    const auto assign = [&axis](std::initializer_list<int> axes) {
+        std::size_t i = 0;
+        for (const int a : axes) {
+            if (i < axis.size())
+                axis[i++] = a;
+        }
+    };
+    const auto fromChannel = [&](int id, int j) {
+        const TChT& c = ch[static_cast<std::size_t>(j)];
+        AddAxisLine(id, c.Caption, ChannelColor(c.ColorIndex), c.Inverted);
+    };
+    const auto styledBy = [&](int id, const QString& caption, int j) {
+        const TChT& c = ch[static_cast<std::size_t>(j)];
+        AddAxisLine(id, caption, ChannelColor(c.ColorIndex), c.Inverted);
+    };
+    const auto shortCaptions = [&ch](int upTo) {
+        for (int j = 0; j <= upTo; ++j)
+            ch[static_cast<std::size_t>(j)].Caption = ch[static_cast<std::size_t>(j)].ShortCaption;
+    };
+    const QString angle = QStringLiteral("Angle (\u00B0)");
+
+    if (L.Multi3D) {
+        switch (L.TrendType) {
+        case 1:
+        case 20:
+            if (count >= 1 && count <= 3) {
+                assign({0, 1, 2});
+                for (int k = 0; k < count; ++k)
+                    fromChannel(k, k);
+            } else if (count == 4) {
+                assign({0, 1, 2, 2});
+                fromChannel(0, 0);
+                fromChannel(1, 1);
+                styledBy(2, QStringLiteral("Heading (\u00B0)"), 2);
+            } else {
+                AddAxisLine(0, QString(), ChannelColors[1], false);
+            }
+            break;
+        case 2:
+            assign({0, 1, 1});
+            fromChannel(0, 0);
+            styledBy(1, ch[1].Caption.mid(2), 1);
+            break;
+        case 3:
+            assign({0, 1, 2, 2, 2});
+            fromChannel(0, 0);
+            fromChannel(1, 1);
+            styledBy(2, angle, 2);
+            break;
+        case 4:
+            assign({0, 1, 2, 2, 2, 3});
+            fromChannel(0, 0);
+            fromChannel(1, 1);
+            styledBy(2, QStringLiteral("Unity Scaled Values"), 2);
+            styledBy(3, QStringLiteral("Relative values"), 5);
+            break;
+        case 5:
+            assign({0, 1, 2, 2, 2, 3, 3});
+            fromChannel(0, 0);
+            fromChannel(1, 1);
+            styledBy(2, angle, 2);
+            styledBy(3, QStringLiteral("Compass"), 5);
+            break;
+        case 6:
+        case 7:
+            assign({0, 1, 2, 2, 2});
+            if (count > 5) {
+                axis[5] = 3;
+                axis[6] = 3;
+            }
+            if (count > 7)
+                axis[7] = 3;
+            if (count == 9)
+                axis[8] = 4;
+            fromChannel(0, 0);
+            fromChannel(1, 1);
+            if (L.TrendType == 6) {
+                styledBy(2, angle, 2);
+                if (count > 5)
+                    styledBy(3, QStringLiteral("Compass"), 5);
+            } else {
+                styledBy(2, QStringLiteral("Unity Scaled values"), 2);
+                if (count > 5)
+                    styledBy(3, QStringLiteral("Relative values"), 5);
+            }
+            if (count == 9)
+                styledBy(4, QStringLiteral("Mag.vec(nT)"), 8);
+            break;
+        case 8:
+        case 9:
+            assign({0, 1, 1, 1});
+            fromChannel(0, 0);
+            fromChannel(1, 1);
+            shortCaptions(3);
+            break;
+        case 11:
+            assign({0, 1, 2, 3, 4});
+            fromChannel(0, 0);
+            fromChannel(1, 1);
+            styledBy(2, QStringLiteral("Cond"), 2);
+            fromChannel(3, 3);
+            fromChannel(4, 4);
+            break;
+        case 22:
+        case 23:
+            count = 6;
+            SetChannelCount(count);
+            assign({0, 0, 0, 1, 1, 1});
+            fromChannel(0, 0);
+            fromChannel(1, 3);
+            shortCaptions(5);
+            break;
+        case 90: {
+            assign({0, 0, 0, 1, 1, 1, 2, 2});
+            AddAxisLine(0, ch[0].Caption, ChannelColors[3], false);
+            AddAxisLine(1, ch[3].Caption, ChannelColors[1], false);
+            AddAxisLine(2, ch[6].Caption, ChannelColors[7], false);
+            shortCaptions(7);
+            constexpr std::array<uint8_t, 8> colours{3, 4, 5, 1, 2, 6, 7, 8};
+            for (std::size_t j = 0; j < colours.size(); ++j)
+                ch[j].ColorIndex = colours[j];
+            break;
+        }
+        default:
+            break;
+        }
+    } else {
+        switch (count) {
+        case 1:
+            fromChannel(0, 0);
+            break;
+        case 2:
+            if (L.TrendType == 20) {
+                ch[0].ColorIndex = 2;
+                ch[1].ColorIndex = 9;
+            } else if (L.TrendType == 21) {
+                ch[0].ColorIndex = 3;
+                ch[1].ColorIndex = 9;
+            }
+            assign({0, 1});
+            fromChannel(0, 0);
+            fromChannel(1, 1);
+            break;
+        case 3:
+            assign({0, 1, 2});
+            for (int k = 0; k < 3; ++k)
+                fromChannel(k, k);
+            break;
+        case 4:
+            if (L.LoggerType == 8) {
+                assign({0, 1, 1, 1});
+                fromChannel(0, 0);
+                fromChannel(1, 1);
+            } else if (L.LoggerType == 11 || L.LoggerType == 12 || L.LoggerType == 14) {
+                assign({0, 1, 2, 2});
+                for (int k = 0; k < 3; ++k)
+                    fromChannel(k, k);
+            } else {
+                assign({0, 1, 2, 3});
+                for (int k = 0; k < 4; ++k)
+                    fromChannel(k, k);
+            }
+            break;
+        default:
+            break;
+        }
+    }
+
+    for (int i = 0; i < std::min(count, 9); ++i) {
+        const TChT& c = ch[static_cast<std::size_t>(i)];
+        AddSeriesLine(i, c.Caption, ChannelColor(c.ColorIndex), axis[static_cast<std::size_t>(i)],
+                      c.ShortCaption, c.Decimals);
+    }
+}
+
+void TData::SetAxis(int, const QString&, TColor, bool) {}
+
+void TData::SetSeries(int, const QString&, TColor, int, const QString&, const QString& DecimalsText) {
+    SetChannelCount(ChannelCount() + 1);
+    decimals_.back() = toInt(DecimalsText).value_or(2);
+}
+
+void TData::SetTitle(const QString&, const QString&) {}
+void TData::SetRecorder(int, int, int) {}
+void TData::SetHistogramSetting(int) {}
+void TData::SetPuSettings(const QString&, const QString&, const QString&, const QString&) {}

@@ -1,0 +1,847 @@
+#include "conversion/DataFileHeaders.h"
+
+#include "conversion/ConversionSettings.h"
+#include "conversion/LinearEstimationSettings.h"
+#include "conversion/MeasurementTime.h"
+#include "conversion/OffsetSettings.h"
+#include "core/CurrentLogger.h"
+#include "core/GlobalVariables.h"
+#include "core/LoggerType.h"
+#include "operations/MemoryImages.h"
+#include "platform/DateTime.h"
+#include "platform/TextFile.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <initializer_list>
+#include <string>
+
+namespace {
+
+bool isOneOf(int model, std::initializer_list<int> models) {
+    for (int m : models)
+        if (m == model)
+            return true;
+    return false;
+}
+
+// The current time as every header writes it.
+QString nowText() {
+    return FormatDateTime(u"ddddd tt", Now(), FormatSettings::System());
+}
+
+// What the writers ask of the current recorder, read once per header.
+struct TRecorderFacts {
+    int Model = 0;
+    uint8_t Firmware = 0;
+    int ModelChannels = 0; // the model's channel count from the recorder-type table
+    bool TVariant = false; // the model's temperature-only (or other) variant is connected
+    uint8_t Variant = 0;   // EffectiveVariantIndex
+    bool Pressure = false; // LoggerHasPressure
+    bool ThreeAxis = false;
+
+    bool tVariantBelow3() const { return TVariant && Variant < 3; }
+    bool pressureOnly() const { return TVariant && Variant == 2; }
+    bool sonicLogic() const { return Model == KvoSonicNr && Firmware == 8; }
+};
+
+TRecorderFacts recorderFacts() {
+    TRecorderFacts f;
+    const TLoggerType model = CurrentLogger->GetLoggerType();
+    f.Model = model;
+    f.Firmware = CurrentLogger->Firmware;
+    f.ModelChannels = LoggerTypeTable[model].Channels;
+    f.TVariant = CurrentLogger->IsTVariant();
+    f.Variant = EffectiveVariantIndex();
+    f.Pressure = LoggerHasPressure[model];
+    f.ThreeAxis = CurrentLogger->Has3DTilt();
+    return f;
+}
+
+QString number(int64_t value) {
+    return QString::number(value);
+}
+
+// One header being written: the lines go straight to the file, which buffers them.
+class THeaderLines {
+public:
+    explicit THeaderLines(TextWriter& file) : file_(file) {}
+
+    void line(const QString& text) { file_.writeLine(text); }
+
+    void channel(int k, QStringView caption, QStringView shortCaption, int decimals, int inversion) {
+        QString s = QStringLiteral("#%1\tChannel %2:\t").arg(ChannelLineTags[std::size_t(k - 1)]).arg(k);
+        s += caption;
+        s += u'\t';
+        s += shortCaption;
+        s += u'\t';
+        s += number(decimals);
+        s += u'\t';
+        s += number(inversion);
+        file_.writeLine(s);
+    }
+
+    void lineColours(QStringView colours) {
+        QString s = QStringLiteral("#19\tLine color:\t");
+        s += colours;
+        file_.writeLine(s);
+    }
+
+    void trendType(int type) { file_.writeLine(QStringLiteral("#30\tTrend Type Number:\t") + number(type)); }
+
+    // "#0"/"#B" and the lines "#1".."#8". Columns is the count with date and time in one field.
+    void opening(bool converted, int columns, int channels, const TDataFileFormatSettings& fmt) {
+        const bool twoColumns = DateTimeInTwoColumns(fmt);
+        line((converted ? QStringLiteral("#0\tDate-time:\t") : QStringLiteral("#B\tDate-time:\t")) +
+             nowText());
+        line(QStringLiteral("#1\tRecorder:\t") + MidSequenceText + CurrentLogger->RecorderName);
+        line(twoColumns ? QStringLiteral("#2\tFile type:\t0") : QStringLiteral("#2\tFile type:\t1"));
+        line(QStringLiteral("#3\tColumns:\t") + number(columns + (twoColumns ? 1 : 0)));
+        line(QStringLiteral("#4\tChannels:\t") + number(channels));
+        line(QStringLiteral("#5\tField separation:\t") + number(fmt.FS));
+        line(QStringLiteral("#6\tDecimal point:\t") + number(fmt.DP));
+        line(QStringLiteral("#7\tDate def.:\t") + number(fmt.DF) + u'\t' + number(fmt.DS));
+        line(QStringLiteral("#8\tTime def.:\t") + number(fmt.TS));
+    }
+
+    bool ok() const { return file_.errorText().isEmpty(); }
+
+private:
+    TextWriter& file_;
+};
+
+bool canWrite(const TextWriter& file) {
+    return file.isOpen() && CurrentLogger != nullptr;
+}
+
+// --- Shared channel texts --------------------------------------------------------------------
+
+struct TChannelText {
+    QString Caption;
+    QString Short;
+    int Inversion = 1;
+};
+
+// Pressure or depth by pressure unit; nothing for a unit beyond the four known.
+bool pressureText(uint8_t unit, TChannelText& t) {
+    switch (unit) {
+    case 0:
+        t = {QStringLiteral("Pressure(Bar)"), QStringLiteral("Press(Bar)"), 1};
+        return true;
+    case 1:
+        t = {QStringLiteral("Depth(m)"), QStringLiteral("Depth(m)"), 2};
+        return true;
+    case 2:
+        t = {QStringLiteral("Depth(fthm)"), QStringLiteral("Depth(fthm)"), 2};
+        return true;
+    case 3:
+        t = {QStringLiteral("Pressure(psi)"), QStringLiteral("Press(psi)"), 1};
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The pasteurisation header labels bar in lower case; depth units as the other headers do.
+TChannelText puPressureText(uint8_t unit) {
+    switch (unit) {
+    case 0:
+        return {QStringLiteral("Pressure(bar)"), QStringLiteral("Press(bar)"), 1};
+    case 1:
+        return {QStringLiteral("Depth(m)"), QStringLiteral("Depth(m)"), 2};
+    case 2:
+        return {QStringLiteral("Depth(fthm)"), QStringLiteral("Depth(fthm)"), 2};
+    default:
+        return {QStringLiteral("Pressure(psi)"), QStringLiteral("Press(psi)"), 1};
+    }
+}
+
+TChannelText temperatureText() {
+    if (TempUnitSetting.Unit == 0)
+        return {QStringLiteral("Temperature(°C)"), QStringLiteral("Temp(°C)"), 1};
+    return {QStringLiteral("Temperature(°F)"), QStringLiteral("Temp(°F)"), 1};
+}
+
+// Compass unit name; a unit beyond the three reads as sixteen sectors, as the heading does.
+QString compassUnitName() {
+    switch (AngleUnitSetting.Unit) {
+    case 0:
+        return QStringLiteral("Comp.4p");
+    case 1:
+        return QStringLiteral("Comp.8p");
+    default:
+        return QStringLiteral("Comp16p");
+    }
+}
+
+void keep(TDataFileCaptions& c, int k, const QString& caption, const QString& binCaption) {
+    c.ChannelCaptions[std::size_t(k - 1)] = caption;
+    c.BinChannelCaptions[std::size_t(k - 1)] = binCaption;
+}
+void keepBin(TDataFileCaptions& c, int k, const QString& binCaption) {
+    c.BinChannelCaptions[std::size_t(k - 1)] = binCaption;
+}
+
+QString temperatureReferenceLine() {
+    return (TempCorPonly ? QStringLiteral("#15\tTemperature Referance:\t1\t")
+                         : QStringLiteral("#15\tTemperature Referance:\t0\t")) +
+           HeaderFixed53(FixedPressureTemperature);
+}
+
+QString pressureOffsetLine() {
+    return QStringLiteral("#13\tPressure offset correction:\t1\t") + HeaderFixed53(-PressOffset.Value);
+}
+
+QString temperatureOffsetLine() {
+    return QStringLiteral("#21\tTemperature offset correction:\t1\t") + HeaderFixed53(-TempOffset.Value);
+}
+
+QString reconversionLine(bool reconversion) {
+    return reconversion ? QStringLiteral("#11\tReconvertion:\t1") : QStringLiteral("#11\tReconvertion:\t0");
+}
+
+int datColumns(const TRecorderFacts& r) {
+    switch (r.Model) {
+    case 0:
+    case 35:
+        return 3;
+    case 6:
+    case 25:
+        return r.TVariant ? 4 : 5;
+    case 8:
+    case 11:
+    case 12:
+    case 14:
+        return 6;
+    case 10:
+        return 5;
+    case 13:
+        return r.Firmware == 8 ? 3 : r.ModelChannels + 2;
+    case 17:
+        return 7;
+    case 18:
+        return 9;
+    case 19:
+    case 20:
+        return 11;
+    case 23:
+    case 26:
+    case 29:
+        return 5;
+    default:
+        return r.TVariant ? 3 : r.ModelChannels + 2;
+    }
+}
+
+int datChannels(const TRecorderFacts& r) {
+    if (r.TVariant)
+        return r.Variant < 3 ? 1 : 2;
+    if (r.sonicLogic())
+        return 1;
+    if (isOneOf(r.Model, {23, 26, 29}))
+        return 3;
+    return r.ModelChannels;
+}
+
+QString datLineColours(const TRecorderFacts& r) {
+    if (isOneOf(r.Model, {6, 25}) && r.TVariant)
+        return QStringLiteral("1\t3\t3\t4");
+    if (r.pressureOnly())
+        return QStringLiteral("2\t2\t3\t4");
+    if (isOneOf(r.Model, {1, 30, 31}))
+        return QStringLiteral("1\t2\t6\t6");
+    if (r.Model == 35)
+        return QStringLiteral("2\t2\t2\t2");
+    return QStringLiteral("1\t2\t3\t4");
+}
+
+// 3 (model 17), 5 (18), 6 (19, 20) for the 3-axis models; Other for the rest.
+int trendTypeOf(const TRecorderFacts& r, int other) {
+    if (r.ThreeAxis) {
+        if (r.Model == 17)
+            return 3;
+        if (r.Model == 18)
+            return 5;
+        return 6;
+    }
+    return other;
+}
+
+void heartBurstLines(THeaderLines& h, int msInterval) {
+    h.line(QStringLiteral("#34\tHeart Burst\t") + number(HeartBurstLength));
+    h.line(QStringLiteral("#33\tMS interval\t") + number(msInterval));
+}
+
+// Channel of a companion file: caption and short caption, decimals.
+struct TCompanionChannel {
+    const char16_t* Caption;
+    const char16_t* Short;
+    int Decimals;
+};
+
+bool writeCompanion(TextWriter& file, int columns, int announcedChannels,
+                    std::initializer_list<TCompanionChannel> channels, QStringView colours, int trendType,
+                    const TDataFileFormatSettings& fmt) {
+    if (!canWrite(file))
+        return false;
+    THeaderLines h(file);
+    h.opening(false, columns, announcedChannels, fmt);
+    int k = 0;
+    bool coloursWritten = false;
+    for (const TCompanionChannel& c : channels) {
+        ++k;
+        h.channel(k, QStringView(c.Caption), QStringView(c.Short), c.Decimals, 1);
+        if (k == 4) {
+            h.lineColours(colours);
+            coloursWritten = true;
+        }
+    }
+    if (!coloursWritten)
+        h.lineColours(colours);
+    h.trendType(trendType);
+    return h.ok();
+}
+
+} // namespace
+
+uint8_t EffectiveVariantIndex() {
+    if (!CurrentLogger)
+        return 0;
+    if (CurrentLogger->IsTVariant() && VariantIndex == 0)
+        return 1;
+    return VariantIndex;
+}
+
+// --- Number forms -----------------------------------------------------------------------------
+
+QString HeaderFixed53(Extended Value) {
+    return FloatToStrFixed(5, 3, Value, u'.');
+}
+
+QString HeaderInteger5(int64_t Value) {
+    return IntToStrW5(Value);
+}
+
+QString HeaderScientific5(Extended Value) {
+    if (!std::isfinite(Value))
+        return std::isnan(Value) ? QStringLiteral("NAN")
+                                 : (Value < 0 ? QStringLiteral("-INF") : QStringLiteral("INF"));
+    const bool negative = std::signbit(Value) && Value != 0;
+    const Extended magnitude = std::fabs(Value);
+    int exponent = 0;
+    int digits = 0; // the two mantissa digits as a number 10..99
+    if (magnitude != 0) {
+        // 21 significant digits: exact for every value a header writes (whole days), and
+        // enough that the half-way test below is not disturbed for any other.
+        char buf[64];
+        std::snprintf(buf, sizeof buf, "%.20Le", magnitude);
+        const std::string text(buf);
+        const auto e = text.find('e');
+        std::from_chars(text.data() + e + 1 + (text[e + 1] == '+' ? 1 : 0), text.data() + text.size(),
+                        exponent);
+        digits = (text[0] - '0') * 10 + (text[2] - '0');
+        if (text[3] >= '5')
+            ++digits;
+        if (digits == 100) {
+            digits = 10;
+            ++exponent;
+        }
+    }
+    char out[32];
+    std::snprintf(out, sizeof out, "%s%d.%dE%c%04d", negative ? "-" : "", digits / 10, digits % 10,
+                  exponent < 0 ? '-' : '+', std::abs(exponent));
+    return QString::fromLatin1(out);
+}
+
+// --- Header writers ---------------------------------------------------------------------------
+
+bool WriteDatHeader(TextWriter& File, TDataFileCaptions& Captions, bool Reconversion, bool TempOffsetOn,
+                    bool PressOffsetOn, bool SalOffsetOn, const TDataFileFormatSettings& Formats) {
+    if (!canWrite(File))
+        return false;
+    const TRecorderFacts r = recorderFacts();
+    const int m = r.Model;
+    THeaderLines h(File);
+
+    const int channels = datChannels(r);
+    h.opening(true, datColumns(r), channels, Formats);
+    Captions.DatChannelCount = r.sonicLogic() ? 3 : channels;
+
+    // Channel 1.
+    if (r.pressureOnly()) {
+        TChannelText t;
+        if (pressureText(PressUnitSetting.Unit, t)) {
+            h.channel(1, t.Caption, t.Short, PressUnitSetting.Decimals, t.Inversion);
+            Captions.ChannelCaptions[0] = t.Caption;
+        }
+        keepBin(Captions, 1, QStringLiteral("Press-bin"));
+    } else if (r.sonicLogic()) {
+        h.channel(1, u"Sonic", u"Sonic", 0, 1);
+        keepBin(Captions, 1, QStringLiteral("Temp-bin"));
+    } else if (m == 35) {
+        h.channel(1, u"Load(kg)", u"Load(kg)", 0, 1);
+        keepBin(Captions, 1, QStringLiteral("Temp-bin"));
+    } else {
+        const TChannelText t = temperatureText();
+        h.channel(1, t.Caption, t.Short, TempUnitSetting.Decimals, 1);
+        keep(Captions, 1, t.Caption, QStringLiteral("Temp-bin"));
+    }
+
+    // Channel 2.
+    if (r.Pressure && !r.TVariant && !r.sonicLogic()) {
+        TChannelText t;
+        if (pressureText(PressUnitSetting.Unit, t)) {
+            h.channel(2, t.Caption, t.Short, PressUnitSetting.Decimals, t.Inversion);
+            Captions.ChannelCaptions[1] = t.Caption;
+        }
+        keepBin(Captions, 2, QStringLiteral("Press-bin"));
+    } else if (isOneOf(m, {6, 25}) && r.TVariant) {
+        if (SalUnitSetting.Unit == 0) {
+            h.channel(2, u"Salinity(psu)", u"Salt(psu)", SalUnitSetting.Decimals, 1);
+            keep(Captions, 2, QStringLiteral("Salinity(psu)"), QStringLiteral("Conductivity-bin"));
+        } else {
+            h.channel(2, u"Conductivity(mS/cm)", u"Con.(mS/cm)", SalUnitSetting.Decimals, 1);
+            keep(Captions, 2, QStringLiteral("Conductivity(mS/cm)"), QStringLiteral("Conductivity-bin"));
+        }
+    } else if (m == 8) {
+        h.channel(2, u"X-tilt(°)", u"X-tilt", AngleDecimals, 1);
+        keep(Captions, 2, QStringLiteral("X-tilt(°)"), QStringLiteral("X-tilt-bin"));
+    } else if (m == 22) {
+        if (LightUnitSetting.Unit == 0) {
+            h.channel(2, u"Light(Lux)", u"Light(lx)", LightUnitSetting.Decimals, 1);
+            keep(Captions, 2, QStringLiteral("Light(Lux)"), QStringLiteral("Light-bin"));
+        } else {
+            h.channel(2, u"Light(FootCandle)", u"Light(lm/sqft)", LightUnitSetting.Decimals, 1);
+            keep(Captions, 2, QStringLiteral("Light(FootCandle)"), QStringLiteral("Light-bin"));
+        }
+    } else if (isOneOf(m, {23, 26, 29})) {
+        h.channel(2, u"Heart rate(bpm)", u"HR(bpm)", 0, 1);
+        keep(Captions, 2, QStringLiteral("HR(bmp)"), QStringLiteral("HR-bin"));
+    }
+
+    h.line(reconversionLine(Reconversion));
+    if (Reconversion && PressTempCorrectionOff && r.Pressure)
+        h.line(QStringLiteral("#12\tNo Temperature correction:\t1"));
+    if (PressOffsetOn && r.Pressure && !(r.TVariant && isOneOf(r.Variant, {1, 3, 4})))
+        h.line(pressureOffsetLine());
+
+    // Channel 3.
+    const int cd = AngleUnitSetting.Decimals;
+    if (m == 8) {
+        h.channel(3, u"Y-tilt(°)", u"Y-tilt(°)", cd, 1);
+        keep(Captions, 3, QStringLiteral("Y-tilt(°)"), QStringLiteral("Y-tilt bin"));
+    } else if ((isOneOf(m, {6, 25}) && !r.TVariant) || m == 10) {
+        if (SalUnitSetting.Unit == 0) {
+            h.channel(3, u"Salinity(psu)", u"Salinity(psu)", SalUnitSetting.Decimals, 1);
+            keep(Captions, 3, QStringLiteral("Salinity(psu)"), QStringLiteral("Conductivity-bin"));
+        } else {
+            h.channel(3, u"Conductivity(mS/cm)", u"Conduc(mS/cm)", SalUnitSetting.Decimals, 1);
+            keep(Captions, 3, QStringLiteral("Conductivity(mS/cm)"), QStringLiteral("Conductivity-bin"));
+        }
+    } else if (isOneOf(m, {11, 14})) {
+        h.channel(3, u"Pitch(°)", u"Pitch(°)", cd, 1);
+        keep(Captions, 3, QStringLiteral("Pitch(°)"), QStringLiteral("Pitch-bin"));
+    } else if (m == 12) {
+        h.channel(3, u"Comp.Head(°)", u"Comp.H(°)", cd, 1);
+        keep(Captions, 3, QStringLiteral("Comp.Head(°)"), QStringLiteral("Comp.X-bin"));
+    } else if (m == 13 && r.Firmware != 8) {
+        h.channel(3, u"Sonic", u"Sonic", 0, 1);
+        keep(Captions, 3, QStringLiteral("Sonic()"), QStringLiteral("Sonic-bin"));
+    } else if (m == 21) {
+        h.channel(3, u"Yelka", u"Yelka", 0, 1);
+        keep(Captions, 3, QStringLiteral("Yelka()"), QStringLiteral("Yelka-bin"));
+    } else if (m >= 17 && m <= 20) {
+        h.channel(3, u"Tilt-X(°)", u"Tilt-X(°)", cd, 1);
+        keep(Captions, 3, QStringLiteral("Tilt-X(°)"), QStringLiteral("TiltX-bin"));
+    } else if (isOneOf(m, {1, 30, 31})) {
+        if (TempUnitSetting.Unit == 0) {
+            h.channel(3, u"Temp.In(°C)", u"Ti(°C)", TiUnitSetting.Decimals, 1);
+            keep(Captions, 3, QStringLiteral("Temp.In(°C)"), QStringLiteral("Ti-bin"));
+        } else {
+            h.channel(3, u"Temp.In(°F)", u"Ti(°F)", TiUnitSetting.Decimals, 1);
+            keep(Captions, 3, QStringLiteral("Temp.In(°F)"), QStringLiteral("Ti-bin"));
+        }
+    } else if (isOneOf(m, {23, 26, 29})) {
+        h.channel(3, u"QI", u"QI", 0, 1);
+        keep(Captions, 3, QStringLiteral("QI"), QStringLiteral("QI"));
+    }
+
+    if (r.pressureOnly())
+        h.line(temperatureReferenceLine());
+    if (r.Pressure && FixedTrefOn)
+        h.line(QStringLiteral("#15\tFixed Temperature Ref:\t1\t") + HeaderFixed53(FixedTref));
+    if (isOneOf(m, {6, 25}) && r.TVariant)
+        h.line(QStringLiteral("#16\tPressure Referance:\t") + HeaderFixed53(CtReferencePressure));
+    if (SalOffsetOn && isOneOf(m, {6, 10, 25}))
+        h.line(QStringLiteral("#17\tConductivity offset correction:\t1\t") + HeaderFixed53(-SalOffset.Value));
+
+    // Channel 4.
+    if (m == 8) {
+        h.channel(4, u"Z-tilt(°)", u"Z-tilt(°)", AngleDecimals, 1);
+        keep(Captions, 4, QStringLiteral("Z-tilt(°)"), QStringLiteral("Z-tilt-bin"));
+    } else if (isOneOf(m, {11, 14})) {
+        h.channel(4, u"Roll(°)", u"Roll(°)", cd, 1);
+        keep(Captions, 4, QStringLiteral("Roll(°)"), QStringLiteral("Roll-bin"));
+    } else if (m == 12) {
+        const QString n = compassUnitName();
+        h.channel(4, n + QStringLiteral("(°)"), n + QStringLiteral("(°)"), cd, 1);
+        keep(Captions, 4, n, QStringLiteral("Comp.Y-bin"));
+    } else if (m >= 17 && m <= 20) {
+        h.channel(4, u"Tilt-Y(°)", u"Tilt-Y(°)", cd, 1);
+        keep(Captions, 4, QStringLiteral("Tilt-Y(°)"), QStringLiteral("TiltY-bin"));
+    }
+
+    h.lineColours(datLineColours(r));
+
+    if (TempOffsetOn && !r.pressureOnly())
+        h.line(temperatureOffsetLine());
+    if (m >= 17 && m <= 20) {
+        h.channel(5, u"Tilt-Z(°)", u"Tilt-Z(°)", cd, 1);
+        keep(Captions, 5, QStringLiteral("Tilt-Z(°)"), QStringLiteral("TiltZ-bin"));
+    }
+    if (m >= 18 && m <= 20) {
+        h.channel(6, u"Comp.Head(°)", u"Comp.H(°)", 0, 1);
+        keep(Captions, 6, QStringLiteral("Comp.Head(°)"), QStringLiteral("Comp.U-bin"));
+        const QString n = compassUnitName();
+        h.channel(7, n + QStringLiteral("(°)"), n + QStringLiteral("(°)"), 0, 1);
+        keep(Captions, 7, n, QStringLiteral("Comp.V-bin"));
+    }
+    if (m == 19 || m == 20) {
+        h.channel(8, u"Inclination(°)", u"Inc.(°)", 0, 1);
+        keep(Captions, 8, QStringLiteral("Inclination(°)"), QStringLiteral("Comp.W-bin"));
+    }
+    if (ConductivityDrift.On && isOneOf(m, {6, 10, 25}))
+        h.line(QStringLiteral("#26\tConductivity linear correction:\tNst\t") +
+               HeaderScientific5(ConductivityDrift.SpanDays));
+    if (PressureDrift.On && r.Pressure)
+        h.line(QStringLiteral("#27\tPressure linear correction:\t") + HeaderInteger5(PressureDrift.Drift) +
+               u'\t' + HeaderInteger5(PressureDrift.SpanDays));
+    if (PressLinearEstimation.On && r.Pressure)
+        h.line(QStringLiteral("#28\tPressure Linear Estimation OutSide Cal. Range:\t1"));
+    // An adjustment the pass does not apply (no minutes, or a step that rounds to nothing) is
+    // not announced.
+    if (TimeLinearStepSeconds() != 0)
+        h.line(QStringLiteral("#29\tTime linear correction:\tNst\t") +
+               HeaderInteger5(TimeLinearAdjust.SpanDays));
+    h.trendType(trendTypeOf(r, 1));
+    if (ConductivityLoadCorrection.On)
+        h.line(QStringLiteral("#31\tConductivity load correction:\t1\t") +
+               HeaderFixed53(ConductivityLoadCorrection.Measured) + u'\t' +
+               HeaderFixed53(ConductivityLoadCorrection.Real));
+    if (m == 19 || m == 20) {
+        h.channel(9, u"Mag.vec(nT)", u"F(nT)", 1, 1);
+        keep(Captions, 9, QStringLiteral("Mag.vec(nT)"), QStringLiteral("F(nT)"));
+    }
+    if (TocrMode.LimitCorrection)
+        h.line(QStringLiteral("#33\tLimit Temp. Corr. OTCR:\t1"));
+    else if (TocrMode.NoCorrection)
+        h.line(QStringLiteral("#33\tNo Temp. Corr. OTCR:\t1"));
+    if (isOneOf(m, {23, 26, 29}))
+        heartBurstLines(h, HeartMsInterval);
+    return h.ok();
+}
+
+bool WritePuDatHeader(TextWriter& File, TDataFileCaptions& Captions, bool Reconversion, bool TempOffsetOn,
+                      bool PressOffsetOn, const TDataFileFormatSettings& Formats) {
+    if (!canWrite(File))
+        return false;
+    const TRecorderFacts r = recorderFacts();
+    // The pressure-only variant records no temperature, so it has neither PU nor CO2.
+    if (r.pressureOnly())
+        return WriteDatHeader(File, Captions, Reconversion, TempOffsetOn, PressOffsetOn, false, Formats);
+
+    const bool t = r.TVariant;
+    THeaderLines h(File);
+    h.opening(true, t ? 4 : 6, t ? 2 : 4, Formats);
+
+    const TChannelText temp = temperatureText();
+    h.channel(1, temp.Caption, temp.Short, TempUnitSetting.Decimals, 1);
+    keep(Captions, 1, temp.Caption, QStringLiteral("Temp-bin"));
+    // Only temperature and pressure have raw values and statistics; PU and CO2 are computed.
+    Captions.DatChannelCount = t ? 1 : 2;
+
+    const int puDecimals = PuUnitSetting.Unit;
+    if (t) {
+        h.channel(2, u"Pasteurisation(PU)", u"Pasteur(PU)", puDecimals, 1);
+    } else {
+        const TChannelText p = puPressureText(PressUnitSetting.Unit);
+        h.channel(2, p.Caption, p.Short, PressUnitSetting.Decimals, p.Inversion);
+        keep(Captions, 2, p.Caption, QStringLiteral("Press-bin"));
+    }
+
+    h.line(reconversionLine(Reconversion));
+    if (Reconversion && PressTempCorrectionOff)
+        h.line(QStringLiteral("#12\tNo Temperature correction:\t1"));
+    if (PressOffsetOn && !t)
+        h.line(pressureOffsetLine());
+    if (!t)
+        h.channel(3, u"Pasteurisation(PU)", u"Pasteur(PU)", puDecimals, 1);
+    else
+        h.line(temperatureReferenceLine());
+    if (!t)
+        h.channel(4, u"Co2(g/l)", u"Co2(g/l)", PuUnitSetting.Decimals, 1);
+    h.lineColours(u"1\t2\t3\t4");
+    if (TempOffsetOn)
+        h.line(temperatureOffsetLine());
+    return h.ok();
+}
+
+bool WriteDabHeader(TextWriter& File, const TDataFileFormatSettings& Formats) {
+    if (!canWrite(File))
+        return false;
+    const TRecorderFacts r = recorderFacts();
+    const int m = r.Model;
+    THeaderLines h(File);
+
+    int columns = 0;
+    switch (m) {
+    case 0:
+    case 35:
+        columns = 3;
+        break;
+    case 6:
+        columns = r.TVariant ? 4 : 5;
+        break;
+    case 8:
+    case 11:
+    case 12:
+    case 14:
+        columns = 6;
+        break;
+    case 10:
+        columns = 5;
+        break;
+    case 13:
+        columns = r.Firmware == 8 ? 3 : r.ModelChannels + 2;
+        break;
+    case 19:
+    case 20:
+        columns = r.ModelChannels + 1;
+        break;
+    case 25:
+        columns = r.TVariant ? 6 : 7;
+        break;
+    default:
+        columns = r.TVariant ? 3 : r.ModelChannels + 2;
+        break;
+    }
+
+    int channels = r.ModelChannels;
+    if (r.tVariantBelow3())
+        channels = 1;
+    else if (m == 6 && r.TVariant)
+        channels = 2;
+    else if (m == 25 && r.TVariant)
+        channels = 4;
+    else if (m == 25)
+        channels = 5;
+    else if (r.sonicLogic())
+        channels = 1;
+    else if (m == 19 || m == 20)
+        channels = r.ModelChannels - 1;
+
+    h.opening(false, columns, channels, Formats);
+
+    if (r.pressureOnly() && m != 0)
+        h.channel(1, u"Pressure", u"Press", 0, 1);
+    else if (r.sonicLogic())
+        h.channel(1, u"Sonic", u"Sonic", 0, 1);
+    else
+        h.channel(1, u"Temperature", u"Temp", 0, 1);
+
+    if (r.Pressure && !r.TVariant)
+        h.channel(2, u"Pressure", u"Press", 0, 1);
+    if (isOneOf(m, {6, 25}) && r.TVariant)
+        h.channel(2, u"Conductivity", u"Conduct", 0, 1);
+    if (m == 8)
+        h.channel(2, u"X-tilt", u"X-tilt", 0, 1);
+    if (m == 22)
+        h.channel(2, u"Light", u"Light", 0, 1);
+    if (isOneOf(m, {23, 26, 29}))
+        h.channel(2, u"HeartRate", u"HR", 0, 1);
+
+    if ((isOneOf(m, {6, 25}) && !r.TVariant) || m == 10)
+        h.channel(3, u"Conductivity", u"Conduct", 0, 1);
+    if (m == 8)
+        h.channel(3, u"Y-tilt", u"Y-tilt", 0, 1);
+    if (isOneOf(m, {11, 14}))
+        h.channel(3, u"Pitch-bin", u"Pitch", 0, 1);
+    if (m == 12)
+        h.channel(3, u"Comp.X-bin", u"Comp.X", 0, 1);
+    if (m == 13)
+        h.channel(3, u"Sonic-bin", u"Sonic", 0, 1);
+    if (m == 21)
+        h.channel(3, u"Yelka-bin", u"Yelka", 0, 1);
+    if (m >= 17 && m <= 20)
+        h.channel(3, u"X-tilt-bin", u"X-tilt-bin", 0, 1);
+    if (isOneOf(m, {1, 30, 31}))
+        h.channel(3, u"Ti-bin", u"Ti", 0, 1);
+
+    if (m == 8)
+        h.channel(4, u"Z-tilt-bin", u"Z-tilt", 0, 1);
+    if (isOneOf(m, {11, 14}))
+        h.channel(4, u"Roll-bin", u"Roll", 0, 1);
+    if (m == 12)
+        h.channel(4, u"Comp.Y-bin", u"Comp.Y", 0, 1);
+    if (m >= 17 && m <= 20)
+        h.channel(4, u"Y-tilt-bin", u"Y-tilt-bin", 0, 1);
+    if (m == 25)
+        h.channel(4, u"Ti-bin", u"Ti-bin", 0, 1);
+
+    h.lineColours(datLineColours(r));
+
+    if (m >= 17 && m <= 20)
+        h.channel(5, u"Z-tilt-bin", u"Z-tilt-bin", 0, 1);
+    if (m == 25)
+        h.channel(5, u"Cr-bin", u"Cr-bin", 0, 1);
+    if (m >= 18 && m <= 20) {
+        h.channel(6, u"Comp.U-bin", u"Comp.U", 0, 1);
+        h.channel(7, u"Comp.V-bin", u"Comp.V", 0, 1);
+    }
+    if (m == 19 || m == 20)
+        h.channel(8, u"Comp.W-bin", u"Comp.W", 0, 1);
+    h.trendType(trendTypeOf(r, m == 25 ? 11 : 1));
+    if (isOneOf(m, {23, 26, 29}))
+        heartBurstLines(h, HeartMsInterval);
+    return h.ok();
+}
+
+bool WriteDab8Header(TextWriter& File, TDab8Kind Kind, const TDataFileFormatSettings& Formats) {
+    if (Kind == TDab8Kind::Tilt)
+        return writeCompanion(File, 10, 8,
+                              {{u"gn", u"gn", 0},
+                               {u"gr", u"gr", 0},
+                               {u"Xn", u"Xn", 0},
+                               {u"Yn", u"Yn", 0},
+                               {u"Zn", u"Zn", 0},
+                               {u"Xr", u"Xr", 0},
+                               {u"Yr", u"Yr", 0},
+                               {u"Zr", u"Zr", 0}},
+                              u"1\t2\t3\t4", 7, Formats);
+    return writeCompanion(File, 10, 8,
+                          {{u"Fn", u"Fn", 0},
+                           {u"Fr", u"Fr", 0},
+                           {u"Un", u"Un", 0},
+                           {u"Vn", u"Vn", 0},
+                           {u"Wn", u"Wn", 0},
+                           {u"Ur", u"Ur", 0},
+                           {u"Vr", u"Vr", 0},
+                           {u"Wr", u"Wr", 0}},
+                          u"1\t2\t3\t4", 7, Formats);
+}
+
+bool WriteTrend2Header(TextWriter& File, const TDataFileFormatSettings& Formats) {
+    return writeCompanion(File, 5, 3, {{u"Hn", u"Hn", 0}, {u"Uhn", u"Uhn", 0}, {u"Vhn", u"Vhn", 2}},
+                          u"1\t2\t3\t4", 2, Formats);
+}
+
+bool WriteTrend8Header(TextWriter& File, TTrend8Kind Kind, const TDataFileFormatSettings& Formats) {
+    if (Kind == TTrend8Kind::Acceleration)
+        return writeCompanion(File, 6, 4,
+                              {{u"Acc. vector (m/s^2)", u"G", 2},
+                               {u"Axes X,Y,Z (m/s^2)", u"Xacc", 2},
+                               {u"Axes X,Y,Z (m/s^2)", u"Yacc", 2},
+                               {u"Axes X,Y,Z (m/s^2)", u"Zacc", 2}},
+                              u"9\t3\t4\t5", 8, Formats);
+    return writeCompanion(File, 6, 4,
+                          {{u"Mag. vector(nT)", u"F", 2},
+                           {u"Axes U,V,W (nT)", u"U", 2},
+                           {u"Axes U,V,W (nT)", u"V", 2},
+                           {u"Axes U,V,W (nT)", u"W", 2}},
+                          u"9\t3\t4\t5", 9, Formats);
+}
+
+bool WriteBmdHeader(TextWriter& File, const TDataFileFormatSettings& Formats) {
+    return writeCompanion(File, 8, 8,
+                          {{u"UVWuncor", u"Ur", 0},
+                           {u"UVWuncor", u"Vr", 0},
+                           {u"UVWuncor", u"Wr", 0},
+                           {u"UVWrcor-UVWr", u"Ud", 0},
+                           {u"UVWrcor-UVWr", u"Vd", 0},
+                           {u"UVWrcor-UVWr", u"Wd", 0}},
+                          u"1\t2\t3\t4", 22, Formats);
+}
+
+bool WriteBadHeader(TextWriter& File, const TDataFileFormatSettings& Formats) {
+    return writeCompanion(File, 8, 8,
+                          {{u"XYZ", u"Xr", 0},
+                           {u"XYZ", u"Yr", 0},
+                           {u"XYZ", u"Zr", 0},
+                           {u"Diff-XYZ", u"Xd", 0},
+                           {u"Diff-XYZ", u"Yd", 0},
+                           {u"Diff-XYZ", u"Zd", 0}},
+                          u"1\t2\t3\t4", 23, Formats);
+}
+
+bool WriteEcgHeader(TextWriter& File, const TDataFileFormatSettings& Formats) {
+    if (!canWrite(File))
+        return false;
+    THeaderLines h(File);
+    h.opening(false, 3, 1, Formats);
+    h.channel(1, u"Bin ECG", u"Bin ECG", 0, 1);
+    h.lineColours(u"1\t2\t3\t4");
+    h.trendType(1);
+    heartBurstLines(h, CurrentLogger->Firmware == 1 ? HeartMsIntervalFirmware1 : HeartMsInterval);
+    return h.ok();
+}
+
+bool WriteOorReportHeader(TextWriter& File, const QString& FileName, uint8_t PassDvSource) {
+    if (!File.isOpen())
+        return false;
+    static const std::array<QString, 4> dvSources{QStringLiteral("Full Scale (1-4094)"),
+                                                  QStringLiteral("RBD values"), QStringLiteral("RID values"),
+                                                  QStringLiteral("User definition")};
+    const auto correction = [](uint8_t mode, const QString& limits) {
+        if (mode == OorLastValue)
+            return QStringLiteral("Last value before");
+        if (mode == OorLimitValue)
+            return limits;
+        return QStringLiteral("No correction");
+    };
+    File.writeLine(QStringLiteral("\tFilename               : ") + FileName);
+    File.writeLine(QStringLiteral("\tTime of Conversion     : ") + nowText());
+    File.writeLine(QStringLiteral("\tDV OOR detection method: ") +
+                   (PassDvSource < dvSources.size() ? dvSources[PassDvSource] : QString()));
+    File.writeLine(QStringLiteral("\tDV correction method   : ") +
+                   correction(OorDvCorrection, QStringLiteral("Max/Min DV-limits")));
+    File.writeLine(QStringLiteral("\tUV correction method   : ") +
+                   correction(OorUvCorrection, QStringLiteral("Max/Min UV-limits")));
+    File.writeLine();
+    File.writeLine(u"     \t              Measurement");
+    File.writeLine(u"\tMeas.Nr. Time&Date         Type    Value  OOR   CORR.-Value");
+    File.writeLine(u"\t------------------------------------------------------------");
+    return File.errorText().isEmpty();
+}
+
+// --- Data lines -------------------------------------------------------------------------------
+
+QChar DataFieldSeparator(const TDataFileFormatSettings& Formats) {
+    return MakeDataFileFormat(Formats).FieldSeparator;
+}
+
+bool DateTimeInTwoColumns(const TDataFileFormatSettings& Formats) {
+    // Same rule as the data-file format: a blank separator would split a joined field anyway.
+    return !MakeDataFileFormat(Formats).Joined;
+}
+
+void StartDataLine(QString& Line, int64_t MeasurementNumber, QChar Separator, QStringView DateTimeText) {
+    Line.truncate(0);
+    char buf[24];
+    const auto res = std::to_chars(buf, buf + sizeof buf, MeasurementNumber);
+    Line.append(QLatin1StringView(buf, res.ptr - buf));
+    Line.append(Separator);
+    Line.append(DateTimeText);
+}
+
+void AppendDataValue(QString& Line, QChar Separator, QStringView Value) {
+    Line.append(Separator);
+    Line.append(Value);
+}
+
+void AppendRawValue(QString& Line, QChar Separator, int64_t Raw) {
+    char buf[24];
+    const auto res = std::to_chars(buf, buf + sizeof buf, Raw);
+    Line.append(Separator);
+    Line.append(QLatin1StringView(buf, res.ptr - buf));
+}

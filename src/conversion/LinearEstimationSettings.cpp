@@ -1,0 +1,26 @@
+#include "conversion/LinearEstimationSettings.h"
+
+#include "conversion/OffsetSettings.h"
+#include "platform/IniFile.h"
+
+TLinearEstimationRecord TempLinearEstimation;
+TLinearEstimationRecord TiLinearEstimation;
+TLinearEstimationRecord PressLinearEstimation;
+
+void ResetLinearEstimationSettings() {
+    TempLinearEstimation = {};
+    TiLinearEstimation = {};
+    PressLinearEstimation = {};
+}
+
+void ReadLinearEstimationSettings(TLinearEstimationRecord& Rec, const IniFile& Ini, const QString& Prefix) {
+    const QString section = QString::fromLatin1(MeasurmentsSection);
+    Rec.On = Ini.ReadBool(section, Prefix + QStringLiteral("OCRLinCalcOn"), false);
+    Rec.AtRetrieve = Ini.ReadBool(section, Prefix + QStringLiteral("OCRLinCalcAtRetrieve"), false);
+}
+
+void WriteLinearEstimationSettings(const TLinearEstimationRecord& Rec, IniFile& Ini, const QString& Prefix) {
+    const QString section = QString::fromLatin1(MeasurmentsSection);
+    Ini.WriteBool(section, Prefix + QStringLiteral("OCRLinCalcOn"), Rec.On);
+    Ini.WriteBool(section, Prefix + QStringLiteral("OCRLinCalcAtRetrieve"), Rec.AtRetrieve);
+}

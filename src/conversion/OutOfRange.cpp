@@ -1,0 +1,171 @@
+#include "conversion/OutOfRange.h"
+
+#include "conversion/CalibrationConstants.h"
+#include "core/CurrentLogger.h"
+#include "core/LoggerType.h"
+
+#include <cmath>
+
+namespace {
+
+// A mode outside 0..2 replaces nothing, so it must not count a correction either.
+bool correctionModeActive(uint8_t mode) {
+    return mode == OorLastValue || mode == OorLimitValue;
+}
+
+uint8_t dvSourceIndex(uint8_t source) {
+    return source < DvSourceCount ? source : DvSourceFullScale;
+}
+
+uint8_t testDvRow(uint16_t value, uint8_t source, TTestOOR& r, int row) {
+    return TestDvOOR(value, source, r, DvLimitMin[row], DvLimitMax[row]);
+}
+
+uint8_t testUvRow(Extended& v, TTestOORExt& r, int row) {
+    return TestUvOOR(v, r, static_cast<Extended>(UvLimits[row].Min),
+                     static_cast<Extended>(UvLimits[row].Max));
+}
+
+} // namespace
+
+void ResetOORCounters(TOOR& Oor) {
+    Oor.Dv.Detected = 0;
+    Oor.Dv.Corrected = 0;
+    Oor.Uv.Detected = 0;
+    Oor.Uv.Corrected = 0;
+}
+
+uint8_t TestDvOOR(uint16_t Value, uint8_t Source, TTestOOR& R, const TDvLimitRow& Lower,
+                  const TDvLimitRow& Upper) {
+    const uint8_t s = dvSourceIndex(Source);
+    R.Value = Value;
+    R.ValueText.clear();
+    uint8_t result = OorInRange;
+    uint16_t limit = 0;
+    if (Value < Lower[s]) {
+        result = OorBelow;
+        limit = Lower[s];
+    } else if (Value > Upper[s]) {
+        result = OorAbove;
+        limit = Upper[s];
+    } else {
+        R.LastGood = Value;
+        return OorInRange;
+    }
+    ++R.Detected;
+    if (correctionModeActive(OorDvCorrection)) {
+        R.Value = OorDvCorrection == OorLastValue ? R.LastGood : limit;
+        R.ValueText = QString::number(R.Value);
+        ++R.Corrected;
+    }
+    return result;
+}
+
+uint8_t TestTempDvOOR(uint16_t Value, uint8_t Source, TTestOOR& R) {
+    return testDvRow(Value, Source, R, OorDvChannel::Temp);
+}
+uint8_t TestTiDvOOR(uint16_t Value, uint8_t Source, TTestOOR& R) {
+    return testDvRow(Value, Source, R, OorDvChannel::Ti);
+}
+uint8_t TestPressDvOOR(uint16_t Value, uint8_t Source, TTestOOR& R) {
+    return testDvRow(Value, Source, R, OorDvChannel::Press);
+}
+uint8_t TestCondDvOOR(uint16_t Value, uint8_t Source, TTestOOR& R) {
+    return testDvRow(Value, Source, R, OorDvChannel::Cond);
+}
+uint8_t TestLightDvOOR(uint16_t Value, uint8_t Source, TTestOOR& R) {
+    return testDvRow(Value, Source, R, OorDvChannel::Light);
+}
+uint8_t TestAngleDvOOR(uint16_t Value, uint8_t Axis, uint8_t Source, TTestOOR& R) {
+    if (Axis < 1 || Axis > 3)
+        return OorInRange;
+    return testDvRow(Value, Source, R, OorDvChannel::Axis1 + Axis - 1);
+}
+
+uint8_t TestUvOOR(Extended& V, TTestOORExt& R, Extended Lower, Extended Upper) {
+    R.Value = V;
+    uint8_t result = OorInRange;
+    Extended limit = 0;
+    if (std::isnan(V) || V < Lower) {
+        result = OorBelow;
+        limit = Lower;
+    } else if (V > Upper) {
+        result = OorAbove;
+        limit = Upper;
+    } else {
+        R.LastGood = V;
+        return OorInRange;
+    }
+    ++R.Detected;
+    if (correctionModeActive(OorUvCorrection)) {
+        V = OorUvCorrection == OorLastValue ? R.LastGood : limit;
+        ++R.Corrected;
+    }
+    return result;
+}
+
+uint8_t TestTempUvOOR(Extended& V, TTestOORExt& R) {
+    return testUvRow(V, R, OorUvChannel::Temp);
+}
+uint8_t TestTiUvOOR(Extended& V, TTestOORExt& R) {
+    return testUvRow(V, R, OorUvChannel::Ti);
+}
+uint8_t TestPressUvOOR(Extended& V, TTestOORExt& R) {
+    return testUvRow(V, R, OorUvChannel::Press);
+}
+uint8_t TestPressBarUvOOR(Extended& V, TTestOORExt& R) {
+    const TUvLimit& l = UvLimits[OorUvChannel::Press];
+    return TestUvOOR(V, R, static_cast<Extended>(l.Min) / StdDepthFactor,
+                     static_cast<Extended>(l.Max) / StdDepthFactor);
+}
+uint8_t TestCondUvOOR(Extended& V, TTestOORExt& R) {
+    return testUvRow(V, R, OorUvChannel::Cond);
+}
+uint8_t TestSalUvOOR(Extended& V, TTestOORExt& R) {
+    return testUvRow(V, R, OorUvChannel::Sal);
+}
+uint8_t TestLightUvOOR(Extended& V, TTestOORExt& R) {
+    return testUvRow(V, R, OorUvChannel::Light);
+}
+uint8_t TestAngleUvOOR(Extended& V, TTestOORExt& R, uint8_t Axis) {
+    if (Axis < 1 || Axis > 3)
+        return OorInRange;
+    return testUvRow(V, R, OorUvChannel::Axis1 + Axis - 1);
+}
+
+namespace {
+
+// The range channels whose limits the model's conversion tests.
+std::array<bool, RangeChannelCount> modelRangeChannels(const TCurrentLogger& logger) {
+    std::array<bool, RangeChannelCount> channels{};
+    const int model = logger.GetLoggerType();
+    channels[RangeT] = true;
+    channels[RangeTi] = logger.HasInnerTemperature();
+    if (model == KvoBirdNr)
+        channels[RangeL] = true;
+    else
+        channels[RangeP] = LoggerHasPressure[model];
+    channels[RangeC] = model == KvoCTDNr || model == KvoLogicCTDNr || model == MoorlinCTDnr;
+    const bool tilt2D =
+        model == Moorlin3DNr || model == KvoPRNr || model == KvoCompassNr || model == KvoLogicPRNr;
+    channels[RangeX] = tilt2D;
+    channels[RangeY] = tilt2D;
+    channels[RangeZ] = model == Moorlin3DNr;
+    return channels;
+}
+
+} // namespace
+
+void UpdateConstantSourceFlags() {
+    OorRidLimitsAvailable = false;
+    OorRbdLimitsAvailable = false;
+    if (!CurrentLogger)
+        return;
+    const auto channels = modelRangeChannels(*CurrentLogger);
+    for (int c = 0; c < RangeChannelCount; ++c) {
+        if (!channels[c])
+            continue;
+        OorRidLimitsAvailable = OorRidLimitsAvailable || RangeInRid[c];
+        OorRbdLimitsAvailable = OorRbdLimitsAvailable || RangeInRbd[c];
+    }
+}

@@ -1,0 +1,502 @@
+#include "conversion/UnitConversions.h"
+
+#include "conversion/ConversionSettings.h"
+#include "conversion/Data.h"
+#include "conversion/MeasurementTime.h"
+#include "conversion/OffsetSettings.h"
+#include "core/CurrentLogger.h"
+#include "core/LoggerType.h"
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+#include <optional>
+
+namespace {
+
+std::optional<TLoggerType> currentModel() {
+    if (!CurrentLogger)
+        return std::nullopt;
+    return CurrentLogger->GetLoggerType();
+}
+
+bool isFreezeVariant() {
+    return CurrentLogger && CurrentLogger->IsFreezeVariant();
+}
+
+bool modelHasPressure() {
+    const auto model = currentModel();
+    return model && LoggerHasPressure[*model];
+}
+
+// A variant recorder's template variant (VariantIndex 0) counts as the temperature-only one.
+bool isTemperatureOnlyVariant() {
+    return CurrentLogger && CurrentLogger->IsTVariant() && (VariantIndex == 0 || VariantIndex == 1);
+}
+bool isPressureOnlyVariant() {
+    return CurrentLogger && CurrentLogger->IsTVariant() && VariantIndex == 2;
+}
+
+bool isPasteurisationRecorder() {
+    return currentModel() == KvoBrivoNr && EditionIndex == 2;
+}
+
+constexpr uint8_t FahrenheitUnit = 1;
+
+Extended inTemperatureUnit(const TUnitSetting& setting, Extended celsius) {
+    return setting.Unit == FahrenheitUnit ? CelsiusToFahrenheit(celsius) : celsius;
+}
+
+// A corrected count of the tic models stays a word.
+Extended clampedCount(Extended x) {
+    TUtilConv::Clamp(x, 0, 65535);
+    return x;
+}
+
+} // namespace
+
+// --- Polynomials ---------------------------------------------------------------------------
+
+Extended EvalCalibPolynomial(const TCalibCoeffs& Coeffs, uint8_t Degree, Extended X) {
+    return TUtilConv::PolySum(Coeffs, Degree, X, Coeffs[0]);
+}
+
+Extended EvalCalibPolynomialD(const TCalibCoeffsD& Coeffs, uint8_t Degree, Extended X) {
+    const uint8_t n = std::min<uint8_t>(Degree, static_cast<uint8_t>(Coeffs.size() - 1));
+    Extended sum = Coeffs[0];
+    Extended power = 1;
+    for (uint8_t i = 1; i <= n; ++i) {
+        power *= X;
+        sum += static_cast<Extended>(Coeffs[i]) * power;
+    }
+    return sum;
+}
+
+// --- Temperature -----------------------------------------------------------------------------
+
+Extended CelsiusToFahrenheit(Extended X) {
+    return X * 1.8L + 32;
+}
+
+void ConvertTemperatureValue(TOOR& Oor, Extended& Value, Extended& Celsius, bool SubtractOffset,
+                             uint8_t& UvResult, Extended X, const TConversionState& State) {
+    Extended v = EvalCalibPolynomial(State.TempCoeffs, 4, X);
+    if (SubtractOffset)
+        v -= TempOffset.Value;
+    UvResult = TestTempUvOOR(v, Oor.Uv);
+    Celsius = v;
+    Value = inTemperatureUnit(TempUnitSetting, v);
+}
+
+void ConvertTemperatureSample(bool RecordRaw, std::vector<uint16_t>* RawList, int32_t Index,
+                              TTemperatureSample& Sample, bool LinearEstimation, bool SubtractOffset,
+                              TOOR& Oor, bool UseFixedTref, uint16_t Raw, TConversionState& State) {
+    Sample = TTemperatureSample{};
+    uint16_t raw = Raw;
+    if (RawList && Index >= 0) {
+        if (RecordRaw) {
+            if (static_cast<size_t>(Index) == RawList->size())
+                RawList->push_back(raw);
+        } else if (DiveShift.Enabled && !RawList->empty() && Index >= DiveShift.StartPoint &&
+                   Index <= DiveShift.EndPoint) {
+            const int64_t last = static_cast<int64_t>(RawList->size()) - 1;
+            raw = (*RawList)[static_cast<size_t>(std::min<int64_t>(int64_t{Index} + DiveShift.Shift, last))];
+        }
+    }
+    Sample.Raw = raw;
+
+    Sample.DvResult = TestTempDvOOR(raw, State.PassDvSource, Oor.Dv);
+    Sample.DvOut = Sample.DvResult != OorInRange;
+
+    const bool freeze = isFreezeVariant();
+    Extended c = 0;
+    if (Sample.DvOut && LinearEstimation && State.TempLinearLine) {
+        // The line maps the code straight to °C.
+        Sample.RawValue = raw;
+        c = raw * State.TempLinearLine->Slope + State.TempLinearLine->Intercept;
+        ++State.TempLinearEstimates;
+    } else {
+        Sample.RawValue = Sample.DvOut ? static_cast<Extended>(Oor.Dv.Value) : static_cast<Extended>(raw);
+        if (freeze)
+            Sample.RawValue = EvalCalibPolynomial(State.PressCoeffs, 2, Sample.RawValue);
+        c = EvalCalibPolynomial(State.TempCoeffs, 5, Sample.RawValue);
+    }
+    if (SubtractOffset)
+        c -= TempOffset.Value;
+    if (!freeze)
+        Sample.UvResult = TestTempUvOOR(c, Oor.Uv);
+
+    Sample.Tref = UseFixedTref ? FixedTref : c;
+    Sample.Celsius = c;
+    Sample.Celsius2 = c;
+    Sample.Value = inTemperatureUnit(TempUnitSetting, c);
+    Sample.Value2 = Sample.Value;
+}
+
+Extended ConvertTiSample(uint16_t Raw, Extended& TiCelsius, const TCalibCoeffs& Coeffs, bool LinearEstimation,
+                         bool SubtractOffset, uint8_t& UvResult, uint8_t& DvResult, TOOR& Oor,
+                         bool UseFixedTref, TConversionState& State) {
+    DvResult = TestTiDvOOR(Raw, State.PassDvSource, Oor.Dv);
+    Extended v = 0;
+    if (DvResult != OorInRange && LinearEstimation && State.TiLinearLine) {
+        v = Raw * State.TiLinearLine->Slope + State.TiLinearLine->Intercept;
+        ++State.TiLinearEstimates;
+    } else {
+        const Extended x =
+            DvResult != OorInRange ? static_cast<Extended>(Oor.Dv.Value) : static_cast<Extended>(Raw);
+        v = EvalCalibPolynomial(Coeffs, 5, x);
+    }
+    if (SubtractOffset)
+        v -= TiOffset.Value;
+    TiCelsius = (UseFixedTref && modelHasPressure() && FixedTrefOn) ? FixedTref : v;
+    UvResult = TestTiUvOOR(v, Oor.Uv);
+    return inTemperatureUnit(TiUnitSetting, v);
+}
+
+// --- Pressure of the tic models ----------------------------------------------------------------
+
+void ConvertPressureValue(TPressureResult& Pressure, bool AllowUserGravity, TOOR& Oor, bool SubtractOffset,
+                          Extended TempF, Extended Volt, const TConversionState& State) {
+    const TCalibCoeffs& a = State.PressCoeffs;
+    const Extended f = TempF;
+    const Extended k1 = a[2] + a[1] * f + a[0] * f * f;
+    const Extended k2 = a[5] + a[4] * f + a[3] * f * f;
+    const Extended k3 = a[8] + a[7] * f + a[6] * f * f;
+    const Extended psi = k3 + k2 * Volt + k1 * Volt * Volt;
+    Extended bar = psi / PsiPerBar;
+    if (CurrentLogger && CurrentLogger->SerialNumber >= 6)
+        bar += EvalCalibPolynomialD(State.PcorCoeffs, 1, bar);
+    if (SubtractOffset)
+        bar -= PressOffset.Value;
+    if (PressureDrift.On)
+        bar += ConvertedTime.Seconds * PressureDrift.Rate;
+    Pressure.PressureBar = bar;
+
+    Extended value = bar;
+    switch (PressUnitSetting.Unit) {
+    case PressUnitMetre:
+    case PressUnitFathom:
+        value *= (AllowUserGravity && UseUserGravity) ? UserDepthFactor : StdDepthFactor;
+        if (UseSeawaterDensity)
+            value *= SeawaterFactor;
+        Pressure.UvResult = TestPressUvOOR(value, Oor.Uv);
+        if (PressUnitSetting.Unit == PressUnitFathom)
+            value /= MetresPerFathom;
+        break;
+    default:
+        Pressure.UvResult = TestPressBarUvOOR(value, Oor.Uv);
+        // In psi the sensor's own reading is shown, before offset, serial correction and drift.
+        if (PressUnitSetting.Unit == PressUnitPsi)
+            value = psi;
+        break;
+    }
+    if (ZeroNegativePressure && value < 0)
+        value = 0;
+    Pressure.Value = value;
+    Pressure.Result = value;
+}
+
+void ConvertTicRecord(uint16_t RawTi, uint16_t RawT, uint16_t RawP, TTicRecord& Rec, bool TiLinear,
+                      bool TiOffset, bool POffset, bool TOffset, bool ApplyPressureDefinitions, TOOR& TiOor,
+                      TOOR& POor, TOOR& TOor, TConversionState& State) {
+    Rec = TTicRecord{};
+    Rec.Ti = ConvertTiSample(RawTi, Rec.TiCelsius, State.TiCoeffs, TiLinear, TiOffset, Rec.TiUvResult,
+                             Rec.TiDvResult, TiOor, ApplyPressureDefinitions, State);
+
+    // The reference temperature's DV test is the record's; its value is UV-tested once, below.
+    TTemperatureSample reference;
+    TOOR referenceOor = TOor;
+    ConvertTemperatureSample(false, nullptr, 0, reference, false, TOffset, referenceOor, false, RawT, State);
+    TOor.Dv = referenceOor.Dv;
+    const Extended tc = reference.Celsius;
+
+    Rec.RawT = RawT;
+    Rec.CorrT = TiCorrectionOffT
+                    ? static_cast<Extended>(RawT)
+                    : TUtilConv::PolyDifference(
+                          State.TticCoeffs, 4,
+                          {.X1 = tc, .A1 = static_cast<Extended>(RawT), .X2 = Rec.TiCelsius, .A2 = 0});
+    Rec.CorrT = clampedCount(Rec.CorrT);
+    Rec.CorrTRound = RoundHalfEven(Rec.CorrT);
+    Rec.CorrTDelta = Rec.CorrTRound - RawT;
+
+    Rec.CorrP = TiCorrectionOffP
+                    ? static_cast<Extended>(RawP)
+                    : TUtilConv::PolyDifference(
+                          State.PticCoeffs, 4,
+                          {.X1 = tc, .A1 = static_cast<Extended>(RawP), .X2 = Rec.TiCelsius, .A2 = 0});
+    Rec.CorrP = clampedCount(Rec.CorrP);
+    Rec.Pressure.CorrectedCode = static_cast<int32_t>(RoundHalfEven(Rec.CorrP));
+    Rec.Pressure.CodeCorrection = int64_t{Rec.Pressure.CorrectedCode} - RawP;
+
+    Rec.TOhm = EvalCalibPolynomial(State.T2ohmCoeffs, 3, Rec.CorrT);
+    ConvertTemperatureValue(TOor, Rec.T, Rec.TCelsius, TOffset, Rec.TUvResult, Rec.TOhm, State);
+    Rec.PVolt = EvalCalibPolynomial(State.P2voltCoeffs, 1, Rec.CorrP);
+
+    const Extended f = CelsiusToFahrenheit(currentModel() == MoorlinESnr ? Rec.TCelsius : Rec.TiCelsius);
+    ConvertPressureValue(Rec.Pressure, ApplyPressureDefinitions, POor, POffset, f, Rec.PVolt, State);
+}
+
+void ConvertTdTicRecord(uint16_t RawTi, uint16_t RawT, uint16_t RawP, TTdTicRecord& Rec, bool TiLinear,
+                        bool TLinear, bool TiOffset, bool POffset, bool TOffset,
+                        std::vector<uint16_t>* RawList, bool RecordRaw, TOOR& TiOor, TOOR& POor, TOOR& TOor,
+                        bool AllowUserGravity, int32_t Index, bool ApplyPressureDefinitions,
+                        TConversionState& State) {
+    Rec = TTdTicRecord{};
+    Rec.RawT = RawT;
+    Rec.Ti = ConvertTiSample(RawTi, Rec.TiCelsius, State.TiCoeffs, TiLinear, TiOffset, Rec.TiUvResult,
+                             Rec.TiDvResult, TiOor, ApplyPressureDefinitions, State);
+
+    // The uncorrected count only gives the reference temperature; the corrected count's
+    // sample below is the one that is tested and counted.
+    TTemperatureSample reference;
+    TOOR referenceOor = TOor;
+    const int32_t estimates = State.TempLinearEstimates;
+    ConvertTemperatureSample(RecordRaw, RawList, Index, reference, TLinear, TOffset, referenceOor,
+                             ApplyPressureDefinitions, RawT, State);
+    State.TempLinearEstimates = estimates;
+    const Extended tc = reference.Celsius;
+
+    Rec.CorrT = TiCorrectionOffT
+                    ? static_cast<Extended>(RawT)
+                    : TUtilConv::PolyDifference(
+                          State.TticCoeffs, 5,
+                          {.X1 = tc, .A1 = static_cast<Extended>(RawT), .X2 = Rec.TiCelsius, .A2 = 0});
+    Rec.CorrT = clampedCount(Rec.CorrT);
+    Rec.CorrTRound = RoundHalfEven(Rec.CorrT);
+    Rec.CorrTDelta = Rec.CorrTRound - RawT;
+
+    ConvertTemperatureSample(false, nullptr, Index, Rec.Temperature, TLinear, TOffset, TOor,
+                             ApplyPressureDefinitions, static_cast<uint16_t>(std::llabs(Rec.CorrTRound)),
+                             State);
+    Rec.RawWord = static_cast<uint16_t>(std::llabs(RoundHalfEven(clampedCount(Rec.Temperature.RawValue))));
+
+    const Extended t = Rec.Temperature.Celsius;
+    const Extended tr = EvalCalibPolynomial(State.TempCoeffs, 5, State.PressTrefCoeffs[0]);
+    Rec.CorrP =
+        TiCorrectionOffP
+            ? static_cast<Extended>(RawP)
+            : TUtilConv::PolyDifference(State.PressTrefCoeffs, 5,
+                                        {.X1 = tr, .A1 = static_cast<Extended>(RawP), .X2 = t, .A2 = 0});
+    Rec.CorrP = clampedCount(Rec.CorrP);
+    Rec.CorrPRound = RoundHalfEven(Rec.CorrP);
+    Rec.CorrPDelta = Rec.CorrPRound - RawP;
+
+    const Extended tcorr = TUtilConv::LimitTemperature(Index, FreezeDef.UseFreeze, Rec.TiCelsius, State);
+    TUtilConv::ConvertPressure(Rec.Temperature.DvOut, State.PticCoeffs, static_cast<Extended>(Rec.CorrPRound),
+                               t, tcorr, State.PressCoeffs, AllowUserGravity, POffset, POor, Rec.Pressure,
+                               State);
+    Rec.PCount = Rec.Pressure.CorrectedCode;
+    Rec.PCountDelta = Rec.Pressure.CodeCorrection;
+}
+
+void UnpackThreeWords(uint8_t B0, uint8_t B1, uint8_t B2, uint8_t B3, uint8_t B4, uint8_t B5, uint16_t& W1,
+                      uint16_t& W2, uint16_t& W3) {
+    W1 = static_cast<uint16_t>(B0 | (B1 << 8));
+    W2 = static_cast<uint16_t>(B2 | (B3 << 8));
+    W3 = static_cast<uint16_t>((B4 << 8) | B5);
+}
+
+// --- Salinity ----------------------------------------------------------------------------------
+
+Extended ConductivityRatio(Extended C) {
+    return C / 42.914L;
+}
+
+Extended PracticalSalinity(bool PressureCorrection, Extended P, Extended T15, Extended T, Extended R) {
+    static constexpr std::array<Extended, 6> a{0.0080L, -0.1692L, 25.3851L, 14.0941L, -7.0261L, 2.7081L};
+    static constexpr std::array<Extended, 6> b{0.0005L, -0.0056L, -0.0066L, -0.0375L, 0.0636L, -0.0144L};
+    static constexpr Extended k = 0.0162L;
+    static constexpr std::array<Extended, 5> c{0.6766097L, 2.00564e-2L, 1.104259e-4L, -6.9698e-7L,
+                                               1.0031e-9L};
+    static constexpr std::array<Extended, 4> d{3.426e-2L, 4.464e-4L, 4.215e-1L, -3.107e-3L};
+    static constexpr std::array<Extended, 3> e{2.070e-5L, -6.370e-10L, 3.989e-15L};
+
+    const Extended p = std::fabs(P);
+    Extended rp =
+        1 + p * (e[0] + e[1] * p + e[2] * p * p) / (1 + d[0] * T + d[1] * T * T + (d[2] + d[3] * T) * R);
+    if (rp == 0)
+        rp = 0.0001L;
+    Extended rt = c[0] + c[1] * T + c[2] * T * T + c[3] * T * T * T + c[4] * T * T * T * T;
+    if (rt == 0)
+        rt = 0.0001L;
+    const Extended ratio = PressureCorrection ? R / (rp * rt) : R / rt;
+    if (!std::isfinite(ratio) || ratio < 0)
+        return 0;
+
+    const Extended root = std::sqrt(ratio);
+    Extended sumA = 0;
+    Extended sumB = 0;
+    Extended power = 1; // ratio^(i/2)
+    for (size_t i = 0; i < a.size(); ++i) {
+        sumA += a[i] * power;
+        sumB += b[i] * power;
+        power *= root;
+    }
+    const Extended dt = T - T15;
+    const Extended s = sumA + dt / (1 + k * dt) * sumB;
+    return std::isfinite(s) ? s : 0;
+}
+
+// --- Pasteurisation ----------------------------------------------------------------------------
+
+Extended Co2GramsPerLitre(Extended TempC, Extended PressureBar) {
+    return std::exp(2617.25L / (TempC + 273.15L) - 10.73797L) * (PressureBar + 1.013L) * 10;
+}
+
+void UpdatePasteurisation(TDateTime Time, bool NoCo2, QString& Fragment, TPasteurisationState& Pu,
+                          int32_t IntervalSeconds, Extended PressureBar, Extended TempC,
+                          const TDataFileFormat& Format) {
+    Fragment.clear();
+    if (!isPasteurisationRecorder() || isPressureOnlyVariant())
+        return;
+
+    const bool above = TempC >= PuLimit;
+    if (above) {
+        Pu.PuTotal += std::pow(1.393L, TempC - 60) * IntervalSeconds / 60;
+        Pu.SecondsAbove += IntervalSeconds;
+    }
+    FormatValueFixed(PuUnitSetting.Unit, Pu.PuValueText, Pu.PuTotal, Format.DecimalSeparator);
+    Fragment = Format.FieldSeparator + Pu.PuValueText;
+
+    if (Pu.StartTime == 0 && above)
+        Pu.StartTime = Time;
+    else if (Pu.EndTime == 0 && Pu.StartTime > 0 && !above)
+        Pu.EndTime = Time;
+
+    if (isTemperatureOnlyVariant())
+        return;
+    QString co2Text;
+    if (NoCo2) {
+        co2Text = MissingValueText;
+    } else {
+        const Extended co2 = Co2GramsPerLitre(TempC, PressureBar);
+        FormatValueFixed(PuUnitSetting.Decimals, co2Text, co2, Format.DecimalSeparator);
+        if (co2 > Pu.Co2Max) {
+            Pu.Co2Max = co2;
+            Pu.Co2MaxText = co2Text;
+        }
+    }
+    Fragment += Format.FieldSeparator;
+    Fragment += co2Text;
+}
+
+// --- Compass -----------------------------------------------------------------------------------
+
+namespace {
+struct TSector {
+    int16_t Upper; // last heading of the sector
+    const char* Text;
+};
+constexpr std::array<TSector, 5> fourSectors{
+    {{45, "0"}, {135, "90"}, {225, "180"}, {315, "270"}, {360, "0"}}};
+constexpr std::array<TSector, 9> eightSectors{{{23, "0"},
+                                               {66, "45"},
+                                               {113, "90"},
+                                               {156, "135"},
+                                               {203, "180"},
+                                               {246, "225"},
+                                               {293, "270"},
+                                               {336, "315"},
+                                               {360, "0"}}};
+constexpr std::array<TSector, 17> sixteenSectors{{{11, "0"},
+                                                  {33, "23"},
+                                                  {56, "45"},
+                                                  {78, "68"},
+                                                  {101, "90"},
+                                                  {123, "113"},
+                                                  {146, "135"},
+                                                  {168, "157"},
+                                                  {191, "180"},
+                                                  {213, "203"},
+                                                  {236, "225"},
+                                                  {258, "248"},
+                                                  {281, "270"},
+                                                  {303, "293"},
+                                                  {326, "315"},
+                                                  {348, "338"},
+                                                  {360, "0"}}};
+
+template <size_t N> const char* sectorText(const std::array<TSector, N>& sectors, int64_t heading) {
+    for (const TSector& s : sectors)
+        if (heading <= s.Upper)
+            return s.Text;
+    return "0";
+}
+} // namespace
+
+void HeadingSectorText(uint8_t Mode, QString& S, int64_t Heading) {
+    if (Heading < 0 || Heading > 360) {
+        S = QStringLiteral("0");
+        return;
+    }
+    const char* text = Mode == 0   ? sectorText(fourSectors, Heading)
+                       : Mode == 1 ? sectorText(eightSectors, Heading)
+                                   : sectorText(sixteenSectors, Heading);
+    S = QString::fromLatin1(text);
+}
+
+// --- Formatting --------------------------------------------------------------------------------
+
+void FormatValue(int Decimals, QString& S, Extended Value) {
+    if (!std::isfinite(Value) || Value > MaxFormattedValue || Value < -MaxFormattedValue) {
+        S = MissingValueText;
+        return;
+    }
+    static constexpr std::array<int64_t, MaxValueDecimals + 1> scale{1, 10, 100, 1000, 10000, 100000};
+    const int d = std::clamp(Decimals, 0, MaxValueDecimals);
+    // At most 1e6 * 1e5, well inside int64.
+    const int64_t scaled = RoundHalfEven(Value * static_cast<Extended>(scale[d]));
+    const uint64_t magnitude = scaled < 0 ? static_cast<uint64_t>(-scaled) : static_cast<uint64_t>(scaled);
+
+    std::array<char, 32> buf{};
+    char* p = buf.data();
+    char* const end = buf.data() + buf.size();
+    if (scaled < 0)
+        *p++ = '-';
+    p = std::to_chars(p, end, magnitude / static_cast<uint64_t>(scale[d])).ptr;
+    if (d > 0) {
+        *p++ = '.';
+        uint64_t fraction = magnitude % static_cast<uint64_t>(scale[d]);
+        for (int i = d - 1; i >= 0; --i) {
+            p[i] = static_cast<char>('0' + fraction % 10);
+            fraction /= 10;
+        }
+        p += d;
+    }
+    S = QString::fromLatin1(buf.data(), static_cast<qsizetype>(p - buf.data()));
+}
+
+QString FormatValue(int Decimals, Extended Value) {
+    QString s;
+    FormatValue(Decimals, s, Value);
+    return s;
+}
+
+void FormatValueFixed(int Decimals, QString& S, Extended Value) {
+    FormatValue(Decimals, S, Value);
+    FixDecimalSeparator(S);
+}
+
+void FormatValueFixed(int Decimals, QString& S, Extended Value, QChar DecimalSeparator) {
+    FormatValue(Decimals, S, Value);
+    FixDecimalSeparator(S, DecimalSeparator);
+}
+
+void FormatTemperatureText(QString& S, Extended Value) {
+    FormatValueFixed(TempUnitSetting.Decimals, S, Value);
+}
+void FormatTiText(QString& S, Extended Value) {
+    FormatValueFixed(TiUnitSetting.Decimals, S, Value);
+}
+void FormatPressureText(QString& S, Extended Value) {
+    FormatValueFixed(PressUnitSetting.Decimals, S, Value);
+}
+void FormatSalinityText(QString& S, Extended Value) {
+    FormatValueFixed(SalUnitSetting.Decimals, S, Value);
+}
+void FormatLightText(QString& S, Extended Value) {
+    FormatValueFixed(LightUnitSetting.Decimals, S, Value);
+}

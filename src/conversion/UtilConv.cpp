@@ -1,0 +1,202 @@
+#include "conversion/UtilConv.h"
+
+#include "conversion/CalibrationConstants.h"
+#include "conversion/ConversionSettings.h"
+#include "conversion/MeasurementTime.h"
+#include "conversion/OffsetSettings.h"
+#include "conversion/UnitConversions.h"
+#include "core/GlobalVariables.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// Codes are words; a corrected code is kept inside them before it is rounded or tested.
+constexpr int32_t CodeMin = 0;
+constexpr int32_t CodeMax = 65535;
+
+Extended clampedCode(Extended r) {
+    TUtilConv::Clamp(r, CodeMin, CodeMax);
+    return r;
+}
+
+} // namespace
+
+Extended TUtilConv::PolySum(const TCalibCoeffs& Coeffs, uint8_t N, Extended X, Extended A) {
+    const uint8_t n = std::min(N, MaxCalibDegree);
+    Extended sum = A;
+    Extended power = 1;
+    for (uint8_t i = 1; i <= n; ++i) {
+        power *= X;
+        sum += Coeffs[i] * power;
+    }
+    return sum;
+}
+
+Extended TUtilConv::PolyDifference(const TCalibCoeffs& Coeffs, uint8_t N, const TPolyDifferenceArgs& P) {
+    return PolySum(Coeffs, N, P.X1, P.A1) - PolySum(Coeffs, N, P.X2, P.A2);
+}
+
+void TUtilConv::Clamp(Extended& X, int32_t Lo, int32_t Hi) {
+    if (!(X >= Lo))
+        X = Lo;
+    else if (X > Hi)
+        X = Hi;
+}
+
+Extended TUtilConv::LimitTemperature(int32_t N, bool UseFreeze, Extended T, TConversionState& State) {
+    if (UseFreeze && FreezeDef.From <= N && N <= FreezeDef.To)
+        return FreezeDef.Temp;
+    Extended replacement = T;
+    if (ClampToOorLimits(T, replacement, State))
+        return replacement;
+    return T;
+}
+
+bool TUtilConv::UseTempCorrection(bool TempOutside) {
+    if (PressTempCorrectionOff)
+        return false;
+    return !(TempOutside && TocrMode.NoCorrection);
+}
+
+void TUtilConv::ConvertConductivity(bool SingleSet, uint16_t RefCode1, Extended RefTemp, Extended RawCode,
+                                    Extended Temp1, Extended Temp2, uint16_t RefCode2,
+                                    bool DisableCircuitCorrection, uint8_t DvSource, uint8_t Degree,
+                                    int32_t MeasurementNo, Extended Pressure, bool OffsetOn, TOOR& Oor,
+                                    TConductivityResult& Res, const TConversionState& State) {
+    const Extended r1 =
+        PolyDifference(State.CondTrefCoeffs, 5, {.X1 = RefTemp, .A1 = RawCode, .X2 = Temp1, .A2 = 0});
+    Extended r = r1;
+    // Equal reference codes leave nothing to interpolate between: the set-A correction alone,
+    // as with one set (a slope of 1 would add the code's distance from RefCode1 twice).
+    if (!SingleSet && RefCode1 != RefCode2) {
+        const Extended r2 =
+            PolyDifference(State.SalTrefCoeffs, 5, {.X1 = RefTemp, .A1 = RawCode, .X2 = Temp2, .A2 = 0});
+        const Extended slope =
+            (r2 - r1) / (static_cast<Extended>(RefCode2) - static_cast<Extended>(RefCode1));
+        r = r1 - slope * RefCode1 + slope * RawCode;
+    }
+
+    r = clampedCode(r);
+    Res.CorrectedCode = static_cast<int32_t>(RoundHalfEven(r));
+    Res.CodeCorrection = static_cast<int32_t>(RoundHalfEven(r - RawCode));
+
+    if (DisableCircuitCorrection)
+        r = clampedCode(RawCode);
+
+    Res.DvResult = TestCondDvOOR(static_cast<uint16_t>(RoundHalfEven(r)), DvSource, Oor.Dv);
+    if (Res.DvResult != OorInRange)
+        r = Oor.Dv.Value;
+
+    Res.Conductivity = PolySum(State.CondCoeffs, Degree, r, State.CondCoeffs[0]);
+    if (Res.Conductivity < 0)
+        Res.Conductivity = 0;
+
+    if (OffsetOn && MeasurementNo >= SalOffset.FromPoint)
+        Res.Conductivity -= SalOffset.Value;
+    if (ConductivityDrift.On && MeasurementNo >= ConductivityDrift.FromPoint)
+        Res.Conductivity += ConvertedTime.Seconds * ConductivityDrift.Rate;
+
+    if (SalUnitSetting.Unit == SalUnitConductivity)
+        Res.CondUvResult = TestCondUvOOR(Res.Conductivity, Oor.Uv);
+
+    Res.Salinity = PracticalSalinity(true, Pressure, 15, Temp1, ConductivityRatio(Res.Conductivity));
+    if (SalUnitSetting.Unit == SalUnitSalinity)
+        Res.SalUvResult = TestSalUvOOR(Res.Salinity, Oor.Uv);
+    Clamp(Res.Salinity, 0, 100);
+}
+
+void TUtilConv::ConvertPressure(bool TempOutside, const TCalibCoeffs& CorrCoeffs, Extended RawCode,
+                                Extended RefTemp, Extended Temp, const TCalibCoeffs& Coeffs,
+                                bool Reconversion, bool OffsetOn, TOOR& Oor, TPressureResult& Res,
+                                TConversionState& State) {
+    Extended r = RawCode;
+    if (UseTempCorrection(TempOutside))
+        r = PolyDifference(CorrCoeffs, 5, {.X1 = RefTemp, .A1 = RawCode, .X2 = Temp, .A2 = 0});
+    r = clampedCode(r);
+    Res.CorrectedCode = static_cast<int32_t>(RoundHalfEven(r));
+    Res.CodeCorrection = RoundHalfEven(static_cast<Extended>(Res.CorrectedCode) - RawCode);
+
+    Res.DvResult = TestPressDvOOR(static_cast<uint16_t>(Res.CorrectedCode), State.PassDvSource, Oor.Dv);
+    if (Res.DvResult != OorInRange && State.PressLinearLine) {
+        Res.Value = State.PressLinearLine->Slope * r + State.PressLinearLine->Intercept;
+        ++State.PressLinearEstimates;
+    } else {
+        if (Res.DvResult != OorInRange)
+            r = Oor.Dv.Value;
+        Res.Value = PolySum(Coeffs, 5, r, Coeffs[0]);
+    }
+
+    if (OffsetOn)
+        Res.Value -= PressOffset.Value;
+    if (PressureDrift.On)
+        Res.Value += ConvertedTime.Seconds * PressureDrift.Rate;
+
+    Res.PressureBar = Res.Value;
+    Res.SalinityPressure = (UserSalinityPressureOn ? CtReferencePressure : Res.Value) * 10;
+
+    switch (PressUnitSetting.Unit) {
+    case PressUnitMetre:
+    case PressUnitFathom:
+        Res.Value *= (Reconversion && UseUserGravity) ? UserDepthFactor : StdDepthFactor;
+        if (UseSeawaterDensity)
+            Res.Value *= SeawaterFactor;
+        Res.UvResult = TestPressUvOOR(Res.Value, Oor.Uv);
+        if (PressUnitSetting.Unit == PressUnitFathom)
+            Res.Value /= MetresPerFathom;
+        break;
+    default:
+        Res.UvResult = TestPressBarUvOOR(Res.Value, Oor.Uv);
+        if (PressUnitSetting.Unit == PressUnitPsi)
+            Res.Value *= PsiPerBar;
+        break;
+    }
+
+    if (ZeroNegativePressure && Res.Value < 0)
+        Res.Value = 0;
+    Res.Result = Res.Value;
+}
+
+void TUtilConv::Unpack12Bit(uint8_t B0, uint8_t B1, uint8_t B2, uint16_t& W1, uint16_t& W2) {
+    const std::array<uint8_t, 3> src{B0, B1, B2};
+    std::array<uint8_t, 4> dst{};
+    Split12Bit(src, dst);
+    W1 = static_cast<uint16_t>(dst[0] | (dst[1] << 8));
+    W2 = static_cast<uint16_t>(dst[2] | (dst[3] << 8));
+}
+
+void TUtilConv::Split12Bit(std::span<const uint8_t, 3> Src, std::span<uint8_t, 4> Dst) {
+    Dst[0] = Src[1];
+    Dst[1] = static_cast<uint8_t>(Src[2] >> 4);
+    Dst[2] = Src[0];
+    Dst[3] = static_cast<uint8_t>(Src[2] & 15);
+}
+
+void TUtilConv::Pack12Bit(std::span<const uint8_t, 4> Src, std::span<uint8_t, 3> Dst) {
+    Dst[0] = Src[2];
+    Dst[1] = Src[0];
+    Dst[2] = static_cast<uint8_t>((Src[1] << 4) | (Src[3] & 15));
+}
+
+void TUtilConv::Pack12BitB(std::span<const uint8_t, 4> Src, std::span<uint8_t, 3> Dst) {
+    Dst[0] = Src[0];
+    Dst[1] = Src[2];
+    Dst[2] = static_cast<uint8_t>((Src[3] << 4) | (Src[1] & 15));
+}
+
+bool ClampToOorLimits(Extended Value, Extended& Replacement, TConversionState& State) {
+    Replacement = Value;
+    if (!TocrMode.LimitCorrection)
+        return false;
+    const int32_t lower = std::min(TempCalRange.ValueAtMin, TempCalRange.ValueAtMax);
+    const int32_t upper = std::max(TempCalRange.ValueAtMin, TempCalRange.ValueAtMax);
+    if (Value >= upper)
+        Replacement = upper;
+    else if (Value <= lower)
+        Replacement = lower;
+    else
+        return false;
+    ++State.LimitTempCorrections;
+    return true;
+}

@@ -1,0 +1,44 @@
+#pragma once
+// recorder-sim as a child process. It serves its recorder on a pseudo-terminal whose path is
+// the first line it prints, and ends at the end of its standard input: the destructor closes
+// that, and kills the program if it has not ended 3 s later.
+#include <sys/types.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class SimProcess {
+public:
+    // Starts recorder-sim with these arguments.
+    explicit SimProcess(std::vector<std::string> args);
+    ~SimProcess();
+    SimProcess(const SimProcess&) = delete;
+    SimProcess& operator=(const SimProcess&) = delete;
+
+    // The pseudo-terminal's path, the first line of output; empty when none came within 5 s.
+    std::string Path();
+    // Opens that path as a raw port, for tests that speak to the recorder byte by byte.
+    bool OpenPort();
+    // Writes `out` to the port, then reads until `want` bytes came or timeoutMs passed.
+    std::vector<uint8_t> Exchange(const std::vector<uint8_t>& out, std::size_t want, int timeoutMs = 3000);
+
+    bool Running();
+    // The exit code (128 after a signal, 127 when it could not start), or -1 while it still
+    // runs after timeoutMs.
+    int ExitCode(int timeoutMs);
+    // End of input: the simulator ends.
+    void CloseStdin();
+
+private:
+    bool Reaped();
+
+    pid_t pid_ = -1;
+    int exitCode_ = 127;
+    int stdin_ = -1;
+    int stdout_ = -1;
+    int port_ = -1;
+    bool pathRead_ = false;
+    std::string path_;
+};
