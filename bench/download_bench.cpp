@@ -273,7 +273,8 @@ bool RunPty(const char* name, uint32_t bytes, bool paced, const QString& dad, Pt
     if (!ok)
         return false;
     std::string why;
-    const bool whole = FileHoldsMemory(dad, recsim::GenerateMeasurements(bytes, seed).bytes, bytes, why);
+    const bool whole =
+        FileHoldsMemory(dad, recsim::GenerateMeasurements(*recsim::FindModel(2), 14, bytes, seed).bytes, bytes, why);
     QFile::remove(dad);
     if (!whole) {
         std::fprintf(stderr, "download bench: %s: the file is not the memory (%s)\n", name, why.c_str());

@@ -6,6 +6,8 @@
 #include "core/VornMessage.h"
 #include "core/ui/MessageBoxPresenter.h"
 #include "core/ui/TMF.h"
+#include "operations/Connect.h"
+#include "operations/ui/F10.h"
 #include "platform/AppError.h"
 
 #include <QApplication>
@@ -41,10 +43,12 @@ int main(int argc, char** argv) {
     presenter->SetMainWindow(&mainForm);
     auto waitWindow = std::make_shared<TMF>(&mainForm);
     SetWaitWindowSink(waitWindow);
+    CreateF10Form(&mainForm);
     mainForm.show();
 
     const int result = QApplication::exec();
     EventLog::Write("Closed " + ApplicationTitle().section(' ', 0, 0));
+    ResetF10Window();
     ResetWaitWindowSink();
     ResetShellServices();
     ResetMessagePresenter();

@@ -7,6 +7,9 @@ void ResetConversionSettings() {
     ResetLinearEstimationSettings();
     ResetCalibrationSettings();
     ResetMeasurementTimeSettings();
+    ResetConvertWindowSettings();
+    ResetConversionPassSettings();
+    ResetConversionReportSettings();
 }
 
 // ===== Unit conversions: pressure, drifts, temperature corrections, time counters ==========
@@ -140,4 +143,32 @@ bool UseMidIntervals = true;
 
 void ResetMeasurementTimeSettings() {
     UseMidIntervals = true;
+}
+
+// ===== Out-of-range lines and the convert window ============================================
+
+TConvertRange ConvertRange;
+bool DisableFutureTimestamps = false;
+
+void ResetConvertWindowSettings() {
+    ConvertRange = TConvertRange{};
+    DisableFutureTimestamps = false;
+}
+
+// ===== Conversion pass ======================================================================
+
+TReconvertStart ReconvertStart;
+
+void ResetConversionPassSettings() {
+    ReconvertStart = TReconvertStart{};
+}
+
+// ===== Conversion report ====================================================================
+
+QString CitComment;
+uint16_t ReconversionCounter = 0;
+
+void ResetConversionReportSettings() {
+    CitComment.clear();
+    ReconversionCounter = 0;
 }

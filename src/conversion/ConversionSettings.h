@@ -4,6 +4,7 @@
 // core/GlobalVariables. Each module keeps its own block below.
 #include "platform/Extended.h"
 
+#include <QString>
 #include <array>
 #include <cstdint>
 
@@ -199,3 +200,42 @@ void ResetCalibrationSettings();
 extern bool UseMidIntervals;
 
 void ResetMeasurementTimeSettings();
+
+// ===== Out-of-range lines and the convert window ============================================
+
+// The measurements a reconversion converts: all of them, or FromMeasurement..ToMeasurement
+// (both included). An upload conversion always converts all.
+struct TConvertRange {
+    bool AllData = true;
+    int32_t FromMeasurement = 1;
+    int32_t ToMeasurement = 1;
+};
+extern TConvertRange ConvertRange;
+// "Disable timestamps beyond connection time": measurements stamped at or after the
+// connection time (the PC time of the connection, CurrentClk.PcTime) are not written.
+extern bool DisableFutureTimestamps;
+
+void ResetConvertWindowSettings();
+
+// ===== Conversion pass ======================================================================
+
+// Where a reconversion starts counting: the date (whole days) and the time of day (a fraction
+// of a day) of the data file's header, which the shell or the reconvert definition fills. 0:
+// the conversion starts at the sequence start of the MID image.
+struct TReconvertStart {
+    double Date = 0;
+    double Time = 0;
+};
+extern TReconvertStart ReconvertStart;
+
+void ResetConversionPassSettings();
+
+// ===== Conversion report ====================================================================
+
+// The "Comment:" of the reconvert definition, which the conversion report prints.
+extern QString CitComment;
+// The reconversion counter of the current sequence (the recorder's settings file keeps one
+// per sequence; the shell reads it when it opens a measurement).
+extern uint16_t ReconversionCounter;
+
+void ResetConversionReportSettings();

@@ -774,6 +774,31 @@ bool WriteBadHeader(TextWriter& File, const TDataFileFormatSettings& Formats) {
                           u"1\t2\t3\t4", 23, Formats);
 }
 
+namespace {
+
+// Raw code and its correction: two channels, no colour line.
+bool writeBinCorrection(TextWriter& file, QStringView caption1, QStringView short1, QStringView caption2,
+                        QStringView short2, int trendType, const TDataFileFormatSettings& fmt) {
+    if (!canWrite(file))
+        return false;
+    THeaderLines h(file);
+    h.opening(false, 4, 2, fmt);
+    h.channel(1, caption1, short1, 0, 1);
+    h.channel(2, caption2, short2, 0, 1);
+    h.trendType(trendType);
+    return h.ok();
+}
+
+} // namespace
+
+bool WriteBtdHeader(TextWriter& File, const TDataFileFormatSettings& Formats) {
+    return writeBinCorrection(File, u"Tcorbin", u"Tcbin", u"Tcorbin-Tbin", u"Tdiff", 24, Formats);
+}
+
+bool WriteBcdHeader(TextWriter& File, const TDataFileFormatSettings& Formats) {
+    return writeBinCorrection(File, u"Ccorbin", u"Ccor", u"Ccorbin-Cbin", u"Cdiff", 21, Formats);
+}
+
 bool WriteEcgHeader(TextWriter& File, const TDataFileFormatSettings& Formats) {
     if (!canWrite(File))
         return false;
@@ -786,27 +811,29 @@ bool WriteEcgHeader(TextWriter& File, const TDataFileFormatSettings& Formats) {
     return h.ok();
 }
 
-bool WriteOorReportHeader(TextWriter& File, const QString& FileName, uint8_t PassDvSource) {
-    if (!File.isOpen())
-        return false;
+QString OorDvSourceName(uint8_t Source) {
     static const std::array<QString, 4> dvSources{QStringLiteral("Full Scale (1-4094)"),
                                                   QStringLiteral("RBD values"), QStringLiteral("RID values"),
                                                   QStringLiteral("User definition")};
-    const auto correction = [](uint8_t mode, const QString& limits) {
-        if (mode == OorLastValue)
-            return QStringLiteral("Last value before");
-        if (mode == OorLimitValue)
-            return limits;
-        return QStringLiteral("No correction");
-    };
+    return Source < dvSources.size() ? dvSources[Source] : QString();
+}
+
+QString OorCorrectionName(uint8_t Mode, bool UnitValues) {
+    if (Mode == OorLastValue)
+        return QStringLiteral("Last value before");
+    if (Mode == OorLimitValue)
+        return UnitValues ? QStringLiteral("Max/Min UV-limits") : QStringLiteral("Max/Min DV-limits");
+    return QStringLiteral("No correction");
+}
+
+bool WriteOorReportHeader(TextWriter& File, const QString& FileName, uint8_t PassDvSource) {
+    if (!File.isOpen())
+        return false;
     File.writeLine(QStringLiteral("\tFilename               : ") + FileName);
     File.writeLine(QStringLiteral("\tTime of Conversion     : ") + nowText());
-    File.writeLine(QStringLiteral("\tDV OOR detection method: ") +
-                   (PassDvSource < dvSources.size() ? dvSources[PassDvSource] : QString()));
-    File.writeLine(QStringLiteral("\tDV correction method   : ") +
-                   correction(OorDvCorrection, QStringLiteral("Max/Min DV-limits")));
-    File.writeLine(QStringLiteral("\tUV correction method   : ") +
-                   correction(OorUvCorrection, QStringLiteral("Max/Min UV-limits")));
+    File.writeLine(QStringLiteral("\tDV OOR detection method: ") + OorDvSourceName(PassDvSource));
+    File.writeLine(QStringLiteral("\tDV correction method   : ") + OorCorrectionName(OorDvCorrection, false));
+    File.writeLine(QStringLiteral("\tUV correction method   : ") + OorCorrectionName(OorUvCorrection, true));
     File.writeLine();
     File.writeLine(u"     \t              Measurement");
     File.writeLine(u"\tMeas.Nr. Time&Date         Type    Value  OOR   CORR.-Value");

@@ -89,6 +89,10 @@ bool WriteTrend8Header(TextWriter& File, TTrend8Kind Kind,
 bool WriteBmdHeader(TextWriter& File, const TDataFileFormatSettings& Formats = DataFileFormatSettings());
 bool WriteBadHeader(TextWriter& File, const TDataFileFormatSettings& Formats = DataFileFormatSettings());
 
+// Bin-correction files: corrected temperature (.BTD) and corrected conductivity (.BCD).
+bool WriteBtdHeader(TextWriter& File, const TDataFileFormatSettings& Formats = DataFileFormatSettings());
+bool WriteBcdHeader(TextWriter& File, const TDataFileFormatSettings& Formats = DataFileFormatSettings());
+
 // Either ECG file (.HAT, .HAS) of the heart-rate models.
 bool WriteEcgHeader(TextWriter& File, const TDataFileFormatSettings& Formats = DataFileFormatSettings());
 
@@ -96,6 +100,12 @@ bool WriteEcgHeader(TextWriter& File, const TDataFileFormatSettings& Formats = D
 // temporary); PassDvSource the DV limit set of the pass (DvSourceFullScale..DvSourceUser). A
 // correction mode outside 0..2 is named as no correction, which is what the tests do with it.
 bool WriteOorReportHeader(TextWriter& File, const QString& FileName, uint8_t PassDvSource);
+// The names the out-of-range report and the conversion report give the DV limit set
+// ("Full Scale (1-4094)" .. "User definition"; empty beyond 3) and a correction mode
+// ("No correction", "Last value before", "Max/Min DV-limits" or, for the unit values,
+// "Max/Min UV-limits"; a mode outside 0..2 is no correction).
+QString OorDvSourceName(uint8_t Source);
+QString OorCorrectionName(uint8_t Mode, bool UnitValues);
 
 // --- Data lines -------------------------------------------------------------------------------
 // A data line is the measurement number, then the field separator and the date-time text

@@ -49,6 +49,11 @@ std::array<uint16_t, 6>& ISequenceServices::FumaroTiltLimits() {
 
 void ISequenceServices::SetTemplateIdentity(const QString&, bool, const QString&) {}
 
+const TNmsEstimateParams& ISequenceServices::NmsEstimateParams() const {
+    static const TNmsEstimateParams params;
+    return params;
+}
+
 ISequenceServices& SequenceServices() { return registered ? *registered : nullServices; }
 void SetSequenceServices(ISequenceServices* services) { registered = services; }
 void ResetSequenceServices() { registered = nullptr; }

@@ -58,6 +58,11 @@ struct TGpsReceiveCodes {
     uint16_t CorN1 = 0;
 };
 
+// The estimate's parameters that the reports read.
+struct TNmsEstimateParams {
+    uint8_t GroupKind = 1; // 1: one channel group, 2: two groups
+};
+
 class ISequenceServices {
 public:
     virtual ~ISequenceServices() = default;
@@ -85,6 +90,8 @@ public:
     // intervals) and recorder-model name.
     virtual void SetTemplateIdentity(const QString& NmsTemplateName, bool MultiInterval,
                                      const QString& TypeName);
+    // The parameters of the last estimate (one channel group by default).
+    virtual const TNmsEstimateParams& NmsEstimateParams() const;
 };
 
 // The registered implementation, or one with empty definitions that estimates nothing.

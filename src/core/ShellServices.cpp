@@ -5,8 +5,32 @@
 
 #include <QCoreApplication>
 
-QString IShellServices::GetDataPath() { return AppPaths::root() + QLatin1Char('/'); }
+namespace {
+
+// What the defaults keep for a shell that does not override them.
+QString defaultDataPath;
+TMainFormFiles defaultFiles;
+TNumberedCopyState defaultCopyState;
+
+} // namespace
+
+QString IShellServices::GetDataPath() {
+    return defaultDataPath.isEmpty() ? AppPaths::root() + QLatin1Char('/') : defaultDataPath;
+}
 QString IShellServices::ApplicationTitle() { return QCoreApplication::applicationName(); }
+
+void IShellServices::SetDataPath(const QString& Path) {
+    defaultDataPath = Path.endsWith(QLatin1Char('/')) ? Path : Path + QLatin1Char('/');
+}
+QString IShellServices::UserDataDir() { return {}; }
+bool IShellServices::UserSubDir() { return false; }
+QString IShellServices::RbdDir() { return AppPaths::root() + QStringLiteral("/RBD"); }
+TMainFormFiles& IShellServices::MainFormFiles() { return defaultFiles; }
+TNumberedCopyState& IShellServices::NumberedCopyState() { return defaultCopyState; }
+void IShellServices::ReadRecorderIni() {}
+void IShellServices::ReadSeqReconNr() {}
+void IShellServices::DecodeMidStartTime(bool) {}
+void IShellServices::DecodeMidNmsSettings(uint8_t, bool) {}
 
 namespace {
 
@@ -26,6 +50,11 @@ IShellServices* registered = nullptr;
 
 IShellServices& ShellServices() { return registered ? *registered : nullServices; }
 void SetShellServices(IShellServices* services) { registered = services; }
-void ResetShellServices() { registered = nullptr; }
+void ResetShellServices() {
+    registered = nullptr;
+    defaultDataPath.clear();
+    defaultFiles = {};
+    defaultCopyState = {};
+}
 
 void TLogger::SetOffline() { ShellServices().SetOffline(); }

@@ -4,6 +4,24 @@
 // the implementation brings it to the GUI thread.
 #include "core/LoggerType.h"
 #include <QString>
+#include <cstdint>
+
+// The main window's names of the connected recorder's files, set by the connect sequence.
+struct TMainFormFiles {
+    QString RecorderName; // the recorder the window shows
+    QString RidFileName;
+    QString MidFileName;
+    QString RbdFileName;
+    int SeqNr = 0; // the current sequence number
+};
+
+// The reconversion's numbered copy: whether the data converted last were a numbered copy,
+// which file, and how many numbered copies the sequence has.
+struct TNumberedCopyState {
+    bool NumberedCopy = false;
+    QString FileName;
+    int CopyCount = 0;
+};
 
 class IShellServices {
 public:
@@ -20,11 +38,35 @@ public:
     virtual QString GetDataPath();
     // The application's title as the text reports head it. Default: the application name.
     virtual QString ApplicationTitle();
+
+    // Members below have defaults (values kept here, nothing read or decoded) until the
+    // main window overrides them.
+
+    // Sets the data path; a trailing "/" is added when missing. GetDataPath's default
+    // returns it once set.
+    virtual void SetDataPath(const QString& Path);
+    // The user-defined data folder (without trailing "/") and the path option that puts
+    // each recorder in its own folder below it. Defaults: empty, false.
+    virtual QString UserDataDir();
+    virtual bool UserSubDir();
+    // Folder of the recorders' backup images, without trailing "/". Default: <root>/RBD.
+    virtual QString RbdDir();
+    virtual TMainFormFiles& MainFormFiles();
+    virtual TNumberedCopyState& NumberedCopyState();
+    // Reads the recorder's settings file into the window's records (defaults when missing).
+    virtual void ReadRecorderIni();
+    // Reads the reconversion counter of the current sequence from that file.
+    virtual void ReadSeqReconNr();
+    // Decodes the measurement start of MidImage into the window's start time.
+    virtual void DecodeMidStartTime(bool ShowErrors);
+    // Decodes the sequence definition of MidImage and stores it as the settings of Kind.
+    virtual void DecodeMidNmsSettings(uint8_t Kind, bool ShowErrors);
 };
 
 // The registered implementation, or one that does nothing beyond clearing the on-line flag.
 IShellServices& ShellServices();
 void SetShellServices(IShellServices* services);
+// Unregisters and clears the values the defaults keep.
 void ResetShellServices();
 
 // Any module marks the recorder off-line through this.

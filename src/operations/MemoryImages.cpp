@@ -42,6 +42,7 @@ bool PendingValid3 = false;
 bool PowerDownRegistered = false;
 bool Type0BurstFirmware = false;
 uint8_t Type3MemoryWrapped = 0;
+bool RbdLoaded = false;
 
 TRidHeaderTexts RidHeaderTexts;
 
@@ -501,6 +502,7 @@ void ResetMemoryImages() {
     PowerDownRegistered = false;
     Type0BurstFirmware = false;
     Type3MemoryWrapped = 0;
+    RbdLoaded = false;
     RidHeaderTexts = {};
     lastError.clear();
 }

@@ -49,6 +49,7 @@ extern bool PendingValid3;
 extern bool PowerDownRegistered;   // the recorder registered a power-down
 extern bool Type0BurstFirmware;    // model 0 with firmware 22 or more
 extern uint8_t Type3MemoryWrapped; // register 32 for model 3 (memory recycles), else 0
+extern bool RbdLoaded;             // RbdImage holds the recorder's backup image
 
 // --- ID header texts ------------------------------------------------------------------------
 

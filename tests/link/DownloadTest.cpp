@@ -399,7 +399,7 @@ TEST(DownloadOverPty, GeneratedMemoryArrivesWhole) {
     TIgnoreDataStats none;
     const QString dad = dir.filePath("x.DAD");
     const bool ok = RetrieveBlocksToFile(70000, dad, KvoBrivoNr, none);
-    const recsim::GeneratedMemory expected = recsim::GenerateMeasurements(70000, 9);
+    const recsim::GeneratedMemory expected = recsim::GenerateMeasurements(*recsim::FindModel(2), 16, 70000, 9);
     CloseComPort();
     ASSERT_TRUE(ok) << int(LastComError);
     EXPECT_EQ(ResentBlocksTotal, 1u);

@@ -489,7 +489,7 @@ TEST(SimMemory, DataAddressGivesTheMemoryLengthByTheBankedCount) {
             o.memoryBytes = n;
             o.seed = 7;
             const RecorderState s = MakeRecorder(Preset::Measuring, o);
-            EXPECT_EQ(s.memory, GenerateMeasurements(n, 7).bytes);
+            EXPECT_EQ(s.memory, GenerateMeasurements(*FindModel(2), fw, n, 7).bytes) << "laid into the banks";
             for (int r : {48, 49, 50})
                 EXPECT_EQ(s.rid[r], s.ram[r]) << r;
             EXPECT_EQ(RidCrc(s.rid, 2, fw), s.rid[30] | (s.rid[31] << 8));

@@ -11,8 +11,16 @@ void FakeShellServices::SetOffline() {
     ++offlineCalls;
 }
 void FakeShellServices::SetStatusText(int Panel, const QString& Text) { statusTexts.emplace_back(Panel, Text); }
-void FakeShellServices::ChangeRecorderType(TLoggerType TypeIndex, bool) { typeChanges.push_back(TypeIndex); }
+void FakeShellServices::ChangeRecorderType(TLoggerType TypeIndex, bool) {
+    typeChanges.push_back(TypeIndex);
+    if (onTypeChange)
+        onTypeChange(TypeIndex);
+}
 void FakeShellServices::ViewTextFile(const QString& FileName, bool Skip) {
     if (!Skip)
         viewedFiles << FileName;
+}
+void FakeShellServices::SetDataPath(const QString& Path) {
+    dataPath = Path.endsWith(QLatin1Char('/')) ? Path : Path + QLatin1Char('/');
+    dataPathsSet << dataPath;
 }

@@ -3,6 +3,7 @@
 // SIGTERM or end of standard input.
 #include "recsim/Engine.h"
 #include "recsim/Presets.h"
+#include "recsim/Variants.h"
 
 #include <pty.h>
 #include <termios.h>
@@ -37,10 +38,23 @@ int64_t NowUs() {
 void Usage() {
     std::fputs("usage: recorder-sim --preset idle|measuring|wrong-model|silent [--model N] [--serial N]\n"
                "                    [--firmware N] [--memory BYTES] [--seed N]\n"
+               "                    [--calibrated [--t-pairs N | --t-variant]]\n"
                "                    [--fault KIND:CMD[:OCCURRENCE[:BYTE[:MS]]][@BLOCK[/ATTEMPT]]]...\n"
+               "                    [--pending] [--id-code N] [--confirm-code N] [--corrupt-id equal|differ]\n"
+               "                    [--power-down reg57|ram57|reg39] [--model3-repair]\n"
                "                    [--pace] [--trace FILE]\n"
                "--memory, --seed: measuring preset only; memory generated from seeded counts\n"
-               "                  (default 3000 bytes, seed 1) and the data address for it\n"
+               "                  (default 3000 bytes, seed 1), laid into the memory banks with\n"
+               "                  their bank-end bytes, and the data address for it\n"
+               "--calibrated:     measuring model 2 only; the memory holds known temperatures and\n"
+               "                  pressures coded through the calibration and sequence written\n"
+               "                  into the ID memory (firmware 12: old map; 13: interval flags\n"
+               "                  with temperature-only pairs; 16: new map)\n"
+               "--t-pairs N:      with --calibrated, firmware 13 or later: channel byte N of the\n"
+               "                  interval (0: pairs only, 1: full records only; default 3 below\n"
+               "                  firmware 16, else 1)\n"
+               "--t-variant:      with --calibrated, firmware 11 or later: the temperature-only\n"
+               "                  variant, two temperatures in every record\n"
                "fault kinds: silence wrong-echo status3 garble-out garble-in short-reply missing-copy\n"
                "             delay disconnect\n"
                "download block faults (with @BLOCK, the PC's block count from 1; ATTEMPT 1 = first\n"
@@ -161,6 +175,7 @@ int main(int argc, char** argv) {
     std::optional<recsim::Preset> preset = recsim::Preset::Idle;
     recsim::PresetOptions presetOptions;
     std::vector<recsim::Fault> faults;
+    recsim::VariantOptions variant;
     bool pace = false;
     bool seedGiven = false;
     std::string tracePath;
@@ -192,6 +207,24 @@ int main(int argc, char** argv) {
         } else if (arg == "--seed" && (v = value()) && ParseNumber(*v, 0, LONG_MAX)) {
             presetOptions.seed = static_cast<uint64_t>(*ParseNumber(*v, 0, LONG_MAX));
             seedGiven = true;
+        } else if (arg == "--calibrated") {
+            presetOptions.calibrated = true;
+        } else if (arg == "--t-variant") {
+            presetOptions.temperatureOnly = true;
+        } else if (arg == "--t-pairs" && (v = value()) && ParseNumber(*v, 0, 255)) {
+            presetOptions.pairChannel = static_cast<uint8_t>(*ParseNumber(*v, 0, 255));
+        } else if (arg == "--pending") {
+            variant.pending = true;
+        } else if (arg == "--id-code" && (v = value()) && ParseNumber(*v, 0, 255)) {
+            variant.idCode = static_cast<uint8_t>(*ParseNumber(*v, 0, 255));
+        } else if (arg == "--confirm-code" && (v = value()) && ParseNumber(*v, 0, 255)) {
+            variant.confirmCode = static_cast<uint8_t>(*ParseNumber(*v, 0, 255));
+        } else if (arg == "--corrupt-id" && (v = value()) && recsim::ParseCorruptId(*v)) {
+            variant.corruptId = *recsim::ParseCorruptId(*v);
+        } else if (arg == "--power-down" && (v = value()) && recsim::ParsePowerDown(*v)) {
+            variant.powerDown = *recsim::ParsePowerDown(*v);
+        } else if (arg == "--model3-repair") {
+            variant.model3Repair = true;
         } else if (arg == "--fault" && (v = value()) && ParseFault(*v)) {
             faults.push_back(*ParseFault(*v));
         } else if (arg == "--trace" && (v = value())) {
@@ -203,13 +236,18 @@ int main(int argc, char** argv) {
         }
     }
 
-    if ((presetOptions.memoryBytes || seedGiven) && *preset != recsim::Preset::Measuring) {
-        std::fputs("recorder-sim: --memory and --seed need --preset measuring\n", stderr);
+    if ((presetOptions.memoryBytes || seedGiven || presetOptions.calibrated) && *preset != recsim::Preset::Measuring) {
+        std::fputs("recorder-sim: --memory, --seed and --calibrated need --preset measuring\n", stderr);
+        return 2;
+    }
+    if ((presetOptions.pairChannel || presetOptions.temperatureOnly) && !presetOptions.calibrated) {
+        std::fputs("recorder-sim: --t-pairs and --t-variant need --calibrated\n", stderr);
         return 2;
     }
     recsim::RecorderState state;
     try {
         state = recsim::MakeRecorder(*preset, presetOptions);
+        recsim::ApplyVariant(state, variant);
     } catch (const std::invalid_argument& e) {
         std::fprintf(stderr, "recorder-sim: %s\n", e.what());
         return 2;
@@ -218,6 +256,8 @@ int main(int argc, char** argv) {
     engineOptions.alwaysPowered = true; // a pseudo-terminal has no power lines
     engineOptions.anyBaud = true;       // nor a baud rate
     recsim::Engine engine(std::move(state), engineOptions);
+    for (const recsim::Fault& f : recsim::VariantFaults(variant))
+        engine.AddFault(f);
     for (const recsim::Fault& f : faults)
         engine.AddFault(f);
     {

@@ -1,27 +1,91 @@
 #include "recsim/Memory.h"
 
 #include "recsim/Blocks.h"
+#include "recsim/Random.h"
 
 #include <algorithm>
+#include <climits>
+#include <stdexcept>
+#include <string>
 
 namespace recsim {
 
 namespace {
 
-// SplitMix64: tiny, and the same sequence everywhere (the standard distributions are not).
-struct Random {
-    uint64_t state;
-    uint64_t Next() {
-        uint64_t z = (state += 0x9E3779B97F4A7C15ull);
-        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-        z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-        return z ^ (z >> 31);
-    }
-    int Below(int n) { return static_cast<int>(Next() % static_cast<uint64_t>(n)); }
-};
-
 bool CountsMemoryOtherwise(int m) {
     return m == 15 || m == 23 || m == 25 || m == 26 || m == 29 || m == 31 || m == 32 || m == 33;
+}
+
+bool IsOneOf(int m, std::initializer_list<int> models) {
+    return std::find(models.begin(), models.end(), m) != models.end();
+}
+
+struct EndBytes {
+    bool banks = true;      // false: the memory is read as one stream
+    int first = 0;          // bytes that close bank 1
+    int later = 0;          // bytes that close every later bank
+    bool onlyFirst = false; // the reader switches banks only once
+};
+
+// What a recorder leaves between the last record of a bank and the next bank, by model and
+// map: the bytes the conversion's bank step reads there.
+EndBytes EndBytesFor(int m, int fw, bool burst, bool bank64K) {
+    if (IsOneOf(m, {15, 23, 25, 26, 29, 31}))
+        return {false};
+    if (bank64K) {
+        if (m == 2 || m == 5)
+            return {true, 2, 0}; // two after bank 1, none later
+        if (IsOneOf(m, {0, 6, 11, 12}))
+            return {true, 1, 0};
+        if (m == 4)
+            return {true, 2, 0, true}; // bank 1 only
+        if (m == 16)
+            return {false};
+        if (IsOneOf(m, {9, 10, 14}))
+            return {true, 2, 2};
+        return {true, 0, 1};
+    }
+    if (IsOneOf(m, {9, 10, 14}))
+        return {true, 2, 2};
+    if (m == 0)
+        return {true, burst ? 0 : 2, 1};
+    if (m == 6)
+        return {true, fw < 8 ? 0 : 2, 1};
+    if (m == 11 || m == 12)
+        return {true, 2, 1};
+    return {true, 0, 1}; // bank 1 ends bare, every later bank with one byte
+}
+
+// The wandering counts of GenerateMeasurements.
+class WanderingCounts {
+public:
+    explicit WanderingCounts(uint64_t seed) : r_{seed} {
+        first_ = 1200 + r_.Below(1600);
+        second_ = 400 + r_.Below(2400);
+    }
+    CountPair Next() {
+        first_ = std::clamp(first_ + r_.Below(17) - 8, 1, 4094);
+        second_ = std::clamp(second_ + r_.Below(41) - 20, 1, 4094);
+        return {static_cast<uint16_t>(first_), static_cast<uint16_t>(second_)};
+    }
+
+private:
+    Random r_;
+    int first_ = 0;
+    int second_ = 0;
+};
+
+GeneratedMemory Generate(const BankLayout& layout, uint32_t byteCount, uint64_t seed) {
+    WanderingCounts counts(seed);
+    GeneratedMemory g;
+    g.counts.reserve(byteCount / 3 + 1);
+    std::size_t whole = 0;
+    g.bytes = LayRecords(layout, byteCount, [&] {
+        g.counts.push_back(counts.Next());
+        return PackCountPair(g.counts.back());
+    }, whole);
+    g.counts.resize(whole);
+    return g;
 }
 
 } // namespace
@@ -31,24 +95,82 @@ std::array<uint8_t, 3> PackCountPair(CountPair pair) {
             static_cast<uint8_t>(((pair.first >> 8) & 0x0F) | (((pair.second >> 8) & 0x0F) << 4))};
 }
 
-GeneratedMemory GenerateMeasurements(uint32_t byteCount, uint64_t seed) {
-    Random r{seed};
-    int first = 1200 + r.Below(1600);
-    int second = 400 + r.Below(2400);
-    GeneratedMemory g;
-    g.bytes.reserve(byteCount + 2u);
-    g.counts.reserve(byteCount / 3);
-    while (g.bytes.size() < byteCount) {
-        first = std::clamp(first + r.Below(17) - 8, 1, 4094);
-        second = std::clamp(second + r.Below(41) - 20, 1, 4094);
-        const CountPair pair{static_cast<uint16_t>(first), static_cast<uint16_t>(second)};
-        const auto packed = PackCountPair(pair);
-        g.bytes.insert(g.bytes.end(), packed.begin(), packed.end());
-        if (g.bytes.size() <= byteCount)
-            g.counts.push_back(pair);
+BankLayout BankLayoutFor(const ModelFacts& facts, int firmware, bool type0Burst) {
+    const BlockLayout blocks = LayoutFor(facts, firmware);
+    const bool bankMap = blocks.map == BlockMap::Bank32K || blocks.map == BlockMap::Bank64K;
+    const EndBytes ends = EndBytesFor(facts.model, firmware, type0Burst, blocks.map == BlockMap::Bank64K);
+    BankLayout layout;
+    if (!bankMap || !ends.banks || blocks.bankEndFirst <= 0)
+        return layout;
+    // Each bank-end block starts where one bank ends and the next begins.
+    const int count = ends.onlyFirst ? 1 : blocks.bankEndCount;
+    for (int k = 0; k < count; ++k)
+        layout.boundaries.push_back(blocks.Block(blocks.bankEndFirst + k * blocks.bankEndSpacing).offset);
+    layout.firstEndBytes = ends.first;
+    layout.laterEndBytes = ends.later;
+    return layout;
+}
+
+bool HoldsWholeRecords(const BankLayout& layout, int recordSize) {
+    int64_t start = 0;
+    for (std::size_t k = 0; k < layout.boundaries.size(); ++k) {
+        if ((layout.boundaries[k] - layout.EndBytes(k) - start) % recordSize != 0)
+            return false;
+        start = layout.boundaries[k];
     }
-    g.bytes.resize(byteCount);
-    return g;
+    return true;
+}
+
+MemoryWriter::MemoryWriter(BankLayout layout, uint8_t bankEndValue)
+    : layout_(std::move(layout)), endValue_(bankEndValue) {}
+
+int64_t MemoryWriter::SpaceLeft() const {
+    if (bank_ >= layout_.boundaries.size())
+        return INT64_MAX;
+    return layout_.boundaries[bank_] - layout_.EndBytes(bank_) - static_cast<int64_t>(bytes_.size());
+}
+
+void MemoryWriter::CloseBank() {
+    bytes_.insert(bytes_.end(), static_cast<std::size_t>(layout_.EndBytes(bank_)), endValue_);
+    ++bank_;
+}
+
+int64_t MemoryWriter::AddRecord(std::span<const uint8_t> record) {
+    if (SpaceLeft() == 0)
+        CloseBank();
+    if (static_cast<int64_t>(record.size()) > SpaceLeft())
+        throw std::logic_error("a record would cross the end of memory bank " + std::to_string(bank_ + 1));
+    const auto at = static_cast<int64_t>(bytes_.size());
+    bytes_.insert(bytes_.end(), record.begin(), record.end());
+    return at;
+}
+
+void MemoryWriter::Append(std::span<const uint8_t> bytes) { bytes_.insert(bytes_.end(), bytes.begin(), bytes.end()); }
+
+std::vector<uint8_t> LayRecords(const BankLayout& layout, uint32_t byteCount,
+                                const std::function<std::array<uint8_t, 3>()>& nextRecord,
+                                std::size_t& recordsWhole) {
+    MemoryWriter w(layout);
+    w.Bytes().reserve(static_cast<std::size_t>(byteCount) + 3u);
+    recordsWhole = 0;
+    while (w.Bytes().size() < byteCount) {
+        if (w.SpaceLeft() == 0) {
+            w.CloseBank();
+            continue;
+        }
+        w.AddRecord(nextRecord());
+        if (w.Bytes().size() <= byteCount)
+            ++recordsWhole;
+    }
+    w.Bytes().resize(byteCount);
+    return std::move(w.Bytes());
+}
+
+GeneratedMemory GenerateMeasurements(uint32_t byteCount, uint64_t seed) { return Generate(BankLayout{}, byteCount, seed); }
+
+GeneratedMemory GenerateMeasurements(const ModelFacts& facts, int firmware, uint32_t byteCount, uint64_t seed) {
+    const BankLayout layout = BankLayoutFor(facts, firmware);
+    return Generate(HoldsWholeRecords(layout, 3) ? layout : BankLayout{}, byteCount, seed);
 }
 
 std::optional<std::array<uint8_t, 3>> DataAddressFor(const ModelFacts& facts, int firmware, uint32_t byteCount) {

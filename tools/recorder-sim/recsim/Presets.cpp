@@ -7,6 +7,46 @@
 
 namespace recsim {
 
+namespace {
+
+// The firmware of a preset recorder.
+uint8_t FirmwareOf(const PresetOptions& options) { return options.firmware.value_or(14); }
+
+void CheckCalibrated(const PresetOptions& options) {
+    if (options.model != 2)
+        throw std::invalid_argument("calibrated memory is made for model 2 only, not model " +
+                                    std::to_string(options.model));
+    if (options.pairChannel && FirmwareOf(options) < 13)
+        throw std::invalid_argument("temperature-only pairs need firmware 13 or later");
+    if (options.temperatureOnly && options.pairChannel)
+        throw std::invalid_argument("the temperature-only variant keeps no interval pairs");
+    if (options.temperatureOnly && FirmwareOf(options) < 11)
+        throw std::invalid_argument("the temperature-only variant needs firmware 11 or later");
+}
+
+} // namespace
+
+CalibratedSequence CalibratedSequenceFor(const PresetOptions& options) {
+    CalibratedSequence s;
+    const int fw = FirmwareOf(options);
+    s.temperatureOnly = options.temperatureOnly;
+    if (options.temperatureOnly)
+        return s;
+    if (options.pairChannel)
+        s.channelByte = options.pairChannel;
+    else if (fw >= 13)
+        s.channelByte = fw < 16 ? 3 : 1;
+    return s;
+}
+
+std::vector<PhysicalValue> CalibratedValues(const PresetOptions& options) {
+    CheckCalibrated(options);
+    std::vector<PhysicalValue> values;
+    GenerateCalibratedMemory(FirmwareOf(options), options.memoryBytes.value_or(kMeasuringBytes), options.seed,
+                             CalibratedSequenceFor(options), &values);
+    return values;
+}
+
 std::optional<Preset> ParsePreset(const std::string& name) {
     if (name == "idle")
         return Preset::Idle;
@@ -31,7 +71,7 @@ RecorderState MakeRecorder(Preset preset, const PresetOptions& options) {
         s.idCode = 63;
         s.confirmCode = 63;
     }
-    s.firmware = options.firmware.value_or(14);
+    s.firmware = FirmwareOf(options);
     s.serial = options.serial.value_or(1234);
     s.rid.assign(static_cast<std::size_t>(facts->ridLength) + 1u, 0);
     s.ram.assign(static_cast<std::size_t>(facts->ramLength) + 1u, 0);
@@ -62,7 +102,16 @@ RecorderState MakeRecorder(Preset preset, const PresetOptions& options) {
         else if (options.memoryBytes)
             throw std::invalid_argument("no data address of model " + std::to_string(s.model) + " holds " +
                                         std::to_string(bytes) + " bytes");
-        s.memory = GenerateMeasurements(bytes, options.seed).bytes;
+        if (options.calibrated) {
+            CheckCalibrated(options);
+            const CalibratedSequence sequence = CalibratedSequenceFor(options);
+            s.memory = GenerateCalibratedMemory(s.firmware, bytes, options.seed, sequence).bytes;
+            WriteCalibration(rid, BrivoCalibration());
+            WriteSequence(rid, sequence);
+            setReg(43, 1); // sequence number 1
+        } else {
+            s.memory = GenerateMeasurements(*facts, s.firmware, bytes, options.seed).bytes;
+        }
         for (std::size_t i = 0; i < 3; ++i) {
             setReg(48 + i, address[i]);
             if (48 + i < s.ram.size())

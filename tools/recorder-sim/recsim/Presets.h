@@ -1,9 +1,11 @@
 #pragma once
 // Ready-made recorders for the tests and the recorder-sim program.
+#include "recsim/Calibration.h"
 #include "recsim/Engine.h"
 
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace recsim {
 
@@ -19,6 +21,17 @@ struct PresetOptions {
     // its counts (GenerateMeasurements).
     std::optional<uint32_t> memoryBytes;
     uint64_t seed = 1;
+    // Measuring preset of model 2: the memory holds a pasteurisation run of known temperatures
+    // and pressures, coded through the calibration and the measurement sequence written into
+    // the ID memory (Calibration.h); CalibratedValues gives the values.
+    bool calibrated = false;
+    // With calibrated, firmware 13 or later: the channel byte of interval 1, whose records are
+    // then temperature-only pairs between full records (CalibratedSequence::channelByte). By
+    // default 3 at firmwares 13 to 15 and 1 (full records only) from 16.
+    std::optional<uint8_t> pairChannel;
+    // With calibrated, firmware 11 or later: the temperature-only variant (register 1 = 16),
+    // every record two temperatures.
+    bool temperatureOnly = false;
 };
 
 // The measuring preset's memory use by default: bytes held at data address (0, 12, 248).
@@ -28,10 +41,18 @@ inline constexpr int kMeasuringBytes = 3000;
 // highest known), serial 1234, sequence 0, battery registers 1000, register 45 = 1, empty
 // memory, a valid ID-memory CRC; asleep.
 // Measuring: register 45 = 0, register 47 = 7, memory of options.memoryBytes generated from
-// options.seed, and the data address for it in RAM and ID registers 48-50 (for the models
-// that count their memory by banks; the others keep the address (0, 12, 248) and refuse an
-// explicit memory size). Throws std::invalid_argument for a size no address reaches.
+// options.seed and laid into the model's banks with their bank-end bytes (GenerateMeasurements,
+// or GenerateCalibratedMemory when calibrated), and the data address for it in RAM and ID
+// registers 48-50 (for the models that count their memory by banks; the others keep the
+// address (0, 12, 248) and refuse an explicit memory size). Throws std::invalid_argument for a
+// size no address reaches, and for calibrated memory of another model, pairs below firmware 13,
+// pairs of the temperature-only variant, or that variant below firmware 11.
 RecorderState MakeRecorder(Preset preset, const PresetOptions& options = {});
+// The sequence a calibrated measuring recorder of these options runs.
+CalibratedSequence CalibratedSequenceFor(const PresetOptions& options);
+// The known values in the memory of the calibrated measuring preset, measurement n at index
+// n - 1: every measurement of its whole records. Throws as MakeRecorder.
+std::vector<PhysicalValue> CalibratedValues(const PresetOptions& options);
 // Engine options that go with a preset (Silent never answers).
 EngineOptions MakeOptions(Preset preset);
 

@@ -1,0 +1,287 @@
+// The conversion (ConvertData) of model-2 memories that the recorder simulator makes from known
+// temperatures and pressures (recsim's calibrated memory, laid into the banks with their
+// bank-end bytes), as a retrieval converts them: the largest memory of the old map, of the new
+// map and of the extended memory (GetMemoryCapacity), and a synthetic file of 6.5 million
+// measurements with the new map's bank ends; each in format 20 (temperature and pressure) and
+// format 1 (the temperature-only variant), every output written to a real file.
+//
+// Per case: measurements per second, MB/s of .DAD text read, bytes written, and the peak
+// resident memory of the conversion (the process's high-water mark, reset before it) beside the
+// size of the data tables it keeps (the rows of its data sets), which is all that should grow
+// with the memory. Prints one "figure conversion.<case>.<metric> <value> <unit>" line per
+// figure and "figure conversion.measurements_per_s" for format 1 of the 6.5-million file.
+#include "conversion/Conv.h"
+#include "conversion/ConversionSettings.h"
+#include "core/CurrentLogger.h"
+#include "core/Formatting.h"
+#include "core/GlobalVariables.h"
+#include "core/IdDecoding.h"
+#include "core/LoggerType.h"
+#include "core/VornMessage.h"
+#include "operations/MemoryImages.h"
+#include "recsim/Calibration.h"
+#include "recsim/Presets.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <array>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using SteadyClock = std::chrono::steady_clock;
+constexpr double Mb = 1e6;
+constexpr int32_t SyntheticMeasurements = 6'500'000;
+
+// Any box is a failed case: the bench converts good data.
+class CountingPresenter : public IMessagePresenter {
+public:
+    int ShowMessageBox(const QString& Caption, const QString& Text, int) override {
+        ++count;
+        last = Caption + QStringLiteral(": ") + Text;
+        return IDOK;
+    }
+    int count = 0;
+    QString last;
+};
+
+// kB of a "Vm..." line of /proc/self/status; -1 when there is none.
+long StatusKb(const char* key) {
+    std::ifstream f("/proc/self/status");
+    std::string line;
+    const std::size_t n = std::strlen(key);
+    while (std::getline(f, line))
+        if (line.compare(0, n, key) == 0 && line.size() > n && line[n] == ':')
+            return std::stol(line.substr(n + 1));
+    return -1;
+}
+
+// Starts the high-water mark of the resident set afresh.
+bool ResetPeakResident() {
+    std::ofstream f("/proc/self/clear_refs");
+    f << "5";
+    return static_cast<bool>(f);
+}
+
+// One decimal byte a line, CR LF, as a download writes it.
+bool WriteDad(const QString& path, const std::vector<uint8_t>& memory) {
+    std::array<std::string, 256> text;
+    for (int b = 0; b < 256; ++b)
+        text[static_cast<std::size_t>(b)] = std::to_string(b) + "\r\n";
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    std::string buffer;
+    buffer.reserve(1 << 20);
+    for (uint8_t b : memory) {
+        buffer += text[b];
+        if (buffer.size() >= (1u << 20) - 8) {
+            if (f.write(buffer.data(), static_cast<qint64>(buffer.size())) != static_cast<qint64>(buffer.size()))
+                return false;
+            buffer.clear();
+        }
+    }
+    return f.write(buffer.data(), static_cast<qint64>(buffer.size())) == static_cast<qint64>(buffer.size());
+}
+
+struct Case {
+    const char* name;
+    uint8_t firmware;
+    bool extended;            // the recorder has the extended memory
+    int32_t measurements = 0; // 0: the whole memory of GetMemoryCapacity
+};
+
+struct Result {
+    std::string name;
+    int format = 0;
+    int32_t measurements = 0;
+    int64_t dadBytes = 0;
+    int64_t memoryBytes = 0;
+    int64_t written = 0;
+    double seconds = 0;
+    double baselineMb = 0;
+    double peakMb = 0;
+    double tablesMb = 0;
+    double PerSecond() const { return measurements / seconds; }
+    double DadMbPerS() const { return static_cast<double>(dadBytes) / Mb / seconds; }
+};
+
+void ResetProgram() {
+    ResetConversionResults();
+    ResetMessagePresenter();
+    ResetCurrentLogger();
+    ResetConversionSettings();
+    ResetDataFileFormat();
+    ResetIdDecoding();
+    ResetMemoryImages();
+    ResetLoggerTypeTables();
+    ResetGlobalVariables();
+}
+
+// The recorder of the case as the connect sequence leaves it: the pasteurisation edition,
+// units and formats of a user's settings, the ID memory the measurement's.
+void UseRecorder(const recsim::RecorderState& s, bool tVariant, bool extended) {
+    EditionIndex = 2;
+    ApplyEditionModelOverrides(2);
+    RArrayOfLoggerType all;
+    for (int m = 0; m < LoggerTypeCount; ++m)
+        all.push_back(ToLoggerType(m));
+    CreateCurrentLogger(all);
+    CurrentLogger->SetLoggerType(KvoBrivoNr);
+    CurrentLogger->Firmware = s.firmware;
+    CurrentLogger->SetSerialNumber(s.serial);
+    CurrentLogger->SetSequenceNumber(1);
+    CurrentLogger->UpdateRecorderName();
+    CurrentLogger->ConnectedTVariant = tVariant;
+    VariantIndex = tVariant ? 1 : 0;
+    EepromExtFlags[EepromExtModel2] = extended;
+    MidSequenceText = QStringLiteral("1");
+    TempUnitSetting = {0, 3};
+    PressUnitSetting = {0, 3};
+    PuUnitSetting = {2, 2};
+    DataFileFormatSettings() = TDataFileFormatSettings{.DP = 1};
+    ApplyDateTimeFormat();
+    MidImage = s.rid;
+    RidImage = s.rid;
+}
+
+bool Run(const Case& c, int format, const QString& folder, Result& r) {
+    const bool tVariant = format == 1;
+    r.name = std::string(c.name) + (tVariant ? "_f1" : "_f20");
+    r.format = format;
+    ResetProgram();
+    auto presenter = std::make_shared<CountingPresenter>();
+    SetMessagePresenter(presenter);
+
+    recsim::PresetOptions o;
+    o.calibrated = true;
+    o.firmware = c.firmware;
+    o.temperatureOnly = tVariant;
+    o.serial = 123;
+    o.seed = 3;
+    // The ID memory of a recorder whose memory is full.
+    {
+        recsim::RecorderState probe = recsim::MakeRecorder(recsim::Preset::Measuring, o);
+        UseRecorder(probe, tVariant, c.extended);
+    }
+    int32_t capacityMeasurements = 0, capacityBytes = 0;
+    GetMemoryCapacity(capacityMeasurements, capacityBytes);
+    uint32_t bytes = static_cast<uint32_t>(capacityBytes);
+    if (c.measurements > 0) {
+        // Whole records of the new map: bank 1 ends with two bytes, later banks with none.
+        const int64_t records = tVariant ? c.measurements / 2 : c.measurements;
+        bytes = static_cast<uint32_t>(records * 3 + (records * 3 > 65214 ? 2 : 0));
+    }
+    o.memoryBytes = std::min<uint32_t>(bytes, static_cast<uint32_t>(capacityBytes));
+    const recsim::RecorderState s = recsim::MakeRecorder(recsim::Preset::Measuring, o);
+    UseRecorder(s, tVariant, c.extended);
+
+    const QString base = QDir(folder).filePath(QStringLiteral("1M0123"));
+    const QString dad = base + QStringLiteral(".DAD");
+    {
+        const recsim::CalibratedMemory memory =
+            recsim::GenerateCalibratedMemory(c.firmware, bytes, o.seed, recsim::CalibratedSequenceFor(o));
+        r.memoryBytes = static_cast<int64_t>(memory.bytes.size());
+        r.measurements = memory.measurements;
+        if (!WriteDad(dad, memory.bytes)) {
+            std::fprintf(stderr, "conversion bench: %s: cannot write %s\n", r.name.c_str(), qPrintable(dad));
+            return false;
+        }
+    }
+    r.dadBytes = QFileInfo(dad).size();
+
+    TConvertDataArgs args;
+    args.MeasurementFileName = base + QStringLiteral(".MID");
+    TConversionOorRecords oor;
+    const bool peakReset = ResetPeakResident();
+    r.baselineMb = StatusKb("VmRSS") * 1024.0 / Mb;
+    const auto t0 = SteadyClock::now();
+    const bool ok = ConvertData(args, oor);
+    r.seconds = std::chrono::duration<double>(SteadyClock::now() - t0).count();
+    r.peakMb = (peakReset ? StatusKb("VmHWM") : StatusKb("VmRSS")) * 1024.0 / Mb;
+
+    const TConversionResults& res = ConversionResults();
+    if (!ok || presenter->count > 0 || res.MeasurementsRead != r.measurements) {
+        std::fprintf(stderr, "conversion bench: %s failed (result %d, %d boxes%s%s, %d of %d measurements)\n",
+                     r.name.c_str(), ok, presenter->count, presenter->count ? ", last: " : "",
+                     qPrintable(presenter->last), res.MeasurementsRead, r.measurements);
+        return false;
+    }
+    // The data sets keep a time, a number and each channel's value per row (the BPD set of
+    // format 20: two channels; the variant's BPD holds no rows).
+    const double rowBytes = 8 + 4 + 8 * 2;
+    r.tablesMb = (tVariant ? 0 : res.MeasurementsSaved) * rowBytes / Mb;
+    for (const QFileInfo& f : QDir(folder).entryInfoList(QDir::Files)) {
+        const QString ext = f.suffix().toUpper();
+        if (ext != QStringLiteral("DAD") && ext != QStringLiteral("MID"))
+            r.written += f.size();
+    }
+    for (const QFileInfo& f : QDir(folder).entryInfoList(QDir::Files))
+        QFile::remove(f.filePath());
+    ResetProgram();
+    return true;
+}
+
+void Figure(const std::string& name, double value, const char* unit) {
+    std::printf("figure conversion.%s %.6g %s\n", name.c_str(), value, unit);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    QTemporaryDir dir;
+    if (!dir.isValid())
+        return 1;
+
+    static const Case cases[] = {
+        {"old_map", 12, false},
+        {"new_map", 16, false},
+        {"extended", 16, true},
+        {"synthetic_6_5m", 16, true, SyntheticMeasurements},
+    };
+    std::vector<Result> results;
+    for (const Case& c : cases) {
+        for (int format : {20, 1}) {
+            Result r;
+            if (!Run(c, format, dir.path(), r))
+                return 1;
+            results.push_back(r);
+        }
+    }
+
+    std::printf("ConvertData of recorder-sim calibrated model-2 memories (edition 2, upload), outputs to files\n");
+    std::printf("%-18s %6s %9s %10s %9s %12s %9s %10s %8s %8s %8s\n", "case", "format", "meas.", "memory B",
+                "wall s", "meas./s", "DAD MB/s", "written B", "RSS MB", "peak MB", "tables MB");
+    for (const Result& r : results)
+        std::printf("%-18s %6d %9d %10lld %9.3f %12.0f %9.1f %10lld %8.1f %8.1f %8.1f\n", r.name.c_str(), r.format,
+                    r.measurements, static_cast<long long>(r.memoryBytes), r.seconds, r.PerSecond(), r.DadMbPerS(),
+                    static_cast<long long>(r.written), r.baselineMb, r.peakMb, r.tablesMb);
+    std::printf("meas./s: measurements read / wall time of ConvertData. DAD MB/s: 10^6 bytes of .DAD text a second.\n"
+                "RSS: resident before the conversion; peak: its high-water mark during it; tables: the rows of the\n"
+                "data sets (time, number and values; their arrays may hold up to twice that). Target: at least\n"
+                "2,000,000 measurements/s for format 1 with the outputs written.\n\n");
+
+    for (const Result& r : results) {
+        Figure(r.name + ".measurements_per_s", r.PerSecond(), "measurements/s");
+        Figure(r.name + ".dad_mb_per_s", r.DadMbPerS(), "MB/s");
+        Figure(r.name + ".bytes_written", static_cast<double>(r.written), "bytes");
+        Figure(r.name + ".peak_resident_mb", r.peakMb, "MB");
+        Figure(r.name + ".resident_growth_mb", r.peakMb - r.baselineMb, "MB");
+        Figure(r.name + ".data_tables_mb", r.tablesMb, "MB");
+    }
+    for (const Result& r : results)
+        if (r.name == "synthetic_6_5m_f1")
+            Figure("measurements_per_s", r.PerSecond(), "measurements/s");
+    return 0;
+}

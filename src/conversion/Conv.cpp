@@ -1,0 +1,849 @@
+#include "conversion/Conv.h"
+
+#include "conversion/CalibrationConstants.h"
+#include "conversion/ConversionOutputs.h"
+#include "conversion/ConversionSettings.h"
+#include "conversion/DataFileHeaders.h"
+#include "conversion/LinearEstimationSettings.h"
+#include "conversion/MeasurementTime.h"
+#include "conversion/OffsetSettings.h"
+#include "conversion/TempPressureRecords.h"
+#include "conversion/UnitConversions.h"
+#include "conversion/UtilConv.h"
+#include "core/CurrentLogger.h"
+#include "core/EventLog.h"
+#include "core/GlobalVariables.h"
+#include "core/IdDecoding.h"
+#include "core/MB.h"
+#include "core/SequenceTexts.h"
+#include "core/VornMessage.h"
+#include "link/Delay.h"
+#include "operations/MemoryImages.h"
+#include "platform/TextFile.h"
+
+#include <QFileInfo>
+#include <algorithm>
+#include <initializer_list>
+#include <utility>
+
+// ---------------------------------------------------------------- results and hand-off
+
+namespace {
+
+TConversionResults& resultsInstance() {
+    static TConversionResults r;
+    return r;
+}
+
+TGroupHandoff& handoffInstance() {
+    static TGroupHandoff h;
+    return h;
+}
+
+bool isOneOf(TLoggerType Model, std::initializer_list<int> Models) {
+    const int m = static_cast<int>(Model);
+    return std::find(Models.begin(), Models.end(), m) != Models.end();
+}
+
+} // namespace
+
+TConversionResults& ConversionResults() {
+    return resultsInstance();
+}
+
+void ResetConversionResults() {
+    resultsInstance() = TConversionResults{};
+}
+
+void SetConversionGroupHandoff(TGroupHandoff Handoff) {
+    handoffInstance() = std::move(Handoff);
+}
+
+void ResetConversionGroupHandoff() {
+    handoffInstance() = nullptr;
+}
+
+// ---------------------------------------------------------------- format rules and dispatch
+
+namespace {
+
+struct TFormatRule {
+    uint8_t Code;
+    bool (*Applies)(const TFormatQuery& Q);
+};
+
+bool isModel(const TFormatQuery& Q, std::initializer_list<int> Models) {
+    return isOneOf(Q.Model, Models);
+}
+
+// The first rule that applies gives the code; the order matters (a model-0 burst recorder is
+// 15 before it is 1, a CT variant of model 6 is 3 before it is 4).
+constexpr TFormatRule FormatRules[] = {
+    {15, [](const TFormatQuery& q) { return q.Model == MoorlinMiniNr && q.Type0BurstFirmware; }},
+    {1,
+     [](const TFormatQuery& q) {
+         return isModel(q, {0, 24, 27}) || (q.TVariant && q.VariantIndex == 1);
+     }},
+    {2, [](const TFormatQuery& q) { return q.TVariant && q.VariantIndex == 2; }},
+    {3, [](const TFormatQuery& q) { return q.Model == KvoCTDNr && q.TVariant; }},
+    {4,
+     [](const TFormatQuery& q) {
+         return isModel(q, {6, 10});
+     }},
+    {5, [](const TFormatQuery& q) { return isModel(q, {8}); }},
+    {6,
+     [](const TFormatQuery& q) {
+         return isModel(q, {11, 14});
+     }},
+    {7, [](const TFormatQuery& q) { return isModel(q, {12}); }},
+    {8,
+     [](const TFormatQuery& q) {
+         return isModel(q, {13, 21});
+     }},
+    {9, [](const TFormatQuery& q) { return q.Has3DTilt; }},
+    {10, [](const TFormatQuery& q) { return isModel(q, {22}); }},
+    {11, [](const TFormatQuery& q) { return isModel(q, {1}) && q.Firmware == 1; }},
+    {12, [](const TFormatQuery& q) { return isModel(q, {25}); }},
+    {13, [](const TFormatQuery& q) { return isModel(q, {23}) && q.Firmware < 5; }},
+    {14,
+     [](const TFormatQuery& q) {
+         return isModel(q, {23, 26, 29});
+     }},
+    {16,
+     [](const TFormatQuery& q) {
+         return isModel(q, {1, 30});
+     }},
+    {17, [](const TFormatQuery& q) { return isModel(q, {31}); }},
+    {18, [](const TFormatQuery& q) { return isModel(q, {32}); }},
+    {19, [](const TFormatQuery& q) { return isModel(q, {35}); }},
+};
+
+constexpr uint8_t DefaultFormat = 20;
+
+// Codes 1..20 at index 1..20. Formats whose converters are not written yet keep a null
+// converter: a recorder that needs one is refused at set-up, before any file is touched.
+std::array<TConversionFormatEntry, 21> makeFormatTable() {
+    std::array<TConversionFormatEntry, 21> t{};
+    for (uint8_t c = 0; c < t.size(); ++c)
+        t[c].Code = c;
+    // Codes whose records start with a three-byte group the pass reads, and whether T1 is
+    // converted by the pass.
+    for (const uint8_t c : {1, 3, 4, 5, 6, 7, 11, 20})
+        t[c] = {c, nullptr, &ReadFirstGroup3, true};
+    t[2] = {2, nullptr, &ReadFirstGroup3, false};
+    t[15] = {15, nullptr, &ReadFirstGroup2, true};
+    t[19] = {19, nullptr, &ReadFirstGroup3, false};
+    // 8, 9 and 10 read their first group by the record's flags, 12..14 and 16..18 nothing:
+    // their converters read the whole record.
+
+    t[1].Converter = &ConvertTemperatureOnly;
+    t[2].Converter = &ConvertPressureOnly;
+    t[15].Converter = &ConvertTemperatureWord;
+    t[20].Converter = &ConvertTempPressure;
+    return t;
+}
+
+std::array<TConversionFormatEntry, 21>& formatTable() {
+    static std::array<TConversionFormatEntry, 21> t = makeFormatTable();
+    return t;
+}
+
+uint8_t tableIndex(uint8_t Code) {
+    return (Code >= 1 && Code <= 20) ? Code : DefaultFormat;
+}
+
+} // namespace
+
+uint8_t ConversionFormatFor(const TFormatQuery& Query) {
+    for (const TFormatRule& r : FormatRules)
+        if (r.Applies(Query))
+            return r.Code;
+    return DefaultFormat;
+}
+
+TFormatQuery CurrentFormatQuery() {
+    TFormatQuery q;
+    if (!CurrentLogger)
+        return q;
+    q.Model = CurrentLogger->GetLoggerType();
+    q.Firmware = CurrentLogger->Firmware;
+    q.Type0BurstFirmware = Type0BurstFirmware;
+    q.TVariant = CurrentLogger->IsTVariant();
+    q.VariantIndex = q.TVariant ? EffectiveVariantIndex() : 0;
+    q.Has3DTilt = CurrentLogger->Has3DTilt();
+    return q;
+}
+
+const TConversionFormatEntry& ConversionFormatEntry(uint8_t Code) {
+    return formatTable()[tableIndex(Code)];
+}
+
+TRecordConverter SetFormatConverter(uint8_t Code, TRecordConverter Converter) {
+    TConversionFormatEntry& e = formatTable()[tableIndex(Code)];
+    return std::exchange(e.Converter, Converter);
+}
+
+uint8_t ConductivityDegreeFor(TLoggerType Model, uint8_t Firmware, bool OldCtdLayout) {
+    return (Model == KvoLogicCTDNr || (Firmware > 8 && !OldCtdLayout)) ? 11 : 5;
+}
+
+bool ReadFirstGroup3(TConversionPass& Pass) {
+    return Pass.Reader->ReadRawGroup3(false);
+}
+
+bool ReadFirstGroup2(TConversionPass& Pass) {
+    return Pass.Reader->ReadRawGroup2(false);
+}
+
+bool NeedsSecondPass(const TMeasurementTimeState& Schedule) {
+    for (std::size_t k = 1; k <= IntervalOrderLength; ++k)
+        if (Schedule.IntervalOrder[k] > 1)
+            return false;
+    return Schedule.IntervalSeconds[1] == 1;
+}
+
+TConversionPass::TConversionPass(const TConvertDataArgs& Args_, TConversionOorRecords& Oor_,
+                                 std::vector<uint16_t>& History_, bool RecordHistory_)
+    : Args(Args_), Oor(Oor_), History(History_), RecordHistory(RecordHistory_) {}
+
+// ---------------------------------------------------------------- the run
+
+TConversionRun::TConversionRun(const TConvertDataArgs& Args_, TConversionOorRecords& Oor_)
+    : Args(Args_), Oor(Oor_) {}
+
+TConversionRun::~TConversionRun() = default;
+
+namespace {
+
+void showError(const QString& Caption, const QString& Text) {
+    VornMessageBox(Text, Caption, MB_ICONERROR);
+}
+
+bool isLogicModel(TLoggerType M) {
+    return isOneOf(M, {9, 10, 14});
+}
+
+// --- Set-up ------------------------------------------------------------------------------------
+
+// The constants, the freeze variant's pressure constants, the magnetic sets and the estimation
+// lines. False (after its box) when the magnetic constants are unusable.
+bool loadCalibration(TConversionPass& P) {
+    TConversionState& s = P.State;
+    const TLoggerType m = P.Model;
+    const uint8_t source = CalibSource;
+    if (m == 30 || (m == MoorlinGTnr && P.Firmware >= 2)) {
+        const auto image = CalibSourceImage(source);
+        if (!image.empty())
+            LoadTicCalibration(image, CalibSourceName(source), s);
+    } else if (m == MoorlinLCnr) {
+        const auto image = CalibSourceImage(source);
+        if (!image.empty())
+            LoadLcCalibration(image, CalibSourceName(source), s);
+    } else {
+        CheckCalibrationConstants(s);
+    }
+    if (CurrentLogger->IsFreezeVariant())
+        CopyImageConstants(source, 150, 2, s.PressCoeffs);
+    // Model 19's magnetic sets come with its format, which reads its own correction flag.
+    if (m == KvoOrsoltNr && !LoadMagneticCoeffSets(source, s)) {
+        showError(QStringLiteral("Conversion Error"),
+                  QStringLiteral("The calibration constants in the sequence file\rare erronous."));
+        return false;
+    }
+    if (LoggerHasPressure[m] && PressLinearEstimation.On &&
+        !(P.TVariant && (P.VariantIndex == 1 || P.VariantIndex >= 3)))
+        s.PressLinearLine = FitEstimationLine(PressCalRange, s.PressCoeffs);
+    if (P.Args.TempLinearEstimationOn && !(P.TVariant && P.VariantIndex == 2))
+        s.TempLinearLine = FitEstimationLine(TempCalRange, s.TempCoeffs);
+    if (P.Args.TempLinearEstimationOn && CurrentLogger->HasInnerTemperature())
+        s.TiLinearLine = FitEstimationLine(TiCalRange, s.TiCoeffs);
+    return true;
+}
+
+// File of an output set, checked: a pass never writes into a file it did not open.
+TextWriter* fileOf(TConversionOutputs& Outputs, TOutputFile Kind) {
+    return Outputs.File(Kind);
+}
+
+// A header write that failed leaves its error in the writer; the commit reports it. The pass
+// goes on only while every header is in place.
+bool writeHeaders(TConversionPass& P, TConversionOutputs& Outputs) {
+    const TDataFileFormatSettings formats = DataFileFormatSettings();
+    TextWriter& dat = *P.Context.Dat;
+    bool ok = P.PuRecorder ? WritePuDatHeader(dat, P.State.Captions, P.Args.Reconversion, P.Args.TempOffsetOn,
+                                              P.Args.PressOffsetOn, formats)
+                           : WriteDatHeader(dat, P.State.Captions, P.Args.Reconversion, P.Args.TempOffsetOn,
+                                            P.Args.PressOffsetOn, P.Args.SalOffsetOn, formats);
+    ok = WriteDabHeader(*P.Context.Dab, formats) && ok;
+    ok = WriteOorReportHeader(*P.OorFile, Outputs.TargetName(QStringLiteral("OOR")), P.State.PassDvSource) &&
+         ok;
+    return ok;
+}
+
+// Companion files of the models that have them.
+bool openCompanions(TConversionPass& P, TConversionOutputs& Outputs) {
+    const TLoggerType m = P.Model;
+    const TDataFileFormatSettings formats = DataFileFormatSettings();
+    if (isOneOf(m, {30, 31}) || (m == MoorlinGTnr && P.Firmware >= 2)) {
+        if (!Outputs.OpenBtdFile())
+            return false;
+    }
+    if (isOneOf(m, {6, 10, 25})) {
+        if (!Outputs.OpenBcdFile())
+            return false;
+    }
+    if (CurrentLogger->Has3DTilt()) {
+        if (!Outputs.OpenTnrFile())
+            return false;
+        WriteDab8Header(*fileOf(Outputs, TOutputFile::Tnr), TDab8Kind::Tilt, formats);
+        if (!Outputs.OpenAccFile())
+            return false;
+        WriteTrend8Header(*fileOf(Outputs, TOutputFile::Acc), TTrend8Kind::Acceleration, formats);
+        if (m != KvoTiltNr) {
+            if (!Outputs.OpenMnrFile())
+                return false;
+            WriteDab8Header(*fileOf(Outputs, TOutputFile::Mnr), TDab8Kind::Magnetic, formats);
+            if (!Outputs.OpenMhnFile())
+                return false;
+            WriteTrend2Header(*fileOf(Outputs, TOutputFile::Mhn), formats);
+            if (!Outputs.OpenMagFile())
+                return false;
+            WriteTrend8Header(*fileOf(Outputs, TOutputFile::Mag), TTrend8Kind::Magnetic, formats);
+            // The corrected magnetic and acceleration differences come with the 3-axis
+            // formats, which know the user's choices to correct them.
+            if (m == KvoOrsoltNr) {
+                if (!Outputs.OpenBmdFile())
+                    return false;
+                WriteBmdHeader(*fileOf(Outputs, TOutputFile::Bmd), formats);
+            }
+        }
+    }
+    return true;
+}
+
+// --- Pending RAM values ----------------------------------------------------------------------
+
+// Columns of the converted data file, so that a line holding one value still has every
+// column ("____" where it holds none).
+struct TLineLayout {
+    bool Temp = false;
+    bool Press = false;
+    bool PuColumns = false; // PU, and CO2 unless the temperature-only variant
+    bool Co2 = false;
+};
+
+TLineLayout lineLayout(const TConversionPass& P) {
+    TLineLayout l;
+    const bool pressureOnly = P.TVariant && P.VariantIndex == 2;
+    const bool temperatureOnly = P.TVariant && P.VariantIndex == 1;
+    if (pressureOnly || P.ConversionFormat == 2) {
+        l.Press = true;
+        return l;
+    }
+    l.Temp = true;
+    l.Press =
+        !temperatureOnly && P.ConversionFormat != 1 && P.ConversionFormat != 15 && LoggerHasPressure[P.Model];
+    if (P.PuRecorder) {
+        l.PuColumns = true;
+        l.Co2 = !temperatureOnly;
+    }
+    return l;
+}
+
+// One line of a value the recorder still held in RAM: Temp or pressure, the other columns
+// MissingValueText. No out-of-range test, no data-set row.
+void writePendingLine(TConversionPass& P, const TLineLayout& L, bool IsTemp, uint16_t Raw,
+                      const QString& ValueText) {
+    TMeasurementTimeState& t = P.State.Time;
+    ComposeDateTimeText(t);
+    const QChar sep = P.FieldSeparator;
+    QString& line = P.Record.Line;
+
+    StartDataLine(line, P.Record.MeasurementNumber, sep, t.DateTimeText);
+    if (L.Temp) {
+        if (IsTemp)
+            AppendRawValue(line, sep, Raw);
+        else
+            AppendDataValue(line, sep, MissingValueText);
+    }
+    if (L.Press) {
+        if (!IsTemp)
+            AppendRawValue(line, sep, Raw);
+        else
+            AppendDataValue(line, sep, MissingValueText);
+    }
+    P.Context.Dab->writeLine(line);
+
+    StartDataLine(line, P.Record.MeasurementNumber, sep, t.DateTimeText);
+    if (L.Temp)
+        AppendDataValue(line, sep, IsTemp ? ValueText : MissingValueText);
+    if (L.Press)
+        AppendDataValue(line, sep, IsTemp ? MissingValueText : ValueText);
+    if (L.PuColumns) {
+        AppendDataValue(line, sep, MissingValueText);
+        if (L.Co2)
+            AppendDataValue(line, sep, MissingValueText);
+    }
+    P.Context.Dat->writeLine(line);
+    ++P.Record.SavedMeasurements;
+}
+
+void nextPendingMeasurement(TConversionPass& P) {
+    ++P.Record.MeasurementNumber;
+    ++P.Record.LineCounter;
+    AdvanceMeasurementTime(P.State.Time, P.Record.MeasurementNumber);
+}
+
+void appendPendingValues(TConversionPass& P) {
+    const TLineLayout layout = lineLayout(P);
+    if (PendingValid1 && layout.Temp) {
+        nextPendingMeasurement(P);
+        const uint16_t raw = PendingValue1;
+        Extended celsius = EvalCalibPolynomial(P.State.TempCoeffs, 5, raw);
+        if (P.Args.TempOffsetOn)
+            celsius -= TempOffset.Value;
+        const Extended value = TempUnitSetting.Unit == 1 ? CelsiusToFahrenheit(celsius) : celsius;
+        QString text;
+        FormatTemperatureText(text, value);
+        writePendingLine(P, layout, true, raw, text);
+        AccumulateChannelStatistics(1, raw, value);
+        // The newest temperature corrects the pending pressure.
+        P.Record.KeptTemperature = celsius;
+        EndRecord(P.Record);
+    }
+    if (PendingValid2 && layout.Press) {
+        nextPendingMeasurement(P);
+        const uint16_t raw = PendingValue2;
+        TPassSample sample;
+        ConvertPressureSample(P.State, P.Record, P.Context, raw, P.Record.KeptTemperature,
+                              P.Record.TempOutsideCalRange1, sample);
+        QString text;
+        FormatPressureText(text, sample.Value);
+        writePendingLine(P, layout, false, raw, text);
+        AccumulateChannelStatistics(2, raw, sample.StatValue);
+        EndRecord(P.Record);
+    }
+    // The conductivity value of the CTD models comes with their format.
+}
+
+// --- Out-of-range summary ---------------------------------------------------------------------
+
+void writeOorBlock(TextWriter& F, const QString& Title, const TOOR& R, bool DvOnly = false) {
+    F.writeLine(Title);
+    F.writeLine(QStringLiteral("\tDV-OORS detected :  ") + QString::number(R.Dv.Detected));
+    F.writeLine(QStringLiteral("\tDV-OORS corrected:  ") + QString::number(R.Dv.Corrected));
+    if (DvOnly)
+        return;
+    F.writeLine(QStringLiteral("\tUV-OORS detected :  ") + QString::number(R.Uv.Detected));
+    F.writeLine(QStringLiteral("\tUV-OORS corrected:  ") + QString::number(R.Uv.Corrected));
+}
+
+void writeOorSummary(TConversionPass& P) {
+    TextWriter& f = *P.OorFile;
+    const TConversionOorRecords& o = P.Oor;
+    const uint8_t code = P.ConversionFormat;
+    const TLoggerType m = P.Model;
+    f.writeLine(QStringLiteral("\t") + QString(60, u'-'));
+    if (code != 2)
+        writeOorBlock(f, QStringLiteral("\tTemperature OORS"), o.TempOor);
+    if (LoggerHasPressure[m] && code != 3) {
+        f.writeLine();
+        writeOorBlock(f, QStringLiteral("\tPressure OORS"), o.PressOor);
+    }
+    if (code == 3 || code == 4) {
+        f.writeLine();
+        writeOorBlock(f, QStringLiteral("\tConductivity OORS"), o.CondOor);
+    }
+    if (code == 5 || isOneOf(m, {11, 12, 14})) {
+        const bool dvOnly = m == KvoCompassNr;
+        f.writeLine();
+        writeOorBlock(f, QStringLiteral("\tX-angle OORS"), o.AngleOor[0], dvOnly);
+        writeOorBlock(f, QStringLiteral("\tY-angle OORS"), o.AngleOor[1], dvOnly);
+    }
+    if (code == 5)
+        writeOorBlock(f, QStringLiteral("\tZ-angle OORS"), o.AngleOor[2]);
+}
+
+// --- Main loop ---------------------------------------------------------------------------------
+
+// Ends the pass on the user's cancel.
+struct TCancelled {};
+
+void progressStep(TConversionPass& P) {
+    const int32_t n = P.Record.MeasurementNumber;
+    if (n >= P.ProgressStep && n % P.ProgressStep == 0) {
+        SetLineNumber(n);
+        if (Delay.Aborted())
+            throw TCancelled{};
+    }
+}
+
+void runLoop(TConversionPass& P, const TConversionFormatEntry& Entry, TRawInput& Input) {
+    TRawReader& reader = *P.Reader;
+    TPassRecord& rec = P.Record;
+    TConversionState& s = P.State;
+    const TLoggerType m = P.Model;
+    const bool logic = isLogicModel(m);
+    const bool intervalFlags = HasIntervalChannelFlags();
+    const bool endsListingLine = !isOneOf(m, {13, 23, 25, 26, 29, 31});
+    int32_t lastProgress = -1;
+
+    while (!reader.AtEnd() && !P.StopFlag) {
+        s.RawReader.RecordFilled = true;
+        if (intervalFlags && rec.MeasurementNumber > 0)
+            SetIntervalPairFlags(m, s, rec);
+        if (logic && s.RawReader.DacBytePosition > 0 && rec.LogicChannelIndex == 0) {
+            if (!ReadChannelFlags(reader, s.RawReader, rec))
+                P.StopFlag = true;
+        }
+
+        const bool noRecord =
+            P.StopFlag ||
+            (logic && (rec.LogicChannelIndex == 0 || !rec.LogicChannelPresent[rec.LogicChannelIndex]));
+        if (!noRecord) {
+            if (Entry.ReadFirstGroup) {
+                const int64_t linesBefore = Input.LineNumber();
+                if (!Entry.ReadFirstGroup(P)) {
+                    const int64_t left = Input.LineNumber() - linesBefore;
+                    if (left > 0)
+                        EventLog::Write(QStringLiteral("Conversion: ") + QString::number(left) +
+                                        QStringLiteral(" byte(s) after the last whole record of ") +
+                                        P.InputName + QStringLiteral(" not converted"));
+                    continue;
+                }
+                UnpackFirstGroup(P.ConversionFormat, m, s.RawReader.RawBytes, rec);
+            }
+            if (Entry.ConvertsT1First && FirstTemperatureSampleDue(m, P.Firmware, P.ConversionFormat, rec))
+                DoTemperatureSample(s, rec, P.Context);
+            Entry.Converter(s, rec, P.Context);
+        } else {
+            rec.LastMeasurementNumber = rec.MeasurementNumber;
+            if (logic) {
+                ++rec.MeasurementNumber;
+                AdvanceMeasurementTime(s.Time, rec.MeasurementNumber);
+                if (m == KvoLogicCTDNr)
+                    rec.LogicChannelIndex = rec.LogicChannelIndex >= 8 ? 0 : rec.LogicChannelIndex + 1;
+            }
+        }
+
+        if (endsListingLine)
+            reader.EndDacLine(rec.MeasurementNumber);
+        if (m == KvoLogicNr || m == KvoLogicPRNr)
+            rec.LogicChannelIndex = rec.LogicChannelIndex >= 8 ? 0 : rec.LogicChannelIndex + 1;
+        reader.BankStep();
+        if (P.Args.Reconversion && !ConvertRange.AllData &&
+            rec.MeasurementNumber >= ConvertRange.ToMeasurement)
+            P.StopFlag = true;
+        if (rec.MeasurementNumber != lastProgress) {
+            lastProgress = rec.MeasurementNumber;
+            progressStep(P);
+        }
+    }
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- the pass
+
+bool RunConversionPass(TConversionRun& Run, bool RecordHistory) {
+    if (!CurrentLogger)
+        return false;
+    auto passOwner = std::make_unique<TConversionPass>(Run.Args, Run.Oor, Run.History, RecordHistory);
+    TConversionPass& P = *passOwner;
+    TConversionState& s = P.State;
+    TPassRecord& rec = P.Record;
+    const TConvertDataArgs& args = Run.Args;
+    const bool firstPass = !Run.Calibration.has_value();
+
+    // The recorder of the pass.
+    P.Model = CurrentLogger->GetLoggerType();
+    P.Firmware = CurrentLogger->Firmware;
+    P.TVariant = CurrentLogger->IsTVariant();
+    P.VariantIndex = P.TVariant ? EffectiveVariantIndex() : 0;
+    P.PuRecorder = P.Model == KvoBrivoNr && EditionIndex == 2;
+    P.Type0Burst = P.Model == MoorlinMiniNr && Type0BurstFirmware;
+
+    // The format first: a recorder this program cannot convert is refused before anything
+    // is loaded, shown or written.
+    const uint8_t code = ConversionFormatFor(CurrentFormatQuery());
+    const TConversionFormatEntry& entry = ConversionFormatEntry(code);
+    if (!entry.Converter) {
+        EventLog::Write(QStringLiteral("Conversion: no converter for format ") + QString::number(code) +
+                        QStringLiteral(" (") + CurrentLogger->GetDisplayName() + QStringLiteral(")"));
+        return false;
+    }
+
+    // Statistics, time counters, converted range, out-of-range counters.
+    ResetChannelStatistics();
+    ClearMeasurementTime();
+    ArmConversionRange(s.Time, args.Reconversion, ConvertRange.AllData, ConvertRange.FromMeasurement,
+                       ConvertRange.ToMeasurement);
+    for (TOOR* r : {&Run.Oor.TempOor, &Run.Oor.PressOor, &Run.Oor.CondOor, &Run.Oor.LightOor,
+                    &Run.Oor.AngleOor[0], &Run.Oor.AngleOor[1], &Run.Oor.AngleOor[2]})
+        ResetOORCounters(*r);
+
+    // DV limit set: the user's in a reconversion; at an upload the best the recorder gave,
+    // kept for the next reconversion.
+    if (args.Reconversion) {
+        s.PassDvSource = OorDvSource;
+    } else {
+        s.PassDvSource = OorRbdLimitsAvailable   ? DvSourceRbd
+                         : OorRidLimitsAvailable ? DvSourceRid
+                                                 : DvSourceFullScale;
+        OorDvSource = s.PassDvSource;
+    }
+
+    // Counters, conductivity degree, pasteurisation: a fresh state holds them at 0.
+    P.ConductivityDegree = ConductivityDegreeFor(P.Model, P.Firmware, OldRidLayoutFlags[0]);
+
+    // Start time and schedule.
+    DecodeMidSchedule(firstPass);
+    if (args.Reconversion && (ReconvertStart.Date != 0 || ReconvertStart.Time != 0))
+        SetStartFromDataHeader(ReconvertStart.Date + ReconvertStart.Time);
+    if (LoggerMoorlinLayout[P.Model])
+        ApplyNmsIntervalTime(args.Reconversion);
+    else
+        LoadIntervalSchedule(s.Time, args.Reconversion);
+    ApplyDateTimeFormat();
+
+    // Constants and estimation lines; pass 2 takes pass 1's (their boxes were shown).
+    if (firstPass) {
+        if (!loadCalibration(P))
+            return false;
+        Run.Calibration = s;
+    } else {
+        TMeasurementTimeState time = s.Time;
+        const uint8_t dvSource = s.PassDvSource;
+        s = *Run.Calibration;
+        s.Time = std::move(time);
+        s.PassDvSource = dvSource;
+    }
+
+    // Raw input.
+    Run.Outputs = std::make_unique<TConversionOutputs>(args.MeasurementFileName, DataFileFormatSettings());
+    TConversionOutputs& outputs = *Run.Outputs;
+    QString inputPath;
+    if (!args.SourceName.isEmpty()) {
+        P.InputName = args.SourceName;
+    } else if (P.Model == KvoBrivoRNr && Type3MemoryWrapped != 0) {
+        P.InputName = outputs.TargetName(QStringLiteral("DAR"));
+        const std::optional<QString> dar = outputs.TemporaryFor(QStringLiteral("DAR"));
+        if (!dar)
+            return false;
+        QString error;
+        if (!RotateDadToDar(outputs.TargetName(QStringLiteral("DAD")), ConversionByteCount, *dar, &error)) {
+            if (!error.isEmpty())
+                showError(QStringLiteral("File handle error"),
+                          outputs.WithFinalNames(error) + QStringLiteral("\rTerminating conversion!"));
+            return false;
+        }
+        inputPath = *dar;
+        // The first record of the rotated file is the oldest measurement still in memory.
+        const int64_t skip = int64_t{ConversionByteCount} / 3 + (int64_t{Type3MemoryWrapped} - 1) * 21738;
+        for (int64_t i = 1; i <= skip; ++i)
+            AdvanceMeasurementTime(s.Time, static_cast<int32_t>(i));
+    } else {
+        P.InputName = outputs.TargetName(QStringLiteral("DAD"));
+    }
+
+    // Input and the four files of every model.
+    if (!outputs.SetupDataFiles(P.InputName, inputPath))
+        return false;
+    P.InputExt = outputs.InputExtension();
+    P.Context.Dat = outputs.File(TOutputFile::Dat);
+    P.Context.Dab = outputs.File(TOutputFile::Dab);
+    P.OorFile = outputs.File(TOutputFile::Oor);
+    P.Dac = outputs.File(TOutputFile::Dac);
+
+    // Interval channel flags of the image the schedule came from.
+    if (!args.Reconversion || UseMidIntervals) {
+        const std::span<const uint8_t> order(s.Time.IntervalOrder.data() + 1, IntervalOrderLength);
+        CheckIntervalChannels(args.Reconversion ? std::span<const uint8_t>(MidImage)
+                                                : std::span<const uint8_t>(RidImage),
+                              order);
+    }
+
+    // Headers.
+    writeHeaders(P, outputs);
+
+    // Companion files.
+    if (!openCompanions(P, outputs))
+        return false;
+
+    // Counters and start values of the pass.
+    P.ConversionFormat = code;
+    P.ProgressStep = 5000;
+    Run.Oor.TempOor.Dv.LastGood = 1000;
+    Run.Oor.TempOor.Uv.LastGood = 15.0L;
+    Run.Oor.PressOor.Dv.LastGood = 1000;
+    Run.Oor.PressOor.Uv.LastGood = 10.0L;
+    ReadChannelOptionBits(s, rec);
+
+    // The record converters' view of the pass.
+    TRecordContext& ctx = P.Context;
+    ctx.Reconversion = args.Reconversion;
+    ctx.TempOffsetOn = args.TempOffsetOn;
+    ctx.PressOffsetOn = args.PressOffsetOn;
+    ctx.TempLinearEstimationOn = args.TempLinearEstimationOn;
+    ctx.RecordHistory = RecordHistory;
+    ctx.History = &Run.History;
+    ctx.TempOor = &Run.Oor.TempOor;
+    ctx.PressOor = &Run.Oor.PressOor;
+    ctx.BpdSet = Run.DataSets[0].get();
+    P.Voh = Run.DataSets[1].get();
+    P.Bpi = Run.DataSets[2].get();
+    ctx.DatSet = Run.DataSets[3].get();
+    ctx.DabSet = Run.DataSets[4].get();
+    P.Window = MakeConvertWindow(args.Reconversion);
+    TOorLineWriter oorLines(*P.OorFile, s.Time);
+    ctx.Window = &P.Window;
+    ctx.OorLines = &oorLines;
+    P.Format = CopyDataFileFormat();
+    P.FieldSeparator = P.Format.FieldSeparator;
+
+    TRawReaderSetup setup;
+    setup.Model = P.Model;
+    setup.Firmware = P.Firmware;
+    setup.Type0BurstFirmware = Type0BurstFirmware;
+    TRawReader reader(s.RawReader, outputs.Input(), *P.Dac, setup);
+    P.Reader = &reader;
+
+    // The records.
+    try {
+        runLoop(P, entry, outputs.Input());
+    } catch (const TRawDataError& e) {
+        showError(QStringLiteral("Conversion Error"), e.text());
+        return false;
+    } catch (const TCancelled&) {
+        return false;
+    }
+
+    // A raw file without one whole record converts nothing: the empty-input message, and
+    // no file replaced.
+    if (rec.MeasurementNumber == 0) {
+        outputs.ShowEmptyInputMessage();
+        return false;
+    }
+
+    // End of the pass.
+    P.PassFinished = true;
+    TConversionResults& results = ConversionResults();
+    results.MeasurementsRead = rec.MeasurementNumber;
+    if (!args.Reconversion || ConvertRange.AllData || rec.MeasurementNumber < ConvertRange.ToMeasurement)
+        appendPendingValues(P);
+
+    if (P.PuRecorder) {
+        const Extended minutes = static_cast<Extended>(s.Pasteurisation.SecondsAbove) / 60;
+        results.Pasteurisation.PuTimeAboveLimitText =
+            FloatToStrFixed(5, 1, minutes, P.Format.DecimalSeparator);
+    }
+
+    // Last and next times from the calendar; the look ahead must not count as elapsed time.
+    results.LastConvertedTime = MeasurementDateTime(s.Time);
+    {
+        const TMeasurementTimeCounters elapsed = ElapsedTime;
+        const TMeasurementTimeCounters converted = ConvertedTime;
+        AdvanceMeasurementTime(s.Time, rec.MeasurementNumber + 1);
+        results.NextMeasurementTime = MeasurementDateTime(s.Time);
+        ElapsedTime = elapsed;
+        ConvertedTime = converted;
+    }
+
+    outputs.CloseInput();
+    writeOorSummary(P);
+
+    const TConversionOorRecords& o = Run.Oor;
+    int32_t dv = 0;
+    int32_t uv = 0;
+    for (const TOOR* r :
+         {&o.TempOor, &o.PressOor, &o.CondOor, &o.AngleOor[0], &o.AngleOor[1], &o.AngleOor[2]}) {
+        dv += r->Dv.Detected;
+        uv += r->Uv.Detected;
+    }
+    results.TotalDvOorCount = dv;
+    results.TotalUvOorCount = uv;
+
+    // Statistics rows carry the data file's captions.
+    TChannelStatisticsSet& stats = ChannelStatistics();
+    stats.ChannelCount = s.Captions.DatChannelCount;
+    for (int k = 1; k <= 9 && k <= MaxStatisticsChannels; ++k) {
+        stats.Channel[static_cast<std::size_t>(k)].Caption =
+            s.Captions.ChannelCaptions[static_cast<std::size_t>(k - 1)];
+        stats.Channel[static_cast<std::size_t>(k)].BinCaption =
+            s.Captions.BinChannelCaptions[static_cast<std::size_t>(k - 1)];
+    }
+    FinishChannelStatistics();
+
+    results.Reconversion = args.Reconversion;
+    results.DatFileName = outputs.TargetName(QStringLiteral("DAT"));
+    results.InputName = P.InputName;
+    results.ConversionFormat = P.ConversionFormat;
+    results.PassDvSource = s.PassDvSource;
+    results.MeasurementsConverted = rec.MeasurementNumber;
+    results.MeasurementsSaved = rec.SavedMeasurements;
+    results.RawBytesRead = s.RawReader.DacBytePosition;
+    results.TempLinearEstimates = s.TempLinearEstimates;
+    results.TiLinearEstimates = s.TiLinearEstimates;
+    results.PressLinearEstimates = s.PressLinearEstimates;
+    results.LimitTempCorrections = s.LimitTempCorrections;
+    results.CorruptedConstantSets = s.CorruptedConstantSets;
+    results.ReferenceTemperature = s.ReferenceTemperature;
+    results.Captions = s.Captions;
+    TPasteurisationResults& pu = results.Pasteurisation;
+    pu.PuFound = P.PuRecorder && !(P.TVariant && P.VariantIndex == 2);
+    pu.Co2Found = pu.PuFound && !P.TVariant;
+    pu.PuValueText = pu.PuFound ? s.Pasteurisation.PuValueText : QString();
+    pu.PuReferenceText = QString::number(PuLimit);
+    pu.Co2Max = s.Pasteurisation.Co2Max;
+    pu.Co2MaxText = pu.Co2Found ? s.Pasteurisation.Co2MaxText : QString();
+    if (!P.PuRecorder)
+        pu.PuTimeAboveLimitText.clear();
+
+    Run.Schedule = s.Time;
+    return P.PassFinished;
+}
+
+// ---------------------------------------------------------------- the driver
+
+namespace {
+
+// The wait window the caller opened is closed however the conversion ends.
+struct TWaitCloser {
+    ~TWaitCloser() { CloseWait(); }
+};
+
+} // namespace
+
+bool ConvertData(const TConvertDataArgs& Args, TConversionOorRecords& Oor) {
+    TWaitCloser closeWait;
+    ResetConversionResults();
+    if (!CurrentLogger)
+        return false;
+
+    TConversionRun run(Args, Oor);
+    CreateConversionDataSets(*CurrentLogger, Args.MeasurementFileName, run.DataSets);
+
+    bool ok = RunConversionPass(run, true);
+    if (ok && DiveShift.Enabled && NeedsSecondPass(run.Schedule)) {
+        // Only the rows and files of pass 2 are kept.
+        CreateConversionDataSets(*CurrentLogger, Args.MeasurementFileName, run.DataSets);
+        run.Outputs.reset();
+        ok = RunConversionPass(run, false);
+    }
+    if (!ok || !run.Outputs)
+        return false;
+
+    TConversionOutputs& outputs = *run.Outputs;
+    const TDataFileFormat format = CopyDataFileFormat();
+    const QString separator(format.FieldSeparator);
+    for (const auto& set : run.DataSets)
+        if (set)
+            outputs.SaveDataSet(*set, separator, format.Settings);
+    if (!outputs.Commit())
+        return false;
+
+    ConversionResults().Valid = true;
+    if (const TGroupHandoff& handoff = handoffInstance())
+        handoff(ConversionResults().DatFileName);
+    return true;
+}

@@ -1,0 +1,442 @@
+#include "conversion/ConversionOutputs.h"
+
+#include "conversion/Data.h"
+#include "conversion/DataFileHeaders.h"
+#include "core/CurrentLogger.h"
+#include "core/EventLog.h"
+#include "core/LoggerType.h"
+#include "core/VornMessage.h"
+#include "platform/TextFile.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+
+#include <filesystem>
+#include <mutex>
+#include <system_error>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::array<QString, OutputFileCount> extensions{
+    QStringLiteral("DAB"), QStringLiteral("DAT"), QStringLiteral("DAC"), QStringLiteral("OOR"),
+    QStringLiteral("HAT"), QStringLiteral("HAS"), QStringLiteral("TNR"), QStringLiteral("ACC"),
+    QStringLiteral("MNR"), QStringLiteral("MHN"), QStringLiteral("MAG"), QStringLiteral("BMD"),
+    QStringLiteral("BAD"), QStringLiteral("BTD"), QStringLiteral("BCD")};
+
+std::mutex hookLock;
+TOutputFaultHook faultHook;
+
+bool hookAllows(TOutputStage stage, const QString& target) {
+    TOutputFaultHook hook;
+    {
+        std::lock_guard<std::mutex> lock(hookLock);
+        hook = faultHook;
+    }
+    return !hook || hook(stage, target);
+}
+
+const QString terminating = QStringLiteral("\rTerminating conversion!");
+
+fs::path nativePath(const QString& path) {
+    return fs::path(QFile::encodeName(path).toStdString());
+}
+
+// Position of the extension's dot in a file name, or -1 when the name part has none.
+qsizetype extensionDot(const QString& name) {
+    const qsizetype dot = name.lastIndexOf(u'.');
+    const qsizetype slash = std::max(name.lastIndexOf(u'/'), name.lastIndexOf(u'\\'));
+    return dot > slash ? dot : -1;
+}
+
+QString randomSuffix() {
+    static const char16_t alphabet[] = u"abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    QString s;
+    for (int i = 0; i < 6; ++i)
+        s += QChar(alphabet[QRandomGenerator::global()->bounded(62)]);
+    return s;
+}
+
+// A name beside Path that nothing uses yet.
+QString freeSibling(const QString& path, const QString& tag) {
+    QString name;
+    for (int attempt = 0; attempt < 1000; ++attempt) {
+        name = path + tag + randomSuffix();
+        if (!QFileInfo::exists(name) && !QFileInfo(name).isSymLink())
+            break;
+    }
+    return name;
+}
+
+bool occupied(const QString& path) {
+    const QFileInfo info(path);
+    return info.exists() || info.isSymLink();
+}
+
+// A directory in the target's place can never be replaced by a file.
+bool replaceable(const QString& target) {
+    const QFileInfo info(target);
+    return !(info.exists() && info.isDir());
+}
+
+bool isHeartRateModel(TLoggerType model) {
+    return model == KvoHeartNr || model == KvoHeartRFnr || model == KvoBrivoHRTnr;
+}
+
+} // namespace
+
+QString OutputExtension(TOutputFile File) {
+    return extensions[static_cast<std::size_t>(File)];
+}
+
+void SetOutputFaultHook(TOutputFaultHook Hook) {
+    std::lock_guard<std::mutex> lock(hookLock);
+    faultHook = std::move(Hook);
+}
+
+TConversionOutputs::TConversionOutputs(const QString& MeasurementFileName,
+                                       const TDataFileFormatSettings& Formats)
+    : measurementFileName_(MeasurementFileName), formats_(Formats) {}
+
+TConversionOutputs::~TConversionOutputs() {
+    if (state_ == State::Open)
+        Discard();
+}
+
+QString TConversionOutputs::TargetName(const QString& Ext) const {
+    const QString ext = Ext.startsWith(u'.') ? Ext.mid(1) : Ext;
+    const qsizetype dot = extensionDot(measurementFileName_);
+    return (dot >= 0 ? measurementFileName_.left(dot) : measurementFileName_) + u'.' + ext;
+}
+
+QString TConversionOutputs::InputExtension() const {
+    const qsizetype dot = extensionDot(inputName_);
+    return dot >= 0 ? inputName_.mid(dot + 1) : QString();
+}
+
+void TConversionOutputs::ShowEmptyInputMessage() const {
+    VornMessageBox(QStringLiteral("No data in ") + inputName_ + terminating,
+                   InputExtension() + QStringLiteral(" File empty"), MB_ICONERROR);
+}
+
+bool TConversionOutputs::SetupDataFiles(const QString& InputName, const QString& InputPath) {
+    if (state_ != State::Open)
+        return false;
+    inputName_ = InputName;
+    const QString path = InputPath.isEmpty() ? InputName : InputPath;
+    const QString ext = InputExtension();
+    if (!QFileInfo::exists(path)) {
+        failWith(ext + QStringLiteral(" File Not Found"), QStringLiteral("Not found: ") + InputName);
+        return false;
+    }
+    if (!input_.open(path)) {
+        error_ = WithFinalNames(input_.errorText());
+        VornMessageBox(InputName + QStringLiteral(" is in use (by another program)") + terminating,
+                       ext + QStringLiteral(" File handle error"), MB_ICONERROR);
+        Discard();
+        return false;
+    }
+    if (input_.AtEnd()) {
+        CloseInput();
+        ShowEmptyInputMessage();
+        error_ = QStringLiteral("No data in ") + InputName;
+        Discard();
+        return false;
+    }
+    for (TOutputFile kind : {TOutputFile::Dab, TOutputFile::Dat, TOutputFile::Dac, TOutputFile::Oor}) {
+        if (!openText(kind))
+            return false;
+    }
+    File(TOutputFile::Dac)->writeLine(DacSectionLine(1));
+    if (CurrentLogger && isHeartRateModel(CurrentLogger->GetLoggerType())) {
+        for (TOutputFile kind : {TOutputFile::Hat, TOutputFile::Has}) {
+            AssignFileLogged(TargetName(OutputExtension(kind)), QStringLiteral("Conv.SetupDataFiles"));
+            TextWriter* w = openText(kind);
+            if (!w)
+                return false;
+            // A failed header write stays in the writer and fails the commit.
+            WriteEcgHeader(*w, formats_);
+        }
+    }
+    return true;
+}
+
+bool TConversionOutputs::openCompanion(TOutputFile Kind) {
+    TextWriter* w = openText(Kind);
+    if (!w)
+        return false;
+    // As with the ECG headers, a failed write is reported by the commit.
+    if (Kind == TOutputFile::Btd)
+        WriteBtdHeader(*w, formats_);
+    else if (Kind == TOutputFile::Bcd)
+        WriteBcdHeader(*w, formats_);
+    return true;
+}
+
+TConversionOutputs::Entry* TConversionOutputs::findTarget(const QString& Target) {
+    for (auto& e : entries_) {
+        if (e->Target == Target)
+            return e.get();
+    }
+    return nullptr;
+}
+
+TConversionOutputs::Entry* TConversionOutputs::addEntry(const QString& Target) {
+    if (state_ != State::Open)
+        return nullptr;
+    if (!replaceable(Target) || !hookAllows(TOutputStage::Create, Target)) {
+        error_ = QStringLiteral("Cannot replace \"%1\"").arg(Target);
+        showInUse(Target);
+        Discard();
+        return nullptr;
+    }
+    // Created here (and not by a temporary-file class) so that it gets the folder's usual
+    // permissions; an existing target passes its own on.
+    QString temporary;
+    QString reason;
+    for (int attempt = 0; attempt < 100 && temporary.isEmpty(); ++attempt) {
+        const QString name = freeSibling(Target, QStringLiteral("."));
+        QFile f(name);
+        if (f.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+            f.close();
+            temporary = name;
+        } else if (!occupied(name)) {
+            reason = f.errorString();
+            break;
+        }
+    }
+    if (temporary.isEmpty()) {
+        error_ = QStringLiteral("Cannot create a file beside \"%1\": %2").arg(Target, reason);
+        showInUse(Target);
+        Discard();
+        return nullptr;
+    }
+    const QFileInfo target(Target);
+    if (target.isFile())
+        QFile::setPermissions(temporary, QFile::permissions(Target));
+
+    // One temporary per target: the later output is the one that counts.
+    if (Entry* old = findTarget(Target)) {
+        closeEntry(*old);
+        QFile::remove(old->Temporary);
+        std::erase_if(entries_, [old](const std::unique_ptr<Entry>& e) { return e.get() == old; });
+    }
+    auto entry = std::make_unique<Entry>();
+    entry->Target = Target;
+    entry->Temporary = temporary;
+    entries_.push_back(std::move(entry));
+    return entries_.back().get();
+}
+
+TextWriter* TConversionOutputs::openText(TOutputFile Kind) {
+    Entry* e = addEntry(TargetName(OutputExtension(Kind)));
+    if (!e)
+        return nullptr;
+    auto writer = std::make_unique<TextWriter>();
+    if (!writer->open(e->Temporary, TextWriter::Mode::Truncate)) {
+        error_ = WithFinalNames(writer->errorText());
+        showInUse(e->Target);
+        Discard();
+        return nullptr;
+    }
+    e->Kind = static_cast<int>(Kind);
+    writers_[static_cast<std::size_t>(Kind)] = writer.get();
+    e->Writer = std::move(writer);
+    return writers_[static_cast<std::size_t>(Kind)];
+}
+
+void TConversionOutputs::closeEntry(Entry& E) {
+    if (!E.Writer)
+        return;
+    if (!E.Writer->close() && E.Error.isEmpty()) {
+        E.Error = WithFinalNames(E.Writer->errorText());
+        if (E.Error.isEmpty())
+            E.Error = QStringLiteral("Cannot write \"%1\"").arg(E.Target);
+    }
+    if (E.Kind >= 0)
+        writers_[static_cast<std::size_t>(E.Kind)] = nullptr;
+    E.Writer.reset();
+}
+
+void TConversionOutputs::Close(TOutputFile Kind) {
+    for (auto& e : entries_) {
+        if (e->Kind == static_cast<int>(Kind))
+            closeEntry(*e);
+    }
+}
+
+void TConversionOutputs::CloseInput() {
+    input_.close();
+}
+
+std::optional<QString> TConversionOutputs::TemporaryFor(const QString& Ext) {
+    Entry* e = addEntry(TargetName(Ext));
+    if (!e)
+        return std::nullopt;
+    return e->Temporary;
+}
+
+void TConversionOutputs::SetWriteError(const QString& Ext, const QString& ErrorText) {
+    if (state_ != State::Open)
+        return;
+    QString text = WithFinalNames(ErrorText);
+    if (text.isEmpty())
+        text = QStringLiteral("Cannot write \"%1\"").arg(TargetName(Ext));
+    failWith(QStringLiteral("File handle error"), text);
+}
+
+bool TConversionOutputs::SaveDataSet(TData& Set, const QString& Separator, const FormatSettings& Settings) {
+    if (state_ != State::Open)
+        return false;
+    Entry* e = addEntry(Set.FileName);
+    if (!e)
+        return false;
+    if (!Set.SaveToFile(Separator, Settings, e->Temporary)) {
+        QString text = WithFinalNames(Set.errorText());
+        if (text.isEmpty())
+            text = QStringLiteral("Cannot write \"%1\"").arg(Set.FileName);
+        failWith(QStringLiteral("File handle error"), text);
+        return false;
+    }
+    return true;
+}
+
+bool TConversionOutputs::WriteFailed() const {
+    for (const auto& e : entries_) {
+        if (!e->Error.isEmpty() || (e->Writer && !e->Writer->errorText().isEmpty()))
+            return true;
+    }
+    return false;
+}
+
+bool TConversionOutputs::Commit() {
+    if (state_ == State::Committed)
+        return true;
+    if (state_ == State::Discarded)
+        return false;
+    CloseInput();
+    for (auto& e : entries_)
+        closeEntry(*e);
+    for (const auto& e : entries_) {
+        if (!e->Error.isEmpty()) {
+            failWith(QStringLiteral("File handle error"), e->Error);
+            return false;
+        }
+    }
+    for (const auto& e : entries_) {
+        if (!replaceable(e->Target)) {
+            error_ = QStringLiteral("Cannot replace \"%1\"").arg(e->Target);
+            showInUse(e->Target);
+            Discard();
+            return false;
+        }
+    }
+
+    // Each replaced target keeps a backup until every rename has succeeded: a hard link where
+    // the file system has them (the target never disappears), else the target moved aside.
+    struct Replaced {
+        const Entry* E;
+        QString Backup; // empty: there was no target before
+    };
+    std::vector<Replaced> done;
+    const auto rollBack = [&done] {
+        for (auto it = done.rbegin(); it != done.rend(); ++it) {
+            std::error_code ec;
+            if (it->Backup.isEmpty())
+                fs::remove(nativePath(it->E->Target), ec);
+            else
+                fs::rename(nativePath(it->Backup), nativePath(it->E->Target), ec);
+        }
+        done.clear();
+    };
+    for (const auto& e : entries_) {
+        std::error_code ec;
+        QString backup;
+        bool movedAside = false;
+        if (occupied(e->Target)) {
+            backup = freeSibling(e->Target, QStringLiteral(".bak"));
+            fs::create_hard_link(nativePath(e->Target), nativePath(backup), ec);
+            if (ec) {
+                ec.clear();
+                fs::rename(nativePath(e->Target), nativePath(backup), ec);
+                movedAside = !ec;
+                if (ec) {
+                    rollBack();
+                    error_ = QStringLiteral("Cannot replace \"%1\": %2")
+                                 .arg(e->Target, QString::fromStdString(ec.message()));
+                    showInUse(e->Target);
+                    Discard();
+                    return false;
+                }
+            }
+        }
+        QString reason = QStringLiteral("refused");
+        bool renamed = false;
+        if (hookAllows(TOutputStage::Commit, e->Target)) {
+            fs::rename(nativePath(e->Temporary), nativePath(e->Target), ec);
+            renamed = !ec;
+            if (ec)
+                reason = QString::fromStdString(ec.message());
+        }
+        if (!renamed) {
+            std::error_code ignored;
+            if (movedAside)
+                fs::rename(nativePath(backup), nativePath(e->Target), ignored);
+            else if (!backup.isEmpty())
+                fs::remove(nativePath(backup), ignored);
+            rollBack();
+            error_ = QStringLiteral("Cannot replace \"%1\": %2").arg(e->Target, reason);
+            showInUse(e->Target);
+            Discard();
+            return false;
+        }
+        done.push_back({e.get(), backup});
+    }
+    for (const Replaced& r : done) {
+        if (!r.Backup.isEmpty()) {
+            std::error_code ignored;
+            fs::remove(nativePath(r.Backup), ignored);
+        }
+    }
+    entries_.clear();
+    state_ = State::Committed;
+    return true;
+}
+
+void TConversionOutputs::Discard() {
+    CloseInput();
+    for (auto& e : entries_) {
+        closeEntry(*e);
+        QFile::remove(e->Temporary);
+    }
+    entries_.clear();
+    writers_.fill(nullptr);
+    if (state_ == State::Open)
+        state_ = State::Discarded;
+}
+
+QString TConversionOutputs::WithFinalNames(QString Text) const {
+    for (const auto& e : entries_)
+        Text.replace(e->Temporary, e->Target);
+    return Text;
+}
+
+std::vector<QString> TConversionOutputs::Temporaries() const {
+    std::vector<QString> list;
+    for (const auto& e : entries_)
+        list.push_back(e->Temporary);
+    return list;
+}
+
+void TConversionOutputs::showInUse(const QString& Name) const {
+    VornMessageBox(Name + QStringLiteral(" is in use (by another program)") + terminating,
+                   QStringLiteral("File handle error"), MB_ICONERROR);
+}
+
+void TConversionOutputs::failWith(const QString& Caption, const QString& Reason) {
+    error_ = Reason;
+    VornMessageBox(Reason + terminating, Caption, MB_ICONERROR);
+    Discard();
+}

@@ -1,0 +1,184 @@
+#pragma once
+// The output set of one conversion: the raw input it reads and every file it writes (the
+// text files of the pass, the companion files of some models, the data sets saved after the
+// pass, a rotated .DAR). Each output is written to a temporary file beside its target and
+// nothing replaces an earlier file until the whole set is committed, so a failed, cancelled
+// or thrown-out conversion leaves every earlier output as it was.
+//
+//     TConversionOutputs outputs(MeasurementFileName);
+//     if (!outputs.SetupDataFiles(InputName))     // shows its message
+//         return false;                           // nothing replaced, nothing left behind
+//     TextWriter& dat = *outputs.File(TOutputFile::Dat);
+//     ... the pass writes ...
+//     outputs.SaveDataSet(*bpd, separator, settings);
+//     return outputs.Commit();                    // shows its message on failure
+//
+// Until Commit, the temporaries are "<target>.XXXXXX" in the target's folder; the destructor
+// of an uncommitted set closes and removes them. Commit first checks that every target can
+// be replaced, then renames the temporaries over their targets; a rename that fails after
+// that check undoes the renames before it. Every text shown or kept names the final file,
+// never a temporary.
+//
+// Every output name is the measurement file name with its extension replaced. Messages go
+// through VornMessageBox with the error icon; the set is used by one thread.
+#include "conversion/RawReader.h"
+#include "core/Formatting.h"
+
+#include <QString>
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class TData;
+class TextWriter;
+
+// The text files of a pass.
+enum class TOutputFile : uint8_t {
+    Dab, // decimal raw values
+    Dat, // converted data
+    Dac, // raw listing
+    Oor, // out-of-range report
+    Hat, // ECG files of the heart-rate models
+    Has,
+    Tnr, // 3-axis models: normalized tilt, acceleration vector, normalized and horizontal
+    Acc, // magnetic, magnetic vector, corrected magnetic and acceleration differences
+    Mnr,
+    Mhn,
+    Mag,
+    Bmd,
+    Bad,
+    Btd, // corrected bin temperature
+    Bcd, // corrected bin conductivity
+};
+inline constexpr int OutputFileCount = 15;
+
+// "DAB", "DAT", ... (upper case, no dot).
+QString OutputExtension(TOutputFile File);
+
+// Test seam for faults no real folder produces on demand: the hook is asked before an
+// output's temporary is created (Create) and before a temporary is renamed over its target
+// (Commit); false makes that step fail as the file system would. Program-wide; empty: none.
+enum class TOutputStage { Create, Commit };
+using TOutputFaultHook = std::function<bool(TOutputStage Stage, const QString& TargetName)>;
+void SetOutputFaultHook(TOutputFaultHook Hook);
+
+class TConversionOutputs {
+public:
+    // Formats: the "Formats" indexes for the headers this set writes itself (ECG, BTD, BCD).
+    explicit TConversionOutputs(const QString& MeasurementFileName,
+                                const TDataFileFormatSettings& Formats = DataFileFormatSettings());
+    // Discards whatever was not committed.
+    ~TConversionOutputs();
+    TConversionOutputs(const TConversionOutputs&) = delete;
+    TConversionOutputs& operator=(const TConversionOutputs&) = delete;
+
+    const QString& MeasurementFileName() const { return measurementFileName_; }
+    // The measurement file name with the extension Ext ("DAT" or ".DAT").
+    QString TargetName(const QString& Ext) const;
+
+    // --- Raw input and the four files of every model --------------------------------------
+
+    // Opens the raw input and creates the .DAB, .DAT, .DAC and .OOR temporaries (the listing
+    // with its section-1 line), and for the heart-rate models the .HAT and .HAS with their ECG
+    // headers. InputName is what the messages name; InputPath the file actually read when
+    // that is a temporary of this set (a rotated .DAR), else empty. On a missing, unreadable
+    // or empty input, or an output that cannot be created or whose target cannot be replaced,
+    // shows the message, discards the set and returns false.
+    bool SetupDataFiles(const QString& InputName, const QString& InputPath = {});
+
+    TRawInput& Input() { return input_; }
+    const QString& InputName() const { return inputName_; }
+    // The input name's extension without its dot ("DAD"), as the input messages show it.
+    QString InputExtension() const;
+    // Ext + " File empty" / "No data in " + InputName + "\rTerminating conversion!".
+    void ShowEmptyInputMessage() const;
+
+    // --- Companion files (their headers: the pass, except BTD and BCD) --------------------
+    // Each creates its temporary; on failure shows the message, discards the set and returns
+    // false.
+    bool OpenTnrFile() { return openCompanion(TOutputFile::Tnr); }
+    bool OpenAccFile() { return openCompanion(TOutputFile::Acc); }
+    bool OpenMnrFile() { return openCompanion(TOutputFile::Mnr); }
+    bool OpenMhnFile() { return openCompanion(TOutputFile::Mhn); }
+    bool OpenMagFile() { return openCompanion(TOutputFile::Mag); }
+    bool OpenBmdFile() { return openCompanion(TOutputFile::Bmd); }
+    bool OpenBadFile() { return openCompanion(TOutputFile::Bad); }
+    // With the header of the corrected bin temperature / conductivity.
+    bool OpenBtdFile() { return openCompanion(TOutputFile::Btd); }
+    bool OpenBcdFile() { return openCompanion(TOutputFile::Bcd); }
+
+    // The open writer of a text file, null when it is not open.
+    TextWriter* File(TOutputFile Kind) const { return writers_[static_cast<std::size_t>(Kind)]; }
+    // Finishes a text file now; a write error is kept and reported by Commit.
+    void Close(TOutputFile Kind);
+    void CloseInput();
+
+    // --- Files written by others ------------------------------------------------------------
+
+    // A new, empty temporary for the target with extension Ext, for a writer that takes a
+    // path (TData::SaveToFile, RotateDadToDar). A later temporary for the same target
+    // replaces an earlier one (the data set of the .DAT replaces the pass's text file). On
+    // failure shows the message, discards the set and returns nothing.
+    std::optional<QString> TemporaryFor(const QString& Ext);
+    // Records that writing the temporary of Ext failed (ErrorText: path and reason; paths of
+    // temporaries are replaced by the target's name). Commit then refuses.
+    void SetWriteError(const QString& Ext, const QString& ErrorText);
+    // Saves a data set to a temporary for its FileName (TData::SaveToFile with the target
+    // path); false, with the error kept for Commit, when it cannot be written.
+    bool SaveDataSet(TData& Set, const QString& Separator, const FormatSettings& Settings);
+
+    // --- End ------------------------------------------------------------------------------------
+
+    // An output failed so far (a write error the writers have already met, a failed save).
+    bool WriteFailed() const;
+    // Closes everything; when every output was written, checks that every target can be
+    // replaced and renames each temporary over its target. On failure shows "File handle
+    // error" (with the I/O error, or the target that cannot be replaced), restores every
+    // target it had replaced, removes the temporaries and returns false. A set discarded
+    // earlier returns false without a message.
+    bool Commit();
+    // Closes everything and removes every temporary; the targets stay as they were.
+    void Discard();
+    bool Committed() const { return state_ == State::Committed; }
+    bool Discarded() const { return state_ == State::Discarded; }
+
+    // Why the last step failed (the final file's name and the reason).
+    const QString& errorText() const { return error_; }
+    // Text with the path of every temporary replaced by its target's name.
+    QString WithFinalNames(QString Text) const;
+    // The temporaries held now (not yet committed or discarded).
+    std::vector<QString> Temporaries() const;
+
+private:
+    enum class State { Open, Committed, Discarded };
+    struct Entry {
+        QString Target;
+        QString Temporary;
+        std::unique_ptr<TextWriter> Writer; // null for files written by others
+        int Kind = -1;                      // TOutputFile of a text file, else -1
+        QString Error;
+    };
+
+    bool openCompanion(TOutputFile Kind);
+    // Creates the temporary for Target and records it; shows the message and discards on
+    // failure.
+    Entry* addEntry(const QString& Target);
+    TextWriter* openText(TOutputFile Kind);
+    void closeEntry(Entry& E);
+    void showInUse(const QString& Name) const;
+    // Shows Reason + "\rTerminating conversion!" under Caption, keeps Reason, discards.
+    void failWith(const QString& Caption, const QString& Reason);
+    Entry* findTarget(const QString& Target);
+
+    QString measurementFileName_;
+    TDataFileFormatSettings formats_;
+    TRawInput input_;
+    QString inputName_;
+    std::vector<std::unique_ptr<Entry>> entries_;
+    std::array<TextWriter*, OutputFileCount> writers_{};
+    State state_ = State::Open;
+    QString error_;
+};

@@ -1,0 +1,524 @@
+#include "conversion/ConversionReport.h"
+
+#include "conversion/CalibrationConstants.h"
+#include "conversion/Conv.h"
+#include "conversion/ConversionSettings.h"
+#include "conversion/DataFileHeaders.h"
+#include "conversion/LinearEstimationSettings.h"
+#include "conversion/MeasurementTime.h"
+#include "conversion/OffsetSettings.h"
+#include "core/CurrentLogger.h"
+#include "core/EditionNames.h"
+#include "core/Formatting.h"
+#include "core/GlobalVariables.h"
+#include "core/IdDecoding.h"
+#include "core/Statistics.h"
+#include "core/VornUtils.h"
+#include "link/Com4.h"
+#include "operations/MemoryImages.h"
+#include "platform/DateTime.h"
+#include "platform/TextFile.h"
+
+#include <algorithm>
+
+namespace {
+
+// What the report needs to know of the recorder, taken once.
+struct TReportRecorder {
+    TLoggerType Model = KvoBrivoNr;
+    uint8_t Firmware = 0;
+    bool TVariant = false;
+    uint8_t Variant = 0; // as the conversion reads it (a template variant counts as 1)
+
+    bool pressureOnly() const { return TVariant && Variant == 2; }
+    bool hasTemperature() const { return !pressureOnly(); }
+    // A variant other than the pressure-only one has no pressure sensor.
+    bool hasPressure() const { return LoggerHasPressure[Model] && (!TVariant || Variant == 2); }
+    bool hasConductivity() const {
+        const bool ctModel = Model == KvoCTDNr || Model == KvoLogicCTDNr || Model == MoorlinCTDnr;
+        return ctModel && !(TVariant && Variant <= 2);
+    }
+    // The pasteurisation recorder computes PU from temperatures: its pressure-only variant has
+    // none, so no PU and no CO2 to report.
+    bool puRecorder() const { return Model == KvoBrivoNr && EditionIndex == 2 && !pressureOnly(); }
+    bool hasCo2() const { return puRecorder() && !TVariant; }
+    bool pitchRoll() const { return Model == KvoPRNr || Model == KvoLogicPRNr; }
+};
+
+TReportRecorder reportRecorder() {
+    TReportRecorder r;
+    if (!CurrentLogger)
+        return r;
+    r.Model = CurrentLogger->GetLoggerType();
+    r.Firmware = CurrentLogger->Firmware;
+    r.TVariant = CurrentLogger->IsTVariant();
+    r.Variant = EffectiveVariantIndex();
+    return r;
+}
+
+class TReportLines {
+public:
+    explicit TReportLines(TextWriter& File) : file_(File) {}
+
+    // Every line starts with a blank.
+    void line(const QString& Text) { file_.writeLine(QLatin1Char(' ') + Text); }
+    void empty() { file_.writeLine(); }
+    void dashes(int Count) { line(QString(Count, u'-')); }
+
+private:
+    TextWriter& file_;
+};
+
+QString text(int64_t Value) {
+    return QString::number(Value);
+}
+
+QString reportTime(TDateTime Time) {
+    return FormatDateTime(u"ddddd tt", Time, DataFileFormat().Settings);
+}
+
+// Offsets and reference values as the data-file header writes them (5 wide, 3 decimals).
+QString fixed53(Extended Value) {
+    return HeaderFixed53(Value);
+}
+
+QString versionText(const TReportRecorder& r) {
+    QString s = CurrentLogger ? CurrentLogger->FirmwareText() : QString();
+    s += FirmwareAtLeast(r.Firmware, LoggerBank64KMinFirmware[r.Model]) ? QStringLiteral("  DM/")
+                                                                        : QStringLiteral("  ");
+    s += FirmwareAtLeast(r.Firmware, LoggerCrc16MinFirmware[r.Model]) ? QStringLiteral("CRC16/")
+                                                                      : QStringLiteral("CRC8/");
+    s += text(ComBaudRate);
+    if (FirmwareAtLeast(r.Firmware, LoggerFirmwareMinA[r.Model]))
+        s += QStringLiteral("/MSO");
+    if (FirmwareAtLeast(r.Firmware, LoggerFirmwareMinB[r.Model]))
+        s += QStringLiteral("/RST");
+    if (r.Model == MoorlinMiniNr && Type0BurstFirmware)
+        s += QStringLiteral("/HighRes");
+    return s;
+}
+
+QString sensorText(const TReportRecorder& r) {
+    if (r.TVariant) {
+        if (r.Variant == 3 || r.Variant == 4)
+            return QStringLiteral("Temperature and Conductivity");
+        if (r.Variant == 2)
+            return QStringLiteral("Pressure only");
+        return QStringLiteral("Temperature only");
+    }
+    return LoggerSensorNames[r.Model];
+}
+
+// Days, then hours, minutes and seconds as the remainders of their units.
+QString durationText(const TMeasurementTimeCounters& t) {
+    return text(t.Days) + u':' + text(t.Hours % 24) + u':' + text(t.Minutes % 60) + u':' +
+           text(t.Seconds % 60);
+}
+
+void writeHeader(TReportLines& out, const QString& DatFileName) {
+    out.line(QStringLiteral("Filename: ") + DatFileName);
+    out.line(EditionName(EditionIndex) + u' ' + GetFileVersionText());
+    out.line(QStringLiteral("Description: ") + CitComment);
+    out.dashes(46);
+}
+
+void writeRecorder(TReportLines& out, const TReportRecorder& r) {
+    int32_t measurements = 0;
+    int32_t bytes = 0;
+    GetMemoryCapacity(measurements, bytes);
+    TDateTime start = 0;
+    const TDateTime initiation = GetStartTimes(SourceMidImage, false, start);
+
+    out.line(QStringLiteral("Recorder type                  : ") +
+             (CurrentLogger ? CurrentLogger->GetDisplayName() : QString()));
+    out.line(QStringLiteral("Recorder number                : ") +
+             (CurrentLogger ? CurrentLogger->RecorderName : QString()));
+    out.line(QStringLiteral("Recorder version               : ") + versionText(r));
+    out.line(QStringLiteral("Recorder measures              : ") + sensorText(r));
+    out.line(QStringLiteral("Memory capacity                : ") + text(bytes));
+    out.line(QStringLiteral("Memory capacity(Meas/Byte)     : ") + text(measurements) +
+             QStringLiteral(" / ") + text(bytes));
+    out.line(QStringLiteral("Measurement sequence number    : ") + MidSequenceText);
+    out.line(QStringLiteral("Convertion number              : ") + text(ReconversionCounter));
+    out.line(QStringLiteral("Recorder initiation time       : ") + reportTime(initiation));
+    out.line(QStringLiteral("Measurement start time         : ") + reportTime(start));
+    out.line(QStringLiteral("Time of conversion             : ") + reportTime(Now()));
+    out.dashes(46);
+    out.empty();
+}
+
+void writePasteurisation(TReportLines& out, const TReportRecorder& r, const TConversionResults& res) {
+    if (!r.puRecorder())
+        return;
+    const TPasteurisationResults& pu = res.Pasteurisation;
+    // The limit the conversion counted with; the label names it, as the user may have changed it.
+    const QString limit = pu.PuReferenceText.isEmpty() ? text(PuLimit) : pu.PuReferenceText;
+    out.line(QStringLiteral("#Pasteurisation data"));
+    out.dashes(20);
+    out.line(QStringLiteral("Pasteurisation total value(PU)       : ") + pu.PuValueText);
+    out.line(QStringLiteral("Pasteurisation time above ") + limit + QStringLiteral("(°C)(min): ") +
+             pu.PuTimeAboveLimitText);
+    out.line(QStringLiteral("Pasteurisation Temperature Ref.(°C)  : ") + limit);
+    out.dashes(46);
+    out.empty();
+    if (!r.hasCo2())
+        return;
+    out.line(QStringLiteral("#Co2 data"));
+    out.dashes(20);
+    out.line(QStringLiteral("Max Co2 (g/l)                  : ") + pu.Co2MaxText);
+    out.dashes(45);
+    out.empty();
+}
+
+void writeConversion(TReportLines& out, const TReportRecorder& r, const TConversionResults& res) {
+    out.line(res.Reconversion ? QStringLiteral("Conversion type                : ReConversion")
+                              : QStringLiteral("Conversion type                : Upload conversion"));
+    // An upload always takes the intervals the recorder ran with.
+    out.line(!res.Reconversion || UseMidIntervals
+                 ? QStringLiteral("Measurement intervals used     : MID-file")
+                 : QStringLiteral("Measurement intervals used     : New Meas. Seq. Def."));
+    if (CalibSource == CalibSourceRbd)
+        out.line(QStringLiteral("Calibration constants used     : from RBD-file"));
+    else if (CalibSource == CalibSourceRid)
+        out.line(QStringLiteral("Calibration constants used     : from RID-file"));
+    else
+        out.line(QStringLiteral("Calibration constants used     : from MID-file"));
+    out.line(QStringLiteral("Number of measurements saved   : ") + text(res.MeasurementsSaved));
+    out.line(QStringLiteral("Number of measurements         : ") + text(MeasurementCount));
+    out.line(QStringLiteral("Total mesurement time          : ") + durationText(ElapsedTime));
+    // Only an adjustment the conversion really made is reported.
+    if (TimeLinearStepSeconds() > 0)
+        out.line(QStringLiteral("Time correction was performed  : ") + text(TimeLinearAdjust.Minutes) +
+                 QStringLiteral("min over ") + text(TimeLinearAdjust.SpanDays) + QStringLiteral("days"));
+    if (res.Reconversion && !ConvertRange.AllData)
+        out.line(QStringLiteral("User def. convert meas. from/to: ") + text(ConvertRange.FromMeasurement) +
+                 QStringLiteral(" - ") + text(ConvertRange.ToMeasurement));
+    out.line(QStringLiteral("Converted measurement time     : ") + durationText(ConvertedTime));
+    out.line(QStringLiteral("Measurements read from DAD     : ") + text(res.MeasurementsRead));
+    out.line(QStringLiteral("Converted measurements         : ") + text(res.MeasurementsConverted));
+
+    if (r.Model == KvoBrivoRNr) {
+        out.line(QStringLiteral("Number of memory recycles    : ") + text(Type3MemoryWrapped));
+        out.line(QStringLiteral("Current no. / pos. of meas.  : ") + text(ConversionByteCount / 3));
+    }
+}
+
+void writeDataFileSettings(TReportLines& out, const TReportRecorder& r, const TConversionResults& res,
+                           const TConvertDataArgs& Args) {
+    out.line(QStringLiteral("Data file settings"));
+    out.dashes(46);
+    out.line(TempUnitSetting.Unit == 1 ? QStringLiteral("Temperature unit               : (°F) Fahrenheit")
+                                       : QStringLiteral("Temperature unit               : (°C) Celcius"));
+    out.line(QStringLiteral("Temperature number of decimals : ") + text(TempUnitSetting.Decimals));
+    if (Args.TempOffsetOn)
+        out.line(QStringLiteral("Temperature offset adjusted (°C): ") + fixed53(-TempOffset.Value));
+    else
+        out.line(QStringLiteral("No Temperature offset adjustment"));
+    if (DiveShift.Enabled) {
+        out.line(QStringLiteral("Temperature Dive Shift applied"));
+        out.line(QStringLiteral(" Points ") + text(DiveShift.StartPoint) + QStringLiteral(" to ") +
+                 text(DiveShift.EndPoint));
+        out.line(QStringLiteral(" Shifted ") + text(DiveShift.Shift) + QStringLiteral(" seconds"));
+    }
+    if (Args.TempLinearEstimationOn && r.hasTemperature()) {
+        out.line(QStringLiteral("Temperature Linear Estimation Outside Calibration Range"));
+        out.line(QStringLiteral("Number of Linear Temperature Estimates: ") + text(res.TempLinearEstimates));
+    }
+    if (Args.TiLinearEstimationOn && CurrentLogger && CurrentLogger->HasInnerTemperature()) {
+        out.line(QStringLiteral("Temp. Inner Linear Estimation Outside Calibration Range"));
+        out.line(QStringLiteral("Number of Linear Temp. Inner Estimates: ") + text(res.TiLinearEstimates));
+    }
+}
+
+void writePressure(TReportLines& out, const TReportRecorder& r, const TConversionResults& res,
+                   const TConvertDataArgs& Args) {
+    if (!r.hasPressure())
+        return;
+    static const std::array<QString, 4> units{QStringLiteral("(bar) Pressure"), QStringLiteral("(m) Depth"),
+                                              QStringLiteral("(fthm) Depth"),
+                                              QStringLiteral("(psi) Pressure")};
+    const uint8_t unit = PressUnitSetting.Unit < units.size() ? PressUnitSetting.Unit : 0;
+    out.line(QStringLiteral("Pressure unit                  : ") + units[unit]);
+    if (unit == 1 || unit == 2) {
+        // The user's g is applied by a reconversion only.
+        const Extended g = res.Reconversion && UseUserGravity ? UserGravity : StdGravity;
+        out.line(QStringLiteral("Gravitational Acceleration (g) : ") + FloatToStrFixed(0, 5, g, u'.'));
+        out.line(UseSeawaterDensity ? QStringLiteral("Conversion = Seawater density  : 1,026")
+                                    : QStringLiteral("Conversion=Fresh water density : 1,0"));
+    }
+    if (Args.PressOffsetOn)
+        out.line(QStringLiteral("Pressure offset adjusted (bar) : ") + fixed53(-PressOffset.Value));
+    else
+        out.line(QStringLiteral("No Pressure offset adjustment"));
+    if (PressureDrift.On) {
+        out.line(QStringLiteral("Pressure linear correction (mBAR) : ") + text(PressureDrift.Drift));
+        out.line(QStringLiteral("Press linear corr. time-span(Days): ") + text(PressureDrift.SpanDays));
+    }
+    if (PressLinearEstimation.On) {
+        out.line(QStringLiteral("Pressure Linear Estimation Outside Calibration Range"));
+        out.line(QStringLiteral("Number of Linear Pressure Estimates: ") + text(res.PressLinearEstimates));
+    }
+    if (TocrMode.LimitCorrection) {
+        out.line(QStringLiteral("Outside Temp. Cal. Range Limit Temp. used"));
+        out.line(QStringLiteral("Number of Limit Temp. Corrections: ") + text(res.LimitTempCorrections));
+    }
+    out.line(QStringLiteral("Pressure number of decimals    : ") + text(PressUnitSetting.Decimals));
+    // As the data-file header says it: the switch is applied by a reconversion only.
+    if (res.Reconversion && PressTempCorrectionOff)
+        out.line(QStringLiteral("Pressure Temp. correction      : Disabled"));
+}
+
+void writePasteurisationUnits(TReportLines& out, const TReportRecorder& r) {
+    if (!r.puRecorder())
+        return;
+    // PuUnitSetting keeps the PU decimals in Unit and the CO2 decimals in Decimals.
+    out.line(QStringLiteral("Pasteurisation unit            : PU"));
+    out.line(QStringLiteral("Pasteur. number of decimals    : ") + text(PuUnitSetting.Unit));
+    if (!r.hasCo2())
+        return;
+    out.line(QStringLiteral("Co2 unit                       : g/l"));
+    out.line(QStringLiteral("Co2 number of decimals         : ") + text(PuUnitSetting.Decimals));
+}
+
+void writeConductivityUnits(TReportLines& out, const TReportRecorder& r) {
+    if (!r.hasConductivity())
+        return;
+    out.line(QStringLiteral("Salinity unit                  : (PSU)"));
+    out.line(QStringLiteral("Salinity number of decimals    : ") + text(SalUnitSetting.Decimals));
+    out.line(QStringLiteral("Conductivity unit              : (mS/cm)"));
+    out.line(QStringLiteral("Conductivity numb. of decimals : ") + text(SalUnitSetting.Decimals));
+}
+
+void writeFormats(TReportLines& out) {
+    const TDataFileFormatSettings& f = DataFileFormatSettings();
+    out.line(f.DP == 0 ? QStringLiteral("Decimal point                  : , (comma)")
+                       : QStringLiteral("Decimal point                  : . (dot)"));
+    out.line(f.DF == 1 ? QStringLiteral("Date format                    : [mdy] (month day year)")
+                       : QStringLiteral("Date format                    : [dmy] (day month year)"));
+    if (f.DS == 1)
+        out.line(QStringLiteral("Date separation                : / (slash)"));
+    else if (f.DS == 2)
+        out.line(QStringLiteral("Date separation                : - (dash)"));
+    else
+        out.line(QStringLiteral("Date separation                : . (dot)"));
+    out.line(f.TS == 1 ? QStringLiteral("Time separation                : . (dot)")
+                       : QStringLiteral("Time separation                : : (colon)"));
+    out.line(f.FS == 1 ? QStringLiteral("Field separation               : Space")
+                       : QStringLiteral("Field separation               : Tab"));
+}
+
+void writeReferences(TReportLines& out, const TReportRecorder& r, const TConvertDataArgs& Args) {
+    // The same conditions as the data-file header's reference lines.
+    if (r.pressureOnly() && TempCorPonly)
+        out.line(QStringLiteral("Temperature Referance (°C)   : ") + fixed53(FixedPressureTemperature));
+    if (FixedTrefOn)
+        out.line(QStringLiteral("Fixed Temperature Ref.(°C)   : ") + fixed53(FixedTref));
+    if (r.TVariant && (r.Model == KvoCTDNr || r.Model == MoorlinCTDnr))
+        out.line(QStringLiteral("Pressure Referance (m)         : ") + fixed53(CtReferencePressure));
+    if (!r.hasConductivity())
+        return;
+    if (ConductivityLoadCorrection.On)
+        out.line(QStringLiteral("Conductivity load corr. (measured):") +
+                 fixed53(ConductivityLoadCorrection.Measured) + QStringLiteral(" (real):") +
+                 fixed53(ConductivityLoadCorrection.Real));
+    out.line(QStringLiteral("Conductivity offset corr. (mS/cm)    : ") +
+             fixed53(Args.SalOffsetOn ? -SalOffset.Value : Extended(0)));
+    if (ConductivityDrift.On) {
+        out.line(QStringLiteral("Conductivity linear correction (mPSU)    : ") +
+                 text(ConductivityDrift.Drift));
+        out.line(QStringLiteral("Conductivity linear corr. time-span(Days): ") +
+                 text(ConductivityDrift.SpanDays));
+    }
+}
+
+QString limitPair(int64_t Min, int64_t Max) {
+    return IntToStrW4(Min) + QStringLiteral(" - ") + IntToStrW4(Max);
+}
+
+void writeDvLimits(TReportLines& out, const TReportRecorder& r, const TConversionResults& res) {
+    out.line(QStringLiteral("Out Of Range DV (Decimal Value) Limits"));
+    out.dashes(38);
+    struct Channel {
+        bool Present;
+        int Row;
+        QString RbdLabel;
+        QString RidLabel;
+    };
+    const std::array<Channel, 3> channels{Channel{r.hasTemperature(), OorDvChannel::Temp,
+                                                  QStringLiteral("RBD-file: Temparatur Calibration limits: "),
+                                                  QStringLiteral("RID: Temparatur Calibration limits: ")},
+                                          Channel{r.hasPressure(), OorDvChannel::Press,
+                                                  QStringLiteral("RBD-file: Pressure Calibration limits  : "),
+                                                  QStringLiteral("RID: Pressure Calibration limits: ")},
+                                          Channel{r.hasConductivity(), OorDvChannel::Cond,
+                                                  QStringLiteral("RBD-file: Conductivity Calibr. limits  : "),
+                                                  QStringLiteral("RID: Conductivity Calibr. limits: ")}};
+    const auto sourceLines = [&](uint8_t source, bool rbd) {
+        for (const Channel& c : channels)
+            if (c.Present)
+                out.line((rbd ? c.RbdLabel : c.RidLabel) +
+                         limitPair(DvLimitMin[c.Row][source], DvLimitMax[c.Row][source]));
+    };
+    if (OorRbdLimitsAvailable)
+        sourceLines(DvSourceRbd, true);
+    if (OorRidLimitsAvailable)
+        sourceLines(DvSourceRid, false);
+    // The user's own limits when the conversion tested against them, else the full-scale ones.
+    const bool user = res.PassDvSource == DvSourceUser;
+    const uint8_t source = user ? DvSourceUser : DvSourceFullScale;
+    if (r.hasTemperature())
+        out.line((user ? QStringLiteral("Temparatur User def. DV-limits: ")
+                       : QStringLiteral("Temparatur Default def. DV-limits: ")) +
+                 limitPair(DvLimitMin[OorDvChannel::Temp][source], DvLimitMax[OorDvChannel::Temp][source]));
+    if (r.hasPressure())
+        out.line((user ? QStringLiteral("Pressure User def. DV-limits  : ")
+                       : QStringLiteral("Pressure Default def. DV-limits  : ")) +
+                 limitPair(DvLimitMin[OorDvChannel::Press][source], DvLimitMax[OorDvChannel::Press][source]));
+}
+
+void writeUvLimits(TReportLines& out) {
+    out.line(QStringLiteral("Out Of Range UV (Unit Value) Limits (User Def.)"));
+    out.dashes(47);
+    const TUvLimit& t = UvLimits[OorUvChannel::Temp];
+    const TUvLimit& p = UvLimits[OorUvChannel::Press];
+    out.line(QStringLiteral("Temparatur limits (°C)   : ") + text(t.Min) + QStringLiteral(" - ") +
+             text(t.Max));
+    out.line(QStringLiteral("Pressure/depth limits (m): ") + text(p.Min) + QStringLiteral(" - ") +
+             text(p.Max));
+}
+
+void writeOorSettings(TReportLines& out, const TConversionResults& res) {
+    out.line(QStringLiteral("Out Of Range settings and values"));
+    out.dashes(33);
+    out.line(QStringLiteral("DV OOR detection method: ") + OorDvSourceName(res.PassDvSource));
+    out.line(QStringLiteral("DV correction method   : ") + OorCorrectionName(OorDvCorrection, false));
+    out.line(QStringLiteral("UV correction method   : ") + OorCorrectionName(OorUvCorrection, true));
+}
+
+// The channels as the out-of-range report's summary lists them, so both reports agree.
+void writeOorResults(TReportLines& out, const TReportRecorder& r, const TConversionResults& res,
+                     const TConversionOorRecords& Oor) {
+    out.line(QStringLiteral("Out Of Range Overall Results"));
+    out.dashes(28);
+    const auto block = [&out](const QString& title, const TOOR& o, bool dvOnly) {
+        out.line(title);
+        out.line(QStringLiteral("DV-OORS detected :  ") + text(o.Dv.Detected));
+        out.line(QStringLiteral("DV-OORS corrected:  ") + text(o.Dv.Corrected));
+        if (dvOnly)
+            return;
+        out.line(QStringLiteral("UV-OORS detected :  ") + text(o.Uv.Detected));
+        out.line(QStringLiteral("UV-OORS corrected:  ") + text(o.Uv.Corrected));
+    };
+    const uint8_t format = res.ConversionFormat;
+    if (format != 2)
+        block(QStringLiteral("Temperature OORS"), Oor.TempOor, false);
+    if (LoggerHasPressure[r.Model] && format != 3)
+        block(QStringLiteral("Pressure OORS"), Oor.PressOor, false);
+    if (format == 3 || format == 4)
+        block(QStringLiteral("Conductivity OORS"), Oor.CondOor, false);
+    if (format == 5 || r.Model == KvoPRNr || r.Model == KvoCompassNr || r.Model == KvoLogicPRNr) {
+        const bool dvOnly = r.Model == KvoCompassNr;
+        block(r.pitchRoll() ? QStringLiteral("Pitch-angle OORS") : QStringLiteral("X-angle OORS"),
+              Oor.AngleOor[0], dvOnly);
+        block(r.pitchRoll() ? QStringLiteral("Roll-angle OORS") : QStringLiteral("Y-angle OORS"),
+              Oor.AngleOor[1], dvOnly);
+    }
+    if (format == 5)
+        block(QStringLiteral("Z-angle OORS"), Oor.AngleOor[2], false);
+}
+
+void writeStatistics(TReportLines& out, const TReportRecorder& r, const TConversionResults& res) {
+    out.line(QStringLiteral("    Statistical Data"));
+    out.dashes(28);
+    const TChannelStatisticsSet& stats = ChannelStatistics();
+    const int channels = std::clamp(
+        res.Captions.DatChannelCount, 0,
+        std::min<int>(static_cast<int>(res.Captions.ChannelCaptions.size()), MaxStatisticsChannels));
+    int64_t capacity = GetMemoryCapacityBytes();
+    if (capacity <= 0)
+        capacity = LoggerTypeTable[r.Model].MemoryBytes;
+    const auto caption = [](QString s) {
+        PadRightSpaces(20, s);
+        return s;
+    };
+    const QString three = SpaceString(3);
+    const QString six = SpaceString(6);
+
+    out.line(QStringLiteral("Unit value statistics"));
+    out.line(QStringLiteral(
+        "Parameter             Nr.Meas.       Mem.used(%)      Min        Max    Average     Middle"));
+    out.dashes(90);
+    for (int c = 1; c <= channels; ++c) {
+        const TChannelStatistics& s = stats.Channel[static_cast<std::size_t>(c)];
+        // A model without a memory size has no share to give.
+        const Extended percent =
+            capacity > 0 ? Extended(s.BytesUsed) * 100 / Extended(capacity) : Extended(0);
+        out.line(caption(res.Captions.ChannelCaptions[static_cast<std::size_t>(c - 1)]) + three +
+                 Int64ToStrWidth(7, s.Count) + three + FloatToStrFixed(10, 2, percent) + six +
+                 FloatToStrFixed(8, 1, s.ValueMin) + three + FloatToStrFixed(8, 1, s.ValueMax) + three +
+                 FloatToStrFixed(8, 1, s.ValueMean) + three + FloatToStrFixed(8, 1, s.ValueMid));
+    }
+    out.line(QStringLiteral("Decimal value statistics"));
+    out.line(QStringLiteral(
+        "Parameter             Nr.Points      Bytes used       Min        Max    Average     Middle"));
+    out.dashes(90);
+    for (int c = 1; c <= channels; ++c) {
+        const TChannelStatistics& s = stats.Channel[static_cast<std::size_t>(c)];
+        out.line(caption(res.Captions.BinChannelCaptions[static_cast<std::size_t>(c - 1)]) + three +
+                 Int64ToStrWidth(7, s.Count) + three + Int64ToStrWidth(10, s.BytesUsed) + six +
+                 Int64ToStrWidth(8, s.RawMin) + three + Int64ToStrWidth(8, s.RawMax) + three +
+                 Int64ToStrWidth(8, s.RawMean) + three + Int64ToStrWidth(8, s.RawMid));
+    }
+}
+
+} // namespace
+
+QString ConversionReportFileName(const QString& DatFileName) {
+    const int slash = std::max(DatFileName.lastIndexOf(u'/'), DatFileName.lastIndexOf(u'\\'));
+    const int dot = DatFileName.lastIndexOf(u'.');
+    const QString base = dot > slash ? DatFileName.left(dot) : DatFileName;
+    return base + QStringLiteral(".CIT");
+}
+
+bool WriteConversionReport(TextWriter& File, const QString& DatFileName, const TConvertDataArgs& Args,
+                           const TConversionOorRecords& Oor) {
+    if (!File.isOpen())
+        return false;
+    const TReportRecorder r = reportRecorder();
+    const TConversionResults& res = ConversionResults();
+    TReportLines out(File);
+    writeHeader(out, DatFileName);
+    writeRecorder(out, r);
+    writePasteurisation(out, r, res);
+    writeConversion(out, r, res);
+    writeDataFileSettings(out, r, res, Args);
+    writePressure(out, r, res, Args);
+    writePasteurisationUnits(out, r);
+    writeConductivityUnits(out, r);
+    writeFormats(out);
+    writeReferences(out, r, Args);
+    writeDvLimits(out, r, res);
+    writeUvLimits(out);
+    writeOorSettings(out, res);
+    writeOorResults(out, r, res, Oor);
+    writeStatistics(out, r, res);
+    return File.errorText().isEmpty();
+}
+
+bool CreateConversionReport(const QString& DatFileName, const TConvertDataArgs& Args,
+                            const TConversionOorRecords& Oor, QString* ErrorText) {
+    const QString name = ConversionReportFileName(DatFileName);
+    // An earlier report is replaced under the name it has, whatever its case.
+    const QString existing = TQvFile::FindExisting(name);
+    const QString target = existing.isEmpty() ? name : existing;
+    TextWriter file;
+    bool ok = file.open(target, TextWriter::Mode::Atomic);
+    if (ok) {
+        WriteConversionReport(file, DatFileName, Args, Oor);
+        ok = file.close();
+    }
+    if (!ok && ErrorText)
+        *ErrorText =
+            file.errorText().isEmpty() ? QStringLiteral("Cannot write \"%1\"").arg(target) : file.errorText();
+    return ok;
+}

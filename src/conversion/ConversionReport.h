@@ -1,0 +1,34 @@
+#pragma once
+// The conversion report (.CIT): a readable text file beside the converted data file that
+// says which recorder and sequence the data came from, how the conversion was set up
+// (interval and constants source, units, offsets, corrections, separators), the
+// out-of-range limits and results, and the statistics per channel.
+//
+//     if (ConvertData(args, oor))
+//         CreateConversionReport(datFile, args, oor);
+//
+// It reads what the last conversion left: ConversionResults() (counts, pasteurisation texts,
+// captions, format), the channel statistics, the measurement-time counters, and the
+// program-wide state the conversion read (current recorder, MidImage, unit, format and
+// conversion settings). The switches and out-of-range records are the ones the caller gave
+// ConvertData. Dates are written "ddddd tt" in the data-file format; every line starts with a
+// blank, texts are Windows-1252 with CR LF.
+#include <QString>
+
+class TextWriter;
+struct TConvertDataArgs;
+struct TConversionOorRecords;
+
+// Writes DatFileName with the extension ".CIT" (an existing report of that name in whatever
+// case it exists). The earlier report is replaced only by a complete new one: False, the
+// earlier report as it was and ErrorText (path and reason) set, when the file cannot be
+// created, written or renamed into place. The conversion's result does not depend on it.
+bool CreateConversionReport(const QString& DatFileName, const TConvertDataArgs& Args,
+                            const TConversionOorRecords& Oor, QString* ErrorText = nullptr);
+
+// The report's lines into an open file; False when a write failed.
+bool WriteConversionReport(TextWriter& File, const QString& DatFileName, const TConvertDataArgs& Args,
+                           const TConversionOorRecords& Oor);
+
+// DatFileName with its extension replaced by ".CIT" (appended when it has none).
+QString ConversionReportFileName(const QString& DatFileName);

@@ -1,0 +1,145 @@
+#include "conversion/OorLines.h"
+
+#include "conversion/ConversionSettings.h"
+#include "conversion/OutOfRange.h"
+#include "conversion/UnitConversions.h"
+#include "core/GlobalVariables.h"
+#include "operations/ClockFiles.h"
+#include "platform/TextFile.h"
+
+#include <cmath>
+
+const std::array<QString, 3> OorReasonNames{QString(), QStringLiteral("min  "), QStringLiteral("max  ")};
+
+TConvertWindow MakeConvertWindow(bool Reconversion, TDateTime ConnectionTime) {
+    TConvertWindow w;
+    w.Ranged = Reconversion && !ConvertRange.AllData;
+    w.From = ConvertRange.FromMeasurement;
+    w.To = ConvertRange.ToMeasurement;
+    w.BeforeConnectionOnly = DisableFutureTimestamps && ConnectionTime > 0;
+    w.ConnectionTime = ConnectionTime;
+    return w;
+}
+
+TConvertWindow MakeConvertWindow(bool Reconversion) {
+    return MakeConvertWindow(Reconversion, CurrentClk.PcTime);
+}
+
+bool InConvertWindow(const TConvertWindow& Window, int32_t MeasurementNumber,
+                     const TMeasurementTimeState& Time) {
+    if (Window.Ranged && (MeasurementNumber < Window.From || MeasurementNumber > Window.To))
+        return false;
+    if (Window.BeforeConnectionOnly) {
+        // In milliseconds: a stamp equal to the connection time must compare equal (and so be
+        // left out) however the two day fractions were computed.
+        const auto ms = [](TDateTime t) { return std::llround(t * 86400000.0); };
+        return ms(MeasurementDateTime(Time)) < ms(Window.ConnectionTime);
+    }
+    return true;
+}
+
+// --- Out-of-range lines ------------------------------------------------------------------------
+
+TOorLineWriter::TOorLineWriter(TextWriter& File, const TMeasurementTimeState& Time)
+    : file_(File), time_(Time), dvCorrection_(OorDvCorrection != OorNoCorrection),
+      uvCorrection_(OorUvCorrection != OorNoCorrection), temp_{QStringLiteral("Temp"), QStringLiteral("Temp"),
+                                                               TempUnitSetting.Decimals,
+                                                               TempUnitSetting.Unit == 1},
+      ti_{QStringLiteral("Ti"), QStringLiteral("Ti"), TiUnitSetting.Decimals, TiUnitSetting.Unit == 1},
+      press_{QStringLiteral("Press"), QStringLiteral("Press"), PressUnitSetting.Decimals, false},
+      conduc_{QStringLiteral("Conduc"), QStringLiteral("Conduc"), SalUnitSetting.Decimals, false},
+      salinity_{QStringLiteral("Conduc"), QStringLiteral("Salinty"), SalUnitSetting.Decimals, false},
+      light_{QStringLiteral("Light"), QStringLiteral("Light"), LightUnitSetting.Decimals, false},
+      angleDecimals_(AngleDecimals) {
+    line_.reserve(96);
+}
+
+void TOorLineWriter::startLine(int32_t MeasurementNumber, const QString& Name) {
+    line_.truncate(0);
+    line_ += u'\t';
+    line_ += QString::number(MeasurementNumber);
+    line_ += u'\t';
+    line_ += time_.DateText;
+    line_ += u' ';
+    line_ += time_.TimeText;
+    line_ += u'\t';
+    line_ += Name;
+    line_ += u'\t';
+}
+
+void TOorLineWriter::endLine(const char16_t* Kind, uint8_t Reason, const QString& Correction) {
+    line_ += u'\t';
+    line_ += QStringView(Kind);
+    if (Reason < OorReasonNames.size())
+        line_ += OorReasonNames[Reason];
+    line_ += u'\t';
+    line_ += Correction;
+    file_.writeLine(line_);
+}
+
+void TOorLineWriter::write(const TChannel& Channel, int32_t MeasurementNumber, uint8_t DvReason,
+                           uint8_t UvReason, const QString& DvText, Extended UvValue, uint16_t Raw,
+                           Extended Value, const QString* ValueText) {
+    if (DvReason > 0) {
+        startLine(MeasurementNumber, Channel.DvName);
+        line_ += QString::number(Raw);
+        endLine(u"DV-", DvReason, dvCorrection_ ? DvText : QString());
+    }
+    if (UvReason > 0) {
+        const QChar separator = time_.Format.DecimalSeparator;
+        QString tested;
+        FormatValueFixed(Channel.Decimals, tested,
+                         Channel.Fahrenheit ? CelsiusToFahrenheit(UvValue) : UvValue, separator);
+        QString corrected;
+        if (uvCorrection_) {
+            if (ValueText)
+                corrected = *ValueText;
+            else
+                FormatValueFixed(Channel.Decimals, corrected, Value, separator);
+        }
+        startLine(MeasurementNumber, Channel.UvName);
+        line_ += tested;
+        endLine(u"UV-", UvReason, corrected);
+    }
+}
+
+void TOorLineWriter::WriteTempOorLine(int32_t MeasurementNumber, uint8_t DvReason, uint8_t UvReason,
+                                      const QString& DvText, Extended UvValue, uint16_t Raw, Extended Value) {
+    write(temp_, MeasurementNumber, DvReason, UvReason, DvText, UvValue, Raw, Value, nullptr);
+}
+
+void TOorLineWriter::WriteTiOorLine(int32_t MeasurementNumber, uint8_t DvReason, uint8_t UvReason,
+                                    const QString& DvText, Extended UvValue, uint16_t Raw, Extended Value) {
+    write(ti_, MeasurementNumber, DvReason, UvReason, DvText, UvValue, Raw, Value, nullptr);
+}
+
+void TOorLineWriter::WritePressOorLine(int32_t MeasurementNumber, uint8_t DvReason, uint8_t UvReason,
+                                       const QString& DvText, Extended UvValue, uint16_t Raw,
+                                       Extended Value) {
+    write(press_, MeasurementNumber, DvReason, UvReason, DvText, UvValue, Raw, Value, nullptr);
+}
+
+void TOorLineWriter::WriteConducOorLine(int32_t MeasurementNumber, uint8_t DvReason, uint8_t UvReason,
+                                        const QString& DvText, Extended UvValue, uint16_t Raw,
+                                        Extended Value) {
+    write(conduc_, MeasurementNumber, DvReason, UvReason, DvText, UvValue, Raw, Value, nullptr);
+}
+
+void TOorLineWriter::WriteSalinityOorLine(int32_t MeasurementNumber, uint8_t DvReason, uint8_t UvReason,
+                                          const QString& DvText, Extended UvValue, uint16_t Raw,
+                                          Extended Value) {
+    write(salinity_, MeasurementNumber, DvReason, UvReason, DvText, UvValue, Raw, Value, nullptr);
+}
+
+void TOorLineWriter::WriteLightOorLine(int32_t MeasurementNumber, uint8_t DvReason, uint8_t UvReason,
+                                       const QString& DvText, Extended UvValue, uint16_t Raw,
+                                       Extended Value) {
+    write(light_, MeasurementNumber, DvReason, UvReason, DvText, UvValue, Raw, Value, nullptr);
+}
+
+void TOorLineWriter::WriteNamedOorLine(int32_t MeasurementNumber, uint8_t DvReason, uint8_t UvReason,
+                                       const QString& Name, Extended UvValue, uint16_t Raw,
+                                       const QString& DvText, const QString& ValueText) {
+    const TChannel named{Name, Name, angleDecimals_, false};
+    write(named, MeasurementNumber, DvReason, UvReason, DvText, UvValue, Raw, 0, &ValueText);
+}

@@ -1,0 +1,319 @@
+#include "conversion/TempPressureRecords.h"
+
+#include "conversion/ConversionSettings.h"
+#include "conversion/Data.h"
+#include "conversion/DataFileHeaders.h"
+#include "conversion/MeasurementTime.h"
+#include "core/GlobalVariables.h"
+#include "core/IdDecoding.h"
+#include "core/Statistics.h"
+#include "platform/TextFile.h"
+
+#include <initializer_list>
+#include <optional>
+#include <span>
+
+namespace {
+
+constexpr uint8_t ChannelTemperature = 1;
+constexpr uint8_t ChannelPressure = 2;
+
+const TDataFileFormat& format(const TConversionState& State) {
+    return State.Time.Format;
+}
+
+// Length of the interval that times the next measurement. Taken before the measurement is
+// stamped: stamping the last measurement of an interval already moves on to the next one.
+int32_t nextIntervalSeconds(const TConversionState& State) {
+    uint8_t i = State.Time.CurrentInterval;
+    if (i < 1 || i > 7)
+        i = 1;
+    return State.Time.IntervalSeconds[i];
+}
+
+// Whether the measurement is written (it is inside the convert window); counts it when it is.
+bool openLine(TConversionState& State, TPassRecord& Rec, const TRecordContext& Ctx) {
+    if (Ctx.Window && !InConvertWindow(*Ctx.Window, Rec.MeasurementNumber, State.Time))
+        return false;
+    ++Rec.SavedMeasurements;
+    return true;
+}
+
+void temperatureOorLine(const TPassRecord& Rec, const TRecordContext& Ctx, const TPassSample& S) {
+    if (Ctx.OorLines && (S.DvCode || S.UvCode))
+        Ctx.OorLines->WriteTempOorLine(Rec.MeasurementNumber, S.DvCode, S.UvCode, S.DvText, S.UvValue, S.Raw,
+                                       S.Value);
+}
+
+// The pressure lines name the temperature-corrected code.
+void pressureOorLine(const TPassRecord& Rec, const TRecordContext& Ctx, const TPassSample& S) {
+    if (Ctx.OorLines && (S.DvCode || S.UvCode))
+        Ctx.OorLines->WritePressOorLine(Rec.MeasurementNumber, S.DvCode, S.UvCode, S.DvText, S.UvValue,
+                                        static_cast<uint16_t>(Rec.Pressure.CorrectedCode), S.Value);
+}
+
+void addRow(TData* Set, const TConversionState& State, const TPassRecord& Rec,
+            std::initializer_list<std::optional<double>> Values) {
+    if (Set)
+        Set->AddRow(static_cast<uint32_t>(Rec.MeasurementNumber), std::span(Values.begin(), Values.size()),
+                    MeasurementDateTime(State.Time));
+}
+
+void bpdRow(const TConversionState& State, const TPassRecord& Rec, const TRecordContext& Ctx) {
+    addRow(
+        Ctx.BpdSet, State, Rec,
+        {static_cast<double>(Rec.Pressure.CorrectedCode), static_cast<double>(Rec.Pressure.CodeCorrection)});
+}
+
+void startLine(const TConversionState& State, TPassRecord& Rec) {
+    StartDataLine(Rec.Line, Rec.MeasurementNumber, format(State).FieldSeparator, State.Time.DateTimeText);
+}
+
+void writeLine(TextWriter* File, const QString& Line) {
+    if (File)
+        File->writeLine(Line);
+}
+
+void appendTemperature(const TConversionState& State, TPassRecord& Rec, Extended Value) {
+    FormatValueFixed(TempUnitSetting.Decimals, Rec.ValueText, Value, format(State).DecimalSeparator);
+    AppendDataValue(Rec.Line, format(State).FieldSeparator, Rec.ValueText);
+}
+
+void appendPressure(const TConversionState& State, TPassRecord& Rec, Extended Value) {
+    FormatValueFixed(PressUnitSetting.Decimals, Rec.ValueText, Value, format(State).DecimalSeparator);
+    AppendDataValue(Rec.Line, format(State).FieldSeparator, Rec.ValueText);
+}
+
+void appendMissing(const TConversionState& State, TPassRecord& Rec) {
+    AppendDataValue(Rec.Line, format(State).FieldSeparator, MissingValueText);
+}
+
+// The pasteurisation columns of a measurement with a temperature (Rec.PuText; empty unless
+// the recorder is the pasteurisation recorder).
+void pasteurisation(TConversionState& State, TPassRecord& Rec, int32_t Seconds, Extended TempC,
+                    std::optional<Extended> PressureBar) {
+    UpdatePasteurisation(MeasurementDateTime(State.Time), !PressureBar.has_value(), Rec.PuText,
+                         State.Pasteurisation, Seconds, PressureBar.value_or(0), TempC, format(State));
+}
+
+// ... and of one without: no PU step and no start or end of the time above the limit, the
+// total repeated and no CO2. Run on a copy, so nothing of the pass's state moves.
+void pasteurisationWithoutTemperature(TConversionState& State, TPassRecord& Rec) {
+    TPasteurisationState copy = State.Pasteurisation;
+    UpdatePasteurisation(MeasurementDateTime(State.Time), true, Rec.PuText, copy, 0, 0, -1e9L, format(State));
+}
+
+// One temperature measurement of formats 1 and 15 and of the temperature-only pair. Columns
+// the record does not hold (Missing) follow the temperature; WithPu adds the pasteurisation
+// columns.
+void temperatureLine(TConversionState& State, TPassRecord& Rec, TRecordContext& Ctx, const TPassSample& S,
+                     int Missing, bool WithPu) {
+    if (openLine(State, Rec, Ctx)) {
+        temperatureOorLine(Rec, Ctx, S);
+        ComposeDateTimeText(State.Time);
+        startLine(State, Rec);
+        AppendRawValue(Rec.Line, format(State).FieldSeparator, S.Raw);
+        for (int i = 0; i < Missing; ++i)
+            appendMissing(State, Rec);
+        writeLine(Ctx.Dab, Rec.Line);
+
+        startLine(State, Rec);
+        appendTemperature(State, Rec, S.Value);
+        for (int i = 0; i < Missing; ++i)
+            appendMissing(State, Rec);
+        if (WithPu)
+            Rec.Line += Rec.PuText;
+        writeLine(Ctx.Dat, Rec.Line);
+    }
+    AccumulateChannelStatistics(ChannelTemperature, S.StatRaw, S.StatValue);
+}
+
+// One pressure measurement of format 2 (MissingBefore 0) and of the pressure-only pair (1,
+// with the pasteurisation columns).
+void pressureLine(TConversionState& State, TPassRecord& Rec, TRecordContext& Ctx, const TPassSample& S,
+                  int MissingBefore, bool WithPu) {
+    if (openLine(State, Rec, Ctx)) {
+        pressureOorLine(Rec, Ctx, S);
+        bpdRow(State, Rec, Ctx);
+        ComposeDateTimeText(State.Time);
+        startLine(State, Rec);
+        for (int i = 0; i < MissingBefore; ++i)
+            appendMissing(State, Rec);
+        AppendRawValue(Rec.Line, format(State).FieldSeparator, S.Raw);
+        writeLine(Ctx.Dab, Rec.Line);
+
+        startLine(State, Rec);
+        for (int i = 0; i < MissingBefore; ++i)
+            appendMissing(State, Rec);
+        appendPressure(State, Rec, S.Value);
+        if (WithPu)
+            Rec.Line += Rec.PuText;
+        writeLine(Ctx.Dat, Rec.Line);
+    }
+    AccumulateChannelStatistics(ChannelPressure, S.StatRaw, S.StatValue);
+}
+
+// The interval-sample counting of a pair: the first sample counts unless it closed its
+// interval; when it did, the pair is the first two measurements of the new interval.
+void countPairSample(TConversionState& State, bool Second, bool FirstSwitched) {
+    TMeasurementTimeState& t = State.Time;
+    if (!Second) {
+        if (!FirstSwitched)
+            ++t.IntervalSampleCounter;
+    } else if (FirstSwitched) {
+        // An interval of one measurement has moved on once more: the count starts afresh there.
+        if (!t.IntervalSwitched) {
+            t.CountInInterval = 2;
+            t.IntervalSampleCounter = static_cast<uint16_t>(t.IntervalSampleCounter + 2);
+        }
+    } else if (!t.IntervalSwitched) {
+        ++t.IntervalSampleCounter;
+    }
+}
+
+const TIntervalChannel& currentIntervalChannel(const TConversionState& State) {
+    uint8_t i = State.Time.CurrentInterval;
+    if (i < 1 || i > 7)
+        i = 1;
+    return IntervalChannels[i];
+}
+
+} // namespace
+
+void ConvertPressureSample(TConversionState& State, TPassRecord& Rec, TRecordContext& Ctx, uint16_t P,
+                           Extended T, bool TempOutside, TPassSample& Sample) {
+    const Extended tcorr = TUtilConv::LimitTemperature(Rec.MeasurementNumber, FreezeDef.UseFreeze, T, State);
+    TOOR& oor = *Ctx.PressOor;
+    Rec.Pressure = TPressureResult{};
+    TUtilConv::ConvertPressure(TempOutside, State.PressTrefCoeffs, P, State.ReferenceTemperature, tcorr,
+                               State.PressCoeffs, Ctx.Reconversion, Ctx.PressOffsetOn, oor, Rec.Pressure,
+                               State);
+    Sample.Raw = P;
+    Sample.StatRaw = P;
+    Sample.DvCode = Rec.Pressure.DvResult;
+    Sample.UvCode = Rec.Pressure.UvResult;
+    Sample.DvText = Rec.Pressure.DvResult ? oor.Dv.ValueText : QString();
+    Sample.UvValue = oor.Uv.Value;
+    Sample.Value = Rec.Pressure.Value;
+    Sample.StatValue = Rec.Pressure.Result;
+    Sample.CorrValue = Rec.Pressure.PressureBar;
+}
+
+void ConvertTemperatureOnly(TConversionState& State, TPassRecord& Rec, TRecordContext& Ctx) {
+    // T1, converted by the pass.
+    int32_t seconds = nextIntervalSeconds(State);
+    BeginMeasurement(State, Rec);
+    pasteurisation(State, Rec, seconds, Rec.T1Sample.Celsius, std::nullopt);
+    temperatureLine(State, Rec, Ctx, Rec.T1, 0, true);
+
+    seconds = nextIntervalSeconds(State);
+    DoTemperatureSample2(State, Rec, Ctx);
+    BeginMeasurement(State, Rec);
+    pasteurisation(State, Rec, seconds, Rec.T2Sample.Celsius, std::nullopt);
+    temperatureLine(State, Rec, Ctx, Rec.T2, 0, true);
+    EndRecord(Rec);
+}
+
+void ConvertPressureOnly(TConversionState& State, TPassRecord& Rec, TRecordContext& Ctx) {
+    const Extended t = TempCorPonly ? FixedPressureTemperature : State.ReferenceTemperature;
+    for (TPassSample* s : {&Rec.P1, &Rec.P2}) {
+        // Stamped first: the freeze window and the drift go by this sample's number and time.
+        BeginMeasurement(State, Rec);
+        ConvertPressureSample(State, Rec, Ctx, s->Raw, t, false, *s);
+        pressureLine(State, Rec, Ctx, *s, 0, false);
+    }
+    EndRecord(Rec);
+}
+
+void ConvertTemperatureWord(TConversionState& State, TPassRecord& Rec, TRecordContext& Ctx) {
+    BeginMeasurement(State, Rec);
+    temperatureLine(State, Rec, Ctx, Rec.T1, 0, false);
+    EndRecord(Rec);
+}
+
+void ConvertTempPressure(TConversionState& State, TPassRecord& Rec, TRecordContext& Ctx) {
+    if (Rec.TOnlyPair) {
+        ConvertTemperaturePair(State, Rec, Ctx);
+        return;
+    }
+    if (Rec.POnlyPair) {
+        ConvertPressurePair(State, Rec, Ctx);
+        return;
+    }
+
+    const int32_t seconds = nextIntervalSeconds(State);
+    if (currentIntervalChannel(State).OptionFlag)
+        BeginBurstMeasurement(State, Rec, 10, 100);
+    else
+        BeginPlainMeasurement(State, Rec);
+
+    ConvertPressureSample(State, Rec, Ctx, Rec.P1.Raw, Rec.KeptTemperature, Rec.TempOutsideCalRange1, Rec.P1);
+    pasteurisation(State, Rec, seconds, Rec.T1Sample.Celsius, Rec.P1.CorrValue);
+
+    if (openLine(State, Rec, Ctx)) {
+        temperatureOorLine(Rec, Ctx, Rec.T1);
+        pressureOorLine(Rec, Ctx, Rec.P1);
+        bpdRow(State, Rec, Ctx);
+        ComposeDateTimeText(State.Time);
+        const QChar sep = format(State).FieldSeparator;
+        if (Ctx.DabSet) {
+            addRow(Ctx.DabSet, State, Rec, {double(Rec.T1.Raw), double(Rec.P1.Raw)});
+        } else {
+            startLine(State, Rec);
+            AppendRawValue(Rec.Line, sep, Rec.T1.Raw);
+            AppendRawValue(Rec.Line, sep, Rec.P1.Raw);
+            writeLine(Ctx.Dab, Rec.Line);
+        }
+        if (Ctx.DatSet) {
+            addRow(Ctx.DatSet, State, Rec, {double(Rec.T1.Value), double(Rec.P1.Value)});
+        } else {
+            startLine(State, Rec);
+            appendTemperature(State, Rec, Rec.T1.Value);
+            appendPressure(State, Rec, Rec.P1.Value);
+            Rec.Line += Rec.PuText;
+            writeLine(Ctx.Dat, Rec.Line);
+        }
+        AccumulateChannelStatistics(ChannelTemperature, Rec.T1.StatRaw, Rec.T1.StatValue);
+        AccumulateChannelStatistics(ChannelPressure, Rec.P1.StatRaw, Rec.P1.StatValue);
+    }
+    State.Time.IntervalSampleCounter = 0;
+    EndRecord(Rec);
+}
+
+void ConvertTemperaturePair(TConversionState& State, TPassRecord& Rec, TRecordContext& Ctx) {
+    int32_t seconds = nextIntervalSeconds(State);
+    BeginMeasurement(State, Rec);
+    const bool firstSwitched = State.Time.IntervalSwitched;
+    countPairSample(State, false, firstSwitched);
+    pasteurisation(State, Rec, seconds, Rec.T1Sample.Celsius, std::nullopt);
+    temperatureLine(State, Rec, Ctx, Rec.T1, 1, true);
+
+    seconds = nextIntervalSeconds(State);
+    DoTemperatureSample2(State, Rec, Ctx);
+    BeginMeasurement(State, Rec);
+    countPairSample(State, true, firstSwitched);
+    pasteurisation(State, Rec, seconds, Rec.T2Sample.Celsius, std::nullopt);
+    temperatureLine(State, Rec, Ctx, Rec.T2, 1, true);
+    EndRecord(Rec);
+}
+
+void ConvertPressurePair(TConversionState& State, TPassRecord& Rec, TRecordContext& Ctx) {
+    bool firstSwitched = false;
+    for (TPassSample* s : {&Rec.P1, &Rec.P2}) {
+        const bool second = s == &Rec.P2;
+        BeginMeasurement(State, Rec);
+        if (!second)
+            firstSwitched = State.Time.IntervalSwitched;
+        countPairSample(State, second, firstSwitched);
+        // Pass 1 of the dive shift keeps one raw temperature per measurement: these
+        // measurements have none of their own, so the last one stands in and the history
+        // stays in step with the measurement numbers.
+        if (Ctx.RecordHistory && Ctx.History &&
+            Ctx.History->size() == static_cast<std::size_t>(Rec.MeasurementNumber - 1))
+            Ctx.History->push_back(Rec.T1.Raw);
+        ConvertPressureSample(State, Rec, Ctx, s->Raw, Rec.KeptTemperature, Rec.TempOutsideCalRange1, *s);
+        pasteurisationWithoutTemperature(State, Rec);
+        pressureLine(State, Rec, Ctx, *s, 1, true);
+    }
+    EndRecord(Rec);
+}

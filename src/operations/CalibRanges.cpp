@@ -1,0 +1,583 @@
+#include "operations/CalibRanges.h"
+
+#include "conversion/ConversionSettings.h"
+#include "conversion/OutOfRange.h"
+#include "conversion/UnitConversions.h"
+#include "core/CurrentLogger.h"
+#include "core/GlobalVariables.h"
+#include "core/SequenceServices.h"
+#include "core/VornMessage.h"
+#include "operations/MemoryImages.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+#include <optional>
+
+TConversionState CalibSlots;
+uint8_t CondRangeSource = RangePointsDefaults;
+std::array<uint16_t, 3> AxisMin{};
+std::array<uint16_t, 3> AxisMax{};
+std::array<uint16_t, 3> AxisOrigin{};
+std::array<uint16_t, 3> AxisSpan{};
+std::array<uint16_t, 3> MagAxisMin{};
+std::array<uint16_t, 3> MagAxisMax{};
+std::array<uint16_t, 3> MagAxisOrigin{};
+std::array<uint16_t, 3> MagAxisSpan{};
+bool GpsHemisphereFromFormat = false;
+
+namespace {
+
+const QString errorInRid = QStringLiteral("Error in RID");
+const QString corruptedInRid = QStringLiteral("\rin the RID-file are corrupted");
+
+TLoggerType currentModel() {
+    return CurrentLogger ? CurrentLogger->GetLoggerType() : TLoggerType{};
+}
+
+uint8_t currentFirmware() {
+    return CurrentLogger ? CurrentLogger->Firmware : 1;
+}
+
+// The model-6 entry of the old-layout flags: the shorter ID memory of older firmware.
+bool oldLayout6() {
+    return OldRidLayoutFlags[0];
+}
+
+uint8_t imageByte(std::span<const uint8_t> image, int reg) {
+    return ImageByte(image, reg).value_or(0);
+}
+
+struct TPair {
+    uint16_t Min = 0;
+    uint16_t Max = 0;
+};
+
+enum class TLayout { Pair12, Pair16, Pair16MaxFirst };
+
+TPair unpack(std::span<const uint8_t> image, int reg, TLayout layout) {
+    auto word = [&](int r) {
+        return static_cast<uint16_t>(imageByte(image, r) + 256 * imageByte(image, r + 1));
+    };
+    switch (layout) {
+    case TLayout::Pair12: {
+        const uint8_t nibbles = imageByte(image, reg + 1);
+        return {static_cast<uint16_t>(imageByte(image, reg + 2) + 256 * (nibbles >> 4)),
+                static_cast<uint16_t>(imageByte(image, reg) + 256 * (nibbles & 15))};
+    }
+    case TLayout::Pair16:
+        return {word(reg), word(reg + 2)};
+    case TLayout::Pair16MaxFirst:
+        return {word(reg + 2), word(reg)};
+    }
+    return {};
+}
+
+bool valid16(uint16_t min, uint16_t max) {
+    return IsValid16BitRange(min, max, 0, 65535);
+}
+
+// Whole values kept in an Integer field: a polynomial that runs away at a range end must not
+// overflow the field, so the value is held within the 32-bit range before it is rounded.
+int32_t wholeValue(Extended v) {
+    if (std::isnan(v))
+        return 0;
+    constexpr Extended low = std::numeric_limits<int32_t>::min();
+    constexpr Extended high = std::numeric_limits<int32_t>::max();
+    return static_cast<int32_t>(RoundHalfEven(std::clamp(v, low, high)));
+}
+
+// Values kept as Single: held within its range for the same reason.
+float singleValue(Extended v) {
+    if (std::isnan(v))
+        return 0;
+    constexpr Extended limit = std::numeric_limits<float>::max();
+    return static_cast<float>(std::clamp(v, -limit, limit));
+}
+
+// The calibration number in the ID memory, or firmware new enough to keep ranges there.
+bool ridRangesReadable() {
+    return FirmwareAtLeast(currentFirmware(), LoggerCalRangeMinFirmware[currentModel()]) ||
+           imageByte(RidImage, 15) >= 2;
+}
+
+struct TRow {
+    TRangeChannel Channel;
+    int DvRow; // row of DvLimitMin/DvLimitMax
+    int Register;
+    TLayout Layout;
+    bool (*Test)(uint16_t, uint16_t);
+    bool Gated;
+    bool FallbackOnTemperature; // try the backup image when T was not in the ID memory
+};
+
+// Steps 2 to 4 of every loader: the flags, the DV limits and the pair to use. The range's
+// defaults are set by the caller before. Also says whether the pair came from the ID memory.
+std::optional<TPair> findRange(const TRow& row, bool& fromRid) {
+    const size_t ch = row.Channel;
+    RangeInRid[ch] = false;
+    RangeInRbd[ch] = false;
+
+    TPair rid;
+    if (!row.Gated || ridRangesReadable()) {
+        rid = unpack(RidImage, row.Register, row.Layout);
+        if (row.Test(rid.Min, rid.Max)) {
+            RangeInRid[ch] = true;
+            DvLimitMin[static_cast<size_t>(row.DvRow)][DvSourceRid] = rid.Min;
+            DvLimitMax[static_cast<size_t>(row.DvRow)][DvSourceRid] = rid.Max;
+        }
+    }
+
+    TPair rbd;
+    const bool tryBackup = row.FallbackOnTemperature ? !RangeInRid[RangeT] : !RangeInRid[ch];
+    if (tryBackup && RbdLoaded) {
+        rbd = unpack(RbdImage, row.Register, row.Layout);
+        if (row.Test(rbd.Min, rbd.Max)) {
+            RangeInRbd[ch] = true;
+            DvLimitMin[static_cast<size_t>(row.DvRow)][DvSourceRbd] = rbd.Min;
+            DvLimitMax[static_cast<size_t>(row.DvRow)][DvSourceRbd] = rbd.Max;
+        }
+    }
+
+    fromRid = RangeInRid[ch];
+    if (RangeInRid[ch])
+        return rid;
+    if (RangeInRbd[ch])
+        return rbd;
+    return std::nullopt;
+}
+
+// A loader whose values are whole numbers from a polynomial (or fixed, when Coeffs is null).
+bool loadWholeRange(TCalRange& range, const TCalRange& defaults, const TRow& row, const TCalibCoeffs* coeffs,
+                    uint8_t degree, bool& fromRid) {
+    range = defaults;
+    const std::optional<TPair> pair = findRange(row, fromRid);
+    if (!pair)
+        return false;
+    range.BinMin = pair->Min;
+    range.BinMax = pair->Max;
+    if (coeffs) {
+        range.ValueAtMin = wholeValue(EvalCalibPolynomial(*coeffs, degree, range.BinMin));
+        range.ValueAtMax = wholeValue(EvalCalibPolynomial(*coeffs, degree, range.BinMax));
+    }
+    return true;
+}
+
+bool loadTemperature(int reg, TLayout layout, bool (*test)(uint16_t, uint16_t), bool gated,
+                     const TCalRange& defaults) {
+    const TRow row{RangeT, OorDvChannel::Temp, reg, layout, test, gated, false};
+    bool fromRid = false;
+    return loadWholeRange(TempCalRange, defaults, row, &CalibSlots.TempCoeffs, 5, fromRid);
+}
+
+bool loadPressure(TLayout layout, bool (*test)(uint16_t, uint16_t), bool gated,
+                  const TPressCalRange& defaults) {
+    PressCalRange = defaults;
+    const TRow row{
+        RangeP, OorDvChannel::Press, LoggerTypeTable[currentModel()].PRangeReg, layout, test, gated, false};
+    bool fromRid = false;
+    const std::optional<TPair> pair = findRange(row, fromRid);
+    if (!pair)
+        return false;
+    PressCalRange.BinMin = pair->Min;
+    PressCalRange.BinMax = pair->Max;
+    PressCalRange.ValueAtMin = singleValue(EvalCalibPolynomial(CalibSlots.PressCoeffs, 5, pair->Min));
+    PressCalRange.ValueAtMax = singleValue(EvalCalibPolynomial(CalibSlots.PressCoeffs, 5, pair->Max));
+    PressCalRange.DepthAtMin = singleValue(StdDepthFactor * PressCalRange.ValueAtMin);
+    PressCalRange.DepthAtMax = singleValue(StdDepthFactor * PressCalRange.ValueAtMax);
+    return true;
+}
+
+bool loadConductivity(int reg, TLayout layout, bool (*test)(uint16_t, uint16_t), bool gated,
+                      const TCalRange& defaults, uint8_t degree) {
+    const TRow row{RangeC, OorDvChannel::Cond, reg, layout, test, gated, true};
+    bool fromRid = false;
+    return loadWholeRange(CondCalRange, defaults, row, &CalibSlots.CondCoeffs, degree, fromRid);
+}
+
+// Tilt axes: the polynomial only where the recorder has one (firmware below 4), else 0..180.
+bool loadTilt(TCalRange& range, const TCalRange& defaults, TRangeChannel channel, int dvRow, int reg,
+              bool usePolynomial, const TCalibCoeffs& coeffs) {
+    const TRow row{channel, dvRow, reg, TLayout::Pair12, IsValid12BitRange, true, true};
+    bool fromRid = false;
+    if (!loadWholeRange(range, defaults, row, usePolynomial ? &coeffs : nullptr, 5, fromRid))
+        return false;
+    if (!usePolynomial) {
+        range.ValueAtMin = 0;
+        range.ValueAtMax = 180;
+    }
+    return true;
+}
+
+void setOrigins(const TCalRange& range, size_t axis) {
+    if (range.BinMin < range.BinMax) {
+        AxisMin[axis] = range.BinMin;
+        AxisMax[axis] = range.BinMax;
+    }
+    AxisSpan[axis] = static_cast<uint16_t>(std::abs(AxisMax[axis] - AxisMin[axis]));
+    AxisOrigin[axis] = static_cast<uint16_t>(AxisMin[axis] + AxisSpan[axis] / 2);
+}
+
+// --- Sets -----------------------------------------------------------------------------------
+
+void box(const QString& text, const QString& caption = errorInRid) {
+    VornMessageBox(text, caption, MB_ICONERROR);
+}
+
+// Six values from Reg of RidImage; on failure the box and the count, and loading goes on.
+bool copySet(uint16_t reg, TCalibCoeffs& slot, const QString& failureText,
+             const QString& caption = errorInRid) {
+    if (CopyValidExtendeds(RidImage, reg, 6, slot))
+        return true;
+    ++CalibSlots.CorruptedConstantSets;
+    box(failureText, caption);
+    return false;
+}
+
+void copyConductivityConstants() {
+    if (CopyConductivityConstants(RidImage, CalibSlots))
+        return;
+    ++CalibSlots.CorruptedConstantSets;
+    box(QStringLiteral("The Conductivity calibration constants") + corruptedInRid);
+}
+
+const QString condTrefText = QStringLiteral("The Conductivity Temp. Ref. calib. constants") + corruptedInRid;
+const QString midCorruptedText =
+    QStringLiteral("The calibration constants in the MID file are corrupted\r"
+                   "Please use your RBD file to\rrestore the original constants");
+const QString conversionError = QStringLiteral("Conversion Error");
+
+void checkRangePoints() {
+    CondRangeSource = ReadRangePoints(CalibSourceRid, CalibSlots);
+    if (CondRangeSource == CalibSourceRid)
+        return;
+    if (RbdLoaded) {
+        CondRangeSource = ReadRangePoints(CalibSourceRbd, CalibSlots);
+        if (CondRangeSource == CalibSourceRbd)
+            box(QStringLiteral(
+                "Missing Conduct. Temp.Ref. Range Constants in RID\rUsing Range values from RBD-file"));
+        else
+            box(QStringLiteral(
+                "Missing Conduct. Temp.Ref. Range Constants in RID\rUsing Default Range values instead"));
+    } else {
+        box(QStringLiteral(
+            "Missing Conduct. Temp.Ref. Range Constants in RID and RBD\rUsing Default Range values "
+            "instead"));
+    }
+}
+
+void loadGpsCodeFormat(std::span<const uint8_t> image) {
+    TGpsCodeFormat& f = SequenceServices().GpsCodeFormat();
+    const uint32_t serial = CurrentLogger ? CurrentLogger->SerialNumber : 0;
+    if (serial > 645 && imageByte(image, 29) < 4)
+        f = {imageByte(image, 25), imageByte(image, 26), imageByte(image, 27), imageByte(image, 28),
+             imageByte(image, 29)};
+    else
+        f = TGpsCodeFormat{1, 0, 60, 20, 0};
+    GpsHemisphereFromFormat = false;
+}
+
+} // namespace
+
+// --- Range tests ------------------------------------------------------------------------------
+
+bool IsValid12BitRange(uint16_t Min, uint16_t Max) {
+    return Min > 0 && Min < Max && Max < 4096;
+}
+
+bool IsValid10BitRange(uint16_t Min, uint16_t Max) {
+    return Min > 0 && Min < Max && Max < 1020;
+}
+
+bool IsValid16BitRange(uint16_t Min, uint16_t Max, uint16_t Low, uint16_t Limit) {
+    const int span = int{Max} - int{Min};
+    return Low < Min && Min < Max && Max < Limit && Low < span && span < Limit;
+}
+
+// --- Range loaders ----------------------------------------------------------------------------
+
+bool LoadTempCalibRange() {
+    return loadTemperature(LoggerTypeTable[currentModel()].TRangeReg, TLayout::Pair12, IsValid12BitRange,
+                           true, TempCalRangeDefault);
+}
+
+bool LoadTempCalibRange16() {
+    const int reg = currentModel() == MoorlinMiniNr ? 84 : LoggerTypeTable[currentModel()].TRangeReg;
+    return loadTemperature(reg, TLayout::Pair16, valid16, false, TempCalRange16Default);
+}
+
+bool LoadTiCalibRange() {
+    const TLoggerType model = currentModel();
+    const int reg = (model == MoorlinCTDnr || model == MoorlinTDNr) ? 830 : 38;
+    const TRow row{RangeTi, OorDvChannel::Ti, reg, TLayout::Pair12, IsValid12BitRange, true, false};
+    bool fromRid = false;
+    if (!loadWholeRange(TiCalRange, TiCalRangeDefault, row, &CalibSlots.TiCoeffs, 5, fromRid))
+        return false;
+    if (fromRid) {
+        TiCalRange.ValueAtMin = std::clamp(TiCalRange.ValueAtMin, 0, 1000);
+        TiCalRange.ValueAtMax = std::clamp(TiCalRange.ValueAtMax, 0, 1000);
+    }
+    return true;
+}
+
+bool LoadPressureCalibRange() {
+    return loadPressure(TLayout::Pair12, IsValid12BitRange, true, PressCalRangeDefault);
+}
+
+bool LoadPressureCalibRange16() {
+    return loadPressure(TLayout::Pair16, valid16, false, PressCalRange16Default);
+}
+
+bool LoadLightCalibRange() {
+    LightCalRange = LightCalRangeDefault;
+    const TRow row{RangeL,
+                   OorDvChannel::Light,
+                   LoggerTypeTable[currentModel()].PRangeReg,
+                   TLayout::Pair12,
+                   IsValid10BitRange,
+                   true,
+                   false};
+    bool fromRid = false;
+    const std::optional<TPair> pair = findRange(row, fromRid);
+    if (!pair)
+        return false;
+    LightCalRange.BinMin = pair->Min;
+    LightCalRange.BinMax = pair->Max;
+    LightCalRange.ValueAtMin = singleValue(EvalCalibPolynomial(CalibSlots.LightCoeffs, 5, pair->Min));
+    LightCalRange.ValueAtMax = singleValue(EvalCalibPolynomial(CalibSlots.LightCoeffs, 5, pair->Max));
+    return true;
+}
+
+bool LoadCondCalibRange() {
+    const uint8_t degree = (!oldLayout6() && currentFirmware() > 8) ? 11 : 5;
+    return loadConductivity(446, TLayout::Pair12, IsValid12BitRange, true, CondCalRangeDefault, degree);
+}
+
+bool LoadCondCalibRange16() {
+    // Tested as a 12-bit pair, so both words must be below 4096 to be used.
+    return loadConductivity(837, TLayout::Pair16MaxFirst, IsValid12BitRange, false, CondCalRange16Default,
+                            11);
+}
+
+bool LoadTiltXCalibRange() {
+    const bool model8 = currentModel() == Moorlin3DNr;
+    return loadTilt(TiltXCalRange, TiltXYCalRangeDefault, RangeX, OorDvChannel::Axis1, model8 ? 510 : 324,
+                    model8 && currentFirmware() < 4, CalibSlots.XAngleCoeffs);
+}
+
+bool LoadTiltYCalibRange() {
+    const bool model8 = currentModel() == Moorlin3DNr;
+    return loadTilt(TiltYCalRange, TiltXYCalRangeDefault, RangeY, OorDvChannel::Axis2, model8 ? 513 : 327,
+                    model8 && currentFirmware() < 4, CalibSlots.YAngleCoeffs);
+}
+
+bool LoadTiltZCalibRange() {
+    return loadTilt(TiltZCalRange, TiltZCalRangeDefault, RangeZ, OorDvChannel::Axis3, 516,
+                    currentFirmware() < 4, CalibSlots.ZAngleCoeffs);
+}
+
+void LoadAccRangesFromRid() {
+    struct Axis {
+        TCalRange* range;
+        int maxReg;
+        int minReg;
+    };
+    for (const Axis& a :
+         {Axis{&TiltXCalRange, 326, 328}, Axis{&TiltYCalRange, 330, 332}, Axis{&TiltZCalRange, 334, 336}}) {
+        *a.range = AccCalRangeDefault;
+        if (const std::optional<uint16_t> max = ImageWordLE(RidImage, a.maxReg))
+            a.range->BinMax = *max;
+        if (const std::optional<uint16_t> min = ImageWordLE(RidImage, a.minReg))
+            a.range->BinMin = *min;
+    }
+}
+
+void LoadMagRangesFromRid() {
+    struct Axis {
+        TCalRange* range;
+        int maxReg;
+        int minReg;
+    };
+    for (const Axis& a :
+         {Axis{&MagUCalRange, 344, 346}, Axis{&MagVCalRange, 348, 350}, Axis{&MagWCalRange, 352, 354}}) {
+        *a.range = MagCalRangeDefault;
+        if (const std::optional<uint16_t> max = ImageWordLE(RidImage, a.maxReg))
+            a.range->BinMax = *max;
+        if (const std::optional<uint16_t> min = ImageWordLE(RidImage, a.minReg))
+            a.range->BinMin = *min;
+    }
+}
+
+void SetTiltRangeOrigins() {
+    setOrigins(TiltXCalRange, 0);
+    setOrigins(TiltYCalRange, 1);
+    setOrigins(TiltZCalRange, 2);
+}
+
+void SetCompassRangeOrigins() {
+    setOrigins(TiltXCalRange, 0);
+    setOrigins(TiltYCalRange, 1);
+}
+
+void SetMagRangeOrigins() {
+    const std::array<const TCalRange*, 3> ranges{&MagUCalRange, &MagVCalRange, &MagWCalRange};
+    for (size_t i = 0; i < ranges.size(); ++i) {
+        MagAxisMin[i] = ranges[i]->BinMin;
+        MagAxisMax[i] = ranges[i]->BinMax;
+        MagAxisSpan[i] = static_cast<uint16_t>(std::abs(MagAxisMax[i] - MagAxisMin[i]));
+        MagAxisOrigin[i] = static_cast<uint16_t>(MagAxisMin[i] + MagAxisSpan[i] / 2);
+    }
+}
+
+// --- Whole calibration --------------------------------------------------------------------------
+
+void LoadRidCalibration() {
+    const TLoggerType model = currentModel();
+    const TRec& rec = LoggerTypeTable[model];
+    const uint8_t firmware = currentFirmware();
+    TConversionState& s = CalibSlots;
+    s.CorruptedConstantSets = 0;
+    ResetCalRanges();
+
+    const QString prefix =
+        model == KvoBirdNr ? QStringLiteral("The Ligth ") : QStringLiteral("The Pressure ");
+    const QString trefText = prefix + QStringLiteral("Temp. Ref. cal. constants") + corruptedInRid;
+
+    copySet(rec.TCalReg, s.TempCoeffs,
+            QStringLiteral("The Temperature calibration constants") + corruptedInRid);
+
+    if (CurrentLogger && CurrentLogger->IsFreezeVariant())
+        CopyValidExtendeds(RidImage, 150, 3, s.PressCoeffs);
+    else if ((model == MoorlinMiniNr && Type0BurstFirmware) || model == MoorlinCTDnr || model == MoorlinTDNr)
+        LoadTempCalibRange16();
+    else
+        LoadTempCalibRange();
+
+    if (LoggerHasPressure[model]) {
+        copySet(rec.PCalReg, s.PressCoeffs,
+                QStringLiteral("The Pressure calibration constants") + corruptedInRid);
+        copySet(rec.TiCalReg, s.PressTrefCoeffs, trefText);
+        if (model == MoorlinCTDnr || model == MoorlinTDNr || model == PTFumaroNr)
+            LoadPressureCalibRange16();
+        else
+            LoadPressureCalibRange();
+    }
+
+    switch (model) {
+    case KvoCTDNr:
+    case KvoLogicCTDNr:
+        copySet(320, s.CondCoeffs, QStringLiteral("The Conductivity calibration constants") + corruptedInRid);
+        copySet(380, s.CondTrefCoeffs, condTrefText);
+        if (!oldLayout6()) {
+            copySet(460, s.SalTrefCoeffs, condTrefText);
+            checkRangePoints();
+        }
+        if (!oldLayout6() && firmware > 8)
+            copyConductivityConstants();
+        LoadCondCalibRange();
+        break;
+    case Moorlin3DNr:
+        if (firmware < 4) {
+            const auto angle = [](const char* axis) {
+                return QStringLiteral("The ") + QLatin1String(axis) +
+                       QStringLiteral("-angle calibration constants") + corruptedInRid;
+            };
+            const auto angleTref = [](const char* axis) {
+                return QStringLiteral("The ") + QLatin1String(axis) +
+                       QStringLiteral("-angle Temp. Ref. calib. constants") + corruptedInRid;
+            };
+            copySet(rec.PCalReg, s.ZAngleCoeffs, angle("Z"));
+            copySet(rec.TiCalReg, s.ZAngleTrefCoeffs, angleTref("Z"));
+            copySet(270, s.XAngleCoeffs, angle("X"));
+            copySet(450, s.XAngleTrefCoeffs, angleTref("X"));
+            copySet(210, s.YAngleCoeffs, angle("Y"));
+            copySet(390, s.YAngleTrefCoeffs, angleTref("Y"));
+        }
+        LoadTiltXCalibRange();
+        LoadTiltYCalibRange();
+        LoadTiltZCalibRange();
+        SetTiltRangeOrigins();
+        break;
+    case KvoPRNr:
+    case KvoCompassNr:
+    case KvoLogicPRNr:
+        LoadTiltXCalibRange();
+        LoadTiltYCalibRange();
+        SetCompassRangeOrigins();
+        break;
+    case KvoTiltNr:
+    case KvoCompTiltNr:
+    case KvoMagneticNr:
+    case KvoOrsoltNr:
+        LoadAccRangesFromRid();
+        SetTiltRangeOrigins();
+        LoadMagRangesFromRid();
+        SetMagRangeOrigins();
+        if (model == KvoOrsoltNr) {
+            const QString orsoltText =
+                QStringLiteral("The Orsolt U,V or W calibration constants") + corruptedInRid;
+            // One box for the three sets: stop at the first that fails.
+            if (!(copySet(690, s.OrsoltCoeffs1, orsoltText) && copySet(750, s.OrsoltCoeffs2, orsoltText)))
+                break;
+            copySet(810, s.OrsoltCoeffs3, orsoltText);
+        }
+        break;
+    case MoorlinGTnr:
+    case MoorlinTDNr:
+        copySet(model == MoorlinGTnr ? 270 : 770, s.TiCoeffs, midCorruptedText, conversionError);
+        LoadTiCalibRange();
+        break;
+    case PTFumaroNr: {
+        // Only checked here: nothing of this model converts with these values yet.
+        TCalibCoeffsD scratch{};
+        if (!CopyValidDoubles(RidImage, 345, 6, scratch)) {
+            ++s.CorruptedConstantSets;
+            box(midCorruptedText, conversionError);
+        }
+        LoadTiCalibRange();
+        break;
+    }
+    case MoorlinCTDnr:
+        copySet(770, s.TiCoeffs, midCorruptedText, conversionError);
+        LoadTiCalibRange();
+        copyConductivityConstants();
+        LoadCondCalibRange16();
+        copySet(650, s.CondTrefCoeffs, condTrefText);
+        copySet(710, s.SalTrefCoeffs, condTrefText);
+        checkRangePoints();
+        break;
+    case KvoBirdNr:
+        copySet(rec.PCalReg, s.LightCoeffs,
+                QStringLiteral("The Light calibration constants") + corruptedInRid);
+        copySet(rec.TiCalReg, s.LightTrefCoeffs, trefText);
+        LoadLightCalibRange();
+        break;
+    default:
+        break;
+    }
+
+    if (model == MoorlinCTDnr || model == MoorlinTDNr) {
+        CopyValidExtendeds(RidImage, 850, 6, s.TticCoeffs);
+        CopyValidExtendeds(RidImage, 910, 6, s.PticCoeffs);
+    }
+
+    UpdateConstantSourceFlags();
+}
+
+void LoadGpsCodeFormatFromRid() {
+    loadGpsCodeFormat(RidImage);
+}
+
+void LoadGpsCodeFormatFromMid() {
+    loadGpsCodeFormat(MidImage);
+}
+
+void ResetCalibRanges() {
+    CalibSlots = TConversionState{};
+    CondRangeSource = RangePointsDefaults;
+    AxisMin = AxisMax = AxisOrigin = AxisSpan = {};
+    MagAxisMin = MagAxisMax = MagAxisOrigin = MagAxisSpan = {};
+    GpsHemisphereFromFormat = false;
+    ResetCalRanges();
+}

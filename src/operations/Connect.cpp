@@ -1,0 +1,1254 @@
+#include "operations/Connect.h"
+
+#include "conversion/CalibrationConstants.h"
+#include "conversion/ConversionSettings.h"
+#include "conversion/LinearEstimationSettings.h"
+#include "conversion/OutOfRange.h"
+#include "conversion/SingleSpikeCorrection.h"
+#include "core/Checksums.h"
+#include "core/CurrentLogger.h"
+#include "core/EditionNames.h"
+#include "core/EventLog.h"
+#include "core/GlobalVariables.h"
+#include "core/IdDecoding.h"
+#include "core/SequenceServices.h"
+#include "core/ShellServices.h"
+#include "core/VornMessage.h"
+#include "core/VornUtils.h"
+#include "link/Com4.h"
+#include "link/Delay.h"
+#include "operations/CalibRanges.h"
+#include "operations/CalibReports.h"
+#include "operations/ClockFiles.h"
+#include "operations/ImageLoad.h"
+#include "operations/MemoryImages.h"
+#include "operations/RecorderReport.h"
+#include "operations/RegisterDumps.h"
+#include "operations/SettingsTools.h"
+#include "platform/AppError.h"
+#include "platform/DateTime.h"
+#include "platform/IniFile.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QFileInfo>
+#include <QMetaObject>
+#include <QStringList>
+#include <QThread>
+
+#include <array>
+#include <atomic>
+#include <exception>
+#include <filesystem>
+#include <initializer_list>
+#include <system_error>
+#include <thread>
+
+QString FirmwareText;
+QString ConnectionTimeText;
+bool RestartConnect = false;
+bool Type2LegacyWrite = false;
+bool Type0FirmwareBand12 = false;
+bool Type0FirmwareBand15 = false;
+bool Type0Firmware13 = false;
+bool Type2NewBoard = false;
+bool MagBinTempCorrection = false;
+bool AccBinTempCorrection = false;
+bool CrcFailButReadsEqual = false;
+bool MddFileFound = false;
+bool DataInRecorder = false;
+bool RecorderWasMeasuring = false;
+bool DataAlreadyRetrieved = false;
+bool NoDataToRetrieve = false;
+bool RciWritten = false;
+bool ReadBackCompareFailed = false;
+bool RetrieveUserDefined = false;
+bool WizardPortChosen = false;
+QChar LineBreakChar = QChar(13);
+TRetrieveSwitches RetrieveSwitches;
+
+namespace {
+
+const QChar CR = QChar(13);
+
+// --- The progress window -------------------------------------------------------------------
+
+// Without a registered window: the lines are kept, status texts go to the shell, and
+// ShowModal waits in an event loop for the worker's last call.
+class HeadlessF10Window final : public IF10Window {
+public:
+    void AddLine(const QString& Text) override { lines_ << Text; }
+    void ReplaceLastLine(const QString& Text) override {
+        if (lines_.isEmpty())
+            lines_ << Text;
+        else
+            lines_.last() = Text;
+    }
+    void EnableCancel(bool) override {}
+    void SetModalResult(int Result) override {
+        result_ = Result;
+        done_ = true;
+        if (loop_)
+            loop_->exit(Result);
+    }
+    void SetStatusBar(const QString& Text, int Panel) override { ShellServices().SetStatusText(Panel, Text); }
+    void Clear() override {
+        lines_.clear();
+        done_ = false;
+        result_ = 0;
+    }
+    int ShowModal() override {
+        if (done_)
+            return result_;
+        QEventLoop loop;
+        loop_ = &loop;
+        loop.exec();
+        loop_ = nullptr;
+        return result_;
+    }
+
+private:
+    QStringList lines_;
+    QEventLoop* loop_ = nullptr;
+    bool done_ = false;
+    int result_ = 0;
+};
+
+HeadlessF10Window headlessWindow;
+std::atomic<IF10Window*> registeredWindow{nullptr};
+
+IF10Window& currentWindow() {
+    IF10Window* w = registeredWindow.load();
+    return w ? *w : headlessWindow;
+}
+
+// Runs f on the GUI thread: directly when already there (or without an application), else
+// queued; f holds copies of its values.
+template <typename F> void onGuiThread(F f) {
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app || QThread::currentThread() == app->thread()) {
+        f();
+        return;
+    }
+    QMetaObject::invokeMethod(app, std::move(f), Qt::QueuedConnection);
+}
+
+// --- Small helpers ---------------------------------------------------------------------------
+
+TLoggerType model() {
+    return CurrentLogger->GetLoggerType();
+}
+int modelNr() {
+    return static_cast<int>(model());
+}
+uint8_t firmware() {
+    return CurrentLogger->Firmware;
+}
+bool isModel(std::initializer_list<int> models) {
+    const int m = modelNr();
+    for (int x : models)
+        if (x == m)
+            return true;
+    return false;
+}
+
+uint8_t imageReg(std::span<const uint8_t> image, int reg) {
+    return ImageByte(image, reg).value_or(0);
+}
+uint8_t ridReg(int reg) {
+    return imageReg(RidImage, reg);
+}
+// The RAM image lies in IoBuffer from index 1.
+uint8_t ramByte(int index) {
+    return imageReg(IoBuffer, index);
+}
+void setImageReg(std::vector<uint8_t>& image, int reg, uint8_t value) {
+    static_cast<void>(SetImageByte(image, reg, value));
+}
+
+void setFirmware(uint8_t value) {
+    CurrentLogger->Firmware = value;
+    FirmwareText = QString::number(value);
+}
+
+void addLine(const QString& text) {
+    TF10GuiUpdate::AddLine(text);
+}
+void replaceLast(const QString& text) {
+    TF10GuiUpdate::ReplaceLastLine(text);
+}
+// The step's line ends in ".. OK" or ".. Fault".
+void stepResult(const QString& text, bool ok) {
+    replaceLast(text + (ok ? QStringLiteral(".. OK") : QStringLiteral(".. Fault")));
+}
+
+// A file that could not be written: one event-log line with the step's fault text, the
+// path and the reason (the writers' error texts are "path: reason").
+void logFileFault(const QString& faultText, const QString& pathAndReason) {
+    EventLog::Write(faultText + QLatin1Char(' ') + pathAndReason);
+}
+
+// A file step with its progress line; a failure only marks the line and the log.
+void fileStep(const QString& text, bool ok, const std::function<QString()>& errorText) {
+    stepResult(text, ok);
+    if (!ok)
+        logFileFault(text + QStringLiteral(".. Fault"), errorText());
+}
+
+// Box-family models keep the box powered, the others close the port; LastComError survives.
+void releasePort() {
+    const TRecorderComError code = LastComError;
+    if (LoggerBoxFamily[model()])
+        RestorePortPower();
+    else
+        CloseComPort();
+    LastComError = code;
+}
+
+QString boxPanelText() {
+    return LoggerBoxFamily[model()] ? QStringLiteral("PowOn") : QString();
+}
+
+// Byte 1 of the last reply: the type code of an identity or confirm reply.
+uint8_t replyTypeCode() {
+    return IoBuffer.size() > 1 ? IoBuffer[1] : 0;
+}
+
+// --- How a run ends --------------------------------------------------------------------------
+
+enum class RunEnd { Completed, Failed, Quiet, Restart };
+
+class ConnectRun {
+public:
+    explicit ConnectRun(TConnectParams& params) : params_(params) {}
+    RunEnd Run();
+
+private:
+    RunEnd failureExit(bool powerStep = true);
+    RunEnd wakeAndConnect();
+    bool readRid(const QString& text);
+    bool versionFixUp();
+    void dataFolder();
+    void fileNames();
+    void calibration();
+    void recorderSettingsFile();
+    void eepromCheck();
+    void powerDownTest();
+    void pendingValues();
+    void measurementCount();
+    void copyRamState();
+    void readClock();
+    void clockFiles();
+    void reports();
+    void stateBoxes();
+    void settingsUpdate();
+    void closingCommand();
+
+    TConnectParams& params_;
+    QString previousConnectionTime_;
+    std::array<uint8_t, 5> identity_{}; // the identity reply, index 1..4
+};
+
+RunEnd ConnectRun::failureExit(bool powerStep) {
+    if (powerStep)
+        releasePort();
+    ShowCommError(QString());
+    TF10GuiUpdate::SetStatusBar(boxPanelText(), 2);
+    ConnectionTimeText = previousConnectionTime_;
+    return RunEnd::Failed;
+}
+
+RunEnd ConnectRun::wakeAndConnect() {
+    const TLoggerType m = model();
+    const TRec& row = LoggerTypeTable[m];
+    const QString base = QStringLiteral("Connecting to recorder ");
+    QString attemptText;
+    bool connected = false;
+    if (!WizardPortChosen) {
+        const int attempts = ConnectPrompts;
+        for (int attempt = 1; attempt <= attempts && !connected; ++attempt) {
+            if (Delay.Aborted())
+                return RunEnd::Quiet;
+            attemptText = QString::number(attempt);
+            replaceLast(base + attemptText);
+            connected = ReconnectRecorder(m);
+            Delay.Wait(PromptDelayMs);
+            if (!connected && LoggerHasAltBaud[m]) {
+                if (Delay.Aborted())
+                    return RunEnd::Quiet;
+                // The other of the model's two rates than the one just tried.
+                ComBaudRate = static_cast<int32_t>(
+                    ComBaudRate == static_cast<int32_t>(row.Baud) ? LoggerAltBaud[m] : row.Baud);
+                connected = ReconnectRecorder(m);
+                Delay.Wait(PromptDelayMs);
+            }
+            if (!connected && m == MoorlinMiniNr && attempt < attempts) {
+                ComBaudRate = 38400;
+                connected = ReconnectRecorder(m);
+                Delay.Wait(PromptDelayMs);
+            }
+        }
+        // A cancel during the last attempt is still a cancel, not a fault.
+        if (!connected && Delay.Aborted())
+            return RunEnd::Quiet;
+    } else {
+        connected = ReconnectRecorder(m) && ReadAcked(cmdReadEpId, 4, 0, true);
+        if (!connected) {
+            // The other kind of line: a cable-connected model's for a box recorder, a
+            // box-connected model's for the others.
+            const bool box = LoggerBoxFamily[m];
+            connected =
+                ReconnectRecorder(box ? PTFumaroNr : KvoBrivoNr) && ReadAcked(cmdReadEpId, 4, 0, true);
+            if (connected)
+                VornComCable = box;
+        }
+    }
+    if (!RecorderOnline || !connected) {
+        LastComError = rceEchoTimeout;
+        replaceLast(base + attemptText + QStringLiteral(" Fault"));
+        return failureExit(false);
+    }
+    replaceLast(base + attemptText + QStringLiteral(" OK"));
+    Delay.Reset();
+    TF10GuiUpdate::EnableCancel(false);
+    return RunEnd::Completed;
+}
+
+bool ConnectRun::readRid(const QString& text) {
+    addLine(text);
+    const bool ok = (modelNr() == 0 && LegacyProtocol)
+                        ? ReadNoAck(cmdReadRid, LoggerTypeTable[model()].RidLength)
+                        : ReadAcked(cmdReadRid, CurrentLogger->GetRidLength());
+    stepResult(text, ok);
+    return ok;
+}
+
+// True unless the write was tried and failed.
+bool ConnectRun::versionFixUp() {
+    const TLoggerType m = model();
+    const uint8_t fw = firmware();
+    if (fw == ridReg(9))
+        return true;
+    // A version written with a fresh CRC would make an ID memory that failed its CRC test
+    // pass every later one: then the images are fixed and the recorder is left alone.
+    const bool verified = CheckRidCrc();
+    setImageReg(RidImage, 9, fw);
+    setImageReg(RidReadImage, 9, fw);
+    if (!DataEchoCheck && !DataEchoReadBack)
+        return true;
+    if (!verified) {
+        EventLog::Write(QStringLiteral("New Version to eeprom skipped: CRC test failed"));
+        return true;
+    }
+    const TRec& row = LoggerTypeTable[m];
+    CopyRidReadImageToSettingsImage();
+    if (const auto crc = CalcRidCrc(SettingsImage, m)) {
+        static_cast<void>(StoreWordLE(SettingsImage, *crc, row.CrcPos));
+        static_cast<void>(StoreWordLE(RidImage, *crc, row.CrcPos));
+        static_cast<void>(StoreWordLE(RidReadImage, *crc, row.CrcPos));
+    }
+    CopySettingsImageToIoBuffer();
+    addLine(QStringLiteral("New Version to eeprom"));
+    bool ok = false;
+    if (modelNr() == 0 && LegacyProtocol)
+        ok = WriteEchoed(cmdWriteRid, row.RidLength, 2, false);
+    else if (m == KvoBrivoNr && Type2LegacyWrite)
+        ok = WriteEchoed(cmdWriteRid, row.RidLength, 2, true);
+    else if (FirmwareAtLeast(fw, LoggerWordIntervalMinFirmware[m]))
+        ok = ReadAcked(cmdWriteVersion, 1);
+    else
+        ok = WriteAcked(cmdWriteRid, row.RidLength, 2);
+    replaceLast(ok ? QStringLiteral("New Version to eeprom... OK")
+                   : QStringLiteral("New Version to eeprom... Fault"));
+    return ok;
+}
+
+void ConnectRun::dataFolder() {
+    IShellServices& shell = ShellServices();
+    const QString name = CurrentLogger->RecorderName;
+    QString folder;
+    if (!CurrentLogger->UserDirectory())
+        folder = TypeDataDir + QLatin1Char('/') + name;
+    else if (shell.UserSubDir())
+        folder = shell.UserDataDir() + QLatin1Char('/') + name;
+    else
+        folder = shell.UserDataDir();
+    shell.SetDataPath(folder);
+    const std::filesystem::path path(folder.toStdString());
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec))
+        return;
+    if (std::filesystem::create_directories(path, ec) && !ec) {
+        addLine(QStringLiteral("Created recorder data-directory:"));
+        addLine(folder);
+        return;
+    }
+    const QString reason = ec ? QString::fromStdString(ec.message()) : QStringLiteral("not created");
+    logFileFault(QStringLiteral("Creating recorder data-directory.. Fault"),
+                 folder + QStringLiteral(": ") + reason);
+}
+
+void ConnectRun::fileNames() {
+    IShellServices& shell = ShellServices();
+    const QString name = CurrentLogger->RecorderName;
+    TMainFormFiles& files = shell.MainFormFiles();
+    files.RecorderName = name;
+    RidBase = shell.GetDataPath() + name;
+    files.RidFileName = RidBase + QStringLiteral(".RID");
+    files.RbdFileName = shell.RbdDir() + QLatin1Char('/') + name + QStringLiteral(".RBD");
+    MakeMidBaseName();
+    files.MidFileName = MidBase + QStringLiteral(".MID");
+    TNumberedCopyState& copy = shell.NumberedCopyState();
+    copy.NumberedCopy = false;
+    copy.FileName = files.MidFileName;
+    files.SeqNr = MidSequenceNumber;
+}
+
+void ConnectRun::calibration() {
+    if (modelNr() == 30 || (modelNr() == 1 && firmware() >= 2))
+        LoadTicCalibration(RidImage, QStringLiteral("RID"), CalibSlots);
+    else if (modelNr() == 35)
+        LoadLcCalibration(RidImage, QStringLiteral("RID"), CalibSlots);
+    else
+        LoadRidCalibration();
+    TSingleSpikeCorrection::SetDefaults();
+}
+
+void ConnectRun::recorderSettingsFile() {
+    IShellServices& shell = ShellServices();
+    const QString iniName = CurrentLogger->GetIniFileName();
+    const TLoggerType m = model();
+    const int nr = modelNr();
+    const bool tilt3D = CurrentLogger->Has3DTilt();
+    if (QFileInfo::exists(iniName)) {
+        shell.ReadRecorderIni();
+        shell.ReadSeqReconNr();
+        // The choices made for the next retrieval become the active switches.
+        const IniFile ini(iniName);
+        const QString section = QStringLiteral("Measurments");
+        auto choice = [&](const char* key) { return ini.ReadInteger(section, QLatin1String(key), 0) != 0; };
+        if (LoggerHasPressure[m]) {
+            PressLinearEstimation.On = choice("OCRLinCalcAtRetrieve");
+            ResetPressureDrift();
+        }
+        if (nr == 6 || nr == 10) {
+            ResetConductivityDrift();
+            ConductivityDrift.On = false;
+            ConductivityDrift.SpanDays = 1;
+        }
+        if (nr == 8 || tilt3D)
+            RetrieveSwitches.Adjust3D = choice("3DAdjusAtRetrieve");
+        if (isModel({11, 12, 14, 18, 19, 20}))
+            RetrieveSwitches.Adjust2D = choice("2DAdjusAtRetrieve");
+        if (tilt3D)
+            RetrieveSwitches.TiltNewOrigin = choice("TiltNewOrigoRetrieve");
+        if (isModel({12, 18, 19, 20}))
+            RetrieveSwitches.NewOrigin = choice("NOrigoAtRetrieve");
+        RetrieveSwitches.LightLinearEstimation = choice("LightOCRLinCalcAtRetrieve");
+        ResetTimeLinearAdjust();
+        SetDefaultMeasurementTime();
+        return;
+    }
+    shell.ReadRecorderIni();
+    ConductivityDrift.On = false;
+    ConductivityDrift.SpanDays = 1;
+    RetrieveSwitches = TRetrieveSwitches{};
+    PressLinearEstimation = TLinearEstimationRecord{};
+    shell.NumberedCopyState().CopyCount = 0;
+    RetrieveSwitches.DensityAdjust = true;
+    UseSeawaterDensity = true;
+    UserGravity = StdGravity;
+    UserDepthFactor = StdDepthFactor;
+    UseUserGravity = false;
+}
+
+void ConnectRun::eepromCheck() {
+    ApplyEepromTypeFlags(RidImage);
+    if (modelNr() != 0)
+        return;
+    EepromExtFlags[EepromExtModel0First] = false;
+    EepromExtFlags[EepromExtModel0Second] = false;
+    const uint8_t type = ridReg(11);
+    const QString faultLine = QStringLiteral("Testing eeprom size  fault");
+    if (Type0FirmwareBand12) {
+        EepromExtFlags[EepromExtModel0First] = type == 15;
+        if (type != 7)
+            addLine(faultLine);
+    } else if (Type0FirmwareBand15) {
+        EepromExtFlags[EepromExtModel0First] = type == 23;
+        EepromExtFlags[EepromExtModel0Second] = type == 31;
+        if (type != 15)
+            addLine(faultLine);
+    }
+}
+
+void ConnectRun::powerDownTest() {
+    addLine(QStringLiteral("Testing for power-down"));
+    const bool counted = ridReg(57) != 0 || ramByte(57) != 0;
+    const bool atConnect = LoggerBoxFamily[model()] && ridReg(39) != 0;
+    const bool registered = (counted || atConnect) && !isModel({25, 31});
+    PowerDownRegistered = registered;
+    if (!registered) {
+        replaceLast(QStringLiteral("Testing power-down.. OK"));
+        return;
+    }
+    // The count then takes the data address the ID memory kept.
+    for (int i = 48; i <= 50; ++i)
+        setImageReg(IoBuffer, i, ridReg(i));
+    replaceLast(counted ? QStringLiteral("Testing for power-down.. fault")
+                        : QStringLiteral("Testing for power-down.. fault <--RAM detec."));
+}
+
+void ConnectRun::pendingValues() {
+    // A value read at an earlier connection must not pass for this recorder's.
+    ClearRamPendingValues();
+    if (PowerDownRegistered && modelNr() != 10)
+        return;
+    const bool tVariant = CurrentLogger->IsTVariant();
+    if (modelNr() == 0 || (tVariant && VariantIndex == 1))
+        ReadRamPendingValue1();
+    else if (tVariant && VariantIndex == 2)
+        ReadRamPendingValue2();
+    else if ((modelNr() == 6 && !tVariant) || modelNr() == 10)
+        ReadRamPendingValue3();
+}
+
+void ConnectRun::measurementCount() {
+    Type3MemoryWrapped = modelNr() == 3 ? ridReg(32) : 0;
+    const int m = modelNr();
+    if (m == 15)
+        CalcMeasCountFlashF();
+    else if (m == 25 || m == 31)
+        CalcMeasCount32Bit();
+    else if (m == 23 || m == 26 || m == 29)
+        CalcMeasCountHeartRate();
+    else if (m == 32)
+        CalcMeasCountFromImage(RidImage);
+    else if (m == 33)
+        CalcMeasCountVriskTx();
+    else
+        CalcMeasCountBanked();
+}
+
+void ConnectRun::copyRamState() {
+    if (PowerDownRegistered)
+        return;
+    const int m = modelNr();
+    auto copy = [](int firstReg, int lastReg, int firstRam) {
+        for (int r = firstReg; r <= lastReg; ++r)
+            setImageReg(RidImage, r, ramByte(firstRam + (r - firstReg)));
+    };
+    if (m != 25 && m != 31 && m != 32)
+        CopyRamStateToRid();
+    if (m == 7) {
+        copy(191, 193, 324);
+        copy(161, 164, 231);
+    } else if (m == 9 || m == 14) {
+        copy(27, 29, 87);
+    } else if (m == 10) {
+        copy(27, 29, 120);
+    }
+}
+
+void ConnectRun::readClock() {
+    addLine(QStringLiteral("Reading Clk-data     "));
+    const bool noAck = modelNr() == 0 && LegacyProtocol;
+    auto read = [noAck](uint8_t cmd, uint32_t count) {
+        return noAck ? ReadNoAck(cmd, count) : ReadAcked(cmd, count);
+    };
+    auto byte = [](int i) { return ramByte(i); };
+    int good = 0;
+    const bool clockOk = read(cmdReadClock, 6);
+    // The time fields are taken whatever the read gave.
+    CurrentClk.Year = BcdToByte(byte(3));
+    CurrentClk.Month = BcdToByte(byte(2));
+    CurrentClk.Day = BcdToByte(byte(1));
+    CurrentClk.Second = BcdToByte(byte(4));
+    CurrentClk.Minute = BcdToByte(byte(5));
+    CurrentClk.Hour = BcdToByte(byte(6));
+    good += clockOk ? 1 : 0;
+    Delay.Wait(ClockCommandDelayMs);
+    if (read(cmdReadClockControl, 2)) {
+        CurrentClk.Control1 = byte(1);
+        CurrentClk.Control2 = byte(2);
+        if ((CurrentClk.Control2 & 0x20) == 0 && !FirmwareAtLeast(firmware(), LoggerFirmwareMinA[model()]))
+            Hour12ToHour24(CurrentClk.Hour);
+        ++good;
+    }
+    Delay.Wait(ClockCommandDelayMs);
+    if (read(cmdReadTrim, 1)) {
+        CurrentClk.Trim = byte(1);
+        ++good;
+    }
+    CurrentClk.ReadOk = good == 3 ? 1 : 0;
+    replaceLast(good == 3 ? QStringLiteral("Reading Clk-data      OK")
+                          : QStringLiteral("Reading Clk-data      Fault"));
+    CurrentClk.PcTime = Now();
+}
+
+void ConnectRun::clockFiles() {
+    const QString clk = QStringLiteral("Making the CLK file.. Fault");
+    const QString cct = QStringLiteral("Making the CCT file.. Fault");
+    const QString ccd = QStringLiteral("Making the CCD file.. Fault");
+    auto check = [](bool ok, const QString& fault) {
+        if (!ok)
+            logFileFault(fault, ClockFilesErrorText());
+    };
+    // A damaged earlier record reads as none.
+    PrevRidClkRead = ReadPrevRidClkFile();
+    check(WriteClkFile(false), clk);
+    check(WriteRidCctFile(), cct);
+    PrevMidClkRead = ReadPrevMidClkFile();
+    ClockDriftValid = false;
+    if (DataInRecorder) {
+        if (!QFileInfo::exists(MidBase + QStringLiteral(".CLK")))
+            check(WriteClkFile(true), clk);
+        check(WriteMidCctFile(), cct);
+        CalcRecorderClockDrift();
+        check(WriteCcdFiles(true), ccd);
+    } else if (ridReg(45) != 0 && !PowerDownRegistered) {
+        check(WriteCcdFiles(false), ccd);
+    }
+}
+
+void ConnectRun::reports() {
+    addLine(QStringLiteral("Making the RID file"));
+    fileStep(QStringLiteral("Making the RID file"), WriteRidFile(), MemoryImagesErrorText);
+    addLine(QStringLiteral("Making the RIT file"));
+    fileStep(QStringLiteral("Making the RIT file"), WriteRitFile(false), RecorderReportErrorText);
+    ShellServices().DecodeMidNmsSettings(3, false);
+    addLine(QStringLiteral("Making the RCI file"));
+    if (modelNr() == 30 || (modelNr() == 1 && firmware() >= 2))
+        RciWritten = WritePrecisionRciCatFiles();
+    else if (modelNr() == 35)
+        RciWritten = WriteLoadCellRciCatFiles();
+    else
+        RciWritten = WriteRciCatFiles();
+    fileStep(QStringLiteral("Making the RCI file"), RciWritten, CalibReportsErrorText);
+}
+
+void ConnectRun::stateBoxes() {
+    const QString br(LineBreakChar);
+    if (PowerDownRegistered)
+        VornMessageBox(QStringLiteral("A power down was registered by the recorder") + br +
+                           QStringLiteral("This can be caused by an expired battery") + br +
+                           QStringLiteral("or a circuitry failure in the recorder") + br +
+                           QStringLiteral("Connection was OK and the recorder is on-line") + br,
+                       QStringLiteral("Power down fault"), MB_OK | MB_ICONWARNING);
+    if (params_.Mode != 0 && !(params_.Mode == 1 && RecorderWasMeasuring))
+        return;
+    QString text = QStringLiteral("The recorder is on-line!") + br;
+    int icon = MB_ICONINFORMATION;
+    if (RecorderWasMeasuring && ridReg(47) == 0) {
+        text += QStringLiteral("The recorder was initiated") + br + QStringLiteral("but NOT STARTED !");
+        icon = MB_ICONWARNING;
+    } else if (RecorderWasMeasuring) {
+        text += QStringLiteral("The recorder was in measurement mode") + br;
+        if (DataInRecorder || PendingValid1)
+            text += QStringLiteral("Number of measurements taken: ") + NmsCalcResult.CountText;
+        else
+            text += QStringLiteral("No measurements had been taken");
+    } else {
+        text += QStringLiteral("The recorder was in sleep mode");
+    }
+    VornMessageBox(text, QStringLiteral("Connection OK"), MB_OK | icon);
+}
+
+void ConnectRun::settingsUpdate() {
+    if (ridReg(45) != 0 || (modelNr() == 0 && LegacyProtocol))
+        return;
+    const TLoggerType m = model();
+    const TRec& row = LoggerTypeTable[m];
+    const uint8_t fw = firmware();
+    addLine(QStringLiteral("Updating settings to recorder"));
+    Delay.Wait(1000);
+    bool ok = false;
+    if (FirmwareAtLeast(fw, LoggerWordIntervalMinFirmware[m])) {
+        ClearIoBuffer(1);
+        IoBuffer[1] = 3;
+        ok = WriteAcked(cmdUpdateSettings, 1, 1);
+    } else {
+        // Stopped but not retrieved, power-down counts cleared, with a fresh CRC.
+        CopyRidImageToSettingsImage();
+        setImageReg(SettingsImage, 45, 3);
+        setImageReg(SettingsImage, 57, 0);
+        setImageReg(SettingsImage, 58, 0);
+        if (!LoggerMoorlinLayout[m])
+            setImageReg(SettingsImage, 39, 0);
+        if (const auto crc = CalcRidCrc(SettingsImage, m))
+            static_cast<void>(StoreWordLE(SettingsImage, *crc, row.CrcPos));
+        CopyWritableSettingsToIoBuffer();
+        const auto model23Old = OldRidLayoutIndex(KvoHeartNr);
+        if (m == KvoBrivoNr && Type2LegacyWrite) {
+            ok = WriteEchoed(row.WriteCmd, row.SettingsLength, 2, true);
+        } else if (m == KvoHeartNr && model23Old &&
+                   OldRidLayoutFlags[static_cast<std::size_t>(*model23Old)]) {
+            ok = WriteAcked(row.WriteCmd, HeartRateWriteLength, 2);
+        } else if (FirmwareAtLeast(fw, LoggerFirmwareMinA[m])) {
+            ClearIoBuffer(3);
+            IoBuffer[1] = imageReg(SettingsImage, row.CrcPos);
+            IoBuffer[2] = imageReg(SettingsImage, row.CrcPos + 1);
+            IoBuffer[3] = imageReg(SettingsImage, 45);
+            ok = WriteAcked(cmdUpdateSettings, 3, 2);
+        } else {
+            ok = WriteAcked(row.WriteCmd, row.SettingsLength, 2);
+        }
+    }
+    if (ok) {
+        replaceLast(QStringLiteral("Updating settings to recorder   OK"));
+    } else {
+        replaceLast(QStringLiteral("Updating settings to recorder   Fault"));
+        ShowCommError(QStringLiteral("Writing settings to recorder failed"));
+    }
+}
+
+void ConnectRun::closingCommand() {
+    const int m = modelNr();
+    const uint8_t fw = firmware();
+    const bool closes = ((m == 23 || m == 26) && fw >= 8) || (m == 4 && fw >= 17) ||
+                        ((m == 24 || m == 25) && fw >= 7) || m == 27 || m == 31;
+    if (!closes)
+        return;
+    static_cast<void>(
+        SendAckedStatusCommand(m == 25 || m == 31 ? cmdEndSessionMoorlin : cmdWriteSettingsMoorlin));
+}
+
+RunEnd ConnectRun::Run() {
+    // 1. Start.
+    RestartConnect = false;
+    DataInRecorder = RecorderWasMeasuring = DataAlreadyRetrieved = NoDataToRetrieve = false;
+    ReadBackCompareFailed = PowerDownRegistered = CrcFailButReadsEqual = false;
+    LastComError = rceOk;
+    previousConnectionTime_ = ConnectionTimeText;
+    addLine(QStringLiteral("Connecting to recorder"));
+    Delay.Reset();
+    TF10GuiUpdate::EnableCancel(true);
+
+    // 2. Wake and connect.
+    if (const RunEnd end = wakeAndConnect(); end != RunEnd::Completed)
+        return end;
+
+    // 3. Identity.
+    ConnectionTimeText = FormatDateTime(u"ddddd tt", Now());
+    addLine(QStringLiteral("Retrieving recorder EP-ID"));
+    bool ok = true;
+    if (!WizardPortChosen)
+        ok = LoggerAckedIdRead[model()] ? ReadAcked(cmdReadEpId, 4) : ReadNoAck(cmdReadEpId, 4);
+    stepResult(QStringLiteral("Retrieving recorder EP-ID"), ok);
+    if (!ok)
+        return failureExit();
+    for (std::size_t i = 1; i <= 4; ++i)
+        identity_[i] = i < IoBuffer.size() ? IoBuffer[i] : 0;
+    CurrentLogger->SetSerialNumber(static_cast<uint16_t>(identity_[3] + 256 * identity_[4]));
+    CurrentLogger->UpdateRecorderName();
+    setFirmware(identity_[2]);
+    ApplyOldLayoutFlags();
+
+    // 4. Confirm type and version.
+    const TRec& row = LoggerTypeTable[model()];
+    if (!(modelNr() == 0 && LegacyProtocol)) {
+        const QString text = QStringLiteral("Confirming type & version");
+        addLine(text);
+        if (!ReadAcked(row.ConfirmCmd, 2)) {
+            stepResult(text, false);
+            return failureExit();
+        }
+        const uint8_t code = replyTypeCode();
+        setFirmware(IoBuffer[2]);
+        ApplyOldLayoutFlags();
+        const bool codeOk = code == LoggerEpIdCodesA[model()] || code == LoggerEpIdCodesB[model()];
+        if (!codeOk || (modelNr() == 0 && firmware() < 8)) {
+            stepResult(text, false);
+            ReportRecorderTypeError(code);
+            return RunEnd::Quiet;
+        }
+    }
+
+    // 5. Type test, on the type code of the identity reply.
+    addLine(QStringLiteral("Testing recorder EP-ID for type"));
+    for (std::size_t i = 1; i <= 4 && i < IoBuffer.size(); ++i)
+        IoBuffer[i] = identity_[i];
+    if (!CheckRecorderType()) {
+        stepResult(QStringLiteral("Testing recorder EP-ID for type"), false);
+        if (RestartConnect)
+            return RunEnd::Restart;
+        TF10GuiUpdate::SetStatusBar(QString(), 2);
+        releasePort();
+        return RunEnd::Quiet;
+    }
+    stepResult(QStringLiteral("Testing recorder EP-ID for type"), true);
+    if (WizardPortChosen && !LoggerAckedIdRead[model()])
+        Delay.Wait(100);
+    CheckRecorderVersion();
+    replaceLast(QStringLiteral("Confirming type & version.. OK"));
+
+    // 6. Firmware flags.
+    if (modelNr() == 0) {
+        if (LegacyProtocol)
+            setFirmware(7);
+        SetEepromVersionFlags();
+        Type0Firmware13 = firmware() >= 13;
+    } else {
+        Type2NewBoard = (model() == KvoBrivoNr && identity_[2] >= 9) || model() == KvoBrivoRNr;
+        if (model() == KvoMagneticNr)
+            SetBinTempCorrectionFlags();
+    }
+    UpdateLoggerNoSyncStart(model(), firmware());
+
+    // 7. ID memory.
+    if (!readRid(QStringLiteral("Retrieving recorder RID")))
+        return failureExit();
+
+    // 8. A model-3 recorder that still says 61 is rewritten as 63, firmware 1, first.
+    if (model() == KvoBrivoRNr && IoBuffer.size() > 2 && IoBuffer[2] == 61) {
+        CopyIoBufferToRidReadImage();
+        setImageReg(RidReadImage, 2, 63);
+        setImageReg(RidReadImage, 9, 1);
+        if (const auto crc = CalcRidCrc(RidReadImage, model()))
+            static_cast<void>(StoreWordInRidReadImage(*crc, row.CrcPos));
+        for (std::size_t i = 1; i <= row.RidLength && i < IoBuffer.size() && i < RidReadImage.size(); ++i)
+            IoBuffer[i] = RidReadImage[i];
+        addLine(QStringLiteral("------- Checking RID  --------"));
+        static_cast<void>(WriteAcked(cmdWriteRid, row.RidLength, 2));
+        Delay.Wait(1000);
+        static_cast<void>(ReadAcked(cmdReadRid, row.RidLength));
+        addLine(QStringLiteral("Retrieving recorder X-RID"));
+        const bool again = ReadAcked(cmdReadRid, row.RidLength);
+        stepResult(QStringLiteral("Retrieving recorder X-RID"), again);
+        if (!again)
+            return failureExit();
+    }
+
+    // 9. The first read in both images.
+    CopyIoBufferToRidReadImage();
+    CopyComBufferToSettingsImage();
+
+    // 10. CRC test.
+    if (RidCrcTest) {
+        addLine(QStringLiteral("Making CRC test     "));
+        if (CheckRidCrc()) {
+            replaceLast(QStringLiteral("Making CRC test..      OK"));
+        } else {
+            replaceLast(QStringLiteral("Making CRC test..      Fault"));
+            if (!readRid(QStringLiteral("Retrieving recorder RID 2")))
+                return failureExit();
+            CopyIoBufferToRidReadImage();
+            addLine(QStringLiteral("Making CRC test 2    "));
+            if (CheckRidCrc()) {
+                replaceLast(QStringLiteral("Making CRC test 2..      OK"));
+            } else {
+                replaceLast(QStringLiteral("Making CRC test 2..      Fault"));
+                addLine(QStringLiteral("Making RID comparison: "));
+                if (CompareRidReads()) {
+                    replaceLast(QStringLiteral("Making RID comparison:  OK"));
+                    CrcFailButReadsEqual = true;
+                } else {
+                    replaceLast(QStringLiteral("Making RID comparison:  Fault"));
+                    VornMessageBox(QStringLiteral("The CRC test and 2xRID compare failed!") + CR +
+                                       QStringLiteral("Please try again"),
+                                   QStringLiteral("CRC error"), MB_OK | MB_ICONERROR);
+                    TF10GuiUpdate::SetStatusBar(boxPanelText(), 2);
+                    releasePort();
+                    return RunEnd::Quiet;
+                }
+            }
+        }
+    }
+
+    // 11. The last read is the ID memory.
+    CopyComBufferToRid();
+    if (model() == PTFumaroNr)
+        LoadFumaroTiltLimits(RidReadImage);
+    ApplyRidSubType(RidImage);
+
+    // 12. Version fix-up; a failed write does not end the run.
+    static_cast<void>(versionFixUp());
+
+    // 13. Identity fields.
+    SetSerialNumberFromRid();
+    CopyRidToMed();
+    BuildRidHeaderTexts();
+
+    // 14, 15. Data folder and file names.
+    dataFolder();
+    fileNames();
+
+    // 16. MED file, and the dumps of a sequence programmed from this PC.
+    addLine(QStringLiteral("Making the MED file"));
+    MddFileFound = false;
+    const bool medOk = WriteMedFile();
+    fileStep(QStringLiteral("Making the MED file"), medOk, MemoryImagesErrorText);
+    if (medOk) {
+        const QString mdd = MidBase + QStringLiteral(".MDD");
+        if (QFileInfo::exists(mdd)) {
+            MddFileFound = true;
+            if (!QFileInfo::exists(MidBase + QStringLiteral(".MDR")))
+                static_cast<void>(WriteMdrFile(mdd));
+            static_cast<void>(WriteDmdFile(mdd));
+        }
+    }
+
+    // 17. Backup image.
+    RbdLoaded = LoadRbdImage(ShellServices().MainFormFiles().RbdFileName);
+
+    // 18. RAM.
+    {
+        const QString text = QStringLiteral("Retrieving RAM data");
+        addLine(text);
+        bool ramOk = false;
+        if (modelNr() == 0 && LegacyProtocol) {
+            ramOk = ReadNoAck(cmdReadRam, row.RamLength);
+        } else {
+            if (isModel({23, 26, 29}))
+                Delay.Wait(1000);
+            ramOk = ReadAcked(cmdReadRam, row.RamLength);
+        }
+        stepResult(text, ramOk);
+        if (!ramOk)
+            return failureExit();
+    }
+
+    // 19. MRD file.
+    addLine(QStringLiteral("Making the MRD file"));
+    fileStep(QStringLiteral("Making the MRD file"), WriteMrdFile(), MemoryImagesErrorText);
+
+    // 20-22. Calibration, the recorder's settings file, the memory type.
+    calibration();
+    recorderSettingsFile();
+    eepromCheck();
+
+    // 23-26. Power-down, pending values, measurement count, RAM state.
+    powerDownTest();
+    pendingValues();
+    measurementCount();
+    copyRamState();
+
+    // 27. Sequence number; the factory battery value of a new recorder is cleared in the
+    // image only.
+    CurrentLogger->SetSequenceNumber(ridReg(43) + 256 * ridReg(44));
+    if (ImageWordLE(RidImage, 16).value_or(0) == 1000 && CurrentLogger->SequenceNumber < 2) {
+        setImageReg(RidImage, 16, 255);
+        setImageReg(RidImage, 17, 255);
+    }
+    CopyRidToMid();
+    CurrentLogger->NoRecorder = false;
+
+    // 28. Estimate, from the RAM when it holds the live state.
+    if (!PowerDownRegistered && !FirmwareAtLeast(firmware(), LoggerWordIntervalMinFirmware[model()]))
+        SequenceServices().EstimateNmsDuration(0);
+    else
+        SequenceServices().EstimateNmsDuration(1);
+
+    // 29. State flags.
+    const uint8_t state = ridReg(45);
+    DataInRecorder = MemoryUsedBytes > 0;
+    RecorderWasMeasuring = state == 0;
+    DataAlreadyRetrieved = DataInRecorder && state == 2;
+    if (!DataAlreadyRetrieved && !(DataInRecorder && state == 3))
+        RetrieveUserDefined = false;
+    NoDataToRetrieve = !(DataInRecorder && (state == 0 || state == 3));
+
+    // 30. The measurement's ID file.
+    if (DataInRecorder) {
+        DecodeMidSchedule(false);
+        ShellServices().DecodeMidStartTime(false);
+        UseMidIntervals = true;
+        setImageReg(MidImage, 9, firmware());
+        addLine(QStringLiteral("Making the MID file"));
+        fileStep(QStringLiteral("Making the MID file"), WriteMidFile(), MemoryImagesErrorText);
+    }
+
+    // 31-33. Clock, clock files, the ID file and the reports.
+    readClock();
+    clockFiles();
+    reports();
+
+    // 34. On-line.
+    UpdateConstantSourceFlags();
+    TF10GuiUpdate::SetStatusBar(
+        QStringLiteral("Meas.seq.no: ") + QString::number(CurrentLogger->SequenceNumber), 1);
+    TF10GuiUpdate::SetStatusBar(QStringLiteral("On-line"), 2);
+    params_.Success = 1;
+    CalibSource = CalibSourceMid;
+
+    // 35, 36. Boxes.
+    stateBoxes();
+
+    // 37. GPS code format; model 7 converts without a fixed reference temperature.
+    if (model() == KvoGPSNr) {
+        LoadGpsCodeFormatFromRid();
+        FixedTrefOn = false;
+        TempCorPonly = false;
+    }
+
+    // 38-40. Stop a measuring recorder, the closing command, the comparison option.
+    settingsUpdate();
+    closingCommand();
+    RidCompareTest = true;
+    return RunEnd::Completed;
+}
+
+} // namespace
+
+// --- Window plumbing -----------------------------------------------------------------------------
+
+void SetF10Window(IF10Window* Window) {
+    registeredWindow.store(Window);
+}
+void UnregisterF10Window(IF10Window* Window) {
+    registeredWindow.compare_exchange_strong(Window, nullptr);
+}
+void ResetF10Window() {
+    registeredWindow.store(nullptr);
+}
+
+void TF10GuiUpdate::AddLine(const QString& Text) {
+    onGuiThread([Text] { currentWindow().AddLine(Text); });
+}
+void TF10GuiUpdate::EnableCancel(bool Enabled) {
+    onGuiThread([Enabled] { currentWindow().EnableCancel(Enabled); });
+}
+void TF10GuiUpdate::ReplaceLastLine(const QString& Text) {
+    onGuiThread([Text] { currentWindow().ReplaceLastLine(Text); });
+}
+void TF10GuiUpdate::SetModalResult(int Result) {
+    onGuiThread([Result] { currentWindow().SetModalResult(Result); });
+}
+void TF10GuiUpdate::SetStatusBar(const QString& Text, int Panel) {
+    onGuiThread([Text, Panel] { currentWindow().SetStatusBar(Text, Panel); });
+}
+
+// --- Entry and worker -----------------------------------------------------------------------------
+
+bool ConnectAndGetRecorderId(uint8_t Mode) {
+    TConnectParams params;
+    params.Mode = Mode;
+    IF10Window& window = currentWindow();
+    window.Clear();
+    std::atomic<bool> finished{false};
+    std::jthread worker([&params, &finished] {
+        ConnectThreadProc(params);
+        finished.store(true);
+    });
+    window.ShowModal();
+    // The worker's last act is the modal result; should the window have closed earlier, its
+    // boxes still need the GUI thread until it ends.
+    while (!finished.load())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    worker.join();
+    return params.Success == 1;
+}
+
+void ConnectThreadProc(TConnectParams& Params) {
+    Delay.SetAborted(false);
+    try {
+        RunConnectSequence(Params);
+    } catch (const AppError& e) {
+        if (!Delay.Aborted())
+            ThreadSafeMessageBox(QStringLiteral("Unhandled error occured"), e.text(), MB_OK | MB_ICONERROR,
+                                 true);
+    } catch (const std::exception& e) {
+        if (!Delay.Aborted())
+            ThreadSafeMessageBox(QStringLiteral("Unhandled error occured"), QString::fromLocal8Bit(e.what()),
+                                 MB_OK | MB_ICONERROR, true);
+    }
+    Delay.SetAborted(false);
+    Delay.Reset();
+    TF10GuiUpdate::SetModalResult(Params.Success == 1 ? 1 : 3);
+}
+
+void RunConnectSequence(TConnectParams& Params) {
+    if (!CurrentLogger)
+        throw AppError(QStringLiteral("No recorder model chosen"));
+    while (ConnectRun(Params).Run() == RunEnd::Restart) {
+    }
+}
+
+// --- Flag and check routines -------------------------------------------------------------------
+
+void SetEepromVersionFlags() {
+    const uint8_t fw = firmware();
+    Type0FirmwareBand12 = fw >= 12 && fw <= 14;
+    Type0FirmwareBand15 = !Type0FirmwareBand12 && fw >= 15 && fw <= 17;
+    Type0BurstFirmware = !Type0FirmwareBand12 && !Type0FirmwareBand15 && fw >= 22;
+}
+
+void ApplyRidSubType(std::span<const uint8_t> Image) {
+    CurrentLogger->ConnectedTVariant = false;
+    VariantIndex = 0;
+    const int m = modelNr();
+    const uint8_t fw = firmware();
+    if (m == 4 && fw >= 17) {
+        CurrentLogger->ConnectedTVariant = true;
+        VariantIndex = 1;
+        return;
+    }
+    if (!LoggerHasTVariant[model()] || m == 3 || m == 24 || m == 27 || (m == 2 && fw <= 10))
+        return;
+    switch (imageReg(Image, 1)) {
+    case 16:
+        VariantIndex = 1;
+        break;
+    case 32:
+        VariantIndex = 2;
+        break;
+    case 64:
+        VariantIndex = m == 25 ? 4 : 3;
+        break;
+    default:
+        break;
+    }
+    CurrentLogger->ConnectedTVariant = VariantIndex != 0;
+}
+
+void ApplyEepromTypeFlags(std::span<const uint8_t> Image) {
+    const uint8_t type = imageReg(Image, 11);
+    const int m = modelNr();
+    EepromExtFlags[EepromExtModel5] = m == 5 && type == 11;
+    EepromExtFlags[EepromExtModel2] = m == 2 && type == 11;
+    EepromExtFlags[EepromExtModel25] = m == 25 && type == 2;
+    if (m != 0)
+        return;
+    SetEepromVersionFlags();
+    EepromExtFlags[EepromExtModel0First] = false;
+    EepromExtFlags[EepromExtModel0Second] = false;
+    if (Type0FirmwareBand12) {
+        EepromExtFlags[EepromExtModel0First] = type == 15;
+    } else if (Type0FirmwareBand15 || Type0BurstFirmware) {
+        EepromExtFlags[EepromExtModel0First] = type == 23;
+        EepromExtFlags[EepromExtModel0Second] = type == 31;
+    }
+}
+
+bool ApplyOldLayoutFlags() {
+    const int m = modelNr();
+    const uint8_t fw = firmware();
+    const uint32_t serial = CurrentLogger->SerialNumber;
+    auto setFlag = [](TLoggerType forModel, bool value) {
+        if (const auto index = OldRidLayoutIndex(forModel))
+            OldRidLayoutFlags[static_cast<std::size_t>(*index)] = value;
+    };
+    setFlag(KvoCTDNr, m == 6 && fw < 8);
+    setFlag(MoorlinGTnr, m == 1 && fw < 2);
+    setFlag(KvoHeartNr, m == 23 && fw < 7);
+    setFlag(KvoMagneticNr, m == 19 && fw < 5);
+    LegacyProtocol = m == 0 && serial <= 549;
+    Type2LegacyWrite = m == 2 && serial < 1000 && fw < 8;
+    return Type2LegacyWrite;
+}
+
+void SetBinTempCorrectionFlags() {
+    const uint8_t fw = firmware();
+    MagBinTempCorrection = fw >= 5 || (fw == 4 && CurrentLogger->SerialNumber >= 535);
+    AccBinTempCorrection = fw >= 5;
+}
+
+void ApplyRidVersionFlags() {
+    setFirmware(imageReg(RidImage, 9));
+    SetSerialNumberFromRid();
+    ApplyRidSubType(RidImage);
+    ApplyEepromTypeFlags(RidImage);
+    ApplyOldLayoutFlags();
+}
+
+void ApplyMidVersionFlags() {
+    setFirmware(imageReg(MidImage, 9));
+    ApplyRidSubType(MidImage);
+    ApplyEepromTypeFlags(MidImage);
+    ApplyOldLayoutFlags();
+    MidSequenceNumber = static_cast<uint16_t>(imageReg(MidImage, 43) + 256 * imageReg(MidImage, 44));
+    MidSequenceText = QString::number(MidSequenceNumber);
+    MidBase = ShellServices().GetDataPath() + MidSequenceText + CurrentLogger->RecorderName;
+}
+
+void RecorderTypeNameByCode(uint8_t Code, QString& Name) {
+    for (int m = 0; m < LoggerTypeCount; ++m) {
+        if (LoggerEpIdCodesA[m] == Code || LoggerEpIdCodesB[m] == Code) {
+            Name = LoggerTypeTable[m].DisplayName;
+            return;
+        }
+    }
+    Name = QStringLiteral("Unknown type");
+}
+
+bool CheckRecorderType() {
+    const uint8_t code = replyTypeCode();
+    const TLoggerType current = model();
+    if (code == LoggerEpIdCodesA[current] || code == LoggerEpIdCodesB[current])
+        return true;
+    int found = -1;
+    for (int m = 0; m < LoggerTypeCount; ++m)
+        if (LoggerEpIdCodesA[m] == code || LoggerEpIdCodesB[m] == code)
+            found = m;
+    const QString caption = QStringLiteral("EP-type error");
+    if (found < 0)
+        return VornMessageBox(QStringLiteral("The recorder is an unknown type!") + CR +
+                                  QStringLiteral("Continue anyway?"),
+                              caption, MB_YESNO | MB_ICONERROR) == IDYES;
+    const TLoggerType foundModel = ToLoggerType(found);
+    if (CurrentLogger->IsAllowedType(foundModel)) {
+        const int answer = VornMessageBox(QStringLiteral("The recorder is not of the active type") + CR +
+                                              QStringLiteral("Change recorder type to ") +
+                                              LoggerTypeTable[foundModel].DisplayName + QStringLiteral("?"),
+                                          caption, MB_YESNO | MB_ICONERROR);
+        if (answer == IDYES) {
+            // The model change closes the port; the restart opens it again as it was.
+            const QString port = ComPortNumber;
+            const int32_t baud = ComBaudRate;
+            ShellServices().ChangeRecorderType(foundModel, true);
+            RestartConnect = true;
+            ComPortNumber = port;
+            ComBaudRate = baud;
+        }
+        return false;
+    }
+    VornMessageBox(QStringLiteral("The recorder is not supported"), caption, MB_OK | MB_ICONERROR);
+    return false;
+}
+
+void CheckRecorderVersion() {
+    const TLoggerType m = model();
+    const uint8_t fw = firmware();
+    const QString edition = EditionName(EditionIndex);
+    if (fw > LoggerMaxKnownFirmware[m])
+        VornMessageBox(QStringLiteral("This recorder version ") + FirmwareText +
+                           QStringLiteral(" is not recognized by ") + edition + QStringLiteral(".") + CR +
+                           QStringLiteral("Some new functions may not be supported by this version of ") +
+                           edition,
+                       QStringLiteral("Please update ") + edition, MB_OK | MB_ICONINFORMATION);
+    if (EditionIndex == 3 && m == KvoVeskNr && (fw == 6 || fw == 8))
+        VornMessageBox(QStringLiteral("This recorder version ") + FirmwareText +
+                           QStringLiteral(" is not recognized by ") + edition + QStringLiteral("."),
+                       QStringLiteral("Please use ") + EditionName(1), MB_OK | MB_ICONINFORMATION);
+}
+
+void ReportRecorderTypeError(uint8_t Code) {
+    QString name;
+    RecorderTypeNameByCode(Code, name);
+    const QString hint = name == QStringLiteral("Unknown type")
+                             ? QStringLiteral("Consider checking for ") + EditionName(EditionIndex) +
+                                   QStringLiteral(" updates")
+                             : QString();
+    VornMessageBox(QStringLiteral("The recorder is a type ") + name + QStringLiteral(" version ") +
+                       FirmwareText + CR + hint + CR + QStringLiteral("Terminating connection!"),
+                   QStringLiteral("Recorder type error"), MB_OK | MB_ICONERROR);
+    TF10GuiUpdate::SetStatusBar(QString(), 2);
+    releasePort();
+}
+
+void ResetConnect() {
+    FirmwareText.clear();
+    ConnectionTimeText.clear();
+    RestartConnect = false;
+    Type2LegacyWrite = false;
+    Type0FirmwareBand12 = Type0FirmwareBand15 = Type0Firmware13 = false;
+    Type2NewBoard = false;
+    MagBinTempCorrection = AccBinTempCorrection = false;
+    CrcFailButReadsEqual = MddFileFound = false;
+    DataInRecorder = RecorderWasMeasuring = DataAlreadyRetrieved = NoDataToRetrieve = false;
+    RciWritten = ReadBackCompareFailed = RetrieveUserDefined = WizardPortChosen = false;
+    LineBreakChar = QChar(13);
+    RetrieveSwitches = TRetrieveSwitches{};
+    registeredWindow.store(nullptr);
+    headlessWindow.Clear();
+}

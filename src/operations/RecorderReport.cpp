@@ -1,0 +1,375 @@
+#include "operations/RecorderReport.h"
+
+#include "core/CurrentLogger.h"
+#include "core/Formatting.h"
+#include "core/GlobalVariables.h"
+#include "core/IdDecoding.h"
+#include "core/SequenceServices.h"
+#include "core/SequenceTexts.h"
+#include "core/ShellServices.h"
+#include "link/Com4.h"
+#include "operations/Connect.h"
+#include "operations/ImageLoad.h"
+#include "operations/MemoryImages.h"
+#include "operations/RegisterDumps.h"
+#include "platform/DateTime.h"
+#include "platform/TextFile.h"
+
+#include <QBuffer>
+
+QString ArticProgramText;
+
+namespace {
+
+TRitGroupInfoHook groupInfoHook;
+QString lastError;
+
+uint8_t reg(int r) {
+    return ImageByte(RidImage, r).value_or(0);
+}
+QString num(long long v) {
+    return QString::number(v);
+}
+QString dashes(int n) {
+    return QStringLiteral("\t") + QString(n, u'-');
+}
+QString padRight(const QString& text, uint8_t width) {
+    QString s = text;
+    PadRightSpaces(width, s);
+    return s;
+}
+QString timeText(TDateTime t) {
+    return FormatDateTime(u"ddddd tt", t);
+}
+
+QString statusLine(uint8_t value) {
+    switch (value) {
+    case 0:
+        return QStringLiteral("\tStatus (0)                    : Initiated without starting");
+    case 1:
+        return QStringLiteral("\tStatus (1)                    : Started but no meas. taken");
+    case 2:
+        return QStringLiteral("\tStatus (2)                    : Eeprom data memory full");
+    case 7:
+        return QStringLiteral("\tStatus (7)                    : Measuring OK");
+    case 8:
+        return QStringLiteral("\tStatus (8)                    : Fatal address write error");
+    case 9:
+        return QStringLiteral("\tStatus (9)                    : Initiation fault in SNMS");
+    case 10:
+        return QStringLiteral("\tStatus (10)                   : Restart fault: CLK error");
+    case 11:
+        return QStringLiteral("\tStatus (11)                   : POR before start measuring");
+    default:
+        return QStringLiteral("\tStatus (") + num(value) + QStringLiteral(")          : Unknown");
+    }
+}
+
+QString versionText(TLoggerType m, uint8_t fw) {
+    QString s = FirmwareText;
+    s += FirmwareAtLeast(fw, LoggerBank64KMinFirmware[m]) ? QStringLiteral("  DM/") : QStringLiteral("  ");
+    s += FirmwareAtLeast(fw, LoggerCrc16MinFirmware[m]) ? QStringLiteral("CRC16/") : QStringLiteral("CRC8/");
+    s += num(ComBaudRate);
+    if (FirmwareAtLeast(fw, LoggerFirmwareMinA[m]))
+        s += QStringLiteral("/MSO");
+    if (FirmwareAtLeast(fw, LoggerFirmwareMinB[m]))
+        s += QStringLiteral("/RST");
+    if (m == MoorlinMiniNr && Type0BurstFirmware)
+        s += QStringLiteral("/HighRes");
+    return s;
+}
+
+QString measuresText(TLoggerType m) {
+    if (!CurrentLogger->IsTVariant())
+        return LoggerSensorNames[m];
+    switch (VariantIndex) {
+    case 3:
+    case 4:
+        return QStringLiteral("Temperature and Conductivity");
+    case 2:
+        return QStringLiteral("Pressure only");
+    default:
+        return QStringLiteral("Temperature only");
+    }
+}
+
+void groupLine(TextWriter& F, int k) {
+    const TMBC_RES& r = NmsCalcResult;
+    F.writeLine(QStringLiteral("\t") + padRight(k == 1 ? r.Name1 : r.Name2, 23) +
+                padRight(num(k == 1 ? r.Count1 : r.Count2), 7) + QString(8, u' ') +
+                padRight(num(k == 1 ? r.Percent1 : r.Percent2), 7));
+}
+
+void tableHead(TextWriter& F) {
+    F.writeLine(QStringLiteral("\tMeasurements           Number    Mem.used(%)"));
+    F.writeLine(dashes(46));
+}
+
+void measurementBlock(TextWriter& F, TLoggerType m, uint8_t fw) {
+    const TMBC_RES& r = NmsCalcResult;
+    const int nr = static_cast<int>(m);
+    if ((nr == 13 && fw < 8) || nr == 21) {
+        tableHead(F);
+        groupLine(F, 1);
+        F.writeLine(QStringLiteral("\t") + padRight(r.Name2, 23) + padRight(num(r.Count2), 7));
+        F.writeLine(QStringLiteral("\tSonic Recordings       ") + padRight(num(r.SonicCount), 7) +
+                    QString(8, u' ') + padRight(num(r.Percent2), 7));
+    } else if (nr == 7) {
+        F.writeLine(QStringLiteral("\tNumber of TD measurements     : ") +
+                    num(reg(191) + 256 * reg(192) + 65536 * reg(193)));
+        F.writeLine(QStringLiteral("\tNumber of GPS measurements    : ") + num(reg(161) + 256 * reg(162)));
+        F.writeLine(QStringLiteral("\tNumber of GOOD GPS meas.      : ") + num(reg(163) + 256 * reg(164)));
+        tableHead(F);
+        groupLine(F, 1);
+        groupLine(F, 2);
+    } else if (nr == 9 || nr == 10 || nr == 14) {
+        F.writeLine(QStringLiteral("\tNumber of measurements taken  : ") + num(r.TakenCount));
+        F.writeLine(QStringLiteral("\tNumber of measurements saved  : ") + num(MeasurementCount));
+        F.writeLine(QStringLiteral("\tPressure limit (decimal)      : ") + num(256 * reg(59) + reg(60)));
+    } else {
+        tableHead(F);
+        const uint8_t kind = SequenceServices().NmsEstimateParams().GroupKind;
+        if (kind == 1 || kind == 2)
+            groupLine(F, 1);
+        if (kind == 2)
+            groupLine(F, 2);
+    }
+}
+
+void powerDownLines(TextWriter& F, TLoggerType m, uint8_t fw) {
+    const uint8_t count = reg(57);
+    if (count > 0) {
+        F.writeLine(QStringLiteral("\tPower-down count     : ") + num(count));
+        if (count == 1)
+            F.writeLine(QStringLiteral("\tPossibly caused by   : Expired battery"));
+        else if (LoggerBoxFamily[m])
+            F.writeLine(QStringLiteral("\tPossibly caused by   : Bad battery connection"));
+        else
+            F.writeLine(QStringLiteral("\tPossibly caused by   : Bad cable connection"));
+        if (LoggerPowerDownPosition[m] && (m != KvoBrivoNr || fw >= 11)) {
+            QString first;
+            MeasurementsAtAddressText(SourceRidImage, 1, first);
+            if (count == 1) {
+                F.writeLine(QStringLiteral("\tOccured after measurement nr: ") + first);
+            } else {
+                QString last;
+                MeasurementsAtAddressText(SourceRidImage, 2, last);
+                F.writeLine(QStringLiteral("\tOccured first after meas. nr: ") + first);
+                F.writeLine(QStringLiteral("\tOccured last after meas. nr : ") + last);
+            }
+        }
+    }
+    if (count == 0 && PowerDownRegistered)
+        F.writeLine(QStringLiteral("\tPower-down occured   : RAM detection"));
+    if (LoggerBoxFamily[m] && reg(39) > 0) {
+        F.writeLine(QStringLiteral("\tPower-down when connecting to PC"));
+        F.writeLine(QStringLiteral("\t   Possibly caused by   : Expired battery"));
+    }
+}
+
+void gpsLines(TextWriter& F) {
+    F.writeLine(QStringLiteral("\tDigital filter : "));
+    const uint8_t filter = reg(59);
+    F.writeLine(QStringLiteral("\tGood definition: ") + ((filter & 2) ? QStringLiteral("Three equal codes")
+                                                         : (filter & 1)
+                                                             ? QStringLiteral("Two equal codes")
+                                                             : QStringLiteral("Sync and parity OK")));
+    if (CurrentLogger->SerialNumber <= 645) {
+        F.writeLine(QStringLiteral("\tPrim. receive code: Global position"));
+        F.writeLine(QStringLiteral("\tResolution approx.: 1220 (m)"));
+        return;
+    }
+    const QString ns = reg(25) > 0 ? QStringLiteral("N") : QStringLiteral("S");
+    const QString ew = reg(26) > 0 ? QStringLiteral("E") : QStringLiteral("W");
+    auto hemispheres = [&] {
+        F.writeLine(QStringLiteral("\tLatitude hemisphere : ") + ns);
+        F.writeLine(QStringLiteral("\tLongitude hemisphere: ") + ew);
+    };
+    switch (reg(29)) {
+    case 0:
+        F.writeLine(QStringLiteral("\tPrim. receive code: Global position"));
+        F.writeLine(QStringLiteral("\tResolution approx.: 1220(m)"));
+        break;
+    case 1:
+        F.writeLine(QStringLiteral("\tPrim. receive code  : FPS-1. Known N/S and E/W"));
+        F.writeLine(QStringLiteral("\tResolution approx.  : 610(m)"));
+        hemispheres();
+        break;
+    case 2:
+        F.writeLine(QStringLiteral("\tPrim. receive code  : FPS-2. Known N/S, E/W and sector"));
+        F.writeLine(QStringLiteral("\tResolution approx.  : 70(m)"));
+        hemispheres();
+        F.writeLine(QStringLiteral("\tSector:"));
+        F.writeLine(QStringLiteral("\t   Latitude         : ") + num(reg(27)));
+        F.writeLine(QStringLiteral("\t   Longitude        : ") + num(reg(28)));
+        break;
+    case 3:
+        F.writeLine(QStringLiteral("\tPrim. receive code: Fixed FPS-ID code"));
+        break;
+    default:
+        break;
+    }
+}
+
+void setSequenceFromRid() {
+    MidSequenceNumber = static_cast<uint16_t>(reg(43) + 256 * reg(44));
+    MidSequenceText = QString::number(MidSequenceNumber);
+}
+
+void writeReport(TextWriter& F, const QString& fileName, bool FromFile) {
+    const TLoggerType m = CurrentLogger->GetLoggerType();
+    const int nr = static_cast<int>(m);
+    const uint8_t fw = CurrentLogger->Firmware;
+    const TMBC_RES& r = NmsCalcResult;
+
+    int32_t measurements = 0;
+    int32_t bytes = 0;
+    GetMemoryCapacity(measurements, bytes);
+    if (CurrentLogger->IsTVariant()) {
+        if (VariantIndex == 3)
+            measurements = 65374;
+        else if (VariantIndex == 4)
+            measurements = EepromExtFlags[EepromExtModel25] ? 8388608 : 4194304;
+    }
+    TDateTime firstMeasurement = 0;
+    const TDateTime initiation = GetStartTimes(SourceRidImage, true, firstMeasurement);
+    // An opened file shows its own sequence, not the one loaded before it.
+    if (FromFile)
+        setSequenceFromRid();
+
+    F.writeLine(QStringLiteral("\tFilename: ") + fileName);
+    F.writeLine(QStringLiteral("\t") + ShellServices().ApplicationTitle());
+    F.writeLine(QStringLiteral("\tFile creation Date & Time: ") + timeText(Now()));
+    F.writeLine(dashes(54));
+    F.writeLine(QStringLiteral("\tRecorder type              : ") + CurrentLogger->GetDisplayName());
+    F.writeLine(QStringLiteral("\tRecorder number            : ") + CurrentLogger->RecorderName);
+    F.writeLine(QStringLiteral("\tRecorder version           : ") + versionText(m, fw));
+    F.writeLine(QStringLiteral("\tRecorder measures          : ") + measuresText(m));
+    F.writeLine(QStringLiteral("\tMemory capacity (Meas/Byte): ") + num(measurements) +
+                QStringLiteral(" / ") + num(bytes));
+    F.writeLine(QStringLiteral("\tMeasurement sequence number: ") + MidSequenceText);
+    if (m == PTFumaroNr)
+        F.writeLine(QStringLiteral("\tArtic program: ") + ArticProgramText);
+    F.writeLine();
+    F.writeLine(dashes(54));
+    F.writeLine(QStringLiteral("\tRecorder was started from PC  : ") + timeText(initiation));
+    F.writeLine(QStringLiteral("\tPC Connection Time            : ") +
+                (FromFile ? RidFileDateText : ConnectionTimeText));
+
+    const uint8_t state = reg(45);
+    bool sleeping = false;
+    switch (state) {
+    case 1:
+        F.writeLine(QStringLiteral("\tRecorder was last in          : Power saving sleep mode"));
+        F.writeLine(QStringLiteral("\tRecorder was put to sleep     : ") + timeText(initiation));
+        sleeping = true;
+        break;
+    case 2:
+        F.writeLine(QStringLiteral("\tRecorder mode                 : Sleep mode"));
+        F.writeLine(QStringLiteral("\t                              : Data already retrieved"));
+        break;
+    case 3:
+        F.writeLine(QStringLiteral("\tRecorder mode                 : Sleep mode"));
+        F.writeLine(QStringLiteral("\t                              : Data NOT retrieved"));
+        break;
+    default:
+        F.writeLine(QStringLiteral("\tRecorder mode                 : Measurement mode"));
+        break;
+    }
+
+    if (!sleeping) {
+        F.writeLine(statusLine(reg(47)));
+        if (FromFile) {
+            F.writeLine();
+            F.writeLine(QStringLiteral("\t                Last known settings                   "));
+            F.writeLine(dashes(54));
+            F.writeLine(dashes(54));
+            setSequenceFromRid();
+        }
+        F.writeLine(QStringLiteral("\tMeasurement time (days:hours) : ") + num(r.Days) + QStringLiteral(":") +
+                    num(r.Hours));
+        F.writeLine(QStringLiteral("\tMemory used Byte / (%)        : ") + num(r.UsedBytes) +
+                    QStringLiteral("  /  ") + num(r.UsedPercent));
+        if (nr == 13 && fw > 6) {
+            F.writeLine(QStringLiteral("\tLevel reference number        : ") + num(reg(60)));
+            F.writeLine();
+        }
+        measurementBlock(F, m, fw);
+        if (m == KvoBrivoRNr) {
+            F.writeLine(QStringLiteral("\tNumber of memory recycles     : ") + num(Type3MemoryWrapped));
+            F.writeLine(QStringLiteral("\tCurrent no. / pos. of meas.   : ") + num(ConversionByteCount / 3));
+        }
+    }
+
+    F.writeLine();
+    F.writeLine(QStringLiteral("\tEstimated battery life calculations"));
+    F.writeLine(QStringLiteral("\t       At initiation time (%) : ") + num(r.BatteryAtStart));
+    if (FromFile)
+        F.writeLine(QStringLiteral("\t       At connection time (%) : ") + num(r.BatteryAtConnection));
+    F.writeLine(QStringLiteral("\t            Remaining now (%) : ") + num(r.BatteryNow));
+
+    powerDownLines(F, m, fw);
+
+    if (RidCrcTest) {
+        F.writeLine(QStringLiteral("\tCRC test on RID          : Enabled"));
+        if (CrcFailButReadsEqual)
+            F.writeLine(QStringLiteral("\tCRC fault, passed on compare 2xRID"));
+    } else {
+        F.writeLine(QStringLiteral("\tCRC test on RID          : Disabled"));
+        if (MddFileFound)
+            F.writeLine(QStringLiteral("\tRID v.s. MDD mismatches  : ") + num(MedMddMismatchCount));
+        else
+            F.writeLine(QStringLiteral("\t                         : MDD file not found"));
+    }
+
+    if (CurrentLogger->IsRadioType() && groupInfoHook)
+        groupInfoHook(F);
+
+    if (!(nr == 0 && LegacyProtocol && state == 1)) {
+        F.writeLine();
+        // The block's start time is the first measurement's, and the start delay counts
+        // from the initiation.
+        WriteSequenceDescription(F, RidImage, firstMeasurement, initiation);
+        if (m == KvoGPSNr)
+            gpsLines(F);
+    }
+}
+
+} // namespace
+
+void SetRitGroupInfoHook(TRitGroupInfoHook Hook) {
+    groupInfoHook = std::move(Hook);
+}
+
+bool WriteRitFile(bool FromFile) {
+    lastError.clear();
+    if (!CurrentLogger || RidBase.isEmpty()) {
+        lastError = QStringLiteral("No recorder for the report");
+        return false;
+    }
+    const QString fileName = RidBase + QStringLiteral(".RIT");
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    TextWriter writer;
+    writer.open(&buffer);
+    writeReport(writer, fileName, FromFile);
+    if (!writer.close()) {
+        lastError = fileName + QStringLiteral(": ") + writer.errorText();
+        return false;
+    }
+    const QByteArray& bytes = buffer.data();
+    return SaveFileAtomically(fileName,
+                              std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(bytes.constData()),
+                                                       static_cast<std::size_t>(bytes.size())),
+                              &lastError);
+}
+
+QString RecorderReportErrorText() {
+    return lastError;
+}
+
+void ResetRecorderReport() {
+    ArticProgramText.clear();
+    groupInfoHook = nullptr;
+    lastError.clear();
+}

@@ -1,0 +1,984 @@
+// The conversion pass and driver, end to end on files in a temporary folder.
+//
+// The fixture is a model-2 recorder of the pasteurisation edition ("Kvo Brivo PU"), serial 123
+// ("M0123"), sequence 3, firmware 12 (old memory map, no interval channel flags), converted at
+// upload with the constants of its MID image:
+//   TempCoeffs      c0 -10, c1 0.03125      T   = -10 + code / 32
+//   PressCoeffs     c1 0.001953125          bar = code / 512
+//   PressTrefCoeffs c0 960                  reference temperature = -10 + 960 / 32 = 20.0 °C,
+//                                           c1..c5 0: no temperature correction of pressure
+// Every constant is an exact binary fraction, so no rounding tie can occur.
+// Start 01.05.24 12:00:00, delay 0 h 1 min 0 s, one interval of 60 s, 100 measurements.
+//
+// Codes from the values: code_T = (T + 10) * 32, code_P = bar * 512; a record is the bytes
+// b0 = code_T & 255, b1 = code_P & 255, b2 = (code_P >> 8) << 4 | code_T >> 8:
+//   20 °C, 2.5 bar: 960 / 1280  ->  192,  0, 83
+//   60 °C, 2.5 bar: 2240 / 1280 ->  192,  0, 88
+//   65 °C, 2.5 bar: 2400 / 1280 ->   96,  0, 89
+// Pasteurisation (limit 60 °C): a minute at T adds 1.393^(T - 60); 60 °C adds 1.00, 65 °C
+// 1.393^5 = 5.2451, so the totals are 0.00, 1.00, 6.25, 6.25 and 2 minutes lie at or above
+// the limit ("  2.0"). CO2 at 2.5 bar: 5.75 at 20 °C, 1.97 at 60 °C, 1.75 at 65 °C. The user's
+// temperature limits are -5..55 °C, so 60 and 65 °C are UV events ("UV-max  ").
+#include "conversion/Conv.h"
+
+#include "conversion/CalibrationConstants.h"
+#include "conversion/ConversionOutputs.h"
+#include "conversion/ConversionReport.h"
+#include "conversion/ConversionSettings.h"
+#include "conversion/LinearEstimationSettings.h"
+#include "conversion/OffsetSettings.h"
+#include "core/CurrentLogger.h"
+#include "core/Formatting.h"
+#include "core/GlobalVariables.h"
+#include "core/IdDecoding.h"
+#include "core/LoggerType.h"
+#include "core/MB.h"
+#include "core/SequenceServices.h"
+#include "core/Statistics.h"
+#include "core/VornMessage.h"
+#include "link/Delay.h"
+#include "operations/ClockFiles.h"
+#include "operations/MemoryImages.h"
+#include "platform/Cp1252.h"
+#include "platform/DateTime.h"
+#include "support/AllModels.h"
+#include "support/FakeWaitSink.h"
+#include "support/ImageBuilder.h"
+#include "support/RawFileBuilder.h"
+#include "support/RecordingPresenter.h"
+#include "support/TestFiles.h"
+
+#include "recsim/Calibration.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <map>
+#include <vector>
+
+// Readable failures of QString comparisons.
+static void PrintTo(const QString& S, std::ostream* Os) {
+    *Os << '"' << S.toStdString() << '"';
+}
+
+namespace {
+
+// Every header and data set is written at this moment.
+TDateTime writingTime() {
+    return EncodeDateTime(2024, 3, 5, 14, 7, 9, 0);
+}
+
+const std::vector<uint8_t> FixtureRecords{192, 0, 83, 192, 0, 88, 96, 0, 89, 192, 0, 83};
+
+// The fixture's MID image; Tref1 is PressTrefCoeffs c1.
+std::vector<uint8_t> fixtureImage(Extended Tref1 = 0, uint8_t Register1 = 0) {
+    ImageBuilder b = ImageBuilder::ForModel(KvoBrivoNr);
+    b.Byte(1, Register1);
+    b.Byte(18, 1).Byte(19, 5).Byte(20, 24).Byte(21, 0).Byte(22, 0).Byte(23, 12);
+    b.Word(43, 3);
+    b.Byte(62, 0).Byte(63, 0).Byte(64, 1).Byte(65, 0);
+    b.Byte(66, 0).Byte(67, 0).Byte(68, 0).Byte(69, 1).Byte(70, 0).Word(71, 100);
+    b.Byte(115, 1);
+    b.Exts(140, {-10.0L, 0.03125L, 0, 0, 0, 0});
+    b.Exts(200, {0, 0.001953125L, 0, 0, 0, 0});
+    b.Exts(260, {960.0L, Tref1, 0, 0, 0, 0});
+    return b.Take();
+}
+
+QStringList lines(const QByteArray& Bytes) {
+    QStringList l = Cp1252::toUnicode(Bytes).split(QStringLiteral("\r\n"));
+    if (!l.isEmpty() && l.last().isEmpty())
+        l.removeLast();
+    return l;
+}
+
+class ConvTest : public ::testing::Test {
+public:
+    void SetUp() override {
+        resetAll();
+        SetNowFunction(writingTime);
+        EditionIndex = 2;
+        ApplyEditionModelOverrides(2);
+        CreateCurrentLogger(AllModels());
+        useRecorder(KvoBrivoNr, 12);
+        TempUnitSetting = {0, 2};
+        PressUnitSetting = {0, 3};
+        PuUnitSetting = {2, 2};
+        setFormats({.DP = 1});
+        MidImage = fixtureImage();
+        RidImage = MidImage;
+        presenter = RecordingPresenter::Install();
+        wait = FakeWaitSink::Install();
+        ASSERT_TRUE(dir.isValid());
+    }
+    void TearDown() override { resetAll(); }
+
+    static void resetAll() {
+        Delay.ResetForTests();
+        SetOutputFaultHook({});
+        ResetConversionGroupHandoff();
+        ResetConversionResults();
+        ResetMessagePresenter();
+        ResetWaitWindowSink();
+        ResetNowFunction();
+        ResetSequenceServices();
+        ResetCurrentLogger();
+        ResetCalRanges();
+        ResetChannelStatistics();
+        ResetConversionSettings();
+        ResetDataFileFormat();
+        ResetIdDecoding();
+        ResetMemoryImages();
+        ResetLoggerTypeTables();
+        ResetGlobalVariables();
+        CurrentClk = TClkRecord{};
+    }
+
+    static void useRecorder(TLoggerType Model, uint8_t Firmware) {
+        CurrentLogger->SetLoggerType(Model);
+        CurrentLogger->Firmware = Firmware;
+        CurrentLogger->SetSerialNumber(123);
+        CurrentLogger->SetSequenceNumber(3);
+        CurrentLogger->UpdateRecorderName();
+        MidSequenceText = QStringLiteral("3");
+    }
+    static void setFormats(TDataFileFormatSettings S) {
+        DataFileFormatSettings() = S;
+        ApplyDateTimeFormat();
+    }
+    // The temperature-only variant as connected.
+    static void useTVariant(uint8_t Index) {
+        CurrentLogger->ConnectedTVariant = true;
+        VariantIndex = Index;
+    }
+
+    QString path(const QString& Ext) const { return dir.filePath(QStringLiteral("3M0123.") + Ext); }
+    void writeDad(const std::vector<uint8_t>& Bytes) const {
+        ASSERT_TRUE(RawFileBuilder::WriteBytes(path(QStringLiteral("DAD")), Bytes));
+    }
+    QStringList fileLines(const QString& Ext) const { return lines(ReadFileBytes(path(Ext))); }
+
+    bool convert(TConvertDataArgs Args = {}) {
+        Args.MeasurementFileName = path(QStringLiteral("MID"));
+        oor = TConversionOorRecords{};
+        return ConvertData(Args, oor);
+    }
+
+    bool reconvert() {
+        TConvertDataArgs a;
+        a.Reconversion = true;
+        return convert(a);
+    }
+
+    // Every file of the folder with its bytes.
+    std::map<QString, QByteArray> snapshot() const {
+        std::map<QString, QByteArray> m;
+        for (const QString& name : QDir(dir.path()).entryList(QDir::Files))
+            m[name] = ReadFileBytes(dir.filePath(name));
+        return m;
+    }
+    std::vector<QString> boxCaptions() const {
+        std::vector<QString> c;
+        for (const auto& call : presenter->Calls())
+            c.push_back(call.Caption);
+        return c;
+    }
+
+    QTemporaryDir dir;
+    TConversionOorRecords oor;
+    std::shared_ptr<RecordingPresenter> presenter;
+    std::shared_ptr<FakeWaitSink> wait;
+};
+
+// --- The golden fixture -----------------------------------------------------------------------
+
+TEST_F(ConvTest, GoldenFixtureByteForByte) {
+    writeDad(FixtureRecords);
+    ASSERT_TRUE(convert());
+    EXPECT_EQ(presenter->CallCount(), 0u);
+
+    EXPECT_EQ(fileLines(QStringLiteral("DAT")),
+              (QStringList{
+                  "#0\tDate-time:\t2024-03-05 14:07:09",
+                  "#1\tRecorder:\t3M0123",
+                  "#2\tFile type:\t1",
+                  "#3\tColumns:\t6",
+                  "#4\tChannels:\t4",
+                  "#5\tField separation:\t0",
+                  "#6\tDecimal point:\t1",
+                  "#7\tDate def.:\t0\t0",
+                  "#8\tTime def.:\t0",
+                  QStringLiteral("#9\tChannel 1:\tTemperature(°C)\tTemp(°C)\t2\t1"),
+                  "#10\tChannel 2:\tPressure(bar)\tPress(bar)\t3\t1",
+                  "#11\tReconvertion:\t0",
+                  "#14\tChannel 3:\tPasteurisation(PU)\tPasteur(PU)\t2\t1",
+                  "#18\tChannel 4:\tCo2(g/l)\tCo2(g/l)\t2\t1",
+                  "#19\tLine color:\t1\t2\t3\t4",
+                  "1\t01.05.24 12:01:00\t20.00\t2.500\t0.00\t5.75",
+                  "2\t01.05.24 12:02:00\t60.00\t2.500\t1.00\t1.97",
+                  "3\t01.05.24 12:03:00\t65.00\t2.500\t6.25\t1.75",
+                  "4\t01.05.24 12:04:00\t20.00\t2.500\t6.25\t5.75",
+              }));
+    // "°" is the single byte 176, every line ends in CR LF.
+    const QByteArray dat = ReadFileBytes(path(QStringLiteral("DAT")));
+    EXPECT_TRUE(dat.contains("Temperature(\xB0"
+                             "C)"));
+    EXPECT_TRUE(dat.endsWith("6.25\t5.75\r\n"));
+    EXPECT_EQ(dat.count("\r\n"), dat.count('\n'));
+
+    EXPECT_EQ(fileLines(QStringLiteral("DAB")), (QStringList{
+                                                    "#B\tDate-time:\t2024-03-05 14:07:09",
+                                                    "#1\tRecorder:\t3M0123",
+                                                    "#2\tFile type:\t1",
+                                                    "#3\tColumns:\t4",
+                                                    "#4\tChannels:\t2",
+                                                    "#5\tField separation:\t0",
+                                                    "#6\tDecimal point:\t1",
+                                                    "#7\tDate def.:\t0\t0",
+                                                    "#8\tTime def.:\t0",
+                                                    "#9\tChannel 1:\tTemperature\tTemp\t0\t1",
+                                                    "#10\tChannel 2:\tPressure\tPress\t0\t1",
+                                                    "#19\tLine color:\t1\t2\t3\t4",
+                                                    "#30\tTrend Type Number:\t1",
+                                                    "1\t01.05.24 12:01:00\t960\t1280",
+                                                    "2\t01.05.24 12:02:00\t2240\t1280",
+                                                    "3\t01.05.24 12:03:00\t2400\t1280",
+                                                    "4\t01.05.24 12:04:00\t960\t1280",
+                                                }));
+
+    // The listing: the section-1 line, then five measurements to a line, each group of three
+    // bytes after four blanks, measurement 1 with its number and byte position and four more
+    // blanks. The last line has no line end.
+    EXPECT_EQ(ReadFileBytes(path(QStringLiteral("DAC"))),
+              QByteArray("------------  1  -----------------------------------\r\n"
+                         "\t    1       3        192   0  83    192   0  88     96   0  89    192   0  83"));
+
+    EXPECT_EQ(fileLines(QStringLiteral("OOR")),
+              (QStringList{
+                  QStringLiteral("\tFilename               : ") + path(QStringLiteral("OOR")),
+                  "\tTime of Conversion     : 2024-03-05 14:07:09",
+                  "\tDV OOR detection method: Full Scale (1-4094)",
+                  "\tDV correction method   : No correction",
+                  "\tUV correction method   : No correction",
+                  "",
+                  "     \t              Measurement",
+                  "\tMeas.Nr. Time&Date         Type    Value  OOR   CORR.-Value",
+                  "\t------------------------------------------------------------",
+                  "\t2\t01.05.24 12:02:00\tTemp\t60.00\tUV-max  \t",
+                  "\t3\t01.05.24 12:03:00\tTemp\t65.00\tUV-max  \t",
+                  "\t------------------------------------------------------------",
+                  "\tTemperature OORS",
+                  "\tDV-OORS detected :  0",
+                  "\tDV-OORS corrected:  0",
+                  "\tUV-OORS detected :  2",
+                  "\tUV-OORS corrected:  0",
+                  "",
+                  "\tPressure OORS",
+                  "\tDV-OORS detected :  0",
+                  "\tDV-OORS corrected:  0",
+                  "\tUV-OORS detected :  0",
+                  "\tUV-OORS corrected:  0",
+              }));
+
+    EXPECT_EQ(fileLines(QStringLiteral("BPD")), (QStringList{
+                                                    "#B\tCreated:\t05.03.24 14:07:09",
+                                                    "#5\tField separation:\t0",
+                                                    "#2\tDate & Time:\t1",
+                                                    "#6\tDecimal point:\t.",
+                                                    "#7\tDate def.:\tdd.mm.yy\t.",
+                                                    "#8\tTime def.:\t:",
+                                                    "##\tAxis\t0\tPcorbin\tclBlue\tFalse",
+                                                    "##\tAxis\t1\tPcorbin-Pbin\tclBlack\tFalse",
+                                                    "##\tSeries\t0\tPcorbin\tclBlue\t0\tPcbin\t1",
+                                                    "##\tSeries\t1\tPcorbin-Pbin\tclBlack\t1\tPdiff\t1",
+                                                    "##\tRecorder\t3\tKvo Brivo PU\t123",
+                                                    "##\tChart\t3M0123BPD\t",
+                                                    "#D\tData:\t4\t01.05.24 12:01:00\t01.05.24 12:04:00",
+                                                    "1\t01.05.24 12:01:00\t1280.0\t0.0",
+                                                    "2\t01.05.24 12:02:00\t1280.0\t0.0",
+                                                    "3\t01.05.24 12:03:00\t1280.0\t0.0",
+                                                    "4\t01.05.24 12:04:00\t1280.0\t0.0",
+                                                }));
+
+    // No other data set, no temporary left.
+    EXPECT_EQ(
+        QDir(dir.path()).entryList(QDir::Files),
+        (QStringList{"3M0123.BPD", "3M0123.DAB", "3M0123.DAC", "3M0123.DAD", "3M0123.DAT", "3M0123.OOR"}));
+
+    const TConversionResults& r = ConversionResults();
+    EXPECT_TRUE(r.Valid);
+    EXPECT_EQ(r.ConversionFormat, 20);
+    EXPECT_EQ(r.TotalDvOorCount, 0);
+    EXPECT_EQ(r.TotalUvOorCount, 2);
+    EXPECT_EQ(r.MeasurementsRead, 4);
+    EXPECT_EQ(r.MeasurementsSaved, 4);
+    EXPECT_EQ(r.LastConvertedTime, EncodeDateTime(2024, 5, 1, 12, 4, 0, 0));
+    EXPECT_EQ(r.NextMeasurementTime, EncodeDateTime(2024, 5, 1, 12, 5, 0, 0));
+    EXPECT_EQ(r.Pasteurisation.PuTimeAboveLimitText, QStringLiteral("  2.0"));
+    EXPECT_EQ(r.Pasteurisation.PuValueText, QStringLiteral("6.25"));
+    EXPECT_EQ(r.Pasteurisation.Co2MaxText, QStringLiteral("5.75"));
+    EXPECT_EQ(r.DatFileName, path(QStringLiteral("DAT")));
+    EXPECT_EQ(oor.TempOor.Uv.Detected, 2);
+    EXPECT_EQ(OorDvSource, DvSourceFullScale);
+    // The wait window the caller opened is closed.
+    EXPECT_TRUE(wait->Events.contains(QStringLiteral("Close")));
+}
+
+// --- Variants of the fixture --------------------------------------------------------------------
+
+// Records from codes: b0, b1 the low bytes of x and y, b2 their high nibbles (y's on top).
+std::vector<uint8_t> records(std::initializer_list<std::pair<int, int>> XY) {
+    std::vector<uint8_t> b;
+    for (const auto& [x, y] : XY) {
+        b.push_back(static_cast<uint8_t>(x & 255));
+        b.push_back(static_cast<uint8_t>(y & 255));
+        b.push_back(static_cast<uint8_t>(((y >> 8) << 4) | (x >> 8)));
+    }
+    return b;
+}
+
+int tempCode(int Celsius) {
+    return (Celsius + 10) * 32;
+}
+
+QStringList dataLines(const QStringList& All) {
+    QStringList d;
+    for (const QString& l : All)
+        if (!l.startsWith(u'#'))
+            d << l;
+    return d;
+}
+
+TEST_F(ConvTest, FixtureVariants) {
+    struct Case {
+        const char* Name;
+        std::function<void()> Setup;
+        std::vector<uint8_t> Dad;
+        QStringList Dat; // data lines of the .DAT
+        QStringList Bpd; // data rows of the .BPD (empty: not checked)
+        QString PuTime;
+    };
+    const std::vector<Case> cases = {
+        // The temperature-only variant converts format 1: x is the second sample, y the first.
+        {"TVariant",
+         [] { useTVariant(1); },
+         records({{tempCode(60), tempCode(20)}, {tempCode(20), tempCode(65)}}),
+         {"1\t01.05.24 12:01:00\t20.00\t0.00", "2\t01.05.24 12:02:00\t60.00\t1.00",
+          "3\t01.05.24 12:03:00\t65.00\t6.25", "4\t01.05.24 12:04:00\t20.00\t6.25"},
+         {},
+         "  2.0"},
+        // PressTrefCoeffs c1 0.5: at 60 °C the code is corrected by 0.5 * (20 - 60) = -20,
+        // 1260 / 512 = 2.4609375 bar.
+        {"PressureTemperatureCorrection",
+         [] { MidImage = fixtureImage(0.5L); },
+         records({{tempCode(20), 1280}, {tempCode(60), 1280}}),
+         {"1\t01.05.24 12:01:00\t20.00\t2.500\t0.00\t5.75", "2\t01.05.24 12:02:00\t60.00\t2.461\t1.00\t1.95"},
+         {"1\t01.05.24 12:01:00\t1280.0\t0.0", "2\t01.05.24 12:02:00\t1260.0\t-20.0"},
+         "  1.0"},
+        // Decimal comma, date and time in two columns.
+        {"CommaTwoColumns",
+         [] { setFormats({.DP = 0, .DTT = 1}); },
+         records({{tempCode(20), 1280}, {tempCode(60), 1280}}),
+         {"1\t01.05.24\t12:01:00\t20,00\t2,500\t0,00\t5,75",
+          "2\t01.05.24\t12:02:00\t60,00\t2,500\t1,00\t1,97"},
+         {"1\t01.05.24 12:01:00\t1280,0\t0,0", "2\t01.05.24 12:02:00\t1280,0\t0,0"},
+         "  1,0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        SetUp();
+        c.Setup();
+        writeDad(c.Dad);
+        ASSERT_TRUE(convert());
+        EXPECT_EQ(dataLines(fileLines(QStringLiteral("DAT"))), c.Dat);
+        if (!c.Bpd.isEmpty()) {
+            EXPECT_EQ(dataLines(fileLines(QStringLiteral("BPD"))), c.Bpd);
+        }
+        EXPECT_EQ(ConversionResults().Pasteurisation.PuTimeAboveLimitText, c.PuTime);
+        TearDown();
+    }
+}
+
+// --- Format table and dispatch -----------------------------------------------------------------
+
+TEST_F(ConvTest, FormatTable) {
+    struct Case {
+        const char* Name;
+        TLoggerType Model;
+        uint8_t Firmware;
+        std::function<void()> Setup;
+        uint8_t Code;
+    };
+    const std::vector<Case> cases = {
+        {"model 2", KvoBrivoNr, 12, [] {}, 20},
+        {"model 2 T variant", KvoBrivoNr, 12, [] { useTVariant(1); }, 1},
+        {"model 2 P variant", KvoBrivoNr, 12, [] { useTVariant(2); }, 2},
+        // A sequence template for the variant leaves VariantIndex 0: it counts as "-T".
+        {"template T variant", KvoBrivoNr, 12,
+         [] {
+             CurrentLogger->NoRecorder = true;
+             CurrentLogger->TemplateTVariant = true;
+             VariantIndex = 0;
+         },
+         1},
+        {"model 0 burst firmware", MoorlinMiniNr, 22, [] { Type0BurstFirmware = true; }, 15},
+        {"model 0", MoorlinMiniNr, 10, [] {}, 1},
+        {"model 23 firmware 4", KvoHeartNr, 4, [] {}, 13},
+        {"model 23 firmware 5", KvoHeartNr, 5, [] {}, 14},
+        {"model 1 firmware 1", MoorlinGTnr, 1, [] {}, 11},
+        {"model 1 firmware 2", MoorlinGTnr, 2, [] {}, 16},
+        {"model 6 CT variant", KvoCTDNr, 10, [] { useTVariant(3); }, 3},
+        {"model 6", KvoCTDNr, 10, [] {}, 4},
+        {"model 33 (no rule)", VriskTxNr, 1, [] {}, 20},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        SetUp();
+        useRecorder(c.Model, c.Firmware);
+        c.Setup();
+        EXPECT_EQ(ConversionFormatFor(CurrentFormatQuery()), c.Code);
+        TearDown();
+    }
+    // Codes outside 1..20 take the default format's entry; 1, 2, 15 and 20 convert.
+    EXPECT_EQ(ConversionFormatEntry(0).Code, 20);
+    EXPECT_EQ(ConversionFormatEntry(77).Code, 20);
+    for (const uint8_t code : {1, 2, 15, 20})
+        EXPECT_NE(ConversionFormatEntry(code).Converter, nullptr) << int(code);
+}
+
+int fakeCalls = 0;
+void fakeConverter(TConversionState& State, TPassRecord& Rec, TRecordContext&) {
+    ++fakeCalls;
+    BeginMeasurement(State, Rec);
+    EndRecord(Rec);
+}
+
+// A converter registered for a code is what the loop calls, once per record; a recorder whose
+// format has no converter is refused before any file is touched.
+TEST_F(ConvTest, LoopCallsTheRegisteredConverter) {
+    writeDad(FixtureRecords);
+    fakeCalls = 0;
+    const TRecordConverter old = SetFormatConverter(20, &fakeConverter);
+    const bool ok = convert();
+    SetFormatConverter(20, old);
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(fakeCalls, 4);
+    EXPECT_EQ(ConversionResults().MeasurementsRead, 4);
+
+    QDir(dir.path()).removeRecursively();
+    ASSERT_TRUE(QDir().mkpath(dir.path()));
+    writeDad(FixtureRecords);
+    useRecorder(KvoCTDNr, 10); // format 4: no converter in this program
+    EXPECT_FALSE(convert());
+    EXPECT_EQ(presenter->CallCount(), 0u);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"3M0123.DAD"});
+}
+
+// --- Failures leave earlier files as they were (and no temporary) -----------------------------
+
+TEST_F(ConvTest, FailedConversionKeepsEarlierFiles) {
+    struct Case {
+        const char* Name;
+        std::function<void(ConvTest&)> Break;
+        QString Caption; // empty: no box
+        QString Text;
+    };
+    const QString dad = path(QStringLiteral("DAD"));
+    const std::vector<Case> cases = {
+        {"missing raw file", [](ConvTest& t) { QFile::remove(t.path(QStringLiteral("DAD"))); },
+         "DAD File Not Found",
+         QStringLiteral("Not found: ") + dad + QStringLiteral("\rTerminating conversion!")},
+        {"empty raw file", [](ConvTest& t) { t.writeDad({}); }, "DAD File empty",
+         QStringLiteral("No data in ") + dad + QStringLiteral("\rTerminating conversion!")},
+        // Less than one record: the same message, nothing replaced.
+        {"two lines",
+         [](ConvTest& t) {
+             t.writeDad({192, 0});
+         },
+         "DAD File empty", QStringLiteral("No data in ") + dad + QStringLiteral("\rTerminating conversion!")},
+        {"line that is no byte",
+         [](ConvTest& t) {
+             RawFileBuilder::WriteLines(t.path(QStringLiteral("DAD")), {"192", "0", "83", "abc", "0", "88"});
+         },
+         "Conversion Error",
+         dad + QStringLiteral(" line 4: \"abc\" is not a byte value\rTerminating conversion!")},
+        {"output cannot be created",
+         [](ConvTest&) {
+             SetOutputFaultHook([](TOutputStage s, const QString& target) {
+                 return !(s == TOutputStage::Create && target.endsWith(QStringLiteral(".OOR")));
+             });
+         },
+         "File handle error",
+         {}},
+        // A folder where the data file should be: the target cannot be replaced.
+        {"target is a folder",
+         [](ConvTest& t) {
+             QFile::remove(t.path(QStringLiteral("DAT")));
+             QDir().mkpath(t.path(QStringLiteral("DAT")));
+         },
+         "File handle error",
+         {}},
+        {"output cannot be replaced",
+         [](ConvTest&) {
+             SetOutputFaultHook([](TOutputStage s, const QString& target) {
+                 return !(s == TOutputStage::Commit && target.endsWith(QStringLiteral(".BPD")));
+             });
+         },
+         "File handle error",
+         {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        SetUp();
+        QDir(dir.path()).removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(dir.path()));
+        writeDad(FixtureRecords);
+        ASSERT_TRUE(convert());
+        c.Break(*this);
+        const auto before = snapshot();
+        const size_t boxes = presenter->CallCount();
+        EXPECT_FALSE(convert());
+        EXPECT_EQ(snapshot(), before);
+        ASSERT_EQ(presenter->CallCount(), boxes + 1);
+        const auto box = presenter->Calls().back();
+        EXPECT_EQ(box.Caption, c.Caption);
+        if (!c.Text.isEmpty()) {
+            EXPECT_EQ(box.Text, c.Text);
+        }
+        EXPECT_FALSE(ConversionResults().Valid);
+        TearDown();
+    }
+}
+
+// A cancel ends the conversion at its next progress step: no box, nothing replaced.
+TEST_F(ConvTest, CancelKeepsEarlierFiles) {
+    RawFileBuilder b(KvoBrivoNr, 12);
+    b.AddGeneratedMeasurements(6000, 3);
+    ASSERT_TRUE(b.Write(path(QStringLiteral("DAD"))));
+    ASSERT_TRUE(convert());
+    const auto before = snapshot();
+    Delay.SetAborted(true);
+    EXPECT_FALSE(convert());
+    EXPECT_EQ(snapshot(), before);
+    EXPECT_EQ(presenter->CallCount(), 0u);
+}
+
+// --- The convert window -----------------------------------------------------------------------
+
+TEST_F(ConvTest, WindowThatLeavesNothingStillSucceeds) {
+    writeDad(FixtureRecords);
+    // Stamped at or after the connection: every measurement is left out, the files are
+    // written with their headers.
+    DisableFutureTimestamps = true;
+    CurrentClk.PcTime = EncodeDateTime(2024, 5, 1, 12, 0, 30, 0);
+    ASSERT_TRUE(convert());
+    EXPECT_TRUE(dataLines(fileLines(QStringLiteral("DAT"))).isEmpty());
+    EXPECT_EQ(ConversionResults().MeasurementsSaved, 0);
+    EXPECT_EQ(ConversionResults().MeasurementsRead, 4);
+
+    // Without a known connection time the filter is not applied.
+    CurrentClk.PcTime = 0;
+    ASSERT_TRUE(convert());
+    EXPECT_EQ(dataLines(fileLines(QStringLiteral("DAT"))).size(), 4);
+
+    // A user range beyond the data: headers only.
+    DisableFutureTimestamps = false;
+    ConvertRange = {false, 50, 60};
+    ASSERT_TRUE(reconvert());
+    EXPECT_TRUE(dataLines(fileLines(QStringLiteral("DAT"))).isEmpty());
+    EXPECT_EQ(ConversionResults().MeasurementsSaved, 0);
+}
+
+// A ranged reconversion stops at the range's last measurement although the file goes on.
+TEST_F(ConvTest, RangedReconversionStopsAtTheLastNumber) {
+    std::vector<uint8_t> dad;
+    for (int i = 0; i < 20; ++i)
+        dad.insert(dad.end(), FixtureRecords.begin(), FixtureRecords.begin() + 3);
+    writeDad(dad);
+    ConvertRange = {false, 1, 10};
+    ASSERT_TRUE(reconvert());
+    EXPECT_EQ(ConversionResults().MeasurementsRead, 10);
+    const QStringList lines = dataLines(fileLines(QStringLiteral("DAT")));
+    ASSERT_EQ(lines.size(), 10);
+    EXPECT_TRUE(lines.last().startsWith(QStringLiteral("10\t")));
+}
+
+TEST_F(ConvTest, ProgressEvery5000Measurements) {
+    RawFileBuilder b(KvoBrivoNr, 12);
+    b.AddGeneratedMeasurements(12000, 5);
+    ASSERT_TRUE(b.Write(path(QStringLiteral("DAD"))));
+    ASSERT_TRUE(convert());
+    QStringList progress;
+    for (const QString& e : wait->Events)
+        if (e.startsWith(QStringLiteral("Line")))
+            progress << e;
+    EXPECT_EQ(progress, (QStringList{"Line 5000", "Line 10000"}));
+    EXPECT_EQ(ConversionResults().MeasurementsRead, 12000);
+}
+
+// --- End of the pass --------------------------------------------------------------------------
+
+// Values still in the recorder's RAM are appended with the full line layout: "____" where a
+// line holds no value; pressure in its own column and statistics channel.
+TEST_F(ConvTest, PendingRamValues) {
+    writeDad(FixtureRecords);
+    PendingValid1 = true;
+    PendingValue1 = 1280; // -10 + 1280 / 32 = 30 °C
+    PendingValid2 = true;
+    PendingValue2 = 1024; // 2 bar
+    ASSERT_TRUE(convert());
+    const QStringList dat = dataLines(fileLines(QStringLiteral("DAT")));
+    ASSERT_EQ(dat.size(), 6);
+    EXPECT_EQ(dat[4], QStringLiteral("5\t01.05.24 12:05:00\t30.00\t____\t____\t____"));
+    EXPECT_EQ(dat[5], QStringLiteral("6\t01.05.24 12:06:00\t____\t2.000\t____\t____"));
+    const QStringList dab = dataLines(fileLines(QStringLiteral("DAB")));
+    ASSERT_EQ(dab.size(), 6);
+    EXPECT_EQ(dab[4], QStringLiteral("5\t01.05.24 12:05:00\t1280\t____"));
+    EXPECT_EQ(dab[5], QStringLiteral("6\t01.05.24 12:06:00\t____\t1024"));
+    EXPECT_EQ(ChannelStatistics().Channel[1].Count, 5);
+    EXPECT_EQ(ChannelStatistics().Channel[2].Count, 5);
+    // No data-set row for them.
+    EXPECT_EQ(dataLines(fileLines(QStringLiteral("BPD"))).size(), 4);
+
+    // A ranged reconversion appends none.
+    ConvertRange = {false, 1, 2};
+    ASSERT_TRUE(reconvert());
+    EXPECT_EQ(dataLines(fileLines(QStringLiteral("DAT"))).size(), 2);
+}
+
+TEST_F(ConvTest, PasteurisationTimeText) {
+    // Five measurements at 60 °C, 30 s apart: 150 s at or above the limit.
+    MidImage = ImageBuilder(MidImage.size() - 1)
+                   .Bytes(1, std::span(MidImage).subspan(1))
+                   .Byte(69, 0)
+                   .Byte(70, 30)
+                   .Take();
+    writeDad(records({{tempCode(60), 1280},
+                      {tempCode(60), 1280},
+                      {tempCode(60), 1280},
+                      {tempCode(60), 1280},
+                      {tempCode(60), 1280}}));
+    ASSERT_TRUE(convert());
+    EXPECT_EQ(ConversionResults().Pasteurisation.PuTimeAboveLimitText, QStringLiteral("  2.5"));
+    setFormats({.DP = 0});
+    ASSERT_TRUE(convert());
+    EXPECT_EQ(ConversionResults().Pasteurisation.PuTimeAboveLimitText, QStringLiteral("  2,5"));
+}
+
+// The next time follows the schedule across an interval change: interval 1 (60 s, one count)
+// is followed by interval 2 (120 s).
+TEST_F(ConvTest, NextMeasurementTimeAcrossAnIntervalChange) {
+    MidImage = ImageBuilder(MidImage.size() - 1)
+                   .Bytes(1, std::span(MidImage).subspan(1))
+                   .Word(71, 1)
+                   .Byte(73, 0)
+                   .Byte(74, 0)
+                   .Byte(76, 2)
+                   .Byte(77, 0)
+                   .Word(78, 100)
+                   .Byte(116, 2)
+                   .Take();
+    writeDad(records({{tempCode(20), 1280}, {tempCode(20), 1280}}));
+    ASSERT_TRUE(convert());
+    EXPECT_EQ(ConversionResults().LastConvertedTime, EncodeDateTime(2024, 5, 1, 12, 2, 0, 0));
+    EXPECT_EQ(ConversionResults().NextMeasurementTime, EncodeDateTime(2024, 5, 1, 12, 4, 0, 0));
+}
+
+QStringList summaryOf(const QStringList& Oor) {
+    const int at = Oor.lastIndexOf(QStringLiteral("\t") + QString(60, u'-'));
+    return Oor.mid(at + 1);
+}
+
+// The summary has the blocks of the recorder's channels: no temperature block for the
+// pressure-only variant; the temperature-only variant keeps the model's pressure block.
+TEST_F(ConvTest, OutOfRangeSummaryBlocks) {
+    const QStringList zero{"\tDV-OORS detected :  0", "\tDV-OORS corrected:  0", "\tUV-OORS detected :  0",
+                           "\tUV-OORS corrected:  0"};
+    useTVariant(2);
+    writeDad(records({{1280, 1280}}));
+    ASSERT_TRUE(convert());
+    EXPECT_EQ(summaryOf(fileLines(QStringLiteral("OOR"))), (QStringList{"", "\tPressure OORS"} + zero));
+
+    useTVariant(1);
+    writeDad(records({{tempCode(20), tempCode(20)}}));
+    ASSERT_TRUE(convert());
+    EXPECT_EQ(summaryOf(fileLines(QStringLiteral("OOR"))),
+              (QStringList{"\tTemperature OORS"} + zero + QStringList{"", "\tPressure OORS"} + zero));
+}
+
+// --- Set-up ------------------------------------------------------------------------------------
+
+TEST_F(ConvTest, DvLimitSetOfThePass) {
+    struct Case {
+        const char* Name;
+        bool Reconversion;
+        bool Rbd, Rid;
+        uint8_t UserSource;
+        uint8_t Expected;
+        const char* HeaderName;
+    };
+    const Case cases[] = {
+        {"upload with backup limits", false, true, true, 3, 1, "RBD values"},
+        {"upload with ID-memory limits", false, false, true, 3, 2, "RID values"},
+        {"upload without limits", false, false, false, 3, 0, "Full Scale (1-4094)"},
+        {"reconversion keeps the user's", true, true, true, 3, 3, "User definition"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        SetUp();
+        writeDad(FixtureRecords);
+        OorRbdLimitsAvailable = c.Rbd;
+        OorRidLimitsAvailable = c.Rid;
+        OorDvSource = c.UserSource;
+        ASSERT_TRUE((c.Reconversion ? reconvert() : convert()));
+        EXPECT_EQ(ConversionResults().PassDvSource, c.Expected);
+        EXPECT_EQ(OorDvSource, c.Expected);
+        EXPECT_EQ(fileLines(QStringLiteral("OOR"))[2],
+                  QStringLiteral("\tDV OOR detection method: ") + c.HeaderName);
+        TearDown();
+    }
+}
+
+// A reconversion counts from the data header's start, without the start delay.
+TEST_F(ConvTest, ReconversionStartsAtTheDataHeaderTime) {
+    writeDad(FixtureRecords);
+    ReconvertStart = {EncodeDate(2024, 6, 2), EncodeTime(8, 30, 0, 0)};
+    ASSERT_TRUE(reconvert());
+    EXPECT_TRUE(
+        dataLines(fileLines(QStringLiteral("DAT")))[0].startsWith(QStringLiteral("1\t02.06.24 08:30:00\t")));
+}
+
+// --- Driver -----------------------------------------------------------------------------------
+
+TEST_F(ConvTest, NeedsSecondPassOnlyForASingleOneSecondInterval) {
+    TMeasurementTimeState s;
+    s.IntervalOrder.fill(1);
+    s.IntervalSeconds[1] = 1;
+    EXPECT_TRUE(NeedsSecondPass(s));
+    s.IntervalOrder[14] = 0;
+    EXPECT_TRUE(NeedsSecondPass(s));
+    s.IntervalOrder[3] = 2;
+    EXPECT_FALSE(NeedsSecondPass(s));
+    s.IntervalOrder[3] = 1;
+    s.IntervalSeconds[1] = 2;
+    EXPECT_FALSE(NeedsSecondPass(s));
+}
+
+// With the dive shift on a one-second interval the files on disk are those of pass 2 (the
+// temperatures taken three samples later); the group hand-off runs once, after the commit.
+TEST_F(ConvTest, DiveShiftRunsTwoPassesAndHandsOffOnce) {
+    MidImage = ImageBuilder(MidImage.size() - 1)
+                   .Bytes(1, std::span(MidImage).subspan(1))
+                   .Byte(69, 0)
+                   .Byte(70, 1)
+                   .Take();
+    writeDad(records({{tempCode(20), 1280},
+                      {tempCode(21), 1280},
+                      {tempCode(22), 1280},
+                      {tempCode(23), 1280},
+                      {tempCode(24), 1280},
+                      {tempCode(25), 1280},
+                      {tempCode(26), 1280},
+                      {tempCode(27), 1280}}));
+    DiveShift = {true, 0, 3, 3};
+    QStringList handedOff;
+    SetConversionGroupHandoff([&](const QString& Dat) {
+        handedOff << Dat;
+        // The files are in place when the group gets them.
+        EXPECT_TRUE(QFile::exists(Dat));
+    });
+    ASSERT_TRUE(convert());
+    const QStringList dat = dataLines(fileLines(QStringLiteral("DAT")));
+    ASSERT_EQ(dat.size(), 8);
+    EXPECT_TRUE(dat[0].startsWith(QStringLiteral("1\t01.05.24 12:01:00\t23.00\t"))) << dat[0].toStdString();
+    EXPECT_TRUE(dat[3].startsWith(QStringLiteral("4\t01.05.24 12:01:03\t26.00\t"))) << dat[3].toStdString();
+    EXPECT_TRUE(dat[4].startsWith(QStringLiteral("5\t01.05.24 12:01:04\t24.00\t"))) << dat[4].toStdString();
+    EXPECT_EQ(dataLines(fileLines(QStringLiteral("BPD"))).size(), 8);
+    EXPECT_EQ(handedOff, QStringList{path(QStringLiteral("DAT"))});
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 6);
+
+    // A failed pass 1 runs no pass 2 and hands nothing off.
+    handedOff.clear();
+    QFile::remove(path(QStringLiteral("DAD")));
+    EXPECT_FALSE(convert());
+    EXPECT_TRUE(handedOff.isEmpty());
+}
+
+// Boxes of pass 1 (corrupted constants) are not shown again by pass 2.
+TEST_F(ConvTest, SecondPassRepeatsNoBox) {
+    MidImage = ImageBuilder(MidImage.size() - 1)
+                   .Bytes(1, std::span(MidImage).subspan(1))
+                   .Byte(69, 0)
+                   .Byte(70, 1)
+                   .ExtBytes(200, ImageBuilder::NaNPattern())
+                   .Take();
+    writeDad(FixtureRecords);
+    DiveShift = {true, 0, 1, 1};
+    ASSERT_TRUE(convert());
+    EXPECT_EQ(presenter->CallCount(), 1u);
+    EXPECT_EQ(ConversionResults().CorruptedConstantSets, 1);
+}
+
+// The report reads what the conversion left.
+TEST_F(ConvTest, ReportOfTheFixture) {
+    writeDad(FixtureRecords);
+    TConvertDataArgs args;
+    args.MeasurementFileName = path(QStringLiteral("MID"));
+    ASSERT_TRUE(ConvertData(args, oor));
+    ASSERT_TRUE(CreateConversionReport(path(QStringLiteral("DAT")), args, oor));
+    const QString cit = Cp1252::toUnicode(ReadFileBytes(path(QStringLiteral("CIT"))));
+    for (const char* text :
+         {" Pasteurisation total value(PU)       : 6.25", " Max Co2 (g/l)                  : 5.75",
+          " Conversion type                : Upload conversion",
+          " Calibration constants used     : from MID-file"})
+        EXPECT_TRUE(cit.contains(QString::fromUtf8(text))) << text;
+}
+
+// --- Simulated memory round trip ----------------------------------------------------------------
+
+// The simulator's calibrated memory (known temperatures and pressures turned into codes through
+// a non-linear calibration written into the ID memory) converts back to every value within its
+// resolution: half a code step at that value plus half the last decimal written. Across bank
+// ends of both memory maps, and with temperature-only pairs ("____" pressure).
+TEST_F(ConvTest, SimulatedMemoryRoundTrip) {
+    struct Case {
+        const char* Name;
+        uint8_t Firmware;
+        uint32_t Bytes;
+        std::optional<uint8_t> ChannelByte;
+    };
+    const Case cases[] = {
+        {"old map, past the first bank end", 12, 40000, std::nullopt},
+        {"new map, past the first bank end", 16, 70000, std::nullopt},
+        {"temperature-only pairs between full records", 13, 36000, uint8_t{3}},
+    };
+    const recsim::Calibration& cal = recsim::BrivoCalibration();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        SetUp();
+        useRecorder(KvoBrivoNr, c.Firmware);
+        std::vector<uint8_t> image = ImageBuilder::ForModel(KvoBrivoNr).Take();
+        recsim::WriteCalibration(image, cal);
+        recsim::CalibratedSequence seq;
+        seq.channelByte = c.ChannelByte;
+        recsim::WriteSequence(image, seq);
+        MidImage = image;
+        RidImage = image;
+        std::vector<recsim::PhysicalValue> values;
+        const recsim::CalibratedMemory mem =
+            recsim::GenerateCalibratedMemory(c.Firmware, c.Bytes, 11, seq, &values);
+        writeDad(mem.bytes);
+        ASSERT_TRUE(convert());
+
+        const QStringList dat = dataLines(fileLines(QStringLiteral("DAT")));
+        ASSERT_EQ(dat.size(), static_cast<qsizetype>(values.size()));
+        int pairs = 0;
+        for (std::size_t i = 0; i < values.size(); ++i) {
+            const recsim::PhysicalValue& v = values[i];
+            const QStringList f = dat[static_cast<qsizetype>(i)].split(u'\t');
+            ASSERT_EQ(f.size(), 6) << dat[static_cast<qsizetype>(i)].toStdString();
+            ASSERT_EQ(f[0].toInt(), v.number);
+            const double t = f[2].toDouble();
+            EXPECT_LE(std::abs(t - v.celsius), double(cal.TemperatureHalfStep(v.celsius)) + 0.005)
+                << "measurement " << v.number;
+            if (v.bar) {
+                const double p = f[3].toDouble();
+                EXPECT_LE(std::abs(p - *v.bar), double(cal.PressureHalfStep(*v.bar, v.celsius)) + 0.0005)
+                    << "measurement " << v.number;
+            } else {
+                ++pairs;
+                EXPECT_EQ(f[3], MissingValueText) << "measurement " << v.number;
+                EXPECT_EQ(f[5], MissingValueText) << "measurement " << v.number;
+            }
+        }
+        EXPECT_EQ(pairs > 0, c.ChannelByte.has_value());
+        TearDown();
+    }
+}
+
+// Logic recorders: a channel-flag byte 0b101 gives channels 1 and 3 a record each per cycle;
+// the absent channels still take their measurement number and time.
+TEST_F(ConvTest, LogicChannelsAbsentOnesAdvanceNumberAndTime) {
+    useRecorder(KvoLogicNr, 1);
+    std::vector<uint8_t> image = ImageBuilder::ForModel(KvoLogicNr).Take();
+    const std::vector<uint8_t> fixture = fixtureImage();
+    for (std::size_t i = 1; i < image.size() && i < fixture.size() && i < 130; ++i)
+        image[i] = fixture[i];
+    MidImage = image;
+    RidImage = image;
+    // The record of channel 8 that precedes the first flag byte, then two cycles.
+    std::vector<uint8_t> dad = records({{tempCode(20), 1280}});
+    for (int cycle = 0; cycle < 2; ++cycle) {
+        dad.push_back(0b101);
+        const auto two = records({{tempCode(20), 1280}, {tempCode(21), 1280}});
+        dad.insert(dad.end(), two.begin(), two.end());
+    }
+    writeDad(dad);
+    ASSERT_TRUE(convert());
+    QStringList numbersAndTimes;
+    for (const QString& l : dataLines(fileLines(QStringLiteral("DAT"))))
+        numbersAndTimes << l.section(u'\t', 0, 1);
+    EXPECT_EQ(numbersAndTimes,
+              (QStringList{"1\t01.05.24 12:01:00", "2\t01.05.24 12:02:00", "4\t01.05.24 12:04:00",
+                           "10\t01.05.24 12:10:00", "12\t01.05.24 12:12:00"}));
+}
+
+// A user's raw file names its own extension, without the dot, in the input messages.
+TEST_F(ConvTest, UserSourceNameInMessages) {
+    TConvertDataArgs args;
+    args.SourceName = dir.filePath(QStringLiteral("other.TXT"));
+    EXPECT_FALSE(convert(args));
+    ASSERT_EQ(presenter->CallCount(), 1u);
+    EXPECT_EQ(presenter->Calls()[0].Caption, QStringLiteral("TXT File Not Found"));
+    EXPECT_EQ(presenter->Calls()[0].Text,
+              QStringLiteral("Not found: ") + args.SourceName + QStringLiteral("\rTerminating conversion!"));
+}
+
+// A recycled memory (model 3) is read from its rotated .DAR: the oldest record still in memory
+// is the one after the used byte count, stamped as the measurement it was.
+TEST_F(ConvTest, RecycledMemoryStartsAtTheOldestMeasurement) {
+    useRecorder(KvoBrivoRNr, 12);
+    std::vector<uint8_t> image = ImageBuilder::ForModel(KvoBrivoRNr).Take();
+    const std::vector<uint8_t> fixture = fixtureImage();
+    for (std::size_t i = 1; i < image.size() && i < fixture.size(); ++i)
+        image[i] = fixture[i];
+    MidImage = image;
+    RidImage = image;
+    Type3MemoryWrapped = 1;
+    ConversionByteCount = 300; // 100 measurements written over the oldest
+    std::vector<uint8_t> dad;
+    for (int i = 0; i < 110; ++i) {
+        const auto r = records({{tempCode(i < 100 ? 20 : 30), 1280}});
+        dad.insert(dad.end(), r.begin(), r.end());
+    }
+    writeDad(dad);
+    ASSERT_TRUE(convert());
+    const QStringList dat = dataLines(fileLines(QStringLiteral("DAT")));
+    ASSERT_EQ(dat.size(), 110);
+    // 12:01 + 100 intervals of a minute.
+    EXPECT_TRUE(dat[0].startsWith(QStringLiteral("1\t01.05.24 13:41:00\t30.00\t"))) << dat[0].toStdString();
+    EXPECT_TRUE(dat[10].startsWith(QStringLiteral("11\t01.05.24 13:51:00\t20.00\t")))
+        << dat[10].toStdString();
+    EXPECT_TRUE(QFile::exists(path(QStringLiteral("DAR"))));
+}
+
+TEST_F(ConvTest, ConductivityDegree) {
+    EXPECT_EQ(ConductivityDegreeFor(KvoCTDNr, 8, false), 5);
+    EXPECT_EQ(ConductivityDegreeFor(KvoCTDNr, 9, false), 11);
+    EXPECT_EQ(ConductivityDegreeFor(KvoCTDNr, 9, true), 5);
+    EXPECT_EQ(ConductivityDegreeFor(KvoLogicCTDNr, 1, true), 11);
+}
+
+// Bytes after the last whole record are not converted.
+TEST_F(ConvTest, TrailingPartRecordIsNotWritten) {
+    std::vector<uint8_t> dad = FixtureRecords;
+    dad.push_back(192);
+    dad.push_back(0);
+    writeDad(dad);
+    ASSERT_TRUE(convert());
+    EXPECT_EQ(dataLines(fileLines(QStringLiteral("DAT"))).size(), 4);
+    EXPECT_EQ(ConversionResults().MeasurementsRead, 4);
+}
+} // namespace
