@@ -226,8 +226,18 @@ bool Run(const Case& c, int format, const QString& folder, Result& r) {
         if (ext != QStringLiteral("DAD") && ext != QStringLiteral("MID"))
             r.written += f.size();
     }
-    for (const QFileInfo& f : QDir(folder).entryInfoList(QDir::Files))
-        QFile::remove(f.filePath());
+    // CONVERSION_BENCH_KEEP names a folder that keeps each case's outputs (a subfolder per
+    // case), so that two builds' outputs can be compared byte for byte.
+    const QString keep = qEnvironmentVariable("CONVERSION_BENCH_KEEP");
+    const QString kept = QDir(keep).filePath(QString::fromStdString(r.name));
+    if (!keep.isEmpty())
+        QDir().mkpath(kept);
+    for (const QFileInfo& f : QDir(folder).entryInfoList(QDir::Files)) {
+        const QString ext = f.suffix().toUpper();
+        if (keep.isEmpty() || ext == QStringLiteral("DAD") || ext == QStringLiteral("MID") ||
+            !QFile::rename(f.filePath(), QDir(kept).filePath(f.fileName())))
+            QFile::remove(f.filePath());
+    }
     ResetProgram();
     return true;
 }
@@ -250,9 +260,13 @@ int main(int argc, char** argv) {
         {"extended", 16, true},
         {"synthetic_6_5m", 16, true, SyntheticMeasurements},
     };
+    // CONVERSION_BENCH_CASE runs only the cases whose name holds it ("6_5m_f1").
+    const std::string only = qEnvironmentVariable("CONVERSION_BENCH_CASE").toStdString();
     std::vector<Result> results;
     for (const Case& c : cases) {
         for (int format : {20, 1}) {
+            if (!only.empty() && (std::string(c.name) + (format == 1 ? "_f1" : "_f20")).find(only) == std::string::npos)
+                continue;
             Result r;
             if (!Run(c, format, dir.path(), r))
                 return 1;

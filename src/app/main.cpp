@@ -1,13 +1,23 @@
 #include "app/StartUp.h"
 #include "app/ui/Main.h"
+#include "conversion/Conv.h"
 #include "core/EventLog.h"
 #include "core/LoggerType.h"
 #include "core/MB.h"
 #include "core/VornMessage.h"
 #include "core/ui/MessageBoxPresenter.h"
+#include "core/GroupUtils.h"
+#include "core/OpenVt.h"
+#include "core/ui/NewGroupInput.h"
+#include "core/ui/OpenVtForm.h"
 #include "core/ui/TMF.h"
 #include "operations/Connect.h"
+#include "operations/Data2PC.h"
+#include "operations/RetrievalReport.h"
+#include "operations/UplDef.h"
 #include "operations/ui/F10.h"
+#include "operations/ui/RDForm.h"
+#include "operations/ui/UplDef.h"
 #include "platform/AppError.h"
 
 #include <QApplication>
@@ -44,10 +54,25 @@ int main(int argc, char** argv) {
     auto waitWindow = std::make_shared<TMF>(&mainForm);
     SetWaitWindowSink(waitWindow);
     CreateF10Form(&mainForm);
+    CreateRDform(&mainForm);
+    SetRetrieveOptionsDialog(std::make_shared<TUplDefDialog>(&mainForm));
+    // The retrieval converts with the conversion driver and its report.
+    SetConversionService(std::make_shared<TStandardConversionService>());
+    InstallRecorderReportGroupLines();
+    InstallConversionGroupHandoff();
+    // Groups ask for a member's alias and for the analysis program through these dialogs.
+    RegisterNewGroupInput();
+    RegisterOpenVtForm();
     mainForm.show();
 
     const int result = QApplication::exec();
     EventLog::Write("Closed " + ApplicationTitle().section(' ', 0, 0));
+    ResetVestrelLocator();
+    ResetGroupNameInput();
+    ResetConversionGroupHandoff();
+    ResetConversionService();
+    ResetRetrieveOptionsDialog();
+    ResetRDWindow();
     ResetF10Window();
     ResetWaitWindowSink();
     ResetShellServices();

@@ -357,7 +357,7 @@ void writePendingLine(TConversionPass& P, const TLineLayout& L, bool IsTemp, uin
     TMeasurementTimeState& t = P.State.Time;
     ComposeDateTimeText(t);
     const QChar sep = P.FieldSeparator;
-    QString& line = P.Record.Line;
+    std::string& line = P.Record.Line;
 
     StartDataLine(line, P.Record.MeasurementNumber, sep, t.DateTimeText);
     if (L.Temp) {
@@ -372,7 +372,7 @@ void writePendingLine(TConversionPass& P, const TLineLayout& L, bool IsTemp, uin
         else
             AppendDataValue(line, sep, MissingValueText);
     }
-    P.Context.Dab->writeLine(line);
+    P.Context.Dab->writeEncodedLine(line);
 
     StartDataLine(line, P.Record.MeasurementNumber, sep, t.DateTimeText);
     if (L.Temp)
@@ -384,7 +384,7 @@ void writePendingLine(TConversionPass& P, const TLineLayout& L, bool IsTemp, uin
         if (L.Co2)
             AppendDataValue(line, sep, MissingValueText);
     }
-    P.Context.Dat->writeLine(line);
+    P.Context.Dat->writeEncodedLine(line);
     ++P.Record.SavedMeasurements;
 }
 
@@ -686,7 +686,9 @@ bool RunConversionPass(TConversionRun& Run, bool RecordHistory) {
     ctx.PressOffsetOn = args.PressOffsetOn;
     ctx.TempLinearEstimationOn = args.TempLinearEstimationOn;
     ctx.RecordHistory = RecordHistory;
-    ctx.History = &Run.History;
+    // Only the dive shift reads the raw temperatures back: without it the pass keeps none,
+    // and its memory stays flat however long the raw data is.
+    ctx.History = DiveShift.Enabled ? &Run.History : nullptr;
     ctx.TempOor = &Run.Oor.TempOor;
     ctx.PressOor = &Run.Oor.PressOor;
     ctx.BpdSet = Run.DataSets[0].get();

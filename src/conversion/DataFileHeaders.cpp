@@ -8,6 +8,7 @@
 #include "core/GlobalVariables.h"
 #include "core/LoggerType.h"
 #include "operations/MemoryImages.h"
+#include "platform/Cp1252.h"
 #include "platform/DateTime.h"
 #include "platform/TextFile.h"
 
@@ -871,4 +872,46 @@ void AppendRawValue(QString& Line, QChar Separator, int64_t Raw) {
     const auto res = std::to_chars(buf, buf + sizeof buf, Raw);
     Line.append(Separator);
     Line.append(QLatin1StringView(buf, res.ptr - buf));
+}
+
+namespace {
+
+void appendEncoded(std::string& line, QStringView text) {
+    char buf[64];
+    if (text.size() <= qsizetype(sizeof buf)) {
+        line.append(buf, static_cast<std::size_t>(Cp1252::encodeTo(text, buf)));
+        return;
+    }
+    const std::size_t at = line.size();
+    line.resize(at + static_cast<std::size_t>(text.size()));
+    line.resize(at + static_cast<std::size_t>(Cp1252::encodeTo(text, line.data() + at)));
+}
+
+void appendDecimal(std::string& line, int64_t value) {
+    char buf[24];
+    const auto res = std::to_chars(buf, buf + sizeof buf, value);
+    line.append(buf, static_cast<std::size_t>(res.ptr - buf));
+}
+
+} // namespace
+
+void StartDataLine(std::string& Line, int64_t MeasurementNumber, QChar Separator, QStringView DateTimeText) {
+    Line.clear(); // keeps its capacity
+    appendDecimal(Line, MeasurementNumber);
+    Line.push_back(static_cast<char>(Cp1252::fromUnicodeChar(Separator.unicode())));
+    appendEncoded(Line, DateTimeText);
+}
+
+void AppendDataValue(std::string& Line, QChar Separator, QStringView Value) {
+    Line.push_back(static_cast<char>(Cp1252::fromUnicodeChar(Separator.unicode())));
+    appendEncoded(Line, Value);
+}
+
+void AppendRawValue(std::string& Line, QChar Separator, int64_t Raw) {
+    Line.push_back(static_cast<char>(Cp1252::fromUnicodeChar(Separator.unicode())));
+    appendDecimal(Line, Raw);
+}
+
+void AppendDataText(std::string& Line, QStringView Text) {
+    appendEncoded(Line, Text);
 }

@@ -20,6 +20,7 @@
 #include <QStringView>
 #include <array>
 #include <cstdint>
+#include <string>
 
 class TextWriter;
 
@@ -125,3 +126,12 @@ void StartDataLine(QString& Line, int64_t MeasurementNumber, QChar Separator, QS
 void AppendDataValue(QString& Line, QChar Separator, QStringView Value);
 // Separator and a raw value in decimal.
 void AppendRawValue(QString& Line, QChar Separator, int64_t Raw);
+
+// The same three as Windows-1252 bytes (the characters without a byte become "?"), for
+// TextWriter::writeEncodedLine: the converters build each line of a pass in one reused buffer,
+// encoded once.
+void StartDataLine(std::string& Line, int64_t MeasurementNumber, QChar Separator, QStringView DateTimeText);
+void AppendDataValue(std::string& Line, QChar Separator, QStringView Value);
+void AppendRawValue(std::string& Line, QChar Separator, int64_t Raw);
+// Text that brings its own separators (the pasteurisation columns).
+void AppendDataText(std::string& Line, QStringView Text);

@@ -76,15 +76,34 @@ TMeasurementCalendar calendarFrom(const TRecorderDateTime& t) {
     return c;
 }
 
+// Floor division by a positive divisor.
+int64_t floorDiv(int64_t a, int64_t b) {
+    const int64_t q = a / b;
+    return (a % b != 0 && a < 0) ? q - 1 : q;
+}
+
 // Adds Step seconds (fractions dropped) to the calendar. A negative step, which a subtracting
 // time adjustment can give, moves the calendar back instead of leaving negative fields.
 void addStep(TMeasurementCalendar& c, Extended step) {
     if (!std::isfinite(step))
         return;
-    const auto d = static_cast<int64_t>(std::floor(step / 86400));
-    const auto h = static_cast<int64_t>(std::floor(step / 3600)) - 24 * d;
-    const auto m = static_cast<int64_t>(std::floor(step / 60)) - 60 * h - 1440 * d;
-    const auto s = static_cast<int64_t>(std::floor(step - 60.0L * m - 3600.0L * h - 86400.0L * d));
+    int64_t d = 0, h = 0, m = 0, s = 0;
+    // Whole steps below 2^40 s, the usual case, split in integers: a quotient that is not
+    // whole lies at least 1/86400 from the next integer, far beyond the rounding of the
+    // Extended division (under 2^-24 there), so both ways give the same fields.
+    constexpr Extended wholeLimit = 1099511627776.0L; // 2^40
+    const int64_t whole = step > -wholeLimit && step < wholeLimit ? RoundHalfEven(step) : 0;
+    if (step > -wholeLimit && step < wholeLimit && static_cast<Extended>(whole) == step) {
+        d = floorDiv(whole, 86400);
+        h = floorDiv(whole, 3600) - 24 * d;
+        m = floorDiv(whole, 60) - 60 * h - 1440 * d;
+        s = whole - 60 * m - 3600 * h - 86400 * d;
+    } else {
+        d = static_cast<int64_t>(std::floor(step / 86400));
+        h = static_cast<int64_t>(std::floor(step / 3600)) - 24 * d;
+        m = static_cast<int64_t>(std::floor(step / 60)) - 60 * h - 1440 * d;
+        s = static_cast<int64_t>(std::floor(step - 60.0L * m - 3600.0L * h - 86400.0L * d));
+    }
 
     c.Second += static_cast<int>(s);
     if (c.Second > 59) {
@@ -144,10 +163,40 @@ void setCounters(TMeasurementTimeCounters& t, int64_t seconds) {
     t.Days = clamp32(hours / 24);
 }
 
+// Writes v (0..99) as two digits at p.
+void putTwoDigits(QChar* p, int v) {
+    p[0] = QChar(u'0' + v / 10);
+    p[1] = QChar(u'0' + v % 10);
+}
+
+// Text (8 characters) of three two-digit fields and their separator, written over its
+// earlier contents: no allocation once the text has its size.
+void putThreeFields(QString& text, int a, int b, int c, QChar separator) {
+    text.resize(8);
+    QChar* p = text.data();
+    putTwoDigits(p, a);
+    p[2] = separator;
+    putTwoDigits(p + 3, b);
+    p[5] = separator;
+    putTwoDigits(p + 6, c);
+}
+
 void setTexts(TMeasurementTimeState& S) {
     const TMeasurementCalendar& c = S.Calendar;
     const QChar ds = S.Format.DateSeparator;
     const QChar ts = S.Format.TimeSeparator;
+    const auto twoDigits = [](int v) { return v >= 0 && v <= 99; };
+    // Every field of the calendar has two digits (it keeps them in range): the texts are
+    // rewritten in place, once per measurement, what TwoDigitText gives.
+    if (twoDigits(c.Year) && twoDigits(c.Month) && twoDigits(c.Day) && twoDigits(c.Hour) &&
+        twoDigits(c.Minute) && twoDigits(c.Second)) {
+        if (S.Format.Settings.Order() == FormatSettings::DateOrder::MDY)
+            putThreeFields(S.DateText, c.Month, c.Day, c.Year, ds);
+        else
+            putThreeFields(S.DateText, c.Day, c.Month, c.Year, ds);
+        putThreeFields(S.TimeText, c.Hour, c.Minute, c.Second, ts);
+        return;
+    }
     const QString year = TwoDigitText(c.Year);
     const QString month = TwoDigitText(c.Month);
     const QString day = TwoDigitText(c.Day);
@@ -457,7 +506,16 @@ QString TwoDigitText(int Value) {
 
 void ComposeDateTimeTextFrom(TMeasurementTimeState& S, const QString& DateText, const QString& TimeText) {
     const QChar between = S.Format.Joined ? QChar(u' ') : S.Format.FieldSeparator;
-    S.DateTimeText = DateText + between + TimeText;
+    QString& out = S.DateTimeText;
+    if (&DateText == &out || &TimeText == &out) {
+        out = DateText + between + TimeText;
+        return;
+    }
+    // Built in the text's own buffer: once per data line, without an allocation.
+    out.truncate(0);
+    out.append(DateText);
+    out.append(between);
+    out.append(TimeText);
 }
 
 void ComposeDateTimeText(TMeasurementTimeState& S) {

@@ -5,8 +5,10 @@
 #include "conversion/UnitConversions.h"
 #include "core/GlobalVariables.h"
 #include "operations/ClockFiles.h"
+#include "platform/Cp1252.h"
 #include "platform/TextFile.h"
 
+#include <charconv>
 #include <cmath>
 
 const std::array<QString, 3> OorReasonNames{QString(), QStringLiteral("min  "), QStringLiteral("max  ")};
@@ -54,27 +56,47 @@ TOorLineWriter::TOorLineWriter(TextWriter& File, const TMeasurementTimeState& Ti
     line_.reserve(96);
 }
 
-void TOorLineWriter::startLine(int32_t MeasurementNumber, const QString& Name) {
-    line_.truncate(0);
-    line_ += u'\t';
-    line_ += QString::number(MeasurementNumber);
-    line_ += u'\t';
-    line_ += time_.DateText;
-    line_ += u' ';
-    line_ += time_.TimeText;
-    line_ += u'\t';
-    line_ += Name;
-    line_ += u'\t';
+namespace {
+
+void appendText(std::string& line, QStringView text) {
+    const std::size_t at = line.size();
+    line.resize(at + static_cast<std::size_t>(text.size()));
+    line.resize(at + static_cast<std::size_t>(Cp1252::encodeTo(text, line.data() + at)));
 }
 
-void TOorLineWriter::endLine(const char16_t* Kind, uint8_t Reason, const QString& Correction) {
-    line_ += u'\t';
-    line_ += QStringView(Kind);
+void appendNumber(std::string& line, int64_t value) {
+    char buf[24];
+    const auto res = std::to_chars(buf, buf + sizeof buf, value);
+    line.append(buf, static_cast<std::size_t>(res.ptr - buf));
+}
+
+void appendValue(std::string& line, int decimals, Extended value, QChar decimalSeparator) {
+    char buf[MaxValueChars];
+    line.append(buf, static_cast<std::size_t>(FormatValueChars(decimals, value, decimalSeparator, buf)));
+}
+
+} // namespace
+
+// The lines are built as the bytes they are written as, in one buffer kept for the pass.
+void TOorLineWriter::startLine(int32_t MeasurementNumber, const QString& Name) {
+    line_.clear();
+    line_ += '\t';
+    appendNumber(line_, MeasurementNumber);
+    line_ += '\t';
+    appendText(line_, time_.DateText);
+    line_ += ' ';
+    appendText(line_, time_.TimeText);
+    line_ += '\t';
+    appendText(line_, Name);
+    line_ += '\t';
+}
+
+void TOorLineWriter::endLine(const char* Kind, uint8_t Reason) {
+    line_ += '\t';
+    line_ += Kind;
     if (Reason < OorReasonNames.size())
-        line_ += OorReasonNames[Reason];
-    line_ += u'\t';
-    line_ += Correction;
-    file_.writeLine(line_);
+        appendText(line_, OorReasonNames[Reason]);
+    line_ += '\t';
 }
 
 void TOorLineWriter::write(const TChannel& Channel, int32_t MeasurementNumber, uint8_t DvReason,
@@ -82,24 +104,25 @@ void TOorLineWriter::write(const TChannel& Channel, int32_t MeasurementNumber, u
                            Extended Value, const QString* ValueText) {
     if (DvReason > 0) {
         startLine(MeasurementNumber, Channel.DvName);
-        line_ += QString::number(Raw);
-        endLine(u"DV-", DvReason, dvCorrection_ ? DvText : QString());
+        appendNumber(line_, Raw);
+        endLine("DV-", DvReason);
+        if (dvCorrection_)
+            appendText(line_, DvText);
+        file_.writeEncodedLine(line_);
     }
     if (UvReason > 0) {
         const QChar separator = time_.Format.DecimalSeparator;
-        QString tested;
-        FormatValueFixed(Channel.Decimals, tested,
-                         Channel.Fahrenheit ? CelsiusToFahrenheit(UvValue) : UvValue, separator);
-        QString corrected;
+        startLine(MeasurementNumber, Channel.UvName);
+        appendValue(line_, Channel.Decimals, Channel.Fahrenheit ? CelsiusToFahrenheit(UvValue) : UvValue,
+                    separator);
+        endLine("UV-", UvReason);
         if (uvCorrection_) {
             if (ValueText)
-                corrected = *ValueText;
+                appendText(line_, *ValueText);
             else
-                FormatValueFixed(Channel.Decimals, corrected, Value, separator);
+                appendValue(line_, Channel.Decimals, Value, separator);
         }
-        startLine(MeasurementNumber, Channel.UvName);
-        line_ += tested;
-        endLine(u"UV-", UvReason, corrected);
+        file_.writeEncodedLine(line_);
     }
 }
 

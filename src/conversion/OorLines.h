@@ -21,6 +21,7 @@
 #include <QString>
 #include <array>
 #include <cstdint>
+#include <string>
 
 class TextWriter;
 
@@ -97,7 +98,8 @@ private:
                const QString& DvText, Extended UvValue, uint16_t Raw, Extended Value,
                const QString* ValueText);
     void startLine(int32_t MeasurementNumber, const QString& Name);
-    void endLine(const char16_t* Kind, uint8_t Reason, const QString& Correction);
+    // The kind and reason columns, up to the correction column.
+    void endLine(const char* Kind, uint8_t Reason);
 
     TextWriter& file_;
     const TMeasurementTimeState& time_;
@@ -105,5 +107,6 @@ private:
     bool uvCorrection_;
     TChannel temp_, ti_, press_, conduc_, salinity_, light_;
     int angleDecimals_;
-    QString line_;
+    // The line being built, as the Windows-1252 bytes it is written as.
+    std::string line_;
 };

@@ -35,6 +35,7 @@
 #include <QString>
 #include <array>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 class TData;
@@ -118,9 +119,9 @@ struct TPassRecord {
     // Option bits of interval i at index i (1..7).
     std::array<TNmsInterval, 8> NmsIntervals{};
 
-    // Scratch texts reused for every line, so a record allocates nothing.
-    QString Line;
-    QString ValueText;
+    // Scratch reused for every line, so a record allocates nothing: the line being built, as
+    // the Windows-1252 bytes it is written as, and the pasteurisation columns.
+    std::string Line;
     QString PuText;
 };
 

@@ -69,19 +69,27 @@ void startLine(const TConversionState& State, TPassRecord& Rec) {
     StartDataLine(Rec.Line, Rec.MeasurementNumber, format(State).FieldSeparator, State.Time.DateTimeText);
 }
 
-void writeLine(TextWriter* File, const QString& Line) {
+// The .DAT line of a measurement starts as its .DAB line does: number and date-time are built
+// once, and the line is cut back to them for the second file.
+void restartLine(TPassRecord& Rec, std::size_t Prefix) {
+    Rec.Line.resize(Prefix);
+}
+
+void writeLine(TextWriter* File, const std::string& Line) {
     if (File)
-        File->writeLine(Line);
+        File->writeEncodedLine(Line);
+}
+
+void appendValue(const TConversionState& State, TPassRecord& Rec, int Decimals, Extended Value) {
+    AppendValueFixed(Rec.Line, format(State).FieldSeparator, Decimals, Value, format(State).DecimalSeparator);
 }
 
 void appendTemperature(const TConversionState& State, TPassRecord& Rec, Extended Value) {
-    FormatValueFixed(TempUnitSetting.Decimals, Rec.ValueText, Value, format(State).DecimalSeparator);
-    AppendDataValue(Rec.Line, format(State).FieldSeparator, Rec.ValueText);
+    appendValue(State, Rec, TempUnitSetting.Decimals, Value);
 }
 
 void appendPressure(const TConversionState& State, TPassRecord& Rec, Extended Value) {
-    FormatValueFixed(PressUnitSetting.Decimals, Rec.ValueText, Value, format(State).DecimalSeparator);
-    AppendDataValue(Rec.Line, format(State).FieldSeparator, Rec.ValueText);
+    appendValue(State, Rec, PressUnitSetting.Decimals, Value);
 }
 
 void appendMissing(const TConversionState& State, TPassRecord& Rec) {
@@ -92,15 +100,15 @@ void appendMissing(const TConversionState& State, TPassRecord& Rec) {
 // the recorder is the pasteurisation recorder).
 void pasteurisation(TConversionState& State, TPassRecord& Rec, int32_t Seconds, Extended TempC,
                     std::optional<Extended> PressureBar) {
-    UpdatePasteurisation(MeasurementDateTime(State.Time), !PressureBar.has_value(), Rec.PuText,
-                         State.Pasteurisation, Seconds, PressureBar.value_or(0), TempC, format(State));
+    UpdatePasteurisation(State.Time, !PressureBar.has_value(), Rec.PuText, State.Pasteurisation, Seconds,
+                         PressureBar.value_or(0), TempC, format(State));
 }
 
 // ... and of one without: no PU step and no start or end of the time above the limit, the
 // total repeated and no CO2. Run on a copy, so nothing of the pass's state moves.
 void pasteurisationWithoutTemperature(TConversionState& State, TPassRecord& Rec) {
     TPasteurisationState copy = State.Pasteurisation;
-    UpdatePasteurisation(MeasurementDateTime(State.Time), true, Rec.PuText, copy, 0, 0, -1e9L, format(State));
+    UpdatePasteurisation(State.Time, true, Rec.PuText, copy, 0, 0, -1e9L, format(State));
 }
 
 // One temperature measurement of formats 1 and 15 and of the temperature-only pair. Columns
@@ -112,17 +120,18 @@ void temperatureLine(TConversionState& State, TPassRecord& Rec, TRecordContext& 
         temperatureOorLine(Rec, Ctx, S);
         ComposeDateTimeText(State.Time);
         startLine(State, Rec);
+        const std::size_t prefix = Rec.Line.size();
         AppendRawValue(Rec.Line, format(State).FieldSeparator, S.Raw);
         for (int i = 0; i < Missing; ++i)
             appendMissing(State, Rec);
         writeLine(Ctx.Dab, Rec.Line);
 
-        startLine(State, Rec);
+        restartLine(Rec, prefix);
         appendTemperature(State, Rec, S.Value);
         for (int i = 0; i < Missing; ++i)
             appendMissing(State, Rec);
         if (WithPu)
-            Rec.Line += Rec.PuText;
+            AppendDataText(Rec.Line, Rec.PuText);
         writeLine(Ctx.Dat, Rec.Line);
     }
     AccumulateChannelStatistics(ChannelTemperature, S.StatRaw, S.StatValue);
@@ -137,17 +146,18 @@ void pressureLine(TConversionState& State, TPassRecord& Rec, TRecordContext& Ctx
         bpdRow(State, Rec, Ctx);
         ComposeDateTimeText(State.Time);
         startLine(State, Rec);
+        const std::size_t prefix = Rec.Line.size();
         for (int i = 0; i < MissingBefore; ++i)
             appendMissing(State, Rec);
         AppendRawValue(Rec.Line, format(State).FieldSeparator, S.Raw);
         writeLine(Ctx.Dab, Rec.Line);
 
-        startLine(State, Rec);
+        restartLine(Rec, prefix);
         for (int i = 0; i < MissingBefore; ++i)
             appendMissing(State, Rec);
         appendPressure(State, Rec, S.Value);
         if (WithPu)
-            Rec.Line += Rec.PuText;
+            AppendDataText(Rec.Line, Rec.PuText);
         writeLine(Ctx.Dat, Rec.Line);
     }
     AccumulateChannelStatistics(ChannelPressure, S.StatRaw, S.StatValue);
@@ -256,10 +266,12 @@ void ConvertTempPressure(TConversionState& State, TPassRecord& Rec, TRecordConte
         bpdRow(State, Rec, Ctx);
         ComposeDateTimeText(State.Time);
         const QChar sep = format(State).FieldSeparator;
+        std::size_t prefix = 0; // of a line already started, else 0
         if (Ctx.DabSet) {
             addRow(Ctx.DabSet, State, Rec, {double(Rec.T1.Raw), double(Rec.P1.Raw)});
         } else {
             startLine(State, Rec);
+            prefix = Rec.Line.size();
             AppendRawValue(Rec.Line, sep, Rec.T1.Raw);
             AppendRawValue(Rec.Line, sep, Rec.P1.Raw);
             writeLine(Ctx.Dab, Rec.Line);
@@ -267,10 +279,13 @@ void ConvertTempPressure(TConversionState& State, TPassRecord& Rec, TRecordConte
         if (Ctx.DatSet) {
             addRow(Ctx.DatSet, State, Rec, {double(Rec.T1.Value), double(Rec.P1.Value)});
         } else {
-            startLine(State, Rec);
+            if (prefix > 0)
+                restartLine(Rec, prefix);
+            else
+                startLine(State, Rec);
             appendTemperature(State, Rec, Rec.T1.Value);
             appendPressure(State, Rec, Rec.P1.Value);
-            Rec.Line += Rec.PuText;
+            AppendDataText(Rec.Line, Rec.PuText);
             writeLine(Ctx.Dat, Rec.Line);
         }
         AccumulateChannelStatistics(ChannelTemperature, Rec.T1.StatRaw, Rec.T1.StatValue);

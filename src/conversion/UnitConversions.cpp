@@ -6,12 +6,15 @@
 #include "conversion/OffsetSettings.h"
 #include "core/CurrentLogger.h"
 #include "core/LoggerType.h"
+#include "platform/Cp1252.h"
 
 #include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
+#include <memory>
 #include <optional>
 
 namespace {
@@ -342,6 +345,103 @@ Extended PracticalSalinity(bool PressureCorrection, Extended P, Extended T15, Ex
 
 // --- Pasteurisation ----------------------------------------------------------------------------
 
+namespace {
+
+// A memo of a pure function of a temperature. A pass meets the same few hundred temperatures
+// (one per 12-bit code) again and again, so each power or exponential is computed once: the
+// value handed out is the very one the function gave, so nothing written changes. Per thread:
+// a conversion runs on whichever thread calls it.
+class TTemperatureMemo {
+public:
+    template <class F> Extended get(Extended Key, F Compute) {
+        TEntry& e = entries_[slot(Key)];
+        if (e.Used && e.Key == Key) // never true for a NaN: that one is computed each time
+            return e.Value;
+        e = {Key, Compute(Key), true};
+        return e.Value;
+    }
+
+private:
+    static constexpr int Bits = 10;
+    struct TEntry {
+        Extended Key = 0;
+        Extended Value = 0;
+        bool Used = false;
+    };
+    static std::size_t slot(Extended Key) {
+        // The value's bytes (the 10 of the x87 format, or all of a narrower one).
+        constexpr std::size_t n = sizeof(Extended) < 10 ? sizeof(Extended) : 10;
+        unsigned char bytes[sizeof(Extended)]{};
+        std::memcpy(bytes, &Key, n);
+        uint64_t h = 0;
+        for (std::size_t i = 0; i < n; ++i)
+            h = (h ^ bytes[i]) * 0x100000001B3ULL;
+        return static_cast<std::size_t>((h * 0x9E3779B97F4A7C15ULL) >> (64 - Bits));
+    }
+    std::array<TEntry, std::size_t{1} << Bits> entries_{};
+};
+
+// The thread's memo, made on first use (the tables stay off the threads that never convert).
+TTemperatureMemo& threadMemo(int Which) {
+    thread_local std::array<std::unique_ptr<TTemperatureMemo>, 2> memos;
+    auto& m = memos[static_cast<std::size_t>(Which)];
+    if (!m)
+        m = std::make_unique<TTemperatureMemo>();
+    return *m;
+}
+
+Extended puFactor(Extended TempC) {
+    return threadMemo(0).get(TempC, [](Extended t) { return std::pow(1.393L, t - 60); });
+}
+
+Extended co2Factor(Extended TempC) {
+    return threadMemo(1).get(TempC, [](Extended t) { return std::exp(2617.25L / (t + 273.15L) - 10.73797L); });
+}
+
+// The measurement's time is only needed where the time above the limit starts or ends: TimeOf
+// gives it then.
+template <class TTimeOf>
+void updatePasteurisation(TTimeOf TimeOf, bool NoCo2, QString& Fragment, TPasteurisationState& Pu,
+                          int32_t IntervalSeconds, Extended PressureBar, Extended TempC,
+                          const TDataFileFormat& Format) {
+    // Emptied in its own buffer: a fragment per measurement must not allocate.
+    Fragment.truncate(0);
+    if (!isPasteurisationRecorder() || isPressureOnlyVariant())
+        return;
+
+    const bool above = TempC >= PuLimit;
+    if (above) {
+        Pu.PuTotal += puFactor(TempC) * IntervalSeconds / 60;
+        Pu.SecondsAbove += IntervalSeconds;
+    }
+    FormatValueFixed(PuUnitSetting.Unit, Pu.PuValueText, Pu.PuTotal, Format.DecimalSeparator);
+    Fragment.append(Format.FieldSeparator);
+    Fragment.append(Pu.PuValueText);
+
+    if (Pu.StartTime == 0 && above)
+        Pu.StartTime = TimeOf();
+    else if (Pu.EndTime == 0 && Pu.StartTime > 0 && !above)
+        Pu.EndTime = TimeOf();
+
+    if (isTemperatureOnlyVariant())
+        return;
+    Fragment.append(Format.FieldSeparator);
+    if (NoCo2) {
+        Fragment.append(MissingValueText);
+    } else {
+        const Extended co2 = co2Factor(TempC) * (PressureBar + 1.013L) * 10;
+        char text[MaxValueChars];
+        const int n = FormatValueChars(PuUnitSetting.Decimals, co2, Format.DecimalSeparator, text);
+        Fragment.append(QLatin1StringView(text, n));
+        if (co2 > Pu.Co2Max) {
+            Pu.Co2Max = co2;
+            Pu.Co2MaxText = QString::fromLatin1(text, n);
+        }
+    }
+}
+
+} // namespace
+
 Extended Co2GramsPerLitre(Extended TempC, Extended PressureBar) {
     return std::exp(2617.25L / (TempC + 273.15L) - 10.73797L) * (PressureBar + 1.013L) * 10;
 }
@@ -349,38 +449,15 @@ Extended Co2GramsPerLitre(Extended TempC, Extended PressureBar) {
 void UpdatePasteurisation(TDateTime Time, bool NoCo2, QString& Fragment, TPasteurisationState& Pu,
                           int32_t IntervalSeconds, Extended PressureBar, Extended TempC,
                           const TDataFileFormat& Format) {
-    Fragment.clear();
-    if (!isPasteurisationRecorder() || isPressureOnlyVariant())
-        return;
+    updatePasteurisation([Time] { return Time; }, NoCo2, Fragment, Pu, IntervalSeconds, PressureBar, TempC,
+                         Format);
+}
 
-    const bool above = TempC >= PuLimit;
-    if (above) {
-        Pu.PuTotal += std::pow(1.393L, TempC - 60) * IntervalSeconds / 60;
-        Pu.SecondsAbove += IntervalSeconds;
-    }
-    FormatValueFixed(PuUnitSetting.Unit, Pu.PuValueText, Pu.PuTotal, Format.DecimalSeparator);
-    Fragment = Format.FieldSeparator + Pu.PuValueText;
-
-    if (Pu.StartTime == 0 && above)
-        Pu.StartTime = Time;
-    else if (Pu.EndTime == 0 && Pu.StartTime > 0 && !above)
-        Pu.EndTime = Time;
-
-    if (isTemperatureOnlyVariant())
-        return;
-    QString co2Text;
-    if (NoCo2) {
-        co2Text = MissingValueText;
-    } else {
-        const Extended co2 = Co2GramsPerLitre(TempC, PressureBar);
-        FormatValueFixed(PuUnitSetting.Decimals, co2Text, co2, Format.DecimalSeparator);
-        if (co2 > Pu.Co2Max) {
-            Pu.Co2Max = co2;
-            Pu.Co2MaxText = co2Text;
-        }
-    }
-    Fragment += Format.FieldSeparator;
-    Fragment += co2Text;
+void UpdatePasteurisation(const TMeasurementTimeState& Time, bool NoCo2, QString& Fragment,
+                          TPasteurisationState& Pu, int32_t IntervalSeconds, Extended PressureBar,
+                          Extended TempC, const TDataFileFormat& Format) {
+    updatePasteurisation([&Time] { return MeasurementDateTime(Time); }, NoCo2, Fragment, Pu, IntervalSeconds,
+                         PressureBar, TempC, Format);
 }
 
 // --- Compass -----------------------------------------------------------------------------------
@@ -440,10 +517,10 @@ void HeadingSectorText(uint8_t Mode, QString& S, int64_t Heading) {
 
 // --- Formatting --------------------------------------------------------------------------------
 
-void FormatValue(int Decimals, QString& S, Extended Value) {
+int FormatValueChars(int Decimals, Extended Value, QChar DecimalSeparator, char* Out) {
     if (!std::isfinite(Value) || Value > MaxFormattedValue || Value < -MaxFormattedValue) {
-        S = MissingValueText;
-        return;
+        std::memcpy(Out, "____", 4);
+        return 4;
     }
     static constexpr std::array<int64_t, MaxValueDecimals + 1> scale{1, 10, 100, 1000, 10000, 100000};
     const int d = std::clamp(Decimals, 0, MaxValueDecimals);
@@ -451,22 +528,47 @@ void FormatValue(int Decimals, QString& S, Extended Value) {
     const int64_t scaled = RoundHalfEven(Value * static_cast<Extended>(scale[d]));
     const uint64_t magnitude = scaled < 0 ? static_cast<uint64_t>(-scaled) : static_cast<uint64_t>(scaled);
 
-    std::array<char, 32> buf{};
-    char* p = buf.data();
-    char* const end = buf.data() + buf.size();
+    // The digits of the scaled integer, zeros in front up to Decimals + 1 of them; the
+    // separator goes in before the last Decimals.
+    char digits[32];
+    const int pad = d + 1; // the most zeros that can be needed
+    std::memset(digits, '0', static_cast<std::size_t>(pad));
+    char* const start = digits + pad;
+    const int n = static_cast<int>(std::to_chars(start, digits + sizeof digits, magnitude).ptr - start);
+    const char* first = n >= d + 1 ? start : start - (d + 1 - n);
+    const int total = static_cast<int>(start + n - first);
+    const int whole = total - d;
+
+    char* p = Out;
     if (scaled < 0)
         *p++ = '-';
-    p = std::to_chars(p, end, magnitude / static_cast<uint64_t>(scale[d])).ptr;
+    std::memcpy(p, first, static_cast<std::size_t>(whole));
+    p += whole;
     if (d > 0) {
-        *p++ = '.';
-        uint64_t fraction = magnitude % static_cast<uint64_t>(scale[d]);
-        for (int i = d - 1; i >= 0; --i) {
-            p[i] = static_cast<char>('0' + fraction % 10);
-            fraction /= 10;
-        }
+        // The formatter writes "." and no ","; FixDecimalSeparator would turn it into "," for
+        // the "," separator and leave it for any other.
+        *p++ = DecimalSeparator == u',' ? ',' : '.';
+        std::memcpy(p, first + whole, static_cast<std::size_t>(d));
         p += d;
     }
-    S = QString::fromLatin1(buf.data(), static_cast<qsizetype>(p - buf.data()));
+    return static_cast<int>(p - Out);
+}
+
+namespace {
+
+// S := the characters, in S's own buffer (no allocation once it has the room).
+void assignLatin1(QString& S, const char* Text, int Length) {
+    S.resize(Length);
+    QChar* d = S.data();
+    for (int i = 0; i < Length; ++i)
+        d[i] = QChar(static_cast<char16_t>(static_cast<unsigned char>(Text[i])));
+}
+
+} // namespace
+
+void FormatValue(int Decimals, QString& S, Extended Value) {
+    char buf[MaxValueChars];
+    assignLatin1(S, buf, FormatValueChars(Decimals, Value, u'.', buf));
 }
 
 QString FormatValue(int Decimals, Extended Value) {
@@ -481,8 +583,15 @@ void FormatValueFixed(int Decimals, QString& S, Extended Value) {
 }
 
 void FormatValueFixed(int Decimals, QString& S, Extended Value, QChar DecimalSeparator) {
-    FormatValue(Decimals, S, Value);
-    FixDecimalSeparator(S, DecimalSeparator);
+    char buf[MaxValueChars];
+    assignLatin1(S, buf, FormatValueChars(Decimals, Value, DecimalSeparator, buf));
+}
+
+void AppendValueFixed(std::string& Line, QChar Separator, int Decimals, Extended Value, QChar DecimalSeparator) {
+    char text[MaxValueChars + 1];
+    text[0] = static_cast<char>(Cp1252::fromUnicodeChar(Separator.unicode()));
+    const int n = FormatValueChars(Decimals, Value, DecimalSeparator, text + 1);
+    Line.append(text, static_cast<std::size_t>(n + 1));
 }
 
 void FormatTemperatureText(QString& S, Extended Value) {

@@ -17,6 +17,7 @@
 
 #include <QString>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 // --- Polynomials ---------------------------------------------------------------------------
@@ -144,6 +145,11 @@ Extended PracticalSalinity(bool PressureCorrection, Extended P, Extended T15, Ex
 void UpdatePasteurisation(TDateTime Time, bool NoCo2, QString& Fragment, TPasteurisationState& Pu,
                           int32_t IntervalSeconds, Extended PressureBar, Extended TempC,
                           const TDataFileFormat& Format);
+// The same at the current measurement of a pass: its time (MeasurementDateTime) is only
+// worked out where the time above the limit starts or ends.
+void UpdatePasteurisation(const TMeasurementTimeState& Time, bool NoCo2, QString& Fragment,
+                          TPasteurisationState& Pu, int32_t IntervalSeconds, Extended PressureBar,
+                          Extended TempC, const TDataFileFormat& Format);
 
 // CO2 in g/l at TempC °C and PressureBar.
 Extended Co2GramsPerLitre(Extended TempC, Extended PressureBar);
@@ -169,6 +175,13 @@ QString FormatValue(int Decimals, Extended Value);
 // FormatValue, then the decimal separator of the data-file format (or the one given).
 void FormatValueFixed(int Decimals, QString& S, Extended Value);
 void FormatValueFixed(int Decimals, QString& S, Extended Value, QChar DecimalSeparator);
+// What FormatValueFixed gives with the separator given, as bytes into Out (at least
+// MaxValueChars of room); returns their count. The data lines of a pass are built with it.
+inline constexpr int MaxValueChars = 32;
+int FormatValueChars(int Decimals, Extended Value, QChar DecimalSeparator, char* Out);
+// Appends the field separator and those bytes to a data line built as bytes (StartDataLine's
+// byte form).
+void AppendValueFixed(std::string& Line, QChar Separator, int Decimals, Extended Value, QChar DecimalSeparator);
 
 // FormatValueFixed with the decimals of the quantity's unit setting.
 void FormatTemperatureText(QString& S, Extended Value);

@@ -49,6 +49,10 @@ std::array<uint16_t, 6>& ISequenceServices::FumaroTiltLimits() {
 
 void ISequenceServices::SetTemplateIdentity(const QString&, bool, const QString&) {}
 
+int32_t ISequenceServices::LogicLevelFactor() const {
+    return 33;
+}
+
 const TNmsEstimateParams& ISequenceServices::NmsEstimateParams() const {
     static const TNmsEstimateParams params;
     return params;

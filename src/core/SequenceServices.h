@@ -92,6 +92,9 @@ public:
                                      const QString& TypeName);
     // The parameters of the last estimate (one channel group by default).
     virtual const TNmsEstimateParams& NmsEstimateParams() const;
+    // The logic-level sequence option: a pressure count step in hundredths of a decimetre
+    // (33 by default).
+    virtual int32_t LogicLevelFactor() const;
 };
 
 // The registered implementation, or one with empty definitions that estimates nothing.

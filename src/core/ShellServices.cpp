@@ -31,6 +31,9 @@ void IShellServices::ReadRecorderIni() {}
 void IShellServices::ReadSeqReconNr() {}
 void IShellServices::DecodeMidStartTime(bool) {}
 void IShellServices::DecodeMidNmsSettings(uint8_t, bool) {}
+QString IShellServices::MidFileName() { return MainFormFiles().MidFileName; }
+void IShellServices::WriteConversionStatistics() {}
+void IShellServices::WriteAppSettings() {}
 
 namespace {
 

@@ -61,6 +61,12 @@ public:
     virtual void DecodeMidStartTime(bool ShowErrors);
     // Decodes the sequence definition of MidImage and stores it as the settings of Kind.
     virtual void DecodeMidNmsSettings(uint8_t Kind, bool ShowErrors);
+    // The main window's current measurement file (full name, .MID). Default: MainFormFiles().
+    virtual QString MidFileName();
+    // Saves the recorder's conversion statistics settings into its settings file.
+    virtual void WriteConversionStatistics();
+    // Writes the application settings file (the retrieve options among them).
+    virtual void WriteAppSettings();
 };
 
 // The registered implementation, or one that does nothing beyond clearing the on-line flag.

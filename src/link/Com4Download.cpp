@@ -252,7 +252,7 @@ bool DumpMemoryToFile(int32_t ByteCount, const QString& FileName, IDataStats& St
 
     bool first = true;
     while (BytesReceived < ByteCount || first) {
-        const int32_t n = std::min<int32_t>(DumpChunkSize, ByteCount - BytesReceived);
+        const int32_t n = std::clamp<int32_t>(ByteCount - BytesReceived, 0, DumpChunkSize);
         BlockBuffer.assign(static_cast<std::size_t>(n), 0);
         const std::size_t got = n > 0 ? readInto(BlockBuffer) : 0;
         if (got < static_cast<std::size_t>(n)) {

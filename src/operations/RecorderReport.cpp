@@ -65,39 +65,8 @@ QString statusLine(uint8_t value) {
     }
 }
 
-QString versionText(TLoggerType m, uint8_t fw) {
-    QString s = FirmwareText;
-    s += FirmwareAtLeast(fw, LoggerBank64KMinFirmware[m]) ? QStringLiteral("  DM/") : QStringLiteral("  ");
-    s += FirmwareAtLeast(fw, LoggerCrc16MinFirmware[m]) ? QStringLiteral("CRC16/") : QStringLiteral("CRC8/");
-    s += num(ComBaudRate);
-    if (FirmwareAtLeast(fw, LoggerFirmwareMinA[m]))
-        s += QStringLiteral("/MSO");
-    if (FirmwareAtLeast(fw, LoggerFirmwareMinB[m]))
-        s += QStringLiteral("/RST");
-    if (m == MoorlinMiniNr && Type0BurstFirmware)
-        s += QStringLiteral("/HighRes");
-    return s;
-}
-
-QString measuresText(TLoggerType m) {
-    if (!CurrentLogger->IsTVariant())
-        return LoggerSensorNames[m];
-    switch (VariantIndex) {
-    case 3:
-    case 4:
-        return QStringLiteral("Temperature and Conductivity");
-    case 2:
-        return QStringLiteral("Pressure only");
-    default:
-        return QStringLiteral("Temperature only");
-    }
-}
-
 void groupLine(TextWriter& F, int k) {
-    const TMBC_RES& r = NmsCalcResult;
-    F.writeLine(QStringLiteral("\t") + padRight(k == 1 ? r.Name1 : r.Name2, 23) +
-                padRight(num(k == 1 ? r.Count1 : r.Count2), 7) + QString(8, u' ') +
-                padRight(num(k == 1 ? r.Percent1 : r.Percent2), 7));
+    F.writeLine(EstimateGroupLine(k));
 }
 
 void tableHead(TextWriter& F) {
@@ -169,46 +138,7 @@ void powerDownLines(TextWriter& F, TLoggerType m, uint8_t fw) {
 
 void gpsLines(TextWriter& F) {
     F.writeLine(QStringLiteral("\tDigital filter : "));
-    const uint8_t filter = reg(59);
-    F.writeLine(QStringLiteral("\tGood definition: ") + ((filter & 2) ? QStringLiteral("Three equal codes")
-                                                         : (filter & 1)
-                                                             ? QStringLiteral("Two equal codes")
-                                                             : QStringLiteral("Sync and parity OK")));
-    if (CurrentLogger->SerialNumber <= 645) {
-        F.writeLine(QStringLiteral("\tPrim. receive code: Global position"));
-        F.writeLine(QStringLiteral("\tResolution approx.: 1220 (m)"));
-        return;
-    }
-    const QString ns = reg(25) > 0 ? QStringLiteral("N") : QStringLiteral("S");
-    const QString ew = reg(26) > 0 ? QStringLiteral("E") : QStringLiteral("W");
-    auto hemispheres = [&] {
-        F.writeLine(QStringLiteral("\tLatitude hemisphere : ") + ns);
-        F.writeLine(QStringLiteral("\tLongitude hemisphere: ") + ew);
-    };
-    switch (reg(29)) {
-    case 0:
-        F.writeLine(QStringLiteral("\tPrim. receive code: Global position"));
-        F.writeLine(QStringLiteral("\tResolution approx.: 1220(m)"));
-        break;
-    case 1:
-        F.writeLine(QStringLiteral("\tPrim. receive code  : FPS-1. Known N/S and E/W"));
-        F.writeLine(QStringLiteral("\tResolution approx.  : 610(m)"));
-        hemispheres();
-        break;
-    case 2:
-        F.writeLine(QStringLiteral("\tPrim. receive code  : FPS-2. Known N/S, E/W and sector"));
-        F.writeLine(QStringLiteral("\tResolution approx.  : 70(m)"));
-        hemispheres();
-        F.writeLine(QStringLiteral("\tSector:"));
-        F.writeLine(QStringLiteral("\t   Latitude         : ") + num(reg(27)));
-        F.writeLine(QStringLiteral("\t   Longitude        : ") + num(reg(28)));
-        break;
-    case 3:
-        F.writeLine(QStringLiteral("\tPrim. receive code: Fixed FPS-ID code"));
-        break;
-    default:
-        break;
-    }
+    WriteGpsReceiveCodeLines(F, RidImage);
 }
 
 void setSequenceFromRid() {
@@ -224,13 +154,7 @@ void writeReport(TextWriter& F, const QString& fileName, bool FromFile) {
 
     int32_t measurements = 0;
     int32_t bytes = 0;
-    GetMemoryCapacity(measurements, bytes);
-    if (CurrentLogger->IsTVariant()) {
-        if (VariantIndex == 3)
-            measurements = 65374;
-        else if (VariantIndex == 4)
-            measurements = EepromExtFlags[EepromExtModel25] ? 8388608 : 4194304;
-    }
+    ReportMemoryCapacity(measurements, bytes);
     TDateTime firstMeasurement = 0;
     const TDateTime initiation = GetStartTimes(SourceRidImage, true, firstMeasurement);
     // An opened file shows its own sequence, not the one loaded before it.
@@ -243,8 +167,8 @@ void writeReport(TextWriter& F, const QString& fileName, bool FromFile) {
     F.writeLine(dashes(54));
     F.writeLine(QStringLiteral("\tRecorder type              : ") + CurrentLogger->GetDisplayName());
     F.writeLine(QStringLiteral("\tRecorder number            : ") + CurrentLogger->RecorderName);
-    F.writeLine(QStringLiteral("\tRecorder version           : ") + versionText(m, fw));
-    F.writeLine(QStringLiteral("\tRecorder measures          : ") + measuresText(m));
+    F.writeLine(QStringLiteral("\tRecorder version           : ") + RecorderVersionText());
+    F.writeLine(QStringLiteral("\tRecorder measures          : ") + RecorderMeasuresText());
     F.writeLine(QStringLiteral("\tMemory capacity (Meas/Byte): ") + num(measurements) +
                 QStringLiteral(" / ") + num(bytes));
     F.writeLine(QStringLiteral("\tMeasurement sequence number: ") + MidSequenceText);
@@ -336,6 +260,101 @@ void writeReport(TextWriter& F, const QString& fileName, bool FromFile) {
 }
 
 } // namespace
+
+
+// --- Shared with the retrieval report ------------------------------------------------------
+
+QString RecorderVersionText() {
+    const TLoggerType m = CurrentLogger->GetLoggerType();
+    const uint8_t fw = CurrentLogger->Firmware;
+    QString s = FirmwareText;
+    s += FirmwareAtLeast(fw, LoggerBank64KMinFirmware[m]) ? QStringLiteral("  DM/") : QStringLiteral("  ");
+    s += FirmwareAtLeast(fw, LoggerCrc16MinFirmware[m]) ? QStringLiteral("CRC16/") : QStringLiteral("CRC8/");
+    s += num(ComBaudRate);
+    if (FirmwareAtLeast(fw, LoggerFirmwareMinA[m]))
+        s += QStringLiteral("/MSO");
+    if (FirmwareAtLeast(fw, LoggerFirmwareMinB[m]))
+        s += QStringLiteral("/RST");
+    if (m == MoorlinMiniNr && Type0BurstFirmware)
+        s += QStringLiteral("/HighRes");
+    return s;
+}
+
+QString RecorderMeasuresText() {
+    const TLoggerType m = CurrentLogger->GetLoggerType();
+    if (!CurrentLogger->IsTVariant())
+        return LoggerSensorNames[m];
+    switch (VariantIndex) {
+    case 3:
+    case 4:
+        return QStringLiteral("Temperature and Conductivity");
+    case 2:
+        return QStringLiteral("Pressure only");
+    default:
+        return QStringLiteral("Temperature only");
+    }
+}
+
+void ReportMemoryCapacity(int32_t& Measurements, int32_t& Bytes) {
+    GetMemoryCapacity(Measurements, Bytes);
+    if (CurrentLogger && CurrentLogger->IsTVariant()) {
+        if (VariantIndex == 3)
+            Measurements = 65374;
+        else if (VariantIndex == 4)
+            Measurements = EepromExtFlags[EepromExtModel25] ? 8388608 : 4194304;
+    }
+}
+
+QString EstimateGroupLine(int Group) {
+    const TMBC_RES& r = NmsCalcResult;
+    return QStringLiteral("\t") + padRight(Group == 1 ? r.Name1 : r.Name2, 23) +
+           padRight(num(Group == 1 ? r.Count1 : r.Count2), 7) + QString(8, u' ') +
+           padRight(num(Group == 1 ? r.Percent1 : r.Percent2), 7);
+}
+
+void WriteGpsReceiveCodeLines(TextWriter& F, std::span<const uint8_t> Image) {
+    const auto at = [Image](int r) -> uint8_t { return ImageByte(Image, r).value_or(0); };
+    const uint8_t filter = at(59);
+    F.writeLine(QStringLiteral("\tGood definition: ") + ((filter & 2) ? QStringLiteral("Three equal codes")
+                                                         : (filter & 1)
+                                                             ? QStringLiteral("Two equal codes")
+                                                             : QStringLiteral("Sync and parity OK")));
+    if (CurrentLogger->SerialNumber <= 645) {
+        F.writeLine(QStringLiteral("\tPrim. receive code: Global position"));
+        F.writeLine(QStringLiteral("\tResolution approx.: 1220 (m)"));
+        return;
+    }
+    const QString ns = at(25) > 0 ? QStringLiteral("N") : QStringLiteral("S");
+    const QString ew = at(26) > 0 ? QStringLiteral("E") : QStringLiteral("W");
+    auto hemispheres = [&] {
+        F.writeLine(QStringLiteral("\tLatitude hemisphere : ") + ns);
+        F.writeLine(QStringLiteral("\tLongitude hemisphere: ") + ew);
+    };
+    switch (at(29)) {
+    case 0:
+        F.writeLine(QStringLiteral("\tPrim. receive code: Global position"));
+        F.writeLine(QStringLiteral("\tResolution approx.: 1220(m)"));
+        break;
+    case 1:
+        F.writeLine(QStringLiteral("\tPrim. receive code  : FPS-1. Known N/S and E/W"));
+        F.writeLine(QStringLiteral("\tResolution approx.  : 610(m)"));
+        hemispheres();
+        break;
+    case 2:
+        F.writeLine(QStringLiteral("\tPrim. receive code  : FPS-2. Known N/S, E/W and sector"));
+        F.writeLine(QStringLiteral("\tResolution approx.  : 70(m)"));
+        hemispheres();
+        F.writeLine(QStringLiteral("\tSector:"));
+        F.writeLine(QStringLiteral("\t   Latitude         : ") + num(at(27)));
+        F.writeLine(QStringLiteral("\t   Longitude        : ") + num(at(28)));
+        break;
+    case 3:
+        F.writeLine(QStringLiteral("\tPrim. receive code: Fixed FPS-ID code"));
+        break;
+    default:
+        break;
+    }
+}
 
 void SetRitGroupInfoHook(TRitGroupInfoHook Hook) {
     groupInfoHook = std::move(Hook);

@@ -5,7 +5,9 @@
 // state a connection (or an opened ID file) left: RidImage, CurrentLogger, the estimate's
 // result and the connect flags.
 #include <QString>
+#include <cstdint>
 #include <functional>
+#include <span>
 
 class TextWriter;
 
@@ -22,6 +24,21 @@ void SetRitGroupInfoHook(TRitGroupInfoHook Hook);
 // cannot be written, with the reason for RecorderReportErrorText().
 bool WriteRitFile(bool FromFile);
 QString RecorderReportErrorText();
+
+// --- Lines the retrieval report (.MIT) shares with this one (current recorder) -------------
+
+// FirmwareText and the version suffixes: "  DM/" or "  ", "CRC16/" or "CRC8/", the baud rate,
+// "/MSO", "/RST", "/HighRes".
+QString RecorderVersionText();
+// What the recorder measures; a temperature variant's own text.
+QString RecorderMeasuresText();
+// GetMemoryCapacity with the measurement counts of temperature variants 3 and 4.
+void ReportMemoryCapacity(int32_t& Measurements, int32_t& Bytes);
+// Group line 1 or 2 of the measurement table, from the estimate's result.
+QString EstimateGroupLine(int Group);
+// The GPS recorder's "Good definition" and receive-code lines from registers 25-29 and 59 of
+// Image (the serial number and register 29 decide which).
+void WriteGpsReceiveCodeLines(TextWriter& F, std::span<const uint8_t> Image);
 
 // Every variable of this module back to its start value. For tests.
 void ResetRecorderReport();

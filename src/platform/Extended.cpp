@@ -19,8 +19,7 @@ constexpr uint64_t integerBit = uint64_t{1} << 63;
 
 int64_t toInt64(Extended integral, Extended original, const char* what) {
     if (std::isnan(integral) || integral < -two63 || integral >= two63)
-        throw AppError(QStringLiteral("Cannot %1 %2 to a 64-bit integer")
-                           .arg(QLatin1String(what), FloatToStrGeneral(original)));
+        ExtendedDetail::ThrowNotInt64(original, what);
     return static_cast<int64_t>(integral);
 }
 
@@ -34,8 +33,8 @@ void store(std::array<uint8_t, 10>& out, bool negative, int exponent, uint64_t m
 
 } // namespace
 
-int64_t RoundHalfEven(Extended v) {
-    return toInt64(std::nearbyint(v), v, "round");
+void ExtendedDetail::ThrowNotInt64(Extended v, const char* what) {
+    throw AppError(QStringLiteral("Cannot %1 %2 to a 64-bit integer").arg(QLatin1String(what), FloatToStrGeneral(v)));
 }
 
 int64_t Trunc(Extended v) {

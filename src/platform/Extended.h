@@ -5,14 +5,39 @@
 #include <QChar>
 #include <QString>
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <optional>
 #include <span>
 
 using Extended = long double;
 
+namespace ExtendedDetail {
+[[noreturn]] void ThrowNotInt64(Extended v, const char* what);
+}
+
 // Nearest integer, halves to the even neighbour. Throws AppError on NaN or outside int64.
-int64_t RoundHalfEven(Extended v);
+// Inline: the conversion rounds several values per measurement.
+inline int64_t RoundHalfEven(Extended v) {
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+    // The x87 store rounds by the current mode, which this program never changes from
+    // to-nearest-even: the same integer as nearbyint, in one instruction.
+    constexpr Extended two62 = 4611686018427387904.0L;
+    if (v > -two62 && v < two62) { // false for a NaN
+        int64_t r;
+        __asm__("fistpll %0" : "=m"(r) : "t"(v) : "st");
+        return r;
+    }
+#endif
+    // rint rounds exactly as nearbyint does; it only may raise the inexact flag, which nobody
+    // reads, where nearbyint saves and restores the FPU state.
+    const Extended r = std::rint(v);
+    constexpr Extended two63 = 9223372036854775808.0L;
+    if (!(r >= -two63 && r < two63))
+        ExtendedDetail::ThrowNotInt64(v, "round");
+    return static_cast<int64_t>(r);
+}
+
 // Toward zero. Throws AppError on NaN or outside int64.
 int64_t Trunc(Extended v);
 

@@ -5,6 +5,9 @@
 #include <QFile>
 #include <QSaveFile>
 
+#include <algorithm>
+#include <cstring>
+
 namespace {
 
 constexpr qsizetype kWriteChunk = 64 * 1024;
@@ -38,7 +41,7 @@ bool TextWriter::open(const QString& path, Mode mode) {
     path_ = path;
     error_.clear();
     failed_ = false;
-    buffer_.clear();
+    used_ = 0;
     // Unbuffered: this class buffers itself, so write errors surface at our own flushes.
     if (mode == Mode::Atomic) {
         auto file = std::make_unique<QSaveFile>(path);
@@ -59,7 +62,6 @@ bool TextWriter::open(const QString& path, Mode mode) {
         owned_ = std::move(file);
     }
     device_ = owned_.get();
-    buffer_.reserve(kWriteChunk + 1024);
     return true;
 }
 
@@ -69,7 +71,7 @@ bool TextWriter::open(QIODevice* device) {
     path_.clear();
     error_.clear();
     failed_ = false;
-    buffer_.clear();
+    used_ = 0;
     if (!device || !device->isWritable()) {
         fail(QStringLiteral("The device is not open for writing"));
         return false;
@@ -80,30 +82,68 @@ bool TextWriter::open(QIODevice* device) {
 
 bool TextWriter::isOpen() const { return device_ != nullptr; }
 
+char* TextWriter::room(qsizetype n) {
+    if (capacity_ - used_ < n) {
+        if (used_ > 0 && !flushBuffer())
+            return nullptr;
+        if (capacity_ < n) {
+            // Kept for the whole file: emptying it at a flush must not give it back.
+            capacity_ = std::max(n, kWriteChunk + 1024);
+            buffer_ = std::make_unique<char[]>(static_cast<std::size_t>(capacity_));
+        }
+    }
+    return buffer_.get() + used_;
+}
+
 void TextWriter::write(QStringView text) {
     if (!device_ || failed_)
         return;
-    const qsizetype old = buffer_.size();
-    buffer_.resize(old + text.size());
-    buffer_.truncate(old + Cp1252::encodeTo(text, buffer_.data() + old));
-    if (buffer_.size() >= kWriteChunk)
+    char* dest = room(text.size());
+    if (!dest)
+        return;
+    used_ += Cp1252::encodeTo(text, dest);
+    if (used_ >= kWriteChunk)
         flushBuffer();
 }
 
 void TextWriter::writeLine(QStringView text) {
     write(text);
+    writeEncoded(std::string_view("\r\n", 2));
+}
+
+void TextWriter::writeEncoded(std::string_view bytes) {
     if (!device_ || failed_)
         return;
-    buffer_.append("\r\n", 2);
-    if (buffer_.size() >= kWriteChunk)
+    const auto n = qsizetype(bytes.size());
+    char* dest = room(n);
+    if (!dest)
+        return;
+    std::memcpy(dest, bytes.data(), bytes.size());
+    used_ += n;
+    if (used_ >= kWriteChunk)
+        flushBuffer();
+}
+
+void TextWriter::writeEncodedLine(std::string_view bytes) {
+    if (!device_ || failed_)
+        return;
+    const auto n = qsizetype(bytes.size());
+    char* dest = room(n + 2);
+    if (!dest)
+        return;
+    std::memcpy(dest, bytes.data(), bytes.size());
+    dest[n] = '\r';
+    dest[n + 1] = '\n';
+    used_ += n + 2;
+    if (used_ >= kWriteChunk)
         flushBuffer();
 }
 
 bool TextWriter::flushBuffer() {
     if (failed_)
         return false;
-    const char* data = buffer_.constData();
-    qint64 left = buffer_.size();
+    const char* data = buffer_.get();
+    qint64 left = used_;
     while (left > 0) {
         const qint64 n = device_->write(data, left);
         if (n <= 0) {
@@ -113,7 +153,7 @@ bool TextWriter::flushBuffer() {
         data += n;
         left -= n;
     }
-    buffer_.clear();
+    used_ = 0;
     return true;
 }
 
@@ -138,7 +178,9 @@ bool TextWriter::close() {
     device_ = nullptr;
     saveFile_ = nullptr;
     owned_.reset();
-    buffer_.clear();
+    used_ = 0;
+    buffer_.reset();
+    capacity_ = 0;
     return !failed_;
 }
 
@@ -148,7 +190,7 @@ void TextWriter::fail(const QString& reason) {
     if (!failed_)
         error_ = reason;
     failed_ = true;
-    buffer_.clear();
+    used_ = 0;
 }
 
 // ---------------------------------------------------------------- TextReader

@@ -6,6 +6,7 @@
 #include <QStringView>
 #include <memory>
 #include <optional>
+#include <string_view>
 
 class QSaveFile;
 
@@ -25,19 +26,27 @@ public:
 
     void write(QStringView text);
     void writeLine(QStringView text = {});  // text + CR LF
+    // Text already in Windows-1252 (lines built as bytes), written as it is.
+    void writeEncoded(std::string_view bytes);
+    void writeEncodedLine(std::string_view bytes);  // bytes + CR LF
     // Flushes and finishes; false after any write error, errorText() then says why.
     bool close();
     QString errorText() const;
 
 private:
     bool flushBuffer();
+    // Room for n more bytes at the end of the buffer (flushing first when they do not fit);
+    // null after a failed flush.
+    char* room(qsizetype n);
     void fail(const QString& reason);
 
     std::unique_ptr<QIODevice> owned_;
     QIODevice* device_ = nullptr;
     QSaveFile* saveFile_ = nullptr;  // set in atomic mode, owned through owned_
     QString path_;
-    QByteArray buffer_;
+    std::unique_ptr<char[]> buffer_;
+    qsizetype used_ = 0;
+    qsizetype capacity_ = 0;
     QString error_;
     bool failed_ = false;
 };

@@ -39,8 +39,10 @@ std::string referenceFixed(double v, int decimals) {
     }
     std::string intPart = digits.substr(0, digits.size() - decimals);
     std::string out = intPart;
-    if (decimals > 0)
-        out += "." + digits.substr(digits.size() - decimals);
+    if (decimals > 0) {
+        out += '.';
+        out.append(digits, digits.size() - decimals);
+    }
     if (v < 0 && out.find_first_not_of("0.") != std::string::npos)
         out.insert(out.begin(), '-');
     return out;

@@ -46,6 +46,33 @@ TEST(ExtendedTest, RoundHalvesToEvenAndTruncTowardZero) {
     }
 }
 
+// The rounding has a fast path for the values the conversion rounds and a general one beyond
+// it: both give nearbyint's integer, halves included, on either side of the switch (2^62).
+TEST(ExtendedTest, RoundAgreesWithNearbyintAcrossMagnitudes) {
+    std::vector<Extended> values;
+    for (int e = 0; e <= 62; ++e) {
+        const Extended p = std::ldexp(1.0L, e);
+        for (const Extended d : {-1.5L, -1.0L, -0.5L, -0.25L, 0.0L, 0.25L, 0.5L, 0.75L, 1.5L}) {
+            values.push_back(p + d);
+            values.push_back(-(p + d));
+        }
+    }
+    // Just below and at the switch, where the spacing of Extended values is 0.5 and then 1.
+    const Extended two62 = std::ldexp(1.0L, 62);
+    for (const Extended v : {two62 - 0.5L, two62 - 1.5L, two62, two62 + 1, two62 * 1.5L, std::ldexp(1.0L, 63) - 1})
+        for (const Extended sign : {1.0L, -1.0L})
+            values.push_back(sign * v);
+    uint64_t x = 0x9E3779B97F4A7C15ULL;
+    for (int i = 0; i < 2000; ++i) {
+        x ^= x << 13;
+        x ^= x >> 7;
+        x ^= x << 17;
+        values.push_back(std::ldexp(static_cast<Extended>(static_cast<int64_t>(x)), -static_cast<int>(x % 70)));
+    }
+    for (const Extended v : values)
+        EXPECT_EQ(RoundHalfEven(v), static_cast<int64_t>(std::nearbyint(v))) << static_cast<double>(v);
+}
+
 TEST(ExtendedTest, RoundAndTruncRefuseNaNAndValuesOutsideInt64) {
     const Extended bad[] = {std::numeric_limits<Extended>::quiet_NaN(),
                             std::numeric_limits<Extended>::infinity(),

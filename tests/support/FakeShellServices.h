@@ -31,6 +31,8 @@ public:
     void DecodeMidNmsSettings(uint8_t Kind, bool ShowErrors) override {
         decodeNmsSettingsCalls.emplace_back(Kind, ShowErrors);
     }
+    void WriteConversionStatistics() override { ++writeConversionStatisticsCalls; }
+    void WriteAppSettings() override { ++writeAppSettingsCalls; }
 
     int offlineCalls = 0;
     std::vector<std::pair<int, QString>> statusTexts;
@@ -50,4 +52,6 @@ public:
     int readSeqReconNrCalls = 0;
     std::vector<bool> decodeStartTimeCalls;
     std::vector<std::pair<uint8_t, bool>> decodeNmsSettingsCalls;
+    int writeConversionStatisticsCalls = 0;
+    int writeAppSettingsCalls = 0;
 };

@@ -1,0 +1,859 @@
+#include "operations/Data2PC.h"
+
+#include "conversion/Conv.h"
+#include "conversion/ConversionReport.h"
+#include "conversion/ConversionSettings.h"
+#include "conversion/LinearEstimationSettings.h"
+#include "conversion/OffsetSettings.h"
+#include "core/Checksums.h"
+#include "core/CurrentLogger.h"
+#include "core/EditionNames.h"
+#include "core/EventLog.h"
+#include "core/FileGroupListener.h"
+#include "core/GroupUtils.h"
+#include "core/GlobalVariables.h"
+#include "core/IdDecoding.h"
+#include "core/MB.h"
+#include "core/ShellServices.h"
+#include "core/Statistics.h"
+#include "core/VornMessage.h"
+#include "link/Com4.h"
+#include "link/Delay.h"
+#include "operations/Connect.h"
+#include "operations/MemoryImages.h"
+#include "operations/RetrievalReport.h"
+#include "operations/SettingsTools.h"
+#include "operations/UplDef.h"
+#include "platform/AppError.h"
+
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QFile>
+#include <QFileInfo>
+#include <QMetaObject>
+#include <QStringList>
+#include <QThread>
+
+#include <atomic>
+#include <cmath>
+#include <exception>
+#include <initializer_list>
+#include <thread>
+
+int32_t RequestedByteCount = 0;
+int32_t RetrievedBytes = 0;
+QString RetrievedBytesText;
+int32_t RetrievedMeasurements = 0;
+QString RetrievedMeasurementsText;
+TConversionStatSettings ConversionStatSettings;
+
+namespace {
+
+const QChar CR = QChar(13);
+const QString UnhandledCaption = QStringLiteral("Unhandled error occured");
+
+// --- The conversion service ------------------------------------------------------------------
+
+std::shared_ptr<IConversionService> registeredService;
+TStandardConversionService standardService;
+
+// --- The progress window ---------------------------------------------------------------------
+
+// Without a registered window: the lines are kept, status texts go to the shell, and ShowModal
+// waits in an event loop for the worker's last call.
+class HeadlessRDWindow final : public IRDWindow {
+public:
+    void AddLine(const QString& Text) override { lines_ << Text; }
+    void ReplaceLastLine(const QString& Text) override {
+        if (lines_.isEmpty())
+            lines_ << Text;
+        else
+            lines_.last() = Text;
+    }
+    void EnableBlockStats(bool) override {}
+    void EnableCancel(bool) override {}
+    void SetLabel(TRDLabel, const QString&) override {}
+    void SetProgressPosition(int) override {}
+    void SetProgressMax(int) override {}
+    void SetModalResult(int Result) override {
+        result_ = Result;
+        done_ = true;
+        if (loop_)
+            loop_->exit(Result);
+    }
+    void SetStatusBar(const QString& Text, int Panel) override { ShellServices().SetStatusText(Panel, Text); }
+    void Clear() override {
+        lines_.clear();
+        done_ = false;
+        result_ = 0;
+    }
+    int ShowModal() override {
+        if (done_)
+            return result_;
+        QEventLoop loop;
+        loop_ = &loop;
+        loop.exec();
+        loop_ = nullptr;
+        return result_;
+    }
+
+private:
+    QStringList lines_;
+    QEventLoop* loop_ = nullptr;
+    bool done_ = false;
+    int result_ = 0;
+};
+
+HeadlessRDWindow headlessWindow;
+std::atomic<IRDWindow*> registeredWindow{nullptr};
+std::atomic<bool> cancelAllowed{true};
+// The user stopped this run's download: later errors are not put to the user in a box.
+std::atomic<bool> userCancelled{false};
+
+IRDWindow& currentWindow() {
+    IRDWindow* w = registeredWindow.load();
+    return w ? *w : headlessWindow;
+}
+
+// Runs f on the GUI thread: directly when already there (or without an application), else
+// queued; f holds copies of its values.
+template <typename F> void onGuiThread(F f) {
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app || QThread::currentThread() == app->thread()) {
+        f();
+        return;
+    }
+    QMetaObject::invokeMethod(app, std::move(f), Qt::QueuedConnection);
+}
+
+// --- Small helpers -----------------------------------------------------------------------------
+
+TLoggerType model() {
+    return CurrentLogger->GetLoggerType();
+}
+int modelNr() {
+    return static_cast<int>(model());
+}
+uint8_t firmware() {
+    return CurrentLogger->Firmware;
+}
+bool isModel(std::initializer_list<int> models) {
+    const int m = modelNr();
+    for (int x : models)
+        if (x == m)
+            return true;
+    return false;
+}
+uint8_t imageReg(std::span<const uint8_t> image, int reg) {
+    return ImageByte(image, reg).value_or(0);
+}
+void setImageReg(std::vector<uint8_t>& image, int reg, uint8_t value) {
+    static_cast<void>(SetImageByte(image, reg, value));
+}
+
+void addLine(const QString& text) {
+    TData2PC_GuiUpdate::AddLine(text);
+}
+void replaceLast(const QString& text) {
+    TData2PC_GuiUpdate::ReplaceLastLine(text);
+}
+
+QString boxPanelText() {
+    return LoggerBoxFamily[model()] ? QStringLiteral("PowOn") : QString();
+}
+
+// Box-family models keep the box powered, the others close the port; LastComError survives.
+void releasePort() {
+    const TRecorderComError code = LastComError;
+    if (LoggerBoxFamily[model()])
+        RestorePortPower();
+    else
+        CloseComPort();
+    LastComError = code;
+}
+
+// The port released by family, the status panel, then the communication fault box.
+void failureEnd(const QString& faultText) {
+    releasePort();
+    TData2PC_GuiUpdate::SetStatusBar(boxPanelText(), 2);
+    ShowCommError(faultText);
+}
+
+// An error the user must hear of: the box with its text (not after a user's cancel) and
+// always a log line.
+void reportUnhandled(const QString& text) {
+    EventLog::Write(UnhandledCaption + QStringLiteral(": ") + text);
+    if (!Delay.Aborted() && !userCancelled.load())
+        VornMessageBox(text, UnhandledCaption, MB_OK | MB_ICONERROR);
+}
+
+int32_t measurementsIn(int32_t bytes) {
+    const float perMeasurement = LoggerBytesPerMeasurement[model()];
+    if (!(perMeasurement > 0) || bytes <= 0)
+        return 0;
+    int32_t n = static_cast<int32_t>(std::trunc(static_cast<double>(bytes) / perMeasurement));
+    if (LoggerHasTVariant[model()] && CurrentLogger->IsTVariant() && EditionIndex != 3)
+        n *= 2;
+    return n;
+}
+
+void setRetrievedCounts(int32_t measurements) {
+    RetrievedBytes = BytesReceived;
+    RetrievedBytesText = QString::number(RetrievedBytes);
+    RetrievedMeasurements = measurements;
+    RetrievedMeasurementsText = QString::number(RetrievedMeasurements);
+}
+
+// The measurement's ID file, written when the sequence has none yet.
+void ensureMidFile() {
+    if (!QFileInfo::exists(MidBase + QStringLiteral(".MID"))) {
+        CopyRidToMid();
+        static_cast<void>(WriteMidFile());
+    }
+}
+
+// The MIT step with its progress line; a failure is logged with its reason.
+void mitStep(const QString& text, bool withStatistics) {
+    addLine(text);
+    const bool ok = WriteMitFile(withStatistics);
+    replaceLast(text + (ok ? QStringLiteral(".. OK") : QStringLiteral(".. Fault")));
+    if (!ok)
+        EventLog::Write(text + QStringLiteral(".. Fault ") + RetrievalReportErrorText());
+}
+
+// Step 15: the sequence's recorder group keeps a copy of the decimal raw values.
+void groupHandoffDab() {
+    // The group's copy is an extra: a failure is told but the retrieval goes on.
+    try {
+        ForMemberOfSequence(MidSequenceNumber, static_cast<uint16_t>(CurrentLogger->SerialNumber), model(),
+                            [](TGroupMember& Member) { StoreDabInGroup(Member); });
+    } catch (const AppError& e) {
+        reportUnhandled(e.text());
+    } catch (const std::exception& e) {
+        reportUnhandled(QString::fromLocal8Bit(e.what()));
+    }
+}
+
+// A download that did not finish left what came in <name>.part: it becomes the raw file (the
+// earlier one is already kept under its number).
+void keepPartialDownload(const QString& dadFile) {
+    const QString part = dadFile + QStringLiteral(".part");
+    if (!QFileInfo::exists(part))
+        return;
+    if (QFileInfo::exists(dadFile) && !QFile::remove(dadFile)) {
+        EventLog::Write(QStringLiteral("Partial data not kept: ") + dadFile + QStringLiteral(" cannot be replaced"));
+        return;
+    }
+    if (!QFile::rename(part, dadFile))
+        EventLog::Write(QStringLiteral("Partial data not kept: ") + part + QStringLiteral(" cannot be renamed"));
+}
+
+// The minima and maxima of the conversion's channels 2..7 for the statistics models.
+void takeStatisticsSettings() {
+    const TChannelStatisticsSet& stats = ConversionChannelStats();
+    for (int i = 0; i < 6; ++i) {
+        const TChannelStatistics& c = stats.Channel[static_cast<std::size_t>(i + 2)];
+        ConversionStatSettings.Min[i] = c.RawMin;
+        ConversionStatSettings.Max[i] = c.RawMax;
+    }
+    ConversionStatSettings.Set = true;
+}
+
+enum class Outcome { Completed, Cancelled, Failed };
+
+// --- The run -------------------------------------------------------------------------------------
+
+class RetrieveRun {
+public:
+    explicit RetrieveRun(Data2PCThread& worker) : worker_(worker) {}
+    void Run();
+
+private:
+    bool identity();
+    bool backup(const QString& dadFile);
+    void download(const QString& dadFile);
+    void settingsWriteBack();
+    void reconnect();
+
+    Data2PCThread& worker_;
+    TRetrieveParams& params() { return worker_.Params; }
+    bool crcFailed_ = false;
+    bool partial_ = false;
+    bool cancelled_ = false;
+    bool abortedAtOutcome_ = false;
+    QString faultText_;
+    QString downloadException_;
+    Outcome outcome_ = Outcome::Failed;
+};
+
+bool RetrieveRun::identity() {
+    addLine(QStringLiteral("Retrieving recorder ID"));
+    const bool read = LoggerAckedIdRead[model()] ? ReadAcked(cmdReadEpId, 4) : ReadNoAck(cmdReadEpId, 4);
+    if (!read) {
+        replaceLast(QStringLiteral("Retrieving recorder ID.. Fault"));
+        failureEnd(QStringLiteral("Fault retrieving recorder ID"));
+        return false;
+    }
+    replaceLast(QStringLiteral("Retrieving recorder ID.. OK"));
+
+    addLine(QStringLiteral("Testing ID"));
+    if (CheckRecorderIdReply()) {
+        replaceLast(QStringLiteral("Testing ID..  OK"));
+        return true;
+    }
+    replaceLast(QStringLiteral("Testing ID..  Fault"));
+    TData2PC_GuiUpdate::SetStatusBar(QString(), 2);
+    const int answer = VornMessageBox(QStringLiteral("The ID does not match!") + CR + QStringLiteral("Continue anyway?"),
+                                      QStringLiteral("Recorder ID error"), MB_YESNO | MB_ICONERROR);
+    if (answer == IDYES)
+        return true;
+    releasePort();
+    return false;
+}
+
+bool RetrieveRun::backup(const QString& dadFile) {
+    QString error;
+    if (BackupOldDadFile(dadFile, &error))
+        return true;
+    const QString text = QStringLiteral("The previous data file could not be kept:") + CR + dadFile + CR +
+                         QStringLiteral("No data was retrieved");
+    EventLog::Write(text + QStringLiteral(" (") + error + QLatin1Char(')'));
+    VornMessageBox(text, QStringLiteral("File handle error"), MB_OK | MB_ICONERROR);
+    return false;
+}
+
+void RetrieveRun::download(const QString& dadFile) {
+    bool ok = false;
+    try {
+        if (modelNr() == 0 && LegacyProtocol) {
+            TData2PC_GuiUpdate::EnableBlockStats(false);
+            worker_.SetElapsedTime(QString());
+            worker_.SetTotalTime(QString());
+            worker_.SetReceivedPacks(QString());
+            worker_.SetResentPacks(QString());
+            worker_.SetRequestedPacks(QString());
+            worker_.SetReceiveErrors(QString());
+            ok = DumpMemoryToFile(RequestedByteCount, dadFile, worker_);
+        } else {
+            TData2PC_GuiUpdate::EnableBlockStats(true);
+            worker_.SetElapsedTime(QStringLiteral("0"));
+            worker_.SetTotalTime(QStringLiteral("1"));
+            worker_.SetReceivedPacks(QStringLiteral("0"));
+            worker_.SetResentPacks(QStringLiteral("0"));
+            worker_.SetRequestedPacks(QString());
+            worker_.SetReceiveErrors(QStringLiteral("0"));
+            ok = RetrieveBlocksToFile(RequestedByteCount, dadFile, modelNr(), worker_, cmdDownload);
+        }
+    } catch (const AppError& e) {
+        downloadException_ = e.text();
+    } catch (const std::exception& e) {
+        downloadException_ = QString::fromLocal8Bit(e.what());
+    }
+    // A download broken off by an error is a failed download, never a completed one.
+    if (!downloadException_.isEmpty()) {
+        ok = false;
+        if (LastComError == rceOk || LastComError == rceCancelled)
+            LastComError = rceReceiveError;
+    }
+    outcome_ = ok ? Outcome::Completed : (LastComError == rceCancelled ? Outcome::Cancelled : Outcome::Failed);
+}
+
+void RetrieveRun::reconnect() {
+    addLine(QStringLiteral("Reconnecting to the recorder"));
+    bool connected = false;
+    for (int attempt = 1; attempt <= 5 && !connected; ++attempt) {
+        connected = ReconnectRecorder(model());
+        if (!connected && attempt == 2) {
+            CloseComPort();
+            Delay.Wait(4000);
+        }
+    }
+    if (!RecorderOnline || !connected) {
+        replaceLast(QStringLiteral("Reconnecting to the recorder.. Fault"));
+        failureEnd(QString());
+        return;
+    }
+    replaceLast(QStringLiteral("Reconnecting to the recorder.. OK"));
+}
+
+void RetrieveRun::settingsWriteBack() {
+    const uint8_t mode = imageReg(RidImage, 45);
+    if ((modelNr() == 0 && LegacyProtocol) || (mode != 0 && mode != 3))
+        return;
+    const TLoggerType m = model();
+    const TRec& row = LoggerTypeTable[m];
+    const uint8_t fw = firmware();
+    // A cancel cannot cut the write short: the button is off, and any earlier abort is gone.
+    Delay.SetAborted(false);
+    Delay.Reset();
+    addLine(QStringLiteral("Updating settings to recorder"));
+    Delay.Wait(1000);
+    const auto model23Old = OldRidLayoutIndex(KvoHeartNr);
+    const bool model23OldLayout = model23Old && OldRidLayoutFlags[static_cast<std::size_t>(*model23Old)];
+    bool ok = false;
+    if (isModel({25, 26, 29, 31, 33}) || (m == KvoHeartNr && !model23OldLayout)) {
+        ClearIoBuffer(1);
+        IoBuffer[1] = 2;
+        ok = WriteAcked(cmdUpdateSettings, 1, 1);
+    } else {
+        // Retrieved, power-down counts cleared, with a fresh CRC.
+        CopyRidImageToSettingsImage();
+        setImageReg(SettingsImage, 45, 2);
+        setImageReg(SettingsImage, 57, 0);
+        setImageReg(SettingsImage, 58, 0);
+        setImageReg(SettingsImage, 39, 0);
+        if (const auto crc = CalcRidCrc(SettingsImage, m))
+            static_cast<void>(StoreWordLE(SettingsImage, *crc, row.CrcPos));
+        CopyWritableSettingsToIoBuffer();
+        if (m == KvoBrivoNr && Type2LegacyWrite) {
+            ok = WriteEchoed(row.WriteCmd, row.SettingsLength, 2, true);
+        } else if (m == KvoHeartNr && model23OldLayout) {
+            ok = WriteAcked(row.WriteCmd, HeartRateWriteLength, 2);
+        } else if (FirmwareAtLeast(fw, LoggerFirmwareMinA[m]) || (m == KvoTiltNr && fw >= 5)) {
+            ClearIoBuffer(3);
+            IoBuffer[1] = imageReg(SettingsImage, row.CrcPos);
+            IoBuffer[2] = imageReg(SettingsImage, row.CrcPos + 1);
+            IoBuffer[3] = imageReg(SettingsImage, 45);
+            ok = WriteAcked(cmdUpdateSettings, 3, 2);
+        } else {
+            ok = WriteAcked(row.WriteCmd, row.SettingsLength, 2);
+        }
+    }
+    if (ok) {
+        replaceLast(QStringLiteral("Updating settings to recorder   OK"));
+    } else {
+        replaceLast(QStringLiteral("Updating settings to recorder   Fault"));
+        ShowCommError(QStringLiteral("Writing settings to recorder failed"));
+    }
+}
+
+void RetrieveRun::Run() {
+    // 1. Start.
+    ReadBackCompareFailed = false;
+    Delay.Reset();
+    TData2PC_GuiUpdate::EnableCancel(true);
+
+    // 2, 3. Identity.
+    if (!identity())
+        return;
+
+    // 4. Keep the previous raw file and report.
+    IShellServices& shell = ShellServices();
+    const QString midFile = shell.MidFileName();
+    const QString dadFile = QFileInfo(midFile).path() + QLatin1Char('/') + QFileInfo(midFile).completeBaseName() +
+                            QStringLiteral(".DAD");
+    if (!backup(dadFile))
+        return;
+
+    // 5, 6. What to download.
+    if (params().QuickRetrieve)
+        RequestedByteCount = 200;
+    else if (params().UseUserByteCount && RetrieveUserDefined)
+        RequestedByteCount = RetrieveUserByteCount;
+    else
+        RequestedByteCount = MemoryUsedBytes;
+    worker_.SetProgressMax(RequestedByteCount);
+    worker_.SetProgressPosition(0);
+    addLine(QStringLiteral("Retrieving data"));
+    worker_.SetReceivedBytes(QStringLiteral("0"));
+    worker_.SetRequestedBytes(QString::number(RequestedByteCount));
+
+    // 7. Download.
+    download(dadFile);
+
+    // 8. Outcome. From here on a cancel would only cut the conversion or the write-back short.
+    abortedAtOutcome_ = Delay.Aborted();
+    TData2PC_GuiUpdate::EnableCancel(false);
+    if (outcome_ == Outcome::Cancelled || abortedAtOutcome_)
+        userCancelled.store(true);
+    // What came is converted and reported even after a cancel: the abort has done its work.
+    Delay.SetAborted(false);
+    Delay.Reset();
+    if (outcome_ != Outcome::Completed)
+        keepPartialDownload(dadFile);
+    switch (outcome_) {
+    case Outcome::Completed:
+        replaceLast(QStringLiteral("Retrieving data..  OK"));
+        break;
+    case Outcome::Cancelled:
+        replaceLast(QStringLiteral("Retrieving data..  Stopped by user"));
+        cancelled_ = true;
+        break;
+    case Outcome::Failed:
+        replaceLast(QStringLiteral("Retrieving data..  Fault"));
+        setRetrievedCounts(measurementsIn(BytesReceived));
+        if (!params().QuickRetrieve)
+            mitStep(QStringLiteral("Making the MIT file"), false);
+        faultText_ = QStringLiteral("Number of Data Retrieved: ") + RetrievedMeasurementsText;
+        if (LastComError == rceCrcErrors && downloadException_.isEmpty())
+            crcFailed_ = true;
+        else
+            partial_ = true;
+        ensureMidFile();
+        break;
+    }
+
+    // 9. A quick retrieval ends here.
+    if (params().QuickRetrieve) {
+        if (!downloadException_.isEmpty())
+            reportUnhandled(downloadException_);
+        return;
+    }
+
+    // 10. Until the run has come through, the data does not count as retrieved.
+    NoDataToRetrieve = false;
+    DataAlreadyRetrieved = false;
+
+    // 11. Counts.
+    int32_t measurements = measurementsIn(BytesReceived);
+    if (PendingValid1 || PendingValid2)
+        ++measurements;
+    setRetrievedCounts(measurements);
+    ensureMidFile();
+
+    // 12. First report.
+    mitStep(QStringLiteral("Making the 1. MIT file"), false);
+
+    // 13. Conversion set-up.
+    addLine(QStringLiteral("Converting the data"));
+    TData2PC_GuiUpdate::ShowWait(QStringLiteral("Converting data(DAD->DAT)"));
+    if (modelNr() == 0 && firmware() < 11)
+        CloseComPort();
+    OorDvCorrection = 0;
+    OorUvCorrection = 0;
+
+    // 14. Conversion.
+    TConvertDataArgs args;
+    args.MeasurementFileName = midFile;
+    args.Reconversion = false;
+    args.TempOffsetOn = TempOffset.AtRetrieve;
+    args.PressOffsetOn = PressOffset.AtRetrieve;
+    args.TiOffsetOn = TiOffset.AtRetrieve;
+    args.LightOffsetOn = LightOffset.AtRetrieve;
+    args.SalOffsetOn = SalOffset.AtRetrieve;
+    args.TempLinearEstimationOn = TempLinearEstimation.AtRetrieve;
+    args.TiLinearEstimationOn = TiLinearEstimation.AtRetrieve;
+    TConversionOorRecords oor;
+    bool converted = false;
+    {
+        // The wait window goes whatever the conversion does.
+        struct HideWaitGuard {
+            ~HideWaitGuard() { TData2PC_GuiUpdate::HideWait(); }
+        } hideWait;
+        IConversionService& service = ConversionService();
+        if (model() == KvoGPSNr && firmware() > 9)
+            converted = service.ConvertGpsData(false, TempOffset.AtRetrieve, PressOffset.AtRetrieve, QString());
+        else
+            converted = service.ConvertData(args, oor);
+
+        // 15. The sequence's recorder group keeps the raw values.
+        groupHandoffDab();
+    }
+
+    // 16. Conversion outcome.
+    if (converted) {
+        replaceLast(QStringLiteral("Converting the data.. OK"));
+        if (abortedAtOutcome_)
+            VornMessageBox(QStringLiteral("Retrieved data converted to DAT-file"),
+                           QStringLiteral("Data retrieval canceled"), MB_OK | MB_ICONWARNING);
+        else if (crcFailed_ || partial_ || cancelled_)
+            VornMessageBox(QStringLiteral("Data converted to DAT-file"), QStringLiteral("Partial Data Retrieved"),
+                           MB_OK | MB_ICONWARNING);
+        mitStep(QStringLiteral("Making the MIT file"), true);
+        if (isModel({11, 12, 14, 17, 18, 19, 20}))
+            takeStatisticsSettings();
+        shell.WriteConversionStatistics();
+    } else {
+        replaceLast(QStringLiteral("Converting the data.. Fault"));
+        addLine(QStringLiteral("Data Retrieved OK."));
+        addLine(QStringLiteral("But an error occured in the data-conversion!"));
+    }
+
+    // 17. Conversion report.
+    addLine(QStringLiteral("Making the CIT file"));
+    const QString datFile = ConversionResults().Valid && !ConversionResults().DatFileName.isEmpty()
+                                ? ConversionResults().DatFileName
+                                : QFileInfo(midFile).path() + QLatin1Char('/') + QFileInfo(midFile).completeBaseName() +
+                                      QStringLiteral(".DAT");
+    QString citError;
+    const bool citOk = ConversionService().CreateConversionReport(datFile, args, oor, &citError);
+    replaceLast(citOk ? QStringLiteral("Making the CIT file.. OK") : QStringLiteral("Making the CIT file.. Fault"));
+    if (!citOk && !citError.isEmpty())
+        EventLog::Write(QStringLiteral("Making the CIT file.. Fault ") + citError);
+
+    // 18. A download that did not complete ends here.
+    if (!downloadException_.isEmpty()) {
+        releasePort();
+        TData2PC_GuiUpdate::SetStatusBar(boxPanelText(), 2);
+        reportUnhandled(downloadException_);
+        return;
+    }
+    if (partial_) {
+        failureEnd(faultText_);
+        return;
+    }
+    if (crcFailed_) {
+        ShowCommError(faultText_);
+        return;
+    }
+    if (cancelled_)
+        return;
+
+    // 19. The download completed and everything before came through: the data is retrieved.
+    NoDataToRetrieve = true;
+    DataAlreadyRetrieved = true;
+    if ((modelNr() == 0 && firmware() < 11) || LegacyProtocol) {
+        reconnect();
+        if (!RecorderOnline)
+            return;
+    }
+
+    // 20. Tell the recorder, unless nothing came: a run that ends "failed" must not mark it.
+    if (RetrievedBytes > 0)
+        settingsWriteBack();
+
+    // 21. The schedule of the retrieved sequence.
+    UseMidIntervals = true;
+    DecodeMidSchedule(false);
+    shell.DecodeMidStartTime(false);
+}
+
+} // namespace
+
+bool RetrievalCancelAllowed() {
+    return cancelAllowed.load();
+}
+
+int32_t RetrievedMeasurementsFor(int32_t Bytes) {
+    return CurrentLogger ? measurementsIn(Bytes) : 0;
+}
+
+// --- Conversion service ----------------------------------------------------------------------------
+
+bool TStandardConversionService::ConvertData(const TConvertDataArgs& Args, TConversionOorRecords& Oor) {
+    return ::ConvertData(Args, Oor);
+}
+bool TStandardConversionService::ConvertGpsData(bool, bool, bool, const QString&) {
+    return false;
+}
+bool TStandardConversionService::CreateConversionReport(const QString& DatFileName, const TConvertDataArgs& Args,
+                                                        const TConversionOorRecords& Oor, QString* ErrorText) {
+    return ::CreateConversionReport(DatFileName, Args, Oor, ErrorText);
+}
+
+IConversionService& ConversionService() {
+    return registeredService ? *registeredService : standardService;
+}
+void SetConversionService(std::shared_ptr<IConversionService> Service) {
+    registeredService = std::move(Service);
+}
+void ResetConversionService() {
+    registeredService.reset();
+}
+
+void InstallConversionGroupHandoff() {
+    SetConversionGroupHandoff([](const QString& DatFileName) {
+        if (!CurrentLogger)
+            return;
+        // The group's copy is an extra: a failure is told, the conversion stands.
+        try {
+            ForMemberOfSequence(MidSequenceNumber, static_cast<uint16_t>(CurrentLogger->SerialNumber),
+                                CurrentLogger->GetLoggerType(),
+                                [&DatFileName](TGroupMember& Member) { StoreDatInGroup(Member, DatFileName); });
+        } catch (const AppError& e) {
+            reportUnhandled(e.text());
+        } catch (const std::exception& e) {
+            reportUnhandled(QString::fromLocal8Bit(e.what()));
+        }
+    });
+}
+
+// --- Window plumbing ---------------------------------------------------------------------------------
+
+void SetRDWindow(IRDWindow* Window) {
+    registeredWindow.store(Window);
+}
+void UnregisterRDWindow(IRDWindow* Window) {
+    registeredWindow.compare_exchange_strong(Window, nullptr);
+}
+void ResetRDWindow() {
+    registeredWindow.store(nullptr);
+    cancelAllowed.store(true);
+    userCancelled.store(false);
+}
+
+void TData2PC_GuiUpdate::AddLine(const QString& Text) {
+    onGuiThread([Text] { currentWindow().AddLine(Text); });
+}
+void TData2PC_GuiUpdate::ReplaceLastLine(const QString& Text) {
+    onGuiThread([Text] { currentWindow().ReplaceLastLine(Text); });
+}
+void TData2PC_GuiUpdate::EnableBlockStats(bool Enabled) {
+    onGuiThread([Enabled] { currentWindow().EnableBlockStats(Enabled); });
+}
+void TData2PC_GuiUpdate::EnableCancel(bool Enabled) {
+    cancelAllowed.store(Enabled);
+    onGuiThread([Enabled] { currentWindow().EnableCancel(Enabled); });
+}
+void TData2PC_GuiUpdate::SetModalResult(int Result) {
+    onGuiThread([Result] { currentWindow().SetModalResult(Result); });
+}
+void TData2PC_GuiUpdate::SetLabel(TRDLabel Label, const QString& Text) {
+    onGuiThread([Label, Text] { currentWindow().SetLabel(Label, Text); });
+}
+void TData2PC_GuiUpdate::SetProgressPosition(int Value) {
+    onGuiThread([Value] { currentWindow().SetProgressPosition(Value); });
+}
+void TData2PC_GuiUpdate::SetProgressMax(int Value) {
+    onGuiThread([Value] { currentWindow().SetProgressMax(Value); });
+}
+void TData2PC_GuiUpdate::SetStatusBar(const QString& Text, int Panel) {
+    onGuiThread([Text, Panel] { currentWindow().SetStatusBar(Text, Panel); });
+}
+void TData2PC_GuiUpdate::ShowWait(const QString& Text) {
+    ShowConverting(Text);
+}
+void TData2PC_GuiUpdate::HideWait() {
+    CloseWait();
+}
+
+// --- Worker ----------------------------------------------------------------------------------------
+
+void Data2PCThread::SetRequestedBytes(const QString& Text) {
+    TData2PC_GuiUpdate::SetLabel(TRDLabel::TByteTxt, Text);
+}
+void Data2PCThread::SetReceivedBytes(const QString& Text) {
+    TData2PC_GuiUpdate::SetLabel(TRDLabel::RByteTxt, Text);
+}
+void Data2PCThread::SetRequestedPacks(const QString& Text) {
+    TData2PC_GuiUpdate::SetLabel(TRDLabel::TpacksTxt, Text);
+}
+void Data2PCThread::SetReceiveErrors(const QString& Text) {
+    TData2PC_GuiUpdate::SetLabel(TRDLabel::RErrorsTxt, Text);
+}
+void Data2PCThread::SetResentPacks(const QString& Text) {
+    TData2PC_GuiUpdate::SetLabel(TRDLabel::ResentPacksTxt, Text);
+}
+void Data2PCThread::SetReceivedPacks(const QString& Text) {
+    TData2PC_GuiUpdate::SetLabel(TRDLabel::RPacksTxt, Text);
+}
+void Data2PCThread::SetElapsedTime(const QString& Text) {
+    TData2PC_GuiUpdate::SetLabel(TRDLabel::RTimeTxt, Text);
+}
+void Data2PCThread::SetTotalTime(const QString& Text) {
+    TData2PC_GuiUpdate::SetLabel(TRDLabel::TTimetxt, Text);
+}
+void Data2PCThread::SetProgressMax(int Value) {
+    progressMax_ = Value;
+    TData2PC_GuiUpdate::SetProgressMax(Value);
+}
+void Data2PCThread::SetProgressPosition(int Value) {
+    LastPosition = Value;
+    TData2PC_GuiUpdate::SetProgressPosition(Value);
+}
+
+void Data2PCThread::Execute() {
+    Delay.SetAborted(false);
+    userCancelled.store(false);
+    try {
+        DoWork();
+    } catch (const AppError& e) {
+        reportUnhandled(e.text());
+    } catch (const std::exception& e) {
+        reportUnhandled(QString::fromLocal8Bit(e.what()));
+    }
+    TData2PC_GuiUpdate::HideWait();
+    Delay.SetAborted(false);
+    Params.BytesRetrieved = GetProgressPosition();
+    Params.BytesRequested = GetProgressMax();
+    Params.ModalResult = Params.BytesRetrieved > 0 ? 1 : 3;
+    TData2PC_GuiUpdate::SetModalResult(Params.ModalResult);
+}
+
+void TRetrieveData::DoWork() {
+    if (!CurrentLogger)
+        throw AppError(QStringLiteral("No recorder model chosen"));
+    RetrieveRun(*this).Run();
+}
+
+void RetrieveThreadProc(TRetrieveParams& Params) {
+    TRetrieveData worker(Params);
+    worker.Execute();
+}
+
+int32_t RetrieveRecorderData(uint8_t UseUserByteCount, uint8_t QuickRetrieve) {
+    TRetrieveParams params;
+    params.UseUserByteCount = UseUserByteCount;
+    params.QuickRetrieve = QuickRetrieve;
+    ResetConversionResults();
+    IRDWindow& window = currentWindow();
+    window.Clear();
+    std::atomic<bool> finished{false};
+    std::jthread worker([&params, &finished] {
+        RetrieveThreadProc(params);
+        finished.store(true);
+    });
+    window.ShowModal();
+    // The worker's last act is the modal result; should the window have closed earlier, its
+    // boxes still need the GUI thread until it ends.
+    while (!finished.load())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    worker.join();
+    if (ConversionResults().Valid)
+        ShowOorSummary(ConversionResults().TotalDvOorCount, ConversionResults().TotalUvOorCount);
+    Delay.Reset();
+    if (params.BytesRetrieved > 0)
+        EventLog::Write(QStringLiteral("Recorder data retrieved: ") + QString::number(params.BytesRetrieved) +
+                        QStringLiteral(" of ") + QString::number(params.BytesRequested) + QStringLiteral(" bytes"));
+    else
+        EventLog::Write(QStringLiteral("Failed to retrieve recorder data"));
+    return params.BytesRetrieved;
+}
+
+// --- Keeping the previous files -----------------------------------------------------------------------
+
+bool BackupOldDadFile(const QString& DadFileName, QString* ErrorText) {
+    auto fail = [ErrorText](const QString& text) {
+        if (ErrorText)
+            *ErrorText = text;
+        return false;
+    };
+    const QFileInfo dad(DadFileName);
+    if (!dad.exists())
+        return true;
+    const QString folder = dad.path() + QLatin1Char('/');
+    const QString name = dad.fileName();
+    const QString mitName = dad.completeBaseName() + QStringLiteral(".MIT");
+    const QString mitFile = folder + mitName;
+    constexpr int LastNumber = 9999;
+    for (int n = 1; n <= LastNumber; ++n) {
+        const QString prefix = QString::number(n) + QLatin1Char('#');
+        const QString newDad = folder + prefix + name;
+        const QString newMit = folder + prefix + mitName;
+        if (QFileInfo::exists(newDad) || QFileInfo::exists(newMit))
+            continue;
+        if (!QFile::rename(DadFileName, newDad))
+            return fail(DadFileName + QStringLiteral(": cannot be renamed to ") + newDad);
+        if (QFileInfo::exists(mitFile) && !QFile::rename(mitFile, newMit)) {
+            // Both stay under the old names rather than apart.
+            static_cast<void>(QFile::rename(newDad, DadFileName));
+            return fail(mitFile + QStringLiteral(": cannot be renamed to ") + newMit);
+        }
+        return true;
+    }
+    return fail(DadFileName + QStringLiteral(": no free number up to ") + QString::number(LastNumber));
+}
+
+void ResetData2PC() {
+    RequestedByteCount = 0;
+    RetrievedBytes = 0;
+    RetrievedBytesText.clear();
+    RetrievedMeasurements = 0;
+    RetrievedMeasurementsText.clear();
+    ConversionStatSettings = {};
+    registeredService.reset();
+    registeredWindow.store(nullptr);
+    cancelAllowed.store(true);
+    userCancelled.store(false);
+}

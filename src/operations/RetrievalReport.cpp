@@ -1,0 +1,395 @@
+#include "operations/RetrievalReport.h"
+
+#include "conversion/CalibrationConstants.h"
+#include "conversion/Conv.h"
+#include "core/CurrentLogger.h"
+#include "core/Formatting.h"
+#include "core/GlobalVariables.h"
+#include "core/GroupUtils.h"
+#include "core/IdDecoding.h"
+#include "core/LoggerGroup.h"
+#include "core/SequenceServices.h"
+#include "core/SequenceTexts.h"
+#include "core/ShellServices.h"
+#include "core/Statistics.h"
+#include "link/Com4.h"
+#include "operations/Connect.h"
+#include "operations/Data2PC.h"
+#include "operations/MemoryImages.h"
+#include "operations/RecorderReport.h"
+#include "operations/RegisterDumps.h"
+#include "platform/DateTime.h"
+#include "platform/TextFile.h"
+
+#include <QBuffer>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+namespace {
+
+QString lastError;
+
+uint8_t reg(int r) {
+    return ImageByte(MidImage, r).value_or(0);
+}
+QString num(long long v) {
+    return QString::number(v);
+}
+QString dashes(int n) {
+    return QStringLiteral("\t") + QString(n, u'-');
+}
+QString padRight(const QString& text, uint8_t width) {
+    QString s = text;
+    PadRightSpaces(width, s);
+    return s;
+}
+QString timeText(TDateTime t) {
+    return FormatDateTime(u"ddddd tt", t);
+}
+
+QString statusLine(uint8_t value) {
+    switch (value) {
+    case 0:
+        return QStringLiteral("\tStatus (0)               : Initiated without starting");
+    case 1:
+        return QStringLiteral("\tStatus (1)               : Started but no meas. taken");
+    case 2:
+        return QStringLiteral("\tStatus (2)               : Eeprom data memory full");
+    case 7:
+        return QStringLiteral("\tStatus (7)               : Measuring OK");
+    case 8:
+        return QStringLiteral("\tStatus (8)               : Fatal address write error");
+    case 9:
+        return QStringLiteral("\tStatus (9)               : Initiation fault in SNMS");
+    case 10:
+        return QStringLiteral("\tStatus (10)              : Restart fault: CLK error");
+    case 11:
+        return QStringLiteral("\tStatus (11)              : POR before start measuring");
+    default:
+        return QStringLiteral("\tStatus ") + num(value) + QStringLiteral("               : Unknown");
+    }
+}
+
+void tableHead(TextWriter& F) {
+    F.writeLine(QStringLiteral("\tMeasurements           Number    Mem.used(%)"));
+}
+
+void measurementBlock(TextWriter& F, int model) {
+    const TMBC_RES& r = NmsCalcResult;
+    if (model == KvoSonicNr) {
+        tableHead(F);
+        F.writeLine(EstimateGroupLine(1));
+        F.writeLine(QStringLiteral("\t") + padRight(r.Name2, 23) + padRight(num(r.Count2), 7));
+        F.writeLine(QStringLiteral("\tSonic Recordings       ") + padRight(num(r.SonicCount), 7) +
+                    QString(8, u' ') + padRight(num(r.Percent2), 7));
+    } else if (model == KvoGPSNr) {
+        F.writeLine(QStringLiteral("\tNumber of TD measurements     : ") +
+                    num(reg(191) + 256 * reg(192) + 65536 * reg(193)));
+        F.writeLine(QStringLiteral("\tNumber of GPS measurements    : ") + num(reg(161) + 256 * reg(162)));
+        F.writeLine(QStringLiteral("\tNumber of GOOD GPS meas.      : ") + num(reg(163) + 256 * reg(164)));
+        tableHead(F);
+        F.writeLine(EstimateGroupLine(1));
+        F.writeLine(EstimateGroupLine(2));
+    } else if (model == KvoLogicNr || model == KvoLogicCTDNr || model == KvoLogicPRNr) {
+        F.writeLine(QStringLiteral("\tNumber of measurements taken  : ") + num(r.TakenCount));
+        F.writeLine(QStringLiteral("\tNumber of measurements saved  : ") + num(MeasurementCount));
+        F.writeLine(QStringLiteral("\tPressure limit (decimal)      : ") + num(256 * reg(59) + reg(60)));
+    } else {
+        tableHead(F);
+        F.writeLine(dashes(46));
+        const uint8_t kind = SequenceServices().NmsEstimateParams().GroupKind;
+        if (kind == 1 || kind == 2)
+            F.writeLine(EstimateGroupLine(1));
+        if (kind == 2)
+            F.writeLine(EstimateGroupLine(2));
+    }
+}
+
+void communicationLines(TextWriter& F) {
+    F.writeLine(QStringLiteral("\tCommunication statistics"));
+    F.writeLine(QStringLiteral("\t\tRequested bytes  : ") + num(RequestedByteCount));
+    F.writeLine(QStringLiteral("\t\tReceived bytes   : ") + RetrievedBytesText);
+    F.writeLine(QStringLiteral("\t\tRequested packs  : ") + num(TotalBlocks));
+    F.writeLine(QStringLiteral("\t\tReceived packs   : ") + num(LastGoodBlock));
+    F.writeLine(QStringLiteral("\t\tRe-sent packs    : ") + num(ResentBlocksTotal));
+    F.writeLine(QStringLiteral("\t\tEmpty packs      : ") + num(EmptyBlockCount));
+    F.writeLine(QStringLiteral("\t\tNumber of errors : ") + num(BlockErrorCount));
+    if (LastComError == rceCancelled)
+        F.writeLine(QStringLiteral("\t\tRetrieval of data stopped by user"));
+    else if (LastComError != rceOk && LastComError < RecorderComErrorCount)
+        F.writeLine(QStringLiteral("\t\tError message    : ") + ComErrorTitles[LastComError]);
+}
+
+void powerDownLines(TextWriter& F, TLoggerType m, uint8_t fw) {
+    const uint8_t count = reg(57);
+    if (count > 0) {
+        F.writeLine(QStringLiteral("\tPower-down count     : ") + num(count));
+        if (count == 1)
+            F.writeLine(QStringLiteral("\t Possibly caused by   : Expired battery"));
+        else if (LoggerBoxFamily[m])
+            F.writeLine(QStringLiteral("\t Possibly caused by   : Bad battery connection"));
+        else
+            F.writeLine(QStringLiteral("\t Possibly caused by   : Bad cable connection"));
+        if (LoggerPowerDownPosition[m] && (m != KvoBrivoNr || fw >= 11)) {
+            // The positions are the ID memory's as read at the connect.
+            QString first;
+            MeasurementsAtAddressText(SourceRidImage, 1, first);
+            if (count == 1) {
+                F.writeLine(QStringLiteral("\t\tOccured before measurement nr: ") + first);
+            } else {
+                QString last;
+                MeasurementsAtAddressText(SourceRidImage, 2, last);
+                F.writeLine(QStringLiteral("\t\tOccured first before meas. nr: ") + first);
+                F.writeLine(QStringLiteral("\t\tOccured last before meas. nr.: ") + last);
+            }
+        }
+    }
+    if (count == 0 && PowerDownRegistered)
+        F.writeLine(QStringLiteral("\tPower-down occured   : RAM detection"));
+    if (LoggerBoxFamily[m] && reg(39) > 0) {
+        F.writeLine(QStringLiteral("\tPower-down when connecting to PC"));
+        F.writeLine(QStringLiteral("\t   Possibly caused by   : Expired battery"));
+    }
+}
+
+void modeLines(TextWriter& F, TDateTime initiation) {
+    switch (reg(45)) {
+    case 1:
+        F.writeLine(QStringLiteral("\tRecorder was last in     : Power saving sleep mode"));
+        F.writeLine(QStringLiteral("\tRecorder was put to sleep: ") + timeText(initiation));
+        break;
+    case 2:
+        F.writeLine(QStringLiteral("\tRecorder mode            : Sleep mode"));
+        F.writeLine(QStringLiteral("\t                         : Data already retrieved"));
+        break;
+    case 3:
+        F.writeLine(QStringLiteral("\tRecorder mode            : Sleep mode"));
+        F.writeLine(QStringLiteral("\t                         : Data NOT retrieved"));
+        break;
+    default:
+        F.writeLine(QStringLiteral("\tRecorder mode            : Measurement mode"));
+        break;
+    }
+}
+
+// Depth in decimetres of a logic-level pressure count, kept to 16 bits as the recorder's
+// word is.
+int64_t logicDepth(int64_t count) {
+    const TPressCalRange& range = PressCalRange;
+    const int64_t steps = std::llabs(count - range.BinMin) * SequenceServices().LogicLevelFactor() / 100;
+    const Extended atMin = Extended(range.DepthAtMin) * 10;
+    const int64_t offset = std::isfinite(static_cast<double>(atMin)) && std::fabs(atMin) < 1e15L
+                               ? RoundHalfEven(atMin)
+                               : 0;
+    return ((steps + offset) % 65536 + 65536) % 65536;
+}
+
+void logicLimitLines(TextWriter& F, int model) {
+    const int factoryReg = model == KvoLogicNr ? 324 : model == KvoLogicCTDNr ? 654 : 334;
+    const int64_t used = 256 * reg(59) + reg(60);
+    const int64_t factory = 256 * reg(factoryReg) + reg(factoryReg + 1);
+    F.writeLine();
+    F.writeLine(QStringLiteral("\tPressure logic limit:   (bin) / (dm)"));
+    F.writeLine(QStringLiteral("\t                Used:     ") + num(used) + QStringLiteral(" / ") +
+                num(logicDepth(used)));
+    F.writeLine(QStringLiteral("\t             Factory:     ") + num(factory) + QStringLiteral(" / ") +
+                num(logicDepth(factory)));
+    F.writeLine();
+}
+
+void statisticsLines(TextWriter& F, TLoggerType m) {
+    const TConversionResults& res = ConversionResults();
+    TChannelStatisticsSet& stats = ChannelStatistics();
+    const int channels = std::clamp(res.Captions.DatChannelCount, 0,
+                                    std::min<int>(static_cast<int>(res.Captions.ChannelCaptions.size()),
+                                                  MaxStatisticsChannels));
+    int64_t capacity = GetMemoryCapacityBytes();
+    if (capacity <= 0)
+        capacity = LoggerTypeTable[m].MemoryBytes;
+    const QString three = SpaceString(3);
+    const QString six = SpaceString(6);
+
+    F.writeLine();
+    F.writeLine();
+    F.writeLine(QStringLiteral("\t    Statistical Data"));
+    F.writeLine(dashes(28));
+    F.writeLine();
+    F.writeLine(QStringLiteral("\tUnit value statistics"));
+    F.writeLine(QStringLiteral(
+        "\tParameter             Nr.Meas.       Mem.used(%)      Min        Max    Average     Median"));
+    F.writeLine(dashes(90));
+    for (int c = 1; c <= channels; ++c) {
+        TChannelStatistics& s = stats.Channel[static_cast<std::size_t>(c)];
+        // A model without any memory size (model 28) has no share to give.
+        s.MemPercent = capacity > 0 ? Extended(s.BytesUsed) * 100 / Extended(capacity) : Extended(0);
+        F.writeLine(QStringLiteral("\t") +
+                    padRight(res.Captions.ChannelCaptions[static_cast<std::size_t>(c - 1)], 20) + three +
+                    Int64ToStrWidth(7, s.Count) + three + FloatToStrFixed(10, 2, s.MemPercent) + six +
+                    FloatToStrFixed(8, 1, s.ValueMin) + three + FloatToStrFixed(8, 1, s.ValueMax) + three +
+                    FloatToStrFixed(8, 1, s.ValueMean) + three + FloatToStrFixed(8, 1, s.ValueMid));
+    }
+    F.writeLine();
+    F.writeLine(QStringLiteral("\tDecimal value statistics"));
+    F.writeLine(QStringLiteral(
+        "\tParameter             Nr.Points      Bytes used       Min        Max    Average     Median"));
+    F.writeLine(dashes(90));
+    for (int c = 1; c <= channels; ++c) {
+        const TChannelStatistics& s = stats.Channel[static_cast<std::size_t>(c)];
+        F.writeLine(QStringLiteral("\t") +
+                    padRight(res.Captions.BinChannelCaptions[static_cast<std::size_t>(c - 1)], 20) + three +
+                    Int64ToStrWidth(7, s.Count) + three + Int64ToStrWidth(10, s.BytesUsed) + six +
+                    Int64ToStrWidth(8, s.RawMin) + three + Int64ToStrWidth(8, s.RawMax) + three +
+                    Int64ToStrWidth(8, s.RawMean) + three + Int64ToStrWidth(8, s.RawMid));
+    }
+}
+
+void writeReport(TextWriter& F, const QString& fileName, bool WithStatistics) {
+    const TLoggerType m = CurrentLogger->GetLoggerType();
+    const int nr = static_cast<int>(m);
+    const uint8_t fw = CurrentLogger->Firmware;
+    const TMBC_RES& r = NmsCalcResult;
+
+    int32_t measurements = 0;
+    int32_t bytes = 0;
+    ReportMemoryCapacity(measurements, bytes);
+    TDateTime firstMeasurement = 0;
+    const TDateTime initiation = GetStartTimes(SourceMidImage, false, firstMeasurement);
+
+    F.writeLine(QStringLiteral("\tFilename: ") + fileName);
+    F.writeLine(QStringLiteral("\t") + ShellServices().ApplicationTitle());
+    F.writeLine(QStringLiteral("\tDate & Time: ") + timeText(Now()));
+    F.writeLine(dashes(52));
+    F.writeLine(QStringLiteral("\tRecorder type             : ") + CurrentLogger->GetDisplayName());
+    F.writeLine(QStringLiteral("\tRecorder number           : ") + CurrentLogger->RecorderName);
+    F.writeLine(QStringLiteral("\tRecorder version          : ") + RecorderVersionText());
+    F.writeLine(QStringLiteral("\tRecorder measures         : ") + RecorderMeasuresText());
+    F.writeLine(QStringLiteral("\tMemory capacity(Meas/Byte): ") + num(measurements) + QStringLiteral(" / ") +
+                num(bytes));
+    F.writeLine(QStringLiteral("\tMeasurement seq. number   : ") + MidSequenceText);
+    if (m == PTFumaroNr)
+        F.writeLine(QStringLiteral("\tArtic program: ") + ArticProgramText);
+    F.writeLine(dashes(46));
+    F.writeLine();
+
+    F.writeLine(RetrieveUserDefined ? QStringLiteral("\tRetrieved according to    : User definition")
+                                    : QStringLiteral("\tRetrieved according to    : Recorder definition"));
+    if (m == KvoBrivoRNr) {
+        F.writeLine(QStringLiteral("\tNumber of memory recycles : ") + num(Type3MemoryWrapped));
+        F.writeLine(QStringLiteral("\tCurrent no. of meas.      : ") + num(ConversionByteCount / 3));
+    }
+    communicationLines(F);
+    powerDownLines(F, m, fw);
+    F.writeLine(dashes(46));
+    F.writeLine();
+
+    F.writeLine(QStringLiteral("\tRecorder initiation time : ") + timeText(initiation));
+    F.writeLine(QStringLiteral("\tMeasurement start time   : ") + timeText(firstMeasurement));
+    F.writeLine(QStringLiteral("\tPC connection time       : ") + ConnectionTimeText);
+    F.writeLine(QStringLiteral("\tData retrieval time      : ") + timeText(Now()));
+    F.writeLine(statusLine(reg(47)));
+    modeLines(F, initiation);
+    measurementBlock(F, nr);
+    if (m == KvoBrivoRNr) {
+        F.writeLine(QStringLiteral("\tNumber of memory recycles     : ") + num(Type3MemoryWrapped));
+        F.writeLine(QStringLiteral("\tCurrent no. / pos. of meas.   : ") + num(ConversionByteCount / 3));
+    }
+    F.writeLine(QStringLiteral("\tMeasurement time (days:hours) : ") + num(r.Days) + QStringLiteral(":") +
+                num(r.Hours));
+    F.writeLine(QStringLiteral("\tMemory used Byte / (%)        : ") + num(r.UsedBytes) + QStringLiteral("  /  ") +
+                num(r.UsedPercent));
+    F.writeLine();
+    F.writeLine(QStringLiteral("\tEstimated battery life calculations"));
+    F.writeLine(QStringLiteral("\t       At initiation time (%) : ") + num(r.BatteryAtStart));
+    F.writeLine(QStringLiteral("\t     At connection time (%) : ") + num(r.BatteryAtConnection));
+    F.writeLine(QStringLiteral("\t            Remaining now (%) : ") + num(r.BatteryNow));
+    if (RidCrcTest) {
+        F.writeLine(QStringLiteral("\tCRC test on MID          : Enabled"));
+    } else {
+        F.writeLine(QStringLiteral("\tCRC test on MID          : Disabled"));
+        if (MddFileFound)
+            F.writeLine(QStringLiteral("\tMID v.s. MDD mismatches  : ") + num(MedMddMismatchCount));
+        else
+            F.writeLine(QStringLiteral("\t                         : MDD file not found"));
+    }
+    F.writeLine(dashes(46));
+    F.writeLine();
+
+    if (m == KvoSonicNr && fw > 6) {
+        F.writeLine(QStringLiteral("\tLevel referance number        : ") + num(reg(60)));
+        F.writeLine();
+    }
+    if (CurrentLogger->IsRadioType())
+        WriteSequenceGroupInfo(F);
+    // The block's start time is the first measurement's; the start delay counts from the
+    // initiation.
+    WriteSequenceDescription(F, MidImage, firstMeasurement, initiation);
+    if (m == KvoGPSNr) {
+        F.writeLine(QStringLiteral("\tDigital filter: "));
+        WriteGpsReceiveCodeLines(F, MidImage);
+    }
+    if (nr == KvoLogicNr || nr == KvoLogicCTDNr || nr == KvoLogicPRNr)
+        logicLimitLines(F, nr);
+    if (WithStatistics)
+        statisticsLines(F, m);
+    F.writeLine(QStringLiteral("\f"));
+}
+
+} // namespace
+
+bool WriteMitFile(bool WithStatistics) {
+    lastError.clear();
+    if (!CurrentLogger || MidBase.isEmpty()) {
+        lastError = QStringLiteral("No measurement for the report");
+        return false;
+    }
+    const QString fileName = MidBase + QStringLiteral(".MIT");
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    TextWriter writer;
+    writer.open(&buffer);
+    writeReport(writer, fileName, WithStatistics);
+    if (!writer.close()) {
+        lastError = fileName + QStringLiteral(": ") + writer.errorText();
+        return false;
+    }
+    const QByteArray& bytes = buffer.data();
+    return SaveFileAtomically(fileName,
+                              std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(bytes.constData()),
+                                                       static_cast<std::size_t>(bytes.size())),
+                              &lastError);
+}
+
+QString RetrievalReportErrorText() {
+    return lastError;
+}
+
+void WriteMitGroupInfo(const TGroupMember& Member, TextWriter& F) {
+    const TLoggerGroup* group = Member.Owner;
+    const bool minutesOn = group && group->MinutesIntervalOn != 0;
+    F.writeLine();
+    F.writeLine(QStringLiteral("\tIn Group : ") + (group ? group->GetName() : QString()));
+    F.writeLine(QStringLiteral("\t   Member: ") + num(Member.Index + 1) + QStringLiteral("Alias: ") + Member.Alias);
+    F.writeLine(QStringLiteral("\tRF interval (min): ") + num(Member.RfInterval));
+    F.writeLine(QStringLiteral("\tMinutes int. ON: ") + (minutesOn ? QStringLiteral("True") : QStringLiteral("False")));
+    if (minutesOn)
+        F.writeLine(QStringLiteral("\tMinutes shift: ") + num(Member.MinutesShift));
+    F.writeLine(QStringLiteral("\tSeconds shift: ") + num(Member.SecondsShift));
+}
+
+void WriteSequenceGroupInfo(TextWriter& F) {
+    if (!CurrentLogger)
+        return;
+    ForMemberOfSequence(CurrentLogger->SequenceNumber, static_cast<uint16_t>(CurrentLogger->SerialNumber),
+                        CurrentLogger->GetLoggerType(),
+                        [&F](TGroupMember& Member) { WriteMitGroupInfo(Member, F); });
+}
+
+void InstallRecorderReportGroupLines() {
+    SetRitGroupInfoHook([](TextWriter& F) { WriteSequenceGroupInfo(F); });
+}
+
+void ResetRetrievalReport() {
+    lastError.clear();
+}

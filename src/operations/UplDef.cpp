@@ -1,0 +1,77 @@
+#include "operations/UplDef.h"
+
+#include "core/GlobalVariables.h"
+#include "core/IdDecoding.h"
+#include "core/ShellServices.h"
+#include "operations/Connect.h"
+#include "operations/MemoryImages.h"
+
+#include <algorithm>
+
+int32_t RetrieveUserByteCount = 0;
+
+namespace {
+
+std::shared_ptr<IRetrieveOptionsDialog> dialog;
+
+} // namespace
+
+TRetrieveOptionsView RetrieveOptionsView() {
+    TRetrieveOptionsView v;
+    v.UND = std::clamp(RetrieveUserByteCount, 0, RetrieveUserByteCountMax);
+    if (MemoryUsedBytes == 0) {
+        v.Sbyte = QStringLiteral("0");
+        v.Smeas = QStringLiteral("0");
+    } else {
+        v.Sbyte = QString::number(MemoryUsedBytes);
+        v.Smeas = NmsCalcResult.CountText;
+    }
+    // A whole-memory choice shows as the user's choice with the capacity as count.
+    v.Choice = RetrieveUserDefined ? TRetrieveChoice::UserDefined : TRetrieveChoice::LastSaved;
+    v.UndEnabled = RetrieveUserDefined;
+    int32_t measurements = 0;
+    int32_t bytes = 0;
+    GetMemoryCapacity(measurements, bytes);
+    v.MNM = QString::number(measurements);
+    v.MNB = QString::number(bytes);
+    v.MNB2 = v.MNB;
+    v.CapacityBytes = bytes;
+    return v;
+}
+
+void ApplyRetrieveOptions(TRetrieveChoice Choice, int32_t SpinValue, int32_t CapacityBytes) {
+    switch (Choice) {
+    case TRetrieveChoice::UserDefined:
+        RetrieveUserDefined = true;
+        RetrieveUserByteCount = std::min(std::clamp(SpinValue, 0, RetrieveUserByteCountMax), CapacityBytes);
+        break;
+    case TRetrieveChoice::WholeMemory:
+        RetrieveUserDefined = true;
+        RetrieveUserByteCount = CapacityBytes;
+        break;
+    case TRetrieveChoice::LastSaved:
+        RetrieveUserDefined = false;
+        break;
+    }
+}
+
+void SetRetrieveOptionsDialog(std::shared_ptr<IRetrieveOptionsDialog> Dialog) { dialog = std::move(Dialog); }
+void ResetRetrieveOptionsDialog() { dialog.reset(); }
+
+bool EditRetrieveOptions() {
+    if (!dialog)
+        return false;
+    const TRetrieveOptionsView view = RetrieveOptionsView();
+    TRetrieveChoice choice = view.Choice;
+    int32_t spin = view.UND;
+    if (!dialog->Execute(view, choice, spin))
+        return false;
+    ApplyRetrieveOptions(choice, spin, view.CapacityBytes);
+    ShellServices().WriteAppSettings();
+    return true;
+}
+
+void ResetUplDef() {
+    RetrieveUserByteCount = 0;
+    dialog.reset();
+}

@@ -1,0 +1,202 @@
+#include "operations/ui/RDForm.h"
+
+#include "core/ShellServices.h"
+#include "link/Delay.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPalette>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+TRDform::TRDform(QWidget* mainForm)
+    : TMasterForm(mainForm, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
+    setObjectName(QStringLiteral("RDform"));
+    setWindowTitle(QStringLiteral("Retrieve Data from Recorder"));
+
+    auto* layout = new QVBoxLayout(this);
+    RDG = new QPlainTextEdit(this);
+    RDG->setObjectName(QStringLiteral("RDG"));
+    RDG->setReadOnly(true);
+    QPalette pal = RDG->palette();
+    pal.setColor(QPalette::Base, pal.color(QPalette::ToolTipBase));
+    pal.setColor(QPalette::Text, pal.color(QPalette::ToolTipText));
+    RDG->setPalette(pal);
+    RDG->setMinimumSize(380, 220);
+    layout->addWidget(RDG);
+
+    RDProgress = new QProgressBar(this);
+    RDProgress->setObjectName(QStringLiteral("RDProgress"));
+    RDProgress->setRange(0, 0);
+    RDProgress->setValue(0);
+    layout->addWidget(RDProgress);
+
+    auto caption = [this](const char* name, const QString& text) {
+        auto* l = new QLabel(text, this);
+        l->setObjectName(QLatin1String(name));
+        return l;
+    };
+    L1 = caption("L1", QStringLiteral("Bytes received:"));
+    L2 = caption("L2", QStringLiteral("of"));
+    L3 = caption("L3", QStringLiteral("Packs received:"));
+    L4 = caption("L4", QStringLiteral("of"));
+    L5 = caption("L5", QStringLiteral("Resent packs:"));
+    L6 = caption("L6", QStringLiteral("Time (min:sec):"));
+    L7 = caption("L7", QStringLiteral("of"));
+    L8 = caption("L8", QStringLiteral("Receive errors:"));
+    RByteTxt = caption("RByteTxt", QString());
+    TByteTxt = caption("TByteTxt", QString());
+    RPacksTxt = caption("RPacksTxt", QString());
+    TpacksTxt = caption("TpacksTxt", QString());
+    ResentPacksTxt = caption("ResentPacksTxt", QString());
+    RTimeTxt = caption("RTimeTxt", QString());
+    TTimetxt = caption("TTimetxt", QString());
+    RErrorsTxt = caption("RErrorsTxt", QString());
+
+    auto* stats = new QGridLayout;
+    stats->addWidget(L1, 0, 0);
+    stats->addWidget(RByteTxt, 0, 1);
+    stats->addWidget(L2, 0, 2);
+    stats->addWidget(TByteTxt, 0, 3);
+    stats->addWidget(L3, 1, 0);
+    stats->addWidget(RPacksTxt, 1, 1);
+    stats->addWidget(L4, 1, 2);
+    stats->addWidget(TpacksTxt, 1, 3);
+    stats->addWidget(L5, 2, 0);
+    stats->addWidget(ResentPacksTxt, 2, 1);
+    stats->addWidget(L6, 3, 0);
+    stats->addWidget(RTimeTxt, 3, 1);
+    stats->addWidget(L7, 3, 2);
+    stats->addWidget(TTimetxt, 3, 3);
+    stats->addWidget(L8, 4, 0);
+    stats->addWidget(RErrorsTxt, 4, 1);
+    layout->addLayout(stats);
+
+    auto* buttons = new QHBoxLayout;
+    RDCancelBtn = new QPushButton(QStringLiteral("Cancel data retrieval "), this);
+    RDCancelBtn->setObjectName(QStringLiteral("RDCancelBtn"));
+    buttons->addStretch();
+    buttons->addWidget(RDCancelBtn);
+    buttons->addStretch();
+    layout->addLayout(buttons);
+    connect(RDCancelBtn, &QPushButton::clicked, this, &TRDform::RDCancelBtnClick);
+}
+
+TRDform::~TRDform() {
+    UnregisterRDWindow(this);
+}
+
+QLabel* TRDform::Label(TRDLabel Which) const {
+    switch (Which) {
+    case TRDLabel::TByteTxt:
+        return TByteTxt;
+    case TRDLabel::RByteTxt:
+        return RByteTxt;
+    case TRDLabel::TpacksTxt:
+        return TpacksTxt;
+    case TRDLabel::RPacksTxt:
+        return RPacksTxt;
+    case TRDLabel::ResentPacksTxt:
+        return ResentPacksTxt;
+    case TRDLabel::RErrorsTxt:
+        return RErrorsTxt;
+    case TRDLabel::TTimetxt:
+        return TTimetxt;
+    case TRDLabel::RTimeTxt:
+        return RTimeTxt;
+    }
+    return nullptr;
+}
+
+void TRDform::showLines() {
+    RDG->setPlainText(lines_.join(QLatin1Char('\n')));
+    RDG->moveCursor(QTextCursor::End);
+}
+
+void TRDform::AddLine(const QString& Text) {
+    lines_ << Text;
+    showLines();
+}
+
+void TRDform::ReplaceLastLine(const QString& Text) {
+    if (lines_.isEmpty())
+        lines_ << Text;
+    else
+        lines_.last() = Text;
+    showLines();
+}
+
+void TRDform::EnableBlockStats(bool Enabled) {
+    for (QLabel* l : {L3, L4, L5, L6, L7, L8})
+        l->setEnabled(Enabled);
+}
+
+void TRDform::EnableCancel(bool Enabled) {
+    RDCancelBtn->setEnabled(Enabled);
+}
+
+void TRDform::SetLabel(TRDLabel Which, const QString& Text) {
+    if (QLabel* l = Label(Which))
+        l->setText(Text);
+}
+
+void TRDform::SetProgressPosition(int Value) {
+    RDProgress->setValue(std::min(Value, RDProgress->maximum()));
+}
+
+void TRDform::SetProgressMax(int Value) {
+    RDProgress->setRange(0, std::max(Value, 0));
+}
+
+void TRDform::SetModalResult(int Result) {
+    if (!isVisible()) {
+        resultPending_ = true;
+        pendingResult_ = Result;
+        return;
+    }
+    done(Result);
+}
+
+void TRDform::SetStatusBar(const QString& Text, int Panel) {
+    ShellServices().SetStatusText(Panel, Text);
+}
+
+void TRDform::Clear() {
+    lines_.clear();
+    resultPending_ = false;
+    pendingResult_ = 0;
+    RDG->clear();
+    RDProgress->setRange(0, 0);
+    RDProgress->setValue(0);
+    RDCancelBtn->setEnabled(true);
+}
+
+int TRDform::ShowModal() {
+    if (resultPending_) {
+        resultPending_ = false;
+        return pendingResult_;
+    }
+    return TMasterForm::ShowModal();
+}
+
+void TRDform::RDCancelBtnClick() {
+    if (!RetrievalCancelAllowed())
+        return;
+    Delay.Abort();
+}
+
+void TRDform::reject() {
+    if (RDCancelBtn->isEnabled())
+        RDCancelBtnClick();
+}
+
+TRDform* CreateRDform(QWidget* mainForm) {
+    auto* form = new TRDform(mainForm);
+    SetRDWindow(form);
+    return form;
+}
