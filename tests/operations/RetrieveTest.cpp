@@ -3,7 +3,10 @@
 // real conversion and reports into the temporary folder.
 #include "RetrieveFixture.h"
 
+#include "core/FileGroupListener.h"
+#include "core/LoggerGroup.h"
 #include "operations/ui/RDForm.h"
+#include "platform/IniFile.h"
 #include "recsim/Calibration.h"
 
 #include <QLabel>
@@ -11,8 +14,10 @@
 #include <QProgressBar>
 #include <QPushButton>
 
+#include <algorithm>
 #include <cmath>
 #include <stdexcept>
+#include <unistd.h>
 
 namespace {
 
@@ -50,6 +55,14 @@ protected:
     void ExpectEarlierRetrievalKept() {
         EXPECT_EQ(ReadFileBytes(NumberedFile(1, "DAD")), QByteArray("1\r\n2\r\n"));
         EXPECT_EQ(ReadFileBytes(NumberedFile(1, "MIT")), QByteArray("old report\r\n"));
+    }
+
+    // A model-0 recorder as the preset makes it: the fixture's sequence registers belong to the
+    // model-2 layout and would land in model 0's calibration constants.
+    void MakeModel0(const recsim::PresetOptions& o) {
+        CloseComPort();
+        engine = std::make_unique<recsim::Engine>(recsim::MakeRecorder(Preset::Measuring, o),
+                                                  recsim::MakeOptions(Preset::Measuring));
     }
 
     std::vector<QString> Captions() const {
@@ -539,12 +552,283 @@ TEST_F(RetrieveTest, RealWindowShowsTheRunAndClosesWithOne) {
     EXPECT_EQ(engine->State().rid[45], 2);
 }
 
-TEST_F(RetrieveTest, ProbeStats) {
+namespace {
+
+// min, max, mean and mid of a column of values.
+struct ColumnStats {
+    int count = 0;
+    double min = 0, max = 0, mean = 0, mid = 0;
+};
+
+ColumnStats StatsOf(const std::vector<double>& v) {
+    ColumnStats s;
+    if (v.empty())
+        return s;
+    s.count = static_cast<int>(v.size());
+    s.min = *std::min_element(v.begin(), v.end());
+    s.max = *std::max_element(v.begin(), v.end());
+    double sum = 0;
+    for (double x : v)
+        sum += x;
+    s.mean = sum / static_cast<double>(v.size());
+    s.mid = (s.min + s.max) / 2;
+    return s;
+}
+
+// The numbers of the statistics row that starts with Caption (a tab or a blank before it):
+// count, share or bytes, min, max, average, median; a decimal comma read as a point.
+std::vector<double> StatsRow(const QString& report, const QString& caption) {
+    for (const QString& line : report.split("\r\n")) {
+        if (!line.trimmed().startsWith(caption + ' '))
+            continue;
+        const QStringList f =
+            QString(line.trimmed().mid(caption.size())).replace(u',', u'.').split(u' ', Qt::SkipEmptyParts);
+        std::vector<double> out;
+        for (const QString& x : f)
+            out.push_back(x.toDouble());
+        return out;
+    }
+    return {};
+}
+
+} // namespace
+
+// The statistics tables of the second MIT and of the CIT hold the converted values: each unit
+// row the count, min, max, mean and mid of the data file's column (one decimal, so within 0.05
+// plus the rounding of the data file), each decimal row those of the raw counts in the DAB.
+TEST_F(RetrieveTest, StatisticsTablesHoldTheConvertedValues) {
+    const recsim::PresetOptions o = Calibrated(14, 3000);
+    MakeCalibrated(o);
+    ConnectFirst();
+
+    ASSERT_EQ(Retrieve().ModalResult, 1);
+
+    // The columns: temperature (3 decimals) and pressure (2), "____" where a record has none.
+    auto column = [&](const QString& ext, int field) {
+        std::vector<double> out;
+        for (const QString& l : Text(SeqFile(ext)).split("\r\n")) {
+            if (l.isEmpty() || l.startsWith(u'#'))
+                continue;
+            const QString f = l.split(u'\t').value(field);
+            if (!f.isEmpty() && !f.startsWith(u'_'))
+                out.push_back(QString(f).replace(u',', u'.').toDouble());
+        }
+        return out;
+    };
+    struct Channel {
+        const char* caption;
+        const char* binCaption;
+        int field;
+        double datHalf;
+    };
+    const Channel channels[] = {{"Temperature(°C)", "Temp-bin", 2, 0.0005},
+                                {"Pressure(bar)", "Press-bin", 3, 0.005}};
+    const QString mit = Text(SeqFile("MIT"));
+    const QString cit = Text(SeqFile("CIT"));
+    for (const Channel& c : channels) {
+        SCOPED_TRACE(c.caption);
+        const ColumnStats values = StatsOf(column("DAT", c.field));
+        const ColumnStats raws = StatsOf(column("DAB", c.field));
+        ASSERT_GT(values.count, 100);
+        // Real values, not a column of zeros.
+        ASSERT_GT(values.max - values.min, 1.0);
+        for (const QString* report : {&mit, &cit}) {
+            const std::vector<double> unit = StatsRow(*report, QString::fromUtf8(c.caption));
+            ASSERT_EQ(unit.size(), 6u) << report->toStdString();
+            EXPECT_EQ(unit[0], values.count);
+            const double tol = 0.05 + c.datHalf + 1e-9;
+            EXPECT_NEAR(unit[2], values.min, tol);
+            EXPECT_NEAR(unit[3], values.max, tol);
+            EXPECT_NEAR(unit[4], values.mean, tol);
+            EXPECT_NEAR(unit[5], values.mid, tol);
+            const std::vector<double> dec = StatsRow(*report, c.binCaption);
+            ASSERT_EQ(dec.size(), 6u);
+            EXPECT_EQ(dec[0], raws.count);
+            EXPECT_EQ(dec[1], raws.count * 15 / 10);
+            EXPECT_EQ(dec[2], raws.min);
+            EXPECT_EQ(dec[3], raws.max);
+            EXPECT_EQ(dec[4], std::round(raws.mean));
+            EXPECT_EQ(dec[5], std::floor(raws.mid));
+        }
+    }
+}
+
+// A model-0 recorder: the legacy one (serial 549) streams its memory without blocks and gets no
+// write-back; below firmware 11 the port is closed for the conversion and the recorder is woken
+// again afterwards.
+TEST_F(RetrieveTest, Model0LegacyDumpAndReconnect) {
+    UseModels({MoorlinMiniNr}, MoorlinMiniNr);
+    ComBaudRate = 19200;
+    recsim::PresetOptions options;
+    options.model = 0;
+    options.serial = 549;
+    options.firmware = 14;
+    MakeModel0(options);
+    ConnectFirst();
+    ASSERT_TRUE(LegacyProtocol);
+    const int32_t used = MemoryUsedBytes;
+    ASSERT_GT(used, 0);
+    const uint8_t mode = engine->State().rid[45];
+    const std::size_t openings = openedBauds.size();
+
+    const TRetrieveParams p = Retrieve();
+
+    EXPECT_EQ(p.ModalResult, 1);
+    EXPECT_EQ(p.BytesRetrieved, used);
+    EXPECT_EQ(rd.lines,
+              Expected({"Retrieving recorder ID.. OK", "Testing ID..  OK", "Retrieving data..  OK",
+                        "Making the 1. MIT file.. OK", "Converting the data.. OK", "Making the MIT file.. OK",
+                        "Making the CIT file.. OK", "Reconnecting to the recorder.. OK"}));
+    EXPECT_EQ(rd.blockStats, std::vector<bool>{false});
+    EXPECT_EQ(rd.Label(TRDLabel::RPacksTxt), "");
+    EXPECT_EQ(rd.Label(TRDLabel::TpacksTxt), "");
+    const auto& memory = engine->State().memory;
+    ASSERT_GE(memory.size(), static_cast<std::size_t>(used));
+    EXPECT_EQ(DadBytes(SeqFile("DAD")), std::vector<uint8_t>(memory.begin(), memory.begin() + used));
+    EXPECT_TRUE(QFileInfo::exists(SeqFile("DAT")));
+    EXPECT_TRUE(Text(SeqFile("MIT")).contains("\t    Statistical Data\r\n"));
+    // Closed for the conversion, opened again by the reconnect, which found it awake.
+    EXPECT_EQ(openedBauds.size(), openings + 1);
+    EXPECT_TRUE(RecorderOnline);
+    // No write-back for the legacy recorder.
+    EXPECT_EQ(engine->State().rid[45], mode);
+    EXPECT_TRUE(NoDataToRetrieve);
+    EXPECT_TRUE(DataAlreadyRetrieved);
+    for (const auto& c : presenter->Calls())
+        ADD_FAILURE() << c.Caption.toStdString() << ": " << c.Text.toStdString();
+}
+
+// The reconnect of a model-0 recorder that no longer answers: five attempts, the port closed
+// after the second, then the fault line and the communication box; the data stays retrieved.
+TEST_F(RetrieveTest, Model0ReconnectFailureEndsWithTheFaultBox) {
+    UseModels({MoorlinMiniNr}, MoorlinMiniNr);
+    ComBaudRate = 19200;
+    recsim::PresetOptions options;
+    options.model = 0;
+    options.serial = 549;
+    MakeModel0(options);
+    ConnectFirst();
+    rd.onLine = [this](const QString& text) {
+        if (text == "Reconnecting to the recorder") {
+            recsim::Fault f;
+            f.kind = recsim::FaultKind::Silence;
+            f.command = 0;
+            f.occurrence = 0;
+            engine->AddFault(f);
+        }
+    };
+    const std::size_t openings = openedBauds.size();
+    const uint8_t mode = engine->State().rid[45];
+
+    const TRetrieveParams p = Retrieve();
+
+    EXPECT_EQ(p.ModalResult, 1);
+    EXPECT_EQ(rd.lines.last(), "Reconnecting to the recorder.. Fault");
+    ASSERT_FALSE(presenter->Calls().empty());
+    EXPECT_EQ(presenter->Calls().back().Caption, "Communication Fault!");
+    EXPECT_FALSE(RecorderOnline);
+    EXPECT_GT(openedBauds.size(), openings);
+    EXPECT_TRUE(QFileInfo::exists(SeqFile("DAT")));
+    EXPECT_EQ(engine->State().rid[45], mode);
+}
+
+// The previous raw file cannot be renamed: the run stops before the download with the box and
+// the log line, sends no download command, and the old raw file and report stay as they were.
+// The read-only folder needs a user the folder's mode binds (not root); a numbered name beyond
+// the file system's name length fails for everyone.
+TEST_F(RetrieveTest, UnrenamableOldRawFileStopsBeforeTheDownload) {
+    struct Case {
+        const char* name;
+        bool readOnlyFolder;
+    };
+    const Case cases[] = {{"a numbered name too long for the file system", false},
+                          {"a read-only folder", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.readOnlyFolder && geteuid() == 0)
+            continue;
+        TearDown();
+        SetUp();
+        MakeRecorder(Preset::Measuring);
+        ConnectFirst();
+        // 251 + ".MID": the plain names fit in 255 bytes, "1#" and the rest do not.
+        const QString folder = dir.path() + (c.readOnlyFolder ? "/ro" : "/long");
+        QDir().mkpath(folder);
+        shell.files.MidFileName =
+            folder + '/' + (c.readOnlyFolder ? QString("7T1234") : QString(251, u'L')) + ".MID";
+        PlantEarlierRetrieval();
+        if (c.readOnlyFolder) {
+            ASSERT_TRUE(QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner));
+        }
+        const std::size_t sentBefore = link->SentBytes().size();
+
+        const TRetrieveParams p = Retrieve();
+
+        if (c.readOnlyFolder)
+            QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        EXPECT_EQ(p.ModalResult, 3);
+        EXPECT_EQ(rd.lines, Expected({"Retrieving recorder ID.. OK", "Testing ID..  OK"}));
+        ASSERT_EQ(presenter->CallCount(), 1u);
+        EXPECT_EQ(presenter->Calls()[0].Caption, "File handle error");
+        const QString text =
+            "The previous data file could not be kept:\r" + SeqFile("DAD") + "\rNo data was retrieved";
+        EXPECT_EQ(presenter->Calls()[0].Text, text);
+        EXPECT_TRUE(EventLogLines().last().contains(text));
+        // Only the identity read went out after the connect.
+        const std::vector<uint8_t> sent = link->SentBytes();
+        ASSERT_GE(sent.size(), sentBefore);
+        EXPECT_EQ(std::count(sent.begin() + static_cast<std::ptrdiff_t>(sentBefore), sent.end(), cmdDownload),
+                  0);
+        EXPECT_EQ(BytesReceived, 0);
+        EXPECT_EQ(ReadFileBytes(SeqFile("DAD")), QByteArray("1\r\n2\r\n"));
+        EXPECT_EQ(ReadFileBytes(SeqFile("MIT")), QByteArray("old report\r\n"));
+        EXPECT_EQ(QDir(folder).entryList(QDir::Files).size(), 2);
+        EXPECT_EQ(engine->State().rid[45], 3);
+    }
+}
+
+// A retrieved sequence that belongs to a recorder group (named in the recorder's settings
+// file): the group's data folder receives the new DAT (from the conversion) and DAB (from the
+// worker) under the member's name, and the group file the retrieval time. A later retrieval
+// asks before it replaces the group's DAT; "No" keeps it, the DAB is replaced all the same.
+TEST_F(RetrieveTest, GroupMemberReceivesTheNewDatAndDab) {
+    InstallConversionGroupHandoff();
     MakeRecorder(Preset::Measuring);
     ConnectFirst();
-    Retrieve();
-    const QString mit = Text(SeqFile("MIT"));
-    std::printf("%s\n", mit.mid(mit.indexOf("Statistical")).toUtf8().constData());
-    const QString dat = Text(SeqFile("DAT"));
-    std::printf("%s\n", dat.left(3000).toUtf8().constData());
+    const int seq = MidSequenceNumber;
+    const auto group = TLoggerGroup::CreateNew("Harbour", EditionIndex, false, {FileGroupListener}, "Quay");
+    ASSERT_NE(group->AddMember("Buoy", "", KvoBrivoNr, Serial, seq, 0), nullptr);
+    ASSERT_NE(group->AddMember("Other", "", KvoBrivoNr, Serial, seq + 1, 0), nullptr);
+    IniFile ini(TCurrentLogger::MakeIniFileName(KvoBrivoNr, Serial));
+    ini.WriteString("Sequence" + QString::number(seq), "Group", "Harbour");
+    ASSERT_TRUE(ini.UpdateFile());
+    const QString copy = group->GetDataFolder() + '/' + MakeSequenceFileName(seq, KvoBrivoNr, Serial);
+
+    ASSERT_EQ(Retrieve().ModalResult, 1);
+
+    EXPECT_EQ(ReadFileBytes(copy + ".DAT"), ReadFileBytes(SeqFile("DAT")));
+    EXPECT_EQ(ReadFileBytes(copy + ".DAB"), ReadFileBytes(SeqFile("DAB")));
+    EXPECT_FALSE(ReadFileBytes(copy + ".DAT").isEmpty());
+    // Only the retrieved sequence's member got files.
+    EXPECT_EQ(QDir(group->GetDataFolder()).entryList(QDir::Files).size(), 2);
+    const auto saved = TLoggerGroup::Open(group->GetFileName(), {}, false);
+    const PGroupMember member = saved->FindMember(seq, Serial, KvoBrivoNr);
+    ASSERT_NE(member, nullptr);
+    EXPECT_GT(member->RetrieveTime, 0);
+    EXPECT_EQ(member->DatStatus(), "OK");
+    EXPECT_EQ(member->DabStatus(), "OK");
+    EXPECT_EQ(saved->FindMember(seq + 1, Serial, KvoBrivoNr)->RetrieveTime, 0);
+
+    // Again, answering No to the question about the earlier DAT.
+    WriteFileBytes(copy + ".DAT", QByteArray("kept\r\n"));
+    WriteFileBytes(copy + ".DAB", QByteArray("old\r\n"));
+    presenter->Script({IDNO});
+
+    ASSERT_EQ(Retrieve().ModalResult, 1);
+
+    ASSERT_FALSE(presenter->Calls().empty());
+    EXPECT_EQ(presenter->Calls()[0].Caption, "Override previous DAT file?");
+    EXPECT_EQ(presenter->Calls()[0].Text, "Use this conversion as this measurement DAT file");
+    EXPECT_EQ(ReadFileBytes(copy + ".DAT"), QByteArray("kept\r\n"));
+    EXPECT_EQ(ReadFileBytes(copy + ".DAB"), ReadFileBytes(SeqFile("DAB")));
 }
