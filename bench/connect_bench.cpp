@@ -4,6 +4,7 @@
 // own waits take, and the wall milliseconds our side takes (median of several runs).
 // Besides the table it prints "figure connect.roundtrips" and "figure connect.wall_ms" of the
 // measuring preset.
+#include "BenchSupport.h"
 #include "core/CurrentLogger.h"
 #include "core/GlobalVariables.h"
 #include "core/LoggerType.h"
@@ -39,18 +40,11 @@ struct Counts {
     long long roundTrips = 0;
 };
 
-class CountingLink final : public ILink {
+class CountingLink final : public ForwardingLink {
 public:
-    CountingLink(std::unique_ptr<ILink> inner, Counts& counts) : inner_(std::move(inner)), counts_(counts) {}
-    bool Open(uint32_t Baud) override { return inner_->Open(Baud); }
-    void Close() override { inner_->Close(); }
-    bool IsOpen() const override { return inner_->IsOpen(); }
-    bool SetBaud(uint32_t Baud) override { return inner_->SetBaud(Baud); }
-    bool SetDtr(bool On) override { return inner_->SetDtr(On); }
-    bool SetRts(bool On) override { return inner_->SetRts(On); }
-    void Purge() override { inner_->Purge(); }
+    CountingLink(std::unique_ptr<ILink> inner, Counts& counts) : ForwardingLink(std::move(inner)), counts_(counts) {}
     bool Write(std::span<const uint8_t> Data) override {
-        const bool ok = inner_->Write(Data);
+        const bool ok = inner().Write(Data);
         if (ok) {
             counts_.out += static_cast<long long>(Data.size());
             wrote_ = true;
@@ -58,7 +52,7 @@ public:
         return ok;
     }
     std::size_t Read(std::span<uint8_t> Data, int Total, int Inter) override {
-        const std::size_t n = inner_->Read(Data, Total, Inter);
+        const std::size_t n = inner().Read(Data, Total, Inter);
         counts_.in += static_cast<long long>(n);
         if (n > 0 && wrote_) {
             ++counts_.roundTrips;
@@ -66,11 +60,8 @@ public:
         }
         return n;
     }
-    void Abort() override { inner_->Abort(); }
-    QString ErrorText() const override { return inner_->ErrorText(); }
 
 private:
-    std::unique_ptr<ILink> inner_;
     Counts& counts_;
     bool wrote_ = false;
 };
@@ -91,21 +82,9 @@ struct Result {
     double wallMs = 0;
 };
 
-void ResetProgram() {
-    ResetCom4ForTests();
-    ResetCurrentLogger();
-    ResetGlobalVariables();
-    ResetMemoryImages();
-    ResetSettingsTools();
-    ResetClockFiles();
-    ResetImageLoad();
-    ResetCalibRanges();
-    ResetConnect();
-}
-
 // One connect of a fresh recorder; false when its outcome is not the expected one.
 bool RunOnce(const Case& c, const QString& dataDir, Result& r) {
-    ResetProgram();
+    ResetConnectModules();
     CreateCurrentLogger({KvoBrivoNr});
     CurrentLogger->SetLoggerType(KvoBrivoNr);
     ResizeMemoryImages(KvoBrivoNr);
@@ -171,7 +150,7 @@ int main(int argc, char** argv) {
             if (!RunOnce(c, dir.filePath(QStringLiteral("data")), r)) {
                 std::fprintf(stderr, "connect bench: %s: the connect %s\n", c.name,
                              r.success ? "succeeded unexpectedly" : "failed");
-                ResetProgram();
+                ResetConnectModules();
                 return 1;
             }
             wall.push_back(r.wallMs);
@@ -180,7 +159,7 @@ int main(int argc, char** argv) {
         r.wallMs = wall[wall.size() / 2];
         results.push_back(r);
     }
-    ResetProgram();
+    ResetConnectModules();
 
     std::printf(
         "Connect sequence through SimLink on virtual time, model 2 (firmware 14), median of %d runs\n", Runs);

@@ -61,23 +61,17 @@ struct WireCounts {
     std::atomic<bool> answering{false};
 };
 
-class CountingLink final : public ILink {
+class CountingLink final : public ForwardingLink {
 public:
-    CountingLink(std::unique_ptr<ILink> inner, WireCounts& counts) : inner_(std::move(inner)), counts_(counts) {
-        inner_->OnError = [this](TLinkError e) {
+    CountingLink(std::unique_ptr<ILink> inner, WireCounts& counts)
+        : ForwardingLink(std::move(inner)), counts_(counts) {
+        this->inner().OnError = [this](TLinkError e) {
             if (OnError)
                 OnError(e);
         };
     }
-    bool Open(uint32_t Baud) override { return inner_->Open(Baud); }
-    void Close() override { inner_->Close(); }
-    bool IsOpen() const override { return inner_->IsOpen(); }
-    bool SetBaud(uint32_t Baud) override { return inner_->SetBaud(Baud); }
-    bool SetDtr(bool On) override { return inner_->SetDtr(On); }
-    bool SetRts(bool On) override { return inner_->SetRts(On); }
-    void Purge() override { inner_->Purge(); }
     bool Write(std::span<const uint8_t> Data) override {
-        const bool ok = inner_->Write(Data);
+        const bool ok = inner().Write(Data);
         if (ok) {
             counts_.out += Data.size();
             counts_.answering = true;
@@ -86,7 +80,7 @@ public:
         return ok;
     }
     std::size_t Read(std::span<uint8_t> Data, int Total, int Inter) override {
-        const std::size_t n = inner_->Read(Data, Total, Inter);
+        const std::size_t n = inner().Read(Data, Total, Inter);
         counts_.in += n;
         if (n > 0 && wrote_) {
             ++counts_.roundTrips;
@@ -95,11 +89,8 @@ public:
         }
         return n;
     }
-    void Abort() override { inner_->Abort(); }
-    QString ErrorText() const override { return inner_->ErrorText(); }
 
 private:
-    std::unique_ptr<ILink> inner_;
     WireCounts& counts_;
     bool wrote_ = false;
 };

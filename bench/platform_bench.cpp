@@ -1,5 +1,6 @@
 // Throughput of the text codec, the block CRC and the data-line writer.
 // Besides Google Benchmark's table, every figure is printed as "figure platform.<metric> <value> <unit>".
+#include "BenchSupport.h"
 #include "core/Checksums.h"
 #include "core/Formatting.h"
 #include "platform/Cp1252.h"
@@ -97,30 +98,10 @@ const std::map<std::string, std::string> units = {
     {"data_lines_per_s", "lines/s"},
 };
 
-// Prints the table as usual and keeps each counter for the figure lines.
-class FigureReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs)
-            for (const auto& [name, counter] : run.counters)
-                figures[name] = counter.value;
-    }
-    std::map<std::string, double> figures;
-};
-
 } // namespace
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    FigureReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    for (const auto& [name, value] : reporter.figures) {
-        const auto unit = units.find(name);
-        std::printf("figure platform.%s %.0f %s\n", name.c_str(), value,
-                    unit == units.end() ? "" : unit->second.c_str());
-    }
-    benchmark::Shutdown();
+    RunWithFigures(argc, argv, "platform", units);
     return 0;
 }

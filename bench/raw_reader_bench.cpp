@@ -1,6 +1,7 @@
 // Throughput of the raw data reader: the line scanner alone, and the model-2 reading loop
 // (3-byte groups, raw listing, bank steps) with its .DAC written.
 // Besides Google Benchmark's table, every figure is printed as "figure raw_reader.<metric> <value> <unit>".
+#include "BenchSupport.h"
 #include "conversion/RawReader.h"
 #include "platform/TextFile.h"
 
@@ -96,29 +97,10 @@ const std::map<std::string, std::string> units = {
     {"group_lines_per_s", "lines/s"},
 };
 
-class FigureReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs)
-            for (const auto& [name, counter] : run.counters)
-                figures[name] = counter.value;
-    }
-    std::map<std::string, double> figures;
-};
-
 } // namespace
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    FigureReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    for (const auto& [name, value] : reporter.figures) {
-        const auto unit = units.find(name);
-        std::printf("figure raw_reader.%s %.0f %s\n", name.c_str(), value,
-                    unit == units.end() ? "" : unit->second.c_str());
-    }
-    benchmark::Shutdown();
+    RunWithFigures(argc, argv, "raw_reader", units);
     return 0;
 }

@@ -5,6 +5,7 @@
 // write-back). Prints the blocks and bytes of the download, the virtual seconds the line and the
 // protocol's waits take, and the wall milliseconds of our side per stage (median of several runs),
 // then "figure retrieval.wall_ms" (the retrieval, conversion included).
+#include "BenchSupport.h"
 #include "conversion/Conv.h"
 #include "conversion/ConversionSettings.h"
 #include "core/CurrentLogger.h"
@@ -119,16 +120,8 @@ struct Run {
 };
 
 void ResetProgram() {
-    ResetCom4ForTests();
-    ResetCurrentLogger();
-    ResetGlobalVariables();
-    ResetMemoryImages();
-    ResetSettingsTools();
-    ResetClockFiles();
-    ResetImageLoad();
+    ResetConnectModules();
     ResetConversionSettings();
-    ResetCalibRanges();
-    ResetConnect();
     ResetData2PC();
     ResetUplDef();
     ResetRetrievalReport();

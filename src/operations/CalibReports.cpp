@@ -11,6 +11,7 @@
 #include "operations/CalibRanges.h"
 #include "operations/Connect.h"
 #include "operations/MemoryImages.h"
+#include "operations/ReportLines.h"
 #include "platform/DateTime.h"
 #include "platform/Extended.h"
 #include "platform/TextFile.h"
@@ -294,17 +295,18 @@ void ticValues(TReport& r, const TCalibCoeffs& c, const QString& name, int last)
     r.value(QStringLiteral("\tTref    : "), c[0]);
 }
 
-void ticSections(TReport& r) {
+// The temperature and pressure circuitry corrections, constants 0..last each.
+void ticSections(TReport& r, int last) {
     r.line();
     r.line(QStringLiteral("\tTemp.meas.circuitry Ti correction constants"));
     r.line(dashes(43));
-    ticValues(r, CalibSlots.TticCoeffs, QStringLiteral("Ttic"), 5);
-    r.cats(CalibSlots.TticCoeffs, 0, 5);
+    ticValues(r, CalibSlots.TticCoeffs, QStringLiteral("Ttic"), last);
+    r.cats(CalibSlots.TticCoeffs, 0, last);
     r.line();
     r.line(QStringLiteral("\tPress.meas.circuitry Ti correction constants"));
     r.line(dashes(44));
-    ticValues(r, CalibSlots.PticCoeffs, QStringLiteral("Ptic"), 5);
-    r.cats(CalibSlots.PticCoeffs, 0, 5);
+    ticValues(r, CalibSlots.PticCoeffs, QStringLiteral("Ptic"), last);
+    r.cats(CalibSlots.PticCoeffs, 0, last);
 }
 
 // Maximum pressure (bar) of each sensor code, code 1 first.
@@ -751,17 +753,7 @@ void precisionSections(TReport& r) {
     temperatureBlock(r, TiCalRange, QStringLiteral("\tTi Calibration range:"), false);
     r.cats(ti, 0, 5);
 
-    r.line();
-    r.line(QStringLiteral("\tTemp.meas.circuitry Ti correction constants"));
-    r.line(dashes(43));
-    ticValues(r, CalibSlots.TticCoeffs, QStringLiteral("Ttic"), 4);
-    r.cats(CalibSlots.TticCoeffs, 0, 4);
-
-    r.line();
-    r.line(QStringLiteral("\tPress.meas.circuitry Ti correction constants"));
-    r.line(dashes(44));
-    ticValues(r, CalibSlots.PticCoeffs, QStringLiteral("Ptic"), 4);
-    r.cats(CalibSlots.PticCoeffs, 0, 4);
+    ticSections(r, 4);
 
     r.line();
     r.line(QStringLiteral("\tTbin to ohm conversion constants"));
@@ -825,7 +817,7 @@ void generalSections(TReport& r) {
     if (isModel({1, 25, 31}))
         tiSection(r);
     if (isModel({25, 31}))
-        ticSections(r);
+        ticSections(r, 5);
     if (LoggerHasPressure[model()] && !(tVariant && (VariantIndex == 1 || VariantIndex == 3)))
         pressureSection(r);
     if (m == 22)
@@ -843,21 +835,6 @@ void generalSections(TReport& r) {
 }
 
 // --- Writing ------------------------------------------------------------------------------
-
-bool writeFile(const QString& path, const QStringList& lines) {
-    TextWriter w;
-    if (!w.open(path, TextWriter::Mode::Atomic)) {
-        lastError = w.errorText();
-        return false;
-    }
-    for (const QString& line : lines)
-        w.writeLine(line);
-    if (!w.close()) {
-        lastError = w.errorText();
-        return false;
-    }
-    return true;
-}
 
 enum class TWriter { Precision, LoadCell, General };
 
@@ -893,9 +870,9 @@ bool writeReports(TWriter kind) {
     }
 
     // Both files are tried, each on its own: a failure of one keeps only its earlier version.
-    const bool rciOk = writeFile(rciPath, r.rci);
+    const bool rciOk = ReportLines::WriteLinesAtomically(rciPath, r.rci, lastError);
     const QString rciError = lastError;
-    const bool catOk = writeFile(catPath, r.catLines);
+    const bool catOk = ReportLines::WriteLinesAtomically(catPath, r.catLines, lastError);
     if (!rciOk)
         lastError = rciError;
     return rciOk && catOk;

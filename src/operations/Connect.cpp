@@ -25,24 +25,19 @@
 #include "operations/RecorderReport.h"
 #include "operations/RegisterDumps.h"
 #include "operations/SettingsTools.h"
+#include "operations/WorkerWindow.h"
 #include "platform/AppError.h"
 #include "platform/DateTime.h"
 #include "platform/IniFile.h"
 
-#include <QCoreApplication>
-#include <QEventLoop>
 #include <QFileInfo>
-#include <QMetaObject>
 #include <QStringList>
-#include <QThread>
 
 #include <array>
-#include <atomic>
 #include <exception>
 #include <filesystem>
 #include <initializer_list>
 #include <system_error>
-#include <thread>
 
 QString FirmwareText;
 QString ConnectionTimeText;
@@ -73,64 +68,11 @@ const QChar CR = QChar(13);
 
 // --- The progress window -------------------------------------------------------------------
 
-// Without a registered window: the lines are kept, status texts go to the shell, and
-// ShowModal waits in an event loop for the worker's last call.
-class HeadlessF10Window final : public IF10Window {
-public:
-    void AddLine(const QString& Text) override { lines_ << Text; }
-    void ReplaceLastLine(const QString& Text) override {
-        if (lines_.isEmpty())
-            lines_ << Text;
-        else
-            lines_.last() = Text;
-    }
-    void EnableCancel(bool) override {}
-    void SetModalResult(int Result) override {
-        result_ = Result;
-        done_ = true;
-        if (loop_)
-            loop_->exit(Result);
-    }
-    void SetStatusBar(const QString& Text, int Panel) override { ShellServices().SetStatusText(Panel, Text); }
-    void Clear() override {
-        lines_.clear();
-        done_ = false;
-        result_ = 0;
-    }
-    int ShowModal() override {
-        if (done_)
-            return result_;
-        QEventLoop loop;
-        loop_ = &loop;
-        loop.exec();
-        loop_ = nullptr;
-        return result_;
-    }
-
-private:
-    QStringList lines_;
-    QEventLoop* loop_ = nullptr;
-    bool done_ = false;
-    int result_ = 0;
-};
-
-HeadlessF10Window headlessWindow;
-std::atomic<IF10Window*> registeredWindow{nullptr};
+THeadlessWindow<IF10Window> headlessWindow;
+TWindowSlot<IF10Window> windowSlot(headlessWindow);
 
 IF10Window& currentWindow() {
-    IF10Window* w = registeredWindow.load();
-    return w ? *w : headlessWindow;
-}
-
-// Runs f on the GUI thread: directly when already there (or without an application), else
-// queued; f holds copies of its values.
-template <typename F> void onGuiThread(F f) {
-    QCoreApplication* app = QCoreApplication::instance();
-    if (!app || QThread::currentThread() == app->thread()) {
-        f();
-        return;
-    }
-    QMetaObject::invokeMethod(app, std::move(f), Qt::QueuedConnection);
+    return windowSlot.Current();
 }
 
 // --- Small helpers ---------------------------------------------------------------------------
@@ -993,29 +935,29 @@ RunEnd ConnectRun::Run() {
 // --- Window plumbing -----------------------------------------------------------------------------
 
 void SetF10Window(IF10Window* Window) {
-    registeredWindow.store(Window);
+    windowSlot.Set(Window);
 }
 void UnregisterF10Window(IF10Window* Window) {
-    registeredWindow.compare_exchange_strong(Window, nullptr);
+    windowSlot.Unregister(Window);
 }
 void ResetF10Window() {
-    registeredWindow.store(nullptr);
+    windowSlot.Reset();
 }
 
 void TF10GuiUpdate::AddLine(const QString& Text) {
-    onGuiThread([Text] { currentWindow().AddLine(Text); });
+    OnGuiThread([Text] { currentWindow().AddLine(Text); });
 }
 void TF10GuiUpdate::EnableCancel(bool Enabled) {
-    onGuiThread([Enabled] { currentWindow().EnableCancel(Enabled); });
+    OnGuiThread([Enabled] { currentWindow().EnableCancel(Enabled); });
 }
 void TF10GuiUpdate::ReplaceLastLine(const QString& Text) {
-    onGuiThread([Text] { currentWindow().ReplaceLastLine(Text); });
+    OnGuiThread([Text] { currentWindow().ReplaceLastLine(Text); });
 }
 void TF10GuiUpdate::SetModalResult(int Result) {
-    onGuiThread([Result] { currentWindow().SetModalResult(Result); });
+    OnGuiThread([Result] { currentWindow().SetModalResult(Result); });
 }
 void TF10GuiUpdate::SetStatusBar(const QString& Text, int Panel) {
-    onGuiThread([Text, Panel] { currentWindow().SetStatusBar(Text, Panel); });
+    OnGuiThread([Text, Panel] { currentWindow().SetStatusBar(Text, Panel); });
 }
 
 // --- Entry and worker -----------------------------------------------------------------------------
@@ -1023,35 +965,20 @@ void TF10GuiUpdate::SetStatusBar(const QString& Text, int Panel) {
 bool ConnectAndGetRecorderId(uint8_t Mode) {
     TConnectParams params;
     params.Mode = Mode;
-    IF10Window& window = currentWindow();
-    window.Clear();
-    std::atomic<bool> finished{false};
-    std::jthread worker([&params, &finished] {
-        ConnectThreadProc(params);
-        finished.store(true);
-    });
-    window.ShowModal();
-    // The worker's last act is the modal result; should the window have closed earlier, its
-    // boxes still need the GUI thread until it ends.
-    while (!finished.load())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    worker.join();
+    IF10Window& shown = currentWindow();
+    shown.Clear();
+    RunBehindWindow(shown, [&params] { ConnectThreadProc(params); });
     return params.Success == 1;
 }
 
 void ConnectThreadProc(TConnectParams& Params) {
     Delay.SetAborted(false);
-    try {
-        RunConnectSequence(Params);
-    } catch (const AppError& e) {
-        if (!Delay.Aborted())
-            ThreadSafeMessageBox(QStringLiteral("Unhandled error occured"), e.text(), MB_OK | MB_ICONERROR,
-                                 true);
-    } catch (const std::exception& e) {
-        if (!Delay.Aborted())
-            ThreadSafeMessageBox(QStringLiteral("Unhandled error occured"), QString::fromLocal8Bit(e.what()),
-                                 MB_OK | MB_ICONERROR, true);
-    }
+    GuardUnhandled([&Params] { RunConnectSequence(Params); },
+                   [](const QString& text) {
+                       if (!Delay.Aborted())
+                           ThreadSafeMessageBox(QStringLiteral("Unhandled error occured"), text,
+                                                MB_OK | MB_ICONERROR, true);
+                   });
     Delay.SetAborted(false);
     Delay.Reset();
     TF10GuiUpdate::SetModalResult(Params.Success == 1 ? 1 : 3);
@@ -1249,6 +1176,6 @@ void ResetConnect() {
     RciWritten = ReadBackCompareFailed = RetrieveUserDefined = WizardPortChosen = false;
     LineBreakChar = QChar(13);
     RetrieveSwitches = TRetrieveSwitches{};
-    registeredWindow.store(nullptr);
+    windowSlot.Reset();
     headlessWindow.Clear();
 }

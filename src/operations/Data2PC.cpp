@@ -24,22 +24,18 @@
 #include "operations/RetrievalReport.h"
 #include "operations/SettingsTools.h"
 #include "operations/UplDef.h"
+#include "operations/WorkerWindow.h"
 #include "platform/AppError.h"
 
 
-#include <QCoreApplication>
-#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
-#include <QMetaObject>
 #include <QStringList>
-#include <QThread>
 
 #include <atomic>
 #include <cmath>
 #include <exception>
 #include <initializer_list>
-#include <thread>
 
 int32_t RequestedByteCount = 0;
 int32_t RetrievedBytes = 0;
@@ -60,71 +56,23 @@ TStandardConversionService standardService;
 
 // --- The progress window ---------------------------------------------------------------------
 
-// Without a registered window: the lines are kept, status texts go to the shell, and ShowModal
-// waits in an event loop for the worker's last call.
-class HeadlessRDWindow final : public IRDWindow {
+// The stand-in has no progress bar or block statistics.
+class HeadlessRDWindow final : public THeadlessWindow<IRDWindow> {
 public:
-    void AddLine(const QString& Text) override { lines_ << Text; }
-    void ReplaceLastLine(const QString& Text) override {
-        if (lines_.isEmpty())
-            lines_ << Text;
-        else
-            lines_.last() = Text;
-    }
     void EnableBlockStats(bool) override {}
-    void EnableCancel(bool) override {}
     void SetLabel(TRDLabel, const QString&) override {}
     void SetProgressPosition(int) override {}
     void SetProgressMax(int) override {}
-    void SetModalResult(int Result) override {
-        result_ = Result;
-        done_ = true;
-        if (loop_)
-            loop_->exit(Result);
-    }
-    void SetStatusBar(const QString& Text, int Panel) override { ShellServices().SetStatusText(Panel, Text); }
-    void Clear() override {
-        lines_.clear();
-        done_ = false;
-        result_ = 0;
-    }
-    int ShowModal() override {
-        if (done_)
-            return result_;
-        QEventLoop loop;
-        loop_ = &loop;
-        loop.exec();
-        loop_ = nullptr;
-        return result_;
-    }
-
-private:
-    QStringList lines_;
-    QEventLoop* loop_ = nullptr;
-    bool done_ = false;
-    int result_ = 0;
 };
 
 HeadlessRDWindow headlessWindow;
-std::atomic<IRDWindow*> registeredWindow{nullptr};
+TWindowSlot<IRDWindow> windowSlot(headlessWindow);
 std::atomic<bool> cancelAllowed{true};
 // The user stopped this run's download: later errors are not put to the user in a box.
 std::atomic<bool> userCancelled{false};
 
 IRDWindow& currentWindow() {
-    IRDWindow* w = registeredWindow.load();
-    return w ? *w : headlessWindow;
-}
-
-// Runs f on the GUI thread: directly when already there (or without an application), else
-// queued; f holds copies of its values.
-template <typename F> void onGuiThread(F f) {
-    QCoreApplication* app = QCoreApplication::instance();
-    if (!app || QThread::currentThread() == app->thread()) {
-        f();
-        return;
-    }
-    QMetaObject::invokeMethod(app, std::move(f), Qt::QueuedConnection);
+    return windowSlot.Current();
 }
 
 // --- Small helpers -----------------------------------------------------------------------------
@@ -225,14 +173,12 @@ void mitStep(const QString& text, bool withStatistics) {
 // Step 15: the sequence's recorder group keeps a copy of the decimal raw values.
 void groupHandoffDab() {
     // The group's copy is an extra: a failure is told but the retrieval goes on.
-    try {
-        ForMemberOfSequence(MidSequenceNumber, static_cast<uint16_t>(CurrentLogger->SerialNumber), model(),
-                            [](TGroupMember& Member) { StoreDabInGroup(Member); });
-    } catch (const AppError& e) {
-        reportUnhandled(e.text());
-    } catch (const std::exception& e) {
-        reportUnhandled(QString::fromLocal8Bit(e.what()));
-    }
+    GuardUnhandled(
+        [] {
+            ForMemberOfSequence(MidSequenceNumber, static_cast<uint16_t>(CurrentLogger->SerialNumber), model(),
+                                [](TGroupMember& Member) { StoreDabInGroup(Member); });
+        },
+        reportUnhandled);
 }
 
 // A download that did not finish left what came in <name>.part: it becomes the raw file (the
@@ -657,59 +603,57 @@ void InstallConversionGroupHandoff() {
         if (!CurrentLogger)
             return;
         // The group's copy is an extra: a failure is told, the conversion stands.
-        try {
-            ForMemberOfSequence(MidSequenceNumber, static_cast<uint16_t>(CurrentLogger->SerialNumber),
-                                CurrentLogger->GetLoggerType(),
-                                [&DatFileName](TGroupMember& Member) { StoreDatInGroup(Member, DatFileName); });
-        } catch (const AppError& e) {
-            reportUnhandled(e.text());
-        } catch (const std::exception& e) {
-            reportUnhandled(QString::fromLocal8Bit(e.what()));
-        }
+        GuardUnhandled(
+            [&DatFileName] {
+                ForMemberOfSequence(MidSequenceNumber, static_cast<uint16_t>(CurrentLogger->SerialNumber),
+                                    CurrentLogger->GetLoggerType(),
+                                    [&DatFileName](TGroupMember& Member) { StoreDatInGroup(Member, DatFileName); });
+            },
+            reportUnhandled);
     });
 }
 
 // --- Window plumbing ---------------------------------------------------------------------------------
 
 void SetRDWindow(IRDWindow* Window) {
-    registeredWindow.store(Window);
+    windowSlot.Set(Window);
 }
 void UnregisterRDWindow(IRDWindow* Window) {
-    registeredWindow.compare_exchange_strong(Window, nullptr);
+    windowSlot.Unregister(Window);
 }
 void ResetRDWindow() {
-    registeredWindow.store(nullptr);
+    windowSlot.Reset();
     cancelAllowed.store(true);
     userCancelled.store(false);
 }
 
 void TData2PC_GuiUpdate::AddLine(const QString& Text) {
-    onGuiThread([Text] { currentWindow().AddLine(Text); });
+    OnGuiThread([Text] { currentWindow().AddLine(Text); });
 }
 void TData2PC_GuiUpdate::ReplaceLastLine(const QString& Text) {
-    onGuiThread([Text] { currentWindow().ReplaceLastLine(Text); });
+    OnGuiThread([Text] { currentWindow().ReplaceLastLine(Text); });
 }
 void TData2PC_GuiUpdate::EnableBlockStats(bool Enabled) {
-    onGuiThread([Enabled] { currentWindow().EnableBlockStats(Enabled); });
+    OnGuiThread([Enabled] { currentWindow().EnableBlockStats(Enabled); });
 }
 void TData2PC_GuiUpdate::EnableCancel(bool Enabled) {
     cancelAllowed.store(Enabled);
-    onGuiThread([Enabled] { currentWindow().EnableCancel(Enabled); });
+    OnGuiThread([Enabled] { currentWindow().EnableCancel(Enabled); });
 }
 void TData2PC_GuiUpdate::SetModalResult(int Result) {
-    onGuiThread([Result] { currentWindow().SetModalResult(Result); });
+    OnGuiThread([Result] { currentWindow().SetModalResult(Result); });
 }
 void TData2PC_GuiUpdate::SetLabel(TRDLabel Label, const QString& Text) {
-    onGuiThread([Label, Text] { currentWindow().SetLabel(Label, Text); });
+    OnGuiThread([Label, Text] { currentWindow().SetLabel(Label, Text); });
 }
 void TData2PC_GuiUpdate::SetProgressPosition(int Value) {
-    onGuiThread([Value] { currentWindow().SetProgressPosition(Value); });
+    OnGuiThread([Value] { currentWindow().SetProgressPosition(Value); });
 }
 void TData2PC_GuiUpdate::SetProgressMax(int Value) {
-    onGuiThread([Value] { currentWindow().SetProgressMax(Value); });
+    OnGuiThread([Value] { currentWindow().SetProgressMax(Value); });
 }
 void TData2PC_GuiUpdate::SetStatusBar(const QString& Text, int Panel) {
-    onGuiThread([Text, Panel] { currentWindow().SetStatusBar(Text, Panel); });
+    OnGuiThread([Text, Panel] { currentWindow().SetStatusBar(Text, Panel); });
 }
 void TData2PC_GuiUpdate::ShowWait(const QString& Text) {
     ShowConverting(Text);
@@ -756,13 +700,7 @@ void Data2PCThread::SetProgressPosition(int Value) {
 void Data2PCThread::Execute() {
     Delay.SetAborted(false);
     userCancelled.store(false);
-    try {
-        DoWork();
-    } catch (const AppError& e) {
-        reportUnhandled(e.text());
-    } catch (const std::exception& e) {
-        reportUnhandled(QString::fromLocal8Bit(e.what()));
-    }
+    GuardUnhandled([this] { DoWork(); }, reportUnhandled);
     TData2PC_GuiUpdate::HideWait();
     Delay.SetAborted(false);
     Params.BytesRetrieved = GetProgressPosition();
@@ -787,19 +725,9 @@ int32_t RetrieveRecorderData(uint8_t UseUserByteCount, uint8_t QuickRetrieve) {
     params.UseUserByteCount = UseUserByteCount;
     params.QuickRetrieve = QuickRetrieve;
     ResetConversionResults();
-    IRDWindow& window = currentWindow();
-    window.Clear();
-    std::atomic<bool> finished{false};
-    std::jthread worker([&params, &finished] {
-        RetrieveThreadProc(params);
-        finished.store(true);
-    });
-    window.ShowModal();
-    // The worker's last act is the modal result; should the window have closed earlier, its
-    // boxes still need the GUI thread until it ends.
-    while (!finished.load())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    worker.join();
+    IRDWindow& shown = currentWindow();
+    shown.Clear();
+    RunBehindWindow(shown, [&params] { RetrieveThreadProc(params); });
     if (ConversionResults().Valid)
         ShowOorSummary(ConversionResults().TotalDvOorCount, ConversionResults().TotalUvOorCount);
     Delay.Reset();
@@ -853,7 +781,7 @@ void ResetData2PC() {
     RetrievedMeasurementsText.clear();
     ConversionStatSettings = {};
     registeredService.reset();
-    registeredWindow.store(nullptr);
+    windowSlot.Reset();
     cancelAllowed.store(true);
     userCancelled.store(false);
 }

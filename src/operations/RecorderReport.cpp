@@ -12,10 +12,9 @@
 #include "operations/ImageLoad.h"
 #include "operations/MemoryImages.h"
 #include "operations/RegisterDumps.h"
+#include "operations/ReportLines.h"
 #include "platform/DateTime.h"
 #include "platform/TextFile.h"
-
-#include <QBuffer>
 
 QString ArticProgramText;
 
@@ -24,45 +23,18 @@ namespace {
 TRitGroupInfoHook groupInfoHook;
 QString lastError;
 
+using namespace ReportLines;
+
+// The recorder report aligns its values at this width.
+constexpr uint8_t LabelWidth = 30;
+
 uint8_t reg(int r) {
     return ImageByte(RidImage, r).value_or(0);
 }
-QString num(long long v) {
-    return QString::number(v);
-}
-QString dashes(int n) {
-    return QStringLiteral("\t") + QString(n, u'-');
-}
-QString padRight(const QString& text, uint8_t width) {
-    QString s = text;
-    PadRightSpaces(width, s);
-    return s;
-}
-QString timeText(TDateTime t) {
-    return FormatDateTime(u"ddddd tt", t);
-}
 
 QString statusLine(uint8_t value) {
-    switch (value) {
-    case 0:
-        return QStringLiteral("\tStatus (0)                    : Initiated without starting");
-    case 1:
-        return QStringLiteral("\tStatus (1)                    : Started but no meas. taken");
-    case 2:
-        return QStringLiteral("\tStatus (2)                    : Eeprom data memory full");
-    case 7:
-        return QStringLiteral("\tStatus (7)                    : Measuring OK");
-    case 8:
-        return QStringLiteral("\tStatus (8)                    : Fatal address write error");
-    case 9:
-        return QStringLiteral("\tStatus (9)                    : Initiation fault in SNMS");
-    case 10:
-        return QStringLiteral("\tStatus (10)                   : Restart fault: CLK error");
-    case 11:
-        return QStringLiteral("\tStatus (11)                   : POR before start measuring");
-    default:
-        return QStringLiteral("\tStatus (") + num(value) + QStringLiteral(")          : Unknown");
-    }
+    const QString line = StatusLine(value, LabelWidth);
+    return line.isEmpty() ? QStringLiteral("\tStatus (") + Num(value) + QStringLiteral(")          : Unknown") : line;
 }
 
 void groupLine(TextWriter& F, int k) {
@@ -71,30 +43,22 @@ void groupLine(TextWriter& F, int k) {
 
 void tableHead(TextWriter& F) {
     F.writeLine(QStringLiteral("\tMeasurements           Number    Mem.used(%)"));
-    F.writeLine(dashes(46));
+    F.writeLine(Dashes(46));
 }
 
 void measurementBlock(TextWriter& F, TLoggerType m, uint8_t fw) {
-    const TMBC_RES& r = NmsCalcResult;
     const int nr = static_cast<int>(m);
     if ((nr == 13 && fw < 8) || nr == 21) {
         tableHead(F);
         groupLine(F, 1);
-        F.writeLine(QStringLiteral("\t") + padRight(r.Name2, 23) + padRight(num(r.Count2), 7));
-        F.writeLine(QStringLiteral("\tSonic Recordings       ") + padRight(num(r.SonicCount), 7) +
-                    QString(8, u' ') + padRight(num(r.Percent2), 7));
+        WriteSonicLines(F);
     } else if (nr == 7) {
-        F.writeLine(QStringLiteral("\tNumber of TD measurements     : ") +
-                    num(reg(191) + 256 * reg(192) + 65536 * reg(193)));
-        F.writeLine(QStringLiteral("\tNumber of GPS measurements    : ") + num(reg(161) + 256 * reg(162)));
-        F.writeLine(QStringLiteral("\tNumber of GOOD GPS meas.      : ") + num(reg(163) + 256 * reg(164)));
+        WriteGpsCountLines(F, RidImage);
         tableHead(F);
         groupLine(F, 1);
         groupLine(F, 2);
     } else if (nr == 9 || nr == 10 || nr == 14) {
-        F.writeLine(QStringLiteral("\tNumber of measurements taken  : ") + num(r.TakenCount));
-        F.writeLine(QStringLiteral("\tNumber of measurements saved  : ") + num(MeasurementCount));
-        F.writeLine(QStringLiteral("\tPressure limit (decimal)      : ") + num(256 * reg(59) + reg(60)));
+        WriteLogicCountLines(F, RidImage);
     } else {
         tableHead(F);
         const uint8_t kind = SequenceServices().NmsEstimateParams().GroupKind;
@@ -108,7 +72,7 @@ void measurementBlock(TextWriter& F, TLoggerType m, uint8_t fw) {
 void powerDownLines(TextWriter& F, TLoggerType m, uint8_t fw) {
     const uint8_t count = reg(57);
     if (count > 0) {
-        F.writeLine(QStringLiteral("\tPower-down count     : ") + num(count));
+        F.writeLine(QStringLiteral("\tPower-down count     : ") + Num(count));
         if (count == 1)
             F.writeLine(QStringLiteral("\tPossibly caused by   : Expired battery"));
         else if (LoggerBoxFamily[m])
@@ -128,12 +92,7 @@ void powerDownLines(TextWriter& F, TLoggerType m, uint8_t fw) {
             }
         }
     }
-    if (count == 0 && PowerDownRegistered)
-        F.writeLine(QStringLiteral("\tPower-down occured   : RAM detection"));
-    if (LoggerBoxFamily[m] && reg(39) > 0) {
-        F.writeLine(QStringLiteral("\tPower-down when connecting to PC"));
-        F.writeLine(QStringLiteral("\t   Possibly caused by   : Expired battery"));
-    }
+    WritePowerDownTail(F, m, RidImage);
 }
 
 void gpsLines(TextWriter& F) {
@@ -163,88 +122,57 @@ void writeReport(TextWriter& F, const QString& fileName, bool FromFile) {
 
     F.writeLine(QStringLiteral("\tFilename: ") + fileName);
     F.writeLine(QStringLiteral("\t") + ShellServices().ApplicationTitle());
-    F.writeLine(QStringLiteral("\tFile creation Date & Time: ") + timeText(Now()));
-    F.writeLine(dashes(54));
+    F.writeLine(QStringLiteral("\tFile creation Date & Time: ") + TimeText(Now()));
+    F.writeLine(Dashes(54));
     F.writeLine(QStringLiteral("\tRecorder type              : ") + CurrentLogger->GetDisplayName());
     F.writeLine(QStringLiteral("\tRecorder number            : ") + CurrentLogger->RecorderName);
     F.writeLine(QStringLiteral("\tRecorder version           : ") + RecorderVersionText());
     F.writeLine(QStringLiteral("\tRecorder measures          : ") + RecorderMeasuresText());
-    F.writeLine(QStringLiteral("\tMemory capacity (Meas/Byte): ") + num(measurements) +
-                QStringLiteral(" / ") + num(bytes));
+    F.writeLine(QStringLiteral("\tMemory capacity (Meas/Byte): ") + Num(measurements) +
+                QStringLiteral(" / ") + Num(bytes));
     F.writeLine(QStringLiteral("\tMeasurement sequence number: ") + MidSequenceText);
     if (m == PTFumaroNr)
         F.writeLine(QStringLiteral("\tArtic program: ") + ArticProgramText);
     F.writeLine();
-    F.writeLine(dashes(54));
-    F.writeLine(QStringLiteral("\tRecorder was started from PC  : ") + timeText(initiation));
+    F.writeLine(Dashes(54));
+    F.writeLine(QStringLiteral("\tRecorder was started from PC  : ") + TimeText(initiation));
     F.writeLine(QStringLiteral("\tPC Connection Time            : ") +
                 (FromFile ? RidFileDateText : ConnectionTimeText));
 
     const uint8_t state = reg(45);
-    bool sleeping = false;
-    switch (state) {
-    case 1:
-        F.writeLine(QStringLiteral("\tRecorder was last in          : Power saving sleep mode"));
-        F.writeLine(QStringLiteral("\tRecorder was put to sleep     : ") + timeText(initiation));
-        sleeping = true;
-        break;
-    case 2:
-        F.writeLine(QStringLiteral("\tRecorder mode                 : Sleep mode"));
-        F.writeLine(QStringLiteral("\t                              : Data already retrieved"));
-        break;
-    case 3:
-        F.writeLine(QStringLiteral("\tRecorder mode                 : Sleep mode"));
-        F.writeLine(QStringLiteral("\t                              : Data NOT retrieved"));
-        break;
-    default:
-        F.writeLine(QStringLiteral("\tRecorder mode                 : Measurement mode"));
-        break;
-    }
+    const bool sleeping = state == 1;
+    WriteModeLines(F, state, initiation, LabelWidth);
 
     if (!sleeping) {
         F.writeLine(statusLine(reg(47)));
         if (FromFile) {
             F.writeLine();
             F.writeLine(QStringLiteral("\t                Last known settings                   "));
-            F.writeLine(dashes(54));
-            F.writeLine(dashes(54));
+            F.writeLine(Dashes(54));
+            F.writeLine(Dashes(54));
             setSequenceFromRid();
         }
-        F.writeLine(QStringLiteral("\tMeasurement time (days:hours) : ") + num(r.Days) + QStringLiteral(":") +
-                    num(r.Hours));
-        F.writeLine(QStringLiteral("\tMemory used Byte / (%)        : ") + num(r.UsedBytes) +
-                    QStringLiteral("  /  ") + num(r.UsedPercent));
+        WriteMeasurementTimeLines(F);
         if (nr == 13 && fw > 6) {
-            F.writeLine(QStringLiteral("\tLevel reference number        : ") + num(reg(60)));
+            F.writeLine(QStringLiteral("\tLevel reference number        : ") + Num(reg(60)));
             F.writeLine();
         }
         measurementBlock(F, m, fw);
-        if (m == KvoBrivoRNr) {
-            F.writeLine(QStringLiteral("\tNumber of memory recycles     : ") + num(Type3MemoryWrapped));
-            F.writeLine(QStringLiteral("\tCurrent no. / pos. of meas.   : ") + num(ConversionByteCount / 3));
-        }
+        if (m == KvoBrivoRNr)
+            WriteRecycleLines(F);
     }
 
     F.writeLine();
     F.writeLine(QStringLiteral("\tEstimated battery life calculations"));
-    F.writeLine(QStringLiteral("\t       At initiation time (%) : ") + num(r.BatteryAtStart));
+    F.writeLine(QStringLiteral("\t       At initiation time (%) : ") + Num(r.BatteryAtStart));
     if (FromFile)
-        F.writeLine(QStringLiteral("\t       At connection time (%) : ") + num(r.BatteryAtConnection));
-    F.writeLine(QStringLiteral("\t            Remaining now (%) : ") + num(r.BatteryNow));
+        F.writeLine(QStringLiteral("\t       At connection time (%) : ") + Num(r.BatteryAtConnection));
+    F.writeLine(QStringLiteral("\t            Remaining now (%) : ") + Num(r.BatteryNow));
 
     powerDownLines(F, m, fw);
 
-    if (RidCrcTest) {
-        F.writeLine(QStringLiteral("\tCRC test on RID          : Enabled"));
-        if (CrcFailButReadsEqual)
-            F.writeLine(QStringLiteral("\tCRC fault, passed on compare 2xRID"));
-    } else {
-        F.writeLine(QStringLiteral("\tCRC test on RID          : Disabled"));
-        if (MddFileFound)
-            F.writeLine(QStringLiteral("\tRID v.s. MDD mismatches  : ") + num(MedMddMismatchCount));
-        else
-            F.writeLine(QStringLiteral("\t                         : MDD file not found"));
-    }
+    if (WriteCrcTestLines(F, QStringLiteral("RID")) && CrcFailButReadsEqual)
+        F.writeLine(QStringLiteral("\tCRC fault, passed on compare 2xRID"));
 
     if (CurrentLogger->IsRadioType() && groupInfoHook)
         groupInfoHook(F);
@@ -270,7 +198,7 @@ QString RecorderVersionText() {
     QString s = FirmwareText;
     s += FirmwareAtLeast(fw, LoggerBank64KMinFirmware[m]) ? QStringLiteral("  DM/") : QStringLiteral("  ");
     s += FirmwareAtLeast(fw, LoggerCrc16MinFirmware[m]) ? QStringLiteral("CRC16/") : QStringLiteral("CRC8/");
-    s += num(ComBaudRate);
+    s += Num(ComBaudRate);
     if (FirmwareAtLeast(fw, LoggerFirmwareMinA[m]))
         s += QStringLiteral("/MSO");
     if (FirmwareAtLeast(fw, LoggerFirmwareMinB[m]))
@@ -307,9 +235,9 @@ void ReportMemoryCapacity(int32_t& Measurements, int32_t& Bytes) {
 
 QString EstimateGroupLine(int Group) {
     const TMBC_RES& r = NmsCalcResult;
-    return QStringLiteral("\t") + padRight(Group == 1 ? r.Name1 : r.Name2, 23) +
-           padRight(num(Group == 1 ? r.Count1 : r.Count2), 7) + QString(8, u' ') +
-           padRight(num(Group == 1 ? r.Percent1 : r.Percent2), 7);
+    return QStringLiteral("\t") + PadRight(Group == 1 ? r.Name1 : r.Name2, 23) +
+           PadRight(Num(Group == 1 ? r.Count1 : r.Count2), 7) + QString(8, u' ') +
+           PadRight(Num(Group == 1 ? r.Percent1 : r.Percent2), 7);
 }
 
 void WriteGpsReceiveCodeLines(TextWriter& F, std::span<const uint8_t> Image) {
@@ -345,8 +273,8 @@ void WriteGpsReceiveCodeLines(TextWriter& F, std::span<const uint8_t> Image) {
         F.writeLine(QStringLiteral("\tResolution approx.  : 70(m)"));
         hemispheres();
         F.writeLine(QStringLiteral("\tSector:"));
-        F.writeLine(QStringLiteral("\t   Latitude         : ") + num(at(27)));
-        F.writeLine(QStringLiteral("\t   Longitude        : ") + num(at(28)));
+        F.writeLine(QStringLiteral("\t   Latitude         : ") + Num(at(27)));
+        F.writeLine(QStringLiteral("\t   Longitude        : ") + Num(at(28)));
         break;
     case 3:
         F.writeLine(QStringLiteral("\tPrim. receive code: Fixed FPS-ID code"));
@@ -367,20 +295,8 @@ bool WriteRitFile(bool FromFile) {
         return false;
     }
     const QString fileName = RidBase + QStringLiteral(".RIT");
-    QBuffer buffer;
-    buffer.open(QIODevice::WriteOnly);
-    TextWriter writer;
-    writer.open(&buffer);
-    writeReport(writer, fileName, FromFile);
-    if (!writer.close()) {
-        lastError = fileName + QStringLiteral(": ") + writer.errorText();
-        return false;
-    }
-    const QByteArray& bytes = buffer.data();
-    return SaveFileAtomically(fileName,
-                              std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(bytes.constData()),
-                                                       static_cast<std::size_t>(bytes.size())),
-                              &lastError);
+    return WriteReportFile(
+        fileName, [&](TextWriter& F) { writeReport(F, fileName, FromFile); }, lastError);
 }
 
 QString RecorderReportErrorText() {

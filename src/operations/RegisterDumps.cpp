@@ -6,6 +6,7 @@
 #include "operations/ImageLoad.h"
 #include "operations/RegisterNames.h"
 #include "platform/AppError.h"
+#include "operations/ReportLines.h"
 #include "platform/DateTime.h"
 #include "platform/TextFile.h"
 
@@ -52,22 +53,6 @@ QString nowText() {
     return FormatDateTime(u"ddddd tt", Now(), FormatSettings::System());
 }
 
-// Writes the lines in one go; an earlier file is replaced only when the new one is complete.
-bool writeLines(const QString& path, const QStringList& lines) {
-    TextWriter w;
-    if (!w.open(path, TextWriter::Mode::Atomic)) {
-        lastError = w.errorText();
-        return false;
-    }
-    for (const QString& line : lines)
-        w.writeLine(line);
-    if (!w.close()) {
-        lastError = w.errorText();
-        return false;
-    }
-    return true;
-}
-
 bool haveRecorder() {
     if (CurrentLogger)
         return true;
@@ -109,7 +94,7 @@ bool writeIdDump(const QString& FileName, const QString& imageExt, const QString
     QStringList lines{QString(), QString(), QStringLiteral("   Filename: ") + fullPath(dumpPath),
                       QString(), QString(), QString()};
     appendIdRegisters(lines, names, loadedIdLength(names));
-    if (!writeLines(dumpPath, lines))
+    if (!ReportLines::WriteLinesAtomically(dumpPath, lines, lastError))
         return false;
     ClearRegisterNames();
     return true;
@@ -250,7 +235,7 @@ bool WriteRdrFile(const QString& FileName, uint16_t SequenceNumber, bool Started
     }
     lines << QString() << QString();
     appendIdRegisters(lines, names, loadedIdLength(names));
-    if (!writeLines(dumpPath, lines))
+    if (!ReportLines::WriteLinesAtomically(dumpPath, lines, lastError))
         return false;
     ClearRegisterNames();
     return true;
@@ -295,7 +280,7 @@ bool WriteDmdFile(const QString& FileName) {
                      QString::number(values.first) + QStringLiteral("    ") + QString::number(values.second);
     lines << kDashes27 << QStringLiteral("   Number of Errors: ") + QString::number(differences.size())
           << kFormFeed;
-    if (!writeLines(dumpPath, lines))
+    if (!ReportLines::WriteLinesAtomically(dumpPath, lines, lastError))
         return false;
     ClearRegisterNames();
     return true;
@@ -333,7 +318,7 @@ bool WriteMrtFile(const QString& FileName) {
             lines << separator;
     }
     lines << kDashes27;
-    const bool written = writeLines(dumpPath, lines);
+    const bool written = ReportLines::WriteLinesAtomically(dumpPath, lines, lastError);
     ClearRegisterNames();
     return written;
 }

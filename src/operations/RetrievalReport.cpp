@@ -18,10 +18,9 @@
 #include "operations/MemoryImages.h"
 #include "operations/RecorderReport.h"
 #include "operations/RegisterDumps.h"
+#include "operations/ReportLines.h"
 #include "platform/DateTime.h"
 #include "platform/TextFile.h"
-
-#include <QBuffer>
 
 #include <algorithm>
 #include <cmath>
@@ -31,45 +30,18 @@ namespace {
 
 QString lastError;
 
+using namespace ReportLines;
+
+// The retrieval report aligns its values at this width.
+constexpr uint8_t LabelWidth = 25;
+
 uint8_t reg(int r) {
     return ImageByte(MidImage, r).value_or(0);
 }
-QString num(long long v) {
-    return QString::number(v);
-}
-QString dashes(int n) {
-    return QStringLiteral("\t") + QString(n, u'-');
-}
-QString padRight(const QString& text, uint8_t width) {
-    QString s = text;
-    PadRightSpaces(width, s);
-    return s;
-}
-QString timeText(TDateTime t) {
-    return FormatDateTime(u"ddddd tt", t);
-}
 
 QString statusLine(uint8_t value) {
-    switch (value) {
-    case 0:
-        return QStringLiteral("\tStatus (0)               : Initiated without starting");
-    case 1:
-        return QStringLiteral("\tStatus (1)               : Started but no meas. taken");
-    case 2:
-        return QStringLiteral("\tStatus (2)               : Eeprom data memory full");
-    case 7:
-        return QStringLiteral("\tStatus (7)               : Measuring OK");
-    case 8:
-        return QStringLiteral("\tStatus (8)               : Fatal address write error");
-    case 9:
-        return QStringLiteral("\tStatus (9)               : Initiation fault in SNMS");
-    case 10:
-        return QStringLiteral("\tStatus (10)              : Restart fault: CLK error");
-    case 11:
-        return QStringLiteral("\tStatus (11)              : POR before start measuring");
-    default:
-        return QStringLiteral("\tStatus ") + num(value) + QStringLiteral("               : Unknown");
-    }
+    const QString line = StatusLine(value, LabelWidth);
+    return line.isEmpty() ? QStringLiteral("\tStatus ") + Num(value) + QStringLiteral("               : Unknown") : line;
 }
 
 void tableHead(TextWriter& F) {
@@ -77,28 +49,20 @@ void tableHead(TextWriter& F) {
 }
 
 void measurementBlock(TextWriter& F, int model) {
-    const TMBC_RES& r = NmsCalcResult;
     if (model == KvoSonicNr) {
         tableHead(F);
         F.writeLine(EstimateGroupLine(1));
-        F.writeLine(QStringLiteral("\t") + padRight(r.Name2, 23) + padRight(num(r.Count2), 7));
-        F.writeLine(QStringLiteral("\tSonic Recordings       ") + padRight(num(r.SonicCount), 7) +
-                    QString(8, u' ') + padRight(num(r.Percent2), 7));
+        WriteSonicLines(F);
     } else if (model == KvoGPSNr) {
-        F.writeLine(QStringLiteral("\tNumber of TD measurements     : ") +
-                    num(reg(191) + 256 * reg(192) + 65536 * reg(193)));
-        F.writeLine(QStringLiteral("\tNumber of GPS measurements    : ") + num(reg(161) + 256 * reg(162)));
-        F.writeLine(QStringLiteral("\tNumber of GOOD GPS meas.      : ") + num(reg(163) + 256 * reg(164)));
+        WriteGpsCountLines(F, MidImage);
         tableHead(F);
         F.writeLine(EstimateGroupLine(1));
         F.writeLine(EstimateGroupLine(2));
     } else if (model == KvoLogicNr || model == KvoLogicCTDNr || model == KvoLogicPRNr) {
-        F.writeLine(QStringLiteral("\tNumber of measurements taken  : ") + num(r.TakenCount));
-        F.writeLine(QStringLiteral("\tNumber of measurements saved  : ") + num(MeasurementCount));
-        F.writeLine(QStringLiteral("\tPressure limit (decimal)      : ") + num(256 * reg(59) + reg(60)));
+        WriteLogicCountLines(F, MidImage);
     } else {
         tableHead(F);
-        F.writeLine(dashes(46));
+        F.writeLine(Dashes(46));
         const uint8_t kind = SequenceServices().NmsEstimateParams().GroupKind;
         if (kind == 1 || kind == 2)
             F.writeLine(EstimateGroupLine(1));
@@ -109,13 +73,13 @@ void measurementBlock(TextWriter& F, int model) {
 
 void communicationLines(TextWriter& F) {
     F.writeLine(QStringLiteral("\tCommunication statistics"));
-    F.writeLine(QStringLiteral("\t\tRequested bytes  : ") + num(RequestedByteCount));
+    F.writeLine(QStringLiteral("\t\tRequested bytes  : ") + Num(RequestedByteCount));
     F.writeLine(QStringLiteral("\t\tReceived bytes   : ") + RetrievedBytesText);
-    F.writeLine(QStringLiteral("\t\tRequested packs  : ") + num(TotalBlocks));
-    F.writeLine(QStringLiteral("\t\tReceived packs   : ") + num(LastGoodBlock));
-    F.writeLine(QStringLiteral("\t\tRe-sent packs    : ") + num(ResentBlocksTotal));
-    F.writeLine(QStringLiteral("\t\tEmpty packs      : ") + num(EmptyBlockCount));
-    F.writeLine(QStringLiteral("\t\tNumber of errors : ") + num(BlockErrorCount));
+    F.writeLine(QStringLiteral("\t\tRequested packs  : ") + Num(TotalBlocks));
+    F.writeLine(QStringLiteral("\t\tReceived packs   : ") + Num(LastGoodBlock));
+    F.writeLine(QStringLiteral("\t\tRe-sent packs    : ") + Num(ResentBlocksTotal));
+    F.writeLine(QStringLiteral("\t\tEmpty packs      : ") + Num(EmptyBlockCount));
+    F.writeLine(QStringLiteral("\t\tNumber of errors : ") + Num(BlockErrorCount));
     if (LastComError == rceCancelled)
         F.writeLine(QStringLiteral("\t\tRetrieval of data stopped by user"));
     else if (LastComError != rceOk && LastComError < RecorderComErrorCount)
@@ -125,7 +89,7 @@ void communicationLines(TextWriter& F) {
 void powerDownLines(TextWriter& F, TLoggerType m, uint8_t fw) {
     const uint8_t count = reg(57);
     if (count > 0) {
-        F.writeLine(QStringLiteral("\tPower-down count     : ") + num(count));
+        F.writeLine(QStringLiteral("\tPower-down count     : ") + Num(count));
         if (count == 1)
             F.writeLine(QStringLiteral("\t Possibly caused by   : Expired battery"));
         else if (LoggerBoxFamily[m])
@@ -146,32 +110,7 @@ void powerDownLines(TextWriter& F, TLoggerType m, uint8_t fw) {
             }
         }
     }
-    if (count == 0 && PowerDownRegistered)
-        F.writeLine(QStringLiteral("\tPower-down occured   : RAM detection"));
-    if (LoggerBoxFamily[m] && reg(39) > 0) {
-        F.writeLine(QStringLiteral("\tPower-down when connecting to PC"));
-        F.writeLine(QStringLiteral("\t   Possibly caused by   : Expired battery"));
-    }
-}
-
-void modeLines(TextWriter& F, TDateTime initiation) {
-    switch (reg(45)) {
-    case 1:
-        F.writeLine(QStringLiteral("\tRecorder was last in     : Power saving sleep mode"));
-        F.writeLine(QStringLiteral("\tRecorder was put to sleep: ") + timeText(initiation));
-        break;
-    case 2:
-        F.writeLine(QStringLiteral("\tRecorder mode            : Sleep mode"));
-        F.writeLine(QStringLiteral("\t                         : Data already retrieved"));
-        break;
-    case 3:
-        F.writeLine(QStringLiteral("\tRecorder mode            : Sleep mode"));
-        F.writeLine(QStringLiteral("\t                         : Data NOT retrieved"));
-        break;
-    default:
-        F.writeLine(QStringLiteral("\tRecorder mode            : Measurement mode"));
-        break;
-    }
+    WritePowerDownTail(F, m, MidImage);
 }
 
 // Depth in decimetres of a logic-level pressure count, kept to 16 bits as the recorder's
@@ -192,10 +131,10 @@ void logicLimitLines(TextWriter& F, int model) {
     const int64_t factory = 256 * reg(factoryReg) + reg(factoryReg + 1);
     F.writeLine();
     F.writeLine(QStringLiteral("\tPressure logic limit:   (bin) / (dm)"));
-    F.writeLine(QStringLiteral("\t                Used:     ") + num(used) + QStringLiteral(" / ") +
-                num(logicDepth(used)));
-    F.writeLine(QStringLiteral("\t             Factory:     ") + num(factory) + QStringLiteral(" / ") +
-                num(logicDepth(factory)));
+    F.writeLine(QStringLiteral("\t                Used:     ") + Num(used) + QStringLiteral(" / ") +
+                Num(logicDepth(used)));
+    F.writeLine(QStringLiteral("\t             Factory:     ") + Num(factory) + QStringLiteral(" / ") +
+                Num(logicDepth(factory)));
     F.writeLine();
 }
 
@@ -214,18 +153,18 @@ void statisticsLines(TextWriter& F, TLoggerType m) {
     F.writeLine();
     F.writeLine();
     F.writeLine(QStringLiteral("\t    Statistical Data"));
-    F.writeLine(dashes(28));
+    F.writeLine(Dashes(28));
     F.writeLine();
     F.writeLine(QStringLiteral("\tUnit value statistics"));
     F.writeLine(QStringLiteral(
         "\tParameter             Nr.Meas.       Mem.used(%)      Min        Max    Average     Median"));
-    F.writeLine(dashes(90));
+    F.writeLine(Dashes(90));
     for (int c = 1; c <= channels; ++c) {
         TChannelStatistics& s = stats.Channel[static_cast<std::size_t>(c)];
         // A model without any memory size (model 28) has no share to give.
         s.MemPercent = capacity > 0 ? Extended(s.BytesUsed) * 100 / Extended(capacity) : Extended(0);
         F.writeLine(QStringLiteral("\t") +
-                    padRight(res.Captions.ChannelCaptions[static_cast<std::size_t>(c - 1)], 20) + three +
+                    PadRight(res.Captions.ChannelCaptions[static_cast<std::size_t>(c - 1)], 20) + three +
                     Int64ToStrWidth(7, s.Count) + three + FloatToStrFixed(10, 2, s.MemPercent) + six +
                     FloatToStrFixed(8, 1, s.ValueMin) + three + FloatToStrFixed(8, 1, s.ValueMax) + three +
                     FloatToStrFixed(8, 1, s.ValueMean) + three + FloatToStrFixed(8, 1, s.ValueMid));
@@ -234,11 +173,11 @@ void statisticsLines(TextWriter& F, TLoggerType m) {
     F.writeLine(QStringLiteral("\tDecimal value statistics"));
     F.writeLine(QStringLiteral(
         "\tParameter             Nr.Points      Bytes used       Min        Max    Average     Median"));
-    F.writeLine(dashes(90));
+    F.writeLine(Dashes(90));
     for (int c = 1; c <= channels; ++c) {
         const TChannelStatistics& s = stats.Channel[static_cast<std::size_t>(c)];
         F.writeLine(QStringLiteral("\t") +
-                    padRight(res.Captions.BinChannelCaptions[static_cast<std::size_t>(c - 1)], 20) + three +
+                    PadRight(res.Captions.BinChannelCaptions[static_cast<std::size_t>(c - 1)], 20) + three +
                     Int64ToStrWidth(7, s.Count) + three + Int64ToStrWidth(10, s.BytesUsed) + six +
                     Int64ToStrWidth(8, s.RawMin) + three + Int64ToStrWidth(8, s.RawMax) + three +
                     Int64ToStrWidth(8, s.RawMean) + three + Int64ToStrWidth(8, s.RawMid));
@@ -259,65 +198,52 @@ void writeReport(TextWriter& F, const QString& fileName, bool WithStatistics) {
 
     F.writeLine(QStringLiteral("\tFilename: ") + fileName);
     F.writeLine(QStringLiteral("\t") + ShellServices().ApplicationTitle());
-    F.writeLine(QStringLiteral("\tDate & Time: ") + timeText(Now()));
-    F.writeLine(dashes(52));
+    F.writeLine(QStringLiteral("\tDate & Time: ") + TimeText(Now()));
+    F.writeLine(Dashes(52));
     F.writeLine(QStringLiteral("\tRecorder type             : ") + CurrentLogger->GetDisplayName());
     F.writeLine(QStringLiteral("\tRecorder number           : ") + CurrentLogger->RecorderName);
     F.writeLine(QStringLiteral("\tRecorder version          : ") + RecorderVersionText());
     F.writeLine(QStringLiteral("\tRecorder measures         : ") + RecorderMeasuresText());
-    F.writeLine(QStringLiteral("\tMemory capacity(Meas/Byte): ") + num(measurements) + QStringLiteral(" / ") +
-                num(bytes));
+    F.writeLine(QStringLiteral("\tMemory capacity(Meas/Byte): ") + Num(measurements) + QStringLiteral(" / ") +
+                Num(bytes));
     F.writeLine(QStringLiteral("\tMeasurement seq. number   : ") + MidSequenceText);
     if (m == PTFumaroNr)
         F.writeLine(QStringLiteral("\tArtic program: ") + ArticProgramText);
-    F.writeLine(dashes(46));
+    F.writeLine(Dashes(46));
     F.writeLine();
 
     F.writeLine(RetrieveUserDefined ? QStringLiteral("\tRetrieved according to    : User definition")
                                     : QStringLiteral("\tRetrieved according to    : Recorder definition"));
     if (m == KvoBrivoRNr) {
-        F.writeLine(QStringLiteral("\tNumber of memory recycles : ") + num(Type3MemoryWrapped));
-        F.writeLine(QStringLiteral("\tCurrent no. of meas.      : ") + num(ConversionByteCount / 3));
+        F.writeLine(QStringLiteral("\tNumber of memory recycles : ") + Num(Type3MemoryWrapped));
+        F.writeLine(QStringLiteral("\tCurrent no. of meas.      : ") + Num(ConversionByteCount / 3));
     }
     communicationLines(F);
     powerDownLines(F, m, fw);
-    F.writeLine(dashes(46));
+    F.writeLine(Dashes(46));
     F.writeLine();
 
-    F.writeLine(QStringLiteral("\tRecorder initiation time : ") + timeText(initiation));
-    F.writeLine(QStringLiteral("\tMeasurement start time   : ") + timeText(firstMeasurement));
+    F.writeLine(QStringLiteral("\tRecorder initiation time : ") + TimeText(initiation));
+    F.writeLine(QStringLiteral("\tMeasurement start time   : ") + TimeText(firstMeasurement));
     F.writeLine(QStringLiteral("\tPC connection time       : ") + ConnectionTimeText);
-    F.writeLine(QStringLiteral("\tData retrieval time      : ") + timeText(Now()));
+    F.writeLine(QStringLiteral("\tData retrieval time      : ") + TimeText(Now()));
     F.writeLine(statusLine(reg(47)));
-    modeLines(F, initiation);
+    WriteModeLines(F, reg(45), initiation, LabelWidth);
     measurementBlock(F, nr);
-    if (m == KvoBrivoRNr) {
-        F.writeLine(QStringLiteral("\tNumber of memory recycles     : ") + num(Type3MemoryWrapped));
-        F.writeLine(QStringLiteral("\tCurrent no. / pos. of meas.   : ") + num(ConversionByteCount / 3));
-    }
-    F.writeLine(QStringLiteral("\tMeasurement time (days:hours) : ") + num(r.Days) + QStringLiteral(":") +
-                num(r.Hours));
-    F.writeLine(QStringLiteral("\tMemory used Byte / (%)        : ") + num(r.UsedBytes) + QStringLiteral("  /  ") +
-                num(r.UsedPercent));
+    if (m == KvoBrivoRNr)
+        WriteRecycleLines(F);
+    WriteMeasurementTimeLines(F);
     F.writeLine();
     F.writeLine(QStringLiteral("\tEstimated battery life calculations"));
-    F.writeLine(QStringLiteral("\t       At initiation time (%) : ") + num(r.BatteryAtStart));
-    F.writeLine(QStringLiteral("\t     At connection time (%) : ") + num(r.BatteryAtConnection));
-    F.writeLine(QStringLiteral("\t            Remaining now (%) : ") + num(r.BatteryNow));
-    if (RidCrcTest) {
-        F.writeLine(QStringLiteral("\tCRC test on MID          : Enabled"));
-    } else {
-        F.writeLine(QStringLiteral("\tCRC test on MID          : Disabled"));
-        if (MddFileFound)
-            F.writeLine(QStringLiteral("\tMID v.s. MDD mismatches  : ") + num(MedMddMismatchCount));
-        else
-            F.writeLine(QStringLiteral("\t                         : MDD file not found"));
-    }
-    F.writeLine(dashes(46));
+    F.writeLine(QStringLiteral("\t       At initiation time (%) : ") + Num(r.BatteryAtStart));
+    F.writeLine(QStringLiteral("\t     At connection time (%) : ") + Num(r.BatteryAtConnection));
+    F.writeLine(QStringLiteral("\t            Remaining now (%) : ") + Num(r.BatteryNow));
+    WriteCrcTestLines(F, QStringLiteral("MID"));
+    F.writeLine(Dashes(46));
     F.writeLine();
 
     if (m == KvoSonicNr && fw > 6) {
-        F.writeLine(QStringLiteral("\tLevel referance number        : ") + num(reg(60)));
+        F.writeLine(QStringLiteral("\tLevel referance number        : ") + Num(reg(60)));
         F.writeLine();
     }
     if (CurrentLogger->IsRadioType())
@@ -345,20 +271,8 @@ bool WriteMitFile(bool WithStatistics) {
         return false;
     }
     const QString fileName = MidBase + QStringLiteral(".MIT");
-    QBuffer buffer;
-    buffer.open(QIODevice::WriteOnly);
-    TextWriter writer;
-    writer.open(&buffer);
-    writeReport(writer, fileName, WithStatistics);
-    if (!writer.close()) {
-        lastError = fileName + QStringLiteral(": ") + writer.errorText();
-        return false;
-    }
-    const QByteArray& bytes = buffer.data();
-    return SaveFileAtomically(fileName,
-                              std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(bytes.constData()),
-                                                       static_cast<std::size_t>(bytes.size())),
-                              &lastError);
+    return WriteReportFile(
+        fileName, [&](TextWriter& F) { writeReport(F, fileName, WithStatistics); }, lastError);
 }
 
 QString RetrievalReportErrorText() {
@@ -370,12 +284,12 @@ void WriteMitGroupInfo(const TGroupMember& Member, TextWriter& F) {
     const bool minutesOn = group && group->MinutesIntervalOn != 0;
     F.writeLine();
     F.writeLine(QStringLiteral("\tIn Group : ") + (group ? group->GetName() : QString()));
-    F.writeLine(QStringLiteral("\t   Member: ") + num(Member.Index + 1) + QStringLiteral("Alias: ") + Member.Alias);
-    F.writeLine(QStringLiteral("\tRF interval (min): ") + num(Member.RfInterval));
+    F.writeLine(QStringLiteral("\t   Member: ") + Num(Member.Index + 1) + QStringLiteral("Alias: ") + Member.Alias);
+    F.writeLine(QStringLiteral("\tRF interval (min): ") + Num(Member.RfInterval));
     F.writeLine(QStringLiteral("\tMinutes int. ON: ") + (minutesOn ? QStringLiteral("True") : QStringLiteral("False")));
     if (minutesOn)
-        F.writeLine(QStringLiteral("\tMinutes shift: ") + num(Member.MinutesShift));
-    F.writeLine(QStringLiteral("\tSeconds shift: ") + num(Member.SecondsShift));
+        F.writeLine(QStringLiteral("\tMinutes shift: ") + Num(Member.MinutesShift));
+    F.writeLine(QStringLiteral("\tSeconds shift: ") + Num(Member.SecondsShift));
 }
 
 void WriteSequenceGroupInfo(TextWriter& F) {

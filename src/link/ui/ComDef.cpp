@@ -1,5 +1,7 @@
 #include "link/ui/ComDef.h"
 
+#include "link/ui/OkCancelButtons.h"
+
 #include <QApplication>
 #include <QButtonGroup>
 #include <QDialogButtonBox>
@@ -53,14 +55,7 @@ TComForm::TComForm(QWidget* parent) : TMasterForm(parent) {
     portsLayout->addLayout(pathRow);
     layout->addWidget(ports);
 
-    auto* buttons = new QDialogButtonBox(this);
-    auto* ok = buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
-    ok->setObjectName(QStringLiteral("OKBtn"));
-    ok->setDefault(true);
-    buttons->addButton(QStringLiteral("Cancel"), QDialogButtonBox::RejectRole)
-        ->setObjectName(QStringLiteral("CancelBtn"));
-    connect(buttons, &QDialogButtonBox::accepted, this, [this] { done(mrOk); });
-    connect(buttons, &QDialogButtonBox::rejected, this, [this] { done(mrCancel); });
+    auto* buttons = CreateOkCancelButtons(this);
     layout->addWidget(buttons);
 }
 

@@ -1,6 +1,7 @@
 #include "link/ui/ComPar.h"
 
 #include "link/ui/ComDef.h"
+#include "link/ui/OkCancelButtons.h"
 
 #include <QDialogButtonBox>
 #include <QHBoxLayout>
@@ -30,16 +31,9 @@ TCPForm::TCPForm(TComParKind Kind, QWidget* parent) : TMasterForm(parent), kind_
                           QStringLiteral("Interupt wakeup time delay [10 - 2000] (ms)"), r.IWT);
     }
 
-    auto* buttons = new QDialogButtonBox(this);
-    auto* ok = buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
-    ok->setObjectName(QStringLiteral("OKBtn"));
-    ok->setDefault(true);
-    buttons->addButton(QStringLiteral("Cancel"), QDialogButtonBox::RejectRole)
-        ->setObjectName(QStringLiteral("CancelBtn"));
+    auto* buttons = CreateOkCancelButtons(this);
     auto* dbut = buttons->addButton(QStringLiteral("Default"), QDialogButtonBox::ResetRole);
     dbut->setObjectName(QStringLiteral("DBut"));
-    connect(buttons, &QDialogButtonBox::accepted, this, [this] { done(mrOk); });
-    connect(buttons, &QDialogButtonBox::rejected, this, [this] { done(mrCancel); });
     connect(dbut, &QPushButton::clicked, this, &TCPForm::DButClick);
     layout()->addWidget(buttons);
 }

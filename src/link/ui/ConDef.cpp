@@ -2,6 +2,7 @@
 
 #include "core/CurrentLogger.h"
 #include "link/ui/ComDef.h"
+#include "link/ui/OkCancelButtons.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -49,14 +50,7 @@ TConDefForm::TConDefForm(QWidget* parent) : TMasterForm(parent) {
     TestBoard->setObjectName(QStringLiteral("TestBoard"));
     layout->addWidget(TestBoard);
 
-    auto* buttons = new QDialogButtonBox(this);
-    auto* ok = buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
-    ok->setObjectName(QStringLiteral("OKBtn"));
-    ok->setDefault(true);
-    buttons->addButton(QStringLiteral("Cancel"), QDialogButtonBox::RejectRole)
-        ->setObjectName(QStringLiteral("CancelBtn"));
-    connect(buttons, &QDialogButtonBox::accepted, this, [this] { done(mrOk); });
-    connect(buttons, &QDialogButtonBox::rejected, this, [this] { done(mrCancel); });
+    auto* buttons = CreateOkCancelButtons(this);
     layout->addWidget(buttons);
 }
 

@@ -2,6 +2,7 @@
 
 #include "link/ComSettings.h"
 #include "link/ui/ComDef.h"
+#include "link/ui/OkCancelButtons.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -15,14 +16,7 @@ TNewRecForm::TNewRecForm(QWidget* parent) : TMasterForm(parent) {
     RecorderCombo->setObjectName(QStringLiteral("RecorderCombo"));
     layout->addWidget(RecorderCombo);
 
-    auto* buttons = new QDialogButtonBox(this);
-    auto* ok = buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
-    ok->setObjectName(QStringLiteral("OKBtn"));
-    ok->setDefault(true);
-    buttons->addButton(QStringLiteral("Cancel"), QDialogButtonBox::RejectRole)
-        ->setObjectName(QStringLiteral("CancelBtn"));
-    connect(buttons, &QDialogButtonBox::accepted, this, [this] { done(mrOk); });
-    connect(buttons, &QDialogButtonBox::rejected, this, [this] { done(mrCancel); });
+    auto* buttons = CreateOkCancelButtons(this);
     layout->addWidget(buttons);
 }
 

@@ -4,7 +4,6 @@
 #include "link/Delay.h"
 
 #include <QHBoxLayout>
-#include <QPalette>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -15,14 +14,7 @@ TF10Form::TF10Form(QWidget* mainForm)
     setWindowTitle(QStringLiteral("Connecting and Retrieving ID"));
 
     auto* layout = new QVBoxLayout(this);
-    F10W = new QPlainTextEdit(this);
-    F10W->setObjectName(QStringLiteral("F10W"));
-    F10W->setReadOnly(true);
-    QPalette pal = F10W->palette();
-    pal.setColor(QPalette::Base, pal.color(QPalette::ToolTipBase));
-    pal.setColor(QPalette::Text, pal.color(QPalette::ToolTipText));
-    F10W->setPalette(pal);
-    F10W->setMinimumSize(360, 280);
+    F10W = progress_.CreateMemo(this, QStringLiteral("F10W"), 360, 280);
     layout->addWidget(F10W);
 
     auto* buttons = new QHBoxLayout;
@@ -40,22 +32,12 @@ TF10Form::~TF10Form() {
     UnregisterF10Window(this);
 }
 
-void TF10Form::showLines() {
-    F10W->setPlainText(lines_.join(QLatin1Char('\n')));
-    F10W->moveCursor(QTextCursor::End);
-}
-
 void TF10Form::AddLine(const QString& Text) {
-    lines_ << Text;
-    showLines();
+    progress_.Add(Text);
 }
 
 void TF10Form::ReplaceLastLine(const QString& Text) {
-    if (lines_.isEmpty())
-        lines_ << Text;
-    else
-        lines_.last() = Text;
-    showLines();
+    progress_.ReplaceLast(Text);
 }
 
 void TF10Form::EnableCancel(bool Enabled) {
@@ -63,12 +45,7 @@ void TF10Form::EnableCancel(bool Enabled) {
 }
 
 void TF10Form::SetModalResult(int Result) {
-    if (!isVisible()) {
-        resultPending_ = true;
-        pendingResult_ = Result;
-        return;
-    }
-    done(Result);
+    result_.Set(*this, Result);
 }
 
 void TF10Form::SetStatusBar(const QString& Text, int Panel) {
@@ -76,18 +53,12 @@ void TF10Form::SetStatusBar(const QString& Text, int Panel) {
 }
 
 void TF10Form::Clear() {
-    lines_.clear();
-    resultPending_ = false;
-    pendingResult_ = 0;
-    F10W->clear();
+    progress_.Clear();
+    result_.Clear();
 }
 
 int TF10Form::ShowModal() {
-    if (resultPending_) {
-        resultPending_ = false;
-        return pendingResult_;
-    }
-    return TMasterForm::ShowModal();
+    return result_.ShowModal([this] { return TMasterForm::ShowModal(); });
 }
 
 void TF10Form::STbtnClick() {

@@ -4,6 +4,7 @@
 // One instance serves every connect; it registers itself as the connect's window.
 #include "core/ui/MasterForm.h"
 #include "operations/Connect.h"
+#include "operations/ui/ProgressLines.h"
 
 #include <QStringList>
 
@@ -26,7 +27,7 @@ public:
     void Clear() override;
     int ShowModal() override;
 
-    QStringList Lines() const { return lines_; }
+    QStringList Lines() const { return progress_.Lines(); }
 
     QPlainTextEdit* F10W = nullptr; // owned by this form
     QPushButton* STbtn = nullptr;   // owned by this form
@@ -38,11 +39,8 @@ public slots:
     void reject() override;
 
 private:
-    void showLines();
-
-    QStringList lines_;
-    bool resultPending_ = false;
-    int pendingResult_ = 0;
+    TProgressLines progress_;
+    TPendingResult result_;
 };
 
 // Creates the program's progress window (owned by mainForm when given) and registers it.

@@ -6,7 +6,6 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPalette>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -20,14 +19,7 @@ TRDform::TRDform(QWidget* mainForm)
     setWindowTitle(QStringLiteral("Retrieve Data from Recorder"));
 
     auto* layout = new QVBoxLayout(this);
-    RDG = new QPlainTextEdit(this);
-    RDG->setObjectName(QStringLiteral("RDG"));
-    RDG->setReadOnly(true);
-    QPalette pal = RDG->palette();
-    pal.setColor(QPalette::Base, pal.color(QPalette::ToolTipBase));
-    pal.setColor(QPalette::Text, pal.color(QPalette::ToolTipText));
-    RDG->setPalette(pal);
-    RDG->setMinimumSize(380, 220);
+    RDG = progress_.CreateMemo(this, QStringLiteral("RDG"), 380, 220);
     layout->addWidget(RDG);
 
     RDProgress = new QProgressBar(this);
@@ -113,22 +105,12 @@ QLabel* TRDform::Label(TRDLabel Which) const {
     return nullptr;
 }
 
-void TRDform::showLines() {
-    RDG->setPlainText(lines_.join(QLatin1Char('\n')));
-    RDG->moveCursor(QTextCursor::End);
-}
-
 void TRDform::AddLine(const QString& Text) {
-    lines_ << Text;
-    showLines();
+    progress_.Add(Text);
 }
 
 void TRDform::ReplaceLastLine(const QString& Text) {
-    if (lines_.isEmpty())
-        lines_ << Text;
-    else
-        lines_.last() = Text;
-    showLines();
+    progress_.ReplaceLast(Text);
 }
 
 void TRDform::EnableBlockStats(bool Enabled) {
@@ -154,12 +136,7 @@ void TRDform::SetProgressMax(int Value) {
 }
 
 void TRDform::SetModalResult(int Result) {
-    if (!isVisible()) {
-        resultPending_ = true;
-        pendingResult_ = Result;
-        return;
-    }
-    done(Result);
+    result_.Set(*this, Result);
 }
 
 void TRDform::SetStatusBar(const QString& Text, int Panel) {
@@ -167,21 +144,15 @@ void TRDform::SetStatusBar(const QString& Text, int Panel) {
 }
 
 void TRDform::Clear() {
-    lines_.clear();
-    resultPending_ = false;
-    pendingResult_ = 0;
-    RDG->clear();
+    progress_.Clear();
+    result_.Clear();
     RDProgress->setRange(0, 0);
     RDProgress->setValue(0);
     RDCancelBtn->setEnabled(true);
 }
 
 int TRDform::ShowModal() {
-    if (resultPending_) {
-        resultPending_ = false;
-        return pendingResult_;
-    }
-    return TMasterForm::ShowModal();
+    return result_.ShowModal([this] { return TMasterForm::ShowModal(); });
 }
 
 void TRDform::RDCancelBtnClick() {

@@ -5,6 +5,7 @@
 // retrieval; it registers itself as the retrieval's window.
 #include "core/ui/MasterForm.h"
 #include "operations/Data2PC.h"
+#include "operations/ui/ProgressLines.h"
 
 #include <QStringList>
 
@@ -33,7 +34,7 @@ public:
     void Clear() override;
     int ShowModal() override;
 
-    QStringList Lines() const { return lines_; }
+    QStringList Lines() const { return progress_.Lines(); }
     QLabel* Label(TRDLabel Which) const;
 
     QPlainTextEdit* RDG = nullptr;
@@ -63,11 +64,8 @@ public slots:
     void reject() override;
 
 private:
-    void showLines();
-
-    QStringList lines_;
-    bool resultPending_ = false;
-    int pendingResult_ = 0;
+    TProgressLines progress_;
+    TPendingResult result_;
 };
 
 // Creates the program's retrieval window (owned by mainForm when given) and registers it.

@@ -1,0 +1,60 @@
+#pragma once
+// What the recorder report (.RIT) and the retrieval report (.MIT) share: their small line
+// builders, the lines both print alike, and the writing of a report file. The two reports
+// align their labels at different widths (LabelWidth), so the shared lines take it.
+#include "core/LoggerType.h"
+#include "platform/DateTime.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+#include <functional>
+#include <span>
+
+class TextWriter;
+
+namespace ReportLines {
+
+QString Num(long long Value);
+// A tab and N dashes.
+QString Dashes(int N);
+QString PadRight(const QString& Text, uint8_t Width);
+// The reports' date and time.
+QString TimeText(TDateTime Time);
+// "\t<Label padded to LabelWidth>: <Value>".
+QString Labelled(const QString& Label, uint8_t LabelWidth, const QString& Value);
+
+// The status register's line (register 47); a code without a text is left to the caller,
+// as each report words that one its own way: empty then.
+QString StatusLine(uint8_t Value, uint8_t LabelWidth);
+// The lines of the recorder's mode (register 45): sleeping, sleep mode with or without
+// data retrieved, or measuring.
+void WriteModeLines(TextWriter& F, uint8_t Mode, TDateTime Initiation, uint8_t LabelWidth);
+
+// The GPS recorder's TD, GPS and good GPS measurement counts from Image.
+void WriteGpsCountLines(TextWriter& F, std::span<const uint8_t> Image);
+// The logic-level recorders' taken and saved counts and the pressure limit from Image.
+void WriteLogicCountLines(TextWriter& F, std::span<const uint8_t> Image);
+// The second group and the sonic recordings of the sonic recorder's table.
+void WriteSonicLines(TextWriter& F);
+// Model 3's memory recycles and current measurement.
+void WriteRecycleLines(TextWriter& F);
+// The estimate's measurement time and memory use.
+void WriteMeasurementTimeLines(TextWriter& F);
+// The power-down lines after the count: the RAM detection, and the box recorder's power-down
+// when it was connected (register 39 of Image).
+void WritePowerDownTail(TextWriter& F, TLoggerType Model, std::span<const uint8_t> Image);
+// "CRC test on <ImageName>": enabled, or disabled with the MDD comparison's result. True when
+// enabled.
+bool WriteCrcTestLines(TextWriter& F, const QString& ImageName);
+
+// Writes Lines in one go; an earlier file is replaced only when the new one is complete. On
+// failure Error says why (it is left alone otherwise).
+bool WriteLinesAtomically(const QString& Path, const QStringList& Lines, QString& Error);
+
+// Writes a report through Write and replaces FileName only once it is complete; false (an
+// earlier file untouched) with the reason in Error when it cannot be written.
+bool WriteReportFile(const QString& FileName, const std::function<void(TextWriter&)>& Write, QString& Error);
+
+} // namespace ReportLines
