@@ -11,7 +11,9 @@
 
 #include <QFile>
 #include <algorithm>
+#include <charconv>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 // The resource lives in the logic library; a static library's resource initialiser is only
@@ -148,18 +150,244 @@ template <std::size_t N> const QString& unitName(const std::array<QString, N>& t
     return table[static_cast<std::size_t>(unit)];
 }
 
-void appendValue(QString& out, int decimals, double value, QChar separator) {
+// Text appended as the Windows-1252 bytes it is written as.
+void appendEncoded(std::string& out, QStringView text) {
+    const std::size_t at = out.size();
+    out.resize(at + static_cast<std::size_t>(text.size()));
+    out.resize(at + static_cast<std::size_t>(Cp1252::encodeTo(text, out.data() + at)));
+}
+
+// What AppendFloatFixed(out, 0, d, value, ".") writes, into Text (40 bytes), for a double with
+// at most 4 decimals below 10^12: value * 10^d is then exact in Extended (53 + 10 significant
+// bits), so its half is rounded away from zero on the exact value, as the formatter does.
+// Returns the length; -1 for any other value.
+int fixedDoubleChars(int d, double value, char* Text) {
+    if constexpr (std::numeric_limits<Extended>::digits < 64)
+        return -1;
+    if (d < 0 || d > 4 || !(std::fabs(value) < 1e12))
+        return -1;
+    static constexpr std::array<Extended, 5> scale{1, 10, 100, 1000, 10000};
+    const Extended m = std::fabs(static_cast<Extended>(value)) * scale[static_cast<std::size_t>(d)];
+    int64_t q = RoundHalfEven(m);
+    if (static_cast<Extended>(q) - m == -0.5L) // a half went down to the even neighbour
+        ++q;
+    char digits[32];
+    std::memset(digits, '0', 8);
+    char* const start = digits + 8;
+    const int n = static_cast<int>(std::to_chars(start, digits + sizeof digits, q).ptr - start);
+    const char* first = n >= d + 1 ? start : start - (d + 1 - n);
+    const int total = static_cast<int>(start + n - first);
+    char* p = Text;
+    if (std::signbit(value) && q != 0)
+        *p++ = '-';
+    std::memcpy(p, first, static_cast<std::size_t>(total - d));
+    p += total - d;
+    if (d > 0) {
+        *p++ = '.';
+        std::memcpy(p, first + total - d, static_cast<std::size_t>(d));
+        p += d;
+    }
+    return static_cast<int>(p - Text);
+}
+
+void appendValue(std::string& out, int decimals, double value, QChar separator) {
     const int d = std::clamp(decimals, 0, 5);
     if (separator == u'.' || separator == u',') {
-        AppendFloatFixed(out, 0, d, value, separator);
-        return;
+        char text[40];
+        const int n = fixedDoubleChars(d, value, text);
+        if (n >= 0) {
+            if (separator == u',' && d > 0)
+                text[n - d - 1] = ',';
+            out.append(text, static_cast<std::size_t>(n));
+            return;
+        }
     }
-    const qsizetype start = out.size();
-    AppendFloatFixed(out, 0, d, value, u'.');
-    const qsizetype dot = out.indexOf(u'.', start);
-    if (dot >= 0)
-        out[dot] = separator;
+    QString text;
+    if (separator == u'.' || separator == u',') {
+        AppendFloatFixed(text, 0, d, value, separator);
+    } else {
+        AppendFloatFixed(text, 0, d, value, u'.');
+        const qsizetype dot = text.indexOf(u'.');
+        if (dot >= 0)
+            text[dot] = separator;
+    }
+    appendEncoded(out, text);
 }
+
+// What FormatDateTime(u"ddddd tt", t, Settings) gives, as bytes, for the rows of a table one
+// after the other. That text is the short date part, a blank and the long time part, each
+// expanded on its own; so the date part, when its format names no time field, is formatted once
+// per day, and a long time format of plain fields (hours, minutes, seconds, milliseconds,
+// literals) is written from the decoded fields. Any other format goes through FormatDateTime
+// as before.
+class TRowStamp {
+public:
+    explicit TRowStamp(const FormatSettings& Settings) : fs_(Settings) {
+        dateCached_ = dateNamesNoTime(fs_.ShortDateFormat);
+        compiled_ = compileTime(fs_.LongTimeFormat);
+    }
+
+    void append(std::string& out, TDateTime t) {
+        if (!dateCached_ || !compiled_) {
+            appendEncoded(out, FormatDateTime(u"ddddd tt", t, fs_));
+            return;
+        }
+        int y = 0, mo = 0, d = 0, h = 0, n = 0, s = 0, ms = 0;
+        DecodeDateTime(t, y, mo, d, h, n, s, ms);
+        if (!haveDate_ || y != y_ || mo != mo_ || d != d_) {
+            date_.clear();
+            appendEncoded(date_, FormatDateTime(u"ddddd", t, fs_));
+            haveDate_ = true;
+            y_ = y;
+            mo_ = mo;
+            d_ = d;
+        }
+        out += date_;
+        out += ' ';
+        for (const TToken& k : tokens_) {
+            switch (k.Kind) {
+            case TToken::Literal:
+                out += k.Text;
+                break;
+            case TToken::Hour:
+                appendPadded(out, h, k.Width);
+                break;
+            case TToken::Minute:
+                appendPadded(out, n, k.Width);
+                break;
+            case TToken::Second:
+                appendPadded(out, s, k.Width);
+                break;
+            case TToken::Msec:
+                appendPadded(out, ms, k.Width);
+                break;
+            }
+        }
+    }
+
+private:
+    struct TToken {
+        enum { Literal, Hour, Minute, Second, Msec } Kind = Literal;
+        int Width = 0;
+        std::string Text; // a literal's bytes
+    };
+
+    // Value with at least Width digits, zeros in front.
+    static void appendPadded(std::string& out, int value, int width) {
+        char buf[16];
+        const int len = static_cast<int>(std::to_chars(buf, buf + sizeof buf, value).ptr - buf);
+        for (int i = len; i < width; ++i)
+            out += '0';
+        out.append(buf, static_cast<std::size_t>(len));
+    }
+
+    static int run(QStringView p, qsizetype i, char16_t lower) {
+        int n = 0;
+        while (i + n < p.size() && p[i + n].toLower() == QChar(lower))
+            ++n;
+        return n;
+    }
+
+    // Steps over a quoted piece from its opening quote at i; its text into Text when given.
+    static qsizetype skipQuoted(QStringView p, qsizetype i, std::string* Text) {
+        qsizetype j = i + 1;
+        while (j < p.size() && p[j] != p[i])
+            ++j;
+        if (Text)
+            appendEncoded(*Text, p.mid(i + 1, j - i - 1));
+        return j < p.size() ? j + 1 : j;
+    }
+
+    // The date format reads no time field (hours, minutes, seconds, ms, am/pm): its text is
+    // the same all day.
+    static bool dateNamesNoTime(QStringView p) {
+        for (qsizetype i = 0; i < p.size();) {
+            const QChar c = p[i];
+            if (c == u'\'' || c == u'"') {
+                i = skipQuoted(p, i, nullptr);
+                continue;
+            }
+            const char16_t t = c.toLower().unicode();
+            if (t == u'h' || t == u'n' || t == u's' || t == u'z' || t == u'a')
+                return false;
+            ++i;
+        }
+        return true;
+    }
+
+    // The long time format as the formatter reads it, when it holds nothing but plain time
+    // fields and literals (no am/pm, no date field).
+    bool compileTime(QStringView p) {
+        for (qsizetype i = 0; i < p.size(); ++i) {
+            if (p[i].toLower() == QChar(u'a'))
+                return false; // an am/pm marker (or a quoted "a": not worth telling apart)
+            if (p[i].isSurrogate())
+                return false; // a pair is one character of the line: encoded with its line
+        }
+        char16_t last = 0;
+        for (qsizetype i = 0; i < p.size();) {
+            const QChar c = p[i];
+            if (c == u'\'' || c == u'"') {
+                TToken k;
+                i = skipQuoted(p, i, &k.Text);
+                tokens_.push_back(k);
+                continue;
+            }
+            if (c == u'/' || c == u':') {
+                TToken k;
+                const QChar separator = c == u'/' ? fs_.DateSeparator : fs_.TimeSeparator;
+                appendEncoded(k.Text, QStringView(&separator, 1));
+                tokens_.push_back(k);
+                ++i;
+                continue;
+            }
+            const char16_t token = c.toLower().unicode();
+            const bool letter = token >= u'a' && token <= u'z';
+            const char16_t effective = token == u'm' && last == u'h' ? u'n' : token;
+            int n = 1;
+            TToken k;
+            switch (effective) {
+            case u'n':
+                n = run(p, i, token);
+                k = {TToken::Minute, std::min(n, 2), {}};
+                break;
+            case u'h':
+                n = run(p, i, u'h');
+                k = {TToken::Hour, std::min(n, 2), {}};
+                break;
+            case u's':
+                n = run(p, i, u's');
+                k = {TToken::Second, std::min(n, 2), {}};
+                break;
+            case u'z':
+                n = run(p, i, u'z');
+                k = {TToken::Msec, std::min(n, 3), {}};
+                break;
+            case u'd':
+            case u'm':
+            case u'y':
+            case u't':
+                return false;
+            default:
+                appendEncoded(k.Text, QStringView(&c, 1));
+                break;
+            }
+            tokens_.push_back(k);
+            if (letter)
+                last = token;
+            i += n;
+        }
+        return true;
+    }
+
+    const FormatSettings& fs_;
+    bool dateCached_ = false;
+    bool compiled_ = false;
+    std::vector<TToken> tokens_;
+    bool haveDate_ = false;
+    int y_ = 0, mo_ = 0, d_ = 0;
+    std::string date_;
+};
 
 int histogramKind(int fileKind, int model) {
     if (fileKind != 1)
@@ -419,24 +647,29 @@ bool TData::writeTo(TextWriter& W, const QString& Separator, const FormatSetting
     else
         W.writeLine(QStringLiteral("#D\tData:\t0"));
 
+    // The rows are built as the bytes they are written as, in one buffer.
     std::vector<std::size_t> cursor(values_.size(), 0);
-    QString line;
+    TRowStamp rowStamp(Settings);
+    std::string separator, missingText, line;
+    appendEncoded(separator, Separator);
+    appendEncoded(missingText, MissingValueText);
     for (std::size_t r = 0; r < static_cast<std::size_t>(rowCount_); ++r) {
-        line.clear();
-        line += QString::number(measNrs_[r]);
-        line += Separator;
-        line += stamp(times_[r]);
+        line.clear(); // keeps the buffer for the next row
+        char number[16];
+        line.append(number, static_cast<std::size_t>(std::to_chars(number, number + sizeof number, measNrs_[r]).ptr - number));
+        line += separator;
+        rowStamp.append(line, times_[r]);
         for (std::size_t c = 0; c < values_.size(); ++c) {
-            line += Separator;
+            line += separator;
             const auto& missing = missingRows_[c];
             if (cursor[c] < missing.size() && missing[cursor[c]] == r) {
                 ++cursor[c];
-                line += MissingValueText;
+                line += missingText;
             } else {
                 appendValue(line, decimals_[c], values_[c][r], Settings.DecimalSeparator);
             }
         }
-        W.writeLine(line);
+        W.writeEncodedLine(line);
         if (!W.errorText().isEmpty())
             return false;
     }

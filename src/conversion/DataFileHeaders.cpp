@@ -897,6 +897,15 @@ void appendDecimal(std::string& line, int64_t value) {
 
 void StartDataLine(std::string& Line, int64_t MeasurementNumber, QChar Separator, QStringView DateTimeText) {
     Line.clear(); // keeps its capacity
+    // Number, separator and date-time in one piece when the date-time is of the usual size.
+    char buf[96];
+    if (DateTimeText.size() <= 64) {
+        char* p = std::to_chars(buf, buf + 24, MeasurementNumber).ptr;
+        *p++ = static_cast<char>(Cp1252::fromUnicodeChar(Separator.unicode()));
+        p += Cp1252::encodeTo(DateTimeText, p);
+        Line.append(buf, static_cast<std::size_t>(p - buf));
+        return;
+    }
     appendDecimal(Line, MeasurementNumber);
     Line.push_back(static_cast<char>(Cp1252::fromUnicodeChar(Separator.unicode())));
     appendEncoded(Line, DateTimeText);
@@ -908,8 +917,10 @@ void AppendDataValue(std::string& Line, QChar Separator, QStringView Value) {
 }
 
 void AppendRawValue(std::string& Line, QChar Separator, int64_t Raw) {
-    Line.push_back(static_cast<char>(Cp1252::fromUnicodeChar(Separator.unicode())));
-    appendDecimal(Line, Raw);
+    char buf[24];
+    buf[0] = static_cast<char>(Cp1252::fromUnicodeChar(Separator.unicode()));
+    const auto res = std::to_chars(buf + 1, buf + sizeof buf, Raw);
+    Line.append(buf, static_cast<std::size_t>(res.ptr - buf));
 }
 
 void AppendDataText(std::string& Line, QStringView Text) {

@@ -512,10 +512,13 @@ void ComposeDateTimeTextFrom(TMeasurementTimeState& S, const QString& DateText, 
         return;
     }
     // Built in the text's own buffer: once per data line, without an allocation.
-    out.truncate(0);
-    out.append(DateText);
-    out.append(between);
-    out.append(TimeText);
+    const qsizetype d = DateText.size();
+    const qsizetype t = TimeText.size();
+    out.resize(d + 1 + t);
+    QChar* p = out.data();
+    std::copy_n(DateText.constData(), d, p);
+    p[d] = between;
+    std::copy_n(TimeText.constData(), t, p + d + 1);
 }
 
 void ComposeDateTimeText(TMeasurementTimeState& S) {

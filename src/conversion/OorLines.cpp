@@ -80,15 +80,31 @@ void appendValue(std::string& line, int decimals, Extended value, QChar decimalS
 // The lines are built as the bytes they are written as, in one buffer kept for the pass.
 void TOorLineWriter::startLine(int32_t MeasurementNumber, const QString& Name) {
     line_.clear();
-    line_ += '\t';
-    appendNumber(line_, MeasurementNumber);
-    line_ += '\t';
-    appendText(line_, time_.DateText);
-    line_ += ' ';
-    appendText(line_, time_.TimeText);
-    line_ += '\t';
-    appendText(line_, Name);
-    line_ += '\t';
+    char buf[128];
+    const qsizetype texts = time_.DateText.size() + time_.TimeText.size() + Name.size();
+    if (texts > 96) { // not the usual short texts: piece by piece
+        line_ += '\t';
+        appendNumber(line_, MeasurementNumber);
+        line_ += '\t';
+        appendText(line_, time_.DateText);
+        line_ += ' ';
+        appendText(line_, time_.TimeText);
+        line_ += '\t';
+        appendText(line_, Name);
+        line_ += '\t';
+        return;
+    }
+    char* p = buf;
+    *p++ = '\t';
+    p = std::to_chars(p, p + 12, MeasurementNumber).ptr;
+    *p++ = '\t';
+    p += Cp1252::encodeTo(time_.DateText, p);
+    *p++ = ' ';
+    p += Cp1252::encodeTo(time_.TimeText, p);
+    *p++ = '\t';
+    p += Cp1252::encodeTo(Name, p);
+    *p++ = '\t';
+    line_.append(buf, static_cast<std::size_t>(p - buf));
 }
 
 void TOorLineWriter::endLine(const char* Kind, uint8_t Reason) {

@@ -54,6 +54,17 @@ void appendZeros(QString& out, int64_t value, int width) {
     out += QLatin1StringView(buf, len);
 }
 
+// Value right-aligned in Width characters at p (room for 20 + Width); returns the end.
+char* putRight(char* p, int64_t value, int width) {
+    char buf[24];
+    const auto res = std::to_chars(buf, buf + sizeof buf, value);
+    const int len = static_cast<int>(res.ptr - buf);
+    for (int i = len; i < width; ++i)
+        *p++ = ' ';
+    std::memcpy(p, buf, static_cast<std::size_t>(len));
+    return p + len;
+}
+
 // TAB + measurement number (5 wide) + blank + byte position (7 wide).
 QString listingPrefix(int32_t measurementNumber, int64_t bytePosition) {
     QString s;
@@ -161,6 +172,21 @@ bool TRawInput::ReadByte(uint8_t& Value) {
         return false;
     const char* p = buffer_.data() + pos_;
     const std::size_t avail = end_ - pos_;
+    // The usual line, one to three digits and its line end, read at once.
+    {
+        unsigned v = 0;
+        std::size_t n = 0;
+        while (n < 3 && n < avail && p[n] >= '0' && p[n] <= '9')
+            v = v * 10 + static_cast<unsigned>(p[n++] - '0');
+        if (n > 0 && n < avail && (p[n] == '\r' || p[n] == '\n') && v <= 255) {
+            ++lineNumber_;
+            Value = static_cast<uint8_t>(v);
+            pos_ += n + 1;
+            if (p[n] == '\r' && pos_ < end_ && buffer_[pos_] == '\n')
+                ++pos_;
+            return true;
+        }
+    }
     const std::size_t limit = std::min<std::size_t>(avail, MaxLineLength + 1);
     std::size_t n = 0;
     while (n < limit && p[n] != '\r' && p[n] != '\n')
@@ -256,11 +282,20 @@ void TRawReader::WriteDacLine(QStringView Text) {
 void TRawReader::listGroup(int Count, bool Append) {
     if (!Append)
         s_.DacLine.resize(0); // resize, not clear: the buffer is kept for the next record
-    s_.DacLine += kFourBlanks;
-    s_.DacLine += byte3(s_.RawBytes[0]);
-    for (int i = 1; i < Count; ++i) {
-        s_.DacLine += u' ';
-        s_.DacLine += byte3(s_.RawBytes[static_cast<std::size_t>(i)]);
+    // Four blanks, then the bytes three wide and a blank apart, written into the line's own
+    // buffer.
+    const qsizetype at = s_.DacLine.size();
+    s_.DacLine.resize(at + 4 + 4 * Count - 1);
+    QChar* p = s_.DacLine.data() + at;
+    for (int i = 0; i < 4; ++i)
+        *p++ = u' ';
+    for (int i = 0; i < Count; ++i) {
+        if (i > 0)
+            *p++ = u' ';
+        const auto& text = kByteTexts.text[s_.RawBytes[static_cast<std::size_t>(i)] & 0xFF];
+        *p++ = QLatin1Char(text[0]);
+        *p++ = QLatin1Char(text[1]);
+        *p++ = QLatin1Char(text[2]);
     }
 }
 
@@ -395,7 +430,14 @@ void TRawReader::EndDacLine(int32_t MeasurementNumber) {
         const int64_t since = int64_t{MeasurementNumber} - s_.DacLineMeasNr;
         if (since > 0 && since % perLine == 0) {
             dac_.writeLine();
-            dac_.write(listingPrefix(MeasurementNumber, s_.DacBytePosition));
+            // The prefix listingPrefix gives, written as bytes without a string of its own.
+            char prefix[48];
+            char* p = prefix;
+            *p++ = '\t';
+            p = putRight(p, MeasurementNumber, 5);
+            *p++ = ' ';
+            p = putRight(p, s_.DacBytePosition, 7);
+            dac_.writeEncoded(std::string_view(prefix, static_cast<std::size_t>(p - prefix)));
             dac_.write(s_.DacLine);
             s_.DacLineMeasNr = MeasurementNumber;
         } else {

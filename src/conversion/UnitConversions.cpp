@@ -14,6 +14,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <optional>
 
@@ -50,6 +51,14 @@ constexpr uint8_t FahrenheitUnit = 1;
 
 Extended inTemperatureUnit(const TUnitSetting& setting, Extended celsius) {
     return setting.Unit == FahrenheitUnit ? CelsiusToFahrenheit(celsius) : celsius;
+}
+
+// S := the characters, in S's own buffer (no allocation once it has the room).
+void assignLatin1(QString& S, const char* Text, int Length) {
+    S.resize(Length);
+    QChar* d = S.data();
+    for (int i = 0; i < Length; ++i)
+        d[i] = QLatin1Char(Text[i]);
 }
 
 // A corrected count of the tic models stays a word.
@@ -354,31 +363,38 @@ namespace {
 class TTemperatureMemo {
 public:
     template <class F> Extended get(Extended Key, F Compute) {
+        // Mostly the temperature of the measurement before. An empty entry holds a NaN key,
+        // which equals nothing (a NaN temperature is computed each time).
+        if (last_->Key == Key)
+            return last_->Value;
         TEntry& e = entries_[slot(Key)];
-        if (e.Used && e.Key == Key) // never true for a NaN: that one is computed each time
+        last_ = &e;
+        if (e.Key == Key)
             return e.Value;
-        e = {Key, Compute(Key), true};
+        e = {Key, Compute(Key)};
         return e.Value;
     }
 
 private:
-    static constexpr int Bits = 10;
+    // One entry per 12-bit code a temperature can come from.
+    static constexpr int Bits = 12;
     struct TEntry {
-        Extended Key = 0;
+        Extended Key = std::numeric_limits<Extended>::quiet_NaN();
         Extended Value = 0;
-        bool Used = false;
     };
     static std::size_t slot(Extended Key) {
-        // The value's bytes (the 10 of the x87 format, or all of a narrower one).
-        constexpr std::size_t n = sizeof(Extended) < 10 ? sizeof(Extended) : 10;
-        unsigned char bytes[sizeof(Extended)]{};
-        std::memcpy(bytes, &Key, n);
-        uint64_t h = 0;
-        for (std::size_t i = 0; i < n; ++i)
-            h = (h ^ bytes[i]) * 0x100000001B3ULL;
-        return static_cast<std::size_t>((h * 0x9E3779B97F4A7C15ULL) >> (64 - Bits));
+        // The first 8 bytes of the value (the mantissa of the x87 format) and the next 2 (its
+        // sign and exponent), where there are that many.
+        uint64_t low = 0;
+        uint16_t high = 0;
+        std::memcpy(&low, &Key, sizeof(Extended) < 8 ? sizeof(Extended) : 8);
+        if constexpr (sizeof(Extended) >= 10)
+            std::memcpy(&high, reinterpret_cast<const unsigned char*>(&Key) + 8, 2);
+        const uint64_t h = (low ^ (uint64_t{high} << 48) ^ (low >> 29)) * 0x9E3779B97F4A7C15ULL;
+        return static_cast<std::size_t>(h >> (64 - Bits));
     }
     std::array<TEntry, std::size_t{1} << Bits> entries_{};
+    TEntry* last_ = entries_.data();
 };
 
 // The thread's memo, made on first use (the tables stay off the threads that never convert).
@@ -404,25 +420,33 @@ template <class TTimeOf>
 void updatePasteurisation(TTimeOf TimeOf, bool NoCo2, QString& Fragment, TPasteurisationState& Pu,
                           int32_t IntervalSeconds, Extended PressureBar, Extended TempC,
                           const TDataFileFormat& Format) {
-    // Emptied in its own buffer: a fragment per measurement must not allocate.
-    Fragment.truncate(0);
-    if (!isPasteurisationRecorder() || isPressureOnlyVariant())
+    if (!isPasteurisationRecorder() || isPressureOnlyVariant()) {
+        Fragment.truncate(0); // emptied in its own buffer
         return;
+    }
 
     const bool above = TempC >= PuLimit;
     if (above) {
         Pu.PuTotal += puFactor(TempC) * IntervalSeconds / 60;
         Pu.SecondsAbove += IntervalSeconds;
     }
-    FormatValueFixed(PuUnitSetting.Unit, Pu.PuValueText, Pu.PuTotal, Format.DecimalSeparator);
-    Fragment.append(Format.FieldSeparator);
-    Fragment.append(Pu.PuValueText);
+    // Texts are written into their own buffers: one fragment per measurement must not allocate.
+    char pu[MaxValueChars];
+    const int puLength = FormatValueChars(PuUnitSetting.Unit, Pu.PuTotal, Format.DecimalSeparator, pu);
+    assignLatin1(Pu.PuValueText, pu, puLength);
 
     if (Pu.StartTime == 0 && above)
         Pu.StartTime = TimeOf();
     else if (Pu.EndTime == 0 && Pu.StartTime > 0 && !above)
         Pu.EndTime = TimeOf();
 
+    // Separator and PU total, then (unless the temperature-only variant) separator and CO2,
+    // in the fragment's own buffer.
+    Fragment.resize(1 + puLength);
+    QChar* f = Fragment.data();
+    *f++ = Format.FieldSeparator;
+    for (int i = 0; i < puLength; ++i)
+        *f++ = QLatin1Char(pu[i]);
     if (isTemperatureOnlyVariant())
         return;
     Fragment.append(Format.FieldSeparator);
@@ -553,18 +577,6 @@ int FormatValueChars(int Decimals, Extended Value, QChar DecimalSeparator, char*
     }
     return static_cast<int>(p - Out);
 }
-
-namespace {
-
-// S := the characters, in S's own buffer (no allocation once it has the room).
-void assignLatin1(QString& S, const char* Text, int Length) {
-    S.resize(Length);
-    QChar* d = S.data();
-    for (int i = 0; i < Length; ++i)
-        d[i] = QChar(static_cast<char16_t>(static_cast<unsigned char>(Text[i])));
-}
-
-} // namespace
 
 void FormatValue(int Decimals, QString& S, Extended Value) {
     char buf[MaxValueChars];

@@ -298,7 +298,10 @@ FormatSettings::DateOrder FormatSettings::Order() const {
             quote = c;
             continue;
         }
-        switch (c.toLower().unicode()) {
+        // ASCII lowers without the Unicode tables: this runs once per converted measurement.
+        const char16_t u = c.unicode();
+        const char16_t lower = u >= u'A' && u <= u'Z' ? char16_t(u + 32) : (u < 0x80 ? u : c.toLower().unicode());
+        switch (lower) {
         case u'y':
             return DateOrder::YMD;
         case u'm':

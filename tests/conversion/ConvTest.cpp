@@ -806,6 +806,22 @@ TEST_F(ConvTest, DiveShiftRunsTwoPassesAndHandsOffOnce) {
     EXPECT_TRUE(handedOff.isEmpty());
 }
 
+// Pass 1 keeps the raw temperatures for the dive shift only: without it nothing grows with the
+// length of the raw data.
+TEST_F(ConvTest, RawTemperaturesAreKeptForTheDiveShiftOnly) {
+    writeDad(FixtureRecords);
+    for (const bool shift : {false, true}) {
+        DiveShift = {shift, 0, 1, 1};
+        TConvertDataArgs args;
+        args.MeasurementFileName = path(QStringLiteral("MID"));
+        oor = TConversionOorRecords{};
+        TConversionRun run(args, oor);
+        CreateConversionDataSets(*CurrentLogger, args.MeasurementFileName, run.DataSets);
+        ASSERT_TRUE(RunConversionPass(run, true));
+        EXPECT_EQ(run.History.size(), shift ? static_cast<std::size_t>(ConversionResults().MeasurementsRead) : 0u);
+    }
+}
+
 // Boxes of pass 1 (corrupted constants) are not shown again by pass 2.
 TEST_F(ConvTest, SecondPassRepeatsNoBox) {
     MidImage = ImageBuilder(MidImage.size() - 1)

@@ -1,6 +1,7 @@
 #include "conversion/DataFileHeaders.h"
 
 #include "conversion/ConversionSettings.h"
+#include "conversion/Data.h"
 #include "conversion/LinearEstimationSettings.h"
 #include "conversion/MeasurementTime.h"
 #include "conversion/OffsetSettings.h"
@@ -979,6 +980,28 @@ TEST(DataFileHeaderLines, SeparatorAndDateTimeColumnsFollowTheFormats) {
     AppendDataValue(line, u'\t', u"____");
     AppendRawValue(line, u'\t', 0);
     EXPECT_EQ(line, QStringLiteral("-5\td t\t____\t0"));
+}
+
+// The byte forms of the data-line helpers give the Windows-1252 bytes of the text forms, "?"
+// for a character without a byte, and start afresh on a buffer that held a longer line.
+TEST(DataFileHeaderLines, ByteLinesAreTheEncodedTextLines) {
+    const QString longDateTime = QString(70, u'7'); // beyond the usual size of a date-time
+    for (const QChar sep : {QChar(u'\t'), QChar(u' '), QChar(u'\u00B0'), QChar(u'\u03A9')}) {
+        for (const QString& dateTime : {QStringLiteral("05.03.24 14:07:09"), QStringLiteral("\u00B0\u03A9"), longDateTime}) {
+            QString text;
+            StartDataLine(text, 1234567, sep, dateTime);
+            AppendDataValue(text, sep, u"12,5\u00B0");
+            AppendRawValue(text, sep, -4095);
+            AppendDataValue(text, sep, MissingValueText);
+
+            std::string bytes(200, 'x');
+            StartDataLine(bytes, 1234567, sep, dateTime);
+            AppendDataValue(bytes, sep, u"12,5\u00B0");
+            AppendRawValue(bytes, sep, -4095);
+            AppendDataText(bytes, sep + MissingValueText);
+            EXPECT_EQ(QByteArray::fromStdString(bytes), Cp1252::fromUnicode(text)) << text.toStdString();
+        }
+    }
 }
 
 } // namespace

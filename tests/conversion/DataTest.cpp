@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <tuple>
 
 namespace {
 
@@ -330,6 +331,101 @@ TEST_F(DataTest, MissingValuesAreListedAndSavedAsUnderscores) {
     EXPECT_EQ(lines[7], u"1\t15.06.15 10:00:00\t1\t2\t____\t0,000");
     EXPECT_EQ(lines[8], u"2\t15.06.15 10:00:10\t____\t-3\t7\t0,000");
     EXPECT_EQ(lines[9], u"4294967295\t15.06.15 10:00:20\t____\t0\t1\t0,000");
+}
+
+// The time stamp of every saved row is what FormatDateTime("ddddd tt") gives, whatever the date
+// and time formats: the data-file formats, minutes written "mm" after the hours, milliseconds,
+// quoted text, a 12-hour clock, a date format that names a time field, and times that round
+// to the next day or lie outside the calendar.
+TEST_F(DataTest, SavedStampsAreTheFormattedDateAndTime) {
+    std::vector<FormatSettings> formats;
+    for (const auto& [df, ds, ts] : {std::tuple{0, 0, 0}, std::tuple{1, 1, 1}, std::tuple{0, 2, 0}}) {
+        TDataFileFormatSettings f;
+        f.DF = df;
+        f.DS = ds;
+        f.TS = ts;
+        formats.push_back(MakeDataFileFormat(f).Settings);
+    }
+    for (const auto& [date, time] : {std::pair{u"yyyy/mm/dd", u"hh:mm:ss.zzz"}, std::pair{u"d.m.yy", u"h'h'n's'"},
+                                     std::pair{u"dd.mm.yy", u"hh:nn am/pm"}, std::pair{u"dd.mm hh", u"nn:ss"},
+                                     std::pair{u"ddd dd mmm", u"HH.NN.SS"}}) {
+        FormatSettings f = dataFormat();
+        f.ShortDateFormat = QString::fromUtf16(date);
+        f.LongTimeFormat = QString::fromUtf16(time);
+        formats.push_back(f);
+    }
+    std::vector<TDateTime> times;
+    for (int i = 0; i < 400; ++i) // across midnights, a month end and a leap day
+        times.push_back(EncodeDateTime(2024, 2, 28, 22, 0, 0, 0) + i * (1234.567 / 86400.0));
+    times.push_back(EncodeDateTime(2024, 3, 1, 23, 59, 59, 999) + 0.0006 / 86400.0); // rounds to 2 March
+    times.push_back(-1.25);
+    times.push_back(1e7); // beyond year 9999
+    times.push_back(std::numeric_limits<double>::quiet_NaN());
+
+    for (const FormatSettings& f : formats) {
+        TData d;
+        d.SetChannelCount(1);
+        for (std::size_t i = 0; i < times.size(); ++i) {
+            const std::vector<std::optional<double>> v{1.0};
+            d.AddRow(static_cast<uint32_t>(i + 1), v, times[i]);
+        }
+        d.FileName = path(QStringLiteral("stamps.DAT"));
+        ASSERT_TRUE(d.SaveToFile(QStringLiteral("\t"), f));
+        const QStringList lines = readLines(d.FileName);
+        const auto first = std::find_if(lines.begin(), lines.end(),
+                                        [](const QString& l) { return l.startsWith(u"#D\t"); }) -
+                           lines.begin();
+        ASSERT_LT(first, lines.size());
+        ASSERT_EQ(lines.size(), first + 1 + static_cast<qsizetype>(times.size()));
+        for (std::size_t i = 0; i < times.size(); ++i) {
+            const QStringList fields = lines[first + 1 + static_cast<qsizetype>(i)].split(u'\t');
+            ASSERT_EQ(fields.size(), 3);
+            EXPECT_EQ(fields[1], FormatDateTime(u"ddddd tt", times[i], f))
+                << f.ShortDateFormat.toStdString() << " " << f.LongTimeFormat.toStdString() << " row " << i;
+        }
+    }
+}
+
+// Every saved value is FloatToStrFixed's text with the channel's decimals: halves away from zero
+// on the exact binary value, negative zero without its sign, large values, "," and "." (and a
+// separator of neither kind in place of the ".").
+TEST_F(DataTest, SavedValuesAreTheFixedDecimalTexts) {
+    std::vector<double> values{0.0, -0.0, 0.5, 1.5, 2.5, -2.5, 0.05, 0.15, 0.125, -0.125, 1.0005, 2.675, 1e-9,
+                               -4e-6, 999999.99995, 1e12 - 0.5, 1e12, -3e12, 123456789.123456789};
+    uint64_t x = 0x2545F4914F6CDD1DULL;
+    for (int i = 0; i < 300; ++i) {
+        x ^= x << 13;
+        x ^= x >> 7;
+        x ^= x << 17;
+        values.push_back(std::ldexp(static_cast<double>(static_cast<int64_t>(x >> 11)), -static_cast<int>(x % 60)));
+        values.push_back(static_cast<int64_t>(x % 2000001) / 2000.0 - 500); // many exact halves
+    }
+    for (const QChar decimal : {QChar(u'.'), QChar(u','), QChar(u';')}) {
+        FormatSettings f = dataFormat();
+        f.DecimalSeparator = decimal;
+        TData d;
+        for (int k = 0; k <= 5; ++k)
+            d.SetSeries(k, {}, 0, 0, {}, QString::number(k));
+        for (std::size_t i = 0; i < values.size(); ++i) {
+            const std::vector<std::optional<double>> row(6, values[i]);
+            d.AddRow(static_cast<uint32_t>(i + 1), row, 42000.0);
+        }
+        d.FileName = path(QStringLiteral("values.DAT"));
+        ASSERT_TRUE(d.SaveToFile(QStringLiteral("\t"), f));
+        const QStringList lines = readLines(d.FileName);
+        ASSERT_GE(lines.size(), static_cast<qsizetype>(values.size()));
+        const qsizetype first = lines.size() - static_cast<qsizetype>(values.size());
+        for (std::size_t i = 0; i < values.size(); ++i) {
+            const QStringList fields = lines[first + static_cast<qsizetype>(i)].split(u'\t');
+            ASSERT_EQ(fields.size(), 2 + 6);
+            for (int k = 0; k <= 5; ++k) {
+                QString expected = FloatToStrFixed(0, k, values[i], u'.');
+                if (decimal != u'.')
+                    expected.replace(u'.', decimal);
+                EXPECT_EQ(fields[2 + k], expected) << values[i] << " with " << k << " decimals";
+            }
+        }
+    }
 }
 
 // 1,500 rows with one channel always missing: the list outgrows its first 1024 slots, keeps

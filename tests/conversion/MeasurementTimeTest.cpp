@@ -310,6 +310,36 @@ TEST_F(MeasurementTimeTest, MoorlinTwoIntervalCycle) {
     EXPECT_EQ(steps, (std::vector<int>{10, 10, 10, 100, 100, 10, 10, 10, 100, 100}));
 }
 
+// A step with a fraction adds its whole seconds (the fraction is dropped, a negative one rounds
+// down), a whole step its seconds exactly, large ones too; the texts follow each step.
+TEST_F(MeasurementTimeTest, StepsAddTheirWholeSeconds) {
+    useModel(MoorlinMiniNr, 17);
+    MidSchedule.Count1 = 1;
+    MidSchedule.Count2 = 1;
+    const struct {
+        Extended interval1, interval2;
+        const char* after2; // the stamps after measurements 2 and 3
+        const char* after3;
+    } cases[] = {
+        {90.75L, 0.25L, "01.01.15 00:01:30", "01.01.15 00:01:30"},
+        {59.999L, 3600, "01.01.15 00:00:59", "01.01.15 01:00:59"},
+        {-0.5L, -86400.5L, "31.12.14 23:59:59", "30.12.14 23:59:58"},
+        {86400.0L * 400, 1, "05.02.16 00:00:00", "05.02.16 00:00:01"},
+        {1e12L + 0.5L, 0, "02.02.03 01:46:40", "02.02.03 01:46:40"}, // 7922 leap cycles and 32 days
+    };
+    for (const auto& c : cases) {
+        MidSchedule.Interval1 = c.interval1;
+        MidSchedule.Interval2 = c.interval2;
+        startAt(15, 1, 1, 0, 0, 0);
+        TMeasurementTimeState s;
+        AdvanceMeasurementTime(s, 1);
+        AdvanceMeasurementTime(s, 2);
+        EXPECT_EQ(stamp(s), QString::fromLatin1(c.after2)) << static_cast<double>(c.interval1);
+        AdvanceMeasurementTime(s, 3);
+        EXPECT_EQ(stamp(s), QString::fromLatin1(c.after3)) << static_cast<double>(c.interval2);
+    }
+}
+
 // StepSeconds is |round(span days x 86400 / minutes)|; no minutes or no span switches it off.
 TEST_F(MeasurementTimeTest, TimeLinearStepSeconds) {
     const struct {

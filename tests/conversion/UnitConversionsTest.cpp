@@ -104,6 +104,15 @@ TEST_F(UnitConversionsTest, FormatValue) {
         QString s = QStringLiteral("old");
         FormatValue(c.decimals, s, c.value);
         EXPECT_EQ(s.toStdString(), c.text) << c.decimals << " " << static_cast<double>(c.value);
+        // The byte form the data lines use: separator, then the text with the decimal
+        // separator FormatValueFixed gives.
+        for (const QChar decimal : {QChar(u'.'), QChar(u','), QChar(u';')}) {
+            QString fixed;
+            FormatValueFixed(c.decimals, fixed, c.value, decimal);
+            std::string line = "7";
+            AppendValueFixed(line, u'\t', c.decimals, c.value, decimal);
+            EXPECT_EQ(line, "7\t" + fixed.toStdString()) << c.decimals << " " << static_cast<double>(c.value);
+        }
     }
 
     QString s;
@@ -509,6 +518,27 @@ TEST_F(PasteurisationTest, Co2TextsAndMaximum) {
     EXPECT_EQ(Update(20, 0), QStringLiteral(" 6,25 5,75"));
 }
 
+// Many temperatures, each met again and again and in any order: the total and the CO2 texts are
+// those of the formulas computed afresh every time (the powers and exponentials are kept per
+// temperature, and a kept one must never stand in for another temperature).
+TEST_F(PasteurisationTest, RepeatedTemperaturesGiveTheFormulasValues) {
+    PuUnitSetting = {5, 5};
+    Extended total = 0;
+    uint32_t x = 12345;
+    for (int i = 0; i < 30000; ++i) {
+        x = x * 1103515245u + 12345u;
+        const Extended tempC = 55 + static_cast<Extended>((x >> 8) % 6000) / 512; // 55 .. 66.7 °C
+        const Extended bar = static_cast<Extended>((x >> 20) % 50) / 10;
+        const QString fragment = Update(tempC, 60, bar);
+        if (tempC >= PuLimit)
+            total += std::pow(1.393L, tempC - 60) * 60 / 60;
+        ASSERT_EQ(pu.PuTotal, total) << i;
+        QString co2;
+        FormatValueFixed(5, co2, Co2GramsPerLitre(tempC, bar), u'.');
+        ASSERT_EQ(fragment.section(u'\t', 2), co2) << i;
+    }
+}
+
 TEST_F(PasteurisationTest, StartAndEndOfTheTimeAboveTheLimit) {
     Update(50, 60, 2.5L, false, 100);
     EXPECT_EQ(pu.StartTime, 0);
@@ -521,6 +551,23 @@ TEST_F(PasteurisationTest, StartAndEndOfTheTimeAboveTheLimit) {
     Update(55, 60, 2.5L, false, 105);
     EXPECT_EQ(pu.StartTime, 101);
     EXPECT_EQ(pu.EndTime, 103);
+}
+
+// At a pass's measurement the start and end are the measurement's own time stamps.
+TEST_F(PasteurisationTest, StartAndEndAtTheMeasurementsOfAPass) {
+    TMeasurementTimeState time;
+    time.Calendar = {24, 5, 1, 10, 0, 0};
+    QString fragment;
+    UpdatePasteurisation(time, false, fragment, pu, 60, 2.5L, 50, format);
+    EXPECT_EQ(pu.StartTime, 0);
+    time.Calendar.Minute = 1;
+    UpdatePasteurisation(time, false, fragment, pu, 60, 2.5L, 61, format);
+    EXPECT_EQ(pu.StartTime, MeasurementDateTime(time));
+    EXPECT_EQ(fragment.section(u'\t', 1, 1), QStringLiteral("1.39")); // 1.393^1 for the minute
+    time.Calendar.Minute = 2;
+    UpdatePasteurisation(time, false, fragment, pu, 60, 2.5L, 50, format);
+    EXPECT_EQ(pu.EndTime, MeasurementDateTime(time));
+    EXPECT_GT(pu.EndTime, pu.StartTime);
 }
 
 TEST_F(PasteurisationTest, OnlyThePasteurisationRecorderAndItsVariants) {

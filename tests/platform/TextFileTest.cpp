@@ -95,6 +95,30 @@ TEST(TextWriter, LargeOutputCrossesTheBufferIntact) {
     EXPECT_EQ(bytes.count("\r\n"), 300);
 }
 
+// Bytes already encoded go out as they are, in order with the encoded text, across many
+// buffer flushes, and lines longer than the buffer too.
+TEST(TextWriter, EncodedBytesInterleaveWithTextAcrossFlushes) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("mixed.txt");
+    QByteArray expected;
+    TextWriter w;
+    ASSERT_TRUE(w.open(path));
+    for (int i = 0; i < 20000; ++i) {
+        const std::string bytes = "\xB0" + std::to_string(i);
+        w.writeEncoded(bytes);
+        w.write(u"\u00B0");
+        w.writeEncodedLine(bytes);
+        w.writeLine(u"x\u03A9");
+        expected += QByteArray::fromStdString(bytes) + "\xB0" + QByteArray::fromStdString(bytes) + "\r\nx?\r\n";
+    }
+    const std::string huge(200000, 'h');
+    w.writeEncodedLine(huge);
+    w.writeLine(QString(150000, u'q'));
+    expected += QByteArray::fromStdString(huge) + "\r\n" + QByteArray(150000, 'q') + "\r\n";
+    ASSERT_TRUE(w.close()) << w.errorText().toStdString();
+    EXPECT_EQ(ReadFileBytes(path), expected);
+}
+
 TEST(TextWriter, AtomicReplacesOnlyOnSuccessfulClose) {
     QTemporaryDir dir;
     const QString path = dir.filePath("s.txt");
