@@ -104,7 +104,8 @@ TEST(TextWriter, EncodedBytesInterleaveWithTextAcrossFlushes) {
     TextWriter w;
     ASSERT_TRUE(w.open(path));
     for (int i = 0; i < 20000; ++i) {
-        const std::string bytes = "\xB0" + std::to_string(i);
+        std::string bytes(1, '\xB0');
+        bytes += std::to_string(i);
         w.writeEncoded(bytes);
         w.write(u"\u00B0");
         w.writeEncodedLine(bytes);
