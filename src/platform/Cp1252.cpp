@@ -47,11 +47,6 @@ qsizetype encodeTo(QStringView text, char* dest) noexcept {
     qsizetype out = 0;
     for (qsizetype i = 0; i < n; ++i) {
         const char16_t c = src[i];
-        // ASCII maps to itself: the data lines are nearly all ASCII.
-        if (c < 0x80) {
-            dest[out++] = char(c);
-            continue;
-        }
         // A surrogate pair is one character outside the code page: one '?'.
         if (c >= 0xD800 && c <= 0xDBFF && i + 1 < n && src[i + 1] >= 0xDC00 && src[i + 1] <= 0xDFFF)
             ++i;
