@@ -22,6 +22,7 @@
 #include "operations/ClockFiles.h"
 #include "operations/ImageLoad.h"
 #include "operations/MemoryImages.h"
+#include "operations/RecorderState.h"
 #include "operations/RecorderReport.h"
 #include "operations/RegisterDumps.h"
 #include "operations/SettingsTools.h"
@@ -77,35 +78,19 @@ IF10Window& currentWindow() {
 
 // --- Small helpers ---------------------------------------------------------------------------
 
-TLoggerType model() {
-    return CurrentLogger->GetLoggerType();
-}
-int modelNr() {
-    return static_cast<int>(model());
-}
-uint8_t firmware() {
-    return CurrentLogger->Firmware;
-}
-bool isModel(std::initializer_list<int> models) {
-    const int m = modelNr();
-    for (int x : models)
-        if (x == m)
-            return true;
-    return false;
-}
+using RecorderState::firmware;
+using RecorderState::imageReg;
+using RecorderState::isModel;
+using RecorderState::model;
+using RecorderState::modelNr;
+using RecorderState::setImageReg;
 
-uint8_t imageReg(std::span<const uint8_t> image, int reg) {
-    return ImageByte(image, reg).value_or(0);
-}
 uint8_t ridReg(int reg) {
     return imageReg(RidImage, reg);
 }
 // The RAM image lies in IoBuffer from index 1.
 uint8_t ramByte(int index) {
     return imageReg(IoBuffer, index);
-}
-void setImageReg(std::vector<uint8_t>& image, int reg, uint8_t value) {
-    static_cast<void>(SetImageByte(image, reg, value));
 }
 
 void setFirmware(uint8_t value) {
@@ -137,19 +122,8 @@ void fileStep(const QString& text, bool ok, const std::function<QString()>& erro
         logFileFault(text + QStringLiteral(".. Fault"), errorText());
 }
 
-// Box-family models keep the box powered, the others close the port; LastComError survives.
-void releasePort() {
-    const TRecorderComError code = LastComError;
-    if (LoggerBoxFamily[model()])
-        RestorePortPower();
-    else
-        CloseComPort();
-    LastComError = code;
-}
-
-QString boxPanelText() {
-    return LoggerBoxFamily[model()] ? QStringLiteral("PowOn") : QString();
-}
+using RecorderState::boxPanelText;
+using RecorderState::releasePort;
 
 // Byte 1 of the last reply: the type code of an identity or confirm reply.
 uint8_t replyTypeCode() {
@@ -600,7 +574,6 @@ void ConnectRun::settingsUpdate() {
     if (ridReg(45) != 0 || (modelNr() == 0 && LegacyProtocol))
         return;
     const TLoggerType m = model();
-    const TRec& row = LoggerTypeTable[m];
     const uint8_t fw = firmware();
     addLine(QStringLiteral("Updating settings to recorder"));
     Delay.Wait(1000);
@@ -610,38 +583,13 @@ void ConnectRun::settingsUpdate() {
         IoBuffer[1] = 3;
         ok = WriteAcked(cmdUpdateSettings, 1, 1);
     } else {
-        // Stopped but not retrieved, power-down counts cleared, with a fresh CRC.
-        CopyRidImageToSettingsImage();
-        setImageReg(SettingsImage, 45, 3);
-        setImageReg(SettingsImage, 57, 0);
-        setImageReg(SettingsImage, 58, 0);
-        if (!LoggerMoorlinLayout[m])
-            setImageReg(SettingsImage, 39, 0);
-        if (const auto crc = CalcRidCrc(SettingsImage, m))
-            static_cast<void>(StoreWordLE(SettingsImage, *crc, row.CrcPos));
-        CopyWritableSettingsToIoBuffer();
-        const auto model23Old = OldRidLayoutIndex(KvoHeartNr);
-        if (m == KvoBrivoNr && Type2LegacyWrite) {
-            ok = WriteEchoed(row.WriteCmd, row.SettingsLength, 2, true);
-        } else if (m == KvoHeartNr && model23Old &&
-                   OldRidLayoutFlags[static_cast<std::size_t>(*model23Old)]) {
-            ok = WriteAcked(row.WriteCmd, HeartRateWriteLength, 2);
-        } else if (FirmwareAtLeast(fw, LoggerFirmwareMinA[m])) {
-            ClearIoBuffer(3);
-            IoBuffer[1] = imageReg(SettingsImage, row.CrcPos);
-            IoBuffer[2] = imageReg(SettingsImage, row.CrcPos + 1);
-            IoBuffer[3] = imageReg(SettingsImage, 45);
-            ok = WriteAcked(cmdUpdateSettings, 3, 2);
-        } else {
-            ok = WriteAcked(row.WriteCmd, row.SettingsLength, 2);
-        }
+        // Stopped but not retrieved.
+        ok = RecorderState::writeSettingsFromRid(3, !LoggerMoorlinLayout[m],
+                                                 FirmwareAtLeast(fw, LoggerFirmwareMinA[m]));
     }
-    if (ok) {
-        replaceLast(QStringLiteral("Updating settings to recorder   OK"));
-    } else {
-        replaceLast(QStringLiteral("Updating settings to recorder   Fault"));
-        ShowCommError(QStringLiteral("Writing settings to recorder failed"));
-    }
+    replaceLast(RecorderState::settingsWriteLine(ok));
+    if (!ok)
+        RecorderState::reportSettingsWriteFault();
 }
 
 void ConnectRun::closingCommand() {

@@ -21,6 +21,7 @@
 #include "link/Delay.h"
 #include "operations/Connect.h"
 #include "operations/MemoryImages.h"
+#include "operations/RecorderState.h"
 #include "operations/RetrievalReport.h"
 #include "operations/SettingsTools.h"
 #include "operations/UplDef.h"
@@ -77,48 +78,19 @@ IRDWindow& currentWindow() {
 
 // --- Small helpers -----------------------------------------------------------------------------
 
-TLoggerType model() {
-    return CurrentLogger->GetLoggerType();
-}
-int modelNr() {
-    return static_cast<int>(model());
-}
-uint8_t firmware() {
-    return CurrentLogger->Firmware;
-}
-bool isModel(std::initializer_list<int> models) {
-    const int m = modelNr();
-    for (int x : models)
-        if (x == m)
-            return true;
-    return false;
-}
-uint8_t imageReg(std::span<const uint8_t> image, int reg) {
-    return ImageByte(image, reg).value_or(0);
-}
-void setImageReg(std::vector<uint8_t>& image, int reg, uint8_t value) {
-    static_cast<void>(SetImageByte(image, reg, value));
-}
+using RecorderState::boxPanelText;
+using RecorderState::firmware;
+using RecorderState::imageReg;
+using RecorderState::isModel;
+using RecorderState::model;
+using RecorderState::modelNr;
+using RecorderState::releasePort;
 
 void addLine(const QString& text) {
     TData2PC_GuiUpdate::AddLine(text);
 }
 void replaceLast(const QString& text) {
     TData2PC_GuiUpdate::ReplaceLastLine(text);
-}
-
-QString boxPanelText() {
-    return LoggerBoxFamily[model()] ? QStringLiteral("PowOn") : QString();
-}
-
-// Box-family models keep the box powered, the others close the port; LastComError survives.
-void releasePort() {
-    const TRecorderComError code = LastComError;
-    if (LoggerBoxFamily[model()])
-        RestorePortPower();
-    else
-        CloseComPort();
-    LastComError = code;
 }
 
 // The port released by family, the status panel, then the communication fault box.
@@ -328,7 +300,6 @@ void RetrieveRun::settingsWriteBack() {
     if ((modelNr() == 0 && LegacyProtocol) || (mode != 0 && mode != 3))
         return;
     const TLoggerType m = model();
-    const TRec& row = LoggerTypeTable[m];
     const uint8_t fw = firmware();
     // A cancel cannot cut the write short: the button is off, and any earlier abort is gone.
     Delay.SetAborted(false);
@@ -343,35 +314,13 @@ void RetrieveRun::settingsWriteBack() {
         IoBuffer[1] = 2;
         ok = WriteAcked(cmdUpdateSettings, 1, 1);
     } else {
-        // Retrieved, power-down counts cleared, with a fresh CRC.
-        CopyRidImageToSettingsImage();
-        setImageReg(SettingsImage, 45, 2);
-        setImageReg(SettingsImage, 57, 0);
-        setImageReg(SettingsImage, 58, 0);
-        setImageReg(SettingsImage, 39, 0);
-        if (const auto crc = CalcRidCrc(SettingsImage, m))
-            static_cast<void>(StoreWordLE(SettingsImage, *crc, row.CrcPos));
-        CopyWritableSettingsToIoBuffer();
-        if (m == KvoBrivoNr && Type2LegacyWrite) {
-            ok = WriteEchoed(row.WriteCmd, row.SettingsLength, 2, true);
-        } else if (m == KvoHeartNr && model23OldLayout) {
-            ok = WriteAcked(row.WriteCmd, HeartRateWriteLength, 2);
-        } else if (FirmwareAtLeast(fw, LoggerFirmwareMinA[m]) || (m == KvoTiltNr && fw >= 5)) {
-            ClearIoBuffer(3);
-            IoBuffer[1] = imageReg(SettingsImage, row.CrcPos);
-            IoBuffer[2] = imageReg(SettingsImage, row.CrcPos + 1);
-            IoBuffer[3] = imageReg(SettingsImage, 45);
-            ok = WriteAcked(cmdUpdateSettings, 3, 2);
-        } else {
-            ok = WriteAcked(row.WriteCmd, row.SettingsLength, 2);
-        }
+        // Retrieved.
+        ok = RecorderState::writeSettingsFromRid(
+            2, true, FirmwareAtLeast(fw, LoggerFirmwareMinA[m]) || (m == KvoTiltNr && fw >= 5));
     }
-    if (ok) {
-        replaceLast(QStringLiteral("Updating settings to recorder   OK"));
-    } else {
-        replaceLast(QStringLiteral("Updating settings to recorder   Fault"));
-        ShowCommError(QStringLiteral("Writing settings to recorder failed"));
-    }
+    replaceLast(RecorderState::settingsWriteLine(ok));
+    if (!ok)
+        RecorderState::reportSettingsWriteFault();
 }
 
 void RetrieveRun::Run() {

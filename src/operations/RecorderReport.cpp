@@ -37,36 +37,13 @@ QString statusLine(uint8_t value) {
     return line.isEmpty() ? QStringLiteral("\tStatus (") + Num(value) + QStringLiteral(")          : Unknown") : line;
 }
 
-void groupLine(TextWriter& F, int k) {
-    F.writeLine(EstimateGroupLine(k));
-}
-
-void tableHead(TextWriter& F) {
-    F.writeLine(QStringLiteral("\tMeasurements           Number    Mem.used(%)"));
-    F.writeLine(Dashes(46));
-}
-
 void measurementBlock(TextWriter& F, TLoggerType m, uint8_t fw) {
     const int nr = static_cast<int>(m);
-    if ((nr == 13 && fw < 8) || nr == 21) {
-        tableHead(F);
-        groupLine(F, 1);
-        WriteSonicLines(F);
-    } else if (nr == 7) {
-        WriteGpsCountLines(F, RidImage);
-        tableHead(F);
-        groupLine(F, 1);
-        groupLine(F, 2);
-    } else if (nr == 9 || nr == 10 || nr == 14) {
-        WriteLogicCountLines(F, RidImage);
-    } else {
-        tableHead(F);
-        const uint8_t kind = SequenceServices().NmsEstimateParams().GroupKind;
-        if (kind == 1 || kind == 2)
-            groupLine(F, 1);
-        if (kind == 2)
-            groupLine(F, 2);
-    }
+    const TMeasurementTable table = ((nr == 13 && fw < 8) || nr == 21) ? TMeasurementTable::Sonic
+                                    : nr == 7                          ? TMeasurementTable::Gps
+                                    : (nr == 9 || nr == 10 || nr == 14) ? TMeasurementTable::Logic
+                                                                        : TMeasurementTable::Estimate;
+    WriteMeasurementTable(F, table, RidImage, true);
 }
 
 void powerDownLines(TextWriter& F, TLoggerType m, uint8_t fw) {
@@ -120,14 +97,7 @@ void writeReport(TextWriter& F, const QString& fileName, bool FromFile) {
     if (FromFile)
         setSequenceFromRid();
 
-    F.writeLine(QStringLiteral("\tFilename: ") + fileName);
-    F.writeLine(QStringLiteral("\t") + ShellServices().ApplicationTitle());
-    F.writeLine(QStringLiteral("\tFile creation Date & Time: ") + TimeText(Now()));
-    F.writeLine(Dashes(54));
-    F.writeLine(QStringLiteral("\tRecorder type              : ") + CurrentLogger->GetDisplayName());
-    F.writeLine(QStringLiteral("\tRecorder number            : ") + CurrentLogger->RecorderName);
-    F.writeLine(QStringLiteral("\tRecorder version           : ") + RecorderVersionText());
-    F.writeLine(QStringLiteral("\tRecorder measures          : ") + RecorderMeasuresText());
+    WriteReportHead(F, fileName, QStringLiteral("File creation Date & Time"), 54, 27);
     F.writeLine(QStringLiteral("\tMemory capacity (Meas/Byte): ") + Num(measurements) +
                 QStringLiteral(" / ") + Num(bytes));
     F.writeLine(QStringLiteral("\tMeasurement sequence number: ") + MidSequenceText);

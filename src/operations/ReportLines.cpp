@@ -3,8 +3,12 @@
 #include "core/Formatting.h"
 #include "core/GlobalVariables.h"
 #include "core/IdDecoding.h"
+#include "core/SequenceServices.h"
+#include "core/ShellServices.h"
+#include "core/CurrentLogger.h"
 #include "operations/Connect.h"
 #include "operations/MemoryImages.h"
+#include "operations/RecorderReport.h"
 #include "operations/RegisterDumps.h"
 #include "platform/TextFile.h"
 
@@ -94,6 +98,52 @@ void WriteModeLines(TextWriter& F, uint8_t Mode, TDateTime Initiation, uint8_t L
     default:
         F.writeLine(Labelled(mode, LabelWidth, QStringLiteral("Measurement mode")));
         break;
+    }
+}
+
+void WriteReportHead(TextWriter& F, const QString& FileName, const QString& DateLabel, int RuleLength,
+                     uint8_t IdLabelWidth) {
+    F.writeLine(QStringLiteral("\tFilename: ") + FileName);
+    F.writeLine(QStringLiteral("\t") + ShellServices().ApplicationTitle());
+    F.writeLine(QStringLiteral("\t") + DateLabel + QStringLiteral(": ") + TimeText(Now()));
+    F.writeLine(Dashes(RuleLength));
+    F.writeLine(Labelled(QStringLiteral("Recorder type"), IdLabelWidth, CurrentLogger->GetDisplayName()));
+    F.writeLine(Labelled(QStringLiteral("Recorder number"), IdLabelWidth, CurrentLogger->RecorderName));
+    F.writeLine(Labelled(QStringLiteral("Recorder version"), IdLabelWidth, RecorderVersionText()));
+    F.writeLine(Labelled(QStringLiteral("Recorder measures"), IdLabelWidth, RecorderMeasuresText()));
+}
+
+void WriteMeasurementTable(TextWriter& F, TMeasurementTable Table, std::span<const uint8_t> Image,
+                           bool DashesUnderEveryHead) {
+    const auto head = [&F, DashesUnderEveryHead](bool estimate) {
+        F.writeLine(QStringLiteral("\tMeasurements           Number    Mem.used(%)"));
+        if (DashesUnderEveryHead || estimate)
+            F.writeLine(Dashes(46));
+    };
+    switch (Table) {
+    case TMeasurementTable::Sonic:
+        head(false);
+        F.writeLine(EstimateGroupLine(1));
+        WriteSonicLines(F);
+        break;
+    case TMeasurementTable::Gps:
+        WriteGpsCountLines(F, Image);
+        head(false);
+        F.writeLine(EstimateGroupLine(1));
+        F.writeLine(EstimateGroupLine(2));
+        break;
+    case TMeasurementTable::Logic:
+        WriteLogicCountLines(F, Image);
+        break;
+    case TMeasurementTable::Estimate: {
+        head(true);
+        const uint8_t kind = SequenceServices().NmsEstimateParams().GroupKind;
+        if (kind == 1 || kind == 2)
+            F.writeLine(EstimateGroupLine(1));
+        if (kind == 2)
+            F.writeLine(EstimateGroupLine(2));
+        break;
+    }
     }
 }
 

@@ -32,6 +32,19 @@ QString StatusLine(uint8_t Value, uint8_t LabelWidth);
 // data retrieved, or measuring.
 void WriteModeLines(TextWriter& F, uint8_t Mode, TDateTime Initiation, uint8_t LabelWidth);
 
+// The report's head: the file name, the program's title, the time written under DateLabel, a
+// rule of RuleLength dashes, then the recorder's type, number, version and what it measures
+// with their labels padded to IdLabelWidth.
+void WriteReportHead(TextWriter& F, const QString& FileName, const QString& DateLabel, int RuleLength,
+                     uint8_t IdLabelWidth);
+
+// Which measurement table a report prints.
+enum class TMeasurementTable { Sonic, Gps, Logic, Estimate };
+// The measurement table from Image's counts under the "Measurements" head; dashes follow the
+// head always when DashesUnderEveryHead, else only for the estimate's groups.
+void WriteMeasurementTable(TextWriter& F, TMeasurementTable Table, std::span<const uint8_t> Image,
+                           bool DashesUnderEveryHead);
+
 // The GPS recorder's TD, GPS and good GPS measurement counts from Image.
 void WriteGpsCountLines(TextWriter& F, std::span<const uint8_t> Image);
 // The logic-level recorders' taken and saved counts and the pressure limit from Image.

@@ -44,31 +44,13 @@ QString statusLine(uint8_t value) {
     return line.isEmpty() ? QStringLiteral("\tStatus ") + Num(value) + QStringLiteral("               : Unknown") : line;
 }
 
-void tableHead(TextWriter& F) {
-    F.writeLine(QStringLiteral("\tMeasurements           Number    Mem.used(%)"));
-}
-
 void measurementBlock(TextWriter& F, int model) {
-    if (model == KvoSonicNr) {
-        tableHead(F);
-        F.writeLine(EstimateGroupLine(1));
-        WriteSonicLines(F);
-    } else if (model == KvoGPSNr) {
-        WriteGpsCountLines(F, MidImage);
-        tableHead(F);
-        F.writeLine(EstimateGroupLine(1));
-        F.writeLine(EstimateGroupLine(2));
-    } else if (model == KvoLogicNr || model == KvoLogicCTDNr || model == KvoLogicPRNr) {
-        WriteLogicCountLines(F, MidImage);
-    } else {
-        tableHead(F);
-        F.writeLine(Dashes(46));
-        const uint8_t kind = SequenceServices().NmsEstimateParams().GroupKind;
-        if (kind == 1 || kind == 2)
-            F.writeLine(EstimateGroupLine(1));
-        if (kind == 2)
-            F.writeLine(EstimateGroupLine(2));
-    }
+    const TMeasurementTable table =
+        model == KvoSonicNr ? TMeasurementTable::Sonic
+        : model == KvoGPSNr ? TMeasurementTable::Gps
+        : (model == KvoLogicNr || model == KvoLogicCTDNr || model == KvoLogicPRNr) ? TMeasurementTable::Logic
+                                                                                 : TMeasurementTable::Estimate;
+    WriteMeasurementTable(F, table, MidImage, false);
 }
 
 void communicationLines(TextWriter& F) {
@@ -196,14 +178,7 @@ void writeReport(TextWriter& F, const QString& fileName, bool WithStatistics) {
     TDateTime firstMeasurement = 0;
     const TDateTime initiation = GetStartTimes(SourceMidImage, false, firstMeasurement);
 
-    F.writeLine(QStringLiteral("\tFilename: ") + fileName);
-    F.writeLine(QStringLiteral("\t") + ShellServices().ApplicationTitle());
-    F.writeLine(QStringLiteral("\tDate & Time: ") + TimeText(Now()));
-    F.writeLine(Dashes(52));
-    F.writeLine(QStringLiteral("\tRecorder type             : ") + CurrentLogger->GetDisplayName());
-    F.writeLine(QStringLiteral("\tRecorder number           : ") + CurrentLogger->RecorderName);
-    F.writeLine(QStringLiteral("\tRecorder version          : ") + RecorderVersionText());
-    F.writeLine(QStringLiteral("\tRecorder measures         : ") + RecorderMeasuresText());
+    WriteReportHead(F, fileName, QStringLiteral("Date & Time"), 52, 26);
     F.writeLine(QStringLiteral("\tMemory capacity(Meas/Byte): ") + Num(measurements) + QStringLiteral(" / ") +
                 Num(bytes));
     F.writeLine(QStringLiteral("\tMeasurement seq. number   : ") + MidSequenceText);

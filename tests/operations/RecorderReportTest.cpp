@@ -1,6 +1,6 @@
 // The recorder report (.RIT): whole reports against hand-written fixtures, after a connect and
 // from an opened ID file, and its variable lines on small images.
-#include "ConnectFixture.h"
+#include "ReportFixture.h"
 
 #include "core/Checksums.h"
 #include "operations/RegisterDumps.h"
@@ -12,32 +12,8 @@ namespace {
 
 using recsim::Preset;
 
-// Line by line, so a difference shows as text.
-void ExpectSameText(const QByteArray& actual, const QByteArray& expected) {
-    const QStringList a = QString::fromLatin1(actual).split("\r\n");
-    const QStringList e = QString::fromLatin1(expected).split("\r\n");
-    for (qsizetype i = 0; i < std::min(a.size(), e.size()); ++i)
-        EXPECT_EQ(a[i].toStdString(), e[i].toStdString()) << "line " << i + 1;
-    EXPECT_EQ(a.size(), e.size());
-    EXPECT_TRUE(actual == expected);
-}
-
-const TDateTime Pinned = EncodeDateTime(2024, 3, 15, 10, 0, 0, 0);
-
-class RecorderReportTest : public ConnectFixture {
+class RecorderReportTest : public ReportFixture {
 protected:
-    void SetUp() override {
-        ConnectFixture::SetUp();
-        // Every time stamp of these reports is this moment.
-        SetNowFunction([] { return Pinned; });
-    }
-
-    // The fixture with the test's data folder in place of "<DATA>".
-    QByteArray Fixture(const char* name) const {
-        QByteArray bytes = ReadFileBytes(QStringLiteral(PANTRELL_TEST_DATA "/") + name);
-        bytes.replace("<DATA>", DataFolder().toUtf8());
-        return bytes;
-    }
     QByteArray Report() const { return ReadFileBytes(DataFile(RecorderName() + ".RIT")); }
     QStringList ReportLines() const { return QString::fromLatin1(Report()).split("\r\n"); }
 

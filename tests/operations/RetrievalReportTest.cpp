@@ -2,7 +2,7 @@
 // (first, second with statistics, stopped by the user, a sleeping recorder), the model-specific
 // parts (model 13's table, the GPS hemispheres, the logic-level limit), the group lines, and
 // what must not go wrong (no division by a zero capacity, a failed write).
-#include "ConnectFixture.h"
+#include "ReportFixture.h"
 
 #include "conversion/CalibrationConstants.h"
 #include "conversion/Conv.h"
@@ -22,23 +22,10 @@ namespace {
 
 using recsim::Preset;
 
-// Line by line, so a difference shows as text.
-void ExpectSameText(const QByteArray& actual, const QByteArray& expected) {
-    const QStringList a = QString::fromLatin1(actual).split("\r\n");
-    const QStringList e = QString::fromLatin1(expected).split("\r\n");
-    for (qsizetype i = 0; i < std::min(a.size(), e.size()); ++i)
-        EXPECT_EQ(a[i].toStdString(), e[i].toStdString()) << "line " << i + 1;
-    EXPECT_EQ(a.size(), e.size());
-    EXPECT_TRUE(actual == expected);
-}
-
-const TDateTime Pinned = EncodeDateTime(2024, 3, 15, 10, 0, 0, 0);
-
-class RetrievalReportTest : public ConnectFixture {
+class RetrievalReportTest : public ReportFixture {
 protected:
     void SetUp() override {
-        ConnectFixture::SetUp();
-        SetNowFunction([] { return Pinned; });
+        ReportFixture::SetUp();
         // Numbers of the statistics with a decimal point.
         DataFileFormatSettings().DP = 1;
         ApplyDateTimeFormat();
@@ -50,14 +37,9 @@ protected:
         ResetDataFileFormat();
         ResetRetrievalReport();
         ResetData2PC();
-        ConnectFixture::TearDown();
+        ReportFixture::TearDown();
     }
 
-    QByteArray Fixture(const char* name) const {
-        QByteArray bytes = ReadFileBytes(QStringLiteral(PANTRELL_TEST_DATA "/") + name);
-        bytes.replace("<DATA>", DataFolder().toUtf8());
-        return bytes;
-    }
     QByteArray Report() const { return ReadFileBytes(MidBase + ".MIT"); }
     QStringList ReportLines() const { return QString::fromLatin1(Report()).split("\r\n"); }
 
