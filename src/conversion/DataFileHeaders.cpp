@@ -184,6 +184,31 @@ void keepBin(TDataFileCaptions& c, int k, const QString& binCaption) {
     c.BinChannelCaptions[std::size_t(k - 1)] = binCaption;
 }
 
+// A channel line whose caption is also the one kept for the data file, inversion 1.
+void keptChannel(THeaderLines& h, TDataFileCaptions& c, int k, const QString& caption,
+                 QStringView shortCaption, int decimals, const QString& binCaption) {
+    h.channel(k, caption, shortCaption, decimals, 1);
+    keep(c, k, caption, binCaption);
+}
+
+// Salinity or conductivity by the unit setting; the short caption depends on the channel.
+void salinityChannel(THeaderLines& h, TDataFileCaptions& c, int k, QStringView salinityShort,
+                     QStringView conductivityShort) {
+    if (SalUnitSetting.Unit == 0)
+        keptChannel(h, c, k, QStringLiteral("Salinity(psu)"), salinityShort, SalUnitSetting.Decimals,
+                    QStringLiteral("Conductivity-bin"));
+    else
+        keptChannel(h, c, k, QStringLiteral("Conductivity(mS/cm)"), conductivityShort,
+                    SalUnitSetting.Decimals, QStringLiteral("Conductivity-bin"));
+}
+
+// The compass heading in its sector unit; the data file keeps the unit name without "(°)".
+void compassChannel(THeaderLines& h, TDataFileCaptions& c, int k, int decimals, const QString& binCaption) {
+    const QString n = compassUnitName();
+    h.channel(k, n + QStringLiteral("(°)"), n + QStringLiteral("(°)"), decimals, 1);
+    keep(c, k, n, binCaption);
+}
+
 QString temperatureReferenceLine() {
     return (TempCorPonly ? QStringLiteral("#15\tTemperature Referance:\t1\t")
                          : QStringLiteral("#15\tTemperature Referance:\t0\t")) +
@@ -304,6 +329,69 @@ bool writeCompanion(TextWriter& file, int columns, int announcedChannels,
     return h.ok();
 }
 
+// Model numbers as a set, one bit a model.
+constexpr uint64_t modelSet(std::initializer_list<int> models) {
+    uint64_t set = 0;
+    for (int m : models)
+        set |= uint64_t{1} << m;
+    return set;
+}
+
+constexpr uint64_t kAllModels = ~uint64_t{0};
+
+// A binary-file channel after the first: shown for the models in Models, when the variant agrees.
+struct TDabChannel {
+    enum TWhen { Always, TVariant, NotTVariant, PressureNotTVariant };
+    int K;
+    uint64_t Models;
+    TWhen When;
+    const char16_t* Caption;
+    const char16_t* Short;
+
+    bool appliesTo(const TRecorderFacts& r) const {
+        if (r.Model < 0 || r.Model > 63 || !(Models >> r.Model & 1))
+            return false;
+        switch (When) {
+        case TVariant:
+            return r.TVariant;
+        case NotTVariant:
+            return !r.TVariant;
+        case PressureNotTVariant:
+            return r.Pressure && !r.TVariant;
+        default:
+            return true;
+        }
+    }
+};
+
+// In the order of the header; each line independent of the others.
+constexpr TDabChannel kDabChannels[] = {
+    {2, kAllModels, TDabChannel::PressureNotTVariant, u"Pressure", u"Press"},
+    {2, modelSet({6, 25}), TDabChannel::TVariant, u"Conductivity", u"Conduct"},
+    {2, modelSet({8}), TDabChannel::Always, u"X-tilt", u"X-tilt"},
+    {2, modelSet({22}), TDabChannel::Always, u"Light", u"Light"},
+    {2, modelSet({23, 26, 29}), TDabChannel::Always, u"HeartRate", u"HR"},
+    {3, modelSet({6, 25}), TDabChannel::NotTVariant, u"Conductivity", u"Conduct"},
+    {3, modelSet({10}), TDabChannel::Always, u"Conductivity", u"Conduct"},
+    {3, modelSet({8}), TDabChannel::Always, u"Y-tilt", u"Y-tilt"},
+    {3, modelSet({11, 14}), TDabChannel::Always, u"Pitch-bin", u"Pitch"},
+    {3, modelSet({12}), TDabChannel::Always, u"Comp.X-bin", u"Comp.X"},
+    {3, modelSet({13}), TDabChannel::Always, u"Sonic-bin", u"Sonic"},
+    {3, modelSet({21}), TDabChannel::Always, u"Yelka-bin", u"Yelka"},
+    {3, modelSet({17, 18, 19, 20}), TDabChannel::Always, u"X-tilt-bin", u"X-tilt-bin"},
+    {3, modelSet({1, 30, 31}), TDabChannel::Always, u"Ti-bin", u"Ti"},
+    {4, modelSet({8}), TDabChannel::Always, u"Z-tilt-bin", u"Z-tilt"},
+    {4, modelSet({11, 14}), TDabChannel::Always, u"Roll-bin", u"Roll"},
+    {4, modelSet({12}), TDabChannel::Always, u"Comp.Y-bin", u"Comp.Y"},
+    {4, modelSet({17, 18, 19, 20}), TDabChannel::Always, u"Y-tilt-bin", u"Y-tilt-bin"},
+    {4, modelSet({25}), TDabChannel::Always, u"Ti-bin", u"Ti-bin"},
+    {5, modelSet({17, 18, 19, 20}), TDabChannel::Always, u"Z-tilt-bin", u"Z-tilt-bin"},
+    {5, modelSet({25}), TDabChannel::Always, u"Cr-bin", u"Cr-bin"},
+    {6, modelSet({18, 19, 20}), TDabChannel::Always, u"Comp.U-bin", u"Comp.U"},
+    {7, modelSet({18, 19, 20}), TDabChannel::Always, u"Comp.V-bin", u"Comp.V"},
+    {8, modelSet({19, 20}), TDabChannel::Always, u"Comp.W-bin", u"Comp.W"},
+};
+
 } // namespace
 
 uint8_t EffectiveVariantIndex() {
@@ -385,8 +473,7 @@ bool WriteDatHeader(TextWriter& File, TDataFileCaptions& Captions, bool Reconver
         keepBin(Captions, 1, QStringLiteral("Temp-bin"));
     } else {
         const TChannelText t = temperatureText();
-        h.channel(1, t.Caption, t.Short, TempUnitSetting.Decimals, 1);
-        keep(Captions, 1, t.Caption, QStringLiteral("Temp-bin"));
+        keptChannel(h, Captions, 1, t.Caption, t.Short, TempUnitSetting.Decimals, QStringLiteral("Temp-bin"));
     }
 
     // Channel 2.
@@ -398,23 +485,17 @@ bool WriteDatHeader(TextWriter& File, TDataFileCaptions& Captions, bool Reconver
         }
         keepBin(Captions, 2, QStringLiteral("Press-bin"));
     } else if (isOneOf(m, {6, 25}) && r.TVariant) {
-        if (SalUnitSetting.Unit == 0) {
-            h.channel(2, u"Salinity(psu)", u"Salt(psu)", SalUnitSetting.Decimals, 1);
-            keep(Captions, 2, QStringLiteral("Salinity(psu)"), QStringLiteral("Conductivity-bin"));
-        } else {
-            h.channel(2, u"Conductivity(mS/cm)", u"Con.(mS/cm)", SalUnitSetting.Decimals, 1);
-            keep(Captions, 2, QStringLiteral("Conductivity(mS/cm)"), QStringLiteral("Conductivity-bin"));
-        }
+        salinityChannel(h, Captions, 2, u"Salt(psu)", u"Con.(mS/cm)");
     } else if (m == 8) {
-        h.channel(2, u"X-tilt(°)", u"X-tilt", AngleDecimals, 1);
-        keep(Captions, 2, QStringLiteral("X-tilt(°)"), QStringLiteral("X-tilt-bin"));
+        keptChannel(h, Captions, 2, QStringLiteral("X-tilt(°)"), u"X-tilt", AngleDecimals,
+                    QStringLiteral("X-tilt-bin"));
     } else if (m == 22) {
         if (LightUnitSetting.Unit == 0) {
-            h.channel(2, u"Light(Lux)", u"Light(lx)", LightUnitSetting.Decimals, 1);
-            keep(Captions, 2, QStringLiteral("Light(Lux)"), QStringLiteral("Light-bin"));
+            keptChannel(h, Captions, 2, QStringLiteral("Light(Lux)"), u"Light(lx)", LightUnitSetting.Decimals,
+                        QStringLiteral("Light-bin"));
         } else {
-            h.channel(2, u"Light(FootCandle)", u"Light(lm/sqft)", LightUnitSetting.Decimals, 1);
-            keep(Captions, 2, QStringLiteral("Light(FootCandle)"), QStringLiteral("Light-bin"));
+            keptChannel(h, Captions, 2, QStringLiteral("Light(FootCandle)"), u"Light(lm/sqft)",
+                        LightUnitSetting.Decimals, QStringLiteral("Light-bin"));
         }
     } else if (isOneOf(m, {23, 26, 29})) {
         h.channel(2, u"Heart rate(bpm)", u"HR(bpm)", 0, 1);
@@ -430,22 +511,15 @@ bool WriteDatHeader(TextWriter& File, TDataFileCaptions& Captions, bool Reconver
     // Channel 3.
     const int cd = AngleUnitSetting.Decimals;
     if (m == 8) {
-        h.channel(3, u"Y-tilt(°)", u"Y-tilt(°)", cd, 1);
-        keep(Captions, 3, QStringLiteral("Y-tilt(°)"), QStringLiteral("Y-tilt bin"));
+        keptChannel(h, Captions, 3, QStringLiteral("Y-tilt(°)"), u"Y-tilt(°)", cd,
+                    QStringLiteral("Y-tilt bin"));
     } else if ((isOneOf(m, {6, 25}) && !r.TVariant) || m == 10) {
-        if (SalUnitSetting.Unit == 0) {
-            h.channel(3, u"Salinity(psu)", u"Salinity(psu)", SalUnitSetting.Decimals, 1);
-            keep(Captions, 3, QStringLiteral("Salinity(psu)"), QStringLiteral("Conductivity-bin"));
-        } else {
-            h.channel(3, u"Conductivity(mS/cm)", u"Conduc(mS/cm)", SalUnitSetting.Decimals, 1);
-            keep(Captions, 3, QStringLiteral("Conductivity(mS/cm)"), QStringLiteral("Conductivity-bin"));
-        }
+        salinityChannel(h, Captions, 3, u"Salinity(psu)", u"Conduc(mS/cm)");
     } else if (isOneOf(m, {11, 14})) {
-        h.channel(3, u"Pitch(°)", u"Pitch(°)", cd, 1);
-        keep(Captions, 3, QStringLiteral("Pitch(°)"), QStringLiteral("Pitch-bin"));
+        keptChannel(h, Captions, 3, QStringLiteral("Pitch(°)"), u"Pitch(°)", cd, QStringLiteral("Pitch-bin"));
     } else if (m == 12) {
-        h.channel(3, u"Comp.Head(°)", u"Comp.H(°)", cd, 1);
-        keep(Captions, 3, QStringLiteral("Comp.Head(°)"), QStringLiteral("Comp.X-bin"));
+        keptChannel(h, Captions, 3, QStringLiteral("Comp.Head(°)"), u"Comp.H(°)", cd,
+                    QStringLiteral("Comp.X-bin"));
     } else if (m == 13 && r.Firmware != 8) {
         h.channel(3, u"Sonic", u"Sonic", 0, 1);
         keep(Captions, 3, QStringLiteral("Sonic()"), QStringLiteral("Sonic-bin"));
@@ -453,19 +527,18 @@ bool WriteDatHeader(TextWriter& File, TDataFileCaptions& Captions, bool Reconver
         h.channel(3, u"Yelka", u"Yelka", 0, 1);
         keep(Captions, 3, QStringLiteral("Yelka()"), QStringLiteral("Yelka-bin"));
     } else if (m >= 17 && m <= 20) {
-        h.channel(3, u"Tilt-X(°)", u"Tilt-X(°)", cd, 1);
-        keep(Captions, 3, QStringLiteral("Tilt-X(°)"), QStringLiteral("TiltX-bin"));
+        keptChannel(h, Captions, 3, QStringLiteral("Tilt-X(°)"), u"Tilt-X(°)", cd,
+                    QStringLiteral("TiltX-bin"));
     } else if (isOneOf(m, {1, 30, 31})) {
         if (TempUnitSetting.Unit == 0) {
-            h.channel(3, u"Temp.In(°C)", u"Ti(°C)", TiUnitSetting.Decimals, 1);
-            keep(Captions, 3, QStringLiteral("Temp.In(°C)"), QStringLiteral("Ti-bin"));
+            keptChannel(h, Captions, 3, QStringLiteral("Temp.In(°C)"), u"Ti(°C)", TiUnitSetting.Decimals,
+                        QStringLiteral("Ti-bin"));
         } else {
-            h.channel(3, u"Temp.In(°F)", u"Ti(°F)", TiUnitSetting.Decimals, 1);
-            keep(Captions, 3, QStringLiteral("Temp.In(°F)"), QStringLiteral("Ti-bin"));
+            keptChannel(h, Captions, 3, QStringLiteral("Temp.In(°F)"), u"Ti(°F)", TiUnitSetting.Decimals,
+                        QStringLiteral("Ti-bin"));
         }
     } else if (isOneOf(m, {23, 26, 29})) {
-        h.channel(3, u"QI", u"QI", 0, 1);
-        keep(Captions, 3, QStringLiteral("QI"), QStringLiteral("QI"));
+        keptChannel(h, Captions, 3, QStringLiteral("QI"), u"QI", 0, QStringLiteral("QI"));
     }
 
     if (r.pressureOnly())
@@ -479,18 +552,15 @@ bool WriteDatHeader(TextWriter& File, TDataFileCaptions& Captions, bool Reconver
 
     // Channel 4.
     if (m == 8) {
-        h.channel(4, u"Z-tilt(°)", u"Z-tilt(°)", AngleDecimals, 1);
-        keep(Captions, 4, QStringLiteral("Z-tilt(°)"), QStringLiteral("Z-tilt-bin"));
+        keptChannel(h, Captions, 4, QStringLiteral("Z-tilt(°)"), u"Z-tilt(°)", AngleDecimals,
+                    QStringLiteral("Z-tilt-bin"));
     } else if (isOneOf(m, {11, 14})) {
-        h.channel(4, u"Roll(°)", u"Roll(°)", cd, 1);
-        keep(Captions, 4, QStringLiteral("Roll(°)"), QStringLiteral("Roll-bin"));
+        keptChannel(h, Captions, 4, QStringLiteral("Roll(°)"), u"Roll(°)", cd, QStringLiteral("Roll-bin"));
     } else if (m == 12) {
-        const QString n = compassUnitName();
-        h.channel(4, n + QStringLiteral("(°)"), n + QStringLiteral("(°)"), cd, 1);
-        keep(Captions, 4, n, QStringLiteral("Comp.Y-bin"));
+        compassChannel(h, Captions, 4, cd, QStringLiteral("Comp.Y-bin"));
     } else if (m >= 17 && m <= 20) {
-        h.channel(4, u"Tilt-Y(°)", u"Tilt-Y(°)", cd, 1);
-        keep(Captions, 4, QStringLiteral("Tilt-Y(°)"), QStringLiteral("TiltY-bin"));
+        keptChannel(h, Captions, 4, QStringLiteral("Tilt-Y(°)"), u"Tilt-Y(°)", cd,
+                    QStringLiteral("TiltY-bin"));
     }
 
     h.lineColours(datLineColours(r));
@@ -498,19 +568,17 @@ bool WriteDatHeader(TextWriter& File, TDataFileCaptions& Captions, bool Reconver
     if (TempOffsetOn && !r.pressureOnly())
         h.line(temperatureOffsetLine());
     if (m >= 17 && m <= 20) {
-        h.channel(5, u"Tilt-Z(°)", u"Tilt-Z(°)", cd, 1);
-        keep(Captions, 5, QStringLiteral("Tilt-Z(°)"), QStringLiteral("TiltZ-bin"));
+        keptChannel(h, Captions, 5, QStringLiteral("Tilt-Z(°)"), u"Tilt-Z(°)", cd,
+                    QStringLiteral("TiltZ-bin"));
     }
     if (m >= 18 && m <= 20) {
-        h.channel(6, u"Comp.Head(°)", u"Comp.H(°)", 0, 1);
-        keep(Captions, 6, QStringLiteral("Comp.Head(°)"), QStringLiteral("Comp.U-bin"));
-        const QString n = compassUnitName();
-        h.channel(7, n + QStringLiteral("(°)"), n + QStringLiteral("(°)"), 0, 1);
-        keep(Captions, 7, n, QStringLiteral("Comp.V-bin"));
+        keptChannel(h, Captions, 6, QStringLiteral("Comp.Head(°)"), u"Comp.H(°)", 0,
+                    QStringLiteral("Comp.U-bin"));
+        compassChannel(h, Captions, 7, 0, QStringLiteral("Comp.V-bin"));
     }
     if (m == 19 || m == 20) {
-        h.channel(8, u"Inclination(°)", u"Inc.(°)", 0, 1);
-        keep(Captions, 8, QStringLiteral("Inclination(°)"), QStringLiteral("Comp.W-bin"));
+        keptChannel(h, Captions, 8, QStringLiteral("Inclination(°)"), u"Inc.(°)", 0,
+                    QStringLiteral("Comp.W-bin"));
     }
     if (ConductivityDrift.On && isOneOf(m, {6, 10, 25}))
         h.line(QStringLiteral("#26\tConductivity linear correction:\tNst\t") +
@@ -531,8 +599,7 @@ bool WriteDatHeader(TextWriter& File, TDataFileCaptions& Captions, bool Reconver
                HeaderFixed53(ConductivityLoadCorrection.Measured) + u'\t' +
                HeaderFixed53(ConductivityLoadCorrection.Real));
     if (m == 19 || m == 20) {
-        h.channel(9, u"Mag.vec(nT)", u"F(nT)", 1, 1);
-        keep(Captions, 9, QStringLiteral("Mag.vec(nT)"), QStringLiteral("F(nT)"));
+        keptChannel(h, Captions, 9, QStringLiteral("Mag.vec(nT)"), u"F(nT)", 1, QStringLiteral("F(nT)"));
     }
     if (TocrMode.LimitCorrection)
         h.line(QStringLiteral("#33\tLimit Temp. Corr. OTCR:\t1"));
@@ -557,8 +624,8 @@ bool WritePuDatHeader(TextWriter& File, TDataFileCaptions& Captions, bool Reconv
     h.opening(true, t ? 4 : 6, t ? 2 : 4, Formats);
 
     const TChannelText temp = temperatureText();
-    h.channel(1, temp.Caption, temp.Short, TempUnitSetting.Decimals, 1);
-    keep(Captions, 1, temp.Caption, QStringLiteral("Temp-bin"));
+    keptChannel(h, Captions, 1, temp.Caption, temp.Short, TempUnitSetting.Decimals,
+                QStringLiteral("Temp-bin"));
     // Only temperature and pressure have raw values and statistics; PU and CO2 are computed.
     Captions.DatChannelCount = t ? 1 : 2;
 
@@ -651,57 +718,16 @@ bool WriteDabHeader(TextWriter& File, const TDataFileFormatSettings& Formats) {
     else
         h.channel(1, u"Temperature", u"Temp", 0, 1);
 
-    if (r.Pressure && !r.TVariant)
-        h.channel(2, u"Pressure", u"Press", 0, 1);
-    if (isOneOf(m, {6, 25}) && r.TVariant)
-        h.channel(2, u"Conductivity", u"Conduct", 0, 1);
-    if (m == 8)
-        h.channel(2, u"X-tilt", u"X-tilt", 0, 1);
-    if (m == 22)
-        h.channel(2, u"Light", u"Light", 0, 1);
-    if (isOneOf(m, {23, 26, 29}))
-        h.channel(2, u"HeartRate", u"HR", 0, 1);
-
-    if ((isOneOf(m, {6, 25}) && !r.TVariant) || m == 10)
-        h.channel(3, u"Conductivity", u"Conduct", 0, 1);
-    if (m == 8)
-        h.channel(3, u"Y-tilt", u"Y-tilt", 0, 1);
-    if (isOneOf(m, {11, 14}))
-        h.channel(3, u"Pitch-bin", u"Pitch", 0, 1);
-    if (m == 12)
-        h.channel(3, u"Comp.X-bin", u"Comp.X", 0, 1);
-    if (m == 13)
-        h.channel(3, u"Sonic-bin", u"Sonic", 0, 1);
-    if (m == 21)
-        h.channel(3, u"Yelka-bin", u"Yelka", 0, 1);
-    if (m >= 17 && m <= 20)
-        h.channel(3, u"X-tilt-bin", u"X-tilt-bin", 0, 1);
-    if (isOneOf(m, {1, 30, 31}))
-        h.channel(3, u"Ti-bin", u"Ti", 0, 1);
-
-    if (m == 8)
-        h.channel(4, u"Z-tilt-bin", u"Z-tilt", 0, 1);
-    if (isOneOf(m, {11, 14}))
-        h.channel(4, u"Roll-bin", u"Roll", 0, 1);
-    if (m == 12)
-        h.channel(4, u"Comp.Y-bin", u"Comp.Y", 0, 1);
-    if (m >= 17 && m <= 20)
-        h.channel(4, u"Y-tilt-bin", u"Y-tilt-bin", 0, 1);
-    if (m == 25)
-        h.channel(4, u"Ti-bin", u"Ti-bin", 0, 1);
-
-    h.lineColours(datLineColours(r));
-
-    if (m >= 17 && m <= 20)
-        h.channel(5, u"Z-tilt-bin", u"Z-tilt-bin", 0, 1);
-    if (m == 25)
-        h.channel(5, u"Cr-bin", u"Cr-bin", 0, 1);
-    if (m >= 18 && m <= 20) {
-        h.channel(6, u"Comp.U-bin", u"Comp.U", 0, 1);
-        h.channel(7, u"Comp.V-bin", u"Comp.V", 0, 1);
+    // The colour line stands between channels 4 and 5.
+    bool coloursWritten = false;
+    for (const TDabChannel& c : kDabChannels) {
+        if (c.K == 5 && !coloursWritten) {
+            h.lineColours(datLineColours(r));
+            coloursWritten = true;
+        }
+        if (c.appliesTo(r))
+            h.channel(c.K, QStringView(c.Caption), QStringView(c.Short), 0, 1);
     }
-    if (m == 19 || m == 20)
-        h.channel(8, u"Comp.W-bin", u"Comp.W", 0, 1);
     h.trendType(trendTypeOf(r, m == 25 ? 11 : 1));
     if (isOneOf(m, {23, 26, 29}))
         heartBurstLines(h, HeartMsInterval);

@@ -33,6 +33,8 @@ QLatin1StringView byte3(unsigned v) {
 
 constexpr QStringView kFourBlanks(u"    ");
 constexpr QStringView kEndMark(u" ------------");
+// The byte count at which a later bank of the 32K map closes on its bank-end byte.
+constexpr int32_t kLaterBankEnd32K = 32766;
 
 // Value right-aligned in Width characters.
 void appendRight(QString& out, int64_t value, int width) {
@@ -477,20 +479,69 @@ void TRawReader::sectionLine() {
     dac_.writeLine(DacSectionLine(s_.DacSectionNumber));
 }
 
+// A bank-end byte read and counted in the listing position; the end of the file counts nothing.
+void TRawReader::takeBankEndByte() {
+    if (readBankEndByte())
+        ++s_.DacBytePosition;
+}
+
+// Two bank-end bytes: the first listed, the second left for the closing line.
+void TRawReader::takeTwoBankEndBytes() {
+    takeBankEndByte();
+    listBankEndByte();
+    takeBankEndByte();
+}
+
+// The switch to the next bank, its closing line showing the last bank-end byte after Lead.
+void TRawReader::switchAfterEndByte(QStringView Lead) {
+    bankSwitch();
+    if (!Lead.isEmpty())
+        dac_.write(Lead);
+    dac_.write(s_.BankEndText);
+    endMark();
+    sectionLine();
+}
+
+// The end of a later bank of the 32K map: one bank-end byte, shown on the closing line.
+void TRawReader::laterBank32K() {
+    takeBankEndByte();
+    switchAfterEndByte(kFourBlanks);
+}
+
+// The 64K map: the first bank closes on its trailer byte(s), the later ones on none.
+void TRawReader::step64K(bool TwoTrailerBytes) {
+    if (s_.DacSectionNumber == 1) {
+        if (s_.RawByteCount < LoggerFirstBankSize64K[setup_.Model] - 2)
+            return;
+        if (TwoTrailerBytes) {
+            takeTwoBankEndBytes();
+            switchAfterEndByte({});
+        } else {
+            takeBankEndByte();
+            switchAfterEndByte(u"-- ");
+        }
+        return;
+    }
+    if (s_.RawByteCount >= 65534) {
+        bankSwitch();
+        dac_.write(kFourBlanks);
+        endMark();
+        sectionLine();
+    }
+}
+
 // Bank-end bytes at counts End and End + 1, each read and listed, then the switch.
 void TRawReader::logicStep(int32_t FirstEnd, int32_t LaterEnd) {
     const int32_t end = s_.DacSectionNumber == 1 ? FirstEnd : LaterEnd;
     if (s_.RawByteCount < end)
         return;
     if (s_.RawByteCount == end) {
-        if (readBankEndByte())
-            ++s_.DacBytePosition;
+        takeBankEndByte();
         listBankEndByte();
         ++s_.RawByteCount;
     }
     if (s_.RawByteCount == end + 1) {
-        if (readBankEndByte())
-            ++s_.DacBytePosition;
+        takeBankEndByte();
         listBankEndByte();
     }
     bankSwitch();
@@ -521,59 +572,16 @@ void TRawReader::BankStepBurst() {
         }
         return;
     }
-    if (s_.RawByteCount >= 32766) {
-        if (readBankEndByte())
-            ++s_.DacBytePosition;
-        bankSwitch();
-        dac_.write(kFourBlanks);
-        dac_.write(s_.BankEndText);
-        endMark();
-        sectionLine();
-    }
+    if (s_.RawByteCount >= kLaterBankEnd32K)
+        laterBank32K();
 }
 
 void TRawReader::BankStep64KTwoTrailer() {
-    if (s_.DacSectionNumber == 1) {
-        if (s_.RawByteCount >= LoggerFirstBankSize64K[setup_.Model] - 2) {
-            int taken = 0;
-            taken += readBankEndByte() ? 1 : 0;
-            listBankEndByte();
-            taken += readBankEndByte() ? 1 : 0;
-            s_.DacBytePosition += taken;
-            bankSwitch();
-            dac_.write(s_.BankEndText);
-            endMark();
-            sectionLine();
-        }
-        return;
-    }
-    if (s_.RawByteCount >= 65534) {
-        bankSwitch();
-        dac_.write(kFourBlanks);
-        endMark();
-        sectionLine();
-    }
+    step64K(true);
 }
 
 void TRawReader::BankStep64KOneTrailer() {
-    if (s_.DacSectionNumber == 1) {
-        if (s_.RawByteCount >= LoggerFirstBankSize64K[setup_.Model] - 2) {
-            if (readBankEndByte())
-                ++s_.DacBytePosition;
-            bankSwitch();
-            dac_.write(u"-- ");
-            dac_.write(s_.BankEndText);
-            endMark();
-            sectionLine();
-        }
-        return;
-    }
-    if (s_.RawByteCount >= 65534) {
-        bankSwitch();
-        dac_.write(kFourBlanks);
-        endMark();
-        sectionLine();
-    }
+    step64K(false);
 }
 
 void TRawReader::BankStepModel4() {
@@ -581,11 +589,8 @@ void TRawReader::BankStepModel4() {
         return;
     dac_.writeLine();
     dac_.write(u"----- Not used ------------");
-    int taken = readBankEndByte() ? 1 : 0;
-    listBankEndByte();
-    taken += readBankEndByte() ? 1 : 0;
+    takeTwoBankEndBytes();
     dac_.writeLine(s_.BankEndText);
-    s_.DacBytePosition += taken;
     bankSwitch();
     sectionLine();
 }
@@ -623,15 +628,8 @@ void TRawReader::BankStepSound(bool ReadFiller) {
 void TRawReader::BankStepRegular() {
     const TLoggerType m = setup_.Model;
     if (s_.DacSectionNumber != 1) {
-        if (s_.RawByteCount >= 32766) {
-            if (readBankEndByte())
-                ++s_.DacBytePosition;
-            bankSwitch();
-            dac_.write(kFourBlanks);
-            dac_.write(s_.BankEndText);
-            endMark();
-            sectionLine();
-        }
+        if (s_.RawByteCount >= kLaterBankEnd32K)
+            laterBank32K();
         return;
     }
 
@@ -639,35 +637,25 @@ void TRawReader::BankStepRegular() {
                           ? 32370
                           : static_cast<int32_t>(LoggerTypeTable[m].FirstBankSize);
     const bool model6Old = m == KvoCTDNr && setup_.Firmware < 8;
-    // Two bank-end bytes, the first listed, the second closing the line with the end mark.
-    auto twoBankEndBytes = [this] {
-        int taken = readBankEndByte() ? 1 : 0;
-        listBankEndByte();
-        taken += readBankEndByte() ? 1 : 0;
-        s_.DacBytePosition += taken;
-    };
 
     if (isOneOf(m, {0, 1, 30, 35}) || (m == KvoCTDNr && !model6Old)) {
         if (s_.RawByteCount < f)
             return;
         if (m == MoorlinMiniNr || m == KvoCTDNr) {
-            twoBankEndBytes();
-            dac_.write(s_.BankEndText);
-            endMark();
+            takeTwoBankEndBytes();
+            switchAfterEndByte({});
+        } else {
+            bankSwitch();
+            sectionLine();
         }
-        bankSwitch();
-        sectionLine();
         return;
     }
 
     if (s_.RawByteCount < (model6Old ? 32292 : f))
         return;
     if (m == KvoPRNr || m == KvoCompassNr) {
-        twoBankEndBytes();
-        bankSwitch();
-        dac_.write(s_.BankEndText);
-        endMark();
-        sectionLine();
+        takeTwoBankEndBytes();
+        switchAfterEndByte({});
         return;
     }
     bankSwitch();

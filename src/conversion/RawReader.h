@@ -229,6 +229,11 @@ private:
     void bankSwitch();
     void endMark();
     void sectionLine();
+    void takeBankEndByte();
+    void takeTwoBankEndBytes();
+    void switchAfterEndByte(QStringView Lead);
+    void laterBank32K();
+    void step64K(bool TwoTrailerBytes);
     void logicStep(int32_t FirstEnd, int32_t LaterEnd);
     bool allBytes255(int Count) const;
 

@@ -227,6 +227,16 @@ void angleBlock(TReport& r, const TCalRange& range, const QString& heading, cons
     r.line(QStringLiteral("\t\tMax:\t") + w(range.BinMax) + separator + w(range.ValueAtMax));
 }
 
+// An angle block and its average-resolution line: Label, then Resolution in m°.
+void angleBlockWithResolution(TReport& r, const TCalRange& range, const QString& heading,
+                              const QString& columns, const QString& separator, bool wide,
+                              const QString& label, int64_t resolution) {
+    angleBlock(r, range, heading, columns, separator, wide);
+    r.line(label + text(resolution));
+}
+
+const QString kAvResLabel = QStringLiteral("\t\tAv.res.(m°): ");
+
 // Binary ends only (compass and magnetic axes).
 void decimalBlock(TReport& r, const TCalRange& range, const QString& heading, bool wide) {
     auto w = [wide](int64_t v) { return wide ? IntToStrW5(v) : IntToStrW4(v); };
@@ -559,7 +569,7 @@ void angleConstants(TReport& r, QChar axis, const TCalibCoeffs& c, const TCalibC
 void tiltSection8(TReport& r) {
     const bool constants = CurrentLogger->Firmware < 4;
     const auto tiltResolution = [](const TCalRange& range) {
-        return text(resolutionDiv(range.ValueAtMin, range.ValueAtMax, range.BinMin, range.BinMax));
+        return resolutionDiv(range.ValueAtMin, range.ValueAtMax, range.BinMin, range.BinMax);
     };
 
     if (constants) {
@@ -567,37 +577,35 @@ void tiltSection8(TReport& r) {
         angleConstants(r, u'X', CalibSlots.XAngleCoeffs, CalibSlots.XAngleTrefCoeffs, 1,
                        QStringLiteral("\tX-angle Calibration Temperature ref.(°C): "));
     }
-    if (LoadTiltXCalibRange()) {
-        angleBlock(r, TiltXCalRange,
-                   rbdHeading(RangeInRbd[RangeX], QStringLiteral("\tX-angle Calibration range (RBD-file):"),
-                              QStringLiteral("\tX-angle Calibration range:")),
-                   kAngleColumns, kSeparator5, false);
-        r.line(QStringLiteral("\t\tAv.res.(m°): ") + tiltResolution(TiltXCalRange));
-    }
+    if (LoadTiltXCalibRange())
+        angleBlockWithResolution(
+            r, TiltXCalRange,
+            rbdHeading(RangeInRbd[RangeX], QStringLiteral("\tX-angle Calibration range (RBD-file):"),
+                       QStringLiteral("\tX-angle Calibration range:")),
+            kAngleColumns, kSeparator5, false, kAvResLabel, tiltResolution(TiltXCalRange));
     r.line();
     if (constants)
         angleConstants(r, u'Y', CalibSlots.YAngleCoeffs, CalibSlots.YAngleTrefCoeffs, 2,
                        QStringLiteral("\tY-angle Calibration Temperature ref.(°C): "));
-    if (LoadTiltYCalibRange()) {
-        angleBlock(r, TiltYCalRange,
-                   rbdHeading(RangeInRbd[RangeY], QStringLiteral("\tY-angle Calibration range (RBD-file):"),
-                              QStringLiteral("\tY-angle Calibration range:")),
-                   kAngleColumns, kSeparatorTab, false);
-        r.line(QStringLiteral("\t\tAv.res.(m°): ") + tiltResolution(TiltYCalRange));
-    }
+    if (LoadTiltYCalibRange())
+        angleBlockWithResolution(
+            r, TiltYCalRange,
+            rbdHeading(RangeInRbd[RangeY], QStringLiteral("\tY-angle Calibration range (RBD-file):"),
+                       QStringLiteral("\tY-angle Calibration range:")),
+            kAngleColumns, kSeparatorTab, false, kAvResLabel, tiltResolution(TiltYCalRange));
     if (constants) {
         r.line();
         // The Z reference line has always begun with a blank.
         angleConstants(r, u'Z', CalibSlots.ZAngleCoeffs, CalibSlots.ZAngleTrefCoeffs, 3,
                        QStringLiteral(" Z-angle Calibration Temperature ref.(°C): "));
     }
-    if (LoadTiltZCalibRange()) {
-        angleBlock(r, TiltZCalRange,
-                   rbdHeading(RangeInRbd[RangeZ], QStringLiteral(" Z-angle Calibration range (RBD-file):"),
-                              QStringLiteral("\tZ-angle Calibration range:")),
-                   QStringLiteral("\t\t     Decimal Angle(°)"), kSeparatorTab, false);
-        r.line(QStringLiteral("\t\tAve.res.(m°): ") + tiltResolution(TiltZCalRange));
-    }
+    if (LoadTiltZCalibRange())
+        angleBlockWithResolution(r, TiltZCalRange,
+                                 rbdHeading(RangeInRbd[RangeZ],
+                                            QStringLiteral(" Z-angle Calibration range (RBD-file):"),
+                                            QStringLiteral("\tZ-angle Calibration range:")),
+                                 QStringLiteral("\t\t     Decimal Angle(°)"), kSeparatorTab, false,
+                                 QStringLiteral("\t\tAve.res.(m°): "), tiltResolution(TiltZCalRange));
     if (!constants) {
         SetTiltRangeOrigins();
         r.line();
@@ -609,22 +617,20 @@ void tiltSection8(TReport& r) {
 }
 
 void pitchRollSection(TReport& r) {
-    if (LoadTiltXCalibRange()) {
-        angleBlock(r, TiltXCalRange,
-                   rbdHeading(RangeInRbd[RangeX], QStringLiteral("\tPitch-angle range (RBD-file):"),
-                              QStringLiteral("\tPitch-angle range:")),
-                   kAngleColumns, kSeparator5, false);
-        r.line(QStringLiteral("\t\tAv.res.(m°): ") +
-               text(angleResolution(TiltXCalRange.BinMin, TiltXCalRange.BinMax)));
-    }
-    if (LoadTiltYCalibRange()) {
-        angleBlock(r, TiltYCalRange,
-                   rbdHeading(RangeInRbd[RangeY], QStringLiteral("\tRoll-angle range (RBD-file):"),
-                              QStringLiteral("\tRoll-angle range:")),
-                   kAngleColumns, kSeparatorTab, false);
-        r.line(QStringLiteral("\t\tAv.res.(m°): ") +
-               text(angleResolution(TiltYCalRange.BinMin, TiltYCalRange.BinMax)));
-    }
+    if (LoadTiltXCalibRange())
+        angleBlockWithResolution(r, TiltXCalRange,
+                                 rbdHeading(RangeInRbd[RangeX],
+                                            QStringLiteral("\tPitch-angle range (RBD-file):"),
+                                            QStringLiteral("\tPitch-angle range:")),
+                                 kAngleColumns, kSeparator5, false, kAvResLabel,
+                                 angleResolution(TiltXCalRange.BinMin, TiltXCalRange.BinMax));
+    if (LoadTiltYCalibRange())
+        angleBlockWithResolution(r, TiltYCalRange,
+                                 rbdHeading(RangeInRbd[RangeY],
+                                            QStringLiteral("\tRoll-angle range (RBD-file):"),
+                                            QStringLiteral("\tRoll-angle range:")),
+                                 kAngleColumns, kSeparatorTab, false, kAvResLabel,
+                                 angleResolution(TiltYCalRange.BinMin, TiltYCalRange.BinMax));
     SetCompassRangeOrigins();
     r.line();
     r.line(QStringLiteral("\tOrigo values:"));
@@ -699,18 +705,13 @@ void threeAxisSection(TReport& r) {
     const auto heading = [](const char* rbdForm, const char* plainForm) {
         return RbdLoaded ? QString::fromUtf8(rbdForm) : QString::fromUtf8(plainForm);
     };
-    const auto resolution = [](const TCalRange& range) {
-        return QStringLiteral("\t\tAv.res.(m°): ") + text(angleResolution(range.BinMin, range.BinMax));
+    const auto axis = [&r](const TCalRange& range, const QString& heading, const QString& separator) {
+        angleBlockWithResolution(r, range, heading, kAngleColumns, separator, true, kAvResLabel,
+                                 angleResolution(range.BinMin, range.BinMax));
     };
-    angleBlock(r, TiltXCalRange, heading("\tPitch-angle range (RBD-file):", "\tPitch-angle range:"),
-               kAngleColumns, kSeparator5, true);
-    r.line(resolution(TiltXCalRange));
-    angleBlock(r, TiltYCalRange, heading("\tRoll-angle range (RBD-file):", "\tRoll-angle range:"),
-               kAngleColumns, kSeparatorTab, true);
-    r.line(resolution(TiltYCalRange));
-    angleBlock(r, TiltZCalRange, heading("\tTilt-Z angle range (RBD-file):", "\tTilt-Z angle range:"),
-               kAngleColumns, kSeparatorTab, true);
-    r.line(resolution(TiltZCalRange));
+    axis(TiltXCalRange, heading("\tPitch-angle range (RBD-file):", "\tPitch-angle range:"), kSeparator5);
+    axis(TiltYCalRange, heading("\tRoll-angle range (RBD-file):", "\tRoll-angle range:"), kSeparatorTab);
+    axis(TiltZCalRange, heading("\tTilt-Z angle range (RBD-file):", "\tTilt-Z angle range:"), kSeparatorTab);
 
     SetTiltRangeOrigins();
     r.line();
