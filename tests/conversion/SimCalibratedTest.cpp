@@ -211,8 +211,8 @@ TEST_F(SimCalibratedTest, IdMemoryHoldsTheCalibrationAndSequenceTheProgramReads)
     }
 }
 
-// The simulator lays records into banks by its own table, the raw-file builder by the one it
-// keeps for the reader tests: the same memory, bank-end bytes included, in both maps.
+// The simulator's generated memory and the raw-file builder (which takes the simulator's bank
+// layout) give the same memory, with the bank-end bytes where they were worked out by hand.
 TEST_F(SimCalibratedTest, BankEndBytesLieWhereTheRawFileBuilderPutsThem) {
     struct Case {
         uint8_t firmware;

@@ -1,6 +1,6 @@
 #include "support/RawFileBuilder.h"
 
-#include "recsim/Blocks.h"
+#include "recsim/Memory.h"
 #include "recsim/ModelFacts.h"
 
 #include <QFile>
@@ -8,68 +8,16 @@
 #include <stdexcept>
 #include <string>
 
-namespace {
-
-bool IsOneOf(int m, std::initializer_list<int> models) {
-    for (int x : models)
-        if (x == m)
-            return true;
-    return false;
-}
-
-struct BankEndBytes {
-    bool banks = true;      // false: the memory is read as one stream
-    int first = 0;          // bytes that close bank 1
-    int later = 0;          // bytes that close every later bank
-    bool onlyFirst = false; // the reader switches banks only once
-};
-
-// What a recorder leaves between the last record of a bank and the next bank, by model and map.
-BankEndBytes BankEndBytesFor(int m, int fw, bool burst, bool bank64K) {
-    if (IsOneOf(m, {15, 23, 25, 26, 29, 31}))
-        return {false};
-    if (bank64K) {
-        if (m == 2 || m == 5)
-            return {true, 2, 0};
-        if (IsOneOf(m, {0, 6, 11, 12}))
-            return {true, 1, 0};
-        if (m == 4)
-            return {true, 2, 0, true};
-        if (m == 16)
-            return {false};
-        if (IsOneOf(m, {9, 10, 14}))
-            return {true, 2, 2};
-        return {true, 0, 1};
-    }
-    if (IsOneOf(m, {9, 10, 14}))
-        return {true, 2, 2};
-    if (m == 0)
-        return {true, burst ? 0 : 2, 1};
-    if (m == 6)
-        return {true, fw < 8 ? 0 : 2, 1};
-    if (m == 11 || m == 12)
-        return {true, 2, 1};
-    return {true, 0, 1};
-}
-
-} // namespace
-
 RawFileBuilder::RawFileBuilder(TLoggerType Model, uint8_t Firmware, bool Type0BurstFirmware) {
     const recsim::ModelFacts* facts = recsim::FindModel(Model);
     if (!facts)
         throw std::invalid_argument("the recorder simulator does not play model " + std::to_string(Model));
-    const recsim::BlockLayout layout = recsim::LayoutFor(*facts, Firmware);
-    const bool bankMap = layout.map == recsim::BlockMap::Bank32K || layout.map == recsim::BlockMap::Bank64K;
-    const BankEndBytes ends =
-        BankEndBytesFor(Model, Firmware, Type0BurstFirmware, layout.map == recsim::BlockMap::Bank64K);
-    if (!bankMap || !ends.banks || layout.bankEndFirst <= 0)
-        return;
-    // Each bank-end block starts where one bank ends and the next begins.
-    const int count = ends.onlyFirst ? 1 : layout.bankEndCount;
-    for (int k = 0; k < count; ++k)
-        boundaries_.push_back(layout.Block(layout.bankEndFirst + k * layout.bankEndSpacing).offset);
-    firstBankEndBytes_ = ends.first;
-    laterBankEndBytes_ = ends.later;
+    // The simulator's own layout: bank ends where its bank-end blocks start, closed by the
+    // bytes the recorder leaves there.
+    const recsim::BankLayout layout = recsim::BankLayoutFor(*facts, Firmware, Type0BurstFirmware);
+    boundaries_ = layout.boundaries;
+    firstBankEndBytes_ = layout.firstEndBytes;
+    laterBankEndBytes_ = layout.laterEndBytes;
 }
 
 void RawFileBuilder::SetBankEndValues(uint8_t First, uint8_t Second) {

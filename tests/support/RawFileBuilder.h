@@ -3,8 +3,8 @@
 // recorder's memory in order.
 //
 // Records go into the memory banks the recorder simulator lays out for the model and firmware
-// (recsim's block layout: a bank ends where a bank-end block starts), and each bank closes with
-// the bank-end bytes that model leaves there before the next bank's records. Only models the
+// (recsim's `BankLayoutFor`: a bank ends where a bank-end block starts), and each bank closes
+// with the bank-end bytes that model leaves there before the next bank's records. Only models the
 // simulator plays can be built this way; for anything else write the lines directly.
 //
 //     RawFileBuilder b(KvoBrivoNr, 12);
