@@ -714,7 +714,8 @@ bool RunConversionPass(TConversionRun& Run, bool RecordHistory) {
     try {
         runLoop(P, entry, outputs.Input());
     } catch (const TRawDataError& e) {
-        showError(QStringLiteral("Conversion Error"), e.text());
+        // The reader may be reading a temporary (the rotated .DAR): the user sees final names.
+        showError(QStringLiteral("Conversion Error"), outputs.WithFinalNames(e.text()));
         return false;
     } catch (const TCancelled&) {
         return false;

@@ -198,13 +198,22 @@ bool TRawInput::ReadByte(uint8_t& Value) {
         throw TRawDataError(path_, lineNumber_,
                             Cp1252::toUnicode(QByteArrayView(p, MaxLineLength)) + QStringLiteral("..."));
 
+    // Blanks, one to three digits of at most 255, blanks, and nothing else: "0xC0" or
+    // "192.9e5" are no bytes, and reading their leading digits would make values up.
     const char* s = p;
     const char* lineEnd = p + n;
-    while (s < lineEnd && (*s == ' ' || *s == '\t'))
+    const auto blank = [](char c) { return c == ' ' || c == '\t'; };
+    while (s < lineEnd && blank(*s))
         ++s;
     unsigned v = 0;
-    const auto res = std::from_chars(s, lineEnd, v);
-    if (res.ec != std::errc() || v > 255)
+    int digits = 0;
+    while (s < lineEnd && *s >= '0' && *s <= '9' && digits < 4) {
+        v = v * 10 + static_cast<unsigned>(*s++ - '0');
+        ++digits;
+    }
+    while (s < lineEnd && blank(*s))
+        ++s;
+    if (digits == 0 || digits > 3 || v > 255 || s != lineEnd)
         throw TRawDataError(path_, lineNumber_,
                             Cp1252::toUnicode(QByteArrayView(p, static_cast<qsizetype>(n))));
     Value = static_cast<uint8_t>(v);

@@ -57,8 +57,7 @@ private:
 // MaxLineLength + 2 bytes, however long it is in the file.
 class TRawInput {
 public:
-    // Longer lines are not byte values (a byte needs 3 digits; this leaves room for blanks
-    // and leading zeros).
+    // Longer lines are not byte values (a byte needs 3 digits; this leaves room for blanks).
     static constexpr int MaxLineLength = 16;
 
     TRawInput();
@@ -74,9 +73,9 @@ public:
 
     // No further line (also when not open).
     bool AtEnd();
-    // The next line as a byte value: leading blanks or tabs skipped, the number's digits read,
-    // anything after them on the line ignored. False at the end of the file; TRawDataError for
-    // a line that is not a byte value; AppError for a read error of the file.
+    // The next line as a byte value: blanks or tabs, one to three digits of at most 255, blanks
+    // or tabs, nothing else. False at the end of the file; TRawDataError for a line that is not
+    // a byte value; AppError for a read error of the file.
     bool ReadByte(uint8_t& Value);
     // Lines read so far (the number of the line last read).
     int64_t LineNumber() const { return lineNumber_; }

@@ -130,15 +130,14 @@ void IniFile::parse(const QString& text) {
         }
 
         const QStringView trimmed = QStringView(line).trimmed();
-        if (trimmed.startsWith(u'[')) {
-            const qsizetype close = trimmed.indexOf(u']');
-            if (close > 0) {
-                Section s;
-                s.header = line;
-                s.name = trimmed.mid(1, close - 1).trimmed().toString();
-                sections_.push_back(std::move(s));
-                continue;
-            }
+        // Only a whole "[name]" opens a section: a value line that happens to start with "["
+        // must not swallow the keys after it.
+        if (trimmed.size() >= 2 && trimmed.startsWith(u'[') && trimmed.endsWith(u']')) {
+            Section s;
+            s.header = line;
+            s.name = trimmed.mid(1, trimmed.size() - 2).trimmed().toString();
+            sections_.push_back(std::move(s));
+            continue;
         }
         Line l;
         l.text = line;
@@ -227,10 +226,16 @@ TDateTime IniFile::ReadDateTime(const QString& section, const QString& key, TDat
                                                                                                    : def;
 }
 
-void IniFile::WriteString(const QString& section, const QString& key, const QString& value) {
+bool IniFile::WriteString(const QString& section, const QString& key, const QString& value) {
+    error_.clear();
     const QString k = key.trimmed();
-    if (k.isEmpty() || k.contains(u'=') || k.contains(u'\r') || k.contains(u'\n'))
-        return;  // not representable as a key
+    // A key the next load would read as a section, a comment or another key.
+    if (k.isEmpty() || k.startsWith(u'[') || isComment(k) || k.contains(u'=') || k.contains(u'\r') ||
+        k.contains(u'\n')) {
+        error_ = QStringLiteral("Cannot store the key \"%1\" in section \"%2\": not a valid key name")
+                     .arg(key, section);
+        return false;
+    }
     const QString v = oneLine(value);
     Section* s = findSection(section);
     if (!s) {
@@ -250,7 +255,7 @@ void IniFile::WriteString(const QString& section, const QString& key, const QStr
         // Keep the key as the file spells it.
         const QString fileKey = l->text.left(l->text.indexOf(u'=')).trimmed();
         l->text = fileKey + u'=' + v;
-        return;
+        return true;
     }
     Line l;
     l.key = k;
@@ -261,31 +266,32 @@ void IniFile::WriteString(const QString& section, const QString& key, const QStr
     while (pos != s->lines.begin() && std::prev(pos)->text.trimmed().isEmpty())
         --pos;
     s->lines.insert(pos, std::move(l));
+    return true;
 }
 
-void IniFile::WriteInteger(const QString& section, const QString& key, int value) {
-    WriteString(section, key, QString::number(value));
+bool IniFile::WriteInteger(const QString& section, const QString& key, int value) {
+    return WriteString(section, key, QString::number(value));
 }
 
-void IniFile::WriteBool(const QString& section, const QString& key, bool value) {
-    WriteString(section, key, value ? QStringLiteral("1") : QStringLiteral("0"));
+bool IniFile::WriteBool(const QString& section, const QString& key, bool value) {
+    return WriteString(section, key, value ? QStringLiteral("1") : QStringLiteral("0"));
 }
 
-void IniFile::WriteFloat(const QString& section, const QString& key, double value) {
-    WriteString(section, key, FloatToStrGeneral(Extended(value), u'.'));
+bool IniFile::WriteFloat(const QString& section, const QString& key, double value) {
+    return WriteString(section, key, FloatToStrGeneral(Extended(value), u'.'));
 }
 
-void IniFile::WriteDate(const QString& section, const QString& key, TDateTime value) {
-    WriteString(section, key, FormatDateTime(FormatSettings::System().ShortDateFormat, value));
+bool IniFile::WriteDate(const QString& section, const QString& key, TDateTime value) {
+    return WriteString(section, key, FormatDateTime(FormatSettings::System().ShortDateFormat, value));
 }
 
-void IniFile::WriteTime(const QString& section, const QString& key, TDateTime value) {
-    WriteString(section, key, FormatDateTime(FormatSettings::System().LongTimeFormat, value));
+bool IniFile::WriteTime(const QString& section, const QString& key, TDateTime value) {
+    return WriteString(section, key, FormatDateTime(FormatSettings::System().LongTimeFormat, value));
 }
 
-void IniFile::WriteDateTime(const QString& section, const QString& key, TDateTime value) {
+bool IniFile::WriteDateTime(const QString& section, const QString& key, TDateTime value) {
     const FormatSettings& fs = FormatSettings::System();
-    WriteString(section, key, FormatDateTime(QString(fs.ShortDateFormat + u' ' + fs.LongTimeFormat), value));
+    return WriteString(section, key, FormatDateTime(QString(fs.ShortDateFormat + u' ' + fs.LongTimeFormat), value));
 }
 
 bool IniFile::SectionExists(const QString& section) const { return findSection(section) != nullptr; }

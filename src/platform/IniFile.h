@@ -20,18 +20,21 @@ public:
     bool ReadBool(const QString& section, const QString& key, bool def) const;
     double ReadFloat(const QString& section, const QString& key, double def) const;
 
-    void WriteString(const QString& section, const QString& key, const QString& value);
-    void WriteInteger(const QString& section, const QString& key, int value);
-    void WriteBool(const QString& section, const QString& key, bool value);
-    void WriteFloat(const QString& section, const QString& key, double value);  // 15 digits, "."
+    // The writers refuse a key that would not read back as itself (empty, starting with "[",
+    // ";" or "#", holding "=", CR or LF): false, errorText() names section and key, nothing
+    // changes.
+    bool WriteString(const QString& section, const QString& key, const QString& value);
+    bool WriteInteger(const QString& section, const QString& key, int value);
+    bool WriteBool(const QString& section, const QString& key, bool value);
+    bool WriteFloat(const QString& section, const QString& key, double value);  // 15 digits, "."
 
     // Dates and times as text in the fixed system format ("yyyy-mm-dd", "hh:nn:ss").
     TDateTime ReadDate(const QString& section, const QString& key, TDateTime def) const;
     TDateTime ReadTime(const QString& section, const QString& key, TDateTime def) const;
     TDateTime ReadDateTime(const QString& section, const QString& key, TDateTime def) const;
-    void WriteDate(const QString& section, const QString& key, TDateTime value);
-    void WriteTime(const QString& section, const QString& key, TDateTime value);
-    void WriteDateTime(const QString& section, const QString& key, TDateTime value);
+    bool WriteDate(const QString& section, const QString& key, TDateTime value);
+    bool WriteTime(const QString& section, const QString& key, TDateTime value);
+    bool WriteDateTime(const QString& section, const QString& key, TDateTime value);
 
     bool SectionExists(const QString& section) const;
     bool ValueExists(const QString& section, const QString& key) const;

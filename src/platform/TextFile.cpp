@@ -89,7 +89,8 @@ char* TextWriter::room(qsizetype n) {
         if (capacity_ < n) {
             // Kept for the whole file: emptying it at a flush must not give it back.
             capacity_ = std::max(n, kWriteChunk + 1024);
-            buffer_ = std::make_unique<char[]>(static_cast<std::size_t>(capacity_));
+            // Uninitialised: every byte is written before it is flushed.
+            buffer_ = std::make_unique_for_overwrite<char[]>(static_cast<std::size_t>(capacity_));
         }
     }
     return buffer_.get() + used_;

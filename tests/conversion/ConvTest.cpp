@@ -980,6 +980,33 @@ TEST_F(ConvTest, RecycledMemoryStartsAtTheOldestMeasurement) {
     EXPECT_TRUE(QFile::exists(path(QStringLiteral("DAR"))));
 }
 
+// A bad line of the rotated .DAR is reported under the .DAR's own name, never the temporary
+// the conversion reads it from.
+TEST_F(ConvTest, BadLineOfRecycledMemoryNamesTheDar) {
+    useRecorder(KvoBrivoRNr, 12);
+    std::vector<uint8_t> image = ImageBuilder::ForModel(KvoBrivoRNr).Take();
+    const std::vector<uint8_t> fixture = fixtureImage();
+    for (std::size_t i = 1; i < image.size() && i < fixture.size(); ++i)
+        image[i] = fixture[i];
+    MidImage = image;
+    RidImage = image;
+    Type3MemoryWrapped = 1;
+    ConversionByteCount = 300; // the .DAR starts at line 301 of the .DAD
+    QStringList lines;
+    for (int i = 0; i < 110; ++i)
+        for (uint8_t b : records({{tempCode(20), 1280}}))
+            lines.append(QString::number(b));
+    lines[304] = QStringLiteral("abc"); // line 5 of the .DAR
+    ASSERT_TRUE(RawFileBuilder::WriteLines(path(QStringLiteral("DAD")), lines));
+    EXPECT_FALSE(convert());
+    ASSERT_EQ(presenter->CallCount(), 1u);
+    EXPECT_EQ(presenter->Calls()[0].Caption, QStringLiteral("Conversion Error"));
+    EXPECT_EQ(presenter->Calls()[0].Text,
+              path(QStringLiteral("DAR")) +
+                  QStringLiteral(" line 5: \"abc\" is not a byte value\rTerminating conversion!"));
+    EXPECT_FALSE(QFile::exists(path(QStringLiteral("DAR"))));
+}
+
 TEST_F(ConvTest, ConductivityDegree) {
     EXPECT_EQ(ConductivityDegreeFor(KvoCTDNr, 8, false), 5);
     EXPECT_EQ(ConductivityDegreeFor(KvoCTDNr, 9, false), 11);

@@ -556,11 +556,15 @@ TEST_F(MeasurementTimeTest, CreateConversionDataSets) {
     for (std::size_t k = 1; k < 5; ++k)
         EXPECT_FALSE(sets[k]) << k;
 
-    const TData* previous = sets[0].get();
+    // A row in the old set shows whether the new call really made fresh sets (comparing
+    // addresses would not: the allocator may hand the same one out again).
+    const std::optional<double> row[] = {1.0, 2.0};
+    sets[0]->AddRow(1, row, 0);
     useModel(PTFumaroNr, 1);
     CreateConversionDataSets(*CurrentLogger, QStringLiteral("/d/5Z0001.MID"), sets);
-    EXPECT_NE(sets[0].get(), previous);
     EXPECT_TRUE(sets[0] && !sets[1] && !sets[2] && sets[3] && sets[4]);
+    EXPECT_EQ(sets[0]->FileName, u"/d/5Z0001.BPD");
+    EXPECT_EQ(sets[0]->RowCount(), 0);
     EXPECT_EQ(sets[3]->FileName, u"/d/5Z0001.DAT");
     EXPECT_EQ(sets[4]->ChannelCount(), 8);
 

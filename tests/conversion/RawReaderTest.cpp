@@ -527,10 +527,43 @@ TEST_F(RawReaderTest, BadLinesRaiseOneRawDataError) {
     }
 }
 
-// What a line may carry besides its digits, and every kind of line end.
-TEST_F(RawReaderTest, ReadsTheNumberAtTheStartOfEachLine) {
+// Only a whole byte is a byte: a number followed by other characters (a hexadecimal prefix, a
+// fraction, letters) once read as its leading digits and converted made-up values.
+TEST_F(RawReaderTest, ALineIsAByteOrAnError) {
+    const struct {
+        const char* line;
+        int value; // -1: a raw-data error
+    } lines[] = {{"0xC0", -1}, {"192.9e5", -1}, {"12a", -1}, {" 7 ", 7},  {"255", 255},
+                 {"256", -1},  {"", -1},        {"+3", -1},  {"0255", -1}, {"1 2", -1}};
+    for (const auto& l : lines) {
+        for (const int groupSize : {3, 6}) {
+            SCOPED_TRACE(std::string(l.line) + " in a group of " + std::to_string(groupSize));
+            // The line under test is the second of its group.
+            QStringList fileLines(groupSize, QStringLiteral("1"));
+            fileLines[1] = QString::fromLatin1(l.line);
+            ASSERT_TRUE(RawFileBuilder::WriteLines(path("G.DAD"), fileLines));
+            Pass pass(path("G.DAD"), path("G.DAC"),
+                      groupSize == 3 ? TRawReaderSetup{KvoBrivoNr, 12} : TRawReaderSetup{KvoTiltNr, 1});
+            try {
+                if (groupSize == 3)
+                    pass.reader->ReadRawGroup3(false);
+                else
+                    pass.reader->ReadRawGroup6(false);
+                EXPECT_NE(l.value, -1) << "read as a byte";
+                EXPECT_EQ(pass.s().RawBytes[1], l.value);
+            } catch (const TRawDataError& e) {
+                EXPECT_EQ(l.value, -1) << "refused";
+                EXPECT_EQ(e.LineNumber(), 2);
+                EXPECT_EQ(e.LineText(), QString::fromLatin1(l.line));
+            }
+        }
+    }
+}
+
+// A line is blanks, one to three digits, blanks; every kind of line end.
+TEST_F(RawReaderTest, ReadsByteLinesWithBlanksAndEveryLineEnd) {
     ASSERT_TRUE(
-        RawFileBuilder::WriteLines(path("L.DAD"), {"12abc", " 7", "\t8", "0255", "255 ", "0"}, "\r\n"));
+        RawFileBuilder::WriteLines(path("L.DAD"), {" 12 ", " 7", "\t8\t", "007", "255 ", "0"}, "\r\n"));
     ASSERT_TRUE(RawFileBuilder::WriteLines(path("LF.DAD"), {"1", "2", "3"}, "\n"));
     ASSERT_TRUE(RawFileBuilder::WriteLines(path("CR.DAD"), {"1", "2", "3"}, "\r"));
     ASSERT_TRUE(RawFileBuilder::WriteLines(path("NoEnd.DAD"), {"1", "2", "3"}, "\r\n"));
@@ -541,7 +574,7 @@ TEST_F(RawReaderTest, ReadsTheNumberAtTheStartOfEachLine) {
     const struct {
         const char* file;
         std::vector<uint8_t> values;
-    } cases[] = {{"L.DAD", {12, 7, 8, 255, 255, 0}},
+    } cases[] = {{"L.DAD", {12, 7, 8, 7, 255, 0}},
                  {"LF.DAD", {1, 2, 3}},
                  {"CR.DAD", {1, 2, 3}},
                  {"NoEnd.DAD", {1, 2, 3}}};

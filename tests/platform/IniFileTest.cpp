@@ -174,3 +174,33 @@ TEST(IniFile, FailedSaveKeepsTheFileAndSaysWhy) {
     EXPECT_FALSE(noName.UpdateFile());
     EXPECT_FALSE(noName.errorText().isEmpty());
 }
+
+// A line that starts with "[" but does not end with "]" is no section: before, "[Key2=[Main] x"
+// opened a section named "Key2=[Main" and the keys after it moved there. A written key may
+// not start with "[", so no value line can end up looking like a section.
+TEST(IniFile, KeysThatWouldNotReadBackAreRefused) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("keys.ini");
+    const QByteArray text = "[Main]\r\n[Key=1\r\nOther=2\r\n[Key2=[Main] x\r\nLast=3\r\n";
+    WriteFileBytes(path, text);
+    IniFile ini(path);
+    EXPECT_EQ(ini.ReadString("Main", "[Key", "?"), "1");
+    EXPECT_EQ(ini.ReadString("Main", "Last", "?"), "3");
+    EXPECT_EQ(ini.ReadSections(), QStringList{"Main"});
+    ASSERT_TRUE(ini.UpdateFile());
+    EXPECT_EQ(ReadFileBytes(path), text);
+
+    for (const QString key : {"[Key", "", "  ", ";c", "#c", "a=b", "a\rb", "a\nb"}) {
+        SCOPED_TRACE(key.toStdString());
+        EXPECT_FALSE(ini.WriteString("Main", key, "v"));
+        EXPECT_TRUE(ini.errorText().contains("Main")) << ini.errorText().toStdString();
+        EXPECT_FALSE(ini.WriteInteger("New", key, 1));
+    }
+    EXPECT_FALSE(ini.SectionExists("New"));
+    ASSERT_TRUE(ini.UpdateFile());
+    EXPECT_EQ(ReadFileBytes(path), text);
+
+    // A key with "[" inside, not at the start, is an ordinary key.
+    EXPECT_TRUE(ini.WriteString("Main", "K[1]", "x"));
+    EXPECT_EQ(IniFile::fromText(ini.Text()).ReadString("Main", "K[1]", "?"), "x");
+}
