@@ -1,0 +1,791 @@
+#include "app/DataFileReader.h"
+
+#include "app/DataViewOpener.h"
+#include "core/CurrentLogger.h"
+#include "core/LoggerType.h"
+#include "core/MB.h"
+#include "core/ShellServices.h"
+#include "core/VornMessage.h"
+#include "core/VornUtils.h"
+#include "platform/AppError.h"
+#include "platform/TextFile.h"
+
+#include <QFileInfo>
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <limits>
+#include <new>
+#include <span>
+#include <string>
+#include <vector>
+
+const QString DataFileMismatchText = QStringLiteral("Data-file settings do not match PC settings");
+const QString DataFileMismatchCaption = QStringLiteral("Data-file/PC settings mismatch");
+
+namespace {
+
+// Two-digit years of the data lines lie in 1992..2091, as the conversion writes them
+// (ParseDateTimeText's century).
+constexpr int DataFileYearPivot = 92;
+
+// The layout describes nine channels (captions, colours, channel tags); a "##" line or a
+// header-less first line asking for more adds no column. It also bounds what one row costs.
+constexpr int MaxDataFileChannels = 9;
+
+// The shortest row a file can hold ("1\t1.1 1:1" and a line end): "#D" reserves no more rows
+// than the file could carry.
+constexpr qint64 MinimumRowBytes = 10;
+
+struct KindExtension {
+    int Kind;
+    const char16_t* Ext;
+};
+
+constexpr KindExtension kindExtensions[] = {
+    {1, u"DAT"},  {2, u"TSD"},  {3, u"ROC"},  {4, u"DAB"},  {5, u"TNR"},  {6, u"MNR"},
+    {7, u"MHN"},  {8, u"ACC"},  {9, u"MAG"},  {10, u"BPD"}, {11, u"BCD"}, {12, u"A90"},
+    {13, u"BMD"}, {14, u"BAD"}, {15, u"HAT"}, {16, u"HAS"}, {17, u"BTD"}, {18, u"SFS"},
+    {50, u"ONL"}, {51, u"ONB"}, {52, u"VOH"}, {53, u"BPI"},
+};
+
+[[noreturn]] void fail(const QString& what, const QString& line) {
+    throw AppError(QStringLiteral("%1 in the line \"%2\"").arg(what, line));
+}
+
+// Optional sign, then decimal digits only.
+std::optional<int64_t> parseInt64(QStringView s) {
+    if (s.isEmpty() || s.size() > 20)
+        return std::nullopt;
+    std::string bytes;
+    bytes.reserve(static_cast<std::size_t>(s.size()));
+    for (const QChar c : s) {
+        if (c.unicode() > 127)
+            return std::nullopt;
+        bytes += static_cast<char>(c.unicode());
+    }
+    const char* first = bytes.data();
+    const char* last = first + bytes.size();
+    if (*first == '+')
+        ++first;
+    if (first == last || !(*first == '-' || (*first >= '0' && *first <= '9')))
+        return std::nullopt;
+    int64_t v = 0;
+    const auto [ptr, ec] = std::from_chars(first, last, v);
+    if (ec != std::errc() || ptr != last)
+        return std::nullopt;
+    return v;
+}
+
+// Decimal text with Decimal as its separator; no exponent letters other than "E"/"e".
+std::optional<double> parseDouble(QStringView s, QChar decimal) {
+    if (s.isEmpty() || s.size() > 64)
+        return std::nullopt;
+    std::string bytes;
+    bytes.reserve(static_cast<std::size_t>(s.size()));
+    for (const QChar c : s) {
+        if (c == decimal)
+            bytes += '.';
+        else if (c.unicode() > 127)
+            return std::nullopt;
+        else
+            bytes += static_cast<char>(c.unicode());
+    }
+    const char* first = bytes.data();
+    const char* last = first + bytes.size();
+    if (*first == '+')
+        ++first;
+    if (first == last || !(*first == '-' || *first == '.' || (*first >= '0' && *first <= '9')))
+        return std::nullopt;
+    double v = 0;
+    const auto [ptr, ec] = std::from_chars(first, last, v, std::chars_format::general);
+    if (ec != std::errc() || ptr != last)
+        return std::nullopt;
+    return v;
+}
+
+int digitOf(QChar c) {
+    return c >= u'0' && c <= u'9' ? c.unicode() - u'0' : -1;
+}
+
+// The text from two characters after the first ":" (the header's ": " or ":\t").
+QString afterColon(const QString& line) {
+    const qsizetype at = line.indexOf(u':');
+    return at < 0 ? QString() : line.mid(at + 2);
+}
+
+// The text after the n-th TAB; empty when the line has fewer.
+QString afterTab(const QString& line, int n) {
+    qsizetype at = -1;
+    for (int i = 0; i < n; ++i) {
+        at = line.indexOf(u'\t', at + 1);
+        if (at < 0)
+            return {};
+    }
+    return line.mid(at + 1);
+}
+
+QChar lastChar(const QString& line) {
+    return line.isEmpty() ? QChar() : line.back();
+}
+
+// The shared format settings that parse the data lines of a layout.
+void syncSettings(TDataFileFormat& f) {
+    FormatSettings s;
+    s.DateSeparator = f.DateSeparator;
+    s.TimeSeparator = f.TimeSeparator;
+    s.DecimalSeparator = f.DecimalSeparator;
+    s.ShortDateFormat = f.DateOrder;
+    s.LongTimeFormat = QStringLiteral("hh%1nn%1ss").arg(f.TimeSeparator);
+    s.TwoDigitYearPivot = DataFileYearPivot;
+    f.Settings = s;
+}
+
+uint16_t modelChannels(int model) {
+    return IsValidLoggerType(model) ? LoggerTypeTable[model].Channels : 0;
+}
+
+// The model whose ID prefix is Prefix (any case); "V" is model 23's short prefix.
+std::optional<int> modelWithPrefix(const QString& prefix) {
+    if (prefix.isEmpty())
+        return std::nullopt;
+    if (prefix == u"V")
+        return static_cast<int>(KvoHeartNr);
+    for (int m = 0; m < LoggerTypeCount; ++m) {
+        if (LoggerTypeTable[m].IdPrefix.compare(prefix, Qt::CaseInsensitive) == 0)
+            return m;
+    }
+    return std::nullopt;
+}
+
+// A caption line: after ": " the caption, TAB, the short caption, TAB, then the decimals digit
+// and, as the third character, "2" for an inverted channel.
+void readCaption(const QString& line, TChT& entry) {
+    const QString text = afterColon(line);
+    const QStringList parts = text.split(u'\t');
+    const QString rest = afterTab(text, 2);
+    const int decimals = rest.isEmpty() ? -1 : digitOf(rest[0]);
+    if (parts.size() < 3 || decimals < 0)
+        fail(QStringLiteral("No channel decimals"), line);
+    entry.Caption = parts[0];
+    entry.ShortCaption = parts[1];
+    entry.Decimals = static_cast<uint8_t>(decimals);
+    entry.Inverted = rest.size() >= 3 && rest[2] == u'2';
+}
+
+int captionEntry(const QString& tag) {
+    static const std::pair<const char16_t*, int> entries[] = {
+        {u"#9\t", 0}, {u"#10", 1}, {u"#14", 2}, {u"#18", 3}, {u"#22", 4},
+        {u"#23", 5},  {u"#24", 6}, {u"#25", 7}, {u"#32", 8},
+    };
+    for (const auto& [t, e] : entries) {
+        if (tag == QStringView(t))
+            return e;
+    }
+    return -1;
+}
+
+// Header tags in the order they are tested: the first one a line holds decides.
+const QStringList& headerTags() {
+    static const QStringList tags = {
+        QStringLiteral("#1\t"),  QStringLiteral("#2\t"), QStringLiteral("#4\t"),  QStringLiteral("#5\t"),
+        QStringLiteral("#6\t"),  QStringLiteral("#7"),   QStringLiteral("#8"),    QStringLiteral("#9\t"),
+        QStringLiteral("#10"),   QStringLiteral("#11"),  QStringLiteral("#12"),   QStringLiteral("#13"),
+        QStringLiteral("#14"),   QStringLiteral("#17"),  QStringLiteral("#18"),   QStringLiteral("#19"),
+        QStringLiteral("#20\t"), QStringLiteral("#21"),  QStringLiteral("#22"),   QStringLiteral("#23"),
+        QStringLiteral("#24"),   QStringLiteral("#25"),  QStringLiteral("#26"),   QStringLiteral("#27"),
+        QStringLiteral("#28"),   QStringLiteral("#29"),  QStringLiteral("#30\t"), QStringLiteral("#31"),
+        QStringLiteral("#32"),   QStringLiteral("#D"),   QStringLiteral("##"),
+    };
+    return tags;
+}
+
+QString matchTag(const QString& line, const QStringList& fields) {
+    for (const QString& tag : headerTags()) {
+        // "#7" and "#8" stand alone as the first field; the others may stand anywhere.
+        const bool matches = (tag == u"#7" || tag == u"#8") ? fields[0] == tag : line.contains(tag);
+        if (matches)
+            return tag;
+    }
+    return {};
+}
+
+void applyTag(const QString& tag, const QString& line, const QStringList& f, TData& data,
+              TDataFileReading& r) {
+    TDataFileFormat& fmt = r.Format;
+    const QChar last = lastChar(line);
+    const int caption = captionEntry(tag);
+    if (caption >= 0) {
+        readCaption(line, r.Channels[static_cast<std::size_t>(caption)]);
+        if (caption == 1) {
+            if (r.Channels[1].ShortCaption.startsWith(u'S', Qt::CaseInsensitive))
+                r.Channels[1].ColorIndex = 3;
+            if (r.Channels[0].ShortCaption.startsWith(u'P'))
+                r.Channels[0].ColorIndex = 2;
+        }
+        return;
+    }
+    QString& notes = r.Notes.Notes;
+    if (tag == u"#1\t") {
+        QString letters;
+        for (const QChar c : f.back().toUpper()) {
+            if (c.isLetter())
+                letters += c;
+        }
+        if (const auto m = modelWithPrefix(letters))
+            r.Model = *m;
+    } else if (tag == u"#2\t") {
+        fmt.Joined = last == u'1';
+    } else if (tag == u"#4\t") {
+        const int n = digitOf(last);
+        if (n < 0)
+            fail(QStringLiteral("No channel count"), line);
+        fmt.ChannelCount = static_cast<uint16_t>(n);
+    } else if (tag == u"#5\t") {
+        fmt.FieldSeparator = last == u'1' ? QChar(u' ') : QChar(u'\t');
+    } else if (tag == u"#6\t") {
+        fmt.DecimalSeparator = last == u'1' ? QChar(u'.') : (last == u'0' ? QChar(u',') : last);
+    } else if (tag == u"#7") {
+        if (f.size() == 4) {
+            const QString& order = f[2];
+            fmt.DateOrder = order == u"1"   ? QStringLiteral("mm.dd.yy")
+                            : order == u"0" ? QStringLiteral("dd.mm.yy")
+                                            : order;
+            const QString& sep = f[3];
+            if (sep == u"1")
+                fmt.DateSeparator = u'/';
+            else if (sep == u"2")
+                fmt.DateSeparator = u'-';
+            else if (sep == u"0")
+                fmt.DateSeparator = u'.';
+            else if (sep.size() == 1)
+                fmt.DateSeparator = sep[0];
+        } else if (f.size() == 3 && f[2].size() == 1) {
+            fmt.DateSeparator = f[2][0];
+        }
+    } else if (tag == u"#8") {
+        if (f.size() == 3) {
+            const QString& sep = f[2];
+            if (sep == u"1")
+                fmt.TimeSeparator = u'.';
+            else if (sep == u"0")
+                fmt.TimeSeparator = u':';
+            else if (sep.size() == 1)
+                fmt.TimeSeparator = sep[0];
+        }
+    } else if (tag == u"#11") {
+        if (last == u'1')
+            notes += QStringLiteral("-Reconverted");
+    } else if (tag == u"#12") {
+        if (last == u'1')
+            notes += QStringLiteral("- No Pressure Temp. Cor.");
+    } else if (tag == u"#13") {
+        // The flag is the third field; the writer puts the offset value after it, so the
+        // line's last character is a digit of the value.
+        if (afterTab(line, 2).startsWith(u'1'))
+            notes += QStringLiteral("- Pressure Offset Cor.");
+    } else if (tag == u"#17") {
+        if (afterTab(line, 2).startsWith(u'1'))
+            notes += QStringLiteral("- Salinity offset corr:") + afterTab(line, 3);
+    } else if (tag == u"#19") {
+        const QString digits = afterColon(line);
+        for (std::size_t e = 0; e < 4; ++e) {
+            const qsizetype at = static_cast<qsizetype>(2 * e);
+            if (at >= digits.size())
+                break;
+            const int d = digitOf(digits[at]);
+            if (d < 0)
+                fail(QStringLiteral("No colour index"), line);
+            r.Channels[e].ColorIndex = static_cast<uint8_t>(d);
+        }
+    } else if (tag == u"#20\t") {
+        r.Notes.SecondLine = afterColon(line);
+    } else if (tag == u"#21") {
+        if (afterTab(line, 2).startsWith(u'1'))
+            notes += QStringLiteral("- Temperature Offset Cor.");
+    } else if (tag == u"#26") {
+        notes += QStringLiteral("- Linear Salinity adj.");
+    } else if (tag == u"#27") {
+        notes += QStringLiteral("- Linear Press. adj.");
+    } else if (tag == u"#28") {
+        notes += QStringLiteral("- OCR Lin. Press. Calc.");
+    } else if (tag == u"#29") {
+        notes += QStringLiteral("- Time linear adj.");
+    } else if (tag == u"#30\t") {
+        const auto v = parseInt64(afterColon(line).trimmed());
+        if (!v || *v < 0 || *v > 255)
+            fail(QStringLiteral("No trend type"), line);
+        r.Notes.Tag30 = static_cast<uint8_t>(*v);
+    } else if (tag == u"#31") {
+        if (afterTab(line, 2).startsWith(u'1')) {
+            const QString third = afterTab(line, 3);
+            notes += QStringLiteral("- Salinity load corr:") + third.section(u'\t', 0, 0) + u';' +
+                     afterTab(line, 4);
+        }
+    } else if (tag == u"#D") {
+        data.AddHeaderLine(line);
+        if (f.size() > 2) {
+            const auto v = parseInt64(f[2].trimmed());
+            if (!v)
+                fail(QStringLiteral("No row count"), line);
+            int64_t rows = std::max<int64_t>(*v, 0);
+            if (r.FileSize >= 0)
+                rows = std::min<int64_t>(rows, r.FileSize / MinimumRowBytes + 1);
+            rows = std::min<int64_t>(rows, std::numeric_limits<int>::max());
+            data.SetCapacity(static_cast<int>(rows));
+        }
+    } else if (tag == u"##") {
+        data.AddHeaderLine(line);
+        if (f.size() > 1 && f[1] == u"Series" && data.ChannelCount() < MaxDataFileChannels)
+            data.SetSeries(0, {}, 0, 0, {}, f.size() > 7 ? f[7] : QString());
+    }
+}
+
+QString withoutExtension(const QString& name) {
+    const qsizetype slash = name.lastIndexOf(u'/');
+    const qsizetype dot = name.lastIndexOf(u'.');
+    return dot > slash ? name.left(dot) : name;
+}
+
+// The model a header-less file's name points to: the only model whose ID prefix the name
+// holds (for the current model 23 also "V"); the current model otherwise.
+int guessModel(const QString& fileName, int current) {
+    const QString name = withoutExtension(QFileInfo(fileName).fileName()).toUpper();
+    int found = -1;
+    int count = 0;
+    for (int m = 0; m < LoggerTypeCount; ++m) {
+        const QString prefix = LoggerTypeTable[m].IdPrefix.toUpper();
+        const bool candidate = (!prefix.isEmpty() && name.contains(prefix)) ||
+                               (m == KvoHeartNr && current == KvoHeartNr && name.contains(u'V'));
+        if (candidate) {
+            found = m;
+            ++count;
+        }
+    }
+    return count == 1 ? found : current;
+}
+
+} // namespace
+
+// --- View kinds --------------------------------------------------------------------------------
+
+int ViewKindFromExtension(const QString& Ext) {
+    for (const auto& k : kindExtensions) {
+        if (Ext.size() >= 1 && Ext[0] == u'.' && QStringView(Ext).mid(1) == QStringView(k.Ext))
+            return k.Kind;
+    }
+    return ViewKindDat;
+}
+
+QString ExtensionFromViewKind(int Kind) {
+    for (const auto& k : kindExtensions) {
+        if (k.Kind == Kind)
+            return QString::fromUtf16(k.Ext);
+    }
+    return QStringLiteral("DAT");
+}
+
+// --- Channel captions and the layout from the settings -------------------------------------------
+
+std::array<TChT, 9> DefaultChannelCaptions() {
+    const auto e = [](const char16_t* caption, const char16_t* shortCaption, uint8_t decimals,
+                      uint8_t colour) {
+        return TChT{QString::fromUtf16(caption), QString::fromUtf16(shortCaption), decimals, false, colour};
+    };
+    return {
+        e(u"Temperature(\u00B0C)", u"Temp.(\u00B0C)", 3, 1),
+        e(u"Pressure(bar)", u"Press(bar)", 2, 2),
+        e(u"Salinity()", u"Salt()", 2, 3),
+        e(u"Tilt angle(\u00B0)", u"Tilt(\u00B0)", 1, 4),
+        e(u"Tilt angle(\u00B0)", u"Tilt-Z(\u00B0)", 1, 5),
+        e(u"Compass(\u00B0)", u"Heading(\u00B0)", 1, 6),
+        e(u"Compass(\u00B0)", u"4point(\u00B0)", 1, 7),
+        e(u"Compass(\u00B0)", u"Dip Angle(\u00B0)", 1, 8),
+        e(u"Mag.vec(nT)", u"Mag.vec(nT)", 1, 9),
+    };
+}
+
+void SetDefaultChannelCaptions() {
+    ChannelTitles = DefaultChannelCaptions();
+}
+
+namespace {
+
+// Step 1 of the header reader and the base of ApplyDataFileFormat: the settings' layout with
+// the model's channel count. DateOrderText is the order text of the header reader ("." between
+// the fields) unless the settings' own separator is wanted.
+TDataFileFormat formatFromSettings(const TDataFileFormatSettings& s, int model, bool withSeparator) {
+    TDataFileFormat f;
+    f.DecimalSeparator = s.DP == 1 ? u'.' : u',';
+    f.DateSeparator = s.DS == 1 ? u'/' : (s.DS == 2 ? u'-' : u'.');
+    f.TimeSeparator = s.TS == 1 ? u'.' : u':';
+    f.FieldSeparator = s.FS == 1 ? u' ' : u'\t';
+    const QChar sep = withSeparator ? f.DateSeparator : QChar(u'.');
+    f.DateOrder = s.DF == 1 ? QStringLiteral("mm%1dd%1yy").arg(sep) : QStringLiteral("dd%1mm%1yy").arg(sep);
+    f.ChannelCount = modelChannels(model);
+    f.Joined = s.DTT == 0;
+    syncSettings(f);
+    return f;
+}
+
+} // namespace
+
+void ApplyDataFileFormat(TDataFileReading& Reading) {
+    Reading.Format = formatFromSettings(Reading.Settings, Reading.Model, true);
+    Reading.Notes.Notes.clear();
+}
+
+void ApplyDataFileFormat() {
+    ApplyDateTimeFormat();
+    TDataFileFormat f = CopyDataFileFormat();
+    f.ChannelCount = modelChannels(CurrentLogger ? static_cast<int>(CurrentLogger->GetLoggerType()) : 0);
+    SetDataFileFormat(f);
+}
+
+// --- Detecting the layout of a line -------------------------------------------------------------
+
+bool DetectDataLineFormat(const QString& Line, TDataFileFormat& F) {
+    bool same = true;
+    const auto set = [&same](auto& field, const auto& value) {
+        if (field != value) {
+            field = value;
+            same = false;
+        }
+    };
+
+    // 1. Field separator, and date and time in one field when a blank follows the first TAB soon.
+    const qsizetype tab = Line.indexOf(u'\t');
+    if (tab < 0) {
+        set(F.FieldSeparator, QChar(u' '));
+        set(F.Joined, false);
+    } else {
+        set(F.FieldSeparator, QChar(u'\t'));
+        set(F.Joined, Line.mid(tab, 17).contains(u' '));
+    }
+    // 2. Date separator from characters 3 to 10.
+    const QString head = Line.mid(2, 8);
+    set(F.DateSeparator,
+        head.contains(u'/') ? QChar(u'/') : (head.contains(u'-') ? QChar(u'-') : QChar(u'.')));
+    // 3. Time separator.
+    set(F.TimeSeparator, Line.contains(u':') ? QChar(u':') : QChar(u'.'));
+    // 4. Date order from the digits around the first date separator.
+    const qsizetype ds = Line.indexOf(F.DateSeparator);
+    if (ds >= 3) {
+        bool okA = false, okB = false;
+        const int a = Line.mid(ds - 2, 2).toInt(&okA);
+        const int b = Line.mid(ds + 1, 2).toInt(&okB);
+        if (okA && okB) {
+            const auto order = F.Settings.Order();
+            if (a > 12 && b < 13) {
+                if (order == FormatSettings::DateOrder::MDY)
+                    same = false;
+                F.DateOrder = QStringLiteral("dd.mm.yy");
+            } else if (a <= 12 && b >= 13) {
+                if (order == FormatSettings::DateOrder::DMY)
+                    same = false;
+                F.DateOrder = QStringLiteral("mm.dd.yy");
+            }
+        }
+    }
+    // 5. Channel count from the field separators.
+    const int separators = static_cast<int>(Line.count(F.FieldSeparator));
+    const int fixed = F.Joined ? 1 : 2;
+    if (separators != F.ChannelCount + fixed) {
+        F.ChannelCount = static_cast<uint16_t>(std::clamp(separators - fixed, 0, 0xFFFF));
+        same = false;
+    }
+    // 6. Decimal separator, unless the line holds a missing value.
+    if (!Line.contains(u'_')) {
+        if (Line.contains(u','))
+            set(F.DecimalSeparator, QChar(u','));
+        else
+            set(F.DecimalSeparator, QChar(u'.'));
+    }
+    syncSettings(F);
+    return same;
+}
+
+// --- The header ---------------------------------------------------------------------------------
+
+void ReadDataFileHeader(TextReader& F, QString& Line, TData& Data, TDataFileReading& R) {
+    R.Format = formatFromSettings(R.Settings, R.Model, false);
+    R.Notes = TDataFileNotes{};
+    R.Channels = DefaultChannelCaptions();
+
+    Line = Line.trimmed();
+    while (Line.contains(u'#')) {
+        const QStringList fields = Line.split(u'\t');
+        const QString tag = matchTag(Line, fields);
+        if (!tag.isEmpty())
+            applyTag(tag, Line, fields, Data, R);
+        if (!F.readLine(Line)) {
+            if (!F.errorText().isEmpty())
+                throw AppError(F.errorText());
+            Line.clear();
+            break;
+        }
+        Line = Line.trimmed();
+    }
+
+    // The decimal separator the data really use: the first line's last field tells.
+    const qsizetype lastSeparator = Line.lastIndexOf(R.Format.FieldSeparator);
+    if (lastSeparator >= 0) {
+        const QString value = Line.mid(lastSeparator + 1);
+        if (value.contains(u'.'))
+            R.Format.DecimalSeparator = u'.';
+        else if (value.contains(u','))
+            R.Format.DecimalSeparator = u',';
+    }
+    syncSettings(R.Format);
+}
+
+// --- Data lines -----------------------------------------------------------------------------------
+
+void ReadDataLine(const QString& Line, TData& Data, const TDataFileFormat& Format) {
+    if (Line.trimmed().isEmpty())
+        return;
+    const QStringList raw = Line.split(Format.FieldSeparator);
+    const auto field = [&raw](qsizetype i) { return i < raw.size() ? raw[i].trimmed() : QString(); };
+    const auto unquote = [](QString s) {
+        if (s.contains(u'"'))
+            s = s.size() < 3 ? QStringLiteral("_") : s.mid(1, s.size() - 2);
+        return s;
+    };
+
+    // Measurement number: missing (0) when empty, marked missing, negative or no integer.
+    uint32_t measNr = 0;
+    const QString number = field(0);
+    if (!number.contains(u'_')) {
+        const auto v = parseInt64(number);
+        if (v && *v >= 0 && *v <= std::numeric_limits<uint32_t>::max())
+            measNr = static_cast<uint32_t>(*v);
+    }
+
+    const qsizetype firstValue = Format.Joined ? 2 : 3;
+    const QString stamp = Format.Joined ? unquote(field(1)) : field(1) + u' ' + field(2);
+    TDateTime time = 0;
+    const bool pivotOk = Format.Settings.TwoDigitYearPivot == DataFileYearPivot;
+    FormatSettings own;
+    if (!pivotOk) {
+        own = Format.Settings;
+        own.TwoDigitYearPivot = DataFileYearPivot;
+    }
+    if (!TryStrToDateTime(stamp, time, pivotOk ? Format.Settings : own))
+        fail(QStringLiteral("No date and time"), Line);
+
+    const int channels = Data.ChannelCount();
+    std::array<std::optional<double>, MaxDataFileChannels> fixedValues{};
+    std::vector<std::optional<double>> manyValues;
+    std::span<std::optional<double>> values;
+    if (channels <= MaxDataFileChannels) {
+        values = std::span(fixedValues).first(static_cast<std::size_t>(channels));
+    } else {
+        manyValues.resize(static_cast<std::size_t>(channels));
+        values = manyValues;
+    }
+    for (int c = 0; c < channels; ++c) {
+        const qsizetype i = firstValue + c;
+        if (i >= raw.size())
+            break;
+        const QString text = unquote(raw[i].trimmed());
+        if (text.isEmpty() || text.contains(u'_'))
+            continue;
+        if (!text.contains(Format.DecimalSeparator)) {
+            const auto v = parseInt64(text);
+            if (!v)
+                fail(QStringLiteral("No integer value"), Line);
+            values[static_cast<std::size_t>(c)] = static_cast<double>(*v);
+        } else {
+            const auto v = parseDouble(text, Format.DecimalSeparator);
+            if (!v)
+                fail(QStringLiteral("No number value"), Line);
+            values[static_cast<std::size_t>(c)] = *v;
+        }
+    }
+    Data.AddRow(measNr, values, time);
+}
+
+// --- The conversion report's pasteurisation results ---------------------------------------------
+
+bool ReadCitPasteurisationData(const QString& FileName, TPasteurisationResults& Pu) {
+    const QString cit = TQvFile::FindExisting(withoutExtension(FileName) + QStringLiteral(".CIT"));
+    TextReader f;
+    if (cit.isEmpty() || !QFileInfo(cit).isFile() || !f.open(cit)) {
+        Pu.PuFound = false;
+        return false;
+    }
+    Pu.PuFound = false;
+    Pu.Co2Found = false;
+    // The 7 characters two after the line's first ":", trimmed.
+    const auto value = [](const QString& line) {
+        const qsizetype at = line.indexOf(u':');
+        return at < 0 ? QString() : line.mid(at + 2, 7).trimmed();
+    };
+    QString line;
+    while (f.readLine(line)) {
+        if (line.contains(u"#Pasteurisation data")) {
+            QString total, time, reference;
+            if (f.readLine(line) && f.readLine(total) && f.readLine(time) && f.readLine(reference)) {
+                Pu.PuValueText = value(total);
+                Pu.PuTimeAboveLimitText = value(time);
+                Pu.PuReferenceText = value(reference);
+                Pu.PuFound = true;
+            }
+        } else if (line.contains(u"#Co2 data")) {
+            QString co2;
+            if (f.readLine(line) && f.readLine(co2)) {
+                Pu.Co2MaxText = value(co2);
+                Pu.Co2Found = true;
+            }
+        }
+    }
+    return true;
+}
+
+bool ReadCitPasteurisationData(const QString& FileName) {
+    return ReadCitPasteurisationData(FileName, ConversionResults().Pasteurisation);
+}
+
+// --- Opening -------------------------------------------------------------------------------------
+
+TDataFileLoad LoadDataFile(const TDataFileRequest& Request) {
+    TDataFileLoad out;
+    const int kind = Request.Kind == ViewKindAny ? ViewKindDat : Request.Kind;
+    const QString ext = ExtensionFromViewKind(kind);
+    const QString base = withoutExtension(Request.FileName);
+    const QString file = base + u'.' + ext;
+    const QString titleBase = base + ext;
+    out.DataFileName = file;
+    out.ShowPoints = ext == u"HAT";
+
+    // Named as documented; found in whatever case the extension has on disk.
+    const QString real = TQvFile::FindExisting(file);
+    const bool exists = !real.isEmpty() && QFileInfo(real).isFile();
+    if (exists)
+        out.DataFileName = real;
+
+    if (kind == ViewKindDab && exists) {
+        TextReader f;
+        QString first;
+        if (!f.open(real) || (!f.readLine(first) && !f.errorText().isEmpty())) {
+            out.ErrorText = QStringLiteral("Error reading ") + file;
+            return out;
+        }
+        if (!first.contains(u"#B")) {
+            out.ErrorText =
+                QStringLiteral("The ") + file + QStringLiteral(" is an old type. Please Reconvert.");
+            return out;
+        }
+    }
+    if (!exists) {
+        out.ErrorText = file + QStringLiteral(" does not exist.");
+        return out;
+    }
+
+    TDataFileReading& r = out.Reading;
+    r.Model = Request.Model;
+    r.FileSize = QFileInfo(real).size();
+    r.Channels = DefaultChannelCaptions();
+    r.Settings = Request.Settings;
+
+    bool header = false;
+    try {
+        TextReader f;
+        if (!f.open(real))
+            throw AppError(f.errorText());
+        QString line;
+        if (!f.readLine(line) && !f.errorText().isEmpty())
+            throw AppError(f.errorText());
+        header = line.contains(u'#');
+        auto data = std::make_shared<TData>();
+        data->FileName = real;
+
+        if (header) {
+            ReadDataFileHeader(f, line, *data, r);
+        } else {
+            ApplyDataFileFormat(r);
+            r.Model = guessModel(real, Request.Model);
+            out.FormatMismatch = !DetectDataLineFormat(line, r.Format);
+        }
+
+        if (data->HeaderLineCount() == 0) {
+            const TPasteurisationResults& pu = Request.Pasteurisation;
+            TChannelLayout layout;
+            layout.Title1 = titleBase + r.Notes.Notes;
+            layout.Title2 = r.Notes.SecondLine;
+            layout.LoggerType = r.Model;
+            layout.SequenceNr = Request.SequenceNr;
+            layout.SerialNr = Request.SerialNr;
+            layout.TrendType = r.Notes.Tag30;
+            layout.Channels = r.Channels;
+            layout.ChannelCount = std::min<int>(r.Format.ChannelCount, MaxDataFileChannels);
+            layout.FileKind = kind;
+            layout.Multi3D = (r.Model >= KvoTiltNr && r.Model <= KvoOrsoltNr) ||
+                             (r.Model == MoorlinCTDnr && kind != ViewKindBcd);
+            layout.HasPu = pu.PuFound;
+            layout.HasCo2 = pu.Co2Found;
+            layout.RefTemp = pu.PuReferenceText;
+            layout.PuResult = pu.PuValueText;
+            layout.PuTime = pu.PuTimeAboveLimitText;
+            layout.Co2Text = pu.Co2MaxText;
+            data->InitChannelLayout(layout);
+        }
+
+        ReadDataLine(line, *data, r.Format);
+        while (f.readLine(line))
+            ReadDataLine(line, *data, r.Format);
+        if (!f.errorText().isEmpty())
+            throw AppError(f.errorText());
+        out.Data = std::move(data);
+    } catch (const std::exception&) {
+        // AppError for the file's content or a read error, bad_alloc for a table beyond memory:
+        // either way no table is kept.
+        out.Data.reset();
+        out.ErrorText = header ? QStringLiteral("Error in reading ") + file
+                               : QStringLiteral("Check the settings against the CIT file");
+        out.ShowConversionReport = kind == ViewKindDat;
+    }
+    return out;
+}
+
+void OpenDataChart(const QString& FileName, int Kind) {
+    const int model = CurrentLogger ? static_cast<int>(CurrentLogger->GetLoggerType()) : 0;
+    if (model == KvoBrivoNr && EditionIndex == 2)
+        ReadCitPasteurisationData(FileName);
+
+    TDataFileRequest request;
+    request.FileName = FileName;
+    request.Kind = Kind;
+    request.Model = model;
+    if (CurrentLogger) {
+        request.SequenceNr = CurrentLogger->SequenceNumber;
+        request.SerialNr = static_cast<uint16_t>(CurrentLogger->SerialNumber);
+    }
+    request.Settings = DataFileFormatSettings();
+    request.Pasteurisation = ConversionResults().Pasteurisation;
+
+    ShowLoading();
+    const TDataFileLoad load = LoadDataFile(request);
+    CloseWait();
+
+    constexpr int errorBox = MB_ICONERROR;
+    if (load.FormatMismatch) {
+        VornMessageBox(DataFileMismatchText, DataFileMismatchCaption, MB_ICONINFORMATION);
+        ShellServices().ViewTextFile(load.DataFileName, false);
+    }
+    if (!load.Data) {
+        if (!load.ErrorText.isEmpty())
+            VornMessageBox(load.ErrorText, QString(), errorBox);
+        if (load.ShowConversionReport) {
+            const QString mid = ShellServices().MidFileName();
+            if (!mid.isEmpty())
+                ShellServices().ViewTextFile(withoutExtension(mid) + QStringLiteral(".CIT"), false);
+        }
+        return;
+    }
+    OpenDataView(load.Data, load.ShowPoints);
+}
+
+void ViewDataFile(const QString& FileName, int Kind) {
+    OpenDataChart(FileName, Kind);
+}

@@ -1,0 +1,133 @@
+#pragma once
+// Reading a converted data file back into a data table and handing it to the data view: the
+// view kinds (one extension each), the header tags that describe a file's own layout, the
+// layout guessed from the first data line of a file without a header, the data lines with
+// their quoting and missing values, and the pasteurisation results of the conversion report.
+//
+// The reader keeps the layout it found in its own TDataFileReading; the program-wide data-file
+// format, which the conversion writes with, is only changed by ApplyDataFileFormat. On any
+// error the table is dropped and the file closed; the caller gets the message to show.
+#include "conversion/Conv.h"
+#include "conversion/Data.h"
+#include "core/Formatting.h"
+#include "core/GlobalVariables.h"
+
+#include <QString>
+#include <array>
+#include <cstdint>
+#include <memory>
+
+class TextReader;
+
+// --- View kinds ------------------------------------------------------------------------------
+
+inline constexpr int ViewKindDat = 1;
+inline constexpr int ViewKindDab = 4;
+inline constexpr int ViewKindBcd = 11;
+inline constexpr int ViewKindHat = 15;
+// Read as the data file.
+inline constexpr int ViewKindAny = 99;
+
+// The kind of an extension given with its dot, compared exactly (".DAT" 1, ".ONL" 50); any
+// other extension is 1.
+int ViewKindFromExtension(const QString& Ext);
+// The extension of a kind without the dot; "DAT" for a kind without one.
+QString ExtensionFromViewKind(int Kind);
+
+// --- Reading state -----------------------------------------------------------------------------
+
+// The texts a header adds to the chart: conversion notes (after the title), the second title
+// line, and the "#30" trend type.
+struct TDataFileNotes {
+    QString Notes;
+    QString SecondLine;
+    uint8_t Tag30 = 1;
+};
+
+// What the reading of one file has found so far.
+struct TDataFileReading {
+    // The data-file settings the reading starts from.
+    TDataFileFormatSettings Settings;
+    TDataFileFormat Format;
+    TDataFileNotes Notes;
+    std::array<TChT, 9> Channels{};
+    // The model the file belongs to ("#1", or guessed from a header-less file's name).
+    int Model = 0;
+    // Size of the file in bytes; bounds the rows a "#D" line may reserve. Negative: unknown.
+    qint64 FileSize = -1;
+};
+
+// The nine default channel descriptions (temperature, pressure, salinity, tilt, compass, ...).
+std::array<TChT, 9> DefaultChannelCaptions();
+// ChannelTitles := DefaultChannelCaptions().
+void SetDefaultChannelCaptions();
+
+// The layout Reading's settings describe, with the model's channel count; the notes of Reading
+// are cleared.
+void ApplyDataFileFormat(TDataFileReading& Reading);
+// The program-wide data-file format from the data-file settings, with the current model's
+// channel count (GUI thread): what the online windows call before they write their files.
+void ApplyDataFileFormat();
+
+// Adjusts Format to one data line of a file without a header: field separator, joined or
+// separate date and time, date and time separators, date order, channel count and decimal
+// separator. True when nothing had to change.
+bool DetectDataLineFormat(const QString& Line, TDataFileFormat& Format);
+
+// Reads the header of an open file whose first line is in Line; returns with the first data
+// line in Line (empty at the end of the file). "#D" and "##" lines go into Data's header (a
+// "Series" line adds a channel). Throws AppError for a tag whose number does not convert and
+// for a read error.
+void ReadDataFileHeader(TextReader& F, QString& Line, TData& Data, TDataFileReading& Reading);
+
+// Parses one data line by Format and appends its row to Data; an empty line adds nothing.
+// Values beyond Data's channel count are ignored. Throws AppError when the time or a value
+// does not convert.
+void ReadDataLine(const QString& Line, TData& Data, const TDataFileFormat& Format);
+
+// Loads the pasteurisation results from the conversion report (FileName with ".CIT") into Pu.
+// A missing report clears PuFound only; False then.
+bool ReadCitPasteurisationData(const QString& FileName, TPasteurisationResults& Pu);
+// The same into the program-wide results the chart shows (ConversionResults()).
+bool ReadCitPasteurisationData(const QString& FileName);
+
+// --- Opening a data file -----------------------------------------------------------------------
+
+struct TDataFileRequest {
+    QString FileName; // any extension: only folder and base name count
+    int Kind = ViewKindDat;
+    // The current recorder: the default model, and the recorder line of a file without "##" lines.
+    int Model = 0;
+    int SequenceNr = 0;
+    uint16_t SerialNr = 0;
+    TDataFileFormatSettings Settings; // the data-file settings a header-less file is read with
+    TPasteurisationResults Pasteurisation;
+};
+
+struct TDataFileLoad {
+    std::shared_ptr<TData> Data; // null on failure
+    QString DataFileName;        // the file of the kind, as named (found in any case)
+    bool ShowPoints = false;     // HAT files are drawn with point markers
+    // A header-less file that does not match the settings: it was still read, with the
+    // layout of its first line.
+    bool FormatMismatch = false;
+    // The message when Data is null; empty when nothing was read and nothing is to be said.
+    QString ErrorText;
+    // A read error of a data file (kind 1) that had no header: its conversion report helps.
+    bool ShowConversionReport = false;
+    TDataFileReading Reading;
+};
+
+// Reads the file of Request's kind into a new table, without showing anything.
+TDataFileLoad LoadDataFile(const TDataFileRequest& Request);
+
+// The main window's "open data in a chart": reads the file (pasteurisation results first for
+// the pasteurisation recorder), shows the messages, the file as text after a settings
+// mismatch and the measurement's conversion report after a read error, and hands the table to
+// the data view. Failures are reported to the user; nothing is returned.
+void OpenDataChart(const QString& FileName, int Kind);
+void ViewDataFile(const QString& FileName, int Kind);
+
+// Message texts.
+extern const QString DataFileMismatchText;    // "Data-file settings do not match PC settings"
+extern const QString DataFileMismatchCaption; // "Data-file/PC settings mismatch"
