@@ -33,9 +33,13 @@ const QString sNms = QStringLiteral("NMS");
 const QString sPu = QStringLiteral("PU");
 const QString sHistory = QStringLiteral("History");
 
-QString num(int k) { return QString::number(k); }
+QString num(int k) {
+    return QString::number(k);
+}
 
-bool keepsSoundFiles(TLoggerType model) { return model == KvoSonicNr || model == KvoYelkaNr; }
+bool keepsSoundFiles(TLoggerType model) {
+    return model == KvoSonicNr || model == KvoYelkaNr;
+}
 
 // The keys of the sequence sections that depend on the model.
 enum class Direction { Read, Write };
@@ -55,20 +59,23 @@ void flag(IniFile& ini, Direction d, const QString& section, const QString& key,
         ini.WriteBool(section, key, value);
 }
 
-void byteFlag(IniFile& ini, Direction d, const QString& section, const QString& key, uint8_t& value, bool def) {
+void byteFlag(IniFile& ini, Direction d, const QString& section, const QString& key, uint8_t& value,
+              bool def) {
     bool b = value != 0;
     flag(ini, d, section, key, b, def);
     value = b ? 1 : 0;
 }
 
-void byteValue(IniFile& ini, Direction d, const QString& section, const QString& key, uint8_t& value, uint8_t def) {
+void byteValue(IniFile& ini, Direction d, const QString& section, const QString& key, uint8_t& value,
+               uint8_t def) {
     if (d == Direction::Read)
         value = ReadByte(ini, section, key, def);
     else
         ini.WriteInteger(section, key, value);
 }
 
-void receiveCodes(IniFile& ini, Direction d, const QString& section, const QString& suffix, TGpsReceiveCodes& c) {
+void receiveCodes(IniFile& ini, Direction d, const QString& section, const QString& suffix,
+                  TGpsReceiveCodes& c) {
     word(ini, d, section, QStringLiteral("Cor-H") + suffix, c.CorH);
     word(ini, d, section, QStringLiteral("Cor-M") + suffix, c.CorM);
     word(ini, d, section, QStringLiteral("Cor-N0") + suffix, c.CorN0);
@@ -114,7 +121,8 @@ void sequenceSections(IniFile& ini, Direction d, TLoggerType model) {
                 ini.WriteInteger(sMi, QStringLiteral("Prim") + num(k), p);
         }
         for (int k = 1; k <= 14; ++k)
-            byteValue(ini, d, sMi, QStringLiteral("DIS") + num(k), NmsIntervalSequence[static_cast<std::size_t>(k - 1)],
+            byteValue(ini, d, sMi, QStringLiteral("DIS") + num(k),
+                      NmsIntervalSequence[static_cast<std::size_t>(k - 1)],
                       NmsIntervalSequence[static_cast<std::size_t>(k - 1)]);
     }
     if (model == KvoGPSNr) {
@@ -149,7 +157,8 @@ void readUnit(const IniFile& ini, const QString& unitKey, const QString& decimal
     setting.Decimals = ReadIntInRange(ini, sFormats, decimalsKey, decimalsDefault, 0, 5);
 }
 
-void writeUnit(IniFile& ini, const QString& unitKey, const QString& decimalsKey, const TUnitSetting& setting) {
+void writeUnit(IniFile& ini, const QString& unitKey, const QString& decimalsKey,
+               const TUnitSetting& setting) {
     ini.WriteInteger(sFormats, unitKey, setting.Unit);
     ini.WriteInteger(sFormats, decimalsKey, setting.Decimals);
 }
@@ -221,7 +230,8 @@ bool ReadAppSettings(const QString& FileName, TAppWindowSettings& Window, QStrin
     Window.UserSubDir = ini.ReadBool(sDef, QStringLiteral("UserSubDir"), true);
     AfterDataRetrieval = ini.ReadBool(sDef, QStringLiteral("After DR"), false);
     NmsMultiInterval = ini.ReadBool(sDef, QStringLiteral("M-intervals"), false);
-    AutoDataRetrieve = static_cast<uint8_t>(ReadIntInRange(ini, sDef, QStringLiteral("AutoDataRetrieve"), 2, 0, 2));
+    AutoDataRetrieve =
+        static_cast<uint8_t>(ReadIntInRange(ini, sDef, QStringLiteral("AutoDataRetrieve"), 2, 0, 2));
     TViewAfterConversion& v = ViewAfterConversion;
     v.AfterRetrieval = ini.ReadBool(sDef, QStringLiteral("After DR View"), true);
     v.AfterReconversionDat = ini.ReadBool(sDef, QStringLiteral("After Recon View DAT"), true);

@@ -13,13 +13,13 @@
 
 // The main window's fields the file keeps.
 struct TAppWindowSettings {
-    QString UserDataDir;                                          // [Path] UserDataDirectory
+    QString UserDataDir;                                            // [Path] UserDataDirectory
     QString UserPathIdentity = QStringLiteral("Current user def."); // [Path] UserDataDirIndentity
-    int UserPathIndex = 0;                                        // [Path] UserPathIndex
-    bool UserSubDir = true;                                       // [Def] UserSubDir
-    TRecentList RecentRecorders;                                  // [History] LastRecorder<n>
-    TRecentList ImportHistory;                                    // [History] ImportFiles<n>
-    TRecentList RecentSoundFiles;                                 // [History] SonicFiles<n>, models 13, 21
+    int UserPathIndex = 0;                                          // [Path] UserPathIndex
+    bool UserSubDir = true;                                         // [Def] UserSubDir
+    TRecentList RecentRecorders;                                    // [History] LastRecorder<n>
+    TRecentList ImportHistory;                                      // [History] ImportFiles<n>
+    TRecentList RecentSoundFiles;                                   // [History] SonicFiles<n>, models 13, 21
 };
 
 // The type folder of a model: the program folder + "/" + its display name without variant.
@@ -40,9 +40,9 @@ bool WriteAppSettings(const QString& FileName, const TAppWindowSettings& Window,
 
 // The folders and settings file LoadTypeSettings derives for the current model.
 struct TTypeSettings {
-    QString TypeDir;        // also TypeDataDir
+    QString TypeDir; // also TypeDataDir
     QString AppIniFileName;
-    QString DataPath;       // TypeDir, or Window.UserDataDir with the user-defined folder
+    QString DataPath;          // TypeDir, or Window.UserDataDir with the user-defined folder
     bool SettingsSaved = true; // the settings file could be written back
     QString SettingsError;
 };

@@ -13,8 +13,12 @@
 namespace {
 
 // A register the image does not hold reads as 0.
-int reg(int n) { return ImageByte(MidImage, n).value_or(0); }
-int word(int low) { return reg(low) | (reg(low + 1) << 8); }
+int reg(int n) {
+    return ImageByte(MidImage, n).value_or(0);
+}
+int word(int low) {
+    return reg(low) | (reg(low + 1) << 8);
+}
 
 void errorBox(bool show, const QString& text) {
     if (show)
@@ -142,7 +146,8 @@ TDateTime DecodeMidNmsTemplate(bool ShowErrors) {
         t.GpsPrimary = t.MgpsPrimary[0] != 0;
         t.AfterGood = t.MgpsAfterGood[0];
         t.DoStdi = t.MgpsStdi[0];
-        t.Stdi = TIntervalDefinition{uint16_t(reg(166)), uint16_t(reg(168)), uint16_t(reg(169)), uint16_t(word(170))};
+        t.Stdi = TIntervalDefinition{uint16_t(reg(166)), uint16_t(reg(168)), uint16_t(reg(169)),
+                                     uint16_t(word(170))};
     }
 
     bool allSame = true;

@@ -32,14 +32,14 @@ struct KeyGroups {
     bool pressure = false;
     bool light = false;
     bool salinity = false;
-    bool angle3D = false;   // model 8
-    bool tilt = false;      // models 17..20
-    bool angle2D = false;   // models 11, 14, 17..20
-    bool magnetic = false;  // models 12, 18..20
+    bool angle3D = false;  // model 8
+    bool tilt = false;     // models 17..20
+    bool angle2D = false;  // models 11, 14, 17..20
+    bool magnetic = false; // models 12, 18..20
     bool pressureOnly = false;
     bool ctVariant = false;
-    bool xyOor = false;     // models 8, 11, 12, 14
-    bool zOor = false;      // model 8
+    bool xyOor = false; // models 8, 11, 12, 14
+    bool zOor = false;  // model 8
     bool transmitter = false;
     bool logic = false;
     TLoggerType model = KvoBrivoNr;
@@ -78,7 +78,7 @@ QString key(const char* a, const char* b = "", const char* c = "") {
 struct OorKeys {
     const char* letter; // "" for temperature, "P", "C", "X" ..
     int dvChannel;
-    int uvChannel;      // -1: none
+    int uvChannel; // -1: none
     int uvMax;
     int uvMin;
 };
@@ -135,7 +135,8 @@ void readAxisRanges(const IniFile& ini, TAxisUserSettings& a, const char* const 
     for (int i = 0; i < 3; ++i) {
         const auto idx = static_cast<std::size_t>(i);
         a.StatMin[idx] = ini.ReadInteger(sMeas, key("Stat", letters[i], "_min"), lo);
-        a.StatMax[idx] = ini.ReadInteger(sMeas, key("Stat", letters[i], "_max"), magnetic && i == 2 ? 17000 : hi);
+        a.StatMax[idx] =
+            ini.ReadInteger(sMeas, key("Stat", letters[i], "_max"), magnetic && i == 2 ? 17000 : hi);
     }
 }
 
@@ -246,7 +247,8 @@ bool ReadRecorderIni(const QString& FileName, TRecorderIniSaved& Saved, TRecentL
 
     StartMarginSeconds = StartMarginFromMs(ini.ReadInteger(sCommunication, QStringLiteral("NmsMeasDD"), 0));
 
-    OorDvSource = static_cast<uint8_t>(ReadIntInRange(ini, sOor, QStringLiteral("UOR"), 0, 0, DvSourceCount - 1));
+    OorDvSource =
+        static_cast<uint8_t>(ReadIntInRange(ini, sOor, QStringLiteral("UOR"), 0, 0, DvSourceCount - 1));
     for (const OorKeys& row : oorRows(g))
         readOorRow(ini, row);
     if (g.salinity) {
@@ -276,7 +278,8 @@ bool ReadRecorderIni(const QString& FileName, TRecorderIniSaved& Saved, TRecentL
 
     RecentMeasurements.Clear();
     for (int n = 1; n <= RecentListMax; ++n)
-        RecentMeasurements.Append(ini.ReadString(sHistory, QStringLiteral("LastMeasurement") + QString::number(n), {}));
+        RecentMeasurements.Append(
+            ini.ReadString(sHistory, QStringLiteral("LastMeasurement") + QString::number(n), {}));
 
     return saveTo(ini, Error);
 }

@@ -31,7 +31,8 @@ struct TRecorderIniWindow {
 };
 
 // The lock of one settings file (paths compared without regard to case). Hold it while
-// reading or writing the file from anywhere else.
+// reading or writing the file from anywhere else, and never while calling the routines below
+// (they take it themselves).
 [[nodiscard]] std::unique_lock<std::mutex> LockRecorderIniFile(const QString& FileName);
 
 // Reads the keys of the current recorder's model (CurrentLogger) into the program-wide

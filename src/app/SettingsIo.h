@@ -5,8 +5,8 @@
 
 #include <QString>
 
-inline int ReadIntInRange(const IniFile& Ini, const QString& Section, const QString& Key, int Default, int Min,
-                          int Max) {
+inline int ReadIntInRange(const IniFile& Ini, const QString& Section, const QString& Key, int Default,
+                          int Min, int Max) {
     const int value = Ini.ReadInteger(Section, Key, Default);
     return value < Min || value > Max ? Default : value;
 }

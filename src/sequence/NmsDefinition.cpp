@@ -110,7 +110,9 @@ uint8_t StartMarginFromMs(int32_t Ms) {
     return modelDefault;
 }
 
-QString NmsDir() { return AppPaths::filePath(QStringLiteral("NMS")); }
+QString NmsDir() {
+    return AppPaths::filePath(QStringLiteral("NMS"));
+}
 
 QString NmsTemplateFileName(uint16_t Kind) {
     switch (Kind) {
@@ -146,7 +148,8 @@ bool WriteNmsIni(uint16_t Kind, TDateTime StartDateTime, QString* Error) {
         break;
     case NmsKindMid:
         NmsTemplateDesc = QStringLiteral("Selected measurement sequence nr. ") +
-                          QString::number(CurrentLogger->SequenceNumber) + QStringLiteral(" for Recoder ") + recorder;
+                          QString::number(CurrentLogger->SequenceNumber) + QStringLiteral(" for Recoder ") +
+                          recorder;
         break;
     case NmsKindOnline:
         NmsTemplateDesc = QStringLiteral("On line Recorder ") + recorder + QStringLiteral(" MS-definition");
@@ -198,7 +201,8 @@ bool WriteNmsIni(uint16_t Kind, TDateTime StartDateTime, QString* Error) {
             ini.WriteInteger(MI, QStringLiteral("Ds") + n, i.Seconds);
             ini.WriteInteger(MI, QStringLiteral("Dn") + n, i.Count);
             ini.WriteInteger(MI, QStringLiteral("Dg") + n, i.Secondary);
-            ini.WriteInteger(MI, QStringLiteral("Prim") + n, t.IntervalPrimary[static_cast<std::size_t>(k - 1)]);
+            ini.WriteInteger(MI, QStringLiteral("Prim") + n,
+                             t.IntervalPrimary[static_cast<std::size_t>(k - 1)]);
             ini.WriteBool(MI, QStringLiteral("Dsb") + n, i.SaveBuffer);
             ini.WriteBool(MI, QStringLiteral("Drf") + n, i.Rf);
             // "Dbl<k>" and the later "DBL<k>" are one key; the file keeps the later spelling in
@@ -210,7 +214,8 @@ bool WriteNmsIni(uint16_t Kind, TDateTime StartDateTime, QString* Error) {
             ini.WriteBool(MI, QStringLiteral("DB5") + n, i.Burst5);
         }
         for (int k = 1; k <= 14; ++k)
-            ini.WriteInteger(MI, QStringLiteral("DIS") + QString::number(k), t.Sequence[static_cast<std::size_t>(k - 1)]);
+            ini.WriteInteger(MI, QStringLiteral("DIS") + QString::number(k),
+                             t.Sequence[static_cast<std::size_t>(k - 1)]);
     }
 
     if (model == KvoGPSNr) {

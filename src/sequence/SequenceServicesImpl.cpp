@@ -11,7 +11,9 @@ const TTwoIntervalDefinitions& TSequenceServices::TwoIntervalDefinitions() const
 
 void TSequenceServices::EstimateNmsDuration(uint8_t) {}
 
-bool TSequenceServices::AskTemplateDescription() { return false; }
+bool TSequenceServices::AskTemplateDescription() {
+    return false;
+}
 
 const TSequenceDefinition& TSequenceServices::CurrentSequenceDefinition() const {
     TSequenceDefinition& d = definition_;
@@ -22,7 +24,10 @@ const TSequenceDefinition& TSequenceServices::CurrentSequenceDefinition() const 
     d.SingleChannel = static_cast<uint8_t>(s.Secondary);
     for (std::size_t k = 0; k < d.Intervals.size(); ++k) {
         const TNmsInterval& i = NmsIntervals[k];
-        d.Intervals[k] = TSequenceIntervalDefinition{i.Hours, i.Minutes, i.Seconds, i.Count,
+        d.Intervals[k] = TSequenceIntervalDefinition{i.Hours,
+                                                     i.Minutes,
+                                                     i.Seconds,
+                                                     i.Count,
                                                      static_cast<uint8_t>(NmsIntervalPrimary[k]),
                                                      static_cast<uint8_t>(i.Secondary)};
     }
@@ -30,23 +35,36 @@ const TSequenceDefinition& TSequenceServices::CurrentSequenceDefinition() const 
     return d;
 }
 
-TGpsCodeFormat& TSequenceServices::GpsCodeFormat() { return NmsGpsOptions.GpsCodeFormat; }
+TGpsCodeFormat& TSequenceServices::GpsCodeFormat() {
+    return NmsGpsOptions.GpsCodeFormat;
+}
 
-TIntervalDefinition& TSequenceServices::GpsSiInterval() { return NmsGpsOptions.Stdi; }
+TIntervalDefinition& TSequenceServices::GpsSiInterval() {
+    return NmsGpsOptions.Stdi;
+}
 
-TGpsReceiveCodes& TSequenceServices::GpsReceiveCodes() { return NmsGpsOptions.ReceiveCode; }
+TGpsReceiveCodes& TSequenceServices::GpsReceiveCodes() {
+    return NmsGpsOptions.ReceiveCode;
+}
 
-std::array<TGpsReceiveCodes, 7>& TSequenceServices::MgpsReceiveCodes() { return NmsGpsOptions.MgpsReceiveCode; }
+std::array<TGpsReceiveCodes, 7>& TSequenceServices::MgpsReceiveCodes() {
+    return NmsGpsOptions.MgpsReceiveCode;
+}
 
-std::array<uint16_t, 6>& TSequenceServices::FumaroTiltLimits() { return tiltLimits_; }
+std::array<uint16_t, 6>& TSequenceServices::FumaroTiltLimits() {
+    return tiltLimits_;
+}
 
-void TSequenceServices::SetTemplateIdentity(const QString& Name, bool MultiInterval, const QString& TypeName) {
+void TSequenceServices::SetTemplateIdentity(const QString& Name, bool MultiInterval,
+                                            const QString& TypeName) {
     NmsTemplateName = Name;
     NmsTemplate.IntervalMode = MultiInterval ? 1 : 0;
     NmsTemplate.TypeName = TypeName;
 }
 
-int32_t TSequenceServices::LogicLevelFactor() const { return 33; }
+int32_t TSequenceServices::LogicLevelFactor() const {
+    return 33;
+}
 
 void InstallSequenceServices() {
     static TSequenceServices services;

@@ -19,7 +19,8 @@ public:
     TGpsReceiveCodes& GpsReceiveCodes() override;
     std::array<TGpsReceiveCodes, 7>& MgpsReceiveCodes() override;
     std::array<uint16_t, 6>& FumaroTiltLimits() override;
-    void SetTemplateIdentity(const QString& NmsTemplateName, bool MultiInterval, const QString& TypeName) override;
+    void SetTemplateIdentity(const QString& NmsTemplateName, bool MultiInterval,
+                             const QString& TypeName) override;
     int32_t LogicLevelFactor() const override;
 
 private:

@@ -74,7 +74,7 @@ TEST_F(AppSettingsTest, MissingFileGivesTheDefaultsAndIsCreatedEmpty) {
     EXPECT_EQ(PuUnitSetting.Decimals, 2);
     EXPECT_EQ(LightUnitSetting.Decimals, 0);
     EXPECT_EQ(DataFileFormatSettings().DP, 0);
-    EXPECT_EQ(DataFileFormat().DecimalSeparator, u',');  // applied after reading
+    EXPECT_EQ(DataFileFormat().DecimalSeparator, u','); // applied after reading
     EXPECT_FALSE(TsdSettings.Make);
     EXPECT_FALSE(RocSettings.Make);
     EXPECT_TRUE(RocSettings.m);
@@ -99,7 +99,8 @@ TEST_F(AppSettingsTest, SequenceKeysKeepTheCurrentDefinitionWhenMissing) {
 
 TEST_F(AppSettingsTest, BadNumbersGiveTheirDefaults) {
     writeText("[Communication]\r\nRetrys=abc\r\nDelBRetrys=70000\r\nCommandTout=-1\r\nPowOn=1,5\r\n"
-              "[Def]\r\nAutoDataRetrieve=7\r\n[Formats]\r\nTD=99\r\nPU=9\r\n[ROC]\r\nUnit=12\r\n[PU]\r\nLimit=x\r\n");
+              "[Def]\r\nAutoDataRetrieve=7\r\n[Formats]\r\nTD=99\r\nPU=9\r\n[ROC]\r\nUnit=12\r\n[PU]"
+              "\r\nLimit=x\r\n");
     ASSERT_TRUE(read());
     EXPECT_EQ(ConnectPrompts, 3);
     EXPECT_EQ(PromptDelayMs, 100);
@@ -107,7 +108,7 @@ TEST_F(AppSettingsTest, BadNumbersGiveTheirDefaults) {
     EXPECT_EQ(PowerOnDelayMs, 500);
     EXPECT_EQ(AutoDataRetrieve, 2);
     EXPECT_EQ(TempUnitSetting.Decimals, 2);
-    EXPECT_EQ(PressUnitSetting.Unit, 0);  // the unit in memory
+    EXPECT_EQ(PressUnitSetting.Unit, 0); // the unit in memory
     EXPECT_EQ(RocSettings.Unit, 1);
     EXPECT_EQ(PuLimit, 60);
 }
@@ -124,12 +125,12 @@ TEST_F(AppSettingsTest, StartMarginFromTheMeasuredMs) {
     } cases[] = {
         {KvoBrivoNr, 1, false, "0", modelDefault},
         {KvoBrivoNr, 1, false, "999", modelDefault},
-        {KvoBrivoNr, 1, false, "1000", 1},     // 1000 div 1000
-        {KvoBrivoNr, 1, false, "1999", 1},     // integer division
+        {KvoBrivoNr, 1, false, "1000", 1}, // 1000 div 1000
+        {KvoBrivoNr, 1, false, "1999", 1}, // integer division
         {KvoBrivoNr, 1, false, "50000", 50},
         {KvoBrivoNr, 1, false, "50001", modelDefault},
         {KvoBrivoNr, 1, false, "junk", modelDefault},
-        {MoorlinMiniNr, 17, true, "999", 5},   // legacy protocol
+        {MoorlinMiniNr, 17, true, "999", 5},    // legacy protocol
         {MoorlinMiniNr, 13, false, "60000", 1}, // model 0 above firmware 12
         {MoorlinMiniNr, 12, false, "60000", model0Default},
     };
@@ -175,7 +176,8 @@ TEST_F(AppSettingsTest, HistoryRefill) {
         QStringList expected;
     } cases[] = {
         {"in key order", "[History]\r\nLastRecorder2=b\r\nLastRecorder1=a\r\n", {"a", "b"}},
-        {"gaps and empty values skipped", "[History]\r\nLastRecorder1=a\r\nLastRecorder3=\r\nLastRecorder4=d\r\n",
+        {"gaps and empty values skipped",
+         "[History]\r\nLastRecorder1=a\r\nLastRecorder3=\r\nLastRecorder4=d\r\n",
          {"a", "d"}},
         {"keys above 20 ignored",
          [] {
@@ -242,7 +244,7 @@ TEST_F(AppSettingsTest, WriterSetsOnlyTheKeysOfTheModelAndEdition) {
     ASSERT_TRUE(write());
     IniFile box(iniName());
     EXPECT_EQ(box.ReadInteger("Communication", "NmsDD", -1), LoggerTypeTable[KvoBrivoNr].NmsMeasDD);
-    EXPECT_FALSE(box.ValueExists("Communication", "NmsMeasDD"));  // no start measured a margin
+    EXPECT_FALSE(box.ValueExists("Communication", "NmsMeasDD")); // no start measured a margin
     EXPECT_TRUE(box.ValueExists("MI", "Dh7"));
     EXPECT_TRUE(box.ValueExists("MI", "DIS14"));
     EXPECT_FALSE(box.ValueExists("MI", "h1"));
@@ -279,7 +281,7 @@ TEST_F(AppSettingsTest, ValuesRoundTripAndUnknownKeysStayInOrderAndCase) {
     writeText("; kept comment\r\n[Communication]\r\nMyOwnKey=Keep Me\r\nPort=3\r\n[Zzz]\r\nOddCase=1\r\n");
     ASSERT_TRUE(read());
     EXPECT_EQ(ComPortNumber, "3");
-    ComPortNumber = "/dev/pts/7";  // a typed path survives
+    ComPortNumber = "/dev/pts/7"; // a typed path survives
     ConnectPrompts = 7;
     TsdSettings = {true, true, 2};
     NmsLastStartDate = EncodeDate(2024, 2, 29);
@@ -287,7 +289,8 @@ TEST_F(AppSettingsTest, ValuesRoundTripAndUnknownKeysStayInOrderAndCase) {
     window.UserDataDir = dir.path() + "/user data";
     ASSERT_TRUE(write());
     const QByteArray text = ReadFileBytes(iniName());
-    EXPECT_TRUE(text.startsWith("; kept comment\r\n[Communication]\r\nMyOwnKey=Keep Me\r\nPort=/dev/pts/7\r\n"))
+    EXPECT_TRUE(
+        text.startsWith("; kept comment\r\n[Communication]\r\nMyOwnKey=Keep Me\r\nPort=/dev/pts/7\r\n"))
         << text.constData();
     EXPECT_TRUE(text.contains("[Zzz]\r\nOddCase=1\r\n"));
     // Dates and times in the fixed system format, never the data-file format.
@@ -337,8 +340,8 @@ TEST_F(AppSettingsTest, LoadTypeSettingsMakesTheFoldersOrSaysWhichItCannot) {
     EXPECT_TRUE(QFileInfo::exists(dir.path() + "/KvoM.ini"));
 
     // The user-defined folder in use.
-    WriteFileBytes(dir.path() + "/KvoM.ini",
-                   "[Def]\r\nUserDef=1\r\n[Path]\r\nUserDataDirectory=" + (dir.path() + "/mine").toUtf8() + "\r\n");
+    WriteFileBytes(dir.path() + "/KvoM.ini", "[Def]\r\nUserDef=1\r\n[Path]\r\nUserDataDirectory=" +
+                                                 (dir.path() + "/mine").toUtf8() + "\r\n");
     s = LoadTypeSettings(window);
     EXPECT_EQ(s.DataPath, dir.path() + "/mine");
     EXPECT_TRUE(QFileInfo(s.DataPath).isDir());
@@ -359,7 +362,7 @@ TEST_F(AppSettingsTest, StoredModelNumberOutsideTheTableGivesTheFirstAllowedMode
     struct Case {
         long long nr;
         TLoggerType model;
-    } cases[] = {{3, KvoBrivoNr}, {7, KvoCTDNr},   {0, KvoBrivoNr},          {37, KvoBrivoNr},
+    } cases[] = {{3, KvoBrivoNr},  {7, KvoCTDNr},   {0, KvoBrivoNr},         {37, KvoBrivoNr},
                  {-5, KvoBrivoNr}, {1, KvoBrivoNr}, {1LL << 40, KvoBrivoNr}, {36, KvoBrivoNr}};
     for (const Case& c : cases)
         EXPECT_EQ(ModelFromRegistryNr(c.nr), c.model) << c.nr;
@@ -371,8 +374,8 @@ TEST(RecentListTest, NewestFirstNoDuplicatesAtMostTwenty) {
         list.MoveToFront("f" + QString::number(n));
     ASSERT_EQ(list.Count(), 20);
     EXPECT_EQ(list.Item(0), "f21");
-    EXPECT_EQ(list.Item(19), "f2");  // f1, the oldest, dropped
-    list.MoveToFront("F5");          // the same file in other case moves, not doubles
+    EXPECT_EQ(list.Item(19), "f2"); // f1, the oldest, dropped
+    list.MoveToFront("F5");         // the same file in other case moves, not doubles
     EXPECT_EQ(list.Count(), 20);
     EXPECT_EQ(list.Item(0), "F5");
     EXPECT_FALSE(list.Items().mid(1).contains("f5", Qt::CaseInsensitive));
@@ -385,7 +388,10 @@ TEST(RecentListTest, MenuCaptions) {
         int n;
         const char* name;
         const char* caption;
-    } cases[] = {{1, "a.RID", "&1 a.RID"}, {9, "x", "&9 x"}, {10, "x", "1&0 x"}, {11, "x", "11 x"},
+    } cases[] = {{1, "a.RID", "&1 a.RID"},
+                 {9, "x", "&9 x"},
+                 {10, "x", "1&0 x"},
+                 {11, "x", "11 x"},
                  {2, "R&D.RID", "&2 R&&D.RID"}};
     for (const Case& c : cases) {
         EXPECT_EQ(RecentMenuCaption(c.n, c.name), c.caption);

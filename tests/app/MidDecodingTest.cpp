@@ -59,7 +59,8 @@ TEST_F(MidDecodingTest, StartDateAndTimeEdgeCases) {
         const char* box; // with ShowErrors
     } cases[] = {
         {"valid", 10, 3, 10, 0, 0, EncodeDateTime(2024, 3, 10, 10, 0, 0, 0), nullptr},
-        {"31 April: today", 31, 4, 10, 0, 0, EncodeDateTime(2024, 5, 6, 10, 0, 0, 0), "Error in MID start date"},
+        {"31 April: today", 31, 4, 10, 0, 0, EncodeDateTime(2024, 5, 6, 10, 0, 0, 0),
+         "Error in MID start date"},
         {"month 13: 1 January 2001", 10, 13, 10, 0, 0, EncodeDateTime(2001, 1, 1, 10, 0, 0, 0), nullptr},
         {"day 0: 1 January 2001", 0, 3, 10, 0, 0, EncodeDateTime(2001, 1, 1, 10, 0, 0, 0), nullptr},
         {"hour 24: noon", 10, 3, 24, 0, 0, EncodeDateTime(2024, 3, 10, 12, 0, 0, 0), nullptr},
@@ -120,7 +121,7 @@ TEST_F(MidDecodingTest, OlderStartDelayLayout) {
 }
 
 TEST_F(MidDecodingTest, AbsoluteStartWithNewerFirmware) {
-    model(KvoHeartNr, 1);  // absolute start from firmware 1
+    model(KvoHeartNr, 1); // absolute start from firmware 1
     programmed(10, 3, 2024, 10, 0, 0);
     // Registers 24..29: year - 2000, month, day, hour, minute, second.
     for (auto [reg, value] : {std::pair{24, 23}, {25, 12}, {26, 31}, {27, 23}, {28, 59}, {29, 58}})
@@ -184,7 +185,7 @@ TEST_F(MidDecodingTest, PrimaryDefinitionsAndIntervalMode) {
     DecodeMidNmsTemplate(false);
     EXPECT_EQ(NmsTemplate.IntervalPrimary, (std::array<uint16_t, 7>{1, 2, 0, 0, 1, 0, 2}));
     EXPECT_EQ(NmsTemplate.Primary, 1);
-    EXPECT_EQ(NmsTemplate.IntervalMode, 0);  // all fourteen entries 3
+    EXPECT_EQ(NmsTemplate.IntervalMode, 0); // all fourteen entries 3
     set(128, 4);
     DecodeMidNmsTemplate(false);
     EXPECT_EQ(NmsTemplate.Sequence[13], 4);

@@ -42,16 +42,16 @@ QStringList prefixed(const QString& section, std::initializer_list<const char*> 
 }
 
 const QStringList head = QStringList{"Path/DataPath"} +
-                         prefixed("Measurments", {"LastUplSeqNr", "LastUplNrData", "LastUplNrByte", "TAdjustOffsetOn",
-                                                  "TempAdjust", "TAdjusAtRetrieve", "TempOCRLinCalcOn",
-                                                  "TempOCRLinCalcAtRetrieve"});
-const QStringList pressure = prefixed("Measurments", {"PAdjustOffsetOn", "PressAdjust", "PAdjusAtRetrieve",
-                                                      "DensityAdjusAtRetrieve", "UseSWD", "OCRLinCalcOn",
-                                                      "OCRLinCalcAtRetrieve"});
+                         prefixed("Measurments", {"LastUplSeqNr", "LastUplNrData", "LastUplNrByte",
+                                                  "TAdjustOffsetOn", "TempAdjust", "TAdjusAtRetrieve",
+                                                  "TempOCRLinCalcOn", "TempOCRLinCalcAtRetrieve"});
+const QStringList pressure =
+    prefixed("Measurments", {"PAdjustOffsetOn", "PressAdjust", "PAdjusAtRetrieve", "DensityAdjusAtRetrieve",
+                             "UseSWD", "OCRLinCalcOn", "OCRLinCalcAtRetrieve"});
 const QStringList oorTemp = prefixed("OOR", {"UOR", "UDVMax", "UDVMin", "UUVMax", "UUVMin"});
 const QStringList oorPressure = prefixed("OOR", {"UPDVMax", "UPDVMin", "UPUVMax", "UPUVMin"});
-const QStringList oorXY = prefixed("OOR", {"UXDVMax", "UXDVMin", "UXUVMax", "UXUVMin", "UYDVMax", "UYDVMin",
-                                          "UYUVMax", "UYUVMin"});
+const QStringList oorXY =
+    prefixed("OOR", {"UXDVMax", "UXDVMin", "UXUVMax", "UXUVMin", "UYDVMax", "UYDVMin", "UYUVMax", "UYUVMin"});
 const QStringList recon = prefixed("LastReconUserDef", {"StartNr", "EndNr", "StartDate", "StartTime"});
 const QStringList freeze = prefixed("FreezeDef", {"UseFreeze", "From", "To", "Temp"});
 
@@ -65,21 +65,23 @@ TEST_F(RecorderIniTest, KeySetPerModelGroup) {
                        prefixed("Measurments", {"SalAdjustOffsetOn", "SalAdjust", "SalAdjusAtRetrieve",
                                                 "SalOffsetFromPoint"}) +
                        oorTemp + oorPressure +
-                       prefixed("OOR", {"UCDVMax", "UCDVMin", "UCUVMax", "UCUVMin", "USUVMax", "USUVMin"}) + recon +
-                       freeze},
-        {Moorlin3DNr, head + prefixed("Measurments", {"3D-XAdjust", "3D-YAdjust", "3D-ZAdjust", "3DAdjusAtRetrieve"}) +
-                          oorTemp + oorXY + prefixed("OOR", {"UZDVMax", "UZDVMin", "UZUVMax", "UZUVMin"}) + recon},
+                       prefixed("OOR", {"UCDVMax", "UCDVMin", "UCUVMax", "UCUVMin", "USUVMax", "USUVMin"}) +
+                       recon + freeze},
+        {Moorlin3DNr,
+         head + prefixed("Measurments", {"3D-XAdjust", "3D-YAdjust", "3D-ZAdjust", "3DAdjusAtRetrieve"}) +
+             oorTemp + oorXY + prefixed("OOR", {"UZDVMax", "UZDVMin", "UZUVMax", "UZUVMin"}) + recon},
         {KvoCompassNr, head + pressure +
-                           prefixed("Measurments", {"Magnetic-Adjust", "MagneticAdjusAtRetrieve",
-                                                    "MagneticNOrigoAtRetrieve", "Umin", "Umax", "Vmin", "Vmax", "Wmin",
-                                                    "Wmax"}) +
+                           prefixed("Measurments",
+                                    {"Magnetic-Adjust", "MagneticAdjusAtRetrieve", "MagneticNOrigoAtRetrieve",
+                                     "Umin", "Umax", "Vmin", "Vmax", "Wmin", "Wmax"}) +
                            oorTemp + oorPressure + oorXY + recon + freeze},
-        {KvoTiltNr, head + pressure +
-                        prefixed("Measurments",
-                                 {"Tilt-XAdjust", "Tilt-YAdjust", "Tilt-ZAdjust", "TiltAdjusAtRetrieve",
-                                  "TiltNewOrigoRetrieve", "2D-XAdjust", "2D-YAdjust", "2DAdjusAtRetrieve",
-                                  "NOrigoAtRetrieve", "N_Xmin", "N_Xmax", "N_Ymin", "N_Ymax", "N_Zmin", "N_Zmax"}) +
-                        oorTemp + oorPressure + recon + freeze},
+        {KvoTiltNr,
+         head + pressure +
+             prefixed("Measurments",
+                      {"Tilt-XAdjust", "Tilt-YAdjust", "Tilt-ZAdjust", "TiltAdjusAtRetrieve",
+                       "TiltNewOrigoRetrieve", "2D-XAdjust", "2D-YAdjust", "2DAdjusAtRetrieve",
+                       "NOrigoAtRetrieve", "N_Xmin", "N_Xmax", "N_Ymin", "N_Ymax", "N_Zmin", "N_Zmax"}) +
+             oorTemp + oorPressure + recon + freeze},
         {KvoBirdNr, head +
                         prefixed("Measurments", {"LAdjustOffsetOn", "LightAdjust", "LAdjusAtRetrieve",
                                                  "LightOCRLinCalcOn", "LightOCRLinCalcAtRetrieve"}) +
@@ -96,7 +98,7 @@ TEST_F(RecorderIniTest, KeySetPerModelGroup) {
 TEST_F(RecorderIniTest, VariantKeysAndTransmitterAndLogicLevel) {
     UseModel(KvoBrivoNr);
     CurrentLogger->ConnectedTVariant = true;
-    VariantIndex = 2;  // pressure-only
+    VariantIndex = 2; // pressure-only
     ASSERT_TRUE(write());
     EXPECT_TRUE(keys().contains("Measurments/TempCorPonly"));
     EXPECT_TRUE(keys().contains("Measurments/JustPTref"));
@@ -125,7 +127,8 @@ TEST_F(RecorderIniTest, VariantKeysAndTransmitterAndLogicLevel) {
     UseModel(VriskTxNr);
     TransmissionDateTime = EncodeDateTime(2023, 7, 1, 8, 30, 0, 0);
     ASSERT_TRUE(write());
-    EXPECT_EQ(IniFile(iniName()).ReadString("LastReconUserDef", "TransmissionDateTime", ""), "2023-07-01 08:30:00");
+    EXPECT_EQ(IniFile(iniName()).ReadString("LastReconUserDef", "TransmissionDateTime", ""),
+              "2023-07-01 08:30:00");
 }
 
 TEST_F(RecorderIniTest, MissingFileGivesDefaultsAndIsCreated) {
@@ -138,7 +141,7 @@ TEST_F(RecorderIniTest, MissingFileGivesDefaultsAndIsCreated) {
     EXPECT_TRUE(QFile::exists(iniName()));
     EXPECT_EQ(saved.DataPath, "");
     EXPECT_EQ(saved.LastUplSeqNr, 0);
-    EXPECT_TRUE(UseSeawaterDensity);       // model 2 is of the pressure group
+    EXPECT_TRUE(UseSeawaterDensity); // model 2 is of the pressure group
     EXPECT_TRUE(DensityAdjustAtRetrieve);
     EXPECT_EQ(double(TempOffset.Value), 0.0);
     EXPECT_EQ(FreezeDef.To, 100);
@@ -150,14 +153,14 @@ TEST_F(RecorderIniTest, MissingFileGivesDefaultsAndIsCreated) {
     EXPECT_EQ(UvLimits[OorUvChannel::Press].Max, 900);
     EXPECT_EQ(ConvertRange.FromMeasurement, 1);
     EXPECT_EQ(ConvertRange.ToMeasurement, LoggerTypeTable[KvoBrivoNr].MemoryMeasurements);
-    EXPECT_EQ(ConvertRange.StartDate, 2000.0);  // 22 June 1905
+    EXPECT_EQ(ConvertRange.StartDate, 2000.0); // 22 June 1905
     EXPECT_EQ(ConvertRange.StartTime, 0.0);
     EXPECT_TRUE(ConvertRange.AllDataCopy);
     EXPECT_EQ(StartMarginSeconds, LoggerTypeTable[KvoBrivoNr].NmsMeasDD);
 }
 
 TEST_F(RecorderIniTest, AxisRangesGiveOriginsAndSpans) {
-    UseModel(KvoCompTiltNr);  // model 18: tilt, 2D and magnetic keys
+    UseModel(KvoCompTiltNr); // model 18: tilt, 2D and magnetic keys
     WriteFileBytes(iniName(), "[Measurments]\r\nN_Xmin=1000\r\nN_Xmax=3001\r\nN_Ymin=2600\r\nN_Ymax=1400\r\n"
                               "Umin=14000\r\nStatW_max=16000\r\n");
     ASSERT_TRUE(read());
@@ -176,13 +179,13 @@ TEST_F(RecorderIniTest, AxisRangesGiveOriginsAndSpans) {
     EXPECT_EQ(MagneticAxisSettings.StatMax[1], 25000);
     WriteFileBytes(iniName(), "");
     ASSERT_TRUE(read());
-    EXPECT_EQ(MagneticAxisSettings.StatMax[2], 17000);  // W's own default
+    EXPECT_EQ(MagneticAxisSettings.StatMax[2], 17000); // W's own default
 }
 
 TEST_F(RecorderIniTest, NmsMeasDdAndHistoryLimits) {
-    for (auto [value, seconds] : {std::pair{"999", LoggerTypeTable[KvoBrivoNr].NmsMeasDD},
-                                  std::pair{"50001", LoggerTypeTable[KvoBrivoNr].NmsMeasDD},
-                                  std::pair{"50000", uint8_t(50)}}) {
+    for (auto [value, seconds] :
+         {std::pair{"999", LoggerTypeTable[KvoBrivoNr].NmsMeasDD},
+          std::pair{"50001", LoggerTypeTable[KvoBrivoNr].NmsMeasDD}, std::pair{"50000", uint8_t(50)}}) {
         WriteFileBytes(iniName(), QByteArray("[Communication]\r\nNmsMeasDD=") + value + "\r\n");
         ASSERT_TRUE(read());
         EXPECT_EQ(StartMarginSeconds, seconds) << value;
@@ -231,7 +234,7 @@ TEST_F(RecorderIniTest, FileReadAndWrittenUnchangedIsByteIdentical) {
         back.DataPath = saved.DataPath;
         back.SeqNr = saved.LastUplSeqNr;
         back.RecentMeasurements = recent;
-        EXPECT_EQ(ReadFileBytes(iniName()), text);  // the reader writes the file back unchanged
+        EXPECT_EQ(ReadFileBytes(iniName()), text); // the reader writes the file back unchanged
         ASSERT_TRUE(WriteRecorderIni(iniName(), back, &error));
         EXPECT_EQ(ReadFileBytes(iniName()), text);
         window = {};
@@ -240,7 +243,7 @@ TEST_F(RecorderIniTest, FileReadAndWrittenUnchangedIsByteIdentical) {
 
 TEST_F(RecorderIniTest, OffsetsWrittenWithOneDecimalPointSettingReadBackEqualWithTheOther) {
     UseModel(KvoCTDNr);
-    DataFileFormatSettings().DP = 0;  // "," in data files
+    DataFileFormatSettings().DP = 0; // "," in data files
     ApplyDateTimeFormat();
     TempOffset = {-0.125L, true, true, 1};
     PressOffset = {2.5L, true, false, 1};
@@ -254,7 +257,7 @@ TEST_F(RecorderIniTest, OffsetsWrittenWithOneDecimalPointSettingReadBackEqualWit
     EXPECT_TRUE(text.contains("StartDate=2020-12-31\r\nStartTime=23:59:58\r\n"));
 
     ResetConversionSettings();
-    DataFileFormatSettings().DP = 1;  // "." in data files
+    DataFileFormatSettings().DP = 1; // "." in data files
     ApplyDateTimeFormat();
     ASSERT_TRUE(read());
     EXPECT_EQ(double(TempOffset.Value), -0.125);
@@ -292,9 +295,9 @@ TEST_F(RecorderIniTest, ReconversionCounterPerSequenceAndStatistics) {
     }
     ASSERT_TRUE(WriteConversionStatistics(iniName(), &error));
     EXPECT_EQ(keys().filter("Measurments/Stat"),
-              prefixed("Measurments", {"StatX_min", "StatX_max", "StatY_min", "StatY_max", "StatZ_min", "StatZ_max",
-                                       "StatU_min", "StatU_max", "StatV_min", "StatV_max", "StatW_min",
-                                       "StatW_max"}));
+              prefixed("Measurments",
+                       {"StatX_min", "StatX_max", "StatY_min", "StatY_max", "StatZ_min", "StatZ_max",
+                        "StatU_min", "StatU_max", "StatV_min", "StatV_max", "StatW_min", "StatW_max"}));
     EXPECT_EQ(IniFile(iniName()).ReadInteger("Measurments", "StatW_max", 0), 205);
     // The regular writer leaves them and the counters alone.
     ASSERT_TRUE(write());

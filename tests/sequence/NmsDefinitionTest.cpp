@@ -73,7 +73,7 @@ TEST_F(NmsDefinitionTest, DefaultSettersTouchWhatTheySay) {
     NmsGpsOptions.DigitalFilter = 3;
     NmsGpsOptions.Stdi = {};
     SetDefaultGpsMultiIntervals();
-    EXPECT_TRUE(NmsIntervals[2].Blink);  // options untouched
+    EXPECT_TRUE(NmsIntervals[2].Blink); // options untouched
     EXPECT_EQ(NmsIntervals[2].Count, 1800);
     EXPECT_EQ(NmsGpsOptions.MgpsPrimary[3], 0);
     EXPECT_EQ(NmsGpsOptions.DigitalFilter, 10);
@@ -116,10 +116,10 @@ TEST_F(NmsDefinitionTest, MeasurementTemplateInItsFileFormat) {
     QByteArray mi;
     for (int k = 1; k <= 7; ++k) {
         const QByteArray n = QByteArray::number(k);
-        mi += "Dh" + n + "=" + n + "\r\nDm" + n + "=0\r\nDs" + n + "=0\r\nDn" + n + "=" + QByteArray::number(100 * k) +
-              "\r\nDg" + n + "=0\r\nPrim" + n + "=" + (k == 3 ? "2" : "0") + "\r\nDsb" + n + "=0\r\nDrf" + n +
-              "=0\r\nDBL" + n + "=" + (k == 2 ? "1" : "0") + "\r\nDacc" + n + "=0\r\nDB10" + n + "=0\r\nDB15" + n +
-              "=0\r\nDB5" + n + "=" + (k == 7 ? "1" : "0") + "\r\n";
+        mi += "Dh" + n + "=" + n + "\r\nDm" + n + "=0\r\nDs" + n + "=0\r\nDn" + n + "=" +
+              QByteArray::number(100 * k) + "\r\nDg" + n + "=0\r\nPrim" + n + "=" + (k == 3 ? "2" : "0") +
+              "\r\nDsb" + n + "=0\r\nDrf" + n + "=0\r\nDBL" + n + "=" + (k == 2 ? "1" : "0") + "\r\nDacc" +
+              n + "=0\r\nDB10" + n + "=0\r\nDB15" + n + "=0\r\nDB5" + n + "=" + (k == 7 ? "1" : "0") + "\r\n";
     }
     for (int k = 1; k <= 14; ++k)
         mi += "DIS" + QByteArray::number(k) + "=" + QByteArray::number((k - 1) % 7 + 1) + "\r\n";
@@ -161,8 +161,15 @@ TEST_F(NmsDefinitionTest, SectionsByModelAndKind) {
         QStringList sections;
         const char* desc;
     } cases[] = {
-        {MoorlinMiniNr, NmsKindRid, "MS-RID.INI", {"Gen", "Start", "I", "I1", "I2"}, "Selected Recorder T1234 MS-definition"},
-        {KvoGPSNr, NmsKindOnline, "MS-ONL.INI", {"Gen", "Start", "I", "MI", "GPS", "GPS-SI", "GPS-FPS", "MGPS"},
+        {MoorlinMiniNr,
+         NmsKindRid,
+         "MS-RID.INI",
+         {"Gen", "Start", "I", "I1", "I2"},
+         "Selected Recorder T1234 MS-definition"},
+        {KvoGPSNr,
+         NmsKindOnline,
+         "MS-ONL.INI",
+         {"Gen", "Start", "I", "MI", "GPS", "GPS-SI", "GPS-FPS", "MGPS"},
          "On line Recorder G1234 MS-definition"},
         {MoorlinCTDnr, NmsKindRid, "MS-RID.INI", {"Gen", "Start", "I"}, nullptr},
         {PTFumaroNr, NmsKindRid, "MS-RID.INI", {"Gen", "Start", "I"}, nullptr},
@@ -175,7 +182,8 @@ TEST_F(NmsDefinitionTest, SectionsByModelAndKind) {
         EXPECT_EQ(ini.ReadSections(), c.sections) << c.model;
         EXPECT_EQ(ini.ReadInteger("Gen", "PTNr", -1), int(c.model) + 1);
         if (c.desc) {
-            EXPECT_EQ(ini.ReadString("Gen", "Desc", ""), QString(c.desc).replace("G1234", CurrentLogger->RecorderName));
+            EXPECT_EQ(ini.ReadString("Gen", "Desc", ""),
+                      QString(c.desc).replace("G1234", CurrentLogger->RecorderName));
         }
     }
     IniFile gps(dir.path() + "/NMS/MS-ONL.INI");
@@ -226,7 +234,7 @@ TEST_F(NmsDefinitionTest, ServicesViewTheProgramWideDefinition) {
     EXPECT_EQ(d.Order[0], 5);
     EXPECT_EQ(d.SingleInterval.Seconds, 44);
     EXPECT_EQ(s.TwoIntervalDefinitions().Interval[1].Count, 9);
-    EXPECT_EQ(SequenceCodesText().left(2), "5-");  // the shared texts read the same definition
+    EXPECT_EQ(SequenceCodesText().left(2), "5-"); // the shared texts read the same definition
 
     s.GpsCodeFormat() = {0, 1, 2, 3, 4};
     EXPECT_EQ(NmsGpsOptions.GpsCodeFormat.LK, 3);
