@@ -1,5 +1,8 @@
 #include "conversion/ConversionSettings.h"
 
+#include <algorithm>
+#include <climits>
+
 void ResetConversionSettings() {
     ResetUnitConversionSettings();
     ResetOutOfRangeSettings();
@@ -10,6 +13,8 @@ void ResetConversionSettings() {
     ResetConvertWindowSettings();
     ResetConversionPassSettings();
     ResetConversionReportSettings();
+    ResetTsdRocSettings();
+    ResetAxisSettings();
 }
 
 // ===== Unit conversions: pressure, drifts, temperature corrections, time counters ==========
@@ -171,4 +176,57 @@ uint16_t ReconversionCounter = 0;
 void ResetConversionReportSettings() {
     CitComment.clear();
     ReconversionCounter = 0;
+}
+
+// ===== Time-synchronous and rate-of-change files ============================================
+
+TTsdSettings TsdSettings;
+TRocSettings RocSettings;
+
+void ResetTsdRocSettings() {
+    TsdSettings = TTsdSettings{};
+    RocSettings = TRocSettings{};
+}
+
+// ===== Angle and magnetic settings of the recorder's settings file ===========================
+
+namespace {
+TAxisUserSettings startAngleAxes() {
+    TAxisUserSettings a;
+    a.UserMin = {1500, 1500, 1500};
+    a.UserMax = {2500, 2500, 2500};
+    a.StatMin = a.UserMin;
+    a.StatMax = a.UserMax;
+    DeriveAxisOrigins(a);
+    return a;
+}
+TAxisUserSettings startMagneticAxes() {
+    TAxisUserSettings a;
+    a.UserMin = {15000, 15000, 15000};
+    a.UserMax = {25000, 25000, 25000};
+    a.StatMin = a.UserMin;
+    a.StatMax = {25000, 25000, 17000};
+    DeriveAxisOrigins(a);
+    return a;
+}
+} // namespace
+
+TAxisUserSettings AngleAxisSettings = startAngleAxes();
+TAxisUserSettings MagneticAxisSettings = startMagneticAxes();
+bool DensityAdjustAtRetrieve = true;
+
+void DeriveAxisOrigins(TAxisUserSettings& Axes) {
+    for (std::size_t i = 0; i < 3; ++i) {
+        const int64_t lo = Axes.UserMin[i];
+        const int64_t hi = Axes.UserMax[i];
+        Axes.UserOrigin[i] = static_cast<int32_t>((lo + hi) / 2);
+        const int64_t span = hi > lo ? hi - lo : lo - hi;
+        Axes.UserSpan[i] = static_cast<int32_t>(std::min<int64_t>(span, INT32_MAX));
+    }
+}
+
+void ResetAxisSettings() {
+    AngleAxisSettings = startAngleAxes();
+    MagneticAxisSettings = startMagneticAxes();
+    DensityAdjustAtRetrieve = true;
 }

@@ -209,6 +209,12 @@ struct TConvertRange {
     bool AllData = true;
     int32_t FromMeasurement = 1;
     int32_t ToMeasurement = 1;
+    // The reconvert definition's copy of AllData; reading the recorder's last user-defined
+    // range sets it.
+    bool AllDataCopy = true;
+    // Start of the last user-defined range ("LastReconUserDef"): whole days and time of day.
+    double StartDate = 2000;
+    double StartTime = 0;
 };
 extern TConvertRange ConvertRange;
 // "Disable timestamps beyond connection time": measurements stamped at or after the
@@ -239,3 +245,50 @@ extern QString CitComment;
 extern uint16_t ReconversionCounter;
 
 void ResetConversionReportSettings();
+
+// ===== Time-synchronous and rate-of-change files (application settings [TSD], [ROC]) =========
+
+struct TTsdSettings {
+    bool Make = false; // "Make TSD file when converting DAD -> DAT"
+    bool IES = false;  // "Include empty cells"
+    int32_t IS = 0;    // grid: 0 one hour, 1 ten minutes, 2 five minutes, 3 one minute
+};
+extern TTsdSettings TsdSettings;
+
+struct TRocSettings {
+    bool Make = false;     // "Make ROC file when converting DAD->DAT"
+    int32_t Unit = 1;      // 0 hour, 1 minute, 2 second, 3 no unit
+    bool m = true;         // rates per thousand
+    int32_t TU = 0;        // decimals 0..4 (0 with m)
+    int32_t Factor = 1000; // change multiplier: 1000 with m, else 1
+};
+extern TRocSettings RocSettings;
+
+void ResetTsdRocSettings();
+
+// ===== Angle and magnetic settings of the recorder's settings file ===========================
+
+// The user's axis adjustments and ranges of the tilt (X, Y, Z) or magnetic (U, V, W) axes.
+struct TAxisUserSettings {
+    std::array<Extended, 3> Adjust{}; // degrees ("3D-XAdjust", "Tilt-XAdjust", "2D-XAdjust" ..)
+    bool AdjustAtRetrieve = false;    // "3DAdjusAtRetrieve", "2DAdjusAtRetrieve" ..
+    bool NewOriginAtRetrieve = false; // "NOrigoAtRetrieve", "MagneticNOrigoAtRetrieve"
+    bool TiltNewOriginAtRetrieve = false; // "TiltNewOrigoRetrieve" (tilt axes only)
+    std::array<int32_t, 3> UserMin{};  // "N_Xmin" .., "Umin" ..
+    std::array<int32_t, 3> UserMax{};
+    // Derived when the ranges are read: (min + max) div 2 and |max - min|.
+    std::array<int32_t, 3> UserOrigin{};
+    std::array<int32_t, 3> UserSpan{};
+    // Raw minima and maxima the last conversion found ("StatX_min" ..).
+    std::array<int32_t, 3> StatMin{};
+    std::array<int32_t, 3> StatMax{};
+};
+// Tilt axes: ranges 1500..2500. Magnetic axes: 15000..25000, W's statistic maximum 17000.
+extern TAxisUserSettings AngleAxisSettings;
+extern TAxisUserSettings MagneticAxisSettings;
+// "DensityAdjusAtRetrieve": the depth's density adjustment at the next retrieval.
+extern bool DensityAdjustAtRetrieve;
+
+// Origins and spans from UserMin and UserMax.
+void DeriveAxisOrigins(TAxisUserSettings& Axes);
+void ResetAxisSettings();

@@ -6,11 +6,13 @@
 TLinearEstimationRecord TempLinearEstimation;
 TLinearEstimationRecord TiLinearEstimation;
 TLinearEstimationRecord PressLinearEstimation;
+TLinearEstimationRecord LightLinearEstimation;
 
 void ResetLinearEstimationSettings() {
     TempLinearEstimation = {};
     TiLinearEstimation = {};
     PressLinearEstimation = {};
+    LightLinearEstimation = {};
 }
 
 void ReadLinearEstimationSettings(TLinearEstimationRecord& Rec, const IniFile& Ini, const QString& Prefix) {

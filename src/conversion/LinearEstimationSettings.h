@@ -16,6 +16,8 @@ extern TLinearEstimationRecord TempLinearEstimation;
 extern TLinearEstimationRecord TiLinearEstimation;
 // The pressure's switches, which the .DAT header announces.
 extern TLinearEstimationRecord PressLinearEstimation;
+// The light's switches (model 22).
+extern TLinearEstimationRecord LightLinearEstimation;
 
 // Back to the start values (called by ResetConversionSettings).
 void ResetLinearEstimationSettings();

@@ -26,6 +26,8 @@ bool DataEchoReadBack = true;
 bool RidCrcTest = true;
 bool RidCompareTest = true;
 uint8_t AutoDataRetrieve = 2;
+TViewAfterConversion ViewAfterConversion;
+bool AfterDataRetrieval = false;
 
 // Start values: temperature 3 decimals, pressure 2, salinity or conductivity 0.
 TUnitSetting TempUnitSetting{0, 3};
@@ -131,6 +133,8 @@ void ResetGlobalVariables() {
     RidCrcTest = true;
     RidCompareTest = true;
     AutoDataRetrieve = 2;
+    ViewAfterConversion = TViewAfterConversion{};
+    AfterDataRetrieval = false;
 
     setStartUnits();
     ChannelTitles = {};

@@ -170,3 +170,16 @@ extern bool RidCompareTest;
 // When the connected recorder holds data: 0 retrieve at once, 1 do not retrieve, 2 ask.
 // Settings key "AutoDataRetrieve" of section "Def".
 extern uint8_t AutoDataRetrieve;
+
+// --- What to show after a conversion (application settings, section "Def") -----------------
+
+struct TViewAfterConversion {
+    bool AfterRetrieval = true;          // "After DR View"
+    bool AfterReconversionDat = true;    // "After Recon View DAT"
+    bool AfterReconversionTsd = false;   // "After Recon View TSD"
+    bool AfterReconversionRoc = false;   // "After Recon View ROC"
+    bool AfterSequenceSelection = true;  // "After SS View"
+};
+extern TViewAfterConversion ViewAfterConversion;
+// "After DR": kept in the settings and read back; nothing else uses it.
+extern bool AfterDataRetrieval;

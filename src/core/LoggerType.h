@@ -208,6 +208,9 @@ inline constexpr ModelTable<uint8_t> LoggerFirmwareMinA{&LoggerTypeDetail::firmw
 inline constexpr ModelTable<uint8_t> LoggerFirmwareMinB{&LoggerTypeDetail::firmwareMinB};
 inline constexpr ModelTable<uint8_t> LoggerWordIntervalMinFirmware{
     &LoggerTypeDetail::wordIntervalMinFirmware};
+// The third level of the sequence encodings (newest interval layout: a signed word with unit
+// flags); the same table as LoggerWordIntervalMinFirmware.
+inline constexpr ModelTable<uint8_t> LoggerFirmwareMinC{&LoggerTypeDetail::wordIntervalMinFirmware};
 inline constexpr ModelTable<uint8_t> LoggerCrc16MinFirmware{&LoggerTypeDetail::crc16MinFirmware};
 inline constexpr ModelTable<uint8_t> LoggerBank64KMinFirmware{&LoggerTypeDetail::bank64KMinFirmware};
 inline constexpr ModelTable<uint8_t> LoggerCalRangeMinFirmware{&LoggerTypeDetail::calRangeMinFirmware};

@@ -58,6 +58,12 @@ const TNmsEstimateParams& ISequenceServices::NmsEstimateParams() const {
     return params;
 }
 
+bool ISequenceServices::ExecuteNmsForm(int, bool, bool) { return false; }
+
+void ISequenceServices::CalcNmsBatteryUsage() {}
+
+TStartSequenceResult ISequenceServices::StartNewMeasurementSequence() { return {}; }
+
 ISequenceServices& SequenceServices() { return registered ? *registered : nullServices; }
 void SetSequenceServices(ISequenceServices* services) { registered = services; }
 void ResetSequenceServices() { registered = nullptr; }

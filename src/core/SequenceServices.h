@@ -58,6 +58,13 @@ struct TGpsReceiveCodes {
     uint16_t CorN1 = 0;
 };
 
+// What a start of a new measurement sequence ended with.
+struct TStartSequenceResult {
+    bool Ok = false;
+    bool Cancelled = false;        // the user stopped it
+    bool StartTimeInvalid = false; // the start time lay too early
+};
+
 // The estimate's parameters that the reports read.
 struct TNmsEstimateParams {
     uint8_t GroupKind = 1; // 1: one channel group, 2: two groups
@@ -95,6 +102,13 @@ public:
     // The logic-level sequence option: a pressure count step in hundredths of a decimetre
     // (33 by default).
     virtual int32_t LogicLevelFactor() const;
+    // Runs the sequence dialog of Kind (the dialog-class kind of the model) in single or
+    // multiple-interval form; true on OK. Default: no dialog, false.
+    virtual bool ExecuteNmsForm(int Kind, bool Multi, bool FromMenu);
+    // Writes the battery and memory estimate report of the defined sequence. Default: nothing.
+    virtual void CalcNmsBatteryUsage();
+    // Programs and starts the connected recorder behind the start window. Default: failed.
+    virtual TStartSequenceResult StartNewMeasurementSequence();
 };
 
 // The registered implementation, or one with empty definitions that estimates nothing.

@@ -1,0 +1,289 @@
+#include "sequence/NmsDefinition.h"
+
+#include "core/CurrentLogger.h"
+#include "core/GlobalVariables.h"
+#include "core/LoggerType.h"
+#include "platform/AppPaths.h"
+#include "platform/IniFile.h"
+
+#include <cmath>
+
+TDateTime NmsStartDate = 0;
+TDateTime NmsStartTime = 0;
+TDateTime NmsLastStartDate = 0;
+TDateTime NmsLastStartTime = 0;
+TNmsSingleInterval NmsSingleInterval;
+QString NmsIntervalText = QStringLiteral("00:00:10");
+TNmsTwoIntervals NmsTwoIntervals;
+std::array<TNmsInterval, 7> NmsIntervals{};
+std::array<uint16_t, 7> NmsIntervalPrimary{};
+std::array<uint8_t, 14> NmsIntervalSequence{};
+bool NmsMultiInterval = false;
+bool MultiStartMode = false;
+uint16_t NmsInitialGpsSecondary = 0;
+QString NmsTemplateName = QStringLiteral("MST121005M1430SI");
+QString NmsTemplateDesc;
+TNmsOptionFlags NmsOptionFlags;
+TNmsGpsOptions NmsGpsOptions;
+TNmsTemplate NmsTemplate;
+TDateTime TransmissionDateTime = 0;
+uint8_t StartMarginSeconds = 10;
+int32_t LastStartMs = 0;
+
+namespace {
+
+constexpr std::array<uint8_t, 14> multiDefaultOrder{1, 2, 3, 4, 5, 6, 1, 2, 3, 4, 5, 6, 7, 7};
+
+// Intervals 1..6 of 1 s with 600 x k measurements, 7 of 24 h with 700; options left alone.
+void setMultiIntervalTimes() {
+    for (int k = 1; k <= 6; ++k) {
+        TNmsInterval& i = NmsIntervals[static_cast<std::size_t>(k - 1)];
+        i.Hours = 0;
+        i.Minutes = 0;
+        i.Seconds = 1;
+        i.Count = static_cast<uint16_t>(600 * k);
+        i.Secondary = 0;
+    }
+    TNmsInterval& last = NmsIntervals[6];
+    last.Hours = 24;
+    last.Minutes = 0;
+    last.Seconds = 0;
+    last.Count = 700;
+    last.Secondary = 0;
+    NmsIntervalSequence = multiDefaultOrder;
+}
+
+void clearIntervalOptions(TNmsInterval& i) {
+    i.SaveBuffer = i.Rf = i.Blink = i.UnfilteredAcc = false;
+    i.Burst10 = i.Burst15 = i.Burst5 = false;
+}
+
+} // namespace
+
+void SetDefaultMultiIntervals() {
+    setMultiIntervalTimes();
+    for (TNmsInterval& i : NmsIntervals)
+        clearIntervalOptions(i);
+    NmsGpsOptions.Stdi = TIntervalDefinition{0, 0, 1, 60};
+}
+
+void SetDefaultGpsMultiIntervals() {
+    setMultiIntervalTimes();
+    NmsGpsOptions.DigitalFilter = 10;
+    NmsGpsOptions.MgpsPrimary = {};
+    NmsGpsOptions.MgpsStdi = {};
+    NmsGpsOptions.MgpsAfterGood = {};
+}
+
+void SetDefaultNmsSettings() {
+    NmsSingleInterval.Hours = 0;
+    NmsSingleInterval.Minutes = 0;
+    NmsSingleInterval.Seconds = 10;
+    NmsSingleInterval.Count = 0xFFFF;
+    NmsSingleInterval.Secondary = 0;
+    NmsIntervalText = QStringLiteral("00:00:10");
+    NmsTwoIntervals = TNmsTwoIntervals{};
+    const TNmsInterval hourly{1, 0, 0, 5400, 0};
+    const TNmsInterval tenMinutes{0, 10, 0, 5328, 0};
+    const TNmsInterval daily{24, 0, 0, 102, 0};
+    const TNmsInterval dailyLong{24, 0, 0, 10500, 0};
+    NmsIntervals = {hourly, tenMinutes, daily, dailyLong, dailyLong, dailyLong, dailyLong};
+    NmsIntervalSequence = {1, 2, 3, 1, 2, 3, 1, 2, 3, 1, 2, 3, 7, 7};
+    NmsGpsOptions.DigitalFilter = 10;
+    NmsGpsOptions.MgpsPrimary = {};
+    NmsGpsOptions.MgpsStdi = {};
+    NmsGpsOptions.MgpsAfterGood = {};
+    NmsGpsOptions.ReceiveCode = TGpsReceiveCodes{};
+}
+
+uint8_t StartMarginFromMs(int32_t Ms) {
+    const TLoggerType model = CurrentLogger ? CurrentLogger->GetLoggerType() : KvoBrivoNr;
+    const uint8_t modelDefault = LoggerTypeTable[model].NmsMeasDD;
+    if (Ms >= 1000 && Ms <= 50000)
+        return static_cast<uint8_t>(Ms / 1000);
+    if (Ms == 0)
+        return modelDefault;
+    if (model == MoorlinMiniNr && LegacyProtocol)
+        return 5;
+    if (model == MoorlinMiniNr && CurrentLogger && CurrentLogger->Firmware > 12)
+        return 1;
+    return modelDefault;
+}
+
+QString NmsDir() {
+    return AppPaths::filePath(QStringLiteral("NMS"));
+}
+
+QString NmsTemplateFileName(uint16_t Kind) {
+    switch (Kind) {
+    case NmsKindNamed:
+        return NmsDir() + u'/' + NmsTemplateName + QStringLiteral(".INI");
+    case NmsKindRid:
+        return NmsDir() + QStringLiteral("/MS-RID.INI");
+    case NmsKindMid:
+        return NmsDir() + QStringLiteral("/MS-MID.INI");
+    case NmsKindOnline:
+        return NmsDir() + QStringLiteral("/MS-ONL.INI");
+    default:
+        return {};
+    }
+}
+
+bool WriteNmsIni(uint16_t Kind, TDateTime StartDateTime, QString* Error) {
+    auto fail = [&](const QString& text) {
+        if (Error)
+            *Error = text;
+        return false;
+    };
+    const QString fileName = NmsTemplateFileName(Kind);
+    if (fileName.isEmpty())
+        return fail(QStringLiteral("Unknown sequence template kind %1").arg(Kind));
+    if (!CurrentLogger)
+        return fail(QStringLiteral("No recorder model for the sequence template ") + fileName);
+    const TLoggerType model = CurrentLogger->GetLoggerType();
+    const QString recorder = CurrentLogger->RecorderName;
+    switch (Kind) {
+    case NmsKindRid:
+        NmsTemplateDesc = QStringLiteral("Selected Recorder ") + recorder + QStringLiteral(" MS-definition");
+        break;
+    case NmsKindMid:
+        NmsTemplateDesc = QStringLiteral("Selected measurement sequence nr. ") +
+                          QString::number(CurrentLogger->SequenceNumber) + QStringLiteral(" for Recoder ") +
+                          recorder;
+        break;
+    case NmsKindOnline:
+        NmsTemplateDesc = QStringLiteral("On line Recorder ") + recorder + QStringLiteral(" MS-definition");
+        break;
+    default:
+        break;
+    }
+
+    IniFile ini(fileName);
+    const TNmsTemplate& t = NmsTemplate;
+    NmsTemplate.TypeName = LoggerTypeTable[model].DisplayName;
+    ini.WriteString(QStringLiteral("Gen"), QStringLiteral("Desc"), NmsTemplateDesc);
+    ini.WriteString(QStringLiteral("Gen"), QStringLiteral("PT"), t.TypeName);
+    ini.WriteInteger(QStringLiteral("Gen"), QStringLiteral("PTNr"), static_cast<int>(model) + 1);
+    ini.WriteInteger(QStringLiteral("Gen"), QStringLiteral("IM"), t.IntervalMode);
+
+    const double day = std::floor(StartDateTime);
+    int hour = 0, minute = 0, second = 0, ms = 0;
+    DecodeTime(StartDateTime, hour, minute, second, ms);
+    ini.WriteInteger(QStringLiteral("Start"), QStringLiteral("SDate"), static_cast<int>(day));
+    ini.WriteInteger(QStringLiteral("Start"), QStringLiteral("SHour"), hour);
+    ini.WriteInteger(QStringLiteral("Start"), QStringLiteral("SMin"), minute);
+
+    const QString I = QStringLiteral("I");
+    ini.WriteInteger(I, QStringLiteral("h"), t.Hours);
+    ini.WriteInteger(I, QStringLiteral("m"), t.Minutes);
+    ini.WriteInteger(I, QStringLiteral("s"), t.Seconds);
+    ini.WriteInteger(I, QStringLiteral("Primary"), t.Primary);
+    ini.WriteInteger(I, QStringLiteral("Secondary"), t.Secondary);
+
+    if (LoggerMoorlinLayout[model]) {
+        ini.WriteInteger(QStringLiteral("I1"), QStringLiteral("h1"), t.H1);
+        ini.WriteInteger(QStringLiteral("I1"), QStringLiteral("m1"), t.M1);
+        ini.WriteInteger(QStringLiteral("I1"), QStringLiteral("s1"), t.S1);
+        ini.WriteInteger(QStringLiteral("I1"), QStringLiteral("n1"), t.N1);
+        ini.WriteInteger(QStringLiteral("I2"), QStringLiteral("h2"), t.H2);
+        ini.WriteInteger(QStringLiteral("I2"), QStringLiteral("m2"), t.M2);
+        ini.WriteInteger(QStringLiteral("I2"), QStringLiteral("s2"), t.S2);
+        ini.WriteInteger(QStringLiteral("I2"), QStringLiteral("n2"), t.N2);
+    }
+
+    if (LoggerBoxFamily[model]) {
+        const QString MI = QStringLiteral("MI");
+        for (int k = 1; k <= 7; ++k) {
+            const TNmsInterval& i = t.Intervals[static_cast<std::size_t>(k - 1)];
+            const QString n = QString::number(k);
+            ini.WriteInteger(MI, QStringLiteral("Dh") + n, i.Hours);
+            ini.WriteInteger(MI, QStringLiteral("Dm") + n, i.Minutes);
+            ini.WriteInteger(MI, QStringLiteral("Ds") + n, i.Seconds);
+            ini.WriteInteger(MI, QStringLiteral("Dn") + n, i.Count);
+            ini.WriteInteger(MI, QStringLiteral("Dg") + n, i.Secondary);
+            ini.WriteInteger(MI, QStringLiteral("Prim") + n,
+                             t.IntervalPrimary[static_cast<std::size_t>(k - 1)]);
+            ini.WriteBool(MI, QStringLiteral("Dsb") + n, i.SaveBuffer);
+            ini.WriteBool(MI, QStringLiteral("Drf") + n, i.Rf);
+            // "Dbl<k>" and the later "DBL<k>" are one key; the file keeps the later spelling in
+            // the earlier place.
+            ini.WriteBool(MI, QStringLiteral("DBL") + n, i.Blink);
+            ini.WriteBool(MI, QStringLiteral("Dacc") + n, i.UnfilteredAcc);
+            ini.WriteBool(MI, QStringLiteral("DB10") + n, i.Burst10);
+            ini.WriteBool(MI, QStringLiteral("DB15") + n, i.Burst15);
+            ini.WriteBool(MI, QStringLiteral("DB5") + n, i.Burst5);
+        }
+        for (int k = 1; k <= 14; ++k)
+            ini.WriteInteger(MI, QStringLiteral("DIS") + QString::number(k),
+                             t.Sequence[static_cast<std::size_t>(k - 1)]);
+    }
+
+    if (model == KvoGPSNr) {
+        const QString G = QStringLiteral("GPS");
+        ini.WriteInteger(G, QStringLiteral("Good"), t.GoodRule);
+        ini.WriteInteger(G, QStringLiteral("AG"), t.AfterGood);
+        ini.WriteInteger(G, QStringLiteral("DoSI"), t.DoStdi);
+        ini.WriteBool(G, QStringLiteral("Prim"), t.GpsPrimary);
+        ini.WriteInteger(G, QStringLiteral("Cor-H"), t.ReceiveCode.CorH);
+        ini.WriteInteger(G, QStringLiteral("Cor-M"), t.ReceiveCode.CorM);
+        ini.WriteInteger(G, QStringLiteral("Cor-N0"), t.ReceiveCode.CorN0);
+        ini.WriteInteger(G, QStringLiteral("Cor-N1"), t.ReceiveCode.CorN1);
+        const QString S = QStringLiteral("GPS-SI");
+        ini.WriteInteger(S, QStringLiteral("h"), t.Stdi.Hours);
+        ini.WriteInteger(S, QStringLiteral("m"), t.Stdi.Minutes);
+        ini.WriteInteger(S, QStringLiteral("s"), t.Stdi.Seconds);
+        ini.WriteInteger(S, QStringLiteral("n"), t.Stdi.Count);
+        const QString F = QStringLiteral("GPS-FPS");
+        ini.WriteInteger(F, QStringLiteral("NS"), t.CodeFormat.NS);
+        ini.WriteInteger(F, QStringLiteral("EW"), t.CodeFormat.EW);
+        ini.WriteInteger(F, QStringLiteral("BK"), t.CodeFormat.BK);
+        ini.WriteInteger(F, QStringLiteral("LK"), t.CodeFormat.LK);
+        ini.WriteInteger(F, QStringLiteral("PRC"), t.CodeFormat.Tmode);
+        const QString M = QStringLiteral("MGPS");
+        for (int k = 1; k <= 7; ++k) {
+            const auto idx = static_cast<std::size_t>(k - 1);
+            const QString n = QString::number(k);
+            ini.WriteBool(M, QStringLiteral("Prim") + n, t.MgpsPrimary[idx] != 0);
+            ini.WriteInteger(M, QStringLiteral("SIDef") + n, t.MgpsStdi[idx]);
+            ini.WriteInteger(M, QStringLiteral("AG") + n, t.MgpsAfterGood[idx]);
+        }
+    }
+
+    if (!ini.UpdateFile())
+        return fail(ini.errorText());
+    return true;
+}
+
+void ResetNmsDefinition() {
+    NmsStartDate = 0;
+    NmsStartTime = 0;
+    NmsLastStartDate = 0;
+    NmsLastStartTime = 0;
+    NmsSingleInterval = {};
+    NmsTwoIntervals = {};
+    NmsIntervals = {};
+    NmsIntervalPrimary = {};
+    NmsMultiInterval = false;
+    MultiStartMode = false;
+    NmsInitialGpsSecondary = 0;
+    NmsTemplateName = QStringLiteral("MST121005M1430SI");
+    NmsTemplateDesc.clear();
+    NmsOptionFlags = {};
+    NmsGpsOptions = {};
+    NmsTemplate = {};
+    TransmissionDateTime = 0;
+    StartMarginSeconds = 10;
+    LastStartMs = 0;
+    // What the main window's creation leaves.
+    SetDefaultMultiIntervals();
+    SetDefaultNmsSettings();
+    SetDefaultGpsMultiIntervals();
+}
+
+namespace {
+// The program starts with the definition the main window's creation leaves.
+const bool initialised = [] {
+    ResetNmsDefinition();
+    return true;
+}();
+} // namespace

@@ -1,0 +1,72 @@
+#include "sequence/SequenceServicesImpl.h"
+
+#include "sequence/NmsDefinition.h"
+
+const TTwoIntervalDefinitions& TSequenceServices::TwoIntervalDefinitions() const {
+    const TNmsTwoIntervals& t = NmsTwoIntervals;
+    twoIntervals_.Interval[0] = TIntervalDefinition{t.H1, t.M1, t.S1, t.N1};
+    twoIntervals_.Interval[1] = TIntervalDefinition{t.H2, t.M2, t.S2, t.N2};
+    return twoIntervals_;
+}
+
+void TSequenceServices::EstimateNmsDuration(uint8_t) {}
+
+bool TSequenceServices::AskTemplateDescription() {
+    return false;
+}
+
+const TSequenceDefinition& TSequenceServices::CurrentSequenceDefinition() const {
+    TSequenceDefinition& d = definition_;
+    d.MultiInterval = NmsMultiInterval;
+    const TNmsSingleInterval& s = NmsSingleInterval;
+    d.SingleInterval = TIntervalDefinition{s.Hours, s.Minutes, s.Seconds, s.Count};
+    d.SinglePrimary = static_cast<uint8_t>(s.Primary);
+    d.SingleChannel = static_cast<uint8_t>(s.Secondary);
+    for (std::size_t k = 0; k < d.Intervals.size(); ++k) {
+        const TNmsInterval& i = NmsIntervals[k];
+        d.Intervals[k] = TSequenceIntervalDefinition{i.Hours,
+                                                     i.Minutes,
+                                                     i.Seconds,
+                                                     i.Count,
+                                                     static_cast<uint8_t>(NmsIntervalPrimary[k]),
+                                                     static_cast<uint8_t>(i.Secondary)};
+    }
+    d.Order = NmsIntervalSequence;
+    return d;
+}
+
+TGpsCodeFormat& TSequenceServices::GpsCodeFormat() {
+    return NmsGpsOptions.GpsCodeFormat;
+}
+
+TIntervalDefinition& TSequenceServices::GpsSiInterval() {
+    return NmsGpsOptions.Stdi;
+}
+
+TGpsReceiveCodes& TSequenceServices::GpsReceiveCodes() {
+    return NmsGpsOptions.ReceiveCode;
+}
+
+std::array<TGpsReceiveCodes, 7>& TSequenceServices::MgpsReceiveCodes() {
+    return NmsGpsOptions.MgpsReceiveCode;
+}
+
+std::array<uint16_t, 6>& TSequenceServices::FumaroTiltLimits() {
+    return tiltLimits_;
+}
+
+void TSequenceServices::SetTemplateIdentity(const QString& Name, bool MultiInterval,
+                                            const QString& TypeName) {
+    NmsTemplateName = Name;
+    NmsTemplate.IntervalMode = MultiInterval ? 1 : 0;
+    NmsTemplate.TypeName = TypeName;
+}
+
+int32_t TSequenceServices::LogicLevelFactor() const {
+    return 33;
+}
+
+void InstallSequenceServices() {
+    static TSequenceServices services;
+    SetSequenceServices(&services);
+}

@@ -1,0 +1,34 @@
+#pragma once
+// The sequence subsystem's answer to what the recorder logic asks of it: views of the
+// program-wide sequence definition (sequence/NmsDefinition.h) instead of the values the
+// interface's defaults keep. The program's entry function installs it; tests keep the null one
+// unless they install it themselves.
+#include "core/SequenceServices.h"
+
+class TSequenceServices : public ISequenceServices {
+public:
+    const TTwoIntervalDefinitions& TwoIntervalDefinitions() const override;
+    // The battery and memory estimate and the template description come with the sequence
+    // dialogs; until then they do nothing.
+    void EstimateNmsDuration(uint8_t Source) override;
+    bool AskTemplateDescription() override;
+
+    const TSequenceDefinition& CurrentSequenceDefinition() const override;
+    TGpsCodeFormat& GpsCodeFormat() override;
+    TIntervalDefinition& GpsSiInterval() override;
+    TGpsReceiveCodes& GpsReceiveCodes() override;
+    std::array<TGpsReceiveCodes, 7>& MgpsReceiveCodes() override;
+    std::array<uint16_t, 6>& FumaroTiltLimits() override;
+    void SetTemplateIdentity(const QString& NmsTemplateName, bool MultiInterval,
+                             const QString& TypeName) override;
+    int32_t LogicLevelFactor() const override;
+
+private:
+    // Rebuilt from the program-wide definition at each call (one recorder operation at a time).
+    mutable TTwoIntervalDefinitions twoIntervals_;
+    mutable TSequenceDefinition definition_;
+    std::array<uint16_t, 6> tiltLimits_{};
+};
+
+// Registers the one TSequenceServices as SequenceServices().
+void InstallSequenceServices();
