@@ -41,7 +41,6 @@ void ResetPortCandidates();
 // Offers each candidate that opens with the model's question ("Com Port Wizard",
 // Yes/No/Cancel). Yes keeps it (settings saved); No goes on; Cancel stops. None accepted: the
 // old port back, closed, panel 2 "-Off-" and the "no other ports" warning.
-// The yes/no question, ask(text) -> IDYES/IDNO/IDCANCEL, goes through VornMessageBox.
 bool SearchComPort(IPortCommandView& View);
 
 // In front of a connect: opens the port ("On-line" or "PowOn"), else searches.
