@@ -51,7 +51,7 @@ TEST_F(MainFormTest, StartsAsThisEditionWithTheRecorderModel) {
     EXPECT_TRUE(form.windowTitle().startsWith(ApplicationTitle() + " - Kvo Brivo PU - "));
     EXPECT_TRUE(logText().endsWith("]Started Pantrell\r\n"));
     EXPECT_FALSE(ProductionMode);
-    EXPECT_EQ(actionTexts(form.LogFiles1), QStringList{"Application Log"});
+    EXPECT_EQ(actionTexts(form.LogFiles1), (QStringList{"Application Log", "SNMS Log File (LOG)"}));
     // Images sized for model 2, with register 1 of the measurement image set.
     EXPECT_EQ(RidImage.size(), LoggerImageSize(KvoBrivoNr));
     ASSERT_GT(MidImage.size(), 1u);

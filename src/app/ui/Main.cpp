@@ -1,26 +1,46 @@
 #include "app/ui/Main.h"
 
+#include "app/MenuRules.h"
+#include "app/PortCommands.h"
+#include "app/RecorderCommands.h"
+#include "app/RecorderType.h"
 #include "app/StartUp.h"
+#include "app/ui/AskUserRemember.h"
+#include "app/ui/TableChild1.h"
+#include "conversion/ConversionSettings.h"
 #include "core/CurrentLogger.h"
 #include "core/EditionNames.h"
 #include "core/EventLog.h"
 #include "core/GlobalVariables.h"
+#include "core/IdDecoding.h"
 #include "core/VornMessage.h"
 #include "core/ui/TF9.h"
+#include "link/Com4.h"
+#include "link/Delay.h"
+#include "link/ui/ComDef.h"
+#include "link/ui/ComPar.h"
+#include "link/ui/ConDef.h"
+#include "link/ui/MrlComPar.h"
+#include "link/ui/NewRec.h"
+#include "operations/Connect.h"
+#include "operations/UplDef.h"
 #include "platform/AppPaths.h"
-#include "platform/Cp1252.h"
+#include "platform/DateTime.h"
 #include "platform/Registry.h"
 
+#include <QAction>
+#include <QCloseEvent>
 #include <QCoreApplication>
-#include <QFile>
+#include <QEventLoop>
 #include <QFileInfo>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
 #include <QMenuBar>
-#include <QPlainTextEdit>
 #include <QStatusBar>
 #include <QThread>
+#include <QTimer>
 
 namespace {
 
@@ -34,81 +54,662 @@ template <typename F> void onGuiThread(QObject* target, F f) {
         QMetaObject::invokeMethod(target, std::move(f), Qt::QueuedConnection);
 }
 
+TLoggerType currentModel() { return CurrentLogger ? CurrentLogger->GetLoggerType() : KvoBrivoNr; }
+
+bool isModel(TLoggerType model, std::initializer_list<int> models) {
+    for (int m : models)
+        if (static_cast<int>(model) == m)
+            return true;
+    return false;
+}
+
+struct TKindItem {
+    int kind;
+    const char* ext;
+    const char* caption;
+};
+
+// The Data Trend and Table submenus, in menu order.
+const TKindItem DataTrendItems[] = {
+    {1, "DAT", "Data file (DAT)"},
+    {2, "TSD", "Time Synchronous Data (TSD)"},
+    {3, "ROC", "Rate Of Change (ROC)"},
+    {4, "DAB", "Decimal (Binary) data (DAB)"},
+    {5, "TNR", "Tilt Normalized-Real (TNR)"},
+    {6, "MNR", "Magnetic Normalized-Real (MNR)"},
+    {7, "MHN", "Magnetic Horizontal Normalized  (MHN)"},
+    {8, "ACC", "Acceleration (ACC)"},
+    {9, "MAG", "Magnetic (MAG)"},
+    {10, "BPD", "Pressure bin Temp. Corr. (BPD)"},
+    {11, "BCD", "Conductivity bin Temp. Corr. (BCD)"},
+    {12, "A90", "Tilt 90\u00b0 (A90)"},
+    {13, "BMD", "Magnetic bin Temp.  Corr.  (BMD)"},
+    {14, "BAD", "Acceleration/Tilt bin Temp. Corr. (BAD)  "},
+    {15, "HAT", "HRT Meas.Buffer (HAT)"},
+    {16, "HAS", "HRT Meas.Buffer in sec (HAS)"},
+    {17, "BTD", "Temp. bin Ti Corr. (BTD) "},
+    {52, "VOH", "Volt ohm (VOH)"},
+    {53, "BPI", "Pressure bin Temp. Ti Corr. (BPI)"},
+};
+
 } // namespace
 
-TMainForm::TMainForm(const QStringList& arguments, QWidget* parent) : QMainWindow(parent) {
-    setObjectName("MainForm");
+// The window as the command modules see it.
+class TMainFormCommandView final : public IRecorderShellView, public IPortCommandView, public IStartupQuestionView {
+public:
+    explicit TMainFormCommandView(TMainForm& Form) : f(Form) {}
+
+    // Shared by both views.
+    void SetStatusText(int Panel, const QString& Text) override { f.SetStatusText(Panel, Text); }
+
+    // IRecorderShellView
+    void SetCaption(const QString& Caption) override { f.setWindowTitle(Caption); }
+    void SetRecorderFileItemsEnabled(bool Enabled) override {
+        f.NewType1->setEnabled(Enabled);
+        f.RID1->setEnabled(Enabled);
+    }
+    void ViewTextFile(const QString& FileName) override { f.ViewTextFile(FileName, false); }
+    void ViewDataFile(const QString& FileName, int Kind) override { f.openConvertedData(FileName, Kind); }
+    void UpdateRecentMenu(const QString& Prefix, const QString& FileName) override { f.UpdateRecentMenu(Prefix, FileName); }
+    void ClearRecentMeasurements() override {
+        f.State.RecentMeasurements.clear();
+        f.refreshRecentMenu(QStringLiteral("LM"));
+    }
+    void RefreshRecentMeasurementsMenu() override { f.refreshRecentMenu(QStringLiteral("LM")); }
+    bool EnsureDirectory(const QString& Folder) override { return f.EnsureDirectory(Folder); }
+    bool CheckComConnection() override { return ::CheckComConnection(*this); }
+    bool AskRemember(const QString& Text, bool& Remember) override {
+        return AskUserRememberSetting().Execute(Text, Remember);
+    }
+    void ReadRecorderIni() override { f.readRecorderIni(); }
+    QString WriteRecorderIni() override { return f.writeRecorderIni(); }
+    void WriteAppSettings() override { f.writeAppSettings(); }
+    QString ArchiveConvertedFiles() override { return f.archiveConvertedFiles(); }
+    bool ViewAfterRetrieval() override { return f.viewAfterRetrieval(); }
+    bool MultiStartMode() override { return f.multiStartMode(); }
+    void SetMultiStartMode(bool On) override { f.setMultiStartMode(On); }
+    QString MultiStartConfirmText() override { return f.multiStartConfirmText(); }
+    QString StartConfirmText() override { return f.startConfirmText(); }
+    bool StartRecorderNms() override { return f.startRecorderNms(); }
+
+    // IPortCommandView
+    void ShowPortStatus() override { f.ShowPortStatus(); }
+    void Pause(int Ms) override {
+        QEventLoop loop;
+        QTimer::singleShot(Ms, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+
+    // IStartupQuestionView
+    bool HasConnectionWizard() override { return f.hasConnectionWizard(); }
+    void WriteStartupValue(int Value) override {
+        f.Reg().WriteInteger(QStringLiteral("Connection Wizard"), QStringLiteral("Startup"), Value);
+    }
+    void RunConnectionWizard() override { f.runConnectionWizard(); }
+    void OpenRecorderPort() override { ::OpenRecorderPort(*this); }
+
+private:
+    TMainForm& f;
+};
+
+// ============================================================================================
+
+TMainForm::TMainForm(const QStringList& arguments, QWidget* parent)
+    : QMainWindow(parent), commandView_(std::make_unique<TMainFormCommandView>(*this)), arguments_(arguments) {
+    setObjectName(QStringLiteral("MainForm"));
     Workspace = new QMdiArea(this);
+    Workspace->setObjectName(QStringLiteral("Workspace"));
     setCentralWidget(Workspace);
     resize(954, 611);
     buildMenus();
     buildStatusBar();
 
-    ApplicationDir = AppPaths::root();
-    EventLog::Write("Started " + EditionName(EditionIndex));
-
+    State.ApplicationDir = ApplicationDir = AppPaths::root();
     registry_ = std::make_unique<Registry>(EditionName(EditionIndex));
-    ProductionMode = registry_->ReadInteger("Mode", "M", 99) == ProductionModeValue ||
-                     ProductionSwitchInArguments(arguments);
+    FormCreate(&createError_);
+}
+
+TMainForm::~TMainForm() {
+    // A worker that outlives the window must not reach it.
+    if (&ShellServices() == this)
+        SetShellServices(nullptr);
+}
+
+bool TMainForm::FormCreate(QString* ErrorText) {
+    const auto fail = [ErrorText](const QString& text) {
+        if (ErrorText)
+            *ErrorText = text;
+        return false;
+    };
+    if (EditionIndex == 3)
+        Workspace->setBackground(QBrush(QColor(0xC0, 0xDC, 0xC0))); // 12639424, a light green
+    if (QAction* import = Action(QStringLiteral("BrowseforImport")))
+        import->setText(ImportBrowseCaption(EditionIndex));
+
+    EventLog::Write(QStringLiteral("Started ") + EditionName(EditionIndex));
+    SetDefaultChannelCaptions();
+    if (CurrentLogger)
+        CurrentLogger->NoRecorder = true;
+    State.AppIniFileName.clear();
+
+    RecentRecorders.clear();
+    State.RecentMeasurements.clear();
+    ImportHistory.clear();
+    RecentSoundFiles.clear();
+
+    State.NmsDir = State.ApplicationDir + QStringLiteral("/NMS");
+    State.RbdDir = State.ApplicationDir + QStringLiteral("/RBD");
+    for (const QString& folder : {State.NmsDir, State.RbdDir})
+        if (auto error = CreateFolderError(folder))
+            return fail(*error);
+    State.TemplateListFile = State.ApplicationDir + QStringLiteral("/Templets.INI");
+    State.TypeDir = TypeDataDir = State.ApplicationDir;
+    ::SetDataPath(State, State.ApplicationDir);
+    if (CurrentLogger) {
+        CurrentLogger->RecorderName.clear();
+        CurrentLogger->SetSequenceNumber(0);
+    }
+    State.Files.SeqNr = 0;
+    State.UserDataDir = State.DataPath;
+
+    setDefaultNmsSettings();
+    const TDateTime now = Now();
+    ReconvertStart.Date = static_cast<double>(static_cast<long long>(now));
+    ReconvertStart.Time = now - ReconvertStart.Date;
+
+    // The stored model; a value outside the table falls back to the edition's first model.
+    const int nr = registry_->ReadInteger(QStringLiteral("Recorder"), QStringLiteral("Nr"), DefaultRecorderNr(EditionIndex));
+    if (CurrentLogger) {
+        if (IsValidLoggerType(nr - 1))
+            CurrentLogger->SetLoggerType(static_cast<TLoggerType>(nr - 1));
+        else
+            CurrentLogger->SetLoggerType(CurrentLogger->GetAllowedType(0));
+    }
+    ProductionMode = registry_->ReadInteger(QStringLiteral("Mode"), QStringLiteral("M"), 99) == ProductionModeValue ||
+                     ProductionSwitchInArguments(arguments_);
+
+    const TLoggerType model = currentModel();
+    QString error;
+    if (!loadTypeSettings(&error))
+        return fail(error);
+    refreshRecentMenu(QStringLiteral("LI"));
+
+    RetrieveUserByteCount = LoggerTypeTable[model].MemoryBytes;
+    RetrieveUserDefined = false;
+    ConvertRange.ToMeasurement = LoggerTypeTable[model].MemoryMeasurements;
+    ConvertRange.FromMeasurement = 1;
+
+    if (QMenu* production = Menu(QStringLiteral("ProductionMenu")))
+        production->menuAction()->setVisible(ProductionMode);
     if (ProductionMode)
         TF9::AddMenuItem(LogFiles1);
 
-    if (CurrentLogger) {
-        const int defaultNr = EditionIndex == 1 ? 7 : EditionIndex == 3 ? 5 : 3;
-        // The stored model falls back to the edition's first model when the edition does not allow it.
-        CurrentLogger->SetLoggerType(static_cast<TLoggerType>(registry_->ReadInteger("Recorder", "Nr", defaultNr) - 1));
-        const TLoggerType model = CurrentLogger->GetLoggerType();
-        ResizeMemoryImages(model);
-        if (MidImage.size() > 1)
-            MidImage[1] = 1;
+    for (int panel : {0, 1, 2, 4})
+        panels_[panel]->clear();
+    ShowPortStatus();
+    sizeImagesForModel(model);
+    applyModelMenus(model, false);
+    UpdateCaption();
+
+    SetDefaultRfSettings();
+    FillTcdSetDefaults();
+    if (CurrentLogger)
         CurrentLogger->Firmware = LoggerFirmwareWithoutRecorder(model);
-    }
-    updateCaption();
+    DisableFutureTimestamps = true;
+    return true;
 }
 
-TMainForm::~TMainForm() = default;
+// --- Integration hooks ----------------------------------------------------------------------
+// Each body is the stand-in until the module that owns the work is wired in.
+
+void TMainForm::readAppSettings() {}
+void TMainForm::writeAppSettings() {}
+void TMainForm::readRecorderIni() {}
+QString TMainForm::writeRecorderIni() { return {}; }
+void TMainForm::readSeqReconNr() {}
+void TMainForm::writeConversionStatistics() {}
+void TMainForm::decodeMidStartTime(bool) {}
+void TMainForm::decodeMidNmsSettings(uint8_t, bool) {}
+QString TMainForm::archiveConvertedFiles() { return {}; }
+void TMainForm::openConvertedData(const QString&, int) {}
+bool TMainForm::hasDataViewOpener() const { return false; }
+bool TMainForm::viewAfterRetrieval() const { return true; }
+void TMainForm::setDefaultNmsSettings() {}
+bool TMainForm::multiStartMode() const { return false; }
+void TMainForm::setMultiStartMode(bool) {}
+QString TMainForm::multiStartConfirmText() const { return {}; }
+QString TMainForm::startConfirmText() const { return {}; }
+bool TMainForm::startRecorderNms() { return false; }
+bool TMainForm::hasConnectionWizard() const { return false; }
+void TMainForm::runConnectionWizard() {}
+
+// --- Menus ----------------------------------------------------------------------------------
+
+QAction* TMainForm::addItem(QMenu* Menu, const QString& Name, const QString& Caption, bool Implemented) {
+    QAction* a = Menu->addAction(Caption);
+    a->setObjectName(Name);
+    // Commands of later work are shown, not yet offered.
+    a->setEnabled(Implemented);
+    a->setProperty("implemented", Implemented);
+    return a;
+}
+
+QMenu* TMainForm::addSubMenu(QMenu* Parent, const QString& Name, const QString& Caption) {
+    QMenu* m = Parent ? Parent->addMenu(Caption) : menuBar()->addMenu(Caption);
+    m->setObjectName(Name);
+    m->menuAction()->setObjectName(Name + QStringLiteral("Item"));
+    return m;
+}
+
+QAction* TMainForm::Action(const QString& ObjectName) const {
+    for (QAction* a : findChildren<QAction*>())
+        if (a->objectName() == ObjectName)
+            return a;
+    for (QMenu* m : findChildren<QMenu*>())
+        if (m->objectName() == ObjectName)
+            return m->menuAction();
+    return nullptr;
+}
+
+QMenu* TMainForm::Menu(const QString& ObjectName) const { return findChild<QMenu*>(ObjectName); }
 
 void TMainForm::buildMenus() {
-    QMenu* file = menuBar()->addMenu("&File");
-    RID1 = file->addAction("&Select Recorder");
+    buildFileMenu();
+    buildEditMenu();
+    buildRecorderMenu();
+    buildSettingsMenu();
+    buildViewMenu();
+    buildOtherMenus();
+}
+
+void TMainForm::buildFileMenu() {
+    QMenu* file = addSubMenu(nullptr, QStringLiteral("File1"), QStringLiteral("&File"));
+    connect(file, &QMenu::aboutToShow, this, &TMainForm::File1Click);
+
+    NewType1 = addItem(file, QStringLiteral("NewType1"), QStringLiteral("&New Recorder Type"), true);
+    connect(NewType1, &QAction::triggered, this, &TMainForm::FileNewRecorderTypeExecute);
+
+    QMenu* rid = addSubMenu(file, QStringLiteral("RID1"), QStringLiteral("&Select Recorder"));
+    RID1 = rid->menuAction();
+    QAction* browseRid =
+        addItem(rid, QStringLiteral("BrowseRID1"), QStringLiteral("Browse for Recorder Information Files (*.INI & *.RID )"));
+    browseRid->setShortcut(QKeySequence(QStringLiteral("Ctrl+O")));
+    recentMenus_[QStringLiteral("LF")] = rid;
+
+    QMenu* mid = addSubMenu(file, QStringLiteral("MID1"), QStringLiteral("Select &Measurement"));
+    addItem(mid, QStringLiteral("BrowseMID1"), QStringLiteral("&Browse for measurement information file (*.MID)"));
+    recentMenus_[QStringLiteral("LM")] = mid;
+
+    QMenu* reconvert = addSubMenu(file, QStringLiteral("ReconvertData2"), QStringLiteral("&Reconvert Data"));
+    addItem(reconvert, QStringLiteral("ReconvertCurrent"), QStringLiteral("Current"));
+    addItem(reconvert, QStringLiteral("Previous16"), QStringLiteral("Previous"));
+
+    QMenu* import = addSubMenu(file, QStringLiteral("ImportDatfile1"), QStringLiteral("&Import Data File"));
+    addItem(import, QStringLiteral("BrowseforImport"), ImportBrowseCaption(2));
+    recentMenus_[QStringLiteral("LI")] = import;
+
     file->addSeparator();
-    file->addAction("E&xit", this, &QWidget::close);
+    addItem(file, QStringLiteral("FilePrintPreview"), QStringLiteral("Print Pre&view"));
+    addItem(file, QStringLiteral("Print1"), QStringLiteral("&Print"));
+    addItem(file, QStringLiteral("RecorderBackup1"), QStringLiteral("Recorder Backup"));
+    file->addSeparator();
+    QAction* exit = addItem(file, QStringLiteral("FileExit1"), QStringLiteral("E&xit"), true);
+    connect(exit, &QAction::triggered, this, &QWidget::close);
 
-    QMenu* recorder = menuBar()->addMenu("&Recorder");
-    Connect1 = recorder->addAction("&Connect");
-    NewType1 = recorder->addAction("New Recorder Type");
-    // The recorder commands arrive with the link; until then they stay visible but idle.
-    for (QAction* a : {RID1, Connect1, NewType1})
-        a->setEnabled(false);
+    // Recent items: hidden beyond each list's count.
+    for (const auto& [prefix, menu] : recentMenus_) {
+        menu->addSeparator();
+        for (int n = 1; n <= RecentListMax; ++n) {
+            QAction* a = addItem(menu, prefix + QString::number(n), QString());
+            a->setVisible(false);
+        }
+    }
+}
 
-    QMenu* view = menuBar()->addMenu("&View");
-    LogFiles1 = view->addMenu("Log Files");
-    LogFiles1->setObjectName("LogFiles1");
-    LogFiles1->addAction("Application Log", this, &TMainForm::viewApplicationLog);
+void TMainForm::buildEditMenu() {
+    QMenu* edit = addSubMenu(nullptr, QStringLiteral("Edit1"), QStringLiteral("&Edit"));
+    addItem(edit, QStringLiteral("NewMeasSeqDef1"), QStringLiteral("&New Measurement Seq. Def."));
+    QMenu* recon = addSubMenu(edit, QStringLiteral("ReconvertData1"), QStringLiteral("&Reconvert Definitions"));
+    addItem(recon, QStringLiteral("EditReconvertDataDefinition"), QStringLiteral("Data Definition"));
+    addItem(recon, QStringLiteral("EditReconTemp"), QStringLiteral("Temperature Definition"));
+    addItem(recon, QStringLiteral("InnerTemperatureDefinition1"), QStringLiteral("Inner Temperature Definition"));
+    addItem(recon, QStringLiteral("ReconPressuredef"), QStringLiteral("Pressure Definition"));
+    addItem(recon, QStringLiteral("ReconLightDef"), QStringLiteral("Light Definition"));
+    addItem(recon, QStringLiteral("ReconSaltDef"), QStringLiteral("Conductivity/Salinity Def."));
+    addItem(recon, QStringLiteral("ReconHeartDef"), QStringLiteral("HR Definition"));
+    addItem(recon, QStringLiteral("EditRecon3D"), QStringLiteral("3D"));
+    addItem(recon, QStringLiteral("EditRecon2D"), QStringLiteral("2D"));
+    addItem(recon, QStringLiteral("EditReconGPS"), QStringLiteral("GPS Definition"));
+    addItem(recon, QStringLiteral("Position"), QStringLiteral("Magnetic filed Definition"));
+}
 
-    QMenu* window = menuBar()->addMenu("&Window");
-    window->addAction("&Cascade", Workspace, &QMdiArea::cascadeSubWindows);
-    window->addAction("&Tile", Workspace, &QMdiArea::tileSubWindows);
-    menuBar()->addMenu("&Help");
+void TMainForm::buildRecorderMenu() {
+    QMenu* rec = addSubMenu(nullptr, QStringLiteral("Recorder1"), QStringLiteral("&Recorder"));
+    connect(rec, &QMenu::aboutToShow, this, &TMainForm::Recorder1Click);
+
+    Connect1 = addItem(rec, QStringLiteral("Connect1"), QStringLiteral("&Connect"), true);
+    Connect1->setShortcut(QKeySequence(Qt::Key_F10));
+    Connect1->setToolTip(QStringLiteral("&Connect and get Recorder ID"));
+    connect(Connect1, &QAction::triggered, this, &TMainForm::RecorderConnectAndGetIDExecute);
+
+    QAction* retrieve = addItem(rec, QStringLiteral("RetrieveData1"), QStringLiteral("&Retrieve Data"), true);
+    retrieve->setToolTip(QStringLiteral("&Retrieve and Convert Data"));
+    connect(retrieve, &QAction::triggered, this, &TMainForm::RecorderRetrieveAndConvertDataExecute);
+
+    QAction* start = addItem(rec, QStringLiteral("StartNewMeasSeq1"), QStringLiteral("&Start New Measurement Sequence"));
+    connect(start, &QAction::triggered, this, &TMainForm::RecorderStartNewMeasSeqExecute);
+
+    QAction* sleep = addItem(rec, QStringLiteral("Disconnect1"), QStringLiteral("&Disconnect"), true);
+    sleep->setToolTip(QStringLiteral("&Put Recorder in Sleep Mode"));
+    connect(sleep, &QAction::triggered, this, &TMainForm::RecorderDisconnect1Execute);
+
+    QAction* release = addItem(rec, QStringLiteral("DisconnectRecorder1"), QStringLiteral("Re&lease Recorder"), true);
+    connect(release, &QAction::triggered, this, &TMainForm::DisconnectRecorder1Click);
+
+    rec->addSeparator();
+    addItem(rec, QStringLiteral("OnlineMeasure"), QStringLiteral("&Online Measurements"));
+    addItem(rec, QStringLiteral("OnlineTransmitEcho1"), QStringLiteral("Online Measurement Transmit and Echo"));
+    addItem(rec, QStringLiteral("Command1"), QStringLiteral("Command 1"));
+    addItem(rec, QStringLiteral("Command2"), QStringLiteral("Command 2"));
+    addItem(rec, QStringLiteral("TestController1"), QStringLiteral("Test Controller"));
+    addItem(rec, QStringLiteral("RetrieveMESData"), QStringLiteral("Retrieve MES Data"));
+    addItem(rec, QStringLiteral("OnlineSecondary1"), QStringLiteral("Online Secondary Measurements"));
+
+    // The production line test's hidden actions: keys only, no menu entry.
+    QAction* f12 = addItem(rec, QStringLiteral("RecorderF12Test"), QStringLiteral("Production line test"));
+    f12->setShortcut(QKeySequence(Qt::Key_F9));
+    f12->setVisible(false);
+    QAction* f8 = addItem(rec, QStringLiteral("RecorderF8"), QStringLiteral("Production line test (keep sequence)"));
+    f8->setShortcut(QKeySequence(Qt::Key_F8));
+    f8->setVisible(false);
+}
+
+void TMainForm::buildSettingsMenu() {
+    QMenu* s = addSubMenu(nullptr, QStringLiteral("Settings1"), QStringLiteral("&Settings"));
+    connect(s, &QMenu::aboutToShow, this, &TMainForm::Settings1Click);
+    addItem(s, QStringLiteral("SettingsDirectories1"), QStringLiteral("&Directories"));
+    QMenu* pref = addSubMenu(s, QStringLiteral("Preferences1"), QStringLiteral("&Preferences"));
+    addItem(pref, QStringLiteral("SettingsPreferencesTemperatureFormat"), QStringLiteral("Units"));
+    addItem(pref, QStringLiteral("SettingsPreferencesDataFileFormat"), QStringLiteral("Data File F&ormat"));
+    addItem(pref, QStringLiteral("SetBattCalc"), QStringLiteral("NMS Time and Energy calc."));
+    addItem(pref, QStringLiteral("Pasteurisation1"), QStringLiteral("Pasteurisation"));
+
+    QAction* con = addItem(s, QStringLiteral("SettingsConnectDefinition"), QStringLiteral("&Connection"), true);
+    connect(con, &QAction::triggered, this, &TMainForm::SettingsConnectDefinitionExecute);
+    QAction* upl = addItem(s, QStringLiteral("SettingsUploadDefinition"), QStringLiteral("&Retrieve Data"), true);
+    connect(upl, &QAction::triggered, this, &TMainForm::SettingsUploadDefinitionExecute);
+    addItem(s, QStringLiteral("SettingsReconvertDefinition"), QStringLiteral("View Data"));
+    QMenu* oor = addSubMenu(s, QStringLiteral("OutOfRange1"), QStringLiteral("&Out Of Range"));
+    addItem(oor, QStringLiteral("SettingsOOR"), QStringLiteral("&UV and DV  definition"));
+    addItem(oor, QStringLiteral("SettingsOORCorrection"), QStringLiteral("Co&rrection definition"));
+    QMenu* comm = addSubMenu(s, QStringLiteral("Communication1"), QStringLiteral("Co&mmunication"));
+    QAction* ports = addItem(comm, QStringLiteral("SettingsCommPortDefinition"), QStringLiteral("Serial Ports"), true);
+    connect(ports, &QAction::triggered, this, &TMainForm::SettingsCommPortDefinitionExecute);
+    QAction* par = addItem(comm, QStringLiteral("SettingsComParameters"), QStringLiteral("Parameters"), true);
+    connect(par, &QAction::triggered, this, &TMainForm::SettingsComParametersExecute);
+    addItem(s, QStringLiteral("SettingsTSD"), QStringLiteral("&TSD"));
+    addItem(s, QStringLiteral("SettingsROCConversion"), QStringLiteral("ROC"));
+    addItem(s, QStringLiteral("Options1"), QStringLiteral("Options"));
+}
+
+void TMainForm::buildViewMenu() {
+    QMenu* view = addSubMenu(nullptr, QStringLiteral("View1"), QStringLiteral("&View"));
+    QMenu* trend = addSubMenu(view, QStringLiteral("DataTrend1"), QStringLiteral("Data &Trend and Table"));
+    connect(trend, &QMenu::aboutToShow, this, &TMainForm::DataTrend1Click);
+    for (const TKindItem& item : DataTrendItems) {
+        const QString ext = QString::fromLatin1(item.ext);
+        QMenu* kind = addSubMenu(trend, QStringLiteral("DataTrend") + ext, QString::fromUtf8(item.caption));
+        dataTrendMenus_[item.kind] = kind;
+        // Kind 14's items have no command.
+        QAction* current = addItem(kind, QStringLiteral("ViewCurrent") + ext, QStringLiteral("Current"), item.kind != 14);
+        current->setData(item.kind);
+        const int k = item.kind;
+        connect(current, &QAction::triggered, this, [this, k] { ViewDataTrendAndTableExecute(k); });
+        addItem(kind, QStringLiteral("ViewPrevious") + ext, QStringLiteral("Previous"))->setData(item.kind);
+    }
+    addItem(view, QStringLiteral("ViewRIT"), QStringLiteral("Recorder &Information (RIT)"));
+    addItem(view, QStringLiteral("ViewRDT"), QStringLiteral("Recorder &Download  Information (RDT)"));
+    addItem(view, QStringLiteral("ViewRecorderCalibrationInformation"), QStringLiteral("Recorder Calibration Information (RCI)"));
+    LogFiles1 = addSubMenu(view, QStringLiteral("LogFiles1"), QStringLiteral("Log Files"));
+    QAction* appLog = addItem(LogFiles1, QStringLiteral("ApplicationLog1"), QStringLiteral("Application Log"), true);
+    connect(appLog, &QAction::triggered, this, &TMainForm::viewApplicationLog);
+    addItem(LogFiles1, QStringLiteral("ViewSNMSLofFile"), QStringLiteral("SNMS Log File (LOG)"));
+    QMenu* meas = addSubMenu(view, QStringLiteral("MeasurementData1"), QStringLiteral("&Measurement Data"));
+    addItem(meas, QStringLiteral("ViewMIT"), QStringLiteral("Measurement Information (MIT)"));
+    addItem(meas, QStringLiteral("ViewMDT"), QStringLiteral("Measurement Download Information (MDT)"));
+    addItem(view, QStringLiteral("TextFileBrowsing"), QStringLiteral("Text files (TXT,INI,DAD,CCT,LMT, FPS,CAT,NMS,CCD)"));
+    QMenu* online = addSubMenu(view, QStringLiteral("OnlineMeasurements1"), QStringLiteral("&Online measurements"));
+    addItem(online, QStringLiteral("ViewCurrent"), QStringLiteral("Current"));
+    addItem(online, QStringLiteral("ViewONLSelect"), QStringLiteral("Select"));
+    addItem(view, QStringLiteral("Screenshots1"), QStringLiteral("Screenshots"));
+}
+
+void TMainForm::buildOtherMenus() {
+    QMenu* wiz = addSubMenu(nullptr, QStringLiteral("Wizards1"), QStringLiteral("Wizards"));
+    addItem(wiz, QStringLiteral("SimpleWizard1"), QStringLiteral("Connection Wizard"))->setShortcut(QKeySequence(Qt::Key_F11));
+    addItem(wiz, QStringLiteral("InsertNewConstants"), QStringLiteral("Insert New Calibration Constants"));
+
+    QMenu* win = addSubMenu(nullptr, QStringLiteral("mmWin"), QStringLiteral("&Window"));
+    connect(win, &QMenu::aboutToShow, this, &TMainForm::mmWinClick);
+    connect(addItem(win, QStringLiteral("WindowCascade1"), QStringLiteral("&Cascade"), true), &QAction::triggered, Workspace,
+            &QMdiArea::cascadeSubWindows);
+    connect(addItem(win, QStringLiteral("WindowTile1"), QStringLiteral("&Tile"), true), &QAction::triggered, Workspace,
+            &QMdiArea::tileSubWindows);
+    connect(addItem(win, QStringLiteral("WindowMinimizeAll1"), QStringLiteral("&Minimize All"), true), &QAction::triggered,
+            this, [this] {
+                for (QMdiSubWindow* w : Workspace->subWindowList())
+                    w->showMinimized();
+            });
+    connect(addItem(win, QStringLiteral("WindowArrangeAll1"), QStringLiteral("&Arrange All"), true), &QAction::triggered,
+            Workspace, &QMdiArea::tileSubWindows);
+    connect(addItem(win, QStringLiteral("FileClose1"), QStringLiteral("&Close"), true), &QAction::triggered, Workspace,
+            &QMdiArea::closeActiveSubWindow);
+    connect(addItem(win, QStringLiteral("FileCloseAll"), QStringLiteral("Close &All"), true), &QAction::triggered, this,
+            &TMainForm::CloseAll1Click);
+
+    Help1 = addSubMenu(nullptr, QStringLiteral("Help1"), QStringLiteral("&Help"));
+    addItem(Help1, QStringLiteral("HelpContents1"), QStringLiteral("&User Manual"));
+    addItem(Help1, QStringLiteral("HelpTutorial1"), QStringLiteral("&Troubleshooting"));
+    addItem(Help1, QStringLiteral("HelpOnHelp1"), QStringLiteral("&Release Notes"));
+    addItem(Help1, QStringLiteral("PUCalc1"), QStringLiteral("PU-Calc"));
+    addItem(Help1, QStringLiteral("Qvtelemetry"), QStringLiteral("Telemetry Guide"));
+    addItem(Help1, QStringLiteral("CheckForUpdates1"), QStringLiteral("Check for Updates"));
+    addItem(Help1, QStringLiteral("SubmitTicket1"), QStringLiteral("Submit Ticket"))->setShortcut(QKeySequence(Qt::Key_F1));
+
+    QMenu* production = addSubMenu(nullptr, QStringLiteral("ProductionMenu"), QStringLiteral("Production"));
+    addItem(production, QStringLiteral("ConductivityOptimization1"), QStringLiteral("Test conversion"));
+    addItem(production, QStringLiteral("ConductivityOptimization2"),
+            QStringLiteral("Conductivity Optimization + Calculate New Constants"));
+    addItem(production, QStringLiteral("ARCNewRBD1"), QStringLiteral("ARC > New RBD"));
+    production->menuAction()->setVisible(false);
+
+    // The edition's own items (RunStartUp's rule).
+    Action(QStringLiteral("PUCalc1"))->setVisible(EditionIndex == 2);
+    Action(QStringLiteral("Qvtelemetry"))->setVisible(EditionIndex == 3);
 }
 
 void TMainForm::buildStatusBar() {
     static constexpr int widths[5] = {360, 120, 50, 50, 0};
     for (int i = 0; i < 5; ++i) {
         panels_[i] = new QLabel(this);
+        panels_[i]->setObjectName(QStringLiteral("StatusPanel%1").arg(i));
         if (widths[i] > 0)
             panels_[i]->setMinimumWidth(widths[i]);
         statusBar()->addWidget(panels_[i], widths[i] > 0 ? 0 : 1);
     }
-    panels_[3]->setText("---");
+    panels_[3]->setText(QStringLiteral("---"));
 }
 
-void TMainForm::updateCaption() {
-    QString caption = ::ApplicationTitle();
-    if (CurrentLogger)
-        caption += " - " + CurrentLogger->GetDisplayName() + " - " + ApplicationDir + '/';
-    setWindowTitle(caption);
+// The conversion-definition items of a model. A change hides some that a start shows (the
+// salinity item for model 25, the three-axis caption of models 19 and 20).
+void TMainForm::applyModelMenus(TLoggerType Model, bool FromChange) {
+    const auto show = [this](const char* name, bool visible) {
+        if (QAction* a = Action(QString::fromLatin1(name)))
+            a->setVisible(visible);
+    };
+    show("ReconLightDef", isModel(Model, {22}));
+    show("ReconSaltDef", FromChange ? isModel(Model, {6, 10}) : isModel(Model, {6, 10, 25}));
+    show("ReconHeartDef", isModel(Model, {23, 26, 29}));
+    QAction* recon3d = Action(QStringLiteral("EditRecon3D"));
+    const bool has3d = isModel(Model, {8, 17, 18, 19, 20});
+    recon3d->setVisible(has3d);
+    recon3d->setText(isModel(Model, {8}) ? QStringLiteral("3D Reconvert Definition") : QStringLiteral("Tilt Reconvert Definition"));
+    QAction* recon2d = Action(QStringLiteral("EditRecon2D"));
+    recon2d->setVisible(isModel(Model, {11, 12, 14, 18, 19, 20}));
+    if (isModel(Model, {11, 14}))
+        recon2d->setText(QStringLiteral("Pitch & Roll"));
+    else if (isModel(Model, {12}))
+        recon2d->setText(QStringLiteral("Compass-X,Y"));
+    else if (FromChange && isModel(Model, {19, 20}))
+        recon2d->setText(QStringLiteral("Compass-U,V,W"));
+    else if (isModel(Model, {18, 19, 20}))
+        recon2d->setText(QStringLiteral("Compass-U,V"));
+    show("EditReconGPS", isModel(Model, {7}));
+    show("Position", isModel(Model, {18, 19, 20}));
 }
+
+// --- Menu opening -----------------------------------------------------------------------------
+
+int TMainForm::childCount() const { return static_cast<int>(Workspace->subWindowList().size()); }
+
+void TMainForm::File1Click() {
+    TFileMenuInput in;
+    in.ChildWindowCount = childCount();
+    in.RecorderFileLoaded = CurrentLogger && !CurrentLogger->NoRecorder;
+    in.RecorderOnline = RecorderOnline;
+    in.SequenceNumber = CurrentLogger ? CurrentLogger->SequenceNumber : 0;
+    const TFileMenuState s = ::File1Click(in);
+    const auto apply = [this](const char* name, bool enabled) {
+        QAction* a = Action(QString::fromLatin1(name));
+        // Items whose command belongs to later work stay disabled whatever the rule says.
+        if (a)
+            a->setEnabled(enabled && (a->property("implemented").toBool() || a->menu()));
+    };
+    apply("FilePrintPreview", s.PrintPreviewEnabled);
+    apply("Print1", s.PrintEnabled);
+    apply("MID1", s.SelectMeasurementEnabled);
+    apply("ReconvertData2", s.ReconvertDataEnabled);
+}
+
+void TMainForm::Settings1Click() {
+    const TSettingsMenuState s = ::Settings1Click({currentModel(), RecorderOnline, ProductionMode});
+    // The directories dialog comes later: disabled whatever the rule says.
+    Action(QStringLiteral("SettingsDirectories1"))->setEnabled(s.DirectoriesEnabled && false);
+    Action(QStringLiteral("Communication1"))->setVisible(s.CommunicationVisible);
+}
+
+void TMainForm::Recorder1Click() {
+    const TRecorderMenuState s = ::Recorder1Click({currentModel(), RecorderOnline, CommBusy.load()});
+    const auto apply = [this](const char* name, const TMenuItemState& st, bool implemented) {
+        QAction* a = Action(QString::fromLatin1(name));
+        a->setVisible(st.Visible);
+        a->setEnabled(st.Enabled && implemented);
+    };
+    apply("TestController1", s.TestController, false);
+    apply("OnlineTransmitEcho1", s.OnlineTransmitEcho, false);
+    apply("Command1", s.Command1, false);
+    apply("Command2", s.Command2, false);
+    apply("RetrieveMESData", s.RetrieveMesData, false);
+    apply("OnlineMeasure", s.OnlineMeasurements, false);
+    apply("OnlineSecondary1", s.OnlineSecondaryMeasurements, false);
+    apply("RetrieveData1", s.RetrieveData, true);
+    apply("StartNewMeasSeq1", s.StartNewMeasurementSequence, false);
+    // Sleep needs the maintenance operations; until they are registered only release works.
+    apply("Disconnect1", s.Disconnect, HasSleepOperations());
+}
+
+void TMainForm::DataTrend1Click() {
+    TDataTrendMenuInput in;
+    in.Model = currentModel();
+    if (CurrentLogger) {
+        in.Firmware = CurrentLogger->Firmware;
+        in.TVariantActive = CurrentLogger->IsTVariant();
+        in.HasInnerTemperature = CurrentLogger->HasInnerTemperature();
+    }
+    in.AccBinTempCorrection = AccBinTempCorrection;
+    in.MagBinTempCorrection = MagBinTempCorrection;
+    const TDataTrendMenuState s = ::DataTrend1Click(in);
+    for (const auto& [kind, menu] : dataTrendMenus_) {
+        menu->menuAction()->setVisible(s.Visible[kind]);
+        // "Current" needs the chart window's opener.
+        for (QAction* a : menu->actions())
+            if (a->objectName().startsWith(QStringLiteral("ViewCurrent")))
+                a->setEnabled(kind != 14 && hasDataViewOpener());
+    }
+}
+
+void TMainForm::mmWinClick() {
+    const bool children = childCount() > 0;
+    Action(QStringLiteral("FileClose1"))->setEnabled(children);
+    Action(QStringLiteral("FileCloseAll"))->setEnabled(children);
+}
+
+// --- Recent lists -----------------------------------------------------------------------------
+
+QStringList* TMainForm::recentList(const QString& Prefix) {
+    if (Prefix == QLatin1String("LF"))
+        return &RecentRecorders;
+    if (Prefix == QLatin1String("LM"))
+        return &State.RecentMeasurements;
+    if (Prefix == QLatin1String("LI"))
+        return &ImportHistory;
+    if (Prefix == QLatin1String("LS"))
+        return &RecentSoundFiles;
+    return nullptr;
+}
+
+void TMainForm::UpdateRecentMenu(const QString& Prefix, const QString& FileName) {
+    if (QStringList* list = recentList(Prefix)) {
+        AddRecentFile(*list, FileName);
+        refreshRecentMenu(Prefix);
+    }
+}
+
+void TMainForm::refreshRecentMenu(const QString& Prefix) {
+    const QStringList* list = recentList(Prefix);
+    if (!list)
+        return;
+    for (int n = 1; n <= RecentListMax; ++n) {
+        QAction* a = Action(Prefix + QString::number(n));
+        if (!a)
+            return; // no menu for this list (the sound files come with their models)
+        const bool shown = n <= list->size();
+        a->setVisible(shown);
+        a->setText(shown ? RecentItemCaption(n, list->at(n - 1)) : QString());
+    }
+}
+
+// --- Status and caption -------------------------------------------------------------------------
+
+void TMainForm::ShowPortStatus() {
+    const QString text = PortPanelText(currentModel(), ProductionMode, Form2.ComPort() != nullptr, ComPortNumber);
+    onGuiThread(this, [this, text] { panels_[3]->setText(text); });
+}
+
+void TMainForm::UpdateCaption() {
+    setWindowTitle(MainCaption(::ApplicationTitle(), CurrentLogger ? CurrentLogger->GetDisplayName() : QString(), QString(),
+                               State.DataPath));
+}
+
+QString TMainForm::StatusText(int Panel) const {
+    return Panel >= 0 && Panel < 5 ? panels_[Panel]->text() : QString();
+}
+
+bool TMainForm::EnsureDirectory(const QString& Folder) {
+    if (!CreateFolderError(Folder))
+        return true;
+    VornMessageBox(QStringLiteral("There was an error creating the path:\r") + Folder, QString(), MB_OK | MB_ICONERROR);
+    return false;
+}
+
+void TMainForm::CloseAll1Click() {
+    const QList<QMdiSubWindow*> children = Workspace->subWindowList();
+    for (auto it = children.crbegin(); it != children.crend(); ++it)
+        (*it)->close();
+    panels_[1]->setText(QStringLiteral("Meas.seq.no: ") + QString::number(CurrentLogger ? CurrentLogger->SequenceNumber : 0));
+}
+
+// --- IShellServices -----------------------------------------------------------------------------
 
 void TMainForm::enableOfflineItems() {
     for (QAction* a : {Connect1, NewType1, RID1})
@@ -125,26 +726,93 @@ void TMainForm::SetStatusText(int Panel, const QString& Text) {
         return;
     onGuiThread(this, [this, Panel, Text] {
         // Panel 3 is the port panel; it shows the port state, never a caller's text.
-        if (Panel != 3)
+        if (Panel == 3)
+            ShowPortStatus();
+        else
             panels_[Panel]->setText(Text);
     });
 }
 
-QString TMainForm::StatusText(int Panel) const {
-    return Panel >= 0 && Panel < 5 ? panels_[Panel]->text() : QString();
+QString TMainForm::ApplicationTitle() { return ::ApplicationTitle(); }
+QString TMainForm::GetDataPath() { return State.DataPath; }
+void TMainForm::SetDataPath(const QString& Path) { ::SetDataPath(State, Path); }
+QString TMainForm::UserDataDir() { return State.UserDataDir; }
+bool TMainForm::UserSubDir() { return UserSubDirectories; }
+QString TMainForm::RbdDir() { return State.RbdDir; }
+TMainFormFiles& TMainForm::MainFormFiles() { return State.Files; }
+TNumberedCopyState& TMainForm::NumberedCopyState() { return numberedCopy_; }
+void TMainForm::ReadRecorderIni() { readRecorderIni(); }
+void TMainForm::ReadSeqReconNr() { readSeqReconNr(); }
+void TMainForm::DecodeMidStartTime(bool ShowErrors) { decodeMidStartTime(ShowErrors); }
+void TMainForm::DecodeMidNmsSettings(uint8_t Kind, bool ShowErrors) { decodeMidNmsSettings(Kind, ShowErrors); }
+QString TMainForm::MidFileName() { return State.Files.MidFileName; }
+void TMainForm::WriteConversionStatistics() { writeConversionStatistics(); }
+void TMainForm::WriteAppSettings() { writeAppSettings(); }
+
+// --- Model change -------------------------------------------------------------------------------
+
+void TMainForm::sizeImagesForModel(TLoggerType Model) {
+    ResizeMemoryImages(Model);
+    SizeIoBuffer(Model);
+    if (MidImage.size() > 1)
+        MidImage[1] = 1;
+    ComBaudRate = static_cast<int32_t>(LoggerTypeTable[Model].Baud);
+}
+
+bool TMainForm::loadTypeSettings(QString* ErrorText) {
+    DeriveTypeFolders(State, currentModel(), [this] { readAppSettings(); });
+    if (auto error = CreateTypeFolders(State)) {
+        if (ErrorText)
+            *ErrorText = *error;
+        return false;
+    }
+    refreshRecentMenu(QStringLiteral("LF"));
+    refreshRecentMenu(QStringLiteral("LI"));
+    return true;
 }
 
 void TMainForm::ChangeRecorderType(TLoggerType TypeIndex, bool CloseChildren) {
     auto change = [this, TypeIndex, CloseChildren] {
-        if (!CurrentLogger || CurrentLogger->GetLoggerType() == TypeIndex)
+        if (!CurrentLogger)
             return;
+        // The model the change would end on: a model the edition does not allow is the first
+        // allowed one, which may be the current model already.
+        const auto target = EffectiveRecorderType(TypeIndex);
+        if (!target || *target == CurrentLogger->GetLoggerType())
+            return;
+        const TLoggerType model = *target;
+        // The new folders first, so a failure changes nothing.
+        if (auto error = CreateFolderError(TypeFolderFor(State.ApplicationDir, model))) {
+            VornMessageBox(*error, QString(), MB_OK | MB_ICONERROR);
+            return;
+        }
         if (CloseChildren)
             Workspace->closeAllSubWindows();
-        CurrentLogger->SetLoggerType(TypeIndex);
-        CurrentLogger->Firmware = LoggerFirmwareWithoutRecorder(TypeIndex);
-        ResizeMemoryImages(TypeIndex);
-        panels_[2]->clear();
-        updateCaption();
+        CurrentLogger->SetLoggerType(model);
+        State.AppIniFileName = State.ApplicationDir + QLatin1Char('/') + LoggerShortNames[model] + QStringLiteral(".ini");
+        ComBoxWizardTitle = LoggerPowerCycle[model] ? QStringLiteral("Cable Connection") : QStringLiteral("Com Box Connection");
+        if (PortPowered) {
+            CloseComPort();
+            panels_[2]->setText(QStringLiteral("     "));
+            Delay.Wait(500);
+        }
+        CurrentLogger->TemplateTVariant = false;
+        QString error;
+        if (!loadTypeSettings(&error))
+            VornMessageBox(error, QString(), MB_OK | MB_ICONERROR);
+        refreshRecentMenu(QStringLiteral("LS"));
+        State.RecentMeasurements.clear();
+        refreshRecentMenu(QStringLiteral("LM"));
+        UpdateCaption();
+        sizeImagesForModel(model);
+        panels_[1]->clear();
+        WriteRecorderTypeToRegistry(*registry_, model);
+        numberedCopy_ = {};
+        setMultiStartMode(false);
+        ResetModelDependentSettings(model);
+        applyModelMenus(model, true);
+        State.Files.MidFileName.clear();
+        UpdateCaption();
     };
     // A worker waits until the model has changed: what it does next depends on it.
     if (QThread::currentThread() == thread())
@@ -153,7 +821,24 @@ void TMainForm::ChangeRecorderType(TLoggerType TypeIndex, bool CloseChildren) {
         QMetaObject::invokeMethod(this, change, Qt::BlockingQueuedConnection);
 }
 
-QString TMainForm::ApplicationTitle() { return ::ApplicationTitle(); }
+bool TMainForm::SelectRecorderType(int Mode) {
+    if (Mode == -1 && (RecorderOnline || multiStartMode()))
+        return true;
+    TLoggerType model = currentModel();
+    if (!NewRecForm().SelectType(model))
+        return false;
+    if (Mode == -1 && model == currentModel())
+        return true;
+    ChangeRecorderType(model, true);
+    RidCrcTest = true;
+    RidCompareTest = true;
+    DataEchoCheck = true;
+    DataEchoReadBack = true;
+    NoDataToRetrieve = false;
+    return true;
+}
+
+// --- Text children --------------------------------------------------------------------------------
 
 void TMainForm::ViewTextFile(const QString& FileName, bool Skip) {
     if (Skip)
@@ -163,26 +848,98 @@ void TMainForm::ViewTextFile(const QString& FileName, bool Skip) {
 
 QMdiSubWindow* TMainForm::FindTextChild(const QString& FileName) const {
     for (QMdiSubWindow* w : Workspace->subWindowList())
-        if (w->property("fileName").toString() == FileName)
+        if (auto* child = qobject_cast<TTableChild*>(w->widget()); child && child->FileName() == FileName)
             return w;
     return nullptr;
 }
 
 void TMainForm::showTextChild(const QString& FileName) {
-    QFile file(FileName);
-    if (!file.open(QIODevice::ReadOnly)) {
-        VornMessageBox(FileName + " does not exist.", EditionName(EditionIndex), MB_OK | MB_ICONWARNING);
+    if (!QFileInfo(FileName).isFile()) {
+        VornMessageBox(FileName + QStringLiteral(" does not exist."), QString(), MB_OK | MB_ICONERROR);
         return;
     }
-    auto* text = new QPlainTextEdit;
-    text->setReadOnly(true);
-    text->setLineWrapMode(QPlainTextEdit::NoWrap);
-    text->setPlainText(Cp1252::toUnicode(file.readAll()));
+    auto* text = new TTableChild;
+    text->SetFile(FileName);
+    if (!text->LoadFile()) {
+        delete text;
+        VornMessageBox(FileName + QStringLiteral(" does not exist."), QString(), MB_OK | MB_ICONERROR);
+        return;
+    }
     QMdiSubWindow* child = Workspace->addSubWindow(text);
     child->setAttribute(Qt::WA_DeleteOnClose);
-    child->setProperty("fileName", FileName);
     child->setWindowTitle(QFileInfo(FileName).fileName());
     child->show();
 }
 
 void TMainForm::viewApplicationLog() { ViewTextFile(EventLog::LogFileName(), false); }
+
+// --- Start-up question and closing ----------------------------------------------------------------
+
+void TMainForm::StartupQuestion() {
+    RunStartupQuestion(registry_->ReadInteger(QStringLiteral("Connection Wizard"), QStringLiteral("Startup"), 0),
+                       *commandView_);
+}
+
+void TMainForm::closeEvent(QCloseEvent* event) {
+    TCloseQueryInput in;
+    in.RecorderOnline = RecorderOnline;
+    in.LegacyProtocol = LegacyProtocol;
+    in.PortPowered = PortPowered;
+    in.Model = currentModel();
+    in.EditionName = EditionName(EditionIndex);
+    if (!FormCloseQuery(in)) {
+        event->ignore();
+        return;
+    }
+    // FormClose: the settings file and the registry values.
+    writeAppSettings();
+    if (CurrentLogger)
+        WriteRecorderTypeToRegistry(*registry_, currentModel());
+    event->accept();
+}
+
+// --- Command handlers -----------------------------------------------------------------------------
+
+void TMainForm::FileNewRecorderTypeExecute() { SelectRecorderType(0); }
+
+void TMainForm::RecorderConnectAndGetIDExecute() { ::RecorderConnectAndGetIDExecute(*commandView_); }
+
+void TMainForm::RecorderRetrieveAndConvertDataExecute() {
+    uint8_t showReports = 1;
+    ::RetrieveAndConvertData(*commandView_, showReports, 0);
+}
+
+void TMainForm::RecorderStartNewMeasSeqExecute() {
+    uint8_t option = 0;
+    ::ConfirmAndStartRecorder(*commandView_, option, 0);
+}
+
+void TMainForm::RecorderDisconnect1Execute() {
+    uint8_t option = 0;
+    ::PutRecorderInSleepMode(*commandView_, option, 0);
+}
+
+void TMainForm::DisconnectRecorder1Click() { ::DisconnectRecorder1Click(*commandView_); }
+
+void TMainForm::SettingsCommPortDefinitionExecute() {
+    ::SettingsCommPortDefinitionExecute(*commandView_,
+                                        [](bool& PowerOn, QString& Port) { return ComForm().Execute(PowerOn, Port); });
+}
+
+void TMainForm::SettingsUploadDefinitionExecute() { EditRetrieveOptions(); }
+
+void TMainForm::SettingsConnectDefinitionExecute() {
+    if (ShowConnectionOptions())
+        writeAppSettings();
+}
+
+void TMainForm::SettingsComParametersExecute() {
+    const bool ok = LoggerPowerCycle[currentModel()] ? EditMrlCommunicationParameters() : EditCommunicationParameters();
+    if (ok)
+        writeAppSettings();
+}
+
+void TMainForm::ViewDataTrendAndTableExecute(int Kind) {
+    const TNumberedCopyState& copy = numberedCopy_;
+    openConvertedData(copy.NumberedCopy && !copy.FileName.isEmpty() ? copy.FileName : State.Files.MidFileName, Kind);
+}

@@ -1,51 +1,169 @@
 #pragma once
-// The program's frame window: menus, the workspace for child windows and the status bar.
-// It is also the shell that the recorder logic reaches through IShellServices.
+// The program's frame window: menus and actions, the workspace for child windows and the
+// status bar. It holds the working state of the current model (TMainWindowState) and is the
+// shell that the recorder logic reaches through IShellServices. The rules live in src/app
+// (MenuRules, MainWindowState, RecorderCommands, PortCommands, RecorderType); this class
+// copies their answers onto widgets.
+#include "app/MainWindowState.h"
 #include "core/ShellServices.h"
 
 #include <QMainWindow>
-#include <QPointer>
+#include <QStringList>
+#include <map>
 #include <memory>
 
+class QAction;
 class QLabel;
 class QMdiArea;
-class QMenu;
-class QAction;
 class QMdiSubWindow;
+class QMenu;
 class Registry;
+class TMainFormCommandView;
 
 class TMainForm : public QMainWindow, public IShellServices {
     Q_OBJECT
 public:
+    // Builds the menus and runs the creation steps (FormCreate).
     explicit TMainForm(const QStringList& arguments, QWidget* parent = nullptr);
     ~TMainForm() override;
 
-    // IShellServices; callable from any thread.
+    // Empty when the creation steps succeeded; else "Cannot create " + folder, and the window
+    // must not be shown.
+    QString CreateError() const { return createError_; }
+    // Posted once the window is on screen: the start-up connection question.
+    void StartupQuestion();
+
+    // --- IShellServices; callable from any thread -------------------------------------------
     void SetOffline() override;
     void SetStatusText(int Panel, const QString& Text) override;
     void ChangeRecorderType(TLoggerType TypeIndex, bool CloseChildren) override;
     void ViewTextFile(const QString& FileName, bool Skip) override;
     QString ApplicationTitle() override;
+    QString GetDataPath() override;
+    void SetDataPath(const QString& Path) override;
+    QString UserDataDir() override;
+    bool UserSubDir() override;
+    QString RbdDir() override;
+    TMainFormFiles& MainFormFiles() override;
+    TNumberedCopyState& NumberedCopyState() override;
+    void ReadRecorderIni() override;
+    void ReadSeqReconNr() override;
+    void DecodeMidStartTime(bool ShowErrors) override;
+    void DecodeMidNmsSettings(uint8_t Kind, bool ShowErrors) override;
+    QString MidFileName() override;
+    void WriteConversionStatistics() override;
+    void WriteAppSettings() override;
 
-    QString ApplicationDir;
-    QMenu* LogFiles1 = nullptr;
+    // --- Commands --------------------------------------------------------------------------
+    bool SelectRecorderType(int Mode);
+    void ShowPortStatus();
+    bool EnsureDirectory(const QString& Folder);
+    void CloseAll1Click();
+    // The data path's recorder name, caption etc.
+    void UpdateCaption();
+    void UpdateRecentMenu(const QString& Prefix, const QString& FileName);
+
+    // --- Fields ----------------------------------------------------------------------------
+    TMainWindowState State;
+    QStringList RecentRecorders;
+    QStringList ImportHistory;
+    QStringList RecentSoundFiles;
+    bool UserSubDirectories = true; // "Def"/"UserSubDir"
+    QString ComBoxWizardTitle;
+
+    QString ApplicationDir; // mirror of State.ApplicationDir (I-1 callers read it)
     QMdiArea* Workspace = nullptr;
+    QMenu* LogFiles1 = nullptr;
+    QMenu* Help1 = nullptr;
     QAction* Connect1 = nullptr;
     QAction* NewType1 = nullptr;
     QAction* RID1 = nullptr;
 
+    // The action or submenu entry with this object name (tests, menu wiring).
+    QAction* Action(const QString& ObjectName) const;
+    QMenu* Menu(const QString& ObjectName) const;
     QString StatusText(int Panel) const;
     // The child window showing FileName, if one is open.
     QMdiSubWindow* FindTextChild(const QString& FileName) const;
+    Registry& Reg() { return *registry_; }
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
 
 private:
+    friend class TMainFormCommandView;
+
+    bool FormCreate(QString* ErrorText);
+
+    // --- Integration hooks: filled by the settings and data-file modules -------------------
+    void readAppSettings();
+    void writeAppSettings();
+    void readRecorderIni();
+    QString writeRecorderIni();
+    void readSeqReconNr();
+    void writeConversionStatistics();
+    void decodeMidStartTime(bool ShowErrors);
+    void decodeMidNmsSettings(uint8_t Kind, bool ShowErrors);
+    QString archiveConvertedFiles();
+    void openConvertedData(const QString& FileName, int Kind);
+    bool hasDataViewOpener() const;
+    bool viewAfterRetrieval() const;
+    void setDefaultNmsSettings();
+    bool multiStartMode() const;
+    void setMultiStartMode(bool On);
+    QString multiStartConfirmText() const;
+    QString startConfirmText() const;
+    bool startRecorderNms();
+    bool hasConnectionWizard() const;
+    void runConnectionWizard();
+
+    // --- Building ---------------------------------------------------------------------------
+    QAction* addItem(QMenu* Menu, const QString& Name, const QString& Caption, bool Implemented = false);
+    QMenu* addSubMenu(QMenu* Parent, const QString& Name, const QString& Caption);
     void buildMenus();
+    void buildFileMenu();
+    void buildEditMenu();
+    void buildRecorderMenu();
+    void buildSettingsMenu();
+    void buildViewMenu();
+    void buildOtherMenus();
     void buildStatusBar();
-    void updateCaption();
-    void enableOfflineItems();
+    void applyModelMenus(TLoggerType Model, bool FromChange);
+    void refreshRecentMenu(const QString& Prefix);
+    QStringList* recentList(const QString& Prefix);
+    bool loadTypeSettings(QString* ErrorText);
+    void sizeImagesForModel(TLoggerType Model);
     void showTextChild(const QString& FileName);
     void viewApplicationLog();
+    void enableOfflineItems();
+    int childCount() const;
+
+    // Menu-opening handlers.
+    void File1Click();
+    void Settings1Click();
+    void Recorder1Click();
+    void DataTrend1Click();
+    void mmWinClick();
+
+    // Command handlers.
+    void FileNewRecorderTypeExecute();
+    void RecorderConnectAndGetIDExecute();
+    void RecorderRetrieveAndConvertDataExecute();
+    void RecorderStartNewMeasSeqExecute();
+    void RecorderDisconnect1Execute();
+    void DisconnectRecorder1Click();
+    void SettingsCommPortDefinitionExecute();
+    void SettingsUploadDefinitionExecute();
+    void SettingsConnectDefinitionExecute();
+    void SettingsComParametersExecute();
+    void ViewDataTrendAndTableExecute(int Kind);
 
     std::unique_ptr<Registry> registry_;
+    std::unique_ptr<TMainFormCommandView> commandView_;
+    TNumberedCopyState numberedCopy_;
+    QStringList arguments_;
     QLabel* panels_[5] = {};
+    std::map<QString, QMenu*> recentMenus_;
+    std::map<int, QMenu*> dataTrendMenus_;
+    QString createError_;
 };

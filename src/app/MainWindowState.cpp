@@ -1,0 +1,204 @@
+#include "app/MainWindowState.h"
+
+#include "core/CurrentLogger.h"
+#include "core/EventLog.h"
+#include "core/GlobalVariables.h"
+#include "core/VornMessage.h"
+#include "link/Com4.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+void SetDataPath(TMainWindowState& State, const QString& Path) {
+    State.DataPath = Path.isEmpty() || Path.endsWith(QLatin1Char('/')) ? Path : Path + QLatin1Char('/');
+}
+
+TSessionState SaveSessionState(const TMainWindowState& State) {
+    TSessionState s;
+    s.PrevRecorderName = State.PrevRecorderName;
+    s.RecorderName = CurrentLogger ? CurrentLogger->RecorderName : QString();
+    s.RidFileName = State.Files.RidFileName;
+    s.SeqNr = State.Files.SeqNr;
+    s.TypeDir = State.TypeDir;
+    s.TypeDataDir = TypeDataDir;
+    s.DataPath = State.DataPath;
+    s.UserDataDir = State.UserDataDir;
+    s.RecentMeasurements = State.RecentMeasurements;
+    return s;
+}
+
+void RestoreSessionState(const TSessionState& Saved, TMainWindowState& State) {
+    State.PrevRecorderName = Saved.PrevRecorderName;
+    if (CurrentLogger)
+        CurrentLogger->RecorderName = Saved.RecorderName;
+    State.Files.RidFileName = Saved.RidFileName;
+    State.Files.SeqNr = Saved.SeqNr;
+    State.TypeDir = Saved.TypeDir;
+    TypeDataDir = Saved.TypeDataDir;
+    SetDataPath(State, Saved.DataPath);
+    State.UserDataDir = Saved.UserDataDir;
+    State.RecentMeasurements = Saved.RecentMeasurements;
+}
+
+QString MainCaption(const QString& Title, const QString& DisplayName, const QString& RecorderName,
+                    const QString& DataPath) {
+    QString caption = Title + QStringLiteral(" - ") + DisplayName;
+    if (!RecorderName.isEmpty())
+        caption += QStringLiteral(" - ") + RecorderName;
+    return caption + QStringLiteral(" - ") + DataPath;
+}
+
+QString PortPanelText(TLoggerType Model, bool ProductionMode, bool PortOpen, const QString& PortNumber) {
+    const int m = static_cast<int>(Model);
+    if ((m == 25 || m == 31 || m == 32) && !ProductionMode)
+        return QStringLiteral("USB");
+    if (!PortOpen)
+        return QStringLiteral("---");
+    const QString text = PortNumber.trimmed();
+    bool isNumber = false;
+    const int n = text.toInt(&isNumber);
+    if (isNumber)
+        return QStringLiteral("COM") + QString::number(n);
+    const QString dev = QStringLiteral("/dev/");
+    return text.startsWith(dev) ? text.mid(dev.size()) : text;
+}
+
+int DefaultRecorderNr(int Edition) { return Edition == 1 ? 7 : Edition == 3 ? 5 : 3; }
+
+QString ImportDataFilePattern(int Edition) {
+    if (Edition == 1)
+        return QStringLiteral("*.DAT;*.DAB;*.TSD;*.ROC;*.BCD;*.BPD;*.A90;*.TNR;*.ACC;*.MAG");
+    if (Edition == 3)
+        return QStringLiteral("*.DAT;*.DAB;*.TSD;*.ROC;*.A90");
+    return QStringLiteral("*.DAT;*.DAB;*.TSD;*.ROC;*.BPD;*.A90");
+}
+
+QString ImportBrowseCaption(int Edition) {
+    return QStringLiteral("Browse for Datafile to Import (") + ImportDataFilePattern(Edition) + QLatin1Char(')');
+}
+
+void DeriveTypeFolders(TMainWindowState& State, TLoggerType Model, const std::function<void()>& ReadAppSettings) {
+    State.TypeDir = State.ApplicationDir + QLatin1Char('/') + TCurrentLogger::TypeDisplayName(Model, false);
+    SetDataPath(State, State.TypeDir);
+    State.AppIniFileName = State.ApplicationDir + QLatin1Char('/') + LoggerShortNames[Model] + QStringLiteral(".ini");
+    State.UserDataDir = State.TypeDir;
+    if (ReadAppSettings)
+        ReadAppSettings();
+    TypeDataDir = State.TypeDir;
+    if (CurrentLogger && CurrentLogger->UserDirectory())
+        SetDataPath(State, State.UserDataDir);
+}
+
+std::optional<QString> CreateFolderError(const QString& Folder) {
+    // A file where the folder should be counts as a failure too.
+    if (QFileInfo(Folder).isDir() || (QDir().mkpath(Folder) && QFileInfo(Folder).isDir()))
+        return std::nullopt;
+    return QStringLiteral("Cannot create ") + Folder;
+}
+
+std::optional<QString> CreateTypeFolders(const TMainWindowState& State) {
+    if (auto error = CreateFolderError(TypeDataDir))
+        return error;
+    return CreateFolderError(State.DataPath);
+}
+
+QString GetRecorderModeText() {
+    const auto mode = ImageByte(RidImage, 45);
+    return mode && *mode >= 1 && *mode <= 3 ? QStringLiteral("sleep") : QStringLiteral("measurement");
+}
+
+void RunStartupQuestion(int StartupValue, IStartupQuestionView& View) {
+    switch (StartupValue) {
+    case 0: {
+        // Without a wizard there is nothing to offer; the question waits until there is one.
+        if (!View.HasConnectionWizard())
+            return;
+        bool remember = false;
+        if (View.AskRemember(QStringLiteral("Run recorder connection wizard?"), remember)) {
+            if (remember)
+                View.WriteStartupValue(2);
+            View.RunConnectionWizard();
+        } else if (remember) {
+            View.WriteStartupValue(1);
+            View.OpenRecorderPort();
+        }
+        return;
+    }
+    case 1:
+        View.OpenRecorderPort();
+        return;
+    case 2:
+        if (View.HasConnectionWizard())
+            View.RunConnectionWizard();
+        return;
+    default:
+        return;
+    }
+}
+
+bool FormCloseQuery(const TCloseQueryInput& In) {
+    const QString name = In.EditionName;
+    if (In.RecorderOnline && In.LegacyProtocol) {
+        VornMessageBox(QStringLiteral("The recorder is on-line!\rPlease put the recorder to sleep or start a new "
+                                      "measurement sequence"),
+                       QStringLiteral("Sorry!"), MB_OK | MB_ICONWARNING);
+        return false;
+    }
+    if (In.PortPowered) {
+        const bool cable = LoggerPowerCycle[In.Model];
+        const QString note = cable ? QStringLiteral("IMPORTANT!\rUnplug cable from recorder before quitting!") : QString();
+        const int icon = cable ? MB_ICONWARNING : MB_ICONQUESTION;
+        if (VornMessageBox(QStringLiteral("Quit ") + name + QStringLiteral("?\r") + note, QStringLiteral("Exit ") + name,
+                           MB_OKCANCEL | icon) != IDOK)
+            return false;
+        CloseComPort();
+        EventLog::Write(QStringLiteral("Closed ") + name);
+        return true;
+    }
+    return VornMessageBox(QStringLiteral("Quit ") + name + QLatin1Char('?'), QStringLiteral("Exit ") + name,
+                          MB_OKCANCEL | MB_ICONQUESTION) == IDOK;
+}
+
+void SetDefaultChannelCaptions() {
+    static const struct {
+        const char* caption;
+        const char* shortCaption;
+        uint8_t decimals;
+    } rows[9] = {
+        {"Temperature(\u00b0C)", "Temp.(\u00b0C)", 3}, {"Pressure(bar)", "Press(bar)", 2},
+        {"Salinity()", "Salt()", 2},                    {"Tilt angle(\u00b0)", "Tilt(\u00b0)", 1},
+        {"Tilt angle(\u00b0)", "Tilt-Z(\u00b0)", 1},    {"Compass(\u00b0)", "Heading(\u00b0)", 1},
+        {"Compass(\u00b0)", "4point(\u00b0)", 1},       {"Compass(\u00b0)", "Dip Angle(\u00b0)", 1},
+        {"Mag.vec(nT)", "Mag.vec(nT)", 1},
+    };
+    for (std::size_t i = 0; i < ChannelTitles.size(); ++i) {
+        TChT& t = ChannelTitles[i];
+        t.Caption = QString::fromUtf8(rows[i].caption);
+        t.ShortCaption = QString::fromUtf8(rows[i].shortCaption);
+        t.Decimals = rows[i].decimals;
+        t.Inverted = false;
+        t.ColorIndex = static_cast<uint8_t>(i + 1);
+    }
+}
+
+void AddRecentFile(QStringList& List, const QString& FileName) {
+    if (FileName.isEmpty())
+        return;
+    for (qsizetype i = List.size() - 1; i >= 0; --i)
+        if (List.at(i).compare(FileName, Qt::CaseInsensitive) == 0)
+            List.removeAt(i);
+    List.prepend(FileName);
+    while (List.size() > RecentListMax)
+        List.removeLast();
+}
+
+QString RecentItemCaption(int N, const QString& Name) {
+    QString prefix;
+    if (N <= 9)
+        prefix = QLatin1Char('&') + QString::number(N);
+    else if (N == 10)
+        prefix = QStringLiteral("1&0");
+    else
+        prefix = QString::number(N);
+    return prefix + QLatin1Char(' ') + QString(Name).replace(QLatin1Char('&'), QStringLiteral("&&"));
+}

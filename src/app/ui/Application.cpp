@@ -1,0 +1,126 @@
+#include "app/ui/Application.h"
+
+#include "app/RecorderCommands.h"
+#include "app/StartUp.h"
+#include "app/ui/Main.h"
+#include "app/ui/PwAboutBox.h"
+#include "conversion/Conv.h"
+#include "core/EditionNames.h"
+#include "core/GlobalVariables.h"
+#include "core/GroupUtils.h"
+#include "core/LoggerType.h"
+#include "core/MB.h"
+#include "core/OpenVt.h"
+#include "core/VornMessage.h"
+#include "core/ui/MessageBoxPresenter.h"
+#include "core/ui/NewGroupInput.h"
+#include "core/ui/OpenVtForm.h"
+#include "core/ui/TMF.h"
+#include "operations/Connect.h"
+#include "operations/Data2PC.h"
+#include "operations/RetrievalReport.h"
+#include "operations/UplDef.h"
+#include "operations/ui/F10.h"
+#include "operations/ui/RDForm.h"
+#include "operations/ui/UplDef.h"
+#include "platform/AppError.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QTimer>
+#include <cstdio>
+
+namespace {
+
+constexpr uint8_t PantrellEdition = 2;
+
+void reportStartFailure(const QString& Text, QString* ErrorText) {
+    if (ErrorText)
+        *ErrorText = Text;
+}
+
+} // namespace
+
+TApplicationSession::~TApplicationSession() {
+    ResetVestrelLocator();
+    ResetGroupNameInput();
+    ResetConversionGroupHandoff();
+    ResetConversionService();
+    ResetRetrieveOptionsDialog();
+    ResetRDWindow();
+    ResetF10Window();
+    ResetWaitWindowSink();
+    ResetShellServices();
+    mainForm_.reset();
+    if (presenter_)
+        ResetMessagePresenter();
+}
+
+std::unique_ptr<TApplicationSession> StartApplication(const QStringList& Arguments, const TApplicationOptions& Options,
+                                                      QString* ErrorText) {
+    // A table row the program cannot serve ends the start before any window.
+    try {
+        CheckLoggerTypeTable();
+    } catch (const AppError& e) {
+        reportStartFailure(QString::fromUtf8(e.what()), ErrorText);
+        std::fprintf(stderr, "%s\n", e.what());
+        return nullptr;
+    }
+    std::unique_ptr<TApplicationSession> session(new TApplicationSession);
+    if (Options.InstallMessagePresenter) {
+        session->presenter_ = std::make_shared<MessageBoxPresenter>();
+        SetMessagePresenter(session->presenter_);
+    }
+    if (!CheckByteOrder()) {
+        const QString text = QStringLiteral("Unsupported machine architecture, Big-Endian");
+        VornMessageBox(text, QString(), MB_OK);
+        reportStartFailure(text, ErrorText);
+        return nullptr;
+    }
+
+    // Edition 2 allows model 2 only.
+    RunStartUp({KvoBrivoNr}, PantrellEdition);
+    QApplication::setApplicationDisplayName(ApplicationTitle());
+
+    session->mainForm_ = std::make_unique<TMainForm>(Arguments);
+    TMainForm& mainForm = *session->mainForm_;
+    if (!mainForm.CreateError().isEmpty()) {
+        // No half-built window: the folder message, and the program ends.
+        const QString text = mainForm.CreateError();
+        VornMessageBox(text, QString(), MB_OK | MB_ICONERROR);
+        reportStartFailure(text, ErrorText);
+        return nullptr;
+    }
+    SetShellServices(&mainForm);
+    if (session->presenter_)
+        session->presenter_->SetMainWindow(&mainForm);
+    SetWaitWindowSink(std::make_shared<TMF>(&mainForm));
+    CreateF10Form(&mainForm);
+    CreateRDform(&mainForm);
+    SetRetrieveOptionsDialog(std::make_shared<TUplDefDialog>(&mainForm));
+    // The retrieval converts with the conversion driver and its report.
+    SetConversionService(std::make_shared<TStandardConversionService>());
+    InstallRecorderReportGroupLines();
+    InstallConversionGroupHandoff();
+    // Groups ask for a member's alias and for the analysis program through these dialogs.
+    RegisterNewGroupInput();
+    RegisterOpenVtForm();
+
+    mainForm.show();
+    session->about_ = new TPwAboutForm(EditionName(EditionIndex), QStringLiteral("Version ") + VersionText(),
+                                       mainForm.Help1, &mainForm);
+    if (Options.StartupQuestion) {
+        TMainForm* form = &mainForm;
+        QTimer::singleShot(0, form, [form] { form->StartupQuestion(); });
+    }
+    return session;
+}
+
+int RunApplication(QApplication& App) {
+    Q_UNUSED(App);
+    QString error;
+    std::unique_ptr<TApplicationSession> session = StartApplication(QApplication::arguments(), {}, &error);
+    if (!session)
+        return 1;
+    return QApplication::exec();
+}

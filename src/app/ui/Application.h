@@ -1,0 +1,42 @@
+#pragma once
+// The program's entry: everything main() builds before the message loop, in one place that the
+// GUI tests call too. StartApplication runs the edition's start-up, creates the main window and
+// the seams' widgets, shows the window and the splash, and queues the start-up question; the
+// session's destruction unregisters every seam it registered.
+#include <QString>
+#include <QStringList>
+#include <memory>
+
+class QApplication;
+class TMainForm;
+class TAboutForm;
+class MessageBoxPresenter;
+
+struct TApplicationOptions {
+    // Tests register their own presenter first and keep it.
+    bool InstallMessagePresenter = true;
+    // Ask the start-up question once the window is shown.
+    bool StartupQuestion = true;
+};
+
+class TApplicationSession {
+public:
+    ~TApplicationSession();
+    TMainForm& MainForm() { return *mainForm_; }
+    TAboutForm* AboutBox() { return about_; }
+
+private:
+    friend std::unique_ptr<TApplicationSession> StartApplication(const QStringList&, const TApplicationOptions&, QString*);
+    TApplicationSession() = default;
+    std::shared_ptr<MessageBoxPresenter> presenter_;
+    std::unique_ptr<TMainForm> mainForm_;
+    TAboutForm* about_ = nullptr; // child of the main window
+};
+
+// Null when the start-up failed (a big-endian machine, a model table the program cannot serve,
+// a folder that cannot be created); ErrorText then holds the message, which has been shown.
+std::unique_ptr<TApplicationSession> StartApplication(const QStringList& Arguments, const TApplicationOptions& Options = {},
+                                                      QString* ErrorText = nullptr);
+
+// StartApplication, then the message loop; 1 when the start failed.
+int RunApplication(QApplication& App);

@@ -1,0 +1,199 @@
+#include "RecordingShellView.h"
+
+#include "app/MainWindowState.h"
+#include "core/CurrentLogger.h"
+#include "core/EventLog.h"
+#include "core/GlobalVariables.h"
+#include "link/Com4.h"
+#include "platform/AppPaths.h"
+#include "support/RecordingPresenter.h"
+#include "support/TestFiles.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(MainWindowState, DataPathAlwaysEndsInASeparator) {
+    TMainWindowState s;
+    const struct {
+        QString in, out;
+    } cases[] = {{"/data/Kvo", "/data/Kvo/"}, {"/data/Kvo/", "/data/Kvo/"}, {"", ""}};
+    for (const auto& c : cases) {
+        SetDataPath(s, c.in);
+        EXPECT_EQ(s.DataPath, c.out);
+    }
+}
+
+TEST(MainWindowState, CaptionLeavesOutAnEmptyRecorderName) {
+    EXPECT_EQ(MainCaption("Pantrell 4.00", "Kvo Brivo PU", "", "/d/"), "Pantrell 4.00 - Kvo Brivo PU - /d/");
+    EXPECT_EQ(MainCaption("Pantrell 4.00", "Kvo Brivo PU", "K1234", "/d/"), "Pantrell 4.00 - Kvo Brivo PU - K1234 - /d/");
+}
+
+TEST(MainWindowState, PortPanel) {
+    const struct {
+        int model;
+        bool production, open;
+        QString port, text;
+    } cases[] = {
+        {2, false, true, "3", "COM3"},
+        {2, false, true, "ttyUSB0", "ttyUSB0"},
+        {2, false, true, "/dev/pts/4", "pts/4"},
+        {2, false, false, "/dev/pts/4", "---"},
+        {25, false, false, "3", "USB"},
+        {31, false, true, "3", "USB"},
+        {32, true, true, "ttyS0", "ttyS0"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(PortPanelText(static_cast<TLoggerType>(c.model), c.production, c.open, c.port), c.text) << c.model;
+}
+
+TEST(MainWindowState, EditionDefaults) {
+    EXPECT_EQ(DefaultRecorderNr(1), 7);
+    EXPECT_EQ(DefaultRecorderNr(2), 3);
+    EXPECT_EQ(DefaultRecorderNr(3), 5);
+    EXPECT_EQ(ImportBrowseCaption(2), "Browse for Datafile to Import (*.DAT;*.DAB;*.TSD;*.ROC;*.BPD;*.A90)");
+    EXPECT_EQ(ImportBrowseCaption(3), "Browse for Datafile to Import (*.DAT;*.DAB;*.TSD;*.ROC;*.A90)");
+    EXPECT_EQ(ImportDataFilePattern(1), "*.DAT;*.DAB;*.TSD;*.ROC;*.BCD;*.BPD;*.A90;*.TNR;*.ACC;*.MAG");
+}
+
+TEST(MainWindowState, RecentListsNewestFirstWithoutDuplicates) {
+    QStringList list;
+    for (int i = 1; i <= 22; ++i)
+        AddRecentFile(list, QStringLiteral("/d/F%1.RID").arg(i));
+    EXPECT_EQ(list.size(), 20);
+    EXPECT_EQ(list.first(), "/d/F22.RID");
+    EXPECT_EQ(list.last(), "/d/F3.RID");
+    AddRecentFile(list, "/D/f10.rid"); // the same file in other case moves to the front
+    EXPECT_EQ(list.size(), 20);
+    EXPECT_EQ(list.first(), "/D/f10.rid");
+    EXPECT_EQ(list.count(QStringLiteral("/d/F10.RID")), 0);
+
+    EXPECT_EQ(RecentItemCaption(1, "a&b"), "&1 a&&b");
+    EXPECT_EQ(RecentItemCaption(10, "x"), "1&0 x");
+    EXPECT_EQ(RecentItemCaption(11, "x"), "11 x");
+}
+
+TEST(MainWindowState, SessionStateRestoresWhatAFailedOpeningChanged) {
+    CreateCurrentLogger({KvoBrivoNr});
+    CurrentLogger->RecorderName = "K0001";
+    TMainWindowState s;
+    s.PrevRecorderName = "K0000";
+    s.Files.RidFileName = "/d/K0001.RID";
+    s.Files.SeqNr = 4;
+    s.TypeDir = "/d";
+    TypeDataDir = "/d";
+    SetDataPath(s, "/d/K0001");
+    s.UserDataDir = "/u";
+    s.RecentMeasurements = {"/d/4K0001.MID"};
+    const TSessionState saved = SaveSessionState(s);
+
+    CurrentLogger->RecorderName = "K0002";
+    s = {};
+    TypeDataDir = "/other";
+    RestoreSessionState(saved, s);
+    EXPECT_EQ(CurrentLogger->RecorderName, "K0001");
+    EXPECT_EQ(s.PrevRecorderName, "K0000");
+    EXPECT_EQ(s.Files.RidFileName, "/d/K0001.RID");
+    EXPECT_EQ(s.Files.SeqNr, 4);
+    EXPECT_EQ(TypeDataDir, "/d");
+    EXPECT_EQ(s.DataPath, "/d/K0001/");
+    EXPECT_EQ(s.UserDataDir, "/u");
+    EXPECT_EQ(s.RecentMeasurements, QStringList{"/d/4K0001.MID"});
+    ResetCurrentLogger();
+    ResetGlobalVariables();
+}
+
+TEST(MainWindowState, FolderThatIsAFileCannotBeCreated) {
+    QTemporaryDir dir;
+    const QString blocked = dir.filePath("Kvo Brivo PU");
+    WriteFileBytes(blocked, "not a folder");
+    EXPECT_EQ(CreateFolderError(blocked), "Cannot create " + blocked);
+    EXPECT_EQ(CreateFolderError(dir.filePath("a/b")), std::nullopt);
+    EXPECT_TRUE(QFileInfo(dir.filePath("a/b")).isDir());
+}
+
+TEST(MainWindowState, StartupQuestion) {
+    const QString question = QStringLiteral("Run recorder connection wizard?");
+    const struct {
+        int value;
+        bool wizard, yes, remember;
+        bool asked;
+        std::vector<int> written;
+        int wizardRuns, portOpens;
+    } cases[] = {
+        {0, true, true, false, true, {}, 1, 0},
+        {0, true, true, true, true, {2}, 1, 0},
+        {0, true, false, false, true, {}, 0, 0}, // asked again next time
+        {0, true, false, true, true, {1}, 0, 1},
+        {1, true, true, false, false, {}, 0, 1},
+        {2, true, true, false, false, {}, 1, 0},
+        {5, true, true, false, false, {}, 0, 0},
+        // Without a wizard 0 and 2 do nothing, 1 still opens the port.
+        {0, false, true, true, false, {}, 0, 0},
+        {2, false, true, false, false, {}, 0, 0},
+        {1, false, true, false, false, {}, 0, 1},
+    };
+    for (const auto& c : cases) {
+        RecordingShellView v;
+        v.hasWizard = c.wizard;
+        v.yesAnswer = c.yes;
+        v.rememberAnswer = c.remember;
+        RunStartupQuestion(c.value, v);
+        const std::string at = std::to_string(&c - cases);
+        EXPECT_EQ(v.asked, c.asked ? QStringList{question} : QStringList{}) << at;
+        EXPECT_EQ(v.startupWrites, c.written) << at;
+        EXPECT_EQ(v.wizardRuns, c.wizardRuns) << at;
+        EXPECT_EQ(v.portOpens, c.portOpens) << at;
+    }
+}
+
+TEST(MainWindowState, CloseQuery) {
+    QTemporaryDir dir;
+    AppPaths::setRoot(dir.path());
+    const QString quit = QStringLiteral("Quit Pantrell?");
+    const struct {
+        const char* name;
+        bool online, legacy, powered;
+        int model;
+        int answer;
+        bool closes;
+        QString caption, text;
+        int icon;
+        bool logged;
+    } cases[] = {
+        {"legacy on-line (serial 549)", true, true, false, 0, IDOK, false, "Sorry!",
+         "The recorder is on-line!\rPlease put the recorder to sleep or start a new measurement sequence", MB_ICONWARNING, false},
+        {"serial 550 on-line", true, false, false, 0, IDOK, true, "Exit Pantrell", quit, MB_ICONQUESTION, false},
+        {"powered, cable model", false, false, true, 0, IDOK, true, "Exit Pantrell",
+         quit + "\rIMPORTANT!\rUnplug cable from recorder before quitting!", MB_ICONWARNING, true},
+        {"powered, box model", false, false, true, 2, IDOK, true, "Exit Pantrell", quit + "\r", MB_ICONQUESTION, true},
+        {"powered, Cancel", false, false, true, 2, IDCANCEL, false, "Exit Pantrell", quit + "\r", MB_ICONQUESTION, false},
+        {"plain", false, false, false, 2, IDOK, true, "Exit Pantrell", quit, MB_ICONQUESTION, false},
+        {"plain, Cancel", false, false, false, 2, IDCANCEL, false, "Exit Pantrell", quit, MB_ICONQUESTION, false},
+    };
+    for (const auto& c : cases) {
+        auto presenter = RecordingPresenter::Install();
+        presenter->Script({c.answer});
+        const int linesBefore = static_cast<int>(ReadFileBytes(EventLog::LogFileName()).count("\r\n"));
+        TCloseQueryInput in{c.online, c.legacy, c.powered, static_cast<TLoggerType>(c.model), "Pantrell"};
+        EXPECT_EQ(FormCloseQuery(in), c.closes) << c.name;
+        ASSERT_EQ(presenter->CallCount(), 1u) << c.name;
+        const auto call = presenter->Calls().front();
+        EXPECT_EQ(call.Caption, c.caption) << c.name;
+        EXPECT_EQ(call.Text, c.text) << c.name;
+        EXPECT_EQ(call.Flags & MB_ICONMASK, c.icon) << c.name;
+        const QByteArray log = ReadFileBytes(EventLog::LogFileName());
+        EXPECT_EQ(log.count("\r\n") - linesBefore, c.logged ? 1 : 0) << c.name;
+        if (c.logged) {
+            EXPECT_TRUE(log.endsWith("]Closed Pantrell\r\n")) << c.name;
+        }
+    }
+    ResetMessagePresenter();
+    ResetCom4ForTests();
+    ResetGlobalVariables();
+    AppPaths::reset();
+}
+
+} // namespace

@@ -1,0 +1,175 @@
+#include "RecordingShellView.h"
+
+#include "app/PortCommands.h"
+#include "core/CurrentLogger.h"
+#include "core/GlobalVariables.h"
+#include "link/Com4.h"
+#include "recsim/Presets.h"
+#include "support/RecordingPresenter.h"
+#include "support/SimLink.h"
+#include "support/VirtualClock.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// Ports on a simulated box: every device opens except those the test marks as missing.
+class PortCommandsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ResetCom4ForTests();
+        ResetGlobalVariables();
+        presenter = RecordingPresenter::Install();
+        CreateCurrentLogger({KvoBrivoNr});
+        CurrentLogger->SetLoggerType(KvoBrivoNr);
+        ComBaudRate = 4800;
+        engine = std::make_unique<recsim::Engine>(recsim::MakeRecorder(recsim::Preset::Idle),
+                                                  recsim::MakeOptions(recsim::Preset::Idle));
+        Form2.SetSerialLinkFactory([this](const QString& device) -> std::unique_ptr<ILink> {
+            opened << device;
+            if (missing.contains(device))
+                return nullptr;
+            return std::make_unique<SimLink>(*engine);
+        });
+    }
+    void TearDown() override {
+        ResetCom4ForTests();
+        ResetPortCandidates();
+        ResetMessagePresenter();
+        ResetCurrentLogger();
+        ResetGlobalVariables();
+    }
+    // A dialog that answers with Port and PowerOn (OK) or Cancel, and records what it got.
+    TComPortDialog Dialog(bool ok, QString port, bool powerOn) {
+        return [=, this](bool& PowerOn, QString& Port) {
+            dialogGot = {PowerOn, Port};
+            if (!ok)
+                return false;
+            PowerOn = powerOn;
+            Port = port;
+            return true;
+        };
+    }
+    void OpenAt(const QString& port) {
+        ComPortNumber = port;
+        ASSERT_TRUE(OpenComPort(KvoBrivoNr));
+    }
+
+    VirtualClockScope clock;
+    std::unique_ptr<recsim::Engine> engine;
+    std::shared_ptr<RecordingPresenter> presenter;
+    RecordingShellView view;
+    QStringList opened;
+    QStringList missing;
+    std::pair<bool, QString> dialogGot;
+};
+
+TEST_F(PortCommandsTest, RefusedWhileOnline) {
+    RecorderOnline = true;
+    bool shown = false;
+    SettingsCommPortDefinitionExecute(view, [&](bool&, QString&) { return shown = true; });
+    EXPECT_FALSE(shown);
+    ASSERT_EQ(presenter->CallCount(), 1u);
+    EXPECT_EQ(presenter->Calls().front().Caption, QString());
+    EXPECT_EQ(presenter->Calls().front().Text,
+              "The recorder is on-line!\rBefore changing com ports the recorder must be off-line");
+    EXPECT_EQ(view.portStatusShown, 0);
+}
+
+TEST_F(PortCommandsTest, SamePortNoBlinkAnotherPortBlinksFourSteps) {
+    const QStringList blink{"**   ", "   **", "*****", "     "};
+    const struct {
+        QString chosen;
+        bool powerOn;
+        QStringList panel2;
+        std::vector<int> pauses;
+        bool openAfter;
+    } cases[] = {
+        {"ttyUSB0", true, {"PowOn"}, {}, true},
+        {"/dev/pts/7", true, blink + QStringList{"PowOn"}, {100, 100, 100}, true},
+        {"ttyUSB0", false, {"     "}, {}, false},
+        {"/dev/pts/7", false, {"     "}, {}, false},
+    };
+    for (const auto& c : cases) {
+        RecordingShellView v;
+        OpenAt("ttyUSB0");
+        SettingsCommPortDefinitionExecute(v, Dialog(true, c.chosen, c.powerOn));
+        EXPECT_EQ(dialogGot, (std::pair<bool, QString>{true, "ttyUSB0"}));
+        EXPECT_EQ(ComPortNumber, c.chosen);
+        EXPECT_EQ(v.appWrites, 1);
+        EXPECT_EQ(v.Panel2(), c.panel2) << c.chosen.toStdString() << c.powerOn;
+        EXPECT_EQ(v.pauses, c.pauses);
+        EXPECT_EQ(PortPowered, c.openAfter);
+        EXPECT_GE(v.portStatusShown, 1);
+    }
+    EXPECT_TRUE(opened.contains("/dev/pts/7"));
+}
+
+TEST_F(PortCommandsTest, CancelRestoresPortAndPower) {
+    OpenAt("ttyUSB0");
+    SettingsCommPortDefinitionExecute(view, Dialog(false, "/dev/pts/9", false));
+    EXPECT_EQ(ComPortNumber, "ttyUSB0");
+    EXPECT_TRUE(PortPowered);
+    EXPECT_EQ(view.Panel2(), QStringList{"PowOn"});
+    EXPECT_EQ(view.appWrites, 0);
+
+    RecordingShellView v;
+    CloseComPort();
+    SettingsCommPortDefinitionExecute(v, Dialog(false, "/dev/pts/9", true));
+    EXPECT_EQ(ComPortNumber, "ttyUSB0");
+    EXPECT_FALSE(PortPowered);
+    EXPECT_TRUE(v.Panel2().isEmpty());
+}
+
+TEST_F(PortCommandsTest, UnopenableTypedPathIsKeptAndReported) {
+    missing << "/dev/pts/99";
+    SettingsCommPortDefinitionExecute(view, Dialog(true, "/dev/pts/99", true));
+    EXPECT_EQ(ComPortNumber, "/dev/pts/99");
+    EXPECT_FALSE(PortPowered);
+    EXPECT_EQ(view.Panel2().last(), "-Off-");
+    ASSERT_EQ(presenter->CallCount(), 1u);
+    EXPECT_EQ(presenter->Calls().front().Caption, "Communication Fault!");
+    EXPECT_TRUE(presenter->Calls().front().Text.endsWith("Port disable /Power off!"));
+}
+
+TEST_F(PortCommandsTest, SearchOffersEachOpenablePortWithTheQuestion) {
+    const QString question = QStringLiteral("Did the yellow PC-lnk light turn on?");
+    SetPortCandidates([] { return QStringList{"ttyUSB0", "ttyUSB1", "/dev/pts/3"}; });
+    missing << "/dev/ttyUSB1";
+    ComPortNumber = "/dev/pts/3";
+    presenter->Script({IDNO, IDYES});
+    EXPECT_TRUE(SearchComPort(view));
+    EXPECT_EQ(ComPortNumber, "/dev/pts/3");
+    ASSERT_EQ(presenter->CallCount(), 2u);
+    EXPECT_EQ(presenter->Calls()[0].Text, "ttyUSB0\r" + question);
+    EXPECT_EQ(presenter->Calls()[0].Caption, "Com Port Wizard");
+    EXPECT_EQ(presenter->Calls()[1].Text, "/dev/pts/3\r" + question);
+    EXPECT_EQ(view.Panel2(), QStringList{"PowOn"});
+    EXPECT_EQ(view.appWrites, 1);
+}
+
+TEST_F(PortCommandsTest, SearchAnsweredNoEverywhereRestoresThePort) {
+    SetPortCandidates([] { return QStringList{"ttyUSB0", "ttyUSB1"}; });
+    ComPortNumber = "ttyS4";
+    presenter->DefaultAnswer = IDNO;
+    EXPECT_FALSE(SearchComPort(view));
+    EXPECT_EQ(ComPortNumber, "ttyS4");
+    EXPECT_FALSE(PortPowered);
+    EXPECT_EQ(view.Panel2(), QStringList{"-Off-"});
+    EXPECT_EQ(presenter->Calls().back().Text,
+              "There are no other ports available, make sure that the cable/box is connected to the computer, turned "
+              "on and not in use by any other program");
+}
+
+TEST_F(PortCommandsTest, CheckConnectionOpensThePortOrSearches) {
+    ComPortNumber = "ttyUSB0";
+    EXPECT_TRUE(CheckComConnection(view));
+    EXPECT_EQ(view.Panel2(), QStringList{"PowOn"});
+    RecordingShellView v;
+    missing << "/dev/ttyUSB0";
+    SetPortCandidates([] { return QStringList{}; });
+    EXPECT_FALSE(CheckComConnection(v));
+    EXPECT_EQ(v.Panel2(), QStringList{"-Off-"});
+}
+
+} // namespace

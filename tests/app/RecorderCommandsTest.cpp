@@ -1,0 +1,587 @@
+#include "RecordingShellView.h"
+
+#include "app/RecorderCommands.h"
+#include "conversion/ConversionSettings.h"
+#include "core/CurrentLogger.h"
+#include "core/EventLog.h"
+#include "core/GlobalVariables.h"
+#include "link/Com4.h"
+#include "operations/Connect.h"
+#include "operations/MemoryImages.h"
+#include "operations/RegisterDumps.h"
+#include "operations/UplDef.h"
+#include "platform/AppPaths.h"
+#include "support/FakeShellServices.h"
+#include "support/RecordingPresenter.h"
+#include "support/TestFiles.h"
+#include "support/VirtualClock.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString NotOnline = QStringLiteral("The recorder is not on-line!\rStart by connecting to the recorder");
+
+class FakeSleep : public ISleepOperations {
+public:
+    bool ActivateSleepMode() override {
+        calls << QStringLiteral("activate");
+        return result;
+    }
+    bool UpdateSettingsAndSleep(bool RunClockTest, bool ResetSeqNr, uint8_t ModeByte, uint16_t, bool WriteBattery) override {
+        calls << QStringLiteral("update %1 %2 %3 %4").arg(RunClockTest).arg(ResetSeqNr).arg(ModeByte).arg(WriteBattery);
+        return result;
+    }
+    bool result = true;
+    QStringList calls;
+};
+
+class RecorderCommandsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir.isValid());
+        AppPaths::setRoot(dir.path());
+        ResetAll();
+        presenter = RecordingPresenter::Install();
+        CreateCurrentLogger({KvoBrivoNr});
+        CurrentLogger->SetLoggerType(KvoBrivoNr);
+        CurrentLogger->RecorderName = QStringLiteral("T1234");
+        ResizeMemoryImages(KvoBrivoNr);
+        TypeDataDir = dir.path() + QStringLiteral("/Kvo Brivo PU");
+        shell.files.RidFileName = dir.filePath(QStringLiteral("T1234.RID"));
+        shell.files.MidFileName = dir.filePath(QStringLiteral("7T1234.MID"));
+        ComPortNumber = QStringLiteral("0"); // no port: the commands must not need one
+
+        TRecorderOperations& ops = RecorderOperations();
+        ops.ConnectAndGetRecorderId = [this](uint8_t Mode) {
+            connectModes.push_back(Mode);
+            commBusyDuringConnect = CommBusy.load();
+            if (connectResult)
+                RecorderOnline = true;
+            return connectResult;
+        };
+        ops.RetrieveRecorderData = [this](uint8_t User, uint8_t Quick) {
+            retrieveCalls.emplace_back(User, Quick);
+            if (retrieveLeavesOffline)
+                RecorderOnline = false;
+            return retrieveBytes;
+        };
+        ops.EditRetrieveOptions = [this] {
+            ++optionDialogs;
+            return optionsResult;
+        };
+        ops.DecodeLastMeasurement = [this](bool) { ++lastMeasurementDecodes; };
+        ops.MeasurementFromIdMemory = [this] { ++idMemoryCopies; };
+    }
+    void TearDown() override {
+        ResetAll();
+        ResetMessagePresenter();
+        AppPaths::reset();
+    }
+    static void ResetAll() {
+        ResetRecorderOperations();
+        ResetSleepOperations();
+        ResetCom4ForTests();
+        ResetConnect();
+        ResetMemoryImages();
+        ResetUplDef();
+        ResetConversionSettings();
+        ResetGlobalVariables();
+        ResetCurrentLogger();
+        MedMddMismatchCount = 0;
+    }
+    QStringList Boxes() const {
+        QStringList out;
+        for (const auto& c : presenter->Calls())
+            out << c.Caption + QStringLiteral(" | ") + c.Text;
+        return out;
+    }
+    QStringList LogLines() const {
+        QStringList lines;
+        for (const QString& l : QString::fromLatin1(ReadFileBytes(EventLog::LogFileName())).split(QStringLiteral("\r\n"),
+                                                                                                  Qt::SkipEmptyParts))
+            lines << l.section(']', 1);
+        return lines;
+    }
+    // A connected recorder with measurements taken since its start.
+    void Measuring() {
+        RecorderOnline = true;
+        MeasurementCount = 120;
+        MemoryUsedBytes = 360;
+        DataInRecorder = true;
+        RecorderWasMeasuring = true;
+        NoDataToRetrieve = false;
+        DataAlreadyRetrieved = false;
+        MeasurementCountText = QStringLiteral("120");
+    }
+
+    QTemporaryDir dir;
+    VirtualClockScope clock;
+    FakeShellServices shell;
+    RecordingShellView view;
+    std::shared_ptr<RecordingPresenter> presenter;
+    bool connectResult = true;
+    bool commBusyDuringConnect = false;
+    std::vector<uint8_t> connectModes;
+    int32_t retrieveBytes = 1000;
+    bool retrieveLeavesOffline = false;
+    std::vector<std::pair<uint8_t, uint8_t>> retrieveCalls;
+    bool optionsResult = true;
+    int optionDialogs = 0;
+    int lastMeasurementDecodes = 0;
+    int idMemoryCopies = 0;
+};
+
+// --- Connect -----------------------------------------------------------------------------------
+
+TEST_F(RecorderCommandsTest, ConnectWhenAlreadyOnline) {
+    const struct {
+        int mode;
+        int answer;
+        bool asked, connected;
+    } cases[] = {
+        {0, IDCANCEL, true, false}, // Cancel: true, the connection untouched
+        {0, IDOK, true, true},
+        {-1, IDOK, false, false}, // wizard: true at once
+    };
+    for (const auto& c : cases) {
+        presenter = RecordingPresenter::Install();
+        presenter->Script({c.answer});
+        connectModes.clear();
+        RecorderOnline = true;
+        uint8_t option = 0;
+        EXPECT_TRUE(ConnectRecorderSession(view, option, c.mode));
+        EXPECT_EQ(presenter->CallCount(), c.asked ? 1u : 0u) << c.mode;
+        if (c.asked) {
+            EXPECT_EQ(Boxes().first(), QStringLiteral("Connect to Recorder | The recorder is already on-line!\rWant to "
+                                                      "retrieve RID again?"));
+        }
+        EXPECT_EQ(connectModes.size(), c.connected ? 1u : 0u) << c.mode << ' ' << c.answer;
+        EXPECT_FALSE(CommBusy);
+    }
+}
+
+TEST_F(RecorderCommandsTest, ConnectFailureClearsCommBusyAndChangesNothing) {
+    connectResult = false;
+    uint8_t option = 0;
+    EXPECT_FALSE(ConnectRecorderSession(view, option, 0));
+    EXPECT_TRUE(commBusyDuringConnect);
+    EXPECT_FALSE(CommBusy);
+    EXPECT_TRUE(view.caption.isEmpty());
+    EXPECT_TRUE(view.recent.isEmpty());
+    // The menu path checks the folder and the port first.
+    EXPECT_EQ(view.ensured, QStringList{TypeDataDir});
+    EXPECT_EQ(view.comChecks, 1);
+}
+
+TEST_F(RecorderCommandsTest, ConnectSkipsChecksWithOptionOrInWizardAndStopsWhenTheyFail) {
+    uint8_t option = 1;
+    EXPECT_TRUE(ConnectRecorderSession(view, option, 0));
+    EXPECT_TRUE(view.ensured.isEmpty());
+    EXPECT_EQ(view.comChecks, 0);
+
+    view.comResult = false;
+    option = 0;
+    EXPECT_FALSE(ConnectRecorderSession(view, option, 0));
+    EXPECT_EQ(connectModes.size(), 1u); // only the first connect ran
+}
+
+TEST_F(RecorderCommandsTest, ConnectUpdatesWindowLogAndReports) {
+    RidCrcTest = false;
+    MedMddMismatchCount = 3;
+    ASSERT_TRUE(SetImageByte(RidImage, 45, 2));
+    uint8_t option = 0;
+    ASSERT_TRUE(ConnectRecorderSession(view, option, 0));
+    EXPECT_EQ(view.caption, QStringLiteral("Pantrell (test) - Kvo Brivo - T1234 - ") + shell.GetDataPath());
+    EXPECT_EQ(LogLines().last(), QStringLiteral("Connected to recorder (T1234) Mode: sleep CRC was disabled"));
+    EXPECT_EQ(view.recent, QStringList{QStringLiteral("LF:") + shell.files.RidFileName});
+    EXPECT_EQ(view.appWrites, 1);
+    EXPECT_EQ(view.itemsEnabled, std::vector<bool>{false});
+    EXPECT_FALSE(CurrentLogger->NoRecorder);
+    // No settings file yet: read once (the second read), the recent menu rebuilt empty.
+    EXPECT_EQ(view.iniReads, 1);
+    EXPECT_EQ(view.recentCleared, 1);
+    const QString base = dir.path() + QStringLiteral("/");
+    EXPECT_EQ(view.viewed, (QStringList{base + "T1234.RIT", base + "T1234.RCI", base + "7T1234.DMD"}));
+
+    // With the CRC test on, or without differences, no .DMD.
+    for (auto [crc, count] : {std::pair{false, 0}, std::pair{true, 3}}) {
+        view.viewed.clear();
+        RecorderOnline = false;
+        RidCrcTest = crc;
+        MedMddMismatchCount = static_cast<uint16_t>(count);
+        ASSERT_TRUE(ConnectRecorderSession(view, option, 0));
+        EXPECT_EQ(view.viewed.size(), 2) << crc << count;
+    }
+    EXPECT_EQ(LogLines().last(), QStringLiteral("Connected to recorder (T1234) Mode: sleep"));
+}
+
+TEST_F(RecorderCommandsTest, ConnectReadsAnExistingSettingsFileTwice) {
+    QDir().mkpath(TypeDataDir);
+    WriteFileBytes(CurrentLogger->GetIniFileName(), "[Measurments]\r\n");
+    uint8_t option = 1;
+    ASSERT_TRUE(ConnectRecorderSession(view, option, 0));
+    EXPECT_EQ(view.iniReads, 2);
+}
+
+TEST_F(RecorderCommandsTest, ConnectRetrievesAutomaticallyOnlyWhenEveryConditionHolds) {
+    const struct {
+        int count;
+        bool data, measuring, noData;
+        int autoRetrieve;
+        bool yes, remember;
+        bool retrieved;
+        int storedAuto;
+    } cases[] = {
+        {120, true, true, false, 0, false, false, true, 0},
+        {120, true, true, false, 1, true, false, false, 1},
+        {120, true, true, false, 2, true, false, true, 2},
+        {120, true, true, false, 2, false, false, false, 2},
+        {120, true, true, false, 2, true, true, true, 0},  // remembered yes
+        {120, true, true, false, 2, false, true, false, 1}, // remembered no
+        {0, true, true, false, 0, true, false, false, 0},
+        {120, false, true, false, 0, true, false, false, 0},
+        {120, true, false, false, 0, true, false, false, 0},
+        {120, true, true, true, 0, true, false, false, 0},
+    };
+    for (const auto& c : cases) {
+        RecordingShellView v;
+        v.yesAnswer = c.yes;
+        v.rememberAnswer = c.remember;
+        retrieveCalls.clear();
+        AutoDataRetrieve = static_cast<uint8_t>(c.autoRetrieve);
+        // The fake connect leaves these as the connect sequence found them.
+        RecorderOperations().ConnectAndGetRecorderId = [&](uint8_t) {
+            RecorderOnline = true;
+            MeasurementCount = c.count;
+            DataInRecorder = c.data;
+            RecorderWasMeasuring = c.measuring;
+            NoDataToRetrieve = c.noData;
+            return true;
+        };
+        uint8_t option = 1;
+        RecorderOnline = false;
+        ASSERT_TRUE(ConnectRecorderSession(v, option, 0));
+        const std::string at = std::to_string(&c - cases);
+        EXPECT_EQ(!retrieveCalls.empty(), c.retrieved) << at;
+        EXPECT_EQ(AutoDataRetrieve, c.storedAuto) << at;
+        EXPECT_EQ(v.asked.size(), c.autoRetrieve == 2 && c.count > 0 && c.data && c.measuring && !c.noData ? 1 : 0) << at;
+        if (c.retrieved) {
+            EXPECT_EQ(retrieveCalls.front(), (std::pair<uint8_t, uint8_t>{0, 0})) << at;
+            EXPECT_EQ(v.archives, 1) << at;
+            EXPECT_EQ(v.iniWrites, 1) << at;
+        }
+        EXPECT_FALSE(CommBusy) << at;
+    }
+}
+
+TEST_F(RecorderCommandsTest, ConnectToARecorderWithoutNewDataDecodesTheLastMeasurement) {
+    for (auto [noData, already, decodes] : {std::tuple{true, false, 1}, std::tuple{false, true, 1}, std::tuple{false, false, 0}}) {
+        lastMeasurementDecodes = 0;
+        RecorderOperations().ConnectAndGetRecorderId = [&](uint8_t) {
+            RecorderOnline = true;
+            NoDataToRetrieve = noData;
+            DataAlreadyRetrieved = already;
+            return true;
+        };
+        RecorderOnline = false;
+        uint8_t option = 1;
+        ASSERT_TRUE(ConnectRecorderSession(view, option, 0));
+        EXPECT_EQ(lastMeasurementDecodes, decodes);
+    }
+}
+
+// --- Retrieve ----------------------------------------------------------------------------------
+
+TEST_F(RecorderCommandsTest, RetrieveRefusedWhenNotOnline) {
+    uint8_t show = 1;
+    EXPECT_FALSE(RetrieveAndConvertData(view, show, 0));
+    EXPECT_EQ(Boxes(), QStringList{QStringLiteral("Retrieve Data | ") + NotOnline});
+    EXPECT_TRUE(retrieveCalls.empty());
+}
+
+TEST_F(RecorderCommandsTest, RetrieveWithoutMeasurements) {
+    const struct {
+        int answer;
+        bool optionsOk;
+        bool result;
+        bool retrieved;
+        const char* log;
+    } cases[] = {
+        {IDCANCEL, true, false, false, "No measurements to retrieve"},
+        {IDNO, true, true, false, "No measurements to retrieve"},
+        {IDYES, false, false, false, "No measurements to retrieve"},
+        {IDYES, true, true, true, "Retrieving data from recorder (T1234)"},
+    };
+    for (const auto& c : cases) {
+        presenter = RecordingPresenter::Install();
+        presenter->Script({c.answer});
+        RecorderOnline = true;
+        MeasurementCount = 0;
+        optionsResult = c.optionsOk;
+        retrieveCalls.clear();
+        uint8_t show = 1;
+        EXPECT_EQ(RetrieveAndConvertData(view, show, 0), c.result) << c.answer;
+        EXPECT_EQ(Boxes().first(), QStringLiteral("Retrieve Data | There are no measurements to retrieve\rDo you want to "
+                                                  "retrieve older data?"));
+        EXPECT_EQ(presenter->Calls().front().Flags & 0xFF, MB_YESNOCANCEL | MB_ICONQUESTION);
+        EXPECT_EQ(!retrieveCalls.empty(), c.retrieved);
+        EXPECT_EQ(LogLines().last(), QString::fromLatin1(c.log));
+        EXPECT_FALSE(CommBusy);
+    }
+}
+
+TEST_F(RecorderCommandsTest, RetrieveAskedWhenAlreadyRetrievedOrUserDefined) {
+    const QString tail = QStringLiteral("\rDo you want to retrieve data according to\ruser settings, i.e. ");
+    const QString note = QStringLiteral("Note that previous data-file will be renamed/numbered and saved");
+    const struct {
+        bool already, noData, user;
+        int32_t used, userBytes;
+        bool datExists;
+        const char* datName;
+        QString text;
+    } cases[] = {
+        {true, true, false, 360, 0, false, "", QStringLiteral("Data is already retrieved") + tail + "120 data.\r"},
+        {true, true, false, 360, 0, true, "7T1234.DAT", QStringLiteral("Data is already retrieved") + tail + "120 data.\r" + note},
+        // Decision: a lower-case extension counts as the .DAT too.
+        {false, true, false, 360, 0, true, "7T1234.dat", QStringLiteral("Data is already retrieved") + tail + "120 data.\r" + note},
+        {false, false, true, 360, 5000, false, "", QStringLiteral("Data retrieval according to user definition") + tail + "5000 data.\r"},
+        {false, false, true, 0, 0, false, "", QStringLiteral("There is no data to load") + tail + "100 data.\r"},
+    };
+    for (const auto& c : cases) {
+        QDir(dir.path()).removeRecursively();
+        QDir().mkpath(dir.path());
+        if (c.datExists)
+            WriteFileBytes(dir.filePath(QString::fromLatin1(c.datName)), "x");
+        Measuring();
+        DataAlreadyRetrieved = c.already;
+        NoDataToRetrieve = c.noData;
+        RetrieveUserDefined = c.user;
+        MemoryUsedBytes = c.used;
+        RetrieveUserByteCount = c.userBytes;
+        for (int answer : {IDCANCEL, IDOK}) {
+            presenter = RecordingPresenter::Install();
+            presenter->Script({answer});
+            retrieveCalls.clear();
+            uint8_t show = 1;
+            EXPECT_EQ(RetrieveAndConvertData(view, show, 0), answer == IDOK);
+            ASSERT_EQ(presenter->CallCount(), 1u);
+            EXPECT_EQ(presenter->Calls().front().Text, c.text);
+            EXPECT_EQ(presenter->Calls().front().Caption, QStringLiteral("Retrieve Data"));
+            EXPECT_EQ(retrieveCalls.size(), answer == IDOK ? 1u : 0u);
+            if (answer == IDCANCEL) {
+                EXPECT_EQ(LogLines().last(), QStringLiteral("Data retrieval canceled by user"));
+            } else {
+                EXPECT_EQ(retrieveCalls.front(), (std::pair<uint8_t, uint8_t>{1, 0}));
+            }
+        }
+    }
+}
+
+TEST_F(RecorderCommandsTest, RetrieveOfZeroBytesEnablesTheFileItemsOnlyWhenOffLine) {
+    Measuring();
+    retrieveBytes = 0;
+    uint8_t show = 1;
+    EXPECT_FALSE(RetrieveAndConvertData(view, show, 0));
+    EXPECT_TRUE(view.itemsEnabled.empty());
+    retrieveLeavesOffline = true;
+    RecorderOnline = true;
+    EXPECT_FALSE(RetrieveAndConvertData(view, show, 0));
+    EXPECT_EQ(view.itemsEnabled, std::vector<bool>{true});
+    EXPECT_EQ(view.iniWrites, 0);
+    EXPECT_FALSE(CommBusy);
+}
+
+TEST_F(RecorderCommandsTest, AfterRetrievalEveryStepRunsAndFailuresAreShown) {
+    Measuring();
+    view.viewAfter = true;
+    view.iniWriteError = QStringLiteral("T1234.INI: disk full");
+    view.archiveError = QStringLiteral("Cannot create archive");
+    uint8_t show = 1;
+    EXPECT_TRUE(RetrieveAndConvertData(view, show, 0));
+    EXPECT_EQ(view.recent, QStringList{QStringLiteral("LM:") + shell.files.MidFileName});
+    EXPECT_EQ(view.iniWrites, 1);
+    EXPECT_EQ(view.archives, 1);
+    EXPECT_EQ(Boxes(), (QStringList{"Retrieve Data | T1234.INI: disk full", "Retrieve Data | Cannot create archive"}));
+    const QString base = dir.path() + QStringLiteral("/7T1234");
+    EXPECT_EQ(view.viewed, (QStringList{base + ".MIT", base + ".CIT"}));
+    ASSERT_EQ(view.dataViews.size(), 1u);
+    EXPECT_EQ(view.dataViews.front(), (std::pair{shell.files.MidFileName, 1}));
+    EXPECT_FALSE(CommBusy);
+
+    // Reports off from the menu: nothing shown.
+    view.viewed.clear();
+    show = 0;
+    EXPECT_TRUE(RetrieveAndConvertData(view, show, 0));
+    EXPECT_TRUE(view.viewed.isEmpty());
+}
+
+// --- Sleep, release, disconnect ----------------------------------------------------------------
+
+TEST_F(RecorderCommandsTest, SleepDecision) {
+    const QString notRetrieved = QStringLiteral("The data in the recorder has not been retrieved\rWant to continue anyway?");
+    const QString released = QStringLiteral("The recorder is now off-line!\rIt will go into sleep mode when\rit is removed "
+                                            "from the communication box");
+    const struct {
+        const char* name;
+        bool online, data, noData, already, measuring;
+        int mode45;
+        int answer;
+        bool result;
+        QStringList calls;
+        QStringList boxes;
+        QStringList panel2;
+    } cases[] = {
+        {"off-line", false, false, false, false, false, 0, IDOK, false, {}, {"Sleep Mode Activation | " + NotOnline}, {}},
+        {"already retrieved: release", true, true, true, true, false, 2, IDOK, true, {},
+         {"Sleep Mode Activation | " + released}, {"PowOff", "PowOn"}},
+        {"not retrieved, Cancel", true, true, false, false, true, 0, IDCANCEL, false, {},
+         {"No data-retrieval | " + notRetrieved}, {}},
+        {"not retrieved, OK", true, true, false, false, true, 0, IDOK, true, {"update 0 0 3 0"},
+         {"No data-retrieval | " + notRetrieved}, {"PowOn"}},
+        {"not retrieved, mode 3: release", true, true, false, false, false, 3, IDOK, true, {},
+         {"No data-retrieval | " + notRetrieved, "No data-retrieval | " + released}, {"PowOFF", "PowOn"}},
+        {"empty and measuring", true, false, true, false, true, 0, IDOK, true, {"update 0 0 2 0"}, {}, {"PowOn"}},
+        {"empty and asleep: release", true, false, true, false, false, 1, IDOK, true, {},
+         {"Sleep Mode Activation | " + released}, {"PowOff", "PowOn"}},
+    };
+    for (const auto& c : cases) {
+        auto sleep = std::make_shared<FakeSleep>();
+        SetSleepOperations(sleep);
+        presenter = RecordingPresenter::Install();
+        presenter->Script({c.answer});
+        RecordingShellView v;
+        RecorderOnline = c.online;
+        DataInRecorder = c.data;
+        NoDataToRetrieve = c.noData;
+        DataAlreadyRetrieved = c.already;
+        RecorderWasMeasuring = c.measuring;
+        ASSERT_TRUE(SetImageByte(RidImage, 45, static_cast<uint8_t>(c.mode45)));
+        EXPECT_EQ(SleepModeActivation(v), c.result) << c.name;
+        EXPECT_EQ(sleep->calls, c.calls) << c.name;
+        EXPECT_EQ(Boxes(), c.boxes) << c.name;
+        EXPECT_EQ(v.Panel2(), c.panel2) << c.name;
+        if (c.result) {
+            EXPECT_FALSE(RecorderOnline) << c.name;
+        }
+    }
+}
+
+TEST_F(RecorderCommandsTest, LegacyRecorderSleep) {
+    CreateCurrentLogger({MoorlinMiniNr});
+    CurrentLogger->SetLoggerType(MoorlinMiniNr);
+    CurrentLogger->RecorderName = QStringLiteral("T0549");
+    ResizeMemoryImages(MoorlinMiniNr);
+    LegacyProtocol = true;
+    auto sleep = std::make_shared<FakeSleep>();
+    SetSleepOperations(sleep);
+
+    // Unretrieved data: refused before any command.
+    RecorderOnline = true;
+    DataInRecorder = true;
+    NoDataToRetrieve = false;
+    EXPECT_FALSE(SleepModeActivation(view));
+    EXPECT_EQ(Boxes(), QStringList{"No data-retrieval | The data in the recorder has not been retrieved\rRetrieve the data "
+                                   "before putting the recorder to sleep"});
+    EXPECT_TRUE(sleep->calls.isEmpty());
+
+    const struct {
+        bool ok;
+        TRecorderComError error;
+        bool verify;
+        QString panel;
+        bool online;
+    } cases[] = {
+        {true, rceOk, false, "PowOn", false},
+        {false, rceWrongData, false, "On-line", true},
+        {false, rceOk, true, "On-line", true},
+        {false, rceEchoTimeout, false, "", false},
+    };
+    for (const auto& c : cases) {
+        RecordingShellView v;
+        RecorderOnline = true;
+        NoDataToRetrieve = true;
+        sleep->result = c.ok;
+        LastComError = c.error;
+        ReadBackCompareFailed = c.verify;
+        EXPECT_EQ(SleepModeActivation(v), c.ok);
+        EXPECT_EQ(v.Panel2(), QStringList{c.panel});
+        EXPECT_EQ(RecorderOnline, c.online);
+    }
+}
+
+TEST_F(RecorderCommandsTest, PutToSleepLogsOnlyASuccessAndAlwaysEndsTheOperation) {
+    SetSleepOperations(std::make_shared<FakeSleep>());
+    RecorderOnline = true;
+    RecorderWasMeasuring = true;
+    RidCrcTest = false;
+    CommBusy = true;
+    uint8_t option = 0;
+    EXPECT_TRUE(PutRecorderInSleepMode(view, option, 0));
+    EXPECT_EQ(LogLines().last(), QStringLiteral("Disconnected recorder (T1234)"));
+    EXPECT_FALSE(CommBusy);
+    EXPECT_TRUE(RidCrcTest);
+
+    const int lines = static_cast<int>(LogLines().size());
+    EXPECT_TRUE(PutRecorderInSleepMode(view, option, 0)); // off-line now: refused, still true
+    EXPECT_EQ(LogLines().size(), lines);
+}
+
+TEST_F(RecorderCommandsTest, DisconnectDropsTheLink) {
+    RecorderOnline = true;
+    DisconnectRecorder1Click(view);
+    EXPECT_FALSE(RecorderOnline);
+    EXPECT_EQ(view.Panel2(), QStringList{QString()});
+    EXPECT_EQ(Boxes(), QStringList{"Off-Line | The recorder is off-line!"});
+    EXPECT_EQ(view.itemsEnabled, std::vector<bool>{true});
+}
+
+// --- Start refusals ----------------------------------------------------------------------------
+
+TEST_F(RecorderCommandsTest, StartRefusals) {
+    const QString caption = QStringLiteral("Start New Measurement Sequence Activation");
+    const struct {
+        const char* name;
+        bool folder, online, noData, already, multi;
+        std::vector<int> answers;
+        bool retrieveSetsNoData;
+        int mode;
+        bool result;
+        int starts;
+        QStringList boxes;
+    } cases[] = {
+        {"folder", false, true, true, false, false, {}, false, 0, false, 0, {}},
+        {"off-line", true, false, true, false, false, {}, false, 0, false, 0, {caption + " | " + NotOnline}},
+        {"data, No", true, true, false, false, false, {IDNO}, false, 0, false, 0,
+         {"Data in logger | The data in the recorder has not been retrieved\rDo you wish to retrieve it now?"}},
+        {"data, Yes, retrieval leaves data", true, true, false, false, false, {IDYES, IDOK}, false, 0, false, 0,
+         {"Data in logger | The data in the recorder has not been retrieved\rDo you wish to retrieve it now?",
+          "Retrieve Data | There are no measurements to retrieve\rDo you want to retrieve older data?"}},
+        {"multi-start, Cancel", true, true, false, false, true, {IDCANCEL}, false, 0, false, 0,
+         {"Data is Not Retrieved | Start a new measurement sequence anyway?"}},
+        {"confirm Cancel", true, true, true, false, false, {IDCANCEL}, false, 0, false, 0, {caption + " | start settings"}},
+        {"confirm OK", true, true, true, false, false, {IDOK}, false, 0, true, 1, {caption + " | start settings"}},
+        {"wizard: no confirmation", true, true, true, false, false, {}, false, -1, true, 1, {}},
+    };
+    for (const auto& c : cases) {
+        presenter = RecordingPresenter::Install();
+        for (int a : c.answers)
+            presenter->Script({a});
+        RecordingShellView v;
+        v.ensureResult = c.folder;
+        v.multiStart = c.multi;
+        RecorderOnline = c.online;
+        NoDataToRetrieve = c.noData;
+        DataAlreadyRetrieved = c.already;
+        MeasurementCount = 0;
+        retrieveBytes = 0;
+        uint8_t option = 0;
+        EXPECT_EQ(ConfirmAndStartRecorder(v, option, c.mode), c.result) << c.name;
+        EXPECT_EQ(v.starts, c.starts) << c.name;
+        EXPECT_EQ(Boxes(), c.boxes) << c.name;
+    }
+}
+
+} // namespace
