@@ -159,28 +159,6 @@ bool FormCloseQuery(const TCloseQueryInput& In) {
                           MB_OKCANCEL | MB_ICONQUESTION) == IDOK;
 }
 
-void SetDefaultChannelCaptions() {
-    static const struct {
-        const char* caption;
-        const char* shortCaption;
-        uint8_t decimals;
-    } rows[9] = {
-        {"Temperature(\u00b0C)", "Temp.(\u00b0C)", 3}, {"Pressure(bar)", "Press(bar)", 2},
-        {"Salinity()", "Salt()", 2},                    {"Tilt angle(\u00b0)", "Tilt(\u00b0)", 1},
-        {"Tilt angle(\u00b0)", "Tilt-Z(\u00b0)", 1},    {"Compass(\u00b0)", "Heading(\u00b0)", 1},
-        {"Compass(\u00b0)", "4point(\u00b0)", 1},       {"Compass(\u00b0)", "Dip Angle(\u00b0)", 1},
-        {"Mag.vec(nT)", "Mag.vec(nT)", 1},
-    };
-    for (std::size_t i = 0; i < ChannelTitles.size(); ++i) {
-        TChT& t = ChannelTitles[i];
-        t.Caption = QString::fromUtf8(rows[i].caption);
-        t.ShortCaption = QString::fromUtf8(rows[i].shortCaption);
-        t.Decimals = rows[i].decimals;
-        t.Inverted = false;
-        t.ColorIndex = static_cast<uint8_t>(i + 1);
-    }
-}
-
 void AddRecentFile(QStringList& List, const QString& FileName) {
     if (FileName.isEmpty())
         return;

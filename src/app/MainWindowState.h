@@ -115,8 +115,6 @@ struct TCloseQueryInput {
 // logs "Closed " + edition name. True when the window may close.
 bool FormCloseQuery(const TCloseQueryInput& In);
 
-// The nine default channel titles (ChannelTitles).
-void SetDefaultChannelCaptions();
 
 // --- Recent lists --------------------------------------------------------------------------
 

@@ -1,5 +1,6 @@
 #include "app/ui/Main.h"
 
+#include "app/DataFileReader.h"
 #include "app/MenuRules.h"
 #include "app/PortCommands.h"
 #include "app/RecorderCommands.h"
