@@ -27,7 +27,7 @@ struct TLinearLine {
 // Unit conversions: pasteurisation and CO2 of one pass (the pasteurisation recorder only).
 struct TPasteurisationState {
     Extended PuTotal = 0;
-    int32_t SecondsAbove = 0;  // time at or above PuLimit
+    int64_t SecondsAbove = 0;  // time at or above PuLimit; a long interval over a full memory passes 2^31
     double StartTime = 0;      // first measurement at or above the limit (TDateTime); 0: none
     double EndTime = 0;        // first measurement below it after that; 0: none
     QString PuValueText;       // PuTotal as the data lines show it

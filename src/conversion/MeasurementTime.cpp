@@ -16,7 +16,6 @@
 #include <QFile>
 #include <algorithm>
 #include <cmath>
-#include <limits>
 
 namespace {
 
@@ -151,16 +150,10 @@ void addStep(TMeasurementCalendar& c, Extended step) {
 }
 
 void setCounters(TMeasurementTimeCounters& t, int64_t seconds) {
-    const auto clamp32 = [](int64_t v) {
-        return static_cast<int32_t>(
-            std::clamp<int64_t>(v, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
-    };
-    const int64_t minutes = seconds / 60;
-    const int64_t hours = minutes / 60;
-    t.Seconds = clamp32(seconds);
-    t.Minutes = clamp32(minutes);
-    t.Hours = clamp32(hours);
-    t.Days = clamp32(hours / 24);
+    t.Seconds = seconds;
+    t.Minutes = seconds / 60;
+    t.Hours = t.Minutes / 60;
+    t.Days = t.Hours / 24;
 }
 
 // Writes v (0..99) as two digits at p.

@@ -556,11 +556,12 @@ TEST_F(MeasurementTimeTest, CreateConversionDataSets) {
     for (std::size_t k = 1; k < 5; ++k)
         EXPECT_FALSE(sets[k]) << k;
 
-    const TData* previous = sets[0].get();
+    // Replaced, not kept: the new set names the new file (an address compare would not tell,
+    // the allocator may hand the freed block out again).
     useModel(PTFumaroNr, 1);
     CreateConversionDataSets(*CurrentLogger, QStringLiteral("/d/5Z0001.MID"), sets);
-    EXPECT_NE(sets[0].get(), previous);
     EXPECT_TRUE(sets[0] && !sets[1] && !sets[2] && sets[3] && sets[4]);
+    EXPECT_EQ(sets[0]->FileName, u"/d/5Z0001.BPD");
     EXPECT_EQ(sets[3]->FileName, u"/d/5Z0001.DAT");
     EXPECT_EQ(sets[4]->ChannelCount(), 8);
 
