@@ -31,6 +31,13 @@ struct TPasteurisationState {
     double StartTime = 0;      // first measurement at or above the limit (TDateTime); 0: none
     double EndTime = 0;        // first measurement below it after that; 0: none
     QString PuValueText;       // PuTotal as the data lines show it
+    // PuValueText as characters, and the total, decimals and decimal separator it was made
+    // from: a measurement that leaves the total as it was reuses its text.
+    std::array<char, 32> PuChars{};
+    int PuCharsLength = -1; // none yet
+    Extended PuCharsTotal = 0;
+    int PuCharsDecimals = 0;
+    char16_t PuCharsSeparator = 0;
     Extended Co2Max = 0;
     QString Co2MaxText;
 };

@@ -132,7 +132,7 @@ void temperatureLine(TConversionState& State, TPassRecord& Rec, TRecordContext& 
         for (int i = 0; i < Missing; ++i)
             appendMissing(State, Rec);
         if (WithPu)
-            AppendDataText(Rec.Line, Rec.PuText);
+            Rec.Line += Rec.PuText;
         writeLine(Ctx.Dat, Rec.Line);
     }
     AccumulateChannelStatistics(ChannelTemperature, S.StatRaw, S.StatValue);
@@ -158,7 +158,7 @@ void pressureLine(TConversionState& State, TPassRecord& Rec, TRecordContext& Ctx
             appendMissing(State, Rec);
         appendPressure(State, Rec, S.Value);
         if (WithPu)
-            AppendDataText(Rec.Line, Rec.PuText);
+            Rec.Line += Rec.PuText;
         writeLine(Ctx.Dat, Rec.Line);
     }
     AccumulateChannelStatistics(ChannelPressure, S.StatRaw, S.StatValue);
@@ -283,7 +283,7 @@ void ConvertTempPressure(TConversionState& State, TPassRecord& Rec, TRecordConte
                 startLine(State, Rec);
             appendTemperature(State, Rec, Rec.T1.Value);
             appendPressure(State, Rec, Rec.P1.Value);
-            AppendDataText(Rec.Line, Rec.PuText);
+            Rec.Line += Rec.PuText;
             writeLine(Ctx.Dat, Rec.Line);
         }
         AccumulateChannelStatistics(ChannelTemperature, Rec.T1.StatRaw, Rec.T1.StatValue);
