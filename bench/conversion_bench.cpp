@@ -3,13 +3,18 @@
 // bank-end bytes), as a retrieval converts them: the largest memory of the old map, of the new
 // map and of the extended memory (GetMemoryCapacity), and a synthetic file of 6.5 million
 // measurements with the new map's bank ends; each in format 20 (temperature and pressure) and
-// format 1 (the temperature-only variant), every output written to a real file.
+// format 1 (the temperature-only variant), every output written to a real file. The 6.5-million
+// file is also converted as format 2 (the pressure-only variant reads each record's two 12-bit
+// words as two pressures), and a model-0 memory of the burst firmware (recsim's counts laid
+// into its banks) as format 15 (one 16-bit temperature a measurement).
 //
 // Per case: measurements per second, MB/s of .DAD text read, bytes written, and the peak
 // resident memory of the conversion (the process's high-water mark, reset before it) beside the
 // size of the data tables it keeps (the rows of its data sets), which is all that should grow
 // with the memory. Prints one "figure conversion.<case>.<metric> <value> <unit>" line per
-// figure and "figure conversion.measurements_per_s" for format 1 of the 6.5-million file.
+// figure, "figure conversion.measurements_per_s" for format 1 of the 6.5-million file, and
+// "figure conversion.format<N>_vs_format1_output_ratio": bytes written per second by format N
+// over those of format 1 of the 6.5-million file in the same run.
 #include "conversion/Conv.h"
 #include "conversion/ConversionSettings.h"
 #include "core/CurrentLogger.h"
@@ -20,6 +25,8 @@
 #include "core/VornMessage.h"
 #include "operations/MemoryImages.h"
 #include "recsim/Calibration.h"
+#include "recsim/Memory.h"
+#include "recsim/ModelFacts.h"
 #include "recsim/Presets.h"
 
 #include <QCoreApplication>
@@ -99,10 +106,12 @@ struct Case {
     uint8_t firmware;
     bool extended;            // the recorder has the extended memory
     int32_t measurements = 0; // 0: the whole memory of GetMemoryCapacity
+    std::initializer_list<int> formats = {20, 1};
 };
 
 struct Result {
     std::string name;
+    std::string caseName;
     int format = 0;
     int32_t measurements = 0;
     int64_t dadBytes = 0;
@@ -114,6 +123,7 @@ struct Result {
     double tablesMb = 0;
     double PerSecond() const { return measurements / seconds; }
     double DadMbPerS() const { return static_cast<double>(dadBytes) / Mb / seconds; }
+    double WrittenPerS() const { return static_cast<double>(written) / seconds; }
 };
 
 void ResetProgram() {
@@ -126,24 +136,29 @@ void ResetProgram() {
     ResetMemoryImages();
     ResetLoggerTypeTables();
     ResetGlobalVariables();
+    Type0BurstFirmware = false;
 }
 
 // The recorder of the case as the connect sequence leaves it: the pasteurisation edition,
-// units and formats of a user's settings, the ID memory the measurement's.
-void UseRecorder(const recsim::RecorderState& s, bool tVariant, bool extended) {
+// units and formats of a user's settings, the ID memory the measurement's. Variant 1 is the
+// temperature-only variant, 2 the pressure-only one, 0 none.
+void UseRecorder(const recsim::RecorderState& s, int variant, bool extended) {
+    const bool tVariant = variant != 0;
     EditionIndex = 2;
     ApplyEditionModelOverrides(2);
     RArrayOfLoggerType all;
     for (int m = 0; m < LoggerTypeCount; ++m)
         all.push_back(ToLoggerType(m));
     CreateCurrentLogger(all);
-    CurrentLogger->SetLoggerType(KvoBrivoNr);
+    CurrentLogger->SetLoggerType(ToLoggerType(s.model));
     CurrentLogger->Firmware = s.firmware;
     CurrentLogger->SetSerialNumber(s.serial);
     CurrentLogger->SetSequenceNumber(1);
     CurrentLogger->UpdateRecorderName();
     CurrentLogger->ConnectedTVariant = tVariant;
-    VariantIndex = tVariant ? 1 : 0;
+    VariantIndex = static_cast<uint8_t>(variant);
+    // Model 0 from firmware 22 has the burst firmware (format 15).
+    Type0BurstFirmware = s.model == MoorlinMiniNr && s.firmware >= 22;
     EepromExtFlags[EepromExtModel2] = extended;
     MidSequenceText = QStringLiteral("1");
     TempUnitSetting = {0, 3};
@@ -155,45 +170,63 @@ void UseRecorder(const recsim::RecorderState& s, bool tVariant, bool extended) {
     RidImage = s.rid;
 }
 
+// The model-0 case: firmware 22 has the burst firmware, whose records are one 16-bit word.
+constexpr const char* Model0Case = "model0_burst";
+
 bool Run(const Case& c, int format, const QString& folder, Result& r) {
-    const bool tVariant = format == 1;
-    r.name = std::string(c.name) + (tVariant ? "_f1" : "_f20");
+    const bool model0 = std::string(c.name) == Model0Case;
+    // Format 1 is the temperature-only variant of the calibrated memory, format 2 the
+    // pressure-only variant of format 20's memory.
+    const int variant = format == 1 ? 1 : format == 2 ? 2 : 0;
+    r.caseName = c.name;
+    r.name = std::string(c.name) + "_f" + std::to_string(format);
     r.format = format;
     ResetProgram();
     auto presenter = std::make_shared<CountingPresenter>();
     SetMessagePresenter(presenter);
 
     recsim::PresetOptions o;
-    o.calibrated = true;
+    o.model = model0 ? 0 : 2;
+    o.calibrated = !model0;
     o.firmware = c.firmware;
-    o.temperatureOnly = tVariant;
+    o.temperatureOnly = variant == 1;
     o.serial = 123;
     o.seed = 3;
     // The ID memory of a recorder whose memory is full.
     {
         recsim::RecorderState probe = recsim::MakeRecorder(recsim::Preset::Measuring, o);
-        UseRecorder(probe, tVariant, c.extended);
+        UseRecorder(probe, variant, c.extended);
     }
     int32_t capacityMeasurements = 0, capacityBytes = 0;
     GetMemoryCapacity(capacityMeasurements, capacityBytes);
     uint32_t bytes = static_cast<uint32_t>(capacityBytes);
-    if (c.measurements > 0) {
+    if (c.measurements > 0 && !model0) {
         // Whole records of the new map: bank 1 ends with two bytes, later banks with none.
-        const int64_t records = tVariant ? c.measurements / 2 : c.measurements;
+        const int64_t records = variant == 1 ? c.measurements / 2 : c.measurements;
         bytes = static_cast<uint32_t>(records * 3 + (records * 3 > 65214 ? 2 : 0));
     }
     o.memoryBytes = std::min<uint32_t>(bytes, static_cast<uint32_t>(capacityBytes));
     const recsim::RecorderState s = recsim::MakeRecorder(recsim::Preset::Measuring, o);
-    UseRecorder(s, tVariant, c.extended);
+    UseRecorder(s, variant, c.extended);
 
-    const QString base = QDir(folder).filePath(QStringLiteral("1M0123"));
+    // Folder and file names as a retrieval of serial 123 (model 2 "M", model 0 its own letter).
+    const QString base = QDir(folder).filePath(QStringLiteral("1") + CurrentLogger->RecorderName);
     const QString dad = base + QStringLiteral(".DAD");
     {
-        const recsim::CalibratedMemory memory =
-            recsim::GenerateCalibratedMemory(c.firmware, bytes, o.seed, recsim::CalibratedSequenceFor(o));
-        r.memoryBytes = static_cast<int64_t>(memory.bytes.size());
-        r.measurements = memory.measurements;
-        if (!WriteDad(dad, memory.bytes)) {
+        std::vector<uint8_t> memoryBytes;
+        if (model0) {
+            // The whole memory: its banks as the recorder lays them, two bytes a measurement.
+            memoryBytes = s.memory;
+            r.measurements = static_cast<int32_t>(memoryBytes.size() / 2);
+        } else {
+            recsim::CalibratedMemory memory =
+                recsim::GenerateCalibratedMemory(c.firmware, bytes, o.seed, recsim::CalibratedSequenceFor(o));
+            // The pressure-only variant reads each record's two words as two measurements.
+            r.measurements = variant == 2 ? memory.measurements * 2 : memory.measurements;
+            memoryBytes = std::move(memory.bytes);
+        }
+        r.memoryBytes = static_cast<int64_t>(memoryBytes.size());
+        if (!WriteDad(dad, memoryBytes)) {
             std::fprintf(stderr, "conversion bench: %s: cannot write %s\n", r.name.c_str(), qPrintable(dad));
             return false;
         }
@@ -211,6 +244,10 @@ bool Run(const Case& c, int format, const QString& folder, Result& r) {
     r.peakMb = (peakReset ? StatusKb("VmHWM") : StatusKb("VmRSS")) * 1024.0 / Mb;
 
     const TConversionResults& res = ConversionResults();
+    // Model 0's memory ends in bank-end bytes the count above does not know of: what the
+    // conversion read is the count.
+    if (model0 && ok)
+        r.measurements = res.MeasurementsRead;
     if (!ok || presenter->count > 0 || res.MeasurementsRead != r.measurements) {
         std::fprintf(stderr, "conversion bench: %s failed (result %d, %d boxes%s%s, %d of %d measurements)\n",
                      r.name.c_str(), ok, presenter->count, presenter->count ? ", last: " : "",
@@ -218,9 +255,10 @@ bool Run(const Case& c, int format, const QString& folder, Result& r) {
         return false;
     }
     // The data sets keep a time, a number and each channel's value per row (the BPD set of
-    // format 20: two channels; the variant's BPD holds no rows).
+    // formats 20 and 2: two channels; the temperature-only variant's BPD and model 0 hold no
+    // rows).
     const double rowBytes = 8 + 4 + 8 * 2;
-    r.tablesMb = (tVariant ? 0 : res.MeasurementsSaved) * rowBytes / Mb;
+    r.tablesMb = (variant == 1 || model0 ? 0 : res.MeasurementsSaved) * rowBytes / Mb;
     for (const QFileInfo& f : QDir(folder).entryInfoList(QDir::Files)) {
         const QString ext = f.suffix().toUpper();
         if (ext != QStringLiteral("DAD") && ext != QStringLiteral("MID"))
@@ -258,14 +296,16 @@ int main(int argc, char** argv) {
         {"old_map", 12, false},
         {"new_map", 16, false},
         {"extended", 16, true},
-        {"synthetic_6_5m", 16, true, SyntheticMeasurements},
+        {"synthetic_6_5m", 16, true, SyntheticMeasurements, {20, 1, 2}},
+        {Model0Case, 22, false, 0, {15}},
     };
     // CONVERSION_BENCH_CASE runs only the cases whose name holds it ("6_5m_f1").
     const std::string only = qEnvironmentVariable("CONVERSION_BENCH_CASE").toStdString();
     std::vector<Result> results;
     for (const Case& c : cases) {
-        for (int format : {20, 1}) {
-            if (!only.empty() && (std::string(c.name) + (format == 1 ? "_f1" : "_f20")).find(only) == std::string::npos)
+        for (int format : c.formats) {
+            if (!only.empty() &&
+                (std::string(c.name) + "_f" + std::to_string(format)).find(only) == std::string::npos)
                 continue;
             Result r;
             if (!Run(c, format, dir.path(), r))
@@ -274,7 +314,7 @@ int main(int argc, char** argv) {
         }
     }
 
-    std::printf("ConvertData of recorder-sim calibrated model-2 memories (edition 2, upload), outputs to files\n");
+    std::printf("ConvertData of recorder-sim memories (calibrated model 2 in edition 2, model 0; upload), outputs to files\n");
     std::printf("%-18s %6s %9s %10s %9s %12s %9s %10s %8s %8s %8s\n", "case", "format", "meas.", "memory B",
                 "wall s", "meas./s", "DAD MB/s", "written B", "RSS MB", "peak MB", "tables MB");
     for (const Result& r : results)
@@ -294,8 +334,18 @@ int main(int argc, char** argv) {
         Figure(r.name + ".resident_growth_mb", r.peakMb - r.baselineMb, "MB");
         Figure(r.name + ".data_tables_mb", r.tablesMb, "MB");
     }
+    const Result* format1 = nullptr;
     for (const Result& r : results)
         if (r.name == "synthetic_6_5m_f1")
-            Figure("measurements_per_s", r.PerSecond(), "measurements/s");
+            format1 = &r;
+    if (format1) {
+        Figure("measurements_per_s", format1->PerSecond(), "measurements/s");
+        // Output bytes a second of each other format's largest case against format 1's.
+        for (const char* name : {"synthetic_6_5m_f20", "synthetic_6_5m_f2", "model0_burst_f15"})
+            for (const Result& r : results)
+                if (r.name == name)
+                    Figure("format" + std::to_string(r.format) + "_vs_format1_output_ratio",
+                           r.WrittenPerS() / format1->WrittenPerS(), "ratio");
+    }
     return 0;
 }

@@ -649,6 +649,7 @@ bool RunConversionPass(TConversionRun& Run, bool RecordHistory) {
     // Input and the four files of every model.
     if (!outputs.SetupDataFiles(P.InputName, inputPath))
         return false;
+    ReserveConversionDataSets(Run.DataSets, inputPath.isEmpty() ? P.InputName : inputPath);
     P.InputExt = outputs.InputExtension();
     P.Context.Dat = outputs.File(TOutputFile::Dat);
     P.Context.Dab = outputs.File(TOutputFile::Dab);

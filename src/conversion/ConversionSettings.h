@@ -109,11 +109,12 @@ extern TTimeLinearAdjust TimeLinearAdjust;
 
 // Measurement-time counters: the total since the start of the measurements and the last
 // calculation since the first converted one (MeasurementTime.h: ElapsedTime, ConvertedTime).
+// 64-bit: a long interval over a full memory passes 2^31 seconds.
 struct TMeasurementTimeCounters {
-    int32_t Seconds = 0;
-    int32_t Minutes = 0;
-    int32_t Hours = 0;
-    int32_t Days = 0;
+    int64_t Seconds = 0;
+    int64_t Minutes = 0;
+    int64_t Hours = 0;
+    int64_t Days = 0;
 };
 extern TMeasurementTimeCounters MeasurementTimeTotal;
 extern TMeasurementTimeCounters MeasurementTimeLast;

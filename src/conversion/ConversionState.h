@@ -27,10 +27,17 @@ struct TLinearLine {
 // Unit conversions: pasteurisation and CO2 of one pass (the pasteurisation recorder only).
 struct TPasteurisationState {
     Extended PuTotal = 0;
-    int32_t SecondsAbove = 0;  // time at or above PuLimit
+    int64_t SecondsAbove = 0;  // time at or above PuLimit; a long interval over a full memory passes 2^31
     double StartTime = 0;      // first measurement at or above the limit (TDateTime); 0: none
     double EndTime = 0;        // first measurement below it after that; 0: none
     QString PuValueText;       // PuTotal as the data lines show it
+    // PuValueText as characters, and the total, decimals and decimal separator it was made
+    // from: a measurement that leaves the total as it was reuses its text.
+    std::array<char, 32> PuChars{};
+    int PuCharsLength = -1; // none yet
+    Extended PuCharsTotal = 0;
+    int PuCharsDecimals = 0;
+    char16_t PuCharsSeparator = 0;
     Extended Co2Max = 0;
     QString Co2MaxText;
 };

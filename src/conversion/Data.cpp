@@ -16,6 +16,11 @@
 #include <cstring>
 #include <limits>
 
+#if defined(__linux__)
+#include <sys/mman.h>
+#include <unistd.h>
+#endif
+
 // The resource lives in the logic library; a static library's resource initialiser is only
 // linked when something calls it.
 static void initRecorderFilesSetupResource() {
@@ -499,13 +504,39 @@ void TData::SetChannelCount(int N) {
         rows.reserve(std::max<std::size_t>(rows.capacity(), 1024));
 }
 
+namespace {
+
+// A long table is written once from its first row to its last. On Linux its array asks for
+// huge pages: filling it then takes one page fault per 2 MB instead of one per 4 KB, which is
+// most of what storing a row costs. Advice only: nothing changes where it is not followed.
+template <class T> void adviseHugePages([[maybe_unused]] const std::vector<T>& v) {
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+    constexpr std::uintptr_t huge = std::uintptr_t{2} << 20;
+    const auto begin = reinterpret_cast<std::uintptr_t>(v.data());
+    const std::uintptr_t end = begin + v.capacity() * sizeof(T);
+    const std::uintptr_t first = (begin + huge - 1) & ~(huge - 1);
+    const std::uintptr_t last = end & ~(huge - 1);
+    if (v.data() && last > first)
+        madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+#endif
+}
+
+template <class T> void reserveRows(std::vector<T>& v, std::size_t rows) {
+    if (rows <= v.capacity())
+        return;
+    v.reserve(rows);
+    adviseHugePages(v);
+}
+
+} // namespace
+
 void TData::SetCapacity(int N) {
     capacity_ = std::max(N <= 0 ? 1024 : N, rowCount_);
     const auto cap = static_cast<std::size_t>(capacity_);
-    measNrs_.reserve(cap);
-    times_.reserve(cap);
+    reserveRows(measNrs_, cap);
+    reserveRows(times_, cap);
     for (auto& v : values_)
-        v.reserve(cap);
+        reserveRows(v, cap);
 }
 
 void TData::addMissing(std::size_t channel, uint32_t row) {

@@ -14,6 +14,7 @@
 #include "platform/TextFile.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -151,16 +152,10 @@ void addStep(TMeasurementCalendar& c, Extended step) {
 }
 
 void setCounters(TMeasurementTimeCounters& t, int64_t seconds) {
-    const auto clamp32 = [](int64_t v) {
-        return static_cast<int32_t>(
-            std::clamp<int64_t>(v, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
-    };
-    const int64_t minutes = seconds / 60;
-    const int64_t hours = minutes / 60;
-    t.Seconds = clamp32(seconds);
-    t.Minutes = clamp32(minutes);
-    t.Hours = clamp32(hours);
-    t.Days = clamp32(hours / 24);
+    t.Seconds = seconds;
+    t.Minutes = seconds / 60;
+    t.Hours = t.Minutes / 60;
+    t.Days = t.Hours / 24;
 }
 
 // Writes v (0..99) as two digits at p.
@@ -554,12 +549,22 @@ std::optional<TDateTime> ParseDateTimeText(const QString& DateText, const QStrin
 
 TDateTime MeasurementDateTime(const TMeasurementTimeState& S) {
     const TMeasurementCalendar& c = S.Calendar;
-    TDateTime date = 0;
+    // Measurements follow one another within a day: the day's number is worked out once.
+    struct TDay {
+        int Year = -1, Month = 0, Day = 0;
+        bool Valid = false;
+        TDateTime Date = 0;
+    };
+    thread_local TDay day;
+    if (c.Year != day.Year || c.Month != day.Month || c.Day != day.Day) {
+        const int year = c.Year < 92 ? 2000 + c.Year : 1900 + c.Year;
+        day = {c.Year, c.Month, c.Day, false, 0};
+        day.Valid = TryEncodeDate(year, c.Month, c.Day, day.Date);
+    }
     TDateTime time = 0;
-    const int year = c.Year < 92 ? 2000 + c.Year : 1900 + c.Year;
-    if (!TryEncodeDate(year, c.Month, c.Day, date) || !TryEncodeTime(c.Hour, c.Minute, c.Second, 0, time))
+    if (!day.Valid || !TryEncodeTime(c.Hour, c.Minute, c.Second, 0, time))
         return 0;
-    return date + time;
+    return day.Date + time;
 }
 
 bool RotateDadToDar(const QString& DadName, int64_t OldestPosition, const QString& TargetPath,
@@ -625,4 +630,16 @@ void CreateConversionDataSets(const TCurrentLogger& Logger, const QString& FileB
         if (set->ChannelCount() > 0)
             Sets[i] = std::move(set);
     }
+}
+
+void ReserveConversionDataSets(std::array<std::unique_ptr<TData>, 5>& Sets, const QString& RawPath) {
+    // A line holds a byte value and its line end: three characters at least.
+    const int64_t lines = QFileInfo(RawPath).size() / 3;
+    const int rows = static_cast<int>(std::min<int64_t>(lines, std::numeric_limits<int32_t>::max()));
+    // A new set has room for 1024 rows.
+    if (rows <= 1024)
+        return;
+    for (auto& set : Sets)
+        if (set)
+            set->SetCapacity(rows);
 }

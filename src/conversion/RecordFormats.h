@@ -119,10 +119,10 @@ struct TPassRecord {
     // Option bits of interval i at index i (1..7).
     std::array<TNmsInterval, 8> NmsIntervals{};
 
-    // Scratch reused for every line, so a record allocates nothing: the line being built, as
-    // the Windows-1252 bytes it is written as, and the pasteurisation columns.
+    // Scratch reused for every line, so a record allocates nothing: the line being built and
+    // the pasteurisation columns, as the Windows-1252 bytes they are written as.
     std::string Line;
-    QString PuText;
+    std::string PuText;
 };
 
 // --- What the converters need of the pass ----------------------------------------------------

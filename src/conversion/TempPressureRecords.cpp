@@ -22,9 +22,10 @@ const TDataFileFormat& format(const TConversionState& State) {
     return State.Time.Format;
 }
 
-// Length of the interval that times the next measurement. Taken before the measurement is
-// stamped: stamping the last measurement of an interval already moves on to the next one.
-int32_t nextIntervalSeconds(const TConversionState& State) {
+// Length of the interval in force once the measurement is stamped: the gap to the next
+// measurement, which the temperature is taken to hold for. Stamping the last measurement of an
+// interval has already moved on to the next interval, whose length that gap is.
+int32_t currentIntervalSeconds(const TConversionState& State) {
     uint8_t i = State.Time.CurrentInterval;
     if (i < 1 || i > 7)
         i = 1;
@@ -131,7 +132,7 @@ void temperatureLine(TConversionState& State, TPassRecord& Rec, TRecordContext& 
         for (int i = 0; i < Missing; ++i)
             appendMissing(State, Rec);
         if (WithPu)
-            AppendDataText(Rec.Line, Rec.PuText);
+            Rec.Line += Rec.PuText;
         writeLine(Ctx.Dat, Rec.Line);
     }
     AccumulateChannelStatistics(ChannelTemperature, S.StatRaw, S.StatValue);
@@ -157,7 +158,7 @@ void pressureLine(TConversionState& State, TPassRecord& Rec, TRecordContext& Ctx
             appendMissing(State, Rec);
         appendPressure(State, Rec, S.Value);
         if (WithPu)
-            AppendDataText(Rec.Line, Rec.PuText);
+            Rec.Line += Rec.PuText;
         writeLine(Ctx.Dat, Rec.Line);
     }
     AccumulateChannelStatistics(ChannelPressure, S.StatRaw, S.StatValue);
@@ -211,15 +212,13 @@ void ConvertPressureSample(TConversionState& State, TPassRecord& Rec, TRecordCon
 
 void ConvertTemperatureOnly(TConversionState& State, TPassRecord& Rec, TRecordContext& Ctx) {
     // T1, converted by the pass.
-    int32_t seconds = nextIntervalSeconds(State);
     BeginMeasurement(State, Rec);
-    pasteurisation(State, Rec, seconds, Rec.T1Sample.Celsius, std::nullopt);
+    pasteurisation(State, Rec, currentIntervalSeconds(State), Rec.T1Sample.Celsius, std::nullopt);
     temperatureLine(State, Rec, Ctx, Rec.T1, 0, true);
 
-    seconds = nextIntervalSeconds(State);
     DoTemperatureSample2(State, Rec, Ctx);
     BeginMeasurement(State, Rec);
-    pasteurisation(State, Rec, seconds, Rec.T2Sample.Celsius, std::nullopt);
+    pasteurisation(State, Rec, currentIntervalSeconds(State), Rec.T2Sample.Celsius, std::nullopt);
     temperatureLine(State, Rec, Ctx, Rec.T2, 0, true);
     EndRecord(Rec);
 }
@@ -251,14 +250,13 @@ void ConvertTempPressure(TConversionState& State, TPassRecord& Rec, TRecordConte
         return;
     }
 
-    const int32_t seconds = nextIntervalSeconds(State);
     if (currentIntervalChannel(State).OptionFlag)
         BeginBurstMeasurement(State, Rec, 10, 100);
     else
         BeginPlainMeasurement(State, Rec);
 
     ConvertPressureSample(State, Rec, Ctx, Rec.P1.Raw, Rec.KeptTemperature, Rec.TempOutsideCalRange1, Rec.P1);
-    pasteurisation(State, Rec, seconds, Rec.T1Sample.Celsius, Rec.P1.CorrValue);
+    pasteurisation(State, Rec, currentIntervalSeconds(State), Rec.T1Sample.Celsius, Rec.P1.CorrValue);
 
     if (openLine(State, Rec, Ctx)) {
         temperatureOorLine(Rec, Ctx, Rec.T1);
@@ -285,7 +283,7 @@ void ConvertTempPressure(TConversionState& State, TPassRecord& Rec, TRecordConte
                 startLine(State, Rec);
             appendTemperature(State, Rec, Rec.T1.Value);
             appendPressure(State, Rec, Rec.P1.Value);
-            AppendDataText(Rec.Line, Rec.PuText);
+            Rec.Line += Rec.PuText;
             writeLine(Ctx.Dat, Rec.Line);
         }
         AccumulateChannelStatistics(ChannelTemperature, Rec.T1.StatRaw, Rec.T1.StatValue);
@@ -296,18 +294,16 @@ void ConvertTempPressure(TConversionState& State, TPassRecord& Rec, TRecordConte
 }
 
 void ConvertTemperaturePair(TConversionState& State, TPassRecord& Rec, TRecordContext& Ctx) {
-    int32_t seconds = nextIntervalSeconds(State);
     BeginMeasurement(State, Rec);
     const bool firstSwitched = State.Time.IntervalSwitched;
     countPairSample(State, false, firstSwitched);
-    pasteurisation(State, Rec, seconds, Rec.T1Sample.Celsius, std::nullopt);
+    pasteurisation(State, Rec, currentIntervalSeconds(State), Rec.T1Sample.Celsius, std::nullopt);
     temperatureLine(State, Rec, Ctx, Rec.T1, 1, true);
 
-    seconds = nextIntervalSeconds(State);
     DoTemperatureSample2(State, Rec, Ctx);
     BeginMeasurement(State, Rec);
     countPairSample(State, true, firstSwitched);
-    pasteurisation(State, Rec, seconds, Rec.T2Sample.Celsius, std::nullopt);
+    pasteurisation(State, Rec, currentIntervalSeconds(State), Rec.T2Sample.Celsius, std::nullopt);
     temperatureLine(State, Rec, Ctx, Rec.T2, 1, true);
     EndRecord(Rec);
 }

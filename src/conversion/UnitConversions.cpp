@@ -414,54 +414,87 @@ Extended co2Factor(Extended TempC) {
     return threadMemo(1).get(TempC, [](Extended t) { return std::exp(2617.25L / (t + 273.15L) - 10.73797L); });
 }
 
+// The texts of one measurement's pasteurisation columns, as the characters of the data file
+// (each of them ASCII).
+struct TPuTexts {
+    bool Active = false; // the pasteurisation recorder: the columns exist
+    bool WithCo2 = false;
+    const char* Pu = nullptr;
+    int PuLength = 0;
+    char Co2[MaxValueChars];
+    int Co2Length = 0;
+};
+
 // The measurement's time is only needed where the time above the limit starts or ends: TimeOf
 // gives it then.
 template <class TTimeOf>
-void updatePasteurisation(TTimeOf TimeOf, bool NoCo2, QString& Fragment, TPasteurisationState& Pu,
-                          int32_t IntervalSeconds, Extended PressureBar, Extended TempC,
-                          const TDataFileFormat& Format) {
-    if (!isPasteurisationRecorder() || isPressureOnlyVariant()) {
-        Fragment.truncate(0); // emptied in its own buffer
-        return;
-    }
+TPuTexts updatePasteurisation(TTimeOf TimeOf, bool NoCo2, TPasteurisationState& Pu, int32_t IntervalSeconds,
+                              Extended PressureBar, Extended TempC, const TDataFileFormat& Format) {
+    TPuTexts t;
+    if (!isPasteurisationRecorder() || isPressureOnlyVariant())
+        return t;
+    t.Active = true;
 
     const bool above = TempC >= PuLimit;
     if (above) {
         Pu.PuTotal += puFactor(TempC) * IntervalSeconds / 60;
         Pu.SecondsAbove += IntervalSeconds;
     }
-    // Texts are written into their own buffers: one fragment per measurement must not allocate.
-    char pu[MaxValueChars];
-    const int puLength = FormatValueChars(PuUnitSetting.Unit, Pu.PuTotal, Format.DecimalSeparator, pu);
-    assignLatin1(Pu.PuValueText, pu, puLength);
+    // Below the limit the total, and so its text, stays as it was: formatted again only when
+    // the total or the format differs from the one the kept text was made of.
+    const int decimals = PuUnitSetting.Unit;
+    const char16_t separator = Format.DecimalSeparator.unicode();
+    if (Pu.PuCharsLength < 0 || Pu.PuCharsTotal != Pu.PuTotal || Pu.PuCharsDecimals != decimals ||
+        Pu.PuCharsSeparator != separator) {
+        Pu.PuCharsLength = FormatValueChars(decimals, Pu.PuTotal, Format.DecimalSeparator, Pu.PuChars.data());
+        Pu.PuCharsTotal = Pu.PuTotal;
+        Pu.PuCharsDecimals = decimals;
+        Pu.PuCharsSeparator = separator;
+        assignLatin1(Pu.PuValueText, Pu.PuChars.data(), Pu.PuCharsLength);
+    }
+    t.Pu = Pu.PuChars.data();
+    t.PuLength = Pu.PuCharsLength;
 
     if (Pu.StartTime == 0 && above)
         Pu.StartTime = TimeOf();
     else if (Pu.EndTime == 0 && Pu.StartTime > 0 && !above)
         Pu.EndTime = TimeOf();
 
-    // Separator and PU total, then (unless the temperature-only variant) separator and CO2,
-    // in the fragment's own buffer.
-    Fragment.resize(1 + puLength);
-    QChar* f = Fragment.data();
-    *f++ = Format.FieldSeparator;
-    for (int i = 0; i < puLength; ++i)
-        *f++ = QLatin1Char(pu[i]);
     if (isTemperatureOnlyVariant())
-        return;
-    Fragment.append(Format.FieldSeparator);
+        return t;
+    t.WithCo2 = true;
     if (NoCo2) {
-        Fragment.append(MissingValueText);
+        t.Co2Length = static_cast<int>(std::min<qsizetype>(MissingValueText.size(), MaxValueChars));
+        for (int i = 0; i < t.Co2Length; ++i)
+            t.Co2[i] = MissingValueText[i].toLatin1();
     } else {
         const Extended co2 = co2Factor(TempC) * (PressureBar + 1.013L) * 10;
-        char text[MaxValueChars];
-        const int n = FormatValueChars(PuUnitSetting.Decimals, co2, Format.DecimalSeparator, text);
-        Fragment.append(QLatin1StringView(text, n));
+        t.Co2Length = FormatValueChars(PuUnitSetting.Decimals, co2, Format.DecimalSeparator, t.Co2);
         if (co2 > Pu.Co2Max) {
             Pu.Co2Max = co2;
-            Pu.Co2MaxText = QString::fromLatin1(text, n);
+            Pu.Co2MaxText = QString::fromLatin1(t.Co2, t.Co2Length);
         }
     }
+    return t;
+}
+
+// Separator and PU total, then (unless the temperature-only variant) separator and CO2, in the
+// fragment's own buffer: one fragment per measurement must not allocate.
+void writeFragment(const TPuTexts& t, QChar FieldSeparator, QString& Fragment) {
+    if (!t.Active) {
+        Fragment.truncate(0); // emptied in its own buffer
+        return;
+    }
+    Fragment.resize(1 + t.PuLength + (t.WithCo2 ? 1 + t.Co2Length : 0));
+    QChar* f = Fragment.data();
+    *f++ = FieldSeparator;
+    for (int i = 0; i < t.PuLength; ++i)
+        *f++ = QLatin1Char(t.Pu[i]);
+    if (!t.WithCo2)
+        return;
+    *f++ = FieldSeparator;
+    for (int i = 0; i < t.Co2Length; ++i)
+        *f++ = QLatin1Char(t.Co2[i]);
 }
 
 } // namespace
@@ -473,15 +506,34 @@ Extended Co2GramsPerLitre(Extended TempC, Extended PressureBar) {
 void UpdatePasteurisation(TDateTime Time, bool NoCo2, QString& Fragment, TPasteurisationState& Pu,
                           int32_t IntervalSeconds, Extended PressureBar, Extended TempC,
                           const TDataFileFormat& Format) {
-    updatePasteurisation([Time] { return Time; }, NoCo2, Fragment, Pu, IntervalSeconds, PressureBar, TempC,
-                         Format);
+    writeFragment(updatePasteurisation([Time] { return Time; }, NoCo2, Pu, IntervalSeconds, PressureBar, TempC,
+                                       Format),
+                  Format.FieldSeparator, Fragment);
 }
 
 void UpdatePasteurisation(const TMeasurementTimeState& Time, bool NoCo2, QString& Fragment,
                           TPasteurisationState& Pu, int32_t IntervalSeconds, Extended PressureBar,
                           Extended TempC, const TDataFileFormat& Format) {
-    updatePasteurisation([&Time] { return MeasurementDateTime(Time); }, NoCo2, Fragment, Pu, IntervalSeconds,
-                         PressureBar, TempC, Format);
+    writeFragment(updatePasteurisation([&Time] { return MeasurementDateTime(Time); }, NoCo2, Pu, IntervalSeconds,
+                                       PressureBar, TempC, Format),
+                  Format.FieldSeparator, Fragment);
+}
+
+void UpdatePasteurisation(const TMeasurementTimeState& Time, bool NoCo2, std::string& Fragment,
+                          TPasteurisationState& Pu, int32_t IntervalSeconds, Extended PressureBar,
+                          Extended TempC, const TDataFileFormat& Format) {
+    const TPuTexts t = updatePasteurisation([&Time] { return MeasurementDateTime(Time); }, NoCo2, Pu,
+                                            IntervalSeconds, PressureBar, TempC, Format);
+    Fragment.clear();
+    if (!t.Active)
+        return;
+    const char separator = static_cast<char>(Cp1252::fromUnicodeChar(Format.FieldSeparator.unicode()));
+    Fragment.push_back(separator);
+    Fragment.append(t.Pu, static_cast<std::size_t>(t.PuLength));
+    if (!t.WithCo2)
+        return;
+    Fragment.push_back(separator);
+    Fragment.append(t.Co2, static_cast<std::size_t>(t.Co2Length));
 }
 
 // --- Compass -----------------------------------------------------------------------------------

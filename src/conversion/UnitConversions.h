@@ -150,6 +150,10 @@ void UpdatePasteurisation(TDateTime Time, bool NoCo2, QString& Fragment, TPasteu
 void UpdatePasteurisation(const TMeasurementTimeState& Time, bool NoCo2, QString& Fragment,
                           TPasteurisationState& Pu, int32_t IntervalSeconds, Extended PressureBar,
                           Extended TempC, const TDataFileFormat& Format);
+// The same with the fragment as the Windows-1252 bytes a data line is written as.
+void UpdatePasteurisation(const TMeasurementTimeState& Time, bool NoCo2, std::string& Fragment,
+                          TPasteurisationState& Pu, int32_t IntervalSeconds, Extended PressureBar,
+                          Extended TempC, const TDataFileFormat& Format);
 
 // CO2 in g/l at TempC °C and PressureBar.
 Extended Co2GramsPerLitre(Extended TempC, Extended PressureBar);

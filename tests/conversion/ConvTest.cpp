@@ -667,6 +667,36 @@ TEST_F(ConvTest, PasteurisationTimeText) {
     EXPECT_EQ(ConversionResults().Pasteurisation.PuTimeAboveLimitText, QStringLiteral("  2,5"));
 }
 
+// Sums of seconds beyond 2^31: an interval of 255 h (register 67, the hours of firmware 12's
+// layout: 255 * 3600 = 918,000 s) over 2,400 records at 65 °C. Every measurement is timed by
+// that interval (after its 100 measurements the order's entry 2 is 0, which continues with
+// interval 1), so the time at or above 60 °C is 2,400 * 918,000 = 2,203,200,000 s
+// (2^31 - 1 = 2,147,483,647) = 36,720,000.0 min. The total measurement time is the start delay
+// of 60 s plus 2,399 steps: 2,202,282,060 s = 25,489 days (2,202,249,600 s) + 32,460 s =
+// 9 h 1 min 0 s.
+TEST_F(ConvTest, SecondsCountedBeyond32Bits) {
+    MidImage = ImageBuilder(MidImage.size() - 1)
+                   .Bytes(1, std::span(MidImage).subspan(1))
+                   .Byte(67, 255)
+                   .Byte(69, 0)
+                   .Byte(70, 0)
+                   .Take();
+    std::vector<uint8_t> dad;
+    for (int i = 0; i < 2400; ++i)
+        dad.insert(dad.end(), {96, 0, 89}); // 65 °C, 2.5 bar
+    writeDad(dad);
+    TConvertDataArgs args;
+    args.MeasurementFileName = path(QStringLiteral("MID"));
+    ASSERT_TRUE(ConvertData(args, oor));
+    EXPECT_EQ(ConversionResults().MeasurementsRead, 2400);
+    EXPECT_EQ(ConversionResults().Pasteurisation.PuTimeAboveLimitText, QStringLiteral("36720000.0"));
+    ASSERT_TRUE(CreateConversionReport(path(QStringLiteral("DAT")), args, oor));
+    const QString cit = Cp1252::toUnicode(ReadFileBytes(path(QStringLiteral("CIT"))));
+    for (const char* text : {" Pasteurisation time above 60(°C)(min): 36720000.0",
+                             " Total mesurement time          : 25489:9:1:0"})
+        EXPECT_TRUE(cit.contains(QString::fromUtf8(text))) << text << "\n" << cit.toStdString();
+}
+
 // The next time follows the schedule across an interval change: interval 1 (60 s, one count)
 // is followed by interval 2 (120 s).
 TEST_F(ConvTest, NextMeasurementTimeAcrossAnIntervalChange) {

@@ -25,6 +25,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <memory>
 
 namespace {
@@ -474,18 +475,85 @@ TEST_F(TempPressureRecordsTest, MeasurementsOutsideTheWindow) {
 
 // --- Pasteurisation at an interval change ----------------------------------------------------
 
-// Each measurement adds the PU of the interval that timed it, also the last one of an interval:
-// 65 °C for 60 s, then 65 °C for 30 s.
-TEST_F(TempPressureRecordsTest, PasteurisationUsesTheMeasurementsOwnInterval) {
-    state.Time.IntervalCounts[1] = 1;
-    state.Time.IntervalSeconds[2] = 30;
-    state.Time.IntervalOrder[2] = 2;
-    open(20);
-    full(20, 1280);
-    full(65, 1280);
-    full(65, 1280);
-    EXPECT_NEAR(double(state.Pasteurisation.PuTotal), std::pow(1.393, 5) * 1.5, 1e-12);
-    EXPECT_EQ(state.Pasteurisation.SecondsAbove, 90);
+// A measurement's PU step counts the interval in force once it is stamped: the gap to the next
+// measurement. Schedule: interval 1 60 s x 1, interval 2 30 s x 2, interval 3 120 s x 1, order
+// 1, 2, 3 and then unprogrammed entries (0), which continue with interval 1. Stamping measurement
+// n > 1 steps by the current interval and counts it; reaching the count moves to the next entry:
+//   n  time      stepped by  in force after  T (°C)  PU step (limit 60 °C)              total
+//   1  12:01:00  start delay  1: 60 s        65      1.393^5  * 60/60  = 5.245122         5.25
+//   2  12:02:00  1 (1 of 1)   2: 30 s        65      1.393^5  * 30/60  = 2.622561         7.87
+//   3  12:02:30  2 (1 of 2)   2: 30 s        70      1.393^10 * 30/60  = 13.755652       21.62
+//   4  12:03:00  2 (2 of 2)   3: 120 s       60      1.393^0  * 120/60 = 2               23.62
+//   5  12:05:00  3 (1 of 1)   1: 60 s        65      1.393^5  * 60/60  = 5.245122        28.87
+//   6  12:06:00  1 (1 of 1)   1: 60 s        20      below the limit: 0                  28.87
+// (1.393^5 = 5.2451218540, 1.393^10 = 27.5113032632.) Seconds at or above the limit:
+// 60 + 30 + 30 + 120 + 60 = 300. The length in force before the stamp would give 60, 60, 30,
+// 30, 120: 25.87 and 300 s, counting the first gap twice.
+TEST_F(TempPressureRecordsTest, PasteurisationCountsTheIntervalInForceAfterTheStamp) {
+    const std::array<double, 6> celsius{65, 65, 70, 60, 65, 20};
+    const QStringList totals{"5.25", "7.87", "21.62", "23.62", "28.87", "28.87"};
+    const QStringList times{"01.05.24 12:01:00", "01.05.24 12:02:00", "01.05.24 12:02:30",
+                            "01.05.24 12:03:00", "01.05.24 12:05:00", "01.05.24 12:06:00"};
+    struct Case {
+        const char* name;
+        uint8_t format;
+        int puColumn;
+        std::function<void()> setUp;
+        std::function<void()> feed;
+    };
+    const Case cases[] = {
+        {"format 20, full records", 20, 4, [] {},
+         [&] {
+             for (double t : celsius)
+                 full(t, 1280);
+         }},
+        {"format 1, two samples a record", 1, 3,
+         [] {
+             CurrentLogger->ConnectedTVariant = true;
+             VariantIndex = 1;
+         },
+         [&] {
+             for (std::size_t i = 0; i < 6; i += 2)
+                 record(pair12(tempCode(celsius[i + 1]), tempCode(celsius[i])));
+         }},
+        {"format 20, temperature-only pairs after a full record", 20, 4,
+         [] {
+             useModel(KvoBrivoNr, 13);
+             for (int i = 1; i <= 3; ++i)
+                 interval(i, true, true, 0);
+         },
+         [&] {
+             full(celsius[0], 1280);
+             record(pair12(tempCode(celsius[2]), tempCode(celsius[1])));
+             record(pair12(tempCode(celsius[4]), tempCode(celsius[3])));
+             record(pair12(tempCode(20), tempCode(celsius[5])));
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Each case from the fixture's own start.
+        TearDown();
+        SetUp();
+        c.setUp();
+        newPass(c.format);
+        state.Time.IntervalSeconds = {0, 60, 30, 120, 60, 60, 60, 60};
+        state.Time.IntervalCounts = {0, 1, 2, 1, 1, 1, 1, 1};
+        state.Time.IntervalOrder.fill(0);
+        state.Time.IntervalOrder[1] = 1;
+        state.Time.IntervalOrder[2] = 2;
+        state.Time.IntervalOrder[3] = 3;
+        c.feed();
+
+        const QStringList lines = dat->lines();
+        ASSERT_GE(lines.size(), 6);
+        for (int i = 0; i < 6; ++i) {
+            EXPECT_EQ(lines[i].section(u'\t', 1, 1), times[i]) << i + 1;
+            EXPECT_EQ(lines[i].section(u'\t', c.puColumn, c.puColumn), totals[i]) << i + 1;
+        }
+        EXPECT_NEAR(double(state.Pasteurisation.PuTotal),
+                    std::pow(1.393, 5) * (1 + 0.5 + 1) + std::pow(1.393, 10) * 0.5 + 2, 1e-12);
+        EXPECT_EQ(state.Pasteurisation.SecondsAbove, 300);
+    }
 }
 
 // --- Dive shift ----------------------------------------------------------------------------------

@@ -497,6 +497,26 @@ TEST_F(PasteurisationTest, UnitsAtAndAboveTheLimit) {
     EXPECT_EQ(pu.PuTotal, atSeventy);
 }
 
+// A measurement below the limit leaves the total; its text still follows the decimals and the
+// decimal separator in force, and the byte form of a pass's lines is the same fragment.
+TEST_F(PasteurisationTest, TotalTextFollowsTheFormatWhenTheTotalStays) {
+    EXPECT_EQ(Update(60), QStringLiteral("\t1.00\t1.97"));
+    EXPECT_EQ(Update(20), QStringLiteral("\t1.00\t5.75"));
+    PuUnitSetting = {1, 2};
+    EXPECT_EQ(Update(20), QStringLiteral("\t1.0\t5.75"));
+    EXPECT_EQ(pu.PuValueText, QStringLiteral("1.0"));
+    TDataFileFormatSettings fs;
+    fs.DP = 0; // ","
+    format = MakeDataFileFormat(fs);
+    EXPECT_EQ(Update(20), QStringLiteral("\t1,0\t5,75"));
+
+    TMeasurementTimeState time;
+    std::string bytes = "old";
+    UpdatePasteurisation(time, true, bytes, pu, 60, 0, 20, format);
+    EXPECT_EQ(bytes, "\t1,0\t____");
+    EXPECT_EQ(pu.PuValueText, QStringLiteral("1,0"));
+}
+
 TEST_F(PasteurisationTest, Co2TextsAndMaximum) {
     EXPECT_EQ(Update(20, 60), QStringLiteral("\t0.00\t5.75"));
     EXPECT_EQ(Update(60, 60), QStringLiteral("\t1.00\t1.97"));
