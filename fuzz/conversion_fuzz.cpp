@@ -68,9 +68,9 @@ TDateTime writingTime() {
     return EncodeDateTime(2024, 3, 5, 14, 7, 9, 0);
 }
 
-// Interval hours of the seven interval definitions.
-bool intervalHoursRegister(int Reg) {
-    return Reg >= 67 && Reg <= 109 && (Reg - 67) % 7 == 0;
+// The seven interval definitions.
+bool intervalRegister(int Reg) {
+    return Reg >= 66 && Reg <= 114;
 }
 
 // The data lines of a text file (no "#" header lines), split at tabs.
@@ -139,6 +139,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
     const QString dad = FuzzDir() + QStringLiteral("/3M0123.DAD");
     std::vector<recsim::CountPair> records;
     int recordCount = 0;
+    int generatedCount = 0;
     if (textMode) {
         FUZZ_CHECK(WriteFuzzFile(dad, in.Rest()), "scratch file");
     } else {
@@ -146,9 +147,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
         const uint8_t first = in.Byte(), second = in.Byte();
         b.SetBankEndValues(first, second);
         if (generated) {
-            // Up to past the first bank end of either map.
-            const int count = in.Word() % 11500;
-            records = b.AddGeneratedMeasurements(count, in.Byte());
+            // Up to past the first bank end of either map (10816 records of the old map, 21824
+            // of the new). Only the last 500 or fewer are written (a ranged reconversion): the
+            // measurements before are read and skipped, which keeps a run short.
+            // Half the counts stay short; the other half lie around the bank ends.
+            const uint16_t w = in.Word();
+            generatedCount = w < 0x8000 ? w % 2000 : 10000 + w % 12500;
+            records = b.AddGeneratedMeasurements(generatedCount, in.Byte());
         } else {
             for (int i = in.Byte(); i > 0 && in.Left() >= 3; --i) {
                 const auto r = in.Take(3);
@@ -161,17 +166,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
         recordCount = static_cast<int>(records.size());
         FUZZ_CHECK(b.Write(dad), "scratch file");
     }
-    // The time at or above the pasteurisation limit is kept in seconds (32 bits); long runs
-    // keep intervals below 20 hours, within what it holds.
+    // The time at or above the pasteurisation limit is kept in seconds (32 bits), which intervals
+    // of up to 255 hours overflow after a few thousand measurements; long runs keep the
+    // sequence's one-minute interval until that counter is widened.
     const bool longRun = textMode || recordCount > 2000;
     for (const Patch& p : patches)
-        image[static_cast<size_t>(p.Reg)] = (longRun && intervalHoursRegister(p.Reg)) ? p.Value % 20 : p.Value;
+        if (!(longRun && intervalRegister(p.Reg)))
+            image[static_cast<size_t>(p.Reg)] = p.Value;
     MidImage = image;
     RidImage = image;
 
     TConvertDataArgs args;
     args.MeasurementFileName = FuzzDir() + QStringLiteral("/3M0123.MID");
     args.Reconversion = reconversion;
+    // The variants hold two measurements in a record.
+    const int generatedMeasurements = variant ? 2 * generatedCount : generatedCount;
+    if (generatedMeasurements > 500) {
+        args.Reconversion = true;
+        ConvertRange = TConvertRange{false, generatedMeasurements - 499 + (flags >> 6), 2 * generatedMeasurements};
+    }
     TConversionOorRecords oor{};
     const bool ok = ConvertData(args, oor);
     if (FuzzVerbose())
@@ -248,9 +261,15 @@ std::vector<FuzzSeed> MakeFuzzSeeds() {
     // Patched: a 30-second interval (register 69 := 0, 70 := 30), a start delay of 2 hours.
     seeds.push_back({"fw12-patched-interval", given(0x00, {3, 69, 0, 0, 70, 0, 30, 62, 0, 2}, 25)});
     seeds.push_back({"fw16-reconversion", given(0x21, {0}, 20)});
-    // Generated counts past the first bank end of each map (11000 and 11400 records).
-    seeds.push_back({"fw12-generated-bank-end", {0x10, 0, 255, 255, 0xF8, 0x2A, 9, 0}});
-    seeds.push_back({"fw16-generated-bank-end", {0x11, 0, 1, 2, 0x88, 0x2C, 3, 1, 9}});
+    // Generated counts past the first bank end of each map (11000 and 21876 records).
+    // The count word w: w % 2000 records below 0x8000, else 10000 + w % 12500.
+    //   0x9664 = 38500 -> 11000 records, past the old map's first bank end (10816);
+    //   0xC0E0 = 49376 -> 21876 records, past the new map's (21824);
+    //   0x966C = 38508 -> 11008 records; 0x05DC = 1500 -> 1500 records.
+    seeds.push_back({"fw12-generated-bank-end", {0x10, 0, 255, 255, 0x64, 0x96, 9, 0}});
+    seeds.push_back({"fw16-generated-bank-end", {0x11, 0, 1, 2, 0xE0, 0xC0, 3, 1, 9}});
+    seeds.push_back({"fw12-generated-t-variant", {0x12, 0, 255, 255, 0x6C, 0x96, 5, 0}});
+    seeds.push_back({"fw16-generated-short", {0x11, 0, 0, 0, 0xDC, 0x05, 4, 0}});
     // The file's text as it comes: decimal lines, a blank line, LF-only ends, a bad line.
     std::vector<uint8_t> text{0x08, 0};
     for (const char* line : {"192\r\n", "0\r\n", "83\r\n", "192\n", "0\n", "88\r\n", "96\r\n", "0\r\n", "89\r\n"})

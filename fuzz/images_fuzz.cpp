@@ -3,7 +3,7 @@
 // the recorder report (.RIT), the calibration reports (.RCI/.CAT) and the retrieval report
 // (.MIT) from them, as a user who opens a recorder's files gets them.
 //
-// Input: model, firmware, flags, sequence number, then the ID image and the RAM image (each
+// Input: model, firmware, flags, sequence number, the two writers to run, then the ID image and the RAM image (each
 // made the model's length, the old length of its group, or a length of its own by the flags),
 // then the clock file. Checks: a load takes exactly the file's bytes into registers 1..n and
 // zeroes the rest, a refused load leaves the image as it was, a writer that fails says why.
@@ -102,6 +102,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
     const uint8_t firmware = in.Byte();
     const uint8_t flags = in.Byte();
     const uint8_t sequence = in.Byte();
+    // Two of the eight writers per input (each opens a buffered writer and an atomic file,
+    // which would take most of an input's time if all ran).
+    const uint8_t writers = in.Byte();
+    const auto runs = [writers](int k) { return writers % 8 == k || (writers >> 3) % 8 == k; };
 
     FakeShellServices shell;
     FixedEstimateServices estimate;
@@ -176,14 +180,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
     auto wrote = [](bool Ok, const QString& Error, const char* What) {
         FUZZ_CHECK(Ok || !Error.isEmpty(), std::string(What) + " failed without a reason");
     };
-    wrote(WriteMetFile(base + QStringLiteral(".MED")), RegisterDumpErrorText(), "MET");
-    wrote(WriteMdrFile(base + QStringLiteral(".MDD")), RegisterDumpErrorText(), "MDR");
-    wrote(WriteRdrFile(base + QStringLiteral(".RDD"), sequence, (flags & 0x10) != 0), RegisterDumpErrorText(), "RDR");
-    wrote(WriteDmdFile(base + QStringLiteral(".MED")), RegisterDumpErrorText(), "DMD");
-    wrote(WriteMrtFile(base + QStringLiteral(".MRD")), RegisterDumpErrorText(), "MRT");
-    wrote(WriteRitFile(true), RecorderReportErrorText(), "RIT");
-    wrote(WriteCalibReports(), CalibReportsErrorText(), "RCI/CAT");
-    wrote(WriteMitFile((flags & 0x20) != 0), RetrievalReportErrorText(), "MIT");
+    if (runs(0))
+        wrote(WriteMetFile(base + QStringLiteral(".MED")), RegisterDumpErrorText(), "MET");
+    if (runs(1))
+        wrote(WriteMdrFile(base + QStringLiteral(".MDD")), RegisterDumpErrorText(), "MDR");
+    if (runs(2))
+        wrote(WriteRdrFile(base + QStringLiteral(".RDD"), sequence, (flags & 0x10) != 0), RegisterDumpErrorText(),
+              "RDR");
+    if (runs(3))
+        wrote(WriteDmdFile(base + QStringLiteral(".MED")), RegisterDumpErrorText(), "DMD");
+    if (runs(4))
+        wrote(WriteMrtFile(base + QStringLiteral(".MRD")), RegisterDumpErrorText(), "MRT");
+    if (runs(5))
+        wrote(WriteRitFile(true), RecorderReportErrorText(), "RIT");
+    if (runs(6))
+        wrote(WriteCalibReports(), CalibReportsErrorText(), "RCI/CAT");
+    if (runs(7))
+        wrote(WriteMitFile((flags & 0x20) != 0), RetrievalReportErrorText(), "MIT");
 
     ResetMessagePresenter();
     resetAll();
@@ -195,7 +208,10 @@ std::vector<FuzzSeed> MakeFuzzSeeds() {
     std::vector<FuzzSeed> seeds;
     // The simulator's own ID memory and RAM where it plays the model, an empty image of the
     // model's length elsewhere; each followed by a clock file of zeros.
-    for (int m : {2, 6, 7, 13, 25, 30, 32, 35}) {
+    // Each writer runs on at least two of them: (k, k + 1) by index.
+    const int models[] = {2, 6, 7, 13, 25, 30, 32, 35};
+    for (int k = 0; k < 8; ++k) {
+        const int m = models[k];
         std::vector<uint8_t> rid = ImageBuilder::ForModel(ToLoggerType(m)).Take();
         std::vector<uint8_t> ram(LoggerTypeTable[ToLoggerType(m)].RamLength + 1u, 0);
         uint8_t firmware = 14;
@@ -207,7 +223,8 @@ std::vector<FuzzSeed> MakeFuzzSeeds() {
             ram = s.ram;
             firmware = s.firmware;
         }
-        std::vector<uint8_t> bytes{static_cast<uint8_t>(m), firmware, 0x00, 7};
+        std::vector<uint8_t> bytes{static_cast<uint8_t>(m), firmware, 0x00, 7,
+                                   static_cast<uint8_t>(k | ((k + 1) % 8) << 3)};
         bytes.insert(bytes.end(), rid.begin() + 1, rid.end());
         ram.resize(LoggerTypeTable[ToLoggerType(m)].RamLength + 1u, 0);
         bytes.insert(bytes.end(), ram.begin() + 1, ram.end());
