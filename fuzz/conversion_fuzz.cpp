@@ -43,6 +43,42 @@
 
 namespace {
 
+// Faults being mended elsewhere; each switch goes the other way with its mend (the inputs in
+// fuzz/repro/conversion/ then exercise them):
+// - the time at or above the pasteurisation limit is kept in 32-bit seconds, which intervals of
+//   up to 255 hours overflow after about 2300 measurements: runs that long keep the sequence's
+//   one-minute interval;
+constexpr bool KeepIntervalOfLongRuns = true;
+// - the raw reader takes "12a" as 12 and "0xC0" as 0: the lines a conversion read are not yet
+//   required to be decimal bytes.
+constexpr bool CheckRawLineSyntax = false;
+
+// The first Count lines of the file (CR LF, CR or LF ends) are decimal bytes, blanks around.
+bool leadingLinesAreBytes(const std::vector<uint8_t>& Text, int64_t Count) {
+    std::size_t i = 0;
+    for (int64_t line = 0; line < Count; ++line) {
+        while (i < Text.size() && (Text[i] == ' ' || Text[i] == '\t'))
+            ++i;
+        int digits = 0, value = 0;
+        while (i < Text.size() && Text[i] >= '0' && Text[i] <= '9') {
+            value = std::min(1000, value * 10 + (Text[i] - '0'));
+            ++digits;
+            ++i;
+        }
+        while (i < Text.size() && (Text[i] == ' ' || Text[i] == '\t'))
+            ++i;
+        if (digits == 0 || value > 255)
+            return false;
+        if (i < Text.size() && Text[i] == '\r')
+            ++i;
+        if (i < Text.size() && Text[i] == '\n')
+            ++i;
+        else if (i < Text.size() && Text[i - 1] != '\r')
+            return false;
+    }
+    return true;
+}
+
 void resetAll() {
     Delay.ResetForTests();
     SetOutputFaultHook({});
@@ -166,12 +202,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
         recordCount = static_cast<int>(records.size());
         FUZZ_CHECK(b.Write(dad), "scratch file");
     }
-    // The time at or above the pasteurisation limit is kept in seconds (32 bits), which intervals
-    // of up to 255 hours overflow after a few thousand measurements; long runs keep the
-    // sequence's one-minute interval until that counter is widened.
-    const bool longRun = textMode || recordCount > 2000;
+    // Long runs keep the one-minute interval (KeepIntervalOfLongRuns).
+    const bool longRun = textMode || (variant ? 2 : 1) * recordCount > 2000;
     for (const Patch& p : patches)
-        if (!(longRun && intervalRegister(p.Reg)))
+        if (!(KeepIntervalOfLongRuns && longRun && intervalRegister(p.Reg)))
             image[static_cast<size_t>(p.Reg)] = p.Value;
     MidImage = image;
     RidImage = image;
@@ -200,6 +234,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
         FUZZ_CHECK(static_cast<int64_t>(dab.size()) == r.MeasurementsSaved,
                    std::to_string(dab.size()) + " .DAB lines, saved " + std::to_string(r.MeasurementsSaved));
         FUZZ_CHECK(r.MeasurementsSaved <= r.MeasurementsRead, "saved more than read");
+        if (textMode && CheckRawLineSyntax)
+            FUZZ_CHECK(leadingLinesAreBytes(ReadFuzzFile(dad), r.RawBytesRead),
+                       "a conversion succeeded on lines that are no decimal bytes");
         if (!textMode) {
             // A record holds at most two measurements (a pair of temperatures or pressures).
             FUZZ_CHECK(r.MeasurementsRead <= 2 * recordCount,

@@ -22,8 +22,9 @@
 
 namespace {
 
-// Keys starting with "[" were written as they are and read back as a section header; the
-// writer is being changed to refuse them. Until then they are not written here.
+// Keys starting with "[" are written as they are and read back as a section header; the writer
+// is being changed to refuse them. Until then they are not written here (with the mend this
+// goes false, and fuzz/repro/ini/ has an input that writes "[Key").
 constexpr bool SkipBracketKeys = true;
 
 QString text(FuzzInput& in) {
