@@ -43,16 +43,6 @@
 
 namespace {
 
-// Faults being mended elsewhere; each switch goes the other way with its mend (the inputs in
-// fuzz/repro/conversion/ then exercise them):
-// - the time at or above the pasteurisation limit is kept in 32-bit seconds, which intervals of
-//   up to 255 hours overflow after about 2300 measurements: runs that long keep the sequence's
-//   one-minute interval;
-constexpr bool KeepIntervalOfLongRuns = true;
-// - the raw reader takes "12a" as 12 and "0xC0" as 0: the lines a conversion read are not yet
-//   required to be decimal bytes.
-constexpr bool CheckRawLineSyntax = false;
-
 // The first Count lines of the file (CR LF, CR or LF ends) are decimal bytes, blanks around.
 bool leadingLinesAreBytes(const std::vector<uint8_t>& Text, int64_t Count) {
     std::size_t i = 0;
@@ -102,11 +92,6 @@ void resetAll() {
 
 TDateTime writingTime() {
     return EncodeDateTime(2024, 3, 5, 14, 7, 9, 0);
-}
-
-// The seven interval definitions.
-bool intervalRegister(int Reg) {
-    return Reg >= 66 && Reg <= 114;
 }
 
 // The data lines of a text file (no "#" header lines), split at tabs.
@@ -202,11 +187,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
         recordCount = static_cast<int>(records.size());
         FUZZ_CHECK(b.Write(dad), "scratch file");
     }
-    // Long runs keep the one-minute interval (KeepIntervalOfLongRuns).
-    const bool longRun = textMode || (variant ? 2 : 1) * recordCount > 2000;
     for (const Patch& p : patches)
-        if (!(KeepIntervalOfLongRuns && longRun && intervalRegister(p.Reg)))
-            image[static_cast<size_t>(p.Reg)] = p.Value;
+        image[static_cast<size_t>(p.Reg)] = p.Value;
     MidImage = image;
     RidImage = image;
 
@@ -234,7 +216,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
         FUZZ_CHECK(static_cast<int64_t>(dab.size()) == r.MeasurementsSaved,
                    std::to_string(dab.size()) + " .DAB lines, saved " + std::to_string(r.MeasurementsSaved));
         FUZZ_CHECK(r.MeasurementsSaved <= r.MeasurementsRead, "saved more than read");
-        if (textMode && CheckRawLineSyntax)
+        if (textMode)
             FUZZ_CHECK(leadingLinesAreBytes(ReadFuzzFile(dad), r.RawBytesRead),
                        "a conversion succeeded on lines that are no decimal bytes");
         if (!textMode) {

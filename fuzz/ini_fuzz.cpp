@@ -22,15 +22,6 @@
 
 namespace {
 
-// Keys starting with "[" are written as they are and read back as a section header; the writer
-// is being changed to refuse them. Until then they are not written here (with the mend this
-// goes false, and fuzz/repro/ini/ has an input that writes "[Key").
-constexpr bool SkipBracketKeys = true;
-// Section names with "]" are written as they are too: "Main ]" becomes the header "[Main ]]",
-// which reads back as a section "Main" and hides a real [Main] written later. Not written here
-// until the writer refuses them (fuzz/repro/ini/bracket-in-section-name).
-constexpr bool SkipBracketSectionNames = true;
-
 QString text(FuzzInput& in) {
     const auto b = in.Take(in.Byte() % 24);
     return Cp1252::toUnicode(QByteArrayView(reinterpret_cast<const char*>(b.data()), static_cast<qsizetype>(b.size())));
@@ -122,10 +113,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
         // trimmed names match.
         const QString sec = w.Section.trimmed(), key = w.Key.trimmed();
         const bool tracked = plain(sec) && plain(key);
-        if (SkipBracketKeys && key.startsWith(u'['))
-            continue;
-        if (SkipBracketSectionNames && sec.contains(u']'))
-            continue;
         QString value;
         switch (w.Kind) {
         case 0:

@@ -13,6 +13,8 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace {
 
 class ListUsbDevicesTest : public ::testing::Test {
@@ -78,13 +80,19 @@ TEST_F(ListUsbDevicesTest, RescanDropsARemovedDeviceAndKeepsTheSelection) {
         form.ListBox1->setCurrentRow(2); // the user picks D0003
         fake->RemoveDevice(a);
     });
-    // One rescan tick later, Enter takes the selected device.
-    QTimer::singleShot(TListUsbDevicesForm::RescanIntervalMs + 300, &form, [&] {
+    // Once a rescan tick has seen the removal, Enter takes the selected device. Polled, not a
+    // fixed delay: on a loaded machine showing the dialog can take longer than any margin.
+    std::function<void()> afterRescan = [&] {
+        if (Labels(form).size() == 3) {
+            QTimer::singleShot(50, &form, afterRescan);
+            return;
+        }
         after = Labels(form);
         selectedAfter = form.ListBox1->currentRow();
         QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
         QApplication::sendEvent(form.ListBox1, &enter);
-    });
+    };
+    QTimer::singleShot(TListUsbDevicesForm::RescanIntervalMs, &form, afterRescan);
     // Safety net: a dialog still open here would hang the test.
     QTimer::singleShot(10000, &form, [&] { form.done(mrCancel); });
 

@@ -200,6 +200,14 @@ TEST(IniFile, KeysThatWouldNotReadBackAreRefused) {
     ASSERT_TRUE(ini.UpdateFile());
     EXPECT_EQ(ReadFileBytes(path), text);
 
+    // A section name holding "]" reads back as itself, not as a section cut at the first "]"
+    // that would stand ahead of the real one.
+    EXPECT_TRUE(ini.WriteString("Main ]", "K", "in odd"));
+    EXPECT_TRUE(ini.WriteString("Main", "K", "in main"));
+    const IniFile again = IniFile::fromText(ini.Text());
+    EXPECT_EQ(again.ReadString("Main ]", "K", "?"), "in odd");
+    EXPECT_EQ(again.ReadString("Main", "K", "?"), "in main");
+
     // A key with "[" inside, not at the start, is an ordinary key.
     EXPECT_TRUE(ini.WriteString("Main", "K[1]", "x"));
     EXPECT_EQ(IniFile::fromText(ini.Text()).ReadString("Main", "K[1]", "?"), "x");
