@@ -42,7 +42,7 @@ std::unique_ptr<TData> MakeData(int Rows, const QString& Path) {
     data->AddAxisLine(1, QStringLiteral("Pressure(Bar)"), ChannelColors[2], false);
     data->AddSeriesLine(0, QStringLiteral("Temp(\u00B0C)"), ChannelColors[1], 0, QStringLiteral("Temp(\u00B0C)"), 2);
     data->AddSeriesLine(1, QStringLiteral("Press(Bar)"), ChannelColors[2], 1, QStringLiteral("Press(Bar)"), 1);
-    data->SetChannelCount(2);
+    data->ApplyChartSetup(*data);  // the two channels with their decimals
     data->SetCapacity(Rows);
     std::optional<double> values[2];
     for (int r = 0; r < Rows; ++r) {
