@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <tuple>
 
 namespace {
 
@@ -358,7 +359,6 @@ std::vector<TEnvelopeColumn> TSeriesEnvelope::Columns(const TData& Data, int Cha
     const int rows = usableRows(Data, Channel, rows_);
     if (rows == 0)
         return out;
-    const auto& times = Data.GetTimes();
     int first = 0, last = -1;
     const bool any = RowRange(Data, KeyLo, KeyHi, first, last);
     const int before = first - 1;
@@ -366,22 +366,68 @@ std::vector<TEnvelopeColumn> TSeriesEnvelope::Columns(const TData& Data, int Cha
     if (before >= 0 && before < rows)
         out.push_back(summarise(Data, Channel, before, before, -1));
     if (any) {
-        const auto begin = times.begin();
-        int start = first;
-        for (int p = 0; p < Width && start <= last; ++p) {
-            int end = last + 1;
-            if (p < Width - 1) {
-                const double b = Boundary(KeyLo, KeyHi, Width, p + 1);
-                end = static_cast<int>(
-                    std::partition_point(begin + start, begin + last + 1, [b](double t) { return t < b; }) - begin);
-            }
+        const std::vector<int>& starts = columnStarts(Data, KeyLo, KeyHi, Width, first, last);
+        for (int p = 0; p < Width; ++p) {
+            const int start = starts[static_cast<std::size_t>(p)];
+            const int end = starts[static_cast<std::size_t>(p) + 1];
             if (end > start)
                 out.push_back(summarise(Data, Channel, start, end - 1, p));
-            start = end;
         }
     }
     if (after < rows)
         out.push_back(summarise(Data, Channel, after, after, Width));
+    return out;
+}
+
+const std::vector<int>& TSeriesEnvelope::columnStarts(const TData& Data, double KeyLo, double KeyHi, int Width,
+                                                      int First, int Last) const {
+    // Every channel of a draw asks for the same columns: they share one search.
+    if (starts_.key == std::make_tuple(KeyLo, KeyHi, Width, First, Last, rows_))
+        return starts_.rows;
+    starts_.key = std::make_tuple(KeyLo, KeyHi, Width, First, Last, rows_);
+    auto& out = starts_.rows;
+    out.assign(static_cast<std::size_t>(Width) + 1, Last + 1);
+    out[0] = First;
+    const auto& t = Data.GetTimes();
+    // Rows are about evenly spaced in time: guess the boundary's row from the mean step, then
+    // widen a window around the guess until it holds the boundary and search inside it.
+    const double step = Last > First ? (t[static_cast<std::size_t>(Last)] - t[static_cast<std::size_t>(First)]) /
+                                           (Last - First)
+                                     : 0;
+    int start = First;
+    for (int p = 1; p < Width && start <= Last; ++p) {
+        const double b = Boundary(KeyLo, KeyHi, Width, p);
+        const auto before = [&](int r) { return t[static_cast<std::size_t>(r)] < b; };
+        int lo = start;  // rows before lo are before b
+        int hi = Last + 1;  // rows from hi on are not
+        if (step > 0 && std::isfinite(step)) {
+            const double guess = start + (b - t[static_cast<std::size_t>(start)]) / step;
+            const int g = static_cast<int>(std::clamp(guess, static_cast<double>(start), static_cast<double>(Last + 1)));
+            if (g <= Last && before(g)) {
+                lo = g + 1;
+                for (int w = 1; g + w <= Last; w *= 2) {
+                    if (!before(g + w)) {
+                        hi = g + w;
+                        break;
+                    }
+                    lo = g + w + 1;
+                }
+            } else {
+                hi = g;
+                for (int w = 1; g - w >= lo; w *= 2) {
+                    if (before(g - w)) {
+                        lo = g - w + 1;
+                        break;
+                    }
+                    hi = g - w;
+                }
+            }
+        }
+        lo = std::min(lo, hi);
+        const auto it = std::partition_point(t.begin() + lo, t.begin() + hi, [b](double x) { return x < b; });
+        start = static_cast<int>(it - t.begin());
+        out[static_cast<std::size_t>(p)] = start;
+    }
     return out;
 }
 

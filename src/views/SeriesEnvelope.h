@@ -9,6 +9,7 @@
 // Queries take the table again each time and read only the rows of the last Refresh: the table's
 // arrays move when rows are added, so no pointer into them is kept.
 #include <cstdint>
+#include <tuple>
 #include <vector>
 
 class TData;
@@ -105,6 +106,9 @@ private:
     int firstPresent(const TData& Data, int Channel, int Row, int Last) const;
     int lastPresent(const TData& Data, int Channel, int Row, int First) const;
     int64_t span(int Level) const;
+    // First row of each pixel column (Width + 1 entries, the last one past Last).
+    const std::vector<int>& columnStarts(const TData& Data, double KeyLo, double KeyHi, int Width, int First,
+                                         int Last) const;
 
     TEnvelopeParams params_;
     std::vector<std::vector<std::vector<TNode>>> levels_;  // channel, level, node
@@ -112,6 +116,10 @@ private:
     int rows_ = 0;
     bool ascending_ = true;
     bool timeSeen_ = false;
+    struct {
+        std::tuple<double, double, int, int, int, int> key{0.0, 0.0, -1, 0, 0, 0};
+        std::vector<int> rows;
+    } mutable starts_;
     double timeMin_ = 0;
     double timeMax_ = 0;
 };

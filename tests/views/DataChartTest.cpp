@@ -24,7 +24,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPrinter>
-#include <QTableView>
+#include "views/ui/DataGrid.h"
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <qcustomplot.h>
@@ -186,7 +186,7 @@ TEST(DataChartTest, CursorTableAndNavigation) {
     chart.SelectTableRow(6);
     EXPECT_EQ(chart.CursorRow(), 6);
     EXPECT_EQ(chart.TableModel()->CurrentRow(), 6);
-    EXPECT_EQ(chart.Table()->currentIndex().row(), 6);
+    EXPECT_EQ(chart.Table()->CurrentRow(), 6);
     chart.NavigationNext->click();
     EXPECT_EQ(chart.CursorRow(), 7);
     chart.NavigationLast->click();
@@ -199,7 +199,7 @@ TEST(DataChartTest, CursorTableAndNavigation) {
     // The cursor snaps to the nearest row and selects its table row.
     chart.MoveCursorToTime(At(3.4));
     EXPECT_EQ(chart.CursorRow(), 3);
-    EXPECT_EQ(chart.Table()->currentIndex().row(), 3);
+    EXPECT_EQ(chart.Table()->CurrentRow(), 3);
 
     // A row outside the window scrolls the time axis to it.
     chart.ZoomRect(QRect(QPoint(static_cast<int>(chart.Chart()->xAxis->coordToPixel(At(-0.4))), 10),
@@ -330,10 +330,20 @@ TEST(DataChartTest, MenusFitAndTableModes) {
     EXPECT_FALSE(chart.TableUserBtn->isEnabled());
     chart.TableHideBtn->click();
     EXPECT_LE(chart.TableWidth(), 2);
+    chart.TableFullBtn->click();
+    settle();
+    const int fitted = chart.FullTableWidth();
     chart.SetTableColumnShown(3, false);
-    EXPECT_LT(chart.FullTableWidth(), full);
+    const int without = chart.FullTableWidth();
+    EXPECT_LT(without, fitted);
+    EXPECT_EQ(chart.TableWidth(), without);  // Full mode follows
+    // Shown again one pixel wide; the next paint widens it to its text.
     chart.SetTableColumnShown(3, true);
-    EXPECT_EQ(chart.FullTableWidth(), full);
+    EXPECT_EQ(chart.Table()->ColumnWidth(3), 1);
+    chart.Table()->viewport()->repaint();
+    settle();
+    EXPECT_GT(chart.Table()->ColumnWidth(3), 10);
+    EXPECT_GT(chart.FullTableWidth(), without);
 }
 
 TEST(DataChartTest, SaveWindowDataRefusesTheSourceAndCopiesTheWindow) {

@@ -159,6 +159,33 @@ TEST(SeriesEnvelopeTest, ColumnsMatchABruteForceScan) {
     }
 }
 
+// Uneven spacing (quadratic, a long pause, bursts of equal times): the search from a guessed row
+// must still find every column's first row.
+TEST(SeriesEnvelopeTest, ColumnsOfUnevenlySpacedRows) {
+    auto data = std::make_shared<TData>();
+    data->SetChannelCount(1);
+    const auto values = withGaps(wave(3000), {{1200, 1260}});
+    for (int r = 0; r < 3000; ++r) {
+        double seconds = r * r / 50.0;
+        if (r >= 1500)
+            seconds += 500000;  // a pause in the recording
+        if (r >= 2000 && r < 2100)
+            seconds = 2000 * 2000 / 50.0 + 500000;  // a burst with one time
+        const std::optional<double> v =
+            std::isnan(values[static_cast<std::size_t>(r)]) ? std::nullopt
+                                                            : std::optional<double>(values[static_cast<std::size_t>(r)]);
+        data->AddRow(static_cast<uint32_t>(r), std::span(&v, 1), At(seconds));
+    }
+    TSeriesEnvelope env({4, 2});
+    env.Refresh(*data);
+    const double end = 3000.0 * 3000 / 50 + 500000;
+    for (auto [from, to, width] : {std::tuple{0.0, end, 97}, std::tuple{1000.0, 60000.0, 40}, std::tuple{40000.0, end, 333},
+                                   std::tuple{0.0, end, 1}}) {
+        expectSame(env.Columns(*data, 0, At(from), At(to), width), bruteColumns(*data, 0, At(from), At(to), width),
+                   "uneven");
+    }
+}
+
 TEST(SeriesEnvelopeTest, RangeStatsMatchABruteForceScanWithFirstHolders) {
     const auto values = withGaps(wave(3000), {{0, 2}, {700, 830}, {2999, 2999}});
     const auto data = MakeTable({values});

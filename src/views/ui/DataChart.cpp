@@ -10,6 +10,7 @@
 #include "views/ui/ChartColors.h"
 #include "views/ui/ChartEditDialog.h"
 #include "views/ui/ChartPreview.h"
+#include "views/ui/DataGrid.h"
 #include "views/ui/DataSeriesPlottable.h"
 #include "views/ui/TimeAxisTicker.h"
 
@@ -27,7 +28,6 @@
 #include <QRubberBand>
 #include <QScrollBar>
 #include <QSplitter>
-#include <QTableView>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -38,7 +38,7 @@
 
 namespace {
 
-constexpr int DefaultRowHeight = 22;
+constexpr int DefaultRowHeight = TDataGrid::DefaultRowHeight;
 constexpr double Second = 1.0 / 86400;
 
 QToolButton* toolButton(QWidget* parent, QLayout* layout, const QString& text, const QString& hint = {}) {
@@ -207,17 +207,8 @@ void TDataChart::buildWidgets() {
     tablePanel_ = new QWidget(splitter_);
     auto* panelLayout = new QVBoxLayout(tablePanel_);
     panelLayout->setContentsMargins(0, 0, 0, 0);
-    table_ = new QTableView(tablePanel_);
     model_ = new TDataTableModel(data_, this);
-    table_->setModel(model_);
-    table_->verticalHeader()->setVisible(false);
-    table_->verticalHeader()->setDefaultSectionSize(DefaultRowHeight);
-    table_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    table_->setSelectionBehavior(QAbstractItemView::SelectRows);
-    table_->setSelectionMode(QAbstractItemView::SingleSelection);
-    table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    table_->horizontalHeader()->setContextMenuPolicy(Qt::CustomContextMenu);
-    table_->setWordWrap(false);
+    table_ = new TDataGrid(model_, tablePanel_);
     panelLayout->addWidget(table_);
     splitter_->addWidget(chart_);
     splitter_->addWidget(tablePanel_);
@@ -226,21 +217,21 @@ void TDataChart::buildWidgets() {
     splitter_->setChildrenCollapsible(false);
     tablePanel_->setMinimumWidth(1);
     layout->addWidget(splitter_, 1);
-    connect(table_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-            [this](const QModelIndex& current) {
-                if (!selectingRow_ && current.isValid())
-                    SelectTableRow(current.row());
-            });
+    connect(table_, &TDataGrid::RowChosen, this, [this](int row) { SelectTableRow(row); });
+    connect(table_, &TDataGrid::ColumnWidened, this, [this](int column, int width) {
+        if (column >= 3 && static_cast<std::size_t>(column - 3) < columnWidths_.size())
+            columnWidths_[static_cast<std::size_t>(column - 3)] = width;
+    });
     connect(splitter_, &QSplitter::splitterMoved, this, [this] { DragSplitterTo(TableWidth()); });
-    connect(table_->horizontalHeader(), &QHeaderView::customContextMenuRequested, this, [this](const QPoint& pos) {
+    connect(table_->Header(), &QHeaderView::customContextMenuRequested, this, [this](const QPoint& pos) {
         QMenu menu(this);
         for (int c = 1; c < model_->columnCount(); ++c) {
             QAction* a = menu.addAction(model_->headerData(c, Qt::Horizontal).toString());
             a->setCheckable(true);
-            a->setChecked(!table_->isColumnHidden(c));
+            a->setChecked(!table_->IsColumnHidden(c));
             connect(a, &QAction::toggled, this, [this, c](bool on) { SetTableColumnShown(c, on); });
         }
-        menu.exec(table_->horizontalHeader()->mapToGlobal(pos));
+        menu.exec(table_->Header()->mapToGlobal(pos));
     });
 
     GroupBox1 = new QGroupBox(QStringLiteral("Statistics"), this);
@@ -563,13 +554,9 @@ void TDataChart::setCursorRow(int Row, bool SelectRow) {
     cursor_->start->setCoords(t, 0);
     cursor_->end->setCoords(t, 1);
     cursor_->setVisible(true);
-    model_->SetCurrentRow(Row);
-    if (SelectRow && !selectingRow_) {
-        selectingRow_ = true;
-        table_->selectionModel()->setCurrentIndex(model_->index(Row, 1),
-                                                  QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-        selectingRow_ = false;
-    }
+    table_->SetCurrentRow(Row);
+    if (SelectRow && !table_->hasFocus())
+        table_->SetTopRow(TableTopRow(Row + 1, table_->viewport()->height(), DefaultRowHeight, model_->rowCount() + 1) - 1);
     updateStatistics();
 }
 
@@ -579,16 +566,11 @@ void TDataChart::SelectTableRow(int Row) {
     const int r = Row + 1;  // grid row below the heading
     if (!table_->hasFocus()) {
         const int top = TableTopRow(r, table_->viewport()->height(), DefaultRowHeight, model_->rowCount() + 1);
-        table_->verticalScrollBar()->setValue(top - 1);
+        table_->SetTopRow(top - 1);
     }
-    selectingRow_ = true;
-    table_->selectionModel()->setCurrentIndex(model_->index(Row, 1),
-                                              QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-    selectingRow_ = false;
-    if (Row >= envelope_.RowCount()) {
-        model_->SetCurrentRow(Row);
+    table_->SetCurrentRow(Row);
+    if (Row >= envelope_.RowCount())
         return;
-    }
     const double t = data_->GetTimes()[static_cast<std::size_t>(Row)];
     const QCPRange range = chart_->xAxis->range();
     const double shift = ScrollToShow(t, range.lower, range.upper);
@@ -602,10 +584,10 @@ void TDataChart::SelectTableRow(int Row) {
 
 void TDataChart::fitTableColumns() {
     const QFontMetrics fm(table_->font());
-    const QFontMetrics hm(table_->horizontalHeader()->font());
-    table_->setColumnWidth(0, 14);
-    table_->setColumnWidth(1, 50);
-    table_->setColumnWidth(2, 110);
+    const QFontMetrics hm(table_->Header()->font());
+    table_->SetColumnWidth(0, 14);
+    table_->SetColumnWidth(1, 50);
+    table_->SetColumnWidth(2, 110);
     columnWidths_.assign(series_.size(), 0);
     for (std::size_t c = 0; c < series_.size(); ++c) {
         const QString caption = c < setup_.ColumnCaptions.size() ? setup_.ColumnCaptions[c] : QString();
@@ -614,8 +596,8 @@ void TDataChart::fitTableColumns() {
         if (st.Count > 0)
             width = std::max(width, fm.horizontalAdvance(model_->CellText(st.MaxRow, static_cast<int>(c) + 3)));
         columnWidths_[c] = width + 5 + 10;  // the cell's own margins beside the text
-        if (!table_->isColumnHidden(static_cast<int>(c) + 3))
-            table_->setColumnWidth(static_cast<int>(c) + 3, columnWidths_[c]);
+        if (!table_->IsColumnHidden(static_cast<int>(c) + 3))
+            table_->SetColumnWidth(static_cast<int>(c) + 3, columnWidths_[c]);
     }
 }
 
@@ -624,11 +606,11 @@ int TDataChart::FullTableWidth() const {
     const std::size_t n = columnWidths_.size();
     auto shown = std::make_unique<bool[]>(n + 1);
     for (std::size_t c = 0; c < n; ++c)
-        shown[c] = !table_->isColumnHidden(static_cast<int>(c) + 3);
-    return ::FullTableWidth(table_->isColumnHidden(1) ? 0 : table_->columnWidth(1),
-                            table_->isColumnHidden(2) ? 0 : table_->columnWidth(2), model_->columnCount(),
+        shown[c] = !table_->IsColumnHidden(static_cast<int>(c) + 3);
+    return ::FullTableWidth(table_->IsColumnHidden(1) ? 0 : table_->ColumnWidth(1),
+                            table_->IsColumnHidden(2) ? 0 : table_->ColumnWidth(2), model_->columnCount(),
                             columnWidths_, std::span<const bool>(shown.get(), n)) +
-           table_->columnWidth(0);
+           table_->ColumnWidth(0);
 }
 
 int TDataChart::TableWidth() const {
@@ -669,9 +651,13 @@ void TDataChart::DragSplitterTo(int Width) {
 void TDataChart::SetTableColumnShown(int Column, bool Shown) {
     if (Column < 1 || Column >= model_->columnCount())
         return;
-    table_->setColumnHidden(Column, !Shown);
-    if (Shown)
-        fitTableColumns();
+    table_->SetColumnHidden(Column, !Shown);
+    if (Shown) {
+        // One pixel wide: the next paint widens it to its text.
+        table_->SetColumnWidth(Column, 1);
+        if (Column >= 3 && static_cast<std::size_t>(Column - 3) < columnWidths_.size())
+            columnWidths_[static_cast<std::size_t>(Column - 3)] = 1;
+    }
     if (tableMode_ == TableMode::Full)
         applyTableMode(TableMode::Full);
     else if (tableMode_ == TableMode::Partial)

@@ -30,9 +30,9 @@ class QMenu;
 class QMouseEvent;
 class QRubberBand;
 class QSplitter;
-class QTableView;
 class QToolButton;
 class QWidget;
+class TDataGrid;
 class TDataSeriesPlottable;
 class TDataTableModel;
 class TTimeAxisTicker;
@@ -68,7 +68,7 @@ public:
     int CustomAxisCount() const override;
     TDataSeriesPlottable* Series(int Index) const;
     TDataTableModel* TableModel() const { return model_; }
-    QTableView* Table() const { return table_; }
+    TDataGrid* Table() const { return table_; }
     const TViewStack* ViewStack() const { return viewStack_.get(); }
     int StatisticsSeries() const { return statisticsSeries_; }
     bool AutoTimeIncrement() const { return autoTimeIncrement_; }
@@ -190,12 +190,11 @@ private:
 
     QSplitter* splitter_ = nullptr;
     QWidget* tablePanel_ = nullptr;
-    QTableView* table_ = nullptr;
+    TDataGrid* table_ = nullptr;
     TDataTableModel* model_ = nullptr;
     std::vector<int> columnWidths_;
     TableMode tableMode_ = TableMode::Partial;
     int userWidth_ = 0;
-    bool selectingRow_ = false;
     QMenu* horizontalMenu_ = nullptr;
     QMenu* verticalMenu_ = nullptr;
 
