@@ -1,0 +1,212 @@
+#pragma once
+// TDataChart: the chart-and-table window of one data table. One line per data column on its
+// own vertical axis at the right, a time axis below, a cursor coupled to the value table, a
+// statistics bar over the visible window, zoom history, Save Window Data and printing.
+//
+// The window shares the table (the caller may keep it too) and reads it only on the GUI thread;
+// it draws and lists the rows of its last RefreshFromData. Producers that append rows call
+// RefreshFromData afterwards, on the GUI thread.
+#include "conversion/Data.h"
+#include "views/ChartSetupState.h"
+#include "views/SeriesEnvelope.h"
+#include "views/TimeAxis.h"
+#include "views/ViewStack.h"
+#include "views/WindowStatistics.h"
+
+#include <QWidget>
+#include <functional>
+#include <memory>
+#include <vector>
+
+class QCPAxis;
+class QCPItemLine;
+class QCPItemText;
+class QCPTextElement;
+class QCustomPlot;
+class QGroupBox;
+class QLabel;
+class QMdiArea;
+class QMenu;
+class QMouseEvent;
+class QRubberBand;
+class QSplitter;
+class QToolButton;
+class QWidget;
+class TDataGrid;
+class TDataSeriesPlottable;
+class TDataTableModel;
+class TTimeAxisTicker;
+
+class TDataChart : public QWidget, public IChartSetup, private IViewAxes {
+    Q_OBJECT
+public:
+    // Builds the window over Data with its "##" set-up lines applied. Throws AppError (and no
+    // window is left) when one of them does not convert.
+    TDataChart(std::shared_ptr<TData> Data, bool ShowPoints, QWidget* Parent = nullptr);
+    ~TDataChart() override;
+
+    // Re-reads the table's row count: grows the envelope, the table and the automatic ranges;
+    // a cursor on the last row follows the new last row.
+    void RefreshFromData();
+
+    // IChartSetup.
+    void SetAxis(int Id, const QString& Caption, TColor Color, bool Inverted) override;
+    void SetSeries(int Id, const QString& Caption, TColor Color, int AxisId, const QString& ColumnCaption,
+                   const QString& DecimalsText) override;
+    void SetTitle(const QString& Line1, const QString& Line2) override;
+    void SetRecorder(int SequenceNr, int LoggerType, int SerialNr) override;
+    void SetHistogramSetting(int Kind) override;
+    void SetPuSettings(const QString& RefTemp, const QString& PuResult, const QString& PuTime,
+                       const QString& Extra) override;
+
+    // What the window shows and holds.
+    const std::shared_ptr<TData>& Data() const { return data_; }
+    const TChartSetupState& Setup() const { return setup_; }
+    const TSeriesEnvelope& Envelope() const { return envelope_; }
+    QCustomPlot* Chart() const { return chart_; }
+    QCPAxis* CustomAxis(int Index) const;
+    int CustomAxisCount() const override;
+    TDataSeriesPlottable* Series(int Index) const;
+    TDataTableModel* TableModel() const { return model_; }
+    TDataGrid* Table() const { return table_; }
+    const TViewStack* ViewStack() const { return viewStack_.get(); }
+    int StatisticsSeries() const { return statisticsSeries_; }
+    bool AutoTimeIncrement() const { return autoTimeIncrement_; }
+    const TTimeStep& TimeStep() const;
+    // Row of the cursor (-1 without rows); the cursor line is shown while active.
+    int CursorRow() const { return cursorRow_; }
+    bool CursorActive() const;
+    int TableWidth() const;
+    int FullTableWidth() const;
+    int UserTableWidth() const { return userWidth_; }
+
+    // What a user does with the mouse and the menus.
+    // A left drag from the upper left to the lower right over Rect (chart pixels).
+    void ZoomRect(const QRect& Rect);
+    // A left drag the other way, and the page navigator.
+    void Unzoom();
+    // A right drag by Dx, Dy pixels.
+    void ScrollPixels(int Dx, int Dy);
+    // Moving the cursor (snaps to the nearest row); selects the table row.
+    void MoveCursorToTime(double Time);
+    // Selecting table row Row (0 = first data row), as a click or the navigator does.
+    void SelectTableRow(int Row);
+    void ChooseVerticalGrid(int Tag);
+    // Horizontal gridlines: -1 for "Off", else the series.
+    void ChooseHorizontalGrid(int Series);
+    QMenu* HorizontalGridMenu();  // rebuilt as when it opens
+    // Column menu: shows or hides table column Column (1 = "Number").
+    void SetTableColumnShown(int Column, bool Shown);
+    // The splitter dragged to make the table Width wide.
+    void DragSplitterTo(int Width);
+    void AutoScaleVerticalAxes();
+    void SaveWindowDataClick();
+    void EditChart();
+    // Tests replace the file dialog of Save Window Data (proposed name in, chosen name or "" out).
+    void SetSaveFileChooser(std::function<QString(const QString&)> Chooser) { saveChooser_ = std::move(Chooser); }
+    // Tests replace the "Edit chart" dialog's run (true on OK).
+    void SetEditRunner(std::function<bool(class TChartEditDialog&)> Runner) { editRunner_ = std::move(Runner); }
+
+    // Tool bar, statistics and navigator, named as in the form.
+    QToolButton* SeriesBtn = nullptr;
+    QToolButton* HorizGridBtn = nullptr;
+    QToolButton* VertGridBtn = nullptr;
+    QToolButton* PointsBtn = nullptr;
+    QToolButton* HistogramButton = nullptr;
+    QToolButton* SaveWindowData = nullptr;
+    QToolButton* PrintBtn = nullptr;
+    QToolButton* ZoomOutBtn = nullptr;
+    QToolButton* ZoomInBtn = nullptr;
+    QToolButton* ToolButton1 = nullptr;
+    QToolButton* VtButton = nullptr;
+    QToolButton* EditBtn = nullptr;
+    QToolButton* TemplatesButton = nullptr;
+    QToolButton* ChartPNav = nullptr;
+    QToolButton* TableFullBtn = nullptr;
+    QToolButton* TableUserBtn = nullptr;
+    QToolButton* TableHideBtn = nullptr;
+    QGroupBox* GroupBox1 = nullptr;
+    QLabel* MaxLabel = nullptr;
+    QLabel* MinLabel = nullptr;
+    QLabel* AveLabel = nullptr;
+    QToolButton* NavigationFirst = nullptr;
+    QToolButton* NavigationPrior = nullptr;
+    QToolButton* NavigationNext = nullptr;
+    QToolButton* NavigationLast = nullptr;
+
+protected:
+    void showEvent(QShowEvent* Event) override;
+    bool eventFilter(QObject* Watched, QEvent* Event) override;
+
+private:
+    enum class TableMode { Full, Partial, Hidden };
+
+    // IViewAxes.
+    void GetAxisRange(StandardAxis Axis, double& Min, double& Max) const override;
+    void SetAxisRange(StandardAxis Axis, double Min, double Max) override;
+    void GetCustomAxisRange(int Index, double& Min, double& Max) const override;
+    void SetCustomAxisRange(int Index, double Min, double Max) override;
+
+    void buildWidgets();
+    void applySetup();
+    void applyAutoRanges();
+    void updateZoomButtons();
+    void updateStatistics();
+    void beforeReplot();
+    void afterReplot();
+    void replot();
+    void setCursorRow(int Row, bool SelectRow);
+    void fitTableColumns();
+    void applyTableMode(TableMode Mode);
+    void setTableWidth(int Width);
+    void restoreStep(int Index);
+    void mousePress(QMouseEvent* Event);
+    void mouseMove(QMouseEvent* Event);
+    void mouseRelease(QMouseEvent* Event);
+    void titleClicked();
+    QCPAxis* seriesAxis(int Series) const;
+    std::vector<TStatisticsSeries> statisticsSeries() const;
+
+    std::shared_ptr<TData> data_;
+    TChartSetupState setup_;
+    TSeriesEnvelope envelope_;
+    bool showPoints_ = false;
+    bool building_ = true;
+    bool firstShown_ = false;
+
+    QCustomPlot* chart_ = nullptr;
+    QCPTextElement* title_ = nullptr;
+    QCPItemText* puNote_ = nullptr;
+    QCPItemLine* cursor_ = nullptr;
+    QSharedPointer<TTimeAxisTicker> ticker_;
+    std::vector<QCPAxis*> customAxes_;
+    std::vector<bool> customAuto_;
+    bool bottomAuto_ = true;
+    std::vector<TDataSeriesPlottable*> series_;
+    std::unique_ptr<TViewStack> viewStack_;
+    int statisticsSeries_ = 0;
+    bool autoTimeIncrement_ = true;
+    int cursorRow_ = -1;
+
+    QSplitter* splitter_ = nullptr;
+    QWidget* tablePanel_ = nullptr;
+    TDataGrid* table_ = nullptr;
+    TDataTableModel* model_ = nullptr;
+    std::vector<int> columnWidths_;
+    TableMode tableMode_ = TableMode::Partial;
+    int userWidth_ = 0;
+    QMenu* horizontalMenu_ = nullptr;
+    QMenu* verticalMenu_ = nullptr;
+
+    QRubberBand* rubberBand_ = nullptr;
+    enum class Drag { None, Zoom, Scroll, Cursor } drag_ = Drag::None;
+    QPoint dragStart_;
+    QPoint dragLast_;
+
+    std::function<QString(const QString&)> saveChooser_;
+    std::function<bool(TChartEditDialog&)> editRunner_;
+};
+
+// The data-view opener: a new chart window over Data inside Area, shown. Throws AppError (no
+// window made, the table left to the caller) when the data's set-up lines do not convert.
+TDataChart* ShowDataChart(QMdiArea* Area, std::shared_ptr<TData> Data, bool ShowPoints);
