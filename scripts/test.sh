@@ -11,3 +11,11 @@ export LSAN_OPTIONS="suppressions=$root/scripts/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 cd "$root/build/asan"
 ctest --output-on-failure --no-tests=error -j "$(nproc)"
+
+# The main window after a retrieval on a real (virtual) X display, kept as a picture.
+artifacts="$root/build/asan/artifacts"
+mkdir -p "$artifacts"
+rm -f "$artifacts/main-window-after-retrieval.png"
+xvfb-run -a env QT_QPA_PLATFORM=xcb PANTRELL_ARTIFACTS="$artifacts" \
+    "$root/build/asan/tests/tests_app" --gtest_filter=EndToEndTest.ScreenshotAfterRetrieval </dev/null
+test -s "$artifacts/main-window-after-retrieval.png"

@@ -1,5 +1,6 @@
 #include "app/AppSettings.h"
 
+#include "app/MainWindowState.h"
 #include "app/SettingsIo.h"
 #include "conversion/ConversionSettings.h"
 #include "core/CurrentLogger.h"
@@ -11,8 +12,6 @@
 #include "platform/IniFile.h"
 #include "sequence/NmsDefinition.h"
 
-#include <QDir>
-#include <QFileInfo>
 
 namespace {
 
@@ -106,7 +105,7 @@ void sequenceSections(IniFile& ini, Direction d, TLoggerType model) {
     }
     if (LoggerBoxFamily[model]) {
         for (int k = 1; k <= 7; ++k) {
-            TNmsInterval& i = NmsIntervals[static_cast<std::size_t>(k - 1)];
+            TNmsIntervalType& i = NmsIntervals[static_cast<std::size_t>(k - 1)];
             word(ini, d, sMi, QStringLiteral("Dh") + num(k), i.Hours);
             word(ini, d, sMi, QStringLiteral("Dm") + num(k), i.Minutes);
             word(ini, d, sMi, QStringLiteral("Ds") + num(k), i.Seconds);
@@ -179,13 +178,6 @@ bool failWith(QString* Error, const QString& text) {
     if (Error)
         *Error = text;
     return false;
-}
-
-bool ensureFolder(const QString& folder) {
-    const QFileInfo info(folder);
-    if (info.isDir())
-        return true;
-    return !info.exists() && QDir().mkpath(folder) && QFileInfo(folder).isDir();
 }
 
 } // namespace
@@ -381,10 +373,9 @@ TTypeSettings LoadTypeSettings(TAppWindowSettings& Window) {
     TypeDataDir = result.TypeDir;
     if (CurrentLogger->UserDirectory())
         result.DataPath = Window.UserDataDir;
-    if (!ensureFolder(TypeDataDir))
-        throw AppError(QStringLiteral("Cannot create ") + TypeDataDir);
-    if (!ensureFolder(result.DataPath))
-        throw AppError(QStringLiteral("Cannot create ") + result.DataPath);
+    for (const QString& folder : {TypeDataDir, result.DataPath})
+        if (auto error = CreateFolderError(folder))
+            throw AppError(*error);
     return result;
 }
 

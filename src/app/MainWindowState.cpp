@@ -77,29 +77,11 @@ QString ImportBrowseCaption(int Edition) {
     return QStringLiteral("Browse for Datafile to Import (") + ImportDataFilePattern(Edition) + QLatin1Char(')');
 }
 
-void DeriveTypeFolders(TMainWindowState& State, TLoggerType Model, const std::function<void()>& ReadAppSettings) {
-    State.TypeDir = State.ApplicationDir + QLatin1Char('/') + TCurrentLogger::TypeDisplayName(Model, false);
-    SetDataPath(State, State.TypeDir);
-    State.AppIniFileName = State.ApplicationDir + QLatin1Char('/') + LoggerShortNames[Model] + QStringLiteral(".ini");
-    State.UserDataDir = State.TypeDir;
-    if (ReadAppSettings)
-        ReadAppSettings();
-    TypeDataDir = State.TypeDir;
-    if (CurrentLogger && CurrentLogger->UserDirectory())
-        SetDataPath(State, State.UserDataDir);
-}
-
 std::optional<QString> CreateFolderError(const QString& Folder) {
     // A file where the folder should be counts as a failure too.
     if (QFileInfo(Folder).isDir() || (QDir().mkpath(Folder) && QFileInfo(Folder).isDir()))
         return std::nullopt;
     return QStringLiteral("Cannot create ") + Folder;
-}
-
-std::optional<QString> CreateTypeFolders(const TMainWindowState& State) {
-    if (auto error = CreateFolderError(TypeDataDir))
-        return error;
-    return CreateFolderError(State.DataPath);
 }
 
 QString GetRecorderModeText() {
@@ -157,26 +139,4 @@ bool FormCloseQuery(const TCloseQueryInput& In) {
     }
     return VornMessageBox(QStringLiteral("Quit ") + name + QLatin1Char('?'), QStringLiteral("Exit ") + name,
                           MB_OKCANCEL | MB_ICONQUESTION) == IDOK;
-}
-
-void AddRecentFile(QStringList& List, const QString& FileName) {
-    if (FileName.isEmpty())
-        return;
-    for (qsizetype i = List.size() - 1; i >= 0; --i)
-        if (List.at(i).compare(FileName, Qt::CaseInsensitive) == 0)
-            List.removeAt(i);
-    List.prepend(FileName);
-    while (List.size() > RecentListMax)
-        List.removeLast();
-}
-
-QString RecentItemCaption(int N, const QString& Name) {
-    QString prefix;
-    if (N <= 9)
-        prefix = QLatin1Char('&') + QString::number(N);
-    else if (N == 10)
-        prefix = QStringLiteral("1&0");
-    else
-        prefix = QString::number(N);
-    return prefix + QLatin1Char(' ') + QString(Name).replace(QLatin1Char('&'), QStringLiteral("&&"));
 }

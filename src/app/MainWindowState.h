@@ -3,12 +3,12 @@
 // measurement files, the data path, the saved copy around a file opening that may fail, and
 // the rules of the caption, the port panel, the start-up question and the close query.
 // GUI thread only; no lock.
+#include "app/RecentLists.h"
 #include "core/LoggerType.h"
 #include "core/ShellServices.h"
 
 #include <QString>
 #include <QStringList>
-#include <functional>
 #include <optional>
 
 struct TMainWindowState {
@@ -28,7 +28,7 @@ struct TMainWindowState {
     TMainFormFiles Files;
     QString AppIniFileName;   // the application settings file of the current model
     QString TemplateListFile; // ApplicationDir + "/Templets.INI"
-    QStringList RecentMeasurements;
+    TRecentList RecentMeasurements;
 };
 
 // The data path with a "/" appended when Path is not empty and lacks one.
@@ -45,7 +45,7 @@ struct TSessionState {
     QString TypeDataDir;
     QString DataPath;
     QString UserDataDir;
-    QStringList RecentMeasurements;
+    TRecentList RecentMeasurements;
 };
 
 // Copies the state, CurrentLogger's recorder name and TypeDataDir.
@@ -69,15 +69,8 @@ QString ImportDataFilePattern(int Edition);
 // "Browse for Datafile to Import (" + pattern + ")".
 QString ImportBrowseCaption(int Edition);
 
-// The folders of the model (4.103 steps 1-4): TypeDir, data path, AppIniFileName, TypeDataDir.
-// ReadAppSettings runs between steps 3 and 4 (it may set UserDataDir and the user-directory
-// flag). TypeDataDir is the program-wide one (core/GlobalVariables).
-void DeriveTypeFolders(TMainWindowState& State, TLoggerType Model, const std::function<void()>& ReadAppSettings);
-
 // Creates Folder when missing. No value when it exists afterwards; else "Cannot create " + Folder.
 std::optional<QString> CreateFolderError(const QString& Folder);
-// The folders a model needs: TypeDataDir and the data path, in that order; the first error.
-std::optional<QString> CreateTypeFolders(const TMainWindowState& State);
 
 // "sleep" when register 45 of RidImage holds 1, 2 or 3, else "measurement".
 QString GetRecorderModeText();
@@ -115,11 +108,3 @@ struct TCloseQueryInput {
 // logs "Closed " + edition name. True when the window may close.
 bool FormCloseQuery(const TCloseQueryInput& In);
 
-
-// --- Recent lists --------------------------------------------------------------------------
-
-inline constexpr int RecentListMax = 20;
-// FileName first; an entry equal to it without regard to case goes; at most 20 entries.
-void AddRecentFile(QStringList& List, const QString& FileName);
-// Item n's caption: "&n " for n up to 9, "1&0 " for 10, "n " above; "&" in the name doubled.
-QString RecentItemCaption(int N, const QString& Name);

@@ -96,7 +96,7 @@ TDateTime DecodeMidNmsTemplate(bool ShowErrors) {
     for (int k = 1; k <= 7; ++k) {
         const int b = IntervalFlagRegister(k);
         const int f = reg(b);
-        TNmsInterval& i = t.Intervals[static_cast<std::size_t>(k - 1)];
+        TNmsIntervalType& i = t.Intervals[static_cast<std::size_t>(k - 1)];
         t.IntervalPrimary[static_cast<std::size_t>(k - 1)] = !(f & 0x08) ? 0 : (f & 0x10) ? 2 : 1;
         if (newest) {
             // A signed word whose unit the flags name; count and secondary are not in it.
@@ -125,7 +125,7 @@ TDateTime DecodeMidNmsTemplate(bool ShowErrors) {
         i.Seconds = uint16_t(reg(b + 4));
         i.Count = uint16_t(word(b + 5));
     }
-    const TNmsInterval& first = t.Intervals[0];
+    const TNmsIntervalType& first = t.Intervals[0];
     t.Hours = first.Hours;
     t.Minutes = first.Minutes;
     t.Seconds = first.Seconds;

@@ -191,7 +191,7 @@ TArchiveResult ArchiveMeasurementFiles(const QString& DataPath, int SequenceNr, 
     return r;
 }
 
-bool ArchiveConvertedFiles(QString* ArchiveDir) {
+bool ArchiveConvertedFiles(QString* ArchiveDir, QString* ErrorText) {
     IShellServices& shell = ShellServices();
     if (!CurrentLogger)
         return false;
@@ -204,7 +204,11 @@ bool ArchiveConvertedFiles(QString* ArchiveDir) {
         copy.FileName = r.LastCopy;
         copy.NumberedCopy = false;
     }
-    if (!r.Ok)
-        VornMessageBox(r.ErrorText, QString(), MB_ICONERROR);
+    if (!r.Ok) {
+        if (ErrorText)
+            *ErrorText = r.ErrorText;
+        else
+            VornMessageBox(r.ErrorText, QString(), MB_ICONERROR);
+    }
     return r.Ok;
 }

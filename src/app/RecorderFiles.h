@@ -48,6 +48,7 @@ TArchiveResult ArchiveMeasurementFiles(const QString& DataPath, int SequenceNr, 
 
 // The main window's archive step after a retrieval: the current measurement (shell's data
 // path and MID file, CurrentLogger's sequence number and model). The numbered-copy state then
-// names the last copy and is no numbered copy. A failure is shown in an error box and gives
-// False; the steps after it run on. ArchiveDir, when given, receives the folder.
-bool ArchiveConvertedFiles(QString* ArchiveDir = nullptr);
+// names the last copy and is no numbered copy. A failure gives False and its text goes to
+// ErrorText when given, else into an error box; the steps after it run on. ArchiveDir, when
+// given, receives the folder.
+bool ArchiveConvertedFiles(QString* ArchiveDir = nullptr, QString* ErrorText = nullptr);

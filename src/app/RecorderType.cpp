@@ -15,10 +15,6 @@ std::optional<TLoggerType> EffectiveRecorderType(TLoggerType Model) {
     return CurrentLogger->IsAllowedType(Model) ? Model : CurrentLogger->GetAllowedType(0);
 }
 
-QString TypeFolderFor(const QString& ApplicationDir, TLoggerType Model) {
-    return ApplicationDir + QLatin1Char('/') + TCurrentLogger::TypeDisplayName(Model, false);
-}
-
 void WriteRecorderTypeToRegistry(Registry& Reg, TLoggerType Model) {
     Reg.WriteString(QStringLiteral("Recorder"), QStringLiteral("Type"), TCurrentLogger::TypeDisplayName(Model, true));
     Reg.WriteInteger(QStringLiteral("Recorder"), QStringLiteral("Nr"), static_cast<int>(Model) + 1);

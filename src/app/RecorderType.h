@@ -13,9 +13,6 @@ class Registry;
 // (CurrentLogger's fall-back). No value without CurrentLogger.
 std::optional<TLoggerType> EffectiveRecorderType(TLoggerType Model);
 
-// The type folder of a model below the program folder: "<ApplicationDir>/<display name>".
-QString TypeFolderFor(const QString& ApplicationDir, TLoggerType Model);
-
 // "Recorder"/"Type" := the model's display name with its variant, "Recorder"/"Nr" := model + 1.
 void WriteRecorderTypeToRegistry(Registry& Reg, TLoggerType Model);
 

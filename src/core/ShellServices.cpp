@@ -28,6 +28,7 @@ QString IShellServices::RbdDir() { return AppPaths::root() + QStringLiteral("/RB
 TMainFormFiles& IShellServices::MainFormFiles() { return defaultFiles; }
 TNumberedCopyState& IShellServices::NumberedCopyState() { return defaultCopyState; }
 void IShellServices::ReadRecorderIni() {}
+QString IShellServices::WriteRecorderIni() { return {}; }
 void IShellServices::ReadSeqReconNr() {}
 void IShellServices::DecodeMidStartTime(bool) {}
 void IShellServices::DecodeMidNmsSettings(uint8_t, bool) {}

@@ -63,6 +63,10 @@ public:
     virtual void DecodeMidNmsSettings(uint8_t Kind, bool ShowErrors);
     // The main window's current measurement file (full name, .MID). Default: MainFormFiles().
     virtual QString MidFileName();
+    // Writes the current recorder's settings file (data path, last retrieval, recent
+    // measurements and the recorder's conversion choices). The error text (file and reason),
+    // empty when saved; shows nothing. Default: writes nothing.
+    virtual QString WriteRecorderIni();
     // Saves the recorder's conversion statistics settings into its settings file.
     virtual void WriteConversionStatistics();
     // Writes the application settings file (the retrieve options among them).

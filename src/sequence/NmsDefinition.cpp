@@ -15,7 +15,7 @@ TDateTime NmsLastStartTime = 0;
 TNmsSingleInterval NmsSingleInterval;
 QString NmsIntervalText = QStringLiteral("00:00:10");
 TNmsTwoIntervals NmsTwoIntervals;
-std::array<TNmsInterval, 7> NmsIntervals{};
+std::array<TNmsIntervalType, 7> NmsIntervals{};
 std::array<uint16_t, 7> NmsIntervalPrimary{};
 std::array<uint8_t, 14> NmsIntervalSequence{};
 bool NmsMultiInterval = false;
@@ -37,14 +37,14 @@ constexpr std::array<uint8_t, 14> multiDefaultOrder{1, 2, 3, 4, 5, 6, 1, 2, 3, 4
 // Intervals 1..6 of 1 s with 600 x k measurements, 7 of 24 h with 700; options left alone.
 void setMultiIntervalTimes() {
     for (int k = 1; k <= 6; ++k) {
-        TNmsInterval& i = NmsIntervals[static_cast<std::size_t>(k - 1)];
+        TNmsIntervalType& i = NmsIntervals[static_cast<std::size_t>(k - 1)];
         i.Hours = 0;
         i.Minutes = 0;
         i.Seconds = 1;
         i.Count = static_cast<uint16_t>(600 * k);
         i.Secondary = 0;
     }
-    TNmsInterval& last = NmsIntervals[6];
+    TNmsIntervalType& last = NmsIntervals[6];
     last.Hours = 24;
     last.Minutes = 0;
     last.Seconds = 0;
@@ -53,7 +53,7 @@ void setMultiIntervalTimes() {
     NmsIntervalSequence = multiDefaultOrder;
 }
 
-void clearIntervalOptions(TNmsInterval& i) {
+void clearIntervalOptions(TNmsIntervalType& i) {
     i.SaveBuffer = i.Rf = i.Blink = i.UnfilteredAcc = false;
     i.Burst10 = i.Burst15 = i.Burst5 = false;
 }
@@ -62,7 +62,7 @@ void clearIntervalOptions(TNmsInterval& i) {
 
 void SetDefaultMultiIntervals() {
     setMultiIntervalTimes();
-    for (TNmsInterval& i : NmsIntervals)
+    for (TNmsIntervalType& i : NmsIntervals)
         clearIntervalOptions(i);
     NmsGpsOptions.Stdi = TIntervalDefinition{0, 0, 1, 60};
 }
@@ -83,10 +83,10 @@ void SetDefaultNmsSettings() {
     NmsSingleInterval.Secondary = 0;
     NmsIntervalText = QStringLiteral("00:00:10");
     NmsTwoIntervals = TNmsTwoIntervals{};
-    const TNmsInterval hourly{1, 0, 0, 5400, 0};
-    const TNmsInterval tenMinutes{0, 10, 0, 5328, 0};
-    const TNmsInterval daily{24, 0, 0, 102, 0};
-    const TNmsInterval dailyLong{24, 0, 0, 10500, 0};
+    const TNmsIntervalType hourly{1, 0, 0, 5400, 0};
+    const TNmsIntervalType tenMinutes{0, 10, 0, 5328, 0};
+    const TNmsIntervalType daily{24, 0, 0, 102, 0};
+    const TNmsIntervalType dailyLong{24, 0, 0, 10500, 0};
     NmsIntervals = {hourly, tenMinutes, daily, dailyLong, dailyLong, dailyLong, dailyLong};
     NmsIntervalSequence = {1, 2, 3, 1, 2, 3, 1, 2, 3, 1, 2, 3, 7, 7};
     NmsGpsOptions.DigitalFilter = 10;
@@ -194,7 +194,7 @@ bool WriteNmsIni(uint16_t Kind, TDateTime StartDateTime, QString* Error) {
     if (LoggerBoxFamily[model]) {
         const QString MI = QStringLiteral("MI");
         for (int k = 1; k <= 7; ++k) {
-            const TNmsInterval& i = t.Intervals[static_cast<std::size_t>(k - 1)];
+            const TNmsIntervalType& i = t.Intervals[static_cast<std::size_t>(k - 1)];
             const QString n = QString::number(k);
             ini.WriteInteger(MI, QStringLiteral("Dh") + n, i.Hours);
             ini.WriteInteger(MI, QStringLiteral("Dm") + n, i.Minutes);

@@ -12,8 +12,9 @@
 #include <array>
 #include <cstdint>
 
-// One interval type of the multiple-interval mode.
-struct TNmsInterval {
+// One interval type of the multiple-interval mode. (The conversion has its own TNmsInterval, the
+// option bits it reads from a measurement image; one name for two layouts would clash.)
+struct TNmsIntervalType {
     uint16_t Hours = 0;
     uint16_t Minutes = 0;
     uint16_t Seconds = 0;
@@ -101,7 +102,7 @@ struct TNmsTemplate {
     uint16_t Primary = 0;
     uint16_t Secondary = 0;
     uint16_t H1 = 0, M1 = 0, S1 = 0, N1 = 0, H2 = 0, M2 = 0, S2 = 0, N2 = 0;
-    std::array<TNmsInterval, 7> Intervals{};
+    std::array<TNmsIntervalType, 7> Intervals{};
     std::array<uint16_t, 7> IntervalPrimary{};
     std::array<uint8_t, 14> Sequence{};
     uint16_t GoodRule = 0;
@@ -125,7 +126,7 @@ extern TDateTime NmsLastStartTime;
 extern TNmsSingleInterval NmsSingleInterval;
 extern QString NmsIntervalText; // "hh:mm:ss" of the single interval
 extern TNmsTwoIntervals NmsTwoIntervals;
-extern std::array<TNmsInterval, 7> NmsIntervals;
+extern std::array<TNmsIntervalType, 7> NmsIntervals;
 extern std::array<uint16_t, 7> NmsIntervalPrimary;
 extern std::array<uint8_t, 14> NmsIntervalSequence;
 extern bool NmsMultiInterval;

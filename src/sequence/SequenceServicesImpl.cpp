@@ -23,7 +23,7 @@ const TSequenceDefinition& TSequenceServices::CurrentSequenceDefinition() const 
     d.SinglePrimary = static_cast<uint8_t>(s.Primary);
     d.SingleChannel = static_cast<uint8_t>(s.Secondary);
     for (std::size_t k = 0; k < d.Intervals.size(); ++k) {
-        const TNmsInterval& i = NmsIntervals[k];
+        const TNmsIntervalType& i = NmsIntervals[k];
         d.Intervals[k] = TSequenceIntervalDefinition{i.Hours,
                                                      i.Minutes,
                                                      i.Seconds,

@@ -58,23 +58,6 @@ TEST(MainWindowState, EditionDefaults) {
     EXPECT_EQ(ImportDataFilePattern(1), "*.DAT;*.DAB;*.TSD;*.ROC;*.BCD;*.BPD;*.A90;*.TNR;*.ACC;*.MAG");
 }
 
-TEST(MainWindowState, RecentListsNewestFirstWithoutDuplicates) {
-    QStringList list;
-    for (int i = 1; i <= 22; ++i)
-        AddRecentFile(list, QStringLiteral("/d/F%1.RID").arg(i));
-    EXPECT_EQ(list.size(), 20);
-    EXPECT_EQ(list.first(), "/d/F22.RID");
-    EXPECT_EQ(list.last(), "/d/F3.RID");
-    AddRecentFile(list, "/D/f10.rid"); // the same file in other case moves to the front
-    EXPECT_EQ(list.size(), 20);
-    EXPECT_EQ(list.first(), "/D/f10.rid");
-    EXPECT_EQ(list.count(QStringLiteral("/d/F10.RID")), 0);
-
-    EXPECT_EQ(RecentItemCaption(1, "a&b"), "&1 a&&b");
-    EXPECT_EQ(RecentItemCaption(10, "x"), "1&0 x");
-    EXPECT_EQ(RecentItemCaption(11, "x"), "11 x");
-}
-
 TEST(MainWindowState, SessionStateRestoresWhatAFailedOpeningChanged) {
     CreateCurrentLogger({KvoBrivoNr});
     CurrentLogger->RecorderName = "K0001";
@@ -86,7 +69,7 @@ TEST(MainWindowState, SessionStateRestoresWhatAFailedOpeningChanged) {
     TypeDataDir = "/d";
     SetDataPath(s, "/d/K0001");
     s.UserDataDir = "/u";
-    s.RecentMeasurements = {"/d/4K0001.MID"};
+    s.RecentMeasurements.MoveToFront("/d/4K0001.MID");
     const TSessionState saved = SaveSessionState(s);
 
     CurrentLogger->RecorderName = "K0002";
@@ -100,7 +83,7 @@ TEST(MainWindowState, SessionStateRestoresWhatAFailedOpeningChanged) {
     EXPECT_EQ(TypeDataDir, "/d");
     EXPECT_EQ(s.DataPath, "/d/K0001/");
     EXPECT_EQ(s.UserDataDir, "/u");
-    EXPECT_EQ(s.RecentMeasurements, QStringList{"/d/4K0001.MID"});
+    EXPECT_EQ(s.RecentMeasurements.Items(), QStringList{"/d/4K0001.MID"});
     ResetCurrentLogger();
     ResetGlobalVariables();
 }

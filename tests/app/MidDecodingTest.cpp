@@ -151,7 +151,7 @@ TEST_F(MidDecodingTest, IntervalLayoutsByFirmware) {
     };
     for (const Case& c : cases) {
         model(c.model, c.firmware);
-        for (TNmsInterval& i : NmsTemplate.Intervals) {
+        for (TNmsIntervalType& i : NmsTemplate.Intervals) {
             i.Secondary = 11;
             i.Count = 22;
         }
@@ -162,7 +162,7 @@ TEST_F(MidDecodingTest, IntervalLayoutsByFirmware) {
                 set(b + 1 + j, c.values[static_cast<std::size_t>(j)]);
         }
         DecodeMidNmsTemplate(false);
-        for (const TNmsInterval& i : NmsTemplate.Intervals) {
+        for (const TNmsIntervalType& i : NmsTemplate.Intervals) {
             EXPECT_EQ(i.Hours, c.hours) << c.name;
             EXPECT_EQ(i.Minutes, c.minutes) << c.name;
             EXPECT_EQ(i.Seconds, c.seconds) << c.name;

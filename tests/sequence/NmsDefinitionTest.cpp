@@ -47,7 +47,7 @@ protected:
 TEST_F(NmsDefinitionTest, DefinitionAsTheMainWindowsCreationLeavesIt) {
     // Intervals 1..6: 1 s x 600 k; 7: 24 h x 700; order 1..6, 1..6, 7, 7.
     for (int k = 1; k <= 6; ++k) {
-        const TNmsInterval& i = NmsIntervals[static_cast<std::size_t>(k - 1)];
+        const TNmsIntervalType& i = NmsIntervals[static_cast<std::size_t>(k - 1)];
         EXPECT_EQ(i.Seconds, 1);
         EXPECT_EQ(i.Hours, 0);
         EXPECT_EQ(i.Count, 600 * k);
@@ -101,8 +101,8 @@ TEST_F(NmsDefinitionTest, MeasurementTemplateInItsFileFormat) {
     t.Primary = 1;
     t.Secondary = 3;
     for (int k = 1; k <= 7; ++k) {
-        TNmsInterval& i = t.Intervals[static_cast<std::size_t>(k - 1)];
-        i = TNmsInterval{};
+        TNmsIntervalType& i = t.Intervals[static_cast<std::size_t>(k - 1)];
+        i = TNmsIntervalType{};
         i.Hours = uint16_t(k);
         i.Count = uint16_t(100 * k);
     }

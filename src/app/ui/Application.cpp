@@ -11,6 +11,7 @@
 #include "core/LoggerType.h"
 #include "core/MB.h"
 #include "core/OpenVt.h"
+#include "core/SequenceServices.h"
 #include "core/VornMessage.h"
 #include "core/ui/MessageBoxPresenter.h"
 #include "core/ui/NewGroupInput.h"
@@ -24,6 +25,7 @@
 #include "operations/ui/RDForm.h"
 #include "operations/ui/UplDef.h"
 #include "platform/AppError.h"
+#include "sequence/SequenceServicesImpl.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -51,6 +53,7 @@ TApplicationSession::~TApplicationSession() {
     ResetF10Window();
     ResetWaitWindowSink();
     ResetShellServices();
+    ResetSequenceServices();
     mainForm_.reset();
     if (presenter_)
         ResetMessagePresenter();
@@ -80,6 +83,8 @@ std::unique_ptr<TApplicationSession> StartApplication(const QStringList& Argumen
 
     // Edition 2 allows model 2 only.
     RunStartUp({KvoBrivoNr}, PantrellEdition);
+    // The sequence definition answers what the recorder operations ask of it.
+    InstallSequenceServices();
     QApplication::setApplicationDisplayName(ApplicationTitle());
 
     session->mainForm_ = std::make_unique<TMainForm>(Arguments);

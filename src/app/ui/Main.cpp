@@ -1,9 +1,12 @@
 #include "app/ui/Main.h"
 
 #include "app/DataFileReader.h"
+#include "app/DataViewOpener.h"
+#include "app/MidDecoding.h"
 #include "app/MenuRules.h"
 #include "app/PortCommands.h"
 #include "app/RecorderCommands.h"
+#include "app/RecorderFiles.h"
 #include "app/RecorderType.h"
 #include "app/StartUp.h"
 #include "app/ui/AskUserRemember.h"
@@ -25,6 +28,8 @@
 #include "link/ui/NewRec.h"
 #include "operations/Connect.h"
 #include "operations/UplDef.h"
+#include "sequence/NmsDefinition.h"
+#include "platform/AppError.h"
 #include "platform/AppPaths.h"
 #include "platform/DateTime.h"
 #include "platform/Registry.h"
@@ -110,10 +115,10 @@ public:
         f.RID1->setEnabled(Enabled);
     }
     void ViewTextFile(const QString& FileName) override { f.ViewTextFile(FileName, false); }
-    void ViewDataFile(const QString& FileName, int Kind) override { f.openConvertedData(FileName, Kind); }
+    void ViewDataFile(const QString& FileName, int Kind) override { ::ViewDataFile(FileName, Kind); }
     void UpdateRecentMenu(const QString& Prefix, const QString& FileName) override { f.UpdateRecentMenu(Prefix, FileName); }
     void ClearRecentMeasurements() override {
-        f.State.RecentMeasurements.clear();
+        f.State.RecentMeasurements.Clear();
         f.refreshRecentMenu(QStringLiteral("LM"));
     }
     void RefreshRecentMeasurementsMenu() override { f.refreshRecentMenu(QStringLiteral("LM")); }
@@ -122,13 +127,13 @@ public:
     bool AskRemember(const QString& Text, bool& Remember) override {
         return AskUserRememberSetting().Execute(Text, Remember);
     }
-    void ReadRecorderIni() override { f.readRecorderIni(); }
-    QString WriteRecorderIni() override { return f.writeRecorderIni(); }
-    void WriteAppSettings() override { f.writeAppSettings(); }
+    void ReadRecorderIni() override { f.ReadRecorderIni(); }
+    QString WriteRecorderIni() override { return f.WriteRecorderIni(); }
+    void WriteAppSettings() override { f.WriteAppSettings(); }
     QString ArchiveConvertedFiles() override { return f.archiveConvertedFiles(); }
-    bool ViewAfterRetrieval() override { return f.viewAfterRetrieval(); }
-    bool MultiStartMode() override { return f.multiStartMode(); }
-    void SetMultiStartMode(bool On) override { f.setMultiStartMode(On); }
+    bool ViewAfterRetrieval() override { return ViewAfterConversion.AfterRetrieval; }
+    bool MultiStartMode() override { return ::MultiStartMode; }
+    void SetMultiStartMode(bool On) override { ::MultiStartMode = On; }
     QString MultiStartConfirmText() override { return f.multiStartConfirmText(); }
     QString StartConfirmText() override { return f.startConfirmText(); }
     bool StartRecorderNms() override { return f.startRecorderNms(); }
@@ -188,15 +193,16 @@ bool TMainForm::FormCreate(QString* ErrorText) {
         import->setText(ImportBrowseCaption(EditionIndex));
 
     EventLog::Write(QStringLiteral("Started ") + EditionName(EditionIndex));
+    SetDefaultMultiIntervals();
     SetDefaultChannelCaptions();
     if (CurrentLogger)
         CurrentLogger->NoRecorder = true;
     State.AppIniFileName.clear();
 
-    RecentRecorders.clear();
-    State.RecentMeasurements.clear();
-    ImportHistory.clear();
-    RecentSoundFiles.clear();
+    RecentRecorders.Clear();
+    State.RecentMeasurements.Clear();
+    ImportHistory.Clear();
+    RecentSoundFiles.Clear();
 
     State.NmsDir = State.ApplicationDir + QStringLiteral("/NMS");
     State.RbdDir = State.ApplicationDir + QStringLiteral("/RBD");
@@ -213,19 +219,20 @@ bool TMainForm::FormCreate(QString* ErrorText) {
     State.Files.SeqNr = 0;
     State.UserDataDir = State.DataPath;
 
-    setDefaultNmsSettings();
+    // The sequence definition starts now, with its defaults; the conversion counts from there.
     const TDateTime now = Now();
-    ReconvertStart.Date = static_cast<double>(static_cast<long long>(now));
-    ReconvertStart.Time = now - ReconvertStart.Date;
+    NmsStartDate = NmsLastStartDate = static_cast<double>(static_cast<long long>(now));
+    NmsStartTime = NmsLastStartTime = now - NmsStartDate;
+    SetDefaultNmsSettings();
+    ReconvertStart.Date = NmsStartDate;
+    ReconvertStart.Time = NmsStartTime;
+    SetDefaultGpsMultiIntervals();
 
-    // The stored model; a value outside the table falls back to the edition's first model.
+    // The stored model; a value outside the table or a model the edition does not allow gives
+    // the edition's first model.
     const int nr = registry_->ReadInteger(QStringLiteral("Recorder"), QStringLiteral("Nr"), DefaultRecorderNr(EditionIndex));
-    if (CurrentLogger) {
-        if (IsValidLoggerType(nr - 1))
-            CurrentLogger->SetLoggerType(static_cast<TLoggerType>(nr - 1));
-        else
-            CurrentLogger->SetLoggerType(CurrentLogger->GetAllowedType(0));
-    }
+    if (CurrentLogger)
+        CurrentLogger->SetLoggerType(ModelFromRegistryNr(nr));
     ProductionMode = registry_->ReadInteger(QStringLiteral("Mode"), QStringLiteral("M"), 99) == ProductionModeValue ||
                      ProductionSwitchInArguments(arguments_);
 
@@ -233,7 +240,6 @@ bool TMainForm::FormCreate(QString* ErrorText) {
     QString error;
     if (!loadTypeSettings(&error))
         return fail(error);
-    refreshRecentMenu(QStringLiteral("LI"));
 
     RetrieveUserByteCount = LoggerTypeTable[model].MemoryBytes;
     RetrieveUserDefined = false;
@@ -260,24 +266,10 @@ bool TMainForm::FormCreate(QString* ErrorText) {
     return true;
 }
 
-// --- Integration hooks ----------------------------------------------------------------------
-// Each body is the stand-in until the module that owns the work is wired in.
+// --- Hooks of later work ---------------------------------------------------------------------
+// The start and its confirmations come with the sequence start, the wizards with the wizards;
+// their items stay disabled until then.
 
-void TMainForm::readAppSettings() {}
-void TMainForm::writeAppSettings() {}
-void TMainForm::readRecorderIni() {}
-QString TMainForm::writeRecorderIni() { return {}; }
-void TMainForm::readSeqReconNr() {}
-void TMainForm::writeConversionStatistics() {}
-void TMainForm::decodeMidStartTime(bool) {}
-void TMainForm::decodeMidNmsSettings(uint8_t, bool) {}
-QString TMainForm::archiveConvertedFiles() { return {}; }
-void TMainForm::openConvertedData(const QString&, int) {}
-bool TMainForm::hasDataViewOpener() const { return false; }
-bool TMainForm::viewAfterRetrieval() const { return true; }
-void TMainForm::setDefaultNmsSettings() {}
-bool TMainForm::multiStartMode() const { return false; }
-void TMainForm::setMultiStartMode(bool) {}
 QString TMainForm::multiStartConfirmText() const { return {}; }
 QString TMainForm::startConfirmText() const { return {}; }
 bool TMainForm::startRecorderNms() { return false; }
@@ -635,7 +627,7 @@ void TMainForm::DataTrend1Click() {
         // "Current" needs the chart window's opener.
         for (QAction* a : menu->actions())
             if (a->objectName().startsWith(QStringLiteral("ViewCurrent")))
-                a->setEnabled(kind != 14 && hasDataViewOpener());
+                a->setEnabled(kind != 14 && HasDataViewOpener());
     }
 }
 
@@ -647,7 +639,7 @@ void TMainForm::mmWinClick() {
 
 // --- Recent lists -----------------------------------------------------------------------------
 
-QStringList* TMainForm::recentList(const QString& Prefix) {
+TRecentList* TMainForm::recentList(const QString& Prefix) {
     if (Prefix == QLatin1String("LF"))
         return &RecentRecorders;
     if (Prefix == QLatin1String("LM"))
@@ -660,23 +652,23 @@ QStringList* TMainForm::recentList(const QString& Prefix) {
 }
 
 void TMainForm::UpdateRecentMenu(const QString& Prefix, const QString& FileName) {
-    if (QStringList* list = recentList(Prefix)) {
-        AddRecentFile(*list, FileName);
+    if (TRecentList* list = recentList(Prefix)) {
+        list->MoveToFront(FileName);
         refreshRecentMenu(Prefix);
     }
 }
 
 void TMainForm::refreshRecentMenu(const QString& Prefix) {
-    const QStringList* list = recentList(Prefix);
+    const TRecentList* list = recentList(Prefix);
     if (!list)
         return;
     for (int n = 1; n <= RecentListMax; ++n) {
         QAction* a = Action(Prefix + QString::number(n));
         if (!a)
             return; // no menu for this list (the sound files come with their models)
-        const bool shown = n <= list->size();
+        const bool shown = n <= list->Count();
         a->setVisible(shown);
-        a->setText(shown ? RecentItemCaption(n, list->at(n - 1)) : QString());
+        a->setText(shown ? RecentMenuCaption(n, list->Item(n - 1)) : QString());
     }
 }
 
@@ -742,13 +734,103 @@ bool TMainForm::UserSubDir() { return UserSubDirectories; }
 QString TMainForm::RbdDir() { return State.RbdDir; }
 TMainFormFiles& TMainForm::MainFormFiles() { return State.Files; }
 TNumberedCopyState& TMainForm::NumberedCopyState() { return numberedCopy_; }
-void TMainForm::ReadRecorderIni() { readRecorderIni(); }
-void TMainForm::ReadSeqReconNr() { readSeqReconNr(); }
-void TMainForm::DecodeMidStartTime(bool ShowErrors) { decodeMidStartTime(ShowErrors); }
-void TMainForm::DecodeMidNmsSettings(uint8_t Kind, bool ShowErrors) { decodeMidNmsSettings(Kind, ShowErrors); }
+void TMainForm::DecodeMidStartTime(bool ShowErrors) { ::DecodeMidStartTime(ShowErrors); }
+void TMainForm::DecodeMidNmsSettings(uint8_t Kind, bool ShowErrors) { ::DecodeMidNmsSettings(Kind, ShowErrors); }
 QString TMainForm::MidFileName() { return State.Files.MidFileName; }
-void TMainForm::WriteConversionStatistics() { writeConversionStatistics(); }
-void TMainForm::WriteAppSettings() { writeAppSettings(); }
+
+// --- Settings files -------------------------------------------------------------------------------
+// The recorder file's routines run on the connect and retrieval workers too: they touch values,
+// never a widget; their failures go to the event log and a box (the presenter brings it to the
+// GUI thread).
+
+namespace {
+
+void reportSettingsError(const QString& Text) {
+    EventLog::Write(Text);
+    VornMessageBox(Text, QString(), MB_OK | MB_ICONERROR);
+}
+
+} // namespace
+
+TAppWindowSettings TMainForm::appWindowSettings() const {
+    TAppWindowSettings w;
+    w.UserDataDir = State.UserDataDir;
+    w.UserPathIdentity = State.UserPathIdentity;
+    w.UserPathIndex = State.UserPathIndex;
+    w.UserSubDir = UserSubDirectories;
+    w.RecentRecorders = RecentRecorders;
+    w.ImportHistory = ImportHistory;
+    w.RecentSoundFiles = RecentSoundFiles;
+    return w;
+}
+
+void TMainForm::takeAppWindowSettings(const TAppWindowSettings& Window) {
+    State.UserDataDir = Window.UserDataDir;
+    State.UserPathIdentity = Window.UserPathIdentity;
+    State.UserPathIndex = Window.UserPathIndex;
+    UserSubDirectories = Window.UserSubDir;
+    RecentRecorders = Window.RecentRecorders;
+    ImportHistory = Window.ImportHistory;
+    RecentSoundFiles = Window.RecentSoundFiles;
+}
+
+void TMainForm::WriteAppSettings() {
+    if (State.AppIniFileName.isEmpty())
+        return;
+    QString error;
+    if (!::WriteAppSettings(State.AppIniFileName, appWindowSettings(), &error))
+        reportSettingsError(error);
+}
+
+QString TMainForm::recorderIniFileName() const {
+    if (!CurrentLogger || CurrentLogger->RecorderName.isEmpty())
+        return {};
+    return CurrentLogger->GetIniFileName();
+}
+
+void TMainForm::ReadRecorderIni() {
+    const QString file = recorderIniFileName();
+    if (file.isEmpty())
+        return;
+    QString error;
+    TRecorderIniSaved saved;
+    if (!::ReadRecorderIni(file, saved, State.RecentMeasurements, &error))
+        reportSettingsError(error);
+    RecorderIniSaved = saved;
+}
+
+QString TMainForm::WriteRecorderIni() {
+    const QString file = recorderIniFileName();
+    if (file.isEmpty())
+        return {};
+    TRecorderIniWindow window;
+    window.DataPath = State.DataPath;
+    window.SeqNr = State.Files.SeqNr;
+    window.RecentMeasurements = State.RecentMeasurements;
+    QString error;
+    ::WriteRecorderIni(file, window, &error);
+    return error;
+}
+
+void TMainForm::ReadSeqReconNr() {
+    const QString file = recorderIniFileName();
+    QString error;
+    if (!file.isEmpty() && !::ReadSeqReconNr(file, &error))
+        reportSettingsError(error);
+}
+
+void TMainForm::WriteConversionStatistics() {
+    const QString file = recorderIniFileName();
+    QString error;
+    if (!file.isEmpty() && !::WriteConversionStatistics(file, &error))
+        reportSettingsError(error);
+}
+
+QString TMainForm::archiveConvertedFiles() {
+    QString error;
+    ::ArchiveConvertedFiles(&State.ArchiveDir, &error);
+    return error;
+}
 
 // --- Model change -------------------------------------------------------------------------------
 
@@ -761,14 +843,25 @@ void TMainForm::sizeImagesForModel(TLoggerType Model) {
 }
 
 bool TMainForm::loadTypeSettings(QString* ErrorText) {
-    DeriveTypeFolders(State, currentModel(), [this] { readAppSettings(); });
-    if (auto error = CreateTypeFolders(State)) {
+    TAppWindowSettings window = appWindowSettings();
+    TTypeSettings type;
+    try {
+        type = LoadTypeSettings(window);
+    } catch (const AppError& e) {
         if (ErrorText)
-            *ErrorText = *error;
+            *ErrorText = e.text();
         return false;
     }
+    State.TypeDir = type.TypeDir;
+    State.AppIniFileName = type.AppIniFileName;
+    ::SetDataPath(State, type.DataPath);
+    takeAppWindowSettings(window);
+    // A settings file that cannot be written back still gave its values.
+    if (!type.SettingsSaved)
+        reportSettingsError(type.SettingsError);
     refreshRecentMenu(QStringLiteral("LF"));
     refreshRecentMenu(QStringLiteral("LI"));
+    refreshRecentMenu(QStringLiteral("LS"));
     return true;
 }
 
@@ -783,14 +876,13 @@ void TMainForm::ChangeRecorderType(TLoggerType TypeIndex, bool CloseChildren) {
             return;
         const TLoggerType model = *target;
         // The new folders first, so a failure changes nothing.
-        if (auto error = CreateFolderError(TypeFolderFor(State.ApplicationDir, model))) {
+        if (auto error = CreateFolderError(TypeDirFor(model))) {
             VornMessageBox(*error, QString(), MB_OK | MB_ICONERROR);
             return;
         }
         if (CloseChildren)
             Workspace->closeAllSubWindows();
         CurrentLogger->SetLoggerType(model);
-        State.AppIniFileName = State.ApplicationDir + QLatin1Char('/') + LoggerShortNames[model] + QStringLiteral(".ini");
         ComBoxWizardTitle = LoggerPowerCycle[model] ? QStringLiteral("Cable Connection") : QStringLiteral("Com Box Connection");
         if (PortPowered) {
             CloseComPort();
@@ -801,15 +893,14 @@ void TMainForm::ChangeRecorderType(TLoggerType TypeIndex, bool CloseChildren) {
         QString error;
         if (!loadTypeSettings(&error))
             VornMessageBox(error, QString(), MB_OK | MB_ICONERROR);
-        refreshRecentMenu(QStringLiteral("LS"));
-        State.RecentMeasurements.clear();
+        State.RecentMeasurements.Clear();
         refreshRecentMenu(QStringLiteral("LM"));
         UpdateCaption();
         sizeImagesForModel(model);
         panels_[1]->clear();
         WriteRecorderTypeToRegistry(*registry_, model);
         numberedCopy_ = {};
-        setMultiStartMode(false);
+        ::MultiStartMode = false;
         ResetModelDependentSettings(model);
         applyModelMenus(model, true);
         State.Files.MidFileName.clear();
@@ -823,7 +914,7 @@ void TMainForm::ChangeRecorderType(TLoggerType TypeIndex, bool CloseChildren) {
 }
 
 bool TMainForm::SelectRecorderType(int Mode) {
-    if (Mode == -1 && (RecorderOnline || multiStartMode()))
+    if (Mode == -1 && (RecorderOnline || ::MultiStartMode))
         return true;
     TLoggerType model = currentModel();
     if (!NewRecForm().SelectType(model))
@@ -893,7 +984,7 @@ void TMainForm::closeEvent(QCloseEvent* event) {
         return;
     }
     // FormClose: the settings file and the registry values.
-    writeAppSettings();
+    WriteAppSettings();
     if (CurrentLogger)
         WriteRecorderTypeToRegistry(*registry_, currentModel());
     event->accept();
@@ -931,16 +1022,16 @@ void TMainForm::SettingsUploadDefinitionExecute() { EditRetrieveOptions(); }
 
 void TMainForm::SettingsConnectDefinitionExecute() {
     if (ShowConnectionOptions())
-        writeAppSettings();
+        WriteAppSettings();
 }
 
 void TMainForm::SettingsComParametersExecute() {
     const bool ok = LoggerPowerCycle[currentModel()] ? EditMrlCommunicationParameters() : EditCommunicationParameters();
     if (ok)
-        writeAppSettings();
+        WriteAppSettings();
 }
 
 void TMainForm::ViewDataTrendAndTableExecute(int Kind) {
     const TNumberedCopyState& copy = numberedCopy_;
-    openConvertedData(copy.NumberedCopy && !copy.FileName.isEmpty() ? copy.FileName : State.Files.MidFileName, Kind);
+    ::ViewDataFile(copy.NumberedCopy && !copy.FileName.isEmpty() ? copy.FileName : State.Files.MidFileName, Kind);
 }

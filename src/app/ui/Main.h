@@ -4,7 +4,10 @@
 // shell that the recorder logic reaches through IShellServices. The rules live in src/app
 // (MenuRules, MainWindowState, RecorderCommands, PortCommands, RecorderType); this class
 // copies their answers onto widgets.
+#include "app/AppSettings.h"
 #include "app/MainWindowState.h"
+#include "app/RecentLists.h"
+#include "app/RecorderIni.h"
 #include "core/ShellServices.h"
 
 #include <QMainWindow>
@@ -47,6 +50,7 @@ public:
     TMainFormFiles& MainFormFiles() override;
     TNumberedCopyState& NumberedCopyState() override;
     void ReadRecorderIni() override;
+    QString WriteRecorderIni() override;
     void ReadSeqReconNr() override;
     void DecodeMidStartTime(bool ShowErrors) override;
     void DecodeMidNmsSettings(uint8_t Kind, bool ShowErrors) override;
@@ -65,10 +69,13 @@ public:
 
     // --- Fields ----------------------------------------------------------------------------
     TMainWindowState State;
-    QStringList RecentRecorders;
-    QStringList ImportHistory;
-    QStringList RecentSoundFiles;
+    TRecentList RecentRecorders;
+    TRecentList ImportHistory;
+    TRecentList RecentSoundFiles;
     bool UserSubDirectories = true; // "Def"/"UserSubDir"
+    // What the current recorder's settings file named at its last reading (the recorder-file
+    // openers apply it).
+    TRecorderIniSaved RecorderIniSaved;
     QString ComBoxWizardTitle;
 
     QString ApplicationDir; // mirror of State.ApplicationDir (I-1 callers read it)
@@ -95,22 +102,14 @@ private:
 
     bool FormCreate(QString* ErrorText);
 
-    // --- Integration hooks: filled by the settings and data-file modules -------------------
-    void readAppSettings();
-    void writeAppSettings();
-    void readRecorderIni();
-    QString writeRecorderIni();
-    void readSeqReconNr();
-    void writeConversionStatistics();
-    void decodeMidStartTime(bool ShowErrors);
-    void decodeMidNmsSettings(uint8_t Kind, bool ShowErrors);
+    // The window's fields the application settings file keeps, and back.
+    TAppWindowSettings appWindowSettings() const;
+    void takeAppWindowSettings(const TAppWindowSettings& Window);
+    // The current recorder's settings file; empty without a recorder.
+    QString recorderIniFileName() const;
     QString archiveConvertedFiles();
-    void openConvertedData(const QString& FileName, int Kind);
-    bool hasDataViewOpener() const;
-    bool viewAfterRetrieval() const;
-    void setDefaultNmsSettings();
-    bool multiStartMode() const;
-    void setMultiStartMode(bool On);
+
+    // --- Hooks of later work: the start (its texts and the start itself) and the wizards ----
     QString multiStartConfirmText() const;
     QString startConfirmText() const;
     bool startRecorderNms();
@@ -130,7 +129,7 @@ private:
     void buildStatusBar();
     void applyModelMenus(TLoggerType Model, bool FromChange);
     void refreshRecentMenu(const QString& Prefix);
-    QStringList* recentList(const QString& Prefix);
+    TRecentList* recentList(const QString& Prefix);
     bool loadTypeSettings(QString* ErrorText);
     void sizeImagesForModel(TLoggerType Model);
     void showTextChild(const QString& FileName);

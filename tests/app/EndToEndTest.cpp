@@ -1,0 +1,326 @@
+// The program as a user drives it: the entry function's window, the model chosen in its dialog,
+// the port typed into "Serial Ports", Connect (F10) with its progress window and the
+// auto-retrieve question, then "Retrieve Data" again. Once against the simulated recorder in
+// process (virtual time), once against recorder-sim on a pseudo-terminal (real time), and once
+// on a real X display for a screenshot (skipped unless PANTRELL_ARTIFACTS names a folder).
+#include "app/DataViewOpener.h"
+#include "app/StartUp.h"
+#include "app/ui/Application.h"
+#include "app/ui/Main.h"
+#include "conversion/ConversionSettings.h"
+#include "conversion/Data.h"
+#include "core/CurrentLogger.h"
+#include "core/EventLog.h"
+#include "core/Formatting.h"
+#include "core/GlobalVariables.h"
+#include "core/IdDecoding.h"
+#include "core/LoggerType.h"
+#include "link/Com4.h"
+#include "core/ui/MasterForm.h"
+#include "operations/CalibRanges.h"
+#include "operations/ClockFiles.h"
+#include "operations/Connect.h"
+#include "operations/ImageLoad.h"
+#include "operations/Data2PC.h"
+#include "operations/MemoryImages.h"
+#include "operations/RecorderReport.h"
+#include "operations/SettingsTools.h"
+#include "operations/UplDef.h"
+#include "platform/AppPaths.h"
+#include "platform/IniFile.h"
+#include "platform/Registry.h"
+#include "recsim/Presets.h"
+#include "sequence/NmsDefinition.h"
+#include "support/RecordingPresenter.h"
+#include "support/SimLink.h"
+#include "support/SimProcess.h"
+#include "support/TestFiles.h"
+#include "support/VirtualClock.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+constexpr uint16_t Serial = 1234;
+
+// Answers the modal window named Name once it is up: single-shot timers look for it every
+// 20 ms until Within ms have passed.
+void AnswerModal(const QString& Name, std::function<void(QWidget*)> Handle, int Within = 30000) {
+    auto timer = std::make_shared<QElapsedTimer>();
+    timer->start();
+    auto poll = std::make_shared<std::function<void()>>();
+    *poll = [Name, Handle, timer, poll, Within] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (modal && modal->objectName() == Name && modal->isVisible()) {
+            Handle(modal);
+            *poll = nullptr; // breaks the cycle
+            return;
+        }
+        if (timer->elapsed() > Within) {
+            ADD_FAILURE() << "no modal window " << Name.toStdString();
+            *poll = nullptr;
+            return;
+        }
+        QTimer::singleShot(20, [poll] {
+            if (*poll)
+                (*poll)();
+        });
+    };
+    QTimer::singleShot(0, [poll] { (*poll)(); });
+}
+
+// The data lines of a converted data file: neither header ("#") nor empty.
+int DataLineCount(const QString& FileName) {
+    const QStringList lines = QString::fromLatin1(ReadFileBytes(FileName)).split(QStringLiteral("\r\n"));
+    int count = 0;
+    for (const QString& l : lines)
+        if (!l.isEmpty() && !l.startsWith(u'#'))
+            ++count;
+    return count;
+}
+
+class EndToEndTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir.isValid());
+        ResetAll();
+        AppPaths::setRoot(dir.path());
+        Registry::setStorageFile(dir.filePath("registry.ini"));
+        presenter = RecordingPresenter::Install();
+        // "Data is already retrieved ..." and any information box: OK.
+        presenter->DefaultAnswer = IDOK;
+        SetDataViewOpener([this](std::shared_ptr<TData> Data, bool) { opened.push_back(std::move(Data)); });
+    }
+    void TearDown() override {
+        session.reset();
+        ResetCom4ForTests(); // the link goes before the recorder it talks to
+        engine.reset();
+        ResetDataViewOpener();
+        ResetMessagePresenter();
+        ResetAll();
+        Registry::reset();
+        AppPaths::reset();
+    }
+    static void ResetAll() {
+        ResetCom4ForTests();
+        ResetCurrentLogger();
+        ResetGlobalVariables();
+        ResetMemoryImages();
+        ResetSettingsTools();
+        ResetClockFiles();
+        ResetImageLoad();
+        ResetConversionSettings();
+        ResetCalibRanges();
+        ResetConnect();
+        ResetRecorderReport();
+        ResetData2PC();
+        ResetUplDef();
+        ResetIdDecoding();
+        ResetNmsDefinition();
+        ResetDataFileFormat();
+        ResetLoggerTypeTables();
+    }
+
+    // The port's links are SimLinks on the test's recorder, whatever port is named.
+    void UseSimulatedRecorder(uint32_t MemoryBytes) {
+        recsim::PresetOptions options;
+        options.serial = Serial;
+        options.memoryBytes = MemoryBytes;
+        engine = std::make_unique<recsim::Engine>(recsim::MakeRecorder(recsim::Preset::Measuring, options),
+                                                  recsim::MakeOptions(recsim::Preset::Measuring));
+        Form2.SetSerialLinkFactory([this](const QString&) -> std::unique_ptr<ILink> {
+            return std::make_unique<SimLink>(*engine);
+        });
+    }
+
+    TMainForm& Form() { return session->MainForm(); }
+    QAction* Action(const char* Name) { return Form().Action(QString::fromLatin1(Name)); }
+
+    // The whole flow through the menus; PortPath is typed into "Serial Ports".
+    void RunFlow(const QString& PortPath) {
+        TApplicationOptions options;
+        options.InstallMessagePresenter = false;
+        options.StartupQuestion = false;
+        QString error;
+        session = StartApplication({"pantrell"}, options, &error);
+        ASSERT_NE(session, nullptr) << error.toStdString();
+
+        // File > New Recorder Type: model 2.
+        AnswerModal(QStringLiteral("NewRecForm"), [](QWidget* modal) {
+            auto* combo = modal->findChild<QComboBox*>(QStringLiteral("RecorderCombo"));
+            ASSERT_NE(combo, nullptr);
+            combo->setCurrentIndex(combo->findData(static_cast<int>(KvoBrivoNr)));
+            static_cast<TMasterForm*>(modal)->done(mrOk);
+        });
+        Action("NewType1")->trigger();
+        EXPECT_EQ(CurrentLogger->GetLoggerType(), KvoBrivoNr);
+
+        // Settings > Communication > Serial Ports: the path typed, power on.
+        emit Form().Menu(QStringLiteral("Settings1"))->aboutToShow();
+        ASSERT_TRUE(Action("Communication1")->isVisible());
+        AnswerModal(QStringLiteral("ComForm"), [PortPath](QWidget* modal) {
+            auto* path = modal->findChild<QLineEdit*>(QStringLiteral("TypedPath"));
+            auto* on = modal->findChild<QRadioButton*>(QStringLiteral("RbPON"));
+            ASSERT_TRUE(path && on);
+            path->setText(PortPath);
+            on->setChecked(true);
+            static_cast<TMasterForm*>(modal)->done(mrOk);
+        });
+        Action("SettingsCommPortDefinition")->trigger();
+        EXPECT_EQ(ComPortNumber, PortPath);
+        EXPECT_TRUE(PortPowered);
+
+        // Recorder > Connect (F10): the progress window, then "Retrieve recorder data?" Yes.
+        QAction* connect = Action("Connect1");
+        EXPECT_EQ(connect->shortcut(), QKeySequence(Qt::Key_F10));
+        bool asked = false;
+        AnswerModal(QStringLiteral("AskUserRememberSetting"), [&asked](QWidget* modal) {
+            asked = true;
+            auto* yes = modal->findChild<QPushButton*>(QStringLiteral("YesBtn"));
+            ASSERT_NE(yes, nullptr);
+            yes->click();
+        });
+        connect->trigger();
+        EXPECT_TRUE(asked);
+        ASSERT_TRUE(RecorderOnline);
+        ASSERT_EQ(opened.size(), 1u) << "the data view after the automatic retrieval";
+
+        // Recorder > Retrieve Data again: OK to "Data is already retrieved".
+        emit Form().Menu(QStringLiteral("Recorder1"))->aboutToShow();
+        QAction* retrieve = Action("RetrieveData1");
+        ASSERT_TRUE(retrieve->isEnabled());
+        EXPECT_EQ(retrieve->toolTip(), "&Retrieve and Convert Data");
+        retrieve->trigger();
+        QCoreApplication::processEvents();
+    }
+
+    // What the flow must have left.
+    void ExpectRetrieved(int MemoryBytes) {
+        const QString recorder = TCurrentLogger::MakeRecorderName(KvoBrivoNr, Serial);
+        const QString folder = dir.filePath("Kvo Brivo PU/") + recorder;
+        const QString mid = Form().MidFileName();
+        EXPECT_EQ(QFileInfo(mid).absolutePath(), folder);
+        const QString base = mid.left(mid.size() - 4);
+        const QString name = QFileInfo(base).fileName();
+        EXPECT_EQ(name, "0" + recorder);
+
+        bool alreadyAsked = false;
+        for (const auto& c : presenter->Calls())
+            alreadyAsked |= c.Text.startsWith("Data is already retrieved\r");
+        EXPECT_TRUE(alreadyAsked);
+
+        for (const char* ext : {".MID", ".DAD", ".DAT", ".CIT", ".MIT"})
+            EXPECT_TRUE(QFileInfo(base + ext).isFile()) << ext;
+        // The second retrieval kept the first one's raw data under its number.
+        EXPECT_TRUE(QFileInfo(folder + "/1#" + name + ".DAD").isFile());
+        // The archive copies of the converted files.
+        const QString archive = folder + "/0/0-" + name;
+        EXPECT_EQ(Form().State.ArchiveDir, folder + "/0");
+        for (const char* ext : {".DAT", ".CIT"})
+            EXPECT_EQ(ReadFileBytes(archive + ext), ReadFileBytes(base + ext)) << ext;
+
+        // The report windows.
+        QStringList children;
+        for (QMdiSubWindow* w : Form().Workspace->subWindowList())
+            children << w->windowTitle();
+        for (const QString& file : {recorder + ".RIT", recorder + ".RCI", name + ".MIT", name + ".CIT"})
+            EXPECT_TRUE(children.contains(file)) << file.toStdString() << " in " << children.join(", ").toStdString();
+
+        EXPECT_EQ(Form().StatusText(2), "On-line");
+        EXPECT_FALSE(CommBusy);
+
+        // The recorder's settings file and the recent list hold the measurement.
+        const IniFile ini(CurrentLogger->GetIniFileName());
+        EXPECT_EQ(ini.ReadString("History", "LastMeasurement1", ""), mid);
+        EXPECT_EQ(ini.ReadString("Path", "DataPath", ""), folder + "/");
+        EXPECT_EQ(Form().State.RecentMeasurements.Item(0), mid);
+        EXPECT_TRUE(Action("LM1")->isVisible());
+        EXPECT_EQ(Action("LM1")->text(), "&1 " + mid);
+        EXPECT_EQ(Form().RecentRecorders.Item(0), folder + "/" + recorder + ".RID");
+
+        // The log.
+        const QString log = QString::fromLatin1(ReadFileBytes(EventLog::LogFileName()));
+        EXPECT_TRUE(log.contains("]Connected to recorder (" + recorder + ") Mode: measurement\r\n")) << log.toStdString();
+        // The automatic retrieval runs the download alone; the menu command logs itself first.
+        EXPECT_EQ(log.count("]Retrieving data from recorder (" + recorder + ")\r\n"), 1) << log.toStdString();
+        const QString bytes = QString::number(MemoryBytes);
+        EXPECT_EQ(log.count("]Recorder data retrieved: " + bytes + " of " + bytes + " bytes\r\n"), 2) << log.toStdString();
+
+        // The data view got every converted row, after each retrieval.
+        ASSERT_EQ(opened.size(), 2u);
+        ASSERT_NE(opened.back(), nullptr);
+        const int rows = DataLineCount(base + ".DAT");
+        EXPECT_GT(rows, 0);
+        EXPECT_EQ(opened.back()->RowCount(), rows);
+        EXPECT_EQ(opened.front()->RowCount(), rows);
+    }
+
+    QTemporaryDir dir;
+    std::shared_ptr<RecordingPresenter> presenter;
+    std::unique_ptr<recsim::Engine> engine;
+    std::unique_ptr<TApplicationSession> session;
+    std::vector<std::shared_ptr<TData>> opened;
+};
+
+TEST_F(EndToEndTest, ConnectAndRetrieveThroughTheMenusOnTheSimulatedRecorder) {
+    VirtualClockScope clock;
+    UseSimulatedRecorder(3000);
+    RunFlow(QStringLiteral("/dev/simulated"));
+    ExpectRetrieved(3000);
+    // The model and the typed port are kept for the next start.
+    const IniFile app(dir.filePath("KvoM.ini"));
+    EXPECT_EQ(app.ReadString("Communication", "Port", ""), "/dev/simulated");
+    EXPECT_EQ(app.ReadString("History", "LastRecorder1", ""), Form().RecentRecorders.Item(0));
+}
+
+TEST_F(EndToEndTest, ConnectAndRetrieveThroughTheMenusOnRecorderSimOverAPseudoTerminal) {
+    QElapsedTimer wall;
+    wall.start();
+    SimProcess sim({"--preset", "measuring", "--serial", "1234", "--memory", "600"});
+    const std::string path = sim.Path();
+    ASSERT_FALSE(path.empty());
+    RunFlow(QString::fromStdString(path));
+    ExpectRetrieved(600);
+    session.reset();
+    CloseComPort();
+    EXPECT_LT(wall.elapsed(), 20000);
+}
+
+// Run by scripts/test.sh under xvfb-run with PANTRELL_ARTIFACTS set: the same flow on a real
+// display, and the main window as it stands afterwards saved as a picture.
+TEST_F(EndToEndTest, ScreenshotAfterRetrieval) {
+    const QString artifacts = qEnvironmentVariable("PANTRELL_ARTIFACTS");
+    if (artifacts.isEmpty())
+        GTEST_SKIP() << "PANTRELL_ARTIFACTS not set";
+    ASSERT_TRUE(QDir().mkpath(artifacts));
+    VirtualClockScope clock;
+    UseSimulatedRecorder(3000);
+    RunFlow(QStringLiteral("/dev/simulated"));
+    ExpectRetrieved(3000);
+    Form().resize(1100, 750);
+    Form().Workspace->tileSubWindows();
+    QCoreApplication::processEvents();
+    const QString file = artifacts + "/main-window-after-retrieval.png";
+    ASSERT_TRUE(Form().grab().save(file));
+    // A picture of a whole window, not an empty one.
+    EXPECT_GT(QFileInfo(file).size(), 20000);
+}
+
+} // namespace
