@@ -783,7 +783,12 @@ void OpenDataChart(const QString& FileName, int Kind) {
         }
         return;
     }
-    OpenDataView(load.Data, load.ShowPoints);
+    try {
+        OpenDataView(load.Data, load.ShowPoints);
+    } catch (const AppError&) {
+        // The view could not apply the file's chart lines: no window, and the table goes.
+        VornMessageBox(QStringLiteral("Error in reading ") + load.DataFileName, QString(), errorBox);
+    }
 }
 
 void ViewDataFile(const QString& FileName, int Kind) {

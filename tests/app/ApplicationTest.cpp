@@ -1,5 +1,6 @@
 #include "app/StartUp.h"
 #include "app/ui/AboutBox.h"
+#include "app/DataViewOpener.h"
 #include "app/ui/Application.h"
 #include "app/ui/Main.h"
 #include "conversion/ConversionSettings.h"
@@ -131,7 +132,11 @@ TEST_F(ApplicationTest, MenusHaveTheirNamesCaptionsAndShortcuts) {
     EXPECT_TRUE(Form().Action("RetrieveData1")->isEnabled());
     EXPECT_FALSE(Form().Action("Disconnect1")->isEnabled());
     RecorderOnline = false;
-    // Without the chart window's opener, "Current" is not offered.
+    // The entry function registers the chart window as the data view: "Current" is offered,
+    // and withdrawn while no view is registered.
+    emit Form().Menu("DataTrend1")->aboutToShow();
+    EXPECT_TRUE(Form().Action("ViewCurrentDAT")->isEnabled());
+    ResetDataViewOpener();
     emit Form().Menu("DataTrend1")->aboutToShow();
     EXPECT_FALSE(Form().Action("ViewCurrentDAT")->isEnabled());
     EXPECT_TRUE(Form().Action("DataTrendBPD")->isVisible());

@@ -31,6 +31,8 @@
 #include "platform/Registry.h"
 #include "recsim/Presets.h"
 #include "sequence/NmsDefinition.h"
+#include "views/ui/DataChart.h"
+#include "views/ui/DataSeriesPlottable.h"
 #include "support/RecordingPresenter.h"
 #include "support/SimLink.h"
 #include "support/SimProcess.h"
@@ -106,7 +108,6 @@ protected:
         presenter = RecordingPresenter::Install();
         // "Data is already retrieved ..." and any information box: OK.
         presenter->DefaultAnswer = IDOK;
-        SetDataViewOpener([this](std::shared_ptr<TData> Data, bool) { opened.push_back(std::move(Data)); });
     }
     void TearDown() override {
         session.reset();
@@ -151,6 +152,14 @@ protected:
     }
 
     TMainForm& Form() { return session->MainForm(); }
+    // The chart-and-table windows open in the workspace, oldest first.
+    std::vector<TDataChart*> Charts() {
+        std::vector<TDataChart*> charts;
+        for (QMdiSubWindow* w : Form().Workspace->subWindowList(QMdiArea::CreationOrder))
+            if (auto* chart = qobject_cast<TDataChart*>(w->widget()))
+                charts.push_back(chart);
+        return charts;
+    }
     QAction* Action(const char* Name) { return Form().Action(QString::fromLatin1(Name)); }
 
     // The whole flow through the menus; PortPath is typed into "Serial Ports".
@@ -200,7 +209,7 @@ protected:
         connect->trigger();
         EXPECT_TRUE(asked);
         ASSERT_TRUE(RecorderOnline);
-        ASSERT_EQ(opened.size(), 1u) << "the data view after the automatic retrieval";
+        ASSERT_EQ(Charts().size(), 1u) << "the chart window after the automatic retrieval";
 
         // Recorder > Retrieve Data again: OK to "Data is already retrieved".
         emit Form().Menu(QStringLiteral("Recorder1"))->aboutToShow();
@@ -263,20 +272,28 @@ protected:
         const QString bytes = QString::number(MemoryBytes);
         EXPECT_EQ(log.count("]Recorder data retrieved: " + bytes + " of " + bytes + " bytes\r\n"), 2) << log.toStdString();
 
-        // The data view got every converted row, after each retrieval.
-        ASSERT_EQ(opened.size(), 2u);
-        ASSERT_NE(opened.back(), nullptr);
+        // A chart window with every converted row after each retrieval, and one more from
+        // View > Data Trend and Table > "Data file (DAT)" > "Current".
         const int rows = DataLineCount(base + ".DAT");
         EXPECT_GT(rows, 0);
-        EXPECT_EQ(opened.back()->RowCount(), rows);
-        EXPECT_EQ(opened.front()->RowCount(), rows);
+        ASSERT_EQ(Charts().size(), 2u);
+        emit Form().Menu(QStringLiteral("DataTrend1"))->aboutToShow();
+        QAction* current = Action("ViewCurrentDAT");
+        ASSERT_NE(current, nullptr);
+        ASSERT_TRUE(current->isEnabled());
+        current->trigger();
+        const std::vector<TDataChart*> charts = Charts();
+        ASSERT_EQ(charts.size(), 3u);
+        for (TDataChart* chart : charts) {
+            EXPECT_EQ(chart->Data()->RowCount(), rows);
+            EXPECT_EQ(chart->windowTitle(), "Chart \"" + name + ".DAT (" + folder + ")\"");
+        }
     }
 
     QTemporaryDir dir;
     std::shared_ptr<RecordingPresenter> presenter;
     std::unique_ptr<recsim::Engine> engine;
     std::unique_ptr<TApplicationSession> session;
-    std::vector<std::shared_ptr<TData>> opened;
 };
 
 TEST_F(EndToEndTest, ConnectAndRetrieveThroughTheMenusOnTheSimulatedRecorder) {
@@ -321,6 +338,26 @@ TEST_F(EndToEndTest, ScreenshotAfterRetrieval) {
     ASSERT_TRUE(Form().grab().save(file));
     // A picture of a whole window, not an empty one.
     EXPECT_GT(QFileInfo(file).size(), 20000);
+
+    // The newest chart window: its first series' colour is drawn inside the plot.
+    TDataChart* chart = Charts().back();
+    auto* sub = qobject_cast<QMdiSubWindow*>(chart->parentWidget());
+    ASSERT_NE(sub, nullptr);
+    sub->showNormal();
+    sub->resize(1000, 650);
+    QCoreApplication::processEvents();
+    chart->Chart()->replot();
+    const QString chartFile = artifacts + "/chart-after-retrieval.png";
+    const QImage picture = sub->grab().toImage();
+    ASSERT_TRUE(picture.save(chartFile));
+    EXPECT_GT(QFileInfo(chartFile).size(), 20000);
+    const QColor series = chart->Series(0)->pen().color();
+    const QImage plot = chart->Chart()->toPixmap().toImage();
+    int seriesPixels = 0;
+    for (int y = 0; y < plot.height(); ++y)
+        for (int x = 0; x < plot.width(); ++x)
+            seriesPixels += plot.pixelColor(x, y).rgb() == series.rgb();
+    EXPECT_GT(seriesPixels, 50) << "series colour " << series.name().toStdString();
 }
 
 } // namespace

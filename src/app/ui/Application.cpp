@@ -1,5 +1,6 @@
 #include "app/ui/Application.h"
 
+#include "app/DataViewOpener.h"
 #include "app/RecorderCommands.h"
 #include "app/StartUp.h"
 #include "app/ui/Main.h"
@@ -26,6 +27,7 @@
 #include "operations/ui/UplDef.h"
 #include "platform/AppError.h"
 #include "sequence/SequenceServicesImpl.h"
+#include "views/ui/DataChart.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -44,6 +46,7 @@ void reportStartFailure(const QString& Text, QString* ErrorText) {
 } // namespace
 
 TApplicationSession::~TApplicationSession() {
+    ResetDataViewOpener();
     ResetVestrelLocator();
     ResetGroupNameInput();
     ResetConversionGroupHandoff();
@@ -110,6 +113,11 @@ std::unique_ptr<TApplicationSession> StartApplication(const QStringList& Argumen
     // Groups ask for a member's alias and for the analysis program through these dialogs.
     RegisterNewGroupInput();
     RegisterOpenVtForm();
+    // Converted data opens in chart-and-table windows inside the main window.
+    QMdiArea* workspace = mainForm.Workspace;
+    SetDataViewOpener([workspace](std::shared_ptr<TData> Data, bool ShowPoints) {
+        ShowDataChart(workspace, std::move(Data), ShowPoints);
+    });
 
     mainForm.show();
     session->about_ = new TPwAboutForm(EditionName(EditionIndex), QStringLiteral("Version ") + VersionText(),
