@@ -43,6 +43,7 @@ std::array<TChT, 9> ChannelTitles;
 
 TCD_SET NmsCalcData;
 TMBC_RES NmsCalcResult;
+Extended NmsWeeklyUsage = 0;
 
 std::vector<uint8_t> RidImage;
 std::vector<uint8_t> MidImage;
@@ -140,6 +141,7 @@ void ResetGlobalVariables() {
     ChannelTitles = {};
     NmsCalcData = {};
     NmsCalcResult = {};
+    NmsWeeklyUsage = 0;
 
     for (auto* image : {&RidImage, &MidImage, &RidReadImage, &SettingsImage, &MedImage, &RbdImage, &MddImage})
         image->clear();

@@ -40,7 +40,7 @@ struct TCD_SET {
     uint8_t DeckPercent = 0;  // 0..100
     uint16_t GpsCount = 0;    // 0..9999
     uint16_t StdiRuns = 0;
-    uint16_t StdiSeconds = 0;
+    uint32_t StdiSeconds = 0;
     uint16_t StdiCount = 0;
     QString ColumnCaption;
     QString Caption1;
@@ -48,25 +48,36 @@ struct TCD_SET {
     QString Caption3;
 };
 
-// Result of the battery and memory estimate.
+// Result of the battery and memory estimate. The estimate's own names are given where they
+// differ (TotalMeasurements is TakenCount, MemoryUsed UsedBytes, and so on).
 struct TMBC_RES {
     TDateTime MeasurementStart = 0; // initiation time plus the programmed start delay
-    int32_t Days = 0;
-    uint16_t Hours = 0;
-    int32_t TakenCount = 0; // measurements taken (logic models)
-    int32_t UsedBytes = 0;
-    uint16_t UsedPercent = 0;
-    int32_t Count1 = 0; // measurements of the first channel group
-    int32_t Count2 = 0; // measurements of the second channel group
-    int32_t SonicCount = 0;
-    uint16_t BatteryAtStart = 100; // per cent left at initiation
-    uint16_t BatteryAtConnection = 100;
-    uint16_t BatteryNow = 100;
-    QString Name1; // the two group names
+    TDateTime EndTime = 0;          // last simulated measurement
+    int32_t Days = 0;               // whole days from MeasurementStart to EndTime
+    uint16_t Hours = 0;             // and the whole hours left over
+    Extended BatteryUsed = 0;       // simulated charge plus the standby charge of the start delay
+    Extended EnergyLeftAtEnd = 0;
+    Extended EnergyLeftNow = 0;
+    int32_t TakenCount = 0;  // TotalMeasurements
+    int32_t UsedBytes = 0;   // MemoryUsed
+    uint16_t UsedPercent = 0; // MemoryUsedPercent
+    int32_t Count1 = 0;      // PrimaryCount: measurements of the first channel group
+    int32_t Count2 = 0;      // SecondaryCount
+    int32_t GpsCount = 0;
+    int32_t PrimaryBytes = 0;
+    int32_t SecondaryBytes = 0;
+    int32_t GpsBytes = 0;
+    int32_t SonicCount = 0; // Recordings
+    int32_t Analyses = 0;
+    uint16_t BatteryAtStart = 100;      // BatteryAtStartPercent: per cent left at initiation
+    uint16_t BatteryAtConnection = 100; // BatteryAtEndPercent: at the last measurement
+    uint16_t BatteryNow = 100;          // BatteryNowPercent
+    QString Name1; // Description1, Description2: the two group names
     QString Name2;
-    QString CountText;     // the measurement count as text
-    uint16_t Percent1 = 0; // memory used by each group, per cent
+    QString CountText;     // MeasurementsText: the measurement count as text
+    uint16_t Percent1 = 0; // PrimaryMemoryPercent, SecondaryMemoryPercent, GpsMemoryPercent
     uint16_t Percent2 = 0;
+    uint16_t GpsPercent = 0;
     // Battery value left for settings registers 17 (high) and 16 (low).
     uint8_t BatteryRegisterHigh = 255;
     uint8_t BatteryRegisterLow = 255;
@@ -136,6 +147,8 @@ extern std::array<TChT, 9> ChannelTitles;
 
 extern TCD_SET NmsCalcData;
 extern TMBC_RES NmsCalcResult; // the one TMBC_RES the estimate fills
+// Battery charge per week of the last forecast (the battery-life window reads it).
+extern Extended NmsWeeklyUsage;
 
 // --- Memory images ----------------------------------------------------------------------
 // Register n of an image is index n; index 0 is not used. Empty until sized for a model.

@@ -730,6 +730,23 @@ void ApplyEditionModelOverrides(int editionIndex) {
     }
 }
 
+bool LoggerDelaySeconds(TLoggerType model, uint8_t firmware) {
+    switch (model) {
+    case MoorlinMiniNr:
+    case KvoBrivoNr:
+        return firmware >= 14;
+    case KvoPelorNr:
+        return firmware >= 7;
+    case KvoCTDNr:
+        return firmware >= 8;
+    case KvoBrivoRNr:
+    case ltHoarim:
+        return false;
+    default:
+        return IsValidLoggerType(model);
+    }
+}
+
 void UpdateLoggerNoSyncStart(TLoggerType model, uint8_t firmware) {
     ModelValues<bool>& noSync = tables().noSyncStart;
     switch (model) {

@@ -216,6 +216,10 @@ inline constexpr ModelTable<uint8_t> LoggerBank64KMinFirmware{&LoggerTypeDetail:
 inline constexpr ModelTable<uint8_t> LoggerCalRangeMinFirmware{&LoggerTypeDetail::calRangeMinFirmware};
 inline constexpr ModelTable<uint8_t> LoggerIntervalOptionMinFirmware{
     &LoggerTypeDetail::intervalOptionMinFirmware};
+// From this level the interval flag's bit 0x80 makes the recorder blink with each measurement
+// (18 for model 4; 1 for models 23 to 26, 29, 31 to 34); the same table as the interval options.
+inline constexpr ModelTable<uint8_t> LoggerBlinkMinFirmware{
+    &LoggerTypeDetail::intervalOptionMinFirmware};
 
 // Numbers; in the three 64K tables 255 marks models they do not apply to.
 inline constexpr ModelTable<uint16_t> LoggerAltBaud{&LoggerTypeDetail::altBaud};
@@ -258,6 +262,11 @@ void ApplyEditionModelOverrides(int editionIndex);
 // The connect sequence's update for an identified recorder: models 0, 2, 5 and 6 start
 // synchronised below firmware 14, 14, 7 and 8; other models keep their entry.
 void UpdateLoggerNoSyncStart(TLoggerType model, uint8_t firmware);
+
+// The recorder takes a start delay with seconds: models 0 and 2 from firmware 14, model 5 from
+// 7, model 6 from 8; never models 3 and 28; always every other model. Models without it start
+// synchronised on a whole minute.
+bool LoggerDelaySeconds(TLoggerType model, uint8_t firmware);
 
 // Restores every table to its built-in values.
 void ResetLoggerTypeTables();

@@ -65,9 +65,26 @@ struct TStartSequenceResult {
     bool StartTimeInvalid = false; // the start time lay too early
 };
 
-// The estimate's parameters that the reports read.
+// The battery and memory estimate's parameters, as the last estimate loaded them.
 struct TNmsEstimateParams {
-    uint8_t GroupKind = 1; // 1: one channel group, 2: two groups
+    int32_t MemoryCapacity = 0;  // bytes of data memory
+    int32_t MemoryUsed = 0;      // bytes the recorder has filled; the replay stops there
+    double EnergyAtStart = 0;    // battery capacity x battery register / 65535
+    double BatteryCapacity = 0;
+    double InitiationTime = 0;   // programming time (registers 18-23)
+    double MeasurementStart = 0; // first measurement
+    uint16_t ReferencePeriod = 0; // a reference charge at every N-th measurement
+    uint8_t Variant = 0;          // temperature-only variant index, else 0
+    int32_t RecordCount = 80;
+    int32_t LogicBytesLeft = 10;
+    int32_t GpsCount = 10;
+    int32_t GpsCodeCount = 1;
+    uint8_t SecondaryInUse = 0;
+    // ChannelKind: 1 one kind of measurement, 2 primary and secondary, 3 GPS, 4 sonic.
+    uint8_t GroupKind = 1;
+    uint8_t StopCycle = 0; // where the recorder reports its sequence stopped
+    uint8_t StopStep = 0;
+    int32_t StopCount = 1;
 };
 
 class ISequenceServices {

@@ -272,42 +272,50 @@ void PutGpsCodeSettings() {
 namespace {
 
 // Registers 133..193 cleared and the secondary interval in 165..171.
-void putGpsSecondaryInterval() {
-    zero(SettingsImage, 133, 193);
+void putGpsSecondaryInterval(std::span<uint8_t> image) {
+    zero(image, 133, 193);
     const TIntervalDefinition& si = SequenceServices().GpsSiInterval();
     int flags = 0;
     if (si.Seconds > 0)
         flags = 1;
     else
         flags = (si.Minutes > 0 ? 2 : 0) | (si.Hours > 0 ? 4 : 0);
-    put(SettingsImage, 165, flags);
-    put(SettingsImage, 166, si.Hours & 0xFF);
-    put(SettingsImage, 167, 0);
-    put(SettingsImage, 168, si.Minutes & 0xFF);
-    put(SettingsImage, 169, si.Seconds & 0xFF);
-    put(SettingsImage, 170, si.Count & 0xFF);
-    put(SettingsImage, 171, si.Count >> 8);
+    put(image, 165, flags);
+    put(image, 166, si.Hours & 0xFF);
+    put(image, 167, 0);
+    put(image, 168, si.Minutes & 0xFF);
+    put(image, 169, si.Seconds & 0xFF);
+    put(image, 170, si.Count & 0xFF);
+    put(image, 171, si.Count >> 8);
 }
 
-void putReceiveCodes(int firstRegister, const TGpsReceiveCodes& codes) {
-    put(SettingsImage, firstRegister, codes.CorH & 0xFF);
-    put(SettingsImage, firstRegister + 1, codes.CorM & 0xFF);
-    put(SettingsImage, firstRegister + 2, codes.CorN0 & 0xFF);
-    put(SettingsImage, firstRegister + 3, codes.CorN1 & 0xFF);
+void putReceiveCodes(std::span<uint8_t> image, int firstRegister, const TGpsReceiveCodes& codes) {
+    put(image, firstRegister, codes.CorH & 0xFF);
+    put(image, firstRegister + 1, codes.CorM & 0xFF);
+    put(image, firstRegister + 2, codes.CorN0 & 0xFF);
+    put(image, firstRegister + 3, codes.CorN1 & 0xFF);
 }
 
 } // namespace
 
 void PutGpsSettingsSingle() {
-    putGpsSecondaryInterval();
-    putReceiveCodes(133, SequenceServices().GpsReceiveCodes());
+    PutGpsSettingsSingle(SettingsImage);
+}
+
+void PutGpsSettingsSingle(std::span<uint8_t> Image) {
+    putGpsSecondaryInterval(Image);
+    putReceiveCodes(Image, 133, SequenceServices().GpsReceiveCodes());
 }
 
 void PutGpsSettingsMulti() {
-    putGpsSecondaryInterval();
+    PutGpsSettingsMulti(SettingsImage);
+}
+
+void PutGpsSettingsMulti(std::span<uint8_t> Image) {
+    putGpsSecondaryInterval(Image);
     const auto& codes = SequenceServices().MgpsReceiveCodes();
     for (std::size_t k = 0; k < codes.size(); ++k)
-        putReceiveCodes(133 + 4 * static_cast<int>(k), codes[k]);
+        putReceiveCodes(Image, 133 + 4 * static_cast<int>(k), codes[k]);
 }
 
 void LoadFumaroTiltLimits(std::span<const uint8_t> Image) {

@@ -75,6 +75,9 @@ void PutGpsCodeSettings();
 // codes of the single-interval sequence (133..136) or of each of the seven intervals (133..160).
 void PutGpsSettingsSingle();
 void PutGpsSettingsMulti();
+// The same on another image (the estimate report builds on a copy).
+void PutGpsSettingsSingle(std::span<uint8_t> Image);
+void PutGpsSettingsMulti(std::span<uint8_t> Image);
 // Model 32 only: the six tilt limits from the little-endian words at registers 175..186 of Image.
 void LoadFumaroTiltLimits(std::span<const uint8_t> Image);
 

@@ -27,6 +27,9 @@ TNmsOptionFlags NmsOptionFlags;
 TNmsGpsOptions NmsGpsOptions;
 TNmsTemplate NmsTemplate;
 TDateTime TransmissionDateTime = 0;
+TVriskTxSettings VriskTxSettings;
+std::array<TNmsReportInterval, 7> NmsReportIntervals{};
+std::array<uint8_t, 14> NmsReportSequence{};
 uint8_t StartMarginSeconds = 10;
 int32_t LastStartMs = 0;
 
@@ -272,6 +275,9 @@ void ResetNmsDefinition() {
     NmsGpsOptions = {};
     NmsTemplate = {};
     TransmissionDateTime = 0;
+    VriskTxSettings = {};
+    NmsReportIntervals = {};
+    NmsReportSequence = {};
     StartMarginSeconds = 10;
     LastStartMs = 0;
     // What the main window's creation leaves.

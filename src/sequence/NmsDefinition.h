@@ -117,6 +117,27 @@ struct TNmsTemplate {
     TGpsCodeFormat CodeFormat;
 };
 
+// One interval type as the sequence dialogs report it to the estimates.
+struct TNmsReportInterval {
+    uint8_t Primary = 0;       // 0 normal, 1 first channel primary, 2 second channel primary
+    uint32_t Count = 0;        // measurements of one step
+    uint8_t Secondary = 0;     // secondary counter (low byte)
+    uint16_t HmsSum = 0;       // hours + minutes + seconds: timer wake-ups; 0 marks an unset interval
+    uint32_t LengthSeconds = 0;
+    uint8_t SaveBuffer = 0;
+    uint8_t Rf = 0;
+    uint8_t Blink = 0;
+    uint8_t UnfilteredAcc = 0;
+    uint8_t Burst10 = 0;
+    uint8_t Burst15 = 0;
+    uint8_t Burst5 = 0;
+};
+
+// What the dialogs stored for the estimate report and the start report: interval type k at
+// index k - 1 and the fourteen order entries.
+extern std::array<TNmsReportInterval, 7> NmsReportIntervals;
+extern std::array<uint8_t, 14> NmsReportSequence;
+
 // --- The active definition (interval type k and order entry k at index k - 1) --------------
 
 extern TDateTime NmsStartDate; // whole days
@@ -137,6 +158,16 @@ extern QString NmsTemplateDesc;
 extern TNmsOptionFlags NmsOptionFlags;
 extern TNmsGpsOptions NmsGpsOptions;
 extern TNmsTemplate NmsTemplate;
+
+// The acoustic transmitter's (model 33) settings of its sequence dialog.
+struct TVriskTxSettings {
+    uint16_t Pulse = 0;
+    uint16_t PulseInterval = 0;
+    uint8_t PackageInterval = 0;
+    uint8_t TestTp = 0;
+    TDateTime TransmissionTime = 0;
+};
+extern TVriskTxSettings VriskTxSettings;
 
 // Transmission start of the acoustic transmitter (model 33), kept in the recorder's settings.
 extern TDateTime TransmissionDateTime;

@@ -1,5 +1,6 @@
 #include "sequence/SequenceServicesImpl.h"
 
+#include "sequence/Estimate.h"
 #include "sequence/NmsDefinition.h"
 
 const TTwoIntervalDefinitions& TSequenceServices::TwoIntervalDefinitions() const {
@@ -9,7 +10,13 @@ const TTwoIntervalDefinitions& TSequenceServices::TwoIntervalDefinitions() const
     return twoIntervals_;
 }
 
-void TSequenceServices::EstimateNmsDuration(uint8_t) {}
+void TSequenceServices::EstimateNmsDuration(uint8_t Source) {
+    ::EstimateNmsDuration(Source);
+}
+
+const TNmsEstimateParams& TSequenceServices::NmsEstimateParams() const {
+    return NmsEstimateParameters;
+}
 
 bool TSequenceServices::AskTemplateDescription() {
     return false;

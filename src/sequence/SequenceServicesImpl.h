@@ -8,9 +8,10 @@
 class TSequenceServices : public ISequenceServices {
 public:
     const TTwoIntervalDefinitions& TwoIntervalDefinitions() const override;
-    // The battery and memory estimate and the template description come with the sequence
-    // dialogs; until then they do nothing.
+    // The battery and memory estimate (sequence/Estimate); the template description comes
+    // with the sequence dialogs and until then answers false.
     void EstimateNmsDuration(uint8_t Source) override;
+    const TNmsEstimateParams& NmsEstimateParams() const override;
     bool AskTemplateDescription() override;
 
     const TSequenceDefinition& CurrentSequenceDefinition() const override;

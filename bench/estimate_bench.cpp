@@ -1,0 +1,51 @@
+// The battery and memory estimate over a full 32 MB recorder: model 31, 33,554,432 bytes used,
+// one measurement a second (5,592,406 steps). Prints each figure as
+// "figure estimate.<metric> <value> <unit>".
+#include "core/GlobalVariables.h"
+#include "sequence/Estimate.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+
+namespace {
+
+TEstimateInput fullRecorder() {
+    TEstimateInput in;
+    in.Model = MoorlinTDNr;
+    in.Source = 1;
+    in.Params.MemoryCapacity = 33554432;
+    in.Params.MemoryUsed = 33554432;
+    in.Params.BatteryCapacity = LoggerTypeTable[MoorlinTDNr].BatteryCapacity;
+    in.Params.EnergyAtStart = in.Params.BatteryCapacity;
+    in.Params.InitiationTime = 46000;
+    in.Params.MeasurementStart = 46000;
+    in.Params.ReferencePeriod = 42;
+    for (auto& iv : in.Intervals) {
+        iv.Count = 65535;
+        iv.HmsSum = 1;
+        iv.LengthSeconds = 1;
+    }
+    in.Sequence.fill(1);
+    in.Charges = EstimateCharges(MoorlinTDNr, 1, 2, false, 1);
+    in.Now = 46100;
+    return in;
+}
+
+} // namespace
+
+int main() {
+    const TEstimateInput in = fullRecorder();
+    double best = 1e300;
+    TMBC_RES r;
+    for (int run = 0; run < 5; ++run) {
+        const auto t0 = std::chrono::steady_clock::now();
+        ReplayEstimate(in, r);
+        const auto t1 = std::chrono::steady_clock::now();
+        best = std::min(best, std::chrono::duration<double, std::milli>(t1 - t0).count());
+    }
+    std::printf("%-28s %12s %12s\n", "estimate", "steps", "best ms");
+    std::printf("%-28s %12d %12.2f\n", "replay model 31, 32 MB, 1 s", r.TakenCount, best);
+    std::printf("figure estimate.replay_ms_32mb %.2f ms\n", best);
+    return r.TakenCount == 5592406 ? 0 : 1;
+}

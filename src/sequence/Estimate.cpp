@@ -1,0 +1,709 @@
+#include "sequence/Estimate.h"
+
+#include "core/CurrentLogger.h"
+#include "core/EventLog.h"
+#include "core/IdDecoding.h"
+#include "core/VornMessage.h"
+#include "link/Com4.h"
+#include "operations/Connect.h"
+#include "operations/MemoryImages.h"
+#include "sequence/StartImage.h"
+
+#include <algorithm>
+#include <cmath>
+
+TNmsEstimateParams NmsEstimateParameters;
+
+namespace {
+
+enum class Group { Moorlin, Brivo, Radio, Heart, Tx, Ctd, Td, Logic, Tilt, Gps, Sonic, None };
+
+Group groupOf(TLoggerType m) {
+    switch (m) {
+    case MoorlinMiniNr: case MoorlinGTnr: case Moorlin3DNr: case MoorlinESnr:
+        return Group::Moorlin;
+    case KvoBrivoNr: case KvoBrivoRNr: case KvoTarvoNr: case KvoPelorNr: case KvoBrivoFNr: case KvoVeskNr:
+    case KvoBirdNr:
+        return Group::Brivo;
+    case KvoTarvoRFNr: case KvoVeskRFnr:
+        return Group::Radio;
+    case KvoHeartNr: case KvoHeartRFnr: case KvoBrivoHRTnr:
+        return Group::Heart;
+    case VriskTxNr:
+        return Group::Tx;
+    case KvoCTDNr: case MoorlinCTDnr:
+        return Group::Ctd;
+    case MoorlinTDNr: case PTFumaroNr:
+        return Group::Td;
+    case KvoLogicNr: case KvoLogicCTDNr: case KvoLogicPRNr:
+        return Group::Logic;
+    case KvoPRNr: case KvoCompassNr: case KvoTiltNr: case KvoCompTiltNr: case KvoMagneticNr: case KvoOrsoltNr:
+        return Group::Tilt;
+    case KvoGPSNr:
+        return Group::Gps;
+    case KvoSonicNr: case KvoYelkaNr:
+        return Group::Sonic;
+    default:
+        return Group::None;
+    }
+}
+
+uint16_t percentOf(Extended part, Extended whole) {
+    if (whole <= 0)
+        return 0;
+    const int64_t v = RoundHalfEven(part / whole * 100);
+    return static_cast<uint16_t>(std::clamp<int64_t>(v, 0, 65535));
+}
+
+uint16_t batteryPercent(Extended energy, Extended capacity) {
+    if (energy < 0 || capacity <= 0)
+        return 0;
+    return static_cast<uint16_t>(std::min<int64_t>(RoundHalfEven(energy / capacity * 100), 100));
+}
+
+constexpr Extended kBlinkCharge = 0.152L;
+
+} // namespace
+
+Extended HeartSamplingFactor(int Row) {
+    static constexpr Extended f[10] = {8, 6.4L, 16.0L / 3, 4, 8.0L / 3, 2, 1.6L, 4.0L / 3, 8.0L / 7, 1};
+    if (Row < 1 || Row > 10)
+        Row = 1;
+    return f[Row - 1];
+}
+
+TEstimateCharges EstimateCharges(TLoggerType Model, uint8_t Firmware, int Edition, bool OldLayout19,
+                                 int HeartSampling) {
+    TEstimateCharges c;
+    const TEstimateParams& b = LoggerEstimateParams[Model];
+    const TEstimateMemory& a = LoggerEstimateMemory[Model];
+    for (std::size_t i = 0; i < 8; ++i)
+        c.B[i] = static_cast<Extended>(b[i]) / 1000;
+    for (std::size_t i = 0; i < 3; ++i)
+        c.A[i] = a[i];
+    if (Edition == 2 && Model == KvoBrivoNr && Firmware >= 20)
+        for (std::size_t i = 0; i < 3; ++i)
+            c.B[i] *= 2;
+    if (Model == KvoMagneticNr && OldLayout19) {
+        Extended A = 0, B = 0, C = 0, D = 0, E = 0;
+        SetMagneticBatteryConstants(A, B, C, D, E);
+        c.B[0] = A;
+        c.B[1] = B;
+        c.B[3] = C;
+        c.B[4] = D;
+        c.B[6] = E;
+    }
+    if (Model == KvoHeartNr || Model == KvoHeartRFnr || Model == KvoBrivoHRTnr)
+        c.B[1] *= HeartSamplingFactor(HeartSampling);
+    const TRec& rec = LoggerTypeTable[Model];
+    c.StandbyPerHour = static_cast<Extended>(rec.StandbyDrainA) + static_cast<Extended>(rec.StandbyDrainB);
+    c.WakeUp = rec.DrainPerMeasurement;
+    return c;
+}
+
+bool EstimateSupported(TLoggerType Model) {
+    return groupOf(Model) != Group::None;
+}
+
+TEstimateOutcome ReplayEstimate(const TEstimateInput& In, TMBC_RES& R) {
+    const TNmsEstimateParams& p = In.Params;
+    const TLoggerType type = In.Model;
+    R = TMBC_RES{};
+    R.MeasurementStart = p.MeasurementStart;
+    R.EndTime = p.MeasurementStart;
+    R.EnergyLeftAtEnd = p.EnergyAtStart;
+    R.EnergyLeftNow = p.EnergyAtStart;
+    const Group group = groupOf(type);
+    if (group == Group::None) {
+        // No estimate: the recorder keeps the battery register it has.
+        R.BatteryRegisterLow = In.SourceRegister16;
+        R.BatteryRegisterHigh = In.SourceRegister17;
+        return TEstimateOutcome::Unsupported;
+    }
+
+    const auto& B = In.Charges.B;
+    const auto& A = In.Charges.A;
+    const Extended standby = In.Charges.StandbyPerHour;
+    const Extended wake = In.Charges.WakeUp;
+    const bool moorlin = LoggerMoorlinLayout[type];
+    const bool logic = group == Group::Logic;
+    const bool stopAtPosition = In.Source != 1 && !moorlin && type != KvoHeartNr && type != MoorlinCTDnr &&
+                                type != KvoHeartRFnr && type != KvoBrivoHRTnr && type != MoorlinTDNr;
+    const bool alwaysWrap = type == MoorlinCTDnr || type == MoorlinTDNr || type == PTFumaroNr;
+    const int wrapAt = moorlin ? 3 : 15;
+    const uint32_t refPeriod = p.ReferencePeriod;
+    const int recordingsPerStep = type == KvoSonicNr ? 4 : 1;
+    const Extended memoryUsed = p.MemoryUsed;
+
+    auto seqAt = [&](int step) {
+        int v = In.Sequence[static_cast<std::size_t>(step - 1)];
+        if (v < 1)
+            v = 1;
+        if (v > 7)
+            v = 7;
+        return v;
+    };
+
+    Extended E = 0;
+    Extended M = type == VriskTxNr ? 1 : 0;
+    int64_t T = 0; // seconds after MeasurementStart
+    int32_t cycle = 1;
+    int step = 1;
+    const TNmsReportInterval* iv = &In.Intervals[static_cast<std::size_t>(seqAt(1) - 1)];
+    uint32_t n = 0;
+    int64_t N = 0;
+    uint32_t r = 0;
+    uint32_t s = 0;
+    int64_t P = 0, Q = 0, G = 0, recordings = 0;
+    Extended MP = 0, MQ = 0, MG = 0;
+    const int64_t L = logic ? static_cast<int64_t>(static_cast<Extended>(p.LogicBytesLeft) * 8) : 1000000;
+    bool logicLimit = false;
+    if (group == Group::Heart && In.ExtraMeasurements)
+        E += (B[1] + B[4] + B[7]) * In.ExtraCount;
+    Extended passStart = M;
+    TEstimateOutcome outcome = TEstimateOutcome::Done;
+
+    for (;;) {
+        const uint32_t len = iv->LengthSeconds;
+        const Extended I = standby * len / 3600 + wake * iv->HmsSum;
+        const uint8_t prim = iv->Primary;
+        const uint32_t sec = iv->Secondary;
+        const bool secondaryDue = prim == 0 || ((prim == 1 || prim == 2) && sec != 0);
+        bool refCheck = true;
+        if (!logic) {
+            if (group == Group::Gps && N == 0) {
+                G = p.GpsCount;
+                MG = 36.0L * G + 3.0L * p.GpsCodeCount;
+                M += MG;
+                E += G * (I + B[2] + B[5] + B[6]);
+            }
+            ++n;
+            ++N;
+            ++r;
+            T += len;
+        }
+        switch (group) {
+        case Group::Moorlin:
+            E += I + B[0];
+            if (type == MoorlinMiniNr && !In.Type0Burst) {
+                ++n, ++N, ++r;
+                E += I + B[0];
+                T += len;
+            }
+            if (type == MoorlinMiniNr && In.Type0Burst) {
+                M += 2;
+                E += 7 * B[0];
+            } else {
+                M += A[0];
+            }
+            E += B[3];
+            break;
+        case Group::Brivo:
+            ++s;
+            if (p.Variant != 0) {
+                if (p.Variant == 1) {
+                    P += 2;
+                    MP += 2 * A[0];
+                } else {
+                    Q += 2;
+                    MQ += 2 * A[1];
+                }
+                ++n, ++N, ++r;
+                T += len;
+                E += 2 * I + B[0] + B[1] + B[3];
+                M += A[0] + A[1];
+            } else if (N == 1 || prim == 0 || (s == sec && sec != 0)) {
+                s = 0;
+                ++P, ++Q;
+                MP += A[0];
+                MQ += A[1];
+                E += I + B[0] + B[3];
+                M += A[0] + A[1];
+            } else {
+                ++n, ++N, ++r, ++s;
+                T += len;
+                if (prim == 1) {
+                    P += 2;
+                    MP += 2 * A[0];
+                    E += 2 * I + 2 * B[0] + B[3];
+                    M += 2 * A[0];
+                } else if (prim == 2) {
+                    Q += 2;
+                    MQ += 2 * A[1];
+                    E += 2 * I + 2 * B[1] + B[4];
+                    M += 2 * A[1];
+                }
+            }
+            break;
+        case Group::Radio:
+        case Group::Heart:
+            ++s;
+            ++P;
+            M += A[0];
+            MP = M;
+            E += I + B[0];
+            if (P % 2 == 0)
+                E += B[3];
+            if (prim == 0 || (secondaryDue && s == sec)) {
+                s = 0;
+                if (group == Group::Radio) {
+                    E += B[2];
+                    if (iv->Blink)
+                        E += kBlinkCharge;
+                } else {
+                    E += B[1] + B[7] + B[4];
+                    if (iv->Blink)
+                        E += kBlinkCharge;
+                    if (iv->SaveBuffer) {
+                        E += B[5];
+                        M += A[2];
+                    }
+                    if (iv->Rf && type == KvoHeartRFnr)
+                        E += B[2];
+                }
+            }
+            refCheck = false;
+            break;
+        case Group::Tx:
+            s = 0;
+            ++P;
+            M += A[0];
+            MP = M;
+            E += I + B[0] + B[1] + B[3] + B[4] + B[5];
+            if (iv->Blink)
+                E += kBlinkCharge;
+            break;
+        case Group::Ctd:
+            E += I + B[0] + B[3];
+            M += p.Variant >= 3 ? A[1] : A[0];
+            break;
+        case Group::Td:
+            E += I + B[0] + B[3];
+            M += A[0];
+            break;
+        case Group::Logic:
+            ++n;
+            ++N;
+            E += I;
+            T += len;
+            if (N >= L)
+                logicLimit = true;
+            refCheck = false;
+            break;
+        case Group::Tilt:
+            ++s;
+            if (prim == 0 || (secondaryDue && s == sec)) {
+                s = 0;
+                ++P, ++Q;
+                MP += A[0];
+                MQ += A[1];
+                E += I + B[0] + B[1] + B[3] + B[4];
+                M += A[0] + A[1];
+            } else if (prim == 1) {
+                ++P;
+                MP += A[0];
+                E += I + B[0] + B[3];
+                M += A[0];
+            } else if (prim == 2) {
+                ++Q;
+                MQ += A[1];
+                E += I + B[1] + B[4];
+                M += A[1];
+            }
+            break;
+        case Group::Gps:
+            if (prim == 0) {
+                s = 0;
+                ++P, ++Q;
+                MP += A[0];
+                MQ += A[1];
+                E += I + B[0] + B[1] + B[3] + B[4] + B[6];
+                M += A[0] + A[1];
+            } else if (prim == 1) {
+                ++s;
+                ++P;
+                MP += A[0];
+                E += I + B[0] + B[3] + B[6];
+                M += A[0];
+                if (s == sec) {
+                    s = 0;
+                    ++N, ++Q;
+                    MQ += A[1];
+                    E += B[1] + B[4] + B[7];
+                    M += A[1];
+                }
+            } else {
+                ++s;
+                ++Q;
+                MQ += A[1];
+                E += I + B[1] + B[4] + B[7];
+                M += A[1];
+                if (s == sec) {
+                    s = 0;
+                    ++N, ++P;
+                    MP += A[0];
+                    E += B[0] + B[3] + B[6];
+                    M += A[0];
+                }
+            }
+            refCheck = false;
+            break;
+        case Group::Sonic: {
+            ++s;
+            bool record = false;
+            if (prim == 0 || (secondaryDue && s == sec)) {
+                s = 0;
+                ++P, ++Q;
+                MP += A[0];
+                E += I + B[0] + B[3];
+                M += A[0];
+                record = true;
+            } else if (prim == 1) {
+                ++P;
+                MP += A[0];
+                E += I + B[0] + B[3];
+                M += A[0];
+            } else if (prim == 2) {
+                ++Q;
+                record = true;
+            }
+            if (record)
+                for (int k = 0; k < recordingsPerStep && M < In.RecordingMemorySize; ++k) {
+                    E += B[1] + B[4] + B[7];
+                    M += A[1] + 1;
+                    ++recordings;
+                    MQ += A[1];
+                }
+            break;
+        }
+        case Group::None:
+            break;
+        }
+        if (refCheck && r == refPeriod) {
+            E += B[6];
+            r = 0;
+        }
+        if (M >= memoryUsed || logicLimit ||
+            (stopAtPosition && p.StopCycle == cycle && p.StopStep == step && static_cast<uint32_t>(std::max(p.StopCount, 0)) <= n))
+            break;
+        if (n >= iv->Count) {
+            E += B[6];
+            n = 0;
+            s = 0;
+            ++step;
+            if (step >= wrapAt || alwaysWrap) {
+                step = 1;
+                ++cycle;
+                if (!logic) {
+                    if (M == passStart) {
+                        outcome = TEstimateOutcome::NoBytes;
+                        break;
+                    }
+                    passStart = M;
+                }
+            }
+            iv = &In.Intervals[static_cast<std::size_t>(seqAt(step) - 1)];
+        }
+    }
+
+    if (logic) {
+        const Extended lbl = p.LogicBytesLeft;
+        const Extended rc = p.RecordCount;
+        if (type == KvoLogicPRNr)
+            E += L * B[0] + lbl * (B[5] + B[7]) + rc * (B[1] + B[3] + B[4] + B[6]);
+        else
+            E += L * B[0] + lbl * (B[4] + B[7]) + rc * (B[3] + B[6]);
+    }
+    const Extended capacityBytes = p.MemoryCapacity;
+    if (p.MemoryUsed > 0) {
+        R.TakenCount = static_cast<int32_t>(N);
+        R.UsedBytes = p.MemoryUsed;
+        R.UsedPercent = percentOf(p.MemoryUsed, capacityBytes);
+        R.Count1 = static_cast<int32_t>(P);
+        R.Count2 = static_cast<int32_t>(Q);
+        R.GpsCount = static_cast<int32_t>(G);
+        R.PrimaryBytes = static_cast<int32_t>(MP);
+        R.SecondaryBytes = static_cast<int32_t>(MQ);
+        R.GpsBytes = static_cast<int32_t>(MG);
+        R.Percent1 = percentOf(MP, capacityBytes);
+        R.Percent2 = percentOf(MQ, capacityBytes);
+        R.GpsPercent = percentOf(MG, capacityBytes);
+        R.SonicCount = static_cast<int32_t>(recordings);
+    }
+    R.EndTime = p.MeasurementStart + static_cast<TDateTime>(T) / 86400;
+    R.Days = static_cast<int32_t>(T / 86400);
+    R.Hours = static_cast<uint16_t>((T % 86400) / 3600);
+    const Extended delayHours = (p.MeasurementStart - p.InitiationTime) * 24;
+    R.BatteryUsed = E + standby * delayHours;
+    R.EnergyLeftAtEnd = p.EnergyAtStart - R.BatteryUsed;
+    R.EnergyLeftNow = R.EnergyLeftAtEnd - standby * (In.Now - R.EndTime) * 24;
+    const Extended capacity = p.BatteryCapacity;
+    R.BatteryAtStart = batteryPercent(p.EnergyAtStart, capacity);
+    R.BatteryAtConnection = batteryPercent(R.EnergyLeftAtEnd, capacity);
+    R.BatteryNow = batteryPercent(R.EnergyLeftNow, capacity);
+    if (R.EnergyLeftNow > 0 && capacity > 0) {
+        const int64_t v = std::clamp<int64_t>(RoundHalfEven(R.EnergyLeftNow / capacity * 65535), 0, 65535);
+        R.BatteryRegisterHigh = static_cast<uint8_t>(v / 256);
+        R.BatteryRegisterLow = static_cast<uint8_t>(v % 256);
+    } else {
+        R.BatteryRegisterHigh = 0;
+        R.BatteryRegisterLow = 0;
+    }
+    if (logic)
+        R.CountText = QString::number(p.RecordCount);
+    else if (group == Group::Gps)
+        R.CountText = QString::number(static_cast<int64_t>(p.RecordCount) + p.GpsCount);
+    else if (group == Group::Sonic)
+        R.CountText = QString::number(static_cast<int64_t>(R.TakenCount) + R.SonicCount);
+    else
+        R.CountText = QString::number(R.TakenCount);
+
+    R.Name1.clear();
+    R.Name2.clear();
+    if (p.Variant != 0) {
+        R.Name1 = p.Variant == 1   ? QStringLiteral("Temperature")
+                  : p.Variant == 2 ? QStringLiteral("Pressure")
+                                   : QStringLiteral("Temp. & Salinity");
+    } else {
+        switch (p.GroupKind) {
+        case 3:
+            R.Name1 = QStringLiteral("Temp. & Pressure ");
+            R.Name2 = QStringLiteral("GPS auscultations");
+            break;
+        case 4:
+            R.Name1 = QStringLiteral("Temp. & Pressure   ");
+            R.Name2 = QStringLiteral("Sonic auscultations");
+            break;
+        case 1:
+            R.Name1 = QStringLiteral("\tMeasurements taken: ");
+            R.Name2 = QStringLiteral("\tMemory used (%)   : ");
+            break;
+        case 2:
+            switch (type) {
+            case KvoBrivoNr: case KvoTarvoNr: case KvoPelorNr: case KvoBrivoFNr: case KvoVeskNr:
+                R.Name1 = QStringLiteral("Temperature");
+                R.Name2 = QStringLiteral("Pressure   ");
+                break;
+            case KvoHeartNr: case KvoHeartRFnr: case KvoBrivoHRTnr:
+                R.Name1 = QStringLiteral("Temperature");
+                R.Name2 = QStringLiteral("Heartbeat  ");
+                break;
+            case KvoBirdNr:
+                R.Name1 = QStringLiteral("Temperature");
+                R.Name2 = QStringLiteral("Light      ");
+                break;
+            case KvoLogicNr: case KvoLogicCTDNr: case KvoLogicPRNr:
+                R.Name1 = QStringLiteral("Temp. & Pressure");
+                R.Name2 = QStringLiteral("Logic Log Codes ");
+                break;
+            case KvoPRNr:
+                R.Name1 = QStringLiteral("Temp. & Pressure");
+                R.Name2 = QStringLiteral("Pitch & Roll    ");
+                break;
+            case KvoCompassNr:
+                R.Name1 = QStringLiteral("Temp. & Pressure");
+                R.Name2 = QStringLiteral("Compass heading ");
+                break;
+            case KvoTiltNr:
+                R.Name1 = QStringLiteral("Temp. & Pressure");
+                R.Name2 = QStringLiteral("   Tilt 3D      ");
+                break;
+            case KvoCompTiltNr: case KvoMagneticNr: case KvoOrsoltNr:
+                R.Name1 = QStringLiteral("Temp. & Pressure");
+                R.Name2 = QStringLiteral("Compass and Tilt");
+                break;
+            default:
+                break;
+            }
+            break;
+        default:
+            break;
+        }
+    }
+    return outcome;
+}
+
+void LoadEstimateIntervals(std::span<const uint8_t> Image, std::array<TNmsReportInterval, 7>& Intervals,
+                           std::array<uint8_t, 14>& Sequence, uint8_t& SecondaryInUse) {
+    auto at = [&](int reg) { return static_cast<unsigned>(ImageByte(Image, reg).value_or(0)); };
+    Intervals = {};
+    SecondaryInUse = 0;
+    if (!CurrentLogger)
+        return;
+    const TLoggerType m = CurrentLogger->GetLoggerType();
+    const uint8_t fw = CurrentLogger->Firmware;
+    const TFirmwareLevels lv = FirmwareLevels(m, fw);
+    if (LoggerMoorlinLayout[m]) {
+        for (int i = 0; i < 2; ++i) {
+            const int b = 67 + 8 * i;
+            TNmsReportInterval& iv = Intervals[static_cast<std::size_t>(i)];
+            const unsigned h = std::min(at(b) + 256 * at(b + 1), 60000u);
+            const unsigned mi = at(b + 2), s = at(b + 3);
+            iv.Count = std::min(at(b + 4) + 256 * at(b + 5), 60000u);
+            iv.HmsSum = static_cast<uint16_t>(h + mi + s);
+            iv.LengthSeconds = h * 3600 + mi * 60 + s;
+        }
+        for (int k = 0; k < 14; ++k)
+            Sequence[static_cast<std::size_t>(k)] = static_cast<uint8_t>(k % 2 == 0 ? 1 : 2);
+        return;
+    }
+    for (int i = 1; i <= 7; ++i) {
+        const int b = 66 + 7 * (i - 1);
+        TNmsReportInterval& iv = Intervals[static_cast<std::size_t>(i - 1)];
+        iv.Count = at(b + 5) + 256 * at(b + 6);
+        const unsigned flag = at(b);
+        unsigned h = 0, mi = 0, s = 0;
+        if (lv.C && (flag & 0x01)) {
+            s = at(b + 1); // the newest layout keeps seconds in offset 1
+        } else if (lv.A) {
+            const unsigned t = at(b + 2) * 256 + at(b + 1);
+            h = t < 60 ? 0 : t / 60;
+            mi = t - h * 60;
+            s = lv.C ? 0 : at(b + 4);
+        } else {
+            h = at(b + 1);
+            mi = at(b + 3);
+            s = at(b + 4);
+        }
+        iv.HmsSum = static_cast<uint16_t>(h + mi + s);
+        iv.LengthSeconds = h * 3600 + mi * 60 + s;
+        if (m == KvoHeartNr || m == KvoHeartRFnr || m == KvoBrivoHRTnr)
+            iv.SaveBuffer = (flag & 0x10) ? 1 : 0;
+        if (m == KvoHeartRFnr)
+            iv.Rf = (flag & 0x20) ? 1 : 0;
+        if (FirmwareAtLeast(fw, LoggerBlinkMinFirmware[m]))
+            iv.Blink = (flag & 0x80) ? 1 : 0;
+        if (m == KvoGPSNr) {
+            iv.Secondary = static_cast<uint8_t>(at(b + 2));
+            iv.Primary = iv.Secondary == 0 ? 0 : ((flag & 0x08) ? 2 : 1);
+            if (iv.Secondary != 0)
+                SecondaryInUse = 1;
+        }
+    }
+    for (int k = 1; k <= 14; ++k)
+        Sequence[static_cast<std::size_t>(k - 1)] = static_cast<uint8_t>(std::min(at(114 + k), 7u));
+    if (m != KvoGPSNr && HasIntervalChannelFlags()) {
+        std::array<uint8_t, 14> order{};
+        for (int k = 0; k < 14; ++k)
+            order[static_cast<std::size_t>(k)] = static_cast<uint8_t>(at(115 + k));
+        SecondaryInUse = CheckIntervalChannels(Image, order) ? 1 : 0;
+        for (int i = 1; i <= 7; ++i) {
+            const TIntervalChannel& c = IntervalChannels[static_cast<std::size_t>(i)];
+            TNmsReportInterval& iv = Intervals[static_cast<std::size_t>(i - 1)];
+            iv.Secondary = c.Channel;
+            iv.Primary = !c.Active ? 0 : (c.Primary ? 1 : 2);
+        }
+    }
+}
+
+TEstimateInput LoadEstimateParameters(uint8_t Source) {
+    TEstimateInput in;
+    in.Source = Source;
+    in.Now = Now();
+    if (!CurrentLogger)
+        return in;
+    TNmsEstimateParams& p = in.Params;
+    std::vector<uint8_t>& image = Source == 2 ? MidImage : RidImage;
+    auto at = [&](const std::vector<uint8_t>& img, int reg) {
+        return static_cast<int32_t>(ImageByte(img, reg).value_or(0));
+    };
+    TLoggerType m = CurrentLogger->GetLoggerType();
+    const TRec& rec0 = LoggerTypeTable[m];
+    p.ReferencePeriod = rec0.StartValue;
+    p.GroupKind = (m == KvoLogicNr || m == KvoLogicCTDNr || m == KvoLogicPRNr) ? 1 : 2;
+
+    in.SourceRegister16 = static_cast<uint8_t>(at(image, 16));
+    in.SourceRegister17 = static_cast<uint8_t>(at(image, 17));
+    if (Source == 1 || Source == 2)
+        CalcMeasCountFromImage(image);
+    p.MemoryUsed = MemoryUsedBytes;
+    TDateTime start = 0;
+    p.InitiationTime = GetStartTimes(Source == 2 ? SourceMidImage : SourceRidImage, false, start);
+    p.MeasurementStart = start;
+    if (Source == 2)
+        ApplyMidVersionFlags();
+    else
+        ApplyRidVersionFlags();
+    m = CurrentLogger->GetLoggerType();
+    const uint8_t fw = CurrentLogger->Firmware;
+    const TRec& rec = LoggerTypeTable[m];
+    p.BatteryCapacity = (m == KvoTarvoNr && fw < 9) ? 14080 : rec.BatteryCapacity;
+    p.EnergyAtStart = (at(image, 17) * 256 + at(image, 16)) / 65535.0 * p.BatteryCapacity;
+    p.ReferencePeriod = m == KvoBrivoFNr ? 85 : m == MoorlinCTDnr ? 25 : m == MoorlinTDNr ? 42 : at(image, rec.StartReg);
+
+    const bool fromIo = Source == 0;
+    auto io = [&](int i) { return static_cast<int32_t>(i >= 0 && static_cast<std::size_t>(i) < IoBuffer.size() ? IoBuffer[static_cast<std::size_t>(i)] : 0); };
+    auto triple = [&](int reg, int ioReg) {
+        return fromIo ? io(ioReg) + 256 * io(ioReg + 1) + 65536 * io(ioReg + 2)
+                      : at(image, reg) + 256 * at(image, reg + 1) + 65536 * at(image, reg + 2);
+    };
+    p.MemoryCapacity = GetMemoryCapacityBytes();
+    if (m == KvoLogicNr || m == KvoLogicCTDNr || m == KvoLogicPRNr) {
+        p.RecordCount = triple(27, m == KvoLogicCTDNr ? 120 : 87);
+        const Extended k = m == KvoLogicNr ? 3 : m == KvoLogicCTDNr ? 4.5L : 6;
+        p.LogicBytesLeft = static_cast<int32_t>(std::fabs(static_cast<Extended>(p.MemoryUsed) - p.RecordCount * k));
+    }
+    if (m == KvoGPSNr) {
+        p.RecordCount = triple(191, 324);
+        p.GpsCount = fromIo ? io(231) + 256 * io(232) : at(image, 161) + 256 * at(image, 162);
+        p.GpsCodeCount = fromIo ? io(233) + 256 * io(234) : at(image, 163) + 256 * at(image, 164);
+    }
+    if (Source == 1) {
+        p.StopCycle = static_cast<uint8_t>(at(image, 54));
+        p.StopStep = static_cast<uint8_t>(at(image, 53));
+        p.StopCount = at(image, 51) + 256 * at(image, 52);
+    } else {
+        p.StopCycle = static_cast<uint8_t>(io(54));
+        p.StopStep = static_cast<uint8_t>(io(53));
+        p.StopCount = io(51) + 256 * io(52);
+    }
+    // Figures beyond the memory map come from a damaged image: bound them.
+    if (p.MemoryCapacity > 0) {
+        auto bound = [&](int32_t& v, const char* name) {
+            if (v > p.MemoryCapacity || v < 0) {
+                EventLog::Write(QStringLiteral("Estimate: %1 %2 bounded to %3").arg(QLatin1String(name)).arg(v).arg(p.MemoryCapacity));
+                v = std::clamp(v, 0, p.MemoryCapacity);
+            }
+        };
+        bound(p.MemoryUsed, "MemoryUsed");
+        bound(p.RecordCount, "RecordCount");
+        bound(p.LogicBytesLeft, "LogicBytesLeft");
+    }
+    const bool tVariant = CurrentLogger->IsTVariant();
+    if (m == KvoGPSNr)
+        p.GroupKind = 3;
+    else if (m == KvoSonicNr || m == KvoYelkaNr)
+        p.GroupKind = 4;
+    else if (m == MoorlinMiniNr || m == MoorlinGTnr || m == Moorlin3DNr || m == KvoTarvoRFNr || m == MoorlinCTDnr ||
+             m == KvoHeartRFnr || m == MoorlinESnr || m == MoorlinTDNr || tVariant)
+        p.GroupKind = 1;
+    LoadEstimateIntervals(image, in.Intervals, in.Sequence, p.SecondaryInUse);
+    if (tVariant && VariantIndex > 0) {
+        p.Variant = VariantIndex;
+        p.GroupKind = 1;
+    } else {
+        p.Variant = 0;
+        if (HasIntervalChannelFlags() && p.SecondaryInUse)
+            p.GroupKind = 2;
+    }
+    in.Model = m;
+    const auto old19 = OldRidLayoutIndex(KvoMagneticNr);
+    in.Charges = EstimateCharges(m, fw, EditionIndex, old19 && OldRidLayoutFlags[static_cast<std::size_t>(*old19)],
+                                 NmsOptionFlags.HeartSampling);
+    in.Type0Burst = Type0BurstFirmware;
+    in.ExtraMeasurements = NmsOptionFlags.ExtraMeasurements;
+    in.ExtraCount = static_cast<uint16_t>(ImageByte(RidImage, 14).value_or(0) + 256 * ImageByte(RidImage, 15).value_or(0));
+    in.RecordingMemorySize = NmsCalcData.MemorySize;
+    return in;
+}
+
+void EstimateNmsDuration(uint8_t Source) {
+    const TEstimateInput in = LoadEstimateParameters(Source);
+    NmsEstimateParameters = in.Params;
+    const TEstimateOutcome outcome = ReplayEstimate(in, NmsCalcResult);
+    if (outcome == TEstimateOutcome::Unsupported)
+        VornMessageBox(QStringLiteral("This is not supported in battery calculation\rTerminating battery calculation"),
+                       QStringLiteral("Batt. calc. Error"), MB_ICONSTOP);
+    else if (outcome == TEstimateOutcome::NoBytes)
+        EventLog::Write(QStringLiteral("Estimate ended: a pass of the interval order stored no byte"));
+}

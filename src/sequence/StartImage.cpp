@@ -1,0 +1,559 @@
+#include "sequence/StartImage.h"
+
+#include "core/Checksums.h"
+#include "core/CurrentLogger.h"
+#include "core/EventLog.h"
+#include "core/GlobalVariables.h"
+#include "core/IdDecoding.h"
+#include "core/LoggerGroup.h"
+#include "core/SequenceServices.h"
+#include "operations/Connect.h"
+#include "operations/SettingsTools.h"
+#include "sequence/NmsDefinition.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// clang-format off
+#include "sequence/HeartSamplingTables.inc"
+// clang-format on
+
+void put(std::span<uint8_t> image, int reg, int value) {
+    if (reg >= 1 && static_cast<std::size_t>(reg) < image.size())
+        image[static_cast<std::size_t>(reg)] = static_cast<uint8_t>(value & 0xFF);
+}
+
+int get(std::span<const uint8_t> image, int reg) {
+    return ImageByte(image, reg).value_or(0);
+}
+
+TLoggerType model() {
+    return CurrentLogger ? CurrentLogger->GetLoggerType() : MoorlinMiniNr;
+}
+
+uint8_t firmware() {
+    return CurrentLogger ? CurrentLogger->Firmware : 1;
+}
+
+bool isHeart(TLoggerType m) {
+    return m == KvoHeartNr || m == KvoHeartRFnr || m == KvoBrivoHRTnr;
+}
+
+bool isLogic(TLoggerType m) {
+    return m == KvoLogicNr || m == KvoLogicCTDNr || m == KvoLogicPRNr;
+}
+
+// Entries of OldRidLayoutFlags: models 6, 19, 23, 1.
+bool oldLayout(TLoggerType m) {
+    const auto index = OldRidLayoutIndex(m);
+    return index && OldRidLayoutFlags[static_cast<std::size_t>(*index)];
+}
+
+// Time unit bits of an interval record's flag.
+int timeUnitFlag(uint16_t h, uint16_t m, uint16_t s, bool levelA) {
+    if (s > 0)
+        return 1;
+    int flag = 0;
+    if (m > 0)
+        flag |= 2;
+    if (h > 0)
+        flag |= levelA ? 2 : 4;
+    return flag;
+}
+
+// Offsets 1-4 of the record at base.
+void putTimeBytes(std::span<uint8_t> image, int base, const TFirmwareLevels& lv, TLoggerType m,
+                  bool single, uint16_t h, uint16_t mi, uint16_t s, uint16_t secondary,
+                  bool secondaryInTime) {
+    const unsigned total = static_cast<unsigned>(h) * 60u + mi;
+    if (lv.C) {
+        if (h != 0 || mi != 0) {
+            put(image, base + 1, total & 0xFF);
+            put(image, base + 2, (total >> 8) & 0xFF);
+        } else {
+            put(image, base + 1, s);
+            put(image, base + 2, 0);
+        }
+        put(image, base + 3, (single || isHeart(m)) ? 33 : 0);
+        put(image, base + 4, secondary);
+    } else if (lv.A) {
+        put(image, base + 1, total & 0xFF);
+        put(image, base + 2, (total >> 8) & 0xFF);
+        put(image, base + 3, secondaryInTime ? secondary : 0);
+        put(image, base + 4, s);
+    } else {
+        put(image, base + 1, h);
+        put(image, base + 2, secondaryInTime ? secondary : 0);
+        put(image, base + 3, mi);
+        put(image, base + 4, s);
+    }
+}
+
+int burstBits(bool b5, bool b10, bool b15) {
+    if (b5)
+        return 16;
+    if (b10)
+        return 32;
+    if (b15)
+        return 48;
+    return 0;
+}
+
+void putOptionBytes(std::span<uint8_t> image, TLoggerType m, uint8_t fw) {
+    const TNmsOptionFlags& o = NmsOptionFlags;
+    if (isLogic(m)) {
+        const int own = m == KvoLogicNr ? 324 : m == KvoLogicCTDNr ? 654 : 334;
+        const int32_t divisor = SequenceServices().LogicLevelFactor();
+        if (o.LogicLevelOn && divisor > 0) {
+            // In 32 bits, clamped: a level that does not fit 16 bits programs the top.
+            int64_t v = static_cast<int64_t>(o.LogicLevel) * 100 / divisor + o.LogicLevelOffset;
+            v = std::clamp<int64_t>(v, 0, 65535);
+            put(image, 59, static_cast<int>(v >> 8));
+            put(image, 60, static_cast<int>(v & 0xFF));
+        } else {
+            if (o.LogicLevelOn)
+                EventLog::Write(QStringLiteral("Logic level factor %1: factory level kept").arg(divisor));
+            put(image, 59, get(image, own));
+            put(image, 60, get(image, own + 1));
+            if (!o.LogicLevelOn)
+                put(image, 32, 0);
+        }
+    } else if ((m >= KvoTiltNr && m <= KvoOrsoltNr) || m == KvoCompassNr) {
+        put(image, 59, 250);
+        put(image, 60, 1);
+    } else if (m == KvoSonicNr && fw > 6) {
+        put(image, 59, 0);
+        put(image, 60, o.SonicSetting);
+    } else if (m == KvoBirdNr) {
+        put(image, 59, 0);
+        put(image, 60, 80);
+    } else if (m == KvoTarvoRFNr || m == KvoHeartRFnr || m == KvoVeskRFnr) {
+        put(image, 59, 20);
+        put(image, 60, o.RfSlot);
+    }
+}
+
+void putHeartParameters(std::span<uint8_t> image, TLoggerType m, uint8_t fw) {
+    if (!(m == KvoHeartRFnr || m == KvoBrivoHRTnr || (m == KvoHeartNr && !oldLayout(m))))
+        return;
+    int row = NmsOptionFlags.HeartSampling;
+    if (row < 1 || row > 10) {
+        EventLog::Write(QStringLiteral("Heart rate sampling %1 read as 1").arg(row));
+        row = 1;
+    }
+    const bool newer = m == KvoHeartRFnr || (m == KvoHeartNr && fw > 10) || (m == KvoBrivoHRTnr && fw > 2);
+    const auto& bytes = HeartSamplingRow(newer, row);
+    for (int i = 0; i < 29; ++i)
+        put(image, 201 + i, bytes[static_cast<std::size_t>(i)]);
+}
+
+int yearByte(int year) {
+    return year > 2000 ? year - 2000 : year;
+}
+
+// Registers 18-23 from the reference time; Second is 0 for a synchronised start.
+void putReference(std::span<uint8_t> image, TDateTime r, bool withSecond) {
+    int y, mo, d, h, mi, s, ms;
+    DecodeDateTime(r, y, mo, d, h, mi, s, ms);
+    put(image, 18, d);
+    put(image, 19, mo);
+    put(image, 20, yearByte(y));
+    put(image, 21, withSecond ? s : 0);
+    put(image, 22, mi);
+    put(image, 23, h);
+}
+
+// The absolute start: 24-28 as plain numbers, 61-65 as BCD (61 by the caller's year byte).
+void putAbsoluteStart(std::span<uint8_t> image, TDateTime start, uint8_t yearBcd) {
+    int y, mo, d, h, mi, s, ms;
+    DecodeDateTime(start, y, mo, d, h, mi, s, ms);
+    put(image, 61, yearBcd);
+    put(image, 62, IntToBcd(static_cast<uint16_t>(mo)));
+    put(image, 63, IntToBcd(static_cast<uint16_t>(d)));
+    put(image, 64, IntToBcd(static_cast<uint16_t>(h)));
+    put(image, 65, IntToBcd(static_cast<uint16_t>(mi)));
+    put(image, 24, yearByte(y));
+    put(image, 25, mo);
+    put(image, 26, d);
+    put(image, 27, h);
+    put(image, 28, mi);
+}
+
+constexpr int64_t kMsPerDay = 86400000;
+
+TDateTime addMs(TDateTime t, int64_t ms) {
+    return t + static_cast<TDateTime>(ms) / kMsPerDay;
+}
+
+// D = Start - (Now + margin), split in whole parts.
+struct TSplitDelay {
+    int64_t Ms = 0;
+    int64_t H = 0; // days x 24 + hours
+    int M = 0;
+    int S = 0;
+    int T = 0; // thousandths
+};
+
+TSplitDelay splitDelay(TDateTime start, TDateTime now, uint8_t margin) {
+    TSplitDelay d;
+    d.Ms = std::llround((start - now) * kMsPerDay) - static_cast<int64_t>(margin) * 1000;
+    if (d.Ms < 0)
+        return d;
+    d.T = static_cast<int>(d.Ms % 1000);
+    const int64_t secs = d.Ms / 1000;
+    d.S = static_cast<int>(secs % 60);
+    d.M = static_cast<int>((secs / 60) % 60);
+    d.H = secs / 3600;
+    return d;
+}
+
+constexpr TDateTime kTwoMinutes = 0.001388889;
+
+} // namespace
+
+const std::array<uint8_t, 29>& HeartSamplingRow(bool Newer, int Row) {
+    const std::size_t i = static_cast<std::size_t>(std::clamp(Row, 1, 10) - 1);
+    return Newer ? kHeartNewer[i] : kHeartOlder[i];
+}
+
+TFirmwareLevels FirmwareLevels(TLoggerType Model, uint8_t Firmware) {
+    return TFirmwareLevels{FirmwareAtLeast(Firmware, LoggerFirmwareMinA[Model]),
+                           FirmwareAtLeast(Firmware, LoggerFirmwareMinB[Model]),
+                           FirmwareAtLeast(Firmware, LoggerFirmwareMinC[Model])};
+}
+
+TFirmwareLevels CurrentFirmwareLevels() {
+    if (!CurrentLogger)
+        return {};
+    return FirmwareLevels(CurrentLogger->GetLoggerType(), CurrentLogger->Firmware);
+}
+
+bool UsesSynchronizedStart() {
+    return CurrentLogger && !LoggerDelaySeconds(CurrentLogger->GetLoggerType(), CurrentLogger->Firmware);
+}
+
+void BuildSettingsImage(std::span<uint8_t> Image, uint16_t NewSequenceNumber) {
+    if (!CurrentLogger)
+        return;
+    const TLoggerType m = model();
+    const uint8_t fw = firmware();
+    const TRec& rec = LoggerTypeTable[m];
+    put(Image, 43, NewSequenceNumber & 0xFF);
+    put(Image, 44, NewSequenceNumber >> 8);
+    put(Image, 45, 0);
+    put(Image, 47, 0);
+    put(Image, 48, 0);
+    int reg49 = rec.Reg49Value;
+    if (m == KvoCTDNr && oldLayout(m))
+        reg49 = 1;
+    else if (m == KvoMagneticNr && oldLayout(m))
+        reg49 = 2;
+    put(Image, 49, reg49);
+    put(Image, 50, (m == MoorlinGTnr && fw == 1) ? 142 : rec.Reg50Value);
+    if (m == MoorlinCTDnr || m == MoorlinTDNr || m == PTFumaroNr)
+        put(Image, 51, 0);
+    put(Image, rec.FlagReg, 0);
+    put(Image, rec.StartReg, rec.StartValue);
+    put(Image, 57, 0);
+    put(Image, 58, 0);
+    put(Image, 39, 0);
+    put(Image, 56, (m == MoorlinCTDnr || m == MoorlinTDNr || m == PTFumaroNr) ? 20 : 29);
+    put(Image, 61, 6);
+    put(Image, 62, NmsSingleInterval.Hours);
+    put(Image, 63, 0);
+    put(Image, 64, NmsSingleInterval.Minutes);
+    put(Image, 65, 0);
+    if (LoggerMoorlinLayout[m])
+        BuildTwoIntervalSettings(Image);
+    else
+        BuildIntervalSettings(Image);
+    if (m == VriskTxNr)
+        BuildVriskTxSettings(Image);
+}
+
+void BuildIntervalSettings(std::span<uint8_t> Image) {
+    if (!CurrentLogger)
+        return;
+    const TLoggerType m = model();
+    const uint8_t fw = firmware();
+    const TFirmwareLevels lv = FirmwareLevels(m, fw);
+    const TNmsOptionFlags& o = NmsOptionFlags;
+    const TNmsGpsOptions& g = NmsGpsOptions;
+    const bool icf = HasIntervalChannelFlags();
+    const bool heart = isHeart(m);
+
+    if (m == VriskTxNr)
+        NmsSingleInterval.Secondary = 0;
+    for (int r = 51; r <= 54; ++r)
+        put(Image, r, 0);
+    put(Image, 60, Type2NewBoard ? 1 : 0);
+    if (m == KvoGPSNr) {
+        put(Image, 59, g.GoodRule);
+        put(Image, 60, g.DigitalFilter);
+    }
+
+    if (!NmsMultiInterval) {
+        const TNmsSingleInterval& si = NmsSingleInterval;
+        int flag = timeUnitFlag(si.Hours, si.Minutes, si.Seconds, lv.A);
+        if (m == KvoGPSNr) {
+            if (g.GpsPrimary)
+                flag |= 8;
+            if (g.DoStdi > 0)
+                flag |= 16 | (g.DoStdi == 1 ? 128 : 0);
+            if (g.AfterGood == 1)
+                flag |= 64;
+            if (g.AfterGood == 2)
+                flag |= 32;
+            PutGpsSettingsSingle(Image);
+        }
+        if (icf && si.Primary > 0) {
+            flag |= 8;
+            if (si.Primary == 2 && !lv.C)
+                flag |= 16;
+        }
+        if (lv.B) {
+            if (((m == KvoTarvoRFNr || m == KvoVeskRFnr) && o.RfBlink) || (m == VriskTxNr && o.VriskBlink) ||
+                (heart && o.HeartBlink))
+                flag |= 128;
+        }
+        if (heart) {
+            if (o.HeartSaveBuffer)
+                flag |= 16;
+            if (m == KvoHeartRFnr && o.HeartRf)
+                flag |= 32;
+            if (o.ExtraMeasurements)
+                flag |= 64;
+        }
+        if (m == KvoMagneticNr && !oldLayout(m) && o.TiltOptionA)
+            flag |= 32;
+        if (m == KvoPelorNr && fw >= 14 && o.TiltOptionB)
+            flag |= 32;
+        if (m == KvoTiltNr && fw >= 5) {
+            if (o.TiltOptionA)
+                flag |= 32;
+            if (o.TiltOptionB)
+                flag |= 64;
+        }
+        if (m == MoorlinTDNr) {
+            flag |= burstBits(o.Burst5, o.Burst10, o.Burst15);
+            if (o.BurstBlink)
+                flag |= 128;
+        }
+        const bool secondaryInTime = m == KvoGPSNr || m == KvoTarvoRFNr || m == KvoVeskRFnr || icf;
+        for (int k = 1; k <= 7; ++k) {
+            const int base = IntervalFlagRegister(k);
+            put(Image, base, flag);
+            putTimeBytes(Image, base, lv, m, true, si.Hours, si.Minutes, si.Seconds, si.Secondary,
+                         secondaryInTime);
+            put(Image, base + 5, 255);
+            put(Image, base + 6, 255);
+        }
+        for (int r = 115; r <= 128; ++r)
+            put(Image, r, 1);
+    } else {
+        for (int k = 1; k <= 7; ++k) {
+            const std::size_t i = static_cast<std::size_t>(k - 1);
+            const TNmsInterval& iv = NmsIntervals[i];
+            const uint16_t primary = NmsIntervalPrimary[i];
+            int flag = timeUnitFlag(iv.Hours, iv.Minutes, iv.Seconds, lv.A);
+            if (lv.C) {
+                if (icf && primary > 0)
+                    flag |= 8;
+                if (lv.B && iv.Blink)
+                    flag |= 128;
+                if (heart) {
+                    if (iv.SaveBuffer)
+                        flag |= 16;
+                    if (o.ExtraMeasurements)
+                        flag |= 64;
+                }
+                if (m == KvoHeartRFnr && (o.HeartRf || iv.Rf))
+                    flag |= 32;
+                if (m == MoorlinTDNr)
+                    flag |= burstBits(iv.Burst5, iv.Burst10, iv.Burst15);
+            } else {
+                if (m == KvoGPSNr) {
+                    if (g.MgpsPrimary[i])
+                        flag |= 8;
+                    if (g.MgpsStdi[i] > 0)
+                        flag |= 16 | (g.MgpsStdi[i] == 1 ? 128 : 0);
+                    if (g.MgpsAfterGood[i] == 1)
+                        flag |= 64;
+                    if (g.MgpsAfterGood[i] == 2)
+                        flag |= 32;
+                }
+                if (icf) {
+                    if (primary > 0)
+                        flag |= 8;
+                    if (primary == 2)
+                        flag |= 16;
+                }
+                if (lv.B && iv.Blink)
+                    flag |= 128;
+                if (m == KvoMagneticNr && !oldLayout(m) && iv.UnfilteredAcc)
+                    flag |= 32;
+                if (m == KvoPelorNr && fw >= 14 && iv.Burst10)
+                    flag |= 32;
+                if (m == KvoTiltNr && fw >= 5) {
+                    if (iv.UnfilteredAcc)
+                        flag |= 32;
+                    if (iv.Burst5)
+                        flag |= 64;
+                }
+            }
+            const bool secondaryInTime = m == KvoGPSNr || (icf && primary > 0);
+            const int base = IntervalFlagRegister(k);
+            put(Image, base, flag);
+            putTimeBytes(Image, base, lv, m, false, iv.Hours, iv.Minutes, iv.Seconds, iv.Secondary,
+                         secondaryInTime);
+            put(Image, base + 5, iv.Count & 0xFF);
+            put(Image, base + 6, iv.Count >> 8);
+        }
+        if (m == KvoGPSNr)
+            PutGpsSettingsMulti(Image);
+        for (int k = 0; k < 14; ++k)
+            put(Image, 115 + k, NmsIntervalSequence[static_cast<std::size_t>(k)]);
+    }
+    putOptionBytes(Image, m, fw);
+    putHeartParameters(Image, m, fw);
+}
+
+void BuildTwoIntervalSettings(std::span<uint8_t> Image) {
+    put(Image, 51, 0);
+    put(Image, 52, 2);
+    put(Image, 55, 16);
+    put(Image, 59, 0);
+    put(Image, 60, 3);
+    uint16_t h1, m1, s1, n1, h2, m2, s2, n2;
+    if (NmsMultiInterval) {
+        const TNmsTwoIntervals& t = NmsTwoIntervals;
+        h1 = t.H1, m1 = t.M1, s1 = t.S1, n1 = t.N1, h2 = t.H2, m2 = t.M2, s2 = t.S2, n2 = t.N2;
+    } else {
+        const TNmsSingleInterval& si = NmsSingleInterval;
+        h1 = h2 = si.Hours;
+        m1 = m2 = si.Minutes;
+        s1 = s2 = si.Seconds;
+        n1 = NmsTemplate.N1;
+        n2 = NmsTemplate.N2;
+    }
+    auto record = [&](int base, uint16_t h, uint16_t mi, uint16_t s, uint16_t n) {
+        const int flag = s > 0 ? 1 : ((h > 0 ? 4 : 0) + (mi > 0 ? 2 : 0));
+        put(Image, base, flag);
+        put(Image, base + 1, h);
+        put(Image, base + 2, 0);
+        put(Image, base + 3, mi);
+        put(Image, base + 4, s);
+        put(Image, base + 5, n & 0xFF);
+        put(Image, base + 6, n >> 8);
+    };
+    record(66, h1, m1, s1, n1);
+    record(74, h2, m2, s2, n2);
+}
+
+void BuildVriskTxSettings(std::span<uint8_t> Image) {
+    const TVriskTxSettings& v = VriskTxSettings;
+    put(Image, 59, 10);
+    put(Image, 60, CurrentGroup ? (CurrentGroup->Count() & 0xFF) : 1);
+    put(Image, 133, v.Pulse & 0xFF);
+    put(Image, 134, v.Pulse >> 8);
+    put(Image, 135, v.PulseInterval & 0xFF);
+    put(Image, 136, v.PulseInterval >> 8);
+    put(Image, 137, v.PackageInterval);
+    put(Image, 138, v.TestTp);
+    if (const auto bcd = DateTimeToBcd(v.TransmissionTime))
+        for (int i = 0; i < 5; ++i)
+            put(Image, 139 + i, (*bcd)[static_cast<std::size_t>(i)]);
+    const int tail[] = {0, 171, 0, 0, 171, 0, 0, 0, 0, 0};
+    for (int i = 0; i < 10; ++i)
+        put(Image, 144 + i, tail[i]);
+}
+
+TStartDelayResult SetStartDelayMinutes(std::span<uint8_t> Image, TDateTime Start, TDateTime Now,
+                                       uint8_t MarginSeconds) {
+    TStartDelayResult res;
+    const TFirmwareLevels lv = CurrentFirmwareLevels();
+    if (lv.A && !lv.B && Start - Now >= 45) {
+        res.Code = StartDelayBeyond45;
+        return res;
+    }
+    if (Start - Now < kTwoMinutes) {
+        res.Code = StartDelayTooEarly;
+        return res;
+    }
+    const TSplitDelay d = splitDelay(Start, Now, MarginSeconds);
+    const int flags = (d.M > 0 ? 2 : 0) + (d.H > 0 ? 4 : 0);
+    if (d.Ms < 0 || flags == 0) {
+        res.Code = StartDelayTooEarly;
+        return res;
+    }
+    if (d.H > 65535) {
+        res.Code = StartDelayOverflow;
+        return res;
+    }
+    put(Image, 61, flags);
+    put(Image, 62, static_cast<int>(d.H & 0xFF));
+    put(Image, 63, static_cast<int>(d.H >> 8));
+    put(Image, 64, d.M);
+    put(Image, 65, 0);
+    const int64_t leftOver = static_cast<int64_t>(d.S) * 1000 + d.T;
+    res.SyncTarget = addMs(Now, leftOver);
+    putReference(Image, addMs(Now, static_cast<int64_t>(MarginSeconds) * 1000 + leftOver), false);
+    return res;
+}
+
+TStartDelayResult SetStartDelay(std::span<uint8_t> Image, TDateTime Start, TDateTime Now, uint8_t MarginSeconds) {
+    TStartDelayResult res;
+    const TLoggerType m = model();
+    const uint8_t fw = firmware();
+    const TFirmwareLevels lv = FirmwareLevels(m, fw);
+    if (lv.A && !lv.B && Start - Now >= 45) {
+        res.Code = StartDelayBeyond45;
+        return res;
+    }
+    if (Start - Now < kTwoMinutes) {
+        res.Code = StartDelayTooEarly;
+        return res;
+    }
+    const TSplitDelay d = splitDelay(Start, Now, MarginSeconds);
+    int flags;
+    if (lv.A)
+        flags = (d.M > 0 || d.H > 0) ? 2 : (d.S > 0 ? 1 : 0);
+    else
+        flags = (d.S > 0 ? 1 : 0) + (d.M > 0 ? 2 : 0) + (d.H > 0 ? 4 : 0);
+    if (d.Ms < 0 || flags == 0) {
+        res.Code = StartDelayTooEarly;
+        return res;
+    }
+    const int64_t word = lv.A ? d.H * 60 + d.M + 1 : d.H;
+    if (!lv.B && word > 65535) {
+        res.Code = StartDelayOverflow;
+        return res;
+    }
+    put(Image, 61, flags);
+    put(Image, 62, static_cast<int>(word & 0xFF));
+    put(Image, 63, static_cast<int>((word >> 8) & 0xFF));
+    put(Image, 64, lv.A ? 0 : d.M);
+    put(Image, 65, d.S);
+    const TDateTime r = addMs(Now, static_cast<int64_t>(MarginSeconds) * 1000 + d.T);
+    putReference(Image, r, true);
+    if (lv.B) {
+        int sy, smo, sd, ry, rmo, rd;
+        DecodeDate(Start, sy, smo, sd);
+        DecodeDate(r, ry, rmo, rd);
+        uint8_t yearBcd = IntToBcd(static_cast<uint16_t>(sy - 2000));
+        if ((m == KvoTarvoRFNr && fw < 7) || (m == KvoTarvoNr && fw == 17))
+            yearBcd = IntToBcd(sy == ry ? 2 : 3);
+        putAbsoluteStart(Image, Start, yearBcd);
+    }
+    return res;
+}
+
+TDateTime SetGroupSlotStartTime(std::span<uint8_t> Image, uint16_t SlotMinutes, TDateTime GroupStart) {
+    const TDateTime start = GroupStart + static_cast<TDateTime>(SlotMinutes) / 1440;
+    int y, mo, d;
+    DecodeDate(start, y, mo, d);
+    putAbsoluteStart(Image, start, IntToBcd(static_cast<uint16_t>(y)));
+    return start;
+}
