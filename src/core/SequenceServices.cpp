@@ -1,5 +1,7 @@
 #include "core/SequenceServices.h"
 
+#include "core/CurrentLogger.h"
+
 namespace {
 
 class NullSequenceServices final : public ISequenceServices {
@@ -67,3 +69,15 @@ TStartSequenceResult ISequenceServices::StartNewMeasurementSequence() { return {
 ISequenceServices& SequenceServices() { return registered ? *registered : nullServices; }
 void SetSequenceServices(ISequenceServices* services) { registered = services; }
 void ResetSequenceServices() { registered = nullptr; }
+
+TEraseCounters& ISequenceServices::EraseCounters() {
+    static TEraseCounters counters;
+    return counters;
+}
+
+void ISequenceServices::ResetEraseCounters() {
+    TEraseCounters& c = EraseCounters();
+    c = TEraseCounters{};
+    const bool sectors32 = CurrentLogger && CurrentLogger->GetLoggerType() == 15 && CurrentLogger->Firmware >= 14;
+    c.EraseLastSector = sectors32 ? 31 : 15;
+}

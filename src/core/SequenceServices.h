@@ -87,6 +87,17 @@ struct TNmsEstimateParams {
     int32_t StopCount = 1;
 };
 
+// The erase counters of a start: the page and sector being erased, the last ones, and whether
+// each phase is done. The error report of a failed page or sector erase reads them.
+struct TEraseCounters {
+    uint16_t ErasePage = 0;
+    uint16_t EraseLastPage = 255;
+    bool ErasePagesDone = false;
+    uint16_t EraseSector = 0;
+    uint16_t EraseLastSector = 15;
+    bool EraseSectorsDone = false;
+};
+
 class ISequenceServices {
 public:
     virtual ~ISequenceServices() = default;
@@ -126,6 +137,10 @@ public:
     virtual void CalcNmsBatteryUsage();
     // Programs and starts the connected recorder behind the start window. Default: failed.
     virtual TStartSequenceResult StartNewMeasurementSequence();
+    // The erase counters (default: a record kept here) and their reset for the current
+    // recorder: last page 255, last sector 31 for model 15 from firmware 14, else 15.
+    virtual TEraseCounters& EraseCounters();
+    virtual void ResetEraseCounters();
 };
 
 // The registered implementation, or one with empty definitions that estimates nothing.

@@ -545,9 +545,16 @@ bool ReadAcked(uint8_t Cmd, uint32_t Count, uint32_t DataDelayMs, bool SlowTimin
     return true;
 }
 
+namespace {
+uint32_t lastWriteDataBytes = 0;
+} // namespace
+
+uint32_t LastWriteDataBytesSent() { return lastWriteDataBytes; }
+
 bool WriteEchoed(uint8_t Cmd, uint32_t Count, uint8_t EchoBytes, bool SendAck) {
     const TLoggerType m = currentModel();
     LastComError = rceOk;
+    lastWriteDataBytes = 0;
     // Data beyond the buffer was never put there: send nothing rather than stray bytes.
     if (Count > 0 && static_cast<std::size_t>(Count) + 1 > IoBuffer.size())
         return fail(rceWrongData);
@@ -571,6 +578,7 @@ bool WriteEchoed(uint8_t Cmd, uint32_t Count, uint8_t EchoBytes, bool SendAck) {
             Delay.Wait(1);
         const uint8_t b = IoBuffer[i];
         sendByte(b);
+        ++lastWriteDataBytes;
         const std::size_t got = readInto(std::span<uint8_t>(echo).first(copies));
         if (got < copies)
             return fail(rceDataTimeout);
@@ -592,6 +600,7 @@ bool WriteAcked(uint8_t Cmd, uint32_t Count, uint8_t Mode) {
         DataEchoReadBack = !fastCable;
     }
     LastComError = rceOk;
+    lastWriteDataBytes = 0;
     if (Count > 0 && static_cast<std::size_t>(Count) + 1 > IoBuffer.size())
         return fail(rceWrongData);
     const bool readBack = Mode == 2;
@@ -619,6 +628,7 @@ bool WriteAcked(uint8_t Cmd, uint32_t Count, uint8_t Mode) {
             Delay.Wait(1);
         const uint8_t b = IoBuffer[i];
         sendByte(b);
+        ++lastWriteDataBytes;
 
         uint8_t echo = 0;
         std::size_t got = 0;

@@ -222,6 +222,10 @@ bool RetrieveBlocksToFile(int32_t ByteCount, const QString& FileName, int Record
                           uint8_t Cmd = cmdDownload);
 // The legacy stream of model 0 recorders: 257-byte chunks, no acknowledges.
 bool DumpMemoryToFile(int32_t ByteCount, const QString& FileName, IDataStats& Stats);
+// Data bytes (not the command or acknowledges) the last WriteAcked or WriteEchoed put on the
+// wire, acknowledged or not: a write cut after its first data byte has changed the recorder.
+uint32_t LastWriteDataBytesSent();
+
 // Seconds as "m:ss".
 QString FormatMinutesSeconds(int64_t Seconds);
 

@@ -161,7 +161,9 @@ TEST(SimulatorEngine, WritesStoreEachAcknowledgedByte) {
     EXPECT_EQ(w.Send({13, U}), (Bytes{13, U}));
     EXPECT_EQ(e.State().ram[100], 0);
     EXPECT_EQ(w.Send({28, U}), (Bytes{28, U}));
-    EXPECT_EQ(e.State().rid[45], 0);
+    EXPECT_EQ(e.State().runState, 3) << "the start enters the state register 45 holds: asleep";
+    EXPECT_EQ(w.Send({23, U}), Bytes{}) << "asleep: only the wake byte is heard";
+    w.Wake();
 
     // Clock, 24-hour mode (Control2 bit 0x20): write 15.03.24 10:20:30, read 5 s later.
     w.Send({24, U, 0x00, 0x20});
@@ -218,7 +220,9 @@ TEST(SimulatorEngine, FormsFollowModelAndFirmware) {
     ASSERT_EQ(fumaro.State().received[95].size(), 103680u);
     EXPECT_EQ(fumaro.State().received[95][103679], static_cast<uint8_t>(103679));
     EXPECT_EQ(f.Send({86, U}), (Bytes{86, U}));
-    EXPECT_EQ(fumaro.State().rid[45], 0);
+    // The start enters the state register 45 holds: the preset's 1 (asleep).
+    EXPECT_EQ(fumaro.State().runState, 1);
+    EXPECT_EQ(fumaro.State().rid[45], 1);
 }
 
 TEST(SimulatorEngine, EachFaultChangesOnlyItsByte) {

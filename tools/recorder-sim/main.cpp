@@ -1,6 +1,7 @@
 // recorder-sim: serves one simulated recorder on a pseudo-terminal.
 // Prints the slave path as its first line, then answers whatever the program sends there until
 // SIGTERM or end of standard input.
+#include <array>
 #include "recsim/Engine.h"
 #include "recsim/Presets.h"
 #include "recsim/Variants.h"
@@ -42,6 +43,8 @@ void Usage() {
                "                    [--fault KIND:CMD[:OCCURRENCE[:BYTE[:MS]]][@BLOCK[/ATTEMPT]]]...\n"
                "                    [--pending] [--id-code N] [--confirm-code N] [--corrupt-id equal|differ]\n"
                "                    [--power-down reg57|ram57|reg39] [--model3-repair]\n"
+               "                    [--two-chips] [--flash-blocks N] [--erase-page-ms MS]\n"
+               "                    [--erase-sector-ms MS] [--erase-block-ms MS] [--erase-chip-s S]\n"
                "                    [--pace] [--trace FILE]\n"
                "--memory, --seed: measuring preset only; memory generated from seeded counts\n"
                "                  (default 3000 bytes, seed 1), laid into the memory banks with\n"
@@ -56,7 +59,8 @@ void Usage() {
                "--t-variant:      with --calibrated, firmware 11 or later: the temperature-only\n"
                "                  variant, two temperatures in every record\n"
                "fault kinds: silence wrong-echo status3 garble-out garble-in short-reply missing-copy\n"
-               "             delay disconnect\n"
+               "             delay disconnect erase-fail erase-stall (erase commands; erase-stall\n"
+               "             of a whole chip: BYTE progress bytes, then nothing)\n"
                "download block faults (with @BLOCK, the PC's block count from 1; ATTEMPT 1 = first\n"
                "sending (default), 2 = after the first resend request, 0 = every one; BYTE = wire\n"
                "bytes of the block before the fault point):\n"
@@ -114,7 +118,8 @@ std::optional<recsim::Fault> ParseFault(std::string spec) {
         {"garble-out", K::GarbleOut},  {"garble-in", K::GarbleIn},         {"short-reply", K::ShortReply},
         {"missing-copy", K::MissingSecondCopy}, {"delay", K::Delay},       {"disconnect", K::Disconnect},
         {"short-block", K::ShortBlock},  {"drop-byte", K::DropByte},        {"stray-byte", K::StrayByte},
-        {"corrupt-check", K::CorruptCheck}, {"wrong-number", K::WrongNumber}};
+        {"corrupt-check", K::CorruptCheck}, {"wrong-number", K::WrongNumber},
+        {"erase-fail", K::EraseFail},  {"erase-stall", K::EraseStall}};
     recsim::Fault f;
     bool known = false;
     for (const auto& [name, kind] : kinds)
@@ -178,6 +183,7 @@ int main(int argc, char** argv) {
     recsim::VariantOptions variant;
     bool pace = false;
     bool seedGiven = false;
+    std::array<int, 4> eraseTimes{20, 400, 20, 3}; // page, sector, block ms; chip s
     std::string tracePath;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
@@ -225,6 +231,18 @@ int main(int argc, char** argv) {
             variant.powerDown = *recsim::ParsePowerDown(*v);
         } else if (arg == "--model3-repair") {
             variant.model3Repair = true;
+        } else if (arg == "--two-chips") {
+            presetOptions.twoFlashChips = true;
+        } else if (arg == "--flash-blocks" && (v = value()) && ParseNumber(*v, 1, 512)) {
+            presetOptions.flashBlocks = static_cast<uint16_t>(*ParseNumber(*v, 1, 512));
+        } else if (arg == "--erase-page-ms" && (v = value()) && ParseNumber(*v, 0, 1900)) {
+            eraseTimes[0] = static_cast<int>(*ParseNumber(*v, 0, 1900));
+        } else if (arg == "--erase-sector-ms" && (v = value()) && ParseNumber(*v, 0, 1900)) {
+            eraseTimes[1] = static_cast<int>(*ParseNumber(*v, 0, 1900));
+        } else if (arg == "--erase-block-ms" && (v = value()) && ParseNumber(*v, 0, 1900)) {
+            eraseTimes[2] = static_cast<int>(*ParseNumber(*v, 0, 1900));
+        } else if (arg == "--erase-chip-s" && (v = value()) && ParseNumber(*v, 0, 3600)) {
+            eraseTimes[3] = static_cast<int>(*ParseNumber(*v, 0, 3600));
         } else if (arg == "--fault" && (v = value()) && ParseFault(*v)) {
             faults.push_back(*ParseFault(*v));
         } else if (arg == "--trace" && (v = value())) {
@@ -255,6 +273,10 @@ int main(int argc, char** argv) {
     recsim::EngineOptions engineOptions = recsim::MakeOptions(*preset);
     engineOptions.alwaysPowered = true; // a pseudo-terminal has no power lines
     engineOptions.anyBaud = true;       // nor a baud rate
+    engineOptions.erasePageMs = eraseTimes[0];
+    engineOptions.eraseSectorMs = eraseTimes[1];
+    engineOptions.eraseBlockMs = eraseTimes[2];
+    engineOptions.eraseChipS = eraseTimes[3];
     recsim::Engine engine(std::move(state), engineOptions);
     for (const recsim::Fault& f : recsim::VariantFaults(variant))
         engine.AddFault(f);

@@ -1,6 +1,7 @@
 #include "recsim/Engine.h"
 
 #include "recsim/Checks.h"
+#include "recsim/Memory.h"
 
 #include <algorithm>
 #include <stdexcept>
@@ -129,6 +130,12 @@ std::optional<CommandForm> Engine::CommandFormFor(uint8_t command) const {
     case 28: return status();
     case 10: return CommandForm{(facts_->ackedIdRead && !legacy0) ? Form::ReadAcked : Form::ReadNoAck, 4};
     case 12: return CommandForm{Form::ReadNoAck, 1};
+    case 33:
+    case 34:
+        // Whole-chip erase: the PC sends no data byte; progress follows the acknowledge.
+        if (m == 25 || m == 31 || (m == 32 && command == 33))
+            return writeAcked(0, 1);
+        return std::nullopt;
     case 14:
         if (m == 15)
             return writeAcked(1, 2);
@@ -138,8 +145,13 @@ std::optional<CommandForm> Engine::CommandFormFor(uint8_t command) const {
     case 18:
         if (m == 15)
             return writeAcked(1, 2);
+        if (m == 25 || m == 31) // block erase of chip 1: the echo comes when the block is erased
+            return writeAcked(1, 1, true);
         return CommandForm{Form::AckedStatus};
-    case 20: return writeAcked(m == 34 ? 7u : 5u, 1, IsFastCableModel(m));
+    case 20:
+        if (m == 25 || m == 31) // block erase of chip 2
+            return writeAcked(1, 1, true);
+        return writeAcked(m == 34 ? 7u : 5u, 1, IsFastCableModel(m));
     case 22: return writeEchoed(6, 1, !legacy0);
     case 23: return acked(6);
     case 24: return writeEchoed(2, 1, !legacy0);
@@ -235,6 +247,7 @@ void Engine::SetBaud(int64_t nowMs, uint32_t baud) {
 }
 
 void Engine::Advance(int64_t nowMs) {
+    RunSchedule(nowMs);
     const int limit = phase_ == Phase::DownloadStream ? options_.downloadTimeoutMs : options_.innerTimeoutMs;
     if (phase_ != Phase::Idle && nowMs - std::max(lastActivityMs_, lastOutMs_) > limit) {
         ToIdle();
@@ -261,7 +274,8 @@ const Fault* Engine::FindFault(FaultKind kind, int point) const {
             continue;
         if (f.occurrence != 0 && f.occurrence != occurrence_)
             continue;
-        if (kind != FaultKind::Status3 && kind != FaultKind::ShortReply && f.byteIndex != point)
+        if (kind != FaultKind::Status3 && kind != FaultKind::ShortReply && kind != FaultKind::EraseFail &&
+            kind != FaultKind::EraseStall && f.byteIndex != point)
             continue;
         return &f;
     }
@@ -363,6 +377,8 @@ void Engine::Receive(int64_t now, uint8_t byte) {
             phase_ = Phase::AwaitByte;
             if (form_.length == 0)
                 ToIdle();
+            if (EraseUnitOf(command_) == EraseUnit::Chip)
+                StartChipErase(now);
             break;
         case Form::Download:
             StartDownload(now);
@@ -389,6 +405,26 @@ void Engine::Receive(int64_t now, uint8_t byte) {
                 FinishExchange(now);
         } else {
             pending_ = value;
+            if (EraseUnitOf(command_) == EraseUnit::Block) {
+                // The recorder erases the block first and echoes its number when done.
+                if (FindFault(FaultKind::EraseStall, point)) {
+                    silenced_ = true;
+                    phase_ = Phase::Deaf;
+                    break;
+                }
+                lastOutMs_ = std::max(lastOutMs_, now + options_.eraseBlockMs);
+                const int chip = command_ == 18 ? 0 : 1;
+                if (const Fault* f = FindFault(FaultKind::EraseFail, point)) {
+                    Emit(now, static_cast<uint8_t>(value ^ f->xorMask), point, Role::SoleCopy);
+                } else {
+                    ++state_.flash.blockErases[static_cast<std::size_t>(chip)][value];
+                    const int64_t chipBase = chip == 0 ? 0 : static_cast<int64_t>(facts_->memoryBytes) / 2;
+                    EraseBytes(chipBase + static_cast<int64_t>(value) * kFlashBlockBytes, kFlashBlockBytes);
+                    Emit(now, value, point, Role::SoleCopy);
+                }
+                phase_ = Phase::AwaitByteAck;
+                break;
+            }
             Emit(now, value, point, form_.copies >= 2 ? Role::Echo : Role::SoleCopy);
             phase_ = Phase::AwaitByteAck;
         }
@@ -403,8 +439,14 @@ void Engine::Receive(int64_t now, uint8_t byte) {
         }
         ++index_;
         StoreWritten(index_, pending_, now);
-        if (form_.copies >= 2)
+        const EraseUnit unit = EraseUnitOf(command_);
+        if (unit == EraseUnit::Page || unit == EraseUnit::Sector) {
+            EraseAfterAck(now);
+            if (silenced_)
+                break;
+        } else if (form_.copies >= 2) {
             Emit(now, pending_, static_cast<int>(index_), Role::SecondCopy);
+        }
         if (index_ >= form_.length)
             FinishExchange(now);
         else
@@ -591,8 +633,12 @@ void Engine::ApplyStatusEffect(int64_t) {
         break;
     case 28:
     case 86:
-        if (state_.rid.size() > 45)
-            state_.rid[45] = 0;
+        // The recorder enters the state its register 45 holds: 0 measuring, 1..3 asleep.
+        state_.runState = state_.rid.size() > 45 ? state_.rid[45] : 0;
+        if (state_.runState == 0)
+            StartMeasuring();
+        else
+            state_.awake = false;
         break;
     default:
         break;
@@ -600,6 +646,176 @@ void Engine::ApplyStatusEffect(int64_t) {
 }
 
 void Engine::FinishExchange(int64_t) { ToIdle(); }
+
+bool Engine::TwoFlashChips() const {
+    const auto& rid = state_.rid;
+    return rid.size() > 55 && rid[11] == 2 && (rid[55] & 0x80) != 0;
+}
+
+Engine::EraseUnit Engine::EraseUnitOf(uint8_t command) const {
+    const int m = state_.model;
+    if (m == 15 && command == 14)
+        return EraseUnit::Page;
+    if (m == 15 && command == 18)
+        return EraseUnit::Sector;
+    if ((m == 25 || m == 31) && (command == 18 || command == 20))
+        return EraseUnit::Block;
+    if (((m == 25 || m == 31) && (command == 33 || command == 34)) || (m == 32 && command == 33))
+        return EraseUnit::Chip;
+    return EraseUnit::None;
+}
+
+void Engine::EraseBytes(int64_t from, int64_t count) {
+    auto& mem = state_.memory;
+    const int64_t size = static_cast<int64_t>(mem.size());
+    const int64_t end = std::min(size, from + count);
+    for (int64_t i = std::max<int64_t>(0, from); i < end; ++i)
+        mem[static_cast<std::size_t>(i)] = 0xFF;
+}
+
+// Page or sector erase of model 15: acknowledged, the unit erased, then the second copy.
+void Engine::EraseAfterAck(int64_t now) {
+    const int point = static_cast<int>(index_);
+    const bool page = EraseUnitOf(command_) == EraseUnit::Page;
+    if (FindFault(FaultKind::EraseStall, point)) {
+        silenced_ = true;
+        return;
+    }
+    lastOutMs_ = std::max(lastOutMs_, now + (page ? options_.erasePageMs : options_.eraseSectorMs));
+    if (const Fault* f = FindFault(FaultKind::EraseFail, point)) {
+        Emit(now, static_cast<uint8_t>(pending_ ^ f->xorMask), point, Role::SecondCopy);
+        return;
+    }
+    const int unit = pending_;
+    if (page) {
+        ++state_.flash.pageErases[static_cast<std::size_t>(unit)];
+        EraseBytes(static_cast<int64_t>(unit) * kFlashPageBytes, kFlashPageBytes);
+    } else {
+        const int pagesPerSector = state_.firmware >= 14 ? 8 : 16;
+        if (unit < static_cast<int>(state_.flash.sectorErases.size()))
+            ++state_.flash.sectorErases[static_cast<std::size_t>(unit)];
+        EraseBytes(static_cast<int64_t>(unit) * pagesPerSector * kFlashPageBytes,
+                   static_cast<int64_t>(pagesPerSector) * kFlashPageBytes);
+    }
+    Emit(now, pending_, point, Role::SecondCopy);
+}
+
+// Whole chip: byte 1 each simulated second, then "U" (erased) or "3" (EraseFail).
+void Engine::StartChipErase(int64_t now) {
+    const int chip = command_ == 34 ? 1 : 0;
+    const Fault* stall = FindFault(FaultKind::EraseStall, 0);
+    const Fault* failed = FindFault(FaultKind::EraseFail, 0);
+    const int seconds = std::max(0, options_.eraseChipS);
+    const int progress = stall ? std::min(seconds, std::max(0, stall->byteIndex)) : seconds;
+    for (int k = 1; k <= progress; ++k)
+        RawEmit(now + k * 1000LL, 1);
+    const int64_t end = now + seconds * 1000LL;
+    if (stall) {
+        lastOutMs_ = std::max(lastOutMs_, end);
+        return;
+    }
+    if (failed) {
+        RawEmit(end, kResend);
+        return;
+    }
+    ++state_.flash.chipErases[static_cast<std::size_t>(chip)];
+    const int64_t half = static_cast<int64_t>(facts_->memoryBytes) / (TwoFlashChips() ? 2 : 1);
+    EraseBytes(chip == 0 ? 0 : half, half);
+    RawEmit(end, kAck);
+}
+
+namespace {
+int64_t SecondsOf(const ClockValue& c) {
+    return DaysFromCivil(c.year, c.month, c.day) * 86400 + c.hour * 3600 + c.minute * 60 + c.second;
+}
+} // namespace
+
+// Decodes the schedule from the recorder's own registers: the reference time 18-23, the delay
+// 61-65, the interval records 66-114 and the order 115-128; the memory starts empty.
+void Engine::StartMeasuring() {
+    const auto& r = state_.rid;
+    MeasuringSchedule s;
+    s.seed = state_.schedule.seed;
+    if (r.size() <= 128) {
+        state_.schedule = s;
+        return;
+    }
+    ClockValue ref;
+    ref.day = std::clamp<int>(r[18], 1, 31);
+    ref.month = std::clamp<int>(r[19], 1, 12);
+    ref.year = 2000 + r[20];
+    ref.second = std::min<int>(r[21], 59);
+    ref.minute = std::min<int>(r[22], 59);
+    ref.hour = std::min<int>(r[23], 23);
+    const bool levelA = state_.firmware >= facts_->firmwareMinA;
+    int64_t delay = 0;
+    if (levelA) // total minutes plus one, then seconds
+        delay = std::max(0, r[62] + r[63] * 256 - 1) * 60LL + r[65];
+    else
+        delay = (r[62] + r[63] * 256) * 3600LL + r[64] * 60LL + r[65];
+    s.startSecs = SecondsOf(ref) + delay;
+    for (int k = 1; k <= 7; ++k) {
+        const std::size_t b = 66 + 7 * static_cast<std::size_t>(k - 1);
+        uint32_t period = 0;
+        if (r[b] != 0) {
+            if (levelA)
+                period = (r[b + 1] + r[b + 2] * 256u) * 60u + r[b + 4];
+            else
+                period = r[b + 1] * 3600u + r[b + 3] * 60u + r[b + 4];
+        }
+        s.periodSecs[static_cast<std::size_t>(k)] = period;
+        s.counts[static_cast<std::size_t>(k)] = r[b + 5] + r[b + 6] * 256u;
+    }
+    for (std::size_t i = 0; i < 14; ++i)
+        s.order[i] = r[115 + i];
+    s.nextSecs = s.startSecs;
+    s.active = true;
+    state_.schedule = s;
+    state_.memory.clear();
+}
+
+// Appends the records whose time has come on the recorder's clock, up to a full memory.
+void Engine::RunSchedule(int64_t now) {
+    MeasuringSchedule& s = state_.schedule;
+    if (!s.active)
+        return;
+    const int64_t clock = SecondsOf(ClockAt(now));
+    const uint64_t capacity = facts_->memoryBytes / 3;
+    const uint64_t before = s.taken;
+    while (s.active && s.nextSecs <= clock && s.taken < capacity) {
+        // Find the step that still has measurements; a whole order without one ends the run.
+        int tried = 0;
+        while (tried < 14) {
+            const uint8_t type = s.order[static_cast<std::size_t>(s.step)];
+            const bool usable = type >= 1 && type <= 7 && s.periodSecs[type] > 0 && s.doneInStep < s.counts[type];
+            if (usable)
+                break;
+            s.step = (s.step + 1) % 14;
+            s.doneInStep = 0;
+            ++tried;
+        }
+        if (tried == 14) {
+            s.active = false;
+            break;
+        }
+        const uint8_t type = s.order[static_cast<std::size_t>(s.step)];
+        ++s.taken;
+        ++s.doneInStep;
+        s.nextSecs += s.periodSecs[type];
+    }
+    if (s.taken == before)
+        return;
+    const uint32_t bytes = static_cast<uint32_t>(s.taken * 3);
+    state_.memory = GenerateMeasurements(*facts_, state_.firmware, bytes, s.seed).bytes;
+    if (const auto address = DataAddressFor(*facts_, state_.firmware, bytes)) {
+        for (std::size_t i = 0; i < 3; ++i) {
+            if (48 + i < state_.rid.size())
+                state_.rid[48 + i] = (*address)[i];
+            if (48 + i < state_.ram.size())
+                state_.ram[48 + i] = (*address)[i];
+        }
+    }
+}
 
 void Engine::StartDownload(int64_t now) {
     download_ = DownloadState{};

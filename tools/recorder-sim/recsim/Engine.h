@@ -29,6 +29,7 @@
 #include "recsim/Blocks.h"
 #include "recsim/ModelFacts.h"
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
@@ -86,6 +87,11 @@ enum class FaultKind {
     StrayByte,         // one extra byte, xorMask, is sent at this point (0: before the block)
     CorruptCheck,      // the check byte (CRC: its low byte) is xored with xorMask
     WrongNumber,       // the number byte is xored with xorMask
+    // Flash erase commands (by command and occurrence; byteIndex only for EraseStall of a chip):
+    EraseFail,         // the unit stays unerased: wrong second copy (pages, sectors), wrong echo
+                       // of the block byte (blocks), "3" after the progress (whole chip)
+    EraseStall,        // the erase never ends: no second copy or block echo, the recorder deaf
+                       // until the line is quiet; a chip sends byteIndex progress bytes, then nothing
 };
 
 // Where a fault strikes: the occurrence-th exchange of command (1-based; 0 = every one),
@@ -127,6 +133,34 @@ struct DownloadState {
     int sendings = 0;    // blocks sent in this download, resends included
 };
 
+// The flash memory's erase record: how often each unit was erased. Model 15: 256 pages of
+// kFlashPageBytes, sectors of 16 pages (8 when the recorder has 32 sectors, firmware 14 on);
+// models 25, 31, 32: blocks (by the block byte the PC sends) and whole chips, chip 1 or 2.
+inline constexpr int kFlashPageBytes = 4094;
+inline constexpr int kFlashPages = 256;
+inline constexpr int kFlashBlockBytes = 65536;
+struct FlashState {
+    std::vector<int> pageErases = std::vector<int>(kFlashPages, 0);
+    std::vector<int> sectorErases = std::vector<int>(32, 0);
+    std::array<std::vector<int>, 2> blockErases{std::vector<int>(256, 0), std::vector<int>(256, 0)};
+    std::array<int, 2> chipErases{0, 0};
+};
+
+// A started recorder's schedule, decoded from its own registers at the start command.
+struct MeasuringSchedule {
+    bool active = false;
+    int64_t startSecs = 0;                 // first measurement, seconds since 2000-01-01
+    std::array<uint32_t, 8> periodSecs{};  // interval types 1..7
+    std::array<uint32_t, 8> counts{};
+    std::array<uint8_t, 14> order{};
+    // Cursor: the next measurement's time, its step in the order and how many of that step ran.
+    int64_t nextSecs = 0;
+    int step = 0;
+    uint32_t doneInStep = 0;
+    uint64_t taken = 0;
+    uint64_t seed = 1;
+};
+
 struct RecorderState {
     int model = 2;
     uint8_t idCode = 61;      // first byte of the identity reply
@@ -142,6 +176,10 @@ struct RecorderState {
     uint8_t control2 = 0;        // bit 0x20: 24-hour clock
     uint8_t trim = 0;
     bool awake = false;
+    // 0 measuring, 1..3 asleep: what register 45 held at the last start command (-1: none yet).
+    int runState = -1;
+    MeasuringSchedule schedule;
+    FlashState flash;
     // Commands without an effect of their own: answer bytes (a read), and what writes got.
     std::map<uint8_t, std::vector<uint8_t>> replies;
     std::map<uint8_t, std::vector<uint8_t>> received;
@@ -158,6 +196,11 @@ struct EngineOptions {
     // short block still gets its "3".
     int downloadTimeoutMs = 10000;
     int replyLatencyMs = 0;            // time from a byte in to the answer out
+    // How long the flash takes per unit; below the PC's 2 s read time-out.
+    int erasePageMs = 20;
+    int eraseSectorMs = 400;
+    int eraseBlockMs = 20;
+    int eraseChipS = 3;                // progress byte 1 each second, then "U"
 };
 
 class Engine {
@@ -202,6 +245,8 @@ public:
     void SyncIdentityRegisters();
     // How many exchanges of command have begun.
     int Occurrences(uint8_t command) const;
+    // Whether the recorder has a second flash chip: register 11 is 2 and bit 7 of register 55.
+    bool TwoFlashChips() const;
 
 private:
     enum class Phase { Idle, AwaitAck, AwaitByte, AwaitByteAck, Deaf, DownloadStream };
@@ -224,6 +269,14 @@ private:
     void SendBlock(int64_t now);
     void ToIdle() { phase_ = Phase::Idle; }
     bool BaudAnswered() const;
+    // Flash erase: which unit a command erases (0 none), and doing it.
+    enum class EraseUnit { None, Page, Sector, Block, Chip };
+    EraseUnit EraseUnitOf(uint8_t command) const;
+    void EraseAfterAck(int64_t now);
+    void StartChipErase(int64_t now);
+    void EraseBytes(int64_t from, int64_t count);
+    void StartMeasuring();
+    void RunSchedule(int64_t now);
 
     RecorderState state_;
     EngineOptions options_;

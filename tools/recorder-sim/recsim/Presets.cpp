@@ -3,6 +3,7 @@
 #include "recsim/Checks.h"
 #include "recsim/Memory.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace recsim {
@@ -89,6 +90,15 @@ RecorderState MakeRecorder(Preset preset, const PresetOptions& options) {
     setReg(43, 0);           // sequence number 0
     setReg(44, 0);
     setReg(45, 1);           // sleeping
+    if (options.twoFlashChips) {
+        setReg(11, 2);
+        setReg(55, 0x80);
+    }
+    if (options.flashBlocks) {
+        const int b = std::clamp<int>(*options.flashBlocks, 1, 512);
+        setReg(50, static_cast<uint8_t>(b > 256 ? b - 257 : b - 1));
+        setReg(51, b > 256 ? 1 : 0);
+    }
     if (preset == Preset::Measuring) {
         // State 0 (measuring), run state 7, and the data address of the memory's length; by
         // default 3000 bytes, E=0, P=12, A=248: with a 319-register ID memory at the start of

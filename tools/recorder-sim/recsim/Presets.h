@@ -32,6 +32,11 @@ struct PresetOptions {
     // With calibrated, firmware 11 or later: the temperature-only variant (register 1 = 16),
     // every record two temperatures.
     bool temperatureOnly = false;
+    // Flash recorders (models 25, 31): a second flash chip (register 11 = 2, bit 7 of register
+    // 55) and the block count B of registers 50-51 (B = register 50 + 1, + 256 when register 51
+    // is not 0); without it the registers stay 0 (B = 1).
+    bool twoFlashChips = false;
+    std::optional<uint16_t> flashBlocks;
 };
 
 // The measuring preset's memory use by default: bytes held at data address (0, 12, 248).

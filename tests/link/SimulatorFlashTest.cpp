@@ -1,0 +1,200 @@
+// The simulator's flash erase commands and the effects of the start command.
+#include "recsim/Engine.h"
+#include "recsim/Memory.h"
+#include "recsim/Presets.h"
+#include "support/SimWire.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+using namespace recsim;
+
+namespace {
+
+constexpr uint8_t U = kAck;
+using Bytes = std::vector<uint8_t>;
+
+Engine FlashEngine(int model, int firmware, PresetOptions options = {}) {
+    options.model = model;
+    options.firmware = static_cast<uint8_t>(firmware);
+    EngineOptions o;
+    o.alwaysPowered = true;
+    Engine e(MakeRecorder(Preset::Idle, options), o);
+    // Written flash (0x00) everywhere, so an erase shows as 0xFF exactly where it struck.
+    e.State().memory.assign(FindModel(model)->memoryBytes, 0x00);
+    return e;
+}
+
+// [from, to) is 0xFF and the bytes just outside are not.
+void ExpectErased(const Engine& e, int64_t from, int64_t to) {
+    const auto& m = e.State().memory;
+    for (int64_t i = from; i < to; ++i) {
+        ASSERT_EQ(m[static_cast<std::size_t>(i)], 0xFF) << "byte " << i;
+    }
+    if (from > 0) {
+        EXPECT_EQ(m[static_cast<std::size_t>(from - 1)], 0x00);
+    }
+    if (to < static_cast<int64_t>(m.size())) {
+        EXPECT_EQ(m[static_cast<std::size_t>(to)], 0x00);
+    }
+}
+
+TEST(SimulatorFlash, Model15PagesAndSectorsEraseTheirBytesBeforeTheSecondCopy) {
+    Engine e = FlashEngine(15, 14);
+    SimWire w(e);
+    w.Wake();
+    w.t = 1000;
+    // Page 5: echo, "U", byte, echo, "U", erased (20 ms), second copy.
+    EXPECT_EQ(w.Send({14, U, 5, U}), (Bytes{14, 5, 5}));
+    EXPECT_EQ(w.timed.back().atMs, 1000 + 20);
+    EXPECT_EQ(e.State().flash.pageErases[5], 1);
+    ExpectErased(e, 5 * 4094, 6 * 4094);
+
+    // Firmware 14: 32 sectors of 8 pages; sector 3 = pages 24..31, 400 ms.
+    w.t = 2000;
+    EXPECT_EQ(w.Send({18, U, 3, U}), (Bytes{18, 3, 3}));
+    EXPECT_EQ(w.timed.back().atMs, 2000 + 400);
+    EXPECT_EQ(e.State().flash.sectorErases[3], 1);
+    for (int64_t i = 24 * 4094; i < 32 * 4094; ++i) {
+        ASSERT_EQ(e.State().memory[static_cast<std::size_t>(i)], 0xFF);
+    }
+    EXPECT_EQ(e.State().memory[32 * 4094], 0x00);
+
+    // Below firmware 14: sectors of 16 pages.
+    Engine old = FlashEngine(15, 13);
+    SimWire o(old);
+    o.Wake();
+    o.Send({18, U, 2, U});
+    ExpectErased(old, 2 * 16 * 4094, 3 * 16 * 4094);
+}
+
+TEST(SimulatorFlash, EraseFaultsStrikeTheirOccurrenceOnly) {
+    Engine e = FlashEngine(15, 14);
+    e.AddFault(Fault{FaultKind::EraseFail, 14, 2});
+    e.AddFault(Fault{FaultKind::EraseStall, 18, 1});
+    SimWire w(e);
+    w.Wake();
+    EXPECT_EQ(w.Send({14, U, 2, U}), (Bytes{14, 2, 2}));
+    EXPECT_EQ(w.Send({14, U, 3, U}), (Bytes{14, 3, 3 ^ 0xFF})) << "second occurrence: wrong second copy";
+    EXPECT_EQ(e.State().flash.pageErases[3], 0) << "and the page stays written";
+    EXPECT_EQ(e.State().memory[3 * 4094], 0x00);
+    EXPECT_EQ(w.Send({14, U, 3, U}), (Bytes{14, 3, 3}));
+
+    EXPECT_EQ(w.Send({18, U, 1, U}), (Bytes{18, 1})) << "stalled: no second copy";
+    EXPECT_EQ(w.Send({18}), Bytes{}) << "and deaf while the line is busy";
+    EXPECT_EQ(e.State().flash.sectorErases[1], 0);
+    w.t += e.Options().innerTimeoutMs + 500; // past the last page's busy time too
+    EXPECT_EQ(w.Send({18}), Bytes{18}) << "quiet line: answers again";
+}
+
+TEST(SimulatorFlash, BlocksEchoWhenErasedAndChipsReportEachSecond) {
+    PresetOptions two;
+    two.twoFlashChips = true;
+    two.flashBlocks = 100;
+    Engine e = FlashEngine(25, 3, two);
+    EXPECT_TRUE(e.TwoFlashChips());
+    EXPECT_EQ(e.State().rid[50], 99); // B = 99 + 1
+    SimWire w(e);
+    w.Wake();
+    w.t = 1000;
+    // Block 7 of chip 2 (command 20): the echo comes after the 20-ms erase; the PC closes with 0xCC.
+    EXPECT_EQ(w.Send({20, U, 7, kAbort}), (Bytes{20, 7}));
+    EXPECT_EQ(w.timed.back().atMs, 1020);
+    EXPECT_EQ(e.State().flash.blockErases[1][7], 1);
+    EXPECT_EQ(e.State().flash.blockErases[0][7], 0);
+    const int64_t chip2 = 33554432 / 2;
+    ExpectErased(e, chip2 + 7 * 65536, chip2 + 8 * 65536);
+
+    // Whole chip 1 (command 33, no data byte): byte 1 at each second, then "U".
+    w.t = 5000;
+    const std::size_t before = w.timed.size();
+    EXPECT_EQ(w.Send({33, U}), (Bytes{33, 1, 1, 1, U}));
+    std::vector<int64_t> times;
+    for (std::size_t i = before + 1; i < w.timed.size(); ++i)
+        times.push_back(w.timed[i].atMs);
+    EXPECT_EQ(times, (std::vector<int64_t>{6000, 7000, 8000, 8000}));
+    EXPECT_EQ(e.State().flash.chipErases[0], 1);
+    ExpectErased(e, 0, chip2);
+
+    // Faults: the block's echo is wrong and it stays; the chip ends with "3"; a stalled chip
+    // sends one progress byte and then nothing.
+    Engine f = FlashEngine(31, 3);
+    f.AddFault(Fault{FaultKind::EraseFail, 18, 1});
+    f.AddFault(Fault{FaultKind::EraseFail, 33, 1});
+    f.AddFault(Fault{FaultKind::EraseStall, 33, 2, 1});
+    SimWire x(f);
+    x.Wake();
+    EXPECT_EQ(x.Send({18, U, 0}), (Bytes{18, 0xFF}));
+    EXPECT_EQ(f.State().flash.blockErases[0][0], 0);
+    x.t = 20000;
+    EXPECT_EQ(x.Send({33, U}), (Bytes{33, 1, 1, 1, kResend}));
+    EXPECT_EQ(f.State().flash.chipErases[0], 0);
+    x.t = 40000;
+    EXPECT_EQ(x.Send({33, U}), (Bytes{33, 1}));
+    EXPECT_EQ(f.State().flash.chipErases[0], 0);
+}
+
+// Model 2 below firmware level A: reference time 18-23, delay 61-65 (hours, minutes, seconds),
+// interval records of hours/minutes/seconds at offsets 1, 3, 4, counts at 5-6, order 115-128.
+void ProgramHourlyMinute(RecorderState& s, uint8_t runState) {
+    auto& r = s.rid;
+    r[45] = runState;
+    // Reference 01.01.24 00:00:00 (day, month, year, second, minute, hour).
+    r[18] = 1, r[19] = 1, r[20] = 24, r[21] = 0, r[22] = 0, r[23] = 0;
+    // Delay 0 h 2 min 30 s.
+    r[61] = 3, r[62] = 0, r[63] = 0, r[64] = 2, r[65] = 30;
+    for (int k = 0; k < 7; ++k) {
+        const std::size_t b = 66 + 7 * static_cast<std::size_t>(k);
+        r[b] = 2, r[b + 1] = 0, r[b + 2] = 0, r[b + 3] = 1, r[b + 4] = 0, r[b + 5] = 255, r[b + 6] = 255;
+    }
+    for (std::size_t i = 115; i <= 128; ++i)
+        r[i] = 1;
+}
+
+TEST(SimulatorStart, StartCommandEntersRegister45StateAndMeasuresOnTheClock) {
+    PresetOptions o;
+    o.firmware = 14;
+    RecorderState s = MakeRecorder(Preset::Idle, o);
+    ProgramHourlyMinute(s, 0);
+    EngineOptions eo;
+    eo.alwaysPowered = true;
+    Engine e(s, eo); // clock 01.01.24 00:00:00 at 0 ms
+    SimWire w(e);
+    w.Wake();
+    EXPECT_EQ(w.Send({28, U}), (Bytes{28, U}));
+    EXPECT_EQ(e.State().runState, 0);
+    EXPECT_TRUE(e.State().memory.empty());
+
+    // Start = 00:02:30; then every 60 s.
+    e.Advance(149'999);
+    EXPECT_EQ(e.State().schedule.taken, 0u);
+    e.Advance(150'000);
+    EXPECT_EQ(e.State().schedule.taken, 1u);
+    // 01:00:00: measurements at 2:30, 3:30, ..., 59:30 = 58.
+    e.Advance(3'600'000);
+    EXPECT_EQ(e.State().schedule.taken, 58u);
+    const GeneratedMemory expected = GenerateMeasurements(e.Facts(), 14, 58 * 3, 1);
+    EXPECT_EQ(e.State().memory, expected.bytes);
+    const auto address = DataAddressFor(e.Facts(), 14, 58 * 3);
+    ASSERT_TRUE(address);
+    EXPECT_EQ(e.State().rid[48], (*address)[0]);
+    EXPECT_EQ(e.State().ram[49], (*address)[1]);
+    EXPECT_EQ(e.State().rid[50], (*address)[2]);
+    EXPECT_TRUE(w.Send({10}).empty() == false) << "measuring: still answers";
+
+    // Register 45 = 2: the recorder goes to sleep, measures nothing, hears only the wake byte.
+    RecorderState s2 = MakeRecorder(Preset::Idle, o);
+    ProgramHourlyMinute(s2, 2);
+    Engine asleep(s2, eo);
+    SimWire a(asleep);
+    a.Wake();
+    EXPECT_EQ(a.Send({28, U}), (Bytes{28, U}));
+    EXPECT_EQ(asleep.State().runState, 2);
+    asleep.Advance(3'600'000);
+    EXPECT_TRUE(asleep.State().memory.empty());
+    a.t = 3'600'000;
+    EXPECT_EQ(a.Send({10}), Bytes{});
+}
+
+} // namespace
