@@ -649,7 +649,13 @@ bool RunConversionPass(TConversionRun& Run, bool RecordHistory) {
     // Input and the four files of every model.
     if (!outputs.SetupDataFiles(P.InputName, inputPath))
         return false;
-    ReserveConversionDataSets(Run.DataSets, inputPath.isEmpty() ? P.InputName : inputPath);
+    // The data sets are only saved after the pass: their rows go to files as they come, and
+    // memory stays flat however long the raw data is.
+    P.Format = CopyDataFileFormat();
+    P.FieldSeparator = P.Format.FieldSeparator;
+    for (const auto& set : Run.DataSets)
+        if (set && !outputs.StreamDataSet(*set, QString(P.FieldSeparator), P.Format.Settings))
+            return false;
     P.InputExt = outputs.InputExtension();
     P.Context.Dat = outputs.File(TOutputFile::Dat);
     P.Context.Dab = outputs.File(TOutputFile::Dab);
@@ -701,8 +707,6 @@ bool RunConversionPass(TConversionRun& Run, bool RecordHistory) {
     TOorLineWriter oorLines(*P.OorFile, s.Time);
     ctx.Window = &P.Window;
     ctx.OorLines = &oorLines;
-    P.Format = CopyDataFileFormat();
-    P.FieldSeparator = P.Format.FieldSeparator;
 
     TRawReaderSetup setup;
     setup.Model = P.Model;

@@ -183,6 +183,24 @@ TConversionOutputs::Entry* TConversionOutputs::findTarget(const QString& Target)
     return nullptr;
 }
 
+QString TConversionOutputs::createTemporary(const QString& Target, QString& Reason) {
+    // Created here (and not by a temporary-file class) so that it gets the folder's usual
+    // permissions; an existing target passes its own on.
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const QString name = freeSibling(Target, QStringLiteral("."));
+        QFile f(name);
+        if (f.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+            f.close();
+            return name;
+        }
+        if (!occupied(name)) {
+            Reason = f.errorString();
+            break;
+        }
+    }
+    return {};
+}
+
 TConversionOutputs::Entry* TConversionOutputs::addEntry(const QString& Target) {
     if (state_ != State::Open)
         return nullptr;
@@ -192,21 +210,8 @@ TConversionOutputs::Entry* TConversionOutputs::addEntry(const QString& Target) {
         Discard();
         return nullptr;
     }
-    // Created here (and not by a temporary-file class) so that it gets the folder's usual
-    // permissions; an existing target passes its own on.
-    QString temporary;
     QString reason;
-    for (int attempt = 0; attempt < 100 && temporary.isEmpty(); ++attempt) {
-        const QString name = freeSibling(Target, QStringLiteral("."));
-        QFile f(name);
-        if (f.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
-            f.close();
-            temporary = name;
-        } else if (!occupied(name)) {
-            reason = f.errorString();
-            break;
-        }
-    }
+    const QString temporary = createTemporary(Target, reason);
     if (temporary.isEmpty()) {
         error_ = QStringLiteral("Cannot create a file beside \"%1\": %2").arg(Target, reason);
         showInUse(Target);
@@ -300,7 +305,48 @@ bool TConversionOutputs::SaveDataSet(TData& Set, const QString& Separator, const
         failWith(QStringLiteral("File handle error"), text);
         return false;
     }
+    // Its rows are in the temporary now.
+    std::erase_if(rowsFiles_, [&Set](const RowsFile& r) {
+        if (r.Set != &Set)
+            return false;
+        QFile::remove(r.Path);
+        return true;
+    });
     return true;
+}
+
+bool TConversionOutputs::StreamDataSet(TData& Set, const QString& Separator, const FormatSettings& Settings) {
+    if (state_ != State::Open)
+        return false;
+    const QString& target = Set.FileName;
+    if (!replaceable(target) || !hookAllows(TOutputStage::Create, target)) {
+        error_ = QStringLiteral("Cannot replace \"%1\"").arg(target);
+        showInUse(target);
+        Discard();
+        return false;
+    }
+    QString reason;
+    const QString rows = createTemporary(target, reason);
+    if (rows.isEmpty()) {
+        error_ = QStringLiteral("Cannot create a file beside \"%1\": %2").arg(target, reason);
+        showInUse(target);
+        Discard();
+        return false;
+    }
+    rowsFiles_.push_back({&Set, target, rows});
+    if (!Set.StreamRowsTo(rows, Separator, Settings)) {
+        error_ = WithFinalNames(Set.errorText());
+        showInUse(target);
+        Discard();
+        return false;
+    }
+    return true;
+}
+
+void TConversionOutputs::removeRowsFiles() {
+    for (const RowsFile& r : rowsFiles_)
+        QFile::remove(r.Path);
+    rowsFiles_.clear();
 }
 
 bool TConversionOutputs::WriteFailed() const {
@@ -401,6 +447,7 @@ bool TConversionOutputs::Commit() {
         }
     }
     entries_.clear();
+    removeRowsFiles();
     state_ = State::Committed;
     return true;
 }
@@ -412,6 +459,7 @@ void TConversionOutputs::Discard() {
         QFile::remove(e->Temporary);
     }
     entries_.clear();
+    removeRowsFiles();
     writers_.fill(nullptr);
     if (state_ == State::Open)
         state_ = State::Discarded;
@@ -420,6 +468,8 @@ void TConversionOutputs::Discard() {
 QString TConversionOutputs::WithFinalNames(QString Text) const {
     for (const auto& e : entries_)
         Text.replace(e->Temporary, e->Target);
+    for (const RowsFile& r : rowsFiles_)
+        Text.replace(r.Path, r.Target);
     return Text;
 }
 
@@ -427,6 +477,8 @@ std::vector<QString> TConversionOutputs::Temporaries() const {
     std::vector<QString> list;
     for (const auto& e : entries_)
         list.push_back(e->Temporary);
+    for (const RowsFile& r : rowsFiles_)
+        list.push_back(r.Path);
     return list;
 }
 

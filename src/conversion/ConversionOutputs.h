@@ -129,6 +129,11 @@ public:
     // Saves a data set to a temporary for its FileName (TData::SaveToFile with the target
     // path); false, with the error kept for Commit, when it cannot be written.
     bool SaveDataSet(TData& Set, const QString& Separator, const FormatSettings& Settings);
+    // Has the set write its rows, as they come, to a temporary of this output set beside its
+    // FileName (TData::StreamRowsTo); SaveDataSet later copies them behind the header, and
+    // the rows' file goes once the set is saved, committed or discarded. On failure shows the
+    // message, discards the set and returns false.
+    bool StreamDataSet(TData& Set, const QString& Separator, const FormatSettings& Settings);
 
     // --- End ------------------------------------------------------------------------------------
 
@@ -149,7 +154,8 @@ public:
     const QString& errorText() const { return error_; }
     // Text with the path of every temporary replaced by its target's name.
     QString WithFinalNames(QString Text) const;
-    // The temporaries held now (not yet committed or discarded).
+    // The temporaries held now (not yet committed or discarded), the rows' files of streamed
+    // data sets with them.
     std::vector<QString> Temporaries() const;
 
 private:
@@ -162,7 +168,17 @@ private:
         QString Error;
     };
 
+    struct RowsFile {
+        const TData* Set; // compared only: the set may be gone before the output set
+        QString Target;
+        QString Path;
+    };
+
     bool openCompanion(TOutputFile Kind);
+    // A new empty file beside Target ("<target>.XXXXXX"); empty, with Reason, when none can
+    // be created.
+    static QString createTemporary(const QString& Target, QString& Reason);
+    void removeRowsFiles();
     // Creates the temporary for Target and records it; shows the message and discards on
     // failure.
     Entry* addEntry(const QString& Target);
@@ -178,6 +194,7 @@ private:
     TRawInput input_;
     QString inputName_;
     std::vector<std::unique_ptr<Entry>> entries_;
+    std::vector<RowsFile> rowsFiles_; // of streamed data sets: never renamed to a target
     std::array<TextWriter*, OutputFileCount> writers_{};
     State state_ = State::Open;
     QString error_;

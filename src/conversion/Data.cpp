@@ -198,6 +198,22 @@ int fixedDoubleChars(int d, double value, char* Text) {
 void appendValue(std::string& out, int decimals, double value, QChar separator) {
     const int d = std::clamp(decimals, 0, 5);
     if (separator == u'.' || separator == u',') {
+        // A whole number (a code, a correction in codes) is exact at any scale: its digits and
+        // d zeros, as fixedDoubleChars writes them.
+        if (d <= 4 && std::fabs(value) < 1e12 && value == std::trunc(value)) {
+            char text[24];
+            char* p = text;
+            if (value < 0)
+                *p++ = '-';
+            p = std::to_chars(p, text + sizeof text, static_cast<int64_t>(std::fabs(value))).ptr;
+            if (d > 0) {
+                *p++ = static_cast<char>(separator.unicode());
+                std::memset(p, '0', static_cast<std::size_t>(d));
+                p += d;
+            }
+            out.append(text, static_cast<std::size_t>(p - text));
+            return;
+        }
         char text[40];
         const int n = fixedDoubleChars(d, value, text);
         if (n >= 0) {
@@ -230,6 +246,8 @@ public:
     explicit TRowStamp(const FormatSettings& Settings) : fs_(Settings) {
         dateCached_ = dateNamesNoTime(fs_.ShortDateFormat);
         compiled_ = compileTime(fs_.LongTimeFormat);
+        for (const TToken& k : tokens_)
+            timeBound_ += k.Kind == TToken::Literal ? k.Text.size() : 3;
     }
 
     void append(std::string& out, TDateTime t) {
@@ -237,37 +255,60 @@ public:
             appendEncoded(out, FormatDateTime(u"ddddd tt", t, fs_));
             return;
         }
-        int y = 0, mo = 0, d = 0, h = 0, n = 0, s = 0, ms = 0;
-        DecodeDateTime(t, y, mo, d, h, n, s, ms);
-        if (!haveDate_ || y != y_ || mo != mo_ || d != d_) {
-            date_.clear();
-            appendEncoded(date_, FormatDateTime(u"ddddd", t, fs_));
-            haveDate_ = true;
-            y_ = y;
-            mo_ = mo;
-            d_ = d;
+        int h = 0, n = 0, s = 0, ms = 0;
+        // A row on the day of the row before only needs its time fields, split from the
+        // rounded milliseconds as DecodeDateTime splits them. Days from 1899-12-31 to
+        // 9999-12-31 only: DecodeDateTime takes those as they are.
+        int64_t total = -1;
+        if (t >= 1 && t < 2958466)
+            total = static_cast<int64_t>(std::round(t * static_cast<double>(MsPerDay)));
+        if (total >= 0 && haveDate_ && total / MsPerDay == day_) {
+            const int64_t msOfDay = total % MsPerDay;
+            h = static_cast<int>(msOfDay / 3600000);
+            n = static_cast<int>(msOfDay / 60000 % 60);
+            s = static_cast<int>(msOfDay / 1000 % 60);
+            ms = static_cast<int>(msOfDay % 1000);
+        } else {
+            int y = 0, mo = 0, d = 0;
+            DecodeDateTime(t, y, mo, d, h, n, s, ms);
+            if (!haveDate_ || y != y_ || mo != mo_ || d != d_) {
+                date_.clear();
+                appendEncoded(date_, FormatDateTime(u"ddddd", t, fs_));
+                haveDate_ = true;
+                y_ = y;
+                mo_ = mo;
+                d_ = d;
+            }
+            day_ = total >= 0 && total / MsPerDay <= LastDay ? total / MsPerDay : -1;
         }
-        out += date_;
-        out += ' ';
+        // Written in place: the fields are below 1000, so the text has a known bound.
+        const std::size_t at = out.size();
+        out.resize(at + date_.size() + 1 + timeBound_);
+        char* p = out.data() + at;
+        std::memcpy(p, date_.data(), date_.size());
+        p += date_.size();
+        *p++ = ' ';
         for (const TToken& k : tokens_) {
             switch (k.Kind) {
             case TToken::Literal:
-                out += k.Text;
+                std::memcpy(p, k.Text.data(), k.Text.size());
+                p += k.Text.size();
                 break;
             case TToken::Hour:
-                appendPadded(out, h, k.Width);
+                p = putPadded(p, h, k.Width);
                 break;
             case TToken::Minute:
-                appendPadded(out, n, k.Width);
+                p = putPadded(p, n, k.Width);
                 break;
             case TToken::Second:
-                appendPadded(out, s, k.Width);
+                p = putPadded(p, s, k.Width);
                 break;
             case TToken::Msec:
-                appendPadded(out, ms, k.Width);
+                p = putPadded(p, ms, k.Width);
                 break;
             }
         }
+        out.resize(static_cast<std::size_t>(p - out.data()));
     }
 
 private:
@@ -277,13 +318,17 @@ private:
         std::string Text; // a literal's bytes
     };
 
-    // Value with at least Width digits, zeros in front.
-    static void appendPadded(std::string& out, int value, int width) {
-        char buf[16];
-        const int len = static_cast<int>(std::to_chars(buf, buf + sizeof buf, value).ptr - buf);
+    // Value (0 to 999) with at least Width (at most 3) digits, zeros in front.
+    static char* putPadded(char* p, int value, int width) {
+        const int len = value >= 100 ? 3 : value >= 10 ? 2 : 1;
         for (int i = len; i < width; ++i)
-            out += '0';
-        out.append(buf, static_cast<std::size_t>(len));
+            *p++ = '0';
+        if (len == 3)
+            *p++ = static_cast<char>('0' + value / 100);
+        if (len >= 2)
+            *p++ = static_cast<char>('0' + value / 10 % 10);
+        *p++ = static_cast<char>('0' + value % 10);
+        return p;
     }
 
     static int run(QStringView p, qsizetype i, char16_t lower) {
@@ -389,8 +434,13 @@ private:
     bool dateCached_ = false;
     bool compiled_ = false;
     std::vector<TToken> tokens_;
+    static constexpr int64_t MsPerDay = 86400000;
+    static constexpr int64_t LastDay = 2958465; // 9999-12-31
+
+    std::size_t timeBound_ = 0; // the most bytes the time part can take
     bool haveDate_ = false;
     int y_ = 0, mo_ = 0, d_ = 0;
+    int64_t day_ = -1; // the day number of date_, -1 when the next row must decode its date
     std::string date_;
 };
 
@@ -486,8 +536,59 @@ QString ExpandUnitPlaceholders(const QString& Template) {
 
 // --- TData ----------------------------------------------------------------------------------
 
+// The rows of a table that streams them: each row is formatted as writeTo formats it and
+// written at once.
+struct TData::TRowStream {
+    TRowStream(const QString& Path_, const QString& Separator_, const FormatSettings& Settings_)
+        : Path(Path_), Separator(Separator_), Settings(Settings_), Stamp(Settings) {
+        appendEncoded(SeparatorBytes, Separator);
+        appendEncoded(MissingBytes, MissingValueText);
+    }
+
+    QString Path;
+    QString Separator;
+    FormatSettings Settings;
+    TRowStamp Stamp; // reads Settings
+    std::string SeparatorBytes, MissingBytes, Line;
+    TextWriter Rows;
+    TDateTime First = 0, Last = 0;
+};
+
 TData::TData() = default;
 TData::~TData() = default;
+
+bool TData::StreamRowsTo(const QString& RowsPath, const QString& Separator, const FormatSettings& Settings) {
+    error_.clear();
+    auto stream = std::make_unique<TRowStream>(RowsPath, Separator, Settings);
+    if (!stream->Rows.open(RowsPath, TextWriter::Mode::Truncate)) {
+        error_ = stream->Rows.errorText();
+        return false;
+    }
+    stream_ = std::move(stream);
+    return true;
+}
+
+void TData::streamRow(uint32_t MeasNr, std::span<const std::optional<double>> Values, TDateTime Time) {
+    TRowStream& s = *stream_;
+    std::string& line = s.Line;
+    line.clear(); // keeps the buffer for the next row
+    char number[16];
+    line.append(number, static_cast<std::size_t>(std::to_chars(number, number + sizeof number, MeasNr).ptr - number));
+    line += s.SeparatorBytes;
+    s.Stamp.append(line, Time);
+    for (std::size_t c = 0; c < values_.size(); ++c) {
+        line += s.SeparatorBytes;
+        if (c < Values.size() && Values[c] && std::isfinite(*Values[c]))
+            appendValue(line, decimals_[c], *Values[c], s.Settings.DecimalSeparator);
+        else
+            line += s.MissingBytes;
+    }
+    s.Rows.writeEncodedLine(line);
+    if (rowCount_ == 0)
+        s.First = Time;
+    s.Last = Time;
+    ++rowCount_;
+}
 
 void TData::SetChannelCount(int N) {
     const auto n = static_cast<std::size_t>(std::max(N, 0));
@@ -547,6 +648,10 @@ void TData::addMissing(std::size_t channel, uint32_t row) {
 }
 
 void TData::AddRow(uint32_t MeasNr, std::span<const std::optional<double>> Values, TDateTime Time) {
+    if (stream_) {
+        streamRow(MeasNr, Values, Time);
+        return;
+    }
     if (capacity_ < rowCount_ + 1)
         SetCapacity(rowCount_ == 0 ? 1024 : 2 * rowCount_);
     const auto row = static_cast<uint32_t>(rowCount_);
@@ -659,7 +764,8 @@ int TData::GetDecimals(int Channel) const {
     return decimals_[static_cast<std::size_t>(Channel)];
 }
 
-bool TData::writeTo(TextWriter& W, const QString& Separator, const FormatSettings& Settings) const {
+void TData::writeHeader(TextWriter& W, const QString& Separator, const FormatSettings& Settings, TDateTime First,
+                        TDateTime Last) const {
     const auto stamp = [&Settings](TDateTime t) { return FormatDateTime(u"ddddd tt", t, Settings); };
     const bool tab = Separator == u"\t";
     W.writeLine(QStringLiteral("#B\tCreated:\t") + stamp(Now()));
@@ -673,10 +779,17 @@ bool TData::writeTo(TextWriter& W, const QString& Separator, const FormatSetting
     for (const QString& line : header_)
         W.writeLine(line);
     if (rowCount_ >= 1)
-        W.writeLine(QStringLiteral("#D\tData:\t%1\t%2\t%3")
-                        .arg(QString::number(rowCount_), stamp(times_.front()), stamp(times_.back())));
+        W.writeLine(QStringLiteral("#D\tData:\t%1\t%2\t%3").arg(QString::number(rowCount_), stamp(First), stamp(Last)));
     else
         W.writeLine(QStringLiteral("#D\tData:\t0"));
+}
+
+bool TData::writeTo(TextWriter& W, const QString& Separator, const FormatSettings& Settings) const {
+    if (stream_) {
+        writeHeader(W, stream_->Separator, stream_->Settings, stream_->First, stream_->Last);
+        return W.writeFileContents(stream_->Path) && W.errorText().isEmpty();
+    }
+    writeHeader(W, Separator, Settings, rowCount_ >= 1 ? times_.front() : 0, rowCount_ >= 1 ? times_.back() : 0);
 
     // The rows are built as the bytes they are written as, in one buffer.
     std::vector<std::size_t> cursor(values_.size(), 0);
@@ -712,6 +825,15 @@ bool TData::SaveToFile(const QString& Separator, const FormatSettings& Settings,
     const QString path = TargetPath.isEmpty() ? FileName : TargetPath;
     if (path.isEmpty()) {
         error_ = QStringLiteral("The data table has no file name");
+        return false;
+    }
+    // The streamed rows are all in their file before it is copied.
+    if (stream_ && stream_->Rows.isOpen() && !stream_->Rows.close()) {
+        error_ = stream_->Rows.errorText();
+        return false;
+    }
+    if (stream_ && !stream_->Rows.errorText().isEmpty()) {
+        error_ = stream_->Rows.errorText();
         return false;
     }
     TextWriter w;

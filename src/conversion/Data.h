@@ -9,6 +9,7 @@
 #include <QStringList>
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <vector>
@@ -160,9 +161,21 @@ public:
     // Writes the table (settings lines, header, "#D" line, rows) to TargetPath when given,
     // else atomically to FileName. Settings: the data-file record (DataFileFormat().Settings). False with
     // errorText() (path and reason) when the file could not be written; an earlier FileName then stays as it
-    // was.
+    // was. A table that streams its rows is written with the separator and settings it streamed
+    // with, so that its header describes its rows.
     bool SaveToFile(const QString& Separator, const FormatSettings& Settings, const QString& TargetPath = {});
     QString errorText() const { return error_; }
+
+    // From now on every row goes, as the line SaveToFile writes for it, to the file at RowsPath
+    // (created empty or emptied) instead of into the arrays: for a table that is only saved, such
+    // as a conversion's data sets, whose rows would otherwise be held until the end and then
+    // formatted. RowCount still counts the rows; GetTimes, GetChannelValues and the missing
+    // rows stay empty. SaveToFile writes the header and then the bytes of RowsPath, which
+    // belongs to the caller (removing it is theirs, once the table is saved). Call before the
+    // first row, with the channels in place. False with errorText() when the file cannot be
+    // opened.
+    bool StreamRowsTo(const QString& RowsPath, const QString& Separator, const FormatSettings& Settings);
+    bool StreamsRows() const { return stream_ != nullptr; }
 
     // Sets the table up for output kind Kind of the recorder from the set-up text: its "##"
     // lines (one channel per series), capacity 1024, the recorder and chart lines, and
@@ -184,7 +197,12 @@ public:
                        const QString& Extra) override;
 
 private:
+    struct TRowStream;
+
     void addMissing(std::size_t channel, uint32_t row);
+    void streamRow(uint32_t MeasNr, std::span<const std::optional<double>> Values, TDateTime Time);
+    void writeHeader(class TextWriter& W, const QString& Separator, const FormatSettings& Settings,
+                     TDateTime First, TDateTime Last) const;
     bool writeTo(class TextWriter& W, const QString& Separator, const FormatSettings& Settings) const;
 
     std::vector<uint32_t> measNrs_;
@@ -196,4 +214,5 @@ private:
     int capacity_ = 0;
     QStringList header_;
     QString error_;
+    std::unique_ptr<TRowStream> stream_;
 };

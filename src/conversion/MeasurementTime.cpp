@@ -14,10 +14,8 @@
 #include "platform/TextFile.h"
 
 #include <QFile>
-#include <QFileInfo>
 #include <algorithm>
 #include <cmath>
-#include <limits>
 
 namespace {
 
@@ -630,16 +628,4 @@ void CreateConversionDataSets(const TCurrentLogger& Logger, const QString& FileB
         if (set->ChannelCount() > 0)
             Sets[i] = std::move(set);
     }
-}
-
-void ReserveConversionDataSets(std::array<std::unique_ptr<TData>, 5>& Sets, const QString& RawPath) {
-    // A line holds a byte value and its line end: three characters at least.
-    const int64_t lines = QFileInfo(RawPath).size() / 3;
-    const int rows = static_cast<int>(std::min<int64_t>(lines, std::numeric_limits<int32_t>::max()));
-    // A new set has room for 1024 rows.
-    if (rows <= 1024)
-        return;
-    for (auto& set : Sets)
-        if (set)
-            set->SetCapacity(rows);
 }

@@ -141,7 +141,3 @@ bool RotateDadToDar(const QString& DadName, int64_t OldestPosition, const QStrin
 // sets in Sets are freed first.
 void CreateConversionDataSets(const TCurrentLogger& Logger, const QString& FileBase,
                               std::array<std::unique_ptr<TData>, 5>& Sets);
-// Room in each set for about one row per line of the raw file RawPath: a long conversion
-// then never copies its tables to grow them. Only the rows written take memory; a file that
-// cannot be read reserves nothing.
-void ReserveConversionDataSets(std::array<std::unique_ptr<TData>, 5>& Sets, const QString& RawPath);

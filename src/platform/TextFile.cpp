@@ -6,7 +6,12 @@
 #include <QSaveFile>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
+
+#if defined(__linux__)
+#include <unistd.h>
+#endif
 
 namespace {
 
@@ -138,6 +143,64 @@ void TextWriter::writeEncodedLine(std::string_view bytes) {
     used_ += n + 2;
     if (used_ >= kWriteChunk)
         flushBuffer();
+}
+
+bool TextWriter::writeFileContents(const QString& path) {
+    if (!device_ || failed_)
+        return false;
+    if (used_ > 0 && !flushBuffer())
+        return false;
+    QFile in(path);
+    if (!in.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
+        fail(QStringLiteral("Cannot read \"%1\": %2").arg(path, in.errorString()));
+        return false;
+    }
+#if defined(__linux__)
+    // The file is opened unbuffered, so nothing of ours waits in Qt's buffer; the copy moves
+    // the descriptor's offset, and Qt is told by the seek to the end.
+    if (auto* out = qobject_cast<QFileDevice*>(device_); out && out->handle() >= 0 && in.handle() >= 0) {
+        bool copied = false;
+        for (;;) {
+            const ssize_t n = ::copy_file_range(in.handle(), nullptr, out->handle(), nullptr, 1 << 30, 0);
+            if (n > 0) {
+                copied = true;
+                continue;
+            }
+            if (n == 0) {
+                if (out->seek(out->size()))
+                    return true;
+                fail(QStringLiteral("Cannot write \"%1\": %2").arg(describe(path_), out->errorString()));
+                return false;
+            }
+            if (errno == EINTR)
+                continue;
+            // Files the kernel will not copy between go through the buffer below; a failure
+            // after bytes were copied is a write error.
+            if (copied || (errno != EXDEV && errno != ENOSYS && errno != EINVAL && errno != EOPNOTSUPP &&
+                           errno != EBADF)) {
+                const QString reason = QString::fromLocal8Bit(std::strerror(errno));
+                fail(QStringLiteral("Cannot write \"%1\": %2").arg(describe(path_), reason));
+                return false;
+            }
+            break;
+        }
+    }
+#endif
+    for (;;) {
+        char* dest = room(kWriteChunk);
+        if (!dest)
+            return false;
+        const qint64 n = in.read(dest, kWriteChunk);
+        if (n < 0) {
+            fail(QStringLiteral("Cannot read \"%1\": %2").arg(path, in.errorString()));
+            return false;
+        }
+        if (n == 0)
+            return true;
+        used_ += n;
+        if (!flushBuffer())
+            return false;
+    }
 }
 
 bool TextWriter::flushBuffer() {

@@ -29,6 +29,10 @@ public:
     // Text already in Windows-1252 (lines built as bytes), written as it is.
     void writeEncoded(std::string_view bytes);
     void writeEncodedLine(std::string_view bytes);  // bytes + CR LF
+    // Every byte of the file at Path, as it is, after what was written so far (in the kernel
+    // where the system can copy between files). False, with errorText(), when it cannot be read
+    // or written.
+    bool writeFileContents(const QString& path);
     // Flushes and finishes; false after any write error, errorText() then says why.
     bool close();
     QString errorText() const;

@@ -428,3 +428,64 @@ TEST_F(ConversionOutputsTest, EcgAndBinCorrectionHeaders) {
 }
 
 } // namespace
+
+// A data set whose rows are streamed keeps them in a temporary of the set beside its target:
+// saved, its rows follow the header in the target's temporary and the rows' file goes at
+// once; discarded, nothing of it is left; refused at creation, the set is discarded with the
+// target's message.
+TEST_F(ConversionOutputsTest, StreamedDataSetLeavesOnlyItsTarget) {
+    writeEarlierOutputs();
+    const auto before = folder();
+    const QString bpd = path(QStringLiteral("3M0123.BPD"));
+    const auto streamedSet = [&bpd] {
+        auto set = std::make_unique<TData>();
+        set->FileName = bpd;
+        set->SetChannelCount(2);
+        return set;
+    };
+    const std::array<std::optional<double>, 2> row{1280.0, -3.0};
+    {
+        TConversionOutputs out(measurement);
+        ASSERT_TRUE(out.SetupDataFiles(path(QStringLiteral("3M0123.DAD"))));
+        auto set = streamedSet();
+        ASSERT_TRUE(out.StreamDataSet(*set, QStringLiteral("\t"), FormatSettings::System()));
+        EXPECT_EQ(out.Temporaries().size(), 5u);
+        set->AddRow(1, row, EncodeDateTime(2024, 5, 1, 12, 1, 0, 0));
+        out.Discard();
+    }
+    EXPECT_EQ(folder(), before);
+    {
+        TConversionOutputs out(measurement);
+        ASSERT_TRUE(out.SetupDataFiles(path(QStringLiteral("3M0123.DAD"))));
+        auto set = streamedSet();
+        ASSERT_TRUE(out.StreamDataSet(*set, QStringLiteral("\t"), FormatSettings::System()));
+        for (uint32_t n = 1; n <= 3; ++n)
+            set->AddRow(n, row, EncodeDateTime(2024, 5, 1, 12, 1, 0, 0) + n / 1440.0);
+        ASSERT_TRUE(out.SaveDataSet(*set, QStringLiteral("\t"), FormatSettings::System()));
+        EXPECT_EQ(out.Temporaries().size(), 5u); // the four files and the .BPD's temporary
+        ASSERT_TRUE(out.Commit()) << out.errorText().toStdString();
+    }
+    const auto after = folder();
+    EXPECT_EQ(after.size(), before.size());
+    const QByteArray saved = after.at("3M0123.BPD");
+    EXPECT_TRUE(saved.contains("#D\tData:\t3\t")) << saved.toStdString();
+    // Channels without decimals given: whole numbers.
+    EXPECT_TRUE(saved.endsWith("\r\n3\t2024-05-01 12:04:00\t1280\t-3\r\n")) << saved.toStdString();
+    EXPECT_EQ(presenter->CallCount(), 0u);
+
+    const auto committed = folder();
+    SetOutputFaultHook([](TOutputStage stage, const QString& target) {
+        return !(stage == TOutputStage::Create && target.endsWith(QStringLiteral(".BPD")));
+    });
+    {
+        TConversionOutputs out(measurement);
+        ASSERT_TRUE(out.SetupDataFiles(path(QStringLiteral("3M0123.DAD"))));
+        auto set = streamedSet();
+        EXPECT_FALSE(out.StreamDataSet(*set, QStringLiteral("\t"), FormatSettings::System()));
+        EXPECT_TRUE(out.Discarded());
+    }
+    SetOutputFaultHook({});
+    EXPECT_EQ(folder(), committed);
+    ASSERT_EQ(presenter->CallCount(), 1u);
+    EXPECT_EQ(presenter->Calls()[0].Text, bpd + " is in use (by another program)" + Terminating);
+}

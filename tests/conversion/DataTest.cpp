@@ -11,8 +11,10 @@
 #include "platform/AppError.h"
 #include "platform/IniFile.h"
 #include "platform/TextFile.h"
+#include "support/TestFiles.h"
 
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -599,4 +601,77 @@ TEST_F(DataTest, ChannelLayoutOfTrendType90) {
         reread.AddHeaderLine(l);
     reread.ApplyChartSetup(reread);
     EXPECT_EQ(reread.ChannelCount(), 8);
+}
+
+// A table that streams its rows saves the file a table holding them saves, byte for byte:
+// header, "#D" line with count and first and last stamps, missing values, several days and
+// time formats, to a target path and atomically to its FileName; it keeps no rows in memory.
+// Without rows it saves "#D Data: 0"; a rows file that went away fails the save, naming the
+// file.
+TEST_F(DataTest, StreamedRowsSaveAsTheTableWould) {
+    std::vector<FormatSettings> formats{dataFormat(), dataFormat(0)};
+    formats.back().LongTimeFormat = QStringLiteral("h'h'nn:ss.zzz");
+    formats.back().ShortDateFormat = QStringLiteral("d.m.yyyy");
+    const std::optional<double> none;
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const std::vector<std::vector<std::optional<double>>> rows{
+        {636.0, 0.0}, {-7.0, 2.5}, {none, -0.0}, {nan, 1e13}, {1.0}, {3.25, 4.0, 99.0}};
+    for (const FormatSettings& f : formats) {
+        for (const bool atomic : {false, true}) {
+            TData kept, streamed;
+            for (TData* d : {&kept, &streamed}) {
+                d->SetSeries(0, {}, 0, 0, {}, QStringLiteral("1"));
+                d->SetSeries(1, {}, 0, 0, {}, QStringLiteral("2"));
+                d->AddChartLine(QStringLiteral("1M0123BPD"), QString());
+            }
+            const QString rowsPath = path(QStringLiteral("rows.tmp"));
+            ASSERT_TRUE(streamed.StreamRowsTo(rowsPath, QStringLiteral("\t"), f));
+            EXPECT_TRUE(streamed.StreamsRows());
+            for (int i = 0; i < 3000; ++i) { // a row every 97 s: over three days
+                const TDateTime t = EncodeDateTime(2024, 2, 28, 23, 0, 0, 0) + i * (97.0 / 86400.0);
+                for (TData* d : {&kept, &streamed})
+                    d->AddRow(static_cast<uint32_t>(i + 1), rows[static_cast<std::size_t>(i) % rows.size()], t);
+            }
+            EXPECT_EQ(streamed.RowCount(), 3000);
+            EXPECT_TRUE(streamed.GetTimes().empty());
+            EXPECT_TRUE(streamed.GetChannelValues(0).empty());
+            EXPECT_EQ(streamed.GetMissingCount(0), 0);
+
+            kept.FileName = path(QStringLiteral("kept.BPD"));
+            ASSERT_TRUE(kept.SaveToFile(QStringLiteral("\t"), f));
+            QString saved = path(QStringLiteral("streamed.tmp"));
+            if (atomic) {
+                streamed.FileName = path(QStringLiteral("streamed.BPD"));
+                saved = streamed.FileName;
+                ASSERT_TRUE(streamed.SaveToFile(QStringLiteral("\t"), f)) << streamed.errorText().toStdString();
+            } else {
+                ASSERT_TRUE(streamed.SaveToFile(QStringLiteral("\t"), f, saved)) << streamed.errorText().toStdString();
+            }
+            EXPECT_EQ(ReadFileBytes(saved), ReadFileBytes(kept.FileName)) << f.LongTimeFormat.toStdString();
+            EXPECT_TRUE(QFile::exists(rowsPath)); // the caller's to remove
+            QFile::remove(rowsPath);
+            QFile::remove(saved);
+        }
+    }
+
+    TData empty;
+    empty.SetChannelCount(1);
+    ASSERT_TRUE(empty.StreamRowsTo(path(QStringLiteral("none.tmp")), QStringLiteral("\t"), dataFormat()));
+    ASSERT_TRUE(empty.SaveToFile(QStringLiteral("\t"), dataFormat(), path(QStringLiteral("empty.BPD"))));
+    EXPECT_EQ(readLines(path(QStringLiteral("empty.BPD"))).last(), u"#D\tData:\t0");
+
+    TData lost;
+    lost.SetChannelCount(1);
+    const QString lostRows = path(QStringLiteral("lost.tmp"));
+    ASSERT_TRUE(lost.StreamRowsTo(lostRows, QStringLiteral("\t"), dataFormat()));
+    const std::vector<std::optional<double>> v{1.0};
+    lost.AddRow(1, v, 42000.0);
+    ASSERT_TRUE(QFile::remove(lostRows));
+    EXPECT_FALSE(lost.SaveToFile(QStringLiteral("\t"), dataFormat(), path(QStringLiteral("lost.BPD"))));
+    EXPECT_TRUE(lost.errorText().contains(lostRows)) << lost.errorText().toStdString();
+
+    TData nowhere;
+    EXPECT_FALSE(nowhere.StreamRowsTo(path(QStringLiteral("no/dir/rows.tmp")), QStringLiteral("\t"), dataFormat()));
+    EXPECT_TRUE(nowhere.errorText().contains(u"no/dir/rows.tmp"));
+    EXPECT_FALSE(nowhere.StreamsRows());
 }

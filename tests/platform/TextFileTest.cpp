@@ -224,3 +224,47 @@ TEST(TextReader, ReadAllLinesAndErrors) {
     EXPECT_FALSE(broken.readLine(line));
     EXPECT_TRUE(broken.errorText().contains("Input/output error"));
 }
+
+// A file's bytes land after what was written, exactly as they are (no re-encoding, line ends
+// kept), and what is written after them follows them: in every file mode (the kernel's copy)
+// and on a plain device (the buffer's copy). A file that cannot be read is an error naming it.
+TEST(TextWriter, FileContentsFollowWhatWasWritten) {
+    QTemporaryDir dir;
+    const QString source = dir.filePath("rows.tmp");
+    QByteArray rows;
+    for (int i = 0; i < 30000; ++i) // past the writer's buffer and any single copy step
+        rows += QByteArray::number(i) + "\t\xB0\r\n";
+    {
+        QFile f(source);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_EQ(f.write(rows), rows.size());
+    }
+    const QByteArray expected = QByteArray("head \xE9\r\n") + rows + "tail\r\n";
+    for (auto mode : {TextWriter::Mode::Truncate, TextWriter::Mode::Atomic, TextWriter::Mode::Append}) {
+        const QString target = dir.filePath("out.txt");
+        QFile::remove(target);
+        TextWriter w;
+        ASSERT_TRUE(w.open(target, mode));
+        w.writeLine(u"head \u00E9");
+        ASSERT_TRUE(w.writeFileContents(source)) << w.errorText().toStdString();
+        w.writeLine(u"tail");
+        ASSERT_TRUE(w.close());
+        EXPECT_EQ(ReadFileBytes(target), expected) << static_cast<int>(mode);
+    }
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    TextWriter w;
+    ASSERT_TRUE(w.open(&buffer));
+    w.writeLine(u"head \u00E9");
+    ASSERT_TRUE(w.writeFileContents(source));
+    w.writeLine(u"tail");
+    ASSERT_TRUE(w.close());
+    EXPECT_EQ(buffer.data(), expected);
+
+    const QString missing = dir.filePath("gone.tmp");
+    TextWriter m;
+    ASSERT_TRUE(m.open(dir.filePath("m.txt")));
+    EXPECT_FALSE(m.writeFileContents(missing));
+    EXPECT_FALSE(m.close());
+    EXPECT_TRUE(m.errorText().contains(missing)) << m.errorText().toStdString();
+}
