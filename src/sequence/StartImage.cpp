@@ -355,7 +355,7 @@ void BuildIntervalSettings(std::span<uint8_t> Image) {
     } else {
         for (int k = 1; k <= 7; ++k) {
             const std::size_t i = static_cast<std::size_t>(k - 1);
-            const TNmsInterval& iv = NmsIntervals[i];
+            const TNmsIntervalType& iv = NmsIntervals[i];
             const uint16_t primary = NmsIntervalPrimary[i];
             int flag = timeUnitFlag(iv.Hours, iv.Minutes, iv.Seconds, lv.A);
             if (lv.C) {
