@@ -9,9 +9,8 @@
 // into its banks) as format 15 (one 16-bit temperature a measurement).
 //
 // Per case: measurements per second, MB/s of .DAD text read, bytes written, and the peak
-// resident memory of the conversion (the process's high-water mark, reset before it) beside the
-// size of the data tables it keeps (the rows of its data sets), which is all that should grow
-// with the memory. Prints one "figure conversion.<case>.<metric> <value> <unit>" line per
+// resident memory of the conversion (the process's high-water mark, reset before it), which
+// should not grow with the memory: the data sets stream their rows to files. Prints one "figure conversion.<case>.<metric> <value> <unit>" line per
 // figure, "figure conversion.measurements_per_s" for format 1 of the 6.5-million file, and
 // "figure conversion.format<N>_vs_format1_output_ratio": bytes written per second by format N
 // over those of format 1 of the 6.5-million file in the same run.
@@ -120,7 +119,6 @@ struct Result {
     double seconds = 0;
     double baselineMb = 0;
     double peakMb = 0;
-    double tablesMb = 0;
     double PerSecond() const { return measurements / seconds; }
     double DadMbPerS() const { return static_cast<double>(dadBytes) / Mb / seconds; }
     double WrittenPerS() const { return static_cast<double>(written) / seconds; }
@@ -254,11 +252,6 @@ bool Run(const Case& c, int format, const QString& folder, Result& r) {
                      qPrintable(presenter->last), res.MeasurementsRead, r.measurements);
         return false;
     }
-    // The data sets keep a time, a number and each channel's value per row (the BPD set of
-    // formats 20 and 2: two channels; the temperature-only variant's BPD and model 0 hold no
-    // rows).
-    const double rowBytes = 8 + 4 + 8 * 2;
-    r.tablesMb = (variant == 1 || model0 ? 0 : res.MeasurementsSaved) * rowBytes / Mb;
     for (const QFileInfo& f : QDir(folder).entryInfoList(QDir::Files)) {
         const QString ext = f.suffix().toUpper();
         if (ext != QStringLiteral("DAD") && ext != QStringLiteral("MID"))
@@ -315,15 +308,14 @@ int main(int argc, char** argv) {
     }
 
     std::printf("ConvertData of recorder-sim memories (calibrated model 2 in edition 2, model 0; upload), outputs to files\n");
-    std::printf("%-18s %6s %9s %10s %9s %12s %9s %10s %8s %8s %8s\n", "case", "format", "meas.", "memory B",
-                "wall s", "meas./s", "DAD MB/s", "written B", "RSS MB", "peak MB", "tables MB");
+    std::printf("%-18s %6s %9s %10s %9s %12s %9s %10s %8s %8s\n", "case", "format", "meas.", "memory B",
+                "wall s", "meas./s", "DAD MB/s", "written B", "RSS MB", "peak MB");
     for (const Result& r : results)
-        std::printf("%-18s %6d %9d %10lld %9.3f %12.0f %9.1f %10lld %8.1f %8.1f %8.1f\n", r.name.c_str(), r.format,
+        std::printf("%-18s %6d %9d %10lld %9.3f %12.0f %9.1f %10lld %8.1f %8.1f\n", r.name.c_str(), r.format,
                     r.measurements, static_cast<long long>(r.memoryBytes), r.seconds, r.PerSecond(), r.DadMbPerS(),
-                    static_cast<long long>(r.written), r.baselineMb, r.peakMb, r.tablesMb);
+                    static_cast<long long>(r.written), r.baselineMb, r.peakMb);
     std::printf("meas./s: measurements read / wall time of ConvertData. DAD MB/s: 10^6 bytes of .DAD text a second.\n"
-                "RSS: resident before the conversion; peak: its high-water mark during it; tables: the rows of the\n"
-                "data sets (time, number and values; their arrays may hold up to twice that). Target: at least\n"
+                "RSS: resident before the conversion; peak: its high-water mark during it. Target: at least\n"
                 "2,000,000 measurements/s for format 1 with the outputs written.\n\n");
 
     for (const Result& r : results) {
@@ -332,7 +324,6 @@ int main(int argc, char** argv) {
         Figure(r.name + ".bytes_written", static_cast<double>(r.written), "bytes");
         Figure(r.name + ".peak_resident_mb", r.peakMb, "MB");
         Figure(r.name + ".resident_growth_mb", r.peakMb - r.baselineMb, "MB");
-        Figure(r.name + ".data_tables_mb", r.tablesMb, "MB");
     }
     const Result* format1 = nullptr;
     for (const Result& r : results)
