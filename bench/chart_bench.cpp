@@ -2,6 +2,9 @@
 // 1600 x 1000: reading the file, opening and first draw, redraws (full view, a tenth, a pan by a
 // tenth, about 1,000 rows; each the median of 20 replots with statistics), peak memory, the
 // table's size and what the window adds per row.
+#include "app/DataFileReader.h"
+#include "core/Formatting.h"
+#include "core/LoggerType.h"
 #include "support/SyntheticDataFile.h"
 #include "views/SeriesEnvelope.h"
 #include "views/ui/DataChart.h"
@@ -93,7 +96,15 @@ bool runCase(const QString& dir, int rows, const char* tag, bool last) {
     total.start();
     QElapsedTimer readTimer;
     readTimer.start();
-    std::shared_ptr<TData> data = Synthetic::ReadFile(path, &error);
+    // Read as the shell reads a data file before it opens the window.
+    TDataFileRequest request;
+    request.FileName = path;
+    request.Kind = ViewKindDat;
+    request.Model = KvoBrivoNr;
+    request.Settings = DataFileFormatSettings();
+    TDataFileLoad load = LoadDataFile(request);
+    std::shared_ptr<TData> data = std::move(load.Data);
+    error = load.ErrorText;
     const double readMs = static_cast<double>(readTimer.nsecsElapsed()) / 1e6;
     if (!data) {
         std::fprintf(stderr, "cannot read %s: %s\n", qPrintable(path), qPrintable(error));
