@@ -32,6 +32,7 @@
 #include "support/AllModels.h"
 #include "support/FakeWaitSink.h"
 #include "support/ImageBuilder.h"
+#include "support/ProgramState.h"
 #include "support/RawFileBuilder.h"
 #include "support/RecordingPresenter.h"
 
@@ -70,24 +71,7 @@ bool leadingLinesAreBytes(const std::vector<uint8_t>& Text, int64_t Count) {
 }
 
 void resetAll() {
-    Delay.ResetForTests();
-    SetOutputFaultHook({});
-    ResetConversionGroupHandoff();
-    ResetConversionResults();
-    ResetMessagePresenter();
-    ResetWaitWindowSink();
-    ResetNowFunction();
-    ResetSequenceServices();
-    ResetCurrentLogger();
-    ResetCalRanges();
-    ResetChannelStatistics();
-    ResetConversionSettings();
-    ResetDataFileFormat();
-    ResetIdDecoding();
-    ResetMemoryImages();
-    ResetLoggerTypeTables();
-    ResetGlobalVariables();
-    CurrentClk = TClkRecord{};
+    ResetConversionState();
 }
 
 TDateTime writingTime() {

@@ -33,6 +33,7 @@
 #include "support/AllModels.h"
 #include "support/FakeShellServices.h"
 #include "support/FixedEstimateServices.h"
+#include "support/ProgramState.h"
 #include "support/RecordingF10Window.h"
 #include "support/RecordingPresenter.h"
 #include "support/SimLink.h"
@@ -139,20 +140,7 @@ private:
 };
 
 void resetAll() {
-    ResetCom4ForTests();
-    ResetCurrentLogger();
-    ResetGlobalVariables();
-    ResetMemoryImages();
-    ResetSettingsTools();
-    ResetClockFiles();
-    ResetImageLoad();
-    ResetConversionSettings();
-    ResetCalibRanges();
-    ResetConnect();
-    ResetRecorderReport();
-    ResetIdDecoding();
-    ResetLoggerTypeTables();
-    AppPaths::reset();
+    ResetConnectState();
 }
 
 // The decimal lines of a raw data file as bytes; nullopt for a line that is no byte.

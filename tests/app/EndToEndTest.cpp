@@ -34,6 +34,7 @@
 #include "views/ui/DataChart.h"
 #include "views/ui/DataSeriesPlottable.h"
 #include "support/RecordingPresenter.h"
+#include "support/ProgramState.h"
 #include "support/SimLink.h"
 #include "support/SimProcess.h"
 #include "support/TestFiles.h"
@@ -120,23 +121,11 @@ protected:
         AppPaths::reset();
     }
     static void ResetAll() {
-        ResetCom4ForTests();
-        ResetCurrentLogger();
-        ResetGlobalVariables();
-        ResetMemoryImages();
-        ResetSettingsTools();
-        ResetClockFiles();
-        ResetImageLoad();
-        ResetConversionSettings();
-        ResetCalibRanges();
-        ResetConnect();
-        ResetRecorderReport();
+        ResetConnectState();
         ResetData2PC();
         ResetUplDef();
-        ResetIdDecoding();
         ResetNmsDefinition();
         ResetDataFileFormat();
-        ResetLoggerTypeTables();
     }
 
     // The port's links are SimLinks on the test's recorder, whatever port is named.

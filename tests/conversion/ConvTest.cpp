@@ -44,6 +44,7 @@
 #include "support/AllModels.h"
 #include "support/FakeWaitSink.h"
 #include "support/ImageBuilder.h"
+#include "support/ProgramState.h"
 #include "support/RawFileBuilder.h"
 #include "support/RecordingPresenter.h"
 #include "support/TestFiles.h"
@@ -115,26 +116,7 @@ public:
     }
     void TearDown() override { resetAll(); }
 
-    static void resetAll() {
-        Delay.ResetForTests();
-        SetOutputFaultHook({});
-        ResetConversionGroupHandoff();
-        ResetConversionResults();
-        ResetMessagePresenter();
-        ResetWaitWindowSink();
-        ResetNowFunction();
-        ResetSequenceServices();
-        ResetCurrentLogger();
-        ResetCalRanges();
-        ResetChannelStatistics();
-        ResetConversionSettings();
-        ResetDataFileFormat();
-        ResetIdDecoding();
-        ResetMemoryImages();
-        ResetLoggerTypeTables();
-        ResetGlobalVariables();
-        CurrentClk = TClkRecord{};
-    }
+    static void resetAll() { ResetConversionState(); }
 
     static void useRecorder(TLoggerType Model, uint8_t Firmware) {
         CurrentLogger->SetLoggerType(Model);

@@ -23,6 +23,7 @@
 #include "recsim/Variants.h"
 #include "support/FakeShellServices.h"
 #include "support/FixedEstimateServices.h"
+#include "support/ProgramState.h"
 #include "support/RecordingF10Window.h"
 #include "support/RecordingPresenter.h"
 #include "support/SimLink.h"
@@ -70,22 +71,7 @@ protected:
         ResetAll();
     }
 
-    static void ResetAll() {
-        ResetCom4ForTests();
-        ResetCurrentLogger();
-        ResetGlobalVariables();
-        ResetMemoryImages();
-        ResetSettingsTools();
-        ResetClockFiles();
-        ResetImageLoad();
-        ResetConversionSettings();
-        ResetCalibRanges();
-        ResetConnect();
-        ResetRecorderReport();
-        ResetIdDecoding();
-        ResetLoggerTypeTables();
-        AppPaths::reset();
-    }
+    static void ResetAll() { ResetConnectState(); }
 
     // The edition's allowed models (the connect's type test asks them) and the current one.
     static void UseModels(RArrayOfLoggerType allowed, TLoggerType model) {

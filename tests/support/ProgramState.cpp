@@ -1,0 +1,65 @@
+#include "support/ProgramState.h"
+
+#include "conversion/CalibrationConstants.h"
+#include "conversion/Conv.h"
+#include "conversion/ConversionOutputs.h"
+#include "conversion/ConversionReport.h"
+#include "conversion/ConversionSettings.h"
+#include "core/CurrentLogger.h"
+#include "core/Formatting.h"
+#include "core/GlobalVariables.h"
+#include "core/IdDecoding.h"
+#include "core/LoggerType.h"
+#include "core/MB.h"
+#include "core/SequenceServices.h"
+#include "core/Statistics.h"
+#include "core/VornMessage.h"
+#include "link/Com4.h"
+#include "link/Delay.h"
+#include "operations/CalibRanges.h"
+#include "operations/ClockFiles.h"
+#include "operations/Connect.h"
+#include "operations/ImageLoad.h"
+#include "operations/MemoryImages.h"
+#include "operations/RecorderReport.h"
+#include "operations/SettingsTools.h"
+#include "platform/AppPaths.h"
+#include "platform/DateTime.h"
+
+void ResetConnectState() {
+    ResetCom4ForTests();
+    ResetCurrentLogger();
+    ResetGlobalVariables();
+    ResetMemoryImages();
+    ResetSettingsTools();
+    ResetClockFiles();
+    ResetImageLoad();
+    ResetConversionSettings();
+    ResetCalibRanges();
+    ResetConnect();
+    ResetRecorderReport();
+    ResetIdDecoding();
+    ResetLoggerTypeTables();
+    AppPaths::reset();
+}
+
+void ResetConversionState() {
+    Delay.ResetForTests();
+    SetOutputFaultHook({});
+    ResetConversionGroupHandoff();
+    ResetConversionResults();
+    ResetMessagePresenter();
+    ResetWaitWindowSink();
+    ResetNowFunction();
+    ResetSequenceServices();
+    ResetCurrentLogger();
+    ResetCalRanges();
+    ResetChannelStatistics();
+    ResetConversionSettings();
+    ResetDataFileFormat();
+    ResetIdDecoding();
+    ResetMemoryImages();
+    ResetLoggerTypeTables();
+    ResetGlobalVariables();
+    CurrentClk = TClkRecord{};
+}
