@@ -605,6 +605,207 @@ void ReadDataLine(const QString& Line, TData& Data, const TDataFileFormat& Forma
     Data.AddRow(measNr, values, time);
 }
 
+// --- Data lines in the file's own layout -----------------------------------------------------------
+
+namespace {
+
+bool isDigit16(char16_t c) {
+    return c >= u'0' && c <= u'9';
+}
+
+// A printable ASCII character that is no digit and no quote: it cannot be mistaken for part of
+// a number, and unquoting leaves it alone.
+bool plainMark(QChar c) {
+    const char16_t u = c.unicode();
+    return u > u' ' && u < 127 && !isDigit16(u) && u != u'"';
+}
+
+// 1..MaxDigits digits from p (not more), as Count digits of Value; p moves past them.
+bool readDigits(const char16_t*& p, const char16_t* end, int maxDigits, int& value, int& count) {
+    int v = 0;
+    int n = 0;
+    while (p < end && isDigit16(*p)) {
+        if (++n > maxDigits)
+            return false;
+        v = v * 10 + (*p - u'0');
+        ++p;
+    }
+    value = v;
+    count = n;
+    return n > 0;
+}
+
+bool readDigits(const char16_t*& p, const char16_t* end, int maxDigits, int& value) {
+    int count = 0;
+    return readDigits(p, end, maxDigits, value, count);
+}
+
+bool skip(const char16_t*& p, const char16_t* end, QChar c) {
+    if (p >= end || *p != c.unicode())
+        return false;
+    ++p;
+    return true;
+}
+
+// The marker TryStrToTime strips from the end of a time: none of it may end in a digit, or a
+// time of digits alone could lose its last digit to it.
+bool markerSafe(const QString& marker) {
+    return marker.isEmpty() || !isDigit16(marker.back().unicode());
+}
+
+} // namespace
+
+TDataLineReader::TDataLineReader(TData& Data, const TDataFileFormat& Format) : data_(Data), format_(Format) {
+    const FormatSettings& fs = Format.Settings;
+    const QChar field = Format.FieldSeparator;
+    const QChar decimal = Format.DecimalSeparator;
+    // Only separators that the general parse splits in the same places: a TAB or a blank
+    // between the fields (a blank only when date and time are fields of their own), date and
+    // time separators that are no blank, no field separator and no digit, and a decimal
+    // separator that is no sign and no missing mark.
+    enabled_ = (field == u'\t' || (field == u' ' && !Format.Joined)) && plainMark(fs.DateSeparator) &&
+               plainMark(fs.TimeSeparator) && !isDigit16(fs.DecimalSeparator.unicode()) && plainMark(decimal) &&
+               decimal != u'-' && decimal != u'+' && decimal != u'_' && markerSafe(fs.TimeAMString) &&
+               markerSafe(fs.TimePMString);
+    order_ = fs.Order();
+}
+
+void TDataLineReader::Read(const QString& Line) {
+    if (enabled_ && readDirect(Line)) {
+        ++direct_;
+        return;
+    }
+    ReadDataLine(Line, data_, format_);
+}
+
+// The row of a line that consists of: the measurement number (digits), the field separator,
+// the date (three fields of digits with the date separator), a blank (joined) or the field
+// separator, the time (three fields of one or two digits with the time separator), and per
+// channel the field separator and a value: empty or holding "_" (missing), or digits with an
+// optional "-" and decimal separator. False, with nothing added, for anything else; the
+// general parse then reads the line (or rejects it).
+bool TDataLineReader::readDirect(QStringView Line) {
+    const char16_t* p = Line.utf16();
+    const char16_t* const end = p + Line.size();
+    const QChar fieldSeparator = format_.FieldSeparator;
+    const FormatSettings& fs = format_.Settings;
+
+    // Measurement number: a negative or too large one is the general parse's (it reads 0).
+    uint32_t measNr = 0;
+    {
+        const char16_t* q = p;
+        uint64_t v = 0;
+        while (q < end && isDigit16(*q) && q - p < 11) {
+            v = v * 10 + static_cast<uint64_t>(*q - u'0');
+            ++q;
+        }
+        if (q == p || v > std::numeric_limits<uint32_t>::max())
+            return false;
+        measNr = static_cast<uint32_t>(v);
+        p = q;
+    }
+    if (!skip(p, end, fieldSeparator))
+        return false;
+
+    // Date as TryStrToDate reads it: up to four digits a field, day and month up to two, a
+    // year of one or two digits by the pivot of the data files.
+    std::array<int, 3> d{};
+    std::array<int, 3> digits{};
+    if (!readDigits(p, end, 4, d[0], digits[0]) || !skip(p, end, fs.DateSeparator) ||
+        !readDigits(p, end, 4, d[1], digits[1]) || !skip(p, end, fs.DateSeparator) ||
+        !readDigits(p, end, 4, d[2], digits[2]))
+        return false;
+    std::size_t yi = 2, mi = 1, di = 0;
+    if (order_ == FormatSettings::DateOrder::YMD) {
+        yi = 0;
+        di = 2;
+    } else if (order_ == FormatSettings::DateOrder::MDY) {
+        mi = 0;
+        di = 1;
+    }
+    if (digits[mi] > 2 || digits[di] > 2)
+        return false;
+    const int year = digits[yi] > 2 ? d[yi] : (d[yi] < DataFileYearPivot ? 2000 + d[yi] : 1900 + d[yi]);
+    if (year != year_ || d[mi] != month_ || d[di] != day_) {
+        TDateTime date = 0;
+        // Days before 1899-12-30 combine with the time otherwise: the general parse's.
+        if (!TryEncodeDate(year, d[mi], d[di], date) || date < 0)
+            return false;
+        year_ = year;
+        month_ = d[mi];
+        day_ = d[di];
+        date_ = date;
+    }
+    if (!skip(p, end, format_.Joined ? QChar(u' ') : fieldSeparator))
+        return false;
+
+    // Time: hours, minutes and seconds; no fraction, no AM/PM.
+    int h = 0, n = 0, sec = 0;
+    if (!readDigits(p, end, 2, h) || !skip(p, end, fs.TimeSeparator) || !readDigits(p, end, 2, n) ||
+        !skip(p, end, fs.TimeSeparator) || !readDigits(p, end, 2, sec))
+        return false;
+    if (p < end && *p != fieldSeparator.unicode())
+        return false;
+    TDateTime time = 0;
+    if (!TryEncodeTime(h, n, sec, 0, time))
+        return false;
+
+    // Values by position; a line with fewer fields leaves the rest missing, fields beyond the
+    // channels are not looked at.
+    const std::size_t channels = static_cast<std::size_t>(data_.ChannelCount());
+    if (values_.size() != channels)
+        values_.resize(channels);
+    const char16_t decimal = format_.DecimalSeparator.unicode();
+    const char16_t separator = fieldSeparator.unicode();
+    for (std::size_t c = 0; c < channels; ++c) {
+        auto& value = values_[c];
+        value.reset();
+        if (p >= end) {
+            continue;
+        }
+        ++p; // the field separator
+        const char16_t* const first = p;
+        bool missing = false;
+        bool hasDecimal = false;
+        while (p < end && *p != separator) {
+            const char16_t ch = *p;
+            if (ch == u'_')
+                missing = true;
+            else if (ch == decimal)
+                hasDecimal = true;
+            else if (!isDigit16(ch) && ch != u'-')
+                return false;
+            ++p;
+        }
+        const auto size = static_cast<std::size_t>(p - first);
+        if (size == 0 || missing)
+            continue;
+        // The bytes parseInt64 and parseDouble hand to from_chars.
+        char bytes[64];
+        if (size > (hasDecimal ? 64u : 20u))
+            return false;
+        for (std::size_t i = 0; i < size; ++i)
+            bytes[i] = first[i] == decimal ? '.' : static_cast<char>(first[i]);
+        const char* b = bytes;
+        const char* const e = bytes + size;
+        if (!hasDecimal) {
+            int64_t v = 0;
+            const auto [ptr, ec] = std::from_chars(b, e, v);
+            if (ec != std::errc() || ptr != e)
+                return false;
+            value = static_cast<double>(v);
+        } else {
+            double v = 0;
+            const auto [ptr, ec] = std::from_chars(b, e, v, std::chars_format::general);
+            if (ec != std::errc() || ptr != e)
+                return false;
+            value = v;
+        }
+    }
+    data_.AddRow(measNr, values_, date_ + time);
+    return true;
+}
+
 // --- The conversion report's pasteurisation results ---------------------------------------------
 
 bool ReadCitPasteurisationData(const QString& FileName, TPasteurisationResults& Pu) {
@@ -731,9 +932,10 @@ TDataFileLoad LoadDataFile(const TDataFileRequest& Request) {
             data->InitChannelLayout(layout);
         }
 
-        ReadDataLine(line, *data, r.Format);
+        TDataLineReader lines(*data, r.Format);
+        lines.Read(line);
         while (f.readLine(line))
-            ReadDataLine(line, *data, r.Format);
+            lines.Read(line);
         if (!f.errorText().isEmpty())
             throw AppError(f.errorText());
         out.Data = std::move(data);

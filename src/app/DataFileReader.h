@@ -16,6 +16,8 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
+#include <vector>
 
 class TextReader;
 
@@ -84,6 +86,32 @@ void ReadDataFileHeader(TextReader& F, QString& Line, TData& Data, TDataFileRead
 // Values beyond Data's channel count are ignored. Throws AppError when the time or a value
 // does not convert.
 void ReadDataLine(const QString& Line, TData& Data, const TDataFileFormat& Format);
+
+// Reads the data lines of one file into Data by Format, as ReadDataLine does line by line. A
+// line in the file's own layout (measurement number, date and time of digits and Format's
+// separators, plain decimal values or missing values) is read from its characters in place;
+// any other line goes through ReadDataLine, so either way the row is the same.
+class TDataLineReader {
+public:
+    TDataLineReader(TData& Data, const TDataFileFormat& Format);
+    // Throws AppError as ReadDataLine does.
+    void Read(const QString& Line);
+    // The lines read in place so far (the rest went through ReadDataLine).
+    qint64 DirectLines() const { return direct_; }
+
+private:
+    bool readDirect(QStringView Line);
+
+    TData& data_;
+    const TDataFileFormat format_;
+    bool enabled_ = false;
+    FormatSettings::DateOrder order_ = FormatSettings::DateOrder::DMY;
+    std::vector<std::optional<double>> values_;
+    qint64 direct_ = 0;
+    // The day of the last date read, by its fields.
+    int year_ = -1, month_ = -1, day_ = -1;
+    TDateTime date_ = 0;
+};
 
 // Loads the pasteurisation results from the conversion report (FileName with ".CIT") into Pu.
 // A missing report clears PuFound only; False then.

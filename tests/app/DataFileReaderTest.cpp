@@ -759,3 +759,188 @@ TEST_F(DataFileReaderTest, ApplyDataFileFormatSetsTheProgramWideLayout) {
 }
 
 } // namespace
+
+// --- Lines read in place ---------------------------------------------------------------------------
+
+// Every row of A equals the row of B: measurement number, time, values and missing rows.
+void expectSameRows(const TData& a, const TData& b) {
+    ASSERT_EQ(a.RowCount(), b.RowCount());
+    ASSERT_EQ(a.ChannelCount(), b.ChannelCount());
+    for (int r = 0; r < a.RowCount(); ++r) {
+        EXPECT_EQ(a.GetMeasNr(r), b.GetMeasNr(r)) << r;
+        EXPECT_EQ(a.GetTimes()[r], b.GetTimes()[r]) << r;
+    }
+    for (int ch = 0; ch < a.ChannelCount(); ++ch) {
+        EXPECT_EQ(a.GetChannelValues(ch), b.GetChannelValues(ch)) << ch;
+        ASSERT_EQ(a.GetMissingCount(ch), b.GetMissingCount(ch)) << ch;
+        for (int k = 0; k < a.GetMissingCount(ch); ++k)
+            EXPECT_EQ(a.GetMissingRow(ch, k), b.GetMissingRow(ch, k)) << ch << " " << k;
+    }
+}
+
+// A saved table read three ways: by LoadDataFile, by ReadDataLine line by line (the general
+// parse) and by TDataLineReader, which must take every line of the file's own layout in place.
+TEST_F(DataFileReaderTest, LinesReadInPlaceGiveTheRowsOfTheGeneralParse) {
+    struct Case {
+        const char* Name;
+        QString Separator;
+        QChar Decimal, DateSeparator, TimeSeparator;
+        QString ShortDate;
+    };
+    const std::vector<Case> cases = {
+        {"TabCommaDayFirst", "\t", u',', u'.', u':', "dd.mm.yy"},
+        {"TabPointMonthFirstTimeDots", "\t", u'.', u'/', u'.', "mm/dd/yy"}, // "." in times and values
+        {"BlankPointMonthFirst", " ", u'.', u'/', u':', "mm/dd/yy"},
+        {"BlankCommaDayFirst", " ", u',', u'-', u'.', "dd-mm-yy"},
+        {"TabYearFirst", "\t", u'.', u'-', u':', "yyyy-mm-dd"},
+        {"TabFourDigitYearLast", "\t", u',', u'.', u':', "dd.mm.yyyy"},
+    };
+    constexpr int rows = 400;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TData out;
+        out.AddSeriesLine(0, "Temperature", 0x0000FF, 0, "Temp", 3);
+        out.AddSeriesLine(1, "Pressure", 0xFF0000, 1, "Press", 2);
+        out.AddSeriesLine(2, "Count", 0x008000, 2, "Count", 0);
+        out.ApplyChartSetup(out);
+        // 1023 s apart from 1999-12-30 22:00: about four and a half days, across the century (the
+        // two-digit years 99 and 00), with negative and positive values and runs of missing ones.
+        const TDateTime day0 = EncodeDate(1999, 12, 30);
+        for (int r = 0; r < rows; ++r) {
+            const std::vector<std::optional<double>> v = {
+                r % 7 == 3 ? std::nullopt : std::optional<double>(-5 + r * 0.125),
+                (r / 10) % 5 == 2 ? std::nullopt : std::optional<double>(r * 1.5 - 300),
+                r % 13 == 0 ? std::nullopt : std::optional<double>(r % 50 - 25)};
+            const uint32_t nr = r == rows - 1 ? 4000000000u : static_cast<uint32_t>(r + 1);
+            const int secs = 22 * 3600 + r * 1023;
+            out.AddRow(nr, v, day0 + secs / 86400 + EncodeTime(secs % 86400 / 3600, secs % 3600 / 60, secs % 60, 0));
+        }
+        FormatSettings fs;
+        fs.DecimalSeparator = c.Decimal;
+        fs.DateSeparator = c.DateSeparator;
+        fs.TimeSeparator = c.TimeSeparator;
+        fs.ShortDateFormat = c.ShortDate;
+        fs.LongTimeFormat = QString("hh%1nn%1ss").arg(c.TimeSeparator);
+        out.FileName = path("5M1234.DAT");
+        ASSERT_TRUE(out.SaveToFile(c.Separator, fs)) << out.errorText().toStdString();
+
+        const TDataFileLoad load = LoadDataFile(request(path("5M1234.MID")));
+        ASSERT_TRUE(load.Data) << load.ErrorText.toStdString();
+
+        const auto readAll = [&](TData& data, bool inPlace) -> qint64 {
+            QString line;
+            TDataFileReading r = readHeader(path("5M1234.DAT"), data, line);
+            // readHeader's reader is gone: the data lines from a reader of their own.
+            TextReader f;
+            EXPECT_TRUE(f.open(path("5M1234.DAT")));
+            QString skipped;
+            while (f.readLine(skipped) && skipped.contains(u'#')) {
+            }
+            EXPECT_EQ(skipped, line);
+            TDataLineReader reader(data, r.Format);
+            for (bool more = true; more; more = f.readLine(line)) {
+                if (inPlace)
+                    reader.Read(line);
+                else
+                    ReadDataLine(line, data, r.Format);
+            }
+            return reader.DirectLines();
+        };
+        TData general, inPlace;
+        readAll(general, false);
+        EXPECT_EQ(readAll(inPlace, true), rows);
+
+        // The general parse reads back what was saved (values at their decimals) ...
+        ASSERT_EQ(general.RowCount(), rows);
+        EXPECT_EQ(general.GetMeasNr(rows - 1), 4000000000u);
+        EXPECT_EQ(general.GetTimes()[2], at(1999, 12, 30, 22, 34, 6)); // 2 x 1023 s = 34 min 6 s
+        // 300 x 1023 s = 306,900 s = 3 days + 47,700 s (13 h 15 min): 2000-01-02 22:00 + 13:15.
+        EXPECT_EQ(general.GetTimes()[300], at(2000, 1, 3, 11, 15, 0));
+        // ... and the other two readers give it row for row.
+        expectSameRows(inPlace, general);
+        expectSameRows(*load.Data, general);
+        expectSameRows(general, out);
+    }
+}
+
+// Lines the in-place reading takes or leaves to the general parse: either way the same row, or
+// the same read error.
+TEST_F(DataLineTest, LinesOutsideTheLayoutGoThroughTheGeneralParse) {
+    const TDataFileFormat f = joinedComma();
+    struct Case {
+        QString Line;
+        bool InPlace; // read without the general parse
+        bool Error;
+    };
+    const std::vector<Case> cases = {
+        {"7\t05.03.24 10:00:00\t1,5\t-2", true, false},
+        {"7\t05.03.24 10:00:00\t-0,25\t____", true, false},
+        {"7\t05.03.24 10:00:00", true, false},                  // no values: both missing
+        {"7\t05.03.24 10:00:00\t\t3\tbeyond the channels", true, false},
+        {"7\t5.3.2024 9:5:7\t1\t2", true, false},               // short fields, four-digit year
+        {"7\t05.03.91 10:00:00\t1\t2", true, false},           // 2091 by the pivot 92
+        {"7\t05.03.92 10:00:00\t1\t2", true, false},           // 1992
+        {"4294967295\t05.03.24 10:00:00\t1\t2", true, false},   // the largest number
+        {"  7\t05.03.24 10:00:00\t1,5\t2", false, false},       // blanks around fields
+        {"7\t05.03.24 10:00:00\t1,5 \t2", false, false},
+        {"7\t\"05.03.24 10:00:00\"\t\"1,5\"\t\"\"", false, false}, // quotes
+        {"7\t05.03.24  10:00:00\t1\t2", false, false},           // two blanks
+        {"7\t05.03.24 10:00\t1\t2", false, false},               // no seconds
+        {"7\t05.03.24 10:00:00,5\t1\t2", false, false},          // a fraction of the second
+        {"7\t05.03.24 10:00:00 pm\t1\t2", false, false},
+        {"7\t05.03.024 10:00:00\t1\t2", false, false},           // year 24: before 1899-12-30
+        {"_\t05.03.24 10:00:00\t1\t2", false, false},            // measurement number 0
+        {"4294967296\t05.03.24 10:00:00\t1\t2", false, false},
+        {"-7\t05.03.24 10:00:00\t1\t2", false, false},
+        {"7\t05.03.24 10:00:00\t+1,5\t1,5e2", false, false},
+        {"7\t05.03.24 10:00:00\t1_5\tx_", false, false},        // "_" anywhere: missing
+        {"", false, false},                                      // nothing
+        {"7\t05.03.24 25:00:00\t1\t2", false, true},
+        {"7\t31.02.24 10:00:00\t1\t2", false, true},
+        {"7\t05.003.24 10:00:00\t1\t2", false, true},
+        {"7\t05.03.24 10:00:00\t1,5,5\t2", false, true},
+        {"7\t05.03.24 10:00:00\t--1\t2", false, true},
+        {"7\t05.03.24 10:00:00\t1-\t2", false, true},
+        {"7\t05.03.24 10:00:00\t-\t2", false, true},
+        {"7\t05.03.24 10:00:00\t1.5\t2", false, true},           // "." is no decimal point here
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Line.toStdString());
+        TData general, inPlace;
+        general.SetChannelCount(2);
+        inPlace.SetChannelCount(2);
+        TDataLineReader reader(inPlace, f);
+        bool generalError = false, inPlaceError = false;
+        try {
+            ReadDataLine(c.Line, general, f);
+        } catch (const AppError&) {
+            generalError = true;
+        }
+        try {
+            reader.Read(c.Line);
+        } catch (const AppError&) {
+            inPlaceError = true;
+        }
+        EXPECT_EQ(generalError, c.Error);
+        EXPECT_EQ(inPlaceError, c.Error);
+        EXPECT_EQ(reader.DirectLines(), c.InPlace ? 1 : 0);
+        expectSameRows(inPlace, general);
+    }
+}
+
+// Separators the in-place reading cannot tell from the fields leave every line to the general
+// parse: a blank between the fields with date and time in one field splits the stamp, so the
+// general parse reads the date alone and then "10:00:00" as the value, which is no number.
+TEST_F(DataLineTest, AmbiguousSeparatorsReadEveryLineTheGeneralWay) {
+    TDataFileFormat f = joinedComma();
+    f.FieldSeparator = u' ';
+    TData general, inPlace;
+    general.SetChannelCount(1);
+    inPlace.SetChannelCount(1);
+    TDataLineReader reader(inPlace, f);
+    const QString line = "7 05.03.24 10:00:00 1,5";
+    EXPECT_THROW(ReadDataLine(line, general, f), AppError);
+    EXPECT_THROW(reader.Read(line), AppError);
+    EXPECT_EQ(reader.DirectLines(), 0);
+    EXPECT_EQ(inPlace.RowCount(), 0);
+}
