@@ -286,6 +286,83 @@ TEST_F(EstimateReportTest, ChosenMemorySizeFollowsTheModel) {
     EXPECT_TRUE(QFile::exists(dir.path() + "/NMS/" + LoggerShortNames[KvoBrivoNr] + ".NMS"));
 }
 
+TEST(ForecastRules, ByModelWithRoundCharges) {
+    // Charges B0..B7 = 1, 2, 4, 8, 16, 32, 64, 128; bytes A0..A2 = 1, 2, 100; no standby or
+    // wake-up charge (I = 0); one 60 s interval of 65535 measurements (no step end).
+    TEstimateCharges charges;
+    charges.B = {1, 2, 4, 8, 16, 32, 64, 128};
+    charges.A = {1, 2, 100};
+    struct Case {
+        const char* what;
+        TLoggerType model;
+        uint8_t firmware;
+        uint8_t primary, secondary, variant;
+        bool burst10;
+        int32_t memory, batteryLeft;
+        int32_t total, p, q;
+        double used;
+        int32_t extraMeasurements = 0, extraTransmissions = 0;
+    } cases[] = {
+        // Type 25: E += B0, M += A0; every 25th E += B3. 50 bytes: 50 + 2 x 8 = 66.
+        {"25", MoorlinCTDnr, 1, 0, 0, 0, false, 50, 100000, 50, 0, 0, 66},
+        // Variant 4 stores A1: 25 measurements, 25 + 8 = 33.
+        {"25 CT", MoorlinCTDnr, 1, 0, 0, 4, false, 50, 100000, 25, 0, 0, 33},
+        // Type 31: every 42nd E += B3. 84 bytes: 84 + 2 x 8 = 100.
+        {"31", MoorlinTDNr, 1, 0, 0, 0, false, 84, 100000, 84, 0, 0, 100},
+        // Type 5 above firmware 13 with 10x: P, Q += 10, E += 10 x (B0 + B3) = 90, M += 30.
+        {"5 burst", KvoPelorNr, 14, 0, 0, 0, true, 60, 100000, 2, 20, 20, 180},
+        // Firmware 13 ignores the burst: both steps of E 9, M 3: 20 of them.
+        {"5 no burst", KvoPelorNr, 13, 0, 0, 0, true, 60, 100000, 20, 20, 20, 180},
+        // Type 23, Primary 1, every 2nd secondary: P += 1, M += 1, E += B0, even P + B3; the
+        // secondary Q += 1, E += B1 + B7 + B4 = 146. 4 bytes: 4 + 2 x 8 + 2 x 146 = 312.
+        {"23", KvoHeartNr, 1, 1, 2, 0, false, 4, 400, 4, 4, 2, 312},
+        // Type 26 adds the radio B2 (4) to each secondary: 320; then on with the last interval
+        // until 400: 321, then a transmission 1 + B1 + B2 + B7 = 135: 456.
+        {"26", KvoHeartRFnr, 1, 1, 2, 0, false, 4, 400, 4, 4, 2, 320, 2, 1},
+        // Type 7, GPS primary (1), secondary 2, one fix, one special run of 3 measurements:
+        //   1: E 146 (B1 B4 B7), M 2, Q 1; fix: M 100, N + 19, E + 100 (B2 B5 B6);
+        //      run: E + 3 x 65, M + 3, N + 3, P + 3: E 441, M 105, N 23.
+        //   2: E + 146, M + 2, Q 2; no more fixes; secondary: E + 73, M + 1, N + 1, P 4:
+        //      E 660, M 108, N 25.
+        {"7", KvoGPSNr, 1, 1, 2, 0, false, 108, 100000, 25, 4, 2, 660},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TForecastInput in;
+        in.Model = c.model;
+        in.Firmware = c.firmware;
+        in.Charges = charges;
+        for (TNmsReportInterval& iv : in.Intervals) {
+            iv.Primary = c.primary;
+            iv.Secondary = c.secondary;
+            iv.Count = 65535;
+            iv.HmsSum = 1;
+            iv.LengthSeconds = 60;
+            iv.Burst10 = c.burst10;
+        }
+        in.Sequence.fill(1);
+        in.Calc.MemorySize = c.memory;
+        in.Calc.BatteryLeft = c.batteryLeft;
+        in.Calc.VariantCode = c.variant;
+        in.Calc.CalcStart = kStart;
+        in.Calc.GpsCount = 1;
+        in.Calc.StdiRuns = 1;
+        in.Calc.StdiCount = 3;
+        in.Calc.StdiSeconds = 30;
+        in.Capacity = 1000;
+        TNmsReportData d;
+        ForecastSequence(in, d);
+        ASSERT_EQ(d.MemoryFull.Reached, 1);
+        EXPECT_EQ(d.MemoryFull.Total, c.total);
+        EXPECT_EQ(d.MemoryFull.PrimaryTotal, c.p);
+        EXPECT_EQ(d.MemoryFull.SecondaryTotal, c.q);
+        EXPECT_NEAR(static_cast<double>(d.MemoryFull.BatteryUsed), c.used, 1e-9);
+        EXPECT_EQ(d.BatteryOut.Reached, 0);
+        EXPECT_EQ(d.ExtraMeasurements, c.extraMeasurements);
+        EXPECT_EQ(d.ExtraTransmissions, c.extraTransmissions);
+    }
+}
+
 TEST(BattCalcMemoryTable, ItemsByModel) {
     struct Case {
         TLoggerType model;
