@@ -9,6 +9,7 @@
 #include "sequence/CalcData.h"
 #include "sequence/NmsDefinition.h"
 #include "sequence/SequenceServicesImpl.h"
+#include "support/RecordingPresenter.h"
 #include "support/TestFiles.h"
 
 #include <QDir>
@@ -223,6 +224,43 @@ TEST_F(EstimateReportTest, EdgeCases) {
     EXPECT_NEAR(static_cast<double>(NmsWeeklyUsage), 193.2168, 1e-5);
     for (int k = 0; k < NmsReportData.LineCount; ++k)
         EXPECT_EQ(NmsReportData.Lines[static_cast<std::size_t>(k)].MemoryPercent, 0);
+}
+
+TEST_F(EstimateReportTest, HeadingsPerCycleAndAReportThatCannotBeReplaced) {
+    // Count 0: a line per measurement, four cycles of 14; headings before lines 1, 15, 29, 43.
+    model2Sequence();
+    for (TNmsReportInterval& iv : NmsReportIntervals)
+        iv.Count = 0;
+    NmsCalcData.MemorySize = 300;
+    NmsCalcData.BatteryLeft = 100000;
+    CalcNmsBatteryUsage();
+    const QString fileName = dir.path() + "/NMS/" + CurrentLogger->RecorderName + ".NMS";
+    const QByteArray old = ReadFileBytes(fileName);
+    const QStringList lines = QString::fromLatin1(old).split("\r\n");
+    QStringList cycles;
+    for (const QString& l : lines)
+        if (l.startsWith("\tCycle "))
+            cycles << l.left(8);
+    EXPECT_EQ(cycles, QStringList({"\tCycle 1", "\tCycle 2", "\tCycle 3", "\tCycle 4"}));
+    const qsizetype second = lines.indexOf(
+        "\tCycle 2                                                    Meas.taken   Interval Def.");
+    ASSERT_GT(second, 0);
+    EXPECT_EQ(lines[second - 1], ""); // a blank line before each later heading pair
+    EXPECT_TRUE(lines[second - 2].startsWith("\t 14/1"));
+
+    // A full disk: the box, and the earlier report as it was.
+    auto boxes = RecordingPresenter::Install();
+    NmsCalcData.MemorySize = 30;
+    {
+        FileSizeLimit limit(64);
+        ASSERT_TRUE(limit.Active());
+        CalcNmsBatteryUsage();
+    }
+    ResetMessagePresenter();
+    EXPECT_EQ(ReadFileBytes(fileName), old);
+    ASSERT_EQ(boxes->CallCount(), 1u);
+    EXPECT_EQ(boxes->Calls()[0].Caption, "File handle error");
+    EXPECT_EQ(boxes->Calls()[0].Text, fileName + " is beeing used (by another program)\rTerminating Calculation");
 }
 
 TEST_F(EstimateReportTest, LogicRecorderAlwaysOnDeckStillEnds) {
