@@ -20,6 +20,7 @@
 #include "platform/TextFile.h"
 
 TNmsReportData NmsReportData;
+TForecastInput NmsReportInput;
 uint16_t NmsExperimentDays = 0;
 
 namespace {
@@ -717,6 +718,7 @@ void CalcNmsBatteryUsage() {
     in.Calc = NmsCalcData;
     in.Capacity = ReportCapacity(type, in.Firmware);
     in.ExperimentDays = NmsExperimentDays;
+    NmsReportInput = in;
     NmsWeeklyUsage = ForecastSequence(in, NmsReportData);
     if (NmsReportData.EndedWithoutBytes)
         EventLog::Write(QStringLiteral("Estimate report ended: a pass of the interval order stored no byte"));
@@ -741,5 +743,6 @@ void CalcNmsBatteryUsage() {
 
 void ResetEstimateReport() {
     NmsReportData = TNmsReportData{};
+    NmsReportInput = TForecastInput{};
     NmsExperimentDays = 0;
 }

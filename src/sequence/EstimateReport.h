@@ -84,6 +84,10 @@ struct TForecastInput {
     uint16_t ExperimentDays = 0;
 };
 
+// What the last CalcNmsBatteryUsage forecast from: the start report prints its table again with
+// EstimateReportTableLines(NmsReportInput, NmsReportData).
+extern TForecastInput NmsReportInput;
+
 // The models the forecast has a rule for (all but 28 and those outside the table).
 bool ForecastSupported(TLoggerType Model);
 // The forecast itself; Data starts cleared. Its result for the weekly charge.

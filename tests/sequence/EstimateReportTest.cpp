@@ -185,6 +185,9 @@ TEST_F(EstimateReportTest, Model2ForecastByHand) {
     };
     ASSERT_GT(lines.size(), head.size() + tail.size());
     expectLines(lines.mid(lines.size() - tail.size()), tail);
+    // The start report prints the same table again from what the forecast kept.
+    const QStringList again = EstimateReportTableLines(NmsReportInput, NmsReportData);
+    expectLines(again, tail.mid(4));
     // Between them the sequence description of the image.
     EXPECT_GT(lines.size(), head.size() + tail.size());
 }
