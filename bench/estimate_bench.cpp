@@ -3,6 +3,7 @@
 // "figure estimate.<metric> <value> <unit>".
 #include "core/GlobalVariables.h"
 #include "sequence/Estimate.h"
+#include "sequence/EstimateReport.h"
 
 #include <algorithm>
 #include <chrono>
@@ -32,6 +33,23 @@ TEstimateInput fullRecorder() {
     return in;
 }
 
+// The same sequence as the start report forecasts it: from an empty memory until 32 MB are full.
+TForecastInput fullForecast() {
+    const TEstimateInput replay = fullRecorder();
+    TForecastInput in;
+    in.Model = MoorlinTDNr;
+    in.Firmware = 1;
+    in.Charges = replay.Charges;
+    in.Intervals = replay.Intervals;
+    in.Sequence = replay.Sequence;
+    in.Calc.MemorySize = 33554432;
+    in.Calc.BatteryLeft = LoggerTypeTable[MoorlinTDNr].BatteryCapacity;
+    in.Calc.CalcStart = 46000;
+    in.Calc.TableValue = 42;
+    in.Capacity = LoggerTypeTable[MoorlinTDNr].BatteryCapacity;
+    return in;
+}
+
 } // namespace
 
 int main() {
@@ -46,6 +64,18 @@ int main() {
     }
     std::printf("%-28s %12s %12s\n", "estimate", "steps", "best ms");
     std::printf("%-28s %12d %12.2f\n", "replay model 31, 32 MB, 1 s", r.TakenCount, best);
+
+    const TForecastInput f = fullForecast();
+    double bestForecast = 1e300;
+    static TNmsReportData d;
+    for (int run = 0; run < 5; ++run) {
+        const auto t0 = std::chrono::steady_clock::now();
+        ForecastSequence(f, d);
+        const auto t1 = std::chrono::steady_clock::now();
+        bestForecast = std::min(bestForecast, std::chrono::duration<double, std::milli>(t1 - t0).count());
+    }
+    std::printf("%-28s %12d %12.2f\n", "forecast model 31, 32 MB, 1 s", d.MemoryFull.Total, bestForecast);
     std::printf("figure estimate.replay_ms_32mb %.2f ms\n", best);
-    return r.TakenCount == 5592406 ? 0 : 1;
+    std::printf("figure estimate.forecast_ms_32mb %.2f ms\n", bestForecast);
+    return r.TakenCount == 5592406 && d.MemoryFull.Total == 5592406 ? 0 : 1;
 }

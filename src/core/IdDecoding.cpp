@@ -475,7 +475,7 @@ Extended batteryFull(const ModelState& s) {
 
 } // namespace
 
-void FillTcdSet(TDateTime StartTime) {
+void FillTcdSet(TDateTime StartTime, std::span<const uint8_t> Image) {
     if (!CurrentLogger)
         return;
     const ModelState s = current();
@@ -484,7 +484,7 @@ void FillTcdSet(TDateTime StartTime) {
     t.BatteryFull = batteryFull(s);
     t.BatteryLeft = static_cast<int32_t>(RoundHalfEven(t.BatteryFull));
     if (RecorderOnline) {
-        const unsigned left = reg(RidImage, 17) * 256u + reg(RidImage, 16);
+        const unsigned left = reg(Image, 17) * 256u + reg(Image, 16);
         t.BatteryLeft = static_cast<int32_t>(RoundHalfEven(t.BatteryFull * left / 65535));
     }
     t.CalcStart = StartTime;

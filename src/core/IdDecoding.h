@@ -98,7 +98,9 @@ void MeasurementsAtAddressText(uint8_t Source, uint8_t Which, QString& S);
 void GetMemoryCapacity(int32_t& Measurements, int32_t& Bytes);
 int32_t GetMemoryCapacityBytes();
 
-void FillTcdSet(TDateTime StartTime);
+// The estimate's settings for a sequence starting at StartTime. On line, the battery left is
+// read from registers 16-17 of Image: the start report passes the image it has just written.
+void FillTcdSet(TDateTime StartTime, std::span<const uint8_t> Image = RidImage);
 void FillTcdSetDefaults();
 // 3 on line, 2 with a sequence number, 1 for a recorder read from a file, 0 without one.
 uint8_t GetRecorderDataSource();

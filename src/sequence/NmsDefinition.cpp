@@ -1,6 +1,7 @@
 #include "sequence/NmsDefinition.h"
 
 #include "core/CurrentLogger.h"
+#include "core/EventLog.h"
 #include "core/GlobalVariables.h"
 #include "core/LoggerType.h"
 #include "platform/AppPaths.h"
@@ -254,6 +255,170 @@ bool WriteNmsIni(uint16_t Kind, TDateTime StartDateTime, QString* Error) {
 
     if (!ini.UpdateFile())
         return fail(ini.errorText());
+    return true;
+}
+
+namespace {
+
+// Reads integers of a template, each bounded to its field; a value outside takes the default.
+class TemplateReader {
+public:
+    explicit TemplateReader(const IniFile& ini) : ini_(ini) {}
+
+    int Int(const QString& section, const QString& key, int def, int low, int high) const {
+        const int v = ini_.ReadInteger(section, key, def);
+        if (v >= low && v <= high)
+            return v;
+        EventLog::Write(QStringLiteral("Sequence template %1: [%2] %3 = %4 beyond its field, default %5 used")
+                            .arg(ini_.FileName(), section, key)
+                            .arg(v)
+                            .arg(def));
+        return def;
+    }
+    uint16_t Word(const QString& section, const QString& key, int def) const {
+        return static_cast<uint16_t>(Int(section, key, def, 0, 65535));
+    }
+    uint8_t Byte(const QString& section, const QString& key, int def) const {
+        return static_cast<uint8_t>(Int(section, key, def, 0, 255));
+    }
+    bool Bool(const QString& section, const QString& key, bool def) const {
+        return ini_.ReadBool(section, key, def);
+    }
+    QString String(const QString& section, const QString& key, const QString& def) const {
+        return ini_.ReadString(section, key, def);
+    }
+    // A hand-edited file may hold the key twice in two spellings, which the ini file shows as
+    // its first line; the later line decides here.
+    bool LastBool(const QString& section, const QString& key, bool def) const {
+        bool value = ini_.ReadBool(section, key, def);
+        bool inSection = false;
+        const QStringList lines = ini_.Text().split(QStringLiteral("\r\n"));
+        for (const QString& raw : lines) {
+            const QString line = raw.trimmed();
+            if (line.startsWith(u'[') && line.endsWith(u']')) {
+                inSection = line.mid(1, line.size() - 2).trimmed().compare(section, Qt::CaseInsensitive) == 0;
+                continue;
+            }
+            const qsizetype eq = line.indexOf(u'=');
+            if (!inSection || eq <= 0 || line.left(eq).trimmed().compare(key, Qt::CaseInsensitive) != 0)
+                continue;
+            bool ok = false;
+            const int v = line.mid(eq + 1).trimmed().toInt(&ok);
+            if (ok)
+                value = v != 0;
+        }
+        return value;
+    }
+
+private:
+    const IniFile& ini_;
+};
+
+} // namespace
+
+bool ReadNmsIni(TDateTime& StartDateTime, QString* Error) {
+    const QString fileName = NmsTemplateFileName(NmsKindNamed);
+    IniFile ini(fileName);
+    const TemplateReader r(ini);
+    TNmsTemplate& t = NmsTemplate;
+    const bool haveModel = CurrentLogger != nullptr;
+    const TLoggerType model = haveModel ? CurrentLogger->GetLoggerType() : KvoBrivoNr;
+
+    const QString Gen = QStringLiteral("Gen");
+    NmsTemplateDesc = r.String(Gen, QStringLiteral("Desc"), QStringLiteral("Default"));
+    t.TypeName = r.String(Gen, QStringLiteral("PT"), haveModel ? LoggerTypeTable[model].DisplayName : QString());
+    t.TypeNr = ini.ReadInteger(Gen, QStringLiteral("PTNr"), haveModel ? static_cast<int>(model) + 1 : 0) - 1;
+    t.IntervalMode = r.Word(Gen, QStringLiteral("IM"), NmsMultiInterval ? 1 : 0);
+
+    const QString St = QStringLiteral("Start");
+    const int today = static_cast<int>(std::floor(Now()));
+    const int day = ini.ReadInteger(St, QStringLiteral("SDate"), today);
+    const int hour = r.Int(St, QStringLiteral("SHour"), 23, 0, 23);
+    const int minute = r.Int(St, QStringLiteral("SMin"), 50, 0, 59);
+    StartDateTime = day + EncodeTime(hour, minute, 0, 0);
+
+    const QString I = QStringLiteral("I");
+    t.Hours = r.Word(I, QStringLiteral("h"), 0);
+    t.Minutes = r.Word(I, QStringLiteral("m"), 1);
+    t.Seconds = r.Word(I, QStringLiteral("s"), 0);
+    t.Primary = r.Word(I, QStringLiteral("Primary"), 0);
+    t.Secondary = r.Word(I, QStringLiteral("Secondary"), 0);
+
+    if (haveModel && LoggerMoorlinLayout[model]) {
+        const QString I1 = QStringLiteral("I1"), I2 = QStringLiteral("I2");
+        t.H1 = r.Word(I1, QStringLiteral("h1"), 0);
+        t.M1 = r.Word(I1, QStringLiteral("m1"), 1);
+        t.S1 = r.Word(I1, QStringLiteral("s1"), 0);
+        t.N1 = r.Word(I1, QStringLiteral("n1"), 65000);
+        t.H2 = r.Word(I2, QStringLiteral("h2"), 0);
+        t.M2 = r.Word(I2, QStringLiteral("m2"), 1);
+        t.S2 = r.Word(I2, QStringLiteral("s2"), 0);
+        t.N2 = r.Word(I2, QStringLiteral("n2"), 65000);
+    }
+
+    if (haveModel && LoggerBoxFamily[model]) {
+        const QString MI = QStringLiteral("MI");
+        for (int k = 1; k <= 7; ++k) {
+            const auto idx = static_cast<std::size_t>(k - 1);
+            TNmsIntervalType& i = t.Intervals[idx];
+            const QString n = QString::number(k);
+            i.Hours = r.Word(MI, QStringLiteral("Dh") + n, 0);
+            i.Minutes = r.Word(MI, QStringLiteral("Dm") + n, 1);
+            i.Seconds = r.Word(MI, QStringLiteral("Ds") + n, 0);
+            i.Count = r.Word(MI, QStringLiteral("Dn") + n, 10000);
+            i.Secondary = r.Word(MI, QStringLiteral("Dg") + n, 0);
+            t.IntervalPrimary[idx] = r.Word(MI, QStringLiteral("Prim") + n, 0);
+            i.SaveBuffer = r.Bool(MI, QStringLiteral("Dsb") + n, false);
+            i.Rf = r.Bool(MI, QStringLiteral("Drf") + n, false);
+            // "Dbl<k>" and "DBL<k>" are one key.
+            i.Blink = r.LastBool(MI, QStringLiteral("DBL") + n, false);
+            i.UnfilteredAcc = r.Bool(MI, QStringLiteral("Dacc") + n, false);
+            i.Burst10 = r.Bool(MI, QStringLiteral("DB10") + n, false);
+            i.Burst15 = r.Bool(MI, QStringLiteral("DB15") + n, false);
+            i.Burst5 = r.Bool(MI, QStringLiteral("DB5") + n, false);
+        }
+        for (int k = 1; k <= 14; ++k)
+            t.Sequence[static_cast<std::size_t>(k - 1)] = r.Byte(MI, QStringLiteral("DIS") + QString::number(k), 1);
+    }
+
+    if (haveModel && model == KvoGPSNr) {
+        const QString G = QStringLiteral("GPS");
+        t.GoodRule = r.Word(G, QStringLiteral("Good"), 0);
+        t.AfterGood = r.Word(G, QStringLiteral("AG"), 0);
+        t.DoStdi = r.Word(G, QStringLiteral("DoSI"), 0);
+        t.GpsPrimary = r.Bool(G, QStringLiteral("Prim"), true);
+        const TGpsReceiveCodes& active = NmsGpsOptions.ReceiveCode;
+        t.ReceiveCode.CorH = r.Word(G, QStringLiteral("Cor-H"), active.CorH);
+        t.ReceiveCode.CorM = r.Word(G, QStringLiteral("Cor-M"), active.CorM);
+        t.ReceiveCode.CorN0 = r.Word(G, QStringLiteral("Cor-N0"), active.CorN0);
+        t.ReceiveCode.CorN1 = r.Word(G, QStringLiteral("Cor-N1"), active.CorN1);
+        const QString S = QStringLiteral("GPS-SI");
+        t.Stdi.Hours = r.Word(S, QStringLiteral("h"), 0);
+        t.Stdi.Minutes = r.Word(S, QStringLiteral("m"), 1);
+        t.Stdi.Seconds = r.Word(S, QStringLiteral("s"), 0);
+        t.Stdi.Count = r.Word(S, QStringLiteral("n"), 1);
+        const QString F = QStringLiteral("GPS-FPS");
+        t.CodeFormat.NS = r.Byte(F, QStringLiteral("NS"), 1);
+        t.CodeFormat.EW = r.Byte(F, QStringLiteral("EW"), 0);
+        t.CodeFormat.BK = r.Byte(F, QStringLiteral("BK"), 60);
+        t.CodeFormat.LK = r.Byte(F, QStringLiteral("LK"), 20);
+        t.CodeFormat.Tmode = r.Byte(F, QStringLiteral("PRC"), 3);
+        const QString M = QStringLiteral("MGPS");
+        for (int k = 1; k <= 7; ++k) {
+            const auto idx = static_cast<std::size_t>(k - 1);
+            const QString n = QString::number(k);
+            t.MgpsPrimary[idx] = r.Bool(M, QStringLiteral("Prim") + n, false) ? 1 : 0;
+            t.MgpsStdi[idx] = r.Byte(M, QStringLiteral("SIDef") + n, 0);
+            t.MgpsAfterGood[idx] = r.Byte(M, QStringLiteral("AG") + n, 0);
+        }
+    }
+
+    // Saved back unchanged: a missing template is left behind empty.
+    if (!ini.UpdateFile()) {
+        if (Error)
+            *Error = ini.errorText();
+        return false;
+    }
     return true;
 }
 

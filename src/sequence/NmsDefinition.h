@@ -211,5 +211,13 @@ QString NmsTemplateFileName(uint16_t Kind);
 // then stays as it was.
 bool WriteNmsIni(uint16_t Kind, TDateTime StartDateTime, QString* Error = nullptr);
 
+// Reads the template file named NmsTemplateName into NmsTemplate and NmsTemplateDesc and
+// returns the start it holds in StartDateTime. A missing key, and a value beyond its field,
+// takes the key's default (the latter with a log line naming file and key); a missing file
+// reads as all defaults and is left behind empty. The sections of the current model's layout
+// are read as WriteNmsIni writes them. False with Error when the file cannot be saved back;
+// what was read stays valid.
+bool ReadNmsIni(TDateTime& StartDateTime, QString* Error = nullptr);
+
 // Every field back to its start value. For tests.
 void ResetNmsDefinition();

@@ -420,6 +420,14 @@ TEST_F(IdDecodingTest, EstimateRecord) {
     EXPECT_EQ(t.Caption2, "  Depth");
     EXPECT_EQ(t.DeckPercent, 33); // not the routine's field
 
+    // The start report passes the image it wrote: its 16-17, not the recorder's.
+    std::vector<uint8_t> written(RidImage.size(), 0);
+    putWord(written, 16, 0x4000);
+    FillTcdSet(at(2015, 7, 1), written);
+    EXPECT_EQ(t.BatteryLeft, 11688); // 46750 * 16384 / 65535 = 11687.84
+    FillTcdSet(at(2015, 7, 1));
+    EXPECT_EQ(t.BatteryLeft, 23375);
+
     useModel(KvoTarvoNr, 8);
     FillTcdSet(0);
     EXPECT_EQ(NmsCalcData.BatteryFull, 14080);

@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <tuple>
 #include <gtest/gtest.h>
 
 namespace {
@@ -206,6 +207,126 @@ TEST_F(NmsDefinitionTest, NamedTemplateAndFailure) {
     EXPECT_FALSE(WriteNmsIni(NmsKindMid, 45000.0, &error));
     EXPECT_TRUE(error.contains("NMS")) << error.toStdString();
     EXPECT_FALSE(WriteNmsIni(9, 45000.0, &error));
+}
+
+TEST_F(NmsDefinitionTest, TemplateReadsBackWhatWasWritten) {
+    // A box-family model and the GPS model: every field set away from its reading default.
+    for (TLoggerType model : {KvoBrivoNr, KvoGPSNr, MoorlinMiniNr}) {
+        useModel(model);
+        NmsTemplateName = "Round";
+        NmsTemplateDesc = "round trip";
+        TNmsTemplate w;
+        w.IntervalMode = 1;
+        w.Hours = 2, w.Minutes = 3, w.Seconds = 4, w.Primary = 2, w.Secondary = 5;
+        w.H1 = 1, w.M1 = 2, w.S1 = 3, w.N1 = 400, w.H2 = 5, w.M2 = 6, w.S2 = 7, w.N2 = 65535;
+        for (int k = 0; k < 7; ++k) {
+            TNmsIntervalType& i = w.Intervals[std::size_t(k)];
+            i.Hours = uint16_t(k), i.Minutes = uint16_t(10 + k), i.Seconds = uint16_t(20 + k);
+            i.Count = uint16_t(1000 * k + 7), i.Secondary = uint16_t(k + 1);
+            i.SaveBuffer = k == 0, i.Rf = k == 1, i.Blink = k == 2, i.UnfilteredAcc = k == 3;
+            i.Burst10 = k == 4, i.Burst15 = k == 5, i.Burst5 = k == 6;
+            w.IntervalPrimary[std::size_t(k)] = uint16_t(k % 3);
+            w.MgpsPrimary[std::size_t(k)] = uint8_t(k % 2);
+            w.MgpsStdi[std::size_t(k)] = uint8_t(k % 3);
+            w.MgpsAfterGood[std::size_t(k)] = uint8_t(2 - k % 3);
+        }
+        w.Sequence = {7, 6, 5, 4, 3, 2, 1, 1, 2, 3, 4, 5, 6, 7};
+        w.GoodRule = 2, w.AfterGood = 1, w.DoStdi = 2, w.GpsPrimary = false;
+        w.ReceiveCode = {11, 12, 13, 14};
+        w.Stdi = {1, 2, 3, 444};
+        w.CodeFormat = {0, 1, 45, 170, 2};
+        NmsTemplate = w;
+        const TDateTime start = EncodeDateTime(2024, 3, 10, 10, 5, 42, 0);
+        ASSERT_TRUE(WriteNmsIni(NmsKindNamed, start));
+
+        NmsTemplate = {};
+        NmsTemplateDesc.clear();
+        TDateTime read = 0;
+        ASSERT_TRUE(ReadNmsIni(read));
+        EXPECT_EQ(read, EncodeDateTime(2024, 3, 10, 10, 5, 0, 0)); // seconds are not kept
+        const TNmsTemplate& t = NmsTemplate;
+        EXPECT_EQ(NmsTemplateDesc, "round trip");
+        EXPECT_EQ(t.TypeNr, int(model));
+        EXPECT_EQ(t.TypeName, LoggerTypeTable[model].DisplayName);
+        EXPECT_EQ(t.IntervalMode, 1);
+        EXPECT_EQ(std::tie(t.Hours, t.Minutes, t.Seconds, t.Primary, t.Secondary),
+                  std::tie(w.Hours, w.Minutes, w.Seconds, w.Primary, w.Secondary));
+        const bool moorlin = model == MoorlinMiniNr;
+        EXPECT_EQ(t.N1, moorlin ? 400 : 0) << model;
+        EXPECT_EQ(t.N2, moorlin ? 65535 : 0);
+        EXPECT_EQ(t.S2, moorlin ? 7 : 0);
+        if (moorlin)
+            continue;
+        for (std::size_t k = 0; k < 7; ++k) {
+            const TNmsIntervalType& a = t.Intervals[k];
+            const TNmsIntervalType& b = w.Intervals[k];
+            EXPECT_EQ(std::tie(a.Hours, a.Minutes, a.Seconds, a.Count, a.Secondary),
+                      std::tie(b.Hours, b.Minutes, b.Seconds, b.Count, b.Secondary)) << k;
+            EXPECT_EQ(std::tie(a.SaveBuffer, a.Rf, a.Blink, a.UnfilteredAcc, a.Burst10, a.Burst15, a.Burst5),
+                      std::tie(b.SaveBuffer, b.Rf, b.Blink, b.UnfilteredAcc, b.Burst10, b.Burst15, b.Burst5))
+                << k;
+        }
+        EXPECT_EQ(t.IntervalPrimary, w.IntervalPrimary);
+        EXPECT_EQ(t.Sequence, w.Sequence);
+        if (model != KvoGPSNr)
+            continue;
+        EXPECT_EQ(std::tie(t.GoodRule, t.AfterGood, t.DoStdi, t.GpsPrimary),
+                  std::tie(w.GoodRule, w.AfterGood, w.DoStdi, w.GpsPrimary));
+        EXPECT_EQ(t.ReceiveCode.CorN1, 14);
+        EXPECT_EQ(t.ReceiveCode.CorH, 11);
+        EXPECT_EQ(t.Stdi.Count, 444);
+        EXPECT_EQ(t.Stdi.Seconds, 3);
+        EXPECT_EQ(std::tie(t.CodeFormat.NS, t.CodeFormat.EW, t.CodeFormat.BK, t.CodeFormat.LK, t.CodeFormat.Tmode),
+                  std::tie(w.CodeFormat.NS, w.CodeFormat.EW, w.CodeFormat.BK, w.CodeFormat.LK, w.CodeFormat.Tmode));
+        EXPECT_EQ(t.MgpsPrimary, w.MgpsPrimary);
+        EXPECT_EQ(t.MgpsStdi, w.MgpsStdi);
+        EXPECT_EQ(t.MgpsAfterGood, w.MgpsAfterGood);
+    }
+}
+
+TEST_F(NmsDefinitionTest, TemplateDefaultsAndBadValues) {
+    SetNowFunction([] { return EncodeDateTime(2024, 5, 6, 14, 0, 0, 0); });
+    useModel(KvoGPSNr);
+    NmsMultiInterval = true;
+    NmsGpsOptions.ReceiveCode = {1, 2, 3, 4};
+    NmsTemplateName = "Missing";
+    TDateTime start = 0;
+    ASSERT_TRUE(ReadNmsIni(start));
+    ResetNowFunction();
+    // Missing: today 23:50, 1 minute, counts 10000, order all 1, the active receive codes.
+    EXPECT_EQ(start, EncodeDateTime(2024, 5, 6, 23, 50, 0, 0));
+    EXPECT_TRUE(QFile::exists(dir.path() + "/NMS/Missing.INI")); // left behind empty
+    const TNmsTemplate& t = NmsTemplate;
+    EXPECT_EQ(NmsTemplateDesc, "Default");
+    EXPECT_EQ(t.TypeNr, int(KvoGPSNr));
+    EXPECT_EQ(t.IntervalMode, 1);
+    EXPECT_EQ(std::tie(t.Hours, t.Minutes, t.Seconds), std::make_tuple(uint16_t(0), uint16_t(1), uint16_t(0)));
+    EXPECT_EQ(t.Intervals[6].Minutes, 1);
+    EXPECT_EQ(t.Intervals[6].Count, 10000);
+    EXPECT_EQ(t.Sequence, (std::array<uint8_t, 14>{1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1}));
+    EXPECT_TRUE(t.GpsPrimary);
+    EXPECT_EQ(t.ReceiveCode.CorN0, 3);
+    EXPECT_EQ(t.Stdi.Count, 1);
+    EXPECT_EQ(std::tie(t.CodeFormat.NS, t.CodeFormat.BK, t.CodeFormat.LK, t.CodeFormat.Tmode),
+              std::make_tuple(uint8_t(1), uint8_t(60), uint8_t(20), uint8_t(3)));
+
+    // Values beyond their fields take the key's default; the rest is read as written.
+    WriteFileBytes(dir.path() + "/NMS/Bad.INI",
+                   QByteArray("[Gen]\r\nPTNr=3\r\n[Start]\r\nSDate=45000\r\nSHour=24\r\nSMin=7\r\n"
+                              "[I]\r\nh=70000\r\nm=-1\r\ns=65535\r\n[MI]\r\nDn1=65536\r\nDIS2=256\r\nDIS3=7\r\n"
+                              "Dbl4=0\r\nDBL4=5\r\n[GPS-FPS]\r\nBK=300\r\n"));
+    NmsTemplateName = "Bad";
+    ASSERT_TRUE(ReadNmsIni(start));
+    EXPECT_EQ(start, 45000 + EncodeTime(23, 7, 0, 0)); // hour 24: default 23
+    EXPECT_EQ(t.TypeNr, 2);       // PTNr 3 belongs to model 2
+    EXPECT_EQ(t.Hours, 0);        // 70000: default 0
+    EXPECT_EQ(t.Minutes, 1);      // -1: default 1
+    EXPECT_EQ(t.Seconds, 65535);  // fits
+    EXPECT_EQ(t.Intervals[0].Count, 10000);
+    EXPECT_EQ(t.Sequence[1], 1);
+    EXPECT_EQ(t.Sequence[2], 7);
+    EXPECT_TRUE(t.Intervals[3].Blink); // one key, the later line decides
+    EXPECT_EQ(t.CodeFormat.BK, 60);
 }
 
 TEST_F(NmsDefinitionTest, ServicesViewTheProgramWideDefinition) {

@@ -1,0 +1,748 @@
+#include "sequence/EstimateReport.h"
+
+#include "core/CurrentLogger.h"
+#include "core/EventLog.h"
+#include "core/Formatting.h"
+#include "core/SequenceTexts.h"
+#include "core/ShellServices.h"
+#include "core/VornMessage.h"
+#include "operations/MemoryImages.h"
+#include "sequence/CalcData.h"
+#include "sequence/StartImage.h"
+
+#include <QDir>
+#include <QByteArray>
+#include <QFileInfo>
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "platform/TextFile.h"
+
+TNmsReportData NmsReportData;
+TForecastInput NmsReportInput;
+uint16_t NmsExperimentDays = 0;
+
+namespace {
+
+enum class Rule { Moorlin, Brivo, Radio, Heart, Tx, Ctd6, Ctd25, Td, Logic, Tilt, Gps, Sonic, None };
+
+Rule ruleOf(TLoggerType m) {
+    switch (m) {
+    case MoorlinMiniNr: case MoorlinGTnr: case Moorlin3DNr: case MoorlinESnr: case MoorlinLCnr:
+        return Rule::Moorlin;
+    case KvoBrivoNr: case KvoBrivoRNr: case KvoTarvoNr: case KvoPelorNr: case KvoBrivoFNr: case KvoVeskNr:
+    case KvoBirdNr: case VriskRxNr:
+        return Rule::Brivo;
+    case KvoTarvoRFNr: case KvoVeskRFnr:
+        return Rule::Radio;
+    case KvoHeartNr: case KvoHeartRFnr: case KvoBrivoHRTnr:
+        return Rule::Heart;
+    case VriskTxNr:
+        return Rule::Tx;
+    case KvoCTDNr:
+        return Rule::Ctd6;
+    case MoorlinCTDnr:
+        return Rule::Ctd25;
+    case MoorlinTDNr: case PTFumaroNr:
+        return Rule::Td;
+    case KvoLogicNr: case KvoLogicCTDNr: case KvoLogicPRNr:
+        return Rule::Logic;
+    case KvoPRNr: case KvoCompassNr: case KvoTiltNr: case KvoCompTiltNr: case KvoMagneticNr: case KvoOrsoltNr:
+        return Rule::Tilt;
+    case KvoGPSNr:
+        return Rule::Gps;
+    case KvoSonicNr: case KvoYelkaNr:
+        return Rule::Sonic;
+    default:
+        return Rule::None;
+    }
+}
+
+constexpr Extended kBlinkCharge = 0.152L;
+
+uint16_t truncPercent(Extended part, Extended whole) {
+    if (whole <= 0 || part <= 0)
+        return 0;
+    return static_cast<uint16_t>(std::min<Extended>(std::trunc(part * 100 / whole), 65535));
+}
+
+const QString kDashes = QStringLiteral("\t----------------------------------------------------");
+
+bool hasPsCounts(TLoggerType m) {
+    switch (m) {
+    case KvoBrivoNr: case KvoTarvoNr: case KvoPelorNr: case KvoGPSNr: case KvoPRNr: case KvoCompassNr:
+    case KvoSonicNr: case KvoBrivoFNr: case KvoVeskNr: case KvoTiltNr: case KvoCompTiltNr: case KvoMagneticNr:
+    case KvoOrsoltNr: case KvoYelkaNr: case KvoBirdNr: case KvoHeartNr: case KvoHeartRFnr: case KvoBrivoHRTnr:
+    case VriskTxNr: case VriskRxNr:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool isTempModel(TLoggerType m) {
+    switch (m) {
+    case KvoBrivoNr: case KvoBrivoRNr: case KvoTarvoNr: case KvoPelorNr: case KvoBrivoFNr: case KvoVeskNr:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+bool ForecastSupported(TLoggerType Model) {
+    return ruleOf(Model) != Rule::None;
+}
+
+Extended ReportCapacity(TLoggerType Model, uint8_t Firmware) {
+    if (Model == KvoTarvoNr && Firmware < 9)
+        return 14080;
+    return LoggerTypeTable[Model].BatteryCapacity;
+}
+
+Extended ForecastSequence(const TForecastInput& In, TNmsReportData& D) {
+    D = TNmsReportData{};
+    const TCD_SET& c = In.Calc;
+    const TLoggerType type = In.Model;
+    const Rule rule = ruleOf(type);
+    if (rule == Rule::None)
+        return 0;
+    const auto& B = In.Charges.B;
+    const auto& A = In.Charges.A;
+    const Extended standby = In.Charges.StandbyPerHour;
+    const Extended wake = In.Charges.WakeUp;
+    const bool moorlin = LoggerMoorlinLayout[type];
+    const bool alwaysWrap = type == MoorlinCTDnr || type == MoorlinTDNr || type == PTFumaroNr;
+    const int wrapAt = moorlin ? 3 : 15;
+    const uint32_t refPeriod = c.TableValue;
+    const Extended memorySize = c.MemorySize;
+    const Extended batteryLeft = c.BatteryLeft;
+    const uint8_t variant = c.VariantCode;
+    const bool burst10Firmware = type == KvoPelorNr && In.Firmware > 13;
+    const int recordingsPerStep = type == KvoSonicNr ? 4 : 1;
+    const bool experiment = In.Edition == 3;
+
+    auto intervalAt = [&](int step) {
+        int v = In.Sequence[static_cast<std::size_t>(step - 1)];
+        return std::clamp(v, 1, 7);
+    };
+
+    Extended E = 0, M = 0;
+    int64_t T = 0; // seconds after CalcStart
+    int32_t cycle = 1;
+    int step = 1;
+    int interval = intervalAt(1);
+    const TNmsReportInterval* iv = &In.Intervals[static_cast<std::size_t>(interval - 1)];
+    uint32_t n = 0, r = 0, s = 0;
+    int64_t N = 0, P = 0, Q = 0;
+    int32_t gpsFixes = 0, stdiRuns = 0;
+    // Logic models: the phase counter and whether the recorder is in water.
+    const int32_t deck = c.DeckPercent;
+    const int32_t water = deck >= 100 ? 0 : 100 - deck;
+    bool inWater = deck < 100;
+    int32_t phase = 0;
+    Extended passStart = 0;
+    const auto at = [&](int64_t seconds) { return c.CalcStart + static_cast<TDateTime>(seconds) / 86400; };
+    auto capture = [&](TNmsReportPoint& p) {
+        p.Reached = 1;
+        p.Time = at(T);
+        p.Days = static_cast<int32_t>(T / 86400);
+        p.Hours = static_cast<uint16_t>((T % 86400) / 3600);
+        p.BatteryUsed = E;
+        p.Step = static_cast<uint8_t>(step);
+        p.Interval = static_cast<uint8_t>(interval);
+        p.Cycle = cycle;
+        p.Measurement = static_cast<int32_t>(n);
+        p.Total = static_cast<int32_t>(N);
+        p.PrimaryTotal = static_cast<int32_t>(P);
+        p.SecondaryTotal = static_cast<int32_t>(Q);
+    };
+
+    for (;;) {
+        const uint32_t len = iv->LengthSeconds;
+        const Extended I = standby * len / 3600 + wake * iv->HmsSum;
+        const uint8_t prim = iv->Primary;
+        const uint32_t sec = iv->Secondary;
+        const bool secondaryDue = prim == 0 || ((prim == 1 || prim == 2) && sec != 0);
+        bool refCheck = true;
+        if (rule != Rule::Logic) {
+            ++n, ++N, ++r;
+            T += len;
+        }
+        switch (rule) {
+        case Rule::Moorlin:
+            E += I + B[0];
+            if (type == MoorlinMiniNr && !In.Type0Burst) {
+                ++n, ++N, ++r;
+                E += I + B[0];
+                T += len;
+            }
+            if (type == MoorlinMiniNr && In.Type0Burst) {
+                M += 2;
+                E += 7 * B[0];
+            } else {
+                M += A[0];
+            }
+            E += B[3];
+            break;
+        case Rule::Brivo:
+            ++s;
+            if (variant != 0) {
+                if (variant == 1)
+                    P += 2;
+                else
+                    Q += 2;
+                ++n, ++N, ++r;
+                T += len;
+                E += 2 * I + B[0] + B[1] + B[3];
+                M += A[0] + A[1];
+            } else if (prim == 0 && burst10Firmware && iv->Burst10) {
+                s = 0;
+                P += 10, Q += 10;
+                E += 10 * (I + B[0] + B[3]);
+                M += 10 * (A[0] + A[1]);
+            } else if (N == 1 || prim == 0 || (s == sec && sec != 0)) {
+                s = 0;
+                ++P, ++Q;
+                E += I + B[0] + B[3];
+                M += A[0] + A[1];
+            } else {
+                ++n, ++N, ++r, ++s;
+                T += len;
+                if (prim == 1) {
+                    P += 2;
+                    E += 2 * I + 2 * B[0] + B[3];
+                    M += 2 * A[0];
+                } else if (prim == 2) {
+                    Q += 2;
+                    E += 2 * I + 2 * B[1] + B[4];
+                    M += 2 * A[1];
+                }
+            }
+            break;
+        case Rule::Radio:
+        case Rule::Heart:
+            ++s;
+            ++P;
+            M += A[0];
+            E += I + B[0];
+            if (P % 2 == 0)
+                E += B[3];
+            if (prim == 0 || (secondaryDue && s == sec)) {
+                s = 0;
+                if (rule == Rule::Radio) {
+                    E += B[2];
+                    if (iv->Blink)
+                        E += kBlinkCharge;
+                } else {
+                    ++Q;
+                    E += B[1] + B[7] + B[4];
+                    if (iv->Blink)
+                        E += kBlinkCharge;
+                    if (iv->SaveBuffer) {
+                        E += B[5];
+                        M += A[2];
+                    }
+                    if (iv->Rf || type == KvoHeartRFnr)
+                        E += B[2];
+                }
+            }
+            refCheck = false;
+            break;
+        case Rule::Tx:
+            s = 0;
+            ++P;
+            M += A[0];
+            E += I + B[0] + B[1] + B[3] + B[4] + B[5];
+            if (iv->Blink)
+                E += kBlinkCharge;
+            break;
+        case Rule::Ctd6:
+            E += I + B[0] + B[3];
+            M += variant == 3 ? A[1] : A[0];
+            break;
+        case Rule::Ctd25:
+            E += I + B[0];
+            M += variant == 4 ? A[1] : A[0];
+            if (r >= 25) {
+                E += B[3];
+                r = 0;
+            }
+            refCheck = false;
+            break;
+        case Rule::Td:
+            E += I + B[0];
+            M += A[0];
+            if (r >= 42) {
+                E += B[3];
+                r = 0;
+            }
+            refCheck = false;
+            break;
+        case Rule::Logic:
+            ++n, ++N;
+            E += I + B[0];
+            T += len;
+            if (phase == 0) {
+                M += A[1];
+                E += B[4] + B[7];
+            }
+            ++phase;
+            if (inWater) {
+                M += A[0];
+                E += type == KvoLogicPRNr ? B[1] + B[3] + B[4] + B[6] : B[3] + B[6];
+                ++D.SavedTotal;
+                if (phase >= water) {
+                    phase = 0;
+                    if (deck > 0)
+                        inWater = false;
+                }
+            } else {
+                E += B[7];
+                if (phase >= deck) {
+                    phase = 0;
+                    if (water > 0)
+                        inWater = true;
+                }
+            }
+            refCheck = false;
+            break;
+        case Rule::Tilt:
+            ++s;
+            if (prim == 0 || (secondaryDue && s == sec)) {
+                s = 0;
+                ++P, ++Q;
+                E += I + B[0] + B[1] + B[3] + B[4];
+                M += A[0] + A[1];
+            } else if (prim == 1) {
+                ++P;
+                E += I + B[0] + B[3];
+                M += A[0];
+            } else if (prim == 2) {
+                ++Q;
+                E += I + B[1] + B[4];
+                M += A[1];
+            }
+            break;
+        case Rule::Gps: {
+            ++s;
+            bool fix = false;
+            if (prim == 0 || prim > 1) {
+                E += I + B[0] + B[3] + B[6];
+                M += A[0];
+                ++P;
+                if (s == sec) {
+                    s = 0;
+                    E += B[1] + B[4] + B[7];
+                    M += A[1];
+                    ++N, ++Q;
+                    fix = true;
+                }
+            } else {
+                E += I + B[1] + B[4] + B[7];
+                M += A[1];
+                ++Q;
+                fix = true;
+                if (s == sec) {
+                    s = 0;
+                    E += B[0] + B[3] + B[6];
+                    M += A[0];
+                    ++N, ++P;
+                }
+            }
+            if (fix) {
+                r = 0;
+                if (gpsFixes < c.GpsCount) {
+                    ++gpsFixes;
+                    M += A[2];
+                    N += 19;
+                    E += B[2] + B[5] + B[6];
+                    if (stdiRuns < c.StdiRuns) {
+                        ++stdiRuns;
+                        E += c.StdiCount * (B[0] + B[6]);
+                        T += c.StdiSeconds;
+                        M += c.StdiCount * A[0];
+                        N += c.StdiCount;
+                        P += c.StdiCount;
+                    }
+                }
+            }
+            refCheck = false;
+            break;
+        }
+        case Rule::Sonic: {
+            ++s;
+            bool record = false;
+            if (prim == 0 || (secondaryDue && s == sec)) {
+                s = 0;
+                ++P, ++Q;
+                E += I + B[0] + B[3];
+                M += A[0];
+                record = true;
+            } else if (prim == 1) {
+                ++P;
+                E += I + B[0] + B[3];
+                M += A[0];
+            } else if (prim == 2) {
+                ++Q;
+                record = true;
+            }
+            if (record)
+                for (int k = 0; k < recordingsPerStep && M < memorySize; ++k) {
+                    E += B[1] + B[4] + B[7];
+                    M += A[1] + 1;
+                    ++D.Recordings;
+                }
+            break;
+        }
+        case Rule::None:
+            break;
+        }
+        if (refCheck && r == refPeriod) {
+            E += B[6];
+            r = 0;
+        }
+        if (!D.BatteryOut.Reached && E >= batteryLeft) {
+            capture(D.BatteryOut);
+            D.BatteryOut.MemoryUsed = static_cast<int32_t>(std::trunc(M));
+            D.BatteryOut.MemoryLeft = static_cast<int32_t>(std::trunc(memorySize - M));
+        }
+        if (experiment && !D.ExperimentReached && T / 86400 >= In.ExperimentDays) {
+            D.ExperimentReached = true;
+            D.ExperimentTime = at(T);
+            D.ExperimentTotal = static_cast<int32_t>(N);
+            const Extended cap = LoggerTypeTable[type].BatteryCapacity;
+            D.ExperimentBatteryPercent = cap > 0 ? E * 100 / cap : 0;
+        }
+        if (M >= memorySize) {
+            capture(D.MemoryFull);
+            D.MemoryFull.BatteryLeft = batteryLeft - E;
+            break;
+        }
+        if (n >= iv->Count) {
+            E += B[6];
+            if (cycle < 5 && D.LineCount < D.Lines.size()) {
+                TNmsReportLine& l = D.Lines[D.LineCount++];
+                l.Time = at(T);
+                l.BatteryPercent = truncPercent(E, In.Capacity);
+                l.MemoryPercent = truncPercent(M, memorySize);
+                l.Total = static_cast<int32_t>(N);
+                l.PrimaryTotal = static_cast<int32_t>(P);
+                l.SecondaryTotal = static_cast<int32_t>(Q);
+                l.Step = static_cast<uint8_t>(step);
+                l.Interval = static_cast<uint8_t>(interval);
+            }
+            n = 0;
+            s = 0;
+            ++step;
+            if (step >= wrapAt || alwaysWrap) {
+                step = 1;
+                ++cycle;
+                // A pass of the order that stores nothing would never fill the memory.
+                if (M == passStart) {
+                    D.EndedWithoutBytes = true;
+                    capture(D.MemoryFull);
+                    D.MemoryFull.BatteryLeft = batteryLeft - E;
+                    break;
+                }
+                passStart = M;
+            }
+            interval = intervalAt(step);
+            iv = &In.Intervals[static_cast<std::size_t>(interval - 1)];
+        }
+    }
+
+    // The radio models go on transmitting with the last interval until the battery is empty.
+    if ((type == KvoTarvoRFNr || type == KvoHeartRFnr || type == KvoVeskRFnr) && !D.BatteryOut.Reached) {
+        const uint32_t len = iv->LengthSeconds;
+        const Extended I = standby * len / 3600 + wake * iv->HmsSum;
+        const uint8_t prim = iv->Primary;
+        const uint32_t sec = iv->Secondary;
+        const Extended transmission = type == KvoHeartRFnr ? B[1] + B[2] + B[7] : B[2];
+        if (I + B[0] > 0) {
+            while (E < batteryLeft) {
+                ++D.ExtraMeasurements;
+                ++s;
+                T += len;
+                E += I + B[0];
+                if (prim == 0 || ((prim == 1 || prim == 2) && sec != 0 && s == sec)) {
+                    s = 0;
+                    E += transmission;
+                    ++D.ExtraTransmissions;
+                    if (iv->Blink)
+                        E += kBlinkCharge;
+                }
+            }
+            D.BatteryEmptyTime = at(T);
+        }
+    }
+
+    const TNmsReportPoint& w = D.BatteryOut.Reached ? D.BatteryOut : D.MemoryFull;
+    const int64_t h = static_cast<int64_t>(w.Days) * 24 + w.Hours;
+    return h == 0 ? w.BatteryUsed : w.BatteryUsed / h * 24 * 7;
+}
+
+QStringList EstimateReportTableLines(const TForecastInput& In, const TNmsReportData& D,
+                                     const FormatSettings& Format) {
+    QStringList out;
+    const TCD_SET& c = In.Calc;
+    const TLoggerType type = In.Model;
+    const bool variant = c.VariantCode != 0;
+    const bool box = LoggerBoxFamily[type];
+    const bool moorlin = LoggerMoorlinLayout[type];
+    const bool ps = hasPsCounts(type) && !variant;
+    const Extended capacity = In.Capacity;
+    auto pct = [](Extended v) { return FloatToStrFixed(5, 1, v, u'.'); };
+    auto pctOf = [&](Extended part, Extended whole) { return pct(whole > 0 ? part * 100 / whole : 0); };
+    auto when = [&](TDateTime t) { return FormatDateTime(u"ddddd tt", t, Format); };
+    QString columnCaption = c.ColumnCaption;
+    if (c.VariantCode == 3)
+        columnCaption = QStringLiteral("    CT    ");
+
+    out << QStringLiteral("\tMeasurement starts         : ") + when(c.CalcStart);
+    out << QStringLiteral("\tBattery energy at start (%): ") + pctOf(c.BatteryLeft, capacity);
+    out << kDashes << QString();
+
+    if (D.LineCount > 0) {
+        const bool plainHeadings = moorlin || variant;
+        auto headings = [&](int cycleNr) {
+            out << QStringLiteral("\tCycle %1                                                    Meas.taken").arg(cycleNr) +
+                       (plainHeadings ? QString() : QStringLiteral("   Interval Def."));
+            out << QStringLiteral("\tSeq/Inr      Date&Time      Batt.used(%)  Mem.used(%)   ") + columnCaption +
+                       (plainHeadings ? QString() : QStringLiteral("   Primary   Sec-CNT"));
+        };
+        QString kind, count;
+        for (int k = 1; k <= D.LineCount; ++k) {
+            const TNmsReportLine& l = D.Lines[static_cast<std::size_t>(k - 1)];
+            if (k == 1) {
+                headings(1);
+            } else if ((box || type == MoorlinCTDnr || type == MoorlinTDNr) && (k == 15 || k == 29 || k == 43)) {
+                out << QString();
+                headings((k - 1) / 14 + 1);
+            } else if (moorlin && (k == 3 || k == 5 || k == 7)) {
+                out << QString();
+                headings((k - 1) / 2 + 1);
+            }
+            QString line = QStringLiteral("\t ");
+            if (box) {
+                line += Int64ToStrWidth(2, l.Step) + u'/' + QString::number(l.Interval);
+                const TNmsReportInterval& iv = In.Intervals[static_cast<std::size_t>(std::clamp<int>(l.Interval, 1, 7) - 1)];
+                switch (iv.Primary) {
+                case 0:
+                    kind = QStringLiteral(" Normal"), count = QStringLiteral("0");
+                    break;
+                case 1:
+                    kind = (isTempModel(type) || type == KvoHeartNr || type == KvoHeartRFnr || type == KvoBrivoHRTnr)
+                               ? QStringLiteral(" Temp. ")
+                               : QStringLiteral("  TD   ");
+                    count = QString::number(iv.Secondary);
+                    break;
+                case 2:
+                    kind = isTempModel(type)        ? QStringLiteral(" Depth ")
+                           : type == KvoPRNr        ? QStringLiteral("  P&R  ")
+                           : type == KvoCompassNr   ? QStringLiteral("Compass")
+                           : type == KvoSonicNr     ? QStringLiteral(" Sonic ")
+                           : type == KvoYelkaNr     ? QStringLiteral(" Yelka ")
+                                                    : QStringLiteral("       ");
+                    count = QString::number(iv.Secondary);
+                    break;
+                default:
+                    break;
+                }
+            } else {
+                line += k % 2 == 1 ? QStringLiteral("1/1") : QStringLiteral("2/2");
+                kind.clear(), count.clear();
+            }
+            QString time = when(l.Time);
+            PadLeftSpaces(19, time);
+            line += QStringLiteral("   ") + time + QStringLiteral("     ") + Int64ToStrWidth(3, l.BatteryPercent) +
+                    QStringLiteral("         ") + Int64ToStrWidth(3, l.MemoryPercent);
+            if (ps)
+                line += QStringLiteral("      ") + Int64ToStrWidth(7, l.PrimaryTotal) + QStringLiteral("  ") +
+                        Int64ToStrWidth(7, l.SecondaryTotal);
+            else
+                line += QStringLiteral("         ") + Int64ToStrWidth(7, l.Total);
+            if (!variant)
+                line += QStringLiteral("   ") + kind + QStringLiteral("    ") + count;
+            out << line;
+        }
+        out << QString();
+    }
+
+    auto totals = [&](const TNmsReportPoint& p) {
+        out << QStringLiteral("\t    After (days:hours)     : ") + QString::number(p.Days) + u':' + QString::number(p.Hours);
+        out << QStringLiteral("\t    In Cycle               : ") + QString::number(p.Cycle);
+        out << QStringLiteral("\t    In sequence            : ") + QString::number(p.Step);
+        out << QStringLiteral("\t    In Interval            : ") + QString::number(p.Interval);
+        out << QStringLiteral("\t    In measurement         : ") + QString::number(p.Measurement);
+        if (!ps) {
+            out << QStringLiteral("\t    Total meas. taken      : ") + QString::number(p.Total);
+        } else {
+            out << QStringLiteral("\t    Total ") + c.Caption1 + QStringLiteral(" taken    : ") + QString::number(p.PrimaryTotal);
+            out << QStringLiteral("\t    Total ") + c.Caption2 + QStringLiteral(" taken    : ") + QString::number(p.SecondaryTotal);
+        }
+        if (type == KvoSonicNr || type == KvoYelkaNr)
+            out << QStringLiteral("\t    Total recordings taken    : ") + QString::number(D.Recordings);
+        if (type == KvoSonicNr)
+            out << QStringLiteral("\t    Total analysis meas. taken: ") + QString::number(D.Analyses);
+    };
+    if (D.BatteryOut.Reached) {
+        const TNmsReportPoint& p = D.BatteryOut;
+        out << QStringLiteral("\tBattery ran out            : ") + when(p.Time);
+        totals(p);
+        out << QStringLiteral("\t    Memory left (%)        : ") + pctOf(p.MemoryLeft, c.MemorySize);
+        out << QStringLiteral("\t    Battery used (%)       : ") + pctOf(p.BatteryUsed, capacity);
+        out << QString();
+    }
+    {
+        const TNmsReportPoint& p = D.MemoryFull;
+        out << QStringLiteral("\tMemory full                : ") + when(p.Time);
+        totals(p);
+        if (type == KvoLogicNr || type == KvoLogicCTDNr || type == KvoLogicPRNr)
+            out << QStringLiteral("\t    Total meas. saved      : ") + QString::number(D.SavedTotal);
+        out << QStringLiteral("\t    Battery used (%)       : ") + pctOf(p.BatteryUsed, capacity);
+        out << QStringLiteral("\t    Battery left (%)       : ") + pctOf(p.BatteryLeft, capacity);
+    }
+    if (D.ExtraTransmissions > 0) {
+        out << QString();
+        out << QStringLiteral("\tBattery empty              : ") + when(D.BatteryEmptyTime);
+        out << QStringLiteral("\t  Extra measurements taken : ") + QString::number(D.ExtraMeasurements);
+        out << QStringLiteral("\t  Extra RF transmissions   : ") + QString::number(D.ExtraTransmissions);
+        out << QString();
+    }
+    if (D.ExperimentReached) {
+        out << QString();
+        out << QStringLiteral("\tExperiment period (") + QString::number(In.ExperimentDays) +
+                   QStringLiteral(" days) ended : ") + when(D.ExperimentTime);
+        out << QStringLiteral("\t    Meas. taken      : ") + Int64ToStrWidth(6, D.ExperimentTotal);
+        out << QStringLiteral("\t    Battery used (%) :  ") + pct(D.ExperimentBatteryPercent);
+    }
+    return out;
+}
+
+QString EstimateReportFileName() {
+    QString name;
+    if (CurrentLogger)
+        name = RecorderOnline ? CurrentLogger->RecorderName : LoggerShortNames[CurrentLogger->GetLoggerType()];
+    return NmsDir() + u'/' + name + QStringLiteral(".NMS");
+}
+
+namespace {
+
+// Everything of the report above the forecast (items 1 to 13), with the sequence description
+// of Settings.
+bool writeReportHead(TextWriter& F, const QString& FileName, const TForecastInput& In,
+                     std::span<const uint8_t> Settings, const FormatSettings& Format) {
+    const TCD_SET& c = In.Calc;
+    const TLoggerType type = In.Model;
+    F.writeLine(QStringLiteral("\tFilename: ") + FileName);
+    F.writeLine(QStringLiteral("\t") + ShellServices().ApplicationTitle());
+    F.writeLine(QStringLiteral("\tFile creation Date & Time  : ") + FormatDateTime(u"ddddd tt", Now(), Format));
+    F.writeLine(kDashes);
+    F.writeLine(QStringLiteral("\tRecorder type              : ") + LoggerTypeTable[type].DisplayName);
+    QString version = QString::number(In.Firmware);
+    if (FirmwareAtLeast(In.Firmware, LoggerFirmwareMinA[type]))
+        version += QStringLiteral("/MSO");
+    if (FirmwareAtLeast(In.Firmware, LoggerFirmwareMinB[type]))
+        version += QStringLiteral("/RST");
+    if (type == MoorlinMiniNr && In.Type0Burst)
+        version += QStringLiteral(" /HighRes");
+    F.writeLine(QStringLiteral("\tRecorder version           : ") + version);
+    F.writeLine(QStringLiteral("\tRecorder number            : ") + (CurrentLogger ? CurrentLogger->RecorderName : QString()));
+    QString sensors;
+    Extended bytesPerMeasurement = LoggerBytesPerMeasurement[type];
+    if (c.VariantCode != 0) {
+        sensors = c.VariantCode == 3   ? QStringLiteral("Temperature and Conductivity")
+                  : c.VariantCode == 2 ? QStringLiteral("Pressure only")
+                                       : QStringLiteral("Temperature only");
+        bytesPerMeasurement = c.VariantCode == 3 ? 3 : 1.5L;
+    } else {
+        sensors = LoggerSensorNames[type];
+        if (type == MoorlinMiniNr && In.Type0Burst)
+            bytesPerMeasurement = 2;
+    }
+    F.writeLine(QStringLiteral("\tRecorder measures          : ") + sensors);
+    const int64_t measurements = bytesPerMeasurement > 0 ? RoundHalfEven(c.MemorySize / bytesPerMeasurement) : 0;
+    F.writeLine(QStringLiteral("\tRecorder memory(byte/meas.): ") + QString::number(c.MemorySize) + QStringLiteral(" / ") +
+                QString::number(measurements));
+    if (!WriteSequenceDescription(F, Settings, c.CalcStart, Now(), Format))
+        return false;
+    if (type == KvoGPSNr) {
+        F.writeLine(QStringLiteral("\tGPS mesurements scheduled  : ") + QString::number(c.GpsCount));
+        F.writeLine(QStringLiteral("\tSI Scheduled               : ") + QString::number(c.StdiRuns));
+    }
+    if (type == KvoLogicNr || type == KvoLogicCTDNr || type == KvoLogicPRNr)
+        F.writeLine(QStringLiteral("\tScheduled time (%) in water: ") + QString::number(100 - c.DeckPercent));
+    F.writeLine(kDashes);
+    F.writeLine();
+    F.writeLine(QStringLiteral("\tEstimated time duration and battery usage for NMS"));
+    F.writeLine(kDashes);
+    return true;
+}
+
+} // namespace
+
+void CalcNmsBatteryUsage() {
+    NmsReportData = TNmsReportData{};
+    if (!CurrentLogger)
+        return;
+    const TLoggerType type = CurrentLogger->GetLoggerType();
+    if (!RecorderOnline)
+        NmsCalcData.MemorySize = CurrentBattCalcMemorySize();
+    if (!ForecastSupported(type)) {
+        VornMessageBox(QStringLiteral("This is not supported in battery calculation\rTerminating battery calculation"),
+                       QStringLiteral("Batt. calc. Error"), MB_ICONSTOP);
+        return;
+    }
+    // The image just written to the recorder stays as it is: the forecast builds its own.
+    std::vector<uint8_t> image = SettingsImage;
+    if (image.size() < LoggerImageSize(type))
+        image.resize(LoggerImageSize(type), 0);
+    BuildSettingsImage(image, CurrentLogger->SequenceNumber);
+
+    TForecastInput in;
+    in.Model = type;
+    in.Firmware = CurrentLogger->Firmware;
+    in.Edition = EditionIndex;
+    in.Type0Burst = Type0BurstFirmware;
+    const auto old19 = OldRidLayoutIndex(KvoMagneticNr);
+    in.Charges = EstimateCharges(type, in.Firmware, EditionIndex,
+                                 old19 && OldRidLayoutFlags[static_cast<std::size_t>(*old19)],
+                                 NmsOptionFlags.HeartSampling);
+    in.Intervals = NmsReportIntervals;
+    in.Sequence = NmsReportSequence;
+    if (NmsCalcData.VariantCode == 3)
+        NmsCalcData.ColumnCaption = QStringLiteral("    CT    ");
+    in.Calc = NmsCalcData;
+    in.Capacity = ReportCapacity(type, in.Firmware);
+    in.ExperimentDays = NmsExperimentDays;
+    NmsReportInput = in;
+    NmsWeeklyUsage = ForecastSequence(in, NmsReportData);
+    if (NmsReportData.EndedWithoutBytes)
+        EventLog::Write(QStringLiteral("Estimate report ended: a pass of the interval order stored no byte"));
+
+    const QString fileName = EstimateReportFileName();
+    TextWriter F;
+    bool ok = QDir().mkpath(NmsDir()) && F.open(fileName, TextWriter::Mode::Atomic);
+    if (ok) {
+        const FormatSettings& format = FormatSettings::System();
+        ok = writeReportHead(F, fileName, in, image, format);
+        if (ok)
+            for (const QString& line : EstimateReportTableLines(in, NmsReportData, format))
+                F.writeLine(line);
+        ok = ok && F.close();
+    }
+    if (!ok) {
+        EventLog::Write(QStringLiteral("Estimate report not written: ") + F.errorText());
+        VornMessageBox(fileName + QStringLiteral(" is beeing used (by another program)\rTerminating Calculation"),
+                       QStringLiteral("File handle error"), MB_ICONSTOP);
+    }
+}
+
+void ResetEstimateReport() {
+    NmsReportData = TNmsReportData{};
+    NmsReportInput = TForecastInput{};
+    NmsExperimentDays = 0;
+}

@@ -1,0 +1,112 @@
+#pragma once
+// The forecast of a defined sequence before it runs: replayed from its start until the memory
+// is full, with the battery-calculation parameters as assumptions, and written as the ".NMS"
+// report in the NMS folder. The figures stay in NmsReportData for the start report.
+#include "core/GlobalVariables.h"
+#include "core/LoggerType.h"
+#include "platform/DateTime.h"
+#include "platform/Extended.h"
+#include "sequence/Estimate.h"
+#include "sequence/NmsDefinition.h"
+
+#include <QString>
+#include <QStringList>
+#include <array>
+#include <cstdint>
+#include <span>
+
+// Where the battery ran out or the memory filled.
+struct TNmsReportPoint {
+    uint8_t Reached = 0;
+    TDateTime Time = 0;
+    int32_t Days = 0;
+    uint16_t Hours = 0;
+    Extended BatteryUsed = 0;
+    int32_t MemoryUsed = 0;   // battery out only
+    int32_t MemoryLeft = 0;   // battery out only
+    Extended BatteryLeft = 0; // memory full only
+    uint8_t Step = 0;         // 1..14
+    uint8_t Interval = 0;     // 1..7
+    int32_t Cycle = 0;
+    int32_t Measurement = 0;  // within the step
+    int32_t Total = 0;
+    int32_t PrimaryTotal = 0;
+    int32_t SecondaryTotal = 0;
+};
+
+// One table line: the end of a step of the first four cycles.
+struct TNmsReportLine {
+    TDateTime Time = 0;
+    uint16_t BatteryPercent = 0;
+    uint16_t MemoryPercent = 0;
+    int32_t Total = 0;
+    int32_t PrimaryTotal = 0;
+    int32_t SecondaryTotal = 0;
+    uint8_t Step = 0;     // step within the cycle
+    uint8_t Interval = 0; // interval type of that step
+};
+
+struct TNmsReportData {
+    TNmsReportPoint BatteryOut;
+    TNmsReportPoint MemoryFull;
+    std::array<TNmsReportLine, 56> Lines{};
+    uint8_t LineCount = 0;
+    int32_t SavedTotal = 0; // logic measurements saved
+    int32_t Recordings = 0;
+    int32_t Analyses = 0;
+    // Edition 3: the end of the experiment period.
+    bool ExperimentReached = false;
+    TDateTime ExperimentTime = 0;
+    int32_t ExperimentTotal = 0;
+    Extended ExperimentBatteryPercent = 0;
+    // Radio models: what they do after the memory filled until the battery is empty.
+    TDateTime BatteryEmptyTime = 0;
+    int32_t ExtraMeasurements = 0;
+    int32_t ExtraTransmissions = 0;
+    bool EndedWithoutBytes = false; // a pass of the order stored no byte
+};
+
+extern TNmsReportData NmsReportData;
+// The experiment length in days the primary/secondary dialogs set (edition 3).
+extern uint16_t NmsExperimentDays;
+
+// Everything one forecast reads.
+struct TForecastInput {
+    TLoggerType Model = KvoBrivoNr;
+    uint8_t Firmware = 0;
+    int Edition = 2;
+    bool Type0Burst = false;
+    TEstimateCharges Charges;
+    std::array<TNmsReportInterval, 7> Intervals{};
+    std::array<uint8_t, 14> Sequence{};
+    TCD_SET Calc;             // MemorySize, BatteryLeft, CalcStart, TableValue, VariantCode, ...
+    Extended Capacity = 0;    // full battery of the model
+    uint16_t ExperimentDays = 0;
+};
+
+// What the last CalcNmsBatteryUsage forecast from: the start report prints its table again with
+// EstimateReportTableLines(NmsReportInput, NmsReportData).
+extern TForecastInput NmsReportInput;
+
+// The models the forecast has a rule for (all but 28 and those outside the table).
+bool ForecastSupported(TLoggerType Model);
+// The forecast itself; Data starts cleared. Its result for the weekly charge.
+Extended ForecastSequence(const TForecastInput& In, TNmsReportData& Data);
+
+// The battery capacity the report's percentages use.
+Extended ReportCapacity(TLoggerType Model, uint8_t Firmware);
+
+// The report's lines from "Measurement starts" on (items 14 to 21), for the start report too.
+QStringList EstimateReportTableLines(const TForecastInput& In, const TNmsReportData& Data,
+                                     const FormatSettings& Format = FormatSettings::System());
+
+// The ".NMS" file of the current recorder: NmsDir + "/" + name + ".NMS".
+QString EstimateReportFileName();
+
+// Builds the settings image of the defined sequence on a copy, forecasts it and replaces the
+// report atomically; NmsReportData and NmsWeeklyUsage hold the figures. The boxes of an
+// unsupported model and of a report that cannot be replaced (the old file then stays).
+void CalcNmsBatteryUsage();
+
+// Back to the start values. For tests.
+void ResetEstimateReport();
