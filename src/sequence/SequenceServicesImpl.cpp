@@ -1,6 +1,7 @@
 #include "sequence/SequenceServicesImpl.h"
 
 #include "sequence/Estimate.h"
+#include "sequence/NMS.h"
 #include "sequence/NmsDefinition.h"
 
 const TTwoIntervalDefinitions& TSequenceServices::TwoIntervalDefinitions() const {
@@ -71,6 +72,10 @@ void TSequenceServices::SetTemplateIdentity(const QString& Name, bool MultiInter
 
 int32_t TSequenceServices::LogicLevelFactor() const {
     return 33;
+}
+
+TStartSequenceResult TSequenceServices::StartNewMeasurementSequence() {
+    return ::StartNewMeasurementSequence();
 }
 
 void InstallSequenceServices() {

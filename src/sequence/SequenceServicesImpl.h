@@ -23,6 +23,8 @@ public:
     void SetTemplateIdentity(const QString& NmsTemplateName, bool MultiInterval,
                              const QString& TypeName) override;
     int32_t LogicLevelFactor() const override;
+    // The start procedure behind its window (sequence/NMS).
+    TStartSequenceResult StartNewMeasurementSequence() override;
 
 private:
     // Rebuilt from the program-wide definition at each call (one recorder operation at a time).
