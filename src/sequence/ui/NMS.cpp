@@ -74,6 +74,8 @@ void TNMSForm::RunEnded() {
 
 // While the start runs a click only ends the wait it was enabled for; afterwards it closes.
 void TNMSForm::StopBtnClick() {
+    if (!StopBtn->isEnabled())
+        return;
     if (running_) {
         Delay.Abort();
         return;
