@@ -167,6 +167,25 @@ TEST_F(NmsStartTest, SequenceNumber65535IsFollowedBy1) {
     EXPECT_EQ(engine->State().rid[44], 0);
 }
 
+// An acknowledged start stays a success when a file cannot be written: the saving line says
+// Fault, the file is logged, the others are still written.
+TEST_F(NmsStartTest, UnwritableFileAfterTheStartKeepsTheSuccess) {
+    Prepare(14);
+    const QString mdd = ShellServices().GetDataPath() + QString::number(Sequence + 1) + RecorderName() + ".MDD";
+    ASSERT_TRUE(QDir().mkpath(mdd));
+    ASSERT_TRUE(Start());
+    EXPECT_TRUE(params.Result.Ok);
+    EXPECT_EQ(engine->State().runState, 0);
+    EXPECT_TRUE(nmsWindow.lines.contains(QStringLiteral("Saving the MDT,RDT files..\tFault")));
+    EXPECT_TRUE(QFileInfo::exists(RidBase + ".RDD"));
+    EXPECT_TRUE(QFileInfo::exists(StartBasePath + ".MDT"));
+    EXPECT_EQ(Boxes(QStringLiteral("Start New Measurement Sequence")), 1);
+    const QStringList log = EventLogLines();
+    EXPECT_TRUE(std::any_of(log.begin(), log.end(), [&](const QString& l) {
+        return l.contains(QStringLiteral("Start file not written: ") + mdd);
+    }));
+}
+
 // --- Faults: never half-programmed unannounced ---------------------------------------------
 
 TEST_F(NmsStartTest, FaultsEndFalseAndNameTheRecordersState) {
