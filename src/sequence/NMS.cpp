@@ -85,7 +85,16 @@ public:
     }
 
 private:
-    void report(int Code) { ::WriteSnmsErrorReport(static_cast<uint8_t>(Code), StateLine()); }
+    void report(int Code) {
+        int reached = 0;
+        int last = 0;
+        if (eraser_ && (Code == 21 || Code == 23)) {
+            const std::size_t chip = Code == 21 ? 0 : 1;
+            reached = eraser_->FlashBlockCurrent[chip];
+            last = eraser_->FlashBlockLast[chip];
+        }
+        ::WriteSnmsErrorReport(static_cast<uint8_t>(Code), StateLine(), reached, last);
+    }
     bool fail(int Code);
     bool stop(int Code) {
         if (Code)
@@ -105,6 +114,7 @@ private:
     void noteEraseUnits(const TMemoryErase& E);
 
     TNmsStartParams& p_;
+    const TMemoryErase* eraser_ = nullptr; // while the erase runs
     int eraseReached_ = 0;
     int eraseLast_ = 0;
     bool levelA_ = false;
@@ -175,7 +185,9 @@ bool StartRun::erase() {
         p_.State = TStartRecorderState::MemoryErased;
         TNMS_GuiUpdate::EnableClose(true);
     }
+    eraser_ = &eraser;
     const int r = eraser.EraseRecorderMemory();
+    eraser_ = nullptr;
     TNMS_GuiUpdate::EnableClose(false);
     if (erases)
         noteEraseUnits(eraser);

@@ -52,7 +52,7 @@ bool writeAtomically(const QString& path, const QByteArray& bytes, QString* erro
 
 } // namespace
 
-QStringList SnmsErrorCodeLines(uint8_t Code) {
+QStringList SnmsErrorCodeLines(uint8_t Code, int BlockReached, int BlockLast) {
     const auto comm = [](const char* text) { return QStringList{CommLine, QString::fromLatin1(text)}; };
     const TEraseCounters& c = SequenceServices().EraseCounters();
     switch (Code) {
@@ -80,9 +80,13 @@ QStringList SnmsErrorCodeLines(uint8_t Code) {
     case 20:
         return {QStringLiteral("\t   The Sector Erase operation failed"),
                 QStringLiteral("\t   on sector %1 / %2").arg(c.EraseSector).arg(c.EraseLastSector)};
-    case 21: return {QStringLiteral("\t   The Flash-1 Block Erase operation failed")};
+    case 21:
+        return {QStringLiteral("\t   The Flash-1 Block Erase operation failed"),
+                QStringLiteral("\t   on Block %1 / %2").arg(BlockReached).arg(BlockLast)};
     case 22: return {QStringLiteral("\t   The Flash-1 Total Erase operation failed")};
-    case 23: return {QStringLiteral("\t   The Flash-2 Block Erase operation failed")};
+    case 23:
+        return {QStringLiteral("\t   The Flash-2 Block Erase operation failed"),
+                QStringLiteral("\t   on Block %1 / %2").arg(BlockReached).arg(BlockLast)};
     case 24: return {QStringLiteral("\t   The Flash-2 Total Erase operation failed")};
     default: return {};
     }
@@ -105,14 +109,14 @@ QString SnmsLogResultText(uint8_t Code) {
 }
 
 QStringList SnmsErrorReportLines(uint8_t Code, const QString& RecorderName, uint16_t SequenceNumber, TDateTime Now,
-                                 const QString& StateLine) {
+                                 const QString& StateLine, int BlockReached, int BlockLast) {
     QStringList l;
     l << QStringLiteral("\t") << Rule;
     l << QStringLiteral("\tRecorder number             : ") + RecorderName;
     l << QStringLiteral("\tMeasurement sequence number : ") + QString::number(SequenceNumber);
     l << QStringLiteral("\tAttempted SNMS Date and Time: ") + nowText(Now);
     l << Rule << QStringLiteral("\t   There was an ERROR in the SNMS procedure") << Rule << QString();
-    l << SnmsErrorCodeLines(Code);
+    l << SnmsErrorCodeLines(Code, BlockReached, BlockLast);
     if (!StateLine.isEmpty())
         l << QStringLiteral("\t   ") + StateLine;
     l << Rule << QString();
@@ -122,9 +126,10 @@ QStringList SnmsErrorReportLines(uint8_t Code, const QString& RecorderName, uint
     return l;
 }
 
-void WriteSnmsErrorReport(uint8_t Code, const QString& StateLine) {
+void WriteSnmsErrorReport(uint8_t Code, const QString& StateLine, int BlockReached, int BlockLast) {
     const QString name = CurrentLogger ? CurrentLogger->RecorderName : QString();
-    const QByteArray bytes = joined(SnmsErrorReportLines(Code, name, NewSequenceNumber, Now(), StateLine));
+    const QByteArray bytes =
+        joined(SnmsErrorReportLines(Code, name, NewSequenceNumber, Now(), StateLine, BlockReached, BlockLast));
     const QString mdt = StartBasePath + QStringLiteral(".MDT");
     QString error;
     // A report that cannot be replaced keeps the old one; the attempt is still logged.

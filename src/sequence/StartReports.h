@@ -13,16 +13,17 @@
 #include <span>
 
 // The error report's lines for Code (none for 0 and codes above 24) and the log's result text.
-QStringList SnmsErrorCodeLines(uint8_t Code);
+// Codes 21 and 23 name the flash block reached and the chip's last block.
+QStringList SnmsErrorCodeLines(uint8_t Code, int BlockReached = 0, int BlockLast = 0);
 QString SnmsLogResultText(uint8_t Code);
 
 // The whole error report. StateLine (what the recorder now holds) follows the code's lines
 // when it is not empty.
 QStringList SnmsErrorReportLines(uint8_t Code, const QString& RecorderName, uint16_t SequenceNumber, TDateTime Now,
-                                 const QString& StateLine);
+                                 const QString& StateLine, int BlockReached = 0, int BlockLast = 0);
 // StartBasePath + ".MDT" as the error report, the log line, then the same report as
 // RidBase + ".RDT" when the .MDT exists.
-void WriteSnmsErrorReport(uint8_t Code, const QString& StateLine = {});
+void WriteSnmsErrorReport(uint8_t Code, const QString& StateLine = {}, int BlockReached = 0, int BlockLast = 0);
 
 // The start log's file for the current model: <program folder>/log/<short code>.LOG.
 QString SnmsLogFileName();

@@ -293,6 +293,70 @@ TEST_F(NmsStartTest, SynchronisedWaitAcrossMidnightEndsAtItsTarget) {
     EXPECT_LE(countdownLines, 200 + 2);
 }
 
+// Through the entry: the worker runs behind the (stand-in) window and is joined before the
+// result is read.
+TEST_F(NmsStartTest, EntryRunsTheWorkerAndJoinsIt) {
+    Prepare(14);
+    ResetNMSWindow();
+    const TStartSequenceResult ok = StartNewMeasurementSequence();
+    EXPECT_TRUE(ok.Ok);
+    EXPECT_EQ(engine->State().runState, 0);
+    Prepare(14);
+    const TDateTime early = Now() + 30.0 / 86400;
+    NmsStartDate = std::floor(early);
+    NmsStartTime = early - std::floor(early);
+    const TStartSequenceResult refused = StartNewMeasurementSequence();
+    EXPECT_FALSE(refused.Ok);
+    EXPECT_TRUE(refused.StartTimeInvalid);
+    EXPECT_FALSE(refused.Cancelled);
+}
+
+// The start log: created with its head, or an older one in the program folder moved in; the
+// error report of an erase failure with its figures. Fixtures written by hand.
+TEST_F(NmsStartTest, StartLogAndErrorReportFiles) {
+    Prepare(14);
+    NewSequenceNumber = 8;
+    StartBasePath = dir.path() + QStringLiteral("/8") + RecorderName();
+    const QString time = FormatDateTime(u"ddddd tt", Now());
+    const QString logLine = QStringLiteral("\t   M1234        8  ") + time.rightJustified(19) + QStringLiteral("   ");
+    ASSERT_EQ(CurrentLogger->RecorderName, QStringLiteral("M1234"));
+    AppendSnmsLog(0);
+    const QString code = LoggerShortNames[KvoBrivoNr];
+    const QByteArray head = (QStringLiteral("\tFilename: ") + code +
+                             QStringLiteral(".LOG\r\n\r\n\tRecorder  Seq.Nr.  Date  ---&---  Time  Result   "
+                                            "Description\r\n\t-----------------------------------------------"
+                                            "---------------------\r\n"))
+                                .toLatin1();
+    EXPECT_EQ(ReadFileBytes(SnmsLogFileName()), head + (logLine + QStringLiteral("OK\r\n\f\r\n")).toLatin1());
+
+    // An older log in the program folder moves into the log folder with its lines.
+    QFile::remove(SnmsLogFileName());
+    const QString old = AppPaths::root() + QLatin1Char('/') + code + QStringLiteral(".LOG");
+    WriteFileBytes(old, "old lines\r\n");
+    SequenceServices().EraseCounters().ErasePage = 17;
+    SequenceServices().EraseCounters().EraseLastPage = 255;
+    WriteSnmsErrorReport(19, StartStateText(TStartRecorderState::MemoryErased, 17, 255));
+    EXPECT_FALSE(QFileInfo::exists(old));
+    EXPECT_EQ(ReadFileBytes(SnmsLogFileName()),
+              QByteArray("old lines\r\n") + (logLine + QStringLiteral("Error   Page Erase failed\r\n\f\r\n")).toLatin1());
+    const QByteArray report = QStringLiteral(
+        "\t\r\n\t----------------------------------------------\r\n"
+        "\tRecorder number             : M1234\r\n"
+        "\tMeasurement sequence number : 8\r\n"
+        "\tAttempted SNMS Date and Time: %1\r\n"
+        "\t----------------------------------------------\r\n"
+        "\t   There was an ERROR in the SNMS procedure\r\n"
+        "\t----------------------------------------------\r\n\r\n"
+        "\t   The Page Erase operation failed\r\n"
+        "\t   on page 17 / 255\r\n"
+        "\t   Recorder memory erased (page 17 / 255), settings unchanged, not started\r\n"
+        "\t----------------------------------------------\r\n\r\n"
+        "\tPlease note that the recorder was NOT started !\r\n"
+        "\t            Please try again.\r\n\f\r\n").arg(time).toLatin1();
+    EXPECT_EQ(ReadFileBytes(StartBasePath + ".MDT"), report);
+    EXPECT_EQ(ReadFileBytes(RidBase + ".RDT"), report);
+}
+
 // --- Reports and log ---------------------------------------------------------------------
 
 // Worked by hand from the report's layout: name padded to 8, number to 4, time to 19.
