@@ -5,6 +5,7 @@
 #include "core/EventLog.h"
 #include "core/GlobalVariables.h"
 #include "core/IdDecoding.h"
+#include "core/LoggerGroup.h"
 #include "core/SequenceTexts.h"
 #include "core/ShellServices.h"
 #include "core/VornMessage.h"
@@ -107,6 +108,7 @@ private:
     int checkStartTimeAndSync(bool Retry);
     bool synchronisedWait(TDateTime Target);
     bool writeSettings();
+    bool placeInGroup();
     bool readBack();
     bool sendStart();
     void updateMargin(int64_t WriteMs);
@@ -280,6 +282,57 @@ bool StartRun::startDelay() {
     return checkStartTimeAndSync(true) == 2;
 }
 
+// The radio slot of this recorder in the current group; the group takes the start when it has
+// none, and must have the same one otherwise.
+bool StartRun::placeInGroup() {
+    static constexpr std::array<uint8_t, 30> RfSlotTable{0,  30, 10, 40, 20, 50, 6,  36, 16, 46, 26, 56, 2,  32, 12,
+                                                         42, 22, 52, 8,  38, 18, 48, 28, 58, 4,  34, 14, 44, 24, 54};
+    TLoggerGroup& g = *CurrentGroup;
+    const TDateTime start = NmsStartDate + NmsStartTime;
+    const TNmsOptionFlags& o = NmsOptionFlags;
+    if (g.RadioStart == 0) {
+        g.RadioStartSet = 1;
+        g.RadioStart = start;
+        g.MinutesIntervalOn = o.RfMinuteShift ? 1 : 0;
+        g.RadioCycleMinutes = o.RfCycleMinutes;
+        g.RadioSlotCount = 30;
+    } else if (std::abs(g.RadioStart - start) * 86400.0 >= 0.5 || g.RadioCycleMinutes != o.RfCycleMinutes ||
+               (g.MinutesIntervalOn != 0) != o.RfMinuteShift) {
+        VornMessageBox(QStringLiteral("Group definition does not match the NMS settings\rPlease correct the NMS "
+                                      "settings and\rretry the \"Recorder\\Start new measurement sequence\" "
+                                      "operation"),
+                       QStringLiteral("Group mismatch"), MB_ICONERROR);
+        return stop(7);
+    }
+    TGroupMember* m = g.FindMember(NewSequenceNumber, static_cast<uint16_t>(CurrentLogger->SerialNumber), model());
+    if (!m)
+        return true;
+    m->RfInterval = g.RadioCycleMinutes;
+    m->Carried118[0] = o.RfBlink ? 1 : 0;
+    m->Carried118[1] = 1;
+    m->Carried118[2] = 0;
+    m->Carried118[3] = 1;
+    m->Carried118[4] = 0;
+    int slotIndex = 0;
+    // A cycle of 0 minutes has no minute shift.
+    if (o.RfMinuteShift && o.RfCycleMinutes > 0) {
+        const auto slotMinutes = static_cast<uint16_t>(m->Index % o.RfCycleMinutes);
+        m->MinutesShift = slotMinutes;
+        m->SlotStart = SetGroupSlotStartTime(SettingsImage, slotMinutes, g.RadioStart);
+        slotIndex = (m->Index / o.RfCycleMinutes) % 30;
+    } else {
+        m->SlotStart = g.RadioStart;
+        m->MinutesShift = 0;
+        slotIndex = m->Index % 30;
+    }
+    const uint8_t slot = RfSlotTable[static_cast<std::size_t>(slotIndex)];
+    RecorderState::setImageReg(SettingsImage, 60, slot);
+    m->SecondsShift = slot;
+    GuardUnhandled([&g] { g.SaveToFile(); },
+                   [](const QString& text) { EventLog::Write(QStringLiteral("Group not saved: ") + text); });
+    return true;
+}
+
 bool StartRun::writeSettings() {
     addLine(QStringLiteral("New settings to recorder"));
     bool ok = false;
@@ -425,9 +478,9 @@ bool StartRun::Run() {
         step(QStringLiteral("Write artic program to recorder"), false, true);
         return false;
     }
-    // The radio models' group start needs the recorder groups, which this start does not reach.
-    if (isModel({24, 26, 27})) {
-        EventLog::Write(QStringLiteral("Start of a radio recorder without its group refused"));
+    // A radio recorder starts in a group: without one there is no slot to give it.
+    if (isModel({24, 26, 27}) && !CurrentGroup) {
+        EventLog::Write(QStringLiteral("Start of a radio recorder without a current group refused"));
         return fail(0);
     }
 
@@ -473,6 +526,10 @@ bool StartRun::Run() {
         RecorderState::setImageReg(SettingsImage, 16, NmsCalcResult.BatteryRegisterLow);
         RecorderState::setImageReg(SettingsImage, 17, NmsCalcResult.BatteryRegisterHigh);
     }
+
+    // 11.
+    if (isModel({24, 26, 27}) && !placeInGroup())
+        return false;
 
     // 12.
     const TRec& rec = LoggerTypeTable[model()];

@@ -3,6 +3,7 @@
 #include "core/CurrentLogger.h"
 #include "core/EventLog.h"
 #include "core/GlobalVariables.h"
+#include "core/SequenceTexts.h"
 #include "core/ShellServices.h"
 #include "core/VornMessage.h"
 #include "link/Com4.h"
@@ -12,6 +13,7 @@
 #include "platform/AppPaths.h"
 #include "platform/AtomicFile.h"
 #include "platform/DateTime.h"
+#include "platform/TextFile.h"
 #include "sequence/NMS.h"
 #include "sequence/NmsDefinition.h"
 
@@ -220,7 +222,7 @@ TDateTime MdtProgrammingTime(std::span<const uint8_t> Image, bool* Valid) {
     return date + (hour * 3600 + minute * 60 + second) / 86400.0;
 }
 
-QStringList MdtReportLines(const QString& FileName, std::span<const uint8_t> Image) {
+QStringList MdtReportHeadLines(const QString& FileName, std::span<const uint8_t> Image, TDateTime* Programmed) {
     const TLoggerType m = CurrentLogger->GetLoggerType();
     QStringList l;
     l << QStringLiteral("\tFilename: ") + FileName;
@@ -242,6 +244,8 @@ QStringList MdtReportLines(const QString& FileName, std::span<const uint8_t> Ima
     const TDateTime programmed = MdtProgrammingTime(Image, &valid);
     if (!valid)
         VornMessageBox(QStringLiteral("Error in recorder start date"), QStringLiteral("DateTime error"), MB_ICONSTOP);
+    if (Programmed)
+        *Programmed = programmed;
     l << QStringLiteral("\tRecorder started from PC    : ") + nowText(programmed);
     l << Rule << QString();
     l << (NmsMultiInterval ? QStringLiteral("\tMeasurement interval def.   : Multiple intervals")
@@ -251,6 +255,12 @@ QStringList MdtReportLines(const QString& FileName, std::span<const uint8_t> Ima
         l << QStringLiteral("\tLevel referance number        : ") + QString::number(reg(Image, 60));
         l << QString();
     }
+    return l;
+}
+
+QStringList MdtReportTailLines(const QString& FileName) {
+    const TLoggerType m = CurrentLogger->GetLoggerType();
+    QStringList l;
     if (m == 15 || m == 31) {
         const TEraseCounters& c = SequenceServices().EraseCounters();
         l << QStringLiteral("\tErased data memory in recorder:");
@@ -282,7 +292,17 @@ QStringList MdtReportLines(const QString& FileName, std::span<const uint8_t> Ima
 
 bool WriteMdtReport(const QString& FileName, std::span<const uint8_t> Image) {
     QString error;
-    if (!writeAtomically(FileName, joined(MdtReportLines(FileName, Image)), &error)) {
+    TDateTime programmed = 0;
+    const QStringList head = MdtReportHeadLines(FileName, Image, &programmed);
+    const QStringList tail = MdtReportTailLines(FileName);
+    const auto write = [&](TextWriter& F) {
+        for (const QString& line : head)
+            F.writeLine(line);
+        WriteSequenceDescription(F, Image, NmsStartDate + NmsStartTime, programmed);
+        for (const QString& line : tail)
+            F.writeLine(line);
+    };
+    if (!ReportLines::WriteReportFile(FileName, write, error)) {
         EventLog::Write(QStringLiteral("Start report not written: ") + error);
         return false;
     }

@@ -35,8 +35,10 @@ void AppendSnmsLog(uint8_t Code);
 // The start report from Image (the image the recorder holds: the read-back when it was just
 // refreshed, else the image written). False, an earlier file untouched, when it cannot be written.
 bool WriteMdtReport(const QString& FileName, std::span<const uint8_t> Image);
-// Its lines, for a report written at Now.
-QStringList MdtReportLines(const QString& FileName, std::span<const uint8_t> Image);
+// Its lines before the sequence description (Programmed: the programming time they name) and
+// after it.
+QStringList MdtReportHeadLines(const QString& FileName, std::span<const uint8_t> Image, TDateTime* Programmed = nullptr);
+QStringList MdtReportTailLines(const QString& FileName);
 // The programming time of Image's registers 18..23, out-of-range fields read as the report
 // reads them; Valid false for a date that still cannot be (1 January 2000 then).
 TDateTime MdtProgrammingTime(std::span<const uint8_t> Image, bool* Valid = nullptr);

@@ -186,6 +186,36 @@ TEST_F(NmsStartTest, UnwritableFileAfterTheStartKeepsTheSuccess) {
     }));
 }
 
+// Without the read-back the report describes the image written, not the connect's old read.
+TEST_F(NmsStartTest, ReportWithoutReadBackDescribesTheImageWritten) {
+    Prepare(14);
+    RidCompareTest = false;
+    ASSERT_TRUE(Start());
+    const QString mdt = QString::fromLatin1(ReadFileBytes(StartBasePath + ".MDT"));
+    // The connect read ten-minute intervals; the start wrote one of 10 s.
+    EXPECT_TRUE(mdt.contains(QStringLiteral("1. interval period   :     00:00:10  x  65535")));
+    EXPECT_FALSE(mdt.contains(QStringLiteral("00:10:00")));
+    // The two reports differ only in their file name line.
+    const QByteArray rdt = ReadFileBytes(RidBase + ".RDT");
+    EXPECT_EQ(rdt.mid(rdt.indexOf("\r\n")), mdt.toLatin1().mid(mdt.indexOf(QStringLiteral("\r\n"))));
+}
+
+// The low-battery warning belongs to the .MDT only: a start shows it once.
+TEST_F(NmsStartTest, LowBatteryWarnsOnceForTheTwoReports) {
+    Prepare(14);
+    // 15 % of the model's capacity.
+    const int32_t capacity = LoggerTypeTable[KvoBrivoNr].BatteryCapacity;
+    NmsCalcData.BatteryLeft = capacity * 15 / 100;
+    const double percent = NmsCalcData.BatteryLeft * 100.0 / capacity;
+    StartBasePath = dir.path() + QStringLiteral("/8") + RecorderName();
+    ASSERT_TRUE(WriteMdtReport(RidBase + ".RDT", SettingsImage));
+    ASSERT_TRUE(WriteMdtReport(StartBasePath + ".MDT", SettingsImage));
+    EXPECT_EQ(Boxes(QStringLiteral("Low battery")), 1);
+    const QString text = QString::number(percent, 'f', 1).rightJustified(5);
+    EXPECT_TRUE(ReadFileBytes(StartBasePath + ".MDT")
+                    .contains((QStringLiteral("\tBattery energy at start (%): ") + text + "\r\n").toLatin1()));
+}
+
 // --- Faults: never half-programmed unannounced ---------------------------------------------
 
 TEST_F(NmsStartTest, FaultsEndFalseAndNameTheRecordersState) {
