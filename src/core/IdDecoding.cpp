@@ -476,6 +476,10 @@ Extended batteryFull(const ModelState& s) {
 } // namespace
 
 void FillTcdSet(TDateTime StartTime) {
+    FillTcdSet(StartTime, RidImage);
+}
+
+void FillTcdSet(TDateTime StartTime, std::span<const uint8_t> BatteryImage) {
     if (!CurrentLogger)
         return;
     const ModelState s = current();
@@ -484,7 +488,7 @@ void FillTcdSet(TDateTime StartTime) {
     t.BatteryFull = batteryFull(s);
     t.BatteryLeft = static_cast<int32_t>(RoundHalfEven(t.BatteryFull));
     if (RecorderOnline) {
-        const unsigned left = reg(RidImage, 17) * 256u + reg(RidImage, 16);
+        const unsigned left = reg(BatteryImage, 17) * 256u + reg(BatteryImage, 16);
         t.BatteryLeft = static_cast<int32_t>(RoundHalfEven(t.BatteryFull * left / 65535));
     }
     t.CalcStart = StartTime;

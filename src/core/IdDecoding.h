@@ -99,6 +99,8 @@ void GetMemoryCapacity(int32_t& Measurements, int32_t& Bytes);
 int32_t GetMemoryCapacityBytes();
 
 void FillTcdSet(TDateTime StartTime);
+// The same with the battery register (16-17) of BatteryImage: a start reads the image it wrote.
+void FillTcdSet(TDateTime StartTime, std::span<const uint8_t> BatteryImage);
 void FillTcdSetDefaults();
 // 3 on line, 2 with a sequence number, 1 for a recorder read from a file, 0 without one.
 uint8_t GetRecorderDataSource();

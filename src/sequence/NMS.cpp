@@ -449,7 +449,7 @@ void StartRun::saveFiles(bool ReadBackFresh) {
     GuardUnhandled(
         [&] {
             NmsIntervalText = MakeNmsIntervalText();
-            FillTcdSet(NmsStartDate + NmsStartTime);
+            FillTcdSet(NmsStartDate + NmsStartTime, SettingsImage);
             SequenceServices().CalcNmsBatteryUsage();
         },
         [](const QString& text) { EventLog::Write(QStringLiteral("Start estimate: ") + text); });
@@ -481,7 +481,7 @@ bool StartRun::Run() {
     // A radio recorder starts in a group: without one there is no slot to give it.
     if (isModel({24, 26, 27}) && !CurrentGroup) {
         EventLog::Write(QStringLiteral("Start of a radio recorder without a current group refused"));
-        return fail(0);
+        return false;
     }
 
     // 2-3.

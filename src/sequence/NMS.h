@@ -21,8 +21,8 @@
 
 // The sequence number of the sequence being started (the recorder's + 1; 65535 is followed by 1).
 extern uint16_t NewSequenceNumber;
-// The clock test or the read-back comparison found a difference (ReadBackCompareFailed in
-// operations/Connect is the flag; this is the start's own reading of it for the caller).
+// The start time was refused (the clock test's and the read-back's difference is
+// ReadBackCompareFailed of operations/Connect).
 extern bool StartTimeInvalid;
 
 // What the recorder holds after a start that did not complete, as far as the link confirmed it.

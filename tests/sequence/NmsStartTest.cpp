@@ -195,6 +195,10 @@ TEST_F(NmsStartTest, ReportWithoutReadBackDescribesTheImageWritten) {
     // The connect read ten-minute intervals; the start wrote one of 10 s.
     EXPECT_TRUE(mdt.contains(QStringLiteral("1. interval period   :     00:00:10  x  65535")));
     EXPECT_FALSE(mdt.contains(QStringLiteral("00:10:00")));
+    // The forecast's battery comes from the register pair written, not the one the connect read.
+    const unsigned written = SettingsImage[17] * 256u + SettingsImage[16];
+    EXPECT_NE(written, RidImage[17] * 256u + RidImage[16]);
+    EXPECT_EQ(NmsCalcData.BatteryLeft, std::lround(NmsCalcData.BatteryFull * written / 65535));
     // The two reports differ only in their file name line.
     const QByteArray rdt = ReadFileBytes(RidBase + ".RDT");
     EXPECT_EQ(rdt.mid(rdt.indexOf("\r\n")), mdt.toLatin1().mid(mdt.indexOf(QStringLiteral("\r\n"))));
