@@ -586,9 +586,8 @@ bool StartRun::Run() {
     const bool started = sendStart();
     updateMargin(writeMs);
     if (!started) {
-        // A wrong echo means the recorder did not take the byte as this command; any other
-        // fault may have come after it acted on it.
-        if (LastComError != rceWrongEcho)
+        // Echoed, the recorder took the command: only its status is missing or wrong.
+        if (LastStatusCommandEchoed())
             p_.State = TStartRecorderState::StartUnanswered;
         replaceLast(QStringLiteral("Initiating new meas. seq...\tFault"));
         VornMessageBox(QStringLiteral("The recorder was unable to start the measurement sequence\r") + TryAgain,

@@ -241,6 +241,8 @@ TEST_F(NmsStartTest, FaultsEndFalseAndNameTheRecordersState) {
         {"disconnect after byte 2", FaultKind::Disconnect, write, 3, TStartRecorderState::PartlyWritten},
         {"disconnect after byte 40", FaultKind::Disconnect, write, 41, TStartRecorderState::PartlyWritten},
         {"no status to 28", FaultKind::Silence, 28, 1, TStartRecorderState::StartUnanswered},
+        {"no echo of 28", FaultKind::Silence, 28, 0, TStartRecorderState::SettingsWritten},
+        {"wrong echo of 28", FaultKind::WrongEcho, 28, 0, TStartRecorderState::SettingsWritten},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
