@@ -125,6 +125,9 @@ void growIoBuffer(uint32_t count) {
 }
 
 // Sends the command byte and checks its echo.
+// The last status command's echo came back right (what a status that failed after it means).
+bool statusCommandEchoed = false;
+
 bool commandWithEcho(uint8_t cmd) {
     sendByte(cmd);
     uint8_t echo = 0;
@@ -458,11 +461,13 @@ void SizeIoBuffer(TLoggerType model) { IoBuffer.assign(LoggerIoBufferSize(model)
 bool SendStatusCommand(uint8_t Cmd) {
     const TLoggerType m = currentModel();
     LastComError = rceOk;
+    statusCommandEchoed = false;
     Form2.Purge();
     preCommandDelay(m);
     sendByte(Cmd);
     std::array<uint8_t, 2> answer{};
     const std::size_t got = readInto(answer);
+    statusCommandEchoed = got >= 1 && answer[0] == Cmd;
     if (got < answer.size())
         return failShort(got);
     if (answer[0] != Cmd)
@@ -478,8 +483,10 @@ bool SendAckedStatusCommand(uint8_t Cmd) {
     Delay.Wait(1000);
     Form2.Purge();
     preCommandDelay(m);
+    statusCommandEchoed = false;
     if (!commandWithEcho(Cmd))
         return false;
+    statusCommandEchoed = true;
     echoDelay(m);
     sendByte(AckByte);
     if (isBox(m))
@@ -550,6 +557,8 @@ uint32_t lastWriteDataBytes = 0;
 } // namespace
 
 uint32_t LastWriteDataBytesSent() { return lastWriteDataBytes; }
+
+bool LastStatusCommandEchoed() { return statusCommandEchoed; }
 
 bool WriteEchoed(uint8_t Cmd, uint32_t Count, uint8_t EchoBytes, bool SendAck) {
     const TLoggerType m = currentModel();
@@ -727,6 +736,7 @@ void ResetCom4ForTests() {
     installDelayHooks();
     IoBuffer.clear();
     LastComError = rceOk;
+    statusCommandEchoed = false;
     PortPowered = false;
     CommBusy = false;
     ComPortNumber = QStringLiteral("0");

@@ -225,6 +225,9 @@ bool DumpMemoryToFile(int32_t ByteCount, const QString& FileName, IDataStats& St
 // Data bytes (not the command or acknowledges) the last WriteAcked or WriteEchoed put on the
 // wire, acknowledged or not: a write cut after its first data byte has changed the recorder.
 uint32_t LastWriteDataBytesSent();
+// The last SendStatusCommand or SendAckedStatusCommand got its command's echo: a status that
+// failed after it came from a recorder that took the command.
+bool LastStatusCommandEchoed();
 
 // Seconds as "m:ss".
 QString FormatMinutesSeconds(int64_t Seconds);

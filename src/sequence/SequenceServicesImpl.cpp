@@ -2,6 +2,7 @@
 
 #include "sequence/Estimate.h"
 #include "sequence/EstimateReport.h"
+#include "sequence/NMS.h"
 #include "sequence/NmsDefinition.h"
 
 const TTwoIntervalDefinitions& TSequenceServices::TwoIntervalDefinitions() const {
@@ -76,6 +77,10 @@ int32_t TSequenceServices::LogicLevelFactor() const {
 
 void TSequenceServices::CalcNmsBatteryUsage() {
     ::CalcNmsBatteryUsage();
+}
+
+TStartSequenceResult TSequenceServices::StartNewMeasurementSequence() {
+    return ::StartNewMeasurementSequence();
 }
 
 void InstallSequenceServices() {

@@ -25,6 +25,8 @@ public:
     int32_t LogicLevelFactor() const override;
     // The forecast report of the defined sequence (sequence/EstimateReport).
     void CalcNmsBatteryUsage() override;
+    // The start procedure behind its window (sequence/NMS).
+    TStartSequenceResult StartNewMeasurementSequence() override;
 
 private:
     // Rebuilt from the program-wide definition at each call (one recorder operation at a time).

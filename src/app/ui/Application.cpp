@@ -27,6 +27,7 @@
 #include "operations/ui/UplDef.h"
 #include "platform/AppError.h"
 #include "sequence/SequenceServicesImpl.h"
+#include "sequence/ui/NMS.h"
 #include "views/ui/DataChart.h"
 
 #include <QApplication>
@@ -104,6 +105,7 @@ std::unique_ptr<TApplicationSession> StartApplication(const QStringList& Argumen
         session->presenter_->SetMainWindow(&mainForm);
     SetWaitWindowSink(std::make_shared<TMF>(&mainForm));
     CreateF10Form(&mainForm);
+    CreateNMSForm(&mainForm);
     CreateRDform(&mainForm);
     SetRetrieveOptionsDialog(std::make_shared<TUplDefDialog>(&mainForm));
     // The retrieval converts with the conversion driver and its report.

@@ -606,7 +606,7 @@ void TMainForm::Recorder1Click() {
     apply("OnlineMeasure", s.OnlineMeasurements, false);
     apply("OnlineSecondary1", s.OnlineSecondaryMeasurements, false);
     apply("RetrieveData1", s.RetrieveData, true);
-    apply("StartNewMeasSeq1", s.StartNewMeasurementSequence, false);
+    apply("StartNewMeasSeq1", s.StartNewMeasurementSequence, true);
     // Sleep needs the maintenance operations; until they are registered only release works.
     apply("Disconnect1", s.Disconnect, HasSleepOperations());
 }

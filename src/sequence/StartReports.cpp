@@ -1,0 +1,310 @@
+#include "sequence/StartReports.h"
+
+#include "core/CurrentLogger.h"
+#include "core/EventLog.h"
+#include "core/GlobalVariables.h"
+#include "core/SequenceTexts.h"
+#include "core/ShellServices.h"
+#include "core/VornMessage.h"
+#include "link/Com4.h"
+#include "operations/MemoryImages.h"
+#include "operations/RecorderReport.h"
+#include "operations/ReportLines.h"
+#include "platform/AppPaths.h"
+#include "platform/AtomicFile.h"
+#include "platform/DateTime.h"
+#include "platform/TextFile.h"
+#include "sequence/NMS.h"
+#include "sequence/NmsDefinition.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <cmath>
+
+namespace {
+
+const QString Rule = QStringLiteral("\t----------------------------------------------");
+const QString CommLine = QStringLiteral("\t   A communication error occured when");
+const QString FormFeed = QString(QChar(12));
+
+QString nowText(TDateTime t) {
+    return FormatDateTime(u"ddddd tt", t);
+}
+
+uint8_t reg(std::span<const uint8_t> image, int r) {
+    return r > 0 && static_cast<std::size_t>(r) < image.size() ? image[static_cast<std::size_t>(r)] : 0;
+}
+
+// CR LF after every line, as every report of the program ends its lines.
+QByteArray joined(const QStringList& lines) {
+    QByteArray out;
+    for (const QString& l : lines) {
+        out += l.toLatin1();
+        out += "\r\n";
+    }
+    return out;
+}
+
+bool writeAtomically(const QString& path, const QByteArray& bytes, QString* error = nullptr) {
+    return WriteFileAtomically(
+        path, std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(bytes.constData()), bytes.size()), error);
+}
+
+} // namespace
+
+QStringList SnmsErrorCodeLines(uint8_t Code, int BlockReached, int BlockLast) {
+    const auto comm = [](const char* text) { return QStringList{CommLine, QString::fromLatin1(text)}; };
+    const TEraseCounters& c = SequenceServices().EraseCounters();
+    switch (Code) {
+    case 1: return comm("\t   connecting to the DSP unit");
+    case 2: return comm("\t   transmitting FBs from the PC to the Kvo.");
+    case 3: return comm("\t   transmitting FBs from the Kvo to the DSP.");
+    case 4: return comm("\t   echoing FBs from the DSP to the Kvo.");
+    case 5: return comm("\t   echoing FBs from the Kvo to the PC");
+    case 6: return {QStringLiteral("\t   The Sonic-FB Comparison test failed")};
+    case 7: return comm("\t   transfering new settings to the recorder");
+    case 8: return comm("\t   transfering new settings to the CLK");
+    case 9: return comm("\t   retrieving the new RID from the recorder");
+    case 10: return {QStringLiteral("\t   The RID comparison test failed !")};
+    case 11: return comm("\t   clearing the RAM in the recorder");
+    case 12: return comm("\t   starting the recorder in a New Measurement Sequnce");
+    case 13: return {QStringLiteral("\t   Invalid Start Time")};
+    case 14: return {QStringLiteral("\t   Start delay interrupted")};
+    case 15: return comm("\t   retrieving the ID from the recorder");
+    case 16: return {QStringLiteral("\t   The ID comparison test failed")};
+    case 17: return comm("\t   testing the recorder CLK");
+    case 18: return {QStringLiteral("\t   The CLK comparison test failed")};
+    case 19:
+        return {QStringLiteral("\t   The Page Erase operation failed"),
+                QStringLiteral("\t   on page %1 / %2").arg(c.ErasePage).arg(c.EraseLastPage)};
+    case 20:
+        return {QStringLiteral("\t   The Sector Erase operation failed"),
+                QStringLiteral("\t   on sector %1 / %2").arg(c.EraseSector).arg(c.EraseLastSector)};
+    case 21:
+        return {QStringLiteral("\t   The Flash-1 Block Erase operation failed"),
+                QStringLiteral("\t   on Block %1 / %2").arg(BlockReached).arg(BlockLast)};
+    case 22: return {QStringLiteral("\t   The Flash-1 Total Erase operation failed")};
+    case 23:
+        return {QStringLiteral("\t   The Flash-2 Block Erase operation failed"),
+                QStringLiteral("\t   on Block %1 / %2").arg(BlockReached).arg(BlockLast)};
+    case 24: return {QStringLiteral("\t   The Flash-2 Total Erase operation failed")};
+    default: return {};
+    }
+}
+
+QString SnmsLogResultText(uint8_t Code) {
+    switch (Code) {
+    case 0: return QStringLiteral("OK");
+    case 6: return QStringLiteral("Error   Sonic-FB Comparison test failed");
+    case 10: return QStringLiteral("Error   RID Comparison test failed");
+    case 13:
+    case 14: return QStringLiteral("Error   Invalid start time");
+    case 16: return QStringLiteral("Error   ID Comparison test failed");
+    case 18: return QStringLiteral("Error   CLK Comparison test failed");
+    case 19: return QStringLiteral("Error   Page Erase failed");
+    case 20: return QStringLiteral("Error   Sector Erase failed");
+    default:
+        return Code <= 17 ? QStringLiteral("Error   Communication fault") : QString();
+    }
+}
+
+QStringList SnmsErrorReportLines(uint8_t Code, const QString& RecorderName, uint16_t SequenceNumber, TDateTime Now,
+                                 const QString& StateLine, int BlockReached, int BlockLast) {
+    QStringList l;
+    l << QStringLiteral("\t") << Rule;
+    l << QStringLiteral("\tRecorder number             : ") + RecorderName;
+    l << QStringLiteral("\tMeasurement sequence number : ") + QString::number(SequenceNumber);
+    l << QStringLiteral("\tAttempted SNMS Date and Time: ") + nowText(Now);
+    l << Rule << QStringLiteral("\t   There was an ERROR in the SNMS procedure") << Rule << QString();
+    l << SnmsErrorCodeLines(Code, BlockReached, BlockLast);
+    if (!StateLine.isEmpty())
+        l << QStringLiteral("\t   ") + StateLine;
+    l << Rule << QString();
+    l << QStringLiteral("\tPlease note that the recorder was NOT started !");
+    l << QStringLiteral("\t            Please try again.");
+    l << FormFeed;
+    return l;
+}
+
+void WriteSnmsErrorReport(uint8_t Code, const QString& StateLine, int BlockReached, int BlockLast) {
+    const QString name = CurrentLogger ? CurrentLogger->RecorderName : QString();
+    const QByteArray bytes =
+        joined(SnmsErrorReportLines(Code, name, NewSequenceNumber, Now(), StateLine, BlockReached, BlockLast));
+    const QString mdt = StartBasePath + QStringLiteral(".MDT");
+    QString error;
+    // A report that cannot be replaced keeps the old one; the attempt is still logged.
+    if (!writeAtomically(mdt, bytes, &error))
+        EventLog::Write(QStringLiteral("Start error report not written: ") + error);
+    AppendSnmsLog(Code);
+    if (QFileInfo::exists(mdt) && !writeAtomically(RidBase + QStringLiteral(".RDT"), bytes, &error))
+        EventLog::Write(QStringLiteral("Start error report not written: ") + error);
+}
+
+QString SnmsLogFileName() {
+    const QString code = CurrentLogger ? LoggerShortNames[CurrentLogger->GetLoggerType()] : QString();
+    return AppPaths::logDir() + QLatin1Char('/') + code + QStringLiteral(".LOG");
+}
+
+QString SnmsLogLine(const QString& RecorderName, uint16_t SequenceNumber, TDateTime Now, uint8_t Code) {
+    return QStringLiteral("\t") + RecorderName.rightJustified(8, QLatin1Char(' ')) + QStringLiteral("     ") +
+           QString::number(SequenceNumber).rightJustified(4, QLatin1Char(' ')) + QStringLiteral("  ") +
+           nowText(Now).rightJustified(19, QLatin1Char(' ')) + QStringLiteral("   ") + SnmsLogResultText(Code);
+}
+
+void AppendSnmsLog(uint8_t Code) {
+    if (!CurrentLogger)
+        return;
+    const QString code = LoggerShortNames[CurrentLogger->GetLoggerType()];
+    const QString file = SnmsLogFileName();
+    const QString line = SnmsLogLine(CurrentLogger->RecorderName, NewSequenceNumber, Now(), Code);
+    EventLog::Write(QStringLiteral("Start New Measurement Sequence"));
+    EventLog::Write(QStringLiteral("Recorder  Seq.Nr.  Date  ---&---  Time  Result   Description"));
+    EventLog::Write(line.mid(1));
+
+    QByteArray contents;
+    if (!QFileInfo::exists(file)) {
+        QDir().mkpath(AppPaths::logDir());
+        const QString old = AppPaths::root() + QLatin1Char('/') + code + QStringLiteral(".LOG");
+        QFile oldFile(old);
+        if (QFileInfo::exists(old) && oldFile.open(QIODevice::ReadOnly)) {
+            // An older log in the program folder moves in with its lines.
+            contents = oldFile.readAll();
+            oldFile.close();
+            if (!writeAtomically(file, contents))
+                return;
+            QFile::remove(old);
+        } else {
+            contents = joined({QStringLiteral("\tFilename: ") + code + QStringLiteral(".LOG"), QString(),
+                               QStringLiteral("\tRecorder  Seq.Nr.  Date  ---&---  Time  Result   Description"),
+                               QStringLiteral("\t--------------------------------------------------------------------")});
+        }
+    } else {
+        QFile f(file);
+        if (!f.open(QIODevice::ReadOnly)) {
+            EventLog::Write(QStringLiteral("Start log not readable: ") + file);
+            return;
+        }
+        contents = f.readAll();
+    }
+    contents += joined({line, FormFeed});
+    QString error;
+    if (!writeAtomically(file, contents, &error))
+        EventLog::Write(QStringLiteral("Start log not written: ") + error);
+}
+
+TDateTime MdtProgrammingTime(std::span<const uint8_t> Image, bool* Valid) {
+    int day = reg(Image, 18);
+    int month = reg(Image, 19);
+    const int year = 2000 + reg(Image, 20);
+    int second = reg(Image, 21);
+    int minute = reg(Image, 22);
+    int hour = reg(Image, 23);
+    if (day == 0 || day > 31)
+        day = 1;
+    if (month == 0 || month > 12)
+        month = 1;
+    if (month == 2 && day > 29)
+        day = 28;
+    if (hour > 23)
+        hour = 0;
+    if (minute > 59)
+        minute = 0;
+    if (second > 59)
+        second = 0;
+    TDateTime date = 0;
+    bool ok = TryEncodeDate(year, month, day, date);
+    if (!ok)
+        date = EncodeDate(2000, 1, 1);
+    if (Valid)
+        *Valid = ok;
+    return date + (hour * 3600 + minute * 60 + second) / 86400.0;
+}
+
+QStringList MdtReportHeadLines(const QString& FileName, std::span<const uint8_t> Image, TDateTime* Programmed) {
+    const TLoggerType m = CurrentLogger->GetLoggerType();
+    QStringList l;
+    l << QStringLiteral("\tFilename: ") + FileName;
+    l << QStringLiteral("\t") + ShellServices().ApplicationTitle();
+    l << Rule;
+    l << QStringLiteral("\tRecorder type               : ") + CurrentLogger->GetDisplayName();
+    l << QStringLiteral("\tRecorder number             : ") + CurrentLogger->RecorderName;
+    l << QStringLiteral("\tRecorder version            : ") + RecorderVersionText();
+    l << QStringLiteral("\tRecorder measures           : ") + RecorderMeasuresText();
+    double perMeasurement = LoggerBytesPerMeasurement[m];
+    if (CurrentLogger->IsTVariant())
+        perMeasurement = (VariantIndex == 3 || VariantIndex == 4) ? 3.0 : 1.5;
+    const int32_t size = NmsCalcData.MemorySize;
+    const long long measurements = perMeasurement > 0 ? std::llround(size / perMeasurement) : 0;
+    l << QStringLiteral("\tRecorder memory(byte/meas.) : ") + QString::number(size) + QStringLiteral(" / ") +
+             QString::number(measurements);
+    l << QStringLiteral("\tMeasurement sequence number : ") + QString::number(NewSequenceNumber);
+    bool valid = true;
+    const TDateTime programmed = MdtProgrammingTime(Image, &valid);
+    if (!valid)
+        VornMessageBox(QStringLiteral("Error in recorder start date"), QStringLiteral("DateTime error"), MB_ICONSTOP);
+    if (Programmed)
+        *Programmed = programmed;
+    l << QStringLiteral("\tRecorder started from PC    : ") + nowText(programmed);
+    l << Rule << QString();
+    l << (NmsMultiInterval ? QStringLiteral("\tMeasurement interval def.   : Multiple intervals")
+                           : QStringLiteral("\tMeasurement interval def.   : Single interval = ") + NmsIntervalText);
+    l << QString();
+    if (m == 13 && CurrentLogger->Firmware > 6) {
+        l << QStringLiteral("\tLevel referance number        : ") + QString::number(reg(Image, 60));
+        l << QString();
+    }
+    return l;
+}
+
+QStringList MdtReportTailLines(const QString& FileName) {
+    const TLoggerType m = CurrentLogger->GetLoggerType();
+    QStringList l;
+    if (m == 15 || m == 31) {
+        const TEraseCounters& c = SequenceServices().EraseCounters();
+        l << QStringLiteral("\tErased data memory in recorder:");
+        if (m == 15)
+            l << QStringLiteral("\t     Pages:   ") + QString::number(c.ErasePage);
+        l << QStringLiteral("\t     Sectors: ") + QString::number(c.EraseSector);
+    }
+    l << QStringLiteral("\tEstimated time duration and battery usage for NMS");
+    l << QStringLiteral("\t----------------------------------------------------");
+    if (m == 7) {
+        l << QStringLiteral("\tGPS mesurements scheduled  : ") + QString::number(NmsCalcData.GpsCount);
+        l << QStringLiteral("\tSI Scheduled               : ") + QString::number(NmsCalcData.StdiRuns);
+    } else if (m == 9 || m == 10 || m == 14) {
+        l << QStringLiteral("\tScheduled time (%) in water: ") + QString::number(100 - NmsCalcData.DeckPercent);
+    }
+    l << QString();
+    const int32_t capacity = (m == 4 && CurrentLogger->Firmware < 9) ? 14080 : LoggerTypeTable[m].BatteryCapacity;
+    double percent = capacity > 0 ? NmsCalcData.BatteryLeft * 100.0 / capacity : 0;
+    percent = std::min(percent, 100.0);
+    const QString percentText = QString::number(percent, 'f', 1).rightJustified(5, QLatin1Char(' '));
+    if (percent < 20 && QFileInfo(FileName).suffix().toUpper() == QStringLiteral("MDT"))
+        VornMessageBox(QStringLiteral("Warning the logger has ") + percentText + QStringLiteral("% battery life left"),
+                       QStringLiteral("Low battery"), MB_ICONWARNING);
+    l << QStringLiteral("\tBattery energy at start (%): ") + percentText;
+    l << QStringLiteral("\t----------------------------------------------------") << QString();
+    l << FormFeed;
+    return l;
+}
+
+bool WriteMdtReport(const QString& FileName, std::span<const uint8_t> Image) {
+    QString error;
+    TDateTime programmed = 0;
+    const QStringList head = MdtReportHeadLines(FileName, Image, &programmed);
+    const QStringList tail = MdtReportTailLines(FileName);
+    const auto write = [&](TextWriter& F) {
+        for (const QString& line : head)
+            F.writeLine(line);
+        WriteSequenceDescription(F, Image, NmsStartDate + NmsStartTime, programmed);
+        for (const QString& line : tail)
+            F.writeLine(line);
+    };
+    if (!ReportLines::WriteReportFile(FileName, write, error)) {
+        EventLog::Write(QStringLiteral("Start report not written: ") + error);
+        return false;
+    }
+    return true;
+}

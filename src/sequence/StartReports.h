@@ -1,0 +1,44 @@
+#pragma once
+// The text traces of a start: the start report (.RDT beside the recorder's files, .MDT beside
+// the sequence's), the error report that takes its place when a start fails, and the start log,
+// one line per attempt in a log file per recorder model.
+//
+// Every report is replaced whole or not at all: a file that cannot be replaced keeps its old
+// contents, and the log line is appended all the same. They run on the start worker.
+#include "platform/DateTime.h"
+
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+#include <span>
+
+// The error report's lines for Code (none for 0 and codes above 24) and the log's result text.
+// Codes 21 and 23 name the flash block reached and the chip's last block.
+QStringList SnmsErrorCodeLines(uint8_t Code, int BlockReached = 0, int BlockLast = 0);
+QString SnmsLogResultText(uint8_t Code);
+
+// The whole error report. StateLine (what the recorder now holds) follows the code's lines
+// when it is not empty.
+QStringList SnmsErrorReportLines(uint8_t Code, const QString& RecorderName, uint16_t SequenceNumber, TDateTime Now,
+                                 const QString& StateLine, int BlockReached = 0, int BlockLast = 0);
+// StartBasePath + ".MDT" as the error report, the log line, then the same report as
+// RidBase + ".RDT" when the .MDT exists.
+void WriteSnmsErrorReport(uint8_t Code, const QString& StateLine = {}, int BlockReached = 0, int BlockLast = 0);
+
+// The start log's file for the current model: <program folder>/log/<short code>.LOG.
+QString SnmsLogFileName();
+// The log's line (with its leading tab) for a start attempt.
+QString SnmsLogLine(const QString& RecorderName, uint16_t SequenceNumber, TDateTime Now, uint8_t Code);
+// One line (and its form-feed line) to the start log, three to the event log.
+void AppendSnmsLog(uint8_t Code);
+
+// The start report from Image (the image the recorder holds: the read-back when it was just
+// refreshed, else the image written). False, an earlier file untouched, when it cannot be written.
+bool WriteMdtReport(const QString& FileName, std::span<const uint8_t> Image);
+// Its lines before the sequence description (Programmed: the programming time they name) and
+// after it.
+QStringList MdtReportHeadLines(const QString& FileName, std::span<const uint8_t> Image, TDateTime* Programmed = nullptr);
+QStringList MdtReportTailLines(const QString& FileName);
+// The programming time of Image's registers 18..23, out-of-range fields read as the report
+// reads them; Valid false for a date that still cannot be (1 January 2000 then).
+TDateTime MdtProgrammingTime(std::span<const uint8_t> Image, bool* Valid = nullptr);
