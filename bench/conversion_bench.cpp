@@ -13,9 +13,10 @@
 // should not grow with the memory: the data sets stream their rows to files. Prints one "figure conversion.<case>.<metric> <value> <unit>" line per
 // figure, "figure conversion.measurements_per_s" for format 1 of the 6.5-million file, and
 // "figure conversion.format<N>_vs_format1_output_ratio": bytes written per second by format N
-// over those of format 1 of the 6.5-million file in the same run. The 6.5-million cases convert
-// their file three times one after the other and report the best time (and the largest growth
-// of the resident memory), so that the ratios compare the formats rather than the machine's load.
+// over those of format 1 of the 6.5-million file in the same run. The 6.5-million cases run in
+// three rounds, one format after the other, and each reports its best time (and its largest
+// growth of the resident memory): one conversion's time on a shared machine moves by a third
+// from run to run, and alternating the formats lets them meet the same load.
 #include "conversion/Conv.h"
 #include "conversion/ConversionSettings.h"
 #include "core/CurrentLogger.h"
@@ -36,6 +37,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstdio>
@@ -50,8 +52,8 @@ namespace {
 using SteadyClock = std::chrono::steady_clock;
 constexpr double Mb = 1e6;
 constexpr int32_t SyntheticMeasurements = 6'500'000;
-// Conversions of the same file per case of the output ratios; the best time counts.
-constexpr int RatioRuns = 3;
+// Rounds of the cases the output ratios compare; each case's best time counts.
+constexpr int RatioRounds = 3;
 
 // Any box is a failed case: the bench converts good data.
 class CountingPresenter : public IMessagePresenter {
@@ -235,40 +237,15 @@ bool Run(const Case& c, int format, const QString& folder, Result& r) {
     }
     r.dadBytes = QFileInfo(dad).size();
 
-    // The cases the ratios compare convert the same file several times and keep the best time:
-    // one conversion's time on a shared machine moves by a third from run to run.
-    const int runs = c.measurements > 0 && !model0 ? RatioRuns : 1;
-    bool ok = true;
-    for (int run = 0; run < runs && ok && presenter->count == 0; ++run) {
-        if (run > 0) {
-            // Each conversion from the state a retrieval leaves, into a folder holding only
-            // the raw file and the measurement file.
-            for (const QFileInfo& f : QDir(folder).entryInfoList(QDir::Files)) {
-                const QString ext = f.suffix().toUpper();
-                if (ext != QStringLiteral("DAD") && ext != QStringLiteral("MID"))
-                    QFile::remove(f.filePath());
-            }
-            ResetProgram();
-            presenter = std::make_shared<CountingPresenter>();
-            SetMessagePresenter(presenter);
-            UseRecorder(s, variant, c.extended);
-        }
-        TConvertDataArgs args;
-        args.MeasurementFileName = base + QStringLiteral(".MID");
-        TConversionOorRecords oor;
-        const bool peakReset = ResetPeakResident();
-        const double baselineMb = StatusKb("VmRSS") * 1024.0 / Mb;
-        const auto t0 = SteadyClock::now();
-        ok = ConvertData(args, oor);
-        const double seconds = std::chrono::duration<double>(SteadyClock::now() - t0).count();
-        const double peakMb = (peakReset ? StatusKb("VmHWM") : StatusKb("VmRSS")) * 1024.0 / Mb;
-        if (run == 0 || seconds < r.seconds)
-            r.seconds = seconds;
-        if (run == 0 || peakMb - baselineMb > r.peakMb - r.baselineMb) {
-            r.baselineMb = baselineMb;
-            r.peakMb = peakMb;
-        }
-    }
+    TConvertDataArgs args;
+    args.MeasurementFileName = base + QStringLiteral(".MID");
+    TConversionOorRecords oor;
+    const bool peakReset = ResetPeakResident();
+    r.baselineMb = StatusKb("VmRSS") * 1024.0 / Mb;
+    const auto t0 = SteadyClock::now();
+    const bool ok = ConvertData(args, oor);
+    r.seconds = std::chrono::duration<double>(SteadyClock::now() - t0).count();
+    r.peakMb = (peakReset ? StatusKb("VmHWM") : StatusKb("VmRSS")) * 1024.0 / Mb;
 
     const TConversionResults& res = ConversionResults();
     // Model 0's memory ends in bank-end bytes the count above does not know of: what the
@@ -325,14 +302,29 @@ int main(int argc, char** argv) {
     const std::string only = qEnvironmentVariable("CONVERSION_BENCH_CASE").toStdString();
     std::vector<Result> results;
     for (const Case& c : cases) {
-        for (int format : c.formats) {
-            if (!only.empty() &&
-                (std::string(c.name) + "_f" + std::to_string(format)).find(only) == std::string::npos)
-                continue;
-            Result r;
-            if (!Run(c, format, dir.path(), r))
-                return 1;
-            results.push_back(r);
+        const int rounds = c.measurements > 0 ? RatioRounds : 1;
+        const std::size_t first = results.size();
+        for (int round = 0; round < rounds; ++round) {
+            std::size_t at = first;
+            for (int format : c.formats) {
+                if (!only.empty() &&
+                    (std::string(c.name) + "_f" + std::to_string(format)).find(only) == std::string::npos)
+                    continue;
+                Result r;
+                if (!Run(c, format, dir.path(), r))
+                    return 1;
+                if (round == 0) {
+                    results.push_back(r);
+                } else {
+                    Result& best = results[at];
+                    if (r.peakMb - r.baselineMb > best.peakMb - best.baselineMb) {
+                        best.baselineMb = r.baselineMb;
+                        best.peakMb = r.peakMb;
+                    }
+                    best.seconds = std::min(best.seconds, r.seconds);
+                }
+                ++at;
+            }
         }
     }
 
