@@ -13,7 +13,10 @@
 // should not grow with the memory: the data sets stream their rows to files. Prints one "figure conversion.<case>.<metric> <value> <unit>" line per
 // figure, "figure conversion.measurements_per_s" for format 1 of the 6.5-million file, and
 // "figure conversion.format<N>_vs_format1_output_ratio": bytes written per second by format N
-// over those of format 1 of the 6.5-million file in the same run.
+// over those of format 1 of the 6.5-million file in the same run. The 6.5-million cases run in
+// three rounds, one format after the other, and each reports its best time (and its largest
+// growth of the resident memory): one conversion's time on a shared machine moves by a third
+// from run to run, and alternating the formats lets them meet the same load.
 #include "conversion/Conv.h"
 #include "conversion/ConversionSettings.h"
 #include "core/CurrentLogger.h"
@@ -34,6 +37,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstdio>
@@ -48,6 +52,8 @@ namespace {
 using SteadyClock = std::chrono::steady_clock;
 constexpr double Mb = 1e6;
 constexpr int32_t SyntheticMeasurements = 6'500'000;
+// Rounds of the cases the output ratios compare; each case's best time counts.
+constexpr int RatioRounds = 3;
 
 // Any box is a failed case: the bench converts good data.
 class CountingPresenter : public IMessagePresenter {
@@ -296,14 +302,29 @@ int main(int argc, char** argv) {
     const std::string only = qEnvironmentVariable("CONVERSION_BENCH_CASE").toStdString();
     std::vector<Result> results;
     for (const Case& c : cases) {
-        for (int format : c.formats) {
-            if (!only.empty() &&
-                (std::string(c.name) + "_f" + std::to_string(format)).find(only) == std::string::npos)
-                continue;
-            Result r;
-            if (!Run(c, format, dir.path(), r))
-                return 1;
-            results.push_back(r);
+        const int rounds = c.measurements > 0 ? RatioRounds : 1;
+        const std::size_t first = results.size();
+        for (int round = 0; round < rounds; ++round) {
+            std::size_t at = first;
+            for (int format : c.formats) {
+                if (!only.empty() &&
+                    (std::string(c.name) + "_f" + std::to_string(format)).find(only) == std::string::npos)
+                    continue;
+                Result r;
+                if (!Run(c, format, dir.path(), r))
+                    return 1;
+                if (round == 0) {
+                    results.push_back(r);
+                } else {
+                    Result& best = results[at];
+                    if (r.peakMb - r.baselineMb > best.peakMb - best.baselineMb) {
+                        best.baselineMb = r.baselineMb;
+                        best.peakMb = r.peakMb;
+                    }
+                    best.seconds = std::min(best.seconds, r.seconds);
+                }
+                ++at;
+            }
         }
     }
 

@@ -291,6 +291,10 @@ public:
         for (const TToken& k : tokens_) {
             switch (k.Kind) {
             case TToken::Literal:
+                if (k.Text.size() == 1) { // a separator: no call for one byte
+                    *p++ = k.Text[0];
+                    break;
+                }
                 std::memcpy(p, k.Text.data(), k.Text.size());
                 p += k.Text.size();
                 break;
@@ -572,12 +576,22 @@ void TData::streamRow(uint32_t MeasNr, std::span<const std::optional<double>> Va
     TRowStream& s = *stream_;
     std::string& line = s.Line;
     line.clear(); // keeps the buffer for the next row
-    char number[16];
-    line.append(number, static_cast<std::size_t>(std::to_chars(number, number + sizeof number, MeasNr).ptr - number));
-    line += s.SeparatorBytes;
+    // Number and separator in one piece: each small append is a call of its own.
+    char number[32];
+    char* p = std::to_chars(number, number + 16, MeasNr).ptr;
+    if (s.SeparatorBytes.size() == 1) {
+        *p++ = s.SeparatorBytes[0];
+        line.append(number, static_cast<std::size_t>(p - number));
+    } else {
+        line.append(number, static_cast<std::size_t>(p - number));
+        line += s.SeparatorBytes;
+    }
     s.Stamp.append(line, Time);
     for (std::size_t c = 0; c < values_.size(); ++c) {
-        line += s.SeparatorBytes;
+        if (s.SeparatorBytes.size() == 1)
+            line.push_back(s.SeparatorBytes[0]);
+        else
+            line += s.SeparatorBytes;
         if (c < Values.size() && Values[c] && std::isfinite(*Values[c]))
             appendValue(line, decimals_[c], *Values[c], s.Settings.DecimalSeparator);
         else

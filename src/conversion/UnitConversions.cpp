@@ -604,30 +604,42 @@ int FormatValueChars(int Decimals, Extended Value, QChar DecimalSeparator, char*
     const int64_t scaled = RoundHalfEven(Value * static_cast<Extended>(scale[d]));
     const uint64_t magnitude = scaled < 0 ? static_cast<uint64_t>(-scaled) : static_cast<uint64_t>(scaled);
 
-    // The digits of the scaled integer, zeros in front up to Decimals + 1 of them; the
-    // separator goes in before the last Decimals.
-    char digits[32];
-    const int pad = d + 1; // the most zeros that can be needed
-    std::memset(digits, '0', static_cast<std::size_t>(pad));
-    char* const start = digits + pad;
-    const int n = static_cast<int>(std::to_chars(start, digits + sizeof digits, magnitude).ptr - start);
-    const char* first = n >= d + 1 ? start : start - (d + 1 - n);
-    const int total = static_cast<int>(start + n - first);
-    const int whole = total - d;
-
-    char* p = Out;
-    if (scaled < 0)
-        *p++ = '-';
-    std::memcpy(p, first, static_cast<std::size_t>(whole));
-    p += whole;
+    // The whole part (at least one digit, "0" too), the separator and Decimals digits (zeros in
+    // front), written from the back straight into Out once the length is known. The whole part
+    // is at most 1e6 + 1 and the decimals below 1e5: 32-bit digits.
+    // Constant divisors: a division by a variable is several times a multiplication.
+    uint64_t wholeMagnitude = magnitude;
+    switch (d) {
+    case 1: wholeMagnitude = magnitude / 10; break;
+    case 2: wholeMagnitude = magnitude / 100; break;
+    case 3: wholeMagnitude = magnitude / 1000; break;
+    case 4: wholeMagnitude = magnitude / 10000; break;
+    case 5: wholeMagnitude = magnitude / 100000; break;
+    default: break;
+    }
+    uint32_t whole = static_cast<uint32_t>(wholeMagnitude);
+    uint32_t fraction = static_cast<uint32_t>(magnitude - wholeMagnitude * static_cast<uint64_t>(scale[d]));
+    int wholeDigits = 1;
+    for (uint32_t limit = 10; wholeDigits < 10 && whole >= limit; limit *= 10)
+        ++wholeDigits;
+    const int length = (scaled < 0 ? 1 : 0) + wholeDigits + (d > 0 ? 1 + d : 0);
+    char* p = Out + length;
+    for (int i = 0; i < d; ++i) {
+        *--p = static_cast<char>('0' + fraction % 10);
+        fraction /= 10;
+    }
     if (d > 0) {
         // The formatter writes "." and no ","; FixDecimalSeparator would turn it into "," for
         // the "," separator and leave it for any other.
-        *p++ = DecimalSeparator == u',' ? ',' : '.';
-        std::memcpy(p, first + whole, static_cast<std::size_t>(d));
-        p += d;
+        *--p = DecimalSeparator == u',' ? ',' : '.';
     }
-    return static_cast<int>(p - Out);
+    for (int i = 0; i < wholeDigits; ++i) {
+        *--p = static_cast<char>('0' + whole % 10);
+        whole /= 10;
+    }
+    if (scaled < 0)
+        *--p = '-';
+    return length;
 }
 
 void FormatValue(int Decimals, QString& S, Extended Value) {

@@ -23,28 +23,6 @@ Extended clampedCode(Extended r) {
 
 } // namespace
 
-Extended TUtilConv::PolySum(const TCalibCoeffs& Coeffs, uint8_t N, Extended X, Extended A) {
-    const uint8_t n = std::min(N, MaxCalibDegree);
-    Extended sum = A;
-    Extended power = 1;
-    for (uint8_t i = 1; i <= n; ++i) {
-        power *= X;
-        sum += Coeffs[i] * power;
-    }
-    return sum;
-}
-
-Extended TUtilConv::PolyDifference(const TCalibCoeffs& Coeffs, uint8_t N, const TPolyDifferenceArgs& P) {
-    return PolySum(Coeffs, N, P.X1, P.A1) - PolySum(Coeffs, N, P.X2, P.A2);
-}
-
-void TUtilConv::Clamp(Extended& X, int32_t Lo, int32_t Hi) {
-    if (!(X >= Lo))
-        X = Lo;
-    else if (X > Hi)
-        X = Hi;
-}
-
 Extended TUtilConv::LimitTemperature(int32_t N, bool UseFreeze, Extended T, TConversionState& State) {
     if (UseFreeze && FreezeDef.From <= N && N <= FreezeDef.To)
         return FreezeDef.Temp;

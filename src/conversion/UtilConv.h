@@ -59,12 +59,29 @@ public:
     TUtilConv() = delete;
 
     // A + sum over i = 1..N of Coeffs[i] * X^i (Coeffs[0] unused; N above 11 counts as 11).
-    static Extended PolySum(const TCalibCoeffs& Coeffs, uint8_t N, Extended X, Extended A);
+    // Inline: the conversion evaluates several a measurement, mostly of a constant degree.
+    static Extended PolySum(const TCalibCoeffs& Coeffs, uint8_t N, Extended X, Extended A) {
+        const uint8_t n = N < MaxCalibDegree ? N : MaxCalibDegree;
+        Extended sum = A;
+        Extended power = 1;
+        for (uint8_t i = 1; i <= n; ++i) {
+            power *= X;
+            sum += Coeffs[i] * power;
+        }
+        return sum;
+    }
     // PolySum(X1, A1) - PolySum(X2, A2). With A1 the raw code and A2 = 0: the code plus the
     // change of the correction polynomial between X1 and X2.
-    static Extended PolyDifference(const TCalibCoeffs& Coeffs, uint8_t N, const TPolyDifferenceArgs& P);
+    static Extended PolyDifference(const TCalibCoeffs& Coeffs, uint8_t N, const TPolyDifferenceArgs& P) {
+        return PolySum(Coeffs, N, P.X1, P.A1) - PolySum(Coeffs, N, P.X2, P.A2);
+    }
     // Below Lo (or NaN): Lo; above Hi: Hi.
-    static void Clamp(Extended& X, int32_t Lo, int32_t Hi);
+    static void Clamp(Extended& X, int32_t Lo, int32_t Hi) {
+        if (!(X >= Lo))
+            X = Lo;
+        else if (X > Hi)
+            X = Hi;
+    }
 
     // The temperature for the corrections of measurement N: the freeze temperature inside the
     // freeze definition (bounds included) when UseFreeze; else the limit of the temperature

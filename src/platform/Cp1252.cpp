@@ -47,6 +47,11 @@ qsizetype encodeTo(QStringView text, char* dest) noexcept {
     qsizetype out = 0;
     for (qsizetype i = 0; i < n; ++i) {
         const char16_t c = src[i];
+        // ASCII is itself, and nearly every text written is ASCII.
+        if (c < 0x80) {
+            dest[out++] = char(c);
+            continue;
+        }
         // A surrogate pair is one character outside the code page: one '?'.
         if (c >= 0xD800 && c <= 0xDBFF && i + 1 < n && src[i + 1] >= 0xDC00 && src[i + 1] <= 0xDFFF)
             ++i;

@@ -94,6 +94,10 @@ TEST_F(UnitConversionsTest, FormatValue) {
         {-1, 7.6L, "8"},
         {2, 1000000, "1000000.00"}, // the limit itself is written
         {0, -1000000, "-1000000"},
+        {2, -0.05L, "-0.05"},            // -5 hundredths: a zero whole part after the sign
+        {5, -0.00123L, "-0.00123"},      // -123 at 5 decimals: two zeros in front of the digits
+        {5, 1000000, "1000000.00000"},   // 1e11 at 5 decimals: the widest text
+        {3, 987654.3125L, "987654.312"}, // exactly 987654312.5 -> 987654312, the even neighbour
         {2, 1000000.01L, "____"}, // beyond it: no value
         {0, -1000001, "____"},
         {2, nan, "____"},
