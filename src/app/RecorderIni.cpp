@@ -11,9 +11,6 @@
 #include "platform/IniFile.h"
 #include "sequence/NmsDefinition.h"
 
-#include <QFileInfo>
-#include <map>
-#include <memory>
 
 namespace {
 
@@ -167,26 +164,11 @@ bool saveTo(IniFile& ini, QString* Error) {
 
 } // namespace
 
-std::unique_lock<std::mutex> LockRecorderIniFile(const QString& FileName) {
-    static std::mutex mapLock;
-    static std::map<QString, std::unique_ptr<std::mutex>> locks;
-    const QString id = QFileInfo(FileName).absoluteFilePath().toCaseFolded();
-    std::mutex* fileLock = nullptr;
-    {
-        const std::lock_guard guard(mapLock);
-        auto& slot = locks[id];
-        if (!slot)
-            slot = std::make_unique<std::mutex>();
-        fileLock = slot.get();
-    }
-    return std::unique_lock(*fileLock);
-}
-
 bool ReadRecorderIni(const QString& FileName, TRecorderIniSaved& Saved, TRecentList& RecentMeasurements,
                      QString* Error) {
     if (!CurrentLogger)
         return failWith(Error, QStringLiteral("No recorder model for the settings file ") + FileName);
-    const auto lock = LockRecorderIniFile(FileName);
+    const auto lock = LockIniFile(FileName);
     IniFile ini(FileName);
     if (!ini.loadErrorText().isEmpty())
         return failWith(Error, ini.loadErrorText());
@@ -287,7 +269,7 @@ bool ReadRecorderIni(const QString& FileName, TRecorderIniSaved& Saved, TRecentL
 bool WriteRecorderIni(const QString& FileName, const TRecorderIniWindow& Window, QString* Error) {
     if (!CurrentLogger)
         return failWith(Error, QStringLiteral("No recorder model for the settings file ") + FileName);
-    const auto lock = LockRecorderIniFile(FileName);
+    const auto lock = LockIniFile(FileName);
     IniFile ini(FileName);
     const KeyGroups g = keyGroups();
 
@@ -379,14 +361,14 @@ bool WriteRecorderIni(const QString& FileName, const TRecorderIniWindow& Window,
 }
 
 bool WriteSeqReconNr(const QString& FileName, QString* Error) {
-    const auto lock = LockRecorderIniFile(FileName);
+    const auto lock = LockIniFile(FileName);
     IniFile ini(FileName);
     ini.WriteInteger(sSeqRecon, QString::number(MidSequenceNumber), ReconversionCounter);
     return saveTo(ini, Error);
 }
 
 bool ReadSeqReconNr(const QString& FileName, QString* Error) {
-    const auto lock = LockRecorderIniFile(FileName);
+    const auto lock = LockIniFile(FileName);
     IniFile ini(FileName);
     if (!ini.loadErrorText().isEmpty())
         return failWith(Error, ini.loadErrorText());
@@ -395,7 +377,7 @@ bool ReadSeqReconNr(const QString& FileName, QString* Error) {
 }
 
 bool WriteConversionStatistics(const QString& FileName, QString* Error) {
-    const auto lock = LockRecorderIniFile(FileName);
+    const auto lock = LockIniFile(FileName);
     IniFile ini(FileName);
     static const char* const letters[6] = {"X", "Y", "Z", "U", "V", "W"};
     for (int i = 0; i < 6; ++i) {

@@ -12,7 +12,6 @@
 
 #include <QString>
 #include <cstdint>
-#include <mutex>
 
 // The values of the last retrieval the file names; the recorder-file openers apply them when
 // DataPath is not empty, the retrieve options show them.
@@ -30,10 +29,8 @@ struct TRecorderIniWindow {
     TRecentList RecentMeasurements;
 };
 
-// The lock of one settings file (paths compared without regard to case). Hold it while
-// reading or writing the file from anywhere else, and never while calling the routines below
-// (they take it themselves).
-[[nodiscard]] std::unique_lock<std::mutex> LockRecorderIniFile(const QString& FileName);
+// Each routine below holds the file's lock (LockIniFile) while it reads or writes: never call
+// one while holding it.
 
 // Reads the keys of the current recorder's model (CurrentLogger) into the program-wide
 // settings, the last retrieval into Saved and the history into RecentMeasurements, then writes

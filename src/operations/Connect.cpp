@@ -340,7 +340,10 @@ void ConnectRun::recorderSettingsFile() {
         shell.ReadRecorderIni();
         shell.ReadSeqReconNr();
         // The choices made for the next retrieval become the active switches.
-        const IniFile ini(iniName);
+        const IniFile ini = [&] {
+            const auto lock = LockIniFile(iniName);
+            return IniFile(iniName);
+        }();
         const QString section = QStringLiteral("Measurments");
         auto choice = [&](const char* key) { return ini.ReadInteger(section, QLatin1String(key), 0) != 0; };
         if (LoggerHasPressure[m]) {

@@ -9,6 +9,8 @@
 #include "platform/AtomicFile.h"
 
 #include <cmath>
+#include <map>
+#include <memory>
 #include <limits>
 
 namespace {
@@ -399,3 +401,18 @@ QString IniFile::errorText() const { return error_; }
 QString IniFile::FileName() const { return fileName_; }
 
 QString IniFile::loadErrorText() const { return loadError_; }
+
+std::unique_lock<std::mutex> LockIniFile(const QString& FileName) {
+    static std::mutex mapLock;
+    static std::map<QString, std::unique_ptr<std::mutex>> locks;
+    const QString id = QFileInfo(FileName).absoluteFilePath().toCaseFolded();
+    std::mutex* fileLock = nullptr;
+    {
+        const std::lock_guard guard(mapLock);
+        auto& slot = locks[id];
+        if (!slot)
+            slot = std::make_unique<std::mutex>();
+        fileLock = slot.get();
+    }
+    return std::unique_lock(*fileLock);
+}

@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <mutex>
 #include <vector>
 
 #include "platform/DateTime.h"
@@ -84,3 +85,7 @@ private:
     QString loadError_;
     bool endsWithNewline_ = true;
 };
+
+// The lock of one settings file (paths compared without regard to case), for files that worker
+// threads and the GUI both read and write: hold it around one whole load or save.
+[[nodiscard]] std::unique_lock<std::mutex> LockIniFile(const QString& FileName);

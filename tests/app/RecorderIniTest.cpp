@@ -307,7 +307,7 @@ TEST_F(RecorderIniTest, ReconversionCounterPerSequenceAndStatistics) {
 }
 
 TEST_F(RecorderIniTest, OneFileIsUsedByOneRoutineAtATime) {
-    auto held = std::make_unique<std::unique_lock<std::mutex>>(LockRecorderIniFile(path("r1234.ini")));
+    auto held = std::make_unique<std::unique_lock<std::mutex>>(LockIniFile(path("r1234.ini")));
     // The same file by another spelling waits; another file does not.
     auto same = std::async(std::launch::async, [&] { return WriteConversionStatistics(iniName()); });
     auto other = std::async(std::launch::async, [&] { return WriteConversionStatistics(path("Other.INI")); });
