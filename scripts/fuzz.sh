@@ -19,6 +19,8 @@ if [[ ! -f "$root/fuzz/${name}_fuzz.cpp" ]]; then
 fi
 
 "$root/scripts/install-deps.sh" --check
+# Paths relative to the checkout, so that another clone of the project hits the same compiler cache.
+export CCACHE_BASEDIR="$root" CCACHE_NOHASHDIR=true
 need=()
 command -v clang++ >/dev/null || need+=(clang)
 dpkg-query -W -f='${Status}' libclang-rt-14-dev 2>/dev/null | grep -q "install ok installed" || need+=(libclang-rt-14-dev)
