@@ -484,130 +484,172 @@ Extended ForecastSequence(const TForecastInput& In, TNmsReportData& D) {
     return h == 0 ? w.BatteryUsed : w.BatteryUsed / h * 24 * 7;
 }
 
-QStringList EstimateReportTableLines(const TForecastInput& In, const TNmsReportData& D,
-                                     const FormatSettings& Format) {
-    QStringList out;
-    const TCD_SET& c = In.Calc;
-    const TLoggerType type = In.Model;
-    const bool variant = c.VariantCode != 0;
-    const bool box = LoggerBoxFamily[type];
-    const bool moorlin = LoggerMoorlinLayout[type];
-    const bool ps = hasPsCounts(type) && !variant;
-    const Extended capacity = In.Capacity;
-    auto pct = [](Extended v) { return FloatToStrFixed(5, 1, v, u'.'); };
-    auto pctOf = [&](Extended part, Extended whole) { return pct(whole > 0 ? part * 100 / whole : 0); };
-    auto when = [&](TDateTime t) { return FormatDateTime(u"ddddd tt", t, Format); };
-    QString columnCaption = c.ColumnCaption;
-    if (c.VariantCode == 3)
-        columnCaption = QStringLiteral("    CT    ");
+namespace {
 
-    out << QStringLiteral("\tMeasurement starts         : ") + when(c.CalcStart);
-    out << QStringLiteral("\tBattery energy at start (%): ") + pctOf(c.BatteryLeft, capacity);
-    out << kDashes << QString();
+struct TBlockFormat {
+    const TForecastInput& In;
+    const TNmsReportData& D;
+    const FormatSettings& Format;
+    QString when(TDateTime t) const { return FormatDateTime(u"ddddd tt", t, Format); }
+    static QString pct(Extended v) { return FloatToStrFixed(5, 1, v, u'.'); }
+    static QString pctOf(Extended part, Extended whole) { return pct(whole > 0 ? part * 100 / whole : 0); }
+    bool ps() const { return hasPsCounts(In.Model) && In.Calc.VariantCode == 0; }
 
-    if (D.LineCount > 0) {
-        const bool plainHeadings = moorlin || variant;
-        auto headings = [&](int cycleNr) {
-            out << QStringLiteral("\tCycle %1                                                    Meas.taken").arg(cycleNr) +
-                       (plainHeadings ? QString() : QStringLiteral("   Interval Def."));
-            out << QStringLiteral("\tSeq/Inr      Date&Time      Batt.used(%)  Mem.used(%)   ") + columnCaption +
-                       (plainHeadings ? QString() : QStringLiteral("   Primary   Sec-CNT"));
-        };
-        QString kind, count;
-        for (int k = 1; k <= D.LineCount; ++k) {
-            const TNmsReportLine& l = D.Lines[static_cast<std::size_t>(k - 1)];
-            if (k == 1) {
-                headings(1);
-            } else if ((box || type == MoorlinCTDnr || type == MoorlinTDNr) && (k == 15 || k == 29 || k == 43)) {
-                out << QString();
-                headings((k - 1) / 14 + 1);
-            } else if (moorlin && (k == 3 || k == 5 || k == 7)) {
-                out << QString();
-                headings((k - 1) / 2 + 1);
-            }
-            QString line = QStringLiteral("\t ");
-            if (box) {
-                line += Int64ToStrWidth(2, l.Step) + u'/' + QString::number(l.Interval);
-                const TNmsReportInterval& iv = In.Intervals[static_cast<std::size_t>(std::clamp<int>(l.Interval, 1, 7) - 1)];
-                switch (iv.Primary) {
-                case 0:
-                    kind = QStringLiteral(" Normal"), count = QStringLiteral("0");
-                    break;
-                case 1:
-                    kind = (isTempModel(type) || type == KvoHeartNr || type == KvoHeartRFnr || type == KvoBrivoHRTnr)
-                               ? QStringLiteral(" Temp. ")
-                               : QStringLiteral("  TD   ");
-                    count = QString::number(iv.Secondary);
-                    break;
-                case 2:
-                    kind = isTempModel(type)        ? QStringLiteral(" Depth ")
-                           : type == KvoPRNr        ? QStringLiteral("  P&R  ")
-                           : type == KvoCompassNr   ? QStringLiteral("Compass")
-                           : type == KvoSonicNr     ? QStringLiteral(" Sonic ")
-                           : type == KvoYelkaNr     ? QStringLiteral(" Yelka ")
-                                                    : QStringLiteral("       ");
-                    count = QString::number(iv.Secondary);
-                    break;
-                default:
-                    break;
-                }
-            } else {
-                line += k % 2 == 1 ? QStringLiteral("1/1") : QStringLiteral("2/2");
-                kind.clear(), count.clear();
-            }
-            QString time = when(l.Time);
-            PadLeftSpaces(19, time);
-            line += QStringLiteral("   ") + time + QStringLiteral("     ") + Int64ToStrWidth(3, l.BatteryPercent) +
-                    QStringLiteral("         ") + Int64ToStrWidth(3, l.MemoryPercent);
-            if (ps)
-                line += QStringLiteral("      ") + Int64ToStrWidth(7, l.PrimaryTotal) + QStringLiteral("  ") +
-                        Int64ToStrWidth(7, l.SecondaryTotal);
-            else
-                line += QStringLiteral("         ") + Int64ToStrWidth(7, l.Total);
-            if (!variant)
-                line += QStringLiteral("   ") + kind + QStringLiteral("    ") + count;
-            out << line;
-        }
-        out << QString();
-    }
-
-    auto totals = [&](const TNmsReportPoint& p) {
+    // From "After (days:hours)" to the recordings lines.
+    void totals(QStringList& out, const TNmsReportPoint& p, bool StartReport) const {
+        const TCD_SET& c = In.Calc;
+        const TLoggerType type = In.Model;
         out << QStringLiteral("\t    After (days:hours)     : ") + QString::number(p.Days) + u':' + QString::number(p.Hours);
         out << QStringLiteral("\t    In Cycle               : ") + QString::number(p.Cycle);
         out << QStringLiteral("\t    In sequence            : ") + QString::number(p.Step);
         out << QStringLiteral("\t    In Interval            : ") + QString::number(p.Interval);
         out << QStringLiteral("\t    In measurement         : ") + QString::number(p.Measurement);
-        if (!ps) {
+        if (!ps()) {
             out << QStringLiteral("\t    Total meas. taken      : ") + QString::number(p.Total);
         } else {
             out << QStringLiteral("\t    Total ") + c.Caption1 + QStringLiteral(" taken    : ") + QString::number(p.PrimaryTotal);
             out << QStringLiteral("\t    Total ") + c.Caption2 + QStringLiteral(" taken    : ") + QString::number(p.SecondaryTotal);
         }
-        if (type == KvoSonicNr || type == KvoYelkaNr)
+        if (type == KvoSonicNr || (type == KvoYelkaNr && !StartReport))
             out << QStringLiteral("\t    Total recordings taken    : ") + QString::number(D.Recordings);
+        else if (type == KvoYelkaNr)
+            out << QStringLiteral("\t    Total recordings taken : ") + QString::number(D.Recordings);
         if (type == KvoSonicNr)
             out << QStringLiteral("\t    Total analysis meas. taken: ") + QString::number(D.Analyses);
+    }
+};
+
+} // namespace
+
+QStringList EstimateTableLines(const TForecastInput& In, const TNmsReportData& D, const FormatSettings& Format) {
+    QStringList out;
+    if (D.LineCount == 0)
+        return out;
+    const TBlockFormat f{In, D, Format};
+    const TCD_SET& c = In.Calc;
+    const TLoggerType type = In.Model;
+    const bool variant = c.VariantCode != 0;
+    const bool box = LoggerBoxFamily[type];
+    const bool moorlin = LoggerMoorlinLayout[type];
+    const bool ps = f.ps();
+    QString columnCaption = c.ColumnCaption;
+    if (c.VariantCode == 3)
+        columnCaption = QStringLiteral("    CT    ");
+    const bool plainHeadings = moorlin || variant;
+    auto headings = [&](int cycleNr) {
+        out << QStringLiteral("\tCycle %1                                                    Meas.taken").arg(cycleNr) +
+                   (plainHeadings ? QString() : QStringLiteral("   Interval Def."));
+        out << QStringLiteral("\tSeq/Inr      Date&Time      Batt.used(%)  Mem.used(%)   ") + columnCaption +
+                   (plainHeadings ? QString() : QStringLiteral("   Primary   Sec-CNT"));
     };
-    if (D.BatteryOut.Reached) {
-        const TNmsReportPoint& p = D.BatteryOut;
-        out << QStringLiteral("\tBattery ran out            : ") + when(p.Time);
-        totals(p);
-        out << QStringLiteral("\t    Memory left (%)        : ") + pctOf(p.MemoryLeft, c.MemorySize);
-        out << QStringLiteral("\t    Battery used (%)       : ") + pctOf(p.BatteryUsed, capacity);
-        out << QString();
+    QString kind, count;
+    for (int k = 1; k <= std::min<int>(D.LineCount, static_cast<int>(D.Lines.size())); ++k) {
+        const TNmsReportLine& l = D.Lines[static_cast<std::size_t>(k - 1)];
+        if (k == 1) {
+            headings(1);
+        } else if ((box || type == MoorlinCTDnr || type == MoorlinTDNr) && (k == 15 || k == 29 || k == 43)) {
+            out << QString();
+            headings((k - 1) / 14 + 1);
+        } else if (moorlin && (k == 3 || k == 5 || k == 7)) {
+            out << QString();
+            headings((k - 1) / 2 + 1);
+        }
+        QString line = QStringLiteral("\t ");
+        if (box) {
+            line += Int64ToStrWidth(2, l.Step) + u'/' + QString::number(l.Interval);
+            const TNmsReportInterval& iv = In.Intervals[static_cast<std::size_t>(std::clamp<int>(l.Interval, 1, 7) - 1)];
+            switch (iv.Primary) {
+            case 0:
+                kind = QStringLiteral(" Normal"), count = QStringLiteral("0");
+                break;
+            case 1:
+                kind = (isTempModel(type) || type == KvoHeartNr || type == KvoHeartRFnr || type == KvoBrivoHRTnr)
+                           ? QStringLiteral(" Temp. ")
+                           : QStringLiteral("  TD   ");
+                count = QString::number(iv.Secondary);
+                break;
+            case 2:
+                kind = isTempModel(type)        ? QStringLiteral(" Depth ")
+                       : type == KvoPRNr        ? QStringLiteral("  P&R  ")
+                       : type == KvoCompassNr   ? QStringLiteral("Compass")
+                       : type == KvoSonicNr     ? QStringLiteral(" Sonic ")
+                       : type == KvoYelkaNr     ? QStringLiteral(" Yelka ")
+                                                : QStringLiteral("       ");
+                count = QString::number(iv.Secondary);
+                break;
+            default:
+                break;
+            }
+        } else {
+            line += k % 2 == 1 ? QStringLiteral("1/1") : QStringLiteral("2/2");
+            kind.clear(), count.clear();
+        }
+        QString time = f.when(l.Time);
+        PadLeftSpaces(19, time);
+        line += QStringLiteral("   ") + time + QStringLiteral("     ") + Int64ToStrWidth(3, l.BatteryPercent) +
+                QStringLiteral("         ") + Int64ToStrWidth(3, l.MemoryPercent);
+        if (ps)
+            line += QStringLiteral("      ") + Int64ToStrWidth(7, l.PrimaryTotal) + QStringLiteral("  ") +
+                    Int64ToStrWidth(7, l.SecondaryTotal);
+        else
+            line += QStringLiteral("         ") + Int64ToStrWidth(7, l.Total);
+        if (!variant)
+            line += QStringLiteral("   ") + kind + QStringLiteral("    ") + count;
+        out << line;
     }
-    {
-        const TNmsReportPoint& p = D.MemoryFull;
-        out << QStringLiteral("\tMemory full                : ") + when(p.Time);
-        totals(p);
-        if (type == KvoLogicNr || type == KvoLogicCTDNr || type == KvoLogicPRNr)
-            out << QStringLiteral("\t    Total meas. saved      : ") + QString::number(D.SavedTotal);
-        out << QStringLiteral("\t    Battery used (%)       : ") + pctOf(p.BatteryUsed, capacity);
-        out << QStringLiteral("\t    Battery left (%)       : ") + pctOf(p.BatteryLeft, capacity);
-    }
+    out << QString();
+    return out;
+}
+
+QStringList EstimateBatteryOutLines(const TForecastInput& In, const TNmsReportData& D, bool StartReport,
+                                    const FormatSettings& Format) {
+    QStringList out;
+    if (!D.BatteryOut.Reached)
+        return out;
+    const TBlockFormat f{In, D, Format};
+    const TNmsReportPoint& p = D.BatteryOut;
+    const Extended size = In.Calc.MemorySize;
+    out << (StartReport ? QStringLiteral("\tBattery runs out           : ") : QStringLiteral("\tBattery ran out            : ")) +
+               f.when(p.Time);
+    f.totals(out, p, StartReport);
+    Extended left = size > 0 ? static_cast<Extended>(p.MemoryLeft) * 100 / size : 0;
+    if (StartReport)
+        left = std::clamp<Extended>(left, 0, 100);
+    out << QStringLiteral("\t    Memory left (%)        : ") + TBlockFormat::pct(left);
+    out << QStringLiteral("\t    Battery used (%)       : ") + TBlockFormat::pctOf(p.BatteryUsed, In.Capacity);
+    out << QString();
+    return out;
+}
+
+QStringList EstimateMemoryFullLines(const TForecastInput& In, const TNmsReportData& D, bool StartReport,
+                                    const FormatSettings& Format) {
+    QStringList out;
+    const TBlockFormat f{In, D, Format};
+    const TNmsReportPoint& p = D.MemoryFull;
+    const TLoggerType type = In.Model;
+    out << QStringLiteral("\tMemory full                : ") + f.when(p.Time);
+    f.totals(out, p, StartReport);
+    if (type == KvoLogicNr || type == KvoLogicCTDNr || type == KvoLogicPRNr)
+        out << QStringLiteral("\t    Total meas. saved      : ") + QString::number(D.SavedTotal);
+    out << QStringLiteral("\t    Battery used (%)       : ") + TBlockFormat::pctOf(p.BatteryUsed, In.Capacity);
+    out << QStringLiteral("\t    Battery left (%)       : ") + TBlockFormat::pctOf(p.BatteryLeft, In.Capacity);
+    return out;
+}
+
+QStringList EstimateReportTableLines(const TForecastInput& In, const TNmsReportData& D,
+                                     const FormatSettings& Format) {
+    QStringList out;
+    const TBlockFormat f{In, D, Format};
+    const TCD_SET& c = In.Calc;
+    out << QStringLiteral("\tMeasurement starts         : ") + f.when(c.CalcStart);
+    out << QStringLiteral("\tBattery energy at start (%): ") + TBlockFormat::pctOf(c.BatteryLeft, In.Capacity);
+    out << kDashes << QString();
+    out << EstimateTableLines(In, D, Format);
+    out << EstimateBatteryOutLines(In, D, false, Format);
+    out << EstimateMemoryFullLines(In, D, false, Format);
     if (D.ExtraTransmissions > 0) {
         out << QString();
-        out << QStringLiteral("\tBattery empty              : ") + when(D.BatteryEmptyTime);
+        out << QStringLiteral("\tBattery empty              : ") + f.when(D.BatteryEmptyTime);
         out << QStringLiteral("\t  Extra measurements taken : ") + QString::number(D.ExtraMeasurements);
         out << QStringLiteral("\t  Extra RF transmissions   : ") + QString::number(D.ExtraTransmissions);
         out << QString();
@@ -615,9 +657,9 @@ QStringList EstimateReportTableLines(const TForecastInput& In, const TNmsReportD
     if (D.ExperimentReached) {
         out << QString();
         out << QStringLiteral("\tExperiment period (") + QString::number(In.ExperimentDays) +
-                   QStringLiteral(" days) ended : ") + when(D.ExperimentTime);
+                   QStringLiteral(" days) ended : ") + f.when(D.ExperimentTime);
         out << QStringLiteral("\t    Meas. taken      : ") + Int64ToStrWidth(6, D.ExperimentTotal);
-        out << QStringLiteral("\t    Battery used (%) :  ") + pct(D.ExperimentBatteryPercent);
+        out << QStringLiteral("\t    Battery used (%) :  ") + TBlockFormat::pct(D.ExperimentBatteryPercent);
     }
     return out;
 }
@@ -691,6 +733,12 @@ void CalcNmsBatteryUsage() {
     const TLoggerType type = CurrentLogger->GetLoggerType();
     if (!RecorderOnline)
         NmsCalcData.MemorySize = CurrentBattCalcMemorySize();
+    // The start report prints from these: never the figures of an earlier model.
+    NmsReportInput = TForecastInput{};
+    NmsReportInput.Model = type;
+    NmsReportInput.Firmware = CurrentLogger->Firmware;
+    NmsReportInput.Calc = NmsCalcData;
+    NmsReportInput.Capacity = ReportCapacity(type, CurrentLogger->Firmware);
     if (!ForecastSupported(type)) {
         VornMessageBox(QStringLiteral("This is not supported in battery calculation\rTerminating battery calculation"),
                        QStringLiteral("Batt. calc. Error"), MB_ICONSTOP);

@@ -96,9 +96,18 @@ Extended ForecastSequence(const TForecastInput& In, TNmsReportData& Data);
 // The battery capacity the report's percentages use.
 Extended ReportCapacity(TLoggerType Model, uint8_t Firmware);
 
-// The report's lines from "Measurement starts" on (items 14 to 21), for the start report too.
+// The report's lines from "Measurement starts" on.
 QStringList EstimateReportTableLines(const TForecastInput& In, const TNmsReportData& Data,
                                      const FormatSettings& Format = FormatSettings::System());
+// Its parts the start report prints again: the table (with the blank line closing it), the
+// battery-out block (none when the battery lasted) and the memory-full block. StartReport:
+// "Battery runs out", the memory left bounded to 0..100, model 21's shorter recordings line.
+QStringList EstimateTableLines(const TForecastInput& In, const TNmsReportData& Data,
+                               const FormatSettings& Format = FormatSettings::System());
+QStringList EstimateBatteryOutLines(const TForecastInput& In, const TNmsReportData& Data, bool StartReport,
+                                    const FormatSettings& Format = FormatSettings::System());
+QStringList EstimateMemoryFullLines(const TForecastInput& In, const TNmsReportData& Data, bool StartReport,
+                                    const FormatSettings& Format = FormatSettings::System());
 
 // The ".NMS" file of the current recorder: NmsDir + "/" + name + ".NMS".
 QString EstimateReportFileName();

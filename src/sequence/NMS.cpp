@@ -484,14 +484,15 @@ bool StartRun::Run() {
         return false;
     }
 
-    // 2-3.
-    if (!checkIdentity())
-        return false;
-
-    // 4.
+    // 4, before the identity test: a failed test's error report names this start and goes
+    // to its own file, never over the report of the sequence the recorder still runs.
     const int seq = CurrentLogger->SequenceNumber;
     NewSequenceNumber = static_cast<uint16_t>(seq < 65535 ? seq + 1 : 1);
     StartBasePath = ShellServices().GetDataPath() + QString::number(NewSequenceNumber) + CurrentLogger->RecorderName;
+
+    // 2-3.
+    if (!checkIdentity())
+        return false;
 
     // 5.
     const uint8_t clk = TestRecorderClock(addLine, replaceLast);

@@ -1,6 +1,10 @@
 #include "sequence/StartReports.h"
 
+#include "conversion/CalibrationConstants.h"
 #include "core/CurrentLogger.h"
+#include "core/Formatting.h"
+#include "core/GroupUtils.h"
+#include "core/LoggerGroup.h"
 #include "core/EventLog.h"
 #include "core/GlobalVariables.h"
 #include "core/SequenceTexts.h"
@@ -9,11 +13,13 @@
 #include "link/Com4.h"
 #include "operations/MemoryImages.h"
 #include "operations/RecorderReport.h"
+#include "operations/RetrievalReport.h"
 #include "operations/ReportLines.h"
 #include "platform/AppPaths.h"
 #include "platform/AtomicFile.h"
 #include "platform/DateTime.h"
 #include "platform/TextFile.h"
+#include "sequence/EstimateReport.h"
 #include "sequence/NMS.h"
 #include "sequence/NmsDefinition.h"
 
@@ -132,6 +138,12 @@ void WriteSnmsErrorReport(uint8_t Code, const QString& StateLine, int BlockReach
     const QString name = CurrentLogger ? CurrentLogger->RecorderName : QString();
     const QByteArray bytes =
         joined(SnmsErrorReportLines(Code, name, NewSequenceNumber, Now(), StateLine, BlockReached, BlockLast));
+    // Without a start's base path the report would land in the working folder as ".MDT".
+    if (StartBasePath.isEmpty()) {
+        EventLog::Write(QStringLiteral("Start error report not written: no sequence path"));
+        AppendSnmsLog(Code);
+        return;
+    }
     const QString mdt = StartBasePath + QStringLiteral(".MDT");
     QString error;
     // A report that cannot be replaced keeps the old one; the attempt is still logged.
@@ -258,16 +270,91 @@ QStringList MdtReportHeadLines(const QString& FileName, std::span<const uint8_t>
     return l;
 }
 
-QStringList MdtReportTailLines(const QString& FileName) {
+namespace {
+
+// The GPS recorder's receive settings (item after the sequence description).
+void gpsReceiveLines(QStringList& l, std::span<const uint8_t> Image) {
+    const uint8_t good = reg(Image, 59);
+    l << QStringLiteral("\tDigital filter : ") + Int64ToStrWidth(2, reg(Image, 60));
+    l << QStringLiteral("\tGood definition: ") + ((good & 0x02)   ? QStringLiteral("Three equal codes")
+                                                  : (good & 0x01) ? QStringLiteral("Two equal codes")
+                                                                  : QStringLiteral("Sync and parity OK"));
+    if (CurrentLogger->SerialNumber <= 645) {
+        l << QStringLiteral("\tPrim. receive code: Global position");
+        l << QStringLiteral("\tResolution approx.: 1220 (m)");
+        return;
+    }
+    const auto hemispheres = [&] {
+        l << QStringLiteral("\tLatitude hemisphere : ") + (reg(Image, 25) != 0 ? QStringLiteral("N") : QStringLiteral("S"));
+        l << QStringLiteral("\tLongitude hemisphere: ") + (reg(Image, 26) != 0 ? QStringLiteral("W") : QStringLiteral("E"));
+    };
+    switch (reg(Image, 29)) {
+    case 0:
+        l << QStringLiteral("\tPrim. receive code: Global position");
+        l << QStringLiteral("\tResolution approx.: 1220(m)");
+        break;
+    case 1:
+        l << QStringLiteral("\tPrim. receive code  : FPS-1. Known N/S and E/W");
+        l << QStringLiteral("\tResolution approx.  : 610(m)");
+        hemispheres();
+        break;
+    case 2:
+        l << QStringLiteral("\tPrim. receive code  : FPS-2. Known N/S, E/W and sector");
+        l << QStringLiteral("\tResolution approx.  : 70(m)");
+        hemispheres();
+        l << QStringLiteral("\tSector:");
+        l << QStringLiteral("\t   Latitude         : ") + QString::number(reg(Image, 27));
+        l << QStringLiteral("\t   Longitude        : ") + QString::number(reg(Image, 28));
+        break;
+    case 3:
+        l << QStringLiteral("\tPrim. receive code: Fixed FPS-ID code");
+        break;
+    default:
+        break;
+    }
+}
+
+} // namespace
+
+uint16_t MdtLogicLevelDm(int Count) {
+    // The recorder's word: the arithmetic wraps at 16 bits.
+    const int64_t steps = std::llabs(static_cast<int64_t>(Count) - NmsOptionFlags.LogicLevelOffset) *
+                          SequenceServices().LogicLevelFactor() / 100;
+    const Extended atMin = static_cast<Extended>(PressCalRange.DepthAtMin) * 10;
+    const int64_t offset = std::isfinite(static_cast<double>(atMin)) && std::fabs(atMin) < 1e15L ? RoundHalfEven(atMin) : 0;
+    return static_cast<uint16_t>(static_cast<uint64_t>(steps + offset) & 0xFFFFu);
+}
+
+QStringList MdtReportModelLines(std::span<const uint8_t> Image) {
     const TLoggerType m = CurrentLogger->GetLoggerType();
     QStringList l;
-    if (m == 15 || m == 31) {
+    if (m == KvoGPSNr)
+        gpsReceiveLines(l, Image);
+    if (m == KvoBrivoFNr || m == MoorlinTDNr) {
         const TEraseCounters& c = SequenceServices().EraseCounters();
         l << QStringLiteral("\tErased data memory in recorder:");
-        if (m == 15)
+        if (m == KvoBrivoFNr)
             l << QStringLiteral("\t     Pages:   ") + QString::number(c.ErasePage);
         l << QStringLiteral("\t     Sectors: ") + QString::number(c.EraseSector);
     }
+    if (m == KvoLogicNr || m == KvoLogicCTDNr || m == KvoLogicPRNr) {
+        const int factoryReg = m == KvoLogicNr ? 324 : m == KvoLogicCTDNr ? 654 : 334;
+        const int used = reg(Image, 59) * 256 + reg(Image, 60);
+        const int factory = reg(Image, factoryReg) * 256 + reg(Image, factoryReg + 1);
+        l << QString();
+        l << QStringLiteral("\tPressure logic limit:   (bin) / (dm)");
+        l << QStringLiteral("\t          To be used:     ") + QString::number(used) + QStringLiteral(" / ") +
+                 QString::number(MdtLogicLevelDm(used));
+        l << QStringLiteral("\t             Factory:     ") + QString::number(factory) + QStringLiteral(" / ") +
+                 QString::number(MdtLogicLevelDm(factory));
+        l << QString();
+    }
+    return l;
+}
+
+QStringList MdtReportTailLines() {
+    const TLoggerType m = CurrentLogger->GetLoggerType();
+    QStringList l;
     l << QStringLiteral("\tEstimated time duration and battery usage for NMS");
     l << QStringLiteral("\t----------------------------------------------------");
     if (m == 7) {
@@ -277,6 +364,20 @@ QStringList MdtReportTailLines(const QString& FileName) {
         l << QStringLiteral("\tScheduled time (%) in water: ") + QString::number(100 - NmsCalcData.DeckPercent);
     }
     l << QString();
+    return l;
+}
+
+void WriteMdtGroupLines(TextWriter& F) {
+    if (!CurrentLogger || !CurrentLogger->IsRadioType())
+        return;
+    // The member the start placed: the new sequence's.
+    ForMemberOfSequence(NewSequenceNumber, static_cast<uint16_t>(CurrentLogger->SerialNumber),
+                        CurrentLogger->GetLoggerType(), [&F](TGroupMember& Member) { WriteMitGroupInfo(Member, F); });
+}
+
+QStringList MdtReportBatteryLines(const QString& FileName) {
+    const TLoggerType m = CurrentLogger->GetLoggerType();
+    QStringList l;
     const int32_t capacity = (m == 4 && CurrentLogger->Firmware < 9) ? 14080 : LoggerTypeTable[m].BatteryCapacity;
     double percent = capacity > 0 ? NmsCalcData.BatteryLeft * 100.0 / capacity : 0;
     percent = std::min(percent, 100.0);
@@ -286,6 +387,12 @@ QStringList MdtReportTailLines(const QString& FileName) {
                        QStringLiteral("Low battery"), MB_ICONWARNING);
     l << QStringLiteral("\tBattery energy at start (%): ") + percentText;
     l << QStringLiteral("\t----------------------------------------------------") << QString();
+    // The forecast the start just made, printed again; none when it could not be made.
+    if (NmsReportData.MemoryFull.Reached) {
+        l << EstimateTableLines(NmsReportInput, NmsReportData);
+        l << EstimateBatteryOutLines(NmsReportInput, NmsReportData, true);
+        l << EstimateMemoryFullLines(NmsReportInput, NmsReportData, true);
+    }
     l << FormFeed;
     return l;
 }
@@ -294,12 +401,18 @@ bool WriteMdtReport(const QString& FileName, std::span<const uint8_t> Image) {
     QString error;
     TDateTime programmed = 0;
     const QStringList head = MdtReportHeadLines(FileName, Image, &programmed);
-    const QStringList tail = MdtReportTailLines(FileName);
+    const QStringList model = MdtReportModelLines(Image);
+    const QStringList tail = MdtReportTailLines();
+    const QStringList battery = MdtReportBatteryLines(FileName);
     const auto write = [&](TextWriter& F) {
         for (const QString& line : head)
             F.writeLine(line);
         WriteSequenceDescription(F, Image, NmsStartDate + NmsStartTime, programmed);
-        for (const QString& line : tail)
+        for (const QStringList* part : {&model, &tail})
+            for (const QString& line : *part)
+                F.writeLine(line);
+        WriteMdtGroupLines(F);
+        for (const QString& line : battery)
             F.writeLine(line);
     };
     if (!ReportLines::WriteReportFile(FileName, write, error)) {

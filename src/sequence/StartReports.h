@@ -6,6 +6,7 @@
 // Every report is replaced whole or not at all: a file that cannot be replaced keeps its old
 // contents, and the log line is appended all the same. They run on the start worker.
 #include "platform/DateTime.h"
+#include "platform/TextFile.h"
 
 #include <QString>
 #include <QStringList>
@@ -38,7 +39,15 @@ bool WriteMdtReport(const QString& FileName, std::span<const uint8_t> Image);
 // Its lines before the sequence description (Programmed: the programming time they name) and
 // after it.
 QStringList MdtReportHeadLines(const QString& FileName, std::span<const uint8_t> Image, TDateTime* Programmed = nullptr);
-QStringList MdtReportTailLines(const QString& FileName);
+// Then, after the description: the model's lines (GPS receive settings, erased flash, logic
+// limits); the forecast's heading; the radio group member of the new sequence; the battery at
+// start (with the low-battery box for the .MDT only), the forecast's table and blocks again.
+QStringList MdtReportModelLines(std::span<const uint8_t> Image);
+QStringList MdtReportTailLines();
+void WriteMdtGroupLines(TextWriter& F);
+QStringList MdtReportBatteryLines(const QString& FileName);
+// A logic-level pressure count in decimetres, as the report prints it (16-bit arithmetic).
+uint16_t MdtLogicLevelDm(int Count);
 // The programming time of Image's registers 18..23, out-of-range fields read as the report
 // reads them; Valid false for a date that still cannot be (1 January 2000 then).
 TDateTime MdtProgrammingTime(std::span<const uint8_t> Image, bool* Valid = nullptr);

@@ -3,8 +3,10 @@
 #include "operations/ConnectFixture.h"
 
 #include "core/SequenceServices.h"
+#include "sequence/EstimateReport.h"
 #include "sequence/NMS.h"
 #include "sequence/NmsDefinition.h"
+#include "sequence/SequenceServicesImpl.h"
 #include "sequence/StartImage.h"
 #include "sequence/StartReports.h"
 
@@ -188,6 +190,9 @@ TEST_F(NmsStartTest, UnwritableFileAfterTheStartKeepsTheSuccess) {
 
 // Without the read-back the report describes the image written, not the connect's old read.
 TEST_F(NmsStartTest, ReportWithoutReadBackDescribesTheImageWritten) {
+    // The program's sequence services, so the start makes its forecast.
+    InstallSequenceServices();
+    const std::shared_ptr<void> reset(nullptr, [](void*) { ResetSequenceServices(); });
     Prepare(14);
     RidCompareTest = false;
     ASSERT_TRUE(Start());
@@ -199,6 +204,15 @@ TEST_F(NmsStartTest, ReportWithoutReadBackDescribesTheImageWritten) {
     const unsigned written = SettingsImage[17] * 256u + SettingsImage[16];
     EXPECT_NE(written, RidImage[17] * 256u + RidImage[16]);
     EXPECT_EQ(NmsCalcData.BatteryLeft, std::lround(NmsCalcData.BatteryFull * written / 65535));
+    // The forecast the start made follows the battery at start, the memory-full block last.
+    const qsizetype battery = mdt.indexOf(QStringLiteral("\tBattery energy at start (%): "));
+    const qsizetype table = mdt.indexOf(QStringLiteral("\r\n\r\n\tCycle 1    "));
+    const qsizetype full = mdt.indexOf(QStringLiteral("\tMemory full                : "));
+    EXPECT_TRUE(battery > 0 && battery < table && table < full) << mdt.toStdString();
+    EXPECT_TRUE(mdt.contains(QStringLiteral("\tMemory full                : ") +
+                             FormatDateTime(u"ddddd tt", NmsReportData.MemoryFull.Time) + QStringLiteral("\r\n")));
+    const qsizetype left = mdt.indexOf(QStringLiteral("\t    Battery left (%)       : "), full);
+    EXPECT_EQ(mdt.indexOf(QStringLiteral("\r\n"), left), mdt.size() - 5); // then the form feed line
     // The two reports differ only in their file name line.
     const QByteArray rdt = ReadFileBytes(RidBase + ".RDT");
     EXPECT_EQ(rdt.mid(rdt.indexOf("\r\n")), mdt.toLatin1().mid(mdt.indexOf(QStringLiteral("\r\n"))));
@@ -264,6 +278,8 @@ TEST_F(NmsStartTest, FaultsEndFalseAndNameTheRecordersState) {
         EXPECT_FALSE(HasOkLogLine());
         const QStringList log = EventLogLines();
         EXPECT_TRUE(std::any_of(log.begin(), log.end(), [&](const QString& l) { return l.endsWith(params.StateLine); }));
+        // Also a failed identity test reports into this start's own file.
+        EXPECT_TRUE(StartBasePath.endsWith(QString::number(Sequence + 1) + CurrentLogger->RecorderName));
         EXPECT_TRUE(ReadFileBytes(StartBasePath + ".MDT").contains(params.StateLine.toLatin1()));
         QFile::remove(SnmsLogFileName());
     }
