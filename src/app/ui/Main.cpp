@@ -28,7 +28,9 @@
 #include "link/ui/NewRec.h"
 #include "operations/Connect.h"
 #include "operations/UplDef.h"
+#include "sequence/DefCalc.h"
 #include "sequence/NmsDefinition.h"
+#include "sequence/ui/DefCalc.h"
 #include "platform/AppError.h"
 #include "platform/AppPaths.h"
 #include "platform/DateTime.h"
@@ -422,9 +424,11 @@ void TMainForm::buildSettingsMenu() {
     connect(s, &QMenu::aboutToShow, this, &TMainForm::Settings1Click);
     addItem(s, QStringLiteral("SettingsDirectories1"), QStringLiteral("&Directories"));
     QMenu* pref = addSubMenu(s, QStringLiteral("Preferences1"), QStringLiteral("&Preferences"));
+    connect(pref, &QMenu::aboutToShow, this, &TMainForm::Preferences1Click);
     addItem(pref, QStringLiteral("SettingsPreferencesTemperatureFormat"), QStringLiteral("Units"));
     addItem(pref, QStringLiteral("SettingsPreferencesDataFileFormat"), QStringLiteral("Data File F&ormat"));
-    addItem(pref, QStringLiteral("SetBattCalc"), QStringLiteral("NMS Time and Energy calc."));
+    QAction* battCalc = addItem(pref, QStringLiteral("SetBattCalc"), QStringLiteral("NMS Time and Energy calc."), true);
+    connect(battCalc, &QAction::triggered, this, &TMainForm::SettingsBattcalcExecute);
     addItem(pref, QStringLiteral("Pasteurisation1"), QStringLiteral("Pasteurisation"));
 
     QAction* con = addItem(s, QStringLiteral("SettingsConnectDefinition"), QStringLiteral("&Connection"), true);
@@ -589,6 +593,15 @@ void TMainForm::Settings1Click() {
     // The directories dialog comes later: disabled whatever the rule says.
     Action(QStringLiteral("SettingsDirectories1"))->setEnabled(s.DirectoriesEnabled && false);
     Action(QStringLiteral("Communication1"))->setVisible(s.CommunicationVisible);
+}
+
+void TMainForm::Preferences1Click() {
+    const TLoggerType m = currentModel();
+    const uint8_t fw = CurrentLogger ? CurrentLogger->Firmware : 1;
+    QAction* battCalc = Action(QStringLiteral("SetBattCalc"));
+    battCalc->setVisible(BattCalcItemVisible(m, RecorderOnline, EditionIndex, fw));
+    // Shown but with nothing to open (model 23 on-line, say): disabled rather than dead.
+    battCalc->setEnabled(BattCalcReducedMode(m, RecorderOnline, !CurrentLogger || CurrentLogger->NoRecorder).has_value());
 }
 
 void TMainForm::Recorder1Click() {
@@ -1023,6 +1036,13 @@ void TMainForm::SettingsUploadDefinitionExecute() { EditRetrieveOptions(); }
 void TMainForm::SettingsConnectDefinitionExecute() {
     if (ShowConnectionOptions())
         WriteAppSettings();
+}
+
+void TMainForm::SettingsBattcalcExecute() {
+    const std::optional<bool> reduced =
+        BattCalcReducedMode(currentModel(), RecorderOnline, !CurrentLogger || CurrentLogger->NoRecorder);
+    if (reduced)
+        TDefCalcForm::Execute(*reduced, this);
 }
 
 void TMainForm::SettingsComParametersExecute() {

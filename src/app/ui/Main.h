@@ -140,6 +140,7 @@ private:
     // Menu-opening handlers.
     void File1Click();
     void Settings1Click();
+    void Preferences1Click();
     void Recorder1Click();
     void DataTrend1Click();
     void mmWinClick();
@@ -155,6 +156,7 @@ private:
     void SettingsUploadDefinitionExecute();
     void SettingsConnectDefinitionExecute();
     void SettingsComParametersExecute();
+    void SettingsBattcalcExecute();
     void ViewDataTrendAndTableExecute(int Kind);
 
     std::unique_ptr<Registry> registry_;
