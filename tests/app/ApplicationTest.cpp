@@ -141,6 +141,21 @@ TEST_F(ApplicationTest, MenusHaveTheirNamesCaptionsAndShortcuts) {
     EXPECT_FALSE(Form().Action("ViewCurrentDAT")->isEnabled());
     EXPECT_TRUE(Form().Action("DataTrendBPD")->isVisible());
     EXPECT_FALSE(Form().Action("DataTrendTNR")->isVisible());
+    // Preferences: model 2's battery-calculation item off-line only; with a recorder known
+    // but off-line it would open nothing, so it is shown disabled.
+    QAction* battCalc = Form().Action("SetBattCalc");
+    CurrentLogger->NoRecorder = true;
+    emit Form().Menu("Preferences1")->aboutToShow();
+    EXPECT_TRUE(battCalc->isVisible());
+    EXPECT_TRUE(battCalc->isEnabled());
+    CurrentLogger->NoRecorder = false;
+    emit Form().Menu("Preferences1")->aboutToShow();
+    EXPECT_TRUE(battCalc->isVisible());
+    EXPECT_FALSE(battCalc->isEnabled());
+    RecorderOnline = true;
+    emit Form().Menu("Preferences1")->aboutToShow();
+    EXPECT_FALSE(battCalc->isVisible());
+    RecorderOnline = false;
 }
 
 TEST_F(ApplicationTest, FirstStartAndCloseStoreTheModel) {
