@@ -7,6 +7,7 @@
 #include "link/Com4.h"
 #include "operations/Connect.h"
 #include "operations/MemoryImages.h"
+#include "sequence/EstimateStep.h"
 #include "sequence/StartImage.h"
 
 #include <algorithm>
@@ -15,38 +16,6 @@
 TNmsEstimateParams NmsEstimateParameters;
 
 namespace {
-
-enum class Group { Moorlin, Brivo, Radio, Heart, Tx, Ctd, Td, Logic, Tilt, Gps, Sonic, None };
-
-Group groupOf(TLoggerType m) {
-    switch (m) {
-    case MoorlinMiniNr: case MoorlinGTnr: case Moorlin3DNr: case MoorlinESnr:
-        return Group::Moorlin;
-    case KvoBrivoNr: case KvoBrivoRNr: case KvoTarvoNr: case KvoPelorNr: case KvoBrivoFNr: case KvoVeskNr:
-    case KvoBirdNr:
-        return Group::Brivo;
-    case KvoTarvoRFNr: case KvoVeskRFnr:
-        return Group::Radio;
-    case KvoHeartNr: case KvoHeartRFnr: case KvoBrivoHRTnr:
-        return Group::Heart;
-    case VriskTxNr:
-        return Group::Tx;
-    case KvoCTDNr: case MoorlinCTDnr:
-        return Group::Ctd;
-    case MoorlinTDNr: case PTFumaroNr:
-        return Group::Td;
-    case KvoLogicNr: case KvoLogicCTDNr: case KvoLogicPRNr:
-        return Group::Logic;
-    case KvoPRNr: case KvoCompassNr: case KvoTiltNr: case KvoCompTiltNr: case KvoMagneticNr: case KvoOrsoltNr:
-        return Group::Tilt;
-    case KvoGPSNr:
-        return Group::Gps;
-    case KvoSonicNr: case KvoYelkaNr:
-        return Group::Sonic;
-    default:
-        return Group::None;
-    }
-}
 
 uint16_t percentOf(Extended part, Extended whole) {
     if (whole <= 0)
@@ -60,8 +29,6 @@ uint16_t batteryPercent(Extended energy, Extended capacity) {
         return 0;
     return static_cast<uint16_t>(std::min<int64_t>(RoundHalfEven(energy / capacity * 100), 100));
 }
-
-constexpr Extended kBlinkCharge = 0.152L;
 
 } // namespace
 
@@ -102,7 +69,7 @@ TEstimateCharges EstimateCharges(TLoggerType Model, uint8_t Firmware, int Editio
 }
 
 bool EstimateSupported(TLoggerType Model) {
-    return groupOf(Model) != Group::None;
+    return EstimateGroupOf(Model, false) != TEstimateGroup::None;
 }
 
 TEstimateOutcome ReplayEstimate(const TEstimateInput& In, TMBC_RES& R) {
@@ -113,299 +80,126 @@ TEstimateOutcome ReplayEstimate(const TEstimateInput& In, TMBC_RES& R) {
     R.EndTime = p.MeasurementStart;
     R.EnergyLeftAtEnd = p.EnergyAtStart;
     R.EnergyLeftNow = p.EnergyAtStart;
-    const Group group = groupOf(type);
-    if (group == Group::None) {
+    const TEstimateGroup group = EstimateGroupOf(type, false);
+    if (group == TEstimateGroup::None) {
         // No estimate: the recorder keeps the battery register it has.
         R.BatteryRegisterLow = In.SourceRegister16;
         R.BatteryRegisterHigh = In.SourceRegister17;
         return TEstimateOutcome::Unsupported;
     }
 
-    const auto& B = In.Charges.B;
-    const auto& A = In.Charges.A;
-    const Extended standby = In.Charges.StandbyPerHour;
-    const Extended wake = In.Charges.WakeUp;
+    TEstimateStepRules rules = EstimateStepRules(type, false, In.Charges, In.Intervals, In.Sequence);
+    rules.ReferencePeriod = p.ReferencePeriod;
+    rules.Variant = p.Variant;
+    rules.SecondaryBytes = (type == KvoCTDNr || type == MoorlinCTDnr) && p.Variant >= 3;
+    rules.Type0Burst = In.Type0Burst;
+    rules.RecordingLimit = In.RecordingMemorySize;
     const bool moorlin = LoggerMoorlinLayout[type];
-    const bool logic = group == Group::Logic;
+    TEstimateStepper st(rules);
+    st.M = type == VriskTxNr ? 1 : 0;
+    st.Begin();
+
+    const auto& B = rules.B;
+    const auto& A = rules.A;
+    const Extended standby = rules.StandbyPerHour;
+    const bool logic = group == TEstimateGroup::Logic;
     const bool stopAtPosition = In.Source != 1 && !moorlin && type != KvoHeartNr && type != MoorlinCTDnr &&
                                 type != KvoHeartRFnr && type != KvoBrivoHRTnr && type != MoorlinTDNr;
-    const bool alwaysWrap = type == MoorlinCTDnr || type == MoorlinTDNr || type == PTFumaroNr;
-    const int wrapAt = moorlin ? 3 : 15;
-    const uint32_t refPeriod = p.ReferencePeriod;
-    const int recordingsPerStep = type == KvoSonicNr ? 4 : 1;
     const Extended memoryUsed = p.MemoryUsed;
+    const uint32_t stopCount = static_cast<uint32_t>(std::max(p.StopCount, 0));
 
-    auto seqAt = [&](int step) {
-        int v = In.Sequence[static_cast<std::size_t>(step - 1)];
-        if (v < 1)
-            v = 1;
-        if (v > 7)
-            v = 7;
-        return v;
-    };
-
-    Extended E = 0;
-    Extended M = type == VriskTxNr ? 1 : 0;
-    int64_t T = 0; // seconds after MeasurementStart
-    int32_t cycle = 1;
-    int step = 1;
-    const TNmsReportInterval* iv = &In.Intervals[static_cast<std::size_t>(seqAt(1) - 1)];
-    uint32_t n = 0;
-    int64_t N = 0;
-    uint32_t r = 0;
-    uint32_t s = 0;
-    int64_t P = 0, Q = 0, G = 0, recordings = 0;
-    Extended MP = 0, MQ = 0, MG = 0;
+    int64_t G = 0;
+    Extended MG = 0;
     const int64_t L = logic ? static_cast<int64_t>(static_cast<Extended>(p.LogicBytesLeft) * 8) : 1000000;
     bool logicLimit = false;
-    if (group == Group::Heart && In.ExtraMeasurements)
-        E += (B[1] + B[4] + B[7]) * In.ExtraCount;
-    Extended passStart = M;
+    if (group == TEstimateGroup::Heart && In.ExtraMeasurements)
+        st.E += (B[1] + B[4] + B[7]) * In.ExtraCount;
+    Extended passStart = st.M;
     TEstimateOutcome outcome = TEstimateOutcome::Done;
 
     for (;;) {
-        const uint32_t len = iv->LengthSeconds;
-        const Extended I = standby * len / 3600 + wake * iv->HmsSum;
-        const uint8_t prim = iv->Primary;
-        const uint32_t sec = iv->Secondary;
-        const bool secondaryDue = prim == 0 || ((prim == 1 || prim == 2) && sec != 0);
-        bool refCheck = true;
         if (!logic) {
-            if (group == Group::Gps && N == 0) {
+            if (group == TEstimateGroup::Gps && st.N == 0) {
                 G = p.GpsCount;
                 MG = 36.0L * G + 3.0L * p.GpsCodeCount;
-                M += MG;
-                E += G * (I + B[2] + B[5] + B[6]);
+                st.M += MG;
+                st.E += G * (st.I + B[2] + B[5] + B[6]);
             }
-            ++n;
-            ++N;
-            ++r;
-            T += len;
+            st.Count();
         }
-        switch (group) {
-        case Group::Moorlin:
-            E += I + B[0];
-            if (type == MoorlinMiniNr && !In.Type0Burst) {
-                ++n, ++N, ++r;
-                E += I + B[0];
-                T += len;
-            }
-            if (type == MoorlinMiniNr && In.Type0Burst) {
-                M += 2;
-                E += 7 * B[0];
+        TEstimateStepper::Rule rule = st.Apply();
+        if (rule == TEstimateStepper::Rule::NotShared) {
+            rule = TEstimateStepper::Rule::NoReferenceCheck;
+            const Extended I = st.I;
+            if (logic) {
+                ++st.n;
+                ++st.N;
+                st.E += I;
+                st.T += st.Len;
+                if (st.N >= L)
+                    logicLimit = true;
             } else {
-                M += A[0];
-            }
-            E += B[3];
-            break;
-        case Group::Brivo:
-            ++s;
-            if (p.Variant != 0) {
-                if (p.Variant == 1) {
-                    P += 2;
-                    MP += 2 * A[0];
-                } else {
-                    Q += 2;
-                    MQ += 2 * A[1];
-                }
-                ++n, ++N, ++r;
-                T += len;
-                E += 2 * I + B[0] + B[1] + B[3];
-                M += A[0] + A[1];
-            } else if (N == 1 || prim == 0 || (s == sec && sec != 0)) {
-                s = 0;
-                ++P, ++Q;
-                MP += A[0];
-                MQ += A[1];
-                E += I + B[0] + B[3];
-                M += A[0] + A[1];
-            } else {
-                ++n, ++N, ++r, ++s;
-                T += len;
-                if (prim == 1) {
-                    P += 2;
-                    MP += 2 * A[0];
-                    E += 2 * I + 2 * B[0] + B[3];
-                    M += 2 * A[0];
-                } else if (prim == 2) {
-                    Q += 2;
-                    MQ += 2 * A[1];
-                    E += 2 * I + 2 * B[1] + B[4];
-                    M += 2 * A[1];
-                }
-            }
-            break;
-        case Group::Radio:
-        case Group::Heart:
-            ++s;
-            ++P;
-            M += A[0];
-            MP = M;
-            E += I + B[0];
-            if (P % 2 == 0)
-                E += B[3];
-            if (prim == 0 || (secondaryDue && s == sec)) {
-                s = 0;
-                if (group == Group::Radio) {
-                    E += B[2];
-                    if (iv->Blink)
-                        E += kBlinkCharge;
-                } else {
-                    E += B[1] + B[7] + B[4];
-                    if (iv->Blink)
-                        E += kBlinkCharge;
-                    if (iv->SaveBuffer) {
-                        E += B[5];
-                        M += A[2];
+                // The GPS model: a fix with the secondary measurement.
+                const uint8_t prim = st.Iv->Primary;
+                const uint32_t sec = st.Iv->Secondary;
+                if (prim == 0) {
+                    st.s = 0;
+                    ++st.P, ++st.Q;
+                    st.MP += A[0];
+                    st.MQ += A[1];
+                    st.E += I + B[0] + B[1] + B[3] + B[4] + B[6];
+                    st.M += A[0] + A[1];
+                } else if (prim == 1) {
+                    ++st.s;
+                    ++st.P;
+                    st.MP += A[0];
+                    st.E += I + B[0] + B[3] + B[6];
+                    st.M += A[0];
+                    if (st.s == sec) {
+                        st.s = 0;
+                        ++st.N, ++st.Q;
+                        st.MQ += A[1];
+                        st.E += B[1] + B[4] + B[7];
+                        st.M += A[1];
                     }
-                    if (iv->Rf && type == KvoHeartRFnr)
-                        E += B[2];
-                }
-            }
-            refCheck = false;
-            break;
-        case Group::Tx:
-            s = 0;
-            ++P;
-            M += A[0];
-            MP = M;
-            E += I + B[0] + B[1] + B[3] + B[4] + B[5];
-            if (iv->Blink)
-                E += kBlinkCharge;
-            break;
-        case Group::Ctd:
-            E += I + B[0] + B[3];
-            M += p.Variant >= 3 ? A[1] : A[0];
-            break;
-        case Group::Td:
-            E += I + B[0] + B[3];
-            M += A[0];
-            break;
-        case Group::Logic:
-            ++n;
-            ++N;
-            E += I;
-            T += len;
-            if (N >= L)
-                logicLimit = true;
-            refCheck = false;
-            break;
-        case Group::Tilt:
-            ++s;
-            if (prim == 0 || (secondaryDue && s == sec)) {
-                s = 0;
-                ++P, ++Q;
-                MP += A[0];
-                MQ += A[1];
-                E += I + B[0] + B[1] + B[3] + B[4];
-                M += A[0] + A[1];
-            } else if (prim == 1) {
-                ++P;
-                MP += A[0];
-                E += I + B[0] + B[3];
-                M += A[0];
-            } else if (prim == 2) {
-                ++Q;
-                MQ += A[1];
-                E += I + B[1] + B[4];
-                M += A[1];
-            }
-            break;
-        case Group::Gps:
-            if (prim == 0) {
-                s = 0;
-                ++P, ++Q;
-                MP += A[0];
-                MQ += A[1];
-                E += I + B[0] + B[1] + B[3] + B[4] + B[6];
-                M += A[0] + A[1];
-            } else if (prim == 1) {
-                ++s;
-                ++P;
-                MP += A[0];
-                E += I + B[0] + B[3] + B[6];
-                M += A[0];
-                if (s == sec) {
-                    s = 0;
-                    ++N, ++Q;
-                    MQ += A[1];
-                    E += B[1] + B[4] + B[7];
-                    M += A[1];
-                }
-            } else {
-                ++s;
-                ++Q;
-                MQ += A[1];
-                E += I + B[1] + B[4] + B[7];
-                M += A[1];
-                if (s == sec) {
-                    s = 0;
-                    ++N, ++P;
-                    MP += A[0];
-                    E += B[0] + B[3] + B[6];
-                    M += A[0];
-                }
-            }
-            refCheck = false;
-            break;
-        case Group::Sonic: {
-            ++s;
-            bool record = false;
-            if (prim == 0 || (secondaryDue && s == sec)) {
-                s = 0;
-                ++P, ++Q;
-                MP += A[0];
-                E += I + B[0] + B[3];
-                M += A[0];
-                record = true;
-            } else if (prim == 1) {
-                ++P;
-                MP += A[0];
-                E += I + B[0] + B[3];
-                M += A[0];
-            } else if (prim == 2) {
-                ++Q;
-                record = true;
-            }
-            if (record)
-                for (int k = 0; k < recordingsPerStep && M < In.RecordingMemorySize; ++k) {
-                    E += B[1] + B[4] + B[7];
-                    M += A[1] + 1;
-                    ++recordings;
-                    MQ += A[1];
-                }
-            break;
-        }
-        case Group::None:
-            break;
-        }
-        if (refCheck && r == refPeriod) {
-            E += B[6];
-            r = 0;
-        }
-        if (M >= memoryUsed || logicLimit ||
-            (stopAtPosition && p.StopCycle == cycle && p.StopStep == step && static_cast<uint32_t>(std::max(p.StopCount, 0)) <= n))
-            break;
-        if (n >= iv->Count) {
-            E += B[6];
-            n = 0;
-            s = 0;
-            ++step;
-            if (step >= wrapAt || alwaysWrap) {
-                step = 1;
-                ++cycle;
-                if (!logic) {
-                    if (M == passStart) {
-                        outcome = TEstimateOutcome::NoBytes;
-                        break;
+                } else {
+                    ++st.s;
+                    ++st.Q;
+                    st.MQ += A[1];
+                    st.E += I + B[1] + B[4] + B[7];
+                    st.M += A[1];
+                    if (st.s == sec) {
+                        st.s = 0;
+                        ++st.N, ++st.P;
+                        st.MP += A[0];
+                        st.E += B[0] + B[3] + B[6];
+                        st.M += A[0];
                     }
-                    passStart = M;
                 }
             }
-            iv = &In.Intervals[static_cast<std::size_t>(seqAt(step) - 1)];
+        }
+        if (rule == TEstimateStepper::Rule::ReferenceCheck)
+            st.ReferenceCheck();
+        if (st.M >= memoryUsed || logicLimit ||
+            (stopAtPosition && p.StopCycle == st.Cycle && p.StopStep == st.Step && stopCount <= st.n))
+            break;
+        if (st.StepDone()) {
+            st.E += B[6];
+            if (st.Advance() && !logic) {
+                if (st.M == passStart) {
+                    outcome = TEstimateOutcome::NoBytes;
+                    break;
+                }
+                passStart = st.M;
+            }
+            st.Enter();
         }
     }
 
+    Extended E = st.E;
+    const int64_t T = st.T;
+    const int64_t N = st.N, P = st.P, Q = st.Q, recordings = st.Recordings;
+    const Extended MP = st.MP, MQ = st.MQ;
     if (logic) {
         const Extended lbl = p.LogicBytesLeft;
         const Extended rc = p.RecordCount;
@@ -451,9 +245,9 @@ TEstimateOutcome ReplayEstimate(const TEstimateInput& In, TMBC_RES& R) {
     }
     if (logic)
         R.CountText = QString::number(p.RecordCount);
-    else if (group == Group::Gps)
+    else if (group == TEstimateGroup::Gps)
         R.CountText = QString::number(static_cast<int64_t>(p.RecordCount) + p.GpsCount);
-    else if (group == Group::Sonic)
+    else if (group == TEstimateGroup::Sonic)
         R.CountText = QString::number(static_cast<int64_t>(R.TakenCount) + R.SonicCount);
     else
         R.CountText = QString::number(R.TakenCount);

@@ -8,6 +8,7 @@
 #include "core/VornMessage.h"
 #include "operations/MemoryImages.h"
 #include "sequence/CalcData.h"
+#include "sequence/EstimateStep.h"
 #include "sequence/StartImage.h"
 
 #include <QDir>
@@ -24,42 +25,6 @@ TForecastInput NmsReportInput;
 uint16_t NmsExperimentDays = 0;
 
 namespace {
-
-enum class Rule { Moorlin, Brivo, Radio, Heart, Tx, Ctd6, Ctd25, Td, Logic, Tilt, Gps, Sonic, None };
-
-Rule ruleOf(TLoggerType m) {
-    switch (m) {
-    case MoorlinMiniNr: case MoorlinGTnr: case Moorlin3DNr: case MoorlinESnr: case MoorlinLCnr:
-        return Rule::Moorlin;
-    case KvoBrivoNr: case KvoBrivoRNr: case KvoTarvoNr: case KvoPelorNr: case KvoBrivoFNr: case KvoVeskNr:
-    case KvoBirdNr: case VriskRxNr:
-        return Rule::Brivo;
-    case KvoTarvoRFNr: case KvoVeskRFnr:
-        return Rule::Radio;
-    case KvoHeartNr: case KvoHeartRFnr: case KvoBrivoHRTnr:
-        return Rule::Heart;
-    case VriskTxNr:
-        return Rule::Tx;
-    case KvoCTDNr:
-        return Rule::Ctd6;
-    case MoorlinCTDnr:
-        return Rule::Ctd25;
-    case MoorlinTDNr: case PTFumaroNr:
-        return Rule::Td;
-    case KvoLogicNr: case KvoLogicCTDNr: case KvoLogicPRNr:
-        return Rule::Logic;
-    case KvoPRNr: case KvoCompassNr: case KvoTiltNr: case KvoCompTiltNr: case KvoMagneticNr: case KvoOrsoltNr:
-        return Rule::Tilt;
-    case KvoGPSNr:
-        return Rule::Gps;
-    case KvoSonicNr: case KvoYelkaNr:
-        return Rule::Sonic;
-    default:
-        return Rule::None;
-    }
-}
-
-constexpr Extended kBlinkCharge = 0.152L;
 
 uint16_t truncPercent(Extended part, Extended whole) {
     if (whole <= 0 || part <= 0)
@@ -90,10 +55,26 @@ bool isTempModel(TLoggerType m) {
     }
 }
 
+// Where the battery ran out or the memory filled.
+inline void capturePoint(TNmsReportPoint& p, const TEstimateStepper& st, TDateTime start) {
+    p.Reached = 1;
+    p.Time = start + static_cast<TDateTime>(st.T) / 86400;
+    p.Days = static_cast<int32_t>(st.T / 86400);
+    p.Hours = static_cast<uint16_t>((st.T % 86400) / 3600);
+    p.BatteryUsed = st.E;
+    p.Step = static_cast<uint8_t>(st.Step);
+    p.Interval = static_cast<uint8_t>(st.Interval);
+    p.Cycle = st.Cycle;
+    p.Measurement = static_cast<int32_t>(st.n);
+    p.Total = static_cast<int32_t>(st.N);
+    p.PrimaryTotal = static_cast<int32_t>(st.P);
+    p.SecondaryTotal = static_cast<int32_t>(st.Q);
+}
+
 } // namespace
 
 bool ForecastSupported(TLoggerType Model) {
-    return ruleOf(Model) != Rule::None;
+    return EstimateGroupOf(Model, true) != TEstimateGroup::None;
 }
 
 Extended ReportCapacity(TLoggerType Model, uint8_t Firmware) {
@@ -106,37 +87,29 @@ Extended ForecastSequence(const TForecastInput& In, TNmsReportData& D) {
     D = TNmsReportData{};
     const TCD_SET& c = In.Calc;
     const TLoggerType type = In.Model;
-    const Rule rule = ruleOf(type);
-    if (rule == Rule::None)
+    const TEstimateGroup group = EstimateGroupOf(type, true);
+    if (group == TEstimateGroup::None)
         return 0;
-    const auto& B = In.Charges.B;
-    const auto& A = In.Charges.A;
-    const Extended standby = In.Charges.StandbyPerHour;
-    const Extended wake = In.Charges.WakeUp;
-    const bool moorlin = LoggerMoorlinLayout[type];
-    const bool alwaysWrap = type == MoorlinCTDnr || type == MoorlinTDNr || type == PTFumaroNr;
-    const int wrapAt = moorlin ? 3 : 15;
-    const uint32_t refPeriod = c.TableValue;
+    TEstimateStepRules rules = EstimateStepRules(type, true, In.Charges, In.Intervals, In.Sequence);
+    rules.ReferencePeriod = c.TableValue;
+    rules.StorePeriod = type == MoorlinCTDnr ? 25 : 42;
+    rules.Variant = c.VariantCode;
+    rules.SecondaryBytes = (type == KvoCTDNr && c.VariantCode == 3) || (type == MoorlinCTDnr && c.VariantCode == 4);
+    rules.Type0Burst = In.Type0Burst;
+    rules.Burst10 = type == KvoPelorNr && In.Firmware > 13;
+    rules.HeartCountsSecondary = true;
+    rules.HeartRfOrModel26 = true;
+    rules.RecordingLimit = c.MemorySize;
+    TEstimateStepper st(rules);
+    st.Begin();
+
+    const auto& B = rules.B;
+    const auto& A = rules.A;
     const Extended memorySize = c.MemorySize;
     const Extended batteryLeft = c.BatteryLeft;
-    const uint8_t variant = c.VariantCode;
-    const bool burst10Firmware = type == KvoPelorNr && In.Firmware > 13;
-    const int recordingsPerStep = type == KvoSonicNr ? 4 : 1;
     const bool experiment = In.Edition == 3;
+    const bool logic = group == TEstimateGroup::Logic;
 
-    auto intervalAt = [&](int step) {
-        int v = In.Sequence[static_cast<std::size_t>(step - 1)];
-        return std::clamp(v, 1, 7);
-    };
-
-    Extended E = 0, M = 0;
-    int64_t T = 0; // seconds after CalcStart
-    int32_t cycle = 1;
-    int step = 1;
-    int interval = intervalAt(1);
-    const TNmsReportInterval* iv = &In.Intervals[static_cast<std::size_t>(interval - 1)];
-    uint32_t n = 0, r = 0, s = 0;
-    int64_t N = 0, P = 0, Q = 0;
     int32_t gpsFixes = 0, stdiRuns = 0;
     // Logic models: the phase counter and whether the recorder is in water.
     const int32_t deck = c.DeckPercent;
@@ -145,337 +118,157 @@ Extended ForecastSequence(const TForecastInput& In, TNmsReportData& D) {
     int32_t phase = 0;
     Extended passStart = 0;
     const auto at = [&](int64_t seconds) { return c.CalcStart + static_cast<TDateTime>(seconds) / 86400; };
-    auto capture = [&](TNmsReportPoint& p) {
-        p.Reached = 1;
-        p.Time = at(T);
-        p.Days = static_cast<int32_t>(T / 86400);
-        p.Hours = static_cast<uint16_t>((T % 86400) / 3600);
-        p.BatteryUsed = E;
-        p.Step = static_cast<uint8_t>(step);
-        p.Interval = static_cast<uint8_t>(interval);
-        p.Cycle = cycle;
-        p.Measurement = static_cast<int32_t>(n);
-        p.Total = static_cast<int32_t>(N);
-        p.PrimaryTotal = static_cast<int32_t>(P);
-        p.SecondaryTotal = static_cast<int32_t>(Q);
-    };
+    // A function, not a closure over the state: the state then stays in registers.
+    const auto capture = [&c](TNmsReportPoint& p, const TEstimateStepper& st) { capturePoint(p, st, c.CalcStart); };
 
     for (;;) {
-        const uint32_t len = iv->LengthSeconds;
-        const Extended I = standby * len / 3600 + wake * iv->HmsSum;
-        const uint8_t prim = iv->Primary;
-        const uint32_t sec = iv->Secondary;
-        const bool secondaryDue = prim == 0 || ((prim == 1 || prim == 2) && sec != 0);
-        bool refCheck = true;
-        if (rule != Rule::Logic) {
-            ++n, ++N, ++r;
-            T += len;
-        }
-        switch (rule) {
-        case Rule::Moorlin:
-            E += I + B[0];
-            if (type == MoorlinMiniNr && !In.Type0Burst) {
-                ++n, ++N, ++r;
-                E += I + B[0];
-                T += len;
-            }
-            if (type == MoorlinMiniNr && In.Type0Burst) {
-                M += 2;
-                E += 7 * B[0];
-            } else {
-                M += A[0];
-            }
-            E += B[3];
-            break;
-        case Rule::Brivo:
-            ++s;
-            if (variant != 0) {
-                if (variant == 1)
-                    P += 2;
-                else
-                    Q += 2;
-                ++n, ++N, ++r;
-                T += len;
-                E += 2 * I + B[0] + B[1] + B[3];
-                M += A[0] + A[1];
-            } else if (prim == 0 && burst10Firmware && iv->Burst10) {
-                s = 0;
-                P += 10, Q += 10;
-                E += 10 * (I + B[0] + B[3]);
-                M += 10 * (A[0] + A[1]);
-            } else if (N == 1 || prim == 0 || (s == sec && sec != 0)) {
-                s = 0;
-                ++P, ++Q;
-                E += I + B[0] + B[3];
-                M += A[0] + A[1];
-            } else {
-                ++n, ++N, ++r, ++s;
-                T += len;
-                if (prim == 1) {
-                    P += 2;
-                    E += 2 * I + 2 * B[0] + B[3];
-                    M += 2 * A[0];
-                } else if (prim == 2) {
-                    Q += 2;
-                    E += 2 * I + 2 * B[1] + B[4];
-                    M += 2 * A[1];
+        if (!logic)
+            st.Count();
+        TEstimateStepper::Rule rule = st.Apply();
+        if (rule == TEstimateStepper::Rule::NotShared) {
+            rule = TEstimateStepper::Rule::NoReferenceCheck;
+            const Extended I = st.I;
+            if (logic) {
+                // Time on deck and in water by turns: the recorder saves only in water.
+                ++st.n, ++st.N;
+                st.E += I + B[0];
+                st.T += st.Len;
+                if (phase == 0) {
+                    st.M += A[1];
+                    st.E += B[4] + B[7];
                 }
-            }
-            break;
-        case Rule::Radio:
-        case Rule::Heart:
-            ++s;
-            ++P;
-            M += A[0];
-            E += I + B[0];
-            if (P % 2 == 0)
-                E += B[3];
-            if (prim == 0 || (secondaryDue && s == sec)) {
-                s = 0;
-                if (rule == Rule::Radio) {
-                    E += B[2];
-                    if (iv->Blink)
-                        E += kBlinkCharge;
+                ++phase;
+                if (inWater) {
+                    st.M += A[0];
+                    st.E += type == KvoLogicPRNr ? B[1] + B[3] + B[4] + B[6] : B[3] + B[6];
+                    ++D.SavedTotal;
+                    if (phase >= water) {
+                        phase = 0;
+                        if (deck > 0)
+                            inWater = false;
+                    }
                 } else {
-                    ++Q;
-                    E += B[1] + B[7] + B[4];
-                    if (iv->Blink)
-                        E += kBlinkCharge;
-                    if (iv->SaveBuffer) {
-                        E += B[5];
-                        M += A[2];
+                    st.E += B[7];
+                    if (phase >= deck) {
+                        phase = 0;
+                        if (water > 0)
+                            inWater = true;
                     }
-                    if (iv->Rf || type == KvoHeartRFnr)
-                        E += B[2];
-                }
-            }
-            refCheck = false;
-            break;
-        case Rule::Tx:
-            s = 0;
-            ++P;
-            M += A[0];
-            E += I + B[0] + B[1] + B[3] + B[4] + B[5];
-            if (iv->Blink)
-                E += kBlinkCharge;
-            break;
-        case Rule::Ctd6:
-            E += I + B[0] + B[3];
-            M += variant == 3 ? A[1] : A[0];
-            break;
-        case Rule::Ctd25:
-            E += I + B[0];
-            M += variant == 4 ? A[1] : A[0];
-            if (r >= 25) {
-                E += B[3];
-                r = 0;
-            }
-            refCheck = false;
-            break;
-        case Rule::Td:
-            E += I + B[0];
-            M += A[0];
-            if (r >= 42) {
-                E += B[3];
-                r = 0;
-            }
-            refCheck = false;
-            break;
-        case Rule::Logic:
-            ++n, ++N;
-            E += I + B[0];
-            T += len;
-            if (phase == 0) {
-                M += A[1];
-                E += B[4] + B[7];
-            }
-            ++phase;
-            if (inWater) {
-                M += A[0];
-                E += type == KvoLogicPRNr ? B[1] + B[3] + B[4] + B[6] : B[3] + B[6];
-                ++D.SavedTotal;
-                if (phase >= water) {
-                    phase = 0;
-                    if (deck > 0)
-                        inWater = false;
                 }
             } else {
-                E += B[7];
-                if (phase >= deck) {
-                    phase = 0;
-                    if (water > 0)
-                        inWater = true;
-                }
-            }
-            refCheck = false;
-            break;
-        case Rule::Tilt:
-            ++s;
-            if (prim == 0 || (secondaryDue && s == sec)) {
-                s = 0;
-                ++P, ++Q;
-                E += I + B[0] + B[1] + B[3] + B[4];
-                M += A[0] + A[1];
-            } else if (prim == 1) {
-                ++P;
-                E += I + B[0] + B[3];
-                M += A[0];
-            } else if (prim == 2) {
-                ++Q;
-                E += I + B[1] + B[4];
-                M += A[1];
-            }
-            break;
-        case Rule::Gps: {
-            ++s;
-            bool fix = false;
-            if (prim == 0 || prim > 1) {
-                E += I + B[0] + B[3] + B[6];
-                M += A[0];
-                ++P;
-                if (s == sec) {
-                    s = 0;
-                    E += B[1] + B[4] + B[7];
-                    M += A[1];
-                    ++N, ++Q;
+                // The GPS model: a fix with each secondary measurement, each followed by a run
+                // of the special interval while there are runs left.
+                const uint8_t prim = st.Iv->Primary;
+                const uint32_t sec = st.Iv->Secondary;
+                ++st.s;
+                bool fix = false;
+                if (prim == 0 || prim > 1) {
+                    st.E += I + B[0] + B[3] + B[6];
+                    st.M += A[0];
+                    ++st.P;
+                    if (st.s == sec) {
+                        st.s = 0;
+                        st.E += B[1] + B[4] + B[7];
+                        st.M += A[1];
+                        ++st.N, ++st.Q;
+                        fix = true;
+                    }
+                } else {
+                    st.E += I + B[1] + B[4] + B[7];
+                    st.M += A[1];
+                    ++st.Q;
                     fix = true;
+                    if (st.s == sec) {
+                        st.s = 0;
+                        st.E += B[0] + B[3] + B[6];
+                        st.M += A[0];
+                        ++st.N, ++st.P;
+                    }
                 }
-            } else {
-                E += I + B[1] + B[4] + B[7];
-                M += A[1];
-                ++Q;
-                fix = true;
-                if (s == sec) {
-                    s = 0;
-                    E += B[0] + B[3] + B[6];
-                    M += A[0];
-                    ++N, ++P;
-                }
-            }
-            if (fix) {
-                r = 0;
-                if (gpsFixes < c.GpsCount) {
-                    ++gpsFixes;
-                    M += A[2];
-                    N += 19;
-                    E += B[2] + B[5] + B[6];
-                    if (stdiRuns < c.StdiRuns) {
-                        ++stdiRuns;
-                        E += c.StdiCount * (B[0] + B[6]);
-                        T += c.StdiSeconds;
-                        M += c.StdiCount * A[0];
-                        N += c.StdiCount;
-                        P += c.StdiCount;
+                if (fix) {
+                    st.r = 0;
+                    if (gpsFixes < c.GpsCount) {
+                        ++gpsFixes;
+                        st.M += A[2];
+                        st.N += 19;
+                        st.E += B[2] + B[5] + B[6];
+                        if (stdiRuns < c.StdiRuns) {
+                            ++stdiRuns;
+                            st.E += c.StdiCount * (B[0] + B[6]);
+                            st.T += c.StdiSeconds;
+                            st.M += c.StdiCount * A[0];
+                            st.N += c.StdiCount;
+                            st.P += c.StdiCount;
+                        }
                     }
                 }
             }
-            refCheck = false;
-            break;
         }
-        case Rule::Sonic: {
-            ++s;
-            bool record = false;
-            if (prim == 0 || (secondaryDue && s == sec)) {
-                s = 0;
-                ++P, ++Q;
-                E += I + B[0] + B[3];
-                M += A[0];
-                record = true;
-            } else if (prim == 1) {
-                ++P;
-                E += I + B[0] + B[3];
-                M += A[0];
-            } else if (prim == 2) {
-                ++Q;
-                record = true;
-            }
-            if (record)
-                for (int k = 0; k < recordingsPerStep && M < memorySize; ++k) {
-                    E += B[1] + B[4] + B[7];
-                    M += A[1] + 1;
-                    ++D.Recordings;
-                }
-            break;
+        if (rule == TEstimateStepper::Rule::ReferenceCheck)
+            st.ReferenceCheck();
+        if (!D.BatteryOut.Reached && st.E >= batteryLeft) {
+            capture(D.BatteryOut, st);
+            D.BatteryOut.MemoryUsed = static_cast<int32_t>(std::trunc(st.M));
+            D.BatteryOut.MemoryLeft = static_cast<int32_t>(std::trunc(memorySize - st.M));
         }
-        case Rule::None:
-            break;
-        }
-        if (refCheck && r == refPeriod) {
-            E += B[6];
-            r = 0;
-        }
-        if (!D.BatteryOut.Reached && E >= batteryLeft) {
-            capture(D.BatteryOut);
-            D.BatteryOut.MemoryUsed = static_cast<int32_t>(std::trunc(M));
-            D.BatteryOut.MemoryLeft = static_cast<int32_t>(std::trunc(memorySize - M));
-        }
-        if (experiment && !D.ExperimentReached && T / 86400 >= In.ExperimentDays) {
+        if (experiment && !D.ExperimentReached && st.T / 86400 >= In.ExperimentDays) {
             D.ExperimentReached = true;
-            D.ExperimentTime = at(T);
-            D.ExperimentTotal = static_cast<int32_t>(N);
+            D.ExperimentTime = at(st.T);
+            D.ExperimentTotal = static_cast<int32_t>(st.N);
             const Extended cap = LoggerTypeTable[type].BatteryCapacity;
-            D.ExperimentBatteryPercent = cap > 0 ? E * 100 / cap : 0;
+            D.ExperimentBatteryPercent = cap > 0 ? st.E * 100 / cap : 0;
         }
-        if (M >= memorySize) {
-            capture(D.MemoryFull);
-            D.MemoryFull.BatteryLeft = batteryLeft - E;
+        if (st.M >= memorySize) {
+            capture(D.MemoryFull, st);
+            D.MemoryFull.BatteryLeft = batteryLeft - st.E;
             break;
         }
-        if (n >= iv->Count) {
-            E += B[6];
-            if (cycle < 5 && D.LineCount < D.Lines.size()) {
+        if (st.StepDone()) {
+            st.E += B[6];
+            if (st.Cycle < 5 && D.LineCount < D.Lines.size()) {
                 TNmsReportLine& l = D.Lines[D.LineCount++];
-                l.Time = at(T);
-                l.BatteryPercent = truncPercent(E, In.Capacity);
-                l.MemoryPercent = truncPercent(M, memorySize);
-                l.Total = static_cast<int32_t>(N);
-                l.PrimaryTotal = static_cast<int32_t>(P);
-                l.SecondaryTotal = static_cast<int32_t>(Q);
-                l.Step = static_cast<uint8_t>(step);
-                l.Interval = static_cast<uint8_t>(interval);
+                l.Time = at(st.T);
+                l.BatteryPercent = truncPercent(st.E, In.Capacity);
+                l.MemoryPercent = truncPercent(st.M, memorySize);
+                l.Total = static_cast<int32_t>(st.N);
+                l.PrimaryTotal = static_cast<int32_t>(st.P);
+                l.SecondaryTotal = static_cast<int32_t>(st.Q);
+                l.Step = static_cast<uint8_t>(st.Step);
+                l.Interval = static_cast<uint8_t>(st.Interval);
             }
-            n = 0;
-            s = 0;
-            ++step;
-            if (step >= wrapAt || alwaysWrap) {
-                step = 1;
-                ++cycle;
+            if (st.Advance()) {
                 // A pass of the order that stores nothing would never fill the memory.
-                if (M == passStart) {
+                if (st.M == passStart) {
                     D.EndedWithoutBytes = true;
-                    capture(D.MemoryFull);
-                    D.MemoryFull.BatteryLeft = batteryLeft - E;
+                    capture(D.MemoryFull, st);
+                    D.MemoryFull.BatteryLeft = batteryLeft - st.E;
                     break;
                 }
-                passStart = M;
+                passStart = st.M;
             }
-            interval = intervalAt(step);
-            iv = &In.Intervals[static_cast<std::size_t>(interval - 1)];
+            st.Enter();
         }
     }
+    D.Recordings = static_cast<int32_t>(st.Recordings);
 
     // The radio models go on transmitting with the last interval until the battery is empty.
     if ((type == KvoTarvoRFNr || type == KvoHeartRFnr || type == KvoVeskRFnr) && !D.BatteryOut.Reached) {
-        const uint32_t len = iv->LengthSeconds;
-        const Extended I = standby * len / 3600 + wake * iv->HmsSum;
-        const uint8_t prim = iv->Primary;
-        const uint32_t sec = iv->Secondary;
         const Extended transmission = type == KvoHeartRFnr ? B[1] + B[2] + B[7] : B[2];
-        if (I + B[0] > 0) {
-            while (E < batteryLeft) {
+        if (st.I + B[0] > 0) {
+            while (st.E < batteryLeft) {
                 ++D.ExtraMeasurements;
-                ++s;
-                T += len;
-                E += I + B[0];
-                if (prim == 0 || ((prim == 1 || prim == 2) && sec != 0 && s == sec)) {
-                    s = 0;
-                    E += transmission;
+                ++st.s;
+                st.T += st.Len;
+                st.E += st.I + B[0];
+                if (st.SecondaryDue()) {
+                    st.s = 0;
+                    st.E += transmission;
                     ++D.ExtraTransmissions;
-                    if (iv->Blink)
-                        E += kBlinkCharge;
+                    if (st.Iv->Blink)
+                        st.E += TEstimateStepper::BlinkCharge;
                 }
             }
-            D.BatteryEmptyTime = at(T);
+            D.BatteryEmptyTime = at(st.T);
         }
     }
 
