@@ -282,4 +282,65 @@ TEST_F(StartReportTest, ErrorReportWithoutASequencePath) {
     EXPECT_TRUE(ReadFileBytes(SnmsLogFileName()).contains("Error   Communication fault\r\n"));
 }
 
+// Each failure code's report lines and log text, written out from the code table.
+TEST_F(StartReportTest, ErrorCodeLinesAndLogTexts) {
+    useModel(KvoBrivoFNr, 14);
+    SequenceServices().EraseCounters().EraseSector = 3;
+    SequenceServices().EraseCounters().EraseLastSector = 15;
+    const QString comm = QStringLiteral("\t   A communication error occured when");
+    struct Case {
+        uint8_t code;
+        QStringList lines;
+        QString log;
+    };
+    const Case cases[] = {
+        {0, {}, "OK"},
+        {9, {comm, "\t   retrieving the new RID from the recorder"}, "Error   Communication fault"},
+        {10, {"\t   The RID comparison test failed !"}, "Error   RID Comparison test failed"},
+        {13, {"\t   Invalid Start Time"}, "Error   Invalid start time"},
+        {14, {"\t   Start delay interrupted"}, "Error   Invalid start time"},
+        {16, {"\t   The ID comparison test failed"}, "Error   ID Comparison test failed"},
+        {18, {"\t   The CLK comparison test failed"}, "Error   CLK Comparison test failed"},
+        {20, {"\t   The Sector Erase operation failed", "\t   on sector 3 / 15"}, "Error   Sector Erase failed"},
+        {21, {"\t   The Flash-1 Block Erase operation failed", "\t   on Block 5 / 127"}, ""},
+        {22, {"\t   The Flash-1 Total Erase operation failed"}, ""},
+        {23, {"\t   The Flash-2 Block Erase operation failed", "\t   on Block 5 / 127"}, ""},
+        {24, {"\t   The Flash-2 Total Erase operation failed"}, ""},
+        {25, {}, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.code));
+        expectLines(SnmsErrorCodeLines(c.code, 5, 127), c.lines);
+        EXPECT_EQ(SnmsLogResultText(c.code), c.log);
+    }
+}
+
+// The table of a box-family recorder printed again: four cycles of 14 lines at most, a heading
+// pair before each and a blank line between them.
+TEST_F(StartReportTest, FullTableOfFourCycles) {
+    useModel(KvoBrivoNr, 14);
+    TForecastInput& in = NmsReportInput;
+    in.Model = KvoBrivoNr;
+    in.Capacity = 100;
+    in.Calc.MemorySize = 100;
+    in.Calc.ColumnCaption = "X";
+    TNmsReportData& d = NmsReportData;
+    d.LineCount = 56;
+    for (int k = 0; k < 56; ++k)
+        d.Lines[static_cast<std::size_t>(k)] = {kStart, 0, 0, k, k, 0, static_cast<uint8_t>(k % 14 + 1), 1};
+    d.MemoryFull.Reached = 1;
+    const QStringList l = MdtReportBatteryLines(dir.path() + "/K1234.RDT");
+    // 3 lines of the battery at start, 56 + 4 x 2 headings + 3 blanks + the closing blank, the
+    // memory-full block (10 lines with the two totals), the form feed.
+    ASSERT_EQ(l.size(), 3 + 68 + 10 + 1);
+    const QString heading = QStringLiteral("\tCycle %1                                                    Meas.taken   Interval Def.");
+    EXPECT_EQ(l[3], heading.arg(1));
+    EXPECT_EQ(l[18], "\t 14/1   2026-05-10 12:00:00       0           0           13        0    Normal    0");
+    EXPECT_EQ(l[19], "");
+    EXPECT_EQ(l[20], heading.arg(2));
+    EXPECT_EQ(l[54], heading.arg(4));
+    EXPECT_EQ(l[70], "");
+    EXPECT_TRUE(l[71].startsWith("\tMemory full"));
+}
+
 } // namespace
