@@ -1,4 +1,5 @@
 #include "sequence/Estimate.h"
+#include "sequence/EstimateReport.h"
 
 #include "core/CurrentLogger.h"
 #include "core/GlobalVariables.h"
@@ -94,6 +95,16 @@ TEST(EstimateTest, SonicPrimary2WithoutRecordingRoomEnds) {
     TMBC_RES r;
     EXPECT_EQ(ReplayEstimate(in, r), TEstimateOutcome::NoBytes);
     EXPECT_EQ(r.TakenCount, 14 * 3);
+}
+
+// The replay has no rule for models 28, 34 and 35; the forecast steps 34 and 35 as their kin
+// and refuses only 28.
+TEST(EstimateTest, ModelsWithARule) {
+    for (int m = 0; m < 36; ++m) {
+        const auto model = static_cast<TLoggerType>(m);
+        EXPECT_EQ(EstimateSupported(model), m != 28 && m != 34 && m != 35) << m;
+        EXPECT_EQ(ForecastSupported(model), m != 28) << m;
+    }
 }
 
 TEST(EstimateTest, EdgeCases) {
