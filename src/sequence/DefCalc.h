@@ -81,7 +81,7 @@ TDefCalcInput CurrentDefCalcInput(bool Reduced);
 // Stores a result into the program's state.
 void ApplyDefCalcResult(const TDefCalcResult& Result);
 
-// The main window's battery-calculation item: shown by the model (4.113's rule), and what
+// The main window's battery-calculation item: whether the model shows it, and what
 // opening it does: the dialog, full or reduced, or nothing.
 bool BattCalcItemVisible(TLoggerType Model, bool RecorderOnline, int Edition, uint8_t Firmware);
 std::optional<bool> BattCalcReducedMode(TLoggerType Model, bool RecorderOnline, bool NoRecorder);
