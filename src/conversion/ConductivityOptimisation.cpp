@@ -24,9 +24,12 @@ constexpr int SkippedListLines = 12;
 constexpr int CoefficientBytes = 120;
 constexpr int RbdCoefficientPosition = 530; // 1-based
 constexpr int RbdMinimumSize = RbdCoefficientPosition - 1 + CoefficientBytes;
-// Bounds for the counts an .SCD announces: far above any calibration run.
-constexpr int MaxPoints = 10000;
+// Bounds for the counts an .SCD announces and its codes (16-bit recorder codes): far above any
+// calibration run, low enough that a garbled file cannot make the fit take all memory.
+constexpr int MaxPoints = 1000;
 constexpr int MaxReadings = 1000;
+constexpr int MaxCode = 65535;
+constexpr std::size_t MaxDensePoints = 100000;
 
 // The 1978 scale's terms in Rt (no pressure), and its derivative in Rt.
 constexpr std::array<Extended, 6> A{0.0080L, -0.1692L, 25.3851L, 14.0941L, -7.0261L, 2.7081L};
@@ -213,6 +216,10 @@ TSalinityConversions ReadScdFile(const QString& FileName) {
             lineError(FileName, i + 1, QStringLiteral("point, reading, value and code expected"));
         if (point < 1 || point > scd.Points || reading < 1 || reading > scd.Readings)
             lineError(FileName, i + 1, QStringLiteral("point or reading beyond the counts"));
+        if (code < 0 || code > MaxCode)
+            lineError(FileName, i + 1, QStringLiteral("code outside 0..65535"));
+        if (scd.Codes[std::size_t(point - 1)].size() >= std::size_t(scd.Readings))
+            lineError(FileName, i + 1, QStringLiteral("more readings than the count"));
         if (reading == 1)
             scd.Reference[std::size_t(point - 1)] = value;
         scd.Codes[std::size_t(point - 1)].push_back(code);
@@ -351,6 +358,15 @@ TOptimizationReport runItem(const QString& listFile, const TCalibrationItem& ite
     writeText(WithExtension(base, QStringLiteral(".SCO")), sco);
 
     // 3. Densified points.
+    std::size_t denseCount = points.size();
+    for (std::size_t i = 1; i < points.size(); ++i) {
+        const Extended fall = points[i - 1].Code - points[i].Code;
+        if (fall > 0)
+            denseCount += static_cast<std::size_t>(std::floor(fall / 50));
+    }
+    if (denseCount > MaxDensePoints)
+        throw AppError(QStringLiteral("Item ") + item.Name + QStringLiteral(": ") + QString::number(denseCount) +
+                       QStringLiteral(" points after densifying, at most ") + QString::number(MaxDensePoints));
     const std::vector<TCalibrationPoint> dense = Densify(points);
     QStringList sci;
     for (const TCalibrationPoint& p : dense)

@@ -179,6 +179,11 @@ bool TSingleSpikeCorrection::SingleSpikeCorrection(const QString& FileName, cons
         if (!ticker.Line(line.size()))
             return false;
         if (line.startsWith(u'#')) {
+            // A header line among the data rows: the rows held so far go first, so that no line
+            // changes its place.
+            for (THeldRow& row : window)
+                writeRow(row);
+            window.clear();
             out.writeLine(line);
             const QStringList f = line.split(u'\t');
             if (f.size() > 2 && f[1].startsWith(QLatin1String("Channel")) && f[2].contains(u'(')) {

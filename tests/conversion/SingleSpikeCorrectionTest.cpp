@@ -217,6 +217,13 @@ TEST_F(SpikeFileTest, FilesThatAreLeftAlone) {
         ASSERT_TRUE(TSingleSpikeCorrection::SingleSpikeCorrection(path("O.DAT")));
         EXPECT_EQ(ReadFileBytes(path("O.DAT")), bytes);
     }
+    // A header line among the data rows keeps its place (the rows before it are not held back).
+    const QByteArray mixed = datFile(TwoChannelHeader, {"1\t01.03.24 10:00:00\t10,000\t1,00",
+                                                        "#12\tNo Temperature correction:\t1",
+                                                        "2\t01.03.24 10:00:01\t10,000\t1,00"});
+    WriteFileBytes(path("O.DAT"), mixed);
+    ASSERT_TRUE(TSingleSpikeCorrection::SingleSpikeCorrection(path("O.DAT")));
+    EXPECT_EQ(ReadFileBytes(path("O.DAT")), mixed);
     // Names are compared exactly: "temperature" is no listed channel.
     const QByteArray lower = "#9\tChannel 1:\ttemperature(C)\tT\t3\t0\r\n";
     const QByteArray spiky = datFile(lower, {"1\t01.03.24 10:00:00\t10,0", "2\t01.03.24 10:00:01\t30,0",
