@@ -160,3 +160,14 @@ void TGpsByteStream::Finish() {
     lineFill_ = 0;
     singlesInGroup_ = 0;
 }
+
+void CountGpsAcquisition(TGpsConversionCounters& Counters, const TGpsAcquisitionResult& Acquisition) {
+    ++Counters.Attempts;
+    Counters.SoundDetections += Acquisition.HadCodes ? 1 : 0;
+    Counters.LgReads += Acquisition.SecondaryRan ? 1 : 0;
+    Counters.ReadPositions += Acquisition.CodeRecords;
+    Counters.HgCodes += Acquisition.PrimaryCodes ? 1 : 0;
+    Counters.LgCodes += Acquisition.SecondaryCodes ? 1 : 0;
+    Counters.LcGood += Acquisition.Flagged ? 1 : 0;
+    Counters.CompiledGood += Acquisition.GoodCodes;
+}

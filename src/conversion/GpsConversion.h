@@ -2,6 +2,8 @@
 // Building blocks of the GPS recorder's conversion: the conversion's own clock (a two-digit
 // year calendar advanced by whole seconds, as the recorder's program is replayed) and the raw
 // stream read byte by byte across the memory banks with its listing (.DAC).
+#include "conversion/Conv.h"
+#include "conversion/GpsCodes.h"
 #include "core/Formatting.h"
 
 #include <QString>
@@ -62,3 +64,6 @@ private:
     int singlesInGroup_ = 0;
     QString line_;
 };
+
+// Adds one acquisition to the report's counters.
+void CountGpsAcquisition(TGpsConversionCounters& Counters, const TGpsAcquisitionResult& Acquisition);
