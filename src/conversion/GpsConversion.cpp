@@ -171,3 +171,211 @@ void CountGpsAcquisition(TGpsConversionCounters& Counters, const TGpsAcquisition
     Counters.LcGood += Acquisition.Flagged ? 1 : 0;
     Counters.CompiledGood += Acquisition.GoodCodes;
 }
+
+// --- The recorder's program replayed ----------------------------------------------------------
+
+namespace {
+
+class TReplay {
+public:
+    TReplay(const TGpsSchedule& Schedule, uint8_t Firmware, IGpsReplaySink& Sink)
+        : schedule_(Schedule), firmware_(Firmware), sink_(Sink) {
+        for (std::size_t k = 0; k < 7; ++k)
+            primaryByType_[k] = Schedule.Types[k].GpsPrimary;
+    }
+
+    TGpsReplayResult Run(TGpsClock start, int64_t offset, uint32_t lastMeasurement) {
+        clock_ = start;
+        clock_.Advance(offset);
+        loadType(1);
+        if (!sink_.Measurement(mesNr_, clock_, false))
+            return result();
+        lastSlot_ = clock_;
+        if (lastMeasurement > 0 && mesNr_ >= lastMeasurement)
+            return result();
+        // The first measurement is the first of the first type's run.
+        nextMeasurement();
+        while (!sink_.AtEnd() && !ended_) {
+            clock_.Advance(type().Seconds);
+            lastSlot_ = clock_;
+            slot();
+            if (ended_)
+                break;
+            if (lastMeasurement > 0 && mesNr_ >= lastMeasurement)
+                break;
+            nextMeasurement();
+        }
+        return result();
+    }
+
+private:
+    const TGpsIntervalType& type() const { return schedule_.Types[std::size_t(typeNr_ - 1)]; }
+
+    void loadType(int step) {
+        step_ = step;
+        const uint8_t t = schedule_.Cycle[std::size_t(step - 1)];
+        typeNr_ = t >= 1 && t <= 7 ? t : 1;
+        primary_ = primaryByType_[std::size_t(typeNr_ - 1)];
+        stdiOn_ = type().Stdi;
+        everyNthValue_ = type().EveryNth;
+        swapped_ = false;
+    }
+
+    TGpsReplayResult result() const {
+        TGpsReplayResult r;
+        r.LastMesNr = mesNr_;
+        r.LastSlot = lastSlot_;
+        r.NextSlot = lastSlot_;
+        r.NextSlot.Advance(type().Seconds);
+        return r;
+    }
+
+    bool measure(bool halfMinute = false) {
+        if (!sink_.Measurement(mesNr_, clock_, halfMinute)) {
+            ended_ = true;
+            return false;
+        }
+        return true;
+    }
+
+    std::optional<TGpsAcquisitionResult> acquire() {
+        std::optional<TGpsAcquisitionResult> a = sink_.Acquisition(mesNr_, clock_);
+        if (!a || a->EndOfData)
+            ended_ = true;
+        if (a)
+            lastSecondary_ = a->SecondaryRan;
+        return a;
+    }
+
+    void countEveryNth(bool a, bool b) {
+        if (everyNthValue_ == 0)
+            return;
+        if (++everyNth_ >= everyNthValue_) {
+            everyNth_ = 0;
+            flagA_ = a;
+            flagB_ = b;
+        }
+    }
+
+    void sixtySecondRule(const TGpsAcquisitionResult& a) {
+        if (a.SecondaryRan && type().Seconds == 60) {
+            ++counter_;
+            clock_.Advance(60);
+        }
+    }
+
+    void afterGoodRule(const TGpsAcquisitionResult& a) {
+        if (!a.Flagged)
+            return;
+        if (type().AfterGood == 1 && !swapped_) {
+            primary_ = !primary_;
+            primaryByType_[std::size_t(typeNr_ - 1)] = primary_;
+            swapped_ = true;
+        } else if (type().AfterGood == 2) {
+            primary_ = false;
+            everyNthValue_ = 0;
+        }
+        if (stdiOn_) {
+            if (type().StdiOnce)
+                stdiOn_ = false;
+            specialInterval();
+        }
+    }
+
+    void specialInterval() {
+        const TGpsClock saved = clock_;
+        const int runs = schedule_.StdiCount == 0 ? 1 : schedule_.StdiCount;
+        for (int i = 0; i < runs && !sink_.AtEnd(); ++i) {
+            clock_.Advance(schedule_.StdiSeconds);
+            ++mesNr_;
+            if (!measure())
+                break;
+        }
+        stdiRan_ = true;
+        if (stdiOn_)
+            clock_ = saved;
+    }
+
+    void slot() {
+        if (primary_) {
+            const auto a = acquire();
+            countEveryNth(true, false);
+            if (!a || ended_)
+                return;
+            if (a->HadCodes) {
+                if (firmware_ > 13 && !measure())
+                    return;
+                if (flagA_) {
+                    flagA_ = false;
+                    if (!measure(true))
+                        return;
+                }
+                sixtySecondRule(*a);
+                afterGoodRule(*a);
+            } else if (flagA_) {
+                flagA_ = false;
+                measure();
+            }
+        } else {
+            if (!measure())
+                return;
+            countEveryNth(false, true);
+            if (flagB_) {
+                flagB_ = false;
+                const auto a = acquire();
+                if (!a || ended_)
+                    return;
+                sixtySecondRule(*a);
+                if (a->HadCodes)
+                    afterGoodRule(*a);
+            }
+        }
+    }
+
+    void nextMeasurement() {
+        ++mesNr_;
+        if (++counter_ < type().Count)
+            return;
+        counter_ = 0;
+        everyNth_ = 0;
+        flagA_ = flagB_ = false;
+        loadType(step_ % 14 + 1);
+        if (stdiRan_) {
+            counter_ = type().CorrCount;
+            clock_.Advance(int64_t(type().CorrHours) * 3600 + int64_t(type().CorrMinutes) * 60);
+            stdiRan_ = false;
+        }
+        if (lastSecondary_ && type().Seconds == 60) {
+            ++counter_;
+            clock_.Advance(60);
+        }
+    }
+
+    const TGpsSchedule& schedule_;
+    uint8_t firmware_;
+    IGpsReplaySink& sink_;
+    std::array<bool, 7> primaryByType_{};
+    TGpsClock clock_;
+    TGpsClock lastSlot_;
+    uint32_t mesNr_ = 1;
+    int step_ = 1;
+    int typeNr_ = 1;
+    int32_t counter_ = 0;
+    int32_t everyNth_ = 0;
+    int32_t everyNthValue_ = 0;
+    bool flagA_ = false, flagB_ = false;
+    bool primary_ = false;
+    bool stdiOn_ = false;
+    bool stdiRan_ = false;
+    bool swapped_ = false;
+    bool lastSecondary_ = false;
+    bool ended_ = false;
+};
+
+} // namespace
+
+TGpsReplayResult ReplayGpsProgram(const TGpsSchedule& Schedule, uint8_t Firmware, TGpsClock Start,
+                                  int64_t StartOffset, uint32_t LastMeasurement, IGpsReplaySink& Sink) {
+    TReplay replay(Schedule, Firmware, Sink);
+    return replay.Run(Start, StartOffset, LastMeasurement);
+}

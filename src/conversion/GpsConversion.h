@@ -67,3 +67,51 @@ private:
 
 // Adds one acquisition to the report's counters.
 void CountGpsAcquisition(TGpsConversionCounters& Counters, const TGpsAcquisitionResult& Acquisition);
+
+// --- The recorder's program replayed ----------------------------------------------------------
+
+// One interval type of the GPS program.
+struct TGpsIntervalType {
+    int64_t Seconds = 0;        // interval length
+    int32_t Count = 0;          // measurements of a run of the type
+    int32_t EveryNth = 0;       // secondary: every n-th slot (0 none)
+    bool GpsPrimary = false;    // the slot's acquisition comes first
+    bool Stdi = false;          // special temperature-depth interval after a good acquisition
+    bool StdiOnce = false;      // ... only once per run
+    uint8_t AfterGood = 0;      // 0 continue, 1 swap primary and secondary, 2 cancel
+    // STDI time correction applied when the next run starts after a special interval ran.
+    uint8_t CorrHours = 0;
+    uint8_t CorrMinutes = 0;
+    uint16_t CorrCount = 0;
+};
+
+struct TGpsSchedule {
+    std::array<TGpsIntervalType, 7> Types{};
+    std::array<uint8_t, 14> Cycle{}; // type numbers; an entry outside 1..7 reads as 1
+    int64_t StdiSeconds = 0;
+    uint16_t StdiCount = 0;          // 0 runs once
+};
+
+// What the replay asks of the conversion: each call reads from the raw stream at the clock's
+// time and writes its lines. False or none at the end of the data: the run ends.
+class IGpsReplaySink {
+public:
+    virtual ~IGpsReplaySink() = default;
+    // One measurement triple; HalfMinute: its time shows 30 seconds.
+    virtual bool Measurement(uint32_t MesNr, const TGpsClock& Clock, bool HalfMinute) = 0;
+    // One acquisition, its start marker included.
+    virtual std::optional<TGpsAcquisitionResult> Acquisition(uint32_t MesNr, const TGpsClock& Clock) = 0;
+    virtual bool AtEnd() = 0;
+};
+
+struct TGpsReplayResult {
+    uint32_t LastMesNr = 0;
+    TGpsClock LastSlot;     // the last slot's time
+    TGpsClock NextSlot;     // one interval later
+};
+
+// Replays the program from the first measurement at Start + StartOffset seconds, slot by slot,
+// until the data end or (LastMeasurement > 0) the measurement number reached LastMeasurement.
+// Below firmware 14 a GPS-primary slot with codes has no triple of its own.
+TGpsReplayResult ReplayGpsProgram(const TGpsSchedule& Schedule, uint8_t Firmware, TGpsClock Start,
+                                  int64_t StartOffset, uint32_t LastMeasurement, IGpsReplaySink& Sink);

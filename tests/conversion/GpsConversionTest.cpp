@@ -87,3 +87,163 @@ TEST(GpsStream, DropsBankEndsAndEndsWithTheFile) {
 }
 
 } // namespace
+
+namespace {
+
+// Records what the replay asks for; acquisitions answer from a script (then: no codes), and the
+// data end after Budget reads.
+class ScriptSink : public IGpsReplaySink {
+public:
+    struct Event {
+        char Kind; // 'M' measurement, 'A' acquisition
+        uint32_t MesNr;
+        QString Time;
+        bool Half = false;
+    };
+    bool Measurement(uint32_t MesNr, const TGpsClock& Clock, bool HalfMinute) override {
+        if (budget-- <= 0)
+            return false;
+        events.push_back({'M', MesNr, text(Clock), HalfMinute});
+        return true;
+    }
+    std::optional<TGpsAcquisitionResult> Acquisition(uint32_t MesNr, const TGpsClock& Clock) override {
+        if (budget-- <= 0)
+            return std::nullopt;
+        events.push_back({'A', MesNr, text(Clock)});
+        if (script.empty())
+            return TGpsAcquisitionResult{};
+        const TGpsAcquisitionResult r = script.front();
+        script.erase(script.begin());
+        return r;
+    }
+    bool AtEnd() override { return budget <= 0; }
+
+    QStringList trace() const {
+        QStringList t;
+        for (const Event& e : events)
+            t << QStringLiteral("%1%2 %3%4").arg(QChar(e.Kind)).arg(e.MesNr).arg(e.Time.mid(9)).arg(e.Half ? "h" : "");
+        return t;
+    }
+
+    int budget = 1000;
+    std::vector<TGpsAcquisitionResult> script;
+    std::vector<Event> events;
+};
+
+TGpsAcquisitionResult withCodes(bool flagged = false, bool secondary = false) {
+    TGpsAcquisitionResult r;
+    r.HadCodes = r.PrimaryCodes = true;
+    r.Flagged = flagged;
+    r.SecondaryRan = secondary;
+    return r;
+}
+
+TGpsSchedule oneType(const TGpsIntervalType& t) {
+    TGpsSchedule s;
+    s.Types.fill(t);
+    s.Cycle.fill(1);
+    return s;
+}
+
+const TGpsClock Ten = clockAt(2024, 3, 1, 10, 0, 0);
+
+TEST(GpsReplay, EveryThirdSlotReadsAnAcquisitionAfterItsTriple) {
+    TGpsIntervalType t;
+    t.Seconds = 600;
+    t.Count = 100;
+    t.EveryNth = 3;
+    ScriptSink sink;
+    sink.budget = 12;
+    const TGpsReplayResult r = ReplayGpsProgram(oneType(t), 14, Ten, 60, 0, sink);
+    // The first measurement at 10:01 counts as the run's first: slots 2, 3, 4 ... ; every third
+    // slot (measurements 4, 7, 10 ...) is followed by an acquisition.
+    EXPECT_EQ(sink.trace(), (QStringList{"M1 10:01:00", "M2 10:11:00", "M3 10:21:00", "M4 10:31:00", "A4 10:31:00",
+                                         "M5 10:41:00", "M6 10:51:00", "M7 11:01:00", "A7 11:01:00", "M8 11:11:00",
+                                         "M9 11:21:00", "M10 11:31:00"}));
+    EXPECT_EQ(r.LastMesNr, 10u);
+    EXPECT_EQ(text(r.NextSlot), "01.03.24 11:41:00");
+}
+
+TEST(GpsReplay, CancelAfterAGoodAcquisition) {
+    TGpsIntervalType t;
+    t.Seconds = 60;
+    t.Count = 100;
+    t.EveryNth = 1;
+    t.AfterGood = 2;
+    ScriptSink sink;
+    sink.budget = 7;
+    sink.script = {TGpsAcquisitionResult{}, withCodes(true)};
+    ReplayGpsProgram(oneType(t), 14, Ten, 0, 0, sink);
+    EXPECT_EQ(sink.trace(), (QStringList{"M1 10:00:00", "M2 10:01:00", "A2 10:01:00", "M3 10:02:00", "A3 10:02:00",
+                                         "M4 10:03:00", "M5 10:04:00"}));
+}
+
+TEST(GpsReplay, PrimarySlotsByFirmware) {
+    TGpsIntervalType t;
+    t.Seconds = 600;
+    t.Count = 100;
+    t.GpsPrimary = true;
+    for (const uint8_t firmware : {13, 14}) {
+        ScriptSink sink;
+        sink.budget = 5;
+        sink.script = {withCodes(), withCodes(), withCodes()};
+        ReplayGpsProgram(oneType(t), firmware, Ten, 0, 0, sink);
+        if (firmware == 13)
+            EXPECT_EQ(sink.trace(),
+                      (QStringList{"M1 10:00:00", "A2 10:10:00", "A3 10:20:00", "A4 10:30:00", "A5 10:40:00"}));
+        else
+            EXPECT_EQ(sink.trace(), (QStringList{"M1 10:00:00", "A2 10:10:00", "M2 10:10:00", "A3 10:20:00", "M3 10:20:00"}));
+    }
+}
+
+TEST(GpsReplay, SixtySecondRuleAndRange) {
+    TGpsIntervalType t;
+    t.Seconds = 60;
+    t.Count = 100;
+    t.EveryNth = 1;
+    ScriptSink sink;
+    sink.budget = 6;
+    TGpsAcquisitionResult secondary;
+    secondary.SecondaryRan = true;
+    sink.script = {secondary};
+    ReplayGpsProgram(oneType(t), 14, Ten, 0, 0, sink);
+    // After a secondary part the next slot is a minute later than the interval gives.
+    EXPECT_EQ(sink.trace(), (QStringList{"M1 10:00:00", "M2 10:01:00", "A2 10:01:00", "M3 10:03:00", "A3 10:03:00",
+                                         "M4 10:04:00"}));
+
+    ScriptSink range;
+    t.EveryNth = 0;
+    const TGpsReplayResult r = ReplayGpsProgram(oneType(t), 14, Ten, 0, 20, range);
+    EXPECT_EQ(r.LastMesNr, 20u);
+    EXPECT_EQ(range.events.size(), 20u);
+    EXPECT_EQ(range.events.back().MesNr, 20u);
+}
+
+TEST(GpsReplay, CycleAndSpecialInterval) {
+    TGpsSchedule s;
+    s.Types[0].Seconds = 600;
+    s.Types[0].Count = 3;
+    s.Types[0].GpsPrimary = true;
+    s.Types[0].Stdi = true; // always
+    s.Types[1].Seconds = 3600;
+    s.Types[1].Count = 2;
+    s.Types[1].CorrHours = 1;
+    s.Types[1].CorrMinutes = 30;
+    s.Types[1].CorrCount = 1;
+    s.Cycle = {1, 2, 9, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1}; // 9 reads as type 1
+    s.StdiSeconds = 10;
+    s.StdiCount = 2;
+    ScriptSink sink;
+    sink.budget = 12;
+    sink.script = {withCodes(true), TGpsAcquisitionResult{}};
+    ReplayGpsProgram(s, 14, Ten, 0, 0, sink);
+    // Type 1 (3 measurements): M1; slot 10:10 good -> its triple, then the special interval 10 s
+    // apart (numbers rise), the clock back to 10:10; slot 10:20 no codes; the run ends. Type 2
+    // after a special interval: its counter from 1 of 2 and the clock + 1:30 (11:50), so one slot
+    // at 12:50. Step 3 names type 9, read as 1: acquisitions without codes every 10 minutes.
+    EXPECT_EQ(sink.trace(), (QStringList{"M1 10:00:00", "A2 10:10:00", "M2 10:10:00", "M3 10:10:10", "M4 10:10:20",
+                                         "A5 10:20:00", "M6 12:50:00", "A7 13:00:00", "A8 13:10:00", "A9 13:20:00",
+                                         "A10 13:30:00", "A11 13:40:00"}));
+}
+
+} // namespace
