@@ -1,6 +1,8 @@
 #include "conversion/GpsConversion.h"
 
 #include "conversion/RawReader.h"
+#include "core/GlobalVariables.h"
+#include "core/IdDecoding.h"
 #include "core/LoggerType.h"
 #include "platform/TextFile.h"
 
@@ -378,4 +380,42 @@ TGpsReplayResult ReplayGpsProgram(const TGpsSchedule& Schedule, uint8_t Firmware
                                   int64_t StartOffset, uint32_t LastMeasurement, IGpsReplaySink& Sink) {
     TReplay replay(Schedule, Firmware, Sink);
     return replay.Run(Start, StartOffset, LastMeasurement);
+}
+
+TGpsSchedule GpsScheduleFromImage(std::span<const uint8_t> Image, uint8_t Firmware) {
+    const auto reg = [Image](int n) { return int(ImageByte(Image, n).value_or(0)); };
+    const auto word = [&reg](int n) { return reg(n) + 256 * reg(n + 1); };
+    const bool wordInterval = FirmwareAtLeast(Firmware, LoggerFirmwareMinC[KvoGPSNr]);
+    const bool minuteWord = FirmwareAtLeast(Firmware, LoggerFirmwareMinA[KvoGPSNr]);
+    TGpsSchedule s;
+    for (int k = 1; k <= 7; ++k) {
+        TGpsIntervalType& t = s.Types[std::size_t(k - 1)];
+        const int b = IntervalFlagRegister(k);
+        const int f = reg(b);
+        if (wordInterval) {
+            // A signed word in the unit the flags name.
+            const int v = int16_t(uint16_t(word(b + 1)));
+            t.Seconds = (f & 0x01) ? v : (f & 0x02) ? int64_t(v) * 60 : (f & 0x04) ? int64_t(v) * 3600 : 0;
+        } else if (minuteWord) {
+            t.Seconds = int64_t(word(b + 1)) * 60 + reg(b + 4);
+            t.EveryNth = reg(b + 3);
+        } else {
+            t.Seconds = int64_t(reg(b + 1)) * 3600 + int64_t(reg(b + 3)) * 60 + reg(b + 4);
+            t.EveryNth = reg(b + 2);
+        }
+        t.Count = word(b + 5);
+        t.GpsPrimary = (f & 0x08) != 0;
+        t.Stdi = (f & 0x10) != 0;
+        t.StdiOnce = (f & 0x80) != 0;
+        t.AfterGood = (f & 0x20) ? 2 : (f & 0x40) ? 1 : 0;
+        const int c = 133 + 4 * (k - 1);
+        t.CorrHours = uint8_t(reg(c));
+        t.CorrMinutes = uint8_t(reg(c + 1));
+        t.CorrCount = uint16_t(word(c + 2));
+    }
+    for (int k = 0; k < IntervalOrderLength; ++k)
+        s.Cycle[std::size_t(k)] = uint8_t(reg(IntervalOrderFirstRegister + k));
+    s.StdiSeconds = int64_t(reg(166)) * 3600 + int64_t(reg(168)) * 60 + reg(169);
+    s.StdiCount = uint16_t(word(170));
+    return s;
 }

@@ -8,6 +8,7 @@
 
 #include <QString>
 #include <array>
+#include <span>
 #include <cstdint>
 #include <optional>
 
@@ -115,3 +116,9 @@ struct TGpsReplayResult {
 // Below firmware 14 a GPS-primary slot with codes has no triple of its own.
 TGpsReplayResult ReplayGpsProgram(const TGpsSchedule& Schedule, uint8_t Firmware, TGpsClock Start,
                                   int64_t StartOffset, uint32_t LastMeasurement, IGpsReplaySink& Sink);
+
+// The program of the measurement's ID image: per type the interval (by the firmware's register
+// layout), count, every-Nth value and the flag bits (8 GPS primary, 16 special interval, 128
+// only once, 32 cancel, else 64 swap), the STDI time corrections (registers 133 + 4(k-1) ..
+// 136 + 4(k-1)), the cycle (115..128) and the special interval (166, 168, 169, 170/171).
+TGpsSchedule GpsScheduleFromImage(std::span<const uint8_t> Image, uint8_t Firmware);

@@ -3,6 +3,8 @@
 #include "conversion/RawReader.h"
 #include "core/LoggerType.h"
 #include "platform/TextFile.h"
+#include "core/IdDecoding.h"
+#include "support/ImageBuilder.h"
 #include "support/TestFiles.h"
 
 #include <gtest/gtest.h>
@@ -244,6 +246,59 @@ TEST(GpsReplay, CycleAndSpecialInterval) {
     EXPECT_EQ(sink.trace(), (QStringList{"M1 10:00:00", "A2 10:10:00", "M2 10:10:00", "M3 10:10:10", "M4 10:10:20",
                                          "A5 10:20:00", "M6 12:50:00", "A7 13:00:00", "A8 13:10:00", "A9 13:20:00",
                                          "A10 13:30:00", "A11 13:40:00"}));
+}
+
+} // namespace
+
+namespace {
+
+TEST(GpsSchedule, FromTheMeasurementImage) {
+    // Model 7 keeps the byte layout: flag, hours, every-Nth, minutes, seconds, count (low, high).
+    const int t1 = IntervalFlagRegister(1);
+    const int t2 = IntervalFlagRegister(2);
+    const int t3 = IntervalFlagRegister(3);
+    const std::vector<uint8_t> image = ImageBuilder::ForModel(KvoGPSNr)
+                                           .Byte(t1, 8 | 16 | 128)
+                                           .Byte(t1 + 1, 1)
+                                           .Byte(t1 + 2, 3)
+                                           .Byte(t1 + 3, 10)
+                                           .Byte(t1 + 4, 5)
+                                           .Byte(t1 + 5, 44)
+                                           .Byte(t1 + 6, 1)
+                                           .Byte(t2, 16 | 32 | 64)
+                                           .Byte(t3, 64)
+                                           .Byte(133, 1)
+                                           .Byte(134, 30)
+                                           .Byte(135, 4)
+                                           .Byte(136, 1)
+                                           .Byte(115, 1)
+                                           .Byte(116, 2)
+                                           .Byte(128, 3)
+                                           .Byte(166, 0)
+                                           .Byte(168, 5)
+                                           .Byte(169, 30)
+                                           .Byte(170, 2)
+                                           .Take();
+    const TGpsSchedule s = GpsScheduleFromImage(image, 14);
+    const TGpsIntervalType& a = s.Types[0];
+    EXPECT_EQ(a.Seconds, 3600 + 10 * 60 + 5);
+    EXPECT_EQ(a.Count, 44 + 256);
+    EXPECT_EQ(a.EveryNth, 3);
+    EXPECT_TRUE(a.GpsPrimary);
+    EXPECT_TRUE(a.Stdi);
+    EXPECT_TRUE(a.StdiOnce);
+    EXPECT_EQ(a.AfterGood, 0);
+    EXPECT_EQ(a.CorrHours, 1);
+    EXPECT_EQ(a.CorrMinutes, 30);
+    EXPECT_EQ(a.CorrCount, 4 + 256);
+    EXPECT_EQ(s.Types[1].AfterGood, 2); // cancel wins over swap
+    EXPECT_FALSE(s.Types[1].StdiOnce);
+    EXPECT_EQ(s.Types[2].AfterGood, 1);
+    EXPECT_EQ(s.Cycle[0], 1);
+    EXPECT_EQ(s.Cycle[1], 2);
+    EXPECT_EQ(s.Cycle[13], 3);
+    EXPECT_EQ(s.StdiSeconds, 5 * 60 + 30);
+    EXPECT_EQ(s.StdiCount, 2);
 }
 
 } // namespace
