@@ -23,7 +23,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
     for (int i = 0; i < 12; ++i)
         list += "head\r\n";
     list += "   C1  CT000001 1 2 3 1.0 2.0 3.0 4.0\r\n";
-    FUZZ_CHECK(WriteFuzzFile(dir + "/RUN.LST", std::span(reinterpret_cast<const uint8_t*>(list.data()), list.size())),
+    FUZZ_CHECK(WriteFuzzFile(dir + "/RUN.LST",
+                             std::span(reinterpret_cast<const uint8_t*>(list.data()), list.size())),
                "list");
     FUZZ_CHECK(WriteFuzzFile(dir + "/CT000001.SCD", scd), "scd");
     FUZZ_CHECK(WriteFuzzFile(dir + "/CT000001.SCS", scs), "scs");
@@ -34,7 +35,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
         const auto sca = TextReader::readAllLines(dir + "/CT000001.SCA");
         const auto counts = TextReader::readAllLines(dir + "/CT000001.SCD");
         FUZZ_CHECK(sca && counts && !counts->isEmpty(), "files of the run");
-        const int points = counts->first().split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts)
+        const int points = counts->first()
+                               .split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts)
                                .value(0)
                                .toInt();
         FUZZ_CHECK(sca->size() == points, "an .SCA line per point");

@@ -60,7 +60,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
     facts.Settings.TU = 2;
     if (ConvertDatToRoc(base, facts)) {
         const QStringList roc = lines(base + QStringLiteral(".ROC"));
-        const auto rows = std::count_if(roc.begin(), roc.end(), [](const QString& l) { return !l.startsWith(u'#'); });
+        const auto rows =
+            std::count_if(roc.begin(), roc.end(), [](const QString& l) { return !l.startsWith(u'#'); });
         const auto data = std::count_if(original.begin(), original.end(), isDataLine);
         FUZZ_CHECK(rows == data, "a .ROC row per data line");
     }
@@ -98,7 +99,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
             }
         }
     } catch (const AppError&) {
-        FUZZ_CHECK(ReadFuzzFile(dat) == std::vector<uint8_t>(file.begin(), file.end()), "a failed filter changed the file");
+        FUZZ_CHECK(ReadFuzzFile(dat) == std::vector<uint8_t>(file.begin(), file.end()),
+                   "a failed filter changed the file");
     }
     TSingleSpikeCorrection::SetDefaults();
     ResetTsdRocSettings();
@@ -115,7 +117,9 @@ std::vector<FuzzSeed> MakeFuzzSeeds() {
     };
     return {
         seed("spike-and-grid", 0, 0x09,
-             "#0\tDate-time:\t01.03.24 12:00:00\r\n#9\tChannel 1:\tTemperature(\xb0" "C)\tTemp(\xb0" "C)\t3\t0\r\n"
+             "#0\tDate-time:\t01.03.24 12:00:00\r\n#9\tChannel 1:\tTemperature(\xb0"
+             "C)\tTemp(\xb0"
+             "C)\t3\t0\r\n"
              "#10\tChannel 2:\tPressure(bar)\tPress(bar)\t2\t0\r\n"
              "1\t01.03.24 10:00:00\t10,000\t1,00\r\n2\t01.03.24 10:00:01\t30,000\t1,00\r\n"
              "3\t01.03.24 10:10:00\t10,000\t____\r\n4\t01.03.24 10:20:00\t11,000\t2,00\r\n"),
@@ -124,6 +128,7 @@ std::vector<FuzzSeed> MakeFuzzSeeds() {
              "2\t01.03.24\t10:00:01\t5.0\t20.00\r\n3\t01.03.24\t10:00:02\t5.0\t4.00\r\n"),
         seed("compass-sector", 1, 0x60,
              "#9\tChannel 1:\tComp.Head(\xb0)\tHead\t0\t0\r\n#10\tChannel 2:\tComp.8p( )\tSector\t0\t0\r\n"
-             "1\t01.03.24 10:00:00\t40\tNE\r\n2\t01.03.24 10:00:01\t200\tS\r\n3\t01.03.24 10:00:02\t50\tNE\r\n"),
+             "1\t01.03.24 10:00:00\t40\tNE\r\n2\t01.03.24 10:00:01\t200\tS\r\n3\t01.03.24 "
+             "10:00:02\t50\tNE\r\n"),
     };
 }

@@ -36,8 +36,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
     int acquisitions = 0;
     while (in.Left() > 0) {
         const uint8_t start = in.Byte();
-        const TGpsAcquisitionResult r =
-            ReadGpsAcquisition(start, next, layout, 1, uint32_t(++acquisitions), "01.03.24", "10:00:00", &gps, &agf, &pos);
+        const TGpsAcquisitionResult r = ReadGpsAcquisition(start, next, layout, 1, uint32_t(++acquisitions),
+                                                           "01.03.24", "10:00:00", &gps, &agf, &pos);
         FUZZ_CHECK(r.CodeRecords <= 6, "more than six codes in one acquisition");
         FUZZ_CHECK(r.GoodCodes <= r.CodeRecords, "more good codes than codes");
         FUZZ_CHECK(r.HadCodes == (r.CodeRecords > 0), "codes without code records");

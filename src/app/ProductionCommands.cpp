@@ -75,7 +75,8 @@ bool RunConductivityOptimisationCommand(const QStringList& Files) {
     const QString error = runBehindWaitWindow(QStringLiteral("Conductivity optimisation"), [&] {
         for (const QString& file : Files) {
             for (const bool optimise : {true, false}) {
-                std::optional<TOptimisationRun> run = RunConductivityOptimisation(file, 7, optimise, cancelByDelay());
+                std::optional<TOptimisationRun> run =
+                    RunConductivityOptimisation(file, 7, optimise, cancelByDelay());
                 if (!run) {
                     cancelled = true;
                     return;

@@ -48,8 +48,9 @@ bool WritePrdFile(const QString& FileName, Extended TemperatureCode) {
     if (std::isfinite(TemperatureCode) && std::fabs(TemperatureCode) < 1e9L)
         code = RoundHalfEven(TemperatureCode);
     if (code < 0 || code > 4095) {
-        EventLog::Write(QStringLiteral("No pressure code table ") + path + QStringLiteral(": temperature code ") +
-                        FloatToStrGeneral(TemperatureCode) + QStringLiteral(" outside 0..4095"));
+        EventLog::Write(QStringLiteral("No pressure code table ") + path +
+                        QStringLiteral(": temperature code ") + FloatToStrGeneral(TemperatureCode) +
+                        QStringLiteral(" outside 0..4095"));
         return false;
     }
     const unsigned t = static_cast<unsigned>(code);
@@ -73,7 +74,8 @@ bool WritePtrFile(const QString& FileName, const TCalibCoeffs& PressCorrCoeffs) 
     try {
         return writeAtomically(path, [&](TextWriter& out) {
             for (int t = TableFirstT; t <= TableLastT; ++t)
-                out.writeLine(QString::number(t) + u'\t' + QString::number(CorrectionTableValue(PressCorrCoeffs, t)));
+                out.writeLine(QString::number(t) + u'\t' +
+                              QString::number(CorrectionTableValue(PressCorrCoeffs, t)));
             return true;
         });
     } catch (const AppError& e) {

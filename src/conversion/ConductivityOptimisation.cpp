@@ -161,7 +161,8 @@ TCalibrations ReadCalibrationList(const QString& ListFile) {
         if (item.Code.isEmpty())
             continue;
         item.Name = line.mid(7, 8).trimmed();
-        if (item.Name.isEmpty() || item.Name.contains(u'/') || item.Name.contains(u'\\') || item.Name.contains(u".."))
+        if (item.Name.isEmpty() || item.Name.contains(u'/') || item.Name.contains(u'\\') ||
+            item.Name.contains(u".."))
             lineError(ListFile, lineNr, QStringLiteral("no item name"));
         const QStringList fields = line.mid(15).split(blanks, Qt::SkipEmptyParts);
         if (fields.size() < 7)
@@ -170,12 +171,14 @@ TCalibrations ReadCalibrationList(const QString& ListFile) {
             bool ok = false;
             const uint v = fields[k].toUInt(&ok);
             if (!ok || v > 0xFFFF)
-                lineError(ListFile, lineNr, QStringLiteral("\"") + fields[k] + QStringLiteral("\" is no integer"));
+                lineError(ListFile, lineNr,
+                          QStringLiteral("\"") + fields[k] + QStringLiteral("\" is no integer"));
             item.Integers[std::size_t(k)] = static_cast<uint16_t>(v);
         }
         for (int k = 0; k < 4; ++k) {
             if (!readNumber(fields[3 + k], item.Numbers[std::size_t(k)]))
-                lineError(ListFile, lineNr, QStringLiteral("\"") + fields[3 + k] + QStringLiteral("\" is no number"));
+                lineError(ListFile, lineNr,
+                          QStringLiteral("\"") + fields[3 + k] + QStringLiteral("\" is no number"));
         }
         bool ok = false;
         const uint serial = item.Name.right(4).toUInt(&ok);
@@ -197,7 +200,8 @@ TSalinityConversions ReadScdFile(const QString& FileName) {
         scd.Points = counts[0].toInt(&okP);
         scd.Readings = counts[1].toInt(&okR);
     }
-    if (!okP || !okR || scd.Points < 1 || scd.Points > MaxPoints || scd.Readings < 1 || scd.Readings > MaxReadings)
+    if (!okP || !okR || scd.Points < 1 || scd.Points > MaxPoints || scd.Readings < 1 ||
+        scd.Readings > MaxReadings)
         lineError(FileName, 1, QStringLiteral("point and reading counts expected"));
     scd.Reference.assign(std::size_t(scd.Points), std::numeric_limits<Extended>::quiet_NaN());
     scd.Codes.assign(std::size_t(scd.Points), {});
@@ -350,8 +354,9 @@ TOptimizationReport runItem(const QString& listFile, const TCalibrationItem& ite
         const Extended s = SalinityFromReading(scs.SalinometerTemperature, scd.Reference[std::size_t(p)]);
         const std::optional<Extended> c = ConductivityFromSalinity(scs.ConductivityTemperature, s);
         if (!c)
-            throw AppError(QStringLiteral("Item ") + item.Name + QStringLiteral(" point ") + QString::number(p + 1) +
-                           QStringLiteral(": no conductivity for salinity ") + FloatToStrGeneral(s));
+            throw AppError(QStringLiteral("Item ") + item.Name + QStringLiteral(" point ") +
+                           QString::number(p + 1) + QStringLiteral(": no conductivity for salinity ") +
+                           FloatToStrGeneral(s));
         points.push_back({codes[std::size_t(p)], *c});
         sco.append(fixed5(*c) + fixed5(codes[std::size_t(p)]));
     }
@@ -365,8 +370,9 @@ TOptimizationReport runItem(const QString& listFile, const TCalibrationItem& ite
             denseCount += static_cast<std::size_t>(std::floor(fall / 50));
     }
     if (denseCount > MaxDensePoints)
-        throw AppError(QStringLiteral("Item ") + item.Name + QStringLiteral(": ") + QString::number(denseCount) +
-                       QStringLiteral(" points after densifying, at most ") + QString::number(MaxDensePoints));
+        throw AppError(QStringLiteral("Item ") + item.Name + QStringLiteral(": ") +
+                       QString::number(denseCount) + QStringLiteral(" points after densifying, at most ") +
+                       QString::number(MaxDensePoints));
     const std::vector<TCalibrationPoint> dense = Densify(points);
     QStringList sci;
     for (const TCalibrationPoint& p : dense)
@@ -402,8 +408,10 @@ TOptimizationReport runItem(const QString& listFile, const TCalibrationItem& ite
     chart->AddRecorderLine(0, CurrentLogger ? int(CurrentLogger->GetLoggerType()) : 0, item.Serial);
     chart->AddAxisLine(0, QStringLiteral("Conductivity"), ChannelColor(0), false);
     chart->AddAxisLine(1, QStringLiteral("Diff"), ChannelColor(1), false);
-    chart->AddSeriesLine(0, QStringLiteral("Conductivity Ref"), ChannelColor(0), 0, QStringLiteral("CondRef"), 3);
-    chart->AddSeriesLine(1, QStringLiteral("Conductivity SCK"), ChannelColor(2), 0, QStringLiteral("CondSCK"), 3);
+    chart->AddSeriesLine(0, QStringLiteral("Conductivity Ref"), ChannelColor(0), 0, QStringLiteral("CondRef"),
+                         3);
+    chart->AddSeriesLine(1, QStringLiteral("Conductivity SCK"), ChannelColor(2), 0, QStringLiteral("CondSCK"),
+                         3);
     chart->AddSeriesLine(2, QStringLiteral("Diff"), ChannelColor(1), 1, QStringLiteral("Diff"), 3);
     chart->SetChannelCount(3);
     chart->SetCapacity(int(dense.size()));
@@ -432,7 +440,8 @@ TOptimizationReport runItem(const QString& listFile, const TCalibrationItem& ite
     // 6. The coefficients and the largest error.
     QStringList sk;
     for (int i = 0; i <= degree && i < int(coeffs.size()); ++i)
-        sk.append(QStringLiteral("C") + QString::number(i) + QStringLiteral(" = ") + ScientificText(coeffs[std::size_t(i)]));
+        sk.append(QStringLiteral("C") + QString::number(i) + QStringLiteral(" = ") +
+                  ScientificText(coeffs[std::size_t(i)]));
     sk.append(QString());
     sk.append(QStringLiteral("Max error = ") + ScientificText(report.MaxError) + QStringLiteral(" at ") +
               ScientificText(report.AtConductivity));
@@ -442,10 +451,11 @@ TOptimizationReport runItem(const QString& listFile, const TCalibrationItem& ite
 
 } // namespace
 
-std::optional<TOptimisationRun> RunConductivityOptimisation(const QString& ListFile, int Degree, bool Optimise,
-                                                             const TProgressHook& Hook) {
+std::optional<TOptimisationRun> RunConductivityOptimisation(const QString& ListFile, int Degree,
+                                                            bool Optimise, const TProgressHook& Hook) {
     if (Degree < 1 || Degree > 11)
-        throw AppError(QStringLiteral("Degree ") + QString::number(Degree) + QStringLiteral(" outside 1..11"));
+        throw AppError(QStringLiteral("Degree ") + QString::number(Degree) +
+                       QStringLiteral(" outside 1..11"));
     const TCalibrations items = ReadCalibrationList(ListFile);
     TOptimisationRun run;
     for (std::size_t i = 0; i < items.size(); ++i) {
@@ -455,8 +465,9 @@ std::optional<TOptimisationRun> RunConductivityOptimisation(const QString& ListF
         run.Reports.push_back(runItem(ListFile, items[i], Degree, Optimise, chart));
         run.Charts.push_back(std::move(chart));
     }
-    std::stable_sort(run.Reports.begin(), run.Reports.end(),
-                     [](const TOptimizationReport& a, const TOptimizationReport& b) { return a.MaxError < b.MaxError; });
+    std::stable_sort(
+        run.Reports.begin(), run.Reports.end(),
+        [](const TOptimizationReport& a, const TOptimizationReport& b) { return a.MaxError < b.MaxError; });
     run.ReportFile = WithExtension(ListFile, Optimise ? QStringLiteral("._KT") : QStringLiteral("._KO"));
     QStringList lines{run.ReportFile, QString(), QStringLiteral("Item nr.\tMax Cond (abs)\t@Cond")};
     for (const TOptimizationReport& r : run.Reports)
@@ -475,7 +486,8 @@ TNewRbdRun WriteNewRbdFiles(const QString& ListFile, TLoggerType Model) {
     for (const TCalibrationItem& item : items) {
         const QString name = TCurrentLogger::MakeRecorderName(Model, item.Serial) + QStringLiteral(".RBD");
         try {
-            const TCalibCoeffs c = ReadCoefficientFile(WithExtension(itemBase(ListFile, item), QStringLiteral(".SCK")));
+            const TCalibCoeffs c =
+                ReadCoefficientFile(WithExtension(itemBase(ListFile, item), QStringLiteral(".SCK")));
             const QString source = folder + QStringLiteral("/RBD/") + name;
             QFile in(source);
             if (!in.open(QIODevice::ReadOnly))
@@ -497,7 +509,8 @@ TNewRbdRun WriteNewRbdFiles(const QString& ListFile, TLoggerType Model) {
             run.Written.append(name);
         } catch (const std::exception& e) {
             const auto* app = dynamic_cast<const AppError*>(&e);
-            run.Failures.append(item.Name + QStringLiteral(": ") + (app ? app->text() : QString::fromLocal8Bit(e.what())));
+            run.Failures.append(item.Name + QStringLiteral(": ") +
+                                (app ? app->text() : QString::fromLocal8Bit(e.what())));
         }
     }
     run.SummaryFile = ListFile + QStringLiteral(".txt");

@@ -93,13 +93,13 @@ struct TOptimisationRun {
 // Optimise: fits Degree + 1 terms and writes .SCK and .SKT; else checks the .S11 and writes
 // .SKO. Stops at the first item that fails (AppError naming file and line, or the fit's
 // EMathError). Hook cancels between items (nothing more written): then nothing is returned.
-std::optional<TOptimisationRun> RunConductivityOptimisation(const QString& ListFile, int Degree, bool Optimise,
-                                                             const TProgressHook& Hook = {});
+std::optional<TOptimisationRun> RunConductivityOptimisation(const QString& ListFile, int Degree,
+                                                            bool Optimise, const TProgressHook& Hook = {});
 
 struct TNewRbdRun {
-    QStringList Written;   // the RBD file names written into "RBD_New"
-    QStringList Failures;  // one line per item left out: name and reason
-    QString SummaryFile;   // list file name + ".txt"
+    QStringList Written;  // the RBD file names written into "RBD_New"
+    QStringList Failures; // one line per item left out: name and reason
+    QString SummaryFile;  // list file name + ".txt"
 };
 // For each item: its .SCK into bytes 530..649 of "RBD/<recorder name>.RBD", written to
 // "RBD_New/" under the same name; an item whose files fail is left out. Throws only when the

@@ -80,10 +80,12 @@ QString GpsFormatText(const TGpsCode& Code, const TGpsCodeFormat& Format, int Tm
     const QChar ew = Format.EW == 1 ? QChar(u'E') : QChar(u'W');
     switch (Tmode) {
     case 0:
-        return GpsPositionText(GpsLatitude13(Code) * 5400.0 / 8192, (Code.D[0] & 0x80) ? QChar(u'N') : QChar(u'S'),
-                               GpsLongitude13(Code) * 10800.0 / 8192, (Code.D[2] & 0x80) ? QChar(u'E') : QChar(u'W'));
+        return GpsPositionText(
+            GpsLatitude13(Code) * 5400.0 / 8192, (Code.D[0] & 0x80) ? QChar(u'N') : QChar(u'S'),
+            GpsLongitude13(Code) * 10800.0 / 8192, (Code.D[2] & 0x80) ? QChar(u'E') : QChar(u'W'));
     case 1:
-        return GpsPositionText(GpsLatitude14(Code) * 5400.0 / 16384, ns, GpsLongitude14(Code) * 10800.0 / 16384, ew);
+        return GpsPositionText(GpsLatitude14(Code) * 5400.0 / 16384, ns,
+                               GpsLongitude14(Code) * 10800.0 / 16384, ew);
     case 2:
         return GpsPositionText(GpsLatitude14(Code) * 600.0 / 16384 + Format.BK * 60.0, ns,
                                GpsLongitude14(Code) * 600.0 / 16384 + Format.LK * 60.0, ew);
@@ -207,9 +209,10 @@ TGpsVote VoteGpsPart(const std::vector<TGpsCode>& Codes, uint8_t DigitalFilter, 
                 r.Agreement = 2;
             } else {
                 // Per word: do some two of the three share it? Both words: written as 4.
-                const bool lat = GpsLatitude14(a) == GpsLatitude14(b) || GpsLatitude14(a) == GpsLatitude14(c) ||
-                                 GpsLatitude14(b) == GpsLatitude14(c);
-                const bool lon = GpsLongitude14(a) == GpsLongitude14(b) || GpsLongitude14(a) == GpsLongitude14(c) ||
+                const bool lat = GpsLatitude14(a) == GpsLatitude14(b) ||
+                                 GpsLatitude14(a) == GpsLatitude14(c) || GpsLatitude14(b) == GpsLatitude14(c);
+                const bool lon = GpsLongitude14(a) == GpsLongitude14(b) ||
+                                 GpsLongitude14(a) == GpsLongitude14(c) ||
                                  GpsLongitude14(b) == GpsLongitude14(c);
                 const int words = (lat ? 1 : 0) + (lon ? 1 : 0);
                 r.Agreement = words == 2 ? 4 : words;
@@ -232,7 +235,8 @@ QString w3(int v) {
 }
 
 QString dateTimeHeader(const TGpsLayout& l) {
-    return l.Joined ? QStringLiteral("  Date    Time  ") : QStringLiteral("  Date  ") + l.Separator + QStringLiteral("  Time  ");
+    return l.Joined ? QStringLiteral("  Date    Time  ")
+                    : QStringLiteral("  Date  ") + l.Separator + QStringLiteral("  Time  ");
 }
 
 class TAcquisitionWriter {
@@ -264,18 +268,21 @@ public:
         const QString dec = w3(c.D[0]) + u' ' + w3(c.D[1]) + u' ' + w3(c.D[2]) + u' ' + w3(c.D[3]);
         const QString hex = ByteToHex(c.D[0]) + u' ' + ByteToHex(c.D[1]) + u' ' + ByteToHex(c.D[2]) + u' ' +
                             ByteToHex(c.D[3]);
-        writeGps(head + sep + Int64ToStrWidth(4, c.SApl) + sep + w3(c.HR1) + sep + w3(c.HRS) + sep + dec + sep + hex +
-                 sep + GpsFormatText(c, layout_.Format, layout_.Format.Tmode) + sep +
+        writeGps(head + sep + Int64ToStrWidth(4, c.SApl) + sep + w3(c.HR1) + sep + w3(c.HRS) + sep + dec +
+                 sep + hex + sep + GpsFormatText(c, layout_.Format, layout_.Format.Tmode) + sep +
                  GpsErrorText(c, layout_.DigitalFilter));
         if (agf_) {
-            const auto pair = [&](int tmode) { return GpsFormatText(c, layout_.Format, tmode).replace(u' ', QStringLiteral("  ")); };
-            agf_->writeLine(head + sep + pair(0) + sep + pair(1) + sep + pair(2) + sep + GpsFormatText(c, layout_.Format, 3));
+            const auto pair = [&](int tmode) {
+                return GpsFormatText(c, layout_.Format, tmode).replace(u' ', QStringLiteral("  "));
+            };
+            agf_->writeLine(head + sep + pair(0) + sep + pair(1) + sep + pair(2) + sep +
+                            GpsFormatText(c, layout_.Format, 3));
         }
     }
 
     void WrongMarker(uint8_t marker, const char* expected) {
-        writeGps(prefix() + layout_.Separator + w3(marker) + layout_.Separator + w3(marker) + layout_.Separator +
-                 QStringLiteral("Wrong LC, expected ") + QString::fromLatin1(expected));
+        writeGps(prefix() + layout_.Separator + w3(marker) + layout_.Separator + w3(marker) +
+                 layout_.Separator + QStringLiteral("Wrong LC, expected ") + QString::fromLatin1(expected));
     }
 
 private:
@@ -323,15 +330,16 @@ QString partText(const TGpsVote& v, const TGpsLayout& layout) {
         position = identityText(v.Identity);
     else
         position = GpsFormatText(v.Position.value_or(TGpsCode{}), layout.Format, layout.Format.Tmode);
-    return Int64ToStrWidth(2, v.Codes) + sep + Int64ToStrWidth(2, v.Valid) + sep + Int64ToStrWidth(2, v.Agreement) +
-           sep + position;
+    return Int64ToStrWidth(2, v.Codes) + sep + Int64ToStrWidth(2, v.Valid) + sep +
+           Int64ToStrWidth(2, v.Agreement) + sep + position;
 }
 
 } // namespace
 
-TGpsAcquisitionResult ReadGpsAcquisition(uint8_t StartMarker, const TGpsByteReader& Next, const TGpsLayout& Layout,
-                                         uint32_t MesNr, uint32_t GpsNr, const QString& Date, const QString& Time,
-                                         TextWriter* Gps, TextWriter* Agf, TextWriter* Pos) {
+TGpsAcquisitionResult ReadGpsAcquisition(uint8_t StartMarker, const TGpsByteReader& Next,
+                                         const TGpsLayout& Layout, uint32_t MesNr, uint32_t GpsNr,
+                                         const QString& Date, const QString& Time, TextWriter* Gps,
+                                         TextWriter* Agf, TextWriter* Pos) {
     TGpsAcquisitionResult r;
     TAcquisitionWriter w(Layout, MesNr, GpsNr, Date, Time, Gps, Agf);
     std::vector<TGpsCode> primary, secondary;
@@ -459,24 +467,43 @@ TGpsAcquisitionResult ReadGpsAcquisition(uint8_t StartMarker, const TGpsByteRead
 }
 
 QString GpsFileHeader(const TGpsLayout& l) {
-    return QStringList{QStringLiteral("MesNr"), QStringLiteral("GPSNr"), dateTimeHeader(l), QStringLiteral("LC "),
-                       QStringLiteral("SApl"), QStringLiteral("HR1"), QStringLiteral("HRS"),
-                       QStringLiteral("    GPS-dec    "), QStringLiteral("  GPS-hex  "),
-                       QStringLiteral("      POSITION      "), QStringLiteral("EC")}
+    return QStringList{QStringLiteral("MesNr"),
+                       QStringLiteral("GPSNr"),
+                       dateTimeHeader(l),
+                       QStringLiteral("LC "),
+                       QStringLiteral("SApl"),
+                       QStringLiteral("HR1"),
+                       QStringLiteral("HRS"),
+                       QStringLiteral("    GPS-dec    "),
+                       QStringLiteral("  GPS-hex  "),
+                       QStringLiteral("      POSITION      "),
+                       QStringLiteral("EC")}
         .join(l.Separator);
 }
 
 QString PosFileHeader(const TGpsLayout& l) {
-    return QStringList{QStringLiteral("MesNr"), QStringLiteral("GPSNr"), dateTimeHeader(l), QStringLiteral("HT"),
-                       QStringLiteral("HP"), QStringLiteral("HE"), QStringLiteral("    HG-POSITION     "),
-                       QStringLiteral("LT"), QStringLiteral("LP"), QStringLiteral("LE"),
+    return QStringList{QStringLiteral("MesNr"),
+                       QStringLiteral("GPSNr"),
+                       dateTimeHeader(l),
+                       QStringLiteral("HT"),
+                       QStringLiteral("HP"),
+                       QStringLiteral("HE"),
+                       QStringLiteral("    HG-POSITION     "),
+                       QStringLiteral("LT"),
+                       QStringLiteral("LP"),
+                       QStringLiteral("LE"),
                        QStringLiteral("    LG-POSITION     ")}
         .join(l.Separator);
 }
 
 QString AgfFileHeader(const TGpsLayout& l) {
-    return QStringList{QStringLiteral("MesNr"), QStringLiteral("GPSNr"), dateTimeHeader(l), QStringLiteral("LC "),
-                       QStringLiteral("-Lati-GLOBAL-Long-"), QStringLiteral("-Lati- FPS1 -Long-"),
-                       QStringLiteral("-Lati- FPS2 -Long-"), QStringLiteral("-- ID --")}
+    return QStringList{QStringLiteral("MesNr"),
+                       QStringLiteral("GPSNr"),
+                       dateTimeHeader(l),
+                       QStringLiteral("LC "),
+                       QStringLiteral("-Lati-GLOBAL-Long-"),
+                       QStringLiteral("-Lati- FPS1 -Long-"),
+                       QStringLiteral("-Lati- FPS2 -Long-"),
+                       QStringLiteral("-- ID --")}
         .join(l.Separator);
 }

@@ -77,22 +77,23 @@ struct TGpsLayout {
 };
 
 struct TGpsAcquisitionResult {
-    bool HadCodes = false;        // at least one code record
+    bool HadCodes = false; // at least one code record
     bool PrimaryCodes = false;
     bool SecondaryCodes = false;
-    bool SecondaryRan = false;    // a secondary part was read
-    bool Flagged = false;         // a flagged marker (100 or more) was seen
+    bool SecondaryRan = false; // a secondary part was read
+    bool Flagged = false;      // a flagged marker (100 or more) was seen
     int CodeRecords = 0;
-    int GoodCodes = 0;            // code records with EC "0"
-    bool EndOfData = false;       // the stream ended inside the acquisition
+    int GoodCodes = 0;      // code records with EC "0"
+    bool EndOfData = false; // the stream ended inside the acquisition
 };
 
 // Reads one acquisition after its start marker. MesNr, GpsNr, Date and Time make the first
 // line's prefix. Files may be null (not written). A code record cut off by the end of the
 // stream writes nothing of itself.
-TGpsAcquisitionResult ReadGpsAcquisition(uint8_t StartMarker, const TGpsByteReader& Next, const TGpsLayout& Layout,
-                                         uint32_t MesNr, uint32_t GpsNr, const QString& Date, const QString& Time,
-                                         TextWriter* Gps, TextWriter* Agf, TextWriter* Pos);
+TGpsAcquisitionResult ReadGpsAcquisition(uint8_t StartMarker, const TGpsByteReader& Next,
+                                         const TGpsLayout& Layout, uint32_t MesNr, uint32_t GpsNr,
+                                         const QString& Date, const QString& Time, TextWriter* Gps,
+                                         TextWriter* Agf, TextWriter* Pos);
 
 // The header lines of the three files.
 QString GpsFileHeader(const TGpsLayout& Layout);

@@ -119,7 +119,8 @@ void TGpsByteStream::bankCheck() {
     }
     Finish();
     if (dac_) {
-        dac_->writeLine(bank_ > 1 ? QStringLiteral("    ") + Int64ToStrWidth(3, last) + QStringLiteral(" ------------")
+        dac_->writeLine(bank_ > 1 ? QStringLiteral("    ") + Int64ToStrWidth(3, last) +
+                                        QStringLiteral(" ------------")
                                   : QStringLiteral(" ------------"));
         dac_->writeLine(QStringLiteral("------------  ") + QString::number(bank_ + 1) +
                         QStringLiteral("  -----------------------------------"));

@@ -8,9 +8,9 @@
 
 #include <QString>
 #include <array>
-#include <span>
 #include <cstdint>
 #include <optional>
+#include <span>
 
 class TRawInput;
 class TextWriter;
@@ -73,13 +73,13 @@ void CountGpsAcquisition(TGpsConversionCounters& Counters, const TGpsAcquisition
 
 // One interval type of the GPS program.
 struct TGpsIntervalType {
-    int64_t Seconds = 0;        // interval length
-    int32_t Count = 0;          // measurements of a run of the type
-    int32_t EveryNth = 0;       // secondary: every n-th slot (0 none)
-    bool GpsPrimary = false;    // the slot's acquisition comes first
-    bool Stdi = false;          // special temperature-depth interval after a good acquisition
-    bool StdiOnce = false;      // ... only once per run
-    uint8_t AfterGood = 0;      // 0 continue, 1 swap primary and secondary, 2 cancel
+    int64_t Seconds = 0;     // interval length
+    int32_t Count = 0;       // measurements of a run of the type
+    int32_t EveryNth = 0;    // secondary: every n-th slot (0 none)
+    bool GpsPrimary = false; // the slot's acquisition comes first
+    bool Stdi = false;       // special temperature-depth interval after a good acquisition
+    bool StdiOnce = false;   // ... only once per run
+    uint8_t AfterGood = 0;   // 0 continue, 1 swap primary and secondary, 2 cancel
     // STDI time correction applied when the next run starts after a special interval ran.
     uint8_t CorrHours = 0;
     uint8_t CorrMinutes = 0;
@@ -90,7 +90,7 @@ struct TGpsSchedule {
     std::array<TGpsIntervalType, 7> Types{};
     std::array<uint8_t, 14> Cycle{}; // type numbers; an entry outside 1..7 reads as 1
     int64_t StdiSeconds = 0;
-    uint16_t StdiCount = 0;          // 0 runs once
+    uint16_t StdiCount = 0; // 0 runs once
 };
 
 // What the replay asks of the conversion: each call reads from the raw stream at the clock's
@@ -107,8 +107,8 @@ public:
 
 struct TGpsReplayResult {
     uint32_t LastMesNr = 0;
-    TGpsClock LastSlot;     // the last slot's time
-    TGpsClock NextSlot;     // one interval later
+    TGpsClock LastSlot; // the last slot's time
+    TGpsClock NextSlot; // one interval later
 };
 
 // Replays the program from the first measurement at Start + StartOffset seconds, slot by slot,

@@ -119,8 +119,8 @@ void GaussJordan(TExtendedMatrix& A, TExtendedVector& B, bool& Singular, int N, 
     X.assign(B.begin(), B.begin() + std::ptrdiff_t(n));
 }
 
-void NormalEquations(const TExtendedMatrix& M, const TExtendedVector& Y, int NTerms, int NPoints, TExtendedVector& B,
-                     TExtendedMatrix& A) {
+void NormalEquations(const TExtendedMatrix& M, const TExtendedVector& Y, int NTerms, int NPoints,
+                     TExtendedVector& B, TExtendedMatrix& A) {
     const auto terms = std::size_t(NTerms);
     const auto points = std::size_t(NPoints);
     B.assign(terms, 0);
@@ -140,8 +140,8 @@ void NormalEquations(const TExtendedMatrix& M, const TExtendedVector& Y, int NTe
     }
 }
 
-void PolyFit(const TExtendedVector& X, const TExtendedVector& Y, int NPoints, int NTerms, TExtendedVector& Coeffs,
-             Extended& R) {
+void PolyFit(const TExtendedVector& X, const TExtendedVector& Y, int NPoints, int NTerms,
+             TExtendedVector& Coeffs, Extended& R) {
     if (NTerms < 1)
         throw EMathError(QStringLiteral("PolyFit called with less than one term"));
     if (NPoints < 2)

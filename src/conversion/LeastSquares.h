@@ -20,12 +20,12 @@ public:
 // explains nothing). The normal matrix is scaled to a unit diagonal before it is solved, so
 // that a near-singular system (points too close for the degree) raises the singular error
 // instead of returning huge coefficients. Throws EMathError.
-void PolyFit(const TExtendedVector& X, const TExtendedVector& Y, int NPoints, int NTerms, TExtendedVector& Coeffs,
-             Extended& R);
+void PolyFit(const TExtendedVector& X, const TExtendedVector& Y, int NPoints, int NTerms,
+             TExtendedVector& Coeffs, Extended& R);
 
 // A[i][j] = sum over the points of M[k][i] * M[k][j]; B[i] = sum of Y[k] * M[k][i].
-void NormalEquations(const TExtendedMatrix& M, const TExtendedVector& Y, int NTerms, int NPoints, TExtendedVector& B,
-                     TExtendedMatrix& A);
+void NormalEquations(const TExtendedMatrix& M, const TExtendedVector& Y, int NTerms, int NPoints,
+                     TExtendedVector& B, TExtendedMatrix& A);
 
 // Solves A X = B (A becomes its inverse, B the solution). Throws EMathError "Error in
 // GaussJordan: matrix is singular" (Singular set) when a pivot is zero or not above

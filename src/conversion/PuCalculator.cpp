@@ -23,9 +23,15 @@ double TemperatureFromPuTime(double Pu, double Minutes) {
 TPuCalculation CalculatePu(TPuResult Which, int32_t Minutes, int32_t Temperature, int32_t Pu) {
     TPuCalculation c;
     switch (Which) {
-    case TPuResult::Time: c.Exact = TimeFromPuTemp(Pu, Temperature); break;
-    case TPuResult::Temperature: c.Exact = TemperatureFromPuTime(Pu, Minutes); break;
-    case TPuResult::Pu: c.Exact = PuFromTimeTemp(Minutes, Temperature); break;
+    case TPuResult::Time:
+        c.Exact = TimeFromPuTemp(Pu, Temperature);
+        break;
+    case TPuResult::Temperature:
+        c.Exact = TemperatureFromPuTime(Pu, Minutes);
+        break;
+    case TPuResult::Pu:
+        c.Exact = PuFromTimeTemp(Minutes, Temperature);
+        break;
     }
     // Compared before truncating: a huge result must not reach an integer conversion.
     if (!(c.Exact >= PuFieldMin)) {

@@ -15,9 +15,9 @@ double TimeFromPuTemp(double Pu, double Temperature);
 double TemperatureFromPuTime(double Pu, double Minutes);
 
 struct TPuCalculation {
-    double Exact = 0;      // the computed value
-    int32_t Field = 0;     // what the result field shows: truncated, held in 1..99999
-    bool Outside = false;  // the truncated value lay outside 1..99999
+    double Exact = 0;     // the computed value
+    int32_t Field = 0;    // what the result field shows: truncated, held in 1..99999
+    bool Outside = false; // the truncated value lay outside 1..99999
 };
 
 // The result Which from the three field values (the one being computed is ignored).

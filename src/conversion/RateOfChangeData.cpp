@@ -34,19 +34,27 @@ bool isOneOf(int model, std::initializer_list<int> models) {
 
 QString timeText(int unit) {
     switch (unit) {
-    case 0: return QStringLiteral("/hour");
-    case 1: return QStringLiteral("/min");
-    case 2: return QStringLiteral("/sec");
-    default: return {};
+    case 0:
+        return QStringLiteral("/hour");
+    case 1:
+        return QStringLiteral("/min");
+    case 2:
+        return QStringLiteral("/sec");
+    default:
+        return {};
     }
 }
 
 double timeFactor(int unit) {
     switch (unit) {
-    case 0: return 24;
-    case 1: return 1440;
-    case 2: return 86400;
-    default: return 1;
+    case 0:
+        return 24;
+    case 1:
+        return 1440;
+    case 2:
+        return 86400;
+    default:
+        return 1;
     }
 }
 
@@ -59,16 +67,21 @@ struct TRocChannel {
 // One channel's title: Base + ("m" with the prefix) + Unit + the time text + ")".
 TRocChannel rated(const TRocFacts& f, const QString& base, const QString& shortBase, const QString& unit,
                   int axis = 1) {
-    const QString rest = (f.Settings.m ? QStringLiteral("m") : QString()) + unit + timeText(f.Settings.Unit) + u')';
+    const QString rest =
+        (f.Settings.m ? QStringLiteral("m") : QString()) + unit + timeText(f.Settings.Unit) + u')';
     return {base + rest, shortBase + rest, axis};
 }
 
 TRocChannel pressureChannel(const TRocFacts& f) {
     switch (f.PressUnit) {
-    case 1: return rated(f, QStringLiteral("Depth("), QStringLiteral("Depth("), QStringLiteral("m"), 2);
-    case 2: return rated(f, QStringLiteral("Depth("), QStringLiteral("Depth("), QStringLiteral("fthm"), 2);
-    case 3: return rated(f, QStringLiteral("Press("), QStringLiteral("Press("), QStringLiteral("psi"));
-    default: return rated(f, QStringLiteral("Press("), QStringLiteral("Press("), QStringLiteral("bar"));
+    case 1:
+        return rated(f, QStringLiteral("Depth("), QStringLiteral("Depth("), QStringLiteral("m"), 2);
+    case 2:
+        return rated(f, QStringLiteral("Depth("), QStringLiteral("Depth("), QStringLiteral("fthm"), 2);
+    case 3:
+        return rated(f, QStringLiteral("Press("), QStringLiteral("Press("), QStringLiteral("psi"));
+    default:
+        return rated(f, QStringLiteral("Press("), QStringLiteral("Press("), QStringLiteral("bar"));
     }
 }
 
@@ -79,8 +92,8 @@ TRocChannel temperatureChannel(const TRocFacts& f) {
 
 // Conductivity in mS/cm, with the prefix in µS/cm written "uS/cm".
 TRocChannel conductivityChannel(const TRocFacts& f) {
-    const QString unit = (f.Settings.m ? QStringLiteral("uS/cm") : QStringLiteral("mS/cm")) +
-                         timeText(f.Settings.Unit) + u')';
+    const QString unit =
+        (f.Settings.m ? QStringLiteral("uS/cm") : QStringLiteral("mS/cm")) + timeText(f.Settings.Unit) + u')';
     return {QStringLiteral("Conduc(") + unit, QStringLiteral("Con.(") + unit, 1};
 }
 
@@ -97,8 +110,8 @@ TRocChannel angle(const TRocFacts& f, const char* title, const char* shortTitle)
 }
 
 QString sectorName(const TRocFacts& f) {
-    return f.CompassUnit == 0 ? QStringLiteral("Comp.4p") : (f.CompassUnit == 1 ? QStringLiteral("Comp.8p")
-                                                                                 : QStringLiteral("Comp16p"));
+    return f.CompassUnit == 0 ? QStringLiteral("Comp.4p")
+                              : (f.CompassUnit == 1 ? QStringLiteral("Comp.8p") : QStringLiteral("Comp16p"));
 }
 
 // The channel k (1..9) of the model as the .DAT lays it out; nothing where it has none.
@@ -236,19 +249,27 @@ TRocFacts CurrentRocFacts() {
 int RocColumns(const TRocFacts& F, bool Separate) {
     const int s = Separate ? 1 : 0;
     switch (F.Model) {
-    case 0: return 3 + s;
+    case 0:
+        return 3 + s;
     case 6:
-    case 25: return (F.TVariant ? 4 : 5) + s;
+    case 25:
+        return (F.TVariant ? 4 : 5) + s;
     case 8:
     case 11:
     case 12:
-    case 14: return 6 + s;
-    case 10: return 5 + s;
-    case 17: return 7 + s;
-    case 18: return 9 + s;
+    case 14:
+        return 6 + s;
+    case 10:
+        return 5 + s;
+    case 17:
+        return 7 + s;
+    case 18:
+        return 9 + s;
     case 19:
-    case 20: return 10 + s;
-    default: return F.TVariant ? 3 + s : F.ModelChannels + 2 + s;
+    case 20:
+        return 10 + s;
+    default:
+        return F.TVariant ? 3 + s : F.ModelChannels + 2 + s;
     }
 }
 
@@ -266,7 +287,8 @@ void WriteRocHeader(TextWriter& File, const TRocFacts& F, const QStringList& Dat
     const TDataFileFormatSettings& fmt = F.Formats;
     const bool separate = MakeDataFileFormat(fmt).Joined == false;
     const auto number = [](int64_t v) { return QString::number(v); };
-    File.writeLine(QStringLiteral("#0\tDate-time:\t") + FormatDateTime(u"ddddd tt", Now(), FormatSettings::System()));
+    File.writeLine(QStringLiteral("#0\tDate-time:\t") +
+                   FormatDateTime(u"ddddd tt", Now(), FormatSettings::System()));
     File.writeLine(QStringLiteral("#1\tRecorder:\t") + F.RecorderName);
     File.writeLine(separate ? QStringLiteral("#2\tFile type:\t0") : QStringLiteral("#2\tFile type:\t1"));
     File.writeLine(QStringLiteral("#3\tColumns:\t") + number(RocColumns(F, separate)));
@@ -297,9 +319,11 @@ void WriteRocHeader(TextWriter& File, const TRocFacts& F, const QStringList& Dat
                    timeText(F.Settings.Unit));
 
     if (F.ConductivityDriftOn && isOneOf(F.Model, {6, 10, 25}))
-        File.writeLine(QStringLiteral("#26\tSalinity linear correction:\tNst\t") + datValues(DatLines, "#26"));
+        File.writeLine(QStringLiteral("#26\tSalinity linear correction:\tNst\t") +
+                       datValues(DatLines, "#26"));
     if (F.PressureDriftOn && F.Pressure)
-        File.writeLine(QStringLiteral("#27\tPressure linear correction:\tNst\t") + datValues(DatLines, "#27"));
+        File.writeLine(QStringLiteral("#27\tPressure linear correction:\tNst\t") +
+                       datValues(DatLines, "#27"));
     if (F.PressLinearEstimationOn && F.Pressure)
         File.writeLine(QStringLiteral("#28\tPressure Linear Calc OCR:\t1"));
     if (F.TimeAdjustOn)
@@ -323,8 +347,8 @@ bool ConvertDatToRoc(const QString& FileName, const TRocFacts& Facts, const TPro
     const QString roc = WithExtension(FileName, QStringLiteral(".ROC"));
     const QFileInfo info(dat);
     if (!info.isFile()) {
-        VornMessageBox(dat + QStringLiteral(" Not found") + u'\r' + Terminating, QStringLiteral("File Not Found"),
-                       MB_OK | MB_ICONERROR);
+        VornMessageBox(dat + QStringLiteral(" Not found") + u'\r' + Terminating,
+                       QStringLiteral("File Not Found"), MB_OK | MB_ICONERROR);
         return false;
     }
     const TDataFileFormat format = MakeDataFileFormat(Facts.Formats);
@@ -451,7 +475,8 @@ bool ConvertDatToRoc(const QString& FileName, const TRocFacts& Facts, const TPro
                 else if (d < -180)
                     d += 360;
             }
-            outLine += FloatToStrFixed(10, decimals, d * multiplier / span, format.DecimalSeparator).trimmed();
+            outLine +=
+                FloatToStrFixed(10, decimals, d * multiplier / span, format.DecimalSeparator).trimmed();
             s.LastValid = *v;
             s.LastValidTime = time;
             s.HasValid = true;

@@ -200,7 +200,8 @@ bool TSingleSpikeCorrection::SingleSpikeCorrection(const QString& FileName, cons
                 } else if (name == QLatin1String("Comp.4p") || name == QLatin1String("Comp.8p") ||
                            name == QLatin1String("Comp16p")) {
                     layout.SectorChannel = number;
-                    layout.SectorMode = name == QLatin1String("Comp.4p") ? 0 : (name == QLatin1String("Comp.8p") ? 1 : 2);
+                    layout.SectorMode =
+                        name == QLatin1String("Comp.4p") ? 0 : (name == QLatin1String("Comp.8p") ? 1 : 2);
                 }
             }
             continue;

@@ -54,8 +54,8 @@ public:
 
     // One listed channel (record R, channel number Channel) of the middle row Cur, against
     // its neighbours. A value or time that does not read, or a row too short, changes nothing.
-    static void FilterRow(const QStringList& Prev, QStringList& Cur, const QStringList& Next, const TSpikeRecord& R,
-                          int Channel, const TRowLayout& Layout);
+    static void FilterRow(const QStringList& Prev, QStringList& Cur, const QStringList& Next,
+                          const TSpikeRecord& R, int Channel, const TRowLayout& Layout);
 };
 
 // The spike box's entries: the time edit in the chosen unit (0 sec, 1 min, 2 hour) gives

@@ -71,10 +71,14 @@ void conversionError(const QString& text) {
 
 int TsdStepMinutes(int IntervalIndex) {
     switch (IntervalIndex) {
-    case 0: return 60;
-    case 1: return 10;
-    case 2: return 5;
-    default: return 1;
+    case 0:
+        return 60;
+    case 1:
+        return 10;
+    case 2:
+        return 5;
+    default:
+        return 1;
     }
 }
 
@@ -83,8 +87,8 @@ bool ConvertDatToTsd(const QString& FileName, const TProgressHook& Hook) {
     const QString tsd = WithExtension(FileName, QStringLiteral(".TSD"));
     const QFileInfo info(dat);
     if (!info.isFile()) {
-        VornMessageBox(dat + QStringLiteral(" Not found") + u'\r' + Terminating, QStringLiteral("File Not Found"),
-                       MB_OK | MB_ICONERROR);
+        VornMessageBox(dat + QStringLiteral(" Not found") + u'\r' + Terminating,
+                       QStringLiteral("File Not Found"), MB_OK | MB_ICONERROR);
         return false;
     }
     const TTsdSettings settings = TsdSettings;
@@ -129,8 +133,8 @@ bool ConvertDatToTsd(const QString& FileName, const TProgressHook& Hook) {
             continue;
         const std::optional<TRowClock> clock = clocks.Read(line);
         if (!clock) {
-            conversionError(dat + QStringLiteral(" line ") + QString::number(lineNr) + QStringLiteral(": \"") +
-                            line.left(60) + QStringLiteral("\" is not a data row"));
+            conversionError(dat + QStringLiteral(" line ") + QString::number(lineNr) +
+                            QStringLiteral(": \"") + line.left(60) + QStringLiteral("\" is not a data row"));
             return false;
         }
         const qint64 repeatKey = clock->Minutes / repeatUnit;

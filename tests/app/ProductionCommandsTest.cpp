@@ -1,7 +1,7 @@
 // The production menu's conductivity commands through the real window, started in production
 // mode, on a hand-made run folder (list file, .SCD, .SCS, .S11, a backup image).
-#include "app/DataViewOpener.h"
 #include "app/ProductionCommands.h"
+#include "app/DataViewOpener.h"
 #include "app/ui/Application.h"
 #include "app/ui/Main.h"
 #include "core/CurrentLogger.h"
@@ -56,9 +56,10 @@ protected:
         const QByteArray label = QByteArray("Value").leftJustified(28, ' ');
         for (const char* item : {"CT000001", "CT000002"}) {
             const QString n = QString::fromLatin1(item);
-            WriteFileBytes(run(n + ".SCD"), "2 2\r\n1 1 2.00000 4000\r\n1 2 2.00000 4000\r\n2 1 1.60000 1000\r\n");
-            WriteFileBytes(run(n + ".SCS"), QByteArray(79, '-') + "\r\nskipped\r\n" + label + "15\r\n" + label +
-                                                "0\r\n" + label + "15\r\n");
+            WriteFileBytes(run(n + ".SCD"),
+                           "2 2\r\n1 1 2.00000 4000\r\n1 2 2.00000 4000\r\n2 1 1.60000 1000\r\n");
+            WriteFileBytes(run(n + ".SCS"), QByteArray(79, '-') + "\r\nskipped\r\n" + label + "15\r\n" +
+                                                label + "0\r\n" + label + "15\r\n");
         }
         // In use: zeros (error 42.914) and c0 = 40 (error 5.6688).
         WriteFileBytes(run("CT000001.S11"), QByteArray(120, 0));
@@ -115,7 +116,8 @@ TEST_F(ProductionCommandsTest, OptimisationAndNewBackupImagesFromTheMenu) {
     WriteFileBytes(run("CT000002.SCS"), "no dashes\r\n");
     form.Action("ConductivityOptimization1")->trigger();
     ASSERT_EQ(presenter->CallCount(), 2u);
-    EXPECT_TRUE(presenter->Calls()[1].Text.contains("CT000002.SCS")) << presenter->Calls()[1].Text.toStdString();
+    EXPECT_TRUE(presenter->Calls()[1].Text.contains("CT000002.SCS"))
+        << presenter->Calls()[1].Text.toStdString();
     EXPECT_EQ(presenter->Calls()[1].Caption, "Conductivity Optimization");
 }
 

@@ -47,7 +47,8 @@ TEST_F(CalibrationTablesTest, PressureCodeFile) {
     // Every record unpacks as the raw reader's pair: X = b0 + (b2 and 15) * 256 (the
     // temperature), Y = b1 + (b2 shr 4) * 256 (the pressure code).
     for (int p = 1; p <= 4095; ++p) {
-        const int b0 = l[(p - 1) * 3].toInt(), b1 = l[(p - 1) * 3 + 1].toInt(), b2 = l[(p - 1) * 3 + 2].toInt();
+        const int b0 = l[(p - 1) * 3].toInt(), b1 = l[(p - 1) * 3 + 1].toInt(),
+                  b2 = l[(p - 1) * 3 + 2].toInt();
         ASSERT_EQ(b0 + (b2 & 15) * 256, 2000) << p;
         ASSERT_EQ(b1 + (b2 >> 4) * 256, p) << p;
     }
@@ -84,8 +85,8 @@ TEST_F(CalibrationTablesTest, CorrectionTablesRoundHalfToEven) {
     ASSERT_TRUE(WriteCtrFile(path("M7.MID"), a, b));
     const QList<QByteArray> ctr = lines("M7.CTR");
     ASSERT_EQ(ctr.size(), 51);
-    EXPECT_EQ(ctr[0], "-5\t6\t3");     // -0.001 * -3125 = 3.125 -> 3
-    EXPECT_EQ(ctr[7], "2\t1\t0");      // -0.032 -> 0
+    EXPECT_EQ(ctr[0], "-5\t6\t3");          // -0.001 * -3125 = 3.125 -> 3
+    EXPECT_EQ(ctr[7], "2\t1\t0");           // -0.032 -> 0
     EXPECT_EQ(ctr[50], "45\t506\t-184528"); // 0.25 * 2025 = 506.25 -> 506
 
     // A coefficient that is not a number writes nothing.

@@ -59,7 +59,10 @@ protected:
         QByteArray b;
         for (int i = 0; i < 12; ++i)
             b += "header line " + QByteArray::number(i) + "\r\n";
-        b += "   " "  " "  " "EMPTYCOD 1 2 3 1.0 2.0 3.0 4.0\r\n"; // no code: left out
+        b += "   "
+             "  "
+             "  "
+             "EMPTYCOD 1 2 3 1.0 2.0 3.0 4.0\r\n"; // no code: left out
         for (const QString& n : names)
             b += "   C1  " + n.toLatin1() + " 1 2 3 1.0 2.0 3.0 4.0\r\n";
         WriteFileBytes(path("RUN.LST"), b);
@@ -68,12 +71,13 @@ protected:
     // outlier 4100 beyond one sd), point 2 reading 1.6 at 1000.
     void writeItem(const QString& name) {
         WriteFileBytes(path(name + ".SCD"), "2 4\r\n"
-                                           "1 1 2.00000 4000\r\n1 2 2.00000 4001\r\n1 3 2.00000 3999\r\n"
-                                           "1 4 2.00000 4100\r\n"
-                                           "2 1 1.60000 1000\r\n2 2 1.60000 1000\r\n");
+                                            "1 1 2.00000 4000\r\n1 2 2.00000 4001\r\n1 3 2.00000 3999\r\n"
+                                            "1 4 2.00000 4100\r\n"
+                                            "2 1 1.60000 1000\r\n2 2 1.60000 1000\r\n");
         const QByteArray label = QByteArray("Value").leftJustified(28, ' ');
-        WriteFileBytes(path(name + ".SCS"), "Salinometer run\r\n" + QByteArray(79, '-') + "\r\nskipped\r\n" + label +
-                                                "15.000\r\n" + label + "99\r\n" + label + "15.000\r\n");
+        WriteFileBytes(path(name + ".SCS"), "Salinometer run\r\n" + QByteArray(79, '-') + "\r\nskipped\r\n" +
+                                                label + "15.000\r\n" + label + "99\r\n" + label +
+                                                "15.000\r\n");
     }
     void writeCoefficients(const QString& file, const TCalibCoeffs& c, int bytes = 120) {
         QByteArray b;
@@ -141,8 +145,10 @@ TEST_F(OptimisationRun, BadFilesNameFileAndLine) {
         QString expected; // part of the message
     };
     const Case cases[] = {
-        {"point beyond the count", "CT000001.SCD", "2 2\r\n1 1 2.0 4000\r\n3 1 2.0 1000\r\n", "CT000001.SCD line 3"},
-        {"no reading 1", "CT000001.SCD", "2 2\r\n1 1 2.0 4000\r\n2 2 2.0 1000\r\n", "point 2 has no reading 1"},
+        {"point beyond the count", "CT000001.SCD", "2 2\r\n1 1 2.0 4000\r\n3 1 2.0 1000\r\n",
+         "CT000001.SCD line 3"},
+        {"no reading 1", "CT000001.SCD", "2 2\r\n1 1 2.0 4000\r\n2 2 2.0 1000\r\n",
+         "point 2 has no reading 1"},
         {"garbled line", "CT000001.SCD", "2 2\r\n1 1 x 4000\r\n", "CT000001.SCD line 2"},
         {"counts missing", "CT000001.SCD", "", "CT000001.SCD line 1"},
         {"no dashes", "CT000001.SCS", "nothing here\r\n", "no line of 79 dashes"},
@@ -191,7 +197,8 @@ TEST_F(OptimisationRun, NewBackupImages) {
     }
     EXPECT_EQ(out, expected);
     EXPECT_FALSE(QFile::exists(path("RBD_New/" + small)));
-    EXPECT_EQ(ReadFileBytes(path("RUN.LST.txt")), path("RUN.LST.txt").toLatin1() + "\r\n\r\n" + good.toLatin1() + "\r\n");
+    EXPECT_EQ(ReadFileBytes(path("RUN.LST.txt")),
+              path("RUN.LST.txt").toLatin1() + "\r\n\r\n" + good.toLatin1() + "\r\n");
 }
 
 } // namespace

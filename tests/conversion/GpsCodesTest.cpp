@@ -57,7 +57,8 @@ TEST(GpsCodes, PositionFormats) {
     EXPECT_EQ(GpsFormatText(c, f, 0), "N0000.000 W00000.000");
     // GLOBAL latitude word 4096 (d1 payload 32 -> (32 & 63) << 7): 4096 * 5400 / 8192 = 2700 min;
     // longitude word 1 << 7 + 3 = 131: 131 * 10800 / 8192 = 172.705 min = 2 degrees 52.705, east.
-    EXPECT_EQ(GpsFormatText(code(uint8_t(0x80 | 64 | 1), 1, uint8_t(0x80 | 2 | 1), 6), f, 0), "N4500.000 E00252.705");
+    EXPECT_EQ(GpsFormatText(code(uint8_t(0x80 | 64 | 1), 1, uint8_t(0x80 | 2 | 1), 6), f, 0),
+              "N4500.000 E00252.705");
 
     // Identity by majority of d1..d3 (byte shr 1, 0 below 2); a byte of 1 counts as 0.
     EXPECT_EQ(GpsIdentity(code(10, 10, 4, 0)), 5);
@@ -135,7 +136,8 @@ TEST(GpsCodes, Voting) {
     EXPECT_TRUE(GpsFormatText(*v4.Position, f, 0).contains(u'E'));
 
     // Identities.
-    const TGpsVote ids = VoteGpsPart({code(10, 10, 11, 0), code(12, 12, 13, 1), code(10, 10, 10, 1)}, 0, true);
+    const TGpsVote ids =
+        VoteGpsPart({code(10, 10, 11, 0), code(12, 12, 13, 1), code(10, 10, 10, 1)}, 0, true);
     EXPECT_EQ(ids.Identity, 5);
 }
 
@@ -199,12 +201,12 @@ TEST_F(Acquisition, PrimaryAndSecondaryCode) {
     EXPECT_EQ(r.GoodCodes, 2);
     const QByteArray blank = "     \t     \t                 ";
     const QByteArray codeFields = "\t 258\t 50\t200\t129   1   1   1\t81 01 01 01\tN4500.000 W00000.000\t0";
-    EXPECT_EQ(gpsBuf.data(), "    1\t    7\t01.03.24 10:00:00\t 21" + codeFields + "\r\n" + blank + "\t  6\r\n" + blank +
-                                 "\t 31" + codeFields + "\r\n" + blank + "\t 15\r\n");
+    EXPECT_EQ(gpsBuf.data(), "    1\t    7\t01.03.24 10:00:00\t 21" + codeFields + "\r\n" + blank +
+                                 "\t  6\r\n" + blank + "\t 31" + codeFields + "\r\n" + blank + "\t 15\r\n");
     const QByteArray agfFields =
         "\tN0000.000  W00000.000\tN4500.000  W00000.000\tN6500.000  W02000.000\t----";
-    EXPECT_EQ(agfBuf.data(), "    1\t    7\t01.03.24 10:00:00\t 21" + agfFields + "\r\n" + blank + "\t 31" + agfFields +
-                                 "\r\n");
+    EXPECT_EQ(agfBuf.data(), "    1\t    7\t01.03.24 10:00:00\t 21" + agfFields + "\r\n" + blank + "\t 31" +
+                                 agfFields + "\r\n");
     EXPECT_EQ(posBuf.data(), "    1\t    7\t01.03.24 10:00:00\t 1\t 1\t 0\tN4500.000 W00000.000\t 1\t 1\t 0\t"
                              "N4500.000 W00000.000\r\n");
 }
@@ -222,9 +224,18 @@ TEST_F(Acquisition, MarkersWithoutCodesAndWrongMarkers) {
     const Case cases[] = {
         {"no codes", {0}, full + "\t  0\r\n", false, false},
         {"secondary follows, ends", {2, 110}, full + "\t  2\r\n" + blank + "\t110\r\n", true, true},
-        {"wrong start marker", {9}, full + "\t  9\t  9\tWrong LC, expected 0,1,2,3,4 or 21\r\n", false, false},
-        {"wrong secondary marker", {4, 40}, full + "\t  4\r\n" + blank + "\t 40\t 40\tWrong LC, expected "
-                                                   "10,110,11,111,12,112,13,113,14,114 or 31\r\n", true, false},
+        {"wrong start marker",
+         {9},
+         full + "\t  9\t  9\tWrong LC, expected 0,1,2,3,4 or 21\r\n",
+         false,
+         false},
+        {"wrong secondary marker",
+         {4, 40},
+         full + "\t  4\r\n" + blank +
+             "\t 40\t 40\tWrong LC, expected "
+             "10,110,11,111,12,112,13,113,14,114 or 31\r\n",
+         true,
+         false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -264,13 +275,16 @@ TEST_F(Acquisition, FlaggedEndAndCutOffCode) {
 
 TEST(GpsCodes, Headers) {
     TGpsLayout l;
-    EXPECT_EQ(GpsFileHeader(l), "MesNr\tGPSNr\t  Date    Time  \tLC \tSApl\tHR1\tHRS\t    GPS-dec    \t  GPS-hex  \t"
-                                "      POSITION      \tEC");
+    EXPECT_EQ(GpsFileHeader(l),
+              "MesNr\tGPSNr\t  Date    Time  \tLC \tSApl\tHR1\tHRS\t    GPS-dec    \t  GPS-hex  \t"
+              "      POSITION      \tEC");
     l.Joined = false;
-    EXPECT_EQ(PosFileHeader(l), "MesNr\tGPSNr\t  Date  \t  Time  \tHT\tHP\tHE\t    HG-POSITION     \tLT\tLP\tLE\t"
-                                "    LG-POSITION     ");
-    EXPECT_EQ(AgfFileHeader(l), "MesNr\tGPSNr\t  Date  \t  Time  \tLC \t-Lati-GLOBAL-Long-\t-Lati- FPS1 -Long-\t"
-                                "-Lati- FPS2 -Long-\t-- ID --");
+    EXPECT_EQ(PosFileHeader(l),
+              "MesNr\tGPSNr\t  Date  \t  Time  \tHT\tHP\tHE\t    HG-POSITION     \tLT\tLP\tLE\t"
+              "    LG-POSITION     ");
+    EXPECT_EQ(AgfFileHeader(l),
+              "MesNr\tGPSNr\t  Date  \t  Time  \tLC \t-Lati-GLOBAL-Long-\t-Lati- FPS1 -Long-\t"
+              "-Lati- FPS2 -Long-\t-- ID --");
 }
 
 } // namespace

@@ -1,9 +1,9 @@
 // The GPS conversion's clock and its raw stream across memory banks.
 #include "conversion/GpsConversion.h"
 #include "conversion/RawReader.h"
+#include "core/IdDecoding.h"
 #include "core/LoggerType.h"
 #include "platform/TextFile.h"
-#include "core/IdDecoding.h"
 #include "support/ImageBuilder.h"
 #include "support/TestFiles.h"
 
@@ -63,8 +63,9 @@ TEST(GpsStream, DropsBankEndsAndEndsWithTheFile) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     // Banks of 5 and then 4 data bytes, each followed by two bank-end bytes (200.., not data).
-    WriteFileBytes(dir.filePath("G.DAD"), "1\r\n2\r\n3\r\n4\r\n5\r\n200\r\n201\r\n6\r\n7\r\n8\r\n9\r\n202\r\n203\r\n"
-                                          "10\r\n11\r\n");
+    WriteFileBytes(dir.filePath("G.DAD"),
+                   "1\r\n2\r\n3\r\n4\r\n5\r\n200\r\n201\r\n6\r\n7\r\n8\r\n9\r\n202\r\n203\r\n"
+                   "10\r\n11\r\n");
     TRawInput input;
     ASSERT_TRUE(input.open(dir.filePath("G.DAD")));
     TextWriter dac;
@@ -83,7 +84,8 @@ TEST(GpsStream, DropsBankEndsAndEndsWithTheFile) {
     s.Finish();
     ASSERT_TRUE(dac.close());
     const QByteArray listing = ReadFileBytes(dir.filePath("G.DAC"));
-    EXPECT_TRUE(listing.contains("------------  2  -----------------------------------\r\n")) << listing.constData();
+    EXPECT_TRUE(listing.contains("------------  2  -----------------------------------\r\n"))
+        << listing.constData();
     EXPECT_TRUE(listing.contains("    203 ------------\r\n------------  3  ")) << listing.constData();
     EXPECT_TRUE(listing.startsWith("     1   1   2   3    ")) << listing.constData();
 }
@@ -123,7 +125,11 @@ public:
     QStringList trace() const {
         QStringList t;
         for (const Event& e : events)
-            t << QStringLiteral("%1%2 %3%4").arg(QChar(e.Kind)).arg(e.MesNr).arg(e.Time.mid(9)).arg(e.Half ? "h" : "");
+            t << QStringLiteral("%1%2 %3%4")
+                     .arg(QChar(e.Kind))
+                     .arg(e.MesNr)
+                     .arg(e.Time.mid(9))
+                     .arg(e.Half ? "h" : "");
         return t;
     }
 
@@ -159,9 +165,9 @@ TEST(GpsReplay, EveryThirdSlotReadsAnAcquisitionAfterItsTriple) {
     const TGpsReplayResult r = ReplayGpsProgram(oneType(t), 14, Ten, 60, 0, sink);
     // The first measurement at 10:01 counts as the run's first: slots 2, 3, 4 ... ; every third
     // slot (measurements 4, 7, 10 ...) is followed by an acquisition.
-    EXPECT_EQ(sink.trace(), (QStringList{"M1 10:01:00", "M2 10:11:00", "M3 10:21:00", "M4 10:31:00", "A4 10:31:00",
-                                         "M5 10:41:00", "M6 10:51:00", "M7 11:01:00", "A7 11:01:00", "M8 11:11:00",
-                                         "M9 11:21:00", "M10 11:31:00"}));
+    EXPECT_EQ(sink.trace(), (QStringList{"M1 10:01:00", "M2 10:11:00", "M3 10:21:00", "M4 10:31:00",
+                                         "A4 10:31:00", "M5 10:41:00", "M6 10:51:00", "M7 11:01:00",
+                                         "A7 11:01:00", "M8 11:11:00", "M9 11:21:00", "M10 11:31:00"}));
     EXPECT_EQ(r.LastMesNr, 10u);
     EXPECT_EQ(text(r.NextSlot), "01.03.24 11:41:00");
 }
@@ -176,8 +182,8 @@ TEST(GpsReplay, CancelAfterAGoodAcquisition) {
     sink.budget = 7;
     sink.script = {TGpsAcquisitionResult{}, withCodes(true)};
     ReplayGpsProgram(oneType(t), 14, Ten, 0, 0, sink);
-    EXPECT_EQ(sink.trace(), (QStringList{"M1 10:00:00", "M2 10:01:00", "A2 10:01:00", "M3 10:02:00", "A3 10:02:00",
-                                         "M4 10:03:00", "M5 10:04:00"}));
+    EXPECT_EQ(sink.trace(), (QStringList{"M1 10:00:00", "M2 10:01:00", "A2 10:01:00", "M3 10:02:00",
+                                         "A3 10:02:00", "M4 10:03:00", "M5 10:04:00"}));
 }
 
 TEST(GpsReplay, PrimarySlotsByFirmware) {
@@ -191,10 +197,11 @@ TEST(GpsReplay, PrimarySlotsByFirmware) {
         sink.script = {withCodes(), withCodes(), withCodes()};
         ReplayGpsProgram(oneType(t), firmware, Ten, 0, 0, sink);
         if (firmware == 13)
-            EXPECT_EQ(sink.trace(),
-                      (QStringList{"M1 10:00:00", "A2 10:10:00", "A3 10:20:00", "A4 10:30:00", "A5 10:40:00"}));
+            EXPECT_EQ(sink.trace(), (QStringList{"M1 10:00:00", "A2 10:10:00", "A3 10:20:00", "A4 10:30:00",
+                                                 "A5 10:40:00"}));
         else
-            EXPECT_EQ(sink.trace(), (QStringList{"M1 10:00:00", "A2 10:10:00", "M2 10:10:00", "A3 10:20:00", "M3 10:20:00"}));
+            EXPECT_EQ(sink.trace(), (QStringList{"M1 10:00:00", "A2 10:10:00", "M2 10:10:00", "A3 10:20:00",
+                                                 "M3 10:20:00"}));
     }
 }
 
@@ -210,8 +217,8 @@ TEST(GpsReplay, SixtySecondRuleAndRange) {
     sink.script = {secondary};
     ReplayGpsProgram(oneType(t), 14, Ten, 0, 0, sink);
     // After a secondary part the next slot is a minute later than the interval gives.
-    EXPECT_EQ(sink.trace(), (QStringList{"M1 10:00:00", "M2 10:01:00", "A2 10:01:00", "M3 10:03:00", "A3 10:03:00",
-                                         "M4 10:04:00"}));
+    EXPECT_EQ(sink.trace(), (QStringList{"M1 10:00:00", "M2 10:01:00", "A2 10:01:00", "M3 10:03:00",
+                                         "A3 10:03:00", "M4 10:04:00"}));
 
     ScriptSink range;
     t.EveryNth = 0;
@@ -243,9 +250,9 @@ TEST(GpsReplay, CycleAndSpecialInterval) {
     // apart (numbers rise), the clock back to 10:10; slot 10:20 no codes; the run ends. Type 2
     // after a special interval: its counter from 1 of 2 and the clock + 1:30 (11:50), so one slot
     // at 12:50. Step 3 names type 9, read as 1: acquisitions without codes every 10 minutes.
-    EXPECT_EQ(sink.trace(), (QStringList{"M1 10:00:00", "A2 10:10:00", "M2 10:10:00", "M3 10:10:10", "M4 10:10:20",
-                                         "A5 10:20:00", "M6 12:50:00", "A7 13:00:00", "A8 13:10:00", "A9 13:20:00",
-                                         "A10 13:30:00", "A11 13:40:00"}));
+    EXPECT_EQ(sink.trace(), (QStringList{"M1 10:00:00", "A2 10:10:00", "M2 10:10:00", "M3 10:10:10",
+                                         "M4 10:10:20", "A5 10:20:00", "M6 12:50:00", "A7 13:00:00",
+                                         "A8 13:10:00", "A9 13:20:00", "A10 13:30:00", "A11 13:40:00"}));
 }
 
 } // namespace

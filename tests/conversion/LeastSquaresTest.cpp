@@ -36,8 +36,10 @@ TEST(LeastSquares, ExactPolynomialsAreReproduced) {
         {"line through two points", {1, 3}, {1, 2}, 1e-15L},
         {"quadratic", {-2, -1, 0, 1, 2, 3}, {2, -3, 0.5L}, 1e-14L},
         // Binary fractions, nine integer points for eight terms: x^7 is at most 16384.
-        {"degree 7 on -4..4", {-4, -3, -2, -1, 0, 1, 2, 3, 4},
-         {0.5L, -0.25L, 0.125L, 1, -0.0625L, 0.03125L, 0.75L, -0.015625L}, 1e-12L},
+        {"degree 7 on -4..4",
+         {-4, -3, -2, -1, 0, 1, 2, 3, 4},
+         {0.5L, -0.25L, 0.125L, 1, -0.0625L, 0.03125L, 0.75L, -0.015625L},
+         1e-12L},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

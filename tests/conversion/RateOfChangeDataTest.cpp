@@ -1,7 +1,7 @@
 // The .ROC from hand-made .DAT files: rates worked by hand, model-2 headers line by line, the
 // column counts over models, the failures, and the settings dialog offscreen.
-#include "conversion/ConversionSettings.h"
 #include "conversion/RateOfChangeData.h"
+#include "conversion/ConversionSettings.h"
 #include "conversion/ui/ROCForm.h"
 #include "platform/DateTime.h"
 #include "support/RecordingPresenter.h"
@@ -27,7 +27,9 @@ QByteArray lines(const QList<QByteArray>& rows) {
 }
 
 const QByteArray DatHeader = "#0\tDate-time:\t01.03.24 12:00:00\r\n"
-                             "#9\tChannel 1:\tTemperature(\xB0" "C)\tTemp(\xB0" "C)\t3\t0\r\n"
+                             "#9\tChannel 1:\tTemperature(\xB0"
+                             "C)\tTemp(\xB0"
+                             "C)\t3\t0\r\n"
                              "#27\tPressure linear correction:\t  -50\t   10\r\n";
 
 TRocFacts model2() {
@@ -91,36 +93,51 @@ TEST_F(RocTest, RatesWorkedByHand) {
     compass.Pressure = false;
     const Case cases[] = {
         // 0.5 over 10 min = 0.5 / (10 / 60) h = 3.00 per hour; the first row against itself: 0.
-        {"ten minutes, per hour", hour,
+        {"ten minutes, per hour",
+         hour,
          {"1\t01.03.24 10:00:00\t10.0\t1.0", "2\t01.03.24 10:10:00\t10.5\t1.0"},
          {"1\t01.03.24 10:00:00\t0.00\t0.00", "2\t01.03.24 10:10:00\t3.00\t0.00"}},
-        {"prefix m", prefix, {"1\t01.03.24 10:00:00\t10.0\t1.0", "2\t01.03.24 10:10:00\t10.5\t1.0"},
+        {"prefix m",
+         prefix,
+         {"1\t01.03.24 10:00:00\t10.0\t1.0", "2\t01.03.24 10:10:00\t10.5\t1.0"},
          {"1\t01.03.24 10:00:00\t0\t0", "2\t01.03.24 10:10:00\t3000\t0"}},
         // Same time: 0.5 / 100000000 h.
-        {"repeated time", hour, {"1\t01.03.24 10:00:00\t10.0\t1.0", "2\t01.03.24 10:00:00\t10.5\t1.0"},
+        {"repeated time",
+         hour,
+         {"1\t01.03.24 10:00:00\t10.0\t1.0", "2\t01.03.24 10:00:00\t10.5\t1.0"},
          {"1\t01.03.24 10:00:00\t0.00\t0.00", "2\t01.03.24 10:00:00\t0.00\t0.00"}},
         // After the gap: (11 - 10) over the 20 minutes since 10.0 = 3.00 per hour.
-        {"gap", hour,
-         {"1\t01.03.24 10:00:00\t10.0\t1.0", "2\t01.03.24 10:10:00\t____\t1.5", "3\t01.03.24 10:20:00\t11.0\t1.5"},
+        {"gap",
+         hour,
+         {"1\t01.03.24 10:00:00\t10.0\t1.0", "2\t01.03.24 10:10:00\t____\t1.5",
+          "3\t01.03.24 10:20:00\t11.0\t1.5"},
          {"1\t01.03.24 10:00:00\t0.00\t0.00", "2\t01.03.24 10:10:00\t____\t3.00",
           "3\t01.03.24 10:20:00\t3.00\t0.00"}},
         // Empty from the first row: its first value has nothing before it.
-        {"empty since the first row", hour,
-         {"1\t01.03.24 10:00:00\t____\t1.0", "2\t01.03.24 10:10:00\t12.0\t1.0", "3\t01.03.24 10:20:00\t12.5\t1.0"},
+        {"empty since the first row",
+         hour,
+         {"1\t01.03.24 10:00:00\t____\t1.0", "2\t01.03.24 10:10:00\t12.0\t1.0",
+          "3\t01.03.24 10:20:00\t12.5\t1.0"},
          {"1\t01.03.24 10:00:00\t____\t0.00", "2\t01.03.24 10:10:00\t0.00\t0.00",
           "3\t01.03.24 10:20:00\t3.00\t0.00"}},
         // A gap whose last valid value has this row's time: 2 / 100000000.
-        {"gap of no time", hour,
-         {"1\t01.03.24 10:00:00\t10.0\t1.0", "2\t01.03.24 10:00:00\t____\t1.0", "3\t01.03.24 10:00:00\t12.0\t1.0"},
+        {"gap of no time",
+         hour,
+         {"1\t01.03.24 10:00:00\t10.0\t1.0", "2\t01.03.24 10:00:00\t____\t1.0",
+          "3\t01.03.24 10:00:00\t12.0\t1.0"},
          {"1\t01.03.24 10:00:00\t0.00\t0.00", "2\t01.03.24 10:00:00\t____\t0.00",
           "3\t01.03.24 10:00:00\t0.00\t0.00"}},
-        {"no time unit: change per row", perRow,
+        {"no time unit: change per row",
+         perRow,
          {"1\t01.03.24 10:00:00\t10.0\t1.0", "2\t01.03.24 10:10:00\t10.5\t0.25"},
          {"1\t01.03.24 10:00:00\t0.00\t0.00", "2\t01.03.24 10:10:00\t0.50\t-0.75"}},
-        {"comma decimals", comma, {"1\t01.03.24 10:00:00\t10,0\t1,0", "2\t01.03.24 10:10:00\t10,5\t1,0"},
+        {"comma decimals",
+         comma,
+         {"1\t01.03.24 10:00:00\t10,0\t1,0", "2\t01.03.24 10:10:00\t10,5\t1,0"},
          {"1\t01.03.24 10:00:00\t0,00\t0,00", "2\t01.03.24 10:10:00\t3,00\t0,00"}},
         // 350 -> 10 in one hour: +20, not -340; channel 2 is no heading.
-        {"heading wraps", compass,
+        {"heading wraps",
+         compass,
          {"1\t01.03.24 10:00:00\t5.0\t350\t350", "2\t01.03.24 11:00:00\t5.0\t10\t10"},
          {"1\t01.03.24 10:00:00\t0.00\t0.00\t0.00", "2\t01.03.24 11:00:00\t0.00\t-340.00\t20.00"}},
     };
@@ -163,21 +180,27 @@ TEST_F(RocTest, Model2Headers) {
     const Case cases[] = {
         {"bar per hour", bar,
          opening + "#2\tFile type:\t1\r\n#3\tColumns:\t4\r\n#4\tChannels:\t2\r\n" + formats +
-             "#9\tChannel 1:\tTemp(\xB0" "C/hour)\tTemp(\xB0" "C/hour)\t2\t1\r\n"
+             "#9\tChannel 1:\tTemp(\xB0"
+             "C/hour)\tTemp(\xB0"
+             "C/hour)\t2\t1\r\n"
              "#10\tChannel 2:\tPress(bar/hour)\tPress(bar/hour)\t2\t1\r\n"
              "#19\tLine color:\t1\t2\t3\t4\r\n#20\tROC:\tRate Of Change:(Change in Unit Value)/hour\r\n"
              "#30\tTrend Type Number:\t1\r\n"},
         // The .DAT's "#27" values after "Nst".
         {"depth, prefix m, per minute, optional lines", depth,
          opening + "#2\tFile type:\t1\r\n#3\tColumns:\t4\r\n#4\tChannels:\t2\r\n" + formats +
-             "#9\tChannel 1:\tTemp(m\xB0" "C/min)\tTemp(m\xB0" "C/min)\t0\t1\r\n"
+             "#9\tChannel 1:\tTemp(m\xB0"
+             "C/min)\tTemp(m\xB0"
+             "C/min)\t0\t1\r\n"
              "#10\tChannel 2:\tDepth(mm/min)\tDepth(mm/min)\t0\t2\r\n"
              "#19\tLine color:\t1\t2\t3\t4\r\n#20\tROC:\tRate Of Change:(Change in mUnit Value)/min\r\n"
              "#27\tPressure linear correction:\tNst\t  -50\t   10\r\n#28\tPressure Linear Calc OCR:\t1\r\n"
              "#30\tTrend Type Number:\t1\r\n#33\tLimit Temp. Corr. OTCR:\t1\r\n"},
         {"temperature variant", t,
          opening + "#2\tFile type:\t1\r\n#3\tColumns:\t3\r\n#4\tChannels:\t1\r\n" + formats +
-             "#9\tChannel 1:\tTemp(\xB0" "F/hour)\tTemp(\xB0" "F/hour)\t2\t1\r\n"
+             "#9\tChannel 1:\tTemp(\xB0"
+             "F/hour)\tTemp(\xB0"
+             "F/hour)\t2\t1\r\n"
              "#19\tLine color:\t1\t2\t3\t4\r\n#20\tROC:\tRate Of Change:(Change in Unit Value)/hour\r\n"
              "#30\tTrend Type Number:\t1\r\n"},
         {"pressure variant, separate date and time", p,
@@ -202,10 +225,10 @@ TEST(RocColumns, OverModels) {
         int separate, joined, rateColumns;
     };
     const Case cases[] = {
-        {0, 1, false, 0, 4, 3, 1},   {2, 2, false, 0, 5, 4, 2},  {2, 2, true, 1, 4, 3, 1},
-        {2, 2, true, 2, 4, 3, 1},    {6, 3, true, 3, 5, 4, 2},   {6, 3, false, 0, 6, 5, 3},
-        {25, 3, true, 4, 5, 4, 4},   {8, 4, false, 0, 7, 6, 4},  {10, 3, false, 0, 6, 5, 3},
-        {13, 3, false, 0, 6, 5, 2},  {17, 5, false, 0, 8, 7, 5}, {18, 7, false, 0, 10, 9, 7},
+        {0, 1, false, 0, 4, 3, 1},    {2, 2, false, 0, 5, 4, 2},  {2, 2, true, 1, 4, 3, 1},
+        {2, 2, true, 2, 4, 3, 1},     {6, 3, true, 3, 5, 4, 2},   {6, 3, false, 0, 6, 5, 3},
+        {25, 3, true, 4, 5, 4, 4},    {8, 4, false, 0, 7, 6, 4},  {10, 3, false, 0, 6, 5, 3},
+        {13, 3, false, 0, 6, 5, 2},   {17, 5, false, 0, 8, 7, 5}, {18, 7, false, 0, 10, 9, 7},
         {19, 9, false, 0, 11, 10, 9}, {21, 3, false, 0, 6, 5, 2},
     };
     for (const Case& c : cases) {
@@ -228,8 +251,9 @@ TEST_F(RocTest, FailuresKeepTheEarlierFile) {
     EXPECT_FALSE(QFile::exists(path("None.ROC")));
 
     WriteFileBytes(path("B.ROC"), "earlier");
-    for (const QByteArray& row : {QByteArray("2\t01.03.24 10:10:00\t1x.5\t1.0"), QByteArray("2\t01.03.24 10:10:00\t1.0"),
-                                  QByteArray("2\t99.99.24 10:10:00\t1.0\t1.0")}) {
+    for (const QByteArray& row :
+         {QByteArray("2\t01.03.24 10:10:00\t1x.5\t1.0"), QByteArray("2\t01.03.24 10:10:00\t1.0"),
+          QByteArray("2\t99.99.24 10:10:00\t1.0\t1.0")}) {
         presenter = RecordingPresenter::Install();
         WriteFileBytes(path("B.DAT"), DatHeader + lines({"1\t01.03.24 10:00:00\t1.0\t1.0", row}));
         ASSERT_FALSE(ConvertDatToRoc(path("B.DAT"), model2()));

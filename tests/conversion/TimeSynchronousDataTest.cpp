@@ -1,7 +1,7 @@
 // The .TSD from hand-made .DAT files: one table of grid and rows against the expected rows,
 // the failures, and the settings dialog offscreen.
-#include "conversion/ConversionSettings.h"
 #include "conversion/TimeSynchronousData.h"
+#include "conversion/ConversionSettings.h"
 #include "conversion/ui/TSDForm.h"
 #include "core/Formatting.h"
 #include "support/RecordingPresenter.h"
@@ -20,7 +20,9 @@
 namespace {
 
 const QByteArray Header = "#0\tDate-time:\t01.03.24 12:00:00\r\n"
-                          "#9\tChannel 1:\tTemperature(\xB0" "C)\tTemp(\xB0" "C)\t3\t0\r\n";
+                          "#9\tChannel 1:\tTemperature(\xB0"
+                          "C)\tTemp(\xB0"
+                          "C)\t3\t0\r\n";
 
 QByteArray lines(const QList<QByteArray>& rows) {
     QByteArray b;
@@ -57,34 +59,57 @@ TEST_F(TsdTest, GridCases) {
         QList<QByteArray> expected;
     };
     const Case cases[] = {
-        {"10:00, 10:05, 10:10 on ten minutes", 1, false,
+        {"10:00, 10:05, 10:10 on ten minutes",
+         1,
+         false,
          {"1\t01.03.24 10:00:00\t1", "2\t01.03.24 10:05:00\t2", "3\t01.03.24 10:10:00\t3"},
          {"1\t01.03.24 10:00:00\t1", "3\t01.03.24 10:10:00\t3"}},
-        {"second row of a minute dropped", 3, false,
+        {"second row of a minute dropped",
+         3,
+         false,
          {"1\t01.03.24 10:00:00\t1", "2\t01.03.24 10:00:30\t2", "3\t01.03.24 10:01:10\t3"},
          {"1\t01.03.24 10:00:00\t1", "3\t01.03.24 10:01:10\t3"}},
         // Each hourly row has the previous row's minute, but another hour: all are grid rows.
-        {"hourly rows at :10 on ten minutes", 1, false,
+        {"hourly rows at :10 on ten minutes",
+         1,
+         false,
          {"1\t01.03.24 10:10:00\t1", "2\t01.03.24 11:10:00\t2", "3\t01.03.24 12:10:00\t3"},
          {"1\t01.03.24 10:10:00\t1", "2\t01.03.24 11:10:00\t2", "3\t01.03.24 12:10:00\t3"}},
-        {"hourly rows with empty cells", 1, true, {"1\t01.03.24 10:10:00\t1", "2\t01.03.24 11:10:00\t2"},
+        {"hourly rows with empty cells",
+         1,
+         true,
+         {"1\t01.03.24 10:10:00\t1", "2\t01.03.24 11:10:00\t2"},
          {"1\t01.03.24 10:10:00\t1", "2\t01.03.24 10:20:00\t____", "2\t01.03.24 10:30:00\t____",
           "2\t01.03.24 10:40:00\t____", "2\t01.03.24 10:50:00\t____", "2\t01.03.24 11:00:00\t____",
           "2\t01.03.24 11:10:00\t2"}},
-        {"thirty-minute gap with empty cells", 1, true, {"1\t01.03.24 10:00:00\t1", "2\t01.03.24 10:30:00\t2"},
+        {"thirty-minute gap with empty cells",
+         1,
+         true,
+         {"1\t01.03.24 10:00:00\t1", "2\t01.03.24 10:30:00\t2"},
          {"1\t01.03.24 10:00:00\t1", "2\t01.03.24 10:10:00\t____", "2\t01.03.24 10:20:00\t____",
           "2\t01.03.24 10:30:00\t2"}},
         // 10:07 is off the grid: the grid goes on from 10:00, so 10:10:00 is its next time.
-        {"first row off the grid", 1, true, {"1\t01.03.24 10:07:00\t1", "2\t01.03.24 10:30:00\t2"},
+        {"first row off the grid",
+         1,
+         true,
+         {"1\t01.03.24 10:07:00\t1", "2\t01.03.24 10:30:00\t2"},
          {"2\t01.03.24 10:10:00\t____", "2\t01.03.24 10:20:00\t____", "2\t01.03.24 10:30:00\t2"}},
-        {"hour grid", 0, false,
-         {"1\t01.03.24 10:00:00\t1", "2\t01.03.24 10:30:00\t2", "3\t01.03.24 11:00:00\t3", "4\t01.03.24 11:00:40\t4",
-          "5\t01.03.24 12:00:00\t5"},
+        {"hour grid",
+         0,
+         false,
+         {"1\t01.03.24 10:00:00\t1", "2\t01.03.24 10:30:00\t2", "3\t01.03.24 11:00:00\t3",
+          "4\t01.03.24 11:00:40\t4", "5\t01.03.24 12:00:00\t5"},
          {"1\t01.03.24 10:00:00\t1", "3\t01.03.24 11:00:00\t3", "5\t01.03.24 12:00:00\t5"}},
-        {"five minutes across midnight", 2, true, {"1\t01.03.24 23:55:00\t1", "2\t02.03.24 00:10:00\t2"},
+        {"five minutes across midnight",
+         2,
+         true,
+         {"1\t01.03.24 23:55:00\t1", "2\t02.03.24 00:10:00\t2"},
          {"1\t01.03.24 23:55:00\t1", "2\t02.03.24 00:00:00\t____", "2\t02.03.24 00:05:00\t____",
           "2\t02.03.24 00:10:00\t2"}},
-        {"empty lines are skipped", 3, false, {"1\t01.03.24 10:00:00\t1", "", "2\t01.03.24 10:01:00\t2"},
+        {"empty lines are skipped",
+         3,
+         false,
+         {"1\t01.03.24 10:00:00\t1", "", "2\t01.03.24 10:01:00\t2"},
          {"1\t01.03.24 10:00:00\t1", "2\t01.03.24 10:01:00\t2"}},
     };
     for (const Case& c : cases) {
@@ -111,7 +136,8 @@ TEST_F(TsdTest, EmptyRowsFollowTheDataFileLayout) {
     WriteFileBytes(path("S.DAT"), Header + lines({"1\t01/03/24\t10.00.00\t1", "2\t01/03/24\t10.20.00\t2"}));
     ASSERT_TRUE(ConvertDatToTsd(path("S.DAT")));
     EXPECT_EQ(ReadFileBytes(path("S.TSD")),
-              Header + lines({"1\t01/03/24\t10.00.00\t1", "2\t01/03/24\t10.10.00\t____", "2\t01/03/24\t10.20.00\t2"}));
+              Header + lines({"1\t01/03/24\t10.00.00\t1", "2\t01/03/24\t10.10.00\t____",
+                              "2\t01/03/24\t10.20.00\t2"}));
 }
 
 TEST_F(TsdTest, LongRunsKeepTheGridExact) {
@@ -143,7 +169,8 @@ TEST_F(TsdTest, FailuresKeepTheEarlierFile) {
     EXPECT_FALSE(QFile::exists(path("None.TSD")));
 
     WriteFileBytes(path("B.TSD"), "earlier");
-    const QByteArray garbled = "1\t01.03.24 10:00:00\t1\r\n2\tgarbage that is no clock at all, certainly not\r\n";
+    const QByteArray garbled =
+        "1\t01.03.24 10:00:00\t1\r\n2\tgarbage that is no clock at all, certainly not\r\n";
     WriteFileBytes(path("B.DAT"), Header + garbled);
     ASSERT_FALSE(ConvertDatToTsd(path("B.DAT")));
     ASSERT_EQ(presenter->CallCount(), 2u);

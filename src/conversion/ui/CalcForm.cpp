@@ -24,7 +24,8 @@ TCalcForm::TCalcForm(QWidget* parent) : TMasterForm(parent) {
     box->setObjectName(QStringLiteral("Crg"));
     auto* boxLayout = new QVBoxLayout(box);
     Crg = new QButtonGroup(this);
-    const QString items[] = {QStringLiteral("Time duration (minutes)"), QStringLiteral("Temperature setpoint (°C)"),
+    const QString items[] = {QStringLiteral("Time duration (minutes)"),
+                             QStringLiteral("Temperature setpoint (°C)"),
                              QStringLiteral("Pasteurisation Units (PU)")};
     for (int i = 0; i < 3; ++i) {
         auto* item = new QRadioButton(items[i], box);

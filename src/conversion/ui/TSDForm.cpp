@@ -28,8 +28,8 @@ TTSDForm::TTSDForm(QWidget* parent) : TMasterForm(parent) {
     box->setObjectName(QStringLiteral("SIRbt"));
     auto* boxLayout = new QVBoxLayout(box);
     SIRbt = new QButtonGroup(this);
-    const QString items[] = {QStringLiteral("   1 Hour"), QStringLiteral("10 Minutes"), QStringLiteral("  5 Minutes"),
-                             QStringLiteral("  1 Minute")};
+    const QString items[] = {QStringLiteral("   1 Hour"), QStringLiteral("10 Minutes"),
+                             QStringLiteral("  5 Minutes"), QStringLiteral("  1 Minute")};
     for (int i = 0; i < 4; ++i) {
         auto* item = new QRadioButton(items[i], box);
         item->setObjectName(QStringLiteral("SIRbt%1").arg(i));
