@@ -92,6 +92,19 @@ struct TPasteurisationResults {
     QString Co2MaxText;
 };
 
+// Counters of the GPS recorder's conversion (model 7) for the report.
+struct TGpsConversionCounters {
+    int32_t TdMeasurements = 0;  // measurement triples
+    int32_t Attempts = 0;        // acquisitions read
+    int32_t SoundDetections = 0; // acquisitions with codes
+    int32_t LgReads = 0;         // secondary parts read
+    int32_t ReadPositions = 0;   // code records
+    int32_t HgCodes = 0;         // acquisitions with primary codes
+    int32_t LgCodes = 0;         // acquisitions with secondary codes
+    int32_t LcGood = 0;          // acquisitions with a flagged marker
+    int32_t CompiledGood = 0;    // code records without an error
+};
+
 struct TConversionResults {
     // A conversion has written its files since the last reset.
     bool Valid = false;
@@ -128,6 +141,7 @@ struct TConversionResults {
     // Channel captions of the converted data file.
     TDataFileCaptions Captions;
     TPasteurisationResults Pasteurisation;
+    TGpsConversionCounters Gps;
 };
 
 // The results of the last conversion; ConvertData resets them at its start.

@@ -170,6 +170,26 @@ void writePasteurisation(TReportLines& out, const TReportRecorder& r, const TCon
     out.empty();
 }
 
+// The recorder's own counters (measurement image) and the conversion's. The recorder keeps no
+// count of its secondary reads that any register is known for, so that line is left out.
+void writeGpsCounters(TReportLines& out, const TGpsConversionCounters& g) {
+    const auto reg = [](int n) { return int64_t(ImageByte(MidImage, n).value_or(0)); };
+    out.line(QStringLiteral("--- Recorder (MID-file) counters ---"));
+    out.line(QStringLiteral("Number of TD measurements      :") + text(reg(191) + 256 * reg(192) + 65536 * reg(193)));
+    out.line(QStringLiteral("Number of GPS measurements     : ") + text(reg(161) + 256 * reg(162)));
+    out.line(QStringLiteral("Number of GOOD GPS meas.       : ") + text(reg(163) + 256 * reg(164)));
+    out.line(QStringLiteral("--- Conversion data ---------------"));
+    out.line(QStringLiteral("Number of TD measurements      : ") + text(g.TdMeasurements));
+    out.line(QStringLiteral("Number of GPS meas. attempts   : ") + text(g.Attempts));
+    out.line(QStringLiteral("Number of GPS sound detection  : ") + text(g.SoundDetections));
+    out.line(QStringLiteral("Number of LG-reads             : ") + text(g.LgReads));
+    out.line(QStringLiteral("Number of GPS read positions   : ") + text(g.ReadPositions));
+    out.line(QStringLiteral("Number of GPS HG codes         : ") + text(g.HgCodes));
+    out.line(QStringLiteral("Number of GPS LG codes         : ") + text(g.LgCodes));
+    out.line(QStringLiteral("Number of read LC Good codes   : ") + text(g.LcGood));
+    out.line(EditionName(EditionIndex) + QStringLiteral(" compiled Good codes    : ") + text(g.CompiledGood));
+}
+
 void writeConversion(TReportLines& out, const TReportRecorder& r, const TConversionResults& res) {
     out.line(res.Reconversion ? QStringLiteral("Conversion type                : ReConversion")
                               : QStringLiteral("Conversion type                : Upload conversion"));
@@ -201,6 +221,8 @@ void writeConversion(TReportLines& out, const TReportRecorder& r, const TConvers
         out.line(QStringLiteral("Number of memory recycles    : ") + text(Type3MemoryWrapped));
         out.line(QStringLiteral("Current no. / pos. of meas.  : ") + text(ConversionByteCount / 3));
     }
+    if (r.Model == KvoGPSNr)
+        writeGpsCounters(out, res.Gps);
 }
 
 void writeDataFileSettings(TReportLines& out, const TReportRecorder& r, const TConversionResults& res,

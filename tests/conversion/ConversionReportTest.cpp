@@ -6,6 +6,7 @@
 #include "conversion/LinearEstimationSettings.h"
 #include "conversion/MeasurementTime.h"
 #include "conversion/OffsetSettings.h"
+#include "conversion/GpsConversion.h"
 #include "core/CurrentLogger.h"
 #include "core/EditionNames.h"
 #include "core/Formatting.h"
@@ -551,6 +552,50 @@ TEST_F(ConversionReportTest, AnUnwritableReportReturnsFalse) {
 
     // A folder that does not exist.
     EXPECT_FALSE(CreateConversionReport(dir.filePath(QStringLiteral("missing/3M0123.DAT")), args, oor));
+}
+
+TEST_F(ConversionReportTest, GpsRecorderCounters) {
+    ResetCurrentLogger();
+    CreateCurrentLogger({KvoGPSNr});
+    CurrentLogger->SetLoggerType(KvoGPSNr);
+    CurrentLogger->Firmware = 14;
+    // TD 0x010203 = 66051; GPS 2 + 256 * 1 = 258; GOOD 7.
+    MidImage = ImageBuilder::ForModel(KvoGPSNr)
+                   .Byte(191, 3)
+                   .Byte(192, 2)
+                   .Byte(193, 1)
+                   .Byte(161, 2)
+                   .Byte(162, 1)
+                   .Byte(163, 7)
+                   .Take();
+    // Two acquisitions: one with a primary code and a flagged end, one with a secondary part of
+    // two codes (one with an error).
+    TGpsConversionCounters& g = ConversionResults().Gps;
+    g.TdMeasurements = 40;
+    TGpsAcquisitionResult first;
+    first.HadCodes = first.PrimaryCodes = first.Flagged = true;
+    first.CodeRecords = first.GoodCodes = 1;
+    TGpsAcquisitionResult second;
+    second.HadCodes = second.SecondaryCodes = second.SecondaryRan = true;
+    second.CodeRecords = 2;
+    second.GoodCodes = 1;
+    CountGpsAcquisition(g, first);
+    CountGpsAcquisition(g, second);
+    expectInOrder(report(), {" --- Recorder (MID-file) counters ---",
+                             " Number of TD measurements      :66051",
+                             " Number of GPS measurements     : 258",
+                             " Number of GOOD GPS meas.       : 7",
+                             " --- Conversion data ---------------",
+                             " Number of TD measurements      : 40",
+                             " Number of GPS meas. attempts   : 2",
+                             " Number of GPS sound detection  : 2",
+                             " Number of LG-reads             : 1",
+                             " Number of GPS read positions   : 3",
+                             " Number of GPS HG codes         : 1",
+                             " Number of GPS LG codes         : 1",
+                             " Number of read LC Good codes   : 1",
+                             " " + EditionName(2) + " compiled Good codes    : 2",
+                             " Data file settings"});
 }
 
 TEST(ConversionReportName, ReplacesOrAppendsTheExtension) {

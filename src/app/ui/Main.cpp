@@ -6,6 +6,7 @@
 #include "app/MenuRules.h"
 #include "app/PortCommands.h"
 #include "app/RecorderCommands.h"
+#include "app/ProductionCommands.h"
 #include "app/RecorderFiles.h"
 #include "app/RecorderType.h"
 #include "app/StartUp.h"
@@ -38,8 +39,10 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QEventLoop>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QLabel>
 #include <QMdiArea>
@@ -514,10 +517,18 @@ void TMainForm::buildOtherMenus() {
     addItem(Help1, QStringLiteral("SubmitTicket1"), QStringLiteral("Submit Ticket"))->setShortcut(QKeySequence(Qt::Key_F1));
 
     QMenu* production = addSubMenu(nullptr, QStringLiteral("ProductionMenu"), QStringLiteral("Production"));
-    addItem(production, QStringLiteral("ConductivityOptimization1"), QStringLiteral("Test conversion"));
-    addItem(production, QStringLiteral("ConductivityOptimization2"),
-            QStringLiteral("Conductivity Optimization + Calculate New Constants"));
-    addItem(production, QStringLiteral("ARCNewRBD1"), QStringLiteral("ARC > New RBD"));
+    const auto optimise = [] { RunConductivityOptimisationCommand(SelectArcFiles()); };
+    connect(addItem(production, QStringLiteral("ConductivityOptimization1"), QStringLiteral("Test conversion"), true),
+            &QAction::triggered, this, optimise);
+    connect(addItem(production, QStringLiteral("ConductivityOptimization2"),
+                    QStringLiteral("Conductivity Optimization + Calculate New Constants"), true),
+            &QAction::triggered, this, optimise);
+    connect(addItem(production, QStringLiteral("ARCNewRBD1"), QStringLiteral("ARC > New RBD"), true),
+            &QAction::triggered, this, [] { RunArcNewRbdCommand(SelectArcFiles(), currentModel()); });
+    SetArcFileSelector([] {
+        return QFileDialog::getOpenFileNames(QApplication::activeWindow(), QStringLiteral("Select ARC files"),
+                                             QString(), QStringLiteral("ARC files (*.ARC)"));
+    });
     production->menuAction()->setVisible(false);
 
     // The edition's own items (RunStartUp's rule).

@@ -1,0 +1,32 @@
+#pragma once
+// "Pasteurization Calculator": two of holding time, temperature and PU give the third.
+#include "core/ui/MasterForm.h"
+
+class QButtonGroup;
+class QPushButton;
+class QSpinBox;
+
+class TCalcForm : public TMasterForm {
+    Q_OBJECT
+public:
+    explicit TCalcForm(QWidget* parent = nullptr);
+
+    // Computes the selected result from the two other fields; a result outside 1..99999 is
+    // shown at the bound and told in a box.
+    void CalcClick();
+    // The selected result's field becomes read-only with red text, the other two editable.
+    void CrgClick();
+
+private:
+    QButtonGroup* Crg = nullptr;
+    QSpinBox* Time = nullptr;
+    QSpinBox* Temp = nullptr;
+    QSpinBox* PU = nullptr;
+    QPushButton* CalcBtn = nullptr;
+    QPushButton* OkBtn = nullptr;
+};
+
+// Creates the form on first use (it lives until the program ends) and shows it modally.
+void ShowPUCalculator();
+// The program's calculator, created on first use.
+TCalcForm& CalcForm();
