@@ -87,6 +87,9 @@ public:
 
 private:
     void report(int Code) {
+        // An erase reports while it runs: its line names the unit reached by then.
+        if (eraser_ && isModel({15, 25, 31, 32}))
+            noteEraseUnits(*eraser_);
         int reached = 0;
         int last = 0;
         if (eraser_ && (Code == 21 || Code == 23)) {
@@ -174,7 +177,9 @@ void StartRun::noteEraseUnits(const TMemoryErase& E) {
         }
         return;
     }
-    const std::size_t chip = (E.TwoFlashChips && E.FlashBlocksDone[0]) ? 1 : 0;
+    // Chip 1 may have been erased whole: then a failure belongs to chip 2.
+    const bool chip1Done = E.FlashBlocksDone[0] || E.FlashTotalDone[0];
+    const std::size_t chip = (E.TwoFlashChips && chip1Done) ? 1 : 0;
     eraseReached_ = E.FlashBlockCurrent[chip];
     eraseLast_ = E.FlashBlockLast[chip];
 }
