@@ -489,14 +489,15 @@ bool StartRun::Run() {
         return false;
     }
 
-    // 2-3.
-    if (!checkIdentity())
-        return false;
-
-    // 4.
+    // 4, ahead of 2-3: an identity failure reports into this start's files, never over the
+    // report of an earlier start (of this or another recorder).
     const int seq = CurrentLogger->SequenceNumber;
     NewSequenceNumber = static_cast<uint16_t>(seq < 65535 ? seq + 1 : 1);
     StartBasePath = ShellServices().GetDataPath() + QString::number(NewSequenceNumber) + CurrentLogger->RecorderName;
+
+    // 2-3.
+    if (!checkIdentity())
+        return false;
 
     // 5.
     const uint8_t clk = TestRecorderClock(addLine, replaceLast);

@@ -173,6 +173,28 @@ TEST_F(NmsStartTest, FaultsEndFalseAndNameTheRecordersState) {
     }
 }
 
+// A start that fails at the identity writes its error report under its own sequence: the
+// report of the start before (here another recorder's) stays as it was.
+TEST_F(NmsStartTest, IdentityFailureKeepsTheEarlierStartsReport) {
+    Prepare(14);
+    StartBasePath = dir.path() + QStringLiteral("/5M0999");
+    NewSequenceNumber = 5;
+    WriteFileBytes(StartBasePath + ".MDT", "the report of sequence 5\r\n");
+    const QString earlier = StartBasePath + ".MDT";
+    recsim::Fault f;
+    f.kind = recsim::FaultKind::Silence;
+    f.command = cmdReadEpId;
+    f.occurrence = engine->Occurrences(cmdReadEpId) + 1;
+    engine->AddFault(f);
+    EXPECT_FALSE(Start());
+    EXPECT_EQ(ReadFileBytes(earlier), "the report of sequence 5\r\n");
+    EXPECT_EQ(NewSequenceNumber, Sequence + 1);
+    EXPECT_EQ(StartBasePath, ShellServices().GetDataPath() + QString::number(Sequence + 1) + RecorderName());
+    EXPECT_TRUE(ReadFileBytes(StartBasePath + ".MDT").contains("Measurement sequence number : 8"));
+    EXPECT_TRUE(ReadFileBytes(StartBasePath + ".MDT").contains(
+        StartStateText(TStartRecorderState::NotChanged).toLatin1()));
+}
+
 TEST_F(NmsStartTest, StartLessThanTwoMinutesAheadIsRefusedBeforeAnyWrite) {
     Prepare(14);
     const TDateTime start = Now() + 60.0 / 86400;
