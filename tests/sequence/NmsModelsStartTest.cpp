@@ -347,6 +347,50 @@ TEST_F(NmsModelsStartTest, CancelWhileErasingStopsBeforeTheSettings) {
     }
 }
 
+// Firmware of level A without level B waits until the delay's seconds lie in 10..40 before it
+// writes: the wait is one the user may cut, and a cut there writes nothing.
+TEST_F(NmsModelsStartTest, LevelASecondsWaitRunsAndCanBeCancelled) {
+    // Model 4 with firmware 14: level A from 11, level B from 17. A start on a whole minute
+    // plus 5 s: with the 10 s margin the delay's seconds s come out at 55 less the few seconds
+    // the steps before take, above 40, so the start waits 70 - s seconds.
+    const auto startWithSeconds5 = [] {
+        const TDateTime start = std::floor((Now() + 1.0 / 24) * 1440) / 1440 + 5.0 / 86400;
+        NmsStartDate = std::floor(start);
+        NmsStartTime = start - NmsStartDate;
+    };
+    PrepareModel(Options(4, 14));
+    startWithSeconds5();
+    int64_t waitFrom = 0;
+    int64_t waitTo = 0;
+    int seconds = -1;
+    nmsWindow.onEnable = [&](bool on) {
+        (on ? waitFrom : waitTo) = clock->NowMs();
+        if (on && seconds < 0)
+            seconds = SettingsImage[65];
+    };
+    ASSERT_TRUE(Start()) << nmsWindow.lines.join(QLatin1Char('|')).toStdString();
+    nmsWindow.onEnable = nullptr;
+    EXPECT_EQ(engine->State().runState, 0);
+    ASSERT_TRUE(seconds < 10 || seconds > 40) << seconds;
+    EXPECT_EQ(waitTo - waitFrom, (seconds < 10 ? 10 - seconds : 70 - seconds) * 1000);
+    QFile::remove(SnmsLogFileName());
+
+    PrepareModel(Options(4, 14));
+    startWithSeconds5();
+    nmsWindow.onEnable = [](bool on) {
+        if (on)
+            Delay.Abort();
+    };
+    const int writes = engine->Occurrences(LoggerTypeTable[KvoTarvoNr].WriteCmd);
+    EXPECT_FALSE(Start());
+    nmsWindow.onEnable = nullptr;
+    Delay.SetAborted(false);
+    EXPECT_TRUE(params.Result.Cancelled);
+    EXPECT_EQ(engine->Occurrences(LoggerTypeTable[KvoTarvoNr].WriteCmd), writes);
+    ExpectFailedAs(StartStateText(TStartRecorderState::NotChanged));
+    EXPECT_TRUE(ReadFileBytes(StartBasePath + ".MDT").contains("\t   Start delay interrupted"));
+}
+
 // A write cut half-way leaves an ID memory whose CRC fails: the next connect says so.
 TEST_F(NmsModelsStartTest, CutWriteShowsAtTheNextConnect) {
     RidCrcTest = true;

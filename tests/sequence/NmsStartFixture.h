@@ -30,7 +30,11 @@ public:
         if (onLine)
             onLine(Text);
     }
-    void EnableCancel(bool Enabled) override { enables.push_back(Enabled); }
+    void EnableCancel(bool Enabled) override {
+        enables.push_back(Enabled);
+        if (onEnable)
+            onEnable(Enabled);
+    }
     void SetModalResult(int Result) override { modalResult = Result; }
     void SetStatusBar(const QString&, int) override {}
     void Clear() override { lines.clear(); }
@@ -39,6 +43,7 @@ public:
     std::vector<bool> enables;
     int modalResult = 0;
     std::function<void(const QString&)> onLine;
+    std::function<void(bool)> onEnable; // "Close" offered (a Cancel click) or taken back
 };
 
 class NmsStartFixture : public ConnectFixture {
