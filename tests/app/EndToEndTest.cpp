@@ -388,6 +388,16 @@ TEST_F(EndToEndTest, StartThroughTheMenusOnRecorderSimOverAPseudoTerminal) {
     ASSERT_FALSE(HasFatalFailure());
     ConnectF10();
     ASSERT_FALSE(HasFatalFailure());
+
+    // Without a sequence dialog the defined start is the program's start: too early, refused
+    // before anything is written; the recorder stays connected.
+    TriggerStart(StartStateText(TStartRecorderState::NotChanged));
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_EQ(BoxesWithCaption("Start time error"), 1);
+    EXPECT_TRUE(RecorderOnline);
+    EXPECT_EQ(Form().StatusText(2), "On-line");
+    EXPECT_NE(Form().FindTextChild(StartBasePath + ".MDT"), nullptr);
+
     DefineStartInAnHour();
     const int confirmsBefore = BoxesWithCaption("Start New Measurement Sequence Activation");
 
