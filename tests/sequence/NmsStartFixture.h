@@ -148,9 +148,16 @@ protected:
             const auto [reached, last] = SimEraseReached();
             return StartStateText(TStartRecorderState::MemoryErased, reached, last);
         }
+        // Written whole, the ID memory holds the new image with its CRC.
         if (WrittenEqual())
-            return StartStateText(TStartRecorderState::SettingsWritten);
+            return SimRidCrcHolds() ? StartStateText(TStartRecorderState::SettingsWritten)
+                                    : QStringLiteral("new settings with a broken CRC");
         return StartStateText(TStartRecorderState::PartlyWritten);
+    }
+    bool SimRidCrcHolds() const {
+        std::vector<uint8_t> copy = engine->State().rid;
+        recsim::StoreRidCrc(copy, engine->State().model, engine->State().firmware);
+        return copy == engine->State().rid;
     }
     // The recorder's ID memory holds the image written, over the registers the write sends.
     bool WrittenEqual() const {
