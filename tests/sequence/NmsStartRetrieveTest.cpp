@@ -30,13 +30,18 @@ std::vector<QStringList> DataRows(const QString& FileName) {
 }
 
 TEST_F(NmsStartRetrieveTest, StartedRecorderMeasuresAsProgrammed) {
-    // In the morning, and at 20 h, where a recorder without firmware level A is set in the
-    // 12-hour code (the virtual day begins at 10 h).
-    for (const int64_t atMs : {int64_t{0}, int64_t{10} * 3600 * 1000}) {
-        SCOPED_TRACE(atMs);
-        clock->clock().AdvanceTo(std::max(atMs, clock->NowMs()));
+    // Firmware 14 (a delay with seconds) in the morning, and at 20 h, where a recorder without
+    // firmware level A is set in the 12-hour code (the virtual day begins at 10 h); firmware 12
+    // (the synchronised start on a whole minute) in between.
+    struct Case {
+        uint8_t firmware;
+        int64_t atMs;
+    };
+    for (const Case c : {Case{14, 0}, Case{12, 0}, Case{14, int64_t{10} * 3600 * 1000}}) {
+        SCOPED_TRACE(testing::Message() << "fw " << int(c.firmware) << " at " << c.atMs);
+        clock->clock().AdvanceTo(std::max(c.atMs, clock->NowMs()));
         recsim::PresetOptions o;
-        o.firmware = 14;
+        o.firmware = c.firmware;
         MakeRecorder(recsim::Preset::Idle, o);
         ConnectFirst();
 
