@@ -309,7 +309,10 @@ bool StartRun::placeInGroup() {
                        QStringLiteral("Group mismatch"), MB_ICONERROR);
         return stop(7);
     }
-    TGroupMember* m = g.FindMember(NewSequenceNumber, static_cast<uint16_t>(CurrentLogger->SerialNumber), model());
+    // The member holds its sequence number in one byte: registered for the start as the
+    // recorder's number + 1 modulo 256, it is found the same way.
+    const int memberSequence = (CurrentLogger->SequenceNumber + 1) % 256;
+    TGroupMember* m = g.FindMember(memberSequence, static_cast<uint16_t>(CurrentLogger->SerialNumber), model());
     if (!m)
         return true;
     m->RfInterval = g.RadioCycleMinutes;

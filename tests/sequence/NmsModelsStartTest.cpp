@@ -214,6 +214,23 @@ TEST_F(NmsModelsStartTest, RadioRecorderTakesItsGroupSlot) {
     EXPECT_EQ(params.StateLine, SimStateLine());
 }
 
+// A recorder at sequence 255 is registered in its group as sequence 0 (the member's number is
+// one byte): the start finds that member and gives it its slot.
+TEST_F(NmsModelsStartTest, RadioRecorderAtSequence255FindsItsMember) {
+    PrepareModel(Options(24, 7), 255);
+    auto group = TLoggerGroup::CreateNew(QStringLiteral("Wrap"), 2, true, {}, QString());
+    const PGroupMember me = group->AddMember(QString(), QString(), KvoTarvoRFNr, Serial, 0, 0);
+    ASSERT_TRUE(me);
+    ASSERT_TRUE(Start()) << nmsWindow.lines.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(NewSequenceNumber, 256);
+    // Index 0 without minute shift: slot index 0, RF slot 0; the cycle is the group's.
+    EXPECT_DOUBLE_EQ(me->SlotStart, group->RadioStart);
+    EXPECT_EQ(me->Carried118[1], 1);
+    EXPECT_EQ(me->RfInterval, group->RadioCycleMinutes);
+    EXPECT_EQ(engine->State().rid[60], 0);
+    TLoggerGroup::SetCurrent(nullptr);
+}
+
 // --- Faults: each ends False with the recorder's state -------------------------------------------
 
 TEST_F(NmsModelsStartTest, FlashFaultsNameWhatTheRecorderHolds) {
