@@ -73,7 +73,11 @@ TEST_F(NmsModelsStartTest, FlashModelsAreErasedThenStarted) {
          {"Erasing block:\t101  Finished OK"},
          {0, 0},
          {101, -1}},
-        {"model 31, one chip, 300 blocks", Options(31, 3, false, 300), {"Total Erasing Flash:\t1 3 / 180 sec"}, {1, 0}, {-1, -1}},
+        {"model 31, one chip, 300 blocks",
+         Options(31, 3, false, 300),
+         {"Total Erasing Flash:\t1 3 / 180 sec"},
+         {1, 0},
+         {-1, -1}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -114,7 +118,8 @@ TEST_F(NmsModelsStartTest, FlashModelsAreErasedThenStarted) {
                 ASSERT_EQ(f.sectorErases[static_cast<std::size_t>(s)], s >= 1 && s <= lastSector ? 1 : 0)
                     << "sector " << s;
         }
-        for (const QString& file : {RidBase + ".RDD", StartBasePath + ".MDD", RidBase + ".RDT", StartBasePath + ".MDT"})
+        for (const QString& file :
+             {RidBase + ".RDD", StartBasePath + ".MDD", RidBase + ".RDT", StartBasePath + ".MDT"})
             EXPECT_TRUE(QFileInfo::exists(file)) << file.toStdString();
         EXPECT_TRUE(HasOkLogLine());
         EXPECT_EQ(Boxes(QStringLiteral("Start New Measurement Sequence")), 1);
@@ -239,72 +244,54 @@ TEST_F(NmsModelsStartTest, FlashFaultsNameWhatTheRecorderHolds) {
         recsim::PresetOptions options;
         std::function<void(NmsModelsStartTest&)> arrange;
         QString state;
-        int report; // error report code in the .MDT
+        int report;  // error report code in the .MDT
         QString box; // the erase's own box, if any
     };
     const Case cases[] = {
         // Page 7 is the sixth page command; it fails six times: the wrong-data box, code 19.
-        {"model 15: page 7 fails",
-         Options(15, 14),
+        {"model 15: page 7 fails", Options(15, 14),
          [](NmsModelsStartTest& t) {
              for (int k = 6; k <= 11; ++k)
                  t.AddFault(FaultKind::EraseFail, 14, k);
          },
-         StartStateText(TStartRecorderState::MemoryErased, 7, 255),
-         19,
+         StartStateText(TStartRecorderState::MemoryErased, 7, 255), 19,
          QStringLiteral("Page Erase: Replay error")},
         // Every page done, sector 3 never answers: the general failure, code 20.
-        {"model 15: sector 3 stalls",
-         Options(15, 14),
+        {"model 15: sector 3 stalls", Options(15, 14),
          [](NmsModelsStartTest& t) {
              for (int k = 3; k <= 8; ++k)
                  t.AddFault(FaultKind::EraseStall, 18, k);
          },
-         StartStateText(TStartRecorderState::MemoryErased, 255, 255),
-         20,
-         QString()},
+         StartStateText(TStartRecorderState::MemoryErased, 255, 255), 20, QString()},
         // Chip 1 erased whole, chip 2 fails at block 5 (the sixth block command 20): code 23.
-        {"model 25: chip 2 block 5 fails",
-         Options(25, 3, true, 100),
+        {"model 25: chip 2 block 5 fails", Options(25, 3, true, 100),
          [](NmsModelsStartTest& t) {
              for (int k = 6; k <= 11; ++k)
                  t.AddFault(FaultKind::EraseFail, 20, k);
          },
-         StartStateText(TStartRecorderState::MemoryErased, 5, 100),
-         23,
+         StartStateText(TStartRecorderState::MemoryErased, 5, 100), 23,
          QStringLiteral("Block Erase: Replay error")},
-        {"model 31: whole chip answers 3",
-         Options(31, 3, false, 300),
+        {"model 31: whole chip answers 3", Options(31, 3, false, 300),
          [](NmsModelsStartTest& t) { t.AddFault(FaultKind::EraseFail, 33, 1); },
-         StartStateText(TStartRecorderState::MemoryErased, 0, 300),
-         22,
-         QString()},
+         StartStateText(TStartRecorderState::MemoryErased, 0, 300), 22, QString()},
         // Erased, then the start time turns out to be less than 2 minutes ahead.
-        {"model 31: start too early after the erase",
-         Options(31, 3, false, 20),
-         [](NmsModelsStartTest&) { StartIn(60); },
-         StartStateText(TStartRecorderState::MemoryErased, 20, 20),
-         13,
-         QStringLiteral("Start time error")},
+        {"model 31: start too early after the erase", Options(31, 3, false, 20),
+         [](NmsModelsStartTest&) { StartIn(60); }, StartStateText(TStartRecorderState::MemoryErased, 20, 20),
+         13, QStringLiteral("Start time error")},
         // The write cut after its first and its fifth data byte (mode 1: echo per byte).
-        {"model 31: disconnect after byte 1 of the settings",
-         Options(31, 3, false, 20),
-         [](NmsModelsStartTest& t) { t.AddFault(FaultKind::Disconnect, LoggerTypeTable[MoorlinTDNr].WriteCmd, 1, 2); },
-         StartStateText(TStartRecorderState::PartlyWritten),
-         7,
-         QString()},
-        {"model 15: disconnect after byte 5 of the settings",
-         Options(15, 14),
-         [](NmsModelsStartTest& t) { t.AddFault(FaultKind::Disconnect, LoggerTypeTable[KvoBrivoFNr].WriteCmd, 1, 6); },
-         StartStateText(TStartRecorderState::PartlyWritten),
-         7,
-         QString()},
-        {"model 25: no status to the start command",
-         Options(25, 3, true, 100),
+        {"model 31: disconnect after byte 1 of the settings", Options(31, 3, false, 20),
+         [](NmsModelsStartTest& t) {
+             t.AddFault(FaultKind::Disconnect, LoggerTypeTable[MoorlinTDNr].WriteCmd, 1, 2);
+         },
+         StartStateText(TStartRecorderState::PartlyWritten), 7, QString()},
+        {"model 15: disconnect after byte 5 of the settings", Options(15, 14),
+         [](NmsModelsStartTest& t) {
+             t.AddFault(FaultKind::Disconnect, LoggerTypeTable[KvoBrivoFNr].WriteCmd, 1, 6);
+         },
+         StartStateText(TStartRecorderState::PartlyWritten), 7, QString()},
+        {"model 25: no status to the start command", Options(25, 3, true, 100),
          [](NmsModelsStartTest& t) { t.AddFault(FaultKind::Silence, 28, 1, 1); },
-         StartStateText(TStartRecorderState::StartUnanswered),
-         12,
-         QStringLiteral("Initiation Error")},
+         StartStateText(TStartRecorderState::StartUnanswered), 12, QStringLiteral("Initiation Error")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -334,7 +321,8 @@ TEST_F(NmsModelsStartTest, CancelWhileErasingStopsBeforeTheSettings) {
         QString state;
     };
     const Case cases[] = {
-        {"pages", Options(15, 14), "Erasing page:\t10", StartStateText(TStartRecorderState::MemoryErased, 10, 255)},
+        {"pages", Options(15, 14), "Erasing page:\t10",
+         StartStateText(TStartRecorderState::MemoryErased, 10, 255)},
         {"blocks of chip 2", Options(25, 3, true, 100), "Erasing block:\t40",
          StartStateText(TStartRecorderState::MemoryErased, 40, 100)},
         {"whole chip", Options(31, 3, false, 300), "Total Erasing Flash:\t1 2 / 180 sec",
@@ -356,7 +344,8 @@ TEST_F(NmsModelsStartTest, CancelWhileErasingStopsBeforeTheSettings) {
         EXPECT_EQ(engine->Occurrences(write), writes);
         // "Close" was offered for the erase and taken back after it.
         ASSERT_GE(nmsWindow.enables.size(), 2u);
-        EXPECT_TRUE(std::find(nmsWindow.enables.begin(), nmsWindow.enables.end(), true) != nmsWindow.enables.end());
+        EXPECT_TRUE(std::find(nmsWindow.enables.begin(), nmsWindow.enables.end(), true) !=
+                    nmsWindow.enables.end());
         EXPECT_FALSE(nmsWindow.enables.back());
         Delay.SetAborted(false);
         QFile::remove(SnmsLogFileName());
@@ -427,7 +416,8 @@ TEST_F(NmsModelsStartTest, CutWriteShowsAtTheNextConnect) {
     EXPECT_TRUE(window.lines.contains(QStringLiteral("Making CRC test..      Fault")));
     EXPECT_TRUE(window.lines.contains(QStringLiteral("Making CRC test 2..      Fault")));
     EXPECT_TRUE(CrcFailButReadsEqual);
-    EXPECT_TRUE(ReadFileBytes(DataFile(RecorderName() + ".RIT")).contains("\tCRC fault, passed on compare 2xRID\r\n"));
+    EXPECT_TRUE(ReadFileBytes(DataFile(RecorderName() + ".RIT"))
+                    .contains("\tCRC fault, passed on compare 2xRID\r\n"));
 }
 
 } // namespace

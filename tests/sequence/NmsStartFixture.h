@@ -197,7 +197,8 @@ protected:
         EXPECT_EQ(Boxes(QStringLiteral("Start New Measurement Sequence")), 0);
         EXPECT_FALSE(HasOkLogLine());
         const QStringList log = EventLogLines();
-        EXPECT_TRUE(std::any_of(log.begin(), log.end(), [&](const QString& l) { return l.endsWith(StateLine); }));
+        EXPECT_TRUE(
+            std::any_of(log.begin(), log.end(), [&](const QString& l) { return l.endsWith(StateLine); }));
         EXPECT_TRUE(ReadFileBytes(StartBasePath + ".MDT").contains(StateLine.toLatin1()))
             << ReadFileBytes(StartBasePath + ".MDT").toStdString();
     }

@@ -69,7 +69,9 @@ TEST_F(NmsStartRetrieveTest, StartedRecorderMeasuresAsProgrammed) {
         ASSERT_EQ(rows.size(), static_cast<std::size_t>(expected));
         // Rows carry the measurement number, then the time in the data file's format of these
         // tests ("15.03.24 10:11:00").
-        const auto timeText = [](TDateTime t) { return FormatDateTime(u"dd.mm.yy hh:nn:ss", t).toStdString(); };
+        const auto timeText = [](TDateTime t) {
+            return FormatDateTime(u"dd.mm.yy hh:nn:ss", t).toStdString();
+        };
         for (const int k : {0, 1, 2, 180, expected - 1}) {
             SCOPED_TRACE(k);
             const QStringList& row = rows[static_cast<std::size_t>(k)];
