@@ -311,6 +311,39 @@ TEST_F(NmsModelsStartTest, FlashFaultsNameWhatTheRecorderHolds) {
     }
 }
 
+// The clock test comes before any write: a pattern read back wrong is the recorder's answer
+// (the box, code 18, the recorder stays connected), a silent recorder the link's failure
+// (code 17); neither changes the recorder, flash included.
+TEST_F(NmsModelsStartTest, ClockTestFaultsStopBeforeAnyWrite) {
+    struct Case {
+        const char* name;
+        FaultKind kind;
+        uint8_t command;
+        int byte;
+        bool compareFailed;
+        const char* reportLine; // of the .MDT's error report
+    };
+    const Case cases[] = {
+        {"pattern read back wrong", FaultKind::GarbleOut, cmdReadClockControl, 1, true,
+         "\t   The CLK comparison test failed\r\n"},
+        {"no echo of the pattern", FaultKind::Silence, cmdWriteClockControl, 0, false,
+         "\t   testing the recorder CLK\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PrepareModel(Options(15, 14));
+        AddFault(c.kind, c.command, 1, c.byte);
+        EXPECT_FALSE(Start());
+        ExpectFailedAs(StartStateText(TStartRecorderState::NotChanged));
+        EXPECT_EQ(engine->Occurrences(14), 0) << "nothing erased";
+        EXPECT_EQ(ReadBackCompareFailed, c.compareFailed);
+        EXPECT_EQ(Boxes(QStringLiteral("CLK Write/Read Error")), c.compareFailed ? 1 : 0);
+        EXPECT_TRUE(ReadFileBytes(StartBasePath + ".MDT").contains(c.reportLine));
+        QFile::remove(SnmsLogFileName());
+        CloseComPort();
+    }
+}
+
 // A Cancel while the flash erases ends the start at once: the unit reached is the fault, the
 // start counts as cancelled and nothing is written.
 TEST_F(NmsModelsStartTest, CancelWhileErasingStopsBeforeTheSettings) {
