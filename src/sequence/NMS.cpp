@@ -492,8 +492,8 @@ bool StartRun::Run() {
         return false;
     }
 
-    // 4, ahead of 2-3: an identity failure reports into this start's files, never over the
-    // report of an earlier start (of this or another recorder).
+    // 4, before the identity test: a failed test's error report names this start and goes
+    // to its own file, never over the report of the sequence the recorder still runs.
     const int seq = CurrentLogger->SequenceNumber;
     NewSequenceNumber = static_cast<uint16_t>(seq < 65535 ? seq + 1 : 1);
     StartBasePath = ShellServices().GetDataPath() + QString::number(NewSequenceNumber) + CurrentLogger->RecorderName;

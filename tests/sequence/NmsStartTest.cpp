@@ -1,5 +1,15 @@
 // The start of a new measurement sequence against the simulated recorder on virtual time: the
 // connect first (as the user does), then the start procedure on this thread.
+#include "operations/ConnectFixture.h"
+
+#include "core/SequenceServices.h"
+#include "sequence/NMS.h"
+#include "sequence/NmsDefinition.h"
+#include "sequence/StartImage.h"
+#include "sequence/StartReports.h"
+
+#include <QFileInfo>
+
 #include "NmsStartFixture.h"
 
 namespace {
