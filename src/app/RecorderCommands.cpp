@@ -4,8 +4,11 @@
 #include "conversion/ConversionSettings.h"
 #include "core/CurrentLogger.h"
 #include "core/EventLog.h"
+#include "core/FileGroupListener.h"
 #include "core/GlobalVariables.h"
+#include "core/GroupUtils.h"
 #include "core/IdDecoding.h"
+#include "core/SequenceTexts.h"
 #include "core/ShellServices.h"
 #include "core/VornMessage.h"
 #include "link/Com4.h"
@@ -16,6 +19,7 @@
 #include "operations/MemoryImages.h"
 #include "operations/RegisterDumps.h"
 #include "operations/UplDef.h"
+#include "sequence/NmsDefinition.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -46,6 +50,7 @@ TRecorderOperations defaultOperations() {
         ShellServices().DecodeMidStartTime(false);
         WriteMidFile();
     };
+    ops.StartNewMeasurementSequence = [] { return SequenceServices().StartNewMeasurementSequence(); };
     return ops;
 }
 
@@ -417,4 +422,80 @@ bool ConfirmAndStartRecorder(IRecorderShellView& View, uint8_t& Option, int Mode
     if (VornMessageBox(View.StartConfirmText(), caption, MB_OKCANCEL | MB_ICONQUESTION) != IDOK)
         return false;
     return View.StartRecorderNms();
+}
+
+QString StartSequenceConfirmText(bool Multi) {
+    const int m = modelNumber();
+    const bool gps = m == KvoGPSNr;
+    const QString cr = QStringLiteral("\r");
+    QString t = QStringLiteral("The recorder\u00B4s new measurement sequence settings are:   \r\rStart time: ") +
+                FormatDateTime(u"ddddd tt", NmsStartDate + NmsStartTime);
+    const bool moorlin = m >= 0 && LoggerMoorlinLayout[static_cast<TLoggerType>(m)];
+    if (!NmsMultiInterval) {
+        t += cr + QStringLiteral("Measurement interval [hms]: ") + MakeNmsIntervalText();
+        if (gps && !Multi)
+            t += cr + QStringLiteral("GPS def: ") + QString::number(NmsSingleInterval.Count) +
+                 QStringLiteral("  Filter: ") + QString::number(NmsGpsOptions.DigitalFilter);
+        return t;
+    }
+    if (Multi) {
+        t += cr + QStringLiteral("  Recorder settings    : [hh:mm:ss] x  number") + cr + QString(45, u'-') + cr;
+        if (moorlin)
+            return t + IntervalLineText(1) + IntervalLineText(2);
+        for (uint8_t k = 1; k <= 7; ++k)
+            t += SequenceIntervalLineText(k);
+        return t + QStringLiteral("\r\rMeasurement interval sequence: ") + SequenceCodesText();
+    }
+    if (moorlin)
+        return t + cr + QStringLiteral(" Recorder settings           : [hh:mm:ss] x  number") + cr + QString(66, u'-') +
+               cr + IntervalLineText(1) + IntervalLineText(2);
+    t += cr + QStringLiteral("  Recorder settings     :[hh:mm:ss] x  number") +
+         (gps ? QStringLiteral(" x  Secondary") : QString()) + cr + QString(45, u'-') +
+         (gps ? QStringLiteral("-------") : QString()) + cr;
+    for (uint8_t k = 1; k <= 7; ++k)
+        t += SequenceIntervalLineText(k);
+    t += QStringLiteral("\r\r  Measurement interval sequence: ") + SequenceCodesText() + cr;
+    if (gps)
+        t += QStringLiteral("  Digital filter: ") + QString::number(NmsGpsOptions.DigitalFilter);
+    return t;
+}
+
+bool RunStartRecorderNms(IRecorderShellView& View) {
+    const TLoggerType m = CurrentLogger->GetLoggerType();
+    const auto serial = static_cast<uint16_t>(CurrentLogger->SerialNumber);
+    const int sequence = CurrentLogger->SequenceNumber;
+    // 1. A radio or transmitter recorder is started as a member of the current group.
+    if (CurrentLogger->IsRadioOrTransmitter() && !AddSequenceToCurrentGroup(0, (sequence + 1) % 256, serial, m)) {
+        VornMessageBox(CurrentLogger->GetDisplayName() + QStringLiteral(" must be started in a group"), QString(),
+                       MB_OK | MB_ICONERROR);
+        return false;
+    }
+
+    // 2.
+    CommBusy = true;
+    const TStartSequenceResult r = operations.StartNewMeasurementSequence();
+    const QString mdt = StartBasePath + QStringLiteral(".MDT");
+    const QString boxPanel = LoggerBoxFamily[m] ? QStringLiteral("PowOn") : QString();
+    if (r.Ok) {
+        // 3.
+        View.SetStatusText(2, boxPanel);
+        TLogger::SetOffline();
+        const QFileInfo rid(ShellServices().MainFormFiles().RidFileName);
+        View.ViewTextFile(rid.path() + QLatin1Char('/') + rid.completeBaseName() + QStringLiteral(".RDT"));
+        if (LastStartMs > 0)
+            View.WriteAppSettings();
+        RidCrcTest = true;
+        ForMemberOfSequence(sequence + 1, serial, m, [](TGroupMember& Member) { StoreMddInGroup(Member); });
+    } else if (LastComError == rceWrongData || ReadBackCompareFailed || r.StartTimeInvalid || r.Cancelled) {
+        // 4. The recorder answered as it should: it stays connected.
+        View.SetStatusText(2, QStringLiteral("On-line"));
+        View.ViewTextFile(mdt);
+    } else {
+        View.SetStatusText(2, boxPanel);
+        TLogger::SetOffline();
+        View.ViewTextFile(mdt);
+    }
+    // 5.
+    CommBusy = false;
+    return r.Ok;
 }

@@ -6,6 +6,8 @@
 //
 // The routines keep the wizard-step form: an option and a mode (-1 from a wizard, 0 from a
 // menu) in, a bool out (true: the step may go on). GUI thread only; no lock.
+#include "core/SequenceServices.h"
+
 #include <QString>
 #include <cstdint>
 #include <functional>
@@ -62,6 +64,8 @@ struct TRecorderOperations {
     std::function<void(bool MultiStartMode)> DecodeLastMeasurement;
     // Retrieve step 4 without measurements: the ID memory becomes the measurement image.
     std::function<void()> MeasurementFromIdMemory;
+    // The start procedure behind its window (the sequence seam's).
+    std::function<TStartSequenceResult()> StartNewMeasurementSequence;
 };
 TRecorderOperations& RecorderOperations();
 void ResetRecorderOperations();
@@ -105,3 +109,14 @@ void DisconnectRecorder1Click(IRecorderShellView& View);
 
 // The checks in front of a start; then StartRecorderNms.
 bool ConfirmAndStartRecorder(IRecorderShellView& View, uint8_t& Option, int Mode);
+
+// The sequence about to be started, as the start's confirmation (Multi false) or the
+// multi-start question after a connect (Multi true) shows it: start time and intervals.
+QString StartSequenceConfirmText(bool Multi);
+
+// The start behind the confirmation (the window's StartRecorderNms): a radio or transmitter
+// recorder registers its coming sequence in the current group first; then the start procedure
+// (RecorderOperations().StartNewMeasurementSequence) and, by its outcome, the status, the
+// report shown (.RDT on success, the sequence's .MDT otherwise), the margin saved, the
+// settings image copied into the group. CommBusy is set while it runs.
+bool RunStartRecorderNms(IRecorderShellView& View);

@@ -87,6 +87,9 @@ public:
 
 private:
     void report(int Code) {
+        // An erase reports while it runs: its line names the unit reached by then.
+        if (eraser_ && isModel({15, 25, 31, 32}))
+            noteEraseUnits(*eraser_);
         int reached = 0;
         int last = 0;
         if (eraser_ && (Code == 21 || Code == 23)) {
@@ -174,7 +177,9 @@ void StartRun::noteEraseUnits(const TMemoryErase& E) {
         }
         return;
     }
-    const std::size_t chip = (E.TwoFlashChips && E.FlashBlocksDone[0]) ? 1 : 0;
+    // Chip 1 may have been erased whole: then a failure belongs to chip 2.
+    const bool chip1Done = E.FlashBlocksDone[0] || E.FlashTotalDone[0];
+    const std::size_t chip = (E.TwoFlashChips && chip1Done) ? 1 : 0;
     eraseReached_ = E.FlashBlockCurrent[chip];
     eraseLast_ = E.FlashBlockLast[chip];
 }
@@ -304,7 +309,10 @@ bool StartRun::placeInGroup() {
                        QStringLiteral("Group mismatch"), MB_ICONERROR);
         return stop(7);
     }
-    TGroupMember* m = g.FindMember(NewSequenceNumber, static_cast<uint16_t>(CurrentLogger->SerialNumber), model());
+    // The member holds its sequence number in one byte: registered for the start as the
+    // recorder's number + 1 modulo 256, it is found the same way.
+    const int memberSequence = (CurrentLogger->SequenceNumber + 1) % 256;
+    TGroupMember* m = g.FindMember(memberSequence, static_cast<uint16_t>(CurrentLogger->SerialNumber), model());
     if (!m)
         return true;
     m->RfInterval = g.RadioCycleMinutes;

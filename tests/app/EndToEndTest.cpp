@@ -30,7 +30,9 @@
 #include "platform/IniFile.h"
 #include "platform/Registry.h"
 #include "recsim/Presets.h"
+#include "sequence/NMS.h"
 #include "sequence/NmsDefinition.h"
+#include "sequence/ui/NMS.h"
 #include "views/ui/DataChart.h"
 #include "views/ui/DataSeriesPlottable.h"
 #include "support/RecordingPresenter.h"
@@ -63,15 +65,16 @@ namespace {
 
 constexpr uint16_t Serial = 1234;
 
-// Answers the modal window named Name once it is up: single-shot timers look for it every
-// 20 ms until Within ms have passed.
-void AnswerModal(const QString& Name, std::function<void(QWidget*)> Handle, int Within = 30000) {
+// Answers the modal window named Name once it is up and Ready says so: single-shot timers look
+// for it every 20 ms until Within ms have passed.
+void AnswerModalWhen(const QString& Name, std::function<bool(QWidget*)> Ready, std::function<void(QWidget*)> Handle,
+                     int Within = 30000) {
     auto timer = std::make_shared<QElapsedTimer>();
     timer->start();
     auto poll = std::make_shared<std::function<void()>>();
-    *poll = [Name, Handle, timer, poll, Within] {
+    *poll = [Name, Ready, Handle, timer, poll, Within] {
         QWidget* modal = QApplication::activeModalWidget();
-        if (modal && modal->objectName() == Name && modal->isVisible()) {
+        if (modal && modal->objectName() == Name && modal->isVisible() && (!Ready || Ready(modal))) {
             Handle(modal);
             *poll = nullptr; // breaks the cycle
             return;
@@ -87,6 +90,10 @@ void AnswerModal(const QString& Name, std::function<void(QWidget*)> Handle, int 
         });
     };
     QTimer::singleShot(0, [poll] { (*poll)(); });
+}
+
+void AnswerModal(const QString& Name, std::function<void(QWidget*)> Handle, int Within = 30000) {
+    AnswerModalWhen(Name, nullptr, std::move(Handle), Within);
 }
 
 // The data lines of a converted data file: neither header ("#") nor empty.
@@ -151,8 +158,8 @@ protected:
     }
     QAction* Action(const char* Name) { return Form().Action(QString::fromLatin1(Name)); }
 
-    // The whole flow through the menus; PortPath is typed into "Serial Ports".
-    void RunFlow(const QString& PortPath) {
+    // The program started, model 2 chosen in its dialog, PortPath typed into "Serial Ports".
+    void OpenProgram(const QString& PortPath) {
         TApplicationOptions options;
         options.InstallMessagePresenter = false;
         options.StartupQuestion = false;
@@ -184,6 +191,13 @@ protected:
         Action("SettingsCommPortDefinition")->trigger();
         EXPECT_EQ(ComPortNumber, PortPath);
         EXPECT_TRUE(PortPowered);
+    }
+
+    // The whole flow through the menus; PortPath is typed into "Serial Ports".
+    void RunFlow(const QString& PortPath) {
+        OpenProgram(PortPath);
+        if (HasFatalFailure())
+            return;
 
         // Recorder > Connect (F10): the progress window, then "Retrieve recorder data?" Yes.
         QAction* connect = Action("Connect1");
@@ -279,6 +293,61 @@ protected:
         }
     }
 
+    // --- Starting a recorder ---------------------------------------------------------------
+
+    // Recorder > Connect (F10) to a recorder without data to retrieve.
+    void ConnectF10() {
+        Action("Connect1")->trigger();
+        ASSERT_TRUE(RecorderOnline);
+        EXPECT_EQ(Form().StatusText(2), "On-line");
+    }
+    // What the sequence dialogs would store: a start an hour ahead, one measurement every 10 s.
+    static void DefineStartInAnHour() {
+        const TDateTime start = Now() + 1.0 / 24;
+        NmsStartDate = std::floor(start);
+        NmsStartTime = start - NmsStartDate;
+        NmsMultiInterval = false;
+        NmsSingleInterval = TNmsSingleInterval{};
+    }
+    TNMSForm* StartWindow() { return Form().findChild<TNMSForm*>(QStringLiteral("NMSForm")); }
+    // Recorder > "&Start New Measurement Sequence"; the confirmation is answered OK by the
+    // presenter. With FailureLine, the start window must stay open with that line last and
+    // "Close" enabled: the line is checked there and Close clicked.
+    void TriggerStart(const QString& FailureLine = QString()) {
+        emit Form().Menu(QStringLiteral("Recorder1"))->aboutToShow();
+        QAction* start = Action("StartNewMeasSeq1");
+        ASSERT_TRUE(start->isEnabled());
+        EXPECT_EQ(start->text(), "&Start New Measurement Sequence");
+        bool closedByHand = false;
+        if (!FailureLine.isEmpty()) {
+            AnswerModalWhen(
+                QStringLiteral("NMSForm"),
+                [](QWidget* w) { return static_cast<TNMSForm*>(w)->StopBtn->isEnabled(); },
+                [&closedByHand, FailureLine](QWidget* w) {
+                    auto* form = static_cast<TNMSForm*>(w);
+                    EXPECT_EQ(form->Lines().last().toStdString(), FailureLine.toStdString());
+                    EXPECT_FALSE(form->Running());
+                    closedByHand = true;
+                    form->StopBtn->click();
+                });
+        }
+        start->trigger();
+        EXPECT_EQ(closedByHand, !FailureLine.isEmpty());
+        ASSERT_NE(StartWindow(), nullptr);
+        EXPECT_FALSE(StartWindow()->isVisible());
+        EXPECT_FALSE(CommBusy);
+    }
+    int BoxesWithCaption(const QString& Caption) const {
+        int n = 0;
+        for (const auto& c : presenter->Calls())
+            n += c.Caption == Caption;
+        return n;
+    }
+    QString RecorderFile(const QString& Extension) const {
+        const QString recorder = TCurrentLogger::MakeRecorderName(KvoBrivoNr, Serial);
+        return dir.filePath("Kvo Brivo PU/") + recorder + "/" + recorder + Extension;
+    }
+
     QTemporaryDir dir;
     std::shared_ptr<RecordingPresenter> presenter;
     std::unique_ptr<recsim::Engine> engine;
@@ -307,6 +376,84 @@ TEST_F(EndToEndTest, ConnectAndRetrieveThroughTheMenusOnRecorderSimOverAPseudoTe
     session.reset();
     CloseComPort();
     EXPECT_LT(wall.elapsed(), 20000);
+}
+
+// The user's start: F10, Recorder > "&Start New Measurement Sequence", OK; every step OK, the
+// start window closes by itself and the .RDT opens; a second F10 finds the new sequence.
+TEST_F(EndToEndTest, StartThroughTheMenusOnRecorderSimOverAPseudoTerminal) {
+    SimProcess sim({"--preset", "idle", "--serial", "1234"});
+    const std::string path = sim.Path();
+    ASSERT_FALSE(path.empty());
+    OpenProgram(QString::fromStdString(path));
+    ASSERT_FALSE(HasFatalFailure());
+    ConnectF10();
+    ASSERT_FALSE(HasFatalFailure());
+
+    // Without a sequence dialog the defined start is the program's start: too early, refused
+    // before anything is written; the recorder stays connected.
+    TriggerStart(StartStateText(TStartRecorderState::NotChanged));
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_EQ(BoxesWithCaption("Start time error"), 1);
+    EXPECT_TRUE(RecorderOnline);
+    EXPECT_EQ(Form().StatusText(2), "On-line");
+    EXPECT_NE(Form().FindTextChild(StartBasePath + ".MDT"), nullptr);
+
+    DefineStartInAnHour();
+    const int confirmsBefore = BoxesWithCaption("Start New Measurement Sequence Activation");
+
+    TriggerStart();
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_EQ(BoxesWithCaption("Start New Measurement Sequence Activation"), confirmsBefore + 1);
+    const QStringList lines = StartWindow()->Lines();
+    EXPECT_FALSE(lines.join('|').contains("Fault")) << lines.join('|').toStdString();
+    for (const char* step : {"Retrieving recorder ID..\tOK", "New settings to recorder..\tOK",
+                             "PC-clock settings to recorder..\tOK", "Clearing RAM in recorder..\tOK",
+                             "Initiating new meas. seq...\tOK", "Saving the MDT,RDT files..\tOK"})
+        EXPECT_TRUE(lines.contains(QString::fromLatin1(step))) << step << " in " << lines.join('|').toStdString();
+    // The recorder in its box: the measuring notice, the port left powered, the link released.
+    EXPECT_EQ(BoxesWithCaption("Start New Measurement Sequence"), 1);
+    EXPECT_EQ(Form().StatusText(2), "PowOn");
+    EXPECT_FALSE(RecorderOnline);
+    EXPECT_NE(Form().FindTextChild(RecorderFile(".RDT")), nullptr);
+    EXPECT_TRUE(QFileInfo(RecorderFile(".RDD")).isFile());
+    const QString log = QString::fromLatin1(ReadFileBytes(EventLog::LogFileName()));
+    EXPECT_TRUE(log.contains("]Recorder (M1234) disconnected in measurement mode\r\n")) << log.toStdString();
+
+    // F10 again: the recorder measures the new sequence, number 1, every 10 s.
+    ConnectF10();
+    ASSERT_FALSE(HasFatalFailure());
+    const QString rit = QString::fromLatin1(ReadFileBytes(RecorderFile(".RIT")));
+    EXPECT_TRUE(rit.contains("\tMeasurement sequence number: 1\r\n")) << rit.toStdString();
+    EXPECT_TRUE(rit.contains("00:00:10")) << rit.toStdString();
+    session.reset();
+    CloseComPort();
+}
+
+// The same start against a recorder that vanishes after 39 bytes of the settings: the start
+// window stays open with the line that says what the recorder holds, until Close.
+TEST_F(EndToEndTest, CutStartKeepsItsWindowOpenWithTheRecordersState) {
+    SimProcess sim({"--preset", "idle", "--serial", "1234", "--fault", "disconnect:15:1:40"});
+    const std::string path = sim.Path();
+    ASSERT_FALSE(path.empty());
+    OpenProgram(QString::fromStdString(path));
+    ASSERT_FALSE(HasFatalFailure());
+    ConnectF10();
+    ASSERT_FALSE(HasFatalFailure());
+    DefineStartInAnHour();
+
+    TriggerStart(StartStateText(TStartRecorderState::PartlyWritten));
+    ASSERT_FALSE(HasFatalFailure());
+    const QStringList lines = StartWindow()->Lines();
+    EXPECT_TRUE(lines.contains("New settings to recorder..\tFault")) << lines.join('|').toStdString();
+    EXPECT_EQ(BoxesWithCaption("Start New Measurement Sequence"), 0);
+    // The link failed: the recorder is off-line and the sequence's error report is shown.
+    EXPECT_FALSE(RecorderOnline);
+    EXPECT_NE(Form().StatusText(2), "On-line");
+    const QString mdt = StartBasePath + ".MDT";
+    EXPECT_NE(Form().FindTextChild(mdt), nullptr);
+    EXPECT_TRUE(ReadFileBytes(mdt).contains(StartStateText(TStartRecorderState::PartlyWritten).toLatin1()));
+    session.reset();
+    CloseComPort();
 }
 
 // Run by scripts/test.sh under xvfb-run with PANTRELL_ARTIFACTS set: the same flow on a real

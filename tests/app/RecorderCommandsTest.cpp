@@ -5,12 +5,16 @@
 #include "core/CurrentLogger.h"
 #include "core/EventLog.h"
 #include "core/GlobalVariables.h"
+#include "core/LoggerGroup.h"
+#include "core/SequenceTexts.h"
 #include "link/Com4.h"
 #include "operations/Connect.h"
 #include "operations/MemoryImages.h"
 #include "operations/RegisterDumps.h"
 #include "operations/UplDef.h"
 #include "platform/AppPaths.h"
+#include "sequence/NmsDefinition.h"
+#include "sequence/SequenceServicesImpl.h"
 #include "support/FakeShellServices.h"
 #include "support/RecordingPresenter.h"
 #include "support/TestFiles.h"
@@ -582,6 +586,124 @@ TEST_F(RecorderCommandsTest, StartRefusals) {
         EXPECT_EQ(v.starts, c.starts) << c.name;
         EXPECT_EQ(Boxes(), c.boxes) << c.name;
     }
+}
+
+// --- The start behind the confirmation ----------------------------------------------------------
+
+// What the window does after the start procedure, by its outcome: status panel, on-line or not,
+// the report shown, the margin saved.
+TEST_F(RecorderCommandsTest, StartOutcomeDecidesStatusAndReport) {
+    const QString rdt = dir.filePath(QStringLiteral("T1234.RDT"));
+    const QString mdt = dir.filePath(QStringLiteral("8T1234.MDT"));
+    const struct {
+        const char* name;
+        TStartSequenceResult result;
+        TRecorderComError error;
+        bool compareFailed;
+        QString panel2;
+        bool online;
+        QString shown;
+        int appWrites;
+    } cases[] = {
+        // Model 2 sits in the communication box: its port stays powered.
+        {"started", {true, false, false}, rceOk, false, "PowOn", false, rdt, 1},
+        {"cancelled", {false, true, false}, rceCancelled, false, "On-line", true, mdt, 0},
+        {"start time refused", {false, false, true}, rceOk, false, "On-line", true, mdt, 0},
+        {"wrong data", {false, false, false}, rceWrongData, false, "On-line", true, mdt, 0},
+        {"read-back differs", {false, false, false}, rceOk, true, "On-line", true, mdt, 0},
+        {"recorder silent", {false, false, false}, rceDataTimeout, false, "PowOn", false, mdt, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        RecordingShellView v;
+        RecorderOnline = true;
+        RidCrcTest = false;
+        LastStartMs = 1200;
+        bool busyDuringStart = false;
+        RecorderOperations().StartNewMeasurementSequence = [&] {
+            busyDuringStart = CommBusy.load();
+            StartBasePath = dir.filePath(QStringLiteral("8T1234"));
+            LastComError = c.error;
+            ReadBackCompareFailed = c.compareFailed;
+            return c.result;
+        };
+        EXPECT_EQ(RunStartRecorderNms(v), c.result.Ok);
+        EXPECT_TRUE(busyDuringStart);
+        EXPECT_FALSE(CommBusy);
+        EXPECT_EQ(v.Panel2().join(u'|').toStdString(), c.panel2.toStdString());
+        EXPECT_EQ(RecorderOnline, c.online);
+        EXPECT_EQ(v.viewed.join(u'|').toStdString(), c.shown.toStdString());
+        EXPECT_EQ(v.appWrites, c.appWrites);
+        EXPECT_EQ(RidCrcTest, c.result.Ok);
+    }
+    // A start whose margin was not measured leaves the settings file alone.
+    RecordingShellView v;
+    LastStartMs = 0;
+    RecorderOperations().StartNewMeasurementSequence = [] { return TStartSequenceResult{true, false, false}; };
+    EXPECT_TRUE(RunStartRecorderNms(v));
+    EXPECT_EQ(v.appWrites, 0);
+}
+
+// A radio recorder is started as a member of the current group: without one it is refused
+// before the start; with its member the programmed image goes into the group's folder.
+TEST_F(RecorderCommandsTest, RadioRecorderStartsOnlyInItsGroup) {
+    CreateCurrentLogger({KvoTarvoRFNr});
+    CurrentLogger->SetLoggerType(KvoTarvoRFNr);
+    CurrentLogger->SetSerialNumber(1234);
+    CurrentLogger->SetSequenceNumber(7);
+    int starts = 0;
+    RecorderOperations().StartNewMeasurementSequence = [&] {
+        ++starts;
+        StartBasePath = dir.filePath(QStringLiteral("8R1234"));
+        WriteFileBytes(StartBasePath + QStringLiteral(".MDD"), "image");
+        return TStartSequenceResult{true, false, false};
+    };
+    RecordingShellView v;
+    EXPECT_FALSE(RunStartRecorderNms(v));
+    EXPECT_EQ(starts, 0);
+    ASSERT_EQ(presenter->Calls().size(), 1u);
+    EXPECT_EQ(presenter->Calls()[0].Text, CurrentLogger->GetDisplayName() + QStringLiteral(" must be started in a group"));
+
+    auto group = TLoggerGroup::CreateNew(QStringLiteral("Field"), 2, true, {}, QString());
+    const PGroupMember member = group->AddMember(QString(), QString(), KvoTarvoRFNr, 1234, 8, 0);
+    ASSERT_TRUE(member);
+    EXPECT_TRUE(RunStartRecorderNms(v));
+    EXPECT_EQ(starts, 1);
+    EXPECT_DOUBLE_EQ(member->StartTime, Now());
+    EXPECT_EQ(ReadFileBytes(member->MemberFileName(QStringLiteral(".MDD"))), "image");
+    TLoggerGroup::SetCurrent(nullptr);
+}
+
+// The confirmation shows the start and the intervals as they will be programmed.
+TEST_F(RecorderCommandsTest, StartConfirmTexts) {
+    InstallSequenceServices(); // the texts read the definition through the sequence seam
+    ResetNmsDefinition();
+    NmsStartDate = EncodeDate(2024, 3, 15);
+    NmsStartTime = EncodeTime(14, 30, 0, 0);
+    NmsSingleInterval.Hours = 1;
+    NmsSingleInterval.Minutes = 2;
+    NmsSingleInterval.Seconds = 3;
+    const QString head = QStringLiteral("The recorder\u00B4s new measurement sequence settings are:   \r\rStart time: ") +
+                         FormatDateTime(u"ddddd tt", NmsStartDate + NmsStartTime);
+    const std::string single = (head + QStringLiteral("\rMeasurement interval [hms]: 01:02:03")).toStdString();
+    EXPECT_EQ(StartSequenceConfirmText(false).toStdString(), single);
+    EXPECT_EQ(StartSequenceConfirmText(true).toStdString(), single);
+
+    NmsMultiInterval = true;
+    QString lines;
+    for (uint8_t k = 1; k <= 7; ++k)
+        lines += SequenceIntervalLineText(k);
+    EXPECT_EQ(StartSequenceConfirmText(false).toStdString(),
+              (head + QStringLiteral("\r  Recorder settings     :[hh:mm:ss] x  number\r") + QString(45, u'-') +
+                  QStringLiteral("\r") + lines + QStringLiteral("\r\r  Measurement interval sequence: ") +
+                  SequenceCodesText() + QStringLiteral("\r")).toStdString());
+    EXPECT_EQ(StartSequenceConfirmText(true).toStdString(),
+              (head + QStringLiteral("\r  Recorder settings    : [hh:mm:ss] x  number\r") + QString(45, u'-') +
+                  QStringLiteral("\r") + lines + QStringLiteral("\r\rMeasurement interval sequence: ") +
+                  SequenceCodesText()).toStdString());
+    EXPECT_TRUE(lines.startsWith(QStringLiteral("1. Measurement interval : ")));
+    ResetNmsDefinition();
+    ResetSequenceServices();
 }
 
 } // namespace

@@ -125,6 +125,42 @@ TEST(SimulatorEngine, TwelveHourCodeAndBcd) {
     EXPECT_EQ(FromBcd(0x47), 47);
 }
 
+// The hour as the PC sets and reads it: a recorder below firmware level A is set in the 12-hour
+// code even after the clock test has put 0x20 (24-hour reporting) into Control2, and reports
+// 24 hours then; a level-A recorder is set and read in 24 hours whatever Control2 holds.
+TEST(SimulatorEngine, ClockHourFormatFollowsFirmwareAndControl2) {
+    struct Case {
+        const char* name;
+        int model;
+        uint8_t firmware;
+        uint8_t control2;
+        uint8_t written; // hour byte of command 22 for 20 h
+        uint8_t read;    // hour byte of command 23
+    };
+    const Case cases[] = {
+        // 20 h in the 12-hour code is 20 + 8 = 28, BCD 0x28.
+        {"model 2 after the clock test", 2, 14, 0x20, 0x28, 0x20},
+        {"model 2 reporting in the code", 2, 14, 0x00, 0x28, 0x28},
+        // Model 25 has level A from firmware 1: 24 hours both ways.
+        {"model 25", 25, 3, 0x00, 0x20, 0x20},
+        {"model 25 with the 0x20 bit", 25, 3, 0x28, 0x20, 0x20},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PresetOptions o;
+        o.model = c.model;
+        o.firmware = c.firmware;
+        Engine e = MakeEngine(Preset::Idle, o);
+        SimWire w(e);
+        w.Wake();
+        w.Send({24, U, 0x06, c.control2});
+        w.Send({22, U, 0x15, 0x03, 0x24, 0x00, 0x30, c.written});
+        EXPECT_EQ(e.ClockAt(w.t).hour, 20);
+        EXPECT_EQ(e.ClockAt(w.t).minute, 30);
+        EXPECT_EQ(w.Send({23, U}).back(), c.read);
+    }
+}
+
 TEST(SimulatorEngine, WritesStoreEachAcknowledgedByte) {
     Engine e = MakeEngine();
     SimWire w(e);

@@ -12,105 +12,19 @@
 
 #include <QFileInfo>
 
+#include "NmsStartFixture.h"
+
 namespace {
 
-// The start window as a test sees it: the lines, and a hook after each line (a Cancel click).
-class RecordingNmsWindow final : public INMSWindow {
-public:
-    void AddLine(const QString& Text) override {
-        lines << Text;
-        if (onLine)
-            onLine(Text);
-    }
-    void ReplaceLastLine(const QString& Text) override {
-        if (lines.isEmpty())
-            lines << Text;
-        else
-            lines.last() = Text;
-        if (onLine)
-            onLine(Text);
-    }
-    void EnableCancel(bool Enabled) override { enables.push_back(Enabled); }
-    void SetModalResult(int Result) override { modalResult = Result; }
-    void SetStatusBar(const QString&, int) override {}
-    void Clear() override { lines.clear(); }
-    int ShowModal() override { return modalResult; }
-    QStringList lines;
-    std::vector<bool> enables;
-    int modalResult = 0;
-    std::function<void(const QString&)> onLine;
-};
-
-class NmsStartTest : public ConnectFixture {
+class NmsStartTest : public NmsStartFixture {
 protected:
-    void SetUp() override {
-        ConnectFixture::SetUp();
-        ResetNMS();
-        ResetNmsDefinition();
-        SetNMSWindow(&nmsWindow);
-    }
-    void TearDown() override {
-        ResetNMS();
-        ConnectFixture::TearDown();
-    }
-
     // Connects to model 2 at Firmware with its sequence number Seq and defines a start an
     // hour ahead, one 10-second interval.
     void Prepare(uint8_t Firmware, uint16_t Seq = Sequence) {
         recsim::PresetOptions o;
         o.firmware = Firmware;
-        MakeRecorder(recsim::Preset::Idle, o);
-        engine->State().rid[43] = Seq & 0xFF;
-        engine->State().rid[44] = Seq >> 8;
-        recsim::StoreRidCrc(engine->State().rid, engine->State().model, engine->State().firmware);
-        ASSERT_TRUE(Connect());
-        const TDateTime start = Now() + 1.0 / 24;
-        NmsStartDate = std::floor(start);
-        NmsStartTime = start - std::floor(start);
-        oldRid = engine->State().rid;
-        nmsWindow.lines.clear();
+        PrepareModel(o, Seq);
     }
-
-    bool Start() {
-        params = {};
-        return RunStartSequence(params);
-    }
-
-    // What the simulated recorder holds, in the start's words.
-    QString SimStateLine() const {
-        const auto& s = engine->State();
-        if (s.runState >= 0)
-            return StartStateText(TStartRecorderState::StartUnanswered);
-        if (s.rid == oldRid)
-            return StartStateText(TStartRecorderState::NotChanged);
-        if (WrittenEqual())
-            return StartStateText(TStartRecorderState::SettingsWritten);
-        return StartStateText(TStartRecorderState::PartlyWritten);
-    }
-    // The recorder's ID memory holds the image written, over the registers the write sends.
-    bool WrittenEqual() const {
-        const auto& rid = engine->State().rid;
-        const uint16_t n = LoggerTypeTable[KvoBrivoNr].SettingsLength;
-        for (int r = 16; r < 16 + n; ++r)
-            if (static_cast<std::size_t>(r) >= rid.size() || rid[r] != SettingsImage[r])
-                return false;
-        return true;
-    }
-    bool HasOkLogLine() const {
-        return ReadFileBytes(SnmsLogFileName()).contains("   OK\r\n");
-    }
-    int Boxes(const QString& caption) const {
-        int n = 0;
-        const auto calls = presenter->Calls();
-        for (std::size_t i = boxesSeen; i < calls.size(); ++i)
-            n += calls[i].Caption == caption;
-        return n;
-    }
-
-    RecordingNmsWindow nmsWindow;
-    TNmsStartParams params;
-    std::vector<uint8_t> oldRid;
-    std::size_t boxesSeen = 0; // boxes of earlier cases
 };
 
 // --- Main paths --------------------------------------------------------------------------
@@ -283,6 +197,28 @@ TEST_F(NmsStartTest, FaultsEndFalseAndNameTheRecordersState) {
         EXPECT_TRUE(ReadFileBytes(StartBasePath + ".MDT").contains(params.StateLine.toLatin1()));
         QFile::remove(SnmsLogFileName());
     }
+}
+
+// A start that fails at the identity writes its error report under its own sequence: the
+// report of the start before (here another recorder's) stays as it was.
+TEST_F(NmsStartTest, IdentityFailureKeepsTheEarlierStartsReport) {
+    Prepare(14);
+    StartBasePath = dir.path() + QStringLiteral("/5M0999");
+    NewSequenceNumber = 5;
+    WriteFileBytes(StartBasePath + ".MDT", "the report of sequence 5\r\n");
+    const QString earlier = StartBasePath + ".MDT";
+    recsim::Fault f;
+    f.kind = recsim::FaultKind::Silence;
+    f.command = cmdReadEpId;
+    f.occurrence = engine->Occurrences(cmdReadEpId) + 1;
+    engine->AddFault(f);
+    EXPECT_FALSE(Start());
+    EXPECT_EQ(ReadFileBytes(earlier), "the report of sequence 5\r\n");
+    EXPECT_EQ(NewSequenceNumber, Sequence + 1);
+    EXPECT_EQ(StartBasePath, ShellServices().GetDataPath() + QString::number(Sequence + 1) + RecorderName());
+    EXPECT_TRUE(ReadFileBytes(StartBasePath + ".MDT").contains("Measurement sequence number : 8"));
+    EXPECT_TRUE(ReadFileBytes(StartBasePath + ".MDT").contains(
+        StartStateText(TStartRecorderState::NotChanged).toLatin1()));
 }
 
 TEST_F(NmsStartTest, StartLessThanTwoMinutesAheadIsRefusedBeforeAnyWrite) {

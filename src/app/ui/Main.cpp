@@ -271,13 +271,12 @@ bool TMainForm::FormCreate(QString* ErrorText) {
     return true;
 }
 
-// --- Hooks of later work ---------------------------------------------------------------------
-// The start and its confirmations come with the sequence start, the wizards with the wizards;
-// their items stay disabled until then.
+// --- The start, and hooks of later work -----------------------------------------------------
+// The wizards come with the wizards; their items stay disabled until then.
 
-QString TMainForm::multiStartConfirmText() const { return {}; }
-QString TMainForm::startConfirmText() const { return {}; }
-bool TMainForm::startRecorderNms() { return false; }
+QString TMainForm::multiStartConfirmText() const { return StartSequenceConfirmText(true); }
+QString TMainForm::startConfirmText() const { return StartSequenceConfirmText(false); }
+bool TMainForm::startRecorderNms() { return RunStartRecorderNms(*commandView_); }
 bool TMainForm::hasConnectionWizard() const { return false; }
 void TMainForm::runConnectionWizard() {}
 

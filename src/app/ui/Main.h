@@ -109,7 +109,7 @@ private:
     QString recorderIniFileName() const;
     QString archiveConvertedFiles();
 
-    // --- Hooks of later work: the start (its texts and the start itself) and the wizards ----
+    // --- The start (its texts and the start itself) and the hooks of the wizards ---------------
     QString multiStartConfirmText() const;
     QString startConfirmText() const;
     bool startRecorderNms();

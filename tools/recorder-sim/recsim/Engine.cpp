@@ -203,6 +203,16 @@ void Engine::SetClock(int64_t nowMs, const ClockValue& value) {
     state_.clockSetMs = nowMs;
 }
 
+// A firmware below level A (and model 22 below 7) is set in the 12-hour code whatever its
+// control register says; below level A it also reports in that code unless Control2 bit 0x20
+// asks for 24 hours. That is how the PC writes and reads the clock.
+bool Engine::TakesTwelveHourCode() const {
+    return state_.firmware < facts_->firmwareMinA || (state_.model == 22 && state_.firmware < 7);
+}
+bool Engine::ReadsTwelveHourCode() const {
+    return state_.firmware < facts_->firmwareMinA && (state_.control2 & 0x20) == 0;
+}
+
 void Engine::SyncIdentityRegisters() {
     auto& rid = state_.rid;
     if (rid.size() > 9) {
@@ -543,7 +553,7 @@ std::vector<uint8_t> Engine::ReadReply(int64_t now) {
         case 5: fromImage(state_.ram); break;
         case 23: {
             const ClockValue c = ClockAt(now);
-            const int hour = (state_.control2 & 0x20) ? c.hour : Hour24To12Code(c.hour);
+            const int hour = ReadsTwelveHourCode() ? Hour24To12Code(c.hour) : c.hour;
             out = {ToBcd(c.day), ToBcd(c.month), ToBcd(c.year), ToBcd(c.second), ToBcd(c.minute), ToBcd(hour)};
             break;
         }
@@ -605,7 +615,7 @@ void Engine::StoreWritten(uint32_t index, uint8_t value, int64_t now) {
         case 3: c.year = 2000 + v; break;
         case 4: c.second = v; break;
         case 5: c.minute = v; break;
-        case 6: c.hour = (state_.control2 & 0x20) ? v : Hour12CodeTo24(v); break;
+        case 6: c.hour = TakesTwelveHourCode() ? Hour12CodeTo24(v) : v; break;
         default: break;
         }
         SetClock(now, c);

@@ -173,7 +173,7 @@ struct RecorderState {
     ClockValue clock;            // value at clockSetMs
     int64_t clockSetMs = 0;
     uint8_t control1 = 0;
-    uint8_t control2 = 0;        // bit 0x20: 24-hour clock
+    uint8_t control2 = 0;        // bit 0x20: reports the hour in 24-hour form (below level A)
     uint8_t trim = 0;
     bool awake = false;
     // 0 measuring, 1..3 asleep: what register 45 held at the last start command (-1: none yet).
@@ -269,6 +269,9 @@ private:
     void SendBlock(int64_t now);
     void ToIdle() { phase_ = Phase::Idle; }
     bool BaudAnswered() const;
+    // The hour format of the clock commands: set (22) and reported (23) in the 12-hour code.
+    bool TakesTwelveHourCode() const;
+    bool ReadsTwelveHourCode() const;
     // Flash erase: which unit a command erases (0 none), and doing it.
     enum class EraseUnit { None, Page, Sector, Block, Chip };
     EraseUnit EraseUnitOf(uint8_t command) const;

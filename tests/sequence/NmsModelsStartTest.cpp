@@ -1,0 +1,456 @@
+// Starts of the flash models (their erase inside the start), the transmitter and receiver, and
+// a radio recorder in its group, against the simulated recorder on virtual time; and the
+// faults that strike them, each ending with the line that says what the recorder now holds.
+#include "NmsStartFixture.h"
+
+#include "core/LoggerGroup.h"
+
+namespace {
+
+using recsim::Fault;
+using recsim::FaultKind;
+
+class NmsModelsStartTest : public NmsStartFixture {
+protected:
+    static recsim::PresetOptions Options(int Model, uint8_t Firmware, bool TwoChips = false, int Blocks = 0) {
+        recsim::PresetOptions o;
+        o.model = Model;
+        o.firmware = Firmware;
+        o.twoFlashChips = TwoChips;
+        if (Blocks > 0)
+            o.flashBlocks = static_cast<uint16_t>(Blocks);
+        return o;
+    }
+    int LineIndex(const QString& Line) const { return static_cast<int>(nmsWindow.lines.indexOf(Line)); }
+
+public:
+    // A fault on the Occurrence-th exchange of Command from now on.
+    void AddFault(FaultKind Kind, uint8_t Command, int Occurrence, int Byte = 0) {
+        Fault f;
+        f.kind = Kind;
+        f.command = Command;
+        f.occurrence = engine->Occurrences(Command) + Occurrence;
+        f.byteIndex = Byte;
+        engine->AddFault(f);
+    }
+};
+
+// --- Flash models: erased, then programmed and started ----------------------------------------
+
+TEST_F(NmsModelsStartTest, FlashModelsAreErasedThenStarted) {
+    struct Case {
+        const char* name;
+        recsim::PresetOptions options;
+        QStringList eraseLines;       // the erase's last lines, in order
+        std::array<int, 2> chips;     // whole-chip erases of chip 1, 2
+        std::array<int, 2> lastBlock; // blocks 0..n erased one by one on chip 1, 2 (-1: none)
+    };
+    const Case cases[] = {
+        {"model 15 fw 14: pages, 31 sectors",
+         Options(15, 14),
+         {"Erasing page:\t255  Finished OK", "Erasing sector:\t31  Finished OK"},
+         {0, 0},
+         {-1, -1}},
+        {"model 15 fw 13: pages, 15 sectors",
+         Options(15, 13),
+         {"Erasing page:\t255  Finished OK", "Erasing sector:\t15  Finished OK"},
+         {0, 0},
+         {-1, -1}},
+        // Chip 1 of two has 512 blocks: erased whole (33); chip 2 block by block (20).
+        {"model 25, two chips, 100 blocks",
+         Options(25, 3, true, 100),
+         {"Total Erasing Flash:\t1 3 / 180 sec", "Erasing block:\t100  Finished OK"},
+         {1, 0},
+         {-1, 100}},
+        // Both chips above 255 blocks: 33 and 34.
+        {"model 25, two chips, 300 blocks",
+         Options(25, 3, true, 300),
+         {"Total Erasing Flash:\t1 3 / 180 sec", "Total Erasing Flash:\t2 3 / 180 sec"},
+         {1, 1},
+         {-1, -1}},
+        {"model 31, one chip, 101 blocks",
+         Options(31, 3, false, 101),
+         {"Erasing block:\t101  Finished OK"},
+         {0, 0},
+         {101, -1}},
+        {"model 31, one chip, 300 blocks",
+         Options(31, 3, false, 300),
+         {"Total Erasing Flash:\t1 3 / 180 sec"},
+         {1, 0},
+         {-1, -1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PrepareModel(c.options);
+        ASSERT_TRUE(Start()) << nmsWindow.lines.join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(engine->State().runState, 0);
+        EXPECT_TRUE(WrittenEqual());
+        EXPECT_FALSE(nmsWindow.lines.join(QString()).contains(QStringLiteral("Fault")));
+
+        // The erase lines after the identity and before the write.
+        const int idOk = LineIndex(QStringLiteral("Testing recorder ID..\t\tOK"));
+        const int written = LineIndex(QStringLiteral("New settings to recorder..\tOK"));
+        int previous = idOk;
+        for (const QString& l : c.eraseLines) {
+            const int i = LineIndex(l);
+            EXPECT_GT(i, previous) << l.toStdString();
+            previous = i;
+        }
+        EXPECT_LT(previous, written);
+        // Level C (models 25, 31): the clock trim follows the settings; model 15 has none.
+        const int trim = LineIndex(QStringLiteral("Trim settings to CLK..\tOK"));
+        if (c.options.model == 15)
+            EXPECT_EQ(trim, -1);
+        else
+            EXPECT_GT(trim, written);
+
+        const recsim::FlashState& f = engine->State().flash;
+        EXPECT_EQ(f.chipErases, c.chips);
+        for (std::size_t chip = 0; chip < 2; ++chip)
+            for (int b = 0; b < 256; ++b)
+                ASSERT_EQ(f.blockErases[chip][static_cast<std::size_t>(b)], b <= c.lastBlock[chip] ? 1 : 0)
+                    << "chip " << chip + 1 << " block " << b;
+        if (c.options.model == 15) {
+            for (int p = 0; p < 256; ++p)
+                ASSERT_EQ(f.pageErases[static_cast<std::size_t>(p)], p >= 2 ? 1 : 0) << "page " << p;
+            const int lastSector = *c.options.firmware >= 14 ? 31 : 15;
+            for (int s = 0; s < 32; ++s)
+                ASSERT_EQ(f.sectorErases[static_cast<std::size_t>(s)], s >= 1 && s <= lastSector ? 1 : 0)
+                    << "sector " << s;
+        }
+        for (const QString& file :
+             {RidBase + ".RDD", StartBasePath + ".MDD", RidBase + ".RDT", StartBasePath + ".MDT"})
+            EXPECT_TRUE(QFileInfo::exists(file)) << file.toStdString();
+        EXPECT_TRUE(HasOkLogLine());
+        EXPECT_EQ(Boxes(QStringLiteral("Start New Measurement Sequence")), 1);
+        QFile::remove(SnmsLogFileName());
+    }
+}
+
+// The transmitter without a group counts itself as the only member (byte 60 = 1); the receiver
+// has no estimate and keeps its own battery bytes 16-17.
+TEST_F(NmsModelsStartTest, TransmitterAndReceiverStart) {
+    PrepareModel(Options(33, 1));
+    ASSERT_TRUE(Start()) << nmsWindow.lines.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(engine->State().runState, 0);
+    EXPECT_EQ(engine->State().rid[60], 1);
+    EXPECT_EQ(engine->State().rid[16], estimate.Result.BatteryRegisterLow);
+    EXPECT_EQ(engine->State().rid[17], estimate.Result.BatteryRegisterHigh);
+
+    PrepareModel(Options(34, 1));
+    // Battery bytes the estimate would not give.
+    engine->State().rid[16] = 0x12;
+    engine->State().rid[17] = 0x34;
+    recsim::StoreRidCrc(engine->State().rid, 34, engine->State().firmware);
+    ASSERT_TRUE(Connect());
+    oldRid = engine->State().rid;
+    ASSERT_NE(estimate.Result.BatteryRegisterLow, 0x12);
+    ASSERT_TRUE(Start()) << nmsWindow.lines.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(engine->State().runState, 0);
+    EXPECT_EQ(engine->State().rid[16], 0x12);
+    EXPECT_EQ(engine->State().rid[17], 0x34);
+    EXPECT_TRUE(WrittenEqual());
+}
+
+// --- A radio recorder in its group ---------------------------------------------------------------
+
+TEST_F(NmsModelsStartTest, RadioRecorderTakesItsGroupSlot) {
+    PrepareModel(Options(24, 7));
+    auto group = TLoggerGroup::CreateNew(QStringLiteral("Field"), 2, true, {}, QString());
+    ASSERT_TRUE(group);
+    // Three members before this recorder: its index is 3.
+    for (uint16_t serial : {11, 12, 13})
+        ASSERT_TRUE(group->AddMember(QString(), QString(), KvoTarvoRFNr, serial, 1, 0));
+    const PGroupMember me = group->AddMember(QString(), QString(), KvoTarvoRFNr, Serial, Sequence + 1, 0);
+    ASSERT_TRUE(me);
+    ASSERT_EQ(me->Index, 3);
+    // Minute shift over a 2-minute cycle: slot minute 3 mod 2 = 1, slot index 3 div 2 = 1,
+    // RF slot table [1] = 30.
+    NmsOptionFlags.RfMinuteShift = true;
+    NmsOptionFlags.RfCycleMinutes = 2;
+    NmsOptionFlags.RfBlink = true;
+    // A whole minute, so the slot's start is plain: 14:30 of the next day.
+    const TDateTime groupStart = std::floor(Now()) + 1 + (14 * 60 + 30) / 1440.0;
+    NmsStartDate = std::floor(groupStart);
+    NmsStartTime = groupStart - NmsStartDate;
+
+    ASSERT_TRUE(Start()) << nmsWindow.lines.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(engine->State().runState, 0);
+    EXPECT_EQ(group->RadioStartSet, 1);
+    EXPECT_DOUBLE_EQ(group->RadioStart, groupStart);
+    EXPECT_EQ(group->RadioCycleMinutes, 2);
+    EXPECT_EQ(group->MinutesIntervalOn, 1);
+    EXPECT_EQ(me->MinutesShift, 1);
+    EXPECT_EQ(me->SecondsShift, 30);
+    EXPECT_EQ(me->RfInterval, 2);
+    EXPECT_EQ(me->Carried118[0], 1);
+    EXPECT_NEAR(me->SlotStart, groupStart + 1.0 / 1440, 1e-9);
+    // The recorder holds its slot: byte 60, and the slot's start 14:31 as BCD (61-65) and plain
+    // numbers (24-28).
+    int y = 0, mo = 0, d = 0;
+    DecodeDate(groupStart, y, mo, d);
+    const auto bcd = [](int v) { return static_cast<uint8_t>((v / 10) * 16 + v % 10); };
+    const auto& rid = engine->State().rid;
+    EXPECT_EQ(rid[60], 30);
+    EXPECT_EQ((std::vector<uint8_t>(rid.begin() + 61, rid.begin() + 66)),
+              (std::vector<uint8_t>{bcd(y - 2000), bcd(mo), bcd(d), bcd(14), bcd(31)}));
+    EXPECT_EQ((std::vector<uint8_t>(rid.begin() + 24, rid.begin() + 29)),
+              (std::vector<uint8_t>{uint8_t(y - 2000), uint8_t(mo), uint8_t(d), 14, 31}));
+    // The group file holds the radio start.
+    auto reread = TLoggerGroup::Open(group->GetFileName(), {}, false);
+    EXPECT_DOUBLE_EQ(reread->RadioStart, groupStart);
+    EXPECT_EQ(reread->GetMember(3)->SecondsShift, 30);
+    QFile::remove(SnmsLogFileName());
+
+    // A second recorder with another start is refused before anything is written.
+    PrepareModel(Options(24, 7));
+    StartIn(7200);
+    EXPECT_FALSE(Start());
+    EXPECT_EQ(Boxes(QStringLiteral("Group mismatch")), 1);
+    ExpectFailedAs(StartStateText(TStartRecorderState::NotChanged));
+
+    // Without a current group a radio recorder cannot be given a slot: refused, untouched.
+    TLoggerGroup::SetCurrent(nullptr);
+    PrepareModel(Options(24, 7));
+    const int reads = engine->Occurrences(cmdReadEpId);
+    EXPECT_FALSE(Start());
+    EXPECT_EQ(engine->Occurrences(cmdReadEpId), reads);
+    EXPECT_EQ(params.StateLine, StartStateText(TStartRecorderState::NotChanged));
+    EXPECT_EQ(params.StateLine, SimStateLine());
+}
+
+// A recorder at sequence 255 is registered in its group as sequence 0 (the member's number is
+// one byte): the start finds that member and gives it its slot.
+TEST_F(NmsModelsStartTest, RadioRecorderAtSequence255FindsItsMember) {
+    PrepareModel(Options(24, 7), 255);
+    auto group = TLoggerGroup::CreateNew(QStringLiteral("Wrap"), 2, true, {}, QString());
+    const PGroupMember me = group->AddMember(QString(), QString(), KvoTarvoRFNr, Serial, 0, 0);
+    ASSERT_TRUE(me);
+    ASSERT_TRUE(Start()) << nmsWindow.lines.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(NewSequenceNumber, 256);
+    // Index 0 without minute shift: slot index 0, RF slot 0; the cycle is the group's.
+    EXPECT_DOUBLE_EQ(me->SlotStart, group->RadioStart);
+    EXPECT_EQ(me->Carried118[1], 1);
+    EXPECT_EQ(me->RfInterval, group->RadioCycleMinutes);
+    EXPECT_EQ(engine->State().rid[60], 0);
+    TLoggerGroup::SetCurrent(nullptr);
+}
+
+// --- Faults: each ends False with the recorder's state -------------------------------------------
+
+TEST_F(NmsModelsStartTest, FlashFaultsNameWhatTheRecorderHolds) {
+    struct Case {
+        const char* name;
+        recsim::PresetOptions options;
+        std::function<void(NmsModelsStartTest&)> arrange;
+        QString state;
+        int report;  // error report code in the .MDT
+        QString box; // the erase's own box, if any
+    };
+    const Case cases[] = {
+        // Page 7 is the sixth page command; it fails six times: the wrong-data box, code 19.
+        {"model 15: page 7 fails", Options(15, 14),
+         [](NmsModelsStartTest& t) {
+             for (int k = 6; k <= 11; ++k)
+                 t.AddFault(FaultKind::EraseFail, 14, k);
+         },
+         StartStateText(TStartRecorderState::MemoryErased, 7, 255), 19,
+         QStringLiteral("Page Erase: Replay error")},
+        // Every page done, sector 3 never answers: the general failure, code 20.
+        {"model 15: sector 3 stalls", Options(15, 14),
+         [](NmsModelsStartTest& t) {
+             for (int k = 3; k <= 8; ++k)
+                 t.AddFault(FaultKind::EraseStall, 18, k);
+         },
+         StartStateText(TStartRecorderState::MemoryErased, 255, 255), 20, QString()},
+        // Chip 1 erased whole, chip 2 fails at block 5 (the sixth block command 20): code 23.
+        {"model 25: chip 2 block 5 fails", Options(25, 3, true, 100),
+         [](NmsModelsStartTest& t) {
+             for (int k = 6; k <= 11; ++k)
+                 t.AddFault(FaultKind::EraseFail, 20, k);
+         },
+         StartStateText(TStartRecorderState::MemoryErased, 5, 100), 23,
+         QStringLiteral("Block Erase: Replay error")},
+        {"model 31: whole chip answers 3", Options(31, 3, false, 300),
+         [](NmsModelsStartTest& t) { t.AddFault(FaultKind::EraseFail, 33, 1); },
+         StartStateText(TStartRecorderState::MemoryErased, 0, 300), 22, QString()},
+        // Erased, then the start time turns out to be less than 2 minutes ahead.
+        {"model 31: start too early after the erase", Options(31, 3, false, 20),
+         [](NmsModelsStartTest&) { StartIn(60); }, StartStateText(TStartRecorderState::MemoryErased, 20, 20),
+         13, QStringLiteral("Start time error")},
+        // The write cut after its first and its fifth data byte (mode 1: echo per byte).
+        {"model 31: disconnect after byte 1 of the settings", Options(31, 3, false, 20),
+         [](NmsModelsStartTest& t) {
+             t.AddFault(FaultKind::Disconnect, LoggerTypeTable[MoorlinTDNr].WriteCmd, 1, 2);
+         },
+         StartStateText(TStartRecorderState::PartlyWritten), 7, QString()},
+        {"model 15: disconnect after byte 5 of the settings", Options(15, 14),
+         [](NmsModelsStartTest& t) {
+             t.AddFault(FaultKind::Disconnect, LoggerTypeTable[KvoBrivoFNr].WriteCmd, 1, 6);
+         },
+         StartStateText(TStartRecorderState::PartlyWritten), 7, QString()},
+        {"model 25: no status to the start command", Options(25, 3, true, 100),
+         [](NmsModelsStartTest& t) { t.AddFault(FaultKind::Silence, 28, 1, 1); },
+         StartStateText(TStartRecorderState::StartUnanswered), 12, QStringLiteral("Initiation Error")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PrepareModel(c.options);
+        c.arrange(*this);
+        EXPECT_FALSE(Start());
+        ExpectFailedAs(c.state);
+        EXPECT_FALSE(params.Result.Cancelled);
+        if (!c.box.isEmpty()) {
+            EXPECT_EQ(Boxes(c.box), 1);
+        }
+        const QByteArray mdt = ReadFileBytes(StartBasePath + ".MDT");
+        EXPECT_TRUE(mdt.contains("There was an ERROR in the SNMS procedure")) << c.report;
+        QFile::remove(SnmsLogFileName());
+        // The recorder cut off goes with its port.
+        CloseComPort();
+    }
+}
+
+// The clock test comes before any write: a pattern read back wrong is the recorder's answer
+// (the box, code 18, the recorder stays connected), a silent recorder the link's failure
+// (code 17); neither changes the recorder, flash included.
+TEST_F(NmsModelsStartTest, ClockTestFaultsStopBeforeAnyWrite) {
+    struct Case {
+        const char* name;
+        FaultKind kind;
+        uint8_t command;
+        int byte;
+        bool compareFailed;
+        const char* reportLine; // of the .MDT's error report
+    };
+    const Case cases[] = {
+        {"pattern read back wrong", FaultKind::GarbleOut, cmdReadClockControl, 1, true,
+         "\t   The CLK comparison test failed\r\n"},
+        {"no echo of the pattern", FaultKind::Silence, cmdWriteClockControl, 0, false,
+         "\t   testing the recorder CLK\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PrepareModel(Options(15, 14));
+        AddFault(c.kind, c.command, 1, c.byte);
+        EXPECT_FALSE(Start());
+        ExpectFailedAs(StartStateText(TStartRecorderState::NotChanged));
+        EXPECT_EQ(engine->Occurrences(14), 0) << "nothing erased";
+        EXPECT_EQ(ReadBackCompareFailed, c.compareFailed);
+        EXPECT_EQ(Boxes(QStringLiteral("CLK Write/Read Error")), c.compareFailed ? 1 : 0);
+        EXPECT_TRUE(ReadFileBytes(StartBasePath + ".MDT").contains(c.reportLine));
+        QFile::remove(SnmsLogFileName());
+        CloseComPort();
+    }
+}
+
+// A Cancel while the flash erases ends the start at once: the unit reached is the fault, the
+// start counts as cancelled and nothing is written.
+TEST_F(NmsModelsStartTest, CancelWhileErasingStopsBeforeTheSettings) {
+    struct Case {
+        const char* name;
+        recsim::PresetOptions options;
+        QString cancelAt;
+        QString state;
+    };
+    const Case cases[] = {
+        {"pages", Options(15, 14), "Erasing page:\t10",
+         StartStateText(TStartRecorderState::MemoryErased, 10, 255)},
+        {"blocks of chip 2", Options(25, 3, true, 100), "Erasing block:\t40",
+         StartStateText(TStartRecorderState::MemoryErased, 40, 100)},
+        {"whole chip", Options(31, 3, false, 300), "Total Erasing Flash:\t1 2 / 180 sec",
+         StartStateText(TStartRecorderState::MemoryErased, 0, 300)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PrepareModel(c.options);
+        nmsWindow.onLine = [&c](const QString& l) {
+            if (l == c.cancelAt)
+                Delay.Abort();
+        };
+        const uint8_t write = LoggerTypeTable[Model()].WriteCmd;
+        const int writes = engine->Occurrences(write);
+        EXPECT_FALSE(Start());
+        nmsWindow.onLine = nullptr;
+        EXPECT_TRUE(params.Result.Cancelled);
+        ExpectFailedAs(c.state);
+        EXPECT_EQ(engine->Occurrences(write), writes);
+        // "Close" was offered for the erase and taken back after it.
+        ASSERT_GE(nmsWindow.enables.size(), 2u);
+        EXPECT_TRUE(std::find(nmsWindow.enables.begin(), nmsWindow.enables.end(), true) !=
+                    nmsWindow.enables.end());
+        EXPECT_FALSE(nmsWindow.enables.back());
+        Delay.SetAborted(false);
+        QFile::remove(SnmsLogFileName());
+        nmsWindow.enables.clear();
+    }
+}
+
+// Firmware of level A without level B waits until the delay's seconds lie in 10..40 before it
+// writes: the wait is one the user may cut, and a cut there writes nothing.
+TEST_F(NmsModelsStartTest, LevelASecondsWaitRunsAndCanBeCancelled) {
+    // Model 4 with firmware 14: level A from 11, level B from 17. A start on a whole minute
+    // plus 5 s: with the 10 s margin the delay's seconds s come out at 55 less the few seconds
+    // the steps before take, above 40, so the start waits 70 - s seconds.
+    const auto startWithSeconds5 = [] {
+        const TDateTime start = std::floor((Now() + 1.0 / 24) * 1440) / 1440 + 5.0 / 86400;
+        NmsStartDate = std::floor(start);
+        NmsStartTime = start - NmsStartDate;
+    };
+    PrepareModel(Options(4, 14));
+    startWithSeconds5();
+    int64_t waitFrom = 0;
+    int64_t waitTo = 0;
+    int seconds = -1;
+    nmsWindow.onEnable = [&](bool on) {
+        (on ? waitFrom : waitTo) = clock->NowMs();
+        if (on && seconds < 0)
+            seconds = SettingsImage[65];
+    };
+    ASSERT_TRUE(Start()) << nmsWindow.lines.join(QLatin1Char('|')).toStdString();
+    nmsWindow.onEnable = nullptr;
+    EXPECT_EQ(engine->State().runState, 0);
+    ASSERT_TRUE(seconds < 10 || seconds > 40) << seconds;
+    EXPECT_EQ(waitTo - waitFrom, (seconds < 10 ? 10 - seconds : 70 - seconds) * 1000);
+    QFile::remove(SnmsLogFileName());
+
+    PrepareModel(Options(4, 14));
+    startWithSeconds5();
+    nmsWindow.onEnable = [](bool on) {
+        if (on)
+            Delay.Abort();
+    };
+    const int writes = engine->Occurrences(LoggerTypeTable[KvoTarvoNr].WriteCmd);
+    EXPECT_FALSE(Start());
+    nmsWindow.onEnable = nullptr;
+    Delay.SetAborted(false);
+    EXPECT_TRUE(params.Result.Cancelled);
+    EXPECT_EQ(engine->Occurrences(LoggerTypeTable[KvoTarvoNr].WriteCmd), writes);
+    ExpectFailedAs(StartStateText(TStartRecorderState::NotChanged));
+    EXPECT_TRUE(ReadFileBytes(StartBasePath + ".MDT").contains("\t   Start delay interrupted"));
+}
+
+// A write cut half-way leaves an ID memory whose CRC fails: the next connect says so.
+TEST_F(NmsModelsStartTest, CutWriteShowsAtTheNextConnect) {
+    RidCrcTest = true;
+    PrepareModel(Options(2, 14));
+    AddFault(FaultKind::Disconnect, LoggerTypeTable[KvoBrivoNr].WriteCmd, 1, 30);
+    EXPECT_FALSE(Start());
+    ExpectFailedAs(StartStateText(TStartRecorderState::PartlyWritten));
+    CloseComPort();
+    EXPECT_FALSE(SimCrcValid());
+
+    // The recorder plugged in again: the same memory, asleep.
+    recsim::RecorderState again = engine->State();
+    again.awake = false;
+    engine = std::make_unique<recsim::Engine>(std::move(again), recsim::MakeOptions(recsim::Preset::Idle));
+    window.lines.clear();
+    EXPECT_TRUE(Connect());
+    EXPECT_TRUE(window.lines.contains(QStringLiteral("Making CRC test..      Fault")));
+    EXPECT_TRUE(window.lines.contains(QStringLiteral("Making CRC test 2..      Fault")));
+    EXPECT_TRUE(CrcFailButReadsEqual);
+    EXPECT_TRUE(ReadFileBytes(DataFile(RecorderName() + ".RIT"))
+                    .contains("\tCRC fault, passed on compare 2xRID\r\n"));
+}
+
+} // namespace
