@@ -591,15 +591,17 @@ struct TData::TRowStream {
     }
     ~TRowStream() { Finish(); }
 
+    static constexpr std::size_t BlockRows = 4096;
+    static constexpr std::size_t MaxWaitingBlocks = 32;
+
     // Rows of one layout: Values holds Decimals.size() values a row, NaN where one is missing.
     struct TBlock {
         std::vector<int> Decimals;
-        std::vector<uint32_t> MeasNrs;
-        std::vector<TDateTime> Times;
-        std::vector<double> Values;
+        std::size_t Rows = 0;
+        std::vector<uint32_t> MeasNrs = std::vector<uint32_t>(BlockRows);
+        std::vector<TDateTime> Times = std::vector<TDateTime>(BlockRows);
+        std::vector<double> Values; // BlockRows rows
     };
-    static constexpr std::size_t BlockRows = 4096;
-    static constexpr std::size_t MaxWaitingBlocks = 8;
 
     // Starts the helper; without one (no thread to be had) rows are written as they come.
     void Start() {
@@ -615,16 +617,19 @@ struct TData::TRowStream {
             WriteRow(Decimals, MeasNr, Values, Time);
             return;
         }
-        if (Filling && Filling->Decimals != Decimals)
+        if (Filling && !sameLayout(Filling->Decimals, Decimals))
             Hand();
         if (!Filling)
             Filling = NewBlock(Decimals);
         TBlock& b = *Filling;
-        b.MeasNrs.push_back(MeasNr);
-        b.Times.push_back(Time);
-        for (std::size_t c = 0; c < Decimals.size(); ++c)
-            b.Values.push_back(c < Values.size() && Values[c] ? *Values[c] : std::numeric_limits<double>::quiet_NaN());
-        if (b.MeasNrs.size() >= BlockRows)
+        const std::size_t row = b.Rows++;
+        b.MeasNrs[row] = MeasNr;
+        b.Times[row] = Time;
+        const std::size_t n = Decimals.size();
+        double* v = b.Values.data() + row * n;
+        for (std::size_t c = 0; c < n; ++c)
+            v[c] = c < Values.size() && Values[c] ? *Values[c] : std::numeric_limits<double>::quiet_NaN();
+        if (b.Rows == BlockRows)
             Hand();
     }
 
@@ -660,14 +665,22 @@ private:
                 Spare.pop_back();
             }
         }
-        if (!b) {
+        if (!b)
             b = std::make_unique<TBlock>();
-            b->MeasNrs.reserve(BlockRows);
-            b->Times.reserve(BlockRows);
-        }
         b->Decimals = Decimals;
-        b->Values.reserve(BlockRows * Decimals.size());
+        b->Rows = 0;
+        b->Values.resize(BlockRows * Decimals.size());
         return b;
+    }
+
+    // A few channels, compared on each row: no call for it.
+    static bool sameLayout(const std::vector<int>& A, const std::vector<int>& B) {
+        if (A.size() != B.size())
+            return false;
+        for (std::size_t c = 0; c < A.size(); ++c)
+            if (A[c] != B[c])
+                return false;
+        return true;
     }
 
     // The block being filled to the helper, once fewer than MaxWaitingBlocks wait.
@@ -702,7 +715,7 @@ private:
             // A row that cannot be formatted (no memory) fails the table; the blocks after it
             // are still taken, so that the pass never waits for a helper that gave up.
             try {
-                for (std::size_t r = 0; r < b->MeasNrs.size() && Error.isEmpty(); ++r) {
+                for (std::size_t r = 0; r < b->Rows && Error.isEmpty(); ++r) {
                     for (std::size_t c = 0; c < n; ++c)
                         values[c] = b->Values[r * n + c];
                     WriteRow(b->Decimals, b->MeasNrs[r], values, b->Times[r]);
@@ -710,9 +723,7 @@ private:
             } catch (const std::exception& e) {
                 Error = QStringLiteral("Cannot write \"%1\": %2").arg(Path, QString::fromLocal8Bit(e.what()));
             }
-            b->MeasNrs.clear();
-            b->Times.clear();
-            b->Values.clear();
+            b->Rows = 0;
             std::lock_guard lock(Mutex);
             Spare.push_back(std::move(b));
         }
