@@ -13,10 +13,12 @@
 // should not grow with the memory: the data sets stream their rows to files. Prints one "figure conversion.<case>.<metric> <value> <unit>" line per
 // figure, "figure conversion.measurements_per_s" for format 1 of the 6.5-million file, and
 // "figure conversion.format<N>_vs_format1_output_ratio": bytes written per second by format N
-// over those of format 1 of the 6.5-million file in the same run. The 6.5-million cases run in
-// three rounds, one format after the other, and each reports its best time (and its largest
-// growth of the resident memory): one conversion's time on a shared machine moves by a third
-// from run to run, and alternating the formats lets them meet the same load.
+// over those of format 1 of the 6.5-million file in the same run. The 6.5-million cases (and
+// format 15's) run in three rounds, one format after the other, and each reports its best
+// time (and its largest growth of the resident memory): one conversion's time on a shared
+// machine moves by a third from run to run, and alternating the formats lets them meet the
+// same load. "CPU s" is the converting thread's CPU time, which the waits for a core on a
+// loaded machine do not swell (helper threads, such as a data set's row writer, not counted).
 #include "conversion/Conv.h"
 #include "conversion/ConversionSettings.h"
 #include "core/CurrentLogger.h"
@@ -314,7 +316,9 @@ int main(int argc, char** argv) {
     const std::string only = qEnvironmentVariable("CONVERSION_BENCH_CASE").toStdString();
     std::vector<Result> results;
     for (const Case& c : cases) {
-        const int rounds = c.measurements > 0 ? RatioRounds : 1;
+        // The ratio cases: the 6.5-million file and format 15's memory, whose one conversion
+        // takes a tenth of a second and so moves most with the load.
+        const int rounds = c.measurements > 0 || std::string(c.name) == Model0Case ? RatioRounds : 1;
         const std::size_t first = results.size();
         for (int round = 0; round < rounds; ++round) {
             std::size_t at = first;
