@@ -13,10 +13,12 @@
 // should not grow with the memory: the data sets stream their rows to files. Prints one "figure conversion.<case>.<metric> <value> <unit>" line per
 // figure, "figure conversion.measurements_per_s" for format 1 of the 6.5-million file, and
 // "figure conversion.format<N>_vs_format1_output_ratio": bytes written per second by format N
-// over those of format 1 of the 6.5-million file in the same run. The 6.5-million cases run in
-// three rounds, one format after the other, and each reports its best time (and its largest
-// growth of the resident memory): one conversion's time on a shared machine moves by a third
-// from run to run, and alternating the formats lets them meet the same load.
+// over those of format 1 of the 6.5-million file in the same run. The 6.5-million cases (and
+// format 15's) run in three rounds, one format after the other, and each reports its best
+// time (and its largest growth of the resident memory): one conversion's time on a shared
+// machine moves by a third from run to run, and alternating the formats lets them meet the
+// same load. "CPU s" is the converting thread's CPU time, which the waits for a core on a
+// loaded machine do not swell (helper threads, such as a data set's row writer, not counted).
 #include "conversion/Conv.h"
 #include "conversion/ConversionSettings.h"
 #include "core/CurrentLogger.h"
@@ -42,6 +44,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -76,6 +79,14 @@ long StatusKb(const char* key) {
         if (line.compare(0, n, key) == 0 && line.size() > n && line[n] == ':')
             return std::stol(line.substr(n + 1));
     return -1;
+}
+
+// CPU time of the calling thread: on a loaded machine the wall time also holds the waits for a
+// core, which this does not.
+double ThreadCpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 
 // Starts the high-water mark of the resident set afresh.
@@ -123,6 +134,7 @@ struct Result {
     int64_t memoryBytes = 0;
     int64_t written = 0;
     double seconds = 0;
+    double cpuSeconds = 0; // of the converting thread alone
     double baselineMb = 0;
     double peakMb = 0;
     double PerSecond() const { return measurements / seconds; }
@@ -242,9 +254,11 @@ bool Run(const Case& c, int format, const QString& folder, Result& r) {
     TConversionOorRecords oor;
     const bool peakReset = ResetPeakResident();
     r.baselineMb = StatusKb("VmRSS") * 1024.0 / Mb;
+    const double cpu0 = ThreadCpuSeconds();
     const auto t0 = SteadyClock::now();
     const bool ok = ConvertData(args, oor);
     r.seconds = std::chrono::duration<double>(SteadyClock::now() - t0).count();
+    r.cpuSeconds = ThreadCpuSeconds() - cpu0;
     r.peakMb = (peakReset ? StatusKb("VmHWM") : StatusKb("VmRSS")) * 1024.0 / Mb;
 
     const TConversionResults& res = ConversionResults();
@@ -302,7 +316,9 @@ int main(int argc, char** argv) {
     const std::string only = qEnvironmentVariable("CONVERSION_BENCH_CASE").toStdString();
     std::vector<Result> results;
     for (const Case& c : cases) {
-        const int rounds = c.measurements > 0 ? RatioRounds : 1;
+        // The ratio cases: the 6.5-million file and format 15's memory, whose one conversion
+        // takes a tenth of a second and so moves most with the load.
+        const int rounds = c.measurements > 0 || std::string(c.name) == Model0Case ? RatioRounds : 1;
         const std::size_t first = results.size();
         for (int round = 0; round < rounds; ++round) {
             std::size_t at = first;
@@ -322,6 +338,7 @@ int main(int argc, char** argv) {
                         best.peakMb = r.peakMb;
                     }
                     best.seconds = std::min(best.seconds, r.seconds);
+                    best.cpuSeconds = std::min(best.cpuSeconds, r.cpuSeconds);
                 }
                 ++at;
             }
@@ -329,18 +346,20 @@ int main(int argc, char** argv) {
     }
 
     std::printf("ConvertData of recorder-sim memories (calibrated model 2 in edition 2, model 0; upload), outputs to files\n");
-    std::printf("%-18s %6s %9s %10s %9s %12s %9s %10s %8s %8s\n", "case", "format", "meas.", "memory B",
-                "wall s", "meas./s", "DAD MB/s", "written B", "RSS MB", "peak MB");
+    std::printf("%-18s %6s %9s %10s %9s %9s %12s %9s %10s %8s %8s\n", "case", "format", "meas.", "memory B",
+                "wall s", "CPU s", "meas./s", "DAD MB/s", "written B", "RSS MB", "peak MB");
     for (const Result& r : results)
-        std::printf("%-18s %6d %9d %10lld %9.3f %12.0f %9.1f %10lld %8.1f %8.1f\n", r.name.c_str(), r.format,
-                    r.measurements, static_cast<long long>(r.memoryBytes), r.seconds, r.PerSecond(), r.DadMbPerS(),
-                    static_cast<long long>(r.written), r.baselineMb, r.peakMb);
-    std::printf("meas./s: measurements read / wall time of ConvertData. DAD MB/s: 10^6 bytes of .DAD text a second.\n"
+        std::printf("%-18s %6d %9d %10lld %9.3f %9.3f %12.0f %9.1f %10lld %8.1f %8.1f\n", r.name.c_str(), r.format,
+                    r.measurements, static_cast<long long>(r.memoryBytes), r.seconds, r.cpuSeconds, r.PerSecond(),
+                    r.DadMbPerS(), static_cast<long long>(r.written), r.baselineMb, r.peakMb);
+    std::printf("meas./s: measurements read / wall time of ConvertData. CPU s: CPU time of the converting thread\n"
+                "(helper threads not counted). DAD MB/s: 10^6 bytes of .DAD text a second.\n"
                 "RSS: resident before the conversion; peak: its high-water mark during it. Target: at least\n"
                 "2,000,000 measurements/s for format 1 with the outputs written.\n\n");
 
     for (const Result& r : results) {
         Figure(r.name + ".measurements_per_s", r.PerSecond(), "measurements/s");
+        Figure(r.name + ".thread_cpu_s", r.cpuSeconds, "s");
         Figure(r.name + ".dad_mb_per_s", r.DadMbPerS(), "MB/s");
         Figure(r.name + ".bytes_written", static_cast<double>(r.written), "bytes");
         Figure(r.name + ".peak_resident_mb", r.peakMb, "MB");

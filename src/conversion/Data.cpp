@@ -13,8 +13,13 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <condition_variable>
 #include <cstring>
+#include <deque>
 #include <limits>
+#include <mutex>
+#include <system_error>
+#include <thread>
 
 #if defined(__linux__)
 #include <sys/mman.h>
@@ -195,44 +200,57 @@ int fixedDoubleChars(int d, double value, char* Text) {
     return static_cast<int>(p - Text);
 }
 
-void appendValue(std::string& out, int decimals, double value, QChar separator) {
+// The most bytes putValue writes.
+constexpr std::size_t MaxPutValueBytes = 40;
+// A streamed row is built in a fixed buffer when it has at most this many channels and a
+// date-time of at most this many bytes.
+constexpr std::size_t MaxFastChannels = 16;
+constexpr std::size_t MaxFastStampBytes = 128;
+
+// The value's text at p, as appendValue writes it, when the separator is "." or "," and the
+// value is one fixedDoubleChars takes; null, with nothing written, for any other.
+char* putValue(char* p, int decimals, double value, QChar separator) {
+    if (separator != u'.' && separator != u',')
+        return nullptr;
     const int d = std::clamp(decimals, 0, 5);
-    if (separator == u'.' || separator == u',') {
-        // A whole number (a code, a correction in codes) is exact at any scale: its digits and
-        // d zeros, as fixedDoubleChars writes them.
-        if (d <= 4 && std::fabs(value) < 1e12 && value == std::trunc(value)) {
-            char text[24];
-            char* p = text;
-            if (value < 0)
-                *p++ = '-';
-            p = std::to_chars(p, text + sizeof text, static_cast<int64_t>(std::fabs(value))).ptr;
-            if (d > 0) {
-                *p++ = static_cast<char>(separator.unicode());
-                std::memset(p, '0', static_cast<std::size_t>(d));
-                p += d;
-            }
-            out.append(text, static_cast<std::size_t>(p - text));
-            return;
+    // A whole number (a code, a correction in codes) is exact at any scale: its digits and
+    // d zeros, as fixedDoubleChars writes them.
+    if (d <= 4 && std::fabs(value) < 1e12 && value == std::trunc(value)) {
+        if (value < 0)
+            *p++ = '-';
+        p = std::to_chars(p, p + 24, static_cast<int64_t>(std::fabs(value))).ptr;
+        if (d > 0) {
+            *p++ = static_cast<char>(separator.unicode());
+            std::memset(p, '0', static_cast<std::size_t>(d));
+            p += d;
         }
-        char text[40];
-        const int n = fixedDoubleChars(d, value, text);
-        if (n >= 0) {
-            if (separator == u',' && d > 0)
-                text[n - d - 1] = ',';
-            out.append(text, static_cast<std::size_t>(n));
-            return;
-        }
+        return p;
     }
-    QString text;
+    const int n = fixedDoubleChars(d, value, p);
+    if (n < 0)
+        return nullptr;
+    if (separator == u',' && d > 0)
+        p[n - d - 1] = ',';
+    return p + n;
+}
+
+void appendValue(std::string& out, int decimals, double value, QChar separator) {
+    char text[MaxPutValueBytes];
+    if (const char* end = putValue(text, decimals, value, separator)) {
+        out.append(text, static_cast<std::size_t>(end - text));
+        return;
+    }
+    const int d = std::clamp(decimals, 0, 5);
+    QString formatted;
     if (separator == u'.' || separator == u',') {
-        AppendFloatFixed(text, 0, d, value, separator);
+        AppendFloatFixed(formatted, 0, d, value, separator);
     } else {
-        AppendFloatFixed(text, 0, d, value, u'.');
-        const qsizetype dot = text.indexOf(u'.');
+        AppendFloatFixed(formatted, 0, d, value, u'.');
+        const qsizetype dot = formatted.indexOf(u'.');
         if (dot >= 0)
-            text[dot] = separator;
+            formatted[dot] = separator;
     }
-    appendEncoded(out, text);
+    appendEncoded(out, formatted);
 }
 
 // What FormatDateTime(u"ddddd tt", t, Settings) gives, as bytes, for the rows of a table one
@@ -251,11 +269,28 @@ public:
     }
 
     void append(std::string& out, TDateTime t) {
-        if (!dateCached_ || !compiled_) {
+        if (!fast()) {
             appendEncoded(out, FormatDateTime(u"ddddd tt", t, fs_));
             return;
         }
+        const TFields f = fields(t);
+        // Written in place: the fields are below 1000, so the text has a known bound.
+        const std::size_t at = out.size();
+        out.resize(at + bound());
+        char* const end = put(out.data() + at, f);
+        out.resize(static_cast<std::size_t>(end - out.data()));
+    }
+
+    // The text is built from cached date bytes and the time fields (else append formats it).
+    bool fast() const { return dateCached_ && compiled_; }
+
+    struct TFields {
         int h = 0, n = 0, s = 0, ms = 0;
+    };
+
+    // The time fields of t, the date text brought to t's day. Only when fast().
+    TFields fields(TDateTime t) {
+        TFields f;
         // A row on the day of the row before only needs its time fields, split from the
         // rounded milliseconds as DecodeDateTime splits them. Days from 1899-12-31 to
         // 9999-12-31 only: DecodeDateTime takes those as they are.
@@ -264,13 +299,13 @@ public:
             total = static_cast<int64_t>(std::round(t * static_cast<double>(MsPerDay)));
         if (total >= 0 && haveDate_ && total / MsPerDay == day_) {
             const int64_t msOfDay = total % MsPerDay;
-            h = static_cast<int>(msOfDay / 3600000);
-            n = static_cast<int>(msOfDay / 60000 % 60);
-            s = static_cast<int>(msOfDay / 1000 % 60);
-            ms = static_cast<int>(msOfDay % 1000);
+            f.h = static_cast<int>(msOfDay / 3600000);
+            f.n = static_cast<int>(msOfDay / 60000 % 60);
+            f.s = static_cast<int>(msOfDay / 1000 % 60);
+            f.ms = static_cast<int>(msOfDay % 1000);
         } else {
             int y = 0, mo = 0, d = 0;
-            DecodeDateTime(t, y, mo, d, h, n, s, ms);
+            DecodeDateTime(t, y, mo, d, f.h, f.n, f.s, f.ms);
             if (!haveDate_ || y != y_ || mo != mo_ || d != d_) {
                 date_.clear();
                 appendEncoded(date_, FormatDateTime(u"ddddd", t, fs_));
@@ -281,10 +316,14 @@ public:
             }
             day_ = total >= 0 && total / MsPerDay <= LastDay ? total / MsPerDay : -1;
         }
-        // Written in place: the fields are below 1000, so the text has a known bound.
-        const std::size_t at = out.size();
-        out.resize(at + date_.size() + 1 + timeBound_);
-        char* p = out.data() + at;
+        return f;
+    }
+
+    // The most bytes put writes for the fields fields() gave last.
+    std::size_t bound() const { return date_.size() + 1 + timeBound_; }
+
+    // The text of the fields fields() gave last at p (room for bound() bytes); returns its end.
+    char* put(char* p, const TFields& f) const {
         std::memcpy(p, date_.data(), date_.size());
         p += date_.size();
         *p++ = ' ';
@@ -299,20 +338,20 @@ public:
                 p += k.Text.size();
                 break;
             case TToken::Hour:
-                p = putPadded(p, h, k.Width);
+                p = putPadded(p, f.h, k.Width);
                 break;
             case TToken::Minute:
-                p = putPadded(p, n, k.Width);
+                p = putPadded(p, f.n, k.Width);
                 break;
             case TToken::Second:
-                p = putPadded(p, s, k.Width);
+                p = putPadded(p, f.s, k.Width);
                 break;
             case TToken::Msec:
-                p = putPadded(p, ms, k.Width);
+                p = putPadded(p, f.ms, k.Width);
                 break;
             }
         }
-        out.resize(static_cast<std::size_t>(p - out.data()));
+        return p;
     }
 
 private:
@@ -540,13 +579,71 @@ QString ExpandUnitPlaceholders(const QString& Template) {
 
 // --- TData ----------------------------------------------------------------------------------
 
-// The rows of a table that streams them: each row is formatted as writeTo formats it and
-// written at once.
+// The rows of a table that streams them, each formatted as writeTo formats it. A helper
+// thread formats and writes them: the pass only copies a row's numbers into a block, so a
+// conversion's data sets do not slow the pass down that makes their rows. Blocks go to the
+// helper in order; at most a few wait, so the memory stays small whatever the table's size.
 struct TData::TRowStream {
     TRowStream(const QString& Path_, const QString& Separator_, const FormatSettings& Settings_)
         : Path(Path_), Separator(Separator_), Settings(Settings_), Stamp(Settings) {
         appendEncoded(SeparatorBytes, Separator);
         appendEncoded(MissingBytes, MissingValueText);
+    }
+    ~TRowStream() { Finish(); }
+
+    static constexpr std::size_t BlockRows = 4096;
+    static constexpr std::size_t MaxWaitingBlocks = 32;
+
+    // Rows of one layout: Values holds Decimals.size() values a row, NaN where one is missing.
+    struct TBlock {
+        std::vector<int> Decimals;
+        std::size_t Rows = 0;
+        std::vector<uint32_t> MeasNrs = std::vector<uint32_t>(BlockRows);
+        std::vector<TDateTime> Times = std::vector<TDateTime>(BlockRows);
+        std::vector<double> Values; // BlockRows rows
+    };
+
+    // Starts the helper; without one (no thread to be had) rows are written as they come.
+    void Start() {
+        try {
+            Worker = std::thread([this] { Run(); });
+        } catch (const std::system_error&) {
+        }
+    }
+
+    void Add(const std::vector<int>& Decimals, uint32_t MeasNr, std::span<const std::optional<double>> Values,
+             TDateTime Time) {
+        if (!Worker.joinable()) {
+            WriteRow(Decimals, MeasNr, Values, Time);
+            return;
+        }
+        if (Filling && !sameLayout(Filling->Decimals, Decimals))
+            Hand();
+        if (!Filling)
+            Filling = NewBlock(Decimals);
+        TBlock& b = *Filling;
+        const std::size_t row = b.Rows++;
+        b.MeasNrs[row] = MeasNr;
+        b.Times[row] = Time;
+        const std::size_t n = Decimals.size();
+        double* v = b.Values.data() + row * n;
+        for (std::size_t c = 0; c < n; ++c)
+            v[c] = c < Values.size() && Values[c] ? *Values[c] : std::numeric_limits<double>::quiet_NaN();
+        if (b.Rows == BlockRows)
+            Hand();
+    }
+
+    // Every row written (Rows is the helper's until then); the helper has stopped.
+    void Finish() {
+        if (!Worker.joinable())
+            return;
+        Hand();
+        {
+            std::lock_guard lock(Mutex);
+            Done = true;
+        }
+        Changed.notify_all();
+        Worker.join();
     }
 
     QString Path;
@@ -556,7 +653,138 @@ struct TData::TRowStream {
     std::string SeparatorBytes, MissingBytes, Line;
     TextWriter Rows;
     TDateTime First = 0, Last = 0;
+    QString Error; // the helper's, when a row could not be formatted; read after Finish
+
+private:
+    std::unique_ptr<TBlock> NewBlock(const std::vector<int>& Decimals) {
+        std::unique_ptr<TBlock> b;
+        {
+            std::lock_guard lock(Mutex);
+            if (!Spare.empty()) {
+                b = std::move(Spare.back());
+                Spare.pop_back();
+            }
+        }
+        if (!b)
+            b = std::make_unique<TBlock>();
+        b->Decimals = Decimals;
+        b->Rows = 0;
+        b->Values.resize(BlockRows * Decimals.size());
+        return b;
+    }
+
+    // A few channels, compared on each row: no call for it.
+    static bool sameLayout(const std::vector<int>& A, const std::vector<int>& B) {
+        if (A.size() != B.size())
+            return false;
+        for (std::size_t c = 0; c < A.size(); ++c)
+            if (A[c] != B[c])
+                return false;
+        return true;
+    }
+
+    // The block being filled to the helper, once fewer than MaxWaitingBlocks wait.
+    void Hand() {
+        if (!Filling)
+            return;
+        {
+            std::unique_lock lock(Mutex);
+            Changed.wait(lock, [this] { return Waiting.size() < MaxWaitingBlocks; });
+            Waiting.push_back(std::move(Filling));
+        }
+        Changed.notify_all();
+    }
+
+    void Run() {
+        for (;;) {
+            std::unique_ptr<TBlock> b;
+            {
+                std::unique_lock lock(Mutex);
+                Changed.wait(lock, [this] { return Done || !Waiting.empty(); });
+                if (Waiting.empty())
+                    return;
+                b = std::move(Waiting.front());
+                Waiting.pop_front();
+            }
+            Changed.notify_all();
+            const std::size_t n = b->Decimals.size();
+            std::array<std::optional<double>, 16> few;
+            std::vector<std::optional<double>> many;
+            const std::span<std::optional<double>> values =
+                n <= few.size() ? std::span(few.data(), n) : (many.resize(n), std::span(many));
+            // A row that cannot be formatted (no memory) fails the table; the blocks after it
+            // are still taken, so that the pass never waits for a helper that gave up.
+            try {
+                for (std::size_t r = 0; r < b->Rows && Error.isEmpty(); ++r) {
+                    for (std::size_t c = 0; c < n; ++c)
+                        values[c] = b->Values[r * n + c];
+                    WriteRow(b->Decimals, b->MeasNrs[r], values, b->Times[r]);
+                }
+            } catch (const std::exception& e) {
+                Error = QStringLiteral("Cannot write \"%1\": %2").arg(Path, QString::fromLocal8Bit(e.what()));
+            }
+            b->Rows = 0;
+            std::lock_guard lock(Mutex);
+            Spare.push_back(std::move(b));
+        }
+    }
+
+    void WriteRow(const std::vector<int>& Decimals, uint32_t MeasNr, std::span<const std::optional<double>> Values,
+                  TDateTime Time);
+
+    std::unique_ptr<TBlock> Filling;
+    std::mutex Mutex;
+    std::condition_variable Changed;
+    std::deque<std::unique_ptr<TBlock>> Waiting;
+    std::vector<std::unique_ptr<TBlock>> Spare;
+    bool Done = false;
+    std::thread Worker;
 };
+
+void TData::TRowStream::WriteRow(const std::vector<int>& Decimals, uint32_t MeasNr,
+                                 std::span<const std::optional<double>> Values, TDateTime Time) {
+    const std::size_t channels = Decimals.size();
+    if (SeparatorBytes.size() == 1 && Stamp.fast() && channels <= MaxFastChannels) {
+        // The usual row, built in one fixed buffer and handed to the writer in one piece.
+        const TRowStamp::TFields f = Stamp.fields(Time);
+        if (Stamp.bound() <= MaxFastStampBytes) {
+            const char separator = SeparatorBytes[0];
+            char row[24 + MaxFastStampBytes + MaxFastChannels * (1 + MaxPutValueBytes)];
+            char* p = std::to_chars(row, row + 16, MeasNr).ptr;
+            *p++ = separator;
+            p = Stamp.put(p, f);
+            bool done = true;
+            for (std::size_t c = 0; c < channels && done; ++c) {
+                *p++ = separator;
+                if (c < Values.size() && Values[c] && std::isfinite(*Values[c])) {
+                    p = putValue(p, Decimals[c], *Values[c], Settings.DecimalSeparator);
+                    done = p != nullptr;
+                } else {
+                    std::memcpy(p, MissingBytes.data(), MissingBytes.size());
+                    p += MissingBytes.size();
+                }
+            }
+            if (done) {
+                Rows.writeEncodedLine(std::string_view(row, static_cast<std::size_t>(p - row)));
+                return;
+            }
+        }
+    }
+    std::string& line = Line;
+    line.clear(); // keeps the buffer for the next row
+    char number[16];
+    line.append(number, static_cast<std::size_t>(std::to_chars(number, number + sizeof number, MeasNr).ptr - number));
+    line += SeparatorBytes;
+    Stamp.append(line, Time);
+    for (std::size_t c = 0; c < channels; ++c) {
+        line += SeparatorBytes;
+        if (c < Values.size() && Values[c] && std::isfinite(*Values[c]))
+            appendValue(line, Decimals[c], *Values[c], Settings.DecimalSeparator);
+        else
+            line += MissingBytes;
+    }
+    Rows.writeEncodedLine(line);
+}
 
 TData::TData() = default;
 TData::~TData() = default;
@@ -568,40 +796,18 @@ bool TData::StreamRowsTo(const QString& RowsPath, const QString& Separator, cons
         error_ = stream->Rows.errorText();
         return false;
     }
+    stream->Start();
     stream_ = std::move(stream);
     return true;
 }
 
 void TData::streamRow(uint32_t MeasNr, std::span<const std::optional<double>> Values, TDateTime Time) {
     TRowStream& s = *stream_;
-    std::string& line = s.Line;
-    line.clear(); // keeps the buffer for the next row
-    // Number and separator in one piece: each small append is a call of its own.
-    char number[32];
-    char* p = std::to_chars(number, number + 16, MeasNr).ptr;
-    if (s.SeparatorBytes.size() == 1) {
-        *p++ = s.SeparatorBytes[0];
-        line.append(number, static_cast<std::size_t>(p - number));
-    } else {
-        line.append(number, static_cast<std::size_t>(p - number));
-        line += s.SeparatorBytes;
-    }
-    s.Stamp.append(line, Time);
-    for (std::size_t c = 0; c < values_.size(); ++c) {
-        if (s.SeparatorBytes.size() == 1)
-            line.push_back(s.SeparatorBytes[0]);
-        else
-            line += s.SeparatorBytes;
-        if (c < Values.size() && Values[c] && std::isfinite(*Values[c]))
-            appendValue(line, decimals_[c], *Values[c], s.Settings.DecimalSeparator);
-        else
-            line += s.MissingBytes;
-    }
-    s.Rows.writeEncodedLine(line);
     if (rowCount_ == 0)
         s.First = Time;
     s.Last = Time;
     ++rowCount_;
+    s.Add(decimals_, MeasNr, Values, Time);
 }
 
 void TData::SetChannelCount(int N) {
@@ -842,12 +1048,18 @@ bool TData::SaveToFile(const QString& Separator, const FormatSettings& Settings,
         return false;
     }
     // The streamed rows are all in their file before it is copied.
+    if (stream_)
+        stream_->Finish();
     if (stream_ && stream_->Rows.isOpen() && !stream_->Rows.close()) {
         error_ = stream_->Rows.errorText();
         return false;
     }
     if (stream_ && !stream_->Rows.errorText().isEmpty()) {
         error_ = stream_->Rows.errorText();
+        return false;
+    }
+    if (stream_ && !stream_->Error.isEmpty()) {
+        error_ = stream_->Error;
         return false;
     }
     TextWriter w;

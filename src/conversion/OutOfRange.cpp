@@ -115,8 +115,16 @@ uint8_t TestPressUvOOR(Extended& V, TTestOORExt& R) {
 }
 uint8_t TestPressBarUvOOR(Extended& V, TTestOORExt& R) {
     const TUvLimit& l = UvLimits[OorUvChannel::Press];
-    return TestUvOOR(V, R, static_cast<Extended>(l.Min) / StdDepthFactor,
-                     static_cast<Extended>(l.Max) / StdDepthFactor);
+    // The limits in bar, divided again only when the settings changed: two divisions in
+    // Extended are a good part of a pressure's test.
+    struct TBarLimits {
+        int32_t Min = 0, Max = 0;
+        Extended Lower = 0, Upper = 0;
+    };
+    thread_local TBarLimits bar{0, 0, 0 / StdDepthFactor, 0 / StdDepthFactor};
+    if (bar.Min != l.Min || bar.Max != l.Max)
+        bar = {l.Min, l.Max, static_cast<Extended>(l.Min) / StdDepthFactor, static_cast<Extended>(l.Max) / StdDepthFactor};
+    return TestUvOOR(V, R, bar.Lower, bar.Upper);
 }
 uint8_t TestCondUvOOR(Extended& V, TTestOORExt& R) {
     return testUvRow(V, R, OorUvChannel::Cond);

@@ -8,7 +8,9 @@
 #include "core/GlobalVariables.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -20,6 +22,44 @@ Extended clampedCode(Extended r) {
     TUtilConv::Clamp(r, CodeMin, CodeMax);
     return r;
 }
+
+// The terms Coeffs[i] * X^i of PolySum(Coeffs, 5, X, A), each as PolySum works it out, kept
+// for the last coefficients and X: the pressure correction adds the same terms at the
+// reference temperature to every code of a pass, so only the sums are left to do, in
+// PolySum's order. Per thread: a conversion runs on whichever thread calls it.
+class TPolyTerms {
+public:
+    Extended Sum(const TCalibCoeffs& Coeffs, Extended X, Extended A) {
+        if (!same(X, x_) || !sameCoeffs(Coeffs)) {
+            Extended power = 1;
+            for (std::size_t i = 1; i <= Degree; ++i) {
+                power *= X;
+                terms_[i] = Coeffs[i] * power;
+                coeffs_[i] = Coeffs[i];
+            }
+            // A NaN X or coefficient never matches: such a polynomial is worked out each time.
+            x_ = X;
+        }
+        Extended sum = A;
+        for (std::size_t i = 1; i <= Degree; ++i)
+            sum += terms_[i];
+        return sum;
+    }
+
+private:
+    static constexpr std::size_t Degree = 5;
+    // Equal with the same sign: a zero's sign can reach a sum of zeros.
+    static bool same(Extended a, Extended b) { return a == b && std::signbit(a) == std::signbit(b); }
+    bool sameCoeffs(const TCalibCoeffs& Coeffs) const {
+        for (std::size_t i = 1; i <= Degree; ++i)
+            if (!same(Coeffs[i], coeffs_[i]))
+                return false;
+        return true;
+    }
+    Extended x_ = std::numeric_limits<Extended>::quiet_NaN();
+    std::array<Extended, Degree + 1> coeffs_{};
+    std::array<Extended, Degree + 1> terms_{};
+};
 
 } // namespace
 
@@ -90,8 +130,11 @@ void TUtilConv::ConvertPressure(bool TempOutside, const TCalibCoeffs& CorrCoeffs
                                 bool Reconversion, bool OffsetOn, TOOR& Oor, TPressureResult& Res,
                                 TConversionState& State) {
     Extended r = RawCode;
-    if (UseTempCorrection(TempOutside))
-        r = PolyDifference(CorrCoeffs, 5, {.X1 = RefTemp, .A1 = RawCode, .X2 = Temp, .A2 = 0});
+    if (UseTempCorrection(TempOutside)) {
+        // PolyDifference(CorrCoeffs, 5, {RefTemp, RawCode, Temp, 0}), the reference side's terms kept.
+        thread_local TPolyTerms reference;
+        r = reference.Sum(CorrCoeffs, RefTemp, RawCode) - PolySum(CorrCoeffs, 5, Temp, 0);
+    }
     r = clampedCode(r);
     Res.CorrectedCode = static_cast<int32_t>(RoundHalfEven(r));
     Res.CodeCorrection = RoundHalfEven(static_cast<Extended>(Res.CorrectedCode) - RawCode);

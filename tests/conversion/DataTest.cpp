@@ -606,8 +606,9 @@ TEST_F(DataTest, ChannelLayoutOfTrendType90) {
 // A table that streams its rows saves the file a table holding them saves, byte for byte:
 // header, "#D" line with count and first and last stamps, missing values, several days and
 // time formats, to a target path and atomically to its FileName; it keeps no rows in memory.
-// Without rows it saves "#D Data: 0"; a rows file that went away fails the save, naming the
-// file.
+// The rows are more than the blocks a helper thread formats them in hold, so that they cross
+// block ends. Without rows it saves "#D Data: 0"; a rows file that went away fails the save,
+// naming the file; a table dropped unsaved leaves every row in its rows file.
 TEST_F(DataTest, StreamedRowsSaveAsTheTableWould) {
     std::vector<FormatSettings> formats{dataFormat(), dataFormat(0)};
     formats.back().LongTimeFormat = QStringLiteral("h'h'nn:ss.zzz");
@@ -627,12 +628,12 @@ TEST_F(DataTest, StreamedRowsSaveAsTheTableWould) {
             const QString rowsPath = path(QStringLiteral("rows.tmp"));
             ASSERT_TRUE(streamed.StreamRowsTo(rowsPath, QStringLiteral("\t"), f));
             EXPECT_TRUE(streamed.StreamsRows());
-            for (int i = 0; i < 3000; ++i) { // a row every 97 s: over three days
+            for (int i = 0; i < 10000; ++i) { // a row every 97 s: over eleven days
                 const TDateTime t = EncodeDateTime(2024, 2, 28, 23, 0, 0, 0) + i * (97.0 / 86400.0);
                 for (TData* d : {&kept, &streamed})
                     d->AddRow(static_cast<uint32_t>(i + 1), rows[static_cast<std::size_t>(i) % rows.size()], t);
             }
-            EXPECT_EQ(streamed.RowCount(), 3000);
+            EXPECT_EQ(streamed.RowCount(), 10000);
             EXPECT_TRUE(streamed.GetTimes().empty());
             EXPECT_TRUE(streamed.GetChannelValues(0).empty());
             EXPECT_EQ(streamed.GetMissingCount(0), 0);
@@ -669,6 +670,18 @@ TEST_F(DataTest, StreamedRowsSaveAsTheTableWould) {
     ASSERT_TRUE(QFile::remove(lostRows));
     EXPECT_FALSE(lost.SaveToFile(QStringLiteral("\t"), dataFormat(), path(QStringLiteral("lost.BPD"))));
     EXPECT_TRUE(lost.errorText().contains(lostRows)) << lost.errorText().toStdString();
+
+    const QString droppedRows = path(QStringLiteral("dropped.tmp"));
+    {
+        TData dropped;
+        dropped.SetChannelCount(1);
+        ASSERT_TRUE(dropped.StreamRowsTo(droppedRows, QStringLiteral("\t"), dataFormat()));
+        for (int i = 0; i < 9000; ++i)
+            dropped.AddRow(static_cast<uint32_t>(i + 1), v, 42000.0);
+    }
+    const QStringList droppedLines = readLines(droppedRows);
+    ASSERT_EQ(droppedLines.size(), 9000);
+    EXPECT_TRUE(droppedLines.last().startsWith(u"9000\t"));
 
     TData nowhere;
     EXPECT_FALSE(nowhere.StreamRowsTo(path(QStringLiteral("no/dir/rows.tmp")), QStringLiteral("\t"), dataFormat()));

@@ -180,6 +180,17 @@ TEST_F(OutOfRangeTest, PressureLimitsInMetresAndBar) {
     v = 100;
     EXPECT_EQ(TestPressBarUvOOR(v, r), OorAbove);
     EXPECT_NEAR(static_cast<double>(v), 88.25985, 1e-5);
+    // New limits take effect at once: 450 m / 10.197162129779283 = 44.1299... bar.
+    OorUvCorrection = OorNoCorrection;
+    const TUvLimit kept = UvLimits[OorUvChannel::Press];
+    UvLimits[OorUvChannel::Press].Max = 450;
+    v = 44.1299L;
+    EXPECT_EQ(TestPressBarUvOOR(v, r), OorInRange);
+    v = 44.1300L;
+    EXPECT_EQ(TestPressBarUvOOR(v, r), OorAbove);
+    UvLimits[OorUvChannel::Press] = kept;
+    v = 44.1300L;
+    EXPECT_EQ(TestPressBarUvOOR(v, r), OorInRange);
 
     // The other UV rows.
     UvLimits[OorUvChannel::Axis2] = {10, 20};

@@ -231,6 +231,35 @@ TEST_F(UtilConvTest, UserGravityOnlyInAReconversion) {
     ExpectRelative(res.Value, 1000 / 9.78 / 1.026);
 }
 
+// The correction at the reference temperature is kept between codes; other coefficients, another
+// reference temperature or one of another sign must not get the kept one. Linear corrections:
+// code + a1 * (Tref - T).
+TEST_F(UtilConvTest, PressureCorrectionFollowsCoefficientsAndReference) {
+    const TCalibCoeffs coeffs = Linear(0, 0.01L);
+    struct Case {
+        Extended slope;
+        Extended reference;
+        int32_t corrected;
+    };
+    const std::vector<Case> cases{
+        {1, 20, 1010},   // 1000 + 1 * (20 - 10)
+        {1, 20, 1010},   // again, from the kept terms
+        {2, 20, 1020},   // 1000 + 2 * (20 - 10)
+        {2, 30, 1040},   // 1000 + 2 * (30 - 10)
+        {1, 30, 1020},   // 1000 + 1 * (30 - 10)
+        {-1, 30, 980},   // 1000 - 1 * (30 - 10)
+        {1, -20, 970},   // 1000 + 1 * (-20 - 10)
+        {1, 20, 1010},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "slope " << double(c.slope) << " reference " << double(c.reference));
+        TPressureResult res;
+        TUtilConv::ConvertPressure(false, Linear(0, c.slope), 1000, c.reference, 10, coeffs, false, false, oor,
+                                   res, state);
+        EXPECT_EQ(res.CorrectedCode, c.corrected);
+    }
+}
+
 TEST_F(UtilConvTest, PressureTemperatureCorrectionOffsetDriftAndSign) {
     const TCalibCoeffs coeffs = Linear(0, 0.01L);
     const TCalibCoeffs corr = Linear(0, 1);
