@@ -1,6 +1,7 @@
 #include "conversion/Conv.h"
 
 #include "conversion/CalibrationConstants.h"
+#include "conversion/CondRecords.h"
 #include "conversion/ConversionOutputs.h"
 #include "conversion/ConversionSettings.h"
 #include "conversion/DataFileHeaders.h"
@@ -133,6 +134,8 @@ std::array<TConversionFormatEntry, 21> makeFormatTable() {
     t[2] = {2, nullptr, &ReadFirstGroup3, false};
     t[15] = {15, nullptr, &ReadFirstGroup2, true};
     t[19] = {19, nullptr, &ReadFirstGroup3, false};
+    // Format 4 converts T1 itself, once a cycle (its phases 2 and 3 hold no new T1).
+    t[4].ConvertsT1First = false;
     // 8, 9 and 10 read their first group by the record's flags, 12..14 and 16..18 nothing:
     // their converters read the whole record.
 
@@ -140,6 +143,10 @@ std::array<TConversionFormatEntry, 21> makeFormatTable() {
     t[2].Converter = &ConvertPressureOnly;
     t[15].Converter = &ConvertTemperatureWord;
     t[20].Converter = &ConvertTempPressure;
+    t[3].Converter = &ConvertCtRecord;
+    t[4].Converter = &ConvertCtdRecord;
+    t[12].Converter = &ConvertMoorlinCtdRecord;
+    t[19].Converter = &ConvertLcRecord;
     return t;
 }
 
@@ -423,7 +430,9 @@ void appendPendingValues(TConversionPass& P) {
         AccumulateChannelStatistics(2, raw, sample.StatValue);
         EndRecord(P.Record);
     }
-    // The conductivity value of the CTD models comes with their format.
+    // The conductivity word of a CTD cycle that ended after its phase 1.
+    if (PendingValid3 && P.ConversionFormat == 4 && P.Record.CtdPhase == 1 && P.Context.Sensors)
+        ConvertPendingConductivity(P.State, P.Record, P.Context, PendingValue3);
 }
 
 // --- Out-of-range summary ---------------------------------------------------------------------
@@ -707,6 +716,8 @@ bool RunConversionPass(TConversionRun& Run, bool RecordHistory) {
     TOorLineWriter oorLines(*P.OorFile, s.Time);
     ctx.Window = &P.Window;
     ctx.OorLines = &oorLines;
+    TSensorContext sensors;
+    ctx.Sensors = &sensors;
 
     TRawReaderSetup setup;
     setup.Model = P.Model;
@@ -714,6 +725,24 @@ bool RunConversionPass(TConversionRun& Run, bool RecordHistory) {
     setup.Type0BurstFirmware = Type0BurstFirmware;
     TRawReader reader(s.RawReader, outputs.Input(), *P.Dac, setup);
     P.Reader = &reader;
+    sensors.Model = P.Model;
+    sensors.Firmware = P.Firmware;
+    sensors.CtVariant = P.TVariant;
+    sensors.Reader = &reader;
+    sensors.StopFlag = &P.StopFlag;
+    sensors.Bcd = outputs.File(TOutputFile::Bcd);
+    sensors.Hat = outputs.File(TOutputFile::Hat);
+    sensors.Has = outputs.File(TOutputFile::Has);
+    sensors.CondOor = &Run.Oor.CondOor;
+    sensors.LightOor = &Run.Oor.LightOor;
+    sensors.TiOor = &Run.Oor.TiOor;
+    sensors.BpiSet = P.Bpi;
+    sensors.SalOffsetOn = args.SalOffsetOn;
+    sensors.LightOffsetOn = args.LightOffsetOn;
+    sensors.TiOffsetOn = args.TiOffsetOn;
+    sensors.TiLinearEstimationOn = args.TiLinearEstimationOn;
+    sensors.ConductivityDegree = P.ConductivityDegree;
+    sensors.OldCtdLayout = P.Model == KvoCTDNr && OldRidLayoutFlags[0];
 
     // The records.
     try {

@@ -452,8 +452,11 @@ TEST_F(ConvTest, LoopCallsTheRegisteredConverter) {
     QDir(dir.path()).removeRecursively();
     ASSERT_TRUE(QDir().mkpath(dir.path()));
     writeDad(FixtureRecords);
-    useRecorder(KvoCTDNr, 10); // format 4: no converter in this program
-    EXPECT_FALSE(convert());
+    useRecorder(KvoCTDNr, 10); // format 4, its converter taken away
+    const TRecordConverter ctd = SetFormatConverter(4, nullptr);
+    const bool refused = !convert();
+    SetFormatConverter(4, ctd);
+    EXPECT_TRUE(refused);
     EXPECT_EQ(presenter->CallCount(), 0u);
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"3M0123.DAD"});
 }

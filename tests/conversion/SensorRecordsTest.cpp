@@ -1,0 +1,346 @@
+// The converters of the other sensors (conductivity family, Fumaro, heart rate, light), end to
+// end through ConvertData on small raw files in a temporary folder.
+//
+// Every recorder gets serial 123, sequence 3 and the schedule of the model-2 fixture (start
+// 01.05.24 12:00:00 after a one-minute delay, one interval of 60 s), copied into its own
+// image; its constants are exact binary fractions where a value is checked, so no rounding
+// tie can occur. Values are worked by hand in each test:
+//   temperature  T = -10 + code / 32 (c0 -10, c1 1/32)
+//   a three-byte group holds X = b0 + (b2 and 15) * 256 and Y = b1 + (b2 shr 4) * 256.
+// The Moorlin models keep their schedule elsewhere: their tests compare values, not times.
+#include "conversion/CondRecords.h"
+#include "conversion/Conv.h"
+#include "conversion/ConversionSettings.h"
+#include "core/CurrentLogger.h"
+#include "core/GlobalVariables.h"
+#include "core/IdDecoding.h"
+#include "core/LoggerType.h"
+#include "core/SequenceServices.h"
+#include "core/Statistics.h"
+#include "operations/MemoryImages.h"
+#include "platform/Cp1252.h"
+#include "platform/DateTime.h"
+#include "support/AllModels.h"
+#include "support/FakeWaitSink.h"
+#include "support/ImageBuilder.h"
+#include "support/ProgramState.h"
+#include "support/RawFileBuilder.h"
+#include "support/RecordingPresenter.h"
+#include "support/TestFiles.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+static void PrintTo(const QString& S, std::ostream* Os) {
+    *Os << '"' << S.toStdString() << '"';
+}
+
+namespace {
+
+TDateTime writingTime() {
+    return EncodeDateTime(2024, 3, 5, 14, 7, 9, 0);
+}
+
+QStringList lines(const QByteArray& Bytes) {
+    QStringList l = Cp1252::toUnicode(Bytes).split(QStringLiteral("\r\n"));
+    if (!l.isEmpty() && l.last().isEmpty())
+        l.removeLast();
+    return l;
+}
+
+// Three-byte groups from (X, Y) pairs.
+std::vector<uint8_t> groups(std::initializer_list<std::pair<int, int>> XY) {
+    std::vector<uint8_t> b;
+    for (const auto& [x, y] : XY) {
+        b.push_back(static_cast<uint8_t>(x & 255));
+        b.push_back(static_cast<uint8_t>(y & 255));
+        b.push_back(static_cast<uint8_t>(((y >> 8) << 4) | (x >> 8)));
+    }
+    return b;
+}
+
+class SensorRecordsTest : public ::testing::Test {
+public:
+    void SetUp() override {
+        ResetConversionState();
+        SetNowFunction(writingTime);
+        EditionIndex = 2;
+        ApplyEditionModelOverrides(2);
+        CreateCurrentLogger(AllModels());
+        TempUnitSetting = {0, 2};
+        PressUnitSetting = {0, 3};
+        SalUnitSetting = {0, 3};
+        LightUnitSetting = {0, 1};
+        DataFileFormatSettings() = TDataFileFormatSettings{.DP = 1};
+        ApplyDateTimeFormat();
+        presenter = RecordingPresenter::Install();
+        wait = FakeWaitSink::Install();
+        ASSERT_TRUE(dir.isValid());
+    }
+    void TearDown() override { ResetConversionState(); }
+
+    // The recorder, and an image with the fixture's schedule and temperature constants.
+    ImageBuilder useRecorder(TLoggerType Model, uint8_t Firmware) {
+        CurrentLogger->SetLoggerType(Model);
+        CurrentLogger->Firmware = Firmware;
+        CurrentLogger->SetSerialNumber(123);
+        CurrentLogger->SetSequenceNumber(3);
+        CurrentLogger->UpdateRecorderName();
+        MidSequenceText = QStringLiteral("3");
+        ImageBuilder b = ImageBuilder::ForModel(Model);
+        b.Byte(18, 1).Byte(19, 5).Byte(20, 24).Byte(21, 0).Byte(22, 0).Byte(23, 12);
+        b.Word(43, 3);
+        b.Byte(62, 0).Byte(63, 0).Byte(64, 1).Byte(65, 0);
+        b.Byte(66, 0).Byte(67, 0).Byte(68, 0).Byte(69, 1).Byte(70, 0).Word(71, 100);
+        b.Byte(115, 1);
+        b.Exts(LoggerTypeTable[Model].TCalReg, {-10.0L, 0.03125L, 0, 0, 0, 0});
+        return b;
+    }
+    static void useImage(ImageBuilder& B) {
+        MidImage = B.Take();
+        RidImage = MidImage;
+    }
+    static void useTVariant(uint8_t Index) {
+        CurrentLogger->ConnectedTVariant = true;
+        VariantIndex = Index;
+    }
+
+    QString path(const QString& Ext) const { return dir.filePath(QStringLiteral("3M0123.") + Ext); }
+    void writeDad(const std::vector<uint8_t>& Bytes) const {
+        ASSERT_TRUE(RawFileBuilder::WriteBytes(path(QStringLiteral("DAD")), Bytes));
+    }
+    QStringList fileLines(const QString& Ext) const { return lines(ReadFileBytes(path(Ext))); }
+    // The data lines of a file from the column after the date-time on.
+    QStringList values(const QString& Ext) const {
+        QStringList v;
+        for (const QString& l : fileLines(Ext))
+            if (!l.startsWith(u'#'))
+                v << l.section(u'\t', 2);
+        return v;
+    }
+    QStringList dataLines(const QString& Ext) const {
+        QStringList v;
+        for (const QString& l : fileLines(Ext))
+            if (!l.startsWith(u'#'))
+                v << l;
+        return v;
+    }
+    bool convert(TConvertDataArgs Args = {}) {
+        Args.MeasurementFileName = path(QStringLiteral("MID"));
+        oor = TConversionOorRecords{};
+        return ConvertData(Args, oor);
+    }
+
+    QTemporaryDir dir;
+    TConversionOorRecords oor;
+    std::shared_ptr<RecordingPresenter> presenter;
+    std::shared_ptr<FakeWaitSink> wait;
+};
+
+// --- Conductivity family -----------------------------------------------------------------------
+
+// The CT variant of the CTD at firmware 9 (degree 11), the circuit correction off, pressure 0:
+//   T 800  -> -10 + 800 / 32 = 15.00 °C
+//   C 2000 -> 11.664 + 2000 / 64 = 42.914 mS/cm, the conductivity of standard seawater at
+//             15 °C and 0 dbar: ratio 1, salinity 35.000
+// BCD: the corrected code 2000 and its correction 0.
+class CtFixture : public SensorRecordsTest {
+public:
+    void SetUp() override {
+        SensorRecordsTest::SetUp();
+        ImageBuilder b = useRecorder(KvoCTDNr, 9);
+        b.Exts(530, {11.664L, 1.0L / 64, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
+        useImage(b);
+        useTVariant(3);
+        NoCondTempCorrection = true;
+        CtReferencePressure = 0;
+    }
+};
+
+TEST_F(CtFixture, Format3GoldenLines) {
+    writeDad(groups({{800, 2000}}));
+    ASSERT_TRUE(convert());
+    EXPECT_EQ(ConversionResults().ConversionFormat, 3);
+    EXPECT_EQ(dataLines(QStringLiteral("DAT")), QStringList{"1\t01.05.24 12:01:00\t15.00\t35.000"});
+    EXPECT_EQ(dataLines(QStringLiteral("DAB")), QStringList{"1\t01.05.24 12:01:00\t800\t2000"});
+    EXPECT_EQ(dataLines(QStringLiteral("BCD")), QStringList{"1\t01.05.24 12:01:00\t2000\t0"});
+}
+
+TEST_F(CtFixture, Format3UnitAndZeroing) {
+    struct Case {
+        const char* Name;
+        uint8_t SalUnit;
+        bool ZeroOnDv;
+        int C;
+        QString Value;
+    };
+    // 4094 is above 4093 and the full-scale upper DV limit 4090: with the zeroing rule on,
+    // conductivity and salinity read 0; without it the DV test's "No correction" leaves the
+    // code's own value, 11.664 + 4094 / 64 = 75.63275. A code at the limit is zeroed, one
+    // below it stays: 11.664 + 4089 / 64 = 75.554625.
+    const Case cases[] = {
+        {"salinity", 0, false, 2000, "35.000"},
+        {"conductivity", 1, false, 2000, "42.914"},
+        {"zeroed salinity", 0, true, 4094, "0.000"},
+        {"zeroed conductivity", 1, true, 4094, "0.000"},
+        {"4094 without the rule", 1, false, 4094, "75.633"},
+        {"at the DV limit", 1, true, 4090, "0.000"},
+        {"below the DV limit", 1, true, 4089, "75.555"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        SalUnitSetting.Unit = c.SalUnit;
+        CondZeroOnDvOor = c.ZeroOnDv;
+        writeDad(groups({{800, c.C}}));
+        ASSERT_TRUE(convert());
+        EXPECT_EQ(values(QStringLiteral("DAT")), QStringList{QStringLiteral("15.00\t") + c.Value});
+    }
+}
+
+// Out-of-range lines name the reported quantity: "Conduc" for conductivity, "Salinty" for
+// the salinity's UV line. UV limits 0..40 mS/cm and 0..30 PSU put 42.914 and 35.000 above.
+TEST_F(CtFixture, OutOfRangeLinesByUnit) {
+    UvLimits[OorUvChannel::Cond] = {0, 40};
+    UvLimits[OorUvChannel::Sal] = {0, 30};
+    for (const uint8_t unit : {uint8_t{0}, uint8_t{1}}) {
+        SCOPED_TRACE(int(unit));
+        SalUnitSetting.Unit = unit;
+        writeDad(groups({{800, 2000}}));
+        ASSERT_TRUE(convert());
+        const QStringList l = fileLines(QStringLiteral("OOR"));
+        const QString line = l.filter(QStringLiteral("UV-max")).value(0);
+        EXPECT_TRUE(line.contains(unit == 0 ? QStringLiteral("\tSalinty\t") : QStringLiteral("\tConduc\t")))
+            << line.toStdString();
+        EXPECT_EQ(oor.CondOor.Uv.Detected, 1);
+        EXPECT_TRUE(l.contains(QStringLiteral("\tConductivity OORS")));
+    }
+}
+
+// The CTD (format 4): T1 P, T2 P2, then C C2 with the nibbles the other way round. Pressure
+// c1 1/512 bar a code, no temperature drift; conductivity as above.
+//   cycle: (800, 1024) (832, 2048) then C = b1 + (b2 and 15) * 256 = 2000, C2 = b0 + (b2 shr
+//   4) * 256 = 2000: bytes 208, 208, 0x77
+//   T1 15.00, P 2.000 bar; T2 16.00, P2 4.000 bar
+class CtdFixture : public SensorRecordsTest {
+public:
+    void SetUp() override {
+        SensorRecordsTest::SetUp();
+        ImageBuilder b = useRecorder(KvoCTDNr, 9);
+        b.Exts(LoggerTypeTable[KvoCTDNr].PCalReg, {0, 1.0L / 512, 0, 0, 0, 0});
+        b.Exts(LoggerTypeTable[KvoCTDNr].TiCalReg, {960, 0, 0, 0, 0, 0});
+        b.Exts(530, {11.664L, 1.0L / 64, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
+        useImage(b);
+        NoCondTempCorrection = true;
+    }
+    static std::vector<uint8_t> cycle() {
+        std::vector<uint8_t> d = groups({{800, 1024}, {832, 2048}});
+        d.insert(d.end(), {208, 208, 0x77});
+        return d;
+    }
+};
+
+TEST_F(CtdFixture, Format4CycleGivesTwoMeasurements) {
+    writeDad(cycle());
+    ASSERT_TRUE(convert());
+    EXPECT_EQ(ConversionResults().ConversionFormat, 4);
+    const QStringList dat = values(QStringLiteral("DAT"));
+    ASSERT_EQ(dat.size(), 2);
+    EXPECT_TRUE(dat[0].startsWith(QStringLiteral("15.00\t2.000\t"))) << dat[0].toStdString();
+    EXPECT_TRUE(dat[1].startsWith(QStringLiteral("16.00\t4.000\t"))) << dat[1].toStdString();
+    EXPECT_EQ(values(QStringLiteral("DAB")), (QStringList{"800\t1024\t2000", "832\t2048\t2000"}));
+    EXPECT_EQ(values(QStringLiteral("BCD")), (QStringList{"2000\t0", "2000\t0"}));
+    // T1 was converted once: no temperature event counted three times.
+    EXPECT_EQ(oor.TempOor.Dv.Detected + oor.TempOor.Uv.Detected, 0);
+}
+
+// A cycle that ended after its phase 1 leaves the conductivity word in RAM: the end of the
+// pass adds it as one more CTD measurement of that record's T1 and P, last in every file.
+TEST_F(CtdFixture, PendingConductivityIsTheLastMeasurement) {
+    std::vector<uint8_t> d = cycle();
+    const auto first = groups({{800, 1024}});
+    d.insert(d.end(), first.begin(), first.end());
+    writeDad(d);
+    PendingValid3 = true;
+    PendingValue3 = 2000;
+    SalUnitSetting.Unit = 1;
+    ASSERT_TRUE(convert());
+    const QStringList dat = dataLines(QStringLiteral("DAT"));
+    ASSERT_EQ(dat.size(), 3);
+    EXPECT_EQ(dat[2], QStringLiteral("3\t01.05.24 12:03:00\t15.00\t2.000\t42.914"));
+    EXPECT_EQ(dataLines(QStringLiteral("DAB")).value(2), QStringLiteral("3\t01.05.24 12:03:00\t800\t1024\t2000"));
+    EXPECT_EQ(values(QStringLiteral("BCD")).size(), 3);
+}
+
+// A second measurement whose own temperature is outside the calibration range takes the
+// no-correction switch from that temperature (T2), not from T1.
+// TOCR "No correction"; the circuit correction set is c1 = 1 (r = C + (Tref - T)); Tref code
+// c0 = 960 (20 °C); the temperature's full-scale DV range made 100..4095: T1 800 (15 °C)
+// inside, T2 50 below it (-10 + 50 / 32 = -8.4375 °C).
+TEST_F(CtdFixture, SecondMeasurementReadsItsOwnRangeFlag) {
+    ImageBuilder b = useRecorder(KvoCTDNr, 9);
+    b.Exts(LoggerTypeTable[KvoCTDNr].PCalReg, {0, 1.0L / 512, 0, 0, 0, 0});
+    b.Exts(LoggerTypeTable[KvoCTDNr].TiCalReg, {960, 0, 0, 0, 0, 0});
+    b.Exts(380, {960, 1, 0, 0, 0, 0});
+    b.Exts(530, {0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
+    // Range points with upper 1 = lower 2: nothing to interpolate, the first set alone.
+    b.Pair12(457, 3000, 1000).Pair12(520, 4000, 3000);
+    useImage(b);
+    NoCondTempCorrection = false;
+    TocrMode.NoCorrection = true;
+    SalUnitSetting.Unit = 1;
+    DvLimitMin[OorDvChannel::Temp][DvSourceFullScale] = 100;
+    std::vector<uint8_t> d = groups({{800, 1024}, {50, 2048}});
+    d.insert(d.end(), {208, 208, 0x77});
+    writeDad(d);
+    ASSERT_TRUE(convert());
+    const QStringList bcd = values(QStringLiteral("BCD"));
+    ASSERT_EQ(bcd.size(), 2);
+    // First: 2000 + (20 - 15) = 2005 corrected and converted; second: corrected code
+    // 2000 + (20 + 8.4375) = 2028.4 -> 2028 in the BCD, but the value is the raw 2000.
+    EXPECT_EQ(bcd[0], QStringLiteral("2005\t5"));
+    EXPECT_EQ(bcd[1], QStringLiteral("2028\t28"));
+    const QStringList dat = values(QStringLiteral("DAT"));
+    EXPECT_TRUE(dat[0].endsWith(QStringLiteral("\t2005.000"))) << dat[0].toStdString();
+    EXPECT_TRUE(dat[1].endsWith(QStringLiteral("\t2000.000"))) << dat[1].toStdString();
+}
+
+// The Moorlin LC (format 19): A = 232 + 3 * 256 = 1000, B = 88 + 2 * 256 = 600; LCCC
+// c0 -100, c1 0.5: B -> 200.00 first, then A -> 400.00.
+TEST_F(SensorRecordsTest, Format19SecondSampleFirst) {
+    ImageBuilder b = useRecorder(MoorlinLCnr, 1);
+    b.Exts(LoggerTypeTable[MoorlinLCnr].PCalReg, {-100, 0.5L, 0});
+    useImage(b);
+    writeDad({232, 88, 35});
+    ASSERT_TRUE(convert());
+    EXPECT_EQ(ConversionResults().ConversionFormat, 19);
+    EXPECT_EQ(values(QStringLiteral("DAT")), (QStringList{"200.00", "400.00"}));
+    EXPECT_EQ(values(QStringLiteral("DAB")), (QStringList{"600", "1000"}));
+    const auto& st = ChannelStatistics().Channel[1];
+    EXPECT_EQ(st.Count, 2);
+}
+
+// The Moorlin CTD at firmware 6 (plain words): C 10000, Ref 9200 -> reference 9200 - 9118 =
+// 82, corrected code 10000 - 82 = 9918. Ten 255s are an erased record: counted, nothing
+// written.
+TEST_F(SensorRecordsTest, Format12ReferenceAndErasedRecord) {
+    ImageBuilder b = useRecorder(MoorlinCTDnr, 6);
+    useImage(b);
+    auto word = [](std::vector<uint8_t>& d, int w) {
+        d.push_back(static_cast<uint8_t>(w & 255));
+        d.push_back(static_cast<uint8_t>(w >> 8));
+    };
+    std::vector<uint8_t> d;
+    for (const int w : {1000, 800, 10000, 9200, 500})
+        word(d, w);
+    d.insert(d.end(), 10, 255);
+    writeDad(d);
+    ASSERT_TRUE(convert());
+    EXPECT_EQ(ConversionResults().ConversionFormat, 12);
+    EXPECT_EQ(values(QStringLiteral("BCD")), QStringList{"9918\t82"});
+    EXPECT_EQ(values(QStringLiteral("DAB")), QStringList{"800\t500\t10000\t1000\t9200"});
+    EXPECT_EQ(ConversionResults().MeasurementsConverted, 2);
+    EXPECT_EQ(ConversionResults().MeasurementsSaved, 1);
+}
+
+} // namespace
