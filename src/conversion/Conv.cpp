@@ -4,6 +4,7 @@
 #include "conversion/CondRecords.h"
 #include "conversion/ConversionOutputs.h"
 #include "conversion/ConversionSettings.h"
+#include "conversion/FumaroRecords.h"
 #include "conversion/DataFileHeaders.h"
 #include "conversion/LinearEstimationSettings.h"
 #include "conversion/MeasurementTime.h"
@@ -147,6 +148,7 @@ std::array<TConversionFormatEntry, 21> makeFormatTable() {
     t[4].Converter = &ConvertCtdRecord;
     t[12].Converter = &ConvertMoorlinCtdRecord;
     t[19].Converter = &ConvertLcRecord;
+    t[18].Converter = &ConvertFumaroRecord;
     return t;
 }
 

@@ -343,4 +343,50 @@ TEST_F(SensorRecordsTest, Format12ReferenceAndErasedRecord) {
     EXPECT_EQ(ConversionResults().MeasurementsSaved, 1);
 }
 
+// --- Fumaro -------------------------------------------------------------------------------------
+
+// 16 bytes 0..15: words w0 = 0 + 1 * 256 = 256, w1 = 2 + 3 * 256 = 770, w2 = 1284, w3 = 1798,
+// w4 = 2312, w5 = 2826, w6 = 3340, w7 = 3854; the DAB row takes w1, w2, w0, w3..w7. Every DAT
+// channel is missing.
+TEST_F(SensorRecordsTest, FumaroRowsFromWholeRecordsOnly) {
+    ImageBuilder b = useRecorder(PTFumaroNr, 1);
+    useImage(b);
+    std::vector<uint8_t> d;
+    for (int i = 0; i < 40; ++i)
+        d.push_back(static_cast<uint8_t>(i % 16));
+    writeDad(d); // two records and 8 bytes
+    ASSERT_TRUE(convert());
+    EXPECT_EQ(ConversionResults().ConversionFormat, 18);
+    EXPECT_EQ(values(QStringLiteral("DAB")), (QStringList{"770\t1284\t256\t1798\t2312\t2826\t3340\t3854",
+                                                          "770\t1284\t256\t1798\t2312\t2826\t3340\t3854"}));
+    const QStringList dat = values(QStringLiteral("DAT"));
+    ASSERT_EQ(dat.size(), 2);
+    EXPECT_EQ(dat[0].split(u'\t'), QStringList(8, MissingValueText));
+    // The partial third record is not counted: the last converted time is the second's.
+    EXPECT_EQ(ConversionResults().MeasurementsConverted, 2);
+    EXPECT_EQ(dataLines(QStringLiteral("DAB")).value(1).section(u'\t', 1, 1),
+              FormatDateTime(QStringLiteral("dd.mm.yy hh:nn:ss"), ConversionResults().LastConvertedTime,
+                             FormatSettings::System()));
+}
+
+// The memory has no bank-end bytes: past the first two banks of the regular map (32034 and
+// 32766 bytes) every byte is still data. Record k holds its number in every word.
+TEST_F(SensorRecordsTest, FumaroMemoryHasNoBankEnds) {
+    ImageBuilder b = useRecorder(PTFumaroNr, 1);
+    useImage(b);
+    const int records = (32034 + 32766) / 16 + 40;
+    std::vector<uint8_t> d;
+    for (int k = 1; k <= records; ++k)
+        for (int w = 0; w < 8; ++w) {
+            d.push_back(static_cast<uint8_t>(k & 255));
+            d.push_back(static_cast<uint8_t>(k >> 8));
+        }
+    writeDad(d);
+    ASSERT_TRUE(convert());
+    const QStringList dab = values(QStringLiteral("DAB"));
+    ASSERT_EQ(dab.size(), records);
+    const QString last = QString::number(records);
+    EXPECT_EQ(dab.last().split(u'\t'), QStringList(8, last));
+}
+
 } // namespace
