@@ -5,6 +5,7 @@
 #include "conversion/ConversionOutputs.h"
 #include "conversion/ConversionSettings.h"
 #include "conversion/FumaroRecords.h"
+#include "conversion/HeartRecords.h"
 #include "conversion/DataFileHeaders.h"
 #include "conversion/LinearEstimationSettings.h"
 #include "conversion/MeasurementTime.h"
@@ -149,6 +150,8 @@ std::array<TConversionFormatEntry, 21> makeFormatTable() {
     t[12].Converter = &ConvertMoorlinCtdRecord;
     t[19].Converter = &ConvertLcRecord;
     t[18].Converter = &ConvertFumaroRecord;
+    t[13].Converter = &ConvertHeartRecord13;
+    t[14].Converter = &ConvertHeartRecord14;
     return t;
 }
 

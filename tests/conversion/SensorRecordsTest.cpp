@@ -9,6 +9,7 @@
 //   a three-byte group holds X = b0 + (b2 and 15) * 256 and Y = b1 + (b2 shr 4) * 256.
 // The Moorlin models keep their schedule elsewhere: their tests compare values, not times.
 #include "conversion/CondRecords.h"
+#include "conversion/HeartRecords.h"
 #include "conversion/Conv.h"
 #include "conversion/ConversionSettings.h"
 #include "core/CurrentLogger.h"
@@ -387,6 +388,203 @@ TEST_F(SensorRecordsTest, FumaroMemoryHasNoBankEnds) {
     ASSERT_EQ(dab.size(), records);
     const QString last = QString::number(records);
     EXPECT_EQ(dab.last().split(u'\t'), QStringList(8, last));
+}
+
+// --- Heart rate ---------------------------------------------------------------------------------
+
+// Heart record 192, 72, 195: X = 192 + 3 * 256 = 960 (20.00 °C), H = 72 + 12 * 256 = 3144 =
+// 0x0C48: rate 3144 and 1023 = 72, quality index (0x0C00 shr 10) = 3.
+// Pair 192, 224, 51: X = 960, Y = 224 + 3 * 256 = 992; format 14 takes T1 = Y (21.00), T2 = X
+// (20.00).
+class HeartFixture : public SensorRecordsTest {
+public:
+    // Interval 1 lasts 60 s in the layout of the firmware, with its flag byte and channel N.
+    ImageBuilder heartRecorder(TLoggerType Model, uint8_t Firmware, uint8_t Flags, uint8_t N) {
+        ImageBuilder b = useRecorder(Model, Firmware);
+        b.Byte(66, Flags).Byte(67, 0).Byte(68, 0).Byte(69, 0).Byte(70, 0);
+        if (FirmwareAtLeast(Firmware, LoggerWordIntervalMinFirmware[Model]))
+            b.Byte(67, 60).Byte(70, N);
+        else if (FirmwareAtLeast(Firmware, LoggerFirmwareMinA[Model]))
+            b.Byte(67, 1).Byte(69, N);
+        else
+            b.Byte(69, 1).Byte(68, N);
+        return b;
+    }
+    static std::vector<uint8_t> heart() { return {192, 72, 195}; }
+    static std::vector<uint8_t> pairRecord() { return {192, 224, 51}; }
+    // A burst of Groups five-byte groups, each 1, 2, 3, 4, 0.
+    static std::vector<uint8_t> burst(int Groups) {
+        std::vector<uint8_t> d;
+        for (int i = 0; i < Groups; ++i)
+            d.insert(d.end(), {1, 2, 3, 4, 0});
+        return d;
+    }
+    static std::vector<uint8_t> join(std::initializer_list<std::vector<uint8_t>> Parts) {
+        std::vector<uint8_t> d;
+        for (const auto& p : Parts)
+            d.insert(d.end(), p.begin(), p.end());
+        return d;
+    }
+};
+
+TEST_F(HeartFixture, Format14HeartRecordGolden) {
+    ImageBuilder b = heartRecorder(KvoBrivoHRTnr, 2, 0, 0);
+    useImage(b);
+    writeDad(join({heart(), heart()}));
+    ASSERT_TRUE(convert());
+    EXPECT_EQ(ConversionResults().ConversionFormat, 14);
+    EXPECT_EQ(values(QStringLiteral("DAT")), (QStringList{"20.00\t72\t3", "20.00\t72\t3"}));
+    EXPECT_EQ(values(QStringLiteral("DAB")), (QStringList{"960\t3144", "960\t3144"}));
+    EXPECT_EQ(ChannelStatistics().Channel[2].Count, 2);
+}
+
+// A reconversion with "QI=3", "Remove", limits "Disabled" writes "____" for a rate of quality
+// index 3, except in the first record.
+TEST_F(HeartFixture, Format14FilterRemovesBadRatesInAReconversionOnly) {
+    ImageBuilder b = heartRecorder(KvoBrivoHRTnr, 2, 0, 0);
+    useImage(b);
+    writeDad(join({heart(), heart()}));
+    HrCorrectionOn = true;
+    HrFilterOption = 0;
+    HrFilterOutput = 1;
+    HrLimitsWithQi = 0;
+    ASSERT_TRUE(convert());
+    EXPECT_EQ(values(QStringLiteral("DAT")).value(1), QStringLiteral("20.00\t72\t3"));
+    TConvertDataArgs a;
+    a.Reconversion = true;
+    ASSERT_TRUE(convert(a));
+    EXPECT_EQ(values(QStringLiteral("DAT")), (QStringList{"20.00\t72\t3", "20.00\t____\t3"}));
+}
+
+// With N = 3 the records alternate: heart, pair, heart, pair (the pair's two measurements
+// reach C + 1 = 3).
+TEST_F(HeartFixture, Format14PairsBetweenHeartRecords) {
+    ImageBuilder b = heartRecorder(KvoBrivoHRTnr, 2, 0x08, 3);
+    useImage(b);
+    writeDad(join({heart(), pairRecord(), heart(), pairRecord()}));
+    ASSERT_TRUE(convert());
+    EXPECT_EQ(values(QStringLiteral("DAT")),
+              (QStringList{"20.00\t72\t3", "21.00\t____\t____", "20.00\t____\t____", "20.00\t72\t3",
+                           "21.00\t____\t____", "20.00\t____\t____"}));
+    EXPECT_EQ(values(QStringLiteral("DAB")).value(1), QStringLiteral("992\t____"));
+}
+
+// An interval with the burst bit: every heart record after the first reads a burst of 150
+// groups first (600 samples to .HAT and .HAS, each group as s4, s3, s2, s1).
+TEST_F(HeartFixture, Format14BurstBeforeTheHeartRecord) {
+    ImageBuilder b = heartRecorder(KvoBrivoHRTnr, 2, 0x18, 3);
+    useImage(b);
+    writeDad(join({heart(), pairRecord(), burst(150), heart()}));
+    ASSERT_TRUE(convert());
+    EXPECT_EQ(values(QStringLiteral("DAT")).size(), 4);
+    QStringList hat = dataLines(QStringLiteral("HAT"));
+    QStringList has = dataLines(QStringLiteral("HAS"));
+    EXPECT_EQ(hat.size(), 600);
+    EXPECT_EQ(has.size(), 600);
+    QStringList firstFour;
+    for (int i = 0; i < 4 && i < hat.size(); ++i)
+        firstFour << hat[i].section(u'\t', -1);
+    EXPECT_EQ(firstFour, (QStringList{"4", "3", "2", "1"}));
+}
+
+// A burst cut after 100 groups keeps its 400 samples; the pass still commits.
+TEST_F(HeartFixture, Format14BurstCutShortKeepsItsSamples) {
+    ImageBuilder b = heartRecorder(KvoBrivoHRTnr, 2, 0x18, 3);
+    useImage(b);
+    writeDad(join({heart(), pairRecord(), burst(100)}));
+    ASSERT_TRUE(convert());
+    EXPECT_EQ(dataLines(QStringLiteral("HAT")).size(), 400);
+    EXPECT_EQ(dataLines(QStringLiteral("HAS")).size(), 400);
+    // The heart record after the burst never came: no line for it.
+    EXPECT_EQ(values(QStringLiteral("DAT")).size(), 3);
+}
+
+// Format 13 (firmware 4) asks the convert window: a reconversion of 10..20 writes those.
+// Its DAB line holds H itself, its DAT line the rate.
+TEST_F(HeartFixture, Format13RangeAndColumns) {
+    ImageBuilder b = heartRecorder(KvoHeartNr, 4, 0, 0);
+    useImage(b);
+    std::vector<uint8_t> d;
+    for (int i = 0; i < 25; ++i)
+        d.insert(d.end(), {192, 72, 195});
+    writeDad(d);
+    ConvertRange.AllData = false;
+    ConvertRange.FromMeasurement = 10;
+    ConvertRange.ToMeasurement = 20;
+    TConvertDataArgs a;
+    a.Reconversion = true;
+    ASSERT_TRUE(convert(a));
+    EXPECT_EQ(ConversionResults().ConversionFormat, 13);
+    const QStringList dat = dataLines(QStringLiteral("DAT"));
+    ASSERT_EQ(dat.size(), 11);
+    EXPECT_TRUE(dat.first().startsWith(QStringLiteral("10\t")));
+    EXPECT_TRUE(dat.last().startsWith(QStringLiteral("20\t")));
+    EXPECT_EQ(dat.first().section(u'\t', 2), QStringLiteral("20.00\t72\t3"));
+    EXPECT_EQ(dataLines(QStringLiteral("DAB")).first().section(u'\t', 2), QStringLiteral("960\t3144"));
+}
+
+// The filter as one table: option x output x limits mode x quality index x rate inside or
+// outside (limits 50 < HR < 150), with and without a last good rate, and the first record.
+TEST(HeartRateFilterTest, Table) {
+    struct Case {
+        const char* Name;
+        uint16_t Option, Output, WithQi;
+        uint16_t Hr;
+        uint8_t Qi;
+        bool HaveLastGood; // a good rate 80 came before
+        bool First;
+        const char* Text;
+    };
+    const Case cases[] = {
+        // "Remove"
+        {"QI=3 remove bad", 0, 1, 0, 100, 3, true, false, "____"},
+        {"QI=3 keeps QI 2", 0, 1, 0, 100, 2, true, false, "100"},
+        {"QI=3 and 2 removes QI 2", 1, 1, 0, 100, 2, true, false, "____"},
+        {"limits only remove outside", 2, 1, 0, 200, 0, true, false, "____"},
+        {"limits only keep inside", 2, 1, 0, 100, 3, true, false, "100"},
+        {"AND bad QI inside", 0, 1, 1, 100, 3, true, false, "100"},
+        {"AND bad QI outside", 0, 1, 1, 200, 3, true, false, "____"},
+        {"OR good QI outside", 0, 1, 2, 200, 0, true, false, "____"},
+        {"OR bad QI inside", 0, 1, 2, 100, 3, true, false, "____"},
+        {"remove never in first", 0, 1, 0, 100, 3, false, true, "100"},
+        // "As last good HR value"
+        {"last good replaces bad QI", 0, 0, 0, 100, 3, true, false, "80"},
+        {"no last good keeps own", 0, 0, 0, 100, 3, false, false, "100"},
+        {"first is never replaced", 0, 0, 0, 100, 3, true, true, "100"},
+        {"limits only last good", 2, 0, 0, 200, 0, true, false, "80"},
+        {"limits only inside own", 2, 0, 0, 120, 3, true, false, "120"},
+        {"AND bad QI inside own", 0, 0, 1, 100, 3, true, false, "100"},
+        {"AND bad QI outside last good", 0, 0, 1, 10, 3, true, false, "80"},
+        {"OR good QI outside last good", 0, 0, 2, 200, 1, true, false, "80"},
+        {"OR good QI inside own", 0, 0, 2, 100, 1, true, false, "100"},
+        {"mode out of range acts as 0", 9, 9, 9, 100, 3, true, false, "80"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        ResetConversionSettings();
+        HrFilterOption = c.Option;
+        HrFilterOutput = c.Output;
+        HrLimitsWithQi = c.WithQi;
+        HrLowLimit = 50;
+        HrHighLimit = 150;
+        THeartFilterState f;
+        if (c.HaveLastGood) {
+            f.LastGoodQiHr = 80;
+            f.QiHrValid = true;
+            f.LastGoodLimitHr = 80;
+            f.LimitHrValid = true;
+        }
+        EXPECT_EQ(FilterHeartRate(c.Hr, c.Qi, c.First, f), QString::fromLatin1(c.Text));
+    }
+    // A good sample becomes the last good one.
+    ResetConversionSettings();
+    THeartFilterState f;
+    FilterHeartRate(90, 0, false, f);
+    EXPECT_TRUE(f.QiHrValid);
+    EXPECT_EQ(f.LastGoodQiHr, 90);
+    EXPECT_EQ(HeartRateOf(0x0C48), 72);
+    EXPECT_EQ(QualityIndexOf(0x0C48), 3);
+    ResetConversionSettings();
 }
 
 } // namespace
