@@ -6,6 +6,7 @@
 #include "conversion/ConversionSettings.h"
 #include "conversion/FumaroRecords.h"
 #include "conversion/HeartRecords.h"
+#include "conversion/LightRecords.h"
 #include "conversion/DataFileHeaders.h"
 #include "conversion/LinearEstimationSettings.h"
 #include "conversion/MeasurementTime.h"
@@ -21,6 +22,7 @@
 #include "core/SequenceTexts.h"
 #include "core/VornMessage.h"
 #include "link/Delay.h"
+#include "operations/Connect.h"
 #include "operations/MemoryImages.h"
 #include "platform/TextFile.h"
 
@@ -152,6 +154,7 @@ std::array<TConversionFormatEntry, 21> makeFormatTable() {
     t[18].Converter = &ConvertFumaroRecord;
     t[13].Converter = &ConvertHeartRecord13;
     t[14].Converter = &ConvertHeartRecord14;
+    t[10].Converter = &ConvertLightRecord;
     return t;
 }
 
@@ -269,6 +272,10 @@ bool loadCalibration(TConversionPass& P) {
         s.TempLinearLine = FitEstimationLine(TempCalRange, s.TempCoeffs);
     if (P.Args.TempLinearEstimationOn && CurrentLogger->HasInnerTemperature())
         s.TiLinearLine = FitEstimationLine(TiCalRange, s.TiCoeffs);
+    // The bird recorder's light line: the reconversion's switch, or the one the connect read.
+    if (m == KvoBirdNr &&
+        (P.Args.Reconversion ? LightLinearEstimation.On : RetrieveSwitches.LightLinearEstimation))
+        s.LightLinearLine = FitEstimationLine(LightCalRange, s.LightCoeffs);
     return true;
 }
 

@@ -10,6 +10,9 @@
 // The Moorlin models keep their schedule elsewhere: their tests compare values, not times.
 #include "conversion/CondRecords.h"
 #include "conversion/HeartRecords.h"
+#include "conversion/LightRecords.h"
+#include "conversion/CalibrationConstants.h"
+#include "conversion/LinearEstimationSettings.h"
 #include "conversion/Conv.h"
 #include "conversion/ConversionSettings.h"
 #include "core/CurrentLogger.h"
@@ -18,6 +21,7 @@
 #include "core/LoggerType.h"
 #include "core/SequenceServices.h"
 #include "core/Statistics.h"
+#include "operations/Connect.h"
 #include "operations/MemoryImages.h"
 #include "platform/Cp1252.h"
 #include "platform/DateTime.h"
@@ -585,6 +589,86 @@ TEST(HeartRateFilterTest, Table) {
     EXPECT_EQ(HeartRateOf(0x0C48), 72);
     EXPECT_EQ(QualityIndexOf(0x0C48), 3);
     ResetConversionSettings();
+}
+
+// --- Light ------------------------------------------------------------------------------------
+
+// The bird recorder: light c1 = 10 (lux = 10 * code), light Tref code c0 960 (20 °C), light
+// temperature correction c1..c5 0, so no correction.
+//   first record 192, 50, 3: T = 192 + 3 * 256 = 960 (20.00), L = 50 + 0 = 50 -> 500.0
+//   later group 192, 50, 224, 60, 204 (204 = 11 00 11 00): w1 = 192 + 3 * 256 = 960,
+//   w2 = 50 + 0 = 50, w3 = 224 + 3 * 256 = 992 (21.00), w4 = 60 + 0 = 60 -> 600.0
+class LightFixture : public SensorRecordsTest {
+public:
+    void SetUp() override {
+        SensorRecordsTest::SetUp();
+        ImageBuilder b = birdImage();
+        useImage(b);
+    }
+    ImageBuilder birdImage() {
+        ImageBuilder b = useRecorder(KvoBirdNr, 5);
+        b.Exts(LoggerTypeTable[KvoBirdNr].PCalReg, {0, 10, 0, 0, 0, 0});
+        b.Exts(LoggerTypeTable[KvoBirdNr].TiCalReg, {960, 0, 0, 0, 0, 0});
+        return b;
+    }
+};
+
+TEST_F(LightFixture, Format10Golden) {
+    writeDad({192, 50, 3, 192, 50, 224, 60, 204});
+    ASSERT_TRUE(convert());
+    EXPECT_EQ(ConversionResults().ConversionFormat, 10);
+    EXPECT_EQ(values(QStringLiteral("DAT")), (QStringList{"20.00\t500.0", "20.00\t500.0", "21.00\t600.0"}));
+    EXPECT_EQ(values(QStringLiteral("DAB")), (QStringList{"960\t50", "960\t50", "992\t60"}));
+}
+
+// A first-record light count of 255 + 4 * 256 = 1279 is limited to 1023 (10230.0 lux); 500 lx
+// in footcandles: 500 * 0.09290226681531029 = 46.45 -> "46.5".
+TEST_F(LightFixture, LimitAndFootcandles) {
+    writeDad({192, 255, 0x43});
+    ASSERT_TRUE(convert());
+    EXPECT_EQ(values(QStringLiteral("DAB")), QStringList{"960\t1023"});
+    EXPECT_EQ(values(QStringLiteral("DAT")), QStringList{"20.00\t10230.0"});
+    LightUnitSetting.Unit = 1;
+    writeDad({192, 50, 3});
+    ASSERT_TRUE(convert());
+    EXPECT_EQ(values(QStringLiteral("DAT")), QStringList{"20.00\t46.5"});
+}
+
+// Estimation: light DV limits 100..900 make code 50 a DV event. The range (100, 2000 lx) to
+// (900, 10000 lx) with the polynomial's 5000 lx at 500 gives the least-squares line slope
+// (400 * 3666.67 + 400 * 4333.33) / 320000 = 10, intercept 17000 / 3 - 5000 = 666.67: code 50
+// -> 1166.7 lx. Without the line the code stays (no DV correction): 500.0.
+TEST_F(LightFixture, EstimatedCodeGivesTheLinesLux) {
+    DvLimitMin[OorDvChannel::Light][DvSourceFullScale] = 100;
+    DvLimitMax[OorDvChannel::Light][DvSourceFullScale] = 900;
+    LightCalRange = {100, 900, 2000.0f, 10000.0f};
+    writeDad({192, 50, 3});
+    ASSERT_TRUE(convert());
+    EXPECT_EQ(values(QStringLiteral("DAT")), QStringList{"20.00\t500.0"});
+    EXPECT_EQ(oor.LightOor.Dv.Detected, 1);
+    RetrieveSwitches.LightLinearEstimation = true;
+    ASSERT_TRUE(convert());
+    EXPECT_EQ(values(QStringLiteral("DAT")), QStringList{"20.00\t1166.7"});
+    // The DV line, and the UV line of 1166.7 above the light limit 900.
+    EXPECT_EQ(fileLines(QStringLiteral("OOR")).filter(QStringLiteral("\tLight\t")).size(), 2);
+}
+
+// Light flags: interval 1 active with the temperature primary and N = 0 (no full record due)
+// gives four temperature-only lines per group; an interval switch after the first word
+// drops the other three. Interval 1: 1 measurement, then interval 2.
+TEST_F(LightFixture, IntervalSwitchDropsTheRestOfTheGroup) {
+    ImageBuilder b = birdImage();
+    // Interval 1: active, primary, 1 measurement; interval 2: 120 s, active, 100 measurements.
+    b.Byte(66, 0x08).Word(71, 1);
+    b.Byte(73, 0x08).Byte(74, 0).Byte(76, 2).Byte(77, 0).Word(78, 100);
+    b.Byte(115, 1).Byte(116, 2);
+    useImage(b);
+    writeDad({192, 50, 3, 192, 224, 224, 224, 0xFF});
+    ASSERT_TRUE(convert());
+    const QStringList dat = values(QStringLiteral("DAT"));
+    ASSERT_FALSE(dat.isEmpty());
+    // The first record, then the first word (w1 = 192 + 3 * 256 = 960) alone.
+    EXPECT_EQ(dat, (QStringList{"20.00\t500.0", QStringLiteral("20.00\t") + MissingValueText}));
 }
 
 } // namespace
