@@ -7,6 +7,7 @@
 #include "conversion/FumaroRecords.h"
 #include "conversion/HeartRecords.h"
 #include "conversion/LightRecords.h"
+#include "conversion/SoundRecords.h"
 #include "conversion/DataFileHeaders.h"
 #include "conversion/LinearEstimationSettings.h"
 #include "conversion/MeasurementTime.h"
@@ -155,6 +156,7 @@ std::array<TConversionFormatEntry, 21> makeFormatTable() {
     t[13].Converter = &ConvertHeartRecord13;
     t[14].Converter = &ConvertHeartRecord14;
     t[10].Converter = &ConvertLightRecord;
+    t[8] = {8, &ConvertSoundRecord, &ReadSoundFirstGroup, true};
     return t;
 }
 
@@ -208,6 +210,10 @@ bool ReadFirstGroup3(TConversionPass& Pass) {
 
 bool ReadFirstGroup2(TConversionPass& Pass) {
     return Pass.Reader->ReadRawGroup2(false);
+}
+
+bool ReadSoundFirstGroup(TConversionPass& Pass) {
+    return Pass.Record.SoundOnlyRecord || Pass.Reader->ReadRawGroup3(false);
 }
 
 bool NeedsSecondPass(const TMeasurementTimeState& Schedule) {
@@ -742,6 +748,8 @@ bool RunConversionPass(TConversionRun& Run, bool RecordHistory) {
     sensors.CtVariant = P.TVariant;
     sensors.Reader = &reader;
     sensors.StopFlag = &P.StopFlag;
+    sensors.Outputs = &outputs;
+    sensors.MeasurementFileName = args.MeasurementFileName;
     sensors.Bcd = outputs.File(TOutputFile::Bcd);
     sensors.Hat = outputs.File(TOutputFile::Hat);
     sensors.Has = outputs.File(TOutputFile::Has);
@@ -764,6 +772,12 @@ bool RunConversionPass(TConversionRun& Run, bool RecordHistory) {
         showError(QStringLiteral("Conversion Error"), outputs.WithFinalNames(e.text()));
         return false;
     } catch (const TCancelled&) {
+        return false;
+    } catch (const TPassAbandoned&) {
+        return false;
+    } catch (const AppError& e) {
+        // A converter's own failure ("Cannot create " + its folder): nothing is replaced.
+        showError(QStringLiteral("Conversion Error"), outputs.WithFinalNames(e.text()));
         return false;
     }
 

@@ -171,6 +171,7 @@ using TRecordConverter = void (*)(TConversionState& State, TPassRecord& Rec, TRe
 //   2: P1 = X, P2 = Y;
 //   15: T1 = b0 + b1 * 256;
 //   3: T1 = X (C = Y is read by its converter);
+//   8: T1 = X, P = Y;
 //   20 (and every code outside 1..19): a temperature-only pair T1 = Y, T2 = X as in format 1; a
 //       pressure-only pair P1 = X, P2 = Y; else T1 = X, P = Y (model 33: T1 = Y, P = X).
 // Other codes leave the words alone: their converters read RawBytes themselves.

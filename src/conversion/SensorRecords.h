@@ -8,11 +8,13 @@
 // This header must not include ConversionState.h or RecordFormats.h (both include it).
 #include "conversion/MeasurementTime.h"
 #include "core/LoggerType.h"
+#include "core/Statistics.h"
 #include "platform/Extended.h"
 
 #include <QString>
 #include <cstdint>
 
+class TConversionOutputs;
 class TData;
 class TextWriter;
 class TRawReader;
@@ -38,10 +40,20 @@ struct THeartFilterState {
     bool LimitHrValid = false;
 };
 
+// The acoustic summary of the measurement whose sound files are being written.
+struct TSoundState {
+    TSscSummary Summary;
+};
+
 struct TSensorPassState {
     TLogicCtdState LogicCtd;
     THeartFilterState Heart;
+    TSoundState Sound;
 };
+
+// Thrown by a converter when the output set has already shown why it gave up its files: the
+// pass ends at once, without a further message.
+struct TPassAbandoned {};
 
 // --- What the converters reach of the pass ----------------------------------------------------
 
@@ -53,6 +65,9 @@ struct TSensorContext {
     TRawReader* Reader = nullptr;
     // Set to end the pass's loop.
     bool* StopFlag = nullptr;
+    // The output set (the sound files join it) and the measurement file the names come from.
+    TConversionOutputs* Outputs = nullptr;
+    QString MeasurementFileName;
     // Companion files; null when the model has none.
     TextWriter* Bcd = nullptr;
     TextWriter* Hat = nullptr;

@@ -11,6 +11,8 @@
 #include "conversion/CondRecords.h"
 #include "conversion/HeartRecords.h"
 #include "conversion/LightRecords.h"
+#include "conversion/ConversionOutputs.h"
+#include "conversion/SoundRecords.h"
 #include "conversion/CalibrationConstants.h"
 #include "conversion/LinearEstimationSettings.h"
 #include "conversion/Conv.h"
@@ -36,6 +38,8 @@
 #include <QDir>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <map>
 
 static void PrintTo(const QString& S, std::ostream* Os) {
     *Os << '"' << S.toStdString() << '"';
@@ -669,6 +673,209 @@ TEST_F(LightFixture, IntervalSwitchDropsTheRestOfTheGroup) {
     ASSERT_FALSE(dat.isEmpty());
     // The first record, then the first word (w1 = 192 + 3 * 256 = 960) alone.
     EXPECT_EQ(dat, (QStringList{"20.00\t500.0", QStringLiteral("20.00\t") + MissingValueText}));
+}
+
+// --- Sound ------------------------------------------------------------------------------------
+
+// The sonic recorder at firmware 9: T 960 (20.00 °C), P 1024 (2.000 bar with c1 1/512); each
+// recording is a status byte and 80 groups 1, 2, 3, 0x1B, ... whose samples are
+//   s1 = 1 + (0x1B shr 6 and 3) * 256 = 1, s2 = 2 + (0x1B shr 4 and 3) * 256 = 258,
+//   s3 = 3 + (0x1B shr 2 and 3) * 256 = 515, s4 = 4 + (0x1B and 3) * 256 = 772.
+class SoundFixture : public SensorRecordsTest {
+public:
+    void SetUp() override {
+        SensorRecordsTest::SetUp();
+        ImageBuilder b = useRecorder(KvoSonicNr, 9);
+        b.Exts(LoggerTypeTable[KvoSonicNr].PCalReg, {0, 1.0L / 512, 0, 0, 0, 0});
+        b.Byte(325, 7);
+        useImage(b);
+    }
+    static std::vector<uint8_t> recording(uint8_t Status, int Groups = 80) {
+        std::vector<uint8_t> d{Status};
+        for (int i = 0; i < Groups; ++i)
+            d.insert(d.end(), {1, 2, 3, 4, 0x1B});
+        return d;
+    }
+    static std::vector<uint8_t> record(std::initializer_list<uint8_t> Statuses) {
+        std::vector<uint8_t> d = groups({{960, 1024}});
+        for (const uint8_t st : Statuses) {
+            const auto r = recording(st);
+            d.insert(d.end(), r.begin(), r.end());
+        }
+        return d;
+    }
+    QString ssdFolder() const { return dir.filePath(QStringLiteral("0123/SSD")); }
+    QStringList ssdLines(const QString& Name) const {
+        return lines(ReadFileBytes(QDir(ssdFolder()).filePath(Name)));
+    }
+    static QStringList samples(int Recordings) {
+        QStringList l;
+        for (int i = 0; i < Recordings * 80; ++i)
+            l << "1" << "258" << "515" << "772";
+        return l;
+    }
+};
+
+TEST_F(SoundFixture, FourValidRecordingsAndTheirFiles) {
+    writeDad(record({101, 102, 103, 104}));
+    ASSERT_TRUE(convert());
+    EXPECT_EQ(ConversionResults().ConversionFormat, 8);
+    EXPECT_EQ(values(QStringLiteral("DAT")), QStringList{"20.00\t2.000\t4"});
+    EXPECT_EQ(values(QStringLiteral("DAB")), QStringList{"960\t1024\t4"});
+
+    const QString ssdPath = QDir(ssdFolder()).filePath(QStringLiteral("1_3M0123.SSD"));
+    const QStringList ssd = ssdLines(QStringLiteral("1_3M0123.SSD"));
+    ASSERT_EQ(ssd.size(), 8 + 4 * 320 + 3);
+    EXPECT_EQ(ssd.mid(0, 8),
+              (QStringList{QStringLiteral("#M0\tFilename:\t") + ssdPath, "#M1\tTime of Conversion:\t" + ssd[1].section(u'\t', 2),
+                           "#M2\tRecorder number:\t0123", "#M3\tMeasurement sequence:\t3",
+                           "#M4\tMeasurement Number:\t1", "#M5\tMeasurement Time:\t01.05.24 12:01:00",
+                           "#M6\tDSP Sonic Version Nr.:\t7", "#P0\tInternal sound recording LC:\t101"}));
+    EXPECT_FALSE(ssd[1].section(u'\t', 2).isEmpty());
+    EXPECT_EQ(ssd.mid(8, 320), samples(1));
+    EXPECT_EQ(ssd[328], QStringLiteral("#S0\tFish sound recording LC:\t102"));
+    EXPECT_EQ(ssd[649], QStringLiteral("#T0\tVessel recording LC:\t103"));
+    EXPECT_EQ(ssd[970], QStringLiteral("#Q0\tSonar sound LC:\t104"));
+
+    const QStringList sfs1 = ssdLines(QStringLiteral("1_1_1_3M0123.SFS"));
+    EXPECT_EQ(sfs1.mid(0, 3), (QStringList{"320", " 3.20000000000000E+0002", ""}));
+    EXPECT_EQ(sfs1.mid(3), samples(1));
+    EXPECT_EQ(ssdLines(QStringLiteral("1_3_1_3M0123.SFS")).value(1), QStringLiteral(" 1.06666666666667E+0002"));
+    EXPECT_EQ(SoundDivisorText(2), QStringLiteral(" 1.60000000000000E+0002"));
+    EXPECT_EQ(SoundDivisorText(4), QStringLiteral(" 8.00000000000000E+0001"));
+
+    TSscSummary sum;
+    ASSERT_TRUE(ReadSscSummary(QDir(ssdFolder()).filePath(QStringLiteral("1_3M0123.SSC")), sum));
+    EXPECT_EQ(sum.SerialText(), QStringLiteral("0123"));
+    EXPECT_EQ(sum.SerialNumber(), 123);
+    EXPECT_EQ(sum.MeasurementNumber(), 1);
+    EXPECT_EQ(sum.ProcessorVersion(), 7);
+    for (int k = 0; k < 4; ++k) {
+        EXPECT_TRUE(sum.EntryFlag(k));
+        EXPECT_EQ(sum.SampleCount(k), 320);
+        EXPECT_EQ(sum.Divisor(k), k + 1);
+    }
+    EXPECT_EQ(sum.FileName(1), QStringLiteral("1_2_1_3M0123.SFS"));
+    // No temporary left in the folder.
+    EXPECT_EQ(QDir(ssdFolder()).entryList(QDir::Files).size(), 6);
+}
+
+TEST_F(SoundFixture, SoundTextByStatus) {
+    struct Case {
+        const char* Name;
+        std::vector<uint8_t> Dad;
+        const char* Text;
+    };
+    std::vector<uint8_t> none = groups({{960, 1024}});
+    none.push_back(0);
+    std::vector<uint8_t> nothing = groups({{960, 1024}});
+    nothing.push_back(52);
+    const Case cases[] = {
+        {"internal only valid", record({101, 1, 1, 1}), "-29"},
+        {"no recording", none, "-1"},
+        {"nothing recorded", nothing, "0"},
+        {"all invalid", record({9, 9, 9, 9}), "-40"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        writeDad(c.Dad);
+        ASSERT_TRUE(convert());
+        EXPECT_EQ(values(QStringLiteral("DAT")), QStringList{QStringLiteral("20.00\t2.000\t") + c.Text});
+    }
+}
+
+// The raw data ends inside the second recording: the SSD is closed with what came, and the
+// summary is still written; the pass commits.
+TEST_F(SoundFixture, EndInsideARecordingClosesTheFiles) {
+    std::vector<uint8_t> d = record({101});
+    const auto part = recording(102, 10);
+    d.insert(d.end(), part.begin(), part.end());
+    writeDad(d);
+    ASSERT_TRUE(convert());
+    const QStringList ssd = ssdLines(QStringLiteral("1_3M0123.SSD"));
+    EXPECT_EQ(ssd.size(), 8 + 320 + 1 + 40);
+    TSscSummary sum;
+    ASSERT_TRUE(ReadSscSummary(QDir(ssdFolder()).filePath(QStringLiteral("1_3M0123.SSC")), sum));
+    EXPECT_TRUE(sum.EntryFlag(1));
+    EXPECT_FALSE(sum.EntryFlag(2));
+}
+
+// An SSD target that cannot be replaced (a folder of that name) takes the "x" name after the
+// box; a failed conversion leaves earlier sound files byte-identical and no temporary.
+TEST_F(SoundFixture, UnreplaceableTargetAndFailedPass) {
+    writeDad(record({101, 102, 103, 104}));
+    ASSERT_TRUE(QDir().mkpath(QDir(ssdFolder()).filePath(QStringLiteral("1_3M0123.SSD"))));
+    ASSERT_TRUE(convert());
+    ASSERT_GE(presenter->CallCount(), 1u);
+    EXPECT_EQ(presenter->Calls()[0].Caption, QStringLiteral("File handle error"));
+    EXPECT_TRUE(presenter->Calls()[0].Text.endsWith(QStringLiteral("1_3M0123.SSD is beeing used (by another program)\rAdding X to filename")));
+    const QStringList x = ssdLines(QStringLiteral("x1_3M0123.SSD"));
+    ASSERT_FALSE(x.isEmpty());
+    EXPECT_TRUE(x[0].endsWith(QStringLiteral("x1_3M0123.SSD")));
+
+    // A later conversion whose commit fails keeps every file of the folder as it was.
+    std::map<QString, QByteArray> before;
+    for (const QString& n : QDir(ssdFolder()).entryList(QDir::Files))
+        before[n] = ReadFileBytes(QDir(ssdFolder()).filePath(n));
+    writeDad(record({101, 1, 1, 1}));
+    SetOutputFaultHook([](TOutputStage Stage, const QString& Target) {
+        return !(Stage == TOutputStage::Commit && Target.endsWith(QStringLiteral(".DAT")));
+    });
+    const bool ok = convert();
+    SetOutputFaultHook({});
+    EXPECT_FALSE(ok);
+    std::map<QString, QByteArray> after;
+    for (const QString& n : QDir(ssdFolder()).entryList(QDir::Files))
+        after[n] = ReadFileBytes(QDir(ssdFolder()).filePath(n));
+    EXPECT_EQ(after, before);
+}
+
+// A folder that cannot be created ends the pass with "Cannot create " + the folder; nothing
+// is replaced.
+TEST_F(SoundFixture, FolderThatCannotBeCreated) {
+    writeDad(record({101}));
+    ASSERT_TRUE(convert());
+    const QByteArray dat = ReadFileBytes(path(QStringLiteral("DAT")));
+    ASSERT_TRUE(QDir(dir.filePath(QStringLiteral("0123"))).removeRecursively());
+    const std::vector<uint8_t> one{1};
+    ASSERT_TRUE(RawFileBuilder::WriteBytes(dir.filePath(QStringLiteral("0123")), one)); // a file in the way
+    const std::size_t boxes = presenter->CallCount();
+    EXPECT_FALSE(convert());
+    ASSERT_EQ(presenter->CallCount(), boxes + 1);
+    EXPECT_EQ(presenter->Calls()[boxes].Text, QStringLiteral("Cannot create ") + ssdFolder());
+    EXPECT_EQ(ReadFileBytes(path(QStringLiteral("DAT"))), dat);
+}
+
+// The Yelka recorder: one recording, status 201 valid.
+TEST_F(SensorRecordsTest, YelkaRecording) {
+    ImageBuilder b = useRecorder(KvoYelkaNr, 5);
+    b.Exts(LoggerTypeTable[KvoYelkaNr].PCalReg, {0, 1.0L / 512, 0, 0, 0, 0});
+    useImage(b);
+    std::vector<uint8_t> d = groups({{960, 1024}});
+    const auto r = SoundFixture::recording(201);
+    d.insert(d.end(), r.begin(), r.end());
+    writeDad(d);
+    ASSERT_TRUE(convert());
+    EXPECT_EQ(values(QStringLiteral("DAT")), QStringList{"20.00\t2.000\t1"});
+    const QStringList ssd =
+        lines(ReadFileBytes(dir.filePath(QStringLiteral("0123/SSD/1_3M0123.SSD"))));
+    ASSERT_GE(ssd.size(), 8);
+    EXPECT_EQ(ssd[6], QStringLiteral("#M6\tDSP Yelka Version Nr.:\t0"));
+    EXPECT_EQ(ssd[7], QStringLiteral("#P0\tYelka sound recording LC:\t201"));
+    EXPECT_EQ(ssd.size(), 8 + 320);
+}
+
+// The sonic recorder's logic firmware stores its channel-flag byte where the recordings
+// would be: the sound column is its decimal value.
+TEST_F(SoundFixture, LogicFirmwareWritesTheFlagByte) {
+    ImageBuilder b = useRecorder(KvoSonicNr, 8);
+    b.Exts(LoggerTypeTable[KvoSonicNr].PCalReg, {0, 1.0L / 512, 0, 0, 0, 0});
+    useImage(b);
+    std::vector<uint8_t> d = groups({{960, 1024}});
+    d.push_back(37);
+    writeDad(d);
+    ASSERT_TRUE(convert());
+    EXPECT_EQ(values(QStringLiteral("DAT")), QStringList{"20.00\t2.000\t37"});
 }
 
 } // namespace
