@@ -12,6 +12,7 @@
 #include "conversion/HeartRecords.h"
 #include "conversion/LightRecords.h"
 #include "conversion/ConversionOutputs.h"
+#include "conversion/ConversionReport.h"
 #include "conversion/SoundRecords.h"
 #include "conversion/CalibrationConstants.h"
 #include "conversion/LinearEstimationSettings.h"
@@ -224,6 +225,29 @@ TEST_F(CtFixture, OutOfRangeLinesByUnit) {
         EXPECT_EQ(oor.CondOor.Uv.Detected, 1);
         EXPECT_TRUE(l.contains(QStringLiteral("\tConductivity OORS")));
     }
+}
+
+// The report of a conductivity conversion: the circuit correction's line and the salinity's
+// UV pair after the conductivity block (UV limit 0..30 PSU: 35.000 is one event).
+TEST_F(CtFixture, ConversionReportConductivityLines) {
+    UvLimits[OorUvChannel::Sal] = {0, 30};
+    writeDad(groups({{800, 2000}}));
+    TConvertDataArgs args;
+    args.MeasurementFileName = path(QStringLiteral("MID"));
+    oor = TConversionOorRecords{};
+    ASSERT_TRUE(ConvertData(args, oor));
+    ASSERT_TRUE(CreateConversionReport(path(QStringLiteral("DAT")), args, oor));
+    const QStringList cit = fileLines(QStringLiteral("CIT"));
+    EXPECT_TRUE(cit.contains(QStringLiteral(" Salinity circuit temp. corr.   : Disabled")));
+    const qsizetype at = cit.indexOf(QStringLiteral(" Conductivity OORS"));
+    ASSERT_GE(at, 0);
+    EXPECT_EQ(cit.mid(at + 1, 6), (QStringList{" DV-OORS detected :  0", " DV-OORS corrected:  0", " UV-OORS detected :  1",
+                                               " UV-OORS corrected:  0", " UV-OORS detected :  1",
+                                               " UV-OORS corrected:  0"}));
+    NoCondTempCorrection = false;
+    ASSERT_TRUE(ConvertData(args, oor));
+    ASSERT_TRUE(CreateConversionReport(path(QStringLiteral("DAT")), args, oor));
+    EXPECT_FALSE(fileLines(QStringLiteral("CIT")).contains(QStringLiteral(" Salinity circuit temp. corr.   : Disabled")));
 }
 
 // The CTD (format 4): T1 P, T2 P2, then C C2 with the nibbles the other way round. Pressure
