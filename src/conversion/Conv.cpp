@@ -355,6 +355,7 @@ struct TLineLayout {
     bool Press = false;
     bool PuColumns = false; // PU, and CO2 unless the temperature-only variant
     bool Co2 = false;
+    bool Cond = false; // the conductivity family's conductivity or salinity column
 };
 
 TLineLayout lineLayout(const TConversionPass& P) {
@@ -366,8 +367,9 @@ TLineLayout lineLayout(const TConversionPass& P) {
         return l;
     }
     l.Temp = true;
-    l.Press =
-        !temperatureOnly && P.ConversionFormat != 1 && P.ConversionFormat != 15 && LoggerHasPressure[P.Model];
+    l.Press = !temperatureOnly && P.ConversionFormat != 1 && P.ConversionFormat != 3 && P.ConversionFormat != 15 &&
+              LoggerHasPressure[P.Model];
+    l.Cond = P.ConversionFormat == 3 || P.ConversionFormat == 4;
     if (P.PuRecorder) {
         l.PuColumns = true;
         l.Co2 = !temperatureOnly;
@@ -397,6 +399,8 @@ void writePendingLine(TConversionPass& P, const TLineLayout& L, bool IsTemp, uin
         else
             AppendDataValue(line, sep, MissingValueText);
     }
+    if (L.Cond)
+        AppendDataValue(line, sep, MissingValueText);
     P.Context.Dab->writeEncodedLine(line);
 
     StartDataLine(line, P.Record.MeasurementNumber, sep, t.DateTimeText);
@@ -404,6 +408,8 @@ void writePendingLine(TConversionPass& P, const TLineLayout& L, bool IsTemp, uin
         AppendDataValue(line, sep, IsTemp ? ValueText : MissingValueText);
     if (L.Press)
         AppendDataValue(line, sep, IsTemp ? MissingValueText : ValueText);
+    if (L.Cond)
+        AppendDataValue(line, sep, MissingValueText);
     if (L.PuColumns) {
         AppendDataValue(line, sep, MissingValueText);
         if (L.Co2)

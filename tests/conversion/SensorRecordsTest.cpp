@@ -36,10 +36,15 @@
 #include "support/RecordingPresenter.h"
 #include "support/TestFiles.h"
 
+#include "recsim/Ctd.h"
+#include "recsim/Presets.h"
+#include "recsim/Variants.h"
+
 #include <QDir>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <map>
 
 static void PrintTo(const QString& S, std::ostream* Os) {
@@ -900,6 +905,90 @@ TEST_F(SoundFixture, LogicFirmwareWritesTheFlagByte) {
     writeDad(d);
     ASSERT_TRUE(convert());
     EXPECT_EQ(values(QStringLiteral("DAT")), QStringList{"20.00\t2.000\t37"});
+}
+
+// --- The simulator's calibrated CTD ------------------------------------------------------------
+
+// The simulator's model-6 memory (its own practical-salinity scale, inverted by bisection),
+// converted as a retrieval converts it: every known temperature, pressure and salinity back
+// within half a code step plus half the last decimal, across the first bank end; with the
+// RAM's pending values the conductivity measurement comes last.
+TEST_F(SensorRecordsTest, SimulatedCtdRoundTrip) {
+    struct Case {
+        const char* Name;
+        uint8_t Firmware;
+        uint32_t Bytes;
+        bool Pending; // the memory ends after a cycle's first group
+        int Banks;
+    };
+    // 3000 bytes: 1000 groups, 333 cycles and one group. 45003 bytes at firmware 9 reach the
+    // second bank of the old map.
+    const Case cases[] = {{"new map, pending conductivity", 14, 3000, true, 1},
+                          {"old map past bank 1", 9, 45003, false, 2}};
+    const recsim::Calibration& cal = recsim::BrivoCalibration();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        recsim::PresetOptions o;
+        o.model = 6;
+        o.calibrated = true;
+        o.firmware = c.Firmware;
+        o.memoryBytes = c.Bytes;
+        o.serial = 123;
+        o.seed = 5;
+        o.pendingConductivity = 1234;
+        recsim::RecorderState s = recsim::MakeRecorder(recsim::Preset::Measuring, o);
+        recsim::ApplyVariant(s, recsim::VariantOptions{.pending = true});
+        const std::vector<recsim::PhysicalValue> values = recsim::CalibratedValues(o);
+        ASSERT_FALSE(values.empty());
+        CurrentLogger->SetLoggerType(KvoCTDNr);
+        CurrentLogger->Firmware = s.firmware;
+        CurrentLogger->SetSerialNumber(123);
+        CurrentLogger->SetSequenceNumber(3);
+        CurrentLogger->UpdateRecorderName();
+        MidSequenceText = QStringLiteral("3");
+        MidImage = s.rid;
+        RidImage = s.rid;
+        const bool pending = c.Pending;
+        ASSERT_EQ(values.size() % 2, pending ? 1u : 0u);
+        PendingValid1 = PendingValid2 = PendingValid3 = pending;
+        PendingValue1 = PendingValue2 = PendingValue3 = 1234;
+        ASSERT_TRUE(RawFileBuilder::WriteBytes(path(QStringLiteral("DAD")), s.memory));
+        ASSERT_TRUE(convert());
+        EXPECT_EQ(presenter->CallCount(), 0u);
+        EXPECT_EQ(ConversionResults().ConversionFormat, 4);
+        EXPECT_EQ(oor.CondOor.Dv.Detected + oor.TempOor.Dv.Detected + oor.PressOor.Dv.Detected, 0);
+
+        const QStringList dat = dataLines(QStringLiteral("DAT"));
+        // Every known value, and with the pending values a temperature and a pressure line
+        // before the pending conductivity measurement.
+        ASSERT_EQ(dat.size(), static_cast<qsizetype>(values.size() + (pending ? 2 : 0)));
+        for (std::size_t i = 0; i < values.size(); ++i) {
+            const recsim::PhysicalValue& v = values[i];
+            const qsizetype line = static_cast<qsizetype>(i) + (pending && i + 1 == values.size() ? 2 : 0);
+            const QStringList f = dat[line].split(u'\t');
+            ASSERT_EQ(f.size(), 5) << dat[line].toStdString();
+            const long double tRead = cal.Celsius(cal.TemperatureCode(v.celsius));
+            const long double barRead = cal.Bar(cal.PressureCode(*v.bar, tRead), tRead);
+            const bool isPending = pending && i + 1 == values.size();
+            ASSERT_LE(std::fabs(f[2].toDouble() - v.celsius),
+                      static_cast<double>(isPending ? 0 : cal.TemperatureHalfStep(v.celsius)) + 0.005 + 1e-9)
+                << "measurement " << i + 1;
+            ASSERT_LE(std::fabs(f[3].toDouble() - *v.bar),
+                      static_cast<double>(isPending ? 0 : cal.PressureHalfStep(*v.bar, tRead)) + 0.0005 + 1e-9)
+                << "measurement " << i + 1;
+            const auto code = static_cast<uint16_t>(std::lround(*v.conductivity / static_cast<double>(recsim::kCondPerCode)));
+            const long double half = isPending ? 0 : recsim::SalinityHalfStep(code, tRead, barRead * 10);
+            ASSERT_LE(std::fabs(f[4].toDouble() - *v.salinity), static_cast<double>(half) + 0.0005 + 1e-6)
+                << "measurement " << i + 1 << ": " << f[4].toStdString() << " for " << *v.salinity;
+        }
+        if (pending) {
+            EXPECT_EQ(dat[dat.size() - 3].section(u'\t', 3), QStringLiteral("____\t____"));
+            EXPECT_EQ(dat[dat.size() - 2].section(u'\t', 4), QStringLiteral("____"));
+            EXPECT_EQ(values.back().conductivity, 1234.0 / 64);
+        }
+        EXPECT_EQ(ReadFileBytes(path(QStringLiteral("DAC"))).contains(QStringLiteral("------------  %1  ------------").arg(c.Banks).toLatin1()), true);
+        EXPECT_FALSE(ReadFileBytes(path(QStringLiteral("DAC"))).contains(QStringLiteral("------------  %1  ------------").arg(c.Banks + 1).toLatin1()));
+    }
 }
 
 } // namespace
