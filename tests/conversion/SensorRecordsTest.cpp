@@ -937,7 +937,9 @@ TEST_F(SensorRecordsTest, SimulatedCtdRoundTrip) {
         o.seed = 5;
         o.pendingConductivity = 1234;
         recsim::RecorderState s = recsim::MakeRecorder(recsim::Preset::Measuring, o);
-        recsim::ApplyVariant(s, recsim::VariantOptions{.pending = true});
+        recsim::VariantOptions variant;
+        variant.pending = true;
+        recsim::ApplyVariant(s, variant);
         const std::vector<recsim::PhysicalValue> values = recsim::CalibratedValues(o);
         ASSERT_FALSE(values.empty());
         CurrentLogger->SetLoggerType(KvoCTDNr);
