@@ -117,19 +117,29 @@ void stepLogicIndex(TPassRecord& Rec) {
 void ctdPhase3(TConversionState& State, TPassRecord& Rec, TRecordContext& Ctx, uint16_t C, uint16_t C2) {
     const bool logic = Ctx.Sensors->Model == KvoLogicCTDNr;
     TLogicCtdState& lc = State.Sensors.LogicCtd;
+    TMeasurementTimeState& t = State.Time;
+    // The clock stays where the other channels took it: only the first measurement's stamp is
+    // the one of phase 1.
+    const TMeasurementCalendar calendar = t.Calendar;
+    const QString dateText = t.DateText;
+    const QString timeText = t.TimeText;
     if (logic) {
         lc.ResumeNumber = Rec.MeasurementNumber;
         Rec.MeasurementNumber = lc.Number;
-        State.Time.Calendar = lc.Calendar;
-        State.Time.DateText = lc.DateText;
-        State.Time.TimeText = lc.TimeText;
+        t.Calendar = lc.Calendar;
+        t.DateText = lc.DateText;
+        t.TimeText = lc.TimeText;
     } else {
         BeginMeasurement(State, Rec);
     }
     ctdMeasurement(State, Rec, Ctx, false, C);
 
-    if (logic)
+    if (logic) {
         Rec.MeasurementNumber = lc.ResumeNumber;
+        t.Calendar = calendar;
+        t.DateText = dateText;
+        t.TimeText = timeText;
+    }
     DoTemperatureSample2(State, Rec, Ctx);
     BeginMeasurement(State, Rec);
     ctdMeasurement(State, Rec, Ctx, true, C2);

@@ -343,6 +343,41 @@ TEST_F(CtdFixture, SecondMeasurementReadsItsOwnRangeFlag) {
     EXPECT_TRUE(dat[1].endsWith(QStringLiteral("\t2000.000"))) << dat[1].toStdString();
 }
 
+// The logic CTD (type 10): the cycle's first group is the record of one logic channel, its
+// second and third groups that of a later one; the first measurement carries the number and
+// time taken at the first group although the channels between advanced the count, the second
+// continues from the count reached. Before the first flag byte only channel 8 is present;
+// the flag byte 0b101 names channels 1 and 3. One minute a measurement:
+//   ch 8: phase 1 -> number 1 kept; flag byte; ch 1: phases 2 and 3 -> lines 1 (12:01), 2 (12:02)
+//   ch 2 absent -> 3; ch 3: phase 1 -> number 4 kept; ch 4..8 absent -> 5..9; flag byte
+//   ch 1: phases 2 and 3 -> lines 4 (12:04) and 10 (12:10)
+TEST_F(CtdFixture, LogicCtdNumbersAcrossACycle) {
+    ImageBuilder b = useRecorder(KvoLogicCTDNr, 3);
+    b.Exts(LoggerTypeTable[KvoLogicCTDNr].PCalReg, {0, 1.0L / 512, 0, 0, 0, 0});
+    b.Exts(LoggerTypeTable[KvoLogicCTDNr].TiCalReg, {960, 0, 0, 0, 0, 0});
+    b.Exts(530, {11.664L, 1.0L / 64, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
+    useImage(b);
+    std::vector<uint8_t> d;
+    auto add = [&d](const std::vector<uint8_t>& more) { d.insert(d.end(), more.begin(), more.end()); };
+    add(groups({{800, 1024}}));
+    d.push_back(0b101);
+    add(groups({{832, 2048}}));
+    add({208, 208, 0x77});
+    add(groups({{800, 1024}}));
+    d.push_back(0b101);
+    add(groups({{832, 2048}}));
+    add({208, 208, 0x77});
+    writeDad(d);
+    ASSERT_TRUE(convert());
+    EXPECT_EQ(ConversionResults().ConversionFormat, 4);
+    QStringList numbersAndTimes;
+    for (const QString& l : dataLines(QStringLiteral("DAT")))
+        numbersAndTimes << l.section(u'\t', 0, 1);
+    EXPECT_EQ(numbersAndTimes, (QStringList{"1\t01.05.24 12:01:00", "2\t01.05.24 12:02:00", "4\t01.05.24 12:04:00",
+                                            "10\t01.05.24 12:10:00"}));
+    EXPECT_EQ(values(QStringLiteral("DAT")).value(3).left(11), QStringLiteral("16.00\t4.000"));
+}
+
 // The Moorlin LC (format 19): A = 232 + 3 * 256 = 1000, B = 88 + 2 * 256 = 600; LCCC
 // c0 -100, c1 0.5: B -> 200.00 first, then A -> 400.00.
 TEST_F(SensorRecordsTest, Format19SecondSampleFirst) {
