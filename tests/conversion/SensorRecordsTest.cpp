@@ -141,6 +141,18 @@ public:
                 v << l;
         return v;
     }
+    // Every data line has as many fields as the header's "#3" line announces.
+    void expectColumnsAsDeclared(const QString& Ext) const {
+        const QStringList all = fileLines(Ext);
+        const QStringList declared = all.filter(QStringLiteral("#3\tColumns:\t"));
+        ASSERT_EQ(declared.size(), 1) << Ext.toStdString();
+        const int columns = declared[0].section(u'\t', 2).toInt();
+        for (const QString& l : all) {
+            if (!l.startsWith(u'#')) {
+                ASSERT_EQ(l.split(u'\t').size(), columns) << Ext.toStdString() << ": " << l.toStdString();
+            }
+        }
+    }
     bool convert(TConvertDataArgs Args = {}) {
         Args.MeasurementFileName = path(QStringLiteral("MID"));
         oor = TConversionOorRecords{};
@@ -180,6 +192,8 @@ TEST_F(CtFixture, Format3GoldenLines) {
     EXPECT_EQ(dataLines(QStringLiteral("DAT")), QStringList{"1\t01.05.24 12:01:00\t15.00\t35.000"});
     EXPECT_EQ(dataLines(QStringLiteral("DAB")), QStringList{"1\t01.05.24 12:01:00\t800\t2000"});
     EXPECT_EQ(dataLines(QStringLiteral("BCD")), QStringList{"1\t01.05.24 12:01:00\t2000\t0"});
+    for (const QString ext : {"DAT", "DAB", "BCD"})
+        expectColumnsAsDeclared(ext);
 }
 
 TEST_F(CtFixture, Format3UnitAndZeroing) {
@@ -288,6 +302,8 @@ TEST_F(CtdFixture, Format4CycleGivesTwoMeasurements) {
     EXPECT_TRUE(dat[1].startsWith(QStringLiteral("16.00\t4.000\t"))) << dat[1].toStdString();
     EXPECT_EQ(values(QStringLiteral("DAB")), (QStringList{"800\t1024\t2000", "832\t2048\t2000"}));
     EXPECT_EQ(values(QStringLiteral("BCD")), (QStringList{"2000\t0", "2000\t0"}));
+    for (const QString ext : {"DAT", "DAB", "BCD"})
+        expectColumnsAsDeclared(ext);
     // T1 was converted once: no temperature event counted three times.
     EXPECT_EQ(oor.TempOor.Dv.Detected + oor.TempOor.Uv.Detected, 0);
 }
@@ -389,6 +405,8 @@ TEST_F(SensorRecordsTest, Format19SecondSampleFirst) {
     EXPECT_EQ(ConversionResults().ConversionFormat, 19);
     EXPECT_EQ(values(QStringLiteral("DAT")), (QStringList{"200.00", "400.00"}));
     EXPECT_EQ(values(QStringLiteral("DAB")), (QStringList{"600", "1000"}));
+    for (const QString ext : {"DAT", "DAB"})
+        expectColumnsAsDeclared(ext);
     const auto& st = ChannelStatistics().Channel[1];
     EXPECT_EQ(st.Count, 2);
 }
@@ -412,6 +430,8 @@ TEST_F(SensorRecordsTest, Format12ReferenceAndErasedRecord) {
     EXPECT_EQ(ConversionResults().ConversionFormat, 12);
     EXPECT_EQ(values(QStringLiteral("BCD")), QStringList{"9918\t82"});
     EXPECT_EQ(values(QStringLiteral("DAB")), QStringList{"800\t500\t10000\t1000\t9200"});
+    for (const QString ext : {"DAT", "DAB", "BCD"})
+        expectColumnsAsDeclared(ext);
     EXPECT_EQ(ConversionResults().MeasurementsConverted, 2);
     EXPECT_EQ(ConversionResults().MeasurementsSaved, 1);
 }
@@ -539,6 +559,8 @@ TEST_F(HeartFixture, Format14PairsBetweenHeartRecords) {
               (QStringList{"20.00\t72\t3", "21.00\t____\t____", "20.00\t____\t____", "20.00\t72\t3",
                            "21.00\t____\t____", "20.00\t____\t____"}));
     EXPECT_EQ(values(QStringLiteral("DAB")).value(1), QStringLiteral("992\t____"));
+    for (const QString ext : {"DAT", "DAB"})
+        expectColumnsAsDeclared(ext);
 }
 
 // An interval with the burst bit: every heart record after the first reads a burst of 150
@@ -687,6 +709,8 @@ TEST_F(LightFixture, Format10Golden) {
     EXPECT_EQ(ConversionResults().ConversionFormat, 10);
     EXPECT_EQ(values(QStringLiteral("DAT")), (QStringList{"20.00\t500.0", "20.00\t500.0", "21.00\t600.0"}));
     EXPECT_EQ(values(QStringLiteral("DAB")), (QStringList{"960\t50", "960\t50", "992\t60"}));
+    for (const QString ext : {"DAT", "DAB"})
+        expectColumnsAsDeclared(ext);
 }
 
 // A first-record light count of 255 + 4 * 256 = 1279 is limited to 1023 (10230.0 lux); 500 lx
@@ -716,6 +740,14 @@ TEST_F(LightFixture, EstimatedCodeGivesTheLinesLux) {
     EXPECT_EQ(oor.LightOor.Dv.Detected, 1);
     RetrieveSwitches.LightLinearEstimation = true;
     ASSERT_TRUE(convert());
+    EXPECT_EQ(values(QStringLiteral("DAT")), QStringList{"20.00\t1166.7"});
+    // A reconversion follows the reconvert definition's switch, not the one of the retrieval.
+    TConvertDataArgs again;
+    again.Reconversion = true;
+    ASSERT_TRUE(convert(again));
+    EXPECT_EQ(values(QStringLiteral("DAT")), QStringList{"20.00\t500.0"});
+    LightLinearEstimation.On = true;
+    ASSERT_TRUE(convert(again));
     EXPECT_EQ(values(QStringLiteral("DAT")), QStringList{"20.00\t1166.7"});
     // The DV line, and the UV line of 1166.7 above the light limit 900.
     EXPECT_EQ(fileLines(QStringLiteral("OOR")).filter(QStringLiteral("\tLight\t")).size(), 2);
@@ -786,6 +818,8 @@ TEST_F(SoundFixture, FourValidRecordingsAndTheirFiles) {
     EXPECT_EQ(ConversionResults().ConversionFormat, 8);
     EXPECT_EQ(values(QStringLiteral("DAT")), QStringList{"20.00\t2.000\t4"});
     EXPECT_EQ(values(QStringLiteral("DAB")), QStringList{"960\t1024\t4"});
+    for (const QString ext : {"DAT", "DAB"})
+        expectColumnsAsDeclared(ext);
 
     const QString ssdPath = QDir(ssdFolder()).filePath(QStringLiteral("1_3M0123.SSD"));
     const QStringList ssd = ssdLines(QStringLiteral("1_3M0123.SSD"));
