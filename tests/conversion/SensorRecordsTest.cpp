@@ -24,6 +24,7 @@
 #include "core/LoggerType.h"
 #include "core/SequenceServices.h"
 #include "core/Statistics.h"
+#include "link/Delay.h"
 #include "operations/Connect.h"
 #include "operations/MemoryImages.h"
 #include "platform/Cp1252.h"
@@ -926,6 +927,32 @@ TEST_F(SoundFixture, UnreplaceableTargetAndFailedPass) {
     for (const QString& n : QDir(ssdFolder()).entryList(QDir::Files))
         after[n] = ReadFileBytes(QDir(ssdFolder()).filePath(n));
     EXPECT_EQ(after, before);
+}
+
+// A cancelled conversion (at its progress step, after 5000 measurements) leaves the sound
+// folder as it was: the new sound files of measurement 1 are never committed.
+TEST_F(SoundFixture, CancelKeepsTheSoundFolder) {
+    writeDad(record({101, 102, 103, 104}));
+    ASSERT_TRUE(convert());
+    auto folderBytes = [this] {
+        std::map<QString, QByteArray> m;
+        for (const QString& n : QDir(ssdFolder()).entryList(QDir::Files))
+            m[n] = ReadFileBytes(QDir(ssdFolder()).filePath(n));
+        return m;
+    };
+    const auto before = folderBytes();
+    std::vector<uint8_t> d = record({101, 1, 1, 1});
+    for (int i = 0; i < 5000; ++i) {
+        const auto more = groups({{960, 1024}});
+        d.insert(d.end(), more.begin(), more.end());
+        d.push_back(52);
+    }
+    writeDad(d);
+    Delay.SetAborted(true);
+    const bool ok = convert();
+    Delay.SetAborted(false);
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(folderBytes(), before);
 }
 
 // A folder that cannot be created ends the pass with "Cannot create " + the folder; nothing
