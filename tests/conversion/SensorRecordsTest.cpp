@@ -1089,4 +1089,57 @@ TEST_F(SensorRecordsTest, SimulatedCtdRoundTrip) {
     }
 }
 
+// --- Any bytes ----------------------------------------------------------------------------------
+
+// Raw files of arbitrary bytes (seeded), with interval flags and channel counts that switch the
+// records' kinds: every converter of these formats ends on them with a result, data lines of
+// the columns its header declares, and no more saved measurements than data lines.
+TEST_F(SensorRecordsTest, ArbitraryBytesEndCleanly) {
+    struct Case {
+        TLoggerType Model;
+        uint8_t Firmware;
+        int Variant;
+    };
+    const Case cases[] = {{KvoCTDNr, 9, 0},      {KvoCTDNr, 9, 3},      {KvoLogicCTDNr, 3, 0}, {KvoSonicNr, 9, 0},
+                          {KvoSonicNr, 8, 0},    {KvoSonicNr, 6, 0},    {KvoYelkaNr, 1, 0},    {KvoBirdNr, 5, 0},
+                          {KvoHeartNr, 4, 0},    {KvoHeartNr, 5, 0},    {KvoHeartRFnr, 1, 0},  {KvoBrivoHRTnr, 2, 0},
+                          {MoorlinCTDnr, 6, 0},  {MoorlinCTDnr, 4, 3},  {PTFumaroNr, 1, 0},    {MoorlinLCnr, 1, 0}};
+    uint64_t state = 0x5EED;
+    auto next = [&state] {
+        state = state * 6364136223846793005ull + 1442695040888963407ull;
+        return static_cast<uint8_t>(state >> 56);
+    };
+    int converted = 0;
+    for (const Case& c : cases) {
+        for (int round = 0; round < 3; ++round) {
+            SCOPED_TRACE(::testing::Message() << "model " << int(c.Model) << " firmware " << int(c.Firmware)
+                                              << " variant " << c.Variant << " round " << round);
+            ResetConversionResults();
+            ImageBuilder b = useRecorder(c.Model, c.Firmware);
+            // Interval 1 active (and with its burst bit) in two of three rounds, N 0..4.
+            if (round > 0)
+                b.Byte(66, static_cast<uint8_t>(round == 1 ? 0x08 : 0x18)).Byte(68, next() % 5).Byte(69, next() % 5 + 1);
+            useImage(b);
+            CurrentLogger->ConnectedTVariant = c.Variant != 0;
+            VariantIndex = static_cast<uint8_t>(c.Variant);
+            std::vector<uint8_t> d(2000 + next() * 8);
+            for (uint8_t& x : d)
+                x = next();
+            writeDad(d);
+            if (!convert())
+                continue;
+            ++converted;
+            const QStringList dat = dataLines(QStringLiteral("DAT"));
+            EXPECT_LE(ConversionResults().MeasurementsSaved, std::max<qsizetype>(dat.size(), values(QStringLiteral("DAB")).size()));
+            if (c.Model != PTFumaroNr) {
+                expectColumnsAsDeclared(QStringLiteral("DAT"));
+                expectColumnsAsDeclared(QStringLiteral("DAB"));
+            }
+        }
+    }
+    // Bytes are bytes: each of these files holds whole records, and every conversion finishes.
+    EXPECT_EQ(converted, static_cast<int>(std::size(cases)) * 3);
+}
+
 } // namespace
+
