@@ -971,6 +971,45 @@ TEST_F(SoundFixture, FolderThatCannotBeCreated) {
     EXPECT_EQ(ReadFileBytes(path(QStringLiteral("DAT"))), dat);
 }
 
+// Interval flags of the sonic recorder, channel N = 2: with the temperature and pressure
+// primary, a record between full ones holds no recording (sound "____"); with sound
+// secondary, it holds only the status byte (temperature and pressure "____"). Status 52:
+// nothing recorded, "0".
+TEST_F(SoundFixture, PrimaryAndSecondaryRecords) {
+    struct Case {
+        const char* Name;
+        uint8_t Flags;
+        std::vector<uint8_t> Dad;
+        QStringList Dat;
+    };
+    std::vector<uint8_t> full = groups({{960, 1024}});
+    full.push_back(52);
+    const std::vector<uint8_t> tp = groups({{960, 1024}});
+    auto join = [](std::initializer_list<std::vector<uint8_t>> parts) {
+        std::vector<uint8_t> d;
+        for (const auto& p : parts)
+            d.insert(d.end(), p.begin(), p.end());
+        return d;
+    };
+    const Case cases[] = {
+        {"temperature and pressure primary", 0x08, join({full, tp, full}),
+         {"20.00\t2.000\t0", "20.00\t2.000\t____", "20.00\t2.000\t0"}},
+        {"sound secondary", 0x18, join({full, {52}, full}),
+         {"20.00\t2.000\t0", "____\t____\t0", "20.00\t2.000\t0"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        ImageBuilder b = useRecorder(KvoSonicNr, 9);
+        b.Exts(LoggerTypeTable[KvoSonicNr].PCalReg, {0, 1.0L / 512, 0, 0, 0, 0});
+        b.Byte(66, c.Flags).Byte(68, 2);
+        useImage(b);
+        writeDad(c.Dad);
+        ASSERT_TRUE(convert());
+        EXPECT_EQ(values(QStringLiteral("DAT")), c.Dat);
+        expectColumnsAsDeclared(QStringLiteral("DAT"));
+    }
+}
+
 // The Yelka recorder: one recording, status 201 valid.
 TEST_F(SensorRecordsTest, YelkaRecording) {
     ImageBuilder b = useRecorder(KvoYelkaNr, 5);
