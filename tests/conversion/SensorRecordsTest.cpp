@@ -618,6 +618,20 @@ TEST_F(HeartFixture, Format13RangeAndColumns) {
     EXPECT_EQ(dataLines(QStringLiteral("DAB")).first().section(u'\t', 2), QStringLiteral("960\t3144"));
 }
 
+// Format 13 reads a burst after a heart record (from the second on) when interval 1 has the
+// burst bit; an inactive interval makes every record a heart record.
+TEST_F(HeartFixture, Format13BurstAfterTheHeartRecord) {
+    ImageBuilder b = heartRecorder(KvoHeartNr, 4, 0x10, 0);
+    useImage(b);
+    writeDad(join({heart(), heart(), burst(150), heart()}));
+    ASSERT_TRUE(convert());
+    EXPECT_EQ(values(QStringLiteral("DAT")), (QStringList{"20.00\t72\t3", "20.00\t72\t3", "20.00\t72\t3"}));
+    EXPECT_EQ(dataLines(QStringLiteral("HAT")).size(), 600);
+    EXPECT_EQ(dataLines(QStringLiteral("HAS")).size(), 600);
+    // The burst carries the number of the heart record before it.
+    EXPECT_TRUE(dataLines(QStringLiteral("HAT")).first().startsWith(QStringLiteral("2\t")));
+}
+
 // The filter as one table: option x output x limits mode x quality index x rate inside or
 // outside (limits 50 < HR < 150), with and without a last good rate, and the first record.
 TEST(HeartRateFilterTest, Table) {
@@ -752,6 +766,44 @@ TEST_F(LightFixture, EstimatedCodeGivesTheLinesLux) {
     EXPECT_EQ(values(QStringLiteral("DAT")), QStringList{"20.00\t1166.7"});
     // The DV line, and the UV line of 1166.7 above the light limit 900.
     EXPECT_EQ(fileLines(QStringLiteral("OOR")).filter(QStringLiteral("\tLight\t")).size(), 2);
+}
+
+// The light flags by the interval's primary sensor and channel N (interval 1 of 100
+// measurements, no switch). Group 192, 50, 224, 60, 204: w1 = 960, w2 = 50, w3 = 992, w4 = 60;
+// as temperatures 20.00, -10 + 50 / 32 = -8.4375 -> -8.44, 21.00, -10 + 60 / 32 = -8.125 ->
+// -8.12 (half to even); as light 9600.0, 500.0, 9920.0, 600.0 lx.
+//   N = 0: the primary sensor alone, four lines; N = 3 (3 > C + 3 fails at C = 0): two lines of
+//   the primary sensor, then a full line of T = w3, L = w4.
+TEST_F(LightFixture, RecordsByTheLightFlags) {
+    struct Case {
+        const char* Name;
+        uint8_t Flags;
+        uint8_t N;
+        QStringList Dat;
+    };
+    const QString m = MissingValueText;
+    const Case cases[] = {
+        {"temperature primary", 0x08, 0, {"20.00\t" + m, "-8.44\t" + m, "21.00\t" + m, "-8.12\t" + m}},
+        {"light primary", 0x18, 0, {m + "\t9600.0", m + "\t500.0", m + "\t9920.0", m + "\t600.0"}},
+        {"temperature full", 0x08, 3, {"20.00\t" + m, "-8.44\t" + m, "21.00\t600.0"}},
+        {"light full", 0x18, 3, {m + "\t9600.0", m + "\t500.0", "21.00\t600.0"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        ImageBuilder b = birdImage();
+        b.Byte(66, c.Flags).Byte(67, 0).Byte(68, 0).Byte(69, 0).Byte(70, 0);
+        if (FirmwareAtLeast(5, LoggerFirmwareMinA[KvoBirdNr]))
+            b.Byte(67, 1).Byte(69, c.N);
+        else
+            b.Byte(69, 1).Byte(68, c.N);
+        useImage(b);
+        writeDad({192, 50, 3, 192, 50, 224, 60, 204});
+        ASSERT_TRUE(convert());
+        QStringList expected{"20.00\t500.0"};
+        expected << c.Dat;
+        EXPECT_EQ(values(QStringLiteral("DAT")), expected);
+        expectColumnsAsDeclared(QStringLiteral("DAB"));
+    }
 }
 
 // Light flags: interval 1 active with the temperature primary and N = 0 (no full record due)
