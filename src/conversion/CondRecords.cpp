@@ -19,10 +19,10 @@ TConductivityResult conductivity(TConversionState& State, TPassRecord& Rec, TRec
     TSensorContext& s = *Ctx.Sensors;
     const bool noCorrection = NoCondTempCorrection || (TempOutside && TocrMode.NoCorrection);
     TConductivityResult r;
-    TUtilConv::ConvertConductivity(SingleSet, State.CalRangePoints[0], State.CondReferenceTemperature, Raw, Temp,
-                                   FirstTemp, State.CalRangePoints[3], noCorrection, State.PassDvSource,
-                                   s.ConductivityDegree, MeasurementNo, Pressure, s.SalOffsetOn, *s.CondOor, r,
-                                   State);
+    TUtilConv::ConvertConductivity(SingleSet, State.CalRangePoints[0], State.CondReferenceTemperature, Raw,
+                                   Temp, FirstTemp, State.CalRangePoints[3], noCorrection, State.PassDvSource,
+                                   s.ConductivityDegree, MeasurementNo, Pressure, s.SalOffsetOn, *s.CondOor,
+                                   r, State);
     (void)Rec;
     return r;
 }
@@ -60,7 +60,8 @@ void condOorLineAndZeroing(TConversionState& State, const TPassRecord& Rec, cons
     }
 }
 
-void bcdLine(TConversionState& State, TPassRecord& Rec, const TRecordContext& Ctx, const TConductivityResult& R) {
+void bcdLine(TConversionState& State, TPassRecord& Rec, const TRecordContext& Ctx,
+             const TConductivityResult& R) {
     if (!Ctx.Sensors->Bcd)
         return;
     startLine(State, Rec);
@@ -82,16 +83,17 @@ void ctdMeasurement(TConversionState& State, TPassRecord& Rec, TRecordContext& C
     const bool outside = Second ? Rec.TempOutsideCalRange2 : Rec.TempOutsideCalRange1;
     TPassSample& p = Second ? Rec.P2 : Rec.P1;
     ConvertPressureSample(State, Rec, Ctx, p.Raw, t.CorrValue, outside, p);
-    TConductivityResult r = conductivity(State, Rec, Ctx, C, t.CorrValue, Rec.T1.CorrValue, outside,
-                                         Rec.Pressure.SalinityPressure, Rec.MeasurementNumber,
-                                         Ctx.Sensors->OldCtdLayout);
+    TConductivityResult r =
+        conductivity(State, Rec, Ctx, C, t.CorrValue, Rec.T1.CorrValue, outside,
+                     Rec.Pressure.SalinityPressure, Rec.MeasurementNumber, Ctx.Sensors->OldCtdLayout);
     condStatistics(3, C, r);
     if (openLine(State, Rec, Ctx)) {
         tempOorLine(Rec, Ctx, t);
         pressOorLine(Rec, Ctx, p);
         condOorLineAndZeroing(State, Rec, Ctx, C, r);
         addRow(Ctx.BpdSet, State, Rec,
-               {static_cast<double>(Rec.Pressure.CorrectedCode), static_cast<double>(Rec.Pressure.CodeCorrection)});
+               {static_cast<double>(Rec.Pressure.CorrectedCode),
+                static_cast<double>(Rec.Pressure.CodeCorrection)});
         ComposeDateTimeText(State.Time);
         const std::size_t prefix = startLine(State, Rec);
         appendRaw(State, Rec, t.Raw);
@@ -159,9 +161,9 @@ bool ZeroesConductivity(int32_t CorrectedCode, uint16_t RawCode, uint8_t DvSourc
 void ConvertCtRecord(TConversionState& State, TPassRecord& Rec, TRecordContext& Ctx) {
     const uint16_t c = pairY(State.RawReader.RawBytes);
     // The salinity of the variant is taken at its fixed pressure.
-    TConductivityResult r = conductivity(State, Rec, Ctx, c, Rec.T1.CorrValue, Rec.T1.CorrValue,
-                                         Rec.TempOutsideCalRange1, CtReferencePressure * 10,
-                                         Rec.MeasurementNumber + 1, Ctx.Sensors->OldCtdLayout);
+    TConductivityResult r =
+        conductivity(State, Rec, Ctx, c, Rec.T1.CorrValue, Rec.T1.CorrValue, Rec.TempOutsideCalRange1,
+                     CtReferencePressure * 10, Rec.MeasurementNumber + 1, Ctx.Sensors->OldCtdLayout);
     BeginMeasurement(State, Rec);
     condStatistics(2, c, r);
     if (openLine(State, Rec, Ctx)) {
@@ -280,14 +282,15 @@ void ConvertMoorlinCtdRecord(TConversionState& State, TPassRecord& Rec, TRecordC
     if (State.RawReader.RecordFilled && openLine(State, Rec, Ctx)) {
         tempOorLine(Rec, Ctx, Rec.T1);
         if (Ctx.OorLines && (tiDv || tiUv))
-            Ctx.OorLines->WriteTiOorLine(Rec.MeasurementNumber, tiDv, tiUv, tiDv ? tiOor.Dv.ValueText : QString(),
-                                         tiOor.Uv.Value, w[0], ti);
+            Ctx.OorLines->WriteTiOorLine(Rec.MeasurementNumber, tiDv, tiUv,
+                                         tiDv ? tiOor.Dv.ValueText : QString(), tiOor.Uv.Value, w[0], ti);
         condOorLineAndZeroing(State, Rec, Ctx, c, r);
         ComposeDateTimeText(State.Time);
         if (!s.CtVariant) {
             pressOorLine(Rec, Ctx, Rec.P1);
             const std::initializer_list<std::optional<double>> row = {
-                static_cast<double>(Rec.Pressure.CorrectedCode), static_cast<double>(Rec.Pressure.CodeCorrection)};
+                static_cast<double>(Rec.Pressure.CorrectedCode),
+                static_cast<double>(Rec.Pressure.CodeCorrection)};
             addRow(Ctx.BpdSet, State, Rec, row);
             addRow(s.BpiSet, State, Rec, row);
         }

@@ -8,10 +8,10 @@
 // Each writes its .DAB, .DAT and .BCD lines inside the convert window.
 #include "conversion/RecordFormats.h"
 
-void ConvertCtRecord(TConversionState& State, TPassRecord& Rec, TRecordContext& Ctx);       // 3
-void ConvertCtdRecord(TConversionState& State, TPassRecord& Rec, TRecordContext& Ctx);      // 4
+void ConvertCtRecord(TConversionState& State, TPassRecord& Rec, TRecordContext& Ctx);         // 3
+void ConvertCtdRecord(TConversionState& State, TPassRecord& Rec, TRecordContext& Ctx);        // 4
 void ConvertMoorlinCtdRecord(TConversionState& State, TPassRecord& Rec, TRecordContext& Ctx); // 12
-void ConvertLcRecord(TConversionState& State, TPassRecord& Rec, TRecordContext& Ctx);       // 19
+void ConvertLcRecord(TConversionState& State, TPassRecord& Rec, TRecordContext& Ctx);         // 19
 
 // The conductivity word the recorder still held in RAM at the connection (format 4 with the
 // cycle ended after phase 1): one more CTD measurement of the record's last T1 and P words.

@@ -23,7 +23,8 @@ void ConvertFumaroRecord(TConversionState& State, TPassRecord& Rec, TRecordConte
         if (Ctx.DabSet) {
             const std::array<std::optional<double>, 8> row{word(1), word(2), word(0), word(3),
                                                            word(4), word(5), word(6), word(7)};
-            Ctx.DabSet->AddRow(static_cast<uint32_t>(Rec.MeasurementNumber), row, MeasurementDateTime(State.Time));
+            Ctx.DabSet->AddRow(static_cast<uint32_t>(Rec.MeasurementNumber), row,
+                               MeasurementDateTime(State.Time));
         }
         if (Ctx.DatSet) {
             const std::array<std::optional<double>, 8> missing{};

@@ -67,7 +67,8 @@ bool burst(TConversionState& State, const TPassRecord& Rec, TRecordContext& Ctx)
 }
 
 // The lines of a heart record (number and time composed).
-void heartLines(TConversionState& State, TPassRecord& Rec, TRecordContext& Ctx, uint16_t H, const QString& HrText) {
+void heartLines(TConversionState& State, TPassRecord& Rec, TRecordContext& Ctx, uint16_t H,
+                const QString& HrText) {
     if (!openLine(State, Rec, Ctx))
         return;
     tempOorLine(Rec, Ctx, Rec.T1);
@@ -243,7 +244,8 @@ void ConvertHeartRecord14(TConversionState& State, TPassRecord& Rec, TRecordCont
         filter.LastGoodQiHr = hr;
         filter.LastGoodLimitHr = hr;
     }
-    const QString hrText = filterOn ? FilterHeartRate(hr, QualityIndexOf(h), first, filter) : QString::number(hr);
+    const QString hrText =
+        filterOn ? FilterHeartRate(hr, QualityIndexOf(h), first, filter) : QString::number(hr);
     ComposeDateTimeText(State.Time);
     heartLines(State, Rec, Ctx, h, hrText);
     State.Time.IntervalSampleCounter = 0;

@@ -107,15 +107,16 @@ bool singles(TConversionState& State, std::initializer_list<uint16_t> Words, F L
 
 } // namespace
 
-TLightResult ConvertLight(TConversionState& State, const TPassRecord& Rec, const TRecordContext& Ctx, uint16_t Raw,
-                          Extended T) {
+TLightResult ConvertLight(TConversionState& State, const TPassRecord& Rec, const TRecordContext& Ctx,
+                          uint16_t Raw, Extended T) {
     TSensorContext& s = *Ctx.Sensors;
     TOOR& oor = *s.LightOor;
     TLightResult r;
     r.Raw = Raw;
     const Extended tref = State.ReferenceTemperature;
     const Extended tcorr = TUtilConv::LimitTemperature(Rec.MeasurementNumber, false, T, State);
-    Extended c = TUtilConv::PolyDifference(State.LightTrefCoeffs, 5, {.X1 = tref, .A1 = static_cast<Extended>(Raw), .X2 = tcorr, .A2 = 0});
+    Extended c = TUtilConv::PolyDifference(
+        State.LightTrefCoeffs, 5, {.X1 = tref, .A1 = static_cast<Extended>(Raw), .X2 = tcorr, .A2 = 0});
     TUtilConv::Clamp(c, 0, 1023);
     if (NoLightTempCorrection || (Rec.TempOutsideCalRange1 && TocrMode.NoCorrection))
         c = Raw;

@@ -17,7 +17,7 @@ struct TLightResult {
 };
 
 // Light of code Raw at the temperature T (°C) kept from the last temperature sample.
-TLightResult ConvertLight(TConversionState& State, const TPassRecord& Rec, const TRecordContext& Ctx, uint16_t Raw,
-                          Extended T);
+TLightResult ConvertLight(TConversionState& State, const TPassRecord& Rec, const TRecordContext& Ctx,
+                          uint16_t Raw, Extended T);
 
 void ConvertLightRecord(TConversionState& State, TPassRecord& Rec, TRecordContext& Ctx);

@@ -27,8 +27,8 @@ constexpr int BytesPerRecording = 400;
 
 struct TRecordingKind {
     int Kind;
-    uint8_t Code;      // valid status of the sonic recorder
-    const char* Key;   // its SSD line
+    uint8_t Code;    // valid status of the sonic recorder
+    const char* Key; // its SSD line
     const char* Label;
 };
 
@@ -67,21 +67,26 @@ public:
         folder_ = QDir(data.absolutePath()).filePath(CurrentLogger->GetSerialText() + QStringLiteral("/SSD"));
         if (!QDir().mkpath(folder_))
             fail(QStringLiteral("Cannot create ") + folder_);
-        ssdName_ = QString::number(rec_.MeasurementNumber) + u'_' + data.completeBaseName() + QStringLiteral(".SSD");
+        ssdName_ =
+            QString::number(rec_.MeasurementNumber) + u'_' + data.completeBaseName() + QStringLiteral(".SSD");
         ssd_ = openFile(ssdName_, ssdTarget_);
         const QString tab(u'\t');
         const TMeasurementTimeState& t = state_.Time;
         const uint8_t version = ImageByte(MidImage, 325).value_or(0);
         ssd_->writeLine(QStringLiteral("#M0\tFilename:\t") + ssdTarget_);
-        ssd_->writeLine(QStringLiteral("#M1\tTime of Conversion:\t") + FormatDateTime(u"ddddd tt", Now(), t.Format.Settings));
+        ssd_->writeLine(QStringLiteral("#M1\tTime of Conversion:\t") +
+                        FormatDateTime(u"ddddd tt", Now(), t.Format.Settings));
         ssd_->writeLine(QStringLiteral("#M2\tRecorder number:\t") + CurrentLogger->GetSerialText());
         ssd_->writeLine(QStringLiteral("#M3\tMeasurement sequence:\t") + MidSequenceText);
-        ssd_->writeLine(QStringLiteral("#M4\tMeasurement Number:\t") + QString::number(rec_.MeasurementNumber));
+        ssd_->writeLine(QStringLiteral("#M4\tMeasurement Number:\t") +
+                        QString::number(rec_.MeasurementNumber));
         ssd_->writeLine(QStringLiteral("#M5\tMeasurement Time:\t") + t.DateText + u' ' + t.TimeText);
-        ssd_->writeLine((Yelka ? QStringLiteral("#M6\tDSP Yelka Version Nr.:\t") : QStringLiteral("#M6\tDSP Sonic Version Nr.:\t")) +
+        ssd_->writeLine((Yelka ? QStringLiteral("#M6\tDSP Yelka Version Nr.:\t")
+                               : QStringLiteral("#M6\tDSP Sonic Version Nr.:\t")) +
                         QString::number(version));
         ssd_->writeLine(QStringLiteral("#P0\t") +
-                        (Yelka ? QStringLiteral("Yelka sound recording LC:") : QStringLiteral("Internal sound recording LC:")) +
+                        (Yelka ? QStringLiteral("Yelka sound recording LC:")
+                               : QStringLiteral("Internal sound recording LC:")) +
                         tab + QString::number(Status));
 
         TSscSummary& sum = state_.Sensors.Sound.Summary;
@@ -165,7 +170,8 @@ private:
 
     void finish(TextWriter& W, const QString& Target) {
         if (!W.close())
-            s_.Outputs->SetWriteError(QStringLiteral("SSD"), QStringLiteral("Cannot write \"%1\"").arg(Target));
+            s_.Outputs->SetWriteError(QStringLiteral("SSD"),
+                                      QStringLiteral("Cannot write \"%1\"").arg(Target));
     }
 
     void readSamples(TextWriter& Sfs) {
@@ -257,17 +263,19 @@ QString recordings(TConversionState& State, TPassRecord& Rec, TRecordContext& Ct
     return QString::number(v);
 }
 
-void soundLine(TConversionState& State, TPassRecord& Rec, TRecordContext& Ctx, bool Full, const QString& Sound) {
+void soundLine(TConversionState& State, TPassRecord& Rec, TRecordContext& Ctx, bool Full,
+               const QString& Sound) {
     if (!openLine(State, Rec, Ctx))
         return;
     if (Full) {
         tempOorLine(Rec, Ctx, Rec.T1);
         if (Ctx.OorLines && (Rec.P1.DvCode || Rec.P1.UvCode))
-            Ctx.OorLines->WritePressOorLine(Rec.MeasurementNumber, Rec.P1.DvCode, Rec.P1.UvCode, Rec.P1.DvText,
-                                            Rec.P1.UvValue, static_cast<uint16_t>(Rec.Pressure.CorrectedCode),
-                                            Rec.P1.Value);
+            Ctx.OorLines->WritePressOorLine(Rec.MeasurementNumber, Rec.P1.DvCode, Rec.P1.UvCode,
+                                            Rec.P1.DvText, Rec.P1.UvValue,
+                                            static_cast<uint16_t>(Rec.Pressure.CorrectedCode), Rec.P1.Value);
         addRow(Ctx.BpdSet, State, Rec,
-               {static_cast<double>(Rec.Pressure.CorrectedCode), static_cast<double>(Rec.Pressure.CodeCorrection)});
+               {static_cast<double>(Rec.Pressure.CorrectedCode),
+                static_cast<double>(Rec.Pressure.CodeCorrection)});
     }
     ComposeDateTimeText(State.Time);
     const std::size_t prefix = startLine(State, Rec);

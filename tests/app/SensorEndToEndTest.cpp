@@ -133,10 +133,10 @@ protected:
         recsim::VariantOptions pending;
         pending.pending = true;
         recsim::ApplyVariant(s, pending);
-        engine = std::make_unique<recsim::Engine>(std::move(s), recsim::MakeOptions(recsim::Preset::Measuring));
-        Form2.SetSerialLinkFactory([this](const QString&) -> std::unique_ptr<ILink> {
-            return std::make_unique<SimLink>(*engine);
-        });
+        engine =
+            std::make_unique<recsim::Engine>(std::move(s), recsim::MakeOptions(recsim::Preset::Measuring));
+        Form2.SetSerialLinkFactory(
+            [this](const QString&) -> std::unique_ptr<ILink> { return std::make_unique<SimLink>(*engine); });
     }
 
     TMainForm& Form() { return session->MainForm(); }
@@ -239,7 +239,8 @@ TEST_F(SensorEndToEndTest, CtdRetrievedAndConvertedThroughTheMenus) {
 }
 
 TEST_F(SensorEndToEndTest, CtdOnRecorderSimOverAPseudoTerminal) {
-    SimProcess sim({"--preset", "measuring", "--model", "6", "--calibrated", "--pending", "--serial", "1234"});
+    SimProcess sim(
+        {"--preset", "measuring", "--model", "6", "--calibrated", "--pending", "--serial", "1234"});
     const std::string path = sim.Path();
     ASSERT_FALSE(path.empty());
     RunFlow(QString::fromStdString(path));

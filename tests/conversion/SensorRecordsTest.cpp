@@ -8,16 +8,16 @@
 //   temperature  T = -10 + code / 32 (c0 -10, c1 1/32)
 //   a three-byte group holds X = b0 + (b2 and 15) * 256 and Y = b1 + (b2 shr 4) * 256.
 // The Moorlin models keep their schedule elsewhere: their tests compare values, not times.
+#include "conversion/CalibrationConstants.h"
 #include "conversion/CondRecords.h"
-#include "conversion/HeartRecords.h"
-#include "conversion/LightRecords.h"
+#include "conversion/Conv.h"
 #include "conversion/ConversionOutputs.h"
 #include "conversion/ConversionReport.h"
-#include "conversion/SoundRecords.h"
-#include "conversion/CalibrationConstants.h"
-#include "conversion/LinearEstimationSettings.h"
-#include "conversion/Conv.h"
 #include "conversion/ConversionSettings.h"
+#include "conversion/HeartRecords.h"
+#include "conversion/LightRecords.h"
+#include "conversion/LinearEstimationSettings.h"
+#include "conversion/SoundRecords.h"
 #include "core/CurrentLogger.h"
 #include "core/GlobalVariables.h"
 #include "core/IdDecoding.h"
@@ -261,13 +261,14 @@ TEST_F(CtFixture, ConversionReportConductivityLines) {
     EXPECT_TRUE(cit.contains(QStringLiteral(" Salinity circuit temp. corr.   : Disabled")));
     const qsizetype at = cit.indexOf(QStringLiteral(" Conductivity OORS"));
     ASSERT_GE(at, 0);
-    EXPECT_EQ(cit.mid(at + 1, 6), (QStringList{" DV-OORS detected :  0", " DV-OORS corrected:  0", " UV-OORS detected :  1",
-                                               " UV-OORS corrected:  0", " UV-OORS detected :  1",
-                                               " UV-OORS corrected:  0"}));
+    EXPECT_EQ(cit.mid(at + 1, 6),
+              (QStringList{" DV-OORS detected :  0", " DV-OORS corrected:  0", " UV-OORS detected :  1",
+                           " UV-OORS corrected:  0", " UV-OORS detected :  1", " UV-OORS corrected:  0"}));
     NoCondTempCorrection = false;
     ASSERT_TRUE(ConvertData(args, oor));
     ASSERT_TRUE(CreateConversionReport(path(QStringLiteral("DAT")), args, oor));
-    EXPECT_FALSE(fileLines(QStringLiteral("CIT")).contains(QStringLiteral(" Salinity circuit temp. corr.   : Disabled")));
+    EXPECT_FALSE(fileLines(QStringLiteral("CIT"))
+                     .contains(QStringLiteral(" Salinity circuit temp. corr.   : Disabled")));
 }
 
 // The CTD (format 4): T1 P, T2 P2, then C C2 with the nibbles the other way round. Pressure
@@ -323,7 +324,8 @@ TEST_F(CtdFixture, PendingConductivityIsTheLastMeasurement) {
     const QStringList dat = dataLines(QStringLiteral("DAT"));
     ASSERT_EQ(dat.size(), 3);
     EXPECT_EQ(dat[2], QStringLiteral("3\t01.05.24 12:03:00\t15.00\t2.000\t42.914"));
-    EXPECT_EQ(dataLines(QStringLiteral("DAB")).value(2), QStringLiteral("3\t01.05.24 12:03:00\t800\t1024\t2000"));
+    EXPECT_EQ(dataLines(QStringLiteral("DAB")).value(2),
+              QStringLiteral("3\t01.05.24 12:03:00\t800\t1024\t2000"));
     EXPECT_EQ(values(QStringLiteral("BCD")).size(), 3);
 }
 
@@ -390,8 +392,8 @@ TEST_F(CtdFixture, LogicCtdNumbersAcrossACycle) {
     QStringList numbersAndTimes;
     for (const QString& l : dataLines(QStringLiteral("DAT")))
         numbersAndTimes << l.section(u'\t', 0, 1);
-    EXPECT_EQ(numbersAndTimes, (QStringList{"1\t01.05.24 12:01:00", "2\t01.05.24 12:02:00", "4\t01.05.24 12:04:00",
-                                            "10\t01.05.24 12:10:00"}));
+    EXPECT_EQ(numbersAndTimes, (QStringList{"1\t01.05.24 12:01:00", "2\t01.05.24 12:02:00",
+                                            "4\t01.05.24 12:04:00", "10\t01.05.24 12:10:00"}));
     EXPECT_EQ(values(QStringLiteral("DAT")).value(3).left(11), QStringLiteral("16.00\t4.000"));
 }
 
@@ -860,7 +862,10 @@ public:
     static QStringList samples(int Recordings) {
         QStringList l;
         for (int i = 0; i < Recordings * 80; ++i)
-            l << "1" << "258" << "515" << "772";
+            l << "1"
+              << "258"
+              << "515"
+              << "772";
         return l;
     }
 };
@@ -878,7 +883,8 @@ TEST_F(SoundFixture, FourValidRecordingsAndTheirFiles) {
     const QStringList ssd = ssdLines(QStringLiteral("1_3M0123.SSD"));
     ASSERT_EQ(ssd.size(), 8 + 4 * 320 + 3);
     EXPECT_EQ(ssd.mid(0, 8),
-              (QStringList{QStringLiteral("#M0\tFilename:\t") + ssdPath, "#M1\tTime of Conversion:\t" + ssd[1].section(u'\t', 2),
+              (QStringList{QStringLiteral("#M0\tFilename:\t") + ssdPath,
+                           "#M1\tTime of Conversion:\t" + ssd[1].section(u'\t', 2),
                            "#M2\tRecorder number:\t0123", "#M3\tMeasurement sequence:\t3",
                            "#M4\tMeasurement Number:\t1", "#M5\tMeasurement Time:\t01.05.24 12:01:00",
                            "#M6\tDSP Sonic Version Nr.:\t7", "#P0\tInternal sound recording LC:\t101"}));
@@ -891,7 +897,8 @@ TEST_F(SoundFixture, FourValidRecordingsAndTheirFiles) {
     const QStringList sfs1 = ssdLines(QStringLiteral("1_1_1_3M0123.SFS"));
     EXPECT_EQ(sfs1.mid(0, 3), (QStringList{"320", " 3.20000000000000E+0002", ""}));
     EXPECT_EQ(sfs1.mid(3), samples(1));
-    EXPECT_EQ(ssdLines(QStringLiteral("1_3_1_3M0123.SFS")).value(1), QStringLiteral(" 1.06666666666667E+0002"));
+    EXPECT_EQ(ssdLines(QStringLiteral("1_3_1_3M0123.SFS")).value(1),
+              QStringLiteral(" 1.06666666666667E+0002"));
     EXPECT_EQ(SoundDivisorText(2), QStringLiteral(" 1.60000000000000E+0002"));
     EXPECT_EQ(SoundDivisorText(4), QStringLiteral(" 8.00000000000000E+0001"));
 
@@ -959,7 +966,8 @@ TEST_F(SoundFixture, UnreplaceableTargetAndFailedPass) {
     ASSERT_TRUE(convert());
     ASSERT_GE(presenter->CallCount(), 1u);
     EXPECT_EQ(presenter->Calls()[0].Caption, QStringLiteral("File handle error"));
-    EXPECT_TRUE(presenter->Calls()[0].Text.endsWith(QStringLiteral("1_3M0123.SSD is beeing used (by another program)\rAdding X to filename")));
+    EXPECT_TRUE(presenter->Calls()[0].Text.endsWith(
+        QStringLiteral("1_3M0123.SSD is beeing used (by another program)\rAdding X to filename")));
     const QStringList x = ssdLines(QStringLiteral("x1_3M0123.SSD"));
     ASSERT_FALSE(x.isEmpty());
     EXPECT_TRUE(x[0].endsWith(QStringLiteral("x1_3M0123.SSD")));
@@ -1044,9 +1052,13 @@ TEST_F(SoundFixture, PrimaryAndSecondaryRecords) {
         return d;
     };
     const Case cases[] = {
-        {"temperature and pressure primary", 0x08, join({full, tp, full}),
+        {"temperature and pressure primary",
+         0x08,
+         join({full, tp, full}),
          {"20.00\t2.000\t0", "20.00\t2.000\t____", "20.00\t2.000\t0"}},
-        {"sound secondary", 0x18, join({full, {52}, full}),
+        {"sound secondary",
+         0x18,
+         join({full, {52}, full}),
          {"20.00\t2.000\t0", "____\t____\t0", "20.00\t2.000\t0"}},
     };
     for (const Case& c : cases) {
@@ -1073,8 +1085,7 @@ TEST_F(SensorRecordsTest, YelkaRecording) {
     writeDad(d);
     ASSERT_TRUE(convert());
     EXPECT_EQ(values(QStringLiteral("DAT")), QStringList{"20.00\t2.000\t1"});
-    const QStringList ssd =
-        lines(ReadFileBytes(dir.filePath(QStringLiteral("0123/SSD/1_3M0123.SSD"))));
+    const QStringList ssd = lines(ReadFileBytes(dir.filePath(QStringLiteral("0123/SSD/1_3M0123.SSD"))));
     ASSERT_GE(ssd.size(), 8);
     EXPECT_EQ(ssd[6], QStringLiteral("#M6\tDSP Yelka Version Nr.:\t0"));
     EXPECT_EQ(ssd[7], QStringLiteral("#P0\tYelka sound recording LC:\t201"));
@@ -1163,9 +1174,11 @@ TEST_F(SensorRecordsTest, SimulatedCtdRoundTrip) {
                       static_cast<double>(isPending ? 0 : cal.TemperatureHalfStep(v.celsius)) + 0.005 + 1e-9)
                 << "measurement " << i + 1;
             ASSERT_LE(std::fabs(f[3].toDouble() - *v.bar),
-                      static_cast<double>(isPending ? 0 : cal.PressureHalfStep(*v.bar, tRead)) + 0.0005 + 1e-9)
+                      static_cast<double>(isPending ? 0 : cal.PressureHalfStep(*v.bar, tRead)) + 0.0005 +
+                          1e-9)
                 << "measurement " << i + 1;
-            const auto code = static_cast<uint16_t>(std::lround(*v.conductivity / static_cast<double>(recsim::kCondPerCode)));
+            const auto code = static_cast<uint16_t>(
+                std::lround(*v.conductivity / static_cast<double>(recsim::kCondPerCode)));
             const long double half = isPending ? 0 : recsim::SalinityHalfStep(code, tRead, barRead * 10);
             ASSERT_LE(std::fabs(f[4].toDouble() - *v.salinity), static_cast<double>(half) + 0.0005 + 1e-6)
                 << "measurement " << i + 1 << ": " << f[4].toStdString() << " for " << *v.salinity;
@@ -1175,8 +1188,12 @@ TEST_F(SensorRecordsTest, SimulatedCtdRoundTrip) {
             EXPECT_EQ(dat[dat.size() - 2].section(u'\t', 4), QStringLiteral("____"));
             EXPECT_EQ(values.back().conductivity, 1234.0 / 64);
         }
-        EXPECT_EQ(ReadFileBytes(path(QStringLiteral("DAC"))).contains(QStringLiteral("------------  %1  ------------").arg(c.Banks).toLatin1()), true);
-        EXPECT_FALSE(ReadFileBytes(path(QStringLiteral("DAC"))).contains(QStringLiteral("------------  %1  ------------").arg(c.Banks + 1).toLatin1()));
+        EXPECT_EQ(ReadFileBytes(path(QStringLiteral("DAC")))
+                      .contains(QStringLiteral("------------  %1  ------------").arg(c.Banks).toLatin1()),
+                  true);
+        EXPECT_FALSE(
+            ReadFileBytes(path(QStringLiteral("DAC")))
+                .contains(QStringLiteral("------------  %1  ------------").arg(c.Banks + 1).toLatin1()));
     }
 }
 
@@ -1191,10 +1208,11 @@ TEST_F(SensorRecordsTest, ArbitraryBytesEndCleanly) {
         uint8_t Firmware;
         int Variant;
     };
-    const Case cases[] = {{KvoCTDNr, 9, 0},      {KvoCTDNr, 9, 3},      {KvoLogicCTDNr, 3, 0}, {KvoSonicNr, 9, 0},
-                          {KvoSonicNr, 8, 0},    {KvoSonicNr, 6, 0},    {KvoYelkaNr, 1, 0},    {KvoBirdNr, 5, 0},
-                          {KvoHeartNr, 4, 0},    {KvoHeartNr, 5, 0},    {KvoHeartRFnr, 1, 0},  {KvoBrivoHRTnr, 2, 0},
-                          {MoorlinCTDnr, 6, 0},  {MoorlinCTDnr, 4, 3},  {PTFumaroNr, 1, 0},    {MoorlinLCnr, 1, 0}};
+    const Case cases[] = {
+        {KvoCTDNr, 9, 0},     {KvoCTDNr, 9, 3},     {KvoLogicCTDNr, 3, 0}, {KvoSonicNr, 9, 0},
+        {KvoSonicNr, 8, 0},   {KvoSonicNr, 6, 0},   {KvoYelkaNr, 1, 0},    {KvoBirdNr, 5, 0},
+        {KvoHeartNr, 4, 0},   {KvoHeartNr, 5, 0},   {KvoHeartRFnr, 1, 0},  {KvoBrivoHRTnr, 2, 0},
+        {MoorlinCTDnr, 6, 0}, {MoorlinCTDnr, 4, 3}, {PTFumaroNr, 1, 0},    {MoorlinLCnr, 1, 0}};
     uint64_t state = 0x5EED;
     auto next = [&state] {
         state = state * 6364136223846793005ull + 1442695040888963407ull;
@@ -1209,7 +1227,9 @@ TEST_F(SensorRecordsTest, ArbitraryBytesEndCleanly) {
             ImageBuilder b = useRecorder(c.Model, c.Firmware);
             // Interval 1 active (and with its burst bit) in two of three rounds, N 0..4.
             if (round > 0)
-                b.Byte(66, static_cast<uint8_t>(round == 1 ? 0x08 : 0x18)).Byte(68, next() % 5).Byte(69, next() % 5 + 1);
+                b.Byte(66, static_cast<uint8_t>(round == 1 ? 0x08 : 0x18))
+                    .Byte(68, next() % 5)
+                    .Byte(69, next() % 5 + 1);
             useImage(b);
             CurrentLogger->ConnectedTVariant = c.Variant != 0;
             VariantIndex = static_cast<uint8_t>(c.Variant);
@@ -1221,7 +1241,8 @@ TEST_F(SensorRecordsTest, ArbitraryBytesEndCleanly) {
                 continue;
             ++converted;
             const QStringList dat = dataLines(QStringLiteral("DAT"));
-            EXPECT_LE(ConversionResults().MeasurementsSaved, std::max<qsizetype>(dat.size(), values(QStringLiteral("DAB")).size()));
+            EXPECT_LE(ConversionResults().MeasurementsSaved,
+                      std::max<qsizetype>(dat.size(), values(QStringLiteral("DAB")).size()));
             if (c.Model != PTFumaroNr) {
                 expectColumnsAsDeclared(QStringLiteral("DAT"));
                 expectColumnsAsDeclared(QStringLiteral("DAB"));
@@ -1233,4 +1254,3 @@ TEST_F(SensorRecordsTest, ArbitraryBytesEndCleanly) {
 }
 
 } // namespace
-

@@ -60,9 +60,10 @@ long double Salinity78(long double c, long double t, long double p) {
     static constexpr long double a[6] = {0.0080L, -0.1692L, 25.3851L, 14.0941L, -7.0261L, 2.7081L};
     static constexpr long double b[6] = {0.0005L, -0.0056L, -0.0066L, -0.0375L, 0.0636L, -0.0144L};
     const long double r = c / 42.914L;
-    const long double rt = 0.6766097L + t * (2.00564e-2L + t * (1.104259e-4L + t * (-6.9698e-7L + t * 1.0031e-9L)));
-    const long double rp =
-        1 + p * (2.070e-5L + p * (-6.370e-10L + p * 3.989e-15L)) / (1 + t * (3.426e-2L + t * 4.464e-4L) + (4.215e-1L - 3.107e-3L * t) * r);
+    const long double rt =
+        0.6766097L + t * (2.00564e-2L + t * (1.104259e-4L + t * (-6.9698e-7L + t * 1.0031e-9L)));
+    const long double rp = 1 + p * (2.070e-5L + p * (-6.370e-10L + p * 3.989e-15L)) /
+                                   (1 + t * (3.426e-2L + t * 4.464e-4L) + (4.215e-1L - 3.107e-3L * t) * r);
     const long double x = r / (rp * rt);
     if (!(x > 0))
         return 0;
@@ -107,14 +108,16 @@ void WriteCtdCalibration(std::span<uint8_t> rid) {
     const int cold = cal.TemperatureCode(kTempRangeLow);
     putPair12(rid, kCtdTempRangeReg, std::max(hot, cold), std::min(hot, cold));
     const long double tref = cal.ReferenceCelsius();
-    putPair12(rid, kCtdPressRangeReg, cal.PressureCode(kPressRangeHigh, tref), cal.PressureCode(kPressRangeLow, tref));
+    putPair12(rid, kCtdPressRangeReg, cal.PressureCode(kPressRangeHigh, tref),
+              cal.PressureCode(kPressRangeLow, tref));
     // Conductivity: the degree-5 set at 320 and the twelve constants at 530 (firmware above 8)
     // alike; the circuit and salinity temperature sets (380, 460) zero except the reference
     // code of 20 °C; the two range-point pairs at 457 and 520.
     const std::array<long double, 6> cond6{0, kCondPerCode, 0, 0, 0, 0};
     std::array<long double, 12> cond12{};
     cond12[1] = kCondPerCode;
-    const std::array<long double, 6> tref6{static_cast<long double>(cal.TemperatureCode(20.0L)), 0, 0, 0, 0, 0};
+    const std::array<long double, 6> tref6{
+        static_cast<long double>(cal.TemperatureCode(20.0L)), 0, 0, 0, 0, 0};
     const std::array<long double, 6> zero6{};
     putExtendeds(rid, 320, cond6);
     putExtendeds(rid, 380, tref6);
@@ -124,7 +127,8 @@ void WriteCtdCalibration(std::span<uint8_t> rid) {
     putPair12(rid, 520, 3500, 1500);
 }
 
-CalibratedMemory GenerateCtdMemory(int firmware, uint32_t byteCount, uint64_t seed, std::vector<PhysicalValue>* values,
+CalibratedMemory GenerateCtdMemory(int firmware, uint32_t byteCount, uint64_t seed,
+                                   std::vector<PhysicalValue>* values,
                                    std::optional<uint16_t> pendingConductivity) {
     const ModelFacts* facts = FindModel(6);
     const Calibration& cal = BrivoCalibration();
