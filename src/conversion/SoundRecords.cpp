@@ -38,6 +38,25 @@ constexpr TRecordingKind LaterKinds[] = {
     {4, 104, "#Q0", "Sonar sound LC:"},
 };
 
+// Value right-aligned in Width characters (wider values keep all their digits).
+char16_t* putRight(char16_t* Out, int64_t Value, int Width) {
+    char16_t digits[24];
+    int n = 0;
+    const bool negative = Value < 0;
+    uint64_t v = negative ? static_cast<uint64_t>(-(Value + 1)) + 1 : static_cast<uint64_t>(Value);
+    do {
+        digits[n++] = static_cast<char16_t>(u'0' + v % 10);
+        v /= 10;
+    } while (v != 0);
+    if (negative)
+        digits[n++] = u'-';
+    for (int k = n; k < Width; ++k)
+        *Out++ = u' ';
+    while (n > 0)
+        *Out++ = digits[--n];
+    return Out;
+}
+
 // The recordings of one measurement: the open SSD file and the state of the reading.
 class TSoundWriter {
 public:
@@ -54,8 +73,16 @@ public:
         ++raw.RawByteCount;
         ++raw.DacBytePosition;
         reader_.WriteDacLine(raw.DacLine);
-        reader_.WriteDac(QStringLiteral("\t") + Int64ToStrWidth(7, rec_.MeasurementNumber) + u' ' +
-                         Int64ToStrWidth(7, raw.DacBytePosition) + u' ' + Int64ToStrWidth(3, Status));
+        // Once a record: built in place, without a string per piece.
+        char16_t text[32];
+        char16_t* p = text;
+        *p++ = u'\t';
+        p = putRight(p, rec_.MeasurementNumber, 7);
+        *p++ = u' ';
+        p = putRight(p, raw.DacBytePosition, 7);
+        *p++ = u' ';
+        p = putRight(p, Status, 3);
+        reader_.WriteDac(QStringView(text, p - text));
         raw.DacLine.resize(0);
         return true;
     }
