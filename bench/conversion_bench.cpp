@@ -19,6 +19,11 @@
 // machine moves by a third from run to run, and alternating the formats lets them meet the
 // same load. "CPU s" is the converting thread's CPU time, which the waits for a core on a
 // loaded machine do not swell (helper threads, such as a data set's row writer, not counted).
+//
+// The other sensors' formats (3, 4, 8, 10, 12, 13, 14, 18, 19) each convert a synthetic file of
+// a million measurements ("sensor_f<N>", and "format<N>_vs_format1_output_ratio" against the
+// same format-1 case), and model 29 its whole memory with an ECG burst before every heart
+// record ("format14_ecg_samples_per_s"); "format14_measurements_per_s" is sensor_f14's rate.
 #include "conversion/Conv.h"
 #include "conversion/ConversionSettings.h"
 #include "core/CurrentLogger.h"
@@ -34,6 +39,7 @@
 #include "recsim/Presets.h"
 
 #include <QCoreApplication>
+#include <QDirIterator>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -297,6 +303,186 @@ void Figure(const std::string& name, double value, const char* unit) {
     std::printf("figure conversion.%s %.6g %s\n", name.c_str(), value, unit);
 }
 
+// --- The other sensors' formats ----------------------------------------------------------------
+
+// A synthetic raw file of one format: Measurements measurements of that format's records (the
+// codes wander so that no two lines are alike), the recorder's ID memory holding only the
+// schedule of the calibrated model-2 memory (one minute an interval) and its constants zero.
+// Bank ends are not laid in: the counts are what the conversion read.
+struct SensorCase {
+    const char* name;
+    int format;
+    TLoggerType model;
+    uint8_t firmware;
+    int variant = 0;        // 3: the CT variant
+    uint8_t intervalFlags = 0;
+    uint8_t channel = 0;    // N of interval 1 (the heart-rate recorder's bursts)
+    int32_t measurements = 1'000'000;
+    uint32_t memoryBytes = 0; // the recorder's whole memory instead
+};
+
+std::vector<uint8_t> SensorImage(const SensorCase& c) {
+    std::vector<uint8_t> rid(static_cast<std::size_t>(LoggerTypeTable[c.model].RidLength) + 1, 0);
+    auto put = [&](int reg, int v) {
+        if (static_cast<std::size_t>(reg) < rid.size())
+            rid[static_cast<std::size_t>(reg)] = static_cast<uint8_t>(v);
+    };
+    put(18, 1), put(19, 10), put(20, 23), put(23, 8);           // 01.10.23 08:00:00
+    put(64, 1);                                                 // one minute delay
+    // Interval 1: 60 s, 65535 times, its flags and channel N in the layout of the firmware.
+    put(66, c.intervalFlags), put(71, 0xFF), put(72, 0xFF);
+    if (FirmwareAtLeast(c.firmware, LoggerWordIntervalMinFirmware[c.model]))
+        put(67, 60), put(70, c.channel);
+    else if (FirmwareAtLeast(c.firmware, LoggerFirmwareMinA[c.model]))
+        put(67, 1), put(69, c.channel);
+    else
+        put(69, 1), put(68, c.channel);
+    put(115, 1);
+    return rid;
+}
+
+// Three bytes of two 12-bit words.
+void Pair(std::vector<uint8_t>& d, int x, int y) {
+    d.push_back(static_cast<uint8_t>(x & 255));
+    d.push_back(static_cast<uint8_t>(y & 255));
+    d.push_back(static_cast<uint8_t>(((y >> 8) << 4) | ((x >> 8) & 15)));
+}
+
+// The raw bytes and the ECG samples in them.
+std::vector<uint8_t> SensorRecords(const SensorCase& c, int64_t& EcgSamples) {
+    std::vector<uint8_t> d;
+    EcgSamples = 0;
+    const int32_t n = c.measurements;
+    auto wander = [](int32_t i, int lo, int span) { return lo + static_cast<int>((i * 37) % span); };
+    switch (c.format) {
+    case 3:
+    case 19:
+        for (int32_t i = 0; i < (c.format == 19 ? n / 2 : n); ++i)
+            Pair(d, wander(i, 600, 2000), wander(i, 1000, 2500));
+        break;
+    case 4:
+        for (int32_t i = 0; i < n / 2; ++i) {
+            Pair(d, wander(i, 600, 2000), wander(i, 500, 1500));
+            Pair(d, wander(i + 1, 600, 2000), wander(i + 1, 500, 1500));
+            Pair(d, wander(i, 1000, 2500), wander(i + 2, 1000, 2500));
+        }
+        break;
+    case 8:
+        // Full records whose sound processor recorded nothing ("4").
+        for (int32_t i = 0; i < n; ++i) {
+            Pair(d, wander(i, 600, 2000), wander(i, 500, 1500));
+            d.push_back(52);
+        }
+        break;
+    case 10:
+        Pair(d, 800, 300);
+        for (int32_t i = 0; i < (n - 1) / 2; ++i)
+            d.insert(d.end(), {static_cast<uint8_t>(i), 90, static_cast<uint8_t>(i + 7), 120, 0x99});
+        break;
+    case 12:
+        for (int32_t i = 0; i < n; ++i)
+            for (const int w : {9000 + i % 500, 800 + i % 700, 10000 + i % 900, 9200, 500 + i % 300}) {
+                d.push_back(static_cast<uint8_t>(w & 255));
+                d.push_back(static_cast<uint8_t>(w >> 8));
+            }
+        break;
+    case 13:
+    case 14:
+        if (c.memoryBytes == 0) {
+            for (int32_t i = 0; i < n; ++i)
+                Pair(d, wander(i, 600, 2000), 0x400 | wander(i, 40, 150));
+            break;
+        }
+        // Interval 1 with its burst bit and N = 3: the first heart record, then pair, burst,
+        // heart record ... until the memory is full.
+        Pair(d, 900, 72);
+        for (int32_t i = 0; d.size() + 3 + 750 + 3 <= c.memoryBytes; ++i) {
+            Pair(d, wander(i, 600, 2000), wander(i + 1, 600, 2000));
+            for (int g = 0; g < 150; ++g)
+                d.insert(d.end(), {static_cast<uint8_t>(g), static_cast<uint8_t>(i), 3, 4, 0x1B});
+            EcgSamples += 600;
+            Pair(d, wander(i, 600, 2000), 0x400 | wander(i, 40, 150));
+        }
+        break;
+    case 18:
+        for (int32_t i = 0; i < n; ++i)
+            for (int b = 0; b < 16; ++b)
+                d.push_back(static_cast<uint8_t>(i + b));
+        break;
+    default:
+        break;
+    }
+    return d;
+}
+
+bool RunSensor(const SensorCase& c, const QString& folder, Result& r, int64_t& EcgSamples) {
+    r.caseName = c.name;
+    r.name = c.name;
+    r.format = c.format;
+    ResetProgram();
+    auto presenter = std::make_shared<CountingPresenter>();
+    SetMessagePresenter(presenter);
+    EditionIndex = 2;
+    ApplyEditionModelOverrides(2);
+    RArrayOfLoggerType all;
+    for (int m = 0; m < LoggerTypeCount; ++m)
+        all.push_back(ToLoggerType(m));
+    CreateCurrentLogger(all);
+    CurrentLogger->SetLoggerType(c.model);
+    CurrentLogger->Firmware = c.firmware;
+    CurrentLogger->SetSerialNumber(123);
+    CurrentLogger->SetSequenceNumber(1);
+    CurrentLogger->UpdateRecorderName();
+    CurrentLogger->ConnectedTVariant = c.variant != 0;
+    VariantIndex = static_cast<uint8_t>(c.variant);
+    MidSequenceText = QStringLiteral("1");
+    DataFileFormatSettings() = TDataFileFormatSettings{.DP = 1};
+    ApplyDateTimeFormat();
+    MidImage = SensorImage(c);
+    RidImage = MidImage;
+
+    const QString base = QDir(folder).filePath(QStringLiteral("1") + CurrentLogger->RecorderName);
+    const QString dad = base + QStringLiteral(".DAD");
+    const std::vector<uint8_t> bytes = SensorRecords(c, EcgSamples);
+    r.memoryBytes = static_cast<int64_t>(bytes.size());
+    if (!WriteDad(dad, bytes)) {
+        std::fprintf(stderr, "conversion bench: %s: cannot write %s\n", r.name.c_str(), qPrintable(dad));
+        return false;
+    }
+    r.dadBytes = QFileInfo(dad).size();
+    TConvertDataArgs args;
+    args.MeasurementFileName = base + QStringLiteral(".MID");
+    TConversionOorRecords oor;
+    const bool peakReset = ResetPeakResident();
+    r.baselineMb = StatusKb("VmRSS") * 1024.0 / Mb;
+    const auto t0 = SteadyClock::now();
+    const bool ok = ConvertData(args, oor);
+    r.seconds = std::chrono::duration<double>(SteadyClock::now() - t0).count();
+    r.peakMb = (peakReset ? StatusKb("VmHWM") : StatusKb("VmRSS")) * 1024.0 / Mb;
+    r.measurements = ConversionResults().MeasurementsRead;
+    if (!ok || r.measurements == 0) {
+        std::fprintf(stderr, "conversion bench: %s failed (result %d, %d boxes%s%s)\n", r.name.c_str(), ok,
+                     presenter->count, presenter->count ? ", last: " : "", qPrintable(presenter->last));
+        return false;
+    }
+    // Every output, the sound folder's too.
+    QDirIterator it(folder, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QFileInfo f(it.next());
+        const QString ext = f.suffix().toUpper();
+        if (ext != QStringLiteral("DAD") && ext != QStringLiteral("MID"))
+            r.written += f.size();
+    }
+    for (const QFileInfo& f : QDir(folder).entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot)) {
+        if (f.isDir())
+            QDir(f.filePath()).removeRecursively();
+        else
+            QFile::remove(f.filePath());
+    }
+    ResetProgram();
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -365,6 +551,56 @@ int main(int argc, char** argv) {
         Figure(r.name + ".peak_resident_mb", r.peakMb, "MB");
         Figure(r.name + ".resident_growth_mb", r.peakMb - r.baselineMb, "MB");
     }
+    // The other sensors: a synthetic million-measurement file per format, and model 29 at
+    // firmware 2 on its whole memory with ECG bursts between its heart records.
+    static const SensorCase sensorCases[] = {
+        {"sensor_f3", 3, KvoCTDNr, 14, 3},
+        {"sensor_f4", 4, KvoCTDNr, 14},
+        {"sensor_f8", 8, KvoSonicNr, 9},
+        {"sensor_f10", 10, KvoBirdNr, 5},
+        {"sensor_f12", 12, MoorlinCTDnr, 6},
+        {"sensor_f13", 13, KvoHeartNr, 4},
+        {"sensor_f14", 14, KvoBrivoHRTnr, 2},
+        {"sensor_f18", 18, PTFumaroNr, 1},
+        {"sensor_f19", 19, MoorlinLCnr, 1},
+        {"model29_bursts_f14", 14, KvoBrivoHRTnr, 2, 0, 0x18, 3, 0, 131070},
+    };
+    std::vector<Result> sensorResults;
+    int64_t ecgSamples = 0;
+    double ecgSeconds = 0;
+    for (const SensorCase& c : sensorCases) {
+        if (!only.empty() && std::string(c.name).find(only) == std::string::npos)
+            continue;
+        Result r;
+        int64_t ecg = 0;
+        if (!RunSensor(c, dir.path(), r, ecg))
+            return 1;
+        if (ecg > 0) {
+            ecgSamples += ecg;
+            ecgSeconds += r.seconds;
+        }
+        sensorResults.push_back(r);
+    }
+    if (!sensorResults.empty()) {
+        std::printf("ConvertData of synthetic files of the other sensors' formats (upload), outputs to files\n");
+        for (const Result& r : sensorResults)
+            std::printf("%-18s %6d %9d %10lld %9.3f %12.0f %9.1f %10lld %8.1f %8.1f\n", r.name.c_str(), r.format,
+                        r.measurements, static_cast<long long>(r.memoryBytes), r.seconds, r.PerSecond(),
+                        r.DadMbPerS(), static_cast<long long>(r.written), r.baselineMb, r.peakMb);
+        std::printf("\n");
+    }
+    for (const Result& r : sensorResults) {
+        Figure(r.name + ".measurements_per_s", r.PerSecond(), "measurements/s");
+        Figure(r.name + ".dad_mb_per_s", r.DadMbPerS(), "MB/s");
+        Figure(r.name + ".bytes_written", static_cast<double>(r.written), "bytes");
+        Figure(r.name + ".peak_resident_mb", r.peakMb, "MB");
+        Figure(r.name + ".resident_growth_mb", r.peakMb - r.baselineMb, "MB");
+        if (r.name == "sensor_f14")
+            Figure("format14_measurements_per_s", r.PerSecond(), "measurements/s");
+    }
+    if (ecgSeconds > 0)
+        Figure("format14_ecg_samples_per_s", static_cast<double>(ecgSamples) / ecgSeconds, "samples/s");
+
     const Result* format1 = nullptr;
     for (const Result& r : results)
         if (r.name == "synthetic_6_5m_f1")
@@ -377,6 +613,10 @@ int main(int argc, char** argv) {
                 if (r.name == name)
                     Figure("format" + std::to_string(r.format) + "_vs_format1_output_ratio",
                            r.WrittenPerS() / format1->WrittenPerS(), "ratio");
+        for (const Result& r : sensorResults)
+            if (r.name.rfind("sensor_f", 0) == 0)
+                Figure("format" + std::to_string(r.format) + "_vs_format1_output_ratio",
+                       r.WrittenPerS() / format1->WrittenPerS(), "ratio");
     }
     return 0;
 }

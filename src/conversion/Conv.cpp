@@ -1,8 +1,13 @@
 #include "conversion/Conv.h"
 
 #include "conversion/CalibrationConstants.h"
+#include "conversion/CondRecords.h"
 #include "conversion/ConversionOutputs.h"
 #include "conversion/ConversionSettings.h"
+#include "conversion/FumaroRecords.h"
+#include "conversion/HeartRecords.h"
+#include "conversion/LightRecords.h"
+#include "conversion/SoundRecords.h"
 #include "conversion/DataFileHeaders.h"
 #include "conversion/LinearEstimationSettings.h"
 #include "conversion/MeasurementTime.h"
@@ -18,6 +23,7 @@
 #include "core/SequenceTexts.h"
 #include "core/VornMessage.h"
 #include "link/Delay.h"
+#include "operations/Connect.h"
 #include "operations/MemoryImages.h"
 #include "platform/TextFile.h"
 
@@ -133,6 +139,8 @@ std::array<TConversionFormatEntry, 21> makeFormatTable() {
     t[2] = {2, nullptr, &ReadFirstGroup3, false};
     t[15] = {15, nullptr, &ReadFirstGroup2, true};
     t[19] = {19, nullptr, &ReadFirstGroup3, false};
+    // Format 4 converts T1 itself, once a cycle (its phases 2 and 3 hold no new T1).
+    t[4].ConvertsT1First = false;
     // 8, 9 and 10 read their first group by the record's flags, 12..14 and 16..18 nothing:
     // their converters read the whole record.
 
@@ -140,6 +148,15 @@ std::array<TConversionFormatEntry, 21> makeFormatTable() {
     t[2].Converter = &ConvertPressureOnly;
     t[15].Converter = &ConvertTemperatureWord;
     t[20].Converter = &ConvertTempPressure;
+    t[3].Converter = &ConvertCtRecord;
+    t[4].Converter = &ConvertCtdRecord;
+    t[12].Converter = &ConvertMoorlinCtdRecord;
+    t[19].Converter = &ConvertLcRecord;
+    t[18].Converter = &ConvertFumaroRecord;
+    t[13].Converter = &ConvertHeartRecord13;
+    t[14].Converter = &ConvertHeartRecord14;
+    t[10].Converter = &ConvertLightRecord;
+    t[8] = {8, &ConvertSoundRecord, &ReadSoundFirstGroup, true};
     return t;
 }
 
@@ -193,6 +210,10 @@ bool ReadFirstGroup3(TConversionPass& Pass) {
 
 bool ReadFirstGroup2(TConversionPass& Pass) {
     return Pass.Reader->ReadRawGroup2(false);
+}
+
+bool ReadSoundFirstGroup(TConversionPass& Pass) {
+    return Pass.Record.SoundOnlyRecord || Pass.Reader->ReadRawGroup3(false);
 }
 
 bool NeedsSecondPass(const TMeasurementTimeState& Schedule) {
@@ -257,6 +278,10 @@ bool loadCalibration(TConversionPass& P) {
         s.TempLinearLine = FitEstimationLine(TempCalRange, s.TempCoeffs);
     if (P.Args.TempLinearEstimationOn && CurrentLogger->HasInnerTemperature())
         s.TiLinearLine = FitEstimationLine(TiCalRange, s.TiCoeffs);
+    // The bird recorder's light line: the reconversion's switch, or the one the connect read.
+    if (m == KvoBirdNr &&
+        (P.Args.Reconversion ? LightLinearEstimation.On : RetrieveSwitches.LightLinearEstimation))
+        s.LightLinearLine = FitEstimationLine(LightCalRange, s.LightCoeffs);
     return true;
 }
 
@@ -330,6 +355,7 @@ struct TLineLayout {
     bool Press = false;
     bool PuColumns = false; // PU, and CO2 unless the temperature-only variant
     bool Co2 = false;
+    bool Cond = false; // the conductivity family's conductivity or salinity column
 };
 
 TLineLayout lineLayout(const TConversionPass& P) {
@@ -341,8 +367,9 @@ TLineLayout lineLayout(const TConversionPass& P) {
         return l;
     }
     l.Temp = true;
-    l.Press =
-        !temperatureOnly && P.ConversionFormat != 1 && P.ConversionFormat != 15 && LoggerHasPressure[P.Model];
+    l.Press = !temperatureOnly && P.ConversionFormat != 1 && P.ConversionFormat != 3 && P.ConversionFormat != 15 &&
+              LoggerHasPressure[P.Model];
+    l.Cond = P.ConversionFormat == 3 || P.ConversionFormat == 4;
     if (P.PuRecorder) {
         l.PuColumns = true;
         l.Co2 = !temperatureOnly;
@@ -372,6 +399,8 @@ void writePendingLine(TConversionPass& P, const TLineLayout& L, bool IsTemp, uin
         else
             AppendDataValue(line, sep, MissingValueText);
     }
+    if (L.Cond)
+        AppendDataValue(line, sep, MissingValueText);
     P.Context.Dab->writeEncodedLine(line);
 
     StartDataLine(line, P.Record.MeasurementNumber, sep, t.DateTimeText);
@@ -379,6 +408,8 @@ void writePendingLine(TConversionPass& P, const TLineLayout& L, bool IsTemp, uin
         AppendDataValue(line, sep, IsTemp ? ValueText : MissingValueText);
     if (L.Press)
         AppendDataValue(line, sep, IsTemp ? MissingValueText : ValueText);
+    if (L.Cond)
+        AppendDataValue(line, sep, MissingValueText);
     if (L.PuColumns) {
         AppendDataValue(line, sep, MissingValueText);
         if (L.Co2)
@@ -423,7 +454,9 @@ void appendPendingValues(TConversionPass& P) {
         AccumulateChannelStatistics(2, raw, sample.StatValue);
         EndRecord(P.Record);
     }
-    // The conductivity value of the CTD models comes with their format.
+    // The conductivity word of a CTD cycle that ended after its phase 1.
+    if (PendingValid3 && P.ConversionFormat == 4 && P.Record.CtdPhase == 1 && P.Context.Sensors)
+        ConvertPendingConductivity(P.State, P.Record, P.Context, PendingValue3);
 }
 
 // --- Out-of-range summary ---------------------------------------------------------------------
@@ -707,6 +740,8 @@ bool RunConversionPass(TConversionRun& Run, bool RecordHistory) {
     TOorLineWriter oorLines(*P.OorFile, s.Time);
     ctx.Window = &P.Window;
     ctx.OorLines = &oorLines;
+    TSensorContext sensors;
+    ctx.Sensors = &sensors;
 
     TRawReaderSetup setup;
     setup.Model = P.Model;
@@ -714,6 +749,26 @@ bool RunConversionPass(TConversionRun& Run, bool RecordHistory) {
     setup.Type0BurstFirmware = Type0BurstFirmware;
     TRawReader reader(s.RawReader, outputs.Input(), *P.Dac, setup);
     P.Reader = &reader;
+    sensors.Model = P.Model;
+    sensors.Firmware = P.Firmware;
+    sensors.CtVariant = P.TVariant;
+    sensors.Reader = &reader;
+    sensors.StopFlag = &P.StopFlag;
+    sensors.Outputs = &outputs;
+    sensors.MeasurementFileName = args.MeasurementFileName;
+    sensors.Bcd = outputs.File(TOutputFile::Bcd);
+    sensors.Hat = outputs.File(TOutputFile::Hat);
+    sensors.Has = outputs.File(TOutputFile::Has);
+    sensors.CondOor = &Run.Oor.CondOor;
+    sensors.LightOor = &Run.Oor.LightOor;
+    sensors.TiOor = &Run.Oor.TiOor;
+    sensors.BpiSet = P.Bpi;
+    sensors.SalOffsetOn = args.SalOffsetOn;
+    sensors.LightOffsetOn = args.LightOffsetOn;
+    sensors.TiOffsetOn = args.TiOffsetOn;
+    sensors.TiLinearEstimationOn = args.TiLinearEstimationOn;
+    sensors.ConductivityDegree = P.ConductivityDegree;
+    sensors.OldCtdLayout = P.Model == KvoCTDNr && OldRidLayoutFlags[0];
 
     // The records.
     try {
@@ -723,6 +778,12 @@ bool RunConversionPass(TConversionRun& Run, bool RecordHistory) {
         showError(QStringLiteral("Conversion Error"), outputs.WithFinalNames(e.text()));
         return false;
     } catch (const TCancelled&) {
+        return false;
+    } catch (const TPassAbandoned&) {
+        return false;
+    } catch (const AppError& e) {
+        // A converter's own failure ("Cannot create " + its folder): nothing is replaced.
+        showError(QStringLiteral("Conversion Error"), outputs.WithFinalNames(e.text()));
         return false;
     }
 

@@ -260,6 +260,8 @@ uint8_t ConductivityDegreeFor(TLoggerType Model, uint8_t Firmware, bool OldCtdLa
 // Readers of the first group for the dispatch table.
 bool ReadFirstGroup3(TConversionPass& Pass);
 bool ReadFirstGroup2(TConversionPass& Pass);
+// Format 8: nothing for a record that holds only sound.
+bool ReadSoundFirstGroup(TConversionPass& Pass);
 
 // --- Driver ---------------------------------------------------------------------------------------
 

@@ -283,6 +283,17 @@ std::optional<QString> TConversionOutputs::TemporaryFor(const QString& Ext) {
     return e->Temporary;
 }
 
+std::optional<QString> TConversionOutputs::TemporaryForTarget(const QString& Target) {
+    Entry* e = addEntry(Target);
+    if (!e)
+        return std::nullopt;
+    return e->Temporary;
+}
+
+bool TConversionOutputs::CanReplace(const QString& Target) {
+    return replaceable(Target) && hookAllows(TOutputStage::Create, Target);
+}
+
 void TConversionOutputs::SetWriteError(const QString& Ext, const QString& ErrorText) {
     if (state_ != State::Open)
         return;

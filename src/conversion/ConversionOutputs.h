@@ -123,6 +123,11 @@ public:
     // replaces an earlier one (the data set of the .DAT replaces the pass's text file). On
     // failure shows the message, discards the set and returns nothing.
     std::optional<QString> TemporaryFor(const QString& Ext);
+    // A temporary for a target outside the measurement's own names (the sound files of a
+    // measurement in their folder), committed with the rest; as TemporaryFor otherwise.
+    std::optional<QString> TemporaryForTarget(const QString& Target);
+    // The target could be replaced by a commit (no folder of that name, no fault injected).
+    static bool CanReplace(const QString& Target);
     // Records that writing the temporary of Ext failed (ErrorText: path and reason; paths of
     // temporaries are replaced by the target's name). Commit then refuses.
     void SetWriteError(const QString& Ext, const QString& ErrorText);

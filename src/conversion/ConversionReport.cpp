@@ -309,6 +309,8 @@ void writeConductivityUnits(TReportLines& out, const TReportRecorder& r) {
     out.line(QStringLiteral("Salinity number of decimals    : ") + text(SalUnitSetting.Decimals));
     out.line(QStringLiteral("Conductivity unit              : (mS/cm)"));
     out.line(QStringLiteral("Conductivity numb. of decimals : ") + text(SalUnitSetting.Decimals));
+    if (NoCondTempCorrection)
+        out.line(QStringLiteral("Salinity circuit temp. corr.   : Disabled"));
 }
 
 void writeFormats(TReportLines& out) {
@@ -436,8 +438,12 @@ void writeOorResults(TReportLines& out, const TReportRecorder& r, const TConvers
         block(QStringLiteral("Temperature OORS"), Oor.TempOor, false);
     if (LoggerHasPressure[r.Model] && format != 3)
         block(QStringLiteral("Pressure OORS"), Oor.PressOor, false);
-    if (format == 3 || format == 4)
+    if (format == 3 || format == 4) {
         block(QStringLiteral("Conductivity OORS"), Oor.CondOor, false);
+        // The salinity's pair: its UV test counts in the same record.
+        out.line(QStringLiteral("UV-OORS detected :  ") + text(Oor.CondOor.Uv.Detected));
+        out.line(QStringLiteral("UV-OORS corrected:  ") + text(Oor.CondOor.Uv.Corrected));
+    }
     if (format == 5 || r.Model == KvoPRNr || r.Model == KvoCompassNr || r.Model == KvoLogicPRNr) {
         const bool dvOnly = r.Model == KvoCompassNr;
         block(r.pitchRoll() ? QStringLiteral("Pitch-angle OORS") : QStringLiteral("X-angle OORS"),

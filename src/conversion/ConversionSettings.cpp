@@ -15,6 +15,7 @@ void ResetConversionSettings() {
     ResetConversionReportSettings();
     ResetTsdRocSettings();
     ResetAxisSettings();
+    ResetSensorConversionSettings();
 }
 
 // ===== Unit conversions: pressure, drifts, temperature corrections, time counters ==========
@@ -230,3 +231,30 @@ void ResetAxisSettings() {
     MagneticAxisSettings = startMagneticAxes();
     DensityAdjustAtRetrieve = true;
 }
+
+// ===== Light, conductivity and heart-rate conversion ===========================================
+
+bool NoLightTempCorrection = false;
+TDriftSetting LightDrift;
+bool NoCondTempCorrection = false;
+bool CondZeroOnDvOor = false;
+bool HrCorrectionOn = false;
+uint16_t HrFilterOption = 0;
+uint16_t HrFilterOutput = 0;
+uint16_t HrLimitsWithQi = 0;
+uint16_t HrHighLimit = 1000;
+uint16_t HrLowLimit = 0;
+
+void ResetSensorConversionSettings() {
+    NoLightTempCorrection = false;
+    LightDrift = TDriftSetting{};
+    NoCondTempCorrection = false;
+    CondZeroOnDvOor = false;
+    HrCorrectionOn = false;
+    HrFilterOption = 0;
+    HrFilterOutput = 0;
+    HrLimitsWithQi = 0;
+    HrHighLimit = 1000;
+    HrLowLimit = 0;
+}
+

@@ -293,3 +293,24 @@ extern bool DensityAdjustAtRetrieve;
 // Origins and spans from UserMin and UserMax.
 void DeriveAxisOrigins(TAxisUserSettings& Axes);
 void ResetAxisSettings();
+
+// ===== Light, conductivity and heart-rate conversion (the run's reconvert definitions) =======
+// Set for one run by the reconvert definitions; no settings file stores them.
+// "Disable light temperature correction".
+extern bool NoLightTempCorrection;
+// Light drift: Rate lux per second of converted time.
+extern TDriftSetting LightDrift;
+// "Disable circuit temperature correction in conductivity calculation".
+extern bool NoCondTempCorrection;
+// "Set Conductivity to zero when DV is OOR (low end) ".
+extern bool CondZeroOnDvOor;
+// Heart-rate filter: "Use HR correction"; option 0 "QI=3", 1 "QI=3 and 2", 2 "Limits only";
+// output 0 "As last good HR value", 1 "Remove"; limits with the QI filter 0 "Disabled",
+// 1 "AND", 2 "OR"; a rate is inside when HrLowLimit < HR < HrHighLimit.
+extern bool HrCorrectionOn;
+extern uint16_t HrFilterOption;
+extern uint16_t HrFilterOutput;
+extern uint16_t HrLimitsWithQi;
+extern uint16_t HrHighLimit; // 0..1024
+extern uint16_t HrLowLimit;  // 0..1024
+void ResetSensorConversionSettings();

@@ -7,6 +7,7 @@
 #include "conversion/RawReader.h" // raw reader: TRawReaderState
 #include "conversion/MeasurementTime.h" // time stamps: TMeasurementTimeState
 #include "conversion/DataFileHeaders.h" // data file headers: TDataFileCaptions
+#include "conversion/SensorRecords.h" // light, conductivity, heart rate: TSensorPassState
 #include "platform/Extended.h"
 
 #include <QString>
@@ -100,4 +101,9 @@ struct TConversionState {
     // --- Data file headers ------------------------------------------------------------------
     // Channel captions and the channel count of the converted data file, for the reports.
     TDataFileCaptions Captions;
+
+    // --- Light, conductivity, heart rate -----------------------------------------------------
+    // Light estimation line (code to lux) of model 22; none: light converts as with it off.
+    std::optional<TLinearLine> LightLinearLine;
+    TSensorPassState Sensors;
 };

@@ -44,7 +44,6 @@ struct TRecorderFacts {
 
     bool tVariantBelow3() const { return TVariant && Variant < 3; }
     bool pressureOnly() const { return TVariant && Variant == 2; }
-    bool sonicLogic() const { return Model == KvoSonicNr && Firmware == 8; }
 };
 
 TRecorderFacts recorderFacts() {
@@ -243,7 +242,7 @@ int datColumns(const TRecorderFacts& r) {
     case 10:
         return 5;
     case 13:
-        return r.Firmware == 8 ? 3 : r.ModelChannels + 2;
+        return r.ModelChannels + 2;
     case 17:
         return 7;
     case 18:
@@ -263,8 +262,6 @@ int datColumns(const TRecorderFacts& r) {
 int datChannels(const TRecorderFacts& r) {
     if (r.TVariant)
         return r.Variant < 3 ? 1 : 2;
-    if (r.sonicLogic())
-        return 1;
     if (isOneOf(r.Model, {23, 26, 29}))
         return 3;
     return r.ModelChannels;
@@ -455,7 +452,7 @@ bool WriteDatHeader(TextWriter& File, TDataFileCaptions& Captions, bool Reconver
 
     const int channels = datChannels(r);
     h.opening(true, datColumns(r), channels, Formats);
-    Captions.DatChannelCount = r.sonicLogic() ? 3 : channels;
+    Captions.DatChannelCount = channels;
 
     // Channel 1.
     if (r.pressureOnly()) {
@@ -465,9 +462,6 @@ bool WriteDatHeader(TextWriter& File, TDataFileCaptions& Captions, bool Reconver
             Captions.ChannelCaptions[0] = t.Caption;
         }
         keepBin(Captions, 1, QStringLiteral("Press-bin"));
-    } else if (r.sonicLogic()) {
-        h.channel(1, u"Sonic", u"Sonic", 0, 1);
-        keepBin(Captions, 1, QStringLiteral("Temp-bin"));
     } else if (m == 35) {
         h.channel(1, u"Load(kg)", u"Load(kg)", 0, 1);
         keepBin(Captions, 1, QStringLiteral("Temp-bin"));
@@ -477,7 +471,7 @@ bool WriteDatHeader(TextWriter& File, TDataFileCaptions& Captions, bool Reconver
     }
 
     // Channel 2.
-    if (r.Pressure && !r.TVariant && !r.sonicLogic()) {
+    if (r.Pressure && !r.TVariant) {
         TChannelText t;
         if (pressureText(PressUnitSetting.Unit, t)) {
             h.channel(2, t.Caption, t.Short, PressUnitSetting.Decimals, t.Inversion);
@@ -520,7 +514,7 @@ bool WriteDatHeader(TextWriter& File, TDataFileCaptions& Captions, bool Reconver
     } else if (m == 12) {
         keptChannel(h, Captions, 3, QStringLiteral("Comp.Head(°)"), u"Comp.H(°)", cd,
                     QStringLiteral("Comp.X-bin"));
-    } else if (m == 13 && r.Firmware != 8) {
+    } else if (m == 13) {
         h.channel(3, u"Sonic", u"Sonic", 0, 1);
         keep(Captions, 3, QStringLiteral("Sonic()"), QStringLiteral("Sonic-bin"));
     } else if (m == 21) {
@@ -681,7 +675,7 @@ bool WriteDabHeader(TextWriter& File, const TDataFileFormatSettings& Formats) {
         columns = 5;
         break;
     case 13:
-        columns = r.Firmware == 8 ? 3 : r.ModelChannels + 2;
+        columns = r.ModelChannels + 2;
         break;
     case 19:
     case 20:
@@ -704,8 +698,6 @@ bool WriteDabHeader(TextWriter& File, const TDataFileFormatSettings& Formats) {
         channels = 4;
     else if (m == 25)
         channels = 5;
-    else if (r.sonicLogic())
-        channels = 1;
     else if (m == 19 || m == 20)
         channels = r.ModelChannels - 1;
 
@@ -713,8 +705,6 @@ bool WriteDabHeader(TextWriter& File, const TDataFileFormatSettings& Formats) {
 
     if (r.pressureOnly() && m != 0)
         h.channel(1, u"Pressure", u"Press", 0, 1);
-    else if (r.sonicLogic())
-        h.channel(1, u"Sonic", u"Sonic", 0, 1);
     else
         h.channel(1, u"Temperature", u"Temp", 0, 1);
 

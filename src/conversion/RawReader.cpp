@@ -239,7 +239,8 @@ bool UsesBank64KMap(const TRawReaderSetup& Setup) {
 
 TBankStep SelectBankStep(const TRawReaderSetup& Setup) {
     const TLoggerType m = Setup.Model;
-    if (isOneOf(m, {15, 23, 25, 26, 29, 31}))
+    // Model 32 downloads through the linear map: its memory has no bank-end bytes.
+    if (isOneOf(m, {15, 23, 25, 26, 29, 31, 32}))
         return TBankStep::None;
     const bool isLogic = isOneOf(m, {9, 10, 14});
     const bool isSound = m == KvoSonicNr || m == KvoYelkaNr;

@@ -95,6 +95,13 @@ void UnpackFirstGroup(uint8_t ConversionFormat, TLoggerType Model, const std::ar
         Rec.P1.Raw = x;
         Rec.P2.Raw = y;
         return;
+    case 3:
+        Rec.T1.Raw = x;
+        return;
+    case 8:
+        Rec.T1.Raw = x;
+        Rec.P1.Raw = y;
+        return;
     case 15:
         Rec.T1.Raw = static_cast<uint16_t>((RawBytes[0] & 0xFF) + (RawBytes[1] & 0xFF) * 256);
         return;

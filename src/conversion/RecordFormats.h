@@ -155,6 +155,8 @@ struct TRecordContext {
     TData* BpdSet = nullptr;
     TData* DatSet = nullptr;
     TData* DabSet = nullptr;
+    // Light, conductivity and heart-rate converters (SensorRecords.h); null for the others.
+    TSensorContext* Sensors = nullptr;
 };
 
 // One format's converter: called once per record, after the first group was read and
@@ -168,6 +170,8 @@ using TRecordConverter = void (*)(TConversionState& State, TPassRecord& Rec, TRe
 //   1: T2 = X, T1 = Y (T1 is the earlier sample);
 //   2: P1 = X, P2 = Y;
 //   15: T1 = b0 + b1 * 256;
+//   3: T1 = X (C = Y is read by its converter);
+//   8: T1 = X, P = Y;
 //   20 (and every code outside 1..19): a temperature-only pair T1 = Y, T2 = X as in format 1; a
 //       pressure-only pair P1 = X, P2 = Y; else T1 = X, P = Y (model 33: T1 = Y, P = X).
 // Other codes leave the words alone: their converters read RawBytes themselves.

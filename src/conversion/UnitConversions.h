@@ -31,6 +31,11 @@ Extended EvalCalibPolynomialD(const TCalibCoeffsD& Coeffs, uint8_t Degree, Exten
 
 Extended CelsiusToFahrenheit(Extended X);
 
+// --- Light -----------------------------------------------------------------------------------
+
+// Footcandles per lux (light unit 1); the conversion and the online light both use it.
+inline constexpr Extended LuxToFootcandle = 0.09290226681531029L;
+
 // Result of ConvertTemperatureSample.
 struct TTemperatureSample {
     uint8_t DvResult = 0;

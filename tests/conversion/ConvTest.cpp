@@ -414,6 +414,15 @@ TEST_F(ConvTest, FormatTable) {
         {"model 6 CT variant", KvoCTDNr, 10, [] { useTVariant(3); }, 3},
         {"model 6", KvoCTDNr, 10, [] {}, 4},
         {"model 33 (no rule)", VriskTxNr, 1, [] {}, 20},
+        {"model 10", KvoLogicCTDNr, 3, [] {}, 4},
+        {"model 13", KvoSonicNr, 9, [] {}, 8},
+        {"model 21", KvoYelkaNr, 5, [] {}, 8},
+        {"model 22", KvoBirdNr, 5, [] {}, 10},
+        {"model 25", MoorlinCTDnr, 6, [] {}, 12},
+        {"model 26", KvoHeartRFnr, 1, [] {}, 14},
+        {"model 29", KvoBrivoHRTnr, 2, [] {}, 14},
+        {"model 32", PTFumaroNr, 1, [] {}, 18},
+        {"model 35", MoorlinLCnr, 1, [] {}, 19},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -426,8 +435,22 @@ TEST_F(ConvTest, FormatTable) {
     // Codes outside 1..20 take the default format's entry; 1, 2, 15 and 20 convert.
     EXPECT_EQ(ConversionFormatEntry(0).Code, 20);
     EXPECT_EQ(ConversionFormatEntry(77).Code, 20);
-    for (const uint8_t code : {1, 2, 15, 20})
+    for (const uint8_t code : {1, 2, 3, 4, 8, 10, 12, 13, 14, 15, 18, 19, 20})
         EXPECT_NE(ConversionFormatEntry(code).Converter, nullptr) << int(code);
+    // What the pass reads before the converter, and whether it converts T1 first.
+    struct EntryCase {
+        uint8_t Code;
+        bool ReadsFirstGroup;
+        bool T1First;
+    };
+    for (const EntryCase& e : {EntryCase{3, true, true}, EntryCase{4, true, false}, EntryCase{8, true, true},
+                               EntryCase{10, false, false}, EntryCase{12, false, false}, EntryCase{13, false, false},
+                               EntryCase{14, false, false}, EntryCase{18, false, false},
+                               EntryCase{19, true, false}}) {
+        SCOPED_TRACE(int(e.Code));
+        EXPECT_EQ(ConversionFormatEntry(e.Code).ReadFirstGroup != nullptr, e.ReadsFirstGroup);
+        EXPECT_EQ(ConversionFormatEntry(e.Code).ConvertsT1First, e.T1First);
+    }
 }
 
 int fakeCalls = 0;
@@ -452,8 +475,11 @@ TEST_F(ConvTest, LoopCallsTheRegisteredConverter) {
     QDir(dir.path()).removeRecursively();
     ASSERT_TRUE(QDir().mkpath(dir.path()));
     writeDad(FixtureRecords);
-    useRecorder(KvoCTDNr, 10); // format 4: no converter in this program
-    EXPECT_FALSE(convert());
+    useRecorder(KvoCTDNr, 10); // format 4, its converter taken away
+    const TRecordConverter ctd = SetFormatConverter(4, nullptr);
+    const bool refused = !convert();
+    SetFormatConverter(4, ctd);
+    EXPECT_TRUE(refused);
     EXPECT_EQ(presenter->CallCount(), 0u);
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"3M0123.DAD"});
 }

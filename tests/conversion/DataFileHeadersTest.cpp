@@ -796,18 +796,21 @@ TEST_F(DataFileHeadersTest, CaptionsOfUnwrittenChannelsAreKept) {
     EXPECT_EQ(captions.DatChannelCount, 1);
 }
 
-// Model 13 in its logic firmware: one "Sonic" channel, but three channels for the reports.
-TEST_F(DataFileHeadersTest, SonicLogicFirmwareKeepsThreeChannelsForTheReports) {
-    useModel(KvoSonicNr, 8);
-    TDataFileCaptions captions;
-    const QStringList lines =
-        writeAndRead([&](TextWriter& w) { return WriteDatHeader(w, captions, false, false, false, false); });
-    EXPECT_EQ(lines[3], QStringLiteral("#3\tColumns:\t3"));
-    EXPECT_EQ(lines[4], QStringLiteral("#4\tChannels:\t1"));
-    EXPECT_EQ(lines[9], QStringLiteral("#9\tChannel 1:\tSonic\tSonic\t0\t1"));
-    EXPECT_FALSE(lines.contains(QStringLiteral("#10\tChannel 2:\tPressure(Bar)\tPress(Bar)\t2\t1")));
-    EXPECT_EQ(captions.DatChannelCount, 3);
-    EXPECT_EQ(captions.BinChannelCaptions[0], QStringLiteral("Temp-bin"));
+// Model 13 in its logic firmware writes the lines of temperature, pressure and sound, as its
+// other firmware does: its sound column holds the channel-flag byte.
+TEST_F(DataFileHeadersTest, SonicLogicFirmwareHasTheThreeChannelLines) {
+    for (const uint8_t firmware : {uint8_t{8}, uint8_t{9}}) {
+        SCOPED_TRACE(int(firmware));
+        useModel(KvoSonicNr, firmware);
+        TDataFileCaptions captions;
+        const QStringList lines =
+            writeAndRead([&](TextWriter& w) { return WriteDatHeader(w, captions, false, false, false, false); });
+        EXPECT_EQ(lines[4], QStringLiteral("#4\tChannels:\t3"));
+        EXPECT_TRUE(lines.filter(QStringLiteral("#9\tChannel 1:\tTemperature")).size() == 1);
+        EXPECT_TRUE(lines.contains(QStringLiteral("#14\tChannel 3:\tSonic\tSonic\t0\t1")));
+        EXPECT_EQ(captions.DatChannelCount, 3);
+        EXPECT_EQ(captions.BinChannelCaptions[0], QStringLiteral("Temp-bin"));
+    }
 }
 
 // The bytes on disk: Windows-1252 "°" (0xB0) and CR LF after every line, nothing else.

@@ -741,4 +741,27 @@ TEST_F(ConnectTest, WizardPortBranchUsesTheIdentityOfTheWakeUp) {
     EXPECT_FALSE(VornComCable);
 }
 
+
+// The recorders of the other sensors as the simulator plays them: the logic CTD, the sonic and
+// Yelka recorders (box family) and the Moorlin LC (cable, Moorlin layout) connect and take
+// their settings.
+TEST_F(ConnectTest, OtherSensorModelsConnect) {
+    for (const TLoggerType model : {KvoLogicCTDNr, KvoSonicNr, KvoYelkaNr, MoorlinLCnr}) {
+        SCOPED_TRACE(static_cast<int>(model));
+        ResetConnect();
+        SetF10Window(&window);
+        window.lines.clear();
+        presenter = RecordingPresenter::Install();
+        UseModels({model}, model);
+        ComBaudRate = static_cast<int32_t>(LoggerTypeTable[model].Baud);
+        recsim::PresetOptions options;
+        options.model = static_cast<int>(model);
+        options.firmware = LoggerMaxKnownFirmware[model];
+        MakeRecorder(Preset::Idle, options);
+        EXPECT_TRUE(Connect()) << window.lines.join(u'|').toStdString();
+        EXPECT_EQ(CurrentLogger->GetLoggerType(), model);
+        EXPECT_EQ(CurrentLogger->Firmware, LoggerMaxKnownFirmware[model]);
+    }
+}
+
 } // namespace

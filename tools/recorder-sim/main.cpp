@@ -49,10 +49,10 @@ void Usage() {
                "--memory, --seed: measuring preset only; memory generated from seeded counts\n"
                "                  (default 3000 bytes, seed 1), laid into the memory banks with\n"
                "                  their bank-end bytes, and the data address for it\n"
-               "--calibrated:     measuring model 2 only; the memory holds known temperatures and\n"
-               "                  pressures coded through the calibration and sequence written\n"
-               "                  into the ID memory (firmware 12: old map; 13: interval flags\n"
-               "                  with temperature-only pairs; 16: new map)\n"
+               "--calibrated:     measuring model 2 or 6; the memory holds known temperatures and\n"
+               "                  pressures (model 6: and salinities) coded through the calibration\n"
+               "                  and sequence written into the ID memory (model 2, firmware 12: old\n"
+               "                  map; 13: interval flags with temperature-only pairs; 16: new map)\n"
                "--t-pairs N:      with --calibrated, firmware 13 or later: channel byte N of the\n"
                "                  interval (0: pairs only, 1: full records only; default 3 below\n"
                "                  firmware 16, else 1)\n"
@@ -262,6 +262,9 @@ int main(int argc, char** argv) {
         std::fputs("recorder-sim: --t-pairs and --t-variant need --calibrated\n", stderr);
         return 2;
     }
+    // The CTD's pending value 3 is the conductivity of the cycle the memory leaves open.
+    if (variant.pending && presetOptions.calibrated && presetOptions.model == 6)
+        presetOptions.pendingConductivity = 1234;
     recsim::RecorderState state;
     try {
         state = recsim::MakeRecorder(*preset, presetOptions);

@@ -1,4 +1,5 @@
 #pragma once
+#include "core/LoggerType.h"
 // The program's entry: everything main() builds before the message loop, in one place that the
 // GUI tests call too. StartApplication runs the edition's start-up, creates the main window and
 // the seams' widgets, shows the window and the splash, and queues the start-up question; the
@@ -17,6 +18,9 @@ struct TApplicationOptions {
     bool InstallMessagePresenter = true;
     // Ask the start-up question once the window is shown.
     bool StartupQuestion = true;
+    // The models the start allows; empty: the edition's (model 2). Tests widen it to reach the
+    // conversions of other recorders through the window.
+    RArrayOfLoggerType AllowedModels;
 };
 
 class TApplicationSession {

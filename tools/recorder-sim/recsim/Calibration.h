@@ -115,6 +115,9 @@ struct PhysicalValue {
     int32_t number = 0; // measurement number, from 1
     double celsius = 0;
     std::optional<double> bar; // none: the record holds no pressure (a temperature-only pair)
+    // The CTD's salinity (PSU) and the conductivity it was coded as (mS/cm).
+    std::optional<double> salinity;
+    std::optional<double> conductivity;
 };
 
 struct CalibratedMemory {

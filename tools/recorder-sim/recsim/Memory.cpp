@@ -30,7 +30,8 @@ struct EndBytes {
 // What a recorder leaves between the last record of a bank and the next bank, by model and
 // map: the bytes the conversion's bank step reads there.
 EndBytes EndBytesFor(int m, int fw, bool burst, bool bank64K) {
-    if (IsOneOf(m, {15, 23, 25, 26, 29, 31}))
+    // Model 32 downloads its memory through the linear map: no bank ends.
+    if (IsOneOf(m, {15, 23, 25, 26, 29, 31, 32}))
         return {false};
     if (bank64K) {
         if (m == 2 || m == 5)

@@ -16,7 +16,10 @@ constexpr std::array kModels{
     ModelFacts{4, 71, 70, 4800, 2400, 319, 117, 349, 30, 4, 15, true, false, true, false, 11, 255, 11, 19, 65215},
     ModelFacts{5, 81, 81, 4800, 2400, 319, 117, 349, 30, 4, 15, true, false, true, false, 255, 255, 11, 9, 130749},
     ModelFacts{6, 82, 82, 4800, 2400, 731, 117, 349, 30, 4, 15, true, false, true, false, 255, 255, 11, 11, 195871},
+    ModelFacts{10, 85, 85, 4800, 2400, 731, 117, 349, 30, 4, 15, true, false, true, false, 255, 255, 5, 5, 195871},
+    ModelFacts{13, 88, 88, 4800, 4800, 831, 117, 349, 30, 4, 15, true, false, true, false, 255, 255, 4, 4, 130237},
     ModelFacts{15, 64, 64, 4800, 4800, 319, 117, 349, 30, 4, 15, true, false, true, false, 255, 255, 8, 14, 1048064},
+    ModelFacts{21, 94, 94, 4800, 0, 831, 117, 349, 30, 4, 15, true, false, true, false, 255, 255, 1, 1, 261309},
     ModelFacts{22, 32, 32, 2400, 0, 319, 117, 349, 30, 4, 15, true, false, true, false, 5, 255, 1, 255, 65215},
     ModelFacts{23, 72, 75, 4800, 0, 231, 148, 114, 30, 4, 15, true, false, true, false, 1, 1, 1, 11, 65535},
     ModelFacts{24, 73, 73, 4800, 0, 319, 117, 349, 30, 4, 15, true, false, true, false, 1, 255, 1, 255, 65215},
@@ -27,6 +30,7 @@ constexpr std::array kModels{
     ModelFacts{32, 10, 10, 38400, 0, 1024, 306, 456, 30, 4, 15, false, true, true, false, 1, 1, 1, 255, 33554432},
     ModelFacts{33, 46, 46, 38400, 0, 352, 145, 114, 30, 4, 15, false, true, true, false, 1, 1, 1, 255, 43689},
     ModelFacts{34, 47, 47, 38400, 0, 352, 145, 114, 30, 4, 15, false, true, true, false, 1, 1, 1, 255, 131070},
+    ModelFacts{35, 53, 53, 38400, 0, 475, 74, 349, 88, 30, 18, false, true, false, true, 255, 255, 255, 255, 1048069},
 };
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "recsim/Presets.h"
 
 #include "recsim/Checks.h"
+#include "recsim/Ctd.h"
 #include "recsim/Memory.h"
 
 #include <algorithm>
@@ -14,8 +15,13 @@ namespace {
 uint8_t FirmwareOf(const PresetOptions& options) { return options.firmware.value_or(14); }
 
 void CheckCalibrated(const PresetOptions& options) {
+    if (options.model == 6) {
+        if (options.pairChannel || options.temperatureOnly)
+            throw std::invalid_argument("the CTD keeps no temperature-only records");
+        return;
+    }
     if (options.model != 2)
-        throw std::invalid_argument("calibrated memory is made for model 2 only, not model " +
+        throw std::invalid_argument("calibrated memory is made for models 2 and 6 only, not model " +
                                     std::to_string(options.model));
     if (options.pairChannel && FirmwareOf(options) < 13)
         throw std::invalid_argument("temperature-only pairs need firmware 13 or later");
@@ -35,7 +41,7 @@ CalibratedSequence CalibratedSequenceFor(const PresetOptions& options) {
         return s;
     if (options.pairChannel)
         s.channelByte = options.pairChannel;
-    else if (fw >= 13)
+    else if (fw >= 13 && options.model == 2)
         s.channelByte = fw < 16 ? 3 : 1;
     return s;
 }
@@ -43,6 +49,11 @@ CalibratedSequence CalibratedSequenceFor(const PresetOptions& options) {
 std::vector<PhysicalValue> CalibratedValues(const PresetOptions& options) {
     CheckCalibrated(options);
     std::vector<PhysicalValue> values;
+    if (options.model == 6) {
+        GenerateCtdMemory(FirmwareOf(options), options.memoryBytes.value_or(kMeasuringBytes), options.seed, &values,
+                          options.pendingConductivity);
+        return values;
+    }
     GenerateCalibratedMemory(FirmwareOf(options), options.memoryBytes.value_or(kMeasuringBytes), options.seed,
                              CalibratedSequenceFor(options), &values);
     return values;
@@ -115,8 +126,13 @@ RecorderState MakeRecorder(Preset preset, const PresetOptions& options) {
         if (options.calibrated) {
             CheckCalibrated(options);
             const CalibratedSequence sequence = CalibratedSequenceFor(options);
-            s.memory = GenerateCalibratedMemory(s.firmware, bytes, options.seed, sequence).bytes;
-            WriteCalibration(rid, BrivoCalibration());
+            if (options.model == 6) {
+                s.memory = GenerateCtdMemory(s.firmware, bytes, options.seed).bytes;
+                WriteCtdCalibration(rid);
+            } else {
+                s.memory = GenerateCalibratedMemory(s.firmware, bytes, options.seed, sequence).bytes;
+                WriteCalibration(rid, BrivoCalibration());
+            }
             WriteSequence(rid, sequence);
             setReg(43, 1); // sequence number 1
         } else {

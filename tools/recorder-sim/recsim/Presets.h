@@ -24,7 +24,12 @@ struct PresetOptions {
     // Measuring preset of model 2: the memory holds a pasteurisation run of known temperatures
     // and pressures, coded through the calibration and the measurement sequence written into
     // the ID memory (Calibration.h); CalibratedValues gives the values.
+    // Model 6 (the CTD) too: known temperatures, pressures and salinities (Ctd.h).
     bool calibrated = false;
+    // With calibrated model 6: the conductivity code the recorder's RAM holds as pending value
+    // 3 (the variant "pending" writes 1234), so CalibratedValues ends with that measurement
+    // when the memory ends after a cycle's first group (the default 3000 bytes do).
+    std::optional<uint16_t> pendingConductivity;
     // With calibrated, firmware 13 or later: the channel byte of interval 1, whose records are
     // then temperature-only pairs between full records (CalibratedSequence::channelByte). By
     // default 3 at firmwares 13 to 15 and 1 (full records only) from 16.

@@ -1,0 +1,371 @@
+#include "conversion/SoundRecords.h"
+
+#include "conversion/ConversionOutputs.h"
+#include "conversion/RawReader.h"
+#include "conversion/SensorLines.h"
+#include "conversion/TempPressureRecords.h"
+#include "core/CurrentLogger.h"
+#include "core/MB.h"
+#include "core/Statistics.h"
+#include "core/VornMessage.h"
+#include "operations/MemoryImages.h"
+#include "platform/AppError.h"
+#include "platform/DateTime.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <cmath>
+#include <cstdio>
+#include <memory>
+
+using namespace sensorlines;
+
+namespace {
+
+constexpr int SamplesPerRecording = 320;
+constexpr int BytesPerRecording = 400;
+
+struct TRecordingKind {
+    int Kind;
+    uint8_t Code;    // valid status of the sonic recorder
+    const char* Key; // its SSD line
+    const char* Label;
+};
+
+constexpr TRecordingKind LaterKinds[] = {
+    {2, 102, "#S0", "Fish sound recording LC:"},
+    {3, 103, "#T0", "Vessel recording LC:"},
+    {4, 104, "#Q0", "Sonar sound LC:"},
+};
+
+// Value right-aligned in Width characters (wider values keep all their digits).
+char16_t* putRight(char16_t* Out, int64_t Value, int Width) {
+    char16_t digits[24];
+    int n = 0;
+    const bool negative = Value < 0;
+    uint64_t v = negative ? static_cast<uint64_t>(-(Value + 1)) + 1 : static_cast<uint64_t>(Value);
+    do {
+        digits[n++] = static_cast<char16_t>(u'0' + v % 10);
+        v /= 10;
+    } while (v != 0);
+    if (negative)
+        digits[n++] = u'-';
+    for (int k = n; k < Width; ++k)
+        *Out++ = u' ';
+    while (n > 0)
+        *Out++ = digits[--n];
+    return Out;
+}
+
+// The recordings of one measurement: the open SSD file and the state of the reading.
+class TSoundWriter {
+public:
+    TSoundWriter(TConversionState& State, TPassRecord& Rec, TRecordContext& Ctx)
+        : state_(State), rec_(Rec), s_(*Ctx.Sensors), reader_(*Ctx.Sensors->Reader) {}
+
+    // False at the end of the raw data (the pass ends its loop).
+    bool ReadStatusByte(uint8_t& Status) {
+        if (reader_.AtEnd() || !reader_.ReadRawByte(Status)) {
+            end();
+            return false;
+        }
+        TRawReaderState& raw = state_.RawReader;
+        ++raw.RawByteCount;
+        ++raw.DacBytePosition;
+        reader_.WriteDacLine(raw.DacLine);
+        // Once a record: built in place, without a string per piece.
+        char16_t text[32];
+        char16_t* p = text;
+        *p++ = u'\t';
+        p = putRight(p, rec_.MeasurementNumber, 7);
+        *p++ = u' ';
+        p = putRight(p, raw.DacBytePosition, 7);
+        *p++ = u' ';
+        p = putRight(p, Status, 3);
+        reader_.WriteDac(QStringView(text, p - text));
+        raw.DacLine.resize(0);
+        return true;
+    }
+
+    // Creates the folder and the SSD file with its header. A folder or file that cannot be
+    // made ends the pass (AppError, or TPassAbandoned after the output set's own box).
+    void OpenSsd(bool Yelka, uint8_t Status) {
+        const QFileInfo data(s_.MeasurementFileName);
+        folder_ = QDir(data.absolutePath()).filePath(CurrentLogger->GetSerialText() + QStringLiteral("/SSD"));
+        if (!QDir().mkpath(folder_))
+            fail(QStringLiteral("Cannot create ") + folder_);
+        ssdName_ =
+            QString::number(rec_.MeasurementNumber) + u'_' + data.completeBaseName() + QStringLiteral(".SSD");
+        ssd_ = openFile(ssdName_, ssdTarget_);
+        const QString tab(u'\t');
+        const TMeasurementTimeState& t = state_.Time;
+        const uint8_t version = ImageByte(MidImage, 325).value_or(0);
+        ssd_->writeLine(QStringLiteral("#M0\tFilename:\t") + ssdTarget_);
+        ssd_->writeLine(QStringLiteral("#M1\tTime of Conversion:\t") +
+                        FormatDateTime(u"ddddd tt", Now(), t.Format.Settings));
+        ssd_->writeLine(QStringLiteral("#M2\tRecorder number:\t") + CurrentLogger->GetSerialText());
+        ssd_->writeLine(QStringLiteral("#M3\tMeasurement sequence:\t") + MidSequenceText);
+        ssd_->writeLine(QStringLiteral("#M4\tMeasurement Number:\t") +
+                        QString::number(rec_.MeasurementNumber));
+        ssd_->writeLine(QStringLiteral("#M5\tMeasurement Time:\t") + t.DateText + u' ' + t.TimeText);
+        ssd_->writeLine((Yelka ? QStringLiteral("#M6\tDSP Yelka Version Nr.:\t")
+                               : QStringLiteral("#M6\tDSP Sonic Version Nr.:\t")) +
+                        QString::number(version));
+        ssd_->writeLine(QStringLiteral("#P0\t") +
+                        (Yelka ? QStringLiteral("Yelka sound recording LC:")
+                               : QStringLiteral("Internal sound recording LC:")) +
+                        tab + QString::number(Status));
+
+        TSscSummary& sum = state_.Sensors.Sound.Summary;
+        sum.SetSerialText(CurrentLogger->GetSerialText());
+        sum.SetSerialNumber(static_cast<uint16_t>(CurrentLogger->SerialNumber));
+        sum.SetMeasurementNumber(rec_.MeasurementNumber);
+        sum.SetTimeText(t.DateText + u' ' + t.TimeText);
+        sum.SetProcessorVersion(version);
+        sum.SetValid(true);
+    }
+
+    void WriteKindLine(const TRecordingKind& K, uint8_t Status) {
+        if (ssd_)
+            ssd_->writeLine(QString::fromLatin1(K.Key) + u'\t' + QString::fromLatin1(K.Label) + u'\t' +
+                            QString::number(Status));
+    }
+
+    // One recording: its SFS file and its samples in both files.
+    void Recording(int Kind) {
+        const QString name = QString::number(rec_.MeasurementNumber) + u'_' + QString::number(Kind) + u'_' +
+                             QFileInfo(ssdName_).completeBaseName() + QStringLiteral(".SFS");
+        QString target;
+        std::unique_ptr<TextWriter> sfs = openFile(name, target);
+        sfs->writeLine(QString::number(SamplesPerRecording));
+        TSscSummary& sum = state_.Sensors.Sound.Summary;
+        const int i = Kind - 1;
+        sum.SetFileName(i, QFileInfo(target).fileName());
+        sum.SetSampleCount(i, SamplesPerRecording);
+        sum.SetDivisor(i, static_cast<uint16_t>(Kind));
+        sfs->writeLine(SoundDivisorText(Kind));
+        sfs->writeLine();
+        sum.SetEntryFlag(i, true);
+        readSamples(*sfs);
+        finish(*sfs, target);
+    }
+
+    bool Ended() const { return ended_; }
+
+    // Closes the SSD file and writes the summary beside it.
+    void Close() {
+        if (ssd_) {
+            finish(*ssd_, ssdTarget_);
+            ssd_.reset();
+        }
+        const QString sscName = QFileInfo(ssdName_).completeBaseName() + QStringLiteral(".SSC");
+        const QString target = QDir(folder_).filePath(sscName);
+        const std::optional<QString> temporary = s_.Outputs->TemporaryForTarget(target);
+        if (!temporary)
+            throw TPassAbandoned{};
+        if (!WriteSscSummary(*temporary, state_.Sensors.Sound.Summary))
+            fail(QStringLiteral("Cannot create ") + target);
+    }
+
+private:
+    void end() {
+        ended_ = true;
+        if (s_.StopFlag)
+            *s_.StopFlag = true;
+    }
+    // The pass cannot keep its sound files: it ends, and nothing of it is committed.
+    [[noreturn]] static void fail(const QString& Text) { throw AppError(Text); }
+
+    // A temporary for Name in the folder; a target that cannot be replaced takes the "x" name.
+    std::unique_ptr<TextWriter> openFile(const QString& Name, QString& Target) {
+        Target = QDir(folder_).filePath(Name);
+        if (!TConversionOutputs::CanReplace(Target)) {
+            VornMessageBox(Target + QStringLiteral(" is beeing used (by another program)") + u'\r' +
+                               QStringLiteral("Adding X to filename"),
+                           QStringLiteral("File handle error"), MB_ICONERROR);
+            Target = QDir(folder_).filePath(u'x' + Name);
+        }
+        // The output set has shown why and given up its files.
+        const std::optional<QString> temporary = s_.Outputs->TemporaryForTarget(Target);
+        if (!temporary)
+            throw TPassAbandoned{};
+        auto w = std::make_unique<TextWriter>();
+        if (!w->open(*temporary))
+            fail(QStringLiteral("Cannot create ") + Target);
+        return w;
+    }
+
+    void finish(TextWriter& W, const QString& Target) {
+        if (!W.close())
+            s_.Outputs->SetWriteError(QStringLiteral("SSD"),
+                                      QStringLiteral("Cannot write \"%1\"").arg(Target));
+    }
+
+    void readSamples(TextWriter& Sfs) {
+        TRawReaderState& raw = state_.RawReader;
+        int bytes = 0;
+        int groups = 0;
+        while (!ended_ && bytes < BytesPerRecording) {
+            if (reader_.AtEnd() || !reader_.ReadRawGroup5(true)) {
+                end();
+            } else {
+                bytes += 5;
+                ++groups;
+                const auto& b = raw.RawBytes;
+                const int samples[4] = {static_cast<int>((b[0] & 255) + ((b[4] >> 6) & 3) * 256),
+                                        static_cast<int>((b[1] & 255) + ((b[4] >> 4) & 3) * 256),
+                                        static_cast<int>((b[2] & 255) + ((b[4] >> 2) & 3) * 256),
+                                        static_cast<int>((b[3] & 255) + (b[4] & 3) * 256)};
+                for (const int v : samples) {
+                    const QString text = QString::number(v);
+                    if (ssd_)
+                        ssd_->writeLine(text);
+                    Sfs.writeLine(text);
+                }
+            }
+            if (groups % 10 == 0 || ended_ || bytes >= BytesPerRecording - 5) {
+                if (!raw.DacLine.isEmpty()) {
+                    reader_.WriteDacLine(raw.DacLine);
+                    raw.DacLine.resize(0);
+                }
+            }
+        }
+    }
+
+    TConversionState& state_;
+    TPassRecord& rec_;
+    TSensorContext& s_;
+    TRawReader& reader_;
+    QString folder_;
+    QString ssdName_;
+    QString ssdTarget_;
+    std::unique_ptr<TextWriter> ssd_;
+    bool ended_ = false;
+};
+
+// The recordings of the measurement; the sound column's text.
+QString recordings(TConversionState& State, TPassRecord& Rec, TRecordContext& Ctx) {
+    TSensorContext& s = *Ctx.Sensors;
+    const bool yelka = s.Model == KvoYelkaNr;
+    if (!yelka && s.Firmware == 8) {
+        // The logic firmware stores a channel-flag byte in place of the recordings.
+        if (!ReadChannelFlags(*s.Reader, State.RawReader, Rec)) {
+            if (s.StopFlag)
+                *s.StopFlag = true;
+            return MissingValueText;
+        }
+        int flags = 0;
+        for (int k = 0; k < 8; ++k)
+            if (Rec.LogicChannelPresent[static_cast<std::size_t>(k + 1)])
+                flags |= 1 << k;
+        return QString::number(flags);
+    }
+
+    TSoundWriter w(State, Rec, Ctx);
+    uint8_t status = 0;
+    if (!w.ReadStatusByte(status))
+        return QStringLiteral("-1");
+    if (status == 0)
+        return QStringLiteral("-1");
+    if (status == 52)
+        return QStringLiteral("0");
+    int v = status == (yelka ? 201 : 101) ? 1 : -10;
+    ClearSscSummary(State.Sensors.Sound.Summary);
+    w.OpenSsd(yelka, status);
+    w.Recording(1);
+    if (w.Ended() || yelka || s.Firmware == 6 || s.Firmware == 7) {
+        w.Close();
+        return QString::number(v);
+    }
+    for (const TRecordingKind& k : LaterKinds) {
+        if (!w.ReadStatusByte(status))
+            break;
+        v += status == k.Code ? 1 : -10;
+        w.WriteKindLine(k, status);
+        w.Recording(k.Kind);
+        if (w.Ended())
+            break;
+    }
+    w.Close();
+    return QString::number(v);
+}
+
+void soundLine(TConversionState& State, TPassRecord& Rec, TRecordContext& Ctx, bool Full,
+               const QString& Sound) {
+    if (!openLine(State, Rec, Ctx))
+        return;
+    if (Full) {
+        tempOorLine(Rec, Ctx, Rec.T1);
+        if (Ctx.OorLines && (Rec.P1.DvCode || Rec.P1.UvCode))
+            Ctx.OorLines->WritePressOorLine(Rec.MeasurementNumber, Rec.P1.DvCode, Rec.P1.UvCode,
+                                            Rec.P1.DvText, Rec.P1.UvValue,
+                                            static_cast<uint16_t>(Rec.Pressure.CorrectedCode), Rec.P1.Value);
+        addRow(Ctx.BpdSet, State, Rec,
+               {static_cast<double>(Rec.Pressure.CorrectedCode),
+                static_cast<double>(Rec.Pressure.CodeCorrection)});
+    }
+    ComposeDateTimeText(State.Time);
+    const std::size_t prefix = startLine(State, Rec);
+    if (Full) {
+        appendRaw(State, Rec, Rec.T1.Raw);
+        appendRaw(State, Rec, Rec.P1.Raw);
+    } else {
+        appendMissing(State, Rec);
+        appendMissing(State, Rec);
+    }
+    appendText(State, Rec, Sound);
+    writeLine(Ctx.Dab, Rec.Line);
+    Rec.Line.resize(prefix);
+    if (Full) {
+        appendValue(State, Rec, TempUnitSetting.Decimals, Rec.T1.Value);
+        appendValue(State, Rec, PressUnitSetting.Decimals, Rec.P1.Value);
+    } else {
+        appendMissing(State, Rec);
+        appendMissing(State, Rec);
+    }
+    appendText(State, Rec, Sound);
+    writeLine(Ctx.Dat, Rec.Line);
+}
+
+} // namespace
+
+QString SoundDivisorText(int Kind) {
+    if (Kind < 1)
+        Kind = 1;
+    const double v = static_cast<double>(SamplesPerRecording) / Kind;
+    char buf[48];
+    std::snprintf(buf, sizeof buf, "%.14E", v);
+    // "3.20000000000000E+02" -> " 3.20000000000000E+0002"
+    QString text = QString::fromLatin1(buf);
+    const int e = static_cast<int>(text.indexOf(u'E'));
+    const QString mantissa = text.left(e);
+    const QChar sign = text.at(e + 1);
+    const int exponent = text.mid(e + 2).toInt();
+    return u' ' + mantissa + u'E' + sign + QStringLiteral("%1").arg(exponent, 4, 10, QChar(u'0'));
+}
+
+void ConvertSoundRecord(TConversionState& State, TPassRecord& Rec, TRecordContext& Ctx) {
+    TMeasurementTimeState& t = State.Time;
+    if (Rec.SoundOnlyRecord) {
+        BeginMeasurement(State, Rec);
+        const QString sound = recordings(State, Rec, Ctx);
+        soundLine(State, Rec, Ctx, false, sound);
+        ++t.IntervalSampleCounter;
+        EndRecord(Rec);
+        return;
+    }
+    ConvertPressureSample(State, Rec, Ctx, Rec.P1.Raw, Rec.T1.CorrValue, Rec.TempOutsideCalRange1, Rec.P1);
+    BeginMeasurement(State, Rec);
+    if (Rec.TPOnlySoundRecord) {
+        soundLine(State, Rec, Ctx, true, MissingValueText);
+        if (!t.IntervalSwitched)
+            ++t.IntervalSampleCounter;
+    } else {
+        const QString sound = recordings(State, Rec, Ctx);
+        soundLine(State, Rec, Ctx, true, sound);
+        t.IntervalSampleCounter = 0;
+    }
+    AccumulateChannelStatistics(1, Rec.T1.StatRaw, Rec.T1.StatValue);
+    AccumulateChannelStatistics(2, Rec.P1.StatRaw, Rec.P1.StatValue);
+    EndRecord(Rec);
+}

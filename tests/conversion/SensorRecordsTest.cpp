@@ -1,0 +1,1256 @@
+// The converters of the other sensors (conductivity family, Fumaro, heart rate, light), end to
+// end through ConvertData on small raw files in a temporary folder.
+//
+// Every recorder gets serial 123, sequence 3 and the schedule of the model-2 fixture (start
+// 01.05.24 12:00:00 after a one-minute delay, one interval of 60 s), copied into its own
+// image; its constants are exact binary fractions where a value is checked, so no rounding
+// tie can occur. Values are worked by hand in each test:
+//   temperature  T = -10 + code / 32 (c0 -10, c1 1/32)
+//   a three-byte group holds X = b0 + (b2 and 15) * 256 and Y = b1 + (b2 shr 4) * 256.
+// The Moorlin models keep their schedule elsewhere: their tests compare values, not times.
+#include "conversion/CalibrationConstants.h"
+#include "conversion/CondRecords.h"
+#include "conversion/Conv.h"
+#include "conversion/ConversionOutputs.h"
+#include "conversion/ConversionReport.h"
+#include "conversion/ConversionSettings.h"
+#include "conversion/HeartRecords.h"
+#include "conversion/LightRecords.h"
+#include "conversion/LinearEstimationSettings.h"
+#include "conversion/SoundRecords.h"
+#include "core/CurrentLogger.h"
+#include "core/GlobalVariables.h"
+#include "core/IdDecoding.h"
+#include "core/LoggerType.h"
+#include "core/SequenceServices.h"
+#include "core/Statistics.h"
+#include "link/Delay.h"
+#include "operations/Connect.h"
+#include "operations/MemoryImages.h"
+#include "platform/Cp1252.h"
+#include "platform/DateTime.h"
+#include "support/AllModels.h"
+#include "support/FakeWaitSink.h"
+#include "support/ImageBuilder.h"
+#include "support/ProgramState.h"
+#include "support/RawFileBuilder.h"
+#include "support/RecordingPresenter.h"
+#include "support/TestFiles.h"
+
+#include "recsim/Ctd.h"
+#include "recsim/Presets.h"
+#include "recsim/Variants.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <map>
+
+static void PrintTo(const QString& S, std::ostream* Os) {
+    *Os << '"' << S.toStdString() << '"';
+}
+
+namespace {
+
+TDateTime writingTime() {
+    return EncodeDateTime(2024, 3, 5, 14, 7, 9, 0);
+}
+
+QStringList lines(const QByteArray& Bytes) {
+    QStringList l = Cp1252::toUnicode(Bytes).split(QStringLiteral("\r\n"));
+    if (!l.isEmpty() && l.last().isEmpty())
+        l.removeLast();
+    return l;
+}
+
+// Three-byte groups from (X, Y) pairs.
+std::vector<uint8_t> groups(std::initializer_list<std::pair<int, int>> XY) {
+    std::vector<uint8_t> b;
+    for (const auto& [x, y] : XY) {
+        b.push_back(static_cast<uint8_t>(x & 255));
+        b.push_back(static_cast<uint8_t>(y & 255));
+        b.push_back(static_cast<uint8_t>(((y >> 8) << 4) | (x >> 8)));
+    }
+    return b;
+}
+
+class SensorRecordsTest : public ::testing::Test {
+public:
+    void SetUp() override {
+        ResetConversionState();
+        SetNowFunction(writingTime);
+        EditionIndex = 2;
+        ApplyEditionModelOverrides(2);
+        CreateCurrentLogger(AllModels());
+        TempUnitSetting = {0, 2};
+        PressUnitSetting = {0, 3};
+        SalUnitSetting = {0, 3};
+        LightUnitSetting = {0, 1};
+        DataFileFormatSettings() = TDataFileFormatSettings{.DP = 1};
+        ApplyDateTimeFormat();
+        presenter = RecordingPresenter::Install();
+        wait = FakeWaitSink::Install();
+        ASSERT_TRUE(dir.isValid());
+    }
+    void TearDown() override { ResetConversionState(); }
+
+    // The recorder, and an image with the fixture's schedule and temperature constants.
+    ImageBuilder useRecorder(TLoggerType Model, uint8_t Firmware) {
+        CurrentLogger->SetLoggerType(Model);
+        CurrentLogger->Firmware = Firmware;
+        CurrentLogger->SetSerialNumber(123);
+        CurrentLogger->SetSequenceNumber(3);
+        CurrentLogger->UpdateRecorderName();
+        MidSequenceText = QStringLiteral("3");
+        ImageBuilder b = ImageBuilder::ForModel(Model);
+        b.Byte(18, 1).Byte(19, 5).Byte(20, 24).Byte(21, 0).Byte(22, 0).Byte(23, 12);
+        b.Word(43, 3);
+        b.Byte(62, 0).Byte(63, 0).Byte(64, 1).Byte(65, 0);
+        b.Byte(66, 0).Byte(67, 0).Byte(68, 0).Byte(69, 1).Byte(70, 0).Word(71, 100);
+        b.Byte(115, 1);
+        b.Exts(LoggerTypeTable[Model].TCalReg, {-10.0L, 0.03125L, 0, 0, 0, 0});
+        return b;
+    }
+    static void useImage(ImageBuilder& B) {
+        MidImage = B.Take();
+        RidImage = MidImage;
+    }
+    static void useTVariant(uint8_t Index) {
+        CurrentLogger->ConnectedTVariant = true;
+        VariantIndex = Index;
+    }
+
+    QString path(const QString& Ext) const { return dir.filePath(QStringLiteral("3M0123.") + Ext); }
+    void writeDad(const std::vector<uint8_t>& Bytes) const {
+        ASSERT_TRUE(RawFileBuilder::WriteBytes(path(QStringLiteral("DAD")), Bytes));
+    }
+    QStringList fileLines(const QString& Ext) const { return lines(ReadFileBytes(path(Ext))); }
+    // The data lines of a file from the column after the date-time on.
+    QStringList values(const QString& Ext) const {
+        QStringList v;
+        for (const QString& l : fileLines(Ext))
+            if (!l.startsWith(u'#'))
+                v << l.section(u'\t', 2);
+        return v;
+    }
+    QStringList dataLines(const QString& Ext) const {
+        QStringList v;
+        for (const QString& l : fileLines(Ext))
+            if (!l.startsWith(u'#'))
+                v << l;
+        return v;
+    }
+    // Every data line has as many fields as the header's "#3" line announces.
+    void expectColumnsAsDeclared(const QString& Ext) const {
+        const QStringList all = fileLines(Ext);
+        const QStringList declared = all.filter(QStringLiteral("#3\tColumns:\t"));
+        ASSERT_EQ(declared.size(), 1) << Ext.toStdString();
+        const int columns = declared[0].section(u'\t', 2).toInt();
+        for (const QString& l : all) {
+            if (!l.startsWith(u'#')) {
+                ASSERT_EQ(l.split(u'\t').size(), columns) << Ext.toStdString() << ": " << l.toStdString();
+            }
+        }
+    }
+    bool convert(TConvertDataArgs Args = {}) {
+        Args.MeasurementFileName = path(QStringLiteral("MID"));
+        oor = TConversionOorRecords{};
+        return ConvertData(Args, oor);
+    }
+
+    QTemporaryDir dir;
+    TConversionOorRecords oor;
+    std::shared_ptr<RecordingPresenter> presenter;
+    std::shared_ptr<FakeWaitSink> wait;
+};
+
+// --- Conductivity family -----------------------------------------------------------------------
+
+// The CT variant of the CTD at firmware 9 (degree 11), the circuit correction off, pressure 0:
+//   T 800  -> -10 + 800 / 32 = 15.00 °C
+//   C 2000 -> 11.664 + 2000 / 64 = 42.914 mS/cm, the conductivity of standard seawater at
+//             15 °C and 0 dbar: ratio 1, salinity 35.000
+// BCD: the corrected code 2000 and its correction 0.
+class CtFixture : public SensorRecordsTest {
+public:
+    void SetUp() override {
+        SensorRecordsTest::SetUp();
+        ImageBuilder b = useRecorder(KvoCTDNr, 9);
+        b.Exts(530, {11.664L, 1.0L / 64, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
+        useImage(b);
+        useTVariant(3);
+        NoCondTempCorrection = true;
+        CtReferencePressure = 0;
+    }
+};
+
+TEST_F(CtFixture, Format3GoldenLines) {
+    writeDad(groups({{800, 2000}}));
+    ASSERT_TRUE(convert());
+    EXPECT_EQ(ConversionResults().ConversionFormat, 3);
+    EXPECT_EQ(dataLines(QStringLiteral("DAT")), QStringList{"1\t01.05.24 12:01:00\t15.00\t35.000"});
+    EXPECT_EQ(dataLines(QStringLiteral("DAB")), QStringList{"1\t01.05.24 12:01:00\t800\t2000"});
+    EXPECT_EQ(dataLines(QStringLiteral("BCD")), QStringList{"1\t01.05.24 12:01:00\t2000\t0"});
+    for (const QString ext : {"DAT", "DAB", "BCD"})
+        expectColumnsAsDeclared(ext);
+}
+
+TEST_F(CtFixture, Format3UnitAndZeroing) {
+    struct Case {
+        const char* Name;
+        uint8_t SalUnit;
+        bool ZeroOnDv;
+        int C;
+        QString Value;
+    };
+    // 4094 is above 4093 and the full-scale upper DV limit 4090: with the zeroing rule on,
+    // conductivity and salinity read 0; without it the DV test's "No correction" leaves the
+    // code's own value, 11.664 + 4094 / 64 = 75.63275. A code at the limit is zeroed, one
+    // below it stays: 11.664 + 4089 / 64 = 75.554625.
+    const Case cases[] = {
+        {"salinity", 0, false, 2000, "35.000"},
+        {"conductivity", 1, false, 2000, "42.914"},
+        {"zeroed salinity", 0, true, 4094, "0.000"},
+        {"zeroed conductivity", 1, true, 4094, "0.000"},
+        {"4094 without the rule", 1, false, 4094, "75.633"},
+        {"at the DV limit", 1, true, 4090, "0.000"},
+        {"below the DV limit", 1, true, 4089, "75.555"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        SalUnitSetting.Unit = c.SalUnit;
+        CondZeroOnDvOor = c.ZeroOnDv;
+        writeDad(groups({{800, c.C}}));
+        ASSERT_TRUE(convert());
+        EXPECT_EQ(values(QStringLiteral("DAT")), QStringList{QStringLiteral("15.00\t") + c.Value});
+    }
+}
+
+// Out-of-range lines name the reported quantity: "Conduc" for conductivity, "Salinty" for
+// the salinity's UV line. UV limits 0..40 mS/cm and 0..30 PSU put 42.914 and 35.000 above.
+TEST_F(CtFixture, OutOfRangeLinesByUnit) {
+    UvLimits[OorUvChannel::Cond] = {0, 40};
+    UvLimits[OorUvChannel::Sal] = {0, 30};
+    for (const uint8_t unit : {uint8_t{0}, uint8_t{1}}) {
+        SCOPED_TRACE(int(unit));
+        SalUnitSetting.Unit = unit;
+        writeDad(groups({{800, 2000}}));
+        ASSERT_TRUE(convert());
+        const QStringList l = fileLines(QStringLiteral("OOR"));
+        const QString line = l.filter(QStringLiteral("UV-max")).value(0);
+        EXPECT_TRUE(line.contains(unit == 0 ? QStringLiteral("\tSalinty\t") : QStringLiteral("\tConduc\t")))
+            << line.toStdString();
+        EXPECT_EQ(oor.CondOor.Uv.Detected, 1);
+        EXPECT_TRUE(l.contains(QStringLiteral("\tConductivity OORS")));
+    }
+}
+
+// The report of a conductivity conversion: the circuit correction's line and the salinity's
+// UV pair after the conductivity block (UV limit 0..30 PSU: 35.000 is one event).
+TEST_F(CtFixture, ConversionReportConductivityLines) {
+    UvLimits[OorUvChannel::Sal] = {0, 30};
+    writeDad(groups({{800, 2000}}));
+    TConvertDataArgs args;
+    args.MeasurementFileName = path(QStringLiteral("MID"));
+    oor = TConversionOorRecords{};
+    ASSERT_TRUE(ConvertData(args, oor));
+    ASSERT_TRUE(CreateConversionReport(path(QStringLiteral("DAT")), args, oor));
+    const QStringList cit = fileLines(QStringLiteral("CIT"));
+    EXPECT_TRUE(cit.contains(QStringLiteral(" Salinity circuit temp. corr.   : Disabled")));
+    const qsizetype at = cit.indexOf(QStringLiteral(" Conductivity OORS"));
+    ASSERT_GE(at, 0);
+    EXPECT_EQ(cit.mid(at + 1, 6),
+              (QStringList{" DV-OORS detected :  0", " DV-OORS corrected:  0", " UV-OORS detected :  1",
+                           " UV-OORS corrected:  0", " UV-OORS detected :  1", " UV-OORS corrected:  0"}));
+    NoCondTempCorrection = false;
+    ASSERT_TRUE(ConvertData(args, oor));
+    ASSERT_TRUE(CreateConversionReport(path(QStringLiteral("DAT")), args, oor));
+    EXPECT_FALSE(fileLines(QStringLiteral("CIT"))
+                     .contains(QStringLiteral(" Salinity circuit temp. corr.   : Disabled")));
+}
+
+// The CTD (format 4): T1 P, T2 P2, then C C2 with the nibbles the other way round. Pressure
+// c1 1/512 bar a code, no temperature drift; conductivity as above.
+//   cycle: (800, 1024) (832, 2048) then C = b1 + (b2 and 15) * 256 = 2000, C2 = b0 + (b2 shr
+//   4) * 256 = 2000: bytes 208, 208, 0x77
+//   T1 15.00, P 2.000 bar; T2 16.00, P2 4.000 bar
+class CtdFixture : public SensorRecordsTest {
+public:
+    void SetUp() override {
+        SensorRecordsTest::SetUp();
+        ImageBuilder b = useRecorder(KvoCTDNr, 9);
+        b.Exts(LoggerTypeTable[KvoCTDNr].PCalReg, {0, 1.0L / 512, 0, 0, 0, 0});
+        b.Exts(LoggerTypeTable[KvoCTDNr].TiCalReg, {960, 0, 0, 0, 0, 0});
+        b.Exts(530, {11.664L, 1.0L / 64, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
+        useImage(b);
+        NoCondTempCorrection = true;
+    }
+    static std::vector<uint8_t> cycle() {
+        std::vector<uint8_t> d = groups({{800, 1024}, {832, 2048}});
+        d.insert(d.end(), {208, 208, 0x77});
+        return d;
+    }
+};
+
+TEST_F(CtdFixture, Format4CycleGivesTwoMeasurements) {
+    writeDad(cycle());
+    ASSERT_TRUE(convert());
+    EXPECT_EQ(ConversionResults().ConversionFormat, 4);
+    const QStringList dat = values(QStringLiteral("DAT"));
+    ASSERT_EQ(dat.size(), 2);
+    EXPECT_TRUE(dat[0].startsWith(QStringLiteral("15.00\t2.000\t"))) << dat[0].toStdString();
+    EXPECT_TRUE(dat[1].startsWith(QStringLiteral("16.00\t4.000\t"))) << dat[1].toStdString();
+    EXPECT_EQ(values(QStringLiteral("DAB")), (QStringList{"800\t1024\t2000", "832\t2048\t2000"}));
+    EXPECT_EQ(values(QStringLiteral("BCD")), (QStringList{"2000\t0", "2000\t0"}));
+    for (const QString ext : {"DAT", "DAB", "BCD"})
+        expectColumnsAsDeclared(ext);
+    // T1 was converted once: no temperature event counted three times.
+    EXPECT_EQ(oor.TempOor.Dv.Detected + oor.TempOor.Uv.Detected, 0);
+}
+
+// A cycle that ended after its phase 1 leaves the conductivity word in RAM: the end of the
+// pass adds it as one more CTD measurement of that record's T1 and P, last in every file.
+TEST_F(CtdFixture, PendingConductivityIsTheLastMeasurement) {
+    std::vector<uint8_t> d = cycle();
+    const auto first = groups({{800, 1024}});
+    d.insert(d.end(), first.begin(), first.end());
+    writeDad(d);
+    PendingValid3 = true;
+    PendingValue3 = 2000;
+    SalUnitSetting.Unit = 1;
+    ASSERT_TRUE(convert());
+    const QStringList dat = dataLines(QStringLiteral("DAT"));
+    ASSERT_EQ(dat.size(), 3);
+    EXPECT_EQ(dat[2], QStringLiteral("3\t01.05.24 12:03:00\t15.00\t2.000\t42.914"));
+    EXPECT_EQ(dataLines(QStringLiteral("DAB")).value(2),
+              QStringLiteral("3\t01.05.24 12:03:00\t800\t1024\t2000"));
+    EXPECT_EQ(values(QStringLiteral("BCD")).size(), 3);
+}
+
+// A second measurement whose own temperature is outside the calibration range takes the
+// no-correction switch from that temperature (T2), not from T1.
+// TOCR "No correction"; the circuit correction set is c1 = 1 (r = C + (Tref - T)); Tref code
+// c0 = 960 (20 °C); the temperature's full-scale DV range made 100..4095: T1 800 (15 °C)
+// inside, T2 50 below it (-10 + 50 / 32 = -8.4375 °C).
+TEST_F(CtdFixture, SecondMeasurementReadsItsOwnRangeFlag) {
+    ImageBuilder b = useRecorder(KvoCTDNr, 9);
+    b.Exts(LoggerTypeTable[KvoCTDNr].PCalReg, {0, 1.0L / 512, 0, 0, 0, 0});
+    b.Exts(LoggerTypeTable[KvoCTDNr].TiCalReg, {960, 0, 0, 0, 0, 0});
+    b.Exts(380, {960, 1, 0, 0, 0, 0});
+    b.Exts(530, {0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
+    // Range points with upper 1 = lower 2: nothing to interpolate, the first set alone.
+    b.Pair12(457, 3000, 1000).Pair12(520, 4000, 3000);
+    useImage(b);
+    NoCondTempCorrection = false;
+    TocrMode.NoCorrection = true;
+    SalUnitSetting.Unit = 1;
+    DvLimitMin[OorDvChannel::Temp][DvSourceFullScale] = 100;
+    std::vector<uint8_t> d = groups({{800, 1024}, {50, 2048}});
+    d.insert(d.end(), {208, 208, 0x77});
+    writeDad(d);
+    ASSERT_TRUE(convert());
+    const QStringList bcd = values(QStringLiteral("BCD"));
+    ASSERT_EQ(bcd.size(), 2);
+    // First: 2000 + (20 - 15) = 2005 corrected and converted; second: corrected code
+    // 2000 + (20 + 8.4375) = 2028.4 -> 2028 in the BCD, but the value is the raw 2000.
+    EXPECT_EQ(bcd[0], QStringLiteral("2005\t5"));
+    EXPECT_EQ(bcd[1], QStringLiteral("2028\t28"));
+    const QStringList dat = values(QStringLiteral("DAT"));
+    EXPECT_TRUE(dat[0].endsWith(QStringLiteral("\t2005.000"))) << dat[0].toStdString();
+    EXPECT_TRUE(dat[1].endsWith(QStringLiteral("\t2000.000"))) << dat[1].toStdString();
+}
+
+// The logic CTD (type 10): the cycle's first group is the record of one logic channel, its
+// second and third groups that of a later one; the first measurement carries the number and
+// time taken at the first group although the channels between advanced the count, the second
+// continues from the count reached. Before the first flag byte only channel 8 is present;
+// the flag byte 0b101 names channels 1 and 3. One minute a measurement:
+//   ch 8: phase 1 -> number 1 kept; flag byte; ch 1: phases 2 and 3 -> lines 1 (12:01), 2 (12:02)
+//   ch 2 absent -> 3; ch 3: phase 1 -> number 4 kept; ch 4..8 absent -> 5..9; flag byte
+//   ch 1: phases 2 and 3 -> lines 4 (12:04) and 10 (12:10)
+TEST_F(CtdFixture, LogicCtdNumbersAcrossACycle) {
+    ImageBuilder b = useRecorder(KvoLogicCTDNr, 3);
+    b.Exts(LoggerTypeTable[KvoLogicCTDNr].PCalReg, {0, 1.0L / 512, 0, 0, 0, 0});
+    b.Exts(LoggerTypeTable[KvoLogicCTDNr].TiCalReg, {960, 0, 0, 0, 0, 0});
+    b.Exts(530, {11.664L, 1.0L / 64, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
+    useImage(b);
+    std::vector<uint8_t> d;
+    auto add = [&d](const std::vector<uint8_t>& more) { d.insert(d.end(), more.begin(), more.end()); };
+    add(groups({{800, 1024}}));
+    d.push_back(0b101);
+    add(groups({{832, 2048}}));
+    add({208, 208, 0x77});
+    add(groups({{800, 1024}}));
+    d.push_back(0b101);
+    add(groups({{832, 2048}}));
+    add({208, 208, 0x77});
+    writeDad(d);
+    ASSERT_TRUE(convert());
+    EXPECT_EQ(ConversionResults().ConversionFormat, 4);
+    QStringList numbersAndTimes;
+    for (const QString& l : dataLines(QStringLiteral("DAT")))
+        numbersAndTimes << l.section(u'\t', 0, 1);
+    EXPECT_EQ(numbersAndTimes, (QStringList{"1\t01.05.24 12:01:00", "2\t01.05.24 12:02:00",
+                                            "4\t01.05.24 12:04:00", "10\t01.05.24 12:10:00"}));
+    EXPECT_EQ(values(QStringLiteral("DAT")).value(3).left(11), QStringLiteral("16.00\t4.000"));
+}
+
+// The Moorlin LC (format 19): A = 232 + 3 * 256 = 1000, B = 88 + 2 * 256 = 600; LCCC
+// c0 -100, c1 0.5: B -> 200.00 first, then A -> 400.00.
+TEST_F(SensorRecordsTest, Format19SecondSampleFirst) {
+    ImageBuilder b = useRecorder(MoorlinLCnr, 1);
+    b.Exts(LoggerTypeTable[MoorlinLCnr].PCalReg, {-100, 0.5L, 0});
+    useImage(b);
+    writeDad({232, 88, 35});
+    ASSERT_TRUE(convert());
+    EXPECT_EQ(ConversionResults().ConversionFormat, 19);
+    EXPECT_EQ(values(QStringLiteral("DAT")), (QStringList{"200.00", "400.00"}));
+    EXPECT_EQ(values(QStringLiteral("DAB")), (QStringList{"600", "1000"}));
+    for (const QString ext : {"DAT", "DAB"})
+        expectColumnsAsDeclared(ext);
+    const auto& st = ChannelStatistics().Channel[1];
+    EXPECT_EQ(st.Count, 2);
+}
+
+// The Moorlin CTD at firmware 6 (plain words): C 10000, Ref 9200 -> reference 9200 - 9118 =
+// 82, corrected code 10000 - 82 = 9918. Ten 255s are an erased record: counted, nothing
+// written.
+TEST_F(SensorRecordsTest, Format12ReferenceAndErasedRecord) {
+    ImageBuilder b = useRecorder(MoorlinCTDnr, 6);
+    useImage(b);
+    auto word = [](std::vector<uint8_t>& d, int w) {
+        d.push_back(static_cast<uint8_t>(w & 255));
+        d.push_back(static_cast<uint8_t>(w >> 8));
+    };
+    std::vector<uint8_t> d;
+    for (const int w : {1000, 800, 10000, 9200, 500})
+        word(d, w);
+    d.insert(d.end(), 10, 255);
+    writeDad(d);
+    ASSERT_TRUE(convert());
+    EXPECT_EQ(ConversionResults().ConversionFormat, 12);
+    EXPECT_EQ(values(QStringLiteral("BCD")), QStringList{"9918\t82"});
+    EXPECT_EQ(values(QStringLiteral("DAB")), QStringList{"800\t500\t10000\t1000\t9200"});
+    for (const QString ext : {"DAT", "DAB", "BCD"})
+        expectColumnsAsDeclared(ext);
+    EXPECT_EQ(ConversionResults().MeasurementsConverted, 2);
+    EXPECT_EQ(ConversionResults().MeasurementsSaved, 1);
+}
+
+// --- Fumaro -------------------------------------------------------------------------------------
+
+// 16 bytes 0..15: words w0 = 0 + 1 * 256 = 256, w1 = 2 + 3 * 256 = 770, w2 = 1284, w3 = 1798,
+// w4 = 2312, w5 = 2826, w6 = 3340, w7 = 3854; the DAB row takes w1, w2, w0, w3..w7. Every DAT
+// channel is missing.
+TEST_F(SensorRecordsTest, FumaroRowsFromWholeRecordsOnly) {
+    ImageBuilder b = useRecorder(PTFumaroNr, 1);
+    useImage(b);
+    std::vector<uint8_t> d;
+    for (int i = 0; i < 40; ++i)
+        d.push_back(static_cast<uint8_t>(i % 16));
+    writeDad(d); // two records and 8 bytes
+    ASSERT_TRUE(convert());
+    EXPECT_EQ(ConversionResults().ConversionFormat, 18);
+    EXPECT_EQ(values(QStringLiteral("DAB")), (QStringList{"770\t1284\t256\t1798\t2312\t2826\t3340\t3854",
+                                                          "770\t1284\t256\t1798\t2312\t2826\t3340\t3854"}));
+    const QStringList dat = values(QStringLiteral("DAT"));
+    ASSERT_EQ(dat.size(), 2);
+    EXPECT_EQ(dat[0].split(u'\t'), QStringList(8, MissingValueText));
+    // The partial third record is not counted: the last converted time is the second's.
+    EXPECT_EQ(ConversionResults().MeasurementsConverted, 2);
+    EXPECT_EQ(dataLines(QStringLiteral("DAB")).value(1).section(u'\t', 1, 1),
+              FormatDateTime(QStringLiteral("dd.mm.yy hh:nn:ss"), ConversionResults().LastConvertedTime,
+                             FormatSettings::System()));
+}
+
+// The memory has no bank-end bytes: past the first two banks of the regular map (32034 and
+// 32766 bytes) every byte is still data. Record k holds its number in every word.
+TEST_F(SensorRecordsTest, FumaroMemoryHasNoBankEnds) {
+    ImageBuilder b = useRecorder(PTFumaroNr, 1);
+    useImage(b);
+    const int records = (32034 + 32766) / 16 + 40;
+    std::vector<uint8_t> d;
+    for (int k = 1; k <= records; ++k)
+        for (int w = 0; w < 8; ++w) {
+            d.push_back(static_cast<uint8_t>(k & 255));
+            d.push_back(static_cast<uint8_t>(k >> 8));
+        }
+    writeDad(d);
+    ASSERT_TRUE(convert());
+    const QStringList dab = values(QStringLiteral("DAB"));
+    ASSERT_EQ(dab.size(), records);
+    const QString last = QString::number(records);
+    EXPECT_EQ(dab.last().split(u'\t'), QStringList(8, last));
+}
+
+// --- Heart rate ---------------------------------------------------------------------------------
+
+// Heart record 192, 72, 195: X = 192 + 3 * 256 = 960 (20.00 °C), H = 72 + 12 * 256 = 3144 =
+// 0x0C48: rate 3144 and 1023 = 72, quality index (0x0C00 shr 10) = 3.
+// Pair 192, 224, 51: X = 960, Y = 224 + 3 * 256 = 992; format 14 takes T1 = Y (21.00), T2 = X
+// (20.00).
+class HeartFixture : public SensorRecordsTest {
+public:
+    // Interval 1 lasts 60 s in the layout of the firmware, with its flag byte and channel N.
+    ImageBuilder heartRecorder(TLoggerType Model, uint8_t Firmware, uint8_t Flags, uint8_t N) {
+        ImageBuilder b = useRecorder(Model, Firmware);
+        b.Byte(66, Flags).Byte(67, 0).Byte(68, 0).Byte(69, 0).Byte(70, 0);
+        if (FirmwareAtLeast(Firmware, LoggerWordIntervalMinFirmware[Model]))
+            b.Byte(67, 60).Byte(70, N);
+        else if (FirmwareAtLeast(Firmware, LoggerFirmwareMinA[Model]))
+            b.Byte(67, 1).Byte(69, N);
+        else
+            b.Byte(69, 1).Byte(68, N);
+        return b;
+    }
+    static std::vector<uint8_t> heart() { return {192, 72, 195}; }
+    static std::vector<uint8_t> pairRecord() { return {192, 224, 51}; }
+    // A burst of Groups five-byte groups, each 1, 2, 3, 4, 0.
+    static std::vector<uint8_t> burst(int Groups) {
+        std::vector<uint8_t> d;
+        for (int i = 0; i < Groups; ++i)
+            d.insert(d.end(), {1, 2, 3, 4, 0});
+        return d;
+    }
+    static std::vector<uint8_t> join(std::initializer_list<std::vector<uint8_t>> Parts) {
+        std::vector<uint8_t> d;
+        for (const auto& p : Parts)
+            d.insert(d.end(), p.begin(), p.end());
+        return d;
+    }
+};
+
+TEST_F(HeartFixture, Format14HeartRecordGolden) {
+    ImageBuilder b = heartRecorder(KvoBrivoHRTnr, 2, 0, 0);
+    useImage(b);
+    writeDad(join({heart(), heart()}));
+    ASSERT_TRUE(convert());
+    EXPECT_EQ(ConversionResults().ConversionFormat, 14);
+    EXPECT_EQ(values(QStringLiteral("DAT")), (QStringList{"20.00\t72\t3", "20.00\t72\t3"}));
+    EXPECT_EQ(values(QStringLiteral("DAB")), (QStringList{"960\t3144", "960\t3144"}));
+    EXPECT_EQ(ChannelStatistics().Channel[2].Count, 2);
+}
+
+// A reconversion with "QI=3", "Remove", limits "Disabled" writes "____" for a rate of quality
+// index 3, except in the first record.
+TEST_F(HeartFixture, Format14FilterRemovesBadRatesInAReconversionOnly) {
+    ImageBuilder b = heartRecorder(KvoBrivoHRTnr, 2, 0, 0);
+    useImage(b);
+    writeDad(join({heart(), heart()}));
+    HrCorrectionOn = true;
+    HrFilterOption = 0;
+    HrFilterOutput = 1;
+    HrLimitsWithQi = 0;
+    ASSERT_TRUE(convert());
+    EXPECT_EQ(values(QStringLiteral("DAT")).value(1), QStringLiteral("20.00\t72\t3"));
+    TConvertDataArgs a;
+    a.Reconversion = true;
+    ASSERT_TRUE(convert(a));
+    EXPECT_EQ(values(QStringLiteral("DAT")), (QStringList{"20.00\t72\t3", "20.00\t____\t3"}));
+}
+
+// With N = 3 the records alternate: heart, pair, heart, pair (the pair's two measurements
+// reach C + 1 = 3).
+TEST_F(HeartFixture, Format14PairsBetweenHeartRecords) {
+    ImageBuilder b = heartRecorder(KvoBrivoHRTnr, 2, 0x08, 3);
+    useImage(b);
+    writeDad(join({heart(), pairRecord(), heart(), pairRecord()}));
+    ASSERT_TRUE(convert());
+    EXPECT_EQ(values(QStringLiteral("DAT")),
+              (QStringList{"20.00\t72\t3", "21.00\t____\t____", "20.00\t____\t____", "20.00\t72\t3",
+                           "21.00\t____\t____", "20.00\t____\t____"}));
+    EXPECT_EQ(values(QStringLiteral("DAB")).value(1), QStringLiteral("992\t____"));
+    for (const QString ext : {"DAT", "DAB"})
+        expectColumnsAsDeclared(ext);
+}
+
+// An interval with the burst bit: every heart record after the first reads a burst of 150
+// groups first (600 samples to .HAT and .HAS, each group as s4, s3, s2, s1).
+TEST_F(HeartFixture, Format14BurstBeforeTheHeartRecord) {
+    ImageBuilder b = heartRecorder(KvoBrivoHRTnr, 2, 0x18, 3);
+    useImage(b);
+    writeDad(join({heart(), pairRecord(), burst(150), heart()}));
+    ASSERT_TRUE(convert());
+    EXPECT_EQ(values(QStringLiteral("DAT")).size(), 4);
+    QStringList hat = dataLines(QStringLiteral("HAT"));
+    QStringList has = dataLines(QStringLiteral("HAS"));
+    EXPECT_EQ(hat.size(), 600);
+    EXPECT_EQ(has.size(), 600);
+    QStringList firstFour;
+    for (int i = 0; i < 4 && i < hat.size(); ++i)
+        firstFour << hat[i].section(u'\t', -1);
+    EXPECT_EQ(firstFour, (QStringList{"4", "3", "2", "1"}));
+}
+
+// A burst cut after 100 groups keeps its 400 samples; the pass still commits.
+TEST_F(HeartFixture, Format14BurstCutShortKeepsItsSamples) {
+    ImageBuilder b = heartRecorder(KvoBrivoHRTnr, 2, 0x18, 3);
+    useImage(b);
+    writeDad(join({heart(), pairRecord(), burst(100)}));
+    ASSERT_TRUE(convert());
+    EXPECT_EQ(dataLines(QStringLiteral("HAT")).size(), 400);
+    EXPECT_EQ(dataLines(QStringLiteral("HAS")).size(), 400);
+    // The heart record after the burst never came: no line for it.
+    EXPECT_EQ(values(QStringLiteral("DAT")).size(), 3);
+}
+
+// Format 13 (firmware 4) asks the convert window: a reconversion of 10..20 writes those.
+// Its DAB line holds H itself, its DAT line the rate.
+TEST_F(HeartFixture, Format13RangeAndColumns) {
+    ImageBuilder b = heartRecorder(KvoHeartNr, 4, 0, 0);
+    useImage(b);
+    std::vector<uint8_t> d;
+    for (int i = 0; i < 25; ++i)
+        d.insert(d.end(), {192, 72, 195});
+    writeDad(d);
+    ConvertRange.AllData = false;
+    ConvertRange.FromMeasurement = 10;
+    ConvertRange.ToMeasurement = 20;
+    TConvertDataArgs a;
+    a.Reconversion = true;
+    ASSERT_TRUE(convert(a));
+    EXPECT_EQ(ConversionResults().ConversionFormat, 13);
+    const QStringList dat = dataLines(QStringLiteral("DAT"));
+    ASSERT_EQ(dat.size(), 11);
+    EXPECT_TRUE(dat.first().startsWith(QStringLiteral("10\t")));
+    EXPECT_TRUE(dat.last().startsWith(QStringLiteral("20\t")));
+    EXPECT_EQ(dat.first().section(u'\t', 2), QStringLiteral("20.00\t72\t3"));
+    EXPECT_EQ(dataLines(QStringLiteral("DAB")).first().section(u'\t', 2), QStringLiteral("960\t3144"));
+}
+
+// Format 13 reads a burst after a heart record (from the second on) when interval 1 has the
+// burst bit; an inactive interval makes every record a heart record.
+TEST_F(HeartFixture, Format13BurstAfterTheHeartRecord) {
+    ImageBuilder b = heartRecorder(KvoHeartNr, 4, 0x10, 0);
+    useImage(b);
+    writeDad(join({heart(), heart(), burst(150), heart()}));
+    ASSERT_TRUE(convert());
+    EXPECT_EQ(values(QStringLiteral("DAT")), (QStringList{"20.00\t72\t3", "20.00\t72\t3", "20.00\t72\t3"}));
+    EXPECT_EQ(dataLines(QStringLiteral("HAT")).size(), 600);
+    EXPECT_EQ(dataLines(QStringLiteral("HAS")).size(), 600);
+    // The burst carries the number of the heart record before it.
+    EXPECT_TRUE(dataLines(QStringLiteral("HAT")).first().startsWith(QStringLiteral("2\t")));
+}
+
+// The filter as one table: option x output x limits mode x quality index x rate inside or
+// outside (limits 50 < HR < 150), with and without a last good rate, and the first record.
+TEST(HeartRateFilterTest, Table) {
+    struct Case {
+        const char* Name;
+        uint16_t Option, Output, WithQi;
+        uint16_t Hr;
+        uint8_t Qi;
+        bool HaveLastGood; // a good rate 80 came before
+        bool First;
+        const char* Text;
+    };
+    const Case cases[] = {
+        // "Remove"
+        {"QI=3 remove bad", 0, 1, 0, 100, 3, true, false, "____"},
+        {"QI=3 keeps QI 2", 0, 1, 0, 100, 2, true, false, "100"},
+        {"QI=3 and 2 removes QI 2", 1, 1, 0, 100, 2, true, false, "____"},
+        {"limits only remove outside", 2, 1, 0, 200, 0, true, false, "____"},
+        {"limits only keep inside", 2, 1, 0, 100, 3, true, false, "100"},
+        {"AND bad QI inside", 0, 1, 1, 100, 3, true, false, "100"},
+        {"AND bad QI outside", 0, 1, 1, 200, 3, true, false, "____"},
+        {"OR good QI outside", 0, 1, 2, 200, 0, true, false, "____"},
+        {"OR bad QI inside", 0, 1, 2, 100, 3, true, false, "____"},
+        {"remove never in first", 0, 1, 0, 100, 3, false, true, "100"},
+        // "As last good HR value"
+        {"last good replaces bad QI", 0, 0, 0, 100, 3, true, false, "80"},
+        {"no last good keeps own", 0, 0, 0, 100, 3, false, false, "100"},
+        {"first is never replaced", 0, 0, 0, 100, 3, true, true, "100"},
+        {"limits only last good", 2, 0, 0, 200, 0, true, false, "80"},
+        {"limits only inside own", 2, 0, 0, 120, 3, true, false, "120"},
+        {"AND bad QI inside own", 0, 0, 1, 100, 3, true, false, "100"},
+        {"AND bad QI outside last good", 0, 0, 1, 10, 3, true, false, "80"},
+        {"OR good QI outside last good", 0, 0, 2, 200, 1, true, false, "80"},
+        {"OR good QI inside own", 0, 0, 2, 100, 1, true, false, "100"},
+        {"mode out of range acts as 0", 9, 9, 9, 100, 3, true, false, "80"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        ResetConversionSettings();
+        HrFilterOption = c.Option;
+        HrFilterOutput = c.Output;
+        HrLimitsWithQi = c.WithQi;
+        HrLowLimit = 50;
+        HrHighLimit = 150;
+        THeartFilterState f;
+        if (c.HaveLastGood) {
+            f.LastGoodQiHr = 80;
+            f.QiHrValid = true;
+            f.LastGoodLimitHr = 80;
+            f.LimitHrValid = true;
+        }
+        EXPECT_EQ(FilterHeartRate(c.Hr, c.Qi, c.First, f), QString::fromLatin1(c.Text));
+    }
+    // A good sample becomes the last good one.
+    ResetConversionSettings();
+    THeartFilterState f;
+    FilterHeartRate(90, 0, false, f);
+    EXPECT_TRUE(f.QiHrValid);
+    EXPECT_EQ(f.LastGoodQiHr, 90);
+    EXPECT_EQ(HeartRateOf(0x0C48), 72);
+    EXPECT_EQ(QualityIndexOf(0x0C48), 3);
+    ResetConversionSettings();
+}
+
+// --- Light ------------------------------------------------------------------------------------
+
+// The bird recorder: light c1 = 10 (lux = 10 * code), light Tref code c0 960 (20 °C), light
+// temperature correction c1..c5 0, so no correction.
+//   first record 192, 50, 3: T = 192 + 3 * 256 = 960 (20.00), L = 50 + 0 = 50 -> 500.0
+//   later group 192, 50, 224, 60, 204 (204 = 11 00 11 00): w1 = 192 + 3 * 256 = 960,
+//   w2 = 50 + 0 = 50, w3 = 224 + 3 * 256 = 992 (21.00), w4 = 60 + 0 = 60 -> 600.0
+class LightFixture : public SensorRecordsTest {
+public:
+    void SetUp() override {
+        SensorRecordsTest::SetUp();
+        ImageBuilder b = birdImage();
+        useImage(b);
+    }
+    ImageBuilder birdImage() {
+        ImageBuilder b = useRecorder(KvoBirdNr, 5);
+        b.Exts(LoggerTypeTable[KvoBirdNr].PCalReg, {0, 10, 0, 0, 0, 0});
+        b.Exts(LoggerTypeTable[KvoBirdNr].TiCalReg, {960, 0, 0, 0, 0, 0});
+        return b;
+    }
+};
+
+TEST_F(LightFixture, Format10Golden) {
+    writeDad({192, 50, 3, 192, 50, 224, 60, 204});
+    ASSERT_TRUE(convert());
+    EXPECT_EQ(ConversionResults().ConversionFormat, 10);
+    EXPECT_EQ(values(QStringLiteral("DAT")), (QStringList{"20.00\t500.0", "20.00\t500.0", "21.00\t600.0"}));
+    EXPECT_EQ(values(QStringLiteral("DAB")), (QStringList{"960\t50", "960\t50", "992\t60"}));
+    for (const QString ext : {"DAT", "DAB"})
+        expectColumnsAsDeclared(ext);
+}
+
+// A first-record light count of 255 + 4 * 256 = 1279 is limited to 1023 (10230.0 lux); 500 lx
+// in footcandles: 500 * 0.09290226681531029 = 46.45 -> "46.5".
+TEST_F(LightFixture, LimitAndFootcandles) {
+    writeDad({192, 255, 0x43});
+    ASSERT_TRUE(convert());
+    EXPECT_EQ(values(QStringLiteral("DAB")), QStringList{"960\t1023"});
+    EXPECT_EQ(values(QStringLiteral("DAT")), QStringList{"20.00\t10230.0"});
+    LightUnitSetting.Unit = 1;
+    writeDad({192, 50, 3});
+    ASSERT_TRUE(convert());
+    EXPECT_EQ(values(QStringLiteral("DAT")), QStringList{"20.00\t46.5"});
+}
+
+// Estimation: light DV limits 100..900 make code 50 a DV event. The range (100, 2000 lx) to
+// (900, 10000 lx) with the polynomial's 5000 lx at 500 gives the least-squares line slope
+// (400 * 3666.67 + 400 * 4333.33) / 320000 = 10, intercept 17000 / 3 - 5000 = 666.67: code 50
+// -> 1166.7 lx. Without the line the code stays (no DV correction): 500.0.
+TEST_F(LightFixture, EstimatedCodeGivesTheLinesLux) {
+    DvLimitMin[OorDvChannel::Light][DvSourceFullScale] = 100;
+    DvLimitMax[OorDvChannel::Light][DvSourceFullScale] = 900;
+    LightCalRange = {100, 900, 2000.0f, 10000.0f};
+    writeDad({192, 50, 3});
+    ASSERT_TRUE(convert());
+    EXPECT_EQ(values(QStringLiteral("DAT")), QStringList{"20.00\t500.0"});
+    EXPECT_EQ(oor.LightOor.Dv.Detected, 1);
+    RetrieveSwitches.LightLinearEstimation = true;
+    ASSERT_TRUE(convert());
+    EXPECT_EQ(values(QStringLiteral("DAT")), QStringList{"20.00\t1166.7"});
+    // A reconversion follows the reconvert definition's switch, not the one of the retrieval.
+    TConvertDataArgs again;
+    again.Reconversion = true;
+    ASSERT_TRUE(convert(again));
+    EXPECT_EQ(values(QStringLiteral("DAT")), QStringList{"20.00\t500.0"});
+    LightLinearEstimation.On = true;
+    ASSERT_TRUE(convert(again));
+    EXPECT_EQ(values(QStringLiteral("DAT")), QStringList{"20.00\t1166.7"});
+    // The DV line, and the UV line of 1166.7 above the light limit 900.
+    EXPECT_EQ(fileLines(QStringLiteral("OOR")).filter(QStringLiteral("\tLight\t")).size(), 2);
+}
+
+// The light flags by the interval's primary sensor and channel N (interval 1 of 100
+// measurements, no switch). Group 192, 50, 224, 60, 204: w1 = 960, w2 = 50, w3 = 992, w4 = 60;
+// as temperatures 20.00, -10 + 50 / 32 = -8.4375 -> -8.44, 21.00, -10 + 60 / 32 = -8.125 ->
+// -8.12 (half to even); as light 9600.0, 500.0, 9920.0, 600.0 lx.
+//   N = 0: the primary sensor alone, four lines; N = 3 (3 > C + 3 fails at C = 0): two lines of
+//   the primary sensor, then a full line of T = w3, L = w4.
+TEST_F(LightFixture, RecordsByTheLightFlags) {
+    struct Case {
+        const char* Name;
+        uint8_t Flags;
+        uint8_t N;
+        QStringList Dat;
+    };
+    const QString m = MissingValueText;
+    const Case cases[] = {
+        {"temperature primary", 0x08, 0, {"20.00\t" + m, "-8.44\t" + m, "21.00\t" + m, "-8.12\t" + m}},
+        {"light primary", 0x18, 0, {m + "\t9600.0", m + "\t500.0", m + "\t9920.0", m + "\t600.0"}},
+        {"temperature full", 0x08, 3, {"20.00\t" + m, "-8.44\t" + m, "21.00\t600.0"}},
+        {"light full", 0x18, 3, {m + "\t9600.0", m + "\t500.0", "21.00\t600.0"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        ImageBuilder b = birdImage();
+        b.Byte(66, c.Flags).Byte(67, 0).Byte(68, 0).Byte(69, 0).Byte(70, 0);
+        if (FirmwareAtLeast(5, LoggerFirmwareMinA[KvoBirdNr]))
+            b.Byte(67, 1).Byte(69, c.N);
+        else
+            b.Byte(69, 1).Byte(68, c.N);
+        useImage(b);
+        writeDad({192, 50, 3, 192, 50, 224, 60, 204});
+        ASSERT_TRUE(convert());
+        QStringList expected{"20.00\t500.0"};
+        expected << c.Dat;
+        EXPECT_EQ(values(QStringLiteral("DAT")), expected);
+        expectColumnsAsDeclared(QStringLiteral("DAB"));
+    }
+}
+
+// Light flags: interval 1 active with the temperature primary and N = 0 (no full record due)
+// gives four temperature-only lines per group; an interval switch after the first word
+// drops the other three. Interval 1: 1 measurement, then interval 2.
+TEST_F(LightFixture, IntervalSwitchDropsTheRestOfTheGroup) {
+    ImageBuilder b = birdImage();
+    // Interval 1: active, primary, 1 measurement; interval 2: 120 s, active, 100 measurements.
+    b.Byte(66, 0x08).Word(71, 1);
+    b.Byte(73, 0x08).Byte(74, 0).Byte(76, 2).Byte(77, 0).Word(78, 100);
+    b.Byte(115, 1).Byte(116, 2);
+    useImage(b);
+    writeDad({192, 50, 3, 192, 224, 224, 224, 0xFF});
+    ASSERT_TRUE(convert());
+    const QStringList dat = values(QStringLiteral("DAT"));
+    ASSERT_FALSE(dat.isEmpty());
+    // The first record, then the first word (w1 = 192 + 3 * 256 = 960) alone.
+    EXPECT_EQ(dat, (QStringList{"20.00\t500.0", QStringLiteral("20.00\t") + MissingValueText}));
+}
+
+// --- Sound ------------------------------------------------------------------------------------
+
+// The sonic recorder at firmware 9: T 960 (20.00 °C), P 1024 (2.000 bar with c1 1/512); each
+// recording is a status byte and 80 groups 1, 2, 3, 0x1B, ... whose samples are
+//   s1 = 1 + (0x1B shr 6 and 3) * 256 = 1, s2 = 2 + (0x1B shr 4 and 3) * 256 = 258,
+//   s3 = 3 + (0x1B shr 2 and 3) * 256 = 515, s4 = 4 + (0x1B and 3) * 256 = 772.
+class SoundFixture : public SensorRecordsTest {
+public:
+    void SetUp() override {
+        SensorRecordsTest::SetUp();
+        ImageBuilder b = useRecorder(KvoSonicNr, 9);
+        b.Exts(LoggerTypeTable[KvoSonicNr].PCalReg, {0, 1.0L / 512, 0, 0, 0, 0});
+        b.Byte(325, 7);
+        useImage(b);
+    }
+    static std::vector<uint8_t> recording(uint8_t Status, int Groups = 80) {
+        std::vector<uint8_t> d{Status};
+        for (int i = 0; i < Groups; ++i)
+            d.insert(d.end(), {1, 2, 3, 4, 0x1B});
+        return d;
+    }
+    static std::vector<uint8_t> record(std::initializer_list<uint8_t> Statuses) {
+        std::vector<uint8_t> d = groups({{960, 1024}});
+        for (const uint8_t st : Statuses) {
+            const auto r = recording(st);
+            d.insert(d.end(), r.begin(), r.end());
+        }
+        return d;
+    }
+    QString ssdFolder() const { return dir.filePath(QStringLiteral("0123/SSD")); }
+    QStringList ssdLines(const QString& Name) const {
+        return lines(ReadFileBytes(QDir(ssdFolder()).filePath(Name)));
+    }
+    static QStringList samples(int Recordings) {
+        QStringList l;
+        for (int i = 0; i < Recordings * 80; ++i)
+            l << "1"
+              << "258"
+              << "515"
+              << "772";
+        return l;
+    }
+};
+
+TEST_F(SoundFixture, FourValidRecordingsAndTheirFiles) {
+    writeDad(record({101, 102, 103, 104}));
+    ASSERT_TRUE(convert());
+    EXPECT_EQ(ConversionResults().ConversionFormat, 8);
+    EXPECT_EQ(values(QStringLiteral("DAT")), QStringList{"20.00\t2.000\t4"});
+    EXPECT_EQ(values(QStringLiteral("DAB")), QStringList{"960\t1024\t4"});
+    for (const QString ext : {"DAT", "DAB"})
+        expectColumnsAsDeclared(ext);
+
+    const QString ssdPath = QDir(ssdFolder()).filePath(QStringLiteral("1_3M0123.SSD"));
+    const QStringList ssd = ssdLines(QStringLiteral("1_3M0123.SSD"));
+    ASSERT_EQ(ssd.size(), 8 + 4 * 320 + 3);
+    EXPECT_EQ(ssd.mid(0, 8),
+              (QStringList{QStringLiteral("#M0\tFilename:\t") + ssdPath,
+                           "#M1\tTime of Conversion:\t" + ssd[1].section(u'\t', 2),
+                           "#M2\tRecorder number:\t0123", "#M3\tMeasurement sequence:\t3",
+                           "#M4\tMeasurement Number:\t1", "#M5\tMeasurement Time:\t01.05.24 12:01:00",
+                           "#M6\tDSP Sonic Version Nr.:\t7", "#P0\tInternal sound recording LC:\t101"}));
+    EXPECT_FALSE(ssd[1].section(u'\t', 2).isEmpty());
+    EXPECT_EQ(ssd.mid(8, 320), samples(1));
+    EXPECT_EQ(ssd[328], QStringLiteral("#S0\tFish sound recording LC:\t102"));
+    EXPECT_EQ(ssd[649], QStringLiteral("#T0\tVessel recording LC:\t103"));
+    EXPECT_EQ(ssd[970], QStringLiteral("#Q0\tSonar sound LC:\t104"));
+
+    const QStringList sfs1 = ssdLines(QStringLiteral("1_1_1_3M0123.SFS"));
+    EXPECT_EQ(sfs1.mid(0, 3), (QStringList{"320", " 3.20000000000000E+0002", ""}));
+    EXPECT_EQ(sfs1.mid(3), samples(1));
+    EXPECT_EQ(ssdLines(QStringLiteral("1_3_1_3M0123.SFS")).value(1),
+              QStringLiteral(" 1.06666666666667E+0002"));
+    EXPECT_EQ(SoundDivisorText(2), QStringLiteral(" 1.60000000000000E+0002"));
+    EXPECT_EQ(SoundDivisorText(4), QStringLiteral(" 8.00000000000000E+0001"));
+
+    TSscSummary sum;
+    ASSERT_TRUE(ReadSscSummary(QDir(ssdFolder()).filePath(QStringLiteral("1_3M0123.SSC")), sum));
+    EXPECT_EQ(sum.SerialText(), QStringLiteral("0123"));
+    EXPECT_EQ(sum.SerialNumber(), 123);
+    EXPECT_EQ(sum.MeasurementNumber(), 1);
+    EXPECT_EQ(sum.ProcessorVersion(), 7);
+    for (int k = 0; k < 4; ++k) {
+        EXPECT_TRUE(sum.EntryFlag(k));
+        EXPECT_EQ(sum.SampleCount(k), 320);
+        EXPECT_EQ(sum.Divisor(k), k + 1);
+    }
+    EXPECT_EQ(sum.FileName(1), QStringLiteral("1_2_1_3M0123.SFS"));
+    // No temporary left in the folder.
+    EXPECT_EQ(QDir(ssdFolder()).entryList(QDir::Files).size(), 6);
+}
+
+TEST_F(SoundFixture, SoundTextByStatus) {
+    struct Case {
+        const char* Name;
+        std::vector<uint8_t> Dad;
+        const char* Text;
+    };
+    std::vector<uint8_t> none = groups({{960, 1024}});
+    none.push_back(0);
+    std::vector<uint8_t> nothing = groups({{960, 1024}});
+    nothing.push_back(52);
+    const Case cases[] = {
+        {"internal only valid", record({101, 1, 1, 1}), "-29"},
+        {"no recording", none, "-1"},
+        {"nothing recorded", nothing, "0"},
+        {"all invalid", record({9, 9, 9, 9}), "-40"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        writeDad(c.Dad);
+        ASSERT_TRUE(convert());
+        EXPECT_EQ(values(QStringLiteral("DAT")), QStringList{QStringLiteral("20.00\t2.000\t") + c.Text});
+    }
+}
+
+// The raw data ends inside the second recording: the SSD is closed with what came, and the
+// summary is still written; the pass commits.
+TEST_F(SoundFixture, EndInsideARecordingClosesTheFiles) {
+    std::vector<uint8_t> d = record({101});
+    const auto part = recording(102, 10);
+    d.insert(d.end(), part.begin(), part.end());
+    writeDad(d);
+    ASSERT_TRUE(convert());
+    const QStringList ssd = ssdLines(QStringLiteral("1_3M0123.SSD"));
+    EXPECT_EQ(ssd.size(), 8 + 320 + 1 + 40);
+    TSscSummary sum;
+    ASSERT_TRUE(ReadSscSummary(QDir(ssdFolder()).filePath(QStringLiteral("1_3M0123.SSC")), sum));
+    EXPECT_TRUE(sum.EntryFlag(1));
+    EXPECT_FALSE(sum.EntryFlag(2));
+}
+
+// An SSD target that cannot be replaced (a folder of that name) takes the "x" name after the
+// box; a failed conversion leaves earlier sound files byte-identical and no temporary.
+TEST_F(SoundFixture, UnreplaceableTargetAndFailedPass) {
+    writeDad(record({101, 102, 103, 104}));
+    ASSERT_TRUE(QDir().mkpath(QDir(ssdFolder()).filePath(QStringLiteral("1_3M0123.SSD"))));
+    ASSERT_TRUE(convert());
+    ASSERT_GE(presenter->CallCount(), 1u);
+    EXPECT_EQ(presenter->Calls()[0].Caption, QStringLiteral("File handle error"));
+    EXPECT_TRUE(presenter->Calls()[0].Text.endsWith(
+        QStringLiteral("1_3M0123.SSD is beeing used (by another program)\rAdding X to filename")));
+    const QStringList x = ssdLines(QStringLiteral("x1_3M0123.SSD"));
+    ASSERT_FALSE(x.isEmpty());
+    EXPECT_TRUE(x[0].endsWith(QStringLiteral("x1_3M0123.SSD")));
+
+    // A later conversion whose commit fails keeps every file of the folder as it was.
+    std::map<QString, QByteArray> before;
+    for (const QString& n : QDir(ssdFolder()).entryList(QDir::Files))
+        before[n] = ReadFileBytes(QDir(ssdFolder()).filePath(n));
+    writeDad(record({101, 1, 1, 1}));
+    SetOutputFaultHook([](TOutputStage Stage, const QString& Target) {
+        return !(Stage == TOutputStage::Commit && Target.endsWith(QStringLiteral(".DAT")));
+    });
+    const bool ok = convert();
+    SetOutputFaultHook({});
+    EXPECT_FALSE(ok);
+    std::map<QString, QByteArray> after;
+    for (const QString& n : QDir(ssdFolder()).entryList(QDir::Files))
+        after[n] = ReadFileBytes(QDir(ssdFolder()).filePath(n));
+    EXPECT_EQ(after, before);
+}
+
+// A cancelled conversion (at its progress step, after 5000 measurements) leaves the sound
+// folder as it was: the new sound files of measurement 1 are never committed.
+TEST_F(SoundFixture, CancelKeepsTheSoundFolder) {
+    writeDad(record({101, 102, 103, 104}));
+    ASSERT_TRUE(convert());
+    auto folderBytes = [this] {
+        std::map<QString, QByteArray> m;
+        for (const QString& n : QDir(ssdFolder()).entryList(QDir::Files))
+            m[n] = ReadFileBytes(QDir(ssdFolder()).filePath(n));
+        return m;
+    };
+    const auto before = folderBytes();
+    std::vector<uint8_t> d = record({101, 1, 1, 1});
+    for (int i = 0; i < 5000; ++i) {
+        const auto more = groups({{960, 1024}});
+        d.insert(d.end(), more.begin(), more.end());
+        d.push_back(52);
+    }
+    writeDad(d);
+    Delay.SetAborted(true);
+    const bool ok = convert();
+    Delay.SetAborted(false);
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(folderBytes(), before);
+}
+
+// A folder that cannot be created ends the pass with "Cannot create " + the folder; nothing
+// is replaced.
+TEST_F(SoundFixture, FolderThatCannotBeCreated) {
+    writeDad(record({101}));
+    ASSERT_TRUE(convert());
+    const QByteArray dat = ReadFileBytes(path(QStringLiteral("DAT")));
+    ASSERT_TRUE(QDir(dir.filePath(QStringLiteral("0123"))).removeRecursively());
+    const std::vector<uint8_t> one{1};
+    ASSERT_TRUE(RawFileBuilder::WriteBytes(dir.filePath(QStringLiteral("0123")), one)); // a file in the way
+    const std::size_t boxes = presenter->CallCount();
+    EXPECT_FALSE(convert());
+    ASSERT_EQ(presenter->CallCount(), boxes + 1);
+    EXPECT_EQ(presenter->Calls()[boxes].Text, QStringLiteral("Cannot create ") + ssdFolder());
+    EXPECT_EQ(ReadFileBytes(path(QStringLiteral("DAT"))), dat);
+}
+
+// Interval flags of the sonic recorder, channel N = 2: with the temperature and pressure
+// primary, a record between full ones holds no recording (sound "____"); with sound
+// secondary, it holds only the status byte (temperature and pressure "____"). Status 52:
+// nothing recorded, "0".
+TEST_F(SoundFixture, PrimaryAndSecondaryRecords) {
+    struct Case {
+        const char* Name;
+        uint8_t Flags;
+        std::vector<uint8_t> Dad;
+        QStringList Dat;
+    };
+    std::vector<uint8_t> full = groups({{960, 1024}});
+    full.push_back(52);
+    const std::vector<uint8_t> tp = groups({{960, 1024}});
+    auto join = [](std::initializer_list<std::vector<uint8_t>> parts) {
+        std::vector<uint8_t> d;
+        for (const auto& p : parts)
+            d.insert(d.end(), p.begin(), p.end());
+        return d;
+    };
+    const Case cases[] = {
+        {"temperature and pressure primary",
+         0x08,
+         join({full, tp, full}),
+         {"20.00\t2.000\t0", "20.00\t2.000\t____", "20.00\t2.000\t0"}},
+        {"sound secondary",
+         0x18,
+         join({full, {52}, full}),
+         {"20.00\t2.000\t0", "____\t____\t0", "20.00\t2.000\t0"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        ImageBuilder b = useRecorder(KvoSonicNr, 9);
+        b.Exts(LoggerTypeTable[KvoSonicNr].PCalReg, {0, 1.0L / 512, 0, 0, 0, 0});
+        b.Byte(66, c.Flags).Byte(68, 2);
+        useImage(b);
+        writeDad(c.Dad);
+        ASSERT_TRUE(convert());
+        EXPECT_EQ(values(QStringLiteral("DAT")), c.Dat);
+        expectColumnsAsDeclared(QStringLiteral("DAT"));
+    }
+}
+
+// The Yelka recorder: one recording, status 201 valid.
+TEST_F(SensorRecordsTest, YelkaRecording) {
+    ImageBuilder b = useRecorder(KvoYelkaNr, 5);
+    b.Exts(LoggerTypeTable[KvoYelkaNr].PCalReg, {0, 1.0L / 512, 0, 0, 0, 0});
+    useImage(b);
+    std::vector<uint8_t> d = groups({{960, 1024}});
+    const auto r = SoundFixture::recording(201);
+    d.insert(d.end(), r.begin(), r.end());
+    writeDad(d);
+    ASSERT_TRUE(convert());
+    EXPECT_EQ(values(QStringLiteral("DAT")), QStringList{"20.00\t2.000\t1"});
+    const QStringList ssd = lines(ReadFileBytes(dir.filePath(QStringLiteral("0123/SSD/1_3M0123.SSD"))));
+    ASSERT_GE(ssd.size(), 8);
+    EXPECT_EQ(ssd[6], QStringLiteral("#M6\tDSP Yelka Version Nr.:\t0"));
+    EXPECT_EQ(ssd[7], QStringLiteral("#P0\tYelka sound recording LC:\t201"));
+    EXPECT_EQ(ssd.size(), 8 + 320);
+}
+
+// The sonic recorder's logic firmware stores its channel-flag byte where the recordings
+// would be: the sound column is its decimal value.
+TEST_F(SoundFixture, LogicFirmwareWritesTheFlagByte) {
+    ImageBuilder b = useRecorder(KvoSonicNr, 8);
+    b.Exts(LoggerTypeTable[KvoSonicNr].PCalReg, {0, 1.0L / 512, 0, 0, 0, 0});
+    useImage(b);
+    std::vector<uint8_t> d = groups({{960, 1024}});
+    d.push_back(37);
+    writeDad(d);
+    ASSERT_TRUE(convert());
+    EXPECT_EQ(values(QStringLiteral("DAT")), QStringList{"20.00\t2.000\t37"});
+}
+
+// --- The simulator's calibrated CTD ------------------------------------------------------------
+
+// The simulator's model-6 memory (its own practical-salinity scale, inverted by bisection),
+// converted as a retrieval converts it: every known temperature, pressure and salinity back
+// within half a code step plus half the last decimal, across the first bank end; with the
+// RAM's pending values the conductivity measurement comes last.
+TEST_F(SensorRecordsTest, SimulatedCtdRoundTrip) {
+    struct Case {
+        const char* Name;
+        uint8_t Firmware;
+        uint32_t Bytes;
+        bool Pending; // the memory ends after a cycle's first group
+        int Banks;
+    };
+    // 3000 bytes: 1000 groups, 333 cycles and one group. 45003 bytes at firmware 9 reach the
+    // second bank of the old map.
+    const Case cases[] = {{"new map, pending conductivity", 14, 3000, true, 1},
+                          {"old map past bank 1", 9, 45003, false, 2}};
+    const recsim::Calibration& cal = recsim::BrivoCalibration();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        recsim::PresetOptions o;
+        o.model = 6;
+        o.calibrated = true;
+        o.firmware = c.Firmware;
+        o.memoryBytes = c.Bytes;
+        o.serial = 123;
+        o.seed = 5;
+        o.pendingConductivity = 1234;
+        recsim::RecorderState s = recsim::MakeRecorder(recsim::Preset::Measuring, o);
+        recsim::VariantOptions variant;
+        variant.pending = true;
+        recsim::ApplyVariant(s, variant);
+        const std::vector<recsim::PhysicalValue> values = recsim::CalibratedValues(o);
+        ASSERT_FALSE(values.empty());
+        CurrentLogger->SetLoggerType(KvoCTDNr);
+        CurrentLogger->Firmware = s.firmware;
+        CurrentLogger->SetSerialNumber(123);
+        CurrentLogger->SetSequenceNumber(3);
+        CurrentLogger->UpdateRecorderName();
+        MidSequenceText = QStringLiteral("3");
+        MidImage = s.rid;
+        RidImage = s.rid;
+        const bool pending = c.Pending;
+        ASSERT_EQ(values.size() % 2, pending ? 1u : 0u);
+        PendingValid1 = PendingValid2 = PendingValid3 = pending;
+        PendingValue1 = PendingValue2 = PendingValue3 = 1234;
+        ASSERT_TRUE(RawFileBuilder::WriteBytes(path(QStringLiteral("DAD")), s.memory));
+        ASSERT_TRUE(convert());
+        EXPECT_EQ(presenter->CallCount(), 0u);
+        EXPECT_EQ(ConversionResults().ConversionFormat, 4);
+        EXPECT_EQ(oor.CondOor.Dv.Detected + oor.TempOor.Dv.Detected + oor.PressOor.Dv.Detected, 0);
+
+        const QStringList dat = dataLines(QStringLiteral("DAT"));
+        // Every known value, and with the pending values a temperature and a pressure line
+        // before the pending conductivity measurement.
+        ASSERT_EQ(dat.size(), static_cast<qsizetype>(values.size() + (pending ? 2 : 0)));
+        for (std::size_t i = 0; i < values.size(); ++i) {
+            const recsim::PhysicalValue& v = values[i];
+            const qsizetype line = static_cast<qsizetype>(i) + (pending && i + 1 == values.size() ? 2 : 0);
+            const QStringList f = dat[line].split(u'\t');
+            ASSERT_EQ(f.size(), 5) << dat[line].toStdString();
+            const long double tRead = cal.Celsius(cal.TemperatureCode(v.celsius));
+            const long double barRead = cal.Bar(cal.PressureCode(*v.bar, tRead), tRead);
+            const bool isPending = pending && i + 1 == values.size();
+            ASSERT_LE(std::fabs(f[2].toDouble() - v.celsius),
+                      static_cast<double>(isPending ? 0 : cal.TemperatureHalfStep(v.celsius)) + 0.005 + 1e-9)
+                << "measurement " << i + 1;
+            ASSERT_LE(std::fabs(f[3].toDouble() - *v.bar),
+                      static_cast<double>(isPending ? 0 : cal.PressureHalfStep(*v.bar, tRead)) + 0.0005 +
+                          1e-9)
+                << "measurement " << i + 1;
+            const auto code = static_cast<uint16_t>(
+                std::lround(*v.conductivity / static_cast<double>(recsim::kCondPerCode)));
+            const long double half = isPending ? 0 : recsim::SalinityHalfStep(code, tRead, barRead * 10);
+            ASSERT_LE(std::fabs(f[4].toDouble() - *v.salinity), static_cast<double>(half) + 0.0005 + 1e-6)
+                << "measurement " << i + 1 << ": " << f[4].toStdString() << " for " << *v.salinity;
+        }
+        if (pending) {
+            EXPECT_EQ(dat[dat.size() - 3].section(u'\t', 3), QStringLiteral("____\t____"));
+            EXPECT_EQ(dat[dat.size() - 2].section(u'\t', 4), QStringLiteral("____"));
+            EXPECT_EQ(values.back().conductivity, 1234.0 / 64);
+        }
+        EXPECT_EQ(ReadFileBytes(path(QStringLiteral("DAC")))
+                      .contains(QStringLiteral("------------  %1  ------------").arg(c.Banks).toLatin1()),
+                  true);
+        EXPECT_FALSE(
+            ReadFileBytes(path(QStringLiteral("DAC")))
+                .contains(QStringLiteral("------------  %1  ------------").arg(c.Banks + 1).toLatin1()));
+    }
+}
+
+// --- Any bytes ----------------------------------------------------------------------------------
+
+// Raw files of arbitrary bytes (seeded), with interval flags and channel counts that switch the
+// records' kinds: every converter of these formats ends on them with a result, data lines of
+// the columns its header declares, and no more saved measurements than data lines.
+TEST_F(SensorRecordsTest, ArbitraryBytesEndCleanly) {
+    struct Case {
+        TLoggerType Model;
+        uint8_t Firmware;
+        int Variant;
+    };
+    const Case cases[] = {
+        {KvoCTDNr, 9, 0},     {KvoCTDNr, 9, 3},     {KvoLogicCTDNr, 3, 0}, {KvoSonicNr, 9, 0},
+        {KvoSonicNr, 8, 0},   {KvoSonicNr, 6, 0},   {KvoYelkaNr, 1, 0},    {KvoBirdNr, 5, 0},
+        {KvoHeartNr, 4, 0},   {KvoHeartNr, 5, 0},   {KvoHeartRFnr, 1, 0},  {KvoBrivoHRTnr, 2, 0},
+        {MoorlinCTDnr, 6, 0}, {MoorlinCTDnr, 4, 3}, {PTFumaroNr, 1, 0},    {MoorlinLCnr, 1, 0}};
+    uint64_t state = 0x5EED;
+    auto next = [&state] {
+        state = state * 6364136223846793005ull + 1442695040888963407ull;
+        return static_cast<uint8_t>(state >> 56);
+    };
+    int converted = 0;
+    for (const Case& c : cases) {
+        for (int round = 0; round < 3; ++round) {
+            SCOPED_TRACE(::testing::Message() << "model " << int(c.Model) << " firmware " << int(c.Firmware)
+                                              << " variant " << c.Variant << " round " << round);
+            ResetConversionResults();
+            ImageBuilder b = useRecorder(c.Model, c.Firmware);
+            // Interval 1 active (and with its burst bit) in two of three rounds, N 0..4.
+            if (round > 0)
+                b.Byte(66, static_cast<uint8_t>(round == 1 ? 0x08 : 0x18))
+                    .Byte(68, next() % 5)
+                    .Byte(69, next() % 5 + 1);
+            useImage(b);
+            CurrentLogger->ConnectedTVariant = c.Variant != 0;
+            VariantIndex = static_cast<uint8_t>(c.Variant);
+            std::vector<uint8_t> d(2000 + next() * 8);
+            for (uint8_t& x : d)
+                x = next();
+            writeDad(d);
+            if (!convert())
+                continue;
+            ++converted;
+            const QStringList dat = dataLines(QStringLiteral("DAT"));
+            EXPECT_LE(ConversionResults().MeasurementsSaved,
+                      std::max<qsizetype>(dat.size(), values(QStringLiteral("DAB")).size()));
+            if (c.Model != PTFumaroNr) {
+                expectColumnsAsDeclared(QStringLiteral("DAT"));
+                expectColumnsAsDeclared(QStringLiteral("DAB"));
+            }
+        }
+    }
+    // Bytes are bytes: each of these files holds whole records, and every conversion finishes.
+    EXPECT_EQ(converted, static_cast<int>(std::size(cases)) * 3);
+}
+
+} // namespace

@@ -1,0 +1,201 @@
+#include "recsim/Ctd.h"
+
+#include "recsim/Extended10.h"
+#include "recsim/Memory.h"
+#include "recsim/Random.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+namespace recsim {
+
+namespace {
+
+void putExtendeds(std::span<uint8_t> rid, int reg, std::span<const long double> values) {
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        const auto bytes = EncodeExtended(values[i]);
+        for (std::size_t k = 0; k < bytes.size(); ++k) {
+            const std::size_t at = static_cast<std::size_t>(reg) + 10 * i + k;
+            if (at < rid.size())
+                rid[at] = bytes[k];
+        }
+    }
+}
+
+// Upper low byte, the high nibbles (upper's low, lower's high), lower low byte.
+void putPair12(std::span<uint8_t> rid, int reg, int upper, int lower) {
+    const uint8_t bytes[3] = {static_cast<uint8_t>(upper & 0xFF),
+                              static_cast<uint8_t>(((upper >> 8) & 0x0F) | ((lower >> 8) << 4)),
+                              static_cast<uint8_t>(lower & 0xFF)};
+    for (int k = 0; k < 3; ++k)
+        if (static_cast<std::size_t>(reg + k) < rid.size())
+            rid[static_cast<std::size_t>(reg + k)] = bytes[k];
+}
+
+// Water of a CTD cast: temperature 4..24 °C, pressure 0.2..9.5 bar, salinity 30..36 PSU,
+// wandering slowly; rounded as a reference instrument reads them.
+class CastRun {
+public:
+    explicit CastRun(uint64_t seed) : random_{seed} {}
+    void Next(double& celsius, double& bar, double& salinity) {
+        t_ = std::clamp(t_ + random_.Symmetric() * 0.4, 4.0, 24.0);
+        p_ = std::clamp(p_ + random_.Symmetric() * 0.3, 0.2, 9.5);
+        s_ = std::clamp(s_ + random_.Symmetric() * 0.1, 30.0, 36.0);
+        celsius = std::round(t_ * 1000) / 1000;
+        bar = std::round(p_ * 10000) / 10000;
+        salinity = std::round(s_ * 1000) / 1000;
+    }
+
+private:
+    Random random_;
+    double t_ = 12;
+    double p_ = 3;
+    double s_ = 34;
+};
+
+} // namespace
+
+long double Salinity78(long double c, long double t, long double p) {
+    static constexpr long double a[6] = {0.0080L, -0.1692L, 25.3851L, 14.0941L, -7.0261L, 2.7081L};
+    static constexpr long double b[6] = {0.0005L, -0.0056L, -0.0066L, -0.0375L, 0.0636L, -0.0144L};
+    const long double r = c / 42.914L;
+    const long double rt =
+        0.6766097L + t * (2.00564e-2L + t * (1.104259e-4L + t * (-6.9698e-7L + t * 1.0031e-9L)));
+    const long double rp = 1 + p * (2.070e-5L + p * (-6.370e-10L + p * 3.989e-15L)) /
+                                   (1 + t * (3.426e-2L + t * 4.464e-4L) + (4.215e-1L - 3.107e-3L * t) * r);
+    const long double x = r / (rp * rt);
+    if (!(x > 0))
+        return 0;
+    const long double root = std::sqrt(x);
+    long double sa = 0, sb = 0, power = 1;
+    for (int i = 0; i < 6; ++i) {
+        sa += a[i] * power;
+        sb += b[i] * power;
+        power *= root;
+    }
+    return sa + (t - 15) / (1 + 0.0162L * (t - 15)) * sb;
+}
+
+long double ConductivityOf(long double salinity, long double celsius, long double dbar) {
+    // Salinity rises with conductivity: halve the interval until it is a hair wide.
+    long double lo = 0;
+    long double hi = 100;
+    for (int i = 0; i < 100; ++i) {
+        const long double mid = (lo + hi) / 2;
+        (Salinity78(mid, celsius, dbar) < salinity ? lo : hi) = mid;
+    }
+    return (lo + hi) / 2;
+}
+
+uint16_t ConductivityCode(long double c) {
+    return static_cast<uint16_t>(std::clamp<long double>(std::nearbyint(c / kCondPerCode), 1, 4089));
+}
+
+long double SalinityHalfStep(uint16_t code, long double celsius, long double dbar) {
+    const long double here = Salinity78(code * kCondPerCode, celsius, dbar);
+    return std::max(std::fabs(Salinity78((code + 1) * kCondPerCode, celsius, dbar) - here),
+                    std::fabs(Salinity78((code - 1) * kCondPerCode, celsius, dbar) - here)) /
+           2;
+}
+
+void WriteCtdCalibration(std::span<uint8_t> rid) {
+    const Calibration& cal = BrivoCalibration();
+    putExtendeds(rid, kTempCalReg, cal.TemperatureSet());
+    putExtendeds(rid, kPressCalReg, cal.PressureSet());
+    putExtendeds(rid, kPressTrefCalReg, cal.PressureTrefSet());
+    const int hot = cal.TemperatureCode(kTempRangeHigh);
+    const int cold = cal.TemperatureCode(kTempRangeLow);
+    putPair12(rid, kCtdTempRangeReg, std::max(hot, cold), std::min(hot, cold));
+    const long double tref = cal.ReferenceCelsius();
+    putPair12(rid, kCtdPressRangeReg, cal.PressureCode(kPressRangeHigh, tref),
+              cal.PressureCode(kPressRangeLow, tref));
+    // Conductivity: the degree-5 set at 320 and the twelve constants at 530 (firmware above 8)
+    // alike; the circuit and salinity temperature sets (380, 460) zero except the reference
+    // code of 20 °C; the two range-point pairs at 457 and 520.
+    const std::array<long double, 6> cond6{0, kCondPerCode, 0, 0, 0, 0};
+    std::array<long double, 12> cond12{};
+    cond12[1] = kCondPerCode;
+    const std::array<long double, 6> tref6{
+        static_cast<long double>(cal.TemperatureCode(20.0L)), 0, 0, 0, 0, 0};
+    const std::array<long double, 6> zero6{};
+    putExtendeds(rid, 320, cond6);
+    putExtendeds(rid, 380, tref6);
+    putExtendeds(rid, 460, zero6);
+    putExtendeds(rid, 530, cond12);
+    putPair12(rid, 457, 3000, 1000);
+    putPair12(rid, 520, 3500, 1500);
+}
+
+CalibratedMemory GenerateCtdMemory(int firmware, uint32_t byteCount, uint64_t seed,
+                                   std::vector<PhysicalValue>* values,
+                                   std::optional<uint16_t> pendingConductivity) {
+    const ModelFacts* facts = FindModel(6);
+    const Calibration& cal = BrivoCalibration();
+    CastRun cast(seed);
+    int32_t number = 0;
+    // The measurement as the recorder codes it: its own temperature and pressure readings
+    // decide the conductivity code.
+    struct Coded {
+        PhysicalValue value;
+        uint16_t t = 0, p = 0, c = 0;
+    };
+    auto measure = [&]() {
+        Coded m;
+        double celsius = 0, bar = 0, salinity = 0;
+        cast.Next(celsius, bar, salinity);
+        m.t = cal.TemperatureCode(celsius);
+        const long double tRead = cal.Celsius(m.t);
+        m.p = cal.PressureCode(bar, tRead);
+        const long double dbar = cal.Bar(m.p, tRead) * 10;
+        m.c = ConductivityCode(ConductivityOf(salinity, tRead, dbar));
+        m.value = PhysicalValue{++number, celsius, bar, salinity, static_cast<double>(m.c * kCondPerCode)};
+        return m;
+    };
+
+    std::vector<std::array<Coded, 2>> cycles;
+    int phase = 0;
+    auto next = [&]() -> std::array<uint8_t, 3> {
+        phase = phase % 3 + 1;
+        if (phase == 1) {
+            cycles.push_back({measure(), measure()});
+            return PackCountPair({cycles.back()[0].t, cycles.back()[0].p});
+        }
+        const auto& cycle = cycles.back();
+        if (phase == 2)
+            return PackCountPair({cycle[1].t, cycle[1].p});
+        const uint16_t c = cycle[0].c;
+        const uint16_t c2 = cycle[1].c;
+        return {static_cast<uint8_t>(c2 & 0xFF), static_cast<uint8_t>(c & 0xFF),
+                static_cast<uint8_t>(((c >> 8) & 0x0F) | ((c2 >> 8) << 4))};
+    };
+
+    CalibratedMemory m;
+    m.bytes = LayRecords(BankLayoutFor(*facts, firmware), byteCount, next, m.records);
+    std::vector<PhysicalValue> known;
+    const std::size_t whole = m.records / 3;
+    for (std::size_t k = 0; k < whole; ++k)
+        for (const Coded& c : cycles[k])
+            known.push_back(c.value);
+    if (m.records % 3 == 1 && pendingConductivity) {
+        // The recorder still holds the cycle's conductivity in RAM: the converted values are
+        // those of the codes it holds.
+        const Coded& first = cycles[whole][0];
+        const long double tRead = cal.Celsius(first.t);
+        const long double bar = cal.Bar(first.p, tRead);
+        const long double c = *pendingConductivity * kCondPerCode;
+        PhysicalValue v = first.value;
+        v.celsius = static_cast<double>(tRead);
+        v.bar = static_cast<double>(bar);
+        v.conductivity = static_cast<double>(c);
+        v.salinity = static_cast<double>(Salinity78(c, tRead, bar * 10));
+        v.number = static_cast<int32_t>(known.size()) + 1;
+        known.push_back(v);
+    }
+    m.measurements = static_cast<int32_t>(known.size());
+    if (values)
+        *values = std::move(known);
+    return m;
+}
+
+} // namespace recsim
