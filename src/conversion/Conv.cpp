@@ -1,6 +1,7 @@
 #include "conversion/Conv.h"
 
 #include "conversion/CalibrationConstants.h"
+#include "conversion/CompassRecords.h"
 #include "conversion/ConversionOutputs.h"
 #include "conversion/ConversionSettings.h"
 #include "conversion/DataFileHeaders.h"
@@ -8,6 +9,7 @@
 #include "conversion/MeasurementTime.h"
 #include "conversion/OffsetSettings.h"
 #include "conversion/TempPressureRecords.h"
+#include "conversion/TiltRecords.h"
 #include "conversion/UnitConversions.h"
 #include "conversion/UtilConv.h"
 #include "core/CurrentLogger.h"
@@ -18,6 +20,7 @@
 #include "core/SequenceTexts.h"
 #include "core/VornMessage.h"
 #include "link/Delay.h"
+#include "operations/Connect.h"
 #include "operations/MemoryImages.h"
 #include "platform/TextFile.h"
 
@@ -140,6 +143,9 @@ std::array<TConversionFormatEntry, 21> makeFormatTable() {
     t[2].Converter = &ConvertPressureOnly;
     t[15].Converter = &ConvertTemperatureWord;
     t[20].Converter = &ConvertTempPressure;
+    t[5].Converter = &ConvertTilt3DRecord;
+    t[6].Converter = &ConvertTilt2DRecord;
+    t[7].Converter = &ConvertCompassRecord;
     return t;
 }
 
@@ -318,6 +324,51 @@ bool openCompanions(TConversionPass& P, TConversionOutputs& Outputs) {
             }
         }
     }
+    return true;
+}
+
+// What the tilt, compass, 3-axis and inner-temperature formats reach besides the files every
+// format writes: their channels' records, companions and data sets, and the angle switches
+// (at an upload the choices made for the retrieval, in a reconversion the reconvert
+// definitions').
+void setMotionContext(TConversionPass& P, TConversionOutputs& Outputs) {
+    TRecordContext& ctx = P.Context;
+    ctx.TiOffsetOn = P.Args.TiOffsetOn;
+    ctx.TiLinearEstimationOn = P.Args.TiLinearEstimationOn;
+    ctx.TiOor = &P.Oor.TiOor;
+    ctx.AngleOor = &P.Oor.AngleOor;
+    ctx.Tnr = Outputs.File(TOutputFile::Tnr);
+    ctx.Acc = Outputs.File(TOutputFile::Acc);
+    ctx.Mnr = Outputs.File(TOutputFile::Mnr);
+    ctx.Mhn = Outputs.File(TOutputFile::Mhn);
+    ctx.Mag = Outputs.File(TOutputFile::Mag);
+    ctx.Bmd = Outputs.File(TOutputFile::Bmd);
+    ctx.Btd = Outputs.File(TOutputFile::Btd);
+    ctx.BpiSet = P.Bpi;
+    ctx.VohSet = P.Voh;
+    if (P.Args.Reconversion) {
+        ctx.AngleSwitches = AngleSwitches;
+    } else {
+        ctx.AngleSwitches.NewOrigin = RetrieveSwitches.TiltNewOrigin;
+        ctx.AngleSwitches.CompassNewOrigin = RetrieveSwitches.NewOrigin;
+        ctx.AngleSwitches.Adjust2D = RetrieveSwitches.Adjust2D;
+        ctx.AngleSwitches.Adjust3D = RetrieveSwitches.Adjust3D;
+    }
+    ctx.Motion = CheckedMotionSettings();
+    P.A90.Recorder = MidSequenceText + CurrentLogger->RecorderName;
+    ctx.A90 = &P.A90;
+}
+
+// The angle file of a finished pass goes with the other outputs: a temporary now, replaced
+// into place by the commit. False when no temporary can be made (the set shows why).
+bool saveAngleFile(TConversionPass& P, TConversionOutputs& Outputs) {
+    if (!P.A90.File)
+        return true;
+    const std::optional<QString> path = Outputs.TemporaryFor(QStringLiteral("A90"));
+    if (!path)
+        return false;
+    if (!P.A90.File->SaveToFile(*path))
+        Outputs.SetWriteError(QStringLiteral("A90"), P.A90.File->ErrorText());
     return true;
 }
 
@@ -714,6 +765,8 @@ bool RunConversionPass(TConversionRun& Run, bool RecordHistory) {
     setup.Type0BurstFirmware = Type0BurstFirmware;
     TRawReader reader(s.RawReader, outputs.Input(), *P.Dac, setup);
     P.Reader = &reader;
+    ctx.Reader = &reader;
+    setMotionContext(P, outputs);
 
     // The records.
     try {
@@ -781,6 +834,8 @@ bool RunConversionPass(TConversionRun& Run, bool RecordHistory) {
             s.Captions.BinChannelCaptions[static_cast<std::size_t>(k - 1)];
     }
     FinishChannelStatistics();
+    if (!saveAngleFile(P, outputs))
+        return false;
 
     results.Reconversion = args.Reconversion;
     results.DatFileName = outputs.TargetName(QStringLiteral("DAT"));

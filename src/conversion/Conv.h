@@ -23,6 +23,7 @@
 // Runs on whichever thread calls it, touches no widget: boxes go through VornMessageBox, the
 // wait window through its any-thread calls, a cancel through Delay's abort flag (checked at
 // every progress step). Not re-entrant: one conversion at a time.
+#include "conversion/ChannelFile.h"
 #include "conversion/ConversionState.h"
 #include "conversion/Data.h"
 #include "conversion/OorLines.h"
@@ -198,6 +199,8 @@ struct TConversionPass {
     // --- Data sets without a converter of their own here (owned by the driver) ----------------
     TData* Voh = nullptr;
     TData* Bpi = nullptr;
+    // The angle file of the 3-axis models, saved with the outputs of a finished pass.
+    TA90Slot A90;
 
     // --- Data-file format of the pass (copied at set-up) ---------------------------------------
     TDataFileFormat Format;

@@ -7,6 +7,7 @@
 #include "conversion/RawReader.h" // raw reader: TRawReaderState
 #include "conversion/MeasurementTime.h" // time stamps: TMeasurementTimeState
 #include "conversion/DataFileHeaders.h" // data file headers: TDataFileCaptions
+#include "conversion/MotionState.h" // tilt, compass, 3-axis: TMotionState
 #include "platform/Extended.h"
 
 #include <QString>
@@ -100,4 +101,8 @@ struct TConversionState {
     // --- Data file headers ------------------------------------------------------------------
     // Channel captions and the channel count of the converted data file, for the reports.
     TDataFileCaptions Captions;
+
+    // --- Tilt, compass and 3-axis records ---------------------------------------------------
+    // Axis samples, heading and the accelerometer and magnetometer results kept between records.
+    TMotionState Motion;
 };
