@@ -1,5 +1,6 @@
 #include "conversion/Conv.h"
 
+#include "conversion/Accel3dRecords.h"
 #include "conversion/CalibrationConstants.h"
 #include "conversion/CompassRecords.h"
 #include "conversion/ConversionOutputs.h"
@@ -146,6 +147,7 @@ std::array<TConversionFormatEntry, 21> makeFormatTable() {
     t[5].Converter = &ConvertTilt3DRecord;
     t[6].Converter = &ConvertTilt2DRecord;
     t[7].Converter = &ConvertCompassRecord;
+    t[9].Converter = &ConvertThreeAxisRecord;
     return t;
 }
 
@@ -250,8 +252,8 @@ bool loadCalibration(TConversionPass& P) {
     }
     if (CurrentLogger->IsFreezeVariant())
         CopyImageConstants(source, 150, 2, s.PressCoeffs);
-    // Model 19's magnetic sets come with its format, which reads its own correction flag.
-    if (m == KvoOrsoltNr && !LoadMagneticCoeffSets(source, s)) {
+    // The magnetic sets: model 20 always, model 19 when it has the bin temperature correction.
+    if ((m == KvoOrsoltNr || (m == KvoMagneticNr && MagBinTempCorrection)) && !LoadMagneticCoeffSets(source, s)) {
         showError(QStringLiteral("Conversion Error"),
                   QStringLiteral("The calibration constants in the sequence file\rare erronous."));
         return false;
@@ -315,12 +317,18 @@ bool openCompanions(TConversionPass& P, TConversionOutputs& Outputs) {
             if (!Outputs.OpenMagFile())
                 return false;
             WriteTrend8Header(*fileOf(Outputs, TOutputFile::Mag), TTrend8Kind::Magnetic, formats);
-            // The corrected magnetic and acceleration differences come with the 3-axis
-            // formats, which know the user's choices to correct them.
-            if (m == KvoOrsoltNr) {
+            // The corrected magnetic and acceleration differences, by the recorder's correction
+            // constants and the user's choices.
+            const TMotionSettings& o = MotionSettings;
+            if ((MagBinTempCorrection && o.MagTempCorrectionChoice) || m == KvoOrsoltNr) {
                 if (!Outputs.OpenBmdFile())
                     return false;
                 WriteBmdHeader(*fileOf(Outputs, TOutputFile::Bmd), formats);
+            }
+            if ((AccBinTempCorrection || m == KvoOrsoltNr) && o.AccTempCorrectionChoice) {
+                if (!Outputs.OpenBadFile())
+                    return false;
+                WriteBadHeader(*fileOf(Outputs, TOutputFile::Bad), formats);
             }
         }
     }

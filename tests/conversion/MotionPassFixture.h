@@ -25,6 +25,7 @@
 #include "support/AllModels.h"
 #include "support/ProgramState.h"
 #include "support/RawFileBuilder.h"
+#include "support/TestFiles.h"
 
 #include <QBuffer>
 #include <QTemporaryDir>
