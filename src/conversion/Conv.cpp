@@ -6,6 +6,7 @@
 #include "conversion/ConversionOutputs.h"
 #include "conversion/ConversionSettings.h"
 #include "conversion/DataFileHeaders.h"
+#include "conversion/InnerTempRecords.h"
 #include "conversion/LinearEstimationSettings.h"
 #include "conversion/MeasurementTime.h"
 #include "conversion/OffsetSettings.h"
@@ -148,6 +149,9 @@ std::array<TConversionFormatEntry, 21> makeFormatTable() {
     t[6].Converter = &ConvertTilt2DRecord;
     t[7].Converter = &ConvertCompassRecord;
     t[9].Converter = &ConvertThreeAxisRecord;
+    t[11].Converter = &ConvertTwoSampleRecord;
+    t[16].Converter = &DoTicRecord;
+    t[17].Converter = &DoTdTicRecord;
     return t;
 }
 

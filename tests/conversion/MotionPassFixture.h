@@ -34,6 +34,11 @@
 #include <memory>
 #include <vector>
 
+// Readable failures of QString comparisons.
+inline void PrintTo(const QString& S, std::ostream* Os) {
+    *Os << '"' << S.toStdString() << '"';
+}
+
 namespace motionpass {
 
 // A three-byte group holding X = b0 + (b2 and 15) * 256 and Y = b1 + (b2 shr 4) * 256.
@@ -136,7 +141,9 @@ struct MotionPass {
                     DoTemperatureSample(state, rec, ctx);
             }
             Converter(state, rec, ctx);
-            reader->EndDacLine(rec.MeasurementNumber);
+            const int m = model;
+            if (m != 13 && m != 23 && m != 25 && m != 26 && m != 29 && m != 31)
+                reader->EndDacLine(rec.MeasurementNumber);
             reader->BankStep();
         }
     }
@@ -172,6 +179,8 @@ protected:
         CreateCurrentLogger(AllModels());
         SetRecorderDateTime(MidSchedule.Start, 24, 5, 1, 12, 0, 0);
         MidSchedule.StartDelay = 60;
+        MidSchedule.Interval1 = 60; // the models with the two-interval register layout
+        MidSchedule.Count1 = 100000;
         DataFileFormatSettings() = TDataFileFormatSettings{1, 0, 0, 0, 0, 0}; // point, TAB, one column
         ApplyDateTimeFormat();
         TempUnitSetting = {0, 2};
