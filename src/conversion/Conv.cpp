@@ -195,6 +195,17 @@ TRecordConverter SetFormatConverter(uint8_t Code, TRecordConverter Converter) {
     return std::exchange(e.Converter, Converter);
 }
 
+TAngleSwitches PassAngleSwitches(bool Reconversion) {
+    if (Reconversion)
+        return AngleSwitches;
+    TAngleSwitches s;
+    s.NewOrigin = RetrieveSwitches.TiltNewOrigin;
+    s.CompassNewOrigin = RetrieveSwitches.NewOrigin;
+    s.Adjust2D = RetrieveSwitches.Adjust2D;
+    s.Adjust3D = RetrieveSwitches.Adjust3D;
+    return s;
+}
+
 uint8_t ConductivityDegreeFor(TLoggerType Model, uint8_t Firmware, bool OldCtdLayout) {
     return (Model == KvoLogicCTDNr || (Firmware > 8 && !OldCtdLayout)) ? 11 : 5;
 }
@@ -358,14 +369,7 @@ void setMotionContext(TConversionPass& P, TConversionOutputs& Outputs) {
     ctx.Btd = Outputs.File(TOutputFile::Btd);
     ctx.BpiSet = P.Bpi;
     ctx.VohSet = P.Voh;
-    if (P.Args.Reconversion) {
-        ctx.AngleSwitches = AngleSwitches;
-    } else {
-        ctx.AngleSwitches.NewOrigin = RetrieveSwitches.TiltNewOrigin;
-        ctx.AngleSwitches.CompassNewOrigin = RetrieveSwitches.NewOrigin;
-        ctx.AngleSwitches.Adjust2D = RetrieveSwitches.Adjust2D;
-        ctx.AngleSwitches.Adjust3D = RetrieveSwitches.Adjust3D;
-    }
+    ctx.AngleSwitches = PassAngleSwitches(P.Args.Reconversion);
     ctx.Motion = CheckedMotionSettings();
     P.A90.Recorder = MidSequenceText + CurrentLogger->RecorderName;
     ctx.A90 = &P.A90;

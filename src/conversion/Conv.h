@@ -242,6 +242,10 @@ const TConversionFormatEntry& ConversionFormatEntry(uint8_t Code);
 // in later).
 TRecordConverter SetFormatConverter(uint8_t Code, TRecordConverter Converter);
 
+// The angle switches a pass applies: at an upload the choices made for the retrieval
+// (RetrieveSwitches), in a reconversion the reconvert definitions' (AngleSwitches).
+TAngleSwitches PassAngleSwitches(bool Reconversion);
+
 // Degree of the conductivity polynomial: 11 for model 10 and for firmware above 8 without the
 // old ID-memory layout of model 6, else 5.
 uint8_t ConductivityDegreeFor(TLoggerType Model, uint8_t Firmware, bool OldCtdLayout);

@@ -414,6 +414,16 @@ TEST_F(ConvTest, FormatTable) {
         {"model 6 CT variant", KvoCTDNr, 10, [] { useTVariant(3); }, 3},
         {"model 6", KvoCTDNr, 10, [] {}, 4},
         {"model 33 (no rule)", VriskTxNr, 1, [] {}, 20},
+        {"model 8", Moorlin3DNr, 4, [] {}, 5},
+        {"model 11", KvoPRNr, 1, [] {}, 6},
+        {"model 14", KvoLogicPRNr, 1, [] {}, 6},
+        {"model 12", KvoCompassNr, 2, [] {}, 7},
+        {"model 17", KvoTiltNr, 5, [] {}, 9},
+        {"model 18", KvoCompTiltNr, 1, [] {}, 9},
+        {"model 19", KvoMagneticNr, 5, [] {}, 9},
+        {"model 20", KvoOrsoltNr, 1, [] {}, 9},
+        {"model 30", MoorlinESnr, 1, [] {}, 16},
+        {"model 31", MoorlinTDNr, 1, [] {}, 17},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -428,6 +438,15 @@ TEST_F(ConvTest, FormatTable) {
     EXPECT_EQ(ConversionFormatEntry(77).Code, 20);
     for (const uint8_t code : {1, 2, 15, 20})
         EXPECT_NE(ConversionFormatEntry(code).Converter, nullptr) << int(code);
+    // The tilt, compass and inner-temperature formats: the pass reads the first group and
+    // converts T1 for 5, 6, 7 and 11; 9, 16 and 17 read their whole record.
+    for (const uint8_t code : {5, 6, 7, 9, 11, 16, 17}) {
+        const TConversionFormatEntry& e = ConversionFormatEntry(code);
+        const bool passReads = code == 5 || code == 6 || code == 7 || code == 11;
+        EXPECT_NE(e.Converter, nullptr) << int(code);
+        EXPECT_EQ(e.ReadFirstGroup != nullptr, passReads) << int(code);
+        EXPECT_EQ(e.ConvertsT1First, passReads) << int(code);
+    }
 }
 
 int fakeCalls = 0;
