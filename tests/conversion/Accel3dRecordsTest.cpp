@@ -270,3 +270,28 @@ TEST(MagHeadingTest, FieldDriftFactor) {
     t.Elapsed = 100;
     EXPECT_NEAR(double(MagFieldDriftFactor(o, t)), (100 * 2 + 50000) / 52379.0, 1e-12);
 }
+
+// Options no settings file keeps are held inside their ranges before a pass uses them.
+TEST(MotionSettingsTest, CheckedRanges) {
+    ResetMotionSettings();
+    MotionSettings.CompassBoundary = 60;
+    MotionSettings.CompassPitch = -120;
+    MotionSettings.CompassRoll = 91;
+    MotionSettings.UserFieldReference = 19999;
+    MotionSettings.FieldSlope = std::nan("");
+    TMotionSettings c = CheckedMotionSettings();
+    EXPECT_EQ(c.CompassBoundary, 45);
+    EXPECT_EQ(c.CompassPitch, -90);
+    EXPECT_EQ(c.CompassRoll, 90);
+    EXPECT_EQ(c.UserFieldReference, 52379);
+    EXPECT_EQ(c.FieldSlope, 1);
+    MotionSettings.UserFieldReference = 65535;
+    MotionSettings.CompassBoundary = -1;
+    c = CheckedMotionSettings();
+    EXPECT_EQ(c.UserFieldReference, 65535);
+    EXPECT_EQ(c.CompassBoundary, 0);
+    ResetMotionSettings();
+    EXPECT_TRUE(MotionSettings.TiltCompensationOn);
+    EXPECT_TRUE(MotionSettings.SumCorrection90);
+    EXPECT_EQ(MotionSettings.DeploymentSeconds, 1);
+}

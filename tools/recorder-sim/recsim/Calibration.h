@@ -115,6 +115,12 @@ struct PhysicalValue {
     int32_t number = 0; // measurement number, from 1
     double celsius = 0;
     std::optional<double> bar; // none: the record holds no pressure (a temperature-only pair)
+    // The 3-axis recorders (ThreeAxis.h): the X, Y and Z tilt angles (degrees), the heading
+    // (degrees), the inclination (degrees) and the total field (nT), where the model has them.
+    std::optional<double> angleX, angleY, angleZ;
+    std::optional<double> heading;
+    std::optional<double> inclination;
+    std::optional<double> field;
 };
 
 struct CalibratedMemory {

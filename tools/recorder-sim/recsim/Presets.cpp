@@ -2,6 +2,7 @@
 
 #include "recsim/Checks.h"
 #include "recsim/Memory.h"
+#include "recsim/ThreeAxis.h"
 
 #include <algorithm>
 #include <stdexcept>
@@ -14,8 +15,13 @@ namespace {
 uint8_t FirmwareOf(const PresetOptions& options) { return options.firmware.value_or(14); }
 
 void CheckCalibrated(const PresetOptions& options) {
+    if (IsThreeAxisModel(options.model)) {
+        if (options.pairChannel || options.temperatureOnly)
+            throw std::invalid_argument("the 3-axis recorders' calibrated memory holds full records only");
+        return;
+    }
     if (options.model != 2)
-        throw std::invalid_argument("calibrated memory is made for model 2 only, not model " +
+        throw std::invalid_argument("calibrated memory is made for models 2 and 17 to 20, not model " +
                                     std::to_string(options.model));
     if (options.pairChannel && FirmwareOf(options) < 13)
         throw std::invalid_argument("temperature-only pairs need firmware 13 or later");
@@ -43,8 +49,12 @@ CalibratedSequence CalibratedSequenceFor(const PresetOptions& options) {
 std::vector<PhysicalValue> CalibratedValues(const PresetOptions& options) {
     CheckCalibrated(options);
     std::vector<PhysicalValue> values;
-    GenerateCalibratedMemory(FirmwareOf(options), options.memoryBytes.value_or(kMeasuringBytes), options.seed,
-                             CalibratedSequenceFor(options), &values);
+    if (IsThreeAxisModel(options.model))
+        GenerateThreeAxisMemory(options.model, FirmwareOf(options), options.memoryBytes.value_or(kMeasuringBytes),
+                                options.seed, &values);
+    else
+        GenerateCalibratedMemory(FirmwareOf(options), options.memoryBytes.value_or(kMeasuringBytes), options.seed,
+                                 CalibratedSequenceFor(options), &values);
     return values;
 }
 
@@ -115,8 +125,13 @@ RecorderState MakeRecorder(Preset preset, const PresetOptions& options) {
         if (options.calibrated) {
             CheckCalibrated(options);
             const CalibratedSequence sequence = CalibratedSequenceFor(options);
-            s.memory = GenerateCalibratedMemory(s.firmware, bytes, options.seed, sequence).bytes;
-            WriteCalibration(rid, BrivoCalibration());
+            if (IsThreeAxisModel(s.model)) {
+                s.memory = GenerateThreeAxisMemory(s.model, s.firmware, bytes, options.seed).bytes;
+                WriteThreeAxisCalibration(rid, s.model);
+            } else {
+                s.memory = GenerateCalibratedMemory(s.firmware, bytes, options.seed, sequence).bytes;
+                WriteCalibration(rid, BrivoCalibration());
+            }
             WriteSequence(rid, sequence);
             setReg(43, 1); // sequence number 1
         } else {
