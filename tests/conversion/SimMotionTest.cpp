@@ -83,7 +83,7 @@ TEST_F(SimMotionTest, ConversionGivesBackEveryValueWithinTheResolution) {
         uint8_t Firmware;
     };
     const recsim::Calibration& cal = recsim::BrivoCalibration();
-    for (const Case& c : {Case{17, 5}, Case{18, 3}, Case{19, 5}, Case{19, 4}, Case{20, 3}}) {
+    for (const Case& c : {Case{17, 5}, Case{18, 3}, Case{19, 5}, Case{19, 4}, Case{19, 14}, Case{20, 3}}) {
         SCOPED_TRACE(QStringLiteral("model %1 firmware %2").arg(c.Model).arg(c.Firmware).toStdString());
         recsim::PresetOptions o;
         o.model = c.Model;
@@ -131,7 +131,7 @@ TEST_F(SimMotionTest, ConversionGivesBackEveryValueWithinTheResolution) {
                 near(7, *v.heading, 0.7);
             if (v.inclination)
                 near(9, *v.inclination, 0.7);
-            if (v.field && c.Model == 19 && c.Firmware >= 5)
+            if (v.field && c.Model == 19 && c.Firmware >= 5) // the recorder's field reference scales it
                 near(10, *v.field, 60);
         }
         // The listing shows the third bank the memory reaches.

@@ -37,7 +37,8 @@ CalibratedSequence CalibratedSequenceFor(const PresetOptions& options) {
     CalibratedSequence s;
     const int fw = FirmwareOf(options);
     s.temperatureOnly = options.temperatureOnly;
-    if (options.temperatureOnly)
+    // The 3-axis memory holds full records only: no channel flags.
+    if (options.temperatureOnly || IsThreeAxisModel(options.model))
         return s;
     if (options.pairChannel)
         s.channelByte = options.pairChannel;
