@@ -231,7 +231,7 @@ void Convert3DAccelerometer(TConversionState& State, [[maybe_unused]] TPassRecor
         if (!Ctx.A90->File)
             Ctx.A90->File = std::make_unique<TA90File>(Ctx.A90->Recorder);
         a90 = Ctx.A90->File.get();
-        a90->AddRow(State.Time.DateText + u' ' + State.Time.TimeText);
+        a90->AddRow(State.Time.DateText, State.Time.TimeText);
     }
 
     // 2-4. Accelerations in g.

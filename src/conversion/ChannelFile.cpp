@@ -35,20 +35,41 @@ void TChannelFile::SetChannel(int Index, const QString& Caption, const QString& 
     channels_[static_cast<std::size_t>(Index)] = {Caption, GroupCaption, Decimals, Inverted};
 }
 
-void TChannelFile::AddRow(const QString& Text) {
+TChannelFile::Page& TChannelFile::newRow() {
     if (channels_.empty())
         throw AppError(QStringLiteral("TChannelFile.AddRow: the table has no channels"));
     ++rowIndex_;
     const auto page = static_cast<std::size_t>(rowIndex_ / PageRows);
     if (page >= pages_.size()) {
         auto p = std::make_unique<Page>();
-        p->Texts.reserve(PageRows);
+        p->Texts.reserve(static_cast<std::size_t>(PageRows) * 24);
+        p->TextEnds.reserve(PageRows);
         p->Values.reserve(static_cast<std::size_t>(PageRows) * channels_.size());
         pages_.push_back(std::move(p));
     }
     Page& p = *pages_[page];
-    p.Texts.emplace_back(Cp1252::fromUnicode(Text).toStdString());
     p.Values.resize(p.Values.size() + channels_.size(), 0.0);
+    return p;
+}
+
+void TChannelFile::appendText(Page& P, QStringView Text) {
+    const std::size_t at = P.Texts.size();
+    P.Texts.resize(at + static_cast<std::size_t>(Text.size()));
+    Cp1252::encodeTo(Text, P.Texts.data() + at);
+}
+
+void TChannelFile::AddRow(const QString& Text) {
+    Page& p = newRow();
+    appendText(p, Text);
+    p.TextEnds.push_back(static_cast<uint32_t>(p.Texts.size()));
+}
+
+void TChannelFile::AddRow(QStringView Date, QStringView Time) {
+    Page& p = newRow();
+    appendText(p, Date);
+    p.Texts += ' ';
+    appendText(p, Time);
+    p.TextEnds.push_back(static_cast<uint32_t>(p.Texts.size()));
 }
 
 void TChannelFile::SetValue(int Index, Extended Value) {
@@ -90,14 +111,16 @@ bool TChannelFile::SaveToFile(const QString& Path) {
     char value[MaxValueChars];
     int64_t n = 0;
     for (const auto& page : pages_) {
-        for (std::size_t r = 0; r < page->Texts.size(); ++r) {
+        uint32_t textStart = 0;
+        for (std::size_t r = 0; r < page->TextEnds.size(); ++r) {
             ++n;
             line.clear();
             char number[24];
             const auto end = std::to_chars(number, number + sizeof number, n).ptr;
             line.append(number, end);
             line += '\t';
-            line += page->Texts[r];
+            line.append(page->Texts, textStart, page->TextEnds[r] - textStart);
+            textStart = page->TextEnds[r];
             for (int k = 0; k < count; ++k) {
                 const int decimals = channels_[static_cast<std::size_t>(k)].Decimals & 0xFF;
                 const double v = page->Values[r * static_cast<std::size_t>(count) + static_cast<std::size_t>(k)];

@@ -19,6 +19,7 @@
 
 #include <QChar>
 #include <QString>
+#include <QStringView>
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -45,6 +46,8 @@ public:
     // A new current row with Text and a 0 per channel. AppError when the table has no
     // channels.
     void AddRow(const QString& Text);
+    // The same with Text = Date + " " + Time, built in the page's own storage.
+    void AddRow(QStringView Date, QStringView Time);
     // Values[Index] of the current row. AppError without a row or with Index outside the
     // channels.
     void SetValue(int Index, Extended Value);
@@ -69,9 +72,12 @@ protected:
 
 private:
     struct Page {
-        std::vector<std::string> Texts; // Windows-1252 bytes
+        std::string Texts;              // the rows' texts one after the other, Windows-1252 bytes
+        std::vector<uint32_t> TextEnds; // where each row's text ends in Texts
         std::vector<double> Values;     // row-major, ChannelCount per row
     };
+    Page& newRow();
+    void appendText(Page& P, QStringView Text);
 
     QString recorder_;
     std::vector<TChannelDescription> channels_;

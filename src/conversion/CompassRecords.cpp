@@ -113,8 +113,8 @@ void Convert2DCompass(TConversionState& State, TRecordContext& Ctx) {
     if (Ctx.AngleSwitches.Adjust2D && h != NoHeading)
         h = AdjustHeading(h, MagneticAxisSettings.Adjust[0]);
     m.Heading = h;
-    m.HeadingText = QString::number(h);
-    HeadingSectorText(AngleUnitSetting.Unit, m.SectorText, h);
+    m.HeadingText = IntegerText(h);
+    m.SectorText = SectorTextOf(AngleUnitSetting.Unit, h);
     m.SectorValue = m.SectorText.toLongLong();
     m.Axis[0].Value = static_cast<Extended>(h);
     m.Axis[0].Text = m.HeadingText;

@@ -28,12 +28,6 @@ Extended measurementSeconds(const TMeasurementTimeState& Time) {
     return static_cast<Extended>(RecorderDateTimeToDateTime(MidSchedule.Start)) * 86400 + Time.Elapsed;
 }
 
-QString fieldText(const TConversionState& State, Extended V) {
-    QString s;
-    FormatValueFixed(0, s, V, RecordDecimalSeparator(State));
-    return s;
-}
-
 } // namespace
 
 uint16_t SignedToOffsetCount(uint16_t W) {
@@ -168,7 +162,7 @@ void ConvertMagnetometerHeading(TConversionState& State, TPassRecord& Rec, TReco
     F = std::isfinite(field[0]) ? field[0] : 0;
     m.Field = F;
     for (std::size_t i = 0; i < 4; ++i)
-        m.MagTexts[i] = fieldText(State, field[i]);
+        FormatValueFixed(0, m.MagTexts[i], field[i], RecordDecimalSeparator(State));
 
     // 9-11. Tilt-compensated horizontal components.
     Extended p = m.CorrectedAngles[0] * Pi / 180;
@@ -194,7 +188,7 @@ void ConvertMagnetometerHeading(TConversionState& State, TPassRecord& Rec, TReco
     if (m.AccDiff[2] >= 0 && nW < 0)
         inclination = -inclination;
     m.Inclination = inclination;
-    m.InclinationText = QString::number(inclination);
+    m.InclinationText = IntegerText(inclination);
 
     // 13. Heading.
     Extended h = 0;
@@ -244,8 +238,8 @@ void ConvertMagnetometerHeading(TConversionState& State, TPassRecord& Rec, TReco
 
     // 17-18. Texts and kept values.
     m.Heading = heading;
-    m.HeadingText = QString::number(heading);
-    HeadingSectorText(AngleUnitSetting.Unit, m.SectorText, heading);
+    m.HeadingText = IntegerText(heading);
+    m.SectorText = SectorTextOf(AngleUnitSetting.Unit, heading);
     m.SectorValue = m.SectorText.toLongLong();
     for (std::size_t i = 0; i < 3; ++i)
         m.MagDiff[i] = RoundToInt32(d[i]);

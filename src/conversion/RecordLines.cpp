@@ -8,7 +8,9 @@
 #include "core/Formatting.h"
 #include "platform/TextFile.h"
 
+#include <array>
 #include <climits>
+#include <vector>
 #include <cmath>
 #include <span>
 
@@ -115,4 +117,34 @@ void WriteAxisOor(const TPassRecord& Rec, const TRecordContext& Ctx, const QStri
     if (Ctx.OorLines && (S.DvCode || S.UvCode))
         Ctx.OorLines->WriteNamedOorLine(Rec.MeasurementNumber, S.DvCode, S.UvCode, Name, S.UvValue, S.Raw,
                                         S.DvText, S.Text);
+}
+
+namespace {
+constexpr int64_t FirstSharedInteger = -360;
+constexpr int64_t LastSharedInteger = 1000;
+} // namespace
+
+QString IntegerText(int64_t V) {
+    static const std::vector<QString> texts = [] {
+        std::vector<QString> t;
+        for (int64_t i = FirstSharedInteger; i <= LastSharedInteger; ++i)
+            t.push_back(QString::number(i));
+        return t;
+    }();
+    if (V < FirstSharedInteger || V > LastSharedInteger)
+        return QString::number(V);
+    return texts[static_cast<std::size_t>(V - FirstSharedInteger)];
+}
+
+const QString& SectorTextOf(uint8_t Mode, int64_t Heading) {
+    static const std::array<std::array<QString, 362>, 3> texts = [] {
+        std::array<std::array<QString, 362>, 3> t;
+        for (uint8_t m = 0; m < 3; ++m)
+            for (int64_t h = 0; h <= 361; ++h)
+                HeadingSectorText(m, t[m][static_cast<std::size_t>(h)], h); // 361: outside, "0"
+        return t;
+    }();
+    const std::size_t m = Mode < 2 ? Mode : 2;
+    const std::size_t h = Heading >= 0 && Heading <= 360 ? static_cast<std::size_t>(Heading) : 361;
+    return texts[m][h];
 }

@@ -51,3 +51,10 @@ void RecordGroupPair(const TConversionState& State, uint16_t& X, uint16_t& Y);
 bool ReadRecordGroup3(TRecordContext& Ctx);
 // Out-of-range lines of an angle or axis channel under Name; nothing when both codes are 0.
 void WriteAxisOor(const TPassRecord& Rec, const TRecordContext& Ctx, const QString& Name, const TAxisSample& S);
+
+// The decimal text of a whole number: shared texts for -360..1000 (headings, sectors,
+// inclinations), so a record allocates nothing for them; others are made.
+QString IntegerText(int64_t V);
+// HeadingSectorText's text of a heading (Mode: 0 four, 1 eight, other sixteen sectors), as a
+// shared text for the headings 0..360, and its number.
+const QString& SectorTextOf(uint8_t Mode, int64_t Heading);
