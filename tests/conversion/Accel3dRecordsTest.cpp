@@ -18,6 +18,7 @@
 //   323.13 -> 323, eight sectors "315"; inclination arccos(0.6 / 0.92195) = 49.39 -> 49
 #include "conversion/Accel3dRecords.h"
 #include "conversion/MagHeading.h"
+#include "conversion/RecordLines.h"
 
 #include "MotionPassFixture.h"
 #include "operations/CalibRanges.h"
@@ -294,4 +295,50 @@ TEST(MotionSettingsTest, CheckedRanges) {
     EXPECT_TRUE(MotionSettings.TiltCompensationOn);
     EXPECT_TRUE(MotionSettings.SumCorrection90);
     EXPECT_EQ(MotionSettings.DeploymentSeconds, 1);
+}
+
+// Full records write the temperature and pressure out-of-range lines once.
+TEST_F(Accel3dRecordsTest, TemperatureOutOfRangeLineOnce) {
+    useModel(KvoTiltNr, 4);
+    // 60 °C (code 2240) is above the temperature's UV limit of 55 °C.
+    run(cat({pair12(2240, 1280), golden()}));
+    EXPECT_EQ(pass->oor.lines(), (QStringList{"\t1\t01.05.24 12:01:00\tTemp\t60.00\tUV-max  \t"}));
+}
+
+// Hx = 0 with the field's horizontal part along V: heading 270; a span of 0 counts as 1.
+TEST_F(Accel3dRecordsTest, HeadingAlongVAndZeroSpan) {
+    useMagnetic();
+    // U at its origin (word 0: offset count 2048), V count 1648 (word -400), W at its origin:
+    // n = (0, 0.4, 0).
+    run(cat({tp(), level(), words({0x0000, 0xFE70, 0x0000})}));
+    EXPECT_EQ(pass->dat.lines().value(0).section('\t', 7, 7), QStringLiteral("270"));
+
+    freshAxes();
+    useModel(KvoTiltNr, 4);
+    AxisSpan = {0, 0, 0};
+    run(cat({tp(), words({16385, 16384, 16384})})); // one count off the origin: 2 g with span 1
+    EXPECT_EQ(AxisSpan[0], 1);
+    EXPECT_EQ(pass->dat.lines().value(0).section('\t', 4, 6), QStringLiteral("-90.00\t0.00\t0.00"));
+}
+
+TEST(SectorTextTest, EveryBound) {
+    struct Case {
+        uint8_t Mode;
+        std::vector<std::pair<int, const char*>> Headings;
+    };
+    const std::vector<Case> cases{
+        {0, {{0, "0"}, {45, "0"}, {46, "90"}, {135, "90"}, {136, "180"}, {225, "180"}, {226, "270"}, {315, "270"},
+             {316, "0"}, {360, "0"}, {361, "0"}, {-1, "0"}}},
+        {1, {{23, "0"}, {24, "45"}, {66, "45"}, {67, "90"}, {113, "90"}, {114, "135"}, {156, "135"}, {157, "180"},
+             {203, "180"}, {204, "225"}, {246, "225"}, {247, "270"}, {293, "270"}, {294, "315"}, {336, "315"},
+             {337, "0"}, {360, "0"}}},
+        {2, {{11, "0"}, {12, "23"}, {33, "23"}, {34, "45"}, {56, "45"}, {57, "68"}, {78, "68"}, {79, "90"},
+             {101, "90"}, {102, "113"}, {123, "113"}, {124, "135"}, {146, "135"}, {147, "157"}, {168, "157"},
+             {169, "180"}, {191, "180"}, {192, "203"}, {213, "203"}, {214, "225"}, {236, "225"}, {237, "248"},
+             {258, "248"}, {259, "270"}, {281, "270"}, {282, "293"}, {303, "293"}, {304, "315"}, {326, "315"},
+             {327, "338"}, {348, "338"}, {349, "0"}, {360, "0"}}},
+    };
+    for (const Case& c : cases)
+        for (auto [h, text] : c.Headings)
+            EXPECT_EQ(SectorTextOf(c.Mode, h), QLatin1String(text)) << int(c.Mode) << " " << h;
 }
