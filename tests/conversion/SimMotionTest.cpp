@@ -144,3 +144,53 @@ TEST_F(SimMotionTest, ConversionGivesBackEveryValueWithinTheResolution) {
         SetUp();
     }
 }
+
+// The P&R and compass recorders: pitch and roll, or the heading, back from the data file.
+TEST_F(SimMotionTest, TiltAndCompassGiveBackTheirAngles) {
+    const recsim::Calibration& cal = recsim::BrivoCalibration();
+    for (const int model : {11, 12}) {
+        SCOPED_TRACE(model);
+        recsim::PresetOptions o;
+        o.model = model;
+        o.calibrated = true;
+        o.memoryBytes = 140000; // into the third memory bank
+        o.serial = 123;
+        o.seed = 5;
+        const recsim::RecorderState s = recsim::MakeRecorder(recsim::Preset::Measuring, o);
+        const std::vector<PhysicalValue> values = recsim::CalibratedValues(o);
+        ASSERT_GT(values.size(), 20000u);
+        UseRecorder(s);
+        ASSERT_TRUE(RawFileBuilder::WriteBytes(Path(QStringLiteral("DAD")), s.memory));
+        TConvertDataArgs args;
+        args.MeasurementFileName = Path(QStringLiteral("MID"));
+        TConversionOorRecords oor;
+        ASSERT_TRUE(ConvertData(args, oor));
+        EXPECT_EQ(presenter->CallCount(), 0u);
+        EXPECT_EQ(ConversionResults().ConversionFormat, model == 11 ? 6 : 7);
+        QStringList dat = Cp1252::toUnicode(ReadFileBytes(Path(QStringLiteral("DAT")))).split(QStringLiteral("\r\n"));
+        dat.removeIf([](const QString& l) { return l.isEmpty() || l.startsWith(u'#'); });
+        ASSERT_EQ(dat.size(), static_cast<qsizetype>(values.size()));
+        for (std::size_t i = 0; i < values.size(); ++i) {
+            const PhysicalValue& v = values[i];
+            const QString& line = dat[static_cast<qsizetype>(i)];
+            const QStringList f = line.split(u'\t');
+            ASSERT_EQ(f.size(), 6) << line.toStdString();
+            const auto near = [&](int column, double expected, double tolerance) {
+                ASSERT_LE(std::fabs(f[column].toDouble() - expected), tolerance)
+                    << "measurement " << v.number << " column " << column << ": " << line.toStdString()
+                    << " for " << expected;
+            };
+            near(2, v.celsius, double(cal.TemperatureHalfStep(v.celsius)) + 0.005 + 1e-9);
+            if (model == 11) {
+                near(4, *v.angleX, 0.105);
+                near(5, *v.angleY, 0.105);
+            } else {
+                near(4, *v.heading, 0.6);
+            }
+        }
+        EXPECT_EQ(oor.AngleOor[0].Dv.Detected + oor.AngleOor[0].Uv.Detected, 0);
+        EXPECT_TRUE(ReadFileBytes(Path(QStringLiteral("DAC"))).contains("------------  3  ------------"));
+        TearDown();
+        SetUp();
+    }
+}

@@ -17,6 +17,8 @@ constexpr std::array kModels{
     ModelFacts{5, 81, 81, 4800, 2400, 319, 117, 349, 30, 4, 15, true, false, true, false, 255, 255, 11, 9, 130749},
     ModelFacts{6, 82, 82, 4800, 2400, 731, 117, 349, 30, 4, 15, true, false, true, false, 255, 255, 11, 11, 195871},
     ModelFacts{15, 64, 64, 4800, 4800, 319, 117, 349, 30, 4, 15, true, false, true, false, 255, 255, 8, 14, 1048064},
+    ModelFacts{11, 86, 86, 4800, 2400, 575, 117, 349, 30, 4, 15, true, false, true, false, 255, 255, 4, 4, 261561},
+    ModelFacts{12, 87, 87, 4800, 2400, 575, 117, 349, 30, 4, 15, true, false, true, false, 255, 255, 3, 3, 261561},
     ModelFacts{17, 90, 90, 4800, 4800, 575, 117, 349, 30, 4, 15, true, false, true, false, 255, 255, 1, 1, 392379},
     ModelFacts{18, 91, 91, 4800, 4800, 575, 117, 349, 30, 4, 15, true, false, true, false, 255, 255, 1, 1, 261575},
     ModelFacts{19, 92, 92, 4800, 4800, 831, 117, 349, 30, 4, 15, true, false, true, false, 255, 255, 1, 1, 392379},

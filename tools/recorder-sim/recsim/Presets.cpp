@@ -3,6 +3,7 @@
 #include "recsim/Checks.h"
 #include "recsim/Memory.h"
 #include "recsim/ThreeAxis.h"
+#include "recsim/TiltCompass.h"
 
 #include <algorithm>
 #include <stdexcept>
@@ -15,13 +16,13 @@ namespace {
 uint8_t FirmwareOf(const PresetOptions& options) { return options.firmware.value_or(14); }
 
 void CheckCalibrated(const PresetOptions& options) {
-    if (IsThreeAxisModel(options.model)) {
+    if (IsThreeAxisModel(options.model) || IsTiltCompassModel(options.model)) {
         if (options.pairChannel || options.temperatureOnly)
-            throw std::invalid_argument("the 3-axis recorders' calibrated memory holds full records only");
+            throw std::invalid_argument("the tilt, compass and 3-axis recorders' calibrated memory holds full records only");
         return;
     }
     if (options.model != 2)
-        throw std::invalid_argument("calibrated memory is made for models 2 and 17 to 20, not model " +
+        throw std::invalid_argument("calibrated memory is made for models 2, 11, 12 and 17 to 20, not model " +
                                     std::to_string(options.model));
     if (options.pairChannel && FirmwareOf(options) < 13)
         throw std::invalid_argument("temperature-only pairs need firmware 13 or later");
@@ -38,7 +39,7 @@ CalibratedSequence CalibratedSequenceFor(const PresetOptions& options) {
     const int fw = FirmwareOf(options);
     s.temperatureOnly = options.temperatureOnly;
     // The 3-axis memory holds full records only: no channel flags.
-    if (options.temperatureOnly || IsThreeAxisModel(options.model))
+    if (options.temperatureOnly || IsThreeAxisModel(options.model) || IsTiltCompassModel(options.model))
         return s;
     if (options.pairChannel)
         s.channelByte = options.pairChannel;
@@ -53,6 +54,9 @@ std::vector<PhysicalValue> CalibratedValues(const PresetOptions& options) {
     if (IsThreeAxisModel(options.model))
         GenerateThreeAxisMemory(options.model, FirmwareOf(options), options.memoryBytes.value_or(kMeasuringBytes),
                                 options.seed, &values);
+    else if (IsTiltCompassModel(options.model))
+        GenerateTiltMemory(options.model, FirmwareOf(options), options.memoryBytes.value_or(kMeasuringBytes),
+                           options.seed, &values);
     else
         GenerateCalibratedMemory(FirmwareOf(options), options.memoryBytes.value_or(kMeasuringBytes), options.seed,
                                  CalibratedSequenceFor(options), &values);
@@ -129,6 +133,9 @@ RecorderState MakeRecorder(Preset preset, const PresetOptions& options) {
             if (IsThreeAxisModel(s.model)) {
                 s.memory = GenerateThreeAxisMemory(s.model, s.firmware, bytes, options.seed).bytes;
                 WriteThreeAxisCalibration(rid, s.model);
+            } else if (IsTiltCompassModel(s.model)) {
+                s.memory = GenerateTiltMemory(s.model, s.firmware, bytes, options.seed).bytes;
+                WriteTiltCalibration(rid);
             } else {
                 s.memory = GenerateCalibratedMemory(s.firmware, bytes, options.seed, sequence).bytes;
                 WriteCalibration(rid, BrivoCalibration());
