@@ -45,6 +45,7 @@ protected:
         TempUnitSetting = {0, 2};
         PressUnitSetting = {0, 3};
         AngleUnitSetting = {1, 2};
+        TiUnitSetting = {0, 2};
         DataFileFormatSettings() = TDataFileFormatSettings{1, 0, 0, 0, 0, 0};
         ApplyDateTimeFormat();
         ASSERT_TRUE(dir.isValid());
@@ -74,6 +75,14 @@ protected:
     std::shared_ptr<FakeWaitSink> wait;
     QTemporaryDir dir;
 };
+
+int dataLinesOf(const QString& Path) {
+    int n = 0;
+    for (const QString& l : Cp1252::toUnicode(ReadFileBytes(Path)).split(QStringLiteral("\r\n")))
+        if (!l.isEmpty() && !l.startsWith(u'#'))
+            ++n;
+    return n;
+}
 
 } // namespace
 
@@ -193,4 +202,48 @@ TEST_F(SimMotionTest, TiltAndCompassGiveBackTheirAngles) {
         TearDown();
         SetUp();
     }
+}
+
+// The Moorlin TD: temperature, pressure and inner temperature of its 16-bit records.
+TEST_F(SimMotionTest, TdGivesBackItsValues) {
+    const recsim::Calibration& cal = recsim::BrivoCalibration();
+    recsim::PresetOptions o;
+    o.model = 31;
+    o.calibrated = true;
+    o.serial = 123;
+    o.seed = 9;
+    const recsim::RecorderState s = recsim::MakeRecorder(recsim::Preset::Measuring, o);
+    const std::vector<PhysicalValue> values = recsim::CalibratedValues(o);
+    ASSERT_EQ(values.size(), 500u);
+    UseRecorder(s);
+    ASSERT_TRUE(RawFileBuilder::WriteBytes(Path(QStringLiteral("DAD")), s.memory));
+    TConvertDataArgs args;
+    args.MeasurementFileName = Path(QStringLiteral("MID"));
+    TConversionOorRecords oor;
+    ASSERT_TRUE(ConvertData(args, oor));
+    EXPECT_EQ(presenter->CallCount(), 0u);
+    EXPECT_EQ(ConversionResults().ConversionFormat, 17);
+    QStringList dat = Cp1252::toUnicode(ReadFileBytes(Path(QStringLiteral("DAT")))).split(QStringLiteral("\r\n"));
+    dat.removeIf([](const QString& l) { return l.isEmpty() || l.startsWith(u'#'); });
+    ASSERT_EQ(dat.size(), static_cast<qsizetype>(values.size()));
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        const PhysicalValue& v = values[i];
+        const QString& line = dat[static_cast<qsizetype>(i)];
+        const QStringList f = line.split(u'\t');
+        ASSERT_EQ(f.size(), 5) << line.toStdString();
+        // One a minute from the start, 01.10.23 08:01:00.
+        if (v.number == 2) {
+            ASSERT_EQ(f[1], QStringLiteral("01.10.23 08:02:00"));
+        }
+        const auto near = [&](int column, double expected, double tolerance) {
+            ASSERT_LE(std::fabs(f[column].toDouble() - expected), tolerance)
+                << "measurement " << v.number << " column " << column << ": " << line.toStdString() << " for "
+                << expected;
+        };
+        near(2, v.celsius, double(cal.TemperatureHalfStep(v.celsius)) + 0.005 + 1e-9);
+        const long double codeCelsius = cal.Celsius(cal.TemperatureCode(v.celsius));
+        near(3, *v.bar, 2 * double(cal.PressureHalfStep(*v.bar, codeCelsius)) + 0.0005 + 1e-9);
+        near(4, *v.innerCelsius, 1.0 / 64 + 0.005 + 1e-9);
+    }
+    EXPECT_EQ(dataLinesOf(Path(QStringLiteral("BTD"))), 500);
 }

@@ -117,6 +117,7 @@ struct PhysicalValue {
     std::optional<double> bar; // none: the record holds no pressure (a temperature-only pair)
     // The 3-axis recorders (ThreeAxis.h): the X, Y and Z tilt angles (degrees), the heading
     // (degrees), the inclination (degrees) and the total field (nT), where the model has them.
+    std::optional<double> innerCelsius; // the inner temperature (Moorlin TD, TdMemory.h)
     std::optional<double> angleX, angleY, angleZ;
     std::optional<double> heading;
     std::optional<double> inclination;

@@ -4,6 +4,7 @@
 #include "recsim/Memory.h"
 #include "recsim/ThreeAxis.h"
 #include "recsim/TiltCompass.h"
+#include "recsim/TdMemory.h"
 
 #include <algorithm>
 #include <stdexcept>
@@ -16,13 +17,13 @@ namespace {
 uint8_t FirmwareOf(const PresetOptions& options) { return options.firmware.value_or(14); }
 
 void CheckCalibrated(const PresetOptions& options) {
-    if (IsThreeAxisModel(options.model) || IsTiltCompassModel(options.model)) {
+    if (IsThreeAxisModel(options.model) || IsTiltCompassModel(options.model) || options.model == 31) {
         if (options.pairChannel || options.temperatureOnly)
             throw std::invalid_argument("the tilt, compass and 3-axis recorders' calibrated memory holds full records only");
         return;
     }
     if (options.model != 2)
-        throw std::invalid_argument("calibrated memory is made for models 2, 11, 12 and 17 to 20, not model " +
+        throw std::invalid_argument("calibrated memory is made for models 2, 11, 12, 17 to 20 and 31, not model " +
                                     std::to_string(options.model));
     if (options.pairChannel && FirmwareOf(options) < 13)
         throw std::invalid_argument("temperature-only pairs need firmware 13 or later");
@@ -39,7 +40,8 @@ CalibratedSequence CalibratedSequenceFor(const PresetOptions& options) {
     const int fw = FirmwareOf(options);
     s.temperatureOnly = options.temperatureOnly;
     // The 3-axis memory holds full records only: no channel flags.
-    if (options.temperatureOnly || IsThreeAxisModel(options.model) || IsTiltCompassModel(options.model))
+    if (options.temperatureOnly || IsThreeAxisModel(options.model) || IsTiltCompassModel(options.model) ||
+        options.model == 31)
         return s;
     if (options.pairChannel)
         s.channelByte = options.pairChannel;
@@ -57,6 +59,8 @@ std::vector<PhysicalValue> CalibratedValues(const PresetOptions& options) {
     else if (IsTiltCompassModel(options.model))
         GenerateTiltMemory(options.model, FirmwareOf(options), options.memoryBytes.value_or(kMeasuringBytes),
                            options.seed, &values);
+    else if (options.model == 31)
+        GenerateTdMemory(options.memoryBytes.value_or(kMeasuringBytes), options.seed, &values);
     else
         GenerateCalibratedMemory(FirmwareOf(options), options.memoryBytes.value_or(kMeasuringBytes), options.seed,
                                  CalibratedSequenceFor(options), &values);
@@ -136,11 +140,19 @@ RecorderState MakeRecorder(Preset preset, const PresetOptions& options) {
             } else if (IsTiltCompassModel(s.model)) {
                 s.memory = GenerateTiltMemory(s.model, s.firmware, bytes, options.seed).bytes;
                 WriteTiltCalibration(rid);
+            } else if (s.model == 31) {
+                s.memory = GenerateTdMemory(bytes, options.seed).bytes;
+                WriteTdCalibration(rid);
             } else {
                 s.memory = GenerateCalibratedMemory(s.firmware, bytes, options.seed, sequence).bytes;
                 WriteCalibration(rid, BrivoCalibration());
             }
             WriteSequence(rid, sequence);
+            if (s.model == 31) {
+                // The TD's interval is a word of seconds (its firmware has word intervals).
+                setReg(67, static_cast<uint8_t>(sequence.intervalSeconds & 0xFF));
+                setReg(68, static_cast<uint8_t>(sequence.intervalSeconds >> 8));
+            }
             setReg(43, 1); // sequence number 1
         } else {
             s.memory = GenerateMeasurements(*facts, s.firmware, bytes, options.seed).bytes;
