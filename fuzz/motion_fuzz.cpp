@@ -56,7 +56,8 @@ std::vector<uint8_t> idImage(int Model, uint8_t Firmware) {
         o.serial = 123;
         return recsim::MakeRecorder(recsim::Preset::Measuring, o).rid;
     }
-    std::vector<uint8_t> rid(static_cast<std::size_t>(LoggerTypeTable[ToLoggerType(Model)].RidLength) + 1u, 0);
+    std::vector<uint8_t> rid(static_cast<std::size_t>(LoggerTypeTable[ToLoggerType(Model)].RidLength) + 1u,
+                             0);
     recsim::WriteSequence(rid, recsim::CalibratedSequence{});
     const std::array<uint8_t, 6> start{23, 10, 1, 8, 1, 0}; // registers 24..29 of some models
     for (std::size_t i = 0; i < start.size(); ++i)
@@ -154,8 +155,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
     TConversionOorRecords oor;
     const bool ok = ConvertData(args, oor);
     if (FuzzVerbose())
-        std::fprintf(stderr, "model %d fw %d: %s, %d measurements\n", model, firmware, ok ? "converted" : "refused",
-                     ConversionResults().MeasurementsRead);
+        std::fprintf(stderr, "model %d fw %d: %s, %d measurements\n", model, firmware,
+                     ok ? "converted" : "refused", ConversionResults().MeasurementsRead);
 
     for (const QString& name : QDir(FuzzDir()).entryList(QDir::Files)) {
         // The data files (the report's header names the scratch folder, whose name is random).
@@ -163,12 +164,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
         if (!data.contains(name.section(u'.', -1)))
             continue;
         const std::vector<uint8_t> bytes = ReadFuzzFile(QDir(FuzzDir()).filePath(name));
-        const QByteArray text(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size()));
+        const QByteArray text(reinterpret_cast<const char*>(bytes.data()),
+                              static_cast<qsizetype>(bytes.size()));
         for (const QByteArray& line : text.split('\n')) {
             if (line.startsWith('#'))
                 continue;
             const QByteArray l = line.toLower();
-            FUZZ_CHECK(!l.contains("nan") && !l.contains("inf"), name.toStdString() + ": " + line.toStdString());
+            FUZZ_CHECK(!l.contains("nan") && !l.contains("inf"),
+                       name.toStdString() + ": " + line.toStdString());
         }
     }
     if (ok) {
@@ -186,9 +189,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
 std::vector<FuzzSeed> MakeFuzzSeeds() {
     // Model index, firmware, flags, options, serial, interval flag, adjustments, boundary,
     // pitch, roll, field reference, angle unit and decimals; then the raw bytes.
-    const auto seed = [](int ModelIndex, uint8_t Firmware, uint8_t Flags, uint8_t Options, std::vector<uint8_t> Raw) {
-        std::vector<uint8_t> b{static_cast<uint8_t>(ModelIndex), static_cast<uint8_t>(Firmware - 1), Flags, Options,
-                               123, 0, 0, 0, 0, 0, 0, 10, 0, 0, 0x9B, 0xCC, 1, 2};
+    const auto seed = [](int ModelIndex, uint8_t Firmware, uint8_t Flags, uint8_t Options,
+                         std::vector<uint8_t> Raw) {
+        std::vector<uint8_t> b{static_cast<uint8_t>(ModelIndex),
+                               static_cast<uint8_t>(Firmware - 1),
+                               Flags,
+                               Options,
+                               123,
+                               0,
+                               0,
+                               0,
+                               0,
+                               0,
+                               0,
+                               10,
+                               0,
+                               0,
+                               0x9B,
+                               0xCC,
+                               1,
+                               2};
         b.insert(b.end(), Raw.begin(), Raw.end());
         return b;
     };

@@ -92,14 +92,16 @@ void magneticNormLines(const TConversionState& State, TPassRecord& Rec, const TR
 }
 
 // .MNR, .MHN, .MAG and, for models 19 and 20 with the magnetic temperature correction, .BMD.
-void magneticLines(const TConversionState& State, TPassRecord& Rec, const TRecordContext& Ctx, bool ThreeAxes) {
+void magneticLines(const TConversionState& State, TPassRecord& Rec, const TRecordContext& Ctx,
+                   bool ThreeAxes) {
     const TMotionState& m = State.Motion;
     magneticNormLines(State, Rec, Ctx);
     StartRecordLine(State, Rec);
     for (const QString& t : m.MagTexts)
         AppendRecordText(State, Rec, t);
     WriteRecordLine(Ctx.Mag, Rec.Line);
-    if (ThreeAxes && (MagBinTempCorrection || currentModel() == KvoOrsoltNr) && Ctx.Motion.MagTempCorrectionOn) {
+    if (ThreeAxes && (MagBinTempCorrection || currentModel() == KvoOrsoltNr) &&
+        Ctx.Motion.MagTempCorrectionOn) {
         StartRecordLine(State, Rec);
         for (int32_t v : m.MagCountDiff)
             appendInt(State, Rec, v);
@@ -116,7 +118,8 @@ int64_t fieldFloor(Extended F) {
 
 // The .DAB and .DAT lines of a record with the axes (TP: with the temperature and pressure),
 // the magnetometer columns by model.
-void axisDataLines(TConversionState& State, TPassRecord& Rec, const TRecordContext& Ctx, bool TP, int MagAxes) {
+void axisDataLines(TConversionState& State, TPassRecord& Rec, const TRecordContext& Ctx, bool TP,
+                   int MagAxes) {
     const TMotionState& m = State.Motion;
     StartRecordLine(State, Rec);
     if (TP) {
@@ -153,7 +156,8 @@ void axisDataLines(TConversionState& State, TPassRecord& Rec, const TRecordConte
 
 // What follows the accelerometer group of a record with axes, by model: the magnetometer or
 // (model 17) the rest of a burst. False when the raw data ends there.
-bool afterAccelerometer(TConversionState& State, TPassRecord& Rec, TRecordContext& Ctx, bool TP, bool Written) {
+bool afterAccelerometer(TConversionState& State, TPassRecord& Rec, TRecordContext& Ctx, bool TP,
+                        bool Written) {
     const TLoggerType model = currentModel();
     if (model == KvoTiltNr) {
         if (Written)
@@ -217,10 +221,12 @@ std::array<Extended, 3> AccelerationAngles(Extended AX, Extended AY, Extended AZ
 Extended AccGainFactor(const TMotionSettings& Settings, const TMeasurementTimeState& Time) {
     if (Settings.DeploymentSeconds == 1.0L)
         return 1.0L;
-    const Extended t = static_cast<Extended>(RecorderDateTimeToDateTime(MidSchedule.Start)) * 86400 + Time.Elapsed;
+    const Extended t =
+        static_cast<Extended>(RecorderDateTimeToDateTime(MidSchedule.Start)) * 86400 + Time.Elapsed;
     if (t < Settings.DeploymentSeconds)
         return 1.0L;
-    return ((t - Settings.DeploymentSeconds) * Settings.GravitySlope + Settings.DeploymentGravity) / StandardGravity;
+    return ((t - Settings.DeploymentSeconds) * Settings.GravitySlope + Settings.DeploymentGravity) /
+           StandardGravity;
 }
 
 void Convert3DAccelerometer(TConversionState& State, [[maybe_unused]] TPassRecord& Rec, TRecordContext& Ctx) {
@@ -244,7 +250,8 @@ void Convert3DAccelerometer(TConversionState& State, [[maybe_unused]] TPassRecor
             AngleAxisSettings.UserSpan[i] = 1;
         if (AxisSpan[i] == 0)
             AxisSpan[i] = 1;
-        const Extended k = 2 / static_cast<Extended>(user ? AngleAxisSettings.UserSpan[i] : AxisSpan[i]) * gain;
+        const Extended k =
+            2 / static_cast<Extended>(user ? AngleAxisSettings.UserSpan[i] : AxisSpan[i]) * gain;
         const Extended origin = user ? AngleAxisSettings.UserOrigin[i] : AxisOrigin[i];
         d[i] = static_cast<Extended>(m.Axis[i].Raw) - origin;
         a[i] = d[i] * k;
@@ -347,8 +354,8 @@ void ConvertThreeAxisRecord(TConversionState& State, TPassRecord& Rec, TRecordCo
     uint8_t interval = State.Time.CurrentInterval;
     if (interval < 1 || interval > 7)
         interval = 1;
-    const bool burst = IntervalChannels[interval].OptionFlag && Rec.MeasurementNumber > 0 && model == KvoTiltNr &&
-                       firmware >= 5 && !tpOnly;
+    const bool burst = IntervalChannels[interval].OptionFlag && Rec.MeasurementNumber > 0 &&
+                       model == KvoTiltNr && firmware >= 5 && !tpOnly;
     BeginPlainMeasurement(State, Rec);
     if (burst) {
         State.Time.BurstActive = true;
@@ -360,7 +367,8 @@ void ConvertThreeAxisRecord(TConversionState& State, TPassRecord& Rec, TRecordCo
     bool written = OpenRecordLine(State, Rec, Ctx);
     if (!axesOnly) {
         // 3. Temperature and pressure, their out-of-range lines once per record.
-        ConvertPressureSample(State, Rec, Ctx, Rec.P1.Raw, Rec.KeptTemperature, Rec.TempOutsideCalRange1, Rec.P1);
+        ConvertPressureSample(State, Rec, Ctx, Rec.P1.Raw, Rec.KeptTemperature, Rec.TempOutsideCalRange1,
+                              Rec.P1);
         if (written) {
             WriteTempOor(Rec, Ctx, Rec.T1);
             WritePressOor(Rec, Ctx, Rec.P1);

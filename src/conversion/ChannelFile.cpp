@@ -90,7 +90,8 @@ bool TChannelFile::SaveToFile(const QString& Path) {
         return false;
     }
     const int count = ChannelCount();
-    f.writeLine(QStringLiteral("#0\tDate-time:\t") + FormatDateTime(u"ddddd tt", Now(), FormatSettings::System()));
+    f.writeLine(QStringLiteral("#0\tDate-time:\t") +
+                FormatDateTime(u"ddddd tt", Now(), FormatSettings::System()));
     f.writeLine(QStringLiteral("#1\tRecorder:\t") + recorder_);
     f.writeLine(QStringLiteral("#2\tFile type:\t1"));
     f.writeLine(QStringLiteral("#3\tColumns:\t") + QString::number(count + 2));
@@ -123,7 +124,8 @@ bool TChannelFile::SaveToFile(const QString& Path) {
             textStart = page->TextEnds[r];
             for (int k = 0; k < count; ++k) {
                 const int decimals = channels_[static_cast<std::size_t>(k)].Decimals & 0xFF;
-                const double v = page->Values[r * static_cast<std::size_t>(count) + static_cast<std::size_t>(k)];
+                const double v =
+                    page->Values[r * static_cast<std::size_t>(count) + static_cast<std::size_t>(k)];
                 line += '\t';
                 line.append(value, static_cast<std::size_t>(FormatValueChars(decimals, v, u'.', value)));
             }

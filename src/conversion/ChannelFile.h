@@ -59,7 +59,9 @@ public:
 
     int64_t RowCount() const { return rowIndex_ + 1; }
     int ChannelCount() const { return static_cast<int>(channels_.size()); }
-    const TChannelDescription& Channel(int Index) const { return channels_.at(static_cast<std::size_t>(Index)); }
+    const TChannelDescription& Channel(int Index) const {
+        return channels_.at(static_cast<std::size_t>(Index));
+    }
     const QString& Recorder() const { return recorder_; }
     uint8_t TrendType() const { return trendType_; }
     // The date and time separators the header names (the data-file format's at creation).

@@ -41,15 +41,16 @@ struct TTicLine {
 void convertTi(TConversionState& State, TRecordContext& Ctx, uint16_t Raw, TTiSample& S) {
     TOOR& oor = *Ctx.TiOor;
     S.Raw = Raw;
-    S.Value = ConvertTiSample(Raw, S.Celsius, State.TiCoeffs, Ctx.TiLinearEstimationOn, Ctx.TiOffsetOn, S.UvCode,
-                              S.DvCode, oor, Ctx.Reconversion, State);
+    S.Value = ConvertTiSample(Raw, S.Celsius, State.TiCoeffs, Ctx.TiLinearEstimationOn, Ctx.TiOffsetOn,
+                              S.UvCode, S.DvCode, oor, Ctx.Reconversion, State);
     S.DvText = S.DvCode ? oor.Dv.ValueText : QString();
     S.UvValue = oor.Uv.Value;
 }
 
 void tiOorLine(const TPassRecord& Rec, const TRecordContext& Ctx, const TTiSample& S) {
     if (Ctx.OorLines && (S.DvCode || S.UvCode))
-        Ctx.OorLines->WriteTiOorLine(Rec.MeasurementNumber, S.DvCode, S.UvCode, S.DvText, S.UvValue, S.Raw, S.Value);
+        Ctx.OorLines->WriteTiOorLine(Rec.MeasurementNumber, S.DvCode, S.UvCode, S.DvText, S.UvValue, S.Raw,
+                                     S.Value);
 }
 
 // Everything of one measurement inside the convert window: out-of-range lines, data-set rows,
@@ -62,8 +63,8 @@ void writeTicLine(TConversionState& State, TPassRecord& Rec, TRecordContext& Ctx
         tiOorLine(Rec, Ctx, *L.Ti);
         if (Ctx.OorLines && (L.PSample->DvCode || L.PSample->UvCode))
             Ctx.OorLines->WritePressOorLine(Rec.MeasurementNumber, L.PSample->DvCode, L.PSample->UvCode,
-                                            L.PSample->DvText, L.PSample->UvValue, static_cast<uint16_t>(L.Pcorbin),
-                                            L.PSample->Value);
+                                            L.PSample->DvText, L.PSample->UvValue,
+                                            static_cast<uint16_t>(L.Pcorbin), L.PSample->Value);
     }
     ComposeDateTimeText(State.Time);
     StartRecordLine(State, Rec);
@@ -97,10 +98,11 @@ bool readPair(TConversionState& State, TRecordContext& Ctx, bool Append, uint16_
 }
 
 // The tic measurement of one sample of a format-16 record.
-void ticSample(TConversionState& State, TPassRecord& Rec, TRecordContext& Ctx, uint16_t Ti, uint16_t T, uint16_t P) {
+void ticSample(TConversionState& State, TPassRecord& Rec, TRecordContext& Ctx, uint16_t Ti, uint16_t T,
+               uint16_t P) {
     TTicRecord tic;
-    ConvertTicRecord(Ti, T, P, tic, Ctx.TiLinearEstimationOn, Ctx.TiOffsetOn, Ctx.PressOffsetOn, Ctx.TempOffsetOn,
-                     Ctx.Reconversion, *Ctx.TiOor, *Ctx.PressOor, *Ctx.TempOor, State);
+    ConvertTicRecord(Ti, T, P, tic, Ctx.TiLinearEstimationOn, Ctx.TiOffsetOn, Ctx.PressOffsetOn,
+                     Ctx.TempOffsetOn, Ctx.Reconversion, *Ctx.TiOor, *Ctx.PressOor, *Ctx.TempOor, State);
     BeginMeasurement(State, Rec);
     if (!OpenRecordLine(State, Rec, Ctx))
         return;
@@ -181,16 +183,18 @@ void DoTdTicRecord(TConversionState& State, TPassRecord& Rec, TRecordContext& Ct
     if (!Ctx.Reader || !Ctx.Reader->ReadRawRecord6())
         return;
     const auto& b = State.RawReader.RawBytes;
-    const auto word = [&](std::size_t i) { return static_cast<uint16_t>((b[i] & 0xFF) + (b[i + 1] & 0xFF) * 256); };
+    const auto word = [&](std::size_t i) {
+        return static_cast<uint16_t>((b[i] & 0xFF) + (b[i + 1] & 0xFF) * 256);
+    };
     const uint16_t rawTi = word(0), rawT = word(2), rawP = word(4);
     const bool filled = State.RawReader.RecordFilled;
 
     TTdTicRecord td;
     if (filled)
         ConvertTdTicRecord(rawTi, rawT, rawP, td, Ctx.TiLinearEstimationOn, Ctx.TempLinearEstimationOn,
-                           Ctx.TiOffsetOn, Ctx.PressOffsetOn, Ctx.TempOffsetOn, Ctx.History, Ctx.RecordHistory,
-                           *Ctx.TiOor, *Ctx.PressOor, *Ctx.TempOor, Ctx.Reconversion, Rec.MeasurementNumber,
-                           Ctx.Reconversion, State);
+                           Ctx.TiOffsetOn, Ctx.PressOffsetOn, Ctx.TempOffsetOn, Ctx.History,
+                           Ctx.RecordHistory, *Ctx.TiOor, *Ctx.PressOor, *Ctx.TempOor, Ctx.Reconversion,
+                           Rec.MeasurementNumber, Ctx.Reconversion, State);
 
     // Time, with the burst suffix after the first measurement of the file.
     uint8_t interval = State.Time.CurrentInterval;

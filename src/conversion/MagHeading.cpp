@@ -53,7 +53,8 @@ uint16_t TempCorrectAxis(uint16_t X, const TCalibCoeffs& Coeffs, Extended Tref, 
 Extended MagFieldDriftFactor(const TMotionSettings& Settings, const TMeasurementTimeState& Time) {
     if (Settings.FieldBaseSeconds == 1.0L)
         return 1.0L;
-    return ((measurementSeconds(Time) - Settings.FieldBaseSeconds) * Settings.FieldSlope + Settings.DeploymentField) /
+    return ((measurementSeconds(Time) - Settings.FieldBaseSeconds) * Settings.FieldSlope +
+            Settings.DeploymentField) /
            ReferenceField;
 }
 
@@ -69,8 +70,8 @@ int64_t HeadingBoundaryRoundOff(int64_t& Last, int32_t Window, int64_t H) {
     return h;
 }
 
-void ConvertMagnetometerHeading(TConversionState& State, TPassRecord& Rec, TRecordContext& Ctx, bool ThreeAxes,
-                                Extended& F) {
+void ConvertMagnetometerHeading(TConversionState& State, TPassRecord& Rec, TRecordContext& Ctx,
+                                bool ThreeAxes, Extended& F) {
     TMotionState& m = State.Motion;
     const TMotionSettings& o = Ctx.Motion;
     const TLoggerType model = CurrentLogger ? CurrentLogger->GetLoggerType() : KvoMagneticNr;
@@ -108,7 +109,8 @@ void ConvertMagnetometerHeading(TConversionState& State, TPassRecord& Rec, TReco
     if (((ThreeAxes && MagBinTempCorrection) || model == KvoOrsoltNr) && o.MagTempCorrectionOn) {
         for (std::size_t i = 0; i < 3; ++i) {
             const auto o16 = static_cast<uint16_t>(std::clamp<Extended>(origin[i], 0, 65535));
-            const Extended c = TempCorrectAxis(o16, State.MagneticCoeffs[i], State.MagRefTemps[1], State, Rec);
+            const Extended c =
+                TempCorrectAxis(o16, State.MagneticCoeffs[i], State.MagRefTemps[1], State, Rec);
             m.MagOriginShift[i] = RoundToInt32(c - origin[i]);
             d[i] = raw[i] - c;
         }
@@ -153,7 +155,8 @@ void ConvertMagnetometerHeading(TConversionState& State, TPassRecord& Rec, TReco
                                                         &State.OrsoltCoeffs3};
         for (std::size_t i = 0; i < 3; ++i)
             field[i + 1] = EvalCalibPolynomial(
-                *orsolt[i], 5, TempCorrectAxis(m.MagRaw[i], State.MagneticCoeffs[i], State.MagRefTemps[2], State, Rec));
+                *orsolt[i], 5,
+                TempCorrectAxis(m.MagRaw[i], State.MagneticCoeffs[i], State.MagRefTemps[2], State, Rec));
         field[0] = std::sqrt(field[1] * field[1] + field[2] * field[2] + field[3] * field[3]);
     } else {
         const Extended ref = o.UseUserFieldReference ? o.UserFieldReference : ReferenceField;

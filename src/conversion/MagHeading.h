@@ -27,5 +27,5 @@ int64_t HeadingBoundaryRoundOff(int64_t& Last, int32_t Window, int64_t H);
 // Converts State.Motion.MagRaw (the words as read; U, V and, with ThreeAxes, W) into
 // State.Motion: the words as the .DAB shows them, heading, sector and inclination texts, the
 // kept values; F the total field in nT.
-void ConvertMagnetometerHeading(TConversionState& State, TPassRecord& Rec, TRecordContext& Ctx, bool ThreeAxes,
-                                Extended& F);
+void ConvertMagnetometerHeading(TConversionState& State, TPassRecord& Rec, TRecordContext& Ctx,
+                                bool ThreeAxes, Extended& F);

@@ -29,9 +29,9 @@ struct TMotionState {
     QString SectorText;
     QString InclinationText;
     int64_t Inclination = 0;
-    Extended Field = 0;                     // total field of the last magnetometer group, nT
-    std::array<uint16_t, 3> MagRaw{};       // U, V, W as written
-    std::array<int32_t, 3> MagCountDiff{};  // Ur, Vr, Wr of the .BMD line
+    Extended Field = 0;                      // total field of the last magnetometer group, nT
+    std::array<uint16_t, 3> MagRaw{};        // U, V, W as written
+    std::array<int32_t, 3> MagCountDiff{};   // Ur, Vr, Wr of the .BMD line
     std::array<int32_t, 3> MagOriginShift{}; // Ud, Vd, Wd
     // Heading of the previous magnetometer record; -1: none yet.
     int64_t LastHeading = -1;

@@ -10,9 +10,9 @@
 
 #include <array>
 #include <climits>
-#include <vector>
 #include <cmath>
 #include <span>
+#include <vector>
 
 bool OpenRecordLine(TConversionState& State, TPassRecord& Rec, const TRecordContext& Ctx) {
     if (Ctx.Window && !InConvertWindow(*Ctx.Window, Rec.MeasurementNumber, State.Time))
@@ -113,7 +113,8 @@ bool ReadRecordGroup3(TRecordContext& Ctx) {
     return Ctx.Reader && Ctx.Reader->ReadRawGroup3(true);
 }
 
-void WriteAxisOor(const TPassRecord& Rec, const TRecordContext& Ctx, const QString& Name, const TAxisSample& S) {
+void WriteAxisOor(const TPassRecord& Rec, const TRecordContext& Ctx, const QString& Name,
+                  const TAxisSample& S) {
     if (Ctx.OorLines && (S.DvCode || S.UvCode))
         Ctx.OorLines->WriteNamedOorLine(Rec.MeasurementNumber, S.DvCode, S.UvCode, Name, S.UvValue, S.Raw,
                                         S.DvText, S.Text);

@@ -50,7 +50,8 @@ void RecordGroupPair(const TConversionState& State, uint16_t& X, uint16_t& Y);
 // of the raw data, or without a reader.
 bool ReadRecordGroup3(TRecordContext& Ctx);
 // Out-of-range lines of an angle or axis channel under Name; nothing when both codes are 0.
-void WriteAxisOor(const TPassRecord& Rec, const TRecordContext& Ctx, const QString& Name, const TAxisSample& S);
+void WriteAxisOor(const TPassRecord& Rec, const TRecordContext& Ctx, const QString& Name,
+                  const TAxisSample& S);
 
 // The decimal text of a whole number: shared texts for -360..1000 (headings, sectors,
 // inclinations), so a record allocates nothing for them; others are made.

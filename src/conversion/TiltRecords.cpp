@@ -94,7 +94,8 @@ void Convert2DTilt(TConversionState& State, TRecordContext& Ctx) {
 
 void Convert3DTilt(TConversionState& State, const TPassRecord& Rec, TRecordContext& Ctx) {
     const bool polynomials = CurrentLogger && CurrentLogger->Firmware < 4;
-    const std::array<const TCalibCoeffs*, 3> angle{&State.XAngleCoeffs, &State.YAngleCoeffs, &State.ZAngleCoeffs};
+    const std::array<const TCalibCoeffs*, 3> angle{&State.XAngleCoeffs, &State.YAngleCoeffs,
+                                                   &State.ZAngleCoeffs};
     const std::array<const TCalibCoeffs*, 3> tref{&State.XAngleTrefCoeffs, &State.YAngleTrefCoeffs,
                                                   &State.ZAngleTrefCoeffs};
     for (int a = 0; a < 3; ++a) {
@@ -103,8 +104,8 @@ void Convert3DTilt(TConversionState& State, const TPassRecord& Rec, TRecordConte
         if (polynomials) {
             Extended c = s.Raw;
             if (!Ctx.Motion.NoAxisTempCorrection)
-                c = TUtilConv::PolyDifference(*tref[i], 5, {State.AngleRefTemps[i], Extended(s.Raw),
-                                                             Rec.KeptTemperature, 0});
+                c = TUtilConv::PolyDifference(
+                    *tref[i], 5, {State.AngleRefTemps[i], Extended(s.Raw), Rec.KeptTemperature, 0});
             TUtilConv::Clamp(c, 0, 65535);
             const auto code = static_cast<uint16_t>(std::nearbyint(c));
             const Extended v = dvTest(State, Ctx, a, code, s);

@@ -178,7 +178,8 @@ TEST_F(ConvMotionTest, MagneticRecorderOutputs) {
     EXPECT_EQ(dataLines(fileLines("DAT")),
               (QStringList{t1 + "\t20.00\t2.500\t0.00\t0.00\t90.00\t323\t315\t49\t46097",
                            t2 + "\t20.00\t2.500\t0.00\t0.00\t90.00\t323\t315\t49\t46097"}));
-    EXPECT_EQ(dataLines(fileLines("DAB")).value(0), t1 + "\t960\t1280\t16384\t16384\t26384\t2528\t1688\t1348");
+    EXPECT_EQ(dataLines(fileLines("DAB")).value(0),
+              t1 + "\t960\t1280\t16384\t16384\t26384\t2528\t1688\t1348");
     EXPECT_EQ(dataLines(fileLines("TNR")).value(0), t1 + "\t1000\t10000\t0\t0\t1000\t0\t0\t10000");
     EXPECT_EQ(dataLines(fileLines("ACC")).value(0), t1 + "\t9.82\t0.00\t0.00\t9.82");
     EXPECT_EQ(dataLines(fileLines("MNR")).value(1), t2 + "\t922\t922\t480\t360\t700\t480\t360\t700");

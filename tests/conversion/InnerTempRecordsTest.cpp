@@ -49,7 +49,8 @@ TEST_F(InnerTempRecordsTest, TwoSampleRecordGolden) {
     useModel(MoorlinGTnr, 1);
     pass->state.TiCoeffs[0] = -10;
     pass->state.TiCoeffs[1] = 0.03125L;
-    pass->run(11, &ConvertTwoSampleRecord, true, cat({pair12(1280, 960), pair12(1536, 1280), pair12(1120, 960)}));
+    pass->run(11, &ConvertTwoSampleRecord, true,
+              cat({pair12(1280, 960), pair12(1536, 1280), pair12(1120, 960)}));
     EXPECT_EQ(pass->dat.lines(), (QStringList{"1\t01.05.24 12:01:00\t20.00\t2.500\t20.00",
                                               "2\t01.05.24 12:02:00\t30.00\t3.000\t25.00"}));
     EXPECT_EQ(pass->dab.lines(), (QStringList{"1\t01.05.24 12:01:00\t960\t1280\t960",
@@ -70,7 +71,8 @@ TEST_F(InnerTempRecordsTest, PressureCorrectedWithTheInnerTemperature) {
     pass->state.TiCoeffs[1] = 0.03125L;
     pass->state.PressTrefCoeffs[1] = 0.5L;
     // Ti1 60 °C (2240) is above the inner temperature's UV limit of 55 °C.
-    pass->run(11, &ConvertTwoSampleRecord, true, cat({pair12(1280, 960), pair12(1536, 1280), pair12(1120, 2240)}));
+    pass->run(11, &ConvertTwoSampleRecord, true,
+              cat({pair12(1280, 960), pair12(1536, 1280), pair12(1120, 2240)}));
     EXPECT_EQ(pass->dat.lines().value(1).section('\t', 3, 3), QStringLiteral("2.995"));
     EXPECT_EQ(pass->oor.lines(), (QStringList{"\t1\t01.05.24 12:01:00\tTi\t60.00\tUV-max  \t"}));
 }
@@ -81,7 +83,8 @@ TEST_F(InnerTempRecordsTest, TicRecordGolden) {
     EXPECT_EQ(pass->dat.lines(), (QStringList{"1\t01.05.24 12:01:00\t20.00\t2.500\t20.00",
                                               "2\t01.05.24 12:02:00\t20.00\t2.500\t20.00"}));
     EXPECT_EQ(pass->dab.lines().value(0), QStringLiteral("1\t01.05.24 12:01:00\t2160\t2500\t960"));
-    EXPECT_EQ(pass->btd.lines(), (QStringList{"1\t01.05.24 12:01:00\t2160\t0", "2\t01.05.24 12:02:00\t2160\t0"}));
+    EXPECT_EQ(pass->btd.lines(),
+              (QStringList{"1\t01.05.24 12:01:00\t2160\t0", "2\t01.05.24 12:02:00\t2160\t0"}));
     ASSERT_EQ(pass->voh.RowCount(), 2);
     EXPECT_EQ(pass->voh.GetChannelValues(0)[0], 1080.0);
     EXPECT_NEAR(pass->voh.GetChannelValues(1)[0], 2.5, 1e-12);
@@ -113,7 +116,8 @@ TEST_F(InnerTempRecordsTest, PcorOnlyForTheEsModel) {
         uint16_t Serial;
         QString Pressure;
     };
-    for (const Case& c : {Case{MoorlinESnr, 5, "2.500"}, Case{MoorlinESnr, 6, "2.750"}, Case{MoorlinGTnr, 7, "2.500"}}) {
+    for (const Case& c :
+         {Case{MoorlinESnr, 5, "2.500"}, Case{MoorlinESnr, 6, "2.750"}, Case{MoorlinGTnr, 7, "2.500"}}) {
         SCOPED_TRACE(c.Serial);
         fresh();
         setupTic(c.Model, c.Serial);
@@ -154,6 +158,8 @@ TEST_F(InnerTempRecordsTest, TdRecordsWithBurstsAndAnErasedRecord) {
     EXPECT_EQ(pass->bpi.RowCount(), 16);
     // A listing line per measurement, with its number and byte position.
     const QStringList dac = pass->dac.lines();
-    EXPECT_TRUE(dac.contains(QStringLiteral("\t    1       6        192   3 192   3   0   5"))) << dac.join('\n').toStdString();
-    EXPECT_TRUE(dac.contains(QStringLiteral("\t    2      12    192   3 192   3   0   5"))) << dac.join('\n').toStdString();
+    EXPECT_TRUE(dac.contains(QStringLiteral("\t    1       6        192   3 192   3   0   5")))
+        << dac.join('\n').toStdString();
+    EXPECT_TRUE(dac.contains(QStringLiteral("\t    2      12    192   3 192   3   0   5")))
+        << dac.join('\n').toStdString();
 }

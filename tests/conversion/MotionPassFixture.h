@@ -83,7 +83,8 @@ struct Output {
 struct MotionPass {
     // Converts Raw record by record with Converter. ReadsFirstGroup: the pass reads and
     // unpacks the first three-byte group and converts T1 (formats 5, 6, 7, 11).
-    void run(uint8_t Format, TRecordConverter Converter, bool ReadsFirstGroup, const std::vector<uint8_t>& Raw) {
+    void run(uint8_t Format, TRecordConverter Converter, bool ReadsFirstGroup,
+             const std::vector<uint8_t>& Raw) {
         state.Time.IntervalSeconds.fill(60);
         state.Time.IntervalCounts.fill(100000);
         state.Time.IntervalOrder.fill(1);

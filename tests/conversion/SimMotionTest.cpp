@@ -115,7 +115,8 @@ TEST_F(SimMotionTest, ConversionGivesBackEveryValueWithinTheResolution) {
         EXPECT_EQ(ConversionResults().ConversionFormat, 9);
         EXPECT_EQ(ConversionResults().MeasurementsRead, static_cast<int32_t>(values.size()));
 
-        QStringList dat = Cp1252::toUnicode(ReadFileBytes(Path(QStringLiteral("DAT")))).split(QStringLiteral("\r\n"));
+        QStringList dat =
+            Cp1252::toUnicode(ReadFileBytes(Path(QStringLiteral("DAT")))).split(QStringLiteral("\r\n"));
         dat.removeIf([](const QString& l) { return l.isEmpty() || l.startsWith(u'#'); });
         ASSERT_EQ(dat.size(), static_cast<qsizetype>(values.size()));
         const int columns = c.Model == 17 ? 7 : c.Model == 18 ? 9 : 11;
@@ -146,7 +147,8 @@ TEST_F(SimMotionTest, ConversionGivesBackEveryValueWithinTheResolution) {
         // The listing shows the third bank the memory reaches.
         EXPECT_TRUE(ReadFileBytes(Path(QStringLiteral("DAC"))).contains("------------  3  ------------"));
         // The angle file has a row per measurement.
-        QStringList a90 = Cp1252::toUnicode(ReadFileBytes(Path(QStringLiteral("A90")))).split(QStringLiteral("\r\n"));
+        QStringList a90 =
+            Cp1252::toUnicode(ReadFileBytes(Path(QStringLiteral("A90")))).split(QStringLiteral("\r\n"));
         a90.removeIf([](const QString& l) { return l.isEmpty() || l.startsWith(u'#'); });
         EXPECT_EQ(a90.size(), static_cast<qsizetype>(values.size()));
         TearDown();
@@ -176,7 +178,8 @@ TEST_F(SimMotionTest, TiltAndCompassGiveBackTheirAngles) {
         ASSERT_TRUE(ConvertData(args, oor));
         EXPECT_EQ(presenter->CallCount(), 0u);
         EXPECT_EQ(ConversionResults().ConversionFormat, model == 11 ? 6 : 7);
-        QStringList dat = Cp1252::toUnicode(ReadFileBytes(Path(QStringLiteral("DAT")))).split(QStringLiteral("\r\n"));
+        QStringList dat =
+            Cp1252::toUnicode(ReadFileBytes(Path(QStringLiteral("DAT")))).split(QStringLiteral("\r\n"));
         dat.removeIf([](const QString& l) { return l.isEmpty() || l.startsWith(u'#'); });
         ASSERT_EQ(dat.size(), static_cast<qsizetype>(values.size()));
         for (std::size_t i = 0; i < values.size(); ++i) {
@@ -223,7 +226,8 @@ TEST_F(SimMotionTest, TdGivesBackItsValues) {
     ASSERT_TRUE(ConvertData(args, oor));
     EXPECT_EQ(presenter->CallCount(), 0u);
     EXPECT_EQ(ConversionResults().ConversionFormat, 17);
-    QStringList dat = Cp1252::toUnicode(ReadFileBytes(Path(QStringLiteral("DAT")))).split(QStringLiteral("\r\n"));
+    QStringList dat =
+        Cp1252::toUnicode(ReadFileBytes(Path(QStringLiteral("DAT")))).split(QStringLiteral("\r\n"));
     dat.removeIf([](const QString& l) { return l.isEmpty() || l.startsWith(u'#'); });
     ASSERT_EQ(dat.size(), static_cast<qsizetype>(values.size()));
     for (std::size_t i = 0; i < values.size(); ++i) {

@@ -13,8 +13,8 @@
 //   X 3048, Y 2135: 360 - arctan(0.087) = 355.03 -> 355; +10 -> 365 -> 5
 //   firmware 1, X 2914, Y 2548: x > 0: Round(90 - 30.0007) + 90 = 150
 //   firmware 1, X = Y = 2048: no heading, "1000", sector "0" (also with an offset)
-#include "conversion/CompassRecords.h"
 #include "conversion/TiltRecords.h"
+#include "conversion/CompassRecords.h"
 
 #include "MotionPassFixture.h"
 #include "operations/CalibRanges.h"
@@ -34,7 +34,9 @@ protected:
         AxisSpan = {2000, 2000, 2000};
     }
 
-    static std::vector<uint8_t> fullP(uint16_t X, uint16_t Y) { return cat({pair12(960, 1280), pair12(X, Y)}); }
+    static std::vector<uint8_t> fullP(uint16_t X, uint16_t Y) {
+        return cat({pair12(960, 1280), pair12(X, Y)});
+    }
 
     static void interval(bool Primary, uint8_t N) {
         TIntervalChannel& c = IntervalChannels[1];
@@ -54,9 +56,9 @@ TEST_F(TiltRecordsTest, PitchAndRollGoldenRecords) {
     pass->run(6, &ConvertTilt2DRecord, true, cat({fullP(2548, 1648), fullP(4000, 2048)}));
 
     EXPECT_EQ(pass->dat.lines(), (QStringList{"1\t01.05.24 12:01:00\t20.00\t2.500\t-30.00\t23.58",
-                                        "2\t01.05.24 12:02:00\t20.00\t2.500\t-90.00\t0.00"}));
+                                              "2\t01.05.24 12:02:00\t20.00\t2.500\t-90.00\t0.00"}));
     EXPECT_EQ(pass->dab.lines(), (QStringList{"1\t01.05.24 12:01:00\t960\t1280\t2548\t1648",
-                                        "2\t01.05.24 12:02:00\t960\t1280\t4000\t2048"}));
+                                              "2\t01.05.24 12:02:00\t960\t1280\t4000\t2048"}));
     EXPECT_TRUE(pass->oor.lines().isEmpty());
     EXPECT_EQ(pass->bpd.RowCount(), 2);
     EXPECT_EQ(stats(3).Count, 2);
@@ -101,7 +103,8 @@ TEST_F(TiltRecordsTest, UserOriginAdjustmentAndZeroSpan) {
     AngleSwitches.Adjust2D = true;
     AngleAxisSettings.Adjust = {5, -1, 0};
     pass->run(6, &ConvertTilt2DRecord, true, fullP(2250, 2000));
-    EXPECT_EQ(pass->dat.lines().value(0), QStringLiteral("1\t01.05.24 12:01:00\t20.00\t2.500\t-25.00\t-1.00"));
+    EXPECT_EQ(pass->dat.lines().value(0),
+              QStringLiteral("1\t01.05.24 12:01:00\t20.00\t2.500\t-25.00\t-1.00"));
 
     // A recorder whose minimum equals its maximum converts with span 1: one count is past the
     // end of the scale.
@@ -109,7 +112,8 @@ TEST_F(TiltRecordsTest, UserOriginAdjustmentAndZeroSpan) {
     useModel(KvoPRNr, 1);
     AxisSpan = {0, 0, 0};
     pass->run(6, &ConvertTilt2DRecord, true, fullP(2049, 2047));
-    EXPECT_EQ(pass->dat.lines().value(0), QStringLiteral("1\t01.05.24 12:01:00\t20.00\t2.500\t-90.00\t90.00"));
+    EXPECT_EQ(pass->dat.lines().value(0),
+              QStringLiteral("1\t01.05.24 12:01:00\t20.00\t2.500\t-90.00\t90.00"));
     EXPECT_EQ(AxisSpan[0], 1);
 }
 
@@ -119,11 +123,11 @@ TEST_F(TiltRecordsTest, TemperaturePressureAndAngleOnlyRecords) {
     useModel(KvoPRNr, 1);
     interval(true, 3);
     pass->run(6, &ConvertTilt2DRecord, true,
-        cat({fullP(2548, 1648), pair12(960, 1280), pair12(960, 1280), fullP(2548, 1648)}));
+              cat({fullP(2548, 1648), pair12(960, 1280), pair12(960, 1280), fullP(2548, 1648)}));
     EXPECT_EQ(pass->dat.lines(), (QStringList{"1\t01.05.24 12:01:00\t20.00\t2.500\t-30.00\t23.58",
-                                        "2\t01.05.24 12:02:00\t20.00\t2.500\t____\t____",
-                                        "3\t01.05.24 12:03:00\t20.00\t2.500\t____\t____",
-                                        "4\t01.05.24 12:04:00\t20.00\t2.500\t-30.00\t23.58"}));
+                                              "2\t01.05.24 12:02:00\t20.00\t2.500\t____\t____",
+                                              "3\t01.05.24 12:03:00\t20.00\t2.500\t____\t____",
+                                              "4\t01.05.24 12:04:00\t20.00\t2.500\t-30.00\t23.58"}));
     EXPECT_EQ(pass->dab.lines().value(1), QStringLiteral("2\t01.05.24 12:02:00\t960\t1280\t____\t____"));
     EXPECT_EQ(stats(3).Count, 2);
     EXPECT_EQ(stats(1).Count, 4);
@@ -160,7 +164,7 @@ TEST_F(TiltRecordsTest, AngleDvOutOfRangeShowsTheCountAndItsReplacement) {
 
 TEST_F(TiltRecordsTest, ThreeAnglesFromFirmware4) {
     useModel(Moorlin3DNr, 4);
-    AngleDecimals = 1;  // X and Z
+    AngleDecimals = 1;             // X and Z
     AngleUnitSetting.Decimals = 2; // Y, as the header gives it
     // First group (T1, Z), angle group (Y low, X high).
     pass->run(5, &ConvertTilt3DRecord, true, cat({pair12(960, 2048), pair12(2048, 2548)}));
@@ -183,8 +187,8 @@ TEST_F(TiltRecordsTest, PolynomialAnglesBelowFirmware4) {
         pass->state.AngleRefTemps[0] = 10;
         MotionSettings.NoAxisTempCorrection = noCorrection;
         pass->run(5, &ConvertTilt3DRecord, true, cat({pair12(960, 2048), pair12(2048, 2000)}));
-        EXPECT_EQ(pass->dat.lines().value(0).section('\t', 3, 3), noCorrection ? QStringLiteral("100.00")
-                                                                          : QStringLiteral("99.00"));
+        EXPECT_EQ(pass->dat.lines().value(0).section('\t', 3, 3),
+                  noCorrection ? QStringLiteral("100.00") : QStringLiteral("99.00"));
     }
 }
 
@@ -219,8 +223,8 @@ TEST_F(TiltRecordsTest, CompassHeadingsAndSectors) {
         AngleSwitches.Adjust2D = c.Adjust;
         MagneticAxisSettings.Adjust[0] = 10;
         pass->run(7, &ConvertCompassRecord, true, fullP(c.X, c.Y));
-        EXPECT_EQ(pass->dat.lines(), (QStringList{QStringLiteral("1\t01.05.24 12:01:00\t20.00\t2.500\t") + c.Heading +
-                                            u'\t' + c.Sector}));
+        EXPECT_EQ(pass->dat.lines(), (QStringList{QStringLiteral("1\t01.05.24 12:01:00\t20.00\t2.500\t") +
+                                                  c.Heading + u'\t' + c.Sector}));
         EXPECT_EQ(stats(3).ValueMax, c.Heading.toInt());
         EXPECT_EQ(stats(4).ValueMax, c.Sector.toInt());
     }
@@ -230,10 +234,11 @@ TEST_F(TiltRecordsTest, CompassHeadingsAndSectors) {
 TEST_F(TiltRecordsTest, CompassRecordAdvancesOnce) {
     useModel(KvoCompassNr, 2);
     interval(false, 0);
-    pass->run(7, &ConvertCompassRecord, true, cat({fullP(2914, 2548), pair12(1548, 2548), pair12(2914, 2548)}));
+    pass->run(7, &ConvertCompassRecord, true,
+              cat({fullP(2914, 2548), pair12(1548, 2548), pair12(2914, 2548)}));
     EXPECT_EQ(pass->dat.lines(), (QStringList{"1\t01.05.24 12:01:00\t20.00\t2.500\t330\t315",
-                                        "2\t01.05.24 12:02:00\t____\t____\t225\t225",
-                                        "3\t01.05.24 12:03:00\t____\t____\t330\t315"}));
+                                              "2\t01.05.24 12:02:00\t____\t____\t225\t225",
+                                              "3\t01.05.24 12:03:00\t____\t____\t330\t315"}));
     EXPECT_EQ(pass->dab.lines().value(1), QStringLiteral("2\t01.05.24 12:02:00\t____\t____\t1548\t2548"));
     EXPECT_EQ(pass->rec.MeasurementNumber, 3);
 }

@@ -21,6 +21,7 @@ namespace recsim {
 inline constexpr int kTdTiCalReg = 770;
 
 void WriteTdCalibration(std::span<uint8_t> rid);
-CalibratedMemory GenerateTdMemory(uint32_t byteCount, uint64_t seed, std::vector<PhysicalValue>* values = nullptr);
+CalibratedMemory GenerateTdMemory(uint32_t byteCount, uint64_t seed,
+                                  std::vector<PhysicalValue>* values = nullptr);
 
 } // namespace recsim

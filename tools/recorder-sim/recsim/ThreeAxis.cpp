@@ -29,9 +29,12 @@ void putWord(std::span<uint8_t> rid, int reg, int value) {
 // The first bank's size as the conversion's 3-axis bank step counts it.
 int firstBankSize(int model, int firmware) {
     switch (model) {
-    case 19: return firmware < 5 ? 64960 : 64704;
-    case 20: return 64511;
-    default: return 64960;
+    case 19:
+        return firmware < 5 ? 64960 : 64704;
+    case 20:
+        return 64511;
+    default:
+        return 64960;
     }
 }
 

@@ -60,38 +60,42 @@ CalibratedMemory GenerateTiltMemory(int model, int firmware, uint32_t byteCount,
     std::vector<PhysicalValue> made;
     CalibratedMemory m;
     std::size_t whole = 0;
-    m.bytes = LayRecords(BankLayoutFor(*facts, firmware), byteCount, [&] {
-        if (angleGroup) {
-            angleGroup = false;
-            return pending;
-        }
-        celsius = std::clamp(celsius + r.Symmetric() * 0.4, 2.0, 28.0);
-        bar = std::clamp(bar + r.Symmetric() * 0.1, 0.5, 9.0);
-        PhysicalValue v;
-        v.number = static_cast<int32_t>(made.size()) + 1;
-        v.celsius = celsius;
-        v.bar = bar;
-        CountPair axes;
-        if (model == 11) {
-            pitch = std::clamp(pitch + r.Symmetric() * 4, -60.0, 60.0);
-            roll = std::clamp(roll + r.Symmetric() * 4, -60.0, 60.0);
-            v.angleX = pitch;
-            v.angleY = roll;
-            axes = {count(origin - half * std::sin(radians(pitch))), count(origin - half * std::sin(radians(roll)))};
-        } else {
-            heading = std::fmod(heading + 360 + r.Symmetric() * 20, 360.0);
-            if (heading < 2 || heading > 358)
-                heading = 180;
-            v.heading = heading;
-            axes = {count(origin + 0.8 * half * std::cos(radians(heading))),
-                    count(origin - 0.8 * half * std::sin(radians(heading)))};
-        }
-        made.push_back(v);
-        const uint16_t t = cal.TemperatureCode(celsius);
-        pending = PackCountPair(axes);
-        angleGroup = true;
-        return PackCountPair({t, cal.PressureCode(bar, cal.Celsius(t))});
-    }, whole);
+    m.bytes = LayRecords(
+        BankLayoutFor(*facts, firmware), byteCount,
+        [&] {
+            if (angleGroup) {
+                angleGroup = false;
+                return pending;
+            }
+            celsius = std::clamp(celsius + r.Symmetric() * 0.4, 2.0, 28.0);
+            bar = std::clamp(bar + r.Symmetric() * 0.1, 0.5, 9.0);
+            PhysicalValue v;
+            v.number = static_cast<int32_t>(made.size()) + 1;
+            v.celsius = celsius;
+            v.bar = bar;
+            CountPair axes;
+            if (model == 11) {
+                pitch = std::clamp(pitch + r.Symmetric() * 4, -60.0, 60.0);
+                roll = std::clamp(roll + r.Symmetric() * 4, -60.0, 60.0);
+                v.angleX = pitch;
+                v.angleY = roll;
+                axes = {count(origin - half * std::sin(radians(pitch))),
+                        count(origin - half * std::sin(radians(roll)))};
+            } else {
+                heading = std::fmod(heading + 360 + r.Symmetric() * 20, 360.0);
+                if (heading < 2 || heading > 358)
+                    heading = 180;
+                v.heading = heading;
+                axes = {count(origin + 0.8 * half * std::cos(radians(heading))),
+                        count(origin - 0.8 * half * std::sin(radians(heading)))};
+            }
+            made.push_back(v);
+            const uint16_t t = cal.TemperatureCode(celsius);
+            pending = PackCountPair(axes);
+            angleGroup = true;
+            return PackCountPair({t, cal.PressureCode(bar, cal.Celsius(t))});
+        },
+        whole);
     // Whole records: both groups laid.
     m.records = whole / 2;
     m.measurements = static_cast<int32_t>(m.records);
