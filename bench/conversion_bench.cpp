@@ -24,6 +24,13 @@
 // a million measurements ("sensor_f<N>", and "format<N>_vs_format1_output_ratio" against the
 // same format-1 case), and model 29 its whole memory with an ECG burst before every heart
 // record ("format14_ecg_samples_per_s"); "format14_measurements_per_s" is sensor_f14's rate.
+//
+// The tilt, compass, 3-axis and inner-temperature formats: model 19's largest memory (recsim's
+// calibrated 3-axis memory, full records, the magnetic temperature correction and its .BMD on)
+// as format 9, and a synthetic file of a million measurements per format (5, 6, 7, 9, 11, 16,
+// 17; format 9 recsim's, the others records of random bytes that keep every word in range),
+// each with the per-case figures, "figure conversion.format9_measurements_per_s" and their
+// "formatN_vs_format1_output_ratio" figures.
 #include "conversion/Conv.h"
 #include "conversion/ConversionSettings.h"
 #include "core/CurrentLogger.h"
@@ -37,6 +44,10 @@
 #include "recsim/Memory.h"
 #include "recsim/ModelFacts.h"
 #include "recsim/Presets.h"
+#include "recsim/Random.h"
+#include "recsim/ThreeAxis.h"
+#include "operations/CalibRanges.h"
+#include "operations/Connect.h"
 
 #include <QCoreApplication>
 #include <QDirIterator>
@@ -299,6 +310,143 @@ bool Run(const Case& c, int format, const QString& folder, Result& r) {
     return true;
 }
 
+// --- The tilt, compass, 3-axis and inner-temperature formats --------------------------------
+
+// A case of one of those formats: the recorder, the format it converts as, its measurements.
+struct MotionCase {
+    const char* name;
+    int model;
+    uint8_t firmware;
+    int format;
+    int32_t measurements; // 0: model 19's whole memory
+};
+
+// Measurements a record of the format holds, and its bytes.
+int MeasurementsPerRecord(int format) {
+    return format == 11 || format == 16 ? 2 : 1;
+}
+int RecordBytes(int format) {
+    switch (format) {
+    case 5: case 6: case 7: return 6;
+    case 11: case 16: return 9;
+    default: return 6; // 17
+    }
+}
+
+// Synthetic records of a format that reads its words from 12-bit pairs or 16-bit words: bytes
+// of 16..239, so that every word lies well inside the full-scale limits however a bank end
+// shifts the groups (these memories ignore the models' bank ends; none is an erased record).
+std::vector<uint8_t> SyntheticRecords(int format, int32_t measurements, uint64_t seed) {
+    recsim::Random r{seed};
+    const int64_t records = measurements / MeasurementsPerRecord(format);
+    std::vector<uint8_t> b(static_cast<std::size_t>(records * RecordBytes(format)));
+    for (uint8_t& x : b)
+        x = static_cast<uint8_t>(16 + r.Below(224));
+    return b;
+}
+
+bool RunMotion(const MotionCase& c, const QString& folder, Result& r) {
+    r.caseName = c.name;
+    r.name = std::string(c.name) + "_f" + std::to_string(c.format);
+    r.format = c.format;
+    ResetProgram();
+    auto presenter = std::make_shared<CountingPresenter>();
+    SetMessagePresenter(presenter);
+
+    // The ID memory: the Brivo sets (registers 140, 200, 260: models 11, 12, 17 to 20), the
+    // 3-axis ranges and field reference, the sequence; other models keep zero constants.
+    recsim::PresetOptions o;
+    o.model = recsim::IsThreeAxisModel(c.model) ? c.model : 2;
+    o.calibrated = true;
+    o.firmware = c.firmware;
+    o.serial = 123;
+    o.seed = 3;
+    recsim::RecorderState s = recsim::MakeRecorder(recsim::Preset::Measuring, o);
+    s.model = c.model;
+    s.firmware = c.firmware;
+    const TLoggerType model = ToLoggerType(c.model);
+    if (!recsim::IsThreeAxisModel(c.model)) {
+        s.rid.assign(static_cast<std::size_t>(LoggerTypeTable[model].RidLength) + 1u, 0);
+        if (LoggerTypeTable[model].TCalReg == recsim::kTempCalReg)
+            recsim::WriteCalibration(s.rid, recsim::BrivoCalibration());
+        recsim::WriteSequence(s.rid, recsim::CalibratedSequence{});
+        // The models that keep their start in registers 24..29 (year, month, day, hour, minute,
+        // second): 01.10.23 08:01:00.
+        const std::array<uint8_t, 6> start{23, 10, 1, 8, 1, 0};
+        for (std::size_t i = 0; i < start.size(); ++i)
+            s.rid[24 + i] = start[i];
+    }
+    UseRecorder(s, 0, false);
+    AngleUnitSetting = {1, 2};
+    if (c.model == KvoMagneticNr) {
+        // The temperature correction of the magnetic values and its file.
+        MagBinTempCorrection = true;
+        MotionSettings.MagTempCorrectionChoice = true;
+        MotionSettings.MagTempCorrectionOn = true;
+    }
+    LoadRidCalibration();
+
+    std::vector<uint8_t> memory;
+    if (recsim::IsThreeAxisModel(c.model)) {
+        const uint32_t bytes = c.measurements > 0 ? static_cast<uint32_t>(c.measurements) * 15u + 64u
+                                                  : LoggerTypeTable[ToLoggerType(c.model)].MemoryBytes;
+        recsim::CalibratedMemory m = recsim::GenerateThreeAxisMemory(c.model, c.firmware, bytes, 3);
+        memory = std::move(m.bytes);
+        r.measurements = c.measurements > 0 ? std::min(c.measurements, m.measurements) : m.measurements;
+    } else {
+        memory = SyntheticRecords(c.format, c.measurements, 3);
+        r.measurements = c.measurements;
+    }
+    r.memoryBytes = static_cast<int64_t>(memory.size());
+    const QString base = QDir(folder).filePath(QStringLiteral("1") + CurrentLogger->RecorderName);
+    const QString dad = base + QStringLiteral(".DAD");
+    if (!WriteDad(dad, memory)) {
+        std::fprintf(stderr, "conversion bench: %s: cannot write %s\n", r.name.c_str(), qPrintable(dad));
+        return false;
+    }
+    r.dadBytes = QFileInfo(dad).size();
+
+    TConvertDataArgs args;
+    args.MeasurementFileName = base + QStringLiteral(".MID");
+    TConversionOorRecords oor;
+    const bool peakReset = ResetPeakResident();
+    r.baselineMb = StatusKb("VmRSS") * 1024.0 / Mb;
+    const auto t0 = SteadyClock::now();
+    const bool ok = ConvertData(args, oor);
+    r.seconds = std::chrono::duration<double>(SteadyClock::now() - t0).count();
+    r.peakMb = (peakReset ? StatusKb("VmHWM") : StatusKb("VmRSS")) * 1024.0 / Mb;
+    const TConversionResults& res = ConversionResults();
+    // The synthetic records ignore the bank ends, where the reader takes a byte or two: what
+    // the conversion read is the count.
+    const bool complete = recsim::IsThreeAxisModel(c.model) ? res.MeasurementsRead >= r.measurements
+                                                             : res.MeasurementsRead > r.measurements * 99 / 100;
+    if (ok && complete)
+        r.measurements = res.MeasurementsRead;
+    if (!ok || presenter->count > 0 || !complete) {
+        std::fprintf(stderr, "conversion bench: %s failed (result %d, %d boxes%s%s, %d of %d measurements)\n",
+                     r.name.c_str(), ok, presenter->count, presenter->count ? ", last: " : "",
+                     qPrintable(presenter->last), res.MeasurementsRead, r.measurements);
+        return false;
+    }
+    for (const QFileInfo& f : QDir(folder).entryInfoList(QDir::Files)) {
+        const QString ext = f.suffix().toUpper();
+        if (ext != QStringLiteral("DAD") && ext != QStringLiteral("MID"))
+            r.written += f.size();
+    }
+    const QString keep = qEnvironmentVariable("CONVERSION_BENCH_KEEP");
+    const QString kept = QDir(keep).filePath(QString::fromStdString(r.name));
+    if (!keep.isEmpty())
+        QDir().mkpath(kept);
+    for (const QFileInfo& f : QDir(folder).entryInfoList(QDir::Files)) {
+        const QString ext = f.suffix().toUpper();
+        if (keep.isEmpty() || ext == QStringLiteral("DAD") || ext == QStringLiteral("MID") ||
+            !QFile::rename(f.filePath(), QDir(kept).filePath(f.fileName())))
+            QFile::remove(f.filePath());
+    }
+    ResetProgram();
+    return true;
+}
+
 void Figure(const std::string& name, double value, const char* unit) {
     std::printf("figure conversion.%s %.6g %s\n", name.c_str(), value, unit);
 }
@@ -531,6 +679,27 @@ int main(int argc, char** argv) {
         }
     }
 
+    // The tilt, compass, 3-axis and inner-temperature formats: model 19's largest memory and a
+    // million measurements of each format.
+    static const MotionCase motionCases[] = {
+        {"model19_full", 19, 14, 9, 0},
+        {"synthetic_1m", 8, 4, 5, 1'000'000},
+        {"synthetic_1m", 11, 4, 6, 1'000'000},
+        {"synthetic_1m", 12, 3, 7, 1'000'000},
+        {"synthetic_1m", 19, 14, 9, 1'000'000},
+        {"synthetic_1m", 1, 1, 11, 1'000'000},
+        {"synthetic_1m", 30, 1, 16, 1'000'000},
+        {"synthetic_1m", 31, 1, 17, 1'000'000},
+    };
+    for (const MotionCase& c : motionCases) {
+        if (!only.empty() && (std::string(c.name) + "_f" + std::to_string(c.format)).find(only) == std::string::npos)
+            continue;
+        Result r;
+        if (!RunMotion(c, dir.path(), r))
+            return 1;
+        results.push_back(r);
+    }
+
     std::printf("ConvertData of recorder-sim memories (calibrated model 2 in edition 2, model 0; upload), outputs to files\n");
     std::printf("%-18s %6s %9s %10s %9s %9s %12s %9s %10s %8s %8s\n", "case", "format", "meas.", "memory B",
                 "wall s", "CPU s", "meas./s", "DAD MB/s", "written B", "RSS MB", "peak MB");
@@ -608,7 +777,9 @@ int main(int argc, char** argv) {
     if (format1) {
         Figure("measurements_per_s", format1->PerSecond(), "measurements/s");
         // Output bytes a second of each other format's largest case against format 1's.
-        for (const char* name : {"synthetic_6_5m_f20", "synthetic_6_5m_f2", "model0_burst_f15"})
+        for (const char* name : {"synthetic_6_5m_f20", "synthetic_6_5m_f2", "model0_burst_f15", "synthetic_1m_f5",
+                                 "synthetic_1m_f6", "synthetic_1m_f7", "synthetic_1m_f9", "synthetic_1m_f11",
+                                 "synthetic_1m_f16", "synthetic_1m_f17"})
             for (const Result& r : results)
                 if (r.name == name)
                     Figure("format" + std::to_string(r.format) + "_vs_format1_output_ratio",
@@ -618,5 +789,8 @@ int main(int argc, char** argv) {
                 Figure("format" + std::to_string(r.format) + "_vs_format1_output_ratio",
                        r.WrittenPerS() / format1->WrittenPerS(), "ratio");
     }
+    for (const Result& r : results)
+        if (r.name == "synthetic_1m_f9")
+            Figure("format9_measurements_per_s", r.PerSecond(), "measurements/s");
     return 0;
 }

@@ -1,7 +1,9 @@
 #include "conversion/Conv.h"
 
+#include "conversion/Accel3dRecords.h"
 #include "conversion/CalibrationConstants.h"
 #include "conversion/CondRecords.h"
+#include "conversion/CompassRecords.h"
 #include "conversion/ConversionOutputs.h"
 #include "conversion/ConversionSettings.h"
 #include "conversion/FumaroRecords.h"
@@ -9,10 +11,12 @@
 #include "conversion/LightRecords.h"
 #include "conversion/SoundRecords.h"
 #include "conversion/DataFileHeaders.h"
+#include "conversion/InnerTempRecords.h"
 #include "conversion/LinearEstimationSettings.h"
 #include "conversion/MeasurementTime.h"
 #include "conversion/OffsetSettings.h"
 #include "conversion/TempPressureRecords.h"
+#include "conversion/TiltRecords.h"
 #include "conversion/UnitConversions.h"
 #include "conversion/UtilConv.h"
 #include "core/CurrentLogger.h"
@@ -157,6 +161,13 @@ std::array<TConversionFormatEntry, 21> makeFormatTable() {
     t[14].Converter = &ConvertHeartRecord14;
     t[10].Converter = &ConvertLightRecord;
     t[8] = {8, &ConvertSoundRecord, &ReadSoundFirstGroup, true};
+    t[5].Converter = &ConvertTilt3DRecord;
+    t[6].Converter = &ConvertTilt2DRecord;
+    t[7].Converter = &ConvertCompassRecord;
+    t[9].Converter = &ConvertThreeAxisRecord;
+    t[11].Converter = &ConvertTwoSampleRecord;
+    t[16].Converter = &DoTicRecord;
+    t[17].Converter = &DoTdTicRecord;
     return t;
 }
 
@@ -198,6 +209,17 @@ const TConversionFormatEntry& ConversionFormatEntry(uint8_t Code) {
 TRecordConverter SetFormatConverter(uint8_t Code, TRecordConverter Converter) {
     TConversionFormatEntry& e = formatTable()[tableIndex(Code)];
     return std::exchange(e.Converter, Converter);
+}
+
+TAngleSwitches PassAngleSwitches(bool Reconversion) {
+    if (Reconversion)
+        return AngleSwitches;
+    TAngleSwitches s;
+    s.NewOrigin = RetrieveSwitches.TiltNewOrigin;
+    s.CompassNewOrigin = RetrieveSwitches.NewOrigin;
+    s.Adjust2D = RetrieveSwitches.Adjust2D;
+    s.Adjust3D = RetrieveSwitches.Adjust3D;
+    return s;
 }
 
 uint8_t ConductivityDegreeFor(TLoggerType Model, uint8_t Firmware, bool OldCtdLayout) {
@@ -265,8 +287,8 @@ bool loadCalibration(TConversionPass& P) {
     }
     if (CurrentLogger->IsFreezeVariant())
         CopyImageConstants(source, 150, 2, s.PressCoeffs);
-    // Model 19's magnetic sets come with its format, which reads its own correction flag.
-    if (m == KvoOrsoltNr && !LoadMagneticCoeffSets(source, s)) {
+    // The magnetic sets: model 20 always, model 19 when it has the bin temperature correction.
+    if ((m == KvoOrsoltNr || (m == KvoMagneticNr && MagBinTempCorrection)) && !LoadMagneticCoeffSets(source, s)) {
         showError(QStringLiteral("Conversion Error"),
                   QStringLiteral("The calibration constants in the sequence file\rare erronous."));
         return false;
@@ -334,15 +356,59 @@ bool openCompanions(TConversionPass& P, TConversionOutputs& Outputs) {
             if (!Outputs.OpenMagFile())
                 return false;
             WriteTrend8Header(*fileOf(Outputs, TOutputFile::Mag), TTrend8Kind::Magnetic, formats);
-            // The corrected magnetic and acceleration differences come with the 3-axis
-            // formats, which know the user's choices to correct them.
-            if (m == KvoOrsoltNr) {
+            // The corrected magnetic and acceleration differences, by the recorder's correction
+            // constants and the user's choices.
+            const TMotionSettings& o = MotionSettings;
+            if ((MagBinTempCorrection && o.MagTempCorrectionChoice) || m == KvoOrsoltNr) {
                 if (!Outputs.OpenBmdFile())
                     return false;
                 WriteBmdHeader(*fileOf(Outputs, TOutputFile::Bmd), formats);
             }
+            if ((AccBinTempCorrection || m == KvoOrsoltNr) && o.AccTempCorrectionChoice) {
+                if (!Outputs.OpenBadFile())
+                    return false;
+                WriteBadHeader(*fileOf(Outputs, TOutputFile::Bad), formats);
+            }
         }
     }
+    return true;
+}
+
+// What the tilt, compass, 3-axis and inner-temperature formats reach besides the files every
+// format writes: their channels' records, companions and data sets, and the angle switches
+// (at an upload the choices made for the retrieval, in a reconversion the reconvert
+// definitions').
+void setMotionContext(TConversionPass& P, TConversionOutputs& Outputs) {
+    TRecordContext& ctx = P.Context;
+    ctx.TiOffsetOn = P.Args.TiOffsetOn;
+    ctx.TiLinearEstimationOn = P.Args.TiLinearEstimationOn;
+    ctx.TiOor = &P.Oor.TiOor;
+    ctx.AngleOor = &P.Oor.AngleOor;
+    ctx.Tnr = Outputs.File(TOutputFile::Tnr);
+    ctx.Acc = Outputs.File(TOutputFile::Acc);
+    ctx.Mnr = Outputs.File(TOutputFile::Mnr);
+    ctx.Mhn = Outputs.File(TOutputFile::Mhn);
+    ctx.Mag = Outputs.File(TOutputFile::Mag);
+    ctx.Bmd = Outputs.File(TOutputFile::Bmd);
+    ctx.Btd = Outputs.File(TOutputFile::Btd);
+    ctx.BpiSet = P.Bpi;
+    ctx.VohSet = P.Voh;
+    ctx.AngleSwitches = PassAngleSwitches(P.Args.Reconversion);
+    ctx.Motion = CheckedMotionSettings();
+    P.A90.Recorder = MidSequenceText + CurrentLogger->RecorderName;
+    ctx.A90 = &P.A90;
+}
+
+// The angle file of a finished pass goes with the other outputs: a temporary now, replaced
+// into place by the commit. False when no temporary can be made (the set shows why).
+bool saveAngleFile(TConversionPass& P, TConversionOutputs& Outputs) {
+    if (!P.A90.File)
+        return true;
+    const std::optional<QString> path = Outputs.TemporaryFor(QStringLiteral("A90"));
+    if (!path)
+        return false;
+    if (!P.A90.File->SaveToFile(*path))
+        Outputs.SetWriteError(QStringLiteral("A90"), P.A90.File->ErrorText());
     return true;
 }
 
@@ -769,6 +835,8 @@ bool RunConversionPass(TConversionRun& Run, bool RecordHistory) {
     sensors.TiLinearEstimationOn = args.TiLinearEstimationOn;
     sensors.ConductivityDegree = P.ConductivityDegree;
     sensors.OldCtdLayout = P.Model == KvoCTDNr && OldRidLayoutFlags[0];
+    ctx.Reader = &reader;
+    setMotionContext(P, outputs);
 
     // The records.
     try {
@@ -842,6 +910,8 @@ bool RunConversionPass(TConversionRun& Run, bool RecordHistory) {
             s.Captions.BinChannelCaptions[static_cast<std::size_t>(k - 1)];
     }
     FinishChannelStatistics();
+    if (!saveAngleFile(P, outputs))
+        return false;
 
     results.Reconversion = args.Reconversion;
     results.DatFileName = outputs.TargetName(QStringLiteral("DAT"));

@@ -23,6 +23,7 @@
 // Runs on whichever thread calls it, touches no widget: boxes go through VornMessageBox, the
 // wait window through its any-thread calls, a cancel through Delay's abort flag (checked at
 // every progress step). Not re-entrant: one conversion at a time.
+#include "conversion/ChannelFile.h"
 #include "conversion/ConversionState.h"
 #include "conversion/Data.h"
 #include "conversion/OorLines.h"
@@ -212,6 +213,8 @@ struct TConversionPass {
     // --- Data sets without a converter of their own here (owned by the driver) ----------------
     TData* Voh = nullptr;
     TData* Bpi = nullptr;
+    // The angle file of the 3-axis models, saved with the outputs of a finished pass.
+    TA90Slot A90;
 
     // --- Data-file format of the pass (copied at set-up) ---------------------------------------
     TDataFileFormat Format;
@@ -252,6 +255,10 @@ const TConversionFormatEntry& ConversionFormatEntry(uint8_t Code);
 // Replaces the converter of a code, returning the one it had (tests, and the formats that plug
 // in later).
 TRecordConverter SetFormatConverter(uint8_t Code, TRecordConverter Converter);
+
+// The angle switches a pass applies: at an upload the choices made for the retrieval
+// (RetrieveSwitches), in a reconversion the reconvert definitions' (AngleSwitches).
+TAngleSwitches PassAngleSwitches(bool Reconversion);
 
 // Degree of the conductivity polynomial: 11 for model 10 and for firmware above 8 without the
 // old ID-memory layout of model 6, else 5.

@@ -15,6 +15,7 @@
 #include "core/Statistics.h"
 #include "core/VornUtils.h"
 #include "link/Com4.h"
+#include "operations/CalibRanges.h"
 #include "operations/MemoryImages.h"
 #include "platform/DateTime.h"
 #include "platform/TextFile.h"
@@ -313,6 +314,79 @@ void writeConductivityUnits(TReportLines& out, const TReportRecorder& r) {
         out.line(QStringLiteral("Salinity circuit temp. corr.   : Disabled"));
 }
 
+// The angle and heading settings of the recorders with tilt angles or a compass.
+void writeAngles(TReportLines& out, const TReportRecorder& r, const TConversionResults& res) {
+    const int m = r.Model;
+    const bool angles = m == Moorlin3DNr || r.pitchRoll() || (m >= KvoTiltNr && m <= KvoOrsoltNr);
+    const bool compass = m == KvoCompassNr || (m >= KvoCompTiltNr && m <= KvoOrsoltNr);
+    const TAngleSwitches sw = PassAngleSwitches(res.Reconversion);
+    const TMotionSettings o = CheckedMotionSettings();
+    if (angles) {
+        out.line(QStringLiteral("Angle unit: deg.(°)"));
+        out.line(QStringLiteral("Angle numb. of decimals : ") + text(AngleUnitSetting.Decimals));
+        if (m == Moorlin3DNr && r.Firmware < 4 && o.NoAxisTempCorrection)
+            out.line(QStringLiteral("Angle circuit temp. corr. : Disabled"));
+        const auto& adjust = AngleAxisSettings.Adjust;
+        if (r.pitchRoll() && sw.Adjust2D) {
+            out.line(QStringLiteral("Pitch-angle offset adjusted (°) : ") + fixed53(adjust[0]));
+            out.line(QStringLiteral("Roll-angle offset adjusted (°)  : ") + fixed53(adjust[1]));
+        } else if (!r.pitchRoll() && sw.Adjust3D) {
+            out.line(QStringLiteral("X-angle offset adjusted (°) : ") + fixed53(adjust[0]));
+            out.line(QStringLiteral("Y-angle offset adjusted (°) : ") + fixed53(adjust[1]));
+            out.line(QStringLiteral("Z-angle offset adjusted (°) : ") + fixed53(adjust[2]));
+        } else {
+            out.line(QStringLiteral("No Angle offset adjustment"));
+        }
+    }
+    if (compass) {
+        // Headings are whole degrees.
+        out.line(QStringLiteral("Compass Heading unit           : deg.(°)"));
+        out.line(QStringLiteral("Heading numb. of decimals      : 0"));
+        if (sw.Adjust2D)
+            out.line(QStringLiteral("Compass declination adjusted(°): ") + fixed53(MagneticAxisSettings.Adjust[0]));
+        else
+            out.line(QStringLiteral("No declination adjustment      :"));
+        const bool keeps = (m == KvoMagneticNr || m == KvoOrsoltNr) && o.TiltCompensationOn;
+        if (keeps && o.KeepHeadingOnBigTilt)
+            out.line(QStringLiteral("Last heading used if tilt > 45°"));
+        if (keeps && o.KeepHeadingOnBadG)
+            out.line(QStringLiteral("Last heading used if gVector <>g+-20%"));
+    }
+}
+
+// The axis counts the 3-axis conversion measured from: the user's ranges or the recorder's.
+void writeThreeAxisLimits(TReportLines& out, const TReportRecorder& r, const TConversionResults& res) {
+    if (!CurrentLogger || !CurrentLogger->Has3DTilt())
+        return;
+    const TAngleSwitches sw = PassAngleSwitches(res.Reconversion);
+    const auto axis = [&out](const char* Name, int64_t Min, int64_t Max, int64_t Origin) {
+        out.line(QLatin1String(Name) + QStringLiteral(":      Min - Max / Origo      : ") + text(Min) +
+                 QStringLiteral(" - ") + text(Max) + QStringLiteral(" / ") + text(Origin));
+    };
+    const TAxisUserSettings& a = AngleAxisSettings;
+    if (sw.NewOrigin) {
+        out.line(QStringLiteral("New (X,Y) decimal limits used:"));
+        axis("X", a.UserMin[0], a.UserMax[0], a.UserOrigin[0]);
+        axis("Y", a.UserMin[1], a.UserMax[1], a.UserOrigin[1]);
+    } else {
+        out.line(QStringLiteral("(X,Y) decimal limits used:"));
+        axis("X", AxisMin[0], AxisMax[0], AxisOrigin[0]);
+        axis("Y", AxisMin[1], AxisMax[1], AxisOrigin[1]);
+    }
+    if (r.Model == KvoTiltNr)
+        return;
+    const int n = r.Model == KvoCompTiltNr ? 2 : 3;
+    out.line(n == 2 ? QStringLiteral("(U,V) decimal limits used:") : QStringLiteral("(U,V,W) decimal limits used:"));
+    const TAxisUserSettings& u = MagneticAxisSettings;
+    static const char* const names[3] = {"U", "V", "W"};
+    for (std::size_t i = 0; i < static_cast<std::size_t>(n); ++i) {
+        if (sw.CompassNewOrigin)
+            axis(names[i], u.UserMin[i], u.UserMax[i], u.UserOrigin[i]);
+        else
+            axis(names[i], MagAxisMin[i], MagAxisMax[i], MagAxisOrigin[i]);
+    }
+}
+
 void writeFormats(TReportLines& out) {
     const TDataFileFormatSettings& f = DataFileFormatSettings();
     out.line(f.DP == 0 ? QStringLiteral("Decimal point                  : , (comma)")
@@ -377,11 +451,33 @@ void writeDvLimits(TReportLines& out, const TReportRecorder& r, const TConversio
                                           Channel{r.hasConductivity(), OorDvChannel::Cond,
                                                   QStringLiteral("RBD-file: Conductivity Calibr. limits  : "),
                                                   QStringLiteral("RID: Conductivity Calibr. limits: ")}};
+    // The angle channels the conversion DV-tests: pitch and roll, the compass axes, the 3D axes.
+    const bool compass = r.Model == KvoCompassNr;
+    const bool tilt3D = r.Model == Moorlin3DNr;
+    const bool angles = r.pitchRoll() || compass || tilt3D;
+    const std::array<Channel, 3> angleChannels{
+        Channel{angles, OorDvChannel::Axis1,
+                r.pitchRoll() ? QStringLiteral("RBD-file: Pitch angle limits      : ")
+                : compass     ? QStringLiteral("RBD-file: Compass-X angle limits  : ")
+                              : QStringLiteral("RBD-file: X-angle Calibr. limits  : "),
+                r.pitchRoll() ? QStringLiteral("RID: Pitch angle limits      : ")
+                : compass     ? QStringLiteral("RID: Compass-X angle limits  : ")
+                              : QStringLiteral("RID: X-angle Calibr. limits  : ")},
+        Channel{angles, OorDvChannel::Axis2,
+                r.pitchRoll() ? QStringLiteral("RBD-file: Roll angle limits       : ")
+                : compass     ? QStringLiteral("RBD-file: Compass-Y angle limits  : ")
+                              : QStringLiteral("RBD-file: Y-angle Calibr. limits  : "),
+                r.pitchRoll() ? QStringLiteral("RID: Roll angle limits       : ")
+                : compass     ? QStringLiteral("RID: Compass-Y angle limits  : ")
+                              : QStringLiteral("RID: Y-angle Calibr. limits  : ")},
+        Channel{tilt3D, OorDvChannel::Axis3, QStringLiteral("RBD-file: Z-angle Calibr. limits  : "),
+                QStringLiteral("RID: Z-angle Calibr. limits  : ")}};
     const auto sourceLines = [&](uint8_t source, bool rbd) {
-        for (const Channel& c : channels)
-            if (c.Present)
-                out.line((rbd ? c.RbdLabel : c.RidLabel) +
-                         limitPair(DvLimitMin[c.Row][source], DvLimitMax[c.Row][source]));
+        for (const auto* list : {&channels, &angleChannels})
+            for (const Channel& c : *list)
+                if (c.Present)
+                    out.line((rbd ? c.RbdLabel : c.RidLabel) +
+                             limitPair(DvLimitMin[c.Row][source], DvLimitMax[c.Row][source]));
     };
     if (OorRbdLimitsAvailable)
         sourceLines(DvSourceRbd, true);
@@ -523,6 +619,8 @@ bool WriteConversionReport(TextWriter& File, const QString& DatFileName, const T
     writePressure(out, r, res, Args);
     writePasteurisationUnits(out, r);
     writeConductivityUnits(out, r);
+    writeAngles(out, r, res);
+    writeThreeAxisLimits(out, r, res);
     writeFormats(out);
     writeReferences(out, r, Args);
     writeDvLimits(out, r, res);

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
+#include <utility>
 
 void ResetConversionSettings() {
     ResetUnitConversionSettings();
@@ -16,6 +18,7 @@ void ResetConversionSettings() {
     ResetTsdRocSettings();
     ResetAxisSettings();
     ResetSensorConversionSettings();
+    ResetMotionSettings();
 }
 
 // ===== Unit conversions: pressure, drifts, temperature corrections, time counters ==========
@@ -258,3 +261,31 @@ void ResetSensorConversionSettings() {
     HrLowLimit = 0;
 }
 
+// ===== Tilt, compass and magnetic conversion options =========================================
+
+TAngleSwitches AngleSwitches;
+TMotionSettings MotionSettings;
+
+TMotionSettings CheckedMotionSettings() {
+    TMotionSettings m = MotionSettings;
+    const TMotionSettings d;
+    m.CompassBoundary = std::clamp<int32_t>(m.CompassBoundary, 0, 45);
+    m.CompassPitch = std::clamp<int32_t>(m.CompassPitch, -90, 90);
+    m.CompassRoll = std::clamp<int32_t>(m.CompassRoll, -90, 90);
+    if (m.UserFieldReference < 20000 || m.UserFieldReference > 65535)
+        m.UserFieldReference = d.UserFieldReference;
+    for (auto [v, def] : {std::pair{&m.DeploymentGravity, d.DeploymentGravity},
+                          std::pair{&m.GravitySlope, d.GravitySlope},
+                          std::pair{&m.DeploymentSeconds, d.DeploymentSeconds},
+                          std::pair{&m.DeploymentField, d.DeploymentField},
+                          std::pair{&m.FieldSlope, d.FieldSlope},
+                          std::pair{&m.FieldBaseSeconds, d.FieldBaseSeconds}})
+        if (!std::isfinite(*v))
+            *v = def;
+    return m;
+}
+
+void ResetMotionSettings() {
+    AngleSwitches = TAngleSwitches{};
+    MotionSettings = TMotionSettings{};
+}

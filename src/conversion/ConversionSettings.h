@@ -314,3 +314,52 @@ extern uint16_t HrLimitsWithQi;
 extern uint16_t HrHighLimit; // 0..1024
 extern uint16_t HrLowLimit;  // 0..1024
 void ResetSensorConversionSettings();
+
+// ===== Tilt, compass and magnetic conversion options (set for a run by the reconvert
+// definitions; no settings file keeps them) ===================================================
+
+// Which user values and adjustments the angle conversions apply. At an upload the pass takes
+// them from the choices made for the retrieval (RetrieveSwitches), in a reconversion from here.
+struct TAngleSwitches {
+    bool NewOrigin = false;        // tilt axes: the user ranges "N_Xmin" .. "N_Zmax"
+    bool CompassNewOrigin = false; // compass and magnetic axes: "Umin" .. "Wmax"
+    bool Adjust2D = false;         // pitch and roll adjustments, the heading offset
+    bool Adjust3D = false;         // X, Y, Z angle adjustments
+};
+extern TAngleSwitches AngleSwitches;
+
+struct TMotionSettings {
+    // Compass and heading.
+    bool TiltCompensationOn = true;  // "Use Tilt to correct Compass values "
+    bool KeepHeadingOnBigTilt = false;
+    bool KeepHeadingOnBadG = false;
+    int32_t CompassBoundary = 0; // "Boundary Round Off", 0..45 degrees
+    bool CompassTiltOn = false;  // model 12 from firmware 2: fixed pitch and roll
+    int32_t CompassPitch = 0;    // -90..90
+    int32_t CompassRoll = 0;
+    // Angles.
+    bool SumCorrection90 = true; // "Use 90° sum correction"
+    bool NoAxisTempCorrection = false;
+    // Magnetic field definition.
+    bool UsePositionCorrection = false;
+    Extended DeploymentGravity = 9.80665L; // m/s²
+    Extended GravitySlope = 1.0L;          // m/s² per second
+    Extended DeploymentSeconds = 1.0L;     // 1.0: no deployment time set
+    Extended DeploymentField = 52379;      // nT
+    Extended FieldSlope = 1.0L;            // nT per second
+    Extended FieldBaseSeconds = 1.0L;      // 1.0: no deployment time set
+    bool MagTempCorrectionOn = true;
+    bool UseUserFieldReference = false;
+    int32_t UserFieldReference = 52379; // nT, 20000..65535
+    // The user's choices to temperature-correct magnetic and acceleration values.
+    bool MagTempCorrectionChoice = true;
+    bool AccTempCorrectionChoice = false;
+};
+extern TMotionSettings MotionSettings;
+
+// MotionSettings with every value inside its range: CompassBoundary 0..45, CompassPitch and
+// CompassRoll -90..90, UserFieldReference 20000..65535 (else 52379), and a value that is not
+// a number back to its default.
+TMotionSettings CheckedMotionSettings();
+
+void ResetMotionSettings();

@@ -8,6 +8,7 @@
 #include "conversion/MeasurementTime.h" // time stamps: TMeasurementTimeState
 #include "conversion/DataFileHeaders.h" // data file headers: TDataFileCaptions
 #include "conversion/SensorRecords.h" // light, conductivity, heart rate: TSensorPassState
+#include "conversion/MotionState.h" // tilt, compass, 3-axis: TMotionState
 #include "platform/Extended.h"
 
 #include <QString>
@@ -106,4 +107,7 @@ struct TConversionState {
     // Light estimation line (code to lux) of model 22; none: light converts as with it off.
     std::optional<TLinearLine> LightLinearLine;
     TSensorPassState Sensors;
+    // --- Tilt, compass and 3-axis records ---------------------------------------------------
+    // Axis samples, heading and the accelerometer and magnetometer results kept between records.
+    TMotionState Motion;
 };

@@ -105,6 +105,26 @@ void UnpackFirstGroup(uint8_t ConversionFormat, TLoggerType Model, const std::ar
     case 15:
         Rec.T1.Raw = static_cast<uint16_t>((RawBytes[0] & 0xFF) + (RawBytes[1] & 0xFF) * 256);
         return;
+    case 5: // (T1, Z); the converter takes Z
+        Rec.T1.Raw = x;
+        return;
+    case 6: // (T1, P), or (X, Y) of an angle-only pair, which the converter takes
+    case 7:
+        if (!Rec.AngleOnlyPair) {
+            Rec.T1.Raw = x;
+            Rec.P1.Raw = y;
+        }
+        return;
+    case 9:
+        if (!Rec.AxesOnlyRecord) {
+            Rec.T1.Raw = x;
+            Rec.P1.Raw = y;
+        }
+        return;
+    case 11: // (T2, T1): the earlier sample in the high nibbles, as format 1
+        Rec.T2.Raw = x;
+        Rec.T1.Raw = y;
+        return;
     default:
         if (ConversionFormat >= 1 && ConversionFormat <= 19)
             return;

@@ -24,6 +24,7 @@
 // counters MeasurementNumber, LineCounter, LastLineCount, LastMeasurementNumber and
 // SavedMeasurements live in TPassRecord; the calendar, the interval, IntervalSwitched,
 // IntervalSampleCounter and BurstActive in State.Time.
+#include "conversion/ConversionSettings.h"
 #include "conversion/ConversionState.h"
 #include "conversion/OorLines.h"
 #include "conversion/OutOfRange.h"
@@ -40,6 +41,7 @@
 
 class TData;
 class TextWriter;
+struct TA90Slot;
 
 // --- Per-record state ------------------------------------------------------------------------
 
@@ -157,6 +159,28 @@ struct TRecordContext {
     TData* DabSet = nullptr;
     // Light, conductivity and heart-rate converters (SensorRecords.h); null for the others.
     TSensorContext* Sensors = nullptr;
+
+    // Formats that read the rest of their record themselves (5, 6, 7, 9, 11, 16, 17) and their
+    // channels and companions. A null file or set is not written.
+    TRawReader* Reader = nullptr;
+    bool TiOffsetOn = false;
+    bool TiLinearEstimationOn = false;
+    TOOR* TiOor = nullptr;
+    std::array<TOOR, 3>* AngleOor = nullptr; // X, Y, Z (pitch, roll; compass X, Y)
+    TextWriter* Tnr = nullptr;
+    TextWriter* Acc = nullptr;
+    TextWriter* Mnr = nullptr;
+    TextWriter* Mhn = nullptr;
+    TextWriter* Mag = nullptr;
+    TextWriter* Bmd = nullptr;
+    TextWriter* Btd = nullptr;
+    TData* BpiSet = nullptr;
+    TData* VohSet = nullptr;
+    // The angle file of the 3-axis models, made at the first accelerometer group.
+    TA90Slot* A90 = nullptr;
+    // Angle switches and options of the pass (copied at set-up, values within their ranges).
+    TAngleSwitches AngleSwitches;
+    TMotionSettings Motion;
 };
 
 // One format's converter: called once per record, after the first group was read and
@@ -172,6 +196,8 @@ using TRecordConverter = void (*)(TConversionState& State, TPassRecord& Rec, TRe
 //   15: T1 = b0 + b1 * 256;
 //   3: T1 = X (C = Y is read by its converter);
 //   8: T1 = X, P = Y;
+//   5: T1 = X (Z = Y); 6, 7, 9: T1 = X, P = Y unless an angle- or axes-only record;
+//   11: T2 = X, T1 = Y;
 //   20 (and every code outside 1..19): a temperature-only pair T1 = Y, T2 = X as in format 1; a
 //       pressure-only pair P1 = X, P2 = Y; else T1 = X, P = Y (model 33: T1 = Y, P = X).
 // Other codes leave the words alone: their converters read RawBytes themselves.

@@ -178,7 +178,9 @@ void ConvertPressureValue(TPressureResult& Pressure, bool AllowUserGravity, TOOR
     const Extended k3 = a[8] + a[7] * f + a[6] * f * f;
     const Extended psi = k3 + k2 * Volt + k1 * Volt * Volt;
     Extended bar = psi / PsiPerBar;
-    if (CurrentLogger && CurrentLogger->SerialNumber >= 6)
+    // Only the ES model's constants carry the "Pcor" set; any other model would add whatever an
+    // earlier recorder left in the slot.
+    if (CurrentLogger && CurrentLogger->GetLoggerType() == MoorlinESnr && CurrentLogger->SerialNumber >= 6)
         bar += EvalCalibPolynomialD(State.PcorCoeffs, 1, bar);
     if (SubtractOffset)
         bar -= PressOffset.Value;

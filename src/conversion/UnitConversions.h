@@ -73,7 +73,7 @@ Extended ConvertTiSample(uint16_t Raw, Extended& TiCelsius, const TCalibCoeffs& 
 // --- Pressure of the tic models ----------------------------------------------------------------
 
 // The temperature-compensated sensor: psi from the nine PressCoeffs at TempF (°F) and Volt,
-// then bar, the Pcor correction from serial number 6, offset, drift over the seconds of
+// then bar, the Pcor correction (the ES model from serial number 6), offset, drift over the seconds of
 // ConvertedTime, unit and UV test. Fills Value, Result, PressureBar and UvResult.
 void ConvertPressureValue(TPressureResult& Pressure, bool AllowUserGravity, TOOR& Oor, bool SubtractOffset,
                           Extended TempF, Extended Volt, const TConversionState& State);

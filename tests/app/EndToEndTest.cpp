@@ -35,6 +35,7 @@
 #include "sequence/ui/NMS.h"
 #include "views/ui/DataChart.h"
 #include "views/ui/DataSeriesPlottable.h"
+#include "support/AllModels.h"
 #include "support/RecordingPresenter.h"
 #include "support/ProgramState.h"
 #include "support/SimLink.h"
@@ -136,10 +137,12 @@ protected:
     }
 
     // The port's links are SimLinks on the test's recorder, whatever port is named.
-    void UseSimulatedRecorder(uint32_t MemoryBytes) {
+    void UseSimulatedRecorder(uint32_t MemoryBytes, int Model = 2, bool Calibrated = false) {
         recsim::PresetOptions options;
         options.serial = Serial;
         options.memoryBytes = MemoryBytes;
+        options.model = Model;
+        options.calibrated = Calibrated;
         engine = std::make_unique<recsim::Engine>(recsim::MakeRecorder(recsim::Preset::Measuring, options),
                                                   recsim::MakeOptions(recsim::Preset::Measuring));
         Form2.SetSerialLinkFactory([this](const QString&) -> std::unique_ptr<ILink> {
@@ -158,24 +161,27 @@ protected:
     }
     QAction* Action(const char* Name) { return Form().Action(QString::fromLatin1(Name)); }
 
-    // The program started, model 2 chosen in its dialog, PortPath typed into "Serial Ports".
-    void OpenProgram(const QString& PortPath) {
+    // The program started, Model chosen in its dialog, PortPath typed into "Serial Ports". A
+    // model other than 2 widens the models the session allows to every model.
+    void OpenProgram(const QString& PortPath, TLoggerType Model = KvoBrivoNr) {
         TApplicationOptions options;
         options.InstallMessagePresenter = false;
         options.StartupQuestion = false;
+        if (Model != KvoBrivoNr)
+            options.AllowedModels = AllModels();
         QString error;
         session = StartApplication({"pantrell"}, options, &error);
         ASSERT_NE(session, nullptr) << error.toStdString();
 
-        // File > New Recorder Type: model 2.
-        AnswerModal(QStringLiteral("NewRecForm"), [](QWidget* modal) {
+        // File > New Recorder Type: the model.
+        AnswerModal(QStringLiteral("NewRecForm"), [Model](QWidget* modal) {
             auto* combo = modal->findChild<QComboBox*>(QStringLiteral("RecorderCombo"));
             ASSERT_NE(combo, nullptr);
-            combo->setCurrentIndex(combo->findData(static_cast<int>(KvoBrivoNr)));
+            combo->setCurrentIndex(combo->findData(static_cast<int>(Model)));
             static_cast<TMasterForm*>(modal)->done(mrOk);
         });
         Action("NewType1")->trigger();
-        EXPECT_EQ(CurrentLogger->GetLoggerType(), KvoBrivoNr);
+        EXPECT_EQ(CurrentLogger->GetLoggerType(), Model);
 
         // Settings > Communication > Serial Ports: the path typed, power on.
         emit Form().Menu(QStringLiteral("Settings1"))->aboutToShow();
@@ -194,8 +200,8 @@ protected:
     }
 
     // The whole flow through the menus; PortPath is typed into "Serial Ports".
-    void RunFlow(const QString& PortPath) {
-        OpenProgram(PortPath);
+    void RunFlow(const QString& PortPath, TLoggerType Model = KvoBrivoNr) {
+        OpenProgram(PortPath, Model);
         if (HasFatalFailure())
             return;
 
@@ -348,6 +354,9 @@ protected:
         return dir.filePath("Kvo Brivo PU/") + recorder + "/" + recorder + Extension;
     }
 
+    // What a retrieval of the calibrated model-19 recorder (3000 bytes) must have left.
+    void ExpectMagneticOutputs();
+
     QTemporaryDir dir;
     std::shared_ptr<RecordingPresenter> presenter;
     std::unique_ptr<recsim::Engine> engine;
@@ -497,3 +506,56 @@ TEST_F(EndToEndTest, ScreenshotAfterRetrieval) {
 }
 
 } // namespace
+
+// A 3-axis recorder (model 19, calibrated) through the same menus, the models widened: the data
+// file and every companion, the angle file and the report written, the report's window with
+// the angle and three-axis blocks, and the chart window over the data file's channels.
+TEST_F(EndToEndTest, MagneticRecorderRetrievedAndConverted) {
+    VirtualClockScope clock;
+    UseSimulatedRecorder(3000, KvoMagneticNr, true);
+    RunFlow(QStringLiteral("/dev/simulated"), KvoMagneticNr);
+    if (HasFatalFailure())
+        return;
+    ExpectMagneticOutputs();
+}
+
+// The same once through recorder-sim on a pseudo-terminal.
+TEST_F(EndToEndTest, MagneticRecorderThroughRecorderSim) {
+    SimProcess sim({"--preset", "measuring", "--model", "19", "--calibrated", "--serial", "1234", "--memory", "3000"});
+    const std::string path = sim.Path();
+    ASSERT_FALSE(path.empty());
+    RunFlow(QString::fromStdString(path), KvoMagneticNr);
+    if (!HasFatalFailure())
+        ExpectMagneticOutputs();
+    session.reset();
+    CloseComPort();
+}
+
+void EndToEndTest::ExpectMagneticOutputs() {
+    const QString recorder = TCurrentLogger::MakeRecorderName(KvoMagneticNr, Serial);
+    const QString mid = Form().MidFileName();
+    const QString base = mid.left(mid.size() - 4);
+    for (const char* ext : {".DAD", ".DAT", ".DAB", ".OOR", ".TNR", ".ACC", ".MNR", ".MHN", ".MAG", ".BMD", ".A90", ".CIT"})
+        EXPECT_TRUE(QFileInfo(base + ext).isFile()) << ext;
+    // 15-byte records: 200 measurements.
+    EXPECT_EQ(DataLineCount(base + ".DAT"), 200);
+    EXPECT_EQ(DataLineCount(base + ".A90"), 200);
+    EXPECT_EQ(DataLineCount(base + ".MAG"), 200);
+
+    const QString cit = QString::fromLatin1(ReadFileBytes(base + ".CIT"));
+    EXPECT_TRUE(cit.contains(QStringLiteral(" Angle unit: deg.(°)\r\n"))) << cit.toStdString();
+    EXPECT_TRUE(cit.contains(" (U,V,W) decimal limits used:\r\n"));
+    EXPECT_TRUE(cit.contains(" X:      Min - Max / Origo      : 6384 - 26384 / 16384\r\n"));
+    const QString name = QFileInfo(base).fileName();
+    QMdiSubWindow* citWindow = nullptr;
+    for (QMdiSubWindow* w : Form().Workspace->subWindowList())
+        if (w->windowTitle() == name + ".CIT")
+            citWindow = w;
+    ASSERT_NE(citWindow, nullptr);
+
+    const std::vector<TDataChart*> charts = Charts();
+    ASSERT_FALSE(charts.empty());
+    const TData& data = *charts.back()->Data();
+    EXPECT_EQ(data.RowCount(), 200);
+    EXPECT_GE(data.ChannelCount(), 8); // temperature, pressure, three angles, heading, sector, inclination
+}

@@ -423,6 +423,16 @@ TEST_F(ConvTest, FormatTable) {
         {"model 29", KvoBrivoHRTnr, 2, [] {}, 14},
         {"model 32", PTFumaroNr, 1, [] {}, 18},
         {"model 35", MoorlinLCnr, 1, [] {}, 19},
+        {"model 8", Moorlin3DNr, 4, [] {}, 5},
+        {"model 11", KvoPRNr, 1, [] {}, 6},
+        {"model 14", KvoLogicPRNr, 1, [] {}, 6},
+        {"model 12", KvoCompassNr, 2, [] {}, 7},
+        {"model 17", KvoTiltNr, 5, [] {}, 9},
+        {"model 18", KvoCompTiltNr, 1, [] {}, 9},
+        {"model 19", KvoMagneticNr, 5, [] {}, 9},
+        {"model 20", KvoOrsoltNr, 1, [] {}, 9},
+        {"model 30", MoorlinESnr, 1, [] {}, 16},
+        {"model 31", MoorlinTDNr, 1, [] {}, 17},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -450,6 +460,15 @@ TEST_F(ConvTest, FormatTable) {
         SCOPED_TRACE(int(e.Code));
         EXPECT_EQ(ConversionFormatEntry(e.Code).ReadFirstGroup != nullptr, e.ReadsFirstGroup);
         EXPECT_EQ(ConversionFormatEntry(e.Code).ConvertsT1First, e.T1First);
+    }
+    // The tilt, compass and inner-temperature formats: the pass reads the first group and
+    // converts T1 for 5, 6, 7 and 11; 9, 16 and 17 read their whole record.
+    for (const uint8_t code : {5, 6, 7, 9, 11, 16, 17}) {
+        const TConversionFormatEntry& e = ConversionFormatEntry(code);
+        const bool passReads = code == 5 || code == 6 || code == 7 || code == 11;
+        EXPECT_NE(e.Converter, nullptr) << int(code);
+        EXPECT_EQ(e.ReadFirstGroup != nullptr, passReads) << int(code);
+        EXPECT_EQ(e.ConvertsT1First, passReads) << int(code);
     }
 }
 

@@ -54,6 +54,7 @@ void ResetConversionState() {
     ResetSequenceServices();
     ResetCurrentLogger();
     ResetCalRanges();
+    ResetConnect(); // the retrieval's angle switches and the magnetic correction flags
     ResetChannelStatistics();
     ResetConversionSettings();
     ResetDataFileFormat();

@@ -86,8 +86,7 @@ std::unique_ptr<TApplicationSession> StartApplication(const QStringList& Argumen
     }
 
     // Edition 2 allows model 2 only.
-    RunStartUp(Options.AllowedModels.empty() ? RArrayOfLoggerType{KvoBrivoNr} : Options.AllowedModels,
-               PantrellEdition);
+    RunStartUp(Options.AllowedModels.value_or(RArrayOfLoggerType{KvoBrivoNr}), PantrellEdition);
     // The sequence definition answers what the recorder operations ask of it.
     InstallSequenceServices();
     QApplication::setApplicationDisplayName(ApplicationTitle());

@@ -4,9 +4,12 @@
 // GUI tests call too. StartApplication runs the edition's start-up, creates the main window and
 // the seams' widgets, shows the window and the splash, and queues the start-up question; the
 // session's destruction unregisters every seam it registered.
+#include "core/LoggerType.h"
+
 #include <QString>
 #include <QStringList>
 #include <memory>
+#include <optional>
 
 class QApplication;
 class TMainForm;
@@ -18,9 +21,9 @@ struct TApplicationOptions {
     bool InstallMessagePresenter = true;
     // Ask the start-up question once the window is shown.
     bool StartupQuestion = true;
-    // The models the start allows; empty: the edition's (model 2). Tests widen it to reach the
-    // conversions of other recorders through the window.
-    RArrayOfLoggerType AllowedModels;
+    // The recorder models the session allows; none: the edition's (model 2). Tests widen it to
+    // drive the conversions of other models through the window.
+    std::optional<RArrayOfLoggerType> AllowedModels;
 };
 
 class TApplicationSession {

@@ -352,7 +352,9 @@ CalibratedMemory GenerateCalibratedMemory(int firmware, uint32_t byteCount, uint
         double celsius = 0;
         double bar = 0;
         physical.Next(celsius, bar);
-        PhysicalValue v{run.Number(), celsius, std::nullopt, std::nullopt, std::nullopt};
+        PhysicalValue v;
+        v.number = run.Number();
+        v.celsius = celsius;
         if (withPressure)
             v.bar = bar;
         if (values)

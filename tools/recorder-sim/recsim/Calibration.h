@@ -118,6 +118,13 @@ struct PhysicalValue {
     // The CTD's salinity (PSU) and the conductivity it was coded as (mS/cm).
     std::optional<double> salinity;
     std::optional<double> conductivity;
+    // The 3-axis recorders (ThreeAxis.h): the X, Y and Z tilt angles (degrees), the heading
+    // (degrees), the inclination (degrees) and the total field (nT), where the model has them.
+    std::optional<double> innerCelsius; // the inner temperature (Moorlin TD, TdMemory.h)
+    std::optional<double> angleX, angleY, angleZ;
+    std::optional<double> heading;
+    std::optional<double> inclination;
+    std::optional<double> field;
 };
 
 struct CalibratedMemory {

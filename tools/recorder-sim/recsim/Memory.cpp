@@ -33,6 +33,13 @@ EndBytes EndBytesFor(int m, int fw, bool burst, bool bank64K) {
     // Model 32 downloads its memory through the linear map: no bank ends.
     if (IsOneOf(m, {15, 23, 25, 26, 29, 31, 32}))
         return {false};
+    if (m >= 17 && m <= 20) {
+        // The 3-axis step looks at the count every three bytes: a first bank of F bytes ends in
+        // the F mod 3 bytes that complete it (F - 2 and F - 1 are the counts the step reads
+        // at); the later banks' 65535 bytes end on a group.
+        const int f = m == 20 ? 64511 : (m == 19 && fw >= 5) ? 64704 : 64960;
+        return {true, (3 - f % 3) % 3, 0};
+    }
     if (bank64K) {
         if (m == 2 || m == 5)
             return {true, 2, 0}; // two after bank 1, none later

@@ -3,6 +3,9 @@
 #include "recsim/Checks.h"
 #include "recsim/Ctd.h"
 #include "recsim/Memory.h"
+#include "recsim/ThreeAxis.h"
+#include "recsim/TiltCompass.h"
+#include "recsim/TdMemory.h"
 
 #include <algorithm>
 #include <stdexcept>
@@ -20,8 +23,13 @@ void CheckCalibrated(const PresetOptions& options) {
             throw std::invalid_argument("the CTD keeps no temperature-only records");
         return;
     }
+    if (IsThreeAxisModel(options.model) || IsTiltCompassModel(options.model) || options.model == 31) {
+        if (options.pairChannel || options.temperatureOnly)
+            throw std::invalid_argument("the tilt, compass and 3-axis recorders' calibrated memory holds full records only");
+        return;
+    }
     if (options.model != 2)
-        throw std::invalid_argument("calibrated memory is made for models 2 and 6 only, not model " +
+        throw std::invalid_argument("calibrated memory is made for models 2, 6, 11, 12, 17 to 20 and 31, not model " +
                                     std::to_string(options.model));
     if (options.pairChannel && FirmwareOf(options) < 13)
         throw std::invalid_argument("temperature-only pairs need firmware 13 or later");
@@ -37,7 +45,9 @@ CalibratedSequence CalibratedSequenceFor(const PresetOptions& options) {
     CalibratedSequence s;
     const int fw = FirmwareOf(options);
     s.temperatureOnly = options.temperatureOnly;
-    if (options.temperatureOnly)
+    // The 3-axis memory holds full records only: no channel flags.
+    if (options.temperatureOnly || IsThreeAxisModel(options.model) || IsTiltCompassModel(options.model) ||
+        options.model == 31)
         return s;
     if (options.pairChannel)
         s.channelByte = options.pairChannel;
@@ -49,13 +59,20 @@ CalibratedSequence CalibratedSequenceFor(const PresetOptions& options) {
 std::vector<PhysicalValue> CalibratedValues(const PresetOptions& options) {
     CheckCalibrated(options);
     std::vector<PhysicalValue> values;
-    if (options.model == 6) {
+    if (options.model == 6)
         GenerateCtdMemory(FirmwareOf(options), options.memoryBytes.value_or(kMeasuringBytes), options.seed, &values,
                           options.pendingConductivity);
-        return values;
-    }
-    GenerateCalibratedMemory(FirmwareOf(options), options.memoryBytes.value_or(kMeasuringBytes), options.seed,
-                             CalibratedSequenceFor(options), &values);
+    else if (IsThreeAxisModel(options.model))
+        GenerateThreeAxisMemory(options.model, FirmwareOf(options), options.memoryBytes.value_or(kMeasuringBytes),
+                                options.seed, &values);
+    else if (IsTiltCompassModel(options.model))
+        GenerateTiltMemory(options.model, FirmwareOf(options), options.memoryBytes.value_or(kMeasuringBytes),
+                           options.seed, &values);
+    else if (options.model == 31)
+        GenerateTdMemory(options.memoryBytes.value_or(kMeasuringBytes), options.seed, &values);
+    else
+        GenerateCalibratedMemory(FirmwareOf(options), options.memoryBytes.value_or(kMeasuringBytes), options.seed,
+                                 CalibratedSequenceFor(options), &values);
     return values;
 }
 
@@ -129,11 +146,25 @@ RecorderState MakeRecorder(Preset preset, const PresetOptions& options) {
             if (options.model == 6) {
                 s.memory = GenerateCtdMemory(s.firmware, bytes, options.seed).bytes;
                 WriteCtdCalibration(rid);
+            } else if (IsThreeAxisModel(s.model)) {
+                s.memory = GenerateThreeAxisMemory(s.model, s.firmware, bytes, options.seed).bytes;
+                WriteThreeAxisCalibration(rid, s.model);
+            } else if (IsTiltCompassModel(s.model)) {
+                s.memory = GenerateTiltMemory(s.model, s.firmware, bytes, options.seed).bytes;
+                WriteTiltCalibration(rid);
+            } else if (s.model == 31) {
+                s.memory = GenerateTdMemory(bytes, options.seed).bytes;
+                WriteTdCalibration(rid);
             } else {
                 s.memory = GenerateCalibratedMemory(s.firmware, bytes, options.seed, sequence).bytes;
                 WriteCalibration(rid, BrivoCalibration());
             }
             WriteSequence(rid, sequence);
+            if (s.model == 31) {
+                // The TD's interval is a word of seconds (its firmware has word intervals).
+                setReg(67, static_cast<uint8_t>(sequence.intervalSeconds & 0xFF));
+                setReg(68, static_cast<uint8_t>(sequence.intervalSeconds >> 8));
+            }
             setReg(43, 1); // sequence number 1
         } else {
             s.memory = GenerateMeasurements(*facts, s.firmware, bytes, options.seed).bytes;

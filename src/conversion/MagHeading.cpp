@@ -1,0 +1,257 @@
+#include "conversion/MagHeading.h"
+
+#include "conversion/RecordLines.h"
+#include "conversion/UnitConversions.h"
+#include "conversion/UtilConv.h"
+#include "core/CurrentLogger.h"
+#include "core/GlobalVariables.h"
+#include "core/IdDecoding.h"
+#include "core/Statistics.h"
+#include "operations/CalibRanges.h"
+#include "operations/Connect.h"
+
+#include <cmath>
+#include <numbers>
+
+namespace {
+
+constexpr Extended Pi = std::numbers::pi_v<long double>;
+constexpr Extended ReferenceField = 52379;
+constexpr Extended Gravity = 9.8222812L;
+
+Extended degrees(Extended Radians) {
+    return Radians * 180 / Pi;
+}
+
+// The measurement time in seconds (the sequence start plus the elapsed time).
+Extended measurementSeconds(const TMeasurementTimeState& Time) {
+    return static_cast<Extended>(RecorderDateTimeToDateTime(MidSchedule.Start)) * 86400 + Time.Elapsed;
+}
+
+} // namespace
+
+uint16_t SignedToOffsetCount(uint16_t W) {
+    if (W == 0xF000)
+        return 0;
+    const int32_t s = static_cast<int16_t>(W);
+    return static_cast<uint16_t>(std::abs(s + 2048));
+}
+
+uint16_t TempCorrectAxis(uint16_t X, const TCalibCoeffs& Coeffs, Extended Tref, TConversionState& State,
+                         const TPassRecord& Rec) {
+    Extended t = Rec.T1Sample.Celsius2;
+    Extended limit = t;
+    if (ClampToOorLimits(t, limit, State))
+        t = limit;
+    Extended c = TUtilConv::PolyDifference(Coeffs, 5, {Tref, static_cast<Extended>(X), t, 0});
+    if (Rec.TempOutsideCalRange1 && TocrMode.NoCorrection)
+        c = X;
+    TUtilConv::Clamp(c, 0, 65535);
+    return static_cast<uint16_t>(RoundHalfEven(c));
+}
+
+Extended MagFieldDriftFactor(const TMotionSettings& Settings, const TMeasurementTimeState& Time) {
+    if (Settings.FieldBaseSeconds == 1.0L)
+        return 1.0L;
+    return ((measurementSeconds(Time) - Settings.FieldBaseSeconds) * Settings.FieldSlope +
+            Settings.DeploymentField) /
+           ReferenceField;
+}
+
+int64_t HeadingBoundaryRoundOff(int64_t& Last, int32_t Window, int64_t H) {
+    int64_t h = H;
+    if (H > 360)
+        h = H - 360;
+    else if (H < 0)
+        h = H + 360;
+    if (h <= Window || h >= 360 - Window)
+        h = Last < 180 ? 0 : 360;
+    Last = h;
+    return h;
+}
+
+void ConvertMagnetometerHeading(TConversionState& State, TPassRecord& Rec, TRecordContext& Ctx,
+                                bool ThreeAxes, Extended& F) {
+    TMotionState& m = State.Motion;
+    const TMotionSettings& o = Ctx.Motion;
+    const TLoggerType model = CurrentLogger ? CurrentLogger->GetLoggerType() : KvoMagneticNr;
+    const uint8_t firmware = CurrentLogger ? CurrentLogger->Firmware : 0;
+    const bool signedAxes = model == KvoOrsoltNr || (model == KvoMagneticNr && firmware > 4);
+
+    // 1. Words as the .DAB shows them.
+    if (!ThreeAxes)
+        m.MagRaw[2] = 1;
+    if (signedAxes)
+        for (uint16_t& w : m.MagRaw)
+            w = SignedToOffsetCount(w);
+
+    // 2. Origins and scales.
+    std::array<Extended, 3> origin{};
+    std::array<Extended, 3> k{};
+    const bool user = Ctx.AngleSwitches.CompassNewOrigin;
+    for (std::size_t i = 0; i < 3; ++i) {
+        if (MagneticAxisSettings.UserSpan[i] == 0)
+            MagneticAxisSettings.UserSpan[i] = 1;
+        if (MagAxisSpan[i] == 0)
+            MagAxisSpan[i] = 1;
+        origin[i] = user ? MagneticAxisSettings.UserOrigin[i] : MagAxisOrigin[i];
+        k[i] = 2 / static_cast<Extended>(user ? MagneticAxisSettings.UserSpan[i] : MagAxisSpan[i]);
+    }
+    const std::array<Extended, 3> raw{Extended(m.MagRaw[0]), Extended(m.MagRaw[1]), Extended(m.MagRaw[2])};
+
+    // 3-5. Differences, with the origins corrected for the temperature.
+    std::array<int32_t, 3> r{};
+    for (std::size_t i = 0; i < 3; ++i) {
+        r[i] = RoundToInt32(raw[i] - origin[i]);
+        m.MagOriginShift[i] = 0;
+    }
+    std::array<Extended, 3> d{};
+    if (((ThreeAxes && MagBinTempCorrection) || model == KvoOrsoltNr) && o.MagTempCorrectionOn) {
+        for (std::size_t i = 0; i < 3; ++i) {
+            const auto o16 = static_cast<uint16_t>(std::clamp<Extended>(origin[i], 0, 65535));
+            const Extended c =
+                TempCorrectAxis(o16, State.MagneticCoeffs[i], State.MagRefTemps[1], State, Rec);
+            m.MagOriginShift[i] = RoundToInt32(c - origin[i]);
+            d[i] = raw[i] - c;
+        }
+    } else {
+        for (std::size_t i = 0; i < 3; ++i)
+            d[i] = raw[i] - origin[i];
+        if (!ThreeAxes)
+            d[2] = 0;
+    }
+    if (signedAxes) {
+        d[1] = -d[1];
+        d[2] = -d[2];
+        r[1] = -r[1];
+        r[2] = -r[2];
+    }
+    m.MagCountDiff = r;
+
+    // 6-7. Normalised components.
+    const Extended g = o.UsePositionCorrection ? MagFieldDriftFactor(o, State.Time) : 1.0L;
+    const Extended nU = k[0] * d[0];
+    const Extended nV = k[1] * d[1];
+    Extended nW = 0;
+    if (ThreeAxes) {
+        nW = k[2] * d[2];
+    } else {
+        nW = std::sqrt(std::fabs(g - (nU * nU + nV * nV)));
+        if (m.Axis[2].Value < -15.0L)
+            nW = -nW;
+        d[2] = nW / k[0];
+    }
+    m.MagRawMagnitude = RoundToInt32(std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]));
+    const Extended bn = std::sqrt(nU * nU + nV * nV + nW * nW);
+    m.MagTotalScaled = RoundToInt32(bn * 1000);
+
+    // 8. Field in nT.
+    std::array<Extended, 4> field{};
+    if (ThreeAxes && MagBinTempCorrection) {
+        const Extended ref = o.UseUserFieldReference ? o.UserFieldReference : State.MagRefRaw;
+        field = {bn * ref * g, nU * ref * g, nV * ref * g, nW * ref * g};
+    } else if (model == KvoOrsoltNr) {
+        const std::array<const TCalibCoeffs*, 3> orsolt{&State.OrsoltCoeffs1, &State.OrsoltCoeffs2,
+                                                        &State.OrsoltCoeffs3};
+        for (std::size_t i = 0; i < 3; ++i)
+            field[i + 1] = EvalCalibPolynomial(
+                *orsolt[i], 5,
+                TempCorrectAxis(m.MagRaw[i], State.MagneticCoeffs[i], State.MagRefTemps[2], State, Rec));
+        field[0] = std::sqrt(field[1] * field[1] + field[2] * field[2] + field[3] * field[3]);
+    } else {
+        const Extended ref = o.UseUserFieldReference ? o.UserFieldReference : ReferenceField;
+        field = {bn * ref * g, nU * ref * g, nV * ref * g, nW * ref * g};
+    }
+    F = std::isfinite(field[0]) ? field[0] : 0;
+    m.Field = F;
+    for (std::size_t i = 0; i < 4; ++i)
+        FormatValueFixed(0, m.MagTexts[i], field[i], RecordDecimalSeparator(State));
+
+    // 9-11. Tilt-compensated horizontal components.
+    Extended p = m.CorrectedAngles[0] * Pi / 180;
+    Extended q = m.CorrectedAngles[1] * Pi / 180;
+    Extended hx = nU;
+    Extended hy = nV;
+    if (o.TiltCompensationOn) {
+        if (nW < 0) {
+            p = -p;
+            q = -q;
+        }
+        hx = nU * std::cos(p) - nV * std::sin(q) * std::sin(p) + nW * std::cos(q) * std::sin(p);
+        hy = nV * std::cos(q) - nW * std::sin(q);
+    }
+    const Extended hh = std::sqrt(hx * hx + hy * hy);
+    m.MagHorizontalScaled = RoundToInt32(hh * 1000);
+
+    // 12. Inclination.
+    Extended incl = 0;
+    if (bn > 0 && hh / bn < 1)
+        incl = degrees(std::acos(hh / bn));
+    int64_t inclination = RoundToInt64(incl);
+    if (m.AccDiff[2] >= 0 && nW < 0)
+        inclination = -inclination;
+    m.Inclination = inclination;
+    m.InclinationText = IntegerText(inclination);
+
+    // 13. Heading.
+    Extended h = 0;
+    if (nW < 0) {
+        if (hx == 0 && hy < 0)
+            h = 270;
+        else if (hx == 0 && hy > 0)
+            h = 90;
+        else if (hx < 0)
+            h = degrees(std::atan(hy / hx)) + 180;
+        else if (hx > 0 && hy < 0)
+            h = degrees(std::atan(hy / hx)) + 360;
+        else if (hx > 0 && hy > 0)
+            h = degrees(std::atan(hy / hx));
+    } else {
+        if (hx == 0 && hy > 0)
+            h = 270;
+        else if (hx == 0 && hy < 0)
+            h = 90;
+        else if (hx < 0)
+            h = 180 - degrees(std::atan(hy / hx));
+        else if (hx > 0 && hy > 0)
+            h = 360 - degrees(std::atan(hy / hx));
+        else if (hx > 0 && hy < 0)
+            h = -degrees(std::atan(hy / hx));
+    }
+    int64_t heading = RoundToInt64(h);
+
+    // 14-16. Offset, kept heading, boundary.
+    if (Ctx.AngleSwitches.Adjust2D) {
+        heading += RoundToInt64(MagneticAxisSettings.Adjust[0]);
+        if (heading < 0)
+            heading += 360;
+        else if (heading > 360)
+            heading -= 360;
+    }
+    if (o.TiltCompensationOn && (model == KvoMagneticNr || model == KvoOrsoltNr) && m.LastHeading != -1) {
+        if (o.KeepHeadingOnBigTilt && (std::fabs(p) > Pi / 4 || std::fabs(q) > Pi / 4))
+            heading = m.LastHeading;
+        if (o.KeepHeadingOnBadG && (m.AccTotal > 1.2L * Gravity || m.AccTotal < 0.8L * Gravity))
+            heading = m.LastHeading;
+    }
+    if (m.LastHeading != -1)
+        heading = HeadingBoundaryRoundOff(m.LastHeading, o.CompassBoundary, heading);
+    else
+        m.LastHeading = heading;
+
+    // 17-18. Texts and kept values.
+    m.Heading = heading;
+    m.HeadingText = IntegerText(heading);
+    m.SectorText = SectorTextOf(AngleUnitSetting.Unit, heading);
+    m.SectorValue = m.SectorText.toLongLong();
+    for (std::size_t i = 0; i < 3; ++i)
+        m.MagDiff[i] = RoundToInt32(d[i]);
+    m.MagNormScaled = {RoundToInt32(nU * 1000), RoundToInt32(nV * 1000), RoundToInt32(nW * 1000)};
+    m.MagHorizontal = {RoundToInt32(hx * 1000), RoundToInt32(hy * 1000)};
+
+    // 19. Statistics: the inclination has a channel of its own (8) on the models that show it.
+    AccumulateChannelStatistics(6, m.MagRaw[0], static_cast<Extended>(heading));
+    AccumulateChannelStatistics(7, m.MagRaw[1], static_cast<Extended>(m.SectorValue));
+    if (ThreeAxes)
+        AccumulateChannelStatistics(8, m.MagRaw[2], static_cast<Extended>(inclination));
+}

@@ -1,0 +1,151 @@
+#include "conversion/RecordLines.h"
+
+#include "conversion/Data.h"
+#include "conversion/DataFileHeaders.h"
+#include "conversion/MeasurementTime.h"
+#include "conversion/OorLines.h"
+#include "conversion/UnitConversions.h"
+#include "core/Formatting.h"
+#include "platform/TextFile.h"
+
+#include <array>
+#include <climits>
+#include <cmath>
+#include <span>
+#include <vector>
+
+bool OpenRecordLine(TConversionState& State, TPassRecord& Rec, const TRecordContext& Ctx) {
+    if (Ctx.Window && !InConvertWindow(*Ctx.Window, Rec.MeasurementNumber, State.Time))
+        return false;
+    ++Rec.SavedMeasurements;
+    return true;
+}
+
+QChar RecordDecimalSeparator(const TConversionState& State) {
+    return State.Time.ClockRunning ? State.Time.Format.DecimalSeparator : DataFileFormat().DecimalSeparator;
+}
+
+namespace {
+QChar fieldSeparator(const TConversionState& State) {
+    return State.Time.ClockRunning ? State.Time.Format.FieldSeparator : DataFileFormat().FieldSeparator;
+}
+} // namespace
+
+void StartRecordLine(const TConversionState& State, TPassRecord& Rec) {
+    StartDataLine(Rec.Line, Rec.MeasurementNumber, fieldSeparator(State), State.Time.DateTimeText);
+}
+
+void AppendRecordRaw(const TConversionState& State, TPassRecord& Rec, int64_t Raw) {
+    AppendRawValue(Rec.Line, fieldSeparator(State), Raw);
+}
+
+void AppendRecordText(const TConversionState& State, TPassRecord& Rec, QStringView Text) {
+    AppendDataValue(Rec.Line, fieldSeparator(State), Text);
+}
+
+void AppendRecordMissing(const TConversionState& State, TPassRecord& Rec, int Count) {
+    for (int i = 0; i < Count; ++i)
+        AppendDataValue(Rec.Line, fieldSeparator(State), MissingValueText);
+}
+
+void AppendRecordValue(const TConversionState& State, TPassRecord& Rec, int Decimals, Extended Value) {
+    AppendValueFixed(Rec.Line, fieldSeparator(State), Decimals, Value, RecordDecimalSeparator(State));
+}
+
+void WriteRecordLine(TextWriter* File, const std::string& Line) {
+    if (File)
+        File->writeEncodedLine(Line);
+}
+
+void WriteTempOor(const TPassRecord& Rec, const TRecordContext& Ctx, const TPassSample& S) {
+    if (Ctx.OorLines && (S.DvCode || S.UvCode))
+        Ctx.OorLines->WriteTempOorLine(Rec.MeasurementNumber, S.DvCode, S.UvCode, S.DvText, S.UvValue, S.Raw,
+                                       S.Value);
+}
+
+void WritePressOor(const TPassRecord& Rec, const TRecordContext& Ctx, const TPassSample& S) {
+    if (Ctx.OorLines && (S.DvCode || S.UvCode))
+        Ctx.OorLines->WritePressOorLine(Rec.MeasurementNumber, S.DvCode, S.UvCode, S.DvText, S.UvValue,
+                                        static_cast<uint16_t>(Rec.Pressure.CorrectedCode), S.Value);
+}
+
+void AddRecordRow(TData* Set, const TConversionState& State, const TPassRecord& Rec,
+                  std::initializer_list<std::optional<double>> Values) {
+    if (Set)
+        Set->AddRow(static_cast<uint32_t>(Rec.MeasurementNumber), std::span(Values.begin(), Values.size()),
+                    MeasurementDateTime(State.Time));
+}
+
+void AddBpdRow(const TConversionState& State, const TPassRecord& Rec, const TRecordContext& Ctx) {
+    AddRecordRow(
+        Ctx.BpdSet, State, Rec,
+        {static_cast<double>(Rec.Pressure.CorrectedCode), static_cast<double>(Rec.Pressure.CodeCorrection)});
+}
+
+int32_t RoundToInt32(Extended V) {
+    if (std::isnan(V))
+        return 0;
+    if (V >= static_cast<Extended>(INT32_MAX))
+        return INT32_MAX;
+    if (V <= static_cast<Extended>(INT32_MIN))
+        return INT32_MIN;
+    return static_cast<int32_t>(RoundHalfEven(V));
+}
+
+int64_t RoundToInt64(Extended V) {
+    constexpr Extended limit = 4611686018427387904.0L; // 2^62, far beyond any heading or count
+    if (std::isnan(V))
+        return 0;
+    if (V >= limit)
+        return static_cast<int64_t>(limit);
+    if (V <= -limit)
+        return -static_cast<int64_t>(limit);
+    return RoundHalfEven(V);
+}
+
+void RecordGroupPair(const TConversionState& State, uint16_t& X, uint16_t& Y) {
+    const auto& b = State.RawReader.RawBytes;
+    X = static_cast<uint16_t>((b[0] & 0xFF) + (b[2] & 0x0F) * 256);
+    Y = static_cast<uint16_t>((b[1] & 0xFF) + ((b[2] >> 4) & 0x0F) * 256);
+}
+
+bool ReadRecordGroup3(TRecordContext& Ctx) {
+    return Ctx.Reader && Ctx.Reader->ReadRawGroup3(true);
+}
+
+void WriteAxisOor(const TPassRecord& Rec, const TRecordContext& Ctx, const QString& Name,
+                  const TAxisSample& S) {
+    if (Ctx.OorLines && (S.DvCode || S.UvCode))
+        Ctx.OorLines->WriteNamedOorLine(Rec.MeasurementNumber, S.DvCode, S.UvCode, Name, S.UvValue, S.Raw,
+                                        S.DvText, S.Text);
+}
+
+namespace {
+constexpr int64_t FirstSharedInteger = -360;
+constexpr int64_t LastSharedInteger = 1000;
+} // namespace
+
+QString IntegerText(int64_t V) {
+    static const std::vector<QString> texts = [] {
+        std::vector<QString> t;
+        for (int64_t i = FirstSharedInteger; i <= LastSharedInteger; ++i)
+            t.push_back(QString::number(i));
+        return t;
+    }();
+    if (V < FirstSharedInteger || V > LastSharedInteger)
+        return QString::number(V);
+    return texts[static_cast<std::size_t>(V - FirstSharedInteger)];
+}
+
+const QString& SectorTextOf(uint8_t Mode, int64_t Heading) {
+    static const std::array<std::array<QString, 362>, 3> texts = [] {
+        std::array<std::array<QString, 362>, 3> t;
+        for (uint8_t m = 0; m < 3; ++m)
+            for (int64_t h = 0; h <= 361; ++h)
+                HeadingSectorText(m, t[m][static_cast<std::size_t>(h)], h); // 361: outside, "0"
+        return t;
+    }();
+    const std::size_t m = Mode < 2 ? Mode : 2;
+    const std::size_t h = Heading >= 0 && Heading <= 360 ? static_cast<std::size_t>(Heading) : 361;
+    return texts[m][h];
+}

@@ -1,0 +1,61 @@
+#pragma once
+// The line steps the tilt, compass, 3-axis and inner-temperature converters share: whether a
+// measurement is written, its .DAB/.DAT/companion lines built in the record's reused buffer,
+// the temperature and pressure out-of-range lines and the BPD row.
+//
+//     if (OpenRecordLine(State, Rec, Ctx)) {        // inside the convert window: counted
+//         ComposeDateTimeText(State.Time);
+//         StartRecordLine(State, Rec);               // number, separator, date-time
+//         AppendRecordRaw(State, Rec, t1.Raw);
+//         AppendRecordMissing(State, Rec);
+//         WriteRecordLine(Ctx.Dab, Rec.Line);
+//     }
+#include "conversion/RecordFormats.h"
+
+#include <QStringView>
+#include <initializer_list>
+#include <optional>
+
+// The measurement is inside the convert window; counts it as saved when it is.
+bool OpenRecordLine(TConversionState& State, TPassRecord& Rec, const TRecordContext& Ctx);
+// The decimal separator of the data lines (the data-file format's before the first stamp).
+QChar RecordDecimalSeparator(const TConversionState& State);
+
+void StartRecordLine(const TConversionState& State, TPassRecord& Rec);
+void AppendRecordRaw(const TConversionState& State, TPassRecord& Rec, int64_t Raw);
+void AppendRecordText(const TConversionState& State, TPassRecord& Rec, QStringView Text);
+void AppendRecordMissing(const TConversionState& State, TPassRecord& Rec, int Count = 1);
+// The value with Decimals and the data lines' decimal separator.
+void AppendRecordValue(const TConversionState& State, TPassRecord& Rec, int Decimals, Extended Value);
+void WriteRecordLine(TextWriter* File, const std::string& Line);
+
+// Out-of-range lines of a temperature and a pressure sample (the pressure line names the
+// temperature-corrected code); nothing when both codes are 0.
+void WriteTempOor(const TPassRecord& Rec, const TRecordContext& Ctx, const TPassSample& S);
+void WritePressOor(const TPassRecord& Rec, const TRecordContext& Ctx, const TPassSample& S);
+// A row of Set (when there is one) at the current measurement.
+void AddRecordRow(TData* Set, const TConversionState& State, const TPassRecord& Rec,
+                  std::initializer_list<std::optional<double>> Values);
+// BPD row: the corrected pressure code and its correction of Rec.Pressure.
+void AddBpdRow(const TConversionState& State, const TPassRecord& Rec, const TRecordContext& Ctx);
+
+// Round half to even into an Integer field: beyond its range the nearest end, NaN 0.
+int32_t RoundToInt32(Extended V);
+int64_t RoundToInt64(Extended V);
+
+// The 12-bit pair of the group in the reader's cells: X = b0 + (b2 and 15) * 256,
+// Y = b1 + (b2 shr 4) * 256.
+void RecordGroupPair(const TConversionState& State, uint16_t& X, uint16_t& Y);
+// Reads a further three-byte group of the record (listed with the record). False at the end
+// of the raw data, or without a reader.
+bool ReadRecordGroup3(TRecordContext& Ctx);
+// Out-of-range lines of an angle or axis channel under Name; nothing when both codes are 0.
+void WriteAxisOor(const TPassRecord& Rec, const TRecordContext& Ctx, const QString& Name,
+                  const TAxisSample& S);
+
+// The decimal text of a whole number: shared texts for -360..1000 (headings, sectors,
+// inclinations), so a record allocates nothing for them; others are made.
+QString IntegerText(int64_t V);
+// HeadingSectorText's text of a heading (Mode: 0 four, 1 eight, other sixteen sectors), as a
+// shared text for the headings 0..360, and its number.
+const QString& SectorTextOf(uint8_t Mode, int64_t Heading);

@@ -1,0 +1,253 @@
+// The simulator's calibrated 3-axis recorders (models 17 to 20) converted as a retrieval
+// converts them: the constants, axis ranges and field reference read from the ID memory by the
+// program's loaders, the memory across its bank ends by the raw reader, and every known value
+// back from the data file within the resolution: temperature and pressure within half a code
+// step plus half the last decimal, tilt angles within 0.02 degree (a count of 1/10000 g) plus
+// half the last decimal, heading and inclination within half a degree plus 0.2 (a count of
+// 1/1000 of the field), the field's floor within 60 nT.
+#include "conversion/Conv.h"
+#include "conversion/ConversionSettings.h"
+#include "core/CurrentLogger.h"
+#include "core/Formatting.h"
+#include "core/GlobalVariables.h"
+#include "core/IdDecoding.h"
+#include "operations/CalibRanges.h"
+#include "operations/Connect.h"
+#include "operations/MemoryImages.h"
+#include "platform/Cp1252.h"
+#include "support/AllModels.h"
+#include "support/FakeWaitSink.h"
+#include "support/ProgramState.h"
+#include "support/RawFileBuilder.h"
+#include "support/RecordingPresenter.h"
+#include "support/TestFiles.h"
+
+#include "recsim/Calibration.h"
+#include "recsim/Presets.h"
+#include "recsim/ThreeAxis.h"
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+
+using recsim::PhysicalValue;
+
+class SimMotionTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ResetConversionState();
+        CreateCurrentLogger(AllModels());
+        presenter = RecordingPresenter::Install();
+        wait = FakeWaitSink::Install();
+        TempUnitSetting = {0, 2};
+        PressUnitSetting = {0, 3};
+        AngleUnitSetting = {1, 2};
+        TiUnitSetting = {0, 2};
+        DataFileFormatSettings() = TDataFileFormatSettings{1, 0, 0, 0, 0, 0};
+        ApplyDateTimeFormat();
+        ASSERT_TRUE(dir.isValid());
+    }
+    void TearDown() override { ResetConversionState(); }
+
+    // The recorder as the connect sequence leaves it.
+    void UseRecorder(const recsim::RecorderState& s) {
+        CurrentLogger->SetLoggerType(ToLoggerType(s.model));
+        CurrentLogger->Firmware = s.firmware;
+        CurrentLogger->SetSerialNumber(s.serial);
+        CurrentLogger->SetSequenceNumber(1);
+        CurrentLogger->UpdateRecorderName();
+        ResizeMemoryImages(ToLoggerType(s.model));
+        MidSequenceText = QStringLiteral("1");
+        MidImage = s.rid;
+        RidImage = s.rid;
+        MagBinTempCorrection = s.model == 19 && s.firmware >= 5;
+        LoadRidCalibration();
+    }
+
+    QString Path(const QString& ext) const {
+        return dir.filePath(QStringLiteral("1") + CurrentLogger->RecorderName + u'.' + ext);
+    }
+
+    std::shared_ptr<RecordingPresenter> presenter;
+    std::shared_ptr<FakeWaitSink> wait;
+    QTemporaryDir dir;
+};
+
+int dataLinesOf(const QString& Path) {
+    int n = 0;
+    for (const QString& l : Cp1252::toUnicode(ReadFileBytes(Path)).split(QStringLiteral("\r\n")))
+        if (!l.isEmpty() && !l.startsWith(u'#'))
+            ++n;
+    return n;
+}
+
+} // namespace
+
+TEST_F(SimMotionTest, ConversionGivesBackEveryValueWithinTheResolution) {
+    struct Case {
+        int Model;
+        uint8_t Firmware;
+    };
+    const recsim::Calibration& cal = recsim::BrivoCalibration();
+    for (const Case& c : {Case{17, 5}, Case{18, 3}, Case{19, 5}, Case{19, 4}, Case{19, 14}, Case{20, 3}}) {
+        SCOPED_TRACE(QStringLiteral("model %1 firmware %2").arg(c.Model).arg(c.Firmware).toStdString());
+        recsim::PresetOptions o;
+        o.model = c.Model;
+        o.calibrated = true;
+        o.firmware = c.Firmware;
+        o.memoryBytes = 140000; // into the third memory bank
+        o.serial = 123;
+        o.seed = 17;
+        const recsim::RecorderState s = recsim::MakeRecorder(recsim::Preset::Measuring, o);
+        const std::vector<PhysicalValue> values = recsim::CalibratedValues(o);
+        ASSERT_GT(values.size(), 9000u);
+        UseRecorder(s);
+        ASSERT_TRUE(RawFileBuilder::WriteBytes(Path(QStringLiteral("DAD")), s.memory));
+
+        TConvertDataArgs args;
+        args.MeasurementFileName = Path(QStringLiteral("MID"));
+        TConversionOorRecords oor;
+        ASSERT_TRUE(ConvertData(args, oor));
+        EXPECT_EQ(presenter->CallCount(), 0u);
+        EXPECT_EQ(ConversionResults().ConversionFormat, 9);
+        EXPECT_EQ(ConversionResults().MeasurementsRead, static_cast<int32_t>(values.size()));
+
+        QStringList dat =
+            Cp1252::toUnicode(ReadFileBytes(Path(QStringLiteral("DAT")))).split(QStringLiteral("\r\n"));
+        dat.removeIf([](const QString& l) { return l.isEmpty() || l.startsWith(u'#'); });
+        ASSERT_EQ(dat.size(), static_cast<qsizetype>(values.size()));
+        const int columns = c.Model == 17 ? 7 : c.Model == 18 ? 9 : 11;
+        for (std::size_t i = 0; i < values.size(); ++i) {
+            const PhysicalValue& v = values[i];
+            const QString& line = dat[static_cast<qsizetype>(i)];
+            const QStringList f = line.split(u'\t');
+            ASSERT_EQ(f.size(), columns) << line.toStdString();
+            ASSERT_EQ(f[0].toInt(), v.number);
+            const auto near = [&](int column, double expected, double tolerance) {
+                ASSERT_LE(std::fabs(f[column].toDouble() - expected), tolerance)
+                    << "measurement " << v.number << " column " << column << ": " << line.toStdString()
+                    << " for " << expected;
+            };
+            near(2, v.celsius, double(cal.TemperatureHalfStep(v.celsius)) + 0.005 + 1e-9);
+            const long double codeCelsius = cal.Celsius(cal.TemperatureCode(v.celsius));
+            near(3, *v.bar, double(cal.PressureHalfStep(*v.bar, codeCelsius)) + 0.0005 + 1e-9);
+            near(4, *v.angleX, 0.025);
+            near(5, *v.angleY, 0.025);
+            near(6, *v.angleZ, 0.025);
+            if (v.heading)
+                near(7, *v.heading, 0.7);
+            if (v.inclination)
+                near(9, *v.inclination, 0.7);
+            if (v.field && c.Model == 19 && c.Firmware >= 5) // the recorder's field reference scales it
+                near(10, *v.field, 60);
+        }
+        // The listing shows the third bank the memory reaches.
+        EXPECT_TRUE(ReadFileBytes(Path(QStringLiteral("DAC"))).contains("------------  3  ------------"));
+        // The angle file has a row per measurement.
+        QStringList a90 =
+            Cp1252::toUnicode(ReadFileBytes(Path(QStringLiteral("A90")))).split(QStringLiteral("\r\n"));
+        a90.removeIf([](const QString& l) { return l.isEmpty() || l.startsWith(u'#'); });
+        EXPECT_EQ(a90.size(), static_cast<qsizetype>(values.size()));
+        TearDown();
+        SetUp();
+    }
+}
+
+// The P&R and compass recorders: pitch and roll, or the heading, back from the data file.
+TEST_F(SimMotionTest, TiltAndCompassGiveBackTheirAngles) {
+    const recsim::Calibration& cal = recsim::BrivoCalibration();
+    for (const int model : {11, 12}) {
+        SCOPED_TRACE(model);
+        recsim::PresetOptions o;
+        o.model = model;
+        o.calibrated = true;
+        o.memoryBytes = 140000; // into the third memory bank
+        o.serial = 123;
+        o.seed = 5;
+        const recsim::RecorderState s = recsim::MakeRecorder(recsim::Preset::Measuring, o);
+        const std::vector<PhysicalValue> values = recsim::CalibratedValues(o);
+        ASSERT_GT(values.size(), 20000u);
+        UseRecorder(s);
+        ASSERT_TRUE(RawFileBuilder::WriteBytes(Path(QStringLiteral("DAD")), s.memory));
+        TConvertDataArgs args;
+        args.MeasurementFileName = Path(QStringLiteral("MID"));
+        TConversionOorRecords oor;
+        ASSERT_TRUE(ConvertData(args, oor));
+        EXPECT_EQ(presenter->CallCount(), 0u);
+        EXPECT_EQ(ConversionResults().ConversionFormat, model == 11 ? 6 : 7);
+        QStringList dat =
+            Cp1252::toUnicode(ReadFileBytes(Path(QStringLiteral("DAT")))).split(QStringLiteral("\r\n"));
+        dat.removeIf([](const QString& l) { return l.isEmpty() || l.startsWith(u'#'); });
+        ASSERT_EQ(dat.size(), static_cast<qsizetype>(values.size()));
+        for (std::size_t i = 0; i < values.size(); ++i) {
+            const PhysicalValue& v = values[i];
+            const QString& line = dat[static_cast<qsizetype>(i)];
+            const QStringList f = line.split(u'\t');
+            ASSERT_EQ(f.size(), 6) << line.toStdString();
+            const auto near = [&](int column, double expected, double tolerance) {
+                ASSERT_LE(std::fabs(f[column].toDouble() - expected), tolerance)
+                    << "measurement " << v.number << " column " << column << ": " << line.toStdString()
+                    << " for " << expected;
+            };
+            near(2, v.celsius, double(cal.TemperatureHalfStep(v.celsius)) + 0.005 + 1e-9);
+            if (model == 11) {
+                near(4, *v.angleX, 0.105);
+                near(5, *v.angleY, 0.105);
+            } else {
+                near(4, *v.heading, 0.6);
+            }
+        }
+        EXPECT_EQ(oor.AngleOor[0].Dv.Detected + oor.AngleOor[0].Uv.Detected, 0);
+        EXPECT_TRUE(ReadFileBytes(Path(QStringLiteral("DAC"))).contains("------------  3  ------------"));
+        TearDown();
+        SetUp();
+    }
+}
+
+// The Moorlin TD: temperature, pressure and inner temperature of its 16-bit records.
+TEST_F(SimMotionTest, TdGivesBackItsValues) {
+    const recsim::Calibration& cal = recsim::BrivoCalibration();
+    recsim::PresetOptions o;
+    o.model = 31;
+    o.calibrated = true;
+    o.serial = 123;
+    o.seed = 9;
+    const recsim::RecorderState s = recsim::MakeRecorder(recsim::Preset::Measuring, o);
+    const std::vector<PhysicalValue> values = recsim::CalibratedValues(o);
+    ASSERT_EQ(values.size(), 500u);
+    UseRecorder(s);
+    ASSERT_TRUE(RawFileBuilder::WriteBytes(Path(QStringLiteral("DAD")), s.memory));
+    TConvertDataArgs args;
+    args.MeasurementFileName = Path(QStringLiteral("MID"));
+    TConversionOorRecords oor;
+    ASSERT_TRUE(ConvertData(args, oor));
+    EXPECT_EQ(presenter->CallCount(), 0u);
+    EXPECT_EQ(ConversionResults().ConversionFormat, 17);
+    QStringList dat =
+        Cp1252::toUnicode(ReadFileBytes(Path(QStringLiteral("DAT")))).split(QStringLiteral("\r\n"));
+    dat.removeIf([](const QString& l) { return l.isEmpty() || l.startsWith(u'#'); });
+    ASSERT_EQ(dat.size(), static_cast<qsizetype>(values.size()));
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        const PhysicalValue& v = values[i];
+        const QString& line = dat[static_cast<qsizetype>(i)];
+        const QStringList f = line.split(u'\t');
+        ASSERT_EQ(f.size(), 5) << line.toStdString();
+        // One a minute from the start, 01.10.23 08:01:00.
+        if (v.number == 2) {
+            ASSERT_EQ(f[1], QStringLiteral("01.10.23 08:02:00"));
+        }
+        const auto near = [&](int column, double expected, double tolerance) {
+            ASSERT_LE(std::fabs(f[column].toDouble() - expected), tolerance)
+                << "measurement " << v.number << " column " << column << ": " << line.toStdString() << " for "
+                << expected;
+        };
+        near(2, v.celsius, double(cal.TemperatureHalfStep(v.celsius)) + 0.005 + 1e-9);
+        const long double codeCelsius = cal.Celsius(cal.TemperatureCode(v.celsius));
+        near(3, *v.bar, 2 * double(cal.PressureHalfStep(*v.bar, codeCelsius)) + 0.0005 + 1e-9);
+        near(4, *v.innerCelsius, 1.0 / 64 + 0.005 + 1e-9);
+    }
+    EXPECT_EQ(dataLinesOf(Path(QStringLiteral("BTD"))), 500);
+}
