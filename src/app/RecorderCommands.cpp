@@ -12,9 +12,11 @@
 #include "link/Delay.h"
 #include "operations/Connect.h"
 #include "operations/Data2PC.h"
+#include "operations/ESM.h"
 #include "operations/ImageLoad.h"
 #include "operations/MemoryImages.h"
 #include "operations/RegisterDumps.h"
+#include "operations/SM.h"
 #include "operations/UplDef.h"
 
 #include <QDir>
@@ -129,7 +131,7 @@ bool updateAndSleep(IRecorderShellView& View, uint8_t ModeByte) {
     if (!sleepOperations)
         return false;
     CommBusy = true;
-    const bool ok = sleepOperations->UpdateSettingsAndSleep(false, false, ModeByte, 0, false);
+    const bool ok = sleepOperations->UpdateSettingsAndSleep(false, false, ModeByte, false, 0);
     TLogger::SetOffline();
     View.SetStatusText(2, QStringLiteral("PowOn"));
     return ok;
@@ -139,6 +141,12 @@ bool updateAndSleep(IRecorderShellView& View, uint8_t ModeByte) {
 
 TRecorderOperations& RecorderOperations() { return operations; }
 void ResetRecorderOperations() { operations = defaultOperations(); }
+
+bool TRecorderSleepOperations::ActivateSleepMode() { return ::ActivateSleepMode(); }
+bool TRecorderSleepOperations::UpdateSettingsAndSleep(bool RunClockTest, bool ResetSeqNr, uint8_t ModeByte,
+                                                      bool WriteBattery, uint16_t BatteryValue) {
+    return ::UpdateSettingsAndSleep(RunClockTest, ResetSeqNr, ModeByte, WriteBattery, BatteryValue);
+}
 
 void SetSleepOperations(std::shared_ptr<ISleepOperations> Operations) { sleepOperations = std::move(Operations); }
 void ResetSleepOperations() { sleepOperations.reset(); }

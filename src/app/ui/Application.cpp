@@ -20,10 +20,13 @@
 #include "core/ui/TMF.h"
 #include "operations/Connect.h"
 #include "operations/Data2PC.h"
+#include "operations/ESM.h"
+#include "operations/SM.h"
 #include "operations/RetrievalReport.h"
 #include "operations/UplDef.h"
 #include "operations/ui/F10.h"
 #include "operations/ui/RDForm.h"
+#include "operations/ui/StepForm.h"
 #include "operations/ui/UplDef.h"
 #include "platform/AppError.h"
 #include "sequence/SequenceServicesImpl.h"
@@ -55,6 +58,9 @@ TApplicationSession::~TApplicationSession() {
     ResetRetrieveOptionsDialog();
     ResetRDWindow();
     ResetF10Window();
+    ResetSleepOperations();
+    ESMWindow().Reset();
+    SMWindow().Reset();
     ResetWaitWindowSink();
     ResetShellServices();
     ResetSequenceServices();
@@ -107,6 +113,10 @@ std::unique_ptr<TApplicationSession> StartApplication(const QStringList& Argumen
     CreateF10Form(&mainForm);
     CreateNMSForm(&mainForm);
     CreateRDform(&mainForm);
+    CreateESMForm(&mainForm);
+    CreateSMForm(&mainForm);
+    // "&Disconnect" commands the recorder to sleep through these.
+    SetSleepOperations(std::make_shared<TRecorderSleepOperations>());
     SetRetrieveOptionsDialog(std::make_shared<TUplDefDialog>(&mainForm));
     // The retrieval converts with the conversion driver and its report.
     SetConversionService(std::make_shared<TStandardConversionService>());
