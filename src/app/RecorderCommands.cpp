@@ -12,6 +12,7 @@
 #include "link/Delay.h"
 #include "operations/Connect.h"
 #include "operations/Data2PC.h"
+#include "operations/EraseFlash.h"
 #include "operations/ESM.h"
 #include "operations/ImageLoad.h"
 #include "operations/MemoryImages.h"
@@ -29,6 +30,7 @@ TRecorderOperations defaultOperations() {
     ops.ConnectAndGetRecorderId = [](uint8_t Mode) { return ::ConnectAndGetRecorderId(Mode); };
     ops.RetrieveRecorderData = [](uint8_t User, uint8_t Quick) { return ::RetrieveRecorderData(User, Quick); };
     ops.EditRetrieveOptions = [] { return ::EditRetrieveOptions(); };
+    ops.EraseFlashMemory = [] { return ::EraseFlashMemory(); };
     ops.DecodeLastMeasurement = [](bool MultiStartMode) {
         if (LoadMidImage(ShellServices().MidFileName())) {
             CalcMeasCountFromImage(MidImage);
@@ -151,6 +153,7 @@ bool TRecorderSleepOperations::UpdateSettingsAndSleep(bool RunClockTest, bool Re
 void SetSleepOperations(std::shared_ptr<ISleepOperations> Operations) { sleepOperations = std::move(Operations); }
 void ResetSleepOperations() { sleepOperations.reset(); }
 bool HasSleepOperations() { return sleepOperations != nullptr; }
+ISleepOperations& SleepOperations() { return *sleepOperations; }
 
 bool AskRetrieveRecorderData(IRecorderShellView& View) {
     switch (AutoDataRetrieve) {

@@ -62,6 +62,8 @@ struct TRecorderOperations {
     std::function<void(bool MultiStartMode)> DecodeLastMeasurement;
     // Retrieve step 4 without measurements: the ID memory becomes the measurement image.
     std::function<void()> MeasurementFromIdMemory;
+    // The production test's flash erase of a model-15 recorder (operations/EraseFlash).
+    std::function<bool()> EraseFlashMemory;
 };
 TRecorderOperations& RecorderOperations();
 void ResetRecorderOperations();
@@ -87,6 +89,8 @@ public:
 void SetSleepOperations(std::shared_ptr<ISleepOperations> Operations);
 void ResetSleepOperations();
 bool HasSleepOperations();
+// The registered operations; call only when HasSleepOperations.
+ISleepOperations& SleepOperations();
 
 // --- Commands ------------------------------------------------------------------------------
 

@@ -215,8 +215,9 @@ TEST_F(SleepTest, SettingsWriteFaultTable) {
         const auto boxes = Boxes();
         ASSERT_EQ(boxes.size(), c.secondBox.isEmpty() ? 1u : 2u);
         EXPECT_EQ(boxes[0], std::make_pair(QStringLiteral("Communication Fault!"), FaultBox(c.error, c.state)));
-        if (!c.secondBox.isEmpty())
+        if (!c.secondBox.isEmpty()) {
             EXPECT_EQ(boxes[1], std::make_pair(c.secondBox, Corrupt));
+        }
         EXPECT_TRUE(PortPowered);
         if (c.released) {
             EXPECT_FALSE(RecorderOnline);

@@ -21,6 +21,7 @@
 #include "operations/Connect.h"
 #include "operations/Data2PC.h"
 #include "operations/ESM.h"
+#include "operations/EraseFlash.h"
 #include "operations/SM.h"
 #include "operations/RetrievalReport.h"
 #include "operations/UplDef.h"
@@ -61,6 +62,7 @@ TApplicationSession::~TApplicationSession() {
     ResetSleepOperations();
     ESMWindow().Reset();
     SMWindow().Reset();
+    ETMMFWindow().Reset();
     ResetWaitWindowSink();
     ResetShellServices();
     ResetSequenceServices();
@@ -115,6 +117,7 @@ std::unique_ptr<TApplicationSession> StartApplication(const QStringList& Argumen
     CreateRDform(&mainForm);
     CreateESMForm(&mainForm);
     CreateSMForm(&mainForm);
+    CreateETMMFForm(&mainForm);
     // "&Disconnect" commands the recorder to sleep through these.
     SetSleepOperations(std::make_shared<TRecorderSleepOperations>());
     SetRetrieveOptionsDialog(std::make_shared<TUplDefDialog>(&mainForm));

@@ -5,6 +5,7 @@
 #include "app/MidDecoding.h"
 #include "app/MenuRules.h"
 #include "app/PortCommands.h"
+#include "app/ProductionTest.h"
 #include "app/RecorderCommands.h"
 #include "app/RecorderFiles.h"
 #include "app/RecorderType.h"
@@ -250,6 +251,10 @@ bool TMainForm::FormCreate(QString* ErrorText) {
         production->menuAction()->setVisible(ProductionMode);
     if (ProductionMode)
         TF9::AddMenuItem(LogFiles1);
+    // The production line test's keys work in production mode only.
+    for (const char* name : {"RecorderF12Test", "RecorderF8"})
+        if (QAction* a = Action(QString::fromLatin1(name)))
+            a->setEnabled(ProductionMode);
 
     for (int panel : {0, 1, 2, 4})
         panels_[panel]->clear();
@@ -412,9 +417,11 @@ void TMainForm::buildRecorderMenu() {
     QAction* f12 = addItem(rec, QStringLiteral("RecorderF12Test"), QStringLiteral("Production line test"));
     f12->setShortcut(QKeySequence(Qt::Key_F9));
     f12->setVisible(false);
+    connect(f12, &QAction::triggered, this, [this] { RecorderF12TestExecute(true); });
     QAction* f8 = addItem(rec, QStringLiteral("RecorderF8"), QStringLiteral("Production line test (keep sequence)"));
     f8->setShortcut(QKeySequence(Qt::Key_F8));
     f8->setVisible(false);
+    connect(f8, &QAction::triggered, this, [this] { RecorderF12TestExecute(false); });
 }
 
 void TMainForm::buildSettingsMenu() {
@@ -1012,6 +1019,11 @@ void TMainForm::RecorderDisconnect1Execute() {
 }
 
 void TMainForm::DisconnectRecorder1Click() { ::DisconnectRecorder1Click(*commandView_); }
+
+void TMainForm::RecorderF12TestExecute(bool ResetSeqNr) {
+    ::RecorderF12TestExecute(*commandView_, ResetSeqNr);
+    update();
+}
 
 void TMainForm::SettingsCommPortDefinitionExecute() {
     ::SettingsCommPortDefinitionExecute(*commandView_,

@@ -150,6 +150,8 @@ private:
     void RecorderRetrieveAndConvertDataExecute();
     void RecorderStartNewMeasSeqExecute();
     void RecorderDisconnect1Execute();
+    // The production line test; F9 resets the sequence number, F8 keeps it.
+    void RecorderF12TestExecute(bool ResetSeqNr);
     void DisconnectRecorder1Click();
     void SettingsCommPortDefinitionExecute();
     void SettingsUploadDefinitionExecute();

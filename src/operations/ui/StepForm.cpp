@@ -2,6 +2,7 @@
 
 #include "core/ShellServices.h"
 #include "operations/ESM.h"
+#include "operations/EraseFlash.h"
 #include "operations/SM.h"
 
 #include <QCloseEvent>
@@ -96,5 +97,12 @@ TStepForm* CreateESMForm(QWidget* mainForm) {
 TStepForm* CreateSMForm(QWidget* mainForm) {
     auto* form = new TStepForm(mainForm, QStringLiteral("SMForm"), QStringLiteral("Sleep Mode"), false);
     form->RegisterWith(SMWindow());
+    return form;
+}
+
+TStepForm* CreateETMMFForm(QWidget* mainForm) {
+    auto* form = new TStepForm(mainForm, QStringLiteral("ETMMFForm"), QStringLiteral("Erase Total Flash in Brivo-F "),
+                               true);
+    form->RegisterWith(ETMMFWindow());
     return form;
 }

@@ -51,3 +51,4 @@ private:
 // The program's windows, registered with their operations (owned by mainForm when given).
 TStepForm* CreateESMForm(QWidget* mainForm);
 TStepForm* CreateSMForm(QWidget* mainForm);
+TStepForm* CreateETMMFForm(QWidget* mainForm);
