@@ -20,6 +20,7 @@
 #include "core/ui/TMF.h"
 #include "operations/Connect.h"
 #include "operations/Data2PC.h"
+#include "operations/BatteryLife.h"
 #include "operations/ESM.h"
 #include "operations/EraseFlash.h"
 #include "operations/SM.h"
@@ -28,6 +29,7 @@
 #include "operations/ui/F10.h"
 #include "operations/ui/RDForm.h"
 #include "operations/ui/StepForm.h"
+#include "operations/ui/BatteryLifeForm.h"
 #include "operations/ui/UplDef.h"
 #include "platform/AppError.h"
 #include "sequence/SequenceServicesImpl.h"
@@ -63,6 +65,7 @@ TApplicationSession::~TApplicationSession() {
     ESMWindow().Reset();
     SMWindow().Reset();
     ETMMFWindow().Reset();
+    ResetBatteryLifeDialog();
     ResetWaitWindowSink();
     ResetShellServices();
     ResetSequenceServices();
@@ -118,6 +121,12 @@ std::unique_ptr<TApplicationSession> StartApplication(const QStringList& Argumen
     CreateESMForm(&mainForm);
     CreateSMForm(&mainForm);
     CreateETMMFForm(&mainForm);
+    // "Set Battery Life" is made on first use and kept, with its last calculation.
+    SetBatteryLifeDialog([form = &mainForm, dialog = static_cast<TBatteryLifeForm*>(nullptr)](uint16_t& Value) mutable {
+        if (!dialog)
+            dialog = new TBatteryLifeForm(form);
+        return dialog->Execute(Value);
+    });
     // "&Disconnect" commands the recorder to sleep through these.
     SetSleepOperations(std::make_shared<TRecorderSleepOperations>());
     SetRetrieveOptionsDialog(std::make_shared<TUplDefDialog>(&mainForm));
