@@ -21,7 +21,9 @@
 #include "operations/Connect.h"
 #include "operations/Data2PC.h"
 #include "operations/BatteryLife.h"
+#include "operations/DefSeqNr.h"
 #include "operations/ESM.h"
+#include "operations/NewRBD.h"
 #include "operations/EraseFlash.h"
 #include "operations/SM.h"
 #include "operations/RetrievalReport.h"
@@ -30,6 +32,7 @@
 #include "operations/ui/RDForm.h"
 #include "operations/ui/StepForm.h"
 #include "operations/ui/BatteryLifeForm.h"
+#include "operations/ui/DefSeqNrForm.h"
 #include "operations/ui/UplDef.h"
 #include "platform/AppError.h"
 #include "sequence/SequenceServicesImpl.h"
@@ -66,6 +69,8 @@ TApplicationSession::~TApplicationSession() {
     SMWindow().Reset();
     ETMMFWindow().Reset();
     ResetBatteryLifeDialog();
+    RbdfWindow().Reset();
+    ResetDefSeqNrDialog();
     ResetWaitWindowSink();
     ResetShellServices();
     ResetSequenceServices();
@@ -121,6 +126,8 @@ std::unique_ptr<TApplicationSession> StartApplication(const QStringList& Argumen
     CreateESMForm(&mainForm);
     CreateSMForm(&mainForm);
     CreateETMMFForm(&mainForm);
+    CreateRbdfForm(&mainForm);
+    CreateDefSeqNrForm(&mainForm);
     // "Set Battery Life" is made on first use and kept, with its last calculation.
     SetBatteryLifeDialog([form = &mainForm, dialog = static_cast<TBatteryLifeForm*>(nullptr)](uint16_t& Value) mutable {
         if (!dialog)

@@ -5,6 +5,7 @@
 #include "app/MidDecoding.h"
 #include "app/MenuRules.h"
 #include "app/PortCommands.h"
+#include "app/BackupRestore.h"
 #include "app/ProductionTest.h"
 #include "app/RecorderCommands.h"
 #include "app/RecorderFiles.h"
@@ -36,6 +37,7 @@
 #include "platform/Registry.h"
 
 #include <QAction>
+#include <QFileDialog>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -349,7 +351,8 @@ void TMainForm::buildFileMenu() {
     file->addSeparator();
     addItem(file, QStringLiteral("FilePrintPreview"), QStringLiteral("Print Pre&view"));
     addItem(file, QStringLiteral("Print1"), QStringLiteral("&Print"));
-    addItem(file, QStringLiteral("RecorderBackup1"), QStringLiteral("Recorder Backup"));
+    QAction* backup = addItem(file, QStringLiteral("RecorderBackup1"), QStringLiteral("Recorder Backup"), true);
+    connect(backup, &QAction::triggered, this, &TMainForm::BrowseRBDExecute);
     file->addSeparator();
     QAction* exit = addItem(file, QStringLiteral("FileExit1"), QStringLiteral("E&xit"), true);
     connect(exit, &QAction::triggered, this, &QWidget::close);
@@ -1019,6 +1022,16 @@ void TMainForm::RecorderDisconnect1Execute() {
 }
 
 void TMainForm::DisconnectRecorder1Click() { ::DisconnectRecorder1Click(*commandView_); }
+
+void TMainForm::BrowseRBDExecute() {
+    const QString file = QFileDialog::getOpenFileName(this, BrowseRbdTitle(), State.RbdDir, BrowseRbdFilter());
+    if (file.isEmpty())
+        return;
+    TSessionState saved;
+    ::RestoreBackupFromFile(
+        *commandView_, file, [this, &saved] { saved = SaveSessionState(State); },
+        [this, &saved] { RestoreSessionState(saved, State); });
+}
 
 void TMainForm::RecorderF12TestExecute(bool ResetSeqNr) {
     ::RecorderF12TestExecute(*commandView_, ResetSeqNr);

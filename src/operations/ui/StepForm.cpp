@@ -3,6 +3,7 @@
 #include "core/ShellServices.h"
 #include "operations/ESM.h"
 #include "operations/EraseFlash.h"
+#include "operations/NewRBD.h"
 #include "operations/SM.h"
 
 #include <QCloseEvent>
@@ -104,5 +105,11 @@ TStepForm* CreateETMMFForm(QWidget* mainForm) {
     auto* form = new TStepForm(mainForm, QStringLiteral("ETMMFForm"), QStringLiteral("Erase Total Flash in Brivo-F "),
                                true);
     form->RegisterWith(ETMMFWindow());
+    return form;
+}
+
+TStepForm* CreateRbdfForm(QWidget* mainForm) {
+    auto* form = new TStepForm(mainForm, QStringLiteral("Rbdf"), QStringLiteral("Restore Recorder Backup Data "), false);
+    form->RegisterWith(RbdfWindow());
     return form;
 }

@@ -52,3 +52,4 @@ private:
 TStepForm* CreateESMForm(QWidget* mainForm);
 TStepForm* CreateSMForm(QWidget* mainForm);
 TStepForm* CreateETMMFForm(QWidget* mainForm);
+TStepForm* CreateRbdfForm(QWidget* mainForm);
