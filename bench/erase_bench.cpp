@@ -55,7 +55,8 @@ Run eraseOnce(VirtualClockScope& clock) {
     auto engine = std::make_unique<recsim::Engine>(recsim::MakeRecorder(recsim::Preset::Idle, preset));
     engine->State().memory.assign(recsim::FindModel(15)->memoryBytes, 0x00);
     recsim::Engine* e = engine.get();
-    Form2.SetSerialLinkFactory([e](const QString&) -> std::unique_ptr<ILink> { return std::make_unique<SimLink>(*e); });
+    Form2.SetSerialLinkFactory(
+        [e](const QString&) -> std::unique_ptr<ILink> { return std::make_unique<SimLink>(*e); });
     ComPortNumber = QStringLiteral("ttyS0");
     ComBaudRate = static_cast<int32_t>(LoggerTypeTable[15].Baud);
     Run r;
@@ -104,9 +105,10 @@ int main(int argc, char** argv) {
         wall.push_back(last.wallMs);
         cpu.push_back(last.cpuMs);
     }
-    std::printf("%-28s %8s %8s %12s %10s %10s\n", "case", "pages", "sectors", "virtual s", "wall ms", "cpu ms");
-    std::printf("%-28s %8d %8d %12.2f %10.2f %10.2f\n", "model 15 fw 14, in process", last.pages, last.sectors,
-                last.virtualS, median(wall), median(cpu));
+    std::printf("%-28s %8s %8s %12s %10s %10s\n", "case", "pages", "sectors", "virtual s", "wall ms",
+                "cpu ms");
+    std::printf("%-28s %8d %8d %12.2f %10.2f %10.2f\n", "model 15 fw 14, in process", last.pages,
+                last.sectors, last.virtualS, median(wall), median(cpu));
     std::printf("figure erase.virtual_s %.2f s\n", last.virtualS);
     std::printf("figure erase.wall_ms %.2f ms\n", median(wall));
     std::printf("figure erase.cpu_ms %.2f ms\n", median(cpu));

@@ -67,7 +67,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
     const std::size_t length = LoggerTypeTable[MoorlinMiniNr].RidLength;
     FUZZ_CHECK(file.size() == length, "RBN length");
     FUZZ_CHECK(std::equal(file.begin(), file.end(), SettingsImage.begin() + 1), "RBN differs from the image");
-    FUZZ_CHECK(SettingsImage[85] == (parsed->A & 0xFF) && SettingsImage[87] == (parsed->B & 0xFF), "pair low bytes");
+    FUZZ_CHECK(SettingsImage[85] == (parsed->A & 0xFF) && SettingsImage[87] == (parsed->B & 0xFF),
+               "pair low bytes");
     FUZZ_CHECK(SettingsImage[86] == ((parsed->A >> 8) | ((parsed->B >> 8) << 4)), "pair high nibbles");
     for (std::size_t k = 0; k < 6; ++k) {
         const auto back = DecodeExtended10(std::span<const uint8_t>(SettingsImage).subspan(90 + 10 * k, 10));

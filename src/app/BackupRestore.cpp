@@ -30,7 +30,8 @@ QString BrowseRbdFilter() {
                           : QStringLiteral("Recorder Backup Data file(*.rbd) (*.RBD);;All files (*)");
 }
 
-bool RestoreBackupFromFile(IRecorderShellView& View, const QString& FileName, const std::function<void()>& SaveSession,
+bool RestoreBackupFromFile(IRecorderShellView& View, const QString& FileName,
+                           const std::function<void()>& SaveSession,
                            const std::function<void()>& RestoreSession) {
     if (!CurrentLogger)
         return false;
@@ -51,11 +52,12 @@ bool RestoreBackupFromFile(IRecorderShellView& View, const QString& FileName, co
         return false;
     }
     if (!LoadRbdImage(FileName)) {
-        VornMessageBox(QStringLiteral("Unable to load file\rPlease try again"), QStringLiteral("RBD file error"),
-                       MB_OK | MB_ICONWARNING);
+        VornMessageBox(QStringLiteral("Unable to load file\rPlease try again"),
+                       QStringLiteral("RBD file error"), MB_OK | MB_ICONWARNING);
         return false;
     }
-    if (VornMessageBox(QStringLiteral("Ready to restore backup file to recorder?\r\rRecorder name: ") + info.fileName(),
+    if (VornMessageBox(QStringLiteral("Ready to restore backup file to recorder?\r\rRecorder name: ") +
+                           info.fileName(),
                        QStringLiteral("RBD File Loaded"), MB_OKCANCEL | MB_ICONQUESTION) != IDOK)
         return false;
     SaveSession();

@@ -13,5 +13,6 @@ QString BrowseRbdFilter();
 
 // Steps after the file choice. SaveSession / RestoreSession keep the window's session around the
 // restore (the restore names the recorder after the file). True when the backup was written.
-bool RestoreBackupFromFile(IRecorderShellView& View, const QString& FileName, const std::function<void()>& SaveSession,
+bool RestoreBackupFromFile(IRecorderShellView& View, const QString& FileName,
+                           const std::function<void()>& SaveSession,
                            const std::function<void()>& RestoreSession);

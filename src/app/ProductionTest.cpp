@@ -33,7 +33,8 @@ QString resultText(int Code, const QString& Erased) {
 // The run's clean-up, whatever step ended it.
 class TTestScope {
 public:
-    explicit TTestScope(IRecorderShellView& View) : view_(View), check_(DataEchoCheck), readBack_(DataEchoReadBack) {
+    explicit TTestScope(IRecorderShellView& View)
+        : view_(View), check_(DataEchoCheck), readBack_(DataEchoReadBack) {
         CommBusy = true;
         DataEchoCheck = true;
         DataEchoReadBack = true;
@@ -98,9 +99,12 @@ QStringList ProductionTestLogHead(const QString& Path) {
             QStringLiteral("\t") + QString(60, QLatin1Char('-'))};
 }
 
-QStringList ProductionTestLogEntry(const QString& RecorderName, TDateTime Now, int Code, const QString& Erased) {
-    const QString name = Code == 1 ? QString(8, QLatin1Char(' ')) : RecorderName.rightJustified(8, QLatin1Char(' '));
-    const QString when = FormatDateTime(u"ddddd tt", Now, FormatSettings::System()).rightJustified(20, QLatin1Char(' '));
+QStringList ProductionTestLogEntry(const QString& RecorderName, TDateTime Now, int Code,
+                                   const QString& Erased) {
+    const QString name =
+        Code == 1 ? QString(8, QLatin1Char(' ')) : RecorderName.rightJustified(8, QLatin1Char(' '));
+    const QString when =
+        FormatDateTime(u"ddddd tt", Now, FormatSettings::System()).rightJustified(20, QLatin1Char(' '));
     return {QStringLiteral("\t") + name + QStringLiteral("     ") + when + QStringLiteral("       ") +
                 resultText(Code, Erased),
             QString(QChar(12))};

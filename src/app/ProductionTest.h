@@ -22,4 +22,5 @@ void WriteProductionTestLog(int Code);
 
 // The head of a new log and one entry (the entry's line and the form-feed line).
 QStringList ProductionTestLogHead(const QString& Path);
-QStringList ProductionTestLogEntry(const QString& RecorderName, TDateTime Now, int Code, const QString& Erased);
+QStringList ProductionTestLogEntry(const QString& RecorderName, TDateTime Now, int Code,
+                                   const QString& Erased);

@@ -53,7 +53,8 @@ bool CalcSleepUsage(TDateTime Now) {
     while (!TryEncodeDate(year, month, day, calibrated) && day > 28)
         --day;
     state.Capacity = cap;
-    state.SleepDays = Now > calibrated ? static_cast<int>(RoundHalfEven(static_cast<Extended>(Now - calibrated))) : 0;
+    state.SleepDays =
+        Now > calibrated ? static_cast<int>(RoundHalfEven(static_cast<Extended>(Now - calibrated))) : 0;
     state.SleepWeeks = static_cast<Extended>(state.SleepDays) / 7;
     state.SleepUse = standbyDrain() * state.SleepDays * 24;
     state.SleepUsePerWeek = standbyDrain() * 168;

@@ -22,7 +22,7 @@ struct TBatteryLifeState {
     Extended SleepUse = 0;        // battery units since the calibration date
     Extended SleepUsePerWeek = 0; // battery units a week
     int SleepUsedPercent = 0;
-    Extended WeeklyFraction = 0;  // a week's measurement use of the capacity
+    Extended WeeklyFraction = 0; // a week's measurement use of the capacity
     uint16_t UsedPercent = 0;
     uint16_t LeftPercent = 0;
     uint16_t CalculatedValue = 0; // the battery value of the calculation, 0..65535

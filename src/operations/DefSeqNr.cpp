@@ -107,7 +107,8 @@ bool SetBackupSeqNrAndBattery() {
     if (!app || QThread::currentThread() == app->thread())
         ok = dialog(values);
     else
-        QMetaObject::invokeMethod(app, [&] { ok = dialog(values); }, Qt::BlockingQueuedConnection);
+        QMetaObject::invokeMethod(
+            app, [&] { ok = dialog(values); }, Qt::BlockingQueuedConnection);
     if (!ok)
         return false;
     ApplyBackupSeqNrAndBattery(values, Now());

@@ -11,11 +11,11 @@
 #include <functional>
 
 struct TDefSeqNrValues {
-    uint16_t SeqNr = 0;      // Snr, 0..9999
-    int BatteryPercent = 100; // Bl, 1..100
+    uint16_t SeqNr = 0;        // Snr, 0..9999
+    int BatteryPercent = 100;  // Bl, 1..100
     bool OffersPLimit = false; // ChangePLRef shown and enabled (models 9, 10, 14)
     bool ChangePLRef = false;
-    uint16_t PLimit = 500;   // 0..4095
+    uint16_t PLimit = 500; // 0..4095
 };
 
 // The dialog's start values from SettingsImage and the current model.

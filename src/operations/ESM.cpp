@@ -69,9 +69,10 @@ bool TUpdateRun::Run() {
             // Reported, and the update still goes on; the window stays open for its lines.
             ReadBackCompareFailed = true;
             w_.SetStatusBar(QString(), 2);
-            VornMessageBox(QStringLiteral("The CLK test failed!\rPlease try the \"Start new measurement sequence\" "
-                                          "operation again"),
-                           QStringLiteral("CLK Write/Read Error"), MB_OK | MB_ICONSTOP);
+            VornMessageBox(
+                QStringLiteral("The CLK test failed!\rPlease try the \"Start new measurement sequence\" "
+                               "operation again"),
+                QStringLiteral("CLK Write/Read Error"), MB_OK | MB_ICONSTOP);
         }
     }
 
@@ -116,7 +117,7 @@ bool TUpdateRun::Run() {
     if (r_.RunClkTest && LoggerHasPressure[m] && LoggerHasOnline[m] && !CurrentLogger->IsTVariant()) {
         w_.AddLine(QStringLiteral("IND -> RAM.."));
         const bool ok = (m == KvoBrivoNr && Type2LegacyWrite) ? SendStatusCommand(cmdPrepareRam)
-                                                               : SendAckedStatusCommand(cmdPrepareRam);
+                                                              : SendAckedStatusCommand(cmdPrepareRam);
         if (!ok) {
             w_.ReplaceLastLine(QStringLiteral("IND -> RAM..\tFault"));
             return fail(SleepSteps::NotAsleep);
@@ -132,8 +133,9 @@ bool TUpdateRun::Run() {
     } else {
         PowerOffPort();
         w_.SetStatusBar(QStringLiteral("PowOff"), 2);
-        VornMessageBox(asleep + QStringLiteral("Please remove the recorder from the communication box\rbefore "
-                                               "pressing OK"),
+        VornMessageBox(asleep +
+                           QStringLiteral("Please remove the recorder from the communication box\rbefore "
+                                          "pressing OK"),
                        QStringLiteral("Sleep mode activation"), MB_OK | MB_ICONINFORMATION);
     }
     RestorePortPower();

@@ -43,16 +43,17 @@ public:
 };
 
 struct TPhase {
-    QString label;   // "Erasing page:\t"
-    QString unit;    // "page"
+    QString label; // "Erasing page:\t"
+    QString unit;  // "page"
     uint8_t command;
-    int code;        // the error report's code
-    QString text;    // the wrong-data box
+    int code;     // the error report's code
+    QString text; // the wrong-data box
     QString caption;
 };
 
 // One phase: units from First to Last, each tried up to five times in a row.
-bool erasePhase(IFlashEraseSink& Sink, const TPhase& P, uint16_t& Unit, uint16_t First, uint16_t Last, bool& Done) {
+bool erasePhase(IFlashEraseSink& Sink, const TPhase& P, uint16_t& Unit, uint16_t First, uint16_t Last,
+                bool& Done) {
     Unit = First;
     Sink.AddLine(P.label + QString::number(First));
     int failures = 0;
@@ -76,8 +77,7 @@ bool erasePhase(IFlashEraseSink& Sink, const TPhase& P, uint16_t& Unit, uint16_t
         }
         // The fifth failure in a row: the counters still name the failing unit for the report.
         Sink.ReplaceLastLine(P.label + QStringLiteral("Fault"));
-        const QString state =
-            QStringLiteral("Erasing stopped at %1 %2 / %3").arg(P.unit).arg(Unit).arg(Last);
+        const QString state = QStringLiteral("Erasing stopped at %1 %2 / %3").arg(P.unit).arg(Unit).arg(Last);
         Sink.AddLine(state);
         if (LastComError == rceWrongData) {
             // The recorder answered: it stays connected.
@@ -102,7 +102,8 @@ bool erasePhase(IFlashEraseSink& Sink, const TPhase& P, uint16_t& Unit, uint16_t
     return true;
 }
 
-const QString RetryText = QStringLiteral("Please retry the \"Recorder\\Start new measurement sequence\" operation");
+const QString RetryText =
+    QStringLiteral("Please retry the \"Recorder\\Start new measurement sequence\" operation");
 
 } // namespace
 
@@ -121,12 +122,18 @@ bool EraseFlashPagesAndSectors(IFlashEraseSink& Sink) {
     services.ResetEraseCounters();
     TEraseCounters& c = services.EraseCounters();
 
-    const TPhase pages{QStringLiteral("Erasing page:\t"), QStringLiteral("page"), cmdErasePage, 19,
+    const TPhase pages{QStringLiteral("Erasing page:\t"),
+                       QStringLiteral("page"),
+                       cmdErasePage,
+                       19,
                        QStringLiteral("Erasing Pages in the recorder failed !\r") + RetryText,
                        QStringLiteral("Page Erase: Replay error")};
     if (!erasePhase(Sink, pages, c.ErasePage, 2, c.EraseLastPage, c.ErasePagesDone))
         return false;
-    const TPhase sectors{QStringLiteral("Erasing sector:\t"), QStringLiteral("sector"), cmdEraseSector, 20,
+    const TPhase sectors{QStringLiteral("Erasing sector:\t"),
+                         QStringLiteral("sector"),
+                         cmdEraseSector,
+                         20,
                          QStringLiteral("Erasing Sectors in the recorder failed !\r") + RetryText,
                          QStringLiteral("Sector Erase: Replay error")};
     return erasePhase(Sink, sectors, c.EraseSector, 1, c.EraseLastSector, c.EraseSectorsDone);
@@ -136,8 +143,8 @@ bool EraseFlashThreadProc(IFlashEraseSink& Sink) {
     bool ok = false;
     GuardUnhandled([&] { ok = EraseFlashPagesAndSectors(Sink); },
                    [](const QString& text) {
-                       ThreadSafeMessageBox(QStringLiteral("Unhandled error occured"), text, MB_OK | MB_ICONERROR,
-                                            true);
+                       ThreadSafeMessageBox(QStringLiteral("Unhandled error occured"), text,
+                                            MB_OK | MB_ICONERROR, true);
                    });
     return ok;
 }

@@ -88,8 +88,8 @@ bool TRestoreRun::verify() {
         report(SleepSteps::BackupInPart);
         // A CRC that fails over equal images names the CRC's own register.
         const int position = same ? LoggerTypeTable[model()].CrcPos : CompareErrorPosition;
-        VornMessageBox(QStringLiteral("The comparison test failed!\rRegister nr: ") + QString::number(position) +
-                           QStringLiteral("\r") + RetryBackup,
+        VornMessageBox(QStringLiteral("The comparison test failed!\rRegister nr: ") +
+                           QString::number(position) + QStringLiteral("\r") + RetryBackup,
                        QStringLiteral("Comparison Error"), MB_OK | MB_ICONSTOP);
         return false;
     }
@@ -153,10 +153,12 @@ bool TRestoreRun::Run() {
         }
         QString generations;
         if (modelNr() == 0 && !DescribeIdGenerations(generations)) {
-            if (VornMessageBox(QStringLiteral("If the ID numbers are correct\rcommunication problems will occure\r") +
-                                   generations + QStringLiteral("\rThe RBD-ID sets the communication parameters\r"
-                                                                "Continue restoring backup?"),
-                               QStringLiteral("V1 V.S. V2 type errror"), MB_OKCANCEL | MB_ICONSTOP) != IDOK) {
+            if (VornMessageBox(
+                    QStringLiteral("If the ID numbers are correct\rcommunication problems will occure\r") +
+                        generations +
+                        QStringLiteral("\rThe RBD-ID sets the communication parameters\r"
+                                       "Continue restoring backup?"),
+                    QStringLiteral("V1 V.S. V2 type errror"), MB_OKCANCEL | MB_ICONSTOP) != IDOK) {
                 CloseComPort();
                 w_.SetStatusBar(QString(), 2);
                 report(SleepSteps::NotChanged);
@@ -197,14 +199,16 @@ bool TRestoreRun::Run() {
 
     if (!verify())
         return false;
-    VornMessageBox(QStringLiteral("backup data are in the recorder\rThe recorder is Off-line\rPlease connnect again !"),
-                   QStringLiteral("Backup operation"), MB_OK | MB_ICONINFORMATION);
+    VornMessageBox(
+        QStringLiteral("backup data are in the recorder\rThe recorder is Off-line\rPlease connnect again !"),
+        QStringLiteral("Backup operation"), MB_OK | MB_ICONINFORMATION);
     release();
     return true;
 }
 
 QString nctError(const QString& path, int line) {
-    return QStringLiteral("The NCT file is not valid\r") + path + QStringLiteral("\rLine ") + QString::number(line);
+    return QStringLiteral("The NCT file is not valid\r") + path + QStringLiteral("\rLine ") +
+           QString::number(line);
 }
 
 bool parseReal(const QString& text, Extended& out) {
@@ -283,10 +287,12 @@ uint8_t InsertNctConstants(QString&, int) {
     }
     const QString base = ShellServices().RbdDir() + QLatin1Char('/') + CurrentLogger->RecorderName;
     const QString nct = base + QStringLiteral(".NCT");
-    const std::optional<QStringList> lines = QFileInfo::exists(nct) ? TextReader::readAllLines(nct) : std::nullopt;
+    const std::optional<QStringList> lines =
+        QFileInfo::exists(nct) ? TextReader::readAllLines(nct) : std::nullopt;
     if (!lines) {
-        VornMessageBox(QStringLiteral("The NCT file is not found\rPlease put the NCT file in the RBD directory"),
-                       caption, MB_OK | MB_ICONEXCLAMATION);
+        VornMessageBox(
+            QStringLiteral("The NCT file is not found\rPlease put the NCT file in the RBD directory"),
+            caption, MB_OK | MB_ICONEXCLAMATION);
         return 0;
     }
     int bad = 0;
@@ -301,7 +307,8 @@ uint8_t InsertNctConstants(QString&, int) {
     const QString rbn = base + QStringLiteral(".RBN");
     if (!WriteSettingsImageFile(rbn)) {
         SettingsImage = before;
-        VornMessageBox(QStringLiteral("The RBN file could not be written\r") + rbn, caption, MB_OK | MB_ICONEXCLAMATION);
+        VornMessageBox(QStringLiteral("The RBN file could not be written\r") + rbn, caption,
+                       MB_OK | MB_ICONEXCLAMATION);
         return 0;
     }
     VornMessageBox(QStringLiteral("New Constants where inserted into ") + rbn + LineBreakChar +

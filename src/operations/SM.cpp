@@ -117,8 +117,9 @@ bool TSleepRun::Run() {
         w_.ReplaceLastLine(QStringLiteral("  Making a compareson test..\tFault"));
         w_.SetStatusBar(QString(), 2);
         SleepSteps::ReportState(w_, SleepSteps::SettingsInPart);
-        VornMessageBox(QStringLiteral("The comparison test failed!\rPlease try the sleep mode operation again"),
-                       QStringLiteral("Comparison Error"), MB_OK | MB_ICONSTOP);
+        VornMessageBox(
+            QStringLiteral("The comparison test failed!\rPlease try the sleep mode operation again"),
+            QStringLiteral("Comparison Error"), MB_OK | MB_ICONSTOP);
         return false;
     }
     w_.ReplaceLastLine(QStringLiteral("  Making a compareson test..\tOK"));
@@ -129,10 +130,11 @@ bool TSleepRun::Run() {
         return fail(SleepSteps::NotAsleep);
     }
     w_.ReplaceLastLine(QStringLiteral("Initiating sleep mode..\tOK"));
-    VornMessageBox(QStringLiteral("The recorder is now in power saving sleep mode\rPlease disconnect the recorder\r"
-                                  "Before exiting ") +
-                       EditionName(EditionIndex),
-                   QStringLiteral("Sleep mode activation"), MB_OK | MB_ICONINFORMATION);
+    VornMessageBox(
+        QStringLiteral("The recorder is now in power saving sleep mode\rPlease disconnect the recorder\r"
+                       "Before exiting ") +
+            EditionName(EditionIndex),
+        QStringLiteral("Sleep mode activation"), MB_OK | MB_ICONINFORMATION);
     CloseComPort();
     return true;
 }

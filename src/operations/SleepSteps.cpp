@@ -68,7 +68,8 @@ bool WriteCutAfterData() {
 
 void ShowCorruptionBox(const QString& Retry) {
     VornMessageBox(QStringLiteral("The parameters in the recorder can be corrupted\r") + Retry,
-                   LastComError == rceWrongData ? QStringLiteral("Data Echo Error") : QStringLiteral("Data Write Error"),
+                   LastComError == rceWrongData ? QStringLiteral("Data Echo Error")
+                                                : QStringLiteral("Data Write Error"),
                    MB_OK | MB_ICONERROR);
 }
 

@@ -10,8 +10,8 @@ bool TStepWindowChannel::Run(const std::function<bool()>& Work) {
     RunBehindWindow(shown, [this, &Work, &ok] {
         GuardUnhandled([&Work, &ok] { ok = Work(); },
                        [](const QString& text) {
-                           ThreadSafeMessageBox(QStringLiteral("Unhandled error occured"), text, MB_OK | MB_ICONERROR,
-                                                true);
+                           ThreadSafeMessageBox(QStringLiteral("Unhandled error occured"), text,
+                                                MB_OK | MB_ICONERROR, true);
                        });
         SetModalResult(ok ? 1 : 0);
     });

@@ -40,7 +40,8 @@ protected:
         return path;
     }
     bool Restore(const QString& path) {
-        return RestoreBackupFromFile(view, path, [this] { ++saves; }, [this] { ++restores; });
+        return RestoreBackupFromFile(
+            view, path, [this] { ++saves; }, [this] { ++restores; });
     }
 
     RecordingShellView view;
@@ -56,7 +57,8 @@ TEST_F(BackupRestoreTest, RefusedFilesSendNothing) {
         QString caption, text;
     };
     const Case cases[] = {
-        {"X1234.RBD", 319, "RBD File Error", "The selected file is not the right recorder type!\rPlease try again"},
+        {"X1234.RBD", 319, "RBD File Error",
+         "The selected file is not the right recorder type!\rPlease try again"},
         {"M1234.RBN", 319, "RBD file error", "The selected file has wrong extention!\rPlease try again"},
         {"M1234.TXT", 319, "RBD file error", "The selected file has wrong extention!\rPlease try again"},
         {"M1234.RBD", 100, "RBD file error", "Unable to load file\rPlease try again"},
@@ -84,9 +86,10 @@ TEST_F(BackupRestoreTest, BackupFileEndsInTheRecorder) {
 
     const auto boxes = Boxes();
     ASSERT_EQ(boxes.size(), 2u);
-    EXPECT_EQ(boxes[0], std::make_pair(QStringLiteral("RBD File Loaded"),
-                                       QStringLiteral("Ready to restore backup file to recorder?\r\rRecorder name: "
-                                                      "M1234.RBD")));
+    EXPECT_EQ(boxes[0],
+              std::make_pair(QStringLiteral("RBD File Loaded"),
+                             QStringLiteral("Ready to restore backup file to recorder?\r\rRecorder name: "
+                                            "M1234.RBD")));
     EXPECT_EQ(boxes[1].first, "Backup operation");
     EXPECT_EQ(CurrentLogger->RecorderName, "M1234");
     EXPECT_EQ(saves, 1);

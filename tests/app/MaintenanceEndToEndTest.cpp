@@ -145,9 +145,8 @@ TEST_F(MaintenanceEndToEndTest, DisconnectPutsTheRecorderToSleepThroughItsWindow
     options.memoryBytes = 600;
     engine = std::make_unique<recsim::Engine>(recsim::MakeRecorder(recsim::Preset::Measuring, options),
                                               recsim::MakeOptions(recsim::Preset::Measuring));
-    Form2.SetSerialLinkFactory([this](const QString&) -> std::unique_ptr<ILink> {
-        return std::make_unique<SimLink>(*engine);
-    });
+    Form2.SetSerialLinkFactory(
+        [this](const QString&) -> std::unique_ptr<ILink> { return std::make_unique<SimLink>(*engine); });
     Start(QStringLiteral("/dev/simulated"));
     Connect();
     ASSERT_TRUE(RecorderOnline);

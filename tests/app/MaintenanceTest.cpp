@@ -162,7 +162,8 @@ TEST_F(ProductionLineTest, EachFailingStepWritesItsCode) {
         engine->AddFault(c.fault);
         EXPECT_NE(RecorderF12TestExecute(view, true), 0);
         ASSERT_GE(LogLines().size(), 2);
-        EXPECT_TRUE(LogLines()[LogLines().size() - 2].endsWith(c.result)) << LogLines().join('|').toStdString();
+        EXPECT_TRUE(LogLines()[LogLines().size() - 2].endsWith(c.result))
+            << LogLines().join('|').toStdString();
         EXPECT_FALSE(CommBusy.load());
         EXPECT_FALSE(RecorderOnline);
     }

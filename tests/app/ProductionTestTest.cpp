@@ -172,8 +172,8 @@ TEST_F(ProductionTestTest, LogThatCannotBeOpenedIsNamedInTheEventLog) {
     ASSERT_TRUE(QDir().mkpath(EventLog::ProductionTestLogFileName()));
     EXPECT_EQ(Run(), 0);
     const QString log = QString::fromLatin1(ReadFileBytes(EventLog::LogFileName()));
-    EXPECT_TRUE(log.contains("Production test log not written: Cannot open \"" + EventLog::ProductionTestLogFileName() +
-                             "\" for writing"))
+    EXPECT_TRUE(log.contains("Production test log not written: Cannot open \"" +
+                             EventLog::ProductionTestLogFileName() + "\" for writing"))
         << log.toStdString();
 }
 

@@ -41,8 +41,8 @@ protected:
 TEST_F(BatteryLifeTest, DirectEntryRoundsTheExtendedProductHalfToEven) {
     // Percent x 655.35 in Extended, half to even: 50 % is 32767.49.. (a double product would
     // give 32768), 90 % 58981.
-    const std::pair<int, uint16_t> cases[] = {{0, 0},         {1, 655},      {10, 6554},    {30, 19660},
-                                              {50, 32767},    {70, 45874},   {90, 58981},   {100, 65535}};
+    const std::pair<int, uint16_t> cases[] = {{0, 0},      {1, 655},    {10, 6554},  {30, 19660},
+                                              {50, 32767}, {70, 45874}, {90, 58981}, {100, 65535}};
     for (const auto& [percent, value] : cases)
         EXPECT_EQ(DirectBatteryValue(percent), value) << percent << " %";
 }

@@ -80,8 +80,8 @@ TEST_F(ChangeBatteryWizardTest, UnretrievedDataKeepsRunMode3AndStaysUnretrieved)
     presenter->DefaultAnswer = IDNO; // no repeat; the other boxes are notices
     const QStringList trace = Wizard().Run();
 
-    EXPECT_EQ(trace, (QStringList{"Connection 1", "Set New Battery Life 1", "Write Battery Life To Recorder 1",
-                                  "Repeat Wizard 1"}));
+    EXPECT_EQ(trace, (QStringList{"Connection 1", "Set New Battery Life 1",
+                                  "Write Battery Life To Recorder 1", "Repeat Wizard 1"}));
     const auto& rid = engine->State().rid;
     EXPECT_EQ(rid[45], 3);
     EXPECT_EQ(rid[16], 57);

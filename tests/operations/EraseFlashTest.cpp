@@ -69,7 +69,9 @@ public:
     bool SetRts(bool On) override { return t_.SetRts(On); }
     void Purge() override { t_.Purge(); }
     bool Write(std::span<const uint8_t> Data) override { return t_.Write(Data); }
-    std::size_t Read(std::span<uint8_t> Data, int Total, int Inter) override { return t_.Read(Data, Total, Inter); }
+    std::size_t Read(std::span<uint8_t> Data, int Total, int Inter) override {
+        return t_.Read(Data, Total, Inter);
+    }
     void Abort() override { t_.Abort(); }
     QString ErrorText() const override { return t_.ErrorText(); }
 
@@ -85,7 +87,9 @@ protected:
         CreateCurrentLogger(AllModels());
         clock.emplace();
         presenter = RecordingPresenter::Install();
-        presenter->OnShow = [this](const RecordingPresenter::Call& c) { sink.events.push_back("box " + c.Caption); };
+        presenter->OnShow = [this](const RecordingPresenter::Call& c) {
+            sink.events.push_back("box " + c.Caption);
+        };
         SetSequenceServices(&services);
     }
     void TearDown() override {
@@ -107,9 +111,8 @@ protected:
         CurrentLogger->SetLoggerType(static_cast<TLoggerType>(15));
         CurrentLogger->Firmware = static_cast<uint8_t>(firmware);
         SizeIoBuffer(static_cast<TLoggerType>(15));
-        Form2.SetSerialLinkFactory([this](const QString&) -> std::unique_ptr<ILink> {
-            return std::make_unique<ForwardLink>(*sim);
-        });
+        Form2.SetSerialLinkFactory(
+            [this](const QString&) -> std::unique_ptr<ILink> { return std::make_unique<ForwardLink>(*sim); });
         ComPortNumber = QStringLiteral("ttyS0");
         ComBaudRate = static_cast<int32_t>(LoggerTypeTable[15].Baud);
         ASSERT_TRUE(OpenComPort(static_cast<TLoggerType>(15)));
@@ -157,8 +160,9 @@ TEST_F(EraseFlashTest, CleanRunErasesEveryPageAndSectorButTheFirst) {
         const std::size_t kept = 2 * recsim::kFlashPageBytes;
         EXPECT_TRUE(std::all_of(memory.begin(), memory.begin() + kept, [](uint8_t b) { return b == 0; }));
         EXPECT_TRUE(std::all_of(memory.begin() + kept, memory.end(), [](uint8_t b) { return b == 0xFF; }));
-        EXPECT_EQ(sink.lines, (QStringList{"Erasing page:\t255  Finished OK",
-                                           QStringLiteral("Erasing sector:\t%1  Finished OK").arg(lastSector)}));
+        EXPECT_EQ(sink.lines,
+                  (QStringList{"Erasing page:\t255  Finished OK",
+                               QStringLiteral("Erasing sector:\t%1  Finished OK").arg(lastSector)}));
         EXPECT_EQ(services.counters.ErasePage, 255);
         EXPECT_EQ(services.counters.EraseSector, lastSector);
         EXPECT_TRUE(services.counters.ErasePagesDone && services.counters.EraseSectorsDone);
@@ -223,7 +227,8 @@ TEST_F(EraseFlashTest, TimeOutReleasesThePortBeforeTheFaultBox) {
     // The stalled recorder stays deaf while the retries keep the line busy: no echo comes.
     EXPECT_EQ(static_cast<int>(LastComError), static_cast<int>(rceEchoTimeout));
     EXPECT_EQ(engine->Occurrences(14), 1);
-    EXPECT_EQ(services.reports, (std::vector<std::pair<int, QString>>{{19, "Erasing stopped at page 2 / 255"}}));
+    EXPECT_EQ(services.reports,
+              (std::vector<std::pair<int, QString>>{{19, "Erasing stopped at page 2 / 255"}}));
     EXPECT_EQ(sink.events, (QStringList{"status 2 PowOn", "box Communication Fault!"}));
     EXPECT_FALSE(RecorderOnline);
     EXPECT_TRUE(PortPowered);
@@ -238,7 +243,8 @@ TEST_F(EraseFlashTest, SectorFaultLeavesThePageLineFinished) {
 
     EXPECT_EQ(sink.lines, (QStringList{"Erasing page:\t255  Finished OK", "Erasing sector:\tFault",
                                        "Erasing stopped at sector 3 / 31"}));
-    EXPECT_EQ(services.reports, (std::vector<std::pair<int, QString>>{{20, "Erasing stopped at sector 3 / 31"}}));
+    EXPECT_EQ(services.reports,
+              (std::vector<std::pair<int, QString>>{{20, "Erasing stopped at sector 3 / 31"}}));
     EXPECT_EQ(sink.events, (QStringList{"box Communication Fault!", "box Sector Erase: Replay error"}));
 }
 

@@ -88,8 +88,8 @@ TEST_F(RestoreTest, BackupEndsInTheRecorderAsAFreshlyInitialisedImage) {
         ASSERT_EQ(rid[r], SettingsImage[r]) << "register " << r;
 
     EXPECT_EQ(window_.lines.mid(window_.lines.size() - 4),
-              (QStringList{"Backup data to recorder..\tOK", "Testing recorder settings:", "  Retrieving RID..\t\tOK",
-                           "  Making a compareson test..\tOK"}));
+              (QStringList{"Backup data to recorder..\tOK", "Testing recorder settings:",
+                           "  Retrieving RID..\t\tOK", "  Making a compareson test..\tOK"}));
     ASSERT_EQ(Boxes().size(), 1u);
     EXPECT_EQ(Boxes()[0].first, "Backup operation");
     EXPECT_FALSE(RecorderOnline);
@@ -106,9 +106,10 @@ TEST_F(RestoreTest, ByteStoredOtherThanEchoedIsCaughtByTheReadBack) {
 
     EXPECT_TRUE(ReadBackCompareFailed);
     ASSERT_EQ(Boxes().size(), 1u);
-    EXPECT_EQ(Boxes()[0], std::make_pair(QStringLiteral("Comparison Error"),
-                                         QStringLiteral("The comparison test failed!\rRegister nr: 140\rPlease try "
-                                                        "the BACKUP operation again")));
+    EXPECT_EQ(Boxes()[0],
+              std::make_pair(QStringLiteral("Comparison Error"),
+                             QStringLiteral("The comparison test failed!\rRegister nr: 140\rPlease try "
+                                            "the BACKUP operation again")));
     EXPECT_EQ(LastRestoreStateLine(), "Backup written in part");
     EXPECT_FALSE(RecorderOnline);
 }
@@ -143,7 +144,8 @@ TEST_F(RestoreTest, WriteFaults) {
     };
     const Case cases[] = {
         {"wrong echo", f(FaultKind::WrongEcho, 0), "Recorder not changed", "", false},
-        {"silence at byte 50", f(FaultKind::Silence, 50), "Backup written in part", "Data Write Error", false},
+        {"silence at byte 50", f(FaultKind::Silence, 50), "Backup written in part", "Data Write Error",
+         false},
         {"garbled byte 50", f(FaultKind::GarbleIn, 50), "Backup written in part", "Data Echo Error", true},
     };
     for (const Case& c : cases) {
@@ -157,9 +159,10 @@ TEST_F(RestoreTest, WriteFaults) {
         EXPECT_EQ(boxes[0].first, "Communication Fault!");
         EXPECT_TRUE(boxes[0].second.endsWith(c.state));
         if (!c.secondBox.isEmpty()) {
-            EXPECT_EQ(boxes[1], std::make_pair(c.secondBox,
-                                               QStringLiteral("The parameters in the recorder can be corrupted\r"
-                                                              "Please try the BACKUP operation again")));
+            EXPECT_EQ(
+                boxes[1],
+                std::make_pair(c.secondBox, QStringLiteral("The parameters in the recorder can be corrupted\r"
+                                                           "Please try the BACKUP operation again")));
         }
         EXPECT_EQ(RecorderOnline, c.online);
         EXPECT_EQ(engine->Occurrences(6), 1) << "no read-back after a failed write";
@@ -208,10 +211,12 @@ TEST_F(RestoreTest, OldModel0RecorderWithANewBackupAsksTheGenerationQuestion) {
 
     const auto boxes = Boxes();
     ASSERT_EQ(boxes.size(), 2u);
-    EXPECT_EQ(boxes[1], std::make_pair(QStringLiteral("V1 V.S. V2 type errror"),
-                                       QStringLiteral("If the ID numbers are correct\rcommunication problems will occure\r"
-                                                      "The RBD-ID/Recorder-ID are New/Old types\rThe RBD-ID sets the "
-                                                      "communication parameters\rContinue restoring backup?")));
+    EXPECT_EQ(
+        boxes[1],
+        std::make_pair(QStringLiteral("V1 V.S. V2 type errror"),
+                       QStringLiteral("If the ID numbers are correct\rcommunication problems will occure\r"
+                                      "The RBD-ID/Recorder-ID are New/Old types\rThe RBD-ID sets the "
+                                      "communication parameters\rContinue restoring backup?")));
     // The backup's generation now sets the write form: the modern one.
     EXPECT_FALSE(LegacyProtocol);
     EXPECT_EQ(engine->Occurrences(8), writesBefore);
@@ -402,7 +407,8 @@ TEST_F(NctTest, WrongModelMissingFileAndUnwritableRbn) {
     ASSERT_TRUE(QDir().mkpath(dir.filePath("T0600.RBN"))); // a folder in the way
     std::fill(SettingsImage.begin(), SettingsImage.end(), 0x11);
     EXPECT_EQ(Insert(), 0);
-    EXPECT_EQ(presenter->Calls().back().Text, "The RBN file could not be written\r" + dir.filePath("T0600.RBN"));
+    EXPECT_EQ(presenter->Calls().back().Text,
+              "The RBN file could not be written\r" + dir.filePath("T0600.RBN"));
     EXPECT_EQ(SettingsImage[85], 0x11);
 }
 

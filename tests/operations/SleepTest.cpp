@@ -46,9 +46,9 @@ protected:
     RecordingStepWindow sm{SMWindow()};
 };
 
-const QString AsleepRemove = QStringLiteral(
-    "The recorder is now in power saving sleep mode\rPlease remove the recorder from the communication box\rbefore "
-    "pressing OK");
+const QString AsleepRemove = QStringLiteral("The recorder is now in power saving sleep mode\rPlease remove "
+                                            "the recorder from the communication box\rbefore "
+                                            "pressing OK");
 const QString Corrupt = QStringLiteral(
     "The parameters in the recorder can be corrupted\rPlease try the Sleep mode operation again");
 
@@ -69,7 +69,11 @@ TEST_F(SleepTest, UpdateWritesModeSequenceAndBatteryAndLeavesTheRecorderAsleep) 
         {1, false, true, 46750}, // 46750 = 182 * 256 + 158
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(QStringLiteral("mode %1 reset %2 battery %3").arg(c.mode).arg(c.resetSeq).arg(c.battery).toStdString());
+        SCOPED_TRACE(QStringLiteral("mode %1 reset %2 battery %3")
+                         .arg(c.mode)
+                         .arg(c.resetSeq)
+                         .arg(c.battery)
+                         .toStdString());
         ConnectModel2();
         esm.lines.clear();
         esm.status.clear();
@@ -152,7 +156,8 @@ TEST_F(SleepTest, IdMismatchWritesNothingAndClosesThePort) {
     EXPECT_FALSE(RunUpdateSettingsAndSleep({false, false, 3, false, 0}));
     EXPECT_EQ(engine->Occurrences(15), 0);
     ASSERT_EQ(Boxes().size(), 1u);
-    EXPECT_EQ(Boxes()[0], std::make_pair(QStringLiteral("Recorder ID Error"), QStringLiteral("The ID does not match")));
+    EXPECT_EQ(Boxes()[0],
+              std::make_pair(QStringLiteral("Recorder ID Error"), QStringLiteral("The ID does not match")));
     EXPECT_EQ(Form2.ComPort(), nullptr);
     EXPECT_EQ(esm.lines.mid(1), (QStringList{"Testing ID..\t\tFault", "Recorder not changed"}));
 }
@@ -178,17 +183,17 @@ TEST_F(SleepTest, SettingsWriteFaultTable) {
         return x;
     };
     const Case cases[] = {
-        {"silence at the echo", f(FaultKind::Silence, 15, 0), false, rceEchoTimeout, "Recorder not changed", "", true,
+        {"silence at the echo", f(FaultKind::Silence, 15, 0), false, rceEchoTimeout, "Recorder not changed",
+         "", true, false, false},
+        {"wrong echo", f(FaultKind::WrongEcho, 15, 0), false, rceWrongEcho, "Recorder not changed", "", true,
          false, false},
-        {"wrong echo", f(FaultKind::WrongEcho, 15, 0), false, rceWrongEcho, "Recorder not changed", "", true, false,
-         false},
         {"silence at byte 30", f(FaultKind::Silence, 15, 30), false, rceDataTimeout,
          "Recorder settings written in part", "Data Write Error", true, true, false},
         {"second copy missing", f(FaultKind::MissingSecondCopy, 15, 30), false, rceDataTimeout,
          "Recorder settings written in part", "Data Write Error", true, true, true},
         // The byte is stored as acknowledged, the copy read back is another.
-        {"copy differs", f(FaultKind::GarbleOut, 15, 30), false, rceWrongData, "Recorder settings written in part",
-         "Data Echo Error", false, true, true},
+        {"copy differs", f(FaultKind::GarbleOut, 15, 30), false, rceWrongData,
+         "Recorder settings written in part", "Data Echo Error", false, true, true},
         {"byte garbled on the way in", f(FaultKind::GarbleIn, 15, 30), false, rceWrongData,
          "Recorder settings written in part", "Data Echo Error", false, true, false},
         {"IND -> RAM silent", f(FaultKind::Silence, 9, 0), true, rceEchoTimeout,
@@ -214,7 +219,8 @@ TEST_F(SleepTest, SettingsWriteFaultTable) {
         EXPECT_NE(old45, 3);
         const auto boxes = Boxes();
         ASSERT_EQ(boxes.size(), c.secondBox.isEmpty() ? 1u : 2u);
-        EXPECT_EQ(boxes[0], std::make_pair(QStringLiteral("Communication Fault!"), FaultBox(c.error, c.state)));
+        EXPECT_EQ(boxes[0],
+                  std::make_pair(QStringLiteral("Communication Fault!"), FaultBox(c.error, c.state)));
         if (!c.secondBox.isEmpty()) {
             EXPECT_EQ(boxes[1], std::make_pair(c.secondBox, Corrupt));
         }
@@ -346,9 +352,10 @@ TEST_F(LegacySleepTest, ReadBackDifferenceSetsTheFlagAndSendsNoSleepCommand) {
     EXPECT_EQ(engine->Occurrences(28), 0);
     EXPECT_EQ(CompareErrorPosition, 70);
     ASSERT_EQ(Boxes().size(), 1u);
-    EXPECT_EQ(Boxes()[0], std::make_pair(QStringLiteral("Comparison Error"),
-                                         QStringLiteral("The comparison test failed!\rPlease try the sleep mode "
-                                                        "operation again")));
+    EXPECT_EQ(Boxes()[0],
+              std::make_pair(QStringLiteral("Comparison Error"),
+                             QStringLiteral("The comparison test failed!\rPlease try the sleep mode "
+                                            "operation again")));
     // The recorder stays connected for another try.
     EXPECT_NE(Form2.ComPort(), nullptr);
     EXPECT_TRUE(engine->State().awake);

@@ -65,7 +65,8 @@ TEST_F(StepFormTest, EscapeAndCloseDoNothingWhileTheWorkerRuns) {
 }
 
 TEST_F(StepFormTest, FailedRunKeepsTheWindowOpenUntilClose) {
-    TStepForm form(nullptr, QStringLiteral("ETMMFForm"), QStringLiteral("Erase Total Flash in Brivo-F "), true);
+    TStepForm form(nullptr, QStringLiteral("ETMMFForm"), QStringLiteral("Erase Total Flash in Brivo-F "),
+                   true);
     form.RegisterWith(channel);
     HeldWork work;
     bool visibleAfterEscape = false;

@@ -40,7 +40,8 @@ TBatteryLifeForm::TBatteryLifeForm(QWidget* parent) : TMasterForm(parent) {
     direct->addWidget(UserTotBattLeft);
     layout->addLayout(direct);
 
-    CalcFromNMSRb = new QRadioButton(QStringLiteral("Calculate from NMS, measurement weeks, and sleep time:"), this);
+    CalcFromNMSRb =
+        new QRadioButton(QStringLiteral("Calculate from NMS, measurement weeks, and sleep time:"), this);
     CalcFromNMSRb->setObjectName(QStringLiteral("CalcFromNMSRb"));
     layout->addWidget(CalcFromNMSRb);
     auto* group = new QButtonGroup(this);
@@ -124,7 +125,8 @@ bool TBatteryLifeForm::Execute(uint16_t& Value) {
         calcBatteryLeft();
     if (ShowModal() != mrOk)
         return false;
-    Value = UserDefRb->isChecked() ? DirectBatteryValue(UserTotBattLeft->value()) : BatteryLifeState().CalculatedValue;
+    Value = UserDefRb->isChecked() ? DirectBatteryValue(UserTotBattLeft->value())
+                                   : BatteryLifeState().CalculatedValue;
     return true;
 }
 

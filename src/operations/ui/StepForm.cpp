@@ -102,14 +102,15 @@ TStepForm* CreateSMForm(QWidget* mainForm) {
 }
 
 TStepForm* CreateETMMFForm(QWidget* mainForm) {
-    auto* form = new TStepForm(mainForm, QStringLiteral("ETMMFForm"), QStringLiteral("Erase Total Flash in Brivo-F "),
-                               true);
+    auto* form = new TStepForm(mainForm, QStringLiteral("ETMMFForm"),
+                               QStringLiteral("Erase Total Flash in Brivo-F "), true);
     form->RegisterWith(ETMMFWindow());
     return form;
 }
 
 TStepForm* CreateRbdfForm(QWidget* mainForm) {
-    auto* form = new TStepForm(mainForm, QStringLiteral("Rbdf"), QStringLiteral("Restore Recorder Backup Data "), false);
+    auto* form = new TStepForm(mainForm, QStringLiteral("Rbdf"),
+                               QStringLiteral("Restore Recorder Backup Data "), false);
     form->RegisterWith(RbdfWindow());
     return form;
 }

@@ -32,8 +32,8 @@ public:
     // The channel the form is registered with (unregistered on destruction).
     void RegisterWith(TStepWindowChannel& Channel);
 
-    QPlainTextEdit* SMW = nullptr;    // owned by this form
-    QPushButton* Button1 = nullptr;   // "Close"; null without it
+    QPlainTextEdit* SMW = nullptr;  // owned by this form
+    QPushButton* Button1 = nullptr; // "Close"; null without it
 
 public slots:
     void reject() override;
