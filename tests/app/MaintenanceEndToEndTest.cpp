@@ -3,7 +3,9 @@
 // simulated recorder in process and against recorder-sim on a pseudo-terminal.
 #include "app/ui/Application.h"
 #include "app/ui/Main.h"
+#include "app/ui/TableChild1.h"
 #include "core/CurrentLogger.h"
+#include "core/EventLog.h"
 #include "core/GlobalVariables.h"
 #include "core/ui/MasterForm.h"
 #include "link/Com4.h"
@@ -26,7 +28,10 @@
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTemporaryDir>
@@ -96,17 +101,23 @@ protected:
     }
     QAction* Action(const char* Name) { return session->MainForm().Action(QString::fromLatin1(Name)); }
 
-    void Start(const QString& PortPath) {
+    void Start(const QString& PortPath, TLoggerType Model = KvoBrivoNr, bool Production = false) {
         TApplicationOptions options;
         options.InstallMessagePresenter = false;
         options.StartupQuestion = false;
+        options.AllowedModels = {KvoBrivoNr};
+        if (Model != KvoBrivoNr)
+            options.AllowedModels.push_back(Model);
+        QStringList arguments{"pantrell"};
+        if (Production)
+            arguments << "KIRVON";
         QString error;
-        session = StartApplication({"pantrell"}, options, &error);
+        session = StartApplication(arguments, options, &error);
         ASSERT_NE(session, nullptr) << error.toStdString();
-        AnswerModal(QStringLiteral("NewRecForm"), [](QWidget* modal) {
+        AnswerModal(QStringLiteral("NewRecForm"), [Model](QWidget* modal) {
             auto* combo = modal->findChild<QComboBox*>(QStringLiteral("RecorderCombo"));
             ASSERT_NE(combo, nullptr);
-            combo->setCurrentIndex(combo->findData(static_cast<int>(KvoBrivoNr)));
+            combo->setCurrentIndex(combo->findData(static_cast<int>(Model)));
             static_cast<TMasterForm*>(modal)->done(mrOk);
         });
         Action("NewType1")->trigger();
@@ -203,6 +214,44 @@ TEST_F(MaintenanceEndToEndTest, DisconnectAndReconnectOnRecorderSimOverAPseudoTe
     EXPECT_EQ(RidImage[45], 3);
     session.reset();
     CloseComPort();
+}
+
+TEST_F(MaintenanceEndToEndTest, ProductionLineTestOnAModel15OverAPseudoTerminal) {
+    // Edition 2 allows model 2 only; the test adds model 15.
+    // Short flash times keep the erase to a second on the real clock.
+    SimProcess sim({"--model", "15", "--firmware", "14", "--preset", "measuring", "--serial", "1234",
+                    "--erase-page-ms", "2", "--erase-sector-ms", "10"});
+    const std::string path = sim.Path();
+    ASSERT_FALSE(path.empty());
+    Start(QString::fromStdString(path), static_cast<TLoggerType>(15), true);
+    ASSERT_TRUE(ProductionMode);
+    ASSERT_EQ(CurrentLogger->GetLoggerType(), static_cast<TLoggerType>(15));
+
+    QAction* f12 = Action("RecorderF12Test");
+    ASSERT_TRUE(f12->isEnabled());
+    EXPECT_EQ(f12->shortcut(), QKeySequence(Qt::Key_F9));
+    f12->trigger();
+    EXPECT_FALSE(RecorderOnline);
+    EXPECT_FALSE(CommBusy.load());
+
+    // View > Log Files > "F9 Log File (LF9)" shows the run's entry.
+    QAction* lf9 = nullptr;
+    for (QAction* a : session->MainForm().LogFiles1->actions())
+        if (a->text() == "F9 Log File (LF9)")
+            lf9 = a;
+    ASSERT_NE(lf9, nullptr);
+    lf9->trigger();
+    QCoreApplication::processEvents();
+    QString shown;
+    for (QMdiSubWindow* w : session->MainForm().Workspace->subWindowList())
+        if (auto* child = qobject_cast<TTableChild*>(w->widget());
+            child && child->FileName() == EventLog::ProductionTestLogFileName())
+            shown = child->Text->toPlainText();
+    EXPECT_TRUE(shown.contains("B1234")) << shown.toStdString();
+    EXPECT_TRUE(shown.contains("OK Erased P= 255 S= 31")) << shown.toStdString();
+    session.reset();
+    CloseComPort();
+    ProductionMode = false;
 }
 
 } // namespace

@@ -102,7 +102,7 @@ std::unique_ptr<TApplicationSession> StartApplication(const QStringList& Argumen
     }
 
     // Edition 2 allows model 2 only.
-    RunStartUp({KvoBrivoNr}, PantrellEdition);
+    RunStartUp(Options.AllowedModels, PantrellEdition);
     // The sequence definition answers what the recorder operations ask of it.
     InstallSequenceServices();
     QApplication::setApplicationDisplayName(ApplicationTitle());

@@ -3,6 +3,8 @@
 // GUI tests call too. StartApplication runs the edition's start-up, creates the main window and
 // the seams' widgets, shows the window and the splash, and queues the start-up question; the
 // session's destruction unregisters every seam it registered.
+#include "core/LoggerType.h"
+
 #include <QString>
 #include <QStringList>
 #include <memory>
@@ -17,6 +19,8 @@ struct TApplicationOptions {
     bool InstallMessagePresenter = true;
     // Ask the start-up question once the window is shown.
     bool StartupQuestion = true;
+    // The models the edition allows; tests of other models' operations add theirs.
+    RArrayOfLoggerType AllowedModels{KvoBrivoNr};
 };
 
 class TApplicationSession {

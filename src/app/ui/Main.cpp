@@ -416,14 +416,17 @@ void TMainForm::buildRecorderMenu() {
     addItem(rec, QStringLiteral("RetrieveMESData"), QStringLiteral("Retrieve MES Data"));
     addItem(rec, QStringLiteral("OnlineSecondary1"), QStringLiteral("Online Secondary Measurements"));
 
-    // The production line test's hidden actions: keys only, no menu entry.
+    // The production line test's actions: keys only, no menu entry. They hang on the window,
+    // not the menu, and stay visible: a hidden action is disabled and its key does nothing.
     QAction* f12 = addItem(rec, QStringLiteral("RecorderF12Test"), QStringLiteral("Production line test"));
     f12->setShortcut(QKeySequence(Qt::Key_F9));
-    f12->setVisible(false);
+    rec->removeAction(f12);
+    addAction(f12);
     connect(f12, &QAction::triggered, this, [this] { RecorderF12TestExecute(true); });
     QAction* f8 = addItem(rec, QStringLiteral("RecorderF8"), QStringLiteral("Production line test (keep sequence)"));
     f8->setShortcut(QKeySequence(Qt::Key_F8));
-    f8->setVisible(false);
+    rec->removeAction(f8);
+    addAction(f8);
     connect(f8, &QAction::triggered, this, [this] { RecorderF12TestExecute(false); });
 }
 
