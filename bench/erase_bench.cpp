@@ -2,8 +2,13 @@
 // against the simulator engine in process (SimLink on virtual time, the flash's own erase times):
 // the virtual seconds the erase takes on the recorder's side, and the wall and CPU milliseconds
 // our side spends (median of several runs). With virtual time no wait really waits, so wall and
-// CPU time are the program's own work per command. Prints "figure erase.virtual_s",
-// "figure erase.wall_ms" and "figure erase.cpu_ms".
+// CPU time are the program's own work per command. Then the same erase over a pseudo-terminal
+// against recorder-sim paced at the model's baud rate, with short flash times (2 ms a page, 10 ms a
+// sector) and one page that fails once: wall seconds and CPU milliseconds on the real clock, so
+// that a busy wait would show as CPU close to the wall time. Prints "figure erase.virtual_s",
+// "figure erase.wall_ms", "figure erase.cpu_ms", "figure erase.pty_wall_s" and
+// "figure erase.pty_cpu_ms".
+#include "BenchSupport.h"
 #include "core/CurrentLogger.h"
 #include "core/GlobalVariables.h"
 #include "core/LoggerType.h"
@@ -77,6 +82,34 @@ Run eraseOnce(VirtualClockScope& clock) {
     return r;
 }
 
+// The erase over recorder-sim on a pseudo-terminal, real clock.
+Run erasePty() {
+    Run r;
+    Simulator sim;
+    if (!sim.Start({QStringLiteral("--model"), QStringLiteral("15"), QStringLiteral("--firmware"),
+                    QStringLiteral("14"), QStringLiteral("--preset"), QStringLiteral("idle"),
+                    QStringLiteral("--pace"), QStringLiteral("--erase-page-ms"), QStringLiteral("2"),
+                    QStringLiteral("--erase-sector-ms"), QStringLiteral("10"), QStringLiteral("--fault"),
+                    QStringLiteral("erase-fail:14:3")})) {
+        std::fprintf(stderr, "erase bench: recorder-sim did not start (%s)\n", qPrintable(sim.Error()));
+        return r;
+    }
+    ComBaudRate = static_cast<int32_t>(LoggerTypeTable[15].Baud);
+    if (!ReconnectRecorder(static_cast<TLoggerType>(15))) {
+        std::fprintf(stderr, "erase bench: no answer on the pseudo-terminal\n");
+        return r;
+    }
+    NullSink sink;
+    const auto w0 = std::chrono::steady_clock::now();
+    const double c0 = cpuMs();
+    r.ok = EraseFlashThreadProc(sink);
+    r.cpuMs = cpuMs() - c0;
+    r.wallMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - w0).count();
+    ResetCom4ForTests();
+    sim.Stop();
+    return r;
+}
+
 double median(std::vector<double> v) {
     std::sort(v.begin(), v.end());
     return v[v.size() / 2];
@@ -86,7 +119,7 @@ double median(std::vector<double> v) {
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    VirtualClockScope clock;
+    auto clock = std::make_unique<VirtualClockScope>();
     ResetGlobalVariables();
     CreateCurrentLogger({static_cast<TLoggerType>(15)});
     CurrentLogger->SetLoggerType(static_cast<TLoggerType>(15));
@@ -97,7 +130,7 @@ int main(int argc, char** argv) {
     std::vector<double> wall, cpu;
     Run last;
     for (int i = 0; i < Runs; ++i) {
-        last = eraseOnce(clock);
+        last = eraseOnce(*clock);
         if (!last.ok) {
             std::fprintf(stderr, "erase failed\n");
             return 1;
@@ -109,8 +142,19 @@ int main(int argc, char** argv) {
                 "cpu ms");
     std::printf("%-28s %8d %8d %12.2f %10.2f %10.2f\n", "model 15 fw 14, in process", last.pages,
                 last.sectors, last.virtualS, median(wall), median(cpu));
+    clock.reset(); // the pseudo-terminal runs on the real clock
+
+    const Run pty = erasePty();
+    if (!pty.ok) {
+        std::fprintf(stderr, "erase over the pseudo-terminal failed\n");
+        return 1;
+    }
+    std::printf("%-28s %8s %8s %12s %10.2f %10.2f\n", "model 15 fw 14, pty paced", "254+1", "31", "-",
+                pty.wallMs, pty.cpuMs);
     std::printf("figure erase.virtual_s %.2f s\n", last.virtualS);
     std::printf("figure erase.wall_ms %.2f ms\n", median(wall));
     std::printf("figure erase.cpu_ms %.2f ms\n", median(cpu));
+    std::printf("figure erase.pty_wall_s %.2f s\n", pty.wallMs / 1000.0);
+    std::printf("figure erase.pty_cpu_ms %.2f ms\n", pty.cpuMs);
     return 0;
 }
