@@ -15,9 +15,12 @@
 #include "link/Delay.h"
 #include "operations/Connect.h"
 #include "operations/Data2PC.h"
+#include "operations/EraseFlash.h"
+#include "operations/ESM.h"
 #include "operations/ImageLoad.h"
 #include "operations/MemoryImages.h"
 #include "operations/RegisterDumps.h"
+#include "operations/SM.h"
 #include "operations/UplDef.h"
 #include "sequence/NmsDefinition.h"
 
@@ -31,6 +34,7 @@ TRecorderOperations defaultOperations() {
     ops.ConnectAndGetRecorderId = [](uint8_t Mode) { return ::ConnectAndGetRecorderId(Mode); };
     ops.RetrieveRecorderData = [](uint8_t User, uint8_t Quick) { return ::RetrieveRecorderData(User, Quick); };
     ops.EditRetrieveOptions = [] { return ::EditRetrieveOptions(); };
+    ops.EraseFlashMemory = [] { return ::EraseFlashMemory(); };
     ops.DecodeLastMeasurement = [](bool MultiStartMode) {
         if (LoadMidImage(ShellServices().MidFileName())) {
             CalcMeasCountFromImage(MidImage);
@@ -134,7 +138,7 @@ bool updateAndSleep(IRecorderShellView& View, uint8_t ModeByte) {
     if (!sleepOperations)
         return false;
     CommBusy = true;
-    const bool ok = sleepOperations->UpdateSettingsAndSleep(false, false, ModeByte, 0, false);
+    const bool ok = sleepOperations->UpdateSettingsAndSleep(false, false, ModeByte, false, 0);
     TLogger::SetOffline();
     View.SetStatusText(2, QStringLiteral("PowOn"));
     return ok;
@@ -145,9 +149,16 @@ bool updateAndSleep(IRecorderShellView& View, uint8_t ModeByte) {
 TRecorderOperations& RecorderOperations() { return operations; }
 void ResetRecorderOperations() { operations = defaultOperations(); }
 
+bool TRecorderSleepOperations::ActivateSleepMode() { return ::ActivateSleepMode(); }
+bool TRecorderSleepOperations::UpdateSettingsAndSleep(bool RunClockTest, bool ResetSeqNr, uint8_t ModeByte,
+                                                      bool WriteBattery, uint16_t BatteryValue) {
+    return ::UpdateSettingsAndSleep(RunClockTest, ResetSeqNr, ModeByte, WriteBattery, BatteryValue);
+}
+
 void SetSleepOperations(std::shared_ptr<ISleepOperations> Operations) { sleepOperations = std::move(Operations); }
 void ResetSleepOperations() { sleepOperations.reset(); }
 bool HasSleepOperations() { return sleepOperations != nullptr; }
+ISleepOperations& SleepOperations() { return *sleepOperations; }
 
 bool AskRetrieveRecorderData(IRecorderShellView& View) {
     switch (AutoDataRetrieve) {

@@ -66,24 +66,35 @@ struct TRecorderOperations {
     std::function<void()> MeasurementFromIdMemory;
     // The start procedure behind its window (the sequence seam's).
     std::function<TStartSequenceResult()> StartNewMeasurementSequence;
+    // The production test's flash erase of a model-15 recorder (operations/EraseFlash).
+    std::function<bool()> EraseFlashMemory;
 };
 TRecorderOperations& RecorderOperations();
 void ResetRecorderOperations();
 
 // --- Sleep operations ------------------------------------------------------------------------
 
-// The recorder's sleep procedures; registered by the maintenance operations. Until then the
-// sleep command is not offered.
+// The recorder's sleep procedures; the entry function registers the real ones
+// (TRecorderSleepOperations). Without them the sleep command is not offered.
 class ISleepOperations {
 public:
     virtual ~ISleepOperations() = default;
     virtual bool ActivateSleepMode() = 0;
-    virtual bool UpdateSettingsAndSleep(bool RunClockTest, bool ResetSeqNr, uint8_t ModeByte, uint16_t BatteryValue,
-                                        bool WriteBattery) = 0;
+    virtual bool UpdateSettingsAndSleep(bool RunClockTest, bool ResetSeqNr, uint8_t ModeByte, bool WriteBattery,
+                                        uint16_t BatteryValue) = 0;
+};
+// The maintenance operations' sleep procedures (operations/SM, operations/ESM).
+class TRecorderSleepOperations : public ISleepOperations {
+public:
+    bool ActivateSleepMode() override;
+    bool UpdateSettingsAndSleep(bool RunClockTest, bool ResetSeqNr, uint8_t ModeByte, bool WriteBattery,
+                                uint16_t BatteryValue) override;
 };
 void SetSleepOperations(std::shared_ptr<ISleepOperations> Operations);
 void ResetSleepOperations();
 bool HasSleepOperations();
+// The registered operations; call only when HasSleepOperations.
+ISleepOperations& SleepOperations();
 
 // --- Commands ------------------------------------------------------------------------------
 

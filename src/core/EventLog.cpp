@@ -2,6 +2,7 @@
 
 #include "core/CurrentLogger.h"
 #include "core/GlobalVariables.h"
+#include "core/VornUtils.h"
 #include "platform/AppPaths.h"
 #include "platform/DateTime.h"
 #include "platform/TextFile.h"
@@ -56,6 +57,13 @@ QString EventLog::OldLogFileName() {
 
 QString EventLog::DebugLogFileName() {
     return QDir(AppPaths::logDir()).filePath(debugLogName);
+}
+
+QString EventLog::ProductionTestLogFileName() {
+    const TLoggerType model = CurrentLogger ? CurrentLogger->GetLoggerType() : TLoggerType{};
+    const QString name = AppPaths::filePath(LoggerShortNames[model] + QStringLiteral(".LF9"));
+    const QString onDisk = TQvFile::FindExisting(name);
+    return onDisk.isEmpty() ? name : onDisk;
 }
 
 QString LogTimeStamp() {

@@ -21,6 +21,9 @@ public:
     static QString OldLogFileName();
     // <log folder>/debug.xls (tab-separated text despite its extension).
     static QString DebugLogFileName();
+    // <program folder>/<short code of the current model>.LF9: the production line test's log
+    // (an existing file of another letter case is taken as it is).
+    static QString ProductionTestLogFileName();
 };
 
 // "[" + now as "yyyy-mm-dd hh:nn:ss" + "]" (fixed format, never the process locale).

@@ -75,6 +75,8 @@ TEraseCounters& ISequenceServices::EraseCounters() {
     return counters;
 }
 
+void ISequenceServices::WriteSnmsErrorReport(int, const QString&) {}
+
 void ISequenceServices::ResetEraseCounters() {
     TEraseCounters& c = EraseCounters();
     c = TEraseCounters{};

@@ -141,6 +141,9 @@ public:
     // recorder: last page 255, last sector 31 for model 15 from firmware 14, else 15.
     virtual TEraseCounters& EraseCounters();
     virtual void ResetEraseCounters();
+    // The start's error report for Code (19 pages, 20 sectors) with the line of what the
+    // recorder holds. Default: nothing written.
+    virtual void WriteSnmsErrorReport(int Code, const QString& StateLine);
 };
 
 // The registered implementation, or one with empty definitions that estimates nothing.

@@ -35,6 +35,8 @@ void IShellServices::DecodeMidNmsSettings(uint8_t, bool) {}
 QString IShellServices::MidFileName() { return MainFormFiles().MidFileName; }
 void IShellServices::WriteConversionStatistics() {}
 void IShellServices::WriteAppSettings() {}
+bool IShellServices::DefineMeasurementSequence(int&, int) { return false; }
+void IShellServices::RepeatWizard(const QString&) {}
 
 namespace {
 

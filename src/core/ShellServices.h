@@ -71,6 +71,13 @@ public:
     virtual void WriteConversionStatistics();
     // Writes the application settings file (the retrieve options among them).
     virtual void WriteAppSettings();
+    // Asks for a sequence kind (Param -1), runs the model's sequence dialog and, on OK, the
+    // estimate (which sets NmsWeeklyUsage); true when the user confirmed a sequence.
+    // Default: no dialog, false.
+    virtual bool DefineMeasurementSequence(int& Mode, int Param);
+    // Starts the running wizard again once it has ended (a wizard's "Repeat Wizard" step).
+    // Default: nothing.
+    virtual void RepeatWizard(const QString& WizardName);
 };
 
 // The registered implementation, or one that does nothing beyond clearing the on-line flag.

@@ -105,7 +105,9 @@ template <class Window> void RunBehindWindow(Window& W, const std::function<void
     worker.join();
 }
 
-// Runs Body; an exception that leaves it goes to OnError as its text.
+// Runs Body; an exception that leaves it goes to OnError as its text ("Unknown error" for
+// anything that is not an exception class of ours or the library's), so no throw ends the
+// program from a worker.
 inline void GuardUnhandled(const std::function<void()>& Body, const std::function<void(const QString&)>& OnError) {
     try {
         Body();
@@ -113,5 +115,7 @@ inline void GuardUnhandled(const std::function<void()>& Body, const std::functio
         OnError(e.text());
     } catch (const std::exception& e) {
         OnError(QString::fromLocal8Bit(e.what()));
+    } catch (...) {
+        OnError(QStringLiteral("Unknown error"));
     }
 }

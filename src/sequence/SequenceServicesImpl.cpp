@@ -4,6 +4,7 @@
 #include "sequence/EstimateReport.h"
 #include "sequence/NMS.h"
 #include "sequence/NmsDefinition.h"
+#include "sequence/StartReports.h"
 
 const TTwoIntervalDefinitions& TSequenceServices::TwoIntervalDefinitions() const {
     const TNmsTwoIntervals& t = NmsTwoIntervals;
@@ -81,6 +82,10 @@ void TSequenceServices::CalcNmsBatteryUsage() {
 
 TStartSequenceResult TSequenceServices::StartNewMeasurementSequence() {
     return ::StartNewMeasurementSequence();
+}
+
+void TSequenceServices::WriteSnmsErrorReport(int Code, const QString& StateLine) {
+    ::WriteSnmsErrorReport(static_cast<uint8_t>(Code), StateLine);
 }
 
 void InstallSequenceServices() {

@@ -27,6 +27,8 @@ public:
     void CalcNmsBatteryUsage() override;
     // The start procedure behind its window (sequence/NMS).
     TStartSequenceResult StartNewMeasurementSequence() override;
+    // The start's error report (sequence/StartReports), also for the stand-alone flash erase.
+    void WriteSnmsErrorReport(int Code, const QString& StateLine) override;
 
 private:
     // Rebuilt from the program-wide definition at each call (one recorder operation at a time).

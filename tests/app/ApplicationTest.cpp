@@ -1,6 +1,7 @@
 #include "app/StartUp.h"
 #include "app/ui/AboutBox.h"
 #include "app/DataViewOpener.h"
+#include "app/RecorderCommands.h"
 #include "app/ui/Application.h"
 #include "app/ui/Main.h"
 #include "conversion/ConversionSettings.h"
@@ -124,12 +125,16 @@ TEST_F(ApplicationTest, MenusHaveTheirNamesCaptionsAndShortcuts) {
     EXPECT_FALSE(Form().Action("ProductionMenu")->isVisible());
 
     // Opening the Recorder menu applies its rules: off-line, retrieve and sleep disabled;
-    // sleep stays disabled until the sleep operations are registered.
+    // on-line both enabled, as the entry function registers the sleep operations; without
+    // them sleep is not offered.
     emit Form().Menu("Recorder1")->aboutToShow();
     EXPECT_FALSE(Form().Action("RetrieveData1")->isEnabled());
     RecorderOnline = true;
     emit Form().Menu("Recorder1")->aboutToShow();
     EXPECT_TRUE(Form().Action("RetrieveData1")->isEnabled());
+    EXPECT_TRUE(Form().Action("Disconnect1")->isEnabled());
+    ResetSleepOperations();
+    emit Form().Menu("Recorder1")->aboutToShow();
     EXPECT_FALSE(Form().Action("Disconnect1")->isEnabled());
     RecorderOnline = false;
     // The entry function registers the chart window as the data view: "Current" is offered,

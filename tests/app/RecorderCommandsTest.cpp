@@ -34,7 +34,7 @@ public:
         calls << QStringLiteral("activate");
         return result;
     }
-    bool UpdateSettingsAndSleep(bool RunClockTest, bool ResetSeqNr, uint8_t ModeByte, uint16_t, bool WriteBattery) override {
+    bool UpdateSettingsAndSleep(bool RunClockTest, bool ResetSeqNr, uint8_t ModeByte, bool WriteBattery, uint16_t) override {
         calls << QStringLiteral("update %1 %2 %3 %4").arg(RunClockTest).arg(ResetSeqNr).arg(ModeByte).arg(WriteBattery);
         return result;
     }

@@ -33,6 +33,11 @@ public:
     }
     void WriteConversionStatistics() override { ++writeConversionStatisticsCalls; }
     void WriteAppSettings() override { ++writeAppSettingsCalls; }
+    bool DefineMeasurementSequence(int&, int Param) override {
+        defineSequenceParams.push_back(Param);
+        return defineSequenceResult;
+    }
+    void RepeatWizard(const QString& Name) override { repeatedWizards << Name; }
 
     int offlineCalls = 0;
     std::vector<std::pair<int, QString>> statusTexts;
@@ -53,5 +58,8 @@ public:
     std::vector<bool> decodeStartTimeCalls;
     std::vector<std::pair<uint8_t, bool>> decodeNmsSettingsCalls;
     int writeConversionStatisticsCalls = 0;
+    std::vector<int> defineSequenceParams;
+    bool defineSequenceResult = false;
+    QStringList repeatedWizards;
     int writeAppSettingsCalls = 0;
 };

@@ -121,7 +121,7 @@ std::optional<recsim::Fault> ParseFault(std::string spec) {
         {"missing-copy", K::MissingSecondCopy}, {"delay", K::Delay},       {"disconnect", K::Disconnect},
         {"short-block", K::ShortBlock},  {"drop-byte", K::DropByte},        {"stray-byte", K::StrayByte},
         {"corrupt-check", K::CorruptCheck}, {"wrong-number", K::WrongNumber},
-        {"erase-fail", K::EraseFail},  {"erase-stall", K::EraseStall}};
+        {"erase-fail", K::EraseFail},  {"erase-stall", K::EraseStall}, {"store-other", K::StoreOther}};
     recsim::Fault f;
     bool known = false;
     for (const auto& [name, kind] : kinds)

@@ -20,10 +20,19 @@
 #include "core/ui/TMF.h"
 #include "operations/Connect.h"
 #include "operations/Data2PC.h"
+#include "operations/BatteryLife.h"
+#include "operations/DefSeqNr.h"
+#include "operations/ESM.h"
+#include "operations/NewRBD.h"
+#include "operations/EraseFlash.h"
+#include "operations/SM.h"
 #include "operations/RetrievalReport.h"
 #include "operations/UplDef.h"
 #include "operations/ui/F10.h"
 #include "operations/ui/RDForm.h"
+#include "operations/ui/StepForm.h"
+#include "operations/ui/BatteryLifeForm.h"
+#include "operations/ui/DefSeqNrForm.h"
 #include "operations/ui/UplDef.h"
 #include "platform/AppError.h"
 #include "sequence/SequenceServicesImpl.h"
@@ -55,6 +64,13 @@ TApplicationSession::~TApplicationSession() {
     ResetRetrieveOptionsDialog();
     ResetRDWindow();
     ResetF10Window();
+    ResetSleepOperations();
+    ESMWindow().Reset();
+    SMWindow().Reset();
+    ETMMFWindow().Reset();
+    ResetBatteryLifeDialog();
+    RbdfWindow().Reset();
+    ResetDefSeqNrDialog();
     ResetWaitWindowSink();
     ResetShellServices();
     ResetSequenceServices();
@@ -107,6 +123,19 @@ std::unique_ptr<TApplicationSession> StartApplication(const QStringList& Argumen
     CreateF10Form(&mainForm);
     CreateNMSForm(&mainForm);
     CreateRDform(&mainForm);
+    CreateESMForm(&mainForm);
+    CreateSMForm(&mainForm);
+    CreateETMMFForm(&mainForm);
+    CreateRbdfForm(&mainForm);
+    CreateDefSeqNrForm(&mainForm);
+    // "Set Battery Life" is made on first use and kept, with its last calculation.
+    SetBatteryLifeDialog([form = &mainForm, dialog = static_cast<TBatteryLifeForm*>(nullptr)](uint16_t& Value) mutable {
+        if (!dialog)
+            dialog = new TBatteryLifeForm(form);
+        return dialog->Execute(Value);
+    });
+    // "&Disconnect" commands the recorder to sleep through these.
+    SetSleepOperations(std::make_shared<TRecorderSleepOperations>());
     SetRetrieveOptionsDialog(std::make_shared<TUplDefDialog>(&mainForm));
     // The retrieval converts with the conversion driver and its report.
     SetConversionService(std::make_shared<TStandardConversionService>());

@@ -5,6 +5,8 @@
 #include "app/MidDecoding.h"
 #include "app/MenuRules.h"
 #include "app/PortCommands.h"
+#include "app/BackupRestore.h"
+#include "app/ProductionTest.h"
 #include "app/RecorderCommands.h"
 #include "app/ProductionCommands.h"
 #include "app/RecorderFiles.h"
@@ -38,6 +40,7 @@
 #include "platform/Registry.h"
 
 #include <QAction>
+#include <QFileDialog>
 #include <QCloseEvent>
 #include <QApplication>
 #include <QCoreApplication>
@@ -255,6 +258,10 @@ bool TMainForm::FormCreate(QString* ErrorText) {
         production->menuAction()->setVisible(ProductionMode);
     if (ProductionMode)
         TF9::AddMenuItem(LogFiles1);
+    // The production line test's keys work in production mode only.
+    for (const char* name : {"RecorderF12Test", "RecorderF8"})
+        if (QAction* a = Action(QString::fromLatin1(name)))
+            a->setEnabled(ProductionMode);
 
     for (int panel : {0, 1, 2, 4})
         panels_[panel]->clear();
@@ -348,7 +355,8 @@ void TMainForm::buildFileMenu() {
     file->addSeparator();
     addItem(file, QStringLiteral("FilePrintPreview"), QStringLiteral("Print Pre&view"));
     addItem(file, QStringLiteral("Print1"), QStringLiteral("&Print"));
-    addItem(file, QStringLiteral("RecorderBackup1"), QStringLiteral("Recorder Backup"));
+    QAction* backup = addItem(file, QStringLiteral("RecorderBackup1"), QStringLiteral("Recorder Backup"), true);
+    connect(backup, &QAction::triggered, this, &TMainForm::BrowseRBDExecute);
     file->addSeparator();
     QAction* exit = addItem(file, QStringLiteral("FileExit1"), QStringLiteral("E&xit"), true);
     connect(exit, &QAction::triggered, this, &QWidget::close);
@@ -412,13 +420,18 @@ void TMainForm::buildRecorderMenu() {
     addItem(rec, QStringLiteral("RetrieveMESData"), QStringLiteral("Retrieve MES Data"));
     addItem(rec, QStringLiteral("OnlineSecondary1"), QStringLiteral("Online Secondary Measurements"));
 
-    // The production line test's hidden actions: keys only, no menu entry.
+    // The production line test's actions: keys only, no menu entry. They hang on the window,
+    // not the menu, and stay visible: a hidden action is disabled and its key does nothing.
     QAction* f12 = addItem(rec, QStringLiteral("RecorderF12Test"), QStringLiteral("Production line test"));
     f12->setShortcut(QKeySequence(Qt::Key_F9));
-    f12->setVisible(false);
+    rec->removeAction(f12);
+    addAction(f12);
+    connect(f12, &QAction::triggered, this, [this] { RecorderF12TestExecute(true); });
     QAction* f8 = addItem(rec, QStringLiteral("RecorderF8"), QStringLiteral("Production line test (keep sequence)"));
     f8->setShortcut(QKeySequence(Qt::Key_F8));
-    f8->setVisible(false);
+    rec->removeAction(f8);
+    addAction(f8);
+    connect(f8, &QAction::triggered, this, [this] { RecorderF12TestExecute(false); });
 }
 
 void TMainForm::buildSettingsMenu() {
@@ -1035,6 +1048,21 @@ void TMainForm::RecorderDisconnect1Execute() {
 }
 
 void TMainForm::DisconnectRecorder1Click() { ::DisconnectRecorder1Click(*commandView_); }
+
+void TMainForm::BrowseRBDExecute() {
+    const QString file = QFileDialog::getOpenFileName(this, BrowseRbdTitle(), State.RbdDir, BrowseRbdFilter());
+    if (file.isEmpty())
+        return;
+    TSessionState saved;
+    ::RestoreBackupFromFile(
+        *commandView_, file, [this, &saved] { saved = SaveSessionState(State); },
+        [this, &saved] { RestoreSessionState(saved, State); });
+}
+
+void TMainForm::RecorderF12TestExecute(bool ResetSeqNr) {
+    ::RecorderF12TestExecute(*commandView_, ResetSeqNr);
+    update();
+}
 
 void TMainForm::SettingsCommPortDefinitionExecute() {
     ::SettingsCommPortDefinitionExecute(*commandView_,

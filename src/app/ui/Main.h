@@ -151,6 +151,10 @@ private:
     void RecorderRetrieveAndConvertDataExecute();
     void RecorderStartNewMeasSeqExecute();
     void RecorderDisconnect1Execute();
+    // The production line test; F9 resets the sequence number, F8 keeps it.
+    void RecorderF12TestExecute(bool ResetSeqNr);
+    // "Recorder Backup": choose a backup file and write it back into the recorder.
+    void BrowseRBDExecute();
     void DisconnectRecorder1Click();
     void SettingsCommPortDefinitionExecute();
     void SettingsUploadDefinitionExecute();

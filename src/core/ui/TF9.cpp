@@ -1,6 +1,7 @@
 #include "core/ui/TF9.h"
 
 #include "core/CurrentLogger.h"
+#include "core/EventLog.h"
 #include "core/GlobalVariables.h"
 #include "core/LoggerType.h"
 #include "core/ShellServices.h"
@@ -21,10 +22,7 @@ QAction* TF9::AddMenuItem(QMenu* LogFiles)
 
 QString TF9::LogFileName()
 {
-    const TLoggerType model = CurrentLogger ? CurrentLogger->GetLoggerType() : TLoggerType{};
-    const QString name = AppPaths::filePath(LoggerShortNames[model] + QStringLiteral(".LF9"));
-    const QString onDisk = TQvFile::FindExisting(name);
-    return onDisk.isEmpty() ? name : onDisk;
+    return EventLog::ProductionTestLogFileName();
 }
 
 void TF9::LF9Click()

@@ -582,6 +582,8 @@ std::vector<uint8_t> Engine::ReadReply(int64_t now) {
 }
 
 void Engine::StoreWritten(uint32_t index, uint8_t value, int64_t now) {
+    if (const Fault* f = FindFault(FaultKind::StoreOther, static_cast<int>(index)))
+        value = static_cast<uint8_t>(value ^ f->xorMask);
     auto& rid = state_.rid;
     auto put = [&](std::size_t reg) {
         if (reg < rid.size())

@@ -92,6 +92,9 @@ enum class FaultKind {
                        // of the block byte (blocks), "3" after the progress (whole chip)
     EraseStall,        // the erase never ends: no second copy or block echo, the recorder deaf
                        // until the line is quiet; a chip sends byteIndex progress bytes, then nothing
+    // Writes (by command, occurrence and written byte k):
+    StoreOther,        // written byte k is echoed and copied back as received but stored xored
+                       // with xorMask: only a read-back sees it
 };
 
 // Where a fault strikes: the occurrence-th exchange of command (1-based; 0 = every one),

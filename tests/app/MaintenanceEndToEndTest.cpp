@@ -1,0 +1,257 @@
+// The user's path through the real window: F10, then "&Disconnect" puts the recorder to sleep
+// through the sleep window and its worker; a second F10 reads the settings back. Against the
+// simulated recorder in process and against recorder-sim on a pseudo-terminal.
+#include "app/ui/Application.h"
+#include "app/ui/Main.h"
+#include "app/ui/TableChild1.h"
+#include "core/CurrentLogger.h"
+#include "core/EventLog.h"
+#include "core/GlobalVariables.h"
+#include "core/ui/MasterForm.h"
+#include "link/Com4.h"
+#include "operations/Connect.h"
+#include "operations/Data2PC.h"
+#include "operations/MemoryImages.h"
+#include "operations/UplDef.h"
+#include "platform/AppPaths.h"
+#include "platform/Registry.h"
+#include "recsim/Presets.h"
+#include "sequence/NmsDefinition.h"
+#include "support/ProgramState.h"
+#include "support/RecordingPresenter.h"
+#include "support/SimLink.h"
+#include "support/SimProcess.h"
+#include "support/VirtualClock.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+// Answers the modal window named Name once it is up. Emptying the returned function stops the
+// watch (for a window that may not come).
+std::shared_ptr<std::function<void()>> AnswerModal(const QString& Name, std::function<void(QWidget*)> Handle,
+                                                   int Within = 30000) {
+    auto timer = std::make_shared<QElapsedTimer>();
+    timer->start();
+    auto poll = std::make_shared<std::function<void()>>();
+    *poll = [Name, Handle, timer, poll, Within] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (modal && modal->objectName() == Name && modal->isVisible()) {
+            Handle(modal);
+            *poll = nullptr;
+            return;
+        }
+        if (timer->elapsed() > Within) {
+            ADD_FAILURE() << "no modal window " << Name.toStdString();
+            *poll = nullptr;
+            return;
+        }
+        QTimer::singleShot(20, [poll] {
+            if (*poll)
+                (*poll)();
+        });
+    };
+    QTimer::singleShot(0, [poll] {
+        if (*poll)
+            (*poll)();
+    });
+    return poll;
+}
+
+class MaintenanceEndToEndTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir.isValid());
+        ResetAll();
+        AppPaths::setRoot(dir.path());
+        Registry::setStorageFile(dir.filePath("registry.ini"));
+        presenter = RecordingPresenter::Install();
+        presenter->DefaultAnswer = IDOK;
+    }
+    void TearDown() override {
+        session.reset();
+        ResetCom4ForTests();
+        engine.reset();
+        ResetMessagePresenter();
+        ResetAll();
+        Registry::reset();
+        AppPaths::reset();
+    }
+    static void ResetAll() {
+        ResetConnectState();
+        ResetData2PC();
+        ResetUplDef();
+        ResetNmsDefinition();
+    }
+    QAction* Action(const char* Name) { return session->MainForm().Action(QString::fromLatin1(Name)); }
+
+    void Start(const QString& PortPath, TLoggerType Model = KvoBrivoNr, bool Production = false) {
+        TApplicationOptions options;
+        options.InstallMessagePresenter = false;
+        options.StartupQuestion = false;
+        options.AllowedModels = {KvoBrivoNr};
+        if (Model != KvoBrivoNr)
+            options.AllowedModels->push_back(Model);
+        QStringList arguments{"pantrell"};
+        if (Production)
+            arguments << "KIRVON";
+        QString error;
+        session = StartApplication(arguments, options, &error);
+        ASSERT_NE(session, nullptr) << error.toStdString();
+        AnswerModal(QStringLiteral("NewRecForm"), [Model](QWidget* modal) {
+            auto* combo = modal->findChild<QComboBox*>(QStringLiteral("RecorderCombo"));
+            ASSERT_NE(combo, nullptr);
+            combo->setCurrentIndex(combo->findData(static_cast<int>(Model)));
+            static_cast<TMasterForm*>(modal)->done(mrOk);
+        });
+        Action("NewType1")->trigger();
+        emit session->MainForm().Menu(QStringLiteral("Settings1"))->aboutToShow();
+        AnswerModal(QStringLiteral("ComForm"), [PortPath](QWidget* modal) {
+            auto* path = modal->findChild<QLineEdit*>(QStringLiteral("TypedPath"));
+            auto* on = modal->findChild<QRadioButton*>(QStringLiteral("RbPON"));
+            ASSERT_TRUE(path && on);
+            path->setText(PortPath);
+            on->setChecked(true);
+            static_cast<TMasterForm*>(modal)->done(mrOk);
+        });
+        Action("SettingsCommPortDefinition")->trigger();
+    }
+    // F10 with "Retrieve recorder data?", when it comes, answered No.
+    void Connect() {
+        auto watch = AnswerModal(QStringLiteral("AskUserRememberSetting"), [](QWidget* modal) {
+            auto* no = modal->findChild<QPushButton*>(QStringLiteral("NoBtn"));
+            ASSERT_NE(no, nullptr);
+            no->click();
+        });
+        Action("Connect1")->trigger();
+        *watch = nullptr;
+    }
+
+    QTemporaryDir dir;
+    std::shared_ptr<RecordingPresenter> presenter;
+    std::unique_ptr<recsim::Engine> engine;
+    std::unique_ptr<TApplicationSession> session;
+};
+
+TEST_F(MaintenanceEndToEndTest, DisconnectPutsTheRecorderToSleepThroughItsWindow) {
+    VirtualClockScope clock;
+    recsim::PresetOptions options;
+    options.serial = 1234;
+    options.memoryBytes = 600;
+    engine = std::make_unique<recsim::Engine>(recsim::MakeRecorder(recsim::Preset::Measuring, options),
+                                              recsim::MakeOptions(recsim::Preset::Measuring));
+    Form2.SetSerialLinkFactory(
+        [this](const QString&) -> std::unique_ptr<ILink> { return std::make_unique<SimLink>(*engine); });
+    Start(QStringLiteral("/dev/simulated"));
+    Connect();
+    ASSERT_TRUE(RecorderOnline);
+    // The connect stopped the measuring recorder; its ID image still holds the mode it read.
+    ASSERT_EQ(RidImage[45], 0);
+
+    emit session->MainForm().Menu(QStringLiteral("Recorder1"))->aboutToShow();
+    QAction* sleep = Action("Disconnect1");
+    ASSERT_TRUE(sleep->isEnabled());
+    const int writesBefore = engine->Occurrences(15);
+    sleep->trigger();
+
+    EXPECT_FALSE(RecorderOnline);
+    EXPECT_FALSE(CommBusy.load());
+    // The data was not retrieved: the question, OK, then the update with mode 3 and the sleep.
+    bool asked = false;
+    for (const auto& c : presenter->Calls())
+        asked |= c.Caption == "No data-retrieval";
+    EXPECT_TRUE(asked);
+    EXPECT_EQ(engine->State().rid[45], 3);
+    EXPECT_EQ(engine->Occurrences(15), writesBefore + 1);
+    EXPECT_FALSE(engine->State().awake);
+    auto* esm = session->MainForm().findChild<QWidget*>(QStringLiteral("ESMForm"));
+    ASSERT_NE(esm, nullptr);
+    EXPECT_FALSE(esm->isVisible());
+
+    // A second F10 reads the settings back.
+    Connect();
+    ASSERT_TRUE(RecorderOnline);
+    EXPECT_EQ(RidImage[45], 3);
+    EXPECT_FALSE(NoDataToRetrieve);
+}
+
+TEST_F(MaintenanceEndToEndTest, DisconnectAndReconnectOnRecorderSimOverAPseudoTerminal) {
+    SimProcess sim({"--preset", "measuring", "--serial", "1234", "--memory", "600"});
+    const std::string path = sim.Path();
+    ASSERT_FALSE(path.empty());
+    Start(QString::fromStdString(path));
+    Connect();
+    ASSERT_TRUE(RecorderOnline);
+    ASSERT_EQ(RidImage[45], 0);
+
+    emit session->MainForm().Menu(QStringLiteral("Recorder1"))->aboutToShow();
+    Action("Disconnect1")->trigger();
+    EXPECT_FALSE(RecorderOnline);
+    bool notice = false;
+    for (const auto& c : presenter->Calls())
+        notice |= c.Caption == "Sleep mode activation";
+    EXPECT_TRUE(notice);
+
+    // The pseudo-terminal keeps the recorder powered; the second connect reads mode 3 back.
+    Connect();
+    ASSERT_TRUE(RecorderOnline);
+    EXPECT_EQ(RidImage[45], 3);
+    session.reset();
+    CloseComPort();
+}
+
+TEST_F(MaintenanceEndToEndTest, ProductionLineTestOnAModel15OverAPseudoTerminal) {
+    // Edition 2 allows model 2 only; the test adds model 15.
+    // Short flash times keep the erase to a second on the real clock.
+    SimProcess sim({"--model", "15", "--firmware", "14", "--preset", "measuring", "--serial", "1234",
+                    "--erase-page-ms", "2", "--erase-sector-ms", "10"});
+    const std::string path = sim.Path();
+    ASSERT_FALSE(path.empty());
+    Start(QString::fromStdString(path), static_cast<TLoggerType>(15), true);
+    ASSERT_TRUE(ProductionMode);
+    ASSERT_EQ(CurrentLogger->GetLoggerType(), static_cast<TLoggerType>(15));
+
+    QAction* f12 = Action("RecorderF12Test");
+    ASSERT_TRUE(f12->isEnabled());
+    EXPECT_EQ(f12->shortcut(), QKeySequence(Qt::Key_F9));
+    f12->trigger();
+    EXPECT_FALSE(RecorderOnline);
+    EXPECT_FALSE(CommBusy.load());
+
+    // View > Log Files > "F9 Log File (LF9)" shows the run's entry.
+    QAction* lf9 = nullptr;
+    for (QAction* a : session->MainForm().LogFiles1->actions())
+        if (a->text() == "F9 Log File (LF9)")
+            lf9 = a;
+    ASSERT_NE(lf9, nullptr);
+    lf9->trigger();
+    QCoreApplication::processEvents();
+    QString shown;
+    for (QMdiSubWindow* w : session->MainForm().Workspace->subWindowList())
+        if (auto* child = qobject_cast<TTableChild*>(w->widget());
+            child && child->FileName() == EventLog::ProductionTestLogFileName())
+            shown = child->Text->toPlainText();
+    EXPECT_TRUE(shown.contains("B1234")) << shown.toStdString();
+    EXPECT_TRUE(shown.contains("OK Erased P= 255 S= 31")) << shown.toStdString();
+    session.reset();
+    CloseComPort();
+    ProductionMode = false;
+}
+
+} // namespace

@@ -1,0 +1,118 @@
+// The change-battery wizard's steps 4 to 6 under a runner with the wizard framework's rules,
+// against the simulated recorder: the value written, the run mode that keeps unretrieved data
+// unretrieved, and the repeat question.
+#include "ConnectFixture.h"
+
+#include "operations/BatteryLife.h"
+#include "operations/ESM.h"
+#include "operations/WizardChangeBattery.h"
+#include "support/RecordingStepWindow.h"
+
+#include <functional>
+
+namespace {
+
+using recsim::Preset;
+
+// The framework's rules: steps in order with mode -1; 0 stops, 1 goes on, anything else runs the
+// same step again; BatteryLifeEditing cleared at the end, also after an exception.
+class WizardRunner {
+public:
+    using Step = std::function<uint8_t(QString&, int)>;
+    explicit WizardRunner(std::vector<std::pair<QString, Step>> Steps) : steps_(std::move(Steps)) {}
+    QStringList Run() {
+        QStringList trace;
+        QString scratch;
+        struct Clear {
+            ~Clear() { BatteryLifeEditing = false; }
+        } clear;
+        std::size_t i = 0;
+        while (i < steps_.size()) {
+            const uint8_t r = steps_[i].second(scratch, -1);
+            trace << steps_[i].first + QStringLiteral(" %1").arg(r);
+            if (r == 0)
+                break;
+            if (r == 1)
+                ++i;
+        }
+        return trace;
+    }
+
+private:
+    std::vector<std::pair<QString, Step>> steps_;
+};
+
+class ChangeBatteryWizardTest : public ConnectFixture {
+protected:
+    void SetUp() override {
+        ConnectFixture::SetUp();
+        ResetESM();
+        ESMWindow().Set(&window_);
+        ChangeBatteryValue = 0;
+        SetBatteryLifeDialog([this](uint16_t& Value) {
+            ++dialogs;
+            BatteryLifeEditing = true;
+            if (dialogAnswer)
+                Value = *dialogAnswer;
+            return dialogAnswer.has_value();
+        });
+    }
+    void TearDown() override {
+        ResetBatteryLifeDialog();
+        ResetBatteryLife();
+        ResetESM();
+        ConnectFixture::TearDown();
+    }
+    WizardRunner Wizard() {
+        return WizardRunner({{"Connection", [this](QString&, int) -> uint8_t { return Connect() ? 1 : 0; }},
+                             {"Set New Battery Life", SetNewBatteryLifeStep},
+                             {"Write Battery Life To Recorder", WriteBatteryLifeStep},
+                             {"Repeat Wizard", RepeatChangeBatteryWizardStep}});
+    }
+
+    RecordingStepWindow window_{ESMWindow()};
+    std::optional<uint16_t> dialogAnswer = 12345; // 48 x 256 + 57
+    int dialogs = 0;
+};
+
+TEST_F(ChangeBatteryWizardTest, UnretrievedDataKeepsRunMode3AndStaysUnretrieved) {
+    MakeRecorder(Preset::Measuring);
+    presenter->DefaultAnswer = IDNO; // no repeat; the other boxes are notices
+    const QStringList trace = Wizard().Run();
+
+    EXPECT_EQ(trace, (QStringList{"Connection 1", "Set New Battery Life 1",
+                                  "Write Battery Life To Recorder 1", "Repeat Wizard 1"}));
+    const auto& rid = engine->State().rid;
+    EXPECT_EQ(rid[45], 3);
+    EXPECT_EQ(rid[16], 57);
+    EXPECT_EQ(rid[17], 48);
+    EXPECT_TRUE(SimCrcValid());
+    EXPECT_FALSE(BatteryLifeEditing);
+    EXPECT_TRUE(shell.repeatedWizards.isEmpty());
+
+    // The next connect still sees the data as not retrieved.
+    ASSERT_TRUE(Connect());
+    EXPECT_TRUE(DataInRecorder);
+    EXPECT_FALSE(NoDataToRetrieve);
+}
+
+TEST_F(ChangeBatteryWizardTest, IdleRecorderGetsMode1AndYesRepeatsTheWizard) {
+    MakeRecorder(Preset::Idle);
+    presenter->DefaultAnswer = IDYES; // repeat; the other boxes are notices
+    Wizard().Run();
+    EXPECT_EQ(engine->State().rid[45], 1);
+    EXPECT_EQ(engine->State().rid[16], 57);
+    EXPECT_EQ(shell.repeatedWizards, QStringList{ChangeBatteryWizardName});
+    EXPECT_EQ(presenter->Calls().back().Caption, "Repeat wizard");
+}
+
+TEST_F(ChangeBatteryWizardTest, CancelledDialogStopsTheWizardWithoutAWrite) {
+    MakeRecorder(Preset::Idle);
+    dialogAnswer.reset();
+    const QStringList trace = Wizard().Run();
+    EXPECT_EQ(trace, (QStringList{"Connection 1", "Set New Battery Life 0"}));
+    EXPECT_EQ(engine->Occurrences(15), 0);
+    EXPECT_FALSE(BatteryLifeEditing);
+}
+
+} // namespace
