@@ -12,6 +12,7 @@
 #include "views/ui/ChartPreview.h"
 #include "views/ui/DataGrid.h"
 #include "views/ui/DataSeriesPlottable.h"
+#include "views/ui/HistogramDialog.h"
 #include "views/ui/TimeAxisTicker.h"
 
 #include <QActionGroup>
@@ -86,6 +87,7 @@ TDataChart::TDataChart(std::shared_ptr<TData> Data, bool ShowPoints, QWidget* Pa
     applyAutoRanges();
     if (!series_.empty() && envelope_.RowCount() > 0)
         setCursorRow(0, true);
+    HistogramButton->setEnabled(!series_.empty());
     setWindowTitle(ChartCaption(data_->FileName));
 }
 
@@ -130,7 +132,7 @@ void TDataChart::buildWidgets() {
     PointsBtn->setChecked(showPoints_);
     ZoomOutBtn->setEnabled(false);
     ZoomInBtn->setEnabled(false);
-    // Their dialogs come with the series list, the histogram and the templates.
+    // Enabled once the series are known (a window without series has no list and no histogram).
     SeriesBtn->setEnabled(false);
     HistogramButton->setEnabled(false);
     TemplatesButton->setEnabled(false);
@@ -280,6 +282,7 @@ void TDataChart::buildWidgets() {
     connect(PrintBtn, &QToolButton::clicked, this, [this] { ShowChartPreview(chart_, this); });
     connect(VtButton, &QToolButton::clicked, this, [this] { TOpenVtForm::OpenFile(data_->FileName); });
     connect(EditBtn, &QToolButton::clicked, this, [this] { EditChart(); });
+    connect(HistogramButton, &QToolButton::clicked, this, [this] { HistogramClick(); });
     connect(TableFullBtn, &QToolButton::clicked, this, [this] { applyTableMode(TableMode::Full); });
     connect(TableUserBtn, &QToolButton::clicked, this, [this] { applyTableMode(TableMode::Partial); });
     connect(TableHideBtn, &QToolButton::clicked, this, [this] { applyTableMode(TableMode::Hidden); });
@@ -803,6 +806,21 @@ void TDataChart::EditChart() {
     setup_.Title2 = result.Title2;
     applySetup();
     // No paging here: the cursor and the navigator stay on.
+}
+
+void TDataChart::HistogramClick() {
+    std::vector<THistogramSeries> list;
+    for (std::size_t i = 0; i < series_.size() && i < setup_.Series.size(); ++i) {
+        const TChartSeriesSetup& s = setup_.Series[i];
+        list.push_back({series_[i]->Channel(), s.Title, ColorFromTColor(s.Color), s.Active});
+    }
+    THistogramDialog1 dialog(this);
+    if (histogramRunner_)
+        dialog.SetRunner(histogramRunner_);
+    if (histogramPrinter_)
+        dialog.SetPrinter(histogramPrinter_);
+    const QCPRange r = chart_->xAxis->range();
+    dialog.Execute(data_->FileName, data_, r.lower, r.upper, list, setup_.HistogramSetting, setup_.SeriesDecimals);
 }
 
 void TDataChart::titleClicked() {

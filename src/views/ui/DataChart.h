@@ -104,6 +104,11 @@ public:
     void EditChart();
     // Tests replace the file dialog of Save Window Data (proposed name in, chosen name or "" out).
     void SetSaveFileChooser(std::function<QString(const QString&)> Chooser) { saveChooser_ = std::move(Chooser); }
+    // "Histogram Window" on the visible part of the series.
+    void HistogramClick();
+    // Tests replace the histogram dialog's modal run and its printing.
+    void SetHistogramRunner(std::function<int(class THistogramDialog1&)> Runner) { histogramRunner_ = std::move(Runner); }
+    void SetHistogramPrinter(std::function<void(THistogramDialog1&)> Printer) { histogramPrinter_ = std::move(Printer); }
     // Tests replace the "Edit chart" dialog's run (true on OK).
     void SetEditRunner(std::function<bool(class TChartEditDialog&)> Runner) { editRunner_ = std::move(Runner); }
 
@@ -205,6 +210,8 @@ private:
 
     std::function<QString(const QString&)> saveChooser_;
     std::function<bool(TChartEditDialog&)> editRunner_;
+    std::function<int(THistogramDialog1&)> histogramRunner_;
+    std::function<void(THistogramDialog1&)> histogramPrinter_;
 };
 
 // The data-view opener: a new chart window over Data inside Area, shown. Throws AppError (no
