@@ -7,6 +7,7 @@
 #include "views/DataTableModel.h"
 #include "views/SaveWindowData.h"
 #include "views/TimeAxis.h"
+#include "views/ui/AxisSettings.h"
 #include "views/ui/ChartColors.h"
 #include "views/ui/ChartEditDialog.h"
 #include "views/ui/ChartPreview.h"
@@ -175,6 +176,11 @@ void TDataChart::buildWidgets() {
     title_ = new QCPTextElement(chart_, QString(), QFont(font().family(), 10, QFont::Bold));
     chart_->plotLayout()->addElement(0, 0, title_);
     connect(title_, &QCPTextElement::doubleClicked, this, [this] { titleClicked(); });
+    connect(chart_, &QCustomPlot::axisClick, this, [this](QCPAxis* Axis, QCPAxis::SelectablePart, QMouseEvent* E) {
+        // A press and release far apart is a zoom or a scroll, even without moves between them.
+        if (E->button() == Qt::LeftButton && (E->pos() - dragStart_).manhattanLength() <= 3)
+            AxisClicked(Axis);
+    });
 
     puNote_ = new QCPItemText(chart_);
     puNote_->position->setType(QCPItemPosition::ptAxisRectRatio);
@@ -821,6 +827,62 @@ void TDataChart::HistogramClick() {
         dialog.SetPrinter(histogramPrinter_);
     const QCPRange r = chart_->xAxis->range();
     dialog.Execute(data_->FileName, data_, r.lower, r.upper, list, setup_.HistogramSetting, setup_.SeriesDecimals);
+}
+
+void TDataChart::AxisClicked(QCPAxis* Axis) {
+    const bool bottom = Axis == chart_->xAxis;
+    const auto it = std::find(customAxes_.begin(), customAxes_.end(), Axis);
+    if (!bottom && it == customAxes_.end())
+        return;
+    const std::size_t index = bottom ? 0 : static_cast<std::size_t>(it - customAxes_.begin());
+    const bool automatic = bottom ? bottomAuto_ : static_cast<bool>(customAuto_[index]);
+    TAxisState state;
+    state.DateTime = bottom;
+    state.Title = bottom ? Axis->label() : setup_.Axes[index].Caption;
+    state.Automatic = state.AutoMax = state.AutoMin = automatic;
+    state.Max = Axis->range().upper;
+    state.Min = Axis->range().lower;
+    state.Grid = Axis->grid()->visible();
+    QString label = setup_.TimeAxisLabel;
+    if (!ShowAxisSettings(state, false, label))
+        return;
+    auto setAuto = [&](bool on) {
+        if (bottom)
+            bottomAuto_ = on;
+        else
+            customAuto_[index] = on;
+    };
+    if (bottom)
+        setup_.TimeAxisLabel = label;
+    else
+        setup_.Axes[index].Caption = state.Title;
+    if (state.Automatic) {
+        setAuto(true);
+        applyAutoRanges();
+    } else {
+        // One automatic end: it takes the automatic range's end now, the other stays fixed.
+        QCPRange automaticRange = Axis->range();
+        if (state.AutoMax || state.AutoMin) {
+            setAuto(true);
+            applyAutoRanges();
+            automaticRange = Axis->range();
+        }
+        setAuto(false);
+        Axis->setRange(rangeOf(state.AutoMin ? automaticRange.lower : state.Min,
+                               state.AutoMax ? automaticRange.upper : state.Max, bottom ? Second : 0.5));
+    }
+    Axis->grid()->setVisible(state.Grid);
+    applySetup();
+    replot();
+}
+
+bool TDataChart::AxisAutomatic(const QCPAxis* Axis) const {
+    if (Axis == chart_->xAxis)
+        return bottomAuto_;
+    for (std::size_t i = 0; i < customAxes_.size(); ++i)
+        if (customAxes_[i] == Axis)
+            return customAuto_[i];
+    return false;
 }
 
 void TDataChart::titleClicked() {

@@ -104,6 +104,10 @@ public:
     void EditChart();
     // Tests replace the file dialog of Save Window Data (proposed name in, chosen name or "" out).
     void SetSaveFileChooser(std::function<QString(const QString&)> Chooser) { saveChooser_ = std::move(Chooser); }
+    // A click on the bottom axis or a custom axis: the axis dialog, then the bottom title rebuilt.
+    void AxisClicked(QCPAxis* Axis);
+    // Whether the bottom axis or a custom axis follows the data (false once fixed or zoomed).
+    bool AxisAutomatic(const QCPAxis* Axis) const;
     // "Histogram Window" on the visible part of the series.
     void HistogramClick();
     // Tests replace the histogram dialog's modal run and its printing.
