@@ -7,6 +7,7 @@
 #include "views/DataTableModel.h"
 #include "views/SaveWindowData.h"
 #include "views/TimeAxis.h"
+#include "views/ui/ActiveSeriesList.h"
 #include "views/ui/AxisSettings.h"
 #include "views/ui/ChartColors.h"
 #include "views/ui/ChartEditDialog.h"
@@ -89,6 +90,7 @@ TDataChart::TDataChart(std::shared_ptr<TData> Data, bool ShowPoints, QWidget* Pa
     if (!series_.empty() && envelope_.RowCount() > 0)
         setCursorRow(0, true);
     HistogramButton->setEnabled(!series_.empty());
+    SeriesBtn->setEnabled(!series_.empty());
     setWindowTitle(ChartCaption(data_->FileName));
 }
 
@@ -289,6 +291,7 @@ void TDataChart::buildWidgets() {
     connect(VtButton, &QToolButton::clicked, this, [this] { TOpenVtForm::OpenFile(data_->FileName); });
     connect(EditBtn, &QToolButton::clicked, this, [this] { EditChart(); });
     connect(HistogramButton, &QToolButton::clicked, this, [this] { HistogramClick(); });
+    connect(SeriesBtn, &QToolButton::clicked, this, [this] { SeriesBtnClick(); });
     connect(TableFullBtn, &QToolButton::clicked, this, [this] { applyTableMode(TableMode::Full); });
     connect(TableUserBtn, &QToolButton::clicked, this, [this] { applyTableMode(TableMode::Partial); });
     connect(TableHideBtn, &QToolButton::clicked, this, [this] { applyTableMode(TableMode::Hidden); });
@@ -827,6 +830,42 @@ void TDataChart::HistogramClick() {
         dialog.SetPrinter(histogramPrinter_);
     const QCPRange r = chart_->xAxis->range();
     dialog.Execute(data_->FileName, data_, r.lower, r.upper, list, setup_.HistogramSetting, setup_.SeriesDecimals);
+}
+
+void TDataChart::SeriesBtnClick() {
+    std::vector<QString> titles;
+    std::vector<bool> active;
+    for (const TChartSeriesSetup& s : setup_.Series) {
+        titles.push_back(s.Title);
+        active.push_back(s.Active);
+    }
+    TActiveSeriesListForm form(titles, active, [this](int Series, bool On) {
+        setup_.Series[static_cast<std::size_t>(Series)].Active = On;
+        applySetup();
+        replot();
+    }, this);
+    const int result = seriesListRunner_ ? seriesListRunner_(form) : form.exec();
+    if (result != QDialog::Accepted)
+        return;
+    const TSeriesListResult r = SeriesListOk(form.Active(), form.LockColumnsChk->isChecked(), cursorSeries_);
+    cursorSeries_ = r.CursorSeries;
+    for (std::size_t i = 0; i < r.ColumnShown.size(); ++i) {
+        const int column = static_cast<int>(i) + 3;
+        if (column >= model_->columnCount())
+            break;
+        table_->SetColumnHidden(column, !r.ColumnShown[i]);
+        if (r.ColumnShown[i]) {
+            // One pixel wide: the next paint widens it to its text.
+            table_->SetColumnWidth(column, 1);
+            if (i < columnWidths_.size())
+                columnWidths_[i] = 1;
+        }
+    }
+    if (tableMode_ == TableMode::Full)
+        applyTableMode(TableMode::Full);
+    else if (tableMode_ == TableMode::Partial)
+        applyTableMode(TableMode::Partial);
+    replot();
 }
 
 void TDataChart::AxisClicked(QCPAxis* Axis) {

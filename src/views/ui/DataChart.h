@@ -104,6 +104,10 @@ public:
     void EditChart();
     // Tests replace the file dialog of Save Window Data (proposed name in, chosen name or "" out).
     void SetSaveFileChooser(std::function<QString(const QString&)> Chooser) { saveChooser_ = std::move(Chooser); }
+    // "Active Series List": activity at once; on OK the cursor's series and the table columns.
+    void SeriesBtnClick();
+    int CursorSeries() const { return cursorSeries_; }
+    void SetSeriesListRunner(std::function<int(class TActiveSeriesListForm&)> Runner) { seriesListRunner_ = std::move(Runner); }
     // A click on the bottom axis or a custom axis: the axis dialog, then the bottom title rebuilt.
     void AxisClicked(QCPAxis* Axis);
     // Whether the bottom axis or a custom axis follows the data (false once fixed or zoomed).
@@ -215,6 +219,8 @@ private:
     std::function<QString(const QString&)> saveChooser_;
     std::function<bool(TChartEditDialog&)> editRunner_;
     std::function<int(THistogramDialog1&)> histogramRunner_;
+    std::function<int(TActiveSeriesListForm&)> seriesListRunner_;
+    int cursorSeries_ = 0;
     std::function<void(THistogramDialog1&)> histogramPrinter_;
 };
 
