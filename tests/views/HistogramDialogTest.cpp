@@ -3,11 +3,16 @@
 #include "views/ui/HistogramDialog.h"
 
 #include "ViewsTestData.h"
+#include "support/RecordingPresenter.h"
 #include "views/ui/DataChart.h"
+#include "views/ui/ReportProject.h"
 
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QGroupBox>
+#include <QPushButton>
+#include <QTemporaryDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
@@ -145,4 +150,55 @@ TEST(HistogramDialogTest, ChartWindowShowsTheZoomedPart) {
     auto empty = std::make_shared<TData>();
     TDataChart none(empty, false);
     EXPECT_FALSE(none.HistogramButton->isEnabled());
+}
+
+TEST(HistogramDialogTest, PrintGivesAOnePagePdfWithTheBars) {
+    QTemporaryDir dir;
+    const QString pdf = dir.path() + "/histogram.pdf";
+    TReportProject::SetOutputChooser([&](QWidget*) -> std::optional<TReportOutput> {
+        TReportOutput out;
+        out.Destination = TReportOutput::File;
+        out.FileName = pdf;
+        return out;
+    });
+    THistogramDialog1 d;
+    THistogramReportRow row;
+    d.SetRunner([&](THistogramDialog1& dlg) -> int {
+        row = dlg.ReportRow();
+        dlg.PrintButton->click();
+        return QDialog::Accepted;
+    });
+    d.Execute("/d/A.DAT", Table(), At(0), At(9), List(true), 0, {1, 1, 1});
+    TReportProject::SetOutputChooser({});
+    EXPECT_EQ(row.FileName, "File name: /d/A.DAT");
+    EXPECT_EQ(row.Labels.Points, "Points: 10");
+    EXPECT_EQ(row.Labels.Mean, "Mean: 4.5");  // (0 + ... + 9) / 10
+    EXPECT_EQ(row.DataRangeFrom, "1");
+    EXPECT_EQ(row.DataRangeTo, "10");
+    QFile f(pdf);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray bytes = f.readAll();
+    EXPECT_TRUE(bytes.startsWith("%PDF"));
+    EXPECT_EQ(bytes.count("/Type /Page\n") + bytes.count("/Type /Page\r") + bytes.count("/Type /Page "), 1)
+        << "one page";
+    EXPECT_GE(bytes.count("/Subtype /Image"), 1) << "the bar chart";
+}
+
+TEST(HistogramDialogTest, UnwritablePdfIsReported) {
+    auto presenter = RecordingPresenter::Install();
+    TReportProject::SetOutputChooser([](QWidget*) -> std::optional<TReportOutput> {
+        TReportOutput out;
+        out.Destination = TReportOutput::File;
+        out.FileName = "/nonexistent-folder/x/histogram.pdf";
+        return out;
+    });
+    THistogramDialog1 d;
+    d.SetRunner([](THistogramDialog1& dlg) -> int {
+        dlg.PrintButton->click();
+        return QDialog::Accepted;
+    });
+    d.Execute("/d/A.DAT", Table(), At(0), At(9), List(true), 0, {1, 1, 1});
+    TReportProject::SetOutputChooser({});
+    ASSERT_EQ(presenter->CallCount(), 1u);
+    EXPECT_TRUE(presenter->Calls()[0].Text.contains("/nonexistent-folder/x/histogram.pdf"));
 }

@@ -3,6 +3,9 @@
 #include "conversion/Data.h"
 #include "core/EditionNames.h"
 #include "core/GlobalVariables.h"
+#include "views/ui/ReportProject.h"
+
+#include <QApplication>
 
 #include <QButtonGroup>
 #include <QFormLayout>
@@ -283,7 +286,22 @@ QPixmap THistogramDialog1::ChartPicture(const QSize& Size) const {
     return Chart1->toPixmap(Size.width(), Size.height());
 }
 
+THistogramReportData THistogramDialog1::ReportData() const {
+    THistogramReportData d;
+    d.Row = ReportRow();
+    const QIcon icon = QApplication::windowIcon();
+    if (!icon.isNull())
+        d.AppIcon = icon.pixmap(32, 32).toImage();
+    QSize size = Chart1->size();
+    if (!isVisible() || size.width() < 100 || size.height() < 100)
+        size = QSize(610, 360);
+    d.HistoChart = ChartPicture(size).toImage();
+    return d;
+}
+
 void THistogramDialog1::PrintButtonClick() {
     if (printer_)
         printer_(*this);
+    else
+        TReportProject::RunHistogramReport(this, ReportData());
 }

@@ -56,6 +56,7 @@ public:
     // The report's data row and the bar chart drawn at Size.
     THistogramReportRow ReportRow() const;
     QPixmap ChartPicture(const QSize& Size) const;
+    struct THistogramReportData ReportData() const;
 
     // What a user does.
     void ChooseSeries(int Number);  // RadioGroup1Click, from 1
