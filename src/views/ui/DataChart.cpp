@@ -361,7 +361,7 @@ void TDataChart::applySetup() {
     for (std::size_t i = 0; i < series_.size() && i < setup_.Series.size(); ++i) {
         const TChartSeriesSetup& s = setup_.Series[i];
         series_[i]->setName(s.Title);
-        series_[i]->setPen(QPen(ColorFromTColor(s.Color), 1));
+        series_[i]->setPen(QPen(ColorFromTColor(s.Color), std::max(s.PenWidth, 1)));
         series_[i]->setVisible(s.Active);
         QCPAxis* axis = seriesAxis(static_cast<int>(i));
         if (axis && series_[i]->valueAxis() != axis)
@@ -912,6 +912,58 @@ void TDataChart::AxisClicked(QCPAxis* Axis) {
     }
     Axis->grid()->setVisible(state.Grid);
     applySetup();
+    replot();
+}
+
+TChartLook TDataChart::ExportLook() const {
+    TChartLook look;
+    look.TitleVisible = title_->visible();
+    look.BottomGrid = chart_->xAxis->grid()->visible();
+    for (std::size_t i = 0; i < customAxes_.size() && i < setup_.Axes.size(); ++i) {
+        const TChartAxisSetup& a = setup_.Axes[i];
+        const QCPRange r = customAxes_[i]->range();
+        look.Axes.push_back({a.Caption, a.Color, a.Inverted, customAxes_[i]->grid()->visible(),
+                             static_cast<bool>(customAuto_[i]), r.lower, r.upper});
+    }
+    for (const TChartSeriesSetup& s : setup_.Series)
+        look.Series.push_back({s.Title, s.Color, s.Active, s.PenWidth, std::max(s.AxisId, 0)});
+    return look;
+}
+
+void TDataChart::ApplyLook(const TChartLook& Look) {
+    Unzoom();
+    title_->setVisible(Look.TitleVisible);
+    chart_->xAxis->grid()->setVisible(Look.BottomGrid);
+    VertGridBtn->setChecked(Look.BottomGrid);
+    const std::size_t axes = std::min(Look.Axes.size(), std::min(setup_.Axes.size(), customAxes_.size()));
+    for (std::size_t j = 0; j < axes; ++j) {
+        const TChartLookAxis& a = Look.Axes[j];
+        setup_.Axes[j].Caption = a.Title;
+        setup_.Axes[j].Color = a.Color;
+        setup_.Axes[j].Inverted = a.Inverted;
+        customAxes_[j]->grid()->setVisible(a.Grid);
+    }
+    for (std::size_t j = 0; j < Look.Series.size() && j < setup_.Series.size(); ++j) {
+        const TChartLookSeries& s = Look.Series[j];
+        TChartSeriesSetup& own = setup_.Series[j];
+        own.Title = s.Title;
+        own.Color = s.Color;
+        own.Active = s.Active;
+        own.PenWidth = s.PenWidth;
+        // An axis this window lacks leaves the series on its own axis.
+        if (s.Axis >= 0 && s.Axis < CustomAxisCount())
+            own.AxisId = s.Axis;
+    }
+    applySetup();
+    applyAutoRanges();
+    // Missing points stay in the data set: the plottable leaves them undrawn, and series rows
+    // stay table rows for the cursor and the statistics.
+    for (std::size_t j = 0; j < axes; ++j) {
+        const TChartLookAxis& a = Look.Axes[j];
+        customAuto_[j] = a.Automatic;
+        if (!a.Automatic)
+            customAxes_[j]->setRange(rangeOf(a.Min, a.Max, 0.5));
+    }
     replot();
 }
 

@@ -8,6 +8,7 @@
 // RefreshFromData afterwards, on the GUI thread.
 #include "conversion/Data.h"
 #include "views/ChartSetupState.h"
+#include "views/ChartTemplates.h"
 #include "views/SeriesEnvelope.h"
 #include "views/TimeAxis.h"
 #include "views/ViewStack.h"
@@ -110,6 +111,10 @@ public:
     void SetSeriesListRunner(std::function<int(class TActiveSeriesListForm&)> Runner) { seriesListRunner_ = std::move(Runner); }
     // A click on the bottom axis or a custom axis: the axis dialog, then the bottom title rebuilt.
     void AxisClicked(QCPAxis* Axis);
+    // The chart's look without data, and a template's look applied after an unzoom to each
+    // custom axis and series both have.
+    TChartLook ExportLook() const;
+    void ApplyLook(const TChartLook& Look);
     // Whether the bottom axis or a custom axis follows the data (false once fixed or zoomed).
     bool AxisAutomatic(const QCPAxis* Axis) const;
     // "Histogram Window" on the visible part of the series.
