@@ -290,7 +290,7 @@ TEST(DataChartTest, MenusFitAndTableModes) {
     EXPECT_TRUE(chart.CustomAxis(0)->grid()->visible());
     EXPECT_TRUE(chart.SeriesBtn->isEnabled());
     EXPECT_TRUE(chart.HistogramButton->isEnabled());
-    EXPECT_FALSE(chart.TemplatesButton->isEnabled());
+    EXPECT_TRUE(chart.TemplatesButton->isEnabled());
     EXPECT_EQ(chart.Setup().PuNote.count(u'\r'), 3);
 
     QMenu* menu = chart.HorizontalGridMenu();

@@ -14,6 +14,7 @@
 #include "views/ui/ChartPreview.h"
 #include "views/ui/DataGrid.h"
 #include "views/ui/DataSeriesPlottable.h"
+#include "views/ui/GMTChartTemplateDialog.h"
 #include "views/ui/HistogramDialog.h"
 #include "views/ui/TimeAxisTicker.h"
 
@@ -91,6 +92,7 @@ TDataChart::TDataChart(std::shared_ptr<TData> Data, bool ShowPoints, QWidget* Pa
         setCursorRow(0, true);
     HistogramButton->setEnabled(!series_.empty());
     SeriesBtn->setEnabled(!series_.empty());
+    TemplatesButton->setEnabled(true);
     setWindowTitle(ChartCaption(data_->FileName));
 }
 
@@ -292,6 +294,7 @@ void TDataChart::buildWidgets() {
     connect(EditBtn, &QToolButton::clicked, this, [this] { EditChart(); });
     connect(HistogramButton, &QToolButton::clicked, this, [this] { HistogramClick(); });
     connect(SeriesBtn, &QToolButton::clicked, this, [this] { SeriesBtnClick(); });
+    connect(TemplatesButton, &QToolButton::clicked, this, [this] { TemplatesClick(); });
     connect(TableFullBtn, &QToolButton::clicked, this, [this] { applyTableMode(TableMode::Full); });
     connect(TableUserBtn, &QToolButton::clicked, this, [this] { applyTableMode(TableMode::Partial); });
     connect(TableHideBtn, &QToolButton::clicked, this, [this] { applyTableMode(TableMode::Hidden); });
@@ -912,6 +915,16 @@ void TDataChart::AxisClicked(QCPAxis* Axis) {
     }
     Axis->grid()->setVisible(state.Grid);
     applySetup();
+    replot();
+}
+
+void TDataChart::TemplatesClick() {
+    TGMTChartTemplates dialog(this);
+    if (templatesRunner_)
+        dialog.Runner = templatesRunner_;
+    QString label = setup_.TimeAxisLabel;
+    dialog.Execute(*this, setup_.TypeIndex, label, data_->ChannelCount());
+    setup_.TimeAxisLabel = label;
     replot();
 }
 

@@ -114,6 +114,9 @@ public:
     // The chart's look without data, and a template's look applied after an unzoom to each
     // custom axis and series both have.
     TChartLook ExportLook() const;
+    // "Templates": the template dialog on this chart; the time-axis label comes back from it.
+    void TemplatesClick();
+    void SetTemplatesRunner(std::function<int(class TGMTChartTemplates&)> Runner) { templatesRunner_ = std::move(Runner); }
     void ApplyLook(const TChartLook& Look);
     // Whether the bottom axis or a custom axis follows the data (false once fixed or zoomed).
     bool AxisAutomatic(const QCPAxis* Axis) const;
@@ -226,6 +229,7 @@ private:
     std::function<int(THistogramDialog1&)> histogramRunner_;
     std::function<int(TActiveSeriesListForm&)> seriesListRunner_;
     int cursorSeries_ = 0;
+    std::function<int(TGMTChartTemplates&)> templatesRunner_;
     std::function<void(THistogramDialog1&)> histogramPrinter_;
 };
 
