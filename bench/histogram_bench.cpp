@@ -41,7 +41,7 @@ int main(int argc, char** argv) {
     for (int r = 0; r < rows; ++r) {
         // A slow wave with noise and a missing row now and then.
         v[0] = r % 997 == 0 ? std::nullopt
-                            : std::optional<double>(10 + 5 * std::sin(r * 1e-4) + ((r * 7919) % 1000) * 1e-3);
+                            : std::optional<double>(10 + 5 * std::sin(r * 1e-4) + ((static_cast<long long>(r) * 7919) % 1000) * 1e-3);
         data->AddRow(static_cast<uint32_t>(r + 1), v, t0 + r / 86400.0);
     }
 
