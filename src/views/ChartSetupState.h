@@ -19,6 +19,7 @@ struct TChartSeriesSetup {
     TColor Color = 0;
     int AxisId = -1;  // -1 until a SetSeries names one
     bool Active = true;
+    int PenWidth = 1;
 };
 
 class TChartSetupState : public IChartSetup {

@@ -288,9 +288,9 @@ TEST(DataChartTest, MenusFitAndTableModes) {
     EXPECT_TRUE(chart.PointsBtn->isChecked());
     EXPECT_TRUE(chart.CustomAxis(1)->rangeReversed());
     EXPECT_TRUE(chart.CustomAxis(0)->grid()->visible());
-    EXPECT_FALSE(chart.SeriesBtn->isEnabled());
-    EXPECT_FALSE(chart.HistogramButton->isEnabled());
-    EXPECT_FALSE(chart.TemplatesButton->isEnabled());
+    EXPECT_TRUE(chart.SeriesBtn->isEnabled());
+    EXPECT_TRUE(chart.HistogramButton->isEnabled());
+    EXPECT_TRUE(chart.TemplatesButton->isEnabled());
     EXPECT_EQ(chart.Setup().PuNote.count(u'\r'), 3);
 
     QMenu* menu = chart.HorizontalGridMenu();

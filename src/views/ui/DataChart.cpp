@@ -7,11 +7,15 @@
 #include "views/DataTableModel.h"
 #include "views/SaveWindowData.h"
 #include "views/TimeAxis.h"
+#include "views/ui/ActiveSeriesList.h"
+#include "views/ui/AxisSettings.h"
 #include "views/ui/ChartColors.h"
 #include "views/ui/ChartEditDialog.h"
 #include "views/ui/ChartPreview.h"
 #include "views/ui/DataGrid.h"
 #include "views/ui/DataSeriesPlottable.h"
+#include "views/ui/GMTChartTemplateDialog.h"
+#include "views/ui/HistogramDialog.h"
 #include "views/ui/TimeAxisTicker.h"
 
 #include <QActionGroup>
@@ -86,6 +90,9 @@ TDataChart::TDataChart(std::shared_ptr<TData> Data, bool ShowPoints, QWidget* Pa
     applyAutoRanges();
     if (!series_.empty() && envelope_.RowCount() > 0)
         setCursorRow(0, true);
+    HistogramButton->setEnabled(!series_.empty());
+    SeriesBtn->setEnabled(!series_.empty());
+    TemplatesButton->setEnabled(true);
     setWindowTitle(ChartCaption(data_->FileName));
 }
 
@@ -130,7 +137,7 @@ void TDataChart::buildWidgets() {
     PointsBtn->setChecked(showPoints_);
     ZoomOutBtn->setEnabled(false);
     ZoomInBtn->setEnabled(false);
-    // Their dialogs come with the series list, the histogram and the templates.
+    // Enabled once the series are known (a window without series has no list and no histogram).
     SeriesBtn->setEnabled(false);
     HistogramButton->setEnabled(false);
     TemplatesButton->setEnabled(false);
@@ -173,6 +180,11 @@ void TDataChart::buildWidgets() {
     title_ = new QCPTextElement(chart_, QString(), QFont(font().family(), 10, QFont::Bold));
     chart_->plotLayout()->addElement(0, 0, title_);
     connect(title_, &QCPTextElement::doubleClicked, this, [this] { titleClicked(); });
+    connect(chart_, &QCustomPlot::axisClick, this, [this](QCPAxis* Axis, QCPAxis::SelectablePart, QMouseEvent* E) {
+        // A press and release far apart is a zoom or a scroll, even without moves between them.
+        if (E->button() == Qt::LeftButton && (E->pos() - dragStart_).manhattanLength() <= 3)
+            AxisClicked(Axis);
+    });
 
     puNote_ = new QCPItemText(chart_);
     puNote_->position->setType(QCPItemPosition::ptAxisRectRatio);
@@ -280,6 +292,9 @@ void TDataChart::buildWidgets() {
     connect(PrintBtn, &QToolButton::clicked, this, [this] { ShowChartPreview(chart_, this); });
     connect(VtButton, &QToolButton::clicked, this, [this] { TOpenVtForm::OpenFile(data_->FileName); });
     connect(EditBtn, &QToolButton::clicked, this, [this] { EditChart(); });
+    connect(HistogramButton, &QToolButton::clicked, this, [this] { HistogramClick(); });
+    connect(SeriesBtn, &QToolButton::clicked, this, [this] { SeriesBtnClick(); });
+    connect(TemplatesButton, &QToolButton::clicked, this, [this] { TemplatesClick(); });
     connect(TableFullBtn, &QToolButton::clicked, this, [this] { applyTableMode(TableMode::Full); });
     connect(TableUserBtn, &QToolButton::clicked, this, [this] { applyTableMode(TableMode::Partial); });
     connect(TableHideBtn, &QToolButton::clicked, this, [this] { applyTableMode(TableMode::Hidden); });
@@ -349,7 +364,7 @@ void TDataChart::applySetup() {
     for (std::size_t i = 0; i < series_.size() && i < setup_.Series.size(); ++i) {
         const TChartSeriesSetup& s = setup_.Series[i];
         series_[i]->setName(s.Title);
-        series_[i]->setPen(QPen(ColorFromTColor(s.Color), 1));
+        series_[i]->setPen(QPen(ColorFromTColor(s.Color), std::max(s.PenWidth, 1)));
         series_[i]->setVisible(s.Active);
         QCPAxis* axis = seriesAxis(static_cast<int>(i));
         if (axis && series_[i]->valueAxis() != axis)
@@ -803,6 +818,175 @@ void TDataChart::EditChart() {
     setup_.Title2 = result.Title2;
     applySetup();
     // No paging here: the cursor and the navigator stay on.
+}
+
+void TDataChart::HistogramClick() {
+    std::vector<THistogramSeries> list;
+    for (std::size_t i = 0; i < series_.size() && i < setup_.Series.size(); ++i) {
+        const TChartSeriesSetup& s = setup_.Series[i];
+        list.push_back({series_[i]->Channel(), s.Title, ColorFromTColor(s.Color), s.Active});
+    }
+    THistogramDialog1 dialog(this);
+    if (histogramRunner_)
+        dialog.SetRunner(histogramRunner_);
+    if (histogramPrinter_)
+        dialog.SetPrinter(histogramPrinter_);
+    const QCPRange r = chart_->xAxis->range();
+    dialog.Execute(data_->FileName, data_, r.lower, r.upper, list, setup_.HistogramSetting, setup_.SeriesDecimals);
+}
+
+void TDataChart::SeriesBtnClick() {
+    std::vector<QString> titles;
+    std::vector<bool> active;
+    for (const TChartSeriesSetup& s : setup_.Series) {
+        titles.push_back(s.Title);
+        active.push_back(s.Active);
+    }
+    TActiveSeriesListForm form(titles, active, [this](int Series, bool On) {
+        setup_.Series[static_cast<std::size_t>(Series)].Active = On;
+        applySetup();
+        replot();
+    }, this);
+    const int result = seriesListRunner_ ? seriesListRunner_(form) : form.exec();
+    if (result != QDialog::Accepted)
+        return;
+    const TSeriesListResult r = SeriesListOk(form.Active(), form.LockColumnsChk->isChecked(), cursorSeries_);
+    cursorSeries_ = r.CursorSeries;
+    for (std::size_t i = 0; i < r.ColumnShown.size(); ++i) {
+        const int column = static_cast<int>(i) + 3;
+        if (column >= model_->columnCount())
+            break;
+        table_->SetColumnHidden(column, !r.ColumnShown[i]);
+        if (r.ColumnShown[i]) {
+            // One pixel wide: the next paint widens it to its text.
+            table_->SetColumnWidth(column, 1);
+            if (i < columnWidths_.size())
+                columnWidths_[i] = 1;
+        }
+    }
+    if (tableMode_ == TableMode::Full)
+        applyTableMode(TableMode::Full);
+    else if (tableMode_ == TableMode::Partial)
+        applyTableMode(TableMode::Partial);
+    replot();
+}
+
+void TDataChart::AxisClicked(QCPAxis* Axis) {
+    const bool bottom = Axis == chart_->xAxis;
+    const auto it = std::find(customAxes_.begin(), customAxes_.end(), Axis);
+    if (!bottom && it == customAxes_.end())
+        return;
+    const std::size_t index = bottom ? 0 : static_cast<std::size_t>(it - customAxes_.begin());
+    const bool automatic = bottom ? bottomAuto_ : static_cast<bool>(customAuto_[index]);
+    TAxisState state;
+    state.DateTime = bottom;
+    state.Title = bottom ? Axis->label() : setup_.Axes[index].Caption;
+    state.Automatic = state.AutoMax = state.AutoMin = automatic;
+    state.Max = Axis->range().upper;
+    state.Min = Axis->range().lower;
+    state.Grid = Axis->grid()->visible();
+    QString label = setup_.TimeAxisLabel;
+    if (!ShowAxisSettings(state, false, label))
+        return;
+    auto setAuto = [&](bool on) {
+        if (bottom)
+            bottomAuto_ = on;
+        else
+            customAuto_[index] = on;
+    };
+    if (bottom)
+        setup_.TimeAxisLabel = label;
+    else
+        setup_.Axes[index].Caption = state.Title;
+    if (state.Automatic) {
+        setAuto(true);
+        applyAutoRanges();
+    } else {
+        // One automatic end: it takes the automatic range's end now, the other stays fixed.
+        QCPRange automaticRange = Axis->range();
+        if (state.AutoMax || state.AutoMin) {
+            setAuto(true);
+            applyAutoRanges();
+            automaticRange = Axis->range();
+        }
+        setAuto(false);
+        Axis->setRange(rangeOf(state.AutoMin ? automaticRange.lower : state.Min,
+                               state.AutoMax ? automaticRange.upper : state.Max, bottom ? Second : 0.5));
+    }
+    Axis->grid()->setVisible(state.Grid);
+    applySetup();
+    replot();
+}
+
+void TDataChart::TemplatesClick() {
+    TGMTChartTemplates dialog(this);
+    if (templatesRunner_)
+        dialog.Runner = templatesRunner_;
+    QString label = setup_.TimeAxisLabel;
+    dialog.Execute(*this, setup_.TypeIndex, label, data_->ChannelCount());
+    setup_.TimeAxisLabel = label;
+    replot();
+}
+
+TChartLook TDataChart::ExportLook() const {
+    TChartLook look;
+    look.TitleVisible = title_->visible();
+    look.BottomGrid = chart_->xAxis->grid()->visible();
+    for (std::size_t i = 0; i < customAxes_.size() && i < setup_.Axes.size(); ++i) {
+        const TChartAxisSetup& a = setup_.Axes[i];
+        const QCPRange r = customAxes_[i]->range();
+        look.Axes.push_back({a.Caption, a.Color, a.Inverted, customAxes_[i]->grid()->visible(),
+                             static_cast<bool>(customAuto_[i]), r.lower, r.upper});
+    }
+    for (const TChartSeriesSetup& s : setup_.Series)
+        look.Series.push_back({s.Title, s.Color, s.Active, s.PenWidth, std::max(s.AxisId, 0)});
+    return look;
+}
+
+void TDataChart::ApplyLook(const TChartLook& Look) {
+    Unzoom();
+    title_->setVisible(Look.TitleVisible);
+    chart_->xAxis->grid()->setVisible(Look.BottomGrid);
+    VertGridBtn->setChecked(Look.BottomGrid);
+    const std::size_t axes = std::min(Look.Axes.size(), std::min(setup_.Axes.size(), customAxes_.size()));
+    for (std::size_t j = 0; j < axes; ++j) {
+        const TChartLookAxis& a = Look.Axes[j];
+        setup_.Axes[j].Caption = a.Title;
+        setup_.Axes[j].Color = a.Color;
+        setup_.Axes[j].Inverted = a.Inverted;
+        customAxes_[j]->grid()->setVisible(a.Grid);
+    }
+    for (std::size_t j = 0; j < Look.Series.size() && j < setup_.Series.size(); ++j) {
+        const TChartLookSeries& s = Look.Series[j];
+        TChartSeriesSetup& own = setup_.Series[j];
+        own.Title = s.Title;
+        own.Color = s.Color;
+        own.Active = s.Active;
+        own.PenWidth = s.PenWidth;
+        // An axis this window lacks leaves the series on its own axis.
+        if (s.Axis >= 0 && s.Axis < CustomAxisCount())
+            own.AxisId = s.Axis;
+    }
+    applySetup();
+    applyAutoRanges();
+    // Missing points stay in the data set: the plottable leaves them undrawn, and series rows
+    // stay table rows for the cursor and the statistics.
+    for (std::size_t j = 0; j < axes; ++j) {
+        const TChartLookAxis& a = Look.Axes[j];
+        customAuto_[j] = a.Automatic;
+        if (!a.Automatic)
+            customAxes_[j]->setRange(rangeOf(a.Min, a.Max, 0.5));
+    }
+    replot();
+}
+
+bool TDataChart::AxisAutomatic(const QCPAxis* Axis) const {
+    if (Axis == chart_->xAxis)
+        return bottomAuto_;
+    for (std::size_t i = 0; i < customAxes_.size(); ++i)
+        if (customAxes_[i] == Axis)
+            return customAuto_[i];
+    return false;
 }
 
 void TDataChart::titleClicked() {

@@ -8,6 +8,7 @@
 // RefreshFromData afterwards, on the GUI thread.
 #include "conversion/Data.h"
 #include "views/ChartSetupState.h"
+#include "views/ChartTemplates.h"
 #include "views/SeriesEnvelope.h"
 #include "views/TimeAxis.h"
 #include "views/ViewStack.h"
@@ -104,6 +105,26 @@ public:
     void EditChart();
     // Tests replace the file dialog of Save Window Data (proposed name in, chosen name or "" out).
     void SetSaveFileChooser(std::function<QString(const QString&)> Chooser) { saveChooser_ = std::move(Chooser); }
+    // "Active Series List": activity at once; on OK the cursor's series and the table columns.
+    void SeriesBtnClick();
+    int CursorSeries() const { return cursorSeries_; }
+    void SetSeriesListRunner(std::function<int(class TActiveSeriesListForm&)> Runner) { seriesListRunner_ = std::move(Runner); }
+    // A click on the bottom axis or a custom axis: the axis dialog, then the bottom title rebuilt.
+    void AxisClicked(QCPAxis* Axis);
+    // The chart's look without data, and a template's look applied after an unzoom to each
+    // custom axis and series both have.
+    TChartLook ExportLook() const;
+    // "Templates": the template dialog on this chart; the time-axis label comes back from it.
+    void TemplatesClick();
+    void SetTemplatesRunner(std::function<int(class TGMTChartTemplates&)> Runner) { templatesRunner_ = std::move(Runner); }
+    void ApplyLook(const TChartLook& Look);
+    // Whether the bottom axis or a custom axis follows the data (false once fixed or zoomed).
+    bool AxisAutomatic(const QCPAxis* Axis) const;
+    // "Histogram Window" on the visible part of the series.
+    void HistogramClick();
+    // Tests replace the histogram dialog's modal run and its printing.
+    void SetHistogramRunner(std::function<int(class THistogramDialog1&)> Runner) { histogramRunner_ = std::move(Runner); }
+    void SetHistogramPrinter(std::function<void(THistogramDialog1&)> Printer) { histogramPrinter_ = std::move(Printer); }
     // Tests replace the "Edit chart" dialog's run (true on OK).
     void SetEditRunner(std::function<bool(class TChartEditDialog&)> Runner) { editRunner_ = std::move(Runner); }
 
@@ -205,6 +226,11 @@ private:
 
     std::function<QString(const QString&)> saveChooser_;
     std::function<bool(TChartEditDialog&)> editRunner_;
+    std::function<int(THistogramDialog1&)> histogramRunner_;
+    std::function<int(TActiveSeriesListForm&)> seriesListRunner_;
+    int cursorSeries_ = 0;
+    std::function<int(TGMTChartTemplates&)> templatesRunner_;
+    std::function<void(THistogramDialog1&)> histogramPrinter_;
 };
 
 // The data-view opener: a new chart window over Data inside Area, shown. Throws AppError (no

@@ -1,0 +1,168 @@
+#include "views/ui/ReportProject.h"
+
+#include "core/VornMessage.h"
+#include "platform/DateTime.h"
+
+#include <QFileDialog>
+#include <QFont>
+#include <QInputDialog>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPainter>
+#include <QPrintDialog>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
+
+namespace {
+
+std::function<std::optional<TReportOutput>(QWidget*)>& Chooser() {
+    static std::function<std::optional<TReportOutput>(QWidget*)> chooser;
+    return chooser;
+}
+
+// Families missing on the system fall back to one of the same kind.
+QFont ReportFont(const QString& Family, int Points, bool Bold = false, bool Italic = false) {
+    QFont f(Family, Points, Bold ? QFont::Bold : QFont::Normal, Italic);
+    f.setStyleHint(Family.contains(QStringLiteral("Console")) ? QFont::Monospace : QFont::SansSerif);
+    return f;
+}
+
+struct Page {
+    QPainter& P;
+    double Dpi;
+    QRectF In(double Left, double Top, double Width, double Height) const {
+        return {Left * Dpi, Top * Dpi, Width * Dpi, Height * Dpi};
+    }
+    void Text(double Left, double Top, double Width, const QFont& Font, const QString& Text,
+              Qt::Alignment Align = Qt::AlignLeft) const {
+        P.setFont(Font);
+        const double height = QFontMetricsF(Font, P.device()).height() / Dpi + 0.05;
+        P.drawText(In(Left, Top, Width, height), static_cast<int>(Align | Qt::AlignTop), Text);
+    }
+    void Rule(double Left, double Top, double Width) const {
+        P.setPen(QPen(Qt::black, Dpi / 96.0));
+        P.drawLine(QPointF(Left * Dpi, Top * Dpi), QPointF((Left + Width) * Dpi, Top * Dpi));
+    }
+};
+
+std::optional<TReportOutput> AskOutput(QWidget* Parent) {
+    if (Chooser())
+        return Chooser()(Parent);
+    const QStringList items{QStringLiteral("Printer"), QStringLiteral("File (PDF)"), QStringLiteral("Report Preview")};
+    bool ok = false;
+    const QString item = QInputDialog::getItem(Parent, QStringLiteral("Output Options"), QStringLiteral("Destination:"),
+                                               items, 2, false, &ok);
+    if (!ok)
+        return std::nullopt;
+    TReportOutput out;
+    if (item == items[0]) {
+        out.Destination = TReportOutput::Printer;
+        out.Copies = QInputDialog::getInt(Parent, QStringLiteral("Output Options"), QStringLiteral("Copies:"), 1, 1,
+                                          99, 1, &ok);
+        if (!ok)
+            return std::nullopt;
+    } else if (item == items[1]) {
+        out.Destination = TReportOutput::File;
+        out.FileName = QFileDialog::getSaveFileName(Parent, QStringLiteral("Output Options"), QString(),
+                                                    QStringLiteral("PDF files (*.pdf)"));
+        if (out.FileName.isEmpty())
+            return std::nullopt;
+    }
+    return out;
+}
+
+} // namespace
+
+QString ReportPrintDate() {
+    return FormatDateTime(u"ddddd tt", Now(), FormatSettings::System());
+}
+
+void TReportProject::SetOutputChooser(std::function<std::optional<TReportOutput>(QWidget*)> Chooser_) {
+    Chooser() = std::move(Chooser_);
+}
+
+bool TReportProject::RenderHistogramReport(QPrinter& Printer, const THistogramReportData& Data,
+                                           const QString& PrintDate, QString& Error) {
+    Printer.setPageSize(QPageSize(QPageSize::Letter));
+    Printer.setFullPage(true);
+    Printer.setDocName(QStringLiteral("Rave Report"));
+    QPainter painter;
+    if (!painter.begin(&Printer)) {
+        Error = QStringLiteral("Unable to print to ") +
+                (Printer.outputFileName().isEmpty() ? Printer.printerName() : Printer.outputFileName());
+        return false;
+    }
+    const Page page{painter, static_cast<double>(Printer.resolution())};
+    const THistogramReportRow& row = Data.Row;
+    // One region at 0.8, 0.5; its bands one under the other.
+    const double x = 0.8;
+    double y = 0.5;
+    // Header band (1.0).
+    if (!Data.AppIcon.isNull())
+        painter.drawImage(page.In(x + 0.3, y, 0.4, 0.4), Data.AppIcon);
+    page.Text(x + 0.8, y + 0.1, 2.5, ReportFont(QStringLiteral("Arial"), 18, true, true), row.AppTitle);
+    page.Text(x + 3.5, y + 0.3, 3.6, ReportFont(QStringLiteral("Arial"), 11), PrintDate, Qt::AlignRight);
+    page.Rule(x, y + 0.5, 7.1);
+    y += 1.0;
+    // Title band (0.6).
+    page.Text(x + 0.3, y, 6.8, ReportFont(QStringLiteral("Arial"), 16, true), QStringLiteral("Histogram and Statistics"));
+    y += 0.6;
+    // Information band (0.9).
+    const QFont info = ReportFont(QStringLiteral("Arial"), 12);
+    page.Text(x + 0.3, y, 6.8, info, row.FileName);
+    page.Text(x + 0.3, y + 0.3, 6.8, info, row.TimeRange);
+    page.Text(x + 0.3, y + 0.6, 6.8, info,
+              QStringLiteral("Measurements: ") + row.DataRangeFrom + QStringLiteral(" to ") + row.DataRangeTo);
+    y += 0.9;
+    // Chart band (4.6).
+    if (!Data.HistoChart.isNull())
+        painter.drawImage(page.In(x + 0.2, y + 0.2, 6.1, 3.6), Data.HistoChart);
+    y += 4.6;
+    // Statistics title band (0.5) and statistics band (1.1).
+    page.Text(x + 0.3, y, 6.8, ReportFont(QStringLiteral("Arial"), 14, true, true), QStringLiteral("Data Statistics"));
+    y += 0.5;
+    const THistogramLabels& l = row.Labels;
+    const QString cells[3][3] = {{l.Min, l.Max, l.Range}, {l.Mean, l.Median, l.Points}, {l.StdDev, l.Variance, l.Mode}};
+    const double lefts[3] = {0.3, 2.5, 4.8};
+    const double widths[3] = {2.2, 2.3, 2.3};
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c)
+            page.Text(x + lefts[c], y + 0.3 * r, widths[c], info, cells[r][c]);
+    if (!painter.end()) {
+        Error = QStringLiteral("Unable to finish the report");
+        return false;
+    }
+    return true;
+}
+
+void TReportProject::RunHistogramReport(QWidget* Parent, const THistogramReportData& Data) {
+    const std::optional<TReportOutput> out = AskOutput(Parent);
+    if (!out)
+        return;
+    const QString date = ReportPrintDate();
+    QString error;
+    if (out->Destination == TReportOutput::Preview) {
+        QPrinter printer(QPrinter::HighResolution);
+        QPrintPreviewDialog preview(&printer, Parent);
+        preview.setWindowTitle(QStringLiteral("Report Preview"));
+        QObject::connect(&preview, &QPrintPreviewDialog::paintRequested, &preview, [&](QPrinter* p) {
+            QString e;
+            RenderHistogramReport(*p, Data, date, e);
+        });
+        preview.setWindowState(Qt::WindowMaximized);
+        preview.exec();
+        return;
+    }
+    QPrinter printer(QPrinter::HighResolution);
+    if (out->Destination == TReportOutput::File) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(out->FileName);
+    } else {
+        printer.setCopyCount(out->Copies);
+        QPrintDialog dialog(&printer, Parent);
+        if (!Chooser() && dialog.exec() != QDialog::Accepted)
+            return;
+    }
+    if (!RenderHistogramReport(printer, Data, date, error))
+        VornMessageBox(error, QString(), MB_OK | MB_ICONERROR);
+}

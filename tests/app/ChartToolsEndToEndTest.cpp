@@ -1,0 +1,283 @@
+// The chart window's four tools as a user reaches them after a retrieval: start, model, port,
+// Connect with its automatic retrieval against the simulated recorder (measuring preset), then
+// the histogram with its printout, a template saved and loaded on a second window of the same
+// file, an axis click and the series list. Under a display with PANTRELL_ARTIFACTS set, the
+// histogram dialog is saved as a picture.
+#include "app/DataViewOpener.h"
+#include "app/StartUp.h"
+#include "app/ui/Application.h"
+#include "app/ui/Main.h"
+#include "conversion/ConversionSettings.h"
+#include "conversion/Data.h"
+#include "core/CurrentLogger.h"
+#include "core/GlobalVariables.h"
+#include "core/LoggerType.h"
+#include "core/ui/MasterForm.h"
+#include "link/Com4.h"
+#include "operations/Connect.h"
+#include "operations/Data2PC.h"
+#include "operations/UplDef.h"
+#include "platform/AppPaths.h"
+#include "platform/Registry.h"
+#include "recsim/Presets.h"
+#include "sequence/NmsDefinition.h"
+#include "core/Formatting.h"
+#include "support/ProgramState.h"
+#include "support/RecordingPresenter.h"
+#include "support/SimLink.h"
+#include "support/TestFiles.h"
+#include "support/VirtualClock.h"
+#include "views/ui/ActiveSeriesList.h"
+#include "views/ui/AxisSettings.h"
+#include "views/ui/DataChart.h"
+#include "views/ui/DataGrid.h"
+#include "views/ui/GMTChartTemplateDialog.h"
+#include "views/ui/HistogramDialog.h"
+#include "views/ui/ReportProject.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QToolButton>
+#include <gtest/gtest.h>
+#include <qcustomplot.h>
+
+namespace {
+
+constexpr uint16_t Serial = 1234;
+
+void AnswerModal(const QString& Name, std::function<void(QWidget*)> Handle, int Within = 30000) {
+    auto timer = std::make_shared<QElapsedTimer>();
+    timer->start();
+    auto poll = std::make_shared<std::function<void()>>();
+    *poll = [Name, Handle, timer, poll, Within] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (modal && modal->objectName() == Name && modal->isVisible()) {
+            Handle(modal);
+            *poll = nullptr;
+            return;
+        }
+        if (timer->elapsed() > Within) {
+            ADD_FAILURE() << "no modal window " << Name.toStdString();
+            *poll = nullptr;
+            return;
+        }
+        QTimer::singleShot(20, [poll] {
+            if (*poll)
+                (*poll)();
+        });
+    };
+    QTimer::singleShot(0, [poll] { (*poll)(); });
+}
+
+int DataLineCount(const QString& FileName) {
+    int count = 0;
+    for (const QString& l : QString::fromLatin1(ReadFileBytes(FileName)).split(QStringLiteral("\r\n")))
+        if (!l.isEmpty() && !l.startsWith(u'#'))
+            ++count;
+    return count;
+}
+
+class ChartToolsEndToEndTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir.isValid());
+        ResetAll();
+        AppPaths::setRoot(dir.path());
+        Registry::setStorageFile(dir.filePath("registry.ini"));
+        presenter = RecordingPresenter::Install();
+        presenter->DefaultAnswer = IDOK;
+    }
+    void TearDown() override {
+        TReportProject::SetOutputChooser({});
+        AxisSettingsDlg().SetRunner({});
+        session.reset();
+        ResetCom4ForTests();
+        engine.reset();
+        ResetDataViewOpener();
+        ResetMessagePresenter();
+        ResetAll();
+        Registry::reset();
+        AppPaths::reset();
+    }
+    static void ResetAll() {
+        ResetConnectState();
+        ResetData2PC();
+        ResetUplDef();
+        ResetNmsDefinition();
+        ResetDataFileFormat();
+    }
+    TMainForm& Form() { return session->MainForm(); }
+    QAction* Action(const char* Name) { return Form().Action(QString::fromLatin1(Name)); }
+    std::vector<TDataChart*> Charts() {
+        std::vector<TDataChart*> charts;
+        for (QMdiSubWindow* w : Form().Workspace->subWindowList(QMdiArea::CreationOrder))
+            if (auto* chart = qobject_cast<TDataChart*>(w->widget()))
+                charts.push_back(chart);
+        return charts;
+    }
+
+    // Start, model 2, the port, Connect with the automatic retrieval: one chart window.
+    void ConnectAndRetrieve() {
+        recsim::PresetOptions options;
+        options.serial = Serial;
+        options.memoryBytes = 3000;
+        engine = std::make_unique<recsim::Engine>(recsim::MakeRecorder(recsim::Preset::Measuring, options),
+                                                  recsim::MakeOptions(recsim::Preset::Measuring));
+        Form2.SetSerialLinkFactory([this](const QString&) -> std::unique_ptr<ILink> {
+            return std::make_unique<SimLink>(*engine);
+        });
+        TApplicationOptions appOptions;
+        appOptions.InstallMessagePresenter = false;
+        appOptions.StartupQuestion = false;
+        QString error;
+        session = StartApplication({"pantrell"}, appOptions, &error);
+        ASSERT_NE(session, nullptr) << error.toStdString();
+        AnswerModal(QStringLiteral("NewRecForm"), [](QWidget* modal) {
+            auto* combo = modal->findChild<QComboBox*>(QStringLiteral("RecorderCombo"));
+            ASSERT_NE(combo, nullptr);
+            combo->setCurrentIndex(combo->findData(static_cast<int>(KvoBrivoNr)));
+            static_cast<TMasterForm*>(modal)->done(mrOk);
+        });
+        Action("NewType1")->trigger();
+        emit Form().Menu(QStringLiteral("Settings1"))->aboutToShow();
+        AnswerModal(QStringLiteral("ComForm"), [](QWidget* modal) {
+            auto* path = modal->findChild<QLineEdit*>(QStringLiteral("TypedPath"));
+            auto* on = modal->findChild<QRadioButton*>(QStringLiteral("RbPON"));
+            ASSERT_TRUE(path && on);
+            path->setText(QStringLiteral("/dev/simulated"));
+            on->setChecked(true);
+            static_cast<TMasterForm*>(modal)->done(mrOk);
+        });
+        Action("SettingsCommPortDefinition")->trigger();
+        AnswerModal(QStringLiteral("AskUserRememberSetting"), [](QWidget* modal) {
+            auto* yes = modal->findChild<QPushButton*>(QStringLiteral("YesBtn"));
+            ASSERT_NE(yes, nullptr);
+            yes->click();
+        });
+        Action("Connect1")->trigger();
+        ASSERT_TRUE(RecorderOnline);
+        ASSERT_EQ(Charts().size(), 1u);
+    }
+
+    QTemporaryDir dir;
+    std::shared_ptr<RecordingPresenter> presenter;
+    std::unique_ptr<recsim::Engine> engine;
+    std::unique_ptr<TApplicationSession> session;
+};
+
+TEST_F(ChartToolsEndToEndTest, HistogramTemplatesAxisAndSeriesListAfterARetrieval) {
+    VirtualClockScope clock;
+    ConnectAndRetrieve();
+    TDataChart* chart = Charts().front();
+    const QString mid = Form().MidFileName();
+    const int rows = DataLineCount(mid.left(mid.size() - 4) + ".DAT");
+    ASSERT_GT(rows, 0);
+    for (QToolButton* b : {chart->SeriesBtn, chart->HistogramButton, chart->TemplatesButton})
+        EXPECT_TRUE(b->isEnabled()) << b->toolTip().toStdString();
+    chart->Unzoom();
+
+    // "Histogram Window": every converted row, bars adding up to 100 %, and a printout.
+    const QString pdf = dir.filePath("histogram.pdf");
+    TReportProject::SetOutputChooser([pdf](QWidget*) -> std::optional<TReportOutput> {
+        TReportOutput out;
+        out.Destination = TReportOutput::File;
+        out.FileName = pdf;
+        return out;
+    });
+    bool shown = false;
+    chart->SetHistogramRunner([&](THistogramDialog1& d) -> int {
+        shown = true;
+        const int channel = d.SelectedSeries() - 1;
+        EXPECT_EQ(d.PointsLabel->text(),
+                  "Points: " + QString::number(rows - chart->Data()->GetMissingCount(channel)));
+        double sum = 0;
+        for (auto it = d.Series1->data()->constBegin(); it != d.Series1->data()->constEnd(); ++it)
+            sum += it->value;
+        EXPECT_NEAR(sum, 100, 1e-9);
+        d.PrintButton->click();
+        const QString artifacts = qEnvironmentVariable("PANTRELL_ARTIFACTS");
+        if (!artifacts.isEmpty() && QGuiApplication::platformName() != u"offscreen") {
+            QDir().mkpath(artifacts);
+            d.show();
+            QCoreApplication::processEvents();
+            d.Chart1->replot(QCustomPlot::rpImmediateRefresh);
+            EXPECT_TRUE(d.grab().save(artifacts + "/histogram-dialog.png"));
+        }
+        return QDialog::Accepted;
+    });
+    chart->HistogramButton->click();
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(chart->Data()->RowCount(), rows);
+    EXPECT_TRUE(ReadFileBytes(pdf).startsWith("%PDF"));
+
+    // An axis click: a new title, the axis fixed.
+    QCPAxis* axis = chart->CustomAxis(0);
+    ASSERT_NE(axis, nullptr);
+    AxisSettingsDlg().SetRunner([](TAxisSettingsDlg& d) -> int {
+        d.TitleEdit->setText("From the end-to-end test");
+        d.AutomaticCheck->click();
+        d.OkBtnClick();
+        return d.result();
+    });
+    chart->AxisClicked(axis);
+    EXPECT_FALSE(chart->AxisAutomatic(axis));
+    EXPECT_EQ(chart->Setup().Axes[0].Caption, "From the end-to-end test");
+
+    // Templates: saved here ...
+    chart->SetTemplatesRunner([](TGMTChartTemplates& d) -> int {
+        d.SaveRunner = [](TChartTemplateSaveDialog1& s) -> int {
+            s.DescriptionInputEdit->setText("End to end");
+            return QDialog::Accepted;
+        };
+        d.SaveButtonClick();
+        EXPECT_EQ(d.TemplateListBox->count(), 1);
+        return QDialog::Accepted;
+    });
+    chart->TemplatesButton->click();
+
+    // ... and loaded on a second window of the same file (View > Data Trend and Table > "Current").
+    emit Form().Menu(QStringLiteral("DataTrend1"))->aboutToShow();
+    QAction* current = Action("ViewCurrentDAT");
+    ASSERT_NE(current, nullptr);
+    current->trigger();
+    ASSERT_EQ(Charts().size(), 2u);
+    TDataChart* second = Charts().back();
+    EXPECT_NE(second->Setup().Axes[0].Caption, "From the end-to-end test");
+    second->SetTemplatesRunner([](TGMTChartTemplates& d) -> int {
+        EXPECT_EQ(d.TemplateListBox->count(), 1);
+        d.Select(0);
+        EXPECT_EQ(d.DescriptionLabel->text(), "Description: End to end");
+        d.LoadButtonClick();
+        return QDialog::Accepted;
+    });
+    second->TemplatesButton->click();
+    EXPECT_EQ(second->Setup().Axes[0].Caption, "From the end-to-end test");
+    EXPECT_EQ(second->Data()->RowCount(), rows);
+
+    // The series list hides the column of a series switched off.
+    second->SetSeriesListRunner([](TActiveSeriesListForm& f) -> int {
+        f.ChartListBox1->item(0)->setCheckState(Qt::Unchecked);
+        f.LockColumnsChk->setChecked(true);
+        return QDialog::Accepted;
+    });
+    second->SeriesBtn->click();
+    EXPECT_FALSE(second->Setup().Series[0].Active);
+    EXPECT_TRUE(second->Table()->IsColumnHidden(3));
+}
+
+} // namespace
