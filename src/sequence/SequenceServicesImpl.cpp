@@ -4,6 +4,7 @@
 #include "sequence/EstimateReport.h"
 #include "sequence/NMS.h"
 #include "sequence/NmsDefinition.h"
+#include "sequence/TemplateList.h"
 
 const TTwoIntervalDefinitions& TSequenceServices::TwoIntervalDefinitions() const {
     const TNmsTwoIntervals& t = NmsTwoIntervals;
@@ -21,7 +22,7 @@ const TNmsEstimateParams& TSequenceServices::NmsEstimateParams() const {
 }
 
 bool TSequenceServices::AskTemplateDescription() {
-    return false;
+    return TemplateDialogs().AskTemplateDescription();
 }
 
 const TSequenceDefinition& TSequenceServices::CurrentSequenceDefinition() const {

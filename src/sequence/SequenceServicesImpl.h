@@ -8,8 +8,8 @@
 class TSequenceServices : public ISequenceServices {
 public:
     const TTwoIntervalDefinitions& TwoIntervalDefinitions() const override;
-    // The battery and memory estimate (sequence/Estimate); the template description comes
-    // with the sequence dialogs and until then answers false.
+    // The battery and memory estimate (sequence/Estimate); the template description is the
+    // registered template dialogs' (false without them).
     void EstimateNmsDuration(uint8_t Source) override;
     const TNmsEstimateParams& NmsEstimateParams() const override;
     bool AskTemplateDescription() override;
