@@ -102,7 +102,7 @@ bool TNmsBase::Run(INmsForm& Form, uint8_t Value, bool Unattended, TDateTime Sta
     if (Unattended) {
         Form.DefaultBtnClick();
         Form.SetFrameStartDateTime(StartDateTime);
-        ok = Form.ValidateOk();
+        ok = Form.OkBtnClick();
     } else {
         Form.SaveControls();
         ok = Form.ShowModalOk();

@@ -45,6 +45,8 @@ public:
     virtual void LoadTemplate(bool FromTemplate) = 0;
     virtual bool ValidateOk() = 0;
     virtual void CancelEdit() = 0;
+    // The OK button's handler: ValidateOk, after the multiple dialogs took the order at OK.
+    virtual bool OkBtnClick() { return ValidateOk(); }
 
     // Shows the dialog modally; true when it ended with OK (which validated).
     virtual bool ShowModalOk() = 0;
@@ -84,6 +86,7 @@ public:
     virtual void LoadTemplate(bool FromTemplate);
     virtual bool ValidateOk();
     virtual void CancelEdit();
+    virtual bool OkBtnClick() { return ValidateOk(); }
 
     void DefaultBtnClick();
     void PreviousBtnClick() { RestoreControls(); }
@@ -108,6 +111,7 @@ public:
     void LoadTemplate(bool FromTemplate) override { logic_.LoadTemplate(FromTemplate); }
     bool ValidateOk() override { return logic_.ValidateOk(); }
     void CancelEdit() override { logic_.CancelEdit(); }
+    bool OkBtnClick() override { return logic_.OkBtnClick(); }
     void DefaultBtnClick() override { logic_.DefaultBtnClick(); }
     void SetFrameStartDateTime(TDateTime Value) override { logic_.StartTimeConfigFrame.SetStartDateTime(Value); }
     bool SaveAsTemplateChecked() const override { return logic_.SaveAsTemplateChk; }
