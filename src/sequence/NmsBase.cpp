@@ -21,39 +21,39 @@ void showFileError(const QString& Caption, const QString& Text) {
 
 } // namespace
 
-TDateTime TDateTimeConfigFrame::EarliestDate() {
+TDateTime TDateTimeConfigValue::EarliestDate() {
     return EncodeDate(2001, 7, 3);
 }
 
-TDateTime TDateTimeConfigFrame::GetStartTime() const {
+TDateTime TDateTimeConfigValue::GetStartTime() const {
     return EncodeTime(Hour, Minute, 0, 0);
 }
 
-void TDateTimeConfigFrame::SetStartDate(TDateTime Value) {
+void TDateTimeConfigValue::SetStartDate(TDateTime Value) {
     Date = std::max(std::floor(Value), EarliestDate());
 }
 
-void TDateTimeConfigFrame::SetStartTime(TDateTime Value) {
+void TDateTimeConfigValue::SetStartTime(TDateTime Value) {
     int h = 0, n = 0, s = 0, ms = 0;
     DecodeTime(Value, h, n, s, ms);
     Hour = std::clamp(h, 0, 23);
     Minute = std::clamp(n, 0, 59);
 }
 
-void TDateTimeConfigFrame::SetStartDateTime(TDateTime Value) {
+void TDateTimeConfigValue::SetStartDateTime(TDateTime Value) {
     SetStartDate(Value);
     SetStartTime(Value);
 }
 
-double TLatLongFrame::GetLatitude() const {
+double TLatLongValue::GetLatitude() const {
     return DLatD + DLatM / 60.0 + DLatS / 3600.0;
 }
 
-double TLatLongFrame::GetLongitude() const {
+double TLatLongValue::GetLongitude() const {
     return DLonD + DLonM / 60.0 + DLonS / 3600.0;
 }
 
-void TLatLongFrame::Clamp() {
+void TLatLongValue::Clamp() {
     DLatD = std::clamp(DLatD, 0, 90);
     DLatM = std::clamp(DLatM, 0, 60);
     DLatS = std::clamp(DLatS, 0, 59);

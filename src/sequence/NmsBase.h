@@ -8,8 +8,8 @@
 #include <QString>
 #include <cstdint>
 
-// The start date picker and the hour and minute spins.
-struct TDateTimeConfigFrame {
+// What the start-time frame (TDateTimeConfigFrame) holds: the date picker, the hour and minute spins.
+struct TDateTimeConfigValue {
     TDateTime Date = 0; // whole days, never before EarliestDate()
     int Hour = 0;       // 0..23
     int Minute = 0;     // 0..59
@@ -23,8 +23,8 @@ struct TDateTimeConfigFrame {
     void SetStartDateTime(TDateTime Value);
 };
 
-// Latitude and longitude spins; non-negative degrees, no hemisphere.
-struct TLatLongFrame {
+// What the position frame (TLatLongFrame) holds; non-negative degrees, no hemisphere.
+struct TLatLongValue {
     int DLatD = 0, DLatM = 0, DLatS = 0; // 0..90, 0..60, 0..59
     int DLonD = 0, DLonM = 0, DLonS = 0; // 0..180, 0..60, 0..59
 
@@ -73,7 +73,7 @@ public:
     // (notices included) and a refusal ends it like a Cancel.
     static bool Run(INmsForm& Form, uint8_t Value, bool Unattended, TDateTime StartDateTime);
 
-    TDateTimeConfigFrame StartTimeConfigFrame;
+    TDateTimeConfigValue StartTimeConfigFrame;
     int ModeBox = 0; // 1: multi start mode
     bool SaveAsTemplateChk = false;
     QString DefaultBtnCaption = QStringLiteral("Use Default");

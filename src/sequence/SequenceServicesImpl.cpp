@@ -4,6 +4,8 @@
 #include "sequence/EstimateReport.h"
 #include "sequence/NMS.h"
 #include "sequence/NmsDefinition.h"
+#include "sequence/DefNMS2.h"
+#include "sequence/OnlineFactory.h"
 #include "sequence/TemplateList.h"
 
 const TTwoIntervalDefinitions& TSequenceServices::TwoIntervalDefinitions() const {
@@ -82,6 +84,26 @@ void TSequenceServices::CalcNmsBatteryUsage() {
 
 TStartSequenceResult TSequenceServices::StartNewMeasurementSequence() {
     return ::StartNewMeasurementSequence();
+}
+
+namespace {
+TNmsFormRunner nmsFormRunner;
+} // namespace
+
+void SetNmsFormRunner(TNmsFormRunner Runner) {
+    nmsFormRunner = std::move(Runner);
+}
+
+bool TSequenceServices::ExecuteNmsForm(int Kind, bool Multi, bool FromMenu) {
+    return nmsFormRunner ? nmsFormRunner(Kind, Multi, FromMenu) : false;
+}
+
+bool TSequenceServices::AskIntervalMode() {
+    return ::AskIntervalMode();
+}
+
+std::unique_ptr<ILoggerSource> TSequenceServices::CreateOnline(uint8_t RecorderType) {
+    return TOnlineFactory::CreateOnline(RecorderType);
 }
 
 void InstallSequenceServices() {

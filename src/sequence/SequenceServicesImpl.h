@@ -5,6 +5,8 @@
 // unless they install it themselves.
 #include "core/SequenceServices.h"
 
+#include <functional>
+
 class TSequenceServices : public ISequenceServices {
 public:
     const TTwoIntervalDefinitions& TwoIntervalDefinitions() const override;
@@ -27,6 +29,12 @@ public:
     void CalcNmsBatteryUsage() override;
     // The start procedure behind its window (sequence/NMS).
     TStartSequenceResult StartNewMeasurementSequence() override;
+    // The dialog of a kind, through the runner the sequence dialogs register (false without).
+    bool ExecuteNmsForm(int Kind, bool Multi, bool FromMenu) override;
+    // The registered interval question (sequence/DefNMS2).
+    bool AskIntervalMode() override;
+    // TOnlineFactory.CreateOnline.
+    std::unique_ptr<ILoggerSource> CreateOnline(uint8_t RecorderType) override;
 
 private:
     // Rebuilt from the program-wide definition at each call (one recorder operation at a time).
@@ -37,3 +45,7 @@ private:
 
 // Registers the one TSequenceServices as SequenceServices().
 void InstallSequenceServices();
+
+// Runs the sequence dialog of a kind in single or multiple form; the widgets register it.
+using TNmsFormRunner = std::function<bool(int Kind, bool Multi, bool FromMenu)>;
+void SetNmsFormRunner(TNmsFormRunner Runner);

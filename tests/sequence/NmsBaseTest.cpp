@@ -332,7 +332,7 @@ TEST_F(NmsBaseTest, PreviousPutsBackTheStartTimeRememberedAtOpening) {
 }
 
 TEST_F(NmsBaseTest, FrameArithmetic) {
-    TDateTimeConfigFrame f;
+    TDateTimeConfigValue f;
     f.SetStartDateTime(EncodeDateTime(2026, 12, 12, 23, 59, 59, 0));
     EXPECT_EQ(f.GetStartDate(), EncodeDate(2026, 12, 12));
     EXPECT_EQ(f.Hour, 23);
@@ -345,7 +345,7 @@ TEST_F(NmsBaseTest, FrameArithmetic) {
     EXPECT_EQ(f.GetStartDate(), EncodeDate(2001, 7, 3));
 
     // 120 deg 30 min = 120.5; 12 deg 15 min 36 s = 12 + 0.25 + 0.01 = 12.26.
-    TLatLongFrame ll;
+    TLatLongValue ll;
     ll.DLonD = 120;
     ll.DLonM = 30;
     ll.DLatD = 12;

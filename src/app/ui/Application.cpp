@@ -28,6 +28,7 @@
 #include "platform/AppError.h"
 #include "sequence/SequenceServicesImpl.h"
 #include "sequence/ui/NMS.h"
+#include "sequence/ui/SequenceDialogs.h"
 #include "views/ui/DataChart.h"
 
 #include <QApplication>
@@ -57,6 +58,7 @@ TApplicationSession::~TApplicationSession() {
     ResetF10Window();
     ResetWaitWindowSink();
     ResetShellServices();
+    ResetSequenceDialogs();
     ResetSequenceServices();
     mainForm_.reset();
     if (presenter_)
@@ -89,6 +91,8 @@ std::unique_ptr<TApplicationSession> StartApplication(const QStringList& Argumen
     RunStartUp({KvoBrivoNr}, PantrellEdition);
     // The sequence definition answers what the recorder operations ask of it.
     InstallSequenceServices();
+    // The "Set New Measurement Sequence" dialogs, the template dialogs and the interval question.
+    InstallSequenceDialogs();
     QApplication::setApplicationDisplayName(ApplicationTitle());
 
     session->mainForm_ = std::make_unique<TMainForm>(Arguments);

@@ -155,6 +155,8 @@ private:
     void SettingsUploadDefinitionExecute();
     void SettingsConnectDefinitionExecute();
     void SettingsComParametersExecute();
+    void SetStartTime1Click();
+    void SettingsMeasIntervalExecute();
     void ViewDataTrendAndTableExecute(int Kind);
 
     std::unique_ptr<Registry> registry_;
