@@ -1,6 +1,7 @@
 #include "sequence/DefNMS.h"
 
 #include "core/CurrentLogger.h"
+#include "core/GlobalVariables.h"
 #include "core/IdDecoding.h"
 #include "core/LoggerType.h"
 #include "core/MB.h"
@@ -9,6 +10,7 @@
 #include "sequence/NmsDefinition.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -73,6 +75,7 @@ void TDefNMS::LoadFromNms() {
     MSpin = NmsSingleInterval.Minutes;
     SSpin = NmsSingleInterval.Seconds;
     VornVisible = currentModel() == MoorlinTDNr;
+    VornBlinkVisible = VornVisible;
     if (VornVisible) {
         VornBlink = NmsOptionFlags.BurstBlink;
         VornBurst = NmsOptionFlags.Burst5 ? 1 : NmsOptionFlags.Burst10 ? 2 : NmsOptionFlags.Burst15 ? 3 : 0;
@@ -166,4 +169,101 @@ bool TDefNMS::ValidateOk() {
                             StartTimeConfigFrame.GetStartTime(), NmsSingleInterval.Hours, NmsSingleInterval.Minutes,
                             NmsSingleInterval.Seconds);
     return false;
+}
+
+// --- satellite recorder -----------------------------------------------------------------------
+
+void TDefNMSFumaro::ClampChoices() {
+    ClampSpins();
+    ReleaseHour = std::clamp(ReleaseHour, 0, 23);
+    ReleaseMin = std::clamp(ReleaseMin, 0, 59);
+    if (TransmitMode < 0 || TransmitMode > 1)
+        TransmitMode = 0;
+    if (TimeSlot < 0 || TimeSlot > 3)
+        TimeSlot = 0;
+    if (RunModeCbo < 0 || RunModeCbo > 2)
+        RunModeCbo = 0;
+    LatLongFrame1.Clamp();
+    BulkStorageInterval = std::clamp(BulkStorageInterval, 0, 59);
+    for (int& t : TiltLimits)
+        t = std::clamp(t, 0, 65535);
+}
+
+void TDefNMSFumaro::fixIntervalOutsideProduction() {
+    IntervalEnabled = ProductionMode;
+    if (!ProductionMode) {
+        HSpin = 0;
+        MSpin = 0;
+        SSpin = 20;
+    }
+}
+
+void TDefNMSFumaro::LoadFromNms() {
+    TDefNMS::LoadFromNms();
+    VornBlinkVisible = true;
+    const TDateTime now = Now();
+    ReleaseDate = std::floor(now);
+    int h = 0, m = 0, s = 0, ms = 0;
+    DecodeTime(now, h, m, s, ms);
+    ReleaseHour = h % 24;
+    ReleaseMin = m % 60;
+    BulkEnabled = ProductionMode;
+    RunModeVisible = ProductionMode;
+    TiltVisible = ProductionMode;
+    for (std::size_t k = 0; k < 6; ++k)
+        TiltLimits[k] = FumaroOptions.TiltLimits[k];
+    VornBlink = FumaroOptions.Blink != 0;
+    fixIntervalOutsideProduction();
+    ClampChoices();
+}
+
+void TDefNMSFumaro::LoadTemplate(bool FromTemplate) {
+    TDefNMS::LoadTemplate(FromTemplate);
+    fixIntervalOutsideProduction();
+}
+
+void TDefNMSFumaro::StoreToNms(uint8_t Value, TDateTime& StartDateTime) {
+    TDefNMS::StoreToNms(Value, StartDateTime);
+    TFumaroOptions& f = FumaroOptions;
+    for (std::size_t k = 0; k < 6; ++k)
+        f.TiltLimits[k] = static_cast<uint16_t>(TiltLimits[k]);
+    f.RunMode = static_cast<uint8_t>(RunModeCbo);
+    if (f.RunMode == 2)
+        return; // a simulation keeps the release, transmission and position of the last store
+    int y = 0, mo = 0, d = 0;
+    DecodeDate(ReleaseDate, y, mo, d);
+    f.ReleaseYear = static_cast<uint16_t>(y);
+    f.ReleaseMonth = static_cast<uint16_t>(mo);
+    f.ReleaseDay = static_cast<uint16_t>(d);
+    f.ReleaseHour = static_cast<uint8_t>(ReleaseHour);
+    f.ReleaseMinute = static_cast<uint8_t>(ReleaseMin);
+    f.TransmitMode = static_cast<uint8_t>(TransmitMode);
+    static constexpr uint8_t timeSlots[4]{1, 2, 4, 8};
+    f.TimeSlot = timeSlots[std::clamp(TimeSlot, 0, 3)];
+    // An interval of 0 s (an unvalidated run) counts as no bulk storage beyond one measurement.
+    const int interval = SSpin + 60 * MSpin + 3600 * HSpin;
+    const int bulk = interval > 0 ? BulkStorageInterval * 60 / interval : 0;
+    f.BulkCount = static_cast<uint16_t>(bulk == 0 ? 1 : bulk);
+    f.Latitude = static_cast<float>(LatLongFrame1.GetLatitude());
+    f.Longitude = static_cast<float>(LatLongFrame1.GetLongitude());
+    f.Blink = VornBlink ? 1 : 0;
+}
+
+// --- acoustic transmitter ---------------------------------------------------------------------
+
+void TDefNMSVrisk::LoadFromNms() {
+    TDefNMS::LoadFromNms();
+    VornBlinkVisible = true;
+    if (TransmissionTimeConfig.GetStartDateTime() < StartTimeConfigFrame.GetStartDateTime())
+        TransmissionTimeConfig = StartTimeConfigFrame;
+}
+
+void TDefNMSVrisk::StoreToNms(uint8_t Value, TDateTime& StartDateTime) {
+    TDefNMS::StoreToNms(Value, StartDateTime);
+    VriskTxSettings.Pulse = VriskTxPulseConfigFrame.Pulse;
+    VriskTxSettings.PulseInterval = VriskTxPulseConfigFrame.PulseInterval;
+    VriskTxSettings.PackageInterval = static_cast<uint8_t>(VriskTxPulseConfigFrame.PackageInterval & 0xFF);
+    NmsOptionFlags.VriskBlink = VornBlink;
+    VriskTxSettings.TestTp = TestTPChk ? 1 : 0;
+    VriskTxSettings.TransmissionTime = TransmissionTimeConfig.GetStartDateTime();
 }

@@ -64,7 +64,7 @@ std::array<TGpsReceiveCodes, 7>& TSequenceServices::MgpsReceiveCodes() {
 }
 
 std::array<uint16_t, 6>& TSequenceServices::FumaroTiltLimits() {
-    return tiltLimits_;
+    return FumaroOptions.TiltLimits;
 }
 
 void TSequenceServices::SetTemplateIdentity(const QString& Name, bool MultiInterval,

@@ -40,7 +40,6 @@ private:
     // Rebuilt from the program-wide definition at each call (one recorder operation at a time).
     mutable TTwoIntervalDefinitions twoIntervals_;
     mutable TSequenceDefinition definition_;
-    std::array<uint16_t, 6> tiltLimits_{};
 };
 
 // Registers the one TSequenceServices as SequenceServices().

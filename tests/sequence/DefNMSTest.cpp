@@ -411,3 +411,128 @@ TEST_F(DefNMSTest, OutOfRangeTemplateValuesLoadAsTheControlsCanShowThem) {
 }
 
 } // namespace
+
+namespace {
+
+// --- satellite recorder and acoustic transmitter -----------------------------------------------
+
+TEST_F(DefNMSTest, SatelliteRecorderOutsideProductionKeeps20Seconds) {
+    useModel(PTFumaroNr, 1);
+    NmsSingleInterval.Minutes = 5;
+    NmsSingleInterval.Seconds = 0;
+    FumaroOptions.TiltLimits = {1, 2, 3, 4, 5, 6};
+    FumaroOptions.Blink = 1;
+    TDefNMSFumaro d;
+    d.LoadFromNms();
+    EXPECT_EQ(d.HSpin, 0);
+    EXPECT_EQ(d.MSpin, 0);
+    EXPECT_EQ(d.SSpin, 20);
+    EXPECT_FALSE(d.IntervalEnabled);
+    EXPECT_FALSE(d.BulkEnabled);
+    EXPECT_FALSE(d.TiltVisible);
+    EXPECT_FALSE(d.RunModeVisible);
+    EXPECT_TRUE(d.VornBlinkVisible);
+    EXPECT_TRUE(d.VornBlink);
+    EXPECT_EQ(d.TiltLimits[5], 6);
+    // Release time: now (10:00:30).
+    EXPECT_EQ(d.ReleaseDate, EncodeDate(2026, 12, 12));
+    EXPECT_EQ(d.ReleaseHour, 10);
+    EXPECT_EQ(d.ReleaseMin, 0);
+    // A template (and the default button) cannot change the interval either.
+    writeTemplate("F", [](IniFile& ini) {
+        ini.WriteInteger("Gen", "PTNr", 33);
+        ini.WriteInteger("I", "m", 7);
+    });
+    d.LoadTemplate(true);
+    EXPECT_EQ(d.MSpin, 0);
+    EXPECT_EQ(d.SSpin, 20);
+    d.DefaultBtnClick();
+    EXPECT_EQ(d.SSpin, 20);
+
+    ProductionMode = true;
+    TDefNMSFumaro p;
+    p.LoadFromNms();
+    EXPECT_EQ(p.MSpin, 5);
+    EXPECT_TRUE(p.IntervalEnabled && p.BulkEnabled && p.TiltVisible && p.RunModeVisible);
+}
+
+TEST_F(DefNMSTest, SatelliteRecorderStore) {
+    useModel(PTFumaroNr, 1);
+    ProductionMode = true;
+    const struct {
+        int h, m, s, bulk;
+        uint16_t count;
+    } bulks[]{
+        {0, 0, 20, 2, 6},  // 120 s / 20 s
+        {0, 5, 0, 2, 1},   // shorter than the interval: 0, stored as 1
+        {0, 0, 0, 10, 1},  // no interval: no division, 1
+        {0, 0, 7, 59, 505}, // 3540 / 7
+    };
+    for (const auto& c : bulks) {
+        TDefNMSFumaro d;
+        d.LoadFromNms();
+        d.HSpin = c.h;
+        d.MSpin = c.m;
+        d.SSpin = c.s;
+        d.BulkStorageInterval = c.bulk;
+        d.TimeSlot = 2;
+        d.TransmitMode = 1;
+        d.LatLongFrame1.DLonD = 120;
+        d.LatLongFrame1.DLonM = 30;
+        d.LatLongFrame1.DLatD = 45;
+        d.TiltLimits[0] = 65535;
+        TDateTime start = 0;
+        d.StoreToNms(0, start);
+        EXPECT_EQ(FumaroOptions.BulkCount, c.count);
+        EXPECT_EQ(FumaroOptions.TimeSlot, 4);
+        EXPECT_EQ(FumaroOptions.TransmitMode, 1);
+        EXPECT_FLOAT_EQ(FumaroOptions.Longitude, 120.5f);
+        EXPECT_FLOAT_EQ(FumaroOptions.Latitude, 45.0f);
+        EXPECT_EQ(FumaroOptions.TiltLimits[0], 65535);
+        EXPECT_EQ(FumaroOptions.ReleaseYear, 2026);
+        EXPECT_EQ(FumaroOptions.ReleaseDay, 12);
+    }
+    // "Simulation" keeps release, transmission and position of the last store.
+    TDefNMSFumaro sim;
+    sim.LoadFromNms();
+    sim.RunModeCbo = 2;
+    sim.TimeSlot = 0;
+    sim.LatLongFrame1.DLonD = 1;
+    sim.TiltLimits[1] = 9;
+    TDateTime start = 0;
+    sim.StoreToNms(0, start);
+    EXPECT_EQ(FumaroOptions.RunMode, 2);
+    EXPECT_EQ(FumaroOptions.TimeSlot, 4);
+    EXPECT_FLOAT_EQ(FumaroOptions.Longitude, 120.5f);
+    EXPECT_EQ(FumaroOptions.TiltLimits[1], 9);
+}
+
+TEST_F(DefNMSTest, AcousticTransmitterStoreAndItsOwnFrameValues) {
+    useModel(VriskTxNr, 1);
+    TDefNMSVrisk d;
+    d.LoadFromNms();
+    // First run: 700/1700/50 and the transmission at the start.
+    EXPECT_EQ(d.VriskTxPulseConfigFrame.Pulse, 700);
+    EXPECT_EQ(d.VriskTxPulseConfigFrame.PulseInterval, 1700);
+    EXPECT_EQ(d.VriskTxPulseConfigFrame.PackageInterval, 50);
+    EXPECT_NEAR(d.TransmissionTimeConfig.GetStartDateTime(), EncodeDateTime(2026, 12, 20, 8, 15, 0, 0), 1e-9);
+    d.VriskTxPulseConfigFrame = {800, 2000, 300}; // the package interval keeps its low byte
+    d.TransmissionTimeConfig.SetStartDateTime(EncodeDateTime(2026, 12, 21, 9, 30, 0, 0));
+    d.TestTPChk = true;
+    d.VornBlink = true;
+    TDateTime start = 0;
+    d.StoreToNms(0, start);
+    EXPECT_EQ(VriskTxSettings.Pulse, 800);
+    EXPECT_EQ(VriskTxSettings.PulseInterval, 2000);
+    EXPECT_EQ(VriskTxSettings.PackageInterval, 300 & 0xFF);
+    EXPECT_EQ(VriskTxSettings.TestTp, 1);
+    EXPECT_TRUE(NmsOptionFlags.VriskBlink);
+    EXPECT_NEAR(VriskTxSettings.TransmissionTime, EncodeDateTime(2026, 12, 21, 9, 30, 0, 0), 1e-9);
+    // The next run keeps the frame's values; a transmission before the start moves to it.
+    NmsLastStartDate = EncodeDate(2026, 12, 22);
+    d.LoadFromNms();
+    EXPECT_EQ(d.VriskTxPulseConfigFrame.Pulse, 800);
+    EXPECT_NEAR(d.TransmissionTimeConfig.GetStartDateTime(), EncodeDateTime(2026, 12, 22, 8, 15, 0, 0), 1e-9);
+}
+
+} // namespace

@@ -4,6 +4,10 @@
 #include "sequence/ui/DefDNMSTdPs.h"
 #include "sequence/ui/DefNMS.h"
 #include "sequence/ui/DefNMS2.h"
+#include "sequence/ui/DefNMSFumaro.h"
+#include "sequence/ui/DefNMSVrisk.h"
+#include "sequence/ui/LatLongFrame.h"
+#include "sequence/ui/VriskTxPulseConfigFrame.h"
 #include "sequence/ui/DefNMSTDPS.h"
 #include "sequence/ui/MForm.h"
 #include "sequence/ui/NmsControls.h"
@@ -93,8 +97,8 @@ TEST_F(SequenceDialogsTest, EveryKindAndModeOpensItsClass) {
     } rows[]{
         {1, false, "DefNMSTDPSForm"}, {1, true, "DefDNMSTdPsForm"}, {3, false, "DefNMSForm"},
         {3, true, "DefDMNForm"},      {4, true, "DefNMS2Form"},     {4, false, nullptr},
-        {5, true, nullptr},           {6, true, nullptr},           {0, false, nullptr},
-        {2, false, nullptr},
+        {5, false, "DefNMSFumaroForm"}, {6, false, "DefNMSVriskForm"}, {5, true, nullptr},
+        {6, true, nullptr},           {0, false, nullptr},          {2, false, nullptr},
     };
     for (const auto& r : rows) {
         SCOPED_TRACE(testing::Message() << r.kind << (r.multi ? " multi" : " single"));
@@ -352,6 +356,46 @@ TEST_F(SequenceDialogsTest, TemplateSelectionDiscardsOnCancelAndRefusesFolderNam
     const IniFile ini(TemplateListFile());
     EXPECT_EQ(ini.ReadInteger("Count", "Index", -1), 0);
     EXPECT_EQ(ini.ReadString("Templates", "1 Desc", ""), QStringLiteral("1"));
+}
+
+TEST_F(SequenceDialogsTest, SatelliteAndTransmitterDialogs) {
+    useModel(PTFumaroNr, 1);
+    AnswerModal("DefNMSFumaroForm", [](QWidget* w) {
+        auto* form = static_cast<TDefNMSFumaroForm*>(w);
+        EXPECT_EQ(form->SSpin->value(), 20);
+        EXPECT_FALSE(form->IntervalBox->isEnabled());
+        EXPECT_FALSE(form->TiltBox->isVisibleTo(form));
+        EXPECT_EQ(form->LatLongFrame1->DLonD->maximum(), 180);
+        form->LatLongFrame1->DLonD->setValue(120);
+        form->LatLongFrame1->DLonM->setValue(30);
+        form->TimeSlot->Button(3)->click();
+        form->OKBtn2->click();
+    });
+    ASSERT_TRUE(TDefNMSFumaroForm::Execute(1, false, Now()));
+    EXPECT_FLOAT_EQ(FumaroOptions.Longitude, 120.5f);
+    EXPECT_EQ(FumaroOptions.TimeSlot, 8);
+    EXPECT_EQ(NmsSingleInterval.Seconds, 20);
+
+    useModel(VriskTxNr, 1);
+    AnswerModal("DefNMSVriskForm", [](QWidget* w) {
+        auto* form = static_cast<TDefNMSVriskForm*>(w);
+        EXPECT_EQ(form->VriskTxPulseConfigFrame->PulseSpn->value(), 700);
+        form->VriskTxPulseConfigFrame->PulseSpn->setValue(900);
+        form->TestTPChk->setChecked(true);
+        form->OKBtn2->click();
+    });
+    ASSERT_TRUE(TDefNMSVriskForm::Execute(1, false, Now()));
+    EXPECT_EQ(VriskTxSettings.Pulse, 900);
+    EXPECT_EQ(VriskTxSettings.TestTp, 1);
+
+    // The program-wide frame is another one, kept until reset.
+    TVriskTxPulseConfigFrame* frame = GetVriskTxPulseConfigFrame();
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(frame, GetVriskTxPulseConfigFrame());
+    TVriskTxPulse pulse;
+    frame->GetPulseConfig(pulse);
+    EXPECT_EQ(pulse.Pulse, 700);
+    ResetVriskTxPulseConfigFrame();
 }
 
 } // namespace

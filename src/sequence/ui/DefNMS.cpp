@@ -59,7 +59,7 @@ void TDefNMSForm::ToControls() {
     SLabel->setVisible(l.SSpinVisible);
     VornLabel->setVisible(l.VornVisible);
     VornBurst->setVisible(l.VornVisible);
-    VornBlink->setVisible(l.VornVisible);
+    VornBlink->setVisible(l.VornBlinkVisible);
     VornBurst->setCurrentIndex(l.VornBurst);
     VornBlink->setChecked(l.VornBlink);
 }

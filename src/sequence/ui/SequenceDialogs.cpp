@@ -9,6 +9,8 @@
 #include "sequence/ui/DefDNMSTdPs.h"
 #include "sequence/ui/DefNMS.h"
 #include "sequence/ui/DefNMS2.h"
+#include "sequence/ui/DefNMSFumaro.h"
+#include "sequence/ui/DefNMSVrisk.h"
 #include "sequence/ui/DefNMSTDPS.h"
 #include "sequence/ui/MForm.h"
 #include "sequence/ui/Template.h"
@@ -51,6 +53,10 @@ TExecute executeOf(int Kind, bool Multi) {
         return Multi ? &TDefDMNForm::Execute : &TDefNMSForm::Execute;
     case 4:
         return Multi ? &TDefNMS2Form::Execute : nullptr;
+    case 5:
+        return Multi ? nullptr : &TDefNMSFumaroForm::Execute;
+    case 6:
+        return Multi ? nullptr : &TDefNMSVriskForm::Execute;
     default:
         return nullptr;
     }
