@@ -4,7 +4,9 @@
 #include "sequence/ui/DefDNMSTdPs.h"
 #include "sequence/ui/DefNMS.h"
 #include "sequence/ui/DefNMS2.h"
+#include "sequence/ui/DefDNMSL.h"
 #include "sequence/ui/DefNMSFumaro.h"
+#include "sequence/ui/DefNMSL.h"
 #include "sequence/ui/DefNMSVrisk.h"
 #include "sequence/ui/LatLongFrame.h"
 #include "sequence/ui/VriskTxPulseConfigFrame.h"
@@ -98,7 +100,8 @@ TEST_F(SequenceDialogsTest, EveryKindAndModeOpensItsClass) {
         {1, false, "DefNMSTDPSForm"}, {1, true, "DefDNMSTdPsForm"}, {3, false, "DefNMSForm"},
         {3, true, "DefDMNForm"},      {4, true, "DefNMS2Form"},     {4, false, nullptr},
         {5, false, "DefNMSFumaroForm"}, {6, false, "DefNMSVriskForm"}, {5, true, nullptr},
-        {6, true, nullptr},           {0, false, nullptr},          {2, false, nullptr},
+        {6, true, nullptr},           {0, false, nullptr},          {2, false, "DefNMSLForm"},
+        {2, true, "DefDNMSLForm"},
     };
     for (const auto& r : rows) {
         SCOPED_TRACE(testing::Message() << r.kind << (r.multi ? " multi" : " single"));
@@ -396,6 +399,42 @@ TEST_F(SequenceDialogsTest, SatelliteAndTransmitterDialogs) {
     frame->GetPulseConfig(pulse);
     EXPECT_EQ(pulse.Pulse, 700);
     ResetVriskTxPulseConfigFrame();
+}
+
+TEST_F(SequenceDialogsTest, LogicLevelDialogs) {
+    useModel(KvoLogicNr, 5);
+    NmsOptionFlags.LogicLevel = 25;
+    AnswerModal("DefNMSLForm", [](QWidget* w) {
+        auto* form = static_cast<TDefNMSLForm*>(w);
+        EXPECT_FALSE(form->Level.LevelBox->isVisibleTo(form));
+        EXPECT_TRUE(form->Level.FactoryLabel->isVisibleTo(form));
+        form->Level.ChangeLevel->click();
+        EXPECT_TRUE(form->Level.LevelBox->isVisibleTo(form));
+        EXPECT_FALSE(form->Level.FactoryLabel->isVisibleTo(form));
+        EXPECT_EQ(form->Level.LevelSpin->value(), 25);
+        form->Level.LevelSpin->setValue(30);
+        form->MSpin->setValue(2);
+        form->SSpin->setValue(0);
+        form->OKBtn2->click();
+    });
+    ASSERT_TRUE(TDefNMSLForm::Execute(1, false, Now()));
+    EXPECT_TRUE(NmsOptionFlags.LogicLevelOn);
+    EXPECT_EQ(NmsOptionFlags.LogicLevel, 30);
+    EXPECT_EQ(NmsSingleInterval.Minutes, 2);
+
+    NmsIntervalSequence.fill(1);
+    AnswerModal("DefDNMSLForm", [](QWidget* w) {
+        auto* form = static_cast<TDefDNMSLForm*>(w);
+        EXPECT_TRUE(form->Level.ChangeLevel->isChecked());
+        EXPECT_FALSE(form->Burst[0]->isVisibleTo(form));
+        form->Level.ChangeLevel->click();
+        form->M[0]->setValue(5);
+        form->S[0]->setValue(0);
+        form->OKBtn2->click();
+    });
+    ASSERT_TRUE(TDefDNMSLForm::Execute(1, false, Now())) << takeBoxes().join("\n").toStdString();
+    EXPECT_FALSE(NmsOptionFlags.LogicLevelOn);
+    EXPECT_EQ(NmsOptionFlags.LogicLevel, 30);
 }
 
 } // namespace

@@ -6,10 +6,12 @@
 #include "sequence/SequenceServicesImpl.h"
 #include "sequence/TemplateList.h"
 #include "sequence/ui/DefDMN.h"
+#include "sequence/ui/DefDNMSL.h"
 #include "sequence/ui/DefDNMSTdPs.h"
 #include "sequence/ui/DefNMS.h"
 #include "sequence/ui/DefNMS2.h"
 #include "sequence/ui/DefNMSFumaro.h"
+#include "sequence/ui/DefNMSL.h"
 #include "sequence/ui/DefNMSVrisk.h"
 #include "sequence/ui/DefNMSTDPS.h"
 #include "sequence/ui/MForm.h"
@@ -49,6 +51,8 @@ TExecute executeOf(int Kind, bool Multi) {
     switch (Kind) {
     case 1:
         return Multi ? &TDefDNMSTdPsForm::Execute : &TDefNMSTDPSForm::Execute;
+    case 2:
+        return Multi ? &TDefDNMSLForm::Execute : &TDefNMSLForm::Execute;
     case 3:
         return Multi ? &TDefDMNForm::Execute : &TDefNMSForm::Execute;
     case 4:
