@@ -5,6 +5,8 @@
 #include "sequence/ui/DefNMS.h"
 #include "sequence/ui/DefNMS2.h"
 #include "sequence/ui/DefDNMSL.h"
+#include "sequence/ui/DefGPS.h"
+#include "sequence/ui/DefMGPS.h"
 #include "sequence/ui/DefNMSFumaro.h"
 #include "sequence/ui/DefNMSL.h"
 #include "sequence/ui/DefNMSVrisk.h"
@@ -100,7 +102,8 @@ TEST_F(SequenceDialogsTest, EveryKindAndModeOpensItsClass) {
         {1, false, "DefNMSTDPSForm"}, {1, true, "DefDNMSTdPsForm"}, {3, false, "DefNMSForm"},
         {3, true, "DefDMNForm"},      {4, true, "DefNMS2Form"},     {4, false, nullptr},
         {5, false, "DefNMSFumaroForm"}, {6, false, "DefNMSVriskForm"}, {5, true, nullptr},
-        {6, true, nullptr},           {0, false, nullptr},          {2, false, "DefNMSLForm"},
+        {6, true, nullptr},           {0, false, "DefGPSForm"},     {0, true, "DefMGPSForm"},
+        {2, false, "DefNMSLForm"},
         {2, true, "DefDNMSLForm"},
     };
     for (const auto& r : rows) {
@@ -435,6 +438,40 @@ TEST_F(SequenceDialogsTest, LogicLevelDialogs) {
     ASSERT_TRUE(TDefDNMSLForm::Execute(1, false, Now())) << takeBoxes().join("\n").toStdString();
     EXPECT_FALSE(NmsOptionFlags.LogicLevelOn);
     EXPECT_EQ(NmsOptionFlags.LogicLevel, 30);
+}
+
+TEST_F(SequenceDialogsTest, GpsDialogs) {
+    useModel(KvoGPSNr, 5);
+    AnswerModal("DefGPSForm", [](QWidget* w) {
+        auto* form = static_cast<TDefGPSForm*>(w);
+        form->HSpin->setValue(0);
+        form->MSpin->setValue(0);
+        form->SSpin->setValue(30);
+        form->CbGPSPry->setChecked(true);
+        form->OKBtn2->click(); // GPS primary with seconds: unticked
+        EXPECT_TRUE(form->isVisible());
+        EXPECT_FALSE(form->CbGPSPry->isChecked());
+        form->GSpin->setValue(0);
+        form->Gps.SIMSpin->setValue(1);
+        form->Gps.SISSpin->setValue(0);
+        form->OKBtn2->click();
+    });
+    ASSERT_TRUE(TDefGPSForm::Execute(1, false, Now())) << takeBoxes().join("\n").toStdString();
+    EXPECT_FALSE(NmsGpsOptions.GpsPrimary);
+    EXPECT_EQ(NmsSingleInterval.Seconds, 30);
+
+    AnswerModal("DefMGPSForm", [](QWidget* w) {
+        auto* form = static_cast<TDefMGPSForm*>(w);
+        EXPECT_EQ(form->CombAG[6]->count(), 5);
+        form->Gps.SIHSpin->setValue(0);
+        form->Gps.SIMSpin->setValue(0);
+        form->Gps.SISSpin->setValue(0);
+        form->OKBtn2->click(); // no STDI: 10 s x 6
+        EXPECT_TRUE(form->isVisible());
+        EXPECT_EQ(form->Gps.SINSpin->value(), 6);
+        form->CancelBtn2->click();
+    });
+    EXPECT_FALSE(TDefMGPSForm::Execute(1, false, Now()));
 }
 
 } // namespace

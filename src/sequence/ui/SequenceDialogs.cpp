@@ -6,6 +6,8 @@
 #include "sequence/SequenceServicesImpl.h"
 #include "sequence/TemplateList.h"
 #include "sequence/ui/DefDMN.h"
+#include "sequence/ui/DefGPS.h"
+#include "sequence/ui/DefMGPS.h"
 #include "sequence/ui/DefDNMSL.h"
 #include "sequence/ui/DefDNMSTdPs.h"
 #include "sequence/ui/DefNMS.h"
@@ -45,10 +47,11 @@ FormIntervalModeDialog intervalModeDialog;
 
 using TExecute = bool (*)(uint8_t, bool, TDateTime);
 
-// The dialog class of each kind: single, multiple; none where the pair has no dialog (or its
-// dialog is not built yet).
+// The dialog class of each kind: single, multiple; none where the pair has no dialog.
 TExecute executeOf(int Kind, bool Multi) {
     switch (Kind) {
+    case 0:
+        return Multi ? &TDefMGPSForm::Execute : &TDefGPSForm::Execute;
     case 1:
         return Multi ? &TDefDNMSTdPsForm::Execute : &TDefNMSTDPSForm::Execute;
     case 2:
