@@ -19,14 +19,20 @@
 #include "sequence/ui/NmsControls.h"
 #include "sequence/ui/Template.h"
 #include "sequence/ui/Tpla.h"
+#include "link/Com4.h"
+#include "recsim/Presets.h"
 #include "support/ProgramState.h"
 #include "support/RecordingPresenter.h"
+#include "support/SimLink.h"
+#include "support/VirtualClock.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QFileInfo>
+#include <cmath>
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QPushButton>
@@ -86,6 +92,8 @@ protected:
     }
     void TearDown() override {
         session.reset();
+        ResetCom4ForTests();
+        engine.reset();
         ResetMessagePresenter();
         ResetTemplateList();
         ResetNmsDefinition();
@@ -107,6 +115,7 @@ protected:
     QTemporaryDir dir;
     std::shared_ptr<RecordingPresenter> presenter;
     std::unique_ptr<TApplicationSession> session;
+    std::unique_ptr<recsim::Engine> engine;
 };
 
 TEST_F(SequenceDialogEndToEndTest, DefineSaveAsTemplateAndUseItAgain) {
@@ -199,6 +208,70 @@ TEST_F(SequenceDialogEndToEndTest, MultipleFormAfterTheIntervalQuestion) {
     const IniFile app(appIni());
     EXPECT_EQ(app.ReadInteger("MI", "Dm1", -1), 10);
     EXPECT_EQ(app.ReadInteger("MI", "Dg2", -1), 3);
+}
+
+// Connected to a measuring recorder (the simulator in process): the connect leaves the recorder's
+// sequence as "MS-ONL"; "Use On-Line" loads it and an unattended run stores it.
+TEST_F(SequenceDialogEndToEndTest, OnlineRecordersSequence) {
+    VirtualClockScope clock;
+    recsim::PresetOptions options;
+    options.serial = 1234;
+    options.firmware = 14;
+    options.memoryBytes = 3000;
+    options.calibrated = true; // a measurement sequence in the ID memory
+    engine = std::make_unique<recsim::Engine>(recsim::MakeRecorder(recsim::Preset::Measuring, options),
+                                              recsim::MakeOptions(recsim::Preset::Measuring));
+    Form2.SetSerialLinkFactory([this](const QString&) -> std::unique_ptr<ILink> {
+        return std::make_unique<SimLink>(*engine);
+    });
+    AnswerModal("ComForm", [](QWidget* modal) {
+        auto* path = modal->findChild<QLineEdit*>(QStringLiteral("TypedPath"));
+        auto* on = modal->findChild<QRadioButton*>(QStringLiteral("RbPON"));
+        ASSERT_TRUE(path && on);
+        path->setText(QStringLiteral("/dev/simulated"));
+        on->setChecked(true);
+        static_cast<TMasterForm*>(modal)->done(mrOk);
+    });
+    Action("SettingsCommPortDefinition")->trigger();
+    AnswerModal("AskUserRememberSetting", [](QWidget* modal) {
+        auto* no = modal->findChild<QPushButton*>(QStringLiteral("NoBtn"));
+        ASSERT_NE(no, nullptr);
+        no->click();
+    });
+    Action("Connect1")->trigger();
+    ASSERT_TRUE(RecorderOnline);
+    const QString onl = NmsDir() + "/MS-ONL.INI";
+    ASSERT_TRUE(QFileInfo::exists(onl));
+    const IniFile ini(onl);
+    const int h = ini.ReadInteger("I", "h", -1), m = ini.ReadInteger("I", "m", -1), s = ini.ReadInteger("I", "s", -1);
+    ASSERT_GT(h * 3600 + m * 60 + s, 0) << "the simulator's sequence";
+
+    NmsSingleInterval.Hours = 7; // something else than the recorder's
+    AnswerModal("DefNMSTDPSForm", [&](QWidget* w) {
+        auto* form = static_cast<TDefNMSTDPSForm*>(w);
+        EXPECT_EQ(form->DefaultBtn->text(), QStringLiteral("Use On-Line"));
+        form->DefaultBtn->click();
+        EXPECT_EQ(form->HSpin->value(), h);
+        EXPECT_EQ(form->MSpin->value(), m);
+        EXPECT_EQ(form->SSpin->value(), s);
+        form->CancelBtn2->click();
+    });
+    Action("NewMeasSeqDef1")->trigger();
+    EXPECT_EQ(NmsSingleInterval.Hours, 7);
+
+    const TDateTime start = Now() + 1;
+    const auto seen = presenter->CallCount();
+    const bool stored = TDefNMSTDPSForm::Execute(0, true, start);
+    QStringList boxes;
+    for (std::size_t i = seen; i < presenter->CallCount(); ++i)
+        boxes << presenter->Calls()[i].Caption + " | " + presenter->Calls()[i].Text;
+    ASSERT_TRUE(stored) << boxes.join("\n").toStdString() << "\n" << ini.Text().toStdString();
+    EXPECT_EQ(NmsSingleInterval.Hours, h);
+    EXPECT_EQ(NmsSingleInterval.Minutes, m);
+    EXPECT_EQ(NmsSingleInterval.Seconds, s);
+    EXPECT_EQ(NmsStartDate, std::floor(start));
+    session.reset();
+    CloseComPort();
 }
 
 } // namespace
