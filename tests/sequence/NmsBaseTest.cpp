@@ -4,6 +4,7 @@
 #include "sequence/NmsBase.h"
 #include "sequence/NmsDefinition.h"
 #include "sequence/OnlineFactory.h"
+#include "sequence/SequenceServicesImpl.h"
 #include "sequence/TemplateList.h"
 
 #include "core/CurrentLogger.h"
@@ -368,6 +369,40 @@ TEST_F(NmsBaseTest, OnlineFactoryServesOnlyModels28And29) {
     EXPECT_NE(TOnlineFactory::CreateOnline(29), nullptr);
     for (const uint8_t model : {0, 2, 27, 30, 255})
         EXPECT_EQ(TOnlineFactory::CreateOnline(model), nullptr) << int(model);
+}
+
+TEST_F(NmsBaseTest, AnUnwritableTemplateLeavesNoListEntryAndTheDefinitionStands) {
+    struct Dialogs : ITemplateDialogs {
+        bool SelectTemplate() override { return false; }
+        bool AskTemplateDescription() override {
+            NmsTemplateDesc = "d";
+            return true;
+        }
+    } dialogs;
+    SetTemplateDialogs(&dialogs);
+    InstallSequenceServices();
+    // The sequence folder is a file: the template cannot be written there.
+    {
+        QFile blocker(NmsDir());
+        ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    }
+    lastStart(2026, 12, 20, 8, 15);
+    struct Checked : RecordingForm {
+        void LoadFromNms() override {
+            RecordingForm::LoadFromNms();
+            SaveAsTemplateChk = true;
+        }
+    } checked;
+    checked.presses = {true};
+    ASSERT_TRUE(TNmsBase::Run(checked, 0, false, 0));
+    EXPECT_EQ(NmsStartDate, EncodeDate(2026, 12, 20)); // stored
+    ASSERT_EQ(presenter->CallCount(), 1u);
+    const auto call = presenter->Calls()[0];
+    EXPECT_EQ(call.Caption, QStringLiteral("Save NMS as Template"));
+    EXPECT_TRUE(call.Text.contains(NmsDir())) << call.Text.toStdString(); // where it could not be written
+    EXPECT_FALSE(QFile::exists(TemplateListFile()));
+    EXPECT_EQ(NmsTemplateCount, 0);
+    SetTemplateDialogs(nullptr);
 }
 
 } // namespace
