@@ -248,4 +248,35 @@ TEST_F(DefGPSTest, OutOfRangeTemplateChoicesLoadAsItemZero) {
     EXPECT_EQ(AfterGoodItems(7).size(), 5);
 }
 
+TEST_F(DefGPSTest, CorrectionsKeepToTheirSixteenBitFields) {
+    // Word16 holds a value at the field's largest value instead of wrapping.
+    const struct {
+        int64_t in;
+        uint16_t out;
+    } words[]{{0, 0}, {65535, 65535}, {65536, 65535}, {int64_t{5999} * 65535, 65535}, {-3, 0}};
+    for (const auto& w : words)
+        EXPECT_EQ(Word16(w.in), w.out) << w.in;
+
+    // After a GPS step that never runs its STDI, the next type's correction is T div 60 hours
+    // and T minutes: an STDI of 99 h 59 min x 2 is T = 11998 min, CH 199, CM 11998 (16 bits).
+    TDefMGPS d;
+    d.LoadFromNms();
+    d.Gps.SIHSpin = 99;
+    d.Gps.SIMSpin = 59;
+    d.Gps.SISSpin = 0;
+    d.Gps.SINSpin = 2;
+    for (std::size_t k = 0; k < 7; ++k)
+        d.Rows[k] = {1, 0, 0, 60, 0, false, 0, 0};
+    d.Rows[0] = {1, 0, 0, 60, 0, true, 0, 0};
+    d.IntervalSpn = {1, 2, 1, 2, 1, 2, 1, 2, 1, 2, 1, 2, 1, 2};
+    ASSERT_TRUE(d.OkBtnClick()) << takeBoxes().join("\n").toStdString();
+    EXPECT_EQ(NmsGpsOptions.MgpsReceiveCode[1].CorH, 199);
+    EXPECT_EQ(NmsGpsOptions.MgpsReceiveCode[1].CorM, 11998);
+    // With 60 000 measurements the minutes go beyond 16 bits: held at 65535.
+    d.Gps.SINSpin = 60000;
+    ASSERT_TRUE(d.OkBtnClick());
+    EXPECT_EQ(NmsGpsOptions.MgpsReceiveCode[1].CorH, 65535); // 5999 x 60000 div 60 = 5 999 000
+    EXPECT_EQ(NmsGpsOptions.MgpsReceiveCode[1].CorM, 65535);
+}
+
 } // namespace

@@ -187,6 +187,9 @@ TEST_F(SequenceDialogsTest, MultipleDialogCancelAfterARefusalRestoresTheDefiniti
         form->OKBtn2->click();
         EXPECT_TRUE(form->isVisible());
         EXPECT_EQ(NmsIntervals[2].Seconds, 10); // the refused OK wrote its correction
+        click(form, "PreviousBtn"); // the rows and the order as they were at opening
+        EXPECT_EQ(form->IntervalSpn[0]->value(), 1);
+        EXPECT_EQ(form->S[2]->value(), 1);
         click(form, "CancelBtn2");
     });
     EXPECT_FALSE(TDefDMNForm::Execute(1, false, Now()));
