@@ -65,9 +65,12 @@ int SelectNmsFormClass() {
 
 const char* NmsFormClassName(int Kind, bool Multi) {
     static const char* const names[7][2]{
-        {"TDefGPSForm", "TDefMGPSForm"},   {"TDefNMSTDPSForm", "TDefDNMSTdPsForm"},
-        {"TDefNMSLForm", "TDefDNMSLForm"}, {"TDefNMSForm", "TDefDMNForm"},
-        {"", "TDefNMS2Form"},              {"TDefNMSFumaroForm", ""},
+        {"TDefGPSForm", "TDefMGPSForm"},
+        {"TDefNMSTDPSForm", "TDefDNMSTdPsForm"},
+        {"TDefNMSLForm", "TDefDNMSLForm"},
+        {"TDefNMSForm", "TDefDMNForm"},
+        {"", "TDefNMS2Form"},
+        {"TDefNMSFumaroForm", ""},
         {"TDefNMSVriskForm", ""},
     };
     if (Kind < 0 || Kind > 6)

@@ -10,10 +10,10 @@ class IRecorderShellView;
 // What the dialog choice reads.
 struct TNmsFormChoiceInput {
     TLoggerType Model = KvoBrivoNr;
-    bool Multi = false;               // NmsMultiInterval
+    bool Multi = false;                // NmsMultiInterval
     bool IntervalChannelFlags = false; // HasIntervalChannelFlags
     bool NoRecorder = false;
-    bool TVariant = false;             // LoggerHasTVariant and IsTVariant
+    bool TVariant = false; // LoggerHasTVariant and IsTVariant
     bool Online = false;
 };
 

@@ -99,7 +99,8 @@ bool TDefDMN::ValidateOk() {
         return true;
     ShowStartNoticeSequence(QStringLiteral("Interval correction"),
                             QStringLiteral("Only the combinations hour, min, sec or hour-min is allowed"),
-                            QStringLiteral("Sec times number must be multiples of 60"), NmsStartDate, NmsStartTime);
+                            QStringLiteral("Sec times number must be multiples of 60"), NmsStartDate,
+                            NmsStartTime);
     return false;
 }
 

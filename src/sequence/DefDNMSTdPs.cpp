@@ -97,7 +97,8 @@ void TDefDNMSTdPs::LoadFromNms() {
     // 1
     Label32Visible = false;
     HeartFiltVisible = false;
-    minCross = {false, false, o.RfMinuteShift, QStringLiteral("Use minutes shift, in cross talk reduction  ")};
+    minCross = {false, false, o.RfMinuteShift,
+                QStringLiteral("Use minutes shift, in cross talk reduction  ")};
     ExtraMeasChbox = {false, false, false, QStringLiteral("Enable extra measurements")};
     AGLabelVisible = false;
     GroupWidth = 617;
@@ -233,8 +234,9 @@ bool TDefDNMSTdPs::ValidateOk() {
             const int corrected = CorrectMultipleCounter(rule_, c);
             if (corrected >= 0) {
                 c = corrected;
-                (rule_ == TCounterRule::Odd ? oddCounter : rule_ == TCounterRule::Mod4 ? mod4Counter : notOneCounter) =
-                    true;
+                (rule_ == TCounterRule::Odd    ? oddCounter
+                 : rule_ == TCounterRule::Mod4 ? mod4Counter
+                                               : notOneCounter) = true;
             }
             const int counted = CorrectCountForCounter(s, c, n, zeroMultiple);
             if (counted != n) {
@@ -265,16 +267,19 @@ bool TDefDNMSTdPs::ValidateOk() {
         line1 = QStringLiteral("Only the combinations hour, min, sec or hour-min is allowed");
         line2 = QStringLiteral("Sec times number must be multiples of 60");
     } else if (oddCounter || normalCounter || mod4Counter || notOneCounter) {
-        line1 = oddCounter      ? QStringLiteral("Only the 0,3,5,7,9..255 secondary counter values are allowed")
+        line1 = oddCounter ? QStringLiteral("Only the 0,3,5,7,9..255 secondary counter values are allowed")
                 : normalCounter ? QStringLiteral("If Normal then secondary counter should be 0")
-                : mod4Counter   ? QStringLiteral("Only the 0,3,7,11,15..255 secondary counter values are allowed")
-                                : QStringLiteral("Secondary counter = 1 not allowed");
+                : mod4Counter
+                    ? QStringLiteral("Only the 0,3,7,11,15..255 secondary counter values are allowed")
+                    : QStringLiteral("Secondary counter = 1 not allowed");
         line2 = counterFixed;
     } else if (evenCount) {
-        line1 = QStringLiteral("If not TD-normal and secondary counter = 0 then\rprimary counter should be an equal number.");
+        line1 = QStringLiteral(
+            "If not TD-normal and secondary counter = 0 then\rprimary counter should be an equal number.");
         line2 = countFixed;
     } else if (fourCount) {
-        line1 = QStringLiteral("If not TL-normal and secondary counter = 0 then\rprimary counter should be dividable by four");
+        line1 = QStringLiteral(
+            "If not TL-normal and secondary counter = 0 then\rprimary counter should be dividable by four");
         line2 = countFixed;
     } else if (cutCount) {
         line1 = QStringLiteral("Primary counter must be dividable with secondary counter");
@@ -282,8 +287,8 @@ bool TDefDNMSTdPs::ValidateOk() {
     } else {
         return true;
     }
-    ShowStartNoticeSequence(QStringLiteral("Interval correction"), line1, line2, StartTimeConfigFrame.GetStartDate(),
-                            StartTimeConfigFrame.GetStartTime());
+    ShowStartNoticeSequence(QStringLiteral("Interval correction"), line1, line2,
+                            StartTimeConfigFrame.GetStartDate(), StartTimeConfigFrame.GetStartTime());
     return false;
 }
 

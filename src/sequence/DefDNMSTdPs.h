@@ -17,11 +17,11 @@ int CorrectMultipleCounter(TCounterRule Rule, int C);
 class TDefDNMSTdPs : public TDefDMN {
 public:
     QStringList PSItems;
-    std::array<int, 7> PS{};           // PS1..PS7
-    std::array<int, 7> SC{};           // SC1..SC7, 0..255
+    std::array<int, 7> PS{}; // PS1..PS7
+    std::array<int, 7> SC{}; // SC1..SC7, 0..255
     std::array<bool, 7> SCEnabled{};
-    std::array<TOptionBox, 7> Sb{};    // Sb1..Sb7
-    std::array<TOptionBox, 7> B{};     // B1..B7
+    std::array<TOptionBox, 7> Sb{}; // Sb1..Sb7
+    std::array<TOptionBox, 7> B{};  // B1..B7
     QString Label32;
     bool Label32Visible = false;
     QString AGLabel;
@@ -40,9 +40,9 @@ public:
     bool ValidateOk() override;
     void CancelEdit() override;
 
-    void PSClick(int K);  // K = 1..7
-    void SbClick(int K);  // model 17 from firmware 5: without unfiltered Acc no tilt burst
-    void BClick(int K);   // model 17 from firmware 5: the tilt burst needs unfiltered Acc
+    void PSClick(int K); // K = 1..7
+    void SbClick(int K); // model 17 from firmware 5: without unfiltered Acc no tilt burst
+    void BClick(int K);  // model 17 from firmware 5: the tilt burst needs unfiltered Acc
 
     void ClampChoices();
 

@@ -154,7 +154,8 @@ bool TDefGPS::ValidateOk() {
     if (!TNmsBase::ValidateOk())
         return false;
     ClampChoices();
-    bool interval = false, intervalNil = false, stdi = false, primary = false, secondary = false, hour = false;
+    bool interval = false, intervalNil = false, stdi = false, primary = false, secondary = false,
+         hour = false;
     bool tooBig = false, mismatch = false, stdiChanged = false;
     ch_ = cm_ = 0;
     const int H = HSpin, M = MSpin, S = SSpin, G = GSpin;
@@ -206,13 +207,15 @@ bool TDefGPS::ValidateOk() {
 
     const TDateTime date = StartTimeConfigFrame.GetStartDate(), time = StartTimeConfigFrame.GetStartTime();
     const auto notice = [&](const char* caption, const char* l1, const char* l2) {
-        ShowStartNoticeInterval(QString::fromLatin1(caption), QString::fromLatin1(l1), QString::fromLatin1(l2), date,
-                                time, NmsSingleInterval.Hours, NmsSingleInterval.Minutes, NmsSingleInterval.Seconds);
+        ShowStartNoticeInterval(QString::fromLatin1(caption), QString::fromLatin1(l1),
+                                QString::fromLatin1(l2), date, time, NmsSingleInterval.Hours,
+                                NmsSingleInterval.Minutes, NmsSingleInterval.Seconds);
     };
     if (interval)
-        intervalNil ? notice("Interval correction", "All interval parameters where nill", "Sec. was changed to 10")
-                    : notice("Interval correction", "Only the combinations hour, min, sec or hour-min is allowed",
-                             "Sec. was cleared");
+        intervalNil
+            ? notice("Interval correction", "All interval parameters where nill", "Sec. was changed to 10")
+            : notice("Interval correction", "Only the combinations hour, min, sec or hour-min is allowed",
+                     "Sec. was cleared");
     if (stdi)
         notice("Interval correction", "Only the combinations hour, min, sec or hour-min is allowed",
                "Sec times number must be multiples of 60");
@@ -226,9 +229,11 @@ bool TDefGPS::ValidateOk() {
         notice("Error in SI definition", "SI = always, and too big to fit in meas. interval",
                "Max SI is Meas.interval - 2min.");
     if (mismatch)
-        notice("Error in SI definition", "SI = always, and hour/minute mismatch", "Max SI hour = Meas.interval h - 1h.");
+        notice("Error in SI definition", "SI = always, and hour/minute mismatch",
+               "Max SI hour = Meas.interval h - 1h.");
     if (stdiChanged)
-        notice("Error in SI definition", "No GPS measurements scheduled and SI <> Never", "SI changed to never");
+        notice("Error in SI definition", "No GPS measurements scheduled and SI <> Never",
+               "SI changed to never");
     if (hour)
         notice("Hour meas. def. correction", "GPS measurements are not allowed with H > 0 and M = 1",
                "hour measurement def. was cleared");
@@ -281,8 +286,9 @@ void TDefGPS::StoreToNms(uint8_t Value, TDateTime& StartDateTime) {
         i.Count = 65535;
         i.Secondary = t.Secondary;
         t.IntervalPrimary[k] = t.Primary;
-        NmsReportIntervals[k] = MakeReportInterval(si.Hours, si.Minutes, si.Seconds, 65535,
-                                                   static_cast<uint8_t>(t.Primary), static_cast<uint8_t>(t.Secondary));
+        NmsReportIntervals[k] =
+            MakeReportInterval(si.Hours, si.Minutes, si.Seconds, 65535, static_cast<uint8_t>(t.Primary),
+                               static_cast<uint8_t>(t.Secondary));
         t.MgpsPrimary[k] = t.GpsPrimary ? 1 : 0;
         t.MgpsStdi[k] = static_cast<uint8_t>(t.DoStdi);
         t.MgpsAfterGood[k] = static_cast<uint8_t>(t.AfterGood);
@@ -292,7 +298,8 @@ void TDefGPS::StoreToNms(uint8_t Value, TDateTime& StartDateTime) {
 
     // The STDI length in 32 bits: 20:00:00 is 72000 s.
     NmsCalcData.StdiCount = g.Stdi.Count;
-    NmsCalcData.StdiSeconds = uint32_t{g.Stdi.Hours} * 3600u + uint32_t{g.Stdi.Minutes} * 60u + g.Stdi.Seconds;
+    NmsCalcData.StdiSeconds =
+        uint32_t{g.Stdi.Hours} * 3600u + uint32_t{g.Stdi.Minutes} * 60u + g.Stdi.Seconds;
     NmsCalcData.StdiRuns = g.DoStdi == 1 ? 1 : g.DoStdi == 2 ? NmsCalcData.GpsCount : 0;
     FillTcdSet(NmsStartDate + NmsStartTime);
     NmsLastStartDate = NmsStartDate;

@@ -44,8 +44,8 @@ public:
     int HSpin = 0, MSpin = 0, SSpin = 0;
     int GSpin = 0; // 0..255
     bool CbGPSPry = true;
-    int RbAG = 0;  // 0..2
-    int RGSI = 0;  // 0..2
+    int RbAG = 0; // 0..2
+    int RGSI = 0; // 0..2
     TGpsCommonControls Gps;
 
     void SaveControls() override;

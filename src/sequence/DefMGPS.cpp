@@ -10,7 +10,8 @@
 #include <algorithm>
 
 QStringList AfterGoodItems(int K) {
-    QStringList items{QStringLiteral("Continue as is"), QStringLiteral("Swap  P<->S"), QStringLiteral("Cancel GPS")};
+    QStringList items{QStringLiteral("Continue as is"), QStringLiteral("Swap  P<->S"),
+                      QStringLiteral("Cancel GPS")};
     if (K >= 2)
         items << QString();
     if (K >= 5)
@@ -55,8 +56,8 @@ void TDefMGPS::LoadFromNms() {
     backupOrder_ = NmsIntervalSequence;
     for (std::size_t k = 0; k < 7; ++k) {
         const TNmsIntervalType& i = NmsIntervals[k];
-        Rows[k] = {i.Hours, i.Minutes, i.Seconds, i.Count, i.Secondary, g.MgpsPrimary[k] != 0, g.MgpsStdi[k],
-                   g.MgpsAfterGood[k]};
+        Rows[k] = {i.Hours,       i.Minutes,         i.Seconds, i.Count, i.Secondary, g.MgpsPrimary[k] != 0,
+                   g.MgpsStdi[k], g.MgpsAfterGood[k]};
     }
     Gps.SIHSpin = g.Stdi.Hours;
     Gps.SIMSpin = g.Stdi.Minutes;
@@ -71,8 +72,8 @@ void TDefMGPS::LoadTemplate(bool FromTemplate) {
     if (NmsTemplate.IntervalMode == 0 && !FromTemplate) {
         // The model warning, then this dialog's own wording for the default sources.
         WarnTemplateMismatch(FromTemplate, false);
-        VornMessageBox(QStringLiteral("Measurement Settings are defined in a Single Interval mode"), QString(),
-                           MB_OK | MB_ICONINFORMATION);
+        VornMessageBox(QStringLiteral("Measurement Settings are defined in a Single Interval mode"),
+                       QString(), MB_OK | MB_ICONINFORMATION);
     } else {
         WarnTemplateMismatch(FromTemplate, true);
     }
@@ -85,8 +86,8 @@ void TDefMGPS::LoadTemplate(bool FromTemplate) {
     Gps.LoadFormat(t.CodeFormat);
     for (std::size_t k = 0; k < 7; ++k) {
         const TNmsIntervalType& i = t.Intervals[k];
-        Rows[k] = {i.Hours, i.Minutes, i.Seconds, i.Count, i.Secondary, t.MgpsPrimary[k] != 0, t.MgpsStdi[k],
-                   t.MgpsAfterGood[k]};
+        Rows[k] = {i.Hours,       i.Minutes,         i.Seconds, i.Count, i.Secondary, t.MgpsPrimary[k] != 0,
+                   t.MgpsStdi[k], t.MgpsAfterGood[k]};
     }
     ClampChoices();
 }
@@ -169,19 +170,23 @@ void TDefMGPS::checkGpsSequenceStep(int J, TFlags& F) {
         F.StepLine1 = l1;
         F.StepLine2 = l2;
     };
-    const QString notAllowed = QStringLiteral("Not allowed to have GPS meas. in sequence.nr/interval.nr: ") + there;
+    const QString notAllowed =
+        QStringLiteral("Not allowed to have GPS meas. in sequence.nr/interval.nr: ") + there;
     if (prevGps) {
         CH = T / 60;
         CM = T;
         C = 0;
         const int64_t D = S > 0 ? int64_t{S} * N / 60 : (int64_t{H} * 60 + M) * N;
         if (H > 0 && M == 1) {
-            refuse(notAllowed, QStringLiteral("and followed by (H > 0) and (M = 1) in sequence.nr/interval.nr: ") + here);
+            refuse(notAllowed,
+                   QStringLiteral("and followed by (H > 0) and (M = 1) in sequence.nr/interval.nr: ") + here);
         } else if (H == 0 && (M == 1 || S == 60) && N < 2) {
             refuse(notAllowed,
-                   QStringLiteral("and followed by (H=0)&(M=1)/(S=60)& (N=1) in sequence.nr/interval.nr: ") + here);
+                   QStringLiteral("and followed by (H=0)&(M=1)/(S=60)& (N=1) in sequence.nr/interval.nr: ") +
+                       here);
         } else if (prev.SI == 1 && cur.SI == 2) {
-            refuse(QStringLiteral("Not allowed to have \"SI=Only Once\" in sequence.nr/interval.nr: ") + there,
+            refuse(QStringLiteral("Not allowed to have \"SI=Only Once\" in sequence.nr/interval.nr: ") +
+                       there,
                    QStringLiteral("and followed by \"SI=Always\" in sequence.nr/interval.nr: ") + here);
         } else if (prev.SI != 0) {
             const QString line2 = QStringLiteral("sequence.nr/interval.nr: ") + here;
@@ -208,7 +213,8 @@ void TDefMGPS::checkGpsSequenceStep(int J, TFlags& F) {
                 CM = T - CH * 60;
                 if (CH == 0) {
                     if (CM + 2 > M)
-                        refuse(QStringLiteral("Minutes part in SI interval too big for correction in"), line2);
+                        refuse(QStringLiteral("Minutes part in SI interval too big for correction in"),
+                               line2);
                 } else if (CM == 0) {
                     if (CH + 1 > H)
                         refuse(QStringLiteral("Hours in SI interval can not be corrected in"), line2);
@@ -222,7 +228,8 @@ void TDefMGPS::checkGpsSequenceStep(int J, TFlags& F) {
                 CM = M > 0 ? T % M : T;
                 CH = 0;
                 if (!(C + 1 <= N && (CM == 0 || CM + 2 <= M)))
-                    refuse(QStringLiteral("Minutes and number of measurements in SI interval can not be corrected in"),
+                    refuse(QStringLiteral(
+                               "Minutes and number of measurements in SI interval can not be corrected in"),
                            line2);
             }
         }
@@ -268,7 +275,8 @@ bool TDefMGPS::ValidateOk() {
         ShowStartNoticeSequence(caption, l1, l2, date, time);
     };
     if (f.Interval)
-        f.IntervalNil ? notice(QStringLiteral("Interval correction"), QStringLiteral("All interval parameters where nill"),
+        f.IntervalNil ? notice(QStringLiteral("Interval correction"),
+                               QStringLiteral("All interval parameters where nill"),
                                QStringLiteral("Sec. was changed to 10"))
                       : notice(QStringLiteral("Interval correction"),
                                QStringLiteral("Only the combinations hour, min, sec or hour-min is allowed"),
@@ -278,7 +286,8 @@ bool TDefMGPS::ValidateOk() {
                QStringLiteral("Only the combinations hour, min, sec or hour-min is allowed"),
                QStringLiteral("Sec times number must be multiples of 60"));
     if (f.Secondary)
-        notice(QStringLiteral("GPS secondary correction"), QStringLiteral("GPS measurements are not allowed with sec"),
+        notice(QStringLiteral("GPS secondary correction"),
+               QStringLiteral("GPS measurements are not allowed with sec"),
                QStringLiteral("GPS secondary measurement def. was cleared"));
     if (f.Primary)
         notice(QStringLiteral("GPS primary meas. def. correction"),
@@ -289,16 +298,20 @@ bool TDefMGPS::ValidateOk() {
                QStringLiteral("GPS measurements are not allowed with H > 0 and M = 1"),
                QStringLiteral("hour measurement def. was cleared"));
     if (f.TooBig)
-        notice(QStringLiteral("Error in SI definition"), QStringLiteral("SI = always, and too big to fit in meas. interval"),
+        notice(QStringLiteral("Error in SI definition"),
+               QStringLiteral("SI = always, and too big to fit in meas. interval"),
                QStringLiteral("Max SI is Meas.interval - 2min."));
     if (f.Mismatch)
-        notice(QStringLiteral("Error in SI definition"), QStringLiteral("SI = always, and hour/minute mismatch"),
+        notice(QStringLiteral("Error in SI definition"),
+               QStringLiteral("SI = always, and hour/minute mismatch"),
                QStringLiteral("Max SI hour = Meas.interval h - 1h."));
     if (f.StdiChanged)
-        notice(QStringLiteral("Error in SI definition"), QStringLiteral("No GPS measurements scheduled and SI <> Never"),
+        notice(QStringLiteral("Error in SI definition"),
+               QStringLiteral("No GPS measurements scheduled and SI <> Never"),
                QStringLiteral("SI changed to never"));
     if (f.Step)
-        notice(QStringLiteral("Time correction error due to Sequence def./ Interval def."), f.StepLine1, f.StepLine2);
+        notice(QStringLiteral("Time correction error due to Sequence def./ Interval def."), f.StepLine1,
+               f.StepLine2);
     return !f.Any();
 }
 
@@ -306,7 +319,9 @@ void TDefMGPS::StoreToNms(uint8_t Value, TDateTime& StartDateTime) {
     TNmsMultipleInterval::StoreToNms(Value, StartDateTime);
     TNmsGpsOptions& g = NmsGpsOptions;
     if (MultiStartMode)
-        NmsInitialGpsSecondary = NmsIntervals[static_cast<std::size_t>(std::clamp<int>(NmsIntervalSequence[0], 1, 7) - 1)].Secondary;
+        NmsInitialGpsSecondary =
+            NmsIntervals[static_cast<std::size_t>(std::clamp<int>(NmsIntervalSequence[0], 1, 7) - 1)]
+                .Secondary;
     g.GoodRule = static_cast<uint16_t>(Gps.RbGood);
     for (std::size_t k = 0; k < 7; ++k) {
         g.MgpsPrimary[k] = Rows[k].P ? 1 : 0;
@@ -317,7 +332,8 @@ void TDefMGPS::StoreToNms(uint8_t Value, TDateTime& StartDateTime) {
                                  static_cast<uint16_t>(Gps.SISSpin), static_cast<uint16_t>(Gps.SINSpin)};
     Gps.StoreFormat(g.GpsCodeFormat);
     NmsCalcData.StdiCount = g.Stdi.Count;
-    NmsCalcData.StdiSeconds = uint32_t{g.Stdi.Hours} * 3600u + uint32_t{g.Stdi.Minutes} * 60u + g.Stdi.Seconds;
+    NmsCalcData.StdiSeconds =
+        uint32_t{g.Stdi.Hours} * 3600u + uint32_t{g.Stdi.Minutes} * 60u + g.Stdi.Seconds;
     uint32_t runs = 0;
     for (std::size_t k = 0; k < 7; ++k) {
         if (g.MgpsStdi[k] == 1)
@@ -335,9 +351,9 @@ void TDefMGPS::StoreToNms(uint8_t Value, TDateTime& StartDateTime) {
         t.MgpsAfterGood[k] = g.MgpsAfterGood[k];
         t.IntervalPrimary[k] = g.MgpsPrimary[k] ? 1 : 0;
         TNmsReportInterval& r = NmsReportIntervals[k];
-        const TNmsReportInterval fresh = MakeReportInterval(i.Hours, i.Minutes, i.Seconds, i.Count,
-                                                            static_cast<uint8_t>(t.IntervalPrimary[k]),
-                                                            static_cast<uint8_t>(i.Secondary));
+        const TNmsReportInterval fresh =
+            MakeReportInterval(i.Hours, i.Minutes, i.Seconds, i.Count,
+                               static_cast<uint8_t>(t.IntervalPrimary[k]), static_cast<uint8_t>(i.Secondary));
         r.Primary = fresh.Primary;
         r.Count = fresh.Count;
         r.Secondary = fresh.Secondary;

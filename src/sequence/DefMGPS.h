@@ -33,11 +33,13 @@ public:
 
 private:
     struct TFlags {
-        bool Interval = false, IntervalNil = false, Stdi = false, Primary = false, Secondary = false, Hour = false;
+        bool Interval = false, IntervalNil = false, Stdi = false, Primary = false, Secondary = false,
+             Hour = false;
         bool TooBig = false, Mismatch = false, StdiChanged = false, Step = false;
         QString StepLine1, StepLine2;
         bool Any() const {
-            return Interval || Stdi || Primary || Secondary || Hour || TooBig || Mismatch || StdiChanged || Step;
+            return Interval || Stdi || Primary || Secondary || Hour || TooBig || Mismatch || StdiChanged ||
+                   Step;
         }
     };
     void checkGpsIntervalType(int K, TFlags& F);

@@ -37,8 +37,9 @@ void WarnTemplateMismatch(bool FromTemplate, bool MultiDialog, bool TwoIntervalD
                        MB_OK | MB_ICONWARNING);
     if (!MultiDialog) {
         if (NmsTemplate.IntervalMode != 0)
-            VornMessageBox(FromTemplate ? QStringLiteral("Template was defined for Multible Intervals")
-                                        : QStringLiteral("Measurement Settings are defined in Multi Interval mode"),
+            VornMessageBox(FromTemplate
+                               ? QStringLiteral("Template was defined for Multible Intervals")
+                               : QStringLiteral("Measurement Settings are defined in Multi Interval mode"),
                            QString(), MB_OK | MB_ICONINFORMATION);
         return;
     }
@@ -85,7 +86,8 @@ void TDefNMS::LoadFromNms() {
 
 void TDefNMS::StoreToNms(uint8_t Value, TDateTime& StartDateTime) {
     TNmsBase::StoreToNms(Value, StartDateTime);
-    const auto h = static_cast<uint16_t>(HSpin), m = static_cast<uint16_t>(MSpin), s = static_cast<uint16_t>(SSpin);
+    const auto h = static_cast<uint16_t>(HSpin), m = static_cast<uint16_t>(MSpin),
+               s = static_cast<uint16_t>(SSpin);
     NmsSingleInterval.Hours = h;
     NmsSingleInterval.Minutes = m;
     NmsSingleInterval.Seconds = s;
@@ -166,8 +168,8 @@ bool TDefNMS::ValidateOk() {
     };
     ShowStartNoticeInterval(QStringLiteral("Interval correction"), QString::fromLatin1(lines[reason - 1][0]),
                             QString::fromLatin1(lines[reason - 1][1]), StartTimeConfigFrame.GetStartDate(),
-                            StartTimeConfigFrame.GetStartTime(), NmsSingleInterval.Hours, NmsSingleInterval.Minutes,
-                            NmsSingleInterval.Seconds);
+                            StartTimeConfigFrame.GetStartTime(), NmsSingleInterval.Hours,
+                            NmsSingleInterval.Minutes, NmsSingleInterval.Seconds);
     return false;
 }
 

@@ -45,8 +45,8 @@ private:
 class TDefNMSFumaro : public TDefNMS {
 public:
     TDateTime ReleaseDate = 0;
-    int ReleaseHour = 0; // 0..23
-    int ReleaseMin = 0;  // 0..59
+    int ReleaseHour = 0;  // 0..23
+    int ReleaseMin = 0;   // 0..59
     int TransmitMode = 0; // "Tuna  ", "Shark"
     int TimeSlot = 0;     // "3 hours", "6 hours", "12 hours", "24 hours"
     int RunModeCbo = 0;   // "Normal", "Calibration", "Simulation"

@@ -47,7 +47,8 @@ void TLogicLevelControls::Load() {
     LevelSpin = std::clamp<int>(o.LogicLevel, 0, 999);
     FP = static_cast<int>(RoundHalfEven(PressCalRange.DepthAtMin * 10.0));
     FPLabel = QString::number(FP);
-    FactoryLevel = FactoryLogicLevel(FP, o.LogicLevelOffset, FactoryLogicRegister(), SequenceServices().LogicLevelFactor());
+    FactoryLevel = FactoryLogicLevel(FP, o.LogicLevelOffset, FactoryLogicRegister(),
+                                     SequenceServices().LogicLevelFactor());
     FactoryLabel = QStringLiteral("Logic Level Factory Settings (dm): ") + QString::number(FactoryLevel);
     ChangeLevel = o.LogicLevelOn;
     ChangeLevelClick();
@@ -106,18 +107,20 @@ bool TDefNMSL::ValidateOk() {
     MSpin = m;
     SSpin = s;
     const bool nil = s == 10 && h == 0 && m == 0;
-    ShowStartNoticeInterval(QStringLiteral("Interval correction"),
-                            nil ? QStringLiteral("All interval parameters where nill")
-                                : QStringLiteral("Only the combinations hour, min, sec or hour-min is allowed"),
-                            nil ? QStringLiteral("Sec. was changed to 10") : QStringLiteral("Sec. was cleared"),
-                            NmsStartDate, StartTimeConfigFrame.GetStartTime(), NmsSingleInterval.Hours,
-                            NmsSingleInterval.Minutes, NmsSingleInterval.Seconds);
+    ShowStartNoticeInterval(
+        QStringLiteral("Interval correction"),
+        nil ? QStringLiteral("All interval parameters where nill")
+            : QStringLiteral("Only the combinations hour, min, sec or hour-min is allowed"),
+        nil ? QStringLiteral("Sec. was changed to 10") : QStringLiteral("Sec. was cleared"), NmsStartDate,
+        StartTimeConfigFrame.GetStartTime(), NmsSingleInterval.Hours, NmsSingleInterval.Minutes,
+        NmsSingleInterval.Seconds);
     return false;
 }
 
 void TDefNMSL::StoreToNms(uint8_t Value, TDateTime& StartDateTime) {
     TNmsBase::StoreToNms(Value, StartDateTime);
-    const auto h = static_cast<uint16_t>(HSpin), m = static_cast<uint16_t>(MSpin), s = static_cast<uint16_t>(SSpin);
+    const auto h = static_cast<uint16_t>(HSpin), m = static_cast<uint16_t>(MSpin),
+               s = static_cast<uint16_t>(SSpin);
     NmsSingleInterval.Hours = h;
     NmsSingleInterval.Minutes = m;
     NmsSingleInterval.Seconds = s;

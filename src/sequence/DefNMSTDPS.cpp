@@ -58,7 +58,8 @@ TPrimarySecondaryRow PrimarySecondaryRow(TLoggerType Model, bool MultiDialog) {
     case KvoYelkaNr:
         return notOneRow("TD-Yelka normal", "Yelka as primary");
     case KvoBirdNr:
-        return {{QStringLiteral("TL normal"), QStringLiteral("Temperature as primary"), QStringLiteral("Light as primary")},
+        return {{QStringLiteral("TL normal"), QStringLiteral("Temperature as primary"),
+                 QStringLiteral("Light as primary")},
                 QStringLiteral("Values allowed are 0,3,7,11,..255"),
                 TCounterRule::Mod4,
                 QStringLiteral("Secondary Counter values allowed are 0,3,7,11,15..255")};
@@ -208,8 +209,10 @@ void TDefNMSTDPS::LoadFromNms() {
     case KvoTarvoRFNr:
     case KvoVeskRFnr:
         RFOptionsVisible = true;
-        Blink = {true, m != KvoVeskRFnr, m != KvoVeskRFnr && o.RfBlink, QStringLiteral("Blink with each transmission")};
-        minCross = {true, true, o.RfMinuteShift, QStringLiteral("Use minutes shift, in cross talk reduction  ")};
+        Blink = {true, m != KvoVeskRFnr, m != KvoVeskRFnr && o.RfBlink,
+                 QStringLiteral("Blink with each transmission")};
+        minCross = {true, true, o.RfMinuteShift,
+                    QStringLiteral("Use minutes shift, in cross talk reduction  ")};
         if (!ProductionMode) {
             SSpinVisible = false;
             SSpin = 0;
@@ -221,7 +224,8 @@ void TDefNMSTDPS::LoadFromNms() {
     case KvoHeartRFnr:
         RFOptionsVisible = true;
         Blink = {true, true, o.HeartBlink, QStringLiteral("Blink with each transmission")};
-        minCross = {true, true, o.RfMinuteShift, QStringLiteral("Use minutes shift, in cross talk reduction  ")};
+        minCross = {true, true, o.RfMinuteShift,
+                    QStringLiteral("Use minutes shift, in cross talk reduction  ")};
         HeartRF = {true, true, o.HeartRf, QStringLiteral("RF transmission ON")};
         SSpinVisible = ProductionMode;
         if (!ProductionMode) {
@@ -284,11 +288,14 @@ bool TDefNMSTDPS::ValidateOk() {
         return true;
     TdSpin = corrected;
     if (Psdef == 0)
-        showCounterBox(QStringLiteral("With Normal sampling, then no secondary\rSecondary counter was cleared"));
+        showCounterBox(
+            QStringLiteral("With Normal sampling, then no secondary\rSecondary counter was cleared"));
     else if (rule_ == TCounterRule::Odd)
-        showCounterBox(QStringLiteral("Only values 0,3,5,7,9 -> 255 are allowed \rSecondary counter was changed"));
+        showCounterBox(
+            QStringLiteral("Only values 0,3,5,7,9 -> 255 are allowed \rSecondary counter was changed"));
     else if (rule_ == TCounterRule::Mod4)
-        showCounterBox(QStringLiteral("Only values 0,3,7,11 -> 255 are allowed \rSecondary counter was changed"));
+        showCounterBox(
+            QStringLiteral("Only values 0,3,7,11 -> 255 are allowed \rSecondary counter was changed"));
     else
         showCounterBox(QStringLiteral("1 is not allowed \rSecondary counter was changed"));
     return false;

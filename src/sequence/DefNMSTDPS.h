@@ -18,7 +18,7 @@ struct TPrimarySecondaryRow {
     QStringList Items;    // the primary choice: "normal", first channel, second channel (if any)
     QString CounterLabel; // single dialog's Label8
     TCounterRule Rule = TCounterRule::Odd;
-    QString Label32;      // multiple dialog's rule text; empty: hidden
+    QString Label32; // multiple dialog's rule text; empty: hidden
 };
 
 // The row of Model; MultiDialog: models 24 and 27 take the default row there.

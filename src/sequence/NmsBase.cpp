@@ -179,8 +179,8 @@ bool TNmsBase::TemplateBtnClick() {
     if (!TemplateDialogs().SelectTemplate())
         return false;
     if (!IsPlainTemplateName(NmsTemplateName)) {
-        VornMessageBox(QStringLiteral("Invalid template name: ") + NmsTemplateName, QStringLiteral("Select Template"),
-                       MB_OK | MB_ICONERROR);
+        VornMessageBox(QStringLiteral("Invalid template name: ") + NmsTemplateName,
+                       QStringLiteral("Select Template"), MB_OK | MB_ICONERROR);
         return false;
     }
     LoadTemplate(true);

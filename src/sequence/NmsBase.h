@@ -100,8 +100,7 @@ protected:
 
 // Adapts a dialog's logic to INmsForm for the run protocol; the widget supplies ShowModalOk and
 // copies its controls around each operation.
-template <class Logic>
-class TNmsFormAdapter : public INmsForm {
+template <class Logic> class TNmsFormAdapter : public INmsForm {
 public:
     explicit TNmsFormAdapter(Logic& L) : logic_(L) {}
     void SaveControls() override { logic_.SaveControls(); }
@@ -113,7 +112,9 @@ public:
     void CancelEdit() override { logic_.CancelEdit(); }
     bool OkBtnClick() override { return logic_.OkBtnClick(); }
     void DefaultBtnClick() override { logic_.DefaultBtnClick(); }
-    void SetFrameStartDateTime(TDateTime Value) override { logic_.StartTimeConfigFrame.SetStartDateTime(Value); }
+    void SetFrameStartDateTime(TDateTime Value) override {
+        logic_.StartTimeConfigFrame.SetStartDateTime(Value);
+    }
     bool SaveAsTemplateChecked() const override { return logic_.SaveAsTemplateChk; }
 
 protected:

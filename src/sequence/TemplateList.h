@@ -12,8 +12,8 @@ extern uint16_t NmsTemplateIndex;
 struct TTemplateEntry {
     QString Name; // template file name without folder and ".INI"
     QString Desc;
-    QString IT;   // "Single Interval" or "Multible Intervals"
-    QString PRT;  // display name of the recorder model
+    QString IT;  // "Single Interval" or "Multible Intervals"
+    QString PRT; // display name of the recorder model
 };
 
 // The four parallel lists of the selection dialog and its selected entry.

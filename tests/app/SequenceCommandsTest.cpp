@@ -1,11 +1,11 @@
 // The choice of the sequence dialog by model and mode, and the definition step around it.
 #include "app/SequenceCommands.h"
 
+#include "RecordingShellView.h"
 #include "core/CurrentLogger.h"
 #include "core/SequenceServices.h"
 #include "platform/AppPaths.h"
 #include "sequence/NmsDefinition.h"
-#include "RecordingShellView.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -19,20 +19,20 @@ TEST(SequenceCommandsTest, DialogKindByModelAndMode) {
         int kind;
     };
     const Case cases[]{
-        {MoorlinMiniNr, true, false, false, false, false, 4},   // no seven-interval layout
-        {MoorlinMiniNr, false, false, false, false, false, 3},  // single: the plain dialog
+        {MoorlinMiniNr, true, false, false, false, false, 4},  // no seven-interval layout
+        {MoorlinMiniNr, false, false, false, false, false, 3}, // single: the plain dialog
         {MoorlinLCnr, true, false, false, false, false, 4},
         {KvoGPSNr, true, false, false, false, false, 0},
         {KvoBrivoNr, false, true, false, false, false, 1},
-        {KvoBrivoNr, false, false, true, false, false, 1},      // no recorder
-        {KvoBrivoNr, false, false, false, false, true, 3},      // old firmware: no flags
-        {KvoBrivoNr, false, true, false, true, false, 3},       // temperature-only variant
-        {KvoBirdNr, false, false, false, false, true, 1},       // 22, 23, 26, 29 always
+        {KvoBrivoNr, false, false, true, false, false, 1}, // no recorder
+        {KvoBrivoNr, false, false, false, false, true, 3}, // old firmware: no flags
+        {KvoBrivoNr, false, true, false, true, false, 3},  // temperature-only variant
+        {KvoBirdNr, false, false, false, false, true, 1},  // 22, 23, 26, 29 always
         {KvoHeartNr, true, false, false, true, true, 1},
-        {KvoTarvoRFNr, false, false, false, false, true, 1},    // 24, 27
+        {KvoTarvoRFNr, false, false, false, false, true, 1}, // 24, 27
         {KvoLogicNr, false, false, false, false, true, 2},
-        {KvoLogicPRNr, true, false, true, false, false, 3},     // no recorder, not online
-        {KvoLogicCTDNr, false, false, false, false, false, 2},  // a recorder loaded from a file
+        {KvoLogicPRNr, true, false, true, false, false, 3},    // no recorder, not online
+        {KvoLogicCTDNr, false, false, false, false, false, 2}, // a recorder loaded from a file
         {PTFumaroNr, false, false, false, false, false, 5},
         {VriskTxNr, false, false, false, false, false, 6},
         {VriskRxNr, false, false, false, false, false, 3},
@@ -40,7 +40,8 @@ TEST(SequenceCommandsTest, DialogKindByModelAndMode) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(int(c.model));
-        EXPECT_EQ(SelectNmsFormClass({c.model, c.multi, c.flags, c.noRecorder, c.tVariant, c.online}), c.kind);
+        EXPECT_EQ(SelectNmsFormClass({c.model, c.multi, c.flags, c.noRecorder, c.tVariant, c.online}),
+                  c.kind);
     }
     // Pairs without a dialog.
     EXPECT_STREQ(NmsFormClassName(4, false), "");

@@ -8,9 +8,11 @@
 #include "core/GlobalVariables.h"
 #include "core/LoggerType.h"
 #include "core/ui/MasterForm.h"
+#include "link/Com4.h"
 #include "platform/AppPaths.h"
 #include "platform/IniFile.h"
 #include "platform/Registry.h"
+#include "recsim/Presets.h"
 #include "sequence/NmsDefinition.h"
 #include "sequence/TemplateList.h"
 #include "sequence/ui/DefDNMSTdPs.h"
@@ -19,8 +21,6 @@
 #include "sequence/ui/NmsControls.h"
 #include "sequence/ui/Template.h"
 #include "sequence/ui/Tpla.h"
-#include "link/Com4.h"
-#include "recsim/Presets.h"
 #include "support/ProgramState.h"
 #include "support/RecordingPresenter.h"
 #include "support/SimLink.h"
@@ -31,15 +31,15 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
-#include <QFileInfo>
-#include <cmath>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <cmath>
 #include <gtest/gtest.h>
 
 namespace {
@@ -221,9 +221,8 @@ TEST_F(SequenceDialogEndToEndTest, OnlineRecordersSequence) {
     options.calibrated = true; // a measurement sequence in the ID memory
     engine = std::make_unique<recsim::Engine>(recsim::MakeRecorder(recsim::Preset::Measuring, options),
                                               recsim::MakeOptions(recsim::Preset::Measuring));
-    Form2.SetSerialLinkFactory([this](const QString&) -> std::unique_ptr<ILink> {
-        return std::make_unique<SimLink>(*engine);
-    });
+    Form2.SetSerialLinkFactory(
+        [this](const QString&) -> std::unique_ptr<ILink> { return std::make_unique<SimLink>(*engine); });
     AnswerModal("ComForm", [](QWidget* modal) {
         auto* path = modal->findChild<QLineEdit*>(QStringLiteral("TypedPath"));
         auto* on = modal->findChild<QRadioButton*>(QStringLiteral("RbPON"));
@@ -243,7 +242,8 @@ TEST_F(SequenceDialogEndToEndTest, OnlineRecordersSequence) {
     const QString onl = NmsDir() + "/MS-ONL.INI";
     ASSERT_TRUE(QFileInfo::exists(onl));
     const IniFile ini(onl);
-    const int h = ini.ReadInteger("I", "h", -1), m = ini.ReadInteger("I", "m", -1), s = ini.ReadInteger("I", "s", -1);
+    const int h = ini.ReadInteger("I", "h", -1), m = ini.ReadInteger("I", "m", -1),
+              s = ini.ReadInteger("I", "s", -1);
     ASSERT_GT(h * 3600 + m * 60 + s, 0) << "the simulator's sequence";
 
     NmsSingleInterval.Hours = 7; // something else than the recorder's

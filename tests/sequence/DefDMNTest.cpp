@@ -3,8 +3,8 @@
 #include "sequence/DefDNMSTdPs.h"
 #include "sequence/DefNMS2.h"
 
-#include "platform/IniFile.h"
 #include "SequenceDialogFixture.h"
+#include "platform/IniFile.h"
 
 #include <QDir>
 #include <numeric>
@@ -33,10 +33,10 @@ TEST_F(DefDMNTest, IntervalRulesWriteOnlyTheTypesInTheOrder) {
     NmsIntervals[6] = TNmsIntervalType{0, 0, 0, 5, 0}; // type 7 is in no step
     TDefDMN d;
     d.LoadFromNms();
-    d.Rows[0] = {0, 0, 7, 100};  // 7 x 100 = 700 s: count 120 (7 x 120 = 840 = 14 min)
-    d.Rows[1] = {0, 5, 20, 60};  // mixed units: 0 s
-    d.Rows[2] = {0, 0, 0, 60};   // no interval: 10 s
-    d.Rows[4] = {0, 0, 0, 1};    // type 5 is not in the order either
+    d.Rows[0] = {0, 0, 7, 100}; // 7 x 100 = 700 s: count 120 (7 x 120 = 840 = 14 min)
+    d.Rows[1] = {0, 5, 20, 60}; // mixed units: 0 s
+    d.Rows[2] = {0, 0, 0, 60};  // no interval: 10 s
+    d.Rows[4] = {0, 0, 0, 1};   // type 5 is not in the order either
     ASSERT_FALSE(d.OkBtnClick());
     EXPECT_EQ(NmsIntervals[0].Seconds, 7);
     EXPECT_EQ(NmsIntervals[0].Count, 120);
@@ -49,8 +49,9 @@ TEST_F(DefDMNTest, IntervalRulesWriteOnlyTheTypesInTheOrder) {
     EXPECT_EQ(d.Rows[2].Seconds, 0);
     const QStringList boxes = takeBoxes();
     ASSERT_EQ(boxes.size(), 1);
-    EXPECT_TRUE(boxes[0].startsWith("Interval correction | Only the combinations hour, min, sec or hour-min is allowed\r"
-                                    "Sec times number must be multiples of 60\r"));
+    EXPECT_TRUE(boxes[0].startsWith(
+        "Interval correction | Only the combinations hour, min, sec or hour-min is allowed\r"
+        "Sec times number must be multiples of 60\r"));
     // The notice lists the corrected definition.
     EXPECT_TRUE(boxes[0].contains("3. Measurement interval : 00:00:10      60\r"));
     EXPECT_TRUE(boxes[0].contains("1. Measurement interval : 00:00:07      120\r"));
@@ -188,7 +189,8 @@ TEST_F(DefDMNTest, TwoIntervalValidationAndStore) {
     EXPECT_EQ(d.Rows[0].S, 0); // as typed
     const QStringList boxes = takeBoxes();
     ASSERT_EQ(boxes.size(), 1);
-    EXPECT_TRUE(boxes[0].startsWith("Interval correction | Only the combinations hour, min, sec or hour-min is allowed"));
+    EXPECT_TRUE(boxes[0].startsWith(
+        "Interval correction | Only the combinations hour, min, sec or hour-min is allowed"));
 
     d.Rows[0] = {1, 0, 0, 24};
     d.Rows[1] = {0, 0, 20, 33};
@@ -284,7 +286,8 @@ TEST_F(DefDMNTest, PrimarySecondaryRowsCorrectCounterAndCount) {
         {KvoBirdNr, 0, 1, 1, 0, 62, 0, 64,
          "If not TL-normal and secondary counter = 0 then\rprimary counter should be dividable by four",
          "Primary counter was corrected"},
-        {KvoPRNr, 0, 1, 2, 1, 60, 2, 60, "Secondary counter = 1 not allowed", "Secondary counter was corrected"},
+        {KvoPRNr, 0, 1, 2, 1, 60, 2, 60, "Secondary counter = 1 not allowed",
+         "Secondary counter was corrected"},
         {KvoPRNr, 0, 1, 2, 0, 61, 0, 61, nullptr, nullptr}, // no count rule without a counter
         // 7 s with counter 7 and 120 (whole minutes): 120 would drop to 119 under the cut
         // alone; the count becomes lcm(7, 60) = 420.
@@ -312,7 +315,8 @@ TEST_F(DefDMNTest, PrimarySecondaryRowsCorrectCounterAndCount) {
         const QStringList boxes = takeBoxes();
         if (!ok) {
             ASSERT_EQ(boxes.size(), 1);
-            EXPECT_TRUE(boxes[0].startsWith(QStringLiteral("Interval correction | ") + c.line1 + "\r" + c.line2 +
+            EXPECT_TRUE(boxes[0].startsWith(QStringLiteral("Interval correction | ") + c.line1 + "\r" +
+                                            c.line2 +
                                             "\r------------------------\r  Start date: 2026-12-20\r"));
             EXPECT_TRUE(d.OkBtnClick()); // the corrected row passes
         }

@@ -3,8 +3,8 @@
 #include "sequence/DefGPS.h"
 #include "sequence/DefMGPS.h"
 
-#include "platform/IniFile.h"
 #include "SequenceDialogFixture.h"
+#include "platform/IniFile.h"
 
 #include <QDir>
 
@@ -47,17 +47,16 @@ TEST_F(DefGPSTest, StdiFit) {
         int64_t T, CH, CM;
         bool tooBig, mismatch;
     } cases[]{
-        {1, 0, 30, 0, 30, false, false},   // 60 > 31; minutes only
-        {0, 31, 30, 0, 0, true, false},    // 31 <= 31
-        {3, 20, 90, 1, 0, false, true},    // q 1 < 3, r 30: 32 > 20
-        {3, 40, 90, 1, 30, false, false},  // 32 <= 40
-        {2, 0, 60, 1, 0, false, false},    // q 1 < 2, no minutes
-        {1, 0, 59, 0, 0, true, false},     // 60 <= 60
-        {1, 0, 58, 0, 58, false, false},
-        {0, 10, 0, 0, 0, false, false},
-        {0, 10, 8, 0, 8, false, false},    // 8 + 1 < 10
-        {1, 0, 70, 0, 0, true, false},     // 60 <= 71
-        {2, 30, 120, 0, 0, false, true},   // q 2 >= 2
+        {1, 0, 30, 0, 30, false, false},  // 60 > 31; minutes only
+        {0, 31, 30, 0, 0, true, false},   // 31 <= 31
+        {3, 20, 90, 1, 0, false, true},   // q 1 < 3, r 30: 32 > 20
+        {3, 40, 90, 1, 30, false, false}, // 32 <= 40
+        {2, 0, 60, 1, 0, false, false},   // q 1 < 2, no minutes
+        {1, 0, 59, 0, 0, true, false},    // 60 <= 60
+        {1, 0, 58, 0, 58, false, false},  {0, 10, 0, 0, 0, false, false},
+        {0, 10, 8, 0, 8, false, false},  // 8 + 1 < 10
+        {1, 0, 70, 0, 0, true, false},   // 60 <= 71
+        {2, 30, 120, 0, 0, false, true}, // q 2 >= 2
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.H << ":" << c.M << " T " << c.T);
@@ -80,31 +79,37 @@ TEST_F(DefGPSTest, SingleValidationFlagsAndNotices) {
     EXPECT_FALSE(d.ValidateOk());
     EXPECT_EQ(d.SSpin, 10);
     QStringList boxes = captions();
-    EXPECT_EQ(boxes.value(0), QStringLiteral("Interval correction | All interval parameters where nill\rSec. was changed to 10"));
+    EXPECT_EQ(
+        boxes.value(0),
+        QStringLiteral("Interval correction | All interval parameters where nill\rSec. was changed to 10"));
     // GPS primary with 30 s: unticked; then 30 s with secondary 5: seconds cleared.
     d = single(0, 0, 30, 0, true, 0, 0, 1, 0, 1);
     EXPECT_FALSE(d.ValidateOk());
     EXPECT_FALSE(d.CbGPSPry);
-    EXPECT_EQ(captions(), QStringList{"GPS primary meas. def. correction | Primary GPS measurements are not allowed "
-                                      "with sec\rS measurement def. was cleared"});
+    EXPECT_EQ(captions(),
+              QStringList{"GPS primary meas. def. correction | Primary GPS measurements are not allowed "
+                          "with sec\rS measurement def. was cleared"});
     d.GSpin = 5;
     EXPECT_FALSE(d.ValidateOk());
     EXPECT_EQ(d.SSpin, 0);
-    EXPECT_EQ(captions(), QStringList{"GPS secondary correction | GPS measurements are not allowed with sec\rGPS "
-                                      "secondary measurement def. was cleared"});
+    EXPECT_EQ(captions(),
+              QStringList{"GPS secondary correction | GPS measurements are not allowed with sec\rGPS "
+                          "secondary measurement def. was cleared"});
     EXPECT_FALSE(d.ValidateOk()); // now all zero
     // 2 h 1 min with GPS: hours cleared.
     d = single(2, 1, 0, 0, true, 0, 0, 1, 0, 1);
     EXPECT_FALSE(d.ValidateOk());
     EXPECT_EQ(d.HSpin, 0);
-    EXPECT_EQ(captions(), QStringList{"Hour meas. def. correction | GPS measurements are not allowed with H > 0 and "
-                                      "M = 1\rhour measurement def. was cleared"});
+    EXPECT_EQ(captions(),
+              QStringList{"Hour meas. def. correction | GPS measurements are not allowed with H > 0 and "
+                          "M = 1\rhour measurement def. was cleared"});
     // No GPS and STDI "Always": "Never".
     d = single(1, 0, 0, 0, false, 2, 0, 1, 0, 1);
     EXPECT_FALSE(d.ValidateOk());
     EXPECT_EQ(d.RGSI, 0);
-    EXPECT_EQ(captions(), QStringList{"Error in SI definition | No GPS measurements scheduled and SI <> Never\rSI "
-                                      "changed to never"});
+    EXPECT_EQ(captions(),
+              QStringList{"Error in SI definition | No GPS measurements scheduled and SI <> Never\rSI "
+                          "changed to never"});
     // Several flags: each notice, in the table's order (interval, STDI, ...).
     d = single(1, 0, 30, 0, true, 0, 1, 0, 20, 1);
     EXPECT_FALSE(d.ValidateOk());
@@ -135,13 +140,15 @@ TEST_F(DefGPSTest, SingleStdiCorrectionAndStore) {
     // 0 h 31 min: too big.
     d = single(0, 31, 0, 0, true, 2, 0, 30, 0, 1);
     EXPECT_FALSE(d.ValidateOk());
-    EXPECT_EQ(captions(), QStringList{"Error in SI definition | SI = always, and too big to fit in meas. interval\rMax "
-                                      "SI is Meas.interval - 2min."});
+    EXPECT_EQ(captions(),
+              QStringList{"Error in SI definition | SI = always, and too big to fit in meas. interval\rMax "
+                          "SI is Meas.interval - 2min."});
     // 1 h 30 min STDI in 3 h 20 min: mismatch.
     d = single(3, 20, 0, 0, true, 2, 1, 30, 0, 1);
     EXPECT_FALSE(d.ValidateOk());
-    EXPECT_EQ(captions(), QStringList{"Error in SI definition | SI = always, and hour/minute mismatch\rMax SI hour = "
-                                      "Meas.interval h - 1h."});
+    EXPECT_EQ(captions(),
+              QStringList{"Error in SI definition | SI = always, and hour/minute mismatch\rMax SI hour = "
+                          "Meas.interval h - 1h."});
     // 20:00:00 of STDI is 72000 s, beyond 16 bits.
     d = single(99, 0, 0, 0, true, 1, 20, 0, 0, 1);
     ASSERT_TRUE(d.ValidateOk());
@@ -189,10 +196,9 @@ TEST_F(DefGPSTest, MultipleStepChecks) {
     EXPECT_FALSE(d.OkBtnClick());
     const QStringList boxes = takeBoxes();
     ASSERT_EQ(boxes.size(), 1);
-    EXPECT_TRUE(boxes[0].startsWith(
-        "Time correction error due to Sequence def./ Interval def. | "
-        "Not allowed to have \"SI=Only Once\" in sequence.nr/interval.nr: 1/1\r"
-        "and followed by \"SI=Always\" in sequence.nr/interval.nr: 2/2\r"))
+    EXPECT_TRUE(boxes[0].startsWith("Time correction error due to Sequence def./ Interval def. | "
+                                    "Not allowed to have \"SI=Only Once\" in sequence.nr/interval.nr: 1/1\r"
+                                    "and followed by \"SI=Always\" in sequence.nr/interval.nr: 2/2\r"))
         << boxes[0].toStdString();
     // Step 1 followed step 14 (type 7, no GPS): zeros for type 1.
     EXPECT_EQ(NmsGpsOptions.MgpsReceiveCode[0].CorM, 0);

@@ -1,8 +1,8 @@
 // The logic-level sequence dialogs' logic: the factory level, the user level and the interval.
 #include "sequence/DefNMSL.h"
 
-#include "conversion/CalibrationConstants.h"
 #include "SequenceDialogFixture.h"
+#include "conversion/CalibrationConstants.h"
 
 namespace {
 
@@ -107,8 +107,9 @@ TEST_F(DefNMSLTest, IntervalCorrection) {
     EXPECT_EQ(d.SSpin, 0);
     const QStringList boxes = takeBoxes();
     ASSERT_EQ(boxes.size(), 1);
-    EXPECT_TRUE(boxes[0].startsWith("Interval correction | Only the combinations hour, min, sec or hour-min is allowed\r"
-                                    "Sec. was cleared\r"));
+    EXPECT_TRUE(boxes[0].startsWith(
+        "Interval correction | Only the combinations hour, min, sec or hour-min is allowed\r"
+        "Sec. was cleared\r"));
     EXPECT_TRUE(boxes[0].endsWith("Meas. interval: 00:01:00"));
     EXPECT_TRUE(d.ValidateOk());
     d.MSpin = 0;

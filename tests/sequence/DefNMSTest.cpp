@@ -2,9 +2,9 @@
 #include "sequence/DefNMS.h"
 #include "sequence/DefNMSTDPS.h"
 
+#include "SequenceDialogFixture.h"
 #include "platform/IniFile.h"
 #include "sequence/EstimateReport.h"
-#include "SequenceDialogFixture.h"
 
 #include <QDir>
 
@@ -31,10 +31,13 @@ TEST_F(DefNMSTest, IntervalCorrectionsAndTheirNotices) {
         const char* line2;
     };
     const Case cases[]{
-        {1, 0, 30, true, 1, 0, 0, "Only the combinations hour, min, sec or hour-min is allowed", "Sec. was cleared"},
-        {0, 5, 20, true, 0, 5, 0, "Only the combinations hour, min, sec or hour-min is allowed", "Sec. was cleared"},
+        {1, 0, 30, true, 1, 0, 0, "Only the combinations hour, min, sec or hour-min is allowed",
+         "Sec. was cleared"},
+        {0, 5, 20, true, 0, 5, 0, "Only the combinations hour, min, sec or hour-min is allowed",
+         "Sec. was cleared"},
         {0, 0, 0, true, 0, 0, 10, "All interval parameters where nill", "Sec. was changed to 10"},
-        {0, 0, 30, false, 0, 1, 0, "All interval parameters where nill", "Min. was changed to 1"}, // hidden: 0
+        {0, 0, 30, false, 0, 1, 0, "All interval parameters where nill",
+         "Min. was changed to 1"}, // hidden: 0
         {0, 0, 0, false, 0, 1, 0, "All interval parameters where nill", "Min. was changed to 1"},
         {1, 30, 0, true, 1, 30, 0, nullptr, nullptr},
         {0, 0, 99, true, 0, 0, 99, nullptr, nullptr},
@@ -43,7 +46,8 @@ TEST_F(DefNMSTest, IntervalCorrectionsAndTheirNotices) {
     NmsSingleInterval.Minutes = 2;
     NmsSingleInterval.Seconds = 0;
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.h << ":" << c.m << ":" << c.s << " visible " << c.secondsVisible);
+        SCOPED_TRACE(testing::Message()
+                     << c.h << ":" << c.m << ":" << c.s << " visible " << c.secondsVisible);
         TDefNMS d;
         d.LoadFromNms();
         d.HSpin = c.h;
@@ -119,7 +123,8 @@ TEST_F(DefNMSTest, TemplateOfAnotherModelWarnsAndStillFillsTheSpins) {
     EXPECT_EQ(d.HSpin, 2);
     EXPECT_EQ(d.MSpin, 59); // the spin's range
     d.LoadTemplate(false);
-    EXPECT_EQ(takeBoxes().last(), QStringLiteral(" | Measurement Settings are defined in Multi Interval mode"));
+    EXPECT_EQ(takeBoxes().last(),
+              QStringLiteral(" | Measurement Settings are defined in Multi Interval mode"));
 }
 
 TEST_F(DefNMSTest, Model31BurstChoiceBothWays) {
@@ -127,7 +132,8 @@ TEST_F(DefNMSTest, Model31BurstChoiceBothWays) {
     const struct {
         bool b5, b10, b15;
         int item;
-    } loads[]{{false, false, false, 0}, {true, true, true, 1}, {false, true, true, 2}, {false, false, true, 3}};
+    } loads[]{
+        {false, false, false, 0}, {true, true, true, 1}, {false, true, true, 2}, {false, false, true, 3}};
     for (const auto& c : loads) {
         NmsOptionFlags.Burst5 = c.b5;
         NmsOptionFlags.Burst10 = c.b10;
@@ -168,7 +174,9 @@ TEST_F(DefNMSTest, PrimarySecondaryItemsLabelsAndRulesByModel) {
         {KvoMagneticNr, {"TD-CompTilt normal", "TD as primary", "CompTilt as primary"}, notOne},
         {KvoOrsoltNr, {"TD-CompTilt normal", "TD as primary", "CompTilt as primary"}, notOne},
         {KvoYelkaNr, {"TD-Yelka normal", "TD as primary", "Yelka as primary"}, notOne},
-        {KvoBirdNr, {"TL normal", "Temperature as primary", "Light as primary"}, "Values allowed are 0,3,7,11,..255"},
+        {KvoBirdNr,
+         {"TL normal", "Temperature as primary", "Light as primary"},
+         "Values allowed are 0,3,7,11,..255"},
         {KvoHeartNr, {"Normal Meas.(T + HR)", "Temperature as primary"}, "Values allowed are 0,3,5..255"},
         {KvoHeartRFnr, {"Normal Meas.(T + HR)", "Temperature as primary"}, "Values allowed are 0,3,5..255"},
         {KvoBrivoHRTnr, {"Normal Meas.(T + HR)", "Temperature as primary"}, "Values allowed are 0,3,5..255"},
@@ -248,9 +256,9 @@ TEST_F(DefNMSTest, PrimarySecondaryCounts) {
         uint16_t count;
         uint16_t secondary;
     } cases[]{
-        {KvoBrivoNr, 0, 0, 65535, 0}, {KvoBrivoNr, 1, 7, 65534, 7}, {KvoBrivoNr, 1, 5, 65535, 5},
-        {KvoBrivoNr, 2, 0, 65534, 0}, {KvoBirdNr, 1, 0, 65532, 0},  {KvoBirdNr, 1, 255, 65535, 255},
-        {KvoBirdNr, 1, 11, 65527, 11}, // 11 x 5957
+        {KvoBrivoNr, 0, 0, 65535, 0},   {KvoBrivoNr, 1, 7, 65534, 7}, {KvoBrivoNr, 1, 5, 65535, 5},
+        {KvoBrivoNr, 2, 0, 65534, 0},   {KvoBirdNr, 1, 0, 65532, 0},  {KvoBirdNr, 1, 255, 65535, 255},
+        {KvoBirdNr, 1, 11, 65527, 11},  // 11 x 5957
         {KvoTarvoRFNr, 0, 0, 65535, 1}, // radio models at "normal" store counter 1
     };
     for (const auto& c : cases) {
@@ -370,8 +378,8 @@ TEST_F(DefNMSTest, RadioCycleIsComputedWideAndHeldAtTheFieldsLimit) {
         uint16_t cycle;
         bool shift;
     } cases[]{
-        {0, 1, 1, 1, false},      // 1 min x 1: no shift at 1 minute
-        {0, 2, 3, 6, true},       // 2 x 3
+        {0, 1, 1, 1, false},        // 1 min x 1: no shift at 1 minute
+        {0, 2, 3, 6, true},         // 2 x 3
         {99, 59, 255, 65535, true}, // 5999 x 255 = 1529745, held at 65535
         {18, 12, 60, 65520, true},  // 1092 x 60
     };
@@ -463,9 +471,9 @@ TEST_F(DefNMSTest, SatelliteRecorderStore) {
         int h, m, s, bulk;
         uint16_t count;
     } bulks[]{
-        {0, 0, 20, 2, 6},  // 120 s / 20 s
-        {0, 5, 0, 2, 1},   // shorter than the interval: 0, stored as 1
-        {0, 0, 0, 10, 1},  // no interval: no division, 1
+        {0, 0, 20, 2, 6},   // 120 s / 20 s
+        {0, 5, 0, 2, 1},    // shorter than the interval: 0, stored as 1
+        {0, 0, 0, 10, 1},   // no interval: no division, 1
         {0, 0, 7, 59, 505}, // 3540 / 7
     };
     for (const auto& c : bulks) {

@@ -1,7 +1,7 @@
 // The run protocol of the sequence dialogs, the base operations, the start-time rule, the
 // frames and the online factory, on a recording fake form.
-#include "sequence/NMSUtil.h"
 #include "sequence/NmsBase.h"
+#include "sequence/NMSUtil.h"
 #include "sequence/NmsDefinition.h"
 #include "sequence/OnlineFactory.h"
 #include "sequence/SequenceServicesImpl.h"
@@ -127,7 +127,12 @@ TEST_F(NmsBaseTest, RunCallsTheSlotsInTheProtocolsOrder) {
         CallList calls;
     };
     const std::vector<Case> cases{
-        {"OK", false, {true}, {}, true, {"LoadFromNms", "SaveControls", "ShowModal", "ValidateOk", "StoreToNms"}},
+        {"OK",
+         false,
+         {true},
+         {},
+         true,
+         {"LoadFromNms", "SaveControls", "ShowModal", "ValidateOk", "StoreToNms"}},
         {"refused then OK",
          false,
          {true, true},

@@ -1,28 +1,28 @@
 // The sequence dialogs' widgets offscreen: each opens through its Execute (or the services'
 // dialog kinds), a refused OK keeps it open, Cancel and "Previous" put values back.
+#include "sequence/ui/SequenceDialogs.h"
 #include "sequence/ui/DefDMN.h"
-#include "sequence/ui/DefDNMSTdPs.h"
-#include "sequence/ui/DefNMS.h"
-#include "sequence/ui/DefNMS2.h"
 #include "sequence/ui/DefDNMSL.h"
+#include "sequence/ui/DefDNMSTdPs.h"
 #include "sequence/ui/DefGPS.h"
 #include "sequence/ui/DefMGPS.h"
+#include "sequence/ui/DefNMS.h"
+#include "sequence/ui/DefNMS2.h"
 #include "sequence/ui/DefNMSFumaro.h"
 #include "sequence/ui/DefNMSL.h"
+#include "sequence/ui/DefNMSTDPS.h"
 #include "sequence/ui/DefNMSVrisk.h"
 #include "sequence/ui/LatLongFrame.h"
-#include "sequence/ui/VriskTxPulseConfigFrame.h"
-#include "sequence/ui/DefNMSTDPS.h"
 #include "sequence/ui/MForm.h"
 #include "sequence/ui/NmsControls.h"
-#include "sequence/ui/SequenceDialogs.h"
 #include "sequence/ui/Template.h"
 #include "sequence/ui/Tpla.h"
+#include "sequence/ui/VriskTxPulseConfigFrame.h"
 
+#include "SequenceDialogFixture.h"
 #include "app/SequenceCommands.h"
 #include "platform/IniFile.h"
 #include "sequence/ui/DateTimeConfigFrame.h"
-#include "SequenceDialogFixture.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -49,7 +49,8 @@ void AnswerModal(const QString& Name, std::function<void(QWidget*)> Handle) {
             Handle(modal);
             *poll = nullptr;
             // A dialog the handler left open would block the test: close it and say so.
-            if (QPointer<QWidget> still = modal; still && still->isVisible() && QApplication::activeModalWidget() == modal) {
+            if (QPointer<QWidget> still = modal;
+                still && still->isVisible() && QApplication::activeModalWidget() == modal) {
                 ADD_FAILURE() << Name.toStdString() << " left open";
                 static_cast<QDialog*>(modal)->reject();
             }
@@ -68,8 +69,7 @@ void AnswerModal(const QString& Name, std::function<void(QWidget*)> Handle) {
     QTimer::singleShot(0, [poll] { (*poll)(); });
 }
 
-template <class T>
-T* child(QWidget* w, const char* name) {
+template <class T> T* child(QWidget* w, const char* name) {
     T* c = w->findChild<T*>(QString::fromLatin1(name));
     EXPECT_NE(c, nullptr) << name;
     return c;
@@ -99,10 +99,18 @@ TEST_F(SequenceDialogsTest, EveryKindAndModeOpensItsClass) {
         bool multi;
         const char* form; // nullptr: no dialog for the pair (or not built yet)
     } rows[]{
-        {1, false, "DefNMSTDPSForm"}, {1, true, "DefDNMSTdPsForm"}, {3, false, "DefNMSForm"},
-        {3, true, "DefDMNForm"},      {4, true, "DefNMS2Form"},     {4, false, nullptr},
-        {5, false, "DefNMSFumaroForm"}, {6, false, "DefNMSVriskForm"}, {5, true, nullptr},
-        {6, true, nullptr},           {0, false, "DefGPSForm"},     {0, true, "DefMGPSForm"},
+        {1, false, "DefNMSTDPSForm"},
+        {1, true, "DefDNMSTdPsForm"},
+        {3, false, "DefNMSForm"},
+        {3, true, "DefDMNForm"},
+        {4, true, "DefNMS2Form"},
+        {4, false, nullptr},
+        {5, false, "DefNMSFumaroForm"},
+        {6, false, "DefNMSVriskForm"},
+        {5, true, nullptr},
+        {6, true, nullptr},
+        {0, false, "DefGPSForm"},
+        {0, true, "DefMGPSForm"},
         {2, false, "DefNMSLForm"},
         {2, true, "DefDNMSLForm"},
     };
@@ -115,8 +123,9 @@ TEST_F(SequenceDialogsTest, EveryKindAndModeOpensItsClass) {
                 click(w, "CancelBtn2");
             });
         EXPECT_FALSE(SequenceServices().ExecuteNmsForm(r.kind, r.multi, true));
-        if (r.form)
+        if (r.form) {
             EXPECT_EQ(opened, QString::fromLatin1(r.form));
+        }
         QApplication::processEvents();
     }
     EXPECT_STREQ(NmsFormClassName(4, false), "");
@@ -128,7 +137,8 @@ TEST_F(SequenceDialogsTest, PrimarySecondarySingleRefusesOnceThenStores) {
     int refusals = 0;
     AnswerModal("DefNMSTDPSForm", [&](QWidget* w) {
         auto* form = static_cast<TDefNMSTDPSForm*>(w);
-        EXPECT_EQ(form->Psdef->Items(), (QStringList{"TD normal", "Temperature as primary", "Pressure/Depth as primary"}));
+        EXPECT_EQ(form->Psdef->Items(),
+                  (QStringList{"TD normal", "Temperature as primary", "Pressure/Depth as primary"}));
         EXPECT_FALSE(form->TdSpin->isEnabled());
         form->Psdef->Button(1)->click();
         EXPECT_TRUE(form->TdSpin->isEnabled());
@@ -187,7 +197,7 @@ TEST_F(SequenceDialogsTest, MultipleDialogCancelAfterARefusalRestoresTheDefiniti
         form->OKBtn2->click();
         EXPECT_TRUE(form->isVisible());
         EXPECT_EQ(NmsIntervals[2].Seconds, 10); // the refused OK wrote its correction
-        click(form, "PreviousBtn"); // the rows and the order as they were at opening
+        click(form, "PreviousBtn");             // the rows and the order as they were at opening
         EXPECT_EQ(form->IntervalSpn[0]->value(), 1);
         EXPECT_EQ(form->S[2]->value(), 1);
         click(form, "CancelBtn2");

@@ -3,9 +3,9 @@
 
 #include "core/CurrentLogger.h"
 #include "core/LoggerType.h"
-#include "sequence/NmsDefinition.h"
 #include "platform/AppPaths.h"
 #include "platform/IniFile.h"
+#include "sequence/NmsDefinition.h"
 
 #include <QDir>
 #include <QFile>
@@ -70,7 +70,8 @@ TEST_F(TemplateListTest, SaveAfterAFreshStartAppendsBehindTheEntriesOnDisk) {
     EXPECT_EQ(NmsTemplateCount, 4);
     EXPECT_EQ(NmsTemplateIndex, 1);
     // The key is the number, one blank and the literal.
-    EXPECT_EQ(IniFile(TemplateListFile()).ReadString("Templates", "3 Name", ""), QStringLiteral("MST121226M0001100030SI"));
+    EXPECT_EQ(IniFile(TemplateListFile()).ReadString("Templates", "3 Name", ""),
+              QStringLiteral("MST121226M0001100030SI"));
 
     NmsTemplate.IntervalMode = 1;
     ASSERT_TRUE(WriteTemplateList(true));
@@ -139,7 +140,8 @@ TEST_F(TemplateListTest, AnUnwritableListKeepsTheFileAndSaysWhy) {
     QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
     QString error;
     const bool ok = WriteTemplateList(true, nullptr, &error);
-    QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    QFile::setPermissions(dir.path(),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     if (!ok) {
         EXPECT_TRUE(error.contains("Templets.INI"));
         QFile f(TemplateListFile());

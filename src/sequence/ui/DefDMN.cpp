@@ -11,7 +11,8 @@
 
 TDefDMNForm::TDefDMNForm() : TDefDMNForm(QStringLiteral("DefDMNForm"), std::make_unique<TDefDMN>()) {}
 
-TDefDMNForm::TDefDMNForm(const QString& Name, std::unique_ptr<TDefDMN> Logic) : TNmsBaseForm(Name, std::move(Logic)) {
+TDefDMNForm::TDefDMNForm(const QString& Name, std::unique_ptr<TDefDMN> Logic)
+    : TNmsBaseForm(Name, std::move(Logic)) {
     build();
 }
 

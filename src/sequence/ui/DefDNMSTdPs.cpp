@@ -75,7 +75,8 @@ void TDefDNMSTdPsForm::ToControls() {
     TDefDMNForm::ToControls();
     const TDefDNMSTdPs& l = ps();
     for (std::size_t k = 0; k < 7; ++k) {
-        if (PS[k]->count() != l.PSItems.size() || (PS[k]->count() > 0 && PS[k]->itemText(0) != l.PSItems[0])) {
+        if (PS[k]->count() != l.PSItems.size() ||
+            (PS[k]->count() > 0 && PS[k]->itemText(0) != l.PSItems[0])) {
             PS[k]->clear();
             PS[k]->addItems(l.PSItems);
         }

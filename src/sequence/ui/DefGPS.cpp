@@ -37,12 +37,14 @@ TDefGPSForm::TDefGPSForm() : TNmsBaseForm(QStringLiteral("DefGPSForm"), std::mak
     auto* group1 = new QGroupBox(QStringLiteral("After a GOOD GPS measurement "), this);
     group1->setObjectName(QStringLiteral("GroupBox1"));
     auto* g1 = new QVBoxLayout(group1);
-    RbAG = new TRadioGroup(QStringLiteral("RbAG"), QString(),
-                           {QStringLiteral("Continue as before"), QStringLiteral("Swap primary and secondary"),
-                            QStringLiteral("Cancel further GPS measurements")},
-                           group1);
+    RbAG =
+        new TRadioGroup(QStringLiteral("RbAG"), QString(),
+                        {QStringLiteral("Continue as before"), QStringLiteral("Swap primary and secondary"),
+                         QStringLiteral("Cancel further GPS measurements")},
+                        group1);
     RGSI = new TRadioGroup(QStringLiteral("RGSI"), QStringLiteral("Execute STDI (Special TD Interval)"),
-                           {QStringLiteral("Never"), QStringLiteral("Only once"), QStringLiteral("Always")}, group1);
+                           {QStringLiteral("Never"), QStringLiteral("Only once"), QStringLiteral("Always")},
+                           group1);
     g1->addWidget(RbAG);
     g1->addWidget(RGSI);
     Content()->addWidget(group1);

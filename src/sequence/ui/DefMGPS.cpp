@@ -15,9 +15,9 @@ TDefMGPSForm::TDefMGPSForm() : TNmsBaseForm(QStringLiteral("DefMGPSForm"), std::
     IBox = new QGroupBox(QStringLiteral("Measurement Interval types"), this);
     IBox->setObjectName(QStringLiteral("IBox"));
     auto* grid = new QGridLayout(IBox);
-    const char* heads[]{"Type nr.", "Hours",          "Minutes",      "Seconds",
-                        "Number of meas.", "Secondary\n  Counter", "GPS as\nPrimary", "Execute STDI",
-                        "After a GOOD GPS code performe"};
+    const char* heads[]{"Type nr.",        "Hours",           "Minutes",
+                        "Seconds",         "Number of meas.", "Secondary\n  Counter",
+                        "GPS as\nPrimary", "Execute STDI",    "After a GOOD GPS code performe"};
     for (int c = 0; c < 9; ++c)
         grid->addWidget(new QLabel(QString::fromLatin1(heads[c]), IBox), 0, c);
     auto spin = [this](const QString& name, int low, int high) {

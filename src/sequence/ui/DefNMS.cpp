@@ -12,7 +12,8 @@
 
 TDefNMSForm::TDefNMSForm() : TDefNMSForm(QStringLiteral("DefNMSForm"), std::make_unique<TDefNMS>()) {}
 
-TDefNMSForm::TDefNMSForm(const QString& Name, std::unique_ptr<TDefNMS> Logic) : TNmsBaseForm(Name, std::move(Logic)) {
+TDefNMSForm::TDefNMSForm(const QString& Name, std::unique_ptr<TDefNMS> Logic)
+    : TNmsBaseForm(Name, std::move(Logic)) {
     build();
 }
 
@@ -40,7 +41,8 @@ void TDefNMSForm::build() {
     VornLabel->setObjectName(QStringLiteral("VornLabel"));
     VornBurst = new QComboBox(IntervalBox);
     VornBurst->setObjectName(QStringLiteral("VornBurst"));
-    VornBurst->addItems({QStringLiteral("No"), QStringLiteral("5x"), QStringLiteral("10x"), QStringLiteral("15x")});
+    VornBurst->addItems(
+        {QStringLiteral("No"), QStringLiteral("5x"), QStringLiteral("10x"), QStringLiteral("15x")});
     VornBlink = new QCheckBox(QStringLiteral("Blink"), IntervalBox);
     VornBlink->setObjectName(QStringLiteral("VornBlink"));
     grid->addWidget(VornLabel, 2, 0);

@@ -37,8 +37,8 @@ TDefNMSFumaroForm::TDefNMSFumaroForm()
     TransmitMode = new TRadioGroup(QStringLiteral("TransmitMode"), QStringLiteral("Set transmitt mode"),
                                    {QStringLiteral("Tuna  "), QStringLiteral("Shark")}, this);
     TimeSlot = new TRadioGroup(QStringLiteral("TimeSlot"), QStringLiteral("Set time slot"),
-                               {QStringLiteral("3 hours"), QStringLiteral("6 hours"), QStringLiteral("12 hours"),
-                                QStringLiteral("24 hours")},
+                               {QStringLiteral("3 hours"), QStringLiteral("6 hours"),
+                                QStringLiteral("12 hours"), QStringLiteral("24 hours")},
                                this);
     auto* modes = new QHBoxLayout;
     modes->addWidget(TransmitMode);
@@ -49,7 +49,8 @@ TDefNMSFumaroForm::TDefNMSFumaroForm()
     RunModeBox->setObjectName(QStringLiteral("RunModeBox"));
     RunModeCbo = new QComboBox(RunModeBox);
     RunModeCbo->setObjectName(QStringLiteral("RunModeCbo"));
-    RunModeCbo->addItems({QStringLiteral("Normal"), QStringLiteral("Calibration"), QStringLiteral("Simulation")});
+    RunModeCbo->addItems(
+        {QStringLiteral("Normal"), QStringLiteral("Calibration"), QStringLiteral("Simulation")});
     (new QVBoxLayout(RunModeBox))->addWidget(RunModeCbo);
     Content()->addWidget(RunModeBox);
 
@@ -71,10 +72,11 @@ TDefNMSFumaroForm::TDefNMSFumaroForm()
     TiltBox = new QGroupBox(this);
     TiltBox->setObjectName(QStringLiteral("TiltBox"));
     auto* tg = new QGridLayout(TiltBox);
-    const char* names[6]{"TiltLimitSpn",          "WetDryLimitSpn",        "ConstDepthMarginSpn",
+    const char* names[6]{"TiltLimitSpn",           "WetDryLimitSpn",        "ConstDepthMarginSpn",
                          "ConstDepthTimeLimitSpn", "SurfaceDepthMarginSpn", "SurfaceDepthTimeLimitSpn"};
-    const char* labels[6]{"Tilt-limit",           "Wet-dry limit",        "Const depth margin",
-                          "Const depth time limit", "Surface depth margin", "Surface depth time limit"};
+    const char* labels[6]{"Tilt-limit",           "Wet-dry limit",
+                          "Const depth margin",   "Const depth time limit",
+                          "Surface depth margin", "Surface depth time limit"};
     for (int i = 0; i < 6; ++i) {
         auto* s = new QSpinBox(TiltBox);
         s->setObjectName(QString::fromLatin1(names[i]));

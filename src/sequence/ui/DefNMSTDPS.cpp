@@ -12,12 +12,14 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
-TDefNMSTDPSForm::TDefNMSTDPSForm() : TDefNMSForm(QStringLiteral("DefNMSTDPSForm"), std::make_unique<TDefNMSTDPS>()) {
+TDefNMSTDPSForm::TDefNMSTDPSForm()
+    : TDefNMSForm(QStringLiteral("DefNMSTDPSForm"), std::make_unique<TDefNMSTDPS>()) {
     IntervalBox->setTitle(QStringLiteral("Measurement Interval Time"));
     StartTimeBox->setTitle(QStringLiteral("Start Time "));
     auto* box = new QGroupBox(this);
     auto* grid = new QGridLayout(box);
-    Psdef = new TRadioGroup(QStringLiteral("Psdef"), QStringLiteral("Primary / secondary - definition"), {}, box);
+    Psdef =
+        new TRadioGroup(QStringLiteral("Psdef"), QStringLiteral("Primary / secondary - definition"), {}, box);
     grid->addWidget(Psdef, 0, 0, 1, 3);
     Label7 = new QLabel(QStringLiteral("Secondary counter:"), box);
     Label7->setObjectName(QStringLiteral("Label7"));
@@ -75,7 +77,8 @@ TDefNMSTDPSForm::TDefNMSTDPSForm() : TDefNMSForm(QStringLiteral("DefNMSTDPSForm"
     SIDbtn = new QPushButton(QStringLiteral("SID"), box);
     SIDbtn->setObjectName(QStringLiteral("SIDbtn"));
     SIDbtn->setAutoDefault(false);
-    for (QWidget* w : {static_cast<QWidget*>(Label9), static_cast<QWidget*>(LevRefVal), static_cast<QWidget*>(SIDbtn)}) {
+    for (QWidget* w :
+         {static_cast<QWidget*>(Label9), static_cast<QWidget*>(LevRefVal), static_cast<QWidget*>(SIDbtn)}) {
         w->hide();
         w->setEnabled(false);
     }
@@ -101,7 +104,8 @@ void TDefNMSTDPSForm::ToControls() {
     Psdef->SetItems(l.PsdefItems);
     Psdef->SetItemIndex(l.Psdef);
     TdSpin->setValue(l.TdSpin);
-    for (QWidget* w : {static_cast<QWidget*>(Label7), static_cast<QWidget*>(Label8), static_cast<QWidget*>(TdSpin)})
+    for (QWidget* w :
+         {static_cast<QWidget*>(Label7), static_cast<QWidget*>(Label8), static_cast<QWidget*>(TdSpin)})
         w->setEnabled(l.TdSpinEnabled);
     Label8->setText(l.Label8);
     ShowOptionBox(SaveBuffer, l.SaveBuffer);

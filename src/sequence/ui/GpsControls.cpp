@@ -11,8 +11,8 @@
 
 void TGpsCommonWidgets::Build(QWidget* Parent, QVBoxLayout* Layout, const QStringList& GoodItems,
                               const QStringList& FormatItems) {
-    RbGood = new TRadioGroup(QStringLiteral("RbGood"), QStringLiteral("A GOOD GPS measurement is defined as"), GoodItems,
-                             Parent);
+    RbGood = new TRadioGroup(QStringLiteral("RbGood"), QStringLiteral("A GOOD GPS measurement is defined as"),
+                             GoodItems, Parent);
     Layout->addWidget(RbGood);
     GB2 = new QGroupBox(QStringLiteral("Set STDI (Special Temp Depth Interval) "), Parent);
     GB2->setObjectName(QStringLiteral("GB2"));
@@ -34,7 +34,8 @@ void TGpsCommonWidgets::Build(QWidget* Parent, QVBoxLayout* Layout, const QStrin
         g2->addWidget(spins[i], 1, i);
     }
     Layout->addWidget(GB2);
-    Tmode = new TRadioGroup(QStringLiteral("Tmode"), QStringLiteral("Primary Receive Code Format"), FormatItems, Parent);
+    Tmode = new TRadioGroup(QStringLiteral("Tmode"), QStringLiteral("Primary Receive Code Format"),
+                            FormatItems, Parent);
     Layout->addWidget(Tmode);
     GB1 = new QGroupBox(QStringLiteral("Initial Position"), Parent);
     GB1->setObjectName(QStringLiteral("GB1"));

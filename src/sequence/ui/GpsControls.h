@@ -19,7 +19,8 @@ struct TGpsCommonWidgets {
     QComboBox *NS = nullptr, *EW = nullptr;
     QSpinBox *BK = nullptr, *LK = nullptr;
 
-    void Build(QWidget* Parent, QVBoxLayout* Layout, const QStringList& GoodItems, const QStringList& FormatItems);
+    void Build(QWidget* Parent, QVBoxLayout* Layout, const QStringList& GoodItems,
+               const QStringList& FormatItems);
     void Show(const TGpsCommonControls& Value);
     void Read(TGpsCommonControls& Value) const;
 };

@@ -4,7 +4,8 @@
 #include <QVBoxLayout>
 #include <cmath>
 
-TRadioGroup::TRadioGroup(const QString& Name, const QString& Caption, const QStringList& Items, QWidget* Parent)
+TRadioGroup::TRadioGroup(const QString& Name, const QString& Caption, const QStringList& Items,
+                         QWidget* Parent)
     : QGroupBox(Caption, Parent), layout_(new QVBoxLayout(this)) {
     setObjectName(Name);
     SetItems(Items);
@@ -49,7 +50,8 @@ void TRadioGroup::SetItemIndex(int Index) {
 }
 
 QRadioButton* TRadioGroup::Button(int Index) const {
-    return Index >= 0 && Index < static_cast<int>(buttons_.size()) ? buttons_[static_cast<std::size_t>(Index)] : nullptr;
+    return Index >= 0 && Index < static_cast<int>(buttons_.size()) ? buttons_[static_cast<std::size_t>(Index)]
+                                                                   : nullptr;
 }
 
 QDate ToQDate(TDateTime Day) {

@@ -6,16 +6,16 @@
 #include "sequence/SequenceServicesImpl.h"
 #include "sequence/TemplateList.h"
 #include "sequence/ui/DefDMN.h"
-#include "sequence/ui/DefGPS.h"
-#include "sequence/ui/DefMGPS.h"
 #include "sequence/ui/DefDNMSL.h"
 #include "sequence/ui/DefDNMSTdPs.h"
+#include "sequence/ui/DefGPS.h"
+#include "sequence/ui/DefMGPS.h"
 #include "sequence/ui/DefNMS.h"
 #include "sequence/ui/DefNMS2.h"
 #include "sequence/ui/DefNMSFumaro.h"
 #include "sequence/ui/DefNMSL.h"
-#include "sequence/ui/DefNMSVrisk.h"
 #include "sequence/ui/DefNMSTDPS.h"
+#include "sequence/ui/DefNMSVrisk.h"
 #include "sequence/ui/MForm.h"
 #include "sequence/ui/Template.h"
 #include "sequence/ui/Tpla.h"
@@ -31,9 +31,7 @@ std::map<std::type_index, std::unique_ptr<QDialog>>& instances() {
 
 class FormTemplateDialogs : public ITemplateDialogs {
 public:
-    bool SelectTemplate() override {
-        return SequenceDialog<TTemplateForm>().SelectTemplate();
-    }
+    bool SelectTemplate() override { return SequenceDialog<TTemplateForm>().SelectTemplate(); }
     bool AskTemplateDescription() override { return SequenceDialog<TTplaForm>().AskTemplateDescription(); }
 };
 
@@ -71,7 +69,8 @@ TExecute executeOf(int Kind, bool Multi) {
 
 } // namespace
 
-QDialog& SequenceDialogInstance(std::type_index Type, const std::function<std::unique_ptr<QDialog>()>& Create) {
+QDialog& SequenceDialogInstance(std::type_index Type,
+                                const std::function<std::unique_ptr<QDialog>()>& Create) {
     auto& map = instances();
     auto it = map.find(Type);
     if (it == map.end())

@@ -8,9 +8,9 @@
 #include <typeindex>
 
 // The instance of dialog class F, created on first use.
-QDialog& SequenceDialogInstance(std::type_index Type, const std::function<std::unique_ptr<QDialog>()>& Create);
-template <class F>
-F& SequenceDialog() {
+QDialog& SequenceDialogInstance(std::type_index Type,
+                                const std::function<std::unique_ptr<QDialog>()>& Create);
+template <class F> F& SequenceDialog() {
     return static_cast<F&>(SequenceDialogInstance(typeid(F), [] { return std::make_unique<F>(); }));
 }
 
