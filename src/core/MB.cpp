@@ -1,6 +1,7 @@
 #include "core/MB.h"
 
 #include "core/SequenceServices.h"
+#include "core/SequenceTexts.h"
 #include "core/VornMessage.h"
 
 #include <QCoreApplication>
@@ -135,5 +136,22 @@ void ShowStartNoticeTwoIntervals(const QString& Caption, const QString& Line1, c
                      intervalText(d.Hours, d.Minutes, d.Seconds) + QStringLiteral("  Numb.: ") +
                      QString::number(d.Count);
     }
+    showNotice(Caption, lines);
+}
+
+void ShowStartNoticeSequence(const QString& Caption, const QString& Line1, const QString& Line2,
+                             TDateTime StartDate, TDateTime StartTime) {
+    const FormatSettings& fs = FormatSettings::System();
+    QString intervals;
+    for (uint8_t k = 1; k <= 7; ++k)
+        intervals += SequenceIntervalLineText(k); // each ends with its CR
+    const QStringList lines{Line1,
+                            Line2,
+                            QStringLiteral("------------------------"),
+                            QStringLiteral("  Start date: ") + FormatDateTime(u"ddddd", StartDate, fs),
+                            QStringLiteral("  Start time: ") + FormatDateTime(u"tt", StartTime, fs),
+                            QStringLiteral("  Recorder settings    : [hh:mm:ss] x  number"),
+                            QString(45, QLatin1Char('-')),
+                            intervals + QStringLiteral("\r  Measurement interval sequence: ") + SequenceCodesText()};
     showNotice(Caption, lines);
 }

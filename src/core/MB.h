@@ -43,3 +43,7 @@ void ShowStartNoticeInterval(const QString& Caption, const QString& Line1, const
 // The intervals are those of TwoIntervalDefinitions (sequence services).
 void ShowStartNoticeTwoIntervals(const QString& Caption, const QString& Line1, const QString& Line2,
                                  TDateTime StartDate, TDateTime StartTime);
+// The box of ShowStartNotice with the date and time indented by two blanks, then the seven
+// interval types and the interval order of the current sequence definition as they stand now.
+void ShowStartNoticeSequence(const QString& Caption, const QString& Line1, const QString& Line2,
+                             TDateTime StartDate, TDateTime StartTime);

@@ -1,5 +1,7 @@
 #include "core/SequenceServices.h"
 
+#include "operations/LoggerSource.h"
+
 #include "core/CurrentLogger.h"
 
 namespace {
@@ -61,6 +63,8 @@ const TNmsEstimateParams& ISequenceServices::NmsEstimateParams() const {
 }
 
 bool ISequenceServices::ExecuteNmsForm(int, bool, bool) { return false; }
+bool ISequenceServices::AskIntervalMode() { return false; }
+std::unique_ptr<ILoggerSource> ISequenceServices::CreateOnline(uint8_t) { return nullptr; }
 
 void ISequenceServices::CalcNmsBatteryUsage() {}
 

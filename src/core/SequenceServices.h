@@ -4,6 +4,9 @@
 #include <QString>
 #include <array>
 #include <cstdint>
+#include <memory>
+
+class ILoggerSource;
 
 struct TIntervalDefinition {
     uint16_t Hours = 0;
@@ -133,6 +136,11 @@ public:
     // Runs the sequence dialog of Kind (the dialog-class kind of the model) in single or
     // multiple-interval form; true on OK. Default: no dialog, false.
     virtual bool ExecuteNmsForm(int Kind, bool Multi, bool FromMenu);
+    // "Measurement intervals ": single or multiple; true on OK with the choice stored. Default:
+    // nothing asked, false.
+    virtual bool AskIntervalMode();
+    // The data source of an on-line recorder of RecorderType (28, 29), else none. Default: none.
+    virtual std::unique_ptr<ILoggerSource> CreateOnline(uint8_t RecorderType);
     // Writes the battery and memory estimate report of the defined sequence. Default: nothing.
     virtual void CalcNmsBatteryUsage();
     // Programs and starts the connected recorder behind the start window. Default: failed.

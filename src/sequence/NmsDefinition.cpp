@@ -29,6 +29,7 @@ TNmsGpsOptions NmsGpsOptions;
 TNmsTemplate NmsTemplate;
 TDateTime TransmissionDateTime = 0;
 TVriskTxSettings VriskTxSettings;
+TFumaroOptions FumaroOptions;
 std::array<TNmsReportInterval, 7> NmsReportIntervals{};
 std::array<uint8_t, 14> NmsReportSequence{};
 uint8_t StartMarginSeconds = 10;
@@ -441,6 +442,7 @@ void ResetNmsDefinition() {
     NmsTemplate = {};
     TransmissionDateTime = 0;
     VriskTxSettings = {};
+    FumaroOptions = {};
     NmsReportIntervals = {};
     NmsReportSequence = {};
     StartMarginSeconds = 10;

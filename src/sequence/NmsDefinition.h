@@ -169,6 +169,24 @@ struct TVriskTxSettings {
 };
 extern TVriskTxSettings VriskTxSettings;
 
+// The satellite recorder's (model 32) settings of its sequence dialog.
+struct TFumaroOptions {
+    uint8_t RunMode = 0; // 0 normal, 1 calibration, 2 simulation
+    uint16_t ReleaseYear = 0;
+    uint16_t ReleaseMonth = 0;
+    uint16_t ReleaseDay = 0;
+    uint8_t ReleaseHour = 0;
+    uint8_t ReleaseMinute = 0;
+    uint8_t TransmitMode = 0;
+    uint8_t TimeSlot = 1; // 1, 2, 4 or 8
+    uint16_t BulkCount = 1;
+    float Latitude = 0;
+    float Longitude = 0;
+    std::array<uint16_t, 6> TiltLimits{2, 2, 2, 2, 2, 2};
+    uint8_t Blink = 0;
+};
+extern TFumaroOptions FumaroOptions;
+
 // Transmission start of the acoustic transmitter (model 33), kept in the recorder's settings.
 extern TDateTime TransmissionDateTime;
 

@@ -5,6 +5,9 @@
 #include "sequence/NMS.h"
 #include "sequence/NmsDefinition.h"
 #include "sequence/StartReports.h"
+#include "sequence/DefNMS2.h"
+#include "sequence/OnlineFactory.h"
+#include "sequence/TemplateList.h"
 
 const TTwoIntervalDefinitions& TSequenceServices::TwoIntervalDefinitions() const {
     const TNmsTwoIntervals& t = NmsTwoIntervals;
@@ -22,7 +25,7 @@ const TNmsEstimateParams& TSequenceServices::NmsEstimateParams() const {
 }
 
 bool TSequenceServices::AskTemplateDescription() {
-    return false;
+    return TemplateDialogs().AskTemplateDescription();
 }
 
 const TSequenceDefinition& TSequenceServices::CurrentSequenceDefinition() const {
@@ -62,7 +65,7 @@ std::array<TGpsReceiveCodes, 7>& TSequenceServices::MgpsReceiveCodes() {
 }
 
 std::array<uint16_t, 6>& TSequenceServices::FumaroTiltLimits() {
-    return tiltLimits_;
+    return FumaroOptions.TiltLimits;
 }
 
 void TSequenceServices::SetTemplateIdentity(const QString& Name, bool MultiInterval,
@@ -86,6 +89,26 @@ TStartSequenceResult TSequenceServices::StartNewMeasurementSequence() {
 
 void TSequenceServices::WriteSnmsErrorReport(int Code, const QString& StateLine) {
     ::WriteSnmsErrorReport(static_cast<uint8_t>(Code), StateLine);
+}
+
+namespace {
+TNmsFormRunner nmsFormRunner;
+} // namespace
+
+void SetNmsFormRunner(TNmsFormRunner Runner) {
+    nmsFormRunner = std::move(Runner);
+}
+
+bool TSequenceServices::ExecuteNmsForm(int Kind, bool Multi, bool FromMenu) {
+    return nmsFormRunner ? nmsFormRunner(Kind, Multi, FromMenu) : false;
+}
+
+bool TSequenceServices::AskIntervalMode() {
+    return ::AskIntervalMode();
+}
+
+std::unique_ptr<ILoggerSource> TSequenceServices::CreateOnline(uint8_t RecorderType) {
+    return TOnlineFactory::CreateOnline(RecorderType);
 }
 
 void InstallSequenceServices() {

@@ -5,11 +5,13 @@
 // unless they install it themselves.
 #include "core/SequenceServices.h"
 
+#include <functional>
+
 class TSequenceServices : public ISequenceServices {
 public:
     const TTwoIntervalDefinitions& TwoIntervalDefinitions() const override;
-    // The battery and memory estimate (sequence/Estimate); the template description comes
-    // with the sequence dialogs and until then answers false.
+    // The battery and memory estimate (sequence/Estimate); the template description is the
+    // registered template dialogs' (false without them).
     void EstimateNmsDuration(uint8_t Source) override;
     const TNmsEstimateParams& NmsEstimateParams() const override;
     bool AskTemplateDescription() override;
@@ -29,13 +31,22 @@ public:
     TStartSequenceResult StartNewMeasurementSequence() override;
     // The start's error report (sequence/StartReports), also for the stand-alone flash erase.
     void WriteSnmsErrorReport(int Code, const QString& StateLine) override;
+    // The dialog of a kind, through the runner the sequence dialogs register (false without).
+    bool ExecuteNmsForm(int Kind, bool Multi, bool FromMenu) override;
+    // The registered interval question (sequence/DefNMS2).
+    bool AskIntervalMode() override;
+    // TOnlineFactory.CreateOnline.
+    std::unique_ptr<ILoggerSource> CreateOnline(uint8_t RecorderType) override;
 
 private:
     // Rebuilt from the program-wide definition at each call (one recorder operation at a time).
     mutable TTwoIntervalDefinitions twoIntervals_;
     mutable TSequenceDefinition definition_;
-    std::array<uint16_t, 6> tiltLimits_{};
 };
 
 // Registers the one TSequenceServices as SequenceServices().
 void InstallSequenceServices();
+
+// Runs the sequence dialog of a kind in single or multiple form; the widgets register it.
+using TNmsFormRunner = std::function<bool(int Kind, bool Multi, bool FromMenu)>;
+void SetNmsFormRunner(TNmsFormRunner Runner);

@@ -35,7 +35,9 @@ public:
     const TTwoIntervalDefinitions& TwoIntervalDefinitions() const override { return defs; }
     void EstimateNmsDuration(uint8_t) override {}
     bool AskTemplateDescription() override { return false; }
+    const TSequenceDefinition& CurrentSequenceDefinition() const override { return sequence; }
     TTwoIntervalDefinitions defs;
+    TSequenceDefinition sequence;
 };
 
 } // namespace
@@ -178,4 +180,34 @@ TEST_F(MBTest, StartNoticeTexts) {
         EXPECT_EQ(c.Caption, QStringLiteral("Start"));
         EXPECT_EQ(c.Flags, 65600); // MB_ICONINFORMATION 0x40 + MB_SETFOREGROUND 0x10000
     }
+}
+
+TEST_F(MBTest, SequenceNoticeListsTheIntervalTypesAndTheOrderAsTheyStand) {
+    auto p = RecordingPresenter::Install();
+    FakeSequenceServices seq;
+    seq.sequence.MultiInterval = true;
+    for (std::size_t k = 0; k < 7; ++k)
+        seq.sequence.Intervals[k] = {0, 0, static_cast<uint16_t>(k + 1), static_cast<uint16_t>(600 * (k + 1))};
+    seq.sequence.Intervals[2] = {1, 30, 0, 65535};
+    seq.sequence.Order = {1, 2, 3, 1, 2, 3, 1, 2, 3, 1, 2, 3, 7, 7};
+    SetSequenceServices(&seq);
+    ShowStartNoticeSequence("Interval correction", "L1", "L2", EncodeDate(2026, 12, 12), EncodeTime(10, 4, 0, 0));
+    ASSERT_EQ(p->CallCount(), 1u);
+    const auto call = p->Calls()[0];
+    EXPECT_EQ(call.Caption, QStringLiteral("Interval correction"));
+    EXPECT_EQ(call.Flags, 65600);
+    // Each interval line: the index, ". Measurement interval : ", hh:mm:ss, six blanks, the count.
+    EXPECT_EQ(call.Text, QStringLiteral("L1\rL2\r------------------------\r"
+                                        "  Start date: 2026-12-12\r  Start time: 10:04:00\r"
+                                        "  Recorder settings    : [hh:mm:ss] x  number\r"
+                                        "---------------------------------------------\r"
+                                        "1. Measurement interval : 00:00:01      600\r"
+                                        "2. Measurement interval : 00:00:02      1200\r"
+                                        "3. Measurement interval : 01:30:00      65535\r"
+                                        "4. Measurement interval : 00:00:04      2400\r"
+                                        "5. Measurement interval : 00:00:05      3000\r"
+                                        "6. Measurement interval : 00:00:06      3600\r"
+                                        "7. Measurement interval : 00:00:07      4200\r"
+                                        "\r"
+                                        "  Measurement interval sequence: 1-2-3-1-2-3-1-2-3-1-2-3-7-7"));
 }

@@ -37,6 +37,7 @@
 #include "platform/AppError.h"
 #include "sequence/SequenceServicesImpl.h"
 #include "sequence/ui/NMS.h"
+#include "sequence/ui/SequenceDialogs.h"
 #include "views/ui/DataChart.h"
 
 #include <QApplication>
@@ -73,6 +74,7 @@ TApplicationSession::~TApplicationSession() {
     ResetDefSeqNrDialog();
     ResetWaitWindowSink();
     ResetShellServices();
+    ResetSequenceDialogs();
     ResetSequenceServices();
     mainForm_.reset();
     if (presenter_)
@@ -105,6 +107,8 @@ std::unique_ptr<TApplicationSession> StartApplication(const QStringList& Argumen
     RunStartUp(Options.AllowedModels.value_or(RArrayOfLoggerType{KvoBrivoNr}), PantrellEdition);
     // The sequence definition answers what the recorder operations ask of it.
     InstallSequenceServices();
+    // The "Set New Measurement Sequence" dialogs, the template dialogs and the interval question.
+    InstallSequenceDialogs();
     QApplication::setApplicationDisplayName(ApplicationTitle());
 
     session->mainForm_ = std::make_unique<TMainForm>(Arguments);

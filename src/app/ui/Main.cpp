@@ -34,6 +34,8 @@
 #include "sequence/DefCalc.h"
 #include "sequence/NmsDefinition.h"
 #include "sequence/ui/DefCalc.h"
+#include "app/SequenceCommands.h"
+#include "core/SequenceServices.h"
 #include "platform/AppError.h"
 #include "platform/AppPaths.h"
 #include "platform/DateTime.h"
@@ -373,7 +375,13 @@ void TMainForm::buildFileMenu() {
 
 void TMainForm::buildEditMenu() {
     QMenu* edit = addSubMenu(nullptr, QStringLiteral("Edit1"), QStringLiteral("&Edit"));
-    addItem(edit, QStringLiteral("NewMeasSeqDef1"), QStringLiteral("&New Measurement Seq. Def."));
+    QAction* define = addItem(edit, QStringLiteral("NewMeasSeqDef1"), QStringLiteral("&New Measurement Seq. Def."), true);
+    connect(define, &QAction::triggered, this, &TMainForm::SetStartTime1Click);
+    // The single/multiple interval question has no menu item of its own.
+    auto* interval = new QAction(this);
+    interval->setObjectName(QStringLiteral("SettingsMeasInterval"));
+    addAction(interval);
+    connect(interval, &QAction::triggered, this, &TMainForm::SettingsMeasIntervalExecute);
     QMenu* recon = addSubMenu(edit, QStringLiteral("ReconvertData1"), QStringLiteral("&Reconvert Definitions"));
     addItem(recon, QStringLiteral("EditReconvertDataDefinition"), QStringLiteral("Data Definition"));
     addItem(recon, QStringLiteral("EditReconTemp"), QStringLiteral("Temperature Definition"));
@@ -1040,6 +1048,22 @@ void TMainForm::RecorderRetrieveAndConvertDataExecute() {
 void TMainForm::RecorderStartNewMeasSeqExecute() {
     uint8_t option = 0;
     ::ConfirmAndStartRecorder(*commandView_, option, 0);
+}
+
+void TMainForm::SetStartTime1Click() {
+    // The interval kind is the definition's until the wizards' question comes in front.
+    int multi = NmsMultiInterval ? 1 : 0;
+    if (::DefineMeasurementSequence(*commandView_, multi, 0) && RecorderOnline)
+        VornMessageBox(QStringLiteral("To start the recorder choose: <Recorder\\Start New Measurement Sequence>"),
+                       QStringLiteral("Remember!"), MB_OK | MB_ICONINFORMATION);
+}
+
+void TMainForm::SettingsMeasIntervalExecute() {
+    if (MultiStartMode)
+        VornMessageBox(QStringLiteral("Changing to a Single Interval may alter your Measurement Sequence Settings"),
+                       QStringLiteral("Multimode is ON"), MB_OK | MB_ICONINFORMATION);
+    if (SequenceServices().AskIntervalMode())
+        WriteAppSettings();
 }
 
 void TMainForm::RecorderDisconnect1Execute() {

@@ -161,6 +161,8 @@ private:
     void SettingsConnectDefinitionExecute();
     void SettingsComParametersExecute();
     void SettingsBattcalcExecute();
+    void SetStartTime1Click();
+    void SettingsMeasIntervalExecute();
     void ViewDataTrendAndTableExecute(int Kind);
 
     std::unique_ptr<Registry> registry_;

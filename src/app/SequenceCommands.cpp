@@ -1,0 +1,113 @@
+#include "app/SequenceCommands.h"
+
+#include "app/RecorderCommands.h"
+#include "core/CurrentLogger.h"
+#include "core/GlobalVariables.h"
+#include "core/IdDecoding.h"
+#include "core/SequenceServices.h"
+#include "sequence/EstimateReport.h"
+#include "sequence/NmsDefinition.h"
+
+namespace {
+
+std::function<int()> wizardIntervalChoice;
+
+bool lacksSevenIntervals(TLoggerType m) {
+    switch (m) {
+    case MoorlinMiniNr:
+    case MoorlinGTnr:
+    case Moorlin3DNr:
+    case ltHoarim:
+    case MoorlinESnr:
+    case MoorlinLCnr:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+int SelectNmsFormClass(const TNmsFormChoiceInput& In) {
+    const TLoggerType m = In.Model;
+    const bool split = LoggerChannelPerInterval[m];
+    if (In.Multi && lacksSevenIntervals(m))
+        return 4;
+    if (m == KvoGPSNr)
+        return 0;
+    if (split && (In.IntervalChannelFlags || In.NoRecorder) && !In.TVariant)
+        return 1;
+    if (split && (m == KvoBirdNr || m == KvoHeartNr || m == KvoHeartRFnr || m == KvoBrivoHRTnr))
+        return 1;
+    if (m == KvoTarvoRFNr || m == KvoVeskRFnr)
+        return 1;
+    if ((m == KvoLogicNr || m == KvoLogicCTDNr || m == KvoLogicPRNr) && (In.Online || !In.NoRecorder))
+        return 2;
+    if (m == PTFumaroNr)
+        return 5;
+    if (m == VriskTxNr)
+        return 6;
+    return 3;
+}
+
+int SelectNmsFormClass() {
+    TNmsFormChoiceInput in;
+    if (CurrentLogger) {
+        in.Model = CurrentLogger->GetLoggerType();
+        in.NoRecorder = CurrentLogger->NoRecorder;
+        in.TVariant = LoggerHasTVariant[in.Model] && CurrentLogger->IsTVariant();
+    }
+    in.Multi = NmsMultiInterval;
+    in.IntervalChannelFlags = HasIntervalChannelFlags();
+    in.Online = RecorderOnline;
+    return SelectNmsFormClass(in);
+}
+
+const char* NmsFormClassName(int Kind, bool Multi) {
+    static const char* const names[7][2]{
+        {"TDefGPSForm", "TDefMGPSForm"},
+        {"TDefNMSTDPSForm", "TDefDNMSTdPsForm"},
+        {"TDefNMSLForm", "TDefDNMSLForm"},
+        {"TDefNMSForm", "TDefDMNForm"},
+        {"", "TDefNMS2Form"},
+        {"TDefNMSFumaroForm", ""},
+        {"TDefNMSVriskForm", ""},
+    };
+    if (Kind < 0 || Kind > 6)
+        return "";
+    return names[Kind][Multi ? 1 : 0];
+}
+
+bool RunNmsForm(bool FromMenu) {
+    const int kind = SelectNmsFormClass();
+    if (*NmsFormClassName(kind, NmsMultiInterval) == '\0')
+        return false;
+    return SequenceServices().ExecuteNmsForm(kind, NmsMultiInterval, FromMenu);
+}
+
+bool DefineMeasurementSequence(IRecorderShellView& View, int& Multi, int Mode) {
+    const bool before = NmsMultiInterval;
+    if (Mode >= 0) {
+        NmsMultiInterval = Multi == 1;
+    } else {
+        if (MultiStartMode)
+            return true; // the previous recorder's sequence is reused
+        const int choice = wizardIntervalChoice ? wizardIntervalChoice() : 0;
+        if (choice != 1 && choice != 2)
+            return false;
+        NmsMultiInterval = choice == 2;
+    }
+    if (!RunNmsForm(Mode >= 0)) {
+        NmsMultiInterval = before;
+        return false;
+    }
+    View.WriteAppSettings();
+    SequenceServices().CalcNmsBatteryUsage();
+    // The report where the estimate wrote it.
+    View.ViewTextFile(EstimateReportFileName());
+    return true;
+}
+
+void SetWizardIntervalChoice(std::function<int()> Choice) {
+    wizardIntervalChoice = std::move(Choice);
+}

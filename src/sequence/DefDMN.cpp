@@ -1,0 +1,184 @@
+#include "sequence/DefDMN.h"
+
+#include "core/CurrentLogger.h"
+#include "core/IdDecoding.h"
+#include "core/MB.h"
+#include "core/SequenceTexts.h"
+#include "sequence/DefNMS.h"
+
+#include <algorithm>
+
+namespace {
+
+bool isModel31() {
+    return CurrentLogger && CurrentLogger->GetLoggerType() == MoorlinTDNr;
+}
+
+int burstItemOf(const TNmsIntervalType& i) {
+    return i.Burst5 ? 1 : i.Burst10 ? 2 : i.Burst15 ? 3 : 0;
+}
+
+} // namespace
+
+void ApplyIntervalRules(int& H, int& M, int& S, int& N, TIntervalFlags& Flags) {
+    if (S > 0 && (H > 0 || M > 0)) {
+        S = 0;
+        Flags.MixedUnits = true;
+    }
+    if (H == 0 && M == 0 && S == 0) {
+        S = 10;
+        Flags.NoInterval = true;
+    }
+    if (S > 0 && (S * N) % 60 != 0) {
+        N = RoundCountToWholeMinutes(static_cast<uint16_t>(S), N);
+        Flags.CountRounded = true;
+    }
+}
+
+void TDefDMN::ClampRows() {
+    for (TIntervalRow& r : Rows) {
+        r.Hours = std::clamp(r.Hours, 0, 99);
+        r.Minutes = std::clamp(r.Minutes, 0, 59);
+        r.Seconds = std::clamp(r.Seconds, 0, 99);
+        r.Count = std::clamp(r.Count, 1, 65535);
+        if (r.Burst < 0 || r.Burst >= burstItems())
+            r.Burst = 0;
+    }
+}
+
+void TDefDMN::SaveControls() {
+    TNmsMultipleInterval::SaveControls();
+    savedRows_ = Rows;
+}
+
+void TDefDMN::RestoreControls() {
+    TNmsMultipleInterval::RestoreControls();
+    Rows = savedRows_;
+}
+
+void TDefDMN::LoadFromNms() {
+    TNmsMultipleInterval::LoadFromNms();
+    BurstVisible = isModel31();
+    SecondsVisible = true;
+    for (std::size_t k = 0; k < 7; ++k) {
+        const TNmsIntervalType& i = NmsIntervals[k];
+        if (BurstVisible) {
+            Rows[k].Burst = burstItemOf(i);
+            Rows[k].Blink = i.Blink;
+        }
+        Rows[k].Hours = i.Hours;
+        Rows[k].Minutes = i.Minutes;
+        Rows[k].Seconds = i.Seconds;
+        Rows[k].Count = i.Count;
+    }
+    backupIntervals_ = NmsIntervals;
+    backupOrder_ = NmsIntervalSequence;
+    ClampRows();
+}
+
+bool TDefDMN::ValidateOk() {
+    if (!TNmsMultipleInterval::ValidateOk())
+        return false;
+    TIntervalFlags flags;
+    std::array<bool, 7> validated{};
+    for (const int step : OrderAtOk) {
+        const int type = std::clamp(step, 1, 7);
+        if (validated[static_cast<std::size_t>(type - 1)])
+            continue;
+        validated[static_cast<std::size_t>(type - 1)] = true;
+        const TIntervalRow& r = Rows[static_cast<std::size_t>(type - 1)];
+        int h = r.Hours, m = r.Minutes, s = SecondsVisible ? r.Seconds : 0, n = r.Count;
+        ApplyIntervalRules(h, m, s, n, flags);
+        TNmsIntervalType& i = NmsIntervals[static_cast<std::size_t>(type - 1)];
+        i.Hours = static_cast<uint16_t>(h);
+        i.Minutes = static_cast<uint16_t>(m);
+        i.Seconds = static_cast<uint16_t>(s);
+        i.Count = static_cast<uint16_t>(n);
+    }
+    if (!flags.Any())
+        return true;
+    ShowStartNoticeSequence(QStringLiteral("Interval correction"),
+                            QStringLiteral("Only the combinations hour, min, sec or hour-min is allowed"),
+                            QStringLiteral("Sec times number must be multiples of 60"), NmsStartDate,
+                            NmsStartTime);
+    return false;
+}
+
+void TDefDMN::StoreToNms(uint8_t Value, TDateTime& StartDateTime) {
+    TNmsMultipleInterval::StoreToNms(Value, StartDateTime);
+    const bool m31 = isModel31();
+    for (std::size_t k = 0; k < 7; ++k) {
+        TNmsIntervalType& i = NmsIntervals[k];
+        if (m31) {
+            i.Burst5 = Rows[k].Burst == 1;
+            i.Burst10 = Rows[k].Burst == 2;
+            i.Burst15 = Rows[k].Burst == 3;
+            i.Blink = Rows[k].Blink;
+        }
+        TNmsIntervalType& t = NmsTemplate.Intervals[k];
+        t.Hours = i.Hours;
+        t.Minutes = i.Minutes;
+        t.Seconds = i.Seconds;
+        t.Count = i.Count;
+        t.Secondary = 0;
+        if (m31) {
+            t.Burst5 = i.Burst5;
+            t.Burst10 = i.Burst10;
+            t.Burst15 = i.Burst15;
+            t.Blink = i.Blink;
+        }
+        NmsTemplate.IntervalPrimary[k] = 0;
+        TNmsReportInterval r = MakeReportInterval(i.Hours, i.Minutes, i.Seconds, i.Count);
+        if (m31) {
+            r.Blink = i.Blink;
+            r.Burst5 = i.Burst5;
+            r.Burst10 = i.Burst10;
+            r.Burst15 = i.Burst15;
+        }
+        NmsReportIntervals[k] = r;
+    }
+    NmsTemplate.Sequence = NmsIntervalSequence;
+    NmsReportSequence = NmsIntervalSequence;
+    FillTcdSet(StartDateTime);
+    TNmsTemplate& t = NmsTemplate;
+    const TNmsIntervalType& i1 = NmsIntervals[0];
+    const TNmsIntervalType& i2 = NmsIntervals[1];
+    t.H1 = i1.Hours;
+    t.M1 = i1.Minutes;
+    t.S1 = i1.Seconds;
+    t.N1 = i1.Count;
+    t.H2 = i2.Hours;
+    t.M2 = i2.Minutes;
+    t.S2 = i2.Seconds;
+    t.N2 = i2.Count;
+    t.Hours = i1.Hours;
+    t.Minutes = i1.Minutes;
+    t.Seconds = i1.Seconds;
+    t.Primary = 0;
+    t.Secondary = 0;
+    NmsLastStartDate = NmsStartDate;
+    NmsLastStartTime = NmsStartTime;
+}
+
+void TDefDMN::LoadTemplate(bool FromTemplate) {
+    TNmsMultipleInterval::LoadTemplate(FromTemplate);
+    WarnTemplateMismatch(FromTemplate, true);
+    for (std::size_t k = 0; k < 7; ++k) {
+        const TNmsIntervalType& i = NmsTemplate.Intervals[k];
+        Rows[k].Hours = i.Hours;
+        Rows[k].Minutes = i.Minutes;
+        Rows[k].Seconds = i.Seconds;
+        Rows[k].Count = i.Count;
+        if (BurstVisible) {
+            Rows[k].Burst = burstItemOf(i);
+            Rows[k].Blink = i.Blink;
+        }
+    }
+    ClampRows();
+}
+
+void TDefDMN::CancelEdit() {
+    TNmsMultipleInterval::CancelEdit();
+    NmsIntervals = backupIntervals_;
+    NmsIntervalSequence = backupOrder_;
+}

@@ -1,0 +1,141 @@
+// The choice of the sequence dialog by model and mode, and the definition step around it.
+#include "app/SequenceCommands.h"
+
+#include "RecordingShellView.h"
+#include "core/CurrentLogger.h"
+#include "core/SequenceServices.h"
+#include "platform/AppPaths.h"
+#include "sequence/NmsDefinition.h"
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(SequenceCommandsTest, DialogKindByModelAndMode) {
+    struct Case {
+        TLoggerType model;
+        bool multi, flags, noRecorder, tVariant, online;
+        int kind;
+    };
+    const Case cases[]{
+        {MoorlinMiniNr, true, false, false, false, false, 4},  // no seven-interval layout
+        {MoorlinMiniNr, false, false, false, false, false, 3}, // single: the plain dialog
+        {MoorlinLCnr, true, false, false, false, false, 4},
+        {KvoGPSNr, true, false, false, false, false, 0},
+        {KvoBrivoNr, false, true, false, false, false, 1},
+        {KvoBrivoNr, false, false, true, false, false, 1}, // no recorder
+        {KvoBrivoNr, false, false, false, false, true, 3}, // old firmware: no flags
+        {KvoBrivoNr, false, true, false, true, false, 3},  // temperature-only variant
+        {KvoBirdNr, false, false, false, false, true, 1},  // 22, 23, 26, 29 always
+        {KvoHeartNr, true, false, false, true, true, 1},
+        {KvoTarvoRFNr, false, false, false, false, true, 1}, // 24, 27
+        {KvoLogicNr, false, false, false, false, true, 2},
+        {KvoLogicPRNr, true, false, true, false, false, 3},    // no recorder, not online
+        {KvoLogicCTDNr, false, false, false, false, false, 2}, // a recorder loaded from a file
+        {PTFumaroNr, false, false, false, false, false, 5},
+        {VriskTxNr, false, false, false, false, false, 6},
+        {VriskRxNr, false, false, false, false, false, 3},
+        {KvoCTDNr, true, false, false, false, false, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.model));
+        EXPECT_EQ(SelectNmsFormClass({c.model, c.multi, c.flags, c.noRecorder, c.tVariant, c.online}),
+                  c.kind);
+    }
+    // Pairs without a dialog.
+    EXPECT_STREQ(NmsFormClassName(4, false), "");
+    EXPECT_STREQ(NmsFormClassName(5, true), "");
+    EXPECT_STREQ(NmsFormClassName(6, true), "");
+    EXPECT_STREQ(NmsFormClassName(2, true), "TDefDNMSLForm");
+}
+
+class FormServices : public ISequenceServices {
+public:
+    const TTwoIntervalDefinitions& TwoIntervalDefinitions() const override { return two; }
+    void EstimateNmsDuration(uint8_t) override {}
+    bool AskTemplateDescription() override { return false; }
+    bool ExecuteNmsForm(int Kind, bool Multi, bool FromMenu) override {
+        runs.push_back({Kind, Multi, FromMenu});
+        return answer;
+    }
+    void CalcNmsBatteryUsage() override { ++reports; }
+    struct Run {
+        int kind;
+        bool multi, fromMenu;
+    };
+    std::vector<Run> runs;
+    bool answer = true;
+    int reports = 0;
+    TTwoIntervalDefinitions two;
+};
+
+class DefineSequenceTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir.isValid());
+        AppPaths::setRoot(dir.path());
+        ResetNmsDefinition();
+        CreateCurrentLogger({MoorlinMiniNr});
+        CurrentLogger->SetLoggerType(MoorlinMiniNr);
+        SetSequenceServices(&services);
+    }
+    void TearDown() override {
+        SetWizardIntervalChoice(nullptr);
+        ResetSequenceServices();
+        ResetCurrentLogger();
+        ResetNmsDefinition();
+        AppPaths::reset();
+    }
+    QTemporaryDir dir;
+    FormServices services;
+    RecordingShellView view;
+};
+
+TEST_F(DefineSequenceTest, MenuRunsTheChosenDialogAndReportsOnOk) {
+    int multi = 1;
+    ASSERT_TRUE(DefineMeasurementSequence(view, multi, 0));
+    ASSERT_EQ(services.runs.size(), 1u);
+    EXPECT_EQ(services.runs[0].kind, 4);
+    EXPECT_TRUE(services.runs[0].multi);
+    EXPECT_TRUE(services.runs[0].fromMenu);
+    EXPECT_TRUE(NmsMultiInterval);
+    EXPECT_EQ(view.appWrites, 1);
+    EXPECT_EQ(services.reports, 1);
+    ASSERT_EQ(view.viewed.size(), 1);
+    EXPECT_TRUE(view.viewed[0].endsWith(".NMS"));
+}
+
+TEST_F(DefineSequenceTest, NoDialogOrCancelKeepsTheIntervalMode) {
+    // Model 32 has no multiple-interval dialog.
+    CreateCurrentLogger({PTFumaroNr});
+    CurrentLogger->SetLoggerType(PTFumaroNr);
+    NmsMultiInterval = false;
+    int multi = 1;
+    EXPECT_FALSE(DefineMeasurementSequence(view, multi, 0));
+    EXPECT_TRUE(services.runs.empty());
+    EXPECT_FALSE(NmsMultiInterval);
+    // Cancelled dialog.
+    NmsMultiInterval = false;
+    services.answer = false;
+    multi = 1;
+    EXPECT_FALSE(DefineMeasurementSequence(view, multi, 0));
+    EXPECT_FALSE(NmsMultiInterval);
+    EXPECT_EQ(view.appWrites, 0);
+    EXPECT_EQ(services.reports, 0);
+}
+
+TEST_F(DefineSequenceTest, WizardModeAsksOrReusesTheMultiStartSequence) {
+    int multi = 0;
+    EXPECT_FALSE(DefineMeasurementSequence(view, multi, -1)); // no question registered: stop
+    SetWizardIntervalChoice([] { return 2; });
+    EXPECT_TRUE(DefineMeasurementSequence(view, multi, -1));
+    ASSERT_EQ(services.runs.size(), 1u);
+    EXPECT_FALSE(services.runs[0].fromMenu);
+    EXPECT_TRUE(services.runs[0].multi);
+    MultiStartMode = true;
+    EXPECT_TRUE(DefineMeasurementSequence(view, multi, -1));
+    EXPECT_EQ(services.runs.size(), 1u); // no dialog
+}
+
+} // namespace

@@ -1,0 +1,277 @@
+// Defining a sequence as the user does, offscreen through the program's window: model 2 without a
+// recorder, Edit > "&New Measurement Seq. Def." opens the primary/secondary dialog; a refused OK,
+// the accepted one, the settings file, the template save and "Use Template"; then the multiple
+// form after the interval question.
+#include "app/ui/Application.h"
+#include "app/ui/Main.h"
+#include "core/CurrentLogger.h"
+#include "core/GlobalVariables.h"
+#include "core/LoggerType.h"
+#include "core/ui/MasterForm.h"
+#include "link/Com4.h"
+#include "platform/AppPaths.h"
+#include "platform/IniFile.h"
+#include "platform/Registry.h"
+#include "recsim/Presets.h"
+#include "sequence/NmsDefinition.h"
+#include "sequence/TemplateList.h"
+#include "sequence/ui/DefDNMSTdPs.h"
+#include "sequence/ui/DefNMSTDPS.h"
+#include "sequence/ui/MForm.h"
+#include "sequence/ui/NmsControls.h"
+#include "sequence/ui/Template.h"
+#include "sequence/ui/Tpla.h"
+#include "support/ProgramState.h"
+#include "support/RecordingPresenter.h"
+#include "support/SimLink.h"
+#include "support/VirtualClock.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <cmath>
+#include <gtest/gtest.h>
+
+namespace {
+
+void AnswerModal(const QString& Name, std::function<void(QWidget*)> Handle) {
+    auto timer = std::make_shared<QElapsedTimer>();
+    timer->start();
+    auto poll = std::make_shared<std::function<void()>>();
+    *poll = [Name, Handle, timer, poll] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (modal && modal->objectName() == Name && modal->isVisible()) {
+            Handle(modal);
+            *poll = nullptr;
+            if (QApplication::activeModalWidget() == modal && modal->isVisible()) {
+                ADD_FAILURE() << Name.toStdString() << " left open";
+                static_cast<QDialog*>(modal)->reject();
+            }
+            return;
+        }
+        if (timer->elapsed() > 20000) {
+            ADD_FAILURE() << "no modal window " << Name.toStdString();
+            *poll = nullptr;
+            return;
+        }
+        QTimer::singleShot(20, [poll] {
+            if (*poll)
+                (*poll)();
+        });
+    };
+    QTimer::singleShot(0, [poll] { (*poll)(); });
+}
+
+class SequenceDialogEndToEndTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir.isValid());
+        ResetConnectState();
+        ResetNmsDefinition();
+        ResetTemplateList();
+        AppPaths::setRoot(dir.path());
+        Registry::setStorageFile(dir.filePath("registry.ini"));
+        presenter = RecordingPresenter::Install();
+        presenter->DefaultAnswer = IDOK;
+        TApplicationOptions options;
+        options.InstallMessagePresenter = false;
+        options.StartupQuestion = false;
+        QString error;
+        session = StartApplication({"pantrell"}, options, &error);
+        ASSERT_NE(session, nullptr) << error.toStdString();
+    }
+    void TearDown() override {
+        session.reset();
+        ResetCom4ForTests();
+        engine.reset();
+        ResetMessagePresenter();
+        ResetTemplateList();
+        ResetNmsDefinition();
+        ResetConnectState();
+        Registry::reset();
+        AppPaths::reset();
+    }
+    QAction* Action(const char* Name) { return session->MainForm().Action(QString::fromLatin1(Name)); }
+    QStringList boxesWithCaption(const QString& Caption) {
+        QStringList out;
+        for (const auto& c : presenter->Calls())
+            if (c.Caption == Caption)
+                out << c.Text;
+        return out;
+    }
+    // The application settings file of model 2.
+    QString appIni() const { return dir.filePath(LoggerShortNames[KvoBrivoNr] + QStringLiteral(".ini")); }
+
+    QTemporaryDir dir;
+    std::shared_ptr<RecordingPresenter> presenter;
+    std::unique_ptr<TApplicationSession> session;
+    std::unique_ptr<recsim::Engine> engine;
+};
+
+TEST_F(SequenceDialogEndToEndTest, DefineSaveAsTemplateAndUseItAgain) {
+    ASSERT_EQ(CurrentLogger->GetLoggerType(), KvoBrivoNr);
+    ASSERT_TRUE(Action("NewMeasSeqDef1")->isEnabled());
+    bool refusedOnce = false;
+    AnswerModal("DefNMSTDPSForm", [&](QWidget* w) {
+        auto* form = static_cast<TDefNMSTDPSForm*>(w);
+        form->Psdef->Button(1)->click(); // "Temperature as primary"
+        form->TdSpin->setValue(4);
+        form->OKBtn2->click();
+        refusedOnce = form->isVisible() && form->TdSpin->value() == 5;
+        form->SaveAsTemplateChk->setChecked(true);
+        AnswerModal("TplaForm", [](QWidget* t) {
+            auto* tpla = static_cast<TTplaForm*>(t);
+            EXPECT_EQ(tpla->windowTitle(), QStringLiteral("Save NMS as Template"));
+            tpla->PL->clear(); // no description: "0 - No description"
+            tpla->OkBtn->click();
+        });
+        form->OKBtn2->click();
+    });
+    Action("NewMeasSeqDef1")->trigger();
+    EXPECT_TRUE(refusedOnce);
+    EXPECT_EQ(boxesWithCaption("Secondary counter error"),
+              QStringList{"Only values 0,3,5,7,9 -> 255 are allowed \rSecondary counter was changed"});
+
+    // The application settings file holds the definition.
+    const IniFile app(appIni());
+    EXPECT_EQ(app.ReadInteger("SI", "Primary", -1), 1);
+    EXPECT_EQ(app.ReadInteger("SI", "g", -1), 5);
+    EXPECT_EQ(app.ReadInteger("SI", "N", -1), 65535);
+
+    // The template file and its list entry.
+    const QStringList templates = QDir(NmsDir()).entryList({"MST*SI.INI"}, QDir::Files);
+    ASSERT_EQ(templates.size(), 1) << templates.join(',').toStdString();
+    const IniFile list(TemplateListFile());
+    EXPECT_EQ(list.ReadString("Templates", "0 Name", "") + ".INI", templates[0]);
+    EXPECT_EQ(list.ReadString("Templates", "0 PRT", ""), QStringLiteral("Kvo Brivo PU"));
+    EXPECT_EQ(list.ReadString("Templates", "0 IT", ""), QStringLiteral("Single Interval"));
+    EXPECT_EQ(list.ReadString("Templates", "0 Desc", ""), QStringLiteral("0 - No description"));
+    EXPECT_EQ(list.ReadInteger("Count", "Number", 0), 1);
+
+    // "Use Template" loads it back into a dialog that holds other values.
+    NmsSingleInterval.Primary = 0;
+    NmsSingleInterval.Secondary = 0;
+    AnswerModal("DefNMSTDPSForm", [](QWidget* w) {
+        auto* form = static_cast<TDefNMSTDPSForm*>(w);
+        EXPECT_EQ(form->Psdef->ItemIndex(), 0);
+        AnswerModal("TemplateForm", [](QWidget* t) { static_cast<TTemplateForm*>(t)->OkBtn->click(); });
+        form->TemplateBtn->click();
+        EXPECT_EQ(form->Psdef->ItemIndex(), 1);
+        EXPECT_EQ(form->TdSpin->value(), 5);
+        form->CancelBtn2->click();
+    });
+    Action("NewMeasSeqDef1")->trigger();
+    EXPECT_EQ(NmsSingleInterval.Primary, 0); // cancelled: nothing stored
+}
+
+TEST_F(SequenceDialogEndToEndTest, MultipleFormAfterTheIntervalQuestion) {
+    AnswerModal("MForm", [](QWidget* w) {
+        auto* form = static_cast<TMForm*>(w);
+        form->MRbtn->setChecked(true);
+        form->OkBtn->click();
+    });
+    Action("SettingsMeasInterval")->trigger();
+    ASSERT_TRUE(NmsMultiInterval);
+    AnswerModal("DefDNMSTdPsForm", [](QWidget* w) {
+        auto* form = static_cast<TDefDNMSTdPsForm*>(w);
+        for (int k = 0; k < 14; ++k)
+            form->IntervalSpn[static_cast<std::size_t>(k)]->setValue(k % 2 + 1);
+        form->H[0]->setValue(0);
+        form->M[0]->setValue(10);
+        form->S[0]->setValue(0);
+        form->N[0]->setValue(144);
+        form->H[1]->setValue(1);
+        form->M[1]->setValue(0);
+        form->S[1]->setValue(0);
+        form->N[1]->setValue(24);
+        form->PS[1]->setCurrentIndex(1);
+        form->SC[1]->setValue(3);
+        form->OKBtn2->click();
+    });
+    Action("NewMeasSeqDef1")->trigger();
+    EXPECT_EQ(NmsIntervals[0].Minutes, 10);
+    EXPECT_EQ(NmsIntervals[0].Count, 144);
+    EXPECT_EQ(NmsIntervals[1].Hours, 1);
+    EXPECT_EQ(NmsIntervals[1].Secondary, 3);
+    EXPECT_EQ(NmsIntervalPrimary[1], 1);
+    EXPECT_EQ(NmsIntervalSequence[1], 2);
+    const IniFile app(appIni());
+    EXPECT_EQ(app.ReadInteger("MI", "Dm1", -1), 10);
+    EXPECT_EQ(app.ReadInteger("MI", "Dg2", -1), 3);
+}
+
+// Connected to a measuring recorder (the simulator in process): the connect leaves the recorder's
+// sequence as "MS-ONL"; "Use On-Line" loads it and an unattended run stores it.
+TEST_F(SequenceDialogEndToEndTest, OnlineRecordersSequence) {
+    VirtualClockScope clock;
+    recsim::PresetOptions options;
+    options.serial = 1234;
+    options.firmware = 14;
+    options.memoryBytes = 3000;
+    options.calibrated = true; // a measurement sequence in the ID memory
+    engine = std::make_unique<recsim::Engine>(recsim::MakeRecorder(recsim::Preset::Measuring, options),
+                                              recsim::MakeOptions(recsim::Preset::Measuring));
+    Form2.SetSerialLinkFactory(
+        [this](const QString&) -> std::unique_ptr<ILink> { return std::make_unique<SimLink>(*engine); });
+    AnswerModal("ComForm", [](QWidget* modal) {
+        auto* path = modal->findChild<QLineEdit*>(QStringLiteral("TypedPath"));
+        auto* on = modal->findChild<QRadioButton*>(QStringLiteral("RbPON"));
+        ASSERT_TRUE(path && on);
+        path->setText(QStringLiteral("/dev/simulated"));
+        on->setChecked(true);
+        static_cast<TMasterForm*>(modal)->done(mrOk);
+    });
+    Action("SettingsCommPortDefinition")->trigger();
+    AnswerModal("AskUserRememberSetting", [](QWidget* modal) {
+        auto* no = modal->findChild<QPushButton*>(QStringLiteral("NoBtn"));
+        ASSERT_NE(no, nullptr);
+        no->click();
+    });
+    Action("Connect1")->trigger();
+    ASSERT_TRUE(RecorderOnline);
+    const QString onl = NmsDir() + "/MS-ONL.INI";
+    ASSERT_TRUE(QFileInfo::exists(onl));
+    const IniFile ini(onl);
+    const int h = ini.ReadInteger("I", "h", -1), m = ini.ReadInteger("I", "m", -1),
+              s = ini.ReadInteger("I", "s", -1);
+    ASSERT_GT(h * 3600 + m * 60 + s, 0) << "the simulator's sequence";
+
+    NmsSingleInterval.Hours = 7; // something else than the recorder's
+    AnswerModal("DefNMSTDPSForm", [&](QWidget* w) {
+        auto* form = static_cast<TDefNMSTDPSForm*>(w);
+        EXPECT_EQ(form->DefaultBtn->text(), QStringLiteral("Use On-Line"));
+        form->DefaultBtn->click();
+        EXPECT_EQ(form->HSpin->value(), h);
+        EXPECT_EQ(form->MSpin->value(), m);
+        EXPECT_EQ(form->SSpin->value(), s);
+        form->CancelBtn2->click();
+    });
+    Action("NewMeasSeqDef1")->trigger();
+    EXPECT_EQ(NmsSingleInterval.Hours, 7);
+
+    const TDateTime start = Now() + 1;
+    const auto seen = presenter->CallCount();
+    const bool stored = TDefNMSTDPSForm::Execute(0, true, start);
+    QStringList boxes;
+    for (std::size_t i = seen; i < presenter->CallCount(); ++i)
+        boxes << presenter->Calls()[i].Caption + " | " + presenter->Calls()[i].Text;
+    ASSERT_TRUE(stored) << boxes.join("\n").toStdString() << "\n" << ini.Text().toStdString();
+    EXPECT_EQ(NmsSingleInterval.Hours, h);
+    EXPECT_EQ(NmsSingleInterval.Minutes, m);
+    EXPECT_EQ(NmsSingleInterval.Seconds, s);
+    EXPECT_EQ(NmsStartDate, std::floor(start));
+    session.reset();
+    CloseComPort();
+}
+
+} // namespace
