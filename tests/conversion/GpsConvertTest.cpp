@@ -34,6 +34,9 @@
 #include "support/RecordingPresenter.h"
 #include "support/TestFiles.h"
 
+#include "recsim/Calibration.h"
+#include "recsim/GpsMemory.h"
+
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -315,6 +318,89 @@ TEST_F(GpsConvertTest, BadConstantsRefuseBeforeAnyFile) {
         EXPECT_EQ(presenter->Calls().back().Caption, c.Caption);
         EXPECT_EQ(presenter->Calls().back().Text, c.Text);
         EXPECT_EQ(snapshot().size(), 1u) << "only the .DAD";
+    }
+}
+
+// --- Round trips through the simulator's memory ----------------------------------------------
+
+QString clockText(const recsim::ClockValue& c) {
+    return QStringLiteral("%1.%2.%3 %4:%5:%6")
+        .arg(c.day, 2, 10, QChar(u'0'))
+        .arg(c.month, 2, 10, QChar(u'0'))
+        .arg(c.year % 100, 2, 10, QChar(u'0'))
+        .arg(c.hour, 2, 10, QChar(u'0'))
+        .arg(c.minute, 2, 10, QChar(u'0'))
+        .arg(c.second, 2, 10, QChar(u'0'));
+}
+
+TEST_F(GpsConvertTest, SimulatedMemoryRoundTrips) {
+    struct Case {
+        const char* Name;
+        int Firmware;
+        int32_t Measurements;
+        recsim::ClockValue Start;
+    };
+    // 11000 triples pass the first bank of the old map (32366 bytes); 2024 has a 29 February;
+    // the last day of 2099 rolls over to 00.
+    const Case cases[] = {
+        {"old map, bank end, 29 February", 14, 11000, {2024, 2, 28, 22, 0, 0}},
+        {"new map, 99 to 00", 17, 300, {2099, 12, 31, 20, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        recsim::GpsScenario sc;
+        sc.firmware = c.Firmware;
+        sc.measurements = c.Measurements;
+        sc.start = c.Start;
+        recsim::GpsFix good;
+        good.latitudeMinutes = 2700;  // 45°: word 4096
+        good.longitudeMinutes = 5400; // 90°: word 4096
+        recsim::GpsFix none;
+        none.codes = false;
+        recsim::GpsFix sync = good, parity = good, weak = good;
+        sync.syncFault = true;
+        parity.parityFault = true;
+        weak.hrs = 50;
+        sc.fixes = {good, none, sync, parity, weak};
+        const recsim::GpsMemory mem = recsim::GenerateGpsMemory(sc);
+        CurrentLogger->Firmware = uint8_t(c.Firmware);
+        MidImage = mem.image;
+        RidImage = mem.image;
+        writeDad(mem.bytes);
+        ASSERT_TRUE(convert());
+
+        const QStringList dat = dataLines("DAT");
+        ASSERT_EQ(dat.size(), int(mem.values.size()));
+        const recsim::Calibration& cal = recsim::BrivoCalibration();
+        for (std::size_t k = 0; k < mem.values.size(); ++k) {
+            const recsim::GpsKnownValue& v = mem.values[k];
+            const QStringList f = dat[int(k)].split(u'\t');
+            ASSERT_EQ(f.size(), 4) << k;
+            ASSERT_EQ(f[0].toInt(), v.number);
+            ASSERT_EQ(f[1], clockText(v.time)) << v.number;
+            ASSERT_NEAR(f[2].toDouble(), v.celsius, cal.TemperatureHalfStep(v.celsius) + 0.005) << v.number;
+            ASSERT_NEAR(f[3].toDouble(), v.bar, cal.PressureHalfStep(v.bar, v.celsius) + 0.0005) << v.number;
+        }
+        EXPECT_EQ(dat.last().left(dat.last().indexOf(u'\t')).toInt(), c.Measurements);
+
+        const QStringList pos = fileLines("POS").mid(1);
+        ASSERT_EQ(pos.size(), int(mem.positions.size()));
+        for (std::size_t k = 0; k < mem.positions.size(); ++k) {
+            const recsim::GpsKnownPosition& p = mem.positions[k];
+            const QStringList f = pos[int(k)].split(u'\t');
+            EXPECT_EQ(f[0].trimmed().toInt(), p.number);
+            EXPECT_EQ(f[2], clockText(p.time));
+            EXPECT_EQ(f[3], " 1");
+            EXPECT_EQ(f[4], p.valid ? " 1" : " 0");
+            EXPECT_EQ(f[6].toStdString(), p.position);
+        }
+        EXPECT_EQ(mem.positions[0].position, "N4500.000 E09000.000");
+        // An acquisition after every 2nd slot; four of them with a code, only the first good.
+        const TGpsConversionCounters& g = ConversionResults().Gps;
+        EXPECT_EQ(g.Attempts, (c.Measurements - 1) / 2);
+        EXPECT_EQ(g.SoundDetections, 4);
+        EXPECT_EQ(g.CompiledGood, 1);
+        EXPECT_EQ(g.TdMeasurements, c.Measurements);
     }
 }
 
