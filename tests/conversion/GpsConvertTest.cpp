@@ -24,6 +24,7 @@
 #include "core/LoggerType.h"
 #include "core/SequenceServices.h"
 #include "core/VornMessage.h"
+#include "link/Delay.h"
 #include "operations/MemoryImages.h"
 #include "platform/Cp1252.h"
 #include "platform/DateTime.h"
@@ -319,6 +320,24 @@ TEST_F(GpsConvertTest, BadConstantsRefuseBeforeAnyFile) {
         EXPECT_EQ(presenter->Calls().back().Text, c.Text);
         EXPECT_EQ(snapshot().size(), 1u) << "only the .DAD";
     }
+}
+
+TEST_F(GpsConvertTest, ACancelReplacesNothing) {
+    writeDad(stream());
+    ASSERT_TRUE(convert());
+    const auto before = snapshot();
+    recsim::GpsScenario sc;
+    sc.measurements = 3000; // past the first check at measurement 1000
+    const recsim::GpsMemory mem = recsim::GenerateGpsMemory(sc);
+    MidImage = mem.image;
+    writeDad(mem.bytes);
+    auto withNewDad = before;
+    withNewDad[QStringLiteral("3G0123.DAD")] = ReadFileBytes(path("DAD"));
+    Delay.SetAborted(true);
+    EXPECT_FALSE(convert());
+    Delay.SetAborted(false);
+    EXPECT_EQ(snapshot(), withNewDad);
+    EXPECT_FALSE(ConversionResults().Valid);
 }
 
 // --- Round trips through the simulator's memory ----------------------------------------------
