@@ -69,6 +69,10 @@ void SetConversionGroupHandoff(TGroupHandoff Handoff) {
     handoffInstance() = std::move(Handoff);
 }
 
+const TGroupHandoff& ConversionGroupHandoff() {
+    return handoffInstance();
+}
+
 void ResetConversionGroupHandoff() {
     handoffInstance() = nullptr;
 }

@@ -161,6 +161,8 @@ inline const TChannelStatisticsSet& ConversionChannelStats() {
 using TGroupHandoff = std::function<void(const QString& DatFileName)>;
 void SetConversionGroupHandoff(TGroupHandoff Handoff);
 void ResetConversionGroupHandoff();
+// The hand-off set now (empty when none), for the conversions that commit their own outputs.
+const TGroupHandoff& ConversionGroupHandoff();
 
 // --- The pass ------------------------------------------------------------------------------------
 

@@ -2,6 +2,7 @@
 
 #include "conversion/Conv.h"
 #include "conversion/ConversionReport.h"
+#include "conversion/GpsConvert.h"
 #include "conversion/ConversionSettings.h"
 #include "conversion/LinearEstimationSettings.h"
 #include "conversion/OffsetSettings.h"
@@ -529,8 +530,16 @@ int32_t RetrievedMeasurementsFor(int32_t Bytes) {
 bool TStandardConversionService::ConvertData(const TConvertDataArgs& Args, TConversionOorRecords& Oor) {
     return ::ConvertData(Args, Oor);
 }
-bool TStandardConversionService::ConvertGpsData(bool, bool, bool, const QString&) {
-    return false;
+bool TStandardConversionService::ConvertGpsData(bool Reconversion, bool TempOffsetOn, bool PressOffsetOn,
+                                                const QString& SourceName) {
+    TConvertDataArgs args;
+    args.MeasurementFileName = ShellServices().MidFileName();
+    args.Reconversion = Reconversion;
+    args.TempOffsetOn = TempOffsetOn;
+    args.PressOffsetOn = PressOffsetOn;
+    args.SourceName = SourceName;
+    TConversionOorRecords oor;
+    return ::ConvertGpsData(args, oor);
 }
 bool TStandardConversionService::CreateConversionReport(const QString& DatFileName, const TConvertDataArgs& Args,
                                                         const TConversionOorRecords& Oor, QString* ErrorText) {

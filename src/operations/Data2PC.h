@@ -57,8 +57,7 @@ public:
                                         const TConversionOorRecords& Oor, QString* ErrorText) = 0;
 };
 
-// The program's: the conversion driver and its report; the GPS conversion is not built yet and
-// answers False.
+// The program's: the conversion driver, the GPS recorder's conversion and the report.
 class TStandardConversionService : public IConversionService {
 public:
     bool ConvertData(const TConvertDataArgs& Args, TConversionOorRecords& Oor) override;

@@ -1,0 +1,426 @@
+// The GPS recorder's conversion end to end on files in a temporary folder.
+//
+// Model 7 ("Kvo GPS"), serial 123 ("3G0123"), sequence 3, firmware 14, converted at upload with
+// the constants of its MID image (exact binary fractions, as in the general conversion's test):
+//   TempCoeffs      c0 -10, c1 0.03125      T   = -10 + code / 32
+//   PressCoeffs     c1 0.001953125          bar = code / 512
+//   PressTrefCoeffs c0 960                  reference temperature 20.0 °C, no correction
+// Start 01.05.24 12:00; interval type 1: 10 minutes, 100 measurements, GPS secondary every
+// 2nd slot; every cycle step names type 1.
+// Triples: code_T = (T + 10) * 32, code_P = bar * 512 (b1 = T low, b2 = P low,
+// b3 = P high << 4 | T high):
+//   20 °C, 2.5 bar: 960 / 1280  -> 192, 0, 83
+//   60 °C, 2.5 bar: 2240 / 1280 -> 192, 0, 88
+//   65 °C, 2.5 bar: 2400 / 1280 ->  96, 0, 89
+#include "conversion/GpsConvert.h"
+
+#include "conversion/ConversionOutputs.h"
+#include "conversion/ConversionSettings.h"
+#include "conversion/OffsetSettings.h"
+#include "core/CurrentLogger.h"
+#include "core/Formatting.h"
+#include "core/GlobalVariables.h"
+#include "core/IdDecoding.h"
+#include "core/LoggerType.h"
+#include "core/SequenceServices.h"
+#include "core/VornMessage.h"
+#include "link/Delay.h"
+#include "operations/MemoryImages.h"
+#include "platform/Cp1252.h"
+#include "platform/DateTime.h"
+#include "support/AllModels.h"
+#include "support/ImageBuilder.h"
+#include "support/ProgramState.h"
+#include "support/RawFileBuilder.h"
+#include "support/RecordingPresenter.h"
+#include "support/TestFiles.h"
+
+#include "recsim/Calibration.h"
+#include "recsim/GpsMemory.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <map>
+#include <vector>
+
+static void PrintTo(const QString& S, std::ostream* Os) {
+    *Os << '"' << S.toStdString() << '"';
+}
+
+namespace {
+
+TDateTime writingTime() {
+    return EncodeDateTime(2024, 3, 5, 14, 7, 9, 0);
+}
+
+std::vector<uint8_t> gpsImage() {
+    const TRec& r = LoggerTypeTable[KvoGPSNr];
+    ImageBuilder b = ImageBuilder::ForModel(KvoGPSNr);
+    b.Byte(18, 1).Byte(19, 5).Byte(20, 24).Byte(21, 0).Byte(22, 0).Byte(23, 12);
+    const int t1 = IntervalFlagRegister(1);
+    // Flag 0 (GPS secondary), 0 h, every 2nd, 10 min, 0 s, 100 measurements.
+    b.Byte(t1, 0).Byte(t1 + 1, 0).Byte(t1 + 2, 2).Byte(t1 + 3, 10).Byte(t1 + 4, 0).Word(t1 + 5, 100);
+    for (int k = 0; k < 14; ++k)
+        b.Byte(IntervalOrderFirstRegister + k, 1);
+    b.Exts(r.TCalReg, {-10.0L, 0.03125L, 0, 0, 0, 0});
+    b.Exts(r.PCalReg, {0, 0.001953125L, 0, 0, 0, 0});
+    b.Exts(r.TiCalReg, {960.0L, 0, 0, 0, 0, 0});
+    return b.Take();
+}
+
+// A code record: HRS 200, HR1 10, d1..d4 81 01 81 00, SApl 0x0102 = 258. Sync bits of d1..d3
+// set; parity count 1 + 3 sync bits + 2 payload bits (bit 7 of d1 and d3) = 6, even, and bit 0
+// of d4 is 0: valid (EC "0"). GLOBAL words ((d >> 1) & 63) << 7 + (d' >> 1) are 0, bit 7 of d1
+// and d3 set: N0000.000 E00000.000.
+const std::vector<uint8_t> CodeRecord{200, 10, 0x81, 0x01, 0x81, 0x00, 0x01, 0x02};
+
+QStringList lines(const QByteArray& Bytes) {
+    QStringList l = Cp1252::toUnicode(Bytes).split(QStringLiteral("\r\n"));
+    if (!l.isEmpty() && l.last().isEmpty())
+        l.removeLast();
+    return l;
+}
+
+class GpsConvertTest : public ::testing::Test {
+public:
+    void SetUp() override {
+        ResetConversionState();
+        SetNowFunction(writingTime);
+        CreateCurrentLogger(AllModels());
+        CurrentLogger->SetLoggerType(KvoGPSNr);
+        CurrentLogger->Firmware = 14;
+        CurrentLogger->SetSerialNumber(123);
+        CurrentLogger->SetSequenceNumber(3);
+        CurrentLogger->UpdateRecorderName();
+        MidSequenceText = QStringLiteral("3");
+        TempUnitSetting = {0, 2};
+        PressUnitSetting = {0, 3};
+        DataFileFormatSettings() = TDataFileFormatSettings{.DP = 1};
+        ApplyDateTimeFormat();
+        MidImage = gpsImage();
+        RidImage = MidImage;
+        presenter = RecordingPresenter::Install();
+        ASSERT_TRUE(dir.isValid());
+    }
+    void TearDown() override { ResetConversionState(); }
+
+    QString path(const QString& Ext) const { return dir.filePath(QStringLiteral("3G0123.") + Ext); }
+    void writeDad(const std::vector<uint8_t>& Bytes) const {
+        ASSERT_TRUE(RawFileBuilder::WriteBytes(path(QStringLiteral("DAD")), Bytes));
+    }
+    QStringList fileLines(const QString& Ext) const { return lines(ReadFileBytes(path(Ext))); }
+    // Lines after the header block of a data file ("#" lines).
+    QStringList dataLines(const QString& Ext) const {
+        QStringList out;
+        for (const QString& l : fileLines(Ext))
+            if (!l.startsWith(u'#'))
+                out << l;
+        return out;
+    }
+    bool convert(TConvertDataArgs Args = {}) {
+        Args.MeasurementFileName = path(QStringLiteral("MID"));
+        oor = TConversionOorRecords{};
+        return ConvertGpsData(Args, oor);
+    }
+    std::map<QString, QByteArray> snapshot() const {
+        std::map<QString, QByteArray> m;
+        for (const QString& name : QDir(dir.path()).entryList(QDir::Files))
+            m[name] = ReadFileBytes(dir.filePath(name));
+        return m;
+    }
+
+    QTemporaryDir dir;
+    TConversionOorRecords oor;
+    std::shared_ptr<RecordingPresenter> presenter;
+};
+
+std::vector<uint8_t> stream() {
+    std::vector<uint8_t> s{192, 0, 83, 192, 0, 88, 96, 0, 89, 21};
+    s.insert(s.end(), CodeRecord.begin(), CodeRecord.end());
+    s.push_back(5);
+    for (uint8_t b : {192, 0, 83})
+        s.push_back(b);
+    return s;
+}
+
+TEST_F(GpsConvertTest, TriplesAndAnAcquisitionGiveEveryFile) {
+    writeDad(stream());
+    ASSERT_TRUE(convert());
+    EXPECT_EQ(presenter->CallCount(), 0u);
+    // One triple per 10-minute slot from 12:00; the acquisition follows the triple of the 2nd
+    // slot (measurement 3) and carries its time.
+    EXPECT_EQ(dataLines("DAT"),
+              (QStringList{"1\t01.05.24 12:00:00\t20.00\t2.500", "2\t01.05.24 12:10:00\t60.00\t2.500",
+                           "3\t01.05.24 12:20:00\t65.00\t2.500", "4\t01.05.24 12:30:00\t20.00\t2.500"}));
+    EXPECT_EQ(dataLines("DAB"),
+              (QStringList{"1\t01.05.24 12:00:00\t960\t1280", "2\t01.05.24 12:10:00\t2240\t1280",
+                           "3\t01.05.24 12:20:00\t2400\t1280", "4\t01.05.24 12:30:00\t960\t1280"}));
+    // Measurement lines (corrected code, correction 0: no temperature terms) and code lines share
+    // the .GPS.
+    const QStringList gps = fileLines("GPS");
+    ASSERT_EQ(gps.size(), 7);
+    EXPECT_EQ(gps[1], "1\t01.05.24 12:00:00\t1280\t0");
+    EXPECT_EQ(gps[3], "3\t01.05.24 12:20:00\t1280\t0");
+    EXPECT_EQ(gps[4], "    3\t    1\t01.05.24 12:20:00\t 21\t 258\t 10\t200\t129   1 129   0\t81 01 81 00\t"
+                      "N0000.000 E00000.000\t0");
+    EXPECT_EQ(gps[6], "4\t01.05.24 12:30:00\t1280\t0");
+    const QStringList pos = fileLines("POS");
+    ASSERT_EQ(pos.size(), 2);
+    EXPECT_EQ(pos[1], QStringLiteral(
+                          "    3\t    1\t01.05.24 12:20:00\t 1\t 1\t 0\tN0000.000 E00000.000\t 0\t 0\t 0\t") +
+                          QString(20, u' '));
+    EXPECT_EQ(fileLines("AGF").size(), 2);
+    // 60 and 65 °C lie above the user's temperature limits.
+    EXPECT_EQ(oor.TempOor.Uv.Detected, 2);
+    EXPECT_TRUE(fileLines("OOR").contains("\t2\t01.05.24 12:10:00\tTemp\t60.00\tUV-max  \t"));
+    EXPECT_EQ(fileLines("DAC").first(), "------------  1  -----------------------------------");
+
+    const TConversionResults& r = ConversionResults();
+    EXPECT_TRUE(r.Valid);
+    EXPECT_EQ(r.DatFileName, path("DAT"));
+    EXPECT_EQ(r.MeasurementsConverted, 4);
+    EXPECT_EQ(r.TotalUvOorCount, 2);
+    EXPECT_EQ(r.LastConvertedTime, EncodeDateTime(2024, 5, 1, 12, 30, 0, 0));
+    EXPECT_EQ(r.NextMeasurementTime, EncodeDateTime(2024, 5, 1, 12, 40, 0, 0));
+    EXPECT_EQ(r.Gps.TdMeasurements, 4);
+    EXPECT_EQ(r.Gps.Attempts, 1);
+    EXPECT_EQ(r.Gps.SoundDetections, 1);
+    EXPECT_EQ(r.Gps.ReadPositions, 1);
+    EXPECT_EQ(r.Gps.HgCodes, 1);
+    EXPECT_EQ(r.Gps.LgCodes, 0);
+    EXPECT_EQ(r.Gps.CompiledGood, 1);
+}
+
+TEST_F(GpsConvertTest, HeadersByteForByte) {
+    writeDad(stream());
+    ASSERT_TRUE(convert());
+    QStringList dat, dab;
+    for (const QString& l : fileLines("DAT"))
+        if (l.startsWith(u'#'))
+            dat << l;
+    for (const QString& l : fileLines("DAB"))
+        if (l.startsWith(u'#'))
+            dab << l;
+    const QStringList common{"#1\tRecorder:\t3G0123", "#2\tFile type:\t1",        "#3\tColumns:\t4",
+                             "#4\tChannels:\t2",      "#5\tField separation:\t0", "#6\tDecimal point:\t1",
+                             "#7\tDate def.:\t0\t0",  "#8\tTime def.:\t0"};
+    const QStringList datWanted =
+        QStringList{"#0\tDate-time:\t2024-03-05 14:07:09"} + common +
+        QStringList{QStringLiteral("#9\tChannel 1:\tTemperature(°C)\tTemp(°C)\t2\t1"),
+                    "#10\tChannel 2:\tPressure(bar)\tPress(bar)\t3\t1", "#11\tReconvertion:\t0"};
+    const QStringList dabWanted =
+        QStringList{"#B\tDate-time:\t2024-03-05 14:07:09"} + common +
+        QStringList{"#9\tChannel 1:\tTemperature\tTemp\t2\t1", "#10\tChannel 2:\tPressure\tPress\t3\t1",
+                    "#11\tReconvertion:\t0"};
+    EXPECT_EQ(dat, datWanted);
+    EXPECT_EQ(dab, dabWanted);
+
+    // Depth in metres on a second axis; decimals above 5 count as 5; offsets and the correction
+    // switch of a reconversion add their lines (offsets negated, 5 wide with 3 decimals).
+    PressUnitSetting = {1, 7};
+    PressOffset.Value = 0.25L;
+    TempOffset.Value = -1.5L;
+    PressTempCorrectionOff = true;
+    TConvertDataArgs a;
+    a.Reconversion = true;
+    a.PressOffsetOn = true;
+    a.TempOffsetOn = true;
+    ASSERT_TRUE(convert(a));
+    const QStringList dat2 = fileLines("DAT");
+    EXPECT_EQ(dat2[10], "#10\tChannel 2:\tDepth(m)\tDepth(m)\t5\t2");
+    EXPECT_EQ(dat2[11], "#11\tReconvertion:\t1");
+    EXPECT_EQ(dat2[12], "#12\tNo Temperature correction:\t1");
+    EXPECT_EQ(dat2[13], "#13\tPressure offset correction:\t1\t-0.250");
+    EXPECT_EQ(dat2[14], "#21\tTemperature offset correction:\t1\t1.500");
+    PressTempCorrectionOff = false;
+}
+
+TEST_F(GpsConvertTest, AnIncompleteTripleAtTheEndWritesNothing) {
+    std::vector<uint8_t> s = stream();
+    s.push_back(192);
+    s.push_back(0);
+    writeDad(s);
+    ASSERT_TRUE(convert());
+    EXPECT_EQ(dataLines("DAT").size(), 4);
+    EXPECT_EQ(ConversionResults().Gps.TdMeasurements, 4);
+}
+
+TEST_F(GpsConvertTest, ARangeReconversionWritesItsMeasurementsOnly) {
+    writeDad(stream());
+    ConvertRange.AllData = false;
+    ConvertRange.FromMeasurement = 2;
+    ConvertRange.ToMeasurement = 3;
+    TConvertDataArgs a;
+    a.Reconversion = true;
+    ASSERT_TRUE(convert(a));
+    const QStringList dat = dataLines("DAT");
+    ASSERT_EQ(dat.size(), 2);
+    EXPECT_TRUE(dat[0].startsWith("2\t01.05.24 12:10:00"));
+    EXPECT_TRUE(dat[1].startsWith("3\t01.05.24 12:20:00"));
+    ConvertRange.AllData = true;
+}
+
+TEST_F(GpsConvertTest, FailuresReplaceNothing) {
+    // A missing raw file: its box, no file.
+    ASSERT_FALSE(convert());
+    ASSERT_EQ(presenter->CallCount(), 1u);
+    EXPECT_EQ(presenter->Calls()[0].Caption, "DAD File Not Found");
+    EXPECT_TRUE(snapshot().empty());
+
+    // A good run, then a raw line that is no byte: the error, every earlier file as it was.
+    writeDad(stream());
+    ASSERT_TRUE(convert());
+    const auto before = snapshot();
+    {
+        QFile f(path("DAD"));
+        ASSERT_TRUE(f.open(QIODevice::Append));
+        f.write("abc\r\n");
+    }
+    auto withBadLine = before;
+    withBadLine.erase(QStringLiteral("3G0123.DAD"));
+    EXPECT_FALSE(convert());
+    EXPECT_EQ(presenter->Calls().back().Caption, "Conversion Error");
+    auto after = snapshot();
+    after.erase(QStringLiteral("3G0123.DAD"));
+    EXPECT_EQ(after, withBadLine);
+}
+
+TEST_F(GpsConvertTest, BadConstantsRefuseBeforeAnyFile) {
+    const TRec& r = LoggerTypeTable[KvoGPSNr];
+    struct Case {
+        int Reg;
+        const char* Caption;
+        const char* Text;
+    };
+    const Case cases[] = {
+        {r.TCalReg, "Conversion Error",
+         "The calibration constants in the MID file\rare erronous. Terminating conversion"},
+        {r.PCalReg, "Error in MID",
+         "The Pressure or Temp.Ref. calibration constants are corrupted\rPlease use your RBD file "
+         "to\rrestore the "
+         "original constants"},
+        {r.TiCalReg + 10, "Error in MID",
+         "The Pressure or Temp.Ref. calibration constants are corrupted\rPlease use your RBD file "
+         "to\rrestore the "
+         "original constants"},
+    };
+    writeDad(stream());
+    for (const Case& c : cases) {
+        ImageBuilder b(int(gpsImage().size()) - 1);
+        const std::vector<uint8_t> good = gpsImage();
+        b.Bytes(1, std::span(good).subspan(1));
+        b.ExtBytes(c.Reg, ImageBuilder::NaNPattern());
+        MidImage = b.Take();
+        EXPECT_FALSE(convert()) << c.Reg;
+        ASSERT_FALSE(presenter->Calls().empty());
+        EXPECT_EQ(presenter->Calls().back().Caption, c.Caption);
+        EXPECT_EQ(presenter->Calls().back().Text, c.Text);
+        EXPECT_EQ(snapshot().size(), 1u) << "only the .DAD";
+    }
+}
+
+TEST_F(GpsConvertTest, ACancelReplacesNothing) {
+    writeDad(stream());
+    ASSERT_TRUE(convert());
+    const auto before = snapshot();
+    recsim::GpsScenario sc;
+    sc.measurements = 3000; // past the first check at measurement 1000
+    const recsim::GpsMemory mem = recsim::GenerateGpsMemory(sc);
+    MidImage = mem.image;
+    writeDad(mem.bytes);
+    auto withNewDad = before;
+    withNewDad[QStringLiteral("3G0123.DAD")] = ReadFileBytes(path("DAD"));
+    Delay.SetAborted(true);
+    EXPECT_FALSE(convert());
+    Delay.SetAborted(false);
+    EXPECT_EQ(snapshot(), withNewDad);
+    EXPECT_FALSE(ConversionResults().Valid);
+}
+
+// --- Round trips through the simulator's memory ----------------------------------------------
+
+QString clockText(const recsim::ClockValue& c) {
+    return QStringLiteral("%1.%2.%3 %4:%5:%6")
+        .arg(c.day, 2, 10, QChar(u'0'))
+        .arg(c.month, 2, 10, QChar(u'0'))
+        .arg(c.year % 100, 2, 10, QChar(u'0'))
+        .arg(c.hour, 2, 10, QChar(u'0'))
+        .arg(c.minute, 2, 10, QChar(u'0'))
+        .arg(c.second, 2, 10, QChar(u'0'));
+}
+
+TEST_F(GpsConvertTest, SimulatedMemoryRoundTrips) {
+    struct Case {
+        const char* Name;
+        int Firmware;
+        int32_t Measurements;
+        recsim::ClockValue Start;
+    };
+    // 11000 triples pass the first bank of the old map (32366 bytes); 2024 has a 29 February;
+    // the last day of 2099 rolls over to 00.
+    const Case cases[] = {
+        {"old map, bank end, 29 February", 14, 11000, {2024, 2, 28, 22, 0, 0}},
+        {"new map, 99 to 00", 17, 300, {2099, 12, 31, 20, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        recsim::GpsScenario sc;
+        sc.firmware = c.Firmware;
+        sc.measurements = c.Measurements;
+        sc.start = c.Start;
+        recsim::GpsFix good;
+        good.latitudeMinutes = 2700;  // 45°: word 4096
+        good.longitudeMinutes = 5400; // 90°: word 4096
+        recsim::GpsFix none;
+        none.codes = false;
+        recsim::GpsFix sync = good, parity = good, weak = good;
+        sync.syncFault = true;
+        parity.parityFault = true;
+        weak.hrs = 50;
+        sc.fixes = {good, none, sync, parity, weak};
+        const recsim::GpsMemory mem = recsim::GenerateGpsMemory(sc);
+        CurrentLogger->Firmware = uint8_t(c.Firmware);
+        MidImage = mem.image;
+        RidImage = mem.image;
+        writeDad(mem.bytes);
+        ASSERT_TRUE(convert());
+
+        const QStringList dat = dataLines("DAT");
+        ASSERT_EQ(dat.size(), int(mem.values.size()));
+        const recsim::Calibration& cal = recsim::BrivoCalibration();
+        for (std::size_t k = 0; k < mem.values.size(); ++k) {
+            const recsim::GpsKnownValue& v = mem.values[k];
+            const QStringList f = dat[int(k)].split(u'\t');
+            ASSERT_EQ(f.size(), 4) << k;
+            ASSERT_EQ(f[0].toInt(), v.number);
+            ASSERT_EQ(f[1], clockText(v.time)) << v.number;
+            ASSERT_NEAR(f[2].toDouble(), v.celsius, cal.TemperatureHalfStep(v.celsius) + 0.005) << v.number;
+            ASSERT_NEAR(f[3].toDouble(), v.bar, cal.PressureHalfStep(v.bar, v.celsius) + 0.0005) << v.number;
+        }
+        EXPECT_EQ(dat.last().left(dat.last().indexOf(u'\t')).toInt(), c.Measurements);
+
+        const QStringList pos = fileLines("POS").mid(1);
+        ASSERT_EQ(pos.size(), int(mem.positions.size()));
+        for (std::size_t k = 0; k < mem.positions.size(); ++k) {
+            const recsim::GpsKnownPosition& p = mem.positions[k];
+            const QStringList f = pos[int(k)].split(u'\t');
+            EXPECT_EQ(f[0].trimmed().toInt(), p.number);
+            EXPECT_EQ(f[2], clockText(p.time));
+            EXPECT_EQ(f[3], " 1");
+            EXPECT_EQ(f[4], p.valid ? " 1" : " 0");
+            EXPECT_EQ(f[6].toStdString(), p.position);
+        }
+        EXPECT_EQ(mem.positions[0].position, "N4500.000 E09000.000");
+        // An acquisition after every 2nd slot; four of them with a code, only the first good.
+        const TGpsConversionCounters& g = ConversionResults().Gps;
+        EXPECT_EQ(g.Attempts, (c.Measurements - 1) / 2);
+        EXPECT_EQ(g.SoundDetections, 4);
+        EXPECT_EQ(g.CompiledGood, 1);
+        EXPECT_EQ(g.TdMeasurements, c.Measurements);
+    }
+}
+
+} // namespace

@@ -1,0 +1,63 @@
+#pragma once
+// Measurement memory of the GPS recorder (model 7): temperature and pressure triples through
+// the calibration the recorder keeps, and GPS acquisitions of known positions in the GLOBAL
+// code format, laid into the memory banks as the firmware fills them. The encoding is this
+// simulator's own, written from the recorder's byte layout.
+#include "recsim/Engine.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace recsim {
+
+// One acquisition of the scenario: a primary code of a known position, optionally spoilt.
+struct GpsFix {
+    bool codes = true; // false: the acquisition received nothing (start marker 0)
+    double latitudeMinutes = 0;
+    bool north = true;
+    double longitudeMinutes = 0;
+    bool east = true;
+    bool syncFault = false;   // bit 0 of d1 cleared
+    bool parityFault = false; // parity bit inverted
+    uint8_t hrs = 200;        // signal level (the filter register holds 100)
+};
+
+// One interval type repeated; GPS secondary: an acquisition after the triple of every
+// everyNth-th slot.
+struct GpsScenario {
+    ClockValue start{2024, 2, 28, 22, 0, 0};
+    int firmware = 14;
+    int intervalMinutes = 30; // below 256
+    uint16_t count = 60000;
+    uint8_t everyNth = 2;
+    int32_t measurements = 10;
+    double startCelsius = 5.0, stepCelsius = 0.25;
+    double bar = 3.0;
+    std::vector<GpsFix> fixes; // acquisitions in order; later ones receive nothing
+};
+
+struct GpsKnownValue {
+    int32_t number = 0;
+    ClockValue time;
+    double celsius = 0;
+    double bar = 0;
+};
+
+struct GpsKnownPosition {
+    int32_t number = 0; // the measurement before it
+    ClockValue time;
+    std::string position; // "N4500.000 E04500.000" as the GLOBAL words give it back
+    bool valid = true;
+};
+
+struct GpsMemory {
+    std::vector<uint8_t> image; // ID memory of the measurement (index = register)
+    std::vector<uint8_t> bytes; // the memory as downloaded, bank ends included
+    std::vector<GpsKnownValue> values;
+    std::vector<GpsKnownPosition> positions;
+};
+
+GpsMemory GenerateGpsMemory(const GpsScenario& scenario);
+
+} // namespace recsim
