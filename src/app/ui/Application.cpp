@@ -6,6 +6,7 @@
 #include "app/ui/Main.h"
 #include "app/ui/PwAboutBox.h"
 #include "conversion/Conv.h"
+#include "conversion/ui/DefReCon.h"
 #include "core/EditionNames.h"
 #include "core/GlobalVariables.h"
 #include "core/GroupUtils.h"
@@ -108,6 +109,8 @@ std::unique_ptr<TApplicationSession> StartApplication(const QStringList& Argumen
     CreateNMSForm(&mainForm);
     CreateRDform(&mainForm);
     SetRetrieveOptionsDialog(std::make_shared<TUplDefDialog>(&mainForm));
+    // The conversion settings dialogs, opened by the Edit commands.
+    SetReconvertDefinitionDialog(std::make_shared<TDRDialog>(&mainForm));
     // The retrieval converts with the conversion driver and its report.
     SetConversionService(std::make_shared<TStandardConversionService>());
     InstallRecorderReportGroupLines();
