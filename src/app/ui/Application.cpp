@@ -7,6 +7,7 @@
 #include "app/ui/PwAboutBox.h"
 #include "conversion/Conv.h"
 #include "conversion/ui/DefReCon.h"
+#include "conversion/ui/DefReConTemp.h"
 #include "core/EditionNames.h"
 #include "core/GlobalVariables.h"
 #include "core/GroupUtils.h"
@@ -111,6 +112,7 @@ std::unique_ptr<TApplicationSession> StartApplication(const QStringList& Argumen
     SetRetrieveOptionsDialog(std::make_shared<TUplDefDialog>(&mainForm));
     // The conversion settings dialogs, opened by the Edit commands.
     SetReconvertDefinitionDialog(std::make_shared<TDRDialog>(&mainForm));
+    SetTempReconvertDialog(std::make_shared<TDRTDialog>(&mainForm));
     // The retrieval converts with the conversion driver and its report.
     SetConversionService(std::make_shared<TStandardConversionService>());
     InstallRecorderReportGroupLines();
