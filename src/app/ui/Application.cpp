@@ -7,6 +7,7 @@
 #include "app/ui/PwAboutBox.h"
 #include "conversion/Conv.h"
 #include "conversion/ui/DefReCon.h"
+#include "conversion/ui/DefReConPres.h"
 #include "conversion/ui/DefReConTemp.h"
 #include "core/EditionNames.h"
 #include "core/GlobalVariables.h"
@@ -113,6 +114,7 @@ std::unique_ptr<TApplicationSession> StartApplication(const QStringList& Argumen
     // The conversion settings dialogs, opened by the Edit commands.
     SetReconvertDefinitionDialog(std::make_shared<TDRDialog>(&mainForm));
     SetTempReconvertDialog(std::make_shared<TDRTDialog>(&mainForm));
+    SetPresReconvertDialog(std::make_shared<TDRPDialog>(&mainForm));
     // The retrieval converts with the conversion driver and its report.
     SetConversionService(std::make_shared<TStandardConversionService>());
     InstallRecorderReportGroupLines();
