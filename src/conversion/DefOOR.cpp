@@ -1,6 +1,7 @@
 #include "conversion/DefOOR.h"
 
 #include "conversion/ConversionSettings.h"
+#include "core/CurrentLogger.h"
 #include "core/LoggerType.h"
 
 #include <algorithm>
@@ -105,4 +106,54 @@ TOorCorrectionState LoadOorCorrection() {
 void StoreOorCorrection(const TOorCorrectionState& State) {
     OorDvCorrection = static_cast<uint8_t>(std::clamp(State.DvItem, 0, int(OorLimitValue)));
     OorUvCorrection = static_cast<uint8_t>(std::clamp(State.UvItem, 0, int(OorLimitValue)));
+}
+
+namespace {
+std::shared_ptr<IOorLimitsDialog>& limitsSlot() {
+    static std::shared_ptr<IOorLimitsDialog> dialog;
+    return dialog;
+}
+std::shared_ptr<IOorCorrectionDialog>& correctionSlot() {
+    static std::shared_ptr<IOorCorrectionDialog> dialog;
+    return dialog;
+}
+
+bool editLimits(std::vector<TOorRow> Rows) {
+    auto dialog = limitsSlot();
+    if (!dialog)
+        return false;
+    TOorLimitsState state = ReadOorSettings(std::move(Rows));
+    if (!dialog->Execute(state) || ValidateOorLimits(state))
+        return false;
+    WriteOorSettings(state);
+    return true;
+}
+} // namespace
+
+void SetOorLimitsDialog(std::shared_ptr<IOorLimitsDialog> Dialog) { limitsSlot() = std::move(Dialog); }
+void ResetOorLimitsDialog() { limitsSlot().reset(); }
+
+bool EditTemperatureOorLimits() {
+    return editLimits(TemperatureOorRows(CurrentLogger && CurrentLogger->HasInnerTemperature()));
+}
+
+bool EditTdOorLimits() {
+    if (!CurrentLogger)
+        return false;
+    return editLimits(TdOorRows(CurrentLogger->GetLoggerType(), CurrentLogger->HasInnerTemperature(),
+                                CurrentLogger->IsTVariant()));
+}
+
+void SetOorCorrectionDialog(std::shared_ptr<IOorCorrectionDialog> Dialog) { correctionSlot() = std::move(Dialog); }
+void ResetOorCorrectionDialog() { correctionSlot().reset(); }
+
+bool EditOorCorrection() {
+    auto dialog = correctionSlot();
+    if (!dialog)
+        return false;
+    TOorCorrectionState state = LoadOorCorrection();
+    if (!dialog->Execute(state))
+        return false;
+    StoreOorCorrection(state);
+    return true;
 }

@@ -4,6 +4,7 @@
 // OK; and the correction choice ("OOR Correction"). Each form only chooses its rows.
 #include <QString>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 struct TOorRow {
@@ -56,3 +57,26 @@ struct TOorCorrectionState {
 };
 TOorCorrectionState LoadOorCorrection();
 void StoreOorCorrection(const TOorCorrectionState& State);
+
+// The limits window shows State and on OK leaves the accepted rows in it (it runs
+// ValidateOorLimits itself, staying open while that replaces anything).
+class IOorLimitsDialog {
+public:
+    virtual ~IOorLimitsDialog() = default;
+    virtual bool Execute(TOorLimitsState& State) = 0;
+};
+void SetOorLimitsDialog(std::shared_ptr<IOorLimitsDialog> Dialog);
+void ResetOorLimitsDialog();
+// The temperature form and the temperature-and-pressure form for CurrentLogger; True only when
+// OK wrote the limits.
+bool EditTemperatureOorLimits();
+bool EditTdOorLimits();
+
+class IOorCorrectionDialog {
+public:
+    virtual ~IOorCorrectionDialog() = default;
+    virtual bool Execute(TOorCorrectionState& State) = 0;
+};
+void SetOorCorrectionDialog(std::shared_ptr<IOorCorrectionDialog> Dialog);
+void ResetOorCorrectionDialog();
+bool EditOorCorrection();

@@ -6,6 +6,8 @@
 #include "app/ui/Main.h"
 #include "app/ui/PwAboutBox.h"
 #include "conversion/Conv.h"
+#include "conversion/ui/DefOOR.h"
+#include "conversion/ui/DefOorCorr.h"
 #include "conversion/ui/DefReCon.h"
 #include "conversion/ui/DefReConPres.h"
 #include "conversion/ui/DefReConTemp.h"
@@ -115,6 +117,8 @@ std::unique_ptr<TApplicationSession> StartApplication(const QStringList& Argumen
     SetReconvertDefinitionDialog(std::make_shared<TDRDialog>(&mainForm));
     SetTempReconvertDialog(std::make_shared<TDRTDialog>(&mainForm));
     SetPresReconvertDialog(std::make_shared<TDRPDialog>(&mainForm));
+    SetOorLimitsDialog(std::make_shared<TDefOorDialog>(&mainForm));
+    SetOorCorrectionDialog(std::make_shared<TDefOorCorrDialog>(&mainForm));
     // The retrieval converts with the conversion driver and its report.
     SetConversionService(std::make_shared<TStandardConversionService>());
     InstallRecorderReportGroupLines();
