@@ -6,6 +6,11 @@
 #include "app/ui/Main.h"
 #include "app/ui/PwAboutBox.h"
 #include "conversion/Conv.h"
+#include "conversion/ui/DefOOR.h"
+#include "conversion/ui/DefOorCorr.h"
+#include "conversion/ui/DefReCon.h"
+#include "conversion/ui/DefReConPres.h"
+#include "conversion/ui/DefReConTemp.h"
 #include "core/EditionNames.h"
 #include "core/GlobalVariables.h"
 #include "core/GroupUtils.h"
@@ -141,6 +146,12 @@ std::unique_ptr<TApplicationSession> StartApplication(const QStringList& Argumen
     // "&Disconnect" commands the recorder to sleep through these.
     SetSleepOperations(std::make_shared<TRecorderSleepOperations>());
     SetRetrieveOptionsDialog(std::make_shared<TUplDefDialog>(&mainForm));
+    // The conversion settings dialogs, opened by the Edit commands.
+    SetReconvertDefinitionDialog(std::make_shared<TDRDialog>(&mainForm));
+    SetTempReconvertDialog(std::make_shared<TDRTDialog>(&mainForm));
+    SetPresReconvertDialog(std::make_shared<TDRPDialog>(&mainForm));
+    SetOorLimitsDialog(std::make_shared<TDefOorDialog>(&mainForm));
+    SetOorCorrectionDialog(std::make_shared<TDefOorCorrDialog>(&mainForm));
     // The retrieval converts with the conversion driver and its report.
     SetConversionService(std::make_shared<TStandardConversionService>());
     InstallRecorderReportGroupLines();

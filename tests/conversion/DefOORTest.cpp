@@ -1,0 +1,105 @@
+// The out-of-range limit rows and the correction choice, without a window.
+#include "conversion/ConversionSettings.h"
+#include "conversion/DefOOR.h"
+#include "core/LoggerType.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class DefOORTest : public ::testing::Test {
+protected:
+    void SetUp() override { ResetConversionSettings(); }
+    void TearDown() override { ResetConversionSettings(); }
+    static void SetUser(int dv, int dvMin, int dvMax) {
+        DvLimitMin[dv][DvSourceUser] = uint16_t(dvMin);
+        DvLimitMax[dv][DvSourceUser] = uint16_t(dvMax);
+    }
+};
+
+TEST_F(DefOORTest, MinimumNotBelowMaximumIsReplacedAndRefused) {
+    SetUser(OorDvChannel::Temp, 50, 4050);
+    SetUser(OorDvChannel::Press, 100, 3000);
+    UvLimits[OorUvChannel::Press] = {0, 900};
+    TOorLimitsState s = ReadOorSettings(TdOorRows(KvoBrivoRNr, true, false));
+    ASSERT_EQ(s.Rows.size(), 3u);
+    // As entered in the spins.
+    s.Rows[0].DvMin = s.Rows[0].DvMax = 4000;
+    s.Rows[0].UvMin = 60;
+    s.Rows[0].UvMax = 50;
+    EXPECT_TRUE(ValidateOorLimits(s));
+    EXPECT_EQ(s.Rows[0].DvMin, 0);   // the full-scale minimum
+    EXPECT_EQ(s.Rows[0].UvMin, -3);  // the default UV minimum
+    EXPECT_EQ(s.Rows[2].DvMin, 100); // sound rows untouched
+    EXPECT_EQ(OorValidateText, QStringLiteral("Max values must be bigger then Min values\rMin value was changed"));
+    // Nothing written yet; a second check passes.
+    EXPECT_EQ(DvLimitMin[OorDvChannel::Temp][DvSourceUser], 50);
+    EXPECT_FALSE(ValidateOorLimits(s));
+}
+
+TEST_F(DefOORTest, DefaultThenPreviousBringsBackEveryLoadedValue) {
+    SetUser(OorDvChannel::Temp, 120, 3900);
+    UvLimits[OorUvChannel::Temp] = {-5, 35};
+    SetUser(OorDvChannel::Press, 70, 4000);
+    UvLimits[OorUvChannel::Press] = {2, 400};
+    TOorLimitsState s = ReadOorSettings(TdOorRows(KvoBrivoRNr, true, false));
+    SetOorDefaults(s);
+    for (const TOorRow& r : s.Rows) {
+        EXPECT_EQ(r.DvMin, 50);
+        EXPECT_EQ(r.DvMax, 4050);
+    }
+    EXPECT_EQ(s.Rows[0].UvMin, -3);
+    EXPECT_EQ(s.Rows[0].UvMax, 50);
+    EXPECT_EQ(s.Rows[2].UvMax, 900);
+    RestoreOorPrevious(s);
+    EXPECT_EQ(s.Rows[0].DvMin, 120);
+    EXPECT_EQ(s.Rows[0].UvMin, -5);
+    EXPECT_EQ(s.Rows[2].DvMax, 4000);
+    EXPECT_EQ(s.Rows[2].UvMax, 400);
+}
+
+TEST_F(DefOORTest, SecondRowIsLightForModel22AndHiddenButStoredForVariants) {
+    UvLimits[OorUvChannel::Light] = {1, 700};
+    TOorLimitsState s = ReadOorSettings(TdOorRows(KvoBirdNr, false, false));
+    EXPECT_EQ(s.Rows[2].Label, QStringLiteral("Light"));
+    EXPECT_EQ(s.Rows[2].Range, QStringLiteral("(0 - 1000 Lux)"));
+    EXPECT_EQ(s.Rows[2].UvMax, 700);
+    EXPECT_FALSE(s.Rows[1].Visible);
+    s.Rows[2].UvMax = 800;
+    WriteOorSettings(s);
+    EXPECT_EQ(UvLimits[OorUvChannel::Light].Max, 800);
+
+    EXPECT_EQ(TdOorRows(KvoBrivoRNr, false, false)[2].Label, QStringLiteral("Pressure"));
+
+    UvLimits[OorUvChannel::Press] = {3, 600};
+    TOorLimitsState v = ReadOorSettings(TdOorRows(KvoBrivoRNr, false, true));
+    EXPECT_FALSE(v.Rows[2].Visible);
+    WriteOorSettings(v);
+    EXPECT_EQ(UvLimits[OorUvChannel::Press].Min, 3);
+    EXPECT_EQ(UvLimits[OorUvChannel::Press].Max, 600);
+}
+
+TEST_F(DefOORTest, StoredValuesOutsideTheSpinsShowClamped) {
+    SetUser(OorDvChannel::Temp, 4000, 100);
+    UvLimits[OorUvChannel::Temp] = {-99, 999};
+    const TOorLimitsState s = ReadOorSettings(TemperatureOorRows(true));
+    EXPECT_EQ(s.Rows[0].DvMin, 3500);
+    EXPECT_EQ(s.Rows[0].DvMax, 500);
+    EXPECT_EQ(s.Rows[0].UvMin, -50);
+    EXPECT_EQ(s.Rows[0].UvMax, 300);
+    EXPECT_EQ(DvLimitMin[OorDvChannel::Temp][DvSourceUser], 4000); // written only on OK
+}
+
+TEST_F(DefOORTest, CorrectionChoiceRoundTrips) {
+    for (int dv = 0; dv < 3; ++dv)
+        for (int uv = 0; uv < 3; ++uv) {
+            StoreOorCorrection({dv, uv});
+            EXPECT_EQ(OorDvCorrection, dv);
+            EXPECT_EQ(OorUvCorrection, uv);
+            const TOorCorrectionState back = LoadOorCorrection();
+            EXPECT_EQ(back.DvItem, dv);
+            EXPECT_EQ(back.UvItem, uv);
+        }
+}
+
+} // namespace
