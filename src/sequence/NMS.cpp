@@ -19,6 +19,7 @@
 #include "operations/WorkerWindow.h"
 #include "platform/Clock.h"
 #include "platform/DateTime.h"
+#include "sequence/FumaroProgram.h"
 #include "sequence/MemoryErase.h"
 #include "sequence/NmsDefinition.h"
 #include "sequence/StartImage.h"
@@ -114,6 +115,7 @@ private:
     bool placeInGroup();
     bool readBack();
     bool sendStart();
+    bool writeArticProgram();
     void updateMargin(int64_t WriteMs);
     void saveFiles(bool ReadBackFresh);
     void noteEraseUnits(const TMemoryErase& E);
@@ -416,7 +418,34 @@ bool StartRun::sendStart() {
         return SendStatusCommand(cmdActivate);
     if (isModel({16, 23, 26, 29}))
         Delay.Wait(100);
+    if (modelNr() == 32 && FumaroOptions.RunMode == 2) {
+        std::vector<uint8_t> image;
+        const int32_t n = LoadFumaroDefaultImage(image);
+        if (n <= 0 || static_cast<std::size_t>(n) > image.size())
+            return false;
+        ClearIoBuffer(static_cast<uint32_t>(n));
+        std::copy_n(image.begin(), n, IoBuffer.begin() + 1);
+        return WriteAcked(cmdFumaroWriteSchedule, static_cast<uint32_t>(n), 1) &&
+               SendAckedStatusCommand(cmdFumaroActivate);
+    }
     return SendAckedStatusCommand(cmdActivate);
+}
+
+bool StartRun::writeArticProgram() {
+    const QString line = QStringLiteral("Write artic program to recorder");
+    addLine(line);
+    IFumaroProgram* program = FumaroProgram();
+    std::array<uint8_t, 6> header{};
+    std::vector<uint8_t> image;
+    if (!program || !program->BuildArticProgramImage(header, image) || !program->StoreArticProgram(image)) {
+        step(line, false, true);
+        return false;
+    }
+    for (std::size_t i = 0; i < header.size(); ++i)
+        if (281 + i < SettingsImage.size())
+            SettingsImage[281 + i] = header[i];
+    step(line, true, true);
+    return true;
 }
 
 void StartRun::updateMargin(int64_t WriteMs) {
@@ -480,11 +509,16 @@ bool StartRun::Run() {
     levelB_ = lv.B;
     levelC_ = lv.C;
 
-    // Programs that this build cannot produce are refused before any command.
+    // A satellite recorder whose chip program or default image cannot be had here is refused
+    // before any command: the recorder stays as it is.
     if (modelNr() == 32) {
-        addLine(QStringLiteral("Write artic program to recorder"));
-        step(QStringLiteral("Write artic program to recorder"), false, true);
-        return false;
+        std::vector<uint8_t> defaultImage;
+        const uint8_t mode = FumaroOptions.RunMode;
+        if ((mode == 0 && !FumaroProgram()) || (mode == 2 && LoadFumaroDefaultImage(defaultImage) == 0)) {
+            addLine(QStringLiteral("Write artic program to recorder"));
+            step(QStringLiteral("Write artic program to recorder"), false, true);
+            return false;
+        }
     }
     // A radio recorder starts in a group: without one there is no slot to give it.
     if (isModel({24, 26, 27}) && !CurrentGroup) {
@@ -522,6 +556,8 @@ bool StartRun::Run() {
     CopyRidReadImageToSettingsImage();
     ClearSettingsMemoryCounters();
     BuildSettingsImage(SettingsImage, NewSequenceNumber);
+    if (modelNr() == 32 && FumaroOptions.RunMode == 0 && !writeArticProgram())
+        return stop(0);
     if (modelNr() == 7)
         PutGpsCodeSettings();
 

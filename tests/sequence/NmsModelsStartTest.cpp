@@ -4,6 +4,8 @@
 #include "NmsStartFixture.h"
 
 #include "core/LoggerGroup.h"
+#include "sequence/FumaroProgram.h"
+#include "sequence/NmsDefinition.h"
 
 namespace {
 
@@ -451,6 +453,72 @@ TEST_F(NmsModelsStartTest, CutWriteShowsAtTheNextConnect) {
     EXPECT_TRUE(CrcFailButReadsEqual);
     EXPECT_TRUE(ReadFileBytes(DataFile(RecorderName() + ".RIT"))
                     .contains("\tCRC fault, passed on compare 2xRID\r\n"));
+}
+
+// --- The satellite recorder's run modes ---------------------------------------------------------
+
+class FakeFumaroProgram : public IFumaroProgram {
+public:
+    bool BuildArticProgramImage(std::array<uint8_t, 6>& Header, std::vector<uint8_t>& Program) override {
+        Header = {1, 2, 3, 4, 5, 6};
+        Program.assign(10, 0xAB);
+        return true;
+    }
+    bool StoreArticProgram(const std::vector<uint8_t>& Program) override {
+        ++Stores;
+        return StoreOk && Program.size() == 10;
+    }
+    bool StoreOk = true;
+    int Stores = 0;
+};
+
+// Normal mode needs the chip operations, simulation mode a default image (none here): without
+// them the start is refused before any command. A program that is not stored stops the start
+// after the chip's erase; a stored one puts its header into the settings image.
+TEST_F(NmsModelsStartTest, SatelliteRecorderProgramBeforeTheSettings) {
+    const QString fault = QStringLiteral("Write artic program to recorder..\t\tFault");
+    FakeFumaroProgram program;
+    struct Case {
+        const char* Name;
+        uint8_t RunMode;
+        IFumaroProgram* Program;
+        bool StoreOk;
+    };
+    const Case cases[] = {
+        {"normal, no chip operations", 0, nullptr, true},
+        {"simulation, no default image", 2, &program, true},
+        {"normal, program not stored", 0, &program, false},
+        {"normal, program stored", 0, &program, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        PrepareModel(Options(32, 1));
+        FumaroOptions.RunMode = c.RunMode;
+        SetFumaroProgram(c.Program);
+        program.StoreOk = c.StoreOk;
+        program.Stores = 0;
+        const int writesBefore = engine->Occurrences(LoggerTypeTable[Model()].WriteCmd);
+        const bool started = Start();
+        SetFumaroProgram(nullptr);
+        const bool stored = c.Program && c.RunMode == 0 && c.StoreOk;
+        EXPECT_EQ(program.Stores, c.Program && c.RunMode == 0 ? 1 : 0);
+        if (stored) {
+            EXPECT_TRUE(StepLines().contains(QStringLiteral("Write artic program to recorder..\t\tOK")));
+            for (int i = 0; i < 6; ++i)
+                EXPECT_EQ(SettingsImage[static_cast<std::size_t>(281 + i)], i + 1) << i;
+            continue;
+        }
+        EXPECT_FALSE(started);
+        EXPECT_TRUE(StepLines().contains(fault)) << nmsWindow.lines.join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(engine->Occurrences(LoggerTypeTable[Model()].WriteCmd), writesBefore);
+        EXPECT_LT(engine->State().runState, 0);
+        if (c.Program && c.RunMode == 0)
+            EXPECT_TRUE(params.StateLine.startsWith(QStringLiteral("Recorder memory erased")))
+                << params.StateLine.toStdString();
+        else
+            EXPECT_EQ(params.StateLine.toStdString(), SimStateLine().toStdString());
+    }
+    FumaroOptions = TFumaroOptions{};
 }
 
 } // namespace

@@ -1,0 +1,9 @@
+#include "sequence/FumaroProgram.h"
+
+namespace {
+IFumaroProgram* registered = nullptr;
+} // namespace
+
+void SetFumaroProgram(IFumaroProgram* Program) { registered = Program; }
+
+IFumaroProgram* FumaroProgram() { return registered; }
