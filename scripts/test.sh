@@ -17,7 +17,9 @@ ctest --output-on-failure --no-tests=error -j "$(nproc)"
 # The main window after a retrieval on a real (virtual) X display, kept as a picture.
 artifacts="$root/build/asan/artifacts"
 mkdir -p "$artifacts"
-rm -f "$artifacts/main-window-after-retrieval.png"
+rm -f "$artifacts/main-window-after-retrieval.png" "$artifacts/histogram-dialog.png"
 xvfb-run -a env QT_QPA_PLATFORM=xcb PANTRELL_ARTIFACTS="$artifacts" \
-    "$root/build/asan/tests/tests_app" --gtest_filter=EndToEndTest.ScreenshotAfterRetrieval </dev/null
+    "$root/build/asan/tests/tests_app" \
+    --gtest_filter='EndToEndTest.ScreenshotAfterRetrieval:ChartToolsEndToEndTest.*' </dev/null
 test -s "$artifacts/main-window-after-retrieval.png"
+test -s "$artifacts/histogram-dialog.png"
