@@ -474,7 +474,8 @@ public:
 
 // Normal mode needs the chip operations, simulation mode a default image (none here): without
 // them the start is refused before any command. A program that is not stored stops the start
-// after the chip's erase; a stored one puts its header into the settings image.
+// after the chip's erase; a stored one puts its header into the settings image, which the
+// recorder then holds from register 15 on. Calibration mode starts as any recorder.
 TEST_F(NmsModelsStartTest, SatelliteRecorderProgramBeforeTheSettings) {
     const QString fault = QStringLiteral("Write artic program to recorder..\t\tFault");
     FakeFumaroProgram program;
@@ -489,6 +490,7 @@ TEST_F(NmsModelsStartTest, SatelliteRecorderProgramBeforeTheSettings) {
         {"simulation, no default image", 2, &program, true},
         {"normal, program not stored", 0, &program, false},
         {"normal, program stored", 0, &program, true},
+        {"calibration", 1, nullptr, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -502,10 +504,17 @@ TEST_F(NmsModelsStartTest, SatelliteRecorderProgramBeforeTheSettings) {
         SetFumaroProgram(nullptr);
         const bool stored = c.Program && c.RunMode == 0 && c.StoreOk;
         EXPECT_EQ(program.Stores, c.Program && c.RunMode == 0 ? 1 : 0);
-        if (stored) {
-            EXPECT_TRUE(StepLines().contains(QStringLiteral("Write artic program to recorder..\t\tOK")));
-            for (int i = 0; i < 6; ++i)
-                EXPECT_EQ(SettingsImage[static_cast<std::size_t>(281 + i)], i + 1) << i;
+        if (stored || c.RunMode == 1) {
+            EXPECT_TRUE(started) << nmsWindow.lines.join(QLatin1Char('|')).toStdString();
+            EXPECT_GE(engine->State().runState, 0);
+            EXPECT_TRUE(WrittenEqual());
+            if (stored) {
+                EXPECT_TRUE(StepLines().contains(QStringLiteral("Write artic program to recorder..\t\tOK")));
+                for (int i = 0; i < 6; ++i) {
+                    EXPECT_EQ(SettingsImage[static_cast<std::size_t>(281 + i)], i + 1) << i;
+                    EXPECT_EQ(engine->State().rid[static_cast<std::size_t>(281 + i)], i + 1) << i;
+                }
+            }
             continue;
         }
         EXPECT_FALSE(started);

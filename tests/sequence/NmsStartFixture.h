@@ -163,7 +163,8 @@ protected:
     bool WrittenEqual() const {
         const auto& rid = engine->State().rid;
         const uint16_t n = LoggerTypeTable[Model()].SettingsLength;
-        for (int r = 16; r < 16 + n; ++r)
+        const int first = Model() == PTFumaroNr ? 15 : 16;
+        for (int r = first; r < first + n; ++r)
             if (static_cast<std::size_t>(r) >= rid.size() || rid[r] != SettingsImage[r])
                 return false;
         return true;

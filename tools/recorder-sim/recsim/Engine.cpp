@@ -594,7 +594,8 @@ void Engine::StoreWritten(uint32_t index, uint8_t value, int64_t now) {
         return;
     }
     if (command_ == facts_->writeCmd && form_.length > 1) {
-        put(15u + index);
+        // The satellite recorder's settings block begins one register earlier.
+        put((state_.model == 32 ? 14u : 15u) + index);
         return;
     }
     if (command_ == 14 && state_.model != 15) {
