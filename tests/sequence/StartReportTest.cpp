@@ -274,10 +274,14 @@ TEST_F(StartReportTest, ErrorReportWithoutASequencePath) {
     useModel(KvoBrivoNr, 14);
     StartBasePath.clear();
     RidBase = dir.path() + "/K1234";
-    const QString stray = QDir::currentPath() + "/.MDT";
-    ASSERT_FALSE(QFileInfo::exists(stray));
+    // A working folder of its own, so that nothing left by an earlier run can hide the fault.
+    QTemporaryDir working;
+    const QString previous = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(working.path()));
     WriteSnmsErrorReport(15);
-    EXPECT_FALSE(QFileInfo::exists(stray));
+    const bool stray = QFileInfo::exists(working.path() + "/.MDT");
+    QDir::setCurrent(previous);
+    EXPECT_FALSE(stray);
     EXPECT_FALSE(QFileInfo::exists(RidBase + ".RDT"));
     EXPECT_TRUE(ReadFileBytes(SnmsLogFileName()).contains("Error   Communication fault\r\n"));
 }
