@@ -1,5 +1,6 @@
 // ConvertData on the raw data of the tilt, compass, 3-axis and inner-temperature recorders
-// (models 1, 8, 11, 12, 14, 17 to 20, 30, 31): the ID image of the simulator's calibrated
+// (models 1, 8, 11, 12, 14, 17 to 20, 30, 31) and of the other sensors' recorders (6, 10, 13,
+// 21, 22, 25, 26, 29, 32, 35): the ID image of the simulator's calibrated
 // recorder where it has one (models 11, 12, 17 to 20), else zero constants with a sequence;
 // axis ranges, angle switches and options, the magnetic flags and the interval flag byte from
 // the input; then the input's bytes as the .DAD, one byte a line.
@@ -41,6 +42,9 @@
 namespace {
 
 constexpr std::array<int, 11> Models{1, 8, 11, 12, 14, 17, 18, 19, 20, 30, 31};
+// The other sensors' recorders (sound, light, conductivity, Fumaro, heart rate), chosen by a first
+// byte from 0xC0 on, so the motion seeds keep their models.
+constexpr std::array<int, 10> SensorModels{6, 10, 13, 21, 22, 25, 26, 29, 32, 35};
 
 TDateTime writingTime() {
     return EncodeDateTime(2024, 3, 5, 14, 7, 9, 0);
@@ -86,7 +90,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
     auto wait = FakeWaitSink::Install();
 
     FuzzInput in(Data, Size);
-    const int model = Models[static_cast<std::size_t>(in.Below(static_cast<int>(Models.size())))];
+    const uint8_t pick = in.Byte();
+    const int model = pick < 0xC0 ? Models[pick % Models.size()] : SensorModels[(pick - 0xC0u) % SensorModels.size()];
     const uint8_t firmware = static_cast<uint8_t>(1 + in.Below(16));
     const uint8_t flags = in.Byte();
     const uint8_t options = in.Byte();
