@@ -22,6 +22,7 @@
 #include "recsim/Presets.h"
 #include "sequence/NmsDefinition.h"
 #include "core/Formatting.h"
+#include "support/ModalAnswers.h"
 #include "support/ProgramState.h"
 #include "support/RecordingPresenter.h"
 #include "support/SimLink.h"
@@ -60,29 +61,6 @@ namespace {
 
 constexpr uint16_t Serial = 1234;
 
-void AnswerModal(const QString& Name, std::function<void(QWidget*)> Handle, int Within = 30000) {
-    auto timer = std::make_shared<QElapsedTimer>();
-    timer->start();
-    auto poll = std::make_shared<std::function<void()>>();
-    *poll = [Name, Handle, timer, poll, Within] {
-        QWidget* modal = QApplication::activeModalWidget();
-        if (modal && modal->objectName() == Name && modal->isVisible()) {
-            Handle(modal);
-            *poll = nullptr;
-            return;
-        }
-        if (timer->elapsed() > Within) {
-            ADD_FAILURE() << "no modal window " << Name.toStdString();
-            *poll = nullptr;
-            return;
-        }
-        QTimer::singleShot(20, [poll] {
-            if (*poll)
-                (*poll)();
-        });
-    };
-    QTimer::singleShot(0, [poll] { (*poll)(); });
-}
 
 int DataLineCount(const QString& FileName) {
     int count = 0;

@@ -35,6 +35,7 @@
 #include "sequence/ui/NMS.h"
 #include "views/ui/DataChart.h"
 #include "views/ui/DataSeriesPlottable.h"
+#include "support/ModalAnswers.h"
 #include "support/AllModels.h"
 #include "support/RecordingPresenter.h"
 #include "support/ProgramState.h"
@@ -66,36 +67,7 @@ namespace {
 
 constexpr uint16_t Serial = 1234;
 
-// Answers the modal window named Name once it is up and Ready says so: single-shot timers look
-// for it every 20 ms until Within ms have passed.
-void AnswerModalWhen(const QString& Name, std::function<bool(QWidget*)> Ready, std::function<void(QWidget*)> Handle,
-                     int Within = 30000) {
-    auto timer = std::make_shared<QElapsedTimer>();
-    timer->start();
-    auto poll = std::make_shared<std::function<void()>>();
-    *poll = [Name, Ready, Handle, timer, poll, Within] {
-        QWidget* modal = QApplication::activeModalWidget();
-        if (modal && modal->objectName() == Name && modal->isVisible() && (!Ready || Ready(modal))) {
-            Handle(modal);
-            *poll = nullptr; // breaks the cycle
-            return;
-        }
-        if (timer->elapsed() > Within) {
-            ADD_FAILURE() << "no modal window " << Name.toStdString();
-            *poll = nullptr;
-            return;
-        }
-        QTimer::singleShot(20, [poll] {
-            if (*poll)
-                (*poll)();
-        });
-    };
-    QTimer::singleShot(0, [poll] { (*poll)(); });
-}
 
-void AnswerModal(const QString& Name, std::function<void(QWidget*)> Handle, int Within = 30000) {
-    AnswerModalWhen(Name, nullptr, std::move(Handle), Within);
-}
 
 // The data lines of a converted data file: neither header ("#") nor empty.
 int DataLineCount(const QString& FileName) {

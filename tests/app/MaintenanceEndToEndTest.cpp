@@ -17,6 +17,7 @@
 #include "platform/Registry.h"
 #include "recsim/Presets.h"
 #include "sequence/NmsDefinition.h"
+#include "support/ModalAnswers.h"
 #include "support/ProgramState.h"
 #include "support/RecordingPresenter.h"
 #include "support/SimLink.h"
@@ -43,36 +44,6 @@
 
 namespace {
 
-// Answers the modal window named Name once it is up. Emptying the returned function stops the
-// watch (for a window that may not come).
-std::shared_ptr<std::function<void()>> AnswerModal(const QString& Name, std::function<void(QWidget*)> Handle,
-                                                   int Within = 30000) {
-    auto timer = std::make_shared<QElapsedTimer>();
-    timer->start();
-    auto poll = std::make_shared<std::function<void()>>();
-    *poll = [Name, Handle, timer, poll, Within] {
-        QWidget* modal = QApplication::activeModalWidget();
-        if (modal && modal->objectName() == Name && modal->isVisible()) {
-            Handle(modal);
-            *poll = nullptr;
-            return;
-        }
-        if (timer->elapsed() > Within) {
-            ADD_FAILURE() << "no modal window " << Name.toStdString();
-            *poll = nullptr;
-            return;
-        }
-        QTimer::singleShot(20, [poll] {
-            if (*poll)
-                (*poll)();
-        });
-    };
-    QTimer::singleShot(0, [poll] {
-        if (*poll)
-            (*poll)();
-    });
-    return poll;
-}
 
 class MaintenanceEndToEndTest : public ::testing::Test {
 protected:

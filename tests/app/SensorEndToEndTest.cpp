@@ -23,6 +23,7 @@
 #include "recsim/Presets.h"
 #include "recsim/Variants.h"
 #include "sequence/NmsDefinition.h"
+#include "support/ModalAnswers.h"
 #include "support/AllModels.h"
 #include "support/ProgramState.h"
 #include "support/RecordingPresenter.h"
@@ -54,29 +55,6 @@ namespace {
 
 constexpr uint16_t Serial = 1234;
 
-void AnswerModal(const QString& Name, std::function<void(QWidget*)> Handle, int Within = 30000) {
-    auto timer = std::make_shared<QElapsedTimer>();
-    timer->start();
-    auto poll = std::make_shared<std::function<void()>>();
-    *poll = [Name, Handle, timer, poll, Within] {
-        QWidget* modal = QApplication::activeModalWidget();
-        if (modal && modal->objectName() == Name && modal->isVisible()) {
-            Handle(modal);
-            *poll = nullptr;
-            return;
-        }
-        if (timer->elapsed() > Within) {
-            ADD_FAILURE() << "no modal window " << Name.toStdString();
-            *poll = nullptr;
-            return;
-        }
-        QTimer::singleShot(20, [poll] {
-            if (*poll)
-                (*poll)();
-        });
-    };
-    QTimer::singleShot(0, [poll] { (*poll)(); });
-}
 
 // A value as written with the data-file settings (the decimal comma by default).
 double Number(QString Text) {

@@ -21,6 +21,7 @@
 #include "sequence/ui/NmsControls.h"
 #include "sequence/ui/Template.h"
 #include "sequence/ui/Tpla.h"
+#include "support/ModalAnswers.h"
 #include "support/ProgramState.h"
 #include "support/RecordingPresenter.h"
 #include "support/SimLink.h"
@@ -44,33 +45,11 @@
 
 namespace {
 
-void AnswerModal(const QString& Name, std::function<void(QWidget*)> Handle) {
-    auto timer = std::make_shared<QElapsedTimer>();
-    timer->start();
-    auto poll = std::make_shared<std::function<void()>>();
-    *poll = [Name, Handle, timer, poll] {
-        QWidget* modal = QApplication::activeModalWidget();
-        if (modal && modal->objectName() == Name && modal->isVisible()) {
-            Handle(modal);
-            *poll = nullptr;
-            if (QApplication::activeModalWidget() == modal && modal->isVisible()) {
-                ADD_FAILURE() << Name.toStdString() << " left open";
-                static_cast<QDialog*>(modal)->reject();
-            }
-            return;
-        }
-        if (timer->elapsed() > 20000) {
-            ADD_FAILURE() << "no modal window " << Name.toStdString();
-            *poll = nullptr;
-            return;
-        }
-        QTimer::singleShot(20, [poll] {
-            if (*poll)
-                (*poll)();
-        });
-    };
-    QTimer::singleShot(0, [poll] { (*poll)(); });
+// A dialog the handler leaves open fails the test.
+void AnswerDialog(const QString& Name, std::function<void(QWidget*)> Handle) {
+    AnswerModalWhen(Name, nullptr, std::move(Handle), 20000, true);
 }
+
 
 class SequenceDialogEndToEndTest : public ::testing::Test {
 protected:
@@ -122,14 +101,14 @@ TEST_F(SequenceDialogEndToEndTest, DefineSaveAsTemplateAndUseItAgain) {
     ASSERT_EQ(CurrentLogger->GetLoggerType(), KvoBrivoNr);
     ASSERT_TRUE(Action("NewMeasSeqDef1")->isEnabled());
     bool refusedOnce = false;
-    AnswerModal("DefNMSTDPSForm", [&](QWidget* w) {
+    AnswerDialog("DefNMSTDPSForm", [&](QWidget* w) {
         auto* form = static_cast<TDefNMSTDPSForm*>(w);
         form->Psdef->Button(1)->click(); // "Temperature as primary"
         form->TdSpin->setValue(4);
         form->OKBtn2->click();
         refusedOnce = form->isVisible() && form->TdSpin->value() == 5;
         form->SaveAsTemplateChk->setChecked(true);
-        AnswerModal("TplaForm", [](QWidget* t) {
+        AnswerDialog("TplaForm", [](QWidget* t) {
             auto* tpla = static_cast<TTplaForm*>(t);
             EXPECT_EQ(tpla->windowTitle(), QStringLiteral("Save NMS as Template"));
             tpla->PL->clear(); // no description: "0 - No description"
@@ -161,10 +140,10 @@ TEST_F(SequenceDialogEndToEndTest, DefineSaveAsTemplateAndUseItAgain) {
     // "Use Template" loads it back into a dialog that holds other values.
     NmsSingleInterval.Primary = 0;
     NmsSingleInterval.Secondary = 0;
-    AnswerModal("DefNMSTDPSForm", [](QWidget* w) {
+    AnswerDialog("DefNMSTDPSForm", [](QWidget* w) {
         auto* form = static_cast<TDefNMSTDPSForm*>(w);
         EXPECT_EQ(form->Psdef->ItemIndex(), 0);
-        AnswerModal("TemplateForm", [](QWidget* t) { static_cast<TTemplateForm*>(t)->OkBtn->click(); });
+        AnswerDialog("TemplateForm", [](QWidget* t) { static_cast<TTemplateForm*>(t)->OkBtn->click(); });
         form->TemplateBtn->click();
         EXPECT_EQ(form->Psdef->ItemIndex(), 1);
         EXPECT_EQ(form->TdSpin->value(), 5);
@@ -175,14 +154,14 @@ TEST_F(SequenceDialogEndToEndTest, DefineSaveAsTemplateAndUseItAgain) {
 }
 
 TEST_F(SequenceDialogEndToEndTest, MultipleFormAfterTheIntervalQuestion) {
-    AnswerModal("MForm", [](QWidget* w) {
+    AnswerDialog("MForm", [](QWidget* w) {
         auto* form = static_cast<TMForm*>(w);
         form->MRbtn->setChecked(true);
         form->OkBtn->click();
     });
     Action("SettingsMeasInterval")->trigger();
     ASSERT_TRUE(NmsMultiInterval);
-    AnswerModal("DefDNMSTdPsForm", [](QWidget* w) {
+    AnswerDialog("DefDNMSTdPsForm", [](QWidget* w) {
         auto* form = static_cast<TDefDNMSTdPsForm*>(w);
         for (int k = 0; k < 14; ++k)
             form->IntervalSpn[static_cast<std::size_t>(k)]->setValue(k % 2 + 1);
@@ -223,7 +202,7 @@ TEST_F(SequenceDialogEndToEndTest, OnlineRecordersSequence) {
                                               recsim::MakeOptions(recsim::Preset::Measuring));
     Form2.SetSerialLinkFactory(
         [this](const QString&) -> std::unique_ptr<ILink> { return std::make_unique<SimLink>(*engine); });
-    AnswerModal("ComForm", [](QWidget* modal) {
+    AnswerDialog("ComForm", [](QWidget* modal) {
         auto* path = modal->findChild<QLineEdit*>(QStringLiteral("TypedPath"));
         auto* on = modal->findChild<QRadioButton*>(QStringLiteral("RbPON"));
         ASSERT_TRUE(path && on);
@@ -232,7 +211,7 @@ TEST_F(SequenceDialogEndToEndTest, OnlineRecordersSequence) {
         static_cast<TMasterForm*>(modal)->done(mrOk);
     });
     Action("SettingsCommPortDefinition")->trigger();
-    AnswerModal("AskUserRememberSetting", [](QWidget* modal) {
+    AnswerDialog("AskUserRememberSetting", [](QWidget* modal) {
         auto* no = modal->findChild<QPushButton*>(QStringLiteral("NoBtn"));
         ASSERT_NE(no, nullptr);
         no->click();
@@ -247,7 +226,7 @@ TEST_F(SequenceDialogEndToEndTest, OnlineRecordersSequence) {
     ASSERT_GT(h * 3600 + m * 60 + s, 0) << "the simulator's sequence";
 
     NmsSingleInterval.Hours = 7; // something else than the recorder's
-    AnswerModal("DefNMSTDPSForm", [&](QWidget* w) {
+    AnswerDialog("DefNMSTDPSForm", [&](QWidget* w) {
         auto* form = static_cast<TDefNMSTDPSForm*>(w);
         EXPECT_EQ(form->DefaultBtn->text(), QStringLiteral("Use On-Line"));
         form->DefaultBtn->click();

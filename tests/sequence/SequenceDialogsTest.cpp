@@ -23,6 +23,7 @@
 #include "app/SequenceCommands.h"
 #include "platform/IniFile.h"
 #include "sequence/ui/DateTimeConfigFrame.h"
+#include "support/ModalAnswers.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -38,36 +39,11 @@
 
 namespace {
 
-// Runs Handle on the modal window named Name once it is up (within 10 s).
-void AnswerModal(const QString& Name, std::function<void(QWidget*)> Handle) {
-    auto timer = std::make_shared<QElapsedTimer>();
-    timer->start();
-    auto poll = std::make_shared<std::function<void()>>();
-    *poll = [Name, Handle, timer, poll] {
-        QWidget* modal = QApplication::activeModalWidget();
-        if (modal && (Name.isEmpty() || modal->objectName() == Name) && modal->isVisible()) {
-            Handle(modal);
-            *poll = nullptr;
-            // A dialog the handler left open would block the test: close it and say so.
-            if (QPointer<QWidget> still = modal;
-                still && still->isVisible() && QApplication::activeModalWidget() == modal) {
-                ADD_FAILURE() << Name.toStdString() << " left open";
-                static_cast<QDialog*>(modal)->reject();
-            }
-            return;
-        }
-        if (timer->elapsed() > 10000) {
-            ADD_FAILURE() << "no modal window " << Name.toStdString();
-            *poll = nullptr;
-            return;
-        }
-        QTimer::singleShot(10, [poll] {
-            if (*poll)
-                (*poll)();
-        });
-    };
-    QTimer::singleShot(0, [poll] { (*poll)(); });
+// A dialog the handler leaves open fails the test.
+void AnswerDialog(const QString& Name, std::function<void(QWidget*)> Handle) {
+    AnswerModalWhen(Name, nullptr, std::move(Handle), 10000, true);
 }
+
 
 template <class T> T* child(QWidget* w, const char* name) {
     T* c = w->findChild<T*>(QString::fromLatin1(name));
@@ -118,7 +94,7 @@ TEST_F(SequenceDialogsTest, EveryKindAndModeOpensItsClass) {
         SCOPED_TRACE(testing::Message() << r.kind << (r.multi ? " multi" : " single"));
         QString opened;
         if (r.form)
-            AnswerModal(QString::fromLatin1(r.form), [&opened](QWidget* w) {
+            AnswerDialog(QString::fromLatin1(r.form), [&opened](QWidget* w) {
                 opened = w->objectName();
                 click(w, "CancelBtn2");
             });
@@ -135,7 +111,7 @@ TEST_F(SequenceDialogsTest, EveryKindAndModeOpensItsClass) {
 TEST_F(SequenceDialogsTest, PrimarySecondarySingleRefusesOnceThenStores) {
     // "Temperature as primary" with counter 4: refused, counter 5; the next OK passes.
     int refusals = 0;
-    AnswerModal("DefNMSTDPSForm", [&](QWidget* w) {
+    AnswerDialog("DefNMSTDPSForm", [&](QWidget* w) {
         auto* form = static_cast<TDefNMSTDPSForm*>(w);
         EXPECT_EQ(form->Psdef->Items(),
                   (QStringList{"TD normal", "Temperature as primary", "Pressure/Depth as primary"}));
@@ -164,7 +140,7 @@ TEST_F(SequenceDialogsTest, SingleDialogCancelAndPrevious) {
     NmsSingleInterval.Hours = 0;
     NmsSingleInterval.Minutes = 0;
     NmsSingleInterval.Seconds = 10;
-    AnswerModal("DefNMSForm", [](QWidget* w) {
+    AnswerDialog("DefNMSForm", [](QWidget* w) {
         auto* form = static_cast<TDefNMSForm*>(w);
         EXPECT_EQ(form->SSpin->value(), 10);
         EXPECT_EQ(form->StartTimeConfigFrame->StartTimeHourSpn->value(), 8);
@@ -188,7 +164,7 @@ TEST_F(SequenceDialogsTest, SingleDialogCancelAndPrevious) {
 TEST_F(SequenceDialogsTest, MultipleDialogCancelAfterARefusalRestoresTheDefinition) {
     const auto intervals = NmsIntervals;
     const auto order = NmsIntervalSequence;
-    AnswerModal("DefDMNForm", [](QWidget* w) {
+    AnswerDialog("DefDMNForm", [](QWidget* w) {
         auto* form = static_cast<TDefDMNForm*>(w);
         form->IntervalSpn[0]->setValue(3);
         form->H[2]->setValue(0);
@@ -213,7 +189,7 @@ TEST_F(SequenceDialogsTest, MultipleDialogCancelAfterARefusalRestoresTheDefiniti
 TEST_F(SequenceDialogsTest, PrimarySecondaryMultipleCorrectsRowsInPlace) {
     NmsIntervalSequence.fill(1);
     NmsIntervalSequence[1] = 2;
-    AnswerModal("DefDNMSTdPsForm", [](QWidget* w) {
+    AnswerDialog("DefDNMSTdPsForm", [](QWidget* w) {
         auto* form = static_cast<TDefDNMSTdPsForm*>(w);
         EXPECT_EQ(form->PS[0]->count(), 3);
         EXPECT_TRUE(form->Label32->isVisibleTo(form));
@@ -236,7 +212,7 @@ TEST_F(SequenceDialogsTest, PrimarySecondaryMultipleCorrectsRowsInPlace) {
 
 TEST_F(SequenceDialogsTest, TwoIntervalDialogStoresTheValidatedValues) {
     useModel(MoorlinMiniNr, 13);
-    AnswerModal("DefNMS2Form", [](QWidget* w) {
+    AnswerDialog("DefNMS2Form", [](QWidget* w) {
         auto* form = static_cast<TDefNMS2Form*>(w);
         form->HSpin->setValue(0);
         form->MSpin->setValue(0);
@@ -255,7 +231,7 @@ TEST_F(SequenceDialogsTest, TwoIntervalDialogStoresTheValidatedValues) {
 
 TEST_F(SequenceDialogsTest, IntervalModeQuestion) {
     NmsMultiInterval = false;
-    AnswerModal("MForm", [](QWidget* w) {
+    AnswerDialog("MForm", [](QWidget* w) {
         auto* form = static_cast<TMForm*>(w);
         EXPECT_TRUE(form->SRbtn->isChecked());
         form->MRbtn->setChecked(true);
@@ -263,7 +239,7 @@ TEST_F(SequenceDialogsTest, IntervalModeQuestion) {
     });
     EXPECT_FALSE(SequenceServices().AskIntervalMode());
     EXPECT_FALSE(NmsMultiInterval);
-    AnswerModal("MForm", [](QWidget* w) {
+    AnswerDialog("MForm", [](QWidget* w) {
         auto* form = static_cast<TMForm*>(w);
         form->MRbtn->setChecked(true);
         form->OkBtn->click();
@@ -274,12 +250,12 @@ TEST_F(SequenceDialogsTest, IntervalModeQuestion) {
 
 TEST_F(SequenceDialogsTest, SaveAsTemplateAndUseItAgain) {
     // The save box leads to "Save NMS as Template"; the template file and the list entry follow.
-    AnswerModal("DefNMSTDPSForm", [](QWidget* w) {
+    AnswerDialog("DefNMSTDPSForm", [](QWidget* w) {
         auto* form = static_cast<TDefNMSTDPSForm*>(w);
         form->MSpin->setValue(3);
         form->SSpin->setValue(0);
         form->SaveAsTemplateChk->setChecked(true);
-        AnswerModal("TplaForm", [](QWidget* t) {
+        AnswerDialog("TplaForm", [](QWidget* t) {
             auto* tpla = static_cast<TTplaForm*>(t);
             EXPECT_EQ(tpla->windowTitle(), QStringLiteral("Save NMS as Template"));
             EXPECT_TRUE(tpla->LabelFName->text().startsWith("MST"));
@@ -300,10 +276,10 @@ TEST_F(SequenceDialogsTest, SaveAsTemplateAndUseItAgain) {
 
     // "Use Template" loads it back.
     NmsSingleInterval.Minutes = 9;
-    AnswerModal("DefNMSTDPSForm", [](QWidget* w) {
+    AnswerDialog("DefNMSTDPSForm", [](QWidget* w) {
         auto* form = static_cast<TDefNMSTDPSForm*>(w);
         EXPECT_EQ(form->MSpin->value(), 9);
-        AnswerModal("TemplateForm", [](QWidget* t) {
+        AnswerDialog("TemplateForm", [](QWidget* t) {
             auto* tf = static_cast<TTemplateForm*>(t);
             EXPECT_EQ(tf->TemplateLys->currentText(), QStringLiteral("three minutes"));
             tf->OkBtn->click();
@@ -335,7 +311,7 @@ TEST_F(SequenceDialogsTest, TemplateSelectionDiscardsOnCancelAndRefusesFolderNam
         return f.readAll();
     }();
     // Deleting, then Cancel: the file stays as it was.
-    AnswerModal("TemplateForm", [](QWidget* w) {
+    AnswerDialog("TemplateForm", [](QWidget* w) {
         auto* tf = static_cast<TTemplateForm*>(w);
         EXPECT_EQ(tf->TemplateName->currentText(), QStringLiteral("C"));
         tf->DeleteBtn->click();
@@ -349,7 +325,7 @@ TEST_F(SequenceDialogsTest, TemplateSelectionDiscardsOnCancelAndRefusesFolderNam
     EXPECT_EQ(f.readAll(), before);
     f.close();
     // A name with a folder part is refused on OK; the dialog stays.
-    AnswerModal("TemplateForm", [this](QWidget* w) {
+    AnswerDialog("TemplateForm", [this](QWidget* w) {
         auto* tf = static_cast<TTemplateForm*>(w);
         tf->TemplateName->setCurrentIndex(1);
         EXPECT_EQ(tf->TemplateLys->currentText(), QStringLiteral("D1"));
@@ -357,7 +333,7 @@ TEST_F(SequenceDialogsTest, TemplateSelectionDiscardsOnCancelAndRefusesFolderNam
         EXPECT_TRUE(tf->isVisible());
         EXPECT_EQ(takeBoxes(), QStringList{"Select Template | Invalid template name: ../evil"});
         // Edit description: an empty text gives the entry's number.
-        AnswerModal("TplaForm", [](QWidget* t) {
+        AnswerDialog("TplaForm", [](QWidget* t) {
             auto* tpla = static_cast<TTplaForm*>(t);
             EXPECT_EQ(tpla->windowTitle(), QStringLiteral("Edit Template Description"));
             EXPECT_EQ(tpla->PL->text(), QStringLiteral("D1"));
@@ -379,7 +355,7 @@ TEST_F(SequenceDialogsTest, TemplateSelectionDiscardsOnCancelAndRefusesFolderNam
 
 TEST_F(SequenceDialogsTest, SatelliteAndTransmitterDialogs) {
     useModel(PTFumaroNr, 1);
-    AnswerModal("DefNMSFumaroForm", [](QWidget* w) {
+    AnswerDialog("DefNMSFumaroForm", [](QWidget* w) {
         auto* form = static_cast<TDefNMSFumaroForm*>(w);
         EXPECT_EQ(form->SSpin->value(), 20);
         EXPECT_FALSE(form->IntervalBox->isEnabled());
@@ -396,7 +372,7 @@ TEST_F(SequenceDialogsTest, SatelliteAndTransmitterDialogs) {
     EXPECT_EQ(NmsSingleInterval.Seconds, 20);
 
     useModel(VriskTxNr, 1);
-    AnswerModal("DefNMSVriskForm", [](QWidget* w) {
+    AnswerDialog("DefNMSVriskForm", [](QWidget* w) {
         auto* form = static_cast<TDefNMSVriskForm*>(w);
         EXPECT_EQ(form->VriskTxPulseConfigFrame->PulseSpn->value(), 700);
         form->VriskTxPulseConfigFrame->PulseSpn->setValue(900);
@@ -420,7 +396,7 @@ TEST_F(SequenceDialogsTest, SatelliteAndTransmitterDialogs) {
 TEST_F(SequenceDialogsTest, LogicLevelDialogs) {
     useModel(KvoLogicNr, 5);
     NmsOptionFlags.LogicLevel = 25;
-    AnswerModal("DefNMSLForm", [](QWidget* w) {
+    AnswerDialog("DefNMSLForm", [](QWidget* w) {
         auto* form = static_cast<TDefNMSLForm*>(w);
         EXPECT_FALSE(form->Level.LevelBox->isVisibleTo(form));
         EXPECT_TRUE(form->Level.FactoryLabel->isVisibleTo(form));
@@ -439,7 +415,7 @@ TEST_F(SequenceDialogsTest, LogicLevelDialogs) {
     EXPECT_EQ(NmsSingleInterval.Minutes, 2);
 
     NmsIntervalSequence.fill(1);
-    AnswerModal("DefDNMSLForm", [](QWidget* w) {
+    AnswerDialog("DefDNMSLForm", [](QWidget* w) {
         auto* form = static_cast<TDefDNMSLForm*>(w);
         EXPECT_TRUE(form->Level.ChangeLevel->isChecked());
         EXPECT_FALSE(form->Burst[0]->isVisibleTo(form));
@@ -455,7 +431,7 @@ TEST_F(SequenceDialogsTest, LogicLevelDialogs) {
 
 TEST_F(SequenceDialogsTest, GpsDialogs) {
     useModel(KvoGPSNr, 5);
-    AnswerModal("DefGPSForm", [](QWidget* w) {
+    AnswerDialog("DefGPSForm", [](QWidget* w) {
         auto* form = static_cast<TDefGPSForm*>(w);
         form->HSpin->setValue(0);
         form->MSpin->setValue(0);
@@ -473,7 +449,7 @@ TEST_F(SequenceDialogsTest, GpsDialogs) {
     EXPECT_FALSE(NmsGpsOptions.GpsPrimary);
     EXPECT_EQ(NmsSingleInterval.Seconds, 30);
 
-    AnswerModal("DefMGPSForm", [](QWidget* w) {
+    AnswerDialog("DefMGPSForm", [](QWidget* w) {
         auto* form = static_cast<TDefMGPSForm*>(w);
         EXPECT_EQ(form->CombAG[6]->count(), 5);
         form->Gps.SIHSpin->setValue(0);
