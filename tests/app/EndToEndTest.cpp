@@ -32,6 +32,9 @@
 #include "recsim/Presets.h"
 #include "sequence/NMS.h"
 #include "sequence/NmsDefinition.h"
+#include "sequence/ui/DateTimeConfigFrame.h"
+#include "sequence/ui/DefDNMSTdPs.h"
+#include "sequence/ui/MForm.h"
 #include "sequence/ui/NMS.h"
 #include "views/ui/DataChart.h"
 #include "views/ui/DataSeriesPlottable.h"
@@ -55,6 +58,8 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSpinBox>
+#include <QDateEdit>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -406,6 +411,66 @@ TEST_F(EndToEndTest, StartThroughTheMenusOnRecorderSimOverAPseudoTerminal) {
     const QString rit = QString::fromLatin1(ReadFileBytes(RecorderFile(".RIT")));
     EXPECT_TRUE(rit.contains("\tMeasurement sequence number: 1\r\n")) << rit.toStdString();
     EXPECT_TRUE(rit.contains("00:00:10")) << rit.toStdString();
+    session.reset();
+    CloseComPort();
+}
+
+// The user's own sequence: F10, Settings > interval mode "multiple", Edit > "&New Measurement Seq.
+// Def." with two interval types run alternately, the start in an hour, OK; Recorder > Start;
+// a second F10 reads back what was defined.
+TEST_F(EndToEndTest, MultipleSequenceDefinedInTheDialogReachesTheRecorder) {
+    SimProcess sim({"--preset", "idle", "--serial", "1234"});
+    const std::string path = sim.Path();
+    ASSERT_FALSE(path.empty());
+    OpenProgram(QString::fromStdString(path));
+    ASSERT_FALSE(HasFatalFailure());
+    ConnectF10();
+    ASSERT_FALSE(HasFatalFailure());
+
+    AnswerModal(QStringLiteral("MForm"), [](QWidget* w) {
+        auto* form = static_cast<TMForm*>(w);
+        form->MRbtn->setChecked(true);
+        form->OkBtn->click();
+    });
+    Action("SettingsMeasInterval")->trigger();
+    ASSERT_TRUE(NmsMultiInterval);
+
+    // Whole minutes: the start must lie ahead of the clock by the start margin.
+    const QDateTime start = QDateTime::currentDateTime().addSecs(3600);
+    bool answered = false;
+    AnswerModal(QStringLiteral("DefDNMSTdPsForm"), [&](QWidget* w) {
+        auto* form = static_cast<TDefDNMSTdPsForm*>(w);
+        form->StartTimeConfigFrame->StartDatePck->setDate(start.date());
+        form->StartTimeConfigFrame->StartTimeHourSpn->setValue(start.time().hour());
+        form->StartTimeConfigFrame->StartTimeMinSpn->setValue(start.time().minute());
+        for (std::size_t k = 0; k < form->IntervalSpn.size(); ++k)
+            form->IntervalSpn[k]->setValue(static_cast<int>(k % 2) + 1);
+        form->H[0]->setValue(0);
+        form->M[0]->setValue(10);
+        form->S[0]->setValue(0);
+        form->N[0]->setValue(6);
+        form->H[1]->setValue(1);
+        form->M[1]->setValue(0);
+        form->S[1]->setValue(0);
+        form->N[1]->setValue(24);
+        form->OKBtn2->click();
+        answered = !form->isVisible();
+    });
+    Action("NewMeasSeqDef1")->trigger();
+    ASSERT_TRUE(answered) << "the dialog refused its values";
+
+    TriggerStart();
+    ASSERT_FALSE(HasFatalFailure());
+    const QStringList lines = StartWindow()->Lines();
+    EXPECT_FALSE(lines.join('|').contains("Fault")) << lines.join('|').toStdString();
+
+    ConnectF10();
+    ASSERT_FALSE(HasFatalFailure());
+    const QString rit = QString::fromLatin1(ReadFileBytes(RecorderFile(".RIT")));
+    EXPECT_TRUE(rit.contains("\tMeasurement sequence number: 1\r\n")) << rit.toStdString();
+    EXPECT_TRUE(rit.contains(" 1. interval period   :     00:10:00  x  6")) << rit.toStdString();
+    EXPECT_TRUE(rit.contains(" 2. interval period   :     01:00:00  x  24")) << rit.toStdString();
+    EXPECT_TRUE(rit.contains(" Measurement interval sequence: 1-2-1-2-1-2-1-2-1-2-1-2-1-2\r\n")) << rit.toStdString();
     session.reset();
     CloseComPort();
 }
