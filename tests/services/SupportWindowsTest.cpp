@@ -1,0 +1,207 @@
+// The update and ticket windows offscreen: settings pages, the selection window, and a ticket
+// composed, sent, refused and cancelled against a local ticket server.
+#include "conversion/ConversionSettings.h"
+#include "core/VornMessage.h"
+#include "platform/AppPaths.h"
+#include "platform/Registry.h"
+#include "services/UpdateCheck.h"
+#include "services/ui/ComposeTicket.h"
+#include "services/ui/SettingsGUI.h"
+#include "services/ui/StatusDebug.h"
+#include "services/ui/SupportCommands.h"
+#include "services/ui/UpdateGUI.h"
+#include "support/LocalTicketServer.h"
+#include "support/ModalAnswers.h"
+#include "support/RecordingPresenter.h"
+
+#include <QCheckBox>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTextEdit>
+#include <QDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+class SupportWindowsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir.isValid());
+        AppPaths::setRoot(dir.path());
+        Registry::setStorageFile(dir.filePath("registry.ini"));
+        presenter = RecordingPresenter::Install();
+        InstallSupportWindows(nullptr, reg, [] { return QByteArray("\xFF\xD8\xFF\xE0 picture"); });
+    }
+    void TearDown() override {
+        RemoveSupportWindows();
+        ResetMessagePresenter();
+        Registry::reset();
+        AppPaths::reset();
+    }
+    QStringList texts() const {
+        QStringList out;
+        for (const auto& c : presenter->Calls())
+            out << c.Text;
+        return out;
+    }
+    // Fills the compose window and presses OK.
+    static void compose(QWidget* w) {
+        auto* form = static_cast<TComposeTicketForm*>(w);
+        form->NameTxt->setText("Ann");
+        form->EmailTxt->setText("ann@example.org");
+        form->MessageSubjectTxt->setText("Charts");
+        form->OkBtn->click();
+    }
+
+    QTemporaryDir dir;
+    Registry reg{"Pantrell"};
+    std::shared_ptr<RecordingPresenter> presenter;
+};
+
+TEST_F(SupportWindowsTest, SettingsPagesReadAndWriteOnlyWhatChanged) {
+    reg.WriteInteger("Update", "Check", 1);
+    reg.WriteInteger("Update", "Days", 12);
+    reg.WriteInteger("Connection Wizard", "Startup", 7); // grayed
+    ZeroNegativePressure = false;
+    AnswerModal("SettingsGUI", [](QWidget* w) {
+        auto* s = static_cast<TSettingsGUI*>(w);
+        EXPECT_EQ(s->PageControl1->count(), 3);
+        EXPECT_EQ(s->UpdateLastLbl->text(), "Never checked for update");
+        EXPECT_TRUE(s->UpdateEveryXRdo->isChecked());
+        EXPECT_EQ(s->UpdateEveryXSpn->value(), 12);
+        EXPECT_TRUE(s->UpdateAlwaysRdo->text().startsWith("Every time "));
+        s->UpdateManuallyRdo->click();
+        s->PageControl1->setCurrentIndex(1);
+        EXPECT_EQ(s->Startup_RunSimpleWizard->checkState(), Qt::PartiallyChecked);
+        s->OkBtn->click();
+    });
+    OptionsCommand(nullptr, reg);
+    EXPECT_EQ(reg.ReadInteger("Update", "Check", -1), 0);
+    EXPECT_EQ(reg.ReadInteger("Connection Wizard", "Startup", -1), 7); // shown, not changed: kept
+
+    // Cancel writes nothing, whatever was changed.
+    AnswerModal("SettingsGUI", [](QWidget* w) {
+        auto* s = static_cast<TSettingsGUI*>(w);
+        s->UpdateAlwaysRdo->click();
+        s->CancelBtn->click();
+    });
+    OptionsCommand(nullptr, reg);
+    EXPECT_EQ(reg.ReadInteger("Update", "Check", -1), 0);
+
+    // The start-up page: checked writes 2; the conversion page its flag.
+    reg.WriteInteger("Update", "Last", TodayDayNumber() - 3);
+    AnswerModal("SettingsGUI", [](QWidget* w) {
+        auto* s = static_cast<TSettingsGUI*>(w);
+        EXPECT_EQ(s->UpdateLastLbl->text(), "Last check was 3 days ago");
+        s->PageControl1->setCurrentIndex(1);
+        s->Startup_RunSimpleWizard->click(); // grayed → checked
+        s->PageControl1->setCurrentIndex(2);
+        s->ZeroPressureChk->click();
+        s->OkBtn->click();
+    });
+    OptionsCommand(nullptr, reg);
+    EXPECT_EQ(reg.ReadInteger("Connection Wizard", "Startup", -1), 2);
+    EXPECT_TRUE(ZeroNegativePressure);
+    EXPECT_EQ(reg.ReadInteger("Update", "Check", -1), 0); // the update page was not changed
+    ZeroNegativePressure = false;
+}
+
+TEST_F(SupportWindowsTest, SelectionWindowShowsTheTreeAndTheLog) {
+    TUpdateSelection s;
+    s.Tree.AddGroup("Application - Recommended update");
+    s.Tree.AddFile("Pantrell.9.10.zip", 0, std::nullopt, 2048);
+    s.Tree.AddGroup("Help - Optional updates");
+    s.Tree.AddFile("Guide.pdf", 0, std::nullopt, 1024);
+    s.ChangeLog = {"9.10", "New"};
+    AnswerModal("UpdateGUI", [](QWidget* w) {
+        auto* g = static_cast<TUpdateGUI*>(w);
+        EXPECT_EQ(g->width(), SelectionWideWidth);
+        EXPECT_TRUE(g->ChangeLogTxt->isVisible());
+        EXPECT_EQ(g->FilesLbl->text(), "Files Selected: 0");
+        EXPECT_EQ(g->SizeLbl->text(), "Total Size: 0.00 B");
+        EXPECT_FALSE(g->OKBtn->isEnabled());
+        EXPECT_EQ(g->FileBox(0, 0)->text(), "Pantrell.9.10.zip (2.00 KiB)");
+        g->FileBox(1, 0)->click();
+        EXPECT_EQ(g->FilesLbl->text(), "Files Selected: 1");
+        EXPECT_EQ(g->SizeLbl->text(), "Total Size: 1.00 KiB");
+        EXPECT_EQ(g->GroupBox(1)->checkState(), Qt::Checked);
+        g->OKBtn->click();
+    });
+    TUpdateGUI window;
+    EXPECT_TRUE(window.Execute(s));
+    EXPECT_TRUE(s.Tree.Group(1).Files[0].Checked);
+    EXPECT_FALSE(s.Tree.Group(0).IsChecked());
+
+    s.ChangeLog.clear();
+    AnswerModal("UpdateGUI", [](QWidget* w) {
+        auto* g = static_cast<TUpdateGUI*>(w);
+        EXPECT_EQ(g->width(), SelectionNarrowWidth);
+        EXPECT_FALSE(g->ChangeLogTxt->isVisible());
+        g->CancelBtn->click();
+    });
+    EXPECT_FALSE(window.Execute(s));
+}
+
+TEST_F(SupportWindowsTest, TicketIsComposedSentAndAcknowledged) {
+    LocalTicketServer server;
+    reg.WriteString("Support", "Host", "127.0.0.1");
+    reg.WriteInteger("Support", "Port", server.Port());
+    // Empty fields are refused first, the window stays open.
+    AnswerModal("ComposeTicketForm", [this](QWidget* w) {
+        auto* form = static_cast<TComposeTicketForm*>(w);
+        EXPECT_TRUE(form->RecorderNone->isChecked()); // no recorder: only "None"
+        EXPECT_FALSE(form->RecorderCurrent->isEnabled());
+        form->OkBtn->click();
+        EXPECT_TRUE(form->isVisible());
+        EXPECT_TRUE(texts().contains("Fields marked in red cannot be empty!"));
+        compose(w);
+    });
+    EXPECT_TRUE(SubmitTicket(nullptr, reg));
+    EXPECT_TRUE(texts().contains("We have received your ticket request.\rA notification has been sent to your email"));
+    ASSERT_EQ(server.Tickets().size(), 1);
+    const auto t = server.Tickets()[0];
+    EXPECT_EQ(t.Texts.value(0), "Ann");
+    EXPECT_EQ(t.Texts.value(2), "3"); // "Communication"
+    EXPECT_TRUE(t.Entries.contains("ScreenShot.jpg"));
+    EXPECT_TRUE(t.Entries.contains("SystemInfo.txt"));
+    EXPECT_EQ(reg.ReadString("Support", "Name", ""), "Ann"); // offered again next time
+    EXPECT_FALSE(QFile::exists(dir.filePath("ticket.zip")));
+}
+
+TEST_F(SupportWindowsTest, RefusedTicketIsKeptAndCancelKeepsNothing) {
+    LocalTicketServer server;
+    reg.WriteString("Support", "Host", "127.0.0.1");
+    reg.WriteInteger("Support", "Port", server.Port());
+    reg.WriteString("Support", "Address", "help@example.org");
+    server.Reply = 7;
+    AnswerModal("ComposeTicketForm", compose);
+    EXPECT_FALSE(SubmitTicket(nullptr, reg));
+    const QString zip = dir.filePath("ticket.zip");
+    EXPECT_TRUE(texts().contains("Failed to send ticket!\rPlease email us at help@example.org and add the following "
+                                 "file as attachement\r" + QDir::toNativeSeparators(zip)));
+    ASSERT_TRUE(QFile::exists(zip));
+    QFile::remove(zip);
+
+    server.NeverReply = true;
+    AnswerModal("ComposeTicketForm", compose);
+    AnswerModalWhen(
+        "StatusDebugForm", [](QWidget* w) { return static_cast<TStatusDebugForm*>(w)->Label1->text() == "Waiting For Reply"; },
+        [](QWidget* w) { static_cast<TStatusDebugForm*>(w)->Button1->click(); });
+    EXPECT_FALSE(SubmitTicket(nullptr, reg));
+    EXPECT_TRUE(texts().contains("Operation canceled"));
+    EXPECT_FALSE(QFile::exists(zip));
+}
+
+TEST_F(SupportWindowsTest, WithoutATicketHostTheZipIsKept) {
+    AnswerModal("ComposeTicketForm", compose);
+    EXPECT_FALSE(SubmitTicket(nullptr, reg));
+    EXPECT_TRUE(QFile::exists(dir.filePath("ticket.zip")));
+}
+
+} // namespace
