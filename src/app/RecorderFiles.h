@@ -1,12 +1,15 @@
 #pragma once
-// The measurement files both the connect and the retrieval need beside the window: the start
-// of the current measurement decoded from its ID-memory image, and the archive copy of its
-// converted files.
+// The recorder and measurement files: the start of the current measurement decoded from its
+// ID-memory image, the archive copy of its converted files (both also run by the connect and
+// the retrieval), and the openers of .RID, .INI and .MID files from disk or the recent lists.
+#include "app/MainWindowState.h"
+#include "app/RecorderIni.h"
 #include "platform/DateTime.h"
 
 #include <QString>
 #include <QStringList>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 
@@ -52,3 +55,82 @@ TArchiveResult ArchiveMeasurementFiles(const QString& DataPath, int SequenceNr, 
 // ErrorText when given, else into an error box; the steps after it run on. ArchiveDir, when
 // given, receives the folder.
 bool ArchiveConvertedFiles(QString* ArchiveDir = nullptr, QString* ErrorText = nullptr);
+
+// --- Opening recorder and measurement files -------------------------------------------------
+
+// The file dialogs the openers ask; the window registers Qt's, tests script them. Each
+// returns empty when the user cancels. Filter is a Qt filter string.
+class IFileDialogs {
+public:
+    virtual ~IFileDialogs() = default;
+    virtual QString OpenOne(const QString& Title, const QString& Folder, const QString& Filter,
+                            const QString& FileName) = 0;
+    virtual QStringList OpenMany(const QString& Title, const QString& Folder, const QString& Filter) = 0;
+    virtual QString ChooseFolder(const QString& Title, const QString& Folder) = 0;
+};
+// Without a registration every dialog is cancelled.
+void SetFileDialogs(std::shared_ptr<IFileDialogs> Dialogs);
+IFileDialogs& FileDialogs();
+
+// The open dialog's filter pairs 0..8 as Qt filter strings ("Screenshots (*.JPG)"). Pair 6
+// takes the edition's data-file pattern. Empty outside 0..8.
+QString OpenDialogFilter(int Pair, int Edition);
+// The open dialog with only that pair; empty when nothing was chosen.
+QString ExecuteOpenDialog(const QString& Title, const QString& Folder, int Pair, const QString& FileName);
+
+// What the openers need of the main window beside the program-wide state.
+class IRecorderFilesView {
+public:
+    virtual ~IRecorderFilesView() = default;
+    virtual TMainWindowState& WindowState() = 0;
+    // The current recorder's settings file read into the program-wide settings and
+    // RecentMeasurements; what it says of the last retrieval (DataPath empty when it named none).
+    virtual TRecorderIniSaved ReadRecorderIniSaved() = 0;
+    // An error text (file and reason), empty when saved.
+    virtual QString WriteRecorderIni() = 0;
+    virtual void WriteAppSettings() = 0;
+    // "LF", "LM": the name moved to the front and the menu rebuilt; RefreshRecentMenu only rebuilds.
+    virtual void UpdateRecentMenu(const QString& Prefix, const QString& FileName) = 0;
+    virtual void RefreshRecentMenu(const QString& Prefix) = 0;
+    virtual void SetStatusText(int Panel, const QString& Text) = 0;
+    virtual void SetCaption(const QString& Caption) = 0;
+    // Quiet: a missing file is passed over without a box.
+    virtual void ViewTextFile(const QString& FileName, bool Quiet) = 0;
+    virtual void ViewDataFile(const QString& FileName, int Kind) = 0;
+    // "&Reconvert Definitions" enabled once a measurement is open.
+    virtual void EnableReconvertDefinitions() = 0;
+};
+
+// The sequence number of a measurement file name (without folder and extension, any case) of
+// Recorder, a recorder of Model: the decimal digits before the recorder part, which starts at
+// the first occurrence of the model's ID prefix (model 23: also "V"). Nothing for a name of
+// another recorder, an empty or non-decimal sequence part, or a number beyond int.
+std::optional<int> MidSequenceFromName(const QString& BaseName, TLoggerType Model, const QString& Recorder);
+
+// The prefix OpenRecorderFile takes a model from: the first character and up to two letters
+// after it, upper-cased ("m0123.rid" -> "M", "TTx12.INI" -> "TTX").
+QString RecorderFilePrefix(const QString& FileName);
+
+// RidImage from FileName after its size and type code are checked on a scratch copy, so a
+// refused file changes nothing; then the window's recorder files, the repaired battery
+// registers written back only when repaired, the sequence settings "MS-RID". UseRidFolder:
+// the data path becomes the file's folder and the recorder's settings file is read.
+bool OpenRidFile(IRecorderFilesView& View, const QString& FileName, bool UseRidFolder);
+// MidImage from a measurement file of the current recorder, and what it derives.
+bool OpenMidFile(IRecorderFilesView& View, const QString& FileName);
+// OpenMidFile, then the estimate, clock files and reports of the measurement.
+bool OpenMeasurement(IRecorderFilesView& View, const QString& FileName, bool Quiet);
+// The newest recent measurement with UseLatest, else the user browses for one.
+bool SelectMeasurement(IRecorderFilesView& View, bool UseLatest);
+// Recorder report (.RIT) and the calibration from RidImage.
+void DecodeRidInformation();
+// A recorder's .INI or .RID, its reports, and (SelectMeasurementAfter) a measurement. False
+// when nothing was opened; the previous recorder then stays current.
+bool OpenRecorderFile(IRecorderFilesView& View, const QString& FileName, bool SelectMeasurementAfter,
+                      bool AllowTypeChange, bool CloseChildren, bool Quiet);
+
+// The recent-item and menu commands; Entry is the list's own entry.
+bool OpenRecentRecorder(IRecorderFilesView& View, const QString& Entry);    // LF1Click
+bool OpenRecentMeasurement(IRecorderFilesView& View, const QString& Entry); // LM1Click
+bool BrowseForRecorderFile(IRecorderFilesView& View);                       // Ctrl+O
+bool OpenLatestMeasurement(IRecorderFilesView& View);                       // FileOpenLatestMeasurementExecute

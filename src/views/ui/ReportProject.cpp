@@ -4,6 +4,7 @@
 #include "platform/DateTime.h"
 
 #include <QFileDialog>
+#include <algorithm>
 #include <QFont>
 #include <QInputDialog>
 #include <QPageLayout>
@@ -12,6 +13,7 @@
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
+#include <QTextLayout>
 
 namespace {
 
@@ -71,7 +73,123 @@ std::optional<TReportOutput> AskOutput(QWidget* Parent) {
     return out;
 }
 
+// Each memo line broken where it would leave the band; an empty line stays one line.
+QStringList breakMemo(const QString& Memo, const QFont& Font, QPaintDevice* Device, double Width) {
+    QStringList lines;
+    const QStringList paragraphs = Memo.split(u'\n');
+    for (const QString& paragraph : paragraphs) {
+        if (paragraph.isEmpty()) {
+            lines << QString();
+            continue;
+        }
+        QTextLayout layout(paragraph, Font, Device);
+        QTextOption option;
+        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(Width);
+            lines << paragraph.mid(line.textStart(), line.textLength());
+        }
+        layout.endLayout();
+    }
+    // A memo ending in a line feed has no further line to print.
+    if (lines.size() > 1 && lines.constLast().isEmpty() && Memo.endsWith(u'\n'))
+        lines.removeLast();
+    return lines;
+}
+
+bool beginReport(QPrinter& Printer, QPainter& Painter, QString& Error) {
+    Printer.setPageSize(QPageSize(QPageSize::Letter));
+    Printer.setFullPage(true);
+    Printer.setDocName(QStringLiteral("Rave Report"));
+    if (Painter.begin(&Printer))
+        return true;
+    Error = QStringLiteral("Unable to print to ") +
+            (Printer.outputFileName().isEmpty() ? Printer.printerName() : Printer.outputFileName());
+    return false;
+}
+
 } // namespace
+
+bool TReportProject::RenderGeneralPrinting(QPrinter& Printer, const TGeneralPrintingData& Data, const QString& PrintDate,
+                                           QString& Error, int* Pages) {
+    QPainter painter;
+    if (!beginReport(Printer, painter, Error))
+        return false;
+    const double dpi = Printer.resolution();
+    const Page page{painter, dpi};
+    const QFont memoFont = ReportFont(QStringLiteral("Lucida Console"), 9);
+    const QStringList lines = breakMemo(Data.MemoText, memoFont, &Printer, 7.1 * dpi);
+    const double lineHeight = QFontMetricsF(memoFont, &Printer).lineSpacing();
+    const int perPage = std::max(1, static_cast<int>(6.8 * dpi / lineHeight));
+    const int total = std::max<int>(1, (static_cast<int>(lines.size()) + perPage - 1) / perPage);
+    for (int n = 1; n <= total; ++n) {
+        if (n > 1 && !Printer.newPage()) {
+            Error = QStringLiteral("Unable to start page ") + QString::number(n);
+            painter.end();
+            return false;
+        }
+        if (!Data.AppIcon.isNull())
+            painter.drawImage(page.In(1.1, 0.8, 0.4, 0.4), Data.AppIcon);
+        page.Text(1.6, 0.9, 2.5, ReportFont(QStringLiteral("Arial"), 18, true, true), Data.AppTitle);
+        page.Text(4.3, 1.1, 3.6, ReportFont(QStringLiteral("Arial"), 11), PrintDate, Qt::AlignRight);
+        page.Rule(0.8, 1.3, 7.1);
+        // Region at 0.8, 1.8: the title band (0.7), then the detail band (6.8).
+        page.Text(0.8, 1.8, 7.1, ReportFont(QStringLiteral("Arial"), 16, true), Data.PrintTitle);
+        painter.setFont(memoFont);
+        const double top = 2.5 * dpi;
+        for (int i = 0; i < perPage; ++i) {
+            const int index = (n - 1) * perPage + i;
+            if (index >= lines.size())
+                break;
+            painter.drawText(QRectF(0.8 * dpi, top + i * lineHeight, 7.1 * dpi, lineHeight),
+                             static_cast<int>(Qt::AlignLeft | Qt::AlignTop), lines[index]);
+        }
+        page.Rule(0.8, 10.0, 7.1);
+        page.Text(4.4, 10.1, 3.5, ReportFont(QStringLiteral("Arial"), 12),
+                  QStringLiteral("Page ") + QString::number(n) + u'/' + QString::number(total), Qt::AlignRight);
+    }
+    if (Pages)
+        *Pages = total;
+    if (!painter.end()) {
+        Error = QStringLiteral("Unable to finish the report");
+        return false;
+    }
+    return true;
+}
+
+void TReportProject::RunGeneralPrinting(QWidget* Parent, const TGeneralPrintingData& Data) {
+    const std::optional<TReportOutput> out = AskOutput(Parent);
+    if (!out)
+        return;
+    const QString date = ReportPrintDate();
+    QString error;
+    if (out->Destination == TReportOutput::Preview) {
+        QPrinter printer(QPrinter::HighResolution);
+        QPrintPreviewDialog preview(&printer, Parent);
+        preview.setWindowTitle(QStringLiteral("Report Preview"));
+        QObject::connect(&preview, &QPrintPreviewDialog::paintRequested, &preview, [&](QPrinter* p) {
+            QString e;
+            RenderGeneralPrinting(*p, Data, date, e);
+        });
+        preview.setWindowState(Qt::WindowMaximized);
+        preview.exec();
+        return;
+    }
+    QPrinter printer(QPrinter::HighResolution);
+    if (out->Destination == TReportOutput::File) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(out->FileName);
+    } else {
+        printer.setCopyCount(out->Copies);
+        QPrintDialog dialog(&printer, Parent);
+        if (!Chooser() && dialog.exec() != QDialog::Accepted)
+            return;
+    }
+    if (!RenderGeneralPrinting(printer, Data, date, error))
+        VornMessageBox(error, QString(), MB_OK | MB_ICONERROR);
+}
 
 QString ReportPrintDate() {
     return FormatDateTime(u"ddddd tt", Now(), FormatSettings::System());

@@ -1,7 +1,9 @@
 #pragma once
 // The report project: Letter pages drawn at inch positions through QPainter on a QPrinter.
 // "Output Options" chooses a printer (with copies), a PDF file or "Report Preview".
-// It holds "HistogramReport", fed by the histogram dialog's row.
+// It holds "HistogramReport", fed by the histogram dialog's row, and "GeneralPrinting", a text
+// window's title and text under the application's header, continued over as many pages as
+// the text needs.
 #include "views/HistogramStatistics.h"
 
 #include <QImage>
@@ -16,6 +18,13 @@ struct THistogramReportData {
     THistogramReportRow Row;
     QImage AppIcon;
     QImage HistoChart;
+};
+
+struct TGeneralPrintingData {
+    QString PrintTitle; // caption of the text window
+    QString AppTitle;   // edition name
+    QImage AppIcon;
+    QString MemoText;   // already cleaned (MemoText)
 };
 
 struct TReportOutput {
@@ -33,6 +42,12 @@ public:
 
     // "Output Options", then the report to the chosen destination. Errors in a message box.
     static void RunHistogramReport(QWidget* Parent, const THistogramReportData& Data);
+
+    // Draws "GeneralPrinting": the memo broken at the band's width and continued on further
+    // pages, each with header, title band and footer "Page n/m". Pages receives the count.
+    static bool RenderGeneralPrinting(QPrinter& Printer, const TGeneralPrintingData& Data, const QString& PrintDate,
+                                      QString& Error, int* Pages = nullptr);
+    static void RunGeneralPrinting(QWidget* Parent, const TGeneralPrintingData& Data);
 
     // Tests replace "Output Options" (std::nullopt is Cancel).
     static void SetOutputChooser(std::function<std::optional<TReportOutput>(QWidget*)> Chooser);
