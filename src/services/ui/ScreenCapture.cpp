@@ -127,6 +127,8 @@ bool TScreenCaptureKeys::eventFilter(QObject* Watched, QEvent* Event) {
                 OnPrintScreen();
             else
                 SaveScreenshotToFile();
+        } else if (key->key() == Qt::Key_F1 && !key->isAutoRepeat() && OnF1) {
+            OnF1();
         }
     }
     return QObject::eventFilter(Watched, Event);

@@ -34,6 +34,8 @@ public:
     using QObject::QObject;
     // Tests count the triggers instead of saving.
     std::function<void()> OnPrintScreen;
+    // F1 released: the support ticket, once the ticket command is registered.
+    std::function<void()> OnF1;
 
 protected:
     bool eventFilter(QObject* Watched, QEvent* Event) override;

@@ -1,5 +1,6 @@
 #include "services/ui/SupportCommands.h"
 
+#include "app/ViewCommands.h"
 #include "core/CurrentLogger.h"
 #include "core/VornMessage.h"
 #include "platform/AppPaths.h"
@@ -10,12 +11,14 @@
 #include "services/UpdateCheck.h"
 #include "services/ui/ComposeTicket.h"
 #include "services/ui/MultiDownloaderGUI.h"
+#include "services/ui/ScreenCapture.h"
 #include "services/ui/SettingsGUI.h"
 #include "services/ui/StatusDebug.h"
 #include "services/ui/UpdateGUI.h"
 
 #include <QDir>
 #include <QPointer>
+#include <QTimer>
 #include <memory>
 
 namespace {
@@ -36,6 +39,27 @@ void RemoveSupportWindows() {
     tMultiDownloader::SetWindowFactory({});
     screenshotSource = {};
     delete composeForm;
+}
+
+void InstallSupportCommands(QWidget* MainWindow, Registry& Settings) {
+    InstallSupportWindows(MainWindow, Settings, [] { return SaveScreenshotJpeg(); });
+    QPointer<QWidget> window = MainWindow;
+    Registry* settings = &Settings;
+    SetViewHook(TViewHook::Update1Click, [window, settings] { OptionsCommand(window, *settings); });
+    SetViewHook(TViewHook::CheckforUpdates1Click, [settings] { CheckForUpdatesMenuCommand(*settings); });
+    SetViewHook(TViewHook::ZipSend1Click, [window, settings] { SubmitTicket(window, *settings); });
+    InstallScreenCaptureKeys()->OnF1 = [window, settings] { SubmitTicket(window, *settings); };
+    QTimer::singleShot(0, MainWindow, [settings] { StartUpdateCheck(*settings); });
+}
+
+void RemoveSupportCommands() {
+    SetViewHook(TViewHook::Update1Click, {});
+    SetViewHook(TViewHook::CheckforUpdates1Click, {});
+    SetViewHook(TViewHook::ZipSend1Click, {});
+    if (TScreenCaptureKeys* keys = InstallScreenCaptureKeys())
+        keys->OnF1 = {};
+    EndUpdateCheck();
+    RemoveSupportWindows();
 }
 
 void OptionsCommand(QWidget* Parent, Registry& Settings) {

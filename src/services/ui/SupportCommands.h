@@ -15,6 +15,11 @@ using TScreenshotSource = std::function<QByteArray()>;
 void InstallSupportWindows(QWidget* Parent, Registry& Settings, TScreenshotSource Screenshot);
 void RemoveSupportWindows();
 
+// Everything above for the program's main window: the windows, the three menu hooks, F1 and the
+// start-up update check (queued until the window is up). Remove before the window goes.
+void InstallSupportCommands(QWidget* MainWindow, Registry& Settings);
+void RemoveSupportCommands();
+
 void OptionsCommand(QWidget* Parent, Registry& Settings);
 void CheckForUpdatesMenuCommand(Registry& Settings);
 // The whole ticket: picture, system information, compose, send under the status window, the
