@@ -1,4 +1,5 @@
 #include "app/ui/Application.h"
+#include "services/ui/SupportCommands.h"
 
 #include "app/DataViewOpener.h"
 #include "app/RecorderCommands.h"
@@ -81,6 +82,7 @@ TApplicationSession::~TApplicationSession() {
     ResetShellServices();
     ResetSequenceDialogs();
     ResetSequenceServices();
+    RemoveSupportCommands();
     mainForm_.reset();
     if (presenter_)
         ResetMessagePresenter();
@@ -159,6 +161,8 @@ std::unique_ptr<TApplicationSession> StartApplication(const QStringList& Argumen
     // Groups ask for a member's alias and for the analysis program through these dialogs.
     RegisterNewGroupInput();
     RegisterOpenVtForm();
+    // Settings > "Options", Help > "Check for Updates" and "Submit Ticket", F1, the start-up check.
+    InstallSupportCommands(&mainForm, mainForm.Reg());
     // Converted data opens in chart-and-table windows inside the main window.
     QMdiArea* workspace = mainForm.Workspace;
     SetDataViewOpener([workspace](std::shared_ptr<TData> Data, bool ShowPoints) {
