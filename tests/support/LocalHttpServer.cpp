@@ -1,8 +1,7 @@
 #include "support/LocalHttpServer.h"
 
-#include <QMetaObject>
-#include <QSemaphore>
-#include <QTcpServer>
+#include "support/ThreadedTcpServer.h"
+
 #include <QTcpSocket>
 #include <QTimer>
 
@@ -27,7 +26,6 @@ public:
     LocalHttpWorker(LocalHttpServer& Owner, QTcpSocket* Socket) : owner_(Owner), socket_(Socket) {
         setParent(Socket);
         QObject::connect(Socket, &QTcpSocket::readyRead, this, [this] { onRead(); });
-        QObject::connect(Socket, &QTcpSocket::disconnected, Socket, &QObject::deleteLater);
     }
 
 private:
@@ -81,36 +79,17 @@ private:
     bool answered_ = false;
 };
 
-LocalHttpServer::LocalHttpServer() {
-    thread_.start();
-    QSemaphore ready;
-    auto* server = new QTcpServer;
-    server->moveToThread(&thread_);
-    QMetaObject::invokeMethod(
-        server,
-        [this, server, &ready] {
-            server_ = server;
-            QObject::connect(server, &QTcpServer::newConnection, server, [this, server] {
-                while (QTcpSocket* s = server->nextPendingConnection()) {
-                    connected();
-                    new LocalHttpWorker(*this, s);
-                }
-            });
-            server->listen(QHostAddress::LocalHost, 0);
-            port_ = server->serverPort();
-            ready.release();
-        },
-        Qt::QueuedConnection);
-    ready.acquire();
-}
+LocalHttpServer::LocalHttpServer()
+    : server_(std::make_unique<ThreadedTcpServer>([this](QTcpSocket* Socket) {
+          connected();
+          new LocalHttpWorker(*this, Socket);
+      })) {}
 
-LocalHttpServer::~LocalHttpServer() {
-    QMetaObject::invokeMethod(server_, [server = server_] { delete server; }, Qt::BlockingQueuedConnection);
-    thread_.quit();
-    thread_.wait();
-}
+LocalHttpServer::~LocalHttpServer() = default;
 
-QString LocalHttpServer::Address() const { return QStringLiteral("http://127.0.0.1:%1").arg(port_); }
+quint16 LocalHttpServer::Port() const { return server_->Port(); }
+
+QString LocalHttpServer::Address() const { return QStringLiteral("http://127.0.0.1:%1").arg(Port()); }
 
 void LocalHttpServer::Set(const QByteArray& Path, const Response& R) {
     QMutexLocker lock(&mutex_);

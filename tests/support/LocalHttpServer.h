@@ -8,11 +8,9 @@
 #include <QMutex>
 #include <QPair>
 #include <QString>
-#include <QThread>
 #include <memory>
-#include <optional>
 
-class QTcpServer;
+class ThreadedTcpServer;
 
 class LocalHttpServer {
 public:
@@ -34,7 +32,7 @@ public:
     LocalHttpServer();
     ~LocalHttpServer();
 
-    quint16 Port() const { return port_; }
+    quint16 Port() const;
     // "http://127.0.0.1:<port>"
     QString Address() const;
 
@@ -59,7 +57,5 @@ private:
     QHash<QByteArray, QList<Response>> queued_;
     QList<Request> requests_;
     int connections_ = 0;
-    quint16 port_ = 0;
-    QThread thread_;
-    QTcpServer* server_ = nullptr; // lives on thread_
+    std::unique_ptr<ThreadedTcpServer> server_;
 };

@@ -1,7 +1,7 @@
 #include "support/LocalTicketServer.h"
 
-#include <QSemaphore>
-#include <QTcpServer>
+#include "support/ThreadedTcpServer.h"
+
 #include <QTcpSocket>
 #include <QtEndian>
 #include <zip.h>
@@ -11,7 +11,6 @@ public:
     TicketConnection(LocalTicketServer& Owner, QTcpSocket* Socket) : owner_(Owner), socket_(Socket) {
         setParent(Socket);
         QObject::connect(Socket, &QTcpSocket::readyRead, this, [this] { onRead(); });
-        QObject::connect(Socket, &QTcpSocket::disconnected, Socket, &QObject::deleteLater);
     }
 
 private:
@@ -55,37 +54,18 @@ private:
     bool done_ = false;
 };
 
-LocalTicketServer::LocalTicketServer() {
-    thread_.start();
-    QSemaphore ready;
-    auto* server = new QTcpServer;
-    server->moveToThread(&thread_);
-    QMetaObject::invokeMethod(
-        server,
-        [this, server, &ready] {
-            server_ = server;
-            QObject::connect(server, &QTcpServer::newConnection, server, [this, server] {
-                while (QTcpSocket* s = server->nextPendingConnection()) {
-                    {
-                        QMutexLocker lock(&mutex_);
-                        ++connections_;
-                    }
-                    new TicketConnection(*this, s);
-                }
-            });
-            server->listen(QHostAddress::LocalHost, 0);
-            port_ = server->serverPort();
-            ready.release();
-        },
-        Qt::QueuedConnection);
-    ready.acquire();
-}
+LocalTicketServer::LocalTicketServer()
+    : server_(std::make_unique<ThreadedTcpServer>([this](QTcpSocket* Socket) {
+          {
+              QMutexLocker lock(&mutex_);
+              ++connections_;
+          }
+          new TicketConnection(*this, Socket);
+      })) {}
 
-LocalTicketServer::~LocalTicketServer() {
-    QMetaObject::invokeMethod(server_, [server = server_] { delete server; }, Qt::BlockingQueuedConnection);
-    thread_.quit();
-    thread_.wait();
-}
+LocalTicketServer::~LocalTicketServer() = default;
+
+quint16 LocalTicketServer::Port() const { return server_->Port(); }
 
 QList<LocalTicketServer::Ticket> LocalTicketServer::Tickets() const {
     QMutexLocker lock(&mutex_);

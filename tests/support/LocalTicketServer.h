@@ -7,9 +7,9 @@
 #include <QMutex>
 #include <QString>
 #include <QStringList>
-#include <QThread>
+#include <memory>
 
-class QTcpServer;
+class ThreadedTcpServer;
 
 class LocalTicketServer {
 public:
@@ -27,7 +27,7 @@ public:
 
     LocalTicketServer();
     ~LocalTicketServer();
-    quint16 Port() const { return port_; }
+    quint16 Port() const;
 
     qint16 Reply = 0;
     bool NeverReply = false;
@@ -43,7 +43,5 @@ private:
     mutable QMutex mutex_;
     QList<Ticket> tickets_;
     int connections_ = 0;
-    quint16 port_ = 0;
-    QThread thread_;
-    QTcpServer* server_ = nullptr;
+    std::unique_ptr<ThreadedTcpServer> server_;
 };
