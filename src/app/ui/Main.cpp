@@ -13,8 +13,7 @@
 #include "app/RecorderType.h"
 #include "app/ViewCommands.h"
 #include "services/ui/ScreenCapture.h"
-#include <QDesktopServices>
-#include <QUrl>
+#include "core/ui/ShellOpenFile.h"
 #include "operations/RegisterDumps.h"
 #include "views/ui/DataChart.h"
 #include "views/ui/ReportProject.h"
@@ -609,7 +608,8 @@ void TMainForm::buildOtherMenus() {
     addItem(Help1, QStringLiteral("HelpTutorial1"), QStringLiteral("&Troubleshooting"));
     addItem(Help1, QStringLiteral("HelpOnHelp1"), QStringLiteral("&Release Notes"));
     addItem(Help1, QStringLiteral("PUCalc1"), QStringLiteral("PU-Calc"));
-    addItem(Help1, QStringLiteral("Qvtelemetry"), QStringLiteral("Telemetry Guide"));
+    connect(addItem(Help1, QStringLiteral("Qvtelemetry"), QStringLiteral("Telemetry Guide"), true), &QAction::triggered, this,
+            [this] { ShellOpenFile(State.ApplicationDir + QStringLiteral("/Hlp/QvTele.pdf")); });
     connect(addItem(Help1, QStringLiteral("CheckForUpdates1"), QStringLiteral("Check for Updates")), &QAction::triggered, this,
             [] { RunViewHook(TViewHook::CheckforUpdates1Click); });
     QAction* ticket = addItem(Help1, QStringLiteral("SubmitTicket1"), QStringLiteral("Submit Ticket"));
@@ -1295,5 +1295,5 @@ void TMainForm::FilePrintPreview1Execute() {
 void TMainForm::Screenshots1Click() {
     const QString file = ExecuteOpenDialog(QStringLiteral("Select screenshots to view"), ScreenshotFolder(), 8, QString());
     if (!file.isEmpty())
-        QDesktopServices::openUrl(QUrl::fromLocalFile(file));
+        ShellOpenFile(file);
 }
