@@ -86,7 +86,7 @@ TEST_F(ApplicationTest, MenusHaveTheirNamesCaptionsAndShortcuts) {
         bool enabled;
     } items[] = {
         {"NewType1", "&New Recorder Type", "", true},
-        {"BrowseRID1", "Browse for Recorder Information Files (*.INI & *.RID )", "Ctrl+O", false},
+        {"BrowseRID1", "Browse for Recorder Information Files (*.INI & *.RID )", "Ctrl+O", true},
         {"BrowseforImport", "Browse for Datafile to Import (*.DAT;*.DAB;*.TSD;*.ROC;*.BPD;*.A90)", "", false},
         {"FileExit1", "E&xit", "", true},
         {"Connect1", "&Connect", "F10", true},

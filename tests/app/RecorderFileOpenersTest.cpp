@@ -7,6 +7,7 @@
 #include "core/ShellServices.h"
 #include "operations/ImageLoad.h"
 #include "operations/MemoryImages.h"
+#include "operations/UplDef.h"
 #include "support/FakeShellServices.h"
 #include "support/ImageBuilder.h"
 #include "support/RecordingPresenter.h"
@@ -94,6 +95,8 @@ protected:
         ResetCurrentLogger();
         ResetImageLoad();
         ResetGlobalVariables();
+        ResetUplDef();
+        ViewAfterConversion = {};
     }
     // An ID memory of model 2, serial 123 ("M0123"), firmware 14, with a valid CRC.
     static std::vector<uint8_t> ridImage(uint8_t typeCode = LoggerEpIdCodesA[KvoBrivoNr], uint16_t bp = 0x0102,
@@ -288,6 +291,51 @@ TEST_F(RecorderFileOpenersTest, FailedOpeningsRestoreTheSession) {
         ASSERT_GT(static_cast<int>(presenter->CallCount()), before);
         EXPECT_EQ(boxTexts().last(), QString(c.box).replace("%1", dir.path())) << c.file;
     }
+}
+
+TEST_F(RecorderFileOpenersTest, MeasurementIsWrittenBackOnlyWhenRepaired) {
+    CurrentLogger->RecorderName = "M0123";
+    ViewAfterConversion.AfterSequenceSelection = false;
+    const QString intact = writeImage("4M0123.MID", ridImage());
+    {
+        QFile f(intact);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.setFileTime(QDateTime(QDate(2021, 5, 6), QTime(7, 8, 9)), QFileDevice::FileModificationTime));
+    }
+    const QByteArray bytes = ReadFileBytes(intact);
+    ASSERT_TRUE(OpenMidFile(view, intact));
+    ASSERT_TRUE(OpenMidFile(view, intact));
+    EXPECT_EQ(ReadFileBytes(intact), bytes);
+    EXPECT_EQ(QFileInfo(intact).lastModified(), QDateTime(QDate(2021, 5, 6), QTime(7, 8, 9)));
+
+    // Factory 1000 in registers 16/17 with sequence 0: 255/255 and the CRC of that image.
+    const QString factory = writeImage("1M0123.MID", ridImage(LoggerEpIdCodesA[KvoBrivoNr], 1000, 0));
+    ASSERT_TRUE(OpenMidFile(view, factory));
+    const std::vector<uint8_t> expected = ridImage(LoggerEpIdCodesA[KvoBrivoNr], 0xFFFF, 0);
+    EXPECT_EQ(ReadFileBytes(factory),
+              QByteArray(reinterpret_cast<const char*>(expected.data() + 1), static_cast<int>(expected.size() - 1)));
+    EXPECT_EQ(MidImage, expected);
+}
+
+TEST_F(RecorderFileOpenersTest, IniWayOpensTheRecorderInItsDataFolder) {
+    QDir().mkpath(dir.filePath("data"));
+    const QString rid = dir.filePath("data/M0123.RID");
+    const std::vector<uint8_t> image = ridImage();
+    WriteFileBytes(rid, std::vector<uint8_t>(image.begin() + 1, image.end()));
+    view.ini = {dir.filePath("data") + "/", 17, 250, 1500};
+    presenter->DefaultAnswer = IDOK; // "Make a new RIT file"
+    ASSERT_TRUE(OpenRecorderFile(view, dir.filePath("m0123.ini"), true, false, true, false));
+    EXPECT_EQ(CurrentLogger->RecorderName, "M0123");
+    EXPECT_EQ(view.state.Files.RidFileName, rid);
+    EXPECT_EQ(view.state.DataPath, dir.filePath("data") + "/");
+    EXPECT_EQ(view.state.Files.SeqNr, 17);
+    EXPECT_EQ(RetrieveUserByteCount, 1500); // the count itself is taken from the ID image afterwards
+    EXPECT_TRUE(QFileInfo::exists(dir.filePath("data/M0123.RIT")));
+    EXPECT_TRUE(view.viewed.contains("M0123.RIT"));
+    EXPECT_GE(view.iniWrites, 1);
+    // The settings file named no measurement: the user is offered the browser.
+    EXPECT_EQ(dialogs->asked.size(), 1);
+    EXPECT_TRUE(dialogs->asked.value(0).startsWith("Select a measurement file (*.MID)|"));
 }
 
 TEST_F(RecorderFileOpenersTest, MissingRecentFilesPointToTheBrowser) {

@@ -1,4 +1,7 @@
 #include "app/ui/Application.h"
+#include "app/RecorderFiles.h"
+#include "app/ui/FileDialogs.h"
+#include "services/ui/ScreenCapture.h"
 #include "services/ui/SupportCommands.h"
 
 #include "app/DataViewOpener.h"
@@ -64,6 +67,7 @@ void reportStartFailure(const QString& Text, QString* ErrorText) {
 
 TApplicationSession::~TApplicationSession() {
     ResetDataViewOpener();
+    SetFileDialogs(nullptr);
     ResetVestrelLocator();
     ResetGroupNameInput();
     ResetConversionGroupHandoff();
@@ -168,6 +172,10 @@ std::unique_ptr<TApplicationSession> StartApplication(const QStringList& Argumen
     SetDataViewOpener([workspace](std::shared_ptr<TData> Data, bool ShowPoints) {
         ShowDataChart(workspace, std::move(Data), ShowPoints);
     });
+
+    SetFileDialogs(Options.FileDialogs ? Options.FileDialogs : std::make_shared<TQtFileDialogs>());
+    // PrintScreen saves a screenshot wherever the focus is.
+    InstallScreenCaptureKeys();
 
     mainForm.show();
     session->about_ = new TPwAboutForm(EditionName(EditionIndex), QStringLiteral("Version ") + VersionText(),

@@ -15,6 +15,7 @@ class QApplication;
 class TMainForm;
 class TAboutForm;
 class MessageBoxPresenter;
+class IFileDialogs;
 
 struct TApplicationOptions {
     // Tests register their own presenter first and keep it.
@@ -24,6 +25,8 @@ struct TApplicationOptions {
     // The recorder models the session allows; none: the edition's (model 2). Tests widen it to
     // drive the conversions of other models through the window.
     std::optional<RArrayOfLoggerType> AllowedModels;
+    // The file dialogs the openers use; none: Qt's. Tests script them.
+    std::shared_ptr<IFileDialogs> FileDialogs;
 };
 
 class TApplicationSession {

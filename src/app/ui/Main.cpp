@@ -11,12 +11,21 @@
 #include "app/ProductionCommands.h"
 #include "app/RecorderFiles.h"
 #include "app/RecorderType.h"
+#include "app/ViewCommands.h"
+#include "services/ui/ScreenCapture.h"
+#include "core/ui/ShellOpenFile.h"
+#include "operations/RegisterDumps.h"
+#include "views/ui/DataChart.h"
+#include "views/ui/ReportProject.h"
+#include "core/EditionNames.h"
+#include <QPlainTextEdit>
+#include <QTextCursor>
+#include <QToolButton>
 #include "app/StartUp.h"
 #include "app/ui/AskUserRemember.h"
 #include "app/ui/TableChild1.h"
 #include "conversion/ConversionSettings.h"
 #include "core/CurrentLogger.h"
-#include "core/EditionNames.h"
 #include "core/EventLog.h"
 #include "core/GlobalVariables.h"
 #include "core/IdDecoding.h"
@@ -111,7 +120,10 @@ const TKindItem DataTrendItems[] = {
 } // namespace
 
 // The window as the command modules see it.
-class TMainFormCommandView final : public IRecorderShellView, public IPortCommandView, public IStartupQuestionView {
+class TMainFormCommandView final : public IRecorderShellView,
+                                   public IPortCommandView,
+                                   public IStartupQuestionView,
+                                   public IRecorderFilesView {
 public:
     explicit TMainFormCommandView(TMainForm& Form) : f(Form) {}
 
@@ -147,6 +159,23 @@ public:
     QString MultiStartConfirmText() override { return f.multiStartConfirmText(); }
     QString StartConfirmText() override { return f.startConfirmText(); }
     bool StartRecorderNms() override { return f.startRecorderNms(); }
+
+    // IRecorderFilesView
+    TMainWindowState& WindowState() override { return f.State; }
+    TRecorderIniSaved ReadRecorderIniSaved() override {
+        f.ReadRecorderIni();
+        return f.RecorderIniSaved;
+    }
+    void RefreshRecentMenu(const QString& Prefix) override { f.refreshRecentMenu(Prefix); }
+    void ViewTextFile(const QString& FileName, bool Quiet) override {
+        if (Quiet && !QFileInfo::exists(FileName))
+            return;
+        f.ViewTextFile(FileName, false);
+    }
+    void EnableReconvertDefinitions() override {
+        if (QAction* a = f.Action(QStringLiteral("ReconvertData1")))
+            a->setEnabled(true);
+    }
 
     // IPortCommandView
     void ShowPortStatus() override { f.ShowPortStatus(); }
@@ -338,12 +367,14 @@ void TMainForm::buildFileMenu() {
     QMenu* rid = addSubMenu(file, QStringLiteral("RID1"), QStringLiteral("&Select Recorder"));
     RID1 = rid->menuAction();
     QAction* browseRid =
-        addItem(rid, QStringLiteral("BrowseRID1"), QStringLiteral("Browse for Recorder Information Files (*.INI & *.RID )"));
+        addItem(rid, QStringLiteral("BrowseRID1"), QStringLiteral("Browse for Recorder Information Files (*.INI & *.RID )"), true);
     browseRid->setShortcut(QKeySequence(QStringLiteral("Ctrl+O")));
+    connect(browseRid, &QAction::triggered, this, [this] { BrowseForRecorderFile(*commandView_); });
     recentMenus_[QStringLiteral("LF")] = rid;
 
     QMenu* mid = addSubMenu(file, QStringLiteral("MID1"), QStringLiteral("Select &Measurement"));
-    addItem(mid, QStringLiteral("BrowseMID1"), QStringLiteral("&Browse for measurement information file (*.MID)"));
+    connect(addItem(mid, QStringLiteral("BrowseMID1"), QStringLiteral("&Browse for measurement information file (*.MID)"), true),
+            &QAction::triggered, this, [this] { SelectMeasurement(*commandView_, false); });
     recentMenus_[QStringLiteral("LM")] = mid;
 
     QMenu* reconvert = addSubMenu(file, QStringLiteral("ReconvertData2"), QStringLiteral("&Reconvert Data"));
@@ -355,8 +386,10 @@ void TMainForm::buildFileMenu() {
     recentMenus_[QStringLiteral("LI")] = import;
 
     file->addSeparator();
-    addItem(file, QStringLiteral("FilePrintPreview"), QStringLiteral("Print Pre&view"));
-    addItem(file, QStringLiteral("Print1"), QStringLiteral("&Print"));
+    connect(addItem(file, QStringLiteral("FilePrintPreview"), QStringLiteral("Print Pre&view"), true), &QAction::triggered, this,
+            &TMainForm::FilePrintPreview1Execute);
+    connect(addItem(file, QStringLiteral("Print1"), QStringLiteral("&Print"), true), &QAction::triggered, this,
+            &TMainForm::FilePrint1Execute);
     QAction* backup = addItem(file, QStringLiteral("RecorderBackup1"), QStringLiteral("Recorder Backup"), true);
     connect(backup, &QAction::triggered, this, &TMainForm::BrowseRBDExecute);
     file->addSeparator();
@@ -367,8 +400,14 @@ void TMainForm::buildFileMenu() {
     for (const auto& [prefix, menu] : recentMenus_) {
         menu->addSeparator();
         for (int n = 1; n <= RecentListMax; ++n) {
-            QAction* a = addItem(menu, prefix + QString::number(n), QString());
+            // Each item opens the entry kept with it, not a name parsed back from its caption.
+            const bool opens = prefix == QLatin1String("LF") || prefix == QLatin1String("LM");
+            QAction* a = addItem(menu, prefix + QString::number(n), QString(), opens);
             a->setVisible(false);
+            if (prefix == QLatin1String("LF"))
+                connect(a, &QAction::triggered, this, [this, a] { OpenRecentRecorder(*commandView_, a->data().toString()); });
+            else if (prefix == QLatin1String("LM"))
+                connect(a, &QAction::triggered, this, [this, a] { OpenRecentMeasurement(*commandView_, a->data().toString()); });
         }
     }
 }
@@ -421,12 +460,15 @@ void TMainForm::buildRecorderMenu() {
 
     rec->addSeparator();
     addItem(rec, QStringLiteral("OnlineMeasure"), QStringLiteral("&Online Measurements"));
-    addItem(rec, QStringLiteral("OnlineTransmitEcho1"), QStringLiteral("Online Measurement Transmit and Echo"));
+    connect(addItem(rec, QStringLiteral("OnlineTransmitEcho1"), QStringLiteral("Online Measurement Transmit and Echo")),
+            &QAction::triggered, this, [] { RunViewHook(TViewHook::OnlineMeasurementTransmitandEcho1Click); });
     addItem(rec, QStringLiteral("Command1"), QStringLiteral("Command 1"));
     addItem(rec, QStringLiteral("Command2"), QStringLiteral("Command 2"));
-    addItem(rec, QStringLiteral("TestController1"), QStringLiteral("Test Controller"));
+    connect(addItem(rec, QStringLiteral("TestController1"), QStringLiteral("Test Controller")), &QAction::triggered, this,
+            [] { RunViewHook(TViewHook::TestControlerClick); });
     addItem(rec, QStringLiteral("RetrieveMESData"), QStringLiteral("Retrieve MES Data"));
-    addItem(rec, QStringLiteral("OnlineSecondary1"), QStringLiteral("Online Secondary Measurements"));
+    connect(addItem(rec, QStringLiteral("OnlineSecondary1"), QStringLiteral("Online Secondary Measurements")),
+            &QAction::triggered, this, [] { RunViewHook(TViewHook::OnlineSecondaryMeasurementsClick); });
 
     // The production line test's actions: keys only, no menu entry. They hang on the window,
     // not the menu, and stay visible: a hidden action is disabled and its key does nothing.
@@ -469,7 +511,8 @@ void TMainForm::buildSettingsMenu() {
     connect(par, &QAction::triggered, this, &TMainForm::SettingsComParametersExecute);
     addItem(s, QStringLiteral("SettingsTSD"), QStringLiteral("&TSD"));
     addItem(s, QStringLiteral("SettingsROCConversion"), QStringLiteral("ROC"));
-    addItem(s, QStringLiteral("Options1"), QStringLiteral("Options"));
+    connect(addItem(s, QStringLiteral("Options1"), QStringLiteral("Options")), &QAction::triggered, this,
+            [] { RunViewHook(TViewHook::Update1Click); });
 }
 
 void TMainForm::buildViewMenu() {
@@ -487,21 +530,54 @@ void TMainForm::buildViewMenu() {
         connect(current, &QAction::triggered, this, [this, k] { ViewDataTrendAndTableExecute(k); });
         addItem(kind, QStringLiteral("ViewPrevious") + ext, QStringLiteral("Previous"))->setData(item.kind);
     }
-    addItem(view, QStringLiteral("ViewRIT"), QStringLiteral("Recorder &Information (RIT)"));
-    addItem(view, QStringLiteral("ViewRDT"), QStringLiteral("Recorder &Download  Information (RDT)"));
+    connect(view, &QMenu::aboutToShow, this, &TMainForm::View1Click);
+    const auto showRid = [this](const QString& Extension) {
+        ViewTextFile(ReplaceFileExt(State.Files.RidFileName, Extension), false);
+    };
+    const auto showMid = [this](const QString& Extension) {
+        ViewTextFile(ReplaceFileExt(State.Files.MidFileName, Extension), false);
+    };
+    connect(addItem(view, QStringLiteral("ViewRIT"), QStringLiteral("Recorder &Information (RIT)"), true), &QAction::triggered,
+            this, [showRid] { showRid(QStringLiteral(".RIT")); });
+    connect(addItem(view, QStringLiteral("ViewRDT"), QStringLiteral("Recorder &Download  Information (RDT)"), true),
+            &QAction::triggered, this, &TMainForm::ViewRecorderDownloadSNMSExecute);
     addItem(view, QStringLiteral("ViewRecorderCalibrationInformation"), QStringLiteral("Recorder Calibration Information (RCI)"));
+    // The register views have no menu item; they exist as the window's actions.
+    for (const char* ext : {"UIR", "URR", "DIR"}) {
+        auto* a = new QAction(this);
+        a->setObjectName(QStringLiteral("View") + QString::fromLatin1(ext));
+        addAction(a);
+        const QString extension = QStringLiteral(".") + QString::fromLatin1(ext);
+        connect(a, &QAction::triggered, this, [showRid, extension] { showRid(extension); });
+    }
+    auto* messageBar = new QAction(QStringLiteral("&Messagebar"), this);
+    messageBar->setObjectName(QStringLiteral("SettingsMessageBar"));
+    messageBar->setCheckable(true);
+    messageBar->setChecked(true);
+    addAction(messageBar);
+    connect(messageBar, &QAction::toggled, this, [this](bool On) { statusBar()->setVisible(On); });
     LogFiles1 = addSubMenu(view, QStringLiteral("LogFiles1"), QStringLiteral("Log Files"));
     QAction* appLog = addItem(LogFiles1, QStringLiteral("ApplicationLog1"), QStringLiteral("Application Log"), true);
     connect(appLog, &QAction::triggered, this, &TMainForm::viewApplicationLog);
     addItem(LogFiles1, QStringLiteral("ViewSNMSLofFile"), QStringLiteral("SNMS Log File (LOG)"));
     QMenu* meas = addSubMenu(view, QStringLiteral("MeasurementData1"), QStringLiteral("&Measurement Data"));
-    addItem(meas, QStringLiteral("ViewMIT"), QStringLiteral("Measurement Information (MIT)"));
-    addItem(meas, QStringLiteral("ViewMDT"), QStringLiteral("Measurement Download Information (MDT)"));
+    connect(addItem(meas, QStringLiteral("ViewMIT"), QStringLiteral("Measurement Information (MIT)"), true),
+            &QAction::triggered, this, [showMid] { showMid(QStringLiteral(".MIT")); });
+    connect(addItem(meas, QStringLiteral("ViewMDT"), QStringLiteral("Measurement Download Information (MDT)"), true),
+            &QAction::triggered, this, &TMainForm::ViewDownloadDefinitionExecute);
+    // The conversion information of the current measurement, by the item's tag.
+    auto* conversion = new QAction(QStringLiteral("Conversion Information (CIT)"), this);
+    conversion->setObjectName(QStringLiteral("ViewCIT"));
+    conversion->setData(1);
+    meas->addAction(conversion);
+    connect(conversion, &QAction::triggered, this,
+            [showMid, conversion] { showMid(ConversionInformationExtension(conversion->data().toInt())); });
     addItem(view, QStringLiteral("TextFileBrowsing"), QStringLiteral("Text files (TXT,INI,DAD,CCT,LMT, FPS,CAT,NMS,CCD)"));
     QMenu* online = addSubMenu(view, QStringLiteral("OnlineMeasurements1"), QStringLiteral("&Online measurements"));
     addItem(online, QStringLiteral("ViewCurrent"), QStringLiteral("Current"));
     addItem(online, QStringLiteral("ViewONLSelect"), QStringLiteral("Select"));
-    addItem(view, QStringLiteral("Screenshots1"), QStringLiteral("Screenshots"));
+    connect(addItem(view, QStringLiteral("Screenshots1"), QStringLiteral("Screenshots"), true), &QAction::triggered, this,
+            &TMainForm::Screenshots1Click);
 }
 
 void TMainForm::buildOtherMenus() {
@@ -532,9 +608,18 @@ void TMainForm::buildOtherMenus() {
     addItem(Help1, QStringLiteral("HelpTutorial1"), QStringLiteral("&Troubleshooting"));
     addItem(Help1, QStringLiteral("HelpOnHelp1"), QStringLiteral("&Release Notes"));
     addItem(Help1, QStringLiteral("PUCalc1"), QStringLiteral("PU-Calc"));
-    addItem(Help1, QStringLiteral("Qvtelemetry"), QStringLiteral("Telemetry Guide"));
-    addItem(Help1, QStringLiteral("CheckForUpdates1"), QStringLiteral("Check for Updates"));
-    addItem(Help1, QStringLiteral("SubmitTicket1"), QStringLiteral("Submit Ticket"))->setShortcut(QKeySequence(Qt::Key_F1));
+    connect(addItem(Help1, QStringLiteral("Qvtelemetry"), QStringLiteral("Telemetry Guide"), true), &QAction::triggered, this,
+            [this] { ShellOpenFile(State.ApplicationDir + QStringLiteral("/Hlp/QvTele.pdf")); });
+    connect(addItem(Help1, QStringLiteral("CheckForUpdates1"), QStringLiteral("Check for Updates")), &QAction::triggered, this,
+            [] { RunViewHook(TViewHook::CheckforUpdates1Click); });
+    QAction* ticket = addItem(Help1, QStringLiteral("SubmitTicket1"), QStringLiteral("Submit Ticket"));
+    ticket->setShortcut(QKeySequence(Qt::Key_F1));
+    connect(ticket, &QAction::triggered, this, [] { RunViewHook(TViewHook::ZipSend1Click); });
+    // The hooked items are offered once their hook is registered.
+    connect(Help1, &QMenu::aboutToShow, this, [this] {
+        Action(QStringLiteral("CheckForUpdates1"))->setEnabled(HasViewHook(TViewHook::CheckforUpdates1Click));
+        Action(QStringLiteral("SubmitTicket1"))->setEnabled(HasViewHook(TViewHook::ZipSend1Click));
+    });
 
     QMenu* production = addSubMenu(nullptr, QStringLiteral("ProductionMenu"), QStringLiteral("Production"));
     const auto optimise = [] { RunConductivityOptimisationCommand(SelectArcFiles()); };
@@ -613,8 +698,8 @@ void TMainForm::File1Click() {
         if (a)
             a->setEnabled(enabled && (a->property("implemented").toBool() || a->menu()));
     };
-    apply("FilePrintPreview", s.PrintPreviewEnabled);
-    apply("Print1", s.PrintEnabled);
+    apply("FilePrintPreview", s.PrintPreviewEnabled && PreviewRoute(activeChildKind()) != TPrintRoute::Nothing);
+    apply("Print1", s.PrintEnabled && PrintRoute(activeChildKind()) != TPrintRoute::Nothing);
     apply("MID1", s.SelectMeasurementEnabled);
     apply("ReconvertData2", s.ReconvertDataEnabled);
 }
@@ -624,6 +709,7 @@ void TMainForm::Settings1Click() {
     // The directories dialog comes later: disabled whatever the rule says.
     Action(QStringLiteral("SettingsDirectories1"))->setEnabled(s.DirectoriesEnabled && false);
     Action(QStringLiteral("Communication1"))->setVisible(s.CommunicationVisible);
+    Action(QStringLiteral("Options1"))->setEnabled(HasViewHook(TViewHook::Update1Click));
 }
 
 void TMainForm::Preferences1Click() {
@@ -642,13 +728,13 @@ void TMainForm::Recorder1Click() {
         a->setVisible(st.Visible);
         a->setEnabled(st.Enabled && implemented);
     };
-    apply("TestController1", s.TestController, false);
-    apply("OnlineTransmitEcho1", s.OnlineTransmitEcho, false);
+    apply("TestController1", s.TestController, HasViewHook(TViewHook::TestControlerClick));
+    apply("OnlineTransmitEcho1", s.OnlineTransmitEcho, HasViewHook(TViewHook::OnlineMeasurementTransmitandEcho1Click));
     apply("Command1", s.Command1, false);
     apply("Command2", s.Command2, false);
     apply("RetrieveMESData", s.RetrieveMesData, false);
     apply("OnlineMeasure", s.OnlineMeasurements, false);
-    apply("OnlineSecondary1", s.OnlineSecondaryMeasurements, false);
+    apply("OnlineSecondary1", s.OnlineSecondaryMeasurements, HasViewHook(TViewHook::OnlineSecondaryMeasurementsClick));
     apply("RetrieveData1", s.RetrieveData, true);
     apply("StartNewMeasSeq1", s.StartNewMeasurementSequence, true);
     // Sleep needs the maintenance operations; until they are registered only release works.
@@ -713,6 +799,7 @@ void TMainForm::refreshRecentMenu(const QString& Prefix) {
         const bool shown = n <= list->Count();
         a->setVisible(shown);
         a->setText(shown ? RecentMenuCaption(n, list->Item(n - 1)) : QString());
+        a->setData(shown ? list->Item(n - 1) : QString());
     }
 }
 
@@ -1116,4 +1203,97 @@ void TMainForm::SettingsComParametersExecute() {
 void TMainForm::ViewDataTrendAndTableExecute(int Kind) {
     const TNumberedCopyState& copy = numberedCopy_;
     ::ViewDataFile(copy.NumberedCopy && !copy.FileName.isEmpty() ? copy.FileName : State.Files.MidFileName, Kind);
+}
+
+// --- View and print -------------------------------------------------------------------------------
+
+TActiveChild TMainForm::activeChildKind() const {
+    QMdiSubWindow* active = Workspace->activeSubWindow();
+    if (!active && !Workspace->subWindowList().isEmpty())
+        active = Workspace->subWindowList().constLast();
+    if (!active)
+        return TActiveChild::None;
+    if (qobject_cast<TTableChild*>(active->widget()))
+        return TActiveChild::Text;
+    if (qobject_cast<TDataChart*>(active->widget()))
+        return TActiveChild::Chart;
+    return TActiveChild::Other;
+}
+
+QMdiSubWindow* TMainForm::activeChild() const {
+    QMdiSubWindow* active = Workspace->activeSubWindow();
+    if (!active && !Workspace->subWindowList().isEmpty())
+        active = Workspace->subWindowList().constLast();
+    return active;
+}
+
+void TMainForm::View1Click() {
+    TViewMenuInput in;
+    in.Model = currentModel();
+    in.RecorderLoaded = CurrentLogger && !CurrentLogger->NoRecorder;
+    in.SequenceNumber = CurrentLogger ? CurrentLogger->SequenceNumber : 0;
+    const TViewMenuState s = ::View1Click(in);
+    for (const char* name : {"ViewRIT", "ViewRDT", "ViewRecorderCalibrationInformation"})
+        if (QAction* a = Action(QString::fromLatin1(name)))
+            a->setEnabled(s.RecorderInfoEnabled && a->property("implemented").toBool());
+    Action(QStringLiteral("DataTrend1"))->setEnabled(s.DataTrendEnabled);
+    Action(QStringLiteral("MeasurementData1"))->setEnabled(s.MeasurementDataEnabled);
+    QAction* online = Action(QStringLiteral("OnlineMeasurements1"));
+    online->setVisible(s.OnlineMeasurements);
+    online->setEnabled(s.OnlineMeasurements);
+}
+
+void TMainForm::ViewRecorderDownloadSNMSExecute() {
+    const QString rid = State.Files.RidFileName;
+    ViewTextFile(ReplaceFileExt(rid, QStringLiteral(".RDT")), false);
+    if (!ProductionMode)
+        return;
+    const QString rdr = ReplaceFileExt(rid, QStringLiteral(".RDR"));
+    if (!QFileInfo::exists(rdr))
+        WriteRdrFile(rid, static_cast<uint16_t>(State.Files.SeqNr), false);
+    ViewTextFile(rdr, false);
+}
+
+void TMainForm::ViewDownloadDefinitionExecute() {
+    const QString mid = State.Files.MidFileName;
+    ViewTextFile(ReplaceFileExt(mid, QStringLiteral(".MDT")), false);
+    if (!ProductionMode)
+        return;
+    const QString mdr = ReplaceFileExt(mid, QStringLiteral(".MDR"));
+    if (!QFileInfo::exists(mdr))
+        WriteMdrFile(mid);
+    ViewTextFile(mdr, false);
+}
+
+void TMainForm::FilePrint1Execute() {
+    QMdiSubWindow* child = activeChild();
+    switch (PrintRoute(activeChildKind())) {
+    case TPrintRoute::Report: {
+        auto* text = qobject_cast<TTableChild*>(child->widget());
+        TGeneralPrintingData data;
+        data.PrintTitle = child->windowTitle();
+        data.AppTitle = EditionName(EditionIndex);
+        data.AppIcon = windowIcon().pixmap(32, 32).toImage();
+        data.MemoText = MemoText(text->Text->textCursor().selectedText().replace(QChar::ParagraphSeparator, u'\n'),
+                                 text->Text->toPlainText());
+        TReportProject::RunGeneralPrinting(this, data);
+        break;
+    }
+    case TPrintRoute::Chart:
+        qobject_cast<TDataChart*>(child->widget())->PrintBtn->click();
+        break;
+    case TPrintRoute::Nothing:
+        break;
+    }
+}
+
+void TMainForm::FilePrintPreview1Execute() {
+    if (PreviewRoute(activeChildKind()) == TPrintRoute::Chart)
+        qobject_cast<TDataChart*>(activeChild()->widget())->PrintBtn->click();
+}
+
+void TMainForm::Screenshots1Click() {
+    const QString file = ExecuteOpenDialog(QStringLiteral("Select screenshots to view"), ScreenshotFolder(), 8, QString());
+    if (!file.isEmpty())
+        ShellOpenFile(file);
 }

@@ -8,6 +8,7 @@
 #include "app/MainWindowState.h"
 #include "app/RecentLists.h"
 #include "app/RecorderIni.h"
+#include "app/ViewCommands.h"
 #include "core/ShellServices.h"
 
 #include <QMainWindow>
@@ -164,6 +165,15 @@ private:
     void SetStartTime1Click();
     void SettingsMeasIntervalExecute();
     void ViewDataTrendAndTableExecute(int Kind);
+    void View1Click();
+    void Screenshots1Click();
+    void ViewRecorderDownloadSNMSExecute();
+    void ViewDownloadDefinitionExecute();
+    void FilePrint1Execute();
+    void FilePrintPreview1Execute();
+    // The active child window (the last one when none is active) and its kind.
+    QMdiSubWindow* activeChild() const;
+    TActiveChild activeChildKind() const;
 
     std::unique_ptr<Registry> registry_;
     std::unique_ptr<TMainFormCommandView> commandView_;
