@@ -103,7 +103,7 @@ TEST_F(ApplicationTest, MenusHaveTheirNamesCaptionsAndShortcuts) {
         {"SettingsUploadDefinition", "&Retrieve Data", "", true},
         {"SettingsDirectories1", "&Directories", "", false},
         {"SimpleWizard1", "Connection Wizard", "F11", false},
-        {"SubmitTicket1", "Submit Ticket", "F1", false},
+        {"SubmitTicket1", "Submit Ticket\tF1", "", false}, // shown, not bound: the key filter has F1
         {"ViewCurrentDAT", "Current", "", true},
         {"ViewPreviousDAT", "Previous", "", false},
     };

@@ -17,6 +17,8 @@
 #include <QCheckBox>
 #include <QFile>
 #include <QLabel>
+#include <QListWidget>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -196,6 +198,29 @@ TEST_F(SupportWindowsTest, RefusedTicketIsKeptAndCancelKeepsNothing) {
     EXPECT_FALSE(SubmitTicket(nullptr, reg));
     EXPECT_TRUE(texts().contains("Operation canceled"));
     EXPECT_FALSE(QFile::exists(zip));
+}
+
+TEST_F(SupportWindowsTest, AFileIsListedOnceAndItsMessageLineFollows) {
+    QDir().mkpath(dir.filePath("a"));
+    QDir().mkpath(dir.filePath("b"));
+    for (const char* p : {"a/x.txt", "b/x.txt"}) {
+        QFile f(dir.filePath(p));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    AnswerModal("ComposeTicketForm", [this](QWidget* w) {
+        auto* form = static_cast<TComposeTicketForm*>(w);
+        form->AddFiles({dir.filePath("a/x.txt"), dir.filePath("a/x.txt"), dir.filePath("b/x.txt")});
+        EXPECT_EQ(form->OtherFilesLst->count(), 2); // the same file once; the same name from another folder again
+        form->CategoryCbo->setCurrentIndex(4);
+        compose(w);
+    });
+    TComposeTicketForm form(reg);
+    TTicket t;
+    ASSERT_TRUE(form.Execute(t, 1));
+    EXPECT_EQ(t.Category, "7");
+    EXPECT_EQ(t.OtherFiles, (QStringList{dir.filePath("a/x.txt"), dir.filePath("b/x.txt")}));
+    EXPECT_EQ(t.Message, "Category: Other\r\r\r\rIncluded Files:\rx.txt (" + QDir::toNativeSeparators(dir.filePath("a")) +
+                             ")\rx.txt (" + QDir::toNativeSeparators(dir.filePath("b")) + ")");
 }
 
 TEST_F(SupportWindowsTest, WithoutATicketHostTheZipIsKept) {

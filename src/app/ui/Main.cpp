@@ -612,8 +612,8 @@ void TMainForm::buildOtherMenus() {
             [this] { ShellOpenFile(State.ApplicationDir + QStringLiteral("/Hlp/QvTele.pdf")); });
     connect(addItem(Help1, QStringLiteral("CheckForUpdates1"), QStringLiteral("Check for Updates")), &QAction::triggered, this,
             [] { RunViewHook(TViewHook::CheckforUpdates1Click); });
-    QAction* ticket = addItem(Help1, QStringLiteral("SubmitTicket1"), QStringLiteral("Submit Ticket"));
-    ticket->setShortcut(QKeySequence(Qt::Key_F1));
+    // "F1" is shown, not bound: the application's key filter runs the ticket once, on release.
+    QAction* ticket = addItem(Help1, QStringLiteral("SubmitTicket1"), QStringLiteral("Submit Ticket\tF1"));
     connect(ticket, &QAction::triggered, this, [] { RunViewHook(TViewHook::ZipSend1Click); });
     // The hooked items are offered once their hook is registered.
     connect(Help1, &QMenu::aboutToShow, this, [this] {
