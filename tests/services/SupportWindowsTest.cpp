@@ -1,6 +1,8 @@
 // The update and ticket windows offscreen: settings pages, the selection window, and a ticket
 // composed, sent, refused and cancelled against a local ticket server.
 #include "conversion/ConversionSettings.h"
+#include "core/CurrentLogger.h"
+#include "core/GlobalVariables.h"
 #include "core/VornMessage.h"
 #include "platform/AppPaths.h"
 #include "platform/Registry.h"
@@ -112,6 +114,32 @@ TEST_F(SupportWindowsTest, SettingsPagesReadAndWriteOnlyWhatChanged) {
     EXPECT_TRUE(ZeroNegativePressure);
     EXPECT_EQ(reg.ReadInteger("Update", "Check", -1), 0); // the update page was not changed
     ZeroNegativePressure = false;
+}
+
+TEST_F(SupportWindowsTest, ConversionPageHiddenForThePressureOnlyVariant) {
+    // Model 2 has the temperature-only variant.
+    CreateCurrentLogger({KvoBrivoNr});
+    CurrentLogger->SetLoggerType(KvoBrivoNr);
+    const uint8_t variant = VariantIndex;
+    struct Case {
+        bool TVariant;
+        uint8_t Variant;
+        bool Visible;
+    };
+    for (const Case& c : {Case{true, 2, false}, Case{true, 1, true}, Case{false, 2, true}}) {
+        CurrentLogger->ConnectedTVariant = c.TVariant;
+        VariantIndex = c.Variant;
+        bool visible = !c.Visible;
+        AnswerModal("SettingsGUI", [&visible](QWidget* w) {
+            auto* s = static_cast<TSettingsGUI*>(w);
+            visible = s->PageControl1->isTabVisible(2);
+            s->CancelBtn->click();
+        });
+        OptionsCommand(nullptr, reg);
+        EXPECT_EQ(visible, c.Visible) << c.TVariant << " " << int(c.Variant);
+    }
+    VariantIndex = variant;
+    ResetCurrentLogger();
 }
 
 TEST_F(SupportWindowsTest, SelectionWindowShowsTheTreeAndTheLog) {
