@@ -1,6 +1,7 @@
 // Updates and tickets as a user meets them, through the program's window: Help > "Check for
 // Updates" against a local update server, Help > "Submit Ticket" (and F1) against a local ticket
-// server. Nothing is contacted before a server is named.
+// server. Nothing is contacted before a server is named. Under a display with PANTRELL_ARTIFACTS
+// set, the selection window is saved as a picture.
 #include "app/ui/Application.h"
 #include "app/ui/Main.h"
 #include "core/EditionNames.h"
@@ -21,7 +22,9 @@
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QDir>
 #include <QFile>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -114,6 +117,13 @@ TEST_F(SupportEndToEndTest, CheckForUpdatesKeepsTheNewVersionAndInstallsHelp) {
         g->GroupBox(1)->click();
         g->GroupBox(2)->click();
         EXPECT_EQ(g->FilesLbl->text(), "Files Selected: 2");
+        // On a real display (scripts/test.sh under Xvfb) the window is kept as a picture.
+        const QString artifacts = qEnvironmentVariable("PANTRELL_ARTIFACTS");
+        if (!artifacts.isEmpty() && QGuiApplication::platformName() != u"offscreen") {
+            QDir().mkpath(artifacts);
+            QCoreApplication::processEvents();
+            EXPECT_TRUE(g->grab().save(artifacts + "/update-selection.png"));
+        }
         g->OKBtn->click();
     });
     const QByteArray program = ReadFileBytes(QCoreApplication::applicationFilePath());
