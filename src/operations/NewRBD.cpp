@@ -317,6 +317,11 @@ uint8_t InsertNctConstants(QString&, int) {
     return 1;
 }
 
+uint8_t NewConstantsTypeStep(QString&, int) {
+    ShellServices().ChangeRecorderType(static_cast<TLoggerType>(0), true);
+    return 1;
+}
+
 uint8_t RestoreBackupStep(QString&, int) {
     return RestoreRecorderBackup() ? 1 : 0;
 }

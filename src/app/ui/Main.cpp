@@ -286,6 +286,8 @@ bool TMainForm::FormCreate(QString* ErrorText) {
 QString TMainForm::multiStartConfirmText() const { return StartSequenceConfirmText(true); }
 QString TMainForm::startConfirmText() const { return StartSequenceConfirmText(false); }
 bool TMainForm::startRecorderNms() { return RunStartRecorderNms(*commandView_); }
+
+IRecorderShellView& TMainForm::CommandView() { return *commandView_; }
 bool TMainForm::hasConnectionWizard() const { return false; }
 void TMainForm::runConnectionWizard() {}
 

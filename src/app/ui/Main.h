@@ -22,6 +22,7 @@ class QMdiSubWindow;
 class QMenu;
 class Registry;
 class TMainFormCommandView;
+class IRecorderShellView;
 
 class TMainForm : public QMainWindow, public IShellServices {
     Q_OBJECT
@@ -93,6 +94,8 @@ public:
     // The child window showing FileName, if one is open.
     QMdiSubWindow* FindTextChild(const QString& FileName) const;
     Registry& Reg() { return *registry_; }
+    // The window as the recorder commands and the wizards' steps see it.
+    IRecorderShellView& CommandView();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
