@@ -1,6 +1,7 @@
 // The maintenance paths that write a whole ID memory, through the real window against
 // recorder-sim on a pseudo-terminal: the new-constants wizard on a model-0 recorder (under a
-// runner with the wizard framework's rules). A second F10 reads back what the recorder holds.
+// runner with the wizard framework's rules) and "Recorder Backup", also cut mid-write. A second
+// F10 reads back what the recorder holds.
 #include "app/RecorderCommands.h"
 #include "app/WizardSteps.h"
 #include "app/ui/Application.h"
@@ -258,6 +259,79 @@ TEST_F(MaintenanceWizardEndToEndTest, NewConstantsWizardStopsBeforeAnyWrite) {
     Connect();
     ASSERT_TRUE(RecorderOnline);
     EXPECT_EQ(RidReadImage, before);
+}
+
+// "Recorder Backup" on the model-2 recorder's own ID memory with other temperature constants
+// (registers 140..149); the file is chosen in the open dialog.
+class RecorderBackupEndToEndTest : public MaintenanceWizardEndToEndTest {
+protected:
+    // Connects, writes the backup file and chooses it through "Recorder Backup".
+    void RestoreThroughTheWindow() {
+        Connect();
+        ASSERT_TRUE(RecorderOnline);
+        ASSERT_EQ(CurrentLogger->RecorderName, "M1234") << "the file name below";
+        backup = RidImage;
+        for (int r = 140; r < 150; ++r)
+            backup[static_cast<std::size_t>(r)] = static_cast<uint8_t>(200 + r - 140);
+        const int length = LoggerTypeTable[KvoBrivoNr].RidLength;
+        const QString file = Form().RbdDir() + "/M1234.RBD";
+        WriteFileBytes(file, QByteArray(reinterpret_cast<const char*>(backup.data()) + 1, length));
+        presenter = RecordingPresenter::Install();
+        presenter->DefaultAnswer = IDOK;
+        AnswerModal(QString(), [file](QWidget* modal) {
+            auto* dialog = qobject_cast<QFileDialog*>(modal);
+            ASSERT_NE(dialog, nullptr) << modal->metaObject()->className();
+            dialog->selectFile(file);
+            static_cast<QDialog*>(dialog)->accept();
+        });
+        auto seqNr = AnswerSeqNrDialog();
+        QAction* restore = Action("RecorderBackup1");
+        ASSERT_TRUE(restore->isEnabled());
+        restore->trigger();
+        *seqNr = nullptr;
+    }
+    std::vector<uint8_t> backup;
+};
+
+TEST_F(RecorderBackupEndToEndTest, BackupWrittenBackAndReadBackOverAPseudoTerminal) {
+    SimProcess sim({"--preset", "idle", "--serial", "1234"});
+    const std::string path = sim.Path();
+    ASSERT_FALSE(path.empty());
+    Start(QString::fromStdString(path));
+    RestoreThroughTheWindow();
+
+    EXPECT_EQ(Captions(), (QStringList{"RBD File Loaded", "Backup operation"}));
+    EXPECT_TRUE(LastRestoreStateLine().isEmpty());
+    EXPECT_FALSE(RecorderOnline);
+
+    Connect();
+    ASSERT_TRUE(RecorderOnline);
+    for (int r = 140; r < 150; ++r)
+        EXPECT_EQ(RidImage[static_cast<std::size_t>(r)], 200 + r - 140) << "register " << r;
+    // 300 = 1 x 256 + 44.
+    EXPECT_EQ(RidImage[43], 44);
+    EXPECT_EQ(RidImage[44], 1);
+    EXPECT_EQ(RidImage[45], 1);
+    EXPECT_EQ(RidImage[200], backup[200]);
+}
+
+TEST_F(RecorderBackupEndToEndTest, WriteCutMidwayIsNeverASuccess) {
+    // The recorder falls silent at the 100th written byte of the ID-memory write.
+    SimProcess sim({"--preset", "idle", "--serial", "1234", "--fault", "silence:8:1:100"});
+    const std::string path = sim.Path();
+    ASSERT_FALSE(path.empty());
+    Start(QString::fromStdString(path));
+    RestoreThroughTheWindow();
+
+    const QStringList captions = Captions();
+    EXPECT_FALSE(captions.contains("Backup operation")) << captions.join(" | ").toStdString();
+    EXPECT_EQ(captions, (QStringList{"RBD File Loaded", "Communication Fault!", "Data Write Error"}));
+    const auto& calls = presenter->Calls();
+    ASSERT_GE(calls.size(), 3u);
+    EXPECT_TRUE(calls[1].Text.endsWith("\r" + SleepSteps::BackupInPart)) << calls[1].Text.toStdString();
+    EXPECT_EQ(calls[2].Text, "The parameters in the recorder can be corrupted\rPlease try the BACKUP operation again");
+    EXPECT_EQ(LastRestoreStateLine(), SleepSteps::BackupInPart);
+    EXPECT_FALSE(RecorderOnline);
 }
 
 } // namespace
