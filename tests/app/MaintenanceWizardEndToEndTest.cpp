@@ -1,7 +1,7 @@
 // The maintenance paths that write a whole ID memory, through the real window against
 // recorder-sim on a pseudo-terminal: the new-constants wizard on a model-0 recorder (under a
 // runner with the wizard framework's rules) and "Recorder Backup", also cut mid-write. A second
-// F10 reads back what the recorder holds.
+// F10 reads back what the recorder holds. Then the window's shell members the wizards call.
 #include "app/RecorderCommands.h"
 #include "app/WizardSteps.h"
 #include "app/ui/Application.h"
@@ -332,6 +332,82 @@ TEST_F(RecorderBackupEndToEndTest, WriteCutMidwayIsNeverASuccess) {
     EXPECT_EQ(calls[2].Text, "The parameters in the recorder can be corrupted\rPlease try the BACKUP operation again");
     EXPECT_EQ(LastRestoreStateLine(), SleepSteps::BackupInPart);
     EXPECT_FALSE(RecorderOnline);
+}
+
+// --- The shell members the wizards call ------------------------------------------------------
+
+class ShellMembersTest : public MaintenanceWizardEndToEndTest {
+protected:
+    void SetUp() override {
+        MaintenanceWizardEndToEndTest::SetUp();
+        TApplicationOptions options;
+        options.InstallMessagePresenter = false;
+        options.StartupQuestion = false;
+        QString error;
+        session = StartApplication({"pantrell"}, options, &error);
+        ASSERT_NE(session, nullptr) << error.toStdString();
+    }
+    void TearDown() override {
+        SetWizardIntervalChoice(nullptr);
+        MaintenanceWizardEndToEndTest::TearDown();
+    }
+};
+
+TEST_F(ShellMembersTest, DefineMeasurementSequenceRunsTheDialogAfterTheIntervalQuestion) {
+    IShellServices& shell = ShellServices();
+    ASSERT_EQ(&shell, static_cast<IShellServices*>(&Form()));
+    int mode = 0;
+    // Without the wizards' question nothing is defined.
+    EXPECT_FALSE(shell.DefineMeasurementSequence(mode, -1));
+
+    // Single interval: the model-2 dialog; Cancel gives false, OK true with the weekly usage set.
+    SetWizardIntervalChoice([] { return 1; });
+    AnswerModal(QStringLiteral("DefNMSTDPSForm"),
+                [](QWidget* w) { static_cast<TDefNMSTDPSForm*>(w)->CancelBtn2->click(); });
+    EXPECT_FALSE(shell.DefineMeasurementSequence(mode, -1));
+
+    NmsWeeklyUsage = -1;
+    int shown = 0;
+    AnswerModal(QStringLiteral("DefNMSTDPSForm"), [&shown](QWidget* w) {
+        ++shown;
+        static_cast<TDefNMSTDPSForm*>(w)->OKBtn2->click();
+    });
+    // From a worker the call waits for the dialog on the GUI thread.
+    bool fromWorker = false;
+    std::atomic<bool> done{false};
+    std::thread worker([&] {
+        int m = 0;
+        fromWorker = shell.DefineMeasurementSequence(m, -1);
+        done = true;
+    });
+    QElapsedTimer waited;
+    waited.start();
+    while (!done && waited.elapsed() < 20000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    worker.join();
+    EXPECT_EQ(shown, 1);
+    EXPECT_TRUE(fromWorker);
+    EXPECT_GE(NmsWeeklyUsage, 0);
+}
+
+TEST_F(ShellMembersTest, RepeatWizardTriggersTheWizardsActionOnceTheCallerHasReturned) {
+    QAction* wizard = new QAction(&Form());
+    wizard->setObjectName(QStringLiteral("Wizard_Repeated"));
+    int runs = 0;
+    QObject::connect(wizard, &QAction::triggered, [&runs] { ++runs; });
+
+    ShellServices().RepeatWizard(QStringLiteral("Wizard_Repeated"));
+    EXPECT_EQ(runs, 0) << "not inside the running wizard";
+    QCoreApplication::processEvents();
+    EXPECT_EQ(runs, 1);
+
+    // From a worker thread, and an unknown name, which does nothing.
+    std::thread([] {
+        ShellServices().RepeatWizard(QStringLiteral("Wizard_Repeated"));
+        ShellServices().RepeatWizard(QStringLiteral("Wizard_Unknown"));
+    }).join();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(runs, 2);
 }
 
 } // namespace

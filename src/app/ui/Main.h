@@ -58,6 +58,12 @@ public:
     QString MidFileName() override;
     void WriteConversionStatistics() override;
     void WriteAppSettings() override;
+    // The sequence definition step over the sequence dialogs (Param -1: the wizards' interval
+    // question first); a worker waits for the answer.
+    bool DefineMeasurementSequence(int& Mode, int Param) override;
+    // Triggers the action named WizardName once the running wizard (and whatever called this)
+    // has returned to the event loop; an unknown name does nothing.
+    void RepeatWizard(const QString& WizardName) override;
 
     // --- Commands --------------------------------------------------------------------------
     bool SelectRecorderType(int Mode);
