@@ -55,12 +55,17 @@ private:
 
 bool TRestoreRun::writeBackup() {
     const TLoggerType m = model();
-    const uint16_t ridLength = LoggerTypeTable[m].RidLength;
+    // The connected recorder's own length: an older, shorter ID memory takes no more than it has,
+    // and the read-back compares that much.
+    const uint16_t ridLength = CurrentLogger->GetRidLength();
     CopySettingsImageToIoBuffer();
     if (modelNr() == 0 && LegacyProtocol)
         return WriteEchoed(cmdWriteRid, ridLength, 2, false);
     if (m == KvoBrivoNr && Type2LegacyWrite)
         return WriteEchoed(cmdWriteRid, ridLength, 2, true);
+    // Model 23's old layout writes in mode 2 whatever its firmware.
+    if (m == KvoHeartNr && ridLength != LoggerTypeTable[m].RidLength)
+        return WriteAcked(cmdWriteRid, ridLength, 2);
     if (FirmwareAtLeast(RecorderState::firmware(), LoggerWordIntervalMinFirmware[m]))
         return WriteAcked(cmdWriteRid, ridLength, 1);
     return WriteAcked(cmdWriteRid, ridLength, 2);
