@@ -55,12 +55,17 @@ private:
 
 bool TRestoreRun::writeBackup() {
     const TLoggerType m = model();
-    const uint16_t ridLength = LoggerTypeTable[m].RidLength;
+    // The connected recorder's own length: an older, shorter ID memory takes no more than it has,
+    // and the read-back compares that much.
+    const uint16_t ridLength = CurrentLogger->GetRidLength();
     CopySettingsImageToIoBuffer();
     if (modelNr() == 0 && LegacyProtocol)
         return WriteEchoed(cmdWriteRid, ridLength, 2, false);
     if (m == KvoBrivoNr && Type2LegacyWrite)
         return WriteEchoed(cmdWriteRid, ridLength, 2, true);
+    // Model 23's old layout writes in mode 2 whatever its firmware.
+    if (m == KvoHeartNr && ridLength != LoggerTypeTable[m].RidLength)
+        return WriteAcked(cmdWriteRid, ridLength, 2);
     if (FirmwareAtLeast(RecorderState::firmware(), LoggerWordIntervalMinFirmware[m]))
         return WriteAcked(cmdWriteRid, ridLength, 1);
     return WriteAcked(cmdWriteRid, ridLength, 2);
@@ -314,6 +319,11 @@ uint8_t InsertNctConstants(QString&, int) {
     VornMessageBox(QStringLiteral("New Constants where inserted into ") + rbn + LineBreakChar +
                        QStringLiteral("Note the Backup file(RBN) can be use at a later time"),
                    QStringLiteral("RID + NCT -> RBN"), MB_OK | MB_ICONINFORMATION);
+    return 1;
+}
+
+uint8_t NewConstantsTypeStep(QString&, int) {
+    ShellServices().ChangeRecorderType(static_cast<TLoggerType>(0), true);
     return 1;
 }
 

@@ -37,6 +37,13 @@ std::optional<TNctValues> ParseNctLines(const QStringList& Lines, int& BadLine);
 // (Today) of SettingsImage.
 void ApplyNctValues(const TNctValues& Values, TDateTime Today);
 
+// The new-constants wizard's own steps, in the wizard-step form (Options the wizard's scratch
+// text, Mode -1 from a wizard; 0 stops, 1 goes on). Steps 2 and 3 (insert recorder, connection)
+// are the shell's.
+inline const QString NewConstantsWizardTitle = QStringLiteral("Insert New Calibration Constants");
+// Wizard step "Moorlin mini Type": model 0 becomes the current model. Always 1: a model the
+// edition does not allow stays unchanged and the constants step refuses it.
+uint8_t NewConstantsTypeStep(QString& Options, int Mode);
 // Wizard step "RID + NTC -> RBN": 1 when the .RBN was written, 0 (with its box) otherwise.
 uint8_t InsertNctConstants(QString& Options, int Mode);
 // Wizard step "RBN -> Recorder".

@@ -357,7 +357,9 @@ bool StartRun::writeSettings() {
         } else if (levelC_) {
             const bool oldLayout23 = modelNr() == 23 && OldRidLayoutIndex(model()) &&
                                      OldRidLayoutFlags[static_cast<std::size_t>(*OldRidLayoutIndex(model()))];
-            ok = WriteAcked(rec.WriteCmd, oldLayout23 ? HeartRateWriteLength : rec.SettingsLength, 1);
+            // The old model-23 layout takes its short block in mode 2, as every other write of it does.
+            ok = oldLayout23 ? WriteAcked(rec.WriteCmd, HeartRateWriteLength, 2)
+                             : WriteAcked(rec.WriteCmd, rec.SettingsLength, 1);
         } else {
             ok = WriteAcked(rec.WriteCmd, rec.SettingsLength, 2);
         }

@@ -7,40 +7,11 @@
 #include "operations/ESM.h"
 #include "operations/WizardChangeBattery.h"
 #include "support/RecordingStepWindow.h"
-
-#include <functional>
+#include "support/WizardRunner.h"
 
 namespace {
 
 using recsim::Preset;
-
-// The framework's rules: steps in order with mode -1; 0 stops, 1 goes on, anything else runs the
-// same step again; BatteryLifeEditing cleared at the end, also after an exception.
-class WizardRunner {
-public:
-    using Step = std::function<uint8_t(QString&, int)>;
-    explicit WizardRunner(std::vector<std::pair<QString, Step>> Steps) : steps_(std::move(Steps)) {}
-    QStringList Run() {
-        QStringList trace;
-        QString scratch;
-        struct Clear {
-            ~Clear() { BatteryLifeEditing = false; }
-        } clear;
-        std::size_t i = 0;
-        while (i < steps_.size()) {
-            const uint8_t r = steps_[i].second(scratch, -1);
-            trace << steps_[i].first + QStringLiteral(" %1").arg(r);
-            if (r == 0)
-                break;
-            if (r == 1)
-                ++i;
-        }
-        return trace;
-    }
-
-private:
-    std::vector<std::pair<QString, Step>> steps_;
-};
 
 class ChangeBatteryWizardTest : public ConnectFixture {
 protected:

@@ -223,6 +223,36 @@ TEST_F(RestoreTest, OldModel0RecorderWithANewBackupAsksTheGenerationQuestion) {
     EXPECT_EQ(Form2.ComPort(), nullptr);
 }
 
+TEST_F(RestoreTest, OldLayoutModel23TakesItsOwnLengthInMode2) {
+    // Firmware 6: the older 200-register ID memory (231 in the new layout). The simulated
+    // recorder takes command 8 only as 200 bytes with acknowledged copies (mode 2).
+    UseModels({KvoBrivoNr, KvoHeartNr}, KvoHeartNr);
+    recsim::PresetOptions options;
+    options.model = 23;
+    options.firmware = 6;
+    MakeRecorder(Preset::Idle, options);
+    ASSERT_TRUE(Connect());
+    ASSERT_EQ(CurrentLogger->GetRidLength(), 200);
+    presenter = RecordingPresenter::Install();
+    const std::vector<uint8_t> rid = engine->State().rid;
+    // The backup: the recorder's 200 registers; the new layout's 201..231 hold another pattern
+    // that must not be sent.
+    for (std::size_t r = 1; r < SettingsImage.size(); ++r)
+        SettingsImage[r] = r <= 200 ? rid[r] : static_cast<uint8_t>(0xA5);
+    for (int r = 140; r < 150; ++r)
+        SettingsImage[static_cast<std::size_t>(r)] = static_cast<uint8_t>(r);
+
+    ASSERT_TRUE(RunRestoreRecorderBackup()) << Boxes().size();
+    const auto& after = engine->State().rid;
+    for (std::size_t r = 1; r < after.size(); ++r)
+        ASSERT_EQ(after[r], r <= 200 ? SettingsImage[r] : rid[r]) << "register " << r;
+    EXPECT_EQ(after[140], 140);
+    // 300 = 1 x 256 + 44.
+    EXPECT_EQ(after[43], 44);
+    EXPECT_EQ(after[44], 1);
+    EXPECT_EQ(Boxes().back().first, "Backup operation");
+}
+
 // --- The sequence-number dialog's rules ----------------------------------------------------
 
 class DefSeqNrTest : public ::testing::Test {

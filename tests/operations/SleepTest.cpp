@@ -150,6 +150,36 @@ TEST_F(SleepTest, LegacyWriteModel2TakesTheEchoedForm) {
     EXPECT_TRUE(esm.lines.contains("IND -> RAM..\tOK"));
 }
 
+TEST_F(SleepTest, OldLayoutModel23TakesItsShortBlockInMode2) {
+    // Firmware 6: the older 200-register ID memory. Its settings block is registers 16..132
+    // (117 bytes), written with acknowledged copies (mode 2); the simulated recorder takes no
+    // other form, so a mode-1 or full-length write fails here.
+    UseModels({KvoBrivoNr, KvoHeartNr}, KvoHeartNr);
+    recsim::PresetOptions options;
+    options.model = 23;
+    options.firmware = 6;
+    MakeRecorder(Preset::Idle, options);
+    ASSERT_TRUE(Connect());
+    ASSERT_EQ(CurrentLogger->GetRidLength(), 200);
+    presenter = RecordingPresenter::Install();
+    const std::vector<uint8_t> before = engine->State().rid;
+
+    ASSERT_TRUE(RunUpdateSettingsAndSleep({false, false, 3, true, 12345}));
+    const auto& rid = engine->State().rid;
+    EXPECT_EQ(rid[45], 3);
+    // 12345 = 48 x 256 + 57.
+    EXPECT_EQ(rid[16], 57);
+    EXPECT_EQ(rid[17], 48);
+    for (std::size_t r = 133; r < rid.size(); ++r)
+        ASSERT_EQ(rid[r], before[r]) << "register " << r << " is beyond the block";
+    const int crcPos = LoggerTypeTable[KvoHeartNr].CrcPos;
+    const uint16_t crc = recsim::RidCrc(rid, 23, 6);
+    EXPECT_EQ(rid[static_cast<std::size_t>(crcPos)], crc & 0xFF);
+    EXPECT_EQ(rid[static_cast<std::size_t>(crcPos) + 1], crc >> 8);
+    EXPECT_TRUE(esm.lines.contains("Update settings in recorder..\tOK"));
+    EXPECT_FALSE(engine->State().awake);
+}
+
 TEST_F(SleepTest, IdMismatchWritesNothingAndClosesThePort) {
     ConnectModel2();
     CurrentLogger->RecorderName = QStringLiteral("M9999");

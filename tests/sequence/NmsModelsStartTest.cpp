@@ -154,6 +154,20 @@ TEST_F(NmsModelsStartTest, TransmitterAndReceiverStart) {
     EXPECT_TRUE(WrittenEqual());
 }
 
+TEST_F(NmsModelsStartTest, OldLayoutModel23TakesItsShortBlockInMode2) {
+    // Firmware 6: the older 200-register ID memory. Its settings are registers 16..132 (117
+    // bytes) with acknowledged copies (mode 2); the simulated recorder takes no other form.
+    PrepareModel(Options(23, 6));
+    ASSERT_EQ(CurrentLogger->GetRidLength(), 200);
+    ASSERT_TRUE(Start()) << nmsWindow.lines.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(engine->State().runState, 0);
+    const auto& rid = engine->State().rid;
+    for (int r = 16; r <= 132; ++r)
+        ASSERT_EQ(rid[static_cast<std::size_t>(r)], SettingsImage[static_cast<std::size_t>(r)]) << "register " << r;
+    for (std::size_t r = 133; r < rid.size(); ++r)
+        ASSERT_EQ(rid[r], oldRid[r]) << "register " << r << " is beyond the block";
+}
+
 // --- A radio recorder in its group ---------------------------------------------------------------
 
 TEST_F(NmsModelsStartTest, RadioRecorderTakesItsGroupSlot) {

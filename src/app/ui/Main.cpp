@@ -315,6 +315,29 @@ bool TMainForm::FormCreate(QString* ErrorText) {
 QString TMainForm::multiStartConfirmText() const { return StartSequenceConfirmText(true); }
 QString TMainForm::startConfirmText() const { return StartSequenceConfirmText(false); }
 bool TMainForm::startRecorderNms() { return RunStartRecorderNms(*commandView_); }
+
+IRecorderShellView& TMainForm::CommandView() { return *commandView_; }
+
+bool TMainForm::DefineMeasurementSequence(int& Mode, int Param) {
+    if (QThread::currentThread() == thread())
+        return ::DefineMeasurementSequence(*commandView_, Mode, Param);
+    bool result = false;
+    QMetaObject::invokeMethod(
+        this, [this, &Mode, Param, &result] { result = ::DefineMeasurementSequence(*commandView_, Mode, Param); },
+        Qt::BlockingQueuedConnection);
+    return result;
+}
+
+void TMainForm::RepeatWizard(const QString& WizardName) {
+    // Queued even on the GUI thread: the wizard that asks must end before it starts again.
+    QMetaObject::invokeMethod(
+        this,
+        [this, WizardName] {
+            if (QAction* a = Action(WizardName))
+                a->trigger();
+        },
+        Qt::QueuedConnection);
+}
 bool TMainForm::hasConnectionWizard() const { return false; }
 void TMainForm::runConnectionWizard() {}
 

@@ -23,6 +23,7 @@ class QMdiSubWindow;
 class QMenu;
 class Registry;
 class TMainFormCommandView;
+class IRecorderShellView;
 
 class TMainForm : public QMainWindow, public IShellServices {
     Q_OBJECT
@@ -58,6 +59,12 @@ public:
     QString MidFileName() override;
     void WriteConversionStatistics() override;
     void WriteAppSettings() override;
+    // The sequence definition step over the sequence dialogs (Param -1: the wizards' interval
+    // question first); a worker waits for the answer.
+    bool DefineMeasurementSequence(int& Mode, int Param) override;
+    // Triggers the action named WizardName once the running wizard (and whatever called this)
+    // has returned to the event loop; an unknown name does nothing.
+    void RepeatWizard(const QString& WizardName) override;
 
     // --- Commands --------------------------------------------------------------------------
     bool SelectRecorderType(int Mode);
@@ -94,6 +101,8 @@ public:
     // The child window showing FileName, if one is open.
     QMdiSubWindow* FindTextChild(const QString& FileName) const;
     Registry& Reg() { return *registry_; }
+    // The window as the recorder commands and the wizards' steps see it.
+    IRecorderShellView& CommandView();
 
 protected:
     void closeEvent(QCloseEvent* event) override;

@@ -105,8 +105,11 @@ std::optional<CommandForm> Engine::CommandFormFor(uint8_t command) const {
             return std::nullopt; // the old recorders take settings with command 8
         if (type2Legacy)
             return writeEchoed(facts_->settingsLength, 2, true);
+        // Model 23's older, shorter ID memory takes its first 117 settings bytes in mode 2.
+        if (m == 23 && fw < 7)
+            return writeAcked(117, 2);
         if (wordInterval)
-            return writeAcked(m == 23 && fw < 7 ? 117u : facts_->settingsLength, 1, command == 18 && IsFastCableModel(m));
+            return writeAcked(facts_->settingsLength, 1, command == 18 && IsFastCableModel(m));
         return writeAcked(facts_->settingsLength, 2, command == 18 && IsFastCableModel(m));
     }
     switch (command) {

@@ -1,0 +1,35 @@
+#include "app/WizardSteps.h"
+
+#include "app/RecorderCommands.h"
+#include "core/CurrentLogger.h"
+#include "core/GlobalVariables.h"
+#include "core/LoggerType.h"
+#include "core/VornMessage.h"
+#include "operations/NewRBD.h"
+
+uint8_t InsertRecorderStep(QString&, int) {
+    if (RecorderOnline)
+        return 1;
+    const bool box = CurrentLogger && LoggerBoxFamily[CurrentLogger->GetLoggerType()];
+    const QString text = box ? QStringLiteral("Please put the recorder in the box\rAnd make sure the Kvo com light is green")
+                             : QStringLiteral("Please connect the recorder with the cable");
+    return ThreadSafeMessageBox(QStringLiteral("Wizard: Insert recorder"), text, MB_OKCANCEL | MB_ICONINFORMATION, true) ==
+                   IDOK
+               ? 1
+               : 0;
+}
+
+std::vector<TWizardStep> NewConstantsWizardSteps(IRecorderShellView& View) {
+    IRecorderShellView* view = &View;
+    return {
+        {QStringLiteral("Moorlin mini Type"), NewConstantsTypeStep},
+        {QStringLiteral("Cable Connection"), InsertRecorderStep},
+        {QStringLiteral("Connection"),
+         [view](QString&, int Mode) -> uint8_t {
+             uint8_t option = 0;
+             return ConnectRecorderSession(*view, option, Mode) ? 1 : 0;
+         }},
+        {QStringLiteral("RID + NTC -> RBN"), InsertNctConstants},
+        {QStringLiteral("RBN -> Recorder"), RestoreBackupStep},
+    };
+}

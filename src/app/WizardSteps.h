@@ -1,0 +1,23 @@
+#pragma once
+// The steps the main window lends to the wizards, and the new-constants wizard's step list for
+// whatever runs it. A step has the wizard-step form: Options is the wizard's scratch text, Mode
+// -1 from a wizard; 0 stops the wizard, 1 goes on, anything else runs the step again.
+#include <QString>
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+class IRecorderShellView;
+
+struct TWizardStep {
+    QString Caption;
+    std::function<uint8_t(QString& Options, int Mode)> Run;
+};
+
+// "Insert Recorder": 1 at once with a recorder on-line; otherwise the user is asked to put the
+// recorder in the box (box models) or to connect the cable, OK 1, Cancel 0. Any thread.
+uint8_t InsertRecorderStep(QString& Options, int Mode);
+
+// "Insert New Calibration Constants": model 0, the cable, the connection, the .NCT merged into a
+// new .RBN, and that image written into the recorder.
+std::vector<TWizardStep> NewConstantsWizardSteps(IRecorderShellView& View);

@@ -1,0 +1,413 @@
+// The maintenance paths that write a whole ID memory, through the real window against
+// recorder-sim on a pseudo-terminal: the new-constants wizard on a model-0 recorder (under a
+// runner with the wizard framework's rules) and "Recorder Backup", also cut mid-write. A second
+// F10 reads back what the recorder holds. Then the window's shell members the wizards call.
+#include "app/RecorderCommands.h"
+#include "app/WizardSteps.h"
+#include "app/ui/Application.h"
+#include "app/ui/Main.h"
+#include "core/CurrentLogger.h"
+#include "core/GlobalVariables.h"
+#include "core/ui/MasterForm.h"
+#include "link/Com4.h"
+#include "operations/Connect.h"
+#include "operations/Data2PC.h"
+#include "operations/MemoryImages.h"
+#include "operations/NewRBD.h"
+#include "operations/SleepSteps.h"
+#include "operations/UplDef.h"
+#include "platform/AppPaths.h"
+#include "platform/Registry.h"
+#include "app/SequenceCommands.h"
+#include "sequence/NmsDefinition.h"
+#include "sequence/ui/DefNMSTDPS.h"
+#include "sequence/ui/NmsControls.h"
+#include "support/ModalAnswers.h"
+#include "support/ProgramState.h"
+#include "support/RecordingPresenter.h"
+#include "support/SimProcess.h"
+#include "support/TestFiles.h"
+#include "support/WizardRunner.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QThread>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <memory>
+#include <thread>
+
+namespace {
+
+class MaintenanceWizardEndToEndTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir.isValid());
+        ResetAll();
+        AppPaths::setRoot(dir.path());
+        Registry::setStorageFile(dir.filePath("registry.ini"));
+        presenter = RecordingPresenter::Install();
+        presenter->DefaultAnswer = IDOK;
+    }
+    void TearDown() override {
+        session.reset();
+        CloseComPort();
+        ResetCom4ForTests();
+        ResetMessagePresenter();
+        ResetNewRBD();
+        ResetAll();
+        Registry::reset();
+        AppPaths::reset();
+    }
+    static void ResetAll() {
+        ResetConnectState();
+        ResetData2PC();
+        ResetUplDef();
+        ResetNmsDefinition();
+    }
+    QAction* Action(const char* Name) { return session->MainForm().Action(QString::fromLatin1(Name)); }
+    TMainForm& Form() { return session->MainForm(); }
+
+    // The program with its port on the simulator for each model in Models; the last one current
+    // (model 0 allowed besides model 2).
+    void Start(const QString& PortPath, std::initializer_list<TLoggerType> Models = {KvoBrivoNr}) {
+        TApplicationOptions options;
+        options.InstallMessagePresenter = false;
+        options.StartupQuestion = false;
+        options.AllowedModels = {KvoBrivoNr, MoorlinMiniNr};
+        QString error;
+        session = StartApplication({"pantrell"}, options, &error);
+        ASSERT_NE(session, nullptr) << error.toStdString();
+        for (TLoggerType model : Models) {
+            ChooseModel(model);
+            SetPort(PortPath);
+        }
+    }
+    void ChooseModel(TLoggerType Model) {
+        AnswerModal(QStringLiteral("NewRecForm"), [Model](QWidget* modal) {
+            auto* combo = modal->findChild<QComboBox*>(QStringLiteral("RecorderCombo"));
+            ASSERT_NE(combo, nullptr);
+            combo->setCurrentIndex(combo->findData(static_cast<int>(Model)));
+            static_cast<TMasterForm*>(modal)->done(mrOk);
+        });
+        Action("NewType1")->trigger();
+    }
+    void SetPort(const QString& PortPath) {
+        emit Form().Menu(QStringLiteral("Settings1"))->aboutToShow();
+        AnswerModal(QStringLiteral("ComForm"), [PortPath](QWidget* modal) {
+            auto* path = modal->findChild<QLineEdit*>(QStringLiteral("TypedPath"));
+            auto* on = modal->findChild<QRadioButton*>(QStringLiteral("RbPON"));
+            ASSERT_TRUE(path && on);
+            path->setText(PortPath);
+            on->setChecked(true);
+            static_cast<TMasterForm*>(modal)->done(mrOk);
+        });
+        Action("SettingsCommPortDefinition")->trigger();
+    }
+    // "Retrieve recorder data?", when a connect asks it, answered No.
+    std::shared_ptr<std::function<void()>> DeclineRetrieval() {
+        return AnswerModal(QStringLiteral("AskUserRememberSetting"), [](QWidget* modal) {
+            auto* no = modal->findChild<QPushButton*>(QStringLiteral("NoBtn"));
+            ASSERT_NE(no, nullptr);
+            no->click();
+        });
+    }
+    void Connect() {
+        auto watch = DeclineRetrieval();
+        Action("Connect1")->trigger();
+        *watch = nullptr;
+    }
+    // The restore's sequence-number dialog: 300 and 50 %, OK.
+    static std::shared_ptr<std::function<void()>> AnswerSeqNrDialog() {
+        return AnswerModal(QStringLiteral("DefSeqNrForm"), [](QWidget* modal) {
+            auto* snr = modal->findChild<QSpinBox*>(QStringLiteral("Snr"));
+            auto* bl = modal->findChild<QSpinBox*>(QStringLiteral("Bl"));
+            auto* ok = modal->findChild<QPushButton*>(QStringLiteral("Button1"));
+            ASSERT_TRUE(snr && bl && ok);
+            snr->setValue(300);
+            bl->setValue(50);
+            ok->click();
+        });
+    }
+    bool Boxed(const QString& Caption) const {
+        for (const auto& c : presenter->Calls())
+            if (c.Caption == Caption)
+                return true;
+        return false;
+    }
+    QStringList Captions() const {
+        QStringList out;
+        for (const auto& c : presenter->Calls())
+            out << c.Caption;
+        return out;
+    }
+
+    QTemporaryDir dir;
+    std::shared_ptr<RecordingPresenter> presenter;
+    std::unique_ptr<TApplicationSession> session;
+};
+
+TEST_F(MaintenanceWizardEndToEndTest, NewConstantsWizardOnAModel0RecorderOverAPseudoTerminal) {
+    // Serial 549: the old ID generation, written with the echoed form without acknowledge.
+    SimProcess sim({"--model", "0", "--serial", "549", "--preset", "idle"});
+    const std::string path = sim.Path();
+    ASSERT_FALSE(path.empty());
+    // Each model keeps its own port setting; the wizard starts on model 2.
+    Start(QString::fromStdString(path), {MoorlinMiniNr, KvoBrivoNr});
+    ASSERT_EQ(CurrentLogger->GetLoggerType(), KvoBrivoNr);
+
+    // The new constants: 1.0 first, zeros, then A = 0xABC (2748) and B = 0x123 (291).
+    const QString name = TCurrentLogger::MakeRecorderName(MoorlinMiniNr, 549);
+    WriteFileBytes(Form().RbdDir() + "/" + name + ".NCT", "1.0\r\n0\r\n0\r\n0\r\n0\r\n0\r\n2748\r\n291\r\n");
+
+    auto retrieval = DeclineRetrieval();
+    auto dialog = AnswerSeqNrDialog();
+    const QStringList trace = WizardRunner::FromSteps(NewConstantsWizardSteps(Form().CommandView())).Run();
+    *retrieval = nullptr;
+    *dialog = nullptr;
+
+    EXPECT_EQ(trace, (QStringList{"Moorlin mini Type 1", "Cable Connection 1", "Connection 1", "RID + NTC -> RBN 1",
+                                  "RBN -> Recorder 1"}))
+        << Captions().join(" | ").toStdString() << " " << presenter->Calls().back().Text.toStdString();
+    EXPECT_EQ(CurrentLogger->GetLoggerType(), MoorlinMiniNr);
+    EXPECT_EQ(CurrentLogger->RecorderName, name);
+    // The box asked for the cable (a model-0 recorder is not a box recorder); then the notices.
+    ASSERT_FALSE(presenter->Calls().empty());
+    EXPECT_EQ(presenter->Calls().front().Caption, "Wizard: Insert recorder");
+    EXPECT_EQ(presenter->Calls().front().Text, "Please connect the recorder with the cable");
+    EXPECT_TRUE(Boxed("RID + NCT -> RBN"));
+    EXPECT_TRUE(Boxed("Backup operation"));
+    EXPECT_FALSE(RecorderOnline);
+
+    // The .RBN is the image written: the recorder's own ID memory with the new constants.
+    const int length = LoggerTypeTable[MoorlinMiniNr].RidLength;
+    const QByteArray rbn = ReadFileBytes(Form().RbdDir() + "/" + name + ".RBN");
+    ASSERT_EQ(rbn.size(), length);
+    const std::vector<uint8_t> readAtConnect = RidImage; // the connect of step 3
+    const std::vector<uint8_t> written = SettingsImage;
+
+    // A second F10 reads the ID memory back from the recorder (the raw read: the connect puts the
+    // RAM's data address into its own image).
+    Connect();
+    ASSERT_TRUE(RecorderOnline);
+    for (int r = 1; r <= length; ++r)
+        ASSERT_EQ(RidReadImage[static_cast<std::size_t>(r)], written[static_cast<std::size_t>(r)]) << "register " << r;
+    // 1.0 as an 80-bit extended, least significant byte first: mantissa 0x8000000000000000,
+    // exponent 0x3FFF.
+    const uint8_t one[] = {0, 0, 0, 0, 0, 0, 0, 0x80, 0xFF, 0x3F};
+    for (int i = 0; i < 10; ++i)
+        EXPECT_EQ(RidImage[static_cast<std::size_t>(90 + i)], one[i]) << i;
+    // 85 = 0xABC mod 256 = 0xBC; 86 = 0xA or (0x1 shl 4) = 0x1A; 87 = 0x123 mod 256 = 0x23.
+    EXPECT_EQ(RidImage[85], 0xBC);
+    EXPECT_EQ(RidImage[86], 0x1A);
+    EXPECT_EQ(RidImage[87], 0x23);
+    EXPECT_EQ(RidImage[15], static_cast<uint8_t>(readAtConnect[15] + 1));
+    // 300 = 1 x 256 + 44; 50 % = 32767.5 -> 32767 = 127 x 256 + 255.
+    EXPECT_EQ(RidImage[43], 44);
+    EXPECT_EQ(RidImage[44], 1);
+    EXPECT_EQ(RidImage[16], 255);
+    EXPECT_EQ(RidImage[17], 127);
+    // Everything outside the constants, the dates and the restore's registers is the recorder's own.
+    EXPECT_EQ(RidImage[200], readAtConnect[200]);
+    // The .RBN holds the same constants.
+    for (int r : {85, 86, 87, 90, 97, 98, 99, 15})
+        EXPECT_EQ(static_cast<uint8_t>(rbn[r - 1]), RidImage[static_cast<std::size_t>(r)]) << "register " << r;
+}
+
+TEST_F(MaintenanceWizardEndToEndTest, NewConstantsWizardStopsBeforeAnyWrite) {
+    SimProcess sim({"--model", "0", "--serial", "549", "--preset", "idle"});
+    const std::string path = sim.Path();
+    ASSERT_FALSE(path.empty());
+    Start(QString::fromStdString(path), {MoorlinMiniNr});
+    const QString name = TCurrentLogger::MakeRecorderName(MoorlinMiniNr, 549);
+    const QString nct = Form().RbdDir() + "/" + name + ".NCT";
+    const QString rbn = Form().RbdDir() + "/" + name + ".RBN";
+    const auto wizard = [this] { return WizardRunner::FromSteps(NewConstantsWizardSteps(Form().CommandView())).Run(); };
+
+    // Cancel at "Insert Recorder": no connection.
+    presenter->Script({IDCANCEL});
+    EXPECT_EQ(wizard(), (QStringList{"Moorlin mini Type 1", "Cable Connection 0"}));
+    EXPECT_FALSE(RecorderOnline);
+
+    // Line 8 above 4095: the constants step refuses; nothing is written, no .RBN.
+    WriteFileBytes(nct, "1\r\n2\r\n3\r\n4\r\n5\r\n6\r\n7\r\n4096\r\n");
+    presenter = RecordingPresenter::Install();
+    presenter->DefaultAnswer = IDOK;
+    auto retrieval = DeclineRetrieval();
+    EXPECT_EQ(wizard(), (QStringList{"Moorlin mini Type 1", "Cable Connection 1", "Connection 1", "RID + NTC -> RBN 0"}));
+    *retrieval = nullptr;
+    EXPECT_EQ(presenter->Calls().back().Caption, "NCT File Error");
+    EXPECT_EQ(presenter->Calls().back().Text, "The NCT file is not valid\r" + nct + "\rLine 8");
+    EXPECT_FALSE(QFileInfo::exists(rbn));
+    const std::vector<uint8_t> before = RidReadImage;
+
+    // The recorder holds what it held.
+    CloseComPort();
+    RecorderOnline = false;
+    Connect();
+    ASSERT_TRUE(RecorderOnline);
+    EXPECT_EQ(RidReadImage, before);
+}
+
+// "Recorder Backup" on the model-2 recorder's own ID memory with other temperature constants
+// (registers 140..149); the file is chosen in the open dialog.
+class RecorderBackupEndToEndTest : public MaintenanceWizardEndToEndTest {
+protected:
+    // Connects, writes the backup file and chooses it through "Recorder Backup".
+    void RestoreThroughTheWindow() {
+        Connect();
+        ASSERT_TRUE(RecorderOnline);
+        ASSERT_EQ(CurrentLogger->RecorderName, "M1234") << "the file name below";
+        backup = RidImage;
+        for (int r = 140; r < 150; ++r)
+            backup[static_cast<std::size_t>(r)] = static_cast<uint8_t>(200 + r - 140);
+        const int length = LoggerTypeTable[KvoBrivoNr].RidLength;
+        const QString file = Form().RbdDir() + "/M1234.RBD";
+        WriteFileBytes(file, QByteArray(reinterpret_cast<const char*>(backup.data()) + 1, length));
+        presenter = RecordingPresenter::Install();
+        presenter->DefaultAnswer = IDOK;
+        AnswerModal(QString(), [file](QWidget* modal) {
+            auto* dialog = qobject_cast<QFileDialog*>(modal);
+            ASSERT_NE(dialog, nullptr) << modal->metaObject()->className();
+            dialog->selectFile(file);
+            static_cast<QDialog*>(dialog)->accept();
+        });
+        auto seqNr = AnswerSeqNrDialog();
+        QAction* restore = Action("RecorderBackup1");
+        ASSERT_TRUE(restore->isEnabled());
+        restore->trigger();
+        *seqNr = nullptr;
+    }
+    std::vector<uint8_t> backup;
+};
+
+TEST_F(RecorderBackupEndToEndTest, BackupWrittenBackAndReadBackOverAPseudoTerminal) {
+    SimProcess sim({"--preset", "idle", "--serial", "1234"});
+    const std::string path = sim.Path();
+    ASSERT_FALSE(path.empty());
+    Start(QString::fromStdString(path));
+    RestoreThroughTheWindow();
+
+    EXPECT_EQ(Captions(), (QStringList{"RBD File Loaded", "Backup operation"}));
+    EXPECT_TRUE(LastRestoreStateLine().isEmpty());
+    EXPECT_FALSE(RecorderOnline);
+
+    Connect();
+    ASSERT_TRUE(RecorderOnline);
+    for (int r = 140; r < 150; ++r)
+        EXPECT_EQ(RidImage[static_cast<std::size_t>(r)], 200 + r - 140) << "register " << r;
+    // 300 = 1 x 256 + 44.
+    EXPECT_EQ(RidImage[43], 44);
+    EXPECT_EQ(RidImage[44], 1);
+    EXPECT_EQ(RidImage[45], 1);
+    EXPECT_EQ(RidImage[200], backup[200]);
+}
+
+TEST_F(RecorderBackupEndToEndTest, WriteCutMidwayIsNeverASuccess) {
+    // The recorder falls silent at the 100th written byte of the ID-memory write.
+    SimProcess sim({"--preset", "idle", "--serial", "1234", "--fault", "silence:8:1:100"});
+    const std::string path = sim.Path();
+    ASSERT_FALSE(path.empty());
+    Start(QString::fromStdString(path));
+    RestoreThroughTheWindow();
+
+    const QStringList captions = Captions();
+    EXPECT_FALSE(captions.contains("Backup operation")) << captions.join(" | ").toStdString();
+    EXPECT_EQ(captions, (QStringList{"RBD File Loaded", "Communication Fault!", "Data Write Error"}));
+    const auto& calls = presenter->Calls();
+    ASSERT_GE(calls.size(), 3u);
+    EXPECT_TRUE(calls[1].Text.endsWith("\r" + SleepSteps::BackupInPart)) << calls[1].Text.toStdString();
+    EXPECT_EQ(calls[2].Text, "The parameters in the recorder can be corrupted\rPlease try the BACKUP operation again");
+    EXPECT_EQ(LastRestoreStateLine(), SleepSteps::BackupInPart);
+    EXPECT_FALSE(RecorderOnline);
+}
+
+// --- The shell members the wizards call ------------------------------------------------------
+
+class ShellMembersTest : public MaintenanceWizardEndToEndTest {
+protected:
+    void SetUp() override {
+        MaintenanceWizardEndToEndTest::SetUp();
+        TApplicationOptions options;
+        options.InstallMessagePresenter = false;
+        options.StartupQuestion = false;
+        QString error;
+        session = StartApplication({"pantrell"}, options, &error);
+        ASSERT_NE(session, nullptr) << error.toStdString();
+    }
+    void TearDown() override {
+        SetWizardIntervalChoice(nullptr);
+        MaintenanceWizardEndToEndTest::TearDown();
+    }
+};
+
+TEST_F(ShellMembersTest, DefineMeasurementSequenceRunsTheDialogAfterTheIntervalQuestion) {
+    IShellServices& shell = ShellServices();
+    ASSERT_EQ(&shell, static_cast<IShellServices*>(&Form()));
+    int mode = 0;
+    // Without the wizards' question nothing is defined.
+    EXPECT_FALSE(shell.DefineMeasurementSequence(mode, -1));
+
+    // Single interval: the model-2 dialog; Cancel gives false, OK true with the weekly usage set.
+    SetWizardIntervalChoice([] { return 1; });
+    AnswerModal(QStringLiteral("DefNMSTDPSForm"),
+                [](QWidget* w) { static_cast<TDefNMSTDPSForm*>(w)->CancelBtn2->click(); });
+    EXPECT_FALSE(shell.DefineMeasurementSequence(mode, -1));
+
+    NmsWeeklyUsage = -1;
+    int shown = 0;
+    AnswerModal(QStringLiteral("DefNMSTDPSForm"), [&shown](QWidget* w) {
+        ++shown;
+        static_cast<TDefNMSTDPSForm*>(w)->OKBtn2->click();
+    });
+    // From a worker the call waits for the dialog on the GUI thread.
+    bool fromWorker = false;
+    std::atomic<bool> done{false};
+    std::thread worker([&] {
+        int m = 0;
+        fromWorker = shell.DefineMeasurementSequence(m, -1);
+        done = true;
+    });
+    QElapsedTimer waited;
+    waited.start();
+    while (!done && waited.elapsed() < 20000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    worker.join();
+    EXPECT_EQ(shown, 1);
+    EXPECT_TRUE(fromWorker);
+    EXPECT_GE(NmsWeeklyUsage, 0);
+}
+
+TEST_F(ShellMembersTest, RepeatWizardTriggersTheWizardsActionOnceTheCallerHasReturned) {
+    QAction* wizard = new QAction(&Form());
+    wizard->setObjectName(QStringLiteral("Wizard_Repeated"));
+    int runs = 0;
+    QObject::connect(wizard, &QAction::triggered, [&runs] { ++runs; });
+
+    ShellServices().RepeatWizard(QStringLiteral("Wizard_Repeated"));
+    EXPECT_EQ(runs, 0) << "not inside the running wizard";
+    QCoreApplication::processEvents();
+    EXPECT_EQ(runs, 1);
+
+    // From a worker thread, and an unknown name, which does nothing.
+    std::thread([] {
+        ShellServices().RepeatWizard(QStringLiteral("Wizard_Repeated"));
+        ShellServices().RepeatWizard(QStringLiteral("Wizard_Unknown"));
+    }).join();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(runs, 2);
+}
+
+} // namespace
