@@ -18,6 +18,10 @@ struct TWizardStep {
 // recorder in the box (box models) or to connect the cable, OK 1, Cancel 0. Any thread.
 uint8_t InsertRecorderStep(QString& Options, int Mode);
 
+// "Change Battery Life": the recorder type (SelectType, the shell's "Recorder Type" step), the
+// insert and connection steps, then the battery-life steps.
+std::vector<TWizardStep> ChangeBatteryWizardSteps(IRecorderShellView& View, std::function<bool(int Mode)> SelectType);
+
 // "Insert New Calibration Constants": model 0, the cable, the connection, the .NCT merged into a
 // new .RBN, and that image written into the recorder.
 std::vector<TWizardStep> NewConstantsWizardSteps(IRecorderShellView& View);

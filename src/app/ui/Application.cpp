@@ -1,6 +1,7 @@
 #include "app/ui/Application.h"
 #include "app/RecorderFiles.h"
 #include "app/ui/FileDialogs.h"
+#include "app/ui/Wizards.h"
 #include "services/ui/ScreenCapture.h"
 #include "services/ui/SupportCommands.h"
 
@@ -87,6 +88,7 @@ TApplicationSession::~TApplicationSession() {
     ResetSequenceDialogs();
     ResetSequenceServices();
     RemoveSupportCommands();
+    RemoveWizards();
     mainForm_.reset();
     if (presenter_)
         ResetMessagePresenter();
@@ -165,6 +167,8 @@ std::unique_ptr<TApplicationSession> StartApplication(const QStringList& Argumen
     // Groups ask for a member's alias and for the analysis program through these dialogs.
     RegisterNewGroupInput();
     RegisterOpenVtForm();
+    // The wizards of the Wizards menu and their panel at the left.
+    InstallWizards(mainForm);
     // Settings > "Options", Help > "Check for Updates" and "Submit Ticket", F1, the start-up check.
     InstallSupportCommands(&mainForm, mainForm.Reg());
     // Converted data opens in chart-and-table windows inside the main window.

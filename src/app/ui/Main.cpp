@@ -1,4 +1,5 @@
 #include "app/ui/Main.h"
+#include "app/WizardHandler.h"
 
 #include "app/DataFileReader.h"
 #include "app/DataViewOpener.h"
@@ -605,8 +606,23 @@ void TMainForm::buildViewMenu() {
 
 void TMainForm::buildOtherMenus() {
     QMenu* wiz = addSubMenu(nullptr, QStringLiteral("Wizards1"), QStringLiteral("Wizards"));
-    addItem(wiz, QStringLiteral("SimpleWizard1"), QStringLiteral("Connection Wizard"))->setShortcut(QKeySequence(Qt::Key_F11));
-    addItem(wiz, QStringLiteral("InsertNewConstants"), QStringLiteral("Insert New Calibration Constants"));
+    // Captions and visibility follow the menu's rules when it opens; an item is enabled once its
+    // wizard is installed.
+    for (const TWizardsMenuItem& item : Wizards1Click(TWizardsMenuInput{}))
+        addItem(wiz, item.Name, item.Caption);
+    Action(QStringLiteral("SimpleWizard1"))->setShortcut(QKeySequence(Qt::Key_F11));
+    Action(QStringLiteral("InsertNewConstants"))->setToolTip(QStringLiteral("RID+NCT -> RBN -> Recorder"));
+    connect(wiz, &QMenu::aboutToShow, this, [this] {
+        TWizardsMenuInput in;
+        in.Model = currentModel();
+        in.Online = RecorderOnline;
+        in.Production = ProductionMode;
+        for (const TWizardsMenuItem& item : Wizards1Click(in)) {
+            QAction* a = Action(item.Name);
+            a->setText(item.Caption);
+            a->setVisible(item.Visible);
+        }
+    });
 
     QMenu* win = addSubMenu(nullptr, QStringLiteral("mmWin"), QStringLiteral("&Window"));
     connect(win, &QMenu::aboutToShow, this, &TMainForm::mmWinClick);

@@ -1,0 +1,54 @@
+#include "app/ui/Wizards.h"
+
+#include "app/WizardHandler.h"
+#include "app/WizardSteps.h"
+#include "app/ui/Main.h"
+#include "app/ui/WizardHandlerForm.h"
+#include "operations/WizardChangeBattery.h"
+
+#include <QAction>
+#include <QPointer>
+#include <map>
+#include <memory>
+
+namespace {
+
+QPointer<TWizardHandlerForm> panel;
+std::map<QString, std::unique_ptr<TWizardHandler>> handlers;
+
+void install(TMainForm& Form, std::unique_ptr<TWizardHandler> Handler) {
+    QAction* action = Form.Action(Handler->MenuItem());
+    TWizardHandler* h = Handler.get();
+    handlers[Handler->MenuItem()] = std::move(Handler);
+    if (!action)
+        return;
+    action->setEnabled(true);
+    QObject::connect(action, &QAction::triggered, &Form, [h] { h->Run(); });
+}
+
+} // namespace
+
+void InstallWizards(TMainForm& MainForm) {
+    panel = new TWizardHandlerForm(&MainForm);
+    SetWizardView(panel);
+    TMainForm* form = &MainForm;
+    install(MainForm, std::make_unique<TWizardHandler>(
+                          ChangeBatteryWizardName,
+                          ChangeBatteryWizardSteps(MainForm.CommandView(), [form](int Mode) { return form->SelectRecorderType(Mode); }),
+                          ChangeBatteryWizardTitle));
+    install(MainForm, std::make_unique<TWizardHandler>(QStringLiteral("InsertNewConstants"),
+                                                       NewConstantsWizardSteps(MainForm.CommandView()),
+                                                       QStringLiteral("Insert New Calibration Constants")));
+}
+
+void RemoveWizards() {
+    SetWizardView(nullptr);
+    handlers.clear();
+}
+
+TWizardHandlerForm* WizardPanel() { return panel; }
+
+TWizardHandler* InstalledWizard(const char* MenuItem) {
+    const auto it = handlers.find(QString::fromLatin1(MenuItem));
+    return it == handlers.end() ? nullptr : it->second.get();
+}
