@@ -22,6 +22,24 @@ uint8_t InsertRecorderStep(QString& Options, int Mode);
 // insert and connection steps, then the battery-life steps.
 std::vector<TWizardStep> ChangeBatteryWizardSteps(IRecorderShellView& View, std::function<bool(int Mode)> SelectType);
 
+
+// The task wizards: their menu items, titles and steps.
+inline const QString StartRecorderWizardName = QStringLiteral("Wizard_StartRecorder");
+inline const QString RetrieveViewWizardName = QStringLiteral("Wizard_RetrieveandViewData");
+inline const QString QuickRestartWizardName = QStringLiteral("Wizard_QuickRetrieveandRestartRecorder");
+using TSelectTypeStep = std::function<bool(int Mode)>;
+// "Recorder Type", "Insert Recorder", "Connection", "Define Measurement Sequence", "Start
+// Recorder", "Repeat Wizard" (asked only in multi-start mode).
+std::vector<TWizardStep> StartRecorderWizardSteps(IRecorderShellView& View, TSelectTypeStep SelectType);
+// "Recorder Type", "Insert Recorder", "Connection", "Retrieve Data", "Disconnect", "Repeat
+// Wizard" (asked only in multi-start mode).
+std::vector<TWizardStep> RetrieveViewWizardSteps(IRecorderShellView& View, TSelectTypeStep SelectType);
+// "Connection", "Retrieve Data" (its questions asked, no report windows), "Define Measurement
+// Sequence", "Start Recorder", "Repeat Wizard" (always asked).
+std::vector<TWizardStep> QuickRestartWizardSteps(IRecorderShellView& View);
+// "Repeat wizard" Yes/No: Yes starts WizardName again once this run has ended. Always 1.
+uint8_t AskRepeatWizard(const QString& WizardName);
+
 // "Insert New Calibration Constants": model 0, the cable, the connection, the .NCT merged into a
 // new .RBN, and that image written into the recorder.
 std::vector<TWizardStep> NewConstantsWizardSteps(IRecorderShellView& View);

@@ -30,6 +30,7 @@
 #include "support/WizardRunner.h"
 
 #include <QAction>
+#include <QDialog>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -357,7 +358,13 @@ TEST_F(ShellMembersTest, DefineMeasurementSequenceRunsTheDialogAfterTheIntervalQ
     IShellServices& shell = ShellServices();
     ASSERT_EQ(&shell, static_cast<IShellServices*>(&Form()));
     int mode = 0;
-    // Without the wizards' question nothing is defined.
+    // The wizards' question "Interval Definition" cancelled: nothing is defined.
+    AnswerModal(QStringLiteral("SingleOrMultipleInterval"), [](QWidget* w) { static_cast<QDialog*>(w)->reject(); });
+    EXPECT_FALSE(shell.DefineMeasurementSequence(mode, -1));
+    // Its default, "Single recording interval (default)", opens model 2's single-interval dialog.
+    AnswerModal(QStringLiteral("SingleOrMultipleInterval"), [](QWidget* w) { static_cast<QDialog*>(w)->accept(); });
+    AnswerModal(QStringLiteral("DefNMSTDPSForm"),
+                [](QWidget* w) { static_cast<TDefNMSTDPSForm*>(w)->CancelBtn2->click(); });
     EXPECT_FALSE(shell.DefineMeasurementSequence(mode, -1));
 
     // Single interval: the model-2 dialog; Cancel gives false, OK true with the weekly usage set.

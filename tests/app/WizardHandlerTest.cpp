@@ -153,7 +153,22 @@ TEST(WizardPanel, ShowsTheRunningWizardThroughTheWindow) {
     QAction* battery = form.Action("Wizard_ChangeBatteryLife");
     ASSERT_TRUE(battery->isEnabled());
     EXPECT_TRUE(battery->isVisible());
-    EXPECT_FALSE(form.Action("Wizard_StartRecorder")->isEnabled()); // not installed yet
+    EXPECT_FALSE(form.Action("Wizard_ConvertAllFilesInDirectory")->isEnabled()); // not installed yet
+    // The task wizards' steps as their menu items run them.
+    const auto captions = [](const char* Item) {
+        QStringList out;
+        const TWizardHandler* w = InstalledWizard(Item);
+        for (int i = 0; w && i < w->StepCount(); ++i)
+            out << w->GetStepCaption(i);
+        return out;
+    };
+    EXPECT_EQ(captions("Wizard_StartRecorder"), (QStringList{"Recorder Type", "Insert Recorder", "Connection",
+                                                             "Define Measurement Sequence", "Start Recorder", "Repeat Wizard"}));
+    EXPECT_EQ(captions("Wizard_RetrieveandViewData"), (QStringList{"Recorder Type", "Insert Recorder", "Connection",
+                                                                   "Retrieve Data", "Disconnect", "Repeat Wizard"}));
+    EXPECT_EQ(captions("Wizard_QuickRetrieveandRestartRecorder"),
+              (QStringList{"Connection", "Retrieve Data", "Define Measurement Sequence", "Start Recorder", "Repeat Wizard"}));
+    EXPECT_EQ(InstalledWizard("Wizard_StartRecorder")->Title(), "Start Recorder");
     ASSERT_NE(WizardPanel(), nullptr);
     EXPECT_FALSE(WizardPanel()->isVisible());
 

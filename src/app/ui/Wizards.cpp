@@ -1,7 +1,10 @@
 #include "app/ui/Wizards.h"
 
 #include "app/WizardHandler.h"
+#include "app/SequenceCommands.h"
 #include "app/WizardSteps.h"
+#include "app/ui/SingleOrMultipleInterval.h"
+#include "core/CurrentLogger.h"
 #include "app/ui/Main.h"
 #include "app/ui/WizardHandlerForm.h"
 #include "operations/WizardChangeBattery.h"
@@ -36,6 +39,17 @@ void InstallWizards(TMainForm& MainForm) {
                           ChangeBatteryWizardName,
                           ChangeBatteryWizardSteps(MainForm.CommandView(), [form](int Mode) { return form->SelectRecorderType(Mode); }),
                           ChangeBatteryWizardTitle));
+    const auto selectType = [form](int Mode) { return form->SelectRecorderType(Mode); };
+    install(MainForm, std::make_unique<TWizardHandler>(StartRecorderWizardName,
+                                                       StartRecorderWizardSteps(MainForm.CommandView(), selectType),
+                                                       QStringLiteral("Start Recorder")));
+    install(MainForm, std::make_unique<TWizardHandler>(RetrieveViewWizardName,
+                                                       RetrieveViewWizardSteps(MainForm.CommandView(), selectType),
+                                                       QStringLiteral("Retrieve and View Data")));
+    install(MainForm, std::make_unique<TWizardHandler>(QuickRestartWizardName, QuickRestartWizardSteps(MainForm.CommandView()),
+                                                       QStringLiteral("Quick Retrieve and Restart Recorder")));
+    // The wizards' single-or-multiple question before the sequence dialog.
+    SetWizardIntervalChoice([form] { return TSingleOrMultipleInterval::Execute(CurrentLogger->GetLoggerType(), form); });
     install(MainForm, std::make_unique<TWizardHandler>(QStringLiteral("InsertNewConstants"),
                                                        NewConstantsWizardSteps(MainForm.CommandView()),
                                                        QStringLiteral("Insert New Calibration Constants")));
@@ -43,6 +57,7 @@ void InstallWizards(TMainForm& MainForm) {
 
 void RemoveWizards() {
     SetWizardView(nullptr);
+    SetWizardIntervalChoice(nullptr);
     handlers.clear();
 }
 
