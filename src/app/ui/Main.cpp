@@ -35,6 +35,8 @@
 #include "sequence/NmsDefinition.h"
 #include "sequence/ui/DefCalc.h"
 #include "app/SequenceCommands.h"
+#include "app/Reconversion.h"
+#include "app/ui/SelectPreviousDat.h"
 #include "core/SequenceServices.h"
 #include "platform/AppError.h"
 #include "platform/AppPaths.h"
@@ -42,6 +44,7 @@
 #include "platform/Registry.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QFileDialog>
 #include <QCloseEvent>
 #include <QApplication>
@@ -347,8 +350,10 @@ void TMainForm::buildFileMenu() {
     recentMenus_[QStringLiteral("LM")] = mid;
 
     QMenu* reconvert = addSubMenu(file, QStringLiteral("ReconvertData2"), QStringLiteral("&Reconvert Data"));
-    addItem(reconvert, QStringLiteral("ReconvertCurrent"), QStringLiteral("Current"));
-    addItem(reconvert, QStringLiteral("Previous16"), QStringLiteral("Previous"));
+    connect(addItem(reconvert, QStringLiteral("ReconvertCurrent"), QStringLiteral("Current"), true),
+            &QAction::triggered, this, [] { FileReconvertDataExecute(QString(), false); });
+    connect(addItem(reconvert, QStringLiteral("Previous16"), QStringLiteral("Previous"), true), &QAction::triggered,
+            this, &TMainForm::Previous16Click);
 
     QMenu* import = addSubMenu(file, QStringLiteral("ImportDatfile1"), QStringLiteral("&Import Data File"));
     addItem(import, QStringLiteral("BrowseforImport"), ImportBrowseCaption(2));
@@ -1111,6 +1116,17 @@ void TMainForm::SettingsComParametersExecute() {
     const bool ok = LoggerPowerCycle[currentModel()] ? EditMrlCommunicationParameters() : EditCommunicationParameters();
     if (ok)
         WriteAppSettings();
+}
+
+void TMainForm::Previous16Click() {
+    const QString mid = State.Files.MidFileName;
+    if (mid.isEmpty())
+        return;
+    const QString folder = QFileInfo(mid).path();
+    TSelectPreviousDatForm form(this);
+    if (form.Execute(folder, PreviousDatPattern(mid)) != mrOk || form.DatFiles->currentIndex() < 0)
+        return;
+    ReconvertPreviousDat(folder + u'/' + form.DatFiles->currentText());
 }
 
 void TMainForm::ViewDataTrendAndTableExecute(int Kind) {

@@ -164,6 +164,8 @@ private:
     void SetStartTime1Click();
     void SettingsMeasIntervalExecute();
     void ViewDataTrendAndTableExecute(int Kind);
+    // File > Reconvert Data > "Previous": choose an older raw file and reconvert it.
+    void Previous16Click();
 
     std::unique_ptr<Registry> registry_;
     std::unique_ptr<TMainFormCommandView> commandView_;
