@@ -1,4 +1,5 @@
 #include "app/ui/Application.h"
+#include "app/ui/GroupViewer.h"
 
 #include "app/DataViewOpener.h"
 #include "app/RecorderCommands.h"
@@ -164,6 +165,9 @@ std::unique_ptr<TApplicationSession> StartApplication(const QStringList& Argumen
     SetDataViewOpener([workspace](std::shared_ptr<TData> Data, bool ShowPoints) {
         ShowDataChart(workspace, std::move(Data), ShowPoints);
     });
+
+    // The group viewer: its dock and its "Group" menu after "&File"; the window owns it.
+    new TGroupViewerForm(&mainForm);
 
     mainForm.show();
     session->about_ = new TPwAboutForm(EditionName(EditionIndex), QStringLiteral("Version ") + VersionText(),
