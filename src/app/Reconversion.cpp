@@ -159,7 +159,25 @@ void takeStatistics(int Model) {
     ShellServices().WriteConversionStatistics();
 }
 
+// The conductivity recorders' two circuit correction sets: A beside the conductivity
+// constants, B where the salinity reference lies (only the recorders that convert with both).
+void conductivityTable(const TRun& Run) {
+    TCalibCoeffs a{};
+    TCalibCoeffs b{};
+    if (!CopyImageConstants(CalibSource, 380, 5, a)) {
+        EventLog::Write(QStringLiteral("Conductivity table not written: the constants of ") +
+                        CalibSourceName(CalibSource) + QStringLiteral(" do not read"));
+        return;
+    }
+    const uint8_t firmware = CurrentLogger ? CurrentLogger->Firmware : 0;
+    if ((Run.Model == KvoLogicCTDNr || firmware > 8) && !CopyImageConstants(CalibSource, 460, 5, b))
+        b.fill(0);
+    WriteCtrFile(Run.Mid, a, b);
+}
+
 void calibrationTables(const TRun& Run) {
+    if (Run.Model == KvoCTDNr || Run.Model == KvoLogicCTDNr)
+        conductivityTable(Run);
     if (LoggerHasPressure[Run.Model]) {
         TCalibCoeffs tref{};
         if (CopyImageConstants(CalibSource, LoggerTypeTable[Run.Model].TiCalReg, 5, tref)) {

@@ -157,12 +157,22 @@ TEST_F(ReconversionEndToEndTest, CurrentTwiceMakesCopiesOneAndTwoAndShowsTheirRe
     EXPECT_TRUE(Form().NumberedCopyState().NumberedCopy);
     EXPECT_EQ(Form().NumberedCopyState().FileName, copy1 + ".DAT");
 
+    // View > Data Trend and Table > "Data file (DAT)" > "Current" opens the copy.
+    emit Form().Menu(QStringLiteral("DataTrend1"))->aboutToShow();
+    QAction* viewCurrent = Action("ViewCurrentDAT");
+    ASSERT_NE(viewCurrent, nullptr);
+    ASSERT_TRUE(viewCurrent->isEnabled());
+    viewCurrent->trigger();
+    ASSERT_EQ(ChartCount(), 3);
+    const QString lastChart = ChildTitles().last();
+    EXPECT_TRUE(lastChart.contains("1-" + name + ".DAT")) << lastChart.toStdString();
+
     ReconvertCurrent();
     ASSERT_FALSE(HasFatalFailure());
     const QString copy2 = archive + "2-" + name;
     EXPECT_TRUE(QFileInfo(copy2 + ".DAT").isFile());
     EXPECT_NE(Form().FindTextChild(copy2 + ".CIT"), nullptr) << ChildTitles().join(", ").toStdString();
-    EXPECT_EQ(ChartCount(), 3);
+    EXPECT_EQ(ChartCount(), 4);
     const IniFile ini(CurrentLogger->GetIniFileName());
     EXPECT_EQ(ini.ReadInteger("SeqReconNr", QString::number(MidSequenceNumber), -1), 2);
     // The boxes of the run: none beyond what the retrieval asked.

@@ -8,6 +8,7 @@
 #include "operations/MemoryImages.h"
 #include "platform/IniFile.h"
 #include "support/FakeShellServices.h"
+#include "support/ImageBuilder.h"
 #include "support/ProgramState.h"
 #include "support/RecordingPresenter.h"
 
@@ -241,6 +242,46 @@ TEST_F(ReconversionTest, MissingBackupFallsBackToTheMidConstantsOnce) {
     ASSERT_EQ(presenter->Calls().size(), 1u);
     EXPECT_EQ(presenter->Calls()[0].Caption, "RBD-file");
     EXPECT_EQ(presenter->Calls()[0].Text, "The RBD-file was not found in datapath. MID-file used instead!");
+}
+
+QStringList lines(const QString& path) {
+    return QString::fromLatin1(readAll(path)).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+}
+
+// The tables of the calibration in force, from the MID constants.
+TEST_F(ReconversionTest, PressureTablesFromTheMidConstants) {
+    // Reference code 1999.6 rounds to 2000 = 07D0h: the first .PRD record (p = 1) is the low
+    // byte D0h = 208, p's low byte 1, then (1 shr 8) shl 4 or (2000 shr 8) = 7. The last
+    // (p = 4095 = 0FFFh): 208, 255, (15 shl 4) or 7 = 247. The .PTR at t = -5 with c1 = 0.5:
+    // -2.5, half to even -2; at t = 45: 22.5 -> 22.
+    MidImage = ImageBuilder::ForModel(KvoBrivoNr)
+                   .Exts(LoggerTypeTable[KvoBrivoNr].TiCalReg, {1999.6L, 0.5L})
+                   .Take();
+    ASSERT_TRUE(FileReconvertDataExecute(QString(), true).Converted);
+    const QStringList prd = lines(dir.filePath("7M1234.PRD"));
+    ASSERT_EQ(prd.size(), 3 * 4095);
+    EXPECT_EQ(prd.mid(0, 3), (QStringList{"208", "1", "7"}));
+    EXPECT_EQ(prd.mid(3 * 4094, 3), (QStringList{"208", "255", "247"}));
+    const QStringList ptr = lines(dir.filePath("7M1234.PTR"));
+    ASSERT_EQ(ptr.size(), 51);
+    EXPECT_EQ(ptr.first(), "-5\t-2");
+    EXPECT_EQ(ptr.last(), "45\t22");
+}
+
+TEST_F(ReconversionTest, ConductivityTableFromBothCircuitSets) {
+    ResetCurrentLogger();
+    CreateCurrentLogger({KvoCTDNr});
+    CurrentLogger->SetLoggerType(KvoCTDNr);
+    CurrentLogger->Firmware = 9;
+    CurrentLogger->SequenceNumber = 7;
+    CurrentLogger->RecorderName = QStringLiteral("M1234");
+    // Set A c1 = 0.5, set B c1 = 1: at t = -5 -2.5 -> -2 and -5; at t = 45 22.5 -> 22 and 45.
+    MidImage = ImageBuilder::ForModel(KvoCTDNr).Exts(380, {0, 0.5L}).Exts(460, {0, 1}).Take();
+    ASSERT_TRUE(FileReconvertDataExecute(QString(), true).Converted);
+    const QStringList ctr = lines(dir.filePath("7M1234.CTR"));
+    ASSERT_EQ(ctr.size(), 51);
+    EXPECT_EQ(ctr.first(), "-5\t-2\t-5");
+    EXPECT_EQ(ctr.last(), "45\t22\t45");
 }
 
 // "Previous" shows the older report where it lies and converts the older raw file; the
