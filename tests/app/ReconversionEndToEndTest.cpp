@@ -2,6 +2,7 @@
 // (measuring preset): File > Reconvert Data > "Current" twice makes the numbered copies 1 and 2
 // of the converted set, shows each copy's conversion report and opens its data.
 #include "app/DataViewOpener.h"
+#include "app/Import.h"
 #include "app/Reconversion.h"
 #include "app/ui/Application.h"
 #include "app/ui/Main.h"
@@ -175,6 +176,30 @@ TEST_F(ReconversionEndToEndTest, CurrentTwiceMakesCopiesOneAndTwoAndShowsTheirRe
     EXPECT_EQ(ChartCount(), 4);
     const IniFile ini(CurrentLogger->GetIniFileName());
     EXPECT_EQ(ini.ReadInteger("SeqReconNr", QString::number(MidSequenceNumber), -1), 2);
+    // File > Import Data File > Browse: the second copy's data, its report first; then its
+    // recent item opens it again.
+    QStringList asked;
+    SetImportFileChooser([&asked, copy2](const QString& Title, const QString& Filter, const QString& Folder) {
+        asked << Title << Filter << Folder;
+        return QStringList{copy2 + ".DAT"};
+    });
+    const int childrenBefore = ChildTitles().size();
+    Action("BrowseforImport")->trigger();
+    SetImportFileChooser({});
+    ASSERT_EQ(asked.size(), 3);
+    EXPECT_EQ(asked[0], "Select a Data file");
+    EXPECT_EQ(asked[2], Form().GetDataPath()); // the first import starts in the data path
+    const QStringList afterImport = ChildTitles().mid(childrenBefore);
+    ASSERT_EQ(afterImport.size(), 2) << afterImport.join(", ").toStdString();
+    EXPECT_EQ(afterImport[0], "2-" + name + ".CIT");
+    EXPECT_TRUE(afterImport[1].contains("2-" + name + ".DAT")) << afterImport[1].toStdString();
+    EXPECT_EQ(Form().LastImportFolder, QFileInfo(copy2).absolutePath());
+    QAction* li1 = Action("LI1");
+    ASSERT_TRUE(li1->isVisible());
+    li1->trigger();
+    EXPECT_EQ(ChartCount(), 6);
+    EXPECT_TRUE(ChildTitles().last().contains("2-" + name + ".DAT"));
+
     // The boxes of the run: none beyond what the retrieval asked.
     for (const auto& c : presenter->Calls())
         EXPECT_FALSE(c.Text.startsWith("Cannot")) << c.Text.toStdString();

@@ -246,7 +246,6 @@ bool TGroupViewerForm::OpenGroupFile(const QString& FileName) {
 
 void TGroupViewerForm::CloseGroup() {
     ShowGrp->setEnabled(true);
-    ShowGrp->setVisible(true);
     CloseGrp->setEnabled(false);
     hide();
     TLoggerGroup::CloseCurrent();
