@@ -136,11 +136,13 @@ TEST_F(GroupViewerTest, TheEditorCutsAndRestoresTheDescriptionPrefix) {
     auto* editor = viewer->TreeView1->viewport()->findChild<QLineEdit*>();
     ASSERT_NE(editor, nullptr);
     EXPECT_EQ(editor->text(), "north");
+    EXPECT_TRUE(viewer->Edit1->shortcut().isEmpty());
     editor->setText("south");
     QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
     QCoreApplication::sendEvent(editor, &enter);
     drain();
     EXPECT_EQ(CurrentGroup->Description, "south");
+    EXPECT_EQ(viewer->Edit1->shortcut(), QKeySequence(Qt::Key_F2));
     EXPECT_EQ(node->text(0), "Description: south");
     // Name and date nodes cannot be edited.
     EXPECT_FALSE(TGroupViewerForm::IsEditable(viewer->TreeView1->topLevelItem(0)));

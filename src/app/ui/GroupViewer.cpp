@@ -32,6 +32,14 @@ constexpr int IndexRole = Qt::UserRole + 3;
 class EditDelegate : public QStyledItemDelegate {
 public:
     EditDelegate(TGroupViewerForm* Viewer, QTreeWidget* Tree) : QStyledItemDelegate(Tree), viewer(Viewer), tree(Tree) {}
+    // While a node is edited F2 belongs to the editor; the shortcut comes back when it closes.
+    QWidget* createEditor(QWidget* Parent, const QStyleOptionViewItem& Option, const QModelIndex& Index) const override {
+        QWidget* editor = QStyledItemDelegate::createEditor(Parent, Option, Index);
+        viewer->Edit1->setShortcut(QKeySequence());
+        QObject::connect(editor, &QObject::destroyed, viewer,
+                         [v = viewer] { v->Edit1->setShortcut(QKeySequence(Qt::Key_F2)); });
+        return editor;
+    }
     void setEditorData(QWidget* Editor, const QModelIndex& Index) const override {
         if (auto* e = qobject_cast<QLineEdit*>(Editor))
             e->setText(EditorText(Index.data().toString(), Index.data(KindRole).toInt() != 2));
