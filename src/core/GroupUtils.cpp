@@ -106,6 +106,11 @@ void ResetGroupNameInput() {
     SetGroupNameInput(nullptr);
 }
 
+std::shared_ptr<IGroupNameInput> GroupNameInput() {
+    std::lock_guard guard(seamLock);
+    return nameInput();
+}
+
 PGroupMember AddSequenceToCurrentGroup(uint8_t Flag, int SequenceNr, uint16_t Serial,
                                        TLoggerType LoggerType) {
     const std::shared_ptr<TLoggerGroup> group = CurrentGroup;

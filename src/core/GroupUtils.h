@@ -37,6 +37,8 @@ public:
 };
 void SetGroupNameInput(std::shared_ptr<IGroupNameInput> Input);
 void ResetGroupNameInput();
+// The registered dialog; none: nothing is asked.
+std::shared_ptr<IGroupNameInput> GroupNameInput();
 
 // Nullptr without CurrentGroup; the existing member; else asks ("Add Sequence To Group",
 // "Alias", default MakeSequenceFileName) and adds the member on OK. Sequence numbers above 255

@@ -87,7 +87,7 @@ TEST_F(ApplicationTest, MenusHaveTheirNamesCaptionsAndShortcuts) {
     } items[] = {
         {"NewType1", "&New Recorder Type", "", true},
         {"BrowseRID1", "Browse for Recorder Information Files (*.INI & *.RID )", "Ctrl+O", true},
-        {"BrowseforImport", "Browse for Datafile to Import (*.DAT;*.DAB;*.TSD;*.ROC;*.BPD;*.A90)", "", false},
+        {"BrowseforImport", "Browse for Datafile to Import (*.DAT;*.DAB;*.TSD;*.ROC;*.BPD;*.A90)", "", true},
         {"FileExit1", "E&xit", "", true},
         {"Connect1", "&Connect", "F10", true},
         {"RetrieveData1", "&Retrieve Data", "", true},

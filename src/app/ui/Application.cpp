@@ -4,6 +4,7 @@
 #include "app/ui/Wizards.h"
 #include "services/ui/ScreenCapture.h"
 #include "services/ui/SupportCommands.h"
+#include "app/ui/GroupViewer.h"
 
 #include "app/DataViewOpener.h"
 #include "app/RecorderCommands.h"
@@ -180,6 +181,8 @@ std::unique_ptr<TApplicationSession> StartApplication(const QStringList& Argumen
     SetFileDialogs(Options.FileDialogs ? Options.FileDialogs : std::make_shared<TQtFileDialogs>());
     // PrintScreen saves a screenshot wherever the focus is.
     InstallScreenCaptureKeys();
+    // The group viewer: its dock and its "Group" menu after "&File"; the window owns it.
+    new TGroupViewerForm(&mainForm);
 
     mainForm.show();
     session->about_ = new TPwAboutForm(EditionName(EditionIndex), QStringLiteral("Version ") + VersionText(),

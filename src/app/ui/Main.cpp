@@ -45,6 +45,9 @@
 #include "sequence/NmsDefinition.h"
 #include "sequence/ui/DefCalc.h"
 #include "app/SequenceCommands.h"
+#include "app/Reconversion.h"
+#include "app/Import.h"
+#include "app/ui/SelectPreviousDat.h"
 #include "core/SequenceServices.h"
 #include "platform/AppError.h"
 #include "platform/AppPaths.h"
@@ -52,6 +55,7 @@
 #include "platform/Registry.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QFileDialog>
 #include <QCloseEvent>
 #include <QApplication>
@@ -402,11 +406,14 @@ void TMainForm::buildFileMenu() {
     recentMenus_[QStringLiteral("LM")] = mid;
 
     QMenu* reconvert = addSubMenu(file, QStringLiteral("ReconvertData2"), QStringLiteral("&Reconvert Data"));
-    addItem(reconvert, QStringLiteral("ReconvertCurrent"), QStringLiteral("Current"));
-    addItem(reconvert, QStringLiteral("Previous16"), QStringLiteral("Previous"));
+    connect(addItem(reconvert, QStringLiteral("ReconvertCurrent"), QStringLiteral("Current"), true),
+            &QAction::triggered, this, [] { FileReconvertDataExecute(QString(), false); });
+    connect(addItem(reconvert, QStringLiteral("Previous16"), QStringLiteral("Previous"), true), &QAction::triggered,
+            this, &TMainForm::Previous16Click);
 
     QMenu* import = addSubMenu(file, QStringLiteral("ImportDatfile1"), QStringLiteral("&Import Data File"));
-    addItem(import, QStringLiteral("BrowseforImport"), ImportBrowseCaption(2));
+    connect(addItem(import, QStringLiteral("BrowseforImport"), ImportBrowseCaption(2), true), &QAction::triggered,
+            this, &TMainForm::ImportDATFileExecute);
     recentMenus_[QStringLiteral("LI")] = import;
 
     file->addSeparator();
@@ -433,6 +440,13 @@ void TMainForm::buildFileMenu() {
             else if (prefix == QLatin1String("LM"))
                 connect(a, &QAction::triggered, this, [this, a] { OpenRecentMeasurement(*commandView_, a->data().toString()); });
         }
+    }
+    // Recent imports open the entry kept with them, whatever their caption shows.
+    for (int n = 1; n <= RecentListMax; ++n) {
+        QAction* a = Action(QStringLiteral("LI") + QString::number(n));
+        a->setProperty("implemented", true);
+        a->setEnabled(true);
+        connect(a, &QAction::triggered, this, [this, n] { LI1Click(n); });
     }
 }
 
@@ -1237,6 +1251,53 @@ void TMainForm::SettingsComParametersExecute() {
     const bool ok = LoggerPowerCycle[currentModel()] ? EditMrlCommunicationParameters() : EditCommunicationParameters();
     if (ok)
         WriteAppSettings();
+}
+
+void TMainForm::Previous16Click() {
+    const QString mid = State.Files.MidFileName;
+    if (mid.isEmpty())
+        return;
+    const QString folder = QFileInfo(mid).path();
+    TSelectPreviousDatForm form(this);
+    if (form.Execute(folder, PreviousDatPattern(mid)) != mrOk || form.DatFiles->currentIndex() < 0)
+        return;
+    ReconvertPreviousDat(folder + u'/' + form.DatFiles->currentText());
+}
+
+namespace {
+// The import's way to the window: the file dialog (or the chooser tests register), the
+// recent-imports list and the chart.
+class TMainImportView : public IImportView {
+public:
+    explicit TMainImportView(TMainForm& F) : f(F) {}
+    QStringList ChooseImportFiles(const QString& Title, const QString& Filter, const QString& StartFolder) override {
+        if (const TImportFileChooser& chooser = ImportFileChooser())
+            return chooser(Title, Filter, StartFolder);
+        return QFileDialog::getOpenFileNames(&f, Title, StartFolder, Filter);
+    }
+    void RememberImport(const QString& File) override {
+        f.UpdateRecentMenu(QStringLiteral("LI"), File);
+        f.WriteAppSettings();
+    }
+    void OpenDataChart(const QString& File, int Kind) override { ::OpenDataChart(File, Kind); }
+
+private:
+    TMainForm& f;
+};
+} // namespace
+
+void TMainForm::ImportDATFileExecute() {
+    if (LastImportFolder.isEmpty())
+        LastImportFolder = GetDataPath();
+    TMainImportView view(*this);
+    ::ImportDATFileExecute(view, LastImportFolder, EditionIndex);
+}
+
+void TMainForm::LI1Click(int N) {
+    if (N < 1 || N > ImportHistory.Count())
+        return;
+    TMainImportView view(*this);
+    OpenRecentImport(view, ImportHistory.Item(N - 1));
 }
 
 void TMainForm::ViewDataTrendAndTableExecute(int Kind) {

@@ -80,6 +80,7 @@ public:
     TRecentList RecentRecorders;
     TRecentList ImportHistory;
     TRecentList RecentSoundFiles;
+    QString LastImportFolder; // where the import dialog starts; the data path at first
     bool UserSubDirectories = true; // "Def"/"UserSubDir"
     // What the current recorder's settings file named at its last reading (the recorder-file
     // openers apply it).
@@ -183,6 +184,11 @@ private:
     // The active child window (the last one when none is active) and its kind.
     QMdiSubWindow* activeChild() const;
     TActiveChild activeChildKind() const;
+    // File > Reconvert Data > "Previous": choose an older raw file and reconvert it.
+    void Previous16Click();
+    // File > Import Data File: the browse item and the recent imports (item N of "LI").
+    void ImportDATFileExecute();
+    void LI1Click(int N);
 
     std::unique_ptr<Registry> registry_;
     std::unique_ptr<TMainFormCommandView> commandView_;

@@ -1,0 +1,461 @@
+#include "app/Reconversion.h"
+
+#include "app/DataFileReader.h"
+#include "app/RecorderFiles.h"
+#include "app/RecorderIni.h"
+#include "conversion/CalibrationConstants.h"
+#include "conversion/CalibrationTables.h"
+#include "conversion/Conv.h"
+#include "conversion/ConversionSettings.h"
+#include "conversion/DerivedFiles.h"
+#include "conversion/LinearEstimationSettings.h"
+#include "conversion/OffsetSettings.h"
+#include "conversion/RateOfChangeData.h"
+#include "conversion/SingleSpikeCorrection.h"
+#include "conversion/TimeSynchronousData.h"
+#include "core/CurrentLogger.h"
+#include "core/EventLog.h"
+#include "core/GlobalVariables.h"
+#include "core/LoggerType.h"
+#include "core/MB.h"
+#include "core/ShellServices.h"
+#include "core/Statistics.h"
+#include "core/VornMessage.h"
+#include "core/VornUtils.h"
+#include "operations/Data2PC.h"
+#include "operations/ImageLoad.h"
+#include "operations/MemoryImages.h"
+#include "operations/WorkerWindow.h"
+
+#include <QDir>
+#include <QEventLoop>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QSaveFile>
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <thread>
+
+bool KeepNumberedCopies = true;
+
+namespace {
+
+std::atomic<bool> running{false};
+TDataFileViewer dataViewer;
+
+void viewData(const QString& FileName, int Kind) {
+    if (dataViewer)
+        dataViewer(FileName, Kind);
+    else
+        ::ViewDataFile(FileName, Kind);
+}
+
+QString baseName(const QString& FileName) {
+    return QFileInfo(FileName).completeBaseName();
+}
+
+QString beside(const QString& FileName, const QString& Ext) {
+    return WithExtension(FileName, Ext);
+}
+
+bool isOneOf(int m, std::initializer_list<int> list) {
+    return std::find(list.begin(), list.end(), m) != list.end();
+}
+
+bool copyOne(const QString& Source, const QString& Target, QString& Error) {
+    QFile in(Source);
+    if (!in.open(QIODevice::ReadOnly)) {
+        Error = Source + QStringLiteral(": ") + in.errorString();
+        return false;
+    }
+    QSaveFile out(Target);
+    if (!out.open(QIODevice::WriteOnly)) {
+        Error = Target + QStringLiteral(": ") + out.errorString();
+        return false;
+    }
+    while (!in.atEnd()) {
+        const QByteArray chunk = in.read(1 << 16);
+        if (chunk.isEmpty() && in.error() != QFileDevice::NoError) {
+            Error = Source + QStringLiteral(": ") + in.errorString();
+            out.cancelWriting();
+            return false;
+        }
+        if (out.write(chunk) != chunk.size()) {
+            Error = Target + QStringLiteral(": ") + out.errorString();
+            out.cancelWriting();
+            return false;
+        }
+    }
+    if (!out.commit()) {
+        Error = Target + QStringLiteral(": ") + out.errorString();
+        return false;
+    }
+    return true;
+}
+
+// Runs Work on a worker while the GUI thread keeps serving the wait window and the worker's
+// boxes; returns once the worker has ended.
+void runOnWorker(const std::function<void()>& Work) {
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app || QThread::currentThread() != app->thread()) {
+        Work();
+        return;
+    }
+    QEventLoop loop;
+    std::atomic<bool> finished{false};
+    std::jthread worker([&] {
+        Work();
+        finished.store(true);
+        QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+    });
+    if (!finished.load())
+        loop.exec();
+    while (!finished.load())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    worker.join();
+}
+
+// What the worker decided; the GUI thread opens the windows from it.
+struct TRun {
+    QString Mid;
+    QString SourceFile;
+    int Model = 0;
+    bool Converted = false;
+    bool RbdFallback = false;
+    bool TsdMade = false;
+    bool RocMade = false;
+    bool CopyMade = false;
+    bool StoreCounter = false;
+    int Counter = 0;
+    QString ArchiveDir;
+    QString CopyDat;
+    QStringList Copied;
+    QString ErrorText;
+    QString Unhandled;
+};
+
+void takeStatistics(int Model) {
+    const TChannelStatisticsSet& stats = ConversionChannelStats();
+    auto take = [&stats](int Index, int Channel) {
+        const TChannelStatistics& c = stats.Channel[static_cast<std::size_t>(Channel)];
+        ConversionStatSettings.Min[Index] = c.RawMin;
+        ConversionStatSettings.Max[Index] = c.RawMax;
+    };
+    if (isOneOf(Model, {11, 12, 14})) {
+        take(0, 2);
+        take(1, 3);
+    } else if (isOneOf(Model, {18, 19, 20})) {
+        take(0, 5);
+        take(1, 6);
+        if (Model != 18)
+            take(5, 7);
+    } else {
+        return;
+    }
+    ConversionStatSettings.Set = true;
+    ShellServices().WriteConversionStatistics();
+}
+
+// The conductivity recorders' two circuit correction sets: A beside the conductivity
+// constants, B where the salinity reference lies (only the recorders that convert with both).
+void conductivityTable(const TRun& Run) {
+    TCalibCoeffs a{};
+    TCalibCoeffs b{};
+    if (!CopyImageConstants(CalibSource, 380, 5, a)) {
+        EventLog::Write(QStringLiteral("Conductivity table not written: the constants of ") +
+                        CalibSourceName(CalibSource) + QStringLiteral(" do not read"));
+        return;
+    }
+    const uint8_t firmware = CurrentLogger ? CurrentLogger->Firmware : 0;
+    if ((Run.Model == KvoLogicCTDNr || firmware > 8) && !CopyImageConstants(CalibSource, 460, 5, b))
+        b.fill(0);
+    WriteCtrFile(Run.Mid, a, b);
+}
+
+void calibrationTables(const TRun& Run) {
+    if (Run.Model == KvoCTDNr || Run.Model == KvoLogicCTDNr)
+        conductivityTable(Run);
+    if (LoggerHasPressure[Run.Model]) {
+        TCalibCoeffs tref{};
+        if (CopyImageConstants(CalibSource, LoggerTypeTable[Run.Model].TiCalReg, 5, tref)) {
+            const long double code = std::nearbyint(static_cast<long double>(tref[0]));
+            WritePrdFile(Run.Mid, code);
+            WritePtrFile(Run.Mid, tref);
+        } else {
+            EventLog::Write(QStringLiteral("Pressure tables not written: the constants of ") +
+                            CalibSourceName(CalibSource) + QStringLiteral(" do not read"));
+        }
+    }
+}
+
+void derivedFiles(TRun& Run) {
+    const QString dat = beside(Run.Mid, QStringLiteral(".DAT"));
+    if (TsdSettings.Make) {
+        ShowConverting(QStringLiteral("Converting data(DAT->TSD)"));
+        Run.TsdMade = ConvertDatToTsd(dat);
+        CloseWait();
+    }
+    if (RocSettings.Make) {
+        ShowConverting(QStringLiteral("Converting data(DAT->ROC)"));
+        Run.RocMade = ConvertDatToRoc(dat);
+        CloseWait();
+    }
+    if (TSingleSpikeCorrection::AnyEnabled()) {
+        ShowConverting(QStringLiteral("Single spike correction"));
+        struct Close {
+            ~Close() { CloseWait(); }
+        } close;
+        TSingleSpikeCorrection::SingleSpikeCorrection(dat);
+    }
+}
+
+void conversionReport(const TRun& Run, const TConvertDataArgs& Args, const TConversionOorRecords& Oor) {
+    QString error;
+    const QString dat = ConversionResults().Valid && !ConversionResults().DatFileName.isEmpty()
+                            ? ConversionResults().DatFileName
+                            : beside(Run.Mid, QStringLiteral(".DAT"));
+    if (!ConversionService().CreateConversionReport(dat, Args, Oor, &error) && !error.isEmpty())
+        EventLog::Write(QStringLiteral("Making the CIT file.. Fault ") + error);
+}
+
+void numberedCopy(TRun& Run, const TConvertDataArgs& Args, const TConversionOorRecords& Oor) {
+    const int seq = CurrentLogger ? CurrentLogger->SequenceNumber : 0;
+    Run.ArchiveDir = TQvDirectory::SetTrailingBackslash(ShellServices().GetDataPath(), true) + QString::number(seq);
+    const QFileInfo dirInfo(Run.ArchiveDir);
+    if (!(dirInfo.isDir() || (!dirInfo.exists() && QDir().mkpath(Run.ArchiveDir)))) {
+        // The conversion stands: say so, make no copy, keep the counter.
+        Run.ErrorText = QStringLiteral("Cannot create ") + Run.ArchiveDir;
+        VornMessageBox(Run.ErrorText, QString(), MB_ICONERROR);
+        conversionReport(Run, Args, Oor);
+        return;
+    }
+    Run.Counter = NextNumberedCopyCounter(Run.ArchiveDir, Run.Mid, ReconversionCounter);
+    conversionReport(Run, Args, Oor);
+
+    QStringList extensions = CurrentLogger ? ArchiveExtensions(*CurrentLogger) : QStringList{QStringLiteral("DAT")};
+    if (Run.TsdMade)
+        extensions << QStringLiteral("TSD");
+    if (Run.RocMade)
+        extensions << QStringLiteral("ROC");
+    const QString copyBase = Run.ArchiveDir + u'/' + QString::number(Run.Counter) + u'-' + baseName(Run.Mid);
+    const QString source = QFileInfo(Run.Mid).path() + u'/' + baseName(Run.Mid);
+    QStringList failures;
+    for (const QString& ext : extensions) {
+        const QString from = TQvFile::FindExisting(source + u'.' + ext);
+        if (from.isEmpty() || !QFileInfo(from).isFile())
+            continue;
+        const QString to = copyBase + u'.' + ext;
+        QString error;
+        if (!copyOne(from, to, error)) {
+            failures << error;
+            continue;
+        }
+        Run.Copied << to;
+    }
+    Run.CopyDat = copyBase + QStringLiteral(".DAT");
+    Run.CopyMade = QFileInfo::exists(Run.CopyDat);
+    Run.StoreCounter = true;
+    if (!failures.isEmpty()) {
+        Run.ErrorText = QStringLiteral("Cannot copy into the archive folder:\r") + failures.join(u'\r');
+        VornMessageBox(Run.ErrorText, QString(), MB_ICONERROR);
+    }
+}
+
+// Steps up to the numbered copy; runs on the worker.
+void convert(TRun& Run) {
+    // 1. Backup constants, or the MID's once the backup is not to be found.
+    if (CalibSource == CalibSourceRbd) {
+        const TMainFormFiles& files = ShellServices().MainFormFiles();
+        bool loaded = !files.RbdFileName.isEmpty() && LoadRbdImage(files.RbdFileName);
+        if (!loaded && !files.RidFileName.isEmpty())
+            loaded = LoadRbdImage(beside(files.RidFileName, QStringLiteral(".RBD")));
+        RbdLoaded = loaded;
+        if (!loaded) {
+            CalibSource = CalibSourceMid;
+            Run.RbdFallback = true;
+            VornMessageBox(QStringLiteral("The RBD-file was not found in datapath. MID-file used instead!"),
+                           QStringLiteral("RBD-file"), MB_ICONINFORMATION);
+        }
+    }
+
+    // 2.-5. The conversion behind the wait window.
+    TConvertDataArgs args;
+    args.MeasurementFileName = Run.Mid;
+    args.Reconversion = true;
+    args.SourceName = Run.SourceFile;
+    args.TempOffsetOn = TempOffset.AdjustOn;
+    args.PressOffsetOn = PressOffset.AdjustOn;
+    args.TiOffsetOn = TiOffset.AdjustOn;
+    args.LightOffsetOn = LightOffset.AdjustOn;
+    args.SalOffsetOn = SalOffset.AdjustOn;
+    args.TempLinearEstimationOn = TempLinearEstimation.On;
+    args.TiLinearEstimationOn = TiLinearEstimation.On;
+    TConversionOorRecords oor;
+    ShowConverting(QStringLiteral("Converting data(DAD->DAT)"));
+    {
+        struct Close {
+            ~Close() { CloseWait(); }
+        } close;
+        IConversionService& service = ConversionService();
+        const uint8_t firmware = CurrentLogger ? CurrentLogger->Firmware : 0;
+        if (Run.Model == KvoGPSNr && firmware > 9)
+            Run.Converted =
+                service.ConvertGpsData(true, TempOffset.AdjustOn, PressOffset.AdjustOn, Run.SourceFile);
+        else
+            Run.Converted = service.ConvertData(args, oor);
+        if (Run.Converted)
+            calibrationTables(Run);
+    }
+    if (!Run.Converted)
+        return;
+
+    // 6.-8.
+    takeStatistics(Run.Model);
+    derivedFiles(Run);
+
+    // 9.-10.
+    if (KeepNumberedCopies)
+        numberedCopy(Run, args, oor);
+    else
+        conversionReport(Run, args, oor);
+}
+
+} // namespace
+
+void ResetReconversionSettings() {
+    KeepNumberedCopies = true;
+}
+
+void SetReconversionDataViewer(TDataFileViewer Viewer) {
+    dataViewer = std::move(Viewer);
+}
+void ResetReconversionDataViewer() {
+    dataViewer = nullptr;
+}
+
+QString NumberedCopyName(int Counter, const QString& MidFileName) {
+    return QString::number(Counter) + u'-' + baseName(MidFileName) + QStringLiteral(".DAT");
+}
+
+int NextNumberedCopyCounter(const QString& ArchiveDir, const QString& MidFileName, int Counter) {
+    int n = Counter + 1;
+    while (!TQvFile::FindExisting(ArchiveDir + u'/' + NumberedCopyName(n, MidFileName)).isEmpty())
+        ++n;
+    return n;
+}
+
+int LeadingFileNumber(const QString& FileName) {
+    const QString name = QFileInfo(FileName).fileName();
+    qsizetype end = 0;
+    while (end < name.size() && name[end].isDigit() && name[end].unicode() < 128)
+        ++end;
+    if (end == 0 || end >= name.size() || (name[end] != u'-' && name[end] != u'#') || end > 9)
+        return -1;
+    return name.left(end).toInt();
+}
+
+QStringList PreviousDatFiles(const QString& Folder, const QString& Pattern) {
+    const QRegularExpression re(QRegularExpression::wildcardToRegularExpression(Pattern),
+                                QRegularExpression::CaseInsensitiveOption);
+    QStringList names;
+    for (const QString& name : QDir(Folder).entryList(QDir::Files, QDir::Name))
+        if (re.match(name).hasMatch())
+            names << name;
+    std::stable_sort(names.begin(), names.end(), [](const QString& a, const QString& b) {
+        const int na = LeadingFileNumber(a);
+        const int nb = LeadingFileNumber(b);
+        if ((na < 0) != (nb < 0))
+            return nb < 0;
+        return na < nb;
+    });
+    return names;
+}
+
+QString PreviousDatPattern(const QString& MidFileName) {
+    return QStringLiteral("*#") + baseName(MidFileName) + QStringLiteral(".DAD");
+}
+
+TReconversionResult FileReconvertDataExecute(const QString& SourceFile, bool Skip) {
+    TReconversionResult result;
+    if (running.exchange(true))
+        return result;
+    struct Done {
+        ~Done() { running.store(false); }
+    } done;
+
+    IShellServices& shell = ShellServices();
+    TRun run;
+    run.Mid = shell.MidFileName();
+    run.SourceFile = SourceFile;
+    run.Model = CurrentLogger ? static_cast<int>(CurrentLogger->GetLoggerType()) : 0;
+    if (run.Mid.isEmpty() || !CurrentLogger)
+        return result;
+
+    runOnWorker([&run] {
+        GuardUnhandled([&run] { convert(run); }, [&run](const QString& Text) { run.Unhandled = Text; });
+    });
+    CloseWait();
+    if (!run.Unhandled.isEmpty()) {
+        VornMessageBox(run.Unhandled, QStringLiteral("Unhandled error occured"), MB_ICONERROR);
+        return result;
+    }
+
+    result.Converted = run.Converted;
+    result.RbdFallback = run.RbdFallback;
+    result.ArchiveDir = run.ArchiveDir;
+    result.Copied = run.Copied;
+    result.ErrorText = run.ErrorText;
+    if (!run.Converted)
+        return result;
+
+    // 7. Out-of-range summary, on the GUI thread like every window.
+    ShowOorSummary(ConversionResults().TotalDvOorCount, ConversionResults().TotalUvOorCount);
+
+    if (run.StoreCounter) {
+        ReconversionCounter = static_cast<uint16_t>(run.Counter);
+        QString error;
+        const QString ini = CurrentLogger->RecorderName.isEmpty() ? QString() : CurrentLogger->GetIniFileName();
+        if (!ini.isEmpty() && !WriteSeqReconNr(ini, &error))
+            EventLog::Write(error);
+    }
+    result.CopyMade = run.CopyMade && KeepNumberedCopies;
+    TNumberedCopyState& state = shell.NumberedCopyState();
+    if (result.CopyMade) {
+        result.CopyDatFile = run.CopyDat;
+        state.NumberedCopy = true;
+        state.FileName = run.CopyDat;
+        state.CopyCount = run.Counter;
+    }
+
+    // 11. Reports.
+    const QString shownBase = result.CopyMade ? run.CopyDat : run.Mid;
+    result.CitShown = beside(shownBase, QStringLiteral(".CIT"));
+    shell.ViewTextFile(result.CitShown, Skip);
+    if (run.Model == KvoGPSNr) {
+        shell.ViewTextFile(beside(run.Mid, QStringLiteral(".GPS")), Skip);
+        shell.ViewTextFile(beside(run.Mid, QStringLiteral(".POS")), Skip);
+    }
+
+    // 12. Data windows.
+    auto open = [&result](const QString& File, int Kind) {
+        result.DataViews.emplace_back(File, Kind);
+        viewData(File, Kind);
+    };
+    if (ViewAfterConversion.AfterReconversionDat)
+        open(beside(shownBase, QStringLiteral(".DAT")), 1);
+    if (ViewAfterConversion.AfterReconversionTsd && run.TsdMade)
+        open(beside(shownBase, QStringLiteral(".TSD")), 2);
+    if (ViewAfterConversion.AfterReconversionRoc && run.RocMade)
+        open(beside(shownBase, QStringLiteral(".ROC")), 3);
+    return result;
+}
+
+TReconversionResult ReconvertPreviousDat(const QString& ChosenDad) {
+    // The older report is shown where it lies: copying it over the measurement's would lose
+    // the current one.
+    ShellServices().ViewTextFile(beside(ChosenDad, QStringLiteral(".MIT")), false);
+    return FileReconvertDataExecute(ChosenDad, false);
+}

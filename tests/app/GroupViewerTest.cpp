@@ -1,0 +1,185 @@
+#include "app/ui/GroupViewer.h"
+#include "core/GlobalVariables.h"
+#include "core/GroupUtils.h"
+#include "core/LoggerGroup.h"
+#include "core/ShellServices.h"
+#include "platform/AppPaths.h"
+#include "support/FakeShellServices.h"
+#include "support/RecordingPresenter.h"
+
+#include <QCoreApplication>
+#include <QMainWindow>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QKeyEvent>
+#include <QTemporaryDir>
+#include <QTreeWidget>
+#include <gtest/gtest.h>
+
+#include <thread>
+
+namespace {
+
+class ScriptedNameInput : public IGroupNameInput {
+public:
+    bool Execute(const QString& Caption, const QString& Label, const QString&, const QString& Forbidden,
+                 QString& NameOut, QString& DescriptionOut) override {
+        asked << Caption << Label << Forbidden;
+        if (name.isEmpty())
+            return false;
+        NameOut = name;
+        DescriptionOut = description;
+        return true;
+    }
+    QStringList asked;
+    QString name;
+    QString description;
+};
+
+class GroupViewerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir.isValid());
+        AppPaths::setRoot(dir.path());
+        TypeDataDir = dir.path();
+        shell.files.MidFileName = dir.filePath("none.MID");
+        SetShellServices(&shell);
+        presenter = RecordingPresenter::Install();
+        input = std::make_shared<ScriptedNameInput>();
+        SetGroupNameInput(input);
+        main.menuBar()->addMenu("&File");
+        main.menuBar()->addMenu("&Edit");
+        viewer = new TGroupViewerForm(&main);
+    }
+    void TearDown() override {
+        delete viewer;
+        ResetGroupNameInput();
+        ResetMessagePresenter();
+        ResetShellServices();
+        TypeDataDir.clear();
+        AppPaths::reset();
+    }
+    static void drain() {
+        for (int i = 0; i < 5; ++i)
+            QCoreApplication::processEvents();
+    }
+    QStringList memberChildren(int member) const {
+        QStringList out;
+        QTreeWidgetItem* m = viewer->TreeView1->topLevelItem(3)->child(member);
+        for (int i = 0; i < m->childCount(); ++i)
+            out << m->child(i)->text(0);
+        return out;
+    }
+
+    QTemporaryDir dir;
+    FakeShellServices shell;
+    std::shared_ptr<RecordingPresenter> presenter;
+    std::shared_ptr<ScriptedNameInput> input;
+    QMainWindow main;
+    TGroupViewerForm* viewer = nullptr;
+};
+
+TEST_F(GroupViewerTest, GroupMenuFollowsFileAndANewGroupIsShown) {
+    const QList<QAction*> top = main.menuBar()->actions();
+    ASSERT_EQ(top.size(), 3);
+    EXPECT_EQ(top[0]->text(), "&File");
+    EXPECT_EQ(top[1]->text(), "Group");
+
+    EXPECT_FALSE(viewer->NewGroup()); // Cancel
+    EXPECT_EQ(input->asked, (QStringList{"New Group", "Name", "\"*/:<>?\\|"}));
+    EXPECT_EQ(CurrentGroup, nullptr);
+
+    input->name = "Bay";
+    input->description = "north";
+    ASSERT_TRUE(viewer->NewGroup());
+    drain();
+    ASSERT_EQ(viewer->TreeView1->topLevelItemCount(), 4);
+    EXPECT_EQ(viewer->TreeView1->topLevelItem(0)->text(0), "Name: Bay");
+    EXPECT_EQ(viewer->TreeView1->topLevelItem(1)->text(0), "Description: north");
+    EXPECT_TRUE(viewer->isVisibleTo(&main));
+    EXPECT_TRUE(viewer->SendGrp->isEnabled());
+    EXPECT_TRUE(QFileInfo::exists(dir.filePath("Groups/Bay.GRP")));
+}
+
+// A member event from a worker reaches the tree through the GUI thread; an edit goes to the
+// member and comes back as "Description: " + the text.
+TEST_F(GroupViewerTest, WorkerEventsAndEditsRewriteTheirNode) {
+    input->name = "Bay";
+    ASSERT_TRUE(viewer->NewGroup());
+    TGroupMember* m = CurrentGroup->AddMember("pier", "first", KvoBrivoNr, 1234, 7, 0);
+    drain();
+    ASSERT_EQ(viewer->TreeView1->topLevelItem(3)->childCount(), 1);
+    std::thread([m] { m->SetDescription("from worker"); }).join();
+    EXPECT_EQ(memberChildren(0)[2], "Description: first"); // not before the GUI thread runs it
+    drain();
+    EXPECT_EQ(memberChildren(0)[2], "Description: from worker");
+
+    QTreeWidgetItem* description = viewer->TreeView1->topLevelItem(3)->child(0)->child(2);
+    ASSERT_TRUE(TGroupViewerForm::IsEditable(description));
+    EXPECT_FALSE(TGroupViewerForm::IsEditable(viewer->TreeView1->topLevelItem(3)->child(0)->child(0)));
+    viewer->ApplyEdit(description, "Description: typed");
+    drain();
+    EXPECT_EQ(m->Description, "typed");
+    EXPECT_EQ(memberChildren(0)[2], "Description: typed");
+}
+
+// Editing in place through the tree's editor: the description shows without its prefix, and
+// Enter brings the node back with "Description: " + the new text.
+TEST_F(GroupViewerTest, TheEditorCutsAndRestoresTheDescriptionPrefix) {
+    input->name = "Bay";
+    input->description = "north";
+    ASSERT_TRUE(viewer->NewGroup());
+    drain();
+    QTreeWidgetItem* node = viewer->TreeView1->topLevelItem(1);
+    viewer->TreeView1->setCurrentItem(node);
+    viewer->TreeView1->editItem(node);
+    auto* editor = viewer->TreeView1->viewport()->findChild<QLineEdit*>();
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->text(), "north");
+    EXPECT_TRUE(viewer->Edit1->shortcut().isEmpty());
+    editor->setText("south");
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QCoreApplication::sendEvent(editor, &enter);
+    drain();
+    EXPECT_EQ(CurrentGroup->Description, "south");
+    EXPECT_EQ(viewer->Edit1->shortcut(), QKeySequence(Qt::Key_F2));
+    EXPECT_EQ(node->text(0), "Description: south");
+    // Name and date nodes cannot be edited.
+    EXPECT_FALSE(TGroupViewerForm::IsEditable(viewer->TreeView1->topLevelItem(0)));
+    EXPECT_FALSE(TGroupViewerForm::IsEditable(viewer->TreeView1->topLevelItem(2)));
+}
+
+// The group is closed (and freed) right after a worker's member event: the queued event
+// carries values only and finds no group.
+TEST_F(GroupViewerTest, CloseRightAfterAWorkersEventIsSafe) {
+    input->name = "Bay";
+    ASSERT_TRUE(viewer->NewGroup());
+    TGroupMember* m = CurrentGroup->AddMember("pier", "first", KvoBrivoNr, 1234, 7, 0);
+    drain();
+    std::thread([m] { m->SetAlias("late"); }).join();
+    viewer->CloseGroup();
+    EXPECT_EQ(CurrentGroup, nullptr);
+    drain();
+    EXPECT_EQ(viewer->TreeView1->topLevelItemCount(), 0);
+    EXPECT_FALSE(viewer->SendGrp->isEnabled());
+}
+
+TEST_F(GroupViewerTest, ACorruptGroupFileLeavesNoGroup) {
+    QDir().mkpath(dir.filePath("Groups"));
+    QFile f(dir.filePath("Groups/Bad.GRP"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("\xff\xff\xff\x7f");
+    f.close();
+    EXPECT_FALSE(viewer->OpenGroupFile(dir.filePath("Groups/Bad.GRP")));
+    EXPECT_EQ(CurrentGroup, nullptr);
+    ASSERT_EQ(presenter->Calls().size(), 1u);
+    EXPECT_EQ(presenter->Calls()[0].Text, "Invalid or corrupt data file!");
+}
+
+TEST_F(GroupViewerTest, SendingWithoutAGroup) {
+    viewer->SendGroup(4);
+    ASSERT_EQ(presenter->Calls().size(), 1u);
+    EXPECT_EQ(presenter->Calls()[0].Text, "No active group");
+}
+
+} // namespace

@@ -1,0 +1,304 @@
+#include "app/Reconversion.h"
+#include "conversion/Conv.h"
+#include "conversion/ConversionSettings.h"
+#include "core/CurrentLogger.h"
+#include "core/GlobalVariables.h"
+#include "core/ShellServices.h"
+#include "operations/Data2PC.h"
+#include "operations/MemoryImages.h"
+#include "platform/IniFile.h"
+#include "support/FakeShellServices.h"
+#include "support/ImageBuilder.h"
+#include "support/ProgramState.h"
+#include "support/RecordingPresenter.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QThread>
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <memory>
+
+namespace {
+
+QByteArray readAll(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+void writeFile(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << path.toStdString();
+    f.write(bytes);
+}
+
+// Writes the converted set of a run beside the measurement file, each file naming the run, so
+// that a copy can be told from the one before it.
+class FakeConversion : public IConversionService {
+public:
+    bool ConvertData(const TConvertDataArgs& Args, TConversionOorRecords&) override {
+        sources.push_back(Args.SourceName);
+        reconversion = Args.Reconversion;
+        onGuiThread = QThread::currentThread() == QCoreApplication::instance()->thread();
+        if (fail)
+            return false;
+        ++runs;
+        const QString base = QFileInfo(Args.MeasurementFileName).path() + u'/' +
+                             QFileInfo(Args.MeasurementFileName).completeBaseName();
+        for (const char* ext : {".DAT", ".DAB", ".OOR", ".A90"})
+            writeFile(base + QLatin1String(ext), QByteArray("run ") + QByteArray::number(runs.load()) + ext);
+        return true;
+    }
+    bool ConvertGpsData(bool, bool, bool, const QString&) override { return false; }
+    bool CreateConversionReport(const QString& Dat, const TConvertDataArgs&, const TConversionOorRecords&,
+                                QString*) override {
+        writeFile(WithCit(Dat), QByteArray("report of run ") + QByteArray::number(runs.load()));
+        return true;
+    }
+    static QString WithCit(const QString& dat) {
+        return QFileInfo(dat).path() + u'/' + QFileInfo(dat).completeBaseName() + QStringLiteral(".CIT");
+    }
+    std::vector<QString> sources;
+    std::atomic<int> runs{0};
+    bool fail = false;
+    bool reconversion = false;
+    bool onGuiThread = true;
+};
+
+class ReconversionTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir.isValid());
+        ResetConversionState();
+        ResetReconversionSettings();
+        CreateCurrentLogger({KvoBrivoNr});
+        CurrentLogger->SetLoggerType(KvoBrivoNr);
+        CurrentLogger->Firmware = 14;
+        CurrentLogger->SequenceNumber = 7;
+        CurrentLogger->RecorderName = QStringLiteral("M1234");
+        MidSequenceNumber = 7;
+        TypeDataDir = dir.path();
+        MidImage.assign(LoggerImageSize(KvoBrivoNr), 0);
+        presenter = RecordingPresenter::Install();
+        shell.dataPath = dir.path() + u'/';
+        shell.files.MidFileName = dir.filePath("7M1234.MID");
+        SetShellServices(&shell);
+        conversion = std::make_shared<FakeConversion>();
+        SetConversionService(conversion);
+        SetReconversionDataViewer([this](const QString& f, int k) { views.emplace_back(f, k); });
+        writeFile(dir.filePath("7M1234.DAD"), "raw");
+        writeFile(dir.filePath("7M1234.MIT"), "current report");
+    }
+    void TearDown() override {
+        ResetReconversionDataViewer();
+        ResetConversionService();
+        ResetShellServices();
+        ResetMessagePresenter();
+        ResetReconversionSettings();
+        ResetConversionState();
+        TypeDataDir.clear();
+    }
+    QString copy(int n, const char* ext) const {
+        return dir.filePath(QStringLiteral("7/%1-7M1234.").arg(n) + QLatin1String(ext));
+    }
+    int storedCounter() const {
+        return IniFile(dir.filePath("M1234.INI")).ReadInteger(QStringLiteral("SeqReconNr"), QStringLiteral("7"), -1);
+    }
+
+    QTemporaryDir dir;
+    FakeShellServices shell;
+    std::shared_ptr<RecordingPresenter> presenter;
+    std::shared_ptr<FakeConversion> conversion;
+    std::vector<std::pair<QString, int>> views;
+};
+
+TEST(ReconversionNames, NumberedCopyNamesAndLeadingNumbers) {
+    EXPECT_EQ(NumberedCopyName(1, "/d/7M1234.MID"), "1-7M1234.DAT");
+    EXPECT_EQ(NumberedCopyName(12, "/d/7M1234.MID"), "12-7M1234.DAT");
+    EXPECT_EQ(PreviousDatPattern("/d/7M1234.MID"), "*#7M1234.DAD");
+    const struct {
+        const char* name;
+        int number;
+    } cases[] = {{"9#7M1234.DAD", 9},   {"10#7M1234.DAD", 10}, {"3-7M1234.DAT", 3}, {"/a/b/12#x.DAD", 12},
+                 {"7M1234.DAD", -1},    {"#7M1234.DAD", -1},   {"x9#7M.DAD", -1},   {"12", -1},
+                 {"1234567890#x", -1}};
+    for (const auto& c : cases)
+        EXPECT_EQ(LeadingFileNumber(c.name), c.number) << c.name;
+}
+
+// Kept raw files come in the order of their number, "9#" before "10#" (a name sort would put
+// "10#" first); other measurements and the measurement's own .DAD are not offered.
+TEST(ReconversionNames, PreviousFilesByTheirNumber) {
+    QTemporaryDir d;
+    for (const char* name : {"10#7M1234.DAD", "9#7M1234.DAD", "2#7m1234.dad", "7M1234.DAD", "1#7M9999.DAD",
+                             "3#7M1234.MIT"})
+        writeFile(d.filePath(name), "x");
+    EXPECT_EQ(PreviousDatFiles(d.path(), "*#7M1234.DAD"),
+              (QStringList{"2#7m1234.dad", "9#7M1234.DAD", "10#7M1234.DAD"}));
+    EXPECT_TRUE(PreviousDatFiles(d.path(), "*#7M5555.DAD").isEmpty());
+}
+
+TEST_F(ReconversionTest, TwoRunsMakeCopiesOneAndTwoWithTheirReportShown) {
+    ReconversionCounter = 0;
+    const TReconversionResult first = FileReconvertDataExecute(QString(), false);
+    ASSERT_TRUE(first.Converted);
+    EXPECT_FALSE(conversion->onGuiThread);
+    EXPECT_TRUE(conversion->reconversion);
+    EXPECT_TRUE(first.CopyMade);
+    EXPECT_EQ(first.CopyDatFile, copy(1, "DAT"));
+    for (const char* ext : {"DAT", "CIT", "DAB", "OOR", "A90"})
+        EXPECT_TRUE(QFileInfo::exists(copy(1, ext))) << ext;
+    EXPECT_EQ(readAll(copy(1, "DAT")), "run 1.DAT");
+    EXPECT_EQ(readAll(copy(1, "CIT")), "report of run 1");
+    EXPECT_EQ(shell.viewedFiles, QStringList{copy(1, "CIT")});
+    ASSERT_EQ(views.size(), 1u);
+    EXPECT_EQ(views[0], std::make_pair(copy(1, "DAT"), 1));
+    EXPECT_TRUE(shell.copyState.NumberedCopy);
+    EXPECT_EQ(shell.copyState.FileName, copy(1, "DAT"));
+    EXPECT_EQ(ReconversionCounter, 1);
+    EXPECT_EQ(storedCounter(), 1);
+
+    const TReconversionResult second = FileReconvertDataExecute(QString(), false);
+    EXPECT_EQ(second.CopyDatFile, copy(2, "DAT"));
+    EXPECT_EQ(readAll(copy(2, "DAT")), "run 2.DAT");
+    EXPECT_EQ(readAll(copy(1, "DAT")), "run 1.DAT"); // the first copy stays
+    EXPECT_EQ(shell.viewedFiles.last(), copy(2, "CIT"));
+    EXPECT_EQ(storedCounter(), 2);
+    EXPECT_TRUE(presenter->Calls().empty());
+}
+
+TEST_F(ReconversionTest, AnExistingCopyTwoMakesTheSecondRunNumberThree) {
+    QDir(dir.path()).mkpath("7");
+    writeFile(copy(2, "DAT"), "older copy");
+    ReconversionCounter = 0;
+    EXPECT_EQ(FileReconvertDataExecute(QString(), true).CopyDatFile, copy(1, "DAT"));
+    EXPECT_EQ(FileReconvertDataExecute(QString(), true).CopyDatFile, copy(3, "DAT"));
+    EXPECT_EQ(readAll(copy(2, "DAT")), "older copy");
+    EXPECT_EQ(storedCounter(), 3);
+    EXPECT_TRUE(shell.viewedFiles.isEmpty()); // Skip
+}
+
+// A file where the sequence's folder should be: the conversion stands and is shown, no copy is
+// made and the counter is not stored.
+TEST_F(ReconversionTest, AFolderThatCannotBeMadeStillShowsTheConversion) {
+    writeFile(dir.filePath("7"), "in the way");
+    ReconversionCounter = 4;
+    const TReconversionResult r = FileReconvertDataExecute(QString(), false);
+    EXPECT_TRUE(r.Converted);
+    EXPECT_FALSE(r.CopyMade);
+    ASSERT_EQ(presenter->Calls().size(), 1u);
+    EXPECT_EQ(presenter->Calls()[0].Text, "Cannot create " + dir.filePath("7"));
+    EXPECT_EQ(shell.viewedFiles, QStringList{dir.filePath("7M1234.CIT")});
+    EXPECT_EQ(readAll(dir.filePath("7M1234.CIT")), "report of run 1");
+    ASSERT_EQ(views.size(), 1u);
+    EXPECT_EQ(views[0].first, dir.filePath("7M1234.DAT"));
+    EXPECT_EQ(ReconversionCounter, 4);
+    EXPECT_EQ(storedCounter(), -1);
+    EXPECT_FALSE(shell.copyState.NumberedCopy);
+}
+
+TEST_F(ReconversionTest, ACopyThatFailsIsNamedAndTheOthersAreMade) {
+    QDir(dir.path()).mkpath("7/1-7M1234.DAB"); // a folder where the copy goes
+    ReconversionCounter = 0;
+    const TReconversionResult r = FileReconvertDataExecute(QString(), false);
+    EXPECT_TRUE(r.CopyMade);
+    EXPECT_TRUE(QFileInfo::exists(copy(1, "OOR")));
+    EXPECT_TRUE(QFileInfo::exists(copy(1, "A90")));
+    ASSERT_EQ(presenter->Calls().size(), 1u);
+    EXPECT_TRUE(presenter->Calls()[0].Text.contains(copy(1, "DAB"))) << presenter->Calls()[0].Text.toStdString();
+}
+
+TEST_F(ReconversionTest, AFailedConversionCopiesAndShowsNothing) {
+    conversion->fail = true;
+    ReconversionCounter = 0;
+    const TReconversionResult r = FileReconvertDataExecute(QString(), false);
+    EXPECT_FALSE(r.Converted);
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath("7")));
+    EXPECT_TRUE(shell.viewedFiles.isEmpty());
+    EXPECT_TRUE(views.empty());
+    EXPECT_EQ(storedCounter(), -1);
+}
+
+TEST_F(ReconversionTest, WithoutNumberedCopiesTheMeasurementIsShown) {
+    KeepNumberedCopies = false;
+    const TReconversionResult r = FileReconvertDataExecute(QString(), false);
+    EXPECT_FALSE(r.CopyMade);
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath("7")));
+    EXPECT_EQ(shell.viewedFiles, QStringList{dir.filePath("7M1234.CIT")});
+}
+
+// Backup constants chosen, no backup anywhere: one box, and the choice falls back for good.
+TEST_F(ReconversionTest, MissingBackupFallsBackToTheMidConstantsOnce) {
+    CalibSource = 2;
+    shell.files.RbdFileName = dir.filePath("M1234.RBD");
+    shell.files.RidFileName = dir.filePath("M1234.RID");
+    EXPECT_TRUE(FileReconvertDataExecute(QString(), true).RbdFallback);
+    EXPECT_EQ(CalibSource, 0);
+    EXPECT_FALSE(RbdLoaded);
+    EXPECT_FALSE(FileReconvertDataExecute(QString(), true).RbdFallback);
+    ASSERT_EQ(presenter->Calls().size(), 1u);
+    EXPECT_EQ(presenter->Calls()[0].Caption, "RBD-file");
+    EXPECT_EQ(presenter->Calls()[0].Text, "The RBD-file was not found in datapath. MID-file used instead!");
+}
+
+QStringList lines(const QString& path) {
+    return QString::fromLatin1(readAll(path)).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+}
+
+// The tables of the calibration in force, from the MID constants.
+TEST_F(ReconversionTest, PressureTablesFromTheMidConstants) {
+    // Reference code 1999.6 rounds to 2000 = 07D0h: the first .PRD record (p = 1) is the low
+    // byte D0h = 208, p's low byte 1, then (1 shr 8) shl 4 or (2000 shr 8) = 7. The last
+    // (p = 4095 = 0FFFh): 208, 255, (15 shl 4) or 7 = 247. The .PTR at t = -5 with c1 = 0.5:
+    // -2.5, half to even -2; at t = 45: 22.5 -> 22.
+    MidImage = ImageBuilder::ForModel(KvoBrivoNr)
+                   .Exts(LoggerTypeTable[KvoBrivoNr].TiCalReg, {1999.6L, 0.5L})
+                   .Take();
+    ASSERT_TRUE(FileReconvertDataExecute(QString(), true).Converted);
+    const QStringList prd = lines(dir.filePath("7M1234.PRD"));
+    ASSERT_EQ(prd.size(), 3 * 4095);
+    EXPECT_EQ(prd.mid(0, 3), (QStringList{"208", "1", "7"}));
+    EXPECT_EQ(prd.mid(3 * 4094, 3), (QStringList{"208", "255", "247"}));
+    const QStringList ptr = lines(dir.filePath("7M1234.PTR"));
+    ASSERT_EQ(ptr.size(), 51);
+    EXPECT_EQ(ptr.first(), "-5\t-2");
+    EXPECT_EQ(ptr.last(), "45\t22");
+}
+
+TEST_F(ReconversionTest, ConductivityTableFromBothCircuitSets) {
+    ResetCurrentLogger();
+    CreateCurrentLogger({KvoCTDNr});
+    CurrentLogger->SetLoggerType(KvoCTDNr);
+    CurrentLogger->Firmware = 9;
+    CurrentLogger->SequenceNumber = 7;
+    CurrentLogger->RecorderName = QStringLiteral("M1234");
+    // Set A c1 = 0.5, set B c1 = 1: at t = -5 -2.5 -> -2 and -5; at t = 45 22.5 -> 22 and 45.
+    MidImage = ImageBuilder::ForModel(KvoCTDNr).Exts(380, {0, 0.5L}).Exts(460, {0, 1}).Take();
+    ASSERT_TRUE(FileReconvertDataExecute(QString(), true).Converted);
+    const QStringList ctr = lines(dir.filePath("7M1234.CTR"));
+    ASSERT_EQ(ctr.size(), 51);
+    EXPECT_EQ(ctr.first(), "-5\t-2\t-5");
+    EXPECT_EQ(ctr.last(), "45\t22\t45");
+}
+
+// "Previous" shows the older report where it lies and converts the older raw file; the
+// measurement's own report is not touched.
+TEST_F(ReconversionTest, PreviousKeepsTheCurrentReport) {
+    writeFile(dir.filePath("3#7M1234.DAD"), "older raw");
+    writeFile(dir.filePath("3#7M1234.MIT"), "older report");
+    const QByteArray before = readAll(dir.filePath("7M1234.MIT"));
+    ReconversionCounter = 0;
+    const TReconversionResult r = ReconvertPreviousDat(dir.filePath("3#7M1234.DAD"));
+    EXPECT_TRUE(r.Converted);
+    EXPECT_EQ(readAll(dir.filePath("7M1234.MIT")), before);
+    ASSERT_EQ(conversion->sources.size(), 1u);
+    EXPECT_EQ(conversion->sources[0], dir.filePath("3#7M1234.DAD"));
+    ASSERT_GE(shell.viewedFiles.size(), 2);
+    EXPECT_EQ(shell.viewedFiles[0], dir.filePath("3#7M1234.MIT"));
+    EXPECT_EQ(shell.viewedFiles[1], copy(1, "CIT"));
+}
+
+} // namespace
