@@ -411,9 +411,11 @@ bool RunMotion(const MotionCase& c, const QString& folder, Result& r) {
     TConversionOorRecords oor;
     const bool peakReset = ResetPeakResident();
     r.baselineMb = StatusKb("VmRSS") * 1024.0 / Mb;
+    const double cpu0 = ThreadCpuSeconds();
     const auto t0 = SteadyClock::now();
     const bool ok = ConvertData(args, oor);
     r.seconds = std::chrono::duration<double>(SteadyClock::now() - t0).count();
+    r.cpuSeconds = ThreadCpuSeconds() - cpu0;
     r.peakMb = (peakReset ? StatusKb("VmHWM") : StatusKb("VmRSS")) * 1024.0 / Mb;
     const TConversionResults& res = ConversionResults();
     // The synthetic records ignore the bank ends, where the reader takes a byte or two: what

@@ -87,7 +87,10 @@ void Convert2DCompass(TConversionState& State, TRecordContext& Ctx) {
         TAxisSample& s = m.Axis[i];
         TOOR& oor = (*Ctx.AngleOor)[i];
         s.DvCode = TestAngleDvOOR(s.Raw, static_cast<uint8_t>(i + 1), State.PassDvSource, oor.Dv);
-        s.DvText = s.DvCode ? oor.Dv.ValueText : QString();
+        if (s.DvCode)
+            s.DvText = oor.Dv.ValueText;
+        else if (!s.DvText.isNull())
+            s.DvText = QString();
         s.UvCode = 0;
         const uint16_t v = s.DvCode ? oor.Dv.Value : s.Raw;
         if (user) {

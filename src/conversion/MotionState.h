@@ -8,6 +8,7 @@
 #include <QString>
 #include <array>
 #include <cstdint>
+#include <vector>
 
 // One axis or angle channel of the current record.
 struct TAxisSample {
@@ -18,6 +19,16 @@ struct TAxisSample {
     uint8_t UvCode = 0;
     QString DvText;       // the DV replacement as text, empty when none
     Extended UvValue = 0; // the angle the UV test saw
+};
+
+// The angle and its text of each 12-bit count an axis has met in this pass: the arcsine in
+// extended precision and the text cost more than a line's other columns together, and for a
+// count (not replaced by a limit) they come out the same every time, origins, spans and
+// adjustments being fixed for the pass.
+struct TAngleMemo {
+    static constexpr uint16_t Counts = 4096;
+    std::array<std::vector<Extended>, 3> Value; // NaN: not met yet
+    std::array<std::vector<QString>, 3> Text;   // null: not met yet, or met out of range
 };
 
 struct TMotionState {
@@ -55,4 +66,6 @@ struct TMotionState {
     int32_t MagHorizontalScaled = 1000;
     std::array<int32_t, 2> MagHorizontal{};
     std::array<QString, 4> MagTexts; // total, U, V, W in nT
+
+    TAngleMemo AngleMemo;
 };

@@ -11,6 +11,7 @@
 #include "operations/CalibRanges.h"
 
 #include <cmath>
+#include <limits>
 #include <numbers>
 
 namespace {
@@ -32,7 +33,11 @@ int32_t oneIfZero(int32_t& V) {
 Extended dvTest(TConversionState& State, TRecordContext& Ctx, int Axis, uint16_t Count, TAxisSample& S) {
     TOOR& oor = (*Ctx.AngleOor)[static_cast<std::size_t>(Axis)];
     S.DvCode = TestAngleDvOOR(Count, static_cast<uint8_t>(Axis + 1), State.PassDvSource, oor.Dv);
-    S.DvText = S.DvCode ? oor.Dv.ValueText : QString();
+    // Assigned only when it changes: a record in range keeps the null text it had.
+    if (S.DvCode)
+        S.DvText = oor.Dv.ValueText;
+    else if (!S.DvText.isNull())
+        S.DvText = QString();
     return S.DvCode ? oor.Dv.Value : Count;
 }
 
@@ -48,6 +53,39 @@ void uvTest(TRecordContext& Ctx, int Axis, Extended Shift, TAxisSample& S) {
 
 void angleText(const TConversionState& State, int Axis, TAxisSample& S) {
     FormatValueFixed(AxisDecimals(Axis), S.Text, S.Value, RecordDecimalSeparator(State));
+}
+
+// The angle of the axis's count (Convert is called the first time the count is met), or of
+// the DV replacement, which is converted every time.
+template <typename F>
+Extended memoAngle(TAngleMemo& Memo, int Axis, const TAxisSample& S, Extended V, F Convert) {
+    if (S.DvCode || S.Raw >= TAngleMemo::Counts)
+        return Convert(V);
+    std::vector<Extended>& values = Memo.Value[static_cast<std::size_t>(Axis)];
+    if (values.empty())
+        values.assign(TAngleMemo::Counts, std::numeric_limits<Extended>::quiet_NaN());
+    Extended& a = values[S.Raw];
+    if (std::isnan(a))
+        a = Convert(V);
+    return a;
+}
+
+// The angle's text, kept for a count whose angle passed its limits unchanged.
+void memoText(TAngleMemo& Memo, const TConversionState& State, int Axis, TAxisSample& S) {
+    if (S.DvCode || S.UvCode || S.Raw >= TAngleMemo::Counts) {
+        angleText(State, Axis, S);
+        return;
+    }
+    std::vector<QString>& texts = Memo.Text[static_cast<std::size_t>(Axis)];
+    if (texts.empty())
+        texts.resize(TAngleMemo::Counts);
+    QString& t = texts[S.Raw];
+    if (t.isNull()) {
+        angleText(State, Axis, S);
+        t = S.Text;
+    } else {
+        S.Text = t;
+    }
 }
 
 } // namespace
@@ -84,11 +122,14 @@ void Convert2DTilt(TConversionState& State, TRecordContext& Ctx) {
         const Extended span = user ? oneIfZero(AngleAxisSettings.UserSpan[i]) : oneIfZero(AxisSpan[i]);
         const Extended origin = user ? AngleAxisSettings.UserOrigin[i] : AxisOrigin[i];
         const Extended v = dvTest(State, Ctx, a, s.Raw, s);
-        s.Value = PitchRollAngle(v, origin, span);
-        if (Ctx.AngleSwitches.Adjust2D)
-            s.Value += AngleAxisSettings.Adjust[i];
+        s.Value = memoAngle(State.Motion.AngleMemo, a, s, v, [&](Extended c) {
+            Extended angle = PitchRollAngle(c, origin, span);
+            if (Ctx.AngleSwitches.Adjust2D)
+                angle += AngleAxisSettings.Adjust[i];
+            return angle;
+        });
         uvTest(Ctx, a, 90, s);
-        angleText(State, a, s);
+        memoText(State.Motion.AngleMemo, State, a, s);
     }
 }
 
@@ -110,14 +151,21 @@ void Convert3DTilt(TConversionState& State, const TPassRecord& Rec, TRecordConte
             const auto code = static_cast<uint16_t>(std::nearbyint(c));
             const Extended v = dvTest(State, Ctx, a, code, s);
             s.Value = EvalCalibPolynomial(*angle[i], 5, s.DvCode ? v : c);
+            if (Ctx.AngleSwitches.Adjust3D)
+                s.Value += AngleAxisSettings.Adjust[i];
+            uvTest(Ctx, a, 0, s);
+            angleText(State, a, s);
         } else {
             const Extended v = dvTest(State, Ctx, a, s.Raw, s);
-            s.Value = Tilt3DAngle(v, AxisOrigin[i], AxisMin[i], AxisMax[i]);
+            s.Value = memoAngle(State.Motion.AngleMemo, a, s, v, [&](Extended c) {
+                Extended angle = Tilt3DAngle(c, AxisOrigin[i], AxisMin[i], AxisMax[i]);
+                if (Ctx.AngleSwitches.Adjust3D)
+                    angle += AngleAxisSettings.Adjust[i];
+                return angle;
+            });
+            uvTest(Ctx, a, 0, s);
+            memoText(State.Motion.AngleMemo, State, a, s);
         }
-        if (Ctx.AngleSwitches.Adjust3D)
-            s.Value += AngleAxisSettings.Adjust[i];
-        uvTest(Ctx, a, 0, s);
-        angleText(State, a, s);
     }
 }
 

@@ -23,6 +23,7 @@
 #include "support/TestFiles.h"
 
 #include "recsim/Calibration.h"
+#include "recsim/ModelFacts.h"
 #include "recsim/Presets.h"
 #include "recsim/ThreeAxis.h"
 
@@ -250,4 +251,173 @@ TEST_F(SimMotionTest, TdGivesBackItsValues) {
         near(4, *v.innerCelsius, 1.0 / 64 + 0.005 + 1e-9);
     }
     EXPECT_EQ(dataLinesOf(Path(QStringLiteral("BTD"))), 500);
+}
+
+// The Moorlin 3D (format 5, both angle conversions) and the logic P&R (format 6 in its channel
+// cycle, an absent channel keeping its measurement number): every angle back from the data file.
+TEST_F(SimMotionTest, MoorlinTiltAndLogicPitchRollGiveBackTheirAngles) {
+    struct Case {
+        int Model;
+        uint8_t Firmware;
+        double AngleTolerance; // a count's angle where the angles wander, plus half the last decimal
+    };
+    const recsim::Calibration& cal = recsim::BrivoCalibration();
+    for (const Case& c : {Case{8, 3, 0.045 + 0.005}, Case{8, 4, 0.06 + 0.005}, Case{14, 2, 0.1 + 0.005},
+                          Case{14, 4, 0.1 + 0.005}}) {
+        SCOPED_TRACE(QStringLiteral("model %1 firmware %2").arg(c.Model).arg(c.Firmware).toStdString());
+        AngleDecimals = 2; // model 8 shows X and Z with these
+        recsim::PresetOptions o;
+        o.model = c.Model;
+        o.firmware = c.Firmware;
+        o.calibrated = true;
+        o.memoryBytes = 140000; // into the third 32K bank, the second 64K one
+        o.serial = 123;
+        o.seed = 11;
+        const recsim::RecorderState s = recsim::MakeRecorder(recsim::Preset::Measuring, o);
+        const std::vector<PhysicalValue> values = recsim::CalibratedValues(o);
+        ASSERT_GT(values.size(), c.Model == 8 ? 20000u : 10000u);
+        UseRecorder(s);
+        ASSERT_TRUE(RawFileBuilder::WriteBytes(Path(QStringLiteral("DAD")), s.memory));
+        TConvertDataArgs args;
+        args.MeasurementFileName = Path(QStringLiteral("MID"));
+        TConversionOorRecords oor;
+        ASSERT_TRUE(ConvertData(args, oor));
+        EXPECT_EQ(presenter->CallCount(), 0u);
+        EXPECT_EQ(ConversionResults().ConversionFormat, c.Model == 8 ? 5 : 6);
+        QStringList dat =
+            Cp1252::toUnicode(ReadFileBytes(Path(QStringLiteral("DAT")))).split(QStringLiteral("\r\n"));
+        dat.removeIf([](const QString& l) { return l.isEmpty() || l.startsWith(u'#'); });
+        ASSERT_EQ(dat.size(), static_cast<qsizetype>(values.size()));
+        bool gap = false;
+        for (std::size_t i = 0; i < values.size(); ++i) {
+            const PhysicalValue& v = values[i];
+            gap = gap || (i > 0 && v.number > values[i - 1].number + 1);
+            const QString& line = dat[static_cast<qsizetype>(i)];
+            const QStringList f = line.split(u'\t');
+            ASSERT_EQ(f.size(), 6) << line.toStdString();
+            ASSERT_EQ(f[0].toInt(), v.number) << line.toStdString();
+            const auto near = [&](int column, double expected, double tolerance) {
+                ASSERT_LE(std::fabs(f[column].toDouble() - expected), tolerance)
+                    << "measurement " << v.number << " column " << column << ": " << line.toStdString()
+                    << " for " << expected;
+            };
+            near(2, v.celsius, double(cal.TemperatureHalfStep(v.celsius)) + 0.005 + 1e-9);
+            if (c.Model == 8) {
+                near(3, *v.angleX, c.AngleTolerance);
+                near(4, *v.angleY, c.AngleTolerance);
+                near(5, *v.angleZ, c.AngleTolerance);
+            } else {
+                const long double codeCelsius = cal.Celsius(cal.TemperatureCode(v.celsius));
+                near(3, *v.bar, double(cal.PressureHalfStep(*v.bar, codeCelsius)) + 0.0005 + 1e-9);
+                near(4, *v.angleX, c.AngleTolerance);
+                near(5, *v.angleY, c.AngleTolerance);
+            }
+        }
+        // The channel cycle left channels out: their numbers are skipped, not reused.
+        EXPECT_EQ(gap, c.Model == 14);
+        EXPECT_TRUE(ReadFileBytes(Path(QStringLiteral("DAC"))).contains("------------  2  ------------"));
+        TearDown();
+        SetUp();
+    }
+}
+
+// The Moorlin GT (format 11 below firmware 2, the pressure corrected with the inner temperature;
+// format 16 from it) and the ES (format 16, with its serial correction from serial 6):
+// temperature, pressure and inner temperature of both samples of each record.
+TEST_F(SimMotionTest, MoorlinInnerTemperatureRecordersGiveBackTheirValues) {
+    struct Case {
+        int Model;
+        uint8_t Firmware;
+        uint16_t Serial;
+        int Format;
+    };
+    const recsim::Calibration& cal = recsim::BrivoCalibration();
+    for (const Case& c :
+         {Case{1, 1, 123, 11}, Case{1, 2, 123, 16}, Case{30, 1, 5, 16}, Case{30, 2, 123, 16}}) {
+        SCOPED_TRACE(QStringLiteral("model %1 firmware %2 serial %3")
+                         .arg(c.Model)
+                         .arg(c.Firmware)
+                         .arg(c.Serial)
+                         .toStdString());
+        recsim::PresetOptions o;
+        o.model = c.Model;
+        o.firmware = c.Firmware;
+        o.calibrated = true;
+        o.memoryBytes = 100000; // into the fourth bank
+        o.serial = c.Serial;
+        o.seed = 13;
+        const recsim::RecorderState s = recsim::MakeRecorder(recsim::Preset::Measuring, o);
+        const std::vector<PhysicalValue> values = recsim::CalibratedValues(o);
+        ASSERT_GT(values.size(), 20000u);
+        UseRecorder(s);
+        ASSERT_TRUE(RawFileBuilder::WriteBytes(Path(QStringLiteral("DAD")), s.memory));
+        TConvertDataArgs args;
+        args.MeasurementFileName = Path(QStringLiteral("MID"));
+        TConversionOorRecords oor;
+        ASSERT_TRUE(ConvertData(args, oor));
+        EXPECT_EQ(presenter->CallCount(), 0u);
+        EXPECT_EQ(ConversionResults().ConversionFormat, c.Format);
+        QStringList dat =
+            Cp1252::toUnicode(ReadFileBytes(Path(QStringLiteral("DAT")))).split(QStringLiteral("\r\n"));
+        dat.removeIf([](const QString& l) { return l.isEmpty() || l.startsWith(u'#'); });
+        ASSERT_EQ(dat.size(), static_cast<qsizetype>(values.size()));
+        for (std::size_t i = 0; i < values.size(); ++i) {
+            const PhysicalValue& v = values[i];
+            const QString& line = dat[static_cast<qsizetype>(i)];
+            const QStringList f = line.split(u'\t');
+            ASSERT_EQ(f.size(), 5) << line.toStdString();
+            ASSERT_EQ(f[0].toInt(), v.number) << line.toStdString();
+            const auto near = [&](int column, double expected, double tolerance) {
+                ASSERT_LE(std::fabs(f[column].toDouble() - expected), tolerance)
+                    << "measurement " << v.number << " column " << column << ": " << line.toStdString()
+                    << " for " << expected;
+            };
+            if (c.Format == 11) {
+                near(2, v.celsius, double(cal.TemperatureHalfStep(v.celsius)) + 0.005 + 1e-9);
+                const long double inner = -10 + std::lround((*v.innerCelsius + 10) * 32) / 32.0L;
+                near(3, *v.bar, double(cal.PressureHalfStep(*v.bar, inner)) + 0.0005 + 1e-9);
+            } else {
+                // A code is (0.5 + 2e-6 code) / 4 °C, at most 0.127 below code 4095, and 1/1000 V
+                // (about 1/1000 bar).
+                near(2, v.celsius, 0.0635 + 0.005 + 1e-9);
+                near(3, *v.bar, 0.00055 + 0.0005 + 1e-9);
+            }
+            near(4, *v.innerCelsius, 1.0 / 64 + 0.005 + 1e-9);
+        }
+        EXPECT_TRUE(ReadFileBytes(Path(QStringLiteral("DAC"))).contains("------------  4  ------------"));
+        TearDown();
+        SetUp();
+    }
+}
+
+// The simulator keeps its own table of the recorders it plays: each row agrees with the
+// program's, so a slip on either side shows here rather than as a recorder that will not talk.
+TEST(SimModelFacts, AgreeWithTheProgramsModelTable) {
+    for (int model = 0; model < LoggerTypeCount; ++model) {
+        const recsim::ModelFacts* f = recsim::FindModel(model);
+        if (!f)
+            continue;
+        SCOPED_TRACE(model);
+        const TLoggerType t = ToLoggerType(model);
+        const TRec& rec = LoggerTypeTable[t];
+        EXPECT_EQ(f->codeA, LoggerEpIdCodesA[t]);
+        EXPECT_EQ(f->codeB, LoggerEpIdCodesB[t]);
+        EXPECT_EQ(f->baud, rec.Baud);
+        EXPECT_EQ(f->altBaud, LoggerHasAltBaud[t] ? LoggerAltBaud[t] : 0u);
+        EXPECT_EQ(f->ridLength, rec.RidLength);
+        EXPECT_EQ(f->settingsLength, rec.SettingsLength);
+        EXPECT_EQ(f->ramLength, rec.RamLength);
+        EXPECT_EQ(f->crcPos, rec.CrcPos);
+        EXPECT_EQ(f->confirmCmd, rec.ConfirmCmd);
+        EXPECT_EQ(f->writeCmd, rec.WriteCmd);
+        EXPECT_EQ(f->boxFamily, LoggerBoxFamily[t]);
+        EXPECT_EQ(f->powerCycle, LoggerPowerCycle[t]);
+        EXPECT_EQ(f->ackedIdRead, LoggerAckedIdRead[t]);
+        EXPECT_EQ(f->moorlinLayout, LoggerMoorlinLayout[t]);
+        EXPECT_EQ(f->firmwareMinA, LoggerFirmwareMinA[t]);
+        EXPECT_EQ(f->wordIntervalMinFirmware, LoggerWordIntervalMinFirmware[t]);
+        EXPECT_EQ(f->crc16MinFirmware, LoggerCrc16MinFirmware[t]);
+        EXPECT_EQ(f->bank64kMinFirmware, LoggerBank64KMinFirmware[t]);
+        EXPECT_EQ(f->memoryBytes, rec.MemoryBytes);
+    }
 }

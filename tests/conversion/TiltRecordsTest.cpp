@@ -96,6 +96,21 @@ TEST_F(TiltRecordsTest, PitchUvTestOnTheLimitsScale) {
     }
 }
 
+// A count met again converts as the first time, its limit test included: the replacement of
+// an angle below its limit is made for every record, not kept as the count's angle.
+TEST_F(TiltRecordsTest, RepeatedCountsMeetTheirLimitsEachTime) {
+    useModel(KvoPRNr, 1);
+    UvLimits[OorUvChannel::Axis1] = {70, 180};
+    OorUvCorrection = OorLimitValue;
+    pass->run(6, &ConvertTilt2DRecord, true, cat({fullP(2548, 1648), fullP(2048, 1648), fullP(2548, 1648)}));
+    EXPECT_EQ(pass->dat.lines(), (QStringList{"1\t01.05.24 12:01:00\t20.00\t2.500\t-20.00\t23.58",
+                                              "2\t01.05.24 12:02:00\t20.00\t2.500\t0.00\t23.58",
+                                              "3\t01.05.24 12:03:00\t20.00\t2.500\t-20.00\t23.58"}));
+    EXPECT_EQ(pass->oor.lines(), (QStringList{"\t1\t01.05.24 12:01:00\tPitch\t-30.00\tUV-min  \t-20.00",
+                                              "\t3\t01.05.24 12:03:00\tPitch\t-30.00\tUV-min  \t-20.00"}));
+    EXPECT_EQ(pass->angleOor[0].Uv.Detected, 2);
+}
+
 TEST_F(TiltRecordsTest, UserOriginAdjustmentAndZeroSpan) {
     useModel(KvoPRNr, 1);
     // User range 1500..2500: origin 2000, span 1000; X 2250: s = 0.5 -> -30, + 5 -> -25.00.

@@ -23,7 +23,8 @@ CalibCoeffs FromCentred(const std::array<long double, 6>& b) {
         long double binomial = 1;
         for (int i = 0; i <= j; ++i) {
             // (u - 1/2)^j = sum over i of C(j, i) u^i (-1/2)^(j - i)
-            c[static_cast<std::size_t>(i)] += b[static_cast<std::size_t>(j)] * binomial * std::pow(-0.5L, j - i);
+            c[static_cast<std::size_t>(i)] +=
+                b[static_cast<std::size_t>(j)] * binomial * std::pow(-0.5L, j - i);
             binomial = binomial * (j - i) / (i + 1);
         }
     }
@@ -53,7 +54,9 @@ Calibration MakeBrivoCalibration() {
     return Calibration(temperature, pressure, tref);
 }
 
-void PutExtendeds(std::span<uint8_t> rid, int reg, const CalibCoeffs& values) {
+} // namespace
+
+void PutExtendeds(std::span<uint8_t> rid, int reg, std::span<const long double> values) {
     for (std::size_t i = 0; i < values.size(); ++i) {
         const auto bytes = EncodeExtended(values[i]);
         for (std::size_t k = 0; k < bytes.size(); ++k) {
@@ -67,12 +70,15 @@ void PutExtendeds(std::span<uint8_t> rid, int reg, const CalibCoeffs& values) {
 // A calibration range as the ID memory keeps it: Max low byte, the high nibbles (Max's low,
 // Min's high), Min low byte.
 void PutRange(std::span<uint8_t> rid, int reg, int lo, int hi) {
-    const uint8_t bytes[3] = {static_cast<uint8_t>(hi & 0xFF), static_cast<uint8_t>(((hi >> 8) & 0x0F) | ((lo >> 8) << 4)),
+    const uint8_t bytes[3] = {static_cast<uint8_t>(hi & 0xFF),
+                              static_cast<uint8_t>(((hi >> 8) & 0x0F) | ((lo >> 8) << 4)),
                               static_cast<uint8_t>(lo & 0xFF)};
     for (int k = 0; k < 3; ++k)
         if (static_cast<std::size_t>(reg + k) < rid.size())
             rid[static_cast<std::size_t>(reg + k)] = bytes[k];
 }
+
+namespace {
 
 // A pasteurisation run, one value pair a measurement: bottles come in cool, are heated, held
 // above 60 °C, cooled and taken out; the pressure in them follows their temperature. Values are
@@ -185,7 +191,8 @@ long double EvalPolynomial(const CalibCoeffs& c, long double x) {
     return sum;
 }
 
-Calibration::Calibration(const CalibCoeffs& temperature, const CalibCoeffs& pressure, const CalibCoeffs& pressureTref)
+Calibration::Calibration(const CalibCoeffs& temperature, const CalibCoeffs& pressure,
+                         const CalibCoeffs& pressureTref)
     : temperature_(temperature), pressure_(pressure), pressureTref_(pressureTref) {
     for (int k = 0; k < 4096; ++k) {
         celsiusOfCode_[static_cast<std::size_t>(k)] = EvalPolynomial(temperature_, k);
@@ -285,7 +292,8 @@ long double Calibration::TemperatureHalfStep(long double celsius) const {
 long double Calibration::PressureHalfStep(long double bar, long double celsius) const {
     const long double x = CorrectedPressureCode(PressureCode(bar, celsius), celsius);
     const long double here = EvalPolynomial(pressure_, x);
-    return std::max(std::fabs(EvalPolynomial(pressure_, x - 1) - here), std::fabs(EvalPolynomial(pressure_, x + 1) - here)) /
+    return std::max(std::fabs(EvalPolynomial(pressure_, x - 1) - here),
+                    std::fabs(EvalPolynomial(pressure_, x + 1) - here)) /
            2;
 }
 
@@ -340,7 +348,8 @@ void WriteSequence(std::span<uint8_t> rid, const CalibratedSequence& s) {
 }
 
 CalibratedMemory GenerateCalibratedMemory(int firmware, uint32_t byteCount, uint64_t seed,
-                                          const CalibratedSequence& sequence, std::vector<PhysicalValue>* values) {
+                                          const CalibratedSequence& sequence,
+                                          std::vector<PhysicalValue>* values) {
     const ModelFacts* facts = FindModel(2);
     const Calibration& cal = BrivoCalibration();
     // Interval channel flags from firmware 13 on.
@@ -386,10 +395,13 @@ CalibratedMemory GenerateCalibratedMemory(int firmware, uint32_t byteCount, uint
 
     std::size_t generated = 0;
     CalibratedMemory m;
-    m.bytes = LayRecords(BankLayoutFor(*facts, firmware), byteCount, [&] {
-        ++generated;
-        return next();
-    }, m.records);
+    m.bytes = LayRecords(
+        BankLayoutFor(*facts, firmware), byteCount,
+        [&] {
+            ++generated;
+            return next();
+        },
+        m.records);
     m.measurements = run.Number();
     if (generated > m.records) {
         // The record cut at the memory's end holds no measurement.

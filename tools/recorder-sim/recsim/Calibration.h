@@ -85,6 +85,12 @@ inline constexpr long double kTempRangeHigh = 75.0L;
 inline constexpr long double kPressRangeLow = 0.0L;
 inline constexpr long double kPressRangeHigh = 10.0L;
 
+// Extended values one after the other (10 bytes each) from reg, and a 12-bit calibration range
+// (Max low byte, the high nibbles, Min low byte), into an ID-memory image; registers beyond the
+// image are left out.
+void PutExtendeds(std::span<uint8_t> rid, int reg, std::span<const long double> values);
+void PutRange(std::span<uint8_t> rid, int reg, int lo, int hi);
+
 // The three sets and the two calibration ranges (12-bit code pairs) into an ID-memory image
 // (index = register, [0] unused). Registers beyond the image are left out.
 void WriteCalibration(std::span<uint8_t> rid, const Calibration& calibration);
@@ -129,8 +135,8 @@ struct PhysicalValue {
 
 struct CalibratedMemory {
     std::vector<uint8_t> bytes;
-    std::size_t records = 0;   // whole records in it
-    int32_t measurements = 0;  // measurements of the whole records
+    std::size_t records = 0;  // whole records in it
+    int32_t measurements = 0; // measurements of the whole records
 };
 
 // byteCount bytes of model-2 memory at the firmware, laid into its banks: records of a

@@ -2,10 +2,11 @@
 
 #include "recsim/Checks.h"
 #include "recsim/Ctd.h"
+#include "recsim/InnerTemp.h"
 #include "recsim/Memory.h"
+#include "recsim/TdMemory.h"
 #include "recsim/ThreeAxis.h"
 #include "recsim/TiltCompass.h"
-#include "recsim/TdMemory.h"
 
 #include <algorithm>
 #include <stdexcept>
@@ -15,7 +16,9 @@ namespace recsim {
 namespace {
 
 // The firmware of a preset recorder.
-uint8_t FirmwareOf(const PresetOptions& options) { return options.firmware.value_or(14); }
+uint8_t FirmwareOf(const PresetOptions& options) {
+    return options.firmware.value_or(14);
+}
 
 void CheckCalibrated(const PresetOptions& options) {
     if (options.model == 6) {
@@ -23,14 +26,17 @@ void CheckCalibrated(const PresetOptions& options) {
             throw std::invalid_argument("the CTD keeps no temperature-only records");
         return;
     }
-    if (IsThreeAxisModel(options.model) || IsTiltCompassModel(options.model) || options.model == 31) {
+    if (IsThreeAxisModel(options.model) || IsTiltCompassModel(options.model) ||
+        IsInnerTempModel(options.model) || options.model == 31) {
         if (options.pairChannel || options.temperatureOnly)
-            throw std::invalid_argument("the tilt, compass and 3-axis recorders' calibrated memory holds full records only");
+            throw std::invalid_argument(
+                "the tilt, compass and 3-axis recorders' calibrated memory holds full records only");
         return;
     }
     if (options.model != 2)
-        throw std::invalid_argument("calibrated memory is made for models 2, 6, 11, 12, 17 to 20 and 31, not model " +
-                                    std::to_string(options.model));
+        throw std::invalid_argument(
+            "calibrated memory is made for models 1, 2, 6, 8, 11, 12, 14, 17 to 20, 30 and 31, not model " +
+            std::to_string(options.model));
     if (options.pairChannel && FirmwareOf(options) < 13)
         throw std::invalid_argument("temperature-only pairs need firmware 13 or later");
     if (options.temperatureOnly && options.pairChannel)
@@ -47,7 +53,7 @@ CalibratedSequence CalibratedSequenceFor(const PresetOptions& options) {
     s.temperatureOnly = options.temperatureOnly;
     // The 3-axis memory holds full records only: no channel flags.
     if (options.temperatureOnly || IsThreeAxisModel(options.model) || IsTiltCompassModel(options.model) ||
-        options.model == 31)
+        IsInnerTempModel(options.model) || options.model == 31)
         return s;
     if (options.pairChannel)
         s.channelByte = options.pairChannel;
@@ -60,19 +66,22 @@ std::vector<PhysicalValue> CalibratedValues(const PresetOptions& options) {
     CheckCalibrated(options);
     std::vector<PhysicalValue> values;
     if (options.model == 6)
-        GenerateCtdMemory(FirmwareOf(options), options.memoryBytes.value_or(kMeasuringBytes), options.seed, &values,
-                          options.pendingConductivity);
+        GenerateCtdMemory(FirmwareOf(options), options.memoryBytes.value_or(kMeasuringBytes), options.seed,
+                          &values, options.pendingConductivity);
     else if (IsThreeAxisModel(options.model))
-        GenerateThreeAxisMemory(options.model, FirmwareOf(options), options.memoryBytes.value_or(kMeasuringBytes),
-                                options.seed, &values);
+        GenerateThreeAxisMemory(options.model, FirmwareOf(options),
+                                options.memoryBytes.value_or(kMeasuringBytes), options.seed, &values);
     else if (IsTiltCompassModel(options.model))
         GenerateTiltMemory(options.model, FirmwareOf(options), options.memoryBytes.value_or(kMeasuringBytes),
                            options.seed, &values);
+    else if (IsInnerTempModel(options.model))
+        GenerateInnerTempMemory(options.model, FirmwareOf(options), options.serial.value_or(1234),
+                                options.memoryBytes.value_or(kMeasuringBytes), options.seed, &values);
     else if (options.model == 31)
         GenerateTdMemory(options.memoryBytes.value_or(kMeasuringBytes), options.seed, &values);
     else
-        GenerateCalibratedMemory(FirmwareOf(options), options.memoryBytes.value_or(kMeasuringBytes), options.seed,
-                                 CalibratedSequenceFor(options), &values);
+        GenerateCalibratedMemory(FirmwareOf(options), options.memoryBytes.value_or(kMeasuringBytes),
+                                 options.seed, CalibratedSequenceFor(options), &values);
     return values;
 }
 
@@ -115,9 +124,9 @@ RecorderState MakeRecorder(Preset preset, const PresetOptions& options) {
     setReg(9, s.firmware);
     setReg(16, 1000 & 0xFF); // battery registers 16-17: 1000, little-endian
     setReg(17, 1000 >> 8);
-    setReg(43, 0);           // sequence number 0
+    setReg(43, 0); // sequence number 0
     setReg(44, 0);
-    setReg(45, 1);           // sleeping
+    setReg(45, 1); // sleeping
     if (options.twoFlashChips) {
         setReg(11, 2);
         setReg(55, 0x80);
@@ -151,7 +160,10 @@ RecorderState MakeRecorder(Preset preset, const PresetOptions& options) {
                 WriteThreeAxisCalibration(rid, s.model);
             } else if (IsTiltCompassModel(s.model)) {
                 s.memory = GenerateTiltMemory(s.model, s.firmware, bytes, options.seed).bytes;
-                WriteTiltCalibration(rid);
+                WriteTiltCalibration(rid, s.model, s.firmware);
+            } else if (IsInnerTempModel(s.model)) {
+                s.memory = GenerateInnerTempMemory(s.model, s.firmware, s.serial, bytes, options.seed).bytes;
+                WriteInnerTempCalibration(rid, s.model, s.firmware, s.serial);
             } else if (s.model == 31) {
                 s.memory = GenerateTdMemory(bytes, options.seed).bytes;
                 WriteTdCalibration(rid);
@@ -159,7 +171,9 @@ RecorderState MakeRecorder(Preset preset, const PresetOptions& options) {
                 s.memory = GenerateCalibratedMemory(s.firmware, bytes, options.seed, sequence).bytes;
                 WriteCalibration(rid, BrivoCalibration());
             }
-            WriteSequence(rid, sequence);
+            // The Moorlin layout keeps calibration sets where the sequence registers lie.
+            if (!facts->moorlinLayout)
+                WriteSequence(rid, sequence);
             if (s.model == 31) {
                 // The TD's interval is a word of seconds (its firmware has word intervals).
                 setReg(67, static_cast<uint8_t>(sequence.intervalSeconds & 0xFF));

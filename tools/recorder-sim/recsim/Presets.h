@@ -24,7 +24,9 @@ struct PresetOptions {
     // Measuring preset of model 2: the memory holds a pasteurisation run of known temperatures
     // and pressures, coded through the calibration and the measurement sequence written into
     // the ID memory (Calibration.h); CalibratedValues gives the values.
-    // Model 6 (the CTD) too: known temperatures, pressures and salinities (Ctd.h).
+    // Model 6 (the CTD) too: known temperatures, pressures and salinities (Ctd.h); the tilt,
+    // compass and logic P&R recorders (8, 11, 12, 14: TiltCompass.h), the 3-axis ones (17 to
+    // 20: ThreeAxis.h), the Moorlin GT and ES (1, 30: InnerTemp.h) and TD (31: TdMemory.h).
     bool calibrated = false;
     // With calibrated model 6: the conductivity code the recorder's RAM holds as pending value
     // 3 (the variant "pending" writes 1234), so CalibratedValues ends with that measurement

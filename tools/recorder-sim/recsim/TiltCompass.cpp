@@ -3,8 +3,10 @@
 #include "recsim/Memory.h"
 #include "recsim/ModelFacts.h"
 #include "recsim/Random.h"
+#include "recsim/StepBanks.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <numbers>
 #include <stdexcept>
@@ -30,13 +32,175 @@ void putRange(std::span<uint8_t> rid, int reg, int lo, int hi) {
             rid[static_cast<std::size_t>(reg + k)] = bytes[k];
 }
 
+// Model 8 below firmware 4: the angle of a count and its inverse.
+constexpr long double kAngleSlope = 0.09L;
+uint16_t polynomialCount(double angle) {
+    return count(kTiltRangeMin + angle / static_cast<double>(kAngleSlope));
+}
+
+// Model 8's angles wander about level, away from the ends where a count spans degrees.
+struct Wander {
+    double x = 100, y = 80, z = 95;
+    void Next(Random& r) {
+        x = std::clamp(x + r.Symmetric() * 4, 30.0, 150.0);
+        y = std::clamp(y + r.Symmetric() * 4, 30.0, 150.0);
+        z = std::clamp(z + r.Symmetric() * 4, 30.0, 150.0);
+    }
+};
+
+CalibratedMemory generate3d(int firmware, uint32_t byteCount, uint64_t seed,
+                            std::vector<PhysicalValue>* values) {
+    const Calibration& cal = BrivoCalibration();
+    Random r{seed};
+    double celsius = 15;
+    Wander a;
+    StepBanks banks = StepBanks::For(8, firmware);
+    CalibratedMemory m;
+    const auto axis = [&](double angle) {
+        if (firmware < 4)
+            return polynomialCount(angle);
+        return count(2048 + 1000 * std::sin(radians(angle - 90)));
+    };
+    while (m.bytes.size() < byteCount) {
+        celsius = std::clamp(celsius + r.Symmetric() * 0.4, 2.0, 28.0);
+        a.Next(r);
+        const auto first = PackCountPair({cal.TemperatureCode(celsius), axis(a.z)});
+        const auto second = PackCountPair({axis(a.y), axis(a.x)});
+        uint8_t record[6];
+        std::copy(first.begin(), first.end(), record);
+        std::copy(second.begin(), second.end(), record + 3);
+        banks.Add(m.bytes, record);
+        if (m.bytes.size() > byteCount)
+            break;
+        ++m.records;
+        if (values) {
+            PhysicalValue v;
+            v.number = static_cast<int32_t>(m.records);
+            v.celsius = celsius;
+            v.angleX = a.x;
+            v.angleY = a.y;
+            v.angleZ = a.z;
+            values->push_back(v);
+        }
+        banks.Step(m.bytes);
+    }
+    m.bytes.resize(byteCount);
+    m.measurements = static_cast<int32_t>(m.records);
+    return m;
+}
+
+// Model 14: full records in the channel cycle.
+CalibratedMemory generateLogic(int firmware, uint32_t byteCount, uint64_t seed,
+                               std::vector<PhysicalValue>* values) {
+    const Calibration& cal = BrivoCalibration();
+    const double origin = (kTiltRangeMin + kTiltRangeMax) / 2.0;
+    const double half = (kTiltRangeMax - kTiltRangeMin) / 2.0;
+    Random r{seed};
+    double celsius = 15, bar = 4, pitch = 10, roll = -5;
+    StepBanks banks = StepBanks::For(14, firmware);
+    CalibratedMemory m;
+    int32_t number = 0;
+    bool full = true; // every group so far lies inside the memory
+    const auto put = [&](std::span<const uint8_t> bytes) {
+        banks.Add(m.bytes, bytes);
+        full = full && m.bytes.size() <= byteCount;
+    };
+    const auto record = [&](std::span<const uint8_t> lead) {
+        celsius = std::clamp(celsius + r.Symmetric() * 0.4, 2.0, 28.0);
+        bar = std::clamp(bar + r.Symmetric() * 0.1, 0.5, 9.0);
+        pitch = std::clamp(pitch + r.Symmetric() * 4, -60.0, 60.0);
+        roll = std::clamp(roll + r.Symmetric() * 4, -60.0, 60.0);
+        const uint16_t t = cal.TemperatureCode(celsius);
+        const auto tp = PackCountPair({t, cal.PressureCode(bar, cal.Celsius(t))});
+        const auto xy = PackCountPair({count(origin - half * std::sin(radians(pitch))),
+                                       count(origin - half * std::sin(radians(roll)))});
+        std::vector<uint8_t> first(lead.begin(), lead.end());
+        first.insert(first.end(), tp.begin(), tp.end());
+        put(first);
+        banks.Step(m.bytes);
+        put(xy);
+        banks.Step(m.bytes);
+        if (full) {
+            ++m.records;
+            if (values) {
+                PhysicalValue v;
+                v.number = number;
+                v.celsius = celsius;
+                v.bar = bar;
+                v.angleX = pitch;
+                v.angleY = roll;
+                values->push_back(v);
+            }
+        }
+    };
+    // Whether a cycle of n records from here leaves the next flag byte and its first group room.
+    const auto cycleFits = [&](int n) {
+        StepBanks b = banks;
+        std::vector<uint8_t> scratch;
+        const uint8_t four[4]{}, three[3]{};
+        for (int k = 0; k < n; ++k) {
+            if (!b.CanTake(k == 0 ? 4 : 3))
+                return false;
+            b.Add(scratch, std::span<const uint8_t>(k == 0 ? four : three, k == 0 ? 4u : 3u));
+            b.Step(scratch);
+            b.Add(scratch, three);
+            b.Step(scratch);
+            scratch.clear();
+        }
+        return b.CanTake(4);
+    };
+    number = 1;
+    record({}); // channel 8, before any flag byte
+    // Cycles of channels, some left out now and then.
+    static constexpr uint8_t kFlags[] = {0xFF, 0xFF, 0x7F, 0xF5, 0x81, 0xFE, 0x01, 0xFF};
+    while (m.bytes.size() < byteCount) {
+        uint8_t flags = kFlags[r.Below(static_cast<int>(std::size(kFlags)))];
+        for (int tries = 0; !cycleFits(std::popcount(flags)) && tries < 8; ++tries)
+            flags = kFlags[static_cast<std::size_t>(tries)];
+        bool lead = true;
+        for (int k = 0; k < 8 && m.bytes.size() < byteCount; ++k) {
+            ++number;
+            if (!(flags & (1 << k)))
+                continue;
+            if (lead) {
+                const uint8_t f[1]{flags};
+                record(f);
+                lead = false;
+            } else {
+                record({});
+            }
+        }
+    }
+    m.bytes.resize(byteCount);
+    m.measurements = static_cast<int32_t>(m.records);
+    return m;
+}
+
 } // namespace
 
 bool IsTiltCompassModel(int model) {
-    return model == 11 || model == 12;
+    return model == 8 || model == 11 || model == 12 || model == 14;
 }
 
-void WriteTiltCalibration(std::span<uint8_t> rid) {
+void WriteTiltCalibration(std::span<uint8_t> rid, int model, int firmware) {
+    if (model == 8) {
+        const Calibration& cal = BrivoCalibration();
+        PutExtendeds(rid, 90, cal.TemperatureSet());
+        const int hot = cal.TemperatureCode(kTempRangeHigh);
+        const int cold = cal.TemperatureCode(kTempRangeLow);
+        PutRange(rid, 85, std::min(hot, cold), std::max(hot, cold));
+        for (const int reg : {510, 513, 516})
+            putRange(rid, reg, kTiltRangeMin, kTiltRangeMax);
+        if (firmware < 4) {
+            const CalibCoeffs angle{-kAngleSlope * kTiltRangeMin, kAngleSlope, 0, 0, 0, 0};
+            const CalibCoeffs none{};
+            for (const int reg : {270, 210, 150})
+                PutExtendeds(rid, reg, angle);
+            for (const int reg : {450, 390, 330})
+                PutExtendeds(rid, reg, none);
+        }
+        return;
+    }
     WriteCalibration(rid, BrivoCalibration());
     putRange(rid, 324, kTiltRangeMin, kTiltRangeMax);
     putRange(rid, 327, kTiltRangeMin, kTiltRangeMax);
@@ -48,7 +212,11 @@ CalibratedMemory GenerateTiltMemory(int model, int firmware, uint32_t byteCount,
                                     std::vector<PhysicalValue>* values) {
     const ModelFacts* facts = FindModel(model);
     if (!facts || !IsTiltCompassModel(model))
-        throw std::invalid_argument("tilt memory is made for models 11 and 12");
+        throw std::invalid_argument("tilt memory is made for models 8, 11, 12 and 14");
+    if (model == 8)
+        return generate3d(firmware, byteCount, seed, values);
+    if (model == 14)
+        return generateLogic(firmware, byteCount, seed, values);
     const Calibration& cal = BrivoCalibration();
     const double origin = (kTiltRangeMin + kTiltRangeMax) / 2.0;
     const double half = (kTiltRangeMax - kTiltRangeMin) / 2.0;

@@ -14,6 +14,20 @@
 // 2048 - 800 sin H (from firmware 2 the compass gives 360 - arctan(y / x) and its quadrants).
 // The conversion gives pitch and roll back within 0.1 degree (a count at 60 degrees) plus half
 // the last decimal, headings within half a degree plus 0.1.
+//
+// The logic P&R (model 14) stores the same full records in its channel cycle: a channel-flag
+// byte (bit k: channel k + 1 measured) and then a full record per channel present, the first
+// record of the memory being channel 8's, before any flag byte. An absent channel still takes
+// its measurement number. The bank ends are those of StepBanks (a step between the groups of
+// a record, and the flag byte read with the first group).
+//
+// The Moorlin 3D (model 8, format 5) stores (T, Z) and then (Y, X) as 12-bit pairs, the
+// temperature through the Brivo temperature set at register 90 (its range at 85). Its X, Y, Z
+// angles a (0..180, level 90) become, from firmware 4, the counts 2048 + 1000 sin(a - 90)
+// (ranges 1048..3048 at registers 510, 513, 516); below firmware 4 the count of the angle
+// polynomial a = 0.09 (count - 1048) at registers 270 (X), 210 (Y), 150 (Z), with temperature
+// correction sets of zeros at 450, 390, 330. Angles come back within 0.06 degree (a count at
+// 60 degrees from level; 0.045 by the polynomial) plus half the last decimal.
 #include "recsim/Calibration.h"
 
 #include <cstdint>
@@ -25,10 +39,11 @@ namespace recsim {
 inline constexpr int kTiltRangeMin = 1048;
 inline constexpr int kTiltRangeMax = 3048;
 
-bool IsTiltCompassModel(int model);
+bool IsTiltCompassModel(int model); // 8, 11, 12, 14
 
-// The Brivo sets and ranges, the axis ranges and register 15 into an ID-memory image.
-void WriteTiltCalibration(std::span<uint8_t> rid);
+// The Brivo sets and ranges, the axis ranges and register 15 into an ID-memory image (model 8:
+// its temperature set and range, the axis ranges or polynomials of the firmware).
+void WriteTiltCalibration(std::span<uint8_t> rid, int model = 11, int firmware = 14);
 
 CalibratedMemory GenerateTiltMemory(int model, int firmware, uint32_t byteCount, uint64_t seed,
                                     std::vector<PhysicalValue>* values = nullptr);
