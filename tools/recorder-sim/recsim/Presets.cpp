@@ -2,6 +2,8 @@
 
 #include "recsim/Checks.h"
 #include "recsim/Ctd.h"
+#include "recsim/LightMemory.h"
+#include "recsim/LoadMemory.h"
 #include "recsim/Memory.h"
 #include "recsim/ThreeAxis.h"
 #include "recsim/TiltCompass.h"
@@ -23,13 +25,14 @@ void CheckCalibrated(const PresetOptions& options) {
             throw std::invalid_argument("the CTD keeps no temperature-only records");
         return;
     }
-    if (IsThreeAxisModel(options.model) || IsTiltCompassModel(options.model) || options.model == 31) {
+    if (IsThreeAxisModel(options.model) || IsTiltCompassModel(options.model) || options.model == 31 ||
+        options.model == 22 || options.model == 35) {
         if (options.pairChannel || options.temperatureOnly)
             throw std::invalid_argument("the tilt, compass and 3-axis recorders' calibrated memory holds full records only");
         return;
     }
     if (options.model != 2)
-        throw std::invalid_argument("calibrated memory is made for models 2, 6, 11, 12, 17 to 20 and 31, not model " +
+        throw std::invalid_argument("calibrated memory is made for models 2, 6, 11, 12, 17 to 20, 22, 31 and 35, not model " +
                                     std::to_string(options.model));
     if (options.pairChannel && FirmwareOf(options) < 13)
         throw std::invalid_argument("temperature-only pairs need firmware 13 or later");
@@ -47,7 +50,7 @@ CalibratedSequence CalibratedSequenceFor(const PresetOptions& options) {
     s.temperatureOnly = options.temperatureOnly;
     // The 3-axis memory holds full records only: no channel flags.
     if (options.temperatureOnly || IsThreeAxisModel(options.model) || IsTiltCompassModel(options.model) ||
-        options.model == 31)
+        options.model == 22 || options.model == 31 || options.model == 35)
         return s;
     if (options.pairChannel)
         s.channelByte = options.pairChannel;
@@ -70,6 +73,10 @@ std::vector<PhysicalValue> CalibratedValues(const PresetOptions& options) {
                            options.seed, &values);
     else if (options.model == 31)
         GenerateTdMemory(options.memoryBytes.value_or(kMeasuringBytes), options.seed, &values);
+    else if (options.model == 22)
+        GenerateLightMemory(FirmwareOf(options), options.memoryBytes.value_or(kMeasuringBytes), options.seed, &values);
+    else if (options.model == 35)
+        GenerateLoadMemory(FirmwareOf(options), options.memoryBytes.value_or(kMeasuringBytes), options.seed, &values);
     else
         GenerateCalibratedMemory(FirmwareOf(options), options.memoryBytes.value_or(kMeasuringBytes), options.seed,
                                  CalibratedSequenceFor(options), &values);
@@ -155,11 +162,20 @@ RecorderState MakeRecorder(Preset preset, const PresetOptions& options) {
             } else if (s.model == 31) {
                 s.memory = GenerateTdMemory(bytes, options.seed).bytes;
                 WriteTdCalibration(rid);
+            } else if (s.model == 22) {
+                s.memory = GenerateLightMemory(s.firmware, bytes, options.seed).bytes;
+                WriteLightCalibration(rid);
+            } else if (s.model == 35) {
+                s.memory = GenerateLoadMemory(s.firmware, bytes, options.seed).bytes;
+                WriteLoadCalibration(rid);
             } else {
                 s.memory = GenerateCalibratedMemory(s.firmware, bytes, options.seed, sequence).bytes;
                 WriteCalibration(rid, BrivoCalibration());
             }
-            WriteSequence(rid, sequence);
+            // The Moorlin layout keeps its schedule elsewhere (the model-2 registers would
+            // overlay its CRC).
+            if (s.model != 35)
+                WriteSequence(rid, sequence, s.model == 22 && s.firmware >= facts->firmwareMinA);
             if (s.model == 31) {
                 // The TD's interval is a word of seconds (its firmware has word intervals).
                 setReg(67, static_cast<uint8_t>(sequence.intervalSeconds & 0xFF));
