@@ -22,7 +22,7 @@
 //
 // The other sensors' formats (3, 4, 8, 10, 12, 13, 14, 18, 19) each convert a synthetic file of
 // a million measurements ("sensor_f<N>", and "format<N>_vs_format1_output_ratio" against the
-// same format-1 case), and model 29 its whole memory with an ECG burst before every heart
+// same format-1 case; three rounds, the best time each), and model 29 its whole memory with an ECG burst before every heart
 // record ("format14_ecg_samples_per_s"); "format14_measurements_per_s" is sensor_f14's rate.
 //
 // The tilt, compass, 3-axis and inner-temperature formats: model 19's largest memory (recsim's
@@ -754,22 +754,41 @@ int main(int argc, char** argv) {
         {"sensor_f19", 19, MoorlinLCnr, 1},
         {"model29_bursts_f14", 14, KvoBrivoHRTnr, 2, 0, 0x18, 3, 0, 131070},
     };
+    // In rounds too, the cases one after the other, each keeping its best time: their ratios
+    // meet the load as format 1's do.
     std::vector<Result> sensorResults;
+    std::vector<int64_t> sensorEcg;
+    for (int round = 0; round < RatioRounds; ++round) {
+        std::size_t at = 0;
+        for (const SensorCase& c : sensorCases) {
+            if (skipped(c.name))
+                continue;
+            Result r;
+            int64_t ecg = 0;
+            if (!RunSensor(c, dir.path(), r, ecg))
+                return 1;
+            if (round == 0) {
+                sensorResults.push_back(r);
+                sensorEcg.push_back(ecg);
+            } else {
+                Result& best = sensorResults[at];
+                if (r.peakMb - r.baselineMb > best.peakMb - best.baselineMb) {
+                    best.baselineMb = r.baselineMb;
+                    best.peakMb = r.peakMb;
+                }
+                best.seconds = std::min(best.seconds, r.seconds);
+                best.cpuSeconds = std::min(best.cpuSeconds, r.cpuSeconds);
+            }
+            ++at;
+        }
+    }
     int64_t ecgSamples = 0;
     double ecgSeconds = 0;
-    for (const SensorCase& c : sensorCases) {
-        if (skipped(c.name))
-            continue;
-        Result r;
-        int64_t ecg = 0;
-        if (!RunSensor(c, dir.path(), r, ecg))
-            return 1;
-        if (ecg > 0) {
-            ecgSamples += ecg;
-            ecgSeconds += r.seconds;
+    for (std::size_t i = 0; i < sensorResults.size(); ++i)
+        if (sensorEcg[i] > 0) {
+            ecgSamples += sensorEcg[i];
+            ecgSeconds += sensorResults[i].seconds;
         }
-        sensorResults.push_back(r);
-    }
     if (!sensorResults.empty()) {
         std::printf("ConvertData of synthetic files of the other sensors' formats (upload), outputs to files\n");
         for (const Result& r : sensorResults)
