@@ -252,8 +252,8 @@ void ConvertMoorlinCtdRecord(TConversionState& State, TPassRecord& Rec, TRecordC
             *s.StopFlag = true;
         return;
     }
-    const std::array<uint16_t, 5> w = UnpackBytePairs(State.RawReader.RawBytes, s.CtVariant, plain,
-                                                                MoorlinCtdBaseA, MoorlinCtdBaseB);
+    const std::array<uint16_t, 5> w =
+        UnpackBytePairs(State.RawReader.RawBytes, s.CtVariant, plain, MoorlinCtdBaseA, MoorlinCtdBaseB);
     BeginMeasurement(State, Rec);
     reader.EndDacLine(Rec.MeasurementNumber);
     Rec.T1.Raw = w[1];

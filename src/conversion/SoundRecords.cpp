@@ -17,10 +17,10 @@
 #include <QFileInfo>
 #include <charconv>
 #include <cmath>
-#include <optional>
-#include <string_view>
 #include <cstdio>
 #include <memory>
+#include <optional>
+#include <string_view>
 
 using namespace sensorlines;
 

@@ -425,7 +425,8 @@ TEST_F(SensorRecordsTest, Format12ReferenceAndErasedRecord) {
         uint8_t Firmware;
         std::array<int, 5> Stored; // Ti, T, C, Ref, P
     };
-    for (const Case& c : {Case{6, {1000, 800, 10000, 9200, 500}}, Case{5, {1000, 41336, 10000, 9200, 41036}}}) {
+    for (const Case& c :
+         {Case{6, {1000, 800, 10000, 9200, 500}}, Case{5, {1000, 41336, 10000, 9200, 41036}}}) {
         SCOPED_TRACE(int{c.Firmware});
         ImageBuilder b = useRecorder(MoorlinCTDnr, c.Firmware);
         useImage(b);
