@@ -19,6 +19,7 @@
 #include "support/RecordingPresenter.h"
 #include "support/TestFiles.h"
 
+#include "recsim/FumaroMemory.h"
 #include "recsim/LightMemory.h"
 #include "recsim/LoadMemory.h"
 #include "recsim/Presets.h"
@@ -168,6 +169,54 @@ TEST_F(SimSensorTest, BirdRecorderGivesBackTemperatureAndLight) {
                 << "measurement " << v.number;
             ASSERT_EQ(dab[i][3].toInt(), recsim::BirdLightCode(*v.lux)) << "measurement " << v.number;
         }
+        TearDown();
+        SetUp();
+    }
+}
+
+// The Fumaro: its words come back exactly, in the data set's order (w1, w2, w0, w3..w7), from
+// the preset's memory and from one past the first two banks of the regular map (32034 + 32766
+// bytes), where a bank step would eat data; the cut last record adds nothing.
+TEST_F(SimSensorTest, FumaroGivesBackEveryWord) {
+    for (const uint32_t bytes : {0u, 70008u}) {
+        SCOPED_TRACE(bytes);
+        recsim::PresetOptions o;
+        o.model = 32;
+        o.calibrated = true;
+        o.serial = 123;
+        o.seed = 11;
+        recsim::RecorderState s = recsim::MakeRecorder(recsim::Preset::Measuring, o);
+        std::vector<PhysicalValue> values;
+        if (bytes == 0) {
+            values = recsim::CalibratedValues(o);
+            ASSERT_EQ(values.size(), 3000u / 16); // 187 records and 8 bytes
+        } else {
+            s.memory = recsim::GenerateFumaroMemory(bytes, o.seed, &values).bytes;
+            ASSERT_EQ(values.size(), 4375u); // 70000 / 16, and 8 bytes
+        }
+        UseRecorder(s);
+        ASSERT_TRUE(RawFileBuilder::WriteBytes(Path(QStringLiteral("DAD")), s.memory));
+        TConvertDataArgs args;
+        args.MeasurementFileName = Path(QStringLiteral("MID"));
+        TConversionOorRecords oor;
+        ASSERT_TRUE(ConvertData(args, oor));
+        for (const auto& c : presenter->Calls())
+            ADD_FAILURE() << "box: " << c.Text.toStdString();
+        EXPECT_EQ(ConversionResults().ConversionFormat, 18);
+        const std::vector<QStringList> dab = DataRows(QStringLiteral("DAB"));
+        ASSERT_EQ(dab.size(), values.size());
+        for (std::size_t i = 0; i < values.size(); ++i) {
+            const std::array<uint16_t, 8>& w = *values[i].words;
+            QStringList expected{QString::number(values[i].number)};
+            for (const std::size_t k : {1u, 2u, 0u, 3u, 4u, 5u, 6u, 7u})
+                expected << QString::number(w[k]);
+            QStringList got = dab[i];
+            ASSERT_GE(got.size(), 2);
+            got.removeAt(1); // the date-time
+            ASSERT_EQ(got, expected) << "record " << values[i].number;
+        }
+        // From its start, 01.10.23 08:01:00.
+        EXPECT_EQ(dab.front().value(1), QStringLiteral("01.10.23 08:01:00"));
         TearDown();
         SetUp();
     }

@@ -2,6 +2,7 @@
 
 #include "recsim/Checks.h"
 #include "recsim/Ctd.h"
+#include "recsim/FumaroMemory.h"
 #include "recsim/LightMemory.h"
 #include "recsim/LoadMemory.h"
 #include "recsim/Memory.h"
@@ -26,13 +27,13 @@ void CheckCalibrated(const PresetOptions& options) {
         return;
     }
     if (IsThreeAxisModel(options.model) || IsTiltCompassModel(options.model) || options.model == 31 ||
-        options.model == 22 || options.model == 35) {
+        options.model == 22 || options.model == 32 || options.model == 35) {
         if (options.pairChannel || options.temperatureOnly)
             throw std::invalid_argument("the tilt, compass and 3-axis recorders' calibrated memory holds full records only");
         return;
     }
     if (options.model != 2)
-        throw std::invalid_argument("calibrated memory is made for models 2, 6, 11, 12, 17 to 20, 22, 31 and 35, not model " +
+        throw std::invalid_argument("calibrated memory is made for models 2, 6, 11, 12, 17 to 20, 22, 31, 32 and 35, not model " +
                                     std::to_string(options.model));
     if (options.pairChannel && FirmwareOf(options) < 13)
         throw std::invalid_argument("temperature-only pairs need firmware 13 or later");
@@ -50,7 +51,7 @@ CalibratedSequence CalibratedSequenceFor(const PresetOptions& options) {
     s.temperatureOnly = options.temperatureOnly;
     // The 3-axis memory holds full records only: no channel flags.
     if (options.temperatureOnly || IsThreeAxisModel(options.model) || IsTiltCompassModel(options.model) ||
-        options.model == 22 || options.model == 31 || options.model == 35)
+        options.model == 22 || options.model == 31 || options.model == 32 || options.model == 35)
         return s;
     if (options.pairChannel)
         s.channelByte = options.pairChannel;
@@ -75,6 +76,8 @@ std::vector<PhysicalValue> CalibratedValues(const PresetOptions& options) {
         GenerateTdMemory(options.memoryBytes.value_or(kMeasuringBytes), options.seed, &values);
     else if (options.model == 22)
         GenerateLightMemory(FirmwareOf(options), options.memoryBytes.value_or(kMeasuringBytes), options.seed, &values);
+    else if (options.model == 32)
+        GenerateFumaroMemory(options.memoryBytes.value_or(kMeasuringBytes), options.seed, &values);
     else if (options.model == 35)
         GenerateLoadMemory(FirmwareOf(options), options.memoryBytes.value_or(kMeasuringBytes), options.seed, &values);
     else
@@ -165,6 +168,10 @@ RecorderState MakeRecorder(Preset preset, const PresetOptions& options) {
             } else if (s.model == 22) {
                 s.memory = GenerateLightMemory(s.firmware, bytes, options.seed).bytes;
                 WriteLightCalibration(rid);
+            } else if (s.model == 32) {
+                // Its words are the values: no constants to write, only its start.
+                s.memory = GenerateFumaroMemory(bytes, options.seed).bytes;
+                WriteFumaroStart(rid);
             } else if (s.model == 35) {
                 s.memory = GenerateLoadMemory(s.firmware, bytes, options.seed).bytes;
                 WriteLoadCalibration(rid);
@@ -174,7 +181,7 @@ RecorderState MakeRecorder(Preset preset, const PresetOptions& options) {
             }
             // The Moorlin layout keeps its schedule elsewhere (the model-2 registers would
             // overlay its CRC).
-            if (s.model != 35)
+            if (s.model != 35 && s.model != 32)
                 WriteSequence(rid, sequence, s.model == 22 && s.firmware >= facts->firmwareMinA);
             if (s.model == 31) {
                 // The TD's interval is a word of seconds (its firmware has word intervals).
