@@ -22,7 +22,7 @@
 //
 // The other sensors' formats (3, 4, 8, 10, 12, 13, 14, 18, 19) each convert a synthetic file of
 // a million measurements ("sensor_f<N>", and "format<N>_vs_format1_output_ratio" against the
-// same format-1 case), and model 29 its whole memory with an ECG burst before every heart
+// same format-1 case; three rounds, the best time each), and model 29 its whole memory with an ECG burst before every heart
 // record ("format14_ecg_samples_per_s"); "format14_measurements_per_s" is sensor_f14's rate.
 //
 // The tilt, compass, 3-axis and inner-temperature formats: model 19's largest memory (recsim's
@@ -605,9 +605,11 @@ bool RunSensor(const SensorCase& c, const QString& folder, Result& r, int64_t& E
     TConversionOorRecords oor;
     const bool peakReset = ResetPeakResident();
     r.baselineMb = StatusKb("VmRSS") * 1024.0 / Mb;
+    const double cpu0 = ThreadCpuSeconds();
     const auto t0 = SteadyClock::now();
     const bool ok = ConvertData(args, oor);
     r.seconds = std::chrono::duration<double>(SteadyClock::now() - t0).count();
+    r.cpuSeconds = ThreadCpuSeconds() - cpu0;
     r.peakMb = (peakReset ? StatusKb("VmHWM") : StatusKb("VmRSS")) * 1024.0 / Mb;
     r.measurements = ConversionResults().MeasurementsRead;
     if (!ok || r.measurements == 0) {
@@ -623,7 +625,16 @@ bool RunSensor(const SensorCase& c, const QString& folder, Result& r, int64_t& E
         if (ext != QStringLiteral("DAD") && ext != QStringLiteral("MID"))
             r.written += f.size();
     }
+    // Kept as the other cases keep theirs, the sound folder whole.
+    const QString keep = qEnvironmentVariable("CONVERSION_BENCH_KEEP");
+    const QString kept = QDir(keep).filePath(QString::fromStdString(r.name));
+    if (!keep.isEmpty())
+        QDir().mkpath(kept);
     for (const QFileInfo& f : QDir(folder).entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot)) {
+        const QString ext = f.suffix().toUpper();
+        const bool input = ext == QStringLiteral("DAD") || ext == QStringLiteral("MID");
+        if (!keep.isEmpty() && !input && QDir().rename(f.filePath(), QDir(kept).filePath(f.fileName())))
+            continue;
         if (f.isDir())
             QDir(f.filePath()).removeRecursively();
         else
@@ -648,8 +659,18 @@ int main(int argc, char** argv) {
         {"synthetic_6_5m", 16, true, SyntheticMeasurements, {20, 1, 2}},
         {Model0Case, 22, false, 0, {15}},
     };
-    // CONVERSION_BENCH_CASE runs only the cases whose name holds it ("6_5m_f1").
-    const std::string only = qEnvironmentVariable("CONVERSION_BENCH_CASE").toStdString();
+    // CONVERSION_BENCH_CASE runs only the cases whose name holds it ("6_5m_f1"), or one of a
+    // comma-separated list ("6_5m_f1,sensor_f8": a sensor format with its ratio).
+    const QStringList onlyList =
+        qEnvironmentVariable("CONVERSION_BENCH_CASE").split(u',', Qt::SkipEmptyParts);
+    auto skipped = [&](const std::string& name) {
+        if (onlyList.isEmpty())
+            return false;
+        for (const QString& part : onlyList)
+            if (name.find(part.toStdString()) != std::string::npos)
+                return false;
+        return true;
+    };
     std::vector<Result> results;
     for (const Case& c : cases) {
         // The ratio cases: the 6.5-million file and format 15's memory, whose one conversion
@@ -659,8 +680,7 @@ int main(int argc, char** argv) {
         for (int round = 0; round < rounds; ++round) {
             std::size_t at = first;
             for (int format : c.formats) {
-                if (!only.empty() &&
-                    (std::string(c.name) + "_f" + std::to_string(format)).find(only) == std::string::npos)
+                if (skipped(std::string(c.name) + "_f" + std::to_string(format)))
                     continue;
                 Result r;
                 if (!Run(c, format, dir.path(), r))
@@ -694,7 +714,7 @@ int main(int argc, char** argv) {
         {"synthetic_1m", 31, 1, 17, 1'000'000},
     };
     for (const MotionCase& c : motionCases) {
-        if (!only.empty() && (std::string(c.name) + "_f" + std::to_string(c.format)).find(only) == std::string::npos)
+        if (skipped(std::string(c.name) + "_f" + std::to_string(c.format)))
             continue;
         Result r;
         if (!RunMotion(c, dir.path(), r))
@@ -736,32 +756,52 @@ int main(int argc, char** argv) {
         {"sensor_f19", 19, MoorlinLCnr, 1},
         {"model29_bursts_f14", 14, KvoBrivoHRTnr, 2, 0, 0x18, 3, 0, 131070},
     };
+    // In rounds too, the cases one after the other, each keeping its best time: their ratios
+    // meet the load as format 1's do.
     std::vector<Result> sensorResults;
+    std::vector<int64_t> sensorEcg;
+    for (int round = 0; round < RatioRounds; ++round) {
+        std::size_t at = 0;
+        for (const SensorCase& c : sensorCases) {
+            if (skipped(c.name))
+                continue;
+            Result r;
+            int64_t ecg = 0;
+            if (!RunSensor(c, dir.path(), r, ecg))
+                return 1;
+            if (round == 0) {
+                sensorResults.push_back(r);
+                sensorEcg.push_back(ecg);
+            } else {
+                Result& best = sensorResults[at];
+                if (r.peakMb - r.baselineMb > best.peakMb - best.baselineMb) {
+                    best.baselineMb = r.baselineMb;
+                    best.peakMb = r.peakMb;
+                }
+                best.seconds = std::min(best.seconds, r.seconds);
+                best.cpuSeconds = std::min(best.cpuSeconds, r.cpuSeconds);
+            }
+            ++at;
+        }
+    }
     int64_t ecgSamples = 0;
     double ecgSeconds = 0;
-    for (const SensorCase& c : sensorCases) {
-        if (!only.empty() && std::string(c.name).find(only) == std::string::npos)
-            continue;
-        Result r;
-        int64_t ecg = 0;
-        if (!RunSensor(c, dir.path(), r, ecg))
-            return 1;
-        if (ecg > 0) {
-            ecgSamples += ecg;
-            ecgSeconds += r.seconds;
+    for (std::size_t i = 0; i < sensorResults.size(); ++i)
+        if (sensorEcg[i] > 0) {
+            ecgSamples += sensorEcg[i];
+            ecgSeconds += sensorResults[i].seconds;
         }
-        sensorResults.push_back(r);
-    }
     if (!sensorResults.empty()) {
         std::printf("ConvertData of synthetic files of the other sensors' formats (upload), outputs to files\n");
         for (const Result& r : sensorResults)
-            std::printf("%-18s %6d %9d %10lld %9.3f %12.0f %9.1f %10lld %8.1f %8.1f\n", r.name.c_str(), r.format,
-                        r.measurements, static_cast<long long>(r.memoryBytes), r.seconds, r.PerSecond(),
-                        r.DadMbPerS(), static_cast<long long>(r.written), r.baselineMb, r.peakMb);
+            std::printf("%-18s %6d %9d %10lld %9.3f %9.3f %12.0f %9.1f %10lld %8.1f %8.1f\n", r.name.c_str(),
+                        r.format, r.measurements, static_cast<long long>(r.memoryBytes), r.seconds, r.cpuSeconds,
+                        r.PerSecond(), r.DadMbPerS(), static_cast<long long>(r.written), r.baselineMb, r.peakMb);
         std::printf("\n");
     }
     for (const Result& r : sensorResults) {
         Figure(r.name + ".measurements_per_s", r.PerSecond(), "measurements/s");
+        Figure(r.name + ".thread_cpu_s", r.cpuSeconds, "s");
         Figure(r.name + ".dad_mb_per_s", r.DadMbPerS(), "MB/s");
         Figure(r.name + ".bytes_written", static_cast<double>(r.written), "bytes");
         Figure(r.name + ".peak_resident_mb", r.peakMb, "MB");

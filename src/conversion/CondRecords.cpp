@@ -60,11 +60,13 @@ void condOorLineAndZeroing(TConversionState& State, const TPassRecord& Rec, cons
     }
 }
 
-void bcdLine(TConversionState& State, TPassRecord& Rec, const TRecordContext& Ctx,
-             const TConductivityResult& R) {
+// Prefix: the length of the number and date-time the measurement's lines began with, so the
+// stamp is not made again.
+void bcdLine(const TConversionState& State, TPassRecord& Rec, const TRecordContext& Ctx,
+             const TConductivityResult& R, std::size_t Prefix) {
     if (!Ctx.Sensors->Bcd)
         return;
-    startLine(State, Rec);
+    Rec.Line.resize(Prefix);
     appendRaw(State, Rec, R.CorrectedCode);
     appendRaw(State, Rec, R.CodeCorrection);
     writeLine(Ctx.Sensors->Bcd, Rec.Line);
@@ -105,7 +107,7 @@ void ctdMeasurement(TConversionState& State, TPassRecord& Rec, TRecordContext& C
         appendValue(State, Rec, PressUnitSetting.Decimals, p.Value);
         appendValue(State, Rec, SalUnitSetting.Decimals, reported(r));
         writeLine(Ctx.Dat, Rec.Line);
-        bcdLine(State, Rec, Ctx, r);
+        bcdLine(State, Rec, Ctx, r, prefix);
     }
     AccumulateChannelStatistics(1, t.StatRaw, t.StatValue);
     AccumulateChannelStatistics(2, p.StatRaw, p.StatValue);
@@ -178,7 +180,7 @@ void ConvertCtRecord(TConversionState& State, TPassRecord& Rec, TRecordContext& 
         appendRaw(State, Rec, Rec.T1.Raw);
         appendRaw(State, Rec, c);
         writeLine(Ctx.Dab, Rec.Line);
-        bcdLine(State, Rec, Ctx, r);
+        bcdLine(State, Rec, Ctx, r, prefix);
     }
     AccumulateChannelStatistics(1, Rec.T1.StatRaw, Rec.T1.StatValue);
     EndRecord(Rec);
@@ -250,7 +252,8 @@ void ConvertMoorlinCtdRecord(TConversionState& State, TPassRecord& Rec, TRecordC
             *s.StopFlag = true;
         return;
     }
-    const std::array<uint16_t, 5> w = UnpackBytePairs(State.RawReader.RawBytes, s.CtVariant, plain, 0, 0);
+    const std::array<uint16_t, 5> w =
+        UnpackBytePairs(State.RawReader.RawBytes, s.CtVariant, plain, MoorlinCtdBaseA, MoorlinCtdBaseB);
     BeginMeasurement(State, Rec);
     reader.EndDacLine(Rec.MeasurementNumber);
     Rec.T1.Raw = w[1];
@@ -308,7 +311,7 @@ void ConvertMoorlinCtdRecord(TConversionState& State, TPassRecord& Rec, TRecordC
         appendRaw(State, Rec, w[0]);
         appendRaw(State, Rec, ref);
         writeLine(Ctx.Dab, Rec.Line);
-        bcdLine(State, Rec, Ctx, r);
+        bcdLine(State, Rec, Ctx, r, prefix);
     }
     EndRecord(Rec);
 }

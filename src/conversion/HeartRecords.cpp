@@ -7,6 +7,7 @@
 #include "core/Statistics.h"
 
 #include <algorithm>
+#include <optional>
 
 using namespace sensorlines;
 
@@ -67,8 +68,9 @@ bool burst(TConversionState& State, const TPassRecord& Rec, TRecordContext& Ctx)
 }
 
 // The lines of a heart record (number and time composed).
+// Hr: the rate written (none: the missing-value text).
 void heartLines(TConversionState& State, TPassRecord& Rec, TRecordContext& Ctx, uint16_t H,
-                const QString& HrText) {
+                std::optional<uint16_t> Hr) {
     if (!openLine(State, Rec, Ctx))
         return;
     tempOorLine(Rec, Ctx, Rec.T1);
@@ -78,7 +80,10 @@ void heartLines(TConversionState& State, TPassRecord& Rec, TRecordContext& Ctx, 
     writeLine(Ctx.Dab, Rec.Line);
     Rec.Line.resize(prefix);
     appendValue(State, Rec, TempUnitSetting.Decimals, Rec.T1.Value);
-    appendText(State, Rec, HrText);
+    if (Hr)
+        appendRaw(State, Rec, *Hr);
+    else
+        appendMissing(State, Rec);
     appendRaw(State, Rec, QualityIndexOf(H));
     writeLine(Ctx.Dat, Rec.Line);
     AccumulateChannelStatistics(1, Rec.T1.StatRaw, Rec.T1.StatValue);
@@ -135,10 +140,9 @@ bool outsideLimits(uint16_t Hr) {
     return Hr >= high || Hr <= low;
 }
 
-} // namespace
-
-QString FilterHeartRate(uint16_t Hr, uint8_t Qi, bool First, THeartFilterState& F) {
-    const QString own = QString::number(Hr);
+// The rate the filter writes; none: the missing-value text.
+std::optional<uint16_t> filteredHeartRate(uint16_t Hr, uint8_t Qi, bool First, THeartFilterState& F) {
+    const uint16_t own = Hr;
     // A mode outside its items acts as item 0.
     const uint16_t option = HrFilterOption <= 2 ? HrFilterOption : 0;
     const uint16_t output = HrFilterOutput <= 1 ? HrFilterOutput : 0;
@@ -158,7 +162,7 @@ QString FilterHeartRate(uint16_t Hr, uint8_t Qi, bool First, THeartFilterState& 
             reject = badQi && outside;
         else
             reject = badQi || outside;
-        return reject ? MissingValueText : own;
+        return reject ? std::nullopt : std::optional<uint16_t>(own);
     }
 
     if (option == 2) {
@@ -166,7 +170,7 @@ QString FilterHeartRate(uint16_t Hr, uint8_t Qi, bool First, THeartFilterState& 
             F.LastGoodLimitHr = Hr;
             F.LimitHrValid = true;
         } else if (F.LimitHrValid && !First) {
-            return QString::number(F.LastGoodLimitHr);
+            return F.LastGoodLimitHr;
         }
         return own;
     }
@@ -179,11 +183,18 @@ QString FilterHeartRate(uint16_t Hr, uint8_t Qi, bool First, THeartFilterState& 
     if (First || !F.QiHrValid)
         return own;
     if (badQi && (withQi != 1 || outside))
-        return QString::number(F.LastGoodQiHr);
+        return F.LastGoodQiHr;
     // "OR": a good quality index whose rate is outside the limits.
     if (!badQi && withQi == 2 && outside)
-        return QString::number(F.LastGoodQiHr);
+        return F.LastGoodQiHr;
     return own;
+}
+
+} // namespace
+
+QString FilterHeartRate(uint16_t Hr, uint8_t Qi, bool First, THeartFilterState& F) {
+    const std::optional<uint16_t> v = filteredHeartRate(Hr, Qi, First, F);
+    return v ? QString::number(*v) : MissingValueText;
 }
 
 void ConvertHeartRecord13(TConversionState& State, TPassRecord& Rec, TRecordContext& Ctx) {
@@ -200,7 +211,7 @@ void ConvertHeartRecord13(TConversionState& State, TPassRecord& Rec, TRecordCont
     DoTemperatureSample(State, Rec, Ctx);
     BeginMeasurement(State, Rec);
     ComposeDateTimeText(State.Time);
-    heartLines(State, Rec, Ctx, h, QString::number(HeartRateOf(h)));
+    heartLines(State, Rec, Ctx, h, HeartRateOf(h));
     State.Time.IntervalSampleCounter = 0;
     Ctx.Sensors->Reader->EndDacLine(Rec.MeasurementNumber);
     EndRecord(Rec);
@@ -244,10 +255,10 @@ void ConvertHeartRecord14(TConversionState& State, TPassRecord& Rec, TRecordCont
         filter.LastGoodQiHr = hr;
         filter.LastGoodLimitHr = hr;
     }
-    const QString hrText =
-        filterOn ? FilterHeartRate(hr, QualityIndexOf(h), first, filter) : QString::number(hr);
+    const std::optional<uint16_t> written =
+        filterOn ? filteredHeartRate(hr, QualityIndexOf(h), first, filter) : std::optional<uint16_t>(hr);
     ComposeDateTimeText(State.Time);
-    heartLines(State, Rec, Ctx, h, hrText);
+    heartLines(State, Rec, Ctx, h, written);
     State.Time.IntervalSampleCounter = 0;
     Ctx.Sensors->Reader->EndDacLine(Rec.MeasurementNumber);
     EndRecord(Rec);

@@ -338,11 +338,19 @@ int TRawReader::ReadRawBytes(std::span<uint8_t> Buffer, bool Append) {
     }
     if (Buffer.empty())
         return 0;
-    s_.DacLine += kFourBlanks;
-    s_.DacLine += byte3(Buffer[0]);
-    for (std::size_t i = 1; i < Buffer.size(); ++i) {
-        s_.DacLine += u' ';
-        s_.DacLine += byte3(Buffer[i]);
+    // As listGroup: into the line's own buffer, without an append per byte.
+    const qsizetype at = s_.DacLine.size();
+    s_.DacLine.resize(at + 4 + 4 * static_cast<qsizetype>(Buffer.size()) - 1);
+    QChar* p = s_.DacLine.data() + at;
+    for (int i = 0; i < 4; ++i)
+        *p++ = u' ';
+    for (std::size_t i = 0; i < Buffer.size(); ++i) {
+        if (i > 0)
+            *p++ = u' ';
+        const auto& text = kByteTexts.text[Buffer[i]];
+        *p++ = QLatin1Char(text[0]);
+        *p++ = QLatin1Char(text[1]);
+        *p++ = QLatin1Char(text[2]);
     }
     s_.DacBytePosition += count;
     return count;

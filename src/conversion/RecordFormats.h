@@ -216,6 +216,10 @@ bool FirstTemperatureSampleDue(TLoggerType Model, uint8_t Firmware, uint8_t Conv
 // words 3 and 4 FlipSignBitMinusBase(BaseB, w).
 std::array<uint16_t, 5> UnpackBytePairs(const std::array<uint16_t, 10>& RawBytes, bool SkipFifth, bool Plain,
                                         uint16_t BaseA, uint16_t BaseB);
+// The zero offsets of the Moorlin CTD's words below firmware 6 (temperature and pressure, then
+// conductivity and its reference), as its on-line readings turn them too.
+inline constexpr uint16_t MoorlinCtdBaseA = 7768;
+inline constexpr uint16_t MoorlinCtdBaseB = 32768;
 
 // Reference := B - 9118, Difference := A - Reference.
 void SplitReference(uint16_t A, uint16_t B, int32_t& Difference, int32_t& Reference);

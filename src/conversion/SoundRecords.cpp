@@ -13,10 +13,14 @@
 #include "platform/DateTime.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <memory>
+#include <optional>
+#include <string_view>
 
 using namespace sensorlines;
 
@@ -163,7 +167,14 @@ public:
         const std::optional<QString> temporary = s_.Outputs->TemporaryForTarget(target);
         if (!temporary)
             throw TPassAbandoned{};
-        if (!WriteSscSummary(*temporary, state_.Sensors.Sound.Summary))
+        // A temporary the pass renames at its commit, as the SSD and SFS files: written plainly,
+        // no synchronised save of its own for every recording.
+        QFile ssc(*temporary);
+        const auto& bytes = state_.Sensors.Sound.Summary.Bytes;
+        if (!ssc.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+            ssc.write(reinterpret_cast<const char*>(bytes.data()), TSscSummary::RecordSize) !=
+                TSscSummary::RecordSize ||
+            !ssc.flush())
             fail(QStringLiteral("Cannot create ") + target);
     }
 
@@ -217,10 +228,12 @@ private:
                                         static_cast<int>((b[2] & 255) + ((b[4] >> 2) & 3) * 256),
                                         static_cast<int>((b[3] & 255) + (b[4] & 3) * 256)};
                 for (const int v : samples) {
-                    const QString text = QString::number(v);
+                    char text[8];
+                    const auto end = std::to_chars(text, text + sizeof text, v).ptr;
+                    const std::string_view line(text, static_cast<std::size_t>(end - text));
                     if (ssd_)
-                        ssd_->writeLine(text);
-                    Sfs.writeLine(text);
+                        ssd_->writeEncodedLine(line);
+                    Sfs.writeEncodedLine(line);
                 }
             }
             if (groups % 10 == 0 || ended_ || bytes >= BytesPerRecording - 5) {
@@ -243,8 +256,8 @@ private:
     bool ended_ = false;
 };
 
-// The recordings of the measurement; the sound column's text.
-QString recordings(TConversionState& State, TPassRecord& Rec, TRecordContext& Ctx) {
+// The recordings of the measurement; the sound column's number (none: the missing-value text).
+std::optional<int> recordings(TConversionState& State, TPassRecord& Rec, TRecordContext& Ctx) {
     TSensorContext& s = *Ctx.Sensors;
     const bool yelka = s.Model == KvoYelkaNr;
     if (!yelka && s.Firmware == 8) {
@@ -252,30 +265,30 @@ QString recordings(TConversionState& State, TPassRecord& Rec, TRecordContext& Ct
         if (!ReadChannelFlags(*s.Reader, State.RawReader, Rec)) {
             if (s.StopFlag)
                 *s.StopFlag = true;
-            return MissingValueText;
+            return std::nullopt;
         }
         int flags = 0;
         for (int k = 0; k < 8; ++k)
             if (Rec.LogicChannelPresent[static_cast<std::size_t>(k + 1)])
                 flags |= 1 << k;
-        return QString::number(flags);
+        return flags;
     }
 
     TSoundWriter w(State, Rec, Ctx);
     uint8_t status = 0;
     if (!w.ReadStatusByte(status))
-        return QStringLiteral("-1");
+        return -1;
     if (status == 0)
-        return QStringLiteral("-1");
+        return -1;
     if (status == 52)
-        return QStringLiteral("0");
+        return 0;
     int v = status == (yelka ? 201 : 101) ? 1 : -10;
     ClearSscSummary(State.Sensors.Sound.Summary);
     w.OpenSsd(yelka, status);
     w.Recording(1);
     if (w.Ended() || yelka || s.Firmware == 6 || s.Firmware == 7) {
         w.Close();
-        return QString::number(v);
+        return v;
     }
     for (const TRecordingKind& k : LaterKinds) {
         if (!w.ReadStatusByte(status))
@@ -287,11 +300,18 @@ QString recordings(TConversionState& State, TPassRecord& Rec, TRecordContext& Ct
             break;
     }
     w.Close();
-    return QString::number(v);
+    return v;
+}
+
+void appendSound(const TConversionState& State, TPassRecord& Rec, std::optional<int> Sound) {
+    if (Sound)
+        appendRaw(State, Rec, *Sound);
+    else
+        appendMissing(State, Rec);
 }
 
 void soundLine(TConversionState& State, TPassRecord& Rec, TRecordContext& Ctx, bool Full,
-               const QString& Sound) {
+               std::optional<int> Sound) {
     if (!openLine(State, Rec, Ctx))
         return;
     if (Full) {
@@ -313,7 +333,7 @@ void soundLine(TConversionState& State, TPassRecord& Rec, TRecordContext& Ctx, b
         appendMissing(State, Rec);
         appendMissing(State, Rec);
     }
-    appendText(State, Rec, Sound);
+    appendSound(State, Rec, Sound);
     writeLine(Ctx.Dab, Rec.Line);
     Rec.Line.resize(prefix);
     if (Full) {
@@ -323,7 +343,7 @@ void soundLine(TConversionState& State, TPassRecord& Rec, TRecordContext& Ctx, b
         appendMissing(State, Rec);
         appendMissing(State, Rec);
     }
-    appendText(State, Rec, Sound);
+    appendSound(State, Rec, Sound);
     writeLine(Ctx.Dat, Rec.Line);
 }
 
@@ -348,8 +368,7 @@ void ConvertSoundRecord(TConversionState& State, TPassRecord& Rec, TRecordContex
     TMeasurementTimeState& t = State.Time;
     if (Rec.SoundOnlyRecord) {
         BeginMeasurement(State, Rec);
-        const QString sound = recordings(State, Rec, Ctx);
-        soundLine(State, Rec, Ctx, false, sound);
+        soundLine(State, Rec, Ctx, false, recordings(State, Rec, Ctx));
         ++t.IntervalSampleCounter;
         EndRecord(Rec);
         return;
@@ -357,12 +376,11 @@ void ConvertSoundRecord(TConversionState& State, TPassRecord& Rec, TRecordContex
     ConvertPressureSample(State, Rec, Ctx, Rec.P1.Raw, Rec.T1.CorrValue, Rec.TempOutsideCalRange1, Rec.P1);
     BeginMeasurement(State, Rec);
     if (Rec.TPOnlySoundRecord) {
-        soundLine(State, Rec, Ctx, true, MissingValueText);
+        soundLine(State, Rec, Ctx, true, std::nullopt);
         if (!t.IntervalSwitched)
             ++t.IntervalSampleCounter;
     } else {
-        const QString sound = recordings(State, Rec, Ctx);
-        soundLine(State, Rec, Ctx, true, sound);
+        soundLine(State, Rec, Ctx, true, recordings(State, Rec, Ctx));
         t.IntervalSampleCounter = 0;
     }
     AccumulateChannelStatistics(1, Rec.T1.StatRaw, Rec.T1.StatValue);

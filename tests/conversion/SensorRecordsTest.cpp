@@ -45,6 +45,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <map>
 
@@ -414,29 +415,41 @@ TEST_F(SensorRecordsTest, Format19SecondSampleFirst) {
     EXPECT_EQ(st.Count, 2);
 }
 
-// The Moorlin CTD at firmware 6 (plain words): C 10000, Ref 9200 -> reference 9200 - 9118 =
-// 82, corrected code 10000 - 82 = 9918. Ten 255s are an erased record: counted, nothing
-// written.
+// The Moorlin CTD: Ti 1000, T 800, C 10000, Ref 9200, P 500 -> reference 9200 - 9118 = 82,
+// corrected code 10000 - 82 = 9918. At firmware 6 the words are stored plain; below it bit 15
+// is inverted and a zero offset added: T and P by 7768 (800 + 7768 = 8568, stored 8568 + 32768
+// = 41336; 500 -> 8268 + 32768 = 41036), C and Ref by 32768 (10000 stored as 10000: inverted
+// 42768, less 32768). Ten 255s are an erased record: counted, nothing written.
 TEST_F(SensorRecordsTest, Format12ReferenceAndErasedRecord) {
-    ImageBuilder b = useRecorder(MoorlinCTDnr, 6);
-    useImage(b);
-    auto word = [](std::vector<uint8_t>& d, int w) {
-        d.push_back(static_cast<uint8_t>(w & 255));
-        d.push_back(static_cast<uint8_t>(w >> 8));
+    struct Case {
+        uint8_t Firmware;
+        std::array<int, 5> Stored; // Ti, T, C, Ref, P
     };
-    std::vector<uint8_t> d;
-    for (const int w : {1000, 800, 10000, 9200, 500})
-        word(d, w);
-    d.insert(d.end(), 10, 255);
-    writeDad(d);
-    ASSERT_TRUE(convert());
-    EXPECT_EQ(ConversionResults().ConversionFormat, 12);
-    EXPECT_EQ(values(QStringLiteral("BCD")), QStringList{"9918\t82"});
-    EXPECT_EQ(values(QStringLiteral("DAB")), QStringList{"800\t500\t10000\t1000\t9200"});
-    for (const QString ext : {"DAT", "DAB", "BCD"})
-        expectColumnsAsDeclared(ext);
-    EXPECT_EQ(ConversionResults().MeasurementsConverted, 2);
-    EXPECT_EQ(ConversionResults().MeasurementsSaved, 1);
+    for (const Case& c :
+         {Case{6, {1000, 800, 10000, 9200, 500}}, Case{5, {1000, 41336, 10000, 9200, 41036}}}) {
+        SCOPED_TRACE(int{c.Firmware});
+        ImageBuilder b = useRecorder(MoorlinCTDnr, c.Firmware);
+        useImage(b);
+        auto word = [](std::vector<uint8_t>& d, int w) {
+            d.push_back(static_cast<uint8_t>(w & 255));
+            d.push_back(static_cast<uint8_t>(w >> 8));
+        };
+        std::vector<uint8_t> d;
+        for (const int w : c.Stored)
+            word(d, w);
+        d.insert(d.end(), 10, 255);
+        writeDad(d);
+        ASSERT_TRUE(convert());
+        EXPECT_EQ(ConversionResults().ConversionFormat, 12);
+        EXPECT_EQ(values(QStringLiteral("BCD")), QStringList{"9918\t82"});
+        EXPECT_EQ(values(QStringLiteral("DAB")), QStringList{"800\t500\t10000\t1000\t9200"});
+        for (const QString ext : {"DAT", "DAB", "BCD"})
+            expectColumnsAsDeclared(ext);
+        EXPECT_EQ(ConversionResults().MeasurementsConverted, 2);
+        EXPECT_EQ(ConversionResults().MeasurementsSaved, 1);
+        TearDown();
+        SetUp();
+    }
 }
 
 // --- Fumaro -------------------------------------------------------------------------------------

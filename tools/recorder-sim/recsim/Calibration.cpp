@@ -314,7 +314,7 @@ void WriteCalibration(std::span<uint8_t> rid, const Calibration& calibration) {
              calibration.PressureCode(kPressRangeHigh, tref));
 }
 
-void WriteSequence(std::span<uint8_t> rid, const CalibratedSequence& s) {
+void WriteSequence(std::span<uint8_t> rid, const CalibratedSequence& s, bool levelA) {
     auto put = [&](int reg, int value) {
         if (static_cast<std::size_t>(reg) < rid.size())
             rid[static_cast<std::size_t>(reg)] = static_cast<uint8_t>(value);
@@ -326,17 +326,31 @@ void WriteSequence(std::span<uint8_t> rid, const CalibratedSequence& s) {
     put(21, s.initiation.second);
     put(22, s.initiation.minute);
     put(23, s.initiation.hour);
-    // Start delay: hours (low, high), minutes, seconds.
-    put(62, (s.delayMinutes / 60) & 0xFF);
-    put(63, (s.delayMinutes / 60) >> 8);
-    put(64, s.delayMinutes % 60);
-    put(65, 0);
-    // Interval definition 1: flag byte, hours, channel byte, minutes, seconds, count.
-    put(66, s.channelByte ? 0x08 : 0x00);
-    put(67, s.intervalSeconds / 3600);
-    put(68, s.channelByte.value_or(0));
-    put(69, s.intervalSeconds / 60 % 60);
-    put(70, s.intervalSeconds % 60);
+    if (levelA) {
+        // Start delay: total minutes plus one (low, high), seconds.
+        put(62, (s.delayMinutes + 1) & 0xFF);
+        put(63, (s.delayMinutes + 1) >> 8);
+        put(64, 0);
+        put(65, 0);
+        // Interval definition 1: flag byte, minutes (low, high), channel byte, seconds.
+        put(66, s.channelByte ? 0x08 : 0x00);
+        put(67, (s.intervalSeconds / 60) & 0xFF);
+        put(68, (s.intervalSeconds / 60) >> 8);
+        put(69, s.channelByte.value_or(0));
+        put(70, s.intervalSeconds % 60);
+    } else {
+        // Start delay: hours (low, high), minutes, seconds.
+        put(62, (s.delayMinutes / 60) & 0xFF);
+        put(63, (s.delayMinutes / 60) >> 8);
+        put(64, s.delayMinutes % 60);
+        put(65, 0);
+        // Interval definition 1: flag byte, hours, channel byte, minutes, seconds, count.
+        put(66, s.channelByte ? 0x08 : 0x00);
+        put(67, s.intervalSeconds / 3600);
+        put(68, s.channelByte.value_or(0));
+        put(69, s.intervalSeconds / 60 % 60);
+        put(70, s.intervalSeconds % 60);
+    }
     put(71, s.intervalCount & 0xFF);
     put(72, s.intervalCount >> 8);
     // Variant register: 16 the temperature-only variant.

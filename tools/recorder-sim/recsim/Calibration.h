@@ -113,8 +113,9 @@ struct CalibratedSequence {
 };
 
 // Initiation time, delay, interval definition 1, its flags, the order and the variant register
-// into an ID-memory image of model 2.
-void WriteSequence(std::span<uint8_t> rid, const CalibratedSequence& sequence);
+// into an ID-memory image of model 2; levelA: in the layout of a recorder at its model's
+// firmware level A (delay in total minutes plus one, interval minutes as a word).
+void WriteSequence(std::span<uint8_t> rid, const CalibratedSequence& sequence, bool levelA = false);
 
 // A measurement's known values.
 struct PhysicalValue {
@@ -127,6 +128,9 @@ struct PhysicalValue {
     // The 3-axis recorders (ThreeAxis.h): the X, Y and Z tilt angles (degrees), the heading
     // (degrees), the inclination (degrees) and the total field (nT), where the model has them.
     std::optional<double> innerCelsius; // the inner temperature (Moorlin TD, TdMemory.h)
+    std::optional<double> load;         // the load recorder's value (LoadMemory.h)
+    std::optional<double> lux;          // the bird recorder's light (LightMemory.h)
+    std::optional<std::array<uint16_t, 8>> words; // the Fumaro's record (FumaroMemory.h)
     std::optional<double> angleX, angleY, angleZ;
     std::optional<double> heading;
     std::optional<double> inclination;

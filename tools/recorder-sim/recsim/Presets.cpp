@@ -2,7 +2,10 @@
 
 #include "recsim/Checks.h"
 #include "recsim/Ctd.h"
+#include "recsim/FumaroMemory.h"
 #include "recsim/InnerTemp.h"
+#include "recsim/LightMemory.h"
+#include "recsim/LoadMemory.h"
 #include "recsim/Memory.h"
 #include "recsim/TdMemory.h"
 #include "recsim/ThreeAxis.h"
@@ -26,8 +29,8 @@ void CheckCalibrated(const PresetOptions& options) {
             throw std::invalid_argument("the CTD keeps no temperature-only records");
         return;
     }
-    if (IsThreeAxisModel(options.model) || IsTiltCompassModel(options.model) ||
-        IsInnerTempModel(options.model) || options.model == 31) {
+    if (IsThreeAxisModel(options.model) || IsTiltCompassModel(options.model) || IsInnerTempModel(options.model) ||
+        options.model == 31 || options.model == 22 || options.model == 32 || options.model == 35) {
         if (options.pairChannel || options.temperatureOnly)
             throw std::invalid_argument(
                 "the tilt, compass and 3-axis recorders' calibrated memory holds full records only");
@@ -35,7 +38,7 @@ void CheckCalibrated(const PresetOptions& options) {
     }
     if (options.model != 2)
         throw std::invalid_argument(
-            "calibrated memory is made for models 1, 2, 6, 8, 11, 12, 14, 17 to 20, 30 and 31, not model " +
+            "calibrated memory is made for models 1, 2, 6, 8, 11, 12, 14, 17 to 20, 22, 30, 31, 32 and 35, not model " +
             std::to_string(options.model));
     if (options.pairChannel && FirmwareOf(options) < 13)
         throw std::invalid_argument("temperature-only pairs need firmware 13 or later");
@@ -53,7 +56,8 @@ CalibratedSequence CalibratedSequenceFor(const PresetOptions& options) {
     s.temperatureOnly = options.temperatureOnly;
     // The 3-axis memory holds full records only: no channel flags.
     if (options.temperatureOnly || IsThreeAxisModel(options.model) || IsTiltCompassModel(options.model) ||
-        IsInnerTempModel(options.model) || options.model == 31)
+        IsInnerTempModel(options.model) || options.model == 22 || options.model == 31 || options.model == 32 ||
+        options.model == 35)
         return s;
     if (options.pairChannel)
         s.channelByte = options.pairChannel;
@@ -79,6 +83,12 @@ std::vector<PhysicalValue> CalibratedValues(const PresetOptions& options) {
                                 options.memoryBytes.value_or(kMeasuringBytes), options.seed, &values);
     else if (options.model == 31)
         GenerateTdMemory(options.memoryBytes.value_or(kMeasuringBytes), options.seed, &values);
+    else if (options.model == 22)
+        GenerateLightMemory(FirmwareOf(options), options.memoryBytes.value_or(kMeasuringBytes), options.seed, &values);
+    else if (options.model == 32)
+        GenerateFumaroMemory(options.memoryBytes.value_or(kMeasuringBytes), options.seed, &values);
+    else if (options.model == 35)
+        GenerateLoadMemory(FirmwareOf(options), options.memoryBytes.value_or(kMeasuringBytes), options.seed, &values);
     else
         GenerateCalibratedMemory(FirmwareOf(options), options.memoryBytes.value_or(kMeasuringBytes),
                                  options.seed, CalibratedSequenceFor(options), &values);
@@ -167,13 +177,24 @@ RecorderState MakeRecorder(Preset preset, const PresetOptions& options) {
             } else if (s.model == 31) {
                 s.memory = GenerateTdMemory(bytes, options.seed).bytes;
                 WriteTdCalibration(rid);
+            } else if (s.model == 22) {
+                s.memory = GenerateLightMemory(s.firmware, bytes, options.seed).bytes;
+                WriteLightCalibration(rid);
+            } else if (s.model == 32) {
+                // Its words are the values: no constants to write, only its start.
+                s.memory = GenerateFumaroMemory(bytes, options.seed).bytes;
+                WriteFumaroStart(rid);
+            } else if (s.model == 35) {
+                s.memory = GenerateLoadMemory(s.firmware, bytes, options.seed).bytes;
+                WriteLoadCalibration(rid);
             } else {
                 s.memory = GenerateCalibratedMemory(s.firmware, bytes, options.seed, sequence).bytes;
                 WriteCalibration(rid, BrivoCalibration());
             }
-            // The Moorlin layout keeps calibration sets where the sequence registers lie.
-            if (!facts->moorlinLayout)
-                WriteSequence(rid, sequence);
+            // The Moorlin layout keeps calibration sets (or its CRC) where the model-2 sequence
+            // registers lie; the Fumaro has only its start.
+            if (!facts->moorlinLayout && s.model != 35 && s.model != 32)
+                WriteSequence(rid, sequence, s.model == 22 && s.firmware >= facts->firmwareMinA);
             if (s.model == 31) {
                 // The TD's interval is a word of seconds (its firmware has word intervals).
                 setReg(67, static_cast<uint8_t>(sequence.intervalSeconds & 0xFF));

@@ -1,0 +1,223 @@
+// The simulator's calibrated memories of the other sensors' recorders converted as a retrieval
+// converts them: the constants read from the ID memory by the program's loaders, the memory
+// across its bank ends by the raw reader, and every known value back from the data file within
+// half a code step plus half the last decimal written.
+#include "conversion/Conv.h"
+#include "conversion/ConversionSettings.h"
+#include "core/CurrentLogger.h"
+#include "core/Formatting.h"
+#include "core/GlobalVariables.h"
+#include "core/IdDecoding.h"
+#include "operations/CalibRanges.h"
+#include "operations/Connect.h"
+#include "operations/MemoryImages.h"
+#include "platform/Cp1252.h"
+#include "support/AllModels.h"
+#include "support/FakeWaitSink.h"
+#include "support/ProgramState.h"
+#include "support/RawFileBuilder.h"
+#include "support/RecordingPresenter.h"
+#include "support/TestFiles.h"
+
+#include "recsim/FumaroMemory.h"
+#include "recsim/LightMemory.h"
+#include "recsim/LoadMemory.h"
+#include "recsim/Presets.h"
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+
+using recsim::PhysicalValue;
+
+class SimSensorTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ResetConversionState();
+        CreateCurrentLogger(AllModels());
+        presenter = RecordingPresenter::Install();
+        wait = FakeWaitSink::Install();
+        TempUnitSetting = {0, 2};
+        PressUnitSetting = {0, 3};
+        LightUnitSetting = {0, 1};
+        DataFileFormatSettings() = TDataFileFormatSettings{1, 0, 0, 0, 0, 0};
+        ApplyDateTimeFormat();
+        ASSERT_TRUE(dir.isValid());
+    }
+    void TearDown() override { ResetConversionState(); }
+
+    // The recorder as the connect sequence leaves it.
+    void UseRecorder(const recsim::RecorderState& s) {
+        CurrentLogger->SetLoggerType(ToLoggerType(s.model));
+        CurrentLogger->Firmware = s.firmware;
+        CurrentLogger->SetSerialNumber(s.serial);
+        CurrentLogger->SetSequenceNumber(1);
+        CurrentLogger->UpdateRecorderName();
+        ResizeMemoryImages(ToLoggerType(s.model));
+        MidSequenceText = QStringLiteral("1");
+        MidImage = s.rid;
+        RidImage = s.rid;
+        LoadRidCalibration();
+    }
+
+    QString Path(const QString& ext) const {
+        return dir.filePath(QStringLiteral("1") + CurrentLogger->RecorderName + u'.' + ext);
+    }
+
+    // The data lines of a file, split into fields.
+    std::vector<QStringList> DataRows(const QString& ext) const {
+        std::vector<QStringList> rows;
+        for (const QString& l : Cp1252::toUnicode(ReadFileBytes(Path(ext))).split(QStringLiteral("\r\n")))
+            if (!l.isEmpty() && !l.startsWith(u'#'))
+                rows.push_back(l.split(u'\t'));
+        return rows;
+    }
+
+    std::shared_ptr<RecordingPresenter> presenter;
+    std::shared_ptr<FakeWaitSink> wait;
+    QTemporaryDir dir;
+};
+
+} // namespace
+
+// The load recorder: two loads a group, the second sample first, across the bank ends of a
+// larger memory too. Tolerance: half a code step (1/32) plus half the last decimal (0.005).
+TEST_F(SimSensorTest, LoadRecorderGivesBackEveryLoad) {
+    for (const uint32_t bytes : {3000u, 140000u}) {
+        SCOPED_TRACE(bytes);
+        recsim::PresetOptions o;
+        o.model = 35;
+        o.calibrated = true;
+        o.memoryBytes = bytes;
+        o.serial = 123;
+        o.seed = 5;
+        const recsim::RecorderState s = recsim::MakeRecorder(recsim::Preset::Measuring, o);
+        const std::vector<PhysicalValue> values = recsim::CalibratedValues(o);
+        ASSERT_GE(values.size(), bytes / 3 * 2 - 8);
+        UseRecorder(s);
+        ASSERT_TRUE(RawFileBuilder::WriteBytes(Path(QStringLiteral("DAD")), s.memory));
+        TConvertDataArgs args;
+        args.MeasurementFileName = Path(QStringLiteral("MID"));
+        TConversionOorRecords oor;
+        ASSERT_TRUE(ConvertData(args, oor));
+        EXPECT_EQ(presenter->CallCount(), 0u);
+        EXPECT_EQ(ConversionResults().ConversionFormat, 19);
+        const std::vector<QStringList> dat = DataRows(QStringLiteral("DAT"));
+        const std::vector<QStringList> dab = DataRows(QStringLiteral("DAB"));
+        ASSERT_EQ(dat.size(), values.size());
+        ASSERT_EQ(dab.size(), values.size());
+        for (std::size_t i = 0; i < values.size(); ++i) {
+            const PhysicalValue& v = values[i];
+            ASSERT_EQ(dat[i].size(), 3) << dat[i].join(u'|').toStdString();
+            ASSERT_EQ(dat[i][0].toInt(), v.number);
+            ASSERT_LE(std::fabs(dat[i][2].toDouble() - *v.load), 1.0 / 32 + 0.005 + 1e-9)
+                << "measurement " << v.number << ": " << dat[i][2].toStdString() << " for " << *v.load;
+            // The raw code is the one the simulator stored.
+            ASSERT_EQ(dab[i][2].toInt(), recsim::LoadCode(*v.load)) << "measurement " << v.number;
+        }
+        TearDown();
+        SetUp();
+    }
+}
+
+// The bird recorder without light flags: the first record's three-byte group, then full
+// measurements two to a five-byte group. Tolerances: temperature half a code step (1/64 °C)
+// plus 0.005; light half the step of its code at the value plus 0.05. A minute apart from
+// 01.10.23 08:01:00, with the schedule in the layout below firmware level A (4) and at it (5).
+TEST_F(SimSensorTest, BirdRecorderGivesBackTemperatureAndLight) {
+    for (const uint8_t firmware : {uint8_t{4}, uint8_t{5}}) {
+        SCOPED_TRACE(int{firmware});
+        recsim::PresetOptions o;
+        o.model = 22;
+        o.calibrated = true;
+        o.firmware = firmware;
+        o.serial = 123;
+        o.seed = 3;
+        const recsim::RecorderState s = recsim::MakeRecorder(recsim::Preset::Measuring, o);
+        const std::vector<PhysicalValue> values = recsim::CalibratedValues(o);
+        // 3 + 599 * 5 = 2998 bytes: 1 + 2 * 599 measurements.
+        ASSERT_EQ(values.size(), 1199u);
+        UseRecorder(s);
+        ASSERT_TRUE(RawFileBuilder::WriteBytes(Path(QStringLiteral("DAD")), s.memory));
+        TConvertDataArgs args;
+        args.MeasurementFileName = Path(QStringLiteral("MID"));
+        TConversionOorRecords oor;
+        ASSERT_TRUE(ConvertData(args, oor));
+        EXPECT_EQ(presenter->CallCount(), 0u);
+        EXPECT_EQ(ConversionResults().ConversionFormat, 10);
+        const std::vector<QStringList> dat = DataRows(QStringLiteral("DAT"));
+        const std::vector<QStringList> dab = DataRows(QStringLiteral("DAB"));
+        ASSERT_EQ(dat.size(), values.size());
+        ASSERT_EQ(dab.size(), values.size());
+        EXPECT_EQ(dat[0][1], QStringLiteral("01.10.23 08:01:00"));
+        // Measurement 1199: 08:00 + 1199 min = 08:00 + 19 h 59 min, the next day 03:59.
+        EXPECT_EQ(dat[1198][1], QStringLiteral("02.10.23 03:59:00"));
+        for (std::size_t i = 0; i < values.size(); ++i) {
+            const PhysicalValue& v = values[i];
+            const QStringList& f = dat[i];
+            ASSERT_EQ(f.size(), 4) << f.join(u'|').toStdString();
+            ASSERT_EQ(f[0].toInt(), v.number);
+            ASSERT_LE(std::fabs(f[2].toDouble() - v.celsius), 1.0 / 64 + 0.005 + 1e-9)
+                << "measurement " << v.number << ": " << f[2].toStdString() << " for " << v.celsius;
+            ASSERT_LE(std::fabs(f[3].toDouble() - *v.lux),
+                      double(recsim::BirdLightHalfStep(*v.lux)) + 0.05 + 1e-9)
+                << "measurement " << v.number << ": " << f[3].toStdString() << " for " << *v.lux;
+            ASSERT_EQ(dab[i][2].toInt(), recsim::BirdTemperatureCode(v.celsius))
+                << "measurement " << v.number;
+            ASSERT_EQ(dab[i][3].toInt(), recsim::BirdLightCode(*v.lux)) << "measurement " << v.number;
+        }
+        TearDown();
+        SetUp();
+    }
+}
+
+// The Fumaro: its words come back exactly, in the data set's order (w1, w2, w0, w3..w7), from
+// the preset's memory and from one past the first two banks of the regular map (32034 + 32766
+// bytes), where a bank step would eat data; the cut last record adds nothing.
+TEST_F(SimSensorTest, FumaroGivesBackEveryWord) {
+    for (const uint32_t bytes : {0u, 70008u}) {
+        SCOPED_TRACE(bytes);
+        recsim::PresetOptions o;
+        o.model = 32;
+        o.calibrated = true;
+        o.serial = 123;
+        o.seed = 11;
+        recsim::RecorderState s = recsim::MakeRecorder(recsim::Preset::Measuring, o);
+        std::vector<PhysicalValue> values;
+        if (bytes == 0) {
+            values = recsim::CalibratedValues(o);
+            ASSERT_EQ(values.size(), 3000u / 16); // 187 records and 8 bytes
+        } else {
+            s.memory = recsim::GenerateFumaroMemory(bytes, o.seed, &values).bytes;
+            ASSERT_EQ(values.size(), 4375u); // 70000 / 16, and 8 bytes
+        }
+        UseRecorder(s);
+        ASSERT_TRUE(RawFileBuilder::WriteBytes(Path(QStringLiteral("DAD")), s.memory));
+        TConvertDataArgs args;
+        args.MeasurementFileName = Path(QStringLiteral("MID"));
+        TConversionOorRecords oor;
+        ASSERT_TRUE(ConvertData(args, oor));
+        for (const auto& c : presenter->Calls())
+            ADD_FAILURE() << "box: " << c.Text.toStdString();
+        EXPECT_EQ(ConversionResults().ConversionFormat, 18);
+        const std::vector<QStringList> dab = DataRows(QStringLiteral("DAB"));
+        ASSERT_EQ(dab.size(), values.size());
+        for (std::size_t i = 0; i < values.size(); ++i) {
+            const std::array<uint16_t, 8>& w = *values[i].words;
+            QStringList expected{QString::number(values[i].number)};
+            for (const std::size_t k : {1u, 2u, 0u, 3u, 4u, 5u, 6u, 7u})
+                expected << QString::number(w[k]);
+            QStringList got = dab[i];
+            ASSERT_GE(got.size(), 2);
+            got.removeAt(1); // the date-time
+            ASSERT_EQ(got, expected) << "record " << values[i].number;
+        }
+        // From its start, 01.10.23 08:01:00.
+        EXPECT_EQ(dab.front().value(1), QStringLiteral("01.10.23 08:01:00"));
+        TearDown();
+        SetUp();
+    }
+}
