@@ -151,6 +151,19 @@ GpsMemory GenerateGpsMemory(const GpsScenario& sc) {
              positionPart(f.north ? 'N' : 'S', latMin, 8) + " " + positionPart(f.east ? 'E' : 'W', lonMin, 9),
              !f.syncFault && !f.parityFault && f.hrs >= 100});
     }
+    // The recorder's own counters (outside the CRC): measurements, acquisitions, good ones.
+    int acquisitions = 0, good = 0;
+    for (int32_t n = 2; n <= sc.measurements; ++n)
+        acquisitions += sc.everyNth != 0 && (n - 1) % sc.everyNth == 0 ? 1 : 0;
+    for (const GpsKnownPosition& p : m.positions)
+        good += p.valid ? 1 : 0;
+    put(161, acquisitions & 0xFF);
+    put(162, acquisitions >> 8 & 0xFF);
+    put(163, good & 0xFF);
+    put(164, good >> 8 & 0xFF);
+    put(191, sc.measurements & 0xFF);
+    put(192, sc.measurements >> 8 & 0xFF);
+    put(193, sc.measurements >> 16 & 0xFF);
     m.bytes = std::move(out.bytes);
     return m;
 }

@@ -52,7 +52,9 @@ struct GpsKnownPosition {
 };
 
 struct GpsMemory {
-    std::vector<uint8_t> image; // ID memory of the measurement (index = register)
+    // ID memory of the measurement (index = register), with the recorder's counters of
+    // acquisitions (161-162), good ones (163-164) and measurements (191-193).
+    std::vector<uint8_t> image;
     std::vector<uint8_t> bytes; // the memory as downloaded, bank ends included
     std::vector<GpsKnownValue> values;
     std::vector<GpsKnownPosition> positions;
