@@ -263,12 +263,65 @@ TEST_F(GpsConvertTest, ARangeReconversionWritesItsMeasurementsOnly) {
     ConvertRange.AllData = true;
 }
 
+class UsersDefinition : public ISequenceServices {
+public:
+    const TTwoIntervalDefinitions& TwoIntervalDefinitions() const override { return two; }
+    void EstimateNmsDuration(uint8_t) override {}
+    bool AskTemplateDescription() override { return true; }
+    const TSequenceDefinition& CurrentSequenceDefinition() const override { return definition; }
+    TTwoIntervalDefinitions two;
+    TSequenceDefinition definition;
+};
+
+TEST_F(GpsConvertTest, AReconversionWithTheUsersIntervalsRetimesEveryLine) {
+    // The recorder ran 10 minutes with an acquisition after every 2nd slot; the user's single
+    // interval is 5 minutes with the same every-2nd rule: M1 12:00, M2 12:05, M3 12:10 and the
+    // acquisition after it, M4 12:15.
+    writeDad(stream());
+    UsersDefinition user;
+    user.definition.SingleInterval = {0, 5, 0, 0};
+    user.definition.SingleChannel = 2;
+    SetSequenceServices(&user);
+    TConvertDataArgs a;
+    a.Reconversion = true;
+    const struct {
+        bool UseMid;
+        QStringList Times;
+        const char* PositionTime;
+    } cases[] = {
+        {false, {"12:00:00", "12:05:00", "12:10:00", "12:15:00"}, "01.05.24 12:10:00"},
+        {true, {"12:00:00", "12:10:00", "12:20:00", "12:30:00"}, "01.05.24 12:20:00"},
+    };
+    for (const auto& c : cases) {
+        UseMidIntervals = c.UseMid;
+        ASSERT_TRUE(convert(a)) << c.UseMid;
+        const QStringList dat = dataLines("DAT");
+        ASSERT_EQ(dat.size(), 4);
+        for (int k = 0; k < 4; ++k)
+            EXPECT_EQ(dat[k].split(u'\t')[1], "01.05.24 " + c.Times[k]) << c.UseMid << k;
+        const QStringList pos = fileLines("POS").mid(1);
+        ASSERT_EQ(pos.size(), 1);
+        EXPECT_EQ(pos[0].split(u'\t')[2], c.PositionTime);
+    }
+    ResetSequenceServices();
+}
+
 TEST_F(GpsConvertTest, FailuresReplaceNothing) {
     // A missing raw file: its box, no file.
     ASSERT_FALSE(convert());
     ASSERT_EQ(presenter->CallCount(), 1u);
     EXPECT_EQ(presenter->Calls()[0].Caption, "DAD File Not Found");
     EXPECT_TRUE(snapshot().empty());
+
+    // A raw file that does not open (a folder of its name): its own wording, no file.
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("3G0123.DAD")));
+    ASSERT_FALSE(convert());
+    ASSERT_EQ(presenter->CallCount(), 2u);
+    EXPECT_EQ(presenter->Calls()[1].Caption, "DADFile handle error");
+    EXPECT_EQ(presenter->Calls()[1].Text,
+              path("DAD") + " is beeing used (by another program)\rTerminating conversion!");
+    EXPECT_TRUE(snapshot().empty());
+    ASSERT_TRUE(QDir(dir.path()).rmdir(QStringLiteral("3G0123.DAD")));
 
     // A good run, then a raw line that is no byte: the error, every earlier file as it was.
     writeDad(stream());
