@@ -25,6 +25,7 @@
 #include "core/SequenceServices.h"
 #include "core/VornMessage.h"
 #include "link/Delay.h"
+#include "operations/CalibRanges.h"
 #include "operations/MemoryImages.h"
 #include "platform/Cp1252.h"
 #include "platform/DateTime.h"
@@ -474,6 +475,81 @@ TEST_F(GpsConvertTest, SimulatedMemoryRoundTrips) {
         EXPECT_EQ(g.CompiledGood, 1);
         EXPECT_EQ(g.TdMeasurements, c.Measurements);
     }
+}
+
+TEST_F(GpsConvertTest, OtherCodeFormatsRoundTrip) {
+    // The code format comes from registers 25..29 of the measurement, as a retrieval loads it.
+    // FPS1 (hemispheres from NS 0 and EW 1), FPS2 over the 10 degrees from 60 N 20 W, and ID.
+    struct Case {
+        const char* Name;
+        recsim::GpsCodeFormatBytes Format;
+        std::vector<std::pair<double, double>> Minutes; // latitude, longitude
+        int GoldenLine;
+        const char* Golden; // that .POS line's position, worked by hand below
+    };
+    // FPS1: latitude 2700 minutes is word 2700 * 16384 / 5400 = 8192, back to 2700 = 45
+    // degrees, "S" from NS 0; longitude 5400 minutes is 90 degrees, "E" from EW 1.
+    // FPS2: 3900.5 minutes: (3900.5 - 3600) * 16384 / 600 = 8205.65 -> 8206, back to
+    // 8206 * 600 / 16384 + 3600 = 3900.5127 (65 degrees 0.513, "N"); 1500.25: (1500.25 - 1200)
+    // * 16384 / 600 = 8198.83 -> 8199 -> 1500.2563 (25 degrees 0.256, "W" from EW 0).
+    // ID: d1 = d2 = d3 = 127 * 2 + 1 give 127.
+    const Case cases[] = {
+        {"FPS1", {0, 1, 0, 0, 1}, {{2700, 5400}, {1234, 7000}, {10, 20}}, 0, "S4500.000 E09000.000"},
+        {"FPS2",
+         {1, 0, 60, 20, 2},
+         {{3600, 1200}, {3900.5, 1500.25}, {4199, 1799}},
+         1,
+         "N6500.513 W02500.256"},
+        {"ID", {1, 1, 0, 0, 3}, {}, 1, "127"},
+    };
+    const TGpsCodeFormat saved = SequenceServices().GpsCodeFormat();
+    CurrentLogger->SetSerialNumber(1234); // up to serial 645 the format is fixed
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        recsim::GpsScenario sc;
+        sc.measurements = 40;
+        sc.everyNth = 3;
+        sc.format = c.Format;
+        for (const auto& [lat, lon] : c.Minutes) {
+            recsim::GpsFix f;
+            f.latitudeMinutes = lat;
+            f.longitudeMinutes = lon;
+            sc.fixes.push_back(f);
+        }
+        if (c.Format.tmode == 3)
+            for (int id : {5, 127, 0}) {
+                recsim::GpsFix f;
+                f.identity = id;
+                sc.fixes.push_back(f);
+            }
+        recsim::GpsFix spoilt = sc.fixes.front();
+        spoilt.parityFault = true;
+        sc.fixes.push_back(spoilt);
+        const recsim::GpsMemory mem = recsim::GenerateGpsMemory(sc);
+        MidImage = mem.image;
+        RidImage = mem.image;
+        LoadGpsCodeFormatFromMid();
+        EXPECT_EQ(SequenceServices().GpsCodeFormat().Tmode, c.Format.tmode);
+        writeDad(mem.bytes);
+        ASSERT_TRUE(convert());
+
+        EXPECT_EQ(dataLines("DAT").size(), 40);
+        const QStringList pos = fileLines("POS").mid(1);
+        ASSERT_EQ(pos.size(), 4);
+        ASSERT_EQ(mem.positions.size(), 4u);
+        for (std::size_t k = 0; k < mem.positions.size(); ++k) {
+            const recsim::GpsKnownPosition& p = mem.positions[k];
+            const QStringList f = pos[int(k)].split(u'\t');
+            ASSERT_GE(f.size(), 7);
+            EXPECT_EQ(f[0].trimmed().toInt(), p.number);
+            EXPECT_EQ(f[4], p.valid ? " 1" : " 0") << k;
+            EXPECT_EQ(f[6].trimmed().toStdString(), p.position) << k;
+        }
+        EXPECT_EQ(pos[c.GoldenLine].split(u'\t')[6].trimmed(), c.Golden);
+        if (c.Format.tmode == 3)
+            EXPECT_EQ(pos[2].split(u'\t')[6].trimmed(), "----"); // identity 0: none
+    }
+    SequenceServices().GpsCodeFormat() = saved;
 }
 
 } // namespace
