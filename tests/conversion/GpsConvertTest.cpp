@@ -552,4 +552,42 @@ TEST_F(GpsConvertTest, OtherCodeFormatsRoundTrip) {
     SequenceServices().GpsCodeFormat() = saved;
 }
 
+TEST_F(GpsConvertTest, ACancelAfterAGoodAcquisitionRoundTrips) {
+    // Every 3rd slot listens: after measurements 4 (nothing heard), 7 (a good code) and 10 (a
+    // good code with the flagged end marker 105); the type cancels further acquisitions after a
+    // flagged one, so measurements 11..30 are triples only, 30 minutes apart from 28.02.24 22:00.
+    recsim::GpsScenario sc;
+    sc.measurements = 30;
+    sc.everyNth = 3;
+    sc.cancelAfterGood = true;
+    recsim::GpsFix none, good, flagged;
+    none.codes = false;
+    good.latitudeMinutes = 600;
+    good.longitudeMinutes = 1200;
+    flagged = good;
+    flagged.flagged = true;
+    sc.fixes = {none, good, flagged, good};
+    const recsim::GpsMemory mem = recsim::GenerateGpsMemory(sc);
+    MidImage = mem.image;
+    RidImage = mem.image;
+    writeDad(mem.bytes);
+    ASSERT_TRUE(convert());
+
+    const QStringList dat = dataLines("DAT");
+    ASSERT_EQ(dat.size(), 30);
+    EXPECT_TRUE(dat[10].startsWith("11\t29.02.24 03:00:00")) << dat[10].toStdString();
+    EXPECT_TRUE(dat[29].startsWith("30\t29.02.24 12:30:00")) << dat[29].toStdString();
+    const QStringList pos = fileLines("POS").mid(1);
+    ASSERT_EQ(pos.size(), 2);
+    EXPECT_EQ(pos[0].split(u'\t')[0].trimmed(), "7");
+    EXPECT_EQ(pos[1].split(u'\t')[0].trimmed(), "10");
+    const TGpsConversionCounters& g = ConversionResults().Gps;
+    EXPECT_EQ(g.Attempts, 3);
+    EXPECT_EQ(g.SoundDetections, 2);
+    EXPECT_EQ(g.LcGood, 1);
+    EXPECT_EQ(g.CompiledGood, 2);
+    // The recorder's own count of acquisitions stops with them.
+    EXPECT_EQ(mem.image[161], 3);
+}
+
 } // namespace

@@ -97,7 +97,7 @@ GpsMemory GenerateGpsMemory(const GpsScenario& sc) {
     put(29, sc.format.tmode);
     put(60, 100);
     // Interval type 1: flag 0 (GPS secondary), hours 0, every-Nth, minutes, seconds, count.
-    put(66, 0);
+    put(66, sc.cancelAfterGood ? 32 : 0);
     put(67, 0);
     put(68, sc.everyNth);
     put(69, sc.intervalMinutes);
@@ -113,6 +113,8 @@ GpsMemory GenerateGpsMemory(const GpsScenario& sc) {
 
     BankedStream out(sc.firmware);
     std::size_t fix = 0;
+    bool cancelled = false;
+    int acquisitions = 0;
     for (int32_t n = 1; n <= sc.measurements; ++n) {
         const ClockValue time = advance(sc.start, int64_t(n - 1) * sc.intervalMinutes * 60);
         // A saw-tooth of 100 steps keeps long runs inside the calibration.
@@ -124,8 +126,9 @@ GpsMemory GenerateGpsMemory(const GpsScenario& sc) {
         out.put(uint8_t((p >> 8) << 4 | t >> 8));
         m.values.push_back({n, time, celsius, sc.bar});
         // Slot n - 1 after the first measurement; every everyNth-th carries an acquisition.
-        if (n == 1 || sc.everyNth == 0 || (n - 1) % sc.everyNth != 0)
+        if (n == 1 || sc.everyNth == 0 || cancelled || (n - 1) % sc.everyNth != 0)
             continue;
+        ++acquisitions;
         // Past the scenario's fixes the recorder still listens, and hears nothing.
         const GpsFix f = fix < sc.fixes.size() ? sc.fixes[fix++] : GpsFix{.codes = false};
         if (!f.codes) {
@@ -170,14 +173,13 @@ GpsMemory GenerateGpsMemory(const GpsScenario& sc) {
         const bool parityBit = (count % 2 == 1) != f.parityFault;
         d4 |= parityBit ? 1 : 0;
         for (uint8_t b :
-             {uint8_t(21), f.hrs, uint8_t(10), d1, d2, d3, d4, uint8_t(1), uint8_t(2), uint8_t(5)})
+             {uint8_t(21), f.hrs, uint8_t(10), d1, d2, d3, d4, uint8_t(1), uint8_t(2), uint8_t(f.flagged ? 105 : 5)})
             out.put(b);
+        cancelled = f.flagged && sc.cancelAfterGood;
         m.positions.push_back({n, time, position, !f.syncFault && !f.parityFault && f.hrs >= 100});
     }
     // The recorder's own counters (outside the CRC): measurements, acquisitions, good ones.
-    int acquisitions = 0, good = 0;
-    for (int32_t n = 2; n <= sc.measurements; ++n)
-        acquisitions += sc.everyNth != 0 && (n - 1) % sc.everyNth == 0 ? 1 : 0;
+    int good = 0;
     for (const GpsKnownPosition& p : m.positions)
         good += p.valid ? 1 : 0;
     put(161, acquisitions & 0xFF);

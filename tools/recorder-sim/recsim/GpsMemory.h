@@ -22,6 +22,7 @@ struct GpsFix {
     bool parityFault = false; // parity bit inverted
     uint8_t hrs = 200;        // signal level (the filter register holds 100)
     int identity = 0;         // ID format: the number (1..127) sent in d1, d2 and d3
+    bool flagged = false;     // end marker 105 instead of 5: the after-good rule acts on it
 };
 
 // The receive-code format of registers 25..29. Tmode 0 GLOBAL (13-bit words, the hemispheres in
@@ -44,6 +45,9 @@ struct GpsScenario {
     double bar = 3.0;
     std::vector<GpsFix> fixes; // acquisitions in order; later ones receive nothing
     GpsCodeFormatBytes format;
+    // After a flagged acquisition: false continue, true cancel the acquisitions of the rest of
+    // the run (flag bit 32 of the interval type; the count keeps the run to the whole memory).
+    bool cancelAfterGood = false;
 };
 
 struct GpsKnownValue {

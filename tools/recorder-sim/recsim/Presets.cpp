@@ -207,7 +207,10 @@ RecorderState MakeRecorder(Preset preset, const PresetOptions& options) {
                 for (std::size_t i = 0; i < 4 && 234 < s.ram.size(); ++i)
                     s.ram[231 + i] = gps.image[161 + i];
                 s.memory = std::move(gps.bytes);
-                address = *DataAddressFor(*facts, s.firmware, uint32_t(s.memory.size()));
+                const auto gpsAddress = DataAddressFor(*facts, s.firmware, uint32_t(s.memory.size()));
+                if (!gpsAddress)
+                    throw std::invalid_argument("no data address of model 7 holds the GPS memory");
+                address = *gpsAddress;
             } else {
                 s.memory = GenerateCalibratedMemory(s.firmware, bytes, options.seed, sequence).bytes;
                 WriteCalibration(rid, BrivoCalibration());
