@@ -31,8 +31,13 @@
 // 17; format 9 recsim's, the others records of random bytes that keep every word in range),
 // each with the per-case figures, "figure conversion.format9_measurements_per_s" and their
 // "formatN_vs_format1_output_ratio" figures.
+//
+// The GPS recorder: model 7's largest memory of the new map (recsim's GPS memory, an
+// acquisition after every 2nd slot) through ConvertGpsData, in rounds, with the per-case
+// figures of "model7_gps" and "gps_vs_format1_output_ratio".
 #include "conversion/Conv.h"
 #include "conversion/ConversionSettings.h"
+#include "conversion/GpsConvert.h"
 #include "core/CurrentLogger.h"
 #include "core/Formatting.h"
 #include "core/GlobalVariables.h"
@@ -41,6 +46,7 @@
 #include "core/VornMessage.h"
 #include "operations/MemoryImages.h"
 #include "recsim/Calibration.h"
+#include "recsim/GpsMemory.h"
 #include "recsim/Memory.h"
 #include "recsim/ModelFacts.h"
 #include "recsim/Presets.h"
@@ -64,6 +70,7 @@
 #include <ctime>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -646,6 +653,94 @@ bool RunSensor(const SensorCase& c, const QString& folder, Result& r, int64_t& E
 
 } // namespace
 
+// --- The GPS recorder ----------------------------------------------------------------------------
+
+// Model 7 at firmware 17 (the new map) with its largest memory: recsim's GPS memory of triples
+// and an acquisition after every 2nd slot, each with one code of a known position, converted by
+// ConvertGpsData (.DAT, .DAB, .DAC, .OOR, .GPS, .POS, .AGF).
+constexpr const char* GpsCase = "model7_gps";
+
+bool RunGps(const QString& folder, Result& r) {
+    r.caseName = GpsCase;
+    r.name = GpsCase;
+    r.format = 0;
+    ResetProgram();
+    auto presenter = std::make_shared<CountingPresenter>();
+    SetMessagePresenter(presenter);
+    constexpr int Firmware = 17;
+    const int64_t capacity = LoggerMemoryBytes64K[KvoGPSNr];
+    recsim::GpsScenario sc;
+    sc.firmware = Firmware;
+    sc.intervalMinutes = 10;
+    sc.everyNth = 2;
+    // A triple a slot and a 10-byte acquisition every 2nd: 8 bytes a measurement.
+    sc.measurements = int32_t(capacity / 8);
+    recsim::GpsMemory mem;
+    for (;;) {
+        sc.fixes.clear();
+        for (int32_t k = 0; k < sc.measurements / 2; ++k) {
+            recsim::GpsFix f;
+            f.latitudeMinutes = double(k % 5400);
+            f.north = k % 2 == 0;
+            f.longitudeMinutes = double(k * 7 % 10800);
+            f.east = k % 3 != 0;
+            sc.fixes.push_back(f);
+        }
+        mem = recsim::GenerateGpsMemory(sc);
+        if (int64_t(mem.bytes.size()) <= capacity)
+            break;
+        sc.measurements -= int32_t((int64_t(mem.bytes.size()) - capacity) / 8 + 1);
+    }
+    recsim::RecorderState s;
+    s.model = KvoGPSNr;
+    s.firmware = Firmware;
+    s.serial = 123;
+    s.rid = mem.image;
+    UseRecorder(s, 0, false);
+    LoadGpsCodeFormatFromMid();
+    r.measurements = sc.measurements;
+    r.memoryBytes = int64_t(mem.bytes.size());
+    const QString base = QDir(folder).filePath(QStringLiteral("1") + CurrentLogger->RecorderName);
+    const QString dad = base + QStringLiteral(".DAD");
+    if (!WriteDad(dad, mem.bytes)) {
+        std::fprintf(stderr, "conversion bench: %s: cannot write %s\n", r.name.c_str(), qPrintable(dad));
+        return false;
+    }
+    r.dadBytes = QFileInfo(dad).size();
+
+    TConvertDataArgs args;
+    args.MeasurementFileName = base + QStringLiteral(".MID");
+    TConversionOorRecords oor;
+    const bool peakReset = ResetPeakResident();
+    r.baselineMb = StatusKb("VmRSS") * 1024.0 / Mb;
+    const double cpu0 = ThreadCpuSeconds();
+    const auto t0 = SteadyClock::now();
+    const bool ok = ConvertGpsData(args, oor);
+    r.seconds = std::chrono::duration<double>(SteadyClock::now() - t0).count();
+    r.cpuSeconds = ThreadCpuSeconds() - cpu0;
+    r.peakMb = (peakReset ? StatusKb("VmHWM") : StatusKb("VmRSS")) * 1024.0 / Mb;
+    const TConversionResults& res = ConversionResults();
+    const int positions = int(mem.positions.size());
+    if (!ok || presenter->count > 0 || res.MeasurementsRead != r.measurements ||
+        res.Gps.ReadPositions != positions) {
+        std::fprintf(stderr,
+                     "conversion bench: %s failed (result %d, %d boxes%s%s, %d of %d measurements, %d of %d "
+                     "positions)\n",
+                     r.name.c_str(), ok, presenter->count, presenter->count ? ", last: " : "",
+                     qPrintable(presenter->last), res.MeasurementsRead, r.measurements, res.Gps.ReadPositions,
+                     positions);
+        return false;
+    }
+    for (const QFileInfo& f : QDir(folder).entryInfoList(QDir::Files)) {
+        const QString ext = f.suffix().toUpper();
+        if (ext != QStringLiteral("DAD") && ext != QStringLiteral("MID"))
+            r.written += f.size();
+        QFile::remove(f.filePath());
+    }
+    ResetProgram();
+    return true;
+}
+
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     QTemporaryDir dir;
@@ -812,6 +907,29 @@ int main(int argc, char** argv) {
     if (ecgSeconds > 0)
         Figure("format14_ecg_samples_per_s", static_cast<double>(ecgSamples) / ecgSeconds, "samples/s");
 
+    // The GPS recorder's largest memory, in rounds as the ratio cases.
+    std::optional<Result> gps;
+    if (only.empty() || std::string(GpsCase).find(only) != std::string::npos) {
+        for (int round = 0; round < RatioRounds; ++round) {
+            Result r;
+            if (!RunGps(dir.path(), r))
+                return 1;
+            if (!gps || r.seconds < gps->seconds)
+                gps = r;
+        }
+        std::printf("ConvertGpsData of recorder-sim's GPS memory (model 7, firmware 17; upload), outputs to files\n");
+        std::printf("%-18s %9d %10lld %9.3f %9.3f %12.0f %9.1f %10lld %8.1f %8.1f\n\n", gps->name.c_str(),
+                    gps->measurements, static_cast<long long>(gps->memoryBytes), gps->seconds, gps->cpuSeconds,
+                    gps->PerSecond(), gps->DadMbPerS(), static_cast<long long>(gps->written), gps->baselineMb,
+                    gps->peakMb);
+        Figure(gps->name + ".measurements_per_s", gps->PerSecond(), "measurements/s");
+        Figure(gps->name + ".thread_cpu_s", gps->cpuSeconds, "s");
+        Figure(gps->name + ".dad_mb_per_s", gps->DadMbPerS(), "MB/s");
+        Figure(gps->name + ".bytes_written", static_cast<double>(gps->written), "bytes");
+        Figure(gps->name + ".peak_resident_mb", gps->peakMb, "MB");
+        Figure(gps->name + ".resident_growth_mb", gps->peakMb - gps->baselineMb, "MB");
+    }
+
     const Result* format1 = nullptr;
     for (const Result& r : results)
         if (r.name == "synthetic_6_5m_f1")
@@ -830,6 +948,8 @@ int main(int argc, char** argv) {
             if (r.name.rfind("sensor_f", 0) == 0)
                 Figure("format" + std::to_string(r.format) + "_vs_format1_output_ratio",
                        r.WrittenPerS() / format1->WrittenPerS(), "ratio");
+        if (gps)
+            Figure("gps_vs_format1_output_ratio", gps->WrittenPerS() / format1->WrittenPerS(), "ratio");
     }
     for (const Result& r : results)
         if (r.name == "synthetic_1m_f9")

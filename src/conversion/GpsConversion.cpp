@@ -420,3 +420,44 @@ TGpsSchedule GpsScheduleFromImage(std::span<const uint8_t> Image, uint8_t Firmwa
     s.StdiCount = uint16_t(word(170));
     return s;
 }
+
+TGpsSchedule GpsScheduleFromDefinition(const TSequenceDefinition& Definition, const TIntervalDefinition& Stdi,
+                                       std::span<const uint8_t> Image) {
+    const auto reg = [Image](int n) { return int(ImageByte(Image, n).value_or(0)); };
+    // The same reading of the options as a start writes them into the flag byte.
+    const auto options = [](TGpsIntervalType& t, const TSequenceGpsOptions& g) {
+        t.GpsPrimary = g.Primary;
+        t.Stdi = g.Stdi > 0;
+        t.StdiOnce = g.Stdi == 1;
+        t.AfterGood = g.AfterGood == 1 || g.AfterGood == 2 ? g.AfterGood : 0;
+    };
+    TGpsSchedule s;
+    for (std::size_t k = 0; k < s.Types.size(); ++k) {
+        TGpsIntervalType& t = s.Types[k];
+        if (Definition.MultiInterval) {
+            const TSequenceIntervalDefinition& d = Definition.Intervals[k];
+            t.Seconds = int64_t(d.Hours) * 3600 + int64_t(d.Minutes) * 60 + d.Seconds;
+            t.Count = d.Count;
+            t.EveryNth = d.Channel;
+            options(t, Definition.IntervalGps[k]);
+        } else {
+            // A start writes the single interval into every type with the count 65535.
+            const TIntervalDefinition& d = Definition.SingleInterval;
+            t.Seconds = int64_t(d.Hours) * 3600 + int64_t(d.Minutes) * 60 + d.Seconds;
+            t.Count = 65535;
+            t.EveryNth = Definition.SingleChannel;
+            options(t, Definition.SingleGps);
+        }
+        const int c = 133 + 4 * int(k);
+        t.CorrHours = uint8_t(reg(c));
+        t.CorrMinutes = uint8_t(reg(c + 1));
+        t.CorrCount = uint16_t(reg(c + 2) + 256 * reg(c + 3));
+    }
+    if (Definition.MultiInterval)
+        s.Cycle = Definition.Order;
+    else
+        s.Cycle.fill(1);
+    s.StdiSeconds = int64_t(Stdi.Hours) * 3600 + int64_t(Stdi.Minutes) * 60 + Stdi.Seconds;
+    s.StdiCount = Stdi.Count;
+    return s;
+}

@@ -5,6 +5,7 @@
 #include "conversion/Conv.h"
 #include "conversion/GpsCodes.h"
 #include "core/Formatting.h"
+#include "core/SequenceServices.h"
 
 #include <QString>
 #include <array>
@@ -122,3 +123,12 @@ TGpsReplayResult ReplayGpsProgram(const TGpsSchedule& Schedule, uint8_t Firmware
 // only once, 32 cancel, else 64 swap), the STDI time corrections (registers 133 + 4(k-1) ..
 // 136 + 4(k-1)), the cycle (115..128) and the special interval (166, 168, 169, 170/171).
 TGpsSchedule GpsScheduleFromImage(std::span<const uint8_t> Image, uint8_t Firmware);
+
+// The program of the user's sequence definition, for a reconversion that does not take the
+// measurement's intervals: per type the interval, count, every-Nth value (the secondary
+// counter) and GPS options of Definition (the single interval for all seven types, count 65535,
+// and a cycle of type 1 when it is not a multiple-interval definition), the special interval
+// Stdi; the STDI time corrections stay those of the measurement's Image, as the recorder ran
+// them.
+TGpsSchedule GpsScheduleFromDefinition(const TSequenceDefinition& Definition, const TIntervalDefinition& Stdi,
+                                       std::span<const uint8_t> Image);

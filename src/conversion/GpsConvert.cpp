@@ -25,6 +25,9 @@
 #include "platform/DateTime.h"
 #include "platform/TextFile.h"
 
+#include <QFile>
+#include <QFileInfo>
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -342,7 +345,12 @@ bool ConvertGpsData(const TConvertDataArgs& Args, TConversionOorRecords& Oor) {
     if (Args.Reconversion && (ReconvertStart.Date != 0 || ReconvertStart.Time != 0))
         SetStartFromDataHeader(ReconvertStart.Date + ReconvertStart.Time);
     ApplyDateTimeFormat();
-    const TGpsSchedule schedule = GpsScheduleFromImage(MidImage, firmware);
+    // A reconversion may replay the user's definition instead of the recorder's own program.
+    const TGpsSchedule schedule =
+        Args.Reconversion && !UseMidIntervals
+            ? GpsScheduleFromDefinition(SequenceServices().CurrentSequenceDefinition(),
+                                        SequenceServices().GpsSiInterval(), MidImage)
+            : GpsScheduleFromImage(MidImage, firmware);
 
     if (!CheckGpsCalibration(s))
         return false;
@@ -350,6 +358,16 @@ bool ConvertGpsData(const TConvertDataArgs& Args, TConversionOorRecords& Oor) {
     TConversionOutputs outputs(Args.MeasurementFileName, DataFileFormatSettings());
     const QString inputName =
         Args.SourceName.isEmpty() ? outputs.TargetName(QStringLiteral("DAD")) : Args.SourceName;
+    // A raw file that is there but does not open has its own wording here.
+    if (const QFileInfo info(inputName); info.exists()) {
+        QFile probe(inputName);
+        if (info.isDir() || !probe.open(QIODevice::ReadOnly)) {
+            showError(info.suffix() + QStringLiteral("File handle error"),
+                      inputName + QStringLiteral(" is beeing used (by another program)") + u'\r' +
+                          QStringLiteral("Terminating conversion!"));
+            return false;
+        }
+    }
     if (!outputs.SetupDataFiles(inputName))
         return false;
     TExtraFile gps{QStringLiteral("GPS"), {}, {}};

@@ -30,6 +30,15 @@ struct TSequenceIntervalDefinition {
     uint8_t Channel = 0; // secondary counter
 };
 
+// The GPS recorder's choices for an interval (or the single interval): GPS as the primary
+// measurement, the special interval (0 never, 1 only once, else always) and the action after
+// a good acquisition (1 swap primary and secondary, 2 cancel, else continue).
+struct TSequenceGpsOptions {
+    bool Primary = false;
+    uint8_t Stdi = 0;
+    uint8_t AfterGood = 0;
+};
+
 // The sequence being defined: the single interval, the seven interval types (type k at
 // index k - 1) and the 14-entry interval order.
 struct TSequenceDefinition {
@@ -41,6 +50,9 @@ struct TSequenceDefinition {
     uint8_t SingleChannel = 0;
     std::array<TSequenceIntervalDefinition, 7> Intervals{};
     std::array<uint8_t, 14> Order{};
+    // The GPS recorder's options of the single interval and of each interval type.
+    TSequenceGpsOptions SingleGps;
+    std::array<TSequenceGpsOptions, 7> IntervalGps{};
 };
 
 // The five bytes of settings registers 25..29: the GPS receive-code format, which the radio

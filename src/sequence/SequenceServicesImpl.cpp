@@ -9,6 +9,8 @@
 #include "sequence/OnlineFactory.h"
 #include "sequence/TemplateList.h"
 
+#include <algorithm>
+
 const TTwoIntervalDefinitions& TSequenceServices::TwoIntervalDefinitions() const {
     const TNmsTwoIntervals& t = NmsTwoIntervals;
     twoIntervals_.Interval[0] = TIntervalDefinition{t.H1, t.M1, t.S1, t.N1};
@@ -45,6 +47,11 @@ const TSequenceDefinition& TSequenceServices::CurrentSequenceDefinition() const 
                                                      static_cast<uint8_t>(i.Secondary)};
     }
     d.Order = NmsIntervalSequence;
+    const TNmsGpsOptions& g = NmsGpsOptions;
+    d.SingleGps = TSequenceGpsOptions{g.GpsPrimary, static_cast<uint8_t>(std::min<uint16_t>(g.DoStdi, 255)),
+                                      static_cast<uint8_t>(std::min<uint16_t>(g.AfterGood, 255))};
+    for (std::size_t k = 0; k < d.IntervalGps.size(); ++k)
+        d.IntervalGps[k] = TSequenceGpsOptions{g.MgpsPrimary[k] != 0, g.MgpsStdi[k], g.MgpsAfterGood[k]};
     return d;
 }
 

@@ -186,6 +186,31 @@ TEST(GpsReplay, CancelAfterAGoodAcquisition) {
                                          "A3 10:02:00", "M4 10:03:00", "M5 10:04:00"}));
 }
 
+TEST(GpsReplay, SwapOnceAndSpecialIntervalOnce) {
+    TGpsIntervalType t;
+    t.Seconds = 600;
+    t.Count = 100;
+    t.EveryNth = 1;
+    t.AfterGood = 1;
+    t.Stdi = true;
+    t.StdiOnce = true;
+    TGpsSchedule s = oneType(t);
+    s.StdiSeconds = 10;
+    s.StdiCount = 1;
+    ScriptSink sink;
+    sink.budget = 9;
+    sink.script = {withCodes(true), withCodes(true)};
+    ReplayGpsProgram(s, 14, Ten, 0, 0, sink);
+    // Slot 10:10, GPS secondary: triple, then the flagged acquisition swaps GPS to primary and
+    // the special interval runs its once (M3 10 s later; being switched off, the clock stays).
+    // Slot 10:20:10, GPS primary: acquisition, its own triple and flag A's half-minute triple;
+    // the second good one swaps nothing (once a run) and runs no special interval. Slot
+    // 10:30:10: no codes, flag A's triple.
+    EXPECT_EQ(sink.trace(),
+              (QStringList{"M1 10:00:00", "M2 10:10:00", "A2 10:10:00", "M3 10:10:10", "A4 10:20:10",
+                           "M4 10:20:10", "M4 10:20:10h", "A5 10:30:10", "M5 10:30:10"}));
+}
+
 TEST(GpsReplay, PrimarySlotsByFirmware) {
     TGpsIntervalType t;
     t.Seconds = 600;
@@ -306,6 +331,79 @@ TEST(GpsSchedule, FromTheMeasurementImage) {
     EXPECT_EQ(s.Cycle[13], 3);
     EXPECT_EQ(s.StdiSeconds, 5 * 60 + 30);
     EXPECT_EQ(s.StdiCount, 2);
+}
+
+} // namespace
+
+namespace {
+
+TEST(GpsSchedule, FromTheUsersDefinition) {
+    // The image's own program (type 1: 10 minutes, every 2nd) must not leak into the user's; its
+    // STDI time corrections do, as the recorder ran them.
+    const int t1 = IntervalFlagRegister(1);
+    const std::vector<uint8_t> image = ImageBuilder::ForModel(KvoGPSNr)
+                                           .Byte(t1, 8)
+                                           .Byte(t1 + 2, 2)
+                                           .Byte(t1 + 3, 10)
+                                           .Byte(t1 + 5, 100)
+                                           .Byte(137, 2) // type 2: 2 h 15 min, 7 measurements
+                                           .Byte(138, 15)
+                                           .Byte(139, 7)
+                                           .Byte(140, 0)
+                                           .Byte(168, 59) // the image's special interval
+                                           .Take();
+    TIntervalDefinition stdi{0, 1, 30, 4};
+
+    TSequenceDefinition multi;
+    multi.MultiInterval = true;
+    multi.Intervals[0] = {1, 10, 5, 300, 0, 3};
+    multi.Intervals[1] = {0, 0, 60, 20, 0, 0};
+    multi.IntervalGps[0] = {true, 1, 0};    // primary, special interval once
+    multi.IntervalGps[1] = {false, 2, 2};   // always, cancel
+    multi.IntervalGps[2] = {false, 255, 1}; // a combo without a choice counts as "always"; swap
+    multi.IntervalGps[3] = {false, 0, 255}; // no after-good choice: continue
+    multi.Order = {2, 1, 3, 4, 5, 6, 7, 1, 1, 1, 1, 1, 1, 9};
+    const TGpsSchedule m = GpsScheduleFromDefinition(multi, stdi, image);
+    const TGpsIntervalType& a = m.Types[0];
+    EXPECT_EQ(a.Seconds, 3600 + 10 * 60 + 5);
+    EXPECT_EQ(a.Count, 300);
+    EXPECT_EQ(a.EveryNth, 3);
+    EXPECT_TRUE(a.GpsPrimary && a.Stdi && a.StdiOnce);
+    EXPECT_EQ(a.AfterGood, 0);
+    const TGpsIntervalType& b = m.Types[1];
+    EXPECT_EQ(b.Seconds, 60);
+    EXPECT_EQ(b.Count, 20);
+    EXPECT_TRUE(!b.GpsPrimary && b.Stdi && !b.StdiOnce);
+    EXPECT_EQ(b.AfterGood, 2);
+    EXPECT_EQ(b.CorrHours, 2);
+    EXPECT_EQ(b.CorrMinutes, 15);
+    EXPECT_EQ(b.CorrCount, 7);
+    EXPECT_TRUE(m.Types[2].Stdi && !m.Types[2].StdiOnce);
+    EXPECT_EQ(m.Types[2].AfterGood, 1);
+    EXPECT_FALSE(m.Types[3].Stdi);
+    EXPECT_EQ(m.Types[3].AfterGood, 0);
+    EXPECT_EQ(m.Cycle, multi.Order);
+    EXPECT_EQ(m.StdiSeconds, 90);
+    EXPECT_EQ(m.StdiCount, 4);
+
+    // A single interval runs in every type with the count 65535 (as a start writes it), type 1
+    // in every step.
+    TSequenceDefinition single;
+    single.SingleInterval = {0, 5, 0, 12};
+    single.SingleChannel = 2;
+    single.SingleGps = {false, 0, 1};
+    single.Order = {3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3};
+    const TGpsSchedule s = GpsScheduleFromDefinition(single, stdi, image);
+    for (const TGpsIntervalType& t : s.Types) {
+        EXPECT_EQ(t.Seconds, 300);
+        EXPECT_EQ(t.Count, 65535);
+        EXPECT_EQ(t.EveryNth, 2);
+        EXPECT_FALSE(t.GpsPrimary || t.Stdi);
+        EXPECT_EQ(t.AfterGood, 1);
+    }
+    EXPECT_EQ(s.Types[1].CorrHours, 2);
+    for (uint8_t step : s.Cycle)
+        EXPECT_EQ(step, 1);
 }
 
 } // namespace

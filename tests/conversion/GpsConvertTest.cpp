@@ -25,6 +25,7 @@
 #include "core/SequenceServices.h"
 #include "core/VornMessage.h"
 #include "link/Delay.h"
+#include "operations/CalibRanges.h"
 #include "operations/MemoryImages.h"
 #include "platform/Cp1252.h"
 #include "platform/DateTime.h"
@@ -263,12 +264,65 @@ TEST_F(GpsConvertTest, ARangeReconversionWritesItsMeasurementsOnly) {
     ConvertRange.AllData = true;
 }
 
+class UsersDefinition : public ISequenceServices {
+public:
+    const TTwoIntervalDefinitions& TwoIntervalDefinitions() const override { return two; }
+    void EstimateNmsDuration(uint8_t) override {}
+    bool AskTemplateDescription() override { return true; }
+    const TSequenceDefinition& CurrentSequenceDefinition() const override { return definition; }
+    TTwoIntervalDefinitions two;
+    TSequenceDefinition definition;
+};
+
+TEST_F(GpsConvertTest, AReconversionWithTheUsersIntervalsRetimesEveryLine) {
+    // The recorder ran 10 minutes with an acquisition after every 2nd slot; the user's single
+    // interval is 5 minutes with the same every-2nd rule: M1 12:00, M2 12:05, M3 12:10 and the
+    // acquisition after it, M4 12:15.
+    writeDad(stream());
+    UsersDefinition user;
+    user.definition.SingleInterval = {0, 5, 0, 0};
+    user.definition.SingleChannel = 2;
+    SetSequenceServices(&user);
+    TConvertDataArgs a;
+    a.Reconversion = true;
+    const struct {
+        bool UseMid;
+        QStringList Times;
+        const char* PositionTime;
+    } cases[] = {
+        {false, {"12:00:00", "12:05:00", "12:10:00", "12:15:00"}, "01.05.24 12:10:00"},
+        {true, {"12:00:00", "12:10:00", "12:20:00", "12:30:00"}, "01.05.24 12:20:00"},
+    };
+    for (const auto& c : cases) {
+        UseMidIntervals = c.UseMid;
+        ASSERT_TRUE(convert(a)) << c.UseMid;
+        const QStringList dat = dataLines("DAT");
+        ASSERT_EQ(dat.size(), 4);
+        for (int k = 0; k < 4; ++k)
+            EXPECT_EQ(dat[k].split(u'\t')[1], "01.05.24 " + c.Times[k]) << c.UseMid << k;
+        const QStringList pos = fileLines("POS").mid(1);
+        ASSERT_EQ(pos.size(), 1);
+        EXPECT_EQ(pos[0].split(u'\t')[2], c.PositionTime);
+    }
+    ResetSequenceServices();
+}
+
 TEST_F(GpsConvertTest, FailuresReplaceNothing) {
     // A missing raw file: its box, no file.
     ASSERT_FALSE(convert());
     ASSERT_EQ(presenter->CallCount(), 1u);
     EXPECT_EQ(presenter->Calls()[0].Caption, "DAD File Not Found");
     EXPECT_TRUE(snapshot().empty());
+
+    // A raw file that does not open (a folder of its name): its own wording, no file.
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("3G0123.DAD")));
+    ASSERT_FALSE(convert());
+    ASSERT_EQ(presenter->CallCount(), 2u);
+    EXPECT_EQ(presenter->Calls()[1].Caption, "DADFile handle error");
+    EXPECT_EQ(presenter->Calls()[1].Text,
+              path("DAD") + " is beeing used (by another program)\rTerminating conversion!");
+    EXPECT_TRUE(snapshot().empty());
+    ASSERT_TRUE(QDir(dir.path()).rmdir(QStringLiteral("3G0123.DAD")));
 
     // A good run, then a raw line that is no byte: the error, every earlier file as it was.
     writeDad(stream());
@@ -421,6 +475,119 @@ TEST_F(GpsConvertTest, SimulatedMemoryRoundTrips) {
         EXPECT_EQ(g.CompiledGood, 1);
         EXPECT_EQ(g.TdMeasurements, c.Measurements);
     }
+}
+
+TEST_F(GpsConvertTest, OtherCodeFormatsRoundTrip) {
+    // The code format comes from registers 25..29 of the measurement, as a retrieval loads it.
+    // FPS1 (hemispheres from NS 0 and EW 1), FPS2 over the 10 degrees from 60 N 20 W, and ID.
+    struct Case {
+        const char* Name;
+        recsim::GpsCodeFormatBytes Format;
+        std::vector<std::pair<double, double>> Minutes; // latitude, longitude
+        int GoldenLine;
+        const char* Golden; // that .POS line's position, worked by hand below
+    };
+    // FPS1: latitude 2700 minutes is word 2700 * 16384 / 5400 = 8192, back to 2700 = 45
+    // degrees, "S" from NS 0; longitude 5400 minutes is 90 degrees, "E" from EW 1.
+    // FPS2: 3900.5 minutes: (3900.5 - 3600) * 16384 / 600 = 8205.65 -> 8206, back to
+    // 8206 * 600 / 16384 + 3600 = 3900.5127 (65 degrees 0.513, "N"); 1500.25: (1500.25 - 1200)
+    // * 16384 / 600 = 8198.83 -> 8199 -> 1500.2563 (25 degrees 0.256, "W" from EW 0).
+    // ID: d1 = d2 = d3 = 127 * 2 + 1 give 127.
+    const Case cases[] = {
+        {"FPS1", {0, 1, 0, 0, 1}, {{2700, 5400}, {1234, 7000}, {10, 20}}, 0, "S4500.000 E09000.000"},
+        {"FPS2",
+         {1, 0, 60, 20, 2},
+         {{3600, 1200}, {3900.5, 1500.25}, {4199, 1799}},
+         1,
+         "N6500.513 W02500.256"},
+        {"ID", {1, 1, 0, 0, 3}, {}, 1, "127"},
+    };
+    const TGpsCodeFormat saved = SequenceServices().GpsCodeFormat();
+    CurrentLogger->SetSerialNumber(1234); // up to serial 645 the format is fixed
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        recsim::GpsScenario sc;
+        sc.measurements = 40;
+        sc.everyNth = 3;
+        sc.format = c.Format;
+        for (const auto& [lat, lon] : c.Minutes) {
+            recsim::GpsFix f;
+            f.latitudeMinutes = lat;
+            f.longitudeMinutes = lon;
+            sc.fixes.push_back(f);
+        }
+        if (c.Format.tmode == 3)
+            for (int id : {5, 127, 0}) {
+                recsim::GpsFix f;
+                f.identity = id;
+                sc.fixes.push_back(f);
+            }
+        recsim::GpsFix spoilt = sc.fixes.front();
+        spoilt.parityFault = true;
+        sc.fixes.push_back(spoilt);
+        const recsim::GpsMemory mem = recsim::GenerateGpsMemory(sc);
+        MidImage = mem.image;
+        RidImage = mem.image;
+        LoadGpsCodeFormatFromMid();
+        EXPECT_EQ(SequenceServices().GpsCodeFormat().Tmode, c.Format.tmode);
+        writeDad(mem.bytes);
+        ASSERT_TRUE(convert());
+
+        EXPECT_EQ(dataLines("DAT").size(), 40);
+        const QStringList pos = fileLines("POS").mid(1);
+        ASSERT_EQ(pos.size(), 4);
+        ASSERT_EQ(mem.positions.size(), 4u);
+        for (std::size_t k = 0; k < mem.positions.size(); ++k) {
+            const recsim::GpsKnownPosition& p = mem.positions[k];
+            const QStringList f = pos[int(k)].split(u'\t');
+            ASSERT_GE(f.size(), 7);
+            EXPECT_EQ(f[0].trimmed().toInt(), p.number);
+            EXPECT_EQ(f[4], p.valid ? " 1" : " 0") << k;
+            EXPECT_EQ(f[6].trimmed().toStdString(), p.position) << k;
+        }
+        EXPECT_EQ(pos[c.GoldenLine].split(u'\t')[6].trimmed(), c.Golden);
+        if (c.Format.tmode == 3)
+            EXPECT_EQ(pos[2].split(u'\t')[6].trimmed(), "----"); // identity 0: none
+    }
+    SequenceServices().GpsCodeFormat() = saved;
+}
+
+TEST_F(GpsConvertTest, ACancelAfterAGoodAcquisitionRoundTrips) {
+    // Every 3rd slot listens: after measurements 4 (nothing heard), 7 (a good code) and 10 (a
+    // good code with the flagged end marker 105); the type cancels further acquisitions after a
+    // flagged one, so measurements 11..30 are triples only, 30 minutes apart from 28.02.24 22:00.
+    recsim::GpsScenario sc;
+    sc.measurements = 30;
+    sc.everyNth = 3;
+    sc.cancelAfterGood = true;
+    recsim::GpsFix none, good, flagged;
+    none.codes = false;
+    good.latitudeMinutes = 600;
+    good.longitudeMinutes = 1200;
+    flagged = good;
+    flagged.flagged = true;
+    sc.fixes = {none, good, flagged, good};
+    const recsim::GpsMemory mem = recsim::GenerateGpsMemory(sc);
+    MidImage = mem.image;
+    RidImage = mem.image;
+    writeDad(mem.bytes);
+    ASSERT_TRUE(convert());
+
+    const QStringList dat = dataLines("DAT");
+    ASSERT_EQ(dat.size(), 30);
+    EXPECT_TRUE(dat[10].startsWith("11\t29.02.24 03:00:00")) << dat[10].toStdString();
+    EXPECT_TRUE(dat[29].startsWith("30\t29.02.24 12:30:00")) << dat[29].toStdString();
+    const QStringList pos = fileLines("POS").mid(1);
+    ASSERT_EQ(pos.size(), 2);
+    EXPECT_EQ(pos[0].split(u'\t')[0].trimmed(), "7");
+    EXPECT_EQ(pos[1].split(u'\t')[0].trimmed(), "10");
+    const TGpsConversionCounters& g = ConversionResults().Gps;
+    EXPECT_EQ(g.Attempts, 3);
+    EXPECT_EQ(g.SoundDetections, 2);
+    EXPECT_EQ(g.LcGood, 1);
+    EXPECT_EQ(g.CompiledGood, 2);
+    // The recorder's own count of acquisitions stops with them.
+    EXPECT_EQ(mem.image[161], 3);
 }
 
 } // namespace

@@ -531,6 +531,19 @@ TEST(SimMemory, DataAddressGivesTheMemoryLengthByTheBankedCount) {
     otherCount.model = 15;
     otherCount.memoryBytes = 1000;
     EXPECT_THROW(MakeRecorder(Preset::Measuring, otherCount), std::invalid_argument);
+
+    // The calibrated GPS recorder: 240 triples (720 bytes), 7 acquisitions with a code (10 bytes
+    // each) and 72 empty ones (1 byte) = 862 bytes after its 399-register ID memory:
+    // 256 P + A - 1 = 862 + 399 = 1261, P = 4, A = 238. Its scenario fixes the length.
+    PresetOptions gps;
+    gps.model = 7;
+    gps.calibrated = true;
+    const RecorderState g = MakeRecorder(Preset::Measuring, gps);
+    EXPECT_EQ(g.memory.size(), 862u);
+    EXPECT_EQ((Bytes{g.ram[48], g.ram[49], g.ram[50]}), (Bytes{0, 4, 238}));
+    EXPECT_EQ((Bytes{g.rid[48], g.rid[49], g.rid[50]}), (Bytes{0, 4, 238}));
+    gps.memoryBytes = 1000;
+    EXPECT_THROW(MakeRecorder(Preset::Measuring, gps), std::invalid_argument);
 }
 
 TEST(SimMemory, GeneratedRecordsHoldTheCountsThatWentIn) {

@@ -3,6 +3,7 @@
 #include "recsim/Calibration.h"
 #include "recsim/Extended10.h"
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdio>
@@ -88,12 +89,15 @@ GpsMemory GenerateGpsMemory(const GpsScenario& sc) {
     put(21, sc.start.second);
     put(22, sc.start.minute);
     put(23, sc.start.hour);
-    // Code format NS, EW, BK, LK, Tmode 0 (GLOBAL); digital filter 100.
-    put(25, 1);
-    put(26, 1);
+    // Code format NS, EW, BK, LK, Tmode; digital filter 100.
+    put(25, sc.format.ns);
+    put(26, sc.format.ew);
+    put(27, sc.format.bk);
+    put(28, sc.format.lk);
+    put(29, sc.format.tmode);
     put(60, 100);
     // Interval type 1: flag 0 (GPS secondary), hours 0, every-Nth, minutes, seconds, count.
-    put(66, 0);
+    put(66, sc.cancelAfterGood ? 32 : 0);
     put(67, 0);
     put(68, sc.everyNth);
     put(69, sc.intervalMinutes);
@@ -109,6 +113,8 @@ GpsMemory GenerateGpsMemory(const GpsScenario& sc) {
 
     BankedStream out(sc.firmware);
     std::size_t fix = 0;
+    bool cancelled = false;
+    int acquisitions = 0;
     for (int32_t n = 1; n <= sc.measurements; ++n) {
         const ClockValue time = advance(sc.start, int64_t(n - 1) * sc.intervalMinutes * 60);
         // A saw-tooth of 100 steps keeps long runs inside the calibration.
@@ -120,20 +126,45 @@ GpsMemory GenerateGpsMemory(const GpsScenario& sc) {
         out.put(uint8_t((p >> 8) << 4 | t >> 8));
         m.values.push_back({n, time, celsius, sc.bar});
         // Slot n - 1 after the first measurement; every everyNth-th carries an acquisition.
-        if (n == 1 || sc.everyNth == 0 || (n - 1) % sc.everyNth != 0)
+        if (n == 1 || sc.everyNth == 0 || cancelled || (n - 1) % sc.everyNth != 0)
             continue;
+        ++acquisitions;
         // Past the scenario's fixes the recorder still listens, and hears nothing.
         const GpsFix f = fix < sc.fixes.size() ? sc.fixes[fix++] : GpsFix{.codes = false};
         if (!f.codes) {
             out.put(0);
             continue;
         }
-        const int lat = int(std::lround(f.latitudeMinutes * 8192 / 5400)) & 0x1FFF;
-        const int lon = int(std::lround(f.longitudeMinutes * 8192 / 10800)) & 0x1FFF;
-        uint8_t d1 = uint8_t(((lat >> 7) & 63) << 1 | (f.north ? 0x80 : 0) | 1);
-        const uint8_t d2 = uint8_t((lat & 127) << 1 | 1);
-        const uint8_t d3 = uint8_t(((lon >> 7) & 63) << 1 | (f.east ? 0x80 : 0) | 1);
-        uint8_t d4 = uint8_t((lon & 127) << 1);
+        uint8_t d1 = 0, d2 = 0, d3 = 0, d4 = 0;
+        std::string position;
+        const GpsCodeFormatBytes& cf = sc.format;
+        if (cf.tmode == 0) {
+            const int lat = int(std::lround(f.latitudeMinutes * 8192 / 5400)) & 0x1FFF;
+            const int lon = int(std::lround(f.longitudeMinutes * 8192 / 10800)) & 0x1FFF;
+            d1 = uint8_t(((lat >> 7) & 63) << 1 | (f.north ? 0x80 : 0) | 1);
+            d2 = uint8_t((lat & 127) << 1 | 1);
+            d3 = uint8_t(((lon >> 7) & 63) << 1 | (f.east ? 0x80 : 0) | 1);
+            d4 = uint8_t((lon & 127) << 1);
+            position = positionPart(f.north ? 'N' : 'S', lat * 5400.0 / 8192, 8) + " " +
+                       positionPart(f.east ? 'E' : 'W', lon * 10800.0 / 8192, 9);
+        } else if (cf.tmode == 1 || cf.tmode == 2) {
+            // FPS1 spans the hemisphere, FPS2 the 10 degrees (600 minutes) from BK and LK.
+            const bool fps2 = cf.tmode == 2;
+            const double latSpan = fps2 ? 600 : 5400, lonSpan = fps2 ? 600 : 10800;
+            const double latBase = fps2 ? cf.bk * 60.0 : 0, lonBase = fps2 ? cf.lk * 60.0 : 0;
+            const int lat = std::clamp(int(std::lround((f.latitudeMinutes - latBase) * 16384 / latSpan)), 0, 16383);
+            const int lon = std::clamp(int(std::lround((f.longitudeMinutes - lonBase) * 16384 / lonSpan)), 0, 16383);
+            d1 = uint8_t((lat >> 7) << 1 | 1);
+            d2 = uint8_t((lat & 127) << 1 | 1);
+            d3 = uint8_t((lon >> 7) << 1 | 1);
+            d4 = uint8_t((lon & 127) << 1);
+            position = positionPart(cf.ns == 1 ? 'N' : 'S', lat * latSpan / 16384 + latBase, 8) + " " +
+                       positionPart(cf.ew == 1 ? 'E' : 'W', lon * lonSpan / 16384 + lonBase, 9);
+        } else {
+            const int id = f.identity & 127;
+            d1 = d2 = d3 = uint8_t(id << 1 | 1);
+            position = id != 0 ? std::to_string(id) : "----";
+        }
         if (f.syncFault)
             d1 &= 0xFE;
         const int count = 1 + (d1 & 1) + (d2 & 1) + (d3 & 1) + std::popcount(unsigned(d1 >> 1)) +
@@ -142,15 +173,22 @@ GpsMemory GenerateGpsMemory(const GpsScenario& sc) {
         const bool parityBit = (count % 2 == 1) != f.parityFault;
         d4 |= parityBit ? 1 : 0;
         for (uint8_t b :
-             {uint8_t(21), f.hrs, uint8_t(10), d1, d2, d3, d4, uint8_t(1), uint8_t(2), uint8_t(5)})
+             {uint8_t(21), f.hrs, uint8_t(10), d1, d2, d3, d4, uint8_t(1), uint8_t(2), uint8_t(f.flagged ? 105 : 5)})
             out.put(b);
-        const double latMin = lat * 5400.0 / 8192;
-        const double lonMin = lon * 10800.0 / 8192;
-        m.positions.push_back(
-            {n, time,
-             positionPart(f.north ? 'N' : 'S', latMin, 8) + " " + positionPart(f.east ? 'E' : 'W', lonMin, 9),
-             !f.syncFault && !f.parityFault && f.hrs >= 100});
+        cancelled = f.flagged && sc.cancelAfterGood;
+        m.positions.push_back({n, time, position, !f.syncFault && !f.parityFault && f.hrs >= 100});
     }
+    // The recorder's own counters (outside the CRC): measurements, acquisitions, good ones.
+    int good = 0;
+    for (const GpsKnownPosition& p : m.positions)
+        good += p.valid ? 1 : 0;
+    put(161, acquisitions & 0xFF);
+    put(162, acquisitions >> 8 & 0xFF);
+    put(163, good & 0xFF);
+    put(164, good >> 8 & 0xFF);
+    put(191, sc.measurements & 0xFF);
+    put(192, sc.measurements >> 8 & 0xFF);
+    put(193, sc.measurements >> 16 & 0xFF);
     m.bytes = std::move(out.bytes);
     return m;
 }

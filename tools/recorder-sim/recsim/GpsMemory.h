@@ -21,6 +21,15 @@ struct GpsFix {
     bool syncFault = false;   // bit 0 of d1 cleared
     bool parityFault = false; // parity bit inverted
     uint8_t hrs = 200;        // signal level (the filter register holds 100)
+    int identity = 0;         // ID format: the number (1..127) sent in d1, d2 and d3
+    bool flagged = false;     // end marker 105 instead of 5: the after-good rule acts on it
+};
+
+// The receive-code format of registers 25..29. Tmode 0 GLOBAL (13-bit words, the hemispheres in
+// the code), 1 FPS1 (14-bit words over 90 and 180 degrees), 2 FPS2 (14-bit words over the 10
+// degrees from BK and LK), 3 ID; NS 1 north, EW 1 east for the FPS formats.
+struct GpsCodeFormatBytes {
+    uint8_t ns = 1, ew = 1, bk = 0, lk = 0, tmode = 0;
 };
 
 // One interval type repeated; GPS secondary: an acquisition after the triple of every
@@ -35,6 +44,10 @@ struct GpsScenario {
     double startCelsius = 5.0, stepCelsius = 0.25;
     double bar = 3.0;
     std::vector<GpsFix> fixes; // acquisitions in order; later ones receive nothing
+    GpsCodeFormatBytes format;
+    // After a flagged acquisition: false continue, true cancel the acquisitions of the rest of
+    // the run (flag bit 32 of the interval type; the count keeps the run to the whole memory).
+    bool cancelAfterGood = false;
 };
 
 struct GpsKnownValue {
@@ -47,12 +60,16 @@ struct GpsKnownValue {
 struct GpsKnownPosition {
     int32_t number = 0; // the measurement before it
     ClockValue time;
-    std::string position; // "N4500.000 E04500.000" as the GLOBAL words give it back
+    // "N4500.000 E04500.000" as the format's words give it back; the ID format: the number,
+    // "----" for none.
+    std::string position;
     bool valid = true;
 };
 
 struct GpsMemory {
-    std::vector<uint8_t> image; // ID memory of the measurement (index = register)
+    // ID memory of the measurement (index = register), with the recorder's counters of
+    // acquisitions (161-162), good ones (163-164) and measurements (191-193).
+    std::vector<uint8_t> image;
     std::vector<uint8_t> bytes; // the memory as downloaded, bank ends included
     std::vector<GpsKnownValue> values;
     std::vector<GpsKnownPosition> positions;

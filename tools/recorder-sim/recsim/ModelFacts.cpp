@@ -17,6 +17,7 @@ constexpr std::array kModels{
     ModelFacts{4, 71, 70, 4800, 2400, 319, 117, 349, 30, 4, 15, true, false, true, false, 11, 255, 11, 19, 65215},
     ModelFacts{5, 81, 81, 4800, 2400, 319, 117, 349, 30, 4, 15, true, false, true, false, 255, 255, 11, 9, 130749},
     ModelFacts{6, 82, 82, 4800, 2400, 731, 117, 349, 30, 4, 15, true, false, true, false, 255, 255, 11, 11, 195871},
+    ModelFacts{7, 83, 83, 2400, 0, 399, 178, 349, 30, 4, 15, true, false, true, false, 255, 255, 255, 17, 130749},
     ModelFacts{8, 2, 2, 19200, 0, 721, 74, 349, 88, 30, 18, false, true, false, true, 255, 255, 255, 255, 523551},
     ModelFacts{10, 85, 85, 4800, 2400, 731, 117, 349, 30, 4, 15, true, false, true, false, 255, 255, 5, 5, 195871},
     ModelFacts{11, 86, 86, 4800, 2400, 575, 117, 349, 30, 4, 15, true, false, true, false, 255, 255, 4, 4, 261561},

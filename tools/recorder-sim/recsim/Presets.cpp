@@ -29,8 +29,10 @@ void CheckCalibrated(const PresetOptions& options) {
             throw std::invalid_argument("the CTD keeps no temperature-only records");
         return;
     }
+    if (options.model == 7 && options.memoryBytes)
+        throw std::invalid_argument("the GPS recorder's calibrated memory is as long as its scenario");
     if (IsThreeAxisModel(options.model) || IsTiltCompassModel(options.model) || IsInnerTempModel(options.model) ||
-        options.model == 31 || options.model == 22 || options.model == 32 || options.model == 35) {
+        options.model == 31 || options.model == 22 || options.model == 32 || options.model == 35 || options.model == 7) {
         if (options.pairChannel || options.temperatureOnly)
             throw std::invalid_argument(
                 "the tilt, compass and 3-axis recorders' calibrated memory holds full records only");
@@ -38,7 +40,7 @@ void CheckCalibrated(const PresetOptions& options) {
     }
     if (options.model != 2)
         throw std::invalid_argument(
-            "calibrated memory is made for models 1, 2, 6, 8, 11, 12, 14, 17 to 20, 22, 30, 31, 32 and 35, not model " +
+            "calibrated memory is made for models 1, 2, 6, 7, 8, 11, 12, 14, 17 to 20, 22, 30, 31, 32 and 35, not model " +
             std::to_string(options.model));
     if (options.pairChannel && FirmwareOf(options) < 13)
         throw std::invalid_argument("temperature-only pairs need firmware 13 or later");
@@ -66,9 +68,44 @@ CalibratedSequence CalibratedSequenceFor(const PresetOptions& options) {
     return s;
 }
 
+GpsScenario CalibratedGpsScenario(const PresetOptions& options) {
+    if (options.model != 7)
+        throw std::invalid_argument("a GPS scenario is made for model 7 only");
+    CheckCalibrated(options);
+    GpsScenario sc;
+    sc.firmware = FirmwareOf(options);
+    sc.measurements = 240;
+    sc.intervalMinutes = 30;
+    sc.everyNth = 3;
+    auto fix = [](double lat, bool north, double lon, bool east) {
+        GpsFix f;
+        f.latitudeMinutes = lat;
+        f.north = north;
+        f.longitudeMinutes = lon;
+        f.east = east;
+        return f;
+    };
+    GpsFix none;
+    none.codes = false;
+    GpsFix sync = fix(600, true, 1200, true), parity = sync, weak = sync;
+    sync.syncFault = true;
+    parity.parityFault = true;
+    weak.hrs = 50;
+    sc.fixes = {fix(2000, true, 3000, true), none, fix(1234.5, false, 4321, true), sync,
+                fix(100, true, 5000, false), parity, fix(2500, false, 100, false), weak};
+    return sc;
+}
+
+GpsMemory CalibratedGpsMemory(const PresetOptions& options) { return GenerateGpsMemory(CalibratedGpsScenario(options)); }
+
 std::vector<PhysicalValue> CalibratedValues(const PresetOptions& options) {
     CheckCalibrated(options);
     std::vector<PhysicalValue> values;
+    if (options.model == 7) {
+        for (const GpsKnownValue& v : CalibratedGpsMemory(options).values)
+            values.push_back({.number = v.number, .celsius = v.celsius, .bar = v.bar});
+        return values;
+    }
     if (options.model == 6)
         GenerateCtdMemory(FirmwareOf(options), options.memoryBytes.value_or(kMeasuringBytes), options.seed,
                           &values, options.pendingConductivity);
@@ -187,13 +224,31 @@ RecorderState MakeRecorder(Preset preset, const PresetOptions& options) {
             } else if (s.model == 35) {
                 s.memory = GenerateLoadMemory(s.firmware, bytes, options.seed).bytes;
                 WriteLoadCalibration(rid);
+            } else if (s.model == 7) {
+                // The scenario fixes the memory's length; its image brings the sequence, code
+                // format, filter and calibration (the identity registers stay the preset's).
+                GpsMemory gps = CalibratedGpsMemory(options);
+                for (std::size_t r = 18; r < gps.image.size() && r < rid.size(); ++r)
+                    if (r < 43 || r > 57)
+                        rid[r] = gps.image[r];
+                // The running recorder keeps its counters in RAM: measurements at 324-326,
+                // acquisitions and good ones at 231-234 (registers 191-193 and 161-164).
+                for (std::size_t i = 0; i < 3 && 326 < s.ram.size(); ++i)
+                    s.ram[324 + i] = gps.image[191 + i];
+                for (std::size_t i = 0; i < 4 && 234 < s.ram.size(); ++i)
+                    s.ram[231 + i] = gps.image[161 + i];
+                s.memory = std::move(gps.bytes);
+                const auto gpsAddress = DataAddressFor(*facts, s.firmware, uint32_t(s.memory.size()));
+                if (!gpsAddress)
+                    throw std::invalid_argument("no data address of model 7 holds the GPS memory");
+                address = *gpsAddress;
             } else {
                 s.memory = GenerateCalibratedMemory(s.firmware, bytes, options.seed, sequence).bytes;
                 WriteCalibration(rid, BrivoCalibration());
             }
             // The Moorlin layout keeps calibration sets (or its CRC) where the model-2 sequence
-            // registers lie; the Fumaro has only its start.
-            if (!facts->moorlinLayout && s.model != 35 && s.model != 32)
+            // registers lie; the Fumaro has only its start; the GPS image brings its own.
+            if (!facts->moorlinLayout && s.model != 35 && s.model != 32 && s.model != 7)
                 WriteSequence(rid, sequence, s.model == 22 && s.firmware >= facts->firmwareMinA);
             if (s.model == 31) {
                 // The TD's interval is a word of seconds (its firmware has word intervals).

@@ -2,6 +2,7 @@
 // Ready-made recorders for the tests and the recorder-sim program.
 #include "recsim/Calibration.h"
 #include "recsim/Engine.h"
+#include "recsim/GpsMemory.h"
 
 #include <optional>
 #include <string>
@@ -65,6 +66,12 @@ CalibratedSequence CalibratedSequenceFor(const PresetOptions& options);
 // The known values in the memory of the calibrated measuring preset, measurement n at index
 // n - 1: every measurement of its whole records. Throws as MakeRecorder.
 std::vector<PhysicalValue> CalibratedValues(const PresetOptions& options);
+// The GPS recorder (model 7) of the calibrated measuring preset: its scenario (the firmware of
+// the options; 240 measurements 30 minutes apart from 28.02.24 22:00, an acquisition after every
+// 3rd slot, good fixes in all four quarters of the globe between spoilt and empty ones) and the
+// memory, ID image, values and positions it gives. Throws as MakeRecorder for another model.
+GpsScenario CalibratedGpsScenario(const PresetOptions& options);
+GpsMemory CalibratedGpsMemory(const PresetOptions& options);
 // Engine options that go with a preset (Silent never answers).
 EngineOptions MakeOptions(Preset preset);
 
