@@ -3,13 +3,6 @@
 #include "core/CurrentLogger.h"
 #include "core/LoggerType.h"
 
-namespace {
-std::shared_ptr<IViewDataDialog>& dialogSlot() {
-    static std::shared_ptr<IViewDataDialog> dialog;
-    return dialog;
-}
-} // namespace
-
 TViewDataContext CurrentViewDataContext() {
     TViewDataContext c;
     if (CurrentLogger)
@@ -32,19 +25,14 @@ void StoreViewDataDefinition(const TViewDataState& State) {
 }
 
 void SetViewDataDialog(std::shared_ptr<IViewDataDialog> Dialog) {
-    dialogSlot() = std::move(Dialog);
+    DefinitionDialogSlot<IViewDataDialog>() = std::move(Dialog);
 }
+
 void ResetViewDataDialog() {
-    dialogSlot().reset();
+    DefinitionDialogSlot<IViewDataDialog>().reset();
 }
 
 bool EditViewDataDefinition() {
-    auto dialog = dialogSlot();
-    if (!dialog)
-        return false;
-    TViewDataState state = LoadViewDataDefinition(CurrentViewDataContext());
-    if (!dialog->Execute(state))
-        return false;
-    StoreViewDataDefinition(state);
-    return true;
+    return RunDefinitionDialog<IViewDataDialog>(LoadViewDataDefinition(CurrentViewDataContext()),
+                                                StoreViewDataDefinition);
 }

@@ -3,6 +3,7 @@
 // after a conversion, a reconversion or a measurement-sequence choice, and whether online
 // data is written as raw binary counts. The window is conversion/ui/ConvDef.h.
 #include "conversion/ConversionSettings.h"
+#include "conversion/ReconvertBlocks.h"
 #include "core/GlobalVariables.h"
 
 #include <memory>
@@ -22,11 +23,7 @@ TViewDataState LoadViewDataDefinition(const TViewDataContext& Context);
 // The five view options always; OnlineAsBin only where its box showed.
 void StoreViewDataDefinition(const TViewDataState& State);
 
-class IViewDataDialog {
-public:
-    virtual ~IViewDataDialog() = default;
-    virtual bool Execute(TViewDataState& State) = 0;
-};
+using IViewDataDialog = IDefinitionDialog<TViewDataState>;
 void SetViewDataDialog(std::shared_ptr<IViewDataDialog> Dialog);
 void ResetViewDataDialog();
 bool EditViewDataDefinition();

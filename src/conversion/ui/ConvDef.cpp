@@ -6,9 +6,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-TConvDefForm::TConvDefForm(QWidget* mainForm)
-    : TMasterForm(mainForm, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                                Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint) {
+TConvDefForm::TConvDefForm(QWidget* mainForm) : TMasterForm(mainForm, DefinitionFormFlags) {
     setObjectName(QStringLiteral("ConvDefForm"));
     setWindowTitle(QStringLiteral("View Data Definition"));
     auto* layout = new QVBoxLayout(this);
@@ -25,22 +23,16 @@ TConvDefForm::TConvDefForm(QWidget* mainForm)
     VDAS = box(QStringLiteral("View Data Trend  (*.DAT) after Measurement Sequence Selection"), "VDAS");
     OnlBin = box(QStringLiteral("View Online data as BIN"), "OnlBin");
 
-    auto* buttons = new QHBoxLayout;
-    OKBtn = new QPushButton(QStringLiteral("OK"), this);
-    OKBtn->setObjectName(QStringLiteral("OKBtn"));
-    OKBtn->setDefault(true);
-    CancelBtn = new QPushButton(QStringLiteral("Cancel"), this);
-    CancelBtn->setObjectName(QStringLiteral("CancelBtn"));
-    buttons->addStretch();
-    buttons->addWidget(OKBtn);
-    buttons->addWidget(CancelBtn);
-    layout->addLayout(buttons);
-    connect(OKBtn, &QPushButton::clicked, this, [this] { done(mrOk); });
-    connect(CancelBtn, &QPushButton::clicked, this, [this] { done(mrCancel); });
+    layout->addLayout(AddOkCancelRow(this, OKBtn, CancelBtn));
+    connect(OKBtn, &QPushButton::clicked, this, [this] {
+        Confirmed = true;
+        done(mrOk);
+    });
 }
 
 void TConvDefForm::ShowState(const TViewDataState& State) {
     base_ = State;
+    Confirmed = false;
     VDT->setChecked(State.View.AfterRetrieval);
     VDAT->setChecked(State.View.AfterReconversionDat);
     VTSD->setChecked(State.View.AfterReconversionTsd);
@@ -67,20 +59,4 @@ void TConvDefForm::showEvent(QShowEvent* Event) {
     adjustSize();
     if (OnShown)
         QTimer::singleShot(0, this, [this] { OnShown(*this); });
-}
-
-TConvDefDialog::~TConvDefDialog() {
-    if (form_ && !form_->parent())
-        delete form_;
-}
-
-bool TConvDefDialog::Execute(TViewDataState& State) {
-    if (!form_)
-        form_ = new TConvDefForm(mainForm_);
-    form_->OnShown = OnShown;
-    form_->ShowState(State);
-    if (form_->ShowModal() != mrOk)
-        return false;
-    State = form_->State();
-    return true;
 }

@@ -1,7 +1,7 @@
 #pragma once
 // The dialog "View Data Definition". Its rules are conversion/ConvDef.h.
 #include "conversion/ConvDef.h"
-#include "core/ui/MasterForm.h"
+#include "conversion/ui/ReconvertBlocks.h"
 
 #include <functional>
 
@@ -15,7 +15,9 @@ public:
 
     void ShowState(const TViewDataState& State);
     TViewDataState State() const;
+    void WriteInPlace() {}
     std::function<void(TConvDefForm&)> OnShown;
+    bool Confirmed = false;
 
     QCheckBox* VDT = nullptr;
     QCheckBox* VDAT = nullptr;
@@ -33,15 +35,7 @@ private:
     TViewDataState base_;
 };
 
-class TConvDefDialog : public IViewDataDialog {
+class TConvDefDialog : public TDefinitionDialog<TConvDefForm, TViewDataState> {
 public:
-    explicit TConvDefDialog(QWidget* mainForm) : mainForm_(mainForm) {}
-    ~TConvDefDialog() override;
-    bool Execute(TViewDataState& State) override;
-    TConvDefForm* Form() const { return form_; }
-    std::function<void(TConvDefForm&)> OnShown;
-
-private:
-    QWidget* mainForm_ = nullptr;
-    TConvDefForm* form_ = nullptr;
+    using TDefinitionDialog::TDefinitionDialog;
 };

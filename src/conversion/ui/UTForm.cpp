@@ -1,5 +1,6 @@
 #include "conversion/ui/UTForm.h"
 
+#include "conversion/ui/ReconvertBlocks.h"
 #include "conversion/ui/UnitsPu.h"
 #include "conversion/ui/UnitsT.h"
 #include "conversion/ui/UnitsTi.h"
@@ -9,9 +10,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-TUTForm::TUTForm(QWidget* mainForm)
-    : TMasterForm(mainForm, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                                Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint) {
+TUTForm::TUTForm(QWidget* mainForm) : TMasterForm(mainForm, DefinitionFormFlags) {
     setObjectName(QStringLiteral("UTForm"));
     setWindowTitle(QStringLiteral("Temperature Units"));
     auto* layout = new QVBoxLayout(this);
@@ -25,18 +24,8 @@ TUTForm::TUTForm(QWidget* mainForm)
     layout->addLayout(frames_);
     layout->addStretch(1);
 
-    auto* buttons = new QHBoxLayout;
-    OKBtn = new QPushButton(QStringLiteral("OK"), this);
-    OKBtn->setObjectName(QStringLiteral("OKBtn"));
-    OKBtn->setDefault(true);
-    CancelBtn = new QPushButton(QStringLiteral("Cancel"), this);
-    CancelBtn->setObjectName(QStringLiteral("CancelBtn"));
-    buttons->addStretch();
-    buttons->addWidget(OKBtn);
-    buttons->addWidget(CancelBtn);
-    layout->addLayout(buttons);
+    layout->addLayout(AddOkCancelRow(this, OKBtn, CancelBtn));
     connect(OKBtn, &QPushButton::clicked, this, [this] { done(mrOk); });
-    connect(CancelBtn, &QPushButton::clicked, this, [this] { done(mrCancel); });
 }
 
 void TUTForm::ReadSettings(const TUnitDialogState& State) {
