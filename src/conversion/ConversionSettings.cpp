@@ -5,7 +5,10 @@
 #include <cmath>
 #include <utility>
 
+bool OnlineAsBin = false;
+
 void ResetConversionSettings() {
+    OnlineAsBin = false;
     ResetUnitConversionSettings();
     ResetOutOfRangeSettings();
     ResetOffsetSettings();

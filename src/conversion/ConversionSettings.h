@@ -11,6 +11,10 @@
 // Back to the start values. For tests (and the shell before it loads the settings).
 void ResetConversionSettings();
 
+// "View Online data as BIN" (View Data Definition). No settings key: it lasts for the run,
+// starting off.
+extern bool OnlineAsBin;
+
 // ===== Unit conversions: pressure, drifts, temperature corrections, time counters ==========
 
 // Fixed factors of the pressure chain.

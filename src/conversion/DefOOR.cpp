@@ -37,6 +37,49 @@ TOorRow pressureRow(bool light) {
     r.DefaultUvMax = 900;
     return r;
 }
+
+TOorRow conductivityRow() {
+    TOorRow r;
+    r.Label = QStringLiteral("Conductivity");
+    r.Range = QStringLiteral("(  0  -  100 mS/cm)");
+    r.DvChannel = OorDvChannel::Cond;
+    r.UvChannel = OorUvChannel::Cond;
+    r.UvMinLow = 0;
+    r.UvMinHigh = 70;
+    r.UvMaxLow = 1;
+    r.UvMaxHigh = 200;
+    r.DefaultUvMin = 15;
+    r.DefaultUvMax = 50;
+    return r;
+}
+
+TOorRow salinityRow() {
+    TOorRow r = conductivityRow();
+    r.Label = QStringLiteral("Salinity");
+    r.Range = QStringLiteral("(  0  -  100 PSU)");
+    r.HasDv = false;
+    r.UvChannel = OorUvChannel::Sal;
+    r.DefaultUvMin = 10;
+    r.DefaultUvMax = 45;
+    return r;
+}
+
+// Axis 0 is X; Y and Z have a higher least maximum.
+TOorRow angleRow(int axis, const QString& label) {
+    TOorRow r;
+    r.Label = label;
+    r.Range = QStringLiteral("(  0  -  180 °)");
+    r.DvChannel = OorDvChannel::Axis1 + axis;
+    r.UvChannel = OorUvChannel::Axis1 + axis;
+    r.UvMinLow = 0;
+    r.UvMinHigh = 150;
+    r.UvMaxLow = axis == 0 ? 10 : 30;
+    r.UvMaxHigh = 180;
+    r.DefaultUvMin = 0;
+    r.DefaultUvMax = 180;
+    r.FullScaleDvMin = 1;
+    return r;
+}
 } // namespace
 
 std::vector<TOorRow> TemperatureOorRows(bool HasInnerTemperature) {
@@ -52,11 +95,52 @@ std::vector<TOorRow> TdOorRows(int32_t Model, bool HasInnerTemperature, bool IsT
     return rows;
 }
 
+std::vector<TOorRow> CtdOorRows(int32_t Model, bool HasInnerTemperature, bool IsTVariant) {
+    std::vector<TOorRow> rows = TdOorRows(Model, HasInnerTemperature, IsTVariant);
+    rows.push_back(conductivityRow());
+    rows.push_back(salinityRow());
+    return rows;
+}
+
+std::vector<TOorRow> ThreeDOorRows(bool HasInnerTemperature) {
+    std::vector<TOorRow> rows = TemperatureOorRows(HasInnerTemperature);
+    rows.push_back(angleRow(0, QStringLiteral("X-angle")));
+    rows.push_back(angleRow(1, QStringLiteral("Y-angle")));
+    rows.push_back(angleRow(2, QStringLiteral("Z-angle")));
+    return rows;
+}
+
+std::vector<TOorRow> TwoDOorRows(int32_t Model, bool HasInnerTemperature, bool IsTVariant) {
+    std::vector<TOorRow> rows = TdOorRows(Model, HasInnerTemperature, IsTVariant);
+    const bool compass = Model == KvoCompassNr;
+    rows.push_back(angleRow(0, compass ? QStringLiteral("Compass-X") : QStringLiteral("Pitch")));
+    rows.push_back(angleRow(1, compass ? QStringLiteral("Compass-Y") : QStringLiteral("Roll")));
+    if (compass)
+        for (size_t i = rows.size() - 2; i < rows.size(); ++i) {
+            rows[i].UvVisible = false;
+            rows[i].DefaultDvMin = 1000;
+            rows[i].DefaultDvMax = 3000;
+        }
+    return rows;
+}
+
+void TwoDOorTexts(int32_t Model, TOorLimitsState& State) {
+    if (Model == KvoCompassNr) {
+        State.Heading = QStringLiteral("Compass OOR\u00B4s");
+        State.Note = QStringLiteral("Compass heading has a fixed range (0-360°)");
+    } else {
+        State.Heading = QStringLiteral("Pitch & Roll OOR\u00B4s");
+        State.Note.clear();
+    }
+}
+
 TOorLimitsState ReadOorSettings(std::vector<TOorRow> Rows) {
     TOorLimitsState s;
     for (TOorRow& r : Rows) {
-        r.DvMin = std::clamp<int32_t>(DvLimitMin[r.DvChannel][DvSourceUser], OorDvMinLow, OorDvMinHigh);
-        r.DvMax = std::clamp<int32_t>(DvLimitMax[r.DvChannel][DvSourceUser], OorDvMaxLow, OorDvMaxHigh);
+        if (r.HasDv) {
+            r.DvMin = std::clamp<int32_t>(DvLimitMin[r.DvChannel][DvSourceUser], OorDvMinLow, OorDvMinHigh);
+            r.DvMax = std::clamp<int32_t>(DvLimitMax[r.DvChannel][DvSourceUser], OorDvMaxLow, OorDvMaxHigh);
+        }
         r.UvMin = std::clamp(UvLimits[r.UvChannel].Min, r.UvMinLow, r.UvMinHigh);
         r.UvMax = std::clamp(UvLimits[r.UvChannel].Max, r.UvMaxLow, r.UvMaxHigh);
     }
@@ -67,16 +151,20 @@ TOorLimitsState ReadOorSettings(std::vector<TOorRow> Rows) {
 
 void WriteOorSettings(const TOorLimitsState& State) {
     for (const TOorRow& r : State.Rows) {
-        DvLimitMin[r.DvChannel][DvSourceUser] = static_cast<uint16_t>(r.DvMin);
-        DvLimitMax[r.DvChannel][DvSourceUser] = static_cast<uint16_t>(r.DvMax);
+        if (r.HasDv) {
+            DvLimitMin[r.DvChannel][DvSourceUser] = static_cast<uint16_t>(r.DvMin);
+            DvLimitMax[r.DvChannel][DvSourceUser] = static_cast<uint16_t>(r.DvMax);
+        }
         UvLimits[r.UvChannel] = {r.UvMin, r.UvMax};
     }
 }
 
 void SetOorDefaults(TOorLimitsState& State) {
     for (TOorRow& r : State.Rows) {
-        r.DvMin = r.DefaultDvMin;
-        r.DvMax = r.DefaultDvMax;
+        if (r.HasDv) {
+            r.DvMin = r.DefaultDvMin;
+            r.DvMax = r.DefaultDvMax;
+        }
         r.UvMin = r.DefaultUvMin;
         r.UvMax = r.DefaultUvMax;
     }
@@ -87,11 +175,12 @@ void RestoreOorPrevious(TOorLimitsState& State) { State.Rows = State.Loaded; }
 bool ValidateOorLimits(TOorLimitsState& State) {
     bool changed = false;
     for (TOorRow& r : State.Rows) {
-        if (r.DvMin >= r.DvMax) {
+        if (r.HasDv && r.DvMin >= r.DvMax) {
             r.DvMin = r.FullScaleDvMin;
             changed = true;
         }
-        if (r.UvMin >= r.UvMax) {
+        // A UV pair the form does not show (model 12's compass rows) is not the user's to mend.
+        if (r.UvVisible && r.UvMin >= r.UvMax) {
             r.UvMin = r.DefaultUvMin;
             changed = true;
         }
@@ -118,11 +207,13 @@ std::shared_ptr<IOorCorrectionDialog>& correctionSlot() {
     return dialog;
 }
 
-bool editLimits(std::vector<TOorRow> Rows) {
+bool editLimits(std::vector<TOorRow> Rows, int32_t twoAngleModel = -1) {
     auto dialog = limitsSlot();
     if (!dialog)
         return false;
     TOorLimitsState state = ReadOorSettings(std::move(Rows));
+    if (twoAngleModel >= 0)
+        TwoDOorTexts(twoAngleModel, state);
     if (!dialog->Execute(state) || ValidateOorLimits(state))
         return false;
     WriteOorSettings(state);
@@ -142,6 +233,25 @@ bool EditTdOorLimits() {
         return false;
     return editLimits(TdOorRows(CurrentLogger->GetLoggerType(), CurrentLogger->HasInnerTemperature(),
                                 CurrentLogger->IsTVariant()));
+}
+
+bool EditCtdOorLimits() {
+    if (!CurrentLogger)
+        return false;
+    return editLimits(CtdOorRows(CurrentLogger->GetLoggerType(), CurrentLogger->HasInnerTemperature(),
+                                 CurrentLogger->IsTVariant()));
+}
+
+bool Edit3DOorLimits() {
+    return editLimits(ThreeDOorRows(CurrentLogger && CurrentLogger->HasInnerTemperature()));
+}
+
+bool Edit2DOorLimits() {
+    if (!CurrentLogger)
+        return false;
+    const TLoggerType model = CurrentLogger->GetLoggerType();
+    return editLimits(TwoDOorRows(model, CurrentLogger->HasInnerTemperature(), CurrentLogger->IsTVariant()),
+                      model);
 }
 
 void SetOorCorrectionDialog(std::shared_ptr<IOorCorrectionDialog> Dialog) { correctionSlot() = std::move(Dialog); }

@@ -13,6 +13,7 @@ struct TOorRow {
     int DvChannel = 0; // OorDvChannel
     int UvChannel = 0; // OorUvChannel
     bool Visible = true;
+    bool HasDv = true; // the salinity row has UV limits only
     bool UvVisible = true;
     int32_t DvMin = 0, DvMax = 0, UvMin = 0, UvMax = 0;
     // Spin bounds of the UV limits (the DV ones are common).
@@ -26,6 +27,8 @@ inline constexpr int32_t OorDvMinLow = 0, OorDvMinHigh = 3500;
 inline constexpr int32_t OorDvMaxLow = 500, OorDvMaxHigh = 4095;
 
 struct TOorLimitsState {
+    QString Heading; // above the angle rows of the two-angle form
+    QString Note;    // "Compass heading has a fixed range (0-360°)" for model 12
     std::vector<TOorRow> Rows;
     std::vector<TOorRow> Loaded; // for "Previous"
 };
@@ -36,6 +39,17 @@ struct TOorLimitsState {
 std::vector<TOorRow> TdOorRows(int32_t Model, bool HasInnerTemperature, bool IsTVariant);
 // Only the first two rows: the temperature form.
 std::vector<TOorRow> TemperatureOorRows(bool HasInnerTemperature);
+
+// The conductivity form: the temperature-and-pressure rows, conductivity, and salinity with UV
+// limits only.
+std::vector<TOorRow> CtdOorRows(int32_t Model, bool HasInnerTemperature, bool IsTVariant);
+// The 3D form: the temperature rows and the X-, Y- and Z-angle.
+std::vector<TOorRow> ThreeDOorRows(bool HasInnerTemperature);
+// The two-angle form: the temperature-and-pressure rows and pitch and roll (models 11, 14) or
+// compass X and Y (model 12: no UV limits, DV defaults 1000 and 3000). Heading and Note go to
+// the state ReadOorSettings makes from the rows (TwoDOorTexts).
+std::vector<TOorRow> TwoDOorRows(int32_t Model, bool HasInnerTemperature, bool IsTVariant);
+void TwoDOorTexts(int32_t Model, TOorLimitsState& State);
 
 // ReadSettings: values from the settings, clamped to the spins, remembered for "Previous".
 TOorLimitsState ReadOorSettings(std::vector<TOorRow> Rows);
@@ -71,6 +85,9 @@ void ResetOorLimitsDialog();
 // OK wrote the limits.
 bool EditTemperatureOorLimits();
 bool EditTdOorLimits();
+bool EditCtdOorLimits();
+bool Edit3DOorLimits();
+bool Edit2DOorLimits();
 
 class IOorCorrectionDialog {
 public:

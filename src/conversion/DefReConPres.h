@@ -62,11 +62,7 @@ std::optional<TPresFault> ValidatePresReconvertDefinition(const TPresReconvertSt
 std::vector<TPresFault> StorePresReconvertDefinition(const TPresReconvertState& State,
                                                      const TPresReconvertContext& Context);
 
-class IPresReconvertDialog {
-public:
-    virtual ~IPresReconvertDialog() = default;
-    virtual bool Execute(TPresReconvertState& State) = 0;
-};
+using IPresReconvertDialog = IDefinitionDialog<TPresReconvertState>;
 void SetPresReconvertDialog(std::shared_ptr<IPresReconvertDialog> Dialog);
 void ResetPresReconvertDialog();
 bool EditPressureReconvertDefinition();

@@ -4,6 +4,7 @@
 // edited in place by the window's spike box. The window is conversion/ui/DefReConTemp.h.
 #include "conversion/LinearEstimationSettings.h"
 #include "conversion/OffsetSettings.h"
+#include "conversion/ReconvertBlocks.h"
 
 #include <cstdint>
 #include <memory>
@@ -27,11 +28,7 @@ TTempReconvertState LoadTempReconvertDefinition(int32_t Model);
 // Stores the state; the inner-temperature switch only where it was shown.
 void StoreTempReconvertDefinition(const TTempReconvertState& State);
 
-class ITempReconvertDialog {
-public:
-    virtual ~ITempReconvertDialog() = default;
-    virtual bool Execute(TTempReconvertState& State) = 0;
-};
+using ITempReconvertDialog = IDefinitionDialog<TTempReconvertState>;
 void SetTempReconvertDialog(std::shared_ptr<ITempReconvertDialog> Dialog);
 void ResetTempReconvertDialog();
 // True only when OK stored the values.

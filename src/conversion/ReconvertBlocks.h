@@ -5,7 +5,33 @@
 
 #include <QString>
 #include <cstdint>
+#include <memory>
 #include <optional>
+
+// The window of a definition dialog: shows State, runs modally and, closed with OK, leaves
+// what the user set in State. Tests register scripted ones.
+template <typename State> class IDefinitionDialog {
+public:
+    virtual ~IDefinitionDialog() = default;
+    virtual bool Execute(State& S) = 0;
+};
+
+// The one registered window of a kind of definition dialog.
+template <typename Dialog> std::shared_ptr<Dialog>& DefinitionDialogSlot() {
+    static std::shared_ptr<Dialog> dialog;
+    return dialog;
+}
+
+// An Edit routine: runs the registered window over the loaded state and, on OK, stores it.
+// True only then; without a window nothing happens.
+template <typename Dialog, typename State, typename Store>
+bool RunDefinitionDialog(State S, Store StoreState) {
+    const std::shared_ptr<Dialog> dialog = DefinitionDialogSlot<Dialog>();
+    if (!dialog || !dialog->Execute(S))
+        return false;
+    StoreState(S);
+    return true;
+}
 
 // "Linear adjustment value": LdRbt / LadRbt, the sign (LMSub "Negative slope correction"),
 // LAV and LAT ("Time span (days)", 1..9999).

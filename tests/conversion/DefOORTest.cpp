@@ -102,4 +102,89 @@ TEST_F(DefOORTest, CorrectionChoiceRoundTrips) {
         }
 }
 
+TEST_F(DefOORTest, ConductivityFormRowsAndSalinityWithUvOnly) {
+    SetUser(OorDvChannel::Temp, 60, 4000);
+    SetUser(OorDvChannel::Cond, 200, 3800);
+    UvLimits[OorUvChannel::Cond] = {5, 60};
+    UvLimits[OorUvChannel::Sal] = {2, 40};
+    TOorLimitsState s = ReadOorSettings(CtdOorRows(KvoCTDNr, false, false));
+    ASSERT_EQ(s.Rows.size(), 5u);
+    EXPECT_EQ(s.Rows[3].Label, QStringLiteral("Conductivity"));
+    EXPECT_EQ(s.Rows[3].DvMin, 200);
+    EXPECT_EQ(s.Rows[4].Label, QStringLiteral("Salinity"));
+    EXPECT_FALSE(s.Rows[4].HasDv);
+    EXPECT_EQ(s.Rows[4].UvMin, 2);
+
+    // "Default" then "Previous": the salinity limits come back with the rest.
+    SetOorDefaults(s);
+    EXPECT_EQ(s.Rows[3].UvMin, 15);
+    EXPECT_EQ(s.Rows[3].UvMax, 50);
+    EXPECT_EQ(s.Rows[4].UvMin, 10);
+    EXPECT_EQ(s.Rows[4].UvMax, 45);
+    RestoreOorPrevious(s);
+    EXPECT_EQ(s.Rows[4].UvMin, 2);
+    EXPECT_EQ(s.Rows[4].UvMax, 40);
+
+    // The salinity row has no DV limits: whatever its DV fields hold, the DV channel it does
+    // not have (index 0, the temperature's) is left alone; a salinity 45/45 gets 10.
+    s.Rows[4].DvMin = 4000;
+    s.Rows[4].DvMax = 500;
+    s.Rows[4].UvMin = s.Rows[4].UvMax = 45;
+    EXPECT_TRUE(ValidateOorLimits(s));
+    EXPECT_EQ(s.Rows[4].UvMin, 10);
+    EXPECT_EQ(s.Rows[4].DvMin, 4000);
+    WriteOorSettings(s);
+    EXPECT_EQ(DvLimitMin[OorDvChannel::Temp][DvSourceUser], 60);
+    EXPECT_EQ(DvLimitMax[OorDvChannel::Temp][DvSourceUser], 4000);
+    EXPECT_EQ(UvLimits[OorUvChannel::Sal].Min, 10);
+    EXPECT_EQ(UvLimits[OorUvChannel::Sal].Max, 45);
+}
+
+TEST_F(DefOORTest, AngleRowsOfTheThreeAndTwoAngleForms) {
+    UvLimits[OorUvChannel::Axis1] = {0, 20};
+    UvLimits[OorUvChannel::Axis2] = {0, 20}; // below Y's least maximum of 30
+    TOorLimitsState s = ReadOorSettings(ThreeDOorRows(false));
+    ASSERT_EQ(s.Rows.size(), 5u);
+    EXPECT_EQ(s.Rows[2].UvMax, 20);
+    EXPECT_EQ(s.Rows[3].UvMax, 30);
+    EXPECT_EQ(s.Rows[4].UvMaxLow, 30);
+    // An angle's DV minimum not below its maximum becomes the full-scale minimum 1.
+    s.Rows[3].DvMin = s.Rows[3].DvMax = 3000;
+    EXPECT_TRUE(ValidateOorLimits(s));
+    EXPECT_EQ(s.Rows[3].DvMin, 1);
+
+    // Pitch and roll show their UV limits.
+    TOorLimitsState pr = ReadOorSettings(TwoDOorRows(KvoPRNr, false, false));
+    TwoDOorTexts(KvoPRNr, pr);
+    ASSERT_EQ(pr.Rows.size(), 5u);
+    EXPECT_EQ(pr.Rows[3].Label, QStringLiteral("Pitch"));
+    EXPECT_EQ(pr.Rows[4].Label, QStringLiteral("Roll"));
+    EXPECT_TRUE(pr.Rows[3].UvVisible);
+    EXPECT_EQ(pr.Heading, QString::fromUtf8("Pitch & Roll OOR\xC2\xB4s"));
+    EXPECT_TRUE(pr.Note.isEmpty());
+    SetOorDefaults(pr);
+    EXPECT_EQ(pr.Rows[3].DvMin, 50);
+    EXPECT_EQ(pr.Rows[3].UvMax, 180);
+
+    // Model 12: compass rows without UV limits, DV defaults 1000..3000, the other rows 50..4050.
+    SetUser(OorDvChannel::Axis1, 300, 3300);
+    TOorLimitsState c = ReadOorSettings(TwoDOorRows(KvoCompassNr, false, false));
+    TwoDOorTexts(KvoCompassNr, c);
+    EXPECT_EQ(c.Rows[3].Label, QStringLiteral("Compass-X"));
+    EXPECT_EQ(c.Rows[4].Label, QStringLiteral("Compass-Y"));
+    EXPECT_FALSE(c.Rows[3].UvVisible);
+    EXPECT_EQ(c.Heading, QString::fromUtf8("Compass OOR\xC2\xB4s"));
+    EXPECT_EQ(c.Note, QString::fromUtf8("Compass heading has a fixed range (0-360\xC2\xB0)"));
+    SetOorDefaults(c);
+    EXPECT_EQ(c.Rows[0].DvMin, 50);
+    EXPECT_EQ(c.Rows[0].DvMax, 4050);
+    for (int i : {3, 4}) {
+        EXPECT_EQ(c.Rows[i].DvMin, 1000);
+        EXPECT_EQ(c.Rows[i].DvMax, 3000);
+    }
+    RestoreOorPrevious(c);
+    EXPECT_EQ(c.Rows[3].DvMin, 300);
+    EXPECT_EQ(c.Rows[3].DvMax, 3300);
+}
+
 } // namespace

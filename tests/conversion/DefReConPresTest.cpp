@@ -118,8 +118,9 @@ TEST_F(DefReConPresTest, Models30And31MapTheTwoBoxesToOppositeFlags) {
         EXPECT_EQ(PressTempCorrectionOff, c.wantPressOff) << c.model;
         // Shown again as set.
         const TPresReconvertState again = LoadPresReconvertDefinition(context);
-        if (c.innerVisible)
+        if (c.innerVisible) {
             EXPECT_TRUE(again.InnerBox && !again.TempBox) << c.model;
+        }
     }
 }
 

@@ -24,6 +24,12 @@ TDefTOORForm::TDefTOORForm(QWidget* mainForm)
     for (int c : {2, 4})
         grid_->addWidget(new QLabel(QStringLiteral("Max"), this), 1, c);
     layout->addLayout(grid_);
+    Heading = new QLabel(this);
+    Heading->setObjectName(QStringLiteral("Heading"));
+    Note = new QLabel(this);
+    Note->setObjectName(QStringLiteral("Note"));
+    layout->addWidget(Heading);
+    layout->addWidget(Note);
 
     auto* buttons = new QHBoxLayout;
     auto button = [this](const char* text, const char* name) {
@@ -84,9 +90,15 @@ void TDefTOORForm::ShowState(const TOorLimitsState& State) {
         for (QWidget* w : {static_cast<QWidget*>(rc.UvMin), static_cast<QWidget*>(rc.UvMax),
                            static_cast<QWidget*>(rc.Range)})
             w->setVisible(r.Visible && r.UvVisible);
+        for (QWidget* w : {static_cast<QWidget*>(rc.DvMin), static_cast<QWidget*>(rc.DvMax)})
+            w->setVisible(r.Visible && r.HasDv);
         RowControls.push_back(rc);
         ++line;
     }
+    Heading->setText(state_.Heading);
+    Heading->setVisible(!state_.Heading.isEmpty());
+    Note->setText(state_.Note);
+    Note->setVisible(!state_.Note.isEmpty());
     showRows();
 }
 

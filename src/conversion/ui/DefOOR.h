@@ -32,6 +32,8 @@ public:
         QLabel* Range = nullptr;
     };
     std::vector<TRowControls> RowControls;
+    QLabel* Heading = nullptr; // the two-angle form's caption of its angle rows
+    QLabel* Note = nullptr;
     QPushButton* DefaultBtn = nullptr;
     QPushButton* PreviousBtn = nullptr;
     QPushButton* OKBtn = nullptr;

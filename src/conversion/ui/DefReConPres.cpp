@@ -72,6 +72,8 @@ TDRPForm::TDRPForm(QWidget* mainForm)
     layout->addLayout(ref, 4, 0);
 
     OffsetFrame = named(new TOffSetFrame(this), "OffsetFrame");
+    OffsetFrame->SetCaptions(QStringLiteral("Pressure offset adjustment"),
+                             QStringLiteral("Offset adjustment value [mBAR]"));
     layout->addWidget(OffsetFrame, 0, 1);
     LinearBox = named(new TLinearAdjustBox(QStringLiteral("Linear adjustment value (mBAR)"), PressLinearValueMax, this),
                       "LinearBox");
@@ -96,18 +98,11 @@ TDRPForm::TDRPForm(QWidget* mainForm)
     fl->addWidget(FTemp, 2, 1);
     layout->addWidget(FreezeBox, 4, 1);
 
-    auto* buttons = new QHBoxLayout;
-    OKBtn = named(new QPushButton(QStringLiteral("OK"), this), "OKBtn");
-    OKBtn->setDefault(true);
-    CancelBtn = named(new QPushButton(QStringLiteral("Cancel"), this), "CancelBtn");
-    buttons->addStretch();
-    buttons->addWidget(OKBtn);
-    buttons->addWidget(CancelBtn);
+    QHBoxLayout* buttons = AddOkCancelRow(this, OKBtn, CancelBtn);
     layout->addLayout(buttons, 5, 0, 1, 2);
 
     connect(TP, &QCheckBox::clicked, this, &TDRPForm::TPClick);
     connect(OKBtn, &QPushButton::clicked, this, &TDRPForm::OKBtnClick);
-    connect(CancelBtn, &QPushButton::clicked, this, [this] { done(mrCancel); });
 }
 
 void TDRPForm::ShowState(const TPresReconvertState& State) {
@@ -182,20 +177,6 @@ void TDRPForm::showEvent(QShowEvent* Event) {
         QTimer::singleShot(0, this, [this] { OnShown(*this); });
 }
 
-TDRPDialog::~TDRPDialog() {
-    if (form_ && !form_->parent())
-        delete form_;
-}
-
-bool TDRPDialog::Execute(TPresReconvertState& State) {
-    if (!form_)
-        form_ = new TDRPForm(mainForm_);
-    form_->OnShown = OnShown;
-    form_->ShowState(State);
-    form_->ShowModal();
-    if (!form_->Confirmed)
-        return false;
-    State = form_->State();
-    form_->SpikeBox->ReadRecord();
-    return true;
+void TDRPForm::WriteInPlace() {
+    SpikeBox->ReadRecord();
 }

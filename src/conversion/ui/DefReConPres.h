@@ -1,6 +1,7 @@
 #pragma once
 // The dialog "Pressure Reconvert Definition ". Its rules are conversion/DefReConPres.h.
 #include "conversion/DefReConPres.h"
+#include "conversion/ui/ReconvertBlocks.h"
 #include "core/ui/MasterForm.h"
 
 #include <functional>
@@ -25,6 +26,7 @@ public:
     void ShowState(const TPresReconvertState& State);
     TPresReconvertState State() const;
     std::function<void(TDRPForm&)> OnShown;
+    void WriteInPlace();
 
     bool Confirmed = false;
 
@@ -63,15 +65,7 @@ private:
     TPresReconvertState base_;
 };
 
-class TDRPDialog : public IPresReconvertDialog {
+class TDRPDialog : public TDefinitionDialog<TDRPForm, TPresReconvertState> {
 public:
-    explicit TDRPDialog(QWidget* mainForm) : mainForm_(mainForm) {}
-    ~TDRPDialog() override;
-    bool Execute(TPresReconvertState& State) override;
-    TDRPForm* Form() const { return form_; }
-    std::function<void(TDRPForm&)> OnShown;
-
-private:
-    QWidget* mainForm_ = nullptr;
-    TDRPForm* form_ = nullptr;
+    using TDefinitionDialog::TDefinitionDialog;
 };

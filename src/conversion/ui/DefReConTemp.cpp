@@ -3,6 +3,7 @@
 #include "conversion/SingleSpikeCorrection.h"
 #include "conversion/ui/LinearEstimationFrame.h"
 #include "conversion/ui/OffsetFrame.h"
+#include "conversion/ui/ReconvertBlocks.h"
 #include "conversion/ui/SingleSpikeCorrectionComponent.h"
 
 #include <QCheckBox>
@@ -33,6 +34,8 @@ TDRTForm::TDRTForm(QWidget* mainForm)
     SpikeBox = named(new TSingleSpikeCorrectionComponent2(this), "SpikeBox");
     layout->addWidget(SpikeBox);
     OffsetFrame = named(new TOffSetFrame(this), "OffsetFrame");
+    OffsetFrame->SetCaptions(QStringLiteral("Temperature offset adjustment"),
+                             QStringLiteral("Offset adjustment value [m°C]"));
     layout->addWidget(OffsetFrame);
     LinearEstimation = named(new TLinearEstimationFrame(this), "LinearEstimation");
     layout->addWidget(LinearEstimation);
@@ -59,18 +62,11 @@ TDRTForm::TDRTForm(QWidget* mainForm)
     dl->addWidget(ShiftTSD, 3, 1);
     layout->addWidget(DiveBox);
 
-    auto* buttons = new QHBoxLayout;
-    OKBtn = named(new QPushButton(QStringLiteral("OK"), this), "OKBtn");
-    OKBtn->setDefault(true);
-    CancelBtn = named(new QPushButton(QStringLiteral("Cancel"), this), "CancelBtn");
-    buttons->addStretch();
-    buttons->addWidget(OKBtn);
-    buttons->addWidget(CancelBtn);
+    QHBoxLayout* buttons = AddOkCancelRow(this, OKBtn, CancelBtn);
     layout->addLayout(buttons);
 
     connect(DiveEnabled, &QCheckBox::clicked, this, &TDRTForm::DiveEnabledClick);
     connect(OKBtn, &QPushButton::clicked, this, &TDRTForm::OKBtnClick);
-    connect(CancelBtn, &QPushButton::clicked, this, [this] { done(mrCancel); });
 }
 
 void TDRTForm::ShowState(const TTempReconvertState& State) {
@@ -120,21 +116,6 @@ void TDRTForm::showEvent(QShowEvent* Event) {
         QTimer::singleShot(0, this, [this] { OnShown(*this); });
 }
 
-TDRTDialog::~TDRTDialog() {
-    if (form_ && !form_->parent())
-        delete form_;
-}
-
-bool TDRTDialog::Execute(TTempReconvertState& State) {
-    if (!form_)
-        form_ = new TDRTForm(mainForm_);
-    form_->OnShown = OnShown;
-    form_->ShowState(State);
-    form_->ShowModal();
-    if (!form_->Confirmed)
-        return false;
-    State = form_->State();
-    // The spike box writes its record only now, so Cancel leaves it.
-    form_->SpikeBox->ReadRecord();
-    return true;
+void TDRTForm::WriteInPlace() {
+    SpikeBox->ReadRecord();
 }

@@ -1,6 +1,7 @@
 #pragma once
 // The dialog "Temperature Reconvert Definition ". Its rules are conversion/DefReConTemp.h.
 #include "conversion/DefReConTemp.h"
+#include "conversion/ui/ReconvertBlocks.h"
 #include "core/ui/MasterForm.h"
 
 #include <functional>
@@ -21,6 +22,7 @@ public:
     void ShowState(const TTempReconvertState& State);
     TTempReconvertState State() const;
     std::function<void(TDRTForm&)> OnShown;
+    void WriteInPlace();
 
     bool Confirmed = false;
 
@@ -47,15 +49,7 @@ private:
     TTempReconvertState base_;
 };
 
-class TDRTDialog : public ITempReconvertDialog {
+class TDRTDialog : public TDefinitionDialog<TDRTForm, TTempReconvertState> {
 public:
-    explicit TDRTDialog(QWidget* mainForm) : mainForm_(mainForm) {}
-    ~TDRTDialog() override;
-    bool Execute(TTempReconvertState& State) override;
-    TDRTForm* Form() const { return form_; }
-    std::function<void(TDRTForm&)> OnShown;
-
-private:
-    QWidget* mainForm_ = nullptr;
-    TDRTForm* form_ = nullptr;
+    using TDefinitionDialog::TDefinitionDialog;
 };

@@ -137,3 +137,16 @@ void TOffSetFrame::Apply(const TOffsetFrameView& View) {
     }
     CB2->setEnabled(View.AtRetrieveEnabled);
 }
+
+void TOffSetFrame::SetCaptions(const QString& Group, const QString& Value) {
+    ZeroBox->setTitle(Group);
+    AdRbt->setText(Value);
+}
+
+QString TOffSetFrame::GroupCaption() const {
+    return ZeroBox->title();
+}
+
+QString TOffSetFrame::ValueCaption() const {
+    return AdRbt->text();
+}

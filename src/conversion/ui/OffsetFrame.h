@@ -19,6 +19,11 @@ public:
     // The start point is shown only by the salinity dialog.
     void ShowRecord(const TOffsetRecord& Rec, bool ShowFromPoint);
     void ReadRecord(TOffsetRecord& Rec) const;
+    // The channel's group caption ("Pressure offset adjustment") and value caption
+    // ("Offset adjustment value [mBAR]").
+    void SetCaptions(const QString& Group, const QString& Value);
+    QString GroupCaption() const;
+    QString ValueCaption() const;
 
     void AdRbtClick();
     void ZAdRbtClick();

@@ -3,6 +3,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
 
@@ -66,4 +67,18 @@ TNumberEdit::TNumberEdit(QWidget* parent) : QLineEdit(parent) {
         if (filtered != Text)
             setText(filtered);
     });
+}
+
+QHBoxLayout* AddOkCancelRow(TMasterForm* Form, QPushButton*& OKBtn, QPushButton*& CancelBtn) {
+    auto* row = new QHBoxLayout;
+    OKBtn = new QPushButton(QStringLiteral("OK"), Form);
+    OKBtn->setObjectName(QStringLiteral("OKBtn"));
+    OKBtn->setDefault(true);
+    CancelBtn = new QPushButton(QStringLiteral("Cancel"), Form);
+    CancelBtn->setObjectName(QStringLiteral("CancelBtn"));
+    row->addStretch();
+    row->addWidget(OKBtn);
+    row->addWidget(CancelBtn);
+    QObject::connect(CancelBtn, &QPushButton::clicked, Form, [Form] { Form->done(mrCancel); });
+    return row;
 }

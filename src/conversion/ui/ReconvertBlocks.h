@@ -2,11 +2,15 @@
 // Widgets the channel reconvert definitions share: the linear adjustment group and the numeric
 // edit. Their rules are conversion/ReconvertBlocks.h.
 #include "conversion/ReconvertBlocks.h"
+#include "core/ui/MasterForm.h"
 
 #include <QGroupBox>
 #include <QLineEdit>
+#include <functional>
 
+class QHBoxLayout;
 class QLabel;
+class QPushButton;
 class QRadioButton;
 class QSpinBox;
 
@@ -36,4 +40,46 @@ class TNumberEdit : public QLineEdit {
     Q_OBJECT
 public:
     explicit TNumberEdit(QWidget* parent = nullptr);
+};
+
+// A definition dialog's window: title and close button, no minimise or maximise.
+inline constexpr Qt::WindowFlags DefinitionFormFlags = Qt::Dialog | Qt::CustomizeWindowHint |
+                                                       Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                                                       Qt::WindowCloseButtonHint;
+
+// The row at the foot of a definition dialog: OK (the default button, its click the form's to
+// handle) and Cancel, which closes the form with mrCancel.
+QHBoxLayout* AddOkCancelRow(TMasterForm* Form, QPushButton*& OKBtn, QPushButton*& CancelBtn);
+
+// The window of a definition dialog over its form F, made on first use. F has ShowState,
+// State, Confirmed (set by its OK handler), OnShown, and WriteInPlace: what the form edits in
+// place (the spike record) is written only after OK, so Cancel leaves it.
+template <typename F, typename State> class TDefinitionDialog : public IDefinitionDialog<State> {
+public:
+    explicit TDefinitionDialog(QWidget* mainForm) : mainForm_(mainForm) {}
+    ~TDefinitionDialog() override {
+        if (form_ && !form_->parent())
+            delete form_;
+    }
+    TDefinitionDialog(const TDefinitionDialog&) = delete;
+    TDefinitionDialog& operator=(const TDefinitionDialog&) = delete;
+
+    bool Execute(State& S) override {
+        if (!form_)
+            form_ = new F(mainForm_);
+        form_->OnShown = OnShown;
+        form_->ShowState(S);
+        form_->ShowModal();
+        if (!form_->Confirmed)
+            return false;
+        S = form_->State();
+        form_->WriteInPlace();
+        return true;
+    }
+    F* Form() const { return form_; }
+    std::function<void(F&)> OnShown;
+
+private:
+    QWidget* mainForm_ = nullptr;
+    F* form_ = nullptr;
 };

@@ -1,0 +1,57 @@
+#include "conversion/DefReConSalt.h"
+
+#include "core/CurrentLogger.h"
+#include "core/LoggerType.h"
+
+#include <algorithm>
+#include <cmath>
+
+TSaltReconvertContext CurrentSaltReconvertContext() {
+    TSaltReconvertContext c;
+    if (CurrentLogger) {
+        c.Model = CurrentLogger->GetLoggerType();
+        c.TVariant = CurrentLogger->IsTVariant();
+    }
+    return c;
+}
+
+int32_t CtpFromReferencePressure(Extended Bar) {
+    const Extended dbar = std::fabs(Bar) * 10;
+    const Extended whole = std::nearbyint(dbar);
+    const Extended shown = std::fabs(dbar - whole) < 1e-6L ? whole : std::trunc(dbar);
+    return int32_t(std::min<Extended>(shown, SalinityDepthMax));
+}
+
+TSaltReconvertState LoadSaltReconvertDefinition(const TSaltReconvertContext& Context) {
+    TSaltReconvertState s;
+    s.CircuitOff = NoCondTempCorrection;
+    s.UserPressureVisible = (Context.Model == KvoCTDNr || Context.Model == MoorlinCTDnr) && !Context.TVariant;
+    s.UserPressure = s.UserPressureVisible && UserSalinityPressureOn;
+    s.Ctp = CtpFromReferencePressure(CtReferencePressure);
+    s.ZeroAtLowDv = CondZeroOnDvOor;
+    s.Offset = SalOffset;
+    s.Linear = ShowLinearAdjust(ConductivityDrift, CondLinearValueMax);
+    s.FromPoint = std::clamp(ConductivityDrift.FromPoint, 0, CondFromPointMax);
+    return s;
+}
+
+void StoreSaltReconvertDefinition(const TSaltReconvertState& State) {
+    NoCondTempCorrection = State.CircuitOff;
+    UserSalinityPressureOn = State.UserPressureVisible && State.UserPressure;
+    CtReferencePressure = Extended(State.Ctp) / 10;
+    CondZeroOnDvOor = State.ZeroAtLowDv;
+    SalOffset = State.Offset;
+    StoreLinearAdjust(State.Linear, ConductivityDrift);
+    if (State.Linear.On)
+        ConductivityDrift.FromPoint = State.FromPoint;
+}
+
+void SetSaltReconvertDialog(std::shared_ptr<ISaltReconvertDialog> Dialog) {
+    DefinitionDialogSlot<ISaltReconvertDialog>() = std::move(Dialog);
+}
+
+bool EditSalinityReconvertDefinition() {
+    const TSaltReconvertContext context = CurrentSaltReconvertContext();
+    return RunDefinitionDialog<ISaltReconvertDialog>(LoadSaltReconvertDefinition(context),
+                                                     StoreSaltReconvertDefinition);
+}
