@@ -909,7 +909,7 @@ int main(int argc, char** argv) {
 
     // The GPS recorder's largest memory, in rounds as the ratio cases.
     std::optional<Result> gps;
-    if (only.empty() || std::string(GpsCase).find(only) != std::string::npos) {
+    if (!skipped(GpsCase)) {
         for (int round = 0; round < RatioRounds; ++round) {
             Result r;
             if (!RunGps(dir.path(), r))
