@@ -234,8 +234,11 @@ bool Run(const Case& c, int format, const QString& folder, Result& r) {
     GetMemoryCapacity(capacityMeasurements, capacityBytes);
     uint32_t bytes = static_cast<uint32_t>(capacityBytes);
     if (c.measurements > 0 && !model0) {
+        // CONVERSION_BENCH_MEASUREMENTS shrinks the synthetic file, for a profiler's run.
+        const int32_t wanted = qEnvironmentVariableIntValue("CONVERSION_BENCH_MEASUREMENTS");
+        const int32_t measurements = wanted > 0 ? std::min(wanted, c.measurements) : c.measurements;
         // Whole records of the new map: bank 1 ends with two bytes, later banks with none.
-        const int64_t records = variant == 1 ? c.measurements / 2 : c.measurements;
+        const int64_t records = variant == 1 ? measurements / 2 : measurements;
         bytes = static_cast<uint32_t>(records * 3 + (records * 3 > 65214 ? 2 : 0));
     }
     o.memoryBytes = std::min<uint32_t>(bytes, static_cast<uint32_t>(capacityBytes));
@@ -646,8 +649,17 @@ int main(int argc, char** argv) {
         {"synthetic_6_5m", 16, true, SyntheticMeasurements, {20, 1, 2}},
         {Model0Case, 22, false, 0, {15}},
     };
-    // CONVERSION_BENCH_CASE runs only the cases whose name holds it ("6_5m_f1").
-    const std::string only = qEnvironmentVariable("CONVERSION_BENCH_CASE").toStdString();
+    // CONVERSION_BENCH_CASE runs only the cases whose name holds it ("6_5m_f1"), or one of
+    // several given with commas ("6_5m,model0").
+    const QStringList onlyList = qEnvironmentVariable("CONVERSION_BENCH_CASE").split(u',', Qt::SkipEmptyParts);
+    const auto skipped = [&onlyList](const std::string& name) {
+        if (onlyList.isEmpty())
+            return false;
+        for (const QString& part : onlyList)
+            if (name.find(part.toStdString()) != std::string::npos)
+                return false;
+        return true;
+    };
     std::vector<Result> results;
     for (const Case& c : cases) {
         // The ratio cases: the 6.5-million file and format 15's memory, whose one conversion
@@ -657,8 +669,7 @@ int main(int argc, char** argv) {
         for (int round = 0; round < rounds; ++round) {
             std::size_t at = first;
             for (int format : c.formats) {
-                if (!only.empty() &&
-                    (std::string(c.name) + "_f" + std::to_string(format)).find(only) == std::string::npos)
+                if (skipped(std::string(c.name) + "_f" + std::to_string(format)))
                     continue;
                 Result r;
                 if (!Run(c, format, dir.path(), r))
@@ -692,7 +703,7 @@ int main(int argc, char** argv) {
         {"synthetic_1m", 31, 1, 17, 1'000'000},
     };
     for (const MotionCase& c : motionCases) {
-        if (!only.empty() && (std::string(c.name) + "_f" + std::to_string(c.format)).find(only) == std::string::npos)
+        if (skipped(std::string(c.name) + "_f" + std::to_string(c.format)))
             continue;
         Result r;
         if (!RunMotion(c, dir.path(), r))
@@ -738,7 +749,7 @@ int main(int argc, char** argv) {
     int64_t ecgSamples = 0;
     double ecgSeconds = 0;
     for (const SensorCase& c : sensorCases) {
-        if (!only.empty() && std::string(c.name).find(only) == std::string::npos)
+        if (skipped(c.name))
             continue;
         Result r;
         int64_t ecg = 0;
