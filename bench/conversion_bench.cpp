@@ -18,7 +18,9 @@
 // time (and its largest growth of the resident memory): one conversion's time on a shared
 // machine moves by a third from run to run, and alternating the formats lets them meet the
 // same load. "CPU s" is the converting thread's CPU time, which the waits for a core on a
-// loaded machine do not swell (helper threads, such as a data set's row writer, not counted).
+// loaded machine do not swell (helper threads, such as a data set's row writer, not counted);
+// "proc CPU s" the whole process's, helpers included. "format<N>_vs_format1_output_ratio_cpu"
+// is the output ratio by the process's CPU time: what the formats cost, whatever the load.
 //
 // The other sensors' formats (3, 4, 8, 10, 12, 13, 14, 18, 19) each convert a synthetic file of
 // a million measurements ("sensor_f<N>", and "format<N>_vs_format1_output_ratio" against the
@@ -113,6 +115,13 @@ double ThreadCpuSeconds() {
     return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 
+// CPU time of the whole process: the converting thread and its helpers.
+double ProcessCpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
 // Starts the high-water mark of the resident set afresh.
 bool ResetPeakResident() {
     std::ofstream f("/proc/self/clear_refs");
@@ -159,6 +168,8 @@ struct Result {
     int64_t written = 0;
     double seconds = 0;
     double cpuSeconds = 0; // of the converting thread alone
+    double processCpuSeconds = 0; // of the process, helper threads too
+    double WrittenPerCpuS() const { return static_cast<double>(written) / processCpuSeconds; }
     double baselineMb = 0;
     double peakMb = 0;
     double PerSecond() const { return measurements / seconds; }
@@ -241,8 +252,11 @@ bool Run(const Case& c, int format, const QString& folder, Result& r) {
     GetMemoryCapacity(capacityMeasurements, capacityBytes);
     uint32_t bytes = static_cast<uint32_t>(capacityBytes);
     if (c.measurements > 0 && !model0) {
+        // CONVERSION_BENCH_MEASUREMENTS shrinks the synthetic file, for a profiler's run.
+        const int32_t wanted = qEnvironmentVariableIntValue("CONVERSION_BENCH_MEASUREMENTS");
+        const int32_t measurements = wanted > 0 ? std::min(wanted, c.measurements) : c.measurements;
         // Whole records of the new map: bank 1 ends with two bytes, later banks with none.
-        const int64_t records = variant == 1 ? c.measurements / 2 : c.measurements;
+        const int64_t records = variant == 1 ? measurements / 2 : measurements;
         bytes = static_cast<uint32_t>(records * 3 + (records * 3 > 65214 ? 2 : 0));
     }
     o.memoryBytes = std::min<uint32_t>(bytes, static_cast<uint32_t>(capacityBytes));
@@ -279,10 +293,12 @@ bool Run(const Case& c, int format, const QString& folder, Result& r) {
     const bool peakReset = ResetPeakResident();
     r.baselineMb = StatusKb("VmRSS") * 1024.0 / Mb;
     const double cpu0 = ThreadCpuSeconds();
+    const double processCpu0 = ProcessCpuSeconds();
     const auto t0 = SteadyClock::now();
     const bool ok = ConvertData(args, oor);
     r.seconds = std::chrono::duration<double>(SteadyClock::now() - t0).count();
     r.cpuSeconds = ThreadCpuSeconds() - cpu0;
+    r.processCpuSeconds = ProcessCpuSeconds() - processCpu0;
     r.peakMb = (peakReset ? StatusKb("VmHWM") : StatusKb("VmRSS")) * 1024.0 / Mb;
 
     const TConversionResults& res = ConversionResults();
@@ -790,6 +806,7 @@ int main(int argc, char** argv) {
                     }
                     best.seconds = std::min(best.seconds, r.seconds);
                     best.cpuSeconds = std::min(best.cpuSeconds, r.cpuSeconds);
+                    best.processCpuSeconds = std::min(best.processCpuSeconds, r.processCpuSeconds);
                 }
                 ++at;
             }
@@ -818,20 +835,23 @@ int main(int argc, char** argv) {
     }
 
     std::printf("ConvertData of recorder-sim memories (calibrated model 2 in edition 2, model 0; upload), outputs to files\n");
-    std::printf("%-18s %6s %9s %10s %9s %9s %12s %9s %10s %8s %8s\n", "case", "format", "meas.", "memory B",
-                "wall s", "CPU s", "meas./s", "DAD MB/s", "written B", "RSS MB", "peak MB");
+    std::printf("%-18s %6s %9s %10s %9s %9s %10s %12s %9s %10s %8s %8s\n", "case", "format", "meas.", "memory B",
+                "wall s", "CPU s", "proc CPU s", "meas./s", "DAD MB/s", "written B", "RSS MB", "peak MB");
     for (const Result& r : results)
-        std::printf("%-18s %6d %9d %10lld %9.3f %9.3f %12.0f %9.1f %10lld %8.1f %8.1f\n", r.name.c_str(), r.format,
-                    r.measurements, static_cast<long long>(r.memoryBytes), r.seconds, r.cpuSeconds, r.PerSecond(),
-                    r.DadMbPerS(), static_cast<long long>(r.written), r.baselineMb, r.peakMb);
+        std::printf("%-18s %6d %9d %10lld %9.3f %9.3f %10.3f %12.0f %9.1f %10lld %8.1f %8.1f\n", r.name.c_str(),
+                    r.format, r.measurements, static_cast<long long>(r.memoryBytes), r.seconds, r.cpuSeconds,
+                    r.processCpuSeconds, r.PerSecond(), r.DadMbPerS(), static_cast<long long>(r.written), r.baselineMb,
+                    r.peakMb);
     std::printf("meas./s: measurements read / wall time of ConvertData. CPU s: CPU time of the converting thread\n"
-                "(helper threads not counted). DAD MB/s: 10^6 bytes of .DAD text a second.\n"
+                "(helper threads not counted), proc CPU s: of the whole process. DAD MB/s: 10^6 bytes of .DAD text a second.\n"
                 "RSS: resident before the conversion; peak: its high-water mark during it. Target: at least\n"
                 "2,000,000 measurements/s for format 1 with the outputs written.\n\n");
 
     for (const Result& r : results) {
         Figure(r.name + ".measurements_per_s", r.PerSecond(), "measurements/s");
         Figure(r.name + ".thread_cpu_s", r.cpuSeconds, "s");
+        if (r.processCpuSeconds > 0)
+            Figure(r.name + ".process_cpu_s", r.processCpuSeconds, "s");
         Figure(r.name + ".dad_mb_per_s", r.DadMbPerS(), "MB/s");
         Figure(r.name + ".bytes_written", static_cast<double>(r.written), "bytes");
         Figure(r.name + ".peak_resident_mb", r.peakMb, "MB");
@@ -941,9 +961,13 @@ int main(int argc, char** argv) {
                                  "synthetic_1m_f6", "synthetic_1m_f7", "synthetic_1m_f9", "synthetic_1m_f11",
                                  "synthetic_1m_f16", "synthetic_1m_f17"})
             for (const Result& r : results)
-                if (r.name == name)
+                if (r.name == name) {
                     Figure("format" + std::to_string(r.format) + "_vs_format1_output_ratio",
                            r.WrittenPerS() / format1->WrittenPerS(), "ratio");
+                    if (r.processCpuSeconds > 0 && format1->processCpuSeconds > 0)
+                        Figure("format" + std::to_string(r.format) + "_vs_format1_output_ratio_cpu",
+                               r.WrittenPerCpuS() / format1->WrittenPerCpuS(), "ratio");
+                }
         for (const Result& r : sensorResults)
             if (r.name.rfind("sensor_f", 0) == 0)
                 Figure("format" + std::to_string(r.format) + "_vs_format1_output_ratio",

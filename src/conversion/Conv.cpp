@@ -581,6 +581,19 @@ void progressStep(TConversionPass& P) {
     }
 }
 
+// Tells each streaming data set, once the pass is some way in, how many rows it will have at
+// this rate over the whole input: a good guess lets it save without copying its rows.
+void expectRows(TConversionPass& P, const TRawInput& Input) {
+    const int64_t read = Input.BytesRead();
+    const int64_t size = Input.SizeBytes();
+    if (read <= 0 || size < read)
+        return;
+    for (TData* set : {P.Context.BpdSet, P.Voh, P.Bpi, P.Context.DatSet, P.Context.DabSet})
+        if (set && set->StreamsRows() && set->RowCount() > 0)
+            set->ExpectRows(static_cast<int64_t>(static_cast<double>(set->RowCount()) * static_cast<double>(size) /
+                                                 static_cast<double>(read) + 0.5));
+}
+
 void runLoop(TConversionPass& P, const TConversionFormatEntry& Entry, TRawInput& Input) {
     TRawReader& reader = *P.Reader;
     TPassRecord& rec = P.Record;
@@ -640,6 +653,8 @@ void runLoop(TConversionPass& P, const TConversionFormatEntry& Entry, TRawInput&
         if (rec.MeasurementNumber != lastProgress) {
             lastProgress = rec.MeasurementNumber;
             progressStep(P);
+            if (rec.MeasurementNumber == P.ProgressStep)
+                expectRows(P, Input);
         }
     }
 }

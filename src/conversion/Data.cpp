@@ -10,8 +10,11 @@
 #include "platform/TextFile.h"
 
 #include <QFile>
+#include <QBuffer>
 #include <algorithm>
+#include <atomic>
 #include <charconv>
+#include <cstdio>
 #include <cmath>
 #include <condition_variable>
 #include <cstring>
@@ -589,7 +592,16 @@ struct TData::TRowStream {
         appendEncoded(SeparatorBytes, Separator);
         appendEncoded(MissingBytes, MissingValueText);
     }
-    ~TRowStream() { Finish(); }
+    ~TRowStream() {
+        Finish();
+        // A table dropped unsaved still leaves its rows in their file, from its start (unless
+        // the file is gone: nothing is made anew).
+        if (!Placed && !Saved && QFile::exists(Path)) {
+            PredictedHeader.store(-1, std::memory_order_relaxed);
+            Place();
+            Rows.close();
+        }
+    }
 
     static constexpr std::size_t BlockRows = 4096;
     static constexpr std::size_t MaxWaitingBlocks = 32;
@@ -646,14 +658,58 @@ struct TData::TRowStream {
         Worker.join();
     }
 
+    // A row's line and its CR LF: held in Head until the rows are laid out in the file, then
+    // written there.
+    void Put(std::string_view Line_) {
+        if (Placed) {
+            Rows.writeEncodedLine(Line_);
+            return;
+        }
+        Head.append(Line_);
+        Head.append("\r\n", 2);
+        if (Head.size() >= HeadBytes)
+            Place();
+    }
+
+    // The rows from here on go to the file, from byte PredictedHeader on where the header's size
+    // is predicted (a hole until the header is written there), else from its start.
+    void Place() {
+        Placed = true;
+        const qint64 header = PredictedHeader.load(std::memory_order_acquire);
+        if (header > 0 && File.resize(header))
+            Offset = header;
+        File.close();
+        // A rows file that went away is not made anew: the table is then incomplete.
+        if (!QFile::exists(Path)) {
+            Error = QStringLiteral("Cannot write \"%1\": the file is gone").arg(Path);
+            return;
+        }
+        if (!Rows.open(Path, TextWriter::Mode::Append)) {
+            Error = Rows.errorText();
+            return;
+        }
+        Rows.writeEncoded(Head);
+        std::string().swap(Head);
+    }
+
     QString Path;
     QString Separator;
     FormatSettings Settings;
     TRowStamp Stamp; // reads Settings
     std::string SeparatorBytes, MissingBytes, Line;
-    TextWriter Rows;
+    QFile File;      // the rows file, created by StreamRowsTo, open until the rows are placed
+    TextWriter Rows; // appends to the rows file once they are
     TDateTime First = 0, Last = 0;
     QString Error; // the helper's, when a row could not be formatted; read after Finish
+    // The header's size for the row count the table expects (ExpectRows), -1 while unknown.
+    std::atomic<qint64> PredictedHeader{-1};
+    // The helper's until Finish: whether the rows are in File (else all of them in Head), and
+    // the byte of File the first row starts at.
+    static constexpr std::size_t HeadBytes = 256 * 1024;
+    bool Placed = false;
+    qint64 Offset = 0;
+    std::string Head;
+    bool Saved = false; // SaveToFile has taken the rows
 
 private:
     std::unique_ptr<TBlock> NewBlock(const std::vector<int>& Decimals) {
@@ -765,7 +821,7 @@ void TData::TRowStream::WriteRow(const std::vector<int>& Decimals, uint32_t Meas
                 }
             }
             if (done) {
-                Rows.writeEncodedLine(std::string_view(row, static_cast<std::size_t>(p - row)));
+                Put(std::string_view(row, static_cast<std::size_t>(p - row)));
                 return;
             }
         }
@@ -783,7 +839,7 @@ void TData::TRowStream::WriteRow(const std::vector<int>& Decimals, uint32_t Meas
         else
             line += MissingBytes;
     }
-    Rows.writeEncodedLine(line);
+    Put(line);
 }
 
 TData::TData() = default;
@@ -792,8 +848,9 @@ TData::~TData() = default;
 bool TData::StreamRowsTo(const QString& RowsPath, const QString& Separator, const FormatSettings& Settings) {
     error_.clear();
     auto stream = std::make_unique<TRowStream>(RowsPath, Separator, Settings);
-    if (!stream->Rows.open(RowsPath, TextWriter::Mode::Truncate)) {
-        error_ = stream->Rows.errorText();
+    stream->File.setFileName(RowsPath);
+    if (!stream->File.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered)) {
+        error_ = QStringLiteral("Cannot open \"%1\" for writing: %2").arg(RowsPath, stream->File.errorString());
         return false;
     }
     stream->Start();
@@ -985,7 +1042,7 @@ int TData::GetDecimals(int Channel) const {
 }
 
 void TData::writeHeader(TextWriter& W, const QString& Separator, const FormatSettings& Settings, TDateTime First,
-                        TDateTime Last) const {
+                        TDateTime Last, int64_t Rows) const {
     const auto stamp = [&Settings](TDateTime t) { return FormatDateTime(u"ddddd tt", t, Settings); };
     const bool tab = Separator == u"\t";
     W.writeLine(QStringLiteral("#B\tCreated:\t") + stamp(Now()));
@@ -998,18 +1055,32 @@ void TData::writeHeader(TextWriter& W, const QString& Separator, const FormatSet
     W.writeLine(QStringLiteral("#8\tTime def.:\t") + Settings.TimeSeparator);
     for (const QString& line : header_)
         W.writeLine(line);
-    if (rowCount_ >= 1)
-        W.writeLine(QStringLiteral("#D\tData:\t%1\t%2\t%3").arg(QString::number(rowCount_), stamp(First), stamp(Last)));
+    if (Rows >= 1)
+        W.writeLine(QStringLiteral("#D\tData:\t%1\t%2\t%3").arg(QString::number(Rows), stamp(First), stamp(Last)));
     else
         W.writeLine(QStringLiteral("#D\tData:\t0"));
 }
 
+QByteArray TData::streamHeader(int64_t Rows, TDateTime Last) const {
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    TextWriter w;
+    w.open(&buffer);
+    writeHeader(w, stream_->Separator, stream_->Settings, stream_->First, Last, Rows);
+    w.close();
+    return buffer.data();
+}
+
+void TData::ExpectRows(int64_t Rows) {
+    if (!stream_ || rowCount_ < 1 || Rows < rowCount_ || Rows > std::numeric_limits<int>::max())
+        return;
+    // The last row's time is taken to be as long as the first's, as it is in the usual formats.
+    stream_->PredictedHeader.store(streamHeader(Rows, stream_->First).size(), std::memory_order_release);
+}
+
 bool TData::writeTo(TextWriter& W, const QString& Separator, const FormatSettings& Settings) const {
-    if (stream_) {
-        writeHeader(W, stream_->Separator, stream_->Settings, stream_->First, stream_->Last);
-        return W.writeFileContents(stream_->Path) && W.errorText().isEmpty();
-    }
-    writeHeader(W, Separator, Settings, rowCount_ >= 1 ? times_.front() : 0, rowCount_ >= 1 ? times_.back() : 0);
+    writeHeader(W, Separator, Settings, rowCount_ >= 1 ? times_.front() : 0, rowCount_ >= 1 ? times_.back() : 0,
+                rowCount_);
 
     // The rows are built as the bytes they are written as, in one buffer.
     std::vector<std::size_t> cursor(values_.size(), 0);
@@ -1062,6 +1133,8 @@ bool TData::SaveToFile(const QString& Separator, const FormatSettings& Settings,
         error_ = stream_->Error;
         return false;
     }
+    if (stream_)
+        return saveStream(path, TargetPath.isEmpty());
     TextWriter w;
     if (!w.open(path, TargetPath.isEmpty() ? TextWriter::Mode::Atomic : TextWriter::Mode::Truncate)) {
         error_ = w.errorText();
@@ -1073,6 +1146,83 @@ bool TData::SaveToFile(const QString& Separator, const FormatSettings& Settings,
         error_ = w.errorText();
         if (error_.isEmpty())
             error_ = QStringLiteral("Cannot write \"%1\"").arg(path);
+        return false;
+    }
+    return true;
+}
+
+namespace {
+
+// The bytes of the file at Path from byte From on, after what W holds (a guess of the header's
+// size that missed: rare, so through memory).
+bool copyFrom(TextWriter& W, const QString& Path, qint64 From, QString& Error) {
+    QFile in(Path);
+    if (!in.open(QIODevice::ReadOnly) || !in.seek(From)) {
+        Error = QStringLiteral("Cannot read \"%1\": %2").arg(Path, in.errorString());
+        return false;
+    }
+    std::vector<char> chunk(std::size_t{1} << 20);
+    for (;;) {
+        const qint64 n = in.read(chunk.data(), static_cast<qint64>(chunk.size()));
+        if (n < 0) {
+            Error = QStringLiteral("Cannot read \"%1\": %2").arg(Path, in.errorString());
+            return false;
+        }
+        if (n == 0)
+            return W.errorText().isEmpty();
+        W.writeEncoded(std::string_view(chunk.data(), static_cast<std::size_t>(n)));
+    }
+}
+
+} // namespace
+
+bool TData::saveStream(const QString& Path, bool Atomic) {
+    TRowStream& st = *stream_;
+    st.Saved = true;
+    const QByteArray header = streamHeader(rowCount_, st.Last);
+    bool headerInFile = false;
+    if (st.Placed && st.Offset == header.size()) {
+        // The rows already stand behind the header's room: the header goes there, and the rows
+        // file becomes the table's file (a rename, atomic as a saved file's commit).
+        QFile rows(st.Path);
+        if (!rows.open(QIODevice::ReadWrite | QIODevice::ExistingOnly | QIODevice::Unbuffered) ||
+            rows.write(header) != header.size() || !rows.flush() || rows.error() != QFileDevice::NoError) {
+            error_ = QStringLiteral("Cannot write \"%1\": %2").arg(st.Path, rows.errorString());
+            return false;
+        }
+        rows.close();
+        if (QFile::exists(Path))
+            QFile::setPermissions(st.Path, QFile::permissions(Path));
+        if (std::rename(QFile::encodeName(st.Path).constData(), QFile::encodeName(Path).constData()) == 0)
+            return true;
+        // Where it cannot be renamed over the target the whole file is copied.
+        headerInFile = true;
+    }
+    if (st.File.isOpen())
+        st.File.close();
+    TextWriter w;
+    if (!w.open(Path, Atomic ? TextWriter::Mode::Atomic : TextWriter::Mode::Truncate)) {
+        error_ = w.errorText();
+        return false;
+    }
+    bool written = true;
+    QString readError;
+    if (headerInFile) {
+        written = w.writeFileContents(st.Path);
+    } else {
+        w.writeEncoded(std::string_view(header.constData(), static_cast<std::size_t>(header.size())));
+        if (!st.Placed)
+            w.writeEncoded(st.Head);
+        else if (st.Offset == 0)
+            written = w.writeFileContents(st.Path);
+        else
+            written = copyFrom(w, st.Path, st.Offset, readError);
+    }
+    // close() commits an atomic file only when every write succeeded.
+    if (!w.close() || !written || !w.errorText().isEmpty()) {
+        error_ = readError.isEmpty() ? w.errorText() : readError;
+        if (error_.isEmpty())
+            error_ = QStringLiteral("Cannot write \"%1\"").arg(Path);
         return false;
     }
     return true;

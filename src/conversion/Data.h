@@ -5,6 +5,7 @@
 #include "core/GlobalVariables.h"
 #include "platform/DateTime.h"
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 #include <array>
@@ -170,12 +171,18 @@ public:
     // (created empty or emptied) instead of into the arrays: for a table that is only saved, such
     // as a conversion's data sets, whose rows would otherwise be held until the end and then
     // formatted. RowCount still counts the rows; GetTimes, GetChannelValues and the missing
-    // rows stay empty. SaveToFile writes the header and then the bytes of RowsPath, which
-    // belongs to the caller (removing it is theirs, once the table is saved). Call before the
-    // first row, with the channels in place. False with errorText() when the file cannot be
-    // opened.
+    // rows stay empty. The first rows wait in memory (a small table never touches the file).
+    // SaveToFile writes the header and then the rows; RowsPath belongs to the caller (removing
+    // it is theirs, once the table is saved), unless saving renamed it to the saved file (see
+    // ExpectRows). Call before the first row, with the channels in place. False with
+    // errorText() when the file cannot be opened.
     bool StreamRowsTo(const QString& RowsPath, const QString& Separator, const FormatSettings& Settings);
     bool StreamsRows() const { return stream_ != nullptr; }
+    // A streaming table, having its first rows, expects about Rows rows in all: its rows are
+    // then laid out in their file behind the room its header will take, and saving writes the
+    // header there and renames the file instead of copying the rows behind a header. A wrong
+    // guess only costs that copy. Main thread, as AddRow.
+    void ExpectRows(int64_t Rows);
 
     // Sets the table up for output kind Kind of the recorder from the set-up text: its "##"
     // lines (one channel per series), capacity 1024, the recorder and chart lines, and
@@ -202,7 +209,10 @@ private:
     void addMissing(std::size_t channel, uint32_t row);
     void streamRow(uint32_t MeasNr, std::span<const std::optional<double>> Values, TDateTime Time);
     void writeHeader(class TextWriter& W, const QString& Separator, const FormatSettings& Settings,
-                     TDateTime First, TDateTime Last) const;
+                     TDateTime First, TDateTime Last, int64_t Rows) const;
+    // The header of the streamed table as it would be written with Rows rows, the last at Last.
+    QByteArray streamHeader(int64_t Rows, TDateTime Last) const;
+    bool saveStream(const QString& Path, bool Atomic);
     bool writeTo(class TextWriter& W, const QString& Separator, const FormatSettings& Settings) const;
 
     std::vector<uint32_t> measNrs_;

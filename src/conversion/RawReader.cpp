@@ -163,6 +163,14 @@ bool TRawInput::available(std::size_t Want) {
     return end_ > pos_;
 }
 
+int64_t TRawInput::BytesRead() const {
+    return file_ ? file_->pos() - static_cast<int64_t>(end_ - pos_) : 0;
+}
+
+int64_t TRawInput::SizeBytes() const {
+    return file_ ? file_->size() : 0;
+}
+
 bool TRawInput::AtEnd() {
     return !available(1);
 }

@@ -43,6 +43,9 @@ public:
     TRawDataError(const QString& FileName, int64_t LineNumber, const QString& LineText);
     const QString& FileName() const { return fileName_; }
     int64_t LineNumber() const { return lineNumber_; }
+    // Bytes of the file read as lines so far, and the file's size (0 and 0 when not open).
+    int64_t BytesRead() const;
+    int64_t SizeBytes() const;
     // The line as read; an over-long line only by its first MaxLineLength characters and "...".
     const QString& LineText() const { return lineText_; }
 
@@ -79,6 +82,9 @@ public:
     bool ReadByte(uint8_t& Value);
     // Lines read so far (the number of the line last read).
     int64_t LineNumber() const { return lineNumber_; }
+    // Bytes of the file read as lines so far, and the file's size (0 and 0 when not open).
+    int64_t BytesRead() const;
+    int64_t SizeBytes() const;
     const QString& FileName() const { return path_; }
     QString errorText() const { return error_; }
 

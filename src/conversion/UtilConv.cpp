@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace {
@@ -29,16 +30,19 @@ Extended clampedCode(Extended r) {
 // PolySum's order. Per thread: a conversion runs on whichever thread calls it.
 class TPolyTerms {
 public:
-    Extended Sum(const TCalibCoeffs& Coeffs, Extended X, Extended A) {
-        if (!same(X, x_) || !sameCoeffs(Coeffs)) {
+    Extended Sum(const TCalibCoeffs& Coeffs, const Extended& X, Extended A) {
+        if (!valid_ || !sameBits(X, x_) || !sameCoeffs(Coeffs)) {
             Extended power = 1;
+            bool numbers = !std::isnan(X);
             for (std::size_t i = 1; i <= Degree; ++i) {
                 power *= X;
                 terms_[i] = Coeffs[i] * power;
-                coeffs_[i] = Coeffs[i];
+                coeffs_[i] = bitsOf(Coeffs[i]);
+                numbers = numbers && !std::isnan(Coeffs[i]);
             }
+            x_ = bitsOf(X);
             // A NaN X or coefficient never matches: such a polynomial is worked out each time.
-            x_ = X;
+            valid_ = numbers;
         }
         Extended sum = A;
         for (std::size_t i = 1; i <= Degree; ++i)
@@ -48,16 +52,42 @@ public:
 
 private:
     static constexpr std::size_t Degree = 5;
-    // Equal with the same sign: a zero's sign can reach a sum of zeros.
-    static bool same(Extended a, Extended b) { return a == b && std::signbit(a) == std::signbit(b); }
+    // The bytes that hold the value (the x87 format pads 10 to 16). Equal bytes are the same
+    // value with the same sign (a zero's sign can reach a sum of zeros); two encodings of one
+    // value only cost a recomputation. Compared as integers: a floating-point test of the sign
+    // stalls the pipeline on every measurement.
+    struct TBits {
+        uint64_t Low = 0;
+        uint64_t High = 0;
+        bool operator==(const TBits&) const = default;
+    };
+    static constexpr std::size_t ValueBytes = sizeof(Extended) < 10 ? sizeof(Extended) : 10;
+    // Read from where the value is stored: a value spilled from the FPU and read back at once
+    // as integers waits for the store.
+    static TBits bitsOf(const Extended& V) {
+        TBits b;
+        if constexpr (ValueBytes == 10) {
+            uint16_t high = 0;
+            std::memcpy(&b.Low, &V, 8);
+            std::memcpy(&high, reinterpret_cast<const unsigned char*>(&V) + 8, 2);
+            b.High = high;
+        } else {
+            std::memcpy(&b.Low, &V, ValueBytes < 8 ? ValueBytes : 8);
+            if constexpr (ValueBytes > 8)
+                std::memcpy(&b.High, reinterpret_cast<const unsigned char*>(&V) + 8, ValueBytes - 8);
+        }
+        return b;
+    }
+    static bool sameBits(const Extended& V, const TBits& B) { return bitsOf(V) == B; }
     bool sameCoeffs(const TCalibCoeffs& Coeffs) const {
         for (std::size_t i = 1; i <= Degree; ++i)
-            if (!same(Coeffs[i], coeffs_[i]))
+            if (!sameBits(Coeffs[i], coeffs_[i]))
                 return false;
         return true;
     }
-    Extended x_ = std::numeric_limits<Extended>::quiet_NaN();
-    std::array<Extended, Degree + 1> coeffs_{};
+    bool valid_ = false;
+    TBits x_;
+    std::array<TBits, Degree + 1> coeffs_{};
     std::array<Extended, Degree + 1> terms_{};
 };
 

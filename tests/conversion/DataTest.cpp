@@ -607,8 +607,11 @@ TEST_F(DataTest, ChannelLayoutOfTrendType90) {
 // header, "#D" line with count and first and last stamps, missing values, several days and
 // time formats, to a target path and atomically to its FileName; it keeps no rows in memory.
 // The rows are more than the blocks a helper thread formats them in hold, so that they cross
-// block ends. Without rows it saves "#D Data: 0"; a rows file that went away fails the save,
-// naming the file; a table dropped unsaved leaves every row in its rows file.
+// block ends. The table is told to expect no count, the right one (its rows are then laid out
+// behind the header's room and the rows file becomes the saved file) or a count of fewer or
+// more digits (the rows are copied behind the header). Without rows it saves "#D Data: 0"; a
+// rows file that went away fails the save, naming the file, unless the few rows never left
+// memory; a table dropped unsaved leaves every row in its rows file.
 TEST_F(DataTest, StreamedRowsSaveAsTheTableWould) {
     std::vector<FormatSettings> formats{dataFormat(), dataFormat(0)};
     formats.back().LongTimeFormat = QStringLiteral("h'h'nn:ss.zzz");
@@ -619,6 +622,8 @@ TEST_F(DataTest, StreamedRowsSaveAsTheTableWould) {
         {636.0, 0.0}, {-7.0, 2.5}, {none, -0.0}, {nan, 1e13}, {1.0}, {3.25, 4.0, 99.0}};
     for (const FormatSettings& f : formats) {
         for (const bool atomic : {false, true}) {
+          for (const int64_t expected : {int64_t{0}, int64_t{10000}, int64_t{999}, int64_t{100000}}) {
+            SCOPED_TRACE(testing::Message() << "expected rows " << expected << " atomic " << atomic);
             TData kept, streamed;
             for (TData* d : {&kept, &streamed}) {
                 d->SetSeries(0, {}, 0, 0, {}, QStringLiteral("1"));
@@ -632,6 +637,8 @@ TEST_F(DataTest, StreamedRowsSaveAsTheTableWould) {
                 const TDateTime t = EncodeDateTime(2024, 2, 28, 23, 0, 0, 0) + i * (97.0 / 86400.0);
                 for (TData* d : {&kept, &streamed})
                     d->AddRow(static_cast<uint32_t>(i + 1), rows[static_cast<std::size_t>(i) % rows.size()], t);
+                if (i == 99 && expected > 0)
+                    streamed.ExpectRows(expected);
             }
             EXPECT_EQ(streamed.RowCount(), 10000);
             EXPECT_TRUE(streamed.GetTimes().empty());
@@ -649,9 +656,15 @@ TEST_F(DataTest, StreamedRowsSaveAsTheTableWould) {
                 ASSERT_TRUE(streamed.SaveToFile(QStringLiteral("\t"), f, saved)) << streamed.errorText().toStdString();
             }
             EXPECT_EQ(ReadFileBytes(saved), ReadFileBytes(kept.FileName)) << f.LongTimeFormat.toStdString();
-            EXPECT_TRUE(QFile::exists(rowsPath)); // the caller's to remove
+            // Copied: the rows file stays, the caller's to remove. Renamed: it is the saved file
+            // (the fixed-width stamps of the first format give the predicted header exactly).
+            if (expected != 10000)
+                EXPECT_TRUE(QFile::exists(rowsPath));
+            else if (&f == &formats.front())
+                EXPECT_FALSE(QFile::exists(rowsPath));
             QFile::remove(rowsPath);
             QFile::remove(saved);
+          }
         }
     }
 
@@ -661,15 +674,32 @@ TEST_F(DataTest, StreamedRowsSaveAsTheTableWould) {
     ASSERT_TRUE(empty.SaveToFile(QStringLiteral("\t"), dataFormat(), path(QStringLiteral("empty.BPD"))));
     EXPECT_EQ(readLines(path(QStringLiteral("empty.BPD"))).last(), u"#D\tData:\t0");
 
-    TData lost;
-    lost.SetChannelCount(1);
-    const QString lostRows = path(QStringLiteral("lost.tmp"));
-    ASSERT_TRUE(lost.StreamRowsTo(lostRows, QStringLiteral("\t"), dataFormat()));
     const std::vector<std::optional<double>> v{1.0};
-    lost.AddRow(1, v, 42000.0);
-    ASSERT_TRUE(QFile::remove(lostRows));
-    EXPECT_FALSE(lost.SaveToFile(QStringLiteral("\t"), dataFormat(), path(QStringLiteral("lost.BPD"))));
-    EXPECT_TRUE(lost.errorText().contains(lostRows)) << lost.errorText().toStdString();
+    {
+        TData few;
+        few.SetChannelCount(1);
+        const QString fewRows = path(QStringLiteral("few.tmp"));
+        ASSERT_TRUE(few.StreamRowsTo(fewRows, QStringLiteral("\t"), dataFormat()));
+        few.AddRow(1, v, 42000.0);
+        ASSERT_TRUE(QFile::remove(fewRows));
+        ASSERT_TRUE(few.SaveToFile(QStringLiteral("\t"), dataFormat(), path(QStringLiteral("few.BPD"))));
+        EXPECT_TRUE(readLines(path(QStringLiteral("few.BPD"))).last().startsWith(u"1\t"));
+    }
+    // Enough rows to have left memory for the file, with and without a count expected.
+    for (const int64_t expected : {int64_t{0}, int64_t{20000}}) {
+        TData lost;
+        lost.SetChannelCount(1);
+        const QString lostRows = path(QStringLiteral("lost.tmp"));
+        ASSERT_TRUE(lost.StreamRowsTo(lostRows, QStringLiteral("\t"), dataFormat()));
+        for (int i = 0; i < 20000; ++i) {
+            lost.AddRow(static_cast<uint32_t>(i + 1), v, 42000.0);
+            if (i == 0 && expected > 0)
+                lost.ExpectRows(expected);
+        }
+        ASSERT_TRUE(QFile::remove(lostRows));
+        EXPECT_FALSE(lost.SaveToFile(QStringLiteral("\t"), dataFormat(), path(QStringLiteral("lost.BPD"))));
+        EXPECT_TRUE(lost.errorText().contains(lostRows)) << lost.errorText().toStdString();
+    }
 
     const QString droppedRows = path(QStringLiteral("dropped.tmp"));
     {

@@ -231,15 +231,16 @@ TEST_F(UtilConvTest, UserGravityOnlyInAReconversion) {
     ExpectRelative(res.Value, 1000 / 9.78 / 1.026);
 }
 
-// The correction at the reference temperature is kept between codes; other coefficients, another
-// reference temperature or one of another sign must not get the kept one. Linear corrections:
-// code + a1 * (Tref - T).
+// The correction at the reference temperature is kept between codes; other coefficients (the
+// highest one too), another reference temperature or one of another sign must not get the kept
+// one. Corrections code + a1 * (Tref - T) + a5 * (Tref^5 - T^5).
 TEST_F(UtilConvTest, PressureCorrectionFollowsCoefficientsAndReference) {
     const TCalibCoeffs coeffs = Linear(0, 0.01L);
     struct Case {
         Extended slope;
         Extended reference;
         int32_t corrected;
+        Extended fifth = 0;
     };
     const std::vector<Case> cases{
         {1, 20, 1010},   // 1000 + 1 * (20 - 10)
@@ -250,12 +251,22 @@ TEST_F(UtilConvTest, PressureCorrectionFollowsCoefficientsAndReference) {
         {-1, 30, 980},   // 1000 - 1 * (30 - 10)
         {1, -20, 970},   // 1000 + 1 * (-20 - 10)
         {1, 20, 1010},
+        // 1000 + (20 - 10) + 1e-4 * (3,200,000 - 100,000) = 1000 + 10 + 310
+        {1, 20, 1320, 1e-4L},
+        {1, 20, 1010},
+        // 1000 - 1e-4 * 3,200,000 + 1e-4 * 100,000 = 1000 - 320 + 10 (the fifth coefficient's
+        // sign alone differs from the kept one)
+        {0, 20, 690, -1e-4L},
+        {0, 20, 1310, 1e-4L},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "slope " << double(c.slope) << " reference " << double(c.reference));
+        SCOPED_TRACE(testing::Message() << "slope " << double(c.slope) << " reference " << double(c.reference)
+                                        << " fifth " << double(c.fifth));
+        TCalibCoeffs correction = Linear(0, c.slope);
+        correction[5] = c.fifth;
         TPressureResult res;
-        TUtilConv::ConvertPressure(false, Linear(0, c.slope), 1000, c.reference, 10, coeffs, false, false, oor,
-                                   res, state);
+        TUtilConv::ConvertPressure(false, correction, 1000, c.reference, 10, coeffs, false, false, oor, res,
+                                   state);
         EXPECT_EQ(res.CorrectedCode, c.corrected);
     }
 }
