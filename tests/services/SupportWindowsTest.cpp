@@ -6,7 +6,11 @@
 #include "core/VornMessage.h"
 #include "platform/AppPaths.h"
 #include "platform/Registry.h"
+#include "core/ExternalMessages.h"
+#include "services/MultiDownloader.h"
 #include "services/UpdateCheck.h"
+#include "services/ui/MultiDownloaderGUI.h"
+#include "support/LocalHttpServer.h"
 #include "services/ui/ComposeTicket.h"
 #include "services/ui/SettingsGUI.h"
 #include "services/ui/StatusDebug.h"
@@ -16,7 +20,11 @@
 #include "support/ModalAnswers.h"
 #include "support/RecordingPresenter.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QElapsedTimer>
+#include <QPointer>
+#include <QProgressBar>
 #include <QFile>
 #include <QLabel>
 #include <QListWidget>
@@ -249,6 +257,44 @@ TEST_F(SupportWindowsTest, AFileIsListedOnceAndItsMessageLineFollows) {
     EXPECT_EQ(t.OtherFiles, (QStringList{dir.filePath("a/x.txt"), dir.filePath("b/x.txt")}));
     EXPECT_EQ(t.Message, "Category: Other\r\r\r\rIncluded Files:\rx.txt (" + QDir::toNativeSeparators(dir.filePath("a")) +
                              ")\rx.txt (" + QDir::toNativeSeparators(dir.filePath("b")) + ")");
+}
+
+TEST_F(SupportWindowsTest, ProgressWindowCancelEndsTheRun) {
+    LocalHttpServer server;
+    LocalHttpServer::Response silent;
+    silent.NeverAnswer = true;
+    server.Set("/updates/a.txt", silent);
+    QString done = "(none)";
+    tExternalMessages::RegisterMessage("Test_Done", [&done](const QVariant& v) { done = v.toString(); });
+    X g;
+    g.Title = "Help - Optional updates";
+    g.BaseUrl = server.Address() + "/updates/";
+    g.Files = {"a.txt"};
+    g.Ids = {0};
+    g.Callback = [](const QByteArray*, const QString&, int32_t) {};
+    tMultiDownloader* d = tMultiDownloader::Start("Receiving Updates", "Test_Done", false, {g});
+    QPointer<TMultiDownloaderGUI> window;
+    QElapsedTimer t;
+    t.start();
+    while (!window && t.elapsed() < 5000) {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* m = qobject_cast<TMultiDownloaderGUI*>(w); m && m->Downloader() == d)
+                window = m;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    ASSERT_TRUE(window);
+    EXPECT_EQ(window->windowTitle(), "Receiving Updates");
+    EXPECT_EQ(window->ListBox1->count(), 1);
+    while (server.RequestCount("/updates/a.txt") == 0 && t.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    // No answer yet, so nothing to ask: Cancel ends the run at once and the window goes.
+    window->Button1->click();
+    while (done == "(none)" && t.elapsed() < 10000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_EQ(done, "Update canceled");
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(window);
+    tExternalMessages::UnregisterMessage("Test_Done");
 }
 
 TEST_F(SupportWindowsTest, WithoutATicketHostTheZipIsKept) {
