@@ -253,6 +253,27 @@ TEST_F(RestoreTest, OldLayoutModel23TakesItsOwnLengthInMode2) {
     EXPECT_EQ(Boxes().back().first, "Backup operation");
 }
 
+// From the word-interval firmware on the backup goes in mode 1 (single acknowledged copy).
+TEST_F(RestoreTest, WordIntervalRecordersTakeTheBackupInMode1) {
+    for (const int model : {23, 29}) {
+        SCOPED_TRACE(model);
+        UseModels({KvoBrivoNr, static_cast<TLoggerType>(model)}, static_cast<TLoggerType>(model));
+        recsim::PresetOptions options;
+        options.model = model;
+        options.firmware = 7;
+        MakeRecorder(Preset::Idle, options);
+        ASSERT_TRUE(Connect());
+        ASSERT_TRUE(FirmwareAtLeast(CurrentLogger->Firmware, LoggerWordIntervalMinFirmware[CurrentLogger->GetLoggerType()]));
+        presenter = RecordingPresenter::Install();
+        SettingsImage = engine->State().rid;
+        for (int r = 140; r < 150; ++r)
+            SettingsImage[static_cast<std::size_t>(r)] = static_cast<uint8_t>(r);
+        ASSERT_TRUE(RunRestoreRecorderBackup()) << (Boxes().empty() ? std::string() : Boxes().back().second.toStdString());
+        EXPECT_EQ(engine->State().rid[145], 145);
+        EXPECT_EQ(Boxes().back().first, "Backup operation");
+    }
+}
+
 // --- The sequence-number dialog's rules ----------------------------------------------------
 
 class DefSeqNrTest : public ::testing::Test {

@@ -127,6 +127,10 @@ std::optional<CommandForm> Engine::CommandFormFor(uint8_t command) const {
             return writeEchoed(ridLength, 2, false);
         if (type2Legacy)
             return writeEchoed(ridLength, 2, true);
+        // Like the settings write: mode 1 from the word-interval firmware on, except model 23's
+        // older, shorter ID memory.
+        if (wordInterval && !(m == 23 && fw < 7))
+            return writeAcked(ridLength, 1);
         return writeAcked(ridLength, 2);
     case 9:
     case 13:
