@@ -1,11 +1,13 @@
 // The Settings and Edit dialog items through the real window's menus: OK writes the file the
 // item saves, Cancel writes nothing.
+#include "app/StartUp.h"
 #include "app/ui/Application.h"
 #include "app/ui/Main.h"
 #include "conversion/ConversionSettings.h"
 #include "core/CurrentLogger.h"
 #include "core/GlobalVariables.h"
 #include "core/LoggerType.h"
+#include "core/ui/MasterForm.h"
 #include "link/Com4.h"
 #include "platform/AppPaths.h"
 #include "platform/Registry.h"
@@ -80,9 +82,13 @@ protected:
             ASSERT_NE(modal, nullptr);
             if (Script)
                 Script(modal);
+            answered = true;
+            if (!Button) { // a dialog without a Cancel button: closed as Escape would
+                static_cast<TMasterForm*>(modal)->done(mrCancel);
+                return;
+            }
             auto* b = modal->findChild<QPushButton*>(QLatin1String(Button));
             ASSERT_NE(b, nullptr) << modal->objectName().toStdString();
-            answered = true;
             b->click();
         });
         Action->trigger();
@@ -107,6 +113,7 @@ TEST_F(SettingsWindowTest, ApplicationSettingsItemsWriteOnOkOnly) {
         {{"Settings1"}, "SettingsReconvertDefinition"},
         {{"Settings1", "Preferences1"}, "SettingsPreferencesTemperatureFormat"},
         {{"Settings1", "OutOfRange1"}, "SettingsOORCorrection"},
+        {{"Settings1", "Preferences1"}, "SettingsPreferencesDataFileFormat"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Item);
@@ -116,6 +123,22 @@ TEST_F(SettingsWindowTest, ApplicationSettingsItemsWriteOnOkOnly) {
         run(item(c.Path, c.Item), "OKBtn");
         EXPECT_TRUE(QFile::exists(appIni()));
     }
+}
+
+TEST_F(SettingsWindowTest, DirectoriesSaveOnOkAndRetitleWithoutRecorder) {
+    CurrentLogger->NoRecorder = true;
+    const QString before = Form().windowTitle();
+    QFile::remove(appIni());
+    run(item({"Settings1"}, "SettingsDirectories1"), nullptr);
+    EXPECT_FALSE(QFile::exists(appIni()));
+    EXPECT_EQ(Form().windowTitle(), before);
+
+    // The default structure without a recorder file: the data path becomes the type folder.
+    run(item({"Settings1"}, "SettingsDirectories1"), "OKbtn");
+    EXPECT_TRUE(QFile::exists(appIni()));
+    EXPECT_EQ(Form().State.DataPath, Form().State.TypeDir + "/");
+    EXPECT_EQ(Form().windowTitle(),
+              ApplicationTitle() + " - " + CurrentLogger->GetDisplayName() + " - " + Form().State.TypeDir + "/");
 }
 
 TEST_F(SettingsWindowTest, PasteurisationLimitReachesTheFile) {
