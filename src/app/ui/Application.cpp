@@ -1,3 +1,4 @@
+#include "app/ui/SettingsDialogs.h"
 #include "app/ui/Application.h"
 #include "app/RecorderFiles.h"
 #include "app/ui/FileDialogs.h"
@@ -75,6 +76,7 @@ TApplicationSession::~TApplicationSession() {
     ResetConversionGroupHandoff();
     ResetConversionService();
     ResetRetrieveOptionsDialog();
+    RemoveSettingsDialogs();
     ResetRDWindow();
     ResetF10Window();
     ResetSleepOperations();
@@ -161,6 +163,7 @@ std::unique_ptr<TApplicationSession> StartApplication(const QStringList& Argumen
     SetPresReconvertDialog(std::make_shared<TDRPDialog>(&mainForm));
     SetOorLimitsDialog(std::make_shared<TDefOorDialog>(&mainForm));
     SetOorCorrectionDialog(std::make_shared<TDefOorCorrDialog>(&mainForm));
+    InstallSettingsDialogs(&mainForm);
     // The retrieval converts with the conversion driver and its report.
     SetConversionService(std::make_shared<TStandardConversionService>());
     InstallRecorderReportGroupLines();

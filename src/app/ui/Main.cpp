@@ -13,6 +13,7 @@
 #include "app/RecorderFiles.h"
 #include "app/RecorderType.h"
 #include "app/ViewCommands.h"
+#include "app/SettingsCommands.h"
 #include "services/ui/ScreenCapture.h"
 #include "core/ui/ShellOpenFile.h"
 #include "operations/RegisterDumps.h"
@@ -383,6 +384,7 @@ void TMainForm::buildMenus() {
     buildSettingsMenu();
     buildViewMenu();
     buildOtherMenus();
+    wireSettingsCommands();
 }
 
 void TMainForm::buildFileMenu() {
@@ -759,8 +761,7 @@ void TMainForm::File1Click() {
 
 void TMainForm::Settings1Click() {
     const TSettingsMenuState s = ::Settings1Click({currentModel(), RecorderOnline, ProductionMode});
-    // The directories dialog comes later: disabled whatever the rule says.
-    Action(QStringLiteral("SettingsDirectories1"))->setEnabled(s.DirectoriesEnabled && false);
+    Action(QStringLiteral("SettingsDirectories1"))->setEnabled(s.DirectoriesEnabled);
     Action(QStringLiteral("Communication1"))->setVisible(s.CommunicationVisible);
     Action(QStringLiteral("Options1"))->setEnabled(HasViewHook(TViewHook::Update1Click));
 }
@@ -772,6 +773,7 @@ void TMainForm::Preferences1Click() {
     battCalc->setVisible(BattCalcItemVisible(m, RecorderOnline, EditionIndex, fw));
     // Shown but with nothing to open (model 23 on-line, say): disabled rather than dead.
     battCalc->setEnabled(BattCalcReducedMode(m, RecorderOnline, !CurrentLogger || CurrentLogger->NoRecorder).has_value());
+    Action(QStringLiteral("Pasteurisation1"))->setVisible(PasteurisationVisible(m, EditionIndex));
 }
 
 void TMainForm::Recorder1Click() {

@@ -152,6 +152,11 @@ private:
     void File1Click();
     void Settings1Click();
     void Preferences1Click();
+    // Settings and Edit dialog items (MainSettings.cpp).
+    void wireSettingsCommands();
+    void SettingsDirectories1Execute();
+    void Edit1Click();
+    void ReconvertData1Click();
     void Recorder1Click();
     void DataTrend1Click();
     void mmWinClick();
