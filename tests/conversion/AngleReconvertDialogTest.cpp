@@ -1,13 +1,20 @@
 // The 3D, pitch-and-roll, tilt and compass reconvert windows, offscreen, through their Edit
 // routines.
+#include "app/RecorderIni.h"
+#include "app/SettingsFixture.h"
 #include "conversion/ConversionSettings.h"
+#include "conversion/OffsetSettings.h"
+#include "conversion/SingleSpikeCorrection.h"
 #include "conversion/ui/Def2DRec.h"
 #include "conversion/ui/Def3DRec.h"
 #include "conversion/ui/DefCompRec.h"
 #include "conversion/ui/DefTiltRec.h"
+#include "conversion/ui/SingleSpikeCorrectionComponent.h"
 #include "core/CurrentLogger.h"
 #include "core/GlobalVariables.h"
 #include "operations/CalibRanges.h"
+#include "platform/IniFile.h"
+#include "support/TestFiles.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -23,6 +30,7 @@ protected:
     void SetUp() override {
         ResetConversionSettings();
         ResetCalibRanges();
+        TSingleSpikeCorrection::SetDefaults();
     }
     void TearDown() override {
         Set3DReconvertDialog(nullptr);
@@ -32,6 +40,7 @@ protected:
         ResetCurrentLogger();
         ResetConversionSettings();
         ResetCalibRanges();
+        TSingleSpikeCorrection::SetDefaults();
         ProductionMode = false;
     }
     static void useModel(TLoggerType model, uint8_t firmware = 1) {
@@ -106,9 +115,23 @@ TEST_F(AngleReconvertDialogTest, PitchAndRollStatisticsButtonThenOk) {
     EXPECT_EQ(AngleAxisSettings.UserSpan[1], 1000);
 }
 
-TEST_F(AngleReconvertDialogTest, TiltCalibrationButtonAndSumCorrection) {
+TEST_F(AngleReconvertDialogTest, TiltCalibrationButtonSumCorrectionAndSpikesOnlyOnOk) {
     auto dialog = std::make_shared<TTiltDialog>(nullptr);
     SetTiltReconvertDialog(dialog);
+    TSpikeRecord* spikes = TSingleSpikeCorrection::FindRecord(QStringLiteral("Tilt-X"));
+    ASSERT_TRUE(spikes);
+    const bool spikesOn = spikes->Enabled;
+    dialog->OnShown = [](TTiltForm& f) {
+        f.SpikeBox->findChild<QCheckBox*>()->click();
+        f.Sum90->click();
+        f.CancelBtn->click();
+    };
+    useModel(KvoTiltNr);
+    const bool sum = MotionSettings.SumCorrection90;
+    EXPECT_FALSE(EditTiltReconvertDefinition());
+    EXPECT_EQ(spikes->Enabled, spikesOn);
+    EXPECT_EQ(MotionSettings.SumCorrection90, sum);
+
     AxisMin = {1100, 1200, 1300};
     AxisMax = {3100, 3200, 3300};
     AngleSwitches.NewOrigin = true;
@@ -119,12 +142,12 @@ TEST_F(AngleReconvertDialogTest, TiltCalibrationButtonAndSumCorrection) {
         EXPECT_EQ(f.Range->Rows[2].Min->value(), 3); // the user range while on
         f.Range->CalibBtn->click();
         f.Sum90->click();
+        f.SpikeBox->findChild<QCheckBox*>()->click();
         f.OKBtn->click();
     };
-    useModel(KvoTiltNr);
-    const bool sum = MotionSettings.SumCorrection90;
     ASSERT_TRUE(EditTiltReconvertDefinition());
     EXPECT_EQ(MotionSettings.SumCorrection90, !sum);
+    EXPECT_NE(spikes->Enabled, spikesOn);
     // Z 1300..3300: centre 2300, span 2000.
     EXPECT_EQ(AngleAxisSettings.UserMin[2], 1300);
     EXPECT_EQ(AngleAxisSettings.UserOrigin[2], 2300);
@@ -166,6 +189,53 @@ TEST_F(AngleReconvertDialogTest, CompassPositionForModel12Firmware2) {
     };
     useModel(KvoMagneticNr);
     EXPECT_FALSE(EditCompassReconvertDefinition());
+}
+
+// What the recorder's settings file holds after the compass dialog: Cancel leaves it byte for
+// byte, OK writes the heading offset and the compass range.
+class AngleReconvertFilesTest : public SettingsFixture {
+protected:
+    void TearDown() override {
+        SetCompassReconvertDialog(nullptr);
+        SettingsFixture::TearDown();
+    }
+    bool writeIni() { return WriteRecorderIni(path("M1234.INI"), window, &error); }
+    TRecorderIniWindow window;
+    QString error;
+};
+
+TEST_F(AngleReconvertFilesTest, CompassOkWritesTheRecorderFileCancelLeavesIt) {
+    UseModel(KvoCompassNr);
+    auto dialog = std::make_shared<TDCompassDialog>(nullptr);
+    SetCompassReconvertDialog(dialog);
+    ASSERT_TRUE(writeIni()) << error.toStdString();
+    const QByteArray before = ReadFileBytes(path("M1234.INI"));
+    dialog->OnShown = [](TDCompassForm& f) {
+        f.Offsets->Aadj->click();
+        f.Offsets->Axes[0].Field->setValue(30);
+        f.CancelBtn->click();
+    };
+    EXPECT_FALSE(EditCompassReconvertDefinition());
+    ASSERT_TRUE(writeIni());
+    EXPECT_EQ(ReadFileBytes(path("M1234.INI")), before);
+
+    dialog->OnShown = [](TDCompassForm& f) {
+        f.Offsets->Aadj->click();
+        f.Offsets->Axes[0].Field->setValue(30);
+        f.Offsets->AtRetrieve->click();
+        f.Range->NewOr->click();
+        f.Range->Rows[0].Min->setValue(1000);
+        f.Range->Rows[0].Max->setValue(3000);
+        f.OKBtn->click();
+    };
+    ASSERT_TRUE(EditCompassReconvertDefinition());
+    ASSERT_TRUE(writeIni());
+    const IniFile ini(path("M1234.INI"));
+    const QString meas = QString::fromLatin1(MeasurmentsSection);
+    EXPECT_EQ(ini.ReadFloat(meas, QStringLiteral("Magnetic-Adjust"), 0), 30.0);
+    EXPECT_TRUE(ini.ReadBool(meas, QStringLiteral("MagneticAdjusAtRetrieve"), false));
+    EXPECT_EQ(ini.ReadInteger(meas, QStringLiteral("Umin"), -1), 1000);
+    EXPECT_EQ(ini.ReadInteger(meas, QStringLiteral("Umax"), -1), 3000);
 }
 
 } // namespace

@@ -1,5 +1,8 @@
 #include "conversion/ui/DefCompRec.h"
 
+#include "conversion/SingleSpikeCorrection.h"
+#include "conversion/ui/SingleSpikeCorrectionComponent.h"
+
 #include <QCheckBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -32,6 +35,9 @@ TDCompassForm::TDCompassForm(QWidget* mainForm) : TMasterForm(mainForm, Definiti
     top->addWidget(new QLabel(QStringLiteral("Boundary Round Off"), this));
     top->addWidget(Boundary);
     layout->addLayout(top);
+    SpikeBox = new TSingleSpikeCorrectionComponent2(this);
+    SpikeBox->setObjectName(QStringLiteral("SpikeBox"));
+    layout->addWidget(SpikeBox);
     Offsets = new TAxisOffsetBox(QStringLiteral("Offset adjustment (°)"), this);
     Offsets->Axes[0].Box->setTitle(QString());
     Offsets->SetAxes(1);
@@ -91,6 +97,7 @@ void TDCompassForm::ShowState(const TCompassReconvertState& State) {
     UPR2CC->setChecked(State.UPR2CC);
     PCorr->setValue(State.PCorr);
     RCorr->setValue(State.RCorr);
+    SpikeBox->ShowRecord(TSingleSpikeCorrection::FindRecord(QStringLiteral("Comp.Head")));
     adjustSize();
 }
 
@@ -112,4 +119,8 @@ void TDCompassForm::showEvent(QShowEvent* Event) {
     TMasterForm::showEvent(Event);
     if (OnShown)
         QTimer::singleShot(0, this, [this] { OnShown(*this); });
+}
+
+void TDCompassForm::WriteInPlace() {
+    SpikeBox->ReadRecord();
 }

@@ -3,6 +3,8 @@
 #include "conversion/DefCompRec.h"
 #include "conversion/ui/ReconvertBlocks.h"
 
+class TSingleSpikeCorrectionComponent2;
+
 class TDCompassForm : public TMasterForm {
     Q_OBJECT
 public:
@@ -10,7 +12,7 @@ public:
 
     void ShowState(const TCompassReconvertState& State);
     TCompassReconvertState State() const;
-    void WriteInPlace() {}
+    void WriteInPlace(); // the spike record, after OK only
     std::function<void(TDCompassForm&)> OnShown;
     bool Confirmed = false;
 
@@ -24,6 +26,7 @@ public:
     QCheckBox* UPR2CC = nullptr;
     QSpinBox* PCorr = nullptr;
     QSpinBox* RCorr = nullptr;
+    TSingleSpikeCorrectionComponent2* SpikeBox = nullptr; // "Comp.Head"
     QPushButton* OKBtn = nullptr;
     QPushButton* CancelBtn = nullptr;
 

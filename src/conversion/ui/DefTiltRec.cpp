@@ -1,5 +1,8 @@
 #include "conversion/ui/DefTiltRec.h"
 
+#include "conversion/SingleSpikeCorrection.h"
+#include "conversion/ui/SingleSpikeCorrectionComponent.h"
+
 #include <QCheckBox>
 #include <QLabel>
 #include <QPushButton>
@@ -17,6 +20,9 @@ TTiltForm::TTiltForm(QWidget* mainForm) : TMasterForm(mainForm, DefinitionFormFl
     for (TAxisRangeBox::TRow& r : Range->Rows)
         r.Label->setText(r.Label->text().left(1) + QStringLiteral(": (1-32767)"));
     layout->addWidget(Range);
+    SpikeBox = new TSingleSpikeCorrectionComponent2(this);
+    SpikeBox->setObjectName(QStringLiteral("SpikeBox"));
+    layout->addWidget(SpikeBox);
     Sum90 = new QCheckBox(QStringLiteral("Use 90° sum correction"), this);
     Sum90->setObjectName(QStringLiteral("Sum90"));
     layout->addWidget(Sum90);
@@ -33,6 +39,7 @@ void TTiltForm::ShowState(const TTiltReconvertState& State) {
     Offsets->ShowState(State.Offsets);
     Range->ShowState(State.Range);
     Sum90->setChecked(State.SumCorrection90);
+    SpikeBox->ShowRecord(TSingleSpikeCorrection::FindRecord(QStringLiteral("Tilt-X")));
     adjustSize();
 }
 
@@ -48,4 +55,8 @@ void TTiltForm::showEvent(QShowEvent* Event) {
     TMasterForm::showEvent(Event);
     if (OnShown)
         QTimer::singleShot(0, this, [this] { OnShown(*this); });
+}
+
+void TTiltForm::WriteInPlace() {
+    SpikeBox->ReadRecord();
 }

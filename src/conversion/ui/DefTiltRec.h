@@ -3,6 +3,8 @@
 #include "conversion/DefTiltRec.h"
 #include "conversion/ui/ReconvertBlocks.h"
 
+class TSingleSpikeCorrectionComponent2;
+
 class TTiltForm : public TMasterForm {
     Q_OBJECT
 public:
@@ -10,13 +12,14 @@ public:
 
     void ShowState(const TTiltReconvertState& State);
     TTiltReconvertState State() const;
-    void WriteInPlace() {}
+    void WriteInPlace(); // the spike record, after OK only
     std::function<void(TTiltForm&)> OnShown;
     bool Confirmed = false;
 
     TAxisOffsetBox* Offsets = nullptr;
     TAxisRangeBox* Range = nullptr; // "New Tilt Range Values "
     QCheckBox* Sum90 = nullptr;     // "Use 90° sum correction"
+    TSingleSpikeCorrectionComponent2* SpikeBox = nullptr; // "Tilt-X"
     QPushButton* OKBtn = nullptr;
     QPushButton* CancelBtn = nullptr;
 
