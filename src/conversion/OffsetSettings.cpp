@@ -39,12 +39,12 @@ void WriteOffsetSettings(const TOffsetRecord& Rec, IniFile& Ini, const QString& 
         Ini.WriteInteger(section, Prefix + QStringLiteral("OffsetFromPoint"), Rec.FromPoint);
 }
 
-int OffsetThousandths(Extended Value) {
+int OffsetThousandths(Extended Value, int Max) {
     if (!std::isfinite(Value))
         return 0;
     const Extended x = std::fabs(Value) * 1000;
-    if (x >= OffsetThousandthsMax)
-        return OffsetThousandthsMax;
+    if (x >= Max)
+        return Max;
     // A value stored as 0.123 comes back from its decimal text as 0.12299999...; plain
     // truncation would take a thousandth off at every load.
     const Extended nearest = std::nearbyint(x);

@@ -74,6 +74,6 @@ void OffsetAdjustClick(TOffsetFrameView& View);
 // "No offset adjustment" clicked (ZAdRbtClick): the retrieval box turns grayed.
 void OffsetNoAdjustClick(TOffsetFrameView& View);
 // The offset in whole thousandths as the frame shows it: |Value| x 1000 truncated, within
-// 0..99999. Binary noise below a millionth is not truncated away, so 0.123 read back from a
-// file shows as 123, not 122.
-int OffsetThousandths(Extended Value);
+// 0..Max (the field's maximum). Binary noise below a millionth is not truncated away, so 0.123
+// read back from a file shows as 123, not 122.
+int OffsetThousandths(Extended Value, int Max = OffsetThousandthsMax);

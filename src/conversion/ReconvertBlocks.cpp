@@ -1,5 +1,9 @@
 #include "conversion/ReconvertBlocks.h"
 
+#include "conversion/OffsetSettings.h"
+#include "core/CurrentLogger.h"
+#include "operations/CalibRanges.h"
+
 #include <algorithm>
 #include <cstdlib>
 
@@ -73,3 +77,96 @@ QString FilterNumberText(const QString& Text) {
 }
 
 QString NotANumberMessage(const QString& Text) { return QStringLiteral("\"") + Text + QStringLiteral("\" is not a number"); }
+
+TAxisOffsetEntry ShowAxisOffset(Extended Offset) {
+    return {OffsetThousandths(Offset, AxisOffsetMax), Offset < 0};
+}
+
+Extended ReadAxisOffset(const TAxisOffsetEntry& Entry) {
+    const Extended v = Extended(Entry.Thousandths) / 1000;
+    return Entry.Subtract ? -v : v;
+}
+
+TAxisOffsetState ShowAxisOffsets(bool On, bool AtRetrieve, const std::array<Extended, 3>& Offsets) {
+    TAxisOffsetState s;
+    s.NoAdjust = !On;
+    s.AtRetrieve = AtRetrieve;
+    for (size_t i = 0; i < 3; ++i)
+        s.Axes[i] = ShowAxisOffset(Offsets[i]);
+    return s;
+}
+
+void StoreAxisOffsets(const TAxisOffsetState& State, size_t AxisCount, bool& On, bool& AtRetrieve,
+                      std::array<Extended, 3>& Offsets) {
+    if (State.NoAdjust) {
+        On = false;
+        AtRetrieve = false;
+        return;
+    }
+    On = true;
+    AtRetrieve = State.AtRetrieve;
+    for (size_t i = 0; i < std::min<size_t>(AxisCount, 3); ++i)
+        Offsets[i] = ReadAxisOffset(State.Axes[i]);
+}
+
+TAxisRangeValues HoldAxisRange(const TAxisRangeValues& V, const std::array<int32_t, 3>& Limit) {
+    TAxisRangeValues r;
+    for (size_t i = 0; i < 3; ++i) {
+        r.Min[i] = std::clamp(V.Min[i], 1, Limit[i]);
+        r.Max[i] = std::clamp(V.Max[i], 1, Limit[i]);
+    }
+    return r;
+}
+
+TAxisRangeState ShowAxisRange(bool On, bool AtRetrieve, const TAxisRangeValues& User,
+                              const TAxisRangeValues& Calibration, const TAxisRangeValues& Statistics,
+                              std::array<int32_t, 3> Limit) {
+    TAxisRangeState s;
+    s.NoNewRange = !On;
+    s.AtRetrieve = AtRetrieve;
+    s.Limit = Limit;
+    s.Statistics = HoldAxisRange(Statistics, Limit);
+    s.Calibration = HoldAxisRange(Calibration, Limit);
+    s.LastDefined = HoldAxisRange(User, Limit);
+    s.Values = On ? s.LastDefined : s.Calibration;
+    return s;
+}
+
+void FillAxisRange(TAxisRangeState& State, const TAxisRangeValues& Source) {
+    State.Values = HoldAxisRange(Source, State.Limit);
+}
+
+void StoreAxisRange(const TAxisRangeState& State, size_t AxisCount, bool& On, bool& AtRetrieve,
+                    TAxisUserSettings& Axes) {
+    if (State.NoNewRange) {
+        On = false;
+        AtRetrieve = false;
+        return;
+    }
+    On = true;
+    AtRetrieve = State.AtRetrieve;
+    for (size_t i = 0; i < std::min<size_t>(AxisCount, 3); ++i) {
+        Axes.UserMin[i] = State.Values.Min[i];
+        Axes.UserMax[i] = State.Values.Max[i];
+        Axes.UserOrigin[i] = (State.Values.Min[i] + State.Values.Max[i]) / 2;
+        Axes.UserSpan[i] = std::abs(State.Values.Max[i] - State.Values.Min[i]);
+    }
+}
+
+TAngleContext CurrentAngleContext() {
+    TAngleContext c;
+    if (CurrentLogger) {
+        c.Model = CurrentLogger->GetLoggerType();
+        c.Firmware = CurrentLogger->Firmware;
+        c.ThreeAxisTilt = CurrentLogger->Has3DTilt();
+    }
+    for (size_t i = 0; i < 3; ++i) {
+        c.TwoAxis.Min[i] = i < 2 ? AxisMin[i] : 0;
+        c.TwoAxis.Max[i] = i < 2 ? AxisMax[i] : 0;
+        c.ThreeAxis.Min[i] = MagAxisMin[i];
+        c.ThreeAxis.Max[i] = MagAxisMax[i];
+    }
+    c.ZMin = AxisMin[2];
+    c.ZMax = AxisMax[2];
+    return c;
+}

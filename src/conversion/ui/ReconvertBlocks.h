@@ -6,8 +6,10 @@
 
 #include <QGroupBox>
 #include <QLineEdit>
+#include <array>
 #include <functional>
 
+class QCheckBox;
 class QHBoxLayout;
 class QLabel;
 class QPushButton;
@@ -33,6 +35,68 @@ public:
 
 private:
     void enableInputs(bool On);
+};
+
+// The angle offset group: Aadj "No angle offset adjustment", the AtRetrieve box and per axis a
+// group with the field (XOV, YOV, ZOV) and "Add" / "Subtract". While Aadj is checked everything
+// else is hidden.
+class TAxisOffsetBox : public QGroupBox {
+    Q_OBJECT
+public:
+    // FieldCaption: "Offset adjustment (m°)", or "(°)" for the compass heading.
+    TAxisOffsetBox(const QString& FieldCaption, QWidget* parent = nullptr);
+    void ShowState(const TAxisOffsetState& State);
+    TAxisOffsetState State() const;
+
+    struct TAxis {
+        QGroupBox* Box = nullptr;
+        QSpinBox* Field = nullptr;
+        QRadioButton* Add = nullptr;
+        QRadioButton* Subtract = nullptr;
+    };
+    QCheckBox* Aadj = nullptr;
+    QCheckBox* AtRetrieve = nullptr;
+    std::array<TAxis, 3> Axes; // XOV, YOV, ZOV
+
+    // Axis groups shown (1..3); the others stay hidden.
+    void SetAxes(size_t Count) { axes_ = Count; showInputs(); }
+
+private:
+    void showInputs();
+    TAxisOffsetState base_;
+    size_t axes_ = 3;
+};
+
+// The range group: NewOr "No New Range", the AtRetrieve box, a row of minimum and maximum spins
+// per axis and the three buttons that fill them. While NewOr is checked the rest is hidden.
+class TAxisRangeBox : public QGroupBox {
+    Q_OBJECT
+public:
+    // Names: the rows' object-name letters ("X", "Y", "Z" or "X", "Y", "W").
+    TAxisRangeBox(const QString& Caption, const std::array<QString, 3>& Names, QWidget* parent = nullptr);
+    void ShowState(const TAxisRangeState& State);
+    TAxisRangeState State() const;
+
+    struct TRow {
+        QLabel* Label = nullptr;
+        QSpinBox* Min = nullptr; // X_min ..
+        QSpinBox* Max = nullptr; // X_max ..
+    };
+    QCheckBox* NewOr = nullptr;
+    QCheckBox* AtRetrieve = nullptr;
+    std::array<TRow, 3> Rows;
+    QPushButton* StatBtn = nullptr;  // "Use Last Conversion Statistic values"
+    QPushButton* CalibBtn = nullptr; // "Calibration values from recorder "
+    QPushButton* LastBtn = nullptr;  // "Last defined values"
+
+    // Rows shown (2 or 3); the others stay hidden.
+    void SetRows(size_t Count) { rows_ = Count; showInputs(); }
+
+private:
+    void showInputs();
+    void fill(const TAxisRangeValues& Values);
+    TAxisRangeState base_;
+    size_t rows_ = 3;
 };
 
 // An edit that takes only numbers (FilterNumberText after each change).

@@ -1,0 +1,90 @@
+#include "conversion/DefCompRec.h"
+
+#include "conversion/ConversionSettings.h"
+#include "core/LoggerType.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+bool hasWRow(int32_t Model) {
+    return Model == KvoMagneticNr || Model == KvoOrsoltNr;
+}
+
+// |offset| in whole degrees, within the field.
+int32_t wholeDegrees(Extended Offset) {
+    if (!std::isfinite(Offset))
+        return 0;
+    const Extended x = std::trunc(std::fabs(Offset));
+    return x >= AxisOffsetMax ? AxisOffsetMax : int32_t(x);
+}
+} // namespace
+
+TCompassReconvertState LoadCompassReconvertDefinition(const TAngleContext& Context) {
+    TCompassReconvertState s;
+    const TMotionSettings& m = MotionSettings;
+    const TAxisUserSettings& mag = MagneticAxisSettings;
+    s.Boundary = std::clamp<int32_t>(m.CompassBoundary, 0, CompassBoundaryMax);
+
+    // The conversion turns the heading by magnetic offset X; the angle set keeps the switches.
+    s.Offsets = ShowAxisOffsets(AngleSwitches.Adjust2D, AngleAxisSettings.AdjustAtRetrieve, {});
+    s.Offsets.Axes[0] = {wholeDegrees(mag.Adjust[0]), mag.Adjust[0] < 0};
+
+    const int32_t m2 = Context.ThreeAxisTilt ? CompassTiltRangeMax : CompassRangeMax;
+    s.ULabel = Context.ThreeAxisTilt ? QStringLiteral("U: (1-32767)") : QStringLiteral("X: (1-4095)");
+    s.VLabel = Context.ThreeAxisTilt ? QStringLiteral("V: (1-32767)") : QStringLiteral("Y: (1-4095)");
+    s.RangeAxes = hasWRow(Context.Model) ? 3 : 2;
+    const bool threeAxisShown = Context.Model == KvoCompTiltNr || hasWRow(Context.Model);
+    const TAxisRangeValues& shown = threeAxisShown ? Context.ThreeAxis : Context.TwoAxis;
+    s.Range = ShowAxisRange(AngleSwitches.CompassNewOrigin, AngleAxisSettings.NewOriginAtRetrieve,
+                            {mag.UserMin, mag.UserMax}, shown, {mag.StatMin, mag.StatMax},
+                            {m2, m2, CompassTiltRangeMax});
+    // The calibration button takes the two-axis values only for model 12.
+    s.Range.Calibration =
+        HoldAxisRange(Context.Model == KvoCompassNr ? Context.TwoAxis : Context.ThreeAxis, s.Range.Limit);
+
+    s.OptionsVisible = Context.ThreeAxisTilt;
+    s.TiltCompensation = m.TiltCompensationOn;
+    s.KeepOnBigTilt = m.KeepHeadingOnBigTilt;
+    s.KeepOnBadG = m.KeepHeadingOnBadG;
+
+    s.PositionVisible = Context.Model == KvoCompassNr && Context.Firmware > 1;
+    s.UPR2CC = m.CompassTiltOn;
+    s.PCorr = std::clamp<int32_t>(m.CompassPitch, -PositionAngleMax, PositionAngleMax);
+    s.RCorr = std::clamp<int32_t>(m.CompassRoll, -PositionAngleMax, PositionAngleMax);
+    return s;
+}
+
+void StoreCompassReconvertDefinition(const TCompassReconvertState& State) {
+    TMotionSettings& m = MotionSettings;
+    m.CompassBoundary = State.Boundary;
+    if (State.Offsets.NoAdjust) {
+        AngleSwitches.Adjust2D = false;
+        AngleAxisSettings.AdjustAtRetrieve = false;
+    } else {
+        AngleSwitches.Adjust2D = true;
+        AngleAxisSettings.AdjustAtRetrieve = State.Offsets.AtRetrieve;
+        const Extended degrees = State.Offsets.Axes[0].Thousandths;
+        MagneticAxisSettings.Adjust[0] = State.Offsets.Axes[0].Subtract ? -degrees : degrees;
+    }
+    StoreAxisRange(State.Range, State.RangeAxes, AngleSwitches.CompassNewOrigin,
+                   AngleAxisSettings.NewOriginAtRetrieve, MagneticAxisSettings);
+    // Hidden boxes were loaded, so these write back what they read.
+    m.TiltCompensationOn = State.TiltCompensation;
+    m.KeepHeadingOnBigTilt = State.KeepOnBigTilt;
+    m.KeepHeadingOnBadG = State.KeepOnBadG;
+    m.CompassTiltOn = State.UPR2CC;
+    if (State.UPR2CC) {
+        m.CompassPitch = State.PCorr;
+        m.CompassRoll = State.RCorr;
+    }
+}
+
+void SetCompassReconvertDialog(std::shared_ptr<ICompassReconvertDialog> Dialog) {
+    DefinitionDialogSlot<ICompassReconvertDialog>() = std::move(Dialog);
+}
+
+bool EditCompassReconvertDefinition() {
+    return RunDefinitionDialog<ICompassReconvertDialog>(LoadCompassReconvertDefinition(CurrentAngleContext()),
+                                                        StoreCompassReconvertDefinition);
+}
