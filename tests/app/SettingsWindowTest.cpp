@@ -11,6 +11,7 @@
 #include "link/Com4.h"
 #include "platform/AppPaths.h"
 #include "platform/Registry.h"
+#include "support/AllModels.h"
 #include "support/ModalAnswers.h"
 #include "support/RecordingPresenter.h"
 #include "support/TestFiles.h"
@@ -167,6 +168,37 @@ TEST_F(SettingsWindowTest, RecorderDefinitionsWriteTheRecorderFileOnly) {
     run(data, "OKBtn");
     EXPECT_TRUE(QFile::exists(recorderIni));
     EXPECT_FALSE(QFile::exists(appIni()));
+}
+
+// "3D" and "2D" open the axis dialog of the model: the 3D recorder's and the compass's.
+TEST_F(SettingsWindowTest, AxisDefinitionsOpenByModel) {
+    session.reset();
+    TApplicationOptions options;
+    options.InstallMessagePresenter = false;
+    options.StartupQuestion = false;
+    options.AllowedModels = AllModels();
+    session = StartApplication({"pantrell"}, options);
+    ASSERT_NE(session, nullptr);
+    struct Case {
+        TLoggerType Model;
+        const char* Item;
+        const char* Form;
+    };
+    for (const Case& c : {Case{Moorlin3DNr, "EditRecon3D", "D3DRForm"}, Case{KvoCompassNr, "EditRecon2D", "DCompassForm"}}) {
+        Form().ChangeRecorderType(c.Model, true);
+        CurrentLogger->NoRecorder = false;
+        CurrentLogger->SetSerialNumber(1234);
+        CurrentLogger->UpdateRecorderName();
+        const QString recorderIni = CurrentLogger->GetIniFileName();
+        QFile::remove(recorderIni);
+        QAction* a = item({"Edit1", "ReconvertData1"}, c.Item);
+        ASSERT_NE(a, nullptr);
+        EXPECT_TRUE(a->isVisible()) << c.Item;
+        QString shown;
+        run(a, "CancelBtn", [&shown](QWidget* modal) { shown = modal->objectName(); });
+        EXPECT_EQ(shown, c.Form);
+        EXPECT_FALSE(QFile::exists(recorderIni)); // cancelled: nothing written
+    }
 }
 
 TEST_F(SettingsWindowTest, OutOfRangeLimitsThenCorrectionSaveBothFiles) {

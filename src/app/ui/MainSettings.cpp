@@ -6,6 +6,10 @@
 #include "app/ui/SetConV.h"
 #include "app/ui/SetDir.h"
 #include "app/UserPaths.h"
+#include "conversion/Def2DRec.h"
+#include "conversion/Def3DRec.h"
+#include "conversion/DefCompRec.h"
+#include "conversion/DefTiltRec.h"
 #include "conversion/ConvDef.h"
 #include "conversion/DefOOR.h"
 #include "conversion/DefPos.h"
@@ -77,6 +81,22 @@ void TMainForm::wireSettingsCommands() {
     wire("ReconHeartDef", [] { return EditHeartRateReconvertDefinition(); });
     wire("EditReconGPS", [] { return EditGpsCodeFormats(); });
     wire("Position", [] { return EditMagneticFieldDefinition(); });
+    // "3D" and "2D" open the axis dialog the model has.
+    const auto axisDialog = [](TAxisDefinition Which) {
+        switch (Which) {
+        case TAxisDefinition::ThreeD:
+            return Edit3DReconvertDefinition();
+        case TAxisDefinition::Tilt:
+            return EditTiltReconvertDefinition();
+        case TAxisDefinition::TwoD:
+            return Edit2DReconvertDefinition();
+        case TAxisDefinition::Compass:
+            return EditCompassReconvertDefinition();
+        }
+        return false;
+    };
+    wire("EditRecon3D", [axisDialog] { return axisDialog(Recon3DDefinitionFor(modelNow())); });
+    wire("EditRecon2D", [axisDialog] { return axisDialog(Recon2DDefinitionFor(modelNow())); });
 
     if (QAction* a = Action(QStringLiteral("SettingsOOR"))) {
         a->setProperty("implemented", true);

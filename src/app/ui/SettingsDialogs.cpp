@@ -1,7 +1,11 @@
 #include "app/ui/SettingsDialogs.h"
 
 #include "conversion/ConvDef.h"
+#include "conversion/Def2DRec.h"
+#include "conversion/Def3DRec.h"
+#include "conversion/DefCompRec.h"
 #include "conversion/DefOOR.h"
+#include "conversion/DefTiltRec.h"
 #include "conversion/DefPos.h"
 #include "conversion/DefReCon.h"
 #include "conversion/DefReConPres.h"
@@ -13,6 +17,10 @@
 #include "conversion/DefReConTi.h"
 #include "conversion/UnitDialogs.h"
 #include "conversion/ui/ConvDef.h"
+#include "conversion/ui/Def2DRec.h"
+#include "conversion/ui/Def3DRec.h"
+#include "conversion/ui/DefCompRec.h"
+#include "conversion/ui/DefTiltRec.h"
 #include "conversion/ui/DefPos.h"
 #include "conversion/ui/DefRGPSC.h"
 #include "conversion/ui/DefReConHeart.h"
@@ -37,6 +45,10 @@ void InstallSettingsDialogs(QWidget* MainForm) {
     SetHeartReconvertDialog(std::make_shared<TDRHDialog>(MainForm));
     SetGpsCodeFormatDialog(std::make_shared<TDefRGpsCDialog>(MainForm));
     SetMagneticFieldDialog(std::make_shared<TPosDialog>(MainForm));
+    Set3DReconvertDialog(std::make_shared<TD3DRDialog>(MainForm));
+    SetTiltReconvertDialog(std::make_shared<TTiltDialog>(MainForm));
+    Set2DReconvertDialog(std::make_shared<TD2DRDialog>(MainForm));
+    SetCompassReconvertDialog(std::make_shared<TDCompassDialog>(MainForm));
     using K = TUnitDialogKind;
     SetUnitDialog(K::Temperature, std::make_shared<TUnitDialogWindow<TUTForm>>(MainForm));
     SetUnitDialog(K::TemperatureDepth, std::make_shared<TUnitDialogWindow<TUTDForm>>(MainForm));
@@ -60,5 +72,9 @@ void RemoveSettingsDialogs() {
     SetHeartReconvertDialog(nullptr);
     SetGpsCodeFormatDialog(nullptr);
     SetMagneticFieldDialog(nullptr);
+    Set3DReconvertDialog(nullptr);
+    SetTiltReconvertDialog(nullptr);
+    Set2DReconvertDialog(nullptr);
+    SetCompassReconvertDialog(nullptr);
     ResetUnitDialogs();
 }
