@@ -149,3 +149,23 @@ TEST(ConnectionWizardWindow, TilesColourNextAcceptsTheGreenPortAndTheRecorderPag
     form.reset();
     EXPECT_LT(t.elapsed(), 500);
 }
+
+TEST(ConnectionWizardWindow, APortThatAppearsGetsItsTileWithinASecondAndStays) {
+    SimProcess idle({"--preset", "idle"});
+    const QString idlePath = QString::fromStdString(idle.Path());
+    ASSERT_FALSE(idlePath.isEmpty());
+    std::vector<std::pair<QString, bool>> listed;
+    TWizardSimpleServices s;
+    s.ListPorts = [&] { return listed; };
+    TForm1 form(s);
+    form.show();
+    EXPECT_TRUE(form.Tiles().empty());
+    listed = {{idlePath, false}};
+    // The 100 ms timer rescans every tenth tick.
+    EXPECT_TRUE(pumpUntil([&] { return tileOf(form, idlePath) != nullptr; }, 1500));
+    EXPECT_TRUE(pumpUntil([&] { return form.ConnectStatusLbl->text() == TForm1::GreenText; }, 8000));
+    // A port no longer listed keeps its tile.
+    listed.clear();
+    pumpUntil([] { return false; }, 1200);
+    EXPECT_NE(tileOf(form, idlePath), nullptr);
+}

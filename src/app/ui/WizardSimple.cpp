@@ -223,6 +223,9 @@ void TForm1::RefreshDevices() {
 }
 
 void TForm1::tick() {
+    // Ports that come and go show up within a second while the ports page shows.
+    if (pages_->currentIndex() == 0 && ++ticks_ % 10 == 0)
+        RefreshDevices();
     bool any = false;
     for (TWizSimpleDeviceCOM* t : tiles_)
         any = t->IsAvailable() || any;

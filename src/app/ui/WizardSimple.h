@@ -107,4 +107,5 @@ private:
     QTimer* timer_;
     std::vector<TWizSimpleDeviceCOM*> tiles_;
     TWizSimpleDeviceCOM* selected_ = nullptr;
+    int ticks_ = 0;
 };
