@@ -2,6 +2,7 @@
 
 #include <QElapsedTimer>
 #include <QSerialPort>
+#include <QThread>
 #include <chrono>
 #include <exception>
 
@@ -117,7 +118,9 @@ std::unique_ptr<IProbePort> MakeSerialProbePort(const QString& PortName) {
 }
 
 TComScanner::TComScanner(TProbePortFactory MakePort) : makePort_(std::move(MakePort)) {
-    thread_ = std::thread([this] { run(); });
+    thread_.reset(QThread::create([this] { run(); }));
+    thread_->setObjectName(QStringLiteral("com-scanner"));
+    thread_->start();
 }
 
 TComScanner::TComScanner(const QString& PortName)
@@ -130,8 +133,8 @@ TComScanner::~TComScanner() {
         eventSet_ = true;
     }
     eventCv_.notify_all();
-    if (thread_.joinable())
-        thread_.join();
+    if (thread_)
+        thread_->wait();
 }
 
 QString TComScanner::LastError() const {

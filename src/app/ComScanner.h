@@ -4,6 +4,8 @@
 // doing so every 50 ms. The GUI thread only reads Status and destroys the scanner.
 #include <QString>
 
+class QThread;
+
 #include <array>
 #include <atomic>
 #include <condition_variable>
@@ -13,7 +15,6 @@
 #include <mutex>
 #include <optional>
 #include <stdexcept>
-#include <thread>
 
 // A fault of the port itself (missing, busy, forbidden, hung up): the probe closes the port
 // and reports 2, and the next probe tries again.
@@ -89,5 +90,5 @@ private:
     bool eventSet_ = false;
     mutable std::mutex errorLock_;
     QString error_;
-    std::thread thread_;
+    std::unique_ptr<QThread> thread_; // a QThread: the port's notifiers need one
 };

@@ -70,6 +70,8 @@ TEST(ConnectionWizardWindow, TilesColourNextAcceptsTheGreenPortAndTheRecorderPag
         return std::vector<std::pair<QString, bool>>{{idlePath, true}, {silentPath, false}, {badPath, false}};
     };
     s.RecorderOnline = [&] { return online; };
+    int portCloses = 0;
+    s.ClosePort = [&] { ++portCloses; };
     s.Connect = [&] {
         portAtConnect = ComPortNumber;
         baudAtConnect = ComBaudRate;
@@ -95,6 +97,7 @@ TEST(ConnectionWizardWindow, TilesColourNextAcceptsTheGreenPortAndTheRecorderPag
 
     auto form = std::make_unique<TForm1>(s);
     form->show();
+    EXPECT_EQ(portCloses, 1);
     EXPECT_EQ(form->Page(), 0);
     EXPECT_EQ(form->windowTitle(), QStringLiteral("Connection Wizard"));
     ASSERT_EQ(form->Tiles().size(), 3u);
@@ -138,6 +141,8 @@ TEST(ConnectionWizardWindow, TilesColourNextAcceptsTheGreenPortAndTheRecorderPag
     EXPECT_EQ(form->Page(), 1);
     form->findChild<QPushButton*>(QStringLiteral("Disconnect recorder"))->click();
     EXPECT_EQ(actions, (QStringList{"retrieve", "disconnect"}));
+    // The ports page frees the program's port again before its tile probes it.
+    EXPECT_EQ(portCloses, 2);
     EXPECT_EQ(form->Page(), 0);
     EXPECT_EQ(form->windowTitle(), QStringLiteral("Connection Wizard"));
     EXPECT_NE(tileOf(*form, idlePath), nullptr);

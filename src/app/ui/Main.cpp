@@ -369,6 +369,7 @@ void TMainForm::runConnectionWizard() {
         return ports;
     };
     s.RecorderOnline = [] { return RecorderOnline; };
+    s.ClosePort = [] { CloseComPort(); };
     s.Connect = [this] {
         uint8_t option = 1;
         ConnectRecorderSession(CommandView(), option, 0);

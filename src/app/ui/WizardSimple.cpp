@@ -261,6 +261,8 @@ void TForm1::showConnectPage() {
     pages_->setCurrentIndex(0);
     setWindowTitle(QStringLiteral("Connection Wizard"));
     NextBtn->setVisible(true);
+    if (services_.ClosePort)
+        services_.ClosePort();
     RefreshDevices();
     tick();
 }

@@ -29,6 +29,8 @@ struct TWizardSimpleServices {
     // Connects after a tile's Accept; true when a recorder is on-line.
     std::function<bool()> Connect;
     std::function<bool()> RecorderOnline;
+    // Frees the program's port before the tiles probe again (the ports page shows).
+    std::function<void()> ClosePort;
     std::function<TRecorderPageInput()> PageInput;
     std::function<void()> Disconnect, Retrieve, ProgramAndStart, Restart;
 };
