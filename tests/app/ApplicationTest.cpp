@@ -102,7 +102,7 @@ TEST_F(ApplicationTest, MenusHaveTheirNamesCaptionsAndShortcuts) {
         {"SettingsConnectDefinition", "&Connection", "", true},
         {"SettingsUploadDefinition", "&Retrieve Data", "", true},
         {"SettingsDirectories1", "&Directories", "", false},
-        {"SimpleWizard1", "Connection Wizard", "F11", false},
+        {"SimpleWizard1", "Connection Wizard", "F11", true},
         {"SubmitTicket1", "Submit Ticket\tF1", "", false}, // shown, not bound: the key filter has F1
         {"ViewCurrentDAT", "Current", "", true},
         {"ViewPreviousDAT", "Previous", "", false},

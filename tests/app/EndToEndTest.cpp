@@ -44,6 +44,7 @@
 #include "support/ProgramState.h"
 #include "support/SimLink.h"
 #include "support/SimProcess.h"
+#include "app/ui/WizardSimple.h"
 #include "support/TestFiles.h"
 #include "support/VirtualClock.h"
 
@@ -595,4 +596,41 @@ void EndToEndTest::ExpectMagneticOutputs() {
     const TData& data = *charts.back()->Data();
     EXPECT_EQ(data.RowCount(), 200);
     EXPECT_GE(data.ChannelCount(), 8); // temperature, pressure, three angles, heading, sector, inclination
+}
+
+TEST_F(EndToEndTest, ConnectionWizardOnRecorderSimOverAPseudoTerminal) {
+    SimProcess sim({"--preset", "idle", "--serial", "1234"});
+    const QString path = QString::fromStdString(sim.Path());
+    ASSERT_FALSE(path.isEmpty());
+    OpenProgram(path);
+    ASSERT_FALSE(HasFatalFailure());
+
+    // Wizards > "Connection Wizard" (F11): the typed port's tile turns green, is chosen, and
+    // "Next" connects through it onto the recorder page.
+    QAction* wizard = Action("SimpleWizard1");
+    EXPECT_EQ(wizard->shortcut(), QKeySequence(Qt::Key_F11));
+    QString serialText;
+    QString pageTitle;
+    bool chosen = false;
+    AnswerModalWhen(
+        QStringLiteral("WizardSimple"),
+        [](QWidget* w) { return static_cast<TForm1*>(w)->ConnectStatusLbl->text() == TForm1::GreenText; },
+        [&](QWidget* w) {
+            auto* form = static_cast<TForm1*>(w);
+            for (TWizSimpleDeviceCOM* tile : form->Tiles())
+                if (tile->PortName() == path)
+                    tile->SetSelected(true);
+            form->NextBtn->click();
+            chosen = WizardPortChosen;
+            pageTitle = form->windowTitle();
+            serialText = form->RecorderSerialLbl->text();
+            form->CloseBtn->click();
+        },
+        15000);
+    wizard->trigger();
+    EXPECT_TRUE(chosen);
+    EXPECT_TRUE(RecorderOnline);
+    EXPECT_EQ(pageTitle, QStringLiteral("Recorder Wizard"));
+    EXPECT_EQ(serialText, QStringLiteral("Serial: ") + TCurrentLogger::MakeRecorderName(KvoBrivoNr, 1234));
+    EXPECT_EQ(ComPortNumber, path);
 }

@@ -24,6 +24,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -36,6 +37,25 @@ int64_t NowUs() {
     return duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
+// The line speeds a serial program sets, as numbers and as termios codes.
+constexpr std::pair<uint32_t, speed_t> Speeds[] = {
+    {300, B300},     {600, B600},     {1200, B1200},   {2400, B2400},     {4800, B4800},     {9600, B9600},
+    {19200, B19200}, {38400, B38400}, {57600, B57600}, {115200, B115200}, {230400, B230400}};
+
+uint32_t BaudOf(speed_t code) {
+    for (const auto& [baud, c] : Speeds)
+        if (c == code)
+            return baud;
+    return 0;
+}
+
+std::optional<speed_t> SpeedOf(const std::string& text) {
+    for (const auto& [baud, c] : Speeds)
+        if (text == std::to_string(baud))
+            return c;
+    return std::nullopt;
+}
+
 void Usage() {
     std::fputs("usage: recorder-sim --preset idle|measuring|wrong-model|silent [--model N] [--serial N]\n"
                "                    [--firmware N] [--memory BYTES] [--seed N]\n"
@@ -45,7 +65,7 @@ void Usage() {
                "                    [--power-down reg57|ram57|reg39] [--model3-repair]\n"
                "                    [--two-chips] [--flash-blocks N] [--erase-page-ms MS]\n"
                "                    [--erase-sector-ms MS] [--erase-block-ms MS] [--erase-chip-s S]\n"
-               "                    [--pace] [--trace FILE]\n"
+               "                    [--pace] [--trace FILE] [--only-baud N]\n"
                "--memory, --seed: measuring preset only; memory generated from seeded counts\n"
                "                  (default 3000 bytes, seed 1), laid into the memory banks with\n"
                "                  their bank-end bytes, and the data address for it\n"
@@ -189,6 +209,7 @@ int main(int argc, char** argv) {
     bool seedGiven = false;
     std::array<int, 4> eraseTimes{20, 400, 20, 3}; // page, sector, block ms; chip s
     std::string tracePath;
+    uint32_t onlyBaud = 0; // 0: answer at any line speed
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         auto value = [&]() -> std::optional<std::string> {
@@ -251,6 +272,8 @@ int main(int argc, char** argv) {
             faults.push_back(*ParseFault(*v));
         } else if (arg == "--trace" && (v = value())) {
             tracePath = *v;
+        } else if (arg == "--only-baud" && (v = value()) && SpeedOf(*v)) {
+            onlyBaud = static_cast<uint32_t>(*ParseNumber(*v, 1, 4000000));
         } else {
             std::fprintf(stderr, "recorder-sim: bad argument '%s'\n", arg.c_str());
             Usage();
@@ -280,6 +303,11 @@ int main(int argc, char** argv) {
     recsim::EngineOptions engineOptions = recsim::MakeOptions(*preset);
     engineOptions.alwaysPowered = true; // a pseudo-terminal has no power lines
     engineOptions.anyBaud = true;       // nor a baud rate
+    if (onlyBaud != 0) {
+        // The program's line setting, read back from our own slave side, picks what is answered.
+        engineOptions.anyBaud = false;
+        engineOptions.bauds = {onlyBaud};
+    }
     engineOptions.erasePageMs = eraseTimes[0];
     engineOptions.eraseSectorMs = eraseTimes[1];
     engineOptions.eraseBlockMs = eraseTimes[2];
@@ -378,6 +406,11 @@ int main(int argc, char** argv) {
             const ssize_t r = ::read(master, buf, sizeof buf);
             if (r > 0) {
                 const int64_t t = nowMs();
+                if (onlyBaud != 0) {
+                    termios line{};
+                    if (tcgetattr(slave, &line) == 0)
+                        engine.SetBaud(t, BaudOf(cfgetospeed(&line)));
+                }
                 for (ssize_t i = 0; i < r; ++i) {
                     if (trace)
                         trace << t << " > " << std::hex << static_cast<int>(buf[i]) << std::dec << '\n';

@@ -26,6 +26,12 @@
 #include "app/StartUp.h"
 #include "app/ui/AskUserRemember.h"
 #include "app/ui/TableChild1.h"
+#include "app/ui/WizardSimple.h"
+#include "app/ui/SingleOrMultipleInterval.h"
+#include "link/ComSettings.h"
+#include "operations/ImageLoad.h"
+#include <QSerialPortInfo>
+#include <algorithm>
 #include "conversion/ConversionSettings.h"
 #include "core/CurrentLogger.h"
 #include "core/EventLog.h"
@@ -344,8 +350,70 @@ void TMainForm::RepeatWizard(const QString& WizardName) {
         },
         Qt::QueuedConnection);
 }
-bool TMainForm::hasConnectionWizard() const { return false; }
-void TMainForm::runConnectionWizard() {}
+bool TMainForm::hasConnectionWizard() const { return true; }
+void TMainForm::runConnectionWizard() {
+    const bool cable = VornComCable;
+    if (!RecorderOnline) {
+        CloseComPort();
+        Form2.ReleaseUsbDevice();
+    }
+    TWizardSimpleServices s;
+    s.ListPorts = [] {
+        // The listed ports and the current one (a typed path is never listed); USB adapters
+        // are the ports with a USB vendor id.
+        std::vector<std::pair<QString, bool>> ports;
+        for (const TSerialPortName& p : ListSerialPorts())
+            ports.emplace_back(p.PortName, QSerialPortInfo(p.PortName).hasVendorIdentifier());
+        if (!ComPortNumber.isEmpty() &&
+            std::none_of(ports.begin(), ports.end(), [](const auto& p) { return p.first == ComPortNumber; }))
+            ports.emplace_back(ComPortNumber, false);
+        return ports;
+    };
+    s.RecorderOnline = [] { return RecorderOnline; };
+    s.ClosePort = [] { CloseComPort(); };
+    s.Connect = [this] {
+        uint8_t option = 1;
+        ConnectRecorderSession(CommandView(), option, 0);
+        return RecorderOnline;
+    };
+    s.PageInput = [] {
+        TRecorderPageInput in;
+        in.DisplayName = CurrentLogger->GetDisplayName();
+        in.RecorderName = CurrentLogger->RecorderName;
+        in.BatteryRemainingPercent = NmsCalcResult.BatteryNow;
+        in.MemoryUsedPercent = NmsCalcResult.UsedPercent;
+        in.ModeRegister = RidImage.size() > 45 ? RidImage[45] : 0;
+        in.StatusRegister = RidImage.size() > 47 ? RidImage[47] : 0;
+        in.PorFault = PorFault;
+        return in;
+    };
+    s.Disconnect = [this] {
+        uint8_t option = 0;
+        PutRecorderInSleepMode(CommandView(), option, 0);
+    };
+    s.Retrieve = [this] {
+        uint8_t showReports = 1;
+        RetrieveAndConvertData(CommandView(), showReports, 0);
+    };
+    s.ProgramAndStart = [this] {
+        const int choice = TSingleOrMultipleInterval::Execute(currentModel(), this);
+        if (choice == 0)
+            return;
+        // Only "Multiple recording intervals" asks for the multiple-interval dialogs.
+        int multi = choice == 2 ? 1 : 0;
+        if (::DefineMeasurementSequence(CommandView(), multi, 0)) {
+            uint8_t option = 0;
+            ConfirmAndStartRecorder(CommandView(), option, 0);
+        }
+    };
+    {
+        TForm1 wizard(std::move(s), this);
+        wizard.exec();
+    }
+    VornComCable = cable;
+    if (Form2.ComPort() == nullptr)
+        ::OpenRecorderPort(*commandView_);
+}
 
 // --- Menus ----------------------------------------------------------------------------------
 
@@ -627,6 +695,8 @@ void TMainForm::buildOtherMenus() {
     for (const TWizardsMenuItem& item : Wizards1Click(TWizardsMenuInput{}))
         addItem(wiz, item.Name, item.Caption);
     Action(QStringLiteral("SimpleWizard1"))->setShortcut(QKeySequence(Qt::Key_F11));
+    Action(QStringLiteral("SimpleWizard1"))->setEnabled(true);
+    connect(Action(QStringLiteral("SimpleWizard1")), &QAction::triggered, this, [this] { runConnectionWizard(); });
     Action(QStringLiteral("InsertNewConstants"))->setToolTip(QStringLiteral("RID+NCT -> RBN -> Recorder"));
     connect(wiz, &QMenu::aboutToShow, this, [this] {
         TWizardsMenuInput in;

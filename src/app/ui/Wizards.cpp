@@ -1,6 +1,9 @@
 #include "app/ui/Wizards.h"
 
 #include "app/WizardHandler.h"
+#include "app/ComBoxWizard.h"
+#include "app/PortCommands.h"
+#include "app/RecorderCommands.h"
 #include "app/SequenceCommands.h"
 #include "app/WizardSteps.h"
 #include "app/ui/SingleOrMultipleInterval.h"
@@ -53,6 +56,10 @@ void InstallWizards(TMainForm& MainForm) {
     install(MainForm, std::make_unique<TWizardHandler>(QStringLiteral("InsertNewConstants"),
                                                        NewConstantsWizardSteps(MainForm.CommandView()),
                                                        QStringLiteral("Insert New Calibration Constants")));
+    // The com-box wizard takes the model current while the window is built (the edition's first).
+    if (auto* ports = dynamic_cast<IPortCommandView*>(&MainForm.CommandView()))
+        install(MainForm, CreateComBoxWizard(ComBoxWizardName, CurrentLogger->GetLoggerType(),
+                                             [ports] { return SearchComPort(*ports); }));
 }
 
 void RemoveWizards() {
