@@ -73,6 +73,40 @@ std::optional<TReportOutput> AskOutput(QWidget* Parent) {
     return out;
 }
 
+// "Output Options", then Render to the chosen destination: the previewer, a PDF or the printer.
+void runReport(QWidget* Parent, const std::function<bool(QPrinter&, const QString&, QString&)>& Render) {
+    const std::optional<TReportOutput> out = AskOutput(Parent);
+    if (!out)
+        return;
+    const QString date = ReportPrintDate();
+    if (out->Destination == TReportOutput::Preview) {
+        QPrinter printer(QPrinter::HighResolution);
+        QPrintPreviewDialog preview(&printer, Parent);
+        preview.setWindowTitle(QStringLiteral("Report Preview"));
+        QObject::connect(&preview, &QPrintPreviewDialog::paintRequested, &preview, [&](QPrinter* p) {
+            QString e;
+            Render(*p, date, e);
+        });
+        preview.setWindowState(Qt::WindowMaximized);
+        preview.exec();
+        return;
+    }
+    QPrinter printer(QPrinter::HighResolution);
+    if (out->Destination == TReportOutput::File) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(out->FileName);
+    } else {
+        printer.setCopyCount(out->Copies);
+        QPrintDialog dialog(&printer, Parent);
+        if (!Chooser() && dialog.exec() != QDialog::Accepted)
+            return;
+    }
+    QString error;
+    if (!Render(printer, date, error))
+        VornMessageBox(error, QString(), MB_OK | MB_ICONERROR);
+}
+
+
 // Each memo line broken where it would leave the band; an empty line stays one line.
 QStringList breakMemo(const QString& Memo, const QFont& Font, QPaintDevice* Device, double Width) {
     QStringList lines;
@@ -160,35 +194,9 @@ bool TReportProject::RenderGeneralPrinting(QPrinter& Printer, const TGeneralPrin
 }
 
 void TReportProject::RunGeneralPrinting(QWidget* Parent, const TGeneralPrintingData& Data) {
-    const std::optional<TReportOutput> out = AskOutput(Parent);
-    if (!out)
-        return;
-    const QString date = ReportPrintDate();
-    QString error;
-    if (out->Destination == TReportOutput::Preview) {
-        QPrinter printer(QPrinter::HighResolution);
-        QPrintPreviewDialog preview(&printer, Parent);
-        preview.setWindowTitle(QStringLiteral("Report Preview"));
-        QObject::connect(&preview, &QPrintPreviewDialog::paintRequested, &preview, [&](QPrinter* p) {
-            QString e;
-            RenderGeneralPrinting(*p, Data, date, e);
-        });
-        preview.setWindowState(Qt::WindowMaximized);
-        preview.exec();
-        return;
-    }
-    QPrinter printer(QPrinter::HighResolution);
-    if (out->Destination == TReportOutput::File) {
-        printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(out->FileName);
-    } else {
-        printer.setCopyCount(out->Copies);
-        QPrintDialog dialog(&printer, Parent);
-        if (!Chooser() && dialog.exec() != QDialog::Accepted)
-            return;
-    }
-    if (!RenderGeneralPrinting(printer, Data, date, error))
-        VornMessageBox(error, QString(), MB_OK | MB_ICONERROR);
+    runReport(Parent, [&Data](QPrinter& P, const QString& Date, QString& Error) {
+        return RenderGeneralPrinting(P, Data, Date, Error);
+    });
 }
 
 QString ReportPrintDate() {
@@ -254,33 +262,7 @@ bool TReportProject::RenderHistogramReport(QPrinter& Printer, const THistogramRe
 }
 
 void TReportProject::RunHistogramReport(QWidget* Parent, const THistogramReportData& Data) {
-    const std::optional<TReportOutput> out = AskOutput(Parent);
-    if (!out)
-        return;
-    const QString date = ReportPrintDate();
-    QString error;
-    if (out->Destination == TReportOutput::Preview) {
-        QPrinter printer(QPrinter::HighResolution);
-        QPrintPreviewDialog preview(&printer, Parent);
-        preview.setWindowTitle(QStringLiteral("Report Preview"));
-        QObject::connect(&preview, &QPrintPreviewDialog::paintRequested, &preview, [&](QPrinter* p) {
-            QString e;
-            RenderHistogramReport(*p, Data, date, e);
-        });
-        preview.setWindowState(Qt::WindowMaximized);
-        preview.exec();
-        return;
-    }
-    QPrinter printer(QPrinter::HighResolution);
-    if (out->Destination == TReportOutput::File) {
-        printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(out->FileName);
-    } else {
-        printer.setCopyCount(out->Copies);
-        QPrintDialog dialog(&printer, Parent);
-        if (!Chooser() && dialog.exec() != QDialog::Accepted)
-            return;
-    }
-    if (!RenderHistogramReport(printer, Data, date, error))
-        VornMessageBox(error, QString(), MB_OK | MB_ICONERROR);
+    runReport(Parent, [&Data](QPrinter& P, const QString& Date, QString& Error) {
+        return RenderHistogramReport(P, Data, Date, Error);
+    });
 }
