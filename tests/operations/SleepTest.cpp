@@ -180,6 +180,56 @@ TEST_F(SleepTest, OldLayoutModel23TakesItsShortBlockInMode2) {
     EXPECT_FALSE(engine->State().awake);
 }
 
+TEST_F(SleepTest, NewLayoutModel23WritesRegisters16To132And201To231) {
+    // From firmware 7 model 23 has the 231-register ID memory: its 148-byte block is registers
+    // 16..132, then 201..231, in mode 1. The heart-rate parameters at 201..231 get their own
+    // pattern here, so a block stored in one piece (from register 16 on) would show in 133..163.
+    UseModels({KvoBrivoNr, KvoHeartNr}, KvoHeartNr);
+    recsim::PresetOptions options;
+    options.model = 23;
+    options.firmware = 11;
+    MakeRecorder(Preset::Idle, options);
+    {
+        recsim::RecorderState again = engine->State();
+        for (int r = 201; r <= 231; ++r)
+            again.rid[static_cast<std::size_t>(r)] = static_cast<uint8_t>(0xA0 + r - 201);
+        recsim::StoreRidCrc(again.rid, 23, 11);
+        engine = std::make_unique<recsim::Engine>(std::move(again), recsim::MakeOptions(Preset::Idle));
+    }
+    ASSERT_TRUE(Connect());
+    ASSERT_EQ(CurrentLogger->GetRidLength(), 231);
+    presenter = RecordingPresenter::Install();
+    const std::vector<uint8_t> before = engine->State().rid;
+    bool differs = false;
+    for (int k = 0; k < 31; ++k)
+        differs |= before[static_cast<std::size_t>(133 + k)] != before[static_cast<std::size_t>(201 + k)];
+    ASSERT_TRUE(differs);
+
+    ASSERT_TRUE(RunUpdateSettingsAndSleep({false, false, 3, true, 12345}));
+    const auto& rid = engine->State().rid;
+    EXPECT_EQ(rid[45], 3);
+    // 12345 = 48 x 256 + 57.
+    EXPECT_EQ(rid[16], 57);
+    EXPECT_EQ(rid[17], 48);
+    for (int r = 133; r <= 231; ++r)
+        ASSERT_EQ(rid[static_cast<std::size_t>(r)], before[static_cast<std::size_t>(r)]) << "register " << r;
+    EXPECT_TRUE(SimCrcValid());
+    EXPECT_EQ(engine->Occurrences(LoggerTypeTable[KvoHeartNr].WriteCmd), 1);
+    EXPECT_TRUE(esm.lines.contains("Update settings in recorder..\tOK"));
+    EXPECT_FALSE(engine->State().awake);
+
+    // The recorder plugged in again: the connect reads the block back where it was written.
+    CloseComPort();
+    recsim::RecorderState asleep = engine->State();
+    engine = std::make_unique<recsim::Engine>(std::move(asleep), recsim::MakeOptions(Preset::Idle));
+    ASSERT_TRUE(Connect());
+    EXPECT_EQ(RidImage[16], 57);
+    EXPECT_EQ(RidImage[17], 48);
+    EXPECT_EQ(RidImage[45], 3);
+    for (int r = 201; r <= 231; ++r)
+        EXPECT_EQ(RidImage[static_cast<std::size_t>(r)], 0xA0 + r - 201) << "register " << r;
+}
+
 TEST_F(SleepTest, IdMismatchWritesNothingAndClosesThePort) {
     ConnectModel2();
     CurrentLogger->RecorderName = QStringLiteral("M9999");

@@ -168,6 +168,39 @@ TEST_F(NmsModelsStartTest, OldLayoutModel23TakesItsShortBlockInMode2) {
         ASSERT_EQ(rid[r], oldRid[r]) << "register " << r << " is beyond the block";
 }
 
+TEST_F(NmsModelsStartTest, NewLayoutHeartRateModelsTakeTheirBlockInTwoPieces) {
+    // From firmware 7 on model 23 (and on 26, 29) the 148-byte block is registers 16..132, then
+    // 201..231 (the heart-rate sampling parameters the start sets from 201 on). Registers
+    // 133..200 are not part of it; a second connect reads the new parameters back.
+    for (const recsim::PresetOptions& o : {Options(23, 11), Options(29, 3)}) {
+        SCOPED_TRACE(o.model);
+        PrepareModel(o);
+        ASSERT_EQ(CurrentLogger->GetRidLength(), 231);
+        ASSERT_TRUE(Start()) << nmsWindow.lines.join(QLatin1Char('|')).toStdString();
+        const auto& rid = engine->State().rid;
+        bool changed = false;
+        for (int r = 201; r <= 229; ++r)
+            changed |= SettingsImage[static_cast<std::size_t>(r)] != oldRid[static_cast<std::size_t>(r)];
+        ASSERT_TRUE(changed) << "the start must set new sampling parameters for this test to tell";
+        EXPECT_TRUE(WrittenEqual());
+        for (int r = 133; r <= 200; ++r)
+            ASSERT_EQ(rid[static_cast<std::size_t>(r)], oldRid[static_cast<std::size_t>(r)])
+                << "register " << r << " is not in the block";
+        EXPECT_TRUE(SimRidCrcHolds());
+        EXPECT_EQ(engine->State().runState, 0);
+
+        // The recorder plugged in again: the same memory, asleep.
+        const std::vector<uint8_t> written(SettingsImage.begin(), SettingsImage.end());
+        CloseComPort();
+        recsim::RecorderState again = engine->State();
+        again.awake = false;
+        engine = std::make_unique<recsim::Engine>(std::move(again), recsim::MakeOptions(recsim::Preset::Idle));
+        ASSERT_TRUE(Connect()) << window.lines.join(QLatin1Char('|')).toStdString();
+        for (int r = 201; r <= 231; ++r)
+            EXPECT_EQ(RidImage[static_cast<std::size_t>(r)], written[static_cast<std::size_t>(r)]) << "register " << r;
+    }
+}
+
 // --- A radio recorder in its group ---------------------------------------------------------------
 
 TEST_F(NmsModelsStartTest, RadioRecorderTakesItsGroupSlot) {

@@ -162,12 +162,19 @@ protected:
     // The recorder's ID memory holds the image written, over the registers the write sends.
     bool WrittenEqual() const {
         const auto& rid = engine->State().rid;
+        auto equal = [&](int from, int to) {
+            for (int r = from; r <= to; ++r)
+                if (static_cast<std::size_t>(r) >= rid.size() || rid[r] != SettingsImage[r])
+                    return false;
+            return true;
+        };
+        // The heart-rate layout's block is two pieces: 16..132 and 201..231.
+        const int m = engine->State().model;
+        if (m == 26 || m == 29 || (m == 23 && engine->State().firmware >= 7))
+            return equal(16, 132) && equal(201, 231);
         const uint16_t n = LoggerTypeTable[Model()].SettingsLength;
         const int first = Model() == PTFumaroNr ? 15 : 16;
-        for (int r = first; r < first + n; ++r)
-            if (static_cast<std::size_t>(r) >= rid.size() || rid[r] != SettingsImage[r])
-                return false;
-        return true;
+        return equal(first, first + n - 1);
     }
     bool HasOkLogLine() const { return ReadFileBytes(SnmsLogFileName()).contains("   OK\r\n"); }
     int Boxes(const QString& caption) const {

@@ -601,8 +601,16 @@ void Engine::StoreWritten(uint32_t index, uint8_t value, int64_t now) {
         return;
     }
     if (command_ == facts_->writeCmd && form_.length > 1) {
+        // The heart-rate layout (models 26, 29 and model 23 from firmware 7) takes registers
+        // 16..132 and then 201..231; the older model 23 stops after the first piece.
+        const int m = state_.model;
+        const bool heartRate = m == 26 || m == 29 || (m == 23 && state_.firmware >= 7);
+        if (heartRate && index > 117) {
+            put(201u + (index - 118u));
+            return;
+        }
         // The satellite recorder's settings block begins one register earlier.
-        put((state_.model == 32 ? 14u : 15u) + index);
+        put((m == 32 ? 14u : 15u) + index);
         return;
     }
     if (command_ == 14 && state_.model != 15) {
