@@ -17,6 +17,8 @@
 #include "operations/SleepSteps.h"
 #include "operations/UplDef.h"
 #include "platform/AppPaths.h"
+#include "platform/IniFile.h"
+#include "core/LoggerType.h"
 #include "platform/Registry.h"
 #include "app/SequenceCommands.h"
 #include "sequence/NmsDefinition.h"
@@ -333,6 +335,45 @@ TEST_F(RecorderBackupEndToEndTest, WriteCutMidwayIsNeverASuccess) {
     EXPECT_EQ(calls[2].Text, "The parameters in the recorder can be corrupted\rPlease try the BACKUP operation again");
     EXPECT_EQ(LastRestoreStateLine(), SleepSteps::BackupInPart);
     EXPECT_FALSE(RecorderOnline);
+}
+
+// The wizard's model change takes the new model's own port: the model-0 recorder is reached on
+// the port set for model 0, although model 2 (current when the wizard starts) names a port that
+// does not exist; model 2 gets its own port back afterwards, in memory and in its file.
+TEST_F(MaintenanceWizardEndToEndTest, WizardModelChangeConnectsOnThatModelsOwnPort) {
+    SimProcess sim({"--model", "0", "--serial", "549", "--preset", "idle"});
+    const std::string path = sim.Path();
+    ASSERT_FALSE(path.empty());
+    const QString simPort = QString::fromStdString(path);
+    const QString noPort = dir.filePath("no-such-port");
+    Start(simPort, {MoorlinMiniNr});
+    ChooseModel(KvoBrivoNr);
+    SetPort(noPort);
+    ASSERT_EQ(ComPortNumber, noPort);
+
+    // The wizard's first three steps: model 0, the cable box, the connect.
+    std::vector<TWizardStep> steps = NewConstantsWizardSteps(Form().CommandView());
+    steps.resize(3);
+    auto retrieval = DeclineRetrieval();
+    const QStringList trace = WizardRunner::FromSteps(steps).Run();
+    *retrieval = nullptr;
+    EXPECT_EQ(trace, (QStringList{"Moorlin mini Type 1", "Cable Connection 1", "Connection 1"}))
+        << Captions().join(" | ").toStdString();
+    EXPECT_EQ(CurrentLogger->GetLoggerType(), MoorlinMiniNr);
+    EXPECT_EQ(ComPortNumber, simPort);
+    EXPECT_TRUE(RecorderOnline);
+    EXPECT_EQ(CurrentLogger->RecorderName, TCurrentLogger::MakeRecorderName(MoorlinMiniNr, 549));
+
+    // Back on model 2 (the port closes with the change): its own port again.
+    emit Form().Menu(QStringLiteral("Recorder1"))->aboutToShow();
+    ASSERT_TRUE(Action("DisconnectRecorder1")->isEnabled());
+    Action("DisconnectRecorder1")->trigger();
+    ASSERT_TRUE(Action("NewType1")->isEnabled());
+    ChooseModel(KvoBrivoNr);
+    EXPECT_EQ(ComPortNumber, noPort);
+    EXPECT_EQ(IniFile(dir.filePath("KvoM.ini")).ReadString("Communication", "Port", ""), noPort);
+    EXPECT_EQ(IniFile(dir.filePath(LoggerShortNames[MoorlinMiniNr] + ".ini")).ReadString("Communication", "Port", ""),
+              simPort);
 }
 
 // --- The shell members the wizards call ------------------------------------------------------
