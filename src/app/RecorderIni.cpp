@@ -34,7 +34,9 @@ struct KeyGroups {
     bool angle2D = false;  // models 11, 14, 17..20
     bool magnetic = false; // models 12, 18..20
     bool pressureOnly = false;
-    bool ctVariant = false;
+    bool ctPressure = false;   // "CTPref": models 6, 25 as themselves or as their CT variant
+    bool userSalinity = false; // its switch: models 6, 25 that are no variant
+    bool ctdOor = false;       // conductivity and salinity limits: models 6, 10, 25
     bool xyOor = false; // models 8, 11, 12, 14
     bool zOor = false;  // model 8
     bool transmitter = false;
@@ -56,7 +58,10 @@ KeyGroups keyGroups() {
     g.magnetic = n == 12 || (n >= 18 && n <= 20);
     const bool variant = CurrentLogger->IsTVariant();
     g.pressureOnly = variant && VariantIndex == 2;
-    g.ctVariant = variant && VariantIndex == 3 && (n == 6 || n == 25);
+    const bool ctd = n == 6 || n == 25;
+    g.ctPressure = ctd && (!variant || VariantIndex == 3);
+    g.userSalinity = ctd && !variant;
+    g.ctdOor = n == 6 || n == 10 || n == 25;
     g.xyOor = n == 8 || n == 11 || n == 12 || n == 14;
     g.zOor = n == 8;
     g.transmitter = n == 33;
@@ -103,9 +108,8 @@ std::vector<OorKeys> oorRows(const KeyGroups& g) {
     std::vector<OorKeys> rows{{"", OorDvChannel::Temp, OorUvChannel::Temp, 55, -5}};
     if (g.pressure)
         rows.push_back({"P", OorDvChannel::Press, OorUvChannel::Press, 900, 0});
-    if (g.salinity) {
+    if (g.ctdOor)
         rows.push_back({"C", OorDvChannel::Cond, OorUvChannel::Cond, 70, 4});
-    }
     if (g.xyOor) {
         rows.push_back({"X", OorDvChannel::Axis1, OorUvChannel::Axis1, 180, 0});
         rows.push_back({"Y", OorDvChannel::Axis2, OorUvChannel::Axis2, 180, 0});
@@ -224,8 +228,11 @@ bool ReadRecorderIni(const QString& FileName, TRecorderIniSaved& Saved, TRecentL
         TempCorPonly = ini.ReadBool(sMeas, QStringLiteral("TempCorPonly"), false);
         FixedPressureTemperature = ini.ReadFloat(sMeas, QStringLiteral("JustPTref"), 20.0);
     }
-    if (g.ctVariant)
+    if (g.ctPressure)
         CtReferencePressure = ini.ReadFloat(sMeas, QStringLiteral("CTPref"), 0.0);
+    // The salinity dialog offers the switch only where it is kept; elsewhere it is off.
+    UserSalinityPressureOn = g.userSalinity && ini.ReadBool(sMeas, QStringLiteral("CTPrefOn"), false);
+    // The magnetic field definition has no key in either file: it lasts for the run.
 
     StartMarginSeconds = StartMarginFromMs(ini.ReadInteger(sCommunication, QStringLiteral("NmsMeasDD"), 0));
 
@@ -233,7 +240,7 @@ bool ReadRecorderIni(const QString& FileName, TRecorderIniSaved& Saved, TRecentL
         static_cast<uint8_t>(ReadIntInRange(ini, sOor, QStringLiteral("UOR"), 0, 0, DvSourceCount - 1));
     for (const OorKeys& row : oorRows(g))
         readOorRow(ini, row);
-    if (g.salinity) {
+    if (g.ctdOor) {
         UvLimits[OorUvChannel::Sal].Max = ini.ReadInteger(sOor, QStringLiteral("USUVMax"), 50);
         UvLimits[OorUvChannel::Sal].Min = ini.ReadInteger(sOor, QStringLiteral("USUVMin"), 2);
     }
@@ -321,8 +328,10 @@ bool WriteRecorderIni(const QString& FileName, const TRecorderIniWindow& Window,
         ini.WriteBool(sMeas, QStringLiteral("TempCorPonly"), TempCorPonly);
         ini.WriteFloat(sMeas, QStringLiteral("JustPTref"), double(FixedPressureTemperature));
     }
-    if (g.ctVariant)
+    if (g.ctPressure)
         ini.WriteFloat(sMeas, QStringLiteral("CTPref"), double(CtReferencePressure));
+    if (g.userSalinity)
+        ini.WriteBool(sMeas, QStringLiteral("CTPrefOn"), UserSalinityPressureOn);
 
     if (LastStartMs > 0)
         ini.WriteInteger(sCommunication, QStringLiteral("NmsMeasDD"), LastStartMs);
@@ -330,7 +339,7 @@ bool WriteRecorderIni(const QString& FileName, const TRecorderIniWindow& Window,
     ini.WriteInteger(sOor, QStringLiteral("UOR"), OorDvSource);
     for (const OorKeys& row : oorRows(g))
         writeOorRow(ini, row);
-    if (g.salinity) {
+    if (g.ctdOor) {
         ini.WriteInteger(sOor, QStringLiteral("USUVMax"), UvLimits[OorUvChannel::Sal].Max);
         ini.WriteInteger(sOor, QStringLiteral("USUVMin"), UvLimits[OorUvChannel::Sal].Min);
     }

@@ -1,6 +1,7 @@
 #include "app/RecorderIni.h"
 
 #include "SettingsFixture.h"
+#include "conversion/DefReConSalt.h"
 #include "conversion/LinearEstimationSettings.h"
 #include "conversion/OffsetSettings.h"
 #include "operations/Data2PC.h"
@@ -63,7 +64,7 @@ TEST_F(RecorderIniTest, KeySetPerModelGroup) {
         {KvoBrivoNr, head + pressure + oorTemp + oorPressure + recon + freeze},
         {KvoCTDNr, head + pressure +
                        prefixed("Measurments", {"SalAdjustOffsetOn", "SalAdjust", "SalAdjusAtRetrieve",
-                                                "SalOffsetFromPoint"}) +
+                                                "SalOffsetFromPoint", "CTPref", "CTPrefOn"}) +
                        oorTemp + oorPressure +
                        prefixed("OOR", {"UCDVMax", "UCDVMin", "UCUVMax", "UCUVMin", "USUVMax", "USUVMin"}) +
                        recon + freeze},
@@ -129,6 +130,62 @@ TEST_F(RecorderIniTest, VariantKeysAndTransmitterAndLogicLevel) {
     ASSERT_TRUE(write());
     EXPECT_EQ(IniFile(iniName()).ReadString("LastReconUserDef", "TransmissionDateTime", ""),
               "2023-07-01 08:30:00");
+}
+
+// The conductivity and salinity limits of every conductivity recorder (model 25 too), and the
+// salinity's user pressure ("CTPref", in bar) with its switch where the dialog offers them.
+TEST_F(RecorderIniTest, ConductivityRecordersKeepTheirLimitsAndTheSalinityPressure) {
+    const QStringList ctdOor = prefixed("OOR", {"UCDVMax", "UCDVMin", "UCUVMax", "UCUVMin", "USUVMax", "USUVMin"});
+    struct Case {
+        const char* name;
+        TLoggerType model;
+        bool variant;
+        uint8_t variantIndex;
+        bool ctPref;   // "CTPref" kept
+        bool ctPrefOn; // its switch kept
+    } cases[] = {
+        {"model 6", KvoCTDNr, false, 0, true, true},
+        {"model 25", MoorlinCTDnr, false, 0, true, true},
+        {"model 6, CT variant", KvoCTDNr, true, 3, true, false},
+        {"model 25, CT variant", MoorlinCTDnr, true, 3, true, false},
+        {"model 25, pressure-only variant", MoorlinCTDnr, true, 2, false, false},
+        {"model 10", KvoLogicCTDNr, false, 0, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(iniName());
+        UseModel(c.model);
+        CurrentLogger->ConnectedTVariant = c.variant;
+        VariantIndex = c.variantIndex;
+        CtReferencePressure = 2.3L; // "Salinity depth correction (m)" 23
+        UserSalinityPressureOn = true;
+        DvLimitMax[OorDvChannel::Cond][DvSourceUser] = 4000;
+        DvLimitMin[OorDvChannel::Cond][DvSourceUser] = 20;
+        UvLimits[OorUvChannel::Cond] = {5, 66};
+        UvLimits[OorUvChannel::Sal] = {3, 41};
+        ASSERT_TRUE(write()) << error.toStdString();
+        const QStringList written = keys();
+        for (const QString& k : ctdOor)
+            EXPECT_TRUE(written.contains(k)) << k.toStdString();
+        EXPECT_EQ(written.contains("Measurments/CTPref"), c.ctPref);
+        EXPECT_EQ(written.contains("Measurments/CTPrefOn"), c.ctPrefOn);
+        if (c.ctPref)
+            EXPECT_EQ(IniFile(iniName()).ReadString("Measurments", "CTPref", ""), "2.3");
+
+        ResetConversionSettings();
+        UserSalinityPressureOn = true;
+        ASSERT_TRUE(read()) << error.toStdString();
+        EXPECT_EQ(DvLimitMax[OorDvChannel::Cond][DvSourceUser], 4000);
+        EXPECT_EQ(DvLimitMin[OorDvChannel::Cond][DvSourceUser], 20);
+        EXPECT_EQ(UvLimits[OorUvChannel::Cond].Min, 5);
+        EXPECT_EQ(UvLimits[OorUvChannel::Cond].Max, 66);
+        EXPECT_EQ(UvLimits[OorUvChannel::Sal].Min, 3);
+        EXPECT_EQ(UvLimits[OorUvChannel::Sal].Max, 41);
+        EXPECT_EQ(CtpFromReferencePressure(CtReferencePressure), c.ctPref ? 23 : 0);
+        // Where the switch is not kept it is off: the dialog hides it there.
+        EXPECT_EQ(UserSalinityPressureOn, c.ctPrefOn);
+    }
+    VariantIndex = 0;
 }
 
 TEST_F(RecorderIniTest, MissingFileGivesDefaultsAndIsCreated) {
