@@ -27,6 +27,9 @@
 #include "conversion/ConversionSettings.h"
 #include "conversion/LinearEstimationSettings.h"
 #include "conversion/OffsetSettings.h"
+#include "conversion/UnitDialogs.h"
+#include "conversion/ui/UTDForm.h"
+#include "conversion/ui/UnitsP.h"
 #include "core/CurrentLogger.h"
 #include "core/Formatting.h"
 #include "core/GlobalVariables.h"
@@ -53,6 +56,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -331,6 +336,40 @@ QStringList dataLines(const QStringList& All) {
         if (!l.startsWith(u'#'))
             d << l;
     return d;
+}
+
+// The units window set to "Depth (m)" (OK), then the fixture converted: the pressure column is
+// the depth in metres of seawater. 2.5 bar x 10.197162129779283 (100 / 9.80665) =
+// 25.492905324448208, x 0.9746588693957114 (1 / 1.026) = 24.846886281138604 -> "24.847" with
+// the three pressure decimals; CO2 and the pasteurisation units stay as they were (compare the
+// golden fixture above).
+TEST_F(ConvTest, UnitsWindowDepthInMetresGivesTheFixtureADepthColumn) {
+    auto window = std::make_shared<TUnitDialogWindow<TUTDForm>>(nullptr);
+    SetUnitDialog(TUnitDialogKind::TemperatureDepth, window);
+    window->OnShown = [](TUTForm& base) {
+        auto& f = static_cast<TUTDForm&>(base);
+        for (QRadioButton* b : f.UnitsPFrame->findChildren<QRadioButton*>())
+            if (b->text() == QStringLiteral("Depth (m)"))
+                b->click();
+        f.OKBtn->click();
+    };
+    const bool edited = EditTdUnits();
+    ResetUnitDialogs();
+    ASSERT_TRUE(edited);
+    ASSERT_TRUE(UseSeawaterDensity);
+
+    writeDad(FixtureRecords);
+    ASSERT_TRUE(convert());
+    const QStringList dat = fileLines(QStringLiteral("DAT"));
+    ASSERT_GE(dat.size(), 4);
+    // The last field 2: a depth axis is drawn inverted.
+    EXPECT_TRUE(dat.contains(QStringLiteral("#10\tChannel 2:\tDepth(m)\tDepth(m)\t3\t2"))) << dat.join(" | ").toStdString();
+    EXPECT_EQ(dat.mid(dat.size() - 4), (QStringList{
+                                           "1\t01.05.24 12:01:00\t20.00\t24.847\t0.00\t5.75",
+                                           "2\t01.05.24 12:02:00\t60.00\t24.847\t1.00\t1.97",
+                                           "3\t01.05.24 12:03:00\t65.00\t24.847\t6.25\t1.75",
+                                           "4\t01.05.24 12:04:00\t20.00\t24.847\t6.25\t5.75",
+                                       }));
 }
 
 TEST_F(ConvTest, FixtureVariants) {
