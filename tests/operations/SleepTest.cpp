@@ -135,6 +135,46 @@ TEST_F(SleepTest, ClockTestAddsIndToRamOnPressureModelsOnly) {
     EXPECT_EQ(engine->Occurrences(9), 0);
 }
 
+// With the clock test, "IND -> RAM.." (status command 9) only for a model with pressure and
+// online data that is not running as its temperature-only variant.
+TEST_F(SleepTest, IndToRamNeedsPressureAndOnlineAndNoTemperatureOnlyVariant) {
+    struct Case {
+        const char* name;
+        int model;
+        bool tVariant; // register 1 = 16
+        bool ind;
+    } cases[] = {
+        {"model 2", 2, false, true},
+        {"model 2 as its temperature-only variant", 2, true, false},
+        {"model 22: no pressure channel", 22, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto m = static_cast<TLoggerType>(c.model);
+        UseModels({KvoBrivoNr, KvoBirdNr}, m);
+        ComBaudRate = static_cast<int32_t>(LoggerTypeTable[m].Baud);
+        recsim::PresetOptions options;
+        options.model = c.model;
+        MakeRecorder(Preset::Idle, options);
+        if (c.tVariant) {
+            recsim::RecorderState again = engine->State();
+            again.rid[1] = 16;
+            recsim::StoreRidCrc(again.rid, again.model, again.firmware);
+            engine = std::make_unique<recsim::Engine>(std::move(again), recsim::MakeOptions(Preset::Idle));
+        }
+        ASSERT_TRUE(Connect());
+        ASSERT_EQ(CurrentLogger->IsTVariant(), c.tVariant);
+        presenter = RecordingPresenter::Install();
+        esm.lines.clear();
+
+        ASSERT_TRUE(RunUpdateSettingsAndSleep({true, false, 1, false, 0})) << esm.lines.join('|').toStdString();
+        EXPECT_EQ(esm.lines.contains("IND -> RAM..\tOK"), c.ind) << esm.lines.join('|').toStdString();
+        EXPECT_EQ(engine->Occurrences(9), c.ind ? 1 : 0);
+        EXPECT_TRUE(esm.lines.contains("Update settings in recorder..\tOK"));
+        EXPECT_FALSE(engine->State().awake);
+    }
+}
+
 TEST_F(SleepTest, LegacyWriteModel2TakesTheEchoedForm) {
     recsim::PresetOptions options;
     options.serial = 500;
