@@ -6,6 +6,7 @@
 #include "core/SequenceServices.h"
 #include "operations/ESM.h"
 #include "operations/SM.h"
+#include "operations/SleepSteps.h"
 #include "support/RecordingStepWindow.h"
 
 #include "platform/DateTime.h"
@@ -481,6 +482,93 @@ TEST_F(LegacySleepTest, ReadBackDifferenceSetsTheFlagAndSendsNoSleepCommand) {
     EXPECT_TRUE(engine->State().awake);
     EXPECT_EQ(sm.lines.mid(sm.lines.size() - 2),
               (QStringList{"  Making a compareson test..\tFault", "Recorder settings written in part"}));
+}
+
+// Every way the legacy sleep's writes can end: the whole-image write (command 8), the clock write
+// (22) and the read-back (6), each row with its error, what the recorder then holds against the
+// line that says so, the boxes in order, the port and the read-back flag. A cut at byte 50 leaves
+// the sleep settings from register 56 on and the CRC (88) unwritten.
+TEST_F(LegacySleepTest, WriteFaultTable) {
+    enum class Holds { Before, Part, All };
+    struct Case {
+        const char* name;
+        FaultKind kind;
+        uint8_t command;
+        int occurrence; // of the command, counted after the connect
+        int byte;
+        TRecorderComError error;
+        QString state;
+        QString secondBox; // the corruption box's caption, empty for none
+        Holds holds;
+        bool portOpen;
+    };
+    const Case cases[] = {
+        {"silence at the echo", FaultKind::Silence, 8, 1, 0, rceEchoTimeout, SleepSteps::NotChanged, "",
+         Holds::Before, false},
+        {"wrong echo", FaultKind::WrongEcho, 8, 1, 0, rceWrongEcho, SleepSteps::NotChanged, "", Holds::Before,
+         false},
+        {"silence at byte 50", FaultKind::Silence, 8, 1, 50, rceDataTimeout, SleepSteps::SettingsInPart,
+         "Data Write Error", Holds::Part, false},
+        {"disconnect at byte 50", FaultKind::Disconnect, 8, 1, 50, rceDataTimeout, SleepSteps::SettingsInPart,
+         "Data Write Error", Holds::Part, false},
+        {"second copy missing at byte 50", FaultKind::MissingSecondCopy, 8, 1, 50, rceDataTimeout,
+         SleepSteps::SettingsInPart, "Data Write Error", Holds::Part, false},
+        // A wrong copy does not stop the echoed write: every byte reaches the recorder. Whether it
+        // was stored as sent (the copy garbled on the way back) or not (garbled on the way in)
+        // the program cannot tell, so both say "in part"; the port stays for another try.
+        {"copy differs at byte 50", FaultKind::GarbleOut, 8, 1, 50, rceWrongData, SleepSteps::SettingsInPart,
+         "Data Echo Error", Holds::All, true},
+        {"byte 50 garbled on the way in", FaultKind::GarbleIn, 8, 1, 50, rceWrongData,
+         SleepSteps::SettingsInPart, "Data Echo Error", Holds::Part, true},
+        {"clock write silent", FaultKind::Silence, 22, 1, 0, rceEchoTimeout, SleepSteps::NotAsleep, "",
+         Holds::All, false},
+        {"read-back silent", FaultKind::Silence, 6, 1, 0, rceEchoTimeout, SleepSteps::NotAsleep, "", Holds::All,
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ConnectLegacy();
+        sm.lines.clear();
+        Fault fault;
+        fault.kind = c.kind;
+        fault.command = c.command;
+        fault.occurrence = engine->Occurrences(c.command) + c.occurrence;
+        fault.byteIndex = c.byte;
+        engine->AddFault(fault);
+        const std::vector<uint8_t> before = engine->State().rid;
+
+        EXPECT_FALSE(RunActivateSleepMode());
+
+        EXPECT_EQ(LastComError, c.error);
+        EXPECT_EQ(sm.lines.last(), c.state);
+        const QStringList log = EventLogLines();
+        ASSERT_FALSE(log.isEmpty());
+        EXPECT_TRUE(log.last().endsWith(c.state + " (" + CurrentLogger->RecorderName + ")"))
+            << log.last().toStdString();
+        EXPECT_FALSE(ReadBackCompareFailed);
+        EXPECT_EQ(engine->Occurrences(28), 0);
+
+        // What the recorder holds, register by register (9, its firmware, is its own).
+        const auto& rid = engine->State().rid;
+        const int length = LoggerTypeTable[MoorlinMiniNr].RidLength;
+        bool unchanged = true, complete = true;
+        for (int r = 1; r <= length; ++r) {
+            const auto i = static_cast<std::size_t>(r);
+            unchanged = unchanged && rid[i] == before[i];
+            complete = complete && (r == 9 || rid[i] == SettingsImage[i]);
+        }
+        EXPECT_EQ(unchanged, c.holds == Holds::Before);
+        EXPECT_EQ(complete, c.holds == Holds::All);
+
+        const auto boxes = Boxes();
+        ASSERT_EQ(boxes.size(), c.secondBox.isEmpty() ? 1u : 2u);
+        EXPECT_EQ(boxes[0], std::make_pair(QStringLiteral("Communication Fault!"), FaultBox(c.error, c.state)));
+        if (!c.secondBox.isEmpty()) {
+            EXPECT_EQ(boxes[1], std::make_pair(c.secondBox, Corrupt));
+        }
+        EXPECT_EQ(Form2.ComPort() != nullptr, c.portOpen);
+        EXPECT_EQ(RecorderOnline, c.portOpen);
+    }
 }
 
 TEST_F(LegacySleepTest, SleepSettingsPerModel) {
