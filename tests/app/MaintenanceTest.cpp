@@ -137,6 +137,45 @@ TEST_F(ProductionLineTest, ConnectRetrieveEraseAndSleep) {
     }
 }
 
+// The .LF9 byte for byte: its head once, then one entry per run (codes 1 to 4 by fault, then a
+// success), each followed by a line holding a form feed. Worked by hand from the log's layout:
+// TAB, the name right-aligned in 8 ("   B1234"; 8 blanks after code 1), 5 blanks, the time
+// "2026-03-04 05:06:07" right-aligned in 20 (one blank first), 7 blanks, the result; CR LF ends
+// every line.
+TEST_F(ProductionLineTest, LogFileByteForByte) {
+    const Fault faults[] = {Fault{FaultKind::Silence, 0, 0}, Fault{FaultKind::Silence, 7, 0},
+                            Fault{FaultKind::EraseStall, 14, 1}, Fault{FaultKind::Silence, 15, 2}};
+    recsim::PresetOptions options;
+    options.model = 15;
+    options.firmware = 14;
+    for (const Fault& f : faults) {
+        MakeRecorder(Preset::Measuring, options);
+        RecorderOnline = false;
+        engine->AddFault(f);
+        EXPECT_NE(RecorderF12TestExecute(view, true), 0);
+    }
+    MakeRecorder(Preset::Measuring, options);
+    RecorderOnline = false;
+    EXPECT_EQ(RecorderF12TestExecute(view, true), 0);
+
+    const QString path = EventLog::ProductionTestLogFileName();
+    QByteArray expected = "\tFilename: " + path.toLatin1() +
+                          "\r\n"
+                          "\r\n"
+                          "\tRecorder       Date    -&-   Time       Result   Description\r\n"
+                          "\t" +
+                          QByteArray(60, '-') + "\r\n";
+    auto entry = [](const char* name, const char* result) {
+        return QByteArray("\t") + name + "     " + " 2026-03-04 05:06:07" + "       " + result + "\r\n\x0c\r\n";
+    };
+    expected += entry("        ", "Error   F10 fault");
+    expected += entry("   B1234", "Error   Data Retrieval fault");
+    expected += entry("   B1234", "Error   Flash memory erase");
+    expected += entry("   B1234", "Error   IND->Recorder+Sleep");
+    expected += entry("   B1234", "OK Erased P= 255 S= 31");
+    EXPECT_EQ(ReadFileBytes(path), expected);
+}
+
 TEST_F(ProductionLineTest, EachFailingStepWritesItsCode) {
     struct Case {
         const char* name;
