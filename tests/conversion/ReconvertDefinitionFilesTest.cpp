@@ -9,6 +9,7 @@
 #include "conversion/LinearEstimationSettings.h"
 #include "conversion/OffsetSettings.h"
 #include "conversion/ui/DefReConPres.h"
+#include "conversion/ui/DefPos.h"
 #include "conversion/ui/DefReConSalt.h"
 #include "conversion/ui/LinearEstimationFrame.h"
 #include "conversion/ui/OffsetFrame.h"
@@ -18,6 +19,8 @@
 #include "support/TestFiles.h"
 
 #include <QCheckBox>
+#include <QDate>
+#include <QDateEdit>
 #include <QFile>
 #include <QPushButton>
 #include <QRadioButton>
@@ -182,6 +185,34 @@ TEST_F(ReconvertDefinitionFilesTest, SalinityUserPressureOfModels6And25ReachesTh
         EXPECT_FALSE(EditSalinityReconvertDefinition());
         EXPECT_TRUE(shown);
     }
+}
+
+// The magnetic field definition has no key in either settings file: OK changes the run's values
+// and the recorder's file stays as it was.
+TEST_F(ReconvertDefinitionFilesTest, MagneticFieldDefinitionLastsForTheRunOnly) {
+    UseModel(KvoMagneticNr);
+    ResetMagneticFieldDefinition();
+    auto dialog = std::make_shared<TPosDialog>(nullptr);
+    SetMagneticFieldDialog(dialog);
+    ASSERT_TRUE(writeIni()) << error.toStdString();
+    const QByteArray before = ReadFileBytes(iniName());
+
+    dialog->OnShown = [](TPosForm& f) {
+        f.Deployment.Date->setDate(QDate(2026, 3, 1));
+        f.Deployment.LatD->setValue(63);
+        f.Deployment.Field->setValue(50000);
+        f.Retrieval.Date->setDate(QDate(2026, 3, 2));
+        f.Retrieval.Field->setValue(51000);
+        f.UsePosition->click();
+        f.OKBtn->click();
+    };
+    const bool edited = EditMagneticFieldDefinition();
+    SetMagneticFieldDialog(nullptr);
+    ASSERT_TRUE(edited);
+    EXPECT_TRUE(MotionSettings.UsePositionCorrection);
+    ASSERT_TRUE(writeIni()) << error.toStdString();
+    EXPECT_EQ(ReadFileBytes(iniName()), before);
+    ResetMagneticFieldDefinition();
 }
 
 } // namespace
