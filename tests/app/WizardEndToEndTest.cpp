@@ -54,6 +54,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <map>
 #include <memory>
 
@@ -438,6 +439,42 @@ TEST_F(WizardEndToEndTest, StartRecorderWizardProgramsTheRecorderWhichThenMeasur
     EXPECT_EQ(s.runState, 0);
     EXPECT_TRUE(s.schedule.active);
     EXPECT_EQ(s.schedule.periodSecs[1], 10u);
+}
+
+// In multi-start mode the previous recorder's sequence is reused and the repeat question comes;
+// Yes starts the wizard again (here stopped at its "Insert Recorder" by Cancel).
+TEST_F(WizardEndToEndTest, StartRecorderWizardInMultiStartModeAsksToRepeatAndYesRunsItAgain) {
+    VirtualClockScope clock;
+    Start();
+    ASSERT_FALSE(HasFatalFailure());
+    UseSimulatedRecorder(recsim::Preset::Idle);
+    const TDateTime start = Now() + 1.0 / 24;
+    NmsStartDate = std::floor(start);
+    NmsStartTime = start - NmsStartDate;
+    NmsMultiInterval = false;
+    NmsSingleInterval = TNmsSingleInterval{};
+    NmsSingleInterval.Seconds = 10;
+    MultiStartMode = true;
+    answers[QStringLiteral("Repeat wizard")] = IDYES;
+    int inserts = 0;
+    RecordingPresenter* p = presenter.get();
+    const auto record = presenter->OnShow;
+    presenter->OnShow = [&, p, record](const RecordingPresenter::Call& c) {
+        record(c);
+        if (c.Caption == "Wizard: Insert recorder" && ++inserts == 2)
+            p->Script({IDCANCEL});
+    };
+    Action("Wizard_StartRecorder")->trigger();
+    for (int i = 0; i < 50 && inserts < 2; ++i)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    // No type dialog and no sequence dialog: both come from the previous recorder.
+    EXPECT_TRUE(StepsAt("NewRecForm").empty()) << StopsText().toStdString();
+    EXPECT_TRUE(StepsAt("SingleOrMultipleInterval").empty()) << StopsText().toStdString();
+    EXPECT_EQ(StepsAt("Repeat wizard"), std::vector<int>{5}) << StopsText().toStdString();
+    EXPECT_EQ(StepsAt("Wizard: Insert recorder"), (std::vector<int>{1, 1})) << StopsText().toStdString();
+    EXPECT_TRUE(engine->State().schedule.active);
+    EXPECT_FALSE(WizardPanel()->isVisible());
+    MultiStartMode = false;
 }
 
 TEST_F(WizardEndToEndTest, RetrieveAndViewWizardGivesTheFilesWindowsAndChartThenReleasesTheRecorder) {
