@@ -15,6 +15,7 @@
 #include "app/ui/Wizards.h"
 #include "conversion/ConversionSettings.h"
 #include "core/CurrentLogger.h"
+#include "core/EditionNames.h"
 #include "core/GlobalVariables.h"
 #include "core/ui/MasterForm.h"
 #include "link/Com4.h"
@@ -40,6 +41,7 @@
 #include "UsbBox.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDateEdit>
@@ -412,6 +414,33 @@ TEST_F(WizardEndToEndTest, ProgramAndStartWithTheSingleChoiceOpensTheSingleInter
     EXPECT_EQ(StepsAt("DefNMSTDPSForm").size(), 1u) << StopsText().toStdString();
     EXPECT_FALSE(NmsMultiInterval);
     EXPECT_FALSE(engine->State().schedule.active);
+}
+
+// The start-up question answered Yes with "Remember this setting": 2 is stored and the
+// Connection Wizard opens.
+TEST_F(WizardEndToEndTest, StartupYesWithRememberStoresTwoAndOpensTheConnectionWizard) {
+    bool asked = false;
+    bool wizardShown = false;
+    AnswerModal(QStringLiteral("AskUserRememberSetting"), [&](QWidget* w) {
+        asked = w->findChild<QLabel*>(QStringLiteral("TextLbl"))->text() == "Run recorder connection wizard?";
+        w->findChild<QCheckBox*>(QStringLiteral("RememberBox"))->setChecked(true);
+        w->findChild<QPushButton*>(QStringLiteral("YesBtn"))->click();
+    });
+    AnswerModal(QStringLiteral("WizardSimple"), [&](QWidget* w) {
+        wizardShown = true;
+        static_cast<TForm1*>(w)->CloseBtn->click();
+    });
+    TApplicationOptions options;
+    options.InstallMessagePresenter = false;
+    options.StartupQuestion = true;
+    QString error;
+    session = StartApplication({"pantrell"}, options, &error);
+    ASSERT_NE(session, nullptr) << error.toStdString();
+    for (int i = 0; i < 100 && !wizardShown; ++i)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_TRUE(asked);
+    EXPECT_TRUE(wizardShown);
+    EXPECT_EQ(Registry(EditionName(EditionIndex)).ReadInteger(QStringLiteral("Connection Wizard"), QStringLiteral("Startup"), 0), 2);
 }
 
 // --- The task wizards -----------------------------------------------------------------------
