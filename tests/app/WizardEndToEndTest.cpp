@@ -486,12 +486,15 @@ TEST_F(WizardEndToEndTest, StartRecorderWizardInMultiStartModeAsksToRepeatAndYes
     MultiStartMode = true;
     answers[QStringLiteral("Repeat wizard")] = IDYES;
     int inserts = 0;
+    std::size_t labelsAgain = 0;
     RecordingPresenter* p = presenter.get();
     const auto record = presenter->OnShow;
     presenter->OnShow = [&, p, record](const RecordingPresenter::Call& c) {
         record(c);
-        if (c.Caption == "Wizard: Insert recorder" && ++inserts == 2)
+        if (c.Caption == "Wizard: Insert recorder" && ++inserts == 2) {
+            labelsAgain = WizardPanel()->StepLabels().size();
             p->Script({IDCANCEL});
+        }
     };
     Action("Wizard_StartRecorder")->trigger();
     for (int i = 0; i < 50 && inserts < 2; ++i)
@@ -501,6 +504,8 @@ TEST_F(WizardEndToEndTest, StartRecorderWizardInMultiStartModeAsksToRepeatAndYes
     EXPECT_TRUE(StepsAt("SingleOrMultipleInterval").empty()) << StopsText().toStdString();
     EXPECT_EQ(StepsAt("Repeat wizard"), std::vector<int>{5}) << StopsText().toStdString();
     EXPECT_EQ(StepsAt("Wizard: Insert recorder"), (std::vector<int>{1, 1})) << StopsText().toStdString();
+    // The second run rebuilt its step labels: none left over from the first.
+    EXPECT_EQ(labelsAgain, 6u);
     EXPECT_TRUE(engine->State().schedule.active);
     EXPECT_FALSE(WizardPanel()->isVisible());
     MultiStartMode = false;
