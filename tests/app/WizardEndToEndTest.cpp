@@ -23,7 +23,9 @@
 #include "operations/Connect.h"
 #include "operations/Data2PC.h"
 #include "operations/UplDef.h"
+#include "app/PortCommands.h"
 #include "platform/AppPaths.h"
+#include "platform/IniFile.h"
 #include "platform/DateTime.h"
 #include "platform/Registry.h"
 #include "recsim/Engine.h"
@@ -441,6 +443,43 @@ TEST_F(WizardEndToEndTest, StartupYesWithRememberStoresTwoAndOpensTheConnectionW
     EXPECT_TRUE(asked);
     EXPECT_TRUE(wizardShown);
     EXPECT_EQ(Registry(EditionName(EditionIndex)).ReadInteger(QStringLiteral("Connection Wizard"), QStringLiteral("Startup"), 0), 2);
+}
+
+// Wizards > "ComBox Connection" over two simulators on pseudo-terminals: No on the first port,
+// Yes on the second, which becomes the program's port and is saved.
+TEST_F(WizardEndToEndTest, ComBoxWizardOverTwoPortsNoThenYesKeepsTheSecond) {
+    SimProcess first({"--preset", "idle"});
+    SimProcess second({"--preset", "idle"});
+    const QString a = QString::fromStdString(first.Path());
+    const QString b = QString::fromStdString(second.Path());
+    ASSERT_FALSE(a.isEmpty());
+    ASSERT_FALSE(b.isEmpty());
+    Start();
+    ASSERT_FALSE(HasFatalFailure());
+    SetPortCandidates([a, b] { return QStringList{a, b}; });
+    RecordingPresenter* p = presenter.get();
+    const auto record = presenter->OnShow;
+    int asked = 0;
+    presenter->OnShow = [&, p, record](const RecordingPresenter::Call& c) {
+        record(c);
+        if (c.Caption == "Com Port Wizard")
+            p->Script({++asked == 1 ? IDNO : IDYES});
+    };
+    Action("Wizard_ComBoxConnection")->trigger();
+    ResetPortCandidates();
+    const QString question = QStringLiteral("Did the yellow PC-lnk light turn on?");
+    const auto calls = presenter->Calls();
+    QStringList texts;
+    for (const auto& c : calls)
+        if (c.Caption == "Com Port Wizard")
+            texts << c.Text;
+    EXPECT_EQ(texts, (QStringList{a + "\r" + question, b + "\r" + question}));
+    // Both questions while the wizard's one step "Check Yellow Light" shows.
+    EXPECT_EQ(StepsAt("Com Port Wizard"), (std::vector<int>{0, 0})) << StopsText().toStdString();
+    EXPECT_EQ(ComPortNumber, b);
+    EXPECT_EQ(Form().StatusText(2), QStringLiteral("PowOn"));
+    EXPECT_EQ(IniFile(dir.filePath("KvoM.ini")).ReadString("Communication", "Port", ""), b);
+    CloseComPort();
 }
 
 // --- The task wizards -----------------------------------------------------------------------
