@@ -270,52 +270,73 @@ TEST_F(WizardEndToEndTest, ConnectionWizardRetrievesAMeasuringRecorderOverAPseud
 }
 
 // A USB box in a program whose edition has no model 31: accepting its tile leaves the model, the
-// open windows and the measurement as they were, and the recorder behind the box connects.
+// open windows and the measurement as they were. The recorder behind the box connects; a silent
+// one fails the connect and the ports page comes back, the measurement still the one opened.
 TEST_F(WizardEndToEndTest, AcceptingAUsbTileKeepsTheModelWindowsAndMeasurement) {
-    VirtualClockScope clock;
-    auto fake = std::make_shared<FakeUsbBackend>();
-    SetLibusbxProBackend(fake);
-    recsim::PresetOptions options;
-    options.serial = Serial;
-    engine = std::make_unique<recsim::Engine>(recsim::MakeRecorder(recsim::Preset::Idle, options));
-    box = std::make_unique<recsim::UsbBox>(*engine, clock.NowMs());
-    FakeUsbDevice& device = fake->AddDevice(7);
-    fake->AttachUsbBox(device, *box);
-    Start();
-    ASSERT_FALSE(HasFatalFailure());
-    ComPortNumber.clear();
-    const QString note = dir.filePath(QStringLiteral("note.txt"));
-    {
-        QFile f(note);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("a child window\r\n");
-    }
-    Form().ViewTextFile(note, false);
-    const QStringList childrenBefore = ChildTitles();
-    ASSERT_FALSE(childrenBefore.isEmpty());
+    for (const bool silent : {false, true}) {
+        SCOPED_TRACE(silent ? "silent recorder" : "recorder answers");
+        VirtualClockScope clock;
+        auto fake = std::make_shared<FakeUsbBackend>();
+        SetLibusbxProBackend(fake);
+        recsim::PresetOptions options;
+        options.serial = Serial;
+        recsim::EngineOptions engineOptions;
+        engineOptions.silent = silent;
+        engine = std::make_unique<recsim::Engine>(recsim::MakeRecorder(recsim::Preset::Idle, options), engineOptions);
+        box = std::make_unique<recsim::UsbBox>(*engine, clock.NowMs());
+        FakeUsbDevice& device = fake->AddDevice(7);
+        fake->AttachUsbBox(device, *box);
+        Start();
+        ASSERT_FALSE(HasFatalFailure());
+        ComPortNumber.clear();
+        const QString note = dir.filePath(QStringLiteral("note.txt"));
+        {
+            QFile f(note);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write("a child window\r\n");
+        }
+        Form().ViewTextFile(note, false);
+        const QStringList childrenBefore = ChildTitles();
+        ASSERT_FALSE(childrenBefore.isEmpty());
+        const QString measurement = dir.filePath(QStringLiteral("0M1234.MID"));
+        Form().State.Files.MidFileName = measurement;
 
-    QString serialText;
-    bool usbInUse = false;
-    AnswerModalWhen(
-        QStringLiteral("WizardSimple"), [](QWidget* w) { return !static_cast<TForm1*>(w)->UsbTiles().empty(); },
-        [&](QWidget* w) {
-            auto* form = static_cast<TForm1*>(w);
-            ASSERT_EQ(form->UsbTiles().front()->Label1->text(), QStringLiteral("D0007"));
-            form->UsbTiles().front()->SetSelected(true);
-            form->NextBtn->click();
-            usbInUse = Form2.UsesUsbDevice();
-            serialText = form->RecorderSerialLbl->text();
-            form->CloseBtn->click();
-        },
-        15000);
-    Action("SimpleWizard1")->trigger();
-    EXPECT_TRUE(usbInUse);
-    EXPECT_TRUE(WizardPortChosen);
-    EXPECT_EQ(CurrentLogger->GetLoggerType(), KvoBrivoNr);
-    EXPECT_EQ(serialText, QStringLiteral("Serial: ") + TCurrentLogger::MakeRecorderName(KvoBrivoNr, Serial));
-    EXPECT_TRUE(RecorderOnline);
-    for (const QString& title : childrenBefore)
-        EXPECT_TRUE(ChildTitles().contains(title)) << title.toStdString();
+        QString serialText;
+        int page = -1;
+        bool usbInUse = false;
+        AnswerModalWhen(
+            QStringLiteral("WizardSimple"), [](QWidget* w) { return !static_cast<TForm1*>(w)->UsbTiles().empty(); },
+            [&](QWidget* w) {
+                auto* form = static_cast<TForm1*>(w);
+                ASSERT_EQ(form->UsbTiles().front()->Label1->text(), QStringLiteral("D0007"));
+                form->UsbTiles().front()->SetSelected(true);
+                form->NextBtn->click();
+                usbInUse = Form2.UsesUsbDevice();
+                page = form->Page();
+                serialText = form->RecorderSerialLbl->text();
+                if (silent)
+                    EXPECT_EQ(Form().MidFileName(), measurement);
+                form->CloseBtn->click();
+            },
+            15000);
+        Action("SimpleWizard1")->trigger();
+        EXPECT_TRUE(usbInUse);
+        EXPECT_EQ(CurrentLogger->GetLoggerType(), KvoBrivoNr);
+        for (const QString& title : childrenBefore)
+            EXPECT_TRUE(ChildTitles().contains(title)) << title.toStdString();
+        EXPECT_EQ(RecorderOnline, !silent);
+        EXPECT_EQ(page, silent ? 0 : 1);
+        if (!silent)
+            EXPECT_EQ(serialText, QStringLiteral("Serial: ") + TCurrentLogger::MakeRecorderName(KvoBrivoNr, Serial));
+        else
+            EXPECT_FALSE(presenter->Calls().empty()); // the connect said why
+        session.reset();
+        ResetCom4ForTests();
+        box.reset();
+        engine.reset();
+        SetLibusbxProBackend(nullptr);
+        ResetAll();
+    }
 }
 
 // Leaving the wizard puts the cable option back and opens the program's port again.
