@@ -1,7 +1,8 @@
 // The wizards as a user meets them, through the program's own window: the Connection Wizard
-// (F11) on the simulator over a pseudo-terminal and on a simulated USB box, its "Restart"
-// action, and the task wizards run step by step on the simulated recorder in process, the
-// highlighted step checked at every stop where the wizard waits for the user.
+// (F11) on the simulator over a pseudo-terminal and on a simulated USB box, its actions, the
+// start-up question and the com-box wizard, and the task wizards run step by step on the
+// simulated recorder in process, the highlighted step checked at every stop where the wizard
+// waits for the user.
 #include "app/DataViewOpener.h"
 #include "app/RecorderCommands.h"
 #include "core/Formatting.h"
@@ -596,6 +597,28 @@ TEST_F(WizardEndToEndTest, RetrieveAndViewWizardGivesTheFilesWindowsAndChartThen
     // Disconnect: the recorder released, asleep.
     EXPECT_FALSE(RecorderOnline);
     EXPECT_FALSE(engine->State().awake);
+    EXPECT_FALSE(WizardPanel()->isVisible());
+}
+
+// In multi-start mode the same wizard asks to repeat at its end (No here: nothing follows).
+TEST_F(WizardEndToEndTest, RetrieveAndViewWizardInMultiStartModeAsksToRepeat) {
+    VirtualClockScope clock;
+    Start();
+    ASSERT_FALSE(HasFatalFailure());
+    UseSimulatedRecorder(recsim::Preset::Measuring);
+    MultiStartMode = true;
+    answers[QStringLiteral("Repeat wizard")] = IDNO;
+    auto question = AnswerRetrieveQuestion(false);
+    Action("Wizard_RetrieveandViewData")->trigger();
+    for (int i = 0; i < 10; ++i)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    *question = nullptr;
+    MultiStartMode = false;
+    // The type comes from the previous recorder: no dialog; the repeat question on step 5, once.
+    EXPECT_TRUE(StepsAt("NewRecForm").empty()) << StopsText().toStdString();
+    EXPECT_EQ(StepsAt("Repeat wizard"), std::vector<int>{5}) << StopsText().toStdString();
+    EXPECT_EQ(StepsAt("Wizard: Insert recorder"), std::vector<int>{1}) << StopsText().toStdString();
+    EXPECT_TRUE(QFileInfo(Form().MidFileName().chopped(4) + ".DAT").isFile());
     EXPECT_FALSE(WizardPanel()->isVisible());
 }
 
