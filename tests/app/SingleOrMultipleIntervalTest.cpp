@@ -14,8 +14,8 @@ TEST(SingleOrMultipleInterval, AskedExceptForTheSingleIntervalModels) {
         int expect;
     };
     const Row rows[] = {
-        {24, "", 1}, {27, "", 1}, {32, "", 1},
-        {2, "single", 1}, {2, "multiple", 2}, {2, "cancel", 0}, {26, "multiple", 2}, {0, "single", 1},
+        {24, "", 1},        {27, "", 1},      {32, "", 1},         {2, "single", 1},
+        {2, "multiple", 2}, {2, "cancel", 0}, {26, "multiple", 2}, {0, "single", 1},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(testing::Message() << "model " << r.model << " " << r.answer);
@@ -27,7 +27,8 @@ TEST(SingleOrMultipleInterval, AskedExceptForTheSingleIntervalModels) {
             shown = true;
             auto* d = static_cast<TSingleOrMultipleInterval*>(w);
             caption = d->windowTitle();
-            singleFirst = d->SingleRbtn->isChecked() && d->SingleRbtn->text() == "Single recording interval (default)";
+            singleFirst =
+                d->SingleRbtn->isChecked() && d->SingleRbtn->text() == "Single recording interval (default)";
             if (answer == "multiple")
                 d->MultipleRbtn->setChecked(true);
             answer == "cancel" ? d->reject() : d->accept();

@@ -3,10 +3,10 @@
 // start-up question and the com-box wizard, and the task wizards run step by step on the
 // simulated recorder in process, the highlighted step checked at every stop where the wizard
 // waits for the user.
+#include "UsbBox.h"
 #include "app/DataViewOpener.h"
+#include "app/PortCommands.h"
 #include "app/RecorderCommands.h"
-#include "core/Formatting.h"
-#include "support/ProgramState.h"
 #include "app/WizardHandler.h"
 #include "app/ui/Application.h"
 #include "app/ui/Main.h"
@@ -17,6 +17,7 @@
 #include "conversion/ConversionSettings.h"
 #include "core/CurrentLogger.h"
 #include "core/EditionNames.h"
+#include "core/Formatting.h"
 #include "core/GlobalVariables.h"
 #include "core/ui/MasterForm.h"
 #include "link/Com4.h"
@@ -24,10 +25,9 @@
 #include "operations/Connect.h"
 #include "operations/Data2PC.h"
 #include "operations/UplDef.h"
-#include "app/PortCommands.h"
 #include "platform/AppPaths.h"
-#include "platform/IniFile.h"
 #include "platform/DateTime.h"
+#include "platform/IniFile.h"
 #include "platform/Registry.h"
 #include "recsim/Engine.h"
 #include "recsim/Presets.h"
@@ -36,12 +36,12 @@
 #include "sequence/ui/DefNMS.h"
 #include "support/FakeUsbBackend.h"
 #include "support/ModalAnswers.h"
+#include "support/ProgramState.h"
 #include "support/RecordingPresenter.h"
 #include "support/SimLink.h"
 #include "support/SimProcess.h"
 #include "support/VirtualClock.h"
 #include "views/ui/DataChart.h"
-#include "UsbBox.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -73,7 +73,9 @@ struct Stop {
     int Step;
     bool operator==(const Stop&) const = default;
 };
-std::ostream& operator<<(std::ostream& os, const Stop& s) { return os << s.What.toStdString() << "@" << s.Step; }
+std::ostream& operator<<(std::ostream& os, const Stop& s) {
+    return os << s.What.toStdString() << "@" << s.Step;
+}
 
 int highlightedStep() {
     TWizardHandlerForm* panel = WizardPanel();
@@ -136,8 +138,10 @@ protected:
         recsim::PresetOptions options;
         options.serial = Serial;
         options.calibrated = Calibrated;
-        engine = std::make_unique<recsim::Engine>(recsim::MakeRecorder(Preset, options), recsim::MakeOptions(Preset));
-        Form2.SetSerialLinkFactory([this](const QString&) -> std::unique_ptr<ILink> { return std::make_unique<SimLink>(*engine); });
+        engine = std::make_unique<recsim::Engine>(recsim::MakeRecorder(Preset, options),
+                                                  recsim::MakeOptions(Preset));
+        Form2.SetSerialLinkFactory(
+            [this](const QString&) -> std::unique_ptr<ILink> { return std::make_unique<SimLink>(*engine); });
         ComPortNumber = QStringLiteral("/dev/simulated");
     }
 
@@ -265,7 +269,8 @@ TEST_F(WizardEndToEndTest, ConnectionWizardRetrievesAMeasuringRecorderOverAPseud
     const QString name = QFileInfo(Form().MidFileName()).completeBaseName();
     ASSERT_FALSE(name.isEmpty());
     for (const QString& file : {name + ".MIT", name + ".CIT"})
-        EXPECT_TRUE(afterRetrieve.contains(file)) << file.toStdString() << " in " << afterRetrieve.join(", ").toStdString();
+        EXPECT_TRUE(afterRetrieve.contains(file))
+            << file.toStdString() << " in " << afterRetrieve.join(", ").toStdString();
     EXPECT_TRUE(QFileInfo(Form().MidFileName().chopped(4) + ".DAT").isFile());
     CloseComPort();
 }
@@ -283,7 +288,8 @@ TEST_F(WizardEndToEndTest, AcceptingAUsbTileKeepsTheModelWindowsAndMeasurement) 
         options.serial = Serial;
         recsim::EngineOptions engineOptions;
         engineOptions.silent = silent;
-        engine = std::make_unique<recsim::Engine>(recsim::MakeRecorder(recsim::Preset::Idle, options), engineOptions);
+        engine = std::make_unique<recsim::Engine>(recsim::MakeRecorder(recsim::Preset::Idle, options),
+                                                  engineOptions);
         box = std::make_unique<recsim::UsbBox>(*engine, clock.NowMs());
         FakeUsbDevice& device = fake->AddDevice(7);
         fake->AttachUsbBox(device, *box);
@@ -306,7 +312,8 @@ TEST_F(WizardEndToEndTest, AcceptingAUsbTileKeepsTheModelWindowsAndMeasurement) 
         int page = -1;
         bool usbInUse = false;
         AnswerModalWhen(
-            QStringLiteral("WizardSimple"), [](QWidget* w) { return !static_cast<TForm1*>(w)->UsbTiles().empty(); },
+            QStringLiteral("WizardSimple"),
+            [](QWidget* w) { return !static_cast<TForm1*>(w)->UsbTiles().empty(); },
             [&](QWidget* w) {
                 auto* form = static_cast<TForm1*>(w);
                 ASSERT_EQ(form->UsbTiles().front()->Label1->text(), QStringLiteral("D0007"));
@@ -328,7 +335,8 @@ TEST_F(WizardEndToEndTest, AcceptingAUsbTileKeepsTheModelWindowsAndMeasurement) 
         EXPECT_EQ(RecorderOnline, !silent);
         EXPECT_EQ(page, silent ? 0 : 1);
         if (!silent)
-            EXPECT_EQ(serialText, QStringLiteral("Serial: ") + TCurrentLogger::MakeRecorderName(KvoBrivoNr, Serial));
+            EXPECT_EQ(serialText,
+                      QStringLiteral("Serial: ") + TCurrentLogger::MakeRecorderName(KvoBrivoNr, Serial));
         else
             EXPECT_FALSE(presenter->Calls().empty()); // the connect said why
         session.reset();
@@ -392,7 +400,8 @@ TEST_F(WizardEndToEndTest, RestartWithTheSameIntervalStartsOnlyAnAcceptedDefinit
         AnswerModal(QStringLiteral("WizardSimple"), [&](QWidget* w) {
             auto* form = static_cast<TForm1*>(w);
             EXPECT_EQ(form->Page(), 1);
-            form->findChild<QPushButton*>(QStringLiteral("Restart recorder with the same sampling interval"))->click();
+            form->findChild<QPushButton*>(QStringLiteral("Restart recorder with the same sampling interval"))
+                ->click();
             form->CloseBtn->click();
         });
         Action("SimpleWizard1")->trigger();
@@ -402,11 +411,13 @@ TEST_F(WizardEndToEndTest, RestartWithTheSameIntervalStartsOnlyAnAcceptedDefinit
         if (accepted) {
             // Started at the picked minute with the recorder's own minute interval.
             EXPECT_NEAR(NmsStartDate + NmsStartTime, FromQDateTime(shown), 0.5 / 86400);
-            EXPECT_EQ(StepsAt("Start New Measurement Sequence Activation").size(), 1u) << StopsText().toStdString();
+            EXPECT_EQ(StepsAt("Start New Measurement Sequence Activation").size(), 1u)
+                << StopsText().toStdString();
         } else {
             // The recorder holds no interval: the dialog corrects it, refuses, nothing starts.
             EXPECT_EQ(StepsAt("Interval correction").size(), 1u) << StopsText().toStdString();
-            EXPECT_TRUE(StepsAt("Start New Measurement Sequence Activation").empty()) << StopsText().toStdString();
+            EXPECT_TRUE(StepsAt("Start New Measurement Sequence Activation").empty())
+                << StopsText().toStdString();
         }
         session.reset();
         ResetCom4ForTests();
@@ -426,8 +437,10 @@ TEST_F(WizardEndToEndTest, ProgramAndStartWithTheSingleChoiceOpensTheSingleInter
     uint8_t option = 0;
     ASSERT_TRUE(ConnectRecorderSession(Form().CommandView(), option, 0));
     At(QStringLiteral("SingleOrMultipleInterval"), [](QWidget* w) { static_cast<QDialog*>(w)->accept(); });
-    auto multiple = AnswerModal(QStringLiteral("DefDNMSTdPsForm"), [](QWidget* w) { static_cast<QDialog*>(w)->reject(); });
-    At(QStringLiteral("DefNMSTDPSForm"), [](QWidget* w) { static_cast<TDefNMSForm*>(w)->CancelBtn2->click(); });
+    auto multiple = AnswerModal(QStringLiteral("DefDNMSTdPsForm"),
+                                [](QWidget* w) { static_cast<QDialog*>(w)->reject(); });
+    At(QStringLiteral("DefNMSTDPSForm"),
+       [](QWidget* w) { static_cast<TDefNMSForm*>(w)->CancelBtn2->click(); });
     AnswerModal(QStringLiteral("WizardSimple"), [&](QWidget* w) {
         auto* form = static_cast<TForm1*>(w);
         form->findChild<QPushButton*>(QStringLiteral("Program and start recorder"))->click();
@@ -464,7 +477,9 @@ TEST_F(WizardEndToEndTest, StartupYesWithRememberStoresTwoAndOpensTheConnectionW
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     EXPECT_TRUE(asked);
     EXPECT_TRUE(wizardShown);
-    EXPECT_EQ(Registry(EditionName(EditionIndex)).ReadInteger(QStringLiteral("Connection Wizard"), QStringLiteral("Startup"), 0), 2);
+    EXPECT_EQ(Registry(EditionName(EditionIndex))
+                  .ReadInteger(QStringLiteral("Connection Wizard"), QStringLiteral("Startup"), 0),
+              2);
 }
 
 // Wizards > "ComBox Connection" over two simulators on pseudo-terminals: No on the first port,

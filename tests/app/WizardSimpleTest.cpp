@@ -1,18 +1,18 @@
 // The Connection Wizard window over the simulator's pseudo-terminals.
-#include "app/ComScanner.h"
 #include "app/ui/WizardSimple.h"
-#include "link/Com4.h"
-#include "operations/Connect.h"
+#include "UsbBox.h"
+#include "app/ComScanner.h"
 #include "core/GlobalVariables.h"
 #include "core/VornMessage.h"
+#include "link/Com4.h"
 #include "link/LibusbxPro.h"
+#include "operations/Connect.h"
 #include "recsim/Engine.h"
 #include "recsim/Presets.h"
 #include "support/FakeUsbBackend.h"
 #include "support/RecordingPresenter.h"
 #include "support/SimProcess.h"
 #include "support/VirtualClock.h"
-#include "UsbBox.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -123,7 +123,8 @@ TEST(ConnectionWizardWindow, TilesColourNextAcceptsTheGreenPortAndTheRecorderPag
     EXPECT_FALSE(form->NextBtn->isEnabled());
 
     ASSERT_TRUE(pumpUntil([&] { return form->ConnectStatusLbl->text() == TForm1::GreenText; }, 8000));
-    ASSERT_TRUE(pumpUntil([&] { return tileOf(*form, silentPath)->ScannerStatus() == TComScanner::NoEcho; }, 8000));
+    ASSERT_TRUE(
+        pumpUntil([&] { return tileOf(*form, silentPath)->ScannerStatus() == TComScanner::NoEcho; }, 8000));
     EXPECT_EQ(tileOf(*form, idlePath)->ScannerStatus(), TComScanner::EchoFound);
     EXPECT_EQ(tileOf(*form, badPath)->ScannerStatus(), TComScanner::PortError);
     EXPECT_TRUE(tileOf(*form, idlePath)->Panel1->styleSheet().contains("0, 128, 0"));
@@ -196,13 +197,14 @@ namespace {
 // never returns must not hang the suite.
 class HangGuard {
 public:
-    explicit HangGuard(const char* What) : what_(What), thread_([this] {
-        std::unique_lock lock(m_);
-        if (!cv_.wait_for(lock, std::chrono::seconds(30), [this] { return done_; })) {
-            std::fprintf(stderr, "hang: %s did not end within 30 s\n", what_);
-            std::abort();
-        }
-    }) {}
+    explicit HangGuard(const char* What)
+        : what_(What), thread_([this] {
+              std::unique_lock lock(m_);
+              if (!cv_.wait_for(lock, std::chrono::seconds(30), [this] { return done_; })) {
+                  std::fprintf(stderr, "hang: %s did not end within 30 s\n", what_);
+                  std::abort();
+              }
+          }) {}
     ~HangGuard() {
         {
             std::lock_guard lock(m_);

@@ -10,7 +10,8 @@
 #include <gtest/gtest.h>
 
 TEST(InsertRecorderStep, AsksForTheBoxOrTheCableUnlessOnLine) {
-    const QString boxText = QStringLiteral("Please put the recorder in the box\rAnd make sure the Kvo com light is green");
+    const QString boxText =
+        QStringLiteral("Please put the recorder in the box\rAnd make sure the Kvo com light is green");
     const QString cableText = QStringLiteral("Please connect the recorder with the cable");
     struct Row {
         int model;
@@ -21,8 +22,8 @@ TEST(InsertRecorderStep, AsksForTheBoxOrTheCableUnlessOnLine) {
     };
     // Model 2 is of the box family, model 0 and 25 are not.
     const Row rows[] = {
-        {2, true, IDCANCEL, 1, ""},     {2, false, IDOK, 1, "box"},      {2, false, IDCANCEL, 0, "box"},
-        {0, false, IDOK, 1, "cable"},   {25, false, IDCANCEL, 0, "cable"}, {0, true, IDCANCEL, 1, ""},
+        {2, true, IDCANCEL, 1, ""},   {2, false, IDOK, 1, "box"},        {2, false, IDCANCEL, 0, "box"},
+        {0, false, IDOK, 1, "cable"}, {25, false, IDCANCEL, 0, "cable"}, {0, true, IDCANCEL, 1, ""},
     };
     CreateCurrentLogger(AllModels());
     for (const Row& r : rows) {

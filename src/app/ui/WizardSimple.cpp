@@ -58,9 +58,13 @@ TWizSimpleDevice::TWizSimpleDevice(QWidget* Parent) : QFrame(Parent) {
     Shape1->setFrameShape(QFrame::NoFrame);
 }
 
-void TWizSimpleDevice::Accept() { WizardPortChosen = true; }
+void TWizSimpleDevice::Accept() {
+    WizardPortChosen = true;
+}
 
-void TWizSimpleDevice::setGreen(bool On) { Panel1->setStyleSheet(On ? Green : Maroon); }
+void TWizSimpleDevice::setGreen(bool On) {
+    Panel1->setStyleSheet(On ? Green : Maroon);
+}
 
 void TWizSimpleDevice::SetSelected(bool On) {
     if (On == selected_)
@@ -79,19 +83,24 @@ void TWizSimpleDevice::mousePressEvent(QMouseEvent* Event) {
 void TWizSimpleDevice::mouseDoubleClickEvent(QMouseEvent* Event) {
     QFrame::mouseDoubleClickEvent(Event);
     // Queued, as a posted message: the tile may be freed by the handler.
-    QMetaObject::invokeMethod(this, [this] { emit Chosen(this); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this] { emit Chosen(this); }, Qt::QueuedConnection);
 }
 
-TWizSimpleDeviceCOM::TWizSimpleDeviceCOM(const QString& PortName, bool Usb, QWidget* Parent, TProbePortFactory MakePort)
+TWizSimpleDeviceCOM::TWizSimpleDeviceCOM(const QString& PortName, bool Usb, QWidget* Parent,
+                                         TProbePortFactory MakePort)
     : TWizSimpleDevice(Parent), portName_(PortName),
-      scanner_(MakePort ? std::make_unique<TComScanner>(std::move(MakePort)) : std::make_unique<TComScanner>(PortName)) {
+      scanner_(MakePort ? std::make_unique<TComScanner>(std::move(MakePort))
+                        : std::make_unique<TComScanner>(PortName)) {
     setObjectName(QStringLiteral("Tile_") + PortName);
     Label1->setText(Usb ? PortName + QStringLiteral(" (USB)") : PortName);
 }
 
 TWizSimpleDeviceCOM::~TWizSimpleDeviceCOM() = default;
 
-uint8_t TWizSimpleDeviceCOM::ScannerStatus() const { return scanner_ ? scanner_->Status() : 0; }
+uint8_t TWizSimpleDeviceCOM::ScannerStatus() const {
+    return scanner_ ? scanner_->Status() : 0;
+}
 
 bool TWizSimpleDeviceCOM::IsAvailable() {
     const bool on = scanner_ && scanner_->Status() == TComScanner::EchoFound;
@@ -112,8 +121,8 @@ void TWizSimpleDeviceCOM::Accept() {
     TWizSimpleDevice::Accept();
 }
 
-TWizSimpleDeviceUSB::TWizSimpleDeviceUSB(libusb_device* Device, int Index, std::function<void(TLoggerType)> ChangeModel,
-                                         QWidget* Parent)
+TWizSimpleDeviceUSB::TWizSimpleDeviceUSB(libusb_device* Device, int Index,
+                                         std::function<void(TLoggerType)> ChangeModel, QWidget* Parent)
     : TWizSimpleDevice(Parent), device_(Device), index_(Index), changeModel_(std::move(ChangeModel)) {
     Label1->setText(QStringLiteral("D%1").arg(Index, 4, 10, QLatin1Char('0')));
     setObjectName(QStringLiteral("Tile_") + Label1->text());
@@ -133,7 +142,8 @@ void TWizSimpleDeviceUSB::Accept() {
     TWizSimpleDevice::Accept();
 }
 
-TForm1::TForm1(TWizardSimpleServices Services, QWidget* Parent) : QDialog(Parent), services_(std::move(Services)) {
+TForm1::TForm1(TWizardSimpleServices Services, QWidget* Parent)
+    : QDialog(Parent), services_(std::move(Services)) {
     setObjectName(QStringLiteral("WizardSimple"));
     setWindowTitle(QStringLiteral("Connection Wizard"));
     resize(680, 420);
@@ -180,8 +190,9 @@ TForm1::TForm1(TWizardSimpleServices Services, QWidget* Parent) : QDialog(Parent
     LogMemo = new QPlainTextEdit(actionsSht);
     LogMemo->setObjectName(QStringLiteral("LogMemo"));
     LogMemo->setReadOnly(true);
-    for (QWidget* w : std::initializer_list<QWidget*>{RecorderTypeLbl, RecorderSerialLbl, BatteryLbl, BatteryBar,
-                                                      MemoryLbl, MemoryBar, ModeImage, StatusImage, LogMemo})
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{RecorderTypeLbl, RecorderSerialLbl, BatteryLbl, BatteryBar,
+                                         MemoryLbl, MemoryBar, ModeImage, StatusImage, LogMemo})
         info->addWidget(w);
     a->addLayout(info, 1);
     auto* actions = new QVBoxLayout;
@@ -231,7 +242,9 @@ TForm1::~TForm1() {
     // Each tile's scanner is woken and joined as the tile goes.
 }
 
-int TForm1::Page() const { return pages_->currentIndex(); }
+int TForm1::Page() const {
+    return pages_->currentIndex();
+}
 
 std::vector<TWizSimpleDeviceCOM*> TForm1::Tiles() const {
     std::vector<TWizSimpleDeviceCOM*> out;
@@ -294,13 +307,15 @@ void TForm1::refreshUsb() {
         libusb_device_descriptor d{};
         if (found->Library()->Backend().GetDeviceDescriptor(device, &d) != 0)
             continue;
-        const auto it = std::find_if(usb.begin(), usb.end(), [&](const TWizSimpleDeviceUSB* t) { return t->Index() == d.bcdDevice; });
+        const auto it = std::find_if(usb.begin(), usb.end(),
+                                     [&](const TWizSimpleDeviceUSB* t) { return t->Index() == d.bcdDevice; });
         if (it != usb.end()) {
             (*it)->SetDevice(device);
             (*it)->Stale = false;
             continue;
         }
-        auto* tile = new TWizSimpleDeviceUSB(device, d.bcdDevice, services_.ChangeModel, devices_->parentWidget());
+        auto* tile =
+            new TWizSimpleDeviceUSB(device, d.bcdDevice, services_.ChangeModel, devices_->parentWidget());
         addTile(tile);
         usb.push_back(tile);
     }
@@ -316,7 +331,8 @@ void TForm1::RefreshDevices() {
     if (services_.ListPorts) {
         const std::vector<TWizSimpleDeviceCOM*> com = Tiles();
         for (const auto& [name, usb] : services_.ListPorts()) {
-            const bool known = std::any_of(com.begin(), com.end(), [&](const TWizSimpleDeviceCOM* t) { return t->PortName() == name; });
+            const bool known = std::any_of(
+                com.begin(), com.end(), [&](const TWizSimpleDeviceCOM* t) { return t->PortName() == name; });
             if (known || name.isEmpty())
                 continue;
             TProbePortFactory makePort = services_.MakeProbePort ? services_.MakeProbePort(name) : nullptr;
@@ -383,7 +399,8 @@ void TForm1::showRecorderPage() {
     pages_->setCurrentIndex(1);
     setWindowTitle(QStringLiteral("Recorder Wizard"));
     NextBtn->setVisible(false);
-    const TRecorderPageInfo info = MakeRecorderPageInfo(services_.PageInput ? services_.PageInput() : TRecorderPageInput{});
+    const TRecorderPageInfo info =
+        MakeRecorderPageInfo(services_.PageInput ? services_.PageInput() : TRecorderPageInput{});
     LogMemo->clear();
     RecorderTypeLbl->setText(info.TypeText);
     RecorderSerialLbl->setText(info.SerialText);

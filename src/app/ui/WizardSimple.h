@@ -78,7 +78,8 @@ private:
 class TWizSimpleDeviceCOM : public TWizSimpleDevice {
     Q_OBJECT
 public:
-    TWizSimpleDeviceCOM(const QString& PortName, bool Usb, QWidget* Parent, TProbePortFactory MakePort = nullptr);
+    TWizSimpleDeviceCOM(const QString& PortName, bool Usb, QWidget* Parent,
+                        TProbePortFactory MakePort = nullptr);
     ~TWizSimpleDeviceCOM() override;
     // True when the scanner found an echo; colours the tile.
     bool IsAvailable() override;
