@@ -1,9 +1,18 @@
 // The Connection Wizard window over the simulator's pseudo-terminals.
-#include "app/ComScanner.h"
 #include "app/ui/WizardSimple.h"
+#include "UsbBox.h"
+#include "app/ComScanner.h"
+#include "core/GlobalVariables.h"
+#include "core/VornMessage.h"
 #include "link/Com4.h"
+#include "link/LibusbxPro.h"
 #include "operations/Connect.h"
+#include "recsim/Engine.h"
+#include "recsim/Presets.h"
+#include "support/FakeUsbBackend.h"
+#include "support/RecordingPresenter.h"
 #include "support/SimProcess.h"
+#include "support/VirtualClock.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -12,6 +21,13 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
+#include <thread>
 
 namespace {
 template <typename P> bool pumpUntil(P pred, int ms) {
@@ -107,7 +123,8 @@ TEST(ConnectionWizardWindow, TilesColourNextAcceptsTheGreenPortAndTheRecorderPag
     EXPECT_FALSE(form->NextBtn->isEnabled());
 
     ASSERT_TRUE(pumpUntil([&] { return form->ConnectStatusLbl->text() == TForm1::GreenText; }, 8000));
-    ASSERT_TRUE(pumpUntil([&] { return tileOf(*form, silentPath)->ScannerStatus() == TComScanner::NoEcho; }, 8000));
+    ASSERT_TRUE(
+        pumpUntil([&] { return tileOf(*form, silentPath)->ScannerStatus() == TComScanner::NoEcho; }, 8000));
     EXPECT_EQ(tileOf(*form, idlePath)->ScannerStatus(), TComScanner::EchoFound);
     EXPECT_EQ(tileOf(*form, badPath)->ScannerStatus(), TComScanner::PortError);
     EXPECT_TRUE(tileOf(*form, idlePath)->Panel1->styleSheet().contains("0, 128, 0"));
@@ -173,4 +190,194 @@ TEST(ConnectionWizardWindow, APortThatAppearsGetsItsTileWithinASecondAndStays) {
     listed.clear();
     pumpUntil([] { return false; }, 1200);
     EXPECT_NE(tileOf(form, idlePath), nullptr);
+}
+
+namespace {
+// Fails and stops the program when the guarded code has not finished within 30 s: a join that
+// never returns must not hang the suite.
+class HangGuard {
+public:
+    explicit HangGuard(const char* What)
+        : what_(What), thread_([this] {
+              std::unique_lock lock(m_);
+              if (!cv_.wait_for(lock, std::chrono::seconds(30), [this] { return done_; })) {
+                  std::fprintf(stderr, "hang: %s did not end within 30 s\n", what_);
+                  std::abort();
+              }
+          }) {}
+    ~HangGuard() {
+        {
+            std::lock_guard lock(m_);
+            done_ = true;
+        }
+        cv_.notify_all();
+        thread_.join();
+    }
+
+private:
+    const char* what_;
+    std::mutex m_;
+    std::condition_variable cv_;
+    bool done_ = false;
+    std::thread thread_;
+};
+
+// A port that answers nothing and tells what the scanner did with it.
+struct SettleWire {
+    std::atomic<bool> rateChanged{false};
+    std::atomic<int> writes{0};
+    std::atomic<bool> freed{false};
+};
+class SettlePort final : public IProbePort {
+public:
+    explicit SettlePort(std::shared_ptr<SettleWire> W) : wire_(std::move(W)) {}
+    ~SettlePort() override { wire_->freed = true; }
+    bool IsOpen() const override { return open_; }
+    void Open() override { open_ = true; }
+    void Close() override { open_ = false; }
+    int32_t BaudRate() const override { return baud_; }
+    void SetBaudRate(int32_t Baud) override {
+        baud_ = Baud;
+        wire_->rateChanged = true;
+    }
+    void RaiseDtrRts() override {}
+    void Purge() override {}
+    void WriteByte(uint8_t) override { ++wire_->writes; }
+    std::optional<uint8_t> ReadByte(const std::atomic<bool>&) override { return std::nullopt; }
+
+private:
+    std::shared_ptr<SettleWire> wire_;
+    bool open_ = false;
+    int32_t baud_ = 9600;
+};
+
+struct UsbScope {
+    std::shared_ptr<FakeUsbBackend> fake = std::make_shared<FakeUsbBackend>();
+    UsbScope() {
+        ResetCom4ForTests();
+        SetLibusbxProBackend(fake);
+    }
+    ~UsbScope() {
+        ResetCom4ForTests(); // the device goes before the library
+        SetLibusbxProBackend(nullptr);
+    }
+};
+
+TWizSimpleDeviceUSB* usbTileOf(const TForm1& f, const QString& label) {
+    for (TWizSimpleDeviceUSB* t : f.UsbTiles())
+        if (t->Label1->text() == label)
+            return t;
+    return nullptr;
+}
+} // namespace
+
+TEST(ConnectionWizardWindow, ClosingWhileAScannerLetsItsPortSettleWakesItAtOnce) {
+    auto wire = std::make_shared<SettleWire>();
+    TWizardSimpleServices s;
+    s.ListPorts = [] { return std::vector<std::pair<QString, bool>>{{QStringLiteral("ttyFAKE0"), false}}; };
+    s.MakeProbePort = [wire](const QString&) -> TProbePortFactory {
+        return [wire] { return std::make_unique<SettlePort>(wire); };
+    };
+    auto form = std::make_unique<TForm1>(s);
+    form->show();
+    ASSERT_EQ(form->Tiles().size(), 1u);
+    // The port opens at 9600, so the first probe changes to 38400 and waits 500 ms.
+    ASSERT_TRUE(pumpUntil([&] { return wire->rateChanged.load(); }, 3000));
+    HangGuard guard("closing the Connection Wizard");
+    QElapsedTimer t;
+    t.start();
+    form.reset();
+    EXPECT_LT(t.elapsed(), 200);
+    // Woken, not timed out: the probe stopped before writing at the new rate, and the port is gone.
+    EXPECT_EQ(wire->writes.load(), 0);
+    EXPECT_TRUE(wire->freed.load());
+}
+
+TEST(ConnectionWizardWindow, UsbBoxesComeAndGoAndTheChosenBoxBecomesTheProgramsLink) {
+    SavedPort saved;
+    VirtualClockScope clock;
+    recsim::Engine engine(recsim::MakeRecorder(recsim::Preset::Idle));
+    recsim::UsbBox box(engine, clock.NowMs());
+    UsbScope usb; // released before the box goes
+    FakeUsbDevice& seven = usb.fake->AddDevice(7);
+    usb.fake->AttachUsbBox(seven, box);
+
+    std::vector<TLoggerType> models;
+    bool usbAtConnect = false;
+    bool chosenAtConnect = false;
+    std::vector<uint8_t> echo;
+    TWizardSimpleServices s;
+    s.FindUsbDevices = [] { return LibusbxPro()->FindDevices(RecorderUsbVendorId, RecorderUsbProductId); };
+    s.ChangeModel = [&](TLoggerType m) { models.push_back(m); };
+    s.Connect = [&] {
+        usbAtConnect = Form2.UsesUsbDevice();
+        chosenAtConnect = WizardPortChosen;
+        // The recorder echoes a zero byte between commands: the box is the program's link now.
+        const std::vector<uint8_t> zero{0};
+        std::vector<uint8_t> back(1, 0xFF);
+        Form2.WriteBytes(zero);
+        back.resize(Form2.ReadBytes(back, 1));
+        echo = back;
+        return false; // not on-line: the ports page again
+    };
+    TForm1 form(s);
+    form.show();
+    // Release number 7 shows as "D0007", green, under the box's name.
+    ASSERT_EQ(form.UsbTiles().size(), 1u);
+    TWizSimpleDeviceUSB* d7 = usbTileOf(form, QStringLiteral("D0007"));
+    ASSERT_NE(d7, nullptr);
+    EXPECT_TRUE(d7->Panel1->styleSheet().contains("0, 128, 0"));
+    EXPECT_EQ(d7->Label2->text(), QStringLiteral("Moorlin TD"));
+    EXPECT_TRUE(d7->IsAvailable());
+
+    // A box plugged in shows within the second's rescan (release 0x0102 = 258).
+    FakeUsbDevice& other = usb.fake->AddDevice(0x0102);
+    ASSERT_TRUE(pumpUntil([&] { return usbTileOf(form, QStringLiteral("D0258")) != nullptr; }, 1500));
+    EXPECT_EQ(usbTileOf(form, QStringLiteral("D0007")), d7); // the known box keeps its tile
+
+    // Unplugged while selected: the tile goes, nothing is selected, "Next" is off.
+    click(usbTileOf(form, QStringLiteral("D0258")));
+    EXPECT_TRUE(form.NextBtn->isEnabled());
+    usb.fake->RemoveDevice(other);
+    ASSERT_TRUE(pumpUntil([&] { return usbTileOf(form, QStringLiteral("D0258")) == nullptr; }, 1500));
+    EXPECT_EQ(form.SelectedTile(), nullptr);
+    EXPECT_FALSE(form.NextBtn->isEnabled());
+    EXPECT_EQ(form.UsbTiles().size(), 1u);
+
+    // "Next" on D0007: the box's model asked for, the box opened as the link, the port chosen.
+    click(usbTileOf(form, QStringLiteral("D0007")));
+    WizardPortChosen = false;
+    form.NextBtn->click();
+    EXPECT_EQ(models, (std::vector<TLoggerType>{MoorlinTDNr}));
+    EXPECT_TRUE(usbAtConnect);
+    EXPECT_TRUE(chosenAtConnect);
+    EXPECT_EQ(echo, (std::vector<uint8_t>{0}));
+    // Not on-line: the ports page again, where the box has its tile back.
+    EXPECT_EQ(form.Page(), 0);
+    EXPECT_NE(usbTileOf(form, QStringLiteral("D0007")), nullptr);
+}
+
+TEST(ConnectionWizardWindow, ABoxThatCannotBeOpenedIsReportedAndThePortsPageStays) {
+    SavedPort saved;
+    UsbScope usb;
+    auto presenter = RecordingPresenter::Install();
+    FakeUsbDevice& box = usb.fake->AddDevice(7);
+    box.claimError = LIBUSB_ERROR_BUSY;
+    bool connected = false;
+    TWizardSimpleServices s;
+    s.FindUsbDevices = [] { return LibusbxPro()->FindDevices(RecorderUsbVendorId, RecorderUsbProductId); };
+    s.Connect = [&] { return connected = true; };
+    TForm1 form(s);
+    form.show();
+    ASSERT_NE(usbTileOf(form, QStringLiteral("D0007")), nullptr);
+    click(usbTileOf(form, QStringLiteral("D0007")));
+    WizardPortChosen = false;
+    form.NextBtn->click();
+    EXPECT_FALSE(connected);
+    EXPECT_FALSE(WizardPortChosen);
+    EXPECT_FALSE(Form2.UsesUsbDevice());
+    ASSERT_EQ(presenter->CallCount(), 1u);
+    EXPECT_EQ(presenter->Calls()[0].Caption, QStringLiteral("Connection Wizard"));
+    EXPECT_EQ(form.Page(), 0);
+    ResetMessagePresenter();
 }

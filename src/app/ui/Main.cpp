@@ -27,6 +27,9 @@
 #include "app/ui/AskUserRemember.h"
 #include "app/ui/TableChild1.h"
 #include "app/ui/WizardSimple.h"
+#include "app/ui/NmsDateTime.h"
+#include "link/LibusbxPro.h"
+#include "sequence/ui/SequenceDialogs.h"
 #include "app/ui/SingleOrMultipleInterval.h"
 #include "link/ComSettings.h"
 #include "operations/ImageLoad.h"
@@ -406,6 +409,10 @@ void TMainForm::runConnectionWizard() {
             ConfirmAndStartRecorder(CommandView(), option, 0);
         }
     };
+    s.Restart = [this] { restartWithSameInterval(); };
+    s.FindUsbDevices = [] { return LibusbxPro()->FindDevices(RecorderUsbVendorId, RecorderUsbProductId); };
+    // As the message 0x402 does: a model the edition lacks leaves the current one.
+    s.ChangeModel = [this](TLoggerType Model) { ChangeRecorderType(Model, true); };
     {
         TForm1 wizard(std::move(s), this);
         wizard.exec();
@@ -413,6 +420,20 @@ void TMainForm::runConnectionWizard() {
     VornComCable = cable;
     if (Form2.ComPort() == nullptr)
         ::OpenRecorderPort(*commandView_);
+}
+
+void TMainForm::restartWithSameInterval() {
+    const int kind = SelectNmsFormClass();
+    if (*NmsFormClassName(kind, NmsMultiInterval) == '\0')
+        return;
+    QDateTime start = ToQDateTime(Now() + 6.0 / (24 * 60));
+    if (!TNMSDateTime::Execute(start, this))
+        return;
+    // A refused definition stores nothing: starting then would program the previous one.
+    if (!ExecuteNmsFormUnattended(kind, NmsMultiInterval, FromQDateTime(start)))
+        return;
+    uint8_t option = 0;
+    ConfirmAndStartRecorder(CommandView(), option, 0);
 }
 
 // --- Menus ----------------------------------------------------------------------------------

@@ -126,6 +126,8 @@ private:
     bool startRecorderNms();
     bool hasConnectionWizard() const;
     void runConnectionWizard();
+    // The Recorder page's "Restart recorder with the same sampling interval".
+    void restartWithSameInterval();
 
     // --- Building ---------------------------------------------------------------------------
     QAction* addItem(QMenu* Menu, const QString& Name, const QString& Caption, bool Implemented = false);

@@ -1,7 +1,11 @@
 #include "app/ui/WizardSimple.h"
 
 #include "app/ComScanner.h"
+#include "core/EventLog.h"
+#include "core/VornMessage.h"
 #include "link/Com4.h"
+#include "link/LibusbxPro.h"
+#include "link/UsbDevice.h"
 #include "operations/Connect.h"
 
 #include <QGridLayout>
@@ -29,15 +33,12 @@ const QString TForm1::NoneText =
     QStringLiteral("If using a communication box:\nConnect the box to the computer and insert the Kvo\n"
                    "If using a VornCom cable:\nConnect cable between the recorder and computer");
 
-TWizSimpleDeviceCOM::TWizSimpleDeviceCOM(const QString& PortName, bool Usb, QWidget* Parent)
-    : QFrame(Parent), portName_(PortName), scanner_(std::make_unique<TComScanner>(PortName)) {
-    setObjectName(QStringLiteral("Tile_") + PortName);
+TWizSimpleDevice::TWizSimpleDevice(QWidget* Parent) : QFrame(Parent) {
     setFixedSize(150, 80);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(3, 3, 3, 3);
     Shape1 = new QFrame(this);
     Shape1->setObjectName(QStringLiteral("Shape1"));
-    Shape1->setFrameShape(QFrame::Box);
     Shape1->setLineWidth(3);
     Shape1->setStyleSheet(QStringLiteral("color: rgb(0, 0, 255);"));
     auto* inner = new QVBoxLayout(Shape1);
@@ -46,7 +47,7 @@ TWizSimpleDeviceCOM::TWizSimpleDeviceCOM(const QString& PortName, bool Usb, QWid
     Panel1->setObjectName(QStringLiteral("Panel1"));
     Panel1->setStyleSheet(Maroon);
     auto* panelLayout = new QVBoxLayout(Panel1);
-    Label1 = new QLabel(Usb ? PortName + QStringLiteral(" (USB)") : PortName, Panel1);
+    Label1 = new QLabel(Panel1);
     Label1->setObjectName(QStringLiteral("Label1"));
     Label1->setStyleSheet(QStringLiteral("color: white;"));
     Label1->setAlignment(Qt::AlignCenter);
@@ -57,13 +58,53 @@ TWizSimpleDeviceCOM::TWizSimpleDeviceCOM(const QString& PortName, bool Usb, QWid
     Shape1->setFrameShape(QFrame::NoFrame);
 }
 
+void TWizSimpleDevice::Accept() {
+    WizardPortChosen = true;
+}
+
+void TWizSimpleDevice::setGreen(bool On) {
+    Panel1->setStyleSheet(On ? Green : Maroon);
+}
+
+void TWizSimpleDevice::SetSelected(bool On) {
+    if (On == selected_)
+        return;
+    selected_ = On;
+    Shape1->setFrameShape(On ? QFrame::Box : QFrame::NoFrame);
+    if (On)
+        emit Select(this);
+}
+
+void TWizSimpleDevice::mousePressEvent(QMouseEvent* Event) {
+    SetSelected(true);
+    QFrame::mousePressEvent(Event);
+}
+
+void TWizSimpleDevice::mouseDoubleClickEvent(QMouseEvent* Event) {
+    QFrame::mouseDoubleClickEvent(Event);
+    // Queued, as a posted message: the tile may be freed by the handler.
+    QMetaObject::invokeMethod(
+        this, [this] { emit Chosen(this); }, Qt::QueuedConnection);
+}
+
+TWizSimpleDeviceCOM::TWizSimpleDeviceCOM(const QString& PortName, bool Usb, QWidget* Parent,
+                                         TProbePortFactory MakePort)
+    : TWizSimpleDevice(Parent), portName_(PortName),
+      scanner_(MakePort ? std::make_unique<TComScanner>(std::move(MakePort))
+                        : std::make_unique<TComScanner>(PortName)) {
+    setObjectName(QStringLiteral("Tile_") + PortName);
+    Label1->setText(Usb ? PortName + QStringLiteral(" (USB)") : PortName);
+}
+
 TWizSimpleDeviceCOM::~TWizSimpleDeviceCOM() = default;
 
-uint8_t TWizSimpleDeviceCOM::ScannerStatus() const { return scanner_ ? scanner_->Status() : 0; }
+uint8_t TWizSimpleDeviceCOM::ScannerStatus() const {
+    return scanner_ ? scanner_->Status() : 0;
+}
 
 bool TWizSimpleDeviceCOM::IsAvailable() {
     const bool on = scanner_ && scanner_->Status() == TComScanner::EchoFound;
-    Panel1->setStyleSheet(on ? Green : Maroon);
+    setGreen(on);
     return on;
 }
 
@@ -77,30 +118,32 @@ void TWizSimpleDeviceCOM::Accept() {
     ComPortNumber = name;
     if (baud > 0)
         ComBaudRate = baud;
-    WizardPortChosen = true;
+    TWizSimpleDevice::Accept();
 }
 
-void TWizSimpleDeviceCOM::SetSelected(bool On) {
-    if (On == selected_)
-        return;
-    selected_ = On;
-    Shape1->setFrameShape(On ? QFrame::Box : QFrame::NoFrame);
-    if (On)
-        emit Select(this);
+TWizSimpleDeviceUSB::TWizSimpleDeviceUSB(libusb_device* Device, int Index,
+                                         std::function<void(TLoggerType)> ChangeModel, QWidget* Parent)
+    : TWizSimpleDevice(Parent), device_(Device), index_(Index), changeModel_(std::move(ChangeModel)) {
+    Label1->setText(QStringLiteral("D%1").arg(Index, 4, 10, QLatin1Char('0')));
+    setObjectName(QStringLiteral("Tile_") + Label1->text());
+    Label2 = new QLabel(QStringLiteral("Moorlin TD"), Panel1);
+    Label2->setObjectName(QStringLiteral("Label2"));
+    Label2->setStyleSheet(QStringLiteral("color: white;"));
+    Label2->setAlignment(Qt::AlignCenter);
+    Panel1->layout()->addWidget(Label2);
+    setGreen(true);
 }
 
-void TWizSimpleDeviceCOM::mousePressEvent(QMouseEvent* Event) {
-    SetSelected(true);
-    QFrame::mousePressEvent(Event);
+void TWizSimpleDeviceUSB::Accept() {
+    if (changeModel_)
+        changeModel_(MoorlinTDNr);
+    Form2.ReleaseUsbDevice();
+    Form2.SetUsbDevice(OpenUsbDevice(device_));
+    TWizSimpleDevice::Accept();
 }
 
-void TWizSimpleDeviceCOM::mouseDoubleClickEvent(QMouseEvent* Event) {
-    QFrame::mouseDoubleClickEvent(Event);
-    // Queued, as a posted message: the tile may be freed by the handler.
-    QMetaObject::invokeMethod(this, [this] { emit Chosen(this); }, Qt::QueuedConnection);
-}
-
-TForm1::TForm1(TWizardSimpleServices Services, QWidget* Parent) : QDialog(Parent), services_(std::move(Services)) {
+TForm1::TForm1(TWizardSimpleServices Services, QWidget* Parent)
+    : QDialog(Parent), services_(std::move(Services)) {
     setObjectName(QStringLiteral("WizardSimple"));
     setWindowTitle(QStringLiteral("Connection Wizard"));
     resize(680, 420);
@@ -147,8 +190,9 @@ TForm1::TForm1(TWizardSimpleServices Services, QWidget* Parent) : QDialog(Parent
     LogMemo = new QPlainTextEdit(actionsSht);
     LogMemo->setObjectName(QStringLiteral("LogMemo"));
     LogMemo->setReadOnly(true);
-    for (QWidget* w : std::initializer_list<QWidget*>{RecorderTypeLbl, RecorderSerialLbl, BatteryLbl, BatteryBar,
-                                                      MemoryLbl, MemoryBar, ModeImage, StatusImage, LogMemo})
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{RecorderTypeLbl, RecorderSerialLbl, BatteryLbl, BatteryBar,
+                                         MemoryLbl, MemoryBar, ModeImage, StatusImage, LogMemo})
         info->addWidget(w);
     a->addLayout(info, 1);
     auto* actions = new QVBoxLayout;
@@ -198,41 +242,117 @@ TForm1::~TForm1() {
     // Each tile's scanner is woken and joined as the tile goes.
 }
 
-int TForm1::Page() const { return pages_->currentIndex(); }
+int TForm1::Page() const {
+    return pages_->currentIndex();
+}
 
-std::vector<TWizSimpleDeviceCOM*> TForm1::Tiles() const { return tiles_; }
+std::vector<TWizSimpleDeviceCOM*> TForm1::Tiles() const {
+    std::vector<TWizSimpleDeviceCOM*> out;
+    for (TWizSimpleDevice* t : tiles_)
+        if (auto* com = qobject_cast<TWizSimpleDeviceCOM*>(t))
+            out.push_back(com);
+    return out;
+}
+
+std::vector<TWizSimpleDeviceUSB*> TForm1::UsbTiles() const {
+    std::vector<TWizSimpleDeviceUSB*> out;
+    for (TWizSimpleDevice* t : tiles_)
+        if (auto* usb = qobject_cast<TWizSimpleDeviceUSB*>(t))
+            out.push_back(usb);
+    return out;
+}
+
+void TForm1::addTile(TWizSimpleDevice* Tile) {
+    connect(Tile, &TWizSimpleDevice::Select, this, &TForm1::select);
+    connect(Tile, &TWizSimpleDevice::Chosen, this, [this](TWizSimpleDevice* t) {
+        if (t == selected_)
+            next();
+    });
+    tiles_.push_back(Tile);
+}
+
+void TForm1::freeTile(TWizSimpleDevice* Tile) {
+    if (Tile == selected_) {
+        selected_ = nullptr;
+        NextBtn->setEnabled(false);
+    }
+    tiles_.erase(std::find(tiles_.begin(), tiles_.end(), Tile));
+    devices_->removeWidget(Tile);
+    delete Tile;
+}
+
+void TForm1::relayout() {
+    // The tiles flow in the order they came, without gaps where one went.
+    for (TWizSimpleDevice* t : tiles_)
+        devices_->removeWidget(t);
+    for (std::size_t n = 0; n < tiles_.size(); ++n)
+        devices_->addWidget(tiles_[n], static_cast<int>(n) / Columns, static_cast<int>(n) % Columns);
+}
+
+void TForm1::refreshUsb() {
+    if (!services_.FindUsbDevices)
+        return;
+    std::unique_ptr<TNotifyList> found;
+    try {
+        found = std::make_unique<TNotifyList>(services_.FindUsbDevices());
+    } catch (const std::exception& e) {
+        // No USB library on this machine: the serial ports still work.
+        EventLog::Write(QStringLiteral("Connection Wizard: ") + QString::fromUtf8(e.what()));
+        return;
+    }
+    std::vector<TWizSimpleDeviceUSB*> usb = UsbTiles();
+    for (TWizSimpleDeviceUSB* t : usb)
+        t->Stale = true;
+    for (libusb_device* device : found->Devices()) {
+        libusb_device_descriptor d{};
+        if (found->Library()->Backend().GetDeviceDescriptor(device, &d) != 0)
+            continue;
+        const auto it = std::find_if(usb.begin(), usb.end(),
+                                     [&](const TWizSimpleDeviceUSB* t) { return t->Index() == d.bcdDevice; });
+        if (it != usb.end()) {
+            (*it)->SetDevice(device);
+            (*it)->Stale = false;
+            continue;
+        }
+        auto* tile =
+            new TWizSimpleDeviceUSB(device, d.bcdDevice, services_.ChangeModel, devices_->parentWidget());
+        addTile(tile);
+        usb.push_back(tile);
+    }
+    for (TWizSimpleDeviceUSB* t : usb)
+        if (t->Stale)
+            freeTile(t);
+    // The tiles now point into the new list; the old one can go.
+    usbDevices_ = std::move(found);
+}
 
 void TForm1::RefreshDevices() {
-    if (!services_.ListPorts)
-        return;
-    for (const auto& [name, usb] : services_.ListPorts()) {
-        const bool known = std::any_of(tiles_.begin(), tiles_.end(),
-                                       [&](const TWizSimpleDeviceCOM* t) { return t->PortName() == name; });
-        if (known || name.isEmpty())
-            continue;
-        auto* tile = new TWizSimpleDeviceCOM(name, usb, devices_->parentWidget());
-        connect(tile, &TWizSimpleDeviceCOM::Select, this, &TForm1::select);
-        connect(tile, &TWizSimpleDeviceCOM::Chosen, this, [this](TWizSimpleDeviceCOM* t) {
-            if (t == selected_)
-                next();
-        });
-        const int n = static_cast<int>(tiles_.size());
-        devices_->addWidget(tile, n / Columns, n % Columns);
-        tiles_.push_back(tile);
+    refreshUsb();
+    if (services_.ListPorts) {
+        const std::vector<TWizSimpleDeviceCOM*> com = Tiles();
+        for (const auto& [name, usb] : services_.ListPorts()) {
+            const bool known = std::any_of(
+                com.begin(), com.end(), [&](const TWizSimpleDeviceCOM* t) { return t->PortName() == name; });
+            if (known || name.isEmpty())
+                continue;
+            TProbePortFactory makePort = services_.MakeProbePort ? services_.MakeProbePort(name) : nullptr;
+            addTile(new TWizSimpleDeviceCOM(name, usb, devices_->parentWidget(), std::move(makePort)));
+        }
     }
+    relayout();
 }
 
 void TForm1::tick() {
-    // Ports that come and go show up within a second while the ports page shows.
+    // Ports and boxes that come and go show within a second while the ports page shows.
     if (pages_->currentIndex() == 0 && ++ticks_ % 10 == 0)
         RefreshDevices();
     bool any = false;
-    for (TWizSimpleDeviceCOM* t : tiles_)
+    for (TWizSimpleDeviceCOM* t : Tiles())
         any = t->IsAvailable() || any;
     ConnectStatusLbl->setText(any ? GreenText : NoneText);
 }
 
-void TForm1::select(TWizSimpleDeviceCOM* Tile) {
+void TForm1::select(TWizSimpleDevice* Tile) {
     if (selected_ && selected_ != Tile)
         selected_->SetSelected(false);
     selected_ = Tile;
@@ -240,15 +360,23 @@ void TForm1::select(TWizSimpleDeviceCOM* Tile) {
 }
 
 void TForm1::next() {
-    TWizSimpleDeviceCOM* tile = selected_;
+    TWizSimpleDevice* tile = selected_;
     if (!tile)
         return;
-    tile->Accept();
-    selected_ = nullptr;
-    NextBtn->setEnabled(false);
-    tiles_.erase(std::find(tiles_.begin(), tiles_.end(), tile));
-    devices_->removeWidget(tile);
-    delete tile;
+    Form2.ReleaseUsbDevice();
+    QString error;
+    try {
+        tile->Accept();
+    } catch (const std::exception& e) {
+        error = QString::fromUtf8(e.what());
+    }
+    freeTile(tile);
+    if (!error.isEmpty()) {
+        // A box that cannot be opened: say why and offer the tiles again.
+        VornMessageBox(error, QStringLiteral("Connection Wizard"), MB_OK | MB_ICONERROR);
+        showConnectPage();
+        return;
+    }
     QThread::msleep(100);
     const bool online = services_.Connect && services_.Connect();
     if (online)
@@ -271,7 +399,8 @@ void TForm1::showRecorderPage() {
     pages_->setCurrentIndex(1);
     setWindowTitle(QStringLiteral("Recorder Wizard"));
     NextBtn->setVisible(false);
-    const TRecorderPageInfo info = MakeRecorderPageInfo(services_.PageInput ? services_.PageInput() : TRecorderPageInput{});
+    const TRecorderPageInfo info =
+        MakeRecorderPageInfo(services_.PageInput ? services_.PageInput() : TRecorderPageInput{});
     LogMemo->clear();
     RecorderTypeLbl->setText(info.TypeText);
     RecorderSerialLbl->setText(info.SerialText);

@@ -2,7 +2,9 @@
 // "Connection Wizard": a tile per serial port, each probed by its own scanner thread and green
 // once something echoes; "Next" connects through the selected tile and turns the window into
 // the "Recorder Wizard" page with the recorder's state and four actions.
+#include "app/ComScanner.h"
 #include "app/RecorderPageInfo.h"
+#include "core/LoggerType.h"
 
 #include <QDialog>
 #include <QFrame>
@@ -21,6 +23,8 @@ class QPlainTextEdit;
 class QTimer;
 class QGridLayout;
 class TComScanner;
+class TNotifyList;
+struct libusb_device;
 
 // What the window asks of the program; the main window wires these.
 struct TWizardSimpleServices {
@@ -33,39 +37,83 @@ struct TWizardSimpleServices {
     std::function<void()> ClosePort;
     std::function<TRecorderPageInput()> PageInput;
     std::function<void()> Disconnect, Retrieve, ProgramAndStart, Restart;
+    // The USB boxes (vendor 04d8, product f647) whose descriptor reads; none when unset.
+    std::function<TNotifyList()> FindUsbDevices;
+    // The main window's model change (message 0x402).
+    std::function<void(TLoggerType)> ChangeModel;
+    // The serial port a tile's scanner probes; the real port when unset.
+    std::function<TProbePortFactory(const QString& PortName)> MakeProbePort;
 };
 
-// One port's tile: maroon until its scanner hears an echo, then green.
-class TWizSimpleDeviceCOM : public QFrame {
+// A selectable tile: maroon until its device is known to answer, green when it does.
+class TWizSimpleDevice : public QFrame {
     Q_OBJECT
 public:
-    TWizSimpleDeviceCOM(const QString& PortName, bool Usb, QWidget* Parent);
-    ~TWizSimpleDeviceCOM() override;
-    // True when the scanner found an echo; colours the tile.
-    bool IsAvailable();
-    // Stores the port and its working rate and marks the port as chosen by a wizard.
-    void Accept();
+    explicit TWizSimpleDevice(QWidget* Parent);
+    // The base tile is always available.
+    virtual bool IsAvailable() { return true; }
+    // Marks the port as chosen by a wizard, so the connect wakes the recorder by reconnecting.
+    virtual void Accept();
     void SetSelected(bool On);
     bool Selected() const { return selected_; }
-    const QString& PortName() const { return portName_; }
-    uint8_t ScannerStatus() const;
 
     QFrame* Panel1;
     QLabel* Label1;
     QFrame* Shape1;
 
 signals:
-    void Select(TWizSimpleDeviceCOM* Tile);
-    void Chosen(TWizSimpleDeviceCOM* Tile);
+    void Select(TWizSimpleDevice* Tile);
+    void Chosen(TWizSimpleDevice* Tile);
 
 protected:
     void mousePressEvent(QMouseEvent* Event) override;
     void mouseDoubleClickEvent(QMouseEvent* Event) override;
+    void setGreen(bool On);
+
+private:
+    bool selected_ = false;
+};
+
+// One port's tile, green once its scanner hears an echo.
+class TWizSimpleDeviceCOM : public TWizSimpleDevice {
+    Q_OBJECT
+public:
+    TWizSimpleDeviceCOM(const QString& PortName, bool Usb, QWidget* Parent,
+                        TProbePortFactory MakePort = nullptr);
+    ~TWizSimpleDeviceCOM() override;
+    // True when the scanner found an echo; colours the tile.
+    bool IsAvailable() override;
+    // Stores the port and its working rate, then the base's mark.
+    void Accept() override;
+    const QString& PortName() const { return portName_; }
+    uint8_t ScannerStatus() const;
 
 private:
     QString portName_;
-    bool selected_ = false;
     std::unique_ptr<TComScanner> scanner_;
+};
+
+// One USB communication box, named by its release number ("D0007"); always green.
+class TWizSimpleDeviceUSB : public TWizSimpleDevice {
+    Q_OBJECT
+public:
+    TWizSimpleDeviceUSB(libusb_device* Device, int Index, std::function<void(TLoggerType)> ChangeModel,
+                        QWidget* Parent);
+    // Asks for the box's model (the main window keeps its own when the edition lacks it), opens
+    // this box as the program's device and marks it chosen. Throws AppError when the box cannot
+    // be opened.
+    void Accept() override;
+    int Index() const { return index_; }
+    libusb_device* Device() const { return device_; }
+    void SetDevice(libusb_device* Device) { device_ = Device; }
+
+    QLabel* Label2;
+    bool Stale = false;
+
+private:
+    libusb_device* device_;
+    int index_;
+    std::function<void(TLoggerType)> changeModel_;
 };
 
 class TForm1 : public QDialog {
@@ -74,9 +122,12 @@ public:
     explicit TForm1(TWizardSimpleServices Services, QWidget* Parent = nullptr);
     ~TForm1() override;
 
-    // Adds tiles for ports not shown yet; tiles are never removed.
+    // USB boxes: a tile per box by release number, gone when the box is; serial ports: tiles
+    // for ports not shown yet, never removed.
     void RefreshDevices();
     std::vector<TWizSimpleDeviceCOM*> Tiles() const;
+    std::vector<TWizSimpleDeviceUSB*> UsbTiles() const;
+    TWizSimpleDevice* SelectedTile() const { return selected_; }
     int Page() const;
 
     QLabel* ConnectStatusLbl;
@@ -97,7 +148,11 @@ public:
 
 private:
     void tick();
-    void select(TWizSimpleDeviceCOM* Tile);
+    void refreshUsb();
+    void addTile(TWizSimpleDevice* Tile);
+    void freeTile(TWizSimpleDevice* Tile);
+    void relayout();
+    void select(TWizSimpleDevice* Tile);
     void next();
     void showConnectPage();
     void showRecorderPage();
@@ -107,7 +162,8 @@ private:
     QStackedWidget* pages_;
     QGridLayout* devices_;
     QTimer* timer_;
-    std::vector<TWizSimpleDeviceCOM*> tiles_;
-    TWizSimpleDeviceCOM* selected_ = nullptr;
+    std::vector<TWizSimpleDevice*> tiles_; // in the order they came
+    TWizSimpleDevice* selected_ = nullptr;
+    std::unique_ptr<TNotifyList> usbDevices_; // holds the USB tiles' devices
     int ticks_ = 0;
 };

@@ -83,6 +83,11 @@ bool ExecuteNmsForm(int Kind, bool Multi, bool FromMenu) {
     return execute ? execute(FromMenu ? 1 : 0, false, Now()) : false;
 }
 
+bool ExecuteNmsFormUnattended(int Kind, bool Multi, TDateTime StartDateTime) {
+    const TExecute execute = executeOf(Kind, Multi);
+    return execute ? execute(1, true, StartDateTime) : false;
+}
+
 void InstallSequenceDialogs() {
     if (!dynamic_cast<TSequenceServices*>(&SequenceServices()))
         InstallSequenceServices();

@@ -2,6 +2,8 @@
 // The sequence dialogs' one instance per class (created at the first Execute and kept), the
 // sequence services' dialog members (ExecuteNmsForm by dialog kind, the template and interval
 // questions) and their reset for tests.
+#include "platform/DateTime.h"
+
 #include <QDialog>
 #include <functional>
 #include <memory>
@@ -17,6 +19,9 @@ template <class F> F& SequenceDialog() {
 // Runs the Execute of the dialog class of Kind (the table of dialog kinds) in single or multiple
 // form; false when the pair has no dialog.
 bool ExecuteNmsForm(int Kind, bool Multi, bool FromMenu);
+// The same without showing the dialog: the default source's definition (the on-line recorder's
+// own) with this start, validated as an OK would be; false when refused or there is no dialog.
+bool ExecuteNmsFormUnattended(int Kind, bool Multi, TDateTime StartDateTime);
 
 // Registers the template dialogs, the interval question and the dialog kinds with the sequence
 // services (installed first when they are not).

@@ -1,0 +1,673 @@
+// The wizards as a user meets them, through the program's own window: the Connection Wizard
+// (F11) on the simulator over a pseudo-terminal and on a simulated USB box, its actions, the
+// start-up question and the com-box wizard, and the task wizards run step by step on the
+// simulated recorder in process, the highlighted step checked at every stop where the wizard
+// waits for the user.
+#include "UsbBox.h"
+#include "app/DataViewOpener.h"
+#include "app/PortCommands.h"
+#include "app/RecorderCommands.h"
+#include "app/WizardHandler.h"
+#include "app/ui/Application.h"
+#include "app/ui/Main.h"
+#include "app/ui/NmsDateTime.h"
+#include "app/ui/WizardHandlerForm.h"
+#include "app/ui/WizardSimple.h"
+#include "app/ui/Wizards.h"
+#include "conversion/ConversionSettings.h"
+#include "core/CurrentLogger.h"
+#include "core/EditionNames.h"
+#include "core/Formatting.h"
+#include "core/GlobalVariables.h"
+#include "core/ui/MasterForm.h"
+#include "link/Com4.h"
+#include "link/LibusbxPro.h"
+#include "operations/Connect.h"
+#include "operations/Data2PC.h"
+#include "operations/UplDef.h"
+#include "platform/AppPaths.h"
+#include "platform/DateTime.h"
+#include "platform/IniFile.h"
+#include "platform/Registry.h"
+#include "recsim/Engine.h"
+#include "recsim/Presets.h"
+#include "sequence/NmsDefinition.h"
+#include "sequence/ui/DateTimeConfigFrame.h"
+#include "sequence/ui/DefNMS.h"
+#include "support/FakeUsbBackend.h"
+#include "support/ModalAnswers.h"
+#include "support/ProgramState.h"
+#include "support/RecordingPresenter.h"
+#include "support/SimLink.h"
+#include "support/SimProcess.h"
+#include "support/VirtualClock.h"
+#include "views/ui/DataChart.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDateEdit>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <map>
+#include <memory>
+
+namespace {
+
+constexpr uint16_t Serial = 1234;
+
+// Where a wizard stopped for the user: the window or box, and the step shown bold then.
+struct Stop {
+    QString What;
+    int Step;
+    bool operator==(const Stop&) const = default;
+};
+std::ostream& operator<<(std::ostream& os, const Stop& s) {
+    return os << s.What.toStdString() << "@" << s.Step;
+}
+
+int highlightedStep() {
+    TWizardHandlerForm* panel = WizardPanel();
+    if (!panel || !panel->isVisible())
+        return -1;
+    for (std::size_t i = 0; i < panel->StepLabels().size(); ++i)
+        if (panel->StepLabels()[i]->font().bold())
+            return static_cast<int>(i);
+    return -1;
+}
+
+class WizardEndToEndTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir.isValid());
+        ResetAll();
+        AppPaths::setRoot(dir.path());
+        Registry::setStorageFile(dir.filePath("registry.ini"));
+        presenter = RecordingPresenter::Install();
+        presenter->DefaultAnswer = IDOK;
+        RecordingPresenter* p = presenter.get();
+        presenter->OnShow = [this, p](const RecordingPresenter::Call& c) {
+            stops.push_back({c.Caption, c.OnGuiThread ? highlightedStep() : -2});
+            const auto it = answers.find(c.Caption);
+            if (it != answers.end())
+                p->Script({it->second});
+        };
+    }
+    void TearDown() override {
+        session.reset();
+        ResetCom4ForTests(); // the link goes before the recorder it talks to
+        box.reset();
+        engine.reset();
+        SetLibusbxProBackend(nullptr);
+        ResetDataViewOpener();
+        presenter->OnShow = nullptr;
+        ResetMessagePresenter();
+        ResetAll();
+        Registry::reset();
+        AppPaths::reset();
+    }
+    static void ResetAll() {
+        ResetConnectState();
+        ResetData2PC();
+        ResetUplDef();
+        ResetNmsDefinition();
+        ResetDataFileFormat();
+    }
+
+    void Start() {
+        TApplicationOptions options;
+        options.InstallMessagePresenter = false;
+        options.StartupQuestion = false;
+        QString error;
+        session = StartApplication({"pantrell"}, options, &error);
+        ASSERT_NE(session, nullptr) << error.toStdString();
+    }
+    // Every serial port is the simulated recorder, whatever its name.
+    void UseSimulatedRecorder(recsim::Preset Preset, bool Calibrated = false) {
+        recsim::PresetOptions options;
+        options.serial = Serial;
+        options.calibrated = Calibrated;
+        engine = std::make_unique<recsim::Engine>(recsim::MakeRecorder(Preset, options),
+                                                  recsim::MakeOptions(Preset));
+        Form2.SetSerialLinkFactory(
+            [this](const QString&) -> std::unique_ptr<ILink> { return std::make_unique<SimLink>(*engine); });
+        ComPortNumber = QStringLiteral("/dev/simulated");
+    }
+
+    TMainForm& Form() { return session->MainForm(); }
+    QAction* Action(const char* Name) { return Form().Action(QString::fromLatin1(Name)); }
+    QStringList ChildTitles() {
+        QStringList out;
+        for (QMdiSubWindow* w : Form().Workspace->subWindowList())
+            out << w->windowTitle();
+        return out;
+    }
+    int Charts() {
+        int n = 0;
+        for (QMdiSubWindow* w : Form().Workspace->subWindowList())
+            n += qobject_cast<TDataChart*>(w->widget()) != nullptr;
+        return n;
+    }
+    // A modal window answered by Handle, its stop recorded.
+    std::shared_ptr<std::function<void()>> At(const QString& Name, std::function<void(QWidget*)> Handle) {
+        return AnswerModal(Name, [this, Name, Handle](QWidget* w) {
+            stops.push_back({Name, highlightedStep()});
+            Handle(w);
+        });
+    }
+    void ChooseModel2() {
+        At(QStringLiteral("NewRecForm"), [](QWidget* w) {
+            auto* combo = w->findChild<QComboBox*>(QStringLiteral("RecorderCombo"));
+            ASSERT_NE(combo, nullptr);
+            combo->setCurrentIndex(combo->findData(static_cast<int>(KvoBrivoNr)));
+            static_cast<TMasterForm*>(w)->done(mrOk);
+        });
+    }
+    // "Retrieve recorder data?" after a connect.
+    std::shared_ptr<std::function<void()>> AnswerRetrieveQuestion(bool Yes) {
+        return At(QStringLiteral("AskUserRememberSetting"), [Yes](QWidget* w) {
+            auto* b = w->findChild<QPushButton*>(Yes ? QStringLiteral("YesBtn") : QStringLiteral("NoBtn"));
+            ASSERT_NE(b, nullptr);
+            b->click();
+        });
+    }
+    // The single-interval dialog (model 2 on-line: the primary/secondary one): one measurement
+    // every 10 s from an hour ahead, OK.
+    void DefineTenSecondsFromAnHour() {
+        At(QStringLiteral("SingleOrMultipleInterval"), [](QWidget* w) {
+            auto* single = w->findChild<QRadioButton*>(QStringLiteral("SingleRbtn"));
+            ASSERT_NE(single, nullptr);
+            EXPECT_TRUE(single->isChecked());
+            EXPECT_EQ(single->text(), QStringLiteral("Single recording interval (default)"));
+            static_cast<QDialog*>(w)->accept();
+        });
+        At(QStringLiteral("DefNMSTDPSForm"), [](QWidget* w) {
+            auto* form = static_cast<TDefNMSForm*>(w);
+            const QDateTime start = ToQDateTime(Now() + 1.0 / 24);
+            form->StartTimeConfigFrame->StartDatePck->setDate(start.date());
+            form->StartTimeConfigFrame->StartTimeHourSpn->setValue(start.time().hour());
+            form->StartTimeConfigFrame->StartTimeMinSpn->setValue(start.time().minute());
+            form->HSpin->setValue(0);
+            form->MSpin->setValue(0);
+            form->SSpin->setValue(10);
+            form->OKBtn2->click();
+        });
+    }
+    // The stops of one kind, in order.
+    std::vector<int> StepsAt(const QString& What) const {
+        std::vector<int> out;
+        for (const Stop& s : stops)
+            if (s.What == What)
+                out.push_back(s.Step);
+        return out;
+    }
+    QString StopsText() const {
+        QStringList out;
+        for (const Stop& s : stops)
+            out << s.What + QLatin1Char('@') + QString::number(s.Step);
+        return out.join(QStringLiteral(", "));
+    }
+
+    QTemporaryDir dir;
+    std::shared_ptr<RecordingPresenter> presenter;
+    std::map<QString, int> answers; // a box's answer by its caption; IDOK otherwise
+    std::vector<Stop> stops;
+    std::unique_ptr<recsim::Engine> engine;
+    std::unique_ptr<recsim::UsbBox> box;
+    std::unique_ptr<TApplicationSession> session;
+};
+
+// --- The Connection Wizard ------------------------------------------------------------------
+
+// The user's run: a measuring recorder on a pseudo-terminal, F11, the green tile, "Next", the
+// recorder page with serial 1234, then "Retrieve recorder data" gives the report windows.
+TEST_F(WizardEndToEndTest, ConnectionWizardRetrievesAMeasuringRecorderOverAPseudoTerminal) {
+    SimProcess sim({"--preset", "measuring"});
+    const QString path = QString::fromStdString(sim.Path());
+    ASSERT_FALSE(path.isEmpty());
+    Start();
+    ASSERT_FALSE(HasFatalFailure());
+    ComPortNumber = path;
+
+    auto question = AnswerRetrieveQuestion(false);
+    QString serialText;
+    QStringList afterRetrieve;
+    int pageAfterRetrieve = -1;
+    AnswerModalWhen(
+        QStringLiteral("WizardSimple"),
+        [](QWidget* w) { return static_cast<TForm1*>(w)->ConnectStatusLbl->text() == TForm1::GreenText; },
+        [&](QWidget* w) {
+            auto* form = static_cast<TForm1*>(w);
+            for (TWizSimpleDeviceCOM* tile : form->Tiles())
+                if (tile->PortName() == path && tile->IsAvailable())
+                    tile->SetSelected(true);
+            ASSERT_TRUE(form->NextBtn->isEnabled());
+            form->NextBtn->click();
+            serialText = form->RecorderSerialLbl->text();
+            form->findChild<QPushButton*>(QStringLiteral("Retrieve recorder data"))->click();
+            pageAfterRetrieve = form->Page();
+            afterRetrieve = ChildTitles();
+            form->CloseBtn->click();
+        },
+        30000);
+    Action("SimpleWizard1")->trigger();
+    *question = nullptr;
+    EXPECT_EQ(serialText, QStringLiteral("Serial: ") + TCurrentLogger::MakeRecorderName(KvoBrivoNr, Serial));
+    EXPECT_EQ(StepsAt(QStringLiteral("AskUserRememberSetting")).size(), 1u);
+    EXPECT_EQ(pageAfterRetrieve, 1);
+    const QString name = QFileInfo(Form().MidFileName()).completeBaseName();
+    ASSERT_FALSE(name.isEmpty());
+    for (const QString& file : {name + ".MIT", name + ".CIT"})
+        EXPECT_TRUE(afterRetrieve.contains(file))
+            << file.toStdString() << " in " << afterRetrieve.join(", ").toStdString();
+    EXPECT_TRUE(QFileInfo(Form().MidFileName().chopped(4) + ".DAT").isFile());
+    CloseComPort();
+}
+
+// A USB box in a program whose edition has no model 31: accepting its tile leaves the model, the
+// open windows and the measurement as they were. The recorder behind the box connects; a silent
+// one fails the connect and the ports page comes back, the measurement still the one opened.
+TEST_F(WizardEndToEndTest, AcceptingAUsbTileKeepsTheModelWindowsAndMeasurement) {
+    for (const bool silent : {false, true}) {
+        SCOPED_TRACE(silent ? "silent recorder" : "recorder answers");
+        VirtualClockScope clock;
+        auto fake = std::make_shared<FakeUsbBackend>();
+        SetLibusbxProBackend(fake);
+        recsim::PresetOptions options;
+        options.serial = Serial;
+        recsim::EngineOptions engineOptions;
+        engineOptions.silent = silent;
+        engine = std::make_unique<recsim::Engine>(recsim::MakeRecorder(recsim::Preset::Idle, options),
+                                                  engineOptions);
+        box = std::make_unique<recsim::UsbBox>(*engine, clock.NowMs());
+        FakeUsbDevice& device = fake->AddDevice(7);
+        fake->AttachUsbBox(device, *box);
+        Start();
+        ASSERT_FALSE(HasFatalFailure());
+        ComPortNumber.clear();
+        const QString note = dir.filePath(QStringLiteral("note.txt"));
+        {
+            QFile f(note);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write("a child window\r\n");
+        }
+        Form().ViewTextFile(note, false);
+        const QStringList childrenBefore = ChildTitles();
+        ASSERT_FALSE(childrenBefore.isEmpty());
+        const QString measurement = dir.filePath(QStringLiteral("0M1234.MID"));
+        Form().State.Files.MidFileName = measurement;
+
+        QString serialText;
+        int page = -1;
+        bool usbInUse = false;
+        AnswerModalWhen(
+            QStringLiteral("WizardSimple"),
+            [](QWidget* w) { return !static_cast<TForm1*>(w)->UsbTiles().empty(); },
+            [&](QWidget* w) {
+                auto* form = static_cast<TForm1*>(w);
+                ASSERT_EQ(form->UsbTiles().front()->Label1->text(), QStringLiteral("D0007"));
+                form->UsbTiles().front()->SetSelected(true);
+                form->NextBtn->click();
+                usbInUse = Form2.UsesUsbDevice();
+                page = form->Page();
+                serialText = form->RecorderSerialLbl->text();
+                if (silent)
+                    EXPECT_EQ(Form().MidFileName(), measurement);
+                form->CloseBtn->click();
+            },
+            15000);
+        Action("SimpleWizard1")->trigger();
+        EXPECT_TRUE(usbInUse);
+        EXPECT_EQ(CurrentLogger->GetLoggerType(), KvoBrivoNr);
+        for (const QString& title : childrenBefore)
+            EXPECT_TRUE(ChildTitles().contains(title)) << title.toStdString();
+        EXPECT_EQ(RecorderOnline, !silent);
+        EXPECT_EQ(page, silent ? 0 : 1);
+        if (!silent)
+            EXPECT_EQ(serialText,
+                      QStringLiteral("Serial: ") + TCurrentLogger::MakeRecorderName(KvoBrivoNr, Serial));
+        else
+            EXPECT_FALSE(presenter->Calls().empty()); // the connect said why
+        session.reset();
+        ResetCom4ForTests();
+        box.reset();
+        engine.reset();
+        SetLibusbxProBackend(nullptr);
+        ResetAll();
+    }
+}
+
+// Leaving the wizard puts the cable option back and opens the program's port again.
+TEST_F(WizardEndToEndTest, RunSimpleWizardRestoresTheCableOptionAndReopensThePort) {
+    VirtualClockScope clock;
+    Start();
+    ASSERT_FALSE(HasFatalFailure());
+    UseSimulatedRecorder(recsim::Preset::Idle);
+    VornComCable = true;
+    ASSERT_TRUE(OpenComPort(KvoBrivoNr));
+    bool closedInside = false;
+    AnswerModal(QStringLiteral("WizardSimple"), [&](QWidget* w) {
+        closedInside = Form2.ComPort() == nullptr;
+        VornComCable = false;
+        static_cast<TForm1*>(w)->CloseBtn->click();
+    });
+    Action("SimpleWizard1")->trigger();
+    EXPECT_TRUE(closedInside);
+    EXPECT_TRUE(VornComCable);
+    EXPECT_NE(Form2.ComPort(), nullptr);
+    EXPECT_EQ(Form().StatusText(2), QStringLiteral("PowOn"));
+}
+
+// "Restart recorder with the same sampling interval": the start asked at now + 6 minutes, then
+// the recorder's own sequence with that start, unattended; only an accepted definition starts.
+TEST_F(WizardEndToEndTest, RestartWithTheSameIntervalStartsOnlyAnAcceptedDefinition) {
+    struct Case {
+        const char* name;
+        recsim::Preset preset;
+    };
+    for (const Case c : {Case{"measuring", recsim::Preset::Measuring}, Case{"idle", recsim::Preset::Idle}}) {
+        SCOPED_TRACE(c.name);
+        VirtualClockScope clock;
+        Start();
+        ASSERT_FALSE(HasFatalFailure());
+        UseSimulatedRecorder(c.preset, c.preset == recsim::Preset::Measuring);
+        auto question = AnswerRetrieveQuestion(false);
+        uint8_t option = 0;
+        ASSERT_TRUE(ConnectRecorderSession(Form().CommandView(), option, 0));
+        *question = nullptr;
+        ASSERT_TRUE(RecorderOnline);
+        stops.clear();
+        // The start first retrieves what the recorder holds.
+        answers[QStringLiteral("Data in logger")] = IDYES;
+        QDateTime shown;
+        const QDateTime expected = ToQDateTime(Now() + 6.0 / (24 * 60));
+        AnswerModal(QStringLiteral("NmsDateTime"), [&](QWidget* w) {
+            auto* d = static_cast<TNMSDateTime*>(w);
+            shown = QDateTime(d->DatePicker->date(), QTime(d->HourSpin->value(), d->MinuteSpin->value()));
+            d->accept();
+        });
+        AnswerModal(QStringLiteral("WizardSimple"), [&](QWidget* w) {
+            auto* form = static_cast<TForm1*>(w);
+            EXPECT_EQ(form->Page(), 1);
+            form->findChild<QPushButton*>(QStringLiteral("Restart recorder with the same sampling interval"))
+                ->click();
+            form->CloseBtn->click();
+        });
+        Action("SimpleWizard1")->trigger();
+        EXPECT_EQ(shown, QDateTime(expected.date(), QTime(expected.time().hour(), expected.time().minute())));
+        const bool accepted = c.preset == recsim::Preset::Measuring;
+        EXPECT_EQ(engine->State().schedule.active, accepted) << StopsText().toStdString();
+        if (accepted) {
+            // Started at the picked minute with the recorder's own minute interval.
+            EXPECT_NEAR(NmsStartDate + NmsStartTime, FromQDateTime(shown), 0.5 / 86400);
+            EXPECT_EQ(StepsAt("Start New Measurement Sequence Activation").size(), 1u)
+                << StopsText().toStdString();
+        } else {
+            // The recorder holds no interval: the dialog corrects it, refuses, nothing starts.
+            EXPECT_EQ(StepsAt("Interval correction").size(), 1u) << StopsText().toStdString();
+            EXPECT_TRUE(StepsAt("Start New Measurement Sequence Activation").empty())
+                << StopsText().toStdString();
+        }
+        session.reset();
+        ResetCom4ForTests();
+        engine.reset();
+        ResetAll();
+    }
+}
+
+// "Program and start recorder": "Single recording interval (default)" opens model 2's
+// single-interval dialog (primary/secondary, as the on-line recorder has channel flags), not the
+// multiple one; cancelling it starts nothing.
+TEST_F(WizardEndToEndTest, ProgramAndStartWithTheSingleChoiceOpensTheSingleIntervalDialog) {
+    VirtualClockScope clock;
+    Start();
+    ASSERT_FALSE(HasFatalFailure());
+    UseSimulatedRecorder(recsim::Preset::Idle);
+    uint8_t option = 0;
+    ASSERT_TRUE(ConnectRecorderSession(Form().CommandView(), option, 0));
+    At(QStringLiteral("SingleOrMultipleInterval"), [](QWidget* w) { static_cast<QDialog*>(w)->accept(); });
+    auto multiple = AnswerModal(QStringLiteral("DefDNMSTdPsForm"),
+                                [](QWidget* w) { static_cast<QDialog*>(w)->reject(); });
+    At(QStringLiteral("DefNMSTDPSForm"),
+       [](QWidget* w) { static_cast<TDefNMSForm*>(w)->CancelBtn2->click(); });
+    AnswerModal(QStringLiteral("WizardSimple"), [&](QWidget* w) {
+        auto* form = static_cast<TForm1*>(w);
+        form->findChild<QPushButton*>(QStringLiteral("Program and start recorder"))->click();
+        form->CloseBtn->click();
+    });
+    Action("SimpleWizard1")->trigger();
+    *multiple = nullptr;
+    EXPECT_EQ(StepsAt("DefNMSTDPSForm").size(), 1u) << StopsText().toStdString();
+    EXPECT_FALSE(NmsMultiInterval);
+    EXPECT_FALSE(engine->State().schedule.active);
+}
+
+// The start-up question answered Yes with "Remember this setting": 2 is stored and the
+// Connection Wizard opens.
+TEST_F(WizardEndToEndTest, StartupYesWithRememberStoresTwoAndOpensTheConnectionWizard) {
+    bool asked = false;
+    bool wizardShown = false;
+    AnswerModal(QStringLiteral("AskUserRememberSetting"), [&](QWidget* w) {
+        asked = w->findChild<QLabel*>(QStringLiteral("TextLbl"))->text() == "Run recorder connection wizard?";
+        w->findChild<QCheckBox*>(QStringLiteral("RememberBox"))->setChecked(true);
+        w->findChild<QPushButton*>(QStringLiteral("YesBtn"))->click();
+    });
+    AnswerModal(QStringLiteral("WizardSimple"), [&](QWidget* w) {
+        wizardShown = true;
+        static_cast<TForm1*>(w)->CloseBtn->click();
+    });
+    TApplicationOptions options;
+    options.InstallMessagePresenter = false;
+    options.StartupQuestion = true;
+    QString error;
+    session = StartApplication({"pantrell"}, options, &error);
+    ASSERT_NE(session, nullptr) << error.toStdString();
+    for (int i = 0; i < 100 && !wizardShown; ++i)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_TRUE(asked);
+    EXPECT_TRUE(wizardShown);
+    EXPECT_EQ(Registry(EditionName(EditionIndex))
+                  .ReadInteger(QStringLiteral("Connection Wizard"), QStringLiteral("Startup"), 0),
+              2);
+}
+
+// Wizards > "ComBox Connection" over two simulators on pseudo-terminals: No on the first port,
+// Yes on the second, which becomes the program's port and is saved.
+TEST_F(WizardEndToEndTest, ComBoxWizardOverTwoPortsNoThenYesKeepsTheSecond) {
+    SimProcess first({"--preset", "idle"});
+    SimProcess second({"--preset", "idle"});
+    const QString a = QString::fromStdString(first.Path());
+    const QString b = QString::fromStdString(second.Path());
+    ASSERT_FALSE(a.isEmpty());
+    ASSERT_FALSE(b.isEmpty());
+    Start();
+    ASSERT_FALSE(HasFatalFailure());
+    SetPortCandidates([a, b] { return QStringList{a, b}; });
+    RecordingPresenter* p = presenter.get();
+    const auto record = presenter->OnShow;
+    int asked = 0;
+    presenter->OnShow = [&, p, record](const RecordingPresenter::Call& c) {
+        record(c);
+        if (c.Caption == "Com Port Wizard")
+            p->Script({++asked == 1 ? IDNO : IDYES});
+    };
+    Action("Wizard_ComBoxConnection")->trigger();
+    ResetPortCandidates();
+    const QString question = QStringLiteral("Did the yellow PC-lnk light turn on?");
+    const auto calls = presenter->Calls();
+    QStringList texts;
+    for (const auto& c : calls)
+        if (c.Caption == "Com Port Wizard")
+            texts << c.Text;
+    EXPECT_EQ(texts, (QStringList{a + "\r" + question, b + "\r" + question}));
+    // Both questions while the wizard's one step "Check Yellow Light" shows.
+    EXPECT_EQ(StepsAt("Com Port Wizard"), (std::vector<int>{0, 0})) << StopsText().toStdString();
+    EXPECT_EQ(ComPortNumber, b);
+    EXPECT_EQ(Form().StatusText(2), QStringLiteral("PowOn"));
+    EXPECT_EQ(IniFile(dir.filePath("KvoM.ini")).ReadString("Communication", "Port", ""), b);
+    CloseComPort();
+}
+
+// --- The task wizards -----------------------------------------------------------------------
+
+TEST_F(WizardEndToEndTest, StartRecorderWizardProgramsTheRecorderWhichThenMeasures) {
+    VirtualClockScope clock;
+    Start();
+    ASSERT_FALSE(HasFatalFailure());
+    UseSimulatedRecorder(recsim::Preset::Idle);
+    ChooseModel2();
+    DefineTenSecondsFromAnHour();
+    Action("Wizard_StartRecorder")->trigger();
+    // Recorder Type, Insert Recorder, (Connection), Define Measurement Sequence (the interval
+    // question, then model 2's single-interval dialog), Start Recorder; no repeat question
+    // outside multi-start mode.
+    EXPECT_EQ(StepsAt("NewRecForm"), std::vector<int>{0}) << StopsText().toStdString();
+    EXPECT_EQ(StepsAt("Wizard: Insert recorder"), std::vector<int>{1}) << StopsText().toStdString();
+    EXPECT_EQ(StepsAt("SingleOrMultipleInterval"), std::vector<int>{3}) << StopsText().toStdString();
+    EXPECT_EQ(StepsAt("DefNMSTDPSForm"), std::vector<int>{3}) << StopsText().toStdString();
+    EXPECT_EQ(StepsAt("Start New Measurement Sequence"), std::vector<int>{4}) << StopsText().toStdString();
+    EXPECT_TRUE(StepsAt("Repeat wizard").empty());
+    EXPECT_FALSE(WizardPanel()->isVisible());
+    // The simulator measures the new sequence: every 10 s from the start.
+    const recsim::RecorderState& s = engine->State();
+    EXPECT_EQ(s.runState, 0);
+    EXPECT_TRUE(s.schedule.active);
+    EXPECT_EQ(s.schedule.periodSecs[1], 10u);
+}
+
+// In multi-start mode the previous recorder's sequence is reused and the repeat question comes;
+// Yes starts the wizard again (here stopped at its "Insert Recorder" by Cancel).
+TEST_F(WizardEndToEndTest, StartRecorderWizardInMultiStartModeAsksToRepeatAndYesRunsItAgain) {
+    VirtualClockScope clock;
+    Start();
+    ASSERT_FALSE(HasFatalFailure());
+    UseSimulatedRecorder(recsim::Preset::Idle);
+    const TDateTime start = Now() + 1.0 / 24;
+    NmsStartDate = std::floor(start);
+    NmsStartTime = start - NmsStartDate;
+    NmsMultiInterval = false;
+    NmsSingleInterval = TNmsSingleInterval{};
+    NmsSingleInterval.Seconds = 10;
+    MultiStartMode = true;
+    answers[QStringLiteral("Repeat wizard")] = IDYES;
+    int inserts = 0;
+    std::size_t labelsAgain = 0;
+    RecordingPresenter* p = presenter.get();
+    const auto record = presenter->OnShow;
+    presenter->OnShow = [&, p, record](const RecordingPresenter::Call& c) {
+        record(c);
+        if (c.Caption == "Wizard: Insert recorder" && ++inserts == 2) {
+            labelsAgain = WizardPanel()->StepLabels().size();
+            p->Script({IDCANCEL});
+        }
+    };
+    Action("Wizard_StartRecorder")->trigger();
+    for (int i = 0; i < 50 && inserts < 2; ++i)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    // No type dialog and no sequence dialog: both come from the previous recorder.
+    EXPECT_TRUE(StepsAt("NewRecForm").empty()) << StopsText().toStdString();
+    EXPECT_TRUE(StepsAt("SingleOrMultipleInterval").empty()) << StopsText().toStdString();
+    EXPECT_EQ(StepsAt("Repeat wizard"), std::vector<int>{5}) << StopsText().toStdString();
+    EXPECT_EQ(StepsAt("Wizard: Insert recorder"), (std::vector<int>{1, 1})) << StopsText().toStdString();
+    // The second run rebuilt its step labels: none left over from the first.
+    EXPECT_EQ(labelsAgain, 6u);
+    EXPECT_TRUE(engine->State().schedule.active);
+    EXPECT_FALSE(WizardPanel()->isVisible());
+    MultiStartMode = false;
+}
+
+TEST_F(WizardEndToEndTest, RetrieveAndViewWizardGivesTheFilesWindowsAndChartThenReleasesTheRecorder) {
+    VirtualClockScope clock;
+    Start();
+    ASSERT_FALSE(HasFatalFailure());
+    UseSimulatedRecorder(recsim::Preset::Measuring);
+    ChooseModel2();
+    auto question = AnswerRetrieveQuestion(false);
+    const int chartsBefore = Charts();
+    Action("Wizard_RetrieveandViewData")->trigger();
+    *question = nullptr;
+    EXPECT_EQ(StepsAt("NewRecForm"), std::vector<int>{0}) << StopsText().toStdString();
+    EXPECT_EQ(StepsAt("Wizard: Insert recorder"), std::vector<int>{1}) << StopsText().toStdString();
+    EXPECT_EQ(StepsAt("AskUserRememberSetting"), std::vector<int>{2}) << StopsText().toStdString();
+    EXPECT_TRUE(StepsAt("Repeat wizard").empty());
+    const QString mid = Form().MidFileName();
+    const QString name = QFileInfo(mid).completeBaseName();
+    for (const char* ext : {".DAD", ".DAT", ".CIT", ".MIT"})
+        EXPECT_TRUE(QFileInfo(mid.chopped(4) + ext).isFile()) << ext;
+    for (const QString& file : {name + ".MIT", name + ".CIT"})
+        EXPECT_TRUE(ChildTitles().contains(file)) << file.toStdString();
+    // "After DR View": the data in a chart window.
+    EXPECT_EQ(Charts(), chartsBefore + 1);
+    // Disconnect: the recorder released, asleep.
+    EXPECT_FALSE(RecorderOnline);
+    EXPECT_FALSE(engine->State().awake);
+    EXPECT_FALSE(WizardPanel()->isVisible());
+}
+
+// In multi-start mode the same wizard asks to repeat at its end (No here: nothing follows).
+TEST_F(WizardEndToEndTest, RetrieveAndViewWizardInMultiStartModeAsksToRepeat) {
+    VirtualClockScope clock;
+    Start();
+    ASSERT_FALSE(HasFatalFailure());
+    UseSimulatedRecorder(recsim::Preset::Measuring);
+    MultiStartMode = true;
+    answers[QStringLiteral("Repeat wizard")] = IDNO;
+    auto question = AnswerRetrieveQuestion(false);
+    Action("Wizard_RetrieveandViewData")->trigger();
+    for (int i = 0; i < 10; ++i)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    *question = nullptr;
+    MultiStartMode = false;
+    // The type comes from the previous recorder: no dialog; the repeat question on step 5, once.
+    EXPECT_TRUE(StepsAt("NewRecForm").empty()) << StopsText().toStdString();
+    EXPECT_EQ(StepsAt("Repeat wizard"), std::vector<int>{5}) << StopsText().toStdString();
+    EXPECT_EQ(StepsAt("Wizard: Insert recorder"), std::vector<int>{1}) << StopsText().toStdString();
+    EXPECT_TRUE(QFileInfo(Form().MidFileName().chopped(4) + ".DAT").isFile());
+    EXPECT_FALSE(WizardPanel()->isVisible());
+}
+
+// Quick retrieve and restart: no report windows, a new start, the repeat question always; Yes
+// runs the wizard again, whose retrieval asks its question (no measurements yet), here Cancel.
+TEST_F(WizardEndToEndTest, QuickRetrieveAndRestartAsksToRepeatAndYesRunsItAgain) {
+    VirtualClockScope clock;
+    Start();
+    ASSERT_FALSE(HasFatalFailure());
+    UseSimulatedRecorder(recsim::Preset::Measuring);
+    auto question = AnswerRetrieveQuestion(false);
+    DefineTenSecondsFromAnHour();
+    answers[QStringLiteral("Repeat wizard")] = IDYES;
+    answers[QStringLiteral("Retrieve Data")] = IDCANCEL;
+    const QStringList childrenBefore = ChildTitles();
+    Action("Wizard_QuickRetrieveandRestartRecorder")->trigger();
+    // The repeat comes as a queued trigger once this run has ended.
+    for (int i = 0; i < 50 && StepsAt("Retrieve Data").empty(); ++i)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    *question = nullptr;
+    // Connection, Retrieve Data, Define Measurement Sequence, Start Recorder, Repeat Wizard.
+    EXPECT_EQ(StepsAt("SingleOrMultipleInterval"), std::vector<int>{2}) << StopsText().toStdString();
+    EXPECT_EQ(StepsAt("DefNMSTDPSForm"), std::vector<int>{2}) << StopsText().toStdString();
+    EXPECT_EQ(StepsAt("Start New Measurement Sequence"), std::vector<int>{3}) << StopsText().toStdString();
+    EXPECT_EQ(StepsAt("Repeat wizard"), std::vector<int>{4}) << StopsText().toStdString();
+    // The second run: its retrieval step asks, in the middle of the wizard.
+    EXPECT_EQ(StepsAt("Retrieve Data"), std::vector<int>{1}) << StopsText().toStdString();
+    // The first run's retrieval converted measurement 0 without opening its reports.
+    const QString recorder = TCurrentLogger::MakeRecorderName(KvoBrivoNr, Serial);
+    EXPECT_TRUE(QFileInfo(dir.filePath("Kvo Brivo PU/") + recorder + "/0" + recorder + ".DAT").isFile());
+    for (const QString& title : ChildTitles())
+        EXPECT_FALSE(title.endsWith(".MIT") || title.endsWith(".CIT")) << title.toStdString();
+    EXPECT_TRUE(engine->State().schedule.active);
+    EXPECT_FALSE(WizardPanel()->isVisible());
+}
+
+} // namespace
