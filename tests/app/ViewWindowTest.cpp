@@ -4,6 +4,7 @@
 #include "app/RecorderFiles.h"
 #include "app/ui/Application.h"
 #include "app/ui/Main.h"
+#include "app/ui/SelectPreviousDat.h"
 #include "app/ui/SingleOrMultipleInterval.h"
 #include "conversion/ConversionSettings.h"
 #include "conversion/Data.h"
@@ -26,6 +27,7 @@
 #include "support/TestFiles.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QDir>
 #include <QEventLoop>
 #include <QPushButton>
@@ -140,7 +142,7 @@ protected:
 };
 
 TEST_F(ViewWindowTest, OnlineViewsOpenTheOnlineFileAsKind50) {
-    start();
+    start(RArrayOfLoggerType{KvoBrivoNr, ToLoggerType(25)});
     ASSERT_FALSE(HasFatalFailure());
     const QString data = Form().State.DataPath;
     ASSERT_TRUE(Synthetic::WriteFile(data + "12T1234.ONL", 20));
@@ -155,6 +157,23 @@ TEST_F(ViewWindowTest, OnlineViewsOpenTheOnlineFileAsKind50) {
     ASSERT_EQ(dialogs->asked.size(), 1);
     EXPECT_EQ(dialogs->asked[0], "Select a *.ONL file|" + TypeDataDir + "|ONL file(*T1234.ONL) (*T1234.ONL)|");
     EXPECT_EQ(charts, (QStringList{data + "12T1234.ONL", data + "7T1234.ONL"}));
+
+    // Model 25 with "View Online data as BIN" still has only its ".ONL".
+    Form().ChangeRecorderType(ToLoggerType(25), true);
+    ASSERT_EQ(CurrentLogger->GetLoggerType(), ToLoggerType(25));
+    OnlineAsBin = true;
+    const QString data25 = Form().State.DataPath;
+    ASSERT_TRUE(Synthetic::WriteFile(data25 + "3X0001.ONL", 20));
+    Form().State.Files.MidFileName = data25 + "3X0001.MID";
+    charts.clear();
+    trigger({"View1", "OnlineMeasurements1"}, "ViewCurrent");
+    EXPECT_EQ(charts, QStringList{data25 + "3X0001.ONL"});
+    CurrentLogger->RecorderName = "X0001";
+    dialogs->answers << data25 + "3X0001.ONL";
+    trigger({"View1", "OnlineMeasurements1"}, "ViewONLSelect");
+    EXPECT_TRUE(dialogs->asked.last().contains("|ONL file(*X0001.ONL) (*X0001.ONL)|")) << dialogs->asked.last().toStdString();
+    EXPECT_EQ(charts.size(), 2);
+    OnlineAsBin = false;
 }
 
 TEST_F(ViewWindowTest, RegisterViewsWithoutMeasurementFileWriteAndShowBesideTheRecorderFile) {
@@ -209,6 +228,41 @@ TEST_F(ViewWindowTest, TextBrowserShowsTheTenExtensionsAndNothingElse) {
     ASSERT_EQ(dialogs->asked.size(), 2);
     EXPECT_TRUE(dialogs->asked[0].startsWith("View a TXT, INI, NMS, CCT, LMT, DAD, CAT, NCT, FPS or CCD file|"));
     EXPECT_TRUE(presenter->Calls().empty());
+}
+
+// "Previous" lists the numbered copies in the folder of the measurement's sequence number by
+// the item's pattern.
+TEST_F(ViewWindowTest, PreviousCopiesFromTheSequenceFolder) {
+    start();
+    ASSERT_FALSE(HasFatalFailure());
+    const QString data = Form().State.DataPath;
+    Form().State.Files.MidFileName = data + "12T1234.MID";
+    CurrentLogger->SetSequenceNumber(12);
+    ASSERT_TRUE(QDir().mkpath(data + "12"));
+    WriteFileBytes(data + "12/2-12T1234.CIT", QByteArray("second\r\n"));
+    WriteFileBytes(data + "12/1-12T1234.CIT", QByteArray("first\r\n"));
+    WriteFileBytes(data + "12/1-12T1234.MIT", QByteArray("other kind\r\n"));
+    ASSERT_TRUE(Synthetic::WriteFile(data + "12/1-12T1234.DAT", 10));
+    QStringList listed;
+    AnswerModal("SelectPreviousDatForm", [&listed](QWidget* w) {
+        auto* form = static_cast<TSelectPreviousDatForm*>(w);
+        for (int i = 0; i < form->DatFiles->count(); ++i)
+            listed << form->DatFiles->itemText(i);
+        form->DatFiles->setCurrentIndex(1);
+        form->OKbtn->click();
+    });
+    trigger({"View1", "MeasurementData1", "CIT1"}, "PreviousInfoCIT");
+    EXPECT_EQ(listed, (QStringList{"1-12T1234.CIT", "2-12T1234.CIT"}));
+    EXPECT_EQ(textWindows(), QStringList{"2-12T1234.CIT"});
+
+    // Data Trend and Table > Data file (DAT) > "Previous": the copy as a chart of its kind.
+    AnswerModal("SelectPreviousDatForm", [](QWidget* w) { static_cast<TSelectPreviousDatForm*>(w)->OKbtn->click(); });
+    trigger({"View1", "DataTrend1", "DataTrendDAT"}, "ViewPreviousDAT");
+    EXPECT_EQ(charts, QStringList{data + "12/1-12T1234.DAT"});
+    // Cancelled: nothing.
+    AnswerModal("SelectPreviousDatForm", [](QWidget* w) { static_cast<TSelectPreviousDatForm*>(w)->CancelBtn->click(); });
+    trigger({"View1", "MeasurementData1", "CIT1"}, "PreviousInfoCIT");
+    EXPECT_EQ(textWindows().size(), 1);
 }
 
 TEST_F(ViewWindowTest, HelpFilesOfTheEditionOpenThroughTheDesktop) {

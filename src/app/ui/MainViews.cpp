@@ -14,6 +14,7 @@
 #include "link/Com4.h"
 #include "operations/Connect.h"
 #include "operations/RegisterDumps.h"
+#include "sequence/StartReports.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -198,10 +199,8 @@ void TMainForm::wireViewCommands() {
     });
     wire("ViewRecorderCalibrationInformation",
          [this] { ViewTextFile(ReplaceFileExt(State.Files.RidFileName, QStringLiteral(".RCI")), false); });
-    wire("ViewSNMSLofFile", [this] {
-        ViewTextFile(State.ApplicationDir + QStringLiteral("/log/") + LoggerShortNames[modelNow()] + QStringLiteral(".LOG"),
-                     false);
-    });
+    // The start log: the program's "log" folder, the model's short name.
+    wire("ViewSNMSLofFile", [this] { ViewTextFile(SnmsLogFileName(), false); });
     wire("TextFileBrowsing", [this] {
         const QString file = FileDialogs().OpenOne(TextBrowserTitle,
                                                    ViewDialogFolder(userDirectory(), State.DataPath, TypeDataDir),
