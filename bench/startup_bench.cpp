@@ -41,7 +41,8 @@ public:
                 done_ = true;
                 std::printf("%s\n", ShownLine);
                 std::fflush(stdout);
-                QMetaObject::invokeMethod(qApp, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
+                QMetaObject::invokeMethod(
+                    qApp, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
             }
         return false;
     }
@@ -79,7 +80,8 @@ int runParent(const QString& Program) {
             return 1;
         }
         Registry::setStorageFile(root.filePath(QStringLiteral("registry.ini")));
-        Registry(EditionName(Edition)).WriteInteger(QStringLiteral("Connection Wizard"), QStringLiteral("Startup"), 5);
+        Registry(EditionName(Edition))
+            .WriteInteger(QStringLiteral("Connection Wizard"), QStringLiteral("Startup"), 5);
         Registry::reset();
 
         QProcess child;

@@ -30,12 +30,12 @@
 #include <QComboBox>
 #include <QDir>
 #include <QEventLoop>
-#include <QPushButton>
 #include <QFileInfo>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -46,7 +46,8 @@ namespace {
 
 class ScriptedDialogs : public IFileDialogs {
 public:
-    QString OpenOne(const QString& Title, const QString& Folder, const QString& Filter, const QString& Name) override {
+    QString OpenOne(const QString& Title, const QString& Folder, const QString& Filter,
+                    const QString& Name) override {
         asked << Title + "|" + Folder + "|" + Filter.section(";;", 0, 0) + "|" + Name;
         return answers.isEmpty() ? QString() : answers.takeFirst();
     }
@@ -155,7 +156,8 @@ TEST_F(ViewWindowTest, OnlineViewsOpenTheOnlineFileAsKind50) {
     dialogs->answers << data + "7T1234.ONL";
     trigger({"View1", "OnlineMeasurements1"}, "ViewONLSelect");
     ASSERT_EQ(dialogs->asked.size(), 1);
-    EXPECT_EQ(dialogs->asked[0], "Select a *.ONL file|" + TypeDataDir + "|ONL file(*T1234.ONL) (*T1234.ONL)|");
+    EXPECT_EQ(dialogs->asked[0],
+              "Select a *.ONL file|" + TypeDataDir + "|ONL file(*T1234.ONL) (*T1234.ONL)|");
     EXPECT_EQ(charts, (QStringList{data + "12T1234.ONL", data + "7T1234.ONL"}));
 
     // Model 25 with "View Online data as BIN" still has only its ".ONL".
@@ -171,7 +173,8 @@ TEST_F(ViewWindowTest, OnlineViewsOpenTheOnlineFileAsKind50) {
     CurrentLogger->RecorderName = "X0001";
     dialogs->answers << data25 + "3X0001.ONL";
     trigger({"View1", "OnlineMeasurements1"}, "ViewONLSelect");
-    EXPECT_TRUE(dialogs->asked.last().contains("|ONL file(*X0001.ONL) (*X0001.ONL)|")) << dialogs->asked.last().toStdString();
+    EXPECT_TRUE(dialogs->asked.last().contains("|ONL file(*X0001.ONL) (*X0001.ONL)|"))
+        << dialogs->asked.last().toStdString();
     EXPECT_EQ(charts.size(), 2);
     OnlineAsBin = false;
 }
@@ -226,7 +229,8 @@ TEST_F(ViewWindowTest, TextBrowserShowsTheTenExtensionsAndNothingElse) {
     trigger({"View1"}, "TextFileBrowsing");
     EXPECT_EQ(textWindows(), QStringList{"notes.txt"});
     ASSERT_EQ(dialogs->asked.size(), 2);
-    EXPECT_TRUE(dialogs->asked[0].startsWith("View a TXT, INI, NMS, CCT, LMT, DAD, CAT, NCT, FPS or CCD file|"));
+    EXPECT_TRUE(
+        dialogs->asked[0].startsWith("View a TXT, INI, NMS, CCT, LMT, DAD, CAT, NCT, FPS or CCD file|"));
     EXPECT_TRUE(presenter->Calls().empty());
 }
 
@@ -256,11 +260,13 @@ TEST_F(ViewWindowTest, PreviousCopiesFromTheSequenceFolder) {
     EXPECT_EQ(textWindows(), QStringList{"2-12T1234.CIT"});
 
     // Data Trend and Table > Data file (DAT) > "Previous": the copy as a chart of its kind.
-    AnswerModal("SelectPreviousDatForm", [](QWidget* w) { static_cast<TSelectPreviousDatForm*>(w)->OKbtn->click(); });
+    AnswerModal("SelectPreviousDatForm",
+                [](QWidget* w) { static_cast<TSelectPreviousDatForm*>(w)->OKbtn->click(); });
     trigger({"View1", "DataTrend1", "DataTrendDAT"}, "ViewPreviousDAT");
     EXPECT_EQ(charts, QStringList{data + "12/1-12T1234.DAT"});
     // Cancelled: nothing.
-    AnswerModal("SelectPreviousDatForm", [](QWidget* w) { static_cast<TSelectPreviousDatForm*>(w)->CancelBtn->click(); });
+    AnswerModal("SelectPreviousDatForm",
+                [](QWidget* w) { static_cast<TSelectPreviousDatForm*>(w)->CancelBtn->click(); });
     trigger({"View1", "MeasurementData1", "CIT1"}, "PreviousInfoCIT");
     EXPECT_EQ(textWindows().size(), 1);
 }
@@ -312,23 +318,28 @@ TEST_F(ViewWindowTest, NewSequenceDefinitionAsksSingleOrMultipleAndRemindsOnline
     start();
     ASSERT_FALSE(HasFatalFailure());
     const auto answerInterval = [](bool Multiple) {
-        AnswerModalWhen("SingleOrMultipleInterval", nullptr, [Multiple](QWidget* w) {
-            auto* d = static_cast<TSingleOrMultipleInterval*>(w);
-            EXPECT_TRUE(d->SingleRbtn->isChecked()); // "Single recording interval (default)"
-            (Multiple ? d->MultipleRbtn : d->SingleRbtn)->setChecked(true);
-            d->accept();
-        }, 20000, true);
+        AnswerModalWhen(
+            "SingleOrMultipleInterval", nullptr,
+            [Multiple](QWidget* w) {
+                auto* d = static_cast<TSingleOrMultipleInterval*>(w);
+                EXPECT_TRUE(d->SingleRbtn->isChecked()); // "Single recording interval (default)"
+                (Multiple ? d->MultipleRbtn : d->SingleRbtn)->setChecked(true);
+                d->accept();
+            },
+            20000, true);
     };
     const auto define = [this] { Form().Action("NewMeasSeqDef1")->trigger(); };
 
     // Single opens model 2's single-interval dialog; cancelled: no reminder.
     answerInterval(false);
     QString shown;
-    AnswerModalWhen("", [](QWidget* w) { return w->objectName() != "SingleOrMultipleInterval"; },
-                    [&shown](QWidget* w) {
-                        shown = w->objectName();
-                        w->close();
-                    }, 20000, true);
+    AnswerModalWhen(
+        "", [](QWidget* w) { return w->objectName() != "SingleOrMultipleInterval"; },
+        [&shown](QWidget* w) {
+            shown = w->objectName();
+            w->close();
+        },
+        20000, true);
     define();
     EXPECT_EQ(shown, "DefNMSTDPSForm");
     EXPECT_FALSE(NmsMultiInterval);
@@ -336,11 +347,13 @@ TEST_F(ViewWindowTest, NewSequenceDefinitionAsksSingleOrMultipleAndRemindsOnline
     // Multiple opens the multiple-interval dialog.
     answerInterval(true);
     shown.clear();
-    AnswerModalWhen("", [](QWidget* w) { return w->objectName() != "SingleOrMultipleInterval"; },
-                    [&shown](QWidget* w) {
-                        shown = w->objectName();
-                        w->close();
-                    }, 20000, true);
+    AnswerModalWhen(
+        "", [](QWidget* w) { return w->objectName() != "SingleOrMultipleInterval"; },
+        [&shown](QWidget* w) {
+            shown = w->objectName();
+            w->close();
+        },
+        20000, true);
     define();
     EXPECT_EQ(shown, "DefDNMSTdPsForm");
 
@@ -362,7 +375,8 @@ TEST_F(ViewWindowTest, NewSequenceDefinitionAsksSingleOrMultipleAndRemindsOnline
         define();
         EXPECT_EQ(boxes("Remember!").size(), online ? 1 : 0) << "online " << online;
     }
-    EXPECT_EQ(boxes("Remember!"), QStringList{"To start the recorder choose: <Recorder\\Start New Measurement Sequence>"});
+    EXPECT_EQ(boxes("Remember!"),
+              QStringList{"To start the recorder choose: <Recorder\\Start New Measurement Sequence>"});
     RecorderOnline = false;
 }
 

@@ -24,9 +24,15 @@
 
 namespace {
 
-TLoggerType modelNow() { return CurrentLogger ? CurrentLogger->GetLoggerType() : KvoBrivoNr; }
-QString recorderName() { return CurrentLogger ? CurrentLogger->RecorderName : QString(); }
-bool userDirectory() { return CurrentLogger && CurrentLogger->UserDirectory(); }
+TLoggerType modelNow() {
+    return CurrentLogger ? CurrentLogger->GetLoggerType() : KvoBrivoNr;
+}
+QString recorderName() {
+    return CurrentLogger ? CurrentLogger->RecorderName : QString();
+}
+bool userDirectory() {
+    return CurrentLogger && CurrentLogger->UserDirectory();
+}
 
 struct TMeasurementKind {
     int Tag;
@@ -69,7 +75,9 @@ QMenu* newMenu(QMenu* Parent, const QString& Name, const QString& Caption) {
     return m;
 }
 
-void warning(const QString& Text, const QString& Caption) { VornMessageBox(Text, Caption, MB_OK | MB_ICONWARNING); }
+void warning(const QString& Text, const QString& Caption) {
+    VornMessageBox(Text, Caption, MB_OK | MB_ICONWARNING);
+}
 
 TSoundViewShell soundShell() {
     TSoundViewShell s;
@@ -89,34 +97,41 @@ void TMainForm::buildMeasurementDataMenu(QMenu* Meas) {
         QMenu* menu = newMenu(Meas, QString::fromLatin1(kind.Menu), QString::fromUtf8(kind.Caption));
         const QString ext = ConversionInformationExtension(kind.Tag);
         // "ViewCIT" keeps the name the conversion-information item always had.
-        QAction* current = newItem(menu, kind.Tag == 1 ? QStringLiteral("ViewCIT") : QStringLiteral("ViewInfo") + ext.mid(1),
-                                   QStringLiteral("Current"));
+        QAction* current =
+            newItem(menu, kind.Tag == 1 ? QStringLiteral("ViewCIT") : QStringLiteral("ViewInfo") + ext.mid(1),
+                    QStringLiteral("Current"));
         current->setData(kind.Tag);
         connect(current, &QAction::triggered, this, [showMid, ext] { showMid(ext); });
         if (PreviousMeasurementPattern(kind.Tag).isEmpty())
             continue;
-        QAction* previous = newItem(menu, QStringLiteral("PreviousInfo") + ext.mid(1), QStringLiteral("Previous"));
+        QAction* previous =
+            newItem(menu, QStringLiteral("PreviousInfo") + ext.mid(1), QStringLiteral("Previous"));
         previous->setData(kind.Tag);
         const int tag = kind.Tag;
         connect(previous, &QAction::triggered, this, [this, tag] { showPreviousCopy(tag, false); });
     }
 
     QMenu* registers = newMenu(Meas, QStringLiteral("Registers1"), QStringLiteral("Registers (MET, MRT)"));
-    connect(newItem(registers, QStringLiteral("ViewMETandMRT"), QStringLiteral("Current")), &QAction::triggered, this, [this] {
-        const QString base = RegisterViewBase(State.Files.MidFileName, State.Files.RidFileName,
-                                              static_cast<uint16_t>(ImageByte(RidImage, 43).value_or(0) +
-                                                                    256 * ImageByte(RidImage, 44).value_or(0)),
-                                              recorderName());
-        RunRegisterViews(base, StandardRegisterWriters(), [this](const QString& f) { ViewTextFile(f, false); });
-    });
-    connect(newItem(registers, QStringLiteral("ViewMEDSelect"), QStringLiteral("Select ")), &QAction::triggered, this, [this] {
-        const QString file = FileDialogs().OpenOne(QStringLiteral("Select a *.MED file"),
-                                                   ViewDialogFolder(userDirectory(), State.DataPath, TypeDataDir),
-                                                   RecorderFileFilter(QStringLiteral("MED"), recorderName(), EditionIndex),
-                                                   QString());
-        if (!file.isEmpty())
-            RunRegisterViews(file, StandardRegisterWriters(), [this](const QString& f) { ViewTextFile(f, false); });
-    });
+    connect(newItem(registers, QStringLiteral("ViewMETandMRT"), QStringLiteral("Current")),
+            &QAction::triggered, this, [this] {
+                const QString base =
+                    RegisterViewBase(State.Files.MidFileName, State.Files.RidFileName,
+                                     static_cast<uint16_t>(ImageByte(RidImage, 43).value_or(0) +
+                                                           256 * ImageByte(RidImage, 44).value_or(0)),
+                                     recorderName());
+                RunRegisterViews(base, StandardRegisterWriters(),
+                                 [this](const QString& f) { ViewTextFile(f, false); });
+            });
+    connect(newItem(registers, QStringLiteral("ViewMEDSelect"), QStringLiteral("Select ")),
+            &QAction::triggered, this, [this] {
+                const QString file = FileDialogs().OpenOne(
+                    QStringLiteral("Select a *.MED file"),
+                    ViewDialogFolder(userDirectory(), State.DataPath, TypeDataDir),
+                    RecorderFileFilter(QStringLiteral("MED"), recorderName(), EditionIndex), QString());
+                if (!file.isEmpty())
+                    RunRegisterViews(file, StandardRegisterWriters(),
+                                     [this](const QString& f) { ViewTextFile(f, false); });
+            });
     struct TMidView {
         const char* Name;
         const char* Caption;
@@ -131,14 +146,15 @@ void TMainForm::buildMeasurementDataMenu(QMenu* Meas) {
     };
     for (const TMidView& v : midViews) {
         const QString ext = QString::fromLatin1(v.Ext);
-        connect(newItem(Meas, QString::fromLatin1(v.Name), QString::fromLatin1(v.Caption)), &QAction::triggered, this,
-                [showMid, ext] { showMid(ext); });
+        connect(newItem(Meas, QString::fromLatin1(v.Name), QString::fromLatin1(v.Caption)),
+                &QAction::triggered, this, [showMid, ext] { showMid(ext); });
     }
-    connect(newItem(Meas, QStringLiteral("ViewSSDList"), QStringLiteral("Sonic Sound Data file (SSD)")), &QAction::triggered,
-            this, [this] {
-                SoundDataDir = ::SoundDataDir(State.DataPath, CurrentLogger ? CurrentLogger->SequenceNumber : 0);
-                const QString file = ExecuteOpenDialog(QStringLiteral("Select a Sonic Sound Data file"), SoundDataDir, 7,
-                                                       QStringLiteral("*.SSD"));
+    connect(newItem(Meas, QStringLiteral("ViewSSDList"), QStringLiteral("Sonic Sound Data file (SSD)")),
+            &QAction::triggered, this, [this] {
+                SoundDataDir =
+                    ::SoundDataDir(State.DataPath, CurrentLogger ? CurrentLogger->SequenceNumber : 0);
+                const QString file = ExecuteOpenDialog(QStringLiteral("Select a Sonic Sound Data file"),
+                                                       SoundDataDir, 7, QStringLiteral("*.SSD"));
                 if (file.isEmpty())
                     return;
                 UpdateRecentMenu(QStringLiteral("LS"), file);
@@ -190,10 +206,10 @@ void TMainForm::wireViewCommands() {
     // Online files: the ".ONL" of the measurement, or one the user picks.
     wire("ViewCurrent", [this] { ::ViewDataFile(State.Files.MidFileName, OnlineViewKind); });
     wire("ViewONLSelect", [this] {
-        const QString file = FileDialogs().OpenOne(QStringLiteral("Select a *.ONL file"),
-                                                   ViewDialogFolder(userDirectory(), State.DataPath, TypeDataDir),
-                                                   RecorderFileFilter(QStringLiteral("ONL"), recorderName(), EditionIndex),
-                                                   QString());
+        const QString file = FileDialogs().OpenOne(
+            QStringLiteral("Select a *.ONL file"),
+            ViewDialogFolder(userDirectory(), State.DataPath, TypeDataDir),
+            RecorderFileFilter(QStringLiteral("ONL"), recorderName(), EditionIndex), QString());
         if (!file.isEmpty())
             ::ViewDataFile(file, OnlineViewKind);
     });
@@ -202,9 +218,9 @@ void TMainForm::wireViewCommands() {
     // The start log: the program's "log" folder, the model's short name.
     wire("ViewSNMSLofFile", [this] { ViewTextFile(SnmsLogFileName(), false); });
     wire("TextFileBrowsing", [this] {
-        const QString file = FileDialogs().OpenOne(TextBrowserTitle,
-                                                   ViewDialogFolder(userDirectory(), State.DataPath, TypeDataDir),
-                                                   TextBrowserFilter(), QString());
+        const QString file = FileDialogs().OpenOne(
+            TextBrowserTitle, ViewDialogFolder(userDirectory(), State.DataPath, TypeDataDir),
+            TextBrowserFilter(), QString());
         if (!file.isEmpty() && TextBrowserShows(file))
             ViewTextFile(file, false);
     });
@@ -219,13 +235,16 @@ void TMainForm::wireViewCommands() {
 
     // Sound data of models 13 and 21: the summary browser and its recent files.
     if (QMenu* view = Menu(QStringLiteral("View1"))) {
-        QMenu* sound = newMenu(view, QStringLiteral("SonicSoundData1"), QStringLiteral("Sonic Sound Data Graphic files "));
-        connect(newItem(sound, QStringLiteral("BrowseSSD"), QStringLiteral("Browse for *.SSC")), &QAction::triggered, this,
-                [this] {
-                    SoundDataDir = ::SoundDataDir(State.DataPath, CurrentLogger ? CurrentLogger->SequenceNumber : 0);
-                    const QString file = FileDialogs().OpenOne(QStringLiteral("Select a Sonic Sound Data file"), SoundDataDir,
-                                                               QStringLiteral("Sonic sound data file(*.ssc) (*.ssc *.SSC)"),
-                                                               QStringLiteral("*.SSC"));
+        QMenu* sound = newMenu(view, QStringLiteral("SonicSoundData1"),
+                               QStringLiteral("Sonic Sound Data Graphic files "));
+        connect(newItem(sound, QStringLiteral("BrowseSSD"), QStringLiteral("Browse for *.SSC")),
+                &QAction::triggered, this, [this] {
+                    SoundDataDir =
+                        ::SoundDataDir(State.DataPath, CurrentLogger ? CurrentLogger->SequenceNumber : 0);
+                    const QString file =
+                        FileDialogs().OpenOne(QStringLiteral("Select a Sonic Sound Data file"), SoundDataDir,
+                                              QStringLiteral("Sonic sound data file(*.ssc) (*.ssc *.SSC)"),
+                                              QStringLiteral("*.SSC"));
                     if (file.isEmpty())
                         return;
                     UpdateRecentMenu(QStringLiteral("LS"), file);
@@ -238,7 +257,8 @@ void TMainForm::wireViewCommands() {
             QAction* a = newItem(sound, QStringLiteral("LS") + QString::number(n), QString());
             a->setVisible(false);
             // The entry kept with the item, not a name parsed back from its caption.
-            connect(a, &QAction::triggered, this, [a] { OpenRecentSoundFile(a->data().toString(), soundShell()); });
+            connect(a, &QAction::triggered, this,
+                    [a] { OpenRecentSoundFile(a->data().toString(), soundShell()); });
         }
         connect(view, &QMenu::aboutToShow, this, [this] {
             TViewMenuInput in;
@@ -272,7 +292,8 @@ void TMainForm::wireViewCommands() {
 }
 
 void TMainForm::BatteryRemainingTimerTimer() {
-    const TStatusTimerTexts t = BatteryRemainingTimerTexts(RecorderOnline, NmsCalcResult.BatteryNow, Form2.UsesUsbDevice());
+    const TStatusTimerTexts t =
+        BatteryRemainingTimerTexts(RecorderOnline, NmsCalcResult.BatteryNow, Form2.UsesUsbDevice());
     if (panels_[4])
         panels_[4]->setText(t.Panel4);
     if (t.SetPanel3 && panels_[3])
