@@ -105,7 +105,7 @@ TEST_F(ApplicationTest, MenusHaveTheirNamesCaptionsAndShortcuts) {
         {"SimpleWizard1", "Connection Wizard", "F11", true},
         {"SubmitTicket1", "Submit Ticket\tF1", "", false}, // shown, not bound: the key filter has F1
         {"ViewCurrentDAT", "Current", "", true},
-        {"ViewPreviousDAT", "Previous", "", false},
+        {"ViewPreviousDAT", "Previous", "", true},
     };
     for (const auto& i : items) {
         QAction* a = Form().Action(i.name);

@@ -7,6 +7,7 @@
 #include "app/StartUp.h"
 #include "app/ui/Application.h"
 #include "app/ui/Main.h"
+#include "app/ui/SingleOrMultipleInterval.h"
 #include "conversion/ConversionSettings.h"
 #include "conversion/Data.h"
 #include "core/CurrentLogger.h"
@@ -456,6 +457,11 @@ TEST_F(EndToEndTest, MultipleSequenceDefinedInTheDialogReachesTheRecorder) {
         form->N[1]->setValue(24);
         form->OKBtn2->click();
         answered = !form->isVisible();
+    });
+    AnswerModal(QStringLiteral("SingleOrMultipleInterval"), [](QWidget* w) {
+        auto* d = static_cast<TSingleOrMultipleInterval*>(w);
+        d->MultipleRbtn->setChecked(true);
+        d->accept();
     });
     Action("NewMeasSeqDef1")->trigger();
     ASSERT_TRUE(answered) << "the dialog refused its values";

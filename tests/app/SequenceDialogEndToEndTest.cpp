@@ -4,6 +4,7 @@
 // form after the interval question.
 #include "app/ui/Application.h"
 #include "app/ui/Main.h"
+#include "app/ui/SingleOrMultipleInterval.h"
 #include "core/CurrentLogger.h"
 #include "core/GlobalVariables.h"
 #include "core/LoggerType.h"
@@ -48,6 +49,15 @@ namespace {
 // A dialog the handler leaves open fails the test.
 void AnswerDialog(const QString& Name, std::function<void(QWidget*)> Handle) {
     AnswerModalWhen(Name, nullptr, std::move(Handle), 20000, true);
+}
+
+// "&New Measurement Seq. Def." asks single or multiple first.
+void AnswerIntervalQuestion(bool Multiple) {
+    AnswerDialog("SingleOrMultipleInterval", [Multiple](QWidget* w) {
+        auto* d = static_cast<TSingleOrMultipleInterval*>(w);
+        (Multiple ? d->MultipleRbtn : d->SingleRbtn)->setChecked(true);
+        d->accept();
+    });
 }
 
 
@@ -116,6 +126,7 @@ TEST_F(SequenceDialogEndToEndTest, DefineSaveAsTemplateAndUseItAgain) {
         });
         form->OKBtn2->click();
     });
+    AnswerIntervalQuestion(NmsMultiInterval);
     Action("NewMeasSeqDef1")->trigger();
     EXPECT_TRUE(refusedOnce);
     EXPECT_EQ(boxesWithCaption("Secondary counter error"),
@@ -149,6 +160,7 @@ TEST_F(SequenceDialogEndToEndTest, DefineSaveAsTemplateAndUseItAgain) {
         EXPECT_EQ(form->TdSpin->value(), 5);
         form->CancelBtn2->click();
     });
+    AnswerIntervalQuestion(NmsMultiInterval);
     Action("NewMeasSeqDef1")->trigger();
     EXPECT_EQ(NmsSingleInterval.Primary, 0); // cancelled: nothing stored
 }
@@ -177,6 +189,7 @@ TEST_F(SequenceDialogEndToEndTest, MultipleFormAfterTheIntervalQuestion) {
         form->SC[1]->setValue(3);
         form->OKBtn2->click();
     });
+    AnswerIntervalQuestion(NmsMultiInterval);
     Action("NewMeasSeqDef1")->trigger();
     EXPECT_EQ(NmsIntervals[0].Minutes, 10);
     EXPECT_EQ(NmsIntervals[0].Count, 144);
@@ -235,6 +248,7 @@ TEST_F(SequenceDialogEndToEndTest, OnlineRecordersSequence) {
         EXPECT_EQ(form->SSpin->value(), s);
         form->CancelBtn2->click();
     });
+    AnswerIntervalQuestion(NmsMultiInterval);
     Action("NewMeasSeqDef1")->trigger();
     EXPECT_EQ(NmsSingleInterval.Hours, 7);
 

@@ -474,6 +474,7 @@ void TMainForm::buildMenus() {
     buildViewMenu();
     buildOtherMenus();
     wireSettingsCommands();
+    wireViewCommands();
 }
 
 void TMainForm::buildFileMenu() {
@@ -694,13 +695,7 @@ void TMainForm::buildViewMenu() {
             &QAction::triggered, this, [showMid] { showMid(QStringLiteral(".MIT")); });
     connect(addItem(meas, QStringLiteral("ViewMDT"), QStringLiteral("Measurement Download Information (MDT)"), true),
             &QAction::triggered, this, &TMainForm::ViewDownloadDefinitionExecute);
-    // The conversion information of the current measurement, by the item's tag.
-    auto* conversion = new QAction(QStringLiteral("Conversion Information (CIT)"), this);
-    conversion->setObjectName(QStringLiteral("ViewCIT"));
-    conversion->setData(1);
-    meas->addAction(conversion);
-    connect(conversion, &QAction::triggered, this,
-            [showMid, conversion] { showMid(ConversionInformationExtension(conversion->data().toInt())); });
+    buildMeasurementDataMenu(meas);
     addItem(view, QStringLiteral("TextFileBrowsing"), QStringLiteral("Text files (TXT,INI,DAD,CCT,LMT, FPS,CAT,NMS,CCD)"));
     QMenu* online = addSubMenu(view, QStringLiteral("OnlineMeasurements1"), QStringLiteral("&Online measurements"));
     addItem(online, QStringLiteral("ViewCurrent"), QStringLiteral("Current"));
@@ -1284,8 +1279,10 @@ void TMainForm::RecorderStartNewMeasSeqExecute() {
 }
 
 void TMainForm::SetStartTime1Click() {
-    // The interval kind is the definition's until the wizards' question comes in front.
-    int multi = NmsMultiInterval ? 1 : 0;
+    // Only "Multiple recording intervals" asks for the multiple-interval dialogs.
+    int multi = MultiFromIntervalChoice(TSingleOrMultipleInterval::Execute(currentModel(), this));
+    if (multi < 0)
+        return;
     if (::DefineMeasurementSequence(*commandView_, multi, 0) && RecorderOnline)
         VornMessageBox(QStringLiteral("To start the recorder choose: <Recorder\\Start New Measurement Sequence>"),
                        QStringLiteral("Remember!"), MB_OK | MB_ICONINFORMATION);

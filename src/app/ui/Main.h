@@ -21,6 +21,7 @@ class QLabel;
 class QMdiArea;
 class QMdiSubWindow;
 class QMenu;
+class QTimer;
 class Registry;
 class TMainFormCommandView;
 class IRecorderShellView;
@@ -86,6 +87,11 @@ public:
     // openers apply it).
     TRecorderIniSaved RecorderIniSaved;
     QString ComBoxWizardTitle;
+    // Folder of the sound-data files, rebuilt by each sound command.
+    QString SoundDataDir;
+    // Panels 3 and 4 every second (MainViews.cpp).
+    QTimer* BatteryRemainingTimer = nullptr;
+    void BatteryRemainingTimerTimer();
 
     QString ApplicationDir; // mirror of State.ApplicationDir (I-1 callers read it)
     QMdiArea* Workspace = nullptr;
@@ -156,6 +162,11 @@ private:
     void Preferences1Click();
     // Settings and Edit dialog items (MainSettings.cpp).
     void wireSettingsCommands();
+    // The View menu's file views, help files and the battery timer (MainViews.cpp).
+    void wireViewCommands();
+    void buildMeasurementDataMenu(QMenu* Meas);
+    // A numbered copy chosen from the measurement's folder: Measurement Data (text) or Data Trend.
+    void showPreviousCopy(int Tag, bool DataTrend);
     void SettingsDirectories1Execute();
     void Edit1Click();
     void ReconvertData1Click();
