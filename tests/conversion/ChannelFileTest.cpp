@@ -120,3 +120,26 @@ TEST_F(ChannelFileTest, UnwritableTargetSaysWhy) {
     EXPECT_FALSE(f.SaveToFile(target));
     EXPECT_TRUE(f.ErrorText().contains(QStringLiteral("3M0123.A90"))) << f.ErrorText().toStdString();
 }
+
+// Past a megabyte of lines the rows go to a scratch file: the file holds them in order, the
+// row still open last, and a second save copies them again.
+TEST_F(ChannelFileTest, LongTablesKeepEveryRowInOrder) {
+    TA90File f(QStringLiteral("3M0123"));
+    constexpr int rows = 80000; // about 2.4 MB of lines: two spills and a rest in memory
+    for (int r = 1; r <= rows; ++r) {
+        f.AddRow(QStringLiteral("01.05.24"), QStringLiteral("12:00:00"));
+        f.SetValue(0, r);
+        f.SetValue(7, -r);
+    }
+    ASSERT_TRUE(f.SaveToFile(path())) << f.ErrorText().toStdString();
+    const QStringList lines = fileLines(path());
+    ASSERT_EQ(lines.size(), 18 + rows);
+    for (const int r : {1, 2, 33000, 33001, 66000, 66001, rows}) {
+        const QString n = QString::number(r);
+        EXPECT_EQ(lines[18 + r - 1],
+                  n + QStringLiteral("\t01.05.24 12:00:00\t") + n + QStringLiteral("\t0\t0\t0\t0\t0\t0\t-") + n);
+    }
+    const QByteArray first = ReadFileBytes(path());
+    ASSERT_TRUE(f.SaveToFile(path()));
+    EXPECT_EQ(ReadFileBytes(path()), first);
+}
