@@ -8,6 +8,7 @@
 #include "core/Formatting.h"
 #include "platform/TextFile.h"
 
+#include <algorithm>
 #include <array>
 #include <climits>
 #include <cmath>
@@ -31,8 +32,39 @@ QChar fieldSeparator(const TConversionState& State) {
 }
 } // namespace
 
+// A measurement writes several lines (data, raw, companions) that start alike: the number,
+// separator and date-time are encoded once and copied for the others. The bytes follow from
+// the three alone, so a prefix kept from another pass is as good.
+namespace {
+struct TLinePrefix {
+    static constexpr qsizetype MaxDateTime = 64;
+    int64_t Number = -1;
+    char16_t Separator = 0;
+    qsizetype DateTimeSize = -1;
+    std::array<char16_t, MaxDateTime> DateTime{};
+    std::string Bytes;
+};
+} // namespace
+
 void StartRecordLine(const TConversionState& State, TPassRecord& Rec) {
-    StartDataLine(Rec.Line, Rec.MeasurementNumber, fieldSeparator(State), State.Time.DateTimeText);
+    thread_local TLinePrefix prefix;
+    const QChar separator = fieldSeparator(State);
+    const QString& dateTime = State.Time.DateTimeText;
+    const qsizetype n = dateTime.size();
+    if (Rec.MeasurementNumber == prefix.Number && separator.unicode() == prefix.Separator &&
+        n == prefix.DateTimeSize &&
+        std::equal(dateTime.utf16(), dateTime.utf16() + n, prefix.DateTime.begin())) {
+        Rec.Line.assign(prefix.Bytes);
+        return;
+    }
+    StartDataLine(Rec.Line, Rec.MeasurementNumber, separator, dateTime);
+    if (n > TLinePrefix::MaxDateTime)
+        return;
+    prefix.Number = Rec.MeasurementNumber;
+    prefix.Separator = separator.unicode();
+    prefix.DateTimeSize = n;
+    std::copy_n(dateTime.utf16(), n, prefix.DateTime.begin());
+    prefix.Bytes.assign(Rec.Line);
 }
 
 void AppendRecordRaw(const TConversionState& State, TPassRecord& Rec, int64_t Raw) {
