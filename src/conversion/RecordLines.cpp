@@ -157,16 +157,36 @@ constexpr int64_t FirstSharedInteger = -360;
 constexpr int64_t LastSharedInteger = 1000;
 } // namespace
 
-QString IntegerText(int64_t V) {
+namespace {
+const std::vector<QString>& sharedIntegerTexts() {
     static const std::vector<QString> texts = [] {
         std::vector<QString> t;
         for (int64_t i = FirstSharedInteger; i <= LastSharedInteger; ++i)
             t.push_back(QString::number(i));
         return t;
     }();
+    return texts;
+}
+} // namespace
+
+QString IntegerText(int64_t V) {
     if (V < FirstSharedInteger || V > LastSharedInteger)
         return QString::number(V);
-    return texts[static_cast<std::size_t>(V - FirstSharedInteger)];
+    return sharedIntegerTexts()[static_cast<std::size_t>(V - FirstSharedInteger)];
+}
+
+void SetIntegerText(QString& To, int64_t V) {
+    if (V < FirstSharedInteger || V > LastSharedInteger)
+        To = QString::number(V);
+    else
+        CopyText(To, sharedIntegerTexts()[static_cast<std::size_t>(V - FirstSharedInteger)]);
+}
+
+void CopyText(QString& To, QStringView From) {
+    const qsizetype n = From.size();
+    if (To.size() != n || !To.isDetached())
+        To.resize(n); // a shared or missing buffer is made the text's own here, once
+    std::copy_n(From.data(), n, To.data());
 }
 
 const QString& SectorTextOf(uint8_t Mode, int64_t Heading) {
