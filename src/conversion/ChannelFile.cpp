@@ -73,10 +73,17 @@ void TChannelFile::appendValues(std::string& Out) const {
 
 bool TChannelFile::spill() {
     if (!scratch_) {
-        scratch_ = std::make_unique<QTemporaryFile>(QDir(QDir::tempPath()).filePath(QStringLiteral("rows-XXXXXX")));
+        // A temporary folder that does not exist gives an empty path: never the current folder.
+        const QString folder = QDir::tempPath();
+        if (folder.isEmpty()) {
+            spillError_ = QStringLiteral("Cannot create a scratch file in \"%1\": no such folder")
+                              .arg(qEnvironmentVariable("TMPDIR"));
+            return false;
+        }
+        scratch_ = std::make_unique<QTemporaryFile>(QDir(folder).filePath(QStringLiteral("rows-XXXXXX")));
         if (!scratch_->open()) {
-            spillError_ = QStringLiteral("Cannot create a scratch file in \"%1\": %2")
-                              .arg(QDir::tempPath(), scratch_->errorString());
+            spillError_ =
+                QStringLiteral("Cannot create a scratch file in \"%1\": %2").arg(folder, scratch_->errorString());
             return false;
         }
     }

@@ -9,6 +9,8 @@
 #include "support/ProgramState.h"
 #include "support/TestFiles.h"
 
+#include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -142,4 +144,28 @@ TEST_F(ChannelFileTest, LongTablesKeepEveryRowInOrder) {
     const QByteArray first = ReadFileBytes(path());
     ASSERT_TRUE(f.SaveToFile(path()));
     EXPECT_EQ(ReadFileBytes(path()), first);
+}
+
+// A scratch file that cannot be made (the temporary folder missing, or a file) fails the save,
+// naming the folder, and writes no file; nothing lands in the current folder.
+TEST_F(ChannelFileTest, ScratchFileThatCannotBeMadeFailsTheSave) {
+    const QString plainFile = dir.filePath(QStringLiteral("plain"));
+    WriteFileBytes(plainFile, QByteArray("x"));
+    const QByteArray oldTmp = qgetenv("TMPDIR");
+    const QStringList before = QDir::current().entryList(QDir::Files);
+    for (const QString& folder : {dir.filePath(QStringLiteral("no-such-folder")), plainFile}) {
+        qputenv("TMPDIR", QFile::encodeName(folder));
+        TA90File f(QStringLiteral("3M0123"));
+        for (int r = 1; r <= 80000; ++r)
+            f.AddRow(QStringLiteral("01.05.24"), QStringLiteral("12:00:00"));
+        const bool saved = f.SaveToFile(path());
+        if (oldTmp.isNull())
+            qunsetenv("TMPDIR");
+        else
+            qputenv("TMPDIR", oldTmp);
+        EXPECT_FALSE(saved) << folder.toStdString();
+        EXPECT_TRUE(f.ErrorText().contains(folder)) << f.ErrorText().toStdString();
+        EXPECT_FALSE(QFile::exists(path())) << folder.toStdString();
+        EXPECT_EQ(QDir::current().entryList(QDir::Files), before);
+    }
 }
