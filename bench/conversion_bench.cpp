@@ -31,8 +31,8 @@
 // calibrated 3-axis memory, full records, the magnetic temperature correction and its .BMD on)
 // as format 9, and a synthetic file of a million measurements per format (5, 6, 7, 9, 11, 16,
 // 17; format 9 recsim's, the others records of random bytes that keep every word in range),
-// each with the per-case figures, "figure conversion.format9_measurements_per_s" and their
-// "formatN_vs_format1_output_ratio" figures.
+// in three rounds (the best time each), each with the per-case figures,
+// "figure conversion.format9_measurements_per_s" and their "formatN_vs_format1_output_ratio" figures.
 //
 // The GPS recorder: model 7's largest memory of the new map (recsim's GPS memory, an
 // acquisition after every 2nd slot) through ConvertGpsData, in rounds, with the per-case
@@ -435,10 +435,12 @@ bool RunMotion(const MotionCase& c, const QString& folder, Result& r) {
     const bool peakReset = ResetPeakResident();
     r.baselineMb = StatusKb("VmRSS") * 1024.0 / Mb;
     const double cpu0 = ThreadCpuSeconds();
+    const double processCpu0 = ProcessCpuSeconds();
     const auto t0 = SteadyClock::now();
     const bool ok = ConvertData(args, oor);
     r.seconds = std::chrono::duration<double>(SteadyClock::now() - t0).count();
     r.cpuSeconds = ThreadCpuSeconds() - cpu0;
+    r.processCpuSeconds = ProcessCpuSeconds() - processCpu0;
     r.peakMb = (peakReset ? StatusKb("VmHWM") : StatusKb("VmRSS")) * 1024.0 / Mb;
     const TConversionResults& res = ConversionResults();
     // The synthetic records ignore the bank ends, where the reader takes a byte or two: what
@@ -825,13 +827,30 @@ int main(int argc, char** argv) {
         {"synthetic_1m", 30, 1, 16, 1'000'000},
         {"synthetic_1m", 31, 1, 17, 1'000'000},
     };
-    for (const MotionCase& c : motionCases) {
-        if (skipped(std::string(c.name) + "_f" + std::to_string(c.format)))
-            continue;
-        Result r;
-        if (!RunMotion(c, dir.path(), r))
-            return 1;
-        results.push_back(r);
+    // In rounds as the format-1 case they are compared with, each keeping its best times.
+    const std::size_t firstMotion = results.size();
+    for (int round = 0; round < RatioRounds; ++round) {
+        std::size_t at = firstMotion;
+        for (const MotionCase& c : motionCases) {
+            if (skipped(std::string(c.name) + "_f" + std::to_string(c.format)))
+                continue;
+            Result r;
+            if (!RunMotion(c, dir.path(), r))
+                return 1;
+            if (round == 0) {
+                results.push_back(r);
+            } else {
+                Result& best = results[at];
+                if (r.peakMb - r.baselineMb > best.peakMb - best.baselineMb) {
+                    best.baselineMb = r.baselineMb;
+                    best.peakMb = r.peakMb;
+                }
+                best.seconds = std::min(best.seconds, r.seconds);
+                best.cpuSeconds = std::min(best.cpuSeconds, r.cpuSeconds);
+                best.processCpuSeconds = std::min(best.processCpuSeconds, r.processCpuSeconds);
+            }
+            ++at;
+        }
     }
 
     std::printf("ConvertData of recorder-sim memories (calibrated model 2 in edition 2, model 0; upload), outputs to files\n");

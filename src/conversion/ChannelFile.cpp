@@ -7,6 +7,9 @@
 #include "platform/DateTime.h"
 #include "platform/TextFile.h"
 
+#include <QDir>
+#include <QTemporaryFile>
+
 #include <charconv>
 #include <utility>
 
@@ -35,41 +38,75 @@ void TChannelFile::SetChannel(int Index, const QString& Caption, const QString& 
     channels_[static_cast<std::size_t>(Index)] = {Caption, GroupCaption, Decimals, Inverted};
 }
 
-TChannelFile::Page& TChannelFile::newRow() {
+void TChannelFile::newRow() {
     if (channels_.empty())
         throw AppError(QStringLiteral("TChannelFile.AddRow: the table has no channels"));
-    ++rowIndex_;
-    const auto page = static_cast<std::size_t>(rowIndex_ / PageRows);
-    if (page >= pages_.size()) {
-        auto p = std::make_unique<Page>();
-        p->Texts.reserve(static_cast<std::size_t>(PageRows) * 24);
-        p->TextEnds.reserve(PageRows);
-        p->Values.reserve(static_cast<std::size_t>(PageRows) * channels_.size());
-        pages_.push_back(std::move(p));
+    if (rowIndex_ >= 0) {
+        appendValues(lines_);
+        if (lines_.size() >= SpillBytes && spillError_.isEmpty())
+            spill();
     }
-    Page& p = *pages_[page];
-    p.Values.resize(p.Values.size() + channels_.size(), 0.0);
-    return p;
+    ++rowIndex_;
+    values_.assign(channels_.size(), 0.0);
+    char number[24];
+    const auto end = std::to_chars(number, number + sizeof number, rowIndex_ + 1).ptr;
+    lines_.append(number, end);
+    lines_ += '\t';
 }
 
-void TChannelFile::appendText(Page& P, QStringView Text) {
-    const std::size_t at = P.Texts.size();
-    P.Texts.resize(at + static_cast<std::size_t>(Text.size()));
-    Cp1252::encodeTo(Text, P.Texts.data() + at);
+void TChannelFile::appendText(QStringView Text) {
+    const std::size_t at = lines_.size();
+    lines_.resize(at + static_cast<std::size_t>(Text.size()));
+    Cp1252::encodeTo(Text, lines_.data() + at);
+}
+
+void TChannelFile::appendValues(std::string& Out) const {
+    char value[MaxValueChars + 1];
+    value[0] = '\t';
+    for (std::size_t k = 0; k < values_.size(); ++k) {
+        const int decimals = channels_[k].Decimals & 0xFF;
+        const int n = FormatValueChars(decimals, values_[k], u'.', value + 1);
+        Out.append(value, static_cast<std::size_t>(n + 1));
+    }
+    Out += "\r\n";
+}
+
+bool TChannelFile::spill() {
+    if (!scratch_) {
+        // A temporary folder that does not exist gives an empty path: never the current folder.
+        const QString folder = QDir::tempPath();
+        if (folder.isEmpty()) {
+            spillError_ = QStringLiteral("Cannot create a scratch file in \"%1\": no such folder")
+                              .arg(qEnvironmentVariable("TMPDIR"));
+            return false;
+        }
+        scratch_ = std::make_unique<QTemporaryFile>(QDir(folder).filePath(QStringLiteral("rows-XXXXXX")));
+        if (!scratch_->open()) {
+            spillError_ =
+                QStringLiteral("Cannot create a scratch file in \"%1\": %2").arg(folder, scratch_->errorString());
+            return false;
+        }
+    }
+    if (scratch_->write(lines_.data(), static_cast<qint64>(lines_.size())) != static_cast<qint64>(lines_.size()) ||
+        !scratch_->flush()) {
+        spillError_ =
+            QStringLiteral("Cannot write \"%1\": %2").arg(scratch_->fileName(), scratch_->errorString());
+        return false;
+    }
+    lines_.clear(); // keeps its capacity
+    return true;
 }
 
 void TChannelFile::AddRow(const QString& Text) {
-    Page& p = newRow();
-    appendText(p, Text);
-    p.TextEnds.push_back(static_cast<uint32_t>(p.Texts.size()));
+    newRow();
+    appendText(Text);
 }
 
 void TChannelFile::AddRow(QStringView Date, QStringView Time) {
-    Page& p = newRow();
-    appendText(p, Date);
-    p.Texts += ' ';
-    appendText(p, Time);
-    p.TextEnds.push_back(static_cast<uint32_t>(p.Texts.size()));
+    newRow();
+    appendText(Date);
+    lines_ += ' ';
+    appendText(Time);
 }
 
 void TChannelFile::SetValue(int Index, Extended Value) {
@@ -77,13 +114,15 @@ void TChannelFile::SetValue(int Index, Extended Value) {
         throw AppError(QStringLiteral("TChannelFile.SetValue: no row has been added"));
     if (Index < 0 || static_cast<std::size_t>(Index) >= channels_.size())
         throw AppError(QStringLiteral("TChannelFile.SetValue: no channel ") + QString::number(Index));
-    Page& p = *pages_[static_cast<std::size_t>(rowIndex_ / PageRows)];
-    const auto row = static_cast<std::size_t>(rowIndex_ % PageRows);
-    p.Values[row * channels_.size() + static_cast<std::size_t>(Index)] = static_cast<double>(Value);
+    values_[static_cast<std::size_t>(Index)] = static_cast<double>(Value);
 }
 
 bool TChannelFile::SaveToFile(const QString& Path) {
     error_.clear();
+    if (!spillError_.isEmpty()) {
+        error_ = spillError_;
+        return false;
+    }
     TextWriter f;
     if (!f.open(Path)) {
         error_ = f.errorText();
@@ -108,29 +147,15 @@ bool TChannelFile::SaveToFile(const QString& Path) {
     }
     f.writeLine(QStringLiteral("#30\tTrend Type Number:\t") + QString::number(trendType_));
 
-    std::string line;
-    char value[MaxValueChars];
-    int64_t n = 0;
-    for (const auto& page : pages_) {
-        uint32_t textStart = 0;
-        for (std::size_t r = 0; r < page->TextEnds.size(); ++r) {
-            ++n;
-            line.clear();
-            char number[24];
-            const auto end = std::to_chars(number, number + sizeof number, n).ptr;
-            line.append(number, end);
-            line += '\t';
-            line.append(page->Texts, textStart, page->TextEnds[r] - textStart);
-            textStart = page->TextEnds[r];
-            for (int k = 0; k < count; ++k) {
-                const int decimals = channels_[static_cast<std::size_t>(k)].Decimals & 0xFF;
-                const double v =
-                    page->Values[r * static_cast<std::size_t>(count) + static_cast<std::size_t>(k)];
-                line += '\t';
-                line.append(value, static_cast<std::size_t>(FormatValueChars(decimals, v, u'.', value)));
-            }
-            f.writeEncodedLine(line);
-        }
+    if (scratch_ && !f.writeFileContents(scratch_->fileName())) {
+        error_ = f.errorText();
+        return false;
+    }
+    f.writeEncoded(lines_);
+    if (rowIndex_ >= 0) {
+        std::string last;
+        appendValues(last);
+        f.writeEncoded(last);
     }
     if (!f.close()) {
         error_ = f.errorText();

@@ -8,9 +8,13 @@
 //     for (int k = 0; k < 8; ++k) a90.SetValue(k, angle[k]);
 //     if (!a90.SaveToFile(path)) ... a90.ErrorText() ...
 //
-// Rows live in pages of 1024, so adding a row never moves the earlier ones; a page keeps its
-// texts and values in two arrays. Values are kept as doubles: the file writes them with the
-// channel's decimals (0 for every angle channel), far inside a double's precision.
+// A row is written out as its line once the next row starts (its values can no longer
+// change): the lines gather in memory and, past a megabyte, go on to a scratch file in the
+// system's temporary folder (removed with the table), so a long pass holds no table of rows.
+// Saving writes the header, copies the scratch file and the lines in memory behind it, and
+// the current row last; the rows stay, so a second save is the same. Values are kept as
+// doubles: the file writes them with the channel's decimals (0 for every angle channel), far
+// inside a double's precision.
 //
 // The header: "#0" the time of writing (as every data-file header gives it), "#6" "." (the
 // point FormatValue writes the values with), "#7" and "#8" the date and time separators of
@@ -26,6 +30,8 @@
 #include <string>
 #include <vector>
 
+class QTemporaryFile;
+
 struct TChannelDescription {
     QString Caption;      // "X(°)"
     QString GroupCaption; // "XYZ(°)"
@@ -35,7 +41,6 @@ struct TChannelDescription {
 
 class TChannelFile {
 public:
-    static constexpr int64_t PageRows = 1024;
     static constexpr int MaxChannels = 9; // the header has nine channel tags
 
     explicit TChannelFile(QString Recorder);
@@ -73,17 +78,24 @@ protected:
     void SetTrendType(uint8_t Type) { trendType_ = Type; }
 
 private:
-    struct Page {
-        std::string Texts;              // the rows' texts one after the other, Windows-1252 bytes
-        std::vector<uint32_t> TextEnds; // where each row's text ends in Texts
-        std::vector<double> Values;     // row-major, ChannelCount per row
-    };
-    Page& newRow();
-    void appendText(Page& P, QStringView Text);
+    // Bytes of finished lines held in memory before they go to the scratch file.
+    static constexpr std::size_t SpillBytes = std::size_t{1} << 20;
+
+    // Ends the current row's line (when there is one) and starts the next: number, tab.
+    void newRow();
+    void appendText(QStringView Text);
+    // The values of the current row, tab before each, and CR LF.
+    void appendValues(std::string& Out) const;
+    // The lines in memory to the scratch file (made on first use); false with error_ set.
+    bool spill();
 
     QString recorder_;
     std::vector<TChannelDescription> channels_;
-    std::vector<std::unique_ptr<Page>> pages_;
+    // Finished lines, then the current row's number and text (its values follow on save).
+    std::string lines_;
+    std::vector<double> values_; // the current row's
+    std::unique_ptr<QTemporaryFile> scratch_;
+    QString spillError_; // the scratch file could not be written: every later save fails
     int64_t rowIndex_ = -1;
     uint8_t trendType_ = 0;
     QChar dateSeparator_;

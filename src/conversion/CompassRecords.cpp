@@ -116,13 +116,13 @@ void Convert2DCompass(TConversionState& State, TRecordContext& Ctx) {
     if (Ctx.AngleSwitches.Adjust2D && h != NoHeading)
         h = AdjustHeading(h, MagneticAxisSettings.Adjust[0]);
     m.Heading = h;
-    m.HeadingText = IntegerText(h);
-    m.SectorText = SectorTextOf(AngleUnitSetting.Unit, h);
+    SetIntegerText(m.HeadingText, h);
+    CopyText(m.SectorText, SectorTextOf(AngleUnitSetting.Unit, h));
     m.SectorValue = m.SectorText.toLongLong();
     m.Axis[0].Value = static_cast<Extended>(h);
-    m.Axis[0].Text = m.HeadingText;
+    CopyText(m.Axis[0].Text, m.HeadingText);
     m.Axis[1].Value = static_cast<Extended>(m.SectorValue);
-    m.Axis[1].Text = m.SectorText;
+    CopyText(m.Axis[1].Text, m.SectorText);
 }
 
 void ConvertCompassRecord(TConversionState& State, TPassRecord& Rec, TRecordContext& Ctx) {

@@ -903,6 +903,12 @@ void appendEncoded(std::string& line, QStringView text) {
     line.resize(at + static_cast<std::size_t>(Cp1252::encodeTo(text, line.data() + at)));
 }
 
+// A separator is nearly always ASCII, which is its own byte: no table for it.
+char separatorByte(QChar c) {
+    const char16_t u = c.unicode();
+    return static_cast<char>(u < 0x80 ? u : Cp1252::fromUnicodeChar(u));
+}
+
 void appendDecimal(std::string& line, int64_t value) {
     char buf[24];
     const auto res = std::to_chars(buf, buf + sizeof buf, value);
@@ -917,24 +923,24 @@ void StartDataLine(std::string& Line, int64_t MeasurementNumber, QChar Separator
     char buf[96];
     if (DateTimeText.size() <= 64) {
         char* p = std::to_chars(buf, buf + 24, MeasurementNumber).ptr;
-        *p++ = static_cast<char>(Cp1252::fromUnicodeChar(Separator.unicode()));
+        *p++ = separatorByte(Separator);
         p += Cp1252::encodeTo(DateTimeText, p);
         Line.append(buf, static_cast<std::size_t>(p - buf));
         return;
     }
     appendDecimal(Line, MeasurementNumber);
-    Line.push_back(static_cast<char>(Cp1252::fromUnicodeChar(Separator.unicode())));
+    Line.push_back(separatorByte(Separator));
     appendEncoded(Line, DateTimeText);
 }
 
 void AppendDataValue(std::string& Line, QChar Separator, QStringView Value) {
-    Line.push_back(static_cast<char>(Cp1252::fromUnicodeChar(Separator.unicode())));
+    Line.push_back(separatorByte(Separator));
     appendEncoded(Line, Value);
 }
 
 void AppendRawValue(std::string& Line, QChar Separator, int64_t Raw) {
     char buf[24];
-    buf[0] = static_cast<char>(Cp1252::fromUnicodeChar(Separator.unicode()));
+    buf[0] = separatorByte(Separator);
     const auto res = std::to_chars(buf + 1, buf + sizeof buf, Raw);
     Line.append(buf, static_cast<std::size_t>(res.ptr - buf));
 }

@@ -191,7 +191,7 @@ void ConvertMagnetometerHeading(TConversionState& State, TPassRecord& Rec, TReco
     if (m.AccDiff[2] >= 0 && nW < 0)
         inclination = -inclination;
     m.Inclination = inclination;
-    m.InclinationText = IntegerText(inclination);
+    SetIntegerText(m.InclinationText, inclination);
 
     // 13. Heading.
     Extended h = 0;
@@ -241,8 +241,8 @@ void ConvertMagnetometerHeading(TConversionState& State, TPassRecord& Rec, TReco
 
     // 17-18. Texts and kept values.
     m.Heading = heading;
-    m.HeadingText = IntegerText(heading);
-    m.SectorText = SectorTextOf(AngleUnitSetting.Unit, heading);
+    SetIntegerText(m.HeadingText, heading);
+    CopyText(m.SectorText, SectorTextOf(AngleUnitSetting.Unit, heading));
     m.SectorValue = m.SectorText.toLongLong();
     for (std::size_t i = 0; i < 3; ++i)
         m.MagDiff[i] = RoundToInt32(d[i]);

@@ -8,6 +8,7 @@
 #include "core/Formatting.h"
 #include "platform/TextFile.h"
 
+#include <algorithm>
 #include <array>
 #include <climits>
 #include <cmath>
@@ -31,8 +32,39 @@ QChar fieldSeparator(const TConversionState& State) {
 }
 } // namespace
 
+// A measurement writes several lines (data, raw, companions) that start alike: the number,
+// separator and date-time are encoded once and copied for the others. The bytes follow from
+// the three alone, so a prefix kept from another pass is as good.
+namespace {
+struct TLinePrefix {
+    static constexpr qsizetype MaxDateTime = 64;
+    int64_t Number = -1;
+    char16_t Separator = 0;
+    qsizetype DateTimeSize = -1;
+    std::array<char16_t, MaxDateTime> DateTime{};
+    std::string Bytes;
+};
+} // namespace
+
 void StartRecordLine(const TConversionState& State, TPassRecord& Rec) {
-    StartDataLine(Rec.Line, Rec.MeasurementNumber, fieldSeparator(State), State.Time.DateTimeText);
+    thread_local TLinePrefix prefix;
+    const QChar separator = fieldSeparator(State);
+    const QString& dateTime = State.Time.DateTimeText;
+    const qsizetype n = dateTime.size();
+    if (Rec.MeasurementNumber == prefix.Number && separator.unicode() == prefix.Separator &&
+        n == prefix.DateTimeSize &&
+        std::equal(dateTime.utf16(), dateTime.utf16() + n, prefix.DateTime.begin())) {
+        Rec.Line.assign(prefix.Bytes);
+        return;
+    }
+    StartDataLine(Rec.Line, Rec.MeasurementNumber, separator, dateTime);
+    if (n > TLinePrefix::MaxDateTime)
+        return;
+    prefix.Number = Rec.MeasurementNumber;
+    prefix.Separator = separator.unicode();
+    prefix.DateTimeSize = n;
+    std::copy_n(dateTime.utf16(), n, prefix.DateTime.begin());
+    prefix.Bytes.assign(Rec.Line);
 }
 
 void AppendRecordRaw(const TConversionState& State, TPassRecord& Rec, int64_t Raw) {
@@ -125,16 +157,36 @@ constexpr int64_t FirstSharedInteger = -360;
 constexpr int64_t LastSharedInteger = 1000;
 } // namespace
 
-QString IntegerText(int64_t V) {
+namespace {
+const std::vector<QString>& sharedIntegerTexts() {
     static const std::vector<QString> texts = [] {
         std::vector<QString> t;
         for (int64_t i = FirstSharedInteger; i <= LastSharedInteger; ++i)
             t.push_back(QString::number(i));
         return t;
     }();
+    return texts;
+}
+} // namespace
+
+QString IntegerText(int64_t V) {
     if (V < FirstSharedInteger || V > LastSharedInteger)
         return QString::number(V);
-    return texts[static_cast<std::size_t>(V - FirstSharedInteger)];
+    return sharedIntegerTexts()[static_cast<std::size_t>(V - FirstSharedInteger)];
+}
+
+void SetIntegerText(QString& To, int64_t V) {
+    if (V < FirstSharedInteger || V > LastSharedInteger)
+        To = QString::number(V);
+    else
+        CopyText(To, sharedIntegerTexts()[static_cast<std::size_t>(V - FirstSharedInteger)]);
+}
+
+void CopyText(QString& To, QStringView From) {
+    const qsizetype n = From.size();
+    if (To.size() != n || !To.isDetached())
+        To.resize(n); // a shared or missing buffer is made the text's own here, once
+    std::copy_n(From.data(), n, To.data());
 }
 
 const QString& SectorTextOf(uint8_t Mode, int64_t Heading) {

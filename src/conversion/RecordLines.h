@@ -56,6 +56,11 @@ void WriteAxisOor(const TPassRecord& Rec, const TRecordContext& Ctx, const QStri
 // The decimal text of a whole number: shared texts for -360..1000 (headings, sectors,
 // inclinations), so a record allocates nothing for them; others are made.
 QString IntegerText(int64_t V);
+// The same into To's own buffer (see CopyText).
+void SetIntegerText(QString& To, int64_t V);
+// From's characters into To's own buffer: once To has a buffer of its own, a record's text
+// costs neither an allocation nor the shared texts' reference counts.
+void CopyText(QString& To, QStringView From);
 // HeadingSectorText's text of a heading (Mode: 0 four, 1 eight, other sixteen sectors), as a
 // shared text for the headings 0..360, and its number.
 const QString& SectorTextOf(uint8_t Mode, int64_t Heading);

@@ -82,9 +82,9 @@ void memoText(TAngleMemo& Memo, const TConversionState& State, int Axis, TAxisSa
     QString& t = texts[S.Raw];
     if (t.isNull()) {
         angleText(State, Axis, S);
-        t = S.Text;
+        t = QString(S.Text.constData(), S.Text.size()); // its own copy: S.Text stays unshared
     } else {
-        S.Text = t;
+        CopyText(S.Text, t);
     }
 }
 

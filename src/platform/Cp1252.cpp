@@ -2,6 +2,10 @@
 
 #include <array>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 // 0x80..0x9F; the five bytes without a character map to the C1 control of the same value
@@ -45,7 +49,21 @@ qsizetype encodeTo(QStringView text, char* dest) noexcept {
     const char16_t* src = text.utf16();
     const qsizetype n = text.size();
     qsizetype out = 0;
-    for (qsizetype i = 0; i < n; ++i) {
+    qsizetype i = 0;
+#if defined(__SSE2__)
+    // Eight ASCII characters at a time: a data line is mostly digits and separators.
+    const __m128i high = _mm_set1_epi16(static_cast<short>(0xFF80));
+    const __m128i zero = _mm_setzero_si128();
+    while (i + 8 <= n) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(v, high), zero)) != 0xFFFF)
+            break; // the rest one by one
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(dest + out), _mm_packus_epi16(v, v));
+        i += 8;
+        out += 8;
+    }
+#endif
+    for (; i < n; ++i) {
         const char16_t c = src[i];
         // ASCII is itself, and nearly every text written is ASCII.
         if (c < 0x80) {

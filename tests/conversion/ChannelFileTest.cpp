@@ -9,6 +9,8 @@
 #include "support/ProgramState.h"
 #include "support/TestFiles.h"
 
+#include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -119,4 +121,51 @@ TEST_F(ChannelFileTest, UnwritableTargetSaysWhy) {
     const QString target = dir.filePath(QStringLiteral("missing/3M0123.A90"));
     EXPECT_FALSE(f.SaveToFile(target));
     EXPECT_TRUE(f.ErrorText().contains(QStringLiteral("3M0123.A90"))) << f.ErrorText().toStdString();
+}
+
+// Past a megabyte of lines the rows go to a scratch file: the file holds them in order, the
+// row still open last, and a second save copies them again.
+TEST_F(ChannelFileTest, LongTablesKeepEveryRowInOrder) {
+    TA90File f(QStringLiteral("3M0123"));
+    constexpr int rows = 80000; // about 2.4 MB of lines: two spills and a rest in memory
+    for (int r = 1; r <= rows; ++r) {
+        f.AddRow(QStringLiteral("01.05.24"), QStringLiteral("12:00:00"));
+        f.SetValue(0, r);
+        f.SetValue(7, -r);
+    }
+    ASSERT_TRUE(f.SaveToFile(path())) << f.ErrorText().toStdString();
+    const QStringList lines = fileLines(path());
+    ASSERT_EQ(lines.size(), 18 + rows);
+    for (const int r : {1, 2, 33000, 33001, 66000, 66001, rows}) {
+        const QString n = QString::number(r);
+        EXPECT_EQ(lines[18 + r - 1],
+                  n + QStringLiteral("\t01.05.24 12:00:00\t") + n + QStringLiteral("\t0\t0\t0\t0\t0\t0\t-") + n);
+    }
+    const QByteArray first = ReadFileBytes(path());
+    ASSERT_TRUE(f.SaveToFile(path()));
+    EXPECT_EQ(ReadFileBytes(path()), first);
+}
+
+// A scratch file that cannot be made (the temporary folder missing, or a file) fails the save,
+// naming the folder, and writes no file; nothing lands in the current folder.
+TEST_F(ChannelFileTest, ScratchFileThatCannotBeMadeFailsTheSave) {
+    const QString plainFile = dir.filePath(QStringLiteral("plain"));
+    WriteFileBytes(plainFile, QByteArray("x"));
+    const QByteArray oldTmp = qgetenv("TMPDIR");
+    const QStringList before = QDir::current().entryList(QDir::Files);
+    for (const QString& folder : {dir.filePath(QStringLiteral("no-such-folder")), plainFile}) {
+        qputenv("TMPDIR", QFile::encodeName(folder));
+        TA90File f(QStringLiteral("3M0123"));
+        for (int r = 1; r <= 80000; ++r)
+            f.AddRow(QStringLiteral("01.05.24"), QStringLiteral("12:00:00"));
+        const bool saved = f.SaveToFile(path());
+        if (oldTmp.isNull())
+            qunsetenv("TMPDIR");
+        else
+            qputenv("TMPDIR", oldTmp);
+        EXPECT_FALSE(saved) << folder.toStdString();
+        EXPECT_TRUE(f.ErrorText().contains(folder)) << f.ErrorText().toStdString();
+        EXPECT_FALSE(QFile::exists(path())) << folder.toStdString();
+        EXPECT_EQ(QDir::current().entryList(QDir::Files), before);
+    }
 }

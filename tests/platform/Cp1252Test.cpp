@@ -34,3 +34,34 @@ TEST(Cp1252, UnmappableCharactersBecomeQuestionMarks) {
     EXPECT_EQ(Cp1252::fromUnicode(QString(QChar(0xD800)) + u'x'), QByteArray("?x"));
     EXPECT_TRUE(Cp1252::fromUnicode(QString()).isEmpty());
 }
+
+// Runs of ASCII are encoded in blocks: a character outside ASCII (or a surrogate pair) at any
+// place of texts of every length up to a few blocks keeps its byte, and every other one too.
+TEST(Cp1252, OtherCharactersAnywhereInLongTexts) {
+    struct Case { char16_t ch; char byte; };
+    // 0x0100 and 0xFF41 have a low byte below 0x80: only their high byte tells them apart.
+    const Case cases[] = {{0x00B0, '\xB0'}, {0x20AC, '\x80'}, {0x0080, '?'}, {0x0100, '?'}, {0xFF41, '?'}};
+    for (int n = 1; n <= 26; ++n) {
+        for (int at = 0; at < n; ++at) {
+            QString text;
+            QByteArray ascii;
+            for (int k = 0; k < n; ++k) {
+                text += QChar(u'0' + k % 75);
+                ascii += char('0' + k % 75);
+            }
+            for (const Case& c : cases) {
+                QString t = text;
+                t[at] = QChar(c.ch);
+                QByteArray want = ascii;
+                want[at] = c.byte;
+                EXPECT_EQ(Cp1252::fromUnicode(t), want) << "length " << n << " at " << at << " char " << int(c.ch);
+            }
+            // A pair outside the BMP in place of the character: one '?'.
+            QString pair = text;
+            pair.replace(at, 1, QString::fromUtf8("\xF0\x9F\x98\x80"));
+            QByteArray want = ascii;
+            want[at] = '?';
+            EXPECT_EQ(Cp1252::fromUnicode(pair), want) << "length " << n << " at " << at;
+        }
+    }
+}
