@@ -20,6 +20,7 @@
 #include "support/TestFiles.h"
 
 #include "recsim/FumaroMemory.h"
+#include "recsim/HeartMemory.h"
 #include "recsim/LightMemory.h"
 #include "recsim/LoadMemory.h"
 #include "recsim/Presets.h"
@@ -217,6 +218,89 @@ TEST_F(SimSensorTest, FumaroGivesBackEveryWord) {
         }
         // From its start, 01.10.23 08:01:00.
         EXPECT_EQ(dab.front().value(1), QStringLiteral("01.10.23 08:01:00"));
+        TearDown();
+        SetUp();
+    }
+}
+
+// The heart-rate recorders: heart records (T, rate and quality index), with bursts the pairs
+// between them and an ECG burst to each later heart record (format 14 before it, 13 after it).
+// Temperatures within half a code step (1/64 °C) plus 0.005; rates, quality indexes and every
+// sample exactly, in the order recorded, in .HAT and .HAS.
+TEST_F(SimSensorTest, HeartRateRecordersGiveBackRatesAndBursts) {
+    struct Case {
+        int Model;
+        uint8_t Firmware;
+        uint8_t N; // channel byte: a heart record every N measurements; 0 heart records only
+        int Format;
+    };
+    const Case cases[] = {{23, 4, 3, 13}, {23, 5, 3, 14}, {26, 1, 5, 14}, {29, 2, 3, 14}, {29, 2, 0, 14}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "model " << c.Model << " firmware " << int(c.Firmware) << " N "
+                                          << int(c.N));
+        recsim::PresetOptions o;
+        o.model = c.Model;
+        o.calibrated = true;
+        o.firmware = c.Firmware;
+        o.pairChannel = c.N;
+        o.serial = 123;
+        o.seed = 7;
+        const recsim::RecorderState s = recsim::MakeRecorder(recsim::Preset::Measuring, o);
+        const recsim::HeartMemory known =
+            recsim::GenerateHeartMemory(c.Format, c.N, recsim::kMeasuringBytes, o.seed);
+        ASSERT_EQ(known.values.size(), recsim::CalibratedValues(o).size());
+        ASSERT_EQ(known.bytes, s.memory);
+        // 3000 bytes: with N = 3 the first record, then (pair, burst, heart) units of 756 bytes.
+        if (c.N == 3)
+            ASSERT_EQ(known.bursts.size(), 3u);
+        UseRecorder(s);
+        ASSERT_TRUE(RawFileBuilder::WriteBytes(Path(QStringLiteral("DAD")), s.memory));
+        TConvertDataArgs args;
+        args.MeasurementFileName = Path(QStringLiteral("MID"));
+        TConversionOorRecords oor;
+        ASSERT_TRUE(ConvertData(args, oor));
+        for (const auto& box : presenter->Calls())
+            ADD_FAILURE() << "box: " << box.Text.toStdString();
+        EXPECT_EQ(ConversionResults().ConversionFormat, c.Format);
+        const std::vector<QStringList> dat = DataRows(QStringLiteral("DAT"));
+        const std::vector<QStringList> dab = DataRows(QStringLiteral("DAB"));
+        ASSERT_EQ(dat.size(), known.values.size());
+        ASSERT_EQ(dab.size(), known.values.size());
+        EXPECT_EQ(dat[0][1], QStringLiteral("01.10.23 08:01:00"));
+        for (std::size_t i = 0; i < known.values.size(); ++i) {
+            const PhysicalValue& v = known.values[i];
+            const QStringList& f = dat[i];
+            ASSERT_EQ(f.size(), 5) << f.join(u'|').toStdString();
+            ASSERT_EQ(f[0].toInt(), v.number);
+            ASSERT_LE(std::fabs(f[2].toDouble() - v.celsius), 1.0 / 64 + 0.005 + 1e-9)
+                << "measurement " << v.number << ": " << f[2].toStdString() << " for " << v.celsius;
+            ASSERT_EQ(dab[i][2].toInt(), recsim::HeartTemperatureCode(v.celsius)) << "measurement " << v.number;
+            if (v.heartRate) {
+                ASSERT_EQ(f[3], QString::number(*v.heartRate)) << "measurement " << v.number;
+                ASSERT_EQ(f[4], QString::number(*v.qualityIndex)) << "measurement " << v.number;
+                ASSERT_EQ(dab[i][3].toInt(), *v.qualityIndex * 1024 + *v.heartRate);
+            } else {
+                ASSERT_EQ(f.mid(3), (QStringList{QStringLiteral("____"), QStringLiteral("____")}))
+                    << "measurement " << v.number;
+            }
+        }
+        // Every burst's samples, listed under its heart record's number in both files.
+        for (const QString ext : {QStringLiteral("HAT"), QStringLiteral("HAS")}) {
+            SCOPED_TRACE(ext.toStdString());
+            std::vector<recsim::HeartBurstKnown> got;
+            for (const QStringList& f : DataRows(ext)) {
+                ASSERT_GE(f.size(), 3) << f.join(u'|').toStdString();
+                const int number = f.front().toInt();
+                if (got.empty() || got.back().number != number)
+                    got.push_back({number, {}});
+                got.back().samples.push_back(f.back().toInt());
+            }
+            ASSERT_EQ(got.size(), known.bursts.size());
+            for (std::size_t b = 0; b < got.size(); ++b) {
+                EXPECT_EQ(got[b].number, known.bursts[b].number);
+                EXPECT_EQ(got[b].samples, known.bursts[b].samples) << "burst " << b;
+            }
+        }
         TearDown();
         SetUp();
     }
