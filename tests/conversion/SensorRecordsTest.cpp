@@ -1123,24 +1123,29 @@ TEST_F(SoundFixture, LogicFirmwareWritesTheFlagByte) {
 // The simulator's model-6 memory (its own practical-salinity scale, inverted by bisection),
 // converted as a retrieval converts it: every known temperature, pressure and salinity back
 // within half a code step plus half the last decimal, across the first bank end; with the
-// RAM's pending values the conductivity measurement comes last.
+// RAM's pending values the conductivity measurement comes last. The logic CTD (model 10) in its
+// channel cycle: a flag byte every eight channel slots, a cycle taking three.
 TEST_F(SensorRecordsTest, SimulatedCtdRoundTrip) {
     struct Case {
         const char* Name;
+        TLoggerType Model;
         uint8_t Firmware;
         uint32_t Bytes;
         bool Pending; // the memory ends after a cycle's first group
         int Banks;
     };
     // 3000 bytes: 1000 groups, 333 cycles and one group. 45003 bytes at firmware 9 reach the
-    // second bank of the old map.
-    const Case cases[] = {{"new map, pending conductivity", 14, 3000, true, 1},
-                          {"old map past bank 1", 9, 45003, false, 2}};
+    // second bank of the old map. The logic CTD's 3000 bytes: 81 runs of four cycles and their
+    // flag byte (4 x 9 + 1 = 37 bytes), 2997 bytes, 648 measurements.
+    const Case cases[] = {{"new map, pending conductivity", KvoCTDNr, 14, 3000, true, 1},
+                          {"old map past bank 1", KvoCTDNr, 9, 45003, false, 2},
+                          {"logic CTD, old map", KvoLogicCTDNr, 3, 3000, false, 1},
+                          {"logic CTD, 64K map", KvoLogicCTDNr, 6, 3000, false, 1}};
     const recsim::Calibration& cal = recsim::BrivoCalibration();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
         recsim::PresetOptions o;
-        o.model = 6;
+        o.model = c.Model;
         o.calibrated = true;
         o.firmware = c.Firmware;
         o.memoryBytes = c.Bytes;
@@ -1153,7 +1158,9 @@ TEST_F(SensorRecordsTest, SimulatedCtdRoundTrip) {
         recsim::ApplyVariant(s, variant);
         const std::vector<recsim::PhysicalValue> values = recsim::CalibratedValues(o);
         ASSERT_FALSE(values.empty());
-        CurrentLogger->SetLoggerType(KvoCTDNr);
+        if (c.Model == KvoLogicCTDNr)
+            ASSERT_EQ(values.size(), 648u);
+        CurrentLogger->SetLoggerType(c.Model);
         CurrentLogger->Firmware = s.firmware;
         CurrentLogger->SetSerialNumber(123);
         CurrentLogger->SetSequenceNumber(3);

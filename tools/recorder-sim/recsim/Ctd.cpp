@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <stdexcept>
+#include <string>
 
 namespace recsim {
 
@@ -127,6 +129,37 @@ void WriteCtdCalibration(std::span<uint8_t> rid) {
     putPair12(rid, 520, 3500, 1500);
 }
 
+namespace {
+
+// A measurement as the recorder codes it: its own temperature and pressure readings decide the
+// conductivity code.
+struct CodedCtd {
+    PhysicalValue value;
+    uint16_t t = 0, p = 0, c = 0;
+};
+
+CodedCtd measureCtd(CastRun& cast, int32_t& number) {
+    const Calibration& cal = BrivoCalibration();
+    CodedCtd m;
+    double celsius = 0, bar = 0, salinity = 0;
+    cast.Next(celsius, bar, salinity);
+    m.t = cal.TemperatureCode(celsius);
+    const long double tRead = cal.Celsius(m.t);
+    m.p = cal.PressureCode(bar, tRead);
+    const long double dbar = cal.Bar(m.p, tRead) * 10;
+    m.c = ConductivityCode(ConductivityOf(salinity, tRead, dbar));
+    m.value = PhysicalValue{++number, celsius, bar, salinity, static_cast<double>(m.c * kCondPerCode)};
+    return m;
+}
+
+// The cycle's third group: the two conductivity codes, their nibbles the other way.
+std::array<uint8_t, 3> conductivityGroup(uint16_t c, uint16_t c2) {
+    return {static_cast<uint8_t>(c2 & 0xFF), static_cast<uint8_t>(c & 0xFF),
+            static_cast<uint8_t>(((c >> 8) & 0x0F) | ((c2 >> 8) << 4))};
+}
+
+} // namespace
+
 CalibratedMemory GenerateCtdMemory(int firmware, uint32_t byteCount, uint64_t seed,
                                    std::vector<PhysicalValue>* values,
                                    std::optional<uint16_t> pendingConductivity) {
@@ -134,24 +167,8 @@ CalibratedMemory GenerateCtdMemory(int firmware, uint32_t byteCount, uint64_t se
     const Calibration& cal = BrivoCalibration();
     CastRun cast(seed);
     int32_t number = 0;
-    // The measurement as the recorder codes it: its own temperature and pressure readings
-    // decide the conductivity code.
-    struct Coded {
-        PhysicalValue value;
-        uint16_t t = 0, p = 0, c = 0;
-    };
-    auto measure = [&]() {
-        Coded m;
-        double celsius = 0, bar = 0, salinity = 0;
-        cast.Next(celsius, bar, salinity);
-        m.t = cal.TemperatureCode(celsius);
-        const long double tRead = cal.Celsius(m.t);
-        m.p = cal.PressureCode(bar, tRead);
-        const long double dbar = cal.Bar(m.p, tRead) * 10;
-        m.c = ConductivityCode(ConductivityOf(salinity, tRead, dbar));
-        m.value = PhysicalValue{++number, celsius, bar, salinity, static_cast<double>(m.c * kCondPerCode)};
-        return m;
-    };
+    using Coded = CodedCtd;
+    auto measure = [&]() { return measureCtd(cast, number); };
 
     std::vector<std::array<Coded, 2>> cycles;
     int phase = 0;
@@ -164,10 +181,7 @@ CalibratedMemory GenerateCtdMemory(int firmware, uint32_t byteCount, uint64_t se
         const auto& cycle = cycles.back();
         if (phase == 2)
             return PackCountPair({cycle[1].t, cycle[1].p});
-        const uint16_t c = cycle[0].c;
-        const uint16_t c2 = cycle[1].c;
-        return {static_cast<uint8_t>(c2 & 0xFF), static_cast<uint8_t>(c & 0xFF),
-                static_cast<uint8_t>(((c >> 8) & 0x0F) | ((c2 >> 8) << 4))};
+        return conductivityGroup(cycle[0].c, cycle[1].c);
     };
 
     CalibratedMemory m;
@@ -191,6 +205,42 @@ CalibratedMemory GenerateCtdMemory(int firmware, uint32_t byteCount, uint64_t se
         v.salinity = static_cast<double>(Salinity78(c, tRead, bar * 10));
         v.number = static_cast<int32_t>(known.size()) + 1;
         known.push_back(v);
+    }
+    m.measurements = static_cast<int32_t>(known.size());
+    if (values)
+        *values = std::move(known);
+    return m;
+}
+
+CalibratedMemory GenerateLogicCtdMemory(int firmware, uint32_t byteCount, uint64_t seed,
+                                        std::vector<PhysicalValue>* values) {
+    const BankLayout layout = BankLayoutFor(*FindModel(10), firmware);
+    if (!layout.boundaries.empty() && byteCount > layout.boundaries.front() - layout.EndBytes(0))
+        throw std::invalid_argument("the logic CTD's calibrated memory keeps to its first bank (" +
+                                    std::to_string(layout.boundaries.front() - layout.EndBytes(0)) +
+                                    " bytes)");
+    CastRun cast(seed);
+    int32_t number = 0;
+    CalibratedMemory m;
+    std::vector<PhysicalValue> known;
+    // Cycle k: (T1, P1), a flag byte with all eight channels before every fourth cycle's second
+    // group, (T2, P2), the conductivity group; eight channel slots a flag byte, a cycle taking
+    // three of them, the first before any flag byte.
+    for (int k = 0;; ++k) {
+        const std::size_t size = 9 + (k % 4 == 0 ? 1 : 0);
+        if (m.bytes.size() + size > byteCount)
+            break;
+        const CodedCtd a = measureCtd(cast, number);
+        const CodedCtd b = measureCtd(cast, number);
+        const auto first = PackCountPair({a.t, a.p});
+        m.bytes.insert(m.bytes.end(), first.begin(), first.end());
+        if (k % 4 == 0)
+            m.bytes.push_back(0xFF);
+        for (const auto& g : {PackCountPair({b.t, b.p}), conductivityGroup(a.c, b.c)})
+            m.bytes.insert(m.bytes.end(), g.begin(), g.end());
+        known.push_back(a.value);
+        known.push_back(b.value);
+        ++m.records;
     }
     m.measurements = static_cast<int32_t>(known.size());
     if (values)

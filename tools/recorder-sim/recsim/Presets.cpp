@@ -35,7 +35,7 @@ HeartMemory HeartMemoryOf(const PresetOptions& options, uint32_t bytes) {
 }
 
 void CheckCalibrated(const PresetOptions& options) {
-    if (options.model == 6) {
+    if (options.model == 6 || options.model == 10) {
         if (options.pairChannel || options.temperatureOnly)
             throw std::invalid_argument("the CTD keeps no temperature-only records");
         return;
@@ -56,7 +56,7 @@ void CheckCalibrated(const PresetOptions& options) {
     }
     if (options.model != 2)
         throw std::invalid_argument(
-            "calibrated memory is made for models 1, 2, 6, 7, 8, 11, 12, 14, 17 to 20, 22, 23, 26, 29, 30, 31, 32 and 35, not model " +
+            "calibrated memory is made for models 1, 2, 6, 7, 8, 10, 11, 12, 14, 17 to 20, 22, 23, 26, 29, 30, 31, 32 and 35, not model " +
             std::to_string(options.model));
     if (options.pairChannel && FirmwareOf(options) < 13)
         throw std::invalid_argument("temperature-only pairs need firmware 13 or later");
@@ -124,7 +124,10 @@ std::vector<PhysicalValue> CalibratedValues(const PresetOptions& options) {
     }
     if (IsHeartModel(options.model))
         return HeartMemoryOf(options, options.memoryBytes.value_or(kMeasuringBytes)).values;
-    if (options.model == 6)
+    if (options.model == 10)
+        GenerateLogicCtdMemory(FirmwareOf(options), options.memoryBytes.value_or(kMeasuringBytes), options.seed,
+                               &values);
+    else if (options.model == 6)
         GenerateCtdMemory(FirmwareOf(options), options.memoryBytes.value_or(kMeasuringBytes), options.seed,
                           &values, options.pendingConductivity);
     else if (IsThreeAxisModel(options.model))
@@ -217,8 +220,9 @@ RecorderState MakeRecorder(Preset preset, const PresetOptions& options) {
         if (options.calibrated) {
             CheckCalibrated(options);
             const CalibratedSequence sequence = CalibratedSequenceFor(options);
-            if (options.model == 6) {
-                s.memory = GenerateCtdMemory(s.firmware, bytes, options.seed).bytes;
+            if (options.model == 6 || options.model == 10) {
+                s.memory = options.model == 10 ? GenerateLogicCtdMemory(s.firmware, bytes, options.seed).bytes
+                                               : GenerateCtdMemory(s.firmware, bytes, options.seed).bytes;
                 WriteCtdCalibration(rid);
             } else if (IsThreeAxisModel(s.model)) {
                 s.memory = GenerateThreeAxisMemory(s.model, s.firmware, bytes, options.seed).bytes;
