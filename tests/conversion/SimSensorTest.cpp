@@ -24,11 +24,14 @@
 #include "recsim/LightMemory.h"
 #include "recsim/LoadMemory.h"
 #include "recsim/Presets.h"
+#include "recsim/SoundMemory.h"
 
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
 
 namespace {
 
@@ -300,6 +303,94 @@ TEST_F(SimSensorTest, HeartRateRecordersGiveBackRatesAndBursts) {
                 EXPECT_EQ(got[b].number, known.bursts[b].number);
                 EXPECT_EQ(got[b].samples, known.bursts[b].samples) << "burst " << b;
             }
+        }
+        TearDown();
+        SetUp();
+    }
+}
+
+// The sound recorders: temperature and pressure through the model-2 calibration, the sound
+// column's count of valid (1) and invalid (-10) recordings, and every recording's samples in
+// its .SFS file (after its count, divisor and empty line) and in order in the measurement's
+// .SSD. Tolerances as the model-2 round trip: half a code step plus half the last decimal.
+TEST_F(SimSensorTest, SoundRecordersGiveBackValuesAndRecordings) {
+    struct Case {
+        int Model;
+        uint8_t Firmware;
+        int PerMeasurement;
+    };
+    const Case cases[] = {{13, 9, 4}, {13, 7, 1}, {21, 1, 1}};
+    const recsim::Calibration& cal = recsim::BrivoCalibration();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "model " << c.Model << " firmware " << int(c.Firmware));
+        recsim::PresetOptions o;
+        o.model = c.Model;
+        o.calibrated = true;
+        o.firmware = c.Firmware;
+        o.serial = 123;
+        o.seed = 9;
+        // Two measurements of each status from firmware 9 (four recordings, 1608 bytes).
+        o.memoryBytes = 8000;
+        const recsim::RecorderState s = recsim::MakeRecorder(recsim::Preset::Measuring, o);
+        const recsim::SoundMemory known = recsim::GenerateSoundMemory(c.Model, c.Firmware, 8000, o.seed);
+        ASSERT_EQ(known.bytes, s.memory);
+        ASSERT_EQ(known.values.size(), recsim::CalibratedValues(o).size());
+        ASSERT_GE(known.recordings.size(), 4u * c.PerMeasurement);
+        UseRecorder(s);
+        ASSERT_TRUE(RawFileBuilder::WriteBytes(Path(QStringLiteral("DAD")), s.memory));
+        TConvertDataArgs args;
+        args.MeasurementFileName = Path(QStringLiteral("MID"));
+        TConversionOorRecords oor;
+        ASSERT_TRUE(ConvertData(args, oor));
+        for (const auto& box : presenter->Calls())
+            ADD_FAILURE() << "box: " << box.Text.toStdString();
+        EXPECT_EQ(ConversionResults().ConversionFormat, 8);
+        const std::vector<QStringList> dat = DataRows(QStringLiteral("DAT"));
+        ASSERT_EQ(dat.size(), known.values.size());
+        EXPECT_EQ(dat[0][1], QStringLiteral("01.10.23 08:01:00"));
+        for (std::size_t i = 0; i < known.values.size(); ++i) {
+            const PhysicalValue& v = known.values[i];
+            const QStringList& f = dat[i];
+            ASSERT_EQ(f.size(), 5) << f.join(u'|').toStdString();
+            ASSERT_EQ(f[0].toInt(), v.number);
+            const long double tRead = cal.Celsius(cal.TemperatureCode(v.celsius));
+            ASSERT_LE(std::fabs(f[2].toDouble() - v.celsius),
+                      static_cast<double>(cal.TemperatureHalfStep(v.celsius)) + 0.005 + 1e-9)
+                << "measurement " << v.number;
+            ASSERT_LE(std::fabs(f[3].toDouble() - *v.bar),
+                      static_cast<double>(cal.PressureHalfStep(*v.bar, tRead)) + 0.0005 + 1e-9)
+                << "measurement " << v.number;
+            ASSERT_EQ(f[4], QString::number(*v.sound)) << "measurement " << v.number;
+        }
+        const QString folder = dir.filePath(QStringLiteral("0123/SSD/"));
+        const QString base = QFileInfo(Path(QStringLiteral("DAT"))).completeBaseName();
+        std::map<int32_t, std::vector<int>> ssdSamples;
+        for (const recsim::SoundRecordingKnown& k : known.recordings) {
+            const QString ssdBase = QString::number(k.number) + u'_' + base;
+            const QStringList sfs =
+                Cp1252::toUnicode(ReadFileBytes(folder + QString::number(k.number) + u'_' + QString::number(k.kind) +
+                                                u'_' + ssdBase + QStringLiteral(".SFS")))
+                    .split(QStringLiteral("\r\n"));
+            ASSERT_GE(sfs.size(), 3 + 320) << "measurement " << k.number << " kind " << k.kind;
+            EXPECT_EQ(sfs[0], QStringLiteral("320"));
+            std::vector<int> got;
+            for (qsizetype l = 3; l < 3 + 320; ++l)
+                got.push_back(sfs[l].toInt());
+            ASSERT_EQ(got, k.samples) << "measurement " << k.number << " kind " << k.kind;
+            std::vector<int>& all = ssdSamples[k.number];
+            all.insert(all.end(), k.samples.begin(), k.samples.end());
+        }
+        // The .SSD: its header, the samples of every recording (a kind line before each later
+        // one).
+        for (const auto& [number, samples] : ssdSamples) {
+            std::vector<int> got;
+            const QStringList lines =
+                Cp1252::toUnicode(ReadFileBytes(folder + QString::number(number) + u'_' + base + QStringLiteral(".SSD")))
+                    .split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+            for (const QString& l : lines)
+                if (!l.startsWith(u'#'))
+                    got.push_back(l.toInt());
+            ASSERT_EQ(got, samples) << "measurement " << number;
         }
         TearDown();
         SetUp();

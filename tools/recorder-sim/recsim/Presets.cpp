@@ -7,6 +7,7 @@
 #include "recsim/InnerTemp.h"
 #include "recsim/LightMemory.h"
 #include "recsim/LoadMemory.h"
+#include "recsim/SoundMemory.h"
 #include "recsim/Memory.h"
 #include "recsim/TdMemory.h"
 #include "recsim/ThreeAxis.h"
@@ -40,6 +41,11 @@ void CheckCalibrated(const PresetOptions& options) {
             throw std::invalid_argument("the CTD keeps no temperature-only records");
         return;
     }
+    if (options.model == 13 || options.model == 21) {
+        if (options.pairChannel || options.temperatureOnly)
+            throw std::invalid_argument("the sound recorders' calibrated memory holds full records only");
+        return;
+    }
     if (IsHeartModel(options.model)) {
         if (options.temperatureOnly)
             throw std::invalid_argument("the heart-rate recorders keep no temperature-only variant");
@@ -56,7 +62,7 @@ void CheckCalibrated(const PresetOptions& options) {
     }
     if (options.model != 2)
         throw std::invalid_argument(
-            "calibrated memory is made for models 1, 2, 6, 7, 8, 10, 11, 12, 14, 17 to 20, 22, 23, 26, 29, 30, 31, 32 and 35, not model " +
+            "calibrated memory is made for models 1, 2, 6, 7, 8, 10 to 14, 17 to 23, 26, 29, 30, 31, 32 and 35, not model " +
             std::to_string(options.model));
     if (options.pairChannel && FirmwareOf(options) < 13)
         throw std::invalid_argument("temperature-only pairs need firmware 13 or later");
@@ -122,6 +128,10 @@ std::vector<PhysicalValue> CalibratedValues(const PresetOptions& options) {
             values.push_back({.number = v.number, .celsius = v.celsius, .bar = v.bar});
         return values;
     }
+    if (options.model == 13 || options.model == 21)
+        return GenerateSoundMemory(options.model, FirmwareOf(options), options.memoryBytes.value_or(kMeasuringBytes),
+                                   options.seed)
+            .values;
     if (IsHeartModel(options.model))
         return HeartMemoryOf(options, options.memoryBytes.value_or(kMeasuringBytes)).values;
     if (options.model == 10)
@@ -243,6 +253,9 @@ RecorderState MakeRecorder(Preset preset, const PresetOptions& options) {
                 // Its words are the values: no constants to write, only its start.
                 s.memory = GenerateFumaroMemory(bytes, options.seed).bytes;
                 WriteFumaroStart(rid);
+            } else if (s.model == 13 || s.model == 21) {
+                s.memory = GenerateSoundMemory(s.model, s.firmware, bytes, options.seed).bytes;
+                WriteCalibration(rid, BrivoCalibration());
             } else if (IsHeartModel(s.model)) {
                 // Its own schedule: interval 1 with the burst bit and channel byte N.
                 s.memory = HeartMemoryOf(options, bytes).bytes;
