@@ -248,4 +248,75 @@ CalibratedMemory GenerateLogicCtdMemory(int firmware, uint32_t byteCount, uint64
     return m;
 }
 
+long double MoorlinInnerCelsius(uint16_t code) { return -10.0L + code / 32.0L; }
+
+uint16_t MoorlinInnerCode(long double celsius) {
+    return static_cast<uint16_t>(std::clamp<long double>(std::nearbyint((celsius + 10) * 32), 1, 4094));
+}
+
+void WriteMoorlinCtdCalibration(std::span<uint8_t> rid) {
+    const Calibration& cal = BrivoCalibration();
+    WriteCalibration(rid, cal);
+    // Its pressure reference is read through the inner-temperature set: the inner code of the
+    // reference temperature.
+    CalibCoeffs pref = cal.PressureTrefSet();
+    pref[0] = (cal.ReferenceCelsius() + 10) * 32;
+    putExtendeds(rid, kPressTrefCalReg, pref);
+    // The conductivity range points, words low byte first at 841 and 845.
+    const uint16_t points[4] = {3000, 1000, 3500, 1500};
+    for (std::size_t i = 0; i < 4; ++i)
+        for (std::size_t k = 0; k < 2; ++k)
+            if (841 + 2 * i + k < rid.size())
+                rid[841 + 2 * i + k] = static_cast<uint8_t>(points[i] >> (8 * k));
+    const std::array<long double, 6> ti{-10.0L, 1.0L / 32, 0, 0, 0, 0};
+    std::array<long double, 12> cond12{};
+    cond12[1] = kCondPerCode;
+    // The correction sets hold only their reference code (20 °C of the inner temperature).
+    const std::array<long double, 6> tref{static_cast<long double>(MoorlinInnerCode(20)), 0, 0, 0, 0, 0};
+    putExtendeds(rid, 770, ti);
+    putExtendeds(rid, 530, cond12);
+    putExtendeds(rid, 650, tref);
+    putExtendeds(rid, 710, tref);
+    // The start it keeps in registers 24..29 (year, month, day, hour, minute, second): the
+    // sequence's initiation plus its delay.
+    const uint8_t start[6] = {23, 10, 1, 8, 1, 0};
+    for (std::size_t i = 0; i < 6; ++i)
+        if (24 + i < rid.size())
+            rid[24 + i] = start[i];
+}
+
+CalibratedMemory GenerateMoorlinCtdMemory(uint32_t byteCount, uint64_t seed, std::vector<PhysicalValue>* values) {
+    const Calibration& cal = BrivoCalibration();
+    CastRun cast(seed);
+    CalibratedMemory m;
+    std::vector<PhysicalValue> known;
+    while (m.bytes.size() + 10 <= byteCount) {
+        double celsius = 0, bar = 0, salinity = 0;
+        cast.Next(celsius, bar, salinity);
+        // The housing lags the water by half a degree; to the hundredth.
+        const double inner = std::round((celsius + 0.5) * 100) / 100;
+        const uint16_t t = cal.TemperatureCode(celsius);
+        const uint16_t p = cal.PressureCode(bar, cal.Celsius(t));
+        const uint16_t ti = MoorlinInnerCode(inner);
+        // Salinity at the recorder's inner temperature and the fixed reference pressure (0).
+        const uint16_t c = ConductivityCode(ConductivityOf(salinity, MoorlinInnerCelsius(ti), 0));
+        for (const uint16_t w : {ti, t, c, uint16_t{9200}, p}) {
+            m.bytes.push_back(static_cast<uint8_t>(w & 0xFF));
+            m.bytes.push_back(static_cast<uint8_t>(w >> 8));
+        }
+        PhysicalValue v{static_cast<int32_t>(known.size()) + 1, celsius, bar, salinity,
+                        static_cast<double>(c * kCondPerCode)};
+        v.innerCelsius = inner;
+        known.push_back(v);
+        ++m.records;
+    }
+    // The rest: an erased record's first bytes.
+    while (m.bytes.size() < byteCount)
+        m.bytes.push_back(0xFF);
+    m.measurements = static_cast<int32_t>(known.size());
+    if (values)
+        *values = std::move(known);
+    return m;
+}
+
 } // namespace recsim

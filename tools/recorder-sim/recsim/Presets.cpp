@@ -41,7 +41,9 @@ void CheckCalibrated(const PresetOptions& options) {
             throw std::invalid_argument("the CTD keeps no temperature-only records");
         return;
     }
-    if (options.model == 13 || options.model == 21) {
+    if (options.model == 25 && FirmwareOf(options) < 6)
+        throw std::invalid_argument("the Moorlin CTD's calibrated memory is made from firmware 6 (plain words)");
+    if (options.model == 13 || options.model == 21 || options.model == 25) {
         if (options.pairChannel || options.temperatureOnly)
             throw std::invalid_argument("the sound recorders' calibrated memory holds full records only");
         return;
@@ -62,7 +64,7 @@ void CheckCalibrated(const PresetOptions& options) {
     }
     if (options.model != 2)
         throw std::invalid_argument(
-            "calibrated memory is made for models 1, 2, 6, 7, 8, 10 to 14, 17 to 23, 26, 29, 30, 31, 32 and 35, not model " +
+            "calibrated memory is made for models 1, 2, 6, 7, 8, 10 to 14, 17 to 23, 25, 26, 29, 30, 31, 32 and 35, not model " +
             std::to_string(options.model));
     if (options.pairChannel && FirmwareOf(options) < 13)
         throw std::invalid_argument("temperature-only pairs need firmware 13 or later");
@@ -126,6 +128,10 @@ std::vector<PhysicalValue> CalibratedValues(const PresetOptions& options) {
     if (options.model == 7) {
         for (const GpsKnownValue& v : CalibratedGpsMemory(options).values)
             values.push_back({.number = v.number, .celsius = v.celsius, .bar = v.bar});
+        return values;
+    }
+    if (options.model == 25) {
+        GenerateMoorlinCtdMemory(options.memoryBytes.value_or(kMeasuringBytes), options.seed, &values);
         return values;
     }
     if (options.model == 13 || options.model == 21)
@@ -253,6 +259,9 @@ RecorderState MakeRecorder(Preset preset, const PresetOptions& options) {
                 // Its words are the values: no constants to write, only its start.
                 s.memory = GenerateFumaroMemory(bytes, options.seed).bytes;
                 WriteFumaroStart(rid);
+            } else if (s.model == 25) {
+                s.memory = GenerateMoorlinCtdMemory(bytes, options.seed).bytes;
+                WriteMoorlinCtdCalibration(rid);
             } else if (s.model == 13 || s.model == 21) {
                 s.memory = GenerateSoundMemory(s.model, s.firmware, bytes, options.seed).bytes;
                 WriteCalibration(rid, BrivoCalibration());
@@ -289,8 +298,8 @@ RecorderState MakeRecorder(Preset preset, const PresetOptions& options) {
             // registers lie; the Fumaro has only its start; the GPS image brings its own.
             if (!facts->moorlinLayout && s.model != 35 && s.model != 32 && s.model != 7 && !IsHeartModel(s.model))
                 WriteSequence(rid, sequence, s.model == 22 && s.firmware >= facts->firmwareMinA);
-            if (s.model == 31) {
-                // The TD's interval is a word of seconds (its firmware has word intervals).
+            if (s.model == 31 || s.model == 25) {
+                // The TD's (and Moorlin CTD's) interval is a word of seconds (its firmware has word intervals).
                 setReg(67, static_cast<uint8_t>(sequence.intervalSeconds & 0xFF));
                 setReg(68, static_cast<uint8_t>(sequence.intervalSeconds >> 8));
             }
