@@ -155,6 +155,19 @@ public:
             }
         }
     }
+    // Each output whole, byte for byte, against tests/data/<Prefix><ext> (the text shown on a
+    // difference).
+    void expectFilesAsFixtures(const QString& Prefix, std::initializer_list<const char*> Exts) const {
+        for (const char* ext : Exts) {
+            SCOPED_TRACE(ext);
+            const QByteArray got = ReadFileBytes(path(QString::fromLatin1(ext)));
+            const QByteArray want =
+                ReadFileBytes(QStringLiteral(PANTRELL_TEST_DATA "/") + Prefix + QString::fromLatin1(ext));
+            ASSERT_FALSE(want.isEmpty());
+            EXPECT_EQ(got, want) << Cp1252::toUnicode(got).toStdString();
+        }
+    }
+
     bool convert(TConvertDataArgs Args = {}) {
         Args.MeasurementFileName = path(QStringLiteral("MID"));
         oor = TConversionOorRecords{};
@@ -196,6 +209,14 @@ TEST_F(CtFixture, Format3GoldenLines) {
     EXPECT_EQ(dataLines(QStringLiteral("BCD")), QStringList{"1\t01.05.24 12:01:00\t2000\t0"});
     for (const QString ext : {"DAT", "DAB", "BCD"})
         expectColumnsAsDeclared(ext);
+}
+
+// The whole files, byte for byte, against fixtures made by hand from the header rules (see
+// tests/data/README: format3-ct.*).
+TEST_F(CtFixture, Format3FilesByteForByte) {
+    writeDad(groups({{800, 2000}}));
+    ASSERT_TRUE(convert());
+    expectFilesAsFixtures(QStringLiteral("format3-ct."), {"DAT", "DAB", "BCD"});
 }
 
 TEST_F(CtFixture, Format3UnitAndZeroing) {
@@ -309,6 +330,13 @@ TEST_F(CtdFixture, Format4CycleGivesTwoMeasurements) {
         expectColumnsAsDeclared(ext);
     // T1 was converted once: no temperature event counted three times.
     EXPECT_EQ(oor.TempOor.Dv.Detected + oor.TempOor.Uv.Detected, 0);
+}
+
+// The whole files of the cycle, byte for byte (tests/data/README: format4.*).
+TEST_F(CtdFixture, Format4FilesByteForByte) {
+    writeDad(cycle());
+    ASSERT_TRUE(convert());
+    expectFilesAsFixtures(QStringLiteral("format4."), {"DAT", "DAB", "BCD"});
 }
 
 // A cycle that ended after its phase 1 leaves the conductivity word in RAM: the end of the
