@@ -575,15 +575,23 @@ TEST_F(HeartFixture, Format14HeartRecordGolden) {
 }
 
 // Two heart records of a recorder that keeps its start in registers 24..29 (01.05.24 12:01:00),
-// whole files byte for byte (tests/data/README: format14.*); no box.
-TEST_F(HeartFixture, Format14FilesByteForByte) {
-    ImageBuilder b = heartRecorder(KvoBrivoHRTnr, 2, 0, 0);
-    b.Byte(24, 24).Byte(25, 5).Byte(26, 1).Byte(27, 12).Byte(28, 1).Byte(29, 0);
-    useImage(b);
-    writeDad(join({heart(), heart()}));
-    ASSERT_TRUE(convert());
-    EXPECT_EQ(presenter->CallCount(), 0u);
-    expectFilesAsFixtures(QStringLiteral("format14."), {"DAT", "DAB"});
+// whole files byte for byte (tests/data/README: format13.*, format14.*); no box.
+TEST_F(HeartFixture, Formats13And14FilesByteForByte) {
+    struct Case {
+        TLoggerType Model;
+        uint8_t Firmware;
+        const char* Prefix;
+    };
+    for (const Case& c : {Case{KvoHeartNr, 4, "format13."}, Case{KvoBrivoHRTnr, 2, "format14."}}) {
+        SCOPED_TRACE(c.Prefix);
+        ImageBuilder b = heartRecorder(c.Model, c.Firmware, 0, 0);
+        b.Byte(24, 24).Byte(25, 5).Byte(26, 1).Byte(27, 12).Byte(28, 1).Byte(29, 0);
+        useImage(b);
+        writeDad(join({heart(), heart()}));
+        ASSERT_TRUE(convert());
+        EXPECT_EQ(presenter->CallCount(), 0u);
+        expectFilesAsFixtures(QString::fromLatin1(c.Prefix), {"DAT", "DAB"});
+    }
 }
 
 // A reconversion with "QI=3", "Remove", limits "Disabled" writes "____" for a rate of quality
