@@ -791,6 +791,19 @@ TEST_F(LightFixture, Format10Golden) {
         expectColumnsAsDeclared(ext);
 }
 
+// The golden records with the schedule in the layout of firmware level A (delay: total
+// minutes plus one = 2, interval: a word of minutes = 1): whole files byte for byte
+// (tests/data/README: format10.*).
+TEST_F(LightFixture, Format10FilesByteForByte) {
+    ImageBuilder b = birdImage();
+    b.Byte(62, 2).Byte(63, 0).Byte(64, 0).Byte(67, 1).Byte(68, 0).Byte(69, 0).Byte(70, 0);
+    useImage(b);
+    writeDad({192, 50, 3, 192, 50, 224, 60, 204});
+    ASSERT_TRUE(convert());
+    EXPECT_EQ(presenter->CallCount(), 0u);
+    expectFilesAsFixtures(QStringLiteral("format10."), {"DAT", "DAB"});
+}
+
 // A first-record light count of 255 + 4 * 256 = 1279 is limited to 1023 (10230.0 lux); 500 lx
 // in footcandles: 500 * 0.09290226681531029 = 46.45 -> "46.5".
 TEST_F(LightFixture, LimitAndFootcandles) {
