@@ -1,5 +1,6 @@
 #include "conversion/RawReader.h"
 
+#include "core/DecimalText.h"
 #include "platform/Cp1252.h"
 #include "platform/TextFile.h"
 
@@ -58,13 +59,7 @@ void appendZeros(QString& out, int64_t value, int width) {
 
 // Value right-aligned in Width characters at p (room for 20 + Width); returns the end.
 char* putRight(char* p, int64_t value, int width) {
-    char buf[24];
-    const auto res = std::to_chars(buf, buf + sizeof buf, value);
-    const int len = static_cast<int>(res.ptr - buf);
-    for (int i = len; i < width; ++i)
-        *p++ = ' ';
-    std::memcpy(p, buf, static_cast<std::size_t>(len));
-    return p + len;
+    return decimaltext::WriteRight(p, value, width);
 }
 
 // TAB + measurement number (5 wide) + blank + byte position (7 wide).
@@ -297,6 +292,10 @@ void TRawReader::WriteDac(QStringView Text) {
 
 void TRawReader::WriteDacLine(QStringView Text) {
     dac_.writeLine(Text);
+}
+
+void TRawReader::WriteDacEncoded(std::string_view Bytes) {
+    dac_.writeEncoded(Bytes);
 }
 
 void TRawReader::listGroup(int Count, bool Append) {

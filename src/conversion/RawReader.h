@@ -30,6 +30,7 @@
 #include <cstdint>
 #include <memory>
 #include <span>
+#include <string_view>
 #include <vector>
 
 class QFile;
@@ -223,6 +224,8 @@ public:
     // Raw listing output for the pass's own lines.
     void WriteDac(QStringView Text);
     void WriteDacLine(QStringView Text = {});
+    // Listing text already in the file's code page (ASCII built as bytes), written as it is.
+    void WriteDacEncoded(std::string_view Bytes);
 
     const TRawReaderSetup& Setup() const { return setup_; }
 

@@ -5,6 +5,7 @@
 #include "conversion/SensorLines.h"
 #include "conversion/TempPressureRecords.h"
 #include "core/CurrentLogger.h"
+#include "core/DecimalText.h"
 #include "core/MB.h"
 #include "core/Statistics.h"
 #include "core/VornMessage.h"
@@ -42,25 +43,6 @@ constexpr TRecordingKind LaterKinds[] = {
     {4, 104, "#Q0", "Sonar sound LC:"},
 };
 
-// Value right-aligned in Width characters (wider values keep all their digits).
-char16_t* putRight(char16_t* Out, int64_t Value, int Width) {
-    char16_t digits[24];
-    int n = 0;
-    const bool negative = Value < 0;
-    uint64_t v = negative ? static_cast<uint64_t>(-(Value + 1)) + 1 : static_cast<uint64_t>(Value);
-    do {
-        digits[n++] = static_cast<char16_t>(u'0' + v % 10);
-        v /= 10;
-    } while (v != 0);
-    if (negative)
-        digits[n++] = u'-';
-    for (int k = n; k < Width; ++k)
-        *Out++ = u' ';
-    while (n > 0)
-        *Out++ = digits[--n];
-    return Out;
-}
-
 // The recordings of one measurement: the open SSD file and the state of the reading.
 class TSoundWriter {
 public:
@@ -76,17 +58,37 @@ public:
         TRawReaderState& raw = state_.RawReader;
         ++raw.RawByteCount;
         ++raw.DacBytePosition;
-        reader_.WriteDacLine(raw.DacLine);
-        // Once a record: built in place, without a string per piece.
-        char16_t text[32];
-        char16_t* p = text;
-        *p++ = u'\t';
-        p = putRight(p, rec_.MeasurementNumber, 7);
-        *p++ = u' ';
-        p = putRight(p, raw.DacBytePosition, 7);
-        *p++ = u' ';
-        p = putRight(p, Status, 3);
-        reader_.WriteDac(QStringView(text, p - text));
+        // Once a record: the group's listing line and the status after it, built as bytes in
+        // one buffer and written at once (the listing is ASCII; anything else takes the
+        // writer's own encoding).
+        char line[160]; // at most 64 of listing, CR LF, and the status
+        qsizetype start = 0;
+        const qsizetype n = raw.DacLine.size();
+        if (n > 64) {
+            reader_.WriteDacLine(raw.DacLine);
+        } else {
+            const char16_t* from = reinterpret_cast<const char16_t*>(raw.DacLine.constData());
+            char16_t wide = 0;
+            for (qsizetype i = 0; i < n; ++i) {
+                wide |= from[i];
+                line[i] = static_cast<char>(from[i]);
+            }
+            if (wide >= 0x80) {
+                reader_.WriteDacLine(raw.DacLine);
+            } else {
+                line[n] = '\r';
+                line[n + 1] = '\n';
+                start = n + 2;
+            }
+        }
+        char* p = line + start;
+        *p++ = '\t';
+        p = decimaltext::WriteRight(p, rec_.MeasurementNumber, 7);
+        *p++ = ' ';
+        p = decimaltext::WriteRight(p, raw.DacBytePosition, 7);
+        *p++ = ' ';
+        p = decimaltext::WriteRight(p, Status, 3);
+        reader_.WriteDacEncoded(std::string_view(line, static_cast<std::size_t>(p - line)));
         raw.DacLine.resize(0);
         return true;
     }

@@ -155,6 +155,19 @@ public:
             }
         }
     }
+    // Each output whole, byte for byte, against tests/data/<Prefix><ext> (the text shown on a
+    // difference).
+    void expectFilesAsFixtures(const QString& Prefix, std::initializer_list<const char*> Exts) const {
+        for (const char* ext : Exts) {
+            SCOPED_TRACE(ext);
+            const QByteArray got = ReadFileBytes(path(QString::fromLatin1(ext)));
+            const QByteArray want =
+                ReadFileBytes(QStringLiteral(PANTRELL_TEST_DATA "/") + Prefix + QString::fromLatin1(ext));
+            ASSERT_FALSE(want.isEmpty());
+            EXPECT_EQ(got, want) << Cp1252::toUnicode(got).toStdString();
+        }
+    }
+
     bool convert(TConvertDataArgs Args = {}) {
         Args.MeasurementFileName = path(QStringLiteral("MID"));
         oor = TConversionOorRecords{};
@@ -196,6 +209,14 @@ TEST_F(CtFixture, Format3GoldenLines) {
     EXPECT_EQ(dataLines(QStringLiteral("BCD")), QStringList{"1\t01.05.24 12:01:00\t2000\t0"});
     for (const QString ext : {"DAT", "DAB", "BCD"})
         expectColumnsAsDeclared(ext);
+}
+
+// The whole files, byte for byte, against fixtures made by hand from the header rules (see
+// tests/data/README: format3-ct.*).
+TEST_F(CtFixture, Format3FilesByteForByte) {
+    writeDad(groups({{800, 2000}}));
+    ASSERT_TRUE(convert());
+    expectFilesAsFixtures(QStringLiteral("format3-ct."), {"DAT", "DAB", "BCD"});
 }
 
 TEST_F(CtFixture, Format3UnitAndZeroing) {
@@ -309,6 +330,13 @@ TEST_F(CtdFixture, Format4CycleGivesTwoMeasurements) {
         expectColumnsAsDeclared(ext);
     // T1 was converted once: no temperature event counted three times.
     EXPECT_EQ(oor.TempOor.Dv.Detected + oor.TempOor.Uv.Detected, 0);
+}
+
+// The whole files of the cycle, byte for byte (tests/data/README: format4.*).
+TEST_F(CtdFixture, Format4FilesByteForByte) {
+    writeDad(cycle());
+    ASSERT_TRUE(convert());
+    expectFilesAsFixtures(QStringLiteral("format4."), {"DAT", "DAB", "BCD"});
 }
 
 // A cycle that ended after its phase 1 leaves the conductivity word in RAM: the end of the
@@ -546,6 +574,26 @@ TEST_F(HeartFixture, Format14HeartRecordGolden) {
     EXPECT_EQ(ChannelStatistics().Channel[2].Count, 2);
 }
 
+// Two heart records of a recorder that keeps its start in registers 24..29 (01.05.24 12:01:00),
+// whole files byte for byte (tests/data/README: format13.*, format14.*); no box.
+TEST_F(HeartFixture, Formats13And14FilesByteForByte) {
+    struct Case {
+        TLoggerType Model;
+        uint8_t Firmware;
+        const char* Prefix;
+    };
+    for (const Case& c : {Case{KvoHeartNr, 4, "format13."}, Case{KvoBrivoHRTnr, 2, "format14."}}) {
+        SCOPED_TRACE(c.Prefix);
+        ImageBuilder b = heartRecorder(c.Model, c.Firmware, 0, 0);
+        b.Byte(24, 24).Byte(25, 5).Byte(26, 1).Byte(27, 12).Byte(28, 1).Byte(29, 0);
+        useImage(b);
+        writeDad(join({heart(), heart()}));
+        ASSERT_TRUE(convert());
+        EXPECT_EQ(presenter->CallCount(), 0u);
+        expectFilesAsFixtures(QString::fromLatin1(c.Prefix), {"DAT", "DAB"});
+    }
+}
+
 // A reconversion with "QI=3", "Remove", limits "Disabled" writes "____" for a rate of quality
 // index 3, except in the first record.
 TEST_F(HeartFixture, Format14FilterRemovesBadRatesInAReconversionOnly) {
@@ -741,6 +789,19 @@ TEST_F(LightFixture, Format10Golden) {
     EXPECT_EQ(values(QStringLiteral("DAB")), (QStringList{"960\t50", "960\t50", "992\t60"}));
     for (const QString ext : {"DAT", "DAB"})
         expectColumnsAsDeclared(ext);
+}
+
+// The golden records with the schedule in the layout of firmware level A (delay: total
+// minutes plus one = 2, interval: a word of minutes = 1): whole files byte for byte
+// (tests/data/README: format10.*).
+TEST_F(LightFixture, Format10FilesByteForByte) {
+    ImageBuilder b = birdImage();
+    b.Byte(62, 2).Byte(63, 0).Byte(64, 0).Byte(67, 1).Byte(68, 0).Byte(69, 0).Byte(70, 0);
+    useImage(b);
+    writeDad({192, 50, 3, 192, 50, 224, 60, 204});
+    ASSERT_TRUE(convert());
+    EXPECT_EQ(presenter->CallCount(), 0u);
+    expectFilesAsFixtures(QStringLiteral("format10."), {"DAT", "DAB"});
 }
 
 // A first-record light count of 255 + 4 * 256 = 1279 is limited to 1023 (10230.0 lux); 500 lx
@@ -955,6 +1016,19 @@ TEST_F(SoundFixture, SoundTextByStatus) {
     }
 }
 
+// Nothing recorded (52), then no sound processor (0): whole files byte for byte
+// (tests/data/README: format8.*).
+TEST_F(SoundFixture, Format8FilesByteForByte) {
+    std::vector<uint8_t> d = groups({{960, 1024}});
+    d.push_back(52);
+    const auto second = groups({{960, 1024}});
+    d.insert(d.end(), second.begin(), second.end());
+    d.push_back(0);
+    writeDad(d);
+    ASSERT_TRUE(convert());
+    expectFilesAsFixtures(QStringLiteral("format8."), {"DAT", "DAB"});
+}
+
 // The raw data ends inside the second recording: the SSD is closed with what came, and the
 // summary is still written; the pass commits.
 TEST_F(SoundFixture, EndInsideARecordingClosesTheFiles) {
@@ -1123,24 +1197,29 @@ TEST_F(SoundFixture, LogicFirmwareWritesTheFlagByte) {
 // The simulator's model-6 memory (its own practical-salinity scale, inverted by bisection),
 // converted as a retrieval converts it: every known temperature, pressure and salinity back
 // within half a code step plus half the last decimal, across the first bank end; with the
-// RAM's pending values the conductivity measurement comes last.
+// RAM's pending values the conductivity measurement comes last. The logic CTD (model 10) in its
+// channel cycle: a flag byte every eight channel slots, a cycle taking three.
 TEST_F(SensorRecordsTest, SimulatedCtdRoundTrip) {
     struct Case {
         const char* Name;
+        TLoggerType Model;
         uint8_t Firmware;
         uint32_t Bytes;
         bool Pending; // the memory ends after a cycle's first group
         int Banks;
     };
     // 3000 bytes: 1000 groups, 333 cycles and one group. 45003 bytes at firmware 9 reach the
-    // second bank of the old map.
-    const Case cases[] = {{"new map, pending conductivity", 14, 3000, true, 1},
-                          {"old map past bank 1", 9, 45003, false, 2}};
+    // second bank of the old map. The logic CTD's 3000 bytes: 81 runs of four cycles and their
+    // flag byte (4 x 9 + 1 = 37 bytes), 2997 bytes, 648 measurements.
+    const Case cases[] = {{"new map, pending conductivity", KvoCTDNr, 14, 3000, true, 1},
+                          {"old map past bank 1", KvoCTDNr, 9, 45003, false, 2},
+                          {"logic CTD, old map", KvoLogicCTDNr, 3, 3000, false, 1},
+                          {"logic CTD, 64K map", KvoLogicCTDNr, 6, 3000, false, 1}};
     const recsim::Calibration& cal = recsim::BrivoCalibration();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
         recsim::PresetOptions o;
-        o.model = 6;
+        o.model = c.Model;
         o.calibrated = true;
         o.firmware = c.Firmware;
         o.memoryBytes = c.Bytes;
@@ -1153,7 +1232,9 @@ TEST_F(SensorRecordsTest, SimulatedCtdRoundTrip) {
         recsim::ApplyVariant(s, variant);
         const std::vector<recsim::PhysicalValue> values = recsim::CalibratedValues(o);
         ASSERT_FALSE(values.empty());
-        CurrentLogger->SetLoggerType(KvoCTDNr);
+        if (c.Model == KvoLogicCTDNr)
+            ASSERT_EQ(values.size(), 648u);
+        CurrentLogger->SetLoggerType(c.Model);
         CurrentLogger->Firmware = s.firmware;
         CurrentLogger->SetSerialNumber(123);
         CurrentLogger->SetSequenceNumber(3);

@@ -19,15 +19,20 @@
 #include "support/RecordingPresenter.h"
 #include "support/TestFiles.h"
 
+#include "recsim/Ctd.h"
 #include "recsim/FumaroMemory.h"
+#include "recsim/HeartMemory.h"
 #include "recsim/LightMemory.h"
 #include "recsim/LoadMemory.h"
 #include "recsim/Presets.h"
+#include "recsim/SoundMemory.h"
 
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
 
 namespace {
 
@@ -219,5 +224,231 @@ TEST_F(SimSensorTest, FumaroGivesBackEveryWord) {
         EXPECT_EQ(dab.front().value(1), QStringLiteral("01.10.23 08:01:00"));
         TearDown();
         SetUp();
+    }
+}
+
+// The heart-rate recorders: heart records (T, rate and quality index), with bursts the pairs
+// between them and an ECG burst to each later heart record (format 14 before it, 13 after it).
+// Temperatures within half a code step (1/64 °C) plus 0.005; rates, quality indexes and every
+// sample exactly, in the order recorded, in .HAT and .HAS.
+TEST_F(SimSensorTest, HeartRateRecordersGiveBackRatesAndBursts) {
+    struct Case {
+        int Model;
+        uint8_t Firmware;
+        uint8_t N; // channel byte: a heart record every N measurements; 0 heart records only
+        int Format;
+    };
+    const Case cases[] = {{23, 4, 3, 13}, {23, 5, 3, 14}, {26, 1, 5, 14}, {29, 2, 3, 14}, {29, 2, 0, 14}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "model " << c.Model << " firmware " << int(c.Firmware) << " N "
+                                          << int(c.N));
+        recsim::PresetOptions o;
+        o.model = c.Model;
+        o.calibrated = true;
+        o.firmware = c.Firmware;
+        o.pairChannel = c.N;
+        o.serial = 123;
+        o.seed = 7;
+        const recsim::RecorderState s = recsim::MakeRecorder(recsim::Preset::Measuring, o);
+        const recsim::HeartMemory known =
+            recsim::GenerateHeartMemory(c.Format, c.N, recsim::kMeasuringBytes, o.seed);
+        ASSERT_EQ(known.values.size(), recsim::CalibratedValues(o).size());
+        ASSERT_EQ(known.bytes, s.memory);
+        // 3000 bytes: with N = 3 the first record, then (pair, burst, heart) units of 756 bytes.
+        if (c.N == 3)
+            ASSERT_EQ(known.bursts.size(), 3u);
+        UseRecorder(s);
+        ASSERT_TRUE(RawFileBuilder::WriteBytes(Path(QStringLiteral("DAD")), s.memory));
+        TConvertDataArgs args;
+        args.MeasurementFileName = Path(QStringLiteral("MID"));
+        TConversionOorRecords oor;
+        ASSERT_TRUE(ConvertData(args, oor));
+        for (const auto& box : presenter->Calls())
+            ADD_FAILURE() << "box: " << box.Text.toStdString();
+        EXPECT_EQ(ConversionResults().ConversionFormat, c.Format);
+        const std::vector<QStringList> dat = DataRows(QStringLiteral("DAT"));
+        const std::vector<QStringList> dab = DataRows(QStringLiteral("DAB"));
+        ASSERT_EQ(dat.size(), known.values.size());
+        ASSERT_EQ(dab.size(), known.values.size());
+        EXPECT_EQ(dat[0][1], QStringLiteral("01.10.23 08:01:00"));
+        for (std::size_t i = 0; i < known.values.size(); ++i) {
+            const PhysicalValue& v = known.values[i];
+            const QStringList& f = dat[i];
+            ASSERT_EQ(f.size(), 5) << f.join(u'|').toStdString();
+            ASSERT_EQ(f[0].toInt(), v.number);
+            ASSERT_LE(std::fabs(f[2].toDouble() - v.celsius), 1.0 / 64 + 0.005 + 1e-9)
+                << "measurement " << v.number << ": " << f[2].toStdString() << " for " << v.celsius;
+            ASSERT_EQ(dab[i][2].toInt(), recsim::HeartTemperatureCode(v.celsius)) << "measurement " << v.number;
+            if (v.heartRate) {
+                ASSERT_EQ(f[3], QString::number(*v.heartRate)) << "measurement " << v.number;
+                ASSERT_EQ(f[4], QString::number(*v.qualityIndex)) << "measurement " << v.number;
+                ASSERT_EQ(dab[i][3].toInt(), *v.qualityIndex * 1024 + *v.heartRate);
+            } else {
+                ASSERT_EQ(f.mid(3), (QStringList{QStringLiteral("____"), QStringLiteral("____")}))
+                    << "measurement " << v.number;
+            }
+        }
+        // Every burst's samples, listed under its heart record's number in both files.
+        for (const QString ext : {QStringLiteral("HAT"), QStringLiteral("HAS")}) {
+            SCOPED_TRACE(ext.toStdString());
+            std::vector<recsim::HeartBurstKnown> got;
+            for (const QStringList& f : DataRows(ext)) {
+                ASSERT_GE(f.size(), 3) << f.join(u'|').toStdString();
+                const int number = f.front().toInt();
+                if (got.empty() || got.back().number != number)
+                    got.push_back({number, {}});
+                got.back().samples.push_back(f.back().toInt());
+            }
+            ASSERT_EQ(got.size(), known.bursts.size());
+            for (std::size_t b = 0; b < got.size(); ++b) {
+                EXPECT_EQ(got[b].number, known.bursts[b].number);
+                EXPECT_EQ(got[b].samples, known.bursts[b].samples) << "burst " << b;
+            }
+        }
+        TearDown();
+        SetUp();
+    }
+}
+
+// The sound recorders: temperature and pressure through the model-2 calibration, the sound
+// column's count of valid (1) and invalid (-10) recordings, and every recording's samples in
+// its .SFS file (after its count, divisor and empty line) and in order in the measurement's
+// .SSD. Tolerances as the model-2 round trip: half a code step plus half the last decimal.
+TEST_F(SimSensorTest, SoundRecordersGiveBackValuesAndRecordings) {
+    struct Case {
+        int Model;
+        uint8_t Firmware;
+        int PerMeasurement;
+    };
+    const Case cases[] = {{13, 9, 4}, {13, 7, 1}, {21, 1, 1}};
+    const recsim::Calibration& cal = recsim::BrivoCalibration();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "model " << c.Model << " firmware " << int(c.Firmware));
+        recsim::PresetOptions o;
+        o.model = c.Model;
+        o.calibrated = true;
+        o.firmware = c.Firmware;
+        o.serial = 123;
+        o.seed = 9;
+        // Two measurements of each status from firmware 9 (four recordings, 1608 bytes).
+        o.memoryBytes = 8000;
+        const recsim::RecorderState s = recsim::MakeRecorder(recsim::Preset::Measuring, o);
+        const recsim::SoundMemory known = recsim::GenerateSoundMemory(c.Model, c.Firmware, 8000, o.seed);
+        ASSERT_EQ(known.bytes, s.memory);
+        ASSERT_EQ(known.values.size(), recsim::CalibratedValues(o).size());
+        ASSERT_GE(known.recordings.size(), 4u * c.PerMeasurement);
+        UseRecorder(s);
+        ASSERT_TRUE(RawFileBuilder::WriteBytes(Path(QStringLiteral("DAD")), s.memory));
+        TConvertDataArgs args;
+        args.MeasurementFileName = Path(QStringLiteral("MID"));
+        TConversionOorRecords oor;
+        ASSERT_TRUE(ConvertData(args, oor));
+        for (const auto& box : presenter->Calls())
+            ADD_FAILURE() << "box: " << box.Text.toStdString();
+        EXPECT_EQ(ConversionResults().ConversionFormat, 8);
+        const std::vector<QStringList> dat = DataRows(QStringLiteral("DAT"));
+        ASSERT_EQ(dat.size(), known.values.size());
+        EXPECT_EQ(dat[0][1], QStringLiteral("01.10.23 08:01:00"));
+        for (std::size_t i = 0; i < known.values.size(); ++i) {
+            const PhysicalValue& v = known.values[i];
+            const QStringList& f = dat[i];
+            ASSERT_EQ(f.size(), 5) << f.join(u'|').toStdString();
+            ASSERT_EQ(f[0].toInt(), v.number);
+            const long double tRead = cal.Celsius(cal.TemperatureCode(v.celsius));
+            ASSERT_LE(std::fabs(f[2].toDouble() - v.celsius),
+                      static_cast<double>(cal.TemperatureHalfStep(v.celsius)) + 0.005 + 1e-9)
+                << "measurement " << v.number;
+            ASSERT_LE(std::fabs(f[3].toDouble() - *v.bar),
+                      static_cast<double>(cal.PressureHalfStep(*v.bar, tRead)) + 0.0005 + 1e-9)
+                << "measurement " << v.number;
+            ASSERT_EQ(f[4], QString::number(*v.sound)) << "measurement " << v.number;
+        }
+        const QString folder = dir.filePath(QStringLiteral("0123/SSD/"));
+        const QString base = QFileInfo(Path(QStringLiteral("DAT"))).completeBaseName();
+        std::map<int32_t, std::vector<int>> ssdSamples;
+        for (const recsim::SoundRecordingKnown& k : known.recordings) {
+            const QString ssdBase = QString::number(k.number) + u'_' + base;
+            const QStringList sfs =
+                Cp1252::toUnicode(ReadFileBytes(folder + QString::number(k.number) + u'_' + QString::number(k.kind) +
+                                                u'_' + ssdBase + QStringLiteral(".SFS")))
+                    .split(QStringLiteral("\r\n"));
+            ASSERT_GE(sfs.size(), 3 + 320) << "measurement " << k.number << " kind " << k.kind;
+            EXPECT_EQ(sfs[0], QStringLiteral("320"));
+            std::vector<int> got;
+            for (qsizetype l = 3; l < 3 + 320; ++l)
+                got.push_back(sfs[l].toInt());
+            ASSERT_EQ(got, k.samples) << "measurement " << k.number << " kind " << k.kind;
+            std::vector<int>& all = ssdSamples[k.number];
+            all.insert(all.end(), k.samples.begin(), k.samples.end());
+        }
+        // The .SSD: its header, the samples of every recording (a kind line before each later
+        // one).
+        for (const auto& [number, samples] : ssdSamples) {
+            std::vector<int> got;
+            const QStringList lines =
+                Cp1252::toUnicode(ReadFileBytes(folder + QString::number(number) + u'_' + base + QStringLiteral(".SSD")))
+                    .split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+            for (const QString& l : lines)
+                if (!l.startsWith(u'#'))
+                    got.push_back(l.toInt());
+            ASSERT_EQ(got, samples) << "measurement " << number;
+        }
+        TearDown();
+        SetUp();
+    }
+}
+
+// The Moorlin CTD (firmware 6, plain words): temperature and pressure through the model-2
+// calibration, the salinity back at the recorder's inner temperature and the fixed reference
+// pressure (0), each within half its code step plus half the last decimal; the raw words in
+// the .DAB exactly (T, P, C, Ti, the reference word).
+TEST_F(SimSensorTest, MoorlinCtdGivesBackSalinity) {
+    const recsim::Calibration& cal = recsim::BrivoCalibration();
+    SalUnitSetting = {0, 3};
+    recsim::PresetOptions o;
+    o.model = 25;
+    o.calibrated = true;
+    o.firmware = 6;
+    o.serial = 123;
+    o.seed = 4;
+    const recsim::RecorderState s = recsim::MakeRecorder(recsim::Preset::Measuring, o);
+    const std::vector<PhysicalValue> values = recsim::CalibratedValues(o);
+    ASSERT_EQ(values.size(), 300u); // 3000 bytes of 10-byte records
+    UseRecorder(s);
+    ASSERT_TRUE(RawFileBuilder::WriteBytes(Path(QStringLiteral("DAD")), s.memory));
+    TConvertDataArgs args;
+    args.MeasurementFileName = Path(QStringLiteral("MID"));
+    TConversionOorRecords oor;
+    ASSERT_TRUE(ConvertData(args, oor));
+    for (const auto& box : presenter->Calls())
+        ADD_FAILURE() << "box: " << box.Text.toStdString();
+    EXPECT_EQ(ConversionResults().ConversionFormat, 12);
+    const std::vector<QStringList> dat = DataRows(QStringLiteral("DAT"));
+    const std::vector<QStringList> dab = DataRows(QStringLiteral("DAB"));
+    ASSERT_EQ(dat.size(), values.size());
+    ASSERT_EQ(dab.size(), values.size());
+    EXPECT_EQ(dat[0][1], QStringLiteral("01.10.23 08:01:00"));
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        const PhysicalValue& v = values[i];
+        const QStringList& f = dat[i];
+        ASSERT_EQ(f.size(), 5) << f.join(u'|').toStdString();
+        ASSERT_EQ(f[0].toInt(), v.number);
+        const long double tRead = cal.Celsius(cal.TemperatureCode(v.celsius));
+        ASSERT_LE(std::fabs(f[2].toDouble() - v.celsius),
+                  static_cast<double>(cal.TemperatureHalfStep(v.celsius)) + 0.005 + 1e-9)
+            << "measurement " << v.number;
+        ASSERT_LE(std::fabs(f[3].toDouble() - *v.bar),
+                  static_cast<double>(cal.PressureHalfStep(*v.bar, tRead)) + 0.0005 + 1e-9)
+            << "measurement " << v.number;
+        const uint16_t ti = recsim::MoorlinInnerCode(*v.innerCelsius);
+        const auto c = static_cast<uint16_t>(std::lround(*v.conductivity / static_cast<double>(recsim::kCondPerCode)));
+        const long double half = recsim::SalinityHalfStep(c, recsim::MoorlinInnerCelsius(ti), 0);
+        ASSERT_LE(std::fabs(f[4].toDouble() - *v.salinity), static_cast<double>(half) + 0.0005 + 1e-6)
+            << "measurement " << v.number << ": " << f[4].toStdString() << " for " << *v.salinity;
+        const QStringList raw = dab[i].mid(2);
+        ASSERT_EQ(raw, (QStringList{QString::number(cal.TemperatureCode(v.celsius)),
+                                    QString::number(cal.PressureCode(*v.bar, tRead)), QString::number(c),
+                                    QString::number(ti), QStringLiteral("9200")}))
+            << "measurement " << v.number;
     }
 }

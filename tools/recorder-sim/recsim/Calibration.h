@@ -130,6 +130,8 @@ struct PhysicalValue {
     std::optional<double> innerCelsius; // the inner temperature (Moorlin TD, TdMemory.h)
     std::optional<double> load;         // the load recorder's value (LoadMemory.h)
     std::optional<double> lux;          // the bird recorder's light (LightMemory.h)
+    std::optional<int> heartRate, qualityIndex; // a heart record's (HeartMemory.h)
+    std::optional<int> sound;                   // the sound column's number (SoundMemory.h)
     std::optional<std::array<uint16_t, 8>> words; // the Fumaro's record (FumaroMemory.h)
     std::optional<double> angleX, angleY, angleZ;
     std::optional<double> heading;

@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <stdexcept>
+#include <string>
 
 namespace recsim {
 
@@ -127,6 +129,37 @@ void WriteCtdCalibration(std::span<uint8_t> rid) {
     putPair12(rid, 520, 3500, 1500);
 }
 
+namespace {
+
+// A measurement as the recorder codes it: its own temperature and pressure readings decide the
+// conductivity code.
+struct CodedCtd {
+    PhysicalValue value;
+    uint16_t t = 0, p = 0, c = 0;
+};
+
+CodedCtd measureCtd(CastRun& cast, int32_t& number) {
+    const Calibration& cal = BrivoCalibration();
+    CodedCtd m;
+    double celsius = 0, bar = 0, salinity = 0;
+    cast.Next(celsius, bar, salinity);
+    m.t = cal.TemperatureCode(celsius);
+    const long double tRead = cal.Celsius(m.t);
+    m.p = cal.PressureCode(bar, tRead);
+    const long double dbar = cal.Bar(m.p, tRead) * 10;
+    m.c = ConductivityCode(ConductivityOf(salinity, tRead, dbar));
+    m.value = PhysicalValue{++number, celsius, bar, salinity, static_cast<double>(m.c * kCondPerCode)};
+    return m;
+}
+
+// The cycle's third group: the two conductivity codes, their nibbles the other way.
+std::array<uint8_t, 3> conductivityGroup(uint16_t c, uint16_t c2) {
+    return {static_cast<uint8_t>(c2 & 0xFF), static_cast<uint8_t>(c & 0xFF),
+            static_cast<uint8_t>(((c >> 8) & 0x0F) | ((c2 >> 8) << 4))};
+}
+
+} // namespace
+
 CalibratedMemory GenerateCtdMemory(int firmware, uint32_t byteCount, uint64_t seed,
                                    std::vector<PhysicalValue>* values,
                                    std::optional<uint16_t> pendingConductivity) {
@@ -134,24 +167,8 @@ CalibratedMemory GenerateCtdMemory(int firmware, uint32_t byteCount, uint64_t se
     const Calibration& cal = BrivoCalibration();
     CastRun cast(seed);
     int32_t number = 0;
-    // The measurement as the recorder codes it: its own temperature and pressure readings
-    // decide the conductivity code.
-    struct Coded {
-        PhysicalValue value;
-        uint16_t t = 0, p = 0, c = 0;
-    };
-    auto measure = [&]() {
-        Coded m;
-        double celsius = 0, bar = 0, salinity = 0;
-        cast.Next(celsius, bar, salinity);
-        m.t = cal.TemperatureCode(celsius);
-        const long double tRead = cal.Celsius(m.t);
-        m.p = cal.PressureCode(bar, tRead);
-        const long double dbar = cal.Bar(m.p, tRead) * 10;
-        m.c = ConductivityCode(ConductivityOf(salinity, tRead, dbar));
-        m.value = PhysicalValue{++number, celsius, bar, salinity, static_cast<double>(m.c * kCondPerCode)};
-        return m;
-    };
+    using Coded = CodedCtd;
+    auto measure = [&]() { return measureCtd(cast, number); };
 
     std::vector<std::array<Coded, 2>> cycles;
     int phase = 0;
@@ -164,10 +181,7 @@ CalibratedMemory GenerateCtdMemory(int firmware, uint32_t byteCount, uint64_t se
         const auto& cycle = cycles.back();
         if (phase == 2)
             return PackCountPair({cycle[1].t, cycle[1].p});
-        const uint16_t c = cycle[0].c;
-        const uint16_t c2 = cycle[1].c;
-        return {static_cast<uint8_t>(c2 & 0xFF), static_cast<uint8_t>(c & 0xFF),
-                static_cast<uint8_t>(((c >> 8) & 0x0F) | ((c2 >> 8) << 4))};
+        return conductivityGroup(cycle[0].c, cycle[1].c);
     };
 
     CalibratedMemory m;
@@ -192,6 +206,113 @@ CalibratedMemory GenerateCtdMemory(int firmware, uint32_t byteCount, uint64_t se
         v.number = static_cast<int32_t>(known.size()) + 1;
         known.push_back(v);
     }
+    m.measurements = static_cast<int32_t>(known.size());
+    if (values)
+        *values = std::move(known);
+    return m;
+}
+
+CalibratedMemory GenerateLogicCtdMemory(int firmware, uint32_t byteCount, uint64_t seed,
+                                        std::vector<PhysicalValue>* values) {
+    const BankLayout layout = BankLayoutFor(*FindModel(10), firmware);
+    if (!layout.boundaries.empty() && byteCount > layout.boundaries.front() - layout.EndBytes(0))
+        throw std::invalid_argument("the logic CTD's calibrated memory keeps to its first bank (" +
+                                    std::to_string(layout.boundaries.front() - layout.EndBytes(0)) +
+                                    " bytes)");
+    CastRun cast(seed);
+    int32_t number = 0;
+    CalibratedMemory m;
+    std::vector<PhysicalValue> known;
+    // Cycle k: (T1, P1), a flag byte with all eight channels before every fourth cycle's second
+    // group, (T2, P2), the conductivity group; eight channel slots a flag byte, a cycle taking
+    // three of them, the first before any flag byte.
+    for (int k = 0;; ++k) {
+        const std::size_t size = 9 + (k % 4 == 0 ? 1 : 0);
+        if (m.bytes.size() + size > byteCount)
+            break;
+        const CodedCtd a = measureCtd(cast, number);
+        const CodedCtd b = measureCtd(cast, number);
+        const auto first = PackCountPair({a.t, a.p});
+        m.bytes.insert(m.bytes.end(), first.begin(), first.end());
+        if (k % 4 == 0)
+            m.bytes.push_back(0xFF);
+        for (const auto& g : {PackCountPair({b.t, b.p}), conductivityGroup(a.c, b.c)})
+            m.bytes.insert(m.bytes.end(), g.begin(), g.end());
+        known.push_back(a.value);
+        known.push_back(b.value);
+        ++m.records;
+    }
+    m.measurements = static_cast<int32_t>(known.size());
+    if (values)
+        *values = std::move(known);
+    return m;
+}
+
+long double MoorlinInnerCelsius(uint16_t code) { return -10.0L + code / 32.0L; }
+
+uint16_t MoorlinInnerCode(long double celsius) {
+    return static_cast<uint16_t>(std::clamp<long double>(std::nearbyint((celsius + 10) * 32), 1, 4094));
+}
+
+void WriteMoorlinCtdCalibration(std::span<uint8_t> rid) {
+    const Calibration& cal = BrivoCalibration();
+    WriteCalibration(rid, cal);
+    // Its pressure reference is read through the inner-temperature set: the inner code of the
+    // reference temperature.
+    CalibCoeffs pref = cal.PressureTrefSet();
+    pref[0] = (cal.ReferenceCelsius() + 10) * 32;
+    putExtendeds(rid, kPressTrefCalReg, pref);
+    // The conductivity range points, words low byte first at 841 and 845.
+    const uint16_t points[4] = {3000, 1000, 3500, 1500};
+    for (std::size_t i = 0; i < 4; ++i)
+        for (std::size_t k = 0; k < 2; ++k)
+            if (841 + 2 * i + k < rid.size())
+                rid[841 + 2 * i + k] = static_cast<uint8_t>(points[i] >> (8 * k));
+    const std::array<long double, 6> ti{-10.0L, 1.0L / 32, 0, 0, 0, 0};
+    std::array<long double, 12> cond12{};
+    cond12[1] = kCondPerCode;
+    // The correction sets hold only their reference code (20 °C of the inner temperature).
+    const std::array<long double, 6> tref{static_cast<long double>(MoorlinInnerCode(20)), 0, 0, 0, 0, 0};
+    putExtendeds(rid, 770, ti);
+    putExtendeds(rid, 530, cond12);
+    putExtendeds(rid, 650, tref);
+    putExtendeds(rid, 710, tref);
+    // The start it keeps in registers 24..29 (year, month, day, hour, minute, second): the
+    // sequence's initiation plus its delay.
+    const uint8_t start[6] = {23, 10, 1, 8, 1, 0};
+    for (std::size_t i = 0; i < 6; ++i)
+        if (24 + i < rid.size())
+            rid[24 + i] = start[i];
+}
+
+CalibratedMemory GenerateMoorlinCtdMemory(uint32_t byteCount, uint64_t seed, std::vector<PhysicalValue>* values) {
+    const Calibration& cal = BrivoCalibration();
+    CastRun cast(seed);
+    CalibratedMemory m;
+    std::vector<PhysicalValue> known;
+    while (m.bytes.size() + 10 <= byteCount) {
+        double celsius = 0, bar = 0, salinity = 0;
+        cast.Next(celsius, bar, salinity);
+        // The housing lags the water by half a degree; to the hundredth.
+        const double inner = std::round((celsius + 0.5) * 100) / 100;
+        const uint16_t t = cal.TemperatureCode(celsius);
+        const uint16_t p = cal.PressureCode(bar, cal.Celsius(t));
+        const uint16_t ti = MoorlinInnerCode(inner);
+        // Salinity at the recorder's inner temperature and the fixed reference pressure (0).
+        const uint16_t c = ConductivityCode(ConductivityOf(salinity, MoorlinInnerCelsius(ti), 0));
+        for (const uint16_t w : {ti, t, c, uint16_t{9200}, p}) {
+            m.bytes.push_back(static_cast<uint8_t>(w & 0xFF));
+            m.bytes.push_back(static_cast<uint8_t>(w >> 8));
+        }
+        PhysicalValue v{static_cast<int32_t>(known.size()) + 1, celsius, bar, salinity,
+                        static_cast<double>(c * kCondPerCode)};
+        v.innerCelsius = inner;
+        known.push_back(v);
+        ++m.records;
+    }
+    // The rest: an erased record's first bytes.
+    while (m.bytes.size() < byteCount)
+        m.bytes.push_back(0xFF);
     m.measurements = static_cast<int32_t>(known.size());
     if (values)
         *values = std::move(known);

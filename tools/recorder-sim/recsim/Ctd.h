@@ -1,5 +1,5 @@
 #pragma once
-// Calibrated memory of the Kvo CTD (model 6): known temperatures, pressures and salinities
+// Calibrated memory of the Kvo CTD (model 6; model 10 below): known temperatures, pressures and salinities
 // become the codes the recorder stores. Temperature and pressure use the Brivo calibration
 // (same registers: 140, 200, 260; the calibration ranges at 443 and 440). The conductivity is
 // linear, kCondPerCode mS/cm per code, without circuit temperature correction (the correction
@@ -46,5 +46,26 @@ void WriteCtdCalibration(std::span<uint8_t> rid);
 CalibratedMemory GenerateCtdMemory(int firmware, uint32_t byteCount, uint64_t seed,
                                    std::vector<PhysicalValue>* values = nullptr,
                                    std::optional<uint16_t> pendingConductivity = std::nullopt);
+
+// Model 10, the logic CTD, within its first bank: the same cycles and constants, a flag byte of
+// all eight channels after the first group of every fourth cycle (channel 8 first, then
+// slots 1..8 a flag byte, three a cycle), only whole cycles. Throws std::invalid_argument for a
+// memory past the first bank.
+CalibratedMemory GenerateLogicCtdMemory(int firmware, uint32_t byteCount, uint64_t seed,
+                                        std::vector<PhysicalValue>* values = nullptr);
+
+// Model 25, the Moorlin CTD, from firmware 6 (plain words): one stream of 10-byte records of
+// five words, low byte first: inner temperature Ti (-10 + code / 32 at 770), T and P (the
+// model-2 sets at 140, 200, 260; the pressure reference holds the inner code of its
+// temperature), C (1/64 mS/cm a code, twelve constants at 530; correction sets at 650 and 710
+// with only their reference code; range points at 841, 845) and the reference word 9200.
+// Codes stay within 12 bits, inside the full-scale limits. The salinity is taken at Ti and the
+// fixed reference pressure (0 by default), as the conversion takes it. The start in registers
+// 24..29.
+long double MoorlinInnerCelsius(uint16_t code);
+uint16_t MoorlinInnerCode(long double celsius);
+void WriteMoorlinCtdCalibration(std::span<uint8_t> rid);
+CalibratedMemory GenerateMoorlinCtdMemory(uint32_t byteCount, uint64_t seed,
+                                          std::vector<PhysicalValue>* values = nullptr);
 
 } // namespace recsim

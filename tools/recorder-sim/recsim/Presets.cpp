@@ -3,9 +3,11 @@
 #include "recsim/Checks.h"
 #include "recsim/Ctd.h"
 #include "recsim/FumaroMemory.h"
+#include "recsim/HeartMemory.h"
 #include "recsim/InnerTemp.h"
 #include "recsim/LightMemory.h"
 #include "recsim/LoadMemory.h"
+#include "recsim/SoundMemory.h"
 #include "recsim/Memory.h"
 #include "recsim/TdMemory.h"
 #include "recsim/ThreeAxis.h"
@@ -23,10 +25,32 @@ uint8_t FirmwareOf(const PresetOptions& options) {
     return options.firmware.value_or(14);
 }
 
+bool IsHeartModel(int model) { return model == 23 || model == 26 || model == 29; }
+
+// The heart-rate recorders' channel byte N: bursts every N measurements (0: heart records only).
+int HeartBurstN(const PresetOptions& options) { return options.pairChannel.value_or(3); }
+
+HeartMemory HeartMemoryOf(const PresetOptions& options, uint32_t bytes) {
+    return GenerateHeartMemory(HeartFormatOf(options.model, FirmwareOf(options)), HeartBurstN(options), bytes,
+                               options.seed);
+}
+
 void CheckCalibrated(const PresetOptions& options) {
-    if (options.model == 6) {
+    if (options.model == 6 || options.model == 10) {
         if (options.pairChannel || options.temperatureOnly)
             throw std::invalid_argument("the CTD keeps no temperature-only records");
+        return;
+    }
+    if (options.model == 25 && FirmwareOf(options) < 6)
+        throw std::invalid_argument("the Moorlin CTD's calibrated memory is made from firmware 6 (plain words)");
+    if (options.model == 13 || options.model == 21 || options.model == 25) {
+        if (options.pairChannel || options.temperatureOnly)
+            throw std::invalid_argument("the sound recorders' calibrated memory holds full records only");
+        return;
+    }
+    if (IsHeartModel(options.model)) {
+        if (options.temperatureOnly)
+            throw std::invalid_argument("the heart-rate recorders keep no temperature-only variant");
         return;
     }
     if (options.model == 7 && options.memoryBytes)
@@ -40,7 +64,7 @@ void CheckCalibrated(const PresetOptions& options) {
     }
     if (options.model != 2)
         throw std::invalid_argument(
-            "calibrated memory is made for models 1, 2, 6, 7, 8, 11, 12, 14, 17 to 20, 22, 30, 31, 32 and 35, not model " +
+            "calibrated memory is made for models 1, 2, 6, 7, 8, 10 to 14, 17 to 23, 25, 26, 29, 30, 31, 32 and 35, not model " +
             std::to_string(options.model));
     if (options.pairChannel && FirmwareOf(options) < 13)
         throw std::invalid_argument("temperature-only pairs need firmware 13 or later");
@@ -59,7 +83,7 @@ CalibratedSequence CalibratedSequenceFor(const PresetOptions& options) {
     // The 3-axis memory holds full records only: no channel flags.
     if (options.temperatureOnly || IsThreeAxisModel(options.model) || IsTiltCompassModel(options.model) ||
         IsInnerTempModel(options.model) || options.model == 22 || options.model == 31 || options.model == 32 ||
-        options.model == 35)
+        options.model == 35 || IsHeartModel(options.model))
         return s;
     if (options.pairChannel)
         s.channelByte = options.pairChannel;
@@ -106,7 +130,20 @@ std::vector<PhysicalValue> CalibratedValues(const PresetOptions& options) {
             values.push_back({.number = v.number, .celsius = v.celsius, .bar = v.bar});
         return values;
     }
-    if (options.model == 6)
+    if (options.model == 25) {
+        GenerateMoorlinCtdMemory(options.memoryBytes.value_or(kMeasuringBytes), options.seed, &values);
+        return values;
+    }
+    if (options.model == 13 || options.model == 21)
+        return GenerateSoundMemory(options.model, FirmwareOf(options), options.memoryBytes.value_or(kMeasuringBytes),
+                                   options.seed)
+            .values;
+    if (IsHeartModel(options.model))
+        return HeartMemoryOf(options, options.memoryBytes.value_or(kMeasuringBytes)).values;
+    if (options.model == 10)
+        GenerateLogicCtdMemory(FirmwareOf(options), options.memoryBytes.value_or(kMeasuringBytes), options.seed,
+                               &values);
+    else if (options.model == 6)
         GenerateCtdMemory(FirmwareOf(options), options.memoryBytes.value_or(kMeasuringBytes), options.seed,
                           &values, options.pendingConductivity);
     else if (IsThreeAxisModel(options.model))
@@ -199,8 +236,9 @@ RecorderState MakeRecorder(Preset preset, const PresetOptions& options) {
         if (options.calibrated) {
             CheckCalibrated(options);
             const CalibratedSequence sequence = CalibratedSequenceFor(options);
-            if (options.model == 6) {
-                s.memory = GenerateCtdMemory(s.firmware, bytes, options.seed).bytes;
+            if (options.model == 6 || options.model == 10) {
+                s.memory = options.model == 10 ? GenerateLogicCtdMemory(s.firmware, bytes, options.seed).bytes
+                                               : GenerateCtdMemory(s.firmware, bytes, options.seed).bytes;
                 WriteCtdCalibration(rid);
             } else if (IsThreeAxisModel(s.model)) {
                 s.memory = GenerateThreeAxisMemory(s.model, s.firmware, bytes, options.seed).bytes;
@@ -221,6 +259,16 @@ RecorderState MakeRecorder(Preset preset, const PresetOptions& options) {
                 // Its words are the values: no constants to write, only its start.
                 s.memory = GenerateFumaroMemory(bytes, options.seed).bytes;
                 WriteFumaroStart(rid);
+            } else if (s.model == 25) {
+                s.memory = GenerateMoorlinCtdMemory(bytes, options.seed).bytes;
+                WriteMoorlinCtdCalibration(rid);
+            } else if (s.model == 13 || s.model == 21) {
+                s.memory = GenerateSoundMemory(s.model, s.firmware, bytes, options.seed).bytes;
+                WriteCalibration(rid, BrivoCalibration());
+            } else if (IsHeartModel(s.model)) {
+                // Its own schedule: interval 1 with the burst bit and channel byte N.
+                s.memory = HeartMemoryOf(options, bytes).bytes;
+                WriteHeartCalibration(rid, HeartBurstN(options));
             } else if (s.model == 35) {
                 s.memory = GenerateLoadMemory(s.firmware, bytes, options.seed).bytes;
                 WriteLoadCalibration(rid);
@@ -248,10 +296,10 @@ RecorderState MakeRecorder(Preset preset, const PresetOptions& options) {
             }
             // The Moorlin layout keeps calibration sets (or its CRC) where the model-2 sequence
             // registers lie; the Fumaro has only its start; the GPS image brings its own.
-            if (!facts->moorlinLayout && s.model != 35 && s.model != 32 && s.model != 7)
+            if (!facts->moorlinLayout && s.model != 35 && s.model != 32 && s.model != 7 && !IsHeartModel(s.model))
                 WriteSequence(rid, sequence, s.model == 22 && s.firmware >= facts->firmwareMinA);
-            if (s.model == 31) {
-                // The TD's interval is a word of seconds (its firmware has word intervals).
+            if (s.model == 31 || s.model == 25) {
+                // The TD's (and Moorlin CTD's) interval is a word of seconds (its firmware has word intervals).
                 setReg(67, static_cast<uint8_t>(sequence.intervalSeconds & 0xFF));
                 setReg(68, static_cast<uint8_t>(sequence.intervalSeconds >> 8));
             }

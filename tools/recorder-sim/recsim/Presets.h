@@ -36,6 +36,8 @@ struct PresetOptions {
     // With calibrated, firmware 13 or later: the channel byte of interval 1, whose records are
     // then temperature-only pairs between full records (CalibratedSequence::channelByte). By
     // default 3 at firmwares 13 to 15 and 1 (full records only) from 16.
+    // The heart-rate recorders (23, 26, 29: HeartMemory.h): the burst interval's channel byte N
+    // (default 3; 0: heart records only, the interval inactive).
     std::optional<uint8_t> pairChannel;
     // With calibrated, firmware 11 or later: the temperature-only variant (register 1 = 16),
     // every record two temperatures.
