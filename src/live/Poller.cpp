@@ -7,7 +7,7 @@
 #include <utility>
 
 TPoller::TPoller(TExchange Exchange, TOptions Options, std::function<void(const TPollResult&)> OnResult,
-                 std::function<void()> OnFinished)
+                 std::function<void(bool)> OnFinished)
     : exchange_(std::move(Exchange)), options_(Options), onResult_(std::move(OnResult)),
       onFinished_(std::move(OnFinished)) {}
 
@@ -65,6 +65,12 @@ void TPoller::run() {
                 f();
         });
     };
+    if (options_.Prologue && !options_.Prologue()) {
+        running_ = false;
+        if (!stop_ && onFinished_)
+            post([this] { onFinished_(false); });
+        return;
+    }
     const int64_t start = Clock().NowMs();
     int64_t tick = 0;
     while (!quit_) {
@@ -99,5 +105,5 @@ void TPoller::run() {
     }
     running_ = false;
     if (!stop_ && onFinished_)
-        post([this] { onFinished_(); });
+        post([this] { onFinished_(true); });
 }

@@ -33,11 +33,15 @@ public:
         TPacing Pacing = TPacing::WaitThenPoll;
         uint32_t PeriodMs = 1000;
         bool ForceWait = false; // also wait on a USB link (TicksFromStart always does)
+        // Run once on the worker before the first wait (the RAM clear); false ends the worker
+        // at once and OnFinished gets false.
+        std::function<bool()> Prologue;
     };
 
     // OnResult and OnFinished run on the GUI thread (queued), never after Stop returned.
+    // OnFinished gets false when the prologue failed.
     TPoller(TExchange Exchange, TOptions Options, std::function<void(const TPollResult&)> OnResult,
-            std::function<void()> OnFinished = {});
+            std::function<void(bool)> OnFinished = {});
     ~TPoller();
     TPoller(const TPoller&) = delete;
     TPoller& operator=(const TPoller&) = delete;
@@ -60,7 +64,7 @@ private:
     TExchange exchange_;
     TOptions options_;
     std::function<void(const TPollResult&)> onResult_;
-    std::function<void()> onFinished_;
+    std::function<void(bool)> onFinished_;
     std::thread worker_;
     std::mutex mutex_;
     std::condition_variable cv_;

@@ -47,8 +47,8 @@ std::vector<int64_t> callTimes(TPoller::TPacing Pacing, int64_t BusyMs) {
                 self->Quit();
             return true;
         },
-        {Pacing, 1000, true}, [&](const TPollResult& r) { rec.results.push_back(r); },
-        [&] { rec.finished = true; });
+        {Pacing, 1000, true, {}}, [&](const TPollResult& r) { rec.results.push_back(r); },
+        [&](bool) { rec.finished = true; });
     self = &p;
     p.Start();
     EXPECT_TRUE(spinUntil([&] { return rec.finished; }));
@@ -94,7 +94,7 @@ TEST_F(PollerTest, PauseHoldsPollingAndStopWakesAPendingRead) {
             }
             return true;
         },
-        {TPoller::TPacing::TicksFromStart, 1000, true}, [&](const TPollResult&) { ++results; });
+        {TPoller::TPacing::TicksFromStart, 1000, true, {}}, [&](const TPollResult&) { ++results; });
     p.Start();
     ASSERT_TRUE(spinUntil([&] { return results >= 2; }));
     p.Pause();
