@@ -56,6 +56,10 @@ void ResetOnlineChartHost() {
     chartHost() = nullptr;
 }
 
+TDataChart* ShowOnlineChart(std::shared_ptr<TData> Data) {
+    return chartHost() ? chartHost()(std::move(Data)) : ShowDataChart(nullptr, std::move(Data), false);
+}
+
 TOnlVrisk2Frame* TOnlVrisk2Frame::Create(TOnlineFrameKind Kind, bool ShowFirst, TFrameExchanges Exchanges) {
     if (!CurrentLogger)
         return nullptr;
@@ -113,7 +117,7 @@ TOnlVrisk2Frame* TOnlVrisk2Frame::Create(TOnlineFrameKind Kind, bool ShowFirst, 
 
     auto* frame = new TOnlVrisk2Frame(Kind, std::move(core), std::move(Exchanges));
     const std::shared_ptr<TData> shown = ShowFirst ? raw : conv;
-    TDataChart* chart = chartHost() ? chartHost()(shown) : ShowDataChart(nullptr, shown, false);
+    TDataChart* chart = ShowOnlineChart(shown);
     frame->chart_ = chart;
     chart->DockFrame(frame);
     frame->poller_->Start();

@@ -18,6 +18,8 @@ class TDataChart;
 // the chart is a window of its own.
 void SetOnlineChartHost(std::function<TDataChart*(std::shared_ptr<TData>)> Host);
 void ResetOnlineChartHost();
+// A chart window where the host puts them.
+TDataChart* ShowOnlineChart(std::shared_ptr<TData> Data);
 
 class TOnlVrisk2Frame : public QFrame {
     Q_OBJECT
