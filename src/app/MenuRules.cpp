@@ -44,7 +44,8 @@ TRecorderMenuState Recorder1Click(const TRecorderMenuInput& In) {
     s.Command1 = {isModel(m, {34}), onlineReady};
     s.Command2 = s.Command1;
     s.RetrieveMesData = {isModel(m, {33}), online};
-    s.OnlineMeasurements = {onlineReady, onlineReady};
+    // The receiver answers command 1 with its packet stream, not a sample: no online poll.
+    s.OnlineMeasurements = {onlineReady, onlineReady && m != 34};
     s.OnlineSecondaryMeasurements = {onlineReady && isModel(m, {32}), onlineReady && isModel(m, {32})};
     s.RetrieveData = {true, online};
     s.StartNewMeasurementSequence = {true, online};

@@ -29,6 +29,7 @@ TMainFormFiles& IShellServices::MainFormFiles() { return defaultFiles; }
 TNumberedCopyState& IShellServices::NumberedCopyState() { return defaultCopyState; }
 void IShellServices::ReadRecorderIni() {}
 QString IShellServices::WriteRecorderIni() { return {}; }
+void IShellServices::EnableRecorderMenu(bool) {}
 void IShellServices::ReadSeqReconNr() {}
 void IShellServices::DecodeMidStartTime(bool) {}
 void IShellServices::DecodeMidNmsSettings(uint8_t, bool) {}

@@ -78,6 +78,9 @@ public:
     // Starts the running wizard again once it has ended (a wizard's "Repeat Wizard" step).
     // Default: nothing.
     virtual void RepeatWizard(const QString& WizardName);
+    // Enables or disables the main window's "&Recorder" menu (an online frame holds it
+    // disabled while it runs). Default: nothing.
+    virtual void EnableRecorderMenu(bool Enabled);
 };
 
 // The registered implementation, or one that does nothing beyond clearing the on-line flag.

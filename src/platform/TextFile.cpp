@@ -221,6 +221,20 @@ bool TextWriter::flushBuffer() {
     return true;
 }
 
+bool TextWriter::flush() {
+    if (!device_)
+        return false;
+    if (!flushBuffer())
+        return false;
+    if (auto* file = qobject_cast<QFileDevice*>(device_); file && !saveFile_) {
+        if (!file->flush()) {
+            fail(QStringLiteral("Cannot write \"%1\": %2").arg(describe(path_), file->errorString()));
+            return false;
+        }
+    }
+    return true;
+}
+
 bool TextWriter::close() {
     if (!device_)
         return !failed_ && error_.isEmpty();

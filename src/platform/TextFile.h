@@ -33,6 +33,9 @@ public:
     // where the system can copy between files). False, with errorText(), when it cannot be read
     // or written.
     bool writeFileContents(const QString& path);
+    // Hands what was written so far to the system (a file written sample by sample keeps
+    // every sample when the program dies); false after any write error.
+    bool flush();
     // Flushes and finishes; false after any write error, errorText() then says why.
     bool close();
     QString errorText() const;

@@ -56,6 +56,8 @@ TEST(MenuRules, RecorderMenuByModelConnectionAndBusyPort) {
         {32, true, false, {true, true}, {false, true}, {false, true}, {false, true}, {true, true}, {true, true}, {true, true}},
         {33, true, false, {true, true}, {true, true}, {false, true}, {true, true}, {true, true}, {false, false}, {true, true}},
         {34, false, false, {true, false}, {true, false}, {true, false}, {false, false}, {false, false}, {false, false}, {true, false}},
+        // The receiver's command 1 starts its packet stream: no online poll (shown, disabled).
+        {34, true, false, {true, true}, {true, true}, {true, true}, {false, true}, {true, false}, {false, false}, {true, true}},
     };
     for (const auto& c : cases) {
         const TRecorderMenuState s = Recorder1Click({static_cast<TLoggerType>(c.model), c.online, c.busy});

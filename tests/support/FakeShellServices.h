@@ -38,6 +38,7 @@ public:
         return defineSequenceResult;
     }
     void RepeatWizard(const QString& Name) override { repeatedWizards << Name; }
+    void EnableRecorderMenu(bool Enabled) override { recorderMenuStates.push_back(Enabled); }
 
     int offlineCalls = 0;
     std::vector<std::pair<int, QString>> statusTexts;
@@ -62,4 +63,5 @@ public:
     bool defineSequenceResult = false;
     QStringList repeatedWizards;
     int writeAppSettingsCalls = 0;
+    std::vector<bool> recorderMenuStates; // every EnableRecorderMenu, in order
 };

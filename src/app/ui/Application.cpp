@@ -1,3 +1,4 @@
+#include "app/ui/OnlineCommands.h"
 #include "app/ui/SettingsDialogs.h"
 #include "app/ui/Application.h"
 #include "app/RecorderFiles.h"
@@ -92,6 +93,7 @@ TApplicationSession::~TApplicationSession() {
     ResetSequenceServices();
     RemoveSupportCommands();
     RemoveWizards();
+    RemoveOnlineCommands();
     mainForm_.reset();
     if (presenter_)
         ResetMessagePresenter();
@@ -173,6 +175,8 @@ std::unique_ptr<TApplicationSession> StartApplication(const QStringList& Argumen
     RegisterOpenVtForm();
     // The wizards of the Wizards menu and their panel at the left.
     InstallWizards(mainForm);
+    // Online measurement: the frames' chart windows in the workspace, the device items.
+    InstallOnlineCommands(mainForm);
     // Settings > "Options", Help > "Check for Updates" and "Submit Ticket", F1, the start-up check.
     InstallSupportCommands(&mainForm, mainForm.Reg());
     // Converted data opens in chart-and-table windows inside the main window.

@@ -1,3 +1,4 @@
+#include "app/ui/OnlineCommands.h"
 #include "app/ui/Main.h"
 #include "app/WizardHandler.h"
 
@@ -589,14 +590,18 @@ void TMainForm::buildRecorderMenu() {
     connect(release, &QAction::triggered, this, &TMainForm::DisconnectRecorder1Click);
 
     rec->addSeparator();
-    addItem(rec, QStringLiteral("OnlineMeasure"), QStringLiteral("&Online Measurements"));
+    connect(addItem(rec, QStringLiteral("OnlineMeasure"), QStringLiteral("&Online Measurements"), true),
+            &QAction::triggered, this, [] { MeasOnlineExecute(); });
     connect(addItem(rec, QStringLiteral("OnlineTransmitEcho1"), QStringLiteral("Online Measurement Transmit and Echo")),
             &QAction::triggered, this, [] { RunViewHook(TViewHook::OnlineMeasurementTransmitandEcho1Click); });
-    addItem(rec, QStringLiteral("Command1"), QStringLiteral("Command 1"));
-    addItem(rec, QStringLiteral("Command2"), QStringLiteral("Command 2"));
+    connect(addItem(rec, QStringLiteral("Command1"), QStringLiteral("Command 1"), true), &QAction::triggered, this,
+            [] { Command1Click(); });
+    connect(addItem(rec, QStringLiteral("Command2"), QStringLiteral("Command 2"), true), &QAction::triggered, this,
+            [] { Command2Click(); });
     connect(addItem(rec, QStringLiteral("TestController1"), QStringLiteral("Test Controller")), &QAction::triggered, this,
             [] { RunViewHook(TViewHook::TestControlerClick); });
-    addItem(rec, QStringLiteral("RetrieveMESData"), QStringLiteral("Retrieve MES Data"));
+    connect(addItem(rec, QStringLiteral("RetrieveMESData"), QStringLiteral("Retrieve MES Data"), true),
+            &QAction::triggered, this, [] { RetrieveMESDataClick(); });
     connect(addItem(rec, QStringLiteral("OnlineSecondary1"), QStringLiteral("Online Secondary Measurements")),
             &QAction::triggered, this, [] { RunViewHook(TViewHook::OnlineSecondaryMeasurementsClick); });
 
@@ -871,10 +876,10 @@ void TMainForm::Recorder1Click() {
     };
     apply("TestController1", s.TestController, HasViewHook(TViewHook::TestControlerClick));
     apply("OnlineTransmitEcho1", s.OnlineTransmitEcho, HasViewHook(TViewHook::OnlineMeasurementTransmitandEcho1Click));
-    apply("Command1", s.Command1, false);
-    apply("Command2", s.Command2, false);
-    apply("RetrieveMESData", s.RetrieveMesData, false);
-    apply("OnlineMeasure", s.OnlineMeasurements, false);
+    apply("Command1", s.Command1, true);
+    apply("Command2", s.Command2, true);
+    apply("RetrieveMESData", s.RetrieveMesData, true);
+    apply("OnlineMeasure", s.OnlineMeasurements, true);
     apply("OnlineSecondary1", s.OnlineSecondaryMeasurements, HasViewHook(TViewHook::OnlineSecondaryMeasurementsClick));
     apply("RetrieveData1", s.RetrieveData, true);
     apply("StartNewMeasSeq1", s.StartNewMeasurementSequence, true);
@@ -1299,6 +1304,11 @@ void TMainForm::SettingsMeasIntervalExecute() {
 void TMainForm::RecorderDisconnect1Execute() {
     uint8_t option = 0;
     ::PutRecorderInSleepMode(*commandView_, option, 0);
+}
+
+void TMainForm::EnableRecorderMenu(bool Enabled) {
+    if (QMenu* rec = Menu(QStringLiteral("Recorder1")))
+        rec->menuAction()->setEnabled(Enabled);
 }
 
 void TMainForm::DisconnectRecorder1Click() { ::DisconnectRecorder1Click(*commandView_); }

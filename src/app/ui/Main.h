@@ -66,6 +66,8 @@ public:
     // Triggers the action named WizardName once the running wizard (and whatever called this)
     // has returned to the event loop; an unknown name does nothing.
     void RepeatWizard(const QString& WizardName) override;
+    // An online frame holds the "&Recorder" menu disabled while it runs.
+    void EnableRecorderMenu(bool Enabled) override;
 
     // --- Commands --------------------------------------------------------------------------
     bool SelectRecorderType(int Mode);

@@ -1102,6 +1102,18 @@ void TDataChart::mouseRelease(QMouseEvent* Event) {
         Unzoom();
 }
 
+void TDataChart::DockFrame(QWidget* Frame) {
+    if (dockedFrame_ && dockedFrame_ != Frame)
+        delete dockedFrame_;
+    dockedFrame_ = Frame;
+    if (!Frame)
+        return;
+    Frame->setParent(this);
+    if (auto* box = qobject_cast<QVBoxLayout*>(layout()))
+        box->insertWidget(1, Frame);
+    Frame->show();
+}
+
 TDataChart* ShowDataChart(QMdiArea* Area, std::shared_ptr<TData> Data, bool ShowPoints) {
     auto chart = std::make_unique<TDataChart>(std::move(Data), ShowPoints);
     TDataChart* raw = chart.get();

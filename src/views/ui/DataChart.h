@@ -14,6 +14,7 @@
 #include "views/ViewStack.h"
 #include "views/WindowStatistics.h"
 
+#include <QPointer>
 #include <QWidget>
 #include <functional>
 #include <memory>
@@ -49,6 +50,10 @@ public:
     // Re-reads the table's row count: grows the envelope, the table and the automatic ranges;
     // a cursor on the last row follows the new last row.
     void RefreshFromData();
+    // Docks a frame (an online measurement) above the chart; the window owns it from now on, so
+    // closing the window ends it. One frame at a time: an earlier one is replaced.
+    void DockFrame(QWidget* Frame);
+    QWidget* DockedFrame() const { return dockedFrame_; }
 
     // IChartSetup.
     void SetAxis(int Id, const QString& Caption, TColor Color, bool Inverted) override;
@@ -62,6 +67,7 @@ public:
 
     // What the window shows and holds.
     const std::shared_ptr<TData>& Data() const { return data_; }
+
     const TChartSetupState& Setup() const { return setup_; }
     const TSeriesEnvelope& Envelope() const { return envelope_; }
     QCustomPlot* Chart() const { return chart_; }
@@ -188,6 +194,7 @@ private:
     QCPAxis* seriesAxis(int Series) const;
     std::vector<TStatisticsSeries> statisticsSeries() const;
 
+    QPointer<QWidget> dockedFrame_; // gone when the frame ends itself
     std::shared_ptr<TData> data_;
     TChartSetupState setup_;
     TSeriesEnvelope envelope_;
