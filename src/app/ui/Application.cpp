@@ -3,6 +3,7 @@
 #include "app/RecorderFiles.h"
 #include "app/ui/FileDialogs.h"
 #include "app/ui/Wizards.h"
+#include "app/ui/LocalMessages.h"
 #include "services/ui/ScreenCapture.h"
 #include "services/ui/SupportCommands.h"
 #include "app/ui/GroupViewer.h"
@@ -91,6 +92,7 @@ TApplicationSession::~TApplicationSession() {
     ResetSequenceDialogs();
     ResetSequenceServices();
     RemoveSupportCommands();
+    RemoveLocalMessages();
     RemoveWizards();
     mainForm_.reset();
     if (presenter_)
@@ -173,6 +175,8 @@ std::unique_ptr<TApplicationSession> StartApplication(const QStringList& Argumen
     RegisterOpenVtForm();
     // The wizards of the Wizards menu and their panel at the left.
     InstallWizards(mainForm);
+    // Other programs' messages (the RF wizard's external start) on the edition's local name.
+    InstallLocalMessages(mainForm);
     // Settings > "Options", Help > "Check for Updates" and "Submit Ticket", F1, the start-up check.
     InstallSupportCommands(&mainForm, mainForm.Reg());
     // Converted data opens in chart-and-table windows inside the main window.
