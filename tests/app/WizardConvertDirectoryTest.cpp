@@ -28,6 +28,9 @@
 #include "support/RecordingPresenter.h"
 #include "support/TestFiles.h"
 #include "support/WizardRunner.h"
+#include "support/SimProcess.h"
+#include "link/Com4.h"
+#include "views/ui/DataChart.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -37,6 +40,11 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QComboBox>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QRadioButton>
+#include <cctype>
 #include <gtest/gtest.h>
 
 namespace {
@@ -410,6 +418,132 @@ TEST(ConvertDirectoryWindow, ProductionModeConvertsTheFolderFromTheWizardsMenu) 
     ResetConnectState();
     Registry::reset();
     AppPaths::reset();
+}
+
+// --- A user's run: a retrieval from recorder-sim, its files as a folder of three measurements -----
+
+class ConvertDirectoryEndToEndTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir.isValid());
+        ResetAll();
+        AppPaths::setRoot(dir.path());
+        Registry::setStorageFile(dir.filePath("registry.ini"));
+        presenter = RecordingPresenter::Install();
+        presenter->DefaultAnswer = IDOK;
+    }
+    void TearDown() override {
+        session.reset();
+        CloseComPort();
+        ResetCom4ForTests();
+        ResetMessagePresenter();
+        ResetAll();
+        Registry::reset();
+        AppPaths::reset();
+    }
+    static void ResetAll() {
+        ResetConnectState();
+        ResetData2PC();
+        ResetUplDef();
+        ResetReconversionSettings();
+        ViewAfterConversion = {};
+    }
+    TMainForm& Form() { return session->MainForm(); }
+    QAction* Action(const char* Name) { return Form().Action(QString::fromLatin1(Name)); }
+    QStringList Charts() {
+        QStringList titles;
+        for (QMdiSubWindow* w : Form().Workspace->subWindowList(QMdiArea::CreationOrder))
+            if (qobject_cast<TDataChart*>(w->widget()))
+                titles << w->windowTitle();
+        return titles;
+    }
+    static int DataLines(const QString& File) {
+        int n = 0;
+        for (const QByteArray& line : ReadFileBytes(File).split('\n'))
+            n += !line.isEmpty() && std::isdigit(static_cast<unsigned char>(line[0]));
+        return n;
+    }
+
+    QTemporaryDir dir;
+    std::shared_ptr<RecordingPresenter> presenter;
+    std::unique_ptr<TApplicationSession> session;
+};
+
+TEST_F(ConvertDirectoryEndToEndTest, TheNewestOfThreeIsConvertedAndShown) {
+    SimProcess sim({"--preset", "measuring", "--serial", "1234", "--memory", "600"});
+    const QString port = QString::fromStdString(sim.Path());
+    ASSERT_FALSE(port.isEmpty());
+    TApplicationOptions options;
+    options.InstallMessagePresenter = false;
+    options.StartupQuestion = false;
+    QString error;
+    session = StartApplication({"pantrell"}, options, &error);
+    ASSERT_NE(session, nullptr) << error.toStdString();
+    AnswerModal("NewRecForm", [](QWidget* w) {
+        auto* combo = w->findChild<QComboBox*>("RecorderCombo");
+        ASSERT_NE(combo, nullptr);
+        combo->setCurrentIndex(combo->findData(static_cast<int>(KvoBrivoNr)));
+        static_cast<TMasterForm*>(w)->done(mrOk);
+    });
+    Action("NewType1")->trigger();
+    emit Form().Menu("Settings1")->aboutToShow();
+    AnswerModal("ComForm", [port](QWidget* w) {
+        auto* path = w->findChild<QLineEdit*>("TypedPath");
+        auto* on = w->findChild<QRadioButton*>("RbPON");
+        ASSERT_TRUE(path && on);
+        path->setText(port);
+        on->setChecked(true);
+        static_cast<TMasterForm*>(w)->done(mrOk);
+    });
+    Action("SettingsCommPortDefinition")->trigger();
+    AnswerModal("AskUserRememberSetting", [](QWidget* w) { w->findChild<QPushButton*>("YesBtn")->click(); });
+    Action("Connect1")->trigger();
+    ASSERT_TRUE(RecorderOnline);
+    const QString mid = Form().MidFileName();
+    const QString rid = Form().State.Files.RidFileName;
+    ASSERT_TRUE(QFileInfo(mid).isFile() && QFileInfo(rid).isFile());
+    const QFileInfo m(mid);
+    const QString retrievedDat = m.path() + "/" + m.completeBaseName() + ".DAT";
+    const int rows = DataLines(retrievedDat);
+    ASSERT_GT(rows, 0);
+
+    // The recorder's files in a folder of their own as measurements 1, 2 and 10 (same data).
+    const QString batch = dir.filePath("Batch");
+    ASSERT_TRUE(QDir().mkpath(batch));
+    ASSERT_TRUE(QFile::copy(rid, batch + "/M1234.RID"));
+    for (int n : {1, 2, 10}) {
+        ASSERT_TRUE(QFile::copy(mid, batch + QString("/%1M1234.MID").arg(n)));
+        ASSERT_TRUE(QFile::copy(m.path() + "/" + m.completeBaseName() + ".DAD", batch + QString("/%1M1234.DAD").arg(n)));
+    }
+    const int chartsBefore = static_cast<int>(Charts().size());
+    const std::size_t boxesBefore = presenter->CallCount();
+
+    AnswerModal("WizardConvertDirectoryForm", [batch](QWidget* w) {
+        auto* f = static_cast<TWizardConvertDirectoryForm*>(w);
+        f->PathTxt->setText(batch);
+        f->ViewDAT->setChecked(true);
+        f->Button1->click();
+    });
+    TWizardHandler* wizard = InstalledWizard("Wizard_ConvertAllFilesInDirectory");
+    ASSERT_NE(wizard, nullptr);
+    EXPECT_TRUE(wizard->Run());
+
+    // Only measurement 10 was converted, from its own raw file, into the same rows.
+    EXPECT_TRUE(QFileInfo(batch + "/10M1234.DAT").isFile());
+    EXPECT_FALSE(QFileInfo(batch + "/2M1234.DAT").exists());
+    EXPECT_FALSE(QFileInfo(batch + "/1M1234.DAT").exists());
+    EXPECT_EQ(DataLines(batch + "/10M1234.DAT"), rows);
+    EXPECT_EQ(Form().MidFileName(), batch + "/10M1234.MID");
+    // One chart: the asked-for .DAT (neither "After SS View" nor "After Recon View DAT" added one).
+    const QStringList charts = Charts().mid(chartsBefore);
+    ASSERT_EQ(charts.size(), 1) << charts.join(", ").toStdString();
+    EXPECT_TRUE(charts[0].contains("10M1234.DAT")) << charts[0].toStdString();
+    EXPECT_TRUE(ViewAfterConversion.AfterSequenceSelection);
+    EXPECT_TRUE(ViewAfterConversion.AfterReconversionDat);
+    // No box but the recorder report's remark on the simulated ID memory, which holds no
+    // initiation time: nothing was missing, nothing failed.
+    for (std::size_t i = boxesBefore; i < presenter->CallCount(); ++i)
+        EXPECT_EQ(presenter->Calls()[i].Text, "Error in recorder Initiation time");
 }
 
 } // namespace
