@@ -63,11 +63,8 @@ void TLocalMessageServer::accept() {
     while (QLocalSocket* socket = server_->nextPendingConnection()) {
         connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
         connect(socket, &QLocalSocket::readyRead, this, [this, socket] { read(socket); });
-        // A client that never sends a whole number must not keep its connection for ever.
-        QTimer::singleShot(ClientTimeoutMs, socket, [socket] {
-            if (!socket->property(AnsweredProperty).toBool())
-                socket->abort();
-        });
+        // No client keeps its connection for ever, whether it sent a whole number or not.
+        QTimer::singleShot(ClientTimeoutMs, socket, [socket] { socket->abort(); });
         read(socket);
     }
 }

@@ -30,7 +30,7 @@ public:
     // starts must wait until the answer is out (queue it).
     void SetHandler(uint32_t Message, THandler Handler);
 
-    // A client that sends no whole number within this time is dropped.
+    // A connection still open this long after it came is dropped (answered or not).
     static constexpr int ClientTimeoutMs = 5000;
 
 private:

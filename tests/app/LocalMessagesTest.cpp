@@ -51,6 +51,7 @@ QByteArray le(uint32_t v) {
 struct TClientResult {
     bool Connected = false;
     QByteArray Reply;
+    bool ClosedByServer = false;
 };
 
 // Connects to Name from another thread, writes Bytes, waits up to WaitMs for a 4-byte answer;
@@ -71,8 +72,10 @@ TClientResult sendFromThread(const QString& Name, const QByteArray& Bytes, int W
                 t.start();
                 while (r.Reply.size() < 4 && t.elapsed() < WaitMs) {
                     if (s.bytesAvailable() == 0 && !s.waitForReadyRead(50) &&
-                        s.state() != QLocalSocket::ConnectedState)
+                        s.state() != QLocalSocket::ConnectedState) {
+                        r.ClosedByServer = true;
                         break;
+                    }
                     r.Reply += s.readAll();
                 }
                 if (Answered && r.Reply.size() >= 4)
@@ -137,10 +140,14 @@ TEST_F(LocalMessageServerTest, ACutNumberOrAClientThatHangsUpChangesNothing) {
         ++calls;
         return 30u;
     });
-    // Three of the four bytes, then silence: no answer, nothing run.
-    const TClientResult cut = sendFromThread(name, QByteArray("\x00\x80\x00", 3), 300);
+    // Three of the four bytes, then silence: no answer, nothing run, and the connection is
+    // dropped once its time is up.
+    const TClientResult cut =
+        sendFromThread(name, QByteArray("\x00\x80\x00", 3), TLocalMessageServer::ClientTimeoutMs + 3000);
     EXPECT_TRUE(cut.Connected);
     EXPECT_TRUE(cut.Reply.isEmpty());
+    EXPECT_TRUE(cut.ClosedByServer);
+    EXPECT_EQ(calls, 0);
     // A whole number whose sender is gone before the answer: the handler runs, the answer is
     // dropped without harm.
     sendFromThread(name, le(0x8000), 0, true);
