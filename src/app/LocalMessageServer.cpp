@@ -46,18 +46,25 @@ bool TLocalMessageServer::Listen(const QString& Name, QString* ErrorText) {
         if (!live && QLocalServer::removeServer(Name) && server_->listen(Name))
             return true;
     }
-    const QString text = QStringLiteral("Local server ") + Name + QStringLiteral(" not started: ") + server_->errorString();
+    const QString text =
+        QStringLiteral("Local server ") + Name + QStringLiteral(" not started: ") + server_->errorString();
     EventLog::Write(text);
     if (ErrorText)
         *ErrorText = text;
     return false;
 }
 
-bool TLocalMessageServer::IsListening() const { return server_->isListening(); }
+bool TLocalMessageServer::IsListening() const {
+    return server_->isListening();
+}
 
-QString TLocalMessageServer::FullName() const { return server_->fullServerName(); }
+QString TLocalMessageServer::FullName() const {
+    return server_->fullServerName();
+}
 
-void TLocalMessageServer::SetHandler(uint32_t Message, THandler Handler) { handlers_[Message] = std::move(Handler); }
+void TLocalMessageServer::SetHandler(uint32_t Message, THandler Handler) {
+    handlers_[Message] = std::move(Handler);
+}
 
 void TLocalMessageServer::accept() {
     while (QLocalSocket* socket = server_->nextPendingConnection()) {

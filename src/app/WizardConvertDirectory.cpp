@@ -7,8 +7,8 @@
 #include "core/VornUtils.h"
 
 #include <QDir>
-#include <algorithm>
 #include <QFileInfo>
+#include <algorithm>
 
 namespace {
 
@@ -29,7 +29,9 @@ QString withExtension(const QString& Base, const char* Extension) {
     return TQvFile::FindExisting(Base + QLatin1String(Extension));
 }
 
-void log(const QString& Text) { EventLog::Write(ConvertDirectoryWizardTitle + QStringLiteral(": ") + Text); }
+void log(const QString& Text) {
+    EventLog::Write(ConvertDirectoryWizardTitle + QStringLiteral(": ") + Text);
+}
 
 } // namespace
 
@@ -55,7 +57,8 @@ QString NewestConvertibleMeasurement(const QString& Folder, const QString& Recor
     QString best;
     int bestNumber = -1;
     const QDir dir(Folder);
-    for (const QString& name : TQvDirectory::ListFiles(Folder, QStringLiteral("*") + Recorder + QStringLiteral(".MID"))) {
+    for (const QString& name :
+         TQvDirectory::ListFiles(Folder, QStringLiteral("*") + Recorder + QStringLiteral(".MID"))) {
         const QString base = QFileInfo(name).completeBaseName();
         const auto number = MeasurementNumberOf(base, Recorder);
         if (!number || *number <= bestNumber)
@@ -71,7 +74,9 @@ QString NewestConvertibleMeasurement(const QString& Folder, const QString& Recor
 TConvertDirectoryOperations DefaultConvertDirectoryOperations(IRecorderFilesView& View) {
     IRecorderFilesView* view = &View;
     TConvertDirectoryOperations ops;
-    ops.OpenRecorder = [view](const QString& Rid) { return OpenRecorderFile(*view, Rid, false, true, false, true); };
+    ops.OpenRecorder = [view](const QString& Rid) {
+        return OpenRecorderFile(*view, Rid, false, true, false, true);
+    };
     ops.OpenMeasurement = [view](const QString& Mid) { return OpenMeasurement(*view, Mid, true); };
     ops.Reconvert = [] { FileReconvertDataExecute(QString(), true); };
     ops.ViewData = [view](const QString& FileName, int Kind) { view->ViewDataFile(FileName, Kind); };
@@ -103,8 +108,8 @@ std::vector<TConvertDirectoryEntry> ConvertDirectory(const TConvertDirectoryOpti
         bool opened = false;
         {
             TSwitchOff quiet(ViewAfterConversion.AfterSequenceSelection);
-            opened = Operations.OpenRecorder && Operations.OpenRecorder(entry.RidFile) && Operations.OpenMeasurement &&
-                     Operations.OpenMeasurement(entry.MidFile);
+            opened = Operations.OpenRecorder && Operations.OpenRecorder(entry.RidFile) &&
+                     Operations.OpenMeasurement && Operations.OpenMeasurement(entry.MidFile);
         }
         if (!opened) {
             // The shell would still hold the previous recorder: converting now would convert it.
@@ -135,12 +140,15 @@ std::vector<TConvertDirectoryEntry> ConvertDirectory(const TConvertDirectoryOpti
     return done;
 }
 
-std::vector<TWizardStep> ConvertDirectoryWizardSteps(TConvertDirectorySourceForm SourceForm,
-                                                     std::function<TConvertDirectoryOperations()> Operations) {
+std::vector<TWizardStep>
+ConvertDirectoryWizardSteps(TConvertDirectorySourceForm SourceForm,
+                            std::function<TConvertDirectoryOperations()> Operations) {
     auto options = std::make_shared<TConvertDirectoryOptions>();
     return {
         {QStringLiteral("Settings/Source"),
-         [options, SourceForm](QString&, int) -> uint8_t { return SourceForm && SourceForm(*options) ? 1 : 0; }},
+         [options, SourceForm](QString&, int) -> uint8_t {
+             return SourceForm && SourceForm(*options) ? 1 : 0;
+         }},
         {QStringLiteral("Convert Files"),
          [options, Operations](QString&, int) -> uint8_t {
              ConvertDirectory(*options, Operations ? Operations() : TConvertDirectoryOperations{});

@@ -27,7 +27,8 @@ uint8_t RfSelectRecorderTypeStep(const TRfTypeChooser& Choose) {
     if (models.empty() || !Choose)
         return 0;
     const TLoggerType current = CurrentLogger->GetLoggerType();
-    TLoggerType chosen = std::find(models.begin(), models.end(), current) != models.end() ? current : models.front();
+    TLoggerType chosen =
+        std::find(models.begin(), models.end(), current) != models.end() ? current : models.front();
     if (!Choose(models, chosen))
         return 0;
     if (chosen != current)
@@ -53,14 +54,17 @@ std::vector<TWizardStep> RfWizardSteps(IRecorderShellView& View, TRfWizardServic
     const TRfTypeChooser choose = Services.ChooseType;
     const std::function<bool()> newGroup = Services.NewGroup;
     return {
-        {QStringLiteral("Recorder Type"), [choose](QString&, int) -> uint8_t { return RfSelectRecorderTypeStep(choose); }},
-        {QStringLiteral("Create Group"), [newGroup](QString&, int) -> uint8_t { return newGroup && newGroup() ? 1 : 0; }},
+        {QStringLiteral("Recorder Type"),
+         [choose](QString&, int) -> uint8_t { return RfSelectRecorderTypeStep(choose); }},
+        {QStringLiteral("Create Group"),
+         [newGroup](QString&, int) -> uint8_t { return newGroup && newGroup() ? 1 : 0; }},
         {QStringLiteral("Define Measurement Sequence"),
          [view](QString&, int Mode) -> uint8_t {
              int multi = 0;
              return DefineMeasurementSequence(*view, multi, Mode) ? 1 : 0;
          }},
-        {QStringLiteral("Start Recorder"), [view](QString&, int Mode) -> uint8_t { return RfStartRecordersStep(*view, Mode); }},
+        {QStringLiteral("Start Recorder"),
+         [view](QString&, int Mode) -> uint8_t { return RfStartRecordersStep(*view, Mode); }},
     };
 }
 

@@ -1,10 +1,10 @@
 // The program's local server and the RF wizard's external start, driven by a real QLocalSocket
 // client on its own thread (the server answers on this thread's event loop).
+#include "app/ui/LocalMessages.h"
 #include "app/LocalMessageServer.h"
 #include "app/WizardHandler.h"
 #include "app/WizardTelemetryGroup.h"
 #include "app/ui/Application.h"
-#include "app/ui/LocalMessages.h"
 #include "app/ui/Main.h"
 #include "app/ui/WizardHandlerForm.h"
 #include "app/ui/Wizards.h"
@@ -92,7 +92,9 @@ TClientResult sendFromThread(const QString& Name, const QByteArray& Bytes, int W
 }
 
 QString uniqueName(const char* Tag) {
-    return QStringLiteral("pantrell-test-%1-%2").arg(QLatin1String(Tag)).arg(QCoreApplication::applicationPid());
+    return QStringLiteral("pantrell-test-%1-%2")
+        .arg(QLatin1String(Tag))
+        .arg(QCoreApplication::applicationPid());
 }
 
 class LocalMessageServerTest : public ::testing::Test {
@@ -319,11 +321,13 @@ TEST_F(LocalMessagesWindowTest, RequestWhileAModalWindowIsOpenIsRefusedElseTheWi
             out << w->GetStepCaption(i);
         return out;
     };
-    EXPECT_EQ(captions("WizardTelemetry"),
-              (QStringList{"Recorder Type", "Create Group", "Define Measurement Sequence", "Start Recorder"}));
+    EXPECT_EQ(captions("WizardTelemetry"), (QStringList{"Recorder Type", "Create Group",
+                                                        "Define Measurement Sequence", "Start Recorder"}));
     EXPECT_EQ(InstalledWizard("WizardTelemetry")->Title(), "RF-Wizard");
-    EXPECT_EQ(captions("Wizard_ConvertAllFilesInDirectory"), (QStringList{"Settings/Source", "Convert Files"}));
-    EXPECT_EQ(InstalledWizard("Wizard_ConvertAllFilesInDirectory")->Title(), "Convert All Files In Directory");
+    EXPECT_EQ(captions("Wizard_ConvertAllFilesInDirectory"),
+              (QStringList{"Settings/Source", "Convert Files"}));
+    EXPECT_EQ(InstalledWizard("Wizard_ConvertAllFilesInDirectory")->Title(),
+              "Convert All Files In Directory");
 
     // Any modal window: 60 and no run, neither now nor once the window has closed.
     QDialog modal(&session->MainForm());
@@ -372,7 +376,8 @@ TEST_F(LocalMessagesWindowTest, TheExternalRunWithARadioModelOpensTheTypeChoiceA
         });
         static_cast<TMasterForm*>(w)->done(mrOk);
     });
-    const TClientResult r = sendFromThread(SiblingServerName(EditionIndex), le(WM_RFWIZARD_RUN), 5000, false, &answered);
+    const TClientResult r =
+        sendFromThread(SiblingServerName(EditionIndex), le(WM_RFWIZARD_RUN), 5000, false, &answered);
     EXPECT_EQ(r.Reply, le(1));
     QElapsedTimer t;
     t.start();

@@ -24,8 +24,8 @@
 #include "support/SimProcess.h"
 
 #include <QAction>
-#include <QLabel>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
@@ -167,8 +167,8 @@ TEST_F(RfWizardEndToEndTest, StartsARadioRecorderInANewGroupAndComesRoundForTheN
     QStringList boxes;
     for (const auto& c : presenter->Calls())
         boxes << c.Caption + ": " + c.Text;
-    EXPECT_EQ(steps, (QStringList{"Recorder Type", "Create Group", "Define Measurement Sequence", "Start Recorder",
-                                  "Start Recorder", "Start Recorder"}))
+    EXPECT_EQ(steps, (QStringList{"Recorder Type", "Create Group", "Define Measurement Sequence",
+                                  "Start Recorder", "Start Recorder", "Start Recorder"}))
         << boxes.join("\n").toStdString();
     EXPECT_EQ(inserts, 2);
     EXPECT_TRUE(WizardPanel()->isHidden());

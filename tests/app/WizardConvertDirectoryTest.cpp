@@ -1,8 +1,8 @@
 // "Convert All Files In Directory": which measurement of each recorder is converted, what is
 // skipped, the two view switches given back, and the wizard through the program's window.
-#include "app/RecorderFiles.h"
-#include "app/Reconversion.h"
 #include "app/WizardConvertDirectory.h"
+#include "app/Reconversion.h"
+#include "app/RecorderFiles.h"
 #include "app/WizardHandler.h"
 #include "app/ui/Application.h"
 #include "app/ui/Main.h"
@@ -14,6 +14,7 @@
 #include "core/GlobalVariables.h"
 #include "core/LoggerType.h"
 #include "core/ShellServices.h"
+#include "link/Com4.h"
 #include "operations/Data2PC.h"
 #include "operations/ImageLoad.h"
 #include "operations/MemoryImages.h"
@@ -26,24 +27,23 @@
 #include "support/ModalAnswers.h"
 #include "support/ProgramState.h"
 #include "support/RecordingPresenter.h"
+#include "support/SimProcess.h"
 #include "support/TestFiles.h"
 #include "support/WizardRunner.h"
-#include "support/SimProcess.h"
-#include "link/Com4.h"
 #include "views/ui/DataChart.h"
 
 #include <QAction>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
 #include <QLineEdit>
-#include <QMenu>
-#include <QPushButton>
-#include <QTemporaryDir>
-#include <QComboBox>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
+#include <QPushButton>
 #include <QRadioButton>
+#include <QTemporaryDir>
 #include <cctype>
 #include <gtest/gtest.h>
 
@@ -69,7 +69,9 @@ void writeImage(const QString& Path, const std::vector<uint8_t>& Image) {
     WriteFileBytes(Path, std::vector<uint8_t>(Image.begin() + 1, Image.end()));
 }
 
-void touch(const QString& Path) { WriteFileBytes(Path, QByteArray("x")); }
+void touch(const QString& Path) {
+    WriteFileBytes(Path, QByteArray("x"));
+}
 
 // --- Choosing the measurement ------------------------------------------------------------------
 
@@ -78,12 +80,15 @@ TEST(ConvertDirectoryChoice, NumbersAreTheDigitsBeforeTheRecorderName) {
         const char* base;
         std::optional<int> number;
     } cases[] = {
-        {"10M0123", 10}, {"2m0123", 2}, {"007M0123", 7}, // any case; leading zeros are a number
-        {"M0123", std::nullopt},                          // no number
-        {"x5M0123", std::nullopt},                        // not a number: ignored
-        {"5-M0123", std::nullopt},  {"1XM0123", std::nullopt},
-        {"5M01234", std::nullopt},                        // another recorder
-        {"99999999999M0123", std::nullopt},               // beyond int
+        {"10M0123", 10},
+        {"2m0123", 2},
+        {"007M0123", 7},           // any case; leading zeros are a number
+        {"M0123", std::nullopt},   // no number
+        {"x5M0123", std::nullopt}, // not a number: ignored
+        {"5-M0123", std::nullopt},
+        {"1XM0123", std::nullopt},
+        {"5M01234", std::nullopt},          // another recorder
+        {"99999999999M0123", std::nullopt}, // beyond int
     };
     for (const auto& c : cases)
         EXPECT_EQ(MeasurementNumberOf(c.base, "M0123"), c.number) << c.base;
@@ -92,8 +97,9 @@ TEST(ConvertDirectoryChoice, NumbersAreTheDigitsBeforeTheRecorderName) {
 TEST(ConvertDirectoryChoice, TheHighestNumberWithRawDataWins) {
     QTemporaryDir d;
     // 1, 2 and 10 have raw data: 10 (a name order would pick 2). 11 has none; x12 is no number.
-    for (const char* n : {"1M0123.MID", "1M0123.DAD", "2M0123.MID", "2M0123.DAD", "10M0123.MID", "10m0123.dad",
-                          "11M0123.MID", "x12M0123.MID", "x12M0123.DAD", "12M0999.MID", "12M0999.DAD"})
+    for (const char* n :
+         {"1M0123.MID", "1M0123.DAD", "2M0123.MID", "2M0123.DAD", "10M0123.MID", "10m0123.dad", "11M0123.MID",
+          "x12M0123.MID", "x12M0123.DAD", "12M0999.MID", "12M0999.DAD"})
         touch(d.filePath(n));
     EXPECT_EQ(NewestConvertibleMeasurement(d.path(), "M0123"), d.filePath("10M0123.MID"));
     EXPECT_EQ(NewestConvertibleMeasurement(d.path(), "M0999"), d.filePath("12M0999.MID"));
@@ -106,7 +112,8 @@ TEST(ConvertDirectoryChoice, TheFormTakesOnlyAnExistingFolder) {
     EXPECT_TRUE(ConvertDirectoryPathError(d.path()).isEmpty());
     EXPECT_TRUE(ConvertDirectoryPathError(" " + d.path() + " ").isEmpty());
     for (const QString& bad : {QString(), QString("  "), d.filePath("file.txt"), d.filePath("missing")})
-        EXPECT_EQ(ConvertDirectoryPathError(bad), "Selected path is not a valid directory") << bad.toStdString();
+        EXPECT_EQ(ConvertDirectoryPathError(bad), "Selected path is not a valid directory")
+            << bad.toStdString();
 }
 
 // --- The convert step over recorded operations ----------------------------------------------------
@@ -131,7 +138,9 @@ protected:
             if (throwOnReconvert)
                 throw AppError("Disk full");
         };
-        ops.ViewData = [this](const QString& f, int k) { calls << QString("view %1 %2").arg(QFileInfo(f).fileName()).arg(k); };
+        ops.ViewData = [this](const QString& f, int k) {
+            calls << QString("view %1 %2").arg(QFileInfo(f).fileName()).arg(k);
+        };
     }
     void TearDown() override { ViewAfterConversion = {}; }
     QString path(const char* n) const { return dir.filePath(n); }
@@ -146,8 +155,8 @@ protected:
 
 TEST_F(ConvertDirectoryTest, EachRecorderItsNewestMeasurementConvertedOrSkipped) {
     for (const char* n : {"M0001.RID", "1M0001.MID", "1M0001.DAD", "2M0001.MID", "2M0001.DAD", "10M0001.MID",
-                          "10M0001.DAD",                                 // converts 10
-                          "M0002.RID", "3M0002.MID",                     // no raw data: passed over
+                          "10M0001.DAD",                                          // converts 10
+                          "M0002.RID", "3M0002.MID",                              // no raw data: passed over
                           "M0003.RID", "4M0003.MID", "4M0003.DAD", "4M0003.DAB"}) // converted before
         touch(path(n));
     TConvertDirectoryOptions o;
@@ -169,20 +178,21 @@ TEST_F(ConvertDirectoryTest, EachRecorderItsNewestMeasurementConvertedOrSkipped)
     o.ViewOld = true;
     o.ViewDab = true;
     ConvertDirectory(o, ops);
-    EXPECT_EQ(calls, (QStringList{"rid M0001.RID", "mid 10M0001.MID", "view 10M0001.DAT 1", "view 10M0001.DAB 4",
-                                  "rid M0003.RID", "mid 4M0003.MID", "view 4M0003.DAB 4"}));
+    EXPECT_EQ(calls,
+              (QStringList{"rid M0001.RID", "mid 10M0001.MID", "view 10M0001.DAT 1", "view 10M0001.DAB 4",
+                           "rid M0003.RID", "mid 4M0003.MID", "view 4M0003.DAB 4"}));
 }
 
 TEST_F(ConvertDirectoryTest, AFileThatDoesNotOpenSkipsItsRecorderOnly) {
-    for (const char* n : {"M0001.RID", "1M0001.MID", "1M0001.DAD", "M0002.RID", "1M0002.MID", "1M0002.DAD", "M0003.RID",
-                          "1M0003.MID", "1M0003.DAD"})
+    for (const char* n : {"M0001.RID", "1M0001.MID", "1M0001.DAD", "M0002.RID", "1M0002.MID", "1M0002.DAD",
+                          "M0003.RID", "1M0003.MID", "1M0003.DAD"})
         touch(path(n));
     refuse = {"M0001.RID", "1M0002.MID"};
     TConvertDirectoryOptions o;
     o.Path = dir.path();
     const auto done = ConvertDirectory(o, ops);
-    EXPECT_EQ(calls, (QStringList{"rid M0001.RID", "rid M0002.RID", "mid 1M0002.MID", "rid M0003.RID", "mid 1M0003.MID",
-                                  "reconvert"}));
+    EXPECT_EQ(calls, (QStringList{"rid M0001.RID", "rid M0002.RID", "mid 1M0002.MID", "rid M0003.RID",
+                                  "mid 1M0003.MID", "reconvert"}));
     EXPECT_TRUE(done[0].Skipped);
     EXPECT_TRUE(done[1].Skipped);
     EXPECT_TRUE(done[2].Reconverted);
@@ -222,7 +232,8 @@ TEST_F(ConvertDirectoryTest, TheViewSwitchesAreOffWhileInUseAndBackAfterAThrow) 
 
     // The form cancelled: nothing converted.
     calls.clear();
-    auto cancelled = ConvertDirectoryWizardSteps([](TConvertDirectoryOptions&) { return false; }, [this] { return ops; });
+    auto cancelled =
+        ConvertDirectoryWizardSteps([](TConvertDirectoryOptions&) { return false; }, [this] { return ops; });
     EXPECT_EQ(WizardRunner::FromSteps(cancelled).Run(), (QStringList{"Settings/Source 0"}));
     EXPECT_TRUE(calls.isEmpty());
 }
@@ -319,11 +330,13 @@ public:
         converted << QFileInfo(Args.MeasurementFileName).fileName();
         const QFileInfo mid(Args.MeasurementFileName);
         for (const char* ext : {".DAT", ".DAB"})
-            WriteFileBytes(mid.path() + u'/' + mid.completeBaseName() + QLatin1String(ext), QByteArray("converted"));
+            WriteFileBytes(mid.path() + u'/' + mid.completeBaseName() + QLatin1String(ext),
+                           QByteArray("converted"));
         return true;
     }
     bool ConvertGpsData(bool, bool, bool, const QString&) override { return false; }
-    bool CreateConversionReport(const QString&, const TConvertDataArgs&, const TConversionOorRecords&, QString*) override {
+    bool CreateConversionReport(const QString&, const TConvertDataArgs&, const TConversionOorRecords&,
+                                QString*) override {
         return true;
     }
     QStringList converted;
@@ -400,7 +413,8 @@ TEST(ConvertDirectoryWindow, ProductionModeConvertsTheFolderFromTheWizardsMenu) 
     EXPECT_TRUE(ViewAfterConversion.AfterReconversionDat);
     // Only the form's own box: the files opened quietly.
     for (std::size_t i = 1; i < presenter->CallCount(); ++i)
-        ADD_FAILURE() << presenter->Calls()[i].Caption.toStdString() << ": " << presenter->Calls()[i].Text.toStdString();
+        ADD_FAILURE() << presenter->Calls()[i].Caption.toStdString() << ": "
+                      << presenter->Calls()[i].Text.toStdString();
 
     // A second run: measurement 10 is converted now and not done again.
     AnswerModal("WizardConvertDirectoryForm", [&](QWidget* w) {
@@ -513,7 +527,8 @@ TEST_F(ConvertDirectoryEndToEndTest, TheNewestOfThreeIsConvertedAndShown) {
     ASSERT_TRUE(QFile::copy(rid, batch + "/M1234.RID"));
     for (int n : {1, 2, 10}) {
         ASSERT_TRUE(QFile::copy(mid, batch + QString("/%1M1234.MID").arg(n)));
-        ASSERT_TRUE(QFile::copy(m.path() + "/" + m.completeBaseName() + ".DAD", batch + QString("/%1M1234.DAD").arg(n)));
+        ASSERT_TRUE(QFile::copy(m.path() + "/" + m.completeBaseName() + ".DAD",
+                                batch + QString("/%1M1234.DAD").arg(n)));
     }
     const int chartsBefore = static_cast<int>(Charts().size());
     const std::size_t boxesBefore = presenter->CallCount();

@@ -47,6 +47,10 @@ void InstallLocalMessages(TMainForm& MainForm) {
     server->Listen(SiblingServerName(EditionIndex));
 }
 
-void RemoveLocalMessages() { server.reset(); }
+void RemoveLocalMessages() {
+    server.reset();
+}
 
-TLocalMessageServer* LocalMessages() { return server.get(); }
+TLocalMessageServer* LocalMessages() {
+    return server.get();
+}
