@@ -132,8 +132,9 @@ TEST(WizardsMenu, CaptionsAndVisibilityByModelModeAndLine) {
     for (int m = 0; m < LoggerTypeCount; ++m) {
         TWizardsMenuInput in;
         in.Model = static_cast<TLoggerType>(m);
-        if (LoggerPowerCycle[in.Model])
+        if (LoggerPowerCycle[in.Model]) {
             EXPECT_EQ(Wizards1Click(in)[1].Caption, "Cable Connection") << m;
+        }
     }
 }
 
@@ -153,7 +154,9 @@ TEST(WizardPanel, ShowsTheRunningWizardThroughTheWindow) {
     QAction* battery = form.Action("Wizard_ChangeBatteryLife");
     ASSERT_TRUE(battery->isEnabled());
     EXPECT_TRUE(battery->isVisible());
-    EXPECT_FALSE(form.Action("Wizard_ConvertAllFilesInDirectory")->isEnabled()); // not installed yet
+    // Installed, but shown in production mode only.
+    EXPECT_NE(InstalledWizard("Wizard_ConvertAllFilesInDirectory"), nullptr);
+    EXPECT_FALSE(form.Action("Wizard_ConvertAllFilesInDirectory")->isVisible());
     // The task wizards' steps as their menu items run them.
     const auto captions = [](const char* Item) {
         QStringList out;

@@ -4,6 +4,7 @@
 #include "app/RecorderFiles.h"
 #include "app/ui/FileDialogs.h"
 #include "app/ui/Wizards.h"
+#include "app/ui/LocalMessages.h"
 #include "services/ui/ScreenCapture.h"
 #include "services/ui/SupportCommands.h"
 #include "app/ui/GroupViewer.h"
@@ -92,6 +93,7 @@ TApplicationSession::~TApplicationSession() {
     ResetSequenceDialogs();
     ResetSequenceServices();
     RemoveSupportCommands();
+    RemoveLocalMessages();
     RemoveWizards();
     RemoveOnlineCommands();
     mainForm_.reset();
@@ -177,6 +179,8 @@ std::unique_ptr<TApplicationSession> StartApplication(const QStringList& Argumen
     InstallWizards(mainForm);
     // Online measurement: the frames' chart windows in the workspace, the device items.
     InstallOnlineCommands(mainForm);
+    // Other programs' messages (the RF wizard's external start) on the edition's local name.
+    InstallLocalMessages(mainForm);
     // Settings > "Options", Help > "Check for Updates" and "Submit Ticket", F1, the start-up check.
     InstallSupportCommands(&mainForm, mainForm.Reg());
     // Converted data opens in chart-and-table windows inside the main window.

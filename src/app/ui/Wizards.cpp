@@ -6,6 +6,12 @@
 #include "app/RecorderCommands.h"
 #include "app/SequenceCommands.h"
 #include "app/WizardSteps.h"
+#include "app/WizardConvertDirectory.h"
+#include "app/WizardTelemetryGroup.h"
+#include "app/RecorderFiles.h"
+#include "app/ui/GroupViewer.h"
+#include "app/ui/WizardConvertDirectoryForm.h"
+#include "link/ui/NewRec.h"
 #include "app/ui/SingleOrMultipleInterval.h"
 #include "core/CurrentLogger.h"
 #include "app/ui/Main.h"
@@ -60,6 +66,24 @@ void InstallWizards(TMainForm& MainForm) {
     if (auto* ports = dynamic_cast<IPortCommandView*>(&MainForm.CommandView()))
         install(MainForm, CreateComBoxWizard(ComBoxWizardName, CurrentLogger->GetLoggerType(),
                                              [ports] { return SearchComPort(*ports); }));
+    // "Convert All Files In Directory": its source form is made once and kept.
+    if (auto* files = dynamic_cast<IRecorderFilesView*>(&MainForm.CommandView())) {
+        QPointer<TWizardConvertDirectoryForm> source = new TWizardConvertDirectoryForm(&MainForm);
+        install(MainForm, std::make_unique<TWizardHandler>(
+                              ConvertDirectoryWizardName,
+                              ConvertDirectoryWizardSteps([source](TConvertDirectoryOptions& o) { return source && source->Execute(o); },
+                                                          [files] { return DefaultConvertDirectoryOperations(*files); }),
+                              ConvertDirectoryWizardTitle));
+    }
+    // "RF-Wizard": the group viewer is looked up when the step runs (it is made after this).
+    TRfWizardServices rf;
+    rf.ChooseType = [](std::span<const TLoggerType> Types, TLoggerType& Model) { return NewRecForm().Execute(Types, Model); };
+    rf.NewGroup = [form] {
+        auto* viewer = form->findChild<TGroupViewerForm*>();
+        return viewer && viewer->NewGroup();
+    };
+    install(MainForm, std::make_unique<TWizardHandler>(RfWizardName, RfWizardSteps(MainForm.CommandView(), std::move(rf)),
+                                                       RfWizardTitle));
 }
 
 void RemoveWizards() {

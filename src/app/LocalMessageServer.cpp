@@ -1,0 +1,99 @@
+#include "app/LocalMessageServer.h"
+
+#include "core/EventLog.h"
+
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QTimer>
+#include <QVariant>
+
+namespace {
+
+// Set on a socket once its message has been answered; what follows is read and dropped.
+const char* const AnsweredProperty = "pantrellAnswered";
+
+QByteArray littleEndian(uint32_t Value) {
+    QByteArray bytes;
+    for (int shift = 0; shift < 32; shift += 8)
+        bytes.append(static_cast<char>((Value >> shift) & 0xFF));
+    return bytes;
+}
+
+uint32_t fromLittleEndian(const QByteArray& Bytes) {
+    uint32_t v = 0;
+    for (int i = 3; i >= 0; --i)
+        v = (v << 8) | static_cast<uint8_t>(Bytes[i]);
+    return v;
+}
+
+} // namespace
+
+TLocalMessageServer::TLocalMessageServer(QObject* parent) : QObject(parent), server_(new QLocalServer(this)) {
+    connect(server_, &QLocalServer::newConnection, this, [this] { accept(); });
+}
+
+TLocalMessageServer::~TLocalMessageServer() = default;
+
+bool TLocalMessageServer::Listen(const QString& Name, QString* ErrorText) {
+    if (server_->listen(Name))
+        return true;
+    if (server_->serverError() == QAbstractSocket::AddressInUseError) {
+        // A live owner answers a connect at once; a name left behind by a crash refuses it.
+        QLocalSocket probe;
+        probe.connectToServer(Name);
+        const bool live = probe.waitForConnected(200);
+        probe.abort();
+        if (!live && QLocalServer::removeServer(Name) && server_->listen(Name))
+            return true;
+    }
+    const QString text =
+        QStringLiteral("Local server ") + Name + QStringLiteral(" not started: ") + server_->errorString();
+    EventLog::Write(text);
+    if (ErrorText)
+        *ErrorText = text;
+    return false;
+}
+
+bool TLocalMessageServer::IsListening() const {
+    return server_->isListening();
+}
+
+QString TLocalMessageServer::FullName() const {
+    return server_->fullServerName();
+}
+
+void TLocalMessageServer::SetHandler(uint32_t Message, THandler Handler) {
+    handlers_[Message] = std::move(Handler);
+}
+
+void TLocalMessageServer::accept() {
+    while (QLocalSocket* socket = server_->nextPendingConnection()) {
+        connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+        connect(socket, &QLocalSocket::readyRead, this, [this, socket] { read(socket); });
+        // No client keeps its connection for ever, whether it sent a whole number or not.
+        QTimer::singleShot(ClientTimeoutMs, socket, [socket] { socket->abort(); });
+        read(socket);
+    }
+}
+
+void TLocalMessageServer::read(QLocalSocket* Socket) {
+    if (Socket->property(AnsweredProperty).toBool()) {
+        Socket->readAll(); // the payload of a message that needs none
+        return;
+    }
+    if (Socket->bytesAvailable() < 4)
+        return;
+    const uint32_t message = fromLittleEndian(Socket->read(4));
+    Socket->readAll();
+    Socket->setProperty(AnsweredProperty, true);
+    uint32_t result = 0;
+    const auto it = handlers_.find(message);
+    if (it == handlers_.end() || !it->second)
+        EventLog::Write(QStringLiteral("Local message %1 received: no handler, answered 0").arg(message));
+    else
+        result = it->second();
+    if (Socket->state() == QLocalSocket::ConnectedState) {
+        Socket->write(littleEndian(result));
+        Socket->flush();
+    }
+}
