@@ -747,11 +747,18 @@ bool RunGps(const QString& folder, Result& r) {
                      positions);
         return false;
     }
+    // Kept as the other cases keep theirs (CONVERSION_BENCH_KEEP).
+    const QString keep = qEnvironmentVariable("CONVERSION_BENCH_KEEP");
+    const QString kept = QDir(keep).filePath(QString::fromStdString(r.name));
+    if (!keep.isEmpty())
+        QDir().mkpath(kept);
     for (const QFileInfo& f : QDir(folder).entryInfoList(QDir::Files)) {
         const QString ext = f.suffix().toUpper();
-        if (ext != QStringLiteral("DAD") && ext != QStringLiteral("MID"))
+        const bool input = ext == QStringLiteral("DAD") || ext == QStringLiteral("MID");
+        if (!input)
             r.written += f.size();
-        QFile::remove(f.filePath());
+        if (keep.isEmpty() || input || !QFile::rename(f.filePath(), QDir(kept).filePath(f.fileName())))
+            QFile::remove(f.filePath());
     }
     ResetProgram();
     return true;
