@@ -730,10 +730,12 @@ bool RunGps(const QString& folder, Result& r) {
     const bool peakReset = ResetPeakResident();
     r.baselineMb = StatusKb("VmRSS") * 1024.0 / Mb;
     const double cpu0 = ThreadCpuSeconds();
+    const double processCpu0 = ProcessCpuSeconds();
     const auto t0 = SteadyClock::now();
     const bool ok = ConvertGpsData(args, oor);
     r.seconds = std::chrono::duration<double>(SteadyClock::now() - t0).count();
     r.cpuSeconds = ThreadCpuSeconds() - cpu0;
+    r.processCpuSeconds = ProcessCpuSeconds() - processCpu0;
     r.peakMb = (peakReset ? StatusKb("VmHWM") : StatusKb("VmRSS")) * 1024.0 / Mb;
     const TConversionResults& res = ConversionResults();
     const int positions = int(mem.positions.size());
@@ -979,8 +981,12 @@ int main(int argc, char** argv) {
             if (r.name.rfind("sensor_f", 0) == 0)
                 Figure("format" + std::to_string(r.format) + "_vs_format1_output_ratio",
                        r.WrittenPerS() / format1->WrittenPerS(), "ratio");
-        if (gps)
+        if (gps) {
             Figure("gps_vs_format1_output_ratio", gps->WrittenPerS() / format1->WrittenPerS(), "ratio");
+            if (gps->processCpuSeconds > 0 && format1->processCpuSeconds > 0)
+                Figure("gps_vs_format1_output_ratio_cpu", gps->WrittenPerCpuS() / format1->WrittenPerCpuS(),
+                       "ratio");
+        }
     }
     for (const Result& r : results)
         if (r.name == "synthetic_1m_f9")
