@@ -159,10 +159,10 @@ public:
     int acquisitions = 0;
     int triples() const { return triples_; }
 
-    static std::vector<GpsIntervalSpec> programTypes(const GpsScenario& sc) {
-        std::vector<GpsIntervalSpec> t = sc.types;
+    static std::vector<GpsIntervalType> programTypes(const GpsScenario& sc) {
+        std::vector<GpsIntervalType> t = sc.types;
         if (t.empty()) {
-            GpsIntervalSpec one;
+            GpsIntervalType one;
             one.seconds = sc.intervalMinutes * 60;
             one.count = sc.count;
             one.everyNth = sc.everyNth;
@@ -174,7 +174,7 @@ public:
     }
 
 private:
-    const GpsIntervalSpec& type() const { return types_[std::size_t(typeNr_ - 1)]; }
+    const GpsIntervalType& type() const { return types_[std::size_t(typeNr_ - 1)]; }
 
     void load(int step) {
         step_ = step;
@@ -333,7 +333,7 @@ private:
     const GpsScenario& sc_;
     GpsMemory& m_;
     BankedStream out_;
-    std::vector<GpsIntervalSpec> types_;
+    std::vector<GpsIntervalType> types_;
     std::array<bool, 7> primaryByType_{};
     ClockValue clock_;
     std::size_t fix_ = 0;
@@ -365,9 +365,9 @@ GpsMemory GenerateGpsMemory(const GpsScenario& sc) {
     put(60, 100);
     // Each interval type: flag (8 GPS primary, 16 special interval, 128 only once, 32 cancel,
     // 64 swap), hours, every-Nth, minutes, seconds, count; its STDI time correction.
-    const std::vector<GpsIntervalSpec> types = GpsRecorderRun::programTypes(sc);
+    const std::vector<GpsIntervalType> types = GpsRecorderRun::programTypes(sc);
     for (int k = 1; k <= 7; ++k) {
-        const GpsIntervalSpec& t = types[std::size_t(k - 1)];
+        const GpsIntervalType& t = types[std::size_t(k - 1)];
         const int r = 66 + 7 * (k - 1);
         if (k > 1 && sc.types.size() < std::size_t(k))
             continue;

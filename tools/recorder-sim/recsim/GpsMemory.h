@@ -38,7 +38,7 @@ struct GpsCodeFormatBytes {
 
 // One interval type of the recorder's program (registers 66 + 7(k-1) .. 72 + 7(k-1), the STDI
 // time correction at 133 + 4(k-1) .. 136 + 4(k-1)).
-struct GpsIntervalSpec {
+struct GpsIntervalType {
     int seconds = 1800;
     uint16_t count = 60000;
     // GPS secondary: an acquisition after the triple of every n-th slot; GPS primary: every n-th
@@ -69,8 +69,9 @@ struct GpsScenario {
     // the run (flag bit 32 of the interval type; the count keeps the run to the whole memory).
     bool cancelAfterGood = false;
     // The program: when empty, type 1 alone from intervalMinutes, count, everyNth and
-    // cancelAfterGood; else types 1.. in order, run as the cycle names them.
-    std::vector<GpsIntervalSpec> types;
+    // cancelAfterGood; else types 1.. in order, run as the cycle names them (the cycle names
+    // given types only: the image holds no others).
+    std::vector<GpsIntervalType> types;
     std::array<uint8_t, 14> cycle{1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
     // The special temperature-depth interval: its length (registers 166, 168, 169) and count
     // (170-171; 0 runs once).

@@ -107,7 +107,7 @@ GpsScenario CalibratedGpsScenario(const PresetOptions& options) {
         return f;
     };
     const GpsFix a = fix(2000, true, 3000, true), b = fix(1234.5, false, 4321, true), c = fix(100, true, 5000, false);
-    GpsIntervalSpec t;
+    GpsIntervalType t;
     t.count = 60000;
     if (program == "primary") {
         // GPS first in every slot, every 3rd slot with codes adds the half-minute triple.
@@ -134,7 +134,7 @@ GpsScenario CalibratedGpsScenario(const PresetOptions& options) {
         t.seconds = 60;
         t.count = 10;
         t.everyNth = 2;
-        GpsIntervalSpec p = t;
+        GpsIntervalType p = t;
         p.gpsPrimary = true;
         p.everyNth = 0;
         sc.types = {t, p};
@@ -152,7 +152,7 @@ GpsScenario CalibratedGpsScenario(const PresetOptions& options) {
         t.count = 6;
         t.everyNth = 2;
         t.stdi = true;
-        GpsIntervalSpec p;
+        GpsIntervalType p;
         p.seconds = 3600;
         p.count = 4;
         p.everyNth = 0;
