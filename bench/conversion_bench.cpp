@@ -732,10 +732,12 @@ bool RunGps(const QString& folder, Result& r) {
     const bool peakReset = ResetPeakResident();
     r.baselineMb = StatusKb("VmRSS") * 1024.0 / Mb;
     const double cpu0 = ThreadCpuSeconds();
+    const double processCpu0 = ProcessCpuSeconds();
     const auto t0 = SteadyClock::now();
     const bool ok = ConvertGpsData(args, oor);
     r.seconds = std::chrono::duration<double>(SteadyClock::now() - t0).count();
     r.cpuSeconds = ThreadCpuSeconds() - cpu0;
+    r.processCpuSeconds = ProcessCpuSeconds() - processCpu0;
     r.peakMb = (peakReset ? StatusKb("VmHWM") : StatusKb("VmRSS")) * 1024.0 / Mb;
     const TConversionResults& res = ConversionResults();
     const int positions = int(mem.positions.size());
@@ -749,11 +751,18 @@ bool RunGps(const QString& folder, Result& r) {
                      positions);
         return false;
     }
+    // Kept as the other cases keep theirs (CONVERSION_BENCH_KEEP).
+    const QString keep = qEnvironmentVariable("CONVERSION_BENCH_KEEP");
+    const QString kept = QDir(keep).filePath(QString::fromStdString(r.name));
+    if (!keep.isEmpty())
+        QDir().mkpath(kept);
     for (const QFileInfo& f : QDir(folder).entryInfoList(QDir::Files)) {
         const QString ext = f.suffix().toUpper();
-        if (ext != QStringLiteral("DAD") && ext != QStringLiteral("MID"))
+        const bool input = ext == QStringLiteral("DAD") || ext == QStringLiteral("MID");
+        if (!input)
             r.written += f.size();
-        QFile::remove(f.filePath());
+        if (keep.isEmpty() || input || !QFile::rename(f.filePath(), QDir(kept).filePath(f.fileName())))
+            QFile::remove(f.filePath());
     }
     ResetProgram();
     return true;
@@ -991,8 +1000,12 @@ int main(int argc, char** argv) {
             if (r.name.rfind("sensor_f", 0) == 0)
                 Figure("format" + std::to_string(r.format) + "_vs_format1_output_ratio",
                        r.WrittenPerS() / format1->WrittenPerS(), "ratio");
-        if (gps)
+        if (gps) {
             Figure("gps_vs_format1_output_ratio", gps->WrittenPerS() / format1->WrittenPerS(), "ratio");
+            if (gps->processCpuSeconds > 0 && format1->processCpuSeconds > 0)
+                Figure("gps_vs_format1_output_ratio_cpu", gps->WrittenPerCpuS() / format1->WrittenPerCpuS(),
+                       "ratio");
+        }
     }
     for (const Result& r : results)
         if (r.name == "synthetic_1m_f9")

@@ -1,11 +1,17 @@
 #include "conversion/GpsCodes.h"
 
+#include "conversion/DataFileHeaders.h"
 #include "core/Formatting.h"
+#include "platform/Cp1252.h"
 #include "platform/TextFile.h"
 
 #include <QStringList>
+#include <algorithm>
 #include <bit>
+#include <charconv>
 #include <cmath>
+#include <cstring>
+#include <string>
 
 // --- Checks and words -------------------------------------------------------------------------
 
@@ -58,40 +64,109 @@ std::optional<int> GpsIdentity(const TGpsCode& Code) {
 
 namespace {
 
-QString coordinate(double minutes, int width) {
-    const double degrees = std::floor(minutes / 60);
-    QString s = FloatToStrFixed(0, 3, degrees * 100 + (minutes - degrees * 60), u'.');
-    PadLeftZeros(static_cast<uint8_t>(width), s);
-    return s;
+// Degrees * 100 + minutes with 3 decimals, halves away from zero (as FloatToStrFixed gives it),
+// zero-padded to Width, appended to Out. Exact: the value's 53-bit mantissa times 1000 is
+// shifted as a 128-bit integer, so a half is seen as a half.
+void appendCoordinate(std::string& Out, double Minutes, int Width) {
+    const double degrees = std::floor(Minutes / 60);
+    const double value = degrees * 100 + (Minutes - degrees * 60);
+    char buf[64];
+    int len = 0;
+    int exp2 = 0;
+    const double frac = std::frexp(value, &exp2);
+    if (!(value >= 0) || !std::isfinite(value) || exp2 > 50) {
+        // Not a coordinate any word gives: the general formatter.
+        const QString t = FloatToStrFixed(0, 3, value, u'.');
+        const std::string a = t.toStdString();
+        len = int(std::min<std::size_t>(a.size(), sizeof buf));
+        std::memcpy(buf, a.data(), std::size_t(len));
+    } else {
+        uint64_t thousandths = 0;
+        if (value != 0) {
+            const auto mantissa = uint64_t(std::ldexp(frac, 53));
+            const unsigned __int128 p = static_cast<unsigned __int128>(mantissa) * 1000u;
+            const int shift = exp2 - 53;
+            if (shift >= 0) {
+                thousandths = uint64_t(p << shift);
+            } else if (-shift < 128) {
+                const int r = -shift;
+                thousandths = uint64_t(p >> r);
+                const unsigned __int128 rest = p & ((static_cast<unsigned __int128>(1) << r) - 1);
+                if (rest >= (static_cast<unsigned __int128>(1) << (r - 1)))
+                    ++thousandths;
+            }
+        }
+        char digits[24];
+        const char* end = std::to_chars(digits, digits + sizeof digits, thousandths / 1000).ptr;
+        len = int(end - digits);
+        std::memcpy(buf, digits, std::size_t(len));
+        const auto f = unsigned(thousandths % 1000);
+        buf[len++] = '.';
+        buf[len++] = char('0' + f / 100);
+        buf[len++] = char('0' + f / 10 % 10);
+        buf[len++] = char('0' + f % 10);
+    }
+    if (len < Width)
+        Out.append(std::size_t(Width - len), '0');
+    Out.append(buf, std::size_t(len));
 }
 
-QString identityText(const std::optional<int>& id) {
-    return id && *id != 0 ? QString::number(*id) : QStringLiteral("----");
+void appendPosition(std::string& Out, double LatitudeMinutes, char NorthSouth, double LongitudeMinutes,
+                    char EastWest) {
+    Out += NorthSouth;
+    appendCoordinate(Out, LatitudeMinutes, 8);
+    Out += ' ';
+    Out += EastWest;
+    appendCoordinate(Out, LongitudeMinutes, 9);
+}
+
+void appendIdentity(std::string& Out, const std::optional<int>& id) {
+    if (id && *id != 0) {
+        char digits[16];
+        Out.append(digits, std::size_t(std::to_chars(digits, digits + sizeof digits, *id).ptr - digits));
+    } else {
+        Out += "----";
+    }
+}
+
+// The code in format Tmode, as GpsFormatText gives it.
+void appendFormatText(std::string& Out, const TGpsCode& Code, const TGpsCodeFormat& Format, int Tmode) {
+    const char ns = Format.NS == 1 ? 'N' : 'S';
+    const char ew = Format.EW == 1 ? 'E' : 'W';
+    switch (Tmode) {
+    case 0:
+        appendPosition(Out, GpsLatitude13(Code) * 5400.0 / 8192, (Code.D[0] & 0x80) ? 'N' : 'S',
+                       GpsLongitude13(Code) * 10800.0 / 8192, (Code.D[2] & 0x80) ? 'E' : 'W');
+        break;
+    case 1:
+        appendPosition(Out, GpsLatitude14(Code) * 5400.0 / 16384, ns, GpsLongitude14(Code) * 10800.0 / 16384, ew);
+        break;
+    case 2:
+        appendPosition(Out, GpsLatitude14(Code) * 600.0 / 16384 + Format.BK * 60.0, ns,
+                       GpsLongitude14(Code) * 600.0 / 16384 + Format.LK * 60.0, ew);
+        break;
+    default:
+        appendIdentity(Out, GpsIdentity(Code));
+        break;
+    }
+}
+
+QString latin1(const std::string& Text) {
+    return QString::fromLatin1(Text.data(), qsizetype(Text.size()));
 }
 
 } // namespace
 
 QString GpsPositionText(double LatitudeMinutes, QChar NorthSouth, double LongitudeMinutes, QChar EastWest) {
-    return NorthSouth + coordinate(LatitudeMinutes, 8) + u' ' + EastWest + coordinate(LongitudeMinutes, 9);
+    std::string out;
+    appendPosition(out, LatitudeMinutes, NorthSouth.toLatin1(), LongitudeMinutes, EastWest.toLatin1());
+    return latin1(out);
 }
 
 QString GpsFormatText(const TGpsCode& Code, const TGpsCodeFormat& Format, int Tmode) {
-    const QChar ns = Format.NS == 1 ? QChar(u'N') : QChar(u'S');
-    const QChar ew = Format.EW == 1 ? QChar(u'E') : QChar(u'W');
-    switch (Tmode) {
-    case 0:
-        return GpsPositionText(
-            GpsLatitude13(Code) * 5400.0 / 8192, (Code.D[0] & 0x80) ? QChar(u'N') : QChar(u'S'),
-            GpsLongitude13(Code) * 10800.0 / 8192, (Code.D[2] & 0x80) ? QChar(u'E') : QChar(u'W'));
-    case 1:
-        return GpsPositionText(GpsLatitude14(Code) * 5400.0 / 16384, ns,
-                               GpsLongitude14(Code) * 10800.0 / 16384, ew);
-    case 2:
-        return GpsPositionText(GpsLatitude14(Code) * 600.0 / 16384 + Format.BK * 60.0, ns,
-                               GpsLongitude14(Code) * 600.0 / 16384 + Format.LK * 60.0, ew);
-    default:
-        return identityText(GpsIdentity(Code));
-    }
+    std::string out;
+    appendFormatText(out, Code, Format, Tmode);
+    return latin1(out);
 }
 
 // --- Voting ---------------------------------------------------------------------------------------
@@ -230,31 +305,62 @@ TGpsVote VoteGpsPart(const std::vector<TGpsCode>& Codes, uint8_t DigitalFilter, 
 
 namespace {
 
-QString w3(int v) {
-    return Int64ToStrWidth(3, v);
-}
-
 QString dateTimeHeader(const TGpsLayout& l) {
     return l.Joined ? QStringLiteral("  Date    Time  ")
                     : QStringLiteral("  Date  ") + l.Separator + QStringLiteral("  Time  ");
 }
 
+// Value right-aligned in Width characters (longer when it does not fit), as Int64ToStrWidth.
+void appendWidth(std::string& Out, int Width, int64_t Value) {
+    char digits[24];
+    const int n = int(std::to_chars(digits, digits + sizeof digits, Value).ptr - digits);
+    if (n < Width)
+        Out.append(std::size_t(Width - n), ' ');
+    Out.append(digits, std::size_t(n));
+}
+
+void appendHex(std::string& Out, uint8_t Value) {
+    static constexpr char hex[] = "0123456789ABCDEF";
+    Out += hex[Value >> 4];
+    Out += hex[Value & 0x0F];
+}
+
+// The lines of one acquisition, built as bytes.
 class TAcquisitionWriter {
 public:
     TAcquisitionWriter(const TGpsLayout& Layout, uint32_t MesNr, uint32_t GpsNr, const QString& Date,
                        const QString& Time, TextWriter* Gps, TextWriter* Agf)
-        : layout_(Layout), gps_(Gps), agf_(Agf) {
-        const QChar sep = Layout.Separator;
-        fullPrefix_ = Int64ToStrWidth(5, MesNr) + sep + Int64ToStrWidth(5, GpsNr) + sep +
-                      (Layout.Joined ? Date + u' ' + Time : Date + sep + Time);
-        blankPrefix_ = QString(5, u' ') + sep + QString(5, u' ') + sep +
-                       (Layout.Joined ? QString(17, u' ') : QString(8, u' ') + sep + QString(8, u' '));
+        : layout_(Layout), sep_(char(Cp1252::fromUnicodeChar(Layout.Separator.unicode()))), gps_(Gps),
+          agf_(Agf) {
+        appendWidth(fullPrefix_, 5, MesNr);
+        fullPrefix_ += sep_;
+        appendWidth(fullPrefix_, 5, GpsNr);
+        fullPrefix_ += sep_;
+        AppendDataText(fullPrefix_, Date);
+        fullPrefix_ += Layout.Joined ? ' ' : sep_;
+        AppendDataText(fullPrefix_, Time);
+        blankPrefix_.assign(5, ' ');
+        blankPrefix_ += sep_;
+        blankPrefix_.append(5, ' ');
+        blankPrefix_ += sep_;
+        if (Layout.Joined) {
+            blankPrefix_.append(17, ' ');
+        } else {
+            blankPrefix_.append(8, ' ');
+            blankPrefix_ += sep_;
+            blankPrefix_.append(8, ' ');
+        }
     }
 
-    const QString& FullPrefix() const { return fullPrefix_; }
+    const std::string& FullPrefix() const { return fullPrefix_; }
+    char Separator() const { return sep_; }
 
     // A start or end marker: one .GPS line.
-    void Marker(uint8_t marker) { writeGps(prefix() + layout_.Separator + w3(marker)); }
+    void Marker(uint8_t marker) {
+        head(marker);
+        if (gps_)
+            gps_->writeEncodedLine(line_);
+    }
     // An accepted end marker; one of 100 or more is flagged.
     void EndMarker(uint8_t marker, bool& flagged) {
         Marker(marker);
@@ -263,44 +369,86 @@ public:
     }
 
     void Code(uint8_t marker, const TGpsCode& c) {
-        const QChar sep = layout_.Separator;
-        const QString head = prefix() + sep + w3(marker);
-        const QString dec = w3(c.D[0]) + u' ' + w3(c.D[1]) + u' ' + w3(c.D[2]) + u' ' + w3(c.D[3]);
-        const QString hex = ByteToHex(c.D[0]) + u' ' + ByteToHex(c.D[1]) + u' ' + ByteToHex(c.D[2]) + u' ' +
-                            ByteToHex(c.D[3]);
-        writeGps(head + sep + Int64ToStrWidth(4, c.SApl) + sep + w3(c.HR1) + sep + w3(c.HRS) + sep + dec +
-                 sep + hex + sep + GpsFormatText(c, layout_.Format, layout_.Format.Tmode) + sep +
-                 GpsErrorText(c, layout_.DigitalFilter));
+        head(marker);
+        const std::size_t headSize = line_.size();
+        if (gps_) {
+            line_ += sep_;
+            appendWidth(line_, 4, c.SApl);
+            line_ += sep_;
+            appendWidth(line_, 3, c.HR1);
+            line_ += sep_;
+            appendWidth(line_, 3, c.HRS);
+            line_ += sep_;
+            for (std::size_t i = 0; i < 4; ++i) {
+                if (i > 0)
+                    line_ += ' ';
+                appendWidth(line_, 3, c.D[i]);
+            }
+            line_ += sep_;
+            for (std::size_t i = 0; i < 4; ++i) {
+                if (i > 0)
+                    line_ += ' ';
+                appendHex(line_, c.D[i]);
+            }
+            line_ += sep_;
+            appendFormatText(line_, c, layout_.Format, layout_.Format.Tmode);
+            line_ += sep_;
+            const std::size_t ec = line_.size();
+            if (!GpsSyncOk(c))
+                line_ += '1';
+            if (c.HRS < layout_.DigitalFilter)
+                line_ += '2';
+            if (!GpsParityOk(c))
+                line_ += '3';
+            if (line_.size() == ec)
+                line_ += '0';
+            gps_->writeEncodedLine(line_);
+        }
         if (agf_) {
-            const auto pair = [&](int tmode) {
-                return GpsFormatText(c, layout_.Format, tmode).replace(u' ', QStringLiteral("  "));
-            };
-            agf_->writeLine(head + sep + pair(0) + sep + pair(1) + sep + pair(2) + sep +
-                            GpsFormatText(c, layout_.Format, 3));
+            line_.resize(headSize);
+            // GLOBAL, FPS1 and FPS2 with latitude and longitude two blanks apart, then the ID.
+            for (int tmode = 0; tmode < 3; ++tmode) {
+                line_ += sep_;
+                const std::size_t at = line_.size();
+                appendFormatText(line_, c, layout_.Format, tmode);
+                const std::size_t blank = line_.find(' ', at);
+                if (blank != std::string::npos)
+                    line_.insert(blank, 1, ' ');
+            }
+            line_ += sep_;
+            appendFormatText(line_, c, layout_.Format, 3);
+            agf_->writeEncodedLine(line_);
         }
     }
 
     void WrongMarker(uint8_t marker, const char* expected) {
-        writeGps(prefix() + layout_.Separator + w3(marker) + layout_.Separator + w3(marker) +
-                 layout_.Separator + QStringLiteral("Wrong LC, expected ") + QString::fromLatin1(expected));
+        head(marker);
+        if (!gps_)
+            return;
+        line_ += sep_;
+        appendWidth(line_, 3, marker);
+        line_ += sep_;
+        line_ += "Wrong LC, expected ";
+        line_ += expected;
+        gps_->writeEncodedLine(line_);
     }
 
 private:
-    QString prefix() {
-        const QString& p = first_ ? fullPrefix_ : blankPrefix_;
+    // The prefix (the full one on the acquisition's first line) and the marker.
+    void head(uint8_t marker) {
+        line_ = first_ ? fullPrefix_ : blankPrefix_;
         first_ = false;
-        return p;
-    }
-    void writeGps(const QString& line) {
-        if (gps_)
-            gps_->writeLine(line);
+        line_ += sep_;
+        appendWidth(line_, 3, marker);
     }
 
     const TGpsLayout& layout_;
+    char sep_;
     TextWriter* gps_;
     TextWriter* agf_;
-    QString fullPrefix_;
-    QString blankPrefix_;
+    std::string fullPrefix_;
+    std::string blankPrefix_;
+    std::string line_;
     bool first_ = true;
 };
 
@@ -320,18 +468,24 @@ std::optional<TGpsCode> readCode(const TGpsByteReader& next) {
     return c;
 }
 
-QString partText(const TGpsVote& v, const TGpsLayout& layout) {
-    const QChar sep = layout.Separator;
+void appendPart(std::string& Out, char Sep, const TGpsVote& v, const TGpsLayout& layout) {
     const bool id = layout.Format.Tmode == 3;
-    QString position;
-    if (v.Codes == 0)
-        position = id ? QStringLiteral("----") : QString(20, u' ');
-    else if (id)
-        position = identityText(v.Identity);
-    else
-        position = GpsFormatText(v.Position.value_or(TGpsCode{}), layout.Format, layout.Format.Tmode);
-    return Int64ToStrWidth(2, v.Codes) + sep + Int64ToStrWidth(2, v.Valid) + sep +
-           Int64ToStrWidth(2, v.Agreement) + sep + position;
+    appendWidth(Out, 2, v.Codes);
+    Out += Sep;
+    appendWidth(Out, 2, v.Valid);
+    Out += Sep;
+    appendWidth(Out, 2, v.Agreement);
+    Out += Sep;
+    if (v.Codes == 0) {
+        if (id)
+            Out += "----";
+        else
+            Out.append(20, ' ');
+    } else if (id) {
+        appendIdentity(Out, v.Identity);
+    } else {
+        appendFormatText(Out, v.Position.value_or(TGpsCode{}), layout.Format, layout.Format.Tmode);
+    }
 }
 
 } // namespace
@@ -459,9 +613,13 @@ TGpsAcquisitionResult ReadGpsAcquisition(uint8_t StartMarker, const TGpsByteRead
     r.HadCodes = r.PrimaryCodes || r.SecondaryCodes;
     if (r.HadCodes && Pos) {
         const bool id = Layout.Format.Tmode == 3;
-        Pos->writeLine(w.FullPrefix() + Layout.Separator +
-                       partText(VoteGpsPart(primary, Layout.DigitalFilter, id), Layout) + Layout.Separator +
-                       partText(VoteGpsPart(secondary, Layout.DigitalFilter, id), Layout));
+        const char sep = w.Separator();
+        std::string line = w.FullPrefix();
+        line += sep;
+        appendPart(line, sep, VoteGpsPart(primary, Layout.DigitalFilter, id), Layout);
+        line += sep;
+        appendPart(line, sep, VoteGpsPart(secondary, Layout.DigitalFilter, id), Layout);
+        Pos->writeEncodedLine(line);
     }
     return r;
 }

@@ -32,9 +32,9 @@ bool GpsSyncOk(const TGpsCode& Code);
 bool GpsParityOk(const TGpsCode& Code);
 // "0", or "1" (a sync bit 0), "2" (HRS below DigitalFilter), "3" (parity) appended in that order.
 QString GpsErrorText(const TGpsCode& Code, uint8_t DigitalFilter);
-// A code counts as valid when it has no error.
+// A code counts as valid when it has no error (GpsErrorText "0").
 inline bool GpsCodeValid(const TGpsCode& Code, uint8_t DigitalFilter) {
-    return GpsErrorText(Code, DigitalFilter) == QLatin1String("0");
+    return GpsSyncOk(Code) && Code.HRS >= DigitalFilter && GpsParityOk(Code);
 }
 
 // 13-bit words (GLOBAL, bit 7 of d1 and d3 the hemispheres) and 14-bit words (FPS formats).

@@ -6,6 +6,7 @@
 #include "core/LoggerType.h"
 #include "platform/TextFile.h"
 
+#include <charconv>
 #include <cmath>
 
 namespace {
@@ -17,8 +18,41 @@ int daysInMonth(int month, int year) {
     return days[(month - 1) % 12];
 }
 
-QString two(int v) {
-    return QStringLiteral("%1").arg(v, 2, 10, QChar(u'0'));
+// Two digits of v (0..99) at p.
+void putTwo(QChar* p, int v) {
+    p[0] = QChar(u'0' + v / 10 % 10);
+    p[1] = QChar(u'0' + v % 10);
+}
+
+void fillThree(QString& out, int a, QChar s, int b, int c) {
+    out.resize(8);
+    QChar* p = out.data();
+    putTwo(p, a);
+    p[2] = s;
+    putTwo(p + 3, b);
+    p[5] = s;
+    putTwo(p + 6, c);
+}
+
+// A byte's value right-aligned in three characters.
+struct TByteTexts {
+    std::array<std::array<char, 3>, 256> text{};
+    TByteTexts() {
+        for (int v = 0; v < 256; ++v) {
+            text[std::size_t(v)] = {' ', ' ', ' '};
+            int x = v;
+            int i = 2;
+            do {
+                text[std::size_t(v)][std::size_t(i--)] = char('0' + x % 10);
+                x /= 10;
+            } while (x > 0);
+        }
+    }
+};
+const TByteTexts ByteTexts;
+
+void appendByte3(std::string& out, uint8_t v) {
+    out.append(ByteTexts.text[v].data(), 3);
 }
 
 constexpr int ListingLineWidth = 27; // single entries a listing line holds (a triple counts three)
@@ -64,16 +98,27 @@ void TGpsClock::Advance(int64_t Seconds) {
     }
 }
 
-QString TGpsClock::DateText(const TDataFileFormat& Format) const {
-    const QChar s = Format.DateSeparator;
+void TGpsClock::FillDateText(QString& Out, const TDataFileFormat& Format) const {
     if (Format.Settings.Order() == FormatSettings::DateOrder::MDY)
-        return two(Month) + s + two(Day) + s + two(Year);
-    return two(Day) + s + two(Month) + s + two(Year);
+        fillThree(Out, Month, Format.DateSeparator, Day, Year);
+    else
+        fillThree(Out, Day, Format.DateSeparator, Month, Year);
+}
+
+void TGpsClock::FillTimeText(QString& Out, const TDataFileFormat& Format) const {
+    fillThree(Out, Hour, Format.TimeSeparator, Minute, Second);
+}
+
+QString TGpsClock::DateText(const TDataFileFormat& Format) const {
+    QString out;
+    FillDateText(out, Format);
+    return out;
 }
 
 QString TGpsClock::TimeText(const TDataFileFormat& Format) const {
-    const QChar s = Format.TimeSeparator;
-    return two(Hour) + s + two(Minute) + s + two(Second);
+    QString out;
+    FillTimeText(out, Format);
+    return out;
 }
 
 TGpsBankSizes GpsBankSizes(uint8_t Firmware) {
@@ -92,15 +137,25 @@ std::optional<uint8_t> TGpsByteStream::raw() {
     return b;
 }
 
-void TGpsByteStream::entry(const QString& Text, int Width) {
-    if (lineFill_ == 0)
-        line_ = u' ' + Int64ToStrWidth(5, entries_ + 1);
-    line_ += Text;
+void TGpsByteStream::beginEntry() {
+    if (lineFill_ != 0)
+        return;
+    // " " and the number of the line's first entry in five characters (more when it needs them).
+    char digits[24];
+    const auto end = std::to_chars(digits, digits + sizeof digits, entries_ + 1).ptr;
+    const int n = int(end - digits);
+    line_.assign(1, ' ');
+    if (n < 5)
+        line_.append(std::size_t(5 - n), ' ');
+    line_.append(digits, std::size_t(n));
+}
+
+void TGpsByteStream::endEntry(int Width) {
     entries_ += Width;
     lineFill_ += Width;
     if (lineFill_ >= ListingLineWidth) {
         if (dac_)
-            dac_->writeLine(line_);
+            dac_->writeEncodedLine(line_);
         line_.clear();
         lineFill_ = 0;
         singlesInGroup_ = 0;
@@ -133,10 +188,12 @@ std::optional<uint8_t> TGpsByteStream::Byte() {
     const std::optional<uint8_t> b = raw();
     if (!b)
         return std::nullopt;
-    QString text = u' ' + Int64ToStrWidth(3, *b);
+    beginEntry();
+    line_ += ' ';
+    appendByte3(line_, *b);
     if (++singlesInGroup_ % 3 == 0)
-        text += QStringLiteral("    ");
-    entry(text, 1);
+        line_.append(4, ' ');
+    endEntry(1);
     bankCheck();
     return b;
 }
@@ -150,15 +207,20 @@ std::optional<std::array<uint8_t, 3>> TGpsByteStream::Triple() {
         x = *b;
         bankCheck();
     }
-    entry(QStringLiteral("    ") + Int64ToStrWidth(3, t[0]) + u' ' + Int64ToStrWidth(3, t[1]) + u' ' +
-              Int64ToStrWidth(3, t[2]),
-          3);
+    beginEntry();
+    line_.append(4, ' ');
+    appendByte3(line_, t[0]);
+    line_ += ' ';
+    appendByte3(line_, t[1]);
+    line_ += ' ';
+    appendByte3(line_, t[2]);
+    endEntry(3);
     return t;
 }
 
 void TGpsByteStream::Finish() {
     if (lineFill_ > 0 && dac_)
-        dac_->writeLine(line_);
+        dac_->writeEncodedLine(line_);
     line_.clear();
     lineFill_ = 0;
     singlesInGroup_ = 0;

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string>
 
 class TRawInput;
 class TextWriter;
@@ -27,6 +28,9 @@ struct TGpsClock {
     // Two digits each, in the data format's date order and separators.
     QString DateText(const TDataFileFormat& Format) const;
     QString TimeText(const TDataFileFormat& Format) const;
+    // The same into Out's own buffer (once per line, without an allocation).
+    void FillDateText(QString& Out, const TDataFileFormat& Format) const;
+    void FillTimeText(QString& Out, const TDataFileFormat& Format) const;
 };
 
 // Data bytes of the first bank and of each further bank (each followed by two bytes that are
@@ -54,7 +58,10 @@ public:
 private:
     std::optional<uint8_t> raw();
     void bankCheck();
-    void entry(const QString& Text, int Width);
+    // Starts a listing line when none is open; after an entry of Width single entries, ends the
+    // line when it is full.
+    void beginEntry();
+    void endEntry(int Width);
 
     TRawInput& input_;
     TextWriter* dac_;
@@ -64,7 +71,7 @@ private:
     int64_t entries_ = 0;
     int lineFill_ = 0;
     int singlesInGroup_ = 0;
-    QString line_;
+    std::string line_; // ASCII
 };
 
 // Adds one acquisition to the report's counters.

@@ -164,11 +164,14 @@ public:
 private:
     void setTime(const TGpsClock& Clock, bool HalfMinute) {
         s_.Time.Calendar = {Clock.Year, Clock.Month, Clock.Day, Clock.Hour, Clock.Minute, Clock.Second};
-        s_.Time.DateText = Clock.DateText(s_.Time.Format);
-        s_.Time.TimeText = Clock.TimeText(s_.Time.Format);
+        Clock.FillDateText(s_.Time.DateText, s_.Time.Format);
+        Clock.FillTimeText(s_.Time.TimeText, s_.Time.Format);
         // The half-minute mark is the time text's only: the clock itself stays.
-        if (HalfMinute)
-            s_.Time.TimeText = s_.Time.TimeText.left(s_.Time.TimeText.size() - 2) + QStringLiteral("30");
+        if (HalfMinute) {
+            QChar* p = s_.Time.TimeText.data() + s_.Time.TimeText.size() - 2;
+            p[0] = u'3';
+            p[1] = u'0';
+        }
         ComposeDateTimeText(s_.Time);
     }
 

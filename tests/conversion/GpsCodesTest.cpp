@@ -1,6 +1,7 @@
 // The GPS recorder's acquisitions: code checks, the four position formats, voting, and the
 // three files' lines for hand-made byte streams.
 #include "conversion/GpsCodes.h"
+#include "core/Formatting.h"
 #include "platform/TextFile.h"
 
 #include <gtest/gtest.h>
@@ -8,6 +9,7 @@
 #include <QBuffer>
 
 #include <bit>
+#include <cmath>
 #include <deque>
 
 namespace {
@@ -68,6 +70,38 @@ TEST(GpsCodes, PositionFormats) {
     EXPECT_EQ(GpsIdentity(code(1, 1, 1, 0)), std::nullopt);
     EXPECT_EQ(GpsFormatText(code(1, 1, 1, 0), f, 3), "----");
     EXPECT_EQ(GpsFormatText(code(10, 10, 4, 0), f, 3), "5");
+}
+
+// Every word of every format: the position text's numbers are the general fixed formatter's (3
+// decimals, halves away from zero), zero-padded. The GLOBAL longitude word 1 is 10800 / 8192 =
+// 1.318359375 minutes, 1.318 after rounding.
+TEST(GpsCodes, PositionNumbersAreTheFixedFormattersForEveryWord) {
+    const auto reference = [](double minutes, int width) {
+        const double degrees = std::floor(minutes / 60);
+        QString s = FloatToStrFixed(0, 3, degrees * 100 + (minutes - degrees * 60), u'.');
+        PadLeftZeros(uint8_t(width), s);
+        return s;
+    };
+    EXPECT_EQ(reference(1.318359375, 9), "00001.318");
+    for (int bk : {0, 89, 255})
+        for (int w = 0; w < 16384; ++w) {
+            const double spans[][2] = {{5400.0 / 8192, 10800.0 / 8192}, {5400.0 / 16384, 10800.0 / 16384}};
+            for (const auto& span : spans) {
+                const double lat = w * span[0] + bk * 60.0, lon = w * span[1] + bk * 60.0;
+                ASSERT_EQ(GpsPositionText(lat, u'N', lon, u'W'),
+                          u'N' + reference(lat, 8) + QStringLiteral(" W") + reference(lon, 9))
+                    << w << " " << bk;
+            }
+            const double fps2 = w * 600.0 / 16384 + bk * 60.0;
+            ASSERT_EQ(GpsPositionText(fps2, u'S', fps2, u'E'),
+                      u'S' + reference(fps2, 8) + QStringLiteral(" E") + reference(fps2, 9))
+                << w << " " << bk;
+        }
+    // Exact halves at the fourth decimal go away from zero: 1/16 = 0.0625 -> 0.063 and
+    // 59.9375 -> 59.938 (below 60 minutes the degrees are 0).
+    EXPECT_EQ(GpsPositionText(0.0625, u'N', 59.9375, u'E'), "N0000.063 E00059.938");
+    for (double v : {0.1875, 0.3125, 10.0005, 0.0})
+        EXPECT_EQ(GpsPositionText(v, u'N', v, u'E'), u'N' + reference(v, 8) + QStringLiteral(" E") + reference(v, 9));
 }
 
 TEST(GpsCodes, Voting) {

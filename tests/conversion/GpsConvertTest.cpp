@@ -103,6 +103,8 @@ public:
         ApplyDateTimeFormat();
         MidImage = gpsImage();
         RidImage = MidImage;
+        // The code format is program-wide: another test of this process may have loaded one.
+        SequenceServices().GpsCodeFormat() = TGpsCodeFormat{};
         presenter = RecordingPresenter::Install();
         ASSERT_TRUE(dir.isValid());
     }

@@ -59,7 +59,7 @@ std::optional<speed_t> SpeedOf(const std::string& text) {
 void Usage() {
     std::fputs("usage: recorder-sim --preset idle|measuring|wrong-model|silent [--model N] [--serial N]\n"
                "                    [--firmware N] [--memory BYTES] [--seed N]\n"
-               "                    [--calibrated [--t-pairs N | --t-variant]]\n"
+               "                    [--calibrated [--t-pairs N | --t-variant | --gps-program NAME]]\n"
                "                    [--fault KIND:CMD[:OCCURRENCE[:BYTE[:MS]]][@BLOCK[/ATTEMPT]]]...\n"
                "                    [--pending] [--id-code N] [--confirm-code N] [--corrupt-id equal|differ]\n"
                "                    [--power-down reg57|ram57|reg39] [--model3-repair]\n"
@@ -84,6 +84,8 @@ void Usage() {
                "                  (default 3, 0: heart records only)\n"
                "--t-variant:      with --calibrated, firmware 11 or later: the temperature-only\n"
                "                  variant, two temperatures in every record\n"
+               "--gps-program NAME: with --calibrated model 7: the recorder's program, secondary\n"
+               "                  (default), primary, swap, sixty or stdi (docs/simulator.md)\n"
                "fault kinds: silence wrong-echo status3 garble-out garble-in short-reply missing-copy\n"
                "             delay disconnect erase-fail erase-stall (erase commands; erase-stall\n"
                "             of a whole chip: BYTE progress bytes, then nothing)\n"
@@ -242,6 +244,8 @@ int main(int argc, char** argv) {
             seedGiven = true;
         } else if (arg == "--calibrated") {
             presetOptions.calibrated = true;
+        } else if (arg == "--gps-program" && (v = value())) {
+            presetOptions.gpsProgram = *v;
         } else if (arg == "--t-variant") {
             presetOptions.temperatureOnly = true;
         } else if (arg == "--t-pairs" && (v = value()) && ParseNumber(*v, 0, 255)) {
@@ -287,8 +291,9 @@ int main(int argc, char** argv) {
         std::fputs("recorder-sim: --memory, --seed and --calibrated need --preset measuring\n", stderr);
         return 2;
     }
-    if ((presetOptions.pairChannel || presetOptions.temperatureOnly) && !presetOptions.calibrated) {
-        std::fputs("recorder-sim: --t-pairs and --t-variant need --calibrated\n", stderr);
+    if ((presetOptions.pairChannel || presetOptions.temperatureOnly || !presetOptions.gpsProgram.empty()) &&
+        !presetOptions.calibrated) {
+        std::fputs("recorder-sim: --t-pairs, --t-variant and --gps-program need --calibrated\n", stderr);
         return 2;
     }
     // The CTD's pending value 3 is the conductivity of the cycle the memory leaves open.

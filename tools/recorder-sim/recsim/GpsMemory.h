@@ -5,6 +5,7 @@
 // simulator's own, written from the recorder's byte layout.
 #include "recsim/Engine.h"
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -22,7 +23,10 @@ struct GpsFix {
     bool parityFault = false; // parity bit inverted
     uint8_t hrs = 200;        // signal level (the filter register holds 100)
     int identity = 0;         // ID format: the number (1..127) sent in d1, d2 and d3
-    bool flagged = false;     // end marker 105 instead of 5: the after-good rule acts on it
+    bool flagged = false;     // end marker 105 (115 after a secondary part): the after-good rule acts on it
+    // A secondary part with one code of the same position after the primary part (marker 6,
+    // then 31, the code, 15); without a primary code the acquisition starts with marker 2.
+    bool secondary = false;
 };
 
 // The receive-code format of registers 25..29. Tmode 0 GLOBAL (13-bit words, the hemispheres in
@@ -32,8 +36,24 @@ struct GpsCodeFormatBytes {
     uint8_t ns = 1, ew = 1, bk = 0, lk = 0, tmode = 0;
 };
 
-// One interval type repeated; GPS secondary: an acquisition after the triple of every
-// everyNth-th slot.
+// One interval type of the recorder's program (registers 66 + 7(k-1) .. 72 + 7(k-1), the STDI
+// time correction at 133 + 4(k-1) .. 136 + 4(k-1)).
+struct GpsIntervalType {
+    int seconds = 1800;
+    uint16_t count = 60000;
+    // GPS secondary: an acquisition after the triple of every n-th slot; GPS primary: every n-th
+    // slot with codes adds a triple at the half minute. 0 none.
+    uint8_t everyNth = 2;
+    bool gpsPrimary = false;
+    uint8_t afterGood = 0; // after a flagged acquisition: 0 continue, 1 swap primary and secondary, 2 cancel
+    bool stdi = false;     // the special interval after a flagged acquisition ...
+    bool stdiOnce = false; // ... only once a run
+    uint8_t corrHours = 0, corrMinutes = 0;
+    uint16_t corrCount = 0;
+};
+
+// One interval type repeated (or the program of types); GPS secondary: an acquisition after the
+// triple of every everyNth-th slot.
 struct GpsScenario {
     ClockValue start{2024, 2, 28, 22, 0, 0};
     int firmware = 14;
@@ -48,11 +68,20 @@ struct GpsScenario {
     // After a flagged acquisition: false continue, true cancel the acquisitions of the rest of
     // the run (flag bit 32 of the interval type; the count keeps the run to the whole memory).
     bool cancelAfterGood = false;
+    // The program: when empty, type 1 alone from intervalMinutes, count, everyNth and
+    // cancelAfterGood; else types 1.. in order, run as the cycle names them (the cycle names
+    // given types only: the image holds no others).
+    std::vector<GpsIntervalType> types;
+    std::array<uint8_t, 14> cycle{1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
+    // The special temperature-depth interval: its length (registers 166, 168, 169) and count
+    // (170-171; 0 runs once).
+    int stdiSeconds = 0;
+    uint16_t stdiCount = 0;
 };
 
 struct GpsKnownValue {
     int32_t number = 0;
-    ClockValue time;
+    ClockValue time; // as the data file shows it: a half-minute triple's seconds read 30
     double celsius = 0;
     double bar = 0;
 };
@@ -64,6 +93,7 @@ struct GpsKnownPosition {
     // "----" for none.
     std::string position;
     bool valid = true;
+    std::string secondaryPosition; // the secondary part's, empty without one
 };
 
 struct GpsMemory {
@@ -75,6 +105,11 @@ struct GpsMemory {
     std::vector<GpsKnownPosition> positions;
 };
 
+// Runs the recorder's program until it has written scenario.measurements triples (the slot that
+// writes the last one is completed): the first triple at the start, then one slot per interval;
+// the recorder's own rules (firmware 13 and lower: a GPS-primary slot with codes keeps no triple
+// of its own; the extra minute a secondary window takes in a 60-second interval; the swap, the
+// cancel and the special interval after a flagged acquisition; the type's run and the cycle).
 GpsMemory GenerateGpsMemory(const GpsScenario& scenario);
 
 } // namespace recsim

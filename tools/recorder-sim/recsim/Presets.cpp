@@ -36,6 +36,8 @@ HeartMemory HeartMemoryOf(const PresetOptions& options, uint32_t bytes) {
 }
 
 void CheckCalibrated(const PresetOptions& options) {
+    if (!options.gpsProgram.empty() && options.model != 7)
+        throw std::invalid_argument("a GPS program is made for model 7 only");
     if (options.model == 6 || options.model == 10) {
         if (options.pairChannel || options.temperatureOnly)
             throw std::invalid_argument("the CTD keeps no temperature-only records");
@@ -117,6 +119,80 @@ GpsScenario CalibratedGpsScenario(const PresetOptions& options) {
     weak.hrs = 50;
     sc.fixes = {fix(2000, true, 3000, true), none, fix(1234.5, false, 4321, true), sync,
                 fix(100, true, 5000, false), parity, fix(2500, false, 100, false), weak};
+    const std::string& program = options.gpsProgram;
+    if (program.empty() || program == "secondary")
+        return sc;
+    auto flagged = [](GpsFix f) {
+        f.flagged = true;
+        return f;
+    };
+    auto withSecondary = [](GpsFix f) {
+        f.secondary = true;
+        return f;
+    };
+    const GpsFix a = fix(2000, true, 3000, true), b = fix(1234.5, false, 4321, true), c = fix(100, true, 5000, false);
+    GpsIntervalType t;
+    t.count = 60000;
+    if (program == "primary") {
+        // GPS first in every slot, every 3rd slot with codes adds the half-minute triple.
+        sc.measurements = 120;
+        t.seconds = 1800;
+        t.gpsPrimary = true;
+        t.everyNth = 3;
+        sc.types = {t};
+        sc.fixes = {a, none, b, sync, c, none, none, a, parity, b, none, c, weak, a};
+    } else if (program == "swap") {
+        // Runs of 8; a flagged acquisition swaps GPS primary and secondary once a run, and the
+        // type keeps the swapped role into its next run.
+        sc.measurements = 120;
+        t.seconds = 1800;
+        t.count = 8;
+        t.everyNth = 2;
+        t.afterGood = 1;
+        sc.types = {t};
+        sc.fixes = {a, flagged(b), flagged(c), none, flagged(a), b, flagged(c), none, a, flagged(b), c};
+    } else if (program == "sixty") {
+        // One-minute types: GPS secondary every 2nd slot, then GPS primary; secondary windows take a
+        // minute more.
+        sc.measurements = 120;
+        t.seconds = 60;
+        t.count = 10;
+        t.everyNth = 2;
+        GpsIntervalType p = t;
+        p.gpsPrimary = true;
+        p.everyNth = 0;
+        sc.types = {t, p};
+        sc.cycle = {1, 2, 1, 2, 1, 2, 1, 2, 1, 2, 1, 2, 1, 2};
+        GpsFix second = withSecondary(b);
+        second.codes = false;
+        sc.fixes = {withSecondary(a), a, second, none, withSecondary(c), b, withSecondary(a), none,
+                    withSecondary(b), c, withSecondary(a)};
+    } else if (program == "stdi") {
+        // The special interval after a flagged acquisition: always in type 1 (10 minutes, GPS
+        // secondary every 2nd, runs of 6), once a run in type 2 (an hour, GPS primary, runs of 4,
+        // its STDI time correction 0:30 and count 1); three measurements 20 s apart.
+        sc.measurements = 120;
+        t.seconds = 600;
+        t.count = 6;
+        t.everyNth = 2;
+        t.stdi = true;
+        GpsIntervalType p;
+        p.seconds = 3600;
+        p.count = 4;
+        p.everyNth = 0;
+        p.gpsPrimary = true;
+        p.stdi = true;
+        p.stdiOnce = true;
+        p.corrMinutes = 30;
+        p.corrCount = 1;
+        sc.types = {t, p};
+        sc.cycle = {1, 2, 1, 2, 1, 2, 1, 2, 1, 2, 1, 2, 1, 2};
+        sc.stdiSeconds = 20;
+        sc.stdiCount = 3;
+        sc.fixes = {flagged(a), b, none, flagged(c), flagged(a), flagged(b), none, flagged(c), a, flagged(b)};
+    } else {
+        throw std::invalid_argument("no GPS program \"" + program + "\" (secondary, primary, swap, sixty, stdi)");
+    }
     return sc;
 }
 

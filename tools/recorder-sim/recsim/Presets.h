@@ -47,6 +47,9 @@ struct PresetOptions {
     // is not 0); without it the registers stay 0 (B = 1).
     bool twoFlashChips = false;
     std::optional<uint16_t> flashBlocks;
+    // With calibrated model 7: the recorder's program (CalibratedGpsScenario): "" or "secondary"
+    // (the default), "primary", "swap", "sixty", "stdi".
+    std::string gpsProgram;
 };
 
 // The measuring preset's memory use by default: bytes held at data address (0, 12, 248).
@@ -70,8 +73,9 @@ CalibratedSequence CalibratedSequenceFor(const PresetOptions& options);
 std::vector<PhysicalValue> CalibratedValues(const PresetOptions& options);
 // The GPS recorder (model 7) of the calibrated measuring preset: its scenario (the firmware of
 // the options; 240 measurements 30 minutes apart from 28.02.24 22:00, an acquisition after every
-// 3rd slot, good fixes in all four quarters of the globe between spoilt and empty ones) and the
-// memory, ID image, values and positions it gives. Throws as MakeRecorder for another model.
+// 3rd slot, good fixes in all four quarters of the globe between spoilt and empty ones; or the
+// program options.gpsProgram names, docs/simulator.md) and the memory, ID image, values and
+// positions it gives. Throws as MakeRecorder for another model or an unknown program.
 GpsScenario CalibratedGpsScenario(const PresetOptions& options);
 GpsMemory CalibratedGpsMemory(const PresetOptions& options);
 // Engine options that go with a preset (Silent never answers).
