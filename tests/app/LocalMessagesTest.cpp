@@ -124,7 +124,7 @@ TEST_F(LocalMessageServerTest, AnswersEachNumberAsItsHandlerSaysAndZeroWithALogL
     EXPECT_EQ(sendFromThread(name, le(0x8001)).Reply, QByteArray("\x04\x03\x02\x01", 4));
     EXPECT_EQ(calls, 1);
 
-    // I-7's group hand-off (51 + a path) has no receiver here: 0 and a line in the log. The
+    // A sibling's group hand-off (51 + a path) has no receiver here: 0 and a line in the log. The
     // payload is read and dropped; the next client is served as before.
     const TClientResult group = sendFromThread(name, le(51) + QByteArray("/data/Groups/Reef.GRP"));
     EXPECT_EQ(group.Reply, le(0));
