@@ -7,6 +7,7 @@
 #include "conversion/CalibrationTables.h"
 #include "conversion/Conv.h"
 #include "conversion/ConversionSettings.h"
+#include "conversion/Data.h"
 #include "conversion/DerivedFiles.h"
 #include "conversion/LinearEstimationSettings.h"
 #include "conversion/OffsetSettings.h"
@@ -22,10 +23,13 @@
 #include "core/Statistics.h"
 #include "core/VornMessage.h"
 #include "core/VornUtils.h"
+#include "link/Delay.h"
+#include "operations/Connect.h"
 #include "operations/Data2PC.h"
 #include "operations/ImageLoad.h"
 #include "operations/MemoryImages.h"
 #include "operations/WorkerWindow.h"
+#include "platform/IniFile.h"
 
 #include <QDir>
 #include <QEventLoop>
@@ -128,6 +132,7 @@ struct TRun {
     bool TsdMade = false;
     bool RocMade = false;
     bool CopyMade = false;
+    bool Cancelled = false;
     bool StoreCounter = false;
     int Counter = 0;
     QString ArchiveDir;
@@ -159,19 +164,19 @@ void takeStatistics(int Model) {
     ShellServices().WriteConversionStatistics();
 }
 
-// The conductivity recorders' two circuit correction sets: A beside the conductivity
-// constants, B where the salinity reference lies (only the recorders that convert with both).
+// The conductivity recorders' two circuit correction sets, from the registers the conversion
+// read them from; a recorder without set B converts with A alone and shows 0 for B.
 void conductivityTable(const TRun& Run) {
     TCalibCoeffs a{};
     TCalibCoeffs b{};
-    if (!CopyImageConstants(CalibSource, 380, 5, a)) {
+    const uint8_t firmware = CurrentLogger ? CurrentLogger->Firmware : 0;
+    const bool withB = HasCondCircuitSetB(static_cast<TLoggerType>(Run.Model), firmware);
+    if (!CopyImageConstants(CalibSource, CondCircuitARegister, 5, a) ||
+        (withB && !CopyImageConstants(CalibSource, CondCircuitBRegister, 5, b))) {
         EventLog::Write(QStringLiteral("Conductivity table not written: the constants of ") +
                         CalibSourceName(CalibSource) + QStringLiteral(" do not read"));
         return;
     }
-    const uint8_t firmware = CurrentLogger ? CurrentLogger->Firmware : 0;
-    if ((Run.Model == KvoLogicCTDNr || firmware > 8) && !CopyImageConstants(CalibSource, 460, 5, b))
-        b.fill(0);
     WriteCtrFile(Run.Mid, a, b);
 }
 
@@ -191,24 +196,32 @@ void calibrationTables(const TRun& Run) {
     }
 }
 
+// The wait window's Cancel only raises the flag the passes poll; the link's abort hook is
+// left alone, a recorder may be on-line meanwhile.
+bool cancelled() {
+    return Delay.Aborted();
+}
+
+// A cancelled pass replaces nothing; the passes after it do not run.
 void derivedFiles(TRun& Run) {
     const QString dat = beside(Run.Mid, QStringLiteral(".DAT"));
-    if (TsdSettings.Make) {
+    const TProgressHook go = [](qint64, qint64) { return !cancelled(); };
+    if (TsdSettings.Make && !cancelled()) {
         ShowConverting(QStringLiteral("Converting data(DAT->TSD)"));
-        Run.TsdMade = ConvertDatToTsd(dat);
+        Run.TsdMade = ConvertDatToTsd(dat, go);
         CloseWait();
     }
-    if (RocSettings.Make) {
+    if (RocSettings.Make && !cancelled()) {
         ShowConverting(QStringLiteral("Converting data(DAT->ROC)"));
-        Run.RocMade = ConvertDatToRoc(dat);
+        Run.RocMade = ConvertDatToRoc(dat, go);
         CloseWait();
     }
-    if (TSingleSpikeCorrection::AnyEnabled()) {
+    if (TSingleSpikeCorrection::AnyEnabled() && !cancelled()) {
         ShowConverting(QStringLiteral("Single spike correction"));
         struct Close {
             ~Close() { CloseWait(); }
         } close;
-        TSingleSpikeCorrection::SingleSpikeCorrection(dat);
+        TSingleSpikeCorrection::SingleSpikeCorrection(dat, go);
     }
 }
 
@@ -235,11 +248,9 @@ void numberedCopy(TRun& Run, const TConvertDataArgs& Args, const TConversionOorR
     Run.Counter = NextNumberedCopyCounter(Run.ArchiveDir, Run.Mid, ReconversionCounter);
     conversionReport(Run, Args, Oor);
 
-    QStringList extensions = CurrentLogger ? ArchiveExtensions(*CurrentLogger) : QStringList{QStringLiteral("DAT")};
-    if (Run.TsdMade)
-        extensions << QStringLiteral("TSD");
-    if (Run.RocMade)
-        extensions << QStringLiteral("ROC");
+    const QStringList extensions = CurrentLogger
+                                       ? ReconversionCopyExtensions(*CurrentLogger, Run.TsdMade, Run.RocMade)
+                                       : QStringList{QStringLiteral("DAT")};
     const QString copyBase = Run.ArchiveDir + u'/' + QString::number(Run.Counter) + u'-' + baseName(Run.Mid);
     const QString source = QFileInfo(Run.Mid).path() + u'/' + baseName(Run.Mid);
     QStringList failures;
@@ -309,12 +320,19 @@ void convert(TRun& Run) {
         if (Run.Converted)
             calibrationTables(Run);
     }
-    if (!Run.Converted)
+    // A cancel that came after the conversion's last check still leaves its files in place;
+    // what follows is not done.
+    Run.Cancelled = cancelled();
+    if (!Run.Converted || Run.Cancelled)
         return;
 
     // 6.-8.
     takeStatistics(Run.Model);
     derivedFiles(Run);
+    // A copy is made whole or not at all, so the cancel is looked at before it only.
+    Run.Cancelled = cancelled();
+    if (Run.Cancelled)
+        return;
 
     // 9.-10.
     if (KeepNumberedCopies)
@@ -334,6 +352,41 @@ void SetReconversionDataViewer(TDataFileViewer Viewer) {
 }
 void ResetReconversionDataViewer() {
     dataViewer = nullptr;
+}
+
+QStringList ReconversionCopyExtensions(const TCurrentLogger& Logger, bool TsdMade, bool RocMade) {
+    const int m = Logger.GetLoggerType();
+    QStringList list = {QStringLiteral("DAT"), QStringLiteral("CIT"), QStringLiteral("DAB"),
+                        QStringLiteral("OOR")};
+    // The set-up lists TSD, ROC and BMD for most models; a file of those left by an earlier run
+    // does not belong to this copy, so the rules below decide them, not the set-up.
+    static const QStringList ruled = {QStringLiteral("TSD"), QStringLiteral("ROC"), QStringLiteral("BMD")};
+    for (const QString& key : RecorderFilesSetup().ReadSection(RecorderFilesSection(Logger)))
+        if (!ruled.contains(key, Qt::CaseInsensitive))
+            list << key.toUpper();
+    if (LoggerHasPressure[m] && !Logger.IsTVariant())
+        list << QStringLiteral("BPD");
+    if (isOneOf(m, {KvoCTDNr, KvoLogicCTDNr, 25}))
+        list << QStringLiteral("BCD");
+    list << QStringLiteral("A90");
+    if (TsdMade)
+        list << QStringLiteral("TSD");
+    if (RocMade)
+        list << QStringLiteral("ROC");
+    if (Logger.Has3DTilt()) {
+        list << QStringLiteral("TNR") << QStringLiteral("ACC");
+        if (m != KvoTiltNr) {
+            list << QStringLiteral("MNR") << QStringLiteral("MHN") << QStringLiteral("MAG");
+            // A .BMD left by an earlier conversion with the correction on is not this run's.
+            if ((m == KvoOrsoltNr || MagBinTempCorrection) && MotionSettings.MagTempCorrectionOn)
+                list << QStringLiteral("BMD");
+        }
+    }
+    list << QStringLiteral("HAT") << QStringLiteral("HAS");
+    if (m == MoorlinESnr || (m == MoorlinGTnr && Logger.Firmware > 1))
+        list << QStringLiteral("BTD");
+    list.removeDuplicates();
+    return list;
 }
 
 QString NumberedCopyName(int Counter, const QString& MidFileName) {
@@ -394,10 +447,14 @@ TReconversionResult FileReconvertDataExecute(const QString& SourceFile, bool Ski
     if (run.Mid.isEmpty() || !CurrentLogger)
         return result;
 
+    Delay.SetAborted(false);
+    SetWaitCancel([] { Delay.SetAborted(true); });
     runOnWorker([&run] {
         GuardUnhandled([&run] { convert(run); }, [&run](const QString& Text) { run.Unhandled = Text; });
     });
+    SetWaitCancel({});
     CloseWait();
+    Delay.SetAborted(false);
     if (!run.Unhandled.isEmpty()) {
         VornMessageBox(run.Unhandled, QStringLiteral("Unhandled error occured"), MB_ICONERROR);
         return result;
@@ -408,7 +465,11 @@ TReconversionResult FileReconvertDataExecute(const QString& SourceFile, bool Ski
     result.ArchiveDir = run.ArchiveDir;
     result.Copied = run.Copied;
     result.ErrorText = run.ErrorText;
-    if (!run.Converted)
+    result.Cancelled = run.Cancelled;
+    if (run.Cancelled)
+        EventLog::Write(QStringLiteral("Reconversion of ") + (SourceFile.isEmpty() ? run.Mid : SourceFile) +
+                        QStringLiteral(" cancelled"));
+    if (!run.Converted || run.Cancelled)
         return result;
 
     // 7. Out-of-range summary, on the GUI thread like every window.

@@ -17,6 +17,16 @@
 extern bool KeepNumberedCopies;
 void ResetReconversionSettings();
 
+class TCurrentLogger;
+
+// The extensions of the numbered copy, in copy order: DAT, CIT, DAB, OOR, the model's other
+// keys of the recorder-files set-up, BPD (pressure models, not the temperature-only variant), BCD
+// (models 6, 10, 25), A90, TSD and ROC when this run made them, TNR and ACC (models 17-20),
+// MNR, MHN, MAG (18-20) and BMD when the magnetic bin temperature correction applies (model
+// 20 or the recorder's flag) and is switched on, HAT and HAS, BTD (model 30, model 1 above
+// firmware 1). Files that are missing are passed over by the copy.
+QStringList ReconversionCopyExtensions(const TCurrentLogger& Logger, bool TsdMade, bool RocMade);
+
 // Counter + "-" + MidFileName's base name + ".DAT".
 QString NumberedCopyName(int Counter, const QString& MidFileName);
 // Counter + 1, and on while ArchiveDir already holds a numbered copy of that number (its .DAT,
@@ -36,6 +46,7 @@ struct TReconversionResult {
     bool Converted = false;
     bool RbdFallback = false;  // the backup image was missing: the MID constants were used
     bool CopyMade = false;     // a numbered copy was made in this run
+    bool Cancelled = false;    // the wait window's Cancel ended it (no copy, no window)
     QString ArchiveDir;        // folder of the numbered copies
     QString CopyDatFile;       // the copy's .DAT (full name) when one was made
     QStringList Copied;        // every copy made, in order
@@ -51,7 +62,8 @@ void ResetReconversionDataViewer();
 
 // The reconversion of the shell's measurement. SourceFile empty: its own .DAD; else that raw
 // file. Skip suppresses the text reports. GUI thread; returns once every window is open. A
-// second call while one runs does nothing.
+// second call while one runs does nothing. The wait window offers Cancel: the pass it stops
+// replaces nothing, the files finished before it stay, and no copy, counter or window follows.
 TReconversionResult FileReconvertDataExecute(const QString& SourceFile, bool Skip);
 
 // "Previous" after the user chose ChosenDad (full name of an "n#" raw file): its own .MIT is

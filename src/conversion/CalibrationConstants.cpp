@@ -155,6 +155,10 @@ bool CopyImageConstants(uint8_t Source, uint16_t Offset, uint8_t LastIndex, TCal
     return CopyValidExtendeds(CalibSourceImage(Source), Offset, static_cast<uint16_t>(LastIndex + 1), Dest);
 }
 
+bool HasCondCircuitSetB(TLoggerType Model, uint8_t Firmware) {
+    return Model == KvoLogicCTDNr || (Model == KvoCTDNr && !oldLayout(Model) && Firmware > 8);
+}
+
 bool CopyConductivityConstants(std::span<const uint8_t> Image, TConversionState& State) {
     return CopyValidExtendeds(Image, 530, 12, State.CondCoeffs);
 }
@@ -307,13 +311,13 @@ bool CheckCalibrationConstants(TConversionState& State) {
     }
     if (model == KvoCTDNr || model == KvoLogicCTDNr) {
         const bool c = six(320, State.CondCoeffs);
-        const bool tref = six(380, State.CondTrefCoeffs);
+        const bool tref = six(CondCircuitARegister, State.CondTrefCoeffs);
         row(TCalibSet::Salinity, {c, tref});
     }
     if ((model == KvoCTDNr && !oldLayout(model)) || model == KvoLogicCTDNr) {
         ReadRangePoints(source, State);
-        if (firmware > 8 || model == KvoLogicCTDNr) {
-            const bool sal = six(460, State.SalTrefCoeffs);
+        if (HasCondCircuitSetB(model, firmware)) {
+            const bool sal = six(CondCircuitBRegister, State.SalTrefCoeffs);
             const bool cond = CopyConductivityConstants(image, State);
             row(TCalibSet::SalinityTref, {sal, cond});
         }

@@ -47,6 +47,12 @@ bool CopyValidDoubles(std::span<const uint8_t> Image, uint16_t Offset, uint16_t 
 bool CopyImageConstants(uint8_t Source, uint16_t Offset, uint8_t LastIndex, TCalibCoeffs& Dest);
 // The 12 conductivity coefficients from register 530 into CondCoeffs.
 bool CopyConductivityConstants(std::span<const uint8_t> Image, TConversionState& State);
+// Where the conductivity models 6 and 10 keep their two circuit correction sets: set A at 380;
+// set B at 460, held by model 10 and by model 6 of the full ID layout above firmware 8 (false
+// for the others, which convert with set A alone).
+inline constexpr uint16_t CondCircuitARegister = 380;
+inline constexpr uint16_t CondCircuitBRegister = 460;
+bool HasCondCircuitSetB(TLoggerType Model, uint8_t Firmware);
 // c0 := 0 and c1..c5 from the five values at Offset.
 bool LoadCoeffSet(std::span<const uint8_t> Image, uint16_t Offset, TCalibCoeffs& Coeffs);
 

@@ -113,6 +113,10 @@ void CloseWait() {
     toSink([](IWaitWindowSink& s) { s.MsgClose(); });
 }
 
+void SetWaitCancel(std::function<void()> OnCancel) {
+    toSink([OnCancel](IWaitWindowSink& s) { s.MsgSetCancel(OnCancel); });
+}
+
 void ShowStartNotice(const QString& Caption, const QString& Line1, const QString& Line2, TDateTime StartDate,
                      TDateTime StartTime) {
     showNotice(Caption, noticeHead(Line1, Line2, StartDate, StartTime));

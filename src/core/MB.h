@@ -5,6 +5,7 @@
 #include "platform/DateTime.h"
 #include <QString>
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 // Implemented by the wait window; every member runs on the GUI thread.
@@ -19,6 +20,8 @@ public:
     virtual void MsgSetLineNumber(const QString& Number) = 0;
     // Close the window.
     virtual void MsgClose() = 0;
+    // While OnCancel is set the window offers "Cancel", which calls it; empty takes it away.
+    virtual void MsgSetCancel(std::function<void()> OnCancel) { (void)OnCancel; }
 };
 
 void SetWaitWindowSink(std::shared_ptr<IWaitWindowSink> sink);
@@ -32,6 +35,8 @@ void ShowLoading();
 // From a worker, calls in quick succession are folded: the window ends on the last number.
 void SetLineNumber(int N);
 void CloseWait();
+// Offers "Cancel" in the wait window, calling OnCancel on the GUI thread; empty withdraws it.
+void SetWaitCancel(std::function<void()> OnCancel);
 
 // Start notices: an information box (MB_ICONINFORMATION | MB_SETFOREGROUND) whose lines
 // are separated by CR. Dates and times use the fixed system format.

@@ -19,6 +19,21 @@ private:
 NullSequenceServices nullServices;
 ISequenceServices* registered = nullptr;
 
+// The values the default members keep, one set shared by every implementation that keeps them
+// (the null one and the fakes); a reset puts them back.
+struct TKeptValues {
+    TGpsCodeFormat GpsCodeFormat;
+    TIntervalDefinition GpsSiInterval;
+    TGpsReceiveCodes GpsReceiveCodes;
+    std::array<TGpsReceiveCodes, 7> MgpsReceiveCodes{};
+    std::array<uint16_t, 6> FumaroTiltLimits{};
+    TEraseCounters EraseCounters;
+};
+TKeptValues& kept() {
+    static TKeptValues values;
+    return values;
+}
+
 } // namespace
 
 const TSequenceDefinition& ISequenceServices::CurrentSequenceDefinition() const {
@@ -27,28 +42,23 @@ const TSequenceDefinition& ISequenceServices::CurrentSequenceDefinition() const 
 }
 
 TGpsCodeFormat& ISequenceServices::GpsCodeFormat() {
-    static TGpsCodeFormat format;
-    return format;
+    return kept().GpsCodeFormat;
 }
 
 TIntervalDefinition& ISequenceServices::GpsSiInterval() {
-    static TIntervalDefinition interval;
-    return interval;
+    return kept().GpsSiInterval;
 }
 
 TGpsReceiveCodes& ISequenceServices::GpsReceiveCodes() {
-    static TGpsReceiveCodes codes;
-    return codes;
+    return kept().GpsReceiveCodes;
 }
 
 std::array<TGpsReceiveCodes, 7>& ISequenceServices::MgpsReceiveCodes() {
-    static std::array<TGpsReceiveCodes, 7> codes{};
-    return codes;
+    return kept().MgpsReceiveCodes;
 }
 
 std::array<uint16_t, 6>& ISequenceServices::FumaroTiltLimits() {
-    static std::array<uint16_t, 6> limits{};
-    return limits;
+    return kept().FumaroTiltLimits;
 }
 
 void ISequenceServices::SetTemplateIdentity(const QString&, bool, const QString&) {}
@@ -72,11 +82,13 @@ TStartSequenceResult ISequenceServices::StartNewMeasurementSequence() { return {
 
 ISequenceServices& SequenceServices() { return registered ? *registered : nullServices; }
 void SetSequenceServices(ISequenceServices* services) { registered = services; }
-void ResetSequenceServices() { registered = nullptr; }
+void ResetSequenceServices() {
+    registered = nullptr;
+    kept() = TKeptValues{};
+}
 
 TEraseCounters& ISequenceServices::EraseCounters() {
-    static TEraseCounters counters;
-    return counters;
+    return kept().EraseCounters;
 }
 
 void ISequenceServices::WriteSnmsErrorReport(int, const QString&) {}

@@ -169,4 +169,5 @@ public:
 // The registered implementation, or one with empty definitions that estimates nothing.
 ISequenceServices& SequenceServices();
 void SetSequenceServices(ISequenceServices* services);
+// Back to the null implementation, and the values the default members keep back to their start.
 void ResetSequenceServices();

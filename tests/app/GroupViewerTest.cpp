@@ -1,3 +1,4 @@
+#include "app/RecorderFiles.h"
 #include "app/ui/GroupViewer.h"
 #include "core/GlobalVariables.h"
 #include "core/GroupUtils.h"
@@ -12,6 +13,8 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QKeyEvent>
+#include <QLocalServer>
+#include <QLocalSocket>
 #include <QTemporaryDir>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
@@ -36,6 +39,19 @@ public:
     QString description;
 };
 
+// Answers the open dialog with a scripted file and records what it was asked.
+class ScriptedOpen : public IFileDialogs {
+public:
+    QString OpenOne(const QString& Title, const QString& Folder, const QString& Filter, const QString&) override {
+        asked << Title << Folder << Filter;
+        return answer;
+    }
+    QStringList OpenMany(const QString&, const QString&, const QString&) override { return {}; }
+    QString ChooseFolder(const QString&, const QString&) override { return {}; }
+    QStringList asked;
+    QString answer;
+};
+
 class GroupViewerTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -53,6 +69,7 @@ protected:
     }
     void TearDown() override {
         delete viewer;
+        SetFileDialogs(nullptr);
         ResetGroupNameInput();
         ResetMessagePresenter();
         ResetShellServices();
@@ -174,6 +191,64 @@ TEST_F(GroupViewerTest, ACorruptGroupFileLeavesNoGroup) {
     EXPECT_EQ(CurrentGroup, nullptr);
     ASSERT_EQ(presenter->Calls().size(), 1u);
     EXPECT_EQ(presenter->Calls()[0].Text, "Invalid or corrupt data file!");
+}
+
+// "Open Group" asks through the file-dialog seam, starting in the program's "Groups" folder
+// (made when missing), and shows the chosen group; Cancel leaves no group and asks nothing more.
+TEST_F(GroupViewerTest, OpenGroupAsksThroughTheFileDialog) {
+    auto dialogs = std::make_shared<ScriptedOpen>();
+    SetFileDialogs(dialogs);
+    viewer->OpenGrp->trigger();
+    EXPECT_EQ(dialogs->asked, (QStringList{"", dir.filePath("Groups"), "Groups (*.GRP)"}));
+    EXPECT_TRUE(QFileInfo(dir.filePath("Groups")).isDir());
+    EXPECT_EQ(CurrentGroup, nullptr);
+    EXPECT_TRUE(presenter->Calls().empty());
+
+    input->name = "Bay";
+    input->description = "north";
+    ASSERT_TRUE(viewer->NewGroup());
+    CurrentGroup->AddMember("pier", "first", KvoBrivoNr, 1234, 7, 0);
+    viewer->CloseGroup();
+    drain();
+    ASSERT_EQ(CurrentGroup, nullptr);
+    EXPECT_EQ(viewer->TreeView1->topLevelItemCount(), 0);
+
+    dialogs->answer = dir.filePath("Groups/Bay.GRP");
+    viewer->OpenGrp->trigger();
+    drain();
+    ASSERT_NE(CurrentGroup, nullptr);
+    EXPECT_EQ(CurrentGroup->GetFileName(), dir.filePath("Groups/Bay.GRP"));
+    ASSERT_EQ(viewer->TreeView1->topLevelItemCount(), 4);
+    EXPECT_EQ(viewer->TreeView1->topLevelItem(1)->text(0), "Description: north");
+    EXPECT_EQ(viewer->TreeView1->topLevelItem(3)->child(0)->text(0), "pier");
+    EXPECT_TRUE(viewer->isVisibleTo(&main));
+    EXPECT_TRUE(viewer->SendGrp->isEnabled());
+}
+
+// "Send To Ulq" hands the group to a sibling listening on "TUlqMainForm": one message, 51 as
+// four little-endian bytes and the group file's path, and the box "Group transfer OK".
+TEST_F(GroupViewerTest, SendToUlqReachesARunningSibling) {
+    input->name = "Bay";
+    ASSERT_TRUE(viewer->NewGroup());
+    QLocalServer::removeServer("TUlqMainForm");
+    QLocalServer server;
+    ASSERT_TRUE(server.listen("TUlqMainForm")) << server.errorString().toStdString();
+    viewer->Send2Ulq->trigger();
+    ASSERT_EQ(presenter->Calls().size(), 1u);
+    EXPECT_EQ(presenter->Calls()[0].Text, "Group transfer OK");
+
+    QByteArray received;
+    while (server.hasPendingConnections() || server.waitForNewConnection(200)) {
+        QLocalSocket* s = server.nextPendingConnection();
+        if (!s)
+            break;
+        while (s->state() == QLocalSocket::ConnectedState && s->waitForReadyRead(200)) {
+        }
+        received += s->readAll();
+        delete s;
+    }
+    const QByteArray path = dir.filePath("Groups/Bay.GRP").toLatin1();
+    EXPECT_EQ(received, QByteArray("\x33\0\0\0", 4) + path);
 }
 
 TEST_F(GroupViewerTest, SendingWithoutAGroup) {

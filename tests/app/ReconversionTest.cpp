@@ -4,10 +4,13 @@
 #include "core/CurrentLogger.h"
 #include "core/GlobalVariables.h"
 #include "core/ShellServices.h"
+#include "operations/Connect.h"
 #include "operations/Data2PC.h"
 #include "operations/MemoryImages.h"
+#include "link/Delay.h"
 #include "platform/IniFile.h"
 #include "support/FakeShellServices.h"
+#include "support/FakeWaitSink.h"
 #include "support/ImageBuilder.h"
 #include "support/ProgramState.h"
 #include "support/RecordingPresenter.h"
@@ -18,6 +21,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -45,11 +49,21 @@ public:
         onGuiThread = QThread::currentThread() == QCoreApplication::instance()->thread();
         if (fail)
             return false;
+        if (waitForCancel) {
+            // A long conversion: ends, replacing nothing, once the user cancels.
+            for (int i = 0; i < 500 && !Delay.Aborted(); ++i)
+                QThread::msleep(10);
+            return false;
+        }
         ++runs;
         const QString base = QFileInfo(Args.MeasurementFileName).path() + u'/' +
                              QFileInfo(Args.MeasurementFileName).completeBaseName();
         for (const char* ext : {".DAT", ".DAB", ".OOR", ".A90"})
             writeFile(base + QLatin1String(ext), QByteArray("run ") + QByteArray::number(runs.load()) + ext);
+        for (const QString& ext : extra)
+            writeFile(base + ext, QByteArray("run ") + QByteArray::number(runs.load()) + ext.toLatin1());
+        if (cancelAfterwards)
+            Delay.SetAborted(true); // the user's click after the conversion's last look
         return true;
     }
     bool ConvertGpsData(bool, bool, bool, const QString&) override { return false; }
@@ -62,8 +76,11 @@ public:
         return QFileInfo(dat).path() + u'/' + QFileInfo(dat).completeBaseName() + QStringLiteral(".CIT");
     }
     std::vector<QString> sources;
+    QStringList extra; // further extensions a run writes
     std::atomic<int> runs{0};
     bool fail = false;
+    bool waitForCancel = false;
+    bool cancelAfterwards = false;
     bool reconversion = false;
     bool onGuiThread = true;
 };
@@ -103,6 +120,14 @@ protected:
     }
     QString copy(int n, const char* ext) const {
         return dir.filePath(QStringLiteral("7/%1-7M1234.").arg(n) + QLatin1String(ext));
+    }
+    void useModel(TLoggerType model, uint8_t firmware) {
+        ResetCurrentLogger();
+        CreateCurrentLogger({model});
+        CurrentLogger->SetLoggerType(model);
+        CurrentLogger->Firmware = firmware;
+        CurrentLogger->SequenceNumber = 7;
+        CurrentLogger->RecorderName = QStringLiteral("M1234");
     }
     int storedCounter() const {
         return IniFile(dir.filePath("M1234.INI")).ReadInteger(QStringLiteral("SeqReconNr"), QStringLiteral("7"), -1);
@@ -268,20 +293,168 @@ TEST_F(ReconversionTest, PressureTablesFromTheMidConstants) {
     EXPECT_EQ(ptr.last(), "45\t22");
 }
 
-TEST_F(ReconversionTest, ConductivityTableFromBothCircuitSets) {
-    ResetCurrentLogger();
-    CreateCurrentLogger({KvoCTDNr});
-    CurrentLogger->SetLoggerType(KvoCTDNr);
-    CurrentLogger->Firmware = 9;
-    CurrentLogger->SequenceNumber = 7;
-    CurrentLogger->RecorderName = QStringLiteral("M1234");
-    // Set A c1 = 0.5, set B c1 = 1: at t = -5 -2.5 -> -2 and -5; at t = 45 22.5 -> 22 and 45.
-    MidImage = ImageBuilder::ForModel(KvoCTDNr).Exts(380, {0, 0.5L}).Exts(460, {0, 1}).Take();
+// Set A at 380 for models 6 and 10; set B at 460 only where the conversion reads it (model 10,
+// model 6 of the full layout above firmware 8), else 0. Set A c1 = 0.5, set B c1 = 1: at
+// t = -5 -2.5 -> -2 (half to even) and -5; at t = 45 22.5 -> 22 and 45.
+TEST_F(ReconversionTest, ConductivityTableFromTheCircuitSetsTheConversionReads) {
+    const struct {
+        TLoggerType model;
+        uint8_t firmware;
+        bool oldLayout;
+        const char* first;
+        const char* last;
+    } cases[] = {
+        {KvoCTDNr, 9, false, "-5\t-2\t-5", "45\t22\t45"},
+        {KvoCTDNr, 8, false, "-5\t-2\t0", "45\t22\t0"},
+        {KvoCTDNr, 9, true, "-5\t-2\t0", "45\t22\t0"},
+        {KvoLogicCTDNr, 1, false, "-5\t-2\t-5", "45\t22\t45"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "model " << int(c.model) << " firmware " << int(c.firmware)
+                                        << (c.oldLayout ? " old layout" : ""));
+        useModel(c.model, c.firmware);
+        OldRidLayoutFlags.fill(false);
+        if (c.oldLayout)
+            OldRidLayoutFlags[static_cast<size_t>(*OldRidLayoutIndex(c.model))] = true;
+        MidImage = ImageBuilder::ForModel(c.model).Exts(380, {0, 0.5L}).Exts(460, {0, 1}).Take();
+        QFile::remove(dir.filePath("7M1234.CTR"));
+        ASSERT_TRUE(FileReconvertDataExecute(QString(), true).Converted);
+        const QStringList ctr = lines(dir.filePath("7M1234.CTR"));
+        ASSERT_EQ(ctr.size(), 51);
+        EXPECT_EQ(ctr.first(), c.first);
+        EXPECT_EQ(ctr.last(), c.last);
+    }
+    OldRidLayoutFlags.fill(false);
+
+    // A set B that is no number writes no table rather than one with made-up values.
+    useModel(KvoCTDNr, 9);
+    std::array<uint8_t, 10> nan;
+    nan.fill(0xFF);
+    MidImage = ImageBuilder::ForModel(KvoCTDNr).Exts(380, {0, 0.5L}).ExtBytes(470, nan).Take();
+    QFile::remove(dir.filePath("7M1234.CTR"));
     ASSERT_TRUE(FileReconvertDataExecute(QString(), true).Converted);
-    const QStringList ctr = lines(dir.filePath("7M1234.CTR"));
-    ASSERT_EQ(ctr.size(), 51);
-    EXPECT_EQ(ctr.first(), "-5\t-2\t-5");
-    EXPECT_EQ(ctr.last(), "45\t22\t45");
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath("7M1234.CTR")));
+}
+
+// The copy's files by model. Model 19's set-up section ("Kvo magnetic") lists DAT TSD ROC DAB
+// TNR MNR MHN ACC MAG BPD A90 BMD; TSD, ROC and BMD follow their own rules, so with the
+// magnetic bin correction applying and switched on: DAT CIT DAB OOR, the section's TNR MNR MHN
+// ACC MAG BPD A90, BMD, HAT HAS.
+TEST_F(ReconversionTest, CopyExtensionsByModel) {
+    useModel(KvoMagneticNr, 5);
+    MagBinTempCorrection = true;
+    MotionSettings.MagTempCorrectionOn = true;
+    EXPECT_EQ(ReconversionCopyExtensions(*CurrentLogger, false, false),
+              (QStringList{"DAT", "CIT", "DAB", "OOR", "TNR", "MNR", "MHN", "ACC", "MAG", "BPD", "A90", "BMD",
+                           "HAT", "HAS"}));
+    EXPECT_TRUE(ReconversionCopyExtensions(*CurrentLogger, true, true).contains("TSD"));
+    EXPECT_TRUE(ReconversionCopyExtensions(*CurrentLogger, true, true).contains("ROC"));
+
+    const struct {
+        TLoggerType model;
+        uint8_t firmware;
+        bool binFlag;
+        bool correctionOn;
+        QStringList present;
+        QStringList absent;
+    } cases[] = {
+        {KvoMagneticNr, 5, false, true, {"MNR", "MHN", "MAG"}, {"BMD", "TSD", "ROC"}},
+        {KvoMagneticNr, 5, true, false, {"MNR"}, {"BMD"}},
+        {KvoOrsoltNr, 1, false, true, {"MNR", "BMD"}, {}},
+        {KvoOrsoltNr, 1, false, false, {"MAG"}, {"BMD"}},
+        {KvoTiltNr, 1, true, true, {"TNR", "ACC", "A90"}, {"MNR", "MHN", "MAG", "BMD"}},
+        {MoorlinGTnr, 2, false, true, {"BTD"}, {"TNR"}},
+        {MoorlinESnr, 1, false, true, {"BTD"}, {}},
+        {KvoCTDNr, 9, false, true, {"BCD"}, {"BTD"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "model " << int(c.model) << " firmware " << int(c.firmware));
+        useModel(c.model, c.firmware);
+        MagBinTempCorrection = c.binFlag;
+        MotionSettings.MagTempCorrectionOn = c.correctionOn;
+        const QStringList list = ReconversionCopyExtensions(*CurrentLogger, false, false);
+        for (const QString& e : c.present)
+            EXPECT_TRUE(list.contains(e)) << e.toStdString();
+        for (const QString& e : c.absent)
+            EXPECT_FALSE(list.contains(e)) << e.toStdString();
+    }
+}
+
+// A model-19 run with the correction copies the magnetic files and the .BMD; with the
+// correction switched off a .BMD of the earlier run stays out, and a .TSD this run did not
+// make never goes in.
+TEST_F(ReconversionTest, TheCopyTakesTheMagneticFilesOfThisRun) {
+    useModel(KvoMagneticNr, 5);
+    MidImage.assign(LoggerImageSize(KvoMagneticNr), 0);
+    MagBinTempCorrection = true;
+    MotionSettings.MagTempCorrectionOn = true;
+    writeFile(dir.filePath("7M1234.TSD"), "stale");
+    conversion->extra = {".TNR", ".ACC", ".MNR", ".MHN", ".MAG", ".BMD"};
+    ReconversionCounter = 0;
+    ASSERT_TRUE(FileReconvertDataExecute(QString(), true).CopyMade);
+    for (const char* ext : {"TNR", "ACC", "MNR", "MHN", "MAG"})
+        EXPECT_EQ(readAll(copy(1, ext)), QByteArray("run 1.") + ext);
+    EXPECT_EQ(readAll(copy(1, "BMD")), "run 1.BMD");
+    EXPECT_FALSE(QFileInfo::exists(copy(1, "TSD")));
+
+    MotionSettings.MagTempCorrectionOn = false;
+    conversion->extra = {".TNR", ".ACC", ".MNR", ".MHN", ".MAG"};
+    ASSERT_TRUE(FileReconvertDataExecute(QString(), true).CopyMade);
+    EXPECT_EQ(readAll(copy(2, "MNR")), "run 2.MNR");
+    EXPECT_FALSE(QFileInfo::exists(copy(2, "BMD")));
+}
+
+// Cancel in the wait window while the conversion runs: it replaces nothing, the copy made
+// before stays, no copy, counter, box or window follows, and Cancel is withdrawn afterwards.
+TEST_F(ReconversionTest, CancelDuringTheConversionKeepsTheEarlierFiles) {
+    auto sink = FakeWaitSink::Install();
+    ReconversionCounter = 0;
+    ASSERT_TRUE(FileReconvertDataExecute(QString(), true).CopyMade);
+    EXPECT_FALSE(sink->OnCancel);
+    shell.viewedFiles.clear();
+    views.clear();
+
+    conversion->waitForCancel = true;
+    bool offered = false;
+    QTimer::singleShot(30, [&] {
+        offered = static_cast<bool>(sink->OnCancel);
+        if (offered)
+            sink->OnCancel();
+    });
+    const TReconversionResult r = FileReconvertDataExecute(QString(), false);
+    EXPECT_TRUE(offered);
+    EXPECT_TRUE(r.Cancelled);
+    EXPECT_FALSE(r.Converted);
+    EXPECT_FALSE(r.CopyMade);
+    EXPECT_EQ(readAll(dir.filePath("7M1234.DAT")), "run 1.DAT");
+    EXPECT_EQ(readAll(copy(1, "DAT")), "run 1.DAT");
+    EXPECT_FALSE(QFileInfo::exists(copy(2, "DAT")));
+    EXPECT_EQ(storedCounter(), 1);
+    EXPECT_EQ(ReconversionCounter, 1);
+    EXPECT_TRUE(shell.viewedFiles.isEmpty());
+    EXPECT_TRUE(views.empty());
+    EXPECT_TRUE(presenter->Calls().empty());
+    EXPECT_FALSE(sink->OnCancel);
+    EXPECT_FALSE(Delay.Aborted());
+}
+
+// A cancel that lands after the conversion finished: its files stand, but the derived passes,
+// the copy and the windows do not follow.
+TEST_F(ReconversionTest, CancelAfterTheConversionStopsWhatFollows) {
+    TsdSettings.Make = true;
+    conversion->cancelAfterwards = true;
+    ReconversionCounter = 0;
+    const TReconversionResult r = FileReconvertDataExecute(QString(), false);
+    EXPECT_TRUE(r.Cancelled);
+    EXPECT_TRUE(r.Converted);
+    EXPECT_FALSE(r.CopyMade);
+    EXPECT_EQ(readAll(dir.filePath("7M1234.DAT")), "run 1.DAT");
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath("7M1234.TSD")));
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath("7")));
+    EXPECT_EQ(storedCounter(), -1);
+    EXPECT_TRUE(shell.viewedFiles.isEmpty());
+    EXPECT_TRUE(views.empty());
+    EXPECT_FALSE(Delay.Aborted());
 }
 
 // "Previous" shows the older report where it lies and converts the older raw file; the

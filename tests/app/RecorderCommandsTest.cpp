@@ -6,6 +6,7 @@
 #include "core/EventLog.h"
 #include "core/GlobalVariables.h"
 #include "core/LoggerGroup.h"
+#include "core/LoggerType.h"
 #include "core/SequenceTexts.h"
 #include "link/Com4.h"
 #include "operations/Connect.h"
@@ -94,6 +95,7 @@ protected:
         ResetConversionSettings();
         ResetGlobalVariables();
         ResetCurrentLogger();
+        ResetLoggerTypeTables(); // the caption names the model by its table's display name
         MedMddMismatchCount = 0;
     }
     QStringList Boxes() const {

@@ -7,6 +7,7 @@
 
 #include <QCoreApplication>
 #include <QLabel>
+#include <QPushButton>
 #include <functional>
 #include <gtest/gtest.h>
 #include <thread>
@@ -151,6 +152,34 @@ TEST_F(MBTest, WaitWindowDrivenFromAWorker) {
     closer.join();
     QCoreApplication::processEvents();
     EXPECT_FALSE(mf->isVisible());
+}
+
+// Cancel is offered only while an operation sets it, from any thread; a click calls it once,
+// and the count shows while converting. Withdrawn, the window is as before.
+TEST_F(MBTest, WaitWindowOffersCancelWhileAnOperationSetsIt) {
+    auto mf = std::make_shared<TMF>();
+    SetWaitWindowSink(mf);
+    EXPECT_TRUE(mf->Cancel->isHidden());
+    int clicks = 0;
+    std::thread worker([&clicks] {
+        SetWaitCancel([&clicks] { ++clicks; });
+        ShowConverting(QStringLiteral("Converting data(DAD->DAT)"));
+        SetLineNumber(5000);
+    });
+    worker.join();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(mf->Cancel->isHidden());
+    EXPECT_FALSE(mf->Line->isHidden());
+    EXPECT_EQ(mf->Line->text(), QStringLiteral("5000"));
+    mf->Cancel->click();
+    EXPECT_EQ(clicks, 1);
+
+    SetWaitCancel({});
+    EXPECT_TRUE(mf->Cancel->isHidden());
+    EXPECT_TRUE(mf->Line->isHidden());
+    mf->MsgSetLineNumber(QStringLiteral("6000"));
+    EXPECT_TRUE(mf->Line->isHidden());
+    CloseWait();
 }
 
 TEST_F(MBTest, StartNoticeTexts) {

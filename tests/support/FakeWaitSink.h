@@ -14,6 +14,7 @@ public:
     void MsgShowLoading() override;
     void MsgSetLineNumber(const QString& Number) override;
     void MsgClose() override;
+    void MsgSetCancel(std::function<void()> OnCancel) override { this->OnCancel = std::move(OnCancel); }
 
     // "Converting <msg>", "Loading", "Line <n>", "Close".
     QStringList Events;
@@ -23,6 +24,7 @@ public:
     bool LineVisible = false;
     QString ConMesText;
     QString LineText = QStringLiteral("1");
+    std::function<void()> OnCancel; // the window's "Cancel" while offered
 
 private:
     void note(const QString& event);

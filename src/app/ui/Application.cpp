@@ -55,13 +55,19 @@
 #include "views/ui/DataChart.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QMessageBox>
 #include <QTimer>
 #include <cstdio>
+#include <utility>
 
 namespace {
 
 constexpr uint8_t PantrellEdition = 2;
+
+// The start-up moves into the program's folder and applies the edition to the model table;
+// a session's end gives both back, so that the next session (a test) starts as the first.
+QString folderBeforeStart;
 
 void reportStartFailure(const QString& Text, QString* ErrorText) {
     if (ErrorText)
@@ -99,6 +105,9 @@ TApplicationSession::~TApplicationSession() {
     mainForm_.reset();
     if (presenter_)
         ResetMessagePresenter();
+    ResetLoggerTypeTables();
+    if (!folderBeforeStart.isEmpty())
+        QDir::setCurrent(std::exchange(folderBeforeStart, QString()));
 }
 
 std::unique_ptr<TApplicationSession> StartApplication(const QStringList& Arguments, const TApplicationOptions& Options,
@@ -124,6 +133,7 @@ std::unique_ptr<TApplicationSession> StartApplication(const QStringList& Argumen
     }
 
     // Edition 2 allows model 2 only.
+    folderBeforeStart = QDir::currentPath();
     RunStartUp(Options.AllowedModels.value_or(RArrayOfLoggerType{KvoBrivoNr}), PantrellEdition);
     // The sequence definition answers what the recorder operations ask of it.
     InstallSequenceServices();

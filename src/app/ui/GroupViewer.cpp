@@ -2,6 +2,7 @@
 
 #include "app/GroupTree.h"
 #include "app/IniGroupListener.h"
+#include "app/RecorderFiles.h"
 #include "core/FileGroupListener.h"
 #include "core/GlobalVariables.h"
 #include "core/GroupUtils.h"
@@ -10,7 +11,6 @@
 
 #include <QContextMenuEvent>
 #include <QDir>
-#include <QFileDialog>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMenu>
@@ -171,13 +171,7 @@ TGroupViewerForm::TGroupViewerForm(QMainWindow* Main)
     connect(Group1, &QMenu::aboutToShow, this, [this] { SendGrp->setEnabled(CurrentGroup != nullptr); });
 
     connect(NewGrp, &QAction::triggered, this, [this] { NewGroup(); });
-    connect(OpenGrp, &QAction::triggered, this, [this] {
-        const QString folder = TLoggerGroup::GroupsFolder();
-        QDir().mkpath(folder);
-        const QString file = QFileDialog::getOpenFileName(this, QString(), folder, QStringLiteral("Groups (*.GRP)"));
-        if (!file.isEmpty())
-            OpenGroupFile(file);
-    });
+    connect(OpenGrp, &QAction::triggered, this, [this] { OpenGroup(); });
     connect(CloseGrp, &QAction::triggered, this, &TGroupViewerForm::CloseGroup);
     connect(ShowGrp, &QAction::triggered, this, &TGroupViewerForm::ShowGroupView);
     connect(Send2Vt, &QAction::triggered, this, [this] { SendGroup(5); });
@@ -250,6 +244,13 @@ bool TGroupViewerForm::OpenGroupFile(const QString& FileName) {
         return false;
     }
     return true;
+}
+
+bool TGroupViewerForm::OpenGroup() {
+    const QString folder = TLoggerGroup::GroupsFolder();
+    QDir().mkpath(folder);
+    const QString file = FileDialogs().OpenOne(QString(), folder, QStringLiteral("Groups (*.GRP)"), QString());
+    return !file.isEmpty() && OpenGroupFile(file);
 }
 
 void TGroupViewerForm::CloseGroup() {

@@ -25,6 +25,9 @@ public:
 
     // The new-group dialog, then a new current group with the viewer's listeners; False on Cancel.
     bool NewGroup();
+    // Asks for a group file in the program's "Groups" folder (made when missing) through the
+    // file-dialog seam and opens it; False on Cancel or a bad file.
+    bool OpenGroup();
     // Opens FileName as the current group; a bad file gives its box and no group is current.
     bool OpenGroupFile(const QString& FileName);
     void CloseGroup();

@@ -2,6 +2,7 @@
 
 #include <QLabel>
 #include <QPalette>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 TMF::TMF(QWidget* mainForm)
@@ -30,6 +31,14 @@ TMF::TMF(QWidget* mainForm)
         label->setVisible(false);
         layout->addWidget(label);
     }
+    Cancel = new QPushButton(QStringLiteral("Cancel"), this);
+    Cancel->setObjectName(QStringLiteral("Cancel"));
+    Cancel->setVisible(false);
+    layout->addWidget(Cancel, 0, Qt::AlignHCenter);
+    connect(Cancel, &QPushButton::clicked, this, [this] {
+        if (onCancel_)
+            onCancel_();
+    });
     setMinimumWidth(240);
 }
 
@@ -68,8 +77,22 @@ void TMF::MsgShowLoading() {
 
 void TMF::MsgSetLineNumber(const QString& Number) {
     Line->setText(Number);
+    // An operation that can be cancelled shows how far it got, converting included.
+    if (onCancel_ && !Line->isVisibleTo(this)) {
+        Line->setVisible(true);
+        adjustSize();
+    }
 }
 
 void TMF::MsgClose() {
     close();
+}
+
+void TMF::MsgSetCancel(std::function<void()> OnCancel) {
+    onCancel_ = std::move(OnCancel);
+    Cancel->setVisible(static_cast<bool>(onCancel_));
+    if (!onCancel_ && ConMes->isVisibleTo(this))
+        Line->setVisible(false);
+    if (isVisible())
+        adjustSize();
 }

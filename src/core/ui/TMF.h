@@ -7,6 +7,7 @@
 #include <QPointer>
 
 class QLabel;
+class QPushButton;
 
 class TMF : public TMasterForm, public IWaitWindowSink {
     Q_OBJECT
@@ -21,13 +22,16 @@ public:
     void MsgShowLoading() override;
     void MsgSetLineNumber(const QString& Number) override;
     void MsgClose() override;
+    void MsgSetCancel(std::function<void()> OnCancel) override;
 
     QLabel* ConMes = nullptr;  // owned by this form
     QLabel* LoadMes = nullptr; // owned by this form
     QLabel* Line = nullptr;    // owned by this form
+    QPushButton* Cancel = nullptr; // shown while an operation can be cancelled
 
 private:
     void showCentred();
 
     QPointer<QWidget> mainForm_;
+    std::function<void()> onCancel_;
 };
