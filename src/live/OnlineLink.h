@@ -6,7 +6,7 @@
 #include <functional>
 #include <vector>
 
-// One poll: the spec's command, its answer bytes (from the first) into Answer.
+// One poll: the routine's command, its answer bytes (from the first) into Answer.
 bool OnlineExchange(const TOnlinePollSpec& Spec, std::vector<uint8_t>& Answer);
 // Command 9 (prepare RAM): the plain status form when Unacked, else the acknowledged one.
 bool OnlineClearRam(bool Unacked);
