@@ -65,7 +65,7 @@ void Usage() {
                "                    [--power-down reg57|ram57|reg39] [--model3-repair]\n"
                "                    [--two-chips] [--flash-blocks N] [--erase-page-ms MS]\n"
                "                    [--erase-sector-ms MS] [--erase-block-ms MS] [--erase-chip-s S]\n"
-               "                    [--pace] [--trace FILE] [--only-baud N]\n"
+               "                    [--pace] [--trace FILE] [--only-baud N] [--live]\n"
                "--memory, --seed: measuring preset only; memory generated from seeded counts\n"
                "                  (default 3000 bytes, seed 1), laid into the memory banks with\n"
                "                  their bank-end bytes, and the data address for it\n"
@@ -82,6 +82,8 @@ void Usage() {
                "                  firmware 16, else 1)\n"
                "--t-variant:      with --calibrated, firmware 11 or later: the temperature-only\n"
                "                  variant, two temperatures in every record\n"
+               "--live:           on-line polls (commands 1, 2, 40, 43) measure slowly changing\n"
+               "                  temperatures and pressures at the moment asked\n"
                "fault kinds: silence wrong-echo status3 garble-out garble-in short-reply missing-copy\n"
                "             delay disconnect erase-fail erase-stall (erase commands; erase-stall\n"
                "             of a whole chip: BYTE progress bytes, then nothing)\n"
@@ -203,6 +205,7 @@ bool WriteAll(int fd, const uint8_t* data, std::size_t n) {
 int main(int argc, char** argv) {
     std::optional<recsim::Preset> preset = recsim::Preset::Idle;
     recsim::PresetOptions presetOptions;
+    bool live = false;
     std::vector<recsim::Fault> faults;
     recsim::VariantOptions variant;
     bool pace = false;
@@ -240,6 +243,8 @@ int main(int argc, char** argv) {
             seedGiven = true;
         } else if (arg == "--calibrated") {
             presetOptions.calibrated = true;
+        } else if (arg == "--live") {
+            live = true;
         } else if (arg == "--t-variant") {
             presetOptions.temperatureOnly = true;
         } else if (arg == "--t-pairs" && (v = value()) && ParseNumber(*v, 0, 255)) {
@@ -296,6 +301,7 @@ int main(int argc, char** argv) {
     try {
         state = recsim::MakeRecorder(*preset, presetOptions);
         recsim::ApplyVariant(state, variant);
+        state.live = live;
     } catch (const std::invalid_argument& e) {
         std::fprintf(stderr, "recorder-sim: %s\n", e.what());
         return 2;

@@ -1,6 +1,7 @@
 #include "recsim/Engine.h"
 
 #include "recsim/Checks.h"
+#include "recsim/Live.h"
 #include "recsim/Memory.h"
 
 #include <algorithm>
@@ -113,8 +114,30 @@ std::optional<CommandForm> Engine::CommandFormFor(uint8_t command) const {
         return writeAcked(facts_->settingsLength, 2, command == 18 && IsFastCableModel(m));
     }
     switch (command) {
-    case 1: return acked(6);
-    case 2: return acked(2); // without the acknowledge on the legacy model-0 recorder
+    case 1: {
+        // The on-line poll: as many bytes as the model's channels give.
+        if (m == 35)
+            return acked(2);
+        if (m == 8 || m == 32 || m == 33)
+            return acked(8);
+        if (m == 25) { // the Moorlin CTD measures first
+            CommandForm f = acked(10);
+            f.replyDelayMs = kMoorlinCtdDataDelayMs;
+            return f;
+        }
+        return acked(6);
+    }
+    case 2: {
+        // Without the acknowledge on the legacy model-0 recorder; temperature only on model 0
+        // and the temperature-only variant (register 1 = 16), three words on the CTD and the
+        // Moorlin GT and ES.
+        const bool tVariant = state_.rid.size() > 1 && state_.rid[1] == 16;
+        if (m == 0 || tVariant)
+            return acked(2);
+        if (m == 6 || m == 1 || m == 30)
+            return acked(6);
+        return acked(4);
+    }
     case 5: return acked(facts_->ramLength);
     case 6: return acked(ridLength);
     case 7:
@@ -168,7 +191,7 @@ std::optional<CommandForm> Engine::CommandFormFor(uint8_t command) const {
     case 35:
     case 39:
     case 42: return acked(1);
-    case 40: return acked(10);
+    case 40: return acked(m == 34 ? 6 : 10);
     case 41:
         if (m == 25 || m == 31)
             return CommandForm{Form::AckedStatus};
@@ -565,6 +588,19 @@ std::vector<uint8_t> Engine::ReadReply(int64_t now) {
             break;
         }
         case 25: out = {state_.control1, state_.control2}; break;
+        case 35:
+        case 42: out = {kAck}; break;
+        case 1:
+        case 2:
+        case 40:
+        case 43:
+            if (state_.live) {
+                out = LiveAnswer(state_, command_, n, now + form_.replyDelayMs);
+                break;
+            }
+            if (const auto it = state_.replies.find(command_); it != state_.replies.end())
+                out = it->second;
+            break;
         case 27: out = {state_.trim}; break;
         case 7: // the legacy dump: the memory, then the erased rest
             out = state_.memory;

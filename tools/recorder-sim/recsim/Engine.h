@@ -44,6 +44,8 @@ namespace recsim {
 inline constexpr uint8_t kAck = 0x55;    // "U"
 inline constexpr uint8_t kResend = 0x33; // "3"
 inline constexpr uint8_t kAbort = 0xCC;
+// The Moorlin CTD (model 25) measures for this long before it answers an on-line poll.
+inline constexpr int kMoorlinCtdDataDelayMs = 2400;
 
 // The shapes an exchange can take on the wire.
 enum class Form {
@@ -186,6 +188,11 @@ struct RecorderState {
     // Commands without an effect of their own: answer bytes (a read), and what writes got.
     std::map<uint8_t, std::vector<uint8_t>> replies;
     std::map<uint8_t, std::vector<uint8_t>> received;
+    // On-line polls (commands 1, 2, 40, 43) measure at the moment asked (Live.h); off: they
+    // answer the fixed bytes of replies.
+    bool live = false;
+    // The MES packets the acoustic transmitter (model 33) has sent, 6 bytes each.
+    std::vector<uint8_t> mesStore;
 };
 
 struct EngineOptions {

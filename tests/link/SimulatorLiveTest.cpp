@@ -1,0 +1,171 @@
+// The simulator's on-line answers: the length of each poll by model, live values through the
+// calibration over simulated time, and faults on a chosen poll.
+#include "recsim/Calibration.h"
+#include "recsim/Engine.h"
+#include "recsim/Live.h"
+#include "recsim/Presets.h"
+#include "support/SimWire.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+using namespace recsim;
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+constexpr uint8_t U = kAck;
+
+Engine MakeLiveEngine(int model, uint16_t serial = 1234, bool live = true) {
+    PresetOptions o;
+    o.model = model;
+    o.serial = serial;
+    RecorderState s = MakeRecorder(Preset::Idle, o);
+    s.live = live;
+    EngineOptions eo = MakeOptions(Preset::Idle);
+    eo.alwaysPowered = true;
+    return Engine(std::move(s), eo);
+}
+
+uint16_t Word(const Bytes& b, std::size_t at) { return static_cast<uint16_t>(b[at] | (b[at + 1] << 8)); }
+
+// Echo, then (acknowledged) the answer's data bytes.
+Bytes Poll(SimWire& w, uint8_t command, bool acked = true) {
+    Bytes got = w.Send({command});
+    if (got.size() == 1 && acked)
+        got = w.Send({U});
+    else if (!got.empty())
+        got.erase(got.begin());
+    return got;
+}
+
+} // namespace
+
+TEST(SimulatorLive, PollLengthsByModel) {
+    struct Case {
+        int model;
+        uint8_t command;
+        std::size_t bytes;
+        bool variant = false;
+    };
+    const Case cases[] = {
+        {2, 2, 4},   {2, 2, 2, true}, {4, 2, 4},  {6, 2, 6},  {1, 2, 6},  {30, 2, 6}, {22, 2, 4}, {0, 2, 2},
+        {35, 1, 2},  {31, 1, 6},      {8, 1, 8},  {32, 1, 8}, {33, 1, 8}, {25, 1, 10},
+        {33, 40, 10}, {34, 40, 6},    {32, 43, 8}, {32, 35, 1}, {32, 42, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("model " + std::to_string(c.model) + " command " + std::to_string(c.command));
+        Engine e = MakeLiveEngine(c.model);
+        if (c.variant)
+            e.State().rid[1] = 16;
+        SimWire w(e);
+        ASSERT_EQ(w.Wake(), Bytes{0x00});
+        w.t = 1000;
+        const Bytes got = Poll(w, c.command);
+        EXPECT_EQ(got.size(), c.bytes);
+        if (c.command == 35 || c.command == 42) {
+            EXPECT_EQ(got, Bytes{U});
+        }
+    }
+}
+
+TEST(SimulatorLive, LegacyModelZeroAnswersWithoutAcknowledge) {
+    Engine e = MakeLiveEngine(0, 549);
+    SimWire w(e);
+    w.Wake();
+    const Bytes got = w.Send({2});
+    ASSERT_EQ(got.size(), 3u) << "echo and two bytes, no U awaited";
+    EXPECT_EQ(got[0], 2);
+    // The newer model-0 recorder waits for the acknowledge.
+    Engine n = MakeLiveEngine(0, 550);
+    SimWire w2(n);
+    w2.Wake();
+    EXPECT_EQ(w2.Send({2}), Bytes{2});
+    EXPECT_EQ(w2.Send({U}).size(), 2u);
+}
+
+TEST(SimulatorLive, MoorlinCtdAnswersAfterItsDataDelay) {
+    Engine e = MakeLiveEngine(25);
+    SimWire w(e);
+    w.Wake();
+    w.t = 5000;
+    w.Send({1});
+    w.t = 5010;
+    w.timed.clear();
+    ASSERT_EQ(w.Send({U}).size(), 10u);
+    ASSERT_FALSE(w.timed.empty());
+    EXPECT_GE(w.timed.front().atMs, 5010 + 2400);
+}
+
+// Values go in as physical quantities and come back through the calibration the simulator
+// writes with --calibrated, within half a code step.
+TEST(SimulatorLive, ValuesFollowSimulatedTimeThroughTheCalibration) {
+    const Calibration& cal = BrivoCalibration();
+    struct Case {
+        int64_t ms;
+        double celsius, bar;
+    };
+    // celsius = 12 + 6 sin(2 pi t / 600 s), bar = 3 + 2 sin(2 pi t / 900 s):
+    //   t = 0:     12, 3
+    //   t = 150 s: 12 + 6 sin(pi/2) = 18;  3 + 2 sin(pi/3) = 3 + 1.7320508 = 4.7320508
+    //   t = 450 s: 12 + 6 sin(3 pi/2) = 6; 3 + 2 sin(pi) = 3
+    const Case cases[] = {{0, 12.0, 3.0}, {150000, 18.0, 4.7320508}, {450000, 6.0, 3.0}};
+    Engine e = MakeLiveEngine(2);
+    SimWire w(e);
+    w.Wake();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.ms);
+        w.t = c.ms;
+        const Bytes a = Poll(w, 2);
+        ASSERT_EQ(a.size(), 4u);
+        const long double t = cal.Celsius(Word(a, 0));
+        EXPECT_NEAR(static_cast<double>(t), c.celsius, static_cast<double>(cal.TemperatureHalfStep(c.celsius)) + 1e-9);
+        EXPECT_NEAR(static_cast<double>(cal.Bar(Word(a, 2), t)), c.bar,
+                    static_cast<double>(cal.PressureHalfStep(c.bar, t)) + 1e-9);
+    }
+    // Model 33's poll: T in bytes 1-2, P in bytes 5-6; its echo poll T, P and the last MES
+    // packet sent.
+    Engine v = MakeLiveEngine(33);
+    v.State().mesStore = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
+    SimWire vw(v);
+    vw.Wake();
+    vw.t = 150000;
+    const Bytes a = Poll(vw, 1);
+    const Bytes b = Poll(vw, 40);
+    ASSERT_EQ(a.size(), 8u);
+    ASSERT_EQ(b.size(), 10u);
+    EXPECT_NEAR(static_cast<double>(cal.Celsius(Word(a, 0))), 18.0, 0.05);
+    EXPECT_EQ(Word(a, 4), Word(b, 2));
+    EXPECT_EQ(Bytes(b.begin() + 4, b.end()), (Bytes{7, 8, 9, 10, 11, 12}));
+}
+
+TEST(SimulatorLive, WithoutLiveTheFixedRepliesStay) {
+    Engine e = MakeLiveEngine(2, 1234, false);
+    e.State().replies[2] = {1, 2, 3, 4};
+    SimWire w(e);
+    w.Wake();
+    EXPECT_EQ(Poll(w, 2), (Bytes{1, 2, 3, 4}));
+}
+
+TEST(SimulatorLive, FaultsStrikeTheChosenPoll) {
+    Engine e = MakeLiveEngine(2);
+    Fault shortReply{FaultKind::ShortReply, 2, 2, 1};
+    Fault wrongEcho{FaultKind::WrongEcho, 2, 3, 0};
+    Fault silence{FaultKind::Silence, 2, 4, 0};
+    e.AddFault(shortReply);
+    e.AddFault(wrongEcho);
+    e.AddFault(silence);
+    SimWire w(e);
+    w.Wake();
+    EXPECT_EQ(Poll(w, 2).size(), 4u) << "poll 1 whole";
+    EXPECT_EQ(Poll(w, 2).size(), 1u) << "poll 2 short";
+    const Bytes third = w.Send({2});
+    ASSERT_EQ(third.size(), 1u);
+    EXPECT_EQ(third[0], 2 ^ 0xFF) << "poll 3: wrong echo";
+    EXPECT_EQ(w.Send({U}).size(), 4u);
+    EXPECT_EQ(w.Send({2}), Bytes{}) << "poll 4 silent";
+    w.t += e.Options().innerTimeoutMs + 1;
+    EXPECT_EQ(Poll(w, 2).size(), 4u) << "poll 5 after the quiet line";
+}
