@@ -2,6 +2,7 @@
 
 #include "recsim/Checks.h"
 #include "recsim/Live.h"
+#include "recsim/Mes.h"
 #include "recsim/Memory.h"
 
 #include <algorithm>
@@ -326,7 +327,9 @@ const Fault* Engine::FindBlockFault(FaultKind kind, int point) const {
     for (const Fault& f : faults_) {
         if (f.kind != kind || f.command != command_ || f.block != download_.block)
             continue;
-        if ((f.occurrence != 0 && f.occurrence != occurrence_) || (f.attempt != 0 && f.attempt != download_.attempt))
+        if (f.occurrence != 0 && f.occurrence != occurrence_)
+            continue;
+        if (f.times > 0 ? download_.attempt > f.times : (f.attempt != 0 && f.attempt != download_.attempt))
             continue;
         if (kind != FaultKind::CorruptCheck && kind != FaultKind::WrongNumber && f.byteIndex != point)
             continue;
@@ -421,7 +424,17 @@ void Engine::Receive(int64_t now, uint8_t byte) {
                 StartChipErase(now);
             break;
         case Form::Download:
-            StartDownload(now);
+            if (command_ == kMesStart && state_.model == 33) {
+                download_ = DownloadState{};
+                download_.active = true;
+                download_.mes = true;
+                download_.block = 1;
+                download_.attempt = 1;
+                phase_ = Phase::DownloadStream;
+                SendBlock(now);
+            } else {
+                StartDownload(now);
+            }
             break;
         default:
             ToIdle();
@@ -513,6 +526,10 @@ void Engine::Receive(int64_t now, uint8_t byte) {
 }
 
 void Engine::HandleIdle(int64_t now, uint8_t byte) {
+    if (byte == kMesStart && state_.model == 33) {
+        StartMesTransfer(now);
+        return;
+    }
     const std::optional<CommandForm> form = CommandFormFor(byte);
     if (!form)
         return; // unknown: no answer
@@ -873,6 +890,21 @@ void Engine::RunSchedule(int64_t now) {
     }
 }
 
+// The MES transfer: echo of 0x2A, then after "U" the packs, served as download blocks (so the
+// block faults strike them too).
+void Engine::StartMesTransfer(int64_t now) {
+    command_ = kMesStart;
+    occurrence_ = ++occurrences_[kMesStart];
+    form_ = CommandForm{Form::Download};
+    index_ = 0;
+    extraDelayMs_ = 0;
+    silenced_ = false;
+    phase_ = Phase::AwaitAck;
+    Emit(now, kMesStart, 0, Role::Echo);
+    if (silenced_)
+        phase_ = Phase::Deaf;
+}
+
 void Engine::StartDownload(int64_t now) {
     download_ = DownloadState{};
     download_.active = true;
@@ -886,10 +918,13 @@ void Engine::StartDownload(int64_t now) {
 void Engine::SendBlock(int64_t now) {
     if (disconnected_)
         return;
+    if (download_.mes && download_.block > MesPacksFor(MesCountOf(state_)))
+        return; // past the last pack: the PC ends with 0xCC
     ++download_.sendings;
     const BlockLayout& layout = download_.layout;
-    std::vector<uint8_t> wire = BlockBytes(layout, download_.block, state_.memory);
-    const int dataLength = static_cast<int>(wire.size()) - layout.TrailerLength();
+    std::vector<uint8_t> wire = download_.mes ? MesPack(state_.mesStore, download_.block - 1)
+                                              : BlockBytes(layout, download_.block, state_.memory);
+    const int dataLength = static_cast<int>(wire.size()) - (download_.mes ? 3 : layout.TrailerLength());
     if (const Fault* f = FindBlockFault(FaultKind::WrongNumber, 0))
         wire[static_cast<std::size_t>(dataLength)] ^= f->xorMask;
     if (const Fault* f = FindBlockFault(FaultKind::CorruptCheck, 0))
@@ -900,7 +935,7 @@ void Engine::SendBlock(int64_t now) {
     std::vector<std::pair<int64_t, uint8_t>> sent;
     const int size = static_cast<int>(wire.size());
     // The box passes a 256-byte CRC block on as its data alone.
-    const bool packet = usbBox_ && layout.crc && dataLength == 256;
+    const bool packet = usbBox_ && layout.crc && dataLength == 256 && !download_.mes;
     const int last = packet ? dataLength : size;
     for (int point = 0; point <= last; ++point) {
         if (FindBlockFault(FaultKind::Disconnect, point)) {

@@ -116,6 +116,7 @@ struct Fault {
     uint8_t xorMask = 0xFF; // how a garbled or wrong byte differs
     int block = 0;          // download block, from 1 as the PC counts; 0: not a block fault
     int attempt = 1;
+    int times = 0;          // > 0: the first `times` sendings of the block (attempt not used)
 };
 
 struct OutByte {
@@ -136,6 +137,7 @@ struct DownloadState {
     int block = 0;       // the block on the wire, from 1 as the PC counts
     int attempt = 0;     // its sending: 1 first, 2 after the first "3", ...
     int sendings = 0;    // blocks sent in this download, resends included
+    bool mes = false;    // the MES pack transfer (Mes.h) rather than the memory
 };
 
 // The flash memory's erase record: how often each unit was erased. Model 15: 256 pages of
@@ -276,6 +278,7 @@ private:
     const Fault* FindFault(FaultKind kind, int point) const;
     const Fault* FindBlockFault(FaultKind kind, int point) const;
     void StartDownload(int64_t now);
+    void StartMesTransfer(int64_t now);
     void SendBlock(int64_t now);
     void ToIdle() { phase_ = Phase::Idle; }
     bool BaudAnswered() const;
