@@ -53,7 +53,7 @@ TEST(SimulatorLive, PollLengthsByModel) {
     const Case cases[] = {
         {2, 2, 4},   {2, 2, 2, true}, {4, 2, 4},  {6, 2, 6},  {1, 2, 6},  {30, 2, 6}, {22, 2, 4}, {0, 2, 2},
         {35, 1, 2},  {31, 1, 6},      {8, 1, 8},  {32, 1, 8}, {33, 1, 8}, {25, 1, 10},
-        {33, 40, 10}, {34, 40, 6},    {32, 43, 8}, {32, 35, 1}, {32, 42, 1},
+        {33, 40, 10}, {34, 40, 6},    {32, 43, 8}, {32, 35, 1}, {32, 42, 1}, {34, 1, 1}, {34, 2, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("model " + std::to_string(c.model) + " command " + std::to_string(c.command));
@@ -65,7 +65,7 @@ TEST(SimulatorLive, PollLengthsByModel) {
         w.t = 1000;
         const Bytes got = Poll(w, c.command);
         EXPECT_EQ(got.size(), c.bytes);
-        if (c.command == 35 || c.command == 42) {
+        if (c.command == 35 || c.command == 42 || (c.model == 34 && c.command != 40)) {
             EXPECT_EQ(got, Bytes{U});
         }
     }
@@ -168,4 +168,38 @@ TEST(SimulatorLive, FaultsStrikeTheChosenPoll) {
     EXPECT_EQ(w.Send({2}), Bytes{}) << "poll 4 silent";
     w.t += e.Options().innerTimeoutMs + 1;
     EXPECT_EQ(Poll(w, 2).size(), 4u) << "poll 5 after the quiet line";
+}
+
+// The receiver answers its mode command with "U" and then streams packets (6 bytes after
+// command 1, 2 after command 2) once a period until the PC sends 0x00.
+TEST(SimulatorLive, ReceiverStreamsUntilZero) {
+    Engine e = MakeLiveEngine(34, 1234, false);
+    SimWire w(e);
+    w.Wake();
+    w.t = 1000;
+    EXPECT_EQ(Poll(w, 1), Bytes{U});
+    const int period = e.Options().streamPeriodMs;
+    w.t += 3 * period + period / 2;
+    e.Advance(w.t);
+    std::vector<recsim::OutByte> out = e.TakeOutput();
+    ASSERT_EQ(out.size(), 18u) << "three 6-byte packets";
+    EXPECT_EQ((Bytes{out[0].byte, out[1].byte, out[2].byte, out[3].byte, out[4].byte, out[5].byte}),
+              Bytes(kStreamMesPacket.begin(), kStreamMesPacket.end()));
+    EXPECT_EQ(out[0].atMs, 1000 + period);
+    EXPECT_EQ(out[12].atMs, 1000 + 3 * period);
+    // The other mode without a stop: the packet size changes.
+    EXPECT_EQ(w.Send({2}), Bytes{2});
+    EXPECT_EQ(w.Send({U}), Bytes{U});
+    w.t += period;
+    e.Advance(w.t);
+    out = e.TakeOutput();
+    ASSERT_EQ(out.size(), 2u);
+    EXPECT_EQ((Bytes{out[0].byte, out[1].byte}), Bytes(kStreamSingleByte.begin(), kStreamSingleByte.end()));
+    // 0x00 ends it: echoed, nothing more, and the recorder hears commands again.
+    EXPECT_EQ(w.Send({0x00}), Bytes{0x00});
+    w.t += 5 * period;
+    e.Advance(w.t);
+    EXPECT_TRUE(e.TakeOutput().empty());
+    EXPECT_FALSE(e.InExchange());
+    EXPECT_EQ(Poll(w, 40).size(), 6u);
 }

@@ -116,7 +116,10 @@ std::optional<CommandForm> Engine::CommandFormFor(uint8_t command) const {
     }
     switch (command) {
     case 1: {
-        // The on-line poll: as many bytes as the model's channels give.
+        // The on-line poll: as many bytes as the model's channels give. The acoustic
+        // receiver instead answers "U" and streams its MES packets.
+        if (m == 34)
+            return acked(1);
         if (m == 35)
             return acked(2);
         if (m == 8 || m == 32 || m == 33)
@@ -133,6 +136,8 @@ std::optional<CommandForm> Engine::CommandFormFor(uint8_t command) const {
         // and the temperature-only variant (register 1 = 16), three words on the CTD and the
         // Moorlin GT and ES.
         const bool tVariant = state_.rid.size() > 1 && state_.rid[1] == 16;
+        if (m == 34) // "U", then the single-byte stream
+            return acked(1);
         if (m == 0 || tVariant)
             return acked(2);
         if (m == 6 || m == 1 || m == 30)
@@ -289,6 +294,10 @@ void Engine::SetBaud(int64_t nowMs, uint32_t baud) {
 
 void Engine::Advance(int64_t nowMs) {
     RunSchedule(nowMs);
+    if (phase_ == Phase::Stream) {
+        RunStream(nowMs);
+        return; // a stream runs until the PC ends it
+    }
     const int limit = phase_ == Phase::DownloadStream ? options_.downloadTimeoutMs : options_.innerTimeoutMs;
     if (phase_ != Phase::Idle && nowMs - std::max(lastActivityMs_, lastOutMs_) > limit) {
         ToIdle();
@@ -402,6 +411,17 @@ void Engine::Receive(int64_t now, uint8_t byte) {
     case Phase::Idle:
         break;
     case Phase::Deaf:
+        break;
+    case Phase::Stream:
+        // 0x00 ends the stream (and is echoed, as the wake byte); a mode command starts the
+        // other stream; everything else is lost in the stream.
+        if (byte == 0x00) {
+            ToIdle();
+            RawEmit(now, 0x00);
+        } else if (byte == 1 || byte == 2) {
+            ToIdle();
+            HandleIdle(now, byte);
+        }
         break;
     case Phase::AwaitAck:
         if (byte != kAck) {
@@ -577,6 +597,25 @@ void Engine::SendData(int64_t now) {
     for (std::size_t i = 0; i < count && !silenced_; ++i)
         Emit(at, reply[i], static_cast<int>(i) + 1, Role::Data);
     ToIdle();
+    // The receiver answers its mode command with "U" and then streams what it receives.
+    if (state_.model == 34 && (command_ == 1 || command_ == 2) && count == reply.size() && !silenced_) {
+        phase_ = Phase::Stream;
+        streamSize_ = command_ == 1 ? 6 : 2;
+        streamNextMs_ = at + options_.streamPeriodMs;
+    }
+}
+
+void Engine::RunStream(int64_t now) {
+    const int period = std::max(1, options_.streamPeriodMs);
+    while (streamNextMs_ <= now) {
+        if (streamSize_ == 6)
+            for (uint8_t b : kStreamMesPacket)
+                RawEmit(streamNextMs_, b);
+        else
+            for (uint8_t b : kStreamSingleByte)
+                RawEmit(streamNextMs_, b);
+        streamNextMs_ += period;
+    }
 }
 
 std::vector<uint8_t> Engine::ReadReply(int64_t now) {
@@ -609,6 +648,11 @@ std::vector<uint8_t> Engine::ReadReply(int64_t now) {
         case 42: out = {kAck}; break;
         case 1:
         case 2:
+            if (state_.model == 34) {
+                out = {kAck};
+                break;
+            }
+            [[fallthrough]];
         case 40:
         case 43:
             if (state_.live) {

@@ -213,7 +213,14 @@ struct EngineOptions {
     int eraseSectorMs = 400;
     int eraseBlockMs = 20;
     int eraseChipS = 3;                // progress byte 1 each second, then "U"
+    // The acoustic receiver (model 34) passes on a packet this often while it streams.
+    int streamPeriodMs = 1000;
 };
+
+// What the acoustic receiver (model 34) streams after command 1 (6-byte MES packets) or 2
+// (2-byte single bytes): the transmitter's test patterns "Mo MES" and "Single byte".
+inline constexpr std::array<uint8_t, 6> kStreamMesPacket{0xFA, 0xE3, 0xE9, 0xDD, 0xB8, 0x37};
+inline constexpr std::array<uint8_t, 2> kStreamSingleByte{0xE2, 0x01};
 
 class Engine {
 public:
@@ -261,7 +268,7 @@ public:
     bool TwoFlashChips() const;
 
 private:
-    enum class Phase { Idle, AwaitAck, AwaitByte, AwaitByteAck, Deaf, DownloadStream };
+    enum class Phase { Idle, AwaitAck, AwaitByte, AwaitByteAck, Deaf, DownloadStream, Stream };
     // What a byte sent is, for the faults that may strike it.
     enum class Role { Echo, Data, SecondCopy, SoleCopy };
 
@@ -320,6 +327,10 @@ private:
     uint8_t pending_ = 0;        // written byte waiting for its acknowledge
     bool silenced_ = false;
     DownloadState download_;
+    // The receiver's stream: packet size (6 or 2) and the time of the next packet.
+    int streamSize_ = 0;
+    int64_t streamNextMs_ = 0;
+    void RunStream(int64_t now);
 };
 
 } // namespace recsim

@@ -58,7 +58,7 @@ std::vector<uint8_t> LiveAnswer(const RecorderState& state, uint8_t command, uin
     if (command == 40) { // the echo of the last MES packet sent (zeros before the first)
         const auto& mes = state.mesStore;
         for (std::size_t i = 0; i < 6; ++i)
-            out.push_back(mes.size() >= 6 ? mes[mes.size() - 6 + i] : 0);
+            out.push_back(mes.size() >= 6 ? mes[mes.size() - 6 + i] : (m == 34 ? kStreamMesPacket[i] : 0));
     }
     out.resize(length, 0);
     return out;

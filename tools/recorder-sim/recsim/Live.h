@@ -12,7 +12,7 @@
 //     level axis counts (2048); model 32 (8) Ti, T, P, light; model 33 (8) T in bytes 1-2, P in
 //     bytes 5-6; model 25 (10) five fixed words; others (6) T, P, Ti.
 //   command 40: model 33 (10) T, P and the MES packet the recorder last sent; model 34 (6) that
-//     packet.
+//     packet (the "Mo MES" pattern while its store is empty).
 //   command 43 (model 32, 8 bytes): four fixed words (conductivity and three tilts).
 // Channels without a simulated calibration carry the fixed code kLiveFixedCode.
 #include "recsim/Calibration.h"
