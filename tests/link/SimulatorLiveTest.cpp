@@ -3,7 +3,9 @@
 #include "recsim/Calibration.h"
 #include "recsim/Engine.h"
 #include "recsim/Live.h"
+#include "recsim/Mes.h"
 #include "recsim/Presets.h"
+#include "support/SimProcess.h"
 #include "support/SimWire.h"
 
 #include <gtest/gtest.h>
@@ -202,4 +204,32 @@ TEST(SimulatorLive, ReceiverStreamsUntilZero) {
     EXPECT_TRUE(e.TakeOutput().empty());
     EXPECT_FALSE(e.InExchange());
     EXPECT_EQ(Poll(w, 40).size(), 6u);
+}
+
+// The pty program: --live polls and --mes-records packs, byte by byte as the program sees them.
+TEST(SimulatorLive, PtyProgramLiveAndMesPacks) {
+    {
+        SimProcess sim({"--preset", "idle", "--live"});
+        ASSERT_FALSE(sim.Path().empty());
+        ASSERT_TRUE(sim.OpenPort());
+        ASSERT_EQ(sim.Exchange({0x00}, 1), Bytes{0x00});
+        ASSERT_EQ(sim.Exchange({2}, 1), Bytes{2});
+        const Bytes a = sim.Exchange({U}, 4);
+        ASSERT_EQ(a.size(), 4u);
+        // Within the first seconds: 12 + 6 sin(2 pi t / 600 s) lies in 12 .. 12.4 for t < 6 s.
+        const double c = static_cast<double>(BrivoCalibration().Celsius(Word(a, 0)));
+        EXPECT_GT(c, 11.9);
+        EXPECT_LT(c, 12.5);
+    }
+    {
+        SimProcess sim({"--preset", "idle", "--model", "33", "--mes-records", "256"});
+        ASSERT_FALSE(sim.Path().empty());
+        ASSERT_TRUE(sim.OpenPort());
+        ASSERT_EQ(sim.Exchange({0x00}, 1), Bytes{0x00});
+        ASSERT_EQ(sim.Exchange({kMesStart}, 1), Bytes{kMesStart});
+        const Bytes pack = sim.Exchange({U}, kMesPackBytes);
+        ASSERT_EQ(pack.size(), 259u);
+        EXPECT_EQ(pack[256], 171);
+        EXPECT_EQ(Bytes(pack.begin(), pack.begin() + 6), Bytes(MesPattern(1)));
+    }
 }
