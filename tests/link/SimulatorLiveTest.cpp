@@ -53,7 +53,7 @@ TEST(SimulatorLive, PollLengthsByModel) {
         bool variant = false;
     };
     const Case cases[] = {
-        {2, 2, 4},   {2, 2, 2, true}, {4, 2, 4},  {6, 2, 6},  {1, 2, 6},  {30, 2, 6}, {22, 2, 4}, {0, 2, 2},
+        {2, 2, 4},   {2, 2, 2, true}, {4, 2, 4},  {16, 2, 4}, {16, 2, 2, true},  {6, 2, 6},  {1, 2, 6},  {30, 2, 6}, {22, 2, 4}, {0, 2, 2},
         {35, 1, 2},  {31, 1, 6},      {8, 1, 8},  {32, 1, 8}, {33, 1, 8}, {25, 1, 10},
         {33, 40, 10}, {34, 40, 6},    {32, 43, 8}, {32, 35, 1}, {32, 42, 1}, {34, 1, 1}, {34, 2, 1},
     };
@@ -71,6 +71,24 @@ TEST(SimulatorLive, PollLengthsByModel) {
             EXPECT_EQ(got, Bytes{U});
         }
     }
+}
+
+// The Kvo Vesk (model 16): identity codes 31, 2400 baud behind the box, and its banked memory.
+TEST(SimulatorLive, ModelSixteen) {
+    PresetOptions o;
+    o.model = 16;
+    o.firmware = 10;
+    Engine box(MakeRecorder(Preset::Measuring, o), EngineOptions{});
+    SimWire w(box);
+    box.SetRts(0, true);
+    box.SetBaud(0, 4800);
+    EXPECT_EQ(w.Wake(), Bytes{}) << "4800 baud is not its speed";
+    box.SetBaud(0, 2400);
+    ASSERT_EQ(w.Wake(), Bytes{0x00});
+    EXPECT_EQ(w.Send({10}), Bytes{10});
+    EXPECT_EQ(w.Send({U}), (Bytes{31, 10, 0xD2, 0x04})) << "code 31, firmware 10, serial 1234";
+    EXPECT_EQ(w.Send({4, U}), (Bytes{4, 31, 10})) << "confirm";
+    EXPECT_EQ(box.State().memory.size(), 3000u) << "the measuring preset's 3000 bytes, within the first bank";
 }
 
 TEST(SimulatorLive, LegacyModelZeroAnswersWithoutAcknowledge) {
