@@ -355,9 +355,9 @@ TEST(SimDownload, LegacyModel0DumpAndOnlineSampleForms) {
         EXPECT_EQ(block1[47], BlockCheckByte(Slice(block1, 0, 46)));
     }
     Engine m2 = Recorder(14, memory);
-    m2.State().replies[2] = {0x56, 0x78};
+    m2.State().replies[2] = {0x56, 0x78, 0x9A, 0xBC};
     SimWire w(m2);
-    EXPECT_EQ(w.Send({2, U}), (Bytes{2, 0x56, 0x78}));
+    EXPECT_EQ(w.Send({2, U}), (Bytes{2, 0x56, 0x78, 0x9A, 0xBC})) << "model 2: temperature and pressure";
 }
 
 // Block faults strike the block and attempt named, and change only their own bytes.

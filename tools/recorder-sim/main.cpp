@@ -3,6 +3,7 @@
 // SIGTERM or end of standard input.
 #include <array>
 #include "recsim/Engine.h"
+#include "recsim/Mes.h"
 #include "recsim/Presets.h"
 #include "recsim/Variants.h"
 
@@ -65,7 +66,7 @@ void Usage() {
                "                    [--power-down reg57|ram57|reg39] [--model3-repair]\n"
                "                    [--two-chips] [--flash-blocks N] [--erase-page-ms MS]\n"
                "                    [--erase-sector-ms MS] [--erase-block-ms MS] [--erase-chip-s S]\n"
-               "                    [--pace] [--trace FILE] [--only-baud N]\n"
+               "                    [--pace] [--trace FILE] [--only-baud N] [--live] [--mes-records N]\n"
                "--memory, --seed: measuring preset only; memory generated from seeded counts\n"
                "                  (default 3000 bytes, seed 1), laid into the memory banks with\n"
                "                  their bank-end bytes, and the data address for it\n"
@@ -86,6 +87,10 @@ void Usage() {
                "                  variant, two temperatures in every record\n"
                "--gps-program NAME: with --calibrated model 7: the recorder's program, secondary\n"
                "                  (default), primary, swap, sixty or stdi (docs/simulator.md)\n"
+               "--live:           on-line polls (commands 1, 2, 40, 43) measure slowly changing\n"
+               "                  temperatures and pressures at the moment asked\n"
+               "--mes-records N:  model 33: N stored MES packets of the test pattern, sent in packs\n"
+               "                  after 0x2A (pack faults: @PACK from 1, e.g. corrupt-check:0x2A@3*2)\n"
                "fault kinds: silence wrong-echo status3 garble-out garble-in short-reply missing-copy\n"
                "             delay disconnect erase-fail erase-stall (erase commands; erase-stall\n"
                "             of a whole chip: BYTE progress bytes, then nothing)\n"
@@ -94,6 +99,7 @@ void Usage() {
                "bytes of the block before the fault point):\n"
                "             short-block (BYTE 0: empty block), drop-byte, stray-byte, corrupt-check,\n"
                "             wrong-number; and garble-out, delay (a stall of MS), disconnect\n"
+               "@BLOCK*M: the first M sendings of the block\n"
                "examples: --fault corrupt-check:7@5  --fault short-block:7:1:100@2/0\n"
                "          --fault delay:7:1:40:4500@3  --fault disconnect:7@60  --fault silence:7\n",
                stderr);
@@ -114,15 +120,25 @@ std::optional<recsim::Fault> ParseFault(std::string spec) {
     // Optional download block: "@BLOCK" or "@BLOCK/ATTEMPT".
     int block = 0;
     int attempt = 1;
+    int times = 0;
     if (const std::size_t at = spec.find('@'); at != std::string::npos) {
         const std::string where = spec.substr(at + 1);
         spec.resize(at);
+        // "@BLOCK*M": the first M sendings of the block.
+        if (const std::size_t star = where.find('*'); star != std::string::npos) {
+            const auto b = ParseNumber(where.substr(0, star), 1, 10000000);
+            const auto m = ParseNumber(where.substr(star + 1), 1, 1000000);
+            if (!b || !m)
+                return std::nullopt;
+            block = static_cast<int>(*b);
+            times = static_cast<int>(*m);
+        }
         const std::size_t slash = where.find('/');
-        const auto b = ParseNumber(where.substr(0, slash), 1, 10000000);
+        const auto b = times > 0 ? std::optional<long>(block) : ParseNumber(where.substr(0, slash), 1, 10000000);
         if (!b)
             return std::nullopt;
         block = static_cast<int>(*b);
-        if (slash != std::string::npos) {
+        if (times == 0 && slash != std::string::npos) {
             const auto a = ParseNumber(where.substr(slash + 1), 0, 1000000);
             if (!a)
                 return std::nullopt;
@@ -166,6 +182,7 @@ std::optional<recsim::Fault> ParseFault(std::string spec) {
         return std::nullopt;
     f.block = block;
     f.attempt = attempt;
+    f.times = times;
     f.command = static_cast<uint8_t>(*cmd);
     if (parts.size() > 2) {
         const auto occ = ParseNumber(parts[2], 0, 1000000);
@@ -207,6 +224,8 @@ bool WriteAll(int fd, const uint8_t* data, std::size_t n) {
 int main(int argc, char** argv) {
     std::optional<recsim::Preset> preset = recsim::Preset::Idle;
     recsim::PresetOptions presetOptions;
+    bool live = false;
+    int mesRecords = -1;
     std::vector<recsim::Fault> faults;
     recsim::VariantOptions variant;
     bool pace = false;
@@ -246,6 +265,10 @@ int main(int argc, char** argv) {
             presetOptions.calibrated = true;
         } else if (arg == "--gps-program" && (v = value())) {
             presetOptions.gpsProgram = *v;
+        } else if (arg == "--live") {
+            live = true;
+        } else if (arg == "--mes-records" && (v = value()) && ParseNumber(*v, 0, 65535)) {
+            mesRecords = static_cast<int>(*ParseNumber(*v, 0, 65535));
         } else if (arg == "--t-variant") {
             presetOptions.temperatureOnly = true;
         } else if (arg == "--t-pairs" && (v = value()) && ParseNumber(*v, 0, 255)) {
@@ -303,6 +326,12 @@ int main(int argc, char** argv) {
     try {
         state = recsim::MakeRecorder(*preset, presetOptions);
         recsim::ApplyVariant(state, variant);
+        state.live = live;
+        if (mesRecords >= 0) {
+            if (presetOptions.model != 33)
+                throw std::invalid_argument("--mes-records needs --model 33");
+            recsim::SetMesStore(state, recsim::MesPattern(mesRecords));
+        }
     } catch (const std::invalid_argument& e) {
         std::fprintf(stderr, "recorder-sim: %s\n", e.what());
         return 2;

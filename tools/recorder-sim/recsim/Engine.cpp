@@ -1,6 +1,8 @@
 #include "recsim/Engine.h"
 
 #include "recsim/Checks.h"
+#include "recsim/Live.h"
+#include "recsim/Mes.h"
 #include "recsim/Memory.h"
 
 #include <algorithm>
@@ -113,8 +115,35 @@ std::optional<CommandForm> Engine::CommandFormFor(uint8_t command) const {
         return writeAcked(facts_->settingsLength, 2, command == 18 && IsFastCableModel(m));
     }
     switch (command) {
-    case 1: return acked(6);
-    case 2: return acked(2); // without the acknowledge on the legacy model-0 recorder
+    case 1: {
+        // The on-line poll: as many bytes as the model's channels give. The acoustic
+        // receiver instead answers "U" and streams its MES packets.
+        if (m == 34)
+            return acked(1);
+        if (m == 35)
+            return acked(2);
+        if (m == 8 || m == 32 || m == 33)
+            return acked(8);
+        if (m == 25) { // the Moorlin CTD measures first
+            CommandForm f = acked(10);
+            f.replyDelayMs = kMoorlinCtdDataDelayMs;
+            return f;
+        }
+        return acked(6);
+    }
+    case 2: {
+        // Without the acknowledge on the legacy model-0 recorder; temperature only on model 0
+        // and the temperature-only variant (register 1 = 16), three words on the CTD and the
+        // Moorlin GT and ES.
+        const bool tVariant = state_.rid.size() > 1 && state_.rid[1] == 16;
+        if (m == 34) // "U", then the single-byte stream
+            return acked(1);
+        if (m == 0 || tVariant)
+            return acked(2);
+        if (m == 6 || m == 1 || m == 30)
+            return acked(6);
+        return acked(4);
+    }
     case 5: return acked(facts_->ramLength);
     case 6: return acked(ridLength);
     case 7:
@@ -168,7 +197,7 @@ std::optional<CommandForm> Engine::CommandFormFor(uint8_t command) const {
     case 35:
     case 39:
     case 42: return acked(1);
-    case 40: return acked(10);
+    case 40: return acked(m == 34 ? 6 : 10);
     case 41:
         if (m == 25 || m == 31)
             return CommandForm{Form::AckedStatus};
@@ -265,6 +294,10 @@ void Engine::SetBaud(int64_t nowMs, uint32_t baud) {
 
 void Engine::Advance(int64_t nowMs) {
     RunSchedule(nowMs);
+    if (phase_ == Phase::Stream) {
+        RunStream(nowMs);
+        return; // a stream runs until the PC ends it
+    }
     const int limit = phase_ == Phase::DownloadStream ? options_.downloadTimeoutMs : options_.innerTimeoutMs;
     if (phase_ != Phase::Idle && nowMs - std::max(lastActivityMs_, lastOutMs_) > limit) {
         ToIdle();
@@ -303,7 +336,9 @@ const Fault* Engine::FindBlockFault(FaultKind kind, int point) const {
     for (const Fault& f : faults_) {
         if (f.kind != kind || f.command != command_ || f.block != download_.block)
             continue;
-        if ((f.occurrence != 0 && f.occurrence != occurrence_) || (f.attempt != 0 && f.attempt != download_.attempt))
+        if (f.occurrence != 0 && f.occurrence != occurrence_)
+            continue;
+        if (f.times > 0 ? download_.attempt > f.times : (f.attempt != 0 && f.attempt != download_.attempt))
             continue;
         if (kind != FaultKind::CorruptCheck && kind != FaultKind::WrongNumber && f.byteIndex != point)
             continue;
@@ -377,6 +412,17 @@ void Engine::Receive(int64_t now, uint8_t byte) {
         break;
     case Phase::Deaf:
         break;
+    case Phase::Stream:
+        // 0x00 ends the stream (and is echoed, as the wake byte); a mode command starts the
+        // other stream; everything else is lost in the stream.
+        if (byte == 0x00) {
+            ToIdle();
+            RawEmit(now, 0x00);
+        } else if (byte == 1 || byte == 2) {
+            ToIdle();
+            HandleIdle(now, byte);
+        }
+        break;
     case Phase::AwaitAck:
         if (byte != kAck) {
             ToIdle();
@@ -398,7 +444,17 @@ void Engine::Receive(int64_t now, uint8_t byte) {
                 StartChipErase(now);
             break;
         case Form::Download:
-            StartDownload(now);
+            if (command_ == kMesStart && state_.model == 33) {
+                download_ = DownloadState{};
+                download_.active = true;
+                download_.mes = true;
+                download_.block = 1;
+                download_.attempt = 1;
+                phase_ = Phase::DownloadStream;
+                SendBlock(now);
+            } else {
+                StartDownload(now);
+            }
             break;
         default:
             ToIdle();
@@ -490,6 +546,10 @@ void Engine::Receive(int64_t now, uint8_t byte) {
 }
 
 void Engine::HandleIdle(int64_t now, uint8_t byte) {
+    if (byte == kMesStart && state_.model == 33) {
+        StartMesTransfer(now);
+        return;
+    }
     const std::optional<CommandForm> form = CommandFormFor(byte);
     if (!form)
         return; // unknown: no answer
@@ -537,6 +597,25 @@ void Engine::SendData(int64_t now) {
     for (std::size_t i = 0; i < count && !silenced_; ++i)
         Emit(at, reply[i], static_cast<int>(i) + 1, Role::Data);
     ToIdle();
+    // The receiver answers its mode command with "U" and then streams what it receives.
+    if (state_.model == 34 && (command_ == 1 || command_ == 2) && count == reply.size() && !silenced_) {
+        phase_ = Phase::Stream;
+        streamSize_ = command_ == 1 ? 6 : 2;
+        streamNextMs_ = at + options_.streamPeriodMs;
+    }
+}
+
+void Engine::RunStream(int64_t now) {
+    const int period = std::max(1, options_.streamPeriodMs);
+    while (streamNextMs_ <= now) {
+        if (streamSize_ == 6)
+            for (uint8_t b : kStreamMesPacket)
+                RawEmit(streamNextMs_, b);
+        else
+            for (uint8_t b : kStreamSingleByte)
+                RawEmit(streamNextMs_, b);
+        streamNextMs_ += period;
+    }
 }
 
 std::vector<uint8_t> Engine::ReadReply(int64_t now) {
@@ -565,6 +644,24 @@ std::vector<uint8_t> Engine::ReadReply(int64_t now) {
             break;
         }
         case 25: out = {state_.control1, state_.control2}; break;
+        case 35:
+        case 42: out = {kAck}; break;
+        case 1:
+        case 2:
+            if (state_.model == 34) {
+                out = {kAck};
+                break;
+            }
+            [[fallthrough]];
+        case 40:
+        case 43:
+            if (state_.live) {
+                out = LiveAnswer(state_, command_, n, now + form_.replyDelayMs);
+                break;
+            }
+            if (const auto it = state_.replies.find(command_); it != state_.replies.end())
+                out = it->second;
+            break;
         case 27: out = {state_.trim}; break;
         case 7: // the legacy dump: the memory, then the erased rest
             out = state_.memory;
@@ -845,6 +942,21 @@ void Engine::RunSchedule(int64_t now) {
     }
 }
 
+// The MES transfer: echo of 0x2A, then after "U" the packs, served as download blocks (so the
+// block faults strike them too).
+void Engine::StartMesTransfer(int64_t now) {
+    command_ = kMesStart;
+    occurrence_ = ++occurrences_[kMesStart];
+    form_ = CommandForm{Form::Download};
+    index_ = 0;
+    extraDelayMs_ = 0;
+    silenced_ = false;
+    phase_ = Phase::AwaitAck;
+    Emit(now, kMesStart, 0, Role::Echo);
+    if (silenced_)
+        phase_ = Phase::Deaf;
+}
+
 void Engine::StartDownload(int64_t now) {
     download_ = DownloadState{};
     download_.active = true;
@@ -858,10 +970,13 @@ void Engine::StartDownload(int64_t now) {
 void Engine::SendBlock(int64_t now) {
     if (disconnected_)
         return;
+    if (download_.mes && download_.block > MesPacksFor(MesCountOf(state_)))
+        return; // past the last pack: the PC ends with 0xCC
     ++download_.sendings;
     const BlockLayout& layout = download_.layout;
-    std::vector<uint8_t> wire = BlockBytes(layout, download_.block, state_.memory);
-    const int dataLength = static_cast<int>(wire.size()) - layout.TrailerLength();
+    std::vector<uint8_t> wire = download_.mes ? MesPack(state_.mesStore, download_.block - 1)
+                                              : BlockBytes(layout, download_.block, state_.memory);
+    const int dataLength = static_cast<int>(wire.size()) - (download_.mes ? 3 : layout.TrailerLength());
     if (const Fault* f = FindBlockFault(FaultKind::WrongNumber, 0))
         wire[static_cast<std::size_t>(dataLength)] ^= f->xorMask;
     if (const Fault* f = FindBlockFault(FaultKind::CorruptCheck, 0))
@@ -872,7 +987,7 @@ void Engine::SendBlock(int64_t now) {
     std::vector<std::pair<int64_t, uint8_t>> sent;
     const int size = static_cast<int>(wire.size());
     // The box passes a 256-byte CRC block on as its data alone.
-    const bool packet = usbBox_ && layout.crc && dataLength == 256;
+    const bool packet = usbBox_ && layout.crc && dataLength == 256 && !download_.mes;
     const int last = packet ? dataLength : size;
     for (int point = 0; point <= last; ++point) {
         if (FindBlockFault(FaultKind::Disconnect, point)) {

@@ -44,6 +44,8 @@ namespace recsim {
 inline constexpr uint8_t kAck = 0x55;    // "U"
 inline constexpr uint8_t kResend = 0x33; // "3"
 inline constexpr uint8_t kAbort = 0xCC;
+// The Moorlin CTD (model 25) measures for this long before it answers an on-line poll.
+inline constexpr int kMoorlinCtdDataDelayMs = 2400;
 
 // The shapes an exchange can take on the wire.
 enum class Form {
@@ -114,6 +116,7 @@ struct Fault {
     uint8_t xorMask = 0xFF; // how a garbled or wrong byte differs
     int block = 0;          // download block, from 1 as the PC counts; 0: not a block fault
     int attempt = 1;
+    int times = 0;          // > 0: the first `times` sendings of the block (attempt not used)
 };
 
 struct OutByte {
@@ -134,6 +137,7 @@ struct DownloadState {
     int block = 0;       // the block on the wire, from 1 as the PC counts
     int attempt = 0;     // its sending: 1 first, 2 after the first "3", ...
     int sendings = 0;    // blocks sent in this download, resends included
+    bool mes = false;    // the MES pack transfer (Mes.h) rather than the memory
 };
 
 // The flash memory's erase record: how often each unit was erased. Model 15: 256 pages of
@@ -186,6 +190,11 @@ struct RecorderState {
     // Commands without an effect of their own: answer bytes (a read), and what writes got.
     std::map<uint8_t, std::vector<uint8_t>> replies;
     std::map<uint8_t, std::vector<uint8_t>> received;
+    // On-line polls (commands 1, 2, 40, 43) measure at the moment asked (Live.h); off: they
+    // answer the fixed bytes of replies.
+    bool live = false;
+    // The MES packets the acoustic transmitter (model 33) has sent, 6 bytes each.
+    std::vector<uint8_t> mesStore;
 };
 
 struct EngineOptions {
@@ -204,7 +213,14 @@ struct EngineOptions {
     int eraseSectorMs = 400;
     int eraseBlockMs = 20;
     int eraseChipS = 3;                // progress byte 1 each second, then "U"
+    // The acoustic receiver (model 34) passes on a packet this often while it streams.
+    int streamPeriodMs = 1000;
 };
+
+// What the acoustic receiver (model 34) streams after command 1 (6-byte MES packets) or 2
+// (2-byte single bytes): the transmitter's test patterns "Mo MES" and "Single byte".
+inline constexpr std::array<uint8_t, 6> kStreamMesPacket{0xFA, 0xE3, 0xE9, 0xDD, 0xB8, 0x37};
+inline constexpr std::array<uint8_t, 2> kStreamSingleByte{0xE2, 0x01};
 
 class Engine {
 public:
@@ -252,7 +268,7 @@ public:
     bool TwoFlashChips() const;
 
 private:
-    enum class Phase { Idle, AwaitAck, AwaitByte, AwaitByteAck, Deaf, DownloadStream };
+    enum class Phase { Idle, AwaitAck, AwaitByte, AwaitByteAck, Deaf, DownloadStream, Stream };
     // What a byte sent is, for the faults that may strike it.
     enum class Role { Echo, Data, SecondCopy, SoleCopy };
 
@@ -269,6 +285,7 @@ private:
     const Fault* FindFault(FaultKind kind, int point) const;
     const Fault* FindBlockFault(FaultKind kind, int point) const;
     void StartDownload(int64_t now);
+    void StartMesTransfer(int64_t now);
     void SendBlock(int64_t now);
     void ToIdle() { phase_ = Phase::Idle; }
     bool BaudAnswered() const;
@@ -310,6 +327,10 @@ private:
     uint8_t pending_ = 0;        // written byte waiting for its acknowledge
     bool silenced_ = false;
     DownloadState download_;
+    // The receiver's stream: packet size (6 or 2) and the time of the next packet.
+    int streamSize_ = 0;
+    int64_t streamNextMs_ = 0;
+    void RunStream(int64_t now);
 };
 
 } // namespace recsim

@@ -25,6 +25,7 @@ constexpr std::array kModels{
     ModelFacts{13, 88, 88, 4800, 4800, 831, 117, 349, 30, 4, 15, true, false, true, false, 255, 255, 4, 4, 130237},
     ModelFacts{14, 89, 89, 4800, 2400, 349, 117, 349, 30, 4, 15, true, false, true, false, 255, 255, 3, 3, 261561},
     ModelFacts{15, 64, 64, 4800, 4800, 319, 117, 349, 30, 4, 15, true, false, true, false, 255, 255, 8, 14, 1048064},
+    ModelFacts{16, 31, 31, 2400, 0, 319, 117, 349, 30, 4, 15, true, false, true, false, 3, 255, 1, 9, 7872},
     ModelFacts{17, 90, 90, 4800, 0, 575, 117, 349, 30, 4, 15, true, false, true, false, 255, 255, 1, 1, 392379},
     ModelFacts{18, 91, 91, 4800, 0, 575, 117, 349, 30, 4, 15, true, false, true, false, 255, 255, 1, 1, 261575},
     ModelFacts{19, 92, 92, 4800, 0, 831, 117, 349, 30, 4, 15, true, false, true, false, 255, 255, 1, 1, 392379},

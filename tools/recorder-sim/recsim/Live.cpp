@@ -1,0 +1,67 @@
+#include "recsim/Live.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace recsim {
+
+PhysicalValue LiveValueAt(int64_t atMs) {
+    const double t = static_cast<double>(atMs) / 1000.0;
+    const double tau = 2.0 * std::numbers::pi;
+    PhysicalValue v;
+    v.celsius = 12.0 + 6.0 * std::sin(tau * t / 600.0);
+    v.bar = 3.0 + 2.0 * std::sin(tau * t / 900.0);
+    v.innerCelsius = 15.0 + 2.0 * std::sin(tau * t / 1200.0);
+    return v;
+}
+
+uint16_t InnerTempCode(double celsius) {
+    return static_cast<uint16_t>(std::clamp(std::lround((celsius + 10.0) * 32.0), 0L, 65535L));
+}
+
+std::vector<uint8_t> LiveAnswer(const RecorderState& state, uint8_t command, uint32_t length, int64_t atMs) {
+    const PhysicalValue v = LiveValueAt(atMs);
+    const Calibration& cal = BrivoCalibration();
+    const uint16_t t = cal.TemperatureCode(v.celsius);
+    // The pressure code is chosen at the temperature the same answer's code converts to, as a
+    // conversion reads it.
+    const uint16_t p = cal.PressureCode(*v.bar, cal.Celsius(t));
+    const uint16_t ti = InnerTempCode(*v.innerCelsius);
+    std::vector<uint16_t> words;
+    const int m = state.model;
+    if (command == 2) {
+        words = {t, p};
+        if (length >= 6)
+            words.push_back(m == 6 ? kLiveFixedCode : ti);
+    } else if (command == 1) {
+        switch (m) {
+        case 35: words = {kLiveFixedCode}; break;
+        case 31: words = {ti, t, p}; break;
+        case 8: words = {t, kLiveFixedCode, kLiveFixedCode, kLiveFixedCode}; break;
+        case 32: words = {ti, t, p, kLiveFixedCode}; break;
+        case 33: words = {t, 0, p, 0}; break;
+        case 25: words = {kLiveFixedCode, kLiveFixedCode, kLiveFixedCode, kLiveFixedCode, kLiveFixedCode}; break;
+        default: words = {t, p, ti}; break;
+        }
+    } else if (command == 40) {
+        if (m == 33)
+            words = {t, p};
+    } else if (command == 43) {
+        words = {kLiveFixedCode, kLiveFixedCode, kLiveFixedCode, kLiveFixedCode};
+    }
+    std::vector<uint8_t> out;
+    for (uint16_t w : words) {
+        out.push_back(static_cast<uint8_t>(w & 0xFF));
+        out.push_back(static_cast<uint8_t>(w >> 8));
+    }
+    if (command == 40) { // the echo of the last MES packet sent (zeros before the first)
+        const auto& mes = state.mesStore;
+        for (std::size_t i = 0; i < 6; ++i)
+            out.push_back(mes.size() >= 6 ? mes[mes.size() - 6 + i] : (m == 34 ? kStreamMesPacket[i] : 0));
+    }
+    out.resize(length, 0);
+    return out;
+}
+
+} // namespace recsim
