@@ -10,6 +10,11 @@
 #include <cstdint>
 #include <span>
 
+// The 16-bit word at At of an answer, low byte first.
+inline uint16_t OnlineAnswerWord(std::span<const uint8_t> Answer, std::size_t At) {
+    return static_cast<uint16_t>(Answer[At] | (Answer[At + 1] << 8));
+}
+
 // Temperature in °C: TempCoeffs (degree 5) at the raw code.
 Extended OnlineTemperatureC(uint16_t Raw, const TConversionState& State);
 // The freeze variant: the raw code through PressCoeffs of degree 2 first, then TempCoeffs.

@@ -16,10 +16,6 @@
 
 namespace {
 
-uint16_t word(std::span<const uint8_t> a, std::size_t at) {
-    return static_cast<uint16_t>(a[at] | (a[at + 1] << 8));
-}
-
 std::optional<double> v(Extended x) {
     return static_cast<double>(x);
 }
@@ -150,16 +146,16 @@ TFrameSample OnlineFrameSample(TOnlineFrameKind Kind, std::span<const uint8_t> a
     const std::optional<double> missing;
     switch (Kind) {
     case TOnlineFrameKind::VriskBinaryTP: {
-        const uint16_t t = word(a, 0);
-        const uint16_t p = word(a, 4);
+        const uint16_t t = OnlineAnswerWord(a, 0);
+        const uint16_t p = OnlineAnswerWord(a, 4);
         vriskRows(t, p, c, s);
         // Low T, low P, (high P shl 4) or high T: the memory's packing of the two codes.
         Packer.AddTwoChannel(t, p, s.RawFileBytes);
         break;
     }
     case TOnlineFrameKind::VriskTransmitEcho: {
-        const uint16_t t = word(a, 0);
-        const uint16_t p = word(a, 2);
+        const uint16_t t = OnlineAnswerWord(a, 0);
+        const uint16_t p = OnlineAnswerWord(a, 2);
         vriskRows(t, p, c, s);
         Packer.AddTwoChannel(t, p, s.RawFileBytes);
         s.LogLine = logLine(PcTime, a.subspan(4, 6));
@@ -187,7 +183,7 @@ TFrameSample OnlineFrameSample(TOnlineFrameKind Kind, std::span<const uint8_t> a
         s.ConvRow = {double(a[0]), double(a[1]), 0.0, 0.0};
         break;
     case TOnlineFrameKind::MoorlinTD: {
-        const uint16_t ti = word(a, 0), t = word(a, 2), p = word(a, 4);
+        const uint16_t ti = OnlineAnswerWord(a, 0), t = OnlineAnswerWord(a, 2), p = OnlineAnswerWord(a, 4);
         TTdTicRecord r;
         ConvertTdTicRecord(ti, t, p, r, c.TiLinearOn, c.TempLinearOn, c.TiOffsetOn, c.PressOffsetOn, c.TempOffsetOn,
                            nullptr, false, c.TiOor, c.PressOor, c.TempOor, false, Rows + 1, false, c.State);
@@ -198,7 +194,7 @@ TFrameSample OnlineFrameSample(TOnlineFrameKind Kind, std::span<const uint8_t> a
         break;
     }
     case TOnlineFrameKind::MoorlinGTES: {
-        const uint16_t t = word(a, 0), p = word(a, 2), ti = word(a, 4);
+        const uint16_t t = OnlineAnswerWord(a, 0), p = OnlineAnswerWord(a, 2), ti = OnlineAnswerWord(a, 4);
         TTicRecord r;
         ConvertTicRecord(ti, t, p, r, c.TiLinearOn, c.TiOffsetOn, c.PressOffsetOn, c.TempOffsetOn, false, c.TiOor,
                          c.PressOor, c.TempOor, c.State);
@@ -210,7 +206,7 @@ TFrameSample OnlineFrameSample(TOnlineFrameKind Kind, std::span<const uint8_t> a
     }
     case TOnlineFrameKind::T:
     case TOnlineFrameKind::TD: {
-        const uint16_t t = word(a, 0);
+        const uint16_t t = OnlineAnswerWord(a, 0);
         TTemperatureSample ts;
         ConvertTemperatureSample(false, nullptr, Rows + 1, ts, c.TempLinearOn, c.TempOffsetOn, c.TempOor, false, t,
                                  c.State);
@@ -221,7 +217,7 @@ TFrameSample OnlineFrameSample(TOnlineFrameKind Kind, std::span<const uint8_t> a
             Packer.AddTemperature(t, s.RawFileBytes);
             break;
         }
-        const uint16_t p = word(a, 2);
+        const uint16_t p = OnlineAnswerWord(a, 2);
         const Extended tcorr = TUtilConv::LimitTemperature(Rows + 1, c.UseFreeze, ts.Celsius, c.State);
         TPressureResult pr;
         TUtilConv::ConvertPressure(ts.DvOut, c.State.PressTrefCoeffs, p, c.State.ReferenceTemperature, tcorr,
@@ -232,7 +228,7 @@ TFrameSample OnlineFrameSample(TOnlineFrameKind Kind, std::span<const uint8_t> a
         break;
     }
     case TOnlineFrameKind::FumaroPrimary: {
-        const uint16_t ti = word(a, 0), t = word(a, 2), p = word(a, 4), l = word(a, 6);
+        const uint16_t ti = OnlineAnswerWord(a, 0), t = OnlineAnswerWord(a, 2), p = OnlineAnswerWord(a, 4), l = OnlineAnswerWord(a, 6);
         s.HasRawRow = s.HasConvRow = true;
         s.RawRow = {double(t), double(p), double(ti), double(l)};
         // No conversion of these samples is defined: missing values, never zeros.
@@ -242,7 +238,7 @@ TFrameSample OnlineFrameSample(TOnlineFrameKind Kind, std::span<const uint8_t> a
     }
     case TOnlineFrameKind::FumaroSecondary: {
         s.HasRawRow = s.HasConvRow = true;
-        s.RawRow = {double(word(a, 0)), double(word(a, 2)), double(word(a, 4)), double(word(a, 6))};
+        s.RawRow = {double(OnlineAnswerWord(a, 0)), double(OnlineAnswerWord(a, 2)), double(OnlineAnswerWord(a, 4)), double(OnlineAnswerWord(a, 6))};
         s.ConvRow = {missing, missing, missing, missing};
         appendBytes(s.RawFileBytes, a, 8);
         break;

@@ -9,10 +9,6 @@
 
 namespace {
 
-uint16_t word(std::span<const uint8_t> a, std::size_t at) {
-    return static_cast<uint16_t>(a[at] | (a[at + 1] << 8));
-}
-
 QString tempLabel(uint8_t unit) {
     return unit == 1 ? QStringLiteral("Temp(°F)") : QStringLiteral("Temp(°C)");
 }
@@ -112,18 +108,18 @@ QString TOnlineRun::sampleTexts(std::span<const uint8_t> a, TDateTime pcTime, st
     values_.clear();
     switch (setup_.Routine) {
     case TOnlineRoutine::Temp: {
-        const uint16_t raw = word(a, 0);
+        const uint16_t raw = OnlineAnswerWord(a, 0);
         values_ << (u.AsBin ? OnlineRawText(raw, false) : tempText(tempC(raw)));
         return OnlineSingleMemoLine(samples_, values_[0]);
     }
     case TOnlineRoutine::Load: {
-        const uint16_t raw = word(a, 0);
+        const uint16_t raw = OnlineAnswerWord(a, 0);
         values_ << (u.AsBin ? OnlineRawText(raw, false) : OnlineWidth7Text(OnlineLoadKg(raw, cal), 2, dp));
         return OnlineSingleMemoLine(samples_, values_[0]);
     }
     case TOnlineRoutine::ThreeD: {
-        const Extended c = tempC(word(a, 0));
-        const uint16_t z = word(a, 2), y = word(a, 4), x = word(a, 6);
+        const Extended c = tempC(OnlineAnswerWord(a, 0));
+        const uint16_t z = OnlineAnswerWord(a, 2), y = OnlineAnswerWord(a, 4), x = OnlineAnswerWord(a, 6);
         values_ << tempText(c)
                 << OnlineAngleText(OnlineTiltAngle(0, x, c, setup_.Firmware, cal), u.AngleDecimals, dp)
                 << OnlineAngleText(OnlineTiltAngle(1, y, c, setup_.Firmware, cal), u.AngleDecimals, dp)
@@ -132,7 +128,7 @@ QString TOnlineRun::sampleTexts(std::span<const uint8_t> a, TDateTime pcTime, st
     }
     case TOnlineRoutine::TempDepth:
     case TOnlineRoutine::TempLight: {
-        const uint16_t t = word(a, 0), p = word(a, 2);
+        const uint16_t t = OnlineAnswerWord(a, 0), p = OnlineAnswerWord(a, 2);
         if (u.AsBin) {
             values_ << OnlineRawText(t, false) << OnlineRawText(p, false);
         } else {
@@ -148,7 +144,7 @@ QString TOnlineRun::sampleTexts(std::span<const uint8_t> a, TDateTime pcTime, st
         return OnlineTimedMemoLine(samples_, time, values_);
     }
     case TOnlineRoutine::Ctd: {
-        const uint16_t t = word(a, 0), p = word(a, 2), cond = word(a, 4);
+        const uint16_t t = OnlineAnswerWord(a, 0), p = OnlineAnswerWord(a, 2), cond = OnlineAnswerWord(a, 4);
         if (u.AsBin) {
             values_ << OnlineRawText(t, true) << OnlineRawText(p, true);
         } else {
