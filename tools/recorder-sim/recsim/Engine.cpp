@@ -299,6 +299,11 @@ void Engine::Advance(int64_t nowMs) {
         return; // a stream runs until the PC ends it
     }
     const int limit = phase_ == Phase::DownloadStream ? options_.downloadTimeoutMs : options_.innerTimeoutMs;
+    if (silenced_ && silenceEndsMs_ > 0 && nowMs >= silenceEndsMs_) {
+        ToIdle();
+        silenced_ = false;
+        silenceEndsMs_ = 0;
+    }
     if (phase_ != Phase::Idle && nowMs - std::max(lastActivityMs_, lastOutMs_) > limit) {
         ToIdle();
         silenced_ = false;
@@ -362,8 +367,9 @@ void Engine::Emit(int64_t now, uint8_t byte, int point, Role role) {
         silenced_ = true;
         return;
     }
-    if (FindFault(FaultKind::Silence, point)) {
+    if (const Fault* f = FindFault(FaultKind::Silence, point)) {
         silenced_ = true;
+        silenceEndsMs_ = f->delayMs > 0 ? now + f->delayMs : 0;
         return;
     }
     if (role == Role::SecondCopy && FindFault(FaultKind::MissingSecondCopy, point))

@@ -313,6 +313,7 @@ private:
     int64_t lastOutMs_ = 0;
     int64_t lastActivityMs_ = 0;
     int64_t extraDelayMs_ = 0; // Delay fault of the running exchange
+    int64_t silenceEndsMs_ = 0; // a Silence fault with MS: when the recorder listens again
     bool disconnected_ = false;
     bool rts_ = false;
     bool dtr_ = false;
