@@ -1,5 +1,7 @@
 #include "live/ui/OnlVrisk2Frame.h"
 
+#include "LiveTestSupport.h"
+
 #include "core/CurrentLogger.h"
 #include "link/Delay.h"
 #include "support/FakeShellServices.h"
@@ -20,24 +22,6 @@
 #include <thread>
 
 namespace {
-
-template <typename F> bool spinUntil(F Done, int Ms = 10000) {
-    QElapsedTimer t;
-    t.start();
-    while (!Done() && t.elapsed() < Ms) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        // As the program's own event loop does ("Exit" frees the frame later).
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-    return Done();
-}
-
-void spinFor(int Ms) {
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < Ms)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-}
 
 class OnlineFrameWindowTest : public ::testing::Test {
 protected:

@@ -1,5 +1,7 @@
 #include "live/ui/OnlineWindow.h"
 
+#include "LiveTestSupport.h"
+
 #include "core/CurrentLogger.h"
 #include "core/VornMessage.h"
 #include "link/Com4.h"
@@ -46,23 +48,6 @@ protected:
         QApplication::processEvents();
         ResetConversionState();
         Delay.ResetForTests();
-    }
-
-    // Presses "Quit" once the window listed Lines memo lines.
-    static void quitAfter(int Lines) {
-        auto* t = new QTimer;
-        QObject::connect(t, &QTimer::timeout, t, [t, Lines] {
-            for (QWidget* w : QApplication::topLevelWidgets()) {
-                auto* win = qobject_cast<TOnlineWindowBase*>(w);
-                if (win && win->isVisible() && win->M->document()->blockCount() >= Lines &&
-                    win->CancelBtn->isEnabled()) {
-                    win->CancelBtn->click();
-                    t->deleteLater();
-                    return;
-                }
-            }
-        });
-        t->start(5);
     }
 
     QTemporaryDir dir;

@@ -39,6 +39,10 @@ public:
     }
     void RepeatWizard(const QString& Name) override { repeatedWizards << Name; }
     void EnableRecorderMenu(bool Enabled) override { recorderMenuStates.push_back(Enabled); }
+    QString WriteRecorderIni() override {
+        ++writeRecorderIniCalls;
+        return {};
+    }
 
     int offlineCalls = 0;
     std::vector<std::pair<int, QString>> statusTexts;
@@ -64,4 +68,5 @@ public:
     QStringList repeatedWizards;
     int writeAppSettingsCalls = 0;
     std::vector<bool> recorderMenuStates; // every EnableRecorderMenu, in order
+    int writeRecorderIniCalls = 0;
 };
