@@ -133,10 +133,16 @@ bool FormCloseQuery(const TCloseQueryInput& In) {
         if (VornMessageBox(QStringLiteral("Quit ") + name + QStringLiteral("?\r") + note, QStringLiteral("Exit ") + name,
                            MB_OKCANCEL | icon) != IDOK)
             return false;
+        if (In.BeforePortClose)
+            In.BeforePortClose();
         CloseComPort();
         EventLog::Write(QStringLiteral("Closed ") + name);
         return true;
     }
-    return VornMessageBox(QStringLiteral("Quit ") + name + QLatin1Char('?'), QStringLiteral("Exit ") + name,
-                          MB_OKCANCEL | MB_ICONQUESTION) == IDOK;
+    if (VornMessageBox(QStringLiteral("Quit ") + name + QLatin1Char('?'), QStringLiteral("Exit ") + name,
+                       MB_OKCANCEL | MB_ICONQUESTION) != IDOK)
+        return false;
+    if (In.BeforePortClose)
+        In.BeforePortClose();
+    return true;
 }

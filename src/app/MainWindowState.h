@@ -9,6 +9,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <optional>
 
 struct TMainWindowState {
@@ -102,6 +103,8 @@ struct TCloseQueryInput {
     bool PortPowered = false;
     TLoggerType Model = KvoBrivoNr;
     QString EditionName;
+    // Runs once quitting is confirmed, before the port closes (what still uses the port ends).
+    std::function<void()> BeforePortClose = {};
 };
 
 // The boxes go through VornMessageBox; OK with a powered port closes it (CloseComPort) and

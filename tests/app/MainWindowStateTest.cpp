@@ -161,7 +161,17 @@ TEST(MainWindowState, CloseQuery) {
         presenter->Script({c.answer});
         const int linesBefore = static_cast<int>(ReadFileBytes(EventLog::LogFileName()).count("\r\n"));
         TCloseQueryInput in{c.online, c.legacy, c.powered, static_cast<TLoggerType>(c.model), "Pantrell"};
+        // What still uses the port ends once quitting is confirmed, while the port is open.
+        PortPowered = c.powered;
+        int ended = 0;
+        bool poweredThen = false;
+        in.BeforePortClose = [&] {
+            ++ended;
+            poweredThen = PortPowered;
+        };
         EXPECT_EQ(FormCloseQuery(in), c.closes) << c.name;
+        EXPECT_EQ(ended, c.closes ? 1 : 0) << c.name;
+        EXPECT_EQ(poweredThen, c.closes && c.powered) << c.name;
         ASSERT_EQ(presenter->CallCount(), 1u) << c.name;
         const auto call = presenter->Calls().front();
         EXPECT_EQ(call.Caption, c.caption) << c.name;

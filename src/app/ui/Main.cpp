@@ -19,6 +19,7 @@
 #include "core/ui/ShellOpenFile.h"
 #include "operations/RegisterDumps.h"
 #include "views/ui/DataChart.h"
+#include "live/ui/OnlVrisk2Frame.h"
 #include "views/ui/ReportProject.h"
 #include "core/EditionNames.h"
 #include <QPlainTextEdit>
@@ -1256,6 +1257,9 @@ void TMainForm::closeEvent(QCloseEvent* event) {
     in.PortPowered = PortPowered;
     in.Model = currentModel();
     in.EditionName = EditionName(EditionIndex);
+    // Running online frames stop polling before the port closes, save their tables and give
+    // the menu back while the window is whole.
+    in.BeforePortClose = EndOnlineFrames;
     if (!FormCloseQuery(in)) {
         event->ignore();
         return;

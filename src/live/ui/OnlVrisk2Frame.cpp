@@ -27,6 +27,11 @@ std::function<TDataChart*(std::shared_ptr<TData>)>& chartHost() {
 
 const QString caption = QStringLiteral("Online Measurements");
 
+std::vector<TOnlVrisk2Frame*>& liveFrames() {
+    static std::vector<TOnlVrisk2Frame*> frames;
+    return frames;
+}
+
 // Runs f on a worker while the event loop turns; its result.
 bool onWorker(std::function<bool()> f) {
     bool result = false;
@@ -58,6 +63,12 @@ void ResetOnlineChartHost() {
 
 TDataChart* ShowOnlineChart(std::shared_ptr<TData> Data) {
     return chartHost() ? chartHost()(std::move(Data)) : ShowDataChart(nullptr, std::move(Data), false);
+}
+
+void EndOnlineFrames() {
+    const std::vector<TOnlVrisk2Frame*> frames = liveFrames();
+    for (TOnlVrisk2Frame* f : frames)
+        f->EndOnline();
 }
 
 TOnlVrisk2Frame* TOnlVrisk2Frame::Create(TOnlineFrameKind Kind, bool ShowFirst, TFrameExchanges Exchanges) {
@@ -128,6 +139,7 @@ TOnlVrisk2Frame::TOnlVrisk2Frame(TOnlineFrameKind Kind, std::unique_ptr<TOnlineF
                                  TFrameExchanges Exchanges)
     : kind_(Kind), spec_(OnlineFrameSpec(Kind)), core_(std::move(Core)), exchanges_(std::move(Exchanges)) {
     setObjectName(QStringLiteral("OnlVrisk2Frame"));
+    liveFrames().push_back(this);
     auto* outer = new QHBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     auto* box = new QGroupBox(QStringLiteral("Online Measurement"), this);
@@ -170,6 +182,7 @@ TOnlVrisk2Frame::TOnlVrisk2Frame(TOnlineFrameKind Kind, std::unique_ptr<TOnlineF
 }
 
 TOnlVrisk2Frame::~TOnlVrisk2Frame() {
+    std::erase(liveFrames(), this);
     chart_ = nullptr; // the window may be going: not touched any more
     EndOnline();
 }

@@ -20,6 +20,9 @@ void SetOnlineChartHost(std::function<TDataChart*(std::shared_ptr<TData>)> Host)
 void ResetOnlineChartHost();
 // A chart window where the host puts them.
 TDataChart* ShowOnlineChart(std::shared_ptr<TData> Data);
+// Ends every frame still running (the main window closing): each stops polling, saves its
+// tables and gives the Recorder menu back while the main window is still whole.
+void EndOnlineFrames();
 
 class TOnlVrisk2Frame : public QFrame {
     Q_OBJECT
