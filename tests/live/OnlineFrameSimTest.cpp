@@ -20,7 +20,6 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
-#include <iostream>
 #include <mutex>
 #include <thread>
 
@@ -53,6 +52,9 @@ struct FrameCase {
     std::function<Bytes(const std::vector<Bytes>&)> rawFile;
     const char* logExt; // "" none
     int logFrom;        // the answer's bytes in the log line: from here to the end
+    // The converted temperature (and pressure) are what the simulator measured at the poll:
+    // the model-2 recorder carries the simulator's calibration.
+    bool live = false;
 };
 
 // Low T, low P, (high P shl 4) or high T of each answer, the words at T and P.
@@ -115,9 +117,9 @@ const FrameCase frameCases[] = {
          }
          return out;
      },
-     "", 0},
+     "", 0, true},
     {"TD", TOnlineFrameKind::TD, KvoBrivoNr, false, true, [](const Bytes& a) { return Row{W(a, 0), W(a, 2)}; }, {},
-     packTP(0, 2), "", 0},
+     packTP(0, 2), "", 0, true},
     {"FumaroPrimary", TOnlineFrameKind::FumaroPrimary, PTFumaroNr, false, false,
      [](const Bytes& a) { return Row{W(a, 2), W(a, 4), W(a, 0), W(a, 6)}; },
      [](const Bytes&) { return missing4; }, asIs(8), "", 0},
@@ -278,6 +280,22 @@ TEST_P(OnlineFrameKindsTest, EachAnswerBecomesRowsRawLinesAndLogLines) {
         }
     }
     EXPECT_EQ(raw->RowCount(), c.raw ? rows : 0);
+    if (c.live) {
+        // Within half a code step (the simulator answers the nearest code) and the few ms the
+        // exchange took.
+        const recsim::Calibration& cal = recsim::BrivoCalibration();
+        for (int i = 0; i < rows; ++i) {
+            const double ms = (conv->GetTimes()[std::size_t(i)] - VirtualClock::BaseDate()) * 86400000.0;
+            const recsim::PhysicalValue v = recsim::LiveValueAt(std::llround(ms));
+            EXPECT_NEAR(conv->GetChannelValues(0)[std::size_t(i)], v.celsius,
+                        double(cal.TemperatureHalfStep(v.celsius)) + 0.005)
+                << i;
+            if (c.kind == TOnlineFrameKind::TD)
+                EXPECT_NEAR(conv->GetChannelValues(1)[std::size_t(i)], *v.bar,
+                            double(cal.PressureHalfStep(*v.bar, v.celsius)) + 0.005)
+                    << i;
+        }
+    }
 
     // The raw file: the recorder's own packing, one decimal byte a line.
     const std::vector<Bytes> used(answers.begin(), answers.begin() + rows);
@@ -444,7 +462,7 @@ TEST_F(OnlineFrameSimTest, AnHourOfPolling) {
         << conv->RowCount() << " rows, " << Polls().size() << " polls";
     Exit(frame);
     const qint64 realMs = real.elapsed();
-    std::cout << "an hour of polling took " << realMs << " ms\n";
+    EXPECT_LT(realMs, 60000) << "an hour of polling in seconds of real time";
 
     ASSERT_EQ(conv->RowCount(), hour);
     ASSERT_EQ(raw->RowCount(), hour);
@@ -455,7 +473,6 @@ TEST_F(OnlineFrameSimTest, AnHourOfPolling) {
     int silent = 0;
     while (std::size_t(999 + silent) < p.size() && !p[std::size_t(999 + silent)].ok)
         ++silent;
-    std::cout << "unanswered polls from poll 1000: " << silent << "\n";
     const recsim::Calibration& cal = recsim::BrivoCalibration();
     const std::vector<Bytes> answers = Answers();
     for (int i = 0; i < hour; ++i) {
