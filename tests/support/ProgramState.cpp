@@ -40,6 +40,8 @@ void ResetConnectState() {
     ResetRecorderReport();
     ResetIdDecoding();
     ResetLoggerTypeTables();
+    // An earlier conversion's out-of-range counts would reach the next test's boxes.
+    ResetConversionResults();
     AppPaths::reset();
 }
 
