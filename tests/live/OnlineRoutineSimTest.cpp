@@ -108,8 +108,8 @@ TEST_P(OnlineRoutineSimTest, PollsWritesKeepsEarlierFilesAndShowsTheFileJustWrit
     const QString onl = OnlFile(c);
     const QString dad = Sibling(onl, QStringLiteral(".DAD"));
     const QString staleMid = Sibling(shell.files.MidFileName, QStringLiteral(".ONL"));
-    // An earlier run's files, and a stale file beside the measurement file that is not this
-    // run's (for the routines writing there, it is the same one and becomes the backup).
+    // An earlier run's files; for the routines writing beside the recorder file, also a stale
+    // file beside the measurement file, which is not this run's and must not be shown.
     if (!c.besideMid)
         WriteFileBytes(staleMid, QByteArray("stale\r\n"));
     WriteFileBytes(onl, QByteArray("earlier\r\n"));
