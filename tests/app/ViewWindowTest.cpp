@@ -98,7 +98,10 @@ protected:
         session = StartApplication({"pantrell"}, options, &error);
         ASSERT_NE(session, nullptr) << error.toStdString();
         // The tables the views open, by file name.
-        SetDataViewOpener([this](std::shared_ptr<TData> Data, bool) { charts << Data->FileName; });
+        SetDataViewOpener([this](std::shared_ptr<TData> Data, bool) {
+            charts << Data->FileName;
+            tables.push_back(Data);
+        });
     }
     TMainForm& Form() { return session->MainForm(); }
     // The item Name after the menus of Path have opened as the user opens them.
@@ -140,6 +143,7 @@ protected:
     std::shared_ptr<ScriptedDialogs> dialogs;
     std::unique_ptr<TApplicationSession> session;
     QStringList charts, opened;
+    std::vector<std::shared_ptr<TData>> tables;
 };
 
 TEST_F(ViewWindowTest, OnlineViewsOpenTheOnlineFileAsKind50) {
@@ -420,10 +424,16 @@ TEST_F(ViewWindowTest, SoundSummaryOfModel13OneBoxThenEntryFourOpens) {
     EXPECT_EQ(dialogs->asked[0], "Select a Sonic Sound Data file|" + folder +
                                      "|Sonic sound data file(*.ssc) (*.ssc *.SSC)|*.SSC");
     EXPECT_EQ(boxes("File not found").join('|').toStdString(), (folder + "/1_2_3N1234.SFS").toStdString());
-    // Entry 4 goes to the chart opener as kind 18; the reader knows no layout of sample lines and
-    // shows the file as text after its settings question.
-    EXPECT_EQ(boxes("Data-file/PC settings mismatch").size(), 1);
-    EXPECT_TRUE(textWindows().contains("1_4_3N1234.SFS")) << textWindows().join(',').toStdString();
+    // Entry 4 opens as a chart of its samples, numbered from 1; no other box, no text window.
+    const QString entry4 = folder + "/1_4_3N1234.SFS";
+    EXPECT_EQ(charts, QStringList{entry4});
+    ASSERT_EQ(tables.size(), 1u);
+    ASSERT_EQ(tables[0]->ChannelCount(), 1);
+    EXPECT_EQ(tables[0]->GetChannelValues(0), (std::vector<double>{512, 513, 514, 515}));
+    EXPECT_EQ(tables[0]->GetMeasNr(0), 1u);
+    EXPECT_EQ(tables[0]->GetMeasNr(3), 4u);
+    EXPECT_EQ(presenter->CallCount(), 1u);
+    EXPECT_FALSE(textWindows().contains("1_4_3N1234.SFS")) << textWindows().join(',').toStdString();
     // The summary is the first recent sound file; its item opens it again.
     QAction* recent = item({"View1", "SonicSoundData1"}, "LS1");
     ASSERT_NE(recent, nullptr);
@@ -431,7 +441,21 @@ TEST_F(ViewWindowTest, SoundSummaryOfModel13OneBoxThenEntryFourOpens) {
     EXPECT_EQ(recent->data().toString(), folder + "/3N1234.SSC");
     recent->trigger();
     EXPECT_EQ(boxes("File not found").size(), 2);
-    EXPECT_EQ(boxes("Data-file/PC settings mismatch").size(), 2);
+    EXPECT_EQ(charts, (QStringList{entry4, entry4}));
+    EXPECT_EQ(presenter->CallCount(), 2u);
+
+    // Entry 4 cut short after the conversion wrote it: the count is mended to the samples
+    // there are before it opens (three rows), a garbled sample is refused with its line.
+    WriteFileBytes(entry4, QByteArray("4\r\n 8.00000000000000E+0001\r\n\r\n512\r\n513\r\n514\r\n"));
+    recent->trigger();
+    ASSERT_EQ(tables.size(), 3u);
+    EXPECT_EQ(tables[2]->RowCount(), 3);
+    WriteFileBytes(entry4, QByteArray("2\r\n 8.00000000000000E+0001\r\n\r\n512\r\n5#3\r\n"));
+    recent->trigger();
+    EXPECT_EQ(tables.size(), 3u);
+    EXPECT_EQ(boxes("").value(0).toStdString(),
+              ("Error in reading " + entry4 + "\nline 5: \"5#3\" is no sample").toStdString());
+    EXPECT_TRUE(boxes("Data-file/PC settings mismatch").isEmpty());
 }
 
 } // namespace
