@@ -113,10 +113,11 @@ void WindowTest::TypePort(const QString& PortPath) {
 }
 
 bool WindowTest::Connect(bool Retrieve) {
-    bool asked = false;
+    // Shared with the watch: a question that comes late must not write into a returned frame.
+    auto asked = std::make_shared<bool>(false);
     const char* button = Retrieve ? "YesBtn" : "NoBtn";
-    auto watch = AnswerModal(QStringLiteral("AskUserRememberSetting"), [&asked, button](QWidget* modal) {
-        asked = true;
+    auto watch = AnswerModal(QStringLiteral("AskUserRememberSetting"), [asked, button](QWidget* modal) {
+        *asked = true;
         auto* b = modal->findChild<QPushButton*>(QString::fromLatin1(button));
         ASSERT_NE(b, nullptr);
         b->click();
@@ -127,8 +128,8 @@ bool WindowTest::Connect(bool Retrieve) {
     // A question that did not come fails only where it was to be answered Yes.
     if (!Retrieve)
         *watch = nullptr;
-    EXPECT_TRUE(asked || !Retrieve) << "no \"Retrieve recorder data?\" question";
-    return asked;
+    EXPECT_TRUE(*asked || !Retrieve) << "no \"Retrieve recorder data?\" question";
+    return *asked;
 }
 
 recsim::Engine& WindowTest::UseSimulatedRecorder(recsim::RecorderState State, const recsim::EngineOptions& Options) {
