@@ -3,6 +3,7 @@
 #include "app/DataViewOpener.h"
 #include "app/Reconversion.h"
 #include "app/ui/Main.h"
+#include "conversion/Conv.h"
 #include "conversion/ConversionSettings.h"
 #include "core/CurrentLogger.h"
 #include "core/Formatting.h"
@@ -59,6 +60,9 @@ void WindowTest::ResetProgramState() {
     ResetNmsDefinition();
     ResetDataFileFormat();
     ResetConversionSettings();
+    // A retrieval's conversion counts (out-of-range totals among them) would reach the next
+    // conversion's summary box.
+    ResetConversionResults();
     ResetReconversionSettings();
     ViewAfterConversion = {};
 }
