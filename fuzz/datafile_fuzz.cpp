@@ -1,6 +1,7 @@
 // The converted data-file reader the main window opens files with: any bytes either read into a
 // table or give a message, never more. The first byte picks the data-file settings a file
-// without a header is read with; the rest is the file.
+// without a header is read with, and with its top bit the file is a sound recording's sample
+// file instead; the rest is the file.
 #include "FuzzSupport.h"
 
 #include "app/DataFileReader.h"
@@ -17,12 +18,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
         return 0;
     const uint8_t pick = Data[0];
     const std::span<const uint8_t> file(Data + 1, Size - 1);
-    const QString path = FuzzDir() + QStringLiteral("/7M1234.DAT");
+    const bool sound = (pick & 0x80) != 0;
+    const QString path =
+        FuzzDir() + (sound ? QStringLiteral("/1_1_7M1234.SFS") : QStringLiteral("/7M1234.DAT"));
     FUZZ_CHECK(WriteFuzzFile(path, file), "scratch file");
 
     TDataFileRequest request;
     request.FileName = path;
-    request.Kind = ViewKindDat;
+    request.Kind = sound ? ViewKindSfs : ViewKindDat;
     request.Model = KvoBrivoNr;
     request.SequenceNr = 7;
     request.SerialNr = 1234;
@@ -44,6 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
                        std::count(file.begin(), file.end(), uint8_t('\r')) + 1;
     FUZZ_CHECK(load.Data->RowCount() <= lines, "more rows than lines");
     FUZZ_CHECK(load.Data->ChannelCount() <= 9, "more columns than channel descriptions");
+    FUZZ_CHECK(!sound || load.Data->ChannelCount() == 1, "a sample file of more than one channel");
     return 0;
 }
 
@@ -67,5 +71,6 @@ std::vector<FuzzSeed> MakeFuzzSeeds() {
              "3\t05.03.24 10:20:00\t____\t1,50\r\n"),
         seed("headerless", 0, "1\t05.03.24 10:00:00\t21,500\t1,25\r\n2\t05.03.24 10:10:00\t21,625\t1,30\r\n"),
         seed("headerless-points-us-dates", 0x43, "1\t03/05/24\t10:00:00\t21.5\t1.25\n2\t03/05/24\t10:10:00\t21.6\t1.3\n"),
+        seed("sound-samples", 0x80, "4\r\n 8.00000000000000E+0001\r\n\r\n512\r\n0\r\n1023\r\n7\r\n"),
     };
 }

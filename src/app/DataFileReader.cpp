@@ -8,6 +8,7 @@
 #include "core/VornMessage.h"
 #include "core/VornUtils.h"
 #include "platform/AppError.h"
+#include "platform/Extended.h"
 #include "platform/TextFile.h"
 
 #include <QFileInfo>
@@ -363,6 +364,56 @@ int guessModel(const QString& fileName, int current) {
         }
     }
     return count == 1 ? found : current;
+}
+
+// One sound recording's samples as the conversion writes them: the sample count, the total
+// (either decimal separator), a text line, then the samples. Throws AppError naming the line
+// and what is wrong with it; Data gets one row a sample, numbered from 1.
+void readSoundSamples(TextReader& F, TData& Data) {
+    const auto failAt = [](qint64 lineNr, const QString& what) {
+        throw AppError(QStringLiteral("line %1: %2").arg(lineNr).arg(what));
+    };
+    const auto readOrEnd = [&F](QString& line, qint64 lineNr, const char* missing) {
+        if (F.readLine(line))
+            return;
+        if (!F.errorText().isEmpty())
+            throw AppError(F.errorText());
+        throw AppError(QStringLiteral("the file ends before line %1 (%2)").arg(lineNr).arg(QLatin1String(missing)));
+    };
+    QString line;
+    readOrEnd(line, 1, "the sample count");
+    const std::optional<int64_t> count = parseInt64(QStringView(line).trimmed());
+    if (!count || *count < 0)
+        failAt(1, QStringLiteral("\"%1\" is no sample count").arg(line));
+    readOrEnd(line, 2, "the total");
+    const QString total = line.trimmed();
+    Extended totalValue = 0;
+    if (!TryStrToFloat(total, totalValue, total.contains(u',') ? u',' : u'.') || !std::isfinite(totalValue))
+        failAt(2, QStringLiteral("\"%1\" is no number").arg(line));
+    readOrEnd(line, 3, "the text line");
+
+    int64_t samples = 0;
+    qint64 lineNr = 3;
+    std::optional<double> value[1];
+    while (F.readLine(line)) {
+        ++lineNr;
+        const QStringView t = QStringView(line).trimmed();
+        std::optional<double> v = parseDouble(t, u'.');
+        if (!v)
+            v = parseDouble(t, u',');
+        if (!v || !std::isfinite(*v))
+            failAt(lineNr, QStringLiteral("\"%1\" is no sample").arg(line));
+        ++samples;
+        // Past the count the file is refused anyway: only counted.
+        if (samples <= *count) {
+            value[0] = v;
+            Data.AddRow(static_cast<uint32_t>(samples), value, static_cast<TDateTime>(samples - 1) / 86400.0);
+        }
+    }
+    if (!F.errorText().isEmpty())
+        throw AppError(F.errorText());
+    if (samples != *count)
+        throw AppError(QStringLiteral("%1 samples announced, %2 found").arg(*count).arg(samples));
 }
 
 } // namespace
@@ -888,6 +939,35 @@ TDataFileLoad LoadDataFile(const TDataFileRequest& Request) {
     r.FileSize = QFileInfo(real).size();
     r.Channels = DefaultChannelCaptions();
     r.Settings = Request.Settings;
+
+    if (kind == ViewKindSfs) {
+        try {
+            TextReader f;
+            if (!f.open(real))
+                throw AppError(f.errorText());
+            auto data = std::make_shared<TData>();
+            data->FileName = real;
+            TChannelLayout layout;
+            layout.Title1 = titleBase;
+            layout.LoggerType = r.Model;
+            layout.SequenceNr = Request.SequenceNr;
+            layout.SerialNr = Request.SerialNr;
+            layout.Channels = r.Channels;
+            layout.Channels[0] = TChT{QStringLiteral("Sound sample"), QStringLiteral("Sample"), 0, false, 1};
+            layout.ChannelCount = 1;
+            layout.FileKind = kind;
+            data->InitChannelLayout(layout);
+            readSoundSamples(f, *data);
+            out.Data = std::move(data);
+        } catch (const AppError& e) {
+            out.Data.reset();
+            out.ErrorText = QStringLiteral("Error in reading ") + file + u'\n' + e.text();
+        } catch (const std::bad_alloc&) {
+            out.Data.reset();
+            out.ErrorText = QStringLiteral("Error in reading ") + file;
+        }
+        return out;
+    }
 
     bool header = false;
     try {

@@ -27,6 +27,8 @@ inline constexpr int ViewKindDat = 1;
 inline constexpr int ViewKindDab = 4;
 inline constexpr int ViewKindBcd = 11;
 inline constexpr int ViewKindHat = 15;
+// A sound recording's sample file: sample count, total, a text line, then one sample a line.
+inline constexpr int ViewKindSfs = 18;
 // Read as the data file.
 inline constexpr int ViewKindAny = 99;
 
@@ -146,7 +148,10 @@ struct TDataFileLoad {
     TDataFileReading Reading;
 };
 
-// Reads the file of Request's kind into a new table, without showing anything.
+// Reads the file of Request's kind into a new table, without showing anything. A sound sample
+// file (ViewKindSfs) becomes one channel of its samples numbered from 1, one second apart (the
+// file holds no times); a short file, a count that differs from the samples or a line that is
+// no number leaves no table and says why.
 TDataFileLoad LoadDataFile(const TDataFileRequest& Request);
 
 // The main window's "open data in a chart": reads the file (pasteurisation results first for

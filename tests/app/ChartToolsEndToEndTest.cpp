@@ -3,31 +3,18 @@
 // the histogram with its printout, a template saved and loaded on a second window of the same
 // file, an axis click and the series list. Under a display with PANTRELL_ARTIFACTS set, the
 // histogram dialog is saved as a picture.
-#include "app/DataViewOpener.h"
 #include "app/StartUp.h"
-#include "app/ui/Application.h"
 #include "app/ui/Main.h"
-#include "conversion/ConversionSettings.h"
 #include "conversion/Data.h"
 #include "core/CurrentLogger.h"
 #include "core/GlobalVariables.h"
 #include "core/LoggerType.h"
-#include "core/ui/MasterForm.h"
-#include "link/Com4.h"
-#include "operations/Connect.h"
-#include "operations/Data2PC.h"
-#include "operations/UplDef.h"
-#include "platform/AppPaths.h"
-#include "platform/Registry.h"
 #include "recsim/Presets.h"
-#include "sequence/NmsDefinition.h"
 #include "core/Formatting.h"
 #include "support/ModalAnswers.h"
-#include "support/ProgramState.h"
-#include "support/RecordingPresenter.h"
-#include "support/SimLink.h"
 #include "support/TestFiles.h"
 #include "support/VirtualClock.h"
+#include "support/WindowTest.h"
 #include "views/ui/ActiveSeriesList.h"
 #include "views/ui/AxisSettings.h"
 #include "views/ui/DataChart.h"
@@ -39,19 +26,12 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
-#include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
-#include <QLineEdit>
 #include <QListWidget>
-#include <QMdiArea>
-#include <QMdiSubWindow>
-#include <QMenu>
 #include <QPushButton>
-#include <QRadioButton>
-#include <QTemporaryDir>
 #include <QTimer>
 #include <QToolButton>
 #include <gtest/gtest.h>
@@ -70,43 +50,12 @@ int DataLineCount(const QString& FileName) {
     return count;
 }
 
-class ChartToolsEndToEndTest : public ::testing::Test {
+class ChartToolsEndToEndTest : public WindowTest {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(dir.isValid());
-        ResetAll();
-        AppPaths::setRoot(dir.path());
-        Registry::setStorageFile(dir.filePath("registry.ini"));
-        presenter = RecordingPresenter::Install();
-        presenter->DefaultAnswer = IDOK;
-    }
     void TearDown() override {
         TReportProject::SetOutputChooser({});
         AxisSettingsDlg().SetRunner({});
-        session.reset();
-        ResetCom4ForTests();
-        engine.reset();
-        ResetDataViewOpener();
-        ResetMessagePresenter();
-        ResetAll();
-        Registry::reset();
-        AppPaths::reset();
-    }
-    static void ResetAll() {
-        ResetConnectState();
-        ResetData2PC();
-        ResetUplDef();
-        ResetNmsDefinition();
-        ResetDataFileFormat();
-    }
-    TMainForm& Form() { return session->MainForm(); }
-    QAction* Action(const char* Name) { return Form().Action(QString::fromLatin1(Name)); }
-    std::vector<TDataChart*> Charts() {
-        std::vector<TDataChart*> charts;
-        for (QMdiSubWindow* w : Form().Workspace->subWindowList(QMdiArea::CreationOrder))
-            if (auto* chart = qobject_cast<TDataChart*>(w->widget()))
-                charts.push_back(chart);
-        return charts;
+        WindowTest::TearDown();
     }
 
     // Start, model 2, the port, Connect with the automatic retrieval: one chart window.
@@ -114,48 +63,14 @@ protected:
         recsim::PresetOptions options;
         options.serial = Serial;
         options.memoryBytes = 3000;
-        engine = std::make_unique<recsim::Engine>(recsim::MakeRecorder(recsim::Preset::Measuring, options),
-                                                  recsim::MakeOptions(recsim::Preset::Measuring));
-        Form2.SetSerialLinkFactory([this](const QString&) -> std::unique_ptr<ILink> {
-            return std::make_unique<SimLink>(*engine);
-        });
-        TApplicationOptions appOptions;
-        appOptions.InstallMessagePresenter = false;
-        appOptions.StartupQuestion = false;
-        QString error;
-        session = StartApplication({"pantrell"}, appOptions, &error);
-        ASSERT_NE(session, nullptr) << error.toStdString();
-        AnswerModal(QStringLiteral("NewRecForm"), [](QWidget* modal) {
-            auto* combo = modal->findChild<QComboBox*>(QStringLiteral("RecorderCombo"));
-            ASSERT_NE(combo, nullptr);
-            combo->setCurrentIndex(combo->findData(static_cast<int>(KvoBrivoNr)));
-            static_cast<TMasterForm*>(modal)->done(mrOk);
-        });
-        Action("NewType1")->trigger();
-        emit Form().Menu(QStringLiteral("Settings1"))->aboutToShow();
-        AnswerModal(QStringLiteral("ComForm"), [](QWidget* modal) {
-            auto* path = modal->findChild<QLineEdit*>(QStringLiteral("TypedPath"));
-            auto* on = modal->findChild<QRadioButton*>(QStringLiteral("RbPON"));
-            ASSERT_TRUE(path && on);
-            path->setText(QStringLiteral("/dev/simulated"));
-            on->setChecked(true);
-            static_cast<TMasterForm*>(modal)->done(mrOk);
-        });
-        Action("SettingsCommPortDefinition")->trigger();
-        AnswerModal(QStringLiteral("AskUserRememberSetting"), [](QWidget* modal) {
-            auto* yes = modal->findChild<QPushButton*>(QStringLiteral("YesBtn"));
-            ASSERT_NE(yes, nullptr);
-            yes->click();
-        });
-        Action("Connect1")->trigger();
+        UseSimulatedRecorder(recsim::MakeRecorder(recsim::Preset::Measuring, options),
+                             recsim::MakeOptions(recsim::Preset::Measuring));
+        OpenProgram(QStringLiteral("/dev/simulated"));
+        ASSERT_FALSE(HasFatalFailure());
+        Connect();
         ASSERT_TRUE(RecorderOnline);
         ASSERT_EQ(Charts().size(), 1u);
     }
-
-    QTemporaryDir dir;
-    std::shared_ptr<RecordingPresenter> presenter;
-    std::unique_ptr<recsim::Engine> engine;
-    std::unique_ptr<TApplicationSession> session;
 };
 
 TEST_F(ChartToolsEndToEndTest, HistogramTemplatesAxisAndSeriesListAfterARetrieval) {
@@ -229,7 +144,7 @@ TEST_F(ChartToolsEndToEndTest, HistogramTemplatesAxisAndSeriesListAfterARetrieva
     chart->TemplatesButton->click();
 
     // ... and loaded on a second window of the same file (View > Data Trend and Table > "Current").
-    emit Form().Menu(QStringLiteral("DataTrend1"))->aboutToShow();
+    OpenMenu("DataTrend1");
     QAction* current = Action("ViewCurrentDAT");
     ASSERT_NE(current, nullptr);
     current->trigger();

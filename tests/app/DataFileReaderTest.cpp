@@ -23,6 +23,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -721,6 +722,93 @@ TEST_F(DataFileReaderTest, OpenDataChartReportsFailures) {
     EXPECT_EQ(presenter->Calls()[2].Text, "Check the settings against the CIT file");
     EXPECT_EQ(shell.viewedFiles, (QStringList{path("3M1234.DAT"), path("3M1234.CIT")}));
     EXPECT_EQ(opened, 0);
+}
+
+// --- Sound sample files ------------------------------------------------------------------------------
+
+// A recording's sample file as the conversion writes it (count, total, empty line, samples),
+// opened through the chart opener as the sound summary does: one channel, the samples in
+// order, numbered from 1, one second apart.
+TEST_F(DataFileReaderTest, SoundSampleFileOpensAsOneNumberedChannel) {
+    const QString sfs = path("1_4_3N1234.SFS");
+    WriteFileBytes(sfs, "4\r\n 8.00000000000000E+0001\r\n\r\n512\r\n0\r\n1023\r\n7\r\n");
+    std::vector<std::shared_ptr<TData>> opened;
+    SetDataViewOpener([&opened](std::shared_ptr<TData> d, bool) { opened.push_back(d); });
+    OpenDataChart(sfs, ViewKindSfs);
+    for (const auto& c : presenter->Calls())
+        ADD_FAILURE() << c.Caption.toStdString() << ": " << c.Text.toStdString();
+    EXPECT_TRUE(shell.viewedFiles.isEmpty());
+    ASSERT_EQ(opened.size(), 1u);
+    const TData& d = *opened[0];
+    EXPECT_EQ(d.FileName, sfs);
+    ASSERT_EQ(d.ChannelCount(), 1);
+    ASSERT_EQ(d.RowCount(), 4);
+    const std::vector<double> expected{512, 0, 1023, 7};
+    for (int r = 0; r < 4; ++r) {
+        EXPECT_EQ(d.GetMeasNr(r), static_cast<uint32_t>(r + 1));
+        EXPECT_EQ(d.GetChannelValues(0)[static_cast<std::size_t>(r)], expected[static_cast<std::size_t>(r)]);
+        // r seconds: r / 86400 days.
+        EXPECT_NEAR(d.GetTimes()[static_cast<std::size_t>(r)], r / 86400.0, 1e-12);
+    }
+    EXPECT_EQ(d.GetMissingCount(0), 0);
+    EXPECT_EQ(d.GetDecimals(0), 0);
+    EXPECT_TRUE(d.Header().join('|').contains("Sound sample")) << d.Header().join('|').toStdString();
+
+    // A decimal comma in the total and the samples (the data-file settings' separator) reads too.
+    WriteFileBytes(sfs, "2\r\n160,0\r\n\r\n1,5\r\n2\r\n");
+    const TDataFileLoad comma = LoadDataFile(request(sfs, ViewKindSfs));
+    ASSERT_TRUE(comma.Data) << comma.ErrorText.toStdString();
+    EXPECT_EQ(comma.Data->GetChannelValues(0), (std::vector<double>{1.5, 2}));
+}
+
+// Short, inconsistent or garbled sample files: no table, one error box naming the file and the
+// fault, nothing shown as text and nothing rewritten.
+TEST_F(DataFileReaderTest, BrokenSoundSampleFilesAreRefusedWithTheReason) {
+    struct Case {
+        const char* Name;
+        QByteArray Bytes;
+        QString Reason;
+    };
+    const std::vector<Case> cases = {
+        {"Empty", "", "the file ends before line 1 (the sample count)"},
+        {"OnlyTheCount", "320\r\n", "the file ends before line 2 (the total)"},
+        {"NoTextLine", "320\r\n 3.20000000000000E+0002\r\n", "the file ends before line 3 (the text line)"},
+        {"TruncatedSamples", "4\r\n80\r\n\r\n1\r\n2\r\n", "4 samples announced, 2 found"},
+        {"MoreThanCounted", "2\r\n80\r\n\r\n1\r\n2\r\n3\r\n", "2 samples announced, 3 found"},
+        {"GarbageSample", "3\r\n80\r\n\r\n1\r\nabc\r\n3\r\n", "line 5: \"abc\" is no sample"},
+        {"EmptySampleLine", "3\r\n80\r\n\r\n1\r\n\r\n3\r\n", "line 5: \"\" is no sample"},
+        {"InfiniteSample", "1\r\n80\r\n\r\n-inf\r\n", "line 4: \"-inf\" is no sample"},
+        {"GarbageCount", "x320\r\n80\r\n\r\n1\r\n", "line 1: \"x320\" is no sample count"},
+        {"NegativeCount", "-1\r\n80\r\n\r\n", "line 1: \"-1\" is no sample count"},
+        {"GarbageTotal", "1\r\neighty\r\n\r\n1\r\n", "line 2: \"eighty\" is no number"},
+        // A binary file that happens to have the extension.
+        {"Binary", QByteArray("\x01\x00\xff\xfe\r\n", 6), "line 1: "},
+    };
+    int opened = 0;
+    SetDataViewOpener([&opened](std::shared_ptr<TData>, bool) { ++opened; });
+    const QString sfs = path("1_1_3N1234.SFS");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        WriteFileBytes(sfs, c.Bytes);
+        const TDataFileLoad load = LoadDataFile(request(sfs, ViewKindSfs));
+        EXPECT_FALSE(load.Data);
+        EXPECT_FALSE(load.FormatMismatch);
+        EXPECT_FALSE(load.ShowConversionReport);
+        const QString expected = "Error in reading " + sfs + "\n" + c.Reason;
+        if (std::string_view(c.Name) != "Binary")
+            EXPECT_EQ(load.ErrorText.toStdString(), expected.toStdString());
+        else
+            EXPECT_TRUE(load.ErrorText.startsWith(expected)) << load.ErrorText.toStdString();
+
+        const std::size_t before = presenter->CallCount();
+        OpenDataChart(sfs, ViewKindSfs);
+        ASSERT_EQ(presenter->CallCount(), before + 1);
+        EXPECT_EQ(presenter->Calls().back().Text, load.ErrorText);
+        EXPECT_EQ(presenter->Calls().back().Flags & MB_ICONMASK, MB_ICONERROR);
+        EXPECT_EQ(ReadFileBytes(sfs), c.Bytes);
+    }
+    EXPECT_EQ(opened, 0);
+    EXPECT_TRUE(shell.viewedFiles.isEmpty());
 }
 
 TEST_F(DataFileReaderTest, PasteurisationRecorderLoadsTheReportFirst) {

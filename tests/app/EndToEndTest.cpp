@@ -48,6 +48,7 @@
 #include "app/ui/WizardSimple.h"
 #include "support/TestFiles.h"
 #include "support/VirtualClock.h"
+#include "support/WindowTest.h"
 
 #include <QAction>
 #include <QApplication>
@@ -86,35 +87,8 @@ int DataLineCount(const QString& FileName) {
     return count;
 }
 
-class EndToEndTest : public ::testing::Test {
+class EndToEndTest : public WindowTest {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(dir.isValid());
-        ResetAll();
-        AppPaths::setRoot(dir.path());
-        Registry::setStorageFile(dir.filePath("registry.ini"));
-        presenter = RecordingPresenter::Install();
-        // "Data is already retrieved ..." and any information box: OK.
-        presenter->DefaultAnswer = IDOK;
-    }
-    void TearDown() override {
-        session.reset();
-        ResetCom4ForTests(); // the link goes before the recorder it talks to
-        engine.reset();
-        ResetDataViewOpener();
-        ResetMessagePresenter();
-        ResetAll();
-        Registry::reset();
-        AppPaths::reset();
-    }
-    static void ResetAll() {
-        ResetConnectState();
-        ResetData2PC();
-        ResetUplDef();
-        ResetNmsDefinition();
-        ResetDataFileFormat();
-    }
-
     // The port's links are SimLinks on the test's recorder, whatever port is named.
     void UseSimulatedRecorder(uint32_t MemoryBytes, int Model = 2, bool Calibrated = false) {
         recsim::PresetOptions options;
@@ -122,60 +96,16 @@ protected:
         options.memoryBytes = MemoryBytes;
         options.model = Model;
         options.calibrated = Calibrated;
-        engine = std::make_unique<recsim::Engine>(recsim::MakeRecorder(recsim::Preset::Measuring, options),
-                                                  recsim::MakeOptions(recsim::Preset::Measuring));
-        Form2.SetSerialLinkFactory([this](const QString&) -> std::unique_ptr<ILink> {
-            return std::make_unique<SimLink>(*engine);
-        });
+        WindowTest::UseSimulatedRecorder(recsim::MakeRecorder(recsim::Preset::Measuring, options),
+                                         recsim::MakeOptions(recsim::Preset::Measuring));
     }
 
-    TMainForm& Form() { return session->MainForm(); }
-    // The chart-and-table windows open in the workspace, oldest first.
-    std::vector<TDataChart*> Charts() {
-        std::vector<TDataChart*> charts;
-        for (QMdiSubWindow* w : Form().Workspace->subWindowList(QMdiArea::CreationOrder))
-            if (auto* chart = qobject_cast<TDataChart*>(w->widget()))
-                charts.push_back(chart);
-        return charts;
-    }
-    QAction* Action(const char* Name) { return Form().Action(QString::fromLatin1(Name)); }
-
-    // The program started, Model chosen in its dialog, PortPath typed into "Serial Ports". A
-    // model other than 2 widens the models the session allows to every model.
+    // The program started, Model chosen in its dialog, PortPath typed into "Serial Ports" and
+    // powered.
     void OpenProgram(const QString& PortPath, TLoggerType Model = KvoBrivoNr) {
-        TApplicationOptions options;
-        options.InstallMessagePresenter = false;
-        options.StartupQuestion = false;
-        if (Model != KvoBrivoNr)
-            options.AllowedModels = AllModels();
-        QString error;
-        session = StartApplication({"pantrell"}, options, &error);
-        ASSERT_NE(session, nullptr) << error.toStdString();
-
-        // File > New Recorder Type: the model.
-        AnswerModal(QStringLiteral("NewRecForm"), [Model](QWidget* modal) {
-            auto* combo = modal->findChild<QComboBox*>(QStringLiteral("RecorderCombo"));
-            ASSERT_NE(combo, nullptr);
-            combo->setCurrentIndex(combo->findData(static_cast<int>(Model)));
-            static_cast<TMasterForm*>(modal)->done(mrOk);
-        });
-        Action("NewType1")->trigger();
-        EXPECT_EQ(CurrentLogger->GetLoggerType(), Model);
-
-        // Settings > Communication > Serial Ports: the path typed, power on.
-        emit Form().Menu(QStringLiteral("Settings1"))->aboutToShow();
-        ASSERT_TRUE(Action("Communication1")->isVisible());
-        AnswerModal(QStringLiteral("ComForm"), [PortPath](QWidget* modal) {
-            auto* path = modal->findChild<QLineEdit*>(QStringLiteral("TypedPath"));
-            auto* on = modal->findChild<QRadioButton*>(QStringLiteral("RbPON"));
-            ASSERT_TRUE(path && on);
-            path->setText(PortPath);
-            on->setChecked(true);
-            static_cast<TMasterForm*>(modal)->done(mrOk);
-        });
-        Action("SettingsCommPortDefinition")->trigger();
-        EXPECT_EQ(ComPortNumber, PortPath);
-        EXPECT_TRUE(PortPowered);
+        WindowTest::OpenProgram(PortPath, Model);
+        if (!HasFatalFailure())
+            EXPECT_TRUE(PortPowered);
     }
 
     // The whole flow through the menus; PortPath is typed into "Serial Ports".
@@ -185,22 +115,12 @@ protected:
             return;
 
         // Recorder > Connect (F10): the progress window, then "Retrieve recorder data?" Yes.
-        QAction* connect = Action("Connect1");
-        EXPECT_EQ(connect->shortcut(), QKeySequence(Qt::Key_F10));
-        bool asked = false;
-        AnswerModal(QStringLiteral("AskUserRememberSetting"), [&asked](QWidget* modal) {
-            asked = true;
-            auto* yes = modal->findChild<QPushButton*>(QStringLiteral("YesBtn"));
-            ASSERT_NE(yes, nullptr);
-            yes->click();
-        });
-        connect->trigger();
-        EXPECT_TRUE(asked);
+        EXPECT_TRUE(Connect());
         ASSERT_TRUE(RecorderOnline);
         ASSERT_EQ(Charts().size(), 1u) << "the chart window after the automatic retrieval";
 
         // Recorder > Retrieve Data again: OK to "Data is already retrieved".
-        emit Form().Menu(QStringLiteral("Recorder1"))->aboutToShow();
+        OpenMenu("Recorder1");
         QAction* retrieve = Action("RetrieveData1");
         ASSERT_TRUE(retrieve->isEnabled());
         EXPECT_EQ(retrieve->toolTip(), "&Retrieve and Convert Data");
@@ -234,9 +154,7 @@ protected:
             EXPECT_EQ(ReadFileBytes(archive + ext), ReadFileBytes(base + ext)) << ext;
 
         // The report windows.
-        QStringList children;
-        for (QMdiSubWindow* w : Form().Workspace->subWindowList())
-            children << w->windowTitle();
+        const QStringList children = ChildTitles();
         for (const QString& file : {recorder + ".RIT", recorder + ".RCI", name + ".MIT", name + ".CIT"})
             EXPECT_TRUE(children.contains(file)) << file.toStdString() << " in " << children.join(", ").toStdString();
 
@@ -265,7 +183,7 @@ protected:
         const int rows = DataLineCount(base + ".DAT");
         EXPECT_GT(rows, 0);
         ASSERT_EQ(Charts().size(), 2u);
-        emit Form().Menu(QStringLiteral("DataTrend1"))->aboutToShow();
+        OpenMenu("DataTrend1");
         QAction* current = Action("ViewCurrentDAT");
         ASSERT_NE(current, nullptr);
         ASSERT_TRUE(current->isEnabled());
@@ -299,7 +217,7 @@ protected:
     // presenter. With FailureLine, the start window must stay open with that line last and
     // "Close" enabled: the line is checked there and Close clicked.
     void TriggerStart(const QString& FailureLine = QString()) {
-        emit Form().Menu(QStringLiteral("Recorder1"))->aboutToShow();
+        OpenMenu("Recorder1");
         QAction* start = Action("StartNewMeasSeq1");
         ASSERT_TRUE(start->isEnabled());
         EXPECT_EQ(start->text(), "&Start New Measurement Sequence");
@@ -335,11 +253,6 @@ protected:
 
     // What a retrieval of the calibrated model-19 recorder (3000 bytes) must have left.
     void ExpectMagneticOutputs();
-
-    QTemporaryDir dir;
-    std::shared_ptr<RecordingPresenter> presenter;
-    std::unique_ptr<recsim::Engine> engine;
-    std::unique_ptr<TApplicationSession> session;
 };
 
 TEST_F(EndToEndTest, ConnectAndRetrieveThroughTheMenusOnTheSimulatedRecorder) {
@@ -361,8 +274,7 @@ TEST_F(EndToEndTest, ConnectAndRetrieveThroughTheMenusOnRecorderSimOverAPseudoTe
     ASSERT_FALSE(path.empty());
     RunFlow(QString::fromStdString(path));
     ExpectRetrieved(600);
-    session.reset();
-    CloseComPort();
+    CloseProgram();
     EXPECT_LT(wall.elapsed(), 20000);
 }
 
@@ -413,8 +325,7 @@ TEST_F(EndToEndTest, StartThroughTheMenusOnRecorderSimOverAPseudoTerminal) {
     const QString rit = QString::fromLatin1(ReadFileBytes(RecorderFile(".RIT")));
     EXPECT_TRUE(rit.contains("\tMeasurement sequence number: 1\r\n")) << rit.toStdString();
     EXPECT_TRUE(rit.contains("00:00:10")) << rit.toStdString();
-    session.reset();
-    CloseComPort();
+    CloseProgram();
 }
 
 // The user's own sequence: F10, Settings > interval mode "multiple", Edit > "&New Measurement Seq.
@@ -478,8 +389,7 @@ TEST_F(EndToEndTest, MultipleSequenceDefinedInTheDialogReachesTheRecorder) {
     EXPECT_TRUE(rit.contains(" 1. interval period   :     00:10:00  x  6")) << rit.toStdString();
     EXPECT_TRUE(rit.contains(" 2. interval period   :     01:00:00  x  24")) << rit.toStdString();
     EXPECT_TRUE(rit.contains(" Measurement interval sequence: 1-2-1-2-1-2-1-2-1-2-1-2-1-2\r\n")) << rit.toStdString();
-    session.reset();
-    CloseComPort();
+    CloseProgram();
 }
 
 // The same start against a recorder that vanishes after 39 bytes of the settings: the start
@@ -505,8 +415,7 @@ TEST_F(EndToEndTest, CutStartKeepsItsWindowOpenWithTheRecordersState) {
     const QString mdt = StartBasePath + ".MDT";
     EXPECT_NE(Form().FindTextChild(mdt), nullptr);
     EXPECT_TRUE(ReadFileBytes(mdt).contains(StartStateText(TStartRecorderState::PartlyWritten).toLatin1()));
-    session.reset();
-    CloseComPort();
+    CloseProgram();
 }
 
 // Run by scripts/test.sh under xvfb-run with PANTRELL_ARTIFACTS set: the same flow on a real
@@ -571,8 +480,7 @@ TEST_F(EndToEndTest, MagneticRecorderThroughRecorderSim) {
     RunFlow(QString::fromStdString(path), KvoMagneticNr);
     if (!HasFatalFailure())
         ExpectMagneticOutputs();
-    session.reset();
-    CloseComPort();
+    CloseProgram();
 }
 
 void EndToEndTest::ExpectMagneticOutputs() {

@@ -5,42 +5,21 @@
 // held codes at its known position, the code and all-formats files, and the conversion report's
 // window with the GPS counters. Once in process on the virtual clock, once against recorder-sim
 // on a pseudo-terminal.
-#include "app/DataViewOpener.h"
-#include "app/ui/Application.h"
 #include "app/ui/Main.h"
 #include "conversion/Data.h"
 #include "core/CurrentLogger.h"
 #include "core/Formatting.h"
 #include "core/LoggerType.h"
-#include "core/ui/MasterForm.h"
-#include "link/Com4.h"
-#include "operations/Connect.h"
-#include "operations/Data2PC.h"
-#include "operations/UplDef.h"
-#include "platform/AppPaths.h"
 #include "platform/Cp1252.h"
-#include "platform/Registry.h"
 #include "recsim/Calibration.h"
 #include "recsim/Presets.h"
-#include "sequence/NmsDefinition.h"
-#include "support/AllModels.h"
 #include "support/ModalAnswers.h"
-#include "support/ProgramState.h"
-#include "support/RecordingPresenter.h"
-#include "support/SimLink.h"
 #include "support/SimProcess.h"
 #include "support/TestFiles.h"
 #include "support/VirtualClock.h"
+#include "support/WindowTest.h"
 
-#include <QComboBox>
 #include <QFileInfo>
-#include <QLineEdit>
-#include <QMdiArea>
-#include <QMdiSubWindow>
-#include <QMenu>
-#include <QPushButton>
-#include <QRadioButton>
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -79,34 +58,8 @@ QString ClockText(const recsim::ClockValue& c) {
         .arg(c.second, 2, 10, QChar(u'0'));
 }
 
-class GpsEndToEndTest : public ::testing::Test {
+class GpsEndToEndTest : public WindowTest {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(dir.isValid());
-        ResetAll();
-        AppPaths::setRoot(dir.path());
-        Registry::setStorageFile(dir.filePath("registry.ini"));
-        presenter = RecordingPresenter::Install();
-        presenter->DefaultAnswer = IDOK;
-    }
-    void TearDown() override {
-        session.reset();
-        ResetCom4ForTests();
-        engine.reset();
-        ResetDataViewOpener();
-        ResetMessagePresenter();
-        ResetAll();
-        Registry::reset();
-        AppPaths::reset();
-    }
-    static void ResetAll() {
-        ResetConnectState();
-        ResetData2PC();
-        ResetUplDef();
-        ResetNmsDefinition();
-        ResetDataFileFormat();
-    }
-
     static recsim::PresetOptions GpsOptions() {
         recsim::PresetOptions o;
         o.model = 7;
@@ -116,56 +69,14 @@ protected:
     }
 
     void UseSimulatedGps() {
-        engine =
-            std::make_unique<recsim::Engine>(recsim::MakeRecorder(recsim::Preset::Measuring, GpsOptions()),
-                                             recsim::MakeOptions(recsim::Preset::Measuring));
-        Form2.SetSerialLinkFactory(
-            [this](const QString&) -> std::unique_ptr<ILink> { return std::make_unique<SimLink>(*engine); });
+        UseSimulatedRecorder(recsim::MakeRecorder(recsim::Preset::Measuring, GpsOptions()),
+                             recsim::MakeOptions(recsim::Preset::Measuring));
     }
 
-    TMainForm& Form() { return session->MainForm(); }
-    QAction* Action(const char* Name) { return Form().Action(QString::fromLatin1(Name)); }
-
     void RunFlow(const QString& PortPath) {
-        TApplicationOptions options;
-        options.InstallMessagePresenter = false;
-        options.StartupQuestion = false;
-        options.AllowedModels = AllModels();
-        QString error;
-        session = StartApplication({"pantrell"}, options, &error);
-        ASSERT_NE(session, nullptr) << error.toStdString();
-
-        AnswerModal(QStringLiteral("NewRecForm"), [](QWidget* modal) {
-            auto* combo = modal->findChild<QComboBox*>(QStringLiteral("RecorderCombo"));
-            ASSERT_NE(combo, nullptr);
-            const int index = combo->findData(static_cast<int>(KvoGPSNr));
-            ASSERT_GE(index, 0);
-            combo->setCurrentIndex(index);
-            static_cast<TMasterForm*>(modal)->done(mrOk);
-        });
-        Action("NewType1")->trigger();
-        ASSERT_EQ(CurrentLogger->GetLoggerType(), KvoGPSNr);
-
-        emit Form().Menu(QStringLiteral("Settings1"))->aboutToShow();
-        AnswerModal(QStringLiteral("ComForm"), [PortPath](QWidget* modal) {
-            auto* path = modal->findChild<QLineEdit*>(QStringLiteral("TypedPath"));
-            auto* on = modal->findChild<QRadioButton*>(QStringLiteral("RbPON"));
-            ASSERT_TRUE(path && on);
-            path->setText(PortPath);
-            on->setChecked(true);
-            static_cast<TMasterForm*>(modal)->done(mrOk);
-        });
-        Action("SettingsCommPortDefinition")->trigger();
-
-        bool asked = false;
-        AnswerModal(QStringLiteral("AskUserRememberSetting"), [&asked](QWidget* modal) {
-            asked = true;
-            auto* yes = modal->findChild<QPushButton*>(QStringLiteral("YesBtn"));
-            ASSERT_NE(yes, nullptr);
-            yes->click();
-        });
-        Action("Connect1")->trigger();
-        EXPECT_TRUE(asked);
+        OpenProgram(PortPath, KvoGPSNr);
+        ASSERT_FALSE(HasFatalFailure());
+        EXPECT_TRUE(Connect());
         ASSERT_TRUE(RecorderOnline);
     }
 
@@ -222,16 +133,8 @@ protected:
                                  "Number of GPS meas. attempts   : 79", "Number of GPS sound detection  : 7",
                                  "Number of GPS read positions   : 7"})
             EXPECT_TRUE(cit.contains(QString::fromLatin1(line))) << line << '\n' << cit.toStdString();
-        bool citWindow = false;
-        for (QMdiSubWindow* w : Form().Workspace->subWindowList())
-            citWindow = citWindow || w->windowTitle() == name + ".CIT";
-        EXPECT_TRUE(citWindow);
+        EXPECT_TRUE(ChildTitles().contains(name + ".CIT")) << ChildTitles().join(", ").toStdString();
     }
-
-    QTemporaryDir dir;
-    std::shared_ptr<RecordingPresenter> presenter;
-    std::unique_ptr<recsim::Engine> engine;
-    std::unique_ptr<TApplicationSession> session;
 };
 
 TEST_F(GpsEndToEndTest, RetrievedAndConvertedThroughTheMenus) {
@@ -247,8 +150,7 @@ TEST_F(GpsEndToEndTest, OnRecorderSimOverAPseudoTerminal) {
     ASSERT_FALSE(path.empty());
     RunFlow(QString::fromStdString(path));
     ExpectGpsFiles();
-    session.reset();
-    CloseComPort();
+    CloseProgram();
 }
 
 } // namespace

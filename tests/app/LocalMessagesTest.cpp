@@ -19,6 +19,7 @@
 #include "support/FakeShellServices.h"
 #include "support/ModalAnswers.h"
 #include "support/RecordingPresenter.h"
+#include "support/WindowTest.h"
 #include "support/TestFiles.h"
 
 #include <QApplication>
@@ -260,24 +261,19 @@ TEST_F(RfTypeStepTest, OffersOnlyTheAllowedRadioModelsAndChangesToTheChoice) {
 
 // --- Through the program's window ---------------------------------------------------------------
 
-class LocalMessagesWindowTest : public ::testing::Test {
+class LocalMessagesWindowTest : public WindowTest {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(dir.isValid());
+        WindowTest::SetUp();
+        ASSERT_FALSE(HasFatalFailure());
         ASSERT_TRUE(QDir().mkpath(dir.filePath("tmp")));
         // The edition's fixed name lives in the temporary folder: a folder of our own, so that
         // test programs running side by side do not meet.
         oldTmp = qgetenv("TMPDIR");
         qputenv("TMPDIR", QFile::encodeName(dir.filePath("tmp")));
-        AppPaths::setRoot(dir.path());
-        Registry::setStorageFile(dir.filePath("registry.ini"));
-        presenter = RecordingPresenter::Install();
     }
     void TearDown() override {
-        session.reset();
-        ResetMessagePresenter();
-        Registry::reset();
-        AppPaths::reset();
+        WindowTest::TearDown();
         if (oldTmp.isNull())
             qunsetenv("TMPDIR");
         else
@@ -285,12 +281,9 @@ protected:
     }
     void start(std::optional<RArrayOfLoggerType> Models = std::nullopt) {
         TApplicationOptions options;
-        options.InstallMessagePresenter = false;
-        options.StartupQuestion = false;
         options.AllowedModels = std::move(Models);
-        QString error;
-        session = StartApplication({"pantrell"}, options, &error);
-        ASSERT_NE(session, nullptr) << error.toStdString();
+        StartProgram(options);
+        ASSERT_FALSE(HasFatalFailure());
         ASSERT_NE(LocalMessages(), nullptr);
         ASSERT_TRUE(LocalMessages()->IsListening());
     }
@@ -300,10 +293,7 @@ protected:
         while (t.elapsed() < Ms)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     }
-    QTemporaryDir dir;
     QByteArray oldTmp;
-    std::shared_ptr<RecordingPresenter> presenter;
-    std::unique_ptr<TApplicationSession> session;
 };
 
 TEST_F(LocalMessagesWindowTest, RequestWhileAModalWindowIsOpenIsRefusedElseTheWizardRunsAfterTheAnswer) {

@@ -23,6 +23,7 @@
 #include "support/SimLink.h"
 #include "support/SimProcess.h"
 #include "support/VirtualClock.h"
+#include "support/WindowTest.h"
 
 #include <QAction>
 #include <QApplication>
@@ -45,79 +46,22 @@
 namespace {
 
 
-class MaintenanceEndToEndTest : public ::testing::Test {
+class MaintenanceEndToEndTest : public WindowTest {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(dir.isValid());
-        ResetAll();
-        AppPaths::setRoot(dir.path());
-        Registry::setStorageFile(dir.filePath("registry.ini"));
-        presenter = RecordingPresenter::Install();
-        presenter->DefaultAnswer = IDOK;
-    }
-    void TearDown() override {
-        session.reset();
-        ResetCom4ForTests();
-        engine.reset();
-        ResetMessagePresenter();
-        ResetAll();
-        Registry::reset();
-        AppPaths::reset();
-    }
-    static void ResetAll() {
-        ResetConnectState();
-        ResetData2PC();
-        ResetUplDef();
-        ResetNmsDefinition();
-    }
-    QAction* Action(const char* Name) { return session->MainForm().Action(QString::fromLatin1(Name)); }
-
     void Start(const QString& PortPath, TLoggerType Model = KvoBrivoNr, bool Production = false) {
         TApplicationOptions options;
-        options.InstallMessagePresenter = false;
-        options.StartupQuestion = false;
         options.AllowedModels = {KvoBrivoNr};
         if (Model != KvoBrivoNr)
             options.AllowedModels->push_back(Model);
         QStringList arguments{"pantrell"};
         if (Production)
             arguments << "KIRVON";
-        QString error;
-        session = StartApplication(arguments, options, &error);
-        ASSERT_NE(session, nullptr) << error.toStdString();
-        AnswerModal(QStringLiteral("NewRecForm"), [Model](QWidget* modal) {
-            auto* combo = modal->findChild<QComboBox*>(QStringLiteral("RecorderCombo"));
-            ASSERT_NE(combo, nullptr);
-            combo->setCurrentIndex(combo->findData(static_cast<int>(Model)));
-            static_cast<TMasterForm*>(modal)->done(mrOk);
-        });
-        Action("NewType1")->trigger();
-        emit session->MainForm().Menu(QStringLiteral("Settings1"))->aboutToShow();
-        AnswerModal(QStringLiteral("ComForm"), [PortPath](QWidget* modal) {
-            auto* path = modal->findChild<QLineEdit*>(QStringLiteral("TypedPath"));
-            auto* on = modal->findChild<QRadioButton*>(QStringLiteral("RbPON"));
-            ASSERT_TRUE(path && on);
-            path->setText(PortPath);
-            on->setChecked(true);
-            static_cast<TMasterForm*>(modal)->done(mrOk);
-        });
-        Action("SettingsCommPortDefinition")->trigger();
+        StartProgram(options, arguments);
+        ASSERT_FALSE(HasFatalFailure());
+        ChooseModel(Model);
+        ASSERT_FALSE(HasFatalFailure());
+        TypePort(PortPath);
     }
-    // F10 with "Retrieve recorder data?", when it comes, answered No.
-    void Connect() {
-        auto watch = AnswerModal(QStringLiteral("AskUserRememberSetting"), [](QWidget* modal) {
-            auto* no = modal->findChild<QPushButton*>(QStringLiteral("NoBtn"));
-            ASSERT_NE(no, nullptr);
-            no->click();
-        });
-        Action("Connect1")->trigger();
-        *watch = nullptr;
-    }
-
-    QTemporaryDir dir;
-    std::shared_ptr<RecordingPresenter> presenter;
-    std::unique_ptr<recsim::Engine> engine;
-    std::unique_ptr<TApplicationSession> session;
 };
 
 TEST_F(MaintenanceEndToEndTest, DisconnectPutsTheRecorderToSleepThroughItsWindow) {
@@ -125,17 +69,15 @@ TEST_F(MaintenanceEndToEndTest, DisconnectPutsTheRecorderToSleepThroughItsWindow
     recsim::PresetOptions options;
     options.serial = 1234;
     options.memoryBytes = 600;
-    engine = std::make_unique<recsim::Engine>(recsim::MakeRecorder(recsim::Preset::Measuring, options),
-                                              recsim::MakeOptions(recsim::Preset::Measuring));
-    Form2.SetSerialLinkFactory(
-        [this](const QString&) -> std::unique_ptr<ILink> { return std::make_unique<SimLink>(*engine); });
+    UseSimulatedRecorder(recsim::MakeRecorder(recsim::Preset::Measuring, options),
+                         recsim::MakeOptions(recsim::Preset::Measuring));
     Start(QStringLiteral("/dev/simulated"));
-    Connect();
+    Connect(false);
     ASSERT_TRUE(RecorderOnline);
     // The connect stopped the measuring recorder; its ID image still holds the mode it read.
     ASSERT_EQ(RidImage[45], 0);
 
-    emit session->MainForm().Menu(QStringLiteral("Recorder1"))->aboutToShow();
+    OpenMenu("Recorder1");
     QAction* sleep = Action("Disconnect1");
     ASSERT_TRUE(sleep->isEnabled());
     const int writesBefore = engine->Occurrences(15);
@@ -151,12 +93,12 @@ TEST_F(MaintenanceEndToEndTest, DisconnectPutsTheRecorderToSleepThroughItsWindow
     EXPECT_EQ(engine->State().rid[45], 3);
     EXPECT_EQ(engine->Occurrences(15), writesBefore + 1);
     EXPECT_FALSE(engine->State().awake);
-    auto* esm = session->MainForm().findChild<QWidget*>(QStringLiteral("ESMForm"));
+    auto* esm = Form().findChild<QWidget*>(QStringLiteral("ESMForm"));
     ASSERT_NE(esm, nullptr);
     EXPECT_FALSE(esm->isVisible());
 
     // A second F10 reads the settings back.
-    Connect();
+    Connect(false);
     ASSERT_TRUE(RecorderOnline);
     EXPECT_EQ(RidImage[45], 3);
     EXPECT_FALSE(NoDataToRetrieve);
@@ -167,11 +109,11 @@ TEST_F(MaintenanceEndToEndTest, DisconnectAndReconnectOnRecorderSimOverAPseudoTe
     const std::string path = sim.Path();
     ASSERT_FALSE(path.empty());
     Start(QString::fromStdString(path));
-    Connect();
+    Connect(false);
     ASSERT_TRUE(RecorderOnline);
     ASSERT_EQ(RidImage[45], 0);
 
-    emit session->MainForm().Menu(QStringLiteral("Recorder1"))->aboutToShow();
+    OpenMenu("Recorder1");
     Action("Disconnect1")->trigger();
     EXPECT_FALSE(RecorderOnline);
     bool notice = false;
@@ -180,11 +122,10 @@ TEST_F(MaintenanceEndToEndTest, DisconnectAndReconnectOnRecorderSimOverAPseudoTe
     EXPECT_TRUE(notice);
 
     // The pseudo-terminal keeps the recorder powered; the second connect reads mode 3 back.
-    Connect();
+    Connect(false);
     ASSERT_TRUE(RecorderOnline);
     EXPECT_EQ(RidImage[45], 3);
-    session.reset();
-    CloseComPort();
+    CloseProgram();
 }
 
 TEST_F(MaintenanceEndToEndTest, ProductionLineTestOnAModel15OverAPseudoTerminal) {
@@ -206,22 +147,18 @@ TEST_F(MaintenanceEndToEndTest, ProductionLineTestOnAModel15OverAPseudoTerminal)
     EXPECT_FALSE(CommBusy.load());
 
     // View > Log Files > "F9 Log File (LF9)" shows the run's entry.
-    QAction* lf9 = nullptr;
-    for (QAction* a : session->MainForm().LogFiles1->actions())
-        if (a->text() == "F9 Log File (LF9)")
-            lf9 = a;
+    QAction* lf9 = ItemByCaption({"View1", "LogFiles1"}, "F9 Log File (LF9)");
     ASSERT_NE(lf9, nullptr);
     lf9->trigger();
     QCoreApplication::processEvents();
     QString shown;
-    for (QMdiSubWindow* w : session->MainForm().Workspace->subWindowList())
+    for (QMdiSubWindow* w : Form().Workspace->subWindowList())
         if (auto* child = qobject_cast<TTableChild*>(w->widget());
             child && child->FileName() == EventLog::ProductionTestLogFileName())
             shown = child->Text->toPlainText();
     EXPECT_TRUE(shown.contains("B1234")) << shown.toStdString();
     EXPECT_TRUE(shown.contains("OK Erased P= 255 S= 31")) << shown.toStdString();
-    session.reset();
-    CloseComPort();
+    CloseProgram();
     ProductionMode = false;
 }
 

@@ -28,6 +28,7 @@
 #include "support/ProgramState.h"
 #include "support/RecordingPresenter.h"
 #include "support/SimProcess.h"
+#include "support/WindowTest.h"
 #include "support/TestFiles.h"
 #include "support/WizardRunner.h"
 
@@ -54,70 +55,25 @@
 
 namespace {
 
-class MaintenanceWizardEndToEndTest : public ::testing::Test {
+class MaintenanceWizardEndToEndTest : public WindowTest {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(dir.isValid());
-        ResetAll();
-        AppPaths::setRoot(dir.path());
-        Registry::setStorageFile(dir.filePath("registry.ini"));
-        presenter = RecordingPresenter::Install();
-        presenter->DefaultAnswer = IDOK;
-    }
     void TearDown() override {
-        session.reset();
-        CloseComPort();
-        ResetCom4ForTests();
-        ResetMessagePresenter();
+        WindowTest::TearDown();
         ResetNewRBD();
-        ResetAll();
-        Registry::reset();
-        AppPaths::reset();
     }
-    static void ResetAll() {
-        ResetConnectState();
-        ResetData2PC();
-        ResetUplDef();
-        ResetNmsDefinition();
-    }
-    QAction* Action(const char* Name) { return session->MainForm().Action(QString::fromLatin1(Name)); }
-    TMainForm& Form() { return session->MainForm(); }
 
     // The program with its port on the simulator for each model in Models; the last one current
     // (model 0 allowed besides model 2).
     void Start(const QString& PortPath, std::initializer_list<TLoggerType> Models = {KvoBrivoNr}) {
         TApplicationOptions options;
-        options.InstallMessagePresenter = false;
-        options.StartupQuestion = false;
         options.AllowedModels = {KvoBrivoNr, MoorlinMiniNr};
-        QString error;
-        session = StartApplication({"pantrell"}, options, &error);
-        ASSERT_NE(session, nullptr) << error.toStdString();
+        StartProgram(options);
+        ASSERT_FALSE(HasFatalFailure());
         for (TLoggerType model : Models) {
             ChooseModel(model);
-            SetPort(PortPath);
+            ASSERT_FALSE(HasFatalFailure());
+            TypePort(PortPath);
         }
-    }
-    void ChooseModel(TLoggerType Model) {
-        AnswerModal(QStringLiteral("NewRecForm"), [Model](QWidget* modal) {
-            auto* combo = modal->findChild<QComboBox*>(QStringLiteral("RecorderCombo"));
-            ASSERT_NE(combo, nullptr);
-            combo->setCurrentIndex(combo->findData(static_cast<int>(Model)));
-            static_cast<TMasterForm*>(modal)->done(mrOk);
-        });
-        Action("NewType1")->trigger();
-    }
-    void SetPort(const QString& PortPath) {
-        emit Form().Menu(QStringLiteral("Settings1"))->aboutToShow();
-        AnswerModal(QStringLiteral("ComForm"), [PortPath](QWidget* modal) {
-            auto* path = modal->findChild<QLineEdit*>(QStringLiteral("TypedPath"));
-            auto* on = modal->findChild<QRadioButton*>(QStringLiteral("RbPON"));
-            ASSERT_TRUE(path && on);
-            path->setText(PortPath);
-            on->setChecked(true);
-            static_cast<TMasterForm*>(modal)->done(mrOk);
-        });
-        Action("SettingsCommPortDefinition")->trigger();
     }
     // "Retrieve recorder data?", when a connect asks it, answered No.
     std::shared_ptr<std::function<void()>> DeclineRetrieval() {
@@ -126,11 +82,6 @@ protected:
             ASSERT_NE(no, nullptr);
             no->click();
         });
-    }
-    void Connect() {
-        auto watch = DeclineRetrieval();
-        Action("Connect1")->trigger();
-        *watch = nullptr;
     }
     // The restore's sequence-number dialog: 300 and 50 %, OK.
     static std::shared_ptr<std::function<void()>> AnswerSeqNrDialog() {
@@ -157,9 +108,6 @@ protected:
         return out;
     }
 
-    QTemporaryDir dir;
-    std::shared_ptr<RecordingPresenter> presenter;
-    std::unique_ptr<TApplicationSession> session;
 };
 
 TEST_F(MaintenanceWizardEndToEndTest, NewConstantsWizardOnAModel0RecorderOverAPseudoTerminal) {
@@ -203,7 +151,7 @@ TEST_F(MaintenanceWizardEndToEndTest, NewConstantsWizardOnAModel0RecorderOverAPs
 
     // A second F10 reads the ID memory back from the recorder (the raw read: the connect puts the
     // RAM's data address into its own image).
-    Connect();
+    Connect(false);
     ASSERT_TRUE(RecorderOnline);
     for (int r = 1; r <= length; ++r)
         ASSERT_EQ(RidReadImage[static_cast<std::size_t>(r)], written[static_cast<std::size_t>(r)]) << "register " << r;
@@ -259,7 +207,7 @@ TEST_F(MaintenanceWizardEndToEndTest, NewConstantsWizardStopsBeforeAnyWrite) {
     // The recorder holds what it held.
     CloseComPort();
     RecorderOnline = false;
-    Connect();
+    Connect(false);
     ASSERT_TRUE(RecorderOnline);
     EXPECT_EQ(RidReadImage, before);
 }
@@ -270,7 +218,7 @@ class RecorderBackupEndToEndTest : public MaintenanceWizardEndToEndTest {
 protected:
     // Connects, writes the backup file and chooses it through "Recorder Backup".
     void RestoreThroughTheWindow() {
-        Connect();
+        Connect(false);
         ASSERT_TRUE(RecorderOnline);
         ASSERT_EQ(CurrentLogger->RecorderName, "M1234") << "the file name below";
         backup = RidImage;
@@ -307,7 +255,7 @@ TEST_F(RecorderBackupEndToEndTest, BackupWrittenBackAndReadBackOverAPseudoTermin
     EXPECT_TRUE(LastRestoreStateLine().isEmpty());
     EXPECT_FALSE(RecorderOnline);
 
-    Connect();
+    Connect(false);
     ASSERT_TRUE(RecorderOnline);
     for (int r = 140; r < 150; ++r)
         EXPECT_EQ(RidImage[static_cast<std::size_t>(r)], 200 + r - 140) << "register " << r;
@@ -348,7 +296,7 @@ TEST_F(MaintenanceWizardEndToEndTest, WizardModelChangeConnectsOnThatModelsOwnPo
     const QString noPort = dir.filePath("no-such-port");
     Start(simPort, {MoorlinMiniNr});
     ChooseModel(KvoBrivoNr);
-    SetPort(noPort);
+    TypePort(noPort);
     ASSERT_EQ(ComPortNumber, noPort);
 
     // The wizard's first three steps: model 0, the cable box, the connect.
@@ -365,7 +313,7 @@ TEST_F(MaintenanceWizardEndToEndTest, WizardModelChangeConnectsOnThatModelsOwnPo
     EXPECT_EQ(CurrentLogger->RecorderName, TCurrentLogger::MakeRecorderName(MoorlinMiniNr, 549));
 
     // Back on model 2 (the port closes with the change): its own port again.
-    emit Form().Menu(QStringLiteral("Recorder1"))->aboutToShow();
+    OpenMenu("Recorder1");
     ASSERT_TRUE(Action("DisconnectRecorder1")->isEnabled());
     Action("DisconnectRecorder1")->trigger();
     ASSERT_TRUE(Action("NewType1")->isEnabled());
@@ -382,12 +330,7 @@ class ShellMembersTest : public MaintenanceWizardEndToEndTest {
 protected:
     void SetUp() override {
         MaintenanceWizardEndToEndTest::SetUp();
-        TApplicationOptions options;
-        options.InstallMessagePresenter = false;
-        options.StartupQuestion = false;
-        QString error;
-        session = StartApplication({"pantrell"}, options, &error);
-        ASSERT_NE(session, nullptr) << error.toStdString();
+        StartProgram();
     }
     void TearDown() override {
         SetWizardIntervalChoice(nullptr);

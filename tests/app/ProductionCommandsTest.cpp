@@ -12,6 +12,7 @@
 #include "platform/Registry.h"
 #include "support/RecordingPresenter.h"
 #include "support/TestFiles.h"
+#include "support/WindowTest.h"
 
 #include <QAction>
 #include <QDir>
@@ -22,26 +23,17 @@
 
 namespace {
 
-class ProductionCommandsTest : public ::testing::Test {
+class ProductionCommandsTest : public WindowTest {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(dir.isValid());
-        AppPaths::setRoot(dir.path());
-        Registry::setStorageFile(dir.filePath("registry.ini"));
-        ResetGlobalVariables();
-        ResetCom4ForTests();
-        presenter = RecordingPresenter::Install();
+        WindowTest::SetUp();
+        ASSERT_FALSE(HasFatalFailure());
         QDir(dir.path()).mkpath("run/RBD");
     }
     void TearDown() override {
         session.reset();
         ResetArcFileSelector();
-        ResetCom4ForTests();
-        ResetCurrentLogger();
-        ResetGlobalVariables();
-        ResetMessagePresenter();
-        Registry::reset();
-        AppPaths::reset();
+        WindowTest::TearDown();
     }
     QString run(const QString& name) const { return dir.filePath("run/" + name); }
 
@@ -70,19 +62,12 @@ protected:
         WriteFileBytes(run("RBD/" + TCurrentLogger::MakeRecorderName(KvoBrivoNr, 2) + ".RBD"), image);
     }
 
-    QTemporaryDir dir;
-    std::shared_ptr<RecordingPresenter> presenter;
-    std::unique_ptr<TApplicationSession> session;
 };
 
 TEST_F(ProductionCommandsTest, OptimisationAndNewBackupImagesFromTheMenu) {
-    TApplicationOptions options;
-    options.InstallMessagePresenter = false;
-    options.StartupQuestion = false;
-    QString error;
-    session = StartApplication({"pantrell", "KIRVON"}, options, &error);
-    ASSERT_NE(session, nullptr) << error.toStdString();
-    TMainForm& form = session->MainForm();
+    StartProgram({}, {"pantrell", "KIRVON"});
+    ASSERT_FALSE(HasFatalFailure());
+    TMainForm& form = Form();
     writeRun();
     SetArcFileSelector([this] { return QStringList{run("RUN.ARC")}; });
 

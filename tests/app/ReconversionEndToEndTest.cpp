@@ -1,135 +1,46 @@
 // Reconversion through the real window after a retrieval from recorder-sim on a pseudo-terminal
 // (measuring preset): File > Reconvert Data > "Current" twice makes the numbered copies 1 and 2
 // of the converted set, shows each copy's conversion report and opens its data.
-#include "app/DataViewOpener.h"
 #include "app/Import.h"
-#include "app/Reconversion.h"
-#include "app/ui/Application.h"
 #include "app/ui/Main.h"
-#include "conversion/ConversionSettings.h"
 #include "core/CurrentLogger.h"
 #include "core/Formatting.h"
 #include "core/GlobalVariables.h"
-#include "core/ui/MasterForm.h"
-#include "link/Com4.h"
-#include "operations/Data2PC.h"
 #include "operations/MemoryImages.h"
-#include "operations/UplDef.h"
-#include "platform/AppPaths.h"
 #include "platform/IniFile.h"
-#include "platform/Registry.h"
-#include "sequence/NmsDefinition.h"
 #include "support/ModalAnswers.h"
-#include "support/ProgramState.h"
-#include "support/RecordingPresenter.h"
 #include "support/SimProcess.h"
 #include "support/TestFiles.h"
+#include "support/WindowTest.h"
 #include "views/ui/DataChart.h"
 
 #include <QAction>
-#include <QComboBox>
 #include <QFileInfo>
-#include <QLineEdit>
-#include <QMdiArea>
-#include <QMdiSubWindow>
-#include <QMenu>
-#include <QPushButton>
-#include <QRadioButton>
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace {
 
 constexpr uint16_t Serial = 1234;
 
-class ReconversionEndToEndTest : public ::testing::Test {
+class ReconversionEndToEndTest : public WindowTest {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(dir.isValid());
-        ResetAll();
-        AppPaths::setRoot(dir.path());
-        Registry::setStorageFile(dir.filePath("registry.ini"));
-        presenter = RecordingPresenter::Install();
-        presenter->DefaultAnswer = IDOK;
-    }
-    void TearDown() override {
-        session.reset();
-        CloseComPort();
-        ResetCom4ForTests();
-        ResetDataViewOpener();
-        ResetMessagePresenter();
-        ResetAll();
-        Registry::reset();
-        AppPaths::reset();
-    }
-    static void ResetAll() {
-        ResetConnectState();
-        ResetData2PC();
-        ResetUplDef();
-        ResetNmsDefinition();
-        ResetDataFileFormat();
-        ResetReconversionSettings();
-    }
-    TMainForm& Form() { return session->MainForm(); }
-    QAction* Action(const char* Name) { return Form().Action(QString::fromLatin1(Name)); }
-    QStringList ChildTitles() {
-        QStringList titles;
-        for (QMdiSubWindow* w : Form().Workspace->subWindowList(QMdiArea::CreationOrder))
-            titles << w->windowTitle();
-        return titles;
-    }
-    int ChartCount() {
-        int n = 0;
-        for (QMdiSubWindow* w : Form().Workspace->subWindowList())
-            n += qobject_cast<TDataChart*>(w->widget()) != nullptr;
-        return n;
-    }
+    int ChartCount() { return static_cast<int>(Charts().size()); }
 
     // Start, model 2, the port typed, Connect with its automatic retrieval.
     void ConnectAndRetrieve(const QString& PortPath) {
-        TApplicationOptions options;
-        options.InstallMessagePresenter = false;
-        options.StartupQuestion = false;
-        QString error;
-        session = StartApplication({"pantrell"}, options, &error);
-        ASSERT_NE(session, nullptr) << error.toStdString();
-        AnswerModal(QStringLiteral("NewRecForm"), [](QWidget* modal) {
-            auto* combo = modal->findChild<QComboBox*>(QStringLiteral("RecorderCombo"));
-            ASSERT_NE(combo, nullptr);
-            combo->setCurrentIndex(combo->findData(static_cast<int>(KvoBrivoNr)));
-            static_cast<TMasterForm*>(modal)->done(mrOk);
-        });
-        Action("NewType1")->trigger();
-        emit Form().Menu(QStringLiteral("Settings1"))->aboutToShow();
-        AnswerModal(QStringLiteral("ComForm"), [PortPath](QWidget* modal) {
-            auto* path = modal->findChild<QLineEdit*>(QStringLiteral("TypedPath"));
-            auto* on = modal->findChild<QRadioButton*>(QStringLiteral("RbPON"));
-            ASSERT_TRUE(path && on);
-            path->setText(PortPath);
-            on->setChecked(true);
-            static_cast<TMasterForm*>(modal)->done(mrOk);
-        });
-        Action("SettingsCommPortDefinition")->trigger();
-        AnswerModal(QStringLiteral("AskUserRememberSetting"), [](QWidget* modal) {
-            auto* yes = modal->findChild<QPushButton*>(QStringLiteral("YesBtn"));
-            ASSERT_NE(yes, nullptr);
-            yes->click();
-        });
-        Action("Connect1")->trigger();
+        OpenProgram(PortPath);
+        ASSERT_FALSE(HasFatalFailure());
+        Connect();
         ASSERT_TRUE(RecorderOnline);
         ASSERT_EQ(ChartCount(), 1);
     }
     void ReconvertCurrent() {
-        emit Form().Menu(QStringLiteral("File1"))->aboutToShow();
+        OpenMenu("File1");
         ASSERT_TRUE(Action("ReconvertData2")->isEnabled());
         QAction* current = Action("ReconvertCurrent");
         ASSERT_TRUE(current->isEnabled());
         current->trigger();
     }
-
-    QTemporaryDir dir;
-    std::shared_ptr<RecordingPresenter> presenter;
-    std::unique_ptr<TApplicationSession> session;
 };
 
 TEST_F(ReconversionEndToEndTest, CurrentTwiceMakesCopiesOneAndTwoAndShowsTheirReports) {
@@ -159,7 +70,7 @@ TEST_F(ReconversionEndToEndTest, CurrentTwiceMakesCopiesOneAndTwoAndShowsTheirRe
     EXPECT_EQ(Form().NumberedCopyState().FileName, copy1 + ".DAT");
 
     // View > Data Trend and Table > "Data file (DAT)" > "Current" opens the copy.
-    emit Form().Menu(QStringLiteral("DataTrend1"))->aboutToShow();
+    OpenMenu("DataTrend1");
     QAction* viewCurrent = Action("ViewCurrentDAT");
     ASSERT_NE(viewCurrent, nullptr);
     ASSERT_TRUE(viewCurrent->isEnabled());

@@ -2,7 +2,6 @@
 // recorder-sim on a pseudo-terminal: type, a new group, the sequence, then insert, connect and
 // start; the step comes round again for the next recorder and a Cancel ends it.
 #include "app/WizardHandler.h"
-#include "app/ui/Application.h"
 #include "app/ui/Main.h"
 #include "app/ui/WizardHandlerForm.h"
 #include "app/ui/Wizards.h"
@@ -11,99 +10,35 @@
 #include "core/LoggerGroup.h"
 #include "core/ui/MasterForm.h"
 #include "core/ui/NewGroupInput.h"
-#include "link/Com4.h"
-#include "operations/Data2PC.h"
-#include "operations/UplDef.h"
-#include "platform/AppPaths.h"
-#include "platform/Registry.h"
-#include "sequence/NmsDefinition.h"
 #include "sequence/ui/DefNMSTDPS.h"
 #include "support/ModalAnswers.h"
-#include "support/ProgramState.h"
 #include "support/RecordingPresenter.h"
 #include "support/SimProcess.h"
+#include "support/WindowTest.h"
 
 #include <QAction>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMenu>
 #include <QPushButton>
-#include <QRadioButton>
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace {
 
 constexpr TLoggerType Radio = KvoTarvoRFNr; // 24
 
-class RfWizardEndToEndTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        ASSERT_TRUE(dir.isValid());
-        ResetAll();
-        AppPaths::setRoot(dir.path());
-        Registry::setStorageFile(dir.filePath("registry.ini"));
-        presenter = RecordingPresenter::Install();
-        presenter->DefaultAnswer = IDOK;
-    }
-    void TearDown() override {
-        session.reset();
-        CloseComPort();
-        ResetCom4ForTests();
-        ResetMessagePresenter();
-        ResetAll();
-        Registry::reset();
-        AppPaths::reset();
-    }
-    static void ResetAll() {
-        ResetConnectState();
-        ResetData2PC();
-        ResetUplDef();
-        ResetNmsDefinition();
-    }
-    TMainForm& Form() { return session->MainForm(); }
-    QAction* Action(const char* Name) { return Form().Action(QString::fromLatin1(Name)); }
-
-    QTemporaryDir dir;
-    std::shared_ptr<RecordingPresenter> presenter;
-    std::unique_ptr<TApplicationSession> session;
-};
+class RfWizardEndToEndTest : public WindowTest {};
 
 TEST_F(RfWizardEndToEndTest, StartsARadioRecorderInANewGroupAndComesRoundForTheNext) {
     SimProcess sim({"--model", "24", "--serial", "1234"});
     const QString port = QString::fromStdString(sim.Path());
     ASSERT_FALSE(port.isEmpty());
 
-    TApplicationOptions options;
-    options.InstallMessagePresenter = false;
-    options.StartupQuestion = false;
-    options.AllowedModels = RArrayOfLoggerType{KvoBrivoNr, Radio};
-    QString error;
-    session = StartApplication({"pantrell"}, options, &error);
-    ASSERT_NE(session, nullptr) << error.toStdString();
-
     // The radio model's port is its own: chosen first, as the user would.
-    AnswerModal("NewRecForm", [](QWidget* w) {
-        auto* combo = w->findChild<QComboBox*>("RecorderCombo");
-        ASSERT_NE(combo, nullptr);
-        combo->setCurrentIndex(combo->findData(static_cast<int>(Radio)));
-        static_cast<TMasterForm*>(w)->done(mrOk);
-    });
-    Action("NewType1")->trigger();
-    ASSERT_EQ(CurrentLogger->GetLoggerType(), Radio);
-    emit Form().Menu("Settings1")->aboutToShow();
-    AnswerModal("ComForm", [port](QWidget* w) {
-        auto* path = w->findChild<QLineEdit*>("TypedPath");
-        auto* on = w->findChild<QRadioButton*>("RbPON");
-        ASSERT_TRUE(path && on);
-        path->setText(port);
-        on->setChecked(true);
-        static_cast<TMasterForm*>(w)->done(mrOk);
-    });
-    Action("SettingsCommPortDefinition")->trigger();
+    OpenProgram(port, Radio, RArrayOfLoggerType{KvoBrivoNr, Radio});
+    ASSERT_FALSE(HasFatalFailure());
 
-    emit Form().Menu("Wizards1")->aboutToShow();
+    OpenMenu("Wizards1");
     QAction* rf = Action("WizardTelemetry");
     ASSERT_TRUE(rf->isVisible());
     ASSERT_TRUE(rf->isEnabled());

@@ -4,46 +4,25 @@
 // then the converted data file with salinity and the pending measurement last, the corrected
 // conductivity file, the report's conductivity lines and the chart window over the data file.
 // Once in process on the virtual clock, once against recorder-sim on a pseudo-terminal.
-#include "app/DataViewOpener.h"
-#include "app/ui/Application.h"
 #include "app/ui/Main.h"
 #include "conversion/Data.h"
 #include "core/CurrentLogger.h"
 #include "core/Formatting.h"
 #include "core/LoggerType.h"
-#include "core/ui/MasterForm.h"
-#include "link/Com4.h"
-#include "operations/Connect.h"
-#include "operations/Data2PC.h"
 #include "operations/MemoryImages.h"
-#include "operations/UplDef.h"
-#include "platform/AppPaths.h"
 #include "platform/Cp1252.h"
-#include "platform/Registry.h"
 #include "recsim/Presets.h"
 #include "recsim/Variants.h"
-#include "sequence/NmsDefinition.h"
 #include "support/ModalAnswers.h"
-#include "support/AllModels.h"
-#include "support/ProgramState.h"
-#include "support/RecordingPresenter.h"
-#include "support/SimLink.h"
 #include "support/SimProcess.h"
 #include "support/TestFiles.h"
 #include "support/VirtualClock.h"
+#include "support/WindowTest.h"
 #include "views/ui/DataChart.h"
 
 #include <QApplication>
-#include <QComboBox>
 #include <QElapsedTimer>
 #include <QFileInfo>
-#include <QLineEdit>
-#include <QMdiArea>
-#include <QMdiSubWindow>
-#include <QMenu>
-#include <QPushButton>
-#include <QRadioButton>
-#include <QTemporaryDir>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -69,34 +48,8 @@ QStringList DataLines(const QString& FileName) {
     return d;
 }
 
-class SensorEndToEndTest : public ::testing::Test {
+class SensorEndToEndTest : public WindowTest {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(dir.isValid());
-        ResetAll();
-        AppPaths::setRoot(dir.path());
-        Registry::setStorageFile(dir.filePath("registry.ini"));
-        presenter = RecordingPresenter::Install();
-        presenter->DefaultAnswer = IDOK;
-    }
-    void TearDown() override {
-        session.reset();
-        ResetCom4ForTests();
-        engine.reset();
-        ResetDataViewOpener();
-        ResetMessagePresenter();
-        ResetAll();
-        Registry::reset();
-        AppPaths::reset();
-    }
-    static void ResetAll() {
-        ResetConnectState();
-        ResetData2PC();
-        ResetUplDef();
-        ResetNmsDefinition();
-        ResetDataFileFormat();
-    }
-
     static recsim::PresetOptions CtdOptions() {
         recsim::PresetOptions o;
         o.model = 6;
@@ -111,62 +64,13 @@ protected:
         recsim::VariantOptions pending;
         pending.pending = true;
         recsim::ApplyVariant(s, pending);
-        engine =
-            std::make_unique<recsim::Engine>(std::move(s), recsim::MakeOptions(recsim::Preset::Measuring));
-        Form2.SetSerialLinkFactory(
-            [this](const QString&) -> std::unique_ptr<ILink> { return std::make_unique<SimLink>(*engine); });
-    }
-
-    TMainForm& Form() { return session->MainForm(); }
-    QAction* Action(const char* Name) { return Form().Action(QString::fromLatin1(Name)); }
-    std::vector<TDataChart*> Charts() {
-        std::vector<TDataChart*> charts;
-        for (QMdiSubWindow* w : Form().Workspace->subWindowList(QMdiArea::CreationOrder))
-            if (auto* chart = qobject_cast<TDataChart*>(w->widget()))
-                charts.push_back(chart);
-        return charts;
+        UseSimulatedRecorder(std::move(s), recsim::MakeOptions(recsim::Preset::Measuring));
     }
 
     void RunFlow(const QString& PortPath) {
-        TApplicationOptions options;
-        options.InstallMessagePresenter = false;
-        options.StartupQuestion = false;
-        options.AllowedModels = AllModels();
-        QString error;
-        session = StartApplication({"pantrell"}, options, &error);
-        ASSERT_NE(session, nullptr) << error.toStdString();
-
-        AnswerModal(QStringLiteral("NewRecForm"), [](QWidget* modal) {
-            auto* combo = modal->findChild<QComboBox*>(QStringLiteral("RecorderCombo"));
-            ASSERT_NE(combo, nullptr);
-            const int index = combo->findData(static_cast<int>(KvoCTDNr));
-            ASSERT_GE(index, 0);
-            combo->setCurrentIndex(index);
-            static_cast<TMasterForm*>(modal)->done(mrOk);
-        });
-        Action("NewType1")->trigger();
-        ASSERT_EQ(CurrentLogger->GetLoggerType(), KvoCTDNr);
-
-        emit Form().Menu(QStringLiteral("Settings1"))->aboutToShow();
-        AnswerModal(QStringLiteral("ComForm"), [PortPath](QWidget* modal) {
-            auto* path = modal->findChild<QLineEdit*>(QStringLiteral("TypedPath"));
-            auto* on = modal->findChild<QRadioButton*>(QStringLiteral("RbPON"));
-            ASSERT_TRUE(path && on);
-            path->setText(PortPath);
-            on->setChecked(true);
-            static_cast<TMasterForm*>(modal)->done(mrOk);
-        });
-        Action("SettingsCommPortDefinition")->trigger();
-
-        bool asked = false;
-        AnswerModal(QStringLiteral("AskUserRememberSetting"), [&asked](QWidget* modal) {
-            asked = true;
-            auto* yes = modal->findChild<QPushButton*>(QStringLiteral("YesBtn"));
-            ASSERT_NE(yes, nullptr);
-            yes->click();
-        });
-        Action("Connect1")->trigger();
-        EXPECT_TRUE(asked);
+        OpenProgram(PortPath, KvoCTDNr);
+        ASSERT_FALSE(HasFatalFailure());
+        EXPECT_TRUE(Connect());
         ASSERT_TRUE(RecorderOnline);
     }
 
@@ -202,11 +106,6 @@ protected:
         ASSERT_FALSE(charts.empty());
         EXPECT_EQ(charts.back()->Data()->RowCount(), lines.size());
     }
-
-    QTemporaryDir dir;
-    std::shared_ptr<RecordingPresenter> presenter;
-    std::unique_ptr<recsim::Engine> engine;
-    std::unique_ptr<TApplicationSession> session;
 };
 
 TEST_F(SensorEndToEndTest, CtdRetrievedAndConvertedThroughTheMenus) {
@@ -223,8 +122,7 @@ TEST_F(SensorEndToEndTest, CtdOnRecorderSimOverAPseudoTerminal) {
     ASSERT_FALSE(path.empty());
     RunFlow(QString::fromStdString(path));
     ExpectCtdFiles();
-    session.reset();
-    CloseComPort();
+    CloseProgram();
 }
 
 } // namespace

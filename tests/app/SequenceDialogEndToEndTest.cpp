@@ -27,6 +27,7 @@
 #include "support/RecordingPresenter.h"
 #include "support/SimLink.h"
 #include "support/VirtualClock.h"
+#include "support/WindowTest.h"
 
 #include <QAction>
 #include <QApplication>
@@ -61,36 +62,17 @@ void AnswerIntervalQuestion(bool Multiple) {
 }
 
 
-class SequenceDialogEndToEndTest : public ::testing::Test {
+class SequenceDialogEndToEndTest : public WindowTest {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(dir.isValid());
-        ResetConnectState();
-        ResetNmsDefinition();
+        WindowTest::SetUp();
         ResetTemplateList();
-        AppPaths::setRoot(dir.path());
-        Registry::setStorageFile(dir.filePath("registry.ini"));
-        presenter = RecordingPresenter::Install();
-        presenter->DefaultAnswer = IDOK;
-        TApplicationOptions options;
-        options.InstallMessagePresenter = false;
-        options.StartupQuestion = false;
-        QString error;
-        session = StartApplication({"pantrell"}, options, &error);
-        ASSERT_NE(session, nullptr) << error.toStdString();
+        StartProgram();
     }
     void TearDown() override {
-        session.reset();
-        ResetCom4ForTests();
-        engine.reset();
-        ResetMessagePresenter();
+        WindowTest::TearDown();
         ResetTemplateList();
-        ResetNmsDefinition();
-        ResetConnectState();
-        Registry::reset();
-        AppPaths::reset();
     }
-    QAction* Action(const char* Name) { return session->MainForm().Action(QString::fromLatin1(Name)); }
     QStringList boxesWithCaption(const QString& Caption) {
         QStringList out;
         for (const auto& c : presenter->Calls())
@@ -101,10 +83,6 @@ protected:
     // The application settings file of model 2.
     QString appIni() const { return dir.filePath(LoggerShortNames[KvoBrivoNr] + QStringLiteral(".ini")); }
 
-    QTemporaryDir dir;
-    std::shared_ptr<RecordingPresenter> presenter;
-    std::unique_ptr<TApplicationSession> session;
-    std::unique_ptr<recsim::Engine> engine;
 };
 
 TEST_F(SequenceDialogEndToEndTest, DefineSaveAsTemplateAndUseItAgain) {
@@ -211,25 +189,10 @@ TEST_F(SequenceDialogEndToEndTest, OnlineRecordersSequence) {
     options.firmware = 14;
     options.memoryBytes = 3000;
     options.calibrated = true; // a measurement sequence in the ID memory
-    engine = std::make_unique<recsim::Engine>(recsim::MakeRecorder(recsim::Preset::Measuring, options),
-                                              recsim::MakeOptions(recsim::Preset::Measuring));
-    Form2.SetSerialLinkFactory(
-        [this](const QString&) -> std::unique_ptr<ILink> { return std::make_unique<SimLink>(*engine); });
-    AnswerDialog("ComForm", [](QWidget* modal) {
-        auto* path = modal->findChild<QLineEdit*>(QStringLiteral("TypedPath"));
-        auto* on = modal->findChild<QRadioButton*>(QStringLiteral("RbPON"));
-        ASSERT_TRUE(path && on);
-        path->setText(QStringLiteral("/dev/simulated"));
-        on->setChecked(true);
-        static_cast<TMasterForm*>(modal)->done(mrOk);
-    });
-    Action("SettingsCommPortDefinition")->trigger();
-    AnswerDialog("AskUserRememberSetting", [](QWidget* modal) {
-        auto* no = modal->findChild<QPushButton*>(QStringLiteral("NoBtn"));
-        ASSERT_NE(no, nullptr);
-        no->click();
-    });
-    Action("Connect1")->trigger();
+    UseSimulatedRecorder(recsim::MakeRecorder(recsim::Preset::Measuring, options),
+                         recsim::MakeOptions(recsim::Preset::Measuring));
+    TypePort(QStringLiteral("/dev/simulated"));
+    EXPECT_TRUE(Connect(false));
     ASSERT_TRUE(RecorderOnline);
     const QString onl = NmsDir() + "/MS-ONL.INI";
     ASSERT_TRUE(QFileInfo::exists(onl));
@@ -263,8 +226,7 @@ TEST_F(SequenceDialogEndToEndTest, OnlineRecordersSequence) {
     EXPECT_EQ(NmsSingleInterval.Minutes, m);
     EXPECT_EQ(NmsSingleInterval.Seconds, s);
     EXPECT_EQ(NmsStartDate, std::floor(start));
-    session.reset();
-    CloseComPort();
+    CloseProgram();
 }
 
 } // namespace

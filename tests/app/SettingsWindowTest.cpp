@@ -15,6 +15,7 @@
 #include "support/ModalAnswers.h"
 #include "support/RecordingPresenter.h"
 #include "support/TestFiles.h"
+#include "support/WindowTest.h"
 
 #include <QAction>
 #include <QApplication>
@@ -28,50 +29,12 @@
 
 namespace {
 
-class SettingsWindowTest : public ::testing::Test {
+class SettingsWindowTest : public WindowTest {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(dir.isValid());
-        AppPaths::setRoot(dir.path());
-        Registry::setStorageFile(dir.filePath("registry.ini"));
-        ResetGlobalVariables();
-        ResetCom4ForTests();
-        presenter = RecordingPresenter::Install();
-        TApplicationOptions options;
-        options.InstallMessagePresenter = false;
-        options.StartupQuestion = false;
-        QString error;
-        session = StartApplication({"pantrell"}, options, &error);
-        ASSERT_NE(session, nullptr) << error.toStdString();
-    }
-    void TearDown() override {
-        session.reset();
-        ResetCom4ForTests();
-        ResetCurrentLogger();
-        ResetLoggerTypeTables();
-        ResetGlobalVariables();
-        ResetConversionSettings();
-        ResetMessagePresenter();
-        Registry::reset();
-        AppPaths::reset();
-    }
-    TMainForm& Form() { return session->MainForm(); }
-
-    // The item Name of the menu chain Path, each menu opened as the user would.
-    QAction* item(const QStringList& Path, const QString& Name) {
-        for (const QString& menu : Path) {
-            QMenu* m = Form().Menu(menu);
-            EXPECT_NE(m, nullptr) << menu.toStdString();
-            if (!m)
-                return nullptr;
-            emit m->aboutToShow();
-        }
-        QMenu* last = Form().Menu(Path.last());
-        for (QAction* a : last->actions())
-            if (a->objectName() == Name)
-                return a;
-        ADD_FAILURE() << Name.toStdString() << " not in " << Path.last().toStdString();
-        return nullptr;
+        WindowTest::SetUp();
+        ASSERT_FALSE(HasFatalFailure());
+        StartProgram();
     }
     // Triggers Action; the dialog it opens gets Script, then its Button is clicked.
     void run(QAction* Action, const char* Button, std::function<void(QWidget*)> Script = {}) {
@@ -96,10 +59,6 @@ protected:
         EXPECT_TRUE(answered);
     }
     QString appIni() { return Form().State.AppIniFileName; }
-
-    QTemporaryDir dir;
-    std::shared_ptr<RecordingPresenter> presenter;
-    std::unique_ptr<TApplicationSession> session;
 };
 
 TEST_F(SettingsWindowTest, ApplicationSettingsItemsWriteOnOkOnly) {
@@ -119,9 +78,9 @@ TEST_F(SettingsWindowTest, ApplicationSettingsItemsWriteOnOkOnly) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Item);
         QFile::remove(appIni());
-        run(item(c.Path, c.Item), "CancelBtn");
+        run(Item(c.Path, c.Item), "CancelBtn");
         EXPECT_FALSE(QFile::exists(appIni()));
-        run(item(c.Path, c.Item), "OKBtn");
+        run(Item(c.Path, c.Item), "OKBtn");
         EXPECT_TRUE(QFile::exists(appIni()));
     }
 }
@@ -130,12 +89,12 @@ TEST_F(SettingsWindowTest, DirectoriesSaveOnOkAndRetitleWithoutRecorder) {
     CurrentLogger->NoRecorder = true;
     const QString before = Form().windowTitle();
     QFile::remove(appIni());
-    run(item({"Settings1"}, "SettingsDirectories1"), nullptr);
+    run(Item({"Settings1"}, "SettingsDirectories1"), nullptr);
     EXPECT_FALSE(QFile::exists(appIni()));
     EXPECT_EQ(Form().windowTitle(), before);
 
     // The default structure without a recorder file: the data path becomes the type folder.
-    run(item({"Settings1"}, "SettingsDirectories1"), "OKbtn");
+    run(Item({"Settings1"}, "SettingsDirectories1"), "OKbtn");
     EXPECT_TRUE(QFile::exists(appIni()));
     EXPECT_EQ(Form().State.DataPath, Form().State.TypeDir + "/");
     EXPECT_EQ(Form().windowTitle(),
@@ -144,7 +103,7 @@ TEST_F(SettingsWindowTest, DirectoriesSaveOnOkAndRetitleWithoutRecorder) {
 
 TEST_F(SettingsWindowTest, PasteurisationLimitReachesTheFile) {
     QFile::remove(appIni());
-    run(item({"Settings1", "Preferences1"}, "Pasteurisation1"), "OKBtn",
+    run(Item({"Settings1", "Preferences1"}, "Pasteurisation1"), "OKBtn",
         [](QWidget* w) { w->findChild<QSpinBox*>("PUST")->setValue(72); });
     EXPECT_TRUE(ReadFileBytes(appIni()).contains("Limit=72"));
 }
@@ -161,7 +120,7 @@ TEST_F(SettingsWindowTest, RecorderDefinitionsWriteTheRecorderFileOnly) {
     const QString recorderIni = CurrentLogger->GetIniFileName();
     QFile::remove(recorderIni);
     QFile::remove(appIni());
-    QAction* data = item({"Edit1", "ReconvertData1"}, "EditReconvertDataDefinition");
+    QAction* data = Item({"Edit1", "ReconvertData1"}, "EditReconvertDataDefinition");
     EXPECT_TRUE(Form().Action("ReconvertData1")->isEnabled());
     run(data, "CancelBtn");
     EXPECT_FALSE(QFile::exists(recorderIni));
@@ -174,11 +133,9 @@ TEST_F(SettingsWindowTest, RecorderDefinitionsWriteTheRecorderFileOnly) {
 TEST_F(SettingsWindowTest, AxisDefinitionsOpenByModel) {
     session.reset();
     TApplicationOptions options;
-    options.InstallMessagePresenter = false;
-    options.StartupQuestion = false;
     options.AllowedModels = AllModels();
-    session = StartApplication({"pantrell"}, options);
-    ASSERT_NE(session, nullptr);
+    StartProgram(options);
+    ASSERT_FALSE(HasFatalFailure());
     struct Case {
         TLoggerType Model;
         const char* Item;
@@ -191,7 +148,7 @@ TEST_F(SettingsWindowTest, AxisDefinitionsOpenByModel) {
         CurrentLogger->UpdateRecorderName();
         const QString recorderIni = CurrentLogger->GetIniFileName();
         QFile::remove(recorderIni);
-        QAction* a = item({"Edit1", "ReconvertData1"}, c.Item);
+        QAction* a = Item({"Edit1", "ReconvertData1"}, c.Item);
         ASSERT_NE(a, nullptr);
         EXPECT_TRUE(a->isVisible()) << c.Item;
         QString shown;
@@ -214,7 +171,7 @@ TEST_F(SettingsWindowTest, OutOfRangeLimitsThenCorrectionSaveBothFiles) {
         correctionShown = true;
         modal->findChild<QPushButton*>("CancelBtn")->click();
     });
-    run(item({"Settings1", "OutOfRange1"}, "SettingsOOR"), "OKBtn");
+    run(Item({"Settings1", "OutOfRange1"}, "SettingsOOR"), "OKBtn");
     QCoreApplication::processEvents();
     EXPECT_TRUE(correctionShown);
     EXPECT_TRUE(QFile::exists(appIni()));

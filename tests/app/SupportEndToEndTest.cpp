@@ -17,6 +17,7 @@
 #include "support/ModalAnswers.h"
 #include "support/RecordingPresenter.h"
 #include "support/TestFiles.h"
+#include "support/WindowTest.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -37,33 +38,23 @@
 
 namespace {
 
-class SupportEndToEndTest : public ::testing::Test {
+class SupportEndToEndTest : public WindowTest {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(dir.isValid());
-        AppPaths::setRoot(dir.path());
-        Registry::setStorageFile(dir.filePath("registry.ini"));
+        WindowTest::SetUp();
+        ASSERT_FALSE(HasFatalFailure());
         QNetworkProxy::setApplicationProxy(QNetworkProxy::NoProxy);
         tMultiDownloader::SetTimeouts(1000, 500);
-        presenter = RecordingPresenter::Install();
-        TApplicationOptions options;
-        options.InstallMessagePresenter = false;
-        options.StartupQuestion = false;
-        QString error;
-        session = StartApplication({"pantrell"}, options, &error);
-        ASSERT_NE(session, nullptr) << error.toStdString();
+        StartProgram();
     }
     void TearDown() override {
         session.reset();
         tMultiDownloader::ResetTimeouts();
-        ResetMessagePresenter();
-        Registry::reset();
-        AppPaths::reset();
+        WindowTest::TearDown();
     }
-    TMainForm& form() { return session->MainForm(); }
     QAction* help(const char* Name) {
-        emit form().Help1->aboutToShow();
-        return form().Action(QString::fromLatin1(Name));
+        OpenMenu("Help1");
+        return Action(QString::fromLatin1(Name));
     }
     QString boxText(const QString& Caption) const {
         for (const auto& c : presenter->Calls())
@@ -81,10 +72,6 @@ protected:
         }
         return false;
     }
-
-    QTemporaryDir dir;
-    std::shared_ptr<RecordingPresenter> presenter;
-    std::unique_ptr<TApplicationSession> session;
 };
 
 TEST_F(SupportEndToEndTest, CheckForUpdatesKeepsTheNewVersionAndInstallsHelp) {
@@ -107,7 +94,7 @@ TEST_F(SupportEndToEndTest, CheckForUpdatesKeepsTheNewVersionAndInstallsHelp) {
     EXPECT_EQ(boxText(""), "No update server is configured");
     EXPECT_EQ(server.Connections(), 0);
 
-    form().Reg().WriteString("Update", "Server", server.Address());
+    Form().Reg().WriteString("Update", "Server", server.Address());
     bool shown = false;
     AnswerModal("UpdateGUI", [&shown](QWidget* w) {
         auto* g = static_cast<TUpdateGUI*>(w);
@@ -139,8 +126,8 @@ TEST_F(SupportEndToEndTest, CheckForUpdatesKeepsTheNewVersionAndInstallsHelp) {
 
 TEST_F(SupportEndToEndTest, SubmitTicketSendsTheScreenAndTheSystem) {
     LocalTicketServer server;
-    form().Reg().WriteString("Support", "Host", "127.0.0.1");
-    form().Reg().WriteInteger("Support", "Port", server.Port());
+    Form().Reg().WriteString("Support", "Host", "127.0.0.1");
+    Form().Reg().WriteInteger("Support", "Port", server.Port());
     AnswerModal("ComposeTicketForm", [](QWidget* w) {
         auto* c = static_cast<TComposeTicketForm*>(w);
         c->NameTxt->setText("Ann");
@@ -160,8 +147,8 @@ TEST_F(SupportEndToEndTest, SubmitTicketSendsTheScreenAndTheSystem) {
     // F1 released opens the same window; Cancel sends nothing.
     AnswerModal("ComposeTicketForm", [](QWidget* w) { static_cast<TComposeTicketForm*>(w)->CancelBtn->click(); });
     QKeyEvent release(QEvent::KeyRelease, Qt::Key_F1, Qt::NoModifier);
-    ASSERT_NE(form().windowHandle(), nullptr);
-    QCoreApplication::sendEvent(form().windowHandle(), &release);
+    ASSERT_NE(Form().windowHandle(), nullptr);
+    QCoreApplication::sendEvent(Form().windowHandle(), &release);
     EXPECT_EQ(server.Tickets().size(), 1);
 }
 

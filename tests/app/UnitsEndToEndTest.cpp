@@ -2,41 +2,23 @@
 // Connect (F10) and the automatic Retrieve and Convert on recorder-sim's calibrated model-2
 // recorder over a pseudo-terminal. The data file's pressure column is "Depth(m)" in metres, the
 // chart window's axis carries that title, and the application settings file keeps the unit.
-#include "app/DataViewOpener.h"
-#include "app/ui/Application.h"
 #include "app/ui/Main.h"
-#include "conversion/ConversionSettings.h"
 #include "core/CurrentLogger.h"
 #include "core/Formatting.h"
 #include "core/GlobalVariables.h"
 #include "core/LoggerType.h"
-#include "core/ui/MasterForm.h"
-#include "link/Com4.h"
-#include "operations/Connect.h"
-#include "operations/Data2PC.h"
-#include "operations/UplDef.h"
-#include "platform/AppPaths.h"
 #include "platform/Cp1252.h"
 #include "platform/IniFile.h"
-#include "platform/Registry.h"
 #include "recsim/Presets.h"
-#include "sequence/NmsDefinition.h"
 #include "support/ModalAnswers.h"
-#include "support/ProgramState.h"
-#include "support/RecordingPresenter.h"
 #include "support/SimProcess.h"
 #include "support/TestFiles.h"
+#include "support/WindowTest.h"
 #include "views/ui/DataChart.h"
 
 #include <QAction>
-#include <QComboBox>
-#include <QLineEdit>
-#include <QMdiArea>
-#include <QMdiSubWindow>
-#include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <qcustomplot.h>
@@ -45,75 +27,19 @@ namespace {
 
 constexpr uint16_t Serial = 1234;
 
-class UnitsEndToEndTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        ASSERT_TRUE(dir.isValid());
-        ResetAll();
-        AppPaths::setRoot(dir.path());
-        Registry::setStorageFile(dir.filePath("registry.ini"));
-        presenter = RecordingPresenter::Install();
-        presenter->DefaultAnswer = IDOK;
-    }
-    void TearDown() override {
-        session.reset();
-        CloseComPort();
-        ResetCom4ForTests();
-        ResetDataViewOpener();
-        ResetMessagePresenter();
-        ResetAll();
-        ResetConversionSettings();
-        Registry::reset();
-        AppPaths::reset();
-    }
-    static void ResetAll() {
-        ResetConnectState();
-        ResetData2PC();
-        ResetUplDef();
-        ResetNmsDefinition();
-        ResetDataFileFormat();
-    }
-    TMainForm& Form() { return session->MainForm(); }
-    QAction* Action(const char* Name) { return Form().Action(QString::fromLatin1(Name)); }
-
-    std::unique_ptr<TApplicationSession> session;
-    QTemporaryDir dir;
-    std::shared_ptr<RecordingPresenter> presenter;
-};
+class UnitsEndToEndTest : public WindowTest {};
 
 TEST_F(UnitsEndToEndTest, DepthInMetresFromTheUnitsDialogReachesTheConvertedFileAndTheChart) {
     SimProcess sim({"--preset", "measuring", "--calibrated", "--serial", "1234"});
     const std::string port = sim.Path();
     ASSERT_FALSE(port.empty());
 
-    TApplicationOptions options;
-    options.InstallMessagePresenter = false;
-    options.StartupQuestion = false;
-    QString error;
-    session = StartApplication({"pantrell"}, options, &error);
-    ASSERT_NE(session, nullptr) << error.toStdString();
-    AnswerModal(QStringLiteral("NewRecForm"), [](QWidget* modal) {
-        auto* combo = modal->findChild<QComboBox*>(QStringLiteral("RecorderCombo"));
-        ASSERT_NE(combo, nullptr);
-        combo->setCurrentIndex(combo->findData(static_cast<int>(KvoBrivoNr)));
-        static_cast<TMasterForm*>(modal)->done(mrOk);
-    });
-    Action("NewType1")->trigger();
-    ASSERT_EQ(CurrentLogger->GetLoggerType(), KvoBrivoNr);
-    emit Form().Menu(QStringLiteral("Settings1"))->aboutToShow();
-    AnswerModal(QStringLiteral("ComForm"), [&port](QWidget* modal) {
-        auto* path = modal->findChild<QLineEdit*>(QStringLiteral("TypedPath"));
-        auto* on = modal->findChild<QRadioButton*>(QStringLiteral("RbPON"));
-        ASSERT_TRUE(path && on);
-        path->setText(QString::fromStdString(port));
-        on->setChecked(true);
-        static_cast<TMasterForm*>(modal)->done(mrOk);
-    });
-    Action("SettingsCommPortDefinition")->trigger();
+    OpenProgram(QString::fromStdString(port));
+    ASSERT_FALSE(HasFatalFailure());
 
     // Settings > Preferences > Units: the model-2 window, "Depth (m)", OK.
     ASSERT_EQ(PressUnitSetting.Unit, 0);
-    emit Form().Menu(QStringLiteral("Settings1"))->aboutToShow();
+    OpenMenu("Settings1");
     bool unitsShown = false;
     AnswerModal(QStringLiteral("UTDForm"), [&unitsShown](QWidget* modal) {
         unitsShown = true;
@@ -135,15 +61,7 @@ TEST_F(UnitsEndToEndTest, DepthInMetresFromTheUnitsDialogReachesTheConvertedFile
     EXPECT_EQ(IniFile(dir.filePath("KvoM.ini")).ReadInteger("Formats", "PU", -1), 1);
 
     // Recorder > Connect (F10), "Retrieve recorder data?" Yes.
-    bool asked = false;
-    AnswerModal(QStringLiteral("AskUserRememberSetting"), [&asked](QWidget* modal) {
-        asked = true;
-        auto* yes = modal->findChild<QPushButton*>(QStringLiteral("YesBtn"));
-        ASSERT_NE(yes, nullptr);
-        yes->click();
-    });
-    Action("Connect1")->trigger();
-    EXPECT_TRUE(asked);
+    EXPECT_TRUE(Connect());
     ASSERT_TRUE(RecorderOnline);
 
     // The data file: channel 2 is the depth, each value the known pressure in metres of
@@ -182,18 +100,14 @@ TEST_F(UnitsEndToEndTest, DepthInMetresFromTheUnitsDialogReachesTheConvertedFile
     EXPECT_GT(deepest, 5.0) << "deep enough to tell metres from bar";
 
     // The chart window over the file: its depth axis.
-    TDataChart* chart = nullptr;
-    for (QMdiSubWindow* w : Form().Workspace->subWindowList(QMdiArea::CreationOrder))
-        if (auto* c = qobject_cast<TDataChart*>(w->widget()))
-            chart = c;
-    ASSERT_NE(chart, nullptr);
+    ASSERT_FALSE(Charts().empty());
+    TDataChart* chart = Charts().back();
     QStringList titles;
     for (int i = 0; i < chart->CustomAxisCount(); ++i)
         titles << chart->CustomAxis(i)->label();
     EXPECT_TRUE(titles.contains(QStringLiteral("Depth(m)"))) << titles.join(" | ").toStdString();
 
-    session.reset();
-    CloseComPort();
+    CloseProgram();
     EXPECT_EQ(IniFile(dir.filePath("KvoM.ini")).ReadInteger("Formats", "PU", -1), 1);
 }
 

@@ -25,6 +25,7 @@
 #include "support/RecordingPresenter.h"
 #include "support/SyntheticDataFile.h"
 #include "support/TestFiles.h"
+#include "support/WindowTest.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -56,15 +57,11 @@ public:
     QStringList answers, asked;
 };
 
-class ViewWindowTest : public ::testing::Test {
+class ViewWindowTest : public WindowTest {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(dir.isValid());
-        resetAll();
-        AppPaths::setRoot(dir.path());
-        Registry::setStorageFile(dir.filePath("registry.ini"));
-        presenter = RecordingPresenter::Install();
-        presenter->DefaultAnswer = IDOK;
+        WindowTest::SetUp();
+        ASSERT_FALSE(HasFatalFailure());
         dialogs = std::make_shared<ScriptedDialogs>();
         SetShellOpenFunction([this](const QUrl& Url) {
             opened << Url.toLocalFile();
@@ -74,57 +71,25 @@ protected:
     void TearDown() override {
         session.reset();
         ResetShellOpenFunction();
-        ResetDataViewOpener();
-        ResetMessagePresenter();
-        resetAll();
-        Registry::reset();
-        AppPaths::reset();
-    }
-    static void resetAll() {
-        ResetCom4ForTests();
-        ResetConnectState();
-        ResetGlobalVariables();
-        ResetNmsDefinition();
-        ResetDataFileFormat();
-        ResetConversionSettings();
+        WindowTest::TearDown();
     }
     void start(std::optional<RArrayOfLoggerType> Models = std::nullopt) {
         TApplicationOptions options;
-        options.InstallMessagePresenter = false;
-        options.StartupQuestion = false;
         options.FileDialogs = dialogs;
         options.AllowedModels = Models;
-        QString error;
-        session = StartApplication({"pantrell"}, options, &error);
-        ASSERT_NE(session, nullptr) << error.toStdString();
+        StartProgram(options);
+        ASSERT_FALSE(HasFatalFailure());
         // The tables the views open, by file name.
-        SetDataViewOpener([this](std::shared_ptr<TData> Data, bool) { charts << Data->FileName; });
-    }
-    TMainForm& Form() { return session->MainForm(); }
-    // The item Name after the menus of Path have opened as the user opens them.
-    QAction* item(const QStringList& Path, const QString& Name) {
-        for (const QString& menu : Path) {
-            QMenu* m = Form().Menu(menu);
-            EXPECT_NE(m, nullptr) << menu.toStdString();
-            if (!m)
-                return nullptr;
-            emit m->aboutToShow();
-        }
-        QAction* a = Form().Action(Name);
-        EXPECT_NE(a, nullptr) << Name.toStdString();
-        return a;
+        SetDataViewOpener([this](std::shared_ptr<TData> Data, bool) {
+            charts << Data->FileName;
+            tables.push_back(Data);
+        });
     }
     void trigger(const QStringList& Path, const QString& Name) {
-        QAction* a = item(Path, Name);
+        QAction* a = Item(Path, Name);
         ASSERT_NE(a, nullptr);
         ASSERT_TRUE(a->isVisible() && a->isEnabled()) << Name.toStdString();
         a->trigger();
-    }
-    QStringList textWindows() const {
-        QStringList names;
-        for (QMdiSubWindow* w : session->MainForm().Workspace->subWindowList())
-            names << w->windowTitle();
-        return names;
     }
     QStringList boxes(const QString& Caption) const {
         QStringList texts;
@@ -135,11 +100,9 @@ protected:
     }
     QString path(const QString& Name) const { return QDir::cleanPath(dir.path()) + "/" + Name; }
 
-    QTemporaryDir dir;
-    std::shared_ptr<RecordingPresenter> presenter;
     std::shared_ptr<ScriptedDialogs> dialogs;
-    std::unique_ptr<TApplicationSession> session;
     QStringList charts, opened;
+    std::vector<std::shared_ptr<TData>> tables;
 };
 
 TEST_F(ViewWindowTest, OnlineViewsOpenTheOnlineFileAsKind50) {
@@ -207,7 +170,7 @@ TEST_F(ViewWindowTest, RegisterViewsWithoutMeasurementFileWriteAndShowBesideTheR
     EXPECT_TRUE(QFileInfo::exists(base + ".MDR"));
     EXPECT_TRUE(QFileInfo::exists(base + ".DMD"));
     EXPECT_EQ(MedMddMismatchCount, 1);
-    const QStringList windows = textWindows();
+    const QStringList windows = ChildTitles();
     for (const char* ext : {".MET", ".MDR", ".DMD"})
         EXPECT_TRUE(windows.contains("1" + name + ext)) << ext << " in " << windows.join(',').toStdString();
     // No RAM image: the missing .MRT is reported by the text view.
@@ -215,8 +178,8 @@ TEST_F(ViewWindowTest, RegisterViewsWithoutMeasurementFileWriteAndShowBesideTheR
 
     // Outside production mode the items are hidden and do nothing.
     ProductionMode = false;
-    EXPECT_FALSE(item({"View1", "MeasurementData1"}, "Registers1Item")->isVisible());
-    EXPECT_FALSE(item({"View1", "MeasurementData1"}, "DAC1")->isEnabled());
+    EXPECT_FALSE(Item({"View1", "MeasurementData1"}, "Registers1Item")->isVisible());
+    EXPECT_FALSE(Item({"View1", "MeasurementData1"}, "DAC1")->isEnabled());
 }
 
 TEST_F(ViewWindowTest, TextBrowserShowsTheTenExtensionsAndNothingElse) {
@@ -227,7 +190,7 @@ TEST_F(ViewWindowTest, TextBrowserShowsTheTenExtensionsAndNothingElse) {
     dialogs->answers << path("notes.txt") << path("12T1234.DAT");
     trigger({"View1"}, "TextFileBrowsing");
     trigger({"View1"}, "TextFileBrowsing");
-    EXPECT_EQ(textWindows(), QStringList{"notes.txt"});
+    EXPECT_EQ(ChildTitles(), QStringList{"notes.txt"});
     ASSERT_EQ(dialogs->asked.size(), 2);
     EXPECT_TRUE(
         dialogs->asked[0].startsWith("View a TXT, INI, NMS, CCT, LMT, DAD, CAT, NCT, FPS or CCD file|"));
@@ -257,7 +220,7 @@ TEST_F(ViewWindowTest, PreviousCopiesFromTheSequenceFolder) {
     });
     trigger({"View1", "MeasurementData1", "CIT1"}, "PreviousInfoCIT");
     EXPECT_EQ(listed, (QStringList{"1-12T1234.CIT", "2-12T1234.CIT"}));
-    EXPECT_EQ(textWindows(), QStringList{"2-12T1234.CIT"});
+    EXPECT_EQ(ChildTitles(), QStringList{"2-12T1234.CIT"});
 
     // Data Trend and Table > Data file (DAT) > "Previous": the copy as a chart of its kind.
     AnswerModal("SelectPreviousDatForm",
@@ -268,7 +231,7 @@ TEST_F(ViewWindowTest, PreviousCopiesFromTheSequenceFolder) {
     AnswerModal("SelectPreviousDatForm",
                 [](QWidget* w) { static_cast<TSelectPreviousDatForm*>(w)->CancelBtn->click(); });
     trigger({"View1", "MeasurementData1", "CIT1"}, "PreviousInfoCIT");
-    EXPECT_EQ(textWindows().size(), 1);
+    EXPECT_EQ(ChildTitles().size(), 1);
 }
 
 TEST_F(ViewWindowTest, HelpFilesOfTheEditionOpenThroughTheDesktop) {
@@ -401,7 +364,7 @@ TEST_F(ViewWindowTest, SoundSummaryOfModel13OneBoxThenEntryFourOpens) {
     Form().ChangeRecorderType(ToLoggerType(13), true);
     ASSERT_EQ(CurrentLogger->GetLoggerType(), ToLoggerType(13));
     CurrentLogger->SetSequenceNumber(3);
-    EXPECT_TRUE(item({"View1"}, "SonicSoundData1Item")->isVisible());
+    EXPECT_TRUE(Item({"View1"}, "SonicSoundData1Item")->isVisible());
     const QString folder = Form().State.DataPath + "3/SSD";
     ASSERT_TRUE(QDir().mkpath(folder));
     TSscSummary summary;
@@ -420,18 +383,38 @@ TEST_F(ViewWindowTest, SoundSummaryOfModel13OneBoxThenEntryFourOpens) {
     EXPECT_EQ(dialogs->asked[0], "Select a Sonic Sound Data file|" + folder +
                                      "|Sonic sound data file(*.ssc) (*.ssc *.SSC)|*.SSC");
     EXPECT_EQ(boxes("File not found").join('|').toStdString(), (folder + "/1_2_3N1234.SFS").toStdString());
-    // Entry 4 goes to the chart opener as kind 18; the reader knows no layout of sample lines and
-    // shows the file as text after its settings question.
-    EXPECT_EQ(boxes("Data-file/PC settings mismatch").size(), 1);
-    EXPECT_TRUE(textWindows().contains("1_4_3N1234.SFS")) << textWindows().join(',').toStdString();
+    // Entry 4 opens as a chart of its samples, numbered from 1; no other box, no text window.
+    const QString entry4 = folder + "/1_4_3N1234.SFS";
+    EXPECT_EQ(charts, QStringList{entry4});
+    ASSERT_EQ(tables.size(), 1u);
+    ASSERT_EQ(tables[0]->ChannelCount(), 1);
+    EXPECT_EQ(tables[0]->GetChannelValues(0), (std::vector<double>{512, 513, 514, 515}));
+    EXPECT_EQ(tables[0]->GetMeasNr(0), 1u);
+    EXPECT_EQ(tables[0]->GetMeasNr(3), 4u);
+    EXPECT_EQ(presenter->CallCount(), 1u);
+    EXPECT_FALSE(ChildTitles().contains("1_4_3N1234.SFS")) << ChildTitles().join(',').toStdString();
     // The summary is the first recent sound file; its item opens it again.
-    QAction* recent = item({"View1", "SonicSoundData1"}, "LS1");
+    QAction* recent = Item({"View1", "SonicSoundData1"}, "LS1");
     ASSERT_NE(recent, nullptr);
     EXPECT_TRUE(recent->isVisible());
     EXPECT_EQ(recent->data().toString(), folder + "/3N1234.SSC");
     recent->trigger();
     EXPECT_EQ(boxes("File not found").size(), 2);
-    EXPECT_EQ(boxes("Data-file/PC settings mismatch").size(), 2);
+    EXPECT_EQ(charts, (QStringList{entry4, entry4}));
+    EXPECT_EQ(presenter->CallCount(), 2u);
+
+    // Entry 4 cut short after the conversion wrote it: the count is mended to the samples
+    // there are before it opens (three rows), a garbled sample is refused with its line.
+    WriteFileBytes(entry4, QByteArray("4\r\n 8.00000000000000E+0001\r\n\r\n512\r\n513\r\n514\r\n"));
+    recent->trigger();
+    ASSERT_EQ(tables.size(), 3u);
+    EXPECT_EQ(tables[2]->RowCount(), 3);
+    WriteFileBytes(entry4, QByteArray("2\r\n 8.00000000000000E+0001\r\n\r\n512\r\n5#3\r\n"));
+    recent->trigger();
+    EXPECT_EQ(tables.size(), 3u);
+    EXPECT_EQ(boxes("").value(0).toStdString(),
+              ("Error in reading " + entry4 + "\nline 5: \"5#3\" is no sample").toStdString());
+    EXPECT_TRUE(boxes("Data-file/PC settings mismatch").isEmpty());
 }
 
 } // namespace

@@ -29,6 +29,7 @@
 #include "support/RecordingPresenter.h"
 #include "support/SimProcess.h"
 #include "support/TestFiles.h"
+#include "support/WindowTest.h"
 #include "support/WizardRunner.h"
 #include "views/ui/DataChart.h"
 
@@ -436,39 +437,12 @@ TEST(ConvertDirectoryWindow, ProductionModeConvertsTheFolderFromTheWizardsMenu) 
 
 // --- A user's run: a retrieval from recorder-sim, its files as a folder of three measurements -----
 
-class ConvertDirectoryEndToEndTest : public ::testing::Test {
+class ConvertDirectoryEndToEndTest : public WindowTest {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(dir.isValid());
-        ResetAll();
-        AppPaths::setRoot(dir.path());
-        Registry::setStorageFile(dir.filePath("registry.ini"));
-        presenter = RecordingPresenter::Install();
-        presenter->DefaultAnswer = IDOK;
-    }
-    void TearDown() override {
-        session.reset();
-        CloseComPort();
-        ResetCom4ForTests();
-        ResetMessagePresenter();
-        ResetAll();
-        Registry::reset();
-        AppPaths::reset();
-    }
-    static void ResetAll() {
-        ResetConnectState();
-        ResetData2PC();
-        ResetUplDef();
-        ResetReconversionSettings();
-        ViewAfterConversion = {};
-    }
-    TMainForm& Form() { return session->MainForm(); }
-    QAction* Action(const char* Name) { return Form().Action(QString::fromLatin1(Name)); }
-    QStringList Charts() {
+    QStringList ChartTitles() {
         QStringList titles;
-        for (QMdiSubWindow* w : Form().Workspace->subWindowList(QMdiArea::CreationOrder))
-            if (qobject_cast<TDataChart*>(w->widget()))
-                titles << w->windowTitle();
+        for (TDataChart* c : Charts())
+            titles << c->parentWidget()->windowTitle();
         return titles;
     }
     static int DataLines(const QString& File) {
@@ -477,41 +451,15 @@ protected:
             n += !line.isEmpty() && std::isdigit(static_cast<unsigned char>(line[0]));
         return n;
     }
-
-    QTemporaryDir dir;
-    std::shared_ptr<RecordingPresenter> presenter;
-    std::unique_ptr<TApplicationSession> session;
 };
 
 TEST_F(ConvertDirectoryEndToEndTest, TheNewestOfThreeIsConvertedAndShown) {
     SimProcess sim({"--preset", "measuring", "--serial", "1234", "--memory", "600"});
     const QString port = QString::fromStdString(sim.Path());
     ASSERT_FALSE(port.isEmpty());
-    TApplicationOptions options;
-    options.InstallMessagePresenter = false;
-    options.StartupQuestion = false;
-    QString error;
-    session = StartApplication({"pantrell"}, options, &error);
-    ASSERT_NE(session, nullptr) << error.toStdString();
-    AnswerModal("NewRecForm", [](QWidget* w) {
-        auto* combo = w->findChild<QComboBox*>("RecorderCombo");
-        ASSERT_NE(combo, nullptr);
-        combo->setCurrentIndex(combo->findData(static_cast<int>(KvoBrivoNr)));
-        static_cast<TMasterForm*>(w)->done(mrOk);
-    });
-    Action("NewType1")->trigger();
-    emit Form().Menu("Settings1")->aboutToShow();
-    AnswerModal("ComForm", [port](QWidget* w) {
-        auto* path = w->findChild<QLineEdit*>("TypedPath");
-        auto* on = w->findChild<QRadioButton*>("RbPON");
-        ASSERT_TRUE(path && on);
-        path->setText(port);
-        on->setChecked(true);
-        static_cast<TMasterForm*>(w)->done(mrOk);
-    });
-    Action("SettingsCommPortDefinition")->trigger();
-    AnswerModal("AskUserRememberSetting", [](QWidget* w) { w->findChild<QPushButton*>("YesBtn")->click(); });
-    Action("Connect1")->trigger();
+    OpenProgram(port);
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_TRUE(Connect());
     ASSERT_TRUE(RecorderOnline);
     const QString mid = Form().MidFileName();
     const QString rid = Form().State.Files.RidFileName;
@@ -530,7 +478,7 @@ TEST_F(ConvertDirectoryEndToEndTest, TheNewestOfThreeIsConvertedAndShown) {
         ASSERT_TRUE(QFile::copy(m.path() + "/" + m.completeBaseName() + ".DAD",
                                 batch + QString("/%1M1234.DAD").arg(n)));
     }
-    const int chartsBefore = static_cast<int>(Charts().size());
+    const int chartsBefore = static_cast<int>(ChartTitles().size());
     const std::size_t boxesBefore = presenter->CallCount();
 
     AnswerModal("WizardConvertDirectoryForm", [batch](QWidget* w) {
@@ -550,7 +498,7 @@ TEST_F(ConvertDirectoryEndToEndTest, TheNewestOfThreeIsConvertedAndShown) {
     EXPECT_EQ(DataLines(batch + "/10M1234.DAT"), rows);
     EXPECT_EQ(Form().MidFileName(), batch + "/10M1234.MID");
     // One chart: the asked-for .DAT (neither "After SS View" nor "After Recon View DAT" added one).
-    const QStringList charts = Charts().mid(chartsBefore);
+    const QStringList charts = ChartTitles().mid(chartsBefore);
     ASSERT_EQ(charts.size(), 1) << charts.join(", ").toStdString();
     EXPECT_TRUE(charts[0].contains("10M1234.DAT")) << charts[0].toStdString();
     EXPECT_TRUE(ViewAfterConversion.AfterSequenceSelection);

@@ -41,6 +41,7 @@
 #include "support/SimLink.h"
 #include "support/SimProcess.h"
 #include "support/VirtualClock.h"
+#include "support/WindowTest.h"
 #include "views/ui/DataChart.h"
 
 #include <QAction>
@@ -87,15 +88,11 @@ int highlightedStep() {
     return -1;
 }
 
-class WizardEndToEndTest : public ::testing::Test {
+class WizardEndToEndTest : public WindowTest {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(dir.isValid());
-        ResetAll();
-        AppPaths::setRoot(dir.path());
-        Registry::setStorageFile(dir.filePath("registry.ini"));
-        presenter = RecordingPresenter::Install();
-        presenter->DefaultAnswer = IDOK;
+        WindowTest::SetUp();
+        ASSERT_FALSE(HasFatalFailure());
         RecordingPresenter* p = presenter.get();
         presenter->OnShow = [this, p](const RecordingPresenter::Call& c) {
             stops.push_back({c.Caption, c.OnGuiThread ? highlightedStep() : -2});
@@ -110,54 +107,19 @@ protected:
         box.reset();
         engine.reset();
         SetLibusbxProBackend(nullptr);
-        ResetDataViewOpener();
-        presenter->OnShow = nullptr;
-        ResetMessagePresenter();
-        ResetAll();
-        Registry::reset();
-        AppPaths::reset();
-    }
-    static void ResetAll() {
-        ResetConnectState();
-        ResetData2PC();
-        ResetUplDef();
-        ResetNmsDefinition();
-        ResetDataFileFormat();
+        if (presenter)
+            presenter->OnShow = nullptr;
+        WindowTest::TearDown();
     }
 
-    void Start() {
-        TApplicationOptions options;
-        options.InstallMessagePresenter = false;
-        options.StartupQuestion = false;
-        QString error;
-        session = StartApplication({"pantrell"}, options, &error);
-        ASSERT_NE(session, nullptr) << error.toStdString();
-    }
+    void Start() { StartProgram(); }
     // Every serial port is the simulated recorder, whatever its name.
     void UseSimulatedRecorder(recsim::Preset Preset, bool Calibrated = false) {
         recsim::PresetOptions options;
         options.serial = Serial;
         options.calibrated = Calibrated;
-        engine = std::make_unique<recsim::Engine>(recsim::MakeRecorder(Preset, options),
-                                                  recsim::MakeOptions(Preset));
-        Form2.SetSerialLinkFactory(
-            [this](const QString&) -> std::unique_ptr<ILink> { return std::make_unique<SimLink>(*engine); });
+        WindowTest::UseSimulatedRecorder(recsim::MakeRecorder(Preset, options), recsim::MakeOptions(Preset));
         ComPortNumber = QStringLiteral("/dev/simulated");
-    }
-
-    TMainForm& Form() { return session->MainForm(); }
-    QAction* Action(const char* Name) { return Form().Action(QString::fromLatin1(Name)); }
-    QStringList ChildTitles() {
-        QStringList out;
-        for (QMdiSubWindow* w : Form().Workspace->subWindowList())
-            out << w->windowTitle();
-        return out;
-    }
-    int Charts() {
-        int n = 0;
-        for (QMdiSubWindow* w : Form().Workspace->subWindowList())
-            n += qobject_cast<TDataChart*>(w->widget()) != nullptr;
-        return n;
     }
     // A modal window answered by Handle, its stop recorded.
     std::shared_ptr<std::function<void()>> At(const QString& Name, std::function<void(QWidget*)> Handle) {
@@ -219,13 +181,9 @@ protected:
         return out.join(QStringLiteral(", "));
     }
 
-    QTemporaryDir dir;
-    std::shared_ptr<RecordingPresenter> presenter;
     std::map<QString, int> answers; // a box's answer by its caption; IDOK otherwise
     std::vector<Stop> stops;
-    std::unique_ptr<recsim::Engine> engine;
     std::unique_ptr<recsim::UsbBox> box;
-    std::unique_ptr<TApplicationSession> session;
 };
 
 // --- The Connection Wizard ------------------------------------------------------------------
@@ -344,7 +302,7 @@ TEST_F(WizardEndToEndTest, AcceptingAUsbTileKeepsTheModelWindowsAndMeasurement) 
         box.reset();
         engine.reset();
         SetLibusbxProBackend(nullptr);
-        ResetAll();
+        ResetProgramState();
     }
 }
 
@@ -422,7 +380,7 @@ TEST_F(WizardEndToEndTest, RestartWithTheSameIntervalStartsOnlyAnAcceptedDefinit
         session.reset();
         ResetCom4ForTests();
         engine.reset();
-        ResetAll();
+        ResetProgramState();
     }
 }
 
@@ -594,7 +552,7 @@ TEST_F(WizardEndToEndTest, RetrieveAndViewWizardGivesTheFilesWindowsAndChartThen
     UseSimulatedRecorder(recsim::Preset::Measuring);
     ChooseModel2();
     auto question = AnswerRetrieveQuestion(false);
-    const int chartsBefore = Charts();
+    const int chartsBefore = static_cast<int>(Charts().size());
     Action("Wizard_RetrieveandViewData")->trigger();
     *question = nullptr;
     EXPECT_EQ(StepsAt("NewRecForm"), std::vector<int>{0}) << StopsText().toStdString();
@@ -608,7 +566,7 @@ TEST_F(WizardEndToEndTest, RetrieveAndViewWizardGivesTheFilesWindowsAndChartThen
     for (const QString& file : {name + ".MIT", name + ".CIT"})
         EXPECT_TRUE(ChildTitles().contains(file)) << file.toStdString();
     // "After DR View": the data in a chart window.
-    EXPECT_EQ(Charts(), chartsBefore + 1);
+    EXPECT_EQ(static_cast<int>(Charts().size()), chartsBefore + 1);
     // Disconnect: the recorder released, asleep.
     EXPECT_FALSE(RecorderOnline);
     EXPECT_FALSE(engine->State().awake);

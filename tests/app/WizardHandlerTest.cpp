@@ -11,6 +11,7 @@
 #include "platform/Registry.h"
 #include "support/ModalAnswers.h"
 #include "support/RecordingPresenter.h"
+#include "support/WindowTest.h"
 
 #include <QAction>
 #include <QLabel>
@@ -138,19 +139,13 @@ TEST(WizardsMenu, CaptionsAndVisibilityByModelModeAndLine) {
     }
 }
 
-TEST(WizardPanel, ShowsTheRunningWizardThroughTheWindow) {
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    AppPaths::setRoot(dir.path());
-    Registry::setStorageFile(dir.filePath("registry.ini"));
-    auto presenter = RecordingPresenter::Install();
-    TApplicationOptions options;
-    options.InstallMessagePresenter = false;
-    options.StartupQuestion = false;
-    auto session = StartApplication({"pantrell"}, options);
-    ASSERT_NE(session, nullptr);
-    TMainForm& form = session->MainForm();
-    emit form.Menu("Wizards1")->aboutToShow();
+class WizardPanelWindowTest : public WindowTest {};
+
+TEST_F(WizardPanelWindowTest, ShowsTheRunningWizardThroughTheWindow) {
+    StartProgram();
+    ASSERT_FALSE(HasFatalFailure());
+    TMainForm& form = Form();
+    OpenMenu("Wizards1");
     QAction* battery = form.Action("Wizard_ChangeBatteryLife");
     ASSERT_TRUE(battery->isEnabled());
     EXPECT_TRUE(battery->isVisible());
@@ -192,10 +187,6 @@ TEST(WizardPanel, ShowsTheRunningWizardThroughTheWindow) {
     battery->trigger();
     EXPECT_TRUE(checked);
     EXPECT_FALSE(WizardPanel()->isVisible());
-    session.reset();
-    ResetMessagePresenter();
-    Registry::reset();
-    AppPaths::reset();
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 //   temperature  T = -10 + code / 32 (c0 -10, c1 1/32)
 //   a three-byte group holds X = b0 + (b2 and 15) * 256 and Y = b1 + (b2 shr 4) * 256.
 // The Moorlin models keep their schedule elsewhere: their tests compare values, not times.
+#include "app/DataFileReader.h"
 #include "conversion/CalibrationConstants.h"
 #include "conversion/CondRecords.h"
 #include "conversion/Conv.h"
@@ -990,6 +991,31 @@ TEST_F(SoundFixture, FourValidRecordingsAndTheirFiles) {
     EXPECT_EQ(sum.FileName(1), QStringLiteral("1_2_1_3M0123.SFS"));
     // No temporary left in the folder.
     EXPECT_EQ(QDir(ssdFolder()).entryList(QDir::Files).size(), 6);
+}
+
+// The chart opener reads back what the conversion wrote: each recording's 320 samples in
+// order as one channel numbered from 1 (the samples worked out above the fixture).
+TEST_F(SoundFixture, ConvertedSampleFilesOpenAsCharts) {
+    writeDad(record({101, 102, 103, 104}));
+    ASSERT_TRUE(convert());
+    for (const char* name : {"1_1_1_3M0123.SFS", "1_4_1_3M0123.SFS"}) {
+        SCOPED_TRACE(name);
+        TDataFileRequest request;
+        request.FileName = QDir(ssdFolder()).filePath(QString::fromLatin1(name));
+        request.Kind = ViewKindSfs;
+        request.Model = KvoSonicNr;
+        const TDataFileLoad load = LoadDataFile(request);
+        ASSERT_TRUE(load.Data) << load.ErrorText.toStdString();
+        ASSERT_EQ(load.Data->ChannelCount(), 1);
+        ASSERT_EQ(load.Data->RowCount(), 320);
+        const std::vector<double>& v = load.Data->GetChannelValues(0);
+        const double cycle[4] = {1, 258, 515, 772};
+        for (int r = 0; r < 320; ++r) {
+            ASSERT_EQ(load.Data->GetMeasNr(r), static_cast<uint32_t>(r + 1));
+            ASSERT_EQ(v[static_cast<std::size_t>(r)], cycle[r % 4]) << "sample " << r + 1;
+        }
+        EXPECT_EQ(load.Data->GetMissingCount(0), 0);
+    }
 }
 
 TEST_F(SoundFixture, SoundTextByStatus) {

@@ -1,0 +1,76 @@
+#pragma once
+// The window tests' driver: the real program started through StartApplication in a sandbox
+// (program folder and registry in a temporary folder, every message box recorded and answered
+// OK) and worked through its menus as a user works it: File > New Recorder Type, a port typed
+// into "Serial Ports", Recorder > Connect (F10) with its retrieval question answered, menu items
+// found by name or by caption. Tear-down closes the program and its port and puts the
+// program-wide state back, so one test cannot leak into the next.
+//
+// The helpers fail the test through GoogleTest's assertions: after one of them, a test that
+// cannot go on checks HasFatalFailure().
+#include "app/ui/Application.h"
+#include "core/LoggerType.h"
+#include "recsim/Engine.h"
+#include "support/RecordingPresenter.h"
+
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+class QAction;
+class QMenu;
+class TDataChart;
+class TMainForm;
+
+class WindowTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // The program started without its start-up question, keeping the test's presenter.
+    void StartProgram(TApplicationOptions Options = {}, const QStringList& Arguments = {QStringLiteral("pantrell")});
+    // Started, Model chosen, PortPath typed into "Serial Ports". Allowed defaults to the
+    // edition's models for model 2 and to every model for any other.
+    void OpenProgram(const QString& PortPath, TLoggerType Model = KvoBrivoNr,
+                     std::optional<RArrayOfLoggerType> Allowed = std::nullopt);
+
+    // File > New Recorder Type: Model chosen in the list, OK.
+    void ChooseModel(TLoggerType Model);
+    // Settings > Communication > Serial Ports: PortPath typed, power on, OK. (A port that cannot
+    // be opened is named but left unpowered.)
+    void TypePort(const QString& PortPath);
+    // Recorder > Connect (F10). Retrieve: "Retrieve recorder data?" must come and gets Yes;
+    // else it gets No when it comes. True when it was asked.
+    bool Connect(bool Retrieve = true);
+
+    // The port's links are SimLinks on a recorder the test owns, whatever port is named.
+    recsim::Engine& UseSimulatedRecorder(recsim::RecorderState State, const recsim::EngineOptions& Options);
+
+    TMainForm& Form();
+    QAction* Action(const QString& Name);
+    // The menu Name as the user opens it (its aboutToShow emitted).
+    QMenu* OpenMenu(const QString& Name);
+    // The item of the last menu of Path, by object name or by caption ("&" ignored), after
+    // each menu of Path has opened.
+    QAction* Item(const QStringList& Path, const QString& Name);
+    QAction* ItemByCaption(const QStringList& Path, const QString& Caption);
+    // The chart-and-table windows and all child windows' titles, oldest first.
+    std::vector<TDataChart*> Charts();
+    QStringList ChildTitles();
+
+    // Closes the program and its port, for checks of what closing leaves behind.
+    void CloseProgram();
+
+    QTemporaryDir dir;
+    std::shared_ptr<RecordingPresenter> presenter;
+    std::unique_ptr<recsim::Engine> engine;
+    std::unique_ptr<TApplicationSession> session;
+
+    // The program-wide state as a new process finds it (set-up and tear-down call it).
+    static void ResetProgramState();
+};
