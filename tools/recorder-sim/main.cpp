@@ -88,7 +88,7 @@ void Usage() {
                "--gps-program NAME: with --calibrated model 7: the recorder's program, secondary\n"
                "                  (default), primary, swap, sixty or stdi (docs/simulator.md)\n"
                "--live:           on-line polls (commands 1, 2, 40, 43) measure slowly changing\n"
-               "                  temperatures and pressures at the moment asked\n"
+               "                  values at the moment asked, coded through the model's calibration\n"
                "--mes-records N:  model 33: N stored MES packets of the test pattern, sent in packs\n"
                "                  after 0x2A (pack faults: @PACK from 1, e.g. corrupt-check:0x2A@3*2)\n"
                "fault kinds: silence wrong-echo status3 garble-out garble-in short-reply missing-copy\n"
