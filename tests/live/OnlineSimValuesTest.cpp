@@ -13,6 +13,7 @@
 #include "core/MB.h"
 #include "core/Statistics.h"
 #include "live/OnlineConversions.h"
+#include "live/OnlineFrames.h"
 #include "live/OnlineMeasurement.h"
 #include "operations/CalibRanges.h"
 #include "operations/MemoryImages.h"
@@ -253,6 +254,81 @@ TEST_F(OnlineSimValuesTest, CalibrationLoadFollowsTheModelsPass) {
             EXPECT_NE(online.T2ohmCoeffs[1], 0);
             EXPECT_NE(online.P2voltCoeffs[1], 0);
             EXPECT_EQ(viaCheck.T2ohmCoeffs[1], 0);
+        }
+    }
+}
+
+// The frames convert with the conversion's sample routines over the sets the model's pass
+// loads: their converted rows give the simulator's values back. Tolerances: half a code step
+// at the value (the Brivo sets'; the GT below firmware 2 reads its pressure at the inner
+// temperature; the TD rounds its corrected pressure code, a whole step); the resistance and
+// voltage sets 0.07 °C and 0.0006 bar; the inner temperature 1/64 °C. The moments keep the pressure below the ES sensor's end (about 4.14 bar).
+TEST_F(OnlineSimValuesTest, FramesConvertLiveAnswersBack) {
+    struct Case {
+        const char* name;
+        int model;
+        uint8_t firmware;
+        uint16_t serial;
+        TOnlineFrameKind kind;
+        bool tVariant = false;
+    };
+    const Case cases[] = {
+        {"Kvo Brivo", 2, 14, 1234, TOnlineFrameKind::TD},
+        {"Kvo Brivo, temperature only", 2, 14, 1234, TOnlineFrameKind::T, true},
+        {"Moorlin TD", 31, 14, 1234, TOnlineFrameKind::MoorlinTD},
+        {"Moorlin GT, firmware 1", 1, 1, 1234, TOnlineFrameKind::MoorlinGTES},
+        {"Moorlin GT, firmware 2", 1, 2, 1234, TOnlineFrameKind::MoorlinGTES},
+        {"Moorlin ES, serial 6", 30, 14, 6, TOnlineFrameKind::MoorlinGTES},
+    };
+    const int64_t moments[] = {0, 450000, 600000, 700000, 800000};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Reset();
+        recsim::PresetOptions o;
+        o.model = c.model;
+        o.firmware = c.firmware;
+        o.serial = c.serial;
+        o.calibrated = true;
+        o.temperatureOnly = c.tVariant;
+        recsim::RecorderState s = recsim::MakeRecorder(recsim::Preset::Measuring, o);
+        s.live = true;
+        recsim::EngineOptions eo = recsim::MakeOptions(recsim::Preset::Measuring);
+        eo.alwaysPowered = true;
+        recsim::Engine e(s, eo);
+        UseRecorder(e.State());
+        TFrameConversion conv;
+        ASSERT_TRUE(LoadOnlinePassCalibration(conv.State));
+        conv.Begin();
+        TDadPacker packer;
+        const TOnlineFrameSpec spec = OnlineFrameSpec(c.kind);
+        const bool tic = c.model == 30 || (c.model == 1 && c.firmware >= 2);
+
+        SimWire w(e);
+        ASSERT_EQ(w.Wake(), Bytes{0x00});
+        int rows = 0;
+        for (const int64_t at : moments) {
+            SCOPED_TRACE(at);
+            w.t = at;
+            ASSERT_EQ(w.Send({spec.Command}), Bytes{spec.Command});
+            const Bytes a = w.Send({recsim::kAck});
+            ASSERT_EQ(a.size(), spec.AnswerBytes);
+            const PhysicalValue v = recsim::LiveValueAt(at);
+            const TFrameSample f = OnlineFrameSample(c.kind, a, 46000.0, rows++, conv, packer);
+            ASSERT_TRUE(f.HasConvRow);
+            ASSERT_FALSE(f.ConvRow.empty());
+            ASSERT_TRUE(f.ConvRow[0].has_value());
+            EXPECT_NEAR(*f.ConvRow[0], v.celsius, (tic ? 0.07 : tStep(v.celsius)) + 1e-9) << "temperature";
+            if (f.ConvRow.size() < 2)
+                continue;
+            ASSERT_TRUE(f.ConvRow[1].has_value());
+            const double readAt = c.model == 1 && !tic ? *v.innerCelsius : v.celsius;
+            // The TD's pass rounds the corrected code first: up to a whole step.
+            const double steps = c.model == 31 ? 2 : 1;
+            EXPECT_NEAR(*f.ConvRow[1], *v.bar, (tic ? 0.0006 : steps * pStep(*v.bar, readAt)) + 1e-9) << "pressure";
+            if (f.ConvRow.size() < 3)
+                continue;
+            ASSERT_TRUE(f.ConvRow[2].has_value());
+            EXPECT_NEAR(*f.ConvRow[2], *v.innerCelsius, 1.0 / 64 + 1e-9) << "inner temperature";
         }
     }
 }

@@ -1,6 +1,7 @@
 #include "recsim/Live.h"
 
 #include "recsim/Ctd.h"
+#include "recsim/InnerTemp.h"
 #include "recsim/LightMemory.h"
 #include "recsim/LoadMemory.h"
 
@@ -50,11 +51,15 @@ std::vector<uint8_t> LiveAnswer(const RecorderState& state, uint8_t command, uin
     std::vector<uint16_t> words;
     const int m = state.model;
     if (command == 2) {
-        if (m == 22)
+        if (m == 22) {
             words = {BirdTemperatureCode(v.celsius), BirdLightCode(*v.lux)};
-        else
+        } else if (IsInnerTempModel(m)) {
+            const auto codes = InnerTempCodes(m, fw, state.serial, v.celsius, *v.bar, *v.innerCelsius);
+            words = {codes[0], codes[1], codes[2]};
+        } else {
             words = {t, p};
-        if (length >= 6)
+        }
+        if (length >= 6 && words.size() < 3)
             words.push_back(m == 6 ? c : ti);
     } else if (command == 1) {
         switch (m) {

@@ -9,7 +9,7 @@
 // conductivity, 1/64 mS/cm a code (Ctd.h); L: the bird's light code (LightMemory.h); X, Y, Z:
 // the Moorlin 3D's axis counts of the firmware (TiltCompass.h)):
 //   command 2, 2 bytes: T; 4 bytes: T, P (model 22: the bird's T and L); 6 bytes: T, P and then
-//     C (model 6) or Ti (models 1, 30).
+//     C (model 6), or the Moorlin GT's and ES's T, P, Ti through their own sets (InnerTemp.h).
 //   command 1: model 35 (2 bytes) the load code (LoadMemory.h); model 31 (6) Ti, T, P; model 8
 //     (8) T, Z, Y, X; model 32 (8) Ti, T, P and the light in whole lux; model 33 (8) T in bytes
 //     1-2, P in bytes 5-6; model 25 (10) Ti, T, C, the reference word 9200, P, below firmware 6
