@@ -13,6 +13,7 @@
 #include "support/ProgramState.h"
 #include "support/RecordingPresenter.h"
 #include "support/SimLink.h"
+#include "support/SimProcess.h"
 #include "support/SimRecorder.h"
 #include "support/TestFiles.h"
 #include "views/ui/DataChart.h"
@@ -185,4 +186,31 @@ TEST_F(MesRetrievalSimTest, NoStartEchoTouchesNoFile) {
         EXPECT_FALSE(QFile::exists(path("DMT")));
         EXPECT_EQ(link->SentBytes(), Bytes{recsim::kMesStart});
     }
+}
+
+// recorder-sim on a pseudo-terminal through the real serial link: --mes-records and a pack
+// fault from the command line.
+TEST_F(MesRetrievalSimTest, OverThePseudoTerminal) {
+    SimProcess sim({"--preset", "idle", "--model", "33", "--mes-records", "300", "--fault", "corrupt-check:0x2A@3*2"});
+    const std::string device = sim.Path();
+    ASSERT_FALSE(device.empty());
+    ResetCom4ForTests(); // the real serial link
+    CreateCurrentLogger({VriskTxNr});
+    CurrentLogger->SetLoggerType(VriskTxNr);
+    ComPortNumber = QString::fromStdString(device);
+    ComBaudRate = static_cast<int32_t>(LoggerTypeTable[VriskTxNr].Baud);
+    ASSERT_TRUE(OpenComPort(VriskTxNr));
+    const uint8_t wake[1] = {0x00};
+    ASSERT_TRUE(Form2.WriteBytes(wake));
+    uint8_t echo[1] = {0xFF};
+    ASSERT_EQ(Form2.ReadBytes(echo, 1), 1u);
+    ASSERT_EQ(echo[0], 0x00);
+    // What the connect reads from the recorder's RAM: 300 packets, 1800 bytes (8 packs).
+    MesPackageCount = 300;
+    MesByteCount = 1800;
+    RecorderOnline = true;
+    RetrieveMESDataClick();
+    EXPECT_EQ(lastBox(), QStringLiteral("Done"));
+    EXPECT_EQ(ReadFileBytes(path("DAM")), damOf(300));
+    EXPECT_EQ(ReadFileBytes(path("MES")), mesOf(300));
 }

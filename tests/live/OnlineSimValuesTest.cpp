@@ -103,8 +103,8 @@ TEST_F(OnlineSimValuesTest, EveryLiveChannelConvertsBackToTheValueThatWentIn) {
     };
     // Tolerances: half a code step at the value. The bird's temperature set is -10 + code / 32
     // (1/64 °C); the load -20 + code / 16 (1/32 kg); the conductivity 1/64 mS/cm a code
-    // (1/128); a Moorlin 3D count from firmware 4 spans at most 1000 (asin(0.5005) -
-    // asin(0.4995)) = 0.066° within 30° of level, the polynomial 0.09° a count (0.045).
+    // (1/128); a Moorlin 3D count from firmware 4 is 0.001 of the sine, so within 30° of level
+    // half a count is at most 0.0005 / cos 30° rad = 0.0331°; the polynomial 0.09° a count (0.045).
     const auto brivoTP = [](const Bytes& a, const TConversionState& s, const PhysicalValue& v) {
         const Extended t = OnlineTemperatureC(word(a, 0), s);
         return std::vector<Check>{
@@ -155,7 +155,7 @@ TEST_F(OnlineSimValuesTest, EveryLiveChannelConvertsBackToTheValueThatWentIn) {
          }},
         {"Moorlin 3D, firmware 4: axis counts", 8, 4, 1, 8, TOnlineRoutine::ThreeD,
          [&](const Bytes& a, const TConversionState& s, const PhysicalValue& v, uint8_t fw) {
-             return angles(a, s, v, fw, 0.066);
+             return angles(a, s, v, fw, 0.0331);
          }},
         {"Moorlin 3D, firmware 3: angle polynomials", 8, 3, 1, 8, TOnlineRoutine::ThreeD,
          [&](const Bytes& a, const TConversionState& s, const PhysicalValue& v, uint8_t fw) {
@@ -178,9 +178,9 @@ TEST_F(OnlineSimValuesTest, EveryLiveChannelConvertsBackToTheValueThatWentIn) {
         {"PT Fumaro secondary: conductivity and tilts", 32, 14, 43, 8, TOnlineRoutine::TempDepth,
          [](const Bytes& a, const TConversionState&, const PhysicalValue& v, uint8_t) {
              return std::vector<Check>{{"conductivity", word(a, 0) / 64.0, *v.conductivity, 1.0 / 128},
-                                       {"X", d(Tilt3DAngle(word(a, 1), 2048, 1048, 3048)), *v.angleX, 0.066},
-                                       {"Y", d(Tilt3DAngle(word(a, 2), 2048, 1048, 3048)), *v.angleY, 0.066},
-                                       {"Z", d(Tilt3DAngle(word(a, 3), 2048, 1048, 3048)), *v.angleZ, 0.066}};
+                                       {"X", d(Tilt3DAngle(word(a, 1), 2048, 1048, 3048)), *v.angleX, 0.0331},
+                                       {"Y", d(Tilt3DAngle(word(a, 2), 2048, 1048, 3048)), *v.angleY, 0.0331},
+                                       {"Z", d(Tilt3DAngle(word(a, 3), 2048, 1048, 3048)), *v.angleZ, 0.0331}};
          }},
     };
     // Moments over the waves' periods (600 s to 1200 s), the Moorlin CTD's measured 2400 ms on.
