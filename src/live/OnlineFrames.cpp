@@ -6,6 +6,7 @@
 #include "conversion/UnitConversions.h"
 #include "conversion/UtilConv.h"
 #include "core/Checksums.h"
+#include "core/CurrentLogger.h"
 #include "core/Formatting.h"
 #include "core/VornUtils.h"
 
@@ -137,7 +138,9 @@ void TFrameConversion::Begin() {
     TempOor.Uv.LastGood = 15.0;
     PressOor.Dv.LastGood = 1000;
     PressOor.Uv.LastGood = 10.0;
-    State.ReferenceTemperature = EvalCalibPolynomial(State.TempCoeffs, 5, State.PressTrefCoeffs[0]);
+    PlainGt = CurrentLogger && CurrentLogger->GetLoggerType() == MoorlinGTnr && CurrentLogger->Firmware < 2;
+    State.ReferenceTemperature =
+        EvalCalibPolynomial(PlainGt ? State.TiCoeffs : State.TempCoeffs, 5, State.PressTrefCoeffs[0]);
 }
 
 TFrameSample OnlineFrameSample(TOnlineFrameKind Kind, std::span<const uint8_t> a, TDateTime PcTime, int Rows,
@@ -195,13 +198,28 @@ TFrameSample OnlineFrameSample(TOnlineFrameKind Kind, std::span<const uint8_t> a
     }
     case TOnlineFrameKind::MoorlinGTES: {
         const uint16_t t = OnlineAnswerWord(a, 0), p = OnlineAnswerWord(a, 2), ti = OnlineAnswerWord(a, 4);
+        s.HasRawRow = s.HasConvRow = true;
+        s.RawRow = {double(t), double(p), double(ti)};
+        appendBytes(s.RawFileBytes, a, 6);
+        if (c.PlainGt) {
+            TTemperatureSample ts;
+            ConvertTemperatureSample(false, nullptr, Rows + 1, ts, c.TempLinearOn, c.TempOffsetOn, c.TempOor, false, t,
+                                     c.State);
+            Extended tiC = 0;
+            uint8_t uv = 0, dv = 0;
+            const Extended tiV = ConvertTiSample(ti, tiC, c.State.TiCoeffs, c.TiLinearOn, c.TiOffsetOn, uv, dv,
+                                                 c.TiOor, false, c.State);
+            const Extended tcorr = TUtilConv::LimitTemperature(Rows + 1, c.UseFreeze, tiC, c.State);
+            TPressureResult pr;
+            TUtilConv::ConvertPressure(ts.DvOut, c.State.PressTrefCoeffs, p, c.State.ReferenceTemperature, tcorr,
+                                       c.State.PressCoeffs, false, c.PressOffsetOn, c.PressOor, pr, c.State);
+            s.ConvRow = {v(ts.Value), v(pr.Value), v(tiV)};
+            break;
+        }
         TTicRecord r;
         ConvertTicRecord(ti, t, p, r, c.TiLinearOn, c.TiOffsetOn, c.PressOffsetOn, c.TempOffsetOn, false, c.TiOor,
                          c.PressOor, c.TempOor, c.State);
-        s.HasRawRow = s.HasConvRow = true;
-        s.RawRow = {double(t), double(p), double(ti)};
         s.ConvRow = {v(r.T), v(r.Pressure.Value), v(r.Ti)};
-        appendBytes(s.RawFileBytes, a, 6);
         break;
     }
     case TOnlineFrameKind::T:

@@ -74,6 +74,10 @@ struct TFrameConversion {
     bool TempOffsetOn = false, PressOffsetOn = false, TiOffsetOn = false;
     bool TempLinearOn = false, TiLinearOn = false;
     bool UseFreeze = false;
+    // The Moorlin GT below firmware 2 keeps no tic sets: its samples convert as its pass
+    // converts them (temperature and inner temperature alone, the pressure read at the inner
+    // temperature, whose code the pressure reference holds). Set by Begin from the recorder.
+    bool PlainGt = false;
     // Sets the out-of-range start values (temperature 1000 and 15.0; pressure 1000 and 10.0)
     // and the pressure reference temperature.
     void Begin();

@@ -206,8 +206,26 @@ TOnlineRunSetup CurrentOnlineRunSetup(TOnlineRoutine Routine) {
     return s;
 }
 
+bool LoadOnlinePassCalibration(TConversionState& State) {
+    if (!CurrentLogger)
+        return false;
+    const int model = CurrentLogger->GetLoggerType();
+    const bool tic = model == 30 || (model == MoorlinGTnr && CurrentLogger->Firmware >= 2);
+    if (!tic && model != MoorlinLCnr)
+        return CheckCalibrationConstants(State);
+    const uint8_t source = CalibSource;
+    const std::span<const uint8_t> image = CalibSourceImage(source);
+    if (image.empty())
+        return false;
+    if (tic)
+        return LoadTicCalibration(image, CalibSourceName(source), State);
+    const bool ok = LoadLcCalibration(image, CalibSourceName(source), State);
+    State.PressCoeffs = State.LcccCoeffs;
+    return ok;
+}
+
 bool LoadOnlineCalibration(TOnlineRunSetup& Setup) {
-    if (!CheckCalibrationConstants(Setup.Calibration))
+    if (!LoadOnlinePassCalibration(Setup.Calibration))
         return false;
     if (Setup.Routine == TOnlineRoutine::Temp && Setup.FreezeVariant &&
         !CopyImageConstants(CalibSource, 150, 2, Setup.Calibration.PressCoeffs))

@@ -48,7 +48,12 @@ struct TOnlineRunSetup {
 // The setup of a run from the program-wide settings and the current recorder (calibration
 // not yet loaded).
 TOnlineRunSetup CurrentOnlineRunSetup(TOnlineRoutine Routine);
-// The calibration as a conversion pass loads it (the sets of CalibSource), the freeze
+// The sets a conversion pass of the current recorder loads from the image of CalibSource: the
+// tic sets (model 30, model 1 from firmware 2), the load cell's (model 35; also into PressCoeffs,
+// which the online load evaluates), else CheckCalibrationConstants'. False when a set failed or
+// the source names no image.
+bool LoadOnlinePassCalibration(TConversionState& State);
+// The calibration as a conversion pass loads it (LoadOnlinePassCalibration), the freeze
 // variant's three constants at image offset 150 into PressCoeffs, and the tilt range origins
 // from firmware 4. False when a set could not be loaded.
 bool LoadOnlineCalibration(TOnlineRunSetup& Setup);

@@ -4,6 +4,7 @@
 #include <array>
 #include "recsim/Engine.h"
 #include "recsim/Mes.h"
+#include "recsim/Stream.h"
 #include "recsim/Presets.h"
 #include "recsim/Variants.h"
 
@@ -67,6 +68,7 @@ void Usage() {
                "                    [--two-chips] [--flash-blocks N] [--erase-page-ms MS]\n"
                "                    [--erase-sector-ms MS] [--erase-block-ms MS] [--erase-chip-s S]\n"
                "                    [--pace] [--trace FILE] [--only-baud N] [--live] [--mes-records N]\n"
+               "                    [--stream-pattern mo|01|85|mat] [--stream-id N]\n"
                "--memory, --seed: measuring preset only; memory generated from seeded counts\n"
                "                  (default 3000 bytes, seed 1), laid into the memory banks with\n"
                "                  their bank-end bytes, and the data address for it\n"
@@ -88,9 +90,13 @@ void Usage() {
                "--gps-program NAME: with --calibrated model 7: the recorder's program, secondary\n"
                "                  (default), primary, swap, sixty or stdi (docs/simulator.md)\n"
                "--live:           on-line polls (commands 1, 2, 40, 43) measure slowly changing\n"
-               "                  temperatures and pressures at the moment asked\n"
+               "                  values at the moment asked, coded through the model's calibration\n"
                "--mes-records N:  model 33: N stored MES packets of the test pattern, sent in packs\n"
                "                  after 0x2A (pack faults: @PACK from 1, e.g. corrupt-check:0x2A@3*2)\n"
+               "--stream-pattern: model 34: the MES packets it streams after command 1: mo (default),\n"
+               "                  01, 85 (fixed), mat (rising measurement IDs of record --stream-id N,\n"
+               "                  1..15, default 1); packet faults: @PACKET from 1, *M for M packets,\n"
+               "                  e.g. short-block:1@5 (a gap), garble-out:1:1:2@7, short-block:1:1:3@9\n"
                "fault kinds: silence wrong-echo status3 garble-out garble-in short-reply missing-copy\n"
                "             delay disconnect erase-fail erase-stall (erase commands; erase-stall\n"
                "             of a whole chip: BYTE progress bytes, then nothing)\n"
@@ -226,6 +232,8 @@ int main(int argc, char** argv) {
     recsim::PresetOptions presetOptions;
     bool live = false;
     int mesRecords = -1;
+    recsim::StreamPattern streamPattern = recsim::StreamPattern::MoMes;
+    int streamId = 1;
     std::vector<recsim::Fault> faults;
     recsim::VariantOptions variant;
     bool pace = false;
@@ -269,6 +277,10 @@ int main(int argc, char** argv) {
             live = true;
         } else if (arg == "--mes-records" && (v = value()) && ParseNumber(*v, 0, 65535)) {
             mesRecords = static_cast<int>(*ParseNumber(*v, 0, 65535));
+        } else if (arg == "--stream-pattern" && (v = value()) && recsim::ParseStreamPattern(*v)) {
+            streamPattern = *recsim::ParseStreamPattern(*v);
+        } else if (arg == "--stream-id" && (v = value()) && ParseNumber(*v, 1, 15)) {
+            streamId = static_cast<int>(*ParseNumber(*v, 1, 15));
         } else if (arg == "--t-variant") {
             presetOptions.temperatureOnly = true;
         } else if (arg == "--t-pairs" && (v = value()) && ParseNumber(*v, 0, 255)) {
@@ -348,6 +360,8 @@ int main(int argc, char** argv) {
     engineOptions.eraseSectorMs = eraseTimes[1];
     engineOptions.eraseBlockMs = eraseTimes[2];
     engineOptions.eraseChipS = eraseTimes[3];
+    engineOptions.streamPattern = streamPattern;
+    engineOptions.streamId = streamId;
     recsim::Engine engine(std::move(state), engineOptions);
     for (const recsim::Fault& f : recsim::VariantFaults(variant))
         engine.AddFault(f);

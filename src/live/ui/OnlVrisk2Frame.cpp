@@ -9,6 +9,7 @@
 #include "core/ShellServices.h"
 #include "core/VornMessage.h"
 #include "link/Com4.h"
+#include "live/OnlineMeasurement.h"
 #include "operations/WorkerWindow.h"
 #include "views/ui/DataChart.h"
 
@@ -156,7 +157,7 @@ TOnlVrisk2Frame::TOnlVrisk2Frame(TOnlineFrameKind Kind, std::unique_ptr<TOnlineF
     connect(Button1, &QPushButton::clicked, this, &TOnlVrisk2Frame::Button1Click);
 
     // The calibration and switches of a retrieval, taken once.
-    CheckCalibrationConstants(conversion_.State);
+    LoadOnlinePassCalibration(conversion_.State);
     conversion_.Pressure = {PressUnitSetting.Unit, UseSeawaterDensity, ZeroNegativePressure};
     conversion_.TempUnit = TempUnitSetting.Unit;
     conversion_.TempOffsetOn = TempOffset.AtRetrieve;

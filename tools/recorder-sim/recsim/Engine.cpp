@@ -3,6 +3,7 @@
 #include "recsim/Checks.h"
 #include "recsim/Live.h"
 #include "recsim/Mes.h"
+#include "recsim/Stream.h"
 #include "recsim/Memory.h"
 
 #include <algorithm>
@@ -608,20 +609,53 @@ void Engine::SendData(int64_t now) {
         phase_ = Phase::Stream;
         streamSize_ = command_ == 1 ? 6 : 2;
         streamNextMs_ = at + options_.streamPeriodMs;
+        streamPacket_ = 0;
     }
 }
 
 void Engine::RunStream(int64_t now) {
     const int period = std::max(1, options_.streamPeriodMs);
     while (streamNextMs_ <= now) {
-        if (streamSize_ == 6)
-            for (uint8_t b : kStreamMesPacket)
-                RawEmit(streamNextMs_, b);
-        else
-            for (uint8_t b : kStreamSingleByte)
-                RawEmit(streamNextMs_, b);
+        ++streamPacket_;
+        std::vector<uint8_t> wire;
+        if (streamSize_ == 6) {
+            const auto p = StreamMesPacket(options_.streamPattern, options_.streamId, streamPacket_, streamNextMs_);
+            wire.assign(p.begin(), p.end());
+        } else {
+            wire.assign(kStreamSingleByte.begin(), kStreamSingleByte.end());
+        }
+        int64_t at = streamNextMs_;
+        const int size = static_cast<int>(wire.size());
+        for (int point = 0; point <= size; ++point) {
+            if (const Fault* f = FindStreamFault(FaultKind::Delay, point))
+                at += f->delayMs;
+            if (const Fault* f = FindStreamFault(FaultKind::StrayByte, point))
+                RawEmit(at, f->xorMask);
+            if (point == size || FindStreamFault(FaultKind::ShortBlock, point))
+                break;
+            if (FindStreamFault(FaultKind::DropByte, point))
+                continue;
+            uint8_t b = wire[static_cast<std::size_t>(point)];
+            if (const Fault* f = FindStreamFault(FaultKind::GarbleOut, point))
+                b ^= f->xorMask;
+            RawEmit(at, b);
+        }
         streamNextMs_ += period;
     }
+}
+
+const Fault* Engine::FindStreamFault(FaultKind kind, int point) const {
+    for (const Fault& f : faults_) {
+        if (f.kind != kind || f.command != command_ || f.block == 0)
+            continue;
+        if (f.occurrence != 0 && f.occurrence != occurrence_)
+            continue;
+        const int64_t first = f.block, last = f.block + std::max(1, f.times) - 1;
+        if (streamPacket_ < first || streamPacket_ > last || f.byteIndex != point)
+            continue;
+        return &f;
+    }
+    return nullptr;
 }
 
 std::vector<uint8_t> Engine::ReadReply(int64_t now) {

@@ -197,6 +197,9 @@ struct RecorderState {
     std::vector<uint8_t> mesStore;
 };
 
+// The test pattern of the MES packets the acoustic receiver streams (Stream.h).
+enum class StreamPattern { MoMes, Ones, EightyFive, Mat };
+
 struct EngineOptions {
     bool alwaysPowered = false;        // pty: no power lines; the box otherwise powers by RTS
     bool anyBaud = false;              // pty: answer at whatever baud is set
@@ -215,6 +218,8 @@ struct EngineOptions {
     int eraseChipS = 3;                // progress byte 1 each second, then "U"
     // The acoustic receiver (model 34) passes on a packet this often while it streams.
     int streamPeriodMs = 1000;
+    StreamPattern streamPattern = StreamPattern::MoMes;
+    int streamId = 1; // the record ID of the "MAT" pattern, 1..15
 };
 
 // What the acoustic receiver (model 34) streams after command 1 (6-byte MES packets) or 2
@@ -331,7 +336,10 @@ private:
     // The receiver's stream: packet size (6 or 2) and the time of the next packet.
     int streamSize_ = 0;
     int64_t streamNextMs_ = 0;
+    uint32_t streamPacket_ = 0; // packets of this stream so far, lost ones included
     void RunStream(int64_t now);
+    // A fault on packet streamPacket_ at point (Stream.h).
+    const Fault* FindStreamFault(FaultKind kind, int point) const;
 };
 
 } // namespace recsim

@@ -55,6 +55,17 @@ bool IsInnerTempModel(int model) {
     return model == 1 || model == 30;
 }
 
+std::array<uint16_t, 3> InnerTempCodes(int model, int firmware, uint16_t serial, double celsius, double bar,
+                                       double inner) {
+    const uint16_t ti = innerCode(inner);
+    if (ticModel(model, firmware)) {
+        const bool pcor = pcorOn(model, serial);
+        return {nearestCode(celsius, TicCelsius), nearestCode(bar, [&](long double c) { return TicBar(c, pcor); }), ti};
+    }
+    const Calibration& cal = BrivoCalibration();
+    return {cal.TemperatureCode(celsius), cal.PressureCode(bar, -10 + ti / 32.0L), ti};
+}
+
 long double TicCelsius(long double code) {
     const long double ohm = 0.5L * code + 1e-6L * code * code;
     return -250 + ohm / 4;
@@ -104,9 +115,6 @@ CalibratedMemory GenerateInnerTempMemory(int model, int firmware, uint16_t seria
                                          uint64_t seed, std::vector<PhysicalValue>* values) {
     if (!IsInnerTempModel(model))
         throw std::invalid_argument("inner-temperature memory is made for models 1 and 30");
-    const bool tic = ticModel(model, firmware);
-    const bool pcor = pcorOn(model, serial);
-    const Calibration& cal = BrivoCalibration();
     Random r{seed};
     double celsius = 15, bar = 2, inner = 18;
     StepBanks banks = StepBanks::For(model, firmware);
@@ -118,14 +126,10 @@ CalibratedMemory GenerateInnerTempMemory(int model, int firmware, uint16_t seria
             celsius = std::clamp(celsius + r.Symmetric() * 0.4, 2.0, 28.0);
             bar = std::clamp(bar + r.Symmetric() * 0.1, 0.5, 3.8);
             inner = std::clamp(inner + r.Symmetric() * 0.2, 5.0, 30.0);
-            ti[k] = innerCode(inner);
-            if (tic) {
-                t[k] = nearestCode(celsius, TicCelsius);
-                p[k] = nearestCode(bar, [&](long double c) { return TicBar(c, pcor); });
-            } else {
-                t[k] = cal.TemperatureCode(celsius);
-                p[k] = cal.PressureCode(bar, -10 + ti[k] / 32.0L);
-            }
+            const std::array<uint16_t, 3> codes = InnerTempCodes(model, firmware, serial, celsius, bar, inner);
+            t[k] = codes[0];
+            p[k] = codes[1];
+            ti[k] = codes[2];
             v[k].number = static_cast<int32_t>(2 * m.records + k + 1);
             v[k].celsius = celsius;
             v[k].bar = bar;

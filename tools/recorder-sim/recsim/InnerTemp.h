@@ -21,6 +21,7 @@
 // temperature 0.07 °C, pressure 0.0006 bar, inner temperature 1/64 °C.
 #include "recsim/Calibration.h"
 
+#include <array>
 #include <cstdint>
 #include <span>
 #include <vector>
@@ -32,6 +33,12 @@ bool IsInnerTempModel(int model); // 1, 30
 void WriteInnerTempCalibration(std::span<uint8_t> rid, int model, int firmware, uint16_t serial);
 CalibratedMemory GenerateInnerTempMemory(int model, int firmware, uint16_t serial, uint32_t byteCount,
                                          uint64_t seed, std::vector<PhysicalValue>* values = nullptr);
+
+// The codes (T, P, Ti) of one measurement of the recorder: the Brivo sets, the pressure read at
+// the inner temperature (GT below firmware 2), or the resistance and voltage sets; a value
+// beyond a set's codes takes the end code (the ES's sensor ends at about 4.14 bar).
+std::array<uint16_t, 3> InnerTempCodes(int model, int firmware, uint16_t serial, double celsius, double bar,
+                                       double inner);
 
 // The forward formulas of the resistance and voltage sets (GT from firmware 2, ES).
 long double TicCelsius(long double code);
