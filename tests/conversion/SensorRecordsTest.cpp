@@ -1347,4 +1347,111 @@ TEST_F(SensorRecordsTest, ArbitraryBytesEndCleanly) {
     EXPECT_EQ(converted, static_cast<int>(std::size(cases)) * 3);
 }
 
+
+// --- Whole files of the other formats, byte for byte -----------------------------------------
+// Each against a fixture made by hand (tests/data/README: format12.*, format12-ct.*, format18.*,
+// format19.*, format14-burst.*, format8-cut.*).
+
+// The Moorlin LC: the group 232, 88, 35 gives B = 88 + 2 * 256 = 600 -> -100 + 600 / 2 = 200.00
+// first, then A = 232 + 3 * 256 = 1000 -> 400.00.
+TEST_F(SensorRecordsTest, Format19FilesByteForByte) {
+    ImageBuilder b = useRecorder(MoorlinLCnr, 1);
+    b.Exts(LoggerTypeTable[MoorlinLCnr].PCalReg, {-100, 0.5L, 0});
+    useImage(b);
+    writeDad({232, 88, 35});
+    ASSERT_TRUE(convert());
+    EXPECT_EQ(presenter->CallCount(), 0u);
+    expectFilesAsFixtures(QStringLiteral("format19."), {"DAT", "DAB", "DAC"});
+}
+
+// The Moorlin CTD at firmware 6 (plain words), the circuit correction off, reference pressure
+// 0: Ti 800 and T 800 -> -10 + 800 / 32 = 15.00 °C; C 2000 -> 11.664 + 2000 / 64 = 42.914
+// mS/cm at Ti 15 °C and 0 dbar: salinity 35.000; Ref 9200 -> 9200 - 9118 = 82, corrected
+// 2000 - 82 = 1918; P 500 with zero pressure constants -> 0.000 bar. The CT variant's record
+// lacks P.
+TEST_F(SensorRecordsTest, Format12FilesByteForByte) {
+    struct Case {
+        const char* Prefix;
+        uint8_t Variant;
+        std::vector<int> Words; // Ti, T, C, Ref, P
+        std::initializer_list<const char*> Files;
+    };
+    const Case cases[] = {
+        {"format12.", 0, {800, 800, 2000, 9200, 500}, {"DAT", "DAB", "BCD", "DAC"}},
+        {"format12-ct.", 3, {800, 800, 2000, 9200}, {"DAT", "DAB", "BCD"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Prefix);
+        ImageBuilder b = useRecorder(MoorlinCTDnr, 6);
+        b.Byte(24, 24).Byte(25, 5).Byte(26, 1).Byte(27, 12).Byte(28, 1).Byte(29, 0);
+        b.Exts(770, {-10.0L, 0.03125L, 0, 0, 0, 0});
+        b.Exts(530, {11.664L, 1.0L / 64, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
+        useImage(b);
+        if (c.Variant != 0)
+            useTVariant(c.Variant);
+        NoCondTempCorrection = true;
+        CtReferencePressure = 0;
+        std::vector<uint8_t> d;
+        for (const int w : c.Words) {
+            d.push_back(static_cast<uint8_t>(w & 255));
+            d.push_back(static_cast<uint8_t>(w >> 8));
+        }
+        writeDad(d);
+        ASSERT_TRUE(convert());
+        EXPECT_EQ(presenter->CallCount(), 0u);
+        expectFilesAsFixtures(QString::fromLatin1(c.Prefix), c.Files);
+        TearDown();
+        SetUp();
+    }
+}
+
+// The Fumaro: the record 0..15 holds the words 256, 770, 1284, 1798, 2312, 2826, 3340, 3854.
+TEST_F(SensorRecordsTest, Format18FilesByteForByte) {
+    ImageBuilder b = useRecorder(PTFumaroNr, 1);
+    b.Byte(24, 24).Byte(25, 5).Byte(26, 1).Byte(27, 12).Byte(28, 1).Byte(29, 0);
+    useImage(b);
+    std::vector<uint8_t> d;
+    for (int i = 0; i < 16; ++i)
+        d.push_back(static_cast<uint8_t>(i));
+    writeDad(d);
+    ASSERT_TRUE(convert());
+    expectFilesAsFixtures(QStringLiteral("format18."), {"DAT", "DAB"});
+}
+
+// A heart record, a pair, then a burst cut after two groups 1, 2, 3, 4, 0: eight samples in
+// the order 4, 3, 2, 1, 4, 3, 2, 1 in both ECG files.
+TEST_F(HeartFixture, Format14EcgFilesByteForByte) {
+    ImageBuilder b = heartRecorder(KvoBrivoHRTnr, 2, 0x18, 3);
+    b.Byte(24, 24).Byte(25, 5).Byte(26, 1).Byte(27, 12).Byte(28, 1).Byte(29, 0);
+    useImage(b);
+    writeDad(join({heart(), pairRecord(), burst(2)}));
+    ASSERT_TRUE(convert());
+    expectFilesAsFixtures(QStringLiteral("format14-burst."), {"HAT", "HAS", "DAC"});
+}
+
+
+// A sonic record whose internal recording (status 101) ends after two groups 1, 2, 3, 4, 0x1B:
+// the SSD file with its header and eight samples 1, 258, 515, 772, 1, 258, 515, 772, and the
+// SFS file with its count, divisor and empty line before the same samples. @DIR@ in a fixture
+// stands for the test's folder.
+TEST_F(SoundFixture, SoundFilesOfACutRecordingByteForByte) {
+    std::vector<uint8_t> d = groups({{960, 1024}});
+    const auto cut = recording(101, 2);
+    d.insert(d.end(), cut.begin(), cut.end());
+    writeDad(d);
+    ASSERT_TRUE(convert());
+    struct File {
+        const char* Name;
+        const char* Fixture;
+    };
+    for (const File& f : {File{"1_3M0123.SSD", "format8-cut.SSD"}, File{"1_1_1_3M0123.SFS", "format8-cut.SFS"}}) {
+        SCOPED_TRACE(f.Fixture);
+        const QByteArray got = ReadFileBytes(QDir(ssdFolder()).filePath(QString::fromLatin1(f.Name)));
+        QByteArray want = ReadFileBytes(QStringLiteral(PANTRELL_TEST_DATA "/") + QString::fromLatin1(f.Fixture));
+        ASSERT_FALSE(want.startsWith("<missing"));
+        want.replace("@DIR@", dir.path().toUtf8());
+        EXPECT_EQ(got, want) << got.toStdString();
+    }
+}
+
 } // namespace
