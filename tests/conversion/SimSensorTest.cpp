@@ -398,57 +398,74 @@ TEST_F(SimSensorTest, SoundRecordersGiveBackValuesAndRecordings) {
     }
 }
 
-// The Moorlin CTD (firmware 6, plain words): temperature and pressure through the model-2
-// calibration, the salinity back at the recorder's inner temperature and the fixed reference
-// pressure (0), each within half its code step plus half the last decimal; the raw words in
-// the .DAB exactly (T, P, C, Ti, the reference word).
+// The Moorlin CTD: temperature and pressure through the model-2 calibration, the salinity back
+// at the recorder's inner temperature and the fixed reference pressure (0), each within half
+// its code step plus half the last decimal; the raw words in the .DAB exactly (T, P, C, Ti, the
+// reference word). From firmware 6 the words are plain, below it offset with bit 15 inverted;
+// the temperature-and-conductivity variant (register 1 = 64) keeps no pressure.
 TEST_F(SimSensorTest, MoorlinCtdGivesBackSalinity) {
     const recsim::Calibration& cal = recsim::BrivoCalibration();
-    SalUnitSetting = {0, 3};
-    recsim::PresetOptions o;
-    o.model = 25;
-    o.calibrated = true;
-    o.firmware = 6;
-    o.serial = 123;
-    o.seed = 4;
-    const recsim::RecorderState s = recsim::MakeRecorder(recsim::Preset::Measuring, o);
-    const std::vector<PhysicalValue> values = recsim::CalibratedValues(o);
-    ASSERT_EQ(values.size(), 300u); // 3000 bytes of 10-byte records
-    UseRecorder(s);
-    ASSERT_TRUE(RawFileBuilder::WriteBytes(Path(QStringLiteral("DAD")), s.memory));
-    TConvertDataArgs args;
-    args.MeasurementFileName = Path(QStringLiteral("MID"));
-    TConversionOorRecords oor;
-    ASSERT_TRUE(ConvertData(args, oor));
-    for (const auto& box : presenter->Calls())
-        ADD_FAILURE() << "box: " << box.Text.toStdString();
-    EXPECT_EQ(ConversionResults().ConversionFormat, 12);
-    const std::vector<QStringList> dat = DataRows(QStringLiteral("DAT"));
-    const std::vector<QStringList> dab = DataRows(QStringLiteral("DAB"));
-    ASSERT_EQ(dat.size(), values.size());
-    ASSERT_EQ(dab.size(), values.size());
-    EXPECT_EQ(dat[0][1], QStringLiteral("01.10.23 08:01:00"));
-    for (std::size_t i = 0; i < values.size(); ++i) {
-        const PhysicalValue& v = values[i];
-        const QStringList& f = dat[i];
-        ASSERT_EQ(f.size(), 5) << f.join(u'|').toStdString();
-        ASSERT_EQ(f[0].toInt(), v.number);
-        const long double tRead = cal.Celsius(cal.TemperatureCode(v.celsius));
-        ASSERT_LE(std::fabs(f[2].toDouble() - v.celsius),
-                  static_cast<double>(cal.TemperatureHalfStep(v.celsius)) + 0.005 + 1e-9)
-            << "measurement " << v.number;
-        ASSERT_LE(std::fabs(f[3].toDouble() - *v.bar),
-                  static_cast<double>(cal.PressureHalfStep(*v.bar, tRead)) + 0.0005 + 1e-9)
-            << "measurement " << v.number;
-        const uint16_t ti = recsim::MoorlinInnerCode(*v.innerCelsius);
-        const auto c = static_cast<uint16_t>(std::lround(*v.conductivity / static_cast<double>(recsim::kCondPerCode)));
-        const long double half = recsim::SalinityHalfStep(c, recsim::MoorlinInnerCelsius(ti), 0);
-        ASSERT_LE(std::fabs(f[4].toDouble() - *v.salinity), static_cast<double>(half) + 0.0005 + 1e-6)
-            << "measurement " << v.number << ": " << f[4].toStdString() << " for " << *v.salinity;
-        const QStringList raw = dab[i].mid(2);
-        ASSERT_EQ(raw, (QStringList{QString::number(cal.TemperatureCode(v.celsius)),
-                                    QString::number(cal.PressureCode(*v.bar, tRead)), QString::number(c),
-                                    QString::number(ti), QStringLiteral("9200")}))
-            << "measurement " << v.number;
+    struct Case {
+        uint8_t Firmware;
+        bool CtVariant;
+        std::size_t Measurements; // of 3000 bytes
+    };
+    for (const Case& c : {Case{6, false, 300}, Case{5, false, 300}, Case{6, true, 375}, Case{4, true, 375}}) {
+        SCOPED_TRACE(::testing::Message() << "firmware " << int(c.Firmware) << (c.CtVariant ? " CT" : ""));
+        SalUnitSetting = {0, 3};
+        recsim::PresetOptions o;
+        o.model = 25;
+        o.calibrated = true;
+        o.firmware = c.Firmware;
+        o.conductivityVariant = c.CtVariant;
+        o.serial = 123;
+        o.seed = 4;
+        const recsim::RecorderState s = recsim::MakeRecorder(recsim::Preset::Measuring, o);
+        const std::vector<PhysicalValue> values = recsim::CalibratedValues(o);
+        ASSERT_EQ(values.size(), c.Measurements);
+        UseRecorder(s);
+        ApplyRidSubType(s.rid);
+        ASSERT_EQ(CurrentLogger->ConnectedTVariant, c.CtVariant);
+        ASSERT_TRUE(RawFileBuilder::WriteBytes(Path(QStringLiteral("DAD")), s.memory));
+        TConvertDataArgs args;
+        args.MeasurementFileName = Path(QStringLiteral("MID"));
+        TConversionOorRecords oor;
+        ASSERT_TRUE(ConvertData(args, oor));
+        for (const auto& box : presenter->Calls())
+            ADD_FAILURE() << "box: " << box.Text.toStdString();
+        EXPECT_EQ(ConversionResults().ConversionFormat, 12);
+        const std::vector<QStringList> dat = DataRows(QStringLiteral("DAT"));
+        const std::vector<QStringList> dab = DataRows(QStringLiteral("DAB"));
+        ASSERT_EQ(dat.size(), values.size());
+        ASSERT_EQ(dab.size(), values.size());
+        EXPECT_EQ(dat[0][1], QStringLiteral("01.10.23 08:01:00"));
+        for (std::size_t i = 0; i < values.size(); ++i) {
+            const PhysicalValue& v = values[i];
+            const QStringList& f = dat[i];
+            ASSERT_EQ(f.size(), c.CtVariant ? 4 : 5) << f.join(u'|').toStdString();
+            ASSERT_EQ(f[0].toInt(), v.number);
+            const long double tRead = cal.Celsius(cal.TemperatureCode(v.celsius));
+            ASSERT_LE(std::fabs(f[2].toDouble() - v.celsius),
+                      static_cast<double>(cal.TemperatureHalfStep(v.celsius)) + 0.005 + 1e-9)
+                << "measurement " << v.number;
+            ASSERT_EQ(v.bar.has_value(), !c.CtVariant);
+            if (!c.CtVariant)
+                ASSERT_LE(std::fabs(f[3].toDouble() - *v.bar),
+                          static_cast<double>(cal.PressureHalfStep(*v.bar, tRead)) + 0.0005 + 1e-9)
+                    << "measurement " << v.number;
+            const uint16_t ti = recsim::MoorlinInnerCode(*v.innerCelsius);
+            const auto code =
+                static_cast<uint16_t>(std::lround(*v.conductivity / static_cast<double>(recsim::kCondPerCode)));
+            const long double half = recsim::SalinityHalfStep(code, recsim::MoorlinInnerCelsius(ti), 0);
+            ASSERT_LE(std::fabs(f.last().toDouble() - *v.salinity), static_cast<double>(half) + 0.0005 + 1e-6)
+                << "measurement " << v.number << ": " << f.last().toStdString() << " for " << *v.salinity;
+            QStringList raw{QString::number(cal.TemperatureCode(v.celsius))};
+            if (!c.CtVariant)
+                raw << QString::number(cal.PressureCode(*v.bar, tRead));
+            raw << QString::number(code) << QString::number(ti) << QStringLiteral("9200");
+            ASSERT_EQ(dab[i].mid(2), raw) << "measurement " << v.number;
+        }
+        TearDown();
+        SetUp();
     }
 }

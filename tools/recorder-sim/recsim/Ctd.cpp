@@ -285,12 +285,19 @@ void WriteMoorlinCtdCalibration(std::span<uint8_t> rid) {
             rid[24 + i] = start[i];
 }
 
-CalibratedMemory GenerateMoorlinCtdMemory(uint32_t byteCount, uint64_t seed, std::vector<PhysicalValue>* values) {
+CalibratedMemory GenerateMoorlinCtdMemory(uint32_t byteCount, uint64_t seed, std::vector<PhysicalValue>* values,
+                                          int firmware, bool ctVariant) {
     const Calibration& cal = BrivoCalibration();
     CastRun cast(seed);
     CalibratedMemory m;
     std::vector<PhysicalValue> known;
-    while (m.bytes.size() + 10 <= byteCount) {
+    const std::size_t recordBytes = ctVariant ? 8 : 10;
+    // Below firmware 6 a word is kept as code + zero offset with bit 15 inverted.
+    const bool plain = firmware >= 6;
+    auto stored = [plain](uint16_t code, uint16_t zero) {
+        return plain ? code : static_cast<uint16_t>((code + zero) ^ 0x8000);
+    };
+    while (m.bytes.size() + recordBytes <= byteCount) {
         double celsius = 0, bar = 0, salinity = 0;
         cast.Next(celsius, bar, salinity);
         // The housing lags the water by half a degree; to the hundredth.
@@ -300,12 +307,15 @@ CalibratedMemory GenerateMoorlinCtdMemory(uint32_t byteCount, uint64_t seed, std
         const uint16_t ti = MoorlinInnerCode(inner);
         // Salinity at the recorder's inner temperature and the fixed reference pressure (0).
         const uint16_t c = ConductivityCode(ConductivityOf(salinity, MoorlinInnerCelsius(ti), 0));
-        for (const uint16_t w : {ti, t, c, uint16_t{9200}, p}) {
-            m.bytes.push_back(static_cast<uint8_t>(w & 0xFF));
-            m.bytes.push_back(static_cast<uint8_t>(w >> 8));
+        const uint16_t words[5] = {ti, stored(t, 7768), stored(c, 32768), stored(9200, 32768), stored(p, 7768)};
+        for (std::size_t k = 0; k < recordBytes / 2; ++k) {
+            m.bytes.push_back(static_cast<uint8_t>(words[k] & 0xFF));
+            m.bytes.push_back(static_cast<uint8_t>(words[k] >> 8));
         }
         PhysicalValue v{static_cast<int32_t>(known.size()) + 1, celsius, bar, salinity,
                         static_cast<double>(c * kCondPerCode)};
+        if (ctVariant)
+            v.bar.reset();
         v.innerCelsius = inner;
         known.push_back(v);
         ++m.records;
