@@ -1454,4 +1454,62 @@ TEST_F(SoundFixture, SoundFilesOfACutRecordingByteForByte) {
     }
 }
 
+
+// The CTD at firmware 8 keeps its conductivity constants in the degree-5 set at 320 (no second
+// set at 530): the CT variant's group 32, 208, 115 gives the same files as at firmware 9
+// (tests/data/README: format3-ct.*).
+TEST_F(SensorRecordsTest, Format3AtFirmware8FilesByteForByte) {
+    ImageBuilder b = useRecorder(KvoCTDNr, 8);
+    b.Exts(320, {11.664L, 1.0L / 64, 0, 0, 0, 0});
+    useImage(b);
+    useTVariant(3);
+    NoCondTempCorrection = true;
+    CtReferencePressure = 0;
+    writeDad(groups({{800, 2000}}));
+    ASSERT_TRUE(convert());
+    EXPECT_EQ(ConversionResults().ConversionFormat, 3);
+    expectFilesAsFixtures(QStringLiteral("format3-ct."), {"DAT", "DAB", "BCD"});
+}
+
+// The sonic below firmware 9: at 7 one recording a measurement, so the second record's group
+// follows the first recording directly; at 8 a channel-flag byte (37) in place of recordings,
+// written as its number. Both keep the three channel lines (tests/data/README: format8-fw7.*,
+// format8-fw8.*).
+TEST_F(SoundFixture, EarlierFirmwaresFilesByteForByte) {
+    struct Case {
+        uint8_t Firmware;
+        std::vector<uint8_t> Dad;
+        const char* Prefix;
+    };
+    std::vector<uint8_t> fw7 = record({101});
+    const auto second = groups({{992, 1024}});
+    fw7.insert(fw7.end(), second.begin(), second.end());
+    fw7.push_back(52);
+    std::vector<uint8_t> fw8 = groups({{960, 1024}});
+    fw8.push_back(37);
+    for (const Case& c : {Case{7, fw7, "format8-fw7."}, Case{8, fw8, "format8-fw8."}}) {
+        SCOPED_TRACE(c.Prefix);
+        ImageBuilder b = useRecorder(KvoSonicNr, c.Firmware);
+        b.Exts(LoggerTypeTable[KvoSonicNr].PCalReg, {0, 1.0L / 512, 0, 0, 0, 0});
+        useImage(b);
+        writeDad(c.Dad);
+        ASSERT_TRUE(convert());
+        EXPECT_EQ(presenter->CallCount(), 0u);
+        expectFilesAsFixtures(QString::fromLatin1(c.Prefix), {"DAT", "DAB"});
+    }
+}
+
+// The Kvo Tarvo-HRT from firmware 5 converts as format 14: interval 1 active (0x08) with N = 3
+// gives heart record, pair (T1 = Y = 992 -> 21.00 first, then T2 = X = 960 -> 20.00, heart
+// rate and quality index missing), heart record (tests/data/README: format14-model23.*).
+TEST_F(HeartFixture, Format14OfModel23FilesByteForByte) {
+    ImageBuilder b = heartRecorder(KvoHeartNr, 5, 0x08, 3);
+    b.Byte(24, 24).Byte(25, 5).Byte(26, 1).Byte(27, 12).Byte(28, 1).Byte(29, 0);
+    useImage(b);
+    writeDad(join({heart(), pairRecord(), heart()}));
+    ASSERT_TRUE(convert());
+    EXPECT_EQ(ConversionResults().ConversionFormat, 14);
+    expectFilesAsFixtures(QStringLiteral("format14-model23."), {"DAT", "DAB"});
+}
+
 } // namespace
