@@ -1512,4 +1512,18 @@ TEST_F(HeartFixture, Format14OfModel23FilesByteForByte) {
     expectFilesAsFixtures(QStringLiteral("format14-model23."), {"DAT", "DAB"});
 }
 
+
+// The CT variant with a second group whose conductivity count 4095 is above the full-scale
+// limit: one "Conduc" DV line in the salinity's report, and the summary with its conductivity
+// block and no pressure block (tests/data/README: format3-ct.OOR; @DIR@ the test's folder).
+TEST_F(CtFixture, OutOfRangeReportByteForByte) {
+    writeDad(groups({{800, 2000}, {800, 4095}}));
+    ASSERT_TRUE(convert());
+    const QByteArray got = ReadFileBytes(path(QStringLiteral("OOR")));
+    QByteArray want = ReadFileBytes(QStringLiteral(PANTRELL_TEST_DATA "/format3-ct.OOR"));
+    ASSERT_FALSE(want.startsWith("<missing"));
+    want.replace("@DIR@", dir.path().toUtf8());
+    EXPECT_EQ(got, want) << got.toStdString();
+}
+
 } // namespace
