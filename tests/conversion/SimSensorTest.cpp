@@ -314,13 +314,16 @@ TEST_F(SimSensorTest, HeartRateRecordersGiveBackRatesAndBursts) {
 // column's count of valid (1) and invalid (-10) recordings, and every recording's samples in
 // its .SFS file (after its count, divisor and empty line) and in order in the measurement's
 // .SSD. Tolerances as the model-2 round trip: half a code step plus half the last decimal.
+// The sonic's firmware 8 writes its channel-flag byte in the sound column and makes no sound
+// files.
 TEST_F(SimSensorTest, SoundRecordersGiveBackValuesAndRecordings) {
     struct Case {
         int Model;
         uint8_t Firmware;
         int PerMeasurement;
     };
-    const Case cases[] = {{13, 9, 4}, {13, 7, 1}, {21, 1, 1}};
+    // Firmware 8 first: the folder the others make stays absent until then.
+    const Case cases[] = {{13, 8, 0}, {13, 9, 4}, {13, 7, 1}, {21, 1, 1}};
     const recsim::Calibration& cal = recsim::BrivoCalibration();
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << "model " << c.Model << " firmware " << int(c.Firmware));
@@ -364,6 +367,8 @@ TEST_F(SimSensorTest, SoundRecordersGiveBackValuesAndRecordings) {
             ASSERT_EQ(f[4], QString::number(*v.sound)) << "measurement " << v.number;
         }
         const QString folder = dir.filePath(QStringLiteral("0123/SSD/"));
+        if (c.PerMeasurement == 0)
+            EXPECT_FALSE(QFileInfo::exists(folder));
         const QString base = QFileInfo(Path(QStringLiteral("DAT"))).completeBaseName();
         std::map<int32_t, std::vector<int>> ssdSamples;
         for (const recsim::SoundRecordingKnown& k : known.recordings) {
