@@ -1214,7 +1214,10 @@ TEST_F(SensorRecordsTest, SimulatedCtdRoundTrip) {
     const Case cases[] = {{"new map, pending conductivity", KvoCTDNr, 14, 3000, true, 1},
                           {"old map past bank 1", KvoCTDNr, 9, 45003, false, 2},
                           {"logic CTD, old map", KvoLogicCTDNr, 3, 3000, false, 1},
-                          {"logic CTD, 64K map", KvoLogicCTDNr, 6, 3000, false, 1}};
+                          {"logic CTD, 64K map", KvoLogicCTDNr, 6, 3000, false, 1},
+                          // Banks of 32036 then 32767 bytes, of 64804 then 65535: past two bank ends.
+                          {"logic CTD past bank 2, old map", KvoLogicCTDNr, 3, 70000, false, 3},
+                          {"logic CTD past bank 2, 64K map", KvoLogicCTDNr, 6, 140000, false, 3}};
     const recsim::Calibration& cal = recsim::BrivoCalibration();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -1232,8 +1235,9 @@ TEST_F(SensorRecordsTest, SimulatedCtdRoundTrip) {
         recsim::ApplyVariant(s, variant);
         const std::vector<recsim::PhysicalValue> values = recsim::CalibratedValues(o);
         ASSERT_FALSE(values.empty());
-        if (c.Model == KvoLogicCTDNr)
+        if (c.Model == KvoLogicCTDNr && c.Bytes == 3000) {
             ASSERT_EQ(values.size(), 648u);
+        }
         CurrentLogger->SetLoggerType(c.Model);
         CurrentLogger->Firmware = s.firmware;
         CurrentLogger->SetSerialNumber(123);

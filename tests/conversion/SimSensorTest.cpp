@@ -255,8 +255,9 @@ TEST_F(SimSensorTest, HeartRateRecordersGiveBackRatesAndBursts) {
         ASSERT_EQ(known.values.size(), recsim::CalibratedValues(o).size());
         ASSERT_EQ(known.bytes, s.memory);
         // 3000 bytes: with N = 3 the first record, then (pair, burst, heart) units of 756 bytes.
-        if (c.N == 3)
+        if (c.N == 3) {
             ASSERT_EQ(known.bursts.size(), 3u);
+        }
         UseRecorder(s);
         ASSERT_TRUE(RawFileBuilder::WriteBytes(Path(QStringLiteral("DAD")), s.memory));
         TConvertDataArgs args;
@@ -367,8 +368,9 @@ TEST_F(SimSensorTest, SoundRecordersGiveBackValuesAndRecordings) {
             ASSERT_EQ(f[4], QString::number(*v.sound)) << "measurement " << v.number;
         }
         const QString folder = dir.filePath(QStringLiteral("0123/SSD/"));
-        if (c.PerMeasurement == 0)
+        if (c.PerMeasurement == 0) {
             EXPECT_FALSE(QFileInfo::exists(folder));
+        }
         const QString base = QFileInfo(Path(QStringLiteral("DAT"))).completeBaseName();
         std::map<int32_t, std::vector<int>> ssdSamples;
         for (const recsim::SoundRecordingKnown& k : known.recordings) {
@@ -454,10 +456,11 @@ TEST_F(SimSensorTest, MoorlinCtdGivesBackSalinity) {
                       static_cast<double>(cal.TemperatureHalfStep(v.celsius)) + 0.005 + 1e-9)
                 << "measurement " << v.number;
             ASSERT_EQ(v.bar.has_value(), !c.CtVariant);
-            if (!c.CtVariant)
+            if (!c.CtVariant) {
                 ASSERT_LE(std::fabs(f[3].toDouble() - *v.bar),
                           static_cast<double>(cal.PressureHalfStep(*v.bar, tRead)) + 0.0005 + 1e-9)
                     << "measurement " << v.number;
+            }
             const uint16_t ti = recsim::MoorlinInnerCode(*v.innerCelsius);
             const auto code =
                 static_cast<uint16_t>(std::lround(*v.conductivity / static_cast<double>(recsim::kCondPerCode)));

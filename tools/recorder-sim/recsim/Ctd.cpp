@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
+#include <span>
 #include <stdexcept>
 #include <string>
 
@@ -214,30 +216,49 @@ CalibratedMemory GenerateCtdMemory(int firmware, uint32_t byteCount, uint64_t se
 
 CalibratedMemory GenerateLogicCtdMemory(int firmware, uint32_t byteCount, uint64_t seed,
                                         std::vector<PhysicalValue>* values) {
+    // Bank k ends at the layout's boundary k. The recorder writes a group (with the flag byte
+    // before it, where one is due) while fewer than the bank's last two bytes are used; the
+    // bytes left up to the boundary are its bank-end bytes, none when the last group reached it.
     const BankLayout layout = BankLayoutFor(*FindModel(10), firmware);
-    if (!layout.boundaries.empty() && byteCount > layout.boundaries.front() - layout.EndBytes(0))
-        throw std::invalid_argument("the logic CTD's calibrated memory keeps to its first bank (" +
-                                    std::to_string(layout.boundaries.front() - layout.EndBytes(0)) +
-                                    " bytes)");
     CastRun cast(seed);
     int32_t number = 0;
     CalibratedMemory m;
     std::vector<PhysicalValue> known;
+    std::size_t bank = 0;
+    auto bankEnd = [&]() -> int64_t {
+        return bank < layout.boundaries.size() ? layout.boundaries[bank] : INT64_MAX;
+    };
+    auto put = [&](std::vector<uint8_t>& bytes, std::initializer_list<std::span<const uint8_t>> unit) {
+        if (static_cast<int64_t>(bytes.size()) >= bankEnd() - 2) {
+            bytes.resize(static_cast<std::size_t>(bankEnd()), kBankEndValue);
+            ++bank;
+        }
+        for (const auto part : unit)
+            bytes.insert(bytes.end(), part.begin(), part.end());
+    };
     // Cycle k: (T1, P1), a flag byte with all eight channels before every fourth cycle's second
     // group, (T2, P2), the conductivity group; eight channel slots a flag byte, a cycle taking
     // three of them, the first before any flag byte.
     for (int k = 0;; ++k) {
-        const std::size_t size = 9 + (k % 4 == 0 ? 1 : 0);
-        if (m.bytes.size() + size > byteCount)
-            break;
         const CodedCtd a = measureCtd(cast, number);
         const CodedCtd b = measureCtd(cast, number);
+        std::vector<uint8_t> bytes = m.bytes;
+        const std::size_t bankBefore = bank;
         const auto first = PackCountPair({a.t, a.p});
-        m.bytes.insert(m.bytes.end(), first.begin(), first.end());
+        const auto second = PackCountPair({b.t, b.p});
+        const auto third = conductivityGroup(a.c, b.c);
+        const uint8_t flag[1] = {0xFF};
+        put(bytes, {first});
         if (k % 4 == 0)
-            m.bytes.push_back(0xFF);
-        for (const auto& g : {PackCountPair({b.t, b.p}), conductivityGroup(a.c, b.c)})
-            m.bytes.insert(m.bytes.end(), g.begin(), g.end());
+            put(bytes, {flag, second});
+        else
+            put(bytes, {second});
+        put(bytes, {third});
+        if (bytes.size() > byteCount) {
+            bank = bankBefore;
+            break;
+        }
+        m.bytes = std::move(bytes);
         known.push_back(a.value);
         known.push_back(b.value);
         ++m.records;

@@ -47,10 +47,10 @@ CalibratedMemory GenerateCtdMemory(int firmware, uint32_t byteCount, uint64_t se
                                    std::vector<PhysicalValue>* values = nullptr,
                                    std::optional<uint16_t> pendingConductivity = std::nullopt);
 
-// Model 10, the logic CTD, within its first bank: the same cycles and constants, a flag byte of
-// all eight channels after the first group of every fourth cycle (channel 8 first, then
-// slots 1..8 a flag byte, three a cycle), only whole cycles. Throws std::invalid_argument for a
-// memory past the first bank.
+// Model 10, the logic CTD: the same cycles and constants, a flag byte of all eight channels
+// after the first group of every fourth cycle (channel 8 first, then slots 1..8 a flag byte,
+// three a cycle), only whole cycles, in the model's banks: a group starts while fewer than the
+// bank's last two bytes are used, what is left of the bank are its bank-end bytes.
 CalibratedMemory GenerateLogicCtdMemory(int firmware, uint32_t byteCount, uint64_t seed,
                                         std::vector<PhysicalValue>* values = nullptr);
 
