@@ -24,6 +24,7 @@
 #include "core/LoggerType.h"
 #include "core/SequenceServices.h"
 #include "core/Statistics.h"
+#include "core/VornUtils.h"
 #include "link/Delay.h"
 #include "operations/Connect.h"
 #include "operations/MemoryImages.h"
@@ -1527,6 +1528,24 @@ TEST_F(CtFixture, OutOfRangeReportByteForByte) {
     QByteArray want = ReadFileBytes(QStringLiteral(PANTRELL_TEST_DATA "/format3-ct.OOR"));
     ASSERT_FALSE(want.startsWith("<missing"));
     want.replace("@DIR@", dir.path().toUtf8());
+    EXPECT_EQ(got, want) << got.toStdString();
+}
+
+
+// The conversion report of the CT variant's one group, byte for byte (tests/data/README:
+// format3-ct.CIT; @DIR@ the test's folder, @VERSION@ the program's version).
+TEST_F(CtFixture, ConversionReportByteForByte) {
+    writeDad(groups({{800, 2000}}));
+    TConvertDataArgs args;
+    args.MeasurementFileName = path(QStringLiteral("MID"));
+    oor = TConversionOorRecords{};
+    ASSERT_TRUE(ConvertData(args, oor));
+    ASSERT_TRUE(CreateConversionReport(path(QStringLiteral("DAT")), args, oor));
+    const QByteArray got = ReadFileBytes(path(QStringLiteral("CIT")));
+    QByteArray want = ReadFileBytes(QStringLiteral(PANTRELL_TEST_DATA "/format3-ct.CIT"));
+    ASSERT_FALSE(want.startsWith("<missing"));
+    want.replace("@DIR@", dir.path().toUtf8());
+    want.replace("@VERSION@", GetFileVersionText().toUtf8());
     EXPECT_EQ(got, want) << got.toStdString();
 }
 
