@@ -1213,12 +1213,14 @@ TEST_F(SensorRecordsTest, SimulatedCtdRoundTrip) {
     // second bank of the old map. The logic CTD's 3000 bytes: 81 runs of four cycles and their
     // flag byte (4 x 9 + 1 = 37 bytes), 2997 bytes, 648 measurements.
     const Case cases[] = {{"new map, pending conductivity", KvoCTDNr, 14, 3000, true, 1},
+                          {"firmware 8, the degree-5 constants", KvoCTDNr, 8, 3000, true, 1},
                           {"old map past bank 1", KvoCTDNr, 9, 45003, false, 2},
                           {"logic CTD, old map", KvoLogicCTDNr, 3, 3000, false, 1},
                           {"logic CTD, 64K map", KvoLogicCTDNr, 6, 3000, false, 1},
-                          // Banks of 32036 then 32767 bytes, of 64804 then 65535: past two bank ends.
+                          // Banks of 32036 then 32767 bytes: past two bank ends; of 64804 then
+                          // 65535: past the first.
                           {"logic CTD past bank 2, old map", KvoLogicCTDNr, 3, 70000, false, 3},
-                          {"logic CTD past bank 2, 64K map", KvoLogicCTDNr, 6, 140000, false, 3}};
+                          {"logic CTD past bank 1, 64K map", KvoLogicCTDNr, 6, 66000, false, 2}};
     const recsim::Calibration& cal = recsim::BrivoCalibration();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);

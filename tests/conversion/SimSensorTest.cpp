@@ -477,3 +477,66 @@ TEST_F(SimSensorTest, MoorlinCtdGivesBackSalinity) {
         SetUp();
     }
 }
+
+// The CTD as its temperature-and-conductivity variant (register 1 = 64): one group (T, C) a
+// measurement, the salinity back at the reference pressure 0 within half its code step plus
+// half the last decimal, the raw codes in the .DAB exactly; in the old map past its first bank
+// too.
+TEST_F(SimSensorTest, CtdVariantGivesBackSalinity) {
+    const recsim::Calibration& cal = recsim::BrivoCalibration();
+    struct Case {
+        uint8_t Firmware;
+        uint32_t Bytes;
+    };
+    for (const Case& c : {Case{9, 3000}, Case{9, 45003}, Case{14, 3000}}) {
+        SCOPED_TRACE(::testing::Message() << "firmware " << int(c.Firmware) << ", " << c.Bytes << " bytes");
+        SalUnitSetting = {0, 3};
+        CtReferencePressure = 0;
+        recsim::PresetOptions o;
+        o.model = 6;
+        o.calibrated = true;
+        o.firmware = c.Firmware;
+        o.conductivityVariant = true;
+        o.memoryBytes = c.Bytes;
+        o.serial = 123;
+        o.seed = 6;
+        const recsim::RecorderState s = recsim::MakeRecorder(recsim::Preset::Measuring, o);
+        const std::vector<PhysicalValue> values = recsim::CalibratedValues(o);
+        ASSERT_GE(values.size(), c.Bytes / 3 - 2);
+        UseRecorder(s);
+        ApplyRidSubType(s.rid);
+        ASSERT_EQ(VariantIndex, 3);
+        ASSERT_TRUE(RawFileBuilder::WriteBytes(Path(QStringLiteral("DAD")), s.memory));
+        TConvertDataArgs args;
+        args.MeasurementFileName = Path(QStringLiteral("MID"));
+        TConversionOorRecords oor;
+        ASSERT_TRUE(ConvertData(args, oor));
+        for (const auto& box : presenter->Calls())
+            ADD_FAILURE() << "box: " << box.Text.toStdString();
+        EXPECT_EQ(ConversionResults().ConversionFormat, 3);
+        const std::vector<QStringList> dat = DataRows(QStringLiteral("DAT"));
+        const std::vector<QStringList> dab = DataRows(QStringLiteral("DAB"));
+        ASSERT_EQ(dat.size(), values.size());
+        ASSERT_EQ(dab.size(), values.size());
+        for (std::size_t i = 0; i < values.size(); ++i) {
+            const PhysicalValue& v = values[i];
+            const QStringList& f = dat[i];
+            ASSERT_EQ(f.size(), 4) << f.join(u'|').toStdString();
+            ASSERT_EQ(f[0].toInt(), v.number);
+            ASSERT_FALSE(v.bar.has_value());
+            const uint16_t t = cal.TemperatureCode(v.celsius);
+            ASSERT_LE(std::fabs(f[2].toDouble() - v.celsius),
+                      static_cast<double>(cal.TemperatureHalfStep(v.celsius)) + 0.005 + 1e-9)
+                << "measurement " << v.number;
+            const auto code =
+                static_cast<uint16_t>(std::lround(*v.conductivity / static_cast<double>(recsim::kCondPerCode)));
+            const long double half = recsim::SalinityHalfStep(code, cal.Celsius(t), 0);
+            ASSERT_LE(std::fabs(f[3].toDouble() - *v.salinity), static_cast<double>(half) + 0.0005 + 1e-6)
+                << "measurement " << v.number << ": " << f[3].toStdString() << " for " << *v.salinity;
+            ASSERT_EQ(dab[i].mid(2), (QStringList{QString::number(t), QString::number(code)}))
+                << "measurement " << v.number;
+        }
+        TearDown();
+        SetUp();
+    }
+}

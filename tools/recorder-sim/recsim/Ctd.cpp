@@ -164,11 +164,31 @@ std::array<uint8_t, 3> conductivityGroup(uint16_t c, uint16_t c2) {
 
 CalibratedMemory GenerateCtdMemory(int firmware, uint32_t byteCount, uint64_t seed,
                                    std::vector<PhysicalValue>* values,
-                                   std::optional<uint16_t> pendingConductivity) {
+                                   std::optional<uint16_t> pendingConductivity, bool ctVariant) {
     const ModelFacts* facts = FindModel(6);
     const Calibration& cal = BrivoCalibration();
     CastRun cast(seed);
     int32_t number = 0;
+    if (ctVariant) {
+        // One group (T, C) a measurement; the salinity at the reference pressure 0.
+        std::vector<PhysicalValue> known;
+        auto next = [&]() -> std::array<uint8_t, 3> {
+            double celsius = 0, bar = 0, salinity = 0;
+            cast.Next(celsius, bar, salinity);
+            const uint16_t t = cal.TemperatureCode(celsius);
+            const uint16_t c = ConductivityCode(ConductivityOf(salinity, cal.Celsius(t), 0));
+            PhysicalValue v{++number, celsius, std::nullopt, salinity, static_cast<double>(c * kCondPerCode)};
+            known.push_back(v);
+            return PackCountPair({t, c});
+        };
+        CalibratedMemory m;
+        m.bytes = LayRecords(BankLayoutFor(*facts, firmware), byteCount, next, m.records);
+        known.resize(m.records);
+        m.measurements = static_cast<int32_t>(known.size());
+        if (values)
+            *values = std::move(known);
+        return m;
+    }
     using Coded = CodedCtd;
     auto measure = [&]() { return measureCtd(cast, number); };
 

@@ -42,10 +42,12 @@ void WriteCtdCalibration(std::span<uint8_t> rid);
 // byteCount bytes of model-6 memory at the firmware, laid into its banks. values, when given,
 // receives the known values of every measurement of a whole cycle and, when the memory ends
 // with a cycle's first group and pendingConductivity is given, of that measurement with the
-// pending code (measurement numbers in order).
+// pending code (measurement numbers in order). ctVariant: the temperature-and-conductivity
+// variant, one group (T, C) a measurement, each salinity at the reference pressure 0.
 CalibratedMemory GenerateCtdMemory(int firmware, uint32_t byteCount, uint64_t seed,
                                    std::vector<PhysicalValue>* values = nullptr,
-                                   std::optional<uint16_t> pendingConductivity = std::nullopt);
+                                   std::optional<uint16_t> pendingConductivity = std::nullopt,
+                                   bool ctVariant = false);
 
 // Model 10, the logic CTD: the same cycles and constants, a flag byte of all eight channels
 // after the first group of every fourth cycle (channel 8 first, then slots 1..8 a flag byte,

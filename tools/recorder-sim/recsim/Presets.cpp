@@ -43,8 +43,8 @@ void CheckCalibrated(const PresetOptions& options) {
             throw std::invalid_argument("the CTD keeps no temperature-only records");
         return;
     }
-    if (options.conductivityVariant && options.model != 25)
-        throw std::invalid_argument("the temperature-and-conductivity variant is made for model 25");
+    if (options.conductivityVariant && options.model != 6 && options.model != 25)
+        throw std::invalid_argument("the temperature-and-conductivity variant is made for models 6 and 25");
     if (options.model == 13 || options.model == 21 || options.model == 25) {
         if (options.pairChannel || options.temperatureOnly)
             throw std::invalid_argument("the sound recorders' calibrated memory holds full records only");
@@ -222,7 +222,7 @@ std::vector<PhysicalValue> CalibratedValues(const PresetOptions& options) {
                                &values);
     else if (options.model == 6)
         GenerateCtdMemory(FirmwareOf(options), options.memoryBytes.value_or(kMeasuringBytes), options.seed,
-                          &values, options.pendingConductivity);
+                          &values, options.pendingConductivity, options.conductivityVariant);
     else if (IsThreeAxisModel(options.model))
         GenerateThreeAxisMemory(options.model, FirmwareOf(options),
                                 options.memoryBytes.value_or(kMeasuringBytes), options.seed, &values);
@@ -315,7 +315,9 @@ RecorderState MakeRecorder(Preset preset, const PresetOptions& options) {
             const CalibratedSequence sequence = CalibratedSequenceFor(options);
             if (options.model == 6 || options.model == 10) {
                 s.memory = options.model == 10 ? GenerateLogicCtdMemory(s.firmware, bytes, options.seed).bytes
-                                               : GenerateCtdMemory(s.firmware, bytes, options.seed).bytes;
+                                               : GenerateCtdMemory(s.firmware, bytes, options.seed, nullptr,
+                                                                   std::nullopt, options.conductivityVariant)
+                                                     .bytes;
                 WriteCtdCalibration(rid);
             } else if (IsThreeAxisModel(s.model)) {
                 s.memory = GenerateThreeAxisMemory(s.model, s.firmware, bytes, options.seed).bytes;
