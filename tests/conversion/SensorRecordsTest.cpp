@@ -1354,7 +1354,6 @@ TEST_F(SensorRecordsTest, ArbitraryBytesEndCleanly) {
     EXPECT_EQ(converted, static_cast<int>(std::size(cases)) * 3);
 }
 
-
 // --- Whole files of the other formats, byte for byte -----------------------------------------
 // Each against a fixture made by hand (tests/data/README: format12.*, format12-ct.*, format18.*,
 // format19.*, format14-burst.*, format8-cut.*).
@@ -1436,7 +1435,6 @@ TEST_F(HeartFixture, Format14EcgFilesByteForByte) {
     expectFilesAsFixtures(QStringLiteral("format14-burst."), {"HAT", "HAS", "DAC"});
 }
 
-
 // A sonic record whose internal recording (status 101) ends after two groups 1, 2, 3, 4, 0x1B:
 // the SSD file with its header and eight samples 1, 258, 515, 772, 1, 258, 515, 772, and the
 // SFS file with its count, divisor and empty line before the same samples. @DIR@ in a fixture
@@ -1460,7 +1458,6 @@ TEST_F(SoundFixture, SoundFilesOfACutRecordingByteForByte) {
         EXPECT_EQ(got, want) << got.toStdString();
     }
 }
-
 
 // The CTD at firmware 8 keeps its conductivity constants in the degree-5 set at 320 (no second
 // set at 530): the CT variant's group 32, 208, 115 gives the same files as at firmware 9
@@ -1519,7 +1516,6 @@ TEST_F(HeartFixture, Format14OfModel23FilesByteForByte) {
     expectFilesAsFixtures(QStringLiteral("format14-model23."), {"DAT", "DAB"});
 }
 
-
 // The CT variant with a second group whose conductivity count 4095 is above the full-scale
 // limit: one "Conduc" DV line in the salinity's report, and the summary with its conductivity
 // block and no pressure block (tests/data/README: format3-ct.OOR; @DIR@ the test's folder).
@@ -1532,7 +1528,6 @@ TEST_F(CtFixture, OutOfRangeReportByteForByte) {
     want.replace("@DIR@", dir.path().toUtf8());
     EXPECT_EQ(got, want) << got.toStdString();
 }
-
 
 // The conversion report of the CT variant's one group, byte for byte (tests/data/README:
 // format3-ct.CIT; @DIR@ the test's folder, @VERSION@ the program's version).
