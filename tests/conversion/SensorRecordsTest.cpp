@@ -1546,4 +1546,35 @@ TEST_F(CtFixture, ConversionReportByteForByte) {
     EXPECT_EQ(got, want) << got.toStdString();
 }
 
+
+// The Yelka (firmware 5, "\u00D60123"): one recording a measurement; a valid recording (201) then
+// nothing recorded (52) in the next record (tests/data/README: format8-yelka.*).
+TEST_F(SensorRecordsTest, YelkaFilesByteForByte) {
+    ImageBuilder b = useRecorder(KvoYelkaNr, 5);
+    b.Exts(LoggerTypeTable[KvoYelkaNr].PCalReg, {0, 1.0L / 512, 0, 0, 0, 0});
+    useImage(b);
+    std::vector<uint8_t> d = groups({{960, 1024}});
+    const auto r = SoundFixture::recording(201);
+    d.insert(d.end(), r.begin(), r.end());
+    const auto second = groups({{992, 1024}});
+    d.insert(d.end(), second.begin(), second.end());
+    d.push_back(52);
+    writeDad(d);
+    ASSERT_TRUE(convert());
+    EXPECT_EQ(presenter->CallCount(), 0u);
+    expectFilesAsFixtures(QStringLiteral("format8-yelka."), {"DAT", "DAB"});
+}
+
+// The Kvo TarvoRF-HRT (model 26, firmware 1) with the records of format14-model23.*
+// (tests/data/README: format14-model26.*).
+TEST_F(HeartFixture, Format14OfModel26FilesByteForByte) {
+    ImageBuilder b = heartRecorder(KvoHeartRFnr, 1, 0x08, 3);
+    b.Byte(24, 24).Byte(25, 5).Byte(26, 1).Byte(27, 12).Byte(28, 1).Byte(29, 0);
+    useImage(b);
+    writeDad(join({heart(), pairRecord(), heart()}));
+    ASSERT_TRUE(convert());
+    EXPECT_EQ(ConversionResults().ConversionFormat, 14);
+    expectFilesAsFixtures(QStringLiteral("format14-model26."), {"DAT", "DAB"});
+}
+
 } // namespace
