@@ -1547,7 +1547,7 @@ TEST_F(CtFixture, ConversionReportByteForByte) {
 }
 
 
-// The Yelka (firmware 5, "\u00D60123"): one recording a measurement; a valid recording (201) then
+// The Yelka (firmware 5, "Ö0123"): one recording a measurement; a valid recording (201) then
 // nothing recorded (52) in the next record (tests/data/README: format8-yelka.*).
 TEST_F(SensorRecordsTest, YelkaFilesByteForByte) {
     ImageBuilder b = useRecorder(KvoYelkaNr, 5);
