@@ -1437,8 +1437,8 @@ TEST_F(HeartFixture, Format14EcgFilesByteForByte) {
 
 // A sonic record whose internal recording (status 101) ends after two groups 1, 2, 3, 4, 0x1B:
 // the SSD file with its header and eight samples 1, 258, 515, 772, 1, 258, 515, 772, and the
-// SFS file with its count, divisor and empty line before the same samples. @DIR@ in a fixture
-// stands for the test's folder.
+// SFS file with its count, divisor and empty line before the same samples, and the listing's
+// status line with the samples' groups. @DIR@ in a fixture stands for the test's folder.
 TEST_F(SoundFixture, SoundFilesOfACutRecordingByteForByte) {
     std::vector<uint8_t> d = groups({{960, 1024}});
     const auto cut = recording(101, 2);
@@ -1457,6 +1457,7 @@ TEST_F(SoundFixture, SoundFilesOfACutRecordingByteForByte) {
         want.replace("@DIR@", dir.path().toUtf8());
         EXPECT_EQ(got, want) << got.toStdString();
     }
+    expectFilesAsFixtures(QStringLiteral("format8-cut."), {"DAC"});
 }
 
 // The CTD at firmware 8 keeps its conductivity constants in the degree-5 set at 320 (no second
