@@ -337,7 +337,7 @@ TEST_F(CtdFixture, Format4CycleGivesTwoMeasurements) {
 TEST_F(CtdFixture, Format4FilesByteForByte) {
     writeDad(cycle());
     ASSERT_TRUE(convert());
-    expectFilesAsFixtures(QStringLiteral("format4."), {"DAT", "DAB", "BCD"});
+    expectFilesAsFixtures(QStringLiteral("format4."), {"DAT", "DAB", "BCD", "DAC"});
 }
 
 // A cycle that ended after its phase 1 leaves the conductivity word in RAM: the end of the
@@ -802,7 +802,7 @@ TEST_F(LightFixture, Format10FilesByteForByte) {
     writeDad({192, 50, 3, 192, 50, 224, 60, 204});
     ASSERT_TRUE(convert());
     EXPECT_EQ(presenter->CallCount(), 0u);
-    expectFilesAsFixtures(QStringLiteral("format10."), {"DAT", "DAB"});
+    expectFilesAsFixtures(QStringLiteral("format10."), {"DAT", "DAB", "DAC"});
 }
 
 // A first-record light count of 255 + 4 * 256 = 1279 is limited to 1023 (10230.0 lux); 500 lx
