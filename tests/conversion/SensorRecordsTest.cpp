@@ -217,7 +217,7 @@ TEST_F(CtFixture, Format3GoldenLines) {
 TEST_F(CtFixture, Format3FilesByteForByte) {
     writeDad(groups({{800, 2000}}));
     ASSERT_TRUE(convert());
-    expectFilesAsFixtures(QStringLiteral("format3-ct."), {"DAT", "DAB", "BCD"});
+    expectFilesAsFixtures(QStringLiteral("format3-ct."), {"DAT", "DAB", "BCD", "DAC"});
 }
 
 TEST_F(CtFixture, Format3UnitAndZeroing) {
@@ -591,7 +591,7 @@ TEST_F(HeartFixture, Formats13And14FilesByteForByte) {
         writeDad(join({heart(), heart()}));
         ASSERT_TRUE(convert());
         EXPECT_EQ(presenter->CallCount(), 0u);
-        expectFilesAsFixtures(QString::fromLatin1(c.Prefix), {"DAT", "DAB"});
+        expectFilesAsFixtures(QString::fromLatin1(c.Prefix), {"DAT", "DAB", "DAC"});
     }
 }
 
