@@ -1027,7 +1027,7 @@ TEST_F(SoundFixture, Format8FilesByteForByte) {
     d.push_back(0);
     writeDad(d);
     ASSERT_TRUE(convert());
-    expectFilesAsFixtures(QStringLiteral("format8."), {"DAT", "DAB"});
+    expectFilesAsFixtures(QStringLiteral("format8."), {"DAT", "DAB", "DAC"});
 }
 
 // The raw data ends inside the second recording: the SSD is closed with what came, and the
