@@ -542,13 +542,25 @@ std::vector<uint8_t> SensorRecords(const SensorCase& c, int64_t& EcgSamples) {
             Pair(d, wander(i, 1000, 2500), wander(i + 2, 1000, 2500));
         }
         break;
-    case 8:
-        // Full records whose sound processor recorded nothing ("4").
+    case 8: {
+        // Full records whose sound processor recorded nothing ("4"), in the sonic's banks of
+        // the 64K map: a bank that holds its end count is filled up to its boundary, the
+        // bytes the reader passes over there.
+        int64_t inBank = 0;
+        bool firstBank = true;
         for (int32_t i = 0; i < n; ++i) {
             Pair(d, wander(i, 600, 2000), wander(i, 500, 1500));
             d.push_back(52);
+            inBank += 4;
+            if (inBank >= (firstBank ? LoggerFirstBankSize64K[c.model] : 65533)) {
+                const int64_t boundary = firstBank ? 210 : 255;
+                d.insert(d.end(), static_cast<std::size_t>(((boundary - inBank) % 256 + 256) % 256), 0xFF);
+                inBank = 0;
+                firstBank = false;
+            }
         }
         break;
+    }
     case 10:
         Pair(d, 800, 300);
         for (int32_t i = 0; i < (n - 1) / 2; ++i)
@@ -637,9 +649,12 @@ bool RunSensor(const SensorCase& c, const QString& folder, Result& r, int64_t& E
     r.cpuSeconds = ThreadCpuSeconds() - cpu0;
     r.peakMb = (peakReset ? StatusKb("VmHWM") : StatusKb("VmRSS")) * 1024.0 / Mb;
     r.measurements = ConversionResults().MeasurementsRead;
-    if (!ok || r.measurements == 0) {
-        std::fprintf(stderr, "conversion bench: %s failed (result %d, %d boxes%s%s)\n", r.name.c_str(), ok,
-                     presenter->count, presenter->count ? ", last: " : "", qPrintable(presenter->last));
+    // Format 8's records lie in their banks: each one is read, none is taken for a recording.
+    const bool whole = c.format != 8 || r.measurements == c.measurements;
+    if (!ok || r.measurements == 0 || !whole) {
+        std::fprintf(stderr, "conversion bench: %s failed (result %d, %d boxes%s%s, %d measurements)\n",
+                     r.name.c_str(), ok, presenter->count, presenter->count ? ", last: " : "",
+                     qPrintable(presenter->last), r.measurements);
         return false;
     }
     // Every output, the sound folder's too.

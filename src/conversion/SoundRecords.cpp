@@ -107,8 +107,9 @@ public:
         const TMeasurementTimeState& t = state_.Time;
         const uint8_t version = ImageByte(MidImage, 325).value_or(0);
         ssd_->writeLine(QStringLiteral("#M0\tFilename:\t") + ssdTarget_);
+        // The conversion time as the data-file headers write theirs, not in the data lines' format.
         ssd_->writeLine(QStringLiteral("#M1\tTime of Conversion:\t") +
-                        FormatDateTime(u"ddddd tt", Now(), t.Format.Settings));
+                        FormatDateTime(u"ddddd tt", Now(), FormatSettings::System()));
         ssd_->writeLine(QStringLiteral("#M2\tRecorder number:\t") + CurrentLogger->GetSerialText());
         ssd_->writeLine(QStringLiteral("#M3\tMeasurement sequence:\t") + MidSequenceText);
         ssd_->writeLine(QStringLiteral("#M4\tMeasurement Number:\t") +

@@ -360,6 +360,9 @@ TEST(ConvertDirectoryWindow, ProductionModeConvertsTheFolderFromTheWizardsMenu) 
     ASSERT_TRUE(dir.isValid());
     ResetConnectState();
     ResetReconversionSettings();
+    // The stand-in conversion leaves the results alone: an earlier test's out-of-range counts
+    // would bring their box.
+    ResetConversionResults();
     AppPaths::setRoot(dir.path());
     Registry::setStorageFile(dir.filePath("registry.ini"));
     auto presenter = RecordingPresenter::Install();

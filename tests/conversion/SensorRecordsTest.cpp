@@ -25,6 +25,7 @@
 #include "core/LoggerType.h"
 #include "core/SequenceServices.h"
 #include "core/Statistics.h"
+#include "core/VornUtils.h"
 #include "link/Delay.h"
 #include "operations/Connect.h"
 #include "operations/MemoryImages.h"
@@ -217,7 +218,7 @@ TEST_F(CtFixture, Format3GoldenLines) {
 TEST_F(CtFixture, Format3FilesByteForByte) {
     writeDad(groups({{800, 2000}}));
     ASSERT_TRUE(convert());
-    expectFilesAsFixtures(QStringLiteral("format3-ct."), {"DAT", "DAB", "BCD"});
+    expectFilesAsFixtures(QStringLiteral("format3-ct."), {"DAT", "DAB", "BCD", "DAC"});
 }
 
 TEST_F(CtFixture, Format3UnitAndZeroing) {
@@ -337,7 +338,7 @@ TEST_F(CtdFixture, Format4CycleGivesTwoMeasurements) {
 TEST_F(CtdFixture, Format4FilesByteForByte) {
     writeDad(cycle());
     ASSERT_TRUE(convert());
-    expectFilesAsFixtures(QStringLiteral("format4."), {"DAT", "DAB", "BCD"});
+    expectFilesAsFixtures(QStringLiteral("format4."), {"DAT", "DAB", "BCD", "DAC"});
 }
 
 // A cycle that ended after its phase 1 leaves the conductivity word in RAM: the end of the
@@ -591,7 +592,7 @@ TEST_F(HeartFixture, Formats13And14FilesByteForByte) {
         writeDad(join({heart(), heart()}));
         ASSERT_TRUE(convert());
         EXPECT_EQ(presenter->CallCount(), 0u);
-        expectFilesAsFixtures(QString::fromLatin1(c.Prefix), {"DAT", "DAB"});
+        expectFilesAsFixtures(QString::fromLatin1(c.Prefix), {"DAT", "DAB", "DAC"});
     }
 }
 
@@ -802,7 +803,7 @@ TEST_F(LightFixture, Format10FilesByteForByte) {
     writeDad({192, 50, 3, 192, 50, 224, 60, 204});
     ASSERT_TRUE(convert());
     EXPECT_EQ(presenter->CallCount(), 0u);
-    expectFilesAsFixtures(QStringLiteral("format10."), {"DAT", "DAB"});
+    expectFilesAsFixtures(QStringLiteral("format10."), {"DAT", "DAB", "DAC"});
 }
 
 // A first-record light count of 255 + 4 * 256 = 1279 is limited to 1023 (10230.0 lux); 500 lx
@@ -1052,7 +1053,7 @@ TEST_F(SoundFixture, Format8FilesByteForByte) {
     d.push_back(0);
     writeDad(d);
     ASSERT_TRUE(convert());
-    expectFilesAsFixtures(QStringLiteral("format8."), {"DAT", "DAB"});
+    expectFilesAsFixtures(QStringLiteral("format8."), {"DAT", "DAB", "DAC"});
 }
 
 // The raw data ends inside the second recording: the SSD is closed with what came, and the
@@ -1238,9 +1239,14 @@ TEST_F(SensorRecordsTest, SimulatedCtdRoundTrip) {
     // second bank of the old map. The logic CTD's 3000 bytes: 81 runs of four cycles and their
     // flag byte (4 x 9 + 1 = 37 bytes), 2997 bytes, 648 measurements.
     const Case cases[] = {{"new map, pending conductivity", KvoCTDNr, 14, 3000, true, 1},
+                          {"firmware 8, the degree-5 constants", KvoCTDNr, 8, 3000, true, 1},
                           {"old map past bank 1", KvoCTDNr, 9, 45003, false, 2},
                           {"logic CTD, old map", KvoLogicCTDNr, 3, 3000, false, 1},
-                          {"logic CTD, 64K map", KvoLogicCTDNr, 6, 3000, false, 1}};
+                          {"logic CTD, 64K map", KvoLogicCTDNr, 6, 3000, false, 1},
+                          // Banks of 32036 then 32767 bytes: past two bank ends; of 64804 then
+                          // 65535: past the first.
+                          {"logic CTD past bank 2, old map", KvoLogicCTDNr, 3, 70000, false, 3},
+                          {"logic CTD past bank 1, 64K map", KvoLogicCTDNr, 6, 66000, false, 2}};
     const recsim::Calibration& cal = recsim::BrivoCalibration();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -1258,8 +1264,9 @@ TEST_F(SensorRecordsTest, SimulatedCtdRoundTrip) {
         recsim::ApplyVariant(s, variant);
         const std::vector<recsim::PhysicalValue> values = recsim::CalibratedValues(o);
         ASSERT_FALSE(values.empty());
-        if (c.Model == KvoLogicCTDNr)
+        if (c.Model == KvoLogicCTDNr && c.Bytes == 3000) {
             ASSERT_EQ(values.size(), 648u);
+        }
         CurrentLogger->SetLoggerType(c.Model);
         CurrentLogger->Firmware = s.firmware;
         CurrentLogger->SetSerialNumber(123);
@@ -1371,6 +1378,230 @@ TEST_F(SensorRecordsTest, ArbitraryBytesEndCleanly) {
     }
     // Bytes are bytes: each of these files holds whole records, and every conversion finishes.
     EXPECT_EQ(converted, static_cast<int>(std::size(cases)) * 3);
+}
+
+// --- Whole files of the other formats, byte for byte -----------------------------------------
+// Each against a fixture made by hand (tests/data/README: format12.*, format12-ct.*, format18.*,
+// format19.*, format14-burst.*, format8-cut.*).
+
+// The Moorlin LC: the group 232, 88, 35 gives B = 88 + 2 * 256 = 600 -> -100 + 600 / 2 = 200.00
+// first, then A = 232 + 3 * 256 = 1000 -> 400.00.
+TEST_F(SensorRecordsTest, Format19FilesByteForByte) {
+    ImageBuilder b = useRecorder(MoorlinLCnr, 1);
+    b.Exts(LoggerTypeTable[MoorlinLCnr].PCalReg, {-100, 0.5L, 0});
+    useImage(b);
+    writeDad({232, 88, 35});
+    ASSERT_TRUE(convert());
+    EXPECT_EQ(presenter->CallCount(), 0u);
+    expectFilesAsFixtures(QStringLiteral("format19."), {"DAT", "DAB", "DAC"});
+}
+
+// The Moorlin CTD at firmware 6 (plain words), the circuit correction off, reference pressure
+// 0: Ti 800 and T 800 -> -10 + 800 / 32 = 15.00 °C; C 2000 -> 11.664 + 2000 / 64 = 42.914
+// mS/cm at Ti 15 °C and 0 dbar: salinity 35.000; Ref 9200 -> 9200 - 9118 = 82, corrected
+// 2000 - 82 = 1918; P 500 with zero pressure constants -> 0.000 bar. The CT variant's record
+// lacks P.
+TEST_F(SensorRecordsTest, Format12FilesByteForByte) {
+    struct Case {
+        const char* Prefix;
+        uint8_t Variant;
+        std::vector<int> Words; // Ti, T, C, Ref, P
+        std::initializer_list<const char*> Files;
+    };
+    const Case cases[] = {
+        {"format12.", 0, {800, 800, 2000, 9200, 500}, {"DAT", "DAB", "BCD", "DAC"}},
+        {"format12-ct.", 3, {800, 800, 2000, 9200}, {"DAT", "DAB", "BCD"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Prefix);
+        ImageBuilder b = useRecorder(MoorlinCTDnr, 6);
+        b.Byte(24, 24).Byte(25, 5).Byte(26, 1).Byte(27, 12).Byte(28, 1).Byte(29, 0);
+        b.Exts(770, {-10.0L, 0.03125L, 0, 0, 0, 0});
+        b.Exts(530, {11.664L, 1.0L / 64, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
+        useImage(b);
+        if (c.Variant != 0)
+            useTVariant(c.Variant);
+        NoCondTempCorrection = true;
+        CtReferencePressure = 0;
+        std::vector<uint8_t> d;
+        for (const int w : c.Words) {
+            d.push_back(static_cast<uint8_t>(w & 255));
+            d.push_back(static_cast<uint8_t>(w >> 8));
+        }
+        writeDad(d);
+        ASSERT_TRUE(convert());
+        EXPECT_EQ(presenter->CallCount(), 0u);
+        expectFilesAsFixtures(QString::fromLatin1(c.Prefix), c.Files);
+        TearDown();
+        SetUp();
+    }
+}
+
+// The Fumaro: the record 0..15 holds the words 256, 770, 1284, 1798, 2312, 2826, 3340, 3854.
+TEST_F(SensorRecordsTest, Format18FilesByteForByte) {
+    ImageBuilder b = useRecorder(PTFumaroNr, 1);
+    b.Byte(24, 24).Byte(25, 5).Byte(26, 1).Byte(27, 12).Byte(28, 1).Byte(29, 0);
+    useImage(b);
+    std::vector<uint8_t> d;
+    for (int i = 0; i < 16; ++i)
+        d.push_back(static_cast<uint8_t>(i));
+    writeDad(d);
+    ASSERT_TRUE(convert());
+    expectFilesAsFixtures(QStringLiteral("format18."), {"DAT", "DAB"});
+}
+
+// A heart record, a pair, then a burst cut after two groups 1, 2, 3, 4, 0: eight samples in
+// the order 4, 3, 2, 1, 4, 3, 2, 1 in both ECG files.
+TEST_F(HeartFixture, Format14EcgFilesByteForByte) {
+    ImageBuilder b = heartRecorder(KvoBrivoHRTnr, 2, 0x18, 3);
+    b.Byte(24, 24).Byte(25, 5).Byte(26, 1).Byte(27, 12).Byte(28, 1).Byte(29, 0);
+    useImage(b);
+    writeDad(join({heart(), pairRecord(), burst(2)}));
+    ASSERT_TRUE(convert());
+    expectFilesAsFixtures(QStringLiteral("format14-burst."), {"HAT", "HAS", "DAC"});
+}
+
+// A sonic record whose internal recording (status 101) ends after two groups 1, 2, 3, 4, 0x1B:
+// the SSD file with its header and eight samples 1, 258, 515, 772, 1, 258, 515, 772, and the
+// SFS file with its count, divisor and empty line before the same samples, and the listing's
+// status line with the samples' groups. @DIR@ in a fixture stands for the test's folder.
+TEST_F(SoundFixture, SoundFilesOfACutRecordingByteForByte) {
+    std::vector<uint8_t> d = groups({{960, 1024}});
+    const auto cut = recording(101, 2);
+    d.insert(d.end(), cut.begin(), cut.end());
+    writeDad(d);
+    ASSERT_TRUE(convert());
+    struct File {
+        const char* Name;
+        const char* Fixture;
+    };
+    for (const File& f : {File{"1_3M0123.SSD", "format8-cut.SSD"}, File{"1_1_1_3M0123.SFS", "format8-cut.SFS"}}) {
+        SCOPED_TRACE(f.Fixture);
+        const QByteArray got = ReadFileBytes(QDir(ssdFolder()).filePath(QString::fromLatin1(f.Name)));
+        QByteArray want = ReadFileBytes(QStringLiteral(PANTRELL_TEST_DATA "/") + QString::fromLatin1(f.Fixture));
+        ASSERT_FALSE(want.startsWith("<missing"));
+        want.replace("@DIR@", dir.path().toUtf8());
+        EXPECT_EQ(got, want) << got.toStdString();
+    }
+    expectFilesAsFixtures(QStringLiteral("format8-cut."), {"DAC"});
+}
+
+// The CTD at firmware 8 keeps its conductivity constants in the degree-5 set at 320 (no second
+// set at 530): the CT variant's group 32, 208, 115 gives the same files as at firmware 9
+// (tests/data/README: format3-ct.*).
+TEST_F(SensorRecordsTest, Format3AtFirmware8FilesByteForByte) {
+    ImageBuilder b = useRecorder(KvoCTDNr, 8);
+    b.Exts(320, {11.664L, 1.0L / 64, 0, 0, 0, 0});
+    useImage(b);
+    useTVariant(3);
+    NoCondTempCorrection = true;
+    CtReferencePressure = 0;
+    writeDad(groups({{800, 2000}}));
+    ASSERT_TRUE(convert());
+    EXPECT_EQ(ConversionResults().ConversionFormat, 3);
+    expectFilesAsFixtures(QStringLiteral("format3-ct."), {"DAT", "DAB", "BCD"});
+}
+
+// The sonic below firmware 9: at 7 one recording a measurement, so the second record's group
+// follows the first recording directly; at 8 a channel-flag byte (37) in place of recordings,
+// written as its number. Both keep the three channel lines (tests/data/README: format8-fw7.*,
+// format8-fw8.*).
+TEST_F(SoundFixture, EarlierFirmwaresFilesByteForByte) {
+    struct Case {
+        uint8_t Firmware;
+        std::vector<uint8_t> Dad;
+        const char* Prefix;
+    };
+    std::vector<uint8_t> fw7 = record({101});
+    const auto second = groups({{992, 1024}});
+    fw7.insert(fw7.end(), second.begin(), second.end());
+    fw7.push_back(52);
+    std::vector<uint8_t> fw8 = groups({{960, 1024}});
+    fw8.push_back(37);
+    for (const Case& c : {Case{7, fw7, "format8-fw7."}, Case{8, fw8, "format8-fw8."}}) {
+        SCOPED_TRACE(c.Prefix);
+        ImageBuilder b = useRecorder(KvoSonicNr, c.Firmware);
+        b.Exts(LoggerTypeTable[KvoSonicNr].PCalReg, {0, 1.0L / 512, 0, 0, 0, 0});
+        useImage(b);
+        writeDad(c.Dad);
+        ASSERT_TRUE(convert());
+        EXPECT_EQ(presenter->CallCount(), 0u);
+        expectFilesAsFixtures(QString::fromLatin1(c.Prefix), {"DAT", "DAB"});
+    }
+}
+
+// The Kvo Tarvo-HRT from firmware 5 converts as format 14: interval 1 active (0x08) with N = 3
+// gives heart record, pair (T1 = Y = 992 -> 21.00 first, then T2 = X = 960 -> 20.00, heart
+// rate and quality index missing), heart record (tests/data/README: format14-model23.*).
+TEST_F(HeartFixture, Format14OfModel23FilesByteForByte) {
+    ImageBuilder b = heartRecorder(KvoHeartNr, 5, 0x08, 3);
+    b.Byte(24, 24).Byte(25, 5).Byte(26, 1).Byte(27, 12).Byte(28, 1).Byte(29, 0);
+    useImage(b);
+    writeDad(join({heart(), pairRecord(), heart()}));
+    ASSERT_TRUE(convert());
+    EXPECT_EQ(ConversionResults().ConversionFormat, 14);
+    expectFilesAsFixtures(QStringLiteral("format14-model23."), {"DAT", "DAB"});
+}
+
+// The CT variant with a second group whose conductivity count 4095 is above the full-scale
+// limit: one "Conduc" DV line in the salinity's report, and the summary with its conductivity
+// block and no pressure block (tests/data/README: format3-ct.OOR; @DIR@ the test's folder).
+TEST_F(CtFixture, OutOfRangeReportByteForByte) {
+    writeDad(groups({{800, 2000}, {800, 4095}}));
+    ASSERT_TRUE(convert());
+    const QByteArray got = ReadFileBytes(path(QStringLiteral("OOR")));
+    QByteArray want = ReadFileBytes(QStringLiteral(PANTRELL_TEST_DATA "/format3-ct.OOR"));
+    ASSERT_FALSE(want.startsWith("<missing"));
+    want.replace("@DIR@", dir.path().toUtf8());
+    EXPECT_EQ(got, want) << got.toStdString();
+}
+
+// The conversion report of the CT variant's one group, byte for byte (tests/data/README:
+// format3-ct.CIT; @DIR@ the test's folder, @VERSION@ the program's version).
+TEST_F(CtFixture, ConversionReportByteForByte) {
+    writeDad(groups({{800, 2000}}));
+    TConvertDataArgs args;
+    args.MeasurementFileName = path(QStringLiteral("MID"));
+    oor = TConversionOorRecords{};
+    ASSERT_TRUE(ConvertData(args, oor));
+    ASSERT_TRUE(CreateConversionReport(path(QStringLiteral("DAT")), args, oor));
+    const QByteArray got = ReadFileBytes(path(QStringLiteral("CIT")));
+    QByteArray want = ReadFileBytes(QStringLiteral(PANTRELL_TEST_DATA "/format3-ct.CIT"));
+    ASSERT_FALSE(want.startsWith("<missing"));
+    want.replace("@DIR@", dir.path().toUtf8());
+    want.replace("@VERSION@", GetFileVersionText().toUtf8());
+    EXPECT_EQ(got, want) << got.toStdString();
+}
+
+
+// The Yelka (firmware 5, "Ö0123"): one recording a measurement; a valid recording (201) then
+// nothing recorded (52) in the next record (tests/data/README: format8-yelka.*).
+TEST_F(SensorRecordsTest, YelkaFilesByteForByte) {
+    ImageBuilder b = useRecorder(KvoYelkaNr, 5);
+    b.Exts(LoggerTypeTable[KvoYelkaNr].PCalReg, {0, 1.0L / 512, 0, 0, 0, 0});
+    useImage(b);
+    std::vector<uint8_t> d = groups({{960, 1024}});
+    const auto r = SoundFixture::recording(201);
+    d.insert(d.end(), r.begin(), r.end());
+    const auto second = groups({{992, 1024}});
+    d.insert(d.end(), second.begin(), second.end());
+    d.push_back(52);
+    writeDad(d);
+    ASSERT_TRUE(convert());
+    EXPECT_EQ(presenter->CallCount(), 0u);
+    expectFilesAsFixtures(QStringLiteral("format8-yelka."), {"DAT", "DAB"});
+}
+
+// The Kvo TarvoRF-HRT (model 26, firmware 1) with the records of format14-model23.*
+// (tests/data/README: format14-model26.*).
+TEST_F(HeartFixture, Format14OfModel26FilesByteForByte) {
+    ImageBuilder b = heartRecorder(KvoHeartRFnr, 1, 0x08, 3);
+    b.Byte(24, 24).Byte(25, 5).Byte(26, 1).Byte(27, 12).Byte(28, 1).Byte(29, 0);
+    useImage(b);
+    writeDad(join({heart(), pairRecord(), heart()}));
+    ASSERT_TRUE(convert());
+    EXPECT_EQ(ConversionResults().ConversionFormat, 14);
+    expectFilesAsFixtures(QStringLiteral("format14-model26."), {"DAT", "DAB"});
 }
 
 } // namespace

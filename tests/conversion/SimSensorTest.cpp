@@ -255,8 +255,9 @@ TEST_F(SimSensorTest, HeartRateRecordersGiveBackRatesAndBursts) {
         ASSERT_EQ(known.values.size(), recsim::CalibratedValues(o).size());
         ASSERT_EQ(known.bytes, s.memory);
         // 3000 bytes: with N = 3 the first record, then (pair, burst, heart) units of 756 bytes.
-        if (c.N == 3)
+        if (c.N == 3) {
             ASSERT_EQ(known.bursts.size(), 3u);
+        }
         UseRecorder(s);
         ASSERT_TRUE(RawFileBuilder::WriteBytes(Path(QStringLiteral("DAD")), s.memory));
         TConvertDataArgs args;
@@ -314,13 +315,16 @@ TEST_F(SimSensorTest, HeartRateRecordersGiveBackRatesAndBursts) {
 // column's count of valid (1) and invalid (-10) recordings, and every recording's samples in
 // its .SFS file (after its count, divisor and empty line) and in order in the measurement's
 // .SSD. Tolerances as the model-2 round trip: half a code step plus half the last decimal.
+// The sonic's firmware 8 writes its channel-flag byte in the sound column and makes no sound
+// files.
 TEST_F(SimSensorTest, SoundRecordersGiveBackValuesAndRecordings) {
     struct Case {
         int Model;
         uint8_t Firmware;
         int PerMeasurement;
     };
-    const Case cases[] = {{13, 9, 4}, {13, 7, 1}, {21, 1, 1}};
+    // Firmware 8 first: the folder the others make stays absent until then.
+    const Case cases[] = {{13, 8, 0}, {13, 9, 4}, {13, 7, 1}, {21, 1, 1}};
     const recsim::Calibration& cal = recsim::BrivoCalibration();
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << "model " << c.Model << " firmware " << int(c.Firmware));
@@ -364,6 +368,9 @@ TEST_F(SimSensorTest, SoundRecordersGiveBackValuesAndRecordings) {
             ASSERT_EQ(f[4], QString::number(*v.sound)) << "measurement " << v.number;
         }
         const QString folder = dir.filePath(QStringLiteral("0123/SSD/"));
+        if (c.PerMeasurement == 0) {
+            EXPECT_FALSE(QFileInfo::exists(folder));
+        }
         const QString base = QFileInfo(Path(QStringLiteral("DAT"))).completeBaseName();
         std::map<int32_t, std::vector<int>> ssdSamples;
         for (const recsim::SoundRecordingKnown& k : known.recordings) {
@@ -398,57 +405,138 @@ TEST_F(SimSensorTest, SoundRecordersGiveBackValuesAndRecordings) {
     }
 }
 
-// The Moorlin CTD (firmware 6, plain words): temperature and pressure through the model-2
-// calibration, the salinity back at the recorder's inner temperature and the fixed reference
-// pressure (0), each within half its code step plus half the last decimal; the raw words in
-// the .DAB exactly (T, P, C, Ti, the reference word).
+// The Moorlin CTD: temperature and pressure through the model-2 calibration, the salinity back
+// at the recorder's inner temperature and the fixed reference pressure (0), each within half
+// its code step plus half the last decimal; the raw words in the .DAB exactly (T, P, C, Ti, the
+// reference word). From firmware 6 the words are plain, below it offset with bit 15 inverted;
+// the temperature-and-conductivity variant (register 1 = 64) keeps no pressure.
 TEST_F(SimSensorTest, MoorlinCtdGivesBackSalinity) {
     const recsim::Calibration& cal = recsim::BrivoCalibration();
-    SalUnitSetting = {0, 3};
-    recsim::PresetOptions o;
-    o.model = 25;
-    o.calibrated = true;
-    o.firmware = 6;
-    o.serial = 123;
-    o.seed = 4;
-    const recsim::RecorderState s = recsim::MakeRecorder(recsim::Preset::Measuring, o);
-    const std::vector<PhysicalValue> values = recsim::CalibratedValues(o);
-    ASSERT_EQ(values.size(), 300u); // 3000 bytes of 10-byte records
-    UseRecorder(s);
-    ASSERT_TRUE(RawFileBuilder::WriteBytes(Path(QStringLiteral("DAD")), s.memory));
-    TConvertDataArgs args;
-    args.MeasurementFileName = Path(QStringLiteral("MID"));
-    TConversionOorRecords oor;
-    ASSERT_TRUE(ConvertData(args, oor));
-    for (const auto& box : presenter->Calls())
-        ADD_FAILURE() << "box: " << box.Text.toStdString();
-    EXPECT_EQ(ConversionResults().ConversionFormat, 12);
-    const std::vector<QStringList> dat = DataRows(QStringLiteral("DAT"));
-    const std::vector<QStringList> dab = DataRows(QStringLiteral("DAB"));
-    ASSERT_EQ(dat.size(), values.size());
-    ASSERT_EQ(dab.size(), values.size());
-    EXPECT_EQ(dat[0][1], QStringLiteral("01.10.23 08:01:00"));
-    for (std::size_t i = 0; i < values.size(); ++i) {
-        const PhysicalValue& v = values[i];
-        const QStringList& f = dat[i];
-        ASSERT_EQ(f.size(), 5) << f.join(u'|').toStdString();
-        ASSERT_EQ(f[0].toInt(), v.number);
-        const long double tRead = cal.Celsius(cal.TemperatureCode(v.celsius));
-        ASSERT_LE(std::fabs(f[2].toDouble() - v.celsius),
-                  static_cast<double>(cal.TemperatureHalfStep(v.celsius)) + 0.005 + 1e-9)
-            << "measurement " << v.number;
-        ASSERT_LE(std::fabs(f[3].toDouble() - *v.bar),
-                  static_cast<double>(cal.PressureHalfStep(*v.bar, tRead)) + 0.0005 + 1e-9)
-            << "measurement " << v.number;
-        const uint16_t ti = recsim::MoorlinInnerCode(*v.innerCelsius);
-        const auto c = static_cast<uint16_t>(std::lround(*v.conductivity / static_cast<double>(recsim::kCondPerCode)));
-        const long double half = recsim::SalinityHalfStep(c, recsim::MoorlinInnerCelsius(ti), 0);
-        ASSERT_LE(std::fabs(f[4].toDouble() - *v.salinity), static_cast<double>(half) + 0.0005 + 1e-6)
-            << "measurement " << v.number << ": " << f[4].toStdString() << " for " << *v.salinity;
-        const QStringList raw = dab[i].mid(2);
-        ASSERT_EQ(raw, (QStringList{QString::number(cal.TemperatureCode(v.celsius)),
-                                    QString::number(cal.PressureCode(*v.bar, tRead)), QString::number(c),
-                                    QString::number(ti), QStringLiteral("9200")}))
-            << "measurement " << v.number;
+    struct Case {
+        uint8_t Firmware;
+        bool CtVariant;
+        std::size_t Measurements; // of 3000 bytes
+    };
+    for (const Case& c : {Case{6, false, 300}, Case{5, false, 300}, Case{6, true, 375}, Case{4, true, 375}}) {
+        SCOPED_TRACE(::testing::Message() << "firmware " << int(c.Firmware) << (c.CtVariant ? " CT" : ""));
+        SalUnitSetting = {0, 3};
+        recsim::PresetOptions o;
+        o.model = 25;
+        o.calibrated = true;
+        o.firmware = c.Firmware;
+        o.conductivityVariant = c.CtVariant;
+        o.serial = 123;
+        o.seed = 4;
+        const recsim::RecorderState s = recsim::MakeRecorder(recsim::Preset::Measuring, o);
+        const std::vector<PhysicalValue> values = recsim::CalibratedValues(o);
+        ASSERT_EQ(values.size(), c.Measurements);
+        UseRecorder(s);
+        ApplyRidSubType(s.rid);
+        ASSERT_EQ(CurrentLogger->ConnectedTVariant, c.CtVariant);
+        ASSERT_TRUE(RawFileBuilder::WriteBytes(Path(QStringLiteral("DAD")), s.memory));
+        TConvertDataArgs args;
+        args.MeasurementFileName = Path(QStringLiteral("MID"));
+        TConversionOorRecords oor;
+        ASSERT_TRUE(ConvertData(args, oor));
+        for (const auto& box : presenter->Calls())
+            ADD_FAILURE() << "box: " << box.Text.toStdString();
+        EXPECT_EQ(ConversionResults().ConversionFormat, 12);
+        const std::vector<QStringList> dat = DataRows(QStringLiteral("DAT"));
+        const std::vector<QStringList> dab = DataRows(QStringLiteral("DAB"));
+        ASSERT_EQ(dat.size(), values.size());
+        ASSERT_EQ(dab.size(), values.size());
+        EXPECT_EQ(dat[0][1], QStringLiteral("01.10.23 08:01:00"));
+        for (std::size_t i = 0; i < values.size(); ++i) {
+            const PhysicalValue& v = values[i];
+            const QStringList& f = dat[i];
+            ASSERT_EQ(f.size(), c.CtVariant ? 4 : 5) << f.join(u'|').toStdString();
+            ASSERT_EQ(f[0].toInt(), v.number);
+            const long double tRead = cal.Celsius(cal.TemperatureCode(v.celsius));
+            ASSERT_LE(std::fabs(f[2].toDouble() - v.celsius),
+                      static_cast<double>(cal.TemperatureHalfStep(v.celsius)) + 0.005 + 1e-9)
+                << "measurement " << v.number;
+            ASSERT_EQ(v.bar.has_value(), !c.CtVariant);
+            if (!c.CtVariant) {
+                ASSERT_LE(std::fabs(f[3].toDouble() - *v.bar),
+                          static_cast<double>(cal.PressureHalfStep(*v.bar, tRead)) + 0.0005 + 1e-9)
+                    << "measurement " << v.number;
+            }
+            const uint16_t ti = recsim::MoorlinInnerCode(*v.innerCelsius);
+            const auto code =
+                static_cast<uint16_t>(std::lround(*v.conductivity / static_cast<double>(recsim::kCondPerCode)));
+            const long double half = recsim::SalinityHalfStep(code, recsim::MoorlinInnerCelsius(ti), 0);
+            ASSERT_LE(std::fabs(f.last().toDouble() - *v.salinity), static_cast<double>(half) + 0.0005 + 1e-6)
+                << "measurement " << v.number << ": " << f.last().toStdString() << " for " << *v.salinity;
+            QStringList raw{QString::number(cal.TemperatureCode(v.celsius))};
+            if (!c.CtVariant)
+                raw << QString::number(cal.PressureCode(*v.bar, tRead));
+            raw << QString::number(code) << QString::number(ti) << QStringLiteral("9200");
+            ASSERT_EQ(dab[i].mid(2), raw) << "measurement " << v.number;
+        }
+        TearDown();
+        SetUp();
+    }
+}
+
+// The CTD as its temperature-and-conductivity variant (register 1 = 64): one group (T, C) a
+// measurement, the salinity back at the reference pressure 0 within half its code step plus
+// half the last decimal, the raw codes in the .DAB exactly; in the old map past its first bank
+// too.
+TEST_F(SimSensorTest, CtdVariantGivesBackSalinity) {
+    const recsim::Calibration& cal = recsim::BrivoCalibration();
+    struct Case {
+        uint8_t Firmware;
+        uint32_t Bytes;
+    };
+    for (const Case& c : {Case{9, 3000}, Case{9, 45003}, Case{14, 3000}}) {
+        SCOPED_TRACE(::testing::Message() << "firmware " << int(c.Firmware) << ", " << c.Bytes << " bytes");
+        SalUnitSetting = {0, 3};
+        CtReferencePressure = 0;
+        recsim::PresetOptions o;
+        o.model = 6;
+        o.calibrated = true;
+        o.firmware = c.Firmware;
+        o.conductivityVariant = true;
+        o.memoryBytes = c.Bytes;
+        o.serial = 123;
+        o.seed = 6;
+        const recsim::RecorderState s = recsim::MakeRecorder(recsim::Preset::Measuring, o);
+        const std::vector<PhysicalValue> values = recsim::CalibratedValues(o);
+        ASSERT_GE(values.size(), c.Bytes / 3 - 2);
+        UseRecorder(s);
+        ApplyRidSubType(s.rid);
+        ASSERT_EQ(VariantIndex, 3);
+        ASSERT_TRUE(RawFileBuilder::WriteBytes(Path(QStringLiteral("DAD")), s.memory));
+        TConvertDataArgs args;
+        args.MeasurementFileName = Path(QStringLiteral("MID"));
+        TConversionOorRecords oor;
+        ASSERT_TRUE(ConvertData(args, oor));
+        for (const auto& box : presenter->Calls())
+            ADD_FAILURE() << "box: " << box.Text.toStdString();
+        EXPECT_EQ(ConversionResults().ConversionFormat, 3);
+        const std::vector<QStringList> dat = DataRows(QStringLiteral("DAT"));
+        const std::vector<QStringList> dab = DataRows(QStringLiteral("DAB"));
+        ASSERT_EQ(dat.size(), values.size());
+        ASSERT_EQ(dab.size(), values.size());
+        for (std::size_t i = 0; i < values.size(); ++i) {
+            const PhysicalValue& v = values[i];
+            const QStringList& f = dat[i];
+            ASSERT_EQ(f.size(), 4) << f.join(u'|').toStdString();
+            ASSERT_EQ(f[0].toInt(), v.number);
+            ASSERT_FALSE(v.bar.has_value());
+            const uint16_t t = cal.TemperatureCode(v.celsius);
+            ASSERT_LE(std::fabs(f[2].toDouble() - v.celsius),
+                      static_cast<double>(cal.TemperatureHalfStep(v.celsius)) + 0.005 + 1e-9)
+                << "measurement " << v.number;
+            const auto code =
+                static_cast<uint16_t>(std::lround(*v.conductivity / static_cast<double>(recsim::kCondPerCode)));
+            const long double half = recsim::SalinityHalfStep(code, cal.Celsius(t), 0);
+            ASSERT_LE(std::fabs(f[3].toDouble() - *v.salinity), static_cast<double>(half) + 0.0005 + 1e-6)
+                << "measurement " << v.number << ": " << f[3].toStdString() << " for " << *v.salinity;
+            ASSERT_EQ(dab[i].mid(2), (QStringList{QString::number(t), QString::number(code)}))
+                << "measurement " << v.number;
+        }
+        TearDown();
+        SetUp();
     }
 }

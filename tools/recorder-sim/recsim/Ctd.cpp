@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
+#include <span>
 #include <stdexcept>
 #include <string>
 
@@ -162,11 +164,31 @@ std::array<uint8_t, 3> conductivityGroup(uint16_t c, uint16_t c2) {
 
 CalibratedMemory GenerateCtdMemory(int firmware, uint32_t byteCount, uint64_t seed,
                                    std::vector<PhysicalValue>* values,
-                                   std::optional<uint16_t> pendingConductivity) {
+                                   std::optional<uint16_t> pendingConductivity, bool ctVariant) {
     const ModelFacts* facts = FindModel(6);
     const Calibration& cal = BrivoCalibration();
     CastRun cast(seed);
     int32_t number = 0;
+    if (ctVariant) {
+        // One group (T, C) a measurement; the salinity at the reference pressure 0.
+        std::vector<PhysicalValue> known;
+        auto next = [&]() -> std::array<uint8_t, 3> {
+            double celsius = 0, bar = 0, salinity = 0;
+            cast.Next(celsius, bar, salinity);
+            const uint16_t t = cal.TemperatureCode(celsius);
+            const uint16_t c = ConductivityCode(ConductivityOf(salinity, cal.Celsius(t), 0));
+            PhysicalValue v{++number, celsius, std::nullopt, salinity, static_cast<double>(c * kCondPerCode)};
+            known.push_back(v);
+            return PackCountPair({t, c});
+        };
+        CalibratedMemory m;
+        m.bytes = LayRecords(BankLayoutFor(*facts, firmware), byteCount, next, m.records);
+        known.resize(m.records);
+        m.measurements = static_cast<int32_t>(known.size());
+        if (values)
+            *values = std::move(known);
+        return m;
+    }
     using Coded = CodedCtd;
     auto measure = [&]() { return measureCtd(cast, number); };
 
@@ -214,30 +236,49 @@ CalibratedMemory GenerateCtdMemory(int firmware, uint32_t byteCount, uint64_t se
 
 CalibratedMemory GenerateLogicCtdMemory(int firmware, uint32_t byteCount, uint64_t seed,
                                         std::vector<PhysicalValue>* values) {
+    // Bank k ends at the layout's boundary k. The recorder writes a group (with the flag byte
+    // before it, where one is due) while fewer than the bank's last two bytes are used; the
+    // bytes left up to the boundary are its bank-end bytes, none when the last group reached it.
     const BankLayout layout = BankLayoutFor(*FindModel(10), firmware);
-    if (!layout.boundaries.empty() && byteCount > layout.boundaries.front() - layout.EndBytes(0))
-        throw std::invalid_argument("the logic CTD's calibrated memory keeps to its first bank (" +
-                                    std::to_string(layout.boundaries.front() - layout.EndBytes(0)) +
-                                    " bytes)");
     CastRun cast(seed);
     int32_t number = 0;
     CalibratedMemory m;
     std::vector<PhysicalValue> known;
+    std::size_t bank = 0;
+    auto bankEnd = [&]() -> int64_t {
+        return bank < layout.boundaries.size() ? layout.boundaries[bank] : INT64_MAX;
+    };
+    auto put = [&](std::vector<uint8_t>& bytes, std::initializer_list<std::span<const uint8_t>> unit) {
+        if (static_cast<int64_t>(bytes.size()) >= bankEnd() - 2) {
+            bytes.resize(static_cast<std::size_t>(bankEnd()), kBankEndValue);
+            ++bank;
+        }
+        for (const auto part : unit)
+            bytes.insert(bytes.end(), part.begin(), part.end());
+    };
     // Cycle k: (T1, P1), a flag byte with all eight channels before every fourth cycle's second
     // group, (T2, P2), the conductivity group; eight channel slots a flag byte, a cycle taking
     // three of them, the first before any flag byte.
     for (int k = 0;; ++k) {
-        const std::size_t size = 9 + (k % 4 == 0 ? 1 : 0);
-        if (m.bytes.size() + size > byteCount)
-            break;
         const CodedCtd a = measureCtd(cast, number);
         const CodedCtd b = measureCtd(cast, number);
+        std::vector<uint8_t> bytes = m.bytes;
+        const std::size_t bankBefore = bank;
         const auto first = PackCountPair({a.t, a.p});
-        m.bytes.insert(m.bytes.end(), first.begin(), first.end());
+        const auto second = PackCountPair({b.t, b.p});
+        const auto third = conductivityGroup(a.c, b.c);
+        const uint8_t flag[1] = {0xFF};
+        put(bytes, {first});
         if (k % 4 == 0)
-            m.bytes.push_back(0xFF);
-        for (const auto& g : {PackCountPair({b.t, b.p}), conductivityGroup(a.c, b.c)})
-            m.bytes.insert(m.bytes.end(), g.begin(), g.end());
+            put(bytes, {flag, second});
+        else
+            put(bytes, {second});
+        put(bytes, {third});
+        if (bytes.size() > byteCount) {
+            bank = bankBefore;
+            break;
+        }
+        m.bytes = std::move(bytes);
         known.push_back(a.value);
         known.push_back(b.value);
         ++m.records;
@@ -285,12 +326,19 @@ void WriteMoorlinCtdCalibration(std::span<uint8_t> rid) {
             rid[24 + i] = start[i];
 }
 
-CalibratedMemory GenerateMoorlinCtdMemory(uint32_t byteCount, uint64_t seed, std::vector<PhysicalValue>* values) {
+CalibratedMemory GenerateMoorlinCtdMemory(uint32_t byteCount, uint64_t seed, std::vector<PhysicalValue>* values,
+                                          int firmware, bool ctVariant) {
     const Calibration& cal = BrivoCalibration();
     CastRun cast(seed);
     CalibratedMemory m;
     std::vector<PhysicalValue> known;
-    while (m.bytes.size() + 10 <= byteCount) {
+    const std::size_t recordBytes = ctVariant ? 8 : 10;
+    // Below firmware 6 a word is kept as code + zero offset with bit 15 inverted.
+    const bool plain = firmware >= 6;
+    auto stored = [plain](uint16_t code, uint16_t zero) {
+        return plain ? code : static_cast<uint16_t>((code + zero) ^ 0x8000);
+    };
+    while (m.bytes.size() + recordBytes <= byteCount) {
         double celsius = 0, bar = 0, salinity = 0;
         cast.Next(celsius, bar, salinity);
         // The housing lags the water by half a degree; to the hundredth.
@@ -300,12 +348,15 @@ CalibratedMemory GenerateMoorlinCtdMemory(uint32_t byteCount, uint64_t seed, std
         const uint16_t ti = MoorlinInnerCode(inner);
         // Salinity at the recorder's inner temperature and the fixed reference pressure (0).
         const uint16_t c = ConductivityCode(ConductivityOf(salinity, MoorlinInnerCelsius(ti), 0));
-        for (const uint16_t w : {ti, t, c, uint16_t{9200}, p}) {
-            m.bytes.push_back(static_cast<uint8_t>(w & 0xFF));
-            m.bytes.push_back(static_cast<uint8_t>(w >> 8));
+        const uint16_t words[5] = {ti, stored(t, 7768), stored(c, 32768), stored(9200, 32768), stored(p, 7768)};
+        for (std::size_t k = 0; k < recordBytes / 2; ++k) {
+            m.bytes.push_back(static_cast<uint8_t>(words[k] & 0xFF));
+            m.bytes.push_back(static_cast<uint8_t>(words[k] >> 8));
         }
         PhysicalValue v{static_cast<int32_t>(known.size()) + 1, celsius, bar, salinity,
                         static_cast<double>(c * kCondPerCode)};
+        if (ctVariant)
+            v.bar.reset();
         v.innerCelsius = inner;
         known.push_back(v);
         ++m.records;

@@ -42,30 +42,36 @@ void WriteCtdCalibration(std::span<uint8_t> rid);
 // byteCount bytes of model-6 memory at the firmware, laid into its banks. values, when given,
 // receives the known values of every measurement of a whole cycle and, when the memory ends
 // with a cycle's first group and pendingConductivity is given, of that measurement with the
-// pending code (measurement numbers in order).
+// pending code (measurement numbers in order). ctVariant: the temperature-and-conductivity
+// variant, one group (T, C) a measurement, each salinity at the reference pressure 0.
 CalibratedMemory GenerateCtdMemory(int firmware, uint32_t byteCount, uint64_t seed,
                                    std::vector<PhysicalValue>* values = nullptr,
-                                   std::optional<uint16_t> pendingConductivity = std::nullopt);
+                                   std::optional<uint16_t> pendingConductivity = std::nullopt,
+                                   bool ctVariant = false);
 
-// Model 10, the logic CTD, within its first bank: the same cycles and constants, a flag byte of
-// all eight channels after the first group of every fourth cycle (channel 8 first, then
-// slots 1..8 a flag byte, three a cycle), only whole cycles. Throws std::invalid_argument for a
-// memory past the first bank.
+// Model 10, the logic CTD: the same cycles and constants, a flag byte of all eight channels
+// after the first group of every fourth cycle (channel 8 first, then slots 1..8 a flag byte,
+// three a cycle), only whole cycles, in the model's banks: a group starts while fewer than the
+// bank's last two bytes are used, what is left of the bank are its bank-end bytes.
 CalibratedMemory GenerateLogicCtdMemory(int firmware, uint32_t byteCount, uint64_t seed,
                                         std::vector<PhysicalValue>* values = nullptr);
 
-// Model 25, the Moorlin CTD, from firmware 6 (plain words): one stream of 10-byte records of
-// five words, low byte first: inner temperature Ti (-10 + code / 32 at 770), T and P (the
+// Model 25, the Moorlin CTD: one stream of 10-byte records of five words, low byte first
+// (plain from firmware 6; below it T and P are stored as their code + 7768 with bit 15 inverted,
+// C and the reference word as their code + 32768 with bit 15 inverted, that is as they are):
+// inner temperature Ti (-10 + code / 32 at 770), T and P (the
 // model-2 sets at 140, 200, 260; the pressure reference holds the inner code of its
 // temperature), C (1/64 mS/cm a code, twelve constants at 530; correction sets at 650 and 710
 // with only their reference code; range points at 841, 845) and the reference word 9200.
 // Codes stay within 12 bits, inside the full-scale limits. The salinity is taken at Ti and the
 // fixed reference pressure (0 by default), as the conversion takes it. The start in registers
-// 24..29.
+// 24..29. The temperature-and-conductivity variant (ctVariant; register 1 = 64) stores no P:
+// 8-byte records, its values without a pressure.
 long double MoorlinInnerCelsius(uint16_t code);
 uint16_t MoorlinInnerCode(long double celsius);
 void WriteMoorlinCtdCalibration(std::span<uint8_t> rid);
 CalibratedMemory GenerateMoorlinCtdMemory(uint32_t byteCount, uint64_t seed,
-                                          std::vector<PhysicalValue>* values = nullptr);
+                                          std::vector<PhysicalValue>* values = nullptr, int firmware = 6,
+                                          bool ctVariant = false);
 
 } // namespace recsim

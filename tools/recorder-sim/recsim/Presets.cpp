@@ -43,8 +43,8 @@ void CheckCalibrated(const PresetOptions& options) {
             throw std::invalid_argument("the CTD keeps no temperature-only records");
         return;
     }
-    if (options.model == 25 && FirmwareOf(options) < 6)
-        throw std::invalid_argument("the Moorlin CTD's calibrated memory is made from firmware 6 (plain words)");
+    if (options.conductivityVariant && options.model != 6 && options.model != 25)
+        throw std::invalid_argument("the temperature-and-conductivity variant is made for models 6 and 25");
     if (options.model == 13 || options.model == 21 || options.model == 25) {
         if (options.pairChannel || options.temperatureOnly)
             throw std::invalid_argument("the sound recorders' calibrated memory holds full records only");
@@ -207,7 +207,8 @@ std::vector<PhysicalValue> CalibratedValues(const PresetOptions& options) {
         return values;
     }
     if (options.model == 25) {
-        GenerateMoorlinCtdMemory(options.memoryBytes.value_or(kMeasuringBytes), options.seed, &values);
+        GenerateMoorlinCtdMemory(options.memoryBytes.value_or(kMeasuringBytes), options.seed, &values,
+                                 FirmwareOf(options), options.conductivityVariant);
         return values;
     }
     if (options.model == 13 || options.model == 21)
@@ -221,7 +222,7 @@ std::vector<PhysicalValue> CalibratedValues(const PresetOptions& options) {
                                &values);
     else if (options.model == 6)
         GenerateCtdMemory(FirmwareOf(options), options.memoryBytes.value_or(kMeasuringBytes), options.seed,
-                          &values, options.pendingConductivity);
+                          &values, options.pendingConductivity, options.conductivityVariant);
     else if (IsThreeAxisModel(options.model))
         GenerateThreeAxisMemory(options.model, FirmwareOf(options),
                                 options.memoryBytes.value_or(kMeasuringBytes), options.seed, &values);
@@ -314,7 +315,9 @@ RecorderState MakeRecorder(Preset preset, const PresetOptions& options) {
             const CalibratedSequence sequence = CalibratedSequenceFor(options);
             if (options.model == 6 || options.model == 10) {
                 s.memory = options.model == 10 ? GenerateLogicCtdMemory(s.firmware, bytes, options.seed).bytes
-                                               : GenerateCtdMemory(s.firmware, bytes, options.seed).bytes;
+                                               : GenerateCtdMemory(s.firmware, bytes, options.seed, nullptr,
+                                                                   std::nullopt, options.conductivityVariant)
+                                                     .bytes;
                 WriteCtdCalibration(rid);
             } else if (IsThreeAxisModel(s.model)) {
                 s.memory = GenerateThreeAxisMemory(s.model, s.firmware, bytes, options.seed).bytes;
@@ -336,7 +339,9 @@ RecorderState MakeRecorder(Preset preset, const PresetOptions& options) {
                 s.memory = GenerateFumaroMemory(bytes, options.seed).bytes;
                 WriteFumaroStart(rid);
             } else if (s.model == 25) {
-                s.memory = GenerateMoorlinCtdMemory(bytes, options.seed).bytes;
+                s.memory =
+                    GenerateMoorlinCtdMemory(bytes, options.seed, nullptr, s.firmware, options.conductivityVariant)
+                        .bytes;
                 WriteMoorlinCtdCalibration(rid);
             } else if (s.model == 13 || s.model == 21) {
                 s.memory = GenerateSoundMemory(s.model, s.firmware, bytes, options.seed).bytes;
@@ -379,6 +384,8 @@ RecorderState MakeRecorder(Preset preset, const PresetOptions& options) {
                 setReg(67, static_cast<uint8_t>(sequence.intervalSeconds & 0xFF));
                 setReg(68, static_cast<uint8_t>(sequence.intervalSeconds >> 8));
             }
+            if (options.conductivityVariant)
+                setReg(1, 64); // over the sequence's variant byte
             setReg(43, 1); // sequence number 1
         } else {
             s.memory = GenerateMeasurements(*facts, s.firmware, bytes, options.seed).bytes;

@@ -42,6 +42,9 @@ struct PresetOptions {
     // With calibrated, firmware 11 or later: the temperature-only variant (register 1 = 16),
     // every record two temperatures.
     bool temperatureOnly = false;
+    // With calibrated model 6 or 25: the temperature-and-conductivity variant (register 1 = 64),
+    // records without pressure (model 6: one group of T and C a measurement).
+    bool conductivityVariant = false;
     // Flash recorders (models 25, 31): a second flash chip (register 11 = 2, bit 7 of register
     // 55) and the block count B of registers 50-51 (B = register 50 + 1, + 256 when register 51
     // is not 0); without it the registers stay 0 (B = 1).

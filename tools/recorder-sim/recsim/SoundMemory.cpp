@@ -21,6 +21,7 @@ SoundMemory GenerateSoundMemory(int model, int firmware, uint32_t byteCount, uin
                                     " bytes)");
     const Calibration& cal = BrivoCalibration();
     const bool yelka = model == 21;
+    const bool logicFirmware = !yelka && firmware == 8;
     const int recordingsPerMeasurement = !yelka && firmware >= 9 ? 4 : 1;
     const uint8_t firstValid = yelka ? 201 : 101;
     Random r{seed};
@@ -39,6 +40,17 @@ SoundMemory GenerateSoundMemory(int model, int firmware, uint32_t byteCount, uin
         const uint16_t t = cal.TemperatureCode(v.celsius);
         const auto group = PackCountPair({t, cal.PressureCode(*v.bar, cal.Celsius(t))});
         unit.assign(group.begin(), group.end());
+        if (logicFirmware) {
+            // A channel-flag byte in place of the recordings, written as its number.
+            const auto flags = static_cast<uint8_t>((number * 37) & 0xFF);
+            unit.push_back(flags);
+            v.sound = flags;
+            if (m.bytes.size() + unit.size() > byteCount)
+                break;
+            m.bytes.insert(m.bytes.end(), unit.begin(), unit.end());
+            m.values.push_back(v);
+            continue;
+        }
         // One recording after its status byte: 80 groups of a known wave.
         auto recording = [&](uint8_t status, int kind) {
             unit.push_back(status);

@@ -9,7 +9,9 @@
 // every recording valid, and one invalid status among them. The sonic from firmware 9 makes
 // four recordings a measurement (internal 101, then fish 102, vessel 103, sonar 104, each after
 // its status byte), below it one (101); the Yelka one (201). The sound column counts a valid
-// recording 1 and an invalid one -10.
+// recording 1 and an invalid one -10. The sonic at firmware 8 (its logic firmware) keeps a
+// channel-flag byte after each group in place of recordings (37 times the measurement's number,
+// modulo 256), its sound column that byte's number.
 #include "recsim/Calibration.h"
 
 #include <cstdint>
