@@ -468,16 +468,19 @@ bool RunMotion(const MotionCase& c, const QString& folder, Result& r) {
     }
     LoadRidCalibration();
 
+    // CONVERSION_BENCH_MEASUREMENTS shrinks the synthetic files here too.
+    const int32_t wanted = qEnvironmentVariableIntValue("CONVERSION_BENCH_MEASUREMENTS");
+    const int32_t measurements = wanted > 0 && c.measurements > 0 ? std::min(wanted, c.measurements) : c.measurements;
     std::vector<uint8_t> memory;
     if (recsim::IsThreeAxisModel(c.model)) {
-        const uint32_t bytes = c.measurements > 0 ? static_cast<uint32_t>(c.measurements) * 15u + 64u
-                                                  : LoggerTypeTable[ToLoggerType(c.model)].MemoryBytes;
+        const uint32_t bytes = measurements > 0 ? static_cast<uint32_t>(measurements) * 15u + 64u
+                                                : LoggerTypeTable[ToLoggerType(c.model)].MemoryBytes;
         recsim::CalibratedMemory m = recsim::GenerateThreeAxisMemory(c.model, c.firmware, bytes, 3);
         memory = std::move(m.bytes);
-        r.measurements = c.measurements > 0 ? std::min(c.measurements, m.measurements) : m.measurements;
+        r.measurements = measurements > 0 ? std::min(measurements, m.measurements) : m.measurements;
     } else {
-        memory = SyntheticRecords(c.format, c.measurements, 3);
-        r.measurements = c.measurements;
+        memory = SyntheticRecords(c.format, measurements, 3);
+        r.measurements = measurements;
     }
     const QString base = QDir(folder).filePath(QStringLiteral("1") + CurrentLogger->RecorderName);
     if (!WriteCaseDad(base + QStringLiteral(".DAD"), memory, r))
