@@ -12,6 +12,10 @@
 #include "operations/CalibRanges.h"
 #include "operations/Connect.h"
 
+#include <QFile>
+
+#include <utility>
+
 namespace {
 
 using namespace convertfixture;
@@ -69,6 +73,25 @@ TEST_F(MotionFilesTest, Format5FilesByteForByte) {
     expectFilesAsFixtures(QStringLiteral("format5."), {"DAT", "DAB"});
 }
 
+// Below firmware 4 each axis goes through its own polynomials: angle 0.05 * c (X at 270, Y at
+// 210, Z at 150), the temperature correction c = raw - (2 T - 2 Tref) with the reference code
+// 640 of each axis (X at 450, Y at 390, Z at 330): Tref = -10 + 640 / 32 = 10 °C, T = 20 °C, so
+// c = raw - 20: X 2000 -> 1980 -> 99.0, Y 1000 -> 980 -> 49.00, Z 3000 -> 2980 -> 149.0.
+TEST_F(MotionFilesTest, Format5PolynomialFilesByteForByte) {
+    ImageBuilder b = useRecorder(Moorlin3DNr, 3);
+    for (const int reg : {270, 210, 150})
+        b.Exts(reg, {0, 0.05L, 0, 0, 0, 0});
+    for (const int reg : {450, 390, 330})
+        b.Exts(reg, {640.0L, 2, 0, 0, 0, 0});
+    useImage(b);
+    AngleDecimals = 1;
+    writeDad(groups({{960, 3000}, {1000, 2000}}));
+    ASSERT_TRUE(convert());
+    EXPECT_EQ(ConversionResults().ConversionFormat, 5);
+    EXPECT_EQ(presenter->CallCount(), 0u);
+    expectFilesAsFixtures(QStringLiteral("format5-fw3."), {"DAT", "DAB"});
+}
+
 // Model 11 (format 6): pitch = -arcsin((X - 2048) / 1000), roll likewise from Y:
 //   X 2548 -> -30.00, Y 1648 -> arcsin(-0.4) = -23.578 -> 23.58; X 4000 -> s 1.952 held to 1
 //   -> -90.00, Y 2048 -> 0.00.
@@ -85,13 +108,19 @@ TEST_F(MotionFilesTest, Format6FilesByteForByte) {
 // b = (Y - 2048) / 1000:
 //   X 2914, Y 2548: a 0.866, b 0.5, both > 0: 360 - arctan(0.5 / 0.866) = 329.9993 -> 330, "315"
 //   X 1548, Y 2548: a < 0: 180 - arctan(0.5 / -0.5) = 225, "225" (203 < 225 <= 246).
+// Firmware 1, x = X - 2048, y = Y - 2048, span ratio 1:
+//   (866, 500): x > 0: Round(90 - arctan(500 / 866)) + 90 = Round(59.9993) + 90 = 150, "135"
+//   (-500, 500): x < 0: Round(270 - arctan(-1)) + 90 = 315 + 90 = 405 -> 45, "45".
 TEST_F(MotionFilesTest, Format7FilesByteForByte) {
-    ImageBuilder b = usePressureRecorder(KvoCompassNr, 2);
-    useImage(b);
-    writeDad(groups({{960, 1280}, {2914, 2548}, {960, 1280}, {1548, 2548}}));
-    ASSERT_TRUE(convert());
-    EXPECT_EQ(ConversionResults().ConversionFormat, 7);
-    expectFilesAsFixtures(QStringLiteral("format7."), {"DAT", "DAB"});
+    for (const auto& [firmware, prefix] : {std::pair{uint8_t{2}, "format7."}, std::pair{uint8_t{1}, "format7-fw1."}}) {
+        SCOPED_TRACE(prefix);
+        ImageBuilder b = usePressureRecorder(KvoCompassNr, firmware);
+        useImage(b);
+        writeDad(groups({{960, 1280}, {2914, 2548}, {960, 1280}, {1548, 2548}}));
+        ASSERT_TRUE(convert());
+        EXPECT_EQ(ConversionResults().ConversionFormat, 7);
+        expectFilesAsFixtures(QString::fromLatin1(prefix), {"DAT", "DAB"});
+    }
 }
 
 // Model 1 at firmware 1 (format 11): pairs (T2, T1) = (1280, 960), (P2, P1) = (1536, 1280),
@@ -146,27 +175,55 @@ TEST_F(MotionFilesTest, Format9FilesByteForByte) {
     expectFilesAsFixtures(QStringLiteral("format9."), {"DAT", "DAB", "TNR", "ACC", "MNR", "MHN", "MAG", "BMD", "A90"});
 }
 
+// The Kvo tilt (model 17, firmware 4) reads the accelerometer alone: the two records above
+// without their magnetometer groups give the same angles, TNR, ACC and A90 rows.
+TEST_F(MotionFilesTest, Format9AccelerometerOnlyFilesByteForByte) {
+    ImageBuilder b = usePressureRecorder(KvoTiltNr, 4);
+    useImage(b);
+    AxisMin = {6384, 6384, 6384};
+    AxisMax = {26384, 26384, 26384};
+    AxisOrigin = {16384, 16384, 16384};
+    AxisSpan = {20000, 20000, 20000};
+    writeDad(join({groups({{960, 1280}}), words({16384, 16384, 26384}), groups({{960, 1280}}),
+                   words({21384, 16384, 25044})}));
+    ASSERT_TRUE(convert());
+    EXPECT_EQ(ConversionResults().ConversionFormat, 9);
+    EXPECT_EQ(presenter->CallCount(), 0u);
+    expectFilesAsFixtures(QStringLiteral("format9-tilt."), {"DAT", "DAB", "TNR", "ACC", "A90"});
+    for (const char* ext : {"MNR", "MHN", "MAG", "BMD"})
+        EXPECT_FALSE(QFile::exists(path(QString::fromLatin1(ext)))) << ext;
+}
+
 // Model 30 (format 16) with its tic constants: Ttic and Ptic 0 (no inner-temperature
 // correction), Ti -10 + code / 32 (190), Paine a5 14.5037744 psi a volt = 1 bar a volt (250),
 // T2ohm ohm = code / 2 (340), P2volt 0.001 V a code (380), Pt1000 -250 + ohm / 4 (400); pairs
 // (T2, T1), (P2, P1), (Ti2, Ti1), the first measurement in the high nibbles:
 //   1: T 2160 -> 1080 ohm -> 20.00, P 2500 -> 2.5 V -> 2.500 bar, Ti 960 -> 20.00; BTD 2160 0
 //   2: T 2240 -> 1120 ohm -> 30.00, P 3000 -> 3.000 bar, Ti 1120 -> 25.00; BTD 2240 0.
+// The Moorlin GT from firmware 2 keeps the same sets at the same registers.
 TEST_F(MotionFilesTest, Format16FilesByteForByte) {
-    ImageBuilder b = useRecorder(MoorlinESnr, 1);
-    b.Exts(90, {0, 0, 0, 0, 0});
-    b.Exts(140, {0, 0, 0, 0, 0});
-    b.Exts(190, {-10.0L, 0.03125L, 0, 0, 0, 0});
-    b.Exts(250, {0, 0, 0, 0, 0, 14.5037744L, 0, 0, 0});
-    b.Exts(340, {0, 0.5L, 0, 0});
-    b.Exts(380, {0, 0.001L});
-    b.Exts(400, {-250.0L, 0.25L, 0, 0});
-    useImage(b);
-    writeDad(groups({{2240, 2160}, {3000, 2500}, {1120, 960}}));
-    ASSERT_TRUE(convert());
-    EXPECT_EQ(ConversionResults().ConversionFormat, 16);
-    EXPECT_EQ(presenter->CallCount(), 0u);
-    expectFilesAsFixtures(QStringLiteral("format16."), {"DAT", "DAB", "BTD"});
+    struct Case {
+        TLoggerType Model;
+        uint8_t Firmware;
+        const char* Prefix;
+    };
+    for (const Case& c : {Case{MoorlinESnr, 1, "format16."}, Case{MoorlinGTnr, 2, "format16-gt."}}) {
+        SCOPED_TRACE(c.Prefix);
+        ImageBuilder b = useRecorder(c.Model, c.Firmware);
+        b.Exts(90, {0, 0, 0, 0, 0});
+        b.Exts(140, {0, 0, 0, 0, 0});
+        b.Exts(190, {-10.0L, 0.03125L, 0, 0, 0, 0});
+        b.Exts(250, {0, 0, 0, 0, 0, 14.5037744L, 0, 0, 0});
+        b.Exts(340, {0, 0.5L, 0, 0});
+        b.Exts(380, {0, 0.001L});
+        b.Exts(400, {-250.0L, 0.25L, 0, 0});
+        useImage(b);
+        writeDad(groups({{2240, 2160}, {3000, 2500}, {1120, 960}}));
+        ASSERT_TRUE(convert());
+        EXPECT_EQ(ConversionResults().ConversionFormat, 16);
+        EXPECT_EQ(presenter->CallCount(), 0u);
+        expectFilesAsFixtures(QString::fromLatin1(c.Prefix), {"DAT", "DAB", "BTD"});
+    }
 }
 
 // Model 31 (format 17), its start in registers 24..29 (01.05.24 12:01:00) and a 60-second word
