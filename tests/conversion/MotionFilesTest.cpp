@@ -134,7 +134,7 @@ TEST_F(MotionFilesTest, Format11FilesByteForByte) {
     writeDad(groups({{1280, 960}, {1536, 1280}, {1120, 960}}));
     ASSERT_TRUE(convert());
     EXPECT_EQ(ConversionResults().ConversionFormat, 11);
-    expectFilesAsFixtures(QStringLiteral("format11."), {"DAT", "DAB"});
+    expectFilesAsFixtures(QStringLiteral("format11."), {"DAT", "DAB", "DAC"});
 }
 
 // Model 19 at firmware 5 (format 9, signed magnetometer axes), field reference 50000 nT, the
@@ -223,6 +223,7 @@ TEST_F(MotionFilesTest, Format16FilesByteForByte) {
         EXPECT_EQ(ConversionResults().ConversionFormat, 16);
         EXPECT_EQ(presenter->CallCount(), 0u);
         expectFilesAsFixtures(QString::fromLatin1(c.Prefix), {"DAT", "DAB", "BTD"});
+        expectFilesAsFixtures(QStringLiteral("format16."), {"DAC"});
     }
 }
 
@@ -241,5 +242,5 @@ TEST_F(MotionFilesTest, Format17FilesByteForByte) {
     ASSERT_TRUE(convert());
     EXPECT_EQ(ConversionResults().ConversionFormat, 17);
     EXPECT_EQ(presenter->CallCount(), 0u);
-    expectFilesAsFixtures(QStringLiteral("format17."), {"DAT", "DAB", "BTD"});
+    expectFilesAsFixtures(QStringLiteral("format17."), {"DAT", "DAB", "BTD", "DAC"});
 }
