@@ -175,6 +175,33 @@ TEST_F(MotionFilesTest, Format9FilesByteForByte) {
     expectFilesAsFixtures(QStringLiteral("format9."), {"DAT", "DAB", "TNR", "ACC", "MNR", "MHN", "MAG", "BMD", "A90"});
 }
 
+// The Kvo comp-tilt (model 18, firmware 4): two magnetometer axes, unsigned, and the third
+// component from the total of 1: one level record (accelerometer as format9's record 1),
+// words U 2528, V 2408 -> n = (0.48, 0.36), nW = sqrt(|1 - (0.2304 + 0.1296)|) = 0.8 (the Z
+// angle 90 is not below -15), dW = 0.8 / 0.001 = 800: |d| = sqrt(480² + 360² + 800²) = 1000,
+// Bn = 1 (MNR 1000 1000 480 360 800 480 360 800); level: Hx 0.48, Hy 0.36, Hh 0.6 (MHN 600 480
+// 360), heading 360 - arctan(0.75) = 323.13 -> 323, sector "315"; the field on the constant
+// reference 52379 nT: 52379, 0.48 x 52379 = 25141.92 -> 25142, 18856.44 -> 18856, 41903.2 ->
+// 41903. No inclination or field column in the DAT; no BMD.
+TEST_F(MotionFilesTest, Format9TwoMagnetometerAxesFilesByteForByte) {
+    ImageBuilder b = usePressureRecorder(KvoCompTiltNr, 4);
+    useImage(b);
+    AxisMin = {6384, 6384, 6384};
+    AxisMax = {26384, 26384, 26384};
+    AxisOrigin = {16384, 16384, 16384};
+    AxisSpan = {20000, 20000, 20000};
+    MagAxisMin = {1048, 1048, 1048};
+    MagAxisMax = {3048, 3048, 3048};
+    MagAxisOrigin = {2048, 2048, 2048};
+    MagAxisSpan = {2000, 2000, 2000};
+    writeDad(join({groups({{960, 1280}}), words({16384, 16384, 26384, 2528, 2408})}));
+    ASSERT_TRUE(convert());
+    EXPECT_EQ(ConversionResults().ConversionFormat, 9);
+    EXPECT_EQ(presenter->CallCount(), 0u);
+    expectFilesAsFixtures(QStringLiteral("format9-comptilt."), {"DAT", "DAB", "TNR", "ACC", "MNR", "MHN", "MAG", "A90"});
+    EXPECT_FALSE(QFile::exists(path(QStringLiteral("BMD"))));
+}
+
 // The Kvo tilt (model 17, firmware 4) reads the accelerometer alone: the two records above
 // without their magnetometer groups give the same angles, TNR, ACC and A90 rows.
 TEST_F(MotionFilesTest, Format9AccelerometerOnlyFilesByteForByte) {
