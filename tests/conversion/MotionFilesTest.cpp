@@ -1,6 +1,7 @@
-// The tilt, compass, 3-axis and inner-temperature formats end to end through ConvertData: every
-// output of a two-record raw file, byte for byte, against files made by hand from the header
-// rules and the conversion formulas (tests/data/README: format5.* ... format11.*).
+// The tilt, compass, 3-axis and inner-temperature formats end to end through ConvertData: the
+// data and raw-value files, the companions and angle files (and the raw listing of the
+// one-line-a-record recorders) of a small raw file, byte for byte, against files made by hand
+// from the header rules and the conversion formulas (tests/data/README: format5* to format17*).
 //
 // Constants besides the fixture's temperature (-10 + code / 32): pressure code / 512 bar with
 // the reference code 960 (20 °C), so (T1, P) = (960, 1280) reads 20.00 °C and 2.500 bar.
