@@ -203,6 +203,33 @@ TEST_F(MotionFilesTest, Format9TwoMagnetometerAxesFilesByteForByte) {
     EXPECT_FALSE(QFile::exists(path(QStringLiteral("BMD"))));
 }
 
+// The Kvo Orsolt (model 20): signed axes, the origins corrected for the temperature (zero
+// correction sets: no shift, BMD 480 360 700 0 0 0) and the field from its own polynomials of
+// the counts, here 25 nT a count from 2048 (690, 750, 810): U 2528 -> 12000, V 1688 -> -9000,
+// W 1348 -> -17500, total sqrt(12000² + 9000² + 17500²) = sqrt(531250000) = 23048.86: MAG
+// 23049, DAT Floor 23048. The normalised values, heading, sector and inclination as format9's
+// record 1. The acceleration differences chosen: a .BAD with its header alone.
+TEST_F(MotionFilesTest, Format9FieldPolynomialsFilesByteForByte) {
+    ImageBuilder b = usePressureRecorder(KvoOrsoltNr, 1);
+    for (const int reg : {690, 750, 810})
+        b.Exts(reg, {-2048.0L * 25, 25, 0, 0, 0, 0});
+    useImage(b);
+    AxisMin = {6384, 6384, 6384};
+    AxisMax = {26384, 26384, 26384};
+    AxisOrigin = {16384, 16384, 16384};
+    AxisSpan = {20000, 20000, 20000};
+    MagAxisMin = {1048, 1048, 1048};
+    MagAxisMax = {3048, 3048, 3048};
+    MagAxisOrigin = {2048, 2048, 2048};
+    MagAxisSpan = {2000, 2000, 2000};
+    MotionSettings.AccTempCorrectionChoice = true;
+    writeDad(join({groups({{960, 1280}}), words({16384, 16384, 26384, 0x01E0, 0xFE98, 0xFD44})}));
+    ASSERT_TRUE(convert());
+    EXPECT_EQ(ConversionResults().ConversionFormat, 9);
+    EXPECT_EQ(presenter->CallCount(), 0u);
+    expectFilesAsFixtures(QStringLiteral("format9-orsolt."), {"DAT", "DAB", "MNR", "MHN", "MAG", "BMD", "BAD"});
+}
+
 // The Kvo tilt (model 17, firmware 4) reads the accelerometer alone: the two records above
 // without their magnetometer groups give the same angles, TNR, ACC and A90 rows.
 TEST_F(MotionFilesTest, Format9AccelerometerOnlyFilesByteForByte) {
