@@ -71,6 +71,7 @@
 #include <cstring>
 #include <ctime>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -169,6 +170,7 @@ struct Result {
     double seconds = 0;
     double cpuSeconds = 0; // of the converting thread alone
     double processCpuSeconds = 0; // of the process, helper threads too
+    int64_t ecgSamples = 0;       // the heart-rate recorder's burst samples converted
     double WrittenPerCpuS() const { return static_cast<double>(written) / processCpuSeconds; }
     double baselineMb = 0;
     double peakMb = 0;
@@ -223,6 +225,96 @@ void UseRecorder(const recsim::RecorderState& s, int variant, bool extended) {
 
 // The model-0 case: firmware 22 has the burst firmware, whose records are one 16-bit word.
 constexpr const char* Model0Case = "model0_burst";
+
+// Writes a case's memory as its .DAD; its size goes to r.
+bool WriteCaseDad(const QString& dad, const std::vector<uint8_t>& memory, Result& r) {
+    r.memoryBytes = static_cast<int64_t>(memory.size());
+    if (!WriteDad(dad, memory)) {
+        std::fprintf(stderr, "conversion bench: %s: cannot write %s\n", r.name.c_str(), qPrintable(dad));
+        return false;
+    }
+    r.dadBytes = QFileInfo(dad).size();
+    return true;
+}
+
+// Converts the measurement Base + ".MID" with Convert (ConvertData or ConvertGpsData), timing it:
+// wall, thread and process CPU time and the resident high-water mark into r.
+template <class Convert>
+bool TimedConversion(const QString& base, Convert convert, Result& r) {
+    TConvertDataArgs args;
+    args.MeasurementFileName = base + QStringLiteral(".MID");
+    TConversionOorRecords oor;
+    const bool peakReset = ResetPeakResident();
+    r.baselineMb = StatusKb("VmRSS") * 1024.0 / Mb;
+    const double cpu0 = ThreadCpuSeconds();
+    const double processCpu0 = ProcessCpuSeconds();
+    const auto t0 = SteadyClock::now();
+    const bool ok = convert(args, oor);
+    r.seconds = std::chrono::duration<double>(SteadyClock::now() - t0).count();
+    r.cpuSeconds = ThreadCpuSeconds() - cpu0;
+    r.processCpuSeconds = ProcessCpuSeconds() - processCpu0;
+    r.peakMb = (peakReset ? StatusKb("VmHWM") : StatusKb("VmRSS")) * 1024.0 / Mb;
+    return ok;
+}
+
+// Counts the bytes of every output in the folder (a sound folder's too) into r and empties the
+// folder. CONVERSION_BENCH_KEEP names a folder that keeps each case's outputs (a subfolder per
+// case), so that two builds' outputs can be compared byte for byte.
+void TakeOutputs(const QString& folder, Result& r) {
+    auto isInput = [](const QFileInfo& f) {
+        const QString ext = f.suffix().toUpper();
+        return ext == QStringLiteral("DAD") || ext == QStringLiteral("MID");
+    };
+    QDirIterator it(folder, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QFileInfo f(it.next());
+        if (!isInput(f))
+            r.written += f.size();
+    }
+    const QString keep = qEnvironmentVariable("CONVERSION_BENCH_KEEP");
+    const QString kept = QDir(keep).filePath(QString::fromStdString(r.name));
+    if (!keep.isEmpty())
+        QDir().mkpath(kept);
+    for (const QFileInfo& f : QDir(folder).entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot)) {
+        if (!keep.isEmpty() && !isInput(f) && QDir().rename(f.filePath(), QDir(kept).filePath(f.fileName())))
+            continue;
+        if (f.isDir())
+            QDir(f.filePath()).removeRecursively();
+        else
+            QFile::remove(f.filePath());
+    }
+}
+
+// A later round of a case: the best times, the largest growth of the resident memory.
+void KeepBest(Result& best, const Result& r) {
+    if (r.peakMb - r.baselineMb > best.peakMb - best.baselineMb) {
+        best.baselineMb = r.baselineMb;
+        best.peakMb = r.peakMb;
+    }
+    best.seconds = std::min(best.seconds, r.seconds);
+    best.cpuSeconds = std::min(best.cpuSeconds, r.cpuSeconds);
+    best.processCpuSeconds = std::min(best.processCpuSeconds, r.processCpuSeconds);
+}
+
+// One run of one case into a Result.
+using CaseRun = std::function<bool(Result&)>;
+
+// Runs the cases Rounds times, one after the other in each round (so that they meet the same
+// load), appending each case's first result to Results and keeping its best after that.
+bool RunInRounds(const std::vector<CaseRun>& runs, int rounds, std::vector<Result>& results) {
+    const std::size_t first = results.size();
+    for (int round = 0; round < rounds; ++round)
+        for (std::size_t i = 0; i < runs.size(); ++i) {
+            Result r;
+            if (!runs[i](r))
+                return false;
+            if (round == 0)
+                results.push_back(r);
+            else
+                KeepBest(results[first + i], r);
+        }
+    return true;
+}
 
 bool Run(const Case& c, int format, const QString& folder, Result& r) {
     const bool model0 = std::string(c.name) == Model0Case;
@@ -279,27 +371,10 @@ bool Run(const Case& c, int format, const QString& folder, Result& r) {
             r.measurements = variant == 2 ? memory.measurements * 2 : memory.measurements;
             memoryBytes = std::move(memory.bytes);
         }
-        r.memoryBytes = static_cast<int64_t>(memoryBytes.size());
-        if (!WriteDad(dad, memoryBytes)) {
-            std::fprintf(stderr, "conversion bench: %s: cannot write %s\n", r.name.c_str(), qPrintable(dad));
+        if (!WriteCaseDad(dad, memoryBytes, r))
             return false;
-        }
     }
-    r.dadBytes = QFileInfo(dad).size();
-
-    TConvertDataArgs args;
-    args.MeasurementFileName = base + QStringLiteral(".MID");
-    TConversionOorRecords oor;
-    const bool peakReset = ResetPeakResident();
-    r.baselineMb = StatusKb("VmRSS") * 1024.0 / Mb;
-    const double cpu0 = ThreadCpuSeconds();
-    const double processCpu0 = ProcessCpuSeconds();
-    const auto t0 = SteadyClock::now();
-    const bool ok = ConvertData(args, oor);
-    r.seconds = std::chrono::duration<double>(SteadyClock::now() - t0).count();
-    r.cpuSeconds = ThreadCpuSeconds() - cpu0;
-    r.processCpuSeconds = ProcessCpuSeconds() - processCpu0;
-    r.peakMb = (peakReset ? StatusKb("VmHWM") : StatusKb("VmRSS")) * 1024.0 / Mb;
+    const bool ok = TimedConversion(base, ConvertData, r);
 
     const TConversionResults& res = ConversionResults();
     // Model 0's memory ends in bank-end bytes the count above does not know of: what the
@@ -312,23 +387,7 @@ bool Run(const Case& c, int format, const QString& folder, Result& r) {
                      qPrintable(presenter->last), res.MeasurementsRead, r.measurements);
         return false;
     }
-    for (const QFileInfo& f : QDir(folder).entryInfoList(QDir::Files)) {
-        const QString ext = f.suffix().toUpper();
-        if (ext != QStringLiteral("DAD") && ext != QStringLiteral("MID"))
-            r.written += f.size();
-    }
-    // CONVERSION_BENCH_KEEP names a folder that keeps each case's outputs (a subfolder per
-    // case), so that two builds' outputs can be compared byte for byte.
-    const QString keep = qEnvironmentVariable("CONVERSION_BENCH_KEEP");
-    const QString kept = QDir(keep).filePath(QString::fromStdString(r.name));
-    if (!keep.isEmpty())
-        QDir().mkpath(kept);
-    for (const QFileInfo& f : QDir(folder).entryInfoList(QDir::Files)) {
-        const QString ext = f.suffix().toUpper();
-        if (keep.isEmpty() || ext == QStringLiteral("DAD") || ext == QStringLiteral("MID") ||
-            !QFile::rename(f.filePath(), QDir(kept).filePath(f.fileName())))
-            QFile::remove(f.filePath());
-    }
+    TakeOutputs(folder, r);
     ResetProgram();
     return true;
 }
@@ -409,39 +468,24 @@ bool RunMotion(const MotionCase& c, const QString& folder, Result& r) {
     }
     LoadRidCalibration();
 
+    // CONVERSION_BENCH_MEASUREMENTS shrinks the synthetic files here too.
+    const int32_t wanted = qEnvironmentVariableIntValue("CONVERSION_BENCH_MEASUREMENTS");
+    const int32_t measurements = wanted > 0 && c.measurements > 0 ? std::min(wanted, c.measurements) : c.measurements;
     std::vector<uint8_t> memory;
     if (recsim::IsThreeAxisModel(c.model)) {
-        const uint32_t bytes = c.measurements > 0 ? static_cast<uint32_t>(c.measurements) * 15u + 64u
-                                                  : LoggerTypeTable[ToLoggerType(c.model)].MemoryBytes;
+        const uint32_t bytes = measurements > 0 ? static_cast<uint32_t>(measurements) * 15u + 64u
+                                                : LoggerTypeTable[ToLoggerType(c.model)].MemoryBytes;
         recsim::CalibratedMemory m = recsim::GenerateThreeAxisMemory(c.model, c.firmware, bytes, 3);
         memory = std::move(m.bytes);
-        r.measurements = c.measurements > 0 ? std::min(c.measurements, m.measurements) : m.measurements;
+        r.measurements = measurements > 0 ? std::min(measurements, m.measurements) : m.measurements;
     } else {
-        memory = SyntheticRecords(c.format, c.measurements, 3);
-        r.measurements = c.measurements;
+        memory = SyntheticRecords(c.format, measurements, 3);
+        r.measurements = measurements;
     }
-    r.memoryBytes = static_cast<int64_t>(memory.size());
     const QString base = QDir(folder).filePath(QStringLiteral("1") + CurrentLogger->RecorderName);
-    const QString dad = base + QStringLiteral(".DAD");
-    if (!WriteDad(dad, memory)) {
-        std::fprintf(stderr, "conversion bench: %s: cannot write %s\n", r.name.c_str(), qPrintable(dad));
+    if (!WriteCaseDad(base + QStringLiteral(".DAD"), memory, r))
         return false;
-    }
-    r.dadBytes = QFileInfo(dad).size();
-
-    TConvertDataArgs args;
-    args.MeasurementFileName = base + QStringLiteral(".MID");
-    TConversionOorRecords oor;
-    const bool peakReset = ResetPeakResident();
-    r.baselineMb = StatusKb("VmRSS") * 1024.0 / Mb;
-    const double cpu0 = ThreadCpuSeconds();
-    const double processCpu0 = ProcessCpuSeconds();
-    const auto t0 = SteadyClock::now();
-    const bool ok = ConvertData(args, oor);
-    r.seconds = std::chrono::duration<double>(SteadyClock::now() - t0).count();
-    r.cpuSeconds = ThreadCpuSeconds() - cpu0;
-    r.processCpuSeconds = ProcessCpuSeconds() - processCpu0;
-    r.peakMb = (peakReset ? StatusKb("VmHWM") : StatusKb("VmRSS")) * 1024.0 / Mb;
+    const bool ok = TimedConversion(base, ConvertData, r);
     const TConversionResults& res = ConversionResults();
     // The synthetic records ignore the bank ends, where the reader takes a byte or two: what
     // the conversion read is the count.
@@ -455,27 +499,37 @@ bool RunMotion(const MotionCase& c, const QString& folder, Result& r) {
                      qPrintable(presenter->last), res.MeasurementsRead, r.measurements);
         return false;
     }
-    for (const QFileInfo& f : QDir(folder).entryInfoList(QDir::Files)) {
-        const QString ext = f.suffix().toUpper();
-        if (ext != QStringLiteral("DAD") && ext != QStringLiteral("MID"))
-            r.written += f.size();
-    }
-    const QString keep = qEnvironmentVariable("CONVERSION_BENCH_KEEP");
-    const QString kept = QDir(keep).filePath(QString::fromStdString(r.name));
-    if (!keep.isEmpty())
-        QDir().mkpath(kept);
-    for (const QFileInfo& f : QDir(folder).entryInfoList(QDir::Files)) {
-        const QString ext = f.suffix().toUpper();
-        if (keep.isEmpty() || ext == QStringLiteral("DAD") || ext == QStringLiteral("MID") ||
-            !QFile::rename(f.filePath(), QDir(kept).filePath(f.fileName())))
-            QFile::remove(f.filePath());
-    }
+    TakeOutputs(folder, r);
     ResetProgram();
     return true;
 }
 
 void Figure(const std::string& name, double value, const char* unit) {
     std::printf("figure conversion.%s %.6g %s\n", name.c_str(), value, unit);
+}
+
+// The figures every case reports.
+void CaseFigures(const Result& r) {
+    Figure(r.name + ".measurements_per_s", r.PerSecond(), "measurements/s");
+    Figure(r.name + ".thread_cpu_s", r.cpuSeconds, "s");
+    if (r.processCpuSeconds > 0)
+        Figure(r.name + ".process_cpu_s", r.processCpuSeconds, "s");
+    Figure(r.name + ".dad_mb_per_s", r.DadMbPerS(), "MB/s");
+    Figure(r.name + ".bytes_written", static_cast<double>(r.written), "bytes");
+    Figure(r.name + ".peak_resident_mb", r.peakMb, "MB");
+    Figure(r.name + ".resident_growth_mb", r.peakMb - r.baselineMb, "MB");
+}
+
+void PrintTable(const char* title, const std::vector<Result>& results) {
+    std::printf("%s\n", title);
+    std::printf("%-18s %6s %9s %10s %9s %9s %10s %12s %9s %10s %8s %8s\n", "case", "format", "meas.", "memory B",
+                "wall s", "CPU s", "proc CPU s", "meas./s", "DAD MB/s", "written B", "RSS MB", "peak MB");
+    for (const Result& r : results)
+        std::printf("%-18s %6d %9d %10lld %9.3f %9.3f %10.3f %12.0f %9.1f %10lld %8.1f %8.1f\n", r.name.c_str(),
+                    r.format, r.measurements, static_cast<long long>(r.memoryBytes), r.seconds, r.cpuSeconds,
+                    r.processCpuSeconds, r.PerSecond(), r.DadMbPerS(), static_cast<long long>(r.written), r.baselineMb,
+                    r.peakMb);
+    std::printf("\n");
 }
 
 // --- The other sensors' formats ----------------------------------------------------------------
@@ -602,7 +656,7 @@ std::vector<uint8_t> SensorRecords(const SensorCase& c, int64_t& EcgSamples) {
     return d;
 }
 
-bool RunSensor(const SensorCase& c, const QString& folder, Result& r, int64_t& EcgSamples) {
+bool RunSensor(const SensorCase& c, const QString& folder, Result& r) {
     r.caseName = c.name;
     r.name = c.name;
     r.format = c.format;
@@ -629,25 +683,9 @@ bool RunSensor(const SensorCase& c, const QString& folder, Result& r, int64_t& E
     RidImage = MidImage;
 
     const QString base = QDir(folder).filePath(QStringLiteral("1") + CurrentLogger->RecorderName);
-    const QString dad = base + QStringLiteral(".DAD");
-    const std::vector<uint8_t> bytes = SensorRecords(c, EcgSamples);
-    r.memoryBytes = static_cast<int64_t>(bytes.size());
-    if (!WriteDad(dad, bytes)) {
-        std::fprintf(stderr, "conversion bench: %s: cannot write %s\n", r.name.c_str(), qPrintable(dad));
+    if (!WriteCaseDad(base + QStringLiteral(".DAD"), SensorRecords(c, r.ecgSamples), r))
         return false;
-    }
-    r.dadBytes = QFileInfo(dad).size();
-    TConvertDataArgs args;
-    args.MeasurementFileName = base + QStringLiteral(".MID");
-    TConversionOorRecords oor;
-    const bool peakReset = ResetPeakResident();
-    r.baselineMb = StatusKb("VmRSS") * 1024.0 / Mb;
-    const double cpu0 = ThreadCpuSeconds();
-    const auto t0 = SteadyClock::now();
-    const bool ok = ConvertData(args, oor);
-    r.seconds = std::chrono::duration<double>(SteadyClock::now() - t0).count();
-    r.cpuSeconds = ThreadCpuSeconds() - cpu0;
-    r.peakMb = (peakReset ? StatusKb("VmHWM") : StatusKb("VmRSS")) * 1024.0 / Mb;
+    const bool ok = TimedConversion(base, ConvertData, r);
     r.measurements = ConversionResults().MeasurementsRead;
     // Format 8's records lie in their banks: each one is read, none is taken for a recording.
     const bool whole = c.format != 8 || r.measurements == c.measurements;
@@ -657,29 +695,7 @@ bool RunSensor(const SensorCase& c, const QString& folder, Result& r, int64_t& E
                      qPrintable(presenter->last), r.measurements);
         return false;
     }
-    // Every output, the sound folder's too.
-    QDirIterator it(folder, QDir::Files, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QFileInfo f(it.next());
-        const QString ext = f.suffix().toUpper();
-        if (ext != QStringLiteral("DAD") && ext != QStringLiteral("MID"))
-            r.written += f.size();
-    }
-    // Kept as the other cases keep theirs, the sound folder whole.
-    const QString keep = qEnvironmentVariable("CONVERSION_BENCH_KEEP");
-    const QString kept = QDir(keep).filePath(QString::fromStdString(r.name));
-    if (!keep.isEmpty())
-        QDir().mkpath(kept);
-    for (const QFileInfo& f : QDir(folder).entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot)) {
-        const QString ext = f.suffix().toUpper();
-        const bool input = ext == QStringLiteral("DAD") || ext == QStringLiteral("MID");
-        if (!keep.isEmpty() && !input && QDir().rename(f.filePath(), QDir(kept).filePath(f.fileName())))
-            continue;
-        if (f.isDir())
-            QDir(f.filePath()).removeRecursively();
-        else
-            QFile::remove(f.filePath());
-    }
+    TakeOutputs(folder, r);
     ResetProgram();
     return true;
 }
@@ -732,28 +748,10 @@ bool RunGps(const QString& folder, Result& r) {
     UseRecorder(s, 0, false);
     LoadGpsCodeFormatFromMid();
     r.measurements = sc.measurements;
-    r.memoryBytes = int64_t(mem.bytes.size());
     const QString base = QDir(folder).filePath(QStringLiteral("1") + CurrentLogger->RecorderName);
-    const QString dad = base + QStringLiteral(".DAD");
-    if (!WriteDad(dad, mem.bytes)) {
-        std::fprintf(stderr, "conversion bench: %s: cannot write %s\n", r.name.c_str(), qPrintable(dad));
+    if (!WriteCaseDad(base + QStringLiteral(".DAD"), mem.bytes, r))
         return false;
-    }
-    r.dadBytes = QFileInfo(dad).size();
-
-    TConvertDataArgs args;
-    args.MeasurementFileName = base + QStringLiteral(".MID");
-    TConversionOorRecords oor;
-    const bool peakReset = ResetPeakResident();
-    r.baselineMb = StatusKb("VmRSS") * 1024.0 / Mb;
-    const double cpu0 = ThreadCpuSeconds();
-    const double processCpu0 = ProcessCpuSeconds();
-    const auto t0 = SteadyClock::now();
-    const bool ok = ConvertGpsData(args, oor);
-    r.seconds = std::chrono::duration<double>(SteadyClock::now() - t0).count();
-    r.cpuSeconds = ThreadCpuSeconds() - cpu0;
-    r.processCpuSeconds = ProcessCpuSeconds() - processCpu0;
-    r.peakMb = (peakReset ? StatusKb("VmHWM") : StatusKb("VmRSS")) * 1024.0 / Mb;
+    const bool ok = TimedConversion(base, ConvertGpsData, r);
     const TConversionResults& res = ConversionResults();
     const int positions = int(mem.positions.size());
     if (!ok || presenter->count > 0 || res.MeasurementsRead != r.measurements ||
@@ -766,19 +764,7 @@ bool RunGps(const QString& folder, Result& r) {
                      positions);
         return false;
     }
-    // Kept as the other cases keep theirs (CONVERSION_BENCH_KEEP).
-    const QString keep = qEnvironmentVariable("CONVERSION_BENCH_KEEP");
-    const QString kept = QDir(keep).filePath(QString::fromStdString(r.name));
-    if (!keep.isEmpty())
-        QDir().mkpath(kept);
-    for (const QFileInfo& f : QDir(folder).entryInfoList(QDir::Files)) {
-        const QString ext = f.suffix().toUpper();
-        const bool input = ext == QStringLiteral("DAD") || ext == QStringLiteral("MID");
-        if (!input)
-            r.written += f.size();
-        if (keep.isEmpty() || input || !QFile::rename(f.filePath(), QDir(kept).filePath(f.fileName())))
-            QFile::remove(f.filePath());
-    }
+    TakeOutputs(folder, r);
     ResetProgram();
     return true;
 }
@@ -808,35 +794,18 @@ int main(int argc, char** argv) {
                 return false;
         return true;
     };
+    const QString folder = dir.path();
     std::vector<Result> results;
     for (const Case& c : cases) {
         // The ratio cases: the 6.5-million file and format 15's memory, whose one conversion
         // takes a tenth of a second and so moves most with the load.
         const int rounds = c.measurements > 0 || std::string(c.name) == Model0Case ? RatioRounds : 1;
-        const std::size_t first = results.size();
-        for (int round = 0; round < rounds; ++round) {
-            std::size_t at = first;
-            for (int format : c.formats) {
-                if (skipped(std::string(c.name) + "_f" + std::to_string(format)))
-                    continue;
-                Result r;
-                if (!Run(c, format, dir.path(), r))
-                    return 1;
-                if (round == 0) {
-                    results.push_back(r);
-                } else {
-                    Result& best = results[at];
-                    if (r.peakMb - r.baselineMb > best.peakMb - best.baselineMb) {
-                        best.baselineMb = r.baselineMb;
-                        best.peakMb = r.peakMb;
-                    }
-                    best.seconds = std::min(best.seconds, r.seconds);
-                    best.cpuSeconds = std::min(best.cpuSeconds, r.cpuSeconds);
-                    best.processCpuSeconds = std::min(best.processCpuSeconds, r.processCpuSeconds);
-                }
-                ++at;
-            }
-        }
+        std::vector<CaseRun> runs;
+        for (int format : c.formats)
+            if (!skipped(std::string(c.name) + "_f" + std::to_string(format)))
+                runs.push_back([&c, format, &folder](Result& r) { return Run(c, format, folder, r); });
+        if (!RunInRounds(runs, rounds, results))
+            return 1;
     }
 
     // The tilt, compass, 3-axis and inner-temperature formats: model 19's largest memory and a
@@ -851,55 +820,23 @@ int main(int argc, char** argv) {
         {"synthetic_1m", 30, 1, 16, 1'000'000},
         {"synthetic_1m", 31, 1, 17, 1'000'000},
     };
-    // In rounds as the format-1 case they are compared with, each keeping its best times.
-    const std::size_t firstMotion = results.size();
-    for (int round = 0; round < RatioRounds; ++round) {
-        std::size_t at = firstMotion;
-        for (const MotionCase& c : motionCases) {
-            if (skipped(std::string(c.name) + "_f" + std::to_string(c.format)))
-                continue;
-            Result r;
-            if (!RunMotion(c, dir.path(), r))
-                return 1;
-            if (round == 0) {
-                results.push_back(r);
-            } else {
-                Result& best = results[at];
-                if (r.peakMb - r.baselineMb > best.peakMb - best.baselineMb) {
-                    best.baselineMb = r.baselineMb;
-                    best.peakMb = r.peakMb;
-                }
-                best.seconds = std::min(best.seconds, r.seconds);
-                best.cpuSeconds = std::min(best.cpuSeconds, r.cpuSeconds);
-                best.processCpuSeconds = std::min(best.processCpuSeconds, r.processCpuSeconds);
-            }
-            ++at;
-        }
+    {
+        std::vector<CaseRun> runs;
+        for (const MotionCase& c : motionCases)
+            if (!skipped(std::string(c.name) + "_f" + std::to_string(c.format)))
+                runs.push_back([&c, &folder](Result& r) { return RunMotion(c, folder, r); });
+        if (!RunInRounds(runs, RatioRounds, results))
+            return 1;
     }
-
-    std::printf("ConvertData of recorder-sim memories (calibrated model 2 in edition 2, model 0; upload), outputs to files\n");
-    std::printf("%-18s %6s %9s %10s %9s %9s %10s %12s %9s %10s %8s %8s\n", "case", "format", "meas.", "memory B",
-                "wall s", "CPU s", "proc CPU s", "meas./s", "DAD MB/s", "written B", "RSS MB", "peak MB");
-    for (const Result& r : results)
-        std::printf("%-18s %6d %9d %10lld %9.3f %9.3f %10.3f %12.0f %9.1f %10lld %8.1f %8.1f\n", r.name.c_str(),
-                    r.format, r.measurements, static_cast<long long>(r.memoryBytes), r.seconds, r.cpuSeconds,
-                    r.processCpuSeconds, r.PerSecond(), r.DadMbPerS(), static_cast<long long>(r.written), r.baselineMb,
-                    r.peakMb);
+    PrintTable("ConvertData of recorder-sim memories (calibrated model 2 in edition 2, model 0; upload), outputs to files",
+               results);
     std::printf("meas./s: measurements read / wall time of ConvertData. CPU s: CPU time of the converting thread\n"
                 "(helper threads not counted), proc CPU s: of the whole process. DAD MB/s: 10^6 bytes of .DAD text a second.\n"
                 "RSS: resident before the conversion; peak: its high-water mark during it. Target: at least\n"
                 "2,000,000 measurements/s for format 1 with the outputs written.\n\n");
+    for (const Result& r : results)
+        CaseFigures(r);
 
-    for (const Result& r : results) {
-        Figure(r.name + ".measurements_per_s", r.PerSecond(), "measurements/s");
-        Figure(r.name + ".thread_cpu_s", r.cpuSeconds, "s");
-        if (r.processCpuSeconds > 0)
-            Figure(r.name + ".process_cpu_s", r.processCpuSeconds, "s");
-        Figure(r.name + ".dad_mb_per_s", r.DadMbPerS(), "MB/s");
-        Figure(r.name + ".bytes_written", static_cast<double>(r.written), "bytes");
-        Figure(r.name + ".peak_resident_mb", r.peakMb, "MB");
-        Figure(r.name + ".resident_growth_mb", r.peakMb - r.baselineMb, "MB");
-    }
     // The other sensors: a synthetic million-measurement file per format, and model 29 at
     // firmware 2 on its whole memory with ECG bursts between its heart records.
     static const SensorCase sensorCases[] = {
@@ -914,56 +851,27 @@ int main(int argc, char** argv) {
         {"sensor_f19", 19, MoorlinLCnr, 1},
         {"model29_bursts_f14", 14, KvoBrivoHRTnr, 2, 0, 0x18, 3, 0, 131070},
     };
-    // In rounds too, the cases one after the other, each keeping its best time: their ratios
-    // meet the load as format 1's do.
     std::vector<Result> sensorResults;
-    std::vector<int64_t> sensorEcg;
-    for (int round = 0; round < RatioRounds; ++round) {
-        std::size_t at = 0;
-        for (const SensorCase& c : sensorCases) {
-            if (skipped(c.name))
-                continue;
-            Result r;
-            int64_t ecg = 0;
-            if (!RunSensor(c, dir.path(), r, ecg))
-                return 1;
-            if (round == 0) {
-                sensorResults.push_back(r);
-                sensorEcg.push_back(ecg);
-            } else {
-                Result& best = sensorResults[at];
-                if (r.peakMb - r.baselineMb > best.peakMb - best.baselineMb) {
-                    best.baselineMb = r.baselineMb;
-                    best.peakMb = r.peakMb;
-                }
-                best.seconds = std::min(best.seconds, r.seconds);
-                best.cpuSeconds = std::min(best.cpuSeconds, r.cpuSeconds);
-            }
-            ++at;
-        }
+    {
+        std::vector<CaseRun> runs;
+        for (const SensorCase& c : sensorCases)
+            if (!skipped(c.name))
+                runs.push_back([&c, &folder](Result& r) { return RunSensor(c, folder, r); });
+        if (!RunInRounds(runs, RatioRounds, sensorResults))
+            return 1;
     }
     int64_t ecgSamples = 0;
     double ecgSeconds = 0;
-    for (std::size_t i = 0; i < sensorResults.size(); ++i)
-        if (sensorEcg[i] > 0) {
-            ecgSamples += sensorEcg[i];
-            ecgSeconds += sensorResults[i].seconds;
+    for (const Result& r : sensorResults)
+        if (r.ecgSamples > 0) {
+            ecgSamples += r.ecgSamples;
+            ecgSeconds += r.seconds;
         }
-    if (!sensorResults.empty()) {
-        std::printf("ConvertData of synthetic files of the other sensors' formats (upload), outputs to files\n");
-        for (const Result& r : sensorResults)
-            std::printf("%-18s %6d %9d %10lld %9.3f %9.3f %12.0f %9.1f %10lld %8.1f %8.1f\n", r.name.c_str(),
-                        r.format, r.measurements, static_cast<long long>(r.memoryBytes), r.seconds, r.cpuSeconds,
-                        r.PerSecond(), r.DadMbPerS(), static_cast<long long>(r.written), r.baselineMb, r.peakMb);
-        std::printf("\n");
-    }
+    if (!sensorResults.empty())
+        PrintTable("ConvertData of synthetic files of the other sensors' formats (upload), outputs to files",
+                   sensorResults);
     for (const Result& r : sensorResults) {
-        Figure(r.name + ".measurements_per_s", r.PerSecond(), "measurements/s");
-        Figure(r.name + ".thread_cpu_s", r.cpuSeconds, "s");
-        Figure(r.name + ".dad_mb_per_s", r.DadMbPerS(), "MB/s");
-        Figure(r.name + ".bytes_written", static_cast<double>(r.written), "bytes");
-        Figure(r.name + ".peak_resident_mb", r.peakMb, "MB");
-        Figure(r.name + ".resident_growth_mb", r.peakMb - r.baselineMb, "MB");
+        CaseFigures(r);
         if (r.name == "sensor_f14")
             Figure("format14_measurements_per_s", r.PerSecond(), "measurements/s");
     }
@@ -973,24 +881,12 @@ int main(int argc, char** argv) {
     // The GPS recorder's largest memory, in rounds as the ratio cases.
     std::optional<Result> gps;
     if (!skipped(GpsCase)) {
-        for (int round = 0; round < RatioRounds; ++round) {
-            Result r;
-            if (!RunGps(dir.path(), r))
-                return 1;
-            if (!gps || r.seconds < gps->seconds)
-                gps = r;
-        }
-        std::printf("ConvertGpsData of recorder-sim's GPS memory (model 7, firmware 17; upload), outputs to files\n");
-        std::printf("%-18s %9d %10lld %9.3f %9.3f %12.0f %9.1f %10lld %8.1f %8.1f\n\n", gps->name.c_str(),
-                    gps->measurements, static_cast<long long>(gps->memoryBytes), gps->seconds, gps->cpuSeconds,
-                    gps->PerSecond(), gps->DadMbPerS(), static_cast<long long>(gps->written), gps->baselineMb,
-                    gps->peakMb);
-        Figure(gps->name + ".measurements_per_s", gps->PerSecond(), "measurements/s");
-        Figure(gps->name + ".thread_cpu_s", gps->cpuSeconds, "s");
-        Figure(gps->name + ".dad_mb_per_s", gps->DadMbPerS(), "MB/s");
-        Figure(gps->name + ".bytes_written", static_cast<double>(gps->written), "bytes");
-        Figure(gps->name + ".peak_resident_mb", gps->peakMb, "MB");
-        Figure(gps->name + ".resident_growth_mb", gps->peakMb - gps->baselineMb, "MB");
+        std::vector<Result> one;
+        if (!RunInRounds({[&folder](Result& r) { return RunGps(folder, r); }}, RatioRounds, one))
+            return 1;
+        gps = one.front();
+        PrintTable("ConvertGpsData of recorder-sim's GPS memory (model 7, firmware 17; upload), outputs to files", one);
+        CaseFigures(*gps);
     }
 
     const Result* format1 = nullptr;

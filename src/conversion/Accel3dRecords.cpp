@@ -213,9 +213,13 @@ std::array<Extended, 3> AccelerationAngles(Extended AX, Extended AY, Extended AZ
     const Extended yz = AY * AY + AZ * AZ;
     const Extended xz = AX * AX + AZ * AZ;
     const Extended xy = AX * AX + AY * AY;
-    return {yz == 0 ? -degrees(std::asin(ClampUnit(AX))) : -degrees(std::atan(AX / std::sqrt(yz))),
-            xz == 0 ? -degrees(std::asin(ClampUnit(AY))) : -degrees(std::atan(AY / std::sqrt(xz))),
-            xy == 0 ? degrees(std::asin(ClampUnit(AZ))) : degrees(std::atan(AZ / std::sqrt(xy)))};
+    // arctan in double: several times faster than in long double, and apart from it only in the
+    // 16th digit, far below the hundredths written. The arcsine of a held axis stays exact:
+    // +-90 degrees then sum to 90 exactly.
+    const auto atanOf = [](Extended V) -> Extended { return std::atan(static_cast<double>(V)); };
+    return {yz == 0 ? -degrees(std::asin(ClampUnit(AX))) : -degrees(atanOf(AX / std::sqrt(yz))),
+            xz == 0 ? -degrees(std::asin(ClampUnit(AY))) : -degrees(atanOf(AY / std::sqrt(xz))),
+            xy == 0 ? degrees(std::asin(ClampUnit(AZ))) : degrees(atanOf(AZ / std::sqrt(xy)))};
 }
 
 Extended AccGainFactor(const TMotionSettings& Settings, const TMeasurementTimeState& Time) {

@@ -61,14 +61,17 @@ void TChannelFile::appendText(QStringView Text) {
 }
 
 void TChannelFile::appendValues(std::string& Out) const {
-    char value[MaxValueChars + 1];
-    value[0] = '\t';
+    // The whole row's values in one piece.
+    char row[MaxChannels * (MaxValueChars + 1) + 2];
+    char* p = row;
     for (std::size_t k = 0; k < values_.size(); ++k) {
         const int decimals = channels_[k].Decimals & 0xFF;
-        const int n = FormatValueChars(decimals, values_[k], u'.', value + 1);
-        Out.append(value, static_cast<std::size_t>(n + 1));
+        *p++ = '\t';
+        p += FormatValueChars(decimals, values_[k], u'.', p);
     }
-    Out += "\r\n";
+    *p++ = '\r';
+    *p++ = '\n';
+    Out.append(row, static_cast<std::size_t>(p - row));
 }
 
 bool TChannelFile::spill() {

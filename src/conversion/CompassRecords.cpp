@@ -21,6 +21,13 @@ Extended degrees(Extended Radians) {
     return Radians * 180 / Pi;
 }
 
+// The arctangent in double: several times faster than in long double. A heading is rounded to
+// whole degrees, and the arctangent of a ratio of counts lies far further from a half degree
+// than the two differ (in the 16th digit).
+Extended atanOf(Extended X) {
+    return std::atan(static_cast<double>(X));
+}
+
 int64_t wrapOnce(int64_t H) {
     if (H > 360)
         return H - 360;
@@ -39,7 +46,7 @@ int64_t CompassHeadingBelowFw2(Extended X, Extended Y, Extended R) {
             return 180;
         return NoHeading;
     }
-    const Extended h = degrees(std::atan(R * Y / X));
+    const Extended h = degrees(atanOf(R * Y / X));
     const int64_t H = (X > 0 ? RoundToInt64(90 - h) : RoundToInt64(270 - h)) + 90;
     return wrapOnce(H);
 }
@@ -61,11 +68,11 @@ int64_t CompassHeading(Extended A, Extended B, bool Tilt, int32_t Pitch, int32_t
     else if (xh == 0 && yh < 0)
         h = 90;
     else if (xh < 0)
-        h = 180 - degrees(std::atan(yh / xh));
+        h = 180 - degrees(atanOf(yh / xh));
     else if (xh > 0 && yh > 0)
-        h = 360 - degrees(std::atan(yh / xh));
+        h = 360 - degrees(atanOf(yh / xh));
     else if (xh > 0 && yh < 0)
-        h = -degrees(std::atan(yh / xh));
+        h = -degrees(atanOf(yh / xh));
     return wrapOnce(RoundToInt64(h));
 }
 

@@ -23,6 +23,12 @@ Extended degrees(Extended Radians) {
     return Radians * 180 / Pi;
 }
 
+// The angle functions in double: several times faster than in long double, and apart from
+// them only in the 16th digit, far below the whole degrees written.
+Extended atanOf(Extended X) {
+    return std::atan(static_cast<double>(X));
+}
+
 // The measurement time in seconds (the sequence start plus the elapsed time).
 Extended measurementSeconds(const TMeasurementTimeState& Time) {
     return static_cast<Extended>(RecorderDateTimeToDateTime(MidSchedule.Start)) * 86400 + Time.Elapsed;
@@ -177,8 +183,10 @@ void ConvertMagnetometerHeading(TConversionState& State, TPassRecord& Rec, TReco
             p = -p;
             q = -q;
         }
-        hx = nU * std::cos(p) - nV * std::sin(q) * std::sin(p) + nW * std::cos(q) * std::sin(p);
-        hy = nV * std::cos(q) - nW * std::sin(q);
+        const Extended sp = std::sin(static_cast<double>(p)), cp = std::cos(static_cast<double>(p));
+        const Extended sq = std::sin(static_cast<double>(q)), cq = std::cos(static_cast<double>(q));
+        hx = nU * cp - nV * sq * sp + nW * cq * sp;
+        hy = nV * cq - nW * sq;
     }
     const Extended hh = std::sqrt(hx * hx + hy * hy);
     m.MagHorizontalScaled = RoundToInt32(hh * 1000);
@@ -186,7 +194,7 @@ void ConvertMagnetometerHeading(TConversionState& State, TPassRecord& Rec, TReco
     // 12. Inclination.
     Extended incl = 0;
     if (bn > 0 && hh / bn < 1)
-        incl = degrees(std::acos(hh / bn));
+        incl = degrees(std::acos(static_cast<double>(hh / bn)));
     int64_t inclination = RoundToInt64(incl);
     if (m.AccDiff[2] >= 0 && nW < 0)
         inclination = -inclination;
@@ -201,22 +209,22 @@ void ConvertMagnetometerHeading(TConversionState& State, TPassRecord& Rec, TReco
         else if (hx == 0 && hy > 0)
             h = 90;
         else if (hx < 0)
-            h = degrees(std::atan(hy / hx)) + 180;
+            h = degrees(atanOf(hy / hx)) + 180;
         else if (hx > 0 && hy < 0)
-            h = degrees(std::atan(hy / hx)) + 360;
+            h = degrees(atanOf(hy / hx)) + 360;
         else if (hx > 0 && hy > 0)
-            h = degrees(std::atan(hy / hx));
+            h = degrees(atanOf(hy / hx));
     } else {
         if (hx == 0 && hy > 0)
             h = 270;
         else if (hx == 0 && hy < 0)
             h = 90;
         else if (hx < 0)
-            h = 180 - degrees(std::atan(hy / hx));
+            h = 180 - degrees(atanOf(hy / hx));
         else if (hx > 0 && hy > 0)
-            h = 360 - degrees(std::atan(hy / hx));
+            h = 360 - degrees(atanOf(hy / hx));
         else if (hx > 0 && hy < 0)
-            h = -degrees(std::atan(hy / hx));
+            h = -degrees(atanOf(hy / hx));
     }
     int64_t heading = RoundToInt64(h);
 

@@ -443,7 +443,14 @@ void TRawReader::EndDacLine(int32_t MeasurementNumber) {
             listingPrefix(MeasurementNumber, s_.DacBytePosition) + QStringLiteral("    ") + s_.DacLine;
     } else if (linePerRecord && MeasurementNumber > 1) {
         s_.DacLineMeasNr = MeasurementNumber;
-        s_.DacLine = listingPrefix(MeasurementNumber, s_.DacBytePosition) + s_.DacLine;
+        // The prefix listingPrefix gives, written as bytes before the line: no new text a record.
+        char prefix[48];
+        char* p = prefix;
+        *p++ = '\t';
+        p = putRight(p, MeasurementNumber, 5);
+        *p++ = ' ';
+        p = putRight(p, s_.DacBytePosition, 7);
+        dac_.writeEncoded(std::string_view(prefix, static_cast<std::size_t>(p - prefix)));
     }
 
     if (isOneOf(m, {9, 10, 14})) {

@@ -1,0 +1,158 @@
+#pragma once
+// ConvertData end to end on a small raw file in a temporary folder: the program state of a
+// converting recorder (edition 2, pinned writing time 2024-03-05 14:07:09, point, TAB, one
+// date-time column), an ID image with the fixture schedule (start 01.05.24 12:00:00 after a
+// one-minute delay, one interval of 60 s) and temperature constants -10 + code / 32, and the
+// outputs compared line by line or whole against the hand-made files of tests/data.
+#include "conversion/Conv.h"
+#include "conversion/ConversionOutputs.h"
+#include "conversion/ConversionSettings.h"
+#include "core/CurrentLogger.h"
+#include "core/GlobalVariables.h"
+#include "core/IdDecoding.h"
+#include "core/LoggerType.h"
+#include "operations/MemoryImages.h"
+#include "platform/Cp1252.h"
+#include "platform/DateTime.h"
+#include "support/AllModels.h"
+#include "support/FakeWaitSink.h"
+#include "support/ImageBuilder.h"
+#include "support/ProgramState.h"
+#include "support/RawFileBuilder.h"
+#include "support/RecordingPresenter.h"
+#include "support/TestFiles.h"
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+namespace convertfixture {
+
+inline TDateTime writingTime() {
+    return EncodeDateTime(2024, 3, 5, 14, 7, 9, 0);
+}
+
+inline QStringList lines(const QByteArray& Bytes) {
+    QStringList l = Cp1252::toUnicode(Bytes).split(QStringLiteral("\r\n"));
+    if (!l.isEmpty() && l.last().isEmpty())
+        l.removeLast();
+    return l;
+}
+
+// Three-byte groups from (X, Y) pairs.
+inline std::vector<uint8_t> groups(std::initializer_list<std::pair<int, int>> XY) {
+    std::vector<uint8_t> b;
+    for (const auto& [x, y] : XY) {
+        b.push_back(static_cast<uint8_t>(x & 255));
+        b.push_back(static_cast<uint8_t>(y & 255));
+        b.push_back(static_cast<uint8_t>(((y >> 8) << 4) | (x >> 8)));
+    }
+    return b;
+}
+
+class ConvertDataTest : public ::testing::Test {
+public:
+    void SetUp() override {
+        ResetConversionState();
+        SetNowFunction(writingTime);
+        EditionIndex = 2;
+        ApplyEditionModelOverrides(2);
+        CreateCurrentLogger(AllModels());
+        TempUnitSetting = {0, 2};
+        PressUnitSetting = {0, 3};
+        SalUnitSetting = {0, 3};
+        LightUnitSetting = {0, 1};
+        DataFileFormatSettings() = TDataFileFormatSettings{.DP = 1};
+        ApplyDateTimeFormat();
+        presenter = RecordingPresenter::Install();
+        wait = FakeWaitSink::Install();
+        ASSERT_TRUE(dir.isValid());
+    }
+    void TearDown() override { ResetConversionState(); }
+
+    // The recorder, and an image with the fixture's schedule and temperature constants.
+    ImageBuilder useRecorder(TLoggerType Model, uint8_t Firmware) {
+        CurrentLogger->SetLoggerType(Model);
+        CurrentLogger->Firmware = Firmware;
+        CurrentLogger->SetSerialNumber(123);
+        CurrentLogger->SetSequenceNumber(3);
+        CurrentLogger->UpdateRecorderName();
+        MidSequenceText = QStringLiteral("3");
+        ImageBuilder b = ImageBuilder::ForModel(Model);
+        b.Byte(18, 1).Byte(19, 5).Byte(20, 24).Byte(21, 0).Byte(22, 0).Byte(23, 12);
+        b.Word(43, 3);
+        b.Byte(62, 0).Byte(63, 0).Byte(64, 1).Byte(65, 0);
+        b.Byte(66, 0).Byte(67, 0).Byte(68, 0).Byte(69, 1).Byte(70, 0).Word(71, 100);
+        b.Byte(115, 1);
+        b.Exts(LoggerTypeTable[Model].TCalReg, {-10.0L, 0.03125L, 0, 0, 0, 0});
+        return b;
+    }
+    static void useImage(ImageBuilder& B) {
+        MidImage = B.Take();
+        RidImage = MidImage;
+    }
+    static void useTVariant(uint8_t Index) {
+        CurrentLogger->ConnectedTVariant = true;
+        VariantIndex = Index;
+    }
+
+    QString path(const QString& Ext) const { return dir.filePath(QStringLiteral("3M0123.") + Ext); }
+    void writeDad(const std::vector<uint8_t>& Bytes) const {
+        ASSERT_TRUE(RawFileBuilder::WriteBytes(path(QStringLiteral("DAD")), Bytes));
+    }
+    QStringList fileLines(const QString& Ext) const { return lines(ReadFileBytes(path(Ext))); }
+    // The data lines of a file from the column after the date-time on.
+    QStringList values(const QString& Ext) const {
+        QStringList v;
+        for (const QString& l : fileLines(Ext))
+            if (!l.startsWith(u'#'))
+                v << l.section(u'\t', 2);
+        return v;
+    }
+    QStringList dataLines(const QString& Ext) const {
+        QStringList v;
+        for (const QString& l : fileLines(Ext))
+            if (!l.startsWith(u'#'))
+                v << l;
+        return v;
+    }
+    // Every data line has as many fields as the header's "#3" line announces.
+    void expectColumnsAsDeclared(const QString& Ext) const {
+        const QStringList all = fileLines(Ext);
+        const QStringList declared = all.filter(QStringLiteral("#3\tColumns:\t"));
+        ASSERT_EQ(declared.size(), 1) << Ext.toStdString();
+        const int columns = declared[0].section(u'\t', 2).toInt();
+        for (const QString& l : all) {
+            if (!l.startsWith(u'#')) {
+                ASSERT_EQ(l.split(u'\t').size(), columns) << Ext.toStdString() << ": " << l.toStdString();
+            }
+        }
+    }
+    // Each output whole, byte for byte, against tests/data/<Prefix><ext> (the text shown on a
+    // difference).
+    void expectFilesAsFixtures(const QString& Prefix, std::initializer_list<const char*> Exts) const {
+        for (const char* ext : Exts) {
+            SCOPED_TRACE(ext);
+            const QByteArray got = ReadFileBytes(path(QString::fromLatin1(ext)));
+            const QByteArray want =
+                ReadFileBytes(QStringLiteral(PANTRELL_TEST_DATA "/") + Prefix + QString::fromLatin1(ext));
+            ASSERT_FALSE(want.isEmpty());
+            EXPECT_EQ(got, want) << Cp1252::toUnicode(got).toStdString();
+        }
+    }
+
+    bool convert(TConvertDataArgs Args = {}) {
+        Args.MeasurementFileName = path(QStringLiteral("MID"));
+        oor = TConversionOorRecords{};
+        return ConvertData(Args, oor);
+    }
+
+    QTemporaryDir dir;
+    TConversionOorRecords oor;
+    std::shared_ptr<RecordingPresenter> presenter;
+    std::shared_ptr<FakeWaitSink> wait;
+};
+
+} // namespace convertfixture

@@ -1,0 +1,301 @@
+// The tilt, compass, 3-axis and inner-temperature formats end to end through ConvertData: the
+// data and raw-value files, the companions and angle files (and the raw listing of the
+// one-line-a-record recorders) of a small raw file, byte for byte, against files made by hand
+// from the header rules and the conversion formulas (tests/data/README: format5* to format17*).
+//
+// Constants besides the fixture's temperature (-10 + code / 32): pressure code / 512 bar with
+// the reference code 960 (20 °C), so (T1, P) = (960, 1280) reads 20.00 °C and 2.500 bar.
+// Axis ranges: tilt and compass counts 1048..3048 (origin 2048, span 2000), accelerometer
+// 6384..26384 (origin 16384, span 20000), magnetometer 1048..3048.
+#include "ConvertDataFixture.h"
+
+#include "core/Formatting.h"
+#include "operations/CalibRanges.h"
+#include "operations/Connect.h"
+
+#include <QFile>
+
+#include <utility>
+
+namespace {
+
+using namespace convertfixture;
+
+std::vector<uint8_t> words(std::initializer_list<uint16_t> W) {
+    std::vector<uint8_t> b;
+    for (uint16_t w : W) {
+        b.push_back(static_cast<uint8_t>(w & 0xFF));
+        b.push_back(static_cast<uint8_t>(w >> 8));
+    }
+    return b;
+}
+
+std::vector<uint8_t> join(std::initializer_list<std::vector<uint8_t>> Parts) {
+    std::vector<uint8_t> b;
+    for (const auto& p : Parts)
+        b.insert(b.end(), p.begin(), p.end());
+    return b;
+}
+
+class MotionFilesTest : public ConvertDataTest {
+public:
+    void SetUp() override {
+        ConvertDataTest::SetUp();
+        TiUnitSetting = {0, 2};
+        AngleUnitSetting = {1, 2}; // eight compass sectors, 2 decimals
+        AngleDecimals = 2;
+        AxisMin = {1048, 1048, 1048};
+        AxisMax = {3048, 3048, 3048};
+        AxisOrigin = {2048, 2048, 2048};
+        AxisSpan = {2000, 2000, 2000};
+    }
+
+    // The recorder with the pressure constants at its own registers.
+    ImageBuilder usePressureRecorder(TLoggerType Model, uint8_t Firmware) {
+        ImageBuilder b = useRecorder(Model, Firmware);
+        b.Exts(LoggerTypeTable[Model].PCalReg, {0, 0.001953125L, 0, 0, 0, 0});
+        b.Exts(LoggerTypeTable[Model].TiCalReg, {960.0L, 0, 0, 0, 0, 0});
+        return b;
+    }
+};
+
+} // namespace
+
+// Model 8 at firmware 4 (format 5), X and Z with 1 decimal, Y with 2: first group (T1, Z),
+// angle group (Y, X); angle = arcsin((count - 2048) / 1000) + 90:
+//   X 2548, Y 2048, Z 1548 -> 120.0, 90.00, 60.0;   X 2048, Y 2548, Z 2048 -> 90.0, 120.00, 90.0.
+TEST_F(MotionFilesTest, Format5FilesByteForByte) {
+    ImageBuilder b = useRecorder(Moorlin3DNr, 4);
+    useImage(b);
+    AngleDecimals = 1;
+    writeDad(join({groups({{960, 1548}, {2048, 2548}}), groups({{960, 2048}, {2548, 2048}})}));
+    ASSERT_TRUE(convert());
+    EXPECT_EQ(ConversionResults().ConversionFormat, 5);
+    expectFilesAsFixtures(QStringLiteral("format5."), {"DAT", "DAB"});
+}
+
+// Below firmware 4 each axis goes through its own polynomials: angle 0.05 * c (X at 270, Y at
+// 210, Z at 150), the temperature correction c = raw - (2 T - 2 Tref) with the reference code
+// 640 of each axis (X at 450, Y at 390, Z at 330): Tref = -10 + 640 / 32 = 10 °C, T = 20 °C, so
+// c = raw - 20: X 2000 -> 1980 -> 99.0, Y 1000 -> 980 -> 49.00, Z 3000 -> 2980 -> 149.0.
+TEST_F(MotionFilesTest, Format5PolynomialFilesByteForByte) {
+    ImageBuilder b = useRecorder(Moorlin3DNr, 3);
+    for (const int reg : {270, 210, 150})
+        b.Exts(reg, {0, 0.05L, 0, 0, 0, 0});
+    for (const int reg : {450, 390, 330})
+        b.Exts(reg, {640.0L, 2, 0, 0, 0, 0});
+    useImage(b);
+    AngleDecimals = 1;
+    writeDad(groups({{960, 3000}, {1000, 2000}}));
+    ASSERT_TRUE(convert());
+    EXPECT_EQ(ConversionResults().ConversionFormat, 5);
+    EXPECT_EQ(presenter->CallCount(), 0u);
+    expectFilesAsFixtures(QStringLiteral("format5-fw3."), {"DAT", "DAB"});
+}
+
+// Model 11 (format 6): pitch = -arcsin((X - 2048) / 1000), roll likewise from Y:
+//   X 2548 -> -30.00, Y 1648 -> arcsin(-0.4) = -23.578 -> 23.58; X 4000 -> s 1.952 held to 1
+//   -> -90.00, Y 2048 -> 0.00.
+TEST_F(MotionFilesTest, Format6FilesByteForByte) {
+    ImageBuilder b = usePressureRecorder(KvoPRNr, 1);
+    useImage(b);
+    writeDad(groups({{960, 1280}, {2548, 1648}, {960, 1280}, {4000, 2048}}));
+    ASSERT_TRUE(convert());
+    EXPECT_EQ(ConversionResults().ConversionFormat, 6);
+    expectFilesAsFixtures(QStringLiteral("format6."), {"DAT", "DAB"});
+}
+
+// Model 12 at firmware 2 (format 7), no tilt compensation, eight sectors: a = (X - 2048) / 1000,
+// b = (Y - 2048) / 1000:
+//   X 2914, Y 2548: a 0.866, b 0.5, both > 0: 360 - arctan(0.5 / 0.866) = 329.9993 -> 330, "315"
+//   X 1548, Y 2548: a < 0: 180 - arctan(0.5 / -0.5) = 225, "225" (203 < 225 <= 246).
+// Firmware 1, x = X - 2048, y = Y - 2048, span ratio 1:
+//   (866, 500): x > 0: Round(90 - arctan(500 / 866)) + 90 = Round(59.9993) + 90 = 150, "135"
+//   (-500, 500): x < 0: Round(270 - arctan(-1)) + 90 = 315 + 90 = 405 -> 45, "45".
+TEST_F(MotionFilesTest, Format7FilesByteForByte) {
+    for (const auto& [firmware, prefix] : {std::pair{uint8_t{2}, "format7."}, std::pair{uint8_t{1}, "format7-fw1."}}) {
+        SCOPED_TRACE(prefix);
+        ImageBuilder b = usePressureRecorder(KvoCompassNr, firmware);
+        useImage(b);
+        writeDad(groups({{960, 1280}, {2914, 2548}, {960, 1280}, {1548, 2548}}));
+        ASSERT_TRUE(convert());
+        EXPECT_EQ(ConversionResults().ConversionFormat, 7);
+        expectFilesAsFixtures(QString::fromLatin1(prefix), {"DAT", "DAB"});
+    }
+}
+
+// Model 1 at firmware 1 (format 11): pairs (T2, T1) = (1280, 960), (P2, P1) = (1536, 1280),
+// (Ti2, Ti1) = (1120, 960), the first sample in the high nibbles; inner temperature
+// -10 + code / 32 (register 270), the pressure's reference code 960 on that scale (20 °C):
+//   1: T 20.00, P 1280 / 512 = 2.500, Ti 20.00;   2: T 30.00, P 1536 / 512 = 3.000, Ti 25.00.
+TEST_F(MotionFilesTest, Format11FilesByteForByte) {
+    ImageBuilder b = usePressureRecorder(MoorlinGTnr, 1);
+    b.Exts(270, {-10.0L, 0.03125L, 0, 0, 0, 0});
+    useImage(b);
+    writeDad(groups({{1280, 960}, {1536, 1280}, {1120, 960}}));
+    ASSERT_TRUE(convert());
+    EXPECT_EQ(ConversionResults().ConversionFormat, 11);
+    expectFilesAsFixtures(QStringLiteral("format11."), {"DAT", "DAB", "DAC"});
+}
+
+// Model 19 at firmware 5 (format 9, signed magnetometer axes), field reference 50000 nT, the
+// magnetic temperature correction in the recorder but off for the run (an empty .BMD).
+// Record 1, level: accelerometer (16384, 16384, 26384) -> a = (0, 0, 1) g: angles 0, 0, 90;
+//   9.8222812 m/s² -> "9.82"; TNR 1000, |d| 10000, mg 0 0 1000, d 0 0 10000.
+//   Magnetometer 0x01E0, 0xFE98, 0xFD44 = 480, -360, -700 -> counts 2528, 1688, 1348; V and W
+//   change sign: n = (0.48, 0.36, 0.70), Bn = sqrt(0.85) = 0.92195 -> 922, |d| 922; Hx 0.48,
+//   Hy 0.36, Hh 0.6; heading 360 - arctan(0.36 / 0.48) = 323.13 -> 323, sector "315";
+//   inclination arccos(0.6 / 0.92195) = 49.4 -> 49; F = 0.92195 * 50000 = 46097.7: DAT Floor
+//   46097, MAG 46098 24000 18000 35000.
+// Record 2, tilted: accelerometer (21384, 16384, 25044) -> a = (0.5, 0, 0.866):
+//   X -arctan(0.5 / 0.866) = -30.00, Y 0.00, Z arctan(0.866 / 0.5) = 60.00, sum 90 (rule idle);
+//   total sqrt(0.999956) = 0.99998 g -> 9.82, 0.5 g -> 4.91, 0.866 g -> 8.51; TNR 1000,
+//   sqrt(5000² + 8660²) = 9999.8 -> 10000, mg 500 0 866, d 5000 0 8660.
+//   Magnetometer at the origins (words 0): every component 0, heading 0, which the round-off
+//   with window 0 after the last heading 323 (>= 180) makes 360, sector "0"; inclination 0.
+// A90: X Y Z Xc Yc Zc Sum SumCor as whole numbers.
+TEST_F(MotionFilesTest, Format9FilesByteForByte) {
+    ImageBuilder b = usePressureRecorder(KvoMagneticNr, 5);
+    b.Word(510, 50000);
+    useImage(b);
+    AxisMin = {6384, 6384, 6384};
+    AxisMax = {26384, 26384, 26384};
+    AxisOrigin = {16384, 16384, 16384};
+    AxisSpan = {20000, 20000, 20000};
+    MagAxisMin = {1048, 1048, 1048};
+    MagAxisMax = {3048, 3048, 3048};
+    MagAxisOrigin = {2048, 2048, 2048};
+    MagAxisSpan = {2000, 2000, 2000};
+    MagBinTempCorrection = true;
+    MotionSettings.MagTempCorrectionOn = false;
+    writeDad(join({groups({{960, 1280}}), words({16384, 16384, 26384, 0x01E0, 0xFE98, 0xFD44}),
+                   groups({{960, 1280}}), words({21384, 16384, 25044, 0, 0, 0})}));
+    ASSERT_TRUE(convert());
+    EXPECT_EQ(ConversionResults().ConversionFormat, 9);
+    EXPECT_EQ(presenter->CallCount(), 0u);
+    expectFilesAsFixtures(QStringLiteral("format9."), {"DAT", "DAB", "TNR", "ACC", "MNR", "MHN", "MAG", "BMD", "A90"});
+}
+
+// The Kvo comp-tilt (model 18, firmware 4): two magnetometer axes, unsigned, and the third
+// component from the total of 1: one level record (accelerometer as format9's record 1),
+// words U 2528, V 2408 -> n = (0.48, 0.36), nW = sqrt(|1 - (0.2304 + 0.1296)|) = 0.8 (the Z
+// angle 90 is not below -15), dW = 0.8 / 0.001 = 800: |d| = sqrt(480² + 360² + 800²) = 1000,
+// Bn = 1 (MNR 1000 1000 480 360 800 480 360 800); level: Hx 0.48, Hy 0.36, Hh 0.6 (MHN 600 480
+// 360), heading 360 - arctan(0.75) = 323.13 -> 323, sector "315"; the field on the constant
+// reference 52379 nT: 52379, 0.48 x 52379 = 25141.92 -> 25142, 18856.44 -> 18856, 41903.2 ->
+// 41903. No inclination or field column in the DAT; no BMD.
+TEST_F(MotionFilesTest, Format9TwoMagnetometerAxesFilesByteForByte) {
+    ImageBuilder b = usePressureRecorder(KvoCompTiltNr, 4);
+    useImage(b);
+    AxisMin = {6384, 6384, 6384};
+    AxisMax = {26384, 26384, 26384};
+    AxisOrigin = {16384, 16384, 16384};
+    AxisSpan = {20000, 20000, 20000};
+    MagAxisMin = {1048, 1048, 1048};
+    MagAxisMax = {3048, 3048, 3048};
+    MagAxisOrigin = {2048, 2048, 2048};
+    MagAxisSpan = {2000, 2000, 2000};
+    writeDad(join({groups({{960, 1280}}), words({16384, 16384, 26384, 2528, 2408})}));
+    ASSERT_TRUE(convert());
+    EXPECT_EQ(ConversionResults().ConversionFormat, 9);
+    EXPECT_EQ(presenter->CallCount(), 0u);
+    expectFilesAsFixtures(QStringLiteral("format9-comptilt."), {"DAT", "DAB", "TNR", "ACC", "MNR", "MHN", "MAG", "A90"});
+    EXPECT_FALSE(QFile::exists(path(QStringLiteral("BMD"))));
+}
+
+// The Kvo Orsolt (model 20): signed axes, the origins corrected for the temperature (zero
+// correction sets: no shift, BMD 480 360 700 0 0 0) and the field from its own polynomials of
+// the counts, here 25 nT a count from 2048 (690, 750, 810): U 2528 -> 12000, V 1688 -> -9000,
+// W 1348 -> -17500, total sqrt(12000² + 9000² + 17500²) = sqrt(531250000) = 23048.86: MAG
+// 23049, DAT Floor 23048. The normalised values, heading, sector and inclination as format9's
+// record 1. The acceleration differences chosen: a .BAD with its header alone.
+TEST_F(MotionFilesTest, Format9FieldPolynomialsFilesByteForByte) {
+    ImageBuilder b = usePressureRecorder(KvoOrsoltNr, 1);
+    for (const int reg : {690, 750, 810})
+        b.Exts(reg, {-2048.0L * 25, 25, 0, 0, 0, 0});
+    useImage(b);
+    AxisMin = {6384, 6384, 6384};
+    AxisMax = {26384, 26384, 26384};
+    AxisOrigin = {16384, 16384, 16384};
+    AxisSpan = {20000, 20000, 20000};
+    MagAxisMin = {1048, 1048, 1048};
+    MagAxisMax = {3048, 3048, 3048};
+    MagAxisOrigin = {2048, 2048, 2048};
+    MagAxisSpan = {2000, 2000, 2000};
+    MotionSettings.AccTempCorrectionChoice = true;
+    writeDad(join({groups({{960, 1280}}), words({16384, 16384, 26384, 0x01E0, 0xFE98, 0xFD44})}));
+    ASSERT_TRUE(convert());
+    EXPECT_EQ(ConversionResults().ConversionFormat, 9);
+    EXPECT_EQ(presenter->CallCount(), 0u);
+    expectFilesAsFixtures(QStringLiteral("format9-orsolt."), {"DAT", "DAB", "MNR", "MHN", "MAG", "BMD", "BAD"});
+}
+
+// The Kvo tilt (model 17, firmware 4) reads the accelerometer alone: the two records above
+// without their magnetometer groups give the same angles, TNR, ACC and A90 rows.
+TEST_F(MotionFilesTest, Format9AccelerometerOnlyFilesByteForByte) {
+    ImageBuilder b = usePressureRecorder(KvoTiltNr, 4);
+    useImage(b);
+    AxisMin = {6384, 6384, 6384};
+    AxisMax = {26384, 26384, 26384};
+    AxisOrigin = {16384, 16384, 16384};
+    AxisSpan = {20000, 20000, 20000};
+    writeDad(join({groups({{960, 1280}}), words({16384, 16384, 26384}), groups({{960, 1280}}),
+                   words({21384, 16384, 25044})}));
+    ASSERT_TRUE(convert());
+    EXPECT_EQ(ConversionResults().ConversionFormat, 9);
+    EXPECT_EQ(presenter->CallCount(), 0u);
+    expectFilesAsFixtures(QStringLiteral("format9-tilt."), {"DAT", "DAB", "TNR", "ACC", "A90"});
+    for (const char* ext : {"MNR", "MHN", "MAG", "BMD"})
+        EXPECT_FALSE(QFile::exists(path(QString::fromLatin1(ext)))) << ext;
+}
+
+// Model 30 (format 16) with its tic constants: Ttic and Ptic 0 (no inner-temperature
+// correction), Ti -10 + code / 32 (190), Paine a5 14.5037744 psi a volt = 1 bar a volt (250),
+// T2ohm ohm = code / 2 (340), P2volt 0.001 V a code (380), Pt1000 -250 + ohm / 4 (400); pairs
+// (T2, T1), (P2, P1), (Ti2, Ti1), the first measurement in the high nibbles:
+//   1: T 2160 -> 1080 ohm -> 20.00, P 2500 -> 2.5 V -> 2.500 bar, Ti 960 -> 20.00; BTD 2160 0
+//   2: T 2240 -> 1120 ohm -> 30.00, P 3000 -> 3.000 bar, Ti 1120 -> 25.00; BTD 2240 0.
+// The Moorlin GT from firmware 2 keeps the same sets at the same registers.
+TEST_F(MotionFilesTest, Format16FilesByteForByte) {
+    struct Case {
+        TLoggerType Model;
+        uint8_t Firmware;
+        const char* Prefix;
+    };
+    for (const Case& c : {Case{MoorlinESnr, 1, "format16."}, Case{MoorlinGTnr, 2, "format16-gt."}}) {
+        SCOPED_TRACE(c.Prefix);
+        ImageBuilder b = useRecorder(c.Model, c.Firmware);
+        b.Exts(90, {0, 0, 0, 0, 0});
+        b.Exts(140, {0, 0, 0, 0, 0});
+        b.Exts(190, {-10.0L, 0.03125L, 0, 0, 0, 0});
+        b.Exts(250, {0, 0, 0, 0, 0, 14.5037744L, 0, 0, 0});
+        b.Exts(340, {0, 0.5L, 0, 0});
+        b.Exts(380, {0, 0.001L});
+        b.Exts(400, {-250.0L, 0.25L, 0, 0});
+        useImage(b);
+        writeDad(groups({{2240, 2160}, {3000, 2500}, {1120, 960}}));
+        ASSERT_TRUE(convert());
+        EXPECT_EQ(ConversionResults().ConversionFormat, 16);
+        EXPECT_EQ(presenter->CallCount(), 0u);
+        expectFilesAsFixtures(QString::fromLatin1(c.Prefix), {"DAT", "DAB", "BTD"});
+        expectFilesAsFixtures(QStringLiteral("format16."), {"DAC"});
+    }
+}
+
+// Model 31 (format 17), its start in registers 24..29 (01.05.24 12:01:00) and a 60-second word
+// interval; words Ti, T, P; temperature and pressure as format6, Ti -10 + code / 32 (770), the
+// tic sets 0:
+//   1: 960, 960, 1280 -> T 20.00, P 2.500, Ti 20.00; BTD 960 0
+//   2: 1120, 1280, 1536 -> T 30.00, P 3.000, Ti 25.00; BTD 1280 0.
+TEST_F(MotionFilesTest, Format17FilesByteForByte) {
+    ImageBuilder b = usePressureRecorder(MoorlinTDNr, 1);
+    b.Byte(24, 24).Byte(25, 5).Byte(26, 1).Byte(27, 12).Byte(28, 1).Byte(29, 0);
+    b.Byte(66, 0).Byte(67, 60).Byte(68, 0).Byte(69, 0).Byte(70, 0);
+    b.Exts(770, {-10.0L, 0.03125L, 0, 0, 0, 0});
+    useImage(b);
+    writeDad(words({960, 960, 1280, 1120, 1280, 1536}));
+    ASSERT_TRUE(convert());
+    EXPECT_EQ(ConversionResults().ConversionFormat, 17);
+    EXPECT_EQ(presenter->CallCount(), 0u);
+    expectFilesAsFixtures(QStringLiteral("format17."), {"DAT", "DAB", "BTD", "DAC"});
+}
