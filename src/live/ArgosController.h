@@ -57,8 +57,6 @@ public:
     int Command() const;
 
     TSyncedStringList& Log() { return log_; }
-    // The device's registers, for the panel's lamps at start.
-    const TPtFumaroReport& Device() const { return device_; }
 
     static const QString DoneLine;  // "********Done********"
     static const QString StarsLine; // "********************"

@@ -2,6 +2,7 @@
 #include "recsim/Blocks.h"
 #include "recsim/Engine.h"
 #include "recsim/Presets.h"
+#include "recsim/Satellite.h"
 #include "support/SimWire.h"
 
 #include <gtest/gtest.h>
@@ -85,4 +86,15 @@ TEST(SatelliteSimulator, ProgramStoreBlocksWithTheirCrc) {
     // A quiet line ends the store; the next byte is a command again.
     w.t += kProgramStoreQuietMs + 1;
     EXPECT_EQ(w.Send({'f', U}).front(), 'f');
+}
+
+TEST(SatelliteSimulator, LineScriptOption) {
+    const auto two = ParseSatelliteScript("4000:1,9000:2");
+    ASSERT_TRUE(two);
+    ASSERT_EQ(two->size(), 2u);
+    EXPECT_EQ((*two)[0].afterMs, 4000);
+    EXPECT_EQ((*two)[0].lines, 1);
+    EXPECT_EQ((*two)[1].intReg[0], 2);
+    for (const char* bad : {"", "4000", "4000:", ":1", "4000:4", "4000:1,", "x:1", "4000:12"})
+        EXPECT_FALSE(ParseSatelliteScript(bad)) << bad;
 }

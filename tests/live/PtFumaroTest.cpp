@@ -6,6 +6,8 @@
 #include "core/Checksums.h"
 #include "operations/ConnectFixture.h"
 #include "operations/ImageLoad.h"
+#include "support/AllModels.h"
+#include "support/SimProcess.h"
 
 #include <QDir>
 #include <QFile>
@@ -705,6 +707,41 @@ TEST_F(PtFumaroTest, TransmitAndReceiveAcceptsTheFirstType1Downlink) {
     EXPECT_EQ(m.Address, 0x10);
     // Three messages read: none yet, the type-2 one, then the one accepted.
     EXPECT_EQ(engine->Occurrences('?'), 3);
+}
+
+// The chip's start and a verified store through the real serial code against the simulator
+// program on a pseudo-terminal, in real time; the chip raises line 1 3 s after its power-on.
+TEST(PtFumaroPtyTest, StartAndStoreOnTheSimulatorProgram) {
+    SimProcess sim({"--model", "32", "--firmware", "1", "--chip-lines", "3000:1"});
+    const std::string path = sim.Path();
+    ASSERT_FALSE(path.empty());
+    QTemporaryDir dir;
+    AppPaths::setRoot(dir.path());
+    CreateCurrentLogger(AllModels());
+    CurrentLogger->SetLoggerType(static_cast<TLoggerType>(32));
+    CurrentLogger->Firmware = 1;
+    SizeIoBuffer(static_cast<TLoggerType>(32));
+    ComPortNumber = QString::fromStdString(path);
+    ComBaudRate = static_cast<int32_t>(LoggerTypeTable[32].Baud);
+    ASSERT_TRUE(OpenComPort(static_cast<TLoggerType>(32)));
+    // Wake the recorder: 0x00 is echoed.
+    const uint8_t wake = 0x00;
+    uint8_t echo = 0xFF;
+    ASSERT_TRUE(Form2.WriteBytes(std::span<const uint8_t>(&wake, 1)));
+    ASSERT_EQ(Form2.ReadBytes(std::span<uint8_t>(&echo, 1), 1), 1u);
+
+    TPtFumaro device;
+    EXPECT_TRUE(device.StartArtic());
+    EXPECT_EQ(device.GetIntRegByte(0), 1); // the lines the chip raised
+    Bytes p(512);
+    for (std::size_t i = 0; i < p.size(); ++i)
+        p[i] = static_cast<uint8_t>(i * 7);
+    EXPECT_TRUE(device.StoreArticProgram(p, 511));
+
+    CloseComPort();
+    ResetCom4ForTests();
+    ResetCurrentLogger();
+    AppPaths::reset();
 }
 
 } // namespace

@@ -192,6 +192,30 @@ bool StoreSatelliteWritten(SatelliteState& chip, uint8_t command, uint32_t index
     }
 }
 
+std::optional<std::vector<SatelliteEvent>> ParseSatelliteScript(const std::string& text) {
+    std::vector<SatelliteEvent> events;
+    std::size_t at = 0;
+    while (at <= text.size()) {
+        const std::size_t end = std::min(text.find(',', at), text.size());
+        const std::string item = text.substr(at, end - at);
+        const std::size_t colon = item.find(':');
+        if (colon == std::string::npos || colon == 0 || colon + 1 >= item.size())
+            return std::nullopt;
+        const std::string ms = item.substr(0, colon);
+        const std::string lines = item.substr(colon + 1);
+        if (ms.find_first_not_of("0123456789") != std::string::npos || ms.size() > 9 || lines.size() != 1 ||
+            lines[0] < '1' || lines[0] > '3')
+            return std::nullopt;
+        SatelliteEvent e;
+        e.afterMs = std::stoll(ms);
+        e.lines = static_cast<uint8_t>(lines[0] - '0');
+        e.intReg = {e.lines, 0, 0};
+        events.push_back(e);
+        at = end + 1;
+    }
+    return events;
+}
+
 const std::vector<uint8_t>* SatelliteDownloadSource(const SatelliteState& chip, uint8_t command) {
     if (command == '2')
         return &chip.program;

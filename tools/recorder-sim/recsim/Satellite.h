@@ -32,4 +32,8 @@ bool StoreSatelliteWritten(SatelliteState& chip, uint8_t command, uint32_t index
 // The bytes a block download of command serves ("2" the stored program, "4".."8" the buffers).
 const std::vector<uint8_t>* SatelliteDownloadSource(const SatelliteState& chip, uint8_t command);
 
+// "MS:LINES[,MS:LINES]...": events raising the lines (1, 2 or 3) MS after the power-on, the
+// interrupt register then holding the lines in its first byte; nullopt when malformed.
+std::optional<std::vector<SatelliteEvent>> ParseSatelliteScript(const std::string& text);
+
 } // namespace recsim
