@@ -391,7 +391,7 @@ bool TPtFumaroBasic::ReadArticProgramFromLogger(std::vector<uint8_t>& Bytes, int
     if (!ReadBufferDataFromLogger(QStringLiteral("a.tmp"), '2', High + 1))
         return false;
     const std::size_t want = static_cast<std::size_t>(High) + 1;
-    return readDecimalLines(path, Bytes, want) && Bytes.size() == want;
+    return readDecimalLines(programFile(QStringLiteral("a.tmp")), Bytes, want) && Bytes.size() == want;
 }
 
 bool TPtFumaroBasic::ReadInterruptLines() {
