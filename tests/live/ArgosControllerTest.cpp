@@ -4,6 +4,7 @@
 
 #include "operations/ConnectFixture.h"
 
+#include <QDir>
 #include <QFile>
 
 #include <chrono>
@@ -190,6 +191,31 @@ TEST_F(ArgosControllerTest, CloseDuringAnEndlessCommandJoins) {
     ASSERT_TRUE(waitFor([&] { return controller->Log().Count() > 100; }));
     controller.reset();
     EXPECT_FALSE(Delay.Aborted());
+}
+
+// "Artic program to PtFumaro" with one byte stored wrong: the log's last word is "False".
+TEST_F(ArgosControllerTest, ProgramStoreWithAFlippedByteLogsFalse) {
+    QDir(dir.path()).mkpath(QStringLiteral("Artic"));
+    for (const char* name : {"p1.c.x.PMEM", "p1.c.x.XMEM", "p1.c.x.YMEM"}) {
+        QFile f(dir.path() + QStringLiteral("/Artic/") + QLatin1String(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("00000000" + QByteArray(2 * 100, '7') + "\r\n");
+    }
+    recsim::Fault flip;
+    flip.kind = recsim::FaultKind::StoreOther;
+    flip.command = '1';
+    flip.occurrence = 0;
+    flip.byteIndex = 10;
+    engine->AddFault(flip);
+    ASSERT_TRUE(runToIdle(8));
+    EXPECT_EQ(beforeDone(1), QStringList{"False"});
+    EXPECT_EQ(logLines().first(), TArgosController::StarsLine);
+    EXPECT_TRUE(logLines().contains(QStringLiteral("ProgramArticChip")));
+    EXPECT_EQ(engine->State().satellite.program.size(), 512u); // stored whole, read back different
+
+    engine->ClearFaults();
+    ASSERT_TRUE(runToIdle(8));
+    EXPECT_EQ(beforeDone(1), QStringList{"True"});
 }
 
 } // namespace
