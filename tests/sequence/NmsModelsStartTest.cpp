@@ -4,6 +4,7 @@
 #include "NmsStartFixture.h"
 
 #include "core/LoggerGroup.h"
+#include "live/PtFumaro.h"
 #include "sequence/FumaroProgram.h"
 #include "sequence/NmsDefinition.h"
 
@@ -575,6 +576,61 @@ TEST_F(NmsModelsStartTest, SatelliteRecorderProgramBeforeTheSettings) {
             EXPECT_EQ(params.StateLine.toStdString(), SimStateLine().toStdString());
     }
     FumaroOptions = TFumaroOptions{};
+}
+
+// The device operations registered for the start: the chip program built from the three image
+// files in the program's folder, stored in the recorder and read back; a byte the recorder
+// stores wrong stops the start before the settings.
+TEST_F(NmsModelsStartTest, SatelliteRecorderStoresItsChipProgramAndVerifiesIt) {
+    const auto imageByte = [](int i, int seed) { return static_cast<uint8_t>((i * 7 + seed) % 256); };
+    QDir(dir.path()).mkpath(QStringLiteral("Artic"));
+    const std::pair<const char*, int> files[] = {{"p1.c.x.PMEM", 300}, {"p1.c.x.XMEM", 200}, {"p1.c.x.YMEM", 100}};
+    std::vector<uint8_t> expected;
+    for (int k = 0; k < 3; ++k) {
+        QFile f(dir.path() + QStringLiteral("/Artic/") + QLatin1String(files[k].first));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        QByteArray line = "00000000";
+        for (int i = 0; i < files[k].second; ++i) {
+            line += QByteArray::number(imageByte(i, k), 16).rightJustified(2, '0');
+            expected.push_back(imageByte(i, k));
+        }
+        f.write(line + "\r\n");
+    }
+    expected.resize(768, 0); // 600 bytes, padded to whole 256-byte blocks
+
+    for (const bool flipped : {false, true}) {
+        SCOPED_TRACE(flipped ? "a stored byte flipped" : "stored");
+        PrepareModel(Options(32, 1));
+        FumaroOptions.RunMode = 0;
+        if (flipped) {
+            Fault f;
+            f.kind = FaultKind::StoreOther;
+            f.command = '1';
+            f.occurrence = 0;
+            f.byteIndex = 700;
+            engine->AddFault(f);
+        }
+        SetFumaroProgram(&PtFumaroProgram());
+        const bool started = Start();
+        SetFumaroProgram(nullptr);
+        FumaroOptions = TFumaroOptions{};
+        const auto& chip = engine->State().satellite;
+        ASSERT_EQ(chip.program.size(), 768u);
+        EXPECT_EQ(engine->Occurrences('2'), 1); // read back once
+        if (flipped) {
+            EXPECT_FALSE(started);
+            EXPECT_TRUE(StepLines().contains(QStringLiteral("Write artic program to recorder..\t\tFault")));
+            EXPECT_LT(engine->State().runState, 0);
+            continue;
+        }
+        EXPECT_TRUE(started) << nmsWindow.lines.join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(chip.program, expected);
+        EXPECT_TRUE(StepLines().contains(QStringLiteral("Write artic program to recorder..\t\tOK")));
+        // 300, 200, 100 low byte first, in the settings the recorder now holds.
+        const uint8_t header[] = {0x2C, 0x01, 0xC8, 0x00, 0x64, 0x00};
+        for (int i = 0; i < 6; ++i)
+            EXPECT_EQ(engine->State().rid[static_cast<std::size_t>(281 + i)], header[i]) << i;
+    }
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "recsim/Mes.h"
 #include "recsim/Stream.h"
 #include "recsim/Presets.h"
+#include "recsim/Satellite.h"
 #include "recsim/Variants.h"
 
 #include <pty.h>
@@ -97,6 +98,8 @@ void Usage() {
                "                  01, 85 (fixed), mat (rising measurement IDs of record --stream-id N,\n"
                "                  1..15, default 1); packet faults: @PACKET from 1, *M for M packets,\n"
                "                  e.g. short-block:1@5 (a gap), garble-out:1:1:2@7, short-block:1:1:3@9\n"
+               "--chip-lines MS:L[,MS:L]...: model 32: the chip raises interrupt line(s) L (1, 2, 3)\n"
+               "                  MS ms after each power-on (\"/\"), e.g. 4000:1 for its start\n"
                "fault kinds: silence wrong-echo status3 garble-out garble-in short-reply missing-copy\n"
                "             delay disconnect erase-fail erase-stall (erase commands; erase-stall\n"
                "             of a whole chip: BYTE progress bytes, then nothing)\n"
@@ -240,6 +243,7 @@ int main(int argc, char** argv) {
     bool seedGiven = false;
     std::array<int, 4> eraseTimes{20, 400, 20, 3}; // page, sector, block ms; chip s
     std::string tracePath;
+    std::vector<recsim::SatelliteEvent> chipLines;
     uint32_t onlyBaud = 0; // 0: answer at any line speed
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
@@ -311,6 +315,8 @@ int main(int argc, char** argv) {
             eraseTimes[3] = static_cast<int>(*ParseNumber(*v, 0, 3600));
         } else if (arg == "--fault" && (v = value()) && ParseFault(*v)) {
             faults.push_back(*ParseFault(*v));
+        } else if (arg == "--chip-lines" && (v = value()) && recsim::ParseSatelliteScript(*v)) {
+            chipLines = *recsim::ParseSatelliteScript(*v);
         } else if (arg == "--trace" && (v = value())) {
             tracePath = *v;
         } else if (arg == "--only-baud" && (v = value()) && SpeedOf(*v)) {
@@ -343,6 +349,11 @@ int main(int argc, char** argv) {
             if (presetOptions.model != 33)
                 throw std::invalid_argument("--mes-records needs --model 33");
             recsim::SetMesStore(state, recsim::MesPattern(mesRecords));
+        }
+        if (!chipLines.empty()) {
+            if (presetOptions.model != 32)
+                throw std::invalid_argument("--chip-lines needs --model 32");
+            state.satellite.script = chipLines;
         }
     } catch (const std::invalid_argument& e) {
         std::fprintf(stderr, "recorder-sim: %s\n", e.what());

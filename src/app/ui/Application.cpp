@@ -32,6 +32,7 @@
 #include "core/ui/NewGroupInput.h"
 #include "core/ui/OpenVtForm.h"
 #include "core/ui/TMF.h"
+#include "live/PtFumaro.h"
 #include "operations/Connect.h"
 #include "operations/Data2PC.h"
 #include "operations/BatteryLife.h"
@@ -49,6 +50,7 @@
 #include "operations/ui/DefSeqNrForm.h"
 #include "operations/ui/UplDef.h"
 #include "platform/AppError.h"
+#include "sequence/FumaroProgram.h"
 #include "sequence/SequenceServicesImpl.h"
 #include "sequence/ui/NMS.h"
 #include "sequence/ui/SequenceDialogs.h"
@@ -102,6 +104,7 @@ TApplicationSession::~TApplicationSession() {
     RemoveLocalMessages();
     RemoveWizards();
     RemoveOnlineCommands();
+    SetFumaroProgram(nullptr);
     mainForm_.reset();
     if (presenter_)
         ResetMessagePresenter();
@@ -139,6 +142,8 @@ std::unique_ptr<TApplicationSession> StartApplication(const QStringList& Argumen
     InstallSequenceServices();
     // The "Set New Measurement Sequence" dialogs, the template dialogs and the interval question.
     InstallSequenceDialogs();
+    // The satellite recorder's start writes its chip program through the device operations.
+    SetFumaroProgram(&PtFumaroProgram());
     QApplication::setApplicationDisplayName(ApplicationTitle());
 
     session->mainForm_ = std::make_unique<TMainForm>(Arguments);

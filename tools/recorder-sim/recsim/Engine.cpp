@@ -5,6 +5,7 @@
 #include "recsim/Mes.h"
 #include "recsim/Stream.h"
 #include "recsim/Memory.h"
+#include "recsim/Satellite.h"
 
 #include <algorithm>
 #include <stdexcept>
@@ -101,6 +102,11 @@ std::optional<CommandForm> Engine::CommandFormFor(uint8_t command) const {
     else if (m == 23 && fw < 7)
         ridLength = 200;
 
+    // The satellite recorder's chip commands; its on-line and set-up commands (1, 35, 42, 43)
+    // are those below.
+    if (m == 32)
+        if (auto f = SatelliteCommandForm(command, state_.satellite))
+            return f;
     if (command == facts_->confirmCmd)
         return acked(2);
     if (command == facts_->writeCmd) {
@@ -299,6 +305,11 @@ void Engine::Advance(int64_t nowMs) {
         RunStream(nowMs);
         return; // a stream runs until the PC ends it
     }
+    if (phase_ == Phase::ProgramStore && state_.satellite.storeBlock.empty() && !state_.satellite.storeAwaitsAnswer &&
+        nowMs - std::max(lastActivityMs_, lastOutMs_) > kProgramStoreQuietMs) {
+        ToIdle();
+        return;
+    }
     const int limit = phase_ == Phase::DownloadStream ? options_.downloadTimeoutMs : options_.innerTimeoutMs;
     if (silenced_ && silenceEndsMs_ > 0 && nowMs >= silenceEndsMs_) {
         ToIdle();
@@ -436,6 +447,10 @@ void Engine::Receive(int64_t now, uint8_t byte) {
             break;
         }
         switch (form_.form) {
+        case Form::ProgramStore:
+            StartProgramStore();
+            phase_ = Phase::ProgramStore;
+            break;
         case Form::ReadAcked:
             SendData(now);
             break;
@@ -533,6 +548,9 @@ void Engine::Receive(int64_t now, uint8_t byte) {
             phase_ = Phase::AwaitByte;
         break;
     }
+    case Phase::ProgramStore:
+        ReceiveStoreByte(now, byte);
+        break;
     case Phase::DownloadStream:
         if (byte == kAck) {
             ++download_.block;
@@ -666,7 +684,11 @@ std::vector<uint8_t> Engine::ReadReply(int64_t now) {
         for (uint32_t i = 1; i <= n; ++i)
             out.push_back(i < image.size() ? image[i] : 0);
     };
-    if (command_ == facts_->confirmCmd) {
+    if (state_.model == 32 && command_ == '[') {
+        out = SatelliteLoadAnswer(state_.satellite);
+    } else if (state_.model == 32 && IsSatelliteAnswer(command_)) {
+        out = SatelliteAnswer(state_.satellite, command_, now);
+    } else if (command_ == facts_->confirmCmd) {
         out = {state_.confirmCode, state_.firmware};
     } else {
         switch (command_) {
@@ -728,6 +750,8 @@ std::vector<uint8_t> Engine::ReadReply(int64_t now) {
 void Engine::StoreWritten(uint32_t index, uint8_t value, int64_t now) {
     if (const Fault* f = FindFault(FaultKind::StoreOther, static_cast<int>(index)))
         value = static_cast<uint8_t>(value ^ f->xorMask);
+    if (state_.model == 32 && StoreSatelliteWritten(state_.satellite, command_, index, value))
+        return;
     auto& rid = state_.rid;
     auto put = [&](std::size_t reg) {
         if (reg < rid.size())
@@ -1015,7 +1039,7 @@ void Engine::SendBlock(int64_t now) {
     ++download_.sendings;
     const BlockLayout& layout = download_.layout;
     std::vector<uint8_t> wire = download_.mes ? MesPack(state_.mesStore, download_.block - 1)
-                                              : BlockBytes(layout, download_.block, state_.memory);
+                                              : BlockBytes(layout, download_.block, DownloadSource());
     const int dataLength = static_cast<int>(wire.size()) - (download_.mes ? 3 : layout.TrailerLength());
     if (const Fault* f = FindBlockFault(FaultKind::WrongNumber, 0))
         wire[static_cast<std::size_t>(dataLength)] ^= f->xorMask;

@@ -28,6 +28,7 @@
 // its data alone; every other block goes byte by byte, trailer included.
 #include "recsim/Blocks.h"
 #include "recsim/ModelFacts.h"
+#include "recsim/SatelliteState.h"
 
 #include <array>
 #include <cstddef>
@@ -56,6 +57,9 @@ enum class Form {
     WriteEchoed,   // echo, ["U"], then per byte: byte in, copies out
     WriteAcked,    // echo, "U", then per byte: byte in, echo [, second copy], "U" (or 0xCC)
     Download,      // echo, "U", then blocks of the memory, each answered by "U", "3" or 0xCC
+    ProgramStore,  // model 32's "1": echo, "U", then 256-byte blocks, each answered by its CRC
+                   // (low byte first); "U" from the PC stores it and is answered "U", "3" asks
+                   // for it again; a quiet line after an answered block ends the store
 };
 
 struct CommandForm {
@@ -195,10 +199,14 @@ struct RecorderState {
     bool live = false;
     // The MES packets the acoustic transmitter (model 33) has sent, 6 bytes each.
     std::vector<uint8_t> mesStore;
+    // The satellite recorder's transceiver chip (model 32; Satellite.h).
+    SatelliteState satellite;
 };
 
 // The test pattern of the MES packets the acoustic receiver streams (Stream.h).
 enum class StreamPattern { MoMes, Ones, EightyFive, Mat };
+// How long a quiet line after an answered block ends model 32's program store.
+inline constexpr int kProgramStoreQuietMs = 250;
 
 struct EngineOptions {
     bool alwaysPowered = false;        // pty: no power lines; the box otherwise powers by RTS
@@ -273,7 +281,7 @@ public:
     bool TwoFlashChips() const;
 
 private:
-    enum class Phase { Idle, AwaitAck, AwaitByte, AwaitByteAck, Deaf, DownloadStream, Stream };
+    enum class Phase { Idle, AwaitAck, AwaitByte, AwaitByteAck, Deaf, DownloadStream, Stream, ProgramStore };
     // What a byte sent is, for the faults that may strike it.
     enum class Role { Echo, Data, SecondCopy, SoleCopy };
 
@@ -340,6 +348,10 @@ private:
     void RunStream(int64_t now);
     // A fault on packet streamPacket_ at point (Stream.h).
     const Fault* FindStreamFault(FaultKind kind, int point) const;
+    // Model 32's program store and the bytes its block downloads serve (EngineSatellite.cpp).
+    void StartProgramStore();
+    void ReceiveStoreByte(int64_t now, uint8_t byte);
+    const std::vector<uint8_t>& DownloadSource() const;
 };
 
 } // namespace recsim
