@@ -59,6 +59,7 @@
 #include "app/Reconversion.h"
 #include "app/Import.h"
 #include "app/ui/SelectPreviousDat.h"
+#include "app/ui/TestControllerCommands.h"
 #include "core/SequenceServices.h"
 #include "platform/AppError.h"
 #include "platform/AppPaths.h"
@@ -1264,6 +1265,8 @@ void TMainForm::closeEvent(QCloseEvent* event) {
     WriteAppSettings();
     if (CurrentLogger)
         WriteRecorderTypeToRegistry(*registry_, currentModel());
+    // A test panel ends with the window: its worker joined, its table saved.
+    FreeTestControllerPanels();
     event->accept();
 }
 

@@ -28,6 +28,7 @@
 // its data alone; every other block goes byte by byte, trailer included.
 #include "recsim/Blocks.h"
 #include "recsim/ModelFacts.h"
+#include "recsim/TxTest.h"
 
 #include <array>
 #include <cstddef>
@@ -195,6 +196,8 @@ struct RecorderState {
     bool live = false;
     // The MES packets the acoustic transmitter (model 33) has sent, 6 bytes each.
     std::vector<uint8_t> mesStore;
+    // The acoustic transmitter's test modes (TxTest.h).
+    TxTestState tx;
 };
 
 struct EngineOptions {
