@@ -262,9 +262,10 @@ void TTxControler::run() {
         if (!jobs_.empty()) {
             std::function<void()> job = std::move(jobs_.front());
             jobs_.pop_front();
-            lock.unlock();
+            // Under the lock, so that a cut asked for from now on is not undone.
             Delay.Reset();
             Delay.SetAborted(false);
+            lock.unlock();
             try {
                 job();
             } catch (...) {
@@ -281,11 +282,11 @@ void TTxControler::run() {
         }
         const uint64_t run = run_;
         kick_ = false;
+        Delay.Reset();
+        Delay.SetAborted(false);
         polling_ = true;
         const int64_t t0 = Clock().NowMs();
         lock.unlock();
-        Delay.Reset();
-        Delay.SetAborted(false);
         try {
             poll(run);
         } catch (...) {

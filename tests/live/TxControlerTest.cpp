@@ -445,11 +445,50 @@ TEST_F(TxControlerSimTest, ExchangesOnTheTransmitter) {
         c.Pause();
     }
     for (std::size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(samples[i].SentCount, i + 1);
         EXPECT_EQ(samples[i].Packet.Value1, i + 1);
         EXPECT_EQ(samples[i].Packet.Code, 1);
     }
     ASSERT_GE(engine->State().tx.sent.size(), 3u);
     EXPECT_EQ(samples[0].Packet.Raw, engine->State().tx.sent[0]);
+}
+
+// The transmitter that does not answer: the texts of a failure, and a poll that gets no
+// answer adds nothing.
+TEST_F(TxControlerSimTest, MissingAnswersOnTheTransmitter) {
+    VirtualClockScope clock;
+    ResetCom4ForTests();
+    CreateCurrentLogger({VriskTxNr});
+    CurrentLogger->SetLoggerType(VriskTxNr);
+    SizeIoBuffer(VriskTxNr);
+    recsim::PresetOptions preset;
+    preset.model = VriskTxNr;
+    engine = std::make_unique<recsim::Engine>(recsim::MakeRecorder(recsim::Preset::Idle, preset));
+    engine->AddFault(recsim::Fault{recsim::FaultKind::ShortReply, 2, 1, 0});
+    engine->AddFault(recsim::Fault{recsim::FaultKind::Silence, 20, 1, 3}); // Config's third byte
+    engine->AddFault(recsim::Fault{recsim::FaultKind::Silence, 41, 1, 0});
+    engine->AddFault(recsim::Fault{recsim::FaultKind::ShortReply, 40, 1, 0}); // echo, no data
+    ASSERT_TRUE(OpenPortOnSimRecorder(engine, sim, VriskTxNr));
+    {
+        TTxControler c(TTxExchanges::Standard(), callbacks(), dir.filePath(QStringLiteral("test.TXD")));
+        c.ModeCommand(2);
+        c.Config(700, 1700, 50);
+        ASSERT_TRUE(spinUntil([&] { return memo.size() == 2; }));
+        // The recorder is deaf for a while after a silence.
+        clock.clock().Advance(engine->Options().innerTimeoutMs + 1);
+        c.TransmitMes(5);
+        ASSERT_TRUE(spinUntil([&] { return memo.size() == 3; }));
+        EXPECT_EQ(memo, (QStringList{"Error", "Failed", "Failed"}));
+        clock.clock().Advance(engine->Options().innerTimeoutMs + 1);
+        c.Start(100);
+        ASSERT_TRUE(spinUntil([&] { return samples.size() >= 2; }));
+        c.Pause();
+    }
+    // The first poll went unanswered: the count starts with the second; no pattern was set, so
+    // the transmitter sent nothing of its own.
+    EXPECT_EQ(samples[0].SentCount, 1u);
+    EXPECT_EQ(samples[1].SentCount, 2u);
+    EXPECT_TRUE(engine->State().tx.sent.empty());
 }
 
 } // namespace
