@@ -167,6 +167,18 @@ void TTxControler::Shutdown() {
     txd_.close();
 }
 
+void TTxControler::Finish(std::function<void()> Done) {
+    std::lock_guard lock(mutex_);
+    if (terminate_)
+        return;
+    terminate_ = true;
+    paused_ = true;
+    finished_ = std::move(Done);
+    if (polling_)
+        Delay.Abort();
+    cv_.notify_all();
+}
+
 void TTxControler::post(std::function<void()> F) {
     const auto alive = alive_;
     OnGuiThread([alive, F = std::move(F)] {
@@ -274,8 +286,11 @@ void TTxControler::run() {
             lock.lock();
             continue;
         }
-        if (terminate_)
+        if (terminate_) {
+            if (finished_)
+                post(std::move(finished_));
             break;
+        }
         if (paused_) {
             cv_.wait(lock, [this] { return terminate_ || !jobs_.empty() || !paused_; });
             continue;

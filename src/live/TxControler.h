@@ -128,6 +128,10 @@ public:
     void Pause();
     bool Paused() const;
     uint32_t SentCount() const;
+    // Ends the worker without waiting for it: requests already made still run, a poll under
+    // way is cut; Done runs on the GUI thread once the worker has ended (unless Shutdown came
+    // first). Requests made afterwards are dropped.
+    void Finish(std::function<void()> Done);
     // Ends and joins the worker; nothing more reaches the callbacks. Called by the destructor.
     // Then closes "test.TXD".
     void Shutdown();
@@ -151,6 +155,7 @@ private:
     bool paused_ = true;
     bool kick_ = false;
     bool terminate_ = false;
+    std::function<void()> finished_;
     bool polling_ = false;
     uint64_t run_ = 0; // a Start's number: a poll of an earlier run counts nothing
     uint32_t interval_ = TxIntervalDefault;

@@ -175,8 +175,8 @@ TEST_F(TxPanelEndToEndTest, PulseMeasureAndTransmitAndCloseOnRecorderSimOverAPse
     }
 
     panel->DieBtn->click();
-    EXPECT_TRUE(RecorderMenuEnabled());
     ASSERT_TRUE(spinUntil([&] { return panel.isNull(); }));
+    EXPECT_TRUE(RecorderMenuEnabled());
     const QByteArray saved = ReadFileBytes(tx);
     EXPECT_TRUE(saved.contains(QStringLiteral("#D\tData:\t%1\t").arg(data->RowCount()).toLatin1()))
         << tx.toStdString();

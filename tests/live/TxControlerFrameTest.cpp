@@ -276,8 +276,9 @@ TEST_F(TxControlerFrameTest, CloseDuringAPollSavesTheRowsAndGivesTheMenuBack) {
     ASSERT_TRUE(spinUntil([&] { return inPoll.load(); }));
     const std::shared_ptr<TData> data = f->Data();
     f->DieBtn->click();
-    EXPECT_EQ(shell.recorderMenuStates, std::vector<bool>{true});
+    EXPECT_EQ(TTxControlerFrame::Instance(), nullptr);
     ASSERT_TRUE(spinUntil([&] { return frame.isNull(); }));
+    EXPECT_EQ(shell.recorderMenuStates, std::vector<bool>{true});
     EXPECT_EQ(TTxControlerFrame::Instance(), nullptr);
     const QByteArray saved = ReadFileBytes(dir.filePath(QStringLiteral("V1234_1.Tx")));
     EXPECT_FALSE(saved.isEmpty());

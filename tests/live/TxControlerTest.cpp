@@ -214,6 +214,21 @@ TEST_F(TxControlerTest, RequestsRunInOrderWithTheirTexts) {
     EXPECT_FALSE(QFileInfo::exists(txd)); // nothing polled, nothing logged
 }
 
+// "Close" does not wait for the worker: what was asked still runs, then the panel hears of
+// the end; nothing asked later goes out.
+TEST_F(TxControlerTest, FinishRunsWhatWasAskedThenSaysSo) {
+    TTxControler c(fakes(), callbacks(), dir.filePath(QStringLiteral("test.TXD")));
+    c.ModeCommand(3);
+    c.StopBytes();
+    bool done = false;
+    c.Finish([&] { done = true; });
+    c.ModeCommand(31);
+    ASSERT_TRUE(spinUntil([&] { return done; }));
+    EXPECT_EQ(memo, QStringList{"OK"});
+    std::lock_guard lock(m);
+    EXPECT_EQ(trace, (std::vector<std::string>{"read 3", "stop"}));
+}
+
 TEST_F(TxControlerTest, FailedWritesSayFailed) {
     writeOk = false;
     TTxControler c(fakes(), callbacks(), dir.filePath(QStringLiteral("test.TXD")));

@@ -219,18 +219,18 @@ void TTxControlerFrame::stopAction() {
 
 void TTxControlerFrame::closeClick() {
     stopAction();
-    auto* dock = qobject_cast<QDockWidget*>(parentWidget());
-    // Freed after this click's handling; the worker still sends the Stop bytes first.
-    if (dock) {
-        dock->hide();
-        dock->deleteLater();
-    } else {
-        hide();
-        deleteLater();
-    }
+    QWidget* dock = qobject_cast<QDockWidget*>(parentWidget());
+    QPointer<QWidget> gone = dock ? dock : this;
+    gone->hide();
     instance = nullptr;
-    CommBusy = false;
-    ShellServices().EnableRecorderMenu(true);
+    // The port and the menu go back once the worker has sent what was asked (the Stop bytes);
+    // the GUI never waits for it.
+    controler_->Finish([gone] {
+        CommBusy = false;
+        ShellServices().EnableRecorderMenu(true);
+        if (gone)
+            gone->deleteLater();
+    });
 }
 
 void TTxControlerFrame::sample(const TTxSample& S) {
