@@ -1251,6 +1251,9 @@ void TMainForm::StartupQuestion() {
 }
 
 void TMainForm::closeEvent(QCloseEvent* event) {
+    // A test panel's worker uses the port the close query may close: the panel ends first
+    // (its table saved, the menu given back, as its "Close" does).
+    FreeTestControllerPanels();
     TCloseQueryInput in;
     in.RecorderOnline = RecorderOnline;
     in.LegacyProtocol = LegacyProtocol;
@@ -1265,8 +1268,6 @@ void TMainForm::closeEvent(QCloseEvent* event) {
     WriteAppSettings();
     if (CurrentLogger)
         WriteRecorderTypeToRegistry(*registry_, currentModel());
-    // A test panel ends with the window: its worker joined, its table saved.
-    FreeTestControllerPanels();
     event->accept();
 }
 

@@ -50,6 +50,9 @@ void TestControlerClick() {
 }
 
 void FreeTestControllerPanels() {
+    if (!TTxControlerFrame::Instance())
+        return;
     FreeTxControlerFrame();
     CommBusy = false;
+    ShellServices().EnableRecorderMenu(true);
 }

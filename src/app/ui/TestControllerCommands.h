@@ -8,5 +8,6 @@ void InstallTestControllerCommands(TMainForm& Form);
 void RemoveTestControllerCommands();
 
 void TestControlerClick();
-// The main window's close: every open panel freed (worker joined, table saved).
+// The main window's close, before the port may close: every open panel freed (worker joined,
+// table saved) and the Recorder menu given back.
 void FreeTestControllerPanels();
