@@ -1,4 +1,5 @@
 #include "app/ui/OnlineCommands.h"
+#include "app/ui/TestControllerCommands.h"
 #include "app/ui/SettingsDialogs.h"
 #include "app/ui/Application.h"
 #include "app/RecorderFiles.h"
@@ -105,6 +106,7 @@ TApplicationSession::~TApplicationSession() {
     RemoveWizards();
     RemoveOnlineCommands();
     SetFumaroProgram(nullptr);
+    RemoveTestControllerCommands();
     mainForm_.reset();
     if (presenter_)
         ResetMessagePresenter();
@@ -194,6 +196,8 @@ std::unique_ptr<TApplicationSession> StartApplication(const QStringList& Argumen
     InstallWizards(mainForm);
     // Online measurement: the frames' chart windows in the workspace, the device items.
     InstallOnlineCommands(mainForm);
+    // Recorder > "Test Controller": the device test panels.
+    InstallTestControllerCommands(mainForm);
     // Other programs' messages (the RF wizard's external start) on the edition's local name.
     InstallLocalMessages(mainForm);
     // Settings > "Options", Help > "Check for Updates" and "Submit Ticket", F1, the start-up check.

@@ -60,6 +60,7 @@
 #include "app/Reconversion.h"
 #include "app/Import.h"
 #include "app/ui/SelectPreviousDat.h"
+#include "app/ui/TestControllerCommands.h"
 #include "core/SequenceServices.h"
 #include "platform/AppError.h"
 #include "platform/AppPaths.h"
@@ -1251,6 +1252,9 @@ void TMainForm::StartupQuestion() {
 }
 
 void TMainForm::closeEvent(QCloseEvent* event) {
+    // A test panel's worker uses the port the close query may close: the panel ends first
+    // (its table saved, the menu given back, as its "Close" does).
+    FreeTestControllerPanels();
     TCloseQueryInput in;
     in.RecorderOnline = RecorderOnline;
     in.LegacyProtocol = LegacyProtocol;

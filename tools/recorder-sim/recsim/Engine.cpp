@@ -6,6 +6,7 @@
 #include "recsim/Stream.h"
 #include "recsim/Memory.h"
 #include "recsim/Satellite.h"
+#include "recsim/TxTest.h"
 
 #include <algorithm>
 #include <stdexcept>
@@ -121,6 +122,8 @@ std::optional<CommandForm> Engine::CommandFormFor(uint8_t command) const {
             return writeAcked(facts_->settingsLength, 1, command == 18 && IsFastCableModel(m));
         return writeAcked(facts_->settingsLength, 2, command == 18 && IsFastCableModel(m));
     }
+    if (m == 33 && IsTxModeCommand(command))
+        return acked(1);
     switch (command) {
     case 1: {
         // The on-line poll: as many bytes as the model's channels give. The acoustic
@@ -412,6 +415,8 @@ void Engine::Receive(int64_t now, uint8_t byte) {
     if (!state_.awake || phase_ == Phase::Idle) {
         if (byte == 0x00) {
             // The wake byte: a one-byte exchange of its own.
+            if (state_.model == 33)
+                TxEndTrain(state_);
             command_ = 0;
             occurrence_ = ++occurrences_[0];
             extraDelayMs_ = 0;
@@ -690,6 +695,9 @@ std::vector<uint8_t> Engine::ReadReply(int64_t now) {
         out = SatelliteAnswer(state_.satellite, command_, now);
     } else if (command_ == facts_->confirmCmd) {
         out = {state_.confirmCode, state_.firmware};
+    } else if (state_.model == 33 && IsTxModeCommand(command_)) {
+        TxApplyMode(state_, command_);
+        out = {kAck};
     } else {
         switch (command_) {
         case 10:
@@ -744,6 +752,10 @@ std::vector<uint8_t> Engine::ReadReply(int64_t now) {
         }
     }
     out.resize(n, 0);
+    if (state_.model == 33 && command_ == 40 && n >= 10)
+        if (const auto packet = TxTransmit(state_, static_cast<uint16_t>(out[0] | out[1] << 8),
+                                           static_cast<uint16_t>(out[2] | out[3] << 8)))
+            std::copy(packet->begin(), packet->end(), out.begin() + 4);
     return out;
 }
 
@@ -834,7 +846,11 @@ void Engine::ApplyStatusEffect(int64_t) {
     }
 }
 
-void Engine::FinishExchange(int64_t) { ToIdle(); }
+void Engine::FinishExchange(int64_t) {
+    if (state_.model == 33)
+        TxAfterWrite(state_, command_);
+    ToIdle();
+}
 
 bool Engine::TwoFlashChips() const {
     const auto& rid = state_.rid;

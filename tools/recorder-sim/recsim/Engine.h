@@ -29,6 +29,7 @@
 #include "recsim/Blocks.h"
 #include "recsim/ModelFacts.h"
 #include "recsim/SatelliteState.h"
+#include "recsim/TxTest.h"
 
 #include <array>
 #include <cstddef>
@@ -201,6 +202,8 @@ struct RecorderState {
     std::vector<uint8_t> mesStore;
     // The satellite recorder's transceiver chip (model 32; Satellite.h).
     SatelliteState satellite;
+    // The acoustic transmitter's test modes (TxTest.h).
+    TxTestState tx;
 };
 
 // The test pattern of the MES packets the acoustic receiver streams (Stream.h).

@@ -1,0 +1,212 @@
+// The transmitter test panel as a user drives it: the real window, Connect (F10), Recorder >
+// "Test Controller", "Pulse", "Measure and Transmit" for a while, "Close" — on recorder-sim
+// over a pseudo-terminal, and in process where the main window's close ends the panel.
+#include "app/ui/Application.h"
+#include "app/ui/Main.h"
+#include "conversion/Data.h"
+#include "core/CurrentLogger.h"
+#include "core/GlobalVariables.h"
+#include "core/ui/MasterForm.h"
+#include "link/Com4.h"
+#include "live/TxControler.h"
+#include "live/ui/TxControlerFrame.h"
+#include "platform/AppPaths.h"
+#include "platform/Registry.h"
+#include "recsim/Presets.h"
+#include "support/AllModels.h"
+#include "support/ModalAnswers.h"
+#include "support/ProgramState.h"
+#include "support/RecordingPresenter.h"
+#include "support/SimLink.h"
+#include "support/SimProcess.h"
+#include "support/TestFiles.h"
+#include "support/VirtualClock.h"
+#include "views/ui/DataChart.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QLabel>
+#include <QComboBox>
+#include <QDir>
+#include <QDockWidget>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+template <typename F> bool spinUntil(F Done, int Ms = 15000) {
+    QElapsedTimer t;
+    t.start();
+    while (!Done() && t.elapsed() < Ms) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    return Done();
+}
+
+class TxPanelEndToEndTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir.isValid());
+        ResetConnectState();
+        AppPaths::setRoot(dir.path());
+        Registry::setStorageFile(dir.filePath("registry.ini"));
+        presenter = RecordingPresenter::Install();
+        presenter->DefaultAnswer = IDOK;
+    }
+    void TearDown() override {
+        session.reset();
+        ResetCom4ForTests();
+        engine.reset();
+        ResetMessagePresenter();
+        ResetConnectState();
+        Registry::reset();
+        AppPaths::reset();
+    }
+
+    TMainForm& Form() { return session->MainForm(); }
+    QAction* Action(const char* Name) { return Form().Action(QString::fromLatin1(Name)); }
+    bool RecorderMenuEnabled() { return Form().Menu(QStringLiteral("Recorder1"))->menuAction()->isEnabled(); }
+
+    // The program started with every model, the transmitter chosen, PortPath typed into
+    // "Serial Ports", then Connect (F10).
+    void OpenAndConnect(const QString& PortPath) {
+        TApplicationOptions options;
+        options.InstallMessagePresenter = false;
+        options.StartupQuestion = false;
+        options.AllowedModels = AllModels();
+        QString error;
+        session = StartApplication({"pantrell"}, options, &error);
+        ASSERT_NE(session, nullptr) << error.toStdString();
+        AnswerModal(QStringLiteral("NewRecForm"), [](QWidget* modal) {
+            auto* combo = modal->findChild<QComboBox*>(QStringLiteral("RecorderCombo"));
+            ASSERT_NE(combo, nullptr);
+            combo->setCurrentIndex(combo->findData(static_cast<int>(VriskTxNr)));
+            static_cast<TMasterForm*>(modal)->done(mrOk);
+        });
+        Action("NewType1")->trigger();
+        ASSERT_EQ(CurrentLogger->GetLoggerType(), VriskTxNr);
+        emit Form().Menu(QStringLiteral("Settings1"))->aboutToShow();
+        AnswerModal(QStringLiteral("ComForm"), [PortPath](QWidget* modal) {
+            auto* path = modal->findChild<QLineEdit*>(QStringLiteral("TypedPath"));
+            auto* on = modal->findChild<QRadioButton*>(QStringLiteral("RbPON"));
+            ASSERT_TRUE(path && on);
+            path->setText(PortPath);
+            on->setChecked(true);
+            static_cast<TMasterForm*>(modal)->done(mrOk);
+        });
+        Action("SettingsCommPortDefinition")->trigger();
+        QAction* connect = Action("Connect1");
+        EXPECT_EQ(connect->shortcut(), QKeySequence(Qt::Key_F10));
+        connect->trigger();
+        ASSERT_TRUE(RecorderOnline);
+    }
+
+    // Recorder > "Test Controller": the panel docked, the Recorder menu the panel's.
+    TTxControlerFrame* OpenPanel() {
+        emit Form().Menu(QStringLiteral("Recorder1"))->aboutToShow();
+        QAction* item = Action("TestController1");
+        EXPECT_TRUE(item->isVisible());
+        EXPECT_TRUE(item->isEnabled());
+        item->trigger();
+        TTxControlerFrame* panel = TTxControlerFrame::Instance();
+        if (!panel)
+            return nullptr;
+        auto* dock = qobject_cast<QDockWidget*>(panel->parentWidget());
+        EXPECT_TRUE(dock && Form().dockWidgetArea(dock) == Qt::LeftDockWidgetArea);
+        EXPECT_FALSE(RecorderMenuEnabled());
+        return panel;
+    }
+
+    QTemporaryDir dir;
+    std::shared_ptr<RecordingPresenter> presenter;
+    std::unique_ptr<recsim::Engine> engine;
+    std::unique_ptr<TApplicationSession> session;
+};
+
+TEST_F(TxPanelEndToEndTest, PulseMeasureAndTransmitAndCloseOnRecorderSimOverAPseudoTerminal) {
+    SimProcess sim({"--preset", "idle", "--model", "33", "--live", "--serial", "1234"});
+    ASSERT_FALSE(sim.Path().empty());
+    OpenAndConnect(QString::fromStdString(sim.Path()));
+    if (HasFatalFailure())
+        return;
+    QPointer<TTxControlerFrame> panel = OpenPanel();
+    ASSERT_TRUE(panel);
+    const QString tx = Form().MidFileName().left(Form().MidFileName().lastIndexOf(u'.')) + QStringLiteral(".Tx");
+
+    panel->ModeButton(1)->click(); // "Pulse"
+    EXPECT_EQ(panel->CurrentLbl->text(), QStringLiteral("Pulse"));
+    ASSERT_TRUE(spinUntil([&] { return panel->Memo1->toPlainText() == QStringLiteral("OK"); }))
+        << panel->Memo1->toPlainText().toStdString();
+
+    // Three seconds of "Measure and Transmit" at the default 100 ms.
+    panel->ModeINCPullBtn->click();
+    EXPECT_TRUE(panel->StopBtn->isEnabled());
+    QElapsedTimer run;
+    run.start();
+    spinUntil([] { return false; }, 3000);
+    const std::shared_ptr<TData> data = panel->Data();
+    const int rows = data->RowCount();
+    EXPECT_GE(rows, 5) << "in " << run.elapsed() << " ms";
+    const QStringList log = QString::fromLatin1(ReadFileBytes(dir.filePath(QStringLiteral("test.TXD"))))
+                                .split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    ASSERT_GE(log.size(), rows + 1);
+    EXPECT_EQ(log[0], TxdHeader());
+    EXPECT_TRUE(log[1].startsWith(QStringLiteral("1\t")));
+    ASSERT_TRUE(panel->Chart());
+    EXPECT_EQ(panel->Chart()->Data(), data);
+
+    const QString artifacts = qEnvironmentVariable("PANTRELL_ARTIFACTS");
+    if (!artifacts.isEmpty()) {
+        ASSERT_TRUE(QDir().mkpath(artifacts));
+        Form().resize(1100, 750);
+        panel->Chart()->RefreshFromData(); // the panel refreshes it every 5 s: all rows for the picture
+        QCoreApplication::processEvents();
+        const QString file = artifacts + QStringLiteral("/tx-panel.png");
+        ASSERT_TRUE(Form().grab().save(file));
+        EXPECT_GT(QFileInfo(file).size(), 20000);
+    }
+
+    panel->DieBtn->click();
+    ASSERT_TRUE(spinUntil([&] { return panel.isNull(); }));
+    EXPECT_TRUE(RecorderMenuEnabled());
+    const QByteArray saved = ReadFileBytes(tx);
+    EXPECT_TRUE(saved.contains(QStringLiteral("#D\tData:\t%1\t").arg(data->RowCount()).toLatin1()))
+        << tx.toStdString();
+    EXPECT_FALSE(CommBusy);
+    session.reset();
+    CloseComPort();
+}
+
+// In process: the main window's close ends the panel and keeps its rows.
+TEST_F(TxPanelEndToEndTest, TheMainWindowsCloseSavesThePanelsTable) {
+    VirtualClockScope clock;
+    recsim::PresetOptions options;
+    options.model = VriskTxNr;
+    options.serial = 1234;
+    recsim::RecorderState state = recsim::MakeRecorder(recsim::Preset::Idle, options);
+    state.live = true;
+    engine = std::make_unique<recsim::Engine>(std::move(state), recsim::MakeOptions(recsim::Preset::Idle));
+    Form2.SetSerialLinkFactory([this](const QString&) -> std::unique_ptr<ILink> { return std::make_unique<SimLink>(*engine); });
+    OpenAndConnect(QStringLiteral("/dev/simulated"));
+    if (HasFatalFailure())
+        return;
+    QPointer<TTxControlerFrame> panel = OpenPanel();
+    ASSERT_TRUE(panel);
+    const QString tx = Form().MidFileName().left(Form().MidFileName().lastIndexOf(u'.')) + QStringLiteral(".Tx");
+    panel->ModeINCPullBtn->click();
+    ASSERT_TRUE(spinUntil([&] { return panel->Data()->RowCount() >= 3; }));
+    Form().close();
+    EXPECT_TRUE(panel.isNull());
+    EXPECT_EQ(TTxControlerFrame::Instance(), nullptr);
+    EXPECT_TRUE(ReadFileBytes(tx).contains("#D\tData:\t"));
+}
+
+} // namespace
