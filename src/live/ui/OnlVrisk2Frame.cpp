@@ -1,4 +1,5 @@
 #include "live/ui/OnlVrisk2Frame.h"
+#include "live/ui/OnlineWindow.h"
 
 #include "conversion/CalibrationConstants.h"
 #include "conversion/ConversionSettings.h"
@@ -115,6 +116,7 @@ TOnlVrisk2Frame* TOnlVrisk2Frame::Create(TOnlineFrameKind Kind, bool ShowFirst, 
         return nullptr;
     }
 
+    SetLastOnlineFileName(conv->FileName);
     auto* frame = new TOnlVrisk2Frame(Kind, std::move(core), std::move(Exchanges));
     const std::shared_ptr<TData> shown = ShowFirst ? raw : conv;
     TDataChart* chart = ShowOnlineChart(shown);
