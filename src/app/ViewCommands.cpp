@@ -108,10 +108,12 @@ QString ViewDialogFolder(bool UserDirectory, const QString& DataPath, const QStr
 
 QString CurrentOnlineFileName(const QString& MidFileName, const QString& RidFileName, const QString& LastWritten) {
     const auto onl = [](const QString& Base) {
-        return Base.isEmpty() ? QString() : QFileInfo(Base).path() + u'/' + QFileInfo(Base).completeBaseName() + QStringLiteral(".ONL");
+        const QFileInfo f(Base);
+        return Base.isEmpty() ? QString() : f.path() + u'/' + f.completeBaseName() + QStringLiteral(".ONL");
     };
     const QString measurement = onl(MidFileName);
-    const QString recorder = RidFileName.isEmpty() ? QString() : OnlineFrameFileBase(RidFileName) + QStringLiteral(".ONL");
+    const QString base = OnlineFrameFileBase(RidFileName);
+    const QString recorder = base.isEmpty() ? QString() : base + QStringLiteral(".ONL");
     const QString last = QDir::cleanPath(LastWritten);
     if (!LastWritten.isEmpty() &&
         (last == QDir::cleanPath(measurement) || (!recorder.isEmpty() && last == QDir::cleanPath(recorder))))

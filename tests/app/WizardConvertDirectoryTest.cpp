@@ -357,6 +357,8 @@ public:
 TEST(ConvertDirectoryWindow, ProductionModeConvertsTheFolderFromTheWizardsMenu) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
+    // An earlier conversion's out-of-range counts would show their box when the files open.
+    ResetConversionState();
     ResetConnectState();
     ResetReconversionSettings();
     AppPaths::setRoot(dir.path());

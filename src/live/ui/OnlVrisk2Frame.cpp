@@ -1,5 +1,4 @@
 #include "live/ui/OnlVrisk2Frame.h"
-#include "live/ui/OnlineWindow.h"
 
 #include "conversion/CalibrationConstants.h"
 #include "conversion/ConversionSettings.h"
@@ -10,6 +9,7 @@
 #include "core/ShellServices.h"
 #include "core/VornMessage.h"
 #include "link/Com4.h"
+#include "live/ui/OnlineWindow.h"
 #include "operations/WorkerWindow.h"
 #include "views/ui/DataChart.h"
 
