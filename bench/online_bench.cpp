@@ -36,6 +36,7 @@
 #include <QElapsedTimer>
 #include <QPointer>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <algorithm>
 #include <cmath>
@@ -45,6 +46,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace {
@@ -167,6 +169,8 @@ double Round(const QString& Folder, FakeShellServices& Shell, SilentPresenter& P
     QApplication::processEvents();
 
     double cpuMs = 0;
+    QTimer wake; // a lost answer adds no row: the wait below still looks at the clock
+    wake.start(100);
     const auto run = [&](int Count) {
         const int target = conv->RowCount() + Count;
         QElapsedTimer guard;
@@ -281,12 +285,14 @@ int main(int argc, char** argv) {
         rate.push_back(Median(rates));
         cpu.push_back(Median(cpus));
     }
-    figure("samples_per_s", rate[0], "samples/s");
-    figure("samples_per_s_1000k", rate[1], "samples/s");
-    figure("gui_cpu_us_per_sample", cpu[0], "us");
-    figure("gui_cpu_us_per_sample_1000k", cpu[1], "us");
-    figure("samples_per_s_1000k_dense", rate[2], "samples/s");
-    figure("gui_cpu_us_per_sample_1000k_dense", cpu[2], "us");
+    // Figures of the cases that ran.
+    const char* suffix[] = {"", "_1000k", "_1000k_dense"};
+    for (std::size_t c = 0; c < rate.size(); ++c)
+        if (rate[c] > 0)
+            figure((std::string("samples_per_s") + suffix[c]).c_str(), rate[c], "samples/s");
+    for (std::size_t c = 0; c < cpu.size(); ++c)
+        if (rate[c] > 0)
+            figure((std::string("gui_cpu_us_per_sample") + suffix[c]).c_str(), cpu[c], "us");
     ResetCom4ForTests(); // the link goes before the engine
     return 0;
 }
