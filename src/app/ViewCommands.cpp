@@ -6,6 +6,7 @@
 #include "core/LoggerType.h"
 #include "core/Statistics.h"
 #include "core/VornUtils.h"
+#include "live/OnlineFrames.h"
 #include "operations/RegisterDumps.h"
 
 #include <QDir>
@@ -103,6 +104,27 @@ QString RecorderFileFilter(const QString& Ext, const QString& RecorderName, int 
 
 QString ViewDialogFolder(bool UserDirectory, const QString& DataPath, const QString& TypeDataDir) {
     return UserDirectory ? DataPath : TypeDataDir;
+}
+
+QString CurrentOnlineFileName(const QString& MidFileName, const QString& RidFileName, const QString& LastWritten) {
+    const auto onl = [](const QString& Base) {
+        const QFileInfo f(Base);
+        return Base.isEmpty() ? QString() : f.path() + u'/' + f.completeBaseName() + QStringLiteral(".ONL");
+    };
+    const QString measurement = onl(MidFileName);
+    const QString base = OnlineFrameFileBase(RidFileName);
+    const QString recorder = base.isEmpty() ? QString() : base + QStringLiteral(".ONL");
+    const QString last = QDir::cleanPath(LastWritten);
+    if (!LastWritten.isEmpty() &&
+        (last == QDir::cleanPath(measurement) || (!recorder.isEmpty() && last == QDir::cleanPath(recorder))))
+        return LastWritten;
+    const auto exists = [](const QString& Path) {
+        const QString real = Path.isEmpty() ? QString() : TQvFile::FindExisting(Path);
+        return !real.isEmpty() && QFileInfo(real).isFile();
+    };
+    if (!exists(measurement) && exists(recorder))
+        return recorder;
+    return measurement;
 }
 
 QString RegisterViewBase(const QString& MidFileName, const QString& RidFileName, uint16_t RidSequenceNumber,

@@ -62,6 +62,11 @@ void ResetViewHooks();
 // Both online views open the ".ONL" as kind 50: no online run writes a ".ONB".
 inline constexpr int OnlineViewKind = 50;
 
+// The ".ONL" that "Current" opens: the one an online run wrote last (LastWritten) when it is the
+// current recorder's (the measurement file's name, or "0" + the recorder file's name beside it);
+// else the measurement's, or, when only that exists, the recorder file's.
+QString CurrentOnlineFileName(const QString& MidFileName, const QString& RidFileName, const QString& LastWritten);
+
 // The open dialog's whole filter list (every pair), which the view dialogs put behind their own.
 QString OpenDialogFilterList(int Edition);
 // "ONL file(*T1234.ONL)" and its pattern in front of the whole list; Ext is "ONL" or "MED".

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdint>
 #include <cmath>
 #include <tuple>
 
@@ -44,6 +45,9 @@ void combine(TSeriesEnvelope::TNode& acc, const TSeriesEnvelope::TNode& n) {
 TSeriesEnvelope::TSeriesEnvelope(TEnvelopeParams Params) : params_(Params) {
     params_.BlockRows = std::max(params_.BlockRows, 1);
     params_.Fanout = std::max(params_.Fanout, 2);
+    // Up to the first span beyond any row count a table can hold.
+    for (int64_t s = params_.BlockRows; spans_.empty() || spans_.back() <= INT32_MAX; s *= params_.Fanout)
+        spans_.push_back(s);
 }
 
 void TSeriesEnvelope::Clear() {
@@ -56,10 +60,7 @@ void TSeriesEnvelope::Clear() {
 }
 
 int64_t TSeriesEnvelope::span(int Level) const {
-    int64_t s = params_.BlockRows;
-    for (int l = 0; l < Level; ++l)
-        s *= params_.Fanout;
-    return s;
+    return spans_[std::min(static_cast<std::size_t>(Level), spans_.size() - 1)];
 }
 
 void TSeriesEnvelope::Refresh(const TData& Data) {
@@ -343,12 +344,62 @@ TEnvelopeColumn TSeriesEnvelope::summarise(const TData& Data, int Channel, int F
     col.Last = values[static_cast<std::size_t>(col.LastRow)];
     if (count == 1) {
         col.Min = col.Max = col.First;
+    } else if (missing == 0) {
+        // The common column: every row present, only the extremes wanted.
+        minMaxPresent(Data, Channel, First, Last, col.Min, col.Max);
     } else {
         const TRangeStats s = Stats(Data, Channel, col.FirstRow, col.LastRow);
         col.Min = s.Min;
         col.Max = s.Max;
     }
     return col;
+}
+
+void TSeriesEnvelope::minMaxPresent(const TData& Data, int Channel, int First, int Last, double& Min,
+                                    double& Max) const {
+    const auto& values = Data.GetChannelValues(Channel);
+    const auto& levels = levels_[static_cast<std::size_t>(Channel)];
+    double lo = values[static_cast<std::size_t>(First)];
+    double hi = lo;
+    const auto scan = [&](int A, int B) {
+        for (int r = A; r <= B; ++r) {
+            const double v = values[static_cast<std::size_t>(r)];
+            lo = v < lo ? v : lo;
+            hi = v > hi ? v : hi;
+        }
+    };
+    const int B = params_.BlockRows;
+    const std::size_t F = static_cast<std::size_t>(params_.Fanout);
+    // Blocks a .. b - 1 lie whole inside First..Last.
+    std::size_t a = static_cast<std::size_t>((static_cast<int64_t>(First) + B - 1) / B);
+    std::size_t b = static_cast<std::size_t>((static_cast<int64_t>(Last) + 1) / B);
+    if (a >= b || levels.empty() || b > levels[0].size()) {
+        scan(First, Last);
+    } else {
+        scan(First, static_cast<int>(a) * B - 1);
+        scan(static_cast<int>(b) * B, Last);
+        const auto take = [&](const TNode& n) {
+            lo = n.Min < lo ? n.Min : lo;
+            hi = n.Max > hi ? n.Max : hi;
+        };
+        // Up the pyramid: the nodes left over at both ends of each level, the rest a level higher.
+        for (std::size_t L = 0; a < b; ++L) {
+            const std::vector<TNode>& level = levels[L];
+            if (L + 1 == levels.size()) {
+                for (std::size_t i = a; i < b; ++i)
+                    take(level[i]);
+                break;
+            }
+            while (a < b && a % F != 0)
+                take(level[a++]);
+            while (a < b && b % F != 0)
+                take(level[--b]);
+            a /= F;
+            b /= F;
+        }
+    }
+    Min = lo;
+    Max = hi;
 }
 
 std::vector<TEnvelopeColumn> TSeriesEnvelope::Columns(const TData& Data, int Channel, double KeyLo, double KeyHi,

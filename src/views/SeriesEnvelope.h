@@ -101,6 +101,9 @@ private:
     TNode scanRows(const TData& Data, int Channel, int First, int Last) const;
     void buildFrom(const TData& Data, int Channel, int FirstRow);
     TEnvelopeColumn summarise(const TData& Data, int Channel, int First, int Last, int Column) const;
+    // Smallest and largest value of First..Last when none of them is missing: the whole blocks
+    // from the pyramid, the rows at both ends read in place.
+    void minMaxPresent(const TData& Data, int Channel, int First, int Last, double& Min, double& Max) const;
     // Index of the first missing row >= Row in the channel's list.
     int missingLowerBound(const TData& Data, int Channel, int Row) const;
     int firstPresent(const TData& Data, int Channel, int Row, int Last) const;
@@ -111,6 +114,7 @@ private:
                                          int Last) const;
 
     TEnvelopeParams params_;
+    std::vector<int64_t> spans_;                           // rows a node of each level covers
     std::vector<std::vector<std::vector<TNode>>> levels_;  // channel, level, node
     std::vector<int> missingSeen_;                         // missing rows counted per channel
     int rows_ = 0;

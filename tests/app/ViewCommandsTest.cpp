@@ -6,6 +6,7 @@
 #include "support/TestFiles.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -99,6 +100,43 @@ TEST(ViewCommandsTest, OnlineAndRegisterDialogsFilterTheRecordersFiles) {
     EXPECT_EQ(onl.count(";;"), 9);
     EXPECT_EQ(ViewDialogFolder(true, "/data/", "/type"), "/data/");
     EXPECT_EQ(ViewDialogFolder(false, "/data/", "/type"), "/type");
+}
+
+// "Current" opens the online file just written, which the frames and three of the routines name
+// after the recorder file ("0" + its name), not after the measurement; a file written for
+// another recorder is never taken for this one's.
+TEST(ViewCommandsTest, CurrentOnlineFileIsTheOneJustWrittenForThisRecorder) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString d = QDir::cleanPath(dir.path()) + "/";
+    const QString mid = d + "3T1234.MID", rid = d + "T1234.RID";
+    const QString measurement = d + "3T1234.ONL", recorder = d + "0T1234.ONL", other = d + "0T9999.ONL";
+    struct Case {
+        const char* name;
+        QString last;
+        bool measurementExists, recorderExists;
+        QString expected;
+    };
+    const Case cases[] = {
+        {"nothing written yet, neither exists: the measurement's (its box names it)", "", false, false, measurement},
+        {"nothing written yet, both exist: the measurement's", "", true, true, measurement},
+        {"nothing written yet, only the recorder's exists", "", false, true, recorder},
+        {"a frame wrote the recorder's (a stale measurement file beside it)", recorder, true, true, recorder},
+        {"a window routine wrote the measurement's", measurement, true, true, measurement},
+        {"written for another recorder: not this one's", other, true, true, measurement},
+    };
+    for (const Case& c : cases) {
+        QFile::remove(measurement);
+        QFile::remove(recorder);
+        if (c.measurementExists)
+            WriteFileBytes(measurement, QByteArray("#0\r\n"));
+        if (c.recorderExists)
+            WriteFileBytes(recorder, QByteArray("#0\r\n"));
+        EXPECT_EQ(CurrentOnlineFileName(mid, rid, c.last), c.expected) << c.name;
+    }
+    // Without a measurement file the recorder's; without either, nothing.
+    EXPECT_EQ(CurrentOnlineFileName(QString(), rid, recorder), recorder);
+    EXPECT_EQ(CurrentOnlineFileName(QString(), QString(), QString()), QString());
 }
 
 TEST(ViewCommandsTest, RegisterViewBaseWithoutMeasurementFileComesFromTheRecorderFile) {

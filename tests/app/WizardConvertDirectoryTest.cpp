@@ -358,6 +358,8 @@ public:
 TEST(ConvertDirectoryWindow, ProductionModeConvertsTheFolderFromTheWizardsMenu) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
+    // An earlier conversion's out-of-range counts would show their box when the files open.
+    ResetConversionState();
     ResetConnectState();
     ResetReconversionSettings();
     // The stand-in conversion leaves the results alone: an earlier test's out-of-range counts

@@ -147,6 +147,10 @@ TEST(SeriesEnvelopeTest, ColumnsMatchABruteForceScan) {
         {"window between two rows", wave(10), 3.2, 3.8, 5, {4, 2}},
         {"everything missing", withGaps(wave(40), {{0, 39}}), 0, 39, 6, {4, 2}},
         {"default block size", withGaps(wave(20000), {{5000, 5100}, {12345, 12345}}), 0, 19999, 123, {}},
+        // Columns without missing rows take whole blocks from several levels of the pyramid.
+        {"columns over several levels, nothing missing", wave(10007), 0, 10006, 7, {4, 3}},
+        {"one column over every row", wave(5000), 0, 4999, 1, {4, 3}},
+        {"columns of many default blocks", wave(100003), 17, 100000, 9, {}},
     };
     for (const Case& c : cases) {
         const auto data = MakeTable({c.values});

@@ -73,7 +73,8 @@ void Usage() {
                "--memory, --seed: measuring preset only; memory generated from seeded counts\n"
                "                  (default 3000 bytes, seed 1), laid into the memory banks with\n"
                "                  their bank-end bytes, and the data address for it\n"
-               "--calibrated:     measuring model 1, 2, 6, 7, 8, 10 to 14, 17 to 23, 25, 26, 29 to 32 or 35;\n"
+               "--calibrated:     measuring model 1, 2, 6, 7, 8, 10 to 14, 17 to 23, 25, 26, 29 to 32 or 35\n"
+               "                  (the measuring preset when no --preset is given);\n"
                "                  the memory holds known values coded through the calibration and sequence\n"
                "                  written into the ID memory (model 2 firmware 12: old map; 13: interval flags with\n"
                "                  temperature-only pairs; 16: new map; model 6: salinities; the\n"
@@ -232,6 +233,7 @@ bool WriteAll(int fd, const uint8_t* data, std::size_t n) {
 
 int main(int argc, char** argv) {
     std::optional<recsim::Preset> preset = recsim::Preset::Idle;
+    bool presetGiven = false;
     recsim::PresetOptions presetOptions;
     bool live = false;
     int mesRecords = -1;
@@ -256,6 +258,7 @@ int main(int argc, char** argv) {
         if (arg == "--pace") {
             pace = true;
         } else if (arg == "--preset" && (v = value())) {
+            presetGiven = true;
             preset = recsim::ParsePreset(*v);
             if (!preset) {
                 std::fprintf(stderr, "recorder-sim: unknown preset '%s'\n", v->c_str());
@@ -328,6 +331,9 @@ int main(int argc, char** argv) {
         }
     }
 
+    // Known values are a measuring recorder's: --calibrated alone means that preset.
+    if (presetOptions.calibrated && !presetGiven)
+        preset = recsim::Preset::Measuring;
     if ((presetOptions.memoryBytes || seedGiven || presetOptions.calibrated) && *preset != recsim::Preset::Measuring) {
         std::fputs("recorder-sim: --memory, --seed and --calibrated need --preset measuring\n", stderr);
         return 2;

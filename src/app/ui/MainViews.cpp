@@ -12,6 +12,7 @@
 #include "core/VornMessage.h"
 #include "core/ui/ShellOpenFile.h"
 #include "link/Com4.h"
+#include "live/ui/OnlineWindow.h"
 #include "operations/Connect.h"
 #include "operations/RegisterDumps.h"
 #include "sequence/StartReports.h"
@@ -203,8 +204,11 @@ void TMainForm::wireViewCommands() {
         connect(a, &QAction::triggered, this, Handler);
     };
 
-    // Online files: the ".ONL" of the measurement, or one the user picks.
-    wire("ViewCurrent", [this] { ::ViewDataFile(State.Files.MidFileName, OnlineViewKind); });
+    // Online files: the ".ONL" the last online run wrote or the measurement's, or one the user picks.
+    wire("ViewCurrent", [this] {
+        ::ViewDataFile(CurrentOnlineFileName(State.Files.MidFileName, State.Files.RidFileName, LastOnlineFileName()),
+                       OnlineViewKind);
+    });
     wire("ViewONLSelect", [this] {
         const QString file = FileDialogs().OpenOne(
             QStringLiteral("Select a *.ONL file"),

@@ -10,6 +10,7 @@
 #include "core/VornMessage.h"
 #include "link/Com4.h"
 #include "live/OnlineMeasurement.h"
+#include "live/ui/OnlineWindow.h"
 #include "operations/WorkerWindow.h"
 #include "views/ui/DataChart.h"
 
@@ -127,6 +128,7 @@ TOnlVrisk2Frame* TOnlVrisk2Frame::Create(TOnlineFrameKind Kind, bool ShowFirst, 
         return nullptr;
     }
 
+    SetLastOnlineFileName(conv->FileName);
     auto* frame = new TOnlVrisk2Frame(Kind, std::move(core), std::move(Exchanges));
     const std::shared_ptr<TData> shown = ShowFirst ? raw : conv;
     TDataChart* chart = ShowOnlineChart(shown);

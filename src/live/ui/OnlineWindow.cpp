@@ -148,6 +148,10 @@ QString LastOnlineFileName() {
     return lastOnlineFile;
 }
 
+void SetLastOnlineFileName(const QString& FileName) {
+    lastOnlineFile = FileName;
+}
+
 bool RunOnlineRoutine(TOnlineRoutine Routine, TPoller::TExchange Exchange, std::function<bool()> ClearRam) {
     if (Routine == TOnlineRoutine::MoorlinCtd)
         OnlineAsBin = true; // the CTD's words are shown raw; the option stays on

@@ -54,8 +54,9 @@ bool RunOnlineTempLight();
 bool RunOnlineMoorlinCtd();
 bool RunOnlineCtd();
 
-// The ".ONL" the last run of any routine wrote (empty before the first).
+// The ".ONL" the last run of any routine or frame wrote (empty before the first).
 QString LastOnlineFileName();
+void SetLastOnlineFileName(const QString& FileName);
 
 // The routine's run with the exchange and RAM clear given (tests replace the link).
 bool RunOnlineRoutine(TOnlineRoutine Routine, TPoller::TExchange Exchange, std::function<bool()> ClearRam);
