@@ -8,12 +8,16 @@
 #include "core/GlobalVariables.h"
 #include "core/ui/MasterForm.h"
 #include "link/Com4.h"
+#include "link/LibusbxPro.h"
+#include "link/ui/ListUsbDevices.h"
 #include "live/TxControler.h"
 #include "live/ui/TxControlerFrame.h"
 #include "platform/AppPaths.h"
 #include "platform/Registry.h"
 #include "recsim/Presets.h"
+#include "UsbBox.h"
 #include "support/AllModels.h"
+#include "support/FakeUsbBackend.h"
 #include "support/ModalAnswers.h"
 #include "support/ProgramState.h"
 #include "support/RecordingPresenter.h"
@@ -31,6 +35,7 @@
 #include <QDockWidget>
 #include <QElapsedTimer>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -77,7 +82,7 @@ protected:
 
     // The program started with every model, the transmitter chosen, PortPath typed into
     // "Serial Ports", then Connect (F10).
-    void OpenAndConnect(const QString& PortPath) {
+    void OpenAndConnect(const QString& PortPath, TLoggerType Model = VriskTxNr) {
         TApplicationOptions options;
         options.InstallMessagePresenter = false;
         options.StartupQuestion = false;
@@ -85,14 +90,14 @@ protected:
         QString error;
         session = StartApplication({"pantrell"}, options, &error);
         ASSERT_NE(session, nullptr) << error.toStdString();
-        AnswerModal(QStringLiteral("NewRecForm"), [](QWidget* modal) {
+        AnswerModal(QStringLiteral("NewRecForm"), [Model](QWidget* modal) {
             auto* combo = modal->findChild<QComboBox*>(QStringLiteral("RecorderCombo"));
             ASSERT_NE(combo, nullptr);
-            combo->setCurrentIndex(combo->findData(static_cast<int>(VriskTxNr)));
+            combo->setCurrentIndex(combo->findData(static_cast<int>(Model)));
             static_cast<TMasterForm*>(modal)->done(mrOk);
         });
         Action("NewType1")->trigger();
-        ASSERT_EQ(CurrentLogger->GetLoggerType(), VriskTxNr);
+        ASSERT_EQ(CurrentLogger->GetLoggerType(), Model);
         emit Form().Menu(QStringLiteral("Settings1"))->aboutToShow();
         AnswerModal(QStringLiteral("ComForm"), [PortPath](QWidget* modal) {
             auto* path = modal->findChild<QLineEdit*>(QStringLiteral("TypedPath"));
@@ -207,6 +212,47 @@ TEST_F(TxPanelEndToEndTest, TheMainWindowsCloseSavesThePanelsTable) {
     EXPECT_TRUE(panel.isNull());
     EXPECT_EQ(TTxControlerFrame::Instance(), nullptr);
     EXPECT_TRUE(ReadFileBytes(tx).contains("#D\tData:\t"));
+}
+
+// The satellite recorder's panel from the same menu item: docked, the port and the menu the
+// panel's until its "Close", then both given back.
+TEST_F(TxPanelEndToEndTest, TheSatelliteRecordersPanelOpensFromTheMenuAndGivesThePortBack) {
+    VirtualClockScope clock;
+    recsim::PresetOptions options;
+    options.model = PTFumaroNr;
+    options.firmware = 1;
+    options.serial = 1234;
+    engine = std::make_unique<recsim::Engine>(recsim::MakeRecorder(recsim::Preset::Idle, options),
+                                              recsim::MakeOptions(recsim::Preset::Idle));
+    // Outside production the satellite recorder connects through the USB box, picked from the list.
+    auto fake = std::make_shared<FakeUsbBackend>();
+    SetLibusbxProBackend(fake);
+    recsim::UsbBox box(*engine, clock.NowMs());
+    fake->AttachUsbBox(fake->AddDevice(7), box);
+    AnswerModalWhen(QString(), [](QWidget* w) { return qobject_cast<TListUsbDevicesForm*>(w) != nullptr; }, [](QWidget* modal) {
+        auto* list = qobject_cast<TListUsbDevicesForm*>(modal);
+        ASSERT_EQ(list->ListBox1->count(), 1);
+        list->OkBtn->click();
+    });
+    OpenAndConnect(QStringLiteral("/dev/simulated"), PTFumaroNr);
+    if (HasFatalFailure())
+        return;
+    emit Form().Menu(QStringLiteral("Recorder1"))->aboutToShow();
+    Action("TestController1")->trigger();
+    QPointer<QDockWidget> dock = Form().findChild<QDockWidget*>(QStringLiteral("ArgosControllerDock"));
+    ASSERT_TRUE(dock);
+    EXPECT_EQ(Form().dockWidgetArea(dock), Qt::LeftDockWidgetArea);
+    EXPECT_TRUE(CommBusy);
+    EXPECT_FALSE(RecorderMenuEnabled());
+    EXPECT_EQ(TTxControlerFrame::Instance(), nullptr);
+
+    dock->findChild<QPushButton*>(QStringLiteral("DieBtn"))->click();
+    ASSERT_TRUE(spinUntil([&] { return dock.isNull(); }));
+    EXPECT_FALSE(CommBusy);
+    EXPECT_TRUE(RecorderMenuEnabled());
+    session.reset();
+    ResetCom4ForTests();
+    SetLibusbxProBackend(nullptr);
 }
 
 } // namespace

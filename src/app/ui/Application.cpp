@@ -33,6 +33,8 @@
 #include "core/ui/NewGroupInput.h"
 #include "core/ui/OpenVtForm.h"
 #include "core/ui/TMF.h"
+#include "link/Com4.h"
+#include "link/ui/ListUsbDevices.h"
 #include "live/PtFumaro.h"
 #include "operations/Connect.h"
 #include "operations/Data2PC.h"
@@ -58,6 +60,7 @@
 #include "views/ui/DataChart.h"
 
 #include <QApplication>
+#include <QPointer>
 #include <QDir>
 #include <QMessageBox>
 #include <QTimer>
@@ -107,6 +110,7 @@ TApplicationSession::~TApplicationSession() {
     RemoveOnlineCommands();
     SetFumaroProgram(nullptr);
     RemoveTestControllerCommands();
+    Form2.SetUsbDeviceChooser(nullptr);
     mainForm_.reset();
     if (presenter_)
         ResetMessagePresenter();
@@ -198,6 +202,15 @@ std::unique_ptr<TApplicationSession> StartApplication(const QStringList& Argumen
     InstallOnlineCommands(mainForm);
     // Recorder > "Test Controller": the device test panels.
     InstallTestControllerCommands(mainForm);
+    // Connecting through the USB box lets the user pick the box from the boxes attached.
+    Form2.SetUsbDeviceChooser([main = QPointer<TMainForm>(&mainForm)]() -> std::shared_ptr<ICommunicationDevice> {
+        try {
+            return TListUsbDevicesForm::SelectDevice(RecorderUsbVendorId, RecorderUsbProductId, main);
+        } catch (const AppError& e) {
+            VornMessageBox(e.text(), QString(), MB_OK | MB_ICONERROR);
+            return nullptr;
+        }
+    });
     // Other programs' messages (the RF wizard's external start) on the edition's local name.
     InstallLocalMessages(mainForm);
     // Settings > "Options", Help > "Check for Updates" and "Submit Ticket", F1, the start-up check.

@@ -7,6 +7,7 @@
 #include "core/GlobalVariables.h"
 #include "core/ShellServices.h"
 #include "link/Com4.h"
+#include "live/ui/ArgosControllerFrame.h"
 #include "live/ui/TxControlerFrame.h"
 
 #include <QPointer>
@@ -14,11 +15,18 @@
 namespace {
 
 QPointer<TMainForm> mainForm;
+QPointer<TArgosControllerFrame> satellitePanel;
 
-// The panel of each device model; true when one is open afterwards. The satellite recorder
-// (32) and the acoustic receiver (34) get theirs here too.
+// The panel of each device model; true when one is open afterwards. The acoustic receiver (34)
+// gets its own here too.
 bool openPanel(int Model) {
     switch (Model) {
+    case 32: {
+        satellitePanel = ShowArgosControllerFrame(mainForm);
+        // Its "Close" joins the worker and gives the menu back; the port is free once it is gone.
+        QObject::connect(satellitePanel, &QObject::destroyed, [] { CommBusy = false; });
+        return satellitePanel != nullptr;
+    }
     case 33:
         return TTxControlerFrame::ShowFrame(mainForm) != nullptr;
     default:
@@ -50,6 +58,12 @@ void TestControlerClick() {
 }
 
 void FreeTestControllerPanels() {
+    if (satellitePanel) {
+        QWidget* dock = satellitePanel->parentWidget();
+        delete (dock ? dock : static_cast<QWidget*>(satellitePanel.data())); // joins its worker
+        CommBusy = false;
+        ShellServices().EnableRecorderMenu(true);
+    }
     if (!TTxControlerFrame::Instance())
         return;
     FreeTxControlerFrame();
