@@ -71,7 +71,7 @@ TEST_F(MotionFilesTest, Format5FilesByteForByte) {
     writeDad(join({groups({{960, 1548}, {2048, 2548}}), groups({{960, 2048}, {2548, 2048}})}));
     ASSERT_TRUE(convert());
     EXPECT_EQ(ConversionResults().ConversionFormat, 5);
-    expectFilesAsFixtures(QStringLiteral("format5."), {"DAT", "DAB"});
+    expectFilesAsFixtures(QStringLiteral("format5."), {"DAT", "DAB", "DAC"});
 }
 
 // Below firmware 4 each axis goes through its own polynomials: angle 0.05 * c (X at 270, Y at
@@ -102,7 +102,7 @@ TEST_F(MotionFilesTest, Format6FilesByteForByte) {
     writeDad(groups({{960, 1280}, {2548, 1648}, {960, 1280}, {4000, 2048}}));
     ASSERT_TRUE(convert());
     EXPECT_EQ(ConversionResults().ConversionFormat, 6);
-    expectFilesAsFixtures(QStringLiteral("format6."), {"DAT", "DAB"});
+    expectFilesAsFixtures(QStringLiteral("format6."), {"DAT", "DAB", "DAC"});
 }
 
 // Model 12 at firmware 2 (format 7), no tilt compensation, eight sectors: a = (X - 2048) / 1000,
@@ -121,6 +121,7 @@ TEST_F(MotionFilesTest, Format7FilesByteForByte) {
         ASSERT_TRUE(convert());
         EXPECT_EQ(ConversionResults().ConversionFormat, 7);
         expectFilesAsFixtures(QString::fromLatin1(prefix), {"DAT", "DAB"});
+        expectFilesAsFixtures(QStringLiteral("format7."), {"DAC"});
     }
 }
 
@@ -173,7 +174,7 @@ TEST_F(MotionFilesTest, Format9FilesByteForByte) {
     ASSERT_TRUE(convert());
     EXPECT_EQ(ConversionResults().ConversionFormat, 9);
     EXPECT_EQ(presenter->CallCount(), 0u);
-    expectFilesAsFixtures(QStringLiteral("format9."), {"DAT", "DAB", "TNR", "ACC", "MNR", "MHN", "MAG", "BMD", "A90"});
+    expectFilesAsFixtures(QStringLiteral("format9."), {"DAT", "DAB", "DAC", "TNR", "ACC", "MNR", "MHN", "MAG", "BMD", "A90"});
 }
 
 // The Kvo comp-tilt (model 18, firmware 4): two magnetometer axes, unsigned, and the third
