@@ -105,6 +105,25 @@ TEST_F(MotionFilesTest, Format6FilesByteForByte) {
     expectFilesAsFixtures(QStringLiteral("format6."), {"DAT", "DAB", "DAC"});
 }
 
+// The out-of-range report of format 6 (tests/data/README: format6.OOR): full-scale angle
+// limits 1..4094, the pitch's unit limits 70..180 on the angle + 90 scale, no corrections.
+//   1: X 4095 > 4094: DV line, s 2.047 held to 1 -> -90.00, tested 0 < 70: UV line "-90.00";
+//   2: X 2548 -> -30.00, tested 60 < 70: UV line "-30.00"; Y 0 < 1: DV line, s -2.048 held to
+//      -1 -> roll 90.00, tested 180 within the default 0..180 of axis 2.
+// Summary: temperature and pressure blocks empty, X-angle DV 1 and UV 2, Y-angle DV 1.
+TEST_F(MotionFilesTest, Format6OutOfRangeReportByteForByte) {
+    ImageBuilder b = usePressureRecorder(KvoPRNr, 1);
+    useImage(b);
+    UvLimits[OorUvChannel::Axis1] = {70, 180};
+    writeDad(groups({{960, 1280}, {4095, 1648}, {960, 1280}, {2548, 0}}));
+    ASSERT_TRUE(convert());
+    const QByteArray got = ReadFileBytes(path(QStringLiteral("OOR")));
+    QByteArray want = ReadFileBytes(QStringLiteral(PANTRELL_TEST_DATA "/format6.OOR"));
+    ASSERT_FALSE(want.isEmpty());
+    want.replace("@DIR@", dir.path().toUtf8());
+    EXPECT_EQ(got, want) << got.toStdString();
+}
+
 // Model 12 at firmware 2 (format 7), no tilt compensation, eight sectors: a = (X - 2048) / 1000,
 // b = (Y - 2048) / 1000:
 //   X 2914, Y 2548: a 0.866, b 0.5, both > 0: 360 - arctan(0.5 / 0.866) = 329.9993 -> 330, "315"
