@@ -686,6 +686,23 @@ TEST_F(LightFixture, Format10FilesByteForByte) {
     expectFilesAsFixtures(QStringLiteral("format10."), {"DAT", "DAB", "DAC"});
 }
 
+// The out-of-range report of the light recorder (tests/data/README: format10.OOR): the first
+// record T 96 -> -10 + 96 / 32 = -7.00 below -5, L 100 -> 1000.0 lx above 900; then the
+// group 192, 50, 224, 100, 204: 20.00 and 500.0, 21.00 and 100 -> 1000.0 lx again. The summary
+// has the temperature block alone (no pressure; light has none).
+TEST_F(LightFixture, Format10OutOfRangeReportByteForByte) {
+    ImageBuilder b = birdImage();
+    b.Byte(62, 2).Byte(63, 0).Byte(64, 0).Byte(67, 1).Byte(68, 0).Byte(69, 0).Byte(70, 0);
+    useImage(b);
+    writeDad({96, 100, 0, 192, 50, 224, 100, 204});
+    ASSERT_TRUE(convert());
+    const QByteArray got = ReadFileBytes(path(QStringLiteral("OOR")));
+    QByteArray want = ReadFileBytes(QStringLiteral(PANTRELL_TEST_DATA "/format10.OOR"));
+    ASSERT_FALSE(want.isEmpty());
+    want.replace("@DIR@", dir.path().toUtf8());
+    EXPECT_EQ(got, want) << got.toStdString();
+}
+
 // A first-record light count of 255 + 4 * 256 = 1279 is limited to 1023 (10230.0 lux); 500 lx
 // in footcandles: 500 * 0.09290226681531029 = 46.45 -> "46.5".
 TEST_F(LightFixture, LimitAndFootcandles) {
