@@ -221,6 +221,22 @@ TEST_F(CtdFixture, Format4FilesByteForByte) {
     expectFilesAsFixtures(QStringLiteral("format4."), {"DAT", "DAB", "BCD", "DAC"});
 }
 
+// The plain CTD at firmware 8 reads its conductivity constants from the degree-5 set at 320
+// (the second set at 530 comes with firmware 9): the same cycle gives the files of firmware 9.
+TEST_F(SensorRecordsTest, Format4AtFirmware8FilesByteForByte) {
+    ImageBuilder b = useRecorder(KvoCTDNr, 8);
+    b.Exts(LoggerTypeTable[KvoCTDNr].PCalReg, {0, 1.0L / 512, 0, 0, 0, 0});
+    b.Exts(LoggerTypeTable[KvoCTDNr].TiCalReg, {960, 0, 0, 0, 0, 0});
+    b.Exts(320, {11.664L, 1.0L / 64, 0, 0, 0, 0});
+    useImage(b);
+    NoCondTempCorrection = true;
+    writeDad(CtdFixture::cycle());
+    ASSERT_TRUE(convert());
+    EXPECT_EQ(ConversionResults().ConversionFormat, 4);
+    EXPECT_EQ(presenter->CallCount(), 0u);
+    expectFilesAsFixtures(QStringLiteral("format4."), {"DAT", "DAB", "BCD", "DAC"});
+}
+
 // A cycle that ended after its phase 1 leaves the conductivity word in RAM: the end of the
 // pass adds it as one more CTD measurement of that record's T1 and P, last in every file.
 TEST_F(CtdFixture, PendingConductivityIsTheLastMeasurement) {
