@@ -105,6 +105,24 @@ TEST_F(MotionFilesTest, Format6FilesByteForByte) {
     expectFilesAsFixtures(QStringLiteral("format6."), {"DAT", "DAB", "DAC"});
 }
 
+// The logic P&R (model 14) writes format-6 records in its channel cycle: the record of channel
+// 8 before the first channel-flag byte, then the flag byte 0b101 and one record for channel 1
+// and one for channel 3; the absent channels take their number and minute:
+//   1: format6's first record;  2: X 4000 -> -90.00, Y 2048 -> 0.00;
+//   4: T 1120 -> 25.00, P 1536 / 512 = 3.000, X 2048 -> 0.00, Y 2448 -> -arcsin(0.4) = -23.58.
+TEST_F(MotionFilesTest, Format6LogicChannelsFilesByteForByte) {
+    ImageBuilder b = usePressureRecorder(KvoLogicPRNr, 1);
+    useImage(b);
+    std::vector<uint8_t> d = groups({{960, 1280}, {2548, 1648}});
+    d.push_back(0b101);
+    const auto cycle = groups({{960, 1280}, {4000, 2048}, {1120, 1536}, {2048, 2448}});
+    d.insert(d.end(), cycle.begin(), cycle.end());
+    writeDad(d);
+    ASSERT_TRUE(convert());
+    EXPECT_EQ(ConversionResults().ConversionFormat, 6);
+    expectFilesAsFixtures(QStringLiteral("format6-logic."), {"DAT", "DAB"});
+}
+
 // The out-of-range report of format 6 (tests/data/README: format6.OOR): full-scale angle
 // limits 1..4094, the pitch's unit limits 70..180 on the angle + 90 scale, no corrections.
 //   1: X 4095 > 4094: DV line, s 2.047 held to 1 -> -90.00, tested 0 < 70: UV line "-90.00";
