@@ -74,6 +74,25 @@ TEST_F(MotionFilesTest, Format5FilesByteForByte) {
     expectFilesAsFixtures(QStringLiteral("format5."), {"DAT", "DAB", "DAC"});
 }
 
+// The out-of-range report of format 5 (tests/data/README: format5.OOR): full-scale angle limits
+// 1..4094, axis 2's unit limits 100..180, no corrections; one record (T1, Z) = (960, 0),
+// (Y, X) = (2048, 4095):
+//   X 4095 > 4094: DV line; s = 2047 / 1000 held to 1 -> 180, within 0..180;
+//   Y 2048 -> 90, below 100: UV line "90.00";   Z 0 < 1: DV line; s held to -1 -> 0, in range.
+// Summary: temperature, then X-, Y- and Z-angle blocks (no pressure channel).
+TEST_F(MotionFilesTest, Format5OutOfRangeReportByteForByte) {
+    ImageBuilder b = useRecorder(Moorlin3DNr, 4);
+    useImage(b);
+    UvLimits[OorUvChannel::Axis2] = {100, 180};
+    writeDad(groups({{960, 0}, {2048, 4095}}));
+    ASSERT_TRUE(convert());
+    const QByteArray got = ReadFileBytes(path(QStringLiteral("OOR")));
+    QByteArray want = ReadFileBytes(QStringLiteral(PANTRELL_TEST_DATA "/format5.OOR"));
+    ASSERT_FALSE(want.isEmpty());
+    want.replace("@DIR@", dir.path().toUtf8());
+    EXPECT_EQ(got, want) << got.toStdString();
+}
+
 // Below firmware 4 each axis goes through its own polynomials: angle 0.05 * c (X at 270, Y at
 // 210, Z at 150), the temperature correction c = raw - (2 T - 2 Tref) with the reference code
 // 640 of each axis (X at 450, Y at 390, Z at 330): Tref = -10 + 640 / 32 = 10 °C, T = 20 °C, so
