@@ -181,6 +181,21 @@ TEST_F(MotionFilesTest, Format7FilesByteForByte) {
     }
 }
 
+// The compass's out-of-range report (tests/data/README: format7.OOR): its axes are DV-tested
+// only, so X 4095 (> 4094) and Y 0 (< 1) give one "Compass-X" and one "Compass-Y" DV line and
+// the X- and Y-angle blocks of the summary hold their two DV lines alone.
+TEST_F(MotionFilesTest, Format7OutOfRangeReportByteForByte) {
+    ImageBuilder b = usePressureRecorder(KvoCompassNr, 2);
+    useImage(b);
+    writeDad(groups({{960, 1280}, {4095, 2548}, {960, 1280}, {1548, 0}}));
+    ASSERT_TRUE(convert());
+    const QByteArray got = ReadFileBytes(path(QStringLiteral("OOR")));
+    QByteArray want = ReadFileBytes(QStringLiteral(PANTRELL_TEST_DATA "/format7.OOR"));
+    ASSERT_FALSE(want.isEmpty());
+    want.replace("@DIR@", dir.path().toUtf8());
+    EXPECT_EQ(got, want) << got.toStdString();
+}
+
 // Model 1 at firmware 1 (format 11): pairs (T2, T1) = (1280, 960), (P2, P1) = (1536, 1280),
 // (Ti2, Ti1) = (1120, 960), the first sample in the high nibbles; inner temperature
 // -10 + code / 32 (register 270), the pressure's reference code 960 on that scale (20 °C):
