@@ -248,6 +248,30 @@ TEST_F(MotionFilesTest, Format9FilesByteForByte) {
     expectFilesAsFixtures(QStringLiteral("format9."), {"DAT", "DAB", "DAC", "TNR", "ACC", "MNR", "MHN", "MAG", "BMD", "A90"});
 }
 
+// A full three-axis record writes its temperature and pressure out-of-range lines once
+// (tests/data/README: format9.OOR): T 2240 -> -10 + 2240 / 32 = 60.00 above 55 gives one UV
+// line and one count; the summary has the temperature and pressure blocks alone.
+TEST_F(MotionFilesTest, Format9OutOfRangeReportByteForByte) {
+    ImageBuilder b = usePressureRecorder(KvoMagneticNr, 5);
+    b.Word(510, 50000);
+    useImage(b);
+    AxisMin = {6384, 6384, 6384};
+    AxisMax = {26384, 26384, 26384};
+    AxisOrigin = {16384, 16384, 16384};
+    AxisSpan = {20000, 20000, 20000};
+    MagAxisMin = {1048, 1048, 1048};
+    MagAxisMax = {3048, 3048, 3048};
+    MagAxisOrigin = {2048, 2048, 2048};
+    MagAxisSpan = {2000, 2000, 2000};
+    writeDad(join({groups({{2240, 1280}}), words({16384, 16384, 26384, 0x01E0, 0xFE98, 0xFD44})}));
+    ASSERT_TRUE(convert());
+    const QByteArray got = ReadFileBytes(path(QStringLiteral("OOR")));
+    QByteArray want = ReadFileBytes(QStringLiteral(PANTRELL_TEST_DATA "/format9.OOR"));
+    ASSERT_FALSE(want.isEmpty());
+    want.replace("@DIR@", dir.path().toUtf8());
+    EXPECT_EQ(got, want) << got.toStdString();
+}
+
 // The Kvo comp-tilt (model 18, firmware 4): two magnetometer axes, unsigned, and the third
 // component from the total of 1: one level record (accelerometer as format9's record 1),
 // words U 2528, V 2408 -> n = (0.48, 0.36), nW = sqrt(|1 - (0.2304 + 0.1296)|) = 0.8 (the Z
