@@ -71,7 +71,26 @@ TEST_F(MotionFilesTest, Format5FilesByteForByte) {
     writeDad(join({groups({{960, 1548}, {2048, 2548}}), groups({{960, 2048}, {2548, 2048}})}));
     ASSERT_TRUE(convert());
     EXPECT_EQ(ConversionResults().ConversionFormat, 5);
-    expectFilesAsFixtures(QStringLiteral("format5."), {"DAT", "DAB"});
+    expectFilesAsFixtures(QStringLiteral("format5."), {"DAT", "DAB", "DAC"});
+}
+
+// The out-of-range report of format 5 (tests/data/README: format5.OOR): full-scale angle limits
+// 1..4094, axis 2's unit limits 100..180, no corrections; one record (T1, Z) = (960, 0),
+// (Y, X) = (2048, 4095):
+//   X 4095 > 4094: DV line; s = 2047 / 1000 held to 1 -> 180, within 0..180;
+//   Y 2048 -> 90, below 100: UV line "90.00";   Z 0 < 1: DV line; s held to -1 -> 0, in range.
+// Summary: temperature, then X-, Y- and Z-angle blocks (no pressure channel).
+TEST_F(MotionFilesTest, Format5OutOfRangeReportByteForByte) {
+    ImageBuilder b = useRecorder(Moorlin3DNr, 4);
+    useImage(b);
+    UvLimits[OorUvChannel::Axis2] = {100, 180};
+    writeDad(groups({{960, 0}, {2048, 4095}}));
+    ASSERT_TRUE(convert());
+    const QByteArray got = ReadFileBytes(path(QStringLiteral("OOR")));
+    QByteArray want = ReadFileBytes(QStringLiteral(PANTRELL_TEST_DATA "/format5.OOR"));
+    ASSERT_FALSE(want.isEmpty());
+    want.replace("@DIR@", dir.path().toUtf8());
+    EXPECT_EQ(got, want) << got.toStdString();
 }
 
 // Below firmware 4 each axis goes through its own polynomials: angle 0.05 * c (X at 270, Y at
@@ -102,7 +121,44 @@ TEST_F(MotionFilesTest, Format6FilesByteForByte) {
     writeDad(groups({{960, 1280}, {2548, 1648}, {960, 1280}, {4000, 2048}}));
     ASSERT_TRUE(convert());
     EXPECT_EQ(ConversionResults().ConversionFormat, 6);
-    expectFilesAsFixtures(QStringLiteral("format6."), {"DAT", "DAB"});
+    expectFilesAsFixtures(QStringLiteral("format6."), {"DAT", "DAB", "DAC"});
+}
+
+// The logic P&R (model 14) writes format-6 records in its channel cycle: the record of channel
+// 8 before the first channel-flag byte, then the flag byte 0b101 and one record for channel 1
+// and one for channel 3; the absent channels take their number and minute:
+//   1: format6's first record;  2: X 4000 -> -90.00, Y 2048 -> 0.00;
+//   4: T 1120 -> 25.00, P 1536 / 512 = 3.000, X 2048 -> 0.00, Y 2448 -> -arcsin(0.4) = -23.58.
+TEST_F(MotionFilesTest, Format6LogicChannelsFilesByteForByte) {
+    ImageBuilder b = usePressureRecorder(KvoLogicPRNr, 1);
+    useImage(b);
+    std::vector<uint8_t> d = groups({{960, 1280}, {2548, 1648}});
+    d.push_back(0b101);
+    const auto cycle = groups({{960, 1280}, {4000, 2048}, {1120, 1536}, {2048, 2448}});
+    d.insert(d.end(), cycle.begin(), cycle.end());
+    writeDad(d);
+    ASSERT_TRUE(convert());
+    EXPECT_EQ(ConversionResults().ConversionFormat, 6);
+    expectFilesAsFixtures(QStringLiteral("format6-logic."), {"DAT", "DAB"});
+}
+
+// The out-of-range report of format 6 (tests/data/README: format6.OOR): full-scale angle
+// limits 1..4094, the pitch's unit limits 70..180 on the angle + 90 scale, no corrections.
+//   1: X 4095 > 4094: DV line, s 2.047 held to 1 -> -90.00, tested 0 < 70: UV line "-90.00";
+//   2: X 2548 -> -30.00, tested 60 < 70: UV line "-30.00"; Y 0 < 1: DV line, s -2.048 held to
+//      -1 -> roll 90.00, tested 180 within the default 0..180 of axis 2.
+// Summary: temperature and pressure blocks empty, X-angle DV 1 and UV 2, Y-angle DV 1.
+TEST_F(MotionFilesTest, Format6OutOfRangeReportByteForByte) {
+    ImageBuilder b = usePressureRecorder(KvoPRNr, 1);
+    useImage(b);
+    UvLimits[OorUvChannel::Axis1] = {70, 180};
+    writeDad(groups({{960, 1280}, {4095, 1648}, {960, 1280}, {2548, 0}}));
+    ASSERT_TRUE(convert());
+    const QByteArray got = ReadFileBytes(path(QStringLiteral("OOR")));
+    QByteArray want = ReadFileBytes(QStringLiteral(PANTRELL_TEST_DATA "/format6.OOR"));
+    ASSERT_FALSE(want.isEmpty());
+    want.replace("@DIR@", dir.path().toUtf8());
+    EXPECT_EQ(got, want) << got.toStdString();
 }
 
 // Model 12 at firmware 2 (format 7), no tilt compensation, eight sectors: a = (X - 2048) / 1000,
@@ -121,7 +177,23 @@ TEST_F(MotionFilesTest, Format7FilesByteForByte) {
         ASSERT_TRUE(convert());
         EXPECT_EQ(ConversionResults().ConversionFormat, 7);
         expectFilesAsFixtures(QString::fromLatin1(prefix), {"DAT", "DAB"});
+        expectFilesAsFixtures(QStringLiteral("format7."), {"DAC"});
     }
+}
+
+// The compass's out-of-range report (tests/data/README: format7.OOR): its axes are DV-tested
+// only, so X 4095 (> 4094) and Y 0 (< 1) give one "Compass-X" and one "Compass-Y" DV line and
+// the X- and Y-angle blocks of the summary hold their two DV lines alone.
+TEST_F(MotionFilesTest, Format7OutOfRangeReportByteForByte) {
+    ImageBuilder b = usePressureRecorder(KvoCompassNr, 2);
+    useImage(b);
+    writeDad(groups({{960, 1280}, {4095, 2548}, {960, 1280}, {1548, 0}}));
+    ASSERT_TRUE(convert());
+    const QByteArray got = ReadFileBytes(path(QStringLiteral("OOR")));
+    QByteArray want = ReadFileBytes(QStringLiteral(PANTRELL_TEST_DATA "/format7.OOR"));
+    ASSERT_FALSE(want.isEmpty());
+    want.replace("@DIR@", dir.path().toUtf8());
+    EXPECT_EQ(got, want) << got.toStdString();
 }
 
 // Model 1 at firmware 1 (format 11): pairs (T2, T1) = (1280, 960), (P2, P1) = (1536, 1280),
@@ -173,7 +245,31 @@ TEST_F(MotionFilesTest, Format9FilesByteForByte) {
     ASSERT_TRUE(convert());
     EXPECT_EQ(ConversionResults().ConversionFormat, 9);
     EXPECT_EQ(presenter->CallCount(), 0u);
-    expectFilesAsFixtures(QStringLiteral("format9."), {"DAT", "DAB", "TNR", "ACC", "MNR", "MHN", "MAG", "BMD", "A90"});
+    expectFilesAsFixtures(QStringLiteral("format9."), {"DAT", "DAB", "DAC", "TNR", "ACC", "MNR", "MHN", "MAG", "BMD", "A90"});
+}
+
+// A full three-axis record writes its temperature and pressure out-of-range lines once
+// (tests/data/README: format9.OOR): T 2240 -> -10 + 2240 / 32 = 60.00 above 55 gives one UV
+// line and one count; the summary has the temperature and pressure blocks alone.
+TEST_F(MotionFilesTest, Format9OutOfRangeReportByteForByte) {
+    ImageBuilder b = usePressureRecorder(KvoMagneticNr, 5);
+    b.Word(510, 50000);
+    useImage(b);
+    AxisMin = {6384, 6384, 6384};
+    AxisMax = {26384, 26384, 26384};
+    AxisOrigin = {16384, 16384, 16384};
+    AxisSpan = {20000, 20000, 20000};
+    MagAxisMin = {1048, 1048, 1048};
+    MagAxisMax = {3048, 3048, 3048};
+    MagAxisOrigin = {2048, 2048, 2048};
+    MagAxisSpan = {2000, 2000, 2000};
+    writeDad(join({groups({{2240, 1280}}), words({16384, 16384, 26384, 0x01E0, 0xFE98, 0xFD44})}));
+    ASSERT_TRUE(convert());
+    const QByteArray got = ReadFileBytes(path(QStringLiteral("OOR")));
+    QByteArray want = ReadFileBytes(QStringLiteral(PANTRELL_TEST_DATA "/format9.OOR"));
+    ASSERT_FALSE(want.isEmpty());
+    want.replace("@DIR@", dir.path().toUtf8());
+    EXPECT_EQ(got, want) << got.toStdString();
 }
 
 // The Kvo comp-tilt (model 18, firmware 4): two magnetometer axes, unsigned, and the third

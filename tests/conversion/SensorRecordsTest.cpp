@@ -221,6 +221,22 @@ TEST_F(CtdFixture, Format4FilesByteForByte) {
     expectFilesAsFixtures(QStringLiteral("format4."), {"DAT", "DAB", "BCD", "DAC"});
 }
 
+// The plain CTD at firmware 8 reads its conductivity constants from the degree-5 set at 320
+// (the second set at 530 comes with firmware 9): the same cycle gives the files of firmware 9.
+TEST_F(SensorRecordsTest, Format4AtFirmware8FilesByteForByte) {
+    ImageBuilder b = useRecorder(KvoCTDNr, 8);
+    b.Exts(LoggerTypeTable[KvoCTDNr].PCalReg, {0, 1.0L / 512, 0, 0, 0, 0});
+    b.Exts(LoggerTypeTable[KvoCTDNr].TiCalReg, {960, 0, 0, 0, 0, 0});
+    b.Exts(320, {11.664L, 1.0L / 64, 0, 0, 0, 0});
+    useImage(b);
+    NoCondTempCorrection = true;
+    writeDad(CtdFixture::cycle());
+    ASSERT_TRUE(convert());
+    EXPECT_EQ(ConversionResults().ConversionFormat, 4);
+    EXPECT_EQ(presenter->CallCount(), 0u);
+    expectFilesAsFixtures(QStringLiteral("format4."), {"DAT", "DAB", "BCD", "DAC"});
+}
+
 // A cycle that ended after its phase 1 leaves the conductivity word in RAM: the end of the
 // pass adds it as one more CTD measurement of that record's T1 and P, last in every file.
 TEST_F(CtdFixture, PendingConductivityIsTheLastMeasurement) {
@@ -684,6 +700,23 @@ TEST_F(LightFixture, Format10FilesByteForByte) {
     ASSERT_TRUE(convert());
     EXPECT_EQ(presenter->CallCount(), 0u);
     expectFilesAsFixtures(QStringLiteral("format10."), {"DAT", "DAB", "DAC"});
+}
+
+// The out-of-range report of the light recorder (tests/data/README: format10.OOR): the first
+// record T 96 -> -10 + 96 / 32 = -7.00 below -5, L 100 -> 1000.0 lx above 900; then the
+// group 192, 50, 224, 100, 204: 20.00 and 500.0, 21.00 and 100 -> 1000.0 lx again. The summary
+// has the temperature block alone (no pressure; light has none).
+TEST_F(LightFixture, Format10OutOfRangeReportByteForByte) {
+    ImageBuilder b = birdImage();
+    b.Byte(62, 2).Byte(63, 0).Byte(64, 0).Byte(67, 1).Byte(68, 0).Byte(69, 0).Byte(70, 0);
+    useImage(b);
+    writeDad({96, 100, 0, 192, 50, 224, 100, 204});
+    ASSERT_TRUE(convert());
+    const QByteArray got = ReadFileBytes(path(QStringLiteral("OOR")));
+    QByteArray want = ReadFileBytes(QStringLiteral(PANTRELL_TEST_DATA "/format10.OOR"));
+    ASSERT_FALSE(want.isEmpty());
+    want.replace("@DIR@", dir.path().toUtf8());
+    EXPECT_EQ(got, want) << got.toStdString();
 }
 
 // A first-record light count of 255 + 4 * 256 = 1279 is limited to 1023 (10230.0 lux); 500 lx
