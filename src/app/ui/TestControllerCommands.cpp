@@ -7,6 +7,7 @@
 #include "core/GlobalVariables.h"
 #include "core/ShellServices.h"
 #include "link/Com4.h"
+#include "live/ui/RxControlerFrame.h"
 #include "live/ui/TxControlerFrame.h"
 
 #include <QPointer>
@@ -21,6 +22,8 @@ bool openPanel(int Model) {
     switch (Model) {
     case 33:
         return TTxControlerFrame::ShowFrame(mainForm) != nullptr;
+    case 34:
+        return TRxControlerFrame::ShowFrame(mainForm) != nullptr;
     default:
         return false;
     }
@@ -50,9 +53,10 @@ void TestControlerClick() {
 }
 
 void FreeTestControllerPanels() {
-    if (!TTxControlerFrame::Instance())
+    if (!TTxControlerFrame::Instance() && !TRxControlerFrame::Instance())
         return;
     FreeTxControlerFrame();
+    FreeRxControlerFrame();
     CommBusy = false;
     ShellServices().EnableRecorderMenu(true);
 }
