@@ -8,6 +8,7 @@
 #include "core/CurrentLogger.h"
 #include "link/Com4.h"
 #include "link/Delay.h"
+#include "live/CompareTool.h"
 #include "live/TxControler.h"
 #include "platform/AppPaths.h"
 #include "recsim/Engine.h"
@@ -18,6 +19,8 @@
 #include "support/VirtualClock.h"
 
 #include <QFileInfo>
+#include <QLocalServer>
+#include <QLocalSocket>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -409,6 +412,38 @@ TEST_F(RxControlerTest, UnwritableLogsAreSaidAndThePanelGoesOn) {
     c.Shutdown();
     EXPECT_TRUE(fileErrors[0].contains(QStringLiteral("none/test.log")));
     EXPECT_TRUE(fileErrors[1].contains(QStringLiteral("none/test.RXD")));
+}
+
+// Forwarding to a running comparison tool: kind 25, then the six buffer bytes, one message per
+// packet; without the tool the packets are shown all the same.
+TEST_F(RxControlerTest, ForwardsToTheComparisonTool) {
+    QLocalServer::removeServer(CompareToolServerName());
+    TRxExchanges e = fakes();
+    e.Forward = TRxExchanges::Standard().Forward;
+    {
+        TRxControler c(e, callbacks(), nullptr, path("test.log"), path("test.RXD"));
+        queueReads({6});
+        c.Retrieve(RxCmdMes, RxMesSize);
+        ASSERT_TRUE(spinUntil([&] { return packets.size() == 1; }));
+    }
+    QLocalServer server;
+    ASSERT_TRUE(server.listen(CompareToolServerName()));
+    QByteArray received;
+    QObject::connect(&server, &QLocalServer::newConnection, [&] {
+        while (QLocalSocket* s = server.nextPendingConnection()) {
+            QObject::connect(s, &QLocalSocket::readyRead, [s, &received] { received += s->readAll(); });
+            received += s->readAll();
+        }
+    });
+    {
+        TRxControler c(e, callbacks(), nullptr, path("test.log"), path("test.RXD"));
+        queueReads({6});
+        c.Retrieve(RxCmdMes, RxMesSize);
+        ASSERT_TRUE(spinUntil([&] { return received.size() >= 10; }));
+    }
+    // 25 as 4 bytes little-endian, then FA E3 E9 DD B8 37.
+    EXPECT_EQ(received.left(10), QByteArray::fromHex("19000000FAE3E9DDB837"));
+    EXPECT_EQ(received.left(10), CompareToolMessage(CompareRxKind, mo));
 }
 
 // On the simulated receiver through the command layer: the bytes on the line.
