@@ -11,6 +11,7 @@
 #include "link/LibusbxPro.h"
 #include "link/ui/ListUsbDevices.h"
 #include "live/TxControler.h"
+#include "live/ui/RxControlerFrame.h"
 #include "live/ui/TxControlerFrame.h"
 #include "platform/AppPaths.h"
 #include "platform/Registry.h"
@@ -41,6 +42,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSpinBox>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -80,8 +82,8 @@ protected:
     QAction* Action(const char* Name) { return Form().Action(QString::fromLatin1(Name)); }
     bool RecorderMenuEnabled() { return Form().Menu(QStringLiteral("Recorder1"))->menuAction()->isEnabled(); }
 
-    // The program started with every model, the transmitter chosen, PortPath typed into
-    // "Serial Ports", then Connect (F10).
+    // The program started with every model, the transmitter (or Model) chosen, PortPath typed
+    // into "Serial Ports", then Connect (F10).
     void OpenAndConnect(const QString& PortPath, TLoggerType Model = VriskTxNr) {
         TApplicationOptions options;
         options.InstallMessagePresenter = false;
@@ -185,6 +187,51 @@ TEST_F(TxPanelEndToEndTest, PulseMeasureAndTransmitAndCloseOnRecorderSimOverAPse
     const QByteArray saved = ReadFileBytes(tx);
     EXPECT_TRUE(saved.contains(QStringLiteral("#D\tData:\t%1\t").arg(data->RowCount()).toLatin1()))
         << tx.toStdString();
+    EXPECT_FALSE(CommBusy);
+    session.reset();
+    CloseComPort();
+}
+
+// The receiver's panel: MES packets of rising IDs scored good, shown and logged; single
+// bytes after the stream stopped; "Close" saves the ".Rx" and gives the menu back.
+TEST_F(TxPanelEndToEndTest, ReceiverPanelOnRecorderSimOverAPseudoTerminal) {
+    SimProcess sim({"--preset", "idle", "--model", "34", "--serial", "1234", "--stream-pattern", "mat"});
+    ASSERT_FALSE(sim.Path().empty());
+    OpenAndConnect(QString::fromStdString(sim.Path()), VriskRxNr);
+    if (HasFatalFailure())
+        return;
+    emit Form().Menu(QStringLiteral("Recorder1"))->aboutToShow();
+    Action("TestController1")->trigger();
+    QPointer<TRxControlerFrame> panel = TRxControlerFrame::Instance();
+    ASSERT_TRUE(panel);
+    EXPECT_FALSE(RecorderMenuEnabled());
+    const QString rx = Form().MidFileName().left(Form().MidFileName().lastIndexOf(u'.')) + QStringLiteral(".Rx");
+
+    panel->ComboBox1->setCurrentIndex(RxPatternMat);
+    panel->IntervalSpn->setValue(1000);
+    panel->ReadMESBtn->click();
+    ASSERT_TRUE(spinUntil([&] { return panel->Data()->RowCount() >= 3; }))
+        << panel->Memo1->toPlainText().toStdString();
+    const TStatistics::TValues v = panel->Statistics()->Values();
+    EXPECT_EQ(v.ErrorPacks, 0);
+    EXPECT_GE(v.GoodPacks, 3);
+    EXPECT_EQ(panel->Memo1->toPlainText().split(u'\n').first(), QStringLiteral("OK"));
+    const QStringList log = QString::fromLatin1(ReadFileBytes(dir.filePath(QStringLiteral("test.RXD"))))
+                                .split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    ASSERT_GE(log.size(), 4);
+    EXPECT_TRUE(log[1].startsWith(QStringLiteral("1\t")));
+    EXPECT_EQ(log[1].section(u'\t', 3, 4), QStringLiteral("1\t1")); // record 1, measurement 1
+
+    const int mesRows = panel->Data()->RowCount();
+    panel->ReadSingleByteBtn->click();
+    ASSERT_TRUE(spinUntil([&] { return panel->Data()->RowCount() >= mesRows + 2; }));
+    EXPECT_TRUE(panel->Memo1->toPlainText().contains(QStringLiteral(" 01 E2 ")))
+        << panel->Memo1->toPlainText().toStdString();
+
+    panel->DieBtn->click();
+    ASSERT_TRUE(spinUntil([&] { return panel.isNull(); }));
+    EXPECT_TRUE(RecorderMenuEnabled());
+    EXPECT_FALSE(ReadFileBytes(rx).isEmpty()) << rx.toStdString();
     EXPECT_FALSE(CommBusy);
     session.reset();
     CloseComPort();

@@ -8,6 +8,7 @@
 #include "core/ShellServices.h"
 #include "link/Com4.h"
 #include "live/ui/ArgosControllerFrame.h"
+#include "live/ui/RxControlerFrame.h"
 #include "live/ui/TxControlerFrame.h"
 
 #include <QPointer>
@@ -17,8 +18,7 @@ namespace {
 QPointer<TMainForm> mainForm;
 QPointer<TArgosControllerFrame> satellitePanel;
 
-// The panel of each device model; true when one is open afterwards. The acoustic receiver (34)
-// gets its own here too.
+// The panel of each device model; true when one is open afterwards.
 bool openPanel(int Model) {
     switch (Model) {
     case 32: {
@@ -29,6 +29,8 @@ bool openPanel(int Model) {
     }
     case 33:
         return TTxControlerFrame::ShowFrame(mainForm) != nullptr;
+    case 34:
+        return TRxControlerFrame::ShowFrame(mainForm) != nullptr;
     default:
         return false;
     }
@@ -64,9 +66,10 @@ void FreeTestControllerPanels() {
         CommBusy = false;
         ShellServices().EnableRecorderMenu(true);
     }
-    if (!TTxControlerFrame::Instance())
+    if (!TTxControlerFrame::Instance() && !TRxControlerFrame::Instance())
         return;
     FreeTxControlerFrame();
+    FreeRxControlerFrame();
     CommBusy = false;
     ShellServices().EnableRecorderMenu(true);
 }

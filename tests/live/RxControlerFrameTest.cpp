@@ -1,0 +1,248 @@
+// The receiver test panel: its dock and controls, the memo of at most ten packet lines, mode
+// changes that stop the stream first, the statistics' controls and Config, and its end (the
+// stream stopped, the table saved only with rows, the Recorder menu given back).
+#include "live/ui/RxControlerFrame.h"
+
+#include "LiveTestSupport.h"
+#include "conversion/Data.h"
+#include "core/CurrentLogger.h"
+#include "core/LoggerGroup.h"
+#include "link/Delay.h"
+#include "platform/AppPaths.h"
+#include "support/FakeShellServices.h"
+#include "support/ModalAnswers.h"
+#include "support/RecordingPresenter.h"
+#include "support/TestFiles.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialog>
+#include <QDockWidget>
+#include <QLabel>
+#include <QMainWindow>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <mutex>
+#include <thread>
+
+namespace {
+
+class RxControlerFrameTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir.isValid());
+        rootBefore = AppPaths::root();
+        AppPaths::setRoot(dir.path());
+        CreateCurrentLogger({VriskRxNr});
+        CurrentLogger->SetLoggerType(VriskRxNr);
+        CurrentLogger->SetSerialNumber(1234);
+        shell.files.RidFileName = dir.filePath(QStringLiteral("V1234.RID"));
+        shell.files.MidFileName = dir.filePath(QStringLiteral("V1234_1.MID"));
+        boxes = RecordingPresenter::Install();
+        ex.ReadAcked = [this](uint8_t c, uint32_t n, std::vector<uint8_t>& a) {
+            std::lock_guard lock(m);
+            trace.push_back("read " + std::to_string(c));
+            a = {85};
+            return n == 1;
+        };
+        ex.WriteAcked = [this](uint8_t c, std::span<const uint8_t> d) {
+            std::lock_guard lock(m);
+            trace.push_back("write " + std::to_string(c));
+            written.emplace_back(d.begin(), d.end());
+            return true;
+        };
+        ex.ReadStream = [this](std::span<uint8_t> b) -> std::size_t {
+            if (available.load() <= 0) {
+                inRead = true;
+                Delay.Wait(20000, true);
+                inRead = false;
+                return 0;
+            }
+            --available;
+            const uint8_t mo[] = {0xFA, 0xE3, 0xE9, 0xDD, 0xB8, 0x37};
+            for (std::size_t i = 0; i < b.size(); ++i)
+                b[i] = mo[i];
+            return b.size();
+        };
+        ex.StopBytes = [this] {
+            std::lock_guard lock(m);
+            trace.push_back("stop");
+        };
+        ex.Forward = [](const std::array<uint8_t, 6>&) {};
+    }
+    void TearDown() override {
+        FreeRxControlerFrame();
+        window.reset();
+        QList<QPointer<TDataChart>> charts;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* c = qobject_cast<TDataChart*>(w))
+                charts << c;
+        for (const QPointer<TDataChart>& c : charts)
+            delete c.data();
+        ResetMessagePresenter();
+        Delay.ResetForTests();
+        AppPaths::setRoot(rootBefore);
+    }
+    TRxControlerFrame* open() {
+        window = std::make_unique<QMainWindow>();
+        return TRxControlerFrame::ShowFrame(window.get(), ex);
+    }
+    std::vector<std::string> takeTrace() {
+        std::lock_guard lock(m);
+        return std::exchange(trace, {});
+    }
+    QStringList memo(TRxControlerFrame* f) { return f->Memo1->toPlainText().split(u'\n', Qt::SkipEmptyParts); }
+
+    QTemporaryDir dir;
+    QString rootBefore;
+    FakeShellServices shell;
+    std::shared_ptr<RecordingPresenter> boxes;
+    std::unique_ptr<QMainWindow> window;
+    TRxExchanges ex;
+    std::mutex m;
+    std::vector<std::string> trace;
+    std::vector<std::vector<uint8_t>> written;
+    std::atomic<int> available{0};
+    std::atomic<bool> inRead{false};
+};
+
+TEST_F(RxControlerFrameTest, DocksAtTheLeftWithItsControls) {
+    TRxControlerFrame* f = open();
+    ASSERT_TRUE(f);
+    auto* dock = qobject_cast<QDockWidget*>(f->parentWidget());
+    ASSERT_TRUE(dock);
+    EXPECT_EQ(window->dockWidgetArea(dock), Qt::LeftDockWidgetArea);
+    ASSERT_TRUE(f->Data());
+    EXPECT_EQ(f->Data()->FileName, dir.filePath(QStringLiteral("V1234_1.Rx")));
+    EXPECT_EQ(TRxControlerFrame::ShowFrame(window.get(), ex), f) << "one panel at a time";
+    EXPECT_EQ(f->IDSpn->minimum(), 1);
+    EXPECT_EQ(f->IDSpn->maximum(), 15);
+    EXPECT_EQ(f->IntervalSpn->value(), 100);
+    EXPECT_EQ(f->IntervalSpn->maximum(), 9000);
+    EXPECT_EQ(f->ComboBox1->count(), 5);
+    EXPECT_FALSE(f->StopBtn->isEnabled());
+    // "test.log" rewritten with its header when the panel opens.
+    EXPECT_EQ(ReadFileBytes(dir.filePath(QStringLiteral("test.log"))),
+              QByteArray("#\tDate Time\tData\tRec ID\tMeas ID\tTemp\tPress\tError\tLost Windows\tLost Packs\r\n"));
+}
+
+// "OK" and 25 packets: the memo is cleared before packets 10 and 20 (more than nine lines),
+// so packets 20 to 25 remain.
+TEST_F(RxControlerFrameTest, TheMemoKeepsAtMostTenPacketLines) {
+    TRxControlerFrame* f = open();
+    ASSERT_TRUE(f);
+    int most = 0;
+    QObject::connect(f->Memo1, &QPlainTextEdit::textChanged, f,
+                     [&] { most = std::max(most, static_cast<int>(memo(f).size())); });
+    available = 25;
+    f->ReadMESBtn->click();
+    EXPECT_EQ(f->Mode(), 2);
+    EXPECT_TRUE(f->StopBtn->isEnabled());
+    EXPECT_EQ(f->CurrentLbl->text(), QStringLiteral("Retrieve MES packages"));
+    ASSERT_TRUE(spinUntil([&] { return f->Data()->RowCount() == 25 && inRead.load(); }));
+    const QStringList lines = memo(f);
+    ASSERT_EQ(lines.size(), 6);
+    for (int i = 0; i < 6; ++i)
+        EXPECT_TRUE(lines[i].startsWith(QStringLiteral("%1 ").arg(20 + i))) << lines[i].toStdString();
+    EXPECT_LE(most, 10);
+    EXPECT_TRUE(lines[5].endsWith(QStringLiteral(" 37 B8 DD E9 E3 FA 0")));
+    EXPECT_TRUE(f->Memo2->toPlainText().startsWith(QStringLiteral("Total received: 25\n")));
+}
+
+TEST_F(RxControlerFrameTest, ModeChangesStopTheStreamFirst) {
+    TRxControlerFrame* f = open();
+    ASSERT_TRUE(f);
+    f->ReadMESBtn->click();
+    ASSERT_TRUE(spinUntil([&] { return inRead.load() && memo(f).size() == 1; }));
+    f->ReadSingleByteBtn->click(); // Stop enabled in mode 2: the Stop action
+    EXPECT_FALSE(f->StopBtn->isEnabled());
+    ASSERT_TRUE(spinUntil([&] { return inRead.load() && memo(f).size() == 1; }));
+    f->ReadMESBtn->click(); // Stop not enabled in mode 1: the worker stops the stream itself
+    ASSERT_TRUE(spinUntil([&] { return inRead.load() && f->Controler().Streaming() && memo(f).size() == 1; }));
+    spinFor(20);
+    EXPECT_EQ(takeTrace(), (std::vector<std::string>{"read 1", "stop", "read 2", "stop", "read 1"}));
+    f->StopBtn->click();
+    EXPECT_EQ(f->Mode(), 0);
+    EXPECT_EQ(f->CurrentLbl->text(), QStringLiteral("Stop"));
+    ASSERT_TRUE(spinUntil([&] { return !f->Controler().Streaming(); }));
+    spinFor(20);
+    EXPECT_EQ(takeTrace(), std::vector<std::string>{"stop"});
+}
+
+TEST_F(RxControlerFrameTest, StatisticsControlsAndConfig) {
+    TRxControlerFrame* f = open();
+    ASSERT_TRUE(f);
+    f->IDSpn->setValue(7);
+    EXPECT_EQ(f->Statistics()->Values().ID, 7);
+    f->IntervalSpn->setValue(200);
+    EXPECT_DOUBLE_EQ(f->Statistics()->Values().Interval * 86400000.0, 200.7);
+    available = 1;
+    f->ReadMESBtn->click();
+    ASSERT_TRUE(spinUntil([&] { return f->Data()->RowCount() == 1; }));
+    f->ComboBox1->setCurrentIndex(3);
+    EXPECT_EQ(f->Statistics()->Values().PatternType, 3);
+    EXPECT_TRUE(f->Memo2->toPlainText().startsWith(QStringLiteral("Total received: 0\n")));
+
+    AnswerModal(QStringLiteral("VriskConfigRxForm"), [](QWidget* w) {
+        auto* form = static_cast<TVriskConfigRxForm*>(w);
+        form->PulseSpn->setValue(700);
+        form->UseClockingChk->setChecked(true);
+        form->accept();
+    });
+    f->ConfigBtn->click();
+    EXPECT_EQ(f->Mode(), 3);
+    // (200 + (700 + 1700) / 1000 x 46 + 0.7) = 200 + 110.4 + 0.7 = 311.1 ms.
+    EXPECT_DOUBLE_EQ(f->Statistics()->Values().Interval * 86400000.0, 311.1);
+    ASSERT_TRUE(spinUntil([&] { return memo(f) == QStringList{"Config OK"}; }));
+    std::lock_guard lock(m);
+    // The stream stopped before command 20; 700 = 0x02BC.
+    EXPECT_EQ(trace, (std::vector<std::string>{"read 1", "stop", "write 20"}));
+    EXPECT_EQ(written.at(0), (std::vector<uint8_t>{0xBC, 0x02, 0xA4, 0x06, 0x28, 0x01, 0x32}));
+}
+
+TEST_F(RxControlerFrameTest, UseGroupWithoutAGroup) {
+    TRxControlerFrame* f = open();
+    ASSERT_TRUE(f);
+    CurrentGroup.reset();
+    f->ConfigForm()->UseGroupChk->setChecked(true);
+    EXPECT_FALSE(f->ConfigForm()->UseGroupChk->isChecked());
+    ASSERT_EQ(boxes->CallCount(), 1u);
+    EXPECT_EQ(boxes->Calls()[0].Text, QStringLiteral("No group selected"));
+}
+
+// "Close" while the stream is read: the read is cut, the stream stopped, the table saved with
+// every row, the menu given back; the GUI does not wait.
+TEST_F(RxControlerFrameTest, CloseWhileStreamingStopsAndSaves) {
+    TRxControlerFrame* f = open();
+    ASSERT_TRUE(f);
+    QPointer<TRxControlerFrame> frame = f;
+    available = 3;
+    f->ReadSingleByteBtn->click();
+    ASSERT_TRUE(spinUntil([&] { return f->Data()->RowCount() == 3 && inRead.load(); }));
+    f->DieBtn->click();
+    EXPECT_EQ(TRxControlerFrame::Instance(), nullptr);
+    ASSERT_TRUE(spinUntil([&] { return frame.isNull(); }));
+    EXPECT_EQ(shell.recorderMenuStates, std::vector<bool>{true});
+    const QByteArray saved = ReadFileBytes(dir.filePath(QStringLiteral("V1234_1.Rx")));
+    EXPECT_TRUE(saved.contains("#D\tData:\t3\t"));
+    EXPECT_EQ(takeTrace(), (std::vector<std::string>{"read 2", "stop"}));
+}
+
+TEST_F(RxControlerFrameTest, APanelWithoutRowsLeavesAnEarlierTableAsItWas) {
+    const QString rx = dir.filePath(QStringLiteral("V1234_1.Rx"));
+    WriteFileBytes(rx, QByteArray("earlier table\r\n"));
+    TRxControlerFrame* f = open();
+    ASSERT_TRUE(f);
+    QPointer<TRxControlerFrame> frame = f;
+    f->DieBtn->click();
+    ASSERT_TRUE(spinUntil([&] { return frame.isNull(); }));
+    EXPECT_EQ(ReadFileBytes(rx), QByteArray("earlier table\r\n"));
+    EXPECT_TRUE(takeTrace().empty());
+}
+
+} // namespace
