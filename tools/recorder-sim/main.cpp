@@ -69,7 +69,7 @@ void Usage() {
                "                    [--two-chips] [--flash-blocks N] [--erase-page-ms MS]\n"
                "                    [--erase-sector-ms MS] [--erase-block-ms MS] [--erase-chip-s S]\n"
                "                    [--pace] [--trace FILE] [--only-baud N] [--live] [--mes-records N]\n"
-               "                    [--stream-pattern mo|01|85|mat] [--stream-id N]\n"
+               "                    [--stream-pattern|--rx-pattern mo|01|85|mat] [--stream-id N]\n"
                "--memory, --seed: measuring preset only; memory generated from seeded counts\n"
                "                  (default 3000 bytes, seed 1), laid into the memory banks with\n"
                "                  their bank-end bytes, and the data address for it\n"
@@ -284,7 +284,7 @@ int main(int argc, char** argv) {
             live = true;
         } else if (arg == "--mes-records" && (v = value()) && ParseNumber(*v, 0, 65535)) {
             mesRecords = static_cast<int>(*ParseNumber(*v, 0, 65535));
-        } else if (arg == "--stream-pattern" && (v = value()) && recsim::ParseStreamPattern(*v)) {
+        } else if ((arg == "--stream-pattern" || arg == "--rx-pattern") && (v = value()) && recsim::ParseStreamPattern(*v)) {
             streamPattern = *recsim::ParseStreamPattern(*v);
         } else if (arg == "--stream-id" && (v = value()) && ParseNumber(*v, 1, 15)) {
             streamId = static_cast<int>(*ParseNumber(*v, 1, 15));
