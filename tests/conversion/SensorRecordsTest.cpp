@@ -1376,8 +1376,9 @@ TEST_F(HeartFixture, Format14EcgFilesByteForByte) {
 
 // A sonic record whose internal recording (status 101) ends after two groups 1, 2, 3, 4, 0x1B:
 // the SSD file with its header and eight samples 1, 258, 515, 772, 1, 258, 515, 772, and the
-// SFS file with its count, divisor and empty line before the same samples, and the listing's
-// status line with the samples' groups. @DIR@ in a fixture stands for the test's folder.
+// SFS file with its count, divisor and empty line before the same samples, the summary record
+// of that one recording, and the listing's status line with the samples' groups. @DIR@ in a
+// fixture stands for the test's folder.
 TEST_F(SoundFixture, SoundFilesOfACutRecordingByteForByte) {
     std::vector<uint8_t> d = groups({{960, 1024}});
     const auto cut = recording(101, 2);
@@ -1388,7 +1389,8 @@ TEST_F(SoundFixture, SoundFilesOfACutRecordingByteForByte) {
         const char* Name;
         const char* Fixture;
     };
-    for (const File& f : {File{"1_3M0123.SSD", "format8-cut.SSD"}, File{"1_1_1_3M0123.SFS", "format8-cut.SFS"}}) {
+    for (const File& f : {File{"1_3M0123.SSD", "format8-cut.SSD"}, File{"1_1_1_3M0123.SFS", "format8-cut.SFS"},
+                          File{"1_3M0123.SSC", "format8-cut.SSC"}}) {
         SCOPED_TRACE(f.Fixture);
         const QByteArray got = ReadFileBytes(QDir(ssdFolder()).filePath(QString::fromLatin1(f.Name)));
         QByteArray want = ReadFileBytes(QStringLiteral(PANTRELL_TEST_DATA "/") + QString::fromLatin1(f.Fixture));
