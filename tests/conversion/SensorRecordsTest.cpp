@@ -9,6 +9,7 @@
 //   a three-byte group holds X = b0 + (b2 and 15) * 256 and Y = b1 + (b2 shr 4) * 256.
 // The Moorlin models keep their schedule elsewhere: their tests compare values, not times.
 #include "ConvertDataFixture.h"
+#include "SensorFixtures.h"
 #include "app/DataFileReader.h"
 #include "conversion/CalibrationConstants.h"
 #include "conversion/CondRecords.h"
@@ -59,28 +60,9 @@ static void PrintTo(const QString& S, std::ostream* Os) {
 namespace {
 
 using namespace convertfixture;
-
-class SensorRecordsTest : public ConvertDataTest {};
+using namespace sensorfixture;
 
 // --- Conductivity family -----------------------------------------------------------------------
-
-// The CT variant of the CTD at firmware 9 (degree 11), the circuit correction off, pressure 0:
-//   T 800  -> -10 + 800 / 32 = 15.00 °C
-//   C 2000 -> 11.664 + 2000 / 64 = 42.914 mS/cm, the conductivity of standard seawater at
-//             15 °C and 0 dbar: ratio 1, salinity 35.000
-// BCD: the corrected code 2000 and its correction 0.
-class CtFixture : public SensorRecordsTest {
-public:
-    void SetUp() override {
-        SensorRecordsTest::SetUp();
-        ImageBuilder b = useRecorder(KvoCTDNr, 9);
-        b.Exts(530, {11.664L, 1.0L / 64, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
-        useImage(b);
-        useTVariant(3);
-        NoCondTempCorrection = true;
-        CtReferencePressure = 0;
-    }
-};
 
 TEST_F(CtFixture, Format3GoldenLines) {
     writeDad(groups({{800, 2000}}));
@@ -174,29 +156,6 @@ TEST_F(CtFixture, ConversionReportConductivityLines) {
     EXPECT_FALSE(fileLines(QStringLiteral("CIT"))
                      .contains(QStringLiteral(" Salinity circuit temp. corr.   : Disabled")));
 }
-
-// The CTD (format 4): T1 P, T2 P2, then C C2 with the nibbles the other way round. Pressure
-// c1 1/512 bar a code, no temperature drift; conductivity as above.
-//   cycle: (800, 1024) (832, 2048) then C = b1 + (b2 and 15) * 256 = 2000, C2 = b0 + (b2 shr
-//   4) * 256 = 2000: bytes 208, 208, 0x77
-//   T1 15.00, P 2.000 bar; T2 16.00, P2 4.000 bar
-class CtdFixture : public SensorRecordsTest {
-public:
-    void SetUp() override {
-        SensorRecordsTest::SetUp();
-        ImageBuilder b = useRecorder(KvoCTDNr, 9);
-        b.Exts(LoggerTypeTable[KvoCTDNr].PCalReg, {0, 1.0L / 512, 0, 0, 0, 0});
-        b.Exts(LoggerTypeTable[KvoCTDNr].TiCalReg, {960, 0, 0, 0, 0, 0});
-        b.Exts(530, {11.664L, 1.0L / 64, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
-        useImage(b);
-        NoCondTempCorrection = true;
-    }
-    static std::vector<uint8_t> cycle() {
-        std::vector<uint8_t> d = groups({{800, 1024}, {832, 2048}});
-        d.insert(d.end(), {208, 208, 0x77});
-        return d;
-    }
-};
 
 TEST_F(CtdFixture, Format4CycleGivesTwoMeasurements) {
     writeDad(cycle());
@@ -426,41 +385,6 @@ TEST_F(SensorRecordsTest, FumaroMemoryHasNoBankEnds) {
 
 // --- Heart rate ---------------------------------------------------------------------------------
 
-// Heart record 192, 72, 195: X = 192 + 3 * 256 = 960 (20.00 °C), H = 72 + 12 * 256 = 3144 =
-// 0x0C48: rate 3144 and 1023 = 72, quality index (0x0C00 shr 10) = 3.
-// Pair 192, 224, 51: X = 960, Y = 224 + 3 * 256 = 992; format 14 takes T1 = Y (21.00), T2 = X
-// (20.00).
-class HeartFixture : public SensorRecordsTest {
-public:
-    // Interval 1 lasts 60 s in the layout of the firmware, with its flag byte and channel N.
-    ImageBuilder heartRecorder(TLoggerType Model, uint8_t Firmware, uint8_t Flags, uint8_t N) {
-        ImageBuilder b = useRecorder(Model, Firmware);
-        b.Byte(66, Flags).Byte(67, 0).Byte(68, 0).Byte(69, 0).Byte(70, 0);
-        if (FirmwareAtLeast(Firmware, LoggerWordIntervalMinFirmware[Model]))
-            b.Byte(67, 60).Byte(70, N);
-        else if (FirmwareAtLeast(Firmware, LoggerFirmwareMinA[Model]))
-            b.Byte(67, 1).Byte(69, N);
-        else
-            b.Byte(69, 1).Byte(68, N);
-        return b;
-    }
-    static std::vector<uint8_t> heart() { return {192, 72, 195}; }
-    static std::vector<uint8_t> pairRecord() { return {192, 224, 51}; }
-    // A burst of Groups five-byte groups, each 1, 2, 3, 4, 0.
-    static std::vector<uint8_t> burst(int Groups) {
-        std::vector<uint8_t> d;
-        for (int i = 0; i < Groups; ++i)
-            d.insert(d.end(), {1, 2, 3, 4, 0});
-        return d;
-    }
-    static std::vector<uint8_t> join(std::initializer_list<std::vector<uint8_t>> Parts) {
-        std::vector<uint8_t> d;
-        for (const auto& p : Parts)
-            d.insert(d.end(), p.begin(), p.end());
-        return d;
-    }
-};
-
 TEST_F(HeartFixture, Format14HeartRecordGolden) {
     ImageBuilder b = heartRecorder(KvoBrivoHRTnr, 2, 0, 0);
     useImage(b);
@@ -659,26 +583,6 @@ TEST(HeartRateFilterTest, Table) {
 
 // --- Light ------------------------------------------------------------------------------------
 
-// The bird recorder: light c1 = 10 (lux = 10 * code), light Tref code c0 960 (20 °C), light
-// temperature correction c1..c5 0, so no correction.
-//   first record 192, 50, 3: T = 192 + 3 * 256 = 960 (20.00), L = 50 + 0 = 50 -> 500.0
-//   later group 192, 50, 224, 60, 204 (204 = 11 00 11 00): w1 = 192 + 3 * 256 = 960,
-//   w2 = 50 + 0 = 50, w3 = 224 + 3 * 256 = 992 (21.00), w4 = 60 + 0 = 60 -> 600.0
-class LightFixture : public SensorRecordsTest {
-public:
-    void SetUp() override {
-        SensorRecordsTest::SetUp();
-        ImageBuilder b = birdImage();
-        useImage(b);
-    }
-    ImageBuilder birdImage() {
-        ImageBuilder b = useRecorder(KvoBirdNr, 5);
-        b.Exts(LoggerTypeTable[KvoBirdNr].PCalReg, {0, 10, 0, 0, 0, 0});
-        b.Exts(LoggerTypeTable[KvoBirdNr].TiCalReg, {960, 0, 0, 0, 0, 0});
-        return b;
-    }
-};
-
 TEST_F(LightFixture, Format10Golden) {
     writeDad({192, 50, 3, 192, 50, 224, 60, 204});
     ASSERT_TRUE(convert());
@@ -816,48 +720,6 @@ TEST_F(LightFixture, IntervalSwitchDropsTheRestOfTheGroup) {
 }
 
 // --- Sound ------------------------------------------------------------------------------------
-
-// The sonic recorder at firmware 9: T 960 (20.00 °C), P 1024 (2.000 bar with c1 1/512); each
-// recording is a status byte and 80 groups 1, 2, 3, 0x1B, ... whose samples are
-//   s1 = 1 + (0x1B shr 6 and 3) * 256 = 1, s2 = 2 + (0x1B shr 4 and 3) * 256 = 258,
-//   s3 = 3 + (0x1B shr 2 and 3) * 256 = 515, s4 = 4 + (0x1B and 3) * 256 = 772.
-class SoundFixture : public SensorRecordsTest {
-public:
-    void SetUp() override {
-        SensorRecordsTest::SetUp();
-        ImageBuilder b = useRecorder(KvoSonicNr, 9);
-        b.Exts(LoggerTypeTable[KvoSonicNr].PCalReg, {0, 1.0L / 512, 0, 0, 0, 0});
-        b.Byte(325, 7);
-        useImage(b);
-    }
-    static std::vector<uint8_t> recording(uint8_t Status, int Groups = 80) {
-        std::vector<uint8_t> d{Status};
-        for (int i = 0; i < Groups; ++i)
-            d.insert(d.end(), {1, 2, 3, 4, 0x1B});
-        return d;
-    }
-    static std::vector<uint8_t> record(std::initializer_list<uint8_t> Statuses) {
-        std::vector<uint8_t> d = groups({{960, 1024}});
-        for (const uint8_t st : Statuses) {
-            const auto r = recording(st);
-            d.insert(d.end(), r.begin(), r.end());
-        }
-        return d;
-    }
-    QString ssdFolder() const { return dir.filePath(QStringLiteral("0123/SSD")); }
-    QStringList ssdLines(const QString& Name) const {
-        return lines(ReadFileBytes(QDir(ssdFolder()).filePath(Name)));
-    }
-    static QStringList samples(int Recordings) {
-        QStringList l;
-        for (int i = 0; i < Recordings * 80; ++i)
-            l << "1"
-              << "258"
-              << "515"
-              << "772";
-        return l;
-    }
-};
 
 TEST_F(SoundFixture, FourValidRecordingsAndTheirFiles) {
     writeDad(record({101, 102, 103, 104}));

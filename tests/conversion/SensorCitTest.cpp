@@ -1,0 +1,54 @@
+// The conversion reports (.CIT) of the other sensors' recorders, byte for byte against reports
+// worked by hand line by line from the report rules (tests/data/README has the arithmetic of
+// each: totals, memory, statistics). Each conversion reuses the records of the recorder's data
+// file fixture, so its other outputs are those files.
+#include "ConvertDataFixture.h"
+#include "SensorFixtures.h"
+#include "conversion/Conv.h"
+#include "conversion/ConversionReport.h"
+#include "conversion/ConversionSettings.h"
+#include "core/GlobalVariables.h"
+#include "core/LoggerType.h"
+#include "core/VornUtils.h"
+#include "operations/MemoryImages.h"
+#include "support/ImageBuilder.h"
+#include "support/TestFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+using namespace convertfixture;
+using namespace sensorfixture;
+
+// Converts the raw file already written, writes the report beside the .DAT and compares it
+// with tests/data/<Fixture> (@DIR@ the test's folder, @VERSION@ the program's version).
+void expectReportAsFixture(ConvertDataTest& T, const char* Fixture) {
+    TConvertDataArgs args;
+    args.MeasurementFileName = T.path(QStringLiteral("MID"));
+    T.oor = TConversionOorRecords{};
+    ASSERT_TRUE(ConvertData(args, T.oor));
+    ASSERT_TRUE(CreateConversionReport(T.path(QStringLiteral("DAT")), args, T.oor));
+    const QByteArray got = ReadFileBytes(T.path(QStringLiteral("CIT")));
+    QByteArray want = ReadFileBytes(QStringLiteral(PANTRELL_TEST_DATA "/") + QString::fromLatin1(Fixture));
+    ASSERT_FALSE(want.isEmpty());
+    want.replace("@DIR@", T.dir.path().toUtf8());
+    want.replace("@VERSION@", GetFileVersionText().toUtf8());
+    EXPECT_EQ(got, want) << got.toStdString();
+}
+
+class LightReport : public LightFixture {};
+
+// The bird recorder's three measurements of format10.*: temperature and light statistics, no
+// pressure or conductivity lines, the temperature block alone.
+TEST_F(LightReport, Format10ReportByteForByte) {
+    ImageBuilder b = birdImage();
+    b.Byte(62, 2).Byte(63, 0).Byte(64, 0).Byte(67, 1).Byte(68, 0).Byte(69, 0).Byte(70, 0);
+    useImage(b);
+    writeDad({192, 50, 3, 192, 50, 224, 60, 204});
+    expectReportAsFixture(*this, "format10.CIT");
+}
+
+} // namespace
