@@ -40,6 +40,7 @@ void expectReportAsFixture(ConvertDataTest& T, const char* Fixture) {
 }
 
 class LightReport : public LightFixture {};
+class SensorReport : public SensorRecordsTest {};
 
 // The bird recorder's three measurements of format10.*: temperature and light statistics, no
 // pressure or conductivity lines, the temperature block alone.
@@ -49,6 +50,15 @@ TEST_F(LightReport, Format10ReportByteForByte) {
     useImage(b);
     writeDad({192, 50, 3, 192, 50, 224, 60, 204});
     expectReportAsFixture(*this, "format10.CIT");
+}
+
+// The Moorlin CTD's one record of format12.* (Ti 800, T 800, C 2000, Ref 9200, P 500): the
+// pressure and conductivity settings, the temperature and pressure blocks, and statistics rows
+// that no sample reached (the format keeps none).
+TEST_F(SensorReport, Format12ReportByteForByte) {
+    useMoorlinCtd(0);
+    writeDad(littleEndianWords({800, 800, 2000, 9200, 500}));
+    expectReportAsFixture(*this, "format12.CIT");
 }
 
 } // namespace

@@ -20,7 +20,42 @@ namespace sensorfixture {
 
 using namespace convertfixture;
 
-class SensorRecordsTest : public ConvertDataTest {};
+class SensorRecordsTest : public ConvertDataTest {
+public:
+    // Recorders from their level B keep the start in registers 24..29: 01.05.24 12:01:00.
+    static void startInRegisters(ImageBuilder& B) {
+        B.Byte(24, 24).Byte(25, 5).Byte(26, 1).Byte(27, 12).Byte(28, 1).Byte(29, 0);
+    }
+    // The Moorlin CTD at firmware 6 (plain little-endian words), the circuit correction off,
+    // reference pressure 0: Ti constants -10 + code / 32 at 770, conductivity 11.664 + code / 64
+    // at 530, zero pressure constants. Variant 0 is the plain recorder, 3 its CT variant.
+    void useMoorlinCtd(uint8_t Variant) {
+        ImageBuilder b = useRecorder(MoorlinCTDnr, 6);
+        startInRegisters(b);
+        b.Exts(770, {-10.0L, 0.03125L, 0, 0, 0, 0});
+        b.Exts(530, {11.664L, 1.0L / 64, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
+        useImage(b);
+        if (Variant != 0)
+            useTVariant(Variant);
+        NoCondTempCorrection = true;
+        CtReferencePressure = 0;
+    }
+    // The Fumaro's one 16-byte record 0, 1, .., 15.
+    static std::vector<uint8_t> fumaroRecord() {
+        std::vector<uint8_t> d;
+        for (int i = 0; i < 16; ++i)
+            d.push_back(static_cast<uint8_t>(i));
+        return d;
+    }
+    static std::vector<uint8_t> littleEndianWords(const std::vector<int>& Words) {
+        std::vector<uint8_t> d;
+        for (const int w : Words) {
+            d.push_back(static_cast<uint8_t>(w & 255));
+            d.push_back(static_cast<uint8_t>(w >> 8));
+        }
+        return d;
+    }
+};
 
 // The CT variant of the CTD at firmware 9 (degree 11), the circuit correction off, pressure 0:
 //   T 800  -> -10 + 800 / 32 = 15.00 °C

@@ -407,7 +407,7 @@ TEST_F(HeartFixture, Formats13And14FilesByteForByte) {
     for (const Case& c : {Case{KvoHeartNr, 4, "format13."}, Case{KvoBrivoHRTnr, 2, "format14."}}) {
         SCOPED_TRACE(c.Prefix);
         ImageBuilder b = heartRecorder(c.Model, c.Firmware, 0, 0);
-        b.Byte(24, 24).Byte(25, 5).Byte(26, 1).Byte(27, 12).Byte(28, 1).Byte(29, 0);
+        startInRegisters(b);
         useImage(b);
         writeDad(join({heart(), heart()}));
         ASSERT_TRUE(convert());
@@ -1189,21 +1189,8 @@ TEST_F(SensorRecordsTest, Format12FilesByteForByte) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Prefix);
-        ImageBuilder b = useRecorder(MoorlinCTDnr, 6);
-        b.Byte(24, 24).Byte(25, 5).Byte(26, 1).Byte(27, 12).Byte(28, 1).Byte(29, 0);
-        b.Exts(770, {-10.0L, 0.03125L, 0, 0, 0, 0});
-        b.Exts(530, {11.664L, 1.0L / 64, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
-        useImage(b);
-        if (c.Variant != 0)
-            useTVariant(c.Variant);
-        NoCondTempCorrection = true;
-        CtReferencePressure = 0;
-        std::vector<uint8_t> d;
-        for (const int w : c.Words) {
-            d.push_back(static_cast<uint8_t>(w & 255));
-            d.push_back(static_cast<uint8_t>(w >> 8));
-        }
-        writeDad(d);
+        useMoorlinCtd(c.Variant);
+        writeDad(littleEndianWords(c.Words));
         ASSERT_TRUE(convert());
         EXPECT_EQ(presenter->CallCount(), 0u);
         expectFilesAsFixtures(QString::fromLatin1(c.Prefix), c.Files);
@@ -1215,12 +1202,9 @@ TEST_F(SensorRecordsTest, Format12FilesByteForByte) {
 // The Fumaro: the record 0..15 holds the words 256, 770, 1284, 1798, 2312, 2826, 3340, 3854.
 TEST_F(SensorRecordsTest, Format18FilesByteForByte) {
     ImageBuilder b = useRecorder(PTFumaroNr, 1);
-    b.Byte(24, 24).Byte(25, 5).Byte(26, 1).Byte(27, 12).Byte(28, 1).Byte(29, 0);
+    startInRegisters(b);
     useImage(b);
-    std::vector<uint8_t> d;
-    for (int i = 0; i < 16; ++i)
-        d.push_back(static_cast<uint8_t>(i));
-    writeDad(d);
+    writeDad(fumaroRecord());
     ASSERT_TRUE(convert());
     expectFilesAsFixtures(QStringLiteral("format18."), {"DAT", "DAB"});
 }
@@ -1229,7 +1213,7 @@ TEST_F(SensorRecordsTest, Format18FilesByteForByte) {
 // the order 4, 3, 2, 1, 4, 3, 2, 1 in both ECG files.
 TEST_F(HeartFixture, Format14EcgFilesByteForByte) {
     ImageBuilder b = heartRecorder(KvoBrivoHRTnr, 2, 0x18, 3);
-    b.Byte(24, 24).Byte(25, 5).Byte(26, 1).Byte(27, 12).Byte(28, 1).Byte(29, 0);
+    startInRegisters(b);
     useImage(b);
     writeDad(join({heart(), pairRecord(), burst(2)}));
     ASSERT_TRUE(convert());
@@ -1312,7 +1296,7 @@ TEST_F(SoundFixture, EarlierFirmwaresFilesByteForByte) {
 // rate and quality index missing), heart record (tests/data/README: format14-model23.*).
 TEST_F(HeartFixture, Format14OfModel23FilesByteForByte) {
     ImageBuilder b = heartRecorder(KvoHeartNr, 5, 0x08, 3);
-    b.Byte(24, 24).Byte(25, 5).Byte(26, 1).Byte(27, 12).Byte(28, 1).Byte(29, 0);
+    startInRegisters(b);
     useImage(b);
     writeDad(join({heart(), pairRecord(), heart()}));
     ASSERT_TRUE(convert());
@@ -1373,7 +1357,7 @@ TEST_F(SensorRecordsTest, YelkaFilesByteForByte) {
 // (tests/data/README: format14-model26.*).
 TEST_F(HeartFixture, Format14OfModel26FilesByteForByte) {
     ImageBuilder b = heartRecorder(KvoHeartRFnr, 1, 0x08, 3);
-    b.Byte(24, 24).Byte(25, 5).Byte(26, 1).Byte(27, 12).Byte(28, 1).Byte(29, 0);
+    startInRegisters(b);
     useImage(b);
     writeDad(join({heart(), pairRecord(), heart()}));
     ASSERT_TRUE(convert());
