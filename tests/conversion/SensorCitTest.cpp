@@ -41,6 +41,7 @@ void expectReportAsFixture(ConvertDataTest& T, const char* Fixture) {
 
 class LightReport : public LightFixture {};
 class SensorReport : public SensorRecordsTest {};
+class CtdReport : public CtdFixture {};
 
 // The bird recorder's three measurements of format10.*: temperature and light statistics, no
 // pressure or conductivity lines, the temperature block alone.
@@ -59,6 +60,19 @@ TEST_F(SensorReport, Format12ReportByteForByte) {
     useMoorlinCtd(0);
     writeDad(littleEndianWords({800, 800, 2000, 9200, 500}));
     expectReportAsFixture(*this, "format12.CIT");
+}
+
+// The CTD's cycle of format4.* and the phase-1 group (800, 1024) of the next, whose
+// conductivity word stayed in RAM: the pending measurement is converted, counted and in the
+// statistics, but was not read from the raw file (2 read, 3 converted).
+TEST_F(CtdReport, Format4WithPendingConductivityReportByteForByte) {
+    std::vector<uint8_t> d = cycle();
+    const auto first = groups({{800, 1024}});
+    d.insert(d.end(), first.begin(), first.end());
+    writeDad(d);
+    PendingValid3 = true;
+    PendingValue3 = 2000;
+    expectReportAsFixture(*this, "format4-pending.CIT");
 }
 
 } // namespace
