@@ -75,4 +75,15 @@ TEST_F(CtdReport, Format4WithPendingConductivityReportByteForByte) {
     expectReportAsFixture(*this, "format4-pending.CIT");
 }
 
+// The Fumaro's one record of format18.*: its data sets hold the rows; the report has the
+// pressure lines and blocks, and the data file's three channels without samples (the
+// converter keeps no statistics; the third channel has no caption of its own).
+TEST_F(SensorReport, Format18ReportByteForByte) {
+    ImageBuilder b = useRecorder(PTFumaroNr, 1);
+    startInRegisters(b);
+    useImage(b);
+    writeDad(fumaroRecord());
+    expectReportAsFixture(*this, "format18.CIT");
+}
+
 } // namespace
