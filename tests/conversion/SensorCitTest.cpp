@@ -42,6 +42,7 @@ void expectReportAsFixture(ConvertDataTest& T, const char* Fixture) {
 class LightReport : public LightFixture {};
 class SensorReport : public SensorRecordsTest {};
 class CtdReport : public CtdFixture {};
+class HeartReport : public HeartFixture {};
 
 // The bird recorder's three measurements of format10.*: temperature and light statistics, no
 // pressure or conductivity lines, the temperature block alone.
@@ -84,6 +85,16 @@ TEST_F(SensorReport, Format18ReportByteForByte) {
     useImage(b);
     writeDad(fumaroRecord());
     expectReportAsFixture(*this, "format18.CIT");
+}
+
+// The Kvo Brivo-HRT's two heart records of format14.*: temperature and heart-rate statistics
+// (raw H 3144 with the rate 72), none for the quality index.
+TEST_F(HeartReport, Format14ReportByteForByte) {
+    ImageBuilder b = heartRecorder(KvoBrivoHRTnr, 2, 0, 0);
+    startInRegisters(b);
+    useImage(b);
+    writeDad(join({heart(), heart()}));
+    expectReportAsFixture(*this, "format14.CIT");
 }
 
 } // namespace
