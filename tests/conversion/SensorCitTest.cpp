@@ -43,6 +43,7 @@ class LightReport : public LightFixture {};
 class SensorReport : public SensorRecordsTest {};
 class CtdReport : public CtdFixture {};
 class HeartReport : public HeartFixture {};
+class SoundReport : public SoundFixture {};
 
 // The bird recorder's three measurements of format10.*: temperature and light statistics, no
 // pressure or conductivity lines, the temperature block alone.
@@ -95,6 +96,13 @@ TEST_F(HeartReport, Format14ReportByteForByte) {
     useImage(b);
     writeDad(join({heart(), heart()}));
     expectReportAsFixture(*this, "format14.CIT");
+}
+
+// The sonic's two records of format8.* (nothing recorded, then no sound processor): temperature
+// and pressure statistics, none for the sound column.
+TEST_F(SoundReport, Format8ReportByteForByte) {
+    writeDad(nothingThenNoProcessor());
+    expectReportAsFixture(*this, "format8.CIT");
 }
 
 } // namespace

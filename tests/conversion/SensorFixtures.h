@@ -180,6 +180,16 @@ public:
         }
         return d;
     }
+    // Two full records (960, 1024): the first with nothing recorded (52), the second without a
+    // sound processor (0).
+    static std::vector<uint8_t> nothingThenNoProcessor() {
+        std::vector<uint8_t> d = record({});
+        d.push_back(52);
+        const auto second = record({});
+        d.insert(d.end(), second.begin(), second.end());
+        d.push_back(0);
+        return d;
+    }
     QString ssdFolder() const { return dir.filePath(QStringLiteral("0123/SSD")); }
     QStringList ssdLines(const QString& Name) const {
         return lines(ReadFileBytes(QDir(ssdFolder()).filePath(Name)));

@@ -821,12 +821,7 @@ TEST_F(SoundFixture, SoundTextByStatus) {
 // Nothing recorded (52), then no sound processor (0): whole files byte for byte
 // (tests/data/README: format8.*).
 TEST_F(SoundFixture, Format8FilesByteForByte) {
-    std::vector<uint8_t> d = groups({{960, 1024}});
-    d.push_back(52);
-    const auto second = groups({{960, 1024}});
-    d.insert(d.end(), second.begin(), second.end());
-    d.push_back(0);
-    writeDad(d);
+    writeDad(nothingThenNoProcessor());
     ASSERT_TRUE(convert());
     expectFilesAsFixtures(QStringLiteral("format8."), {"DAT", "DAB", "DAC"});
 }
