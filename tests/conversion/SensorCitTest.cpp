@@ -105,4 +105,13 @@ TEST_F(SoundReport, Format8ReportByteForByte) {
     expectReportAsFixture(*this, "format8.CIT");
 }
 
+// The Moorlin LC's one group of format19.* (B 600 -> 200.00, then A 1000 -> 400.00): a load
+// recorder reported with the temperature lines, its load statistics in channel 1, whose
+// caption the data-file header leaves as it was.
+TEST_F(SensorReport, Format19ReportByteForByte) {
+    useLoadRecorder();
+    writeDad({232, 88, 35});
+    expectReportAsFixture(*this, "format19.CIT");
+}
+
 } // namespace

@@ -40,6 +40,12 @@ public:
         NoCondTempCorrection = true;
         CtReferencePressure = 0;
     }
+    // The Moorlin LC at firmware 1 with its load constants c0 -100, c1 0.5 (LCCC).
+    void useLoadRecorder() {
+        ImageBuilder b = useRecorder(MoorlinLCnr, 1);
+        b.Exts(LoggerTypeTable[MoorlinLCnr].PCalReg, {-100, 0.5L, 0});
+        useImage(b);
+    }
     // The Fumaro's one 16-byte record 0, 1, .., 15.
     static std::vector<uint8_t> fumaroRecord() {
         std::vector<uint8_t> d;

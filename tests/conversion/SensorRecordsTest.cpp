@@ -286,9 +286,7 @@ TEST_F(CtdFixture, LogicCtdNumbersAcrossACycle) {
 // The Moorlin LC (format 19): A = 232 + 3 * 256 = 1000, B = 88 + 2 * 256 = 600; LCCC
 // c0 -100, c1 0.5: B -> 200.00 first, then A -> 400.00.
 TEST_F(SensorRecordsTest, Format19SecondSampleFirst) {
-    ImageBuilder b = useRecorder(MoorlinLCnr, 1);
-    b.Exts(LoggerTypeTable[MoorlinLCnr].PCalReg, {-100, 0.5L, 0});
-    useImage(b);
+    useLoadRecorder();
     writeDad({232, 88, 35});
     ASSERT_TRUE(convert());
     EXPECT_EQ(ConversionResults().ConversionFormat, 19);
@@ -1157,9 +1155,7 @@ TEST_F(SensorRecordsTest, ArbitraryBytesEndCleanly) {
 // The Moorlin LC: the group 232, 88, 35 gives B = 88 + 2 * 256 = 600 -> -100 + 600 / 2 = 200.00
 // first, then A = 232 + 3 * 256 = 1000 -> 400.00.
 TEST_F(SensorRecordsTest, Format19FilesByteForByte) {
-    ImageBuilder b = useRecorder(MoorlinLCnr, 1);
-    b.Exts(LoggerTypeTable[MoorlinLCnr].PCalReg, {-100, 0.5L, 0});
-    useImage(b);
+    useLoadRecorder();
     writeDad({232, 88, 35});
     ASSERT_TRUE(convert());
     EXPECT_EQ(presenter->CallCount(), 0u);
