@@ -88,14 +88,23 @@ TEST_F(SensorReport, Format18ReportByteForByte) {
     expectReportAsFixture(*this, "format18.CIT");
 }
 
-// The Kvo Brivo-HRT's two heart records of format14.*: temperature and heart-rate statistics
-// (raw H 3144 with the rate 72), none for the quality index.
-TEST_F(HeartReport, Format14ReportByteForByte) {
-    ImageBuilder b = heartRecorder(KvoBrivoHRTnr, 2, 0, 0);
-    startInRegisters(b);
-    useImage(b);
-    writeDad(join({heart(), heart()}));
-    expectReportAsFixture(*this, "format14.CIT");
+// The two heart records of format13.* and format14.*: temperature and heart-rate statistics
+// (raw H 3144 with the rate 72), none for the quality index. Format 13 (model 23 below
+// firmware 5) writes its lines and statistics by its own branch.
+TEST_F(HeartReport, Formats13And14ReportsByteForByte) {
+    struct Case {
+        TLoggerType Model;
+        uint8_t Firmware;
+        const char* Fixture;
+    };
+    for (const Case& c : {Case{KvoHeartNr, 4, "format13.CIT"}, Case{KvoBrivoHRTnr, 2, "format14.CIT"}}) {
+        SCOPED_TRACE(c.Fixture);
+        ImageBuilder b = heartRecorder(c.Model, c.Firmware, 0, 0);
+        startInRegisters(b);
+        useImage(b);
+        writeDad(join({heart(), heart()}));
+        expectReportAsFixture(*this, c.Fixture);
+    }
 }
 
 // The sonic's two records of format8.* (nothing recorded, then no sound processor): temperature
