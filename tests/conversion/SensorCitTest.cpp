@@ -55,13 +55,28 @@ TEST_F(LightReport, Format10ReportByteForByte) {
     expectReportAsFixture(*this, "format10.CIT");
 }
 
-// The Moorlin CTD's one record of format12.* (Ti 800, T 800, C 2000, Ref 9200, P 500): the
-// pressure and conductivity settings, the temperature and pressure blocks, and statistics rows
+// The Moorlin CTD's one record of format12.* (Ti 800, T 800, C 2000, Ref 9200, P 500), as the
+// plain recorder and as its CT variant (the record without P): the conductivity settings, the
+// pressure lines of the plain one, the CT variant's reference pressure, and statistics rows
 // that no sample reached (the format keeps none).
-TEST_F(SensorReport, Format12ReportByteForByte) {
-    useMoorlinCtd(0);
-    writeDad(littleEndianWords({800, 800, 2000, 9200, 500}));
-    expectReportAsFixture(*this, "format12.CIT");
+TEST_F(SensorReport, Format12ReportsByteForByte) {
+    struct Case {
+        uint8_t Variant;
+        std::vector<int> Words; // Ti, T, C, Ref, P
+        const char* Fixture;
+    };
+    const Case cases[] = {
+        {0, {800, 800, 2000, 9200, 500}, "format12.CIT"},
+        {4, {800, 800, 2000, 9200}, "format12-ct.CIT"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Fixture);
+        useMoorlinCtd(c.Variant);
+        writeDad(littleEndianWords(c.Words));
+        expectReportAsFixture(*this, c.Fixture);
+        TearDown();
+        SetUp();
+    }
 }
 
 // The CTD's cycle of format4.* and the phase-1 group (800, 1024) of the next, whose

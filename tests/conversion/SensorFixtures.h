@@ -28,7 +28,7 @@ public:
     }
     // The Moorlin CTD at firmware 6 (plain little-endian words), the circuit correction off,
     // reference pressure 0: Ti constants -10 + code / 32 at 770, conductivity 11.664 + code / 64
-    // at 530, zero pressure constants. Variant 0 is the plain recorder, 3 its CT variant.
+    // at 530, zero pressure constants. Variant 0 is the plain recorder, 4 its CT variant.
     void useMoorlinCtd(uint8_t Variant) {
         ImageBuilder b = useRecorder(MoorlinCTDnr, 6);
         startInRegisters(b);
