@@ -138,4 +138,12 @@ TEST_F(SensorReport, Format19ReportByteForByte) {
     expectReportAsFixture(*this, "format19.CIT");
 }
 
+// The Yelka's two records of format8-yelka.* (a valid recording, then nothing recorded): the
+// recorder's own letter in its name, its 64K capacity, and no statistics for the sound column.
+TEST_F(SensorReport, YelkaReportByteForByte) {
+    useYelka();
+    writeDad(SoundFixture::yelkaRecords());
+    expectReportAsFixture(*this, "format8-yelka.CIT");
+}
+
 } // namespace

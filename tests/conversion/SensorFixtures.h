@@ -46,6 +46,12 @@ public:
         b.Exts(LoggerTypeTable[MoorlinLCnr].PCalReg, {-100, 0.5L, 0});
         useImage(b);
     }
+    // The Yelka at firmware 5 with the sonic's pressure constants (c1 1/512 bar a code).
+    void useYelka() {
+        ImageBuilder b = useRecorder(KvoYelkaNr, 5);
+        b.Exts(LoggerTypeTable[KvoYelkaNr].PCalReg, {0, 1.0L / 512, 0, 0, 0, 0});
+        useImage(b);
+    }
     // The Fumaro's one 16-byte record 0, 1, .., 15.
     static std::vector<uint8_t> fumaroRecord() {
         std::vector<uint8_t> d;
@@ -194,6 +200,15 @@ public:
         const auto second = record({});
         d.insert(d.end(), second.begin(), second.end());
         d.push_back(0);
+        return d;
+    }
+    // The Yelka's two records: (960, 1024) with a valid recording (201), then (992, 1024) with
+    // nothing recorded (52).
+    static std::vector<uint8_t> yelkaRecords() {
+        std::vector<uint8_t> d = record({201});
+        const auto second = groups({{992, 1024}});
+        d.insert(d.end(), second.begin(), second.end());
+        d.push_back(52);
         return d;
     }
     QString ssdFolder() const { return dir.filePath(QStringLiteral("0123/SSD")); }

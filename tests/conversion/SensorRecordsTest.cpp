@@ -958,9 +958,7 @@ TEST_F(SoundFixture, PrimaryAndSecondaryRecords) {
 
 // The Yelka recorder: one recording, status 201 valid.
 TEST_F(SensorRecordsTest, YelkaRecording) {
-    ImageBuilder b = useRecorder(KvoYelkaNr, 5);
-    b.Exts(LoggerTypeTable[KvoYelkaNr].PCalReg, {0, 1.0L / 512, 0, 0, 0, 0});
-    useImage(b);
+    useYelka();
     std::vector<uint8_t> d = groups({{960, 1024}});
     const auto r = SoundFixture::recording(201);
     d.insert(d.end(), r.begin(), r.end());
@@ -1329,16 +1327,8 @@ TEST_F(CtFixture, ConversionReportByteForByte) {
 // The Yelka (firmware 5, "Ö0123"): one recording a measurement; a valid recording (201) then
 // nothing recorded (52) in the next record (tests/data/README: format8-yelka.*).
 TEST_F(SensorRecordsTest, YelkaFilesByteForByte) {
-    ImageBuilder b = useRecorder(KvoYelkaNr, 5);
-    b.Exts(LoggerTypeTable[KvoYelkaNr].PCalReg, {0, 1.0L / 512, 0, 0, 0, 0});
-    useImage(b);
-    std::vector<uint8_t> d = groups({{960, 1024}});
-    const auto r = SoundFixture::recording(201);
-    d.insert(d.end(), r.begin(), r.end());
-    const auto second = groups({{992, 1024}});
-    d.insert(d.end(), second.begin(), second.end());
-    d.push_back(52);
-    writeDad(d);
+    useYelka();
+    writeDad(SoundFixture::yelkaRecords());
     ASSERT_TRUE(convert());
     EXPECT_EQ(presenter->CallCount(), 0u);
     expectFilesAsFixtures(QStringLiteral("format8-yelka."), {"DAT", "DAB"});
