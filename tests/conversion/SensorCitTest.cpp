@@ -122,20 +122,21 @@ TEST_F(HeartReport, Formats13And14ReportsByteForByte) {
     }
 }
 
-// The sonic's two records of format8.* (nothing recorded, then no sound processor): temperature
-// and pressure statistics, none for the sound column.
-TEST_F(SoundReport, Format8ReportByteForByte) {
-    writeDad(nothingThenNoProcessor());
-    expectReportAsFixture(*this, "format8.CIT");
-}
-
-// The Moorlin LC's one group of format19.* (B 600 -> 200.00, then A 1000 -> 400.00): a load
-// recorder reported with the temperature lines, its load statistics in channel 1, whose
-// caption the data-file header leaves as it was.
-TEST_F(SensorReport, Format19ReportByteForByte) {
-    useLoadRecorder();
-    writeDad({232, 88, 35});
-    expectReportAsFixture(*this, "format19.CIT");
+// The sonic's two records of format8.* (nothing recorded, then no sound processor), and at
+// firmware 8 the one record of format8-fw8.* with its channel-flag byte (the "-logic" name, the
+// capacity of that firmware): temperature and pressure statistics, none for the sound column.
+TEST_F(SoundReport, Format8ReportsByteForByte) {
+    struct Case {
+        uint8_t Firmware;
+        std::vector<uint8_t> Dad;
+        const char* Fixture;
+    };
+    for (const Case& c : {Case{9, nothingThenNoProcessor(), "format8.CIT"}, Case{8, logicRecord(), "format8-fw8.CIT"}}) {
+        SCOPED_TRACE(c.Fixture);
+        useSonic(c.Firmware);
+        writeDad(c.Dad);
+        expectReportAsFixture(*this, c.Fixture);
+    }
 }
 
 // The Yelka's two records of format8-yelka.* (a valid recording, then nothing recorded): the

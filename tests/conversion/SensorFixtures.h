@@ -173,10 +173,20 @@ class SoundFixture : public SensorRecordsTest {
 public:
     void SetUp() override {
         SensorRecordsTest::SetUp();
-        ImageBuilder b = useRecorder(KvoSonicNr, 9);
+        useSonic(9);
+    }
+    // The sonic at Firmware, sound processor version 7 at register 325.
+    void useSonic(uint8_t Firmware) {
+        ImageBuilder b = useRecorder(KvoSonicNr, Firmware);
         b.Exts(LoggerTypeTable[KvoSonicNr].PCalReg, {0, 1.0L / 512, 0, 0, 0, 0});
         b.Byte(325, 7);
         useImage(b);
+    }
+    // At firmware 8 a full record (960, 1024) is followed by a channel-flag byte, here 37.
+    static std::vector<uint8_t> logicRecord() {
+        std::vector<uint8_t> d = record({});
+        d.push_back(37);
+        return d;
     }
     static std::vector<uint8_t> recording(uint8_t Status, int Groups = 80) {
         std::vector<uint8_t> d{Status};

@@ -1266,13 +1266,9 @@ TEST_F(SoundFixture, EarlierFirmwaresFilesByteForByte) {
     const auto second = groups({{992, 1024}});
     fw7.insert(fw7.end(), second.begin(), second.end());
     fw7.push_back(52);
-    std::vector<uint8_t> fw8 = groups({{960, 1024}});
-    fw8.push_back(37);
-    for (const Case& c : {Case{7, fw7, "format8-fw7."}, Case{8, fw8, "format8-fw8."}}) {
+    for (const Case& c : {Case{7, fw7, "format8-fw7."}, Case{8, logicRecord(), "format8-fw8."}}) {
         SCOPED_TRACE(c.Prefix);
-        ImageBuilder b = useRecorder(KvoSonicNr, c.Firmware);
-        b.Exts(LoggerTypeTable[KvoSonicNr].PCalReg, {0, 1.0L / 512, 0, 0, 0, 0});
-        useImage(b);
+        useSonic(c.Firmware);
         writeDad(c.Dad);
         ASSERT_TRUE(convert());
         EXPECT_EQ(presenter->CallCount(), 0u);
