@@ -147,4 +147,15 @@ TEST_F(SensorReport, YelkaReportByteForByte) {
     expectReportAsFixture(*this, "format8-yelka.CIT");
 }
 
+// The Kvo Tarvo-HRT from firmware 5 (format 14) with the heart record, pair, heart record of
+// format14-model23.*: the pair's two temperatures join the temperature statistics, the heart
+// rate counts only the heart records.
+TEST_F(HeartReport, Format14WithPairsReportByteForByte) {
+    ImageBuilder b = heartRecorder(KvoHeartNr, 5, 0x08, 3);
+    startInRegisters(b);
+    useImage(b);
+    writeDad(join({heart(), pairRecord(), heart()}));
+    expectReportAsFixture(*this, "format14-model23.CIT");
+}
+
 } // namespace
