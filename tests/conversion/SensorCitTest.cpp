@@ -45,14 +45,25 @@ class CtdReport : public CtdFixture {};
 class HeartReport : public HeartFixture {};
 class SoundReport : public SoundFixture {};
 
-// The bird recorder's three measurements of format10.*: temperature and light statistics, no
-// pressure or conductivity lines, the temperature block alone.
-TEST_F(LightReport, Format10ReportByteForByte) {
-    ImageBuilder b = birdImage();
-    b.Byte(62, 2).Byte(63, 0).Byte(64, 0).Byte(67, 1).Byte(68, 0).Byte(69, 0).Byte(70, 0);
-    useImage(b);
-    writeDad({192, 50, 3, 192, 50, 224, 60, 204});
-    expectReportAsFixture(*this, "format10.CIT");
+// The bird recorder's three measurements of format10.*, and those of format10.OOR (T -7.00
+// below its limit, light 1000.0 lx above its own twice): temperature and light statistics, no
+// pressure or conductivity lines, the temperature block alone, which counts the temperature's
+// event and none of the light's.
+TEST_F(LightReport, Format10ReportsByteForByte) {
+    struct Case {
+        std::vector<uint8_t> Dad;
+        const char* Fixture;
+    };
+    const Case cases[] = {
+        {{192, 50, 3, 192, 50, 224, 60, 204}, "format10.CIT"},
+        {{96, 100, 0, 192, 50, 224, 100, 204}, "format10-oor.CIT"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Fixture);
+        useLevelASchedule();
+        writeDad(c.Dad);
+        expectReportAsFixture(*this, c.Fixture);
+    }
 }
 
 // The Moorlin CTD's one record of format12.* (Ti 800, T 800, C 2000, Ref 9200, P 500), as the

@@ -157,6 +157,13 @@ public:
         ImageBuilder b = birdImage();
         useImage(b);
     }
+    // The bird image with the schedule in the layout of its level A (firmware 5): delay 62/63 =
+    // total minutes plus one = 2, interval 67/68 = 1 minute as a word, 70 = 0 seconds.
+    void useLevelASchedule() {
+        ImageBuilder b = birdImage();
+        b.Byte(62, 2).Byte(63, 0).Byte(64, 0).Byte(67, 1).Byte(68, 0).Byte(69, 0).Byte(70, 0);
+        useImage(b);
+    }
     ImageBuilder birdImage() {
         ImageBuilder b = useRecorder(KvoBirdNr, 5);
         b.Exts(LoggerTypeTable[KvoBirdNr].PCalReg, {0, 10, 0, 0, 0, 0});

@@ -595,9 +595,7 @@ TEST_F(LightFixture, Format10Golden) {
 // minutes plus one = 2, interval: a word of minutes = 1): whole files byte for byte
 // (tests/data/README: format10.*).
 TEST_F(LightFixture, Format10FilesByteForByte) {
-    ImageBuilder b = birdImage();
-    b.Byte(62, 2).Byte(63, 0).Byte(64, 0).Byte(67, 1).Byte(68, 0).Byte(69, 0).Byte(70, 0);
-    useImage(b);
+    useLevelASchedule();
     writeDad({192, 50, 3, 192, 50, 224, 60, 204});
     ASSERT_TRUE(convert());
     EXPECT_EQ(presenter->CallCount(), 0u);
@@ -609,9 +607,7 @@ TEST_F(LightFixture, Format10FilesByteForByte) {
 // group 192, 50, 224, 100, 204: 20.00 and 500.0, 21.00 and 100 -> 1000.0 lx again. The summary
 // has the temperature block alone (no pressure; light has none).
 TEST_F(LightFixture, Format10OutOfRangeReportByteForByte) {
-    ImageBuilder b = birdImage();
-    b.Byte(62, 2).Byte(63, 0).Byte(64, 0).Byte(67, 1).Byte(68, 0).Byte(69, 0).Byte(70, 0);
-    useImage(b);
+    useLevelASchedule();
     writeDad({96, 100, 0, 192, 50, 224, 100, 204});
     ASSERT_TRUE(convert());
     const QByteArray got = ReadFileBytes(path(QStringLiteral("OOR")));
