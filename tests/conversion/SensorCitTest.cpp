@@ -158,6 +158,15 @@ TEST_F(SensorReport, YelkaReportByteForByte) {
     expectReportAsFixture(*this, "format8-yelka.CIT");
 }
 
+// The Kvo logic CTD's two channel cycles (measurements 1, 2, 4 and 10 written, the others
+// absent channels): 10 read and converted, 4 saved, and every measurement of the cycles in the
+// statistics.
+TEST_F(CtdReport, LogicCtdReportByteForByte) {
+    useLogicCtd();
+    writeDad(logicCycles());
+    expectReportAsFixture(*this, "format4-logic.CIT");
+}
+
 // The Kvo Tarvo-HRT from firmware 5 (format 14) with the heart record, pair, heart record of
 // format14-model23.*: the pair's two temperatures join the temperature statistics, the heart
 // rate counts only the heart records.

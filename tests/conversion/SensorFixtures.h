@@ -103,6 +103,30 @@ public:
         useImage(b);
         NoCondTempCorrection = true;
     }
+    // The Kvo logic CTD at firmware 3 with the same constants.
+    void useLogicCtd() {
+        ImageBuilder b = useRecorder(KvoLogicCTDNr, 3);
+        b.Exts(LoggerTypeTable[KvoLogicCTDNr].PCalReg, {0, 1.0L / 512, 0, 0, 0, 0});
+        b.Exts(LoggerTypeTable[KvoLogicCTDNr].TiCalReg, {960, 0, 0, 0, 0, 0});
+        b.Exts(530, {11.664L, 1.0L / 64, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
+        useImage(b);
+    }
+    // Its raw data over two channel cycles: the group of channel 8 (phase 1), the flag byte
+    // 0b101 (channels 1 and 3), channel 1's two groups (phases 2 and 3), channel 3's group
+    // (phase 1), the flag byte again and channel 1's two groups.
+    static std::vector<uint8_t> logicCycles() {
+        std::vector<uint8_t> d;
+        auto add = [&d](const std::vector<uint8_t>& more) { d.insert(d.end(), more.begin(), more.end()); };
+        add(groups({{800, 1024}}));
+        d.push_back(0b101);
+        add(groups({{832, 2048}}));
+        add({208, 208, 0x77});
+        add(groups({{800, 1024}}));
+        d.push_back(0b101);
+        add(groups({{832, 2048}}));
+        add({208, 208, 0x77});
+        return d;
+    }
     static std::vector<uint8_t> cycle() {
         std::vector<uint8_t> d = groups({{800, 1024}, {832, 2048}});
         d.insert(d.end(), {208, 208, 0x77});

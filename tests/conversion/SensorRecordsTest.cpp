@@ -257,22 +257,8 @@ TEST_F(CtdFixture, SecondMeasurementReadsItsOwnRangeFlag) {
 //   ch 2 absent -> 3; ch 3: phase 1 -> number 4 kept; ch 4..8 absent -> 5..9; flag byte
 //   ch 1: phases 2 and 3 -> lines 4 (12:04) and 10 (12:10)
 TEST_F(CtdFixture, LogicCtdNumbersAcrossACycle) {
-    ImageBuilder b = useRecorder(KvoLogicCTDNr, 3);
-    b.Exts(LoggerTypeTable[KvoLogicCTDNr].PCalReg, {0, 1.0L / 512, 0, 0, 0, 0});
-    b.Exts(LoggerTypeTable[KvoLogicCTDNr].TiCalReg, {960, 0, 0, 0, 0, 0});
-    b.Exts(530, {11.664L, 1.0L / 64, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
-    useImage(b);
-    std::vector<uint8_t> d;
-    auto add = [&d](const std::vector<uint8_t>& more) { d.insert(d.end(), more.begin(), more.end()); };
-    add(groups({{800, 1024}}));
-    d.push_back(0b101);
-    add(groups({{832, 2048}}));
-    add({208, 208, 0x77});
-    add(groups({{800, 1024}}));
-    d.push_back(0b101);
-    add(groups({{832, 2048}}));
-    add({208, 208, 0x77});
-    writeDad(d);
+    useLogicCtd();
+    writeDad(logicCycles());
     ASSERT_TRUE(convert());
     EXPECT_EQ(ConversionResults().ConversionFormat, 4);
     QStringList numbersAndTimes;
