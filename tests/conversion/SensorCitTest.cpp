@@ -94,10 +94,7 @@ TEST_F(SensorReport, Format12ReportsByteForByte) {
 // conductivity word stayed in RAM: the pending measurement is converted, counted and in the
 // statistics, but was not read from the raw file (2 read, 3 converted).
 TEST_F(CtdReport, Format4WithPendingConductivityReportByteForByte) {
-    std::vector<uint8_t> d = cycle();
-    const auto first = groups({{800, 1024}});
-    d.insert(d.end(), first.begin(), first.end());
-    writeDad(d);
+    writeDad(cycleThenPhase1());
     PendingValid3 = true;
     PendingValue3 = 2000;
     expectReportAsFixture(*this, "format4-pending.CIT");
@@ -114,21 +111,31 @@ TEST_F(SensorReport, Format18ReportByteForByte) {
     expectReportAsFixture(*this, "format18.CIT");
 }
 
-// The two heart records of format13.* and format14.*: temperature and heart-rate statistics
-// (raw H 3144 with the rate 72), none for the quality index. Format 13 (model 23 below
-// firmware 5) writes its lines and statistics by its own branch.
-TEST_F(HeartReport, Formats13And14ReportsByteForByte) {
+// The heart-rate recorders: the two heart records of format13.* and format14.*, and the heart
+// record, pair, heart record of format14-model23.* (model 23 from firmware 5, interval 1 active
+// with N = 3). Temperature and heart-rate statistics (raw H 3144 with the rate 72), the pair's
+// temperatures in the temperature channel, none for the quality index. Format 13 writes its
+// lines and statistics by its own branch.
+TEST_F(HeartReport, HeartRateReportsByteForByte) {
     struct Case {
         TLoggerType Model;
         uint8_t Firmware;
+        uint8_t Flags;
+        uint8_t N;
+        std::vector<uint8_t> Dad;
         const char* Fixture;
     };
-    for (const Case& c : {Case{KvoHeartNr, 4, "format13.CIT"}, Case{KvoBrivoHRTnr, 2, "format14.CIT"}}) {
+    const Case cases[] = {
+        {KvoHeartNr, 4, 0, 0, join({heart(), heart()}), "format13.CIT"},
+        {KvoBrivoHRTnr, 2, 0, 0, join({heart(), heart()}), "format14.CIT"},
+        {KvoHeartNr, 5, 0x08, 3, join({heart(), pairRecord(), heart()}), "format14-model23.CIT"},
+    };
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.Fixture);
-        ImageBuilder b = heartRecorder(c.Model, c.Firmware, 0, 0);
+        ImageBuilder b = heartRecorder(c.Model, c.Firmware, c.Flags, c.N);
         startInRegisters(b);
         useImage(b);
-        writeDad(join({heart(), heart()}));
+        writeDad(c.Dad);
         expectReportAsFixture(*this, c.Fixture);
     }
 }
@@ -142,7 +149,11 @@ TEST_F(SoundReport, Format8ReportsByteForByte) {
         std::vector<uint8_t> Dad;
         const char* Fixture;
     };
-    for (const Case& c : {Case{9, nothingThenNoProcessor(), "format8.CIT"}, Case{8, logicRecord(), "format8-fw8.CIT"}}) {
+    const Case cases[] = {
+        {9, nothingThenNoProcessor(), "format8.CIT"},
+        {8, logicRecord(), "format8-fw8.CIT"},
+    };
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.Fixture);
         useSonic(c.Firmware);
         writeDad(c.Dad);
@@ -165,17 +176,6 @@ TEST_F(CtdReport, LogicCtdReportByteForByte) {
     useLogicCtd();
     writeDad(logicCycles());
     expectReportAsFixture(*this, "format4-logic.CIT");
-}
-
-// The Kvo Tarvo-HRT from firmware 5 (format 14) with the heart record, pair, heart record of
-// format14-model23.*: the pair's two temperatures join the temperature statistics, the heart
-// rate counts only the heart records.
-TEST_F(HeartReport, Format14WithPairsReportByteForByte) {
-    ImageBuilder b = heartRecorder(KvoHeartNr, 5, 0x08, 3);
-    startInRegisters(b);
-    useImage(b);
-    writeDad(join({heart(), pairRecord(), heart()}));
-    expectReportAsFixture(*this, "format14-model23.CIT");
 }
 
 } // namespace

@@ -103,6 +103,14 @@ public:
         useImage(b);
         NoCondTempCorrection = true;
     }
+    // The cycle, then the phase-1 group (800, 1024) of the next: the recorder keeps that cycle's
+    // conductivity word in RAM.
+    static std::vector<uint8_t> cycleThenPhase1() {
+        std::vector<uint8_t> d = cycle();
+        const auto first = groups({{800, 1024}});
+        d.insert(d.end(), first.begin(), first.end());
+        return d;
+    }
     // The Kvo logic CTD at firmware 3 with the same constants.
     void useLogicCtd() {
         ImageBuilder b = useRecorder(KvoLogicCTDNr, 3);

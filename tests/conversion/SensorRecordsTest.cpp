@@ -199,10 +199,7 @@ TEST_F(SensorRecordsTest, Format4AtFirmware8FilesByteForByte) {
 // A cycle that ended after its phase 1 leaves the conductivity word in RAM: the end of the
 // pass adds it as one more CTD measurement of that record's T1 and P, last in every file.
 TEST_F(CtdFixture, PendingConductivityIsTheLastMeasurement) {
-    std::vector<uint8_t> d = cycle();
-    const auto first = groups({{800, 1024}});
-    d.insert(d.end(), first.begin(), first.end());
-    writeDad(d);
+    writeDad(cycleThenPhase1());
     PendingValid3 = true;
     PendingValue3 = 2000;
     SalUnitSetting.Unit = 1;
