@@ -2,15 +2,10 @@
 // data and raw-value files, the companions and angle files (and the raw listing of the
 // one-line-a-record recorders) of a small raw file, byte for byte, against files made by hand
 // from the header rules and the conversion formulas (tests/data/README: format5* to format17*).
-//
-// Constants besides the fixture's temperature (-10 + code / 32): pressure code / 512 bar with
-// the reference code 960 (20 °C), so (T1, P) = (960, 1280) reads 20.00 °C and 2.500 bar.
-// Axis ranges: tilt and compass counts 1048..3048 (origin 2048, span 2000), accelerometer
-// 6384..26384 (origin 16384, span 20000), magnetometer 1048..3048.
-#include "ConvertDataFixture.h"
+// The set-ups and records are those of MotionFixtures.h.
+#include "MotionFixtures.h"
 
 #include "core/Formatting.h"
-#include "operations/CalibRanges.h"
 #include "operations/Connect.h"
 
 #include <QFile>
@@ -19,45 +14,9 @@
 
 namespace {
 
-using namespace convertfixture;
+using namespace motionfixture;
 
-std::vector<uint8_t> words(std::initializer_list<uint16_t> W) {
-    std::vector<uint8_t> b;
-    for (uint16_t w : W) {
-        b.push_back(static_cast<uint8_t>(w & 0xFF));
-        b.push_back(static_cast<uint8_t>(w >> 8));
-    }
-    return b;
-}
-
-std::vector<uint8_t> join(std::initializer_list<std::vector<uint8_t>> Parts) {
-    std::vector<uint8_t> b;
-    for (const auto& p : Parts)
-        b.insert(b.end(), p.begin(), p.end());
-    return b;
-}
-
-class MotionFilesTest : public ConvertDataTest {
-public:
-    void SetUp() override {
-        ConvertDataTest::SetUp();
-        TiUnitSetting = {0, 2};
-        AngleUnitSetting = {1, 2}; // eight compass sectors, 2 decimals
-        AngleDecimals = 2;
-        AxisMin = {1048, 1048, 1048};
-        AxisMax = {3048, 3048, 3048};
-        AxisOrigin = {2048, 2048, 2048};
-        AxisSpan = {2000, 2000, 2000};
-    }
-
-    // The recorder with the pressure constants at its own registers.
-    ImageBuilder usePressureRecorder(TLoggerType Model, uint8_t Firmware) {
-        ImageBuilder b = useRecorder(Model, Firmware);
-        b.Exts(LoggerTypeTable[Model].PCalReg, {0, 0.001953125L, 0, 0, 0, 0});
-        b.Exts(LoggerTypeTable[Model].TiCalReg, {960.0L, 0, 0, 0, 0, 0});
-        return b;
-    }
-};
+class MotionFilesTest : public MotionRecordsTest {};
 
 } // namespace
 
@@ -65,10 +24,8 @@ public:
 // angle group (Y, X); angle = arcsin((count - 2048) / 1000) + 90:
 //   X 2548, Y 2048, Z 1548 -> 120.0, 90.00, 60.0;   X 2048, Y 2548, Z 2048 -> 90.0, 120.00, 90.0.
 TEST_F(MotionFilesTest, Format5FilesByteForByte) {
-    ImageBuilder b = useRecorder(Moorlin3DNr, 4);
-    useImage(b);
-    AngleDecimals = 1;
-    writeDad(join({groups({{960, 1548}, {2048, 2548}}), groups({{960, 2048}, {2548, 2048}})}));
+    useMoorlin3D(4);
+    writeDad(tilt3DRecords());
     ASSERT_TRUE(convert());
     EXPECT_EQ(ConversionResults().ConversionFormat, 5);
     expectFilesAsFixtures(QStringLiteral("format5."), {"DAT", "DAB", "DAC"});
@@ -98,14 +55,8 @@ TEST_F(MotionFilesTest, Format5OutOfRangeReportByteForByte) {
 // 640 of each axis (X at 450, Y at 390, Z at 330): Tref = -10 + 640 / 32 = 10 °C, T = 20 °C, so
 // c = raw - 20: X 2000 -> 1980 -> 99.0, Y 1000 -> 980 -> 49.00, Z 3000 -> 2980 -> 149.0.
 TEST_F(MotionFilesTest, Format5PolynomialFilesByteForByte) {
-    ImageBuilder b = useRecorder(Moorlin3DNr, 3);
-    for (const int reg : {270, 210, 150})
-        b.Exts(reg, {0, 0.05L, 0, 0, 0, 0});
-    for (const int reg : {450, 390, 330})
-        b.Exts(reg, {640.0L, 2, 0, 0, 0, 0});
-    useImage(b);
-    AngleDecimals = 1;
-    writeDad(groups({{960, 3000}, {1000, 2000}}));
+    useMoorlin3D(3);
+    writeDad(tilt3DPolynomialRecord());
     ASSERT_TRUE(convert());
     EXPECT_EQ(ConversionResults().ConversionFormat, 5);
     EXPECT_EQ(presenter->CallCount(), 0u);
@@ -116,9 +67,8 @@ TEST_F(MotionFilesTest, Format5PolynomialFilesByteForByte) {
 //   X 2548 -> -30.00, Y 1648 -> arcsin(-0.4) = -23.578 -> 23.58; X 4000 -> s 1.952 held to 1
 //   -> -90.00, Y 2048 -> 0.00.
 TEST_F(MotionFilesTest, Format6FilesByteForByte) {
-    ImageBuilder b = usePressureRecorder(KvoPRNr, 1);
-    useImage(b);
-    writeDad(groups({{960, 1280}, {2548, 1648}, {960, 1280}, {4000, 2048}}));
+    usePressureImage(KvoPRNr, 1);
+    writeDad(pitchRollRecords());
     ASSERT_TRUE(convert());
     EXPECT_EQ(ConversionResults().ConversionFormat, 6);
     expectFilesAsFixtures(QStringLiteral("format6."), {"DAT", "DAB", "DAC"});
@@ -130,8 +80,7 @@ TEST_F(MotionFilesTest, Format6FilesByteForByte) {
 //   1: format6's first record;  2: X 4000 -> -90.00, Y 2048 -> 0.00;
 //   4: T 1120 -> 25.00, P 1536 / 512 = 3.000, X 2048 -> 0.00, Y 2448 -> -arcsin(0.4) = -23.58.
 TEST_F(MotionFilesTest, Format6LogicChannelsFilesByteForByte) {
-    ImageBuilder b = usePressureRecorder(KvoLogicPRNr, 1);
-    useImage(b);
+    usePressureImage(KvoLogicPRNr, 1);
     std::vector<uint8_t> d = groups({{960, 1280}, {2548, 1648}});
     d.push_back(0b101);
     const auto cycle = groups({{960, 1280}, {4000, 2048}, {1120, 1536}, {2048, 2448}});
@@ -149,8 +98,7 @@ TEST_F(MotionFilesTest, Format6LogicChannelsFilesByteForByte) {
 //      -1 -> roll 90.00, tested 180 within the default 0..180 of axis 2.
 // Summary: temperature and pressure blocks empty, X-angle DV 1 and UV 2, Y-angle DV 1.
 TEST_F(MotionFilesTest, Format6OutOfRangeReportByteForByte) {
-    ImageBuilder b = usePressureRecorder(KvoPRNr, 1);
-    useImage(b);
+    usePressureImage(KvoPRNr, 1);
     UvLimits[OorUvChannel::Axis1] = {70, 180};
     writeDad(groups({{960, 1280}, {4095, 1648}, {960, 1280}, {2548, 0}}));
     ASSERT_TRUE(convert());
@@ -171,9 +119,8 @@ TEST_F(MotionFilesTest, Format6OutOfRangeReportByteForByte) {
 TEST_F(MotionFilesTest, Format7FilesByteForByte) {
     for (const auto& [firmware, prefix] : {std::pair{uint8_t{2}, "format7."}, std::pair{uint8_t{1}, "format7-fw1."}}) {
         SCOPED_TRACE(prefix);
-        ImageBuilder b = usePressureRecorder(KvoCompassNr, firmware);
-        useImage(b);
-        writeDad(groups({{960, 1280}, {2914, 2548}, {960, 1280}, {1548, 2548}}));
+        usePressureImage(KvoCompassNr, firmware);
+        writeDad(compassRecords());
         ASSERT_TRUE(convert());
         EXPECT_EQ(ConversionResults().ConversionFormat, 7);
         expectFilesAsFixtures(QString::fromLatin1(prefix), {"DAT", "DAB"});
@@ -185,8 +132,7 @@ TEST_F(MotionFilesTest, Format7FilesByteForByte) {
 // only, so X 4095 (> 4094) and Y 0 (< 1) give one "Compass-X" and one "Compass-Y" DV line and
 // the X- and Y-angle blocks of the summary hold their two DV lines alone.
 TEST_F(MotionFilesTest, Format7OutOfRangeReportByteForByte) {
-    ImageBuilder b = usePressureRecorder(KvoCompassNr, 2);
-    useImage(b);
+    usePressureImage(KvoCompassNr, 2);
     writeDad(groups({{960, 1280}, {4095, 2548}, {960, 1280}, {1548, 0}}));
     ASSERT_TRUE(convert());
     const QByteArray got = ReadFileBytes(path(QStringLiteral("OOR")));
@@ -201,10 +147,8 @@ TEST_F(MotionFilesTest, Format7OutOfRangeReportByteForByte) {
 // -10 + code / 32 (register 270), the pressure's reference code 960 on that scale (20 °C):
 //   1: T 20.00, P 1280 / 512 = 2.500, Ti 20.00;   2: T 30.00, P 1536 / 512 = 3.000, Ti 25.00.
 TEST_F(MotionFilesTest, Format11FilesByteForByte) {
-    ImageBuilder b = usePressureRecorder(MoorlinGTnr, 1);
-    b.Exts(270, {-10.0L, 0.03125L, 0, 0, 0, 0});
-    useImage(b);
-    writeDad(groups({{1280, 960}, {1536, 1280}, {1120, 960}}));
+    useInnerTempGt();
+    writeDad(gtRecord());
     ASSERT_TRUE(convert());
     EXPECT_EQ(ConversionResults().ConversionFormat, 11);
     expectFilesAsFixtures(QStringLiteral("format11."), {"DAT", "DAB", "DAC"});
@@ -227,21 +171,10 @@ TEST_F(MotionFilesTest, Format11FilesByteForByte) {
 //   with window 0 after the last heading 323 (>= 180) makes 360, sector "0"; inclination 0.
 // A90: X Y Z Xc Yc Zc Sum SumCor as whole numbers.
 TEST_F(MotionFilesTest, Format9FilesByteForByte) {
-    ImageBuilder b = usePressureRecorder(KvoMagneticNr, 5);
-    b.Word(510, 50000);
-    useImage(b);
-    AxisMin = {6384, 6384, 6384};
-    AxisMax = {26384, 26384, 26384};
-    AxisOrigin = {16384, 16384, 16384};
-    AxisSpan = {20000, 20000, 20000};
-    MagAxisMin = {1048, 1048, 1048};
-    MagAxisMax = {3048, 3048, 3048};
-    MagAxisOrigin = {2048, 2048, 2048};
-    MagAxisSpan = {2000, 2000, 2000};
+    useMagnetic();
     MagBinTempCorrection = true;
     MotionSettings.MagTempCorrectionOn = false;
-    writeDad(join({groups({{960, 1280}}), words({16384, 16384, 26384, 0x01E0, 0xFE98, 0xFD44}),
-                   groups({{960, 1280}}), words({21384, 16384, 25044, 0, 0, 0})}));
+    writeDad(magneticRecords());
     ASSERT_TRUE(convert());
     EXPECT_EQ(ConversionResults().ConversionFormat, 9);
     EXPECT_EQ(presenter->CallCount(), 0u);
@@ -252,17 +185,7 @@ TEST_F(MotionFilesTest, Format9FilesByteForByte) {
 // (tests/data/README: format9.OOR): T 2240 -> -10 + 2240 / 32 = 60.00 above 55 gives one UV
 // line and one count; the summary has the temperature and pressure blocks alone.
 TEST_F(MotionFilesTest, Format9OutOfRangeReportByteForByte) {
-    ImageBuilder b = usePressureRecorder(KvoMagneticNr, 5);
-    b.Word(510, 50000);
-    useImage(b);
-    AxisMin = {6384, 6384, 6384};
-    AxisMax = {26384, 26384, 26384};
-    AxisOrigin = {16384, 16384, 16384};
-    AxisSpan = {20000, 20000, 20000};
-    MagAxisMin = {1048, 1048, 1048};
-    MagAxisMax = {3048, 3048, 3048};
-    MagAxisOrigin = {2048, 2048, 2048};
-    MagAxisSpan = {2000, 2000, 2000};
+    useMagnetic();
     writeDad(join({groups({{2240, 1280}}), words({16384, 16384, 26384, 0x01E0, 0xFE98, 0xFD44})}));
     ASSERT_TRUE(convert());
     const QByteArray got = ReadFileBytes(path(QStringLiteral("OOR")));
@@ -281,17 +204,8 @@ TEST_F(MotionFilesTest, Format9OutOfRangeReportByteForByte) {
 // reference 52379 nT: 52379, 0.48 x 52379 = 25141.92 -> 25142, 18856.44 -> 18856, 41903.2 ->
 // 41903. No inclination or field column in the DAT; no BMD.
 TEST_F(MotionFilesTest, Format9TwoMagnetometerAxesFilesByteForByte) {
-    ImageBuilder b = usePressureRecorder(KvoCompTiltNr, 4);
-    useImage(b);
-    AxisMin = {6384, 6384, 6384};
-    AxisMax = {26384, 26384, 26384};
-    AxisOrigin = {16384, 16384, 16384};
-    AxisSpan = {20000, 20000, 20000};
-    MagAxisMin = {1048, 1048, 1048};
-    MagAxisMax = {3048, 3048, 3048};
-    MagAxisOrigin = {2048, 2048, 2048};
-    MagAxisSpan = {2000, 2000, 2000};
-    writeDad(join({groups({{960, 1280}}), words({16384, 16384, 26384, 2528, 2408})}));
+    useThreeAxisRecorder(KvoCompTiltNr);
+    writeDad(compTiltRecord());
     ASSERT_TRUE(convert());
     EXPECT_EQ(ConversionResults().ConversionFormat, 9);
     EXPECT_EQ(presenter->CallCount(), 0u);
@@ -306,20 +220,9 @@ TEST_F(MotionFilesTest, Format9TwoMagnetometerAxesFilesByteForByte) {
 // 23049, DAT Floor 23048. The normalised values, heading, sector and inclination as format9's
 // record 1. The acceleration differences chosen: a .BAD with its header alone.
 TEST_F(MotionFilesTest, Format9FieldPolynomialsFilesByteForByte) {
-    ImageBuilder b = usePressureRecorder(KvoOrsoltNr, 1);
-    for (const int reg : {690, 750, 810})
-        b.Exts(reg, {-2048.0L * 25, 25, 0, 0, 0, 0});
-    useImage(b);
-    AxisMin = {6384, 6384, 6384};
-    AxisMax = {26384, 26384, 26384};
-    AxisOrigin = {16384, 16384, 16384};
-    AxisSpan = {20000, 20000, 20000};
-    MagAxisMin = {1048, 1048, 1048};
-    MagAxisMax = {3048, 3048, 3048};
-    MagAxisOrigin = {2048, 2048, 2048};
-    MagAxisSpan = {2000, 2000, 2000};
+    useOrsolt();
     MotionSettings.AccTempCorrectionChoice = true;
-    writeDad(join({groups({{960, 1280}}), words({16384, 16384, 26384, 0x01E0, 0xFE98, 0xFD44})}));
+    writeDad(levelMagneticRecord());
     ASSERT_TRUE(convert());
     EXPECT_EQ(ConversionResults().ConversionFormat, 9);
     EXPECT_EQ(presenter->CallCount(), 0u);
@@ -329,14 +232,8 @@ TEST_F(MotionFilesTest, Format9FieldPolynomialsFilesByteForByte) {
 // The Kvo tilt (model 17, firmware 4) reads the accelerometer alone: the two records above
 // without their magnetometer groups give the same angles, TNR, ACC and A90 rows.
 TEST_F(MotionFilesTest, Format9AccelerometerOnlyFilesByteForByte) {
-    ImageBuilder b = usePressureRecorder(KvoTiltNr, 4);
-    useImage(b);
-    AxisMin = {6384, 6384, 6384};
-    AxisMax = {26384, 26384, 26384};
-    AxisOrigin = {16384, 16384, 16384};
-    AxisSpan = {20000, 20000, 20000};
-    writeDad(join({groups({{960, 1280}}), words({16384, 16384, 26384}), groups({{960, 1280}}),
-                   words({21384, 16384, 25044})}));
+    useThreeAxisRecorder(KvoTiltNr);
+    writeDad(tiltRecords());
     ASSERT_TRUE(convert());
     EXPECT_EQ(ConversionResults().ConversionFormat, 9);
     EXPECT_EQ(presenter->CallCount(), 0u);
@@ -360,16 +257,8 @@ TEST_F(MotionFilesTest, Format16FilesByteForByte) {
     };
     for (const Case& c : {Case{MoorlinESnr, 1, "format16."}, Case{MoorlinGTnr, 2, "format16-gt."}}) {
         SCOPED_TRACE(c.Prefix);
-        ImageBuilder b = useRecorder(c.Model, c.Firmware);
-        b.Exts(90, {0, 0, 0, 0, 0});
-        b.Exts(140, {0, 0, 0, 0, 0});
-        b.Exts(190, {-10.0L, 0.03125L, 0, 0, 0, 0});
-        b.Exts(250, {0, 0, 0, 0, 0, 14.5037744L, 0, 0, 0});
-        b.Exts(340, {0, 0.5L, 0, 0});
-        b.Exts(380, {0, 0.001L});
-        b.Exts(400, {-250.0L, 0.25L, 0, 0});
-        useImage(b);
-        writeDad(groups({{2240, 2160}, {3000, 2500}, {1120, 960}}));
+        useTicRecorder(c.Model, c.Firmware);
+        writeDad(ticRecord());
         ASSERT_TRUE(convert());
         EXPECT_EQ(ConversionResults().ConversionFormat, 16);
         EXPECT_EQ(presenter->CallCount(), 0u);
@@ -384,12 +273,8 @@ TEST_F(MotionFilesTest, Format16FilesByteForByte) {
 //   1: 960, 960, 1280 -> T 20.00, P 2.500, Ti 20.00; BTD 960 0
 //   2: 1120, 1280, 1536 -> T 30.00, P 3.000, Ti 25.00; BTD 1280 0.
 TEST_F(MotionFilesTest, Format17FilesByteForByte) {
-    ImageBuilder b = usePressureRecorder(MoorlinTDNr, 1);
-    b.Byte(24, 24).Byte(25, 5).Byte(26, 1).Byte(27, 12).Byte(28, 1).Byte(29, 0);
-    b.Byte(66, 0).Byte(67, 60).Byte(68, 0).Byte(69, 0).Byte(70, 0);
-    b.Exts(770, {-10.0L, 0.03125L, 0, 0, 0, 0});
-    useImage(b);
-    writeDad(words({960, 960, 1280, 1120, 1280, 1536}));
+    useTd();
+    writeDad(tdRecords());
     ASSERT_TRUE(convert());
     EXPECT_EQ(ConversionResults().ConversionFormat, 17);
     EXPECT_EQ(presenter->CallCount(), 0u);

@@ -23,22 +23,6 @@ namespace {
 using namespace convertfixture;
 using namespace sensorfixture;
 
-// Converts the raw file already written, writes the report beside the .DAT and compares it
-// with tests/data/<Fixture> (@DIR@ the test's folder, @VERSION@ the program's version).
-void expectReportAsFixture(ConvertDataTest& T, const char* Fixture) {
-    TConvertDataArgs args;
-    args.MeasurementFileName = T.path(QStringLiteral("MID"));
-    T.oor = TConversionOorRecords{};
-    ASSERT_TRUE(ConvertData(args, T.oor));
-    ASSERT_TRUE(CreateConversionReport(T.path(QStringLiteral("DAT")), args, T.oor));
-    const QByteArray got = ReadFileBytes(T.path(QStringLiteral("CIT")));
-    QByteArray want = ReadFileBytes(QStringLiteral(PANTRELL_TEST_DATA "/") + QString::fromLatin1(Fixture));
-    ASSERT_FALSE(want.isEmpty());
-    want.replace("@DIR@", T.dir.path().toUtf8());
-    want.replace("@VERSION@", GetFileVersionText().toUtf8());
-    EXPECT_EQ(got, want) << got.toStdString();
-}
-
 class LightReport : public LightFixture {};
 class SensorReport : public SensorRecordsTest {};
 class CtdReport : public CtdFixture {};
@@ -62,7 +46,7 @@ TEST_F(LightReport, Format10ReportsByteForByte) {
         SCOPED_TRACE(c.Fixture);
         useLevelASchedule();
         writeDad(c.Dad);
-        expectReportAsFixture(*this, c.Fixture);
+        expectReportAsFixture(c.Fixture);
     }
 }
 
@@ -84,7 +68,7 @@ TEST_F(SensorReport, Format12ReportsByteForByte) {
         SCOPED_TRACE(c.Fixture);
         useMoorlinCtd(c.Variant);
         writeDad(littleEndianWords(c.Words));
-        expectReportAsFixture(*this, c.Fixture);
+        expectReportAsFixture(c.Fixture);
         TearDown();
         SetUp();
     }
@@ -97,7 +81,7 @@ TEST_F(CtdReport, Format4WithPendingConductivityReportByteForByte) {
     writeDad(cycleThenPhase1());
     PendingValid3 = true;
     PendingValue3 = 2000;
-    expectReportAsFixture(*this, "format4-pending.CIT");
+    expectReportAsFixture("format4-pending.CIT");
 }
 
 // The Fumaro's one record of format18.*: its data sets hold the rows; the report has the
@@ -108,7 +92,7 @@ TEST_F(SensorReport, Format18ReportByteForByte) {
     startInRegisters(b);
     useImage(b);
     writeDad(fumaroRecord());
-    expectReportAsFixture(*this, "format18.CIT");
+    expectReportAsFixture("format18.CIT");
 }
 
 // The heart-rate recorders: the two heart records of format13.* and format14.*, and the heart
@@ -136,7 +120,7 @@ TEST_F(HeartReport, HeartRateReportsByteForByte) {
         startInRegisters(b);
         useImage(b);
         writeDad(c.Dad);
-        expectReportAsFixture(*this, c.Fixture);
+        expectReportAsFixture(c.Fixture);
     }
 }
 
@@ -157,7 +141,7 @@ TEST_F(SoundReport, Format8ReportsByteForByte) {
         SCOPED_TRACE(c.Fixture);
         useSonic(c.Firmware);
         writeDad(c.Dad);
-        expectReportAsFixture(*this, c.Fixture);
+        expectReportAsFixture(c.Fixture);
     }
 }
 
@@ -166,7 +150,7 @@ TEST_F(SoundReport, Format8ReportsByteForByte) {
 TEST_F(SensorReport, YelkaReportByteForByte) {
     useYelka();
     writeDad(SoundFixture::yelkaRecords());
-    expectReportAsFixture(*this, "format8-yelka.CIT");
+    expectReportAsFixture("format8-yelka.CIT");
 }
 
 // The Kvo logic CTD's two channel cycles (measurements 1, 2, 4 and 10 written, the others
@@ -175,7 +159,7 @@ TEST_F(SensorReport, YelkaReportByteForByte) {
 TEST_F(CtdReport, LogicCtdReportByteForByte) {
     useLogicCtd();
     writeDad(logicCycles());
-    expectReportAsFixture(*this, "format4-logic.CIT");
+    expectReportAsFixture("format4-logic.CIT");
 }
 
 } // namespace

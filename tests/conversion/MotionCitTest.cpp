@@ -1,0 +1,100 @@
+// The conversion reports (.CIT) of the tilt, compass, 3-axis and inner-temperature recorders,
+// byte for byte against reports worked by hand line by line from the report rules
+// (tests/data/README has the arithmetic of each: totals, memory, statistics). Each conversion
+// reuses the records of the recorder's data file fixture (MotionFixtures.h); where a case
+// switches on limits or adjustments, its statistics follow the adjusted values.
+#include "MotionFixtures.h"
+
+#include "conversion/ConversionSettings.h"
+#include "operations/Connect.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+using namespace motionfixture;
+
+class MotionReport : public MotionRecordsTest {
+public:
+    struct Case {
+        const char* Fixture;
+        std::function<void(MotionReport&)> Arrange;
+    };
+
+    // Each case from a fresh program state.
+    void expectReports(std::initializer_list<Case> Cases) {
+        for (const Case& c : Cases) {
+            SCOPED_TRACE(c.Fixture);
+            TearDown();
+            SetUp();
+            c.Arrange(*this);
+            expectReportAsFixture(c.Fixture);
+        }
+    }
+
+    // Limits as the ID memory gave them: temperature 101..4001, pressure 102..4002, the angle
+    // axes 1001..4051, 1002..4052, 1003..4053; every record of the fixtures lies inside them.
+    static void useRidLimits() {
+        const auto set = [](int Row, uint16_t Min, uint16_t Max) {
+            DvLimitMin[static_cast<std::size_t>(Row)][DvSourceRid] = Min;
+            DvLimitMax[static_cast<std::size_t>(Row)][DvSourceRid] = Max;
+        };
+        set(OorDvChannel::Temp, 101, 4001);
+        set(OorDvChannel::Press, 102, 4002);
+        set(OorDvChannel::Axis1, 1001, 4051);
+        set(OorDvChannel::Axis2, 1002, 4052);
+        set(OorDvChannel::Axis3, 1003, 4053);
+        OorRidLimitsAvailable = true;
+    }
+};
+
+// Moorlin 3D at firmware 4 with the ID memory's limits and the offsets X +1.5, Y -2.5, Z +0.5
+// (the X, Y, Z limit lines, the three offset lines, statistics of the adjusted angles); at
+// firmware 3 with the axis circuit correction off (its "Disabled" line, angles 0.05 * raw).
+// The P&R with the ID memory's limits and pitch +10, roll -3.5 (pitch and roll limit and offset
+// lines). The compass at firmware 2 with the ID memory's limits and the declination +10
+// (headings 340 and 235), and at firmware 1 without either; its angle blocks hold all four
+// counters.
+TEST_F(MotionReport, TiltAndCompassReportsByteForByte) {
+    expectReports({
+        {"format5.CIT",
+         [](MotionReport& t) {
+             t.useMoorlin3D(4);
+             useRidLimits();
+             RetrieveSwitches.Adjust3D = true;
+             AngleAxisSettings.Adjust = {1.5L, -2.5L, 0.5L};
+             t.writeDad(tilt3DRecords());
+         }},
+        {"format5-fw3.CIT",
+         [](MotionReport& t) {
+             t.useMoorlin3D(3);
+             MotionSettings.NoAxisTempCorrection = true;
+             t.writeDad(tilt3DPolynomialRecord());
+         }},
+        {"format6.CIT",
+         [](MotionReport& t) {
+             t.usePressureImage(KvoPRNr, 1);
+             useRidLimits();
+             RetrieveSwitches.Adjust2D = true;
+             AngleAxisSettings.Adjust = {10.0L, -3.5L, 0};
+             t.writeDad(pitchRollRecords());
+         }},
+        {"format7.CIT",
+         [](MotionReport& t) {
+             t.usePressureImage(KvoCompassNr, 2);
+             useRidLimits();
+             RetrieveSwitches.Adjust2D = true;
+             MagneticAxisSettings.Adjust[0] = 10.0L;
+             t.writeDad(compassRecords());
+         }},
+        {"format7-fw1.CIT",
+         [](MotionReport& t) {
+             t.usePressureImage(KvoCompassNr, 1);
+             t.writeDad(compassRecords());
+         }},
+    });
+}
+
+} // namespace
