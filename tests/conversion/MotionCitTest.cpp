@@ -97,4 +97,39 @@ TEST_F(MotionReport, TiltAndCompassReportsByteForByte) {
     });
 }
 
+// The 3-axis recorders with the records of their data file fixtures: the angle block, the
+// compass lines of the magnetometer models (model 19 with both last-heading options, which
+// change none of its headings), the X, Y limits and the U, V (model 18) or U, V, W limits;
+// statistics of the three angles, the heading and sector, the inclination in channel 8 (models
+// 19 and 20) and a field channel without samples.
+TEST_F(MotionReport, ThreeAxisReportsByteForByte) {
+    expectReports({
+        {"format9.CIT",
+         [](MotionReport& t) {
+             t.useMagnetic();
+             MagBinTempCorrection = true;
+             MotionSettings.MagTempCorrectionOn = false;
+             MotionSettings.KeepHeadingOnBigTilt = true;
+             MotionSettings.KeepHeadingOnBadG = true;
+             t.writeDad(magneticRecords());
+         }},
+        {"format9-tilt.CIT",
+         [](MotionReport& t) {
+             t.useThreeAxisRecorder(KvoTiltNr);
+             t.writeDad(tiltRecords());
+         }},
+        {"format9-comptilt.CIT",
+         [](MotionReport& t) {
+             t.useThreeAxisRecorder(KvoCompTiltNr);
+             t.writeDad(compTiltRecord());
+         }},
+        {"format9-orsolt.CIT",
+         [](MotionReport& t) {
+             t.useOrsolt();
+             MotionSettings.AccTempCorrectionChoice = true;
+             t.writeDad(levelMagneticRecord());
+         }},
+    });
+}
+
 } // namespace
