@@ -132,4 +132,26 @@ TEST_F(MotionReport, ThreeAxisReportsByteForByte) {
     });
 }
 
+// The inner-temperature recorders: two measurements each, with temperature, pressure and inner
+// temperature statistics and no angle lines.
+TEST_F(MotionReport, InnerTemperatureReportsByteForByte) {
+    expectReports({
+        {"format11.CIT",
+         [](MotionReport& t) {
+             t.useInnerTempGt();
+             t.writeDad(gtRecord());
+         }},
+        {"format16.CIT",
+         [](MotionReport& t) {
+             t.useTicRecorder(MoorlinESnr, 1);
+             t.writeDad(ticRecord());
+         }},
+        {"format17.CIT",
+         [](MotionReport& t) {
+             t.useTd();
+             t.writeDad(tdRecords());
+         }},
+    });
+}
+
 } // namespace
