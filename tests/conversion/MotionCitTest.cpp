@@ -101,7 +101,10 @@ TEST_F(MotionReport, TiltAndCompassReportsByteForByte) {
 // compass lines of the magnetometer models (model 19 with both last-heading options, which
 // change none of its headings), the X, Y limits and the U, V (model 18) or U, V, W limits;
 // statistics of the three angles, the heading and sector, the inclination in channel 8 (models
-// 19 and 20) and a field channel without samples.
+// 19 and 20) and a field channel without samples. With the user's axis ranges the report names
+// them ("New (X,Y)", the user's U, V) and the statistics follow them: the tilt's X range
+// 11384..21384 makes record 2 a = (1, 0, 0.866): X -arctan(1 / 0.866) = -49.107, Z
+// arctan(0.866) = 40.893; the comp-tilt's U origin 2528 leaves Hx = 0, Hy 0.36: heading 270.
 TEST_F(MotionReport, ThreeAxisReportsByteForByte) {
     expectReports({
         {"format9.CIT",
@@ -121,6 +124,24 @@ TEST_F(MotionReport, ThreeAxisReportsByteForByte) {
         {"format9-comptilt.CIT",
          [](MotionReport& t) {
              t.useThreeAxisRecorder(KvoCompTiltNr);
+             t.writeDad(compTiltRecord());
+         }},
+        {"format9-tilt-user.CIT",
+         [](MotionReport& t) {
+             t.useThreeAxisRecorder(KvoTiltNr);
+             RetrieveSwitches.TiltNewOrigin = true;
+             AngleAxisSettings.UserMin = {11384, 6384, 6384};
+             AngleAxisSettings.UserMax = {21384, 26384, 26384};
+             DeriveAxisOrigins(AngleAxisSettings);
+             t.writeDad(tiltRecords());
+         }},
+        {"format9-comptilt-user.CIT",
+         [](MotionReport& t) {
+             t.useThreeAxisRecorder(KvoCompTiltNr);
+             RetrieveSwitches.NewOrigin = true;
+             MagneticAxisSettings.UserMin = {1528, 1048, 1048};
+             MagneticAxisSettings.UserMax = {3528, 3048, 3048};
+             DeriveAxisOrigins(MagneticAxisSettings);
              t.writeDad(compTiltRecord());
          }},
         {"format9-orsolt.CIT",
