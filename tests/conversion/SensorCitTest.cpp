@@ -74,6 +74,29 @@ TEST_F(SensorReport, Format12ReportsByteForByte) {
     }
 }
 
+// The CTD at firmware 8 (its conductivity constants in the degree-5 set): the CT variant's group
+// of format3-ct.* and the plain recorder's cycle of format4.*. The firmware shows in the version
+// line alone; the plain cycle's two measurements fill the statistics of all three channels.
+TEST_F(SensorReport, CtdAtFirmware8ReportsByteForByte) {
+    struct Case {
+        uint8_t Variant;
+        std::vector<uint8_t> Dad;
+        const char* Fixture;
+    };
+    const Case cases[] = {
+        {3, groups({{800, 2000}}), "format3-ct-fw8.CIT"},
+        {0, CtdFixture::cycle(), "format4-fw8.CIT"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Fixture);
+        useCtdAtFirmware8(c.Variant);
+        writeDad(c.Dad);
+        expectReportAsFixture(*this, c.Fixture);
+        TearDown();
+        SetUp();
+    }
+}
+
 // The CTD's cycle of format4.* and the phase-1 group (800, 1024) of the next, whose
 // conductivity word stayed in RAM: the pending measurement is converted, counted and in the
 // statistics, but was not read from the raw file (2 read, 3 converted).
@@ -97,9 +120,9 @@ TEST_F(SensorReport, Format18ReportByteForByte) {
 
 // The heart-rate recorders: the two heart records of format13.* and format14.*, and the heart
 // record, pair, heart record of format14-model23.* (model 23 from firmware 5, interval 1 active
-// with N = 3). Temperature and heart-rate statistics (raw H 3144 with the rate 72), the pair's
-// temperatures in the temperature channel, none for the quality index. Format 13 writes its
-// lines and statistics by its own branch.
+// with N = 3) and of format14-model26.* (the TarvoRF-HRT at firmware 1). Temperature and heart-rate
+// statistics (raw H 3144 with the rate 72), the pair's temperatures in the temperature channel, none for the
+// quality index. Format 13 writes its lines and statistics by its own branch.
 TEST_F(HeartReport, HeartRateReportsByteForByte) {
     struct Case {
         TLoggerType Model;
@@ -113,6 +136,7 @@ TEST_F(HeartReport, HeartRateReportsByteForByte) {
         {KvoHeartNr, 4, 0, 0, join({heart(), heart()}), "format13.CIT"},
         {KvoBrivoHRTnr, 2, 0, 0, join({heart(), heart()}), "format14.CIT"},
         {KvoHeartNr, 5, 0x08, 3, join({heart(), pairRecord(), heart()}), "format14-model23.CIT"},
+        {KvoHeartRFnr, 1, 0x08, 3, join({heart(), pairRecord(), heart()}), "format14-model26.CIT"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Fixture);
@@ -124,9 +148,11 @@ TEST_F(HeartReport, HeartRateReportsByteForByte) {
     }
 }
 
-// The sonic's two records of format8.* (nothing recorded, then no sound processor), and at
+// The sonic's two records of format8.* (nothing recorded, then no sound processor), at
 // firmware 8 the one record of format8-fw8.* with its channel-flag byte (the "-logic" name, the
-// capacity of that firmware): temperature and pressure statistics, none for the sound column.
+// capacity of that firmware), and at firmware 7 the two records of format8-fw7.* (a recording,
+// then nothing recorded; the name and capacity of firmware 9): temperature and pressure
+// statistics, none for the sound column.
 TEST_F(SoundReport, Format8ReportsByteForByte) {
     struct Case {
         uint8_t Firmware;
@@ -136,6 +162,7 @@ TEST_F(SoundReport, Format8ReportsByteForByte) {
     const Case cases[] = {
         {9, nothingThenNoProcessor(), "format8.CIT"},
         {8, logicRecord(), "format8-fw8.CIT"},
+        {7, firmware7Records(), "format8-fw7.CIT"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Fixture);

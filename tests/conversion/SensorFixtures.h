@@ -40,6 +40,70 @@ public:
         NoCondTempCorrection = true;
         CtReferencePressure = 0;
     }
+    // A reconversion of measurements From..To.
+    bool reconvertRange(int32_t From, int32_t To) {
+        ConvertRange.AllData = false;
+        ConvertRange.FromMeasurement = From;
+        ConvertRange.ToMeasurement = To;
+        TConvertDataArgs a;
+        a.Reconversion = true;
+        return convert(a);
+    }
+    // One output whole, byte for byte, against tests/data/<Fixture>, whose @DIR@ stands for the
+    // test's folder.
+    void expectFileAsFixture(const QString& Ext, const char* Fixture) const {
+        const QByteArray got = ReadFileBytes(path(Ext));
+        QByteArray want =
+            ReadFileBytes(QStringLiteral(PANTRELL_TEST_DATA "/") + QString::fromLatin1(Fixture));
+        ASSERT_FALSE(want.isEmpty());
+        want.replace("@DIR@", dir.path().toUtf8());
+        EXPECT_EQ(got, want) << got.toStdString();
+    }
+    // The CTD at firmware 8, whose conductivity constants (11.664 + code / 64) lie in the
+    // degree-5 set at 320 (the set at 530 comes with firmware 9); pressure c1 1/512 bar a code,
+    // reference code 960, the circuit correction off. Variant 0 is the plain recorder, 3 its CT
+    // variant (reference pressure 0).
+    void useCtdAtFirmware8(uint8_t Variant) {
+        ImageBuilder b = useRecorder(KvoCTDNr, 8);
+        b.Exts(LoggerTypeTable[KvoCTDNr].PCalReg, {0, 1.0L / 512, 0, 0, 0, 0});
+        b.Exts(LoggerTypeTable[KvoCTDNr].TiCalReg, {960, 0, 0, 0, 0, 0});
+        b.Exts(320, {11.664L, 1.0L / 64, 0, 0, 0, 0});
+        useImage(b);
+        if (Variant != 0) {
+            useTVariant(Variant);
+            CtReferencePressure = 0;
+        }
+        NoCondTempCorrection = true;
+    }
+    // The Kvo logic CTD at firmware 3 with the constants of the CTD below (pressure c1 1/512 bar
+    // a code, reference code 960, conductivity 11.664 + code / 64).
+    void useLogicCtd() {
+        ImageBuilder b = useRecorder(KvoLogicCTDNr, 3);
+        b.Exts(LoggerTypeTable[KvoLogicCTDNr].PCalReg, {0, 1.0L / 512, 0, 0, 0, 0});
+        b.Exts(LoggerTypeTable[KvoLogicCTDNr].TiCalReg, {960, 0, 0, 0, 0, 0});
+        b.Exts(530, {11.664L, 1.0L / 64, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
+        useImage(b);
+    }
+    // A heart-rate recorder whose interval 1 lasts 60 s in the layout of the firmware, with its
+    // flag byte and channel N.
+    ImageBuilder heartRecorder(TLoggerType Model, uint8_t Firmware, uint8_t Flags, uint8_t N) {
+        ImageBuilder b = useRecorder(Model, Firmware);
+        b.Byte(66, Flags).Byte(67, 0).Byte(68, 0).Byte(69, 0).Byte(70, 0);
+        if (FirmwareAtLeast(Firmware, LoggerWordIntervalMinFirmware[Model]))
+            b.Byte(67, 60).Byte(70, N);
+        else if (FirmwareAtLeast(Firmware, LoggerFirmwareMinA[Model]))
+            b.Byte(67, 1).Byte(69, N);
+        else
+            b.Byte(69, 1).Byte(68, N);
+        return b;
+    }
+    // The bird recorder at firmware 5 (its level A): light c1 = 10, light reference code 960.
+    ImageBuilder birdImage() {
+        ImageBuilder b = useRecorder(KvoBirdNr, 5);
+        b.Exts(LoggerTypeTable[KvoBirdNr].PCalReg, {0, 10, 0, 0, 0, 0});
+        b.Exts(LoggerTypeTable[KvoBirdNr].TiCalReg, {960, 0, 0, 0, 0, 0});
+        return b;
+    }
     // The Moorlin LC at firmware 1 with its load constants c0 -100, c1 0.5 (LCCC).
     void useLoadRecorder() {
         ImageBuilder b = useRecorder(MoorlinLCnr, 1);
@@ -111,14 +175,6 @@ public:
         d.insert(d.end(), first.begin(), first.end());
         return d;
     }
-    // The Kvo logic CTD at firmware 3 with the same constants.
-    void useLogicCtd() {
-        ImageBuilder b = useRecorder(KvoLogicCTDNr, 3);
-        b.Exts(LoggerTypeTable[KvoLogicCTDNr].PCalReg, {0, 1.0L / 512, 0, 0, 0, 0});
-        b.Exts(LoggerTypeTable[KvoLogicCTDNr].TiCalReg, {960, 0, 0, 0, 0, 0});
-        b.Exts(530, {11.664L, 1.0L / 64, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
-        useImage(b);
-    }
     // Its raw data over two channel cycles: the group of channel 8 (phase 1), the flag byte
     // 0b101 (channels 1 and 3), channel 1's two groups (phases 2 and 3), channel 3's group
     // (phase 1), the flag byte again and channel 1's two groups.
@@ -148,18 +204,6 @@ public:
 // (20.00).
 class HeartFixture : public SensorRecordsTest {
 public:
-    // Interval 1 lasts 60 s in the layout of the firmware, with its flag byte and channel N.
-    ImageBuilder heartRecorder(TLoggerType Model, uint8_t Firmware, uint8_t Flags, uint8_t N) {
-        ImageBuilder b = useRecorder(Model, Firmware);
-        b.Byte(66, Flags).Byte(67, 0).Byte(68, 0).Byte(69, 0).Byte(70, 0);
-        if (FirmwareAtLeast(Firmware, LoggerWordIntervalMinFirmware[Model]))
-            b.Byte(67, 60).Byte(70, N);
-        else if (FirmwareAtLeast(Firmware, LoggerFirmwareMinA[Model]))
-            b.Byte(67, 1).Byte(69, N);
-        else
-            b.Byte(69, 1).Byte(68, N);
-        return b;
-    }
     static std::vector<uint8_t> heart() { return {192, 72, 195}; }
     static std::vector<uint8_t> pairRecord() { return {192, 224, 51}; }
     // A burst of Groups five-byte groups, each 1, 2, 3, 4, 0.
@@ -195,12 +239,6 @@ public:
         ImageBuilder b = birdImage();
         b.Byte(62, 2).Byte(63, 0).Byte(64, 0).Byte(67, 1).Byte(68, 0).Byte(69, 0).Byte(70, 0);
         useImage(b);
-    }
-    ImageBuilder birdImage() {
-        ImageBuilder b = useRecorder(KvoBirdNr, 5);
-        b.Exts(LoggerTypeTable[KvoBirdNr].PCalReg, {0, 10, 0, 0, 0, 0});
-        b.Exts(LoggerTypeTable[KvoBirdNr].TiCalReg, {960, 0, 0, 0, 0, 0});
-        return b;
     }
 };
 
@@ -241,6 +279,15 @@ public:
         }
         return d;
     }
+    // At firmware 7 one recording a measurement: (960, 1024) with an internal recording (101),
+    // then at once the next record (992, 1024) with nothing recorded (52).
+    static std::vector<uint8_t> firmware7Records() {
+        std::vector<uint8_t> d = record({101});
+        const auto second = groups({{992, 1024}});
+        d.insert(d.end(), second.begin(), second.end());
+        d.push_back(52);
+        return d;
+    }
     // Two full records (960, 1024): the first with nothing recorded (52), the second without a
     // sound processor (0).
     static std::vector<uint8_t> nothingThenNoProcessor() {
@@ -261,6 +308,24 @@ public:
         return d;
     }
     QString ssdFolder() const { return dir.filePath(QStringLiteral("0123/SSD")); }
+    // Measurement 1's sound files (its SSD, the SFS of its first recording and the summary)
+    // byte for byte against tests/data/<Prefix>SSD, SFS and SSC (@DIR@ the test's folder).
+    void expectSoundFilesAsFixtures(const char* Prefix) const {
+        struct File {
+            const char* Name;
+            const char* Ext;
+        };
+        for (const File& f :
+             {File{"1_3M0123.SSD", "SSD"}, File{"1_1_1_3M0123.SFS", "SFS"}, File{"1_3M0123.SSC", "SSC"}}) {
+            SCOPED_TRACE(f.Ext);
+            const QByteArray got = ReadFileBytes(QDir(ssdFolder()).filePath(QString::fromLatin1(f.Name)));
+            QByteArray want = ReadFileBytes(QStringLiteral(PANTRELL_TEST_DATA "/") +
+                                            QString::fromLatin1(Prefix) + QString::fromLatin1(f.Ext));
+            ASSERT_FALSE(want.isEmpty());
+            want.replace("@DIR@", dir.path().toUtf8());
+            EXPECT_EQ(got, want) << got.toStdString();
+        }
+    }
     QStringList ssdLines(const QString& Name) const {
         return lines(ReadFileBytes(QDir(ssdFolder()).filePath(Name)));
     }
