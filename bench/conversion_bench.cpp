@@ -24,7 +24,7 @@
 //
 // The other sensors' formats (3, 4, 8, 10, 12, 13, 14, 18, 19) each convert a synthetic file of
 // a million measurements ("sensor_f<N>", and "format<N>_vs_format1_output_ratio" against the
-// same format-1 case; three rounds, the best time each), and model 29 its whole memory with an ECG burst before every heart
+// same format-1 case, with its "_cpu" variant; three rounds, the best time each), and model 29 its whole memory with an ECG burst before every heart
 // record ("format14_ecg_samples_per_s"); "format14_measurements_per_s" is sensor_f14's rate.
 //
 // The tilt, compass, 3-axis and inner-temperature formats: model 19's largest memory (recsim's
@@ -895,28 +895,25 @@ int main(int argc, char** argv) {
             format1 = &r;
     if (format1) {
         Figure("measurements_per_s", format1->PerSecond(), "measurements/s");
-        // Output bytes a second of each other format's largest case against format 1's.
+        // Output bytes a second of each other format's largest case against format 1's, by wall
+        // time and by the process's CPU time.
+        auto ratios = [format1](const std::string& name, const Result& r) {
+            Figure(name + "_vs_format1_output_ratio", r.WrittenPerS() / format1->WrittenPerS(), "ratio");
+            if (r.processCpuSeconds > 0 && format1->processCpuSeconds > 0)
+                Figure(name + "_vs_format1_output_ratio_cpu", r.WrittenPerCpuS() / format1->WrittenPerCpuS(),
+                       "ratio");
+        };
         for (const char* name : {"synthetic_6_5m_f20", "synthetic_6_5m_f2", "model0_burst_f15", "synthetic_1m_f5",
                                  "synthetic_1m_f6", "synthetic_1m_f7", "synthetic_1m_f9", "synthetic_1m_f11",
                                  "synthetic_1m_f16", "synthetic_1m_f17"})
             for (const Result& r : results)
-                if (r.name == name) {
-                    Figure("format" + std::to_string(r.format) + "_vs_format1_output_ratio",
-                           r.WrittenPerS() / format1->WrittenPerS(), "ratio");
-                    if (r.processCpuSeconds > 0 && format1->processCpuSeconds > 0)
-                        Figure("format" + std::to_string(r.format) + "_vs_format1_output_ratio_cpu",
-                               r.WrittenPerCpuS() / format1->WrittenPerCpuS(), "ratio");
-                }
+                if (r.name == name)
+                    ratios("format" + std::to_string(r.format), r);
         for (const Result& r : sensorResults)
             if (r.name.rfind("sensor_f", 0) == 0)
-                Figure("format" + std::to_string(r.format) + "_vs_format1_output_ratio",
-                       r.WrittenPerS() / format1->WrittenPerS(), "ratio");
-        if (gps) {
-            Figure("gps_vs_format1_output_ratio", gps->WrittenPerS() / format1->WrittenPerS(), "ratio");
-            if (gps->processCpuSeconds > 0 && format1->processCpuSeconds > 0)
-                Figure("gps_vs_format1_output_ratio_cpu", gps->WrittenPerCpuS() / format1->WrittenPerCpuS(),
-                       "ratio");
-        }
+                ratios("format" + std::to_string(r.format), r);
+        if (gps)
+            ratios("gps", *gps);
     }
     for (const Result& r : results)
         if (r.name == "synthetic_1m_f9")
