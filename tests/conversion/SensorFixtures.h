@@ -1,6 +1,7 @@
 #pragma once
 // Recorder set-ups of the other sensors' conversion tests (conductivity family, heart rate,
-// light, sound), shared by the tests of their data files and of their conversion reports.
+// light, sound, and the motion and inner-temperature recorders), shared by the tests of their
+// data files and of their conversion reports.
 //
 // Every recorder gets serial 123, sequence 3 and the schedule of ConvertDataFixture.h; its
 // constants are exact binary fractions where a value is checked, so no rounding tie can occur:
@@ -9,9 +10,11 @@
 #include "ConvertDataFixture.h"
 #include "conversion/ConversionSettings.h"
 #include "core/LoggerType.h"
+#include "operations/CalibRanges.h"
 
 #include <QDir>
 
+#include <array>
 #include <cstdint>
 #include <initializer_list>
 #include <vector>
@@ -66,6 +69,86 @@ public:
             d.push_back(static_cast<uint8_t>(w >> 8));
         }
         return d;
+    }
+    static std::vector<uint8_t> join(std::initializer_list<std::vector<uint8_t>> Parts) {
+        std::vector<uint8_t> d;
+        for (const auto& p : Parts)
+            d.insert(d.end(), p.begin(), p.end());
+        return d;
+    }
+    // The out-of-range report against tests/data/<Name>, whose "@DIR@" stands for the folder.
+    void expectOorAsFixture(const QString& Name) const {
+        const QByteArray got = ReadFileBytes(path(QStringLiteral("OOR")));
+        QByteArray want = ReadFileBytes(QStringLiteral(PANTRELL_TEST_DATA "/") + Name);
+        ASSERT_FALSE(want.isEmpty());
+        want.replace("@DIR@", dir.path().toUtf8());
+        EXPECT_EQ(got, want) << got.toStdString();
+    }
+    // The out-of-range report of a conversion with every value in range: the header, no line,
+    // and the summary Blocks with every counter 0 ("" an empty line; an angle block of DvOnly
+    // recorders holds its two DV lines alone).
+    void expectQuietOor(std::initializer_list<const char*> Blocks, bool DvOnly = false) const {
+        const QString dashes = QStringLiteral("\t") + QString(60, u'-');
+        QStringList want{QStringLiteral("\tFilename               : ") + path(QStringLiteral("OOR")),
+                         "\tTime of Conversion     : 2024-03-05 14:07:09",
+                         "\tDV OOR detection method: Full Scale (1-4094)",
+                         "\tDV correction method   : No correction",
+                         "\tUV correction method   : No correction",
+                         "",
+                         "     \t              Measurement",
+                         "\tMeas.Nr. Time&Date         Type    Value  OOR   CORR.-Value",
+                         dashes,
+                         dashes};
+        for (const char* block : Blocks) {
+            const QString name = QString::fromLatin1(block);
+            if (name.isEmpty()) {
+                want << QString();
+                continue;
+            }
+            want << QStringLiteral("\t") + name + QStringLiteral(" OORS") << "\tDV-OORS detected :  0"
+                 << "\tDV-OORS corrected:  0";
+            if (!(DvOnly && name.endsWith(QStringLiteral("-angle"))))
+                want << "\tUV-OORS detected :  0"
+                     << "\tUV-OORS corrected:  0";
+        }
+        EXPECT_EQ(fileLines(QStringLiteral("OOR")), want);
+    }
+};
+
+// The motion and inner-temperature recorders: pressure code / 512 bar with the reference code
+// 960 (20 °C) at the model's own registers, so (T1, P) = (960, 1280) reads 20.00 °C and
+// 2.500 bar; inner temperature and angles with 2 decimals, eight compass sectors. Axis ranges:
+//   tilt and compass counts 1048..3048 (origin 2048, span 2000)
+//   the 3-axis recorders' accelerometer 6384..26384 (origin 16384, span 20000) and
+//   magnetometer 1048..3048 (useThreeAxisRanges)
+class MotionRecordsTest : public SensorRecordsTest {
+public:
+    void SetUp() override {
+        SensorRecordsTest::SetUp();
+        TiUnitSetting = {0, 2};
+        AngleUnitSetting = {1, 2};
+        AngleDecimals = 2;
+        setRanges(AxisMin, AxisMax, AxisOrigin, AxisSpan, 2048, 1000);
+    }
+    ImageBuilder usePressureRecorder(TLoggerType Model, uint8_t Firmware) {
+        ImageBuilder b = useRecorder(Model, Firmware);
+        b.Exts(LoggerTypeTable[Model].PCalReg, {0, 0.001953125L, 0, 0, 0, 0});
+        b.Exts(LoggerTypeTable[Model].TiCalReg, {960.0L, 0, 0, 0, 0, 0});
+        return b;
+    }
+    static void useThreeAxisRanges() {
+        setRanges(AxisMin, AxisMax, AxisOrigin, AxisSpan, 16384, 10000);
+        setRanges(MagAxisMin, MagAxisMax, MagAxisOrigin, MagAxisSpan, 2048, 1000);
+    }
+
+private:
+    using Axes = std::array<uint16_t, 3>;
+    // Every axis origin - half .. origin + half.
+    static void setRanges(Axes& Min, Axes& Max, Axes& Origin, Axes& Span, uint16_t Mid, uint16_t Half) {
+        Min.fill(static_cast<uint16_t>(Mid - Half));
+        Max.fill(static_cast<uint16_t>(Mid + Half));
+        Origin.fill(Mid);
+        Span.fill(static_cast<uint16_t>(2 * Half));
     }
 };
 
@@ -167,12 +250,6 @@ public:
         std::vector<uint8_t> d;
         for (int i = 0; i < Groups; ++i)
             d.insert(d.end(), {1, 2, 3, 4, 0});
-        return d;
-    }
-    static std::vector<uint8_t> join(std::initializer_list<std::vector<uint8_t>> Parts) {
-        std::vector<uint8_t> d;
-        for (const auto& p : Parts)
-            d.insert(d.end(), p.begin(), p.end());
         return d;
     }
 };
