@@ -237,8 +237,11 @@ CalibratedMemory GenerateTiltMemory(int model, int firmware, uint32_t byteCount,
                 heading = std::fmod(heading + 360 + r.Symmetric() * 20, 360.0);
                 if (heading < 2 || heading > 358)
                     heading = 180;
+                // Below firmware 2 the compass turns the same counts into the heading + 180,
+                // except on the X origin itself, where it gives 0 or 180: keep off it.
+                if (firmware < 2 && std::lround(origin + 0.8 * half * std::cos(radians(heading))) == origin)
+                    heading += 0.1;
                 v.heading = heading;
-                // Below firmware 2 the compass turns the same counts into the heading + 180.
                 const double g = firmware < 2 ? heading + 180 : heading;
                 axes = {count(origin + 0.8 * half * std::cos(radians(g))),
                         count(origin - 0.8 * half * std::sin(radians(g)))};

@@ -13,7 +13,7 @@
 // -arcsin((count - 2048) / 1000)); a heading H the counts 2048 + 800 cos H and
 // 2048 - 800 sin H (from firmware 2 the compass gives 360 - arctan(y / x) and its quadrants);
 // below firmware 2, whose compass gives 180 - arctan(y / x) (x > 0) or 360 - arctan(y / x)
-// (x < 0), that is H + 180, the counts of H - 180.
+// (x < 0), that is H + 180, the counts of H - 180, off the X origin (where it gives 0 or 180).
 // The conversion gives pitch and roll back within 0.1 degree (a count at 60 degrees) plus half
 // the last decimal, headings within half a degree plus 0.1.
 //
