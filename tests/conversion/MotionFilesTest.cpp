@@ -32,6 +32,7 @@ TEST_F(MotionFilesTest, Format5FilesByteForByte) {
     ASSERT_TRUE(convert());
     EXPECT_EQ(ConversionResults().ConversionFormat, 5);
     expectFilesAsFixtures(QStringLiteral("format5."), {"DAT", "DAB", "DAC"});
+    EXPECT_FALSE(QFile::exists(path(QStringLiteral("BPD")))); // the recorder keeps no data set
 }
 
 // The out-of-range report of format 5 (tests/data/README: format5.OOR): full-scale angle limits
@@ -78,7 +79,7 @@ TEST_F(MotionFilesTest, Format6FilesByteForByte) {
     writeDad(groups({{960, 1280}, {2548, 1648}, {960, 1280}, {4000, 2048}}));
     ASSERT_TRUE(convert());
     EXPECT_EQ(ConversionResults().ConversionFormat, 6);
-    expectFilesAsFixtures(QStringLiteral("format6."), {"DAT", "DAB", "DAC"});
+    expectFilesAsFixtures(QStringLiteral("format6."), {"DAT", "DAB", "DAC", "BPD"});
 }
 
 // The logic P&R (model 14) writes format-6 records in its channel cycle: the record of channel
@@ -96,7 +97,7 @@ TEST_F(MotionFilesTest, Format6LogicChannelsFilesByteForByte) {
     writeDad(d);
     ASSERT_TRUE(convert());
     EXPECT_EQ(ConversionResults().ConversionFormat, 6);
-    expectFilesAsFixtures(QStringLiteral("format6-logic."), {"DAT", "DAB", "DAC"});
+    expectFilesAsFixtures(QStringLiteral("format6-logic."), {"DAT", "DAB", "DAC", "BPD"});
     expectQuietOor({"Temperature", "", "Pressure", "", "X-angle", "Y-angle"});
 }
 
@@ -187,7 +188,7 @@ TEST_F(MotionFilesTest, Format7FilesByteForByte) {
         ASSERT_TRUE(convert());
         EXPECT_EQ(ConversionResults().ConversionFormat, 7);
         expectFilesAsFixtures(QString::fromLatin1(prefix), {"DAT", "DAB"});
-        expectFilesAsFixtures(QStringLiteral("format7."), {"DAC"});
+        expectFilesAsFixtures(QStringLiteral("format7."), {"DAC", "BPD"});
         expectQuietOor({"Temperature", "", "Pressure", "", "X-angle", "Y-angle"}, true);
     }
 }
@@ -248,7 +249,7 @@ TEST_F(MotionFilesTest, Format9FilesByteForByte) {
     ASSERT_TRUE(convert());
     EXPECT_EQ(ConversionResults().ConversionFormat, 9);
     EXPECT_EQ(presenter->CallCount(), 0u);
-    expectFilesAsFixtures(QStringLiteral("format9."), {"DAT", "DAB", "DAC", "TNR", "ACC", "MNR", "MHN", "MAG", "BMD", "A90"});
+    expectFilesAsFixtures(QStringLiteral("format9."), {"DAT", "DAB", "DAC", "TNR", "ACC", "MNR", "MHN", "MAG", "BMD", "A90", "BPD"});
 }
 
 // A full three-axis record writes its temperature and pressure out-of-range lines once
@@ -280,7 +281,8 @@ TEST_F(MotionFilesTest, Format9TwoMagnetometerAxesFilesByteForByte) {
     ASSERT_TRUE(convert());
     EXPECT_EQ(ConversionResults().ConversionFormat, 9);
     EXPECT_EQ(presenter->CallCount(), 0u);
-    expectFilesAsFixtures(QStringLiteral("format9-comptilt."), {"DAT", "DAB", "DAC", "TNR", "ACC", "MNR", "MHN", "MAG", "A90"});
+    expectFilesAsFixtures(QStringLiteral("format9-comptilt."),
+                          {"DAT", "DAB", "DAC", "TNR", "ACC", "MNR", "MHN", "MAG", "A90", "BPD"});
     expectQuietOor({"Temperature", "", "Pressure"});
     EXPECT_FALSE(QFile::exists(path(QStringLiteral("BMD"))));
 }
@@ -303,7 +305,7 @@ TEST_F(MotionFilesTest, Format9FieldPolynomialsFilesByteForByte) {
     EXPECT_EQ(ConversionResults().ConversionFormat, 9);
     EXPECT_EQ(presenter->CallCount(), 0u);
     expectFilesAsFixtures(QStringLiteral("format9-orsolt."),
-                          {"DAT", "DAB", "DAC", "TNR", "ACC", "MNR", "MHN", "MAG", "BMD", "BAD", "A90"});
+                          {"DAT", "DAB", "DAC", "TNR", "ACC", "MNR", "MHN", "MAG", "BMD", "BAD", "A90", "BPD"});
     expectQuietOor({"Temperature", "", "Pressure"});
 }
 
@@ -318,7 +320,7 @@ TEST_F(MotionFilesTest, Format9AccelerometerOnlyFilesByteForByte) {
     ASSERT_TRUE(convert());
     EXPECT_EQ(ConversionResults().ConversionFormat, 9);
     EXPECT_EQ(presenter->CallCount(), 0u);
-    expectFilesAsFixtures(QStringLiteral("format9-tilt."), {"DAT", "DAB", "DAC", "TNR", "ACC", "A90"});
+    expectFilesAsFixtures(QStringLiteral("format9-tilt."), {"DAT", "DAB", "DAC", "TNR", "ACC", "A90", "BPD"});
     expectQuietOor({"Temperature", "", "Pressure"});
     for (const char* ext : {"MNR", "MHN", "MAG", "BMD"})
         EXPECT_FALSE(QFile::exists(path(QString::fromLatin1(ext)))) << ext;
