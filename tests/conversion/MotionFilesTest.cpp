@@ -29,6 +29,7 @@ TEST_F(MotionFilesTest, Format5FilesByteForByte) {
     ASSERT_TRUE(convert());
     EXPECT_EQ(ConversionResults().ConversionFormat, 5);
     expectFilesAsFixtures(QStringLiteral("format5."), {"DAT", "DAB", "DAC"});
+    EXPECT_FALSE(QFile::exists(path(QStringLiteral("BPD")))); // the recorder keeps no data set
 }
 
 // The out-of-range report of format 5 (tests/data/README: format5.OOR): full-scale angle limits
@@ -43,11 +44,7 @@ TEST_F(MotionFilesTest, Format5OutOfRangeReportByteForByte) {
     UvLimits[OorUvChannel::Axis2] = {100, 180};
     writeDad(groups({{960, 0}, {2048, 4095}}));
     ASSERT_TRUE(convert());
-    const QByteArray got = ReadFileBytes(path(QStringLiteral("OOR")));
-    QByteArray want = ReadFileBytes(QStringLiteral(PANTRELL_TEST_DATA "/format5.OOR"));
-    ASSERT_FALSE(want.isEmpty());
-    want.replace("@DIR@", dir.path().toUtf8());
-    EXPECT_EQ(got, want) << got.toStdString();
+    expectOorAsFixture(QStringLiteral("format5.OOR"));
 }
 
 // Below firmware 4 each axis goes through its own polynomials: angle 0.05 * c (X at 270, Y at
@@ -60,7 +57,8 @@ TEST_F(MotionFilesTest, Format5PolynomialFilesByteForByte) {
     ASSERT_TRUE(convert());
     EXPECT_EQ(ConversionResults().ConversionFormat, 5);
     EXPECT_EQ(presenter->CallCount(), 0u);
-    expectFilesAsFixtures(QStringLiteral("format5-fw3."), {"DAT", "DAB"});
+    expectFilesAsFixtures(QStringLiteral("format5-fw3."), {"DAT", "DAB", "DAC"});
+    expectQuietOor({"Temperature", "", "X-angle", "Y-angle", "Z-angle"});
 }
 
 // Model 11 (format 6): pitch = -arcsin((X - 2048) / 1000), roll likewise from Y:
@@ -71,7 +69,7 @@ TEST_F(MotionFilesTest, Format6FilesByteForByte) {
     writeDad(pitchRollRecords());
     ASSERT_TRUE(convert());
     EXPECT_EQ(ConversionResults().ConversionFormat, 6);
-    expectFilesAsFixtures(QStringLiteral("format6."), {"DAT", "DAB", "DAC"});
+    expectFilesAsFixtures(QStringLiteral("format6."), {"DAT", "DAB", "DAC", "BPD"});
 }
 
 // The logic P&R (model 14) writes format-6 records in its channel cycle: the record of channel
@@ -88,7 +86,64 @@ TEST_F(MotionFilesTest, Format6LogicChannelsFilesByteForByte) {
     writeDad(d);
     ASSERT_TRUE(convert());
     EXPECT_EQ(ConversionResults().ConversionFormat, 6);
-    expectFilesAsFixtures(QStringLiteral("format6-logic."), {"DAT", "DAB"});
+    expectFilesAsFixtures(QStringLiteral("format6-logic."), {"DAT", "DAB", "DAC", "BPD"});
+    expectQuietOor({"Temperature", "", "Pressure", "", "X-angle", "Y-angle"});
+}
+
+// A channel-flag byte that is the last byte of a memory bank is followed by the bank's two
+// bank-end bytes (here 170 and 85), not by its first channel's group. The logic P&R's first
+// bank ends at count F - 2 with F = 32418 (firmware 1) or 65186 (from firmware 3, the 64K map),
+// so the flag byte must stand at byte 32416 or 65184. The memory: channel 8's record (6 bytes),
+// cycles of the flag byte 1 and channel 1's record (7 bytes; at firmware 1 the first cycle is
+// 3, channels 1 and 2, 13 bytes):
+//   firmware 1: 6 + 13 + 4628 x 7 = 32415 bytes; measurements 1 + 8 + 4628 x 8 = 37033
+//   firmware 3: 6 + 9311 x 7 = 65183 bytes; measurements 1 + 9311 x 8 = 74489
+// then the flag byte 1, the bank-end bytes and channel 1's record (1120, 1536) + (2048, 2448):
+// measurement 37034 (74490), 25.00 °C, 3.000 bar, pitch 0.00, roll -23.58 (as format6-logic).
+// Its time: 12:01:00 + 37033 min = + 25 d 17 h 13 min -> 27.05.24 05:14:00; + 74489 min =
+// + 51 d 17 h 29 min -> 22.06.24 05:30:00.
+// The listing: the flag byte's line (TAB, four blanks, "  1", TAB, the measurement before it,
+// the byte position), the two bank-end bytes listed on it and its end mark, the section line
+// of bank 2, then the record's groups on a line of their own.
+TEST_F(MotionFilesTest, Format6LogicFlagByteEndingABank) {
+    struct Case {
+        uint8_t Firmware;
+        int Cycles;
+        const char* LastLine;
+        const char* ListingTail;
+    };
+    for (const Case& c :
+         {Case{1, 4628, "37034\t27.05.24 05:14:00\t25.00\t3.000\t0.00\t-23.58",
+               "\t      1\t37033   32416    170     85  ------------\r\n"
+               "------------  2  -----------------------------------\r\n"
+               "     96   0 100      0 144 152"},
+          Case{3, 9311, "74490\t22.06.24 05:30:00\t25.00\t3.000\t0.00\t-23.58",
+               "\t      1\t74489   65184    170     85  ------------\r\n"
+               "------------  2  -----------------------------------\r\n"
+               "     96   0 100      0 144 152"}}) {
+        SCOPED_TRACE(int{c.Firmware});
+        ImageBuilder b = usePressureRecorder(KvoLogicPRNr, c.Firmware);
+        useImage(b);
+        std::vector<uint8_t> d = groups({{960, 1280}, {2548, 1648}});
+        const auto record = groups({{960, 1280}, {4000, 2048}});
+        if (c.Firmware == 1) {
+            d.push_back(0b11);
+            d.insert(d.end(), record.begin(), record.end());
+            d.insert(d.end(), record.begin(), record.end());
+        }
+        for (int i = 0; i < c.Cycles; ++i) {
+            d.push_back(1);
+            d.insert(d.end(), record.begin(), record.end());
+        }
+        d.insert(d.end(), {1, 170, 85});
+        const auto last = groups({{1120, 1536}, {2048, 2448}});
+        d.insert(d.end(), last.begin(), last.end());
+        writeDad(d);
+        ASSERT_TRUE(convert());
+        ASSERT_FALSE(dataLines(QStringLiteral("DAT")).isEmpty());
+        EXPECT_EQ(dataLines(QStringLiteral("DAT")).last(), QString::fromUtf8(c.LastLine));
+        EXPECT_TRUE(ReadFileBytes(path(QStringLiteral("DAC"))).endsWith(c.ListingTail));
+    }
 }
 
 // The out-of-range report of format 6 (tests/data/README: format6.OOR): full-scale angle
@@ -102,11 +157,7 @@ TEST_F(MotionFilesTest, Format6OutOfRangeReportByteForByte) {
     UvLimits[OorUvChannel::Axis1] = {70, 180};
     writeDad(groups({{960, 1280}, {4095, 1648}, {960, 1280}, {2548, 0}}));
     ASSERT_TRUE(convert());
-    const QByteArray got = ReadFileBytes(path(QStringLiteral("OOR")));
-    QByteArray want = ReadFileBytes(QStringLiteral(PANTRELL_TEST_DATA "/format6.OOR"));
-    ASSERT_FALSE(want.isEmpty());
-    want.replace("@DIR@", dir.path().toUtf8());
-    EXPECT_EQ(got, want) << got.toStdString();
+    expectOorAsFixture(QStringLiteral("format6.OOR"));
 }
 
 // Model 12 at firmware 2 (format 7), no tilt compensation, eight sectors: a = (X - 2048) / 1000,
@@ -124,7 +175,8 @@ TEST_F(MotionFilesTest, Format7FilesByteForByte) {
         ASSERT_TRUE(convert());
         EXPECT_EQ(ConversionResults().ConversionFormat, 7);
         expectFilesAsFixtures(QString::fromLatin1(prefix), {"DAT", "DAB"});
-        expectFilesAsFixtures(QStringLiteral("format7."), {"DAC"});
+        expectFilesAsFixtures(QStringLiteral("format7."), {"DAC", "BPD"});
+        expectQuietOor({"Temperature", "", "Pressure", "", "X-angle", "Y-angle"}, true);
     }
 }
 
@@ -135,23 +187,22 @@ TEST_F(MotionFilesTest, Format7OutOfRangeReportByteForByte) {
     usePressureImage(KvoCompassNr, 2);
     writeDad(groups({{960, 1280}, {4095, 2548}, {960, 1280}, {1548, 0}}));
     ASSERT_TRUE(convert());
-    const QByteArray got = ReadFileBytes(path(QStringLiteral("OOR")));
-    QByteArray want = ReadFileBytes(QStringLiteral(PANTRELL_TEST_DATA "/format7.OOR"));
-    ASSERT_FALSE(want.isEmpty());
-    want.replace("@DIR@", dir.path().toUtf8());
-    EXPECT_EQ(got, want) << got.toStdString();
+    expectOorAsFixture(QStringLiteral("format7.OOR"));
 }
 
 // Model 1 at firmware 1 (format 11): pairs (T2, T1) = (1280, 960), (P2, P1) = (1536, 1280),
 // (Ti2, Ti1) = (1120, 960), the first sample in the high nibbles; inner temperature
 // -10 + code / 32 (register 270), the pressure's reference code 960 on that scale (20 °C):
 //   1: T 20.00, P 1280 / 512 = 2.500, Ti 20.00;   2: T 30.00, P 1536 / 512 = 3.000, Ti 25.00.
+// The pressure's reference set is a constant, so its temperature correction is 0: BPD rows
+// (Pcorbin, Pcorbin - P) = (1280, 0) and (1536, 0) (the recorder has no BPI or VOH set).
 TEST_F(MotionFilesTest, Format11FilesByteForByte) {
     useInnerTempGt();
     writeDad(gtRecord());
     ASSERT_TRUE(convert());
     EXPECT_EQ(ConversionResults().ConversionFormat, 11);
-    expectFilesAsFixtures(QStringLiteral("format11."), {"DAT", "DAB", "DAC"});
+    expectFilesAsFixtures(QStringLiteral("format11."), {"DAT", "DAB", "DAC", "BPD"});
+    expectQuietOor({"Temperature", "", "Pressure"});
 }
 
 // Model 19 at firmware 5 (format 9, signed magnetometer axes), field reference 50000 nT, the
@@ -178,7 +229,7 @@ TEST_F(MotionFilesTest, Format9FilesByteForByte) {
     ASSERT_TRUE(convert());
     EXPECT_EQ(ConversionResults().ConversionFormat, 9);
     EXPECT_EQ(presenter->CallCount(), 0u);
-    expectFilesAsFixtures(QStringLiteral("format9."), {"DAT", "DAB", "DAC", "TNR", "ACC", "MNR", "MHN", "MAG", "BMD", "A90"});
+    expectFilesAsFixtures(QStringLiteral("format9."), {"DAT", "DAB", "DAC", "TNR", "ACC", "MNR", "MHN", "MAG", "BMD", "A90", "BPD"});
 }
 
 // A full three-axis record writes its temperature and pressure out-of-range lines once
@@ -188,11 +239,7 @@ TEST_F(MotionFilesTest, Format9OutOfRangeReportByteForByte) {
     useMagnetic();
     writeDad(join({groups({{2240, 1280}}), words({16384, 16384, 26384, 0x01E0, 0xFE98, 0xFD44})}));
     ASSERT_TRUE(convert());
-    const QByteArray got = ReadFileBytes(path(QStringLiteral("OOR")));
-    QByteArray want = ReadFileBytes(QStringLiteral(PANTRELL_TEST_DATA "/format9.OOR"));
-    ASSERT_FALSE(want.isEmpty());
-    want.replace("@DIR@", dir.path().toUtf8());
-    EXPECT_EQ(got, want) << got.toStdString();
+    expectOorAsFixture(QStringLiteral("format9.OOR"));
 }
 
 // The Kvo comp-tilt (model 18, firmware 4): two magnetometer axes, unsigned, and the third
@@ -209,7 +256,9 @@ TEST_F(MotionFilesTest, Format9TwoMagnetometerAxesFilesByteForByte) {
     ASSERT_TRUE(convert());
     EXPECT_EQ(ConversionResults().ConversionFormat, 9);
     EXPECT_EQ(presenter->CallCount(), 0u);
-    expectFilesAsFixtures(QStringLiteral("format9-comptilt."), {"DAT", "DAB", "TNR", "ACC", "MNR", "MHN", "MAG", "A90"});
+    expectFilesAsFixtures(QStringLiteral("format9-comptilt."),
+                          {"DAT", "DAB", "DAC", "TNR", "ACC", "MNR", "MHN", "MAG", "A90", "BPD"});
+    expectQuietOor({"Temperature", "", "Pressure"});
     EXPECT_FALSE(QFile::exists(path(QStringLiteral("BMD"))));
 }
 
@@ -226,7 +275,9 @@ TEST_F(MotionFilesTest, Format9FieldPolynomialsFilesByteForByte) {
     ASSERT_TRUE(convert());
     EXPECT_EQ(ConversionResults().ConversionFormat, 9);
     EXPECT_EQ(presenter->CallCount(), 0u);
-    expectFilesAsFixtures(QStringLiteral("format9-orsolt."), {"DAT", "DAB", "MNR", "MHN", "MAG", "BMD", "BAD"});
+    expectFilesAsFixtures(QStringLiteral("format9-orsolt."),
+                          {"DAT", "DAB", "DAC", "TNR", "ACC", "MNR", "MHN", "MAG", "BMD", "BAD", "A90", "BPD"});
+    expectQuietOor({"Temperature", "", "Pressure"});
 }
 
 // The Kvo tilt (model 17, firmware 4) reads the accelerometer alone: the two records above
@@ -237,7 +288,8 @@ TEST_F(MotionFilesTest, Format9AccelerometerOnlyFilesByteForByte) {
     ASSERT_TRUE(convert());
     EXPECT_EQ(ConversionResults().ConversionFormat, 9);
     EXPECT_EQ(presenter->CallCount(), 0u);
-    expectFilesAsFixtures(QStringLiteral("format9-tilt."), {"DAT", "DAB", "TNR", "ACC", "A90"});
+    expectFilesAsFixtures(QStringLiteral("format9-tilt."), {"DAT", "DAB", "DAC", "TNR", "ACC", "A90", "BPD"});
+    expectQuietOor({"Temperature", "", "Pressure"});
     for (const char* ext : {"MNR", "MHN", "MAG", "BMD"})
         EXPECT_FALSE(QFile::exists(path(QString::fromLatin1(ext)))) << ext;
 }
@@ -248,22 +300,33 @@ TEST_F(MotionFilesTest, Format9AccelerometerOnlyFilesByteForByte) {
 // (T2, T1), (P2, P1), (Ti2, Ti1), the first measurement in the high nibbles:
 //   1: T 2160 -> 1080 ohm -> 20.00, P 2500 -> 2.5 V -> 2.500 bar, Ti 960 -> 20.00; BTD 2160 0
 //   2: T 2240 -> 1120 ohm -> 30.00, P 3000 -> 3.000 bar, Ti 1120 -> 25.00; BTD 2240 0.
-// The Moorlin GT from firmware 2 keeps the same sets at the same registers.
+// With Ptic 0 the corrected pressure count is the raw one: BPD and BPI rows (2500, 0) and
+// (3000, 0); VOH rows (ohm, volt) = (1080, 2.5) and (1120, 3.0).
+// The Moorlin GT from firmware 2 keeps the same sets at the same registers; it has a BPD set
+// alone.
 TEST_F(MotionFilesTest, Format16FilesByteForByte) {
     struct Case {
         TLoggerType Model;
         uint8_t Firmware;
         const char* Prefix;
     };
-    for (const Case& c : {Case{MoorlinESnr, 1, "format16."}, Case{MoorlinGTnr, 2, "format16-gt."}}) {
+    // The GT first: the ES's BPI and VOH would stay in the folder.
+    for (const Case& c : {Case{MoorlinGTnr, 2, "format16-gt."}, Case{MoorlinESnr, 1, "format16."}}) {
         SCOPED_TRACE(c.Prefix);
         useTicRecorder(c.Model, c.Firmware);
         writeDad(ticRecord());
         ASSERT_TRUE(convert());
         EXPECT_EQ(ConversionResults().ConversionFormat, 16);
         EXPECT_EQ(presenter->CallCount(), 0u);
-        expectFilesAsFixtures(QString::fromLatin1(c.Prefix), {"DAT", "DAB", "BTD"});
+        expectFilesAsFixtures(QString::fromLatin1(c.Prefix), {"DAT", "DAB", "BTD", "BPD"});
         expectFilesAsFixtures(QStringLiteral("format16."), {"DAC"});
+        expectQuietOor({"Temperature", "", "Pressure"});
+        if (c.Model == MoorlinESnr) {
+            expectFilesAsFixtures(QStringLiteral("format16."), {"BPI", "VOH"});
+        } else {
+            EXPECT_FALSE(QFile::exists(path(QStringLiteral("BPI"))));
+            EXPECT_FALSE(QFile::exists(path(QStringLiteral("VOH"))));
+        }
     }
 }
 
@@ -272,11 +335,16 @@ TEST_F(MotionFilesTest, Format16FilesByteForByte) {
 // tic sets 0:
 //   1: 960, 960, 1280 -> T 20.00, P 2.500, Ti 20.00; BTD 960 0
 //   2: 1120, 1280, 1536 -> T 30.00, P 3.000, Ti 25.00; BTD 1280 0.
+// The reference set of the pressure is a constant (c1..c5 0) and the tic sets 0, so neither
+// correction moves the count: BPD rows (CorrP, CorrP - P) and BPI rows (Ti-corrected count,
+// its difference) both (1280, 0) and (1536, 0); no VOH set.
 TEST_F(MotionFilesTest, Format17FilesByteForByte) {
     useTd();
     writeDad(tdRecords());
     ASSERT_TRUE(convert());
     EXPECT_EQ(ConversionResults().ConversionFormat, 17);
     EXPECT_EQ(presenter->CallCount(), 0u);
-    expectFilesAsFixtures(QStringLiteral("format17."), {"DAT", "DAB", "BTD", "DAC"});
+    expectFilesAsFixtures(QStringLiteral("format17."), {"DAT", "DAB", "BTD", "DAC", "BPD", "BPI"});
+    expectQuietOor({"Temperature", "", "Pressure"});
+    EXPECT_FALSE(QFile::exists(path(QStringLiteral("VOH"))));
 }

@@ -7,7 +7,7 @@
 // the reference code 960 (20 °C), so (T1, P) = (960, 1280) reads 20.00 °C and 2.500 bar.
 // Axis ranges: tilt and compass counts 1048..3048 (origin 2048, span 2000), accelerometer
 // 6384..26384 (origin 16384, span 20000), magnetometer 1048..3048.
-#include "ConvertDataFixture.h"
+#include "SensorFixtures.h"
 
 #include "operations/CalibRanges.h"
 
@@ -19,25 +19,13 @@ namespace motionfixture {
 using namespace convertfixture;
 
 inline std::vector<uint8_t> words(std::initializer_list<uint16_t> W) {
-    std::vector<uint8_t> b;
-    for (uint16_t w : W) {
-        b.push_back(static_cast<uint8_t>(w & 0xFF));
-        b.push_back(static_cast<uint8_t>(w >> 8));
-    }
-    return b;
+    return sensorfixture::SensorRecordsTest::littleEndianWords(std::vector<int>(W.begin(), W.end()));
 }
 
-inline std::vector<uint8_t> join(std::initializer_list<std::vector<uint8_t>> Parts) {
-    std::vector<uint8_t> b;
-    for (const auto& p : Parts)
-        b.insert(b.end(), p.begin(), p.end());
-    return b;
-}
-
-class MotionRecordsTest : public ConvertDataTest {
+class MotionRecordsTest : public sensorfixture::SensorRecordsTest {
 public:
     void SetUp() override {
-        ConvertDataTest::SetUp();
+        SensorRecordsTest::SetUp();
         TiUnitSetting = {0, 2};
         AngleUnitSetting = {1, 2}; // eight compass sectors, 2 decimals
         AngleDecimals = 2;
@@ -91,7 +79,7 @@ public:
     }
 
     // The accelerometer counts 6384..26384; with Magnetometer also the magnetometer's 1048..3048.
-    static void useThreeAxisRanges(bool Magnetometer) {
+    static void useThreeAxisRanges(bool Magnetometer = true) {
         AxisMin = {6384, 6384, 6384};
         AxisMax = {26384, 26384, 26384};
         AxisOrigin = {16384, 16384, 16384};

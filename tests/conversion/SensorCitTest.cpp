@@ -91,7 +91,7 @@ TEST_F(SensorReport, CtdAtFirmware8ReportsByteForByte) {
         SCOPED_TRACE(c.Fixture);
         useCtdAtFirmware8(c.Variant);
         writeDad(c.Dad);
-        expectReportAsFixture(*this, c.Fixture);
+        expectReportAsFixture(c.Fixture);
         TearDown();
         SetUp();
     }

@@ -1,6 +1,7 @@
 #pragma once
 // Recorder set-ups of the other sensors' conversion tests (conductivity family, heart rate,
-// light, sound), shared by the tests of their data files and of their conversion reports.
+// light, sound), shared by the tests of their data files and of their conversion reports
+// (the motion recorders build on them in MotionFixtures.h).
 //
 // Every recorder gets serial 123, sequence 3 and the schedule of ConvertDataFixture.h; its
 // constants are exact binary fractions where a value is checked, so no rounding tie can occur:
@@ -9,6 +10,7 @@
 #include "ConvertDataFixture.h"
 #include "conversion/ConversionSettings.h"
 #include "core/LoggerType.h"
+#include "operations/CalibRanges.h"
 
 #include <QDir>
 
@@ -131,7 +133,51 @@ public:
         }
         return d;
     }
+    static std::vector<uint8_t> join(std::initializer_list<std::vector<uint8_t>> Parts) {
+        std::vector<uint8_t> d;
+        for (const auto& p : Parts)
+            d.insert(d.end(), p.begin(), p.end());
+        return d;
+    }
+    // The out-of-range report against tests/data/<Name>, whose "@DIR@" stands for the folder.
+    void expectOorAsFixture(const QString& Name) const {
+        const QByteArray got = ReadFileBytes(path(QStringLiteral("OOR")));
+        QByteArray want = ReadFileBytes(QStringLiteral(PANTRELL_TEST_DATA "/") + Name);
+        ASSERT_FALSE(want.isEmpty());
+        want.replace("@DIR@", dir.path().toUtf8());
+        EXPECT_EQ(got, want) << got.toStdString();
+    }
+    // The out-of-range report of a conversion with every value in range: the header, no line,
+    // and the summary Blocks with every counter 0 ("" an empty line; an angle block of DvOnly
+    // recorders holds its two DV lines alone).
+    void expectQuietOor(std::initializer_list<const char*> Blocks, bool DvOnly = false) const {
+        const QString dashes = QStringLiteral("\t") + QString(60, u'-');
+        QStringList want{QStringLiteral("\tFilename               : ") + path(QStringLiteral("OOR")),
+                         "\tTime of Conversion     : 2024-03-05 14:07:09",
+                         "\tDV OOR detection method: Full Scale (1-4094)",
+                         "\tDV correction method   : No correction",
+                         "\tUV correction method   : No correction",
+                         "",
+                         "     \t              Measurement",
+                         "\tMeas.Nr. Time&Date         Type    Value  OOR   CORR.-Value",
+                         dashes,
+                         dashes};
+        for (const char* block : Blocks) {
+            const QString name = QString::fromLatin1(block);
+            if (name.isEmpty()) {
+                want << QString();
+                continue;
+            }
+            want << QStringLiteral("\t") + name + QStringLiteral(" OORS") << "\tDV-OORS detected :  0"
+                 << "\tDV-OORS corrected:  0";
+            if (!(DvOnly && name.endsWith(QStringLiteral("-angle"))))
+                want << "\tUV-OORS detected :  0"
+                     << "\tUV-OORS corrected:  0";
+        }
+        EXPECT_EQ(fileLines(QStringLiteral("OOR")), want);
+    }
 };
+
 
 // The CT variant of the CTD at firmware 9 (degree 11), the circuit correction off, pressure 0:
 //   T 800  -> -10 + 800 / 32 = 15.00 °C
@@ -211,12 +257,6 @@ public:
         std::vector<uint8_t> d;
         for (int i = 0; i < Groups; ++i)
             d.insert(d.end(), {1, 2, 3, 4, 0});
-        return d;
-    }
-    static std::vector<uint8_t> join(std::initializer_list<std::vector<uint8_t>> Parts) {
-        std::vector<uint8_t> d;
-        for (const auto& p : Parts)
-            d.insert(d.end(), p.begin(), p.end());
         return d;
     }
 };
