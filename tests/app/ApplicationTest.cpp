@@ -11,10 +11,10 @@
 #include "link/Com4.h"
 #include "link/ui/ComDef.h"
 #include "link/ui/NewRec.h"
-#include "platform/AppPaths.h"
 #include "platform/Registry.h"
 #include "support/RecordingPresenter.h"
 #include "support/TestFiles.h"
+#include "support/WindowTest.h"
 
 #include <QAction>
 #include <QApplication>
@@ -25,40 +25,14 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QRadioButton>
-#include <QTemporaryDir>
 #include <QTimer>
 #include <gtest/gtest.h>
 
 namespace {
 
-class ApplicationTest : public ::testing::Test {
+class ApplicationTest : public WindowTest {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(dir.isValid());
-        AppPaths::setRoot(dir.path());
-        Registry::setStorageFile(dir.filePath("registry.ini"));
-        ResetGlobalVariables();
-        ResetCom4ForTests();
-        presenter = RecordingPresenter::Install();
-    }
-    void TearDown() override {
-        session.reset();
-        ResetCom4ForTests();
-        ResetCurrentLogger();
-        ResetLoggerTypeTables();
-        ResetGlobalVariables();
-        ResetMessagePresenter();
-        Registry::reset();
-        AppPaths::reset();
-    }
-    bool Start() {
-        TApplicationOptions options;
-        options.InstallMessagePresenter = false;
-        options.StartupQuestion = false;
-        session = StartApplication({"pantrell"}, options, &error);
-        return session != nullptr;
-    }
-    TMainForm& Form() { return session->MainForm(); }
+    bool Start() { return TryStartProgram(error); }
     // Runs Action while a modal dialog is handled by Handle once it is up.
     template <typename H> static void WithModal(QAction* action, H handle) {
         QTimer::singleShot(0, [handle] {
@@ -69,9 +43,6 @@ protected:
         action->trigger();
     }
 
-    QTemporaryDir dir;
-    std::shared_ptr<RecordingPresenter> presenter;
-    std::unique_ptr<TApplicationSession> session;
     QString error;
 };
 
