@@ -18,7 +18,6 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -178,18 +177,10 @@ protected:
         ASSERT_EQ(Form().Workspace->subWindowList().size(), 1);
         FreezeDef.UseFreeze = true;
     }
-    void Choose(TLoggerType model) {
-        WithModal(Form().NewType1, [model](QWidget* modal) {
-            auto* combo = modal->findChild<QComboBox*>("RecorderCombo");
-            ASSERT_NE(combo, nullptr);
-            combo->setCurrentIndex(combo->findData(static_cast<int>(model)));
-            static_cast<TMasterForm*>(modal)->done(mrOk);
-        });
-    }
 };
 
 TEST_F(RecorderTypeTest, SameModelChangesNothing) {
-    Choose(KvoBrivoNr);
+    ChooseModel(KvoBrivoNr);
     EXPECT_EQ(CurrentLogger->GetLoggerType(), KvoBrivoNr);
     EXPECT_EQ(Form().Workspace->subWindowList().size(), 1);
     EXPECT_EQ(Form().State.Files.MidFileName, dir.filePath("7K1234.MID"));
@@ -198,7 +189,7 @@ TEST_F(RecorderTypeTest, SameModelChangesNothing) {
 }
 
 TEST_F(RecorderTypeTest, ChangeResetsTheStateAndWritesTheModelAtOnce) {
-    Choose(KvoCTDNr);
+    ChooseModel(KvoCTDNr);
     EXPECT_EQ(CurrentLogger->GetLoggerType(), KvoCTDNr);
     EXPECT_EQ(Registry("Pantrell").ReadInteger("Recorder", "Nr", 0), 7);
     EXPECT_TRUE(Form().Workspace->subWindowList().isEmpty());
