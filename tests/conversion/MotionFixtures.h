@@ -19,19 +19,10 @@ namespace motionfixture {
 using namespace convertfixture;
 
 inline std::vector<uint8_t> words(std::initializer_list<uint16_t> W) {
-    std::vector<uint8_t> b;
-    for (uint16_t w : W) {
-        b.push_back(static_cast<uint8_t>(w & 0xFF));
-        b.push_back(static_cast<uint8_t>(w >> 8));
-    }
-    return b;
+    return RawFileBuilder::Words(W);
 }
-
 inline std::vector<uint8_t> join(std::initializer_list<std::vector<uint8_t>> Parts) {
-    std::vector<uint8_t> b;
-    for (const auto& p : Parts)
-        b.insert(b.end(), p.begin(), p.end());
-    return b;
+    return RawFileBuilder::Join(Parts);
 }
 
 class MotionRecordsTest : public ConvertDataTest {

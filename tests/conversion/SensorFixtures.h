@@ -170,10 +170,7 @@ public:
         return d;
     }
     static std::vector<uint8_t> join(std::initializer_list<std::vector<uint8_t>> Parts) {
-        std::vector<uint8_t> d;
-        for (const auto& p : Parts)
-            d.insert(d.end(), p.begin(), p.end());
-        return d;
+        return RawFileBuilder::Join(Parts);
     }
 };
 
