@@ -55,9 +55,9 @@ public:
 // firmware 3 with the axis circuit correction off (its "Disabled" line, angles 0.05 * raw).
 // The P&R with the ID memory's limits and pitch +10, roll -3.5 (pitch and roll limit and offset
 // lines); the logic P&R's channel cycle (measurements 1, 2 and 4 written and in the
-// statistics, 3 an absent channel: 3 saved, 4 read and converted). The compass at firmware 2 with the ID memory's limits and the declination +10
-// (headings 340 and 235), and at firmware 1 without either; its angle blocks hold all four
-// counters.
+// statistics, 3 an absent channel: 3 saved, 4 read and converted). The compass at firmware 2
+// with the ID memory's limits and the declination +10 (headings 340 and 235), and at firmware 1
+// without either; its angle blocks hold all four counters.
 TEST_F(MotionReport, TiltAndCompassReportsByteForByte) {
     expectReports({
         {"format5.CIT",
