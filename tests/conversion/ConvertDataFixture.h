@@ -5,8 +5,8 @@
 // one-minute delay, one interval of 60 s) and temperature constants -10 + code / 32, and the
 // outputs compared line by line or whole against the hand-made files of tests/data.
 #include "conversion/Conv.h"
-#include "conversion/ConversionReport.h"
 #include "conversion/ConversionOutputs.h"
+#include "conversion/ConversionReport.h"
 #include "conversion/ConversionSettings.h"
 #include "core/CurrentLogger.h"
 #include "core/GlobalVariables.h"
@@ -153,7 +153,8 @@ public:
         args.MeasurementFileName = path(QStringLiteral("MID"));
         ASSERT_TRUE(CreateConversionReport(path(QStringLiteral("DAT")), args, oor));
         const QByteArray got = ReadFileBytes(path(QStringLiteral("CIT")));
-        QByteArray want = ReadFileBytes(QStringLiteral(PANTRELL_TEST_DATA "/") + QString::fromLatin1(Fixture));
+        QByteArray want =
+            ReadFileBytes(QStringLiteral(PANTRELL_TEST_DATA "/") + QString::fromLatin1(Fixture));
         ASSERT_FALSE(want.isEmpty());
         want.replace("@DIR@", dir.path().toUtf8());
         want.replace("@VERSION@", GetFileVersionText().toUtf8());

@@ -10,7 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <functional>
+#include <utility>
 
 namespace {
 
@@ -37,26 +39,39 @@ public:
     // Limits as the ID memory gave them: temperature 101..4001, pressure 102..4002, the angle
     // axes 1001..4051, 1002..4052, 1003..4053; every record of the fixtures lies inside them.
     static void useRidLimits() {
-        const auto set = [](int Row, uint16_t Min, uint16_t Max) {
-            DvLimitMin[static_cast<std::size_t>(Row)][DvSourceRid] = Min;
-            DvLimitMax[static_cast<std::size_t>(Row)][DvSourceRid] = Max;
-        };
-        set(OorDvChannel::Temp, 101, 4001);
-        set(OorDvChannel::Press, 102, 4002);
-        set(OorDvChannel::Axis1, 1001, 4051);
-        set(OorDvChannel::Axis2, 1002, 4052);
-        set(OorDvChannel::Axis3, 1003, 4053);
+        setLimits(DvSourceRid, {{{101, 4001}, {102, 4002}, {1001, 4051}, {1002, 4052}, {1003, 4053}}});
         OorRidLimitsAvailable = true;
+    }
+    // Limits as the backup image gave them, which a conversion prefers: temperature 111..4011,
+    // pressure 112..4012, the angle axes 901..4091, 902..4092, 903..4093.
+    static void useRbdLimits() {
+        setLimits(DvSourceRbd, {{{111, 4011}, {112, 4012}, {901, 4091}, {902, 4092}, {903, 4093}}});
+        OorRbdLimitsAvailable = true;
+    }
+
+private:
+    // Minimum and maximum of the temperature, pressure and the three angle axes.
+    static void setLimits(uint8_t Source, const std::array<std::pair<uint16_t, uint16_t>, 5>& Limits) {
+        const int rows[] = {OorDvChannel::Temp, OorDvChannel::Press, OorDvChannel::Axis1, OorDvChannel::Axis2,
+                            OorDvChannel::Axis3};
+        for (std::size_t i = 0; i < Limits.size(); ++i) {
+            DvLimitMin[static_cast<std::size_t>(rows[i])][Source] = Limits[i].first;
+            DvLimitMax[static_cast<std::size_t>(rows[i])][Source] = Limits[i].second;
+        }
     }
 };
 
 // Moorlin 3D at firmware 4 with the ID memory's limits and the offsets X +1.5, Y -2.5, Z +0.5
 // (the X, Y, Z limit lines, the three offset lines, statistics of the adjusted angles); at
-// firmware 3 with the axis circuit correction off (its "Disabled" line, angles 0.05 * raw).
+// firmware 3 with the axis circuit correction off (its "Disabled" line, angles 0.05 * raw) and
+// the limits of both the backup image and the ID memory (both sets of lines, the backup
+// image's used).
 // The P&R with the ID memory's limits and pitch +10, roll -3.5 (pitch and roll limit and offset
-// lines). The compass at firmware 2 with the ID memory's limits and the declination +10
-// (headings 340 and 235), and at firmware 1 without either; its angle blocks hold all four
-// counters.
+// lines); the logic P&R's channel cycle (measurements 1, 2 and 4 written and in the
+// statistics, 3 an absent channel: 3 saved, 4 read and converted) with the backup image's
+// limits. The compass at firmware 2 with the ID memory's limits and the declination +10
+// (headings 340 and 235), and at firmware 1 with the backup image's limits and no declination;
+// its angle blocks hold all four counters.
 TEST_F(MotionReport, TiltAndCompassReportsByteForByte) {
     expectReports({
         {"format5.CIT",
@@ -70,6 +85,8 @@ TEST_F(MotionReport, TiltAndCompassReportsByteForByte) {
         {"format5-fw3.CIT",
          [](MotionReport& t) {
              t.useMoorlin3D(3);
+             useRbdLimits();
+             useRidLimits();
              MotionSettings.NoAxisTempCorrection = true;
              t.writeDad(tilt3DPolynomialRecord());
          }},
@@ -80,6 +97,12 @@ TEST_F(MotionReport, TiltAndCompassReportsByteForByte) {
              RetrieveSwitches.Adjust2D = true;
              AngleAxisSettings.Adjust = {10.0L, -3.5L, 0};
              t.writeDad(pitchRollRecords());
+         }},
+        {"format6-logic.CIT",
+         [](MotionReport& t) {
+             t.usePressureImage(KvoLogicPRNr, 1);
+             useRbdLimits();
+             t.writeDad(logicPitchRollCycle());
          }},
         {"format7.CIT",
          [](MotionReport& t) {
@@ -92,6 +115,7 @@ TEST_F(MotionReport, TiltAndCompassReportsByteForByte) {
         {"format7-fw1.CIT",
          [](MotionReport& t) {
              t.usePressureImage(KvoCompassNr, 1);
+             useRbdLimits();
              t.writeDad(compassRecords());
          }},
     });

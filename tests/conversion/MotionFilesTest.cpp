@@ -79,11 +79,7 @@ TEST_F(MotionFilesTest, Format6FilesByteForByte) {
 //   4: T 1120 -> 25.00, P 1536 / 512 = 3.000, X 2048 -> 0.00, Y 2448 -> -arcsin(0.4) = -23.58.
 TEST_F(MotionFilesTest, Format6LogicChannelsFilesByteForByte) {
     usePressureImage(KvoLogicPRNr, 1);
-    std::vector<uint8_t> d = groups({{960, 1280}, {2548, 1648}});
-    d.push_back(0b101);
-    const auto cycle = groups({{960, 1280}, {4000, 2048}, {1120, 1536}, {2048, 2448}});
-    d.insert(d.end(), cycle.begin(), cycle.end());
-    writeDad(d);
+    writeDad(logicPitchRollCycle());
     ASSERT_TRUE(convert());
     EXPECT_EQ(ConversionResults().ConversionFormat, 6);
     expectFilesAsFixtures(QStringLiteral("format6-logic."), {"DAT", "DAB", "DAC", "BPD"});

@@ -19,7 +19,7 @@ namespace motionfixture {
 using namespace convertfixture;
 
 inline std::vector<uint8_t> words(std::initializer_list<uint16_t> W) {
-    return sensorfixture::SensorRecordsTest::littleEndianWords(std::vector<int>(W.begin(), W.end()));
+    return RawFileBuilder::Words(W);
 }
 
 class MotionRecordsTest : public sensorfixture::SensorRecordsTest {
@@ -73,6 +73,15 @@ public:
     // Format 6 and 7 records (T1, P) then (X, Y).
     static std::vector<uint8_t> pitchRollRecords() {
         return groups({{960, 1280}, {2548, 1648}, {960, 1280}, {4000, 2048}});
+    }
+    // The logic P&R's records as it writes them: channel 8's record, the channel-flag byte 0b101
+    // (channels 1 and 3), then a record for channel 1 and one for channel 3.
+    static std::vector<uint8_t> logicPitchRollCycle() {
+        std::vector<uint8_t> d = groups({{960, 1280}, {2548, 1648}});
+        d.push_back(0b101);
+        const auto cycle = groups({{960, 1280}, {4000, 2048}, {1120, 1536}, {2048, 2448}});
+        d.insert(d.end(), cycle.begin(), cycle.end());
+        return d;
     }
     static std::vector<uint8_t> compassRecords() {
         return groups({{960, 1280}, {2914, 2548}, {960, 1280}, {1548, 2548}});

@@ -134,10 +134,7 @@ public:
         return d;
     }
     static std::vector<uint8_t> join(std::initializer_list<std::vector<uint8_t>> Parts) {
-        std::vector<uint8_t> d;
-        for (const auto& p : Parts)
-            d.insert(d.end(), p.begin(), p.end());
-        return d;
+        return RawFileBuilder::Join(Parts);
     }
     // The out-of-range report against tests/data/<Name>, whose "@DIR@" stands for the folder.
     void expectOorAsFixture(const QString& Name) const {
