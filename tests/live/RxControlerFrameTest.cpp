@@ -186,10 +186,6 @@ TEST_F(RxControlerFrameTest, APanelWithoutRowsLeavesAnEarlierTableAsItWas) {
     EXPECT_TRUE(io.take().empty());
 }
 
-} // namespace
-
-namespace {
-
 // Neither log can be written (folders stand in their names): one box names the first file and
 // the reason, the packets still reach the table, and "Close" saves it.
 TEST_F(RxControlerFrameTest, UnwritableLogsGiveOneBoxAndThePanelGoesOn) {
