@@ -130,12 +130,7 @@ protected:
     void TearDown() override {
         free_();
         window.reset();
-        QList<QPointer<TDataChart>> charts;
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* c = qobject_cast<TDataChart*>(w))
-                charts << c;
-        for (const QPointer<TDataChart>& c : charts)
-            delete c.data();
+        DeleteChartWindows();
         ResetMessagePresenter();
         Delay.ResetForTests();
         AppPaths::setRoot(rootBefore);

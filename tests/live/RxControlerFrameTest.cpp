@@ -12,6 +12,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
+#include <QDir>
 #include <QDockWidget>
 #include <QLabel>
 #include <QPushButton>
@@ -183,6 +184,27 @@ TEST_F(RxControlerFrameTest, APanelWithoutRowsLeavesAnEarlierTableAsItWas) {
     ASSERT_TRUE(spinUntil([&] { return frame.isNull(); }));
     EXPECT_EQ(ReadFileBytes(rx), QByteArray("earlier table\r\n"));
     EXPECT_TRUE(io.take().empty());
+}
+
+// Neither log can be written (folders stand in their names): one box names the first file and
+// the reason, the packets still reach the table, and "Close" saves it.
+TEST_F(RxControlerFrameTest, UnwritableLogsGiveOneBoxAndThePanelGoesOn) {
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("test.log")));
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("test.RXD")));
+    TRxControlerFrame* f = open();
+    ASSERT_TRUE(f);
+    QPointer<TRxControlerFrame> frame = f;
+    available = 3;
+    f->ReadMESBtn->click();
+    ASSERT_TRUE(spinUntil([&] { return f->Data()->RowCount() == 3 && inRead.load(); }));
+    ASSERT_EQ(boxes->CallCount(), 1u);
+    EXPECT_TRUE(boxes->Calls()[0].Text.startsWith(QStringLiteral("Could not write ") + dir.filePath(QStringLiteral("test.log")) + QStringLiteral(": ")))
+        << boxes->Calls()[0].Text.toStdString();
+    EXPECT_GT(boxes->Calls()[0].Text.size(), QStringLiteral("Could not write : ").size() + dir.filePath(QStringLiteral("test.log")).size());
+    f->DieBtn->click();
+    ASSERT_TRUE(spinUntil([&] { return frame.isNull(); }));
+    EXPECT_EQ(boxes->CallCount(), 1u);
+    EXPECT_TRUE(ReadFileBytes(dir.filePath(QStringLiteral("V1234_1.Rx"))).contains("#D\tData:\t3\t"));
 }
 
 } // namespace

@@ -68,6 +68,7 @@ TEST_F(TxControlerFrameTest, DocksAtTheLeftWithItsChart) {
     EXPECT_EQ(f->Data()->FileName, dir.filePath(QStringLiteral("V1234_1.Tx")));
     EXPECT_EQ(TTxControlerFrame::ShowFrame(window.get(), ex), f) << "one panel at a time";
     EXPECT_EQ(f->SpinEdit1->value(), 100);
+    EXPECT_EQ(f->SpinEdit1->minimum(), 0);
     EXPECT_EQ(f->SpinEdit1->maximum(), 3600000);
     EXPECT_EQ(f->SpinEdit1->toolTip(), QStringLiteral("Pull Timer"));
     EXPECT_FALSE(f->StopBtn->isEnabled());
@@ -148,6 +149,7 @@ TEST_F(TxControlerFrameTest, ConfigAndTransmitMesSendTheirBytes) {
         auto* frame = w->findChild<TTransmitMESInputFrame*>();
         ASSERT_TRUE(frame);
         EXPECT_EQ(frame->SpinEdit1->value(), 300);
+        EXPECT_EQ(frame->SpinEdit1->minimum(), 0);
         EXPECT_EQ(frame->SpinEdit1->maximum(), 65535);
         static_cast<QDialog*>(w)->accept();
     });
