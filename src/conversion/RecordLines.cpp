@@ -6,10 +6,12 @@
 #include "conversion/OorLines.h"
 #include "conversion/UnitConversions.h"
 #include "core/Formatting.h"
+#include "platform/Cp1252.h"
 #include "platform/TextFile.h"
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <climits>
 #include <cmath>
 #include <span>
@@ -87,6 +89,65 @@ void AppendRecordValue(const TConversionState& State, TPassRecord& Rec, int Deci
 void WriteRecordLine(TextWriter* File, const std::string& Line) {
     if (File)
         File->writeEncodedLine(Line);
+}
+
+namespace {
+char separatorByte(QChar C) {
+    const char16_t u = C.unicode();
+    return static_cast<char>(u < 0x80 ? u : Cp1252::fromUnicodeChar(u));
+}
+} // namespace
+
+TMeasurementLine::TMeasurementLine(const TConversionState& State, TPassRecord& Rec)
+    : line_(Rec.Line), decimal_(RecordDecimalSeparator(State)) {
+    const QChar separator = fieldSeparator(State);
+    separator_ = separatorByte(separator);
+    StartDataLine(line_, Rec.MeasurementNumber, separator, State.Time.DateTimeText);
+    start_ = line_.size();
+}
+
+void TMeasurementLine::Raw(int64_t V) {
+    char buf[24];
+    buf[0] = separator_;
+    const auto res = std::to_chars(buf + 1, buf + sizeof buf, V);
+    line_.append(buf, static_cast<std::size_t>(res.ptr - buf));
+}
+
+void TMeasurementLine::Text(QStringView T) {
+    char buf[64];
+    if (T.size() < qsizetype(sizeof buf)) {
+        buf[0] = separator_;
+        line_.append(buf, static_cast<std::size_t>(1 + Cp1252::encodeTo(T, buf + 1)));
+        return;
+    }
+    line_.push_back(separator_);
+    const std::size_t at = line_.size();
+    line_.resize(at + static_cast<std::size_t>(T.size()));
+    line_.resize(at + static_cast<std::size_t>(Cp1252::encodeTo(T, line_.data() + at)));
+}
+
+void TMeasurementLine::Chars(const char* P, std::size_t N) {
+    line_.push_back(separator_);
+    line_.append(P, N);
+}
+
+void TMeasurementLine::Missing(int Count) {
+    static const std::string missing = Cp1252::fromUnicode(MissingValueText).toStdString();
+    for (int i = 0; i < Count; ++i)
+        Chars(missing.data(), missing.size());
+}
+
+void TMeasurementLine::Value(int Decimals, Extended V) {
+    char buf[MaxValueChars + 1];
+    buf[0] = separator_;
+    const int n = FormatValueChars(Decimals, V, decimal_, buf + 1);
+    line_.append(buf, static_cast<std::size_t>(n + 1));
+}
+
+void TMeasurementLine::Write(TextWriter* File) {
+    if (File)
+        File->writeEncodedLine(line_);
+    line_.resize(start_);
 }
 
 void WriteTempOor(const TPassRecord& Rec, const TRecordContext& Ctx, const TPassSample& S) {
