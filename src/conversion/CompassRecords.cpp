@@ -125,11 +125,14 @@ void Convert2DCompass(TConversionState& State, TRecordContext& Ctx) {
     m.Heading = h;
     SetIntegerText(m.HeadingText, h);
     CopyText(m.SectorText, SectorTextOf(AngleUnitSetting.Unit, h));
-    m.SectorValue = m.SectorText.toLongLong();
+    m.SectorValue = SectorNumberOf(AngleUnitSetting.Unit, h);
     m.Axis[0].Value = static_cast<Extended>(h);
-    CopyText(m.Axis[0].Text, m.HeadingText);
     m.Axis[1].Value = static_cast<Extended>(m.SectorValue);
-    CopyText(m.Axis[1].Text, m.SectorText);
+    // The axes' texts serve their out-of-range lines only.
+    if (m.Axis[0].DvCode)
+        CopyText(m.Axis[0].Text, m.HeadingText);
+    if (m.Axis[1].DvCode)
+        CopyText(m.Axis[1].Text, m.SectorText);
 }
 
 void ConvertCompassRecord(TConversionState& State, TPassRecord& Rec, TRecordContext& Ctx) {

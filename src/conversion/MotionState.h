@@ -14,7 +14,7 @@
 struct TAxisSample {
     uint16_t Raw = 0;   // the word as read (the .DAB column)
     Extended Value = 0; // degrees, after adjustment and any UV correction
-    QString Text;       // the .DAT column (the tilt formats: of an out-of-range sample only)
+    QString Text;       // the .DAT column (tilt and compass: of an out-of-range sample only)
     // The tilt formats' .DAT column as the bytes written.
     std::array<char, 32> Chars{};
     uint8_t CharsLength = 0;

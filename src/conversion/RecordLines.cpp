@@ -250,15 +250,40 @@ void CopyText(QString& To, QStringView From) {
     std::copy_n(From.data(), n, To.data());
 }
 
-const QString& SectorTextOf(uint8_t Mode, int64_t Heading) {
-    static const std::array<std::array<QString, 362>, 3> texts = [] {
-        std::array<std::array<QString, 362>, 3> t;
-        for (uint8_t m = 0; m < 3; ++m)
-            for (int64_t h = 0; h <= 361; ++h)
+namespace {
+constexpr std::size_t SectorModes = 3;
+constexpr std::size_t SectorHeadings = 362; // 0..360, and 361 for any other heading ("0")
+
+std::size_t sectorMode(uint8_t Mode) {
+    return Mode < 2 ? Mode : 2;
+}
+std::size_t sectorHeading(int64_t Heading) {
+    return Heading >= 0 && Heading <= 360 ? static_cast<std::size_t>(Heading) : SectorHeadings - 1;
+}
+
+const std::array<std::array<QString, SectorHeadings>, SectorModes>& sectorTexts() {
+    static const std::array<std::array<QString, SectorHeadings>, SectorModes> texts = [] {
+        std::array<std::array<QString, SectorHeadings>, SectorModes> t;
+        for (uint8_t m = 0; m < SectorModes; ++m)
+            for (int64_t h = 0; h < int64_t(SectorHeadings); ++h)
                 HeadingSectorText(m, t[m][static_cast<std::size_t>(h)], h); // 361: outside, "0"
         return t;
     }();
-    const std::size_t m = Mode < 2 ? Mode : 2;
-    const std::size_t h = Heading >= 0 && Heading <= 360 ? static_cast<std::size_t>(Heading) : 361;
-    return texts[m][h];
+    return texts;
+}
+} // namespace
+
+const QString& SectorTextOf(uint8_t Mode, int64_t Heading) {
+    return sectorTexts()[sectorMode(Mode)][sectorHeading(Heading)];
+}
+
+int64_t SectorNumberOf(uint8_t Mode, int64_t Heading) {
+    static const std::array<std::array<int64_t, SectorHeadings>, SectorModes> numbers = [] {
+        std::array<std::array<int64_t, SectorHeadings>, SectorModes> n{};
+        for (std::size_t m = 0; m < SectorModes; ++m)
+            for (std::size_t h = 0; h < SectorHeadings; ++h)
+                n[m][h] = sectorTexts()[m][h].toLongLong();
+        return n;
+    }();
+    return numbers[sectorMode(Mode)][sectorHeading(Heading)];
 }

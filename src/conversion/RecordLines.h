@@ -93,3 +93,5 @@ void CopyText(QString& To, QStringView From);
 // HeadingSectorText's text of a heading (Mode: 0 four, 1 eight, other sixteen sectors), as a
 // shared text for the headings 0..360, and its number.
 const QString& SectorTextOf(uint8_t Mode, int64_t Heading);
+// The number SectorTextOf's text reads as (0 for a text that is no number).
+int64_t SectorNumberOf(uint8_t Mode, int64_t Heading);
