@@ -14,6 +14,7 @@
 #include <charconv>
 #include <climits>
 #include <cmath>
+#include <cstring>
 #include <span>
 #include <vector>
 
@@ -100,35 +101,39 @@ char separatorByte(QChar C) {
 
 TMeasurementLine::TMeasurementLine(const TConversionState& State, TPassRecord& Rec)
     : line_(Rec.Line), decimal_(RecordDecimalSeparator(State)) {
-    const QChar separator = fieldSeparator(State);
-    separator_ = separatorByte(separator);
-    StartDataLine(line_, Rec.MeasurementNumber, separator, State.Time.DateTimeText);
-    start_ = line_.size();
+    separator_ = separatorByte(fieldSeparator(State));
+    // What StartDataLine writes: the number, the separator and the date-time (a byte a character).
+    const QString& dateTime = State.Time.DateTimeText;
+    char* const begin = room(24 + 1 + static_cast<std::size_t>(dateTime.size()));
+    char* p = std::to_chars(begin, begin + 24, Rec.MeasurementNumber).ptr;
+    *p++ = separator_;
+    p += Cp1252::encodeTo(dateTime, p);
+    used_ = start_ = static_cast<std::size_t>(p - line_.data());
+}
+
+char* TMeasurementLine::room(std::size_t N) {
+    if (line_.size() < used_ + N)
+        line_.resize(std::max<std::size_t>(used_ + N, 2 * line_.size() + 256));
+    return line_.data() + used_;
 }
 
 void TMeasurementLine::Raw(int64_t V) {
-    char buf[24];
-    buf[0] = separator_;
-    const auto res = std::to_chars(buf + 1, buf + sizeof buf, V);
-    line_.append(buf, static_cast<std::size_t>(res.ptr - buf));
+    char* p = room(1 + 20);
+    *p++ = separator_;
+    used_ = static_cast<std::size_t>(std::to_chars(p, p + 20, V).ptr - line_.data());
 }
 
 void TMeasurementLine::Text(QStringView T) {
-    char buf[64];
-    if (T.size() < qsizetype(sizeof buf)) {
-        buf[0] = separator_;
-        line_.append(buf, static_cast<std::size_t>(1 + Cp1252::encodeTo(T, buf + 1)));
-        return;
-    }
-    line_.push_back(separator_);
-    const std::size_t at = line_.size();
-    line_.resize(at + static_cast<std::size_t>(T.size()));
-    line_.resize(at + static_cast<std::size_t>(Cp1252::encodeTo(T, line_.data() + at)));
+    char* p = room(1 + static_cast<std::size_t>(T.size()));
+    *p++ = separator_;
+    used_ += 1 + static_cast<std::size_t>(Cp1252::encodeTo(T, p));
 }
 
 void TMeasurementLine::Chars(const char* P, std::size_t N) {
-    line_.push_back(separator_);
-    line_.append(P, N);
+    char* p = room(1 + N);
+    *p++ = separator_;
+    std::memcpy(p, P, N);
+    used_ += 1 + N;
 }
 
 void TMeasurementLine::Missing(int Count) {
@@ -138,16 +143,15 @@ void TMeasurementLine::Missing(int Count) {
 }
 
 void TMeasurementLine::Value(int Decimals, Extended V) {
-    char buf[MaxValueChars + 1];
-    buf[0] = separator_;
-    const int n = FormatValueChars(Decimals, V, decimal_, buf + 1);
-    line_.append(buf, static_cast<std::size_t>(n + 1));
+    char* p = room(1 + MaxValueChars);
+    *p++ = separator_;
+    used_ += 1 + static_cast<std::size_t>(FormatValueChars(Decimals, V, decimal_, p));
 }
 
 void TMeasurementLine::Write(TextWriter* File) {
     if (File)
-        File->writeEncodedLine(line_);
-    line_.resize(start_);
+        File->writeEncodedLine(std::string_view(line_.data(), used_));
+    used_ = start_;
 }
 
 void WriteTempOor(const TPassRecord& Rec, const TRecordContext& Ctx, const TPassSample& S) {

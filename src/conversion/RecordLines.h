@@ -52,8 +52,12 @@ public:
     void Write(TextWriter* File);
 
 private:
-    std::string& line_;
+    // Where N more bytes go: the buffer grows, and keeps its size for the next measurement.
+    char* room(std::size_t N);
+
+    std::string& line_; // its size is the buffer's; used_ bytes hold the line
     std::size_t start_ = 0;
+    std::size_t used_ = 0;
     char separator_ = '\t';
     QChar decimal_;
 };
