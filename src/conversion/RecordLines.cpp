@@ -6,12 +6,15 @@
 #include "conversion/OorLines.h"
 #include "conversion/UnitConversions.h"
 #include "core/Formatting.h"
+#include "platform/Cp1252.h"
 #include "platform/TextFile.h"
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <climits>
 #include <cmath>
+#include <cstring>
 #include <span>
 #include <vector>
 
@@ -87,6 +90,68 @@ void AppendRecordValue(const TConversionState& State, TPassRecord& Rec, int Deci
 void WriteRecordLine(TextWriter* File, const std::string& Line) {
     if (File)
         File->writeEncodedLine(Line);
+}
+
+namespace {
+char separatorByte(QChar C) {
+    const char16_t u = C.unicode();
+    return static_cast<char>(u < 0x80 ? u : Cp1252::fromUnicodeChar(u));
+}
+} // namespace
+
+TMeasurementLine::TMeasurementLine(const TConversionState& State, TPassRecord& Rec)
+    : line_(Rec.Line), decimal_(RecordDecimalSeparator(State)) {
+    separator_ = separatorByte(fieldSeparator(State));
+    // What StartDataLine writes: the number, the separator and the date-time (a byte a character).
+    const QString& dateTime = State.Time.DateTimeText;
+    char* const begin = room(24 + 1 + static_cast<std::size_t>(dateTime.size()));
+    char* p = std::to_chars(begin, begin + 24, Rec.MeasurementNumber).ptr;
+    *p++ = separator_;
+    p += Cp1252::encodeTo(dateTime, p);
+    used_ = start_ = static_cast<std::size_t>(p - line_.data());
+}
+
+char* TMeasurementLine::room(std::size_t N) {
+    if (line_.size() < used_ + N)
+        line_.resize(std::max<std::size_t>(used_ + N, 2 * line_.size() + 256));
+    return line_.data() + used_;
+}
+
+void TMeasurementLine::Raw(int64_t V) {
+    char* p = room(1 + 20);
+    *p++ = separator_;
+    used_ = static_cast<std::size_t>(std::to_chars(p, p + 20, V).ptr - line_.data());
+}
+
+void TMeasurementLine::Text(QStringView T) {
+    char* p = room(1 + static_cast<std::size_t>(T.size()));
+    *p++ = separator_;
+    used_ += 1 + static_cast<std::size_t>(Cp1252::encodeTo(T, p));
+}
+
+void TMeasurementLine::Chars(const char* P, std::size_t N) {
+    char* p = room(1 + N);
+    *p++ = separator_;
+    std::memcpy(p, P, N);
+    used_ += 1 + N;
+}
+
+void TMeasurementLine::Missing(int Count) {
+    static const std::string missing = Cp1252::fromUnicode(MissingValueText).toStdString();
+    for (int i = 0; i < Count; ++i)
+        Chars(missing.data(), missing.size());
+}
+
+void TMeasurementLine::Value(int Decimals, Extended V) {
+    char* p = room(1 + MaxValueChars);
+    *p++ = separator_;
+    used_ += 1 + static_cast<std::size_t>(FormatValueChars(Decimals, V, decimal_, p));
+}
+
+void TMeasurementLine::Write(TextWriter* File) {
+    if (File)
+        File->writeEncodedLine(std::string_view(line_.data(), used_));
+    used_ = start_;
 }
 
 void WriteTempOor(const TPassRecord& Rec, const TRecordContext& Ctx, const TPassSample& S) {
@@ -189,15 +254,40 @@ void CopyText(QString& To, QStringView From) {
     std::copy_n(From.data(), n, To.data());
 }
 
-const QString& SectorTextOf(uint8_t Mode, int64_t Heading) {
-    static const std::array<std::array<QString, 362>, 3> texts = [] {
-        std::array<std::array<QString, 362>, 3> t;
-        for (uint8_t m = 0; m < 3; ++m)
-            for (int64_t h = 0; h <= 361; ++h)
+namespace {
+constexpr std::size_t SectorModes = 3;
+constexpr std::size_t SectorHeadings = 362; // 0..360, and 361 for any other heading ("0")
+
+std::size_t sectorMode(uint8_t Mode) {
+    return Mode < 2 ? Mode : 2;
+}
+std::size_t sectorHeading(int64_t Heading) {
+    return Heading >= 0 && Heading <= 360 ? static_cast<std::size_t>(Heading) : SectorHeadings - 1;
+}
+
+const std::array<std::array<QString, SectorHeadings>, SectorModes>& sectorTexts() {
+    static const std::array<std::array<QString, SectorHeadings>, SectorModes> texts = [] {
+        std::array<std::array<QString, SectorHeadings>, SectorModes> t;
+        for (uint8_t m = 0; m < SectorModes; ++m)
+            for (int64_t h = 0; h < int64_t(SectorHeadings); ++h)
                 HeadingSectorText(m, t[m][static_cast<std::size_t>(h)], h); // 361: outside, "0"
         return t;
     }();
-    const std::size_t m = Mode < 2 ? Mode : 2;
-    const std::size_t h = Heading >= 0 && Heading <= 360 ? static_cast<std::size_t>(Heading) : 361;
-    return texts[m][h];
+    return texts;
+}
+} // namespace
+
+const QString& SectorTextOf(uint8_t Mode, int64_t Heading) {
+    return sectorTexts()[sectorMode(Mode)][sectorHeading(Heading)];
+}
+
+int64_t SectorNumberOf(uint8_t Mode, int64_t Heading) {
+    static const std::array<std::array<int64_t, SectorHeadings>, SectorModes> numbers = [] {
+        std::array<std::array<int64_t, SectorHeadings>, SectorModes> n{};
+        for (std::size_t m = 0; m < SectorModes; ++m)
+            for (std::size_t h = 0; h < SectorHeadings; ++h)
+                n[m][h] = sectorTexts()[m][h].toLongLong();
+        return n;
+    }();
+    return numbers[sectorMode(Mode)][sectorHeading(Heading)];
 }
