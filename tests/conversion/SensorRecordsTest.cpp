@@ -978,6 +978,42 @@ TEST_F(SoundFixture, UnreplaceableTargetAndFailedPass) {
     EXPECT_EQ(after, before);
 }
 
+// Each sound file whose target cannot be replaced (a folder of that name) takes the "x" name
+// after the box, and the pass goes on: the SSD (its "#M0" line names the "x" file), an SFS
+// (the summary lists the "x" name) and the summary itself. The other files keep their names.
+TEST_F(SoundFixture, EachBlockedSoundFileTakesTheXName) {
+    struct Case {
+        const char* Blocked;
+        QStringList Files; // the folder's files afterwards
+    };
+    const Case cases[] = {
+        {"1_3M0123.SSD", {"1_1_1_3M0123.SFS", "1_3M0123.SSC", "x1_3M0123.SSD"}},
+        {"1_1_1_3M0123.SFS", {"1_3M0123.SSC", "1_3M0123.SSD", "x1_1_1_3M0123.SFS"}},
+        {"1_3M0123.SSC", {"1_1_1_3M0123.SFS", "1_3M0123.SSD", "x1_3M0123.SSC"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Blocked);
+        ASSERT_TRUE(QDir(ssdFolder()).removeRecursively());
+        ASSERT_TRUE(QDir().mkpath(QDir(ssdFolder()).filePath(QString::fromLatin1(c.Blocked))));
+        writeDad(record({101}));
+        const std::size_t boxes = presenter->CallCount();
+        ASSERT_TRUE(convert());
+        ASSERT_EQ(presenter->CallCount(), boxes + 1);
+        EXPECT_EQ(presenter->Calls()[boxes].Caption, QStringLiteral("File handle error"));
+        EXPECT_EQ(presenter->Calls()[boxes].Text,
+                  QDir(ssdFolder()).filePath(QString::fromLatin1(c.Blocked)) +
+                      QStringLiteral(" is beeing used (by another program)\rAdding X to filename"));
+        EXPECT_EQ(QDir(ssdFolder()).entryList(QDir::Files, QDir::Name), c.Files);
+        const QString ssd = QDir(ssdFolder()).filePath(c.Files.filter(QStringLiteral(".SSD")).value(0));
+        EXPECT_EQ(lines(ReadFileBytes(ssd)).value(0), QStringLiteral("#M0\tFilename:\t") + ssd);
+        TSscSummary sum;
+        ASSERT_TRUE(
+            ReadSscSummary(QDir(ssdFolder()).filePath(c.Files.filter(QStringLiteral(".SSC")).value(0)), sum));
+        EXPECT_EQ(sum.FileName(0), c.Files.filter(QStringLiteral(".SFS")).value(0));
+        EXPECT_EQ(sum.SampleCount(0), 320);
+    }
+}
+
 // A cancelled conversion (at its progress step, after 5000 measurements) leaves the sound
 // folder as it was: the new sound files of measurement 1 are never committed.
 TEST_F(SoundFixture, CancelKeepsTheSoundFolder) {
