@@ -1422,6 +1422,36 @@ TEST_F(SensorRecordsTest, Format12FilesByteForByte) {
     }
 }
 
+// Format 12 takes the salinity at the reference pressure (bar x 10 dbar) in both variants, never
+// at the pressure it measured: Ti 800 (15 °C), C 2000 (42.914 mS/cm, R = 1), the measured
+// P 500 x 0.01 = 5.000 bar. At the reference 0 the salinity is 35.000; at 2 bar (20 dbar)
+// Rp = 1 + 20 (2.070e-5 - 20 x 6.370e-10) / 1.98924 = 1.000208, S = 34.9919 -> "34.992"; at the
+// measured 50 dbar it would be 34.9797 -> "34.980".
+TEST_F(SensorRecordsTest, Format12SalinityAtTheReferencePressure) {
+    struct Case {
+        uint8_t Variant;
+        long double Reference; // bar
+        std::vector<int> Words;
+        const char* Values;
+    };
+    const Case cases[] = {
+        {0, 0, {800, 800, 2000, 9200, 500}, "15.00\t5.000\t35.000"},
+        {0, 2, {800, 800, 2000, 9200, 500}, "15.00\t5.000\t34.992"},
+        {4, 2, {800, 800, 2000, 9200}, "15.00\t34.992"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message()
+                     << "variant " << int(c.Variant) << ", " << double(c.Reference) << " bar");
+        useMoorlinCtd(c.Variant, 0.01L);
+        CtReferencePressure = c.Reference;
+        writeDad(littleEndianWords(c.Words));
+        ASSERT_TRUE(convert());
+        EXPECT_EQ(values(QStringLiteral("DAT")), QStringList{QString::fromLatin1(c.Values)});
+        TearDown();
+        SetUp();
+    }
+}
+
 // The Fumaro: the record 0..15 holds the words 256, 770, 1284, 1798, 2312, 2826, 3340, 3854.
 TEST_F(SensorRecordsTest, Format18FilesByteForByte) {
     ImageBuilder b = useRecorder(PTFumaroNr, 1);
