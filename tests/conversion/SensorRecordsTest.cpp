@@ -1459,7 +1459,7 @@ TEST_F(SensorRecordsTest, Format18FilesByteForByte) {
     useImage(b);
     writeDad(fumaroRecord());
     ASSERT_TRUE(convert());
-    expectFilesAsFixtures(QStringLiteral("format18."), {"DAT", "DAB"});
+    expectFilesAsFixtures(QStringLiteral("format18."), {"DAT", "DAB", "DAC"});
 }
 
 // A heart record, a pair, then a burst cut after two groups 1, 2, 3, 4, 0: eight samples in
