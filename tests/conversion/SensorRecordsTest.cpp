@@ -1488,6 +1488,17 @@ TEST_F(SoundFixture, SoundFilesOfACutRecordingByteForByte) {
     expectFilesAsFixtures(QStringLiteral("format8-cut."), {"DAC"});
 }
 
+// The sonic at firmware 7, one recording a measurement: the internal recording of
+// format8-fw7.*'s first record gives the three sound files of a whole recording, the second
+// record (nothing recorded) none (tests/data/README: format8-fw7.SSD, .SFS, .SSC).
+TEST_F(SoundFixture, Firmware7SoundFilesByteForByte) {
+    useSonic(7);
+    writeDad(firmware7Records());
+    ASSERT_TRUE(convert());
+    expectSoundFilesAsFixtures("format8-fw7.");
+    EXPECT_EQ(QDir(ssdFolder()).entryList(QDir::Files).size(), 3);
+}
+
 // The Yelka's valid recording (201) of format8-yelka.*: its SSD with the Yelka's labels and the
 // version byte 0 (register 325 left 0), the SFS of kind 1 and the summary (tests/data/README:
 // format8-yelka.SSD, .SFS, .SSC).
