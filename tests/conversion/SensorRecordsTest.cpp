@@ -1408,7 +1408,7 @@ TEST_F(SensorRecordsTest, Format12FilesByteForByte) {
     };
     const Case cases[] = {
         {"format12.", 0, {800, 800, 2000, 9200, 500}, {"DAT", "DAB", "BCD", "DAC"}},
-        {"format12-ct.", 4, {800, 800, 2000, 9200}, {"DAT", "DAB", "BCD"}},
+        {"format12-ct.", 4, {800, 800, 2000, 9200}, {"DAT", "DAB", "BCD", "DAC"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Prefix);
