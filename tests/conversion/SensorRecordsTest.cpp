@@ -569,18 +569,13 @@ TEST_F(HeartFixture, WindowLimitsLinesAndStatistics) {
         writeDad(join({heart(), pairRecord(), heart(), pairRecord(), heart()}));
         ASSERT_TRUE(reconvertRange(3, 5));
         EXPECT_EQ(dataLines(QStringLiteral("DAT")), c.Dat);
-        const TChannelStatistics& t = ChannelStatistics().Channel[1];
-        EXPECT_EQ(t.Count, 3);
-        EXPECT_EQ(t.RawMin, 960);
-        EXPECT_EQ(t.RawMax, 992);
-        EXPECT_EQ(t.ValueMin, 20);
-        EXPECT_EQ(t.ValueMax, 21);
-        const TChannelStatistics& h = ChannelStatistics().Channel[2];
-        EXPECT_EQ(h.Count, 1);
-        EXPECT_EQ(h.RawMin, 3144);
-        EXPECT_EQ(h.RawMax, 3144);
-        EXPECT_EQ(h.ValueMin, 72);
-        EXPECT_EQ(h.ValueMax, 72);
+        // Channel: count, raw minimum and maximum, value minimum and maximum.
+        const auto summary = [](const TChannelStatistics& S) {
+            return std::vector<double>{double(S.Count), double(S.RawMin), double(S.RawMax),
+                                       double(S.ValueMin), double(S.ValueMax)};
+        };
+        EXPECT_EQ(summary(ChannelStatistics().Channel[1]), (std::vector<double>{3, 960, 992, 20, 21}));
+        EXPECT_EQ(summary(ChannelStatistics().Channel[2]), (std::vector<double>{1, 3144, 3144, 72, 72}));
         TearDown();
         SetUp();
     }
