@@ -30,10 +30,13 @@ public:
     }
     // The Moorlin CTD at firmware 6 (plain little-endian words), the circuit correction off,
     // reference pressure 0: Ti constants -10 + code / 32 at 770, conductivity 11.664 + code / 64
-    // at 530, zero pressure constants. Variant 0 is the plain recorder, 4 its CT variant.
-    void useMoorlinCtd(uint8_t Variant) {
+    // at 530, pressure BarPerCode a code (the image's zeros unless given). Variant 0 is the
+    // plain recorder, 4 its CT variant.
+    void useMoorlinCtd(uint8_t Variant, long double BarPerCode = 0) {
         ImageBuilder b = useRecorder(MoorlinCTDnr, 6);
         startInRegisters(b);
+        if (BarPerCode != 0)
+            b.Exts(LoggerTypeTable[MoorlinCTDnr].PCalReg, {0, BarPerCode, 0, 0, 0, 0});
         b.Exts(770, {-10.0L, 0.03125L, 0, 0, 0, 0});
         b.Exts(530, {11.664L, 1.0L / 64, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
         useImage(b);

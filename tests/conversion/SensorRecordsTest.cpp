@@ -569,18 +569,13 @@ TEST_F(HeartFixture, WindowLimitsLinesAndStatistics) {
         writeDad(join({heart(), pairRecord(), heart(), pairRecord(), heart()}));
         ASSERT_TRUE(reconvertRange(3, 5));
         EXPECT_EQ(dataLines(QStringLiteral("DAT")), c.Dat);
-        const TChannelStatistics& t = ChannelStatistics().Channel[1];
-        EXPECT_EQ(t.Count, 3);
-        EXPECT_EQ(t.RawMin, 960);
-        EXPECT_EQ(t.RawMax, 992);
-        EXPECT_EQ(t.ValueMin, 20);
-        EXPECT_EQ(t.ValueMax, 21);
-        const TChannelStatistics& h = ChannelStatistics().Channel[2];
-        EXPECT_EQ(h.Count, 1);
-        EXPECT_EQ(h.RawMin, 3144);
-        EXPECT_EQ(h.RawMax, 3144);
-        EXPECT_EQ(h.ValueMin, 72);
-        EXPECT_EQ(h.ValueMax, 72);
+        // Channel: count, raw minimum and maximum, value minimum and maximum.
+        const auto summary = [](const TChannelStatistics& S) {
+            return std::vector<double>{double(S.Count), double(S.RawMin), double(S.RawMax),
+                                       double(S.ValueMin), double(S.ValueMax)};
+        };
+        EXPECT_EQ(summary(ChannelStatistics().Channel[1]), (std::vector<double>{3, 960, 992, 20, 21}));
+        EXPECT_EQ(summary(ChannelStatistics().Channel[2]), (std::vector<double>{1, 3144, 3144, 72, 72}));
         TearDown();
         SetUp();
     }
@@ -978,6 +973,42 @@ TEST_F(SoundFixture, UnreplaceableTargetAndFailedPass) {
     EXPECT_EQ(after, before);
 }
 
+// Each sound file whose target cannot be replaced (a folder of that name) takes the "x" name
+// after the box, and the pass goes on: the SSD (its "#M0" line names the "x" file), an SFS
+// (the summary lists the "x" name) and the summary itself. The other files keep their names.
+TEST_F(SoundFixture, EachBlockedSoundFileTakesTheXName) {
+    struct Case {
+        const char* Blocked;
+        QStringList Files; // the folder's files afterwards
+    };
+    const Case cases[] = {
+        {"1_3M0123.SSD", {"1_1_1_3M0123.SFS", "1_3M0123.SSC", "x1_3M0123.SSD"}},
+        {"1_1_1_3M0123.SFS", {"1_3M0123.SSC", "1_3M0123.SSD", "x1_1_1_3M0123.SFS"}},
+        {"1_3M0123.SSC", {"1_1_1_3M0123.SFS", "1_3M0123.SSD", "x1_3M0123.SSC"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Blocked);
+        ASSERT_TRUE(QDir(ssdFolder()).removeRecursively());
+        ASSERT_TRUE(QDir().mkpath(QDir(ssdFolder()).filePath(QString::fromLatin1(c.Blocked))));
+        writeDad(record({101}));
+        const std::size_t boxes = presenter->CallCount();
+        ASSERT_TRUE(convert());
+        ASSERT_EQ(presenter->CallCount(), boxes + 1);
+        EXPECT_EQ(presenter->Calls()[boxes].Caption, QStringLiteral("File handle error"));
+        EXPECT_EQ(presenter->Calls()[boxes].Text,
+                  QDir(ssdFolder()).filePath(QString::fromLatin1(c.Blocked)) +
+                      QStringLiteral(" is beeing used (by another program)\rAdding X to filename"));
+        EXPECT_EQ(QDir(ssdFolder()).entryList(QDir::Files, QDir::Name), c.Files);
+        const QString ssd = QDir(ssdFolder()).filePath(c.Files.filter(QStringLiteral(".SSD")).value(0));
+        EXPECT_EQ(lines(ReadFileBytes(ssd)).value(0), QStringLiteral("#M0\tFilename:\t") + ssd);
+        TSscSummary sum;
+        ASSERT_TRUE(
+            ReadSscSummary(QDir(ssdFolder()).filePath(c.Files.filter(QStringLiteral(".SSC")).value(0)), sum));
+        EXPECT_EQ(sum.FileName(0), c.Files.filter(QStringLiteral(".SFS")).value(0));
+        EXPECT_EQ(sum.SampleCount(0), 320);
+    }
+}
+
 // A cancelled conversion (at its progress step, after 5000 measurements) leaves the sound
 // folder as it was: the new sound files of measurement 1 are never committed.
 TEST_F(SoundFixture, CancelKeepsTheSoundFolder) {
@@ -1372,7 +1403,7 @@ TEST_F(SensorRecordsTest, Format12FilesByteForByte) {
     };
     const Case cases[] = {
         {"format12.", 0, {800, 800, 2000, 9200, 500}, {"DAT", "DAB", "BCD", "DAC"}},
-        {"format12-ct.", 4, {800, 800, 2000, 9200}, {"DAT", "DAB", "BCD"}},
+        {"format12-ct.", 4, {800, 800, 2000, 9200}, {"DAT", "DAB", "BCD", "DAC"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Prefix);
@@ -1386,6 +1417,36 @@ TEST_F(SensorRecordsTest, Format12FilesByteForByte) {
     }
 }
 
+// Format 12 takes the salinity at the reference pressure (bar x 10 dbar) in both variants, never
+// at the pressure it measured: Ti 800 (15 °C), C 2000 (42.914 mS/cm, R = 1), the measured
+// P 500 x 0.01 = 5.000 bar. At the reference 0 the salinity is 35.000; at 2 bar (20 dbar)
+// Rp = 1 + 20 (2.070e-5 - 20 x 6.370e-10) / 1.98924 = 1.000208, S = 34.9919 -> "34.992"; at the
+// measured 50 dbar it would be 34.9797 -> "34.980".
+TEST_F(SensorRecordsTest, Format12SalinityAtTheReferencePressure) {
+    struct Case {
+        uint8_t Variant;
+        long double Reference; // bar
+        std::vector<int> Words;
+        const char* Values;
+    };
+    const Case cases[] = {
+        {0, 0, {800, 800, 2000, 9200, 500}, "15.00\t5.000\t35.000"},
+        {0, 2, {800, 800, 2000, 9200, 500}, "15.00\t5.000\t34.992"},
+        {4, 2, {800, 800, 2000, 9200}, "15.00\t34.992"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message()
+                     << "variant " << int(c.Variant) << ", " << double(c.Reference) << " bar");
+        useMoorlinCtd(c.Variant, 0.01L);
+        CtReferencePressure = c.Reference;
+        writeDad(littleEndianWords(c.Words));
+        ASSERT_TRUE(convert());
+        EXPECT_EQ(values(QStringLiteral("DAT")), QStringList{QString::fromLatin1(c.Values)});
+        TearDown();
+        SetUp();
+    }
+}
+
 // The Fumaro: the record 0..15 holds the words 256, 770, 1284, 1798, 2312, 2826, 3340, 3854.
 TEST_F(SensorRecordsTest, Format18FilesByteForByte) {
     ImageBuilder b = useRecorder(PTFumaroNr, 1);
@@ -1393,7 +1454,7 @@ TEST_F(SensorRecordsTest, Format18FilesByteForByte) {
     useImage(b);
     writeDad(fumaroRecord());
     ASSERT_TRUE(convert());
-    expectFilesAsFixtures(QStringLiteral("format18."), {"DAT", "DAB"});
+    expectFilesAsFixtures(QStringLiteral("format18."), {"DAT", "DAB", "DAC"});
 }
 
 // A heart record, a pair, then a burst cut after two groups 1, 2, 3, 4, 0: eight samples in
@@ -1420,6 +1481,17 @@ TEST_F(SoundFixture, SoundFilesOfACutRecordingByteForByte) {
     ASSERT_TRUE(convert());
     expectSoundFilesAsFixtures("format8-cut.");
     expectFilesAsFixtures(QStringLiteral("format8-cut."), {"DAC"});
+}
+
+// The sonic at firmware 7, one recording a measurement: the internal recording of
+// format8-fw7.*'s first record gives the three sound files of a whole recording, the second
+// record (nothing recorded) none (tests/data/README: format8-fw7.SSD, .SFS, .SSC).
+TEST_F(SoundFixture, Firmware7SoundFilesByteForByte) {
+    useSonic(7);
+    writeDad(firmware7Records());
+    ASSERT_TRUE(convert());
+    expectSoundFilesAsFixtures("format8-fw7.");
+    EXPECT_EQ(QDir(ssdFolder()).entryList(QDir::Files).size(), 3);
 }
 
 // The Yelka's valid recording (201) of format8-yelka.*: its SSD with the Yelka's labels and the
