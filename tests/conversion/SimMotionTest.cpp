@@ -5,30 +5,11 @@
 // step plus half the last decimal, tilt angles within 0.02 degree (a count of 1/10000 g) plus
 // half the last decimal, heading and inclination within half a degree plus 0.2 (a count of
 // 1/1000 of the field), the field's floor within 60 nT.
-#include "conversion/Conv.h"
-#include "conversion/ConversionSettings.h"
-#include "core/CurrentLogger.h"
-#include "core/Formatting.h"
-#include "core/GlobalVariables.h"
-#include "core/IdDecoding.h"
-#include "operations/CalibRanges.h"
-#include "operations/Connect.h"
-#include "operations/MemoryImages.h"
-#include "platform/Cp1252.h"
-#include "support/AllModels.h"
-#include "support/FakeWaitSink.h"
-#include "support/ProgramState.h"
-#include "support/RawFileBuilder.h"
-#include "support/RecordingPresenter.h"
-#include "support/TestFiles.h"
+#include "SensorFixtures.h"
 
 #include "recsim/Calibration.h"
 #include "recsim/ModelFacts.h"
-#include "recsim/Presets.h"
 #include "recsim/ThreeAxis.h"
-
-#include <QTemporaryDir>
-#include <gtest/gtest.h>
 
 #include <cmath>
 #include <optional>
@@ -36,55 +17,7 @@
 namespace {
 
 using recsim::PhysicalValue;
-
-class SimMotionTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        ResetConversionState();
-        CreateCurrentLogger(AllModels());
-        presenter = RecordingPresenter::Install();
-        wait = FakeWaitSink::Install();
-        TempUnitSetting = {0, 2};
-        PressUnitSetting = {0, 3};
-        AngleUnitSetting = {1, 2};
-        TiUnitSetting = {0, 2};
-        DataFileFormatSettings() = TDataFileFormatSettings{1, 0, 0, 0, 0, 0};
-        ApplyDateTimeFormat();
-        ASSERT_TRUE(dir.isValid());
-    }
-    void TearDown() override { ResetConversionState(); }
-
-    // The recorder as the connect sequence leaves it.
-    void UseRecorder(const recsim::RecorderState& s) {
-        CurrentLogger->SetLoggerType(ToLoggerType(s.model));
-        CurrentLogger->Firmware = s.firmware;
-        CurrentLogger->SetSerialNumber(s.serial);
-        CurrentLogger->SetSequenceNumber(1);
-        CurrentLogger->UpdateRecorderName();
-        ResizeMemoryImages(ToLoggerType(s.model));
-        MidSequenceText = QStringLiteral("1");
-        MidImage = s.rid;
-        RidImage = s.rid;
-        MagBinTempCorrection = s.model == 19 && s.firmware >= 5;
-        LoadRidCalibration();
-    }
-
-    QString Path(const QString& ext) const {
-        return dir.filePath(QStringLiteral("1") + CurrentLogger->RecorderName + u'.' + ext);
-    }
-
-    std::shared_ptr<RecordingPresenter> presenter;
-    std::shared_ptr<FakeWaitSink> wait;
-    QTemporaryDir dir;
-};
-
-int dataLinesOf(const QString& Path) {
-    int n = 0;
-    for (const QString& l : Cp1252::toUnicode(ReadFileBytes(Path)).split(QStringLiteral("\r\n")))
-        if (!l.isEmpty() && !l.startsWith(u'#'))
-            ++n;
-    return n;
-}
+using SimMotionTest = sensorfixture::SimConversionTest;
 
 } // namespace
 
@@ -98,28 +31,19 @@ TEST_F(SimMotionTest, ConversionGivesBackEveryValueWithinTheResolution) {
         SCOPED_TRACE(QStringLiteral("model %1 firmware %2").arg(c.Model).arg(c.Firmware).toStdString());
         recsim::PresetOptions o;
         o.model = c.Model;
-        o.calibrated = true;
         o.firmware = c.Firmware;
         o.memoryBytes = 140000; // into the third memory bank
         o.serial = 123;
         o.seed = 17;
-        const recsim::RecorderState s = recsim::MakeRecorder(recsim::Preset::Measuring, o);
-        const std::vector<PhysicalValue> values = recsim::CalibratedValues(o);
-        ASSERT_GT(values.size(), 9000u);
-        UseRecorder(s);
-        ASSERT_TRUE(RawFileBuilder::WriteBytes(Path(QStringLiteral("DAD")), s.memory));
-
-        TConvertDataArgs args;
-        args.MeasurementFileName = Path(QStringLiteral("MID"));
+        std::vector<PhysicalValue> values;
         TConversionOorRecords oor;
-        ASSERT_TRUE(ConvertData(args, oor));
+        ASSERT_TRUE(ConvertCalibrated(o, values, oor));
+        ASSERT_GT(values.size(), 9000u);
         EXPECT_EQ(presenter->CallCount(), 0u);
         EXPECT_EQ(ConversionResults().ConversionFormat, 9);
         EXPECT_EQ(ConversionResults().MeasurementsRead, static_cast<int32_t>(values.size()));
 
-        QStringList dat =
-            Cp1252::toUnicode(ReadFileBytes(Path(QStringLiteral("DAT")))).split(QStringLiteral("\r\n"));
-        dat.removeIf([](const QString& l) { return l.isEmpty() || l.startsWith(u'#'); });
+        const QStringList dat = DataLines(QStringLiteral("DAT"));
         ASSERT_EQ(dat.size(), static_cast<qsizetype>(values.size()));
         const int columns = c.Model == 17 ? 7 : c.Model == 18 ? 9 : 11;
         for (std::size_t i = 0; i < values.size(); ++i) {
@@ -149,9 +73,7 @@ TEST_F(SimMotionTest, ConversionGivesBackEveryValueWithinTheResolution) {
         // The listing shows the third bank the memory reaches.
         EXPECT_TRUE(ReadFileBytes(Path(QStringLiteral("DAC"))).contains("------------  3  ------------"));
         // The angle file has a row per measurement.
-        QStringList a90 =
-            Cp1252::toUnicode(ReadFileBytes(Path(QStringLiteral("A90")))).split(QStringLiteral("\r\n"));
-        a90.removeIf([](const QString& l) { return l.isEmpty() || l.startsWith(u'#'); });
+        const QStringList a90 = DataLines(QStringLiteral("A90"));
         EXPECT_EQ(a90.size(), static_cast<qsizetype>(values.size()));
         TearDown();
         SetUp();
@@ -173,24 +95,16 @@ TEST_F(SimMotionTest, TiltAndCompassGiveBackTheirAngles) {
         recsim::PresetOptions o;
         o.model = model;
         o.firmware = c.Firmware;
-        o.calibrated = true;
         o.memoryBytes = 140000; // into the third memory bank
         o.serial = 123;
         o.seed = 5;
-        const recsim::RecorderState s = recsim::MakeRecorder(recsim::Preset::Measuring, o);
-        const std::vector<PhysicalValue> values = recsim::CalibratedValues(o);
-        ASSERT_GT(values.size(), 20000u);
-        UseRecorder(s);
-        ASSERT_TRUE(RawFileBuilder::WriteBytes(Path(QStringLiteral("DAD")), s.memory));
-        TConvertDataArgs args;
-        args.MeasurementFileName = Path(QStringLiteral("MID"));
+        std::vector<PhysicalValue> values;
         TConversionOorRecords oor;
-        ASSERT_TRUE(ConvertData(args, oor));
+        ASSERT_TRUE(ConvertCalibrated(o, values, oor));
+        ASSERT_GT(values.size(), 20000u);
         EXPECT_EQ(presenter->CallCount(), 0u);
         EXPECT_EQ(ConversionResults().ConversionFormat, model == 11 ? 6 : 7);
-        QStringList dat =
-            Cp1252::toUnicode(ReadFileBytes(Path(QStringLiteral("DAT")))).split(QStringLiteral("\r\n"));
-        dat.removeIf([](const QString& l) { return l.isEmpty() || l.startsWith(u'#'); });
+        const QStringList dat = DataLines(QStringLiteral("DAT"));
         ASSERT_EQ(dat.size(), static_cast<qsizetype>(values.size()));
         for (std::size_t i = 0; i < values.size(); ++i) {
             const PhysicalValue& v = values[i];
@@ -222,23 +136,15 @@ TEST_F(SimMotionTest, TdGivesBackItsValues) {
     const recsim::Calibration& cal = recsim::BrivoCalibration();
     recsim::PresetOptions o;
     o.model = 31;
-    o.calibrated = true;
     o.serial = 123;
     o.seed = 9;
-    const recsim::RecorderState s = recsim::MakeRecorder(recsim::Preset::Measuring, o);
-    const std::vector<PhysicalValue> values = recsim::CalibratedValues(o);
-    ASSERT_EQ(values.size(), 500u);
-    UseRecorder(s);
-    ASSERT_TRUE(RawFileBuilder::WriteBytes(Path(QStringLiteral("DAD")), s.memory));
-    TConvertDataArgs args;
-    args.MeasurementFileName = Path(QStringLiteral("MID"));
+    std::vector<PhysicalValue> values;
     TConversionOorRecords oor;
-    ASSERT_TRUE(ConvertData(args, oor));
+    ASSERT_TRUE(ConvertCalibrated(o, values, oor));
+    ASSERT_EQ(values.size(), 500u);
     EXPECT_EQ(presenter->CallCount(), 0u);
     EXPECT_EQ(ConversionResults().ConversionFormat, 17);
-    QStringList dat =
-        Cp1252::toUnicode(ReadFileBytes(Path(QStringLiteral("DAT")))).split(QStringLiteral("\r\n"));
-    dat.removeIf([](const QString& l) { return l.isEmpty() || l.startsWith(u'#'); });
+    const QStringList dat = DataLines(QStringLiteral("DAT"));
     ASSERT_EQ(dat.size(), static_cast<qsizetype>(values.size()));
     for (std::size_t i = 0; i < values.size(); ++i) {
         const PhysicalValue& v = values[i];
@@ -259,7 +165,7 @@ TEST_F(SimMotionTest, TdGivesBackItsValues) {
         near(3, *v.bar, 2 * double(cal.PressureHalfStep(*v.bar, codeCelsius)) + 0.0005 + 1e-9);
         near(4, *v.innerCelsius, 1.0 / 64 + 0.005 + 1e-9);
     }
-    EXPECT_EQ(dataLinesOf(Path(QStringLiteral("BTD"))), 500);
+    EXPECT_EQ(DataLines(QStringLiteral("BTD")).size(), 500);
 }
 
 // The Moorlin 3D (format 5, both angle conversions) and the logic P&R (format 6 in its channel
@@ -278,24 +184,16 @@ TEST_F(SimMotionTest, MoorlinTiltAndLogicPitchRollGiveBackTheirAngles) {
         recsim::PresetOptions o;
         o.model = c.Model;
         o.firmware = c.Firmware;
-        o.calibrated = true;
         o.memoryBytes = 140000; // into the third 32K bank, the second 64K one
         o.serial = 123;
         o.seed = 11;
-        const recsim::RecorderState s = recsim::MakeRecorder(recsim::Preset::Measuring, o);
-        const std::vector<PhysicalValue> values = recsim::CalibratedValues(o);
-        ASSERT_GT(values.size(), c.Model == 8 ? 20000u : 10000u);
-        UseRecorder(s);
-        ASSERT_TRUE(RawFileBuilder::WriteBytes(Path(QStringLiteral("DAD")), s.memory));
-        TConvertDataArgs args;
-        args.MeasurementFileName = Path(QStringLiteral("MID"));
+        std::vector<PhysicalValue> values;
         TConversionOorRecords oor;
-        ASSERT_TRUE(ConvertData(args, oor));
+        ASSERT_TRUE(ConvertCalibrated(o, values, oor));
+        ASSERT_GT(values.size(), c.Model == 8 ? 20000u : 10000u);
         EXPECT_EQ(presenter->CallCount(), 0u);
         EXPECT_EQ(ConversionResults().ConversionFormat, c.Model == 8 ? 5 : 6);
-        QStringList dat =
-            Cp1252::toUnicode(ReadFileBytes(Path(QStringLiteral("DAT")))).split(QStringLiteral("\r\n"));
-        dat.removeIf([](const QString& l) { return l.isEmpty() || l.startsWith(u'#'); });
+        const QStringList dat = DataLines(QStringLiteral("DAT"));
         ASSERT_EQ(dat.size(), static_cast<qsizetype>(values.size()));
         bool gap = false;
         for (std::size_t i = 0; i < values.size(); ++i) {
@@ -351,24 +249,16 @@ TEST_F(SimMotionTest, MoorlinInnerTemperatureRecordersGiveBackTheirValues) {
         recsim::PresetOptions o;
         o.model = c.Model;
         o.firmware = c.Firmware;
-        o.calibrated = true;
         o.memoryBytes = 100000; // into the fourth bank
         o.serial = c.Serial;
         o.seed = 13;
-        const recsim::RecorderState s = recsim::MakeRecorder(recsim::Preset::Measuring, o);
-        const std::vector<PhysicalValue> values = recsim::CalibratedValues(o);
-        ASSERT_GT(values.size(), 20000u);
-        UseRecorder(s);
-        ASSERT_TRUE(RawFileBuilder::WriteBytes(Path(QStringLiteral("DAD")), s.memory));
-        TConvertDataArgs args;
-        args.MeasurementFileName = Path(QStringLiteral("MID"));
+        std::vector<PhysicalValue> values;
         TConversionOorRecords oor;
-        ASSERT_TRUE(ConvertData(args, oor));
+        ASSERT_TRUE(ConvertCalibrated(o, values, oor));
+        ASSERT_GT(values.size(), 20000u);
         EXPECT_EQ(presenter->CallCount(), 0u);
         EXPECT_EQ(ConversionResults().ConversionFormat, c.Format);
-        QStringList dat =
-            Cp1252::toUnicode(ReadFileBytes(Path(QStringLiteral("DAT")))).split(QStringLiteral("\r\n"));
-        dat.removeIf([](const QString& l) { return l.isEmpty() || l.startsWith(u'#'); });
+        const QStringList dat = DataLines(QStringLiteral("DAT"));
         ASSERT_EQ(dat.size(), static_cast<qsizetype>(values.size()));
         for (std::size_t i = 0; i < values.size(); ++i) {
             const PhysicalValue& v = values[i];
