@@ -130,23 +130,25 @@ TEST_F(MotionFilesTest, Format6LogicBankEndNextToAFlagByte) {
         const char* LastLine;
         const char* ListingTail;
     };
-    for (const Case& c :
-         {Case{1, true, 4628, "37034\t27.05.24 05:14:00\t25.00\t3.000\t0.00\t-23.58",
-               "    192   0  83    160   0 143\r\n"
-               "\t      1\t37033   32416    170     85  ------------\r\n"
-               "------------  2  -----------------------------------\r\n"
-               "     96   0 100      0 144 152"},
-          Case{3, true, 9311, "74490\t22.06.24 05:30:00\t25.00\t3.000\t0.00\t-23.58",
-               "    192   0  83    160   0 143\r\n"
-               "\t      1\t74489   65184    170     85  ------------\r\n"
-               "------------  2  -----------------------------------\r\n"
-               "     96   0 100      0 144 152"},
-          Case{1, false, 4630, "37042\t27.05.24 05:22:00\t25.00\t3.000\t0.00\t-23.58",
-               "    192   0  83    160   0 143    170     85  ------------\r\n"
-               "------------  2  -----------------------------------\r\n"
-               "\r\n"
-               "\t      1\t37041   32419     96   0 100      0 144 152"}}) {
-        SCOPED_TRACE(QStringLiteral("firmware %1, %2").arg(c.Firmware).arg(c.FlagEndsBank ? "flag byte" : "record").toStdString());
+    for (const Case& c : {Case{1, true, 4628, "37034\t27.05.24 05:14:00\t25.00\t3.000\t0.00\t-23.58",
+                               "    192   0  83    160   0 143\r\n"
+                               "\t      1\t37033   32416    170     85  ------------\r\n"
+                               "------------  2  -----------------------------------\r\n"
+                               "     96   0 100      0 144 152"},
+                          Case{3, true, 9311, "74490\t22.06.24 05:30:00\t25.00\t3.000\t0.00\t-23.58",
+                               "    192   0  83    160   0 143\r\n"
+                               "\t      1\t74489   65184    170     85  ------------\r\n"
+                               "------------  2  -----------------------------------\r\n"
+                               "     96   0 100      0 144 152"},
+                          Case{1, false, 4630, "37042\t27.05.24 05:22:00\t25.00\t3.000\t0.00\t-23.58",
+                               "    192   0  83    160   0 143    170     85  ------------\r\n"
+                               "------------  2  -----------------------------------\r\n"
+                               "\r\n"
+                               "\t      1\t37041   32419     96   0 100      0 144 152"}}) {
+        SCOPED_TRACE(QStringLiteral("firmware %1, %2")
+                         .arg(c.Firmware)
+                         .arg(c.FlagEndsBank ? "flag byte" : "record")
+                         .toStdString());
         ImageBuilder b = usePressureRecorder(KvoLogicPRNr, c.Firmware);
         useImage(b);
         std::vector<uint8_t> d = groups({{960, 1280}, {2548, 1648}});
@@ -198,7 +200,8 @@ TEST_F(MotionFilesTest, Format6OutOfRangeReportByteForByte) {
 //   (866, 500): x > 0: Round(90 - arctan(500 / 866)) + 90 = Round(59.9993) + 90 = 150, "135"
 //   (-500, 500): x < 0: Round(270 - arctan(-1)) + 90 = 315 + 90 = 405 -> 45, "45".
 TEST_F(MotionFilesTest, Format7FilesByteForByte) {
-    for (const auto& [firmware, prefix] : {std::pair{uint8_t{2}, "format7."}, std::pair{uint8_t{1}, "format7-fw1."}}) {
+    for (const auto& [firmware, prefix] :
+         {std::pair{uint8_t{2}, "format7."}, std::pair{uint8_t{1}, "format7-fw1."}}) {
         SCOPED_TRACE(prefix);
         ImageBuilder b = usePressureRecorder(KvoCompassNr, firmware);
         useImage(b);
@@ -267,7 +270,8 @@ TEST_F(MotionFilesTest, Format9FilesByteForByte) {
     ASSERT_TRUE(convert());
     EXPECT_EQ(ConversionResults().ConversionFormat, 9);
     EXPECT_EQ(presenter->CallCount(), 0u);
-    expectFilesAsFixtures(QStringLiteral("format9."), {"DAT", "DAB", "DAC", "TNR", "ACC", "MNR", "MHN", "MAG", "BMD", "A90", "BPD"});
+    expectFilesAsFixtures(QStringLiteral("format9."),
+                          {"DAT", "DAB", "DAC", "TNR", "ACC", "MNR", "MHN", "MAG", "BMD", "A90", "BPD"});
 }
 
 // A full three-axis record writes its temperature and pressure out-of-range lines once
@@ -278,7 +282,8 @@ TEST_F(MotionFilesTest, Format9OutOfRangeReportByteForByte) {
     b.Word(510, 50000);
     useImage(b);
     useThreeAxisRanges();
-    writeDad(join({groups({{2240, 1280}}), littleEndianWords({16384, 16384, 26384, 0x01E0, 0xFE98, 0xFD44})}));
+    writeDad(
+        join({groups({{2240, 1280}}), littleEndianWords({16384, 16384, 26384, 0x01E0, 0xFE98, 0xFD44})}));
     ASSERT_TRUE(convert());
     expectOorAsFixture(QStringLiteral("format9.OOR"));
 }
@@ -322,8 +327,8 @@ TEST_F(MotionFilesTest, Format9FieldPolynomialsFilesByteForByte) {
     ASSERT_TRUE(convert());
     EXPECT_EQ(ConversionResults().ConversionFormat, 9);
     EXPECT_EQ(presenter->CallCount(), 0u);
-    expectFilesAsFixtures(QStringLiteral("format9-orsolt."),
-                          {"DAT", "DAB", "DAC", "TNR", "ACC", "MNR", "MHN", "MAG", "BMD", "BAD", "A90", "BPD"});
+    expectFilesAsFixtures(QStringLiteral("format9-orsolt."), {"DAT", "DAB", "DAC", "TNR", "ACC", "MNR", "MHN",
+                                                              "MAG", "BMD", "BAD", "A90", "BPD"});
     expectQuietOor({"Temperature", "", "Pressure"});
 }
 

@@ -19,6 +19,18 @@ namespace {
 using recsim::PhysicalValue;
 using SimMotionTest = sensorfixture::SimConversionTest;
 
+// The measuring preset of the model: Bytes of memory (the preset's own without), serial 123.
+recsim::PresetOptions preset(int Model, std::optional<uint8_t> Firmware, std::optional<uint32_t> Bytes,
+                             uint64_t Seed, uint16_t Serial = 123) {
+    recsim::PresetOptions o;
+    o.model = Model;
+    o.firmware = Firmware;
+    o.memoryBytes = Bytes;
+    o.serial = Serial;
+    o.seed = Seed;
+    return o;
+}
+
 } // namespace
 
 TEST_F(SimMotionTest, ConversionGivesBackEveryValueWithinTheResolution) {
@@ -29,12 +41,7 @@ TEST_F(SimMotionTest, ConversionGivesBackEveryValueWithinTheResolution) {
     const recsim::Calibration& cal = recsim::BrivoCalibration();
     for (const Case& c : {Case{17, 5}, Case{18, 3}, Case{19, 5}, Case{19, 4}, Case{19, 14}, Case{20, 3}}) {
         SCOPED_TRACE(QStringLiteral("model %1 firmware %2").arg(c.Model).arg(c.Firmware).toStdString());
-        recsim::PresetOptions o;
-        o.model = c.Model;
-        o.firmware = c.Firmware;
-        o.memoryBytes = 140000; // into the third memory bank
-        o.serial = 123;
-        o.seed = 17;
+        const recsim::PresetOptions o = preset(c.Model, c.Firmware, 140000, 17); // into the third memory bank
         std::vector<PhysicalValue> values;
         TConversionOorRecords oor;
         ASSERT_TRUE(ConvertCalibrated(o, values, oor));
@@ -91,13 +98,9 @@ TEST_F(SimMotionTest, TiltAndCompassGiveBackTheirAngles) {
     const recsim::Calibration& cal = recsim::BrivoCalibration();
     for (const Case& c : {Case{11, 2}, Case{11, {}}, Case{12, 1}, Case{12, 2}, Case{12, {}}}) {
         const int model = c.Model;
-        SCOPED_TRACE(QStringLiteral("model %1 firmware %2").arg(model).arg(c.Firmware.value_or(0)).toStdString());
-        recsim::PresetOptions o;
-        o.model = model;
-        o.firmware = c.Firmware;
-        o.memoryBytes = 140000; // into the third memory bank
-        o.serial = 123;
-        o.seed = 5;
+        SCOPED_TRACE(
+            QStringLiteral("model %1 firmware %2").arg(model).arg(c.Firmware.value_or(0)).toStdString());
+        const recsim::PresetOptions o = preset(model, c.Firmware, 140000, 5); // into the third memory bank
         std::vector<PhysicalValue> values;
         TConversionOorRecords oor;
         ASSERT_TRUE(ConvertCalibrated(o, values, oor));
@@ -134,10 +137,7 @@ TEST_F(SimMotionTest, TiltAndCompassGiveBackTheirAngles) {
 // The Moorlin TD: temperature, pressure and inner temperature of its 16-bit records.
 TEST_F(SimMotionTest, TdGivesBackItsValues) {
     const recsim::Calibration& cal = recsim::BrivoCalibration();
-    recsim::PresetOptions o;
-    o.model = 31;
-    o.serial = 123;
-    o.seed = 9;
+    const recsim::PresetOptions o = preset(31, {}, {}, 9);
     std::vector<PhysicalValue> values;
     TConversionOorRecords oor;
     ASSERT_TRUE(ConvertCalibrated(o, values, oor));
@@ -181,12 +181,8 @@ TEST_F(SimMotionTest, MoorlinTiltAndLogicPitchRollGiveBackTheirAngles) {
                           Case{14, 4, 0.1 + 0.005}}) {
         SCOPED_TRACE(QStringLiteral("model %1 firmware %2").arg(c.Model).arg(c.Firmware).toStdString());
         AngleDecimals = 2; // model 8 shows X and Z with these
-        recsim::PresetOptions o;
-        o.model = c.Model;
-        o.firmware = c.Firmware;
-        o.memoryBytes = 140000; // into the third 32K bank, the second 64K one
-        o.serial = 123;
-        o.seed = 11;
+        const recsim::PresetOptions o =
+            preset(c.Model, c.Firmware, 140000, 11); // into the third 32K bank, the second 64K one
         std::vector<PhysicalValue> values;
         TConversionOorRecords oor;
         ASSERT_TRUE(ConvertCalibrated(o, values, oor));
@@ -246,12 +242,8 @@ TEST_F(SimMotionTest, MoorlinInnerTemperatureRecordersGiveBackTheirValues) {
                          .arg(c.Firmware)
                          .arg(c.Serial)
                          .toStdString());
-        recsim::PresetOptions o;
-        o.model = c.Model;
-        o.firmware = c.Firmware;
-        o.memoryBytes = 100000; // into the fourth bank
-        o.serial = c.Serial;
-        o.seed = 13;
+        const recsim::PresetOptions o =
+            preset(c.Model, c.Firmware, 100000, 13, c.Serial); // into the fourth bank
         std::vector<PhysicalValue> values;
         TConversionOorRecords oor;
         ASSERT_TRUE(ConvertCalibrated(o, values, oor));
