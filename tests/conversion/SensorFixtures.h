@@ -18,6 +18,7 @@
 #include <QDir>
 
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <initializer_list>
 #include <vector>
@@ -419,6 +420,16 @@ protected:
         for (const QString& l : DataLines(ext))
             rows.push_back(l.split(u'\t'));
         return rows;
+    }
+
+    // Whether field Column of a data line's Fields lies within Tolerance of Expected.
+    static ::testing::AssertionResult Near(const QStringList& Fields, int Column, double Expected,
+                                           double Tolerance) {
+        if (std::fabs(Fields.value(Column).toDouble() - Expected) <= Tolerance)
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure()
+               << "measurement " << Fields.value(0).toStdString() << " column " << Column << ": "
+               << Fields.join(u'\t').toStdString() << " for " << Expected << " within " << Tolerance;
     }
 
     std::shared_ptr<RecordingPresenter> presenter;

@@ -59,23 +59,22 @@ TEST_F(SimMotionTest, ConversionGivesBackEveryValueWithinTheResolution) {
             const QStringList f = line.split(u'\t');
             ASSERT_EQ(f.size(), columns) << line.toStdString();
             ASSERT_EQ(f[0].toInt(), v.number);
-            const auto near = [&](int column, double expected, double tolerance) {
-                ASSERT_LE(std::fabs(f[column].toDouble() - expected), tolerance)
-                    << "measurement " << v.number << " column " << column << ": " << line.toStdString()
-                    << " for " << expected;
-            };
-            near(2, v.celsius, double(cal.TemperatureHalfStep(v.celsius)) + 0.005 + 1e-9);
+            ASSERT_TRUE(Near(f, 2, v.celsius, double(cal.TemperatureHalfStep(v.celsius)) + 0.005 + 1e-9));
             const long double codeCelsius = cal.Celsius(cal.TemperatureCode(v.celsius));
-            near(3, *v.bar, double(cal.PressureHalfStep(*v.bar, codeCelsius)) + 0.0005 + 1e-9);
-            near(4, *v.angleX, 0.025);
-            near(5, *v.angleY, 0.025);
-            near(6, *v.angleZ, 0.025);
-            if (v.heading)
-                near(7, *v.heading, 0.7);
-            if (v.inclination)
-                near(9, *v.inclination, 0.7);
-            if (v.field && c.Model == 19 && c.Firmware >= 5) // the recorder's field reference scales it
-                near(10, *v.field, 60);
+            ASSERT_TRUE(
+                Near(f, 3, *v.bar, double(cal.PressureHalfStep(*v.bar, codeCelsius)) + 0.0005 + 1e-9));
+            ASSERT_TRUE(Near(f, 4, *v.angleX, 0.025));
+            ASSERT_TRUE(Near(f, 5, *v.angleY, 0.025));
+            ASSERT_TRUE(Near(f, 6, *v.angleZ, 0.025));
+            if (v.heading) {
+                ASSERT_TRUE(Near(f, 7, *v.heading, 0.7));
+            }
+            if (v.inclination) {
+                ASSERT_TRUE(Near(f, 9, *v.inclination, 0.7));
+            }
+            if (v.field && c.Model == 19 && c.Firmware >= 5) { // the recorder's field reference scales it
+                ASSERT_TRUE(Near(f, 10, *v.field, 60));
+            }
         }
         // The listing shows the third bank the memory reaches.
         EXPECT_TRUE(ReadFileBytes(Path(QStringLiteral("DAC"))).contains("------------  3  ------------"));
@@ -114,17 +113,12 @@ TEST_F(SimMotionTest, TiltAndCompassGiveBackTheirAngles) {
             const QString& line = dat[static_cast<qsizetype>(i)];
             const QStringList f = line.split(u'\t');
             ASSERT_EQ(f.size(), 6) << line.toStdString();
-            const auto near = [&](int column, double expected, double tolerance) {
-                ASSERT_LE(std::fabs(f[column].toDouble() - expected), tolerance)
-                    << "measurement " << v.number << " column " << column << ": " << line.toStdString()
-                    << " for " << expected;
-            };
-            near(2, v.celsius, double(cal.TemperatureHalfStep(v.celsius)) + 0.005 + 1e-9);
+            ASSERT_TRUE(Near(f, 2, v.celsius, double(cal.TemperatureHalfStep(v.celsius)) + 0.005 + 1e-9));
             if (model == 11) {
-                near(4, *v.angleX, 0.105);
-                near(5, *v.angleY, 0.105);
+                ASSERT_TRUE(Near(f, 4, *v.angleX, 0.105));
+                ASSERT_TRUE(Near(f, 5, *v.angleY, 0.105));
             } else {
-                near(4, *v.heading, 0.6);
+                ASSERT_TRUE(Near(f, 4, *v.heading, 0.6));
             }
         }
         EXPECT_EQ(oor.AngleOor[0].Dv.Detected + oor.AngleOor[0].Uv.Detected, 0);
@@ -155,15 +149,11 @@ TEST_F(SimMotionTest, TdGivesBackItsValues) {
         if (v.number == 2) {
             ASSERT_EQ(f[1], QStringLiteral("01.10.23 08:02:00"));
         }
-        const auto near = [&](int column, double expected, double tolerance) {
-            ASSERT_LE(std::fabs(f[column].toDouble() - expected), tolerance)
-                << "measurement " << v.number << " column " << column << ": " << line.toStdString() << " for "
-                << expected;
-        };
-        near(2, v.celsius, double(cal.TemperatureHalfStep(v.celsius)) + 0.005 + 1e-9);
+        ASSERT_TRUE(Near(f, 2, v.celsius, double(cal.TemperatureHalfStep(v.celsius)) + 0.005 + 1e-9));
         const long double codeCelsius = cal.Celsius(cal.TemperatureCode(v.celsius));
-        near(3, *v.bar, 2 * double(cal.PressureHalfStep(*v.bar, codeCelsius)) + 0.0005 + 1e-9);
-        near(4, *v.innerCelsius, 1.0 / 64 + 0.005 + 1e-9);
+        ASSERT_TRUE(
+            Near(f, 3, *v.bar, 2 * double(cal.PressureHalfStep(*v.bar, codeCelsius)) + 0.0005 + 1e-9));
+        ASSERT_TRUE(Near(f, 4, *v.innerCelsius, 1.0 / 64 + 0.005 + 1e-9));
     }
     EXPECT_EQ(DataLines(QStringLiteral("BTD")).size(), 500);
 }
@@ -199,21 +189,17 @@ TEST_F(SimMotionTest, MoorlinTiltAndLogicPitchRollGiveBackTheirAngles) {
             const QStringList f = line.split(u'\t');
             ASSERT_EQ(f.size(), 6) << line.toStdString();
             ASSERT_EQ(f[0].toInt(), v.number) << line.toStdString();
-            const auto near = [&](int column, double expected, double tolerance) {
-                ASSERT_LE(std::fabs(f[column].toDouble() - expected), tolerance)
-                    << "measurement " << v.number << " column " << column << ": " << line.toStdString()
-                    << " for " << expected;
-            };
-            near(2, v.celsius, double(cal.TemperatureHalfStep(v.celsius)) + 0.005 + 1e-9);
+            ASSERT_TRUE(Near(f, 2, v.celsius, double(cal.TemperatureHalfStep(v.celsius)) + 0.005 + 1e-9));
             if (c.Model == 8) {
-                near(3, *v.angleX, c.AngleTolerance);
-                near(4, *v.angleY, c.AngleTolerance);
-                near(5, *v.angleZ, c.AngleTolerance);
+                ASSERT_TRUE(Near(f, 3, *v.angleX, c.AngleTolerance));
+                ASSERT_TRUE(Near(f, 4, *v.angleY, c.AngleTolerance));
+                ASSERT_TRUE(Near(f, 5, *v.angleZ, c.AngleTolerance));
             } else {
                 const long double codeCelsius = cal.Celsius(cal.TemperatureCode(v.celsius));
-                near(3, *v.bar, double(cal.PressureHalfStep(*v.bar, codeCelsius)) + 0.0005 + 1e-9);
-                near(4, *v.angleX, c.AngleTolerance);
-                near(5, *v.angleY, c.AngleTolerance);
+                ASSERT_TRUE(
+                    Near(f, 3, *v.bar, double(cal.PressureHalfStep(*v.bar, codeCelsius)) + 0.0005 + 1e-9));
+                ASSERT_TRUE(Near(f, 4, *v.angleX, c.AngleTolerance));
+                ASSERT_TRUE(Near(f, 5, *v.angleY, c.AngleTolerance));
             }
         }
         // The channel cycle left channels out: their numbers are skipped, not reused.
@@ -258,22 +244,17 @@ TEST_F(SimMotionTest, MoorlinInnerTemperatureRecordersGiveBackTheirValues) {
             const QStringList f = line.split(u'\t');
             ASSERT_EQ(f.size(), 5) << line.toStdString();
             ASSERT_EQ(f[0].toInt(), v.number) << line.toStdString();
-            const auto near = [&](int column, double expected, double tolerance) {
-                ASSERT_LE(std::fabs(f[column].toDouble() - expected), tolerance)
-                    << "measurement " << v.number << " column " << column << ": " << line.toStdString()
-                    << " for " << expected;
-            };
             if (c.Format == 11) {
-                near(2, v.celsius, double(cal.TemperatureHalfStep(v.celsius)) + 0.005 + 1e-9);
+                ASSERT_TRUE(Near(f, 2, v.celsius, double(cal.TemperatureHalfStep(v.celsius)) + 0.005 + 1e-9));
                 const long double inner = -10 + std::lround((*v.innerCelsius + 10) * 32) / 32.0L;
-                near(3, *v.bar, double(cal.PressureHalfStep(*v.bar, inner)) + 0.0005 + 1e-9);
+                ASSERT_TRUE(Near(f, 3, *v.bar, double(cal.PressureHalfStep(*v.bar, inner)) + 0.0005 + 1e-9));
             } else {
                 // A code is (0.5 + 2e-6 code) / 4 °C, at most 0.127 below code 4095, and 1/1000 V
                 // (about 1/1000 bar).
-                near(2, v.celsius, 0.0635 + 0.005 + 1e-9);
-                near(3, *v.bar, 0.00055 + 0.0005 + 1e-9);
+                ASSERT_TRUE(Near(f, 2, v.celsius, 0.0635 + 0.005 + 1e-9));
+                ASSERT_TRUE(Near(f, 3, *v.bar, 0.00055 + 0.0005 + 1e-9));
             }
-            near(4, *v.innerCelsius, 1.0 / 64 + 0.005 + 1e-9);
+            ASSERT_TRUE(Near(f, 4, *v.innerCelsius, 1.0 / 64 + 0.005 + 1e-9));
         }
         EXPECT_TRUE(ReadFileBytes(Path(QStringLiteral("DAC"))).contains("------------  4  ------------"));
         TearDown();

@@ -245,7 +245,7 @@ TEST_F(SimSensorTest, HeartRateRecordersGiveBackRatesAndBursts) {
             }
         }
         // Every burst's samples, listed under its heart record's number in both files.
-        for (const QString ext : {QStringLiteral("HAT"), QStringLiteral("HAS")}) {
+        for (const QString& ext : {QStringLiteral("HAT"), QStringLiteral("HAS")}) {
             SCOPED_TRACE(ext.toStdString());
             std::vector<recsim::HeartBurstKnown> got;
             for (const QStringList& f : DataRows(ext)) {
