@@ -86,43 +86,59 @@ TEST_F(MotionFilesTest, Format6LogicChannelsFilesByteForByte) {
     expectQuietOor({"Temperature", "", "Pressure", "", "X-angle", "Y-angle"});
 }
 
-// A channel-flag byte that is the last byte of a memory bank is followed by the bank's two
-// bank-end bytes (here 170 and 85), not by its first channel's group. The logic P&R's first
-// bank ends at count F - 2 with F = 32418 (firmware 1) or 65186 (from firmware 3, the 64K map),
-// so the flag byte must stand at byte 32416 or 65184. The memory: channel 8's record (6 bytes),
-// cycles of the flag byte 1 and channel 1's record (7 bytes; at firmware 1 the first cycle is
-// 3, channels 1 and 2, 13 bytes):
-//   firmware 1: 6 + 13 + 4628 x 7 = 32415 bytes; measurements 1 + 8 + 4628 x 8 = 37033
-//   firmware 3: 6 + 9311 x 7 = 65183 bytes; measurements 1 + 9311 x 8 = 74489
-// then the flag byte 1, the bank-end bytes and channel 1's record (1120, 1536) + (2048, 2448):
-// measurement 37034 (74490), 25.00 °C, 3.000 bar, pitch 0.00, roll -23.58 (as format6-logic).
-// Its time: 12:01:00 + 37033 min = + 25 d 17 h 13 min -> 27.05.24 05:14:00; + 74489 min =
-// + 51 d 17 h 29 min -> 22.06.24 05:30:00.
-// The listing: the flag byte's line (TAB, four blanks, "  1", TAB, the measurement before it,
-// the byte position), the two bank-end bytes listed on it and its end mark, the section line
-// of bank 2, then the record's groups on a line of their own.
-TEST_F(MotionFilesTest, Format6LogicFlagByteEndingABank) {
+// The end of a memory bank next to a channel-flag byte. The logic P&R's first bank ends at count
+// F - 2 with F = 32418 (firmware 1) or 65186 (from firmware 3, the 64K map); the two bank-end
+// bytes (here 170 and 85) follow the byte at count F - 2, whether that is a flag byte (not the
+// first channel's group: they must not be read as its bytes) or a record's last byte. The
+// memory: channel 8's record (6 bytes), cycles of the flag byte 1 and channel 1's record
+// (7 bytes; in the first case the first cycle is 3, channels 1 and 2, 13 bytes):
+//   flag byte at F - 2, firmware 1: 6 + 13 + 4628 x 7 = 32415 bytes before it; measurements
+//     1 + 8 + 4628 x 8 = 37033
+//   flag byte at F - 2, firmware 3: 6 + 9311 x 7 = 65183 bytes; measurements 1 + 9311 x 8 = 74489
+//   record ending at F - 2, firmware 1: 6 + 4630 x 7 = 32416 bytes; measurements 1 + 4630 x 8 =
+//     37041
+// then the flag byte 1 and the bank-end bytes in their order and channel 1's record (1120, 1536)
+// + (2048, 2448): measurement 37034 (74490, 37042), 25.00 °C, 3.000 bar, pitch 0.00, roll -23.58
+// (as format6-logic). Its time: 12:01:00 + 37033 min = + 25 d 17 h 13 min -> 27.05.24 05:14:00;
+// + 74489 min = + 51 d 17 h 29 min -> 22.06.24 05:30:00; + 37041 min = + 25 d 17 h 21 min ->
+// 27.05.24 05:22:00.
+// The listing (tests/data/README: format6-logic.DAC): the bank-end bytes and the end mark close
+// the open line, of the flag byte or of the record, then the section line of bank 2. After a
+// flag byte the record's groups stand on a line of their own; after a record the flag byte's line
+// end leaves an empty line, then the flag byte's line (position 32416 + 2 + 1 = 32419) takes the
+// record's groups.
+TEST_F(MotionFilesTest, Format6LogicBankEndNextToAFlagByte) {
     struct Case {
         uint8_t Firmware;
+        bool FlagEndsBank;
         int Cycles;
         const char* LastLine;
         const char* ListingTail;
     };
-    for (const Case& c :
-         {Case{1, 4628, "37034\t27.05.24 05:14:00\t25.00\t3.000\t0.00\t-23.58",
-               "\t      1\t37033   32416    170     85  ------------\r\n"
-               "------------  2  -----------------------------------\r\n"
-               "     96   0 100      0 144 152"},
-          Case{3, 9311, "74490\t22.06.24 05:30:00\t25.00\t3.000\t0.00\t-23.58",
-               "\t      1\t74489   65184    170     85  ------------\r\n"
-               "------------  2  -----------------------------------\r\n"
-               "     96   0 100      0 144 152"}}) {
-        SCOPED_TRACE(int{c.Firmware});
+    for (const Case& c : {Case{1, true, 4628, "37034\t27.05.24 05:14:00\t25.00\t3.000\t0.00\t-23.58",
+                               "    192   0  83    160   0 143\r\n"
+                               "\t      1\t37033   32416    170     85  ------------\r\n"
+                               "------------  2  -----------------------------------\r\n"
+                               "     96   0 100      0 144 152"},
+                          Case{3, true, 9311, "74490\t22.06.24 05:30:00\t25.00\t3.000\t0.00\t-23.58",
+                               "    192   0  83    160   0 143\r\n"
+                               "\t      1\t74489   65184    170     85  ------------\r\n"
+                               "------------  2  -----------------------------------\r\n"
+                               "     96   0 100      0 144 152"},
+                          Case{1, false, 4630, "37042\t27.05.24 05:22:00\t25.00\t3.000\t0.00\t-23.58",
+                               "    192   0  83    160   0 143    170     85  ------------\r\n"
+                               "------------  2  -----------------------------------\r\n"
+                               "\r\n"
+                               "\t      1\t37041   32419     96   0 100      0 144 152"}}) {
+        SCOPED_TRACE(QStringLiteral("firmware %1, %2")
+                         .arg(c.Firmware)
+                         .arg(c.FlagEndsBank ? "flag byte" : "record")
+                         .toStdString());
         ImageBuilder b = usePressureRecorder(KvoLogicPRNr, c.Firmware);
         useImage(b);
         std::vector<uint8_t> d = groups({{960, 1280}, {2548, 1648}});
         const auto record = groups({{960, 1280}, {4000, 2048}});
-        if (c.Firmware == 1) {
+        if (c.FlagEndsBank && c.Firmware == 1) {
             d.push_back(0b11);
             d.insert(d.end(), record.begin(), record.end());
             d.insert(d.end(), record.begin(), record.end());
@@ -131,14 +147,18 @@ TEST_F(MotionFilesTest, Format6LogicFlagByteEndingABank) {
             d.push_back(1);
             d.insert(d.end(), record.begin(), record.end());
         }
-        d.insert(d.end(), {1, 170, 85});
+        if (c.FlagEndsBank)
+            d.insert(d.end(), {1, 170, 85});
+        else
+            d.insert(d.end(), {170, 85, 1});
         const auto last = groups({{1120, 1536}, {2048, 2448}});
         d.insert(d.end(), last.begin(), last.end());
         writeDad(d);
         ASSERT_TRUE(convert());
         ASSERT_FALSE(dataLines(QStringLiteral("DAT")).isEmpty());
         EXPECT_EQ(dataLines(QStringLiteral("DAT")).last(), QString::fromUtf8(c.LastLine));
-        EXPECT_TRUE(ReadFileBytes(path(QStringLiteral("DAC"))).endsWith(c.ListingTail));
+        const QByteArray listing = ReadFileBytes(path(QStringLiteral("DAC")));
+        EXPECT_TRUE(listing.endsWith(c.ListingTail)) << listing.right(300).toStdString();
     }
 }
 
@@ -164,7 +184,8 @@ TEST_F(MotionFilesTest, Format6OutOfRangeReportByteForByte) {
 //   (866, 500): x > 0: Round(90 - arctan(500 / 866)) + 90 = Round(59.9993) + 90 = 150, "135"
 //   (-500, 500): x < 0: Round(270 - arctan(-1)) + 90 = 315 + 90 = 405 -> 45, "45".
 TEST_F(MotionFilesTest, Format7FilesByteForByte) {
-    for (const auto& [firmware, prefix] : {std::pair{uint8_t{2}, "format7."}, std::pair{uint8_t{1}, "format7-fw1."}}) {
+    for (const auto& [firmware, prefix] :
+         {std::pair{uint8_t{2}, "format7."}, std::pair{uint8_t{1}, "format7-fw1."}}) {
         SCOPED_TRACE(prefix);
         usePressureImage(KvoCompassNr, firmware);
         writeDad(compassRecords());
@@ -225,7 +246,8 @@ TEST_F(MotionFilesTest, Format9FilesByteForByte) {
     ASSERT_TRUE(convert());
     EXPECT_EQ(ConversionResults().ConversionFormat, 9);
     EXPECT_EQ(presenter->CallCount(), 0u);
-    expectFilesAsFixtures(QStringLiteral("format9."), {"DAT", "DAB", "DAC", "TNR", "ACC", "MNR", "MHN", "MAG", "BMD", "A90", "BPD"});
+    expectFilesAsFixtures(QStringLiteral("format9."),
+                          {"DAT", "DAB", "DAC", "TNR", "ACC", "MNR", "MHN", "MAG", "BMD", "A90", "BPD"});
 }
 
 // A full three-axis record writes its temperature and pressure out-of-range lines once
@@ -271,8 +293,8 @@ TEST_F(MotionFilesTest, Format9FieldPolynomialsFilesByteForByte) {
     ASSERT_TRUE(convert());
     EXPECT_EQ(ConversionResults().ConversionFormat, 9);
     EXPECT_EQ(presenter->CallCount(), 0u);
-    expectFilesAsFixtures(QStringLiteral("format9-orsolt."),
-                          {"DAT", "DAB", "DAC", "TNR", "ACC", "MNR", "MHN", "MAG", "BMD", "BAD", "A90", "BPD"});
+    expectFilesAsFixtures(QStringLiteral("format9-orsolt."), {"DAT", "DAB", "DAC", "TNR", "ACC", "MNR", "MHN",
+                                                              "MAG", "BMD", "BAD", "A90", "BPD"});
     expectQuietOor({"Temperature", "", "Pressure"});
 }
 

@@ -11,9 +11,13 @@
 #include "conversion/ConversionSettings.h"
 #include "core/LoggerType.h"
 #include "operations/CalibRanges.h"
+#include "operations/Connect.h"
+
+#include "recsim/Presets.h"
 
 #include <QDir>
 
+#include <cmath>
 #include <cstdint>
 #include <initializer_list>
 #include <vector>
@@ -378,6 +382,87 @@ public:
               << "772";
         return l;
     }
+};
+
+// A recorder-sim memory converted as a retrieval converts it: the recorder as the connect
+// sequence leaves it (sequence 1, the constants and axis ranges loaded from its ID memory), the
+// memory as the raw data file, point and TAB, °C and bar with 2 and 3 decimals, inner
+// temperature and angles with 2, light with 1.
+class SimConversionTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ResetConversionState();
+        CreateCurrentLogger(AllModels());
+        presenter = RecordingPresenter::Install();
+        wait = FakeWaitSink::Install();
+        TempUnitSetting = {0, 2};
+        PressUnitSetting = {0, 3};
+        LightUnitSetting = {0, 1};
+        TiUnitSetting = {0, 2};
+        AngleUnitSetting = {1, 2};
+        DataFileFormatSettings() = TDataFileFormatSettings{1, 0, 0, 0, 0, 0};
+        ApplyDateTimeFormat();
+        ASSERT_TRUE(dir.isValid());
+    }
+    void TearDown() override { ResetConversionState(); }
+
+    void UseRecorder(const recsim::RecorderState& s) {
+        CurrentLogger->SetLoggerType(ToLoggerType(s.model));
+        CurrentLogger->Firmware = s.firmware;
+        CurrentLogger->SetSerialNumber(s.serial);
+        CurrentLogger->SetSequenceNumber(1);
+        CurrentLogger->UpdateRecorderName();
+        ResizeMemoryImages(ToLoggerType(s.model));
+        MidSequenceText = QStringLiteral("1");
+        MidImage = s.rid;
+        RidImage = s.rid;
+        MagBinTempCorrection = s.model == 19 && s.firmware >= 5;
+        LoadRidCalibration();
+    }
+    // The calibrated measuring recorder of O converted: true when ConvertData succeeded. Values
+    // gets the physical values the memory was made from.
+    bool ConvertCalibrated(recsim::PresetOptions O, std::vector<recsim::PhysicalValue>& Values,
+                           TConversionOorRecords& Oor) {
+        O.calibrated = true;
+        const recsim::RecorderState s = recsim::MakeRecorder(recsim::Preset::Measuring, O);
+        Values = recsim::CalibratedValues(O);
+        UseRecorder(s);
+        if (!RawFileBuilder::WriteBytes(Path(QStringLiteral("DAD")), s.memory))
+            return false;
+        TConvertDataArgs args;
+        args.MeasurementFileName = Path(QStringLiteral("MID"));
+        return ConvertData(args, Oor);
+    }
+
+    QString Path(const QString& ext) const {
+        return dir.filePath(QStringLiteral("1") + CurrentLogger->RecorderName + u'.' + ext);
+    }
+    // The data lines of a file, whole or split into fields.
+    QStringList DataLines(const QString& ext) const {
+        QStringList l = Cp1252::toUnicode(ReadFileBytes(Path(ext))).split(QStringLiteral("\r\n"));
+        l.removeIf([](const QString& line) { return line.isEmpty() || line.startsWith(u'#'); });
+        return l;
+    }
+    std::vector<QStringList> DataRows(const QString& ext) const {
+        std::vector<QStringList> rows;
+        for (const QString& l : DataLines(ext))
+            rows.push_back(l.split(u'\t'));
+        return rows;
+    }
+
+    // Whether field Column of a data line's Fields lies within Tolerance of Expected.
+    static ::testing::AssertionResult Near(const QStringList& Fields, int Column, double Expected,
+                                           double Tolerance) {
+        if (std::fabs(Fields.value(Column).toDouble() - Expected) <= Tolerance)
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure()
+               << "measurement " << Fields.value(0).toStdString() << " column " << Column << ": "
+               << Fields.join(u'\t').toStdString() << " for " << Expected << " within " << Tolerance;
+    }
+
+    std::shared_ptr<RecordingPresenter> presenter;
+    std::shared_ptr<FakeWaitSink> wait;
+    QTemporaryDir dir;
 };
 
 } // namespace sensorfixture

@@ -5,30 +5,11 @@
 // step plus half the last decimal, tilt angles within 0.02 degree (a count of 1/10000 g) plus
 // half the last decimal, heading and inclination within half a degree plus 0.2 (a count of
 // 1/1000 of the field), the field's floor within 60 nT.
-#include "conversion/Conv.h"
-#include "conversion/ConversionSettings.h"
-#include "core/CurrentLogger.h"
-#include "core/Formatting.h"
-#include "core/GlobalVariables.h"
-#include "core/IdDecoding.h"
-#include "operations/CalibRanges.h"
-#include "operations/Connect.h"
-#include "operations/MemoryImages.h"
-#include "platform/Cp1252.h"
-#include "support/AllModels.h"
-#include "support/FakeWaitSink.h"
-#include "support/ProgramState.h"
-#include "support/RawFileBuilder.h"
-#include "support/RecordingPresenter.h"
-#include "support/TestFiles.h"
+#include "SensorFixtures.h"
 
 #include "recsim/Calibration.h"
 #include "recsim/ModelFacts.h"
-#include "recsim/Presets.h"
 #include "recsim/ThreeAxis.h"
-
-#include <QTemporaryDir>
-#include <gtest/gtest.h>
 
 #include <cmath>
 #include <optional>
@@ -36,54 +17,18 @@
 namespace {
 
 using recsim::PhysicalValue;
+using SimMotionTest = sensorfixture::SimConversionTest;
 
-class SimMotionTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        ResetConversionState();
-        CreateCurrentLogger(AllModels());
-        presenter = RecordingPresenter::Install();
-        wait = FakeWaitSink::Install();
-        TempUnitSetting = {0, 2};
-        PressUnitSetting = {0, 3};
-        AngleUnitSetting = {1, 2};
-        TiUnitSetting = {0, 2};
-        DataFileFormatSettings() = TDataFileFormatSettings{1, 0, 0, 0, 0, 0};
-        ApplyDateTimeFormat();
-        ASSERT_TRUE(dir.isValid());
-    }
-    void TearDown() override { ResetConversionState(); }
-
-    // The recorder as the connect sequence leaves it.
-    void UseRecorder(const recsim::RecorderState& s) {
-        CurrentLogger->SetLoggerType(ToLoggerType(s.model));
-        CurrentLogger->Firmware = s.firmware;
-        CurrentLogger->SetSerialNumber(s.serial);
-        CurrentLogger->SetSequenceNumber(1);
-        CurrentLogger->UpdateRecorderName();
-        ResizeMemoryImages(ToLoggerType(s.model));
-        MidSequenceText = QStringLiteral("1");
-        MidImage = s.rid;
-        RidImage = s.rid;
-        MagBinTempCorrection = s.model == 19 && s.firmware >= 5;
-        LoadRidCalibration();
-    }
-
-    QString Path(const QString& ext) const {
-        return dir.filePath(QStringLiteral("1") + CurrentLogger->RecorderName + u'.' + ext);
-    }
-
-    std::shared_ptr<RecordingPresenter> presenter;
-    std::shared_ptr<FakeWaitSink> wait;
-    QTemporaryDir dir;
-};
-
-int dataLinesOf(const QString& Path) {
-    int n = 0;
-    for (const QString& l : Cp1252::toUnicode(ReadFileBytes(Path)).split(QStringLiteral("\r\n")))
-        if (!l.isEmpty() && !l.startsWith(u'#'))
-            ++n;
-    return n;
+// The measuring preset of the model: Bytes of memory (the preset's own without), serial 123.
+recsim::PresetOptions preset(int Model, std::optional<uint8_t> Firmware, std::optional<uint32_t> Bytes,
+                             uint64_t Seed, uint16_t Serial = 123) {
+    recsim::PresetOptions o;
+    o.model = Model;
+    o.firmware = Firmware;
+    o.memoryBytes = Bytes;
+    o.serial = Serial;
+    o.seed = Seed;
+    return o;
 }
 
 } // namespace
@@ -96,30 +41,16 @@ TEST_F(SimMotionTest, ConversionGivesBackEveryValueWithinTheResolution) {
     const recsim::Calibration& cal = recsim::BrivoCalibration();
     for (const Case& c : {Case{17, 5}, Case{18, 3}, Case{19, 5}, Case{19, 4}, Case{19, 14}, Case{20, 3}}) {
         SCOPED_TRACE(QStringLiteral("model %1 firmware %2").arg(c.Model).arg(c.Firmware).toStdString());
-        recsim::PresetOptions o;
-        o.model = c.Model;
-        o.calibrated = true;
-        o.firmware = c.Firmware;
-        o.memoryBytes = 140000; // into the third memory bank
-        o.serial = 123;
-        o.seed = 17;
-        const recsim::RecorderState s = recsim::MakeRecorder(recsim::Preset::Measuring, o);
-        const std::vector<PhysicalValue> values = recsim::CalibratedValues(o);
-        ASSERT_GT(values.size(), 9000u);
-        UseRecorder(s);
-        ASSERT_TRUE(RawFileBuilder::WriteBytes(Path(QStringLiteral("DAD")), s.memory));
-
-        TConvertDataArgs args;
-        args.MeasurementFileName = Path(QStringLiteral("MID"));
+        const recsim::PresetOptions o = preset(c.Model, c.Firmware, 140000, 17); // into the third memory bank
+        std::vector<PhysicalValue> values;
         TConversionOorRecords oor;
-        ASSERT_TRUE(ConvertData(args, oor));
+        ASSERT_TRUE(ConvertCalibrated(o, values, oor));
+        ASSERT_GT(values.size(), 9000u);
         EXPECT_EQ(presenter->CallCount(), 0u);
         EXPECT_EQ(ConversionResults().ConversionFormat, 9);
         EXPECT_EQ(ConversionResults().MeasurementsRead, static_cast<int32_t>(values.size()));
 
-        QStringList dat =
-            Cp1252::toUnicode(ReadFileBytes(Path(QStringLiteral("DAT")))).split(QStringLiteral("\r\n"));
-        dat.removeIf([](const QString& l) { return l.isEmpty() || l.startsWith(u'#'); });
+        const QStringList dat = DataLines(QStringLiteral("DAT"));
         ASSERT_EQ(dat.size(), static_cast<qsizetype>(values.size()));
         const int columns = c.Model == 17 ? 7 : c.Model == 18 ? 9 : 11;
         for (std::size_t i = 0; i < values.size(); ++i) {
@@ -128,30 +59,27 @@ TEST_F(SimMotionTest, ConversionGivesBackEveryValueWithinTheResolution) {
             const QStringList f = line.split(u'\t');
             ASSERT_EQ(f.size(), columns) << line.toStdString();
             ASSERT_EQ(f[0].toInt(), v.number);
-            const auto near = [&](int column, double expected, double tolerance) {
-                ASSERT_LE(std::fabs(f[column].toDouble() - expected), tolerance)
-                    << "measurement " << v.number << " column " << column << ": " << line.toStdString()
-                    << " for " << expected;
-            };
-            near(2, v.celsius, double(cal.TemperatureHalfStep(v.celsius)) + 0.005 + 1e-9);
+            ASSERT_TRUE(Near(f, 2, v.celsius, double(cal.TemperatureHalfStep(v.celsius)) + 0.005 + 1e-9));
             const long double codeCelsius = cal.Celsius(cal.TemperatureCode(v.celsius));
-            near(3, *v.bar, double(cal.PressureHalfStep(*v.bar, codeCelsius)) + 0.0005 + 1e-9);
-            near(4, *v.angleX, 0.025);
-            near(5, *v.angleY, 0.025);
-            near(6, *v.angleZ, 0.025);
-            if (v.heading)
-                near(7, *v.heading, 0.7);
-            if (v.inclination)
-                near(9, *v.inclination, 0.7);
-            if (v.field && c.Model == 19 && c.Firmware >= 5) // the recorder's field reference scales it
-                near(10, *v.field, 60);
+            ASSERT_TRUE(
+                Near(f, 3, *v.bar, double(cal.PressureHalfStep(*v.bar, codeCelsius)) + 0.0005 + 1e-9));
+            ASSERT_TRUE(Near(f, 4, *v.angleX, 0.025));
+            ASSERT_TRUE(Near(f, 5, *v.angleY, 0.025));
+            ASSERT_TRUE(Near(f, 6, *v.angleZ, 0.025));
+            if (v.heading) {
+                ASSERT_TRUE(Near(f, 7, *v.heading, 0.7));
+            }
+            if (v.inclination) {
+                ASSERT_TRUE(Near(f, 9, *v.inclination, 0.7));
+            }
+            if (v.field && c.Model == 19 && c.Firmware >= 5) { // the recorder's field reference scales it
+                ASSERT_TRUE(Near(f, 10, *v.field, 60));
+            }
         }
         // The listing shows the third bank the memory reaches.
         EXPECT_TRUE(ReadFileBytes(Path(QStringLiteral("DAC"))).contains("------------  3  ------------"));
         // The angle file has a row per measurement.
-        QStringList a90 =
-            Cp1252::toUnicode(ReadFileBytes(Path(QStringLiteral("A90")))).split(QStringLiteral("\r\n"));
-        a90.removeIf([](const QString& l) { return l.isEmpty() || l.startsWith(u'#'); });
+        const QStringList a90 = DataLines(QStringLiteral("A90"));
         EXPECT_EQ(a90.size(), static_cast<qsizetype>(values.size()));
         TearDown();
         SetUp();
@@ -169,45 +97,28 @@ TEST_F(SimMotionTest, TiltAndCompassGiveBackTheirAngles) {
     const recsim::Calibration& cal = recsim::BrivoCalibration();
     for (const Case& c : {Case{11, 2}, Case{11, {}}, Case{12, 1}, Case{12, 2}, Case{12, {}}}) {
         const int model = c.Model;
-        SCOPED_TRACE(QStringLiteral("model %1 firmware %2").arg(model).arg(c.Firmware.value_or(0)).toStdString());
-        recsim::PresetOptions o;
-        o.model = model;
-        o.firmware = c.Firmware;
-        o.calibrated = true;
-        o.memoryBytes = 140000; // into the third memory bank
-        o.serial = 123;
-        o.seed = 5;
-        const recsim::RecorderState s = recsim::MakeRecorder(recsim::Preset::Measuring, o);
-        const std::vector<PhysicalValue> values = recsim::CalibratedValues(o);
-        ASSERT_GT(values.size(), 20000u);
-        UseRecorder(s);
-        ASSERT_TRUE(RawFileBuilder::WriteBytes(Path(QStringLiteral("DAD")), s.memory));
-        TConvertDataArgs args;
-        args.MeasurementFileName = Path(QStringLiteral("MID"));
+        SCOPED_TRACE(
+            QStringLiteral("model %1 firmware %2").arg(model).arg(c.Firmware.value_or(0)).toStdString());
+        const recsim::PresetOptions o = preset(model, c.Firmware, 140000, 5); // into the third memory bank
+        std::vector<PhysicalValue> values;
         TConversionOorRecords oor;
-        ASSERT_TRUE(ConvertData(args, oor));
+        ASSERT_TRUE(ConvertCalibrated(o, values, oor));
+        ASSERT_GT(values.size(), 20000u);
         EXPECT_EQ(presenter->CallCount(), 0u);
         EXPECT_EQ(ConversionResults().ConversionFormat, model == 11 ? 6 : 7);
-        QStringList dat =
-            Cp1252::toUnicode(ReadFileBytes(Path(QStringLiteral("DAT")))).split(QStringLiteral("\r\n"));
-        dat.removeIf([](const QString& l) { return l.isEmpty() || l.startsWith(u'#'); });
+        const QStringList dat = DataLines(QStringLiteral("DAT"));
         ASSERT_EQ(dat.size(), static_cast<qsizetype>(values.size()));
         for (std::size_t i = 0; i < values.size(); ++i) {
             const PhysicalValue& v = values[i];
             const QString& line = dat[static_cast<qsizetype>(i)];
             const QStringList f = line.split(u'\t');
             ASSERT_EQ(f.size(), 6) << line.toStdString();
-            const auto near = [&](int column, double expected, double tolerance) {
-                ASSERT_LE(std::fabs(f[column].toDouble() - expected), tolerance)
-                    << "measurement " << v.number << " column " << column << ": " << line.toStdString()
-                    << " for " << expected;
-            };
-            near(2, v.celsius, double(cal.TemperatureHalfStep(v.celsius)) + 0.005 + 1e-9);
+            ASSERT_TRUE(Near(f, 2, v.celsius, double(cal.TemperatureHalfStep(v.celsius)) + 0.005 + 1e-9));
             if (model == 11) {
-                near(4, *v.angleX, 0.105);
-                near(5, *v.angleY, 0.105);
+                ASSERT_TRUE(Near(f, 4, *v.angleX, 0.105));
+                ASSERT_TRUE(Near(f, 5, *v.angleY, 0.105));
             } else {
-                near(4, *v.heading, 0.6);
+                ASSERT_TRUE(Near(f, 4, *v.heading, 0.6));
             }
         }
         EXPECT_EQ(oor.AngleOor[0].Dv.Detected + oor.AngleOor[0].Uv.Detected, 0);
@@ -220,25 +131,14 @@ TEST_F(SimMotionTest, TiltAndCompassGiveBackTheirAngles) {
 // The Moorlin TD: temperature, pressure and inner temperature of its 16-bit records.
 TEST_F(SimMotionTest, TdGivesBackItsValues) {
     const recsim::Calibration& cal = recsim::BrivoCalibration();
-    recsim::PresetOptions o;
-    o.model = 31;
-    o.calibrated = true;
-    o.serial = 123;
-    o.seed = 9;
-    const recsim::RecorderState s = recsim::MakeRecorder(recsim::Preset::Measuring, o);
-    const std::vector<PhysicalValue> values = recsim::CalibratedValues(o);
-    ASSERT_EQ(values.size(), 500u);
-    UseRecorder(s);
-    ASSERT_TRUE(RawFileBuilder::WriteBytes(Path(QStringLiteral("DAD")), s.memory));
-    TConvertDataArgs args;
-    args.MeasurementFileName = Path(QStringLiteral("MID"));
+    const recsim::PresetOptions o = preset(31, {}, {}, 9);
+    std::vector<PhysicalValue> values;
     TConversionOorRecords oor;
-    ASSERT_TRUE(ConvertData(args, oor));
+    ASSERT_TRUE(ConvertCalibrated(o, values, oor));
+    ASSERT_EQ(values.size(), 500u);
     EXPECT_EQ(presenter->CallCount(), 0u);
     EXPECT_EQ(ConversionResults().ConversionFormat, 17);
-    QStringList dat =
-        Cp1252::toUnicode(ReadFileBytes(Path(QStringLiteral("DAT")))).split(QStringLiteral("\r\n"));
-    dat.removeIf([](const QString& l) { return l.isEmpty() || l.startsWith(u'#'); });
+    const QStringList dat = DataLines(QStringLiteral("DAT"));
     ASSERT_EQ(dat.size(), static_cast<qsizetype>(values.size()));
     for (std::size_t i = 0; i < values.size(); ++i) {
         const PhysicalValue& v = values[i];
@@ -249,17 +149,13 @@ TEST_F(SimMotionTest, TdGivesBackItsValues) {
         if (v.number == 2) {
             ASSERT_EQ(f[1], QStringLiteral("01.10.23 08:02:00"));
         }
-        const auto near = [&](int column, double expected, double tolerance) {
-            ASSERT_LE(std::fabs(f[column].toDouble() - expected), tolerance)
-                << "measurement " << v.number << " column " << column << ": " << line.toStdString() << " for "
-                << expected;
-        };
-        near(2, v.celsius, double(cal.TemperatureHalfStep(v.celsius)) + 0.005 + 1e-9);
+        ASSERT_TRUE(Near(f, 2, v.celsius, double(cal.TemperatureHalfStep(v.celsius)) + 0.005 + 1e-9));
         const long double codeCelsius = cal.Celsius(cal.TemperatureCode(v.celsius));
-        near(3, *v.bar, 2 * double(cal.PressureHalfStep(*v.bar, codeCelsius)) + 0.0005 + 1e-9);
-        near(4, *v.innerCelsius, 1.0 / 64 + 0.005 + 1e-9);
+        ASSERT_TRUE(
+            Near(f, 3, *v.bar, 2 * double(cal.PressureHalfStep(*v.bar, codeCelsius)) + 0.0005 + 1e-9));
+        ASSERT_TRUE(Near(f, 4, *v.innerCelsius, 1.0 / 64 + 0.005 + 1e-9));
     }
-    EXPECT_EQ(dataLinesOf(Path(QStringLiteral("BTD"))), 500);
+    EXPECT_EQ(DataLines(QStringLiteral("BTD")).size(), 500);
 }
 
 // The Moorlin 3D (format 5, both angle conversions) and the logic P&R (format 6 in its channel
@@ -275,27 +171,15 @@ TEST_F(SimMotionTest, MoorlinTiltAndLogicPitchRollGiveBackTheirAngles) {
                           Case{14, 4, 0.1 + 0.005}}) {
         SCOPED_TRACE(QStringLiteral("model %1 firmware %2").arg(c.Model).arg(c.Firmware).toStdString());
         AngleDecimals = 2; // model 8 shows X and Z with these
-        recsim::PresetOptions o;
-        o.model = c.Model;
-        o.firmware = c.Firmware;
-        o.calibrated = true;
-        o.memoryBytes = 140000; // into the third 32K bank, the second 64K one
-        o.serial = 123;
-        o.seed = 11;
-        const recsim::RecorderState s = recsim::MakeRecorder(recsim::Preset::Measuring, o);
-        const std::vector<PhysicalValue> values = recsim::CalibratedValues(o);
-        ASSERT_GT(values.size(), c.Model == 8 ? 20000u : 10000u);
-        UseRecorder(s);
-        ASSERT_TRUE(RawFileBuilder::WriteBytes(Path(QStringLiteral("DAD")), s.memory));
-        TConvertDataArgs args;
-        args.MeasurementFileName = Path(QStringLiteral("MID"));
+        const recsim::PresetOptions o =
+            preset(c.Model, c.Firmware, 140000, 11); // into the third 32K bank, the second 64K one
+        std::vector<PhysicalValue> values;
         TConversionOorRecords oor;
-        ASSERT_TRUE(ConvertData(args, oor));
+        ASSERT_TRUE(ConvertCalibrated(o, values, oor));
+        ASSERT_GT(values.size(), c.Model == 8 ? 20000u : 10000u);
         EXPECT_EQ(presenter->CallCount(), 0u);
         EXPECT_EQ(ConversionResults().ConversionFormat, c.Model == 8 ? 5 : 6);
-        QStringList dat =
-            Cp1252::toUnicode(ReadFileBytes(Path(QStringLiteral("DAT")))).split(QStringLiteral("\r\n"));
-        dat.removeIf([](const QString& l) { return l.isEmpty() || l.startsWith(u'#'); });
+        const QStringList dat = DataLines(QStringLiteral("DAT"));
         ASSERT_EQ(dat.size(), static_cast<qsizetype>(values.size()));
         bool gap = false;
         for (std::size_t i = 0; i < values.size(); ++i) {
@@ -305,21 +189,17 @@ TEST_F(SimMotionTest, MoorlinTiltAndLogicPitchRollGiveBackTheirAngles) {
             const QStringList f = line.split(u'\t');
             ASSERT_EQ(f.size(), 6) << line.toStdString();
             ASSERT_EQ(f[0].toInt(), v.number) << line.toStdString();
-            const auto near = [&](int column, double expected, double tolerance) {
-                ASSERT_LE(std::fabs(f[column].toDouble() - expected), tolerance)
-                    << "measurement " << v.number << " column " << column << ": " << line.toStdString()
-                    << " for " << expected;
-            };
-            near(2, v.celsius, double(cal.TemperatureHalfStep(v.celsius)) + 0.005 + 1e-9);
+            ASSERT_TRUE(Near(f, 2, v.celsius, double(cal.TemperatureHalfStep(v.celsius)) + 0.005 + 1e-9));
             if (c.Model == 8) {
-                near(3, *v.angleX, c.AngleTolerance);
-                near(4, *v.angleY, c.AngleTolerance);
-                near(5, *v.angleZ, c.AngleTolerance);
+                ASSERT_TRUE(Near(f, 3, *v.angleX, c.AngleTolerance));
+                ASSERT_TRUE(Near(f, 4, *v.angleY, c.AngleTolerance));
+                ASSERT_TRUE(Near(f, 5, *v.angleZ, c.AngleTolerance));
             } else {
                 const long double codeCelsius = cal.Celsius(cal.TemperatureCode(v.celsius));
-                near(3, *v.bar, double(cal.PressureHalfStep(*v.bar, codeCelsius)) + 0.0005 + 1e-9);
-                near(4, *v.angleX, c.AngleTolerance);
-                near(5, *v.angleY, c.AngleTolerance);
+                ASSERT_TRUE(
+                    Near(f, 3, *v.bar, double(cal.PressureHalfStep(*v.bar, codeCelsius)) + 0.0005 + 1e-9));
+                ASSERT_TRUE(Near(f, 4, *v.angleX, c.AngleTolerance));
+                ASSERT_TRUE(Near(f, 5, *v.angleY, c.AngleTolerance));
             }
         }
         // The channel cycle left channels out: their numbers are skipped, not reused.
@@ -348,27 +228,15 @@ TEST_F(SimMotionTest, MoorlinInnerTemperatureRecordersGiveBackTheirValues) {
                          .arg(c.Firmware)
                          .arg(c.Serial)
                          .toStdString());
-        recsim::PresetOptions o;
-        o.model = c.Model;
-        o.firmware = c.Firmware;
-        o.calibrated = true;
-        o.memoryBytes = 100000; // into the fourth bank
-        o.serial = c.Serial;
-        o.seed = 13;
-        const recsim::RecorderState s = recsim::MakeRecorder(recsim::Preset::Measuring, o);
-        const std::vector<PhysicalValue> values = recsim::CalibratedValues(o);
-        ASSERT_GT(values.size(), 20000u);
-        UseRecorder(s);
-        ASSERT_TRUE(RawFileBuilder::WriteBytes(Path(QStringLiteral("DAD")), s.memory));
-        TConvertDataArgs args;
-        args.MeasurementFileName = Path(QStringLiteral("MID"));
+        const recsim::PresetOptions o =
+            preset(c.Model, c.Firmware, 100000, 13, c.Serial); // into the fourth bank
+        std::vector<PhysicalValue> values;
         TConversionOorRecords oor;
-        ASSERT_TRUE(ConvertData(args, oor));
+        ASSERT_TRUE(ConvertCalibrated(o, values, oor));
+        ASSERT_GT(values.size(), 20000u);
         EXPECT_EQ(presenter->CallCount(), 0u);
         EXPECT_EQ(ConversionResults().ConversionFormat, c.Format);
-        QStringList dat =
-            Cp1252::toUnicode(ReadFileBytes(Path(QStringLiteral("DAT")))).split(QStringLiteral("\r\n"));
-        dat.removeIf([](const QString& l) { return l.isEmpty() || l.startsWith(u'#'); });
+        const QStringList dat = DataLines(QStringLiteral("DAT"));
         ASSERT_EQ(dat.size(), static_cast<qsizetype>(values.size()));
         for (std::size_t i = 0; i < values.size(); ++i) {
             const PhysicalValue& v = values[i];
@@ -376,22 +244,17 @@ TEST_F(SimMotionTest, MoorlinInnerTemperatureRecordersGiveBackTheirValues) {
             const QStringList f = line.split(u'\t');
             ASSERT_EQ(f.size(), 5) << line.toStdString();
             ASSERT_EQ(f[0].toInt(), v.number) << line.toStdString();
-            const auto near = [&](int column, double expected, double tolerance) {
-                ASSERT_LE(std::fabs(f[column].toDouble() - expected), tolerance)
-                    << "measurement " << v.number << " column " << column << ": " << line.toStdString()
-                    << " for " << expected;
-            };
             if (c.Format == 11) {
-                near(2, v.celsius, double(cal.TemperatureHalfStep(v.celsius)) + 0.005 + 1e-9);
+                ASSERT_TRUE(Near(f, 2, v.celsius, double(cal.TemperatureHalfStep(v.celsius)) + 0.005 + 1e-9));
                 const long double inner = -10 + std::lround((*v.innerCelsius + 10) * 32) / 32.0L;
-                near(3, *v.bar, double(cal.PressureHalfStep(*v.bar, inner)) + 0.0005 + 1e-9);
+                ASSERT_TRUE(Near(f, 3, *v.bar, double(cal.PressureHalfStep(*v.bar, inner)) + 0.0005 + 1e-9));
             } else {
                 // A code is (0.5 + 2e-6 code) / 4 °C, at most 0.127 below code 4095, and 1/1000 V
                 // (about 1/1000 bar).
-                near(2, v.celsius, 0.0635 + 0.005 + 1e-9);
-                near(3, *v.bar, 0.00055 + 0.0005 + 1e-9);
+                ASSERT_TRUE(Near(f, 2, v.celsius, 0.0635 + 0.005 + 1e-9));
+                ASSERT_TRUE(Near(f, 3, *v.bar, 0.00055 + 0.0005 + 1e-9));
             }
-            near(4, *v.innerCelsius, 1.0 / 64 + 0.005 + 1e-9);
+            ASSERT_TRUE(Near(f, 4, *v.innerCelsius, 1.0 / 64 + 0.005 + 1e-9));
         }
         EXPECT_TRUE(ReadFileBytes(Path(QStringLiteral("DAC"))).contains("------------  4  ------------"));
         TearDown();

@@ -2,6 +2,7 @@
 // converts them: the constants read from the ID memory by the program's loaders, the memory
 // across its bank ends by the raw reader, and every known value back from the data file within
 // half a code step plus half the last decimal written.
+#include "SensorFixtures.h"
 #include "conversion/Conv.h"
 #include "conversion/ConversionSettings.h"
 #include "core/CurrentLogger.h"
@@ -38,53 +39,7 @@ namespace {
 
 using recsim::PhysicalValue;
 
-class SimSensorTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        ResetConversionState();
-        CreateCurrentLogger(AllModels());
-        presenter = RecordingPresenter::Install();
-        wait = FakeWaitSink::Install();
-        TempUnitSetting = {0, 2};
-        PressUnitSetting = {0, 3};
-        LightUnitSetting = {0, 1};
-        DataFileFormatSettings() = TDataFileFormatSettings{1, 0, 0, 0, 0, 0};
-        ApplyDateTimeFormat();
-        ASSERT_TRUE(dir.isValid());
-    }
-    void TearDown() override { ResetConversionState(); }
-
-    // The recorder as the connect sequence leaves it.
-    void UseRecorder(const recsim::RecorderState& s) {
-        CurrentLogger->SetLoggerType(ToLoggerType(s.model));
-        CurrentLogger->Firmware = s.firmware;
-        CurrentLogger->SetSerialNumber(s.serial);
-        CurrentLogger->SetSequenceNumber(1);
-        CurrentLogger->UpdateRecorderName();
-        ResizeMemoryImages(ToLoggerType(s.model));
-        MidSequenceText = QStringLiteral("1");
-        MidImage = s.rid;
-        RidImage = s.rid;
-        LoadRidCalibration();
-    }
-
-    QString Path(const QString& ext) const {
-        return dir.filePath(QStringLiteral("1") + CurrentLogger->RecorderName + u'.' + ext);
-    }
-
-    // The data lines of a file, split into fields.
-    std::vector<QStringList> DataRows(const QString& ext) const {
-        std::vector<QStringList> rows;
-        for (const QString& l : Cp1252::toUnicode(ReadFileBytes(Path(ext))).split(QStringLiteral("\r\n")))
-            if (!l.isEmpty() && !l.startsWith(u'#'))
-                rows.push_back(l.split(u'\t'));
-        return rows;
-    }
-
-    std::shared_ptr<RecordingPresenter> presenter;
-    std::shared_ptr<FakeWaitSink> wait;
-    QTemporaryDir dir;
-};
+using SimSensorTest = sensorfixture::SimConversionTest;
 
 } // namespace
 
@@ -290,7 +245,7 @@ TEST_F(SimSensorTest, HeartRateRecordersGiveBackRatesAndBursts) {
             }
         }
         // Every burst's samples, listed under its heart record's number in both files.
-        for (const QString ext : {QStringLiteral("HAT"), QStringLiteral("HAS")}) {
+        for (const QString& ext : {QStringLiteral("HAT"), QStringLiteral("HAS")}) {
             SCOPED_TRACE(ext.toStdString());
             std::vector<recsim::HeartBurstKnown> got;
             for (const QStringList& f : DataRows(ext)) {
