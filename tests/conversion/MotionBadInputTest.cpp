@@ -1,0 +1,142 @@
+// Bad input to the tilt, compass, 3-axis and inner-temperature conversions: a raw line that is
+// no byte inside a record, and values too large or not numbers for the integer fields.
+#include "MotionFixtures.h"
+
+#include "conversion/RecordLines.h"
+
+#include <QDir>
+
+#include <cmath>
+#include <functional>
+#include <limits>
+#include <map>
+
+namespace {
+
+using namespace motionfixture;
+
+class MotionBadInputTest : public MotionRecordsTest {
+protected:
+    // Every file of the folder, hidden ones (a temporary left behind) included, but the raw file.
+    std::map<QString, QByteArray> outputs() const {
+        std::map<QString, QByteArray> m;
+        for (const QString& name : QDir(dir.path()).entryList(QDir::Files | QDir::Hidden))
+            if (!name.endsWith(QStringLiteral(".DAD")))
+                m[name] = ReadFileBytes(dir.filePath(name));
+        return m;
+    }
+};
+
+} // namespace
+
+// Each format converts its records once; the same records with one line of the second record
+// replaced by "abc" stop the conversion with the reader's message naming the line, and every
+// file written the first time stays as it was, with no temporary beside it.
+TEST_F(MotionBadInputTest, LineThatIsNoByteInsideARecordStopsEveryFormat) {
+    struct Case {
+        const char* Name;
+        std::function<void(MotionBadInputTest&)> Use;
+        std::vector<uint8_t> Raw;
+        int BadIndex; // 0-based byte, inside the second record
+    };
+    const std::vector<Case> cases{
+        {"format 5", [](MotionBadInputTest& t) { t.useMoorlin3D(4); }, tilt3DRecords(), 10},
+        {"format 6", [](MotionBadInputTest& t) { t.usePressureImage(KvoPRNr, 1); }, pitchRollRecords(), 10},
+        {"format 7", [](MotionBadInputTest& t) { t.usePressureImage(KvoCompassNr, 2); }, compassRecords(), 10},
+        // 15-byte records: the second record's accelerometer words.
+        {"format 9", [](MotionBadInputTest& t) { t.useMagnetic(); }, magneticRecords(), 22},
+        {"format 11", [](MotionBadInputTest& t) { t.useInnerTempGt(); }, join({gtRecord(), gtRecord()}), 13},
+        {"format 16", [](MotionBadInputTest& t) { t.useTicRecorder(MoorlinESnr, 1); },
+         join({ticRecord(), ticRecord()}), 13},
+        {"format 17", [](MotionBadInputTest& t) { t.useTd(); }, tdRecords(), 8},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TearDown();
+        SetUp();
+        c.Use(*this);
+        writeDad(c.Raw);
+        ASSERT_TRUE(convert());
+        const auto before = outputs();
+        ASSERT_FALSE(before.empty());
+
+        QStringList lines;
+        for (const uint8_t b : c.Raw)
+            lines << QString::number(b);
+        lines[c.BadIndex] = QStringLiteral("abc");
+        ASSERT_TRUE(RawFileBuilder::WriteLines(path(QStringLiteral("DAD")), lines));
+        const size_t boxes = presenter->CallCount();
+        EXPECT_FALSE(convert());
+        ASSERT_EQ(presenter->CallCount(), boxes + 1);
+        EXPECT_EQ(presenter->Calls().back().Caption, QStringLiteral("Conversion Error"));
+        EXPECT_EQ(presenter->Calls().back().Text,
+                  path(QStringLiteral("DAD")) + QStringLiteral(" line %1: \"abc\" is not a byte value").arg(c.BadIndex + 1) +
+                      QStringLiteral("\rTerminating conversion!"));
+        EXPECT_TRUE(outputs() == before);
+    }
+}
+
+// A corrupt angle or field set is named in its box and the conversion goes on: every record
+// still gets its data line.
+TEST_F(MotionBadInputTest, CorruptAngleAndFieldSetsAreReportedAndTheConversionGoesOn) {
+    const QString hint = QStringLiteral("\rPlease use your RBD file to\rrestore the original constants");
+    struct Case {
+        const char* Name;
+        std::function<void(MotionBadInputTest&)> Use;
+        std::vector<uint8_t> Raw;
+        int Register, Lines;
+        QString Caption, Text;
+    };
+    const std::vector<Case> cases{
+        {"X angle of the 3D below firmware 4", [](MotionBadInputTest& t) { t.useMoorlin3D(3); },
+         tilt3DPolynomialRecord(), 270, 1, "Error in MID",
+         "The X-angle or Temp.Ref. calibration constants are corrupted" + hint},
+        {"first field axis of the Orsolt", [](MotionBadInputTest& t) { t.useOrsolt(); }, magneticRecords(), 690, 2,
+         "Conversion Error", "The Orsolt calibration constants in the MID file are corrupted" + hint},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TearDown();
+        SetUp();
+        c.Use(*this);
+        const auto nan = ImageBuilder::NaNPattern();
+        std::copy(nan.begin(), nan.end(), MidImage.begin() + c.Register + 10); // its c1
+        RidImage = MidImage;
+        writeDad(c.Raw);
+        EXPECT_TRUE(convert());
+        ASSERT_GE(presenter->CallCount(), 1u);
+        EXPECT_EQ(presenter->Calls().front().Caption, c.Caption);
+        EXPECT_EQ(presenter->Calls().front().Text, c.Text);
+        EXPECT_EQ(dataLines(QStringLiteral("DAT")).size(), c.Lines);
+    }
+}
+
+// Rounding into an integer field goes to the even neighbour on a half, and holds what does
+// not fit at the field's ends (2^62 for the wide one); a value that is no number is 0.
+TEST(MotionIntegerFieldsTest, RoundingSaturates) {
+    constexpr Extended inf = std::numeric_limits<Extended>::infinity();
+    constexpr Extended nan = std::numeric_limits<Extended>::quiet_NaN();
+    constexpr int64_t wide = int64_t{1} << 62;
+    struct Case {
+        Extended V;
+        int32_t Narrow;
+        int64_t Wide;
+    };
+    const std::vector<Case> cases{
+        {2.5L, 2, 2},
+        {3.5L, 4, 4},
+        {-2.5L, -2, -2},
+        {-3.6L, -4, -4},
+        {nan, 0, 0},
+        {1e10L, INT32_MAX, 10000000000},
+        {-1e10L, INT32_MIN, -10000000000},
+        {1e30L, INT32_MAX, wide},
+        {-inf, INT32_MIN, -wide},
+        {inf, INT32_MAX, wide},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<double>(c.V));
+        EXPECT_EQ(RoundToInt32(c.V), c.Narrow);
+        EXPECT_EQ(RoundToInt64(c.V), c.Wide);
+    }
+}
