@@ -5,6 +5,7 @@
 #include "conversion/RecordLines.h"
 
 #include <QDir>
+#include <QFile>
 
 #include <cmath>
 #include <functional>
@@ -109,6 +110,39 @@ TEST_F(MotionBadInputTest, CorruptAngleAndFieldSetsAreReportedAndTheConversionGo
         EXPECT_EQ(presenter->Calls().front().Text, c.Text);
         EXPECT_EQ(dataLines(QStringLiteral("DAT")).size(), c.Lines);
     }
+}
+
+// An angle file that cannot be written (its rows past a megabyte need a scratch file, and the
+// temporary folder is missing) fails the conversion as the commit's "File handle error": the
+// earlier outputs stay as they were and no temporary is left.
+TEST_F(MotionBadInputTest, AngleFileThatCannotBeWrittenReplacesNothing) {
+    useThreeAxisRecorder(KvoTiltNr);
+    // 25000 tilted records: rows of about 45 bytes, over a megabyte of lines.
+    RawFileBuilder b(KvoTiltNr, 4);
+    // The reader steps over a bank end wherever it falls in a record: the bytes go in one by one.
+    const std::vector<uint8_t> record = join({groups({{960, 1280}}), words({21384, 16384, 25044})});
+    for (int i = 0; i < 25000; ++i)
+        for (std::size_t k = 0; k < record.size(); ++k)
+            b.AddRecord(std::span(record).subspan(k, 1));
+    ASSERT_TRUE(b.Write(path(QStringLiteral("DAD"))));
+    ASSERT_TRUE(convert());
+    const auto before = outputs();
+    ASSERT_EQ(dataLines(QStringLiteral("A90")).size(), 25000);
+
+    const QByteArray oldTmp = qgetenv("TMPDIR");
+    qputenv("TMPDIR", QFile::encodeName(dir.filePath(QStringLiteral("no-such-folder"))));
+    const size_t boxes = presenter->CallCount();
+    const bool converted = convert();
+    if (oldTmp.isNull())
+        qunsetenv("TMPDIR");
+    else
+        qputenv("TMPDIR", oldTmp);
+    EXPECT_FALSE(converted);
+    ASSERT_EQ(presenter->CallCount(), boxes + 1);
+    EXPECT_EQ(presenter->Calls().back().Caption, QStringLiteral("File handle error"));
+    EXPECT_TRUE(presenter->Calls().back().Text.contains(QStringLiteral("no-such-folder")))
+        << presenter->Calls().back().Text.toStdString();
+    EXPECT_TRUE(outputs() == before);
 }
 
 // Rounding into an integer field goes to the even neighbour on a half, and holds what does
