@@ -26,6 +26,30 @@ protected:
                 m[name] = ReadFileBytes(dir.filePath(name));
         return m;
     }
+
+    // Each format's recorder, two of its records, a byte inside the second record and the
+    // measurements the records hold.
+    struct FormatCase {
+        const char* Name;
+        std::function<void(MotionBadInputTest&)> Use;
+        std::vector<uint8_t> Raw;
+        int BadIndex; // 0-based
+        int Lines;
+    };
+    static std::vector<FormatCase> formats() {
+        return {
+            {"format 5", [](MotionBadInputTest& t) { t.useMoorlin3D(4); }, tilt3DRecords(), 10, 2},
+            {"format 6", [](MotionBadInputTest& t) { t.usePressureImage(KvoPRNr, 1); }, pitchRollRecords(), 10, 2},
+            {"format 7", [](MotionBadInputTest& t) { t.usePressureImage(KvoCompassNr, 2); }, compassRecords(), 10, 2},
+            // 15-byte records: the second record's accelerometer words.
+            {"format 9", [](MotionBadInputTest& t) { t.useMagnetic(); }, magneticRecords(), 22, 2},
+            // Two measurements a record.
+            {"format 11", [](MotionBadInputTest& t) { t.useInnerTempGt(); }, join({gtRecord(), gtRecord()}), 13, 4},
+            {"format 16", [](MotionBadInputTest& t) { t.useTicRecorder(MoorlinESnr, 1); },
+             join({ticRecord(), ticRecord()}), 13, 4},
+            {"format 17", [](MotionBadInputTest& t) { t.useTd(); }, tdRecords(), 8, 2},
+        };
+    }
 };
 
 } // namespace
@@ -34,24 +58,7 @@ protected:
 // replaced by "abc" stop the conversion with the reader's message naming the line, and every
 // file written the first time stays as it was, with no temporary beside it.
 TEST_F(MotionBadInputTest, LineThatIsNoByteInsideARecordStopsEveryFormat) {
-    struct Case {
-        const char* Name;
-        std::function<void(MotionBadInputTest&)> Use;
-        std::vector<uint8_t> Raw;
-        int BadIndex; // 0-based byte, inside the second record
-    };
-    const std::vector<Case> cases{
-        {"format 5", [](MotionBadInputTest& t) { t.useMoorlin3D(4); }, tilt3DRecords(), 10},
-        {"format 6", [](MotionBadInputTest& t) { t.usePressureImage(KvoPRNr, 1); }, pitchRollRecords(), 10},
-        {"format 7", [](MotionBadInputTest& t) { t.usePressureImage(KvoCompassNr, 2); }, compassRecords(), 10},
-        // 15-byte records: the second record's accelerometer words.
-        {"format 9", [](MotionBadInputTest& t) { t.useMagnetic(); }, magneticRecords(), 22},
-        {"format 11", [](MotionBadInputTest& t) { t.useInnerTempGt(); }, join({gtRecord(), gtRecord()}), 13},
-        {"format 16", [](MotionBadInputTest& t) { t.useTicRecorder(MoorlinESnr, 1); },
-         join({ticRecord(), ticRecord()}), 13},
-        {"format 17", [](MotionBadInputTest& t) { t.useTd(); }, tdRecords(), 8},
-    };
-    for (const Case& c : cases) {
+    for (const FormatCase& c : formats()) {
         SCOPED_TRACE(c.Name);
         TearDown();
         SetUp();
@@ -74,6 +81,27 @@ TEST_F(MotionBadInputTest, LineThatIsNoByteInsideARecordStopsEveryFormat) {
                   path(QStringLiteral("DAD")) + QStringLiteral(" line %1: \"abc\" is not a byte value").arg(c.BadIndex + 1) +
                       QStringLiteral("\rTerminating conversion!"));
         EXPECT_TRUE(outputs() == before);
+    }
+}
+
+// Raw data ending inside a record (the first four bytes of another: inside its second group or
+// its words) ends the conversion with the whole records' lines, as without those bytes.
+TEST_F(MotionBadInputTest, DataEndingInsideARecordKeepsTheWholeRecords) {
+    for (const FormatCase& c : formats()) {
+        SCOPED_TRACE(c.Name);
+        TearDown();
+        SetUp();
+        c.Use(*this);
+        writeDad(c.Raw);
+        ASSERT_TRUE(convert());
+        const QStringList whole = dataLines(QStringLiteral("DAT"));
+        EXPECT_EQ(whole.size(), c.Lines);
+
+        std::vector<uint8_t> cut = c.Raw;
+        cut.insert(cut.end(), c.Raw.begin(), c.Raw.begin() + 4);
+        writeDad(cut);
+        EXPECT_TRUE(convert());
+        EXPECT_EQ(dataLines(QStringLiteral("DAT")), whole);
     }
 }
 
