@@ -189,6 +189,14 @@ TEST_F(TiltRecordsTest, ThreeAnglesFromFirmware4) {
     EXPECT_EQ(stats(4).Count, 1);
 }
 
+// The same angles with two decimals on every axis: X 2548 -> 120.00, Y and Z 2048 -> 90.00.
+TEST_F(TiltRecordsTest, ThreeAnglesWithTwoDecimals) {
+    useModel(Moorlin3DNr, 4);
+    AngleDecimals = 2;
+    pass->run(5, &ConvertTilt3DRecord, true, cat({pair12(960, 2048), pair12(2048, 2548)}));
+    EXPECT_EQ(pass->dat.lines(), (QStringList{"1\t01.05.24 12:01:00\t20.00\t120.00\t90.00\t90.00"}));
+}
+
 // Below firmware 4 each axis goes through its polynomial at the temperature-corrected count:
 // X angle = 0.05 * c, correction 2 * t: at 20 °C against 10 °C, c = 2000 - (40 - 20) = 1980
 // -> 99.00; without the correction 100.00.
