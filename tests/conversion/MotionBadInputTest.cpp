@@ -50,6 +50,14 @@ protected:
             {"format 17", [](MotionBadInputTest& t) { t.useTd(); }, tdRecords(), 8, 2},
         };
     }
+    // A fresh folder and settings, the format's recorder and its records converted.
+    bool convertAfresh(const FormatCase& C) {
+        TearDown();
+        SetUp();
+        C.Use(*this);
+        writeDad(C.Raw);
+        return convert();
+    }
 };
 
 } // namespace
@@ -60,11 +68,7 @@ protected:
 TEST_F(MotionBadInputTest, LineThatIsNoByteInsideARecordStopsEveryFormat) {
     for (const FormatCase& c : formats()) {
         SCOPED_TRACE(c.Name);
-        TearDown();
-        SetUp();
-        c.Use(*this);
-        writeDad(c.Raw);
-        ASSERT_TRUE(convert());
+        ASSERT_TRUE(convertAfresh(c));
         const auto before = outputs();
         ASSERT_FALSE(before.empty());
 
@@ -89,11 +93,7 @@ TEST_F(MotionBadInputTest, LineThatIsNoByteInsideARecordStopsEveryFormat) {
 TEST_F(MotionBadInputTest, DataEndingInsideARecordKeepsTheWholeRecords) {
     for (const FormatCase& c : formats()) {
         SCOPED_TRACE(c.Name);
-        TearDown();
-        SetUp();
-        c.Use(*this);
-        writeDad(c.Raw);
-        ASSERT_TRUE(convert());
+        ASSERT_TRUE(convertAfresh(c));
         const QStringList whole = dataLines(QStringLiteral("DAT"));
         EXPECT_EQ(whole.size(), c.Lines);
 
