@@ -68,8 +68,10 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
+#include <tuple>
 
 namespace {
 
@@ -504,6 +506,15 @@ void EndToEndTest::ExpectMagneticOutputs() {
     const TData& data = *charts.back()->Data();
     EXPECT_EQ(data.RowCount(), 200);
     EXPECT_GE(data.ChannelCount(), 8); // temperature, pressure, three angles, heading, sector, inclination
+    // And the field: nine channels, the heading in 0..360 and a field of some tens of
+    // thousands of nT in every row.
+    ASSERT_EQ(data.ChannelCount(), 9);
+    for (const auto& [channel, low, high] : {std::tuple{5, 0.0, 360.0}, std::tuple{8, 1000.0, 70000.0}}) {
+        const std::vector<double>& v = data.GetChannelValues(channel);
+        ASSERT_EQ(v.size(), 200u) << channel;
+        EXPECT_GE(*std::min_element(v.begin(), v.end()), low) << channel;
+        EXPECT_LE(*std::max_element(v.begin(), v.end()), high) << channel;
+    }
 }
 
 TEST_F(EndToEndTest, ConnectionWizardOnRecorderSimOverAPseudoTerminal) {

@@ -189,6 +189,14 @@ TEST_F(TiltRecordsTest, ThreeAnglesFromFirmware4) {
     EXPECT_EQ(stats(4).Count, 1);
 }
 
+// The same angles with two decimals on every axis: X 2548 -> 120.00, Y and Z 2048 -> 90.00.
+TEST_F(TiltRecordsTest, ThreeAnglesWithTwoDecimals) {
+    useModel(Moorlin3DNr, 4);
+    AngleDecimals = 2;
+    pass->run(5, &ConvertTilt3DRecord, true, cat({pair12(960, 2048), pair12(2048, 2548)}));
+    EXPECT_EQ(pass->dat.lines(), (QStringList{"1\t01.05.24 12:01:00\t20.00\t120.00\t90.00\t90.00"}));
+}
+
 // Below firmware 4 each axis goes through its polynomial at the temperature-corrected count:
 // X angle = 0.05 * c, correction 2 * t: at 20 °C against 10 °C, c = 2000 - (40 - 20) = 1980
 // -> 99.00; without the correction 100.00.
@@ -204,6 +212,45 @@ TEST_F(TiltRecordsTest, PolynomialAnglesBelowFirmware4) {
         pass->run(5, &ConvertTilt3DRecord, true, cat({pair12(960, 2048), pair12(2048, 2000)}));
         EXPECT_EQ(pass->dat.lines().value(0).section('\t', 3, 3),
                   noCorrection ? QStringLiteral("100.00") : QStringLiteral("99.00"));
+    }
+}
+
+// Below firmware 4 the angle polynomial has six terms (c0..c5), and the count that is DV-tested
+// is the temperature-corrected one, rounded and held to 0..65535 (replacement: the limit); the
+// line shows the raw word. UV limits 0..360 keep these angles in range.
+// X angle 0.05 * c (+ c5 * c^5), correction c1 * (20 - 10) at 20 °C against 10 °C:
+//   c5 1e-15, X 1000: c 1000 -> 50 + 1e-15 * 1e15 = 51.00
+//   c1 2, X 10: c = 10 - 20 = -10, held to 0 < 1: DV line, replaced by 1 -> 0.05
+//   c1 -40000, X 4000: c = 4000 + 400000, held to 65535 > 4094: DV line, 4094 -> 204.70
+//   c1 0.02, X 4095: c = 4094.8, rounded 4095 > 4094: DV line, 4094 -> 204.70
+//   c1 0.02, X 4094: c = 4093.8, rounded 4094 in range: 0.05 * 4093.8 = 204.69
+TEST_F(TiltRecordsTest, PolynomialOfDegreeFiveAndTheCorrectedCountsDvTest) {
+    struct Case {
+        Extended C5, TrefC1;
+        uint16_t X;
+        QString Angle, Oor;
+    };
+    const QString line = QStringLiteral("\t1\t01.05.24 12:01:00\tX-angle\t");
+    const std::vector<Case> cases{
+        {1e-15L, 0, 1000, "51.00", {}},
+        {0, 2, 10, "0.05", line + "10\tDV-min  \t1"},
+        {0, -40000, 4000, "204.70", line + "4000\tDV-max  \t4094"},
+        {0, 0.02L, 4095, "204.70", line + "4095\tDV-max  \t4094"},
+        {0, 0.02L, 4094, "204.69", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.X);
+        freshAxes();
+        useModel(Moorlin3DNr, 3);
+        OorDvCorrection = OorLimitValue;
+        UvLimits[OorUvChannel::Axis1] = {0, 360};
+        pass->state.XAngleCoeffs[1] = 0.05L;
+        pass->state.XAngleCoeffs[5] = c.C5;
+        pass->state.XAngleTrefCoeffs[1] = c.TrefC1;
+        pass->state.AngleRefTemps[0] = 10;
+        pass->run(5, &ConvertTilt3DRecord, true, cat({pair12(960, 2048), pair12(2048, c.X)}));
+        EXPECT_EQ(pass->dat.lines().value(0).section('\t', 3, 3), c.Angle);
+        EXPECT_EQ(pass->oor.lines(), c.Oor.isEmpty() ? QStringList{} : QStringList{c.Oor});
     }
 }
 
