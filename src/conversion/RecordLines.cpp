@@ -6,12 +6,15 @@
 #include "conversion/OorLines.h"
 #include "conversion/UnitConversions.h"
 #include "core/Formatting.h"
+#include "platform/Cp1252.h"
 #include "platform/TextFile.h"
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <climits>
 #include <cmath>
+#include <cstring>
 #include <span>
 #include <vector>
 
@@ -200,4 +203,87 @@ const QString& SectorTextOf(uint8_t Mode, int64_t Heading) {
     const std::size_t m = Mode < 2 ? Mode : 2;
     const std::size_t h = Heading >= 0 && Heading <= 360 ? static_cast<std::size_t>(Heading) : 361;
     return texts[m][h];
+}
+
+namespace {
+constexpr std::size_t BuilderColumns = 16;
+constexpr std::size_t BuilderColumnBytes = 1 + MaxValueChars; // a separator and a value or raw number
+
+constexpr std::array<char, 200> DigitPairs = [] {
+    std::array<char, 200> t{};
+    for (int i = 0; i < 100; ++i) {
+        t[static_cast<std::size_t>(2 * i)] = static_cast<char>('0' + i / 10);
+        t[static_cast<std::size_t>(2 * i + 1)] = static_cast<char>('0' + i % 10);
+    }
+    return t;
+}();
+
+char separatorByteOf(QChar C) {
+    const char16_t u = C.unicode();
+    return static_cast<char>(u < 0x80 ? u : Cp1252::fromUnicodeChar(u));
+}
+} // namespace
+
+TRecordLineBuilder::TRecordLineBuilder(const TConversionState& State, TPassRecord& Rec)
+    : TRecordLineBuilder(Rec, State.Time.DateTimeText, fieldSeparator(State), RecordDecimalSeparator(State)) {}
+
+TRecordLineBuilder::TRecordLineBuilder(TPassRecord& Rec, QStringView DateTime, QChar FieldSeparator,
+                                       QChar DecimalSeparator)
+    : separator_(separatorByteOf(FieldSeparator)), decimalSeparator_(DecimalSeparator) {
+    const std::size_t size = 24 + static_cast<std::size_t>(DateTime.size()) + BuilderColumns * BuilderColumnBytes;
+    if (Rec.Line.size() < size)
+        Rec.Line.resize(size);
+    base_ = Rec.Line.data();
+    char* p = std::to_chars(base_, base_ + 24, Rec.MeasurementNumber).ptr;
+    *p++ = separator_;
+    p += Cp1252::encodeTo(DateTime, p);
+    head_ = p_ = p;
+}
+
+void TRecordLineBuilder::Raw(int64_t V) {
+    *p_++ = separator_;
+    uint64_t u = static_cast<uint64_t>(V);
+    if (V < 0) {
+        *p_++ = '-';
+        u = 0 - u;
+    }
+    if (u >= 100'000'000) {
+        p_ = std::to_chars(p_, p_ + 24, u).ptr;
+        return;
+    }
+    // Most columns are counts of a few digits: written from the back, two at a time.
+    auto v = static_cast<uint32_t>(u);
+    const int n = v < 10 ? 1 : v < 100 ? 2 : v < 1000 ? 3 : v < 10000 ? 4 : v < 100000 ? 5 : v < 1000000 ? 6 : v < 10000000 ? 7 : 8;
+    char* q = p_ + n;
+    while (v >= 100) {
+        q -= 2;
+        std::memcpy(q, DigitPairs.data() + 2 * (v % 100), 2);
+        v /= 100;
+    }
+    if (v >= 10)
+        std::memcpy(q - 2, DigitPairs.data() + 2 * v, 2);
+    else
+        q[-1] = static_cast<char>('0' + v);
+    p_ += n;
+}
+
+void TRecordLineBuilder::Value(int Decimals, Extended V) {
+    *p_++ = separator_;
+    p_ += FormatValueChars(Decimals, V, decimalSeparator_, p_);
+}
+
+void TRecordLineBuilder::Text(QStringView T) {
+    *p_++ = separator_;
+    p_ += Cp1252::encodeTo(T.left(MaxValueChars), p_);
+}
+
+void TRecordLineBuilder::Missing(int Count) {
+    for (int i = 0; i < Count; ++i)
+        Text(MissingValueText);
+}
+
+void TRecordLineBuilder::Write(TextWriter* File) {
+    if (File)
+        File->writeEncodedLine(std::string_view(base_, static_cast<std::size_t>(p_ - base_)));
+    p_ = head_;
 }

@@ -13,6 +13,7 @@
 #include "conversion/RecordFormats.h"
 
 #include <QStringView>
+#include <cstdint>
 #include <initializer_list>
 #include <optional>
 
@@ -64,3 +65,33 @@ void CopyText(QString& To, QStringView From);
 // HeadingSectorText's text of a heading (Mode: 0 four, 1 eight, other sixteen sectors), as a
 // shared text for the headings 0..360, and its number.
 const QString& SectorTextOf(uint8_t Mode, int64_t Heading);
+
+// The lines of one measurement built as bytes, for a converter that writes several: the number,
+// separator and date-time (as StartRecordLine writes them) are encoded once, and each line is
+// that head and its columns in the record's buffer, written as it stands. Room for 16 columns
+// of a value or a short text a line.
+//
+//     TRecordLineBuilder line(State, Rec);      // after ComposeDateTimeText
+//     line.Raw(t1.Raw);
+//     line.Missing();
+//     line.Write(Ctx.Dab);                      // and back to the head for the next line
+class TRecordLineBuilder {
+public:
+    TRecordLineBuilder(const TConversionState& State, TPassRecord& Rec);
+    // With the separators given (the other sensors' lines take the pass's data-file format).
+    TRecordLineBuilder(TPassRecord& Rec, QStringView DateTime, QChar FieldSeparator, QChar DecimalSeparator);
+    void Raw(int64_t V);
+    // The value with Decimals and the data lines' decimal separator.
+    void Value(int Decimals, Extended V);
+    void Text(QStringView T);
+    void Missing(int Count = 1);
+    // The line (when there is a file), then the head alone again.
+    void Write(TextWriter* File);
+
+private:
+    char* base_;
+    char* head_;
+    char* p_;
+    char separator_;
+    QChar decimalSeparator_;
+};
