@@ -209,15 +209,6 @@ namespace {
 constexpr std::size_t BuilderColumns = 16;
 constexpr std::size_t BuilderColumnBytes = 1 + MaxValueChars; // a separator and a value or raw number
 
-constexpr std::array<char, 200> DigitPairs = [] {
-    std::array<char, 200> t{};
-    for (int i = 0; i < 100; ++i) {
-        t[static_cast<std::size_t>(2 * i)] = static_cast<char>('0' + i / 10);
-        t[static_cast<std::size_t>(2 * i + 1)] = static_cast<char>('0' + i % 10);
-    }
-    return t;
-}();
-
 char separatorByteOf(QChar C) {
     const char16_t u = C.unicode();
     return static_cast<char>(u < 0x80 ? u : Cp1252::fromUnicodeChar(u));
@@ -257,11 +248,11 @@ void TRecordLineBuilder::Raw(int64_t V) {
     char* q = p_ + n;
     while (v >= 100) {
         q -= 2;
-        std::memcpy(q, DigitPairs.data() + 2 * (v % 100), 2);
+        std::memcpy(q, DecimalDigitPairs.data() + 2 * (v % 100), 2);
         v /= 100;
     }
     if (v >= 10)
-        std::memcpy(q - 2, DigitPairs.data() + 2 * v, 2);
+        std::memcpy(q - 2, DecimalDigitPairs.data() + 2 * v, 2);
     else
         q[-1] = static_cast<char>('0' + v);
     p_ += n;
