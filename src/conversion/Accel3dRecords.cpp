@@ -16,6 +16,7 @@
 
 #include <cmath>
 #include <numbers>
+#include <optional>
 
 namespace {
 
@@ -143,25 +144,22 @@ void axisDataLines(const TConversionState& State, const TPassRecord& Rec, TRecor
 }
 
 // What follows the accelerometer group of a record with axes, by model: the magnetometer or
-// (model 17) the rest of a burst. False when the raw data ends there.
+// (model 17) the rest of a burst. Line: the measurement's lines, null when it is not written.
+// False when the raw data ends there.
 bool afterAccelerometer(TConversionState& State, TPassRecord& Rec, TRecordContext& Ctx, bool TP,
-                        bool Written) {
+                        TRecordLineBuilder* Line) {
     const TLoggerType model = currentModel();
     if (model == KvoTiltNr) {
-        if (Written) {
-            TRecordLineBuilder line(State, Rec);
-            axisDataLines(State, Rec, line, Ctx, TP, 0);
-        }
+        if (Line)
+            axisDataLines(State, Rec, *Line, Ctx, TP, 0);
         return !State.Time.BurstActive || Convert3DBurst(State, Rec, Ctx);
     }
     const bool three = model != KvoCompTiltNr;
     Extended f = 0;
     ConvertMagnetometerHeading(State, Rec, Ctx, three, f);
-    if (Written) {
-        ComposeDateTimeText(State.Time);
-        TRecordLineBuilder line(State, Rec);
-        axisDataLines(State, Rec, line, Ctx, TP, three ? 3 : 2);
-        magneticLines(State, line, Ctx, three);
+    if (Line) {
+        axisDataLines(State, Rec, *Line, Ctx, TP, three ? 3 : 2);
+        magneticLines(State, *Line, Ctx, three);
     }
     return true;
 }
@@ -398,13 +396,14 @@ void ConvertThreeAxisRecord(TConversionState& State, TPassRecord& Rec, TRecordCo
 
     // 2 and 5. The accelerometer (and what follows it).
     Convert3DAccelerometer(State, Rec, Ctx);
+    std::optional<TRecordLineBuilder> line;
     if (written) {
         ComposeDateTimeText(State.Time);
-        TRecordLineBuilder line(State, Rec);
-        accelerometerLines(State, line, Ctx);
+        line.emplace(State, Rec);
+        accelerometerLines(State, *line, Ctx);
     }
     // A burst cut short by the end of the raw data keeps its samples; the pass then ends.
-    afterAccelerometer(State, Rec, Ctx, !axesOnly, written);
+    afterAccelerometer(State, Rec, Ctx, !axesOnly, line ? &*line : nullptr);
     if (axesOnly) {
         if (!State.Time.IntervalSwitched)
             ++State.Time.IntervalSampleCounter;
