@@ -117,27 +117,6 @@ void AddBpdRow(const TConversionState& State, const TPassRecord& Rec, const TRec
         {static_cast<double>(Rec.Pressure.CorrectedCode), static_cast<double>(Rec.Pressure.CodeCorrection)});
 }
 
-int32_t RoundToInt32(Extended V) {
-    if (std::isnan(V))
-        return 0;
-    if (V >= static_cast<Extended>(INT32_MAX))
-        return INT32_MAX;
-    if (V <= static_cast<Extended>(INT32_MIN))
-        return INT32_MIN;
-    return static_cast<int32_t>(RoundHalfEven(V));
-}
-
-int64_t RoundToInt64(Extended V) {
-    constexpr Extended limit = 4611686018427387904.0L; // 2^62, far beyond any heading or count
-    if (std::isnan(V))
-        return 0;
-    if (V >= limit)
-        return static_cast<int64_t>(limit);
-    if (V <= -limit)
-        return -static_cast<int64_t>(limit);
-    return RoundHalfEven(V);
-}
-
 void RecordGroupPair(const TConversionState& State, uint16_t& X, uint16_t& Y) {
     const auto& b = State.RawReader.RawBytes;
     X = static_cast<uint16_t>((b[0] & 0xFF) + (b[2] & 0x0F) * 256);

@@ -13,6 +13,8 @@
 #include "conversion/RecordFormats.h"
 
 #include <QStringView>
+#include <climits>
+#include <cmath>
 #include <cstdint>
 #include <initializer_list>
 #include <optional>
@@ -40,9 +42,28 @@ void AddRecordRow(TData* Set, const TConversionState& State, const TPassRecord& 
 // BPD row: the corrected pressure code and its correction of Rec.Pressure.
 void AddBpdRow(const TConversionState& State, const TPassRecord& Rec, const TRecordContext& Ctx);
 
-// Round half to even into an Integer field: beyond its range the nearest end, NaN 0.
-int32_t RoundToInt32(Extended V);
-int64_t RoundToInt64(Extended V);
+// Round half to even into an Integer field: beyond its range the nearest end, NaN 0. Inline:
+// a 3-axis record rounds some thirty values.
+inline int32_t RoundToInt32(Extended V) {
+    if (std::isnan(V))
+        return 0;
+    if (V >= static_cast<Extended>(INT32_MAX))
+        return INT32_MAX;
+    if (V <= static_cast<Extended>(INT32_MIN))
+        return INT32_MIN;
+    return static_cast<int32_t>(RoundHalfEven(V));
+}
+
+inline int64_t RoundToInt64(Extended V) {
+    constexpr Extended limit = 4611686018427387904.0L; // 2^62, far beyond any heading or count
+    if (std::isnan(V))
+        return 0;
+    if (V >= limit)
+        return static_cast<int64_t>(limit);
+    if (V <= -limit)
+        return -static_cast<int64_t>(limit);
+    return RoundHalfEven(V);
+}
 
 // The 12-bit pair of the group in the reader's cells: X = b0 + (b2 and 15) * 256,
 // Y = b1 + (b2 shr 4) * 256.
