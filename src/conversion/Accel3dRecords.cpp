@@ -54,7 +54,7 @@ bool readMagnetometer(TConversionState& State, TRecordContext& Ctx, bool ThreeAx
 }
 
 // The .TNR and .ACC lines of the accelerometer group just converted.
-void accelerometerLines(const TConversionState& State, TRecordLineBuilder& Line, const TRecordContext& Ctx) {
+void accelerometerLines(const TConversionState& State, TMeasurementLine& Line, const TRecordContext& Ctx) {
     const TMotionState& m = State.Motion;
     Line.Raw(m.AccTotalMg);
     Line.Raw(m.AccRawMagnitude);
@@ -69,7 +69,7 @@ void accelerometerLines(const TConversionState& State, TRecordLineBuilder& Line,
 }
 
 // The .MNR and .MHN lines of the values kept from the last magnetometer group.
-void magneticNormLines(const TConversionState& State, TRecordLineBuilder& Line, const TRecordContext& Ctx) {
+void magneticNormLines(const TConversionState& State, TMeasurementLine& Line, const TRecordContext& Ctx) {
     const TMotionState& m = State.Motion;
     Line.Raw(m.MagTotalScaled);
     Line.Raw(m.MagRawMagnitude);
@@ -85,7 +85,7 @@ void magneticNormLines(const TConversionState& State, TRecordLineBuilder& Line, 
 }
 
 // .MNR, .MHN, .MAG and, for models 19 and 20 with the magnetic temperature correction, .BMD.
-void magneticLines(const TConversionState& State, TRecordLineBuilder& Line, const TRecordContext& Ctx,
+void magneticLines(const TConversionState& State, TMeasurementLine& Line, const TRecordContext& Ctx,
                    bool ThreeAxes) {
     const TMotionState& m = State.Motion;
     magneticNormLines(State, Line, Ctx);
@@ -109,7 +109,7 @@ int64_t fieldFloor(Extended F) {
 
 // The .DAB and .DAT lines of a record with the axes (TP: with the temperature and pressure),
 // the magnetometer columns by model.
-void axisDataLines(const TConversionState& State, const TPassRecord& Rec, TRecordLineBuilder& Line,
+void axisDataLines(const TConversionState& State, const TPassRecord& Rec, TMeasurementLine& Line,
                    const TRecordContext& Ctx, bool TP, int MagAxes) {
     const TMotionState& m = State.Motion;
     if (TP) {
@@ -147,7 +147,7 @@ void axisDataLines(const TConversionState& State, const TPassRecord& Rec, TRecor
 // (model 17) the rest of a burst. Line: the measurement's lines, null when it is not written.
 // False when the raw data ends there.
 bool afterAccelerometer(TConversionState& State, TPassRecord& Rec, TRecordContext& Ctx, bool TP,
-                        TRecordLineBuilder* Line) {
+                        TMeasurementLine* Line) {
     const TLoggerType model = currentModel();
     if (model == KvoTiltNr) {
         if (Line)
@@ -306,7 +306,7 @@ bool Convert3DBurst(TConversionState& State, TPassRecord& Rec, TRecordContext& C
         Convert3DAccelerometer(State, Rec, Ctx);
         if (OpenRecordLine(State, Rec, Ctx)) {
             ComposeDateTimeText(State.Time);
-            TRecordLineBuilder line(State, Rec);
+            TMeasurementLine line(State, Rec);
             accelerometerLines(State, line, Ctx);
             axisDataLines(State, Rec, line, Ctx, false, 0);
         }
@@ -376,7 +376,7 @@ void ConvertThreeAxisRecord(TConversionState& State, TPassRecord& Rec, TRecordCo
         if (written) {
             ComposeDateTimeText(State.Time);
             const int missing = model == KvoTiltNr ? 3 : model == KvoCompTiltNr ? 5 : 6;
-            TRecordLineBuilder line(State, Rec);
+            TMeasurementLine line(State, Rec);
             line.Raw(Rec.T1.Raw);
             line.Raw(Rec.P1.Raw);
             line.Missing(missing);
@@ -396,7 +396,7 @@ void ConvertThreeAxisRecord(TConversionState& State, TPassRecord& Rec, TRecordCo
 
     // 2 and 5. The accelerometer (and what follows it).
     Convert3DAccelerometer(State, Rec, Ctx);
-    std::optional<TRecordLineBuilder> line;
+    std::optional<TMeasurementLine> line;
     if (written) {
         ComposeDateTimeText(State.Time);
         line.emplace(State, Rec);

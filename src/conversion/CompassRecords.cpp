@@ -125,11 +125,14 @@ void Convert2DCompass(TConversionState& State, TRecordContext& Ctx) {
     m.Heading = h;
     SetIntegerText(m.HeadingText, h);
     CopyText(m.SectorText, SectorTextOf(AngleUnitSetting.Unit, h));
-    m.SectorValue = m.SectorText.toLongLong();
+    m.SectorValue = SectorNumberOf(AngleUnitSetting.Unit, h);
     m.Axis[0].Value = static_cast<Extended>(h);
-    CopyText(m.Axis[0].Text, m.HeadingText);
     m.Axis[1].Value = static_cast<Extended>(m.SectorValue);
-    CopyText(m.Axis[1].Text, m.SectorText);
+    // The axes' texts serve their out-of-range lines only.
+    if (m.Axis[0].DvCode)
+        CopyText(m.Axis[0].Text, m.HeadingText);
+    if (m.Axis[1].DvCode)
+        CopyText(m.Axis[1].Text, m.SectorText);
 }
 
 void ConvertCompassRecord(TConversionState& State, TPassRecord& Rec, TRecordContext& Ctx) {
@@ -166,34 +169,33 @@ void ConvertCompassRecord(TConversionState& State, TPassRecord& Rec, TRecordCont
         if (!anglesOnly)
             AddBpdRow(State, Rec, Ctx);
         ComposeDateTimeText(State.Time);
-        StartRecordLine(State, Rec);
+        TMeasurementLine line(State, Rec);
         if (anglesOnly) {
-            AppendRecordMissing(State, Rec, 2);
+            line.Missing(2);
         } else {
-            AppendRecordRaw(State, Rec, Rec.T1.Raw);
-            AppendRecordRaw(State, Rec, Rec.P1.Raw);
+            line.Raw(Rec.T1.Raw);
+            line.Raw(Rec.P1.Raw);
         }
         if (anglesOnly || full) {
-            AppendRecordRaw(State, Rec, m.Axis[0].Raw);
-            AppendRecordRaw(State, Rec, m.Axis[1].Raw);
+            line.Raw(m.Axis[0].Raw);
+            line.Raw(m.Axis[1].Raw);
         } else {
-            AppendRecordMissing(State, Rec, 2);
+            line.Missing(2);
         }
-        WriteRecordLine(Ctx.Dab, Rec.Line);
-        StartRecordLine(State, Rec);
+        line.Write(Ctx.Dab);
         if (anglesOnly) {
-            AppendRecordMissing(State, Rec, 2);
+            line.Missing(2);
         } else {
-            AppendRecordValue(State, Rec, TempUnitSetting.Decimals, Rec.T1.Value);
-            AppendRecordValue(State, Rec, PressUnitSetting.Decimals, Rec.P1.Value);
+            line.Value(TempUnitSetting.Decimals, Rec.T1.Value);
+            line.Value(PressUnitSetting.Decimals, Rec.P1.Value);
         }
         if (anglesOnly || full) {
-            AppendRecordText(State, Rec, m.HeadingText);
-            AppendRecordText(State, Rec, m.SectorText);
+            line.Text(m.HeadingText);
+            line.Text(m.SectorText);
         } else {
-            AppendRecordMissing(State, Rec, 2);
+            line.Missing(2);
         }
-        WriteRecordLine(Ctx.Dat, Rec.Line);
+        line.Write(Ctx.Dat);
         if (!anglesOnly) {
             AccumulateChannelStatistics(1, Rec.T1.StatRaw, Rec.T1.StatValue);
             AccumulateChannelStatistics(2, Rec.P1.StatRaw, Rec.P1.StatValue);

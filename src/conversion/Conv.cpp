@@ -609,8 +609,12 @@ void runLoop(TConversionPass& P, const TConversionFormatEntry& Entry, TRawInput&
         if (intervalFlags && rec.MeasurementNumber > 0)
             SetIntervalPairFlags(m, s, rec);
         if (logic && s.RawReader.DacBytePosition > 0 && rec.LogicChannelIndex == 0) {
+            // The flag byte may be the last byte of a bank: its bank-end bytes follow it, not
+            // the first channel's group.
             if (!ReadChannelFlags(reader, s.RawReader, rec))
                 P.StopFlag = true;
+            else
+                reader.BankStep();
         }
 
         const bool noRecord =

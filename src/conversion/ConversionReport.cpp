@@ -520,35 +520,33 @@ void writeOorResults(TReportLines& out, const TReportRecorder& r, const TConvers
                      const TConversionOorRecords& Oor) {
     out.line(QStringLiteral("Out Of Range Overall Results"));
     out.dashes(28);
-    const auto block = [&out](const QString& title, const TOOR& o, bool dvOnly) {
+    // Every block has its four counters, also the compass axes', which are DV-tested only.
+    const auto block = [&out](const QString& title, const TOOR& o) {
         out.line(title);
         out.line(QStringLiteral("DV-OORS detected :  ") + text(o.Dv.Detected));
         out.line(QStringLiteral("DV-OORS corrected:  ") + text(o.Dv.Corrected));
-        if (dvOnly)
-            return;
         out.line(QStringLiteral("UV-OORS detected :  ") + text(o.Uv.Detected));
         out.line(QStringLiteral("UV-OORS corrected:  ") + text(o.Uv.Corrected));
     };
     const uint8_t format = res.ConversionFormat;
     if (format != 2)
-        block(QStringLiteral("Temperature OORS"), Oor.TempOor, false);
+        block(QStringLiteral("Temperature OORS"), Oor.TempOor);
     if (LoggerHasPressure[r.Model] && format != 3)
-        block(QStringLiteral("Pressure OORS"), Oor.PressOor, false);
+        block(QStringLiteral("Pressure OORS"), Oor.PressOor);
     if (format == 3 || format == 4) {
-        block(QStringLiteral("Conductivity OORS"), Oor.CondOor, false);
+        block(QStringLiteral("Conductivity OORS"), Oor.CondOor);
         // The salinity's pair: its UV test counts in the same record.
         out.line(QStringLiteral("UV-OORS detected :  ") + text(Oor.CondOor.Uv.Detected));
         out.line(QStringLiteral("UV-OORS corrected:  ") + text(Oor.CondOor.Uv.Corrected));
     }
     if (format == 5 || r.Model == KvoPRNr || r.Model == KvoCompassNr || r.Model == KvoLogicPRNr) {
-        const bool dvOnly = r.Model == KvoCompassNr;
         block(r.pitchRoll() ? QStringLiteral("Pitch-angle OORS") : QStringLiteral("X-angle OORS"),
-              Oor.AngleOor[0], dvOnly);
+              Oor.AngleOor[0]);
         block(r.pitchRoll() ? QStringLiteral("Roll-angle OORS") : QStringLiteral("Y-angle OORS"),
-              Oor.AngleOor[1], dvOnly);
+              Oor.AngleOor[1]);
     }
     if (format == 5)
-        block(QStringLiteral("Z-angle OORS"), Oor.AngleOor[2], false);
+        block(QStringLiteral("Z-angle OORS"), Oor.AngleOor[2]);
 }
 
 void writeStatistics(TReportLines& out, const TReportRecorder& r, const TConversionResults& res) {

@@ -269,6 +269,15 @@ public:
         compiled_ = compileTime(fs_.LongTimeFormat);
         for (const TToken& k : tokens_)
             timeBound_ += k.Kind == TToken::Literal ? k.Text.size() : 3;
+        // The usual "hh:nn:ss": two digits each and a one-byte separator, written at once.
+        const auto field = [&](std::size_t i, int kind) {
+            return tokens_[i].Kind == kind && tokens_[i].Width == 2;
+        };
+        const auto separator = [&](std::size_t i) {
+            return tokens_[i].Kind == TToken::Literal && tokens_[i].Text.size() == 1;
+        };
+        twoDigitTime_ = compiled_ && tokens_.size() == 5 && field(0, TToken::Hour) && separator(1) &&
+                        field(2, TToken::Minute) && separator(3) && field(4, TToken::Second);
     }
 
     void append(std::string& out, TDateTime t) {
@@ -330,6 +339,17 @@ public:
         std::memcpy(p, date_.data(), date_.size());
         p += date_.size();
         *p++ = ' ';
+        if (twoDigitTime_ && unsigned(f.h) < 100 && unsigned(f.n) < 100 && unsigned(f.s) < 100) {
+            p[0] = static_cast<char>('0' + f.h / 10);
+            p[1] = static_cast<char>('0' + f.h % 10);
+            p[2] = tokens_[1].Text[0];
+            p[3] = static_cast<char>('0' + f.n / 10);
+            p[4] = static_cast<char>('0' + f.n % 10);
+            p[5] = tokens_[3].Text[0];
+            p[6] = static_cast<char>('0' + f.s / 10);
+            p[7] = static_cast<char>('0' + f.s % 10);
+            return p + 8;
+        }
         for (const TToken& k : tokens_) {
             switch (k.Kind) {
             case TToken::Literal:
@@ -479,6 +499,7 @@ private:
     const FormatSettings& fs_;
     bool dateCached_ = false;
     bool compiled_ = false;
+    bool twoDigitTime_ = false;
     std::vector<TToken> tokens_;
     static constexpr int64_t MsPerDay = 86400000;
     static constexpr int64_t LastDay = 2958465; // 9999-12-31

@@ -67,22 +67,20 @@ void writeTicLine(TConversionState& State, TPassRecord& Rec, TRecordContext& Ctx
                                             static_cast<uint16_t>(L.Pcorbin), L.PSample->Value);
     }
     ComposeDateTimeText(State.Time);
-    StartRecordLine(State, Rec);
-    AppendRecordRaw(State, Rec, L.RawT);
-    AppendRecordRaw(State, Rec, L.RawP);
-    AppendRecordRaw(State, Rec, L.Ti->Raw);
-    WriteRecordLine(Ctx.Dab, Rec.Line);
-    StartRecordLine(State, Rec);
-    AppendRecordValue(State, Rec, TempUnitSetting.Decimals, L.T);
-    AppendRecordValue(State, Rec, PressUnitSetting.Decimals, L.P);
-    AppendRecordValue(State, Rec, TiUnitSetting.Decimals, L.Ti->Value);
-    WriteRecordLine(Ctx.Dat, Rec.Line);
+    TMeasurementLine line(State, Rec);
+    line.Raw(L.RawT);
+    line.Raw(L.RawP);
+    line.Raw(L.Ti->Raw);
+    line.Write(Ctx.Dab);
+    line.Value(TempUnitSetting.Decimals, L.T);
+    line.Value(PressUnitSetting.Decimals, L.P);
+    line.Value(TiUnitSetting.Decimals, L.Ti->Value);
+    line.Write(Ctx.Dat);
     if (L.VohBtd) {
         AddRecordRow(Ctx.VohSet, State, Rec, {double(L.Ohm), double(L.Volt)});
-        StartRecordLine(State, Rec);
-        AppendRecordRaw(State, Rec, L.Tcorbin);
-        AppendRecordRaw(State, Rec, L.TcorbinDiff);
-        WriteRecordLine(Ctx.Btd, Rec.Line);
+        line.Raw(L.Tcorbin);
+        line.Raw(L.TcorbinDiff);
+        line.Write(Ctx.Btd);
     }
     AccumulateChannelStatistics(1, L.RawT, L.TStat);
     AccumulateChannelStatistics(2, L.RawP, L.PStat);

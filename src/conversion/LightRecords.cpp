@@ -42,7 +42,7 @@ void measurementLine(TConversionState& State, TPassRecord& Rec, TRecordContext& 
             lightOorLine(Rec, Ctx, *L);
         ComposeDateTimeText(State.Time);
         const TDataFileFormat& f = format(State);
-        TRecordLineBuilder line(Rec, State.Time.DateTimeText, f.FieldSeparator, f.DecimalSeparator);
+        TMeasurementLine line(Rec, State.Time.DateTimeText, f.FieldSeparator, f.DecimalSeparator);
         if (HasT)
             line.Raw(Rec.T1.Raw);
         else

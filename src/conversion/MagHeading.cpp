@@ -35,20 +35,6 @@ Extended measurementSeconds(const TMeasurementTimeState& Time) {
     return static_cast<Extended>(RecorderDateTimeToDateTime(MidSchedule.Start)) * 86400 + Time.Elapsed;
 }
 
-// The number of SectorTextOf's text, read once per mode and heading (-1: outside 0..360).
-int64_t sectorValueOf(uint8_t Mode, int64_t Heading) {
-    static const std::array<std::array<int64_t, 362>, 3> values = [] {
-        std::array<std::array<int64_t, 362>, 3> v{};
-        for (uint8_t m = 0; m < 3; ++m)
-            for (int64_t h = -1; h <= 360; ++h)
-                v[m][static_cast<std::size_t>(h + 1)] = SectorTextOf(m, h).toLongLong();
-        return v;
-    }();
-    const std::size_t m = Mode < 2 ? Mode : 2;
-    const std::size_t h = Heading >= 0 && Heading <= 360 ? static_cast<std::size_t>(Heading + 1) : 0;
-    return values[m][h];
-}
-
 } // namespace
 
 uint16_t SignedToOffsetCount(uint16_t W) {
@@ -263,7 +249,7 @@ void ConvertMagnetometerHeading(TConversionState& State, TPassRecord& Rec, TReco
     // 17-18. Texts and kept values.
     m.Heading = heading;
     CopyText(m.SectorText, SectorTextOf(AngleUnitSetting.Unit, heading));
-    m.SectorValue = sectorValueOf(AngleUnitSetting.Unit, heading);
+    m.SectorValue = SectorNumberOf(AngleUnitSetting.Unit, heading);
     for (std::size_t i = 0; i < 3; ++i)
         m.MagDiff[i] = RoundToInt32(d[i]);
     m.MagNormScaled = {RoundToInt32(nU * 1000), RoundToInt32(nV * 1000), RoundToInt32(nW * 1000)};

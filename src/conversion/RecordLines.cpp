@@ -92,6 +92,91 @@ void WriteRecordLine(TextWriter* File, const std::string& Line) {
         File->writeEncodedLine(Line);
 }
 
+namespace {
+char separatorByte(QChar C) {
+    const char16_t u = C.unicode();
+    return static_cast<char>(u < 0x80 ? u : Cp1252::fromUnicodeChar(u));
+}
+} // namespace
+
+TMeasurementLine::TMeasurementLine(const TConversionState& State, TPassRecord& Rec)
+    : TMeasurementLine(Rec, State.Time.DateTimeText, fieldSeparator(State), RecordDecimalSeparator(State)) {}
+
+TMeasurementLine::TMeasurementLine(TPassRecord& Rec, QStringView DateTime, QChar FieldSeparator,
+                                   QChar DecimalSeparator)
+    : line_(Rec.Line), decimal_(DecimalSeparator) {
+    separator_ = separatorByte(FieldSeparator);
+    // What StartDataLine writes: the number, the separator and the date-time (a byte a character).
+    char* const begin = room(24 + 1 + static_cast<std::size_t>(DateTime.size()));
+    char* p = std::to_chars(begin, begin + 24, Rec.MeasurementNumber).ptr;
+    *p++ = separator_;
+    p += Cp1252::encodeTo(DateTime, p);
+    used_ = start_ = static_cast<std::size_t>(p - line_.data());
+}
+
+void TMeasurementLine::grow(std::size_t N) {
+    line_.resize(std::max<std::size_t>(used_ + N, 2 * line_.size() + 256));
+}
+
+void TMeasurementLine::Raw(int64_t V) {
+    char* p = room(1 + 21);
+    *p++ = separator_;
+    uint64_t u = static_cast<uint64_t>(V);
+    if (V < 0) {
+        *p++ = '-';
+        u = 0 - u;
+    }
+    if (u >= 100'000'000) {
+        used_ = static_cast<std::size_t>(std::to_chars(p, p + 20, u).ptr - line_.data());
+        return;
+    }
+    // Most columns are counts of a few digits: written from the back, two at a time.
+    auto v = static_cast<uint32_t>(u);
+    const int n = v < 10 ? 1 : v < 100 ? 2 : v < 1000 ? 3 : v < 10000 ? 4 : v < 100000 ? 5 : v < 1000000 ? 6 : v < 10000000 ? 7 : 8;
+    char* q = p + n;
+    while (v >= 100) {
+        q -= 2;
+        std::memcpy(q, DecimalDigitPairs.data() + 2 * (v % 100), 2);
+        v /= 100;
+    }
+    if (v >= 10)
+        std::memcpy(q - 2, DecimalDigitPairs.data() + 2 * v, 2);
+    else
+        q[-1] = static_cast<char>('0' + v);
+    used_ = static_cast<std::size_t>(p + n - line_.data());
+}
+
+void TMeasurementLine::Text(QStringView T) {
+    char* p = room(1 + static_cast<std::size_t>(T.size()));
+    *p++ = separator_;
+    used_ += 1 + static_cast<std::size_t>(Cp1252::encodeTo(T, p));
+}
+
+void TMeasurementLine::Chars(const char* P, std::size_t N) {
+    char* p = room(1 + N);
+    *p++ = separator_;
+    std::memcpy(p, P, N);
+    used_ += 1 + N;
+}
+
+void TMeasurementLine::Missing(int Count) {
+    static const std::string missing = Cp1252::fromUnicode(MissingValueText).toStdString();
+    for (int i = 0; i < Count; ++i)
+        Chars(missing.data(), missing.size());
+}
+
+void TMeasurementLine::Value(int Decimals, Extended V) {
+    char* p = room(1 + MaxValueChars);
+    *p++ = separator_;
+    used_ += 1 + static_cast<std::size_t>(FormatValueChars(Decimals, V, decimal_, p));
+}
+
+void TMeasurementLine::Write(TextWriter* File) {
+    if (File)
+        File->writeEncodedLine(std::string_view(line_.data(), used_));
+    used_ = start_;
+}
+
 void WriteTempOor(const TPassRecord& Rec, const TRecordContext& Ctx, const TPassSample& S) {
     if (Ctx.OorLines && (S.DvCode || S.UvCode))
         Ctx.OorLines->WriteTempOorLine(Rec.MeasurementNumber, S.DvCode, S.UvCode, S.DvText, S.UvValue, S.Raw,
@@ -171,89 +256,40 @@ void CopyText(QString& To, QStringView From) {
     std::copy_n(From.data(), n, To.data());
 }
 
-const QString& SectorTextOf(uint8_t Mode, int64_t Heading) {
-    static const std::array<std::array<QString, 362>, 3> texts = [] {
-        std::array<std::array<QString, 362>, 3> t;
-        for (uint8_t m = 0; m < 3; ++m)
-            for (int64_t h = 0; h <= 361; ++h)
+namespace {
+constexpr std::size_t SectorModes = 3;
+constexpr std::size_t SectorHeadings = 362; // 0..360, and 361 for any other heading ("0")
+
+std::size_t sectorMode(uint8_t Mode) {
+    return Mode < 2 ? Mode : 2;
+}
+std::size_t sectorHeading(int64_t Heading) {
+    return Heading >= 0 && Heading <= 360 ? static_cast<std::size_t>(Heading) : SectorHeadings - 1;
+}
+
+const std::array<std::array<QString, SectorHeadings>, SectorModes>& sectorTexts() {
+    static const std::array<std::array<QString, SectorHeadings>, SectorModes> texts = [] {
+        std::array<std::array<QString, SectorHeadings>, SectorModes> t;
+        for (uint8_t m = 0; m < SectorModes; ++m)
+            for (int64_t h = 0; h < int64_t(SectorHeadings); ++h)
                 HeadingSectorText(m, t[m][static_cast<std::size_t>(h)], h); // 361: outside, "0"
         return t;
     }();
-    const std::size_t m = Mode < 2 ? Mode : 2;
-    const std::size_t h = Heading >= 0 && Heading <= 360 ? static_cast<std::size_t>(Heading) : 361;
-    return texts[m][h];
-}
-
-namespace {
-constexpr std::size_t BuilderColumns = 16;
-constexpr std::size_t BuilderColumnBytes = 1 + MaxValueChars; // a separator and a value or raw number
-
-char separatorByteOf(QChar C) {
-    const char16_t u = C.unicode();
-    return static_cast<char>(u < 0x80 ? u : Cp1252::fromUnicodeChar(u));
+    return texts;
 }
 } // namespace
 
-TRecordLineBuilder::TRecordLineBuilder(const TConversionState& State, TPassRecord& Rec)
-    : TRecordLineBuilder(Rec, State.Time.DateTimeText, fieldSeparator(State), RecordDecimalSeparator(State)) {}
-
-TRecordLineBuilder::TRecordLineBuilder(TPassRecord& Rec, QStringView DateTime, QChar FieldSeparator,
-                                       QChar DecimalSeparator)
-    : separator_(separatorByteOf(FieldSeparator)), decimalSeparator_(DecimalSeparator) {
-    const std::size_t size = 24 + static_cast<std::size_t>(DateTime.size()) + BuilderColumns * BuilderColumnBytes;
-    if (Rec.Line.size() < size)
-        Rec.Line.resize(size);
-    base_ = Rec.Line.data();
-    char* p = std::to_chars(base_, base_ + 24, Rec.MeasurementNumber).ptr;
-    *p++ = separator_;
-    p += Cp1252::encodeTo(DateTime, p);
-    head_ = p_ = p;
+const QString& SectorTextOf(uint8_t Mode, int64_t Heading) {
+    return sectorTexts()[sectorMode(Mode)][sectorHeading(Heading)];
 }
 
-void TRecordLineBuilder::Raw(int64_t V) {
-    *p_++ = separator_;
-    uint64_t u = static_cast<uint64_t>(V);
-    if (V < 0) {
-        *p_++ = '-';
-        u = 0 - u;
-    }
-    if (u >= 100'000'000) {
-        p_ = std::to_chars(p_, p_ + 24, u).ptr;
-        return;
-    }
-    // Most columns are counts of a few digits: written from the back, two at a time.
-    auto v = static_cast<uint32_t>(u);
-    const int n = v < 10 ? 1 : v < 100 ? 2 : v < 1000 ? 3 : v < 10000 ? 4 : v < 100000 ? 5 : v < 1000000 ? 6 : v < 10000000 ? 7 : 8;
-    char* q = p_ + n;
-    while (v >= 100) {
-        q -= 2;
-        std::memcpy(q, DecimalDigitPairs.data() + 2 * (v % 100), 2);
-        v /= 100;
-    }
-    if (v >= 10)
-        std::memcpy(q - 2, DecimalDigitPairs.data() + 2 * v, 2);
-    else
-        q[-1] = static_cast<char>('0' + v);
-    p_ += n;
-}
-
-void TRecordLineBuilder::Value(int Decimals, Extended V) {
-    *p_++ = separator_;
-    p_ += FormatValueChars(Decimals, V, decimalSeparator_, p_);
-}
-
-void TRecordLineBuilder::Text(QStringView T) {
-    *p_++ = separator_;
-    p_ += Cp1252::encodeTo(T.left(MaxValueChars), p_);
-}
-
-void TRecordLineBuilder::Missing(int Count) {
-    for (int i = 0; i < Count; ++i)
-        Text(MissingValueText);
-}
-
-void TRecordLineBuilder::Write(TextWriter* File) {
-    if (File)
-        File->writeEncodedLine(std::string_view(base_, static_cast<std::size_t>(p_ - base_)));
-    p_ = head_;
+int64_t SectorNumberOf(uint8_t Mode, int64_t Heading) {
+    static const std::array<std::array<int64_t, SectorHeadings>, SectorModes> numbers = [] {
+        std::array<std::array<int64_t, SectorHeadings>, SectorModes> n{};
+        for (std::size_t m = 0; m < SectorModes; ++m)
+            for (std::size_t h = 0; h < SectorHeadings; ++h)
+                n[m][h] = sectorTexts()[m][h].toLongLong();
+        return n;
+    }();
+    return numbers[sectorMode(Mode)][sectorHeading(Heading)];
 }

@@ -32,6 +32,47 @@ void AppendRecordMissing(const TConversionState& State, TPassRecord& Rec, int Co
 void AppendRecordValue(const TConversionState& State, TPassRecord& Rec, int Decimals, Extended Value);
 void WriteRecordLine(TextWriter* File, const std::string& Line);
 
+// The lines of one measurement in the record's line buffer, what StartRecordLine and the
+// appends give with the separators looked up once: the number, separator and date-time
+// encoded once, each file's columns after them; Write sends the line and cuts it back to
+// that start for the next file.
+//
+//     ComposeDateTimeText(State.Time);
+//     TMeasurementLine line(State, Rec);
+//     line.Raw(t1.Raw);
+//     line.Write(Ctx.Dab);
+//     line.Value(TempUnitSetting.Decimals, t1.Value);
+//     line.Write(Ctx.Dat);
+class TMeasurementLine {
+public:
+    TMeasurementLine(const TConversionState& State, TPassRecord& Rec);
+    // With the separators given (the other sensors' lines take the pass's data-file format).
+    TMeasurementLine(TPassRecord& Rec, QStringView DateTime, QChar FieldSeparator, QChar DecimalSeparator);
+    void Raw(int64_t V);
+    void Text(QStringView T);
+    // A column already encoded.
+    void Chars(const char* P, std::size_t N);
+    void Missing(int Count = 1);
+    void Value(int Decimals, Extended V);
+    void Write(TextWriter* File);
+
+private:
+    // Where N more bytes go: the buffer grows, and keeps its size for the next measurement.
+    // Inline: every column asks.
+    char* room(std::size_t N) {
+        if (line_.size() < used_ + N)
+            grow(N);
+        return line_.data() + used_;
+    }
+    void grow(std::size_t N);
+
+    std::string& line_; // its size is the buffer's; used_ bytes hold the line
+    std::size_t start_ = 0;
+    std::size_t used_ = 0;
+    char separator_ = '\t';
+    QChar decimal_;
+};
+
 // Out-of-range lines of a temperature and a pressure sample (the pressure line names the
 // temperature-corrected code); nothing when both codes are 0.
 void WriteTempOor(const TPassRecord& Rec, const TRecordContext& Ctx, const TPassSample& S);
@@ -86,33 +127,5 @@ void CopyText(QString& To, QStringView From);
 // HeadingSectorText's text of a heading (Mode: 0 four, 1 eight, other sixteen sectors), as a
 // shared text for the headings 0..360, and its number.
 const QString& SectorTextOf(uint8_t Mode, int64_t Heading);
-
-// The lines of one measurement built as bytes, for a converter that writes several: the number,
-// separator and date-time (as StartRecordLine writes them) are encoded once, and each line is
-// that head and its columns in the record's buffer, written as it stands. Room for 16 columns
-// of a value or a short text a line.
-//
-//     TRecordLineBuilder line(State, Rec);      // after ComposeDateTimeText
-//     line.Raw(t1.Raw);
-//     line.Missing();
-//     line.Write(Ctx.Dab);                      // and back to the head for the next line
-class TRecordLineBuilder {
-public:
-    TRecordLineBuilder(const TConversionState& State, TPassRecord& Rec);
-    // With the separators given (the other sensors' lines take the pass's data-file format).
-    TRecordLineBuilder(TPassRecord& Rec, QStringView DateTime, QChar FieldSeparator, QChar DecimalSeparator);
-    void Raw(int64_t V);
-    // The value with Decimals and the data lines' decimal separator.
-    void Value(int Decimals, Extended V);
-    void Text(QStringView T);
-    void Missing(int Count = 1);
-    // The line (when there is a file), then the head alone again.
-    void Write(TextWriter* File);
-
-private:
-    char* base_;
-    char* head_;
-    char* p_;
-    char separator_;
-    QChar decimalSeparator_;
-};
+// The number SectorTextOf's text reads as (0 for a text that is no number).
+int64_t SectorNumberOf(uint8_t Mode, int64_t Heading);

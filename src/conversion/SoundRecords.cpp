@@ -165,8 +165,8 @@ public:
             finish(*ssd_, ssdTarget_);
             ssd_.reset();
         }
-        const QString sscName = QFileInfo(ssdName_).completeBaseName() + QStringLiteral(".SSC");
-        const QString target = QDir(folder_).filePath(sscName);
+        const QString target =
+            replaceableTarget(QFileInfo(ssdName_).completeBaseName() + QStringLiteral(".SSC"));
         const std::optional<QString> temporary = s_.Outputs->TemporaryForTarget(target);
         if (!temporary)
             throw TPassAbandoned{};
@@ -190,15 +190,20 @@ private:
     // The pass cannot keep its sound files: it ends, and nothing of it is committed.
     [[noreturn]] static void fail(const QString& Text) { throw AppError(Text); }
 
-    // A temporary for Name in the folder; a target that cannot be replaced takes the "x" name.
+    // Name in the folder, or its "x" name when that target cannot be replaced.
+    QString replaceableTarget(const QString& Name) const {
+        const QString target = QDir(folder_).filePath(Name);
+        if (TConversionOutputs::CanReplace(target))
+            return target;
+        VornMessageBox(target + QStringLiteral(" is beeing used (by another program)") + u'\r' +
+                           QStringLiteral("Adding X to filename"),
+                       QStringLiteral("File handle error"), MB_ICONERROR);
+        return QDir(folder_).filePath(u'x' + Name);
+    }
+
+    // A temporary for Name in the folder (Target: the file it becomes).
     std::unique_ptr<TextWriter> openFile(const QString& Name, QString& Target) {
-        Target = QDir(folder_).filePath(Name);
-        if (!TConversionOutputs::CanReplace(Target)) {
-            VornMessageBox(Target + QStringLiteral(" is beeing used (by another program)") + u'\r' +
-                               QStringLiteral("Adding X to filename"),
-                           QStringLiteral("File handle error"), MB_ICONERROR);
-            Target = QDir(folder_).filePath(u'x' + Name);
-        }
+        Target = replaceableTarget(Name);
         // The output set has shown why and given up its files.
         const std::optional<QString> temporary = s_.Outputs->TemporaryForTarget(Target);
         if (!temporary)

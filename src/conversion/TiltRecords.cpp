@@ -11,7 +11,6 @@
 #include "operations/CalibRanges.h"
 
 #include <cmath>
-#include <limits>
 #include <numbers>
 
 namespace {
@@ -52,40 +51,50 @@ void uvTest(TRecordContext& Ctx, int Axis, Extended Shift, TAxisSample& S) {
 }
 
 void angleText(const TConversionState& State, int Axis, TAxisSample& S) {
-    FormatValueFixed(AxisDecimals(Axis), S.Text, S.Value, RecordDecimalSeparator(State));
+    const int n = FormatValueChars(AxisDecimals(Axis), S.Value, RecordDecimalSeparator(State), S.Chars.data());
+    S.CharsLength = static_cast<uint8_t>(n);
+    S.Text = QString::fromLatin1(S.Chars.data(), n);
+}
+
+// The memo entry of the axis's count; none for a count beyond the table.
+TAngleMemo::TEntry* memoEntry(TAngleMemo& Memo, int Axis, const TAxisSample& S) {
+    if (S.Raw >= TAngleMemo::Counts)
+        return nullptr;
+    std::vector<TAngleMemo::TEntry>& entries = Memo.Axis[static_cast<std::size_t>(Axis)];
+    if (entries.empty())
+        entries.resize(TAngleMemo::Counts);
+    return &entries[S.Raw];
 }
 
 // The angle of the axis's count (Convert is called the first time the count is met), or of
 // the DV replacement, which is converted every time.
 template <typename F>
-Extended memoAngle(TAngleMemo& Memo, int Axis, const TAxisSample& S, Extended V, F Convert) {
-    if (S.DvCode || S.Raw >= TAngleMemo::Counts)
+Extended memoAngle(TAngleMemo::TEntry* E, const TAxisSample& S, Extended V, F Convert) {
+    if (S.DvCode || !E)
         return Convert(V);
-    std::vector<Extended>& values = Memo.Value[static_cast<std::size_t>(Axis)];
-    if (values.empty())
-        values.assign(TAngleMemo::Counts, std::numeric_limits<Extended>::quiet_NaN());
-    Extended& a = values[S.Raw];
-    if (std::isnan(a))
-        a = Convert(V);
-    return a;
+    if (!E->ValueMet) {
+        E->Value = Convert(V);
+        E->ValueMet = true;
+    }
+    return E->Value;
 }
 
 // The angle's text, kept for a count whose angle passed its limits unchanged.
-void memoText(TAngleMemo& Memo, const TConversionState& State, int Axis, TAxisSample& S) {
-    if (S.DvCode || S.UvCode || S.Raw >= TAngleMemo::Counts) {
+void memoText(TAngleMemo::TEntry* E, const TConversionState& State, int Axis, TAxisSample& S) {
+    if (S.DvCode || S.UvCode || !E) {
         angleText(State, Axis, S);
         return;
     }
-    std::vector<QString>& texts = Memo.Text[static_cast<std::size_t>(Axis)];
-    if (texts.empty())
-        texts.resize(TAngleMemo::Counts);
-    QString& t = texts[S.Raw];
-    if (t.isNull()) {
+    if (E->CharsLength == 0) {
         angleText(State, Axis, S);
-        t = QString(S.Text.constData(), S.Text.size()); // its own copy: S.Text stays unshared
-    } else {
-        CopyText(S.Text, t);
+        if (S.CharsLength <= E->Chars.size()) {
+            std::copy_n(S.Chars.data(), S.CharsLength, E->Chars.data());
+            E->CharsLength = S.CharsLength;
+        }
+        return;
     }
+    std::copy_n(E->Chars.data(), E->Chars.size(), S.Chars.data());
+    S.CharsLength = E->CharsLength;
 }
 
 } // namespace
@@ -122,14 +131,15 @@ void Convert2DTilt(TConversionState& State, TRecordContext& Ctx) {
         const Extended span = user ? oneIfZero(AngleAxisSettings.UserSpan[i]) : oneIfZero(AxisSpan[i]);
         const Extended origin = user ? AngleAxisSettings.UserOrigin[i] : AxisOrigin[i];
         const Extended v = dvTest(State, Ctx, a, s.Raw, s);
-        s.Value = memoAngle(State.Motion.AngleMemo, a, s, v, [&](Extended c) {
+        TAngleMemo::TEntry* e = memoEntry(State.Motion.AngleMemo, a, s);
+        s.Value = memoAngle(e, s, v, [&](Extended c) {
             Extended angle = PitchRollAngle(c, origin, span);
             if (Ctx.AngleSwitches.Adjust2D)
                 angle += AngleAxisSettings.Adjust[i];
             return angle;
         });
         uvTest(Ctx, a, 90, s);
-        memoText(State.Motion.AngleMemo, State, a, s);
+        memoText(e, State, a, s);
     }
 }
 
@@ -157,14 +167,15 @@ void Convert3DTilt(TConversionState& State, const TPassRecord& Rec, TRecordConte
             angleText(State, a, s);
         } else {
             const Extended v = dvTest(State, Ctx, a, s.Raw, s);
-            s.Value = memoAngle(State.Motion.AngleMemo, a, s, v, [&](Extended c) {
+            TAngleMemo::TEntry* e = memoEntry(State.Motion.AngleMemo, a, s);
+            s.Value = memoAngle(e, s, v, [&](Extended c) {
                 Extended angle = Tilt3DAngle(c, AxisOrigin[i], AxisMin[i], AxisMax[i]);
                 if (Ctx.AngleSwitches.Adjust3D)
                     angle += AngleAxisSettings.Adjust[i];
                 return angle;
             });
             uvTest(Ctx, a, 0, s);
-            memoText(State.Motion.AngleMemo, State, a, s);
+            memoText(e, State, a, s);
         }
     }
 }
@@ -186,16 +197,15 @@ void ConvertTilt3DRecord(TConversionState& State, TPassRecord& Rec, TRecordConte
         WriteAxisOor(Rec, Ctx, QStringLiteral("Y-angle"), m.Axis[1]);
         WriteAxisOor(Rec, Ctx, QStringLiteral("Z-angle"), m.Axis[2]);
         ComposeDateTimeText(State.Time);
-        StartRecordLine(State, Rec);
-        AppendRecordRaw(State, Rec, Rec.T1.Raw);
+        TMeasurementLine line(State, Rec);
+        line.Raw(Rec.T1.Raw);
         for (const TAxisSample& s : m.Axis)
-            AppendRecordRaw(State, Rec, s.Raw);
-        WriteRecordLine(Ctx.Dab, Rec.Line);
-        StartRecordLine(State, Rec);
-        AppendRecordValue(State, Rec, TempUnitSetting.Decimals, Rec.T1.Value);
+            line.Raw(s.Raw);
+        line.Write(Ctx.Dab);
+        line.Value(TempUnitSetting.Decimals, Rec.T1.Value);
         for (const TAxisSample& s : m.Axis)
-            AppendRecordText(State, Rec, s.Text);
-        WriteRecordLine(Ctx.Dat, Rec.Line);
+            line.Chars(s.Chars.data(), s.CharsLength);
+        line.Write(Ctx.Dat);
         AccumulateChannelStatistics(1, Rec.T1.StatRaw, Rec.T1.StatValue);
         for (uint8_t a = 0; a < 3; ++a)
             AccumulateChannelStatistics(static_cast<uint8_t>(a + 2), m.Axis[a].Raw, m.Axis[a].Value);
@@ -215,16 +225,15 @@ void ConvertTilt2DRecord(TConversionState& State, TPassRecord& Rec, TRecordConte
             WriteAxisOor(Rec, Ctx, QStringLiteral("Pitch"), m.Axis[0]);
             WriteAxisOor(Rec, Ctx, QStringLiteral("Roll"), m.Axis[1]);
             ComposeDateTimeText(State.Time);
-            StartRecordLine(State, Rec);
-            AppendRecordMissing(State, Rec, 2);
-            AppendRecordRaw(State, Rec, m.Axis[0].Raw);
-            AppendRecordRaw(State, Rec, m.Axis[1].Raw);
-            WriteRecordLine(Ctx.Dab, Rec.Line);
-            StartRecordLine(State, Rec);
-            AppendRecordMissing(State, Rec, 2);
-            AppendRecordText(State, Rec, m.Axis[0].Text);
-            AppendRecordText(State, Rec, m.Axis[1].Text);
-            WriteRecordLine(Ctx.Dat, Rec.Line);
+            TMeasurementLine line(State, Rec);
+            line.Missing(2);
+            line.Raw(m.Axis[0].Raw);
+            line.Raw(m.Axis[1].Raw);
+            line.Write(Ctx.Dab);
+            line.Missing(2);
+            line.Chars(m.Axis[0].Chars.data(), m.Axis[0].CharsLength);
+            line.Chars(m.Axis[1].Chars.data(), m.Axis[1].CharsLength);
+            line.Write(Ctx.Dat);
             AccumulateChannelStatistics(3, m.Axis[0].Raw, m.Axis[0].Value);
             AccumulateChannelStatistics(4, m.Axis[1].Raw, m.Axis[1].Value);
         }
@@ -254,26 +263,25 @@ void ConvertTilt2DRecord(TConversionState& State, TPassRecord& Rec, TRecordConte
         }
         AddBpdRow(State, Rec, Ctx);
         ComposeDateTimeText(State.Time);
-        StartRecordLine(State, Rec);
-        AppendRecordRaw(State, Rec, Rec.T1.Raw);
-        AppendRecordRaw(State, Rec, Rec.P1.Raw);
+        TMeasurementLine line(State, Rec);
+        line.Raw(Rec.T1.Raw);
+        line.Raw(Rec.P1.Raw);
         if (full) {
-            AppendRecordRaw(State, Rec, m.Axis[0].Raw);
-            AppendRecordRaw(State, Rec, m.Axis[1].Raw);
+            line.Raw(m.Axis[0].Raw);
+            line.Raw(m.Axis[1].Raw);
         } else {
-            AppendRecordMissing(State, Rec, 2);
+            line.Missing(2);
         }
-        WriteRecordLine(Ctx.Dab, Rec.Line);
-        StartRecordLine(State, Rec);
-        AppendRecordValue(State, Rec, TempUnitSetting.Decimals, Rec.T1.Value);
-        AppendRecordValue(State, Rec, PressUnitSetting.Decimals, Rec.P1.Value);
+        line.Write(Ctx.Dab);
+        line.Value(TempUnitSetting.Decimals, Rec.T1.Value);
+        line.Value(PressUnitSetting.Decimals, Rec.P1.Value);
         if (full) {
-            AppendRecordText(State, Rec, m.Axis[0].Text);
-            AppendRecordText(State, Rec, m.Axis[1].Text);
+            line.Chars(m.Axis[0].Chars.data(), m.Axis[0].CharsLength);
+            line.Chars(m.Axis[1].Chars.data(), m.Axis[1].CharsLength);
         } else {
-            AppendRecordMissing(State, Rec, 2);
+            line.Missing(2);
         }
-        WriteRecordLine(Ctx.Dat, Rec.Line);
+        line.Write(Ctx.Dat);
         AccumulateChannelStatistics(1, Rec.T1.StatRaw, Rec.T1.StatValue);
         AccumulateChannelStatistics(2, Rec.P1.StatRaw, Rec.P1.StatValue);
         if (full) {

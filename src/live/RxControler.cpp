@@ -3,15 +3,9 @@
 #include "core/Formatting.h"
 #include "core/VornUtils.h"
 #include "link/Com4.h"
-#include "link/Delay.h"
-#include "live/CompareTool.h"
-#include "live/OnlineLink.h"
 #include "live/TxControler.h"
-#include "operations/WorkerWindow.h"
-#include "platform/AppPaths.h"
 #include "platform/Clock.h"
 
-#include <QFileInfo>
 #include <algorithm>
 #include <climits>
 #include <cmath>
@@ -199,107 +193,49 @@ bool RxMemoFull(int LineCount) {
     return LineCount > 9;
 }
 
-namespace {
-QString programFile(const QString& Name) {
-    const QString path = AppPaths::filePath(Name);
-    const QString existing = TQvFile::FindExisting(path);
-    return existing.isEmpty() ? path : existing;
-}
-} // namespace
-
 QString RxLogFilePath() {
-    return programFile(QStringLiteral("test.log"));
+    return PanelFilePath(QStringLiteral("test.log"));
 }
 
 QString RxdFilePath() {
-    return programFile(QStringLiteral("test.RXD"));
+    return PanelFilePath(QStringLiteral("test.RXD"));
 }
 
 TRxExchanges TRxExchanges::Standard() {
-    const TTxExchanges tx = TTxExchanges::Standard();
     TRxExchanges e;
-    e.ReadAcked = tx.ReadAcked;
-    e.WriteAcked = tx.WriteAcked;
-    e.StopBytes = tx.StopBytes;
+    static_cast<TPanelExchanges&>(e) = TPanelExchanges::Standard(CompareRxKind);
     e.ReadStream = [](std::span<uint8_t> Bytes) { return Form2.ReadBytes(Bytes, Bytes.size()); };
-    e.Forward = [](const std::array<uint8_t, 6>& Packet) {
-        const TCompareTool tool;
-        tool.Forward(CompareRxKind, Packet);
-    };
     return e;
 }
 
 TRxControler::TRxControler(TRxExchanges Exchanges, TCallbacks Callbacks, std::shared_ptr<TStatistics> Statistics,
                            QString LogPath, QString RxdPath)
-    : ex_(std::move(Exchanges)), cb_(std::move(Callbacks)), stats_(std::move(Statistics)),
-      logPath_(std::move(LogPath)), rxdPath_(std::move(RxdPath)) {
+    : TPanelWorker(std::move(Callbacks.Memo), std::move(Callbacks.FileError)), ex_(std::move(Exchanges)),
+      packet_(std::move(Callbacks.Packet)), stats_(std::move(Statistics)) {
     if (!stats_)
         stats_ = std::make_shared<TStatistics>();
+    log_.Path = std::move(LogPath);
+    rxd_.Path = std::move(RxdPath);
+    rxd_.Header = TxdHeader();
     // Each panel starts its own "test.log".
-    if (!log_.open(logPath_, TextWriter::Mode::Truncate) || (log_.writeLine(RxLogHeader()), !log_.flush())) {
-        logFailed_ = true;
-        const QString text = logPath_ + QStringLiteral(": ") + log_.errorText();
-        post([this, text] {
-            if (cb_.FileError)
-                cb_.FileError(text);
-        });
+    if (!log_.File.open(log_.Path, TextWriter::Mode::Truncate) || (log_.File.writeLine(RxLogHeader()), !log_.File.flush())) {
+        log_.Failed = true;
+        postFileError(log_.Path + QStringLiteral(": ") + log_.File.errorText());
     }
-    worker_ = std::thread([this] { run(); });
+    startWorker();
 }
 
 TRxControler::~TRxControler() {
     Shutdown();
 }
 
-void TRxControler::Shutdown() {
-    alive_->store(false);
-    if (!worker_.joinable())
-        return;
-    {
-        std::lock_guard lock(mutex_);
-        if (!terminate_)
-            jobs_.push_back([this] { stopStreamIfRunning(); });
-        terminate_ = true;
-        if (reading_)
-            Delay.Abort();
-        cv_.notify_all();
-    }
-    worker_.join();
-    Delay.Reset();
-    Delay.SetAborted(false);
-    log_.close();
-    rxd_.close();
+std::function<void()> TRxControler::endingLocked() {
+    return [this] { stopStreamIfRunning(); };
 }
 
-void TRxControler::Finish(std::function<void()> Done) {
-    std::lock_guard lock(mutex_);
-    if (terminate_)
-        return;
-    jobs_.push_back([this] { stopStreamIfRunning(); });
-    terminate_ = true;
-    finished_ = std::move(Done);
-    if (reading_)
-        Delay.Abort();
-    cv_.notify_all();
-}
-
-void TRxControler::post(std::function<void()> F) {
-    const auto alive = alive_;
-    OnGuiThread([alive, F = std::move(F)] {
-        if (alive->load())
-            F();
-    });
-}
-
-void TRxControler::request(std::function<void()> Job) {
-    std::lock_guard lock(mutex_);
-    if (terminate_)
-        return;
-    jobs_.push_back(std::move(Job));
-    // The port is the request's now: a stream read under way ends short and is dropped.
-    if (reading_)
-        Delay.Abort();
-    cv_.notify_all();
+void TRxControler::closeLogs() {
+    log_.File.close();
+    rxd_.File.close();
 }
 
 void TRxControler::stopStreamIfRunning() {
@@ -316,17 +252,11 @@ void TRxControler::stopStreamIfRunning() {
 void TRxControler::Retrieve(uint8_t Command, int Size) {
     request([this, Command, Size] {
         stopStreamIfRunning();
-        std::vector<uint8_t> a;
-        const bool ok = ex_.ReadAcked(Command, 1, a) && a.size() == 1 && a[0] == RxModeAnswerOk;
-        if (ok) {
+        if (modeCommand(ex_, Command)) {
             std::lock_guard lock(mutex_);
             streaming_ = true;
             size_ = std::clamp(Size, 1, RxMesSize);
         }
-        post([this, ok] {
-            if (cb_.Memo)
-                cb_.Memo(ok ? QStringLiteral("OK") : QStringLiteral("Error"));
-        });
     });
 }
 
@@ -334,11 +264,7 @@ void TRxControler::Config(const TVriskRxConfig& C) {
     request([this, C] {
         stopStreamIfRunning();
         const auto bytes = RxConfigBytes(C);
-        const bool ok = ex_.WriteAcked(RxCmdConfig, bytes);
-        post([this, ok] {
-            if (cb_.Memo)
-                cb_.Memo(ok ? QStringLiteral("Config OK") : QStringLiteral("Failed"));
-        });
+        postMemo(ex_.WriteAcked(RxCmdConfig, bytes) ? QStringLiteral("Config OK") : QStringLiteral("Failed"));
     });
 }
 
@@ -357,74 +283,33 @@ bool TRxControler::Streaming() const {
     return streaming_;
 }
 
-void TRxControler::run() {
-    std::unique_lock lock(mutex_);
-    std::array<uint8_t, 6> buffer{};
-    for (;;) {
-        if (!jobs_.empty()) {
-            std::function<void()> job = std::move(jobs_.front());
-            jobs_.pop_front();
-            // Under the lock, so that a cut asked for from now on is not undone.
-            Delay.Reset();
-            Delay.SetAborted(false);
-            lock.unlock();
-            try {
-                job();
-            } catch (...) {
-                // An exchange that throws fails; the panel goes on.
-            }
-            lock.lock();
-            continue;
-        }
-        if (terminate_) {
-            if (finished_)
-                post(std::move(finished_));
-            break;
-        }
-        if (!streaming_) {
-            cv_.wait(lock, [this] { return terminate_ || !jobs_.empty() || streaming_; });
-            continue;
-        }
-        const int size = size_;
-        Delay.Reset();
-        Delay.SetAborted(false);
-        reading_ = true;
-        const int64_t t0 = Clock().NowMs();
-        lock.unlock();
-        buffer.fill(0);
-        std::size_t count = 0;
-        QString thrown;
-        try {
-            count = ex_.ReadStream(std::span<uint8_t>(buffer).first(static_cast<std::size_t>(size)));
-        } catch (const std::exception& e) {
-            thrown = QString::fromLocal8Bit(e.what());
-        } catch (...) {
-        }
-        lock.lock();
-        reading_ = false;
-        if (terminate_ || !jobs_.empty())
-            continue; // cut by a request: the bytes belong to no packet
-        lock.unlock();
-        if (!thrown.isEmpty()) {
-            post([this, thrown] {
-                if (cb_.Memo)
-                    cb_.Memo(thrown);
-            });
-        } else if (count == static_cast<std::size_t>(size)) {
-            packet(buffer, size);
-        } else {
-            const QString text = QStringLiteral("Error %1/%2").arg(count).arg(size);
-            post([this, text] {
-                if (cb_.Memo)
-                    cb_.Memo(text);
-            });
-        }
-        lock.lock();
-        if (count != static_cast<std::size_t>(size)) {
-            // A port that fails at once would otherwise fill the memo as fast as it can.
-            Clock().WaitUntil(lock, cv_, t0 + RxShortReadPauseMs,
-                              [this] { return terminate_ || !jobs_.empty() || !streaming_; });
-        }
+void TRxControler::activity(std::unique_lock<std::mutex>& Lock) {
+    const int size = size_;
+    const int64_t t0 = Clock().NowMs();
+    beginExchange(Lock);
+    buffer_.fill(0);
+    std::size_t count = 0;
+    QString thrown;
+    try {
+        count = ex_.ReadStream(std::span<uint8_t>(buffer_).first(static_cast<std::size_t>(size)));
+    } catch (const std::exception& e) {
+        thrown = QString::fromLocal8Bit(e.what());
+    } catch (...) {
+    }
+    endExchange(Lock);
+    if (terminating() || requestsWaiting())
+        return; // cut by a request: the bytes belong to no packet
+    Lock.unlock();
+    if (!thrown.isEmpty())
+        postMemo(thrown);
+    else if (count == static_cast<std::size_t>(size))
+        packet(buffer_, size);
+    else
+        postMemo(QStringLiteral("Error %1/%2").arg(count).arg(size));
+    Lock.lock();
+    if (count != static_cast<std::size_t>(size)) {
+        // A port that fails at once would otherwise fill the memo as fast as it can.
+        waitUntil(Lock, t0 + RxShortReadPauseMs, [this] { return !streaming_; });
     }
 }
 
@@ -438,38 +323,12 @@ void TRxControler::packet(const std::array<uint8_t, 6>& Buffer, int Size) {
     const QString hex = RxHexText(std::span<const uint8_t>(Buffer).first(static_cast<std::size_t>(Size)));
     p.MemoLine = RxMemoLine(p.Stats.PackNumber(), dateTime, hex, p.Stats.ErrorPacks);
     p.Report = stats_->GetReport();
-    writeLine(log_, logFailed_, logPath_, QString(), RxLogLine(p.Stats, dateTime, hex));
-    writeLine(rxd_, rxdFailed_, rxdPath_, TxdHeader(), RxdLine(p.Stats.PackNumber(), p.Time, p.Packet));
+    appendLine(log_, RxLogLine(p.Stats, dateTime, hex));
+    appendLine(rxd_, RxdLine(p.Stats.PackNumber(), p.Time, p.Packet));
     post([this, p] {
-        if (cb_.Packet)
-            cb_.Packet(p);
+        if (packet_)
+            packet_(p);
     });
     if (ex_.Forward)
         ex_.Forward(Buffer);
-}
-
-void TRxControler::writeLine(TextWriter& File, bool& Failed, const QString& Path, const QString& Header,
-                             const QString& Line) {
-    if (Failed)
-        return;
-    bool ok = true;
-    if (!File.isOpen()) {
-        // Only "test.RXD" opens here: appended, its header when it is new.
-        const bool fresh = !QFileInfo::exists(Path);
-        ok = File.open(Path, TextWriter::Mode::Append);
-        if (ok && fresh && !Header.isEmpty())
-            File.writeLine(Header);
-    }
-    if (ok) {
-        File.writeLine(Line);
-        ok = File.flush();
-    }
-    if (!ok) {
-        Failed = true;
-        const QString text = Path + QStringLiteral(": ") + File.errorText();
-        post([this, text] {
-            if (cb_.FileError)
-                cb_.FileError(text);
-        });
-    }
 }

@@ -3,27 +3,22 @@
 // statistics that score the packets against them, command 20's seven bytes, the "test.log" and
 // "test.RXD" lines, and the worker that owns the port while the panel is open.
 //
-// Every exchange of the panel runs on the worker in the order asked: the mode commands, Config,
-// the Stop bytes and the stream reads. A request cuts a stream read (Delay.Abort()). A mode
-// command or Config while the receiver streams first stops the stream (0x00, read 1, 0x00,
-// read 2), so no command goes into a running stream; the packet size applies from the start of
-// the new stream.
+// Its worker (PanelWorker.h) runs the mode commands, Config, the Stop bytes and, between them,
+// the stream reads. A mode command or Config while the receiver streams first stops the stream
+// (0x00, read 1, 0x00, read 2), so no command goes into a running stream; the packet size
+// applies from the start of the new stream.
 #include "core/Checksums.h"
+#include "live/PanelWorker.h"
 #include "platform/DateTime.h"
-#include "platform/TextFile.h"
 
 #include <QString>
 #include <QStringList>
 #include <array>
-#include <atomic>
-#include <condition_variable>
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <span>
-#include <thread>
 #include <vector>
 
 // The pattern types by "Type" item: the six bytes the transmitter's mode sends and the bits of
@@ -44,7 +39,7 @@ inline constexpr int RxIntervalMin = 1, RxIntervalMax = 9000, RxIntervalDefault 
 inline constexpr uint8_t RxCmdMes = 1;
 inline constexpr uint8_t RxCmdSingleByte = 2;
 inline constexpr uint8_t RxCmdConfig = 20;
-inline constexpr uint8_t RxModeAnswerOk = 85;
+inline constexpr uint8_t RxModeAnswerOk = PanelModeAnswerOk;
 inline constexpr int RxMesSize = 6;
 inline constexpr int RxSingleByteSize = 2;
 
@@ -123,15 +118,10 @@ bool RxMemoFull(int LineCount);
 QString RxLogFilePath();
 QString RxdFilePath();
 
-// The exchanges of the panel, replaceable for tests. They run on the worker.
-struct TRxExchanges {
-    std::function<bool(uint8_t, uint32_t, std::vector<uint8_t>&)> ReadAcked;
-    std::function<bool(uint8_t, std::span<const uint8_t>)> WriteAcked;
+// The receiver panel's exchanges: those of every test panel and the stream.
+struct TRxExchanges : TPanelExchanges {
     // Reads Bytes.size() bytes of the stream within the port's time-outs; the count read.
     std::function<std::size_t(std::span<uint8_t>)> ReadStream;
-    // 0x00, read 1 byte, 0x00, read 2 bytes; the answers do not matter.
-    std::function<void()> StopBytes;
-    std::function<void(const std::array<uint8_t, 6>&)> Forward;
     static TRxExchanges Standard();
 };
 
@@ -149,7 +139,7 @@ inline constexpr uint32_t CompareRxKind = 25;
 // A read that fails at once (no port) is not repeated sooner than this.
 inline constexpr int64_t RxShortReadPauseMs = 1000;
 
-class TRxControler {
+class TRxControler : public TPanelWorker {
 public:
     // All run on the GUI thread, never after the controler is gone.
     struct TCallbacks {
@@ -161,9 +151,8 @@ public:
     // Rewrites "test.log" with its header at once.
     TRxControler(TRxExchanges Exchanges, TCallbacks Callbacks, std::shared_ptr<TStatistics> Statistics,
                  QString LogPath = RxLogFilePath(), QString RxdPath = RxdFilePath());
-    ~TRxControler();
-    TRxControler(const TRxControler&) = delete;
-    TRxControler& operator=(const TRxControler&) = delete;
+    // Ends and joins the worker (a running stream is stopped first).
+    ~TRxControler() override;
 
     // Mode command 1 (Size 6) or 2 (Size 2); on "U" 85 the stream is read.
     void Retrieve(uint8_t Command, int Size);
@@ -172,35 +161,24 @@ public:
     void Stop();
     // True while the worker reads a stream.
     bool Streaming() const;
-    // Ends the worker without waiting: what was asked still runs, a running stream is stopped;
-    // Done runs on the GUI thread afterwards (unless Shutdown came first).
-    void Finish(std::function<void()> Done);
-    // Ends and joins the worker (a running stream is stopped first), then closes "test.log".
-    void Shutdown();
+    // Finish and Shutdown as for every panel worker; both stop a running stream last, and
+    // Shutdown then closes "test.log" and "test.RXD".
 
 private:
-    void run();
-    void request(std::function<void()> Job);
-    void post(std::function<void()> F);
+    bool activeLocked() const override { return streaming_; }
+    void activity(std::unique_lock<std::mutex>& Lock) override;
+    std::function<void()> endingLocked() override;
+    void closeLogs() override;
     void stopStreamIfRunning();
     void packet(const std::array<uint8_t, 6>& Buffer, int Size);
-    void writeLine(TextWriter& File, bool& Failed, const QString& Path, const QString& Header, const QString& Line);
 
     TRxExchanges ex_;
-    TCallbacks cb_;
+    std::function<void(const TRxPacket&)> packet_;
     std::shared_ptr<TStatistics> stats_;
-    QString logPath_, rxdPath_;
-    TextWriter log_, rxd_;
-    bool logFailed_ = false, rxdFailed_ = false;
+    TPanelLog log_, rxd_;
+    std::array<uint8_t, 6> buffer_{};
 
-    mutable std::mutex mutex_;
-    std::condition_variable cv_;
-    std::deque<std::function<void()>> jobs_;
+    // Under the worker's lock.
     bool streaming_ = false;
     int size_ = RxMesSize;
-    bool reading_ = false;
-    bool terminate_ = false;
-    std::function<void()> finished_;
-    std::shared_ptr<std::atomic<bool>> alive_ = std::make_shared<std::atomic<bool>>(true);
-    std::thread worker_;
 };

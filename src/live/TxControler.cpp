@@ -3,15 +3,9 @@
 #include "conversion/Data.h"
 #include "core/Formatting.h"
 #include "core/VornUtils.h"
-#include "link/Com4.h"
-#include "link/Delay.h"
 #include "live/CompareTool.h"
-#include "live/OnlineLink.h"
-#include "operations/WorkerWindow.h"
-#include "platform/AppPaths.h"
 #include "platform/Clock.h"
 
-#include <QFileInfo>
 #include <algorithm>
 #include <optional>
 #include <utility>
@@ -91,9 +85,7 @@ QString TxdLine(uint32_t SentCount, TDateTime Time, const TMesPacket& Packet) {
 }
 
 QString TxdFilePath() {
-    const QString path = AppPaths::filePath(QStringLiteral("test.TXD"));
-    const QString existing = TQvFile::FindExisting(path);
-    return existing.isEmpty() ? path : existing;
+    return PanelFilePath(QStringLiteral("test.TXD"));
 }
 
 bool DecodeTxAnswer(std::span<const uint8_t> Answer, TTxSample& Sample) {
@@ -116,97 +108,30 @@ bool TxChartRefreshDue(TDateTime LastRefresh, TDateTime SampleTime) {
 
 TTxExchanges TTxExchanges::Standard() {
     TTxExchanges e;
-    e.ReadAcked = OnlineReadAcked;
-    e.WriteAcked = [](uint8_t Cmd, std::span<const uint8_t> Data) {
-        if (IoBuffer.size() < Data.size() + 1)
-            IoBuffer.resize(Data.size() + 1, 0);
-        std::copy(Data.begin(), Data.end(), IoBuffer.begin() + 1);
-        return ::WriteAcked(Cmd, static_cast<uint32_t>(Data.size()), 0);
-    };
-    e.StopBytes = [] {
-        const uint8_t zero[1] = {0};
-        uint8_t answer[2] = {0, 0};
-        Form2.WriteBytes(zero);
-        Form2.ReadBytes(answer, 1);
-        Form2.WriteBytes(zero);
-        Form2.ReadBytes(answer, 2);
-    };
-    e.Forward = [](const std::array<uint8_t, 6>& Packet) {
-        // Looked for per packet: the tool may start or end while the panel runs.
-        const TCompareTool tool;
-        tool.Forward(CompareMesKind, Packet);
-    };
+    static_cast<TPanelExchanges&>(e) = TPanelExchanges::Standard(CompareMesKind);
     return e;
 }
 
 TTxControler::TTxControler(TTxExchanges Exchanges, TCallbacks Callbacks, QString TxdPath)
-    : ex_(std::move(Exchanges)), cb_(std::move(Callbacks)), txdPath_(std::move(TxdPath)) {
-    worker_ = std::thread([this] { run(); });
+    : TPanelWorker(std::move(Callbacks.Memo), std::move(Callbacks.FileError)), ex_(std::move(Exchanges)),
+      sample_(std::move(Callbacks.Sample)) {
+    txd_.Path = std::move(TxdPath);
+    txd_.Header = TxdHeader();
+    startWorker();
 }
 
 TTxControler::~TTxControler() {
     Shutdown();
 }
 
-void TTxControler::Shutdown() {
-    alive_->store(false);
-    if (!worker_.joinable())
-        return;
-    {
-        std::lock_guard lock(mutex_);
-        // What was asked before (the Stop bytes of "Close") still goes out; polls end.
-        terminate_ = true;
-        paused_ = true;
-        if (polling_)
-            Delay.Abort();
-        cv_.notify_all();
-    }
-    worker_.join();
-    Delay.Reset();
-    Delay.SetAborted(false);
-    txd_.close();
-}
-
-void TTxControler::Finish(std::function<void()> Done) {
-    std::lock_guard lock(mutex_);
-    if (terminate_)
-        return;
-    terminate_ = true;
+std::function<void()> TTxControler::endingLocked() {
+    // What was asked before (the Stop bytes of "Close") still goes out; polls end.
     paused_ = true;
-    finished_ = std::move(Done);
-    if (polling_)
-        Delay.Abort();
-    cv_.notify_all();
-}
-
-void TTxControler::post(std::function<void()> F) {
-    const auto alive = alive_;
-    OnGuiThread([alive, F = std::move(F)] {
-        if (alive->load())
-            F();
-    });
-}
-
-void TTxControler::request(std::function<void()> Job) {
-    std::lock_guard lock(mutex_);
-    if (terminate_)
-        return;
-    jobs_.push_back(std::move(Job));
-    // The port is the request's now: a poll under way ends with a failed exchange.
-    if (polling_)
-        Delay.Abort();
-    cv_.notify_all();
+    return {};
 }
 
 void TTxControler::ModeCommand(uint8_t Command) {
-    request([this, Command] {
-        std::vector<uint8_t> a;
-        const bool ok = ex_.ReadAcked(Command, 1, a) && a.size() == 1 && a[0] == TxModeAnswerOk;
-        post([this, ok] {
-            if (cb_.Memo)
-                cb_.Memo(ok ? QStringLiteral("OK") : QStringLiteral("Error"));
-        });
-    });
+    request([this, Command] { modeCommand(ex_, Command); });
 }
 
 void TTxControler::Config(uint16_t Pulse, uint16_t PulseInterval, uint16_t PackageInterval) {
@@ -217,22 +142,14 @@ void TTxControler::Config(uint16_t Pulse, uint16_t PulseInterval, uint16_t Packa
             pulseInterval_ = PulseInterval;
         }
         const auto bytes = TxConfigBytes(Pulse, PulseInterval, PackageInterval);
-        const bool ok = ex_.WriteAcked(TxCmdConfig, bytes);
-        post([this, ok] {
-            if (cb_.Memo)
-                cb_.Memo(ok ? QStringLiteral("Config OK") : QStringLiteral("Failed"));
-        });
+        postMemo(ex_.WriteAcked(TxCmdConfig, bytes) ? QStringLiteral("Config OK") : QStringLiteral("Failed"));
     });
 }
 
 void TTxControler::TransmitMes(uint16_t Count) {
     request([this, Count] {
         const auto bytes = TxTransmitMesBytes(Count);
-        const bool ok = ex_.WriteAcked(TxCmdTransmitMes, bytes);
-        post([this, ok] {
-            if (cb_.Memo)
-                cb_.Memo(ok ? QStringLiteral("41 OK") : QStringLiteral("Failed"));
-        });
+        postMemo(ex_.WriteAcked(TxCmdTransmitMes, bytes) ? QStringLiteral("41 OK") : QStringLiteral("Failed"));
     });
 }
 
@@ -247,15 +164,14 @@ void TTxControler::Start(uint32_t IntervalMs) {
     kick_ = true;
     sentCount_ = 0;
     ++run_;
-    cv_.notify_all();
+    wake();
 }
 
 void TTxControler::Pause() {
     std::lock_guard lock(mutex_);
     paused_ = true;
-    if (polling_)
-        Delay.Abort();
-    cv_.notify_all();
+    cutLocked();
+    wake();
 }
 
 bool TTxControler::Paused() const {
@@ -268,51 +184,19 @@ uint32_t TTxControler::SentCount() const {
     return sentCount_;
 }
 
-void TTxControler::run() {
-    std::unique_lock lock(mutex_);
-    for (;;) {
-        if (!jobs_.empty()) {
-            std::function<void()> job = std::move(jobs_.front());
-            jobs_.pop_front();
-            // Under the lock, so that a cut asked for from now on is not undone.
-            Delay.Reset();
-            Delay.SetAborted(false);
-            lock.unlock();
-            try {
-                job();
-            } catch (...) {
-                // An exchange that throws fails; the panel goes on.
-            }
-            lock.lock();
-            continue;
-        }
-        if (terminate_) {
-            if (finished_)
-                post(std::move(finished_));
-            break;
-        }
-        if (paused_) {
-            cv_.wait(lock, [this] { return terminate_ || !jobs_.empty() || !paused_; });
-            continue;
-        }
-        const uint64_t run = run_;
-        kick_ = false;
-        Delay.Reset();
-        Delay.SetAborted(false);
-        polling_ = true;
-        const int64_t t0 = Clock().NowMs();
-        lock.unlock();
-        try {
-            poll(run);
-        } catch (...) {
-        }
-        lock.lock();
-        polling_ = false;
-        const int64_t wait = TxCycleWaitMs(interval_, pulse_, pulseInterval_, Clock().NowMs() - t0);
-        if (wait > 0)
-            Clock().WaitUntil(lock, cv_, Clock().NowMs() + wait,
-                              [this] { return terminate_ || !jobs_.empty() || paused_ || kick_; });
+void TTxControler::activity(std::unique_lock<std::mutex>& Lock) {
+    const uint64_t run = run_;
+    kick_ = false;
+    const int64_t t0 = Clock().NowMs();
+    beginExchange(Lock);
+    try {
+        poll(run);
+    } catch (...) {
     }
+    endExchange(Lock);
+    const int64_t wait = TxCycleWaitMs(interval_, pulse_, pulseInterval_, Clock().NowMs() - t0);
+    if (wait > 0)
+        waitUntil(Lock, Clock().NowMs() + wait, [this] { return paused_ || kick_; });
 }
 
 void TTxControler::poll(uint64_t Run) {
@@ -325,41 +209,15 @@ void TTxControler::poll(uint64_t Run) {
     s.Time = Now();
     {
         std::lock_guard lock(mutex_);
-        if (Run != run_ || paused_ || terminate_) // cut: the answer belongs to no run
+        if (Run != run_ || paused_ || terminating()) // cut: the answer belongs to no run
             return;
         s.SentCount = ++sentCount_;
     }
-    logLine(s);
+    appendLine(txd_, TxdLine(s.SentCount, s.Time, s.Packet));
     post([this, s] {
-        if (cb_.Sample)
-            cb_.Sample(s);
+        if (sample_)
+            sample_(s);
     });
     if (ex_.Forward)
         ex_.Forward(s.Packet.Raw);
-}
-
-void TTxControler::logLine(const TTxSample& Sample) {
-    if (txdFailed_)
-        return;
-    if (!txd_.isOpen()) {
-        const bool fresh = !QFileInfo::exists(txdPath_);
-        if (!txd_.open(txdPath_, TextWriter::Mode::Append) || (fresh && (txd_.writeLine(TxdHeader()), !txd_.flush()))) {
-            txdFailed_ = true;
-            const QString text = txdPath_ + QStringLiteral(": ") + txd_.errorText();
-            post([this, text] {
-                if (cb_.FileError)
-                    cb_.FileError(text);
-            });
-            return;
-        }
-    }
-    txd_.writeLine(TxdLine(Sample.SentCount, Sample.Time, Sample.Packet));
-    if (!txd_.flush()) {
-        txdFailed_ = true;
-        const QString text = txdPath_ + QStringLiteral(": ") + txd_.errorText();
-        post([this, text] {
-            if (cb_.FileError)
-                cb_.FileError(text);
-        });
-    }
 }

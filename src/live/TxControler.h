@@ -3,25 +3,17 @@
 // pulse-configuration and "Transmit MES" bytes, the timing of "Measure and Transmit", the
 // "test.TXD" log and the worker that owns the port while the panel is open.
 //
-// Every exchange of the panel runs on the worker, in the order the panel asked for it: mode
-// commands, Config, "Transmit MES", the Stop bytes and the polls. Answers come back to the GUI
-// thread as queued calls carrying values. A request or a pause while a poll runs cuts the poll
-// (Delay.Abort()); the worker lets Delay wait again before the next exchange.
+// Its worker (PanelWorker.h) runs the mode commands, Config, "Transmit MES", the Stop bytes
+// and, between them, the polls of "Measure and Transmit".
 #include "core/Checksums.h"
+#include "live/PanelWorker.h"
 #include "platform/DateTime.h"
-#include "platform/TextFile.h"
 
 #include <QString>
 #include <array>
-#include <atomic>
-#include <condition_variable>
 #include <cstdint>
-#include <deque>
 #include <functional>
-#include <memory>
-#include <mutex>
 #include <span>
-#include <thread>
 #include <vector>
 
 class TData;
@@ -43,7 +35,7 @@ inline constexpr int TxModeTransmitMes = 13;
 inline constexpr uint8_t TxCmdConfig = 20;
 inline constexpr uint8_t TxCmdTransmitEcho = 40;
 inline constexpr uint8_t TxCmdTransmitMes = 41;
-inline constexpr uint8_t TxModeAnswerOk = 85;
+inline constexpr uint8_t TxModeAnswerOk = PanelModeAnswerOk;
 // "Interval" (ms) and "Number of MES packages", whose count goes out in 16 bits.
 inline constexpr int TxIntervalMax = 3600000;
 inline constexpr int TxIntervalDefault = 100;
@@ -86,21 +78,13 @@ void AddTxSample(TData& Data, const TTxSample& Sample);
 // The chart is refreshed when a sample is more than 5 seconds after the last refresh.
 bool TxChartRefreshDue(TDateTime LastRefresh, TDateTime SampleTime);
 
-// The exchanges of the panel, replaceable for tests. They run on the worker.
-struct TTxExchanges {
-    // An acknowledged read of Count bytes (from the first) into Answer.
-    std::function<bool(uint8_t, uint32_t, std::vector<uint8_t>&)> ReadAcked;
-    // An acknowledged write of Data (one echo per byte).
-    std::function<bool(uint8_t, std::span<const uint8_t>)> WriteAcked;
-    // 0x00, read 1 byte, 0x00, read 2 bytes; the answers do not matter.
-    std::function<void()> StopBytes;
-    // Forwards a packet to the comparison tool when it runs.
-    std::function<void(const std::array<uint8_t, 6>&)> Forward;
+// The transmitter panel's exchanges: those of every test panel.
+struct TTxExchanges : TPanelExchanges {
     // The command layer and the comparison tool.
     static TTxExchanges Standard();
 };
 
-class TTxControler {
+class TTxControler : public TPanelWorker {
 public:
     // All run on the GUI thread, never after the controler is gone.
     struct TCallbacks {
@@ -111,9 +95,7 @@ public:
 
     TTxControler(TTxExchanges Exchanges, TCallbacks Callbacks, QString TxdPath = TxdFilePath());
     // Ends the worker and joins it: requests already made still run, a poll under way is cut.
-    ~TTxControler();
-    TTxControler(const TTxControler&) = delete;
-    TTxControler& operator=(const TTxControler&) = delete;
+    ~TTxControler() override;
 
     // Requests, run on the worker in the order given.
     void ModeCommand(uint8_t Command);
@@ -128,40 +110,26 @@ public:
     void Pause();
     bool Paused() const;
     uint32_t SentCount() const;
-    // Ends the worker without waiting for it: requests already made still run, a poll under
-    // way is cut; Done runs on the GUI thread once the worker has ended (unless Shutdown came
-    // first). Requests made afterwards are dropped.
-    void Finish(std::function<void()> Done);
-    // Ends and joins the worker; nothing more reaches the callbacks. Called by the destructor.
-    // Then closes "test.TXD".
-    void Shutdown();
+    // Finish (polls end, what was asked still runs) and Shutdown (then "test.TXD" is closed)
+    // as for every panel worker.
 
 private:
-    void run();
-    void request(std::function<void()> Job);
-    void post(std::function<void()> F);
+    bool activeLocked() const override { return !paused_; }
+    void activity(std::unique_lock<std::mutex>& Lock) override;
+    std::function<void()> endingLocked() override;
+    void closeLogs() override { txd_.File.close(); }
     void poll(uint64_t Run);
-    void logLine(const TTxSample& Sample);
 
     TTxExchanges ex_;
-    TCallbacks cb_;
-    QString txdPath_;
-    TextWriter txd_;
-    bool txdFailed_ = false;
+    std::function<void(const TTxSample&)> sample_;
+    TPanelLog txd_;
 
-    mutable std::mutex mutex_;
-    std::condition_variable cv_;
-    std::deque<std::function<void()>> jobs_;
+    // Under the worker's lock.
     bool paused_ = true;
     bool kick_ = false;
-    bool terminate_ = false;
-    std::function<void()> finished_;
-    bool polling_ = false;
     uint64_t run_ = 0; // a Start's number: a poll of an earlier run counts nothing
     uint32_t interval_ = TxIntervalDefault;
     uint16_t pulse_ = 0;
     uint16_t pulseInterval_ = 0;
     uint32_t sentCount_ = 0;
-    std::shared_ptr<std::atomic<bool>> alive_ = std::make_shared<std::atomic<bool>>(true);
-    std::thread worker_;
 };

@@ -11,54 +11,27 @@
 #include "link/Com4.h"
 #include "link/ui/ComDef.h"
 #include "link/ui/NewRec.h"
-#include "platform/AppPaths.h"
 #include "platform/Registry.h"
 #include "support/RecordingPresenter.h"
 #include "support/TestFiles.h"
+#include "support/WindowTest.h"
 
 #include <QAction>
 #include <QApplication>
-#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QRadioButton>
-#include <QTemporaryDir>
 #include <QTimer>
 #include <gtest/gtest.h>
 
 namespace {
 
-class ApplicationTest : public ::testing::Test {
+class ApplicationTest : public WindowTest {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(dir.isValid());
-        AppPaths::setRoot(dir.path());
-        Registry::setStorageFile(dir.filePath("registry.ini"));
-        ResetGlobalVariables();
-        ResetCom4ForTests();
-        presenter = RecordingPresenter::Install();
-    }
-    void TearDown() override {
-        session.reset();
-        ResetCom4ForTests();
-        ResetCurrentLogger();
-        ResetLoggerTypeTables();
-        ResetGlobalVariables();
-        ResetMessagePresenter();
-        Registry::reset();
-        AppPaths::reset();
-    }
-    bool Start() {
-        TApplicationOptions options;
-        options.InstallMessagePresenter = false;
-        options.StartupQuestion = false;
-        session = StartApplication({"pantrell"}, options, &error);
-        return session != nullptr;
-    }
-    TMainForm& Form() { return session->MainForm(); }
+    bool Start() { return TryStartProgram(error); }
     // Runs Action while a modal dialog is handled by Handle once it is up.
     template <typename H> static void WithModal(QAction* action, H handle) {
         QTimer::singleShot(0, [handle] {
@@ -69,9 +42,6 @@ protected:
         action->trigger();
     }
 
-    QTemporaryDir dir;
-    std::shared_ptr<RecordingPresenter> presenter;
-    std::unique_ptr<TApplicationSession> session;
     QString error;
 };
 
@@ -207,18 +177,10 @@ protected:
         ASSERT_EQ(Form().Workspace->subWindowList().size(), 1);
         FreezeDef.UseFreeze = true;
     }
-    void Choose(TLoggerType model) {
-        WithModal(Form().NewType1, [model](QWidget* modal) {
-            auto* combo = modal->findChild<QComboBox*>("RecorderCombo");
-            ASSERT_NE(combo, nullptr);
-            combo->setCurrentIndex(combo->findData(static_cast<int>(model)));
-            static_cast<TMasterForm*>(modal)->done(mrOk);
-        });
-    }
 };
 
 TEST_F(RecorderTypeTest, SameModelChangesNothing) {
-    Choose(KvoBrivoNr);
+    ChooseModel(KvoBrivoNr);
     EXPECT_EQ(CurrentLogger->GetLoggerType(), KvoBrivoNr);
     EXPECT_EQ(Form().Workspace->subWindowList().size(), 1);
     EXPECT_EQ(Form().State.Files.MidFileName, dir.filePath("7K1234.MID"));
@@ -227,7 +189,7 @@ TEST_F(RecorderTypeTest, SameModelChangesNothing) {
 }
 
 TEST_F(RecorderTypeTest, ChangeResetsTheStateAndWritesTheModelAtOnce) {
-    Choose(KvoCTDNr);
+    ChooseModel(KvoCTDNr);
     EXPECT_EQ(CurrentLogger->GetLoggerType(), KvoCTDNr);
     EXPECT_EQ(Registry("Pantrell").ReadInteger("Recorder", "Nr", 0), 7);
     EXPECT_TRUE(Form().Workspace->subWindowList().isEmpty());

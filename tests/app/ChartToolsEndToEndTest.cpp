@@ -39,8 +39,6 @@
 
 namespace {
 
-constexpr uint16_t Serial = 1234;
-
 
 int DataLineCount(const QString& FileName) {
     int count = 0;
@@ -60,11 +58,9 @@ protected:
 
     // Start, model 2, the port, Connect with the automatic retrieval: one chart window.
     void ConnectAndRetrieve() {
-        recsim::PresetOptions options;
-        options.serial = Serial;
+        recsim::PresetOptions options = RecorderOptions();
         options.memoryBytes = 3000;
-        UseSimulatedRecorder(recsim::MakeRecorder(recsim::Preset::Measuring, options),
-                             recsim::MakeOptions(recsim::Preset::Measuring));
+        UseSimulatedRecorder(recsim::Preset::Measuring, options);
         OpenProgram(QStringLiteral("/dev/simulated"));
         ASSERT_FALSE(HasFatalFailure());
         Connect();

@@ -73,8 +73,6 @@
 
 namespace {
 
-constexpr uint16_t Serial = 1234;
-
 
 
 // The data lines of a converted data file: neither header ("#") nor empty.
@@ -91,13 +89,9 @@ class EndToEndTest : public WindowTest {
 protected:
     // The port's links are SimLinks on the test's recorder, whatever port is named.
     void UseSimulatedRecorder(uint32_t MemoryBytes, int Model = 2, bool Calibrated = false) {
-        recsim::PresetOptions options;
-        options.serial = Serial;
+        recsim::PresetOptions options = RecorderOptions(Model, Calibrated);
         options.memoryBytes = MemoryBytes;
-        options.model = Model;
-        options.calibrated = Calibrated;
-        WindowTest::UseSimulatedRecorder(recsim::MakeRecorder(recsim::Preset::Measuring, options),
-                                         recsim::MakeOptions(recsim::Preset::Measuring));
+        WindowTest::UseSimulatedRecorder(recsim::Preset::Measuring, options);
     }
 
     // The program started, Model chosen in its dialog, PortPath typed into "Serial Ports" and

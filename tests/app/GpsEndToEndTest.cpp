@@ -26,8 +26,6 @@
 
 namespace {
 
-constexpr uint16_t Serial = 1234;
-
 // A value as written with the data-file settings (the decimal comma by default).
 double Number(QString Text) {
     return Text.replace(u',', u'.').toDouble();
@@ -60,18 +58,9 @@ QString ClockText(const recsim::ClockValue& c) {
 
 class GpsEndToEndTest : public WindowTest {
 protected:
-    static recsim::PresetOptions GpsOptions() {
-        recsim::PresetOptions o;
-        o.model = 7;
-        o.calibrated = true;
-        o.serial = Serial;
-        return o;
-    }
+    static recsim::PresetOptions GpsOptions() { return RecorderOptions(7, true); }
 
-    void UseSimulatedGps() {
-        UseSimulatedRecorder(recsim::MakeRecorder(recsim::Preset::Measuring, GpsOptions()),
-                             recsim::MakeOptions(recsim::Preset::Measuring));
-    }
+    void UseSimulatedGps() { UseSimulatedRecorder(recsim::Preset::Measuring, GpsOptions()); }
 
     void RunFlow(const QString& PortPath) {
         OpenProgram(PortPath, KvoGPSNr);

@@ -16,6 +16,7 @@
 #include "core/ui/NewGroupInput.h"
 #include "platform/AppPaths.h"
 #include "platform/Registry.h"
+#include "support/EventLoop.h"
 #include "support/FakeShellServices.h"
 #include "support/ModalAnswers.h"
 #include "support/RecordingPresenter.h"
@@ -154,10 +155,7 @@ TEST_F(LocalMessageServerTest, ACutNumberOrAClientThatHangsUpChangesNothing) {
     // A whole number whose sender is gone before the answer: the handler runs, the answer is
     // dropped without harm.
     sendFromThread(name, le(0x8000), 0, true);
-    QElapsedTimer t;
-    t.start();
-    while (calls == 0 && t.elapsed() < 2000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    SpinUntil([&] { return calls != 0; }, 2000);
     EXPECT_LE(calls, 1);
     EXPECT_EQ(sendFromThread(name, le(0x8000)).Reply, le(30));
 }
@@ -287,12 +285,6 @@ protected:
         ASSERT_NE(LocalMessages(), nullptr);
         ASSERT_TRUE(LocalMessages()->IsListening());
     }
-    static void settle(int Ms) {
-        QElapsedTimer t;
-        t.start();
-        while (t.elapsed() < Ms)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
     QByteArray oldTmp;
 };
 
@@ -328,14 +320,14 @@ TEST_F(LocalMessagesWindowTest, RequestWhileAModalWindowIsOpenIsRefusedElseTheWi
     });
     modal.exec();
     EXPECT_EQ(busy.Reply, le(60));
-    settle(100);
+    Spin(100);
     EXPECT_NE(panel->TitleLbl->text(), "RF-Wizard");
 
     // Nothing modal: 30, then the RF wizard runs. This edition allows no radio model, so its
     // first step ends it at once, without a dialog.
     const TClientResult free = sendFromThread(name, le(WM_RFWIZARD_REQUEST));
     EXPECT_EQ(free.Reply, le(30));
-    settle(100);
+    Spin(100);
     EXPECT_EQ(panel->TitleLbl->text(), "RF-Wizard");
     EXPECT_TRUE(panel->isHidden());
     EXPECT_EQ(presenter->CallCount(), 0u);
@@ -369,10 +361,7 @@ TEST_F(LocalMessagesWindowTest, TheExternalRunWithARadioModelOpensTheTypeChoiceA
     const TClientResult r =
         sendFromThread(SiblingServerName(EditionIndex), le(WM_RFWIZARD_RUN), 5000, false, &answered);
     EXPECT_EQ(r.Reply, le(1));
-    QElapsedTimer t;
-    t.start();
-    while ((offered.isEmpty() || !WizardPanel()->isHidden()) && t.elapsed() < 10000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    SpinUntil([&] { return !offered.isEmpty() && WizardPanel()->isHidden(); }, 10000);
     EXPECT_TRUE(answeredFirst);
     EXPECT_EQ(offered, QStringList{TCurrentLogger::TypeDisplayName(radio, true)});
     EXPECT_EQ(CurrentLogger->GetLoggerType(), radio);

@@ -66,11 +66,9 @@ protected:
 
 TEST_F(MaintenanceEndToEndTest, DisconnectPutsTheRecorderToSleepThroughItsWindow) {
     VirtualClockScope clock;
-    recsim::PresetOptions options;
-    options.serial = 1234;
+    recsim::PresetOptions options = RecorderOptions();
     options.memoryBytes = 600;
-    UseSimulatedRecorder(recsim::MakeRecorder(recsim::Preset::Measuring, options),
-                         recsim::MakeOptions(recsim::Preset::Measuring));
+    UseSimulatedRecorder(recsim::Preset::Measuring, options);
     Start(QStringLiteral("/dev/simulated"));
     Connect(false);
     ASSERT_TRUE(RecorderOnline);

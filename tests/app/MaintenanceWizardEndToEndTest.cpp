@@ -36,7 +36,6 @@
 #include <QDialog>
 #include <QComboBox>
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QThread>
 #include <QFile>
 #include <QFileDialog>
@@ -371,10 +370,7 @@ TEST_F(ShellMembersTest, DefineMeasurementSequenceRunsTheDialogAfterTheIntervalQ
         fromWorker = shell.DefineMeasurementSequence(m, -1);
         done = true;
     });
-    QElapsedTimer waited;
-    waited.start();
-    while (!done && waited.elapsed() < 20000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    SpinUntil([&] { return done.load(); }, 20000);
     worker.join();
     EXPECT_EQ(shown, 1);
     EXPECT_TRUE(fromWorker);

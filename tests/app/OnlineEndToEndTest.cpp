@@ -4,49 +4,26 @@
 // what the simulator measures (its documented waves through its calibration), then "Pause",
 // "Continue", "Exit", and View > online "Current" opens the file the frame saved. Under a
 // display with PANTRELL_ARTIFACTS set, the polling window is kept as online-frame.png.
-#include "app/DataViewOpener.h"
-#include "app/ui/Application.h"
 #include "app/ui/Main.h"
-#include "conversion/ConversionSettings.h"
 #include "conversion/Data.h"
-#include "core/CurrentLogger.h"
-#include "core/Formatting.h"
 #include "core/GlobalVariables.h"
-#include "core/LoggerType.h"
-#include "core/ui/MasterForm.h"
 #include "link/Com4.h"
 #include "live/ui/OnlVrisk2Frame.h"
-#include "operations/Connect.h"
-#include "operations/Data2PC.h"
-#include "operations/UplDef.h"
-#include "platform/AppPaths.h"
 #include "platform/DateTime.h"
-#include "platform/Registry.h"
 #include "recsim/Calibration.h"
-#include "sequence/NmsDefinition.h"
-#include "support/ModalAnswers.h"
-#include "support/ProgramState.h"
-#include "support/RecordingPresenter.h"
 #include "support/SimProcess.h"
 #include "support/TestFiles.h"
+#include "support/WindowTest.h"
 #include "views/DataTableModel.h"
 #include "views/ui/DataChart.h"
 
 #include <QAction>
-#include <QApplication>
-#include <QComboBox>
-#include <QDateTime>
+#include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFileInfo>
-#include <QLineEdit>
-#include <QMdiArea>
 #include <QMdiSubWindow>
-#include <QMenu>
 #include <QPointer>
 #include <QPushButton>
-#include <QRadioButton>
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <qcustomplot.h>
@@ -55,8 +32,6 @@
 #include <numbers>
 
 namespace {
-
-constexpr uint16_t Serial = 1234;
 
 // The live recorder's documented waves over its running time: 12 + 6 sin(2 pi t / 600 s) °C and
 // 3 + 2 sin(2 pi t / 900 s) bar.
@@ -81,109 +56,16 @@ double Seconds(TDateTime From, TDateTime To) {
     return (To - From) * 86400.0;
 }
 
-void Spin(int Ms) {
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < Ms) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        // As the program's own event loop does ("Exit" frees the frame later).
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-}
-
-template <typename F> bool SpinUntil(F Done, int Ms) {
-    QElapsedTimer t;
-    t.start();
-    while (!Done() && t.elapsed() < Ms) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-    return Done();
-}
-
-class OnlineEndToEndTest : public ::testing::Test {
+class OnlineEndToEndTest : public WindowTest {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(dir.isValid());
-        ResetAll();
-        AppPaths::setRoot(dir.path());
-        Registry::setStorageFile(dir.filePath("registry.ini"));
-        presenter = RecordingPresenter::Install();
-        presenter->DefaultAnswer = IDOK;
-    }
-    void TearDown() override {
-        session.reset();
-        CloseComPort();
-        ResetCom4ForTests();
-        ResetDataViewOpener();
-        ResetMessagePresenter();
-        ResetAll();
-        ResetConversionSettings();
-        Registry::reset();
-        AppPaths::reset();
-    }
-    static void ResetAll() {
-        ResetConnectState();
-        ResetData2PC();
-        ResetUplDef();
-        ResetNmsDefinition();
-        ResetDataFileFormat();
-    }
-    TMainForm& Form() { return session->MainForm(); }
-    QAction* Action(const char* Name) { return Form().Action(QString::fromLatin1(Name)); }
-    std::vector<TDataChart*> Charts() {
-        std::vector<TDataChart*> charts;
-        for (QMdiSubWindow* w : Form().Workspace->subWindowList(QMdiArea::CreationOrder))
-            if (auto* chart = qobject_cast<TDataChart*>(w->widget()))
-                charts.push_back(chart);
-        return charts;
-    }
-    bool RecorderMenuEnabled() { return Form().Menu(QStringLiteral("Recorder1"))->menuAction()->isEnabled(); }
-
     // The program started with model 2 and PortPath typed into "Serial Ports", then Connect
-    // (F10); the recorder's data left where it is.
-    void StartAndConnect(const std::string& PortPath) {
-        TApplicationOptions options;
-        options.InstallMessagePresenter = false;
-        options.StartupQuestion = false;
-        QString error;
-        session = StartApplication({"pantrell"}, options, &error);
-        ASSERT_NE(session, nullptr) << error.toStdString();
-        AnswerModal(QStringLiteral("NewRecForm"), [](QWidget* modal) {
-            auto* combo = modal->findChild<QComboBox*>(QStringLiteral("RecorderCombo"));
-            ASSERT_NE(combo, nullptr);
-            combo->setCurrentIndex(combo->findData(static_cast<int>(KvoBrivoNr)));
-            static_cast<TMasterForm*>(modal)->done(mrOk);
-        });
-        Action("NewType1")->trigger();
-        ASSERT_EQ(CurrentLogger->GetLoggerType(), KvoBrivoNr);
-        emit Form().Menu(QStringLiteral("Settings1"))->aboutToShow();
-        AnswerModal(QStringLiteral("ComForm"), [&PortPath](QWidget* modal) {
-            auto* path = modal->findChild<QLineEdit*>(QStringLiteral("TypedPath"));
-            auto* on = modal->findChild<QRadioButton*>(QStringLiteral("RbPON"));
-            ASSERT_TRUE(path && on);
-            path->setText(QString::fromStdString(PortPath));
-            on->setChecked(true);
-            static_cast<TMasterForm*>(modal)->done(mrOk);
-        });
-        Action("SettingsCommPortDefinition")->trigger();
-
-        // A measuring recorder asks "Retrieve recorder data?": No, the measurement goes on.
-        auto ask = AnswerModal(QStringLiteral("AskUserRememberSetting"), [](QWidget* modal) {
-            auto* no = modal->findChild<QPushButton*>(QStringLiteral("NoBtn"));
-            ASSERT_NE(no, nullptr);
-            no->click();
-        });
-        QAction* connect = Action("Connect1");
-        ASSERT_EQ(connect->shortcut(), QKeySequence(Qt::Key_F10));
-        connect->trigger();
-        *ask = nullptr;
+    // (F10). A measuring recorder asks "Retrieve recorder data?": No, the measurement goes on.
+    void StartAndConnect(const QString& PortPath) {
+        OpenProgram(PortPath);
+        ASSERT_FALSE(HasFatalFailure());
+        Connect(false);
         ASSERT_TRUE(RecorderOnline);
     }
-
-    std::unique_ptr<TApplicationSession> session;
-    QTemporaryDir dir;
-    std::shared_ptr<RecordingPresenter> presenter;
 };
 
 TEST_F(OnlineEndToEndTest, FramePollsTheLiveRecorderPausesExitsAndItsFileOpens) {
@@ -192,15 +74,15 @@ TEST_F(OnlineEndToEndTest, FramePollsTheLiveRecorderPausesExitsAndItsFileOpens) 
     const std::string port = sim.Path();
     const TDateTime afterStart = Now();
     ASSERT_FALSE(port.empty()) << "recorder-sim did not start";
-    StartAndConnect(port);
+    StartAndConnect(QString::fromStdString(port));
     ASSERT_FALSE(HasFatalFailure());
     const QString artifacts = qEnvironmentVariable("PANTRELL_ARTIFACTS");
     if (!artifacts.isEmpty())
         Form().resize(1100, 750);
 
     // Recorder > "&Online Measurements": the frame docked in a chart window of the workspace.
-    emit Form().Menu(QStringLiteral("Recorder1"))->aboutToShow();
-    QAction* online = Action("OnlineMeasure");
+    OpenMenu(QStringLiteral("Recorder1"));
+    QAction* online = Action(QStringLiteral("OnlineMeasure"));
     ASSERT_TRUE(online->isEnabled());
     ASSERT_EQ(online->text(), QStringLiteral("&Online Measurements"));
     const std::size_t chartsBefore = Charts().size();
@@ -209,7 +91,8 @@ TEST_F(OnlineEndToEndTest, FramePollsTheLiveRecorderPausesExitsAndItsFileOpens) 
     QPointer<TDataChart> chart = Charts().back();
     QPointer<TOnlVrisk2Frame> frame = chart->findChild<TOnlVrisk2Frame*>();
     ASSERT_NE(frame, nullptr);
-    EXPECT_FALSE(RecorderMenuEnabled()) << "the Recorder menu is the frame's while it polls";
+    EXPECT_FALSE(MenuEnabled(QStringLiteral("Recorder1")))
+        << "the Recorder menu is the frame's while it polls";
     const std::shared_ptr<TData> conv = frame->Core().ConvData();
     const std::shared_ptr<TData> raw = frame->Core().RawData();
     EXPECT_EQ(chart->Data(), conv) << "the converted table shown (View Online data as BIN off)";
@@ -264,8 +147,10 @@ TEST_F(OnlineEndToEndTest, FramePollsTheLiveRecorderPausesExitsAndItsFileOpens) 
             EXPECT_NEAR(bar, static_cast<double>(cal.Bar(pCode, t)), 1e-6) << "row " << r;
             EXPECT_EQ(conv->GetMeasNr(r), static_cast<uint32_t>(r + 1));
             EXPECT_EQ(raw->GetMeasNr(r), static_cast<uint32_t>(r + 1));
-            if (r > From) // a second apart, as the frame ticks
-                EXPECT_NEAR(Seconds(conv->GetTimes()[static_cast<std::size_t>(r - 1)], at), 1.0, 0.5) << "row " << r;
+            if (r > From) { // a second apart, as the frame ticks
+                EXPECT_NEAR(Seconds(conv->GetTimes()[static_cast<std::size_t>(r - 1)], at), 1.0, 0.5)
+                    << "row " << r;
+            }
         }
     };
     const int firstRun = conv->RowCount();
@@ -279,14 +164,15 @@ TEST_F(OnlineEndToEndTest, FramePollsTheLiveRecorderPausesExitsAndItsFileOpens) 
     const int paused = conv->RowCount();
     Spin(2500);
     EXPECT_EQ(conv->RowCount(), paused) << "paused";
-    EXPECT_FALSE(RecorderMenuEnabled());
+    EXPECT_FALSE(MenuEnabled(QStringLiteral("Recorder1")));
     frame->Button1->click();
     EXPECT_EQ(frame->Button1->text(), QStringLiteral("Pause"));
     ASSERT_TRUE(SpinUntil([&] { return conv->RowCount() >= paused + 2; }, 5000)) << "polling again";
     const int rows = conv->RowCount();
     checkRows(firstRun, paused);
     checkRows(paused, rows);
-    EXPECT_GT(Seconds(conv->GetTimes()[static_cast<std::size_t>(paused - 1)], conv->GetTimes()[static_cast<std::size_t>(paused)]),
+    EXPECT_GT(Seconds(conv->GetTimes()[static_cast<std::size_t>(paused - 1)],
+                      conv->GetTimes()[static_cast<std::size_t>(paused)]),
               2.0)
         << "a gap in time, none in the numbers";
 
@@ -295,7 +181,7 @@ TEST_F(OnlineEndToEndTest, FramePollsTheLiveRecorderPausesExitsAndItsFileOpens) 
     frame->Clbut->click();
     ASSERT_TRUE(SpinUntil([&] { return frame.isNull(); }, 5000)) << "the frame ended";
     EXPECT_FALSE(CommBusy.load());
-    EXPECT_TRUE(RecorderMenuEnabled());
+    EXPECT_TRUE(MenuEnabled(QStringLiteral("Recorder1")));
     ASSERT_FALSE(chart.isNull()) << "the chart window stays";
     const int saved = conv->RowCount();
     EXPECT_GE(saved, rows);
@@ -308,20 +194,20 @@ TEST_F(OnlineEndToEndTest, FramePollsTheLiveRecorderPausesExitsAndItsFileOpens) 
     ASSERT_TRUE(QFileInfo::exists(onb)) << onb.toStdString();
     // Three raw-file lines per sample (the recorder's packed 12-bit pair).
     EXPECT_EQ(ReadFileBytes(dad).count("\r\n"), 3 * saved);
-    emit Form().Menu(QStringLiteral("Recorder1"))->aboutToShow();
-    EXPECT_TRUE(Action("OnlineMeasure")->isEnabled());
+    OpenMenu(QStringLiteral("Recorder1"));
+    EXPECT_TRUE(Action(QStringLiteral("OnlineMeasure"))->isEnabled());
     EXPECT_TRUE(RecorderOnline);
 
     // View > "&Online measurements" > "Current": a chart window over the saved ".ONL", holding
     // the rows the frame showed.
     const std::size_t before = Charts().size();
-    emit Form().Menu(QStringLiteral("View1"))->aboutToShow();
-    QAction* current = Action("ViewCurrent");
+    OpenMenu(QStringLiteral("View1"));
+    QAction* current = Action(QStringLiteral("ViewCurrent"));
     ASSERT_TRUE(current->isEnabled());
     current->trigger();
-    ASSERT_EQ(Charts().size(), before + 1) << "boxes: " << presenter->Calls().size()
-                                           << (presenter->Calls().empty() ? std::string()
-                                                                          : presenter->Calls().back().Text.toStdString());
+    ASSERT_EQ(Charts().size(), before + 1)
+        << "boxes: " << presenter->Calls().size()
+        << (presenter->Calls().empty() ? std::string() : presenter->Calls().back().Text.toStdString());
     const std::shared_ptr<TData> opened = Charts().back()->Data();
     EXPECT_EQ(QFileInfo(opened->FileName).canonicalFilePath(), QFileInfo(onl).canonicalFilePath());
     ASSERT_EQ(opened->RowCount(), saved);
@@ -337,8 +223,7 @@ TEST_F(OnlineEndToEndTest, FramePollsTheLiveRecorderPausesExitsAndItsFileOpens) 
             << "row " << r;
     }
 
-    session.reset();
-    CloseComPort();
+    CloseProgram();
 }
 
 } // namespace

@@ -20,8 +20,6 @@
 
 namespace {
 
-constexpr uint16_t Serial = 1234;
-
 class ReconversionEndToEndTest : public WindowTest {
 protected:
     int ChartCount() { return static_cast<int>(Charts().size()); }

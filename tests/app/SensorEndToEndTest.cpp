@@ -32,8 +32,6 @@
 
 namespace {
 
-constexpr uint16_t Serial = 1234;
-
 
 // A value as written with the data-file settings (the decimal comma by default).
 double Number(QString Text) {
@@ -51,10 +49,7 @@ QStringList DataLines(const QString& FileName) {
 class SensorEndToEndTest : public WindowTest {
 protected:
     static recsim::PresetOptions CtdOptions() {
-        recsim::PresetOptions o;
-        o.model = 6;
-        o.calibrated = true;
-        o.serial = Serial;
+        recsim::PresetOptions o = RecorderOptions(6, true);
         o.pendingConductivity = 1234;
         return o;
     }

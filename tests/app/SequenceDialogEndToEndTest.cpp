@@ -184,13 +184,10 @@ TEST_F(SequenceDialogEndToEndTest, MultipleFormAfterTheIntervalQuestion) {
 // sequence as "MS-ONL"; "Use On-Line" loads it and an unattended run stores it.
 TEST_F(SequenceDialogEndToEndTest, OnlineRecordersSequence) {
     VirtualClockScope clock;
-    recsim::PresetOptions options;
-    options.serial = 1234;
+    recsim::PresetOptions options = RecorderOptions(2, true); // a measurement sequence in the ID memory
     options.firmware = 14;
     options.memoryBytes = 3000;
-    options.calibrated = true; // a measurement sequence in the ID memory
-    UseSimulatedRecorder(recsim::MakeRecorder(recsim::Preset::Measuring, options),
-                         recsim::MakeOptions(recsim::Preset::Measuring));
+    UseSimulatedRecorder(recsim::Preset::Measuring, options);
     TypePort(QStringLiteral("/dev/simulated"));
     EXPECT_TRUE(Connect(false));
     ASSERT_TRUE(RecorderOnline);

@@ -22,7 +22,6 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
@@ -63,14 +62,7 @@ protected:
         return "(no box " + Caption + ")";
     }
     bool waitForBox(const QString& Caption, int Ms = 20000) {
-        QElapsedTimer t;
-        t.start();
-        while (t.elapsed() < Ms) {
-            if (!boxText(Caption).startsWith("(no box"))
-                return true;
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        }
-        return false;
+        return SpinUntil([&] { return !boxText(Caption).startsWith("(no box"); }, Ms);
     }
 };
 

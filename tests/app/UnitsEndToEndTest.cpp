@@ -25,8 +25,6 @@
 
 namespace {
 
-constexpr uint16_t Serial = 1234;
-
 class UnitsEndToEndTest : public WindowTest {};
 
 TEST_F(UnitsEndToEndTest, DepthInMetresFromTheUnitsDialogReachesTheConvertedFileAndTheChart) {
@@ -77,10 +75,7 @@ TEST_F(UnitsEndToEndTest, DepthInMetresFromTheUnitsDialogReachesTheConvertedFile
             data << l;
     }
     EXPECT_TRUE(header) << dat.left(600).toStdString();
-    recsim::PresetOptions o;
-    o.calibrated = true;
-    o.serial = Serial;
-    const std::vector<recsim::PhysicalValue> values = recsim::CalibratedValues(o);
+    const std::vector<recsim::PhysicalValue> values = recsim::CalibratedValues(RecorderOptions(2, true));
     ASSERT_EQ(data.size(), static_cast<qsizetype>(values.size()));
     const double metresPerBar = 10.197162129779283 * 0.9746588693957114;
     double deepest = 0;

@@ -355,31 +355,30 @@ public:
     QStringList titles;
 };
 
-TEST(ConvertDirectoryWindow, ProductionModeConvertsTheFolderFromTheWizardsMenu) {
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    // An earlier conversion's out-of-range counts would show their box when the files open.
-    ResetConversionState();
-    ResetConnectState();
-    ResetReconversionSettings();
-    // The stand-in conversion leaves the results alone: an earlier test's out-of-range counts
-    // would bring their box.
-    ResetConversionResults();
-    AppPaths::setRoot(dir.path());
-    Registry::setStorageFile(dir.filePath("registry.ini"));
-    auto presenter = RecordingPresenter::Install();
-    presenter->DefaultAnswer = IDOK;
+class ConvertDirectoryWindow : public WindowTest {
+protected:
+    void SetUp() override {
+        // An earlier conversion's out-of-range counts would show their box when the files open
+        // (the stand-in conversion leaves the results alone).
+        ResetConversionState();
+        WindowTest::SetUp();
+    }
+    void TearDown() override {
+        session.reset();
+        ResetConversionService();
+        WindowTest::TearDown();
+    }
+};
+
+TEST_F(ConvertDirectoryWindow, ProductionModeConvertsTheFolderFromTheWizardsMenu) {
     const QString folder = dir.filePath("Batch");
     ASSERT_TRUE(QDir().mkpath(folder));
     auto dialogs = std::make_shared<FolderDialog>();
     dialogs->folder = folder;
     TApplicationOptions options;
-    options.InstallMessagePresenter = false;
-    options.StartupQuestion = false;
     options.FileDialogs = dialogs;
-    QString error;
-    auto session = StartApplication({"pantrell", "KIRVON"}, options, &error);
-    ASSERT_NE(session, nullptr) << error.toStdString();
+    StartProgram(options, {"pantrell", "KIRVON"});
+    ASSERT_FALSE(HasFatalFailure());
     for (int n : {1, 2, 10}) {
         writeImage(QDir(folder).filePath(QString("%1M0123.MID").arg(n)), idImage(123));
         touch(QDir(folder).filePath(QString("%1M0123.DAD").arg(n)));
@@ -387,9 +386,10 @@ TEST(ConvertDirectoryWindow, ProductionModeConvertsTheFolderFromTheWizardsMenu) 
     writeImage(QDir(folder).filePath("M0123.RID"), idImage(123));
     auto conversion = std::make_shared<RecordingConversion>();
     SetConversionService(conversion);
-    TMainForm& form = session->MainForm();
-    emit form.Menu("Wizards1")->aboutToShow();
-    QAction* item = form.Action("Wizard_ConvertAllFilesInDirectory");
+    TMainForm& form = Form();
+    OpenMenu("Wizards1");
+    QAction* item = Action("Wizard_ConvertAllFilesInDirectory");
+    ASSERT_NE(item, nullptr);
     ASSERT_TRUE(item->isVisible());
     ASSERT_TRUE(item->isEnabled());
 
@@ -430,14 +430,6 @@ TEST(ConvertDirectoryWindow, ProductionModeConvertsTheFolderFromTheWizardsMenu) 
     });
     item->trigger();
     EXPECT_EQ(conversion->converted, QStringList{"10M0123.MID"});
-
-    session.reset();
-    ResetConversionService();
-    ResetMessagePresenter();
-    ResetReconversionSettings();
-    ResetConnectState();
-    Registry::reset();
-    AppPaths::reset();
 }
 
 // --- A user's run: a retrieval from recorder-sim, its files as a folder of three measurements -----

@@ -3,7 +3,6 @@
 // start-up question and the com-box wizard, and the task wizards run step by step on the
 // simulated recorder in process, the highlighted step checked at every stop where the wizard
 // waits for the user.
-#include "UsbBox.h"
 #include "app/DataViewOpener.h"
 #include "app/PortCommands.h"
 #include "app/RecorderCommands.h"
@@ -34,7 +33,6 @@
 #include "sequence/NmsDefinition.h"
 #include "sequence/ui/DateTimeConfigFrame.h"
 #include "sequence/ui/DefNMS.h"
-#include "support/FakeUsbBackend.h"
 #include "support/ModalAnswers.h"
 #include "support/ProgramState.h"
 #include "support/RecordingPresenter.h"
@@ -65,8 +63,6 @@
 #include <memory>
 
 namespace {
-
-constexpr uint16_t Serial = 1234;
 
 // Where a wizard stopped for the user: the window or box, and the step shown bold then.
 struct Stop {
@@ -102,11 +98,8 @@ protected:
         };
     }
     void TearDown() override {
+        // Closing still answers the boxes as the test asked.
         session.reset();
-        ResetCom4ForTests(); // the link goes before the recorder it talks to
-        box.reset();
-        engine.reset();
-        SetLibusbxProBackend(nullptr);
         if (presenter)
             presenter->OnShow = nullptr;
         WindowTest::TearDown();
@@ -115,10 +108,7 @@ protected:
     void Start() { StartProgram(); }
     // Every serial port is the simulated recorder, whatever its name.
     void UseSimulatedRecorder(recsim::Preset Preset, bool Calibrated = false) {
-        recsim::PresetOptions options;
-        options.serial = Serial;
-        options.calibrated = Calibrated;
-        WindowTest::UseSimulatedRecorder(recsim::MakeRecorder(Preset, options), recsim::MakeOptions(Preset));
+        WindowTest::UseSimulatedRecorder(Preset, RecorderOptions(2, Calibrated));
         ComPortNumber = QStringLiteral("/dev/simulated");
     }
     // A modal window answered by Handle, its stop recorded.
@@ -183,7 +173,6 @@ protected:
 
     std::map<QString, int> answers; // a box's answer by its caption; IDOK otherwise
     std::vector<Stop> stops;
-    std::unique_ptr<recsim::UsbBox> box;
 };
 
 // --- The Connection Wizard ------------------------------------------------------------------
@@ -240,17 +229,10 @@ TEST_F(WizardEndToEndTest, AcceptingAUsbTileKeepsTheModelWindowsAndMeasurement) 
     for (const bool silent : {false, true}) {
         SCOPED_TRACE(silent ? "silent recorder" : "recorder answers");
         VirtualClockScope clock;
-        auto fake = std::make_shared<FakeUsbBackend>();
-        SetLibusbxProBackend(fake);
-        recsim::PresetOptions options;
-        options.serial = Serial;
         recsim::EngineOptions engineOptions;
         engineOptions.silent = silent;
-        engine = std::make_unique<recsim::Engine>(recsim::MakeRecorder(recsim::Preset::Idle, options),
-                                                  engineOptions);
-        box = std::make_unique<recsim::UsbBox>(*engine, clock.NowMs());
-        FakeUsbDevice& device = fake->AddDevice(7);
-        fake->AttachUsbBox(device, *box);
+        UseSimulatedUsbBox(recsim::MakeRecorder(recsim::Preset::Idle, RecorderOptions()), engineOptions,
+                           clock.NowMs());
         Start();
         ASSERT_FALSE(HasFatalFailure());
         ComPortNumber.clear();
@@ -425,14 +407,9 @@ TEST_F(WizardEndToEndTest, StartupYesWithRememberStoresTwoAndOpensTheConnectionW
         wizardShown = true;
         static_cast<TForm1*>(w)->CloseBtn->click();
     });
-    TApplicationOptions options;
-    options.InstallMessagePresenter = false;
-    options.StartupQuestion = true;
-    QString error;
-    session = StartApplication({"pantrell"}, options, &error);
-    ASSERT_NE(session, nullptr) << error.toStdString();
-    for (int i = 0; i < 100 && !wizardShown; ++i)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    StartProgram({}, {QStringLiteral("pantrell")}, true);
+    ASSERT_FALSE(HasFatalFailure());
+    SpinUntil([&] { return wizardShown; }, 2000);
     EXPECT_TRUE(asked);
     EXPECT_TRUE(wizardShown);
     EXPECT_EQ(Registry(EditionName(EditionIndex))
@@ -531,8 +508,7 @@ TEST_F(WizardEndToEndTest, StartRecorderWizardInMultiStartModeAsksToRepeatAndYes
         }
     };
     Action("Wizard_StartRecorder")->trigger();
-    for (int i = 0; i < 50 && inserts < 2; ++i)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    SpinUntil([&] { return inserts >= 2; }, 1000);
     // No type dialog and no sequence dialog: both come from the previous recorder.
     EXPECT_TRUE(StepsAt("NewRecForm").empty()) << StopsText().toStdString();
     EXPECT_TRUE(StepsAt("SingleOrMultipleInterval").empty()) << StopsText().toStdString();
@@ -609,8 +585,7 @@ TEST_F(WizardEndToEndTest, QuickRetrieveAndRestartAsksToRepeatAndYesRunsItAgain)
     const QStringList childrenBefore = ChildTitles();
     Action("Wizard_QuickRetrieveandRestartRecorder")->trigger();
     // The repeat comes as a queued trigger once this run has ended.
-    for (int i = 0; i < 50 && StepsAt("Retrieve Data").empty(); ++i)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    SpinUntil([&] { return !StepsAt("Retrieve Data").empty(); }, 1000);
     *question = nullptr;
     // Connection, Retrieve Data, Define Measurement Sequence, Start Recorder, Repeat Wizard.
     EXPECT_EQ(StepsAt("SingleOrMultipleInterval"), std::vector<int>{2}) << StopsText().toStdString();

@@ -9,6 +9,7 @@
 #include "operations/Connect.h"
 #include "recsim/Engine.h"
 #include "recsim/Presets.h"
+#include "support/EventLoop.h"
 #include "support/FakeUsbBackend.h"
 #include "support/RecordingPresenter.h"
 #include "support/SimProcess.h"
@@ -30,17 +31,6 @@
 #include <thread>
 
 namespace {
-template <typename P> bool pumpUntil(P pred, int ms) {
-    QElapsedTimer t;
-    t.start();
-    while (!pred()) {
-        if (t.elapsed() > ms)
-            return false;
-        QApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
-}
-
 TWizSimpleDeviceCOM* tileOf(const TForm1& f, const QString& name) {
     for (TWizSimpleDeviceCOM* t : f.Tiles())
         if (t->PortName() == name)
@@ -122,9 +112,9 @@ TEST(ConnectionWizardWindow, TilesColourNextAcceptsTheGreenPortAndTheRecorderPag
     EXPECT_EQ(form->ConnectStatusLbl->text(), TForm1::NoneText);
     EXPECT_FALSE(form->NextBtn->isEnabled());
 
-    ASSERT_TRUE(pumpUntil([&] { return form->ConnectStatusLbl->text() == TForm1::GreenText; }, 8000));
+    ASSERT_TRUE(SpinUntil([&] { return form->ConnectStatusLbl->text() == TForm1::GreenText; }, 8000));
     ASSERT_TRUE(
-        pumpUntil([&] { return tileOf(*form, silentPath)->ScannerStatus() == TComScanner::NoEcho; }, 8000));
+        SpinUntil([&] { return tileOf(*form, silentPath)->ScannerStatus() == TComScanner::NoEcho; }, 8000));
     EXPECT_EQ(tileOf(*form, idlePath)->ScannerStatus(), TComScanner::EchoFound);
     EXPECT_EQ(tileOf(*form, badPath)->ScannerStatus(), TComScanner::PortError);
     EXPECT_TRUE(tileOf(*form, idlePath)->Panel1->styleSheet().contains("0, 128, 0"));
@@ -184,11 +174,11 @@ TEST(ConnectionWizardWindow, APortThatAppearsGetsItsTileWithinASecondAndStays) {
     EXPECT_TRUE(form.Tiles().empty());
     listed = {{idlePath, false}};
     // The 100 ms timer rescans every tenth tick.
-    EXPECT_TRUE(pumpUntil([&] { return tileOf(form, idlePath) != nullptr; }, 1500));
-    EXPECT_TRUE(pumpUntil([&] { return form.ConnectStatusLbl->text() == TForm1::GreenText; }, 8000));
+    EXPECT_TRUE(SpinUntil([&] { return tileOf(form, idlePath) != nullptr; }, 1500));
+    EXPECT_TRUE(SpinUntil([&] { return form.ConnectStatusLbl->text() == TForm1::GreenText; }, 8000));
     // A port no longer listed keeps its tile.
     listed.clear();
-    pumpUntil([] { return false; }, 1200);
+    Spin(1200);
     EXPECT_NE(tileOf(form, idlePath), nullptr);
 }
 
@@ -282,7 +272,7 @@ TEST(ConnectionWizardWindow, ClosingWhileAScannerLetsItsPortSettleWakesItAtOnce)
     form->show();
     ASSERT_EQ(form->Tiles().size(), 1u);
     // The port opens at 9600, so the first probe changes to 38400 and waits 500 ms.
-    ASSERT_TRUE(pumpUntil([&] { return wire->rateChanged.load(); }, 3000));
+    ASSERT_TRUE(SpinUntil([&] { return wire->rateChanged.load(); }, 3000));
     HangGuard guard("closing the Connection Wizard");
     QElapsedTimer t;
     t.start();
@@ -332,14 +322,14 @@ TEST(ConnectionWizardWindow, UsbBoxesComeAndGoAndTheChosenBoxBecomesTheProgramsL
 
     // A box plugged in shows within the second's rescan (release 0x0102 = 258).
     FakeUsbDevice& other = usb.fake->AddDevice(0x0102);
-    ASSERT_TRUE(pumpUntil([&] { return usbTileOf(form, QStringLiteral("D0258")) != nullptr; }, 1500));
+    ASSERT_TRUE(SpinUntil([&] { return usbTileOf(form, QStringLiteral("D0258")) != nullptr; }, 1500));
     EXPECT_EQ(usbTileOf(form, QStringLiteral("D0007")), d7); // the known box keeps its tile
 
     // Unplugged while selected: the tile goes, nothing is selected, "Next" is off.
     click(usbTileOf(form, QStringLiteral("D0258")));
     EXPECT_TRUE(form.NextBtn->isEnabled());
     usb.fake->RemoveDevice(other);
-    ASSERT_TRUE(pumpUntil([&] { return usbTileOf(form, QStringLiteral("D0258")) == nullptr; }, 1500));
+    ASSERT_TRUE(SpinUntil([&] { return usbTileOf(form, QStringLiteral("D0258")) == nullptr; }, 1500));
     EXPECT_EQ(form.SelectedTile(), nullptr);
     EXPECT_FALSE(form.NextBtn->isEnabled());
     EXPECT_EQ(form.UsbTiles().size(), 1u);

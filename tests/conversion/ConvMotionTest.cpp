@@ -9,6 +9,7 @@
 // (eight) "315", inclination 49, field 46097.6 nT (see Accel3dRecordsTest for the arithmetic).
 #include "conversion/Conv.h"
 
+#include "MotionFixtures.h"
 #include "conversion/ConversionOutputs.h"
 #include "conversion/ConversionReport.h"
 #include "conversion/ConversionSettings.h"
@@ -108,14 +109,7 @@ public:
         AngleUnitSetting = {1, 2};
         DataFileFormatSettings() = TDataFileFormatSettings{1, 0, 0, 0, 0, 0};
         ApplyDateTimeFormat();
-        AxisMin = {6384, 6384, 6384};
-        AxisMax = {26384, 26384, 26384};
-        AxisOrigin = {16384, 16384, 16384};
-        AxisSpan = {20000, 20000, 20000};
-        MagAxisMin = {1048, 1048, 1048};
-        MagAxisMax = {3048, 3048, 3048};
-        MagAxisOrigin = {2048, 2048, 2048};
-        MagAxisSpan = {2000, 2000, 2000};
+        motionfixture::MotionRecordsTest::useThreeAxisRanges();
         MagBinTempCorrection = true;
         MotionSettings.MagTempCorrectionOn = false;
         presenter = RecordingPresenter::Install();

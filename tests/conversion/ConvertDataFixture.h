@@ -6,11 +6,13 @@
 // outputs compared line by line or whole against the hand-made files of tests/data.
 #include "conversion/Conv.h"
 #include "conversion/ConversionOutputs.h"
+#include "conversion/ConversionReport.h"
 #include "conversion/ConversionSettings.h"
 #include "core/CurrentLogger.h"
 #include "core/GlobalVariables.h"
 #include "core/IdDecoding.h"
 #include "core/LoggerType.h"
+#include "core/VornUtils.h"
 #include "operations/MemoryImages.h"
 #include "platform/Cp1252.h"
 #include "platform/DateTime.h"
@@ -141,6 +143,22 @@ public:
             ASSERT_FALSE(want.isEmpty());
             EXPECT_EQ(got, want) << Cp1252::toUnicode(got).toStdString();
         }
+    }
+
+    // Converts the raw file already written, writes the report beside the .DAT and compares it
+    // with tests/data/<Fixture> (@DIR@ the test's folder, @VERSION@ the program's version).
+    void expectReportAsFixture(const char* Fixture) {
+        TConvertDataArgs args;
+        ASSERT_TRUE(convert(args));
+        args.MeasurementFileName = path(QStringLiteral("MID"));
+        ASSERT_TRUE(CreateConversionReport(path(QStringLiteral("DAT")), args, oor));
+        const QByteArray got = ReadFileBytes(path(QStringLiteral("CIT")));
+        QByteArray want =
+            ReadFileBytes(QStringLiteral(PANTRELL_TEST_DATA "/") + QString::fromLatin1(Fixture));
+        ASSERT_FALSE(want.isEmpty());
+        want.replace("@DIR@", dir.path().toUtf8());
+        want.replace("@VERSION@", GetFileVersionText().toUtf8());
+        EXPECT_EQ(got, want) << Cp1252::toUnicode(got).toStdString();
     }
 
     bool convert(TConvertDataArgs Args = {}) {

@@ -2,15 +2,10 @@
 // data and raw-value files, the companions and angle files (and the raw listing of the
 // one-line-a-record recorders) of a small raw file, byte for byte, against files made by hand
 // from the header rules and the conversion formulas (tests/data/README: format5* to format17*).
-//
-// Constants besides the fixture's temperature (-10 + code / 32): pressure code / 512 bar with
-// the reference code 960 (20 °C), so (T1, P) = (960, 1280) reads 20.00 °C and 2.500 bar.
-// Axis ranges: tilt and compass counts 1048..3048 (origin 2048, span 2000), accelerometer
-// 6384..26384 (origin 16384, span 20000), magnetometer 1048..3048.
-#include "ConvertDataFixture.h"
+// The set-ups and records are those of MotionFixtures.h.
+#include "MotionFixtures.h"
 
 #include "core/Formatting.h"
-#include "operations/CalibRanges.h"
 #include "operations/Connect.h"
 
 #include <QFile>
@@ -19,45 +14,9 @@
 
 namespace {
 
-using namespace convertfixture;
+using namespace motionfixture;
 
-std::vector<uint8_t> words(std::initializer_list<uint16_t> W) {
-    std::vector<uint8_t> b;
-    for (uint16_t w : W) {
-        b.push_back(static_cast<uint8_t>(w & 0xFF));
-        b.push_back(static_cast<uint8_t>(w >> 8));
-    }
-    return b;
-}
-
-std::vector<uint8_t> join(std::initializer_list<std::vector<uint8_t>> Parts) {
-    std::vector<uint8_t> b;
-    for (const auto& p : Parts)
-        b.insert(b.end(), p.begin(), p.end());
-    return b;
-}
-
-class MotionFilesTest : public ConvertDataTest {
-public:
-    void SetUp() override {
-        ConvertDataTest::SetUp();
-        TiUnitSetting = {0, 2};
-        AngleUnitSetting = {1, 2}; // eight compass sectors, 2 decimals
-        AngleDecimals = 2;
-        AxisMin = {1048, 1048, 1048};
-        AxisMax = {3048, 3048, 3048};
-        AxisOrigin = {2048, 2048, 2048};
-        AxisSpan = {2000, 2000, 2000};
-    }
-
-    // The recorder with the pressure constants at its own registers.
-    ImageBuilder usePressureRecorder(TLoggerType Model, uint8_t Firmware) {
-        ImageBuilder b = useRecorder(Model, Firmware);
-        b.Exts(LoggerTypeTable[Model].PCalReg, {0, 0.001953125L, 0, 0, 0, 0});
-        b.Exts(LoggerTypeTable[Model].TiCalReg, {960.0L, 0, 0, 0, 0, 0});
-        return b;
-    }
-};
+class MotionFilesTest : public MotionRecordsTest {};
 
 } // namespace
 
@@ -65,13 +24,12 @@ public:
 // angle group (Y, X); angle = arcsin((count - 2048) / 1000) + 90:
 //   X 2548, Y 2048, Z 1548 -> 120.0, 90.00, 60.0;   X 2048, Y 2548, Z 2048 -> 90.0, 120.00, 90.0.
 TEST_F(MotionFilesTest, Format5FilesByteForByte) {
-    ImageBuilder b = useRecorder(Moorlin3DNr, 4);
-    useImage(b);
-    AngleDecimals = 1;
-    writeDad(join({groups({{960, 1548}, {2048, 2548}}), groups({{960, 2048}, {2548, 2048}})}));
+    useMoorlin3D(4);
+    writeDad(tilt3DRecords());
     ASSERT_TRUE(convert());
     EXPECT_EQ(ConversionResults().ConversionFormat, 5);
     expectFilesAsFixtures(QStringLiteral("format5."), {"DAT", "DAB", "DAC"});
+    EXPECT_FALSE(QFile::exists(path(QStringLiteral("BPD")))); // the recorder keeps no data set
 }
 
 // The out-of-range report of format 5 (tests/data/README: format5.OOR): full-scale angle limits
@@ -86,11 +44,7 @@ TEST_F(MotionFilesTest, Format5OutOfRangeReportByteForByte) {
     UvLimits[OorUvChannel::Axis2] = {100, 180};
     writeDad(groups({{960, 0}, {2048, 4095}}));
     ASSERT_TRUE(convert());
-    const QByteArray got = ReadFileBytes(path(QStringLiteral("OOR")));
-    QByteArray want = ReadFileBytes(QStringLiteral(PANTRELL_TEST_DATA "/format5.OOR"));
-    ASSERT_FALSE(want.isEmpty());
-    want.replace("@DIR@", dir.path().toUtf8());
-    EXPECT_EQ(got, want) << got.toStdString();
+    expectOorAsFixture(QStringLiteral("format5.OOR"));
 }
 
 // Below firmware 4 each axis goes through its own polynomials: angle 0.05 * c (X at 270, Y at
@@ -98,30 +52,24 @@ TEST_F(MotionFilesTest, Format5OutOfRangeReportByteForByte) {
 // 640 of each axis (X at 450, Y at 390, Z at 330): Tref = -10 + 640 / 32 = 10 °C, T = 20 °C, so
 // c = raw - 20: X 2000 -> 1980 -> 99.0, Y 1000 -> 980 -> 49.00, Z 3000 -> 2980 -> 149.0.
 TEST_F(MotionFilesTest, Format5PolynomialFilesByteForByte) {
-    ImageBuilder b = useRecorder(Moorlin3DNr, 3);
-    for (const int reg : {270, 210, 150})
-        b.Exts(reg, {0, 0.05L, 0, 0, 0, 0});
-    for (const int reg : {450, 390, 330})
-        b.Exts(reg, {640.0L, 2, 0, 0, 0, 0});
-    useImage(b);
-    AngleDecimals = 1;
-    writeDad(groups({{960, 3000}, {1000, 2000}}));
+    useMoorlin3D(3);
+    writeDad(tilt3DPolynomialRecord());
     ASSERT_TRUE(convert());
     EXPECT_EQ(ConversionResults().ConversionFormat, 5);
     EXPECT_EQ(presenter->CallCount(), 0u);
-    expectFilesAsFixtures(QStringLiteral("format5-fw3."), {"DAT", "DAB"});
+    expectFilesAsFixtures(QStringLiteral("format5-fw3."), {"DAT", "DAB", "DAC"});
+    expectQuietOor({"Temperature", "", "X-angle", "Y-angle", "Z-angle"});
 }
 
 // Model 11 (format 6): pitch = -arcsin((X - 2048) / 1000), roll likewise from Y:
 //   X 2548 -> -30.00, Y 1648 -> arcsin(-0.4) = -23.578 -> 23.58; X 4000 -> s 1.952 held to 1
 //   -> -90.00, Y 2048 -> 0.00.
 TEST_F(MotionFilesTest, Format6FilesByteForByte) {
-    ImageBuilder b = usePressureRecorder(KvoPRNr, 1);
-    useImage(b);
-    writeDad(groups({{960, 1280}, {2548, 1648}, {960, 1280}, {4000, 2048}}));
+    usePressureImage(KvoPRNr, 1);
+    writeDad(pitchRollRecords());
     ASSERT_TRUE(convert());
     EXPECT_EQ(ConversionResults().ConversionFormat, 6);
-    expectFilesAsFixtures(QStringLiteral("format6."), {"DAT", "DAB", "DAC"});
+    expectFilesAsFixtures(QStringLiteral("format6."), {"DAT", "DAB", "DAC", "BPD"});
 }
 
 // The logic P&R (model 14) writes format-6 records in its channel cycle: the record of channel
@@ -130,16 +78,68 @@ TEST_F(MotionFilesTest, Format6FilesByteForByte) {
 //   1: format6's first record;  2: X 4000 -> -90.00, Y 2048 -> 0.00;
 //   4: T 1120 -> 25.00, P 1536 / 512 = 3.000, X 2048 -> 0.00, Y 2448 -> -arcsin(0.4) = -23.58.
 TEST_F(MotionFilesTest, Format6LogicChannelsFilesByteForByte) {
-    ImageBuilder b = usePressureRecorder(KvoLogicPRNr, 1);
-    useImage(b);
-    std::vector<uint8_t> d = groups({{960, 1280}, {2548, 1648}});
-    d.push_back(0b101);
-    const auto cycle = groups({{960, 1280}, {4000, 2048}, {1120, 1536}, {2048, 2448}});
-    d.insert(d.end(), cycle.begin(), cycle.end());
-    writeDad(d);
+    usePressureImage(KvoLogicPRNr, 1);
+    writeDad(logicPitchRollCycle());
     ASSERT_TRUE(convert());
     EXPECT_EQ(ConversionResults().ConversionFormat, 6);
-    expectFilesAsFixtures(QStringLiteral("format6-logic."), {"DAT", "DAB"});
+    expectFilesAsFixtures(QStringLiteral("format6-logic."), {"DAT", "DAB", "DAC", "BPD"});
+    expectQuietOor({"Temperature", "", "Pressure", "", "X-angle", "Y-angle"});
+}
+
+// A channel-flag byte that is the last byte of a memory bank is followed by the bank's two
+// bank-end bytes (here 170 and 85), not by its first channel's group. The logic P&R's first
+// bank ends at count F - 2 with F = 32418 (firmware 1) or 65186 (from firmware 3, the 64K map),
+// so the flag byte must stand at byte 32416 or 65184. The memory: channel 8's record (6 bytes),
+// cycles of the flag byte 1 and channel 1's record (7 bytes; at firmware 1 the first cycle is
+// 3, channels 1 and 2, 13 bytes):
+//   firmware 1: 6 + 13 + 4628 x 7 = 32415 bytes; measurements 1 + 8 + 4628 x 8 = 37033
+//   firmware 3: 6 + 9311 x 7 = 65183 bytes; measurements 1 + 9311 x 8 = 74489
+// then the flag byte 1, the bank-end bytes and channel 1's record (1120, 1536) + (2048, 2448):
+// measurement 37034 (74490), 25.00 °C, 3.000 bar, pitch 0.00, roll -23.58 (as format6-logic).
+// Its time: 12:01:00 + 37033 min = + 25 d 17 h 13 min -> 27.05.24 05:14:00; + 74489 min =
+// + 51 d 17 h 29 min -> 22.06.24 05:30:00.
+// The listing: the flag byte's line (TAB, four blanks, "  1", TAB, the measurement before it,
+// the byte position), the two bank-end bytes listed on it and its end mark, the section line
+// of bank 2, then the record's groups on a line of their own.
+TEST_F(MotionFilesTest, Format6LogicFlagByteEndingABank) {
+    struct Case {
+        uint8_t Firmware;
+        int Cycles;
+        const char* LastLine;
+        const char* ListingTail;
+    };
+    for (const Case& c :
+         {Case{1, 4628, "37034\t27.05.24 05:14:00\t25.00\t3.000\t0.00\t-23.58",
+               "\t      1\t37033   32416    170     85  ------------\r\n"
+               "------------  2  -----------------------------------\r\n"
+               "     96   0 100      0 144 152"},
+          Case{3, 9311, "74490\t22.06.24 05:30:00\t25.00\t3.000\t0.00\t-23.58",
+               "\t      1\t74489   65184    170     85  ------------\r\n"
+               "------------  2  -----------------------------------\r\n"
+               "     96   0 100      0 144 152"}}) {
+        SCOPED_TRACE(int{c.Firmware});
+        ImageBuilder b = usePressureRecorder(KvoLogicPRNr, c.Firmware);
+        useImage(b);
+        std::vector<uint8_t> d = groups({{960, 1280}, {2548, 1648}});
+        const auto record = groups({{960, 1280}, {4000, 2048}});
+        if (c.Firmware == 1) {
+            d.push_back(0b11);
+            d.insert(d.end(), record.begin(), record.end());
+            d.insert(d.end(), record.begin(), record.end());
+        }
+        for (int i = 0; i < c.Cycles; ++i) {
+            d.push_back(1);
+            d.insert(d.end(), record.begin(), record.end());
+        }
+        d.insert(d.end(), {1, 170, 85});
+        const auto last = groups({{1120, 1536}, {2048, 2448}});
+        d.insert(d.end(), last.begin(), last.end());
+        writeDad(d);
+        ASSERT_TRUE(convert());
+        ASSERT_FALSE(dataLines(QStringLiteral("DAT")).isEmpty());
+        EXPECT_EQ(dataLines(QStringLiteral("DAT")).last(), QString::fromUtf8(c.LastLine));
+        EXPECT_TRUE(ReadFileBytes(path(QStringLiteral("DAC"))).endsWith(c.ListingTail));
+    }
 }
 
 // The out-of-range report of format 6 (tests/data/README: format6.OOR): full-scale angle
@@ -149,16 +149,11 @@ TEST_F(MotionFilesTest, Format6LogicChannelsFilesByteForByte) {
 //      -1 -> roll 90.00, tested 180 within the default 0..180 of axis 2.
 // Summary: temperature and pressure blocks empty, X-angle DV 1 and UV 2, Y-angle DV 1.
 TEST_F(MotionFilesTest, Format6OutOfRangeReportByteForByte) {
-    ImageBuilder b = usePressureRecorder(KvoPRNr, 1);
-    useImage(b);
+    usePressureImage(KvoPRNr, 1);
     UvLimits[OorUvChannel::Axis1] = {70, 180};
     writeDad(groups({{960, 1280}, {4095, 1648}, {960, 1280}, {2548, 0}}));
     ASSERT_TRUE(convert());
-    const QByteArray got = ReadFileBytes(path(QStringLiteral("OOR")));
-    QByteArray want = ReadFileBytes(QStringLiteral(PANTRELL_TEST_DATA "/format6.OOR"));
-    ASSERT_FALSE(want.isEmpty());
-    want.replace("@DIR@", dir.path().toUtf8());
-    EXPECT_EQ(got, want) << got.toStdString();
+    expectOorAsFixture(QStringLiteral("format6.OOR"));
 }
 
 // Model 12 at firmware 2 (format 7), no tilt compensation, eight sectors: a = (X - 2048) / 1000,
@@ -171,13 +166,13 @@ TEST_F(MotionFilesTest, Format6OutOfRangeReportByteForByte) {
 TEST_F(MotionFilesTest, Format7FilesByteForByte) {
     for (const auto& [firmware, prefix] : {std::pair{uint8_t{2}, "format7."}, std::pair{uint8_t{1}, "format7-fw1."}}) {
         SCOPED_TRACE(prefix);
-        ImageBuilder b = usePressureRecorder(KvoCompassNr, firmware);
-        useImage(b);
-        writeDad(groups({{960, 1280}, {2914, 2548}, {960, 1280}, {1548, 2548}}));
+        usePressureImage(KvoCompassNr, firmware);
+        writeDad(compassRecords());
         ASSERT_TRUE(convert());
         EXPECT_EQ(ConversionResults().ConversionFormat, 7);
         expectFilesAsFixtures(QString::fromLatin1(prefix), {"DAT", "DAB"});
-        expectFilesAsFixtures(QStringLiteral("format7."), {"DAC"});
+        expectFilesAsFixtures(QStringLiteral("format7."), {"DAC", "BPD"});
+        expectQuietOor({"Temperature", "", "Pressure", "", "X-angle", "Y-angle"}, true);
     }
 }
 
@@ -185,29 +180,25 @@ TEST_F(MotionFilesTest, Format7FilesByteForByte) {
 // only, so X 4095 (> 4094) and Y 0 (< 1) give one "Compass-X" and one "Compass-Y" DV line and
 // the X- and Y-angle blocks of the summary hold their two DV lines alone.
 TEST_F(MotionFilesTest, Format7OutOfRangeReportByteForByte) {
-    ImageBuilder b = usePressureRecorder(KvoCompassNr, 2);
-    useImage(b);
+    usePressureImage(KvoCompassNr, 2);
     writeDad(groups({{960, 1280}, {4095, 2548}, {960, 1280}, {1548, 0}}));
     ASSERT_TRUE(convert());
-    const QByteArray got = ReadFileBytes(path(QStringLiteral("OOR")));
-    QByteArray want = ReadFileBytes(QStringLiteral(PANTRELL_TEST_DATA "/format7.OOR"));
-    ASSERT_FALSE(want.isEmpty());
-    want.replace("@DIR@", dir.path().toUtf8());
-    EXPECT_EQ(got, want) << got.toStdString();
+    expectOorAsFixture(QStringLiteral("format7.OOR"));
 }
 
 // Model 1 at firmware 1 (format 11): pairs (T2, T1) = (1280, 960), (P2, P1) = (1536, 1280),
 // (Ti2, Ti1) = (1120, 960), the first sample in the high nibbles; inner temperature
 // -10 + code / 32 (register 270), the pressure's reference code 960 on that scale (20 °C):
 //   1: T 20.00, P 1280 / 512 = 2.500, Ti 20.00;   2: T 30.00, P 1536 / 512 = 3.000, Ti 25.00.
+// The pressure's reference set is a constant, so its temperature correction is 0: BPD rows
+// (Pcorbin, Pcorbin - P) = (1280, 0) and (1536, 0) (the recorder has no BPI or VOH set).
 TEST_F(MotionFilesTest, Format11FilesByteForByte) {
-    ImageBuilder b = usePressureRecorder(MoorlinGTnr, 1);
-    b.Exts(270, {-10.0L, 0.03125L, 0, 0, 0, 0});
-    useImage(b);
-    writeDad(groups({{1280, 960}, {1536, 1280}, {1120, 960}}));
+    useInnerTempGt();
+    writeDad(gtRecord());
     ASSERT_TRUE(convert());
     EXPECT_EQ(ConversionResults().ConversionFormat, 11);
-    expectFilesAsFixtures(QStringLiteral("format11."), {"DAT", "DAB", "DAC"});
+    expectFilesAsFixtures(QStringLiteral("format11."), {"DAT", "DAB", "DAC", "BPD"});
+    expectQuietOor({"Temperature", "", "Pressure"});
 }
 
 // Model 19 at firmware 5 (format 9, signed magnetometer axes), field reference 50000 nT, the
@@ -227,49 +218,24 @@ TEST_F(MotionFilesTest, Format11FilesByteForByte) {
 //   with window 0 after the last heading 323 (>= 180) makes 360, sector "0"; inclination 0.
 // A90: X Y Z Xc Yc Zc Sum SumCor as whole numbers.
 TEST_F(MotionFilesTest, Format9FilesByteForByte) {
-    ImageBuilder b = usePressureRecorder(KvoMagneticNr, 5);
-    b.Word(510, 50000);
-    useImage(b);
-    AxisMin = {6384, 6384, 6384};
-    AxisMax = {26384, 26384, 26384};
-    AxisOrigin = {16384, 16384, 16384};
-    AxisSpan = {20000, 20000, 20000};
-    MagAxisMin = {1048, 1048, 1048};
-    MagAxisMax = {3048, 3048, 3048};
-    MagAxisOrigin = {2048, 2048, 2048};
-    MagAxisSpan = {2000, 2000, 2000};
+    useMagnetic();
     MagBinTempCorrection = true;
     MotionSettings.MagTempCorrectionOn = false;
-    writeDad(join({groups({{960, 1280}}), words({16384, 16384, 26384, 0x01E0, 0xFE98, 0xFD44}),
-                   groups({{960, 1280}}), words({21384, 16384, 25044, 0, 0, 0})}));
+    writeDad(magneticRecords());
     ASSERT_TRUE(convert());
     EXPECT_EQ(ConversionResults().ConversionFormat, 9);
     EXPECT_EQ(presenter->CallCount(), 0u);
-    expectFilesAsFixtures(QStringLiteral("format9."), {"DAT", "DAB", "DAC", "TNR", "ACC", "MNR", "MHN", "MAG", "BMD", "A90"});
+    expectFilesAsFixtures(QStringLiteral("format9."), {"DAT", "DAB", "DAC", "TNR", "ACC", "MNR", "MHN", "MAG", "BMD", "A90", "BPD"});
 }
 
 // A full three-axis record writes its temperature and pressure out-of-range lines once
 // (tests/data/README: format9.OOR): T 2240 -> -10 + 2240 / 32 = 60.00 above 55 gives one UV
 // line and one count; the summary has the temperature and pressure blocks alone.
 TEST_F(MotionFilesTest, Format9OutOfRangeReportByteForByte) {
-    ImageBuilder b = usePressureRecorder(KvoMagneticNr, 5);
-    b.Word(510, 50000);
-    useImage(b);
-    AxisMin = {6384, 6384, 6384};
-    AxisMax = {26384, 26384, 26384};
-    AxisOrigin = {16384, 16384, 16384};
-    AxisSpan = {20000, 20000, 20000};
-    MagAxisMin = {1048, 1048, 1048};
-    MagAxisMax = {3048, 3048, 3048};
-    MagAxisOrigin = {2048, 2048, 2048};
-    MagAxisSpan = {2000, 2000, 2000};
+    useMagnetic();
     writeDad(join({groups({{2240, 1280}}), words({16384, 16384, 26384, 0x01E0, 0xFE98, 0xFD44})}));
     ASSERT_TRUE(convert());
-    const QByteArray got = ReadFileBytes(path(QStringLiteral("OOR")));
-    QByteArray want = ReadFileBytes(QStringLiteral(PANTRELL_TEST_DATA "/format9.OOR"));
-    ASSERT_FALSE(want.isEmpty());
-    want.replace("@DIR@", dir.path().toUtf8());
-    EXPECT_EQ(got, want) << got.toStdString();
+    expectOorAsFixture(QStringLiteral("format9.OOR"));
 }
 
 // The Kvo comp-tilt (model 18, firmware 4): two magnetometer axes, unsigned, and the third
@@ -281,21 +247,14 @@ TEST_F(MotionFilesTest, Format9OutOfRangeReportByteForByte) {
 // reference 52379 nT: 52379, 0.48 x 52379 = 25141.92 -> 25142, 18856.44 -> 18856, 41903.2 ->
 // 41903. No inclination or field column in the DAT; no BMD.
 TEST_F(MotionFilesTest, Format9TwoMagnetometerAxesFilesByteForByte) {
-    ImageBuilder b = usePressureRecorder(KvoCompTiltNr, 4);
-    useImage(b);
-    AxisMin = {6384, 6384, 6384};
-    AxisMax = {26384, 26384, 26384};
-    AxisOrigin = {16384, 16384, 16384};
-    AxisSpan = {20000, 20000, 20000};
-    MagAxisMin = {1048, 1048, 1048};
-    MagAxisMax = {3048, 3048, 3048};
-    MagAxisOrigin = {2048, 2048, 2048};
-    MagAxisSpan = {2000, 2000, 2000};
-    writeDad(join({groups({{960, 1280}}), words({16384, 16384, 26384, 2528, 2408})}));
+    useThreeAxisRecorder(KvoCompTiltNr);
+    writeDad(compTiltRecord());
     ASSERT_TRUE(convert());
     EXPECT_EQ(ConversionResults().ConversionFormat, 9);
     EXPECT_EQ(presenter->CallCount(), 0u);
-    expectFilesAsFixtures(QStringLiteral("format9-comptilt."), {"DAT", "DAB", "TNR", "ACC", "MNR", "MHN", "MAG", "A90"});
+    expectFilesAsFixtures(QStringLiteral("format9-comptilt."),
+                          {"DAT", "DAB", "DAC", "TNR", "ACC", "MNR", "MHN", "MAG", "A90", "BPD"});
+    expectQuietOor({"Temperature", "", "Pressure"});
     EXPECT_FALSE(QFile::exists(path(QStringLiteral("BMD"))));
 }
 
@@ -306,41 +265,27 @@ TEST_F(MotionFilesTest, Format9TwoMagnetometerAxesFilesByteForByte) {
 // 23049, DAT Floor 23048. The normalised values, heading, sector and inclination as format9's
 // record 1. The acceleration differences chosen: a .BAD with its header alone.
 TEST_F(MotionFilesTest, Format9FieldPolynomialsFilesByteForByte) {
-    ImageBuilder b = usePressureRecorder(KvoOrsoltNr, 1);
-    for (const int reg : {690, 750, 810})
-        b.Exts(reg, {-2048.0L * 25, 25, 0, 0, 0, 0});
-    useImage(b);
-    AxisMin = {6384, 6384, 6384};
-    AxisMax = {26384, 26384, 26384};
-    AxisOrigin = {16384, 16384, 16384};
-    AxisSpan = {20000, 20000, 20000};
-    MagAxisMin = {1048, 1048, 1048};
-    MagAxisMax = {3048, 3048, 3048};
-    MagAxisOrigin = {2048, 2048, 2048};
-    MagAxisSpan = {2000, 2000, 2000};
+    useOrsolt();
     MotionSettings.AccTempCorrectionChoice = true;
-    writeDad(join({groups({{960, 1280}}), words({16384, 16384, 26384, 0x01E0, 0xFE98, 0xFD44})}));
+    writeDad(levelMagneticRecord());
     ASSERT_TRUE(convert());
     EXPECT_EQ(ConversionResults().ConversionFormat, 9);
     EXPECT_EQ(presenter->CallCount(), 0u);
-    expectFilesAsFixtures(QStringLiteral("format9-orsolt."), {"DAT", "DAB", "MNR", "MHN", "MAG", "BMD", "BAD"});
+    expectFilesAsFixtures(QStringLiteral("format9-orsolt."),
+                          {"DAT", "DAB", "DAC", "TNR", "ACC", "MNR", "MHN", "MAG", "BMD", "BAD", "A90", "BPD"});
+    expectQuietOor({"Temperature", "", "Pressure"});
 }
 
 // The Kvo tilt (model 17, firmware 4) reads the accelerometer alone: the two records above
 // without their magnetometer groups give the same angles, TNR, ACC and A90 rows.
 TEST_F(MotionFilesTest, Format9AccelerometerOnlyFilesByteForByte) {
-    ImageBuilder b = usePressureRecorder(KvoTiltNr, 4);
-    useImage(b);
-    AxisMin = {6384, 6384, 6384};
-    AxisMax = {26384, 26384, 26384};
-    AxisOrigin = {16384, 16384, 16384};
-    AxisSpan = {20000, 20000, 20000};
-    writeDad(join({groups({{960, 1280}}), words({16384, 16384, 26384}), groups({{960, 1280}}),
-                   words({21384, 16384, 25044})}));
+    useThreeAxisRecorder(KvoTiltNr);
+    writeDad(tiltRecords());
     ASSERT_TRUE(convert());
     EXPECT_EQ(ConversionResults().ConversionFormat, 9);
     EXPECT_EQ(presenter->CallCount(), 0u);
-    expectFilesAsFixtures(QStringLiteral("format9-tilt."), {"DAT", "DAB", "TNR", "ACC", "A90"});
+    expectFilesAsFixtures(QStringLiteral("format9-tilt."), {"DAT", "DAB", "DAC", "TNR", "ACC", "A90", "BPD"});
+    expectQuietOor({"Temperature", "", "Pressure"});
     for (const char* ext : {"MNR", "MHN", "MAG", "BMD"})
         EXPECT_FALSE(QFile::exists(path(QString::fromLatin1(ext)))) << ext;
 }
@@ -351,30 +296,33 @@ TEST_F(MotionFilesTest, Format9AccelerometerOnlyFilesByteForByte) {
 // (T2, T1), (P2, P1), (Ti2, Ti1), the first measurement in the high nibbles:
 //   1: T 2160 -> 1080 ohm -> 20.00, P 2500 -> 2.5 V -> 2.500 bar, Ti 960 -> 20.00; BTD 2160 0
 //   2: T 2240 -> 1120 ohm -> 30.00, P 3000 -> 3.000 bar, Ti 1120 -> 25.00; BTD 2240 0.
-// The Moorlin GT from firmware 2 keeps the same sets at the same registers.
+// With Ptic 0 the corrected pressure count is the raw one: BPD and BPI rows (2500, 0) and
+// (3000, 0); VOH rows (ohm, volt) = (1080, 2.5) and (1120, 3.0).
+// The Moorlin GT from firmware 2 keeps the same sets at the same registers; it has a BPD set
+// alone.
 TEST_F(MotionFilesTest, Format16FilesByteForByte) {
     struct Case {
         TLoggerType Model;
         uint8_t Firmware;
         const char* Prefix;
     };
-    for (const Case& c : {Case{MoorlinESnr, 1, "format16."}, Case{MoorlinGTnr, 2, "format16-gt."}}) {
+    // The GT first: the ES's BPI and VOH would stay in the folder.
+    for (const Case& c : {Case{MoorlinGTnr, 2, "format16-gt."}, Case{MoorlinESnr, 1, "format16."}}) {
         SCOPED_TRACE(c.Prefix);
-        ImageBuilder b = useRecorder(c.Model, c.Firmware);
-        b.Exts(90, {0, 0, 0, 0, 0});
-        b.Exts(140, {0, 0, 0, 0, 0});
-        b.Exts(190, {-10.0L, 0.03125L, 0, 0, 0, 0});
-        b.Exts(250, {0, 0, 0, 0, 0, 14.5037744L, 0, 0, 0});
-        b.Exts(340, {0, 0.5L, 0, 0});
-        b.Exts(380, {0, 0.001L});
-        b.Exts(400, {-250.0L, 0.25L, 0, 0});
-        useImage(b);
-        writeDad(groups({{2240, 2160}, {3000, 2500}, {1120, 960}}));
+        useTicRecorder(c.Model, c.Firmware);
+        writeDad(ticRecord());
         ASSERT_TRUE(convert());
         EXPECT_EQ(ConversionResults().ConversionFormat, 16);
         EXPECT_EQ(presenter->CallCount(), 0u);
-        expectFilesAsFixtures(QString::fromLatin1(c.Prefix), {"DAT", "DAB", "BTD"});
+        expectFilesAsFixtures(QString::fromLatin1(c.Prefix), {"DAT", "DAB", "BTD", "BPD"});
         expectFilesAsFixtures(QStringLiteral("format16."), {"DAC"});
+        expectQuietOor({"Temperature", "", "Pressure"});
+        if (c.Model == MoorlinESnr) {
+            expectFilesAsFixtures(QStringLiteral("format16."), {"BPI", "VOH"});
+        } else {
+            EXPECT_FALSE(QFile::exists(path(QStringLiteral("BPI"))));
+            EXPECT_FALSE(QFile::exists(path(QStringLiteral("VOH"))));
+        }
     }
 }
 
@@ -383,15 +331,16 @@ TEST_F(MotionFilesTest, Format16FilesByteForByte) {
 // tic sets 0:
 //   1: 960, 960, 1280 -> T 20.00, P 2.500, Ti 20.00; BTD 960 0
 //   2: 1120, 1280, 1536 -> T 30.00, P 3.000, Ti 25.00; BTD 1280 0.
+// The reference set of the pressure is a constant (c1..c5 0) and the tic sets 0, so neither
+// correction moves the count: BPD rows (CorrP, CorrP - P) and BPI rows (Ti-corrected count,
+// its difference) both (1280, 0) and (1536, 0); no VOH set.
 TEST_F(MotionFilesTest, Format17FilesByteForByte) {
-    ImageBuilder b = usePressureRecorder(MoorlinTDNr, 1);
-    b.Byte(24, 24).Byte(25, 5).Byte(26, 1).Byte(27, 12).Byte(28, 1).Byte(29, 0);
-    b.Byte(66, 0).Byte(67, 60).Byte(68, 0).Byte(69, 0).Byte(70, 0);
-    b.Exts(770, {-10.0L, 0.03125L, 0, 0, 0, 0});
-    useImage(b);
-    writeDad(words({960, 960, 1280, 1120, 1280, 1536}));
+    useTd();
+    writeDad(tdRecords());
     ASSERT_TRUE(convert());
     EXPECT_EQ(ConversionResults().ConversionFormat, 17);
     EXPECT_EQ(presenter->CallCount(), 0u);
-    expectFilesAsFixtures(QStringLiteral("format17."), {"DAT", "DAB", "BTD", "DAC"});
+    expectFilesAsFixtures(QStringLiteral("format17."), {"DAT", "DAB", "BTD", "DAC", "BPD", "BPI"});
+    expectQuietOor({"Temperature", "", "Pressure"});
+    EXPECT_FALSE(QFile::exists(path(QStringLiteral("VOH"))));
 }

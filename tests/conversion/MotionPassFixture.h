@@ -46,20 +46,12 @@ inline std::vector<uint8_t> pair12(uint16_t X, uint16_t Y) {
     return {static_cast<uint8_t>(X & 0xFF), static_cast<uint8_t>(Y & 0xFF),
             static_cast<uint8_t>(((Y >> 8) << 4) | (X >> 8))};
 }
-// Words low byte first.
+// Words low byte first; byte runs joined.
 inline std::vector<uint8_t> words(std::initializer_list<uint16_t> W) {
-    std::vector<uint8_t> b;
-    for (uint16_t w : W) {
-        b.push_back(static_cast<uint8_t>(w & 0xFF));
-        b.push_back(static_cast<uint8_t>(w >> 8));
-    }
-    return b;
+    return RawFileBuilder::Words(W);
 }
 inline std::vector<uint8_t> cat(std::initializer_list<std::vector<uint8_t>> Parts) {
-    std::vector<uint8_t> b;
-    for (const auto& p : Parts)
-        b.insert(b.end(), p.begin(), p.end());
-    return b;
+    return RawFileBuilder::Join(Parts);
 }
 
 // One text output of the pass.

@@ -23,22 +23,6 @@ namespace {
 using namespace convertfixture;
 using namespace sensorfixture;
 
-// Converts the raw file already written, writes the report beside the .DAT and compares it
-// with tests/data/<Fixture> (@DIR@ the test's folder, @VERSION@ the program's version).
-void expectReportAsFixture(ConvertDataTest& T, const char* Fixture) {
-    TConvertDataArgs args;
-    args.MeasurementFileName = T.path(QStringLiteral("MID"));
-    T.oor = TConversionOorRecords{};
-    ASSERT_TRUE(ConvertData(args, T.oor));
-    ASSERT_TRUE(CreateConversionReport(T.path(QStringLiteral("DAT")), args, T.oor));
-    const QByteArray got = ReadFileBytes(T.path(QStringLiteral("CIT")));
-    QByteArray want = ReadFileBytes(QStringLiteral(PANTRELL_TEST_DATA "/") + QString::fromLatin1(Fixture));
-    ASSERT_FALSE(want.isEmpty());
-    want.replace("@DIR@", T.dir.path().toUtf8());
-    want.replace("@VERSION@", GetFileVersionText().toUtf8());
-    EXPECT_EQ(got, want) << got.toStdString();
-}
-
 class LightReport : public LightFixture {};
 class SensorReport : public SensorRecordsTest {};
 class CtdReport : public CtdFixture {};
@@ -62,7 +46,7 @@ TEST_F(LightReport, Format10ReportsByteForByte) {
         SCOPED_TRACE(c.Fixture);
         useLevelASchedule();
         writeDad(c.Dad);
-        expectReportAsFixture(*this, c.Fixture);
+        expectReportAsFixture(c.Fixture);
     }
 }
 
@@ -84,7 +68,30 @@ TEST_F(SensorReport, Format12ReportsByteForByte) {
         SCOPED_TRACE(c.Fixture);
         useMoorlinCtd(c.Variant);
         writeDad(littleEndianWords(c.Words));
-        expectReportAsFixture(*this, c.Fixture);
+        expectReportAsFixture(c.Fixture);
+        TearDown();
+        SetUp();
+    }
+}
+
+// The CTD at firmware 8 (its conductivity constants in the degree-5 set): the CT variant's group
+// of format3-ct.* and the plain recorder's cycle of format4.*. The firmware shows in the version
+// line alone; the plain cycle's two measurements fill the statistics of all three channels.
+TEST_F(SensorReport, CtdAtFirmware8ReportsByteForByte) {
+    struct Case {
+        uint8_t Variant;
+        std::vector<uint8_t> Dad;
+        const char* Fixture;
+    };
+    const Case cases[] = {
+        {3, groups({{800, 2000}}), "format3-ct-fw8.CIT"},
+        {0, CtdFixture::cycle(), "format4-fw8.CIT"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Fixture);
+        useCtdAtFirmware8(c.Variant);
+        writeDad(c.Dad);
+        expectReportAsFixture(c.Fixture);
         TearDown();
         SetUp();
     }
@@ -97,7 +104,7 @@ TEST_F(CtdReport, Format4WithPendingConductivityReportByteForByte) {
     writeDad(cycleThenPhase1());
     PendingValid3 = true;
     PendingValue3 = 2000;
-    expectReportAsFixture(*this, "format4-pending.CIT");
+    expectReportAsFixture("format4-pending.CIT");
 }
 
 // The Fumaro's one record of format18.*: its data sets hold the rows; the report has the
@@ -108,14 +115,14 @@ TEST_F(SensorReport, Format18ReportByteForByte) {
     startInRegisters(b);
     useImage(b);
     writeDad(fumaroRecord());
-    expectReportAsFixture(*this, "format18.CIT");
+    expectReportAsFixture("format18.CIT");
 }
 
 // The heart-rate recorders: the two heart records of format13.* and format14.*, and the heart
 // record, pair, heart record of format14-model23.* (model 23 from firmware 5, interval 1 active
-// with N = 3). Temperature and heart-rate statistics (raw H 3144 with the rate 72), the pair's
-// temperatures in the temperature channel, none for the quality index. Format 13 writes its
-// lines and statistics by its own branch.
+// with N = 3) and of format14-model26.* (the TarvoRF-HRT at firmware 1). Temperature and heart-rate
+// statistics (raw H 3144 with the rate 72), the pair's temperatures in the temperature channel, none for the
+// quality index. Format 13 writes its lines and statistics by its own branch.
 TEST_F(HeartReport, HeartRateReportsByteForByte) {
     struct Case {
         TLoggerType Model;
@@ -129,6 +136,7 @@ TEST_F(HeartReport, HeartRateReportsByteForByte) {
         {KvoHeartNr, 4, 0, 0, join({heart(), heart()}), "format13.CIT"},
         {KvoBrivoHRTnr, 2, 0, 0, join({heart(), heart()}), "format14.CIT"},
         {KvoHeartNr, 5, 0x08, 3, join({heart(), pairRecord(), heart()}), "format14-model23.CIT"},
+        {KvoHeartRFnr, 1, 0x08, 3, join({heart(), pairRecord(), heart()}), "format14-model26.CIT"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Fixture);
@@ -136,13 +144,15 @@ TEST_F(HeartReport, HeartRateReportsByteForByte) {
         startInRegisters(b);
         useImage(b);
         writeDad(c.Dad);
-        expectReportAsFixture(*this, c.Fixture);
+        expectReportAsFixture(c.Fixture);
     }
 }
 
-// The sonic's two records of format8.* (nothing recorded, then no sound processor), and at
+// The sonic's two records of format8.* (nothing recorded, then no sound processor), at
 // firmware 8 the one record of format8-fw8.* with its channel-flag byte (the "-logic" name, the
-// capacity of that firmware): temperature and pressure statistics, none for the sound column.
+// capacity of that firmware), and at firmware 7 the two records of format8-fw7.* (a recording,
+// then nothing recorded; the name and capacity of firmware 9): temperature and pressure
+// statistics, none for the sound column.
 TEST_F(SoundReport, Format8ReportsByteForByte) {
     struct Case {
         uint8_t Firmware;
@@ -152,12 +162,13 @@ TEST_F(SoundReport, Format8ReportsByteForByte) {
     const Case cases[] = {
         {9, nothingThenNoProcessor(), "format8.CIT"},
         {8, logicRecord(), "format8-fw8.CIT"},
+        {7, firmware7Records(), "format8-fw7.CIT"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Fixture);
         useSonic(c.Firmware);
         writeDad(c.Dad);
-        expectReportAsFixture(*this, c.Fixture);
+        expectReportAsFixture(c.Fixture);
     }
 }
 
@@ -166,7 +177,7 @@ TEST_F(SoundReport, Format8ReportsByteForByte) {
 TEST_F(SensorReport, YelkaReportByteForByte) {
     useYelka();
     writeDad(SoundFixture::yelkaRecords());
-    expectReportAsFixture(*this, "format8-yelka.CIT");
+    expectReportAsFixture("format8-yelka.CIT");
 }
 
 // The Kvo logic CTD's two channel cycles (measurements 1, 2, 4 and 10 written, the others
@@ -175,7 +186,7 @@ TEST_F(SensorReport, YelkaReportByteForByte) {
 TEST_F(CtdReport, LogicCtdReportByteForByte) {
     useLogicCtd();
     writeDad(logicCycles());
-    expectReportAsFixture(*this, "format4-logic.CIT");
+    expectReportAsFixture("format4-logic.CIT");
 }
 
 } // namespace

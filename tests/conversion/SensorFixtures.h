@@ -1,6 +1,7 @@
 #pragma once
 // Recorder set-ups of the other sensors' conversion tests (conductivity family, heart rate,
-// light, sound), shared by the tests of their data files and of their conversion reports.
+// light, sound), shared by the tests of their data files and of their conversion reports
+// (the motion recorders build on them in MotionFixtures.h).
 //
 // Every recorder gets serial 123, sequence 3 and the schedule of ConvertDataFixture.h; its
 // constants are exact binary fractions where a value is checked, so no rounding tie can occur:
@@ -9,6 +10,7 @@
 #include "ConvertDataFixture.h"
 #include "conversion/ConversionSettings.h"
 #include "core/LoggerType.h"
+#include "operations/CalibRanges.h"
 
 #include <QDir>
 
@@ -28,10 +30,13 @@ public:
     }
     // The Moorlin CTD at firmware 6 (plain little-endian words), the circuit correction off,
     // reference pressure 0: Ti constants -10 + code / 32 at 770, conductivity 11.664 + code / 64
-    // at 530, zero pressure constants. Variant 0 is the plain recorder, 4 its CT variant.
-    void useMoorlinCtd(uint8_t Variant) {
+    // at 530, pressure BarPerCode a code (the image's zeros unless given). Variant 0 is the
+    // plain recorder, 4 its CT variant.
+    void useMoorlinCtd(uint8_t Variant, long double BarPerCode = 0) {
         ImageBuilder b = useRecorder(MoorlinCTDnr, 6);
         startInRegisters(b);
+        if (BarPerCode != 0)
+            b.Exts(LoggerTypeTable[MoorlinCTDnr].PCalReg, {0, BarPerCode, 0, 0, 0, 0});
         b.Exts(770, {-10.0L, 0.03125L, 0, 0, 0, 0});
         b.Exts(530, {11.664L, 1.0L / 64, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
         useImage(b);
@@ -39,6 +44,70 @@ public:
             useTVariant(Variant);
         NoCondTempCorrection = true;
         CtReferencePressure = 0;
+    }
+    // A reconversion of measurements From..To.
+    bool reconvertRange(int32_t From, int32_t To) {
+        ConvertRange.AllData = false;
+        ConvertRange.FromMeasurement = From;
+        ConvertRange.ToMeasurement = To;
+        TConvertDataArgs a;
+        a.Reconversion = true;
+        return convert(a);
+    }
+    // One output whole, byte for byte, against tests/data/<Fixture>, whose @DIR@ stands for the
+    // test's folder.
+    void expectFileAsFixture(const QString& Ext, const char* Fixture) const {
+        const QByteArray got = ReadFileBytes(path(Ext));
+        QByteArray want =
+            ReadFileBytes(QStringLiteral(PANTRELL_TEST_DATA "/") + QString::fromLatin1(Fixture));
+        ASSERT_FALSE(want.isEmpty());
+        want.replace("@DIR@", dir.path().toUtf8());
+        EXPECT_EQ(got, want) << got.toStdString();
+    }
+    // The CTD at firmware 8, whose conductivity constants (11.664 + code / 64) lie in the
+    // degree-5 set at 320 (the set at 530 comes with firmware 9); pressure c1 1/512 bar a code,
+    // reference code 960, the circuit correction off. Variant 0 is the plain recorder, 3 its CT
+    // variant (reference pressure 0).
+    void useCtdAtFirmware8(uint8_t Variant) {
+        ImageBuilder b = useRecorder(KvoCTDNr, 8);
+        b.Exts(LoggerTypeTable[KvoCTDNr].PCalReg, {0, 1.0L / 512, 0, 0, 0, 0});
+        b.Exts(LoggerTypeTable[KvoCTDNr].TiCalReg, {960, 0, 0, 0, 0, 0});
+        b.Exts(320, {11.664L, 1.0L / 64, 0, 0, 0, 0});
+        useImage(b);
+        if (Variant != 0) {
+            useTVariant(Variant);
+            CtReferencePressure = 0;
+        }
+        NoCondTempCorrection = true;
+    }
+    // The Kvo logic CTD at firmware 3 with the constants of the CTD below (pressure c1 1/512 bar
+    // a code, reference code 960, conductivity 11.664 + code / 64).
+    void useLogicCtd() {
+        ImageBuilder b = useRecorder(KvoLogicCTDNr, 3);
+        b.Exts(LoggerTypeTable[KvoLogicCTDNr].PCalReg, {0, 1.0L / 512, 0, 0, 0, 0});
+        b.Exts(LoggerTypeTable[KvoLogicCTDNr].TiCalReg, {960, 0, 0, 0, 0, 0});
+        b.Exts(530, {11.664L, 1.0L / 64, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
+        useImage(b);
+    }
+    // A heart-rate recorder whose interval 1 lasts 60 s in the layout of the firmware, with its
+    // flag byte and channel N.
+    ImageBuilder heartRecorder(TLoggerType Model, uint8_t Firmware, uint8_t Flags, uint8_t N) {
+        ImageBuilder b = useRecorder(Model, Firmware);
+        b.Byte(66, Flags).Byte(67, 0).Byte(68, 0).Byte(69, 0).Byte(70, 0);
+        if (FirmwareAtLeast(Firmware, LoggerWordIntervalMinFirmware[Model]))
+            b.Byte(67, 60).Byte(70, N);
+        else if (FirmwareAtLeast(Firmware, LoggerFirmwareMinA[Model]))
+            b.Byte(67, 1).Byte(69, N);
+        else
+            b.Byte(69, 1).Byte(68, N);
+        return b;
+    }
+    // The bird recorder at firmware 5 (its level A): light c1 = 10, light reference code 960.
+    ImageBuilder birdImage() {
+        ImageBuilder b = useRecorder(KvoBirdNr, 5);
+        b.Exts(LoggerTypeTable[KvoBirdNr].PCalReg, {0, 10, 0, 0, 0, 0});
+        b.Exts(LoggerTypeTable[KvoBirdNr].TiCalReg, {960, 0, 0, 0, 0, 0});
+        return b;
     }
     // The Moorlin LC at firmware 1 with its load constants c0 -100, c1 0.5 (LCCC).
     void useLoadRecorder() {
@@ -67,7 +136,48 @@ public:
         }
         return d;
     }
+    static std::vector<uint8_t> join(std::initializer_list<std::vector<uint8_t>> Parts) {
+        return RawFileBuilder::Join(Parts);
+    }
+    // The out-of-range report against tests/data/<Name>, whose "@DIR@" stands for the folder.
+    void expectOorAsFixture(const QString& Name) const {
+        const QByteArray got = ReadFileBytes(path(QStringLiteral("OOR")));
+        QByteArray want = ReadFileBytes(QStringLiteral(PANTRELL_TEST_DATA "/") + Name);
+        ASSERT_FALSE(want.isEmpty());
+        want.replace("@DIR@", dir.path().toUtf8());
+        EXPECT_EQ(got, want) << got.toStdString();
+    }
+    // The out-of-range report of a conversion with every value in range: the header, no line,
+    // and the summary Blocks with every counter 0 ("" an empty line; an angle block of DvOnly
+    // recorders holds its two DV lines alone).
+    void expectQuietOor(std::initializer_list<const char*> Blocks, bool DvOnly = false) const {
+        const QString dashes = QStringLiteral("\t") + QString(60, u'-');
+        QStringList want{QStringLiteral("\tFilename               : ") + path(QStringLiteral("OOR")),
+                         "\tTime of Conversion     : 2024-03-05 14:07:09",
+                         "\tDV OOR detection method: Full Scale (1-4094)",
+                         "\tDV correction method   : No correction",
+                         "\tUV correction method   : No correction",
+                         "",
+                         "     \t              Measurement",
+                         "\tMeas.Nr. Time&Date         Type    Value  OOR   CORR.-Value",
+                         dashes,
+                         dashes};
+        for (const char* block : Blocks) {
+            const QString name = QString::fromLatin1(block);
+            if (name.isEmpty()) {
+                want << QString();
+                continue;
+            }
+            want << QStringLiteral("\t") + name + QStringLiteral(" OORS") << "\tDV-OORS detected :  0"
+                 << "\tDV-OORS corrected:  0";
+            if (!(DvOnly && name.endsWith(QStringLiteral("-angle"))))
+                want << "\tUV-OORS detected :  0"
+                     << "\tUV-OORS corrected:  0";
+        }
+        EXPECT_EQ(fileLines(QStringLiteral("OOR")), want);
+    }
 };
+
 
 // The CT variant of the CTD at firmware 9 (degree 11), the circuit correction off, pressure 0:
 //   T 800  -> -10 + 800 / 32 = 15.00 °C
@@ -111,14 +221,6 @@ public:
         d.insert(d.end(), first.begin(), first.end());
         return d;
     }
-    // The Kvo logic CTD at firmware 3 with the same constants.
-    void useLogicCtd() {
-        ImageBuilder b = useRecorder(KvoLogicCTDNr, 3);
-        b.Exts(LoggerTypeTable[KvoLogicCTDNr].PCalReg, {0, 1.0L / 512, 0, 0, 0, 0});
-        b.Exts(LoggerTypeTable[KvoLogicCTDNr].TiCalReg, {960, 0, 0, 0, 0, 0});
-        b.Exts(530, {11.664L, 1.0L / 64, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
-        useImage(b);
-    }
     // Its raw data over two channel cycles: the group of channel 8 (phase 1), the flag byte
     // 0b101 (channels 1 and 3), channel 1's two groups (phases 2 and 3), channel 3's group
     // (phase 1), the flag byte again and channel 1's two groups.
@@ -148,18 +250,6 @@ public:
 // (20.00).
 class HeartFixture : public SensorRecordsTest {
 public:
-    // Interval 1 lasts 60 s in the layout of the firmware, with its flag byte and channel N.
-    ImageBuilder heartRecorder(TLoggerType Model, uint8_t Firmware, uint8_t Flags, uint8_t N) {
-        ImageBuilder b = useRecorder(Model, Firmware);
-        b.Byte(66, Flags).Byte(67, 0).Byte(68, 0).Byte(69, 0).Byte(70, 0);
-        if (FirmwareAtLeast(Firmware, LoggerWordIntervalMinFirmware[Model]))
-            b.Byte(67, 60).Byte(70, N);
-        else if (FirmwareAtLeast(Firmware, LoggerFirmwareMinA[Model]))
-            b.Byte(67, 1).Byte(69, N);
-        else
-            b.Byte(69, 1).Byte(68, N);
-        return b;
-    }
     static std::vector<uint8_t> heart() { return {192, 72, 195}; }
     static std::vector<uint8_t> pairRecord() { return {192, 224, 51}; }
     // A burst of Groups five-byte groups, each 1, 2, 3, 4, 0.
@@ -167,12 +257,6 @@ public:
         std::vector<uint8_t> d;
         for (int i = 0; i < Groups; ++i)
             d.insert(d.end(), {1, 2, 3, 4, 0});
-        return d;
-    }
-    static std::vector<uint8_t> join(std::initializer_list<std::vector<uint8_t>> Parts) {
-        std::vector<uint8_t> d;
-        for (const auto& p : Parts)
-            d.insert(d.end(), p.begin(), p.end());
         return d;
     }
 };
@@ -195,12 +279,6 @@ public:
         ImageBuilder b = birdImage();
         b.Byte(62, 2).Byte(63, 0).Byte(64, 0).Byte(67, 1).Byte(68, 0).Byte(69, 0).Byte(70, 0);
         useImage(b);
-    }
-    ImageBuilder birdImage() {
-        ImageBuilder b = useRecorder(KvoBirdNr, 5);
-        b.Exts(LoggerTypeTable[KvoBirdNr].PCalReg, {0, 10, 0, 0, 0, 0});
-        b.Exts(LoggerTypeTable[KvoBirdNr].TiCalReg, {960, 0, 0, 0, 0, 0});
-        return b;
     }
 };
 
@@ -241,6 +319,15 @@ public:
         }
         return d;
     }
+    // At firmware 7 one recording a measurement: (960, 1024) with an internal recording (101),
+    // then at once the next record (992, 1024) with nothing recorded (52).
+    static std::vector<uint8_t> firmware7Records() {
+        std::vector<uint8_t> d = record({101});
+        const auto second = groups({{992, 1024}});
+        d.insert(d.end(), second.begin(), second.end());
+        d.push_back(52);
+        return d;
+    }
     // Two full records (960, 1024): the first with nothing recorded (52), the second without a
     // sound processor (0).
     static std::vector<uint8_t> nothingThenNoProcessor() {
@@ -261,6 +348,24 @@ public:
         return d;
     }
     QString ssdFolder() const { return dir.filePath(QStringLiteral("0123/SSD")); }
+    // Measurement 1's sound files (its SSD, the SFS of its first recording and the summary)
+    // byte for byte against tests/data/<Prefix>SSD, SFS and SSC (@DIR@ the test's folder).
+    void expectSoundFilesAsFixtures(const char* Prefix) const {
+        struct File {
+            const char* Name;
+            const char* Ext;
+        };
+        for (const File& f :
+             {File{"1_3M0123.SSD", "SSD"}, File{"1_1_1_3M0123.SFS", "SFS"}, File{"1_3M0123.SSC", "SSC"}}) {
+            SCOPED_TRACE(f.Ext);
+            const QByteArray got = ReadFileBytes(QDir(ssdFolder()).filePath(QString::fromLatin1(f.Name)));
+            QByteArray want = ReadFileBytes(QStringLiteral(PANTRELL_TEST_DATA "/") +
+                                            QString::fromLatin1(Prefix) + QString::fromLatin1(f.Ext));
+            ASSERT_FALSE(want.isEmpty());
+            want.replace("@DIR@", dir.path().toUtf8());
+            EXPECT_EQ(got, want) << got.toStdString();
+        }
+    }
     QStringList ssdLines(const QString& Name) const {
         return lines(ReadFileBytes(QDir(ssdFolder()).filePath(Name)));
     }

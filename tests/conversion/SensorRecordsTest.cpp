@@ -46,11 +46,13 @@
 #include "recsim/Variants.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <array>
 #include <cmath>
+#include <functional>
 #include <map>
 
 static void PrintTo(const QString& S, std::ostream* Os) {
@@ -183,12 +185,7 @@ TEST_F(CtdFixture, Format4FilesByteForByte) {
 // The plain CTD at firmware 8 reads its conductivity constants from the degree-5 set at 320
 // (the second set at 530 comes with firmware 9): the same cycle gives the files of firmware 9.
 TEST_F(SensorRecordsTest, Format4AtFirmware8FilesByteForByte) {
-    ImageBuilder b = useRecorder(KvoCTDNr, 8);
-    b.Exts(LoggerTypeTable[KvoCTDNr].PCalReg, {0, 1.0L / 512, 0, 0, 0, 0});
-    b.Exts(LoggerTypeTable[KvoCTDNr].TiCalReg, {960, 0, 0, 0, 0, 0});
-    b.Exts(320, {11.664L, 1.0L / 64, 0, 0, 0, 0});
-    useImage(b);
-    NoCondTempCorrection = true;
+    useCtdAtFirmware8(0);
     writeDad(CtdFixture::cycle());
     ASSERT_TRUE(convert());
     EXPECT_EQ(ConversionResults().ConversionFormat, 4);
@@ -210,6 +207,19 @@ TEST_F(CtdFixture, PendingConductivityIsTheLastMeasurement) {
     EXPECT_EQ(dataLines(QStringLiteral("DAB")).value(2),
               QStringLiteral("3\t01.05.24 12:03:00\t800\t1024\t2000"));
     EXPECT_EQ(values(QStringLiteral("BCD")).size(), 3);
+}
+
+// The pending conductivity word is tested as any CTD measurement's: 4095, above the full-scale
+// limit 4090, gives its DV line "Conduc", and the salinity of 75.648375 mS/cm at 15 °C and
+// 20 dbar, 66.844 above the limit 50, its UV line "Salinty", both under measurement 3 at
+// 12:03:00; the summary counts them in the conductivity block (tests/data/README:
+// format4-pending.OOR).
+TEST_F(CtdFixture, PendingConductivityOutOfRangeReportByteForByte) {
+    writeDad(cycleThenPhase1());
+    PendingValid3 = true;
+    PendingValue3 = 4095;
+    ASSERT_TRUE(convert());
+    expectFileAsFixture(QStringLiteral("OOR"), "format4-pending.OOR");
 }
 
 // A second measurement whose own temperature is outside the calibration range takes the
@@ -264,6 +274,16 @@ TEST_F(CtdFixture, LogicCtdNumbersAcrossACycle) {
     EXPECT_EQ(numbersAndTimes, (QStringList{"1\t01.05.24 12:01:00", "2\t01.05.24 12:02:00",
                                             "4\t01.05.24 12:04:00", "10\t01.05.24 12:10:00"}));
     EXPECT_EQ(values(QStringLiteral("DAT")).value(3).left(11), QStringLiteral("16.00\t4.000"));
+}
+
+// The logic CTD's two channel cycles, whole files byte for byte (tests/data/README:
+// format4-logic.*): the lines of measurements 1, 2, 4 and 10 under the headers of format 4.
+TEST_F(CtdFixture, LogicCtdFilesByteForByte) {
+    useLogicCtd();
+    writeDad(logicCycles());
+    ASSERT_TRUE(convert());
+    EXPECT_EQ(presenter->CallCount(), 0u);
+    expectFilesAsFixtures(QStringLiteral("format4-logic."), {"DAT", "DAB", "BCD"});
 }
 
 // The Moorlin LC (format 19): A = 232 + 3 * 256 = 1000, B = 88 + 2 * 256 = 600; LCCC
@@ -469,12 +489,7 @@ TEST_F(HeartFixture, Format13RangeAndColumns) {
     for (int i = 0; i < 25; ++i)
         d.insert(d.end(), {192, 72, 195});
     writeDad(d);
-    ConvertRange.AllData = false;
-    ConvertRange.FromMeasurement = 10;
-    ConvertRange.ToMeasurement = 20;
-    TConvertDataArgs a;
-    a.Reconversion = true;
-    ASSERT_TRUE(convert(a));
+    ASSERT_TRUE(reconvertRange(10, 20));
     EXPECT_EQ(ConversionResults().ConversionFormat, 13);
     const QStringList dat = dataLines(QStringLiteral("DAT"));
     ASSERT_EQ(dat.size(), 11);
@@ -496,6 +511,74 @@ TEST_F(HeartFixture, Format13BurstAfterTheHeartRecord) {
     EXPECT_EQ(dataLines(QStringLiteral("HAS")).size(), 600);
     // The burst carries the number of the heart record before it.
     EXPECT_TRUE(dataLines(QStringLiteral("HAT")).first().startsWith(QStringLiteral("2\t")));
+}
+
+// Both heart formats with interval 1 active and N = 3: heart, pair, heart, pair, heart are
+// measurements 1, 2-3, 4, 5-6, 7. Each pair ends its own listing entry: with the models' 5 values
+// a line, the pair ending at measurement 6 (6 - 1 = 5) starts the second line at byte 12 (four
+// groups before it), the last heart record is appended and the file ends on the open line.
+// Heart group 192 72 195, pair group 192 224 51.
+TEST_F(HeartFixture, PairsEndTheirListingEntry) {
+    struct Case {
+        TLoggerType Model;
+        uint8_t Firmware;
+        int Format;
+    };
+    const QByteArray listing = "------------  1  -----------------------------------\r\n"
+                               "\t    1       3        192  72 195    192 224  51    192  72 195\r\n"
+                               "\t    6      12    192 224  51    192  72 195";
+    for (const Case& c : {Case{KvoHeartNr, 4, 13}, Case{KvoBrivoHRTnr, 2, 14}}) {
+        SCOPED_TRACE(c.Format);
+        ImageBuilder b = heartRecorder(c.Model, c.Firmware, 0x08, 3);
+        startInRegisters(b);
+        useImage(b);
+        writeDad(join({heart(), pairRecord(), heart(), pairRecord(), heart()}));
+        ASSERT_TRUE(convert());
+        EXPECT_EQ(ConversionResults().ConversionFormat, c.Format);
+        EXPECT_EQ(dataLines(QStringLiteral("DAT")).size(), 7);
+        EXPECT_EQ(ReadFileBytes(path(QStringLiteral("DAC"))), listing);
+    }
+}
+
+// A reconversion of measurements 3..5 of heart, pair, heart, pair, heart (N = 3) writes the
+// pair's second temperature, the heart record and the next pair's first, and only they reach
+// the statistics: channel 1 the three raw temperatures 960, 960, 992 with 20.00 .. 21.00,
+// channel 2 the one H 3144 with the rate 72. Format 13 takes the pair as X then Y
+// (960 -> 20.00, 992 -> 21.00), format 14 as Y then X.
+TEST_F(HeartFixture, WindowLimitsLinesAndStatistics) {
+    struct Case {
+        TLoggerType Model;
+        uint8_t Firmware;
+        QStringList Dat;
+    };
+    const Case cases[] = {
+        {KvoHeartNr,
+         4,
+         {"3\t01.05.24 12:03:00\t21.00\t____\t____", "4\t01.05.24 12:04:00\t20.00\t72\t3",
+          "5\t01.05.24 12:05:00\t20.00\t____\t____"}},
+        {KvoBrivoHRTnr,
+         2,
+         {"3\t01.05.24 12:03:00\t20.00\t____\t____", "4\t01.05.24 12:04:00\t20.00\t72\t3",
+          "5\t01.05.24 12:05:00\t21.00\t____\t____"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Model);
+        ImageBuilder b = heartRecorder(c.Model, c.Firmware, 0x08, 3);
+        startInRegisters(b);
+        useImage(b);
+        writeDad(join({heart(), pairRecord(), heart(), pairRecord(), heart()}));
+        ASSERT_TRUE(reconvertRange(3, 5));
+        EXPECT_EQ(dataLines(QStringLiteral("DAT")), c.Dat);
+        // Channel: count, raw minimum and maximum, value minimum and maximum.
+        const auto summary = [](const TChannelStatistics& S) {
+            return std::vector<double>{double(S.Count), double(S.RawMin), double(S.RawMax),
+                                       double(S.ValueMin), double(S.ValueMax)};
+        };
+        EXPECT_EQ(summary(ChannelStatistics().Channel[1]), (std::vector<double>{3, 960, 992, 20, 21}));
+        EXPECT_EQ(summary(ChannelStatistics().Channel[2]), (std::vector<double>{1, 3144, 3144, 72, 72}));
+        TearDown();
+        SetUp();
+    }
 }
 
 // The filter as one table: option x output x limits mode x quality index x rate inside or
@@ -593,11 +676,7 @@ TEST_F(LightFixture, Format10OutOfRangeReportByteForByte) {
     useLevelASchedule();
     writeDad({96, 100, 0, 192, 50, 224, 100, 204});
     ASSERT_TRUE(convert());
-    const QByteArray got = ReadFileBytes(path(QStringLiteral("OOR")));
-    QByteArray want = ReadFileBytes(QStringLiteral(PANTRELL_TEST_DATA "/format10.OOR"));
-    ASSERT_FALSE(want.isEmpty());
-    want.replace("@DIR@", dir.path().toUtf8());
-    EXPECT_EQ(got, want) << got.toStdString();
+    expectFileAsFixture(QStringLiteral("OOR"), "format10.OOR");
 }
 
 // A first-record light count of 255 + 4 * 256 = 1279 is limited to 1023 (10230.0 lux); 500 lx
@@ -611,6 +690,50 @@ TEST_F(LightFixture, LimitAndFootcandles) {
     writeDad({192, 50, 3});
     ASSERT_TRUE(convert());
     EXPECT_EQ(values(QStringLiteral("DAT")), QStringList{"20.00\t46.5"});
+}
+
+// The light's temperature correction c := v - (Lt(T) - Lt(Tref)), Lt(x) the sum of c_k x^k for
+// k = 1..5 of the set at 260 (its c0, code 960, gives Tref = 20 °C). The group's first full line
+// (20.00) corrects nothing; the second, T 992 (21.00) with L 60 (10 lx a code):
+//   c1 = 2:       2 (21 - 20) = 2                              -> 58 -> "580.0"
+//   c2 = 0.5:     0.5 (441 - 400) = 20.5                       -> 39.5 -> "395.0"
+//   c5 = 2^-20:   (4084101 - 3200000) / 1048576 = 0.843144     -> 59.156856 -> "591.6"
+// The correction off, or T outside its DV range (above 970) with the TOCR "No correction",
+// leaves the code: "600.0".
+TEST_F(LightFixture, TemperatureCorrectionOfTheLight) {
+    struct Case {
+        const char* Name;
+        std::vector<Extended> Correction; // c1..c5
+        bool Off;
+        bool Outside;
+        const char* Light;
+    };
+    const Case cases[] = {
+        {"first power", {2, 0, 0, 0, 0}, false, false, "580.0"},
+        {"second power", {0, 0.5L, 0, 0, 0}, false, false, "395.0"},
+        {"fifth power", {0, 0, 0, 0, 1.0L / 1048576}, false, false, "591.6"},
+        {"switched off", {2, 0, 0, 0, 0}, true, false, "600.0"},
+        {"temperature outside, no correction", {2, 0, 0, 0, 0}, false, true, "600.0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        ImageBuilder b = birdImage();
+        std::vector<Extended> set{960};
+        set.insert(set.end(), c.Correction.begin(), c.Correction.end());
+        b.Exts(LoggerTypeTable[KvoBirdNr].TiCalReg, set);
+        useImage(b);
+        NoLightTempCorrection = c.Off;
+        if (c.Outside) {
+            DvLimitMax[OorDvChannel::Temp][DvSourceFullScale] = 970;
+            TocrMode.NoCorrection = true;
+        }
+        writeDad({192, 50, 3, 192, 50, 224, 60, 204});
+        ASSERT_TRUE(convert());
+        EXPECT_EQ(values(QStringLiteral("DAT")),
+                  (QStringList{"20.00\t500.0", "20.00\t500.0", QStringLiteral("21.00\t") + c.Light}));
+        TearDown();
+        SetUp();
+    }
 }
 
 // Estimation: light DV limits 100..900 make code 50 a DV event. The range (100, 2000 lx) to
@@ -850,6 +973,42 @@ TEST_F(SoundFixture, UnreplaceableTargetAndFailedPass) {
     EXPECT_EQ(after, before);
 }
 
+// Each sound file whose target cannot be replaced (a folder of that name) takes the "x" name
+// after the box, and the pass goes on: the SSD (its "#M0" line names the "x" file), an SFS
+// (the summary lists the "x" name) and the summary itself. The other files keep their names.
+TEST_F(SoundFixture, EachBlockedSoundFileTakesTheXName) {
+    struct Case {
+        const char* Blocked;
+        QStringList Files; // the folder's files afterwards
+    };
+    const Case cases[] = {
+        {"1_3M0123.SSD", {"1_1_1_3M0123.SFS", "1_3M0123.SSC", "x1_3M0123.SSD"}},
+        {"1_1_1_3M0123.SFS", {"1_3M0123.SSC", "1_3M0123.SSD", "x1_1_1_3M0123.SFS"}},
+        {"1_3M0123.SSC", {"1_1_1_3M0123.SFS", "1_3M0123.SSD", "x1_3M0123.SSC"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Blocked);
+        ASSERT_TRUE(QDir(ssdFolder()).removeRecursively());
+        ASSERT_TRUE(QDir().mkpath(QDir(ssdFolder()).filePath(QString::fromLatin1(c.Blocked))));
+        writeDad(record({101}));
+        const std::size_t boxes = presenter->CallCount();
+        ASSERT_TRUE(convert());
+        ASSERT_EQ(presenter->CallCount(), boxes + 1);
+        EXPECT_EQ(presenter->Calls()[boxes].Caption, QStringLiteral("File handle error"));
+        EXPECT_EQ(presenter->Calls()[boxes].Text,
+                  QDir(ssdFolder()).filePath(QString::fromLatin1(c.Blocked)) +
+                      QStringLiteral(" is beeing used (by another program)\rAdding X to filename"));
+        EXPECT_EQ(QDir(ssdFolder()).entryList(QDir::Files, QDir::Name), c.Files);
+        const QString ssd = QDir(ssdFolder()).filePath(c.Files.filter(QStringLiteral(".SSD")).value(0));
+        EXPECT_EQ(lines(ReadFileBytes(ssd)).value(0), QStringLiteral("#M0\tFilename:\t") + ssd);
+        TSscSummary sum;
+        ASSERT_TRUE(
+            ReadSscSummary(QDir(ssdFolder()).filePath(c.Files.filter(QStringLiteral(".SSC")).value(0)), sum));
+        EXPECT_EQ(sum.FileName(0), c.Files.filter(QStringLiteral(".SFS")).value(0));
+        EXPECT_EQ(sum.SampleCount(0), 320);
+    }
+}
+
 // A cancelled conversion (at its progress step, after 5000 measurements) leaves the sound
 // folder as it was: the new sound files of measurement 1 are never committed.
 TEST_F(SoundFixture, CancelKeepsTheSoundFolder) {
@@ -962,6 +1121,97 @@ TEST_F(SoundFixture, LogicFirmwareWritesTheFlagByte) {
     writeDad(d);
     ASSERT_TRUE(convert());
     EXPECT_EQ(values(QStringLiteral("DAT")), QStringList{"20.00\t2.000\t37"});
+}
+
+// --- A bad line ---------------------------------------------------------------------------------
+
+// Every file under the test's folder but the raw input, by its path.
+std::map<QString, QByteArray> outputsUnder(const QString& Folder) {
+    std::map<QString, QByteArray> m;
+    QDirIterator it(Folder, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString f = it.next();
+        if (!f.endsWith(QStringLiteral(".DAD")))
+            m[f] = ReadFileBytes(f);
+    }
+    return m;
+}
+
+// A line that is no byte, inside a later record of each format (inside a recording, an ECG
+// burst, a channel cycle, a five-byte light group, a 16-byte record), ends the pass with the
+// reader's error naming the raw file, its line and text; every earlier output, sound files
+// included, stays byte for byte as the good data's conversion left it, and no temporary is
+// left beside them.
+TEST_F(SoundFixture, BadLineEndsThePassAndReplacesNothing) {
+    struct Case {
+        const char* Name;
+        std::function<void()> Setup;
+        std::vector<uint8_t> Dad;
+        int BadIndex; // the byte whose line becomes "x"
+    };
+    const auto setupHeart = [this](TLoggerType Model, uint8_t Firmware, uint8_t Flags, uint8_t N) {
+        return [this, Model, Firmware, Flags, N] {
+            ImageBuilder b = heartRecorder(Model, Firmware, Flags, N);
+            startInRegisters(b);
+            useImage(b);
+        };
+    };
+    using H = HeartFixture;
+    std::vector<uint8_t> fumaro = fumaroRecord();
+    fumaro.insert(fumaro.end(), fumaro.begin(), fumaro.end());
+    const std::vector<int> moorlin{800, 800, 2000, 9200, 500, 800, 800, 2000, 9200, 500};
+    const std::vector<Case> cases = {
+        {"CT variant", [this] { useCtdAtFirmware8(3); }, groups({{800, 2000}, {800, 2000}}), 4},
+        {"CTD cycle", [this] { useCtdAtFirmware8(0); }, H::join({CtdFixture::cycle(), CtdFixture::cycle()}),
+         10},
+        {"logic CTD cycle", [this] { useLogicCtd(); }, CtdFixture::logicCycles(), 14},
+        {"sonic recording", [this] { useSonic(9); }, record({101, 102}), 500},
+        {"Yelka recording", [this] { useYelka(); }, yelkaRecords(), 200},
+        {"light group",
+         [this] {
+             ImageBuilder b = birdImage();
+             useImage(b);
+         },
+         {192, 50, 3, 192, 50, 224, 60, 204, 192, 50, 224, 60, 204},
+         10},
+        {"Moorlin CTD record", [this] { useMoorlinCtd(0); }, littleEndianWords(moorlin), 13},
+        {"format 13 burst", setupHeart(KvoHeartNr, 4, 0x10, 0),
+         H::join({H::heart(), H::heart(), H::burst(150), H::heart()}), 306},
+        {"format 14 burst", setupHeart(KvoBrivoHRTnr, 2, 0x18, 3),
+         H::join({H::heart(), H::pairRecord(), H::burst(150), H::heart()}), 106},
+        {"Fumaro record",
+         [this] {
+             ImageBuilder b = useRecorder(PTFumaroNr, 1);
+             startInRegisters(b);
+             useImage(b);
+         },
+         fumaro, 20},
+        {"load group", [this] { useLoadRecorder(); }, {232, 88, 35, 232, 88, 35}, 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        c.Setup();
+        writeDad(c.Dad);
+        ASSERT_TRUE(convert());
+        const auto before = outputsUnder(dir.path());
+        ASSERT_FALSE(before.empty());
+        QStringList lines;
+        for (const uint8_t v : c.Dad)
+            lines << QString::number(v);
+        lines[c.BadIndex] = QStringLiteral("x");
+        ASSERT_TRUE(RawFileBuilder::WriteLines(path(QStringLiteral("DAD")), lines));
+        const std::size_t boxes = presenter->CallCount();
+        EXPECT_FALSE(convert());
+        ASSERT_EQ(presenter->CallCount(), boxes + 1);
+        EXPECT_EQ(presenter->Calls()[boxes].Caption, QStringLiteral("Conversion Error"));
+        EXPECT_EQ(presenter->Calls()[boxes].Text,
+                  path(QStringLiteral("DAD")) +
+                      QStringLiteral(" line %1: \"x\" is not a byte value\rTerminating conversion!")
+                          .arg(c.BadIndex + 1));
+        EXPECT_EQ(outputsUnder(dir.path()), before);
+        TearDown();
+        SetUp();
+    }
 }
 
 // --- The simulator's calibrated CTD ------------------------------------------------------------
@@ -1153,7 +1403,7 @@ TEST_F(SensorRecordsTest, Format12FilesByteForByte) {
     };
     const Case cases[] = {
         {"format12.", 0, {800, 800, 2000, 9200, 500}, {"DAT", "DAB", "BCD", "DAC"}},
-        {"format12-ct.", 4, {800, 800, 2000, 9200}, {"DAT", "DAB", "BCD"}},
+        {"format12-ct.", 4, {800, 800, 2000, 9200}, {"DAT", "DAB", "BCD", "DAC"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Prefix);
@@ -1167,6 +1417,36 @@ TEST_F(SensorRecordsTest, Format12FilesByteForByte) {
     }
 }
 
+// Format 12 takes the salinity at the reference pressure (bar x 10 dbar) in both variants, never
+// at the pressure it measured: Ti 800 (15 °C), C 2000 (42.914 mS/cm, R = 1), the measured
+// P 500 x 0.01 = 5.000 bar. At the reference 0 the salinity is 35.000; at 2 bar (20 dbar)
+// Rp = 1 + 20 (2.070e-5 - 20 x 6.370e-10) / 1.98924 = 1.000208, S = 34.9919 -> "34.992"; at the
+// measured 50 dbar it would be 34.9797 -> "34.980".
+TEST_F(SensorRecordsTest, Format12SalinityAtTheReferencePressure) {
+    struct Case {
+        uint8_t Variant;
+        long double Reference; // bar
+        std::vector<int> Words;
+        const char* Values;
+    };
+    const Case cases[] = {
+        {0, 0, {800, 800, 2000, 9200, 500}, "15.00\t5.000\t35.000"},
+        {0, 2, {800, 800, 2000, 9200, 500}, "15.00\t5.000\t34.992"},
+        {4, 2, {800, 800, 2000, 9200}, "15.00\t34.992"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message()
+                     << "variant " << int(c.Variant) << ", " << double(c.Reference) << " bar");
+        useMoorlinCtd(c.Variant, 0.01L);
+        CtReferencePressure = c.Reference;
+        writeDad(littleEndianWords(c.Words));
+        ASSERT_TRUE(convert());
+        EXPECT_EQ(values(QStringLiteral("DAT")), QStringList{QString::fromLatin1(c.Values)});
+        TearDown();
+        SetUp();
+    }
+}
+
 // The Fumaro: the record 0..15 holds the words 256, 770, 1284, 1798, 2312, 2826, 3340, 3854.
 TEST_F(SensorRecordsTest, Format18FilesByteForByte) {
     ImageBuilder b = useRecorder(PTFumaroNr, 1);
@@ -1174,7 +1454,7 @@ TEST_F(SensorRecordsTest, Format18FilesByteForByte) {
     useImage(b);
     writeDad(fumaroRecord());
     ASSERT_TRUE(convert());
-    expectFilesAsFixtures(QStringLiteral("format18."), {"DAT", "DAB"});
+    expectFilesAsFixtures(QStringLiteral("format18."), {"DAT", "DAB", "DAC"});
 }
 
 // A heart record, a pair, then a burst cut after two groups 1, 2, 3, 4, 0: eight samples in
@@ -1199,32 +1479,36 @@ TEST_F(SoundFixture, SoundFilesOfACutRecordingByteForByte) {
     d.insert(d.end(), cut.begin(), cut.end());
     writeDad(d);
     ASSERT_TRUE(convert());
-    struct File {
-        const char* Name;
-        const char* Fixture;
-    };
-    for (const File& f : {File{"1_3M0123.SSD", "format8-cut.SSD"}, File{"1_1_1_3M0123.SFS", "format8-cut.SFS"},
-                          File{"1_3M0123.SSC", "format8-cut.SSC"}}) {
-        SCOPED_TRACE(f.Fixture);
-        const QByteArray got = ReadFileBytes(QDir(ssdFolder()).filePath(QString::fromLatin1(f.Name)));
-        QByteArray want = ReadFileBytes(QStringLiteral(PANTRELL_TEST_DATA "/") + QString::fromLatin1(f.Fixture));
-        ASSERT_FALSE(want.startsWith("<missing"));
-        want.replace("@DIR@", dir.path().toUtf8());
-        EXPECT_EQ(got, want) << got.toStdString();
-    }
+    expectSoundFilesAsFixtures("format8-cut.");
     expectFilesAsFixtures(QStringLiteral("format8-cut."), {"DAC"});
+}
+
+// The sonic at firmware 7, one recording a measurement: the internal recording of
+// format8-fw7.*'s first record gives the three sound files of a whole recording, the second
+// record (nothing recorded) none (tests/data/README: format8-fw7.SSD, .SFS, .SSC).
+TEST_F(SoundFixture, Firmware7SoundFilesByteForByte) {
+    useSonic(7);
+    writeDad(firmware7Records());
+    ASSERT_TRUE(convert());
+    expectSoundFilesAsFixtures("format8-fw7.");
+    EXPECT_EQ(QDir(ssdFolder()).entryList(QDir::Files).size(), 3);
+}
+
+// The Yelka's valid recording (201) of format8-yelka.*: its SSD with the Yelka's labels and the
+// version byte 0 (register 325 left 0), the SFS of kind 1 and the summary (tests/data/README:
+// format8-yelka.SSD, .SFS, .SSC).
+TEST_F(SoundFixture, YelkaSoundFilesByteForByte) {
+    useYelka();
+    writeDad(yelkaRecords());
+    ASSERT_TRUE(convert());
+    expectSoundFilesAsFixtures("format8-yelka.");
 }
 
 // The CTD at firmware 8 keeps its conductivity constants in the degree-5 set at 320 (no second
 // set at 530): the CT variant's group 32, 208, 115 gives the same files as at firmware 9
 // (tests/data/README: format3-ct.*).
 TEST_F(SensorRecordsTest, Format3AtFirmware8FilesByteForByte) {
-    ImageBuilder b = useRecorder(KvoCTDNr, 8);
-    b.Exts(320, {11.664L, 1.0L / 64, 0, 0, 0, 0});
-    useImage(b);
-    useTVariant(3);
-    NoCondTempCorrection = true;
-    CtReferencePressure = 0;
+    useCtdAtFirmware8(3);
     writeDad(groups({{800, 2000}}));
     ASSERT_TRUE(convert());
     EXPECT_EQ(ConversionResults().ConversionFormat, 3);
@@ -1241,11 +1525,8 @@ TEST_F(SoundFixture, EarlierFirmwaresFilesByteForByte) {
         std::vector<uint8_t> Dad;
         const char* Prefix;
     };
-    std::vector<uint8_t> fw7 = record({101});
-    const auto second = groups({{992, 1024}});
-    fw7.insert(fw7.end(), second.begin(), second.end());
-    fw7.push_back(52);
-    for (const Case& c : {Case{7, fw7, "format8-fw7."}, Case{8, logicRecord(), "format8-fw8."}}) {
+    for (const Case& c :
+         {Case{7, firmware7Records(), "format8-fw7."}, Case{8, logicRecord(), "format8-fw8."}}) {
         SCOPED_TRACE(c.Prefix);
         useSonic(c.Firmware);
         writeDad(c.Dad);
@@ -1274,11 +1555,7 @@ TEST_F(HeartFixture, Format14OfModel23FilesByteForByte) {
 TEST_F(CtFixture, OutOfRangeReportByteForByte) {
     writeDad(groups({{800, 2000}, {800, 4095}}));
     ASSERT_TRUE(convert());
-    const QByteArray got = ReadFileBytes(path(QStringLiteral("OOR")));
-    QByteArray want = ReadFileBytes(QStringLiteral(PANTRELL_TEST_DATA "/format3-ct.OOR"));
-    ASSERT_FALSE(want.startsWith("<missing"));
-    want.replace("@DIR@", dir.path().toUtf8());
-    EXPECT_EQ(got, want) << got.toStdString();
+    expectFileAsFixture(QStringLiteral("OOR"), "format3-ct.OOR");
 }
 
 // The conversion report of the CT variant's one group, byte for byte (tests/data/README:
@@ -1297,7 +1574,6 @@ TEST_F(CtFixture, ConversionReportByteForByte) {
     want.replace("@VERSION@", GetFileVersionText().toUtf8());
     EXPECT_EQ(got, want) << got.toStdString();
 }
-
 
 // The Yelka (firmware 5, "Ö0123"): one recording a measurement; a valid recording (201) then
 // nothing recorded (52) in the next record (tests/data/README: format8-yelka.*).

@@ -31,6 +31,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <optional>
 
 namespace {
 
@@ -157,13 +158,21 @@ TEST_F(SimMotionTest, ConversionGivesBackEveryValueWithinTheResolution) {
     }
 }
 
-// The P&R and compass recorders: pitch and roll, or the heading, back from the data file.
+// The P&R and compass recorders: pitch and roll, or the heading, back from the data file; the
+// compass at both of its heading rules (below firmware 2 and from it), both in the older memory
+// map and in the 64K one (the preset's firmware 14).
 TEST_F(SimMotionTest, TiltAndCompassGiveBackTheirAngles) {
+    struct Case {
+        int Model;
+        std::optional<uint8_t> Firmware;
+    };
     const recsim::Calibration& cal = recsim::BrivoCalibration();
-    for (const int model : {11, 12}) {
-        SCOPED_TRACE(model);
+    for (const Case& c : {Case{11, 2}, Case{11, {}}, Case{12, 1}, Case{12, 2}, Case{12, {}}}) {
+        const int model = c.Model;
+        SCOPED_TRACE(QStringLiteral("model %1 firmware %2").arg(model).arg(c.Firmware.value_or(0)).toStdString());
         recsim::PresetOptions o;
         o.model = model;
+        o.firmware = c.Firmware;
         o.calibrated = true;
         o.memoryBytes = 140000; // into the third memory bank
         o.serial = 123;

@@ -1,10 +1,13 @@
 #pragma once
 // Driving the online windows and frames from a test: the event loop turned until something
-// holds, and "Quit" pressed once a polling window has listed enough lines.
+// holds, the chart windows closed, and "Quit" pressed once a polling window has listed enough
+// lines.
 #include "live/ui/OnlineWindow.h"
+#include "views/ui/DataChart.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QPointer>
 #include <QPushButton>
 #include <QTextEdit>
 #include <QTimer>
@@ -26,6 +29,16 @@ inline void spinFor(int Ms) {
     t.start();
     while (t.elapsed() < Ms)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+}
+
+// Closes the chart windows the frames and panels left open.
+inline void DeleteChartWindows() {
+    QList<QPointer<TDataChart>> charts;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* c = qobject_cast<TDataChart*>(w))
+            charts << c;
+    for (const QPointer<TDataChart>& c : charts)
+        delete c.data();
 }
 
 // Presses "Quit" once a running polling window listed Lines memo lines (0: at once).

@@ -4,6 +4,8 @@
 // leaves every file as it was.
 #include "app/ui/OnlineCommands.h"
 
+#include "LiveTestSupport.h"
+
 #include "core/CurrentLogger.h"
 #include "core/GlobalVariables.h"
 #include "link/Com4.h"
@@ -43,12 +45,7 @@ protected:
         shell.files.MidFileName = dir.filePath(QStringLiteral("V0033_1.MID"));
     }
     void TearDown() override {
-        QList<QPointer<TDataChart>> charts;
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* c = qobject_cast<TDataChart*>(w))
-                charts << c;
-        for (const QPointer<TDataChart>& c : charts)
-            delete c.data();
+        DeleteChartWindows();
         CloseComPort();
         ResetCom4ForTests(); // the link goes before the engine it talks to
         engine.reset();

@@ -138,14 +138,7 @@ protected:
         ConnectFixture::TearDown();
     }
 
-    static void DeleteCharts() {
-        QList<QPointer<TDataChart>> charts;
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* c = qobject_cast<TDataChart*>(w))
-                charts << c;
-        for (const QPointer<TDataChart>& c : charts)
-            delete c.data();
-    }
+    static void DeleteCharts() { DeleteChartWindows(); }
 
     // The recorder on-line after a connect, answering polls with live values; the model-2
     // recorders carry the simulator's calibration.

@@ -49,12 +49,7 @@ protected:
         ex.SendByte = [](uint8_t) { return true; };
     }
     void TearDown() override {
-        QList<QPointer<TDataChart>> charts;
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* c = qobject_cast<TDataChart*>(w))
-                charts << c;
-        for (const QPointer<TDataChart>& c : charts)
-            delete c.data();
+        DeleteChartWindows();
         ResetMessagePresenter();
         ResetConversionState();
         Delay.ResetForTests();

@@ -3,58 +3,33 @@
 // stream stopped, the table saved only with rows, the Recorder menu given back).
 #include "live/ui/RxControlerFrame.h"
 
-#include "LiveTestSupport.h"
+#include "PanelTestSupport.h"
 #include "conversion/Data.h"
-#include "core/CurrentLogger.h"
 #include "core/LoggerGroup.h"
-#include "link/Delay.h"
-#include "platform/AppPaths.h"
-#include "support/FakeShellServices.h"
 #include "support/ModalAnswers.h"
-#include "support/RecordingPresenter.h"
 #include "support/TestFiles.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
+#include <QDir>
 #include <QDockWidget>
 #include <QLabel>
-#include <QMainWindow>
-#include <QPlainTextEdit>
-#include <QPointer>
 #include <QPushButton>
 #include <QSpinBox>
-#include <QTemporaryDir>
-#include <gtest/gtest.h>
-
-#include <mutex>
-#include <thread>
 
 namespace {
 
-class RxControlerFrameTest : public ::testing::Test {
+class RxControlerFrameTest : public PanelFrameTest {
 protected:
+    RxControlerFrameTest() : PanelFrameTest(VriskRxNr, FreeRxControlerFrame) {}
     void SetUp() override {
-        ASSERT_TRUE(dir.isValid());
-        rootBefore = AppPaths::root();
-        AppPaths::setRoot(dir.path());
-        CreateCurrentLogger({VriskRxNr});
-        CurrentLogger->SetLoggerType(VriskRxNr);
-        CurrentLogger->SetSerialNumber(1234);
-        shell.files.RidFileName = dir.filePath(QStringLiteral("V1234.RID"));
-        shell.files.MidFileName = dir.filePath(QStringLiteral("V1234_1.MID"));
-        boxes = RecordingPresenter::Install();
+        PanelFrameTest::SetUp();
+        io.fake(ex);
         ex.ReadAcked = [this](uint8_t c, uint32_t n, std::vector<uint8_t>& a) {
-            std::lock_guard lock(m);
-            trace.push_back("read " + std::to_string(c));
+            io.add("read " + std::to_string(c));
             a = {85};
             return n == 1;
-        };
-        ex.WriteAcked = [this](uint8_t c, std::span<const uint8_t> d) {
-            std::lock_guard lock(m);
-            trace.push_back("write " + std::to_string(c));
-            written.emplace_back(d.begin(), d.end());
-            return true;
         };
         ex.ReadStream = [this](std::span<uint8_t> b) -> std::size_t {
             if (available.load() <= 0) {
@@ -69,44 +44,10 @@ protected:
                 b[i] = mo[i];
             return b.size();
         };
-        ex.StopBytes = [this] {
-            std::lock_guard lock(m);
-            trace.push_back("stop");
-        };
-        ex.Forward = [](const std::array<uint8_t, 6>&) {};
     }
-    void TearDown() override {
-        FreeRxControlerFrame();
-        window.reset();
-        QList<QPointer<TDataChart>> charts;
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* c = qobject_cast<TDataChart*>(w))
-                charts << c;
-        for (const QPointer<TDataChart>& c : charts)
-            delete c.data();
-        ResetMessagePresenter();
-        Delay.ResetForTests();
-        AppPaths::setRoot(rootBefore);
-    }
-    TRxControlerFrame* open() {
-        window = std::make_unique<QMainWindow>();
-        return TRxControlerFrame::ShowFrame(window.get(), ex);
-    }
-    std::vector<std::string> takeTrace() {
-        std::lock_guard lock(m);
-        return std::exchange(trace, {});
-    }
-    QStringList memo(TRxControlerFrame* f) { return f->Memo1->toPlainText().split(u'\n', Qt::SkipEmptyParts); }
+    TRxControlerFrame* open() { return TRxControlerFrame::ShowFrame(newWindow(), ex); }
 
-    QTemporaryDir dir;
-    QString rootBefore;
-    FakeShellServices shell;
-    std::shared_ptr<RecordingPresenter> boxes;
-    std::unique_ptr<QMainWindow> window;
     TRxExchanges ex;
-    std::mutex m;
-    std::vector<std::string> trace;
-    std::vector<std::vector<uint8_t>> written;
     std::atomic<int> available{0};
     std::atomic<bool> inRead{false};
 };
@@ -165,13 +106,13 @@ TEST_F(RxControlerFrameTest, ModeChangesStopTheStreamFirst) {
     f->ReadMESBtn->click(); // Stop not enabled in mode 1: the worker stops the stream itself
     ASSERT_TRUE(spinUntil([&] { return inRead.load() && f->Controler().Streaming() && memo(f).size() == 1; }));
     spinFor(20);
-    EXPECT_EQ(takeTrace(), (std::vector<std::string>{"read 1", "stop", "read 2", "stop", "read 1"}));
+    EXPECT_EQ(io.take(), (std::vector<std::string>{"read 1", "stop", "read 2", "stop", "read 1"}));
     f->StopBtn->click();
     EXPECT_EQ(f->Mode(), 0);
     EXPECT_EQ(f->CurrentLbl->text(), QStringLiteral("Stop"));
     ASSERT_TRUE(spinUntil([&] { return !f->Controler().Streaming(); }));
     spinFor(20);
-    EXPECT_EQ(takeTrace(), std::vector<std::string>{"stop"});
+    EXPECT_EQ(io.take(), std::vector<std::string>{"stop"});
 }
 
 TEST_F(RxControlerFrameTest, StatisticsControlsAndConfig) {
@@ -199,10 +140,10 @@ TEST_F(RxControlerFrameTest, StatisticsControlsAndConfig) {
     // (200 + (700 + 1700) / 1000 x 46 + 0.7) = 200 + 110.4 + 0.7 = 311.1 ms.
     EXPECT_DOUBLE_EQ(f->Statistics()->Values().Interval * 86400000.0, 311.1);
     ASSERT_TRUE(spinUntil([&] { return memo(f) == QStringList{"Config OK"}; }));
-    std::lock_guard lock(m);
+    std::lock_guard lock(io.m);
     // The stream stopped before command 20; 700 = 0x02BC.
-    EXPECT_EQ(trace, (std::vector<std::string>{"read 1", "stop", "write 20"}));
-    EXPECT_EQ(written.at(0), (std::vector<uint8_t>{0xBC, 0x02, 0xA4, 0x06, 0x28, 0x01, 0x32}));
+    EXPECT_EQ(io.trace, (std::vector<std::string>{"read 1", "stop", "write 20"}));
+    EXPECT_EQ(io.written.at(0), (std::vector<uint8_t>{0xBC, 0x02, 0xA4, 0x06, 0x28, 0x01, 0x32}));
 }
 
 TEST_F(RxControlerFrameTest, UseGroupWithoutAGroup) {
@@ -230,7 +171,7 @@ TEST_F(RxControlerFrameTest, CloseWhileStreamingStopsAndSaves) {
     EXPECT_EQ(shell.recorderMenuStates, std::vector<bool>{true});
     const QByteArray saved = ReadFileBytes(dir.filePath(QStringLiteral("V1234_1.Rx")));
     EXPECT_TRUE(saved.contains("#D\tData:\t3\t"));
-    EXPECT_EQ(takeTrace(), (std::vector<std::string>{"read 2", "stop"}));
+    EXPECT_EQ(io.take(), (std::vector<std::string>{"read 2", "stop"}));
 }
 
 TEST_F(RxControlerFrameTest, APanelWithoutRowsLeavesAnEarlierTableAsItWas) {
@@ -242,7 +183,28 @@ TEST_F(RxControlerFrameTest, APanelWithoutRowsLeavesAnEarlierTableAsItWas) {
     f->DieBtn->click();
     ASSERT_TRUE(spinUntil([&] { return frame.isNull(); }));
     EXPECT_EQ(ReadFileBytes(rx), QByteArray("earlier table\r\n"));
-    EXPECT_TRUE(takeTrace().empty());
+    EXPECT_TRUE(io.take().empty());
+}
+
+// Neither log can be written (folders stand in their names): one box names the first file and
+// the reason, the packets still reach the table, and "Close" saves it.
+TEST_F(RxControlerFrameTest, UnwritableLogsGiveOneBoxAndThePanelGoesOn) {
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("test.log")));
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("test.RXD")));
+    TRxControlerFrame* f = open();
+    ASSERT_TRUE(f);
+    QPointer<TRxControlerFrame> frame = f;
+    available = 3;
+    f->ReadMESBtn->click();
+    ASSERT_TRUE(spinUntil([&] { return f->Data()->RowCount() == 3 && inRead.load(); }));
+    ASSERT_EQ(boxes->CallCount(), 1u);
+    EXPECT_TRUE(boxes->Calls()[0].Text.startsWith(QStringLiteral("Could not write ") + dir.filePath(QStringLiteral("test.log")) + QStringLiteral(": ")))
+        << boxes->Calls()[0].Text.toStdString();
+    EXPECT_GT(boxes->Calls()[0].Text.size(), QStringLiteral("Could not write : ").size() + dir.filePath(QStringLiteral("test.log")).size());
+    f->DieBtn->click();
+    ASSERT_TRUE(spinUntil([&] { return frame.isNull(); }));
+    EXPECT_EQ(boxes->CallCount(), 1u);
+    EXPECT_TRUE(ReadFileBytes(dir.filePath(QStringLiteral("V1234_1.Rx"))).contains("#D\tData:\t3\t"));
 }
 
 } // namespace

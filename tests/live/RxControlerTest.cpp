@@ -4,20 +4,14 @@
 // simulated receiver.
 #include "live/RxControler.h"
 
-#include "LiveTestSupport.h"
-#include "core/CurrentLogger.h"
-#include "link/Com4.h"
-#include "link/Delay.h"
+#include "PanelTestSupport.h"
 #include "live/CompareTool.h"
 #include "live/TxControler.h"
-#include "platform/AppPaths.h"
-#include "recsim/Engine.h"
-#include "recsim/Presets.h"
-#include "support/SimLink.h"
-#include "support/SimRecorder.h"
+#include "recsim/Stream.h"
 #include "support/TestFiles.h"
 #include "support/VirtualClock.h"
 
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
@@ -26,6 +20,7 @@
 
 #include <chrono>
 #include <climits>
+#include <cmath>
 #include <mutex>
 #include <thread>
 
@@ -38,6 +33,17 @@ using Bytes = std::array<uint8_t, 6>;
 Bytes mat(uint16_t n, uint8_t Rec = 1) {
     return {uint8_t(0x80 | (n & 7) << 4 | Rec), uint8_t(0x80 | ((n >> 3) & 0x7F)), uint8_t(0x80 | ((n >> 10) & 0x0F)),
             0x80, 0x80, 0x20};
+}
+
+// The score as the statistics keep it, the pack number the sum of good, error and lost packs.
+void expectScore(const TStatistics::TValues& v, const std::array<int32_t, 6>& ErrorsPerByte, int32_t ErrorPacks,
+                 int32_t GoodPacks, int32_t LostWindows, int32_t LostPacks) {
+    EXPECT_EQ(v.ErrorsPerByte, ErrorsPerByte);
+    EXPECT_EQ(v.ErrorPacks, ErrorPacks);
+    EXPECT_EQ(v.GoodPacks, GoodPacks);
+    EXPECT_EQ(v.LostWindows, LostWindows);
+    EXPECT_EQ(v.LostPacks, LostPacks);
+    EXPECT_EQ(v.PackNumber(), GoodPacks + ErrorPacks + LostPacks);
 }
 
 const TDateTime t0 = EncodeDateTime(2026, 12, 12, 14, 3, 5, 0);
@@ -101,12 +107,7 @@ TEST(RxStatistics, ScoresPacketsAsATable) {
             s.SetInterval(c.intervalMs / 86400000.0);
         for (const Packet& p : c.packets)
             s.AddPacket(p.bytes, at(p.ms));
-        const TStatistics::TValues v = s.Values();
-        EXPECT_EQ(v.ErrorsPerByte, c.errorsPerByte);
-        EXPECT_EQ(v.ErrorPacks, c.errorPacks);
-        EXPECT_EQ(v.GoodPacks, c.goodPacks);
-        EXPECT_EQ(v.LostWindows, c.lostWindows);
-        EXPECT_EQ(v.LostPacks, c.lostPacks);
+        expectScore(s.Values(), c.errorsPerByte, c.errorPacks, c.goodPacks, c.lostWindows, c.lostPacks);
         EXPECT_EQ(s.PackNumber(), c.errorPacks + c.goodPacks + c.lostPacks);
     }
 }
@@ -205,53 +206,60 @@ TEST(RxControlerTables, IntervalConfigAndTexts) {
     EXPECT_TRUE(RxMemoFull(10));
 }
 
-TEST(RxControlerTables, FilesUnderTheProgramFolder) {
-    QTemporaryDir dir;
-    const QString before = AppPaths::root();
-    AppPaths::setRoot(dir.path());
-    EXPECT_EQ(RxLogFilePath(), dir.filePath(QStringLiteral("test.log")));
-    EXPECT_EQ(RxdFilePath(), dir.filePath(QStringLiteral("test.RXD")));
-    WriteFileBytes(dir.filePath(QStringLiteral("Test.rxd")), "x");
-    EXPECT_EQ(RxdFilePath(), dir.filePath(QStringLiteral("Test.rxd")));
-    AppPaths::setRoot(before);
+// The panels' files lie beside the program; one already there in another case is the one.
+TEST(PanelFiles, UnderTheProgramFolderInAnyCase) {
+    struct Case {
+        QString (*path)();
+        const char* name;
+        const char* existing;
+    };
+    const Case cases[] = {{TxdFilePath, "test.TXD", "TEST.txd"},
+                          {RxLogFilePath, "test.log", "Test.LOG"},
+                          {RxdFilePath, "test.RXD", "Test.rxd"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        const QString before = AppPaths::root();
+        AppPaths::setRoot(dir.path());
+        EXPECT_EQ(c.path(), dir.filePath(QString::fromLatin1(c.name)));
+        WriteFileBytes(dir.filePath(QString::fromLatin1(c.existing)), "x");
+        EXPECT_EQ(c.path(), dir.filePath(QString::fromLatin1(c.existing)));
+        AppPaths::setRoot(before);
+    }
 }
 
-class RxControlerTest : public ::testing::Test {
+class RxControlerTest : public PanelWorkerTest {
 protected:
-    void TearDown() override { Delay.ResetForTests(); }
-
-    // The stream: queued reads, each either a count of bytes of the next packet or a wait
-    // for virtual time; no more reads: a cut-able wait.
+    // The stream: queued reads, each a count of bytes of the next packet (packetMs of virtual
+    // time apart); no more reads: a wait only a cut ends.
     TRxExchanges fakes() {
         TRxExchanges e;
+        fake(e);
         e.ReadAcked = [this](uint8_t c, uint32_t n, std::vector<uint8_t>& a) {
-            std::lock_guard lock(m);
-            trace.push_back("read " + std::to_string(c));
+            io.add("read " + std::to_string(c));
             a = {modeAnswer};
             return n == 1;
-        };
-        e.WriteAcked = [this](uint8_t c, std::span<const uint8_t> d) {
-            std::lock_guard lock(m);
-            trace.push_back("write " + std::to_string(c));
-            written.emplace_back(d.begin(), d.end());
-            return true;
         };
         e.ReadStream = [this](std::span<uint8_t> b) -> std::size_t {
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
             std::size_t count = b.size();
             {
-                std::lock_guard lock(m);
+                std::lock_guard lock(io.m);
                 if (reads.empty()) {
-                    trace.push_back("wait " + std::to_string(b.size()));
+                    io.trace.push_back("wait " + std::to_string(b.size()));
                     count = SIZE_MAX;
                 } else {
                     count = std::min(b.size(), reads.front());
                     reads.pop_front();
-                    trace.push_back("stream " + std::to_string(b.size()));
+                    io.trace.push_back("stream " + std::to_string(b.size()));
                 }
             }
             if (count == SIZE_MAX) {
-                Delay.Wait(20000, true);
+                // Only a cut ends it, on the virtual clock too (where a wait would end at once).
+                QElapsedTimer waited;
+                waited.start();
+                while (!Delay.Aborted() && waited.elapsed() < 20000)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
                 return 0;
             }
             if (clock)
@@ -260,14 +268,6 @@ protected:
                 b[i] = i < 2 && b.size() == 2 ? single[i] : mo[i];
             return count;
         };
-        e.StopBytes = [this] {
-            std::lock_guard lock(m);
-            trace.push_back("stop");
-        };
-        e.Forward = [this](const Bytes& p) {
-            std::lock_guard lock(m);
-            forwarded.push_back(p);
-        };
         return e;
     }
     TRxControler::TCallbacks callbacks() {
@@ -275,27 +275,17 @@ protected:
                 [this](const QString& t) { fileErrors << t; }};
     }
     void queueReads(std::initializer_list<std::size_t> Counts) {
-        std::lock_guard lock(m);
+        std::lock_guard lock(io.m);
         reads.insert(reads.end(), Counts);
     }
-    std::vector<std::string> traceNow() {
-        std::lock_guard lock(m);
-        return trace;
-    }
-    QString path(const char* Name) { return dir.filePath(QString::fromLatin1(Name)); }
+    std::vector<std::string> traceNow() { return io.now(); }
 
-    QTemporaryDir dir;
-    std::mutex m;
-    std::vector<std::string> trace;
     std::deque<std::size_t> reads;
-    std::vector<std::vector<uint8_t>> written;
-    std::vector<Bytes> forwarded;
     uint8_t modeAnswer = RxModeAnswerOk;
     VirtualClock* clock = nullptr;
     int64_t packetMs = 0;
     const Bytes mo{0xFA, 0xE3, 0xE9, 0xDD, 0xB8, 0x37};
     const std::array<uint8_t, 2> single{0xE2, 0x01};
-    QStringList memo, fileErrors;
     std::vector<TRxPacket> packets;
 };
 
@@ -316,9 +306,9 @@ TEST_F(RxControlerTest, AModeChangeStopsTheStreamFirst) {
     EXPECT_FALSE(c.Streaming());
     c.Shutdown();
     EXPECT_EQ(memo, (QStringList{"OK", "OK", "Config OK"}));
-    EXPECT_EQ(trace, (std::vector<std::string>{"read 1", "stream 6", "stream 6", "wait 6", "stop", "read 2",
+    EXPECT_EQ(io.trace, (std::vector<std::string>{"read 1", "stream 6", "stream 6", "wait 6", "stop", "read 2",
                                                "stream 2", "wait 2", "stop", "write 20"}));
-    EXPECT_EQ(written.at(0), (std::vector<uint8_t>{0xC6, 0x02, 0xA4, 0x06, 0x28, 0x00, 0x32}));
+    EXPECT_EQ(io.written.at(0), (std::vector<uint8_t>{0xC6, 0x02, 0xA4, 0x06, 0x28, 0x00, 0x32}));
     // The single byte: shown as 2 bytes, scored as six (the rest of the buffer zero).
     EXPECT_EQ(packets[2].Size, 2);
     EXPECT_EQ(packets[2].Packet.Raw, (Bytes{0xE2, 0x01, 0, 0, 0, 0}));
@@ -335,7 +325,7 @@ TEST_F(RxControlerTest, StopAndAFailedModeCommand) {
     EXPECT_EQ(memo[0], QStringLiteral("Error"));
     EXPECT_FALSE(c.Streaming()); // paused: no read
     {
-        std::lock_guard lock(m);
+        std::lock_guard lock(io.m);
         modeAnswer = RxModeAnswerOk;
     }
     c.Retrieve(RxCmdMes, RxMesSize);
@@ -349,7 +339,7 @@ TEST_F(RxControlerTest, StopAndAFailedModeCommand) {
     c.Retrieve(RxCmdSingleByte, RxSingleByteSize);
     ASSERT_TRUE(spinUntil([&] { return memo.size() == 3; }));
     c.Shutdown();
-    EXPECT_EQ(trace, (std::vector<std::string>{"read 1", "read 1", "wait 6", "stop", "stop", "read 2", "wait 2",
+    EXPECT_EQ(io.trace, (std::vector<std::string>{"read 1", "read 1", "wait 6", "stop", "stop", "read 2", "wait 2",
                                                "stop"}));
 }
 
@@ -449,25 +439,12 @@ TEST_F(RxControlerTest, ForwardsToTheComparisonTool) {
 // On the simulated receiver through the command layer: the bytes on the line.
 class RxControlerSimTest : public RxControlerTest {
 protected:
-    void TearDown() override {
-        ResetCom4ForTests();
-        engine.reset();
-        RxControlerTest::TearDown();
-    }
-    void open(recsim::StreamPattern Pattern) {
-        ResetCom4ForTests();
-        CreateCurrentLogger({VriskRxNr});
-        CurrentLogger->SetLoggerType(VriskRxNr);
-        SizeIoBuffer(VriskRxNr);
-        recsim::PresetOptions preset;
-        preset.model = VriskRxNr;
+    void open(recsim::StreamPattern Pattern, const std::vector<recsim::Fault>& Faults = {}) {
         recsim::EngineOptions options;
         options.streamPattern = Pattern;
-        engine = std::make_unique<recsim::Engine>(recsim::MakeRecorder(recsim::Preset::Idle, preset), options);
-        ASSERT_TRUE(OpenPortOnSimRecorder(engine, sim, VriskRxNr));
+        ASSERT_TRUE(rec.open(VriskRxNr, options, Faults));
     }
-    std::unique_ptr<recsim::Engine> engine;
-    SimLink* sim = nullptr;
+    PanelSimRecorder rec;
 };
 
 // Single bytes, then MES packets: the stream stops before command 1 and 6-byte packets
@@ -482,7 +459,9 @@ TEST_F(RxControlerSimTest, StreamsOnTheReceiver) {
     std::size_t singles = 0;
     {
         TRxControler c(TRxExchanges::Standard(), callbacks(), stats, path("test.log"), path("test.RXD"));
-        c.Config(TVriskRxConfig{});
+        TVriskRxConfig config;
+        config.PackageInterval = 10; // a packet a second
+        c.Config(config);
         c.Retrieve(RxCmdSingleByte, RxSingleByteSize);
         ASSERT_TRUE(spinUntil([&] { return packets.size() >= 2; }));
         c.Retrieve(RxCmdMes, RxMesSize);
@@ -511,8 +490,8 @@ TEST_F(RxControlerSimTest, StreamsOnTheReceiver) {
         EXPECT_EQ(p.Stats.ErrorPacks, errors) << i;
         EXPECT_EQ(p.Stats.LostWindows, packets[singles].Stats.LostWindows) << i;
     }
-    const std::vector<uint8_t> sent = sim->SentBytes();
-    const std::vector<uint8_t> start{20, U, 0xC6, U, 0x02, U, 0xA4, U, 0x06, U, 0x28, U, 0x00, U, 0x32, U, 2, U};
+    const std::vector<uint8_t> sent = rec.sim->SentBytes();
+    const std::vector<uint8_t> start{20, U, 0xC6, U, 0x02, U, 0xA4, U, 0x06, U, 0x0A, U, 0x00, U, 0x32, U, 2, U};
     ASSERT_GE(sent.size(), start.size() + 6);
     EXPECT_EQ(std::vector<uint8_t>(sent.begin(), sent.begin() + static_cast<long>(start.size())), start);
     // The stream stopped (0x00, 0x00) before command 1; stopped again at the end.
@@ -521,3 +500,198 @@ TEST_F(RxControlerSimTest, StreamsOnTheReceiver) {
 }
 
 } // namespace
+
+namespace {
+
+// A fault on packets From.. of the MES stream (command 1): Fault{kind, command, occurrence,
+// byte, ms, xor, packet, attempt, packets}.
+recsim::Fault packetFault(recsim::FaultKind Kind, int From, int Count = 1, int Byte = 0, int DelayMs = 0,
+                          uint8_t Xor = 0xFF) {
+    return recsim::Fault{Kind, 1, 1, Byte, DelayMs, Xor, From, 1, Count};
+}
+
+// The worker's texts and packets in the order they reached the panel, "P" a full packet.
+struct PanelEvents {
+    QStringList events;
+    std::vector<TRxPacket> packets;
+    TRxControler::TCallbacks callbacks() {
+        return {[this](const QString& t) { events << t; },
+                [this](const TRxPacket& p) {
+                    events << QStringLiteral("P");
+                    packets.push_back(p);
+                },
+                {}};
+    }
+    // The events up to the N-th packet.
+    QStringList upToPacket(std::size_t N) const {
+        QStringList out;
+        std::size_t seen = 0;
+        for (const QString& e : events) {
+            if (seen == N)
+                break;
+            out << e;
+            seen += e == QStringLiteral("P");
+        }
+        return out;
+    }
+};
+
+} // namespace
+
+// The simulated receiver passes on a "Mo MES" packet a second; its packet faults reach the
+// panel as its port sees them. The statistics expect (1000 + 0.7) ms. The port's read gives
+// up 2000 + 6 x 20 = 2120 ms after it began.
+TEST_F(RxControlerSimTest, StreamFaultsAsATable) {
+    using recsim::FaultKind;
+    struct Case {
+        const char* name;
+        std::vector<recsim::Fault> faults;
+        std::size_t packets; // full packets looked at
+        QStringList events;  // up to the last of them
+        std::array<int32_t, 6> errorsPerByte;
+        int32_t errorPacks, goodPacks, lostWindows, lostPacks;
+    };
+    const QString P = QStringLiteral("P");
+    const Case cases[] = {
+        {"as sent", {}, 4, {"OK", P, P, P, P}, {}, 0, 4, 0, 0},
+        // 2000 / 1000.7 = 1.9986 intervals: 1 window, Trunc(0.2486) + 1 = 1 pack.
+        {"packet 3 lost", {packetFault(FaultKind::ShortBlock, 3)}, 4, {"OK", P, P, P, P}, {}, 0, 4, 1, 1},
+        // 4000 ms after packet 2 comes packet 6; the read begun at packet 2 ends empty at 2120 ms.
+        // 4000 / 1000.7 = 3.9972: 1 window, Trunc(2.2472) + 1 = 3 packs.
+        {"packets 3 to 5 lost", {packetFault(FaultKind::ShortBlock, 3, 3)}, 4,
+         {"OK", P, P, "Error 0/6", P, P}, {}, 0, 4, 1, 3},
+        // E9 xor 01 = E8 in byte 3 of packet 2.
+        {"a byte error", {packetFault(FaultKind::GarbleOut, 2, 1, 2, 0, 0x01)}, 4, {"OK", P, P, P, P},
+         {0, 0, 1, 0, 0, 0}, 1, 3, 0, 0},
+        // Packet 3 breaks off after 3 bytes and the next two are lost: the read ends at 2120 ms
+        // with 3 bytes; packet 6 is read whole. Packet 2 to 6: 4000 ms, 1 window, 3 packs.
+        {"a short packet", {packetFault(FaultKind::ShortBlock, 3, 1, 3), packetFault(FaultKind::ShortBlock, 4, 2)}, 4,
+         {"OK", P, P, "Error 3/6", P, P}, {}, 0, 4, 1, 3},
+        // Packet 3 900 ms late: 1900 / 1000.7 = 1.8987 intervals, 1 window, Trunc(0.1487) + 1 =
+        // 1 pack; packet 4 follows 100 ms after it.
+        {"a late packet", {packetFault(FaultKind::Delay, 3, 1, 0, 900)}, 4, {"OK", P, P, P, P}, {}, 0, 4, 1, 1},
+        // Packet 3 without its first byte: the read ends with the first byte of packet 4, 2000 ms
+        // after packet 2 (1 window, 1 pack), and every read after is a byte off (E3 E9 DD B8 37
+        // FA): all six bytes wrong.
+        {"a dropped byte", {packetFault(FaultKind::DropByte, 3)}, 4, {"OK", P, P, P, P}, {2, 2, 2, 2, 2, 2}, 2, 2, 1,
+         1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        VirtualClockScope vc;
+        open(recsim::StreamPattern::MoMes, c.faults);
+        auto stats = std::make_shared<TStatistics>();
+        stats->SetInterval(RxIntervalDays(1000, 0, 0));
+        PanelEvents seen;
+        {
+            TRxControler r(TRxExchanges::Standard(), seen.callbacks(), stats, path("test.log"), path("test.RXD"));
+            r.Retrieve(RxCmdMes, RxMesSize);
+            ASSERT_TRUE(spinUntil([&] { return seen.packets.size() >= c.packets; }));
+            r.Shutdown();
+        }
+        EXPECT_EQ(seen.upToPacket(c.packets), c.events);
+        expectScore(seen.packets[c.packets - 1].Stats, c.errorsPerByte, c.errorPacks, c.goodPacks, c.lostWindows,
+                    c.lostPacks);
+    }
+}
+
+// A request while the receiver streams stops the stream first (0x00, read 1, 0x00, read 2):
+// the simulator takes the command that follows and streams no more after a Stop or the end.
+TEST_F(RxControlerSimTest, TheStopActionOnTheReceiver) {
+    const uint8_t U = 0x55;
+    struct Case {
+        const char* name;
+        std::function<void(TRxControler&)> act;
+        std::vector<uint8_t> bytes; // after "1 U" and the packets read
+        std::size_t beforeEnd;      // of them before the worker ends
+        bool configured;
+    };
+    TVriskRxConfig config;
+    config.PackageInterval = 10;
+    const Case cases[] = {
+        {"Stop", [](TRxControler& r) { r.Stop(); }, {0, 0}, 2, false},
+        {"single byte", [](TRxControler& r) { r.Retrieve(RxCmdSingleByte, RxSingleByteSize); }, {0, 0, 2, U, 0, 0},
+         4, false},
+        // 710 = 0x02C6, 1700 = 0x06A4, 10, no clocking, 50 = 0x32.
+        {"Config", [&](TRxControler& r) { r.Config(config); },
+         {0, 0, 20, U, 0xC6, U, 0x02, U, 0xA4, U, 0x06, U, 10, U, 0, U, 0x32, U}, 18, true},
+        {"Close", [](TRxControler& r) { r.Finish({}); }, {0, 0}, 2, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        VirtualClockScope vc;
+        open(recsim::StreamPattern::MoMes);
+        PanelEvents seen;
+        {
+            TRxControler r(TRxExchanges::Standard(), seen.callbacks(), nullptr, path("test.log"), path("test.RXD"));
+            r.Retrieve(RxCmdMes, RxMesSize);
+            ASSERT_TRUE(spinUntil([&] { return seen.packets.size() >= 2; }));
+            c.act(r);
+            ASSERT_TRUE(spinUntil([&] { return rec.sim->SentBytes().size() >= 2 + c.beforeEnd; }));
+            r.Shutdown();
+        }
+        const std::vector<uint8_t> sent = rec.sim->SentBytes();
+        ASSERT_GE(sent.size(), 2u);
+        EXPECT_EQ(std::vector<uint8_t>(sent.begin(), sent.begin() + 2), (std::vector<uint8_t>{1, U}));
+        // What came after: the Stop bytes and the next command, and (for the single byte) the
+        // Stop of the end.
+        EXPECT_EQ(std::vector<uint8_t>(sent.begin() + 2, sent.end()), c.bytes);
+        EXPECT_EQ(recsim::StreamPeriodMs(rec.engine->State(), 0), c.configured ? 1000 : 0);
+        // Every packet the panel showed is whole: the Stop cut a read, never a packet.
+        const Bytes mes{0xFA, 0xE3, 0xE9, 0xDD, 0xB8, 0x37}, singleByte{0xE2, 0x01, 0, 0, 0, 0};
+        for (const TRxPacket& p : seen.packets)
+            EXPECT_EQ(p.Packet.Raw, p.Size == 6 ? mes : singleByte);
+        EXPECT_EQ(seen.upToPacket(2), (QStringList{"OK", "P", "P"}));
+    }
+}
+
+// Config's package interval sets the simulated receiver's packet spacing, in tenths of a
+// second (0 keeps its own second); the panel scoring against that spacing loses nothing.
+TEST_F(RxControlerSimTest, ConfigSetsTheStreamSpacing) {
+    struct Case {
+        uint8_t packageInterval;
+        int64_t spacingMs;
+    };
+    const Case cases[] = {{15, 1500}, {5, 500}, {0, 1000}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.packageInterval);
+        VirtualClockScope vc;
+        open(recsim::StreamPattern::MoMes);
+        auto stats = std::make_shared<TStatistics>();
+        stats->SetInterval(RxIntervalDays(static_cast<int>(c.spacingMs), 0, 0));
+        PanelEvents seen;
+        {
+            TRxControler r(TRxExchanges::Standard(), seen.callbacks(), stats, path("test.log"), path("test.RXD"));
+            TVriskRxConfig config;
+            config.PackageInterval = c.packageInterval;
+            r.Config(config);
+            r.Retrieve(RxCmdMes, RxMesSize);
+            ASSERT_TRUE(spinUntil([&] { return seen.packets.size() >= 4; }));
+            r.Shutdown();
+        }
+        EXPECT_EQ(seen.upToPacket(4), (QStringList{"Config OK", "OK", "P", "P", "P", "P"}));
+        for (std::size_t i = 1; i < 4; ++i)
+            EXPECT_EQ(std::llround((seen.packets[i].Time - seen.packets[i - 1].Time) * 86400000.0), c.spacingMs) << i;
+        EXPECT_EQ(seen.packets[3].Stats.LostWindows, 0);
+        EXPECT_EQ(seen.packets[3].Stats.GoodPacks, 4);
+    }
+}
+
+// A Config the receiver does not take (it goes quiet after two bytes) says "Failed"; the panel
+// goes on with the next request.
+TEST_F(RxControlerSimTest, AConfigTheReceiverDoesNotTakeSaysFailed) {
+    VirtualClockScope vc;
+    open(recsim::StreamPattern::MoMes, {recsim::Fault{recsim::FaultKind::Silence, RxCmdConfig, 1, 3}});
+    PanelEvents seen;
+    {
+        TRxControler r(TRxExchanges::Standard(), seen.callbacks(), nullptr, path("test.log"), path("test.RXD"));
+        r.Config(TVriskRxConfig{});
+        ASSERT_TRUE(spinUntil([&] { return !seen.events.isEmpty(); }));
+        // The recorder is deaf for a while after a silence.
+        vc.clock().Advance(rec.engine->Options().innerTimeoutMs + 1);
+        r.Retrieve(RxCmdMes, RxMesSize);
+        ASSERT_TRUE(spinUntil([&] { return !seen.packets.empty(); }));
+        r.Shutdown();
+    }
+    EXPECT_EQ(seen.upToPacket(1), (QStringList{"Failed", "OK", "P"}));
+}

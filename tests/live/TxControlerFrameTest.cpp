@@ -3,67 +3,35 @@
 // only with rows, a poll under way cut, the Recorder menu given back).
 #include "live/ui/TxControlerFrame.h"
 
+#include "PanelTestSupport.h"
 #include "conversion/Data.h"
-#include "core/CurrentLogger.h"
-#include "link/Delay.h"
 #include "live/ui/TransmitMESInputFrame.h"
 #include "operations/MemoryImages.h"
-#include "platform/AppPaths.h"
 #include "sequence/ui/VriskTxPulseConfigFrame.h"
-#include "support/FakeShellServices.h"
 #include "support/ModalAnswers.h"
-#include "support/ProgramState.h"
-#include "support/RecordingPresenter.h"
 #include "support/TestFiles.h"
 #include "support/VirtualClock.h"
 #include "views/ui/DataChart.h"
 
-#include <QApplication>
 #include <QDialog>
 #include <QDockWidget>
-#include <QElapsedTimer>
 #include <QLabel>
-#include <QMainWindow>
-#include <QPlainTextEdit>
-#include <QPointer>
 #include <QPushButton>
 #include <QSpinBox>
-#include <QTemporaryDir>
-#include <gtest/gtest.h>
 
-#include <mutex>
 #include <thread>
 
 namespace {
 
-template <typename F> bool spinUntil(F Done, int Ms = 10000) {
-    QElapsedTimer t;
-    t.start();
-    while (!Done() && t.elapsed() < Ms) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-    return Done();
-}
-
-class TxControlerFrameTest : public ::testing::Test {
+class TxControlerFrameTest : public PanelFrameTest {
 protected:
+    TxControlerFrameTest() : PanelFrameTest(VriskTxNr, FreeTxControlerFrame) {}
     void SetUp() override {
-        ASSERT_TRUE(dir.isValid());
-        rootBefore = AppPaths::root();
-        AppPaths::setRoot(dir.path());
-        CreateCurrentLogger({VriskTxNr});
-        CurrentLogger->SetLoggerType(VriskTxNr);
-        CurrentLogger->SetSerialNumber(1234);
-        shell.files.RidFileName = dir.filePath(QStringLiteral("V1234.RID"));
-        shell.files.MidFileName = dir.filePath(QStringLiteral("V1234_1.MID"));
-        boxes = RecordingPresenter::Install();
+        PanelFrameTest::SetUp();
+        io.fake(ex);
         ex.ReadAcked = [this](uint8_t c, uint32_t n, std::vector<uint8_t>& a) {
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            {
-                std::lock_guard lock(m);
-                trace.push_back("read " + std::to_string(c));
-            }
+            io.add("read " + std::to_string(c));
             if (c == TxCmdTransmitEcho) {
                 if (slowPolls) {
                     inPoll = true;
@@ -79,54 +47,10 @@ protected:
             a = {85};
             return true;
         };
-        ex.WriteAcked = [this](uint8_t c, std::span<const uint8_t> d) {
-            std::lock_guard lock(m);
-            trace.push_back("write " + std::to_string(c));
-            written.emplace_back(d.begin(), d.end());
-            return true;
-        };
-        ex.StopBytes = [this] {
-            std::lock_guard lock(m);
-            trace.push_back("stop");
-        };
-        ex.Forward = [](const std::array<uint8_t, 6>&) {};
     }
-    void TearDown() override {
-        FreeTxControlerFrame();
-        window.reset();
-        QList<QPointer<TDataChart>> charts;
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* c = qobject_cast<TDataChart*>(w))
-                charts << c;
-        for (const QPointer<TDataChart>& c : charts)
-            delete c.data();
-        ResetMessagePresenter();
-        Delay.ResetForTests();
-        AppPaths::setRoot(rootBefore);
-    }
-    std::vector<std::string> takeTrace() {
-        std::lock_guard lock(m);
-        return std::exchange(trace, {});
-    }
-    TTxControlerFrame* open() {
-        window = std::make_unique<QMainWindow>();
-        return TTxControlerFrame::ShowFrame(window.get(), ex);
-    }
-    // Waits until the worker has run every request so far.
-    void settle(TTxControlerFrame* f, std::size_t Lines) {
-        ASSERT_TRUE(spinUntil([&] { return f->Memo1->blockCount() >= static_cast<int>(Lines) && !f->Memo1->toPlainText().isEmpty(); }));
-    }
-    QStringList memo(TTxControlerFrame* f) { return f->Memo1->toPlainText().split(u'\n', Qt::SkipEmptyParts); }
+    TTxControlerFrame* open() { return TTxControlerFrame::ShowFrame(newWindow(), ex); }
 
-    QTemporaryDir dir;
-    QString rootBefore;
-    FakeShellServices shell;
-    std::shared_ptr<RecordingPresenter> boxes;
-    std::unique_ptr<QMainWindow> window;
     TTxExchanges ex;
-    std::mutex m;
-    std::vector<std::string> trace;
-    std::vector<std::vector<uint8_t>> written;
     std::atomic<int> polls{0};
     std::atomic<bool> slowPolls{false};
     std::atomic<bool> inPoll{false};
@@ -144,6 +68,7 @@ TEST_F(TxControlerFrameTest, DocksAtTheLeftWithItsChart) {
     EXPECT_EQ(f->Data()->FileName, dir.filePath(QStringLiteral("V1234_1.Tx")));
     EXPECT_EQ(TTxControlerFrame::ShowFrame(window.get(), ex), f) << "one panel at a time";
     EXPECT_EQ(f->SpinEdit1->value(), 100);
+    EXPECT_EQ(f->SpinEdit1->minimum(), 0);
     EXPECT_EQ(f->SpinEdit1->maximum(), 3600000);
     EXPECT_EQ(f->SpinEdit1->toolTip(), QStringLiteral("Pull Timer"));
     EXPECT_FALSE(f->StopBtn->isEnabled());
@@ -179,7 +104,7 @@ TEST_F(TxControlerFrameTest, ModesKeepOrClearTheMemoAndStopComesFirst) {
         EXPECT_EQ(f->CurrentLbl->text(), f->ModeButton(s.mode)->text());
         EXPECT_EQ(f->StopBtn->isEnabled(), s.stop);
         ASSERT_TRUE(spinUntil([&] { return memo(f) == s.memo; })) << memo(f).join('|').toStdString();
-        EXPECT_EQ(takeTrace(), s.trace);
+        EXPECT_EQ(io.take(), s.trace);
     }
     // Stop in a train: the bytes, mode 0, the memo kept.
     f->ModeButton(11)->click();
@@ -189,10 +114,10 @@ TEST_F(TxControlerFrameTest, ModesKeepOrClearTheMemoAndStopComesFirst) {
     EXPECT_EQ(f->CurrentLbl->text(), QStringLiteral("Stop"));
     EXPECT_FALSE(f->StopBtn->isEnabled());
     ASSERT_TRUE(spinUntil([&] {
-        std::lock_guard lock(m);
-        return trace.size() == 2;
+        std::lock_guard lock(io.m);
+        return io.trace.size() == 2;
     }));
-    EXPECT_EQ(takeTrace(), (std::vector<std::string>{"read 34", "stop"}));
+    EXPECT_EQ(io.take(), (std::vector<std::string>{"read 34", "stop"}));
     EXPECT_EQ(memo(f), QStringList{"OK"});
 }
 
@@ -224,6 +149,7 @@ TEST_F(TxControlerFrameTest, ConfigAndTransmitMesSendTheirBytes) {
         auto* frame = w->findChild<TTransmitMESInputFrame*>();
         ASSERT_TRUE(frame);
         EXPECT_EQ(frame->SpinEdit1->value(), 300);
+        EXPECT_EQ(frame->SpinEdit1->minimum(), 0);
         EXPECT_EQ(frame->SpinEdit1->maximum(), 65535);
         static_cast<QDialog*>(w)->accept();
     });
@@ -231,11 +157,11 @@ TEST_F(TxControlerFrameTest, ConfigAndTransmitMesSendTheirBytes) {
     MesPackageCount = 0;
     EXPECT_EQ(f->Mode(), TxModeTransmitMes);
     ASSERT_TRUE(spinUntil([&] { return memo(f) == QStringList{"41 OK"}; }));
-    std::lock_guard lock(m);
+    std::lock_guard lock(io.m);
     // 710 = 0x02C6, 1700 = 0x06A4, 40 = 0x28; 300 = 0x012C.
-    ASSERT_EQ(written.size(), 2u);
-    EXPECT_EQ(written[0], (std::vector<uint8_t>{0xC6, 0x02, 0xA4, 0x06, 0x28}));
-    EXPECT_EQ(written[1], (std::vector<uint8_t>{0x2C, 0x01}));
+    ASSERT_EQ(io.written.size(), 2u);
+    EXPECT_EQ(io.written[0], (std::vector<uint8_t>{0xC6, 0x02, 0xA4, 0x06, 0x28}));
+    EXPECT_EQ(io.written[1], (std::vector<uint8_t>{0x2C, 0x01}));
     // The frames went back to their owners: a second use finds them again.
     EXPECT_EQ(GetTransmitMESInputFrame()->parentWidget()->objectName(), QString());
 }
@@ -259,8 +185,8 @@ TEST_F(TxControlerFrameTest, MeasureAndTransmitFillsTheTableAndStopOnlyPauses) {
     EXPECT_LE(f->Controler().SentCount(), sent + 1); // at most the poll the click found running
     // Every packet logged became a row, none more.
     EXPECT_EQ(f->Data()->RowCount(), static_cast<int>(f->Controler().SentCount()));
-    std::lock_guard lock(m);
-    for (const std::string& s : trace)
+    std::lock_guard lock(io.m);
+    for (const std::string& s : io.trace)
         EXPECT_EQ(s, "read 40") << "no Stop bytes in mode 12";
     // "test.TXD" beside the program.
     EXPECT_TRUE(QFileInfo::exists(dir.filePath(QStringLiteral("test.TXD"))));
@@ -301,8 +227,8 @@ TEST_F(TxControlerFrameTest, APanelWithoutRowsLeavesAnEarlierTableAsItWas) {
     ASSERT_TRUE(spinUntil([&] { return frame.isNull(); }));
     EXPECT_EQ(ReadFileBytes(tx), QByteArray("earlier table\r\n"));
     // Close runs the Stop action: the bytes go out after the mode's command.
-    std::lock_guard lock(m);
-    EXPECT_EQ(trace, (std::vector<std::string>{"read 2", "stop"}));
+    std::lock_guard lock(io.m);
+    EXPECT_EQ(io.trace, (std::vector<std::string>{"read 2", "stop"}));
 }
 
 TEST_F(TxControlerFrameTest, WithoutAMeasurementFileNoPanel) {

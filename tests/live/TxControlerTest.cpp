@@ -3,21 +3,13 @@
 // port (one exchange at a time, in the order asked; a request cuts a poll).
 #include "live/TxControler.h"
 
+#include "PanelTestSupport.h"
 #include "conversion/Data.h"
-#include "core/CurrentLogger.h"
-#include "link/Com4.h"
-#include "link/Delay.h"
 #include "live/CompareTool.h"
-#include "platform/AppPaths.h"
-#include "recsim/Engine.h"
-#include "recsim/Presets.h"
 #include "recsim/TxTest.h"
-#include "support/SimLink.h"
-#include "support/SimRecorder.h"
 #include "support/TestFiles.h"
 #include "support/VirtualClock.h"
 
-#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QLocalServer>
 #include <QLocalSocket>
@@ -29,21 +21,6 @@
 #include <thread>
 
 namespace {
-
-template <typename F> bool spinUntil(F Done, int Ms = 10000) {
-    QElapsedTimer t;
-    t.start();
-    while (!Done() && t.elapsed() < Ms)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    return Done();
-}
-
-void spinFor(int Ms) {
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < Ms)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-}
 
 // Record 1, measurement ID n, zero values: 0x80 | (n & 7) << 4 | 1, 0x80 | n >> 3, flags.
 std::vector<uint8_t> answerFor(uint16_t n, uint16_t t = 0x0DAC, uint16_t p = 0x03F2) {
@@ -119,28 +96,17 @@ TEST(TxControlerTables, LogLineAndSample) {
     EXPECT_TRUE(TxChartRefreshDue(t, t + 5.01 / 86400));
 }
 
-TEST(TxControlerTables, LogFileUnderTheProgramFolderInAnyCase) {
-    QTemporaryDir dir;
-    const QString before = AppPaths::root();
-    AppPaths::setRoot(dir.path());
-    EXPECT_EQ(TxdFilePath(), dir.filePath(QStringLiteral("test.TXD")));
-    WriteFileBytes(dir.filePath(QStringLiteral("TEST.txd")), "x");
-    EXPECT_EQ(TxdFilePath(), dir.filePath(QStringLiteral("TEST.txd")));
-    AppPaths::setRoot(before);
-}
-
-class TxControlerTest : public ::testing::Test {
+class TxControlerTest : public PanelWorkerTest {
 protected:
-    void TearDown() override { Delay.ResetForTests(); }
-
     // Polls answer at once (a little real time each, so that virtual seconds do not flood the
     // event loop) unless pollMs asks for virtual time to pass.
     TTxExchanges fakes(VirtualClock* Clock = nullptr) {
         TTxExchanges e;
+        fake(e);
         e.ReadAcked = [this, Clock](uint8_t c, uint32_t n, std::vector<uint8_t>& a) {
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            std::lock_guard lock(m);
-            trace.push_back("read " + std::to_string(c));
+            std::lock_guard lock(io.m);
+            io.trace.push_back("read " + std::to_string(c));
             if (c == TxCmdTransmitEcho) {
                 pollTimes.push_back(::Clock().NowMs());
                 if (Clock && pollMs > 0)
@@ -153,20 +119,6 @@ protected:
             a = {modeAnswer};
             return n == 1;
         };
-        e.WriteAcked = [this](uint8_t c, std::span<const uint8_t> d) {
-            std::lock_guard lock(m);
-            trace.push_back("write " + std::to_string(c));
-            written.emplace_back(d.begin(), d.end());
-            return writeOk;
-        };
-        e.StopBytes = [this] {
-            std::lock_guard lock(m);
-            trace.push_back("stop");
-        };
-        e.Forward = [this](const std::array<uint8_t, 6>& p) {
-            std::lock_guard lock(m);
-            forwarded.push_back(p);
-        };
         return e;
     }
     TTxControler::TCallbacks callbacks() {
@@ -174,21 +126,14 @@ protected:
                 [this](const QString& t) { fileErrors << t; }};
     }
     std::vector<int64_t> times() {
-        std::lock_guard lock(m);
+        std::lock_guard lock(io.m);
         return pollTimes;
     }
 
-    QTemporaryDir dir;
-    std::mutex m;
-    std::vector<std::string> trace;
     std::vector<int64_t> pollTimes;
-    std::vector<std::vector<uint8_t>> written;
-    std::vector<std::array<uint8_t, 6>> forwarded;
     int64_t pollMs = 0;
     uint8_t modeAnswer = TxModeAnswerOk;
-    bool writeOk = true;
     bool failPolls = false;
-    QStringList memo, fileErrors;
     std::vector<TTxSample> samples;
 };
 
@@ -201,16 +146,16 @@ TEST_F(TxControlerTest, RequestsRunInOrderWithTheirTexts) {
     c.TransmitMes(300);
     ASSERT_TRUE(spinUntil([&] { return memo.size() == 3; }));
     {
-        std::lock_guard lock(m);
+        std::lock_guard lock(io.m);
         modeAnswer = 84; // an answer other than 85 is an error
     }
     c.ModeCommand(31);
     ASSERT_TRUE(spinUntil([&] { return memo.size() == 4; }));
     EXPECT_EQ(memo, (QStringList{"OK", "Config OK", "41 OK", "Error"}));
-    std::lock_guard lock(m);
-    EXPECT_EQ(trace, (std::vector<std::string>{"read 2", "write 20", "stop", "write 41", "read 31"}));
-    EXPECT_EQ(written[0], (std::vector<uint8_t>{0xBC, 0x02, 0xA4, 0x06, 50}));
-    EXPECT_EQ(written[1], (std::vector<uint8_t>{0x2C, 0x01}));
+    std::lock_guard lock(io.m);
+    EXPECT_EQ(io.trace, (std::vector<std::string>{"read 2", "write 20", "stop", "write 41", "read 31"}));
+    EXPECT_EQ(io.written[0], (std::vector<uint8_t>{0xBC, 0x02, 0xA4, 0x06, 50}));
+    EXPECT_EQ(io.written[1], (std::vector<uint8_t>{0x2C, 0x01}));
     EXPECT_FALSE(QFileInfo::exists(txd)); // nothing polled, nothing logged
 }
 
@@ -225,12 +170,12 @@ TEST_F(TxControlerTest, FinishRunsWhatWasAskedThenSaysSo) {
     c.ModeCommand(31);
     ASSERT_TRUE(spinUntil([&] { return done; }));
     EXPECT_EQ(memo, QStringList{"OK"});
-    std::lock_guard lock(m);
-    EXPECT_EQ(trace, (std::vector<std::string>{"read 3", "stop"}));
+    std::lock_guard lock(io.m);
+    EXPECT_EQ(io.trace, (std::vector<std::string>{"read 3", "stop"}));
 }
 
 TEST_F(TxControlerTest, FailedWritesSayFailed) {
-    writeOk = false;
+    io.writeOk = false;
     TTxControler c(fakes(), callbacks(), dir.filePath(QStringLiteral("test.TXD")));
     c.Config(1, 2, 3);
     c.TransmitMes(1);
@@ -305,7 +250,7 @@ TEST_F(TxControlerTest, StartResetsTheCountAndTheLogGetsItsHeaderOnce) {
     EXPECT_TRUE(lines[1].startsWith(QStringLiteral("1\t")));
     EXPECT_TRUE(lines[2].startsWith(QStringLiteral("2\t")));
     // Each logged packet reached the panel and the comparison tool.
-    std::lock_guard lock(m);
+    std::lock_guard lock(io.m);
     EXPECT_EQ(forwarded.size() + 1, static_cast<std::size_t>(lines.size()));
 }
 
@@ -341,8 +286,8 @@ TEST_F(TxControlerTest, ARequestDuringASlowPollCutsItAndRunsWhole) {
     std::atomic<bool> inPoll{false};
     e.ReadAcked = [&](uint8_t c, uint32_t, std::vector<uint8_t>& a) {
         {
-            std::lock_guard lock(m);
-            trace.push_back("begin " + std::to_string(c));
+            std::lock_guard lock(io.m);
+            io.trace.push_back("begin " + std::to_string(c));
         }
         bool ok = true;
         if (c == TxCmdTransmitEcho) {
@@ -351,8 +296,8 @@ TEST_F(TxControlerTest, ARequestDuringASlowPollCutsItAndRunsWhole) {
             ok = !Delay.Aborted();
             inPoll = false;
         }
-        std::lock_guard lock(m);
-        trace.push_back("end " + std::to_string(c) + (ok ? " ok" : " cut"));
+        std::lock_guard lock(io.m);
+        io.trace.push_back("end " + std::to_string(c) + (ok ? " ok" : " cut"));
         a = {TxModeAnswerOk};
         return ok && c != TxCmdTransmitEcho;
     };
@@ -367,15 +312,15 @@ TEST_F(TxControlerTest, ARequestDuringASlowPollCutsItAndRunsWhole) {
     EXPECT_EQ(memo[0], QStringLiteral("OK"));
     c.Pause();
     c.Shutdown();
-    std::lock_guard lock(m);
-    ASSERT_GE(trace.size(), 4u);
-    EXPECT_EQ(trace[0], "begin 40");
-    EXPECT_EQ(trace[1], "end 40 cut");
-    EXPECT_EQ(trace[2], "begin 37");
-    EXPECT_EQ(trace[3], "end 37 ok");
+    std::lock_guard lock(io.m);
+    ASSERT_GE(io.trace.size(), 4u);
+    EXPECT_EQ(io.trace[0], "begin 40");
+    EXPECT_EQ(io.trace[1], "end 40 cut");
+    EXPECT_EQ(io.trace[2], "begin 37");
+    EXPECT_EQ(io.trace[3], "end 37 ok");
     // Exchanges never overlap: every begin is followed by its own end.
-    for (std::size_t i = 0; i + 1 < trace.size(); i += 2)
-        EXPECT_EQ(trace[i].substr(6), trace[i + 1].substr(4, trace[i].size() - 6));
+    for (std::size_t i = 0; i + 1 < io.trace.size(); i += 2)
+        EXPECT_EQ(io.trace[i].substr(6), io.trace[i + 1].substr(4, io.trace[i].size() - 6));
 }
 
 // Forwarding to a running comparison tool: 85, then the packet, one message per packet.
@@ -417,25 +362,12 @@ TEST_F(TxControlerTest, ForwardsToTheComparisonToolWhenItRuns) {
 // On the simulator through the command layer: the bytes each request puts on the line.
 class TxControlerSimTest : public TxControlerTest {
 protected:
-    void TearDown() override {
-        ResetCom4ForTests();
-        engine.reset();
-        TxControlerTest::TearDown();
-    }
-    std::unique_ptr<recsim::Engine> engine;
-    SimLink* sim = nullptr;
+    PanelSimRecorder rec;
 };
 
 TEST_F(TxControlerSimTest, ExchangesOnTheTransmitter) {
     VirtualClockScope clock;
-    ResetCom4ForTests();
-    CreateCurrentLogger({VriskTxNr});
-    CurrentLogger->SetLoggerType(VriskTxNr);
-    SizeIoBuffer(VriskTxNr);
-    recsim::PresetOptions preset;
-    preset.model = VriskTxNr;
-    engine = std::make_unique<recsim::Engine>(recsim::MakeRecorder(recsim::Preset::Idle, preset));
-    ASSERT_TRUE(OpenPortOnSimRecorder(engine, sim, VriskTxNr));
+    ASSERT_TRUE(rec.open(VriskTxNr));
     const uint8_t U = 0x55;
     {
         TTxControler c(TTxExchanges::Standard(), callbacks(), dir.filePath(QStringLiteral("test.TXD")));
@@ -445,14 +377,14 @@ TEST_F(TxControlerSimTest, ExchangesOnTheTransmitter) {
         c.TransmitMes(300);
         ASSERT_TRUE(spinUntil([&] { return memo.size() == 3; }));
         EXPECT_EQ(memo, (QStringList{"OK", "Config OK", "41 OK"}));
-        EXPECT_FALSE(engine->State().tx.train); // the Stop bytes ended it
-        EXPECT_EQ(sim->SentBytes(), (std::vector<uint8_t>{32, U, 0, 0,                        // mode, Stop
+        EXPECT_FALSE(rec.engine->State().tx.train); // the Stop bytes ended it
+        EXPECT_EQ(rec.sim->SentBytes(), (std::vector<uint8_t>{32, U, 0, 0,                        // mode, Stop
                                                           20, U, 0xBC, U, 0x02, U, 0xA4, U, 0x06, U, 50, U, // Config
                                                           41, U, 0x2C, U, 0x01, U}));         // 300 packets
-        const auto config = recsim::TxConfigOf(engine->State());
+        const auto config = recsim::TxConfigOf(rec.engine->State());
         ASSERT_TRUE(config);
         EXPECT_EQ(config->pulse, 700);
-        EXPECT_EQ(recsim::TxTransmitCountOf(engine->State()), std::optional<uint16_t>(300));
+        EXPECT_EQ(recsim::TxTransmitCountOf(rec.engine->State()), std::optional<uint16_t>(300));
 
         // Measure and Transmit after Config: the packets the transmitter sent, IDs rising.
         c.Start(100);
@@ -464,37 +396,30 @@ TEST_F(TxControlerSimTest, ExchangesOnTheTransmitter) {
         EXPECT_EQ(samples[i].Packet.Value1, i + 1);
         EXPECT_EQ(samples[i].Packet.Code, 1);
     }
-    ASSERT_GE(engine->State().tx.sent.size(), 3u);
-    EXPECT_EQ(samples[0].Packet.Raw, engine->State().tx.sent[0]);
+    ASSERT_GE(rec.engine->State().tx.sent.size(), 3u);
+    EXPECT_EQ(samples[0].Packet.Raw, rec.engine->State().tx.sent[0]);
 }
 
 // The transmitter that does not answer: the texts of a failure, and a poll that gets no
 // answer adds nothing.
 TEST_F(TxControlerSimTest, MissingAnswersOnTheTransmitter) {
     VirtualClockScope clock;
-    ResetCom4ForTests();
-    CreateCurrentLogger({VriskTxNr});
-    CurrentLogger->SetLoggerType(VriskTxNr);
-    SizeIoBuffer(VriskTxNr);
-    recsim::PresetOptions preset;
-    preset.model = VriskTxNr;
-    engine = std::make_unique<recsim::Engine>(recsim::MakeRecorder(recsim::Preset::Idle, preset));
-    engine->AddFault(recsim::Fault{recsim::FaultKind::ShortReply, 2, 1, 0});
-    engine->AddFault(recsim::Fault{recsim::FaultKind::Silence, 20, 1, 3}); // Config's third byte
-    engine->AddFault(recsim::Fault{recsim::FaultKind::Silence, 41, 1, 0});
-    engine->AddFault(recsim::Fault{recsim::FaultKind::ShortReply, 40, 1, 0}); // echo, no data
-    ASSERT_TRUE(OpenPortOnSimRecorder(engine, sim, VriskTxNr));
+    ASSERT_TRUE(rec.open(VriskTxNr, {},
+                         {recsim::Fault{recsim::FaultKind::ShortReply, 2, 1, 0},
+                          recsim::Fault{recsim::FaultKind::Silence, 20, 1, 3}, // Config's third byte
+                          recsim::Fault{recsim::FaultKind::Silence, 41, 1, 0},
+                          recsim::Fault{recsim::FaultKind::ShortReply, 40, 1, 0}})); // echo, no data
     {
         TTxControler c(TTxExchanges::Standard(), callbacks(), dir.filePath(QStringLiteral("test.TXD")));
         c.ModeCommand(2);
         c.Config(700, 1700, 50);
         ASSERT_TRUE(spinUntil([&] { return memo.size() == 2; }));
         // The recorder is deaf for a while after a silence.
-        clock.clock().Advance(engine->Options().innerTimeoutMs + 1);
+        clock.clock().Advance(rec.engine->Options().innerTimeoutMs + 1);
         c.TransmitMes(5);
         ASSERT_TRUE(spinUntil([&] { return memo.size() == 3; }));
         EXPECT_EQ(memo, (QStringList{"Error", "Failed", "Failed"}));
-        clock.clock().Advance(engine->Options().innerTimeoutMs + 1);
+        clock.clock().Advance(rec.engine->Options().innerTimeoutMs + 1);
         c.Start(100);
         ASSERT_TRUE(spinUntil([&] { return samples.size() >= 2; }));
         c.Pause();
@@ -503,7 +428,7 @@ TEST_F(TxControlerSimTest, MissingAnswersOnTheTransmitter) {
     // the transmitter sent nothing of its own.
     EXPECT_EQ(samples[0].SentCount, 1u);
     EXPECT_EQ(samples[1].SentCount, 2u);
-    EXPECT_TRUE(engine->State().tx.sent.empty());
+    EXPECT_TRUE(rec.engine->State().tx.sent.empty());
 }
 
 } // namespace

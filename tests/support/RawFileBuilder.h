@@ -16,6 +16,7 @@
 #include <QString>
 #include <QStringList>
 #include <cstdint>
+#include <initializer_list>
 #include <span>
 #include <vector>
 
@@ -53,6 +54,22 @@ public:
     const std::vector<BankEnd>& BankEnds() const { return bankEnds_; }
     // Stream offsets at which the banks end (the next bank starts), as the layout gives them.
     const std::vector<int64_t>& BankBoundaries() const { return boundaries_; }
+
+    // 16-bit words low byte first, and byte runs one after the other, as records are made of.
+    static std::vector<uint8_t> Words(std::initializer_list<uint16_t> W) {
+        std::vector<uint8_t> b;
+        for (const uint16_t w : W) {
+            b.push_back(static_cast<uint8_t>(w & 0xFF));
+            b.push_back(static_cast<uint8_t>(w >> 8));
+        }
+        return b;
+    }
+    static std::vector<uint8_t> Join(std::initializer_list<std::vector<uint8_t>> Parts) {
+        std::vector<uint8_t> b;
+        for (const auto& p : Parts)
+            b.insert(b.end(), p.begin(), p.end());
+        return b;
+    }
 
     // The file; false when it cannot be written.
     bool Write(const QString& Path) const;

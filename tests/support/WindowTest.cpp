@@ -10,6 +10,7 @@
 #include "core/GlobalVariables.h"
 #include "core/ui/MasterForm.h"
 #include "link/Com4.h"
+#include "link/LibusbxPro.h"
 #include "operations/Data2PC.h"
 #include "operations/UplDef.h"
 #include "platform/AppPaths.h"
@@ -17,6 +18,7 @@
 #include "recsim/Engine.h"
 #include "sequence/NmsDefinition.h"
 #include "support/AllModels.h"
+#include "support/FakeUsbBackend.h"
 #include "support/ModalAnswers.h"
 #include "support/ProgramState.h"
 #include "support/SimLink.h"
@@ -43,9 +45,12 @@ void WindowTest::SetUp() {
 void WindowTest::TearDown() {
     session.reset();
     CloseComPort();
-    // The link goes before the recorder it talks to.
+    // The link goes before the recorder it talks to, the USB device before its library.
     ResetCom4ForTests();
+    box.reset();
     engine.reset();
+    SetLibusbxProBackend(nullptr);
+    usb.reset();
     ResetDataViewOpener();
     ResetMessagePresenter();
     ResetProgramState();
@@ -67,12 +72,19 @@ void WindowTest::ResetProgramState() {
     ViewAfterConversion = {};
 }
 
-void WindowTest::StartProgram(TApplicationOptions Options, const QStringList& Arguments) {
-    Options.InstallMessagePresenter = false;
-    Options.StartupQuestion = false;
+void WindowTest::StartProgram(TApplicationOptions Options, const QStringList& Arguments,
+                              bool StartupQuestion) {
     QString error;
-    session = StartApplication(Arguments, Options, &error);
-    ASSERT_NE(session, nullptr) << error.toStdString();
+    ASSERT_TRUE(TryStartProgram(error, std::move(Options), Arguments, StartupQuestion))
+        << error.toStdString();
+}
+
+bool WindowTest::TryStartProgram(QString& Error, TApplicationOptions Options, const QStringList& Arguments,
+                                 bool StartupQuestion) {
+    Options.InstallMessagePresenter = false;
+    Options.StartupQuestion = StartupQuestion;
+    session = StartApplication(Arguments, Options, &Error);
+    return session != nullptr;
 }
 
 void WindowTest::OpenProgram(const QString& PortPath, TLoggerType Model, std::optional<RArrayOfLoggerType> Allowed) {
@@ -143,6 +155,30 @@ recsim::Engine& WindowTest::UseSimulatedRecorder(recsim::RecorderState State, co
     return *engine;
 }
 
+recsim::PresetOptions WindowTest::RecorderOptions(int Model, bool Calibrated) {
+    recsim::PresetOptions options;
+    options.model = Model;
+    options.serial = Serial;
+    options.calibrated = Calibrated;
+    return options;
+}
+
+recsim::Engine& WindowTest::UseSimulatedRecorder(recsim::Preset Preset, const recsim::PresetOptions& Options) {
+    return UseSimulatedRecorder(recsim::MakeRecorder(Preset, Options), recsim::MakeOptions(Preset));
+}
+
+recsim::Engine& WindowTest::UseSimulatedUsbBox(recsim::RecorderState State, const recsim::EngineOptions& Options,
+                                               int64_t NowMs) {
+    // A fresh library each time: the old one's routes go before the box they lead into.
+    usb = std::make_shared<FakeUsbBackend>();
+    SetLibusbxProBackend(usb);
+    box.reset();
+    engine = std::make_unique<recsim::Engine>(std::move(State), Options);
+    box = std::make_unique<recsim::UsbBox>(*engine, NowMs);
+    usb->AttachUsbBox(usb->AddDevice(7), *box);
+    return *engine;
+}
+
 TMainForm& WindowTest::Form() {
     return session->MainForm();
 }
@@ -159,6 +195,12 @@ QMenu* WindowTest::OpenMenu(const QString& Name) {
     if (m)
         emit m->aboutToShow();
     return m;
+}
+
+bool WindowTest::MenuEnabled(const QString& Name) {
+    QMenu* m = Form().Menu(Name);
+    EXPECT_NE(m, nullptr) << "no menu " << Name.toStdString();
+    return m && m->menuAction()->isEnabled();
 }
 
 namespace {

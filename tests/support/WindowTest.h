@@ -3,14 +3,19 @@
 // (program folder and registry in a temporary folder, every message box recorded and answered
 // OK) and worked through its menus as a user works it: File > New Recorder Type, a port typed
 // into "Serial Ports", Recorder > Connect (F10) with its retrieval question answered, menu items
-// found by name or by caption. Tear-down closes the program and its port and puts the
-// program-wide state back, so one test cannot leak into the next.
+// found by name or by caption. The recorder is recorder-sim on a pseudo-terminal (SimProcess),
+// or in process behind the serial port or behind a USB box. Tear-down closes the program and
+// its port, removes the simulated recorder and puts the program-wide state back, so one test
+// cannot leak into the next.
 //
 // The helpers fail the test through GoogleTest's assertions: after one of them, a test that
 // cannot go on checks HasFatalFailure().
+#include "UsbBox.h"
 #include "app/ui/Application.h"
 #include "core/LoggerType.h"
 #include "recsim/Engine.h"
+#include "recsim/Presets.h"
+#include "support/EventLoop.h"
 #include "support/RecordingPresenter.h"
 
 #include <QString>
@@ -22,6 +27,7 @@
 #include <optional>
 #include <vector>
 
+class FakeUsbBackend;
 class QAction;
 class QMenu;
 class TDataChart;
@@ -32,8 +38,14 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
-    // The program started without its start-up question, keeping the test's presenter.
-    void StartProgram(TApplicationOptions Options = {}, const QStringList& Arguments = {QStringLiteral("pantrell")});
+    // The program started, keeping the test's presenter; its start-up question only when asked for.
+    void StartProgram(TApplicationOptions Options = {},
+                      const QStringList& Arguments = {QStringLiteral("pantrell")},
+                      bool StartupQuestion = false);
+    // For a start that may fail: false, with the program's reason in Error.
+    bool TryStartProgram(QString& Error, TApplicationOptions Options = {},
+                         const QStringList& Arguments = {QStringLiteral("pantrell")},
+                         bool StartupQuestion = false);
     // Started, Model chosen, PortPath typed into "Serial Ports". Allowed defaults to the
     // edition's models for model 2 and to every model for any other.
     void OpenProgram(const QString& PortPath, TLoggerType Model = KvoBrivoNr,
@@ -48,13 +60,28 @@ protected:
     // else it gets No when it comes. True when it was asked.
     bool Connect(bool Retrieve = true);
 
+    // The simulated recorders' serial number.
+    static constexpr uint16_t Serial = 1234;
+    // A recorder of Model with Serial; Calibrated: its memory holds known values coded through
+    // its calibration (recsim::CalibratedValues and the like give them back).
+    static recsim::PresetOptions RecorderOptions(int Model = 2, bool Calibrated = false);
+
     // The port's links are SimLinks on a recorder the test owns, whatever port is named.
     recsim::Engine& UseSimulatedRecorder(recsim::RecorderState State, const recsim::EngineOptions& Options);
+    // The same with Preset's recorder made from Options, under Preset's engine options.
+    recsim::Engine& UseSimulatedRecorder(recsim::Preset Preset, const recsim::PresetOptions& Options);
+    // The recorder behind a USB box: the USB library is a fake listing one box (device number
+    // 7) whose serial line is the recorder. NowMs is the box's start on the test's clock. Again
+    // in the same test only once the program's link to the last box is gone.
+    recsim::Engine& UseSimulatedUsbBox(recsim::RecorderState State, const recsim::EngineOptions& Options,
+                                       int64_t NowMs);
 
     TMainForm& Form();
     QAction* Action(const QString& Name);
     // The menu Name as the user opens it (its aboutToShow emitted).
     QMenu* OpenMenu(const QString& Name);
+    // Whether the menu Name can be opened (a panel that owns the port disables Recorder).
+    bool MenuEnabled(const QString& Name);
     // The item of the last menu of Path, by object name or by caption ("&" ignored), after
     // each menu of Path has opened.
     QAction* Item(const QStringList& Path, const QString& Name);
@@ -69,6 +96,8 @@ protected:
     QTemporaryDir dir;
     std::shared_ptr<RecordingPresenter> presenter;
     std::unique_ptr<recsim::Engine> engine;
+    std::shared_ptr<FakeUsbBackend> usb;
+    std::unique_ptr<recsim::UsbBox> box;
     std::unique_ptr<TApplicationSession> session;
 
     // The program-wide state as a new process finds it (set-up and tear-down call it).

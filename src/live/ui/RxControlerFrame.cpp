@@ -1,24 +1,16 @@
 #include "live/ui/RxControlerFrame.h"
 
 #include "conversion/Data.h"
-#include "core/CurrentLogger.h"
-#include "core/Formatting.h"
 #include "core/LoggerGroup.h"
-#include "core/ShellServices.h"
 #include "core/VornMessage.h"
-#include "link/Com4.h"
-#include "live/TxControler.h"
-#include "live/ui/OnlVrisk2Frame.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
-#include <QDockWidget>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
-#include <QMainWindow>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSpinBox>
@@ -28,8 +20,7 @@
 
 namespace {
 
-QPointer<TRxControlerFrame> instance;
-const QString caption = QStringLiteral("Test Controller");
+QPointer<TTestPanelFrame> instance;
 
 QSpinBox* spin(QWidget* Parent, const char* Name, int Min, int Max, int Value) {
     auto* s = new QSpinBox(Parent);
@@ -83,41 +74,22 @@ bool TVriskConfigRxForm::EditConfig(TVriskRxConfig& Config) {
 }
 
 TRxControlerFrame* TRxControlerFrame::Instance() {
-    return instance;
+    return static_cast<TRxControlerFrame*>(instance.data());
 }
 
 TRxControlerFrame* TRxControlerFrame::ShowFrame(QMainWindow* Window, TRxExchanges Exchanges) {
-    if (instance) {
-        if (auto* dock = qobject_cast<QDockWidget*>(instance->parentWidget()))
-            dock->show();
-        return instance;
-    }
-    if (!CurrentLogger)
+    if (ShowOpen(instance))
+        return Instance();
+    std::shared_ptr<TData> data = PanelTable(QStringLiteral("Rx"));
+    if (!data)
         return nullptr;
-    const QString mid = ShellServices().MidFileName();
-    if (mid.isEmpty()) {
-        VornMessageBox(QStringLiteral("No measurement file: connect the recorder first"), caption, MB_ICONERROR);
-        return nullptr;
-    }
-    auto data = std::make_shared<TData>();
-    data->InitFromRecorderIni(*CurrentLogger, QStringLiteral("Rx"), mid);
-
-    auto* frame = new TRxControlerFrame(std::move(Exchanges), data);
-    auto* dock = new QDockWidget(caption, Window);
-    dock->setObjectName(QStringLiteral("RxControlerDock"));
-    // Only "Close" ends the panel: it gives the port and the Recorder menu back.
-    dock->setFeatures(QDockWidget::DockWidgetMovable);
-    dock->setAllowedAreas(Qt::LeftDockWidgetArea);
-    dock->setWidget(frame);
-    if (Window)
-        Window->addDockWidget(Qt::LeftDockWidgetArea, dock);
-    dock->show();
-    instance = frame;
-    frame->chart_ = ShowOnlineChart(data);
+    auto* frame = new TRxControlerFrame(std::move(Exchanges), std::move(data));
+    frame->dockInto(Window, QStringLiteral("RxControlerDock"));
     return frame;
 }
 
-TRxControlerFrame::TRxControlerFrame(TRxExchanges Exchanges, std::shared_ptr<TData> Data) : data_(std::move(Data)) {
+TRxControlerFrame::TRxControlerFrame(TRxExchanges Exchanges, std::shared_ptr<TData> Data)
+    : TTestPanelFrame(instance, std::move(Data)) {
     setObjectName(QStringLiteral("RxControlerFrame"));
     auto* outer = new QVBoxLayout(this);
 
@@ -154,28 +126,15 @@ TRxControlerFrame::TRxControlerFrame(TRxExchanges Exchanges, std::shared_ptr<TDa
     statsLayout->addWidget(Memo2, 3, 0, 1, 2);
     outer->addWidget(statistics, 1);
 
-    auto* active = new QGroupBox(QStringLiteral("Active"), this);
-    auto* activeLayout = new QVBoxLayout(active);
-    CurrentLbl = new QLabel(active);
-    CurrentLbl->setObjectName(QStringLiteral("CurrentLbl"));
-    StopBtn = new QPushButton(QStringLiteral("Stop"), active);
-    StopBtn->setObjectName(QStringLiteral("StopBtn"));
-    StopBtn->setEnabled(false);
-    Memo1 = new QPlainTextEdit(active);
-    Memo1->setObjectName(QStringLiteral("Memo1"));
-    Memo1->setReadOnly(true);
-    activeLayout->addWidget(CurrentLbl);
-    activeLayout->addWidget(StopBtn);
-    activeLayout->addWidget(Memo1, 1);
-    outer->addWidget(active, 1);
+    outer->addWidget(activeGroup(), 1);
 
     connect(ReadMESBtn, &QPushButton::clicked, this,
             [this] { readClick(2, RxCmdMes, RxMesSize, ReadMESBtn); });
     connect(ReadSingleByteBtn, &QPushButton::clicked, this,
             [this] { readClick(1, RxCmdSingleByte, RxSingleByteSize, ReadSingleByteBtn); });
     connect(ConfigBtn, &QPushButton::clicked, this, &TRxControlerFrame::configClick);
-    connect(DieBtn, &QPushButton::clicked, this, &TRxControlerFrame::closeClick);
-    connect(StopBtn, &QPushButton::clicked, this, &TRxControlerFrame::stopAction);
+    // The worker stops a running stream last, then the port and the menu go back.
+    connect(DieBtn, &QPushButton::clicked, this, [this] { closePanel(*controler_); });
     connect(IDSpn, &QSpinBox::valueChanged, this, [this](int V) { stats_->SetId(V); });
     connect(IntervalSpn, &QSpinBox::valueChanged, this, &TRxControlerFrame::intervalChanged);
     connect(ComboBox1, &QComboBox::currentIndexChanged, this, [this](int Index) {
@@ -184,43 +143,16 @@ TRxControlerFrame::TRxControlerFrame(TRxExchanges Exchanges, std::shared_ptr<TDa
     });
 
     TRxControler::TCallbacks cb;
-    cb.Memo = [this](const QString& Text) { Memo1->appendPlainText(Text); };
+    cb.Memo = [this](const QString& Text) { addMemo(Text); };
     cb.Packet = [this](const TRxPacket& P) { packet(P); };
-    cb.FileError = [this](const QString& Text) {
-        if (!fileErrorShown_) {
-            fileErrorShown_ = true;
-            VornMessageBox(QStringLiteral("Could not write ") + Text, caption, MB_ICONERROR);
-        }
-    };
+    cb.FileError = [this](const QString& Text) { showFileError(Text); };
     controler_ = std::make_unique<TRxControler>(std::move(Exchanges), std::move(cb), stats_);
-}
-
-TRxControlerFrame::~TRxControlerFrame() {
-    // The worker first (a stream still running is stopped): after the join no packet can
-    // reach the table.
-    controler_.reset();
-    if (data_ && data_->RowCount() > 0) {
-        const TDataFileFormat& f = DataFileFormat();
-        if (!data_->SaveToFile(QString(f.FieldSeparator), f.Settings))
-            VornMessageBox(data_->errorText(), caption, MB_ICONERROR);
-    }
 }
 
 TVriskConfigRxForm* TRxControlerFrame::ConfigForm() {
     if (!configForm_)
         configForm_ = new TVriskConfigRxForm(this);
     return configForm_;
-}
-
-void TRxControlerFrame::SetMode(int Mode, const QString& Caption) {
-    const int previous = mode_;
-    if (StopBtn->isEnabled())
-        stopAction();
-    if (Mode != 0 && Mode != previous)
-        Memo1->clear();
-    mode_ = Mode;
-    CurrentLbl->setText(Caption);
-    StopBtn->setEnabled(Mode == 2);
 }
 
 void TRxControlerFrame::readClick(int Mode, uint8_t Command, int Size, QPushButton* Button) {
@@ -251,21 +183,6 @@ void TRxControlerFrame::stopAction() {
     SetMode(0, QStringLiteral("Stop"));
 }
 
-void TRxControlerFrame::closeClick() {
-    QWidget* dock = qobject_cast<QDockWidget*>(parentWidget());
-    QPointer<QWidget> gone = dock ? dock : this;
-    gone->hide();
-    instance = nullptr;
-    // The worker stops a running stream, then the port and the menu go back; the GUI never
-    // waits for it.
-    controler_->Finish([gone] {
-        CommBusy = false;
-        ShellServices().EnableRecorderMenu(true);
-        if (gone)
-            gone->deleteLater();
-    });
-}
-
 void TRxControlerFrame::packet(const TRxPacket& P) {
     if (RxMemoFull(Memo1->blockCount()))
         Memo1->clear();
@@ -273,20 +190,10 @@ void TRxControlerFrame::packet(const TRxPacket& P) {
     Memo2->setPlainText(P.Report);
     const std::optional<double> values[] = {double(P.Packet.Value1), double(P.Packet.Value2),
                                             double(P.Packet.Value3)};
-    data_->AddRow(static_cast<uint32_t>(data_->RowCount() + 1), values, P.Time);
-    if (chart_ && TxChartRefreshDue(lastRefresh_, P.Time)) {
-        chart_->RefreshFromData();
-        lastRefresh_ = P.Time;
-    }
+    Data()->AddRow(static_cast<uint32_t>(Data()->RowCount() + 1), values, P.Time);
+    sampleAdded(P.Time);
 }
 
 void FreeRxControlerFrame() {
-    if (!instance)
-        return;
-    QWidget* dock = instance->parentWidget();
-    if (qobject_cast<QDockWidget*>(dock))
-        delete dock;
-    else
-        delete instance.data();
-    instance = nullptr;
+    TTestPanelFrame::FreePanel(instance);
 }

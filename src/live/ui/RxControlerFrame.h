@@ -5,21 +5,18 @@
 // lines). Its worker (TRxControler) owns the port while the panel is open; the packets become
 // rows of a table a chart window shows, saved when the panel goes (only with rows).
 #include "live/RxControler.h"
-#include "views/ui/DataChart.h"
+#include "live/ui/TestPanelFrame.h"
 
 #include <QDialog>
-#include <QFrame>
 #include <QPointer>
 #include <memory>
 
 class QCheckBox;
 class QComboBox;
-class QLabel;
 class QMainWindow;
 class QPlainTextEdit;
 class QPushButton;
 class QSpinBox;
-class TData;
 
 // "Config": the receiver's pulse settings.
 class TVriskConfigRxForm : public QDialog {
@@ -37,18 +34,14 @@ public:
     QCheckBox* UseGroupChk = nullptr;
 };
 
-class TRxControlerFrame : public QFrame {
+class TRxControlerFrame : public TTestPanelFrame {
     Q_OBJECT
 public:
     // Opens the panel in Window's left dock area, or shows the one that is open. Null, after a
     // box, when no recorder file names the table. Exchanges replace the command layer.
     static TRxControlerFrame* ShowFrame(QMainWindow* Window, TRxExchanges Exchanges = TRxExchanges::Standard());
     static TRxControlerFrame* Instance();
-    ~TRxControlerFrame() override;
 
-    void SetMode(int Mode, const QString& Caption);
-    int Mode() const { return mode_; }
-    const std::shared_ptr<TData>& Data() const { return data_; }
     const std::shared_ptr<TStatistics>& Statistics() const { return stats_; }
     TRxControler& Controler() { return *controler_; }
     TVriskConfigRxForm* ConfigForm();
@@ -61,29 +54,21 @@ public:
     QSpinBox* IntervalSpn = nullptr;
     QComboBox* ComboBox1 = nullptr;
     QPlainTextEdit* Memo2 = nullptr;
-    QLabel* CurrentLbl = nullptr;
-    QPushButton* StopBtn = nullptr;
-    QPlainTextEdit* Memo1 = nullptr;
 
 private:
     TRxControlerFrame(TRxExchanges Exchanges, std::shared_ptr<TData> Data);
     void readClick(int Mode, uint8_t Command, int Size, QPushButton* Button);
     void configClick();
-    void stopAction();
-    void closeClick();
+    bool stopEnabled(int Mode) const override { return Mode == 2; }
+    void stopAction() override;
     void intervalChanged();
     void packet(const TRxPacket& P);
 
-    int mode_ = 0;
     uint16_t pulse_ = 0;
     uint16_t pulseInterval_ = 0;
     std::shared_ptr<TStatistics> stats_ = std::make_shared<TStatistics>();
     std::unique_ptr<TRxControler> controler_;
-    std::shared_ptr<TData> data_;
-    QPointer<TDataChart> chart_;
     QPointer<TVriskConfigRxForm> configForm_;
-    TDateTime lastRefresh_ = 0;
-    bool fileErrorShown_ = false;
 };
 
 // Frees the open panel (the main window's close): stream stopped, worker joined, table saved.

@@ -2,71 +2,38 @@
 
 #include "app/ui/DisplayFrameForm.h"
 #include "conversion/Data.h"
-#include "core/CurrentLogger.h"
-#include "core/Formatting.h"
-#include "core/ShellServices.h"
-#include "core/VornMessage.h"
-#include "link/Com4.h"
-#include "live/ui/OnlVrisk2Frame.h"
 #include "live/ui/TransmitMESInputFrame.h"
 #include "operations/MemoryImages.h"
 #include "sequence/ui/VriskTxPulseConfigFrame.h"
-#include "views/ui/DataChart.h"
 
-#include <QDockWidget>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
-#include <QMainWindow>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QVBoxLayout>
 
 namespace {
-
-QPointer<TTxControlerFrame> instance;
-const QString caption = QStringLiteral("Test Controller");
-
+QPointer<TTestPanelFrame> instance;
 } // namespace
 
 TTxControlerFrame* TTxControlerFrame::Instance() {
-    return instance;
+    return static_cast<TTxControlerFrame*>(instance.data());
 }
 
 TTxControlerFrame* TTxControlerFrame::ShowFrame(QMainWindow* Window, TTxExchanges Exchanges) {
-    if (instance) {
-        if (auto* dock = qobject_cast<QDockWidget*>(instance->parentWidget()))
-            dock->show();
-        return instance;
-    }
-    if (!CurrentLogger)
+    if (ShowOpen(instance))
+        return Instance();
+    std::shared_ptr<TData> data = PanelTable(QStringLiteral("Tx"));
+    if (!data)
         return nullptr;
-    const QString mid = ShellServices().MidFileName();
-    if (mid.isEmpty()) {
-        VornMessageBox(QStringLiteral("No measurement file: connect the recorder first"), caption, MB_ICONERROR);
-        return nullptr;
-    }
-    auto data = std::make_shared<TData>();
-    data->InitFromRecorderIni(*CurrentLogger, QStringLiteral("Tx"), mid);
-
-    auto* frame = new TTxControlerFrame(std::move(Exchanges), data);
-    auto* dock = new QDockWidget(caption, Window);
-    dock->setObjectName(QStringLiteral("TxControlerDock"));
-    // Only "Close" ends the panel: it gives the port and the Recorder menu back.
-    dock->setFeatures(QDockWidget::DockWidgetMovable);
-    dock->setAllowedAreas(Qt::LeftDockWidgetArea);
-    dock->setWidget(frame);
-    if (Window)
-        Window->addDockWidget(Qt::LeftDockWidgetArea, dock);
-    dock->show();
-    instance = frame;
-    // The chart window opens with the panel.
-    frame->chart_ = ShowOnlineChart(data);
+    auto* frame = new TTxControlerFrame(std::move(Exchanges), std::move(data));
+    frame->dockInto(Window, QStringLiteral("TxControlerDock"));
     return frame;
 }
 
-TTxControlerFrame::TTxControlerFrame(TTxExchanges Exchanges, std::shared_ptr<TData> Data) : data_(std::move(Data)) {
+TTxControlerFrame::TTxControlerFrame(TTxExchanges Exchanges, std::shared_ptr<TData> Data)
+    : TTestPanelFrame(instance, std::move(Data)) {
     setObjectName(QStringLiteral("TxControlerFrame"));
     auto* outer = new QVBoxLayout(this);
 
@@ -120,60 +87,21 @@ TTxControlerFrame::TTxControlerFrame(TTxExchanges Exchanges, std::shared_ptr<TDa
     connect(DieBtn, &QPushButton::clicked, this, &TTxControlerFrame::closeClick);
     outer->addWidget(commands);
 
-    auto* active = new QGroupBox(QStringLiteral("Active"), this);
-    auto* activeLayout = new QVBoxLayout(active);
-    CurrentLbl = new QLabel(active);
-    CurrentLbl->setObjectName(QStringLiteral("CurrentLbl"));
-    StopBtn = new QPushButton(QStringLiteral("Stop"), active);
-    StopBtn->setObjectName(QStringLiteral("StopBtn"));
-    StopBtn->setEnabled(false);
-    connect(StopBtn, &QPushButton::clicked, this, &TTxControlerFrame::stopAction);
-    Memo1 = new QPlainTextEdit(active);
-    Memo1->setObjectName(QStringLiteral("Memo1"));
-    Memo1->setReadOnly(true);
-    activeLayout->addWidget(CurrentLbl);
-    activeLayout->addWidget(StopBtn);
-    activeLayout->addWidget(Memo1, 1);
-    outer->addWidget(active, 1);
+    outer->addWidget(activeGroup(), 1);
 
     TTxControler::TCallbacks cb;
-    cb.Memo = [this](const QString& Text) { Memo1->appendPlainText(Text); };
-    cb.Sample = [this](const TTxSample& S) { sample(S); };
-    cb.FileError = [this](const QString& Text) {
-        if (!fileErrorShown_) {
-            fileErrorShown_ = true;
-            VornMessageBox(QStringLiteral("Could not write ") + Text, caption, MB_ICONERROR);
-        }
+    cb.Memo = [this](const QString& Text) { addMemo(Text); };
+    cb.Sample = [this](const TTxSample& S) {
+        AddTxSample(*this->Data(), S);
+        sampleAdded(S.Time);
     };
+    cb.FileError = [this](const QString& Text) { showFileError(Text); };
     controler_ = std::make_unique<TTxControler>(std::move(Exchanges), std::move(cb));
-}
-
-TTxControlerFrame::~TTxControlerFrame() {
-    // The worker first: after the join no sample can reach the table.
-    controler_.reset();
-    // A panel that logged nothing leaves an earlier table as it was.
-    if (data_ && data_->RowCount() > 0) {
-        const TDataFileFormat& f = DataFileFormat();
-        if (!data_->SaveToFile(QString(f.FieldSeparator), f.Settings))
-            VornMessageBox(data_->errorText(), caption, MB_ICONERROR);
-    }
 }
 
 QPushButton* TTxControlerFrame::ModeButton(int Mode) const {
     return Mode >= 1 && Mode < static_cast<int>(modeButtons_.size()) ? modeButtons_[static_cast<std::size_t>(Mode)]
                                                                     : nullptr;
-}
-
-void TTxControlerFrame::SetMode(int Mode, const QString& Caption) {
-    // The mode active at the click decides about the memo, not the Stop that ends it.
-    const int previous = mode_;
-    if (StopBtn->isEnabled())
-        stopAction();
-    if (Mode != 0 && Mode != previous)
-        Memo1->clear();
-    mode_ = Mode;
-    CurrentLbl->setText(Caption);
-    StopBtn->setEnabled(TxStopEnabled(Mode));
 }
 
 void TTxControlerFrame::modeClick(int Mode) {
@@ -210,7 +138,7 @@ void TTxControlerFrame::measureClick() {
 
 void TTxControlerFrame::stopAction() {
     StopBtn->setEnabled(false);
-    if (mode_ == TxModeMeasureAndTransmit)
+    if (Mode() == TxModeMeasureAndTransmit)
         controler_->Pause();
     else
         controler_->StopBytes();
@@ -219,35 +147,10 @@ void TTxControlerFrame::stopAction() {
 
 void TTxControlerFrame::closeClick() {
     stopAction();
-    QWidget* dock = qobject_cast<QDockWidget*>(parentWidget());
-    QPointer<QWidget> gone = dock ? dock : this;
-    gone->hide();
-    instance = nullptr;
-    // The port and the menu go back once the worker has sent what was asked (the Stop bytes);
-    // the GUI never waits for it.
-    controler_->Finish([gone] {
-        CommBusy = false;
-        ShellServices().EnableRecorderMenu(true);
-        if (gone)
-            gone->deleteLater();
-    });
-}
-
-void TTxControlerFrame::sample(const TTxSample& S) {
-    AddTxSample(*data_, S);
-    if (chart_ && TxChartRefreshDue(lastRefresh_, S.Time)) {
-        chart_->RefreshFromData();
-        lastRefresh_ = S.Time;
-    }
+    // The Stop bytes go out before the worker ends.
+    closePanel(*controler_);
 }
 
 void FreeTxControlerFrame() {
-    if (!instance)
-        return;
-    QWidget* dock = instance->parentWidget();
-    if (qobject_cast<QDockWidget*>(dock))
-        delete dock;
-    else
-        delete instance.data();
-    instance = nullptr;
+    TTestPanelFrame::FreePanel(instance);
 }

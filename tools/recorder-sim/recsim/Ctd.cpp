@@ -236,9 +236,9 @@ CalibratedMemory GenerateCtdMemory(int firmware, uint32_t byteCount, uint64_t se
 
 CalibratedMemory GenerateLogicCtdMemory(int firmware, uint32_t byteCount, uint64_t seed,
                                         std::vector<PhysicalValue>* values) {
-    // Bank k ends at the layout's boundary k. The recorder writes a group (with the flag byte
-    // before it, where one is due) while fewer than the bank's last two bytes are used; the
-    // bytes left up to the boundary are its bank-end bytes, none when the last group reached it.
+    // Bank k ends at the layout's boundary k. The recorder writes a group or a flag byte while
+    // fewer than the bank's last two bytes are used; the bytes left up to the boundary are its
+    // bank-end bytes, none when the last group reached it.
     const BankLayout layout = BankLayoutFor(*FindModel(10), firmware);
     CastRun cast(seed);
     int32_t number = 0;
@@ -270,9 +270,8 @@ CalibratedMemory GenerateLogicCtdMemory(int firmware, uint32_t byteCount, uint64
         const uint8_t flag[1] = {0xFF};
         put(bytes, {first});
         if (k % 4 == 0)
-            put(bytes, {flag, second});
-        else
-            put(bytes, {second});
+            put(bytes, {flag});
+        put(bytes, {second});
         put(bytes, {third});
         if (bytes.size() > byteCount) {
             bank = bankBefore;

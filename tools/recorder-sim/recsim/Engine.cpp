@@ -631,13 +631,14 @@ void Engine::SendData(int64_t now) {
     if (state_.model == 34 && (command_ == 1 || command_ == 2) && count == reply.size() && !silenced_) {
         phase_ = Phase::Stream;
         streamSize_ = command_ == 1 ? 6 : 2;
-        streamNextMs_ = at + options_.streamPeriodMs;
+        streamPeriodMs_ = std::max(1, StreamPeriodMs(state_, options_.streamPeriodMs));
+        streamNextMs_ = at + streamPeriodMs_;
         streamPacket_ = 0;
     }
 }
 
 void Engine::RunStream(int64_t now) {
-    const int period = std::max(1, options_.streamPeriodMs);
+    const int period = streamPeriodMs_;
     while (streamNextMs_ <= now) {
         ++streamPacket_;
         std::vector<uint8_t> wire;

@@ -227,7 +227,8 @@ struct EngineOptions {
     int eraseSectorMs = 400;
     int eraseBlockMs = 20;
     int eraseChipS = 3;                // progress byte 1 each second, then "U"
-    // The acoustic receiver (model 34) passes on a packet this often while it streams.
+    // The acoustic receiver (model 34) passes on a packet this often while it streams (until
+    // command 20 sets a package interval, Stream.h).
     int streamPeriodMs = 1000;
     StreamPattern streamPattern = StreamPattern::MoMes;
     int streamId = 1; // the record ID of the "MAT" pattern, 1..15
@@ -344,8 +345,9 @@ private:
     uint8_t pending_ = 0;        // written byte waiting for its acknowledge
     bool silenced_ = false;
     DownloadState download_;
-    // The receiver's stream: packet size (6 or 2) and the time of the next packet.
+    // The receiver's stream: packet size (6 or 2), its period and the time of the next packet.
     int streamSize_ = 0;
+    int streamPeriodMs_ = 1000;
     int64_t streamNextMs_ = 0;
     uint32_t streamPacket_ = 0; // packets of this stream so far, lost ones included
     void RunStream(int64_t now);

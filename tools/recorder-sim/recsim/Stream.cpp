@@ -26,6 +26,13 @@ std::array<uint8_t, 6> StreamMesPacket(StreamPattern pattern, int id, uint32_t n
             static_cast<uint8_t>(0x20 | ((v3 >> 6) & 0x1F))};
 }
 
+int StreamPeriodMs(const RecorderState& state, int defaultMs) {
+    const auto it = state.received.find(20);
+    if (it == state.received.end() || it->second.size() < 7 || it->second[4] == 0)
+        return defaultMs;
+    return it->second[4] * 100;
+}
+
 std::optional<StreamPattern> ParseStreamPattern(const std::string& text) {
     if (text == "mo")
         return StreamPattern::MoMes;

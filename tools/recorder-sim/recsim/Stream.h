@@ -14,6 +14,10 @@
 // blocks, with the mode command (1 or 2) as command and `@PACKET` the packet: short-block (BYTE
 // 0: the packet is lost, a gap), drop-byte, stray-byte, garble-out (a byte error) and delay (the
 // packet's bytes from BYTE come MS late); `@PACKET*M` strikes M packets from PACKET.
+//
+// A packet comes every period: the engine option's, until command 20 (seven bytes: pulse and
+// pulse interval low byte first, package interval, clocking, S-pulse factor) sets a package
+// interval above 0, in tenths of a second; the next stream takes it.
 #include "recsim/Engine.h"
 
 #include <array>
@@ -25,6 +29,8 @@ namespace recsim {
 
 // Packet n (from 1) of the MES stream at atMs.
 std::array<uint8_t, 6> StreamMesPacket(StreamPattern pattern, int id, uint32_t n, int64_t atMs);
+// The period of the next stream: the package interval of the last command 20, else DefaultMs.
+int StreamPeriodMs(const RecorderState& state, int defaultMs);
 // "mo", "01", "85", "mat".
 std::optional<StreamPattern> ParseStreamPattern(const std::string& text);
 

@@ -6,7 +6,6 @@
 #include "recsim/StepBanks.h"
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
 #include <numbers>
 #include <stdexcept>
@@ -114,9 +113,11 @@ CalibratedMemory generateLogic(int firmware, uint32_t byteCount, uint64_t seed,
         const auto tp = PackCountPair({t, cal.PressureCode(bar, cal.Celsius(t))});
         const auto xy = PackCountPair({count(origin - half * std::sin(radians(pitch))),
                                        count(origin - half * std::sin(radians(roll)))});
-        std::vector<uint8_t> first(lead.begin(), lead.end());
-        first.insert(first.end(), tp.begin(), tp.end());
-        put(first);
+        if (!lead.empty()) {
+            put(lead);
+            banks.Step(m.bytes);
+        }
+        put(tp);
         banks.Step(m.bytes);
         put(xy);
         banks.Step(m.bytes);
@@ -133,30 +134,13 @@ CalibratedMemory generateLogic(int firmware, uint32_t byteCount, uint64_t seed,
             }
         }
     };
-    // Whether a cycle of n records from here leaves the next flag byte and its first group room.
-    const auto cycleFits = [&](int n) {
-        StepBanks b = banks;
-        std::vector<uint8_t> scratch;
-        const uint8_t four[4]{}, three[3]{};
-        for (int k = 0; k < n; ++k) {
-            if (!b.CanTake(k == 0 ? 4 : 3))
-                return false;
-            b.Add(scratch, std::span<const uint8_t>(k == 0 ? four : three, k == 0 ? 4u : 3u));
-            b.Step(scratch);
-            b.Add(scratch, three);
-            b.Step(scratch);
-            scratch.clear();
-        }
-        return b.CanTake(4);
-    };
     number = 1;
     record({}); // channel 8, before any flag byte
     // Cycles of channels, some left out now and then.
     static constexpr uint8_t kFlags[] = {0xFF, 0xFF, 0x7F, 0xF5, 0x81, 0xFE, 0x01, 0xFF};
     while (m.bytes.size() < byteCount) {
-        uint8_t flags = kFlags[r.Below(static_cast<int>(std::size(kFlags)))];
-        for (int tries = 0; !cycleFits(std::popcount(flags)) && tries < 8; ++tries)
-            flags = kFlags[static_cast<std::size_t>(tries)];
+        // A step point after the flag byte and after each group: every group fits its bank.
+        const uint8_t flags = kFlags[r.Below(static_cast<int>(std::size(kFlags)))];
         bool lead = true;
         for (int k = 0; k < 8 && m.bytes.size() < byteCount; ++k) {
             ++number;
@@ -253,9 +237,14 @@ CalibratedMemory GenerateTiltMemory(int model, int firmware, uint32_t byteCount,
                 heading = std::fmod(heading + 360 + r.Symmetric() * 20, 360.0);
                 if (heading < 2 || heading > 358)
                     heading = 180;
+                // Below firmware 2 the compass turns the same counts into the heading + 180,
+                // except on the X origin itself, where it gives 0 or 180: keep off it.
+                if (firmware < 2 && std::lround(origin + 0.8 * half * std::cos(radians(heading))) == origin)
+                    heading += 0.1;
                 v.heading = heading;
-                axes = {count(origin + 0.8 * half * std::cos(radians(heading))),
-                        count(origin - 0.8 * half * std::sin(radians(heading)))};
+                const double g = firmware < 2 ? heading + 180 : heading;
+                axes = {count(origin + 0.8 * half * std::cos(radians(g))),
+                        count(origin - 0.8 * half * std::sin(radians(g)))};
             }
             made.push_back(v);
             const uint16_t t = cal.TemperatureCode(celsius);

@@ -11,7 +11,9 @@
 //
 // Inversion: pitch and roll p become the count 2048 - 1000 sin p (the conversion's
 // -arcsin((count - 2048) / 1000)); a heading H the counts 2048 + 800 cos H and
-// 2048 - 800 sin H (from firmware 2 the compass gives 360 - arctan(y / x) and its quadrants).
+// 2048 - 800 sin H (from firmware 2 the compass gives 360 - arctan(y / x) and its quadrants);
+// below firmware 2, whose compass gives 180 - arctan(y / x) (x > 0) or 360 - arctan(y / x)
+// (x < 0), that is H + 180, the counts of H - 180, off the X origin (where it gives 0 or 180).
 // The conversion gives pitch and roll back within 0.1 degree (a count at 60 degrees) plus half
 // the last decimal, headings within half a degree plus 0.1.
 //
@@ -19,7 +21,7 @@
 // byte (bit k: channel k + 1 measured) and then a full record per channel present, the first
 // record of the memory being channel 8's, before any flag byte. An absent channel still takes
 // its measurement number. The bank ends are those of StepBanks (a step between the groups of
-// a record, and the flag byte read with the first group).
+// a record, and one after the flag byte, which may close a bank by itself).
 //
 // The Moorlin 3D (model 8, format 5) stores (T, Z) and then (Y, X) as 12-bit pairs, the
 // temperature through the Brivo temperature set at register 90 (its range at 85). Its X, Y, Z
