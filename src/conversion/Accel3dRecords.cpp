@@ -16,6 +16,7 @@
 
 #include <cmath>
 #include <numbers>
+#include <optional>
 
 namespace {
 
@@ -52,62 +53,52 @@ bool readMagnetometer(TConversionState& State, TRecordContext& Ctx, bool ThreeAx
     return true;
 }
 
-void appendInt(const TConversionState& State, TPassRecord& Rec, int64_t V) {
-    AppendRecordRaw(State, Rec, V);
-}
-
 // The .TNR and .ACC lines of the accelerometer group just converted.
-void accelerometerLines(const TConversionState& State, TPassRecord& Rec, const TRecordContext& Ctx) {
+void accelerometerLines(const TConversionState& State, TMeasurementLine& Line, const TRecordContext& Ctx) {
     const TMotionState& m = State.Motion;
-    StartRecordLine(State, Rec);
-    appendInt(State, Rec, m.AccTotalMg);
-    appendInt(State, Rec, m.AccRawMagnitude);
+    Line.Raw(m.AccTotalMg);
+    Line.Raw(m.AccRawMagnitude);
     for (int32_t v : m.AccMg)
-        appendInt(State, Rec, v);
+        Line.Raw(v);
     for (int32_t v : m.AccDiff)
-        appendInt(State, Rec, v);
-    WriteRecordLine(Ctx.Tnr, Rec.Line);
-    StartRecordLine(State, Rec);
-    for (const QString& t : m.AccTexts)
-        AppendRecordText(State, Rec, t);
-    WriteRecordLine(Ctx.Acc, Rec.Line);
+        Line.Raw(v);
+    Line.Write(Ctx.Tnr);
+    for (Extended v : m.AccValues)
+        Line.Value(2, v);
+    Line.Write(Ctx.Acc);
 }
 
 // The .MNR and .MHN lines of the values kept from the last magnetometer group.
-void magneticNormLines(const TConversionState& State, TPassRecord& Rec, const TRecordContext& Ctx) {
+void magneticNormLines(const TConversionState& State, TMeasurementLine& Line, const TRecordContext& Ctx) {
     const TMotionState& m = State.Motion;
-    StartRecordLine(State, Rec);
-    appendInt(State, Rec, m.MagTotalScaled);
-    appendInt(State, Rec, m.MagRawMagnitude);
+    Line.Raw(m.MagTotalScaled);
+    Line.Raw(m.MagRawMagnitude);
     for (int32_t v : m.MagNormScaled)
-        appendInt(State, Rec, v);
+        Line.Raw(v);
     for (int32_t v : m.MagDiff)
-        appendInt(State, Rec, v);
-    WriteRecordLine(Ctx.Mnr, Rec.Line);
-    StartRecordLine(State, Rec);
-    appendInt(State, Rec, m.MagHorizontalScaled);
+        Line.Raw(v);
+    Line.Write(Ctx.Mnr);
+    Line.Raw(m.MagHorizontalScaled);
     for (int32_t v : m.MagHorizontal)
-        appendInt(State, Rec, v);
-    WriteRecordLine(Ctx.Mhn, Rec.Line);
+        Line.Raw(v);
+    Line.Write(Ctx.Mhn);
 }
 
 // .MNR, .MHN, .MAG and, for models 19 and 20 with the magnetic temperature correction, .BMD.
-void magneticLines(const TConversionState& State, TPassRecord& Rec, const TRecordContext& Ctx,
+void magneticLines(const TConversionState& State, TMeasurementLine& Line, const TRecordContext& Ctx,
                    bool ThreeAxes) {
     const TMotionState& m = State.Motion;
-    magneticNormLines(State, Rec, Ctx);
-    StartRecordLine(State, Rec);
-    for (const QString& t : m.MagTexts)
-        AppendRecordText(State, Rec, t);
-    WriteRecordLine(Ctx.Mag, Rec.Line);
+    magneticNormLines(State, Line, Ctx);
+    for (Extended v : m.MagField)
+        Line.Value(0, v);
+    Line.Write(Ctx.Mag);
     if (ThreeAxes && (MagBinTempCorrection || currentModel() == KvoOrsoltNr) &&
         Ctx.Motion.MagTempCorrectionOn) {
-        StartRecordLine(State, Rec);
         for (int32_t v : m.MagCountDiff)
-            appendInt(State, Rec, v);
+            Line.Raw(v);
         for (int32_t v : m.MagOriginShift)
-            appendInt(State, Rec, v);
-        WriteRecordLine(Ctx.Bmd, Rec.Line);
+            Line.Raw(v);
+        Line.Write(Ctx.Bmd);
     }
 }
 
@@ -118,59 +109,57 @@ int64_t fieldFloor(Extended F) {
 
 // The .DAB and .DAT lines of a record with the axes (TP: with the temperature and pressure),
 // the magnetometer columns by model.
-void axisDataLines(TConversionState& State, TPassRecord& Rec, const TRecordContext& Ctx, bool TP,
-                   int MagAxes) {
+void axisDataLines(const TConversionState& State, const TPassRecord& Rec, TMeasurementLine& Line,
+                   const TRecordContext& Ctx, bool TP, int MagAxes) {
     const TMotionState& m = State.Motion;
-    StartRecordLine(State, Rec);
     if (TP) {
-        AppendRecordRaw(State, Rec, Rec.T1.Raw);
-        AppendRecordRaw(State, Rec, Rec.P1.Raw);
+        Line.Raw(Rec.T1.Raw);
+        Line.Raw(Rec.P1.Raw);
     } else {
-        AppendRecordMissing(State, Rec, 2);
+        Line.Missing(2);
     }
     for (const TAxisSample& s : m.Axis)
-        AppendRecordRaw(State, Rec, s.Raw);
+        Line.Raw(s.Raw);
     for (int i = 0; i < MagAxes; ++i)
-        AppendRecordRaw(State, Rec, m.MagRaw[static_cast<std::size_t>(i)]);
-    WriteRecordLine(Ctx.Dab, Rec.Line);
+        Line.Raw(m.MagRaw[static_cast<std::size_t>(i)]);
+    Line.Write(Ctx.Dab);
 
-    StartRecordLine(State, Rec);
     if (TP) {
-        AppendRecordValue(State, Rec, TempUnitSetting.Decimals, Rec.T1.Value);
-        AppendRecordValue(State, Rec, PressUnitSetting.Decimals, Rec.P1.Value);
+        Line.Value(TempUnitSetting.Decimals, Rec.T1.Value);
+        Line.Value(PressUnitSetting.Decimals, Rec.P1.Value);
     } else {
-        AppendRecordMissing(State, Rec, 2);
+        Line.Missing(2);
     }
     for (const TAxisSample& s : m.Axis)
-        AppendRecordText(State, Rec, s.Text);
+        Line.Value(AngleUnitSetting.Decimals, s.Value);
     if (MagAxes > 0) {
-        AppendRecordText(State, Rec, m.HeadingText);
-        AppendRecordText(State, Rec, m.SectorText);
+        Line.Raw(m.Heading);
+        Line.Text(m.SectorText);
     }
     if (MagAxes == 3) {
-        AppendRecordText(State, Rec, m.InclinationText);
-        AppendRecordRaw(State, Rec, fieldFloor(m.Field));
+        Line.Raw(m.Inclination);
+        Line.Raw(fieldFloor(m.Field));
     }
-    WriteRecordLine(Ctx.Dat, Rec.Line);
+    Line.Write(Ctx.Dat);
 }
 
 // What follows the accelerometer group of a record with axes, by model: the magnetometer or
-// (model 17) the rest of a burst. False when the raw data ends there.
+// (model 17) the rest of a burst. Line: the measurement's lines, null when it is not written.
+// False when the raw data ends there.
 bool afterAccelerometer(TConversionState& State, TPassRecord& Rec, TRecordContext& Ctx, bool TP,
-                        bool Written) {
+                        TMeasurementLine* Line) {
     const TLoggerType model = currentModel();
     if (model == KvoTiltNr) {
-        if (Written)
-            axisDataLines(State, Rec, Ctx, TP, 0);
+        if (Line)
+            axisDataLines(State, Rec, *Line, Ctx, TP, 0);
         return !State.Time.BurstActive || Convert3DBurst(State, Rec, Ctx);
     }
     const bool three = model != KvoCompTiltNr;
     Extended f = 0;
     ConvertMagnetometerHeading(State, Rec, Ctx, three, f);
-    if (Written) {
-        ComposeDateTimeText(State.Time);
-        axisDataLines(State, Rec, Ctx, TP, three ? 3 : 2);
-        magneticLines(State, Rec, Ctx, three);
+    if (Line) {
+        axisDataLines(State, Rec, *Line, Ctx, TP, three ? 3 : 2);
+        magneticLines(State, *Line, Ctx, three);
     }
     return true;
 }
@@ -270,10 +259,9 @@ void Convert3DAccelerometer(TConversionState& State, [[maybe_unused]] TPassRecor
         m.AccMg[i] = RoundToInt32(a[i] * 1000);
     }
     m.AccTotal = total * Gravity;
-    const QChar sep = RecordDecimalSeparator(State);
-    FormatValueFixed(2, m.AccTexts[0], m.AccTotal, sep);
+    m.AccValues[0] = m.AccTotal;
     for (std::size_t i = 0; i < 3; ++i)
-        FormatValueFixed(2, m.AccTexts[i + 1], a[i] * Gravity, sep);
+        m.AccValues[i + 1] = a[i] * Gravity;
 
     // 7-8. Angles and the sum rule.
     m.Angles = AccelerationAngles(a[0], a[1], a[2]);
@@ -299,7 +287,6 @@ void Convert3DAccelerometer(TConversionState& State, [[maybe_unused]] TPassRecor
         s.Value = m.CorrectedAngles[i];
         if (Ctx.AngleSwitches.Adjust3D)
             s.Value += AngleAxisSettings.Adjust[i];
-        FormatValueFixed(AngleUnitSetting.Decimals, s.Text, s.Value, sep);
         AccumulateChannelStatistics(static_cast<uint8_t>(i + 3), s.Raw, s.Value);
     }
 }
@@ -319,8 +306,9 @@ bool Convert3DBurst(TConversionState& State, TPassRecord& Rec, TRecordContext& C
         Convert3DAccelerometer(State, Rec, Ctx);
         if (OpenRecordLine(State, Rec, Ctx)) {
             ComposeDateTimeText(State.Time);
-            accelerometerLines(State, Rec, Ctx);
-            axisDataLines(State, Rec, Ctx, false, 0);
+            TMeasurementLine line(State, Rec);
+            accelerometerLines(State, line, Ctx);
+            axisDataLines(State, Rec, line, Ctx, false, 0);
         }
         if (Rec.BurstStep >= 4) {
             Rec.BurstStep = 0;
@@ -388,18 +376,17 @@ void ConvertThreeAxisRecord(TConversionState& State, TPassRecord& Rec, TRecordCo
         if (written) {
             ComposeDateTimeText(State.Time);
             const int missing = model == KvoTiltNr ? 3 : model == KvoCompTiltNr ? 5 : 6;
-            StartRecordLine(State, Rec);
-            AppendRecordRaw(State, Rec, Rec.T1.Raw);
-            AppendRecordRaw(State, Rec, Rec.P1.Raw);
-            AppendRecordMissing(State, Rec, missing);
-            WriteRecordLine(Ctx.Dab, Rec.Line);
-            StartRecordLine(State, Rec);
-            AppendRecordValue(State, Rec, TempUnitSetting.Decimals, Rec.T1.Value);
-            AppendRecordValue(State, Rec, PressUnitSetting.Decimals, Rec.P1.Value);
-            AppendRecordMissing(State, Rec, missing);
-            WriteRecordLine(Ctx.Dat, Rec.Line);
+            TMeasurementLine line(State, Rec);
+            line.Raw(Rec.T1.Raw);
+            line.Raw(Rec.P1.Raw);
+            line.Missing(missing);
+            line.Write(Ctx.Dab);
+            line.Value(TempUnitSetting.Decimals, Rec.T1.Value);
+            line.Value(PressUnitSetting.Decimals, Rec.P1.Value);
+            line.Missing(missing);
+            line.Write(Ctx.Dat);
             if (model == KvoCompTiltNr)
-                magneticNormLines(State, Rec, Ctx);
+                magneticNormLines(State, line, Ctx);
         }
         if (!State.Time.IntervalSwitched)
             ++State.Time.IntervalSampleCounter;
@@ -409,12 +396,14 @@ void ConvertThreeAxisRecord(TConversionState& State, TPassRecord& Rec, TRecordCo
 
     // 2 and 5. The accelerometer (and what follows it).
     Convert3DAccelerometer(State, Rec, Ctx);
+    std::optional<TMeasurementLine> line;
     if (written) {
         ComposeDateTimeText(State.Time);
-        accelerometerLines(State, Rec, Ctx);
+        line.emplace(State, Rec);
+        accelerometerLines(State, *line, Ctx);
     }
     // A burst cut short by the end of the raw data keeps its samples; the pass then ends.
-    afterAccelerometer(State, Rec, Ctx, !axesOnly, written);
+    afterAccelerometer(State, Rec, Ctx, !axesOnly, line ? &*line : nullptr);
     if (axesOnly) {
         if (!State.Time.IntervalSwitched)
             ++State.Time.IntervalSampleCounter;

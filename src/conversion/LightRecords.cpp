@@ -3,6 +3,7 @@
 #include "conversion/ConversionSettings.h"
 #include "conversion/OffsetSettings.h"
 #include "conversion/RawReader.h"
+#include "conversion/RecordLines.h"
 #include "conversion/SensorLines.h"
 #include "conversion/UnitConversions.h"
 #include "conversion/UtilConv.h"
@@ -30,10 +31,6 @@ void lightOorLine(const TPassRecord& Rec, const TRecordContext& Ctx, const TLigh
                                         L.Value);
 }
 
-void appendLight(const TConversionState& State, TPassRecord& Rec, const TLightResult& L) {
-    appendValue(State, Rec, LightUnitSetting.Decimals, L.Value);
-}
-
 // One line: a temperature (T converted), a light, or both.
 void measurementLine(TConversionState& State, TPassRecord& Rec, TRecordContext& Ctx, bool HasT,
                      const TLightResult* L) {
@@ -44,26 +41,26 @@ void measurementLine(TConversionState& State, TPassRecord& Rec, TRecordContext& 
         if (L)
             lightOorLine(Rec, Ctx, *L);
         ComposeDateTimeText(State.Time);
-        const std::size_t prefix = startLine(State, Rec);
+        const TDataFileFormat& f = format(State);
+        TMeasurementLine line(Rec, State.Time.DateTimeText, f.FieldSeparator, f.DecimalSeparator);
         if (HasT)
-            appendRaw(State, Rec, Rec.T1.Raw);
+            line.Raw(Rec.T1.Raw);
         else
-            appendMissing(State, Rec);
+            line.Missing();
         if (L)
-            appendRaw(State, Rec, L->Raw);
+            line.Raw(L->Raw);
         else
-            appendMissing(State, Rec);
-        writeLine(Ctx.Dab, Rec.Line);
-        Rec.Line.resize(prefix);
+            line.Missing();
+        line.Write(Ctx.Dab);
         if (HasT)
-            appendValue(State, Rec, TempUnitSetting.Decimals, Rec.T1.Value);
+            line.Value(TempUnitSetting.Decimals, Rec.T1.Value);
         else
-            appendMissing(State, Rec);
+            line.Missing();
         if (L)
-            appendLight(State, Rec, *L);
+            line.Value(LightUnitSetting.Decimals, L->Value);
         else
-            appendMissing(State, Rec);
-        writeLine(Ctx.Dat, Rec.Line);
+            line.Missing();
+        line.Write(Ctx.Dat);
     }
     if (HasT)
         AccumulateChannelStatistics(1, Rec.T1.StatRaw, Rec.T1.StatValue);

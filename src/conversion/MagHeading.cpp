@@ -10,6 +10,7 @@
 #include "operations/CalibRanges.h"
 #include "operations/Connect.h"
 
+#include <array>
 #include <cmath>
 #include <numbers>
 
@@ -170,8 +171,7 @@ void ConvertMagnetometerHeading(TConversionState& State, TPassRecord& Rec, TReco
     }
     F = std::isfinite(field[0]) ? field[0] : 0;
     m.Field = F;
-    for (std::size_t i = 0; i < 4; ++i)
-        FormatValueFixed(0, m.MagTexts[i], field[i], RecordDecimalSeparator(State));
+    m.MagField = field;
 
     // 9-11. Tilt-compensated horizontal components.
     Extended p = m.CorrectedAngles[0] * Pi / 180;
@@ -199,7 +199,6 @@ void ConvertMagnetometerHeading(TConversionState& State, TPassRecord& Rec, TReco
     if (m.AccDiff[2] >= 0 && nW < 0)
         inclination = -inclination;
     m.Inclination = inclination;
-    SetIntegerText(m.InclinationText, inclination);
 
     // 13. Heading.
     Extended h = 0;
@@ -249,9 +248,8 @@ void ConvertMagnetometerHeading(TConversionState& State, TPassRecord& Rec, TReco
 
     // 17-18. Texts and kept values.
     m.Heading = heading;
-    SetIntegerText(m.HeadingText, heading);
     CopyText(m.SectorText, SectorTextOf(AngleUnitSetting.Unit, heading));
-    m.SectorValue = m.SectorText.toLongLong();
+    m.SectorValue = SectorNumberOf(AngleUnitSetting.Unit, heading);
     for (std::size_t i = 0; i < 3; ++i)
         m.MagDiff[i] = RoundToInt32(d[i]);
     m.MagNormScaled = {RoundToInt32(nU * 1000), RoundToInt32(nV * 1000), RoundToInt32(nW * 1000)};

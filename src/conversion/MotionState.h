@@ -48,7 +48,6 @@ struct TMotionState {
     int64_t SectorValue = 0;
     QString HeadingText;
     QString SectorText;
-    QString InclinationText;
     int64_t Inclination = 0;
     Extended Field = 0;                      // total field of the last magnetometer group, nT
     std::array<uint16_t, 3> MagRaw{};        // U, V, W as written
@@ -62,7 +61,7 @@ struct TMotionState {
     int32_t AccTotalMg = 1000;
     std::array<int32_t, 3> AccMg{};
     std::array<int32_t, 3> AccDiff{};
-    std::array<QString, 4> AccTexts; // total, X, Y, Z in m/s²
+    std::array<Extended, 4> AccValues{}; // total, X, Y, Z in m/s² (.ACC, 2 decimals)
     Extended AccTotal = 0;           // m/s²
     // X, Y, Z before and after the 90-degree sum rule (equal without it).
     std::array<Extended, 3> Angles{};
@@ -75,7 +74,7 @@ struct TMotionState {
     std::array<int32_t, 3> MagDiff{};
     int32_t MagHorizontalScaled = 1000;
     std::array<int32_t, 2> MagHorizontal{};
-    std::array<QString, 4> MagTexts; // total, U, V, W in nT
+    std::array<Extended, 4> MagField{}; // total, U, V, W in nT (.MAG, whole)
 
     TAngleMemo AngleMemo;
 };

@@ -100,27 +100,50 @@ char separatorByte(QChar C) {
 } // namespace
 
 TMeasurementLine::TMeasurementLine(const TConversionState& State, TPassRecord& Rec)
-    : line_(Rec.Line), decimal_(RecordDecimalSeparator(State)) {
-    separator_ = separatorByte(fieldSeparator(State));
+    : TMeasurementLine(Rec, State.Time.DateTimeText, fieldSeparator(State), RecordDecimalSeparator(State)) {}
+
+TMeasurementLine::TMeasurementLine(TPassRecord& Rec, QStringView DateTime, QChar FieldSeparator,
+                                   QChar DecimalSeparator)
+    : line_(Rec.Line), decimal_(DecimalSeparator) {
+    separator_ = separatorByte(FieldSeparator);
     // What StartDataLine writes: the number, the separator and the date-time (a byte a character).
-    const QString& dateTime = State.Time.DateTimeText;
-    char* const begin = room(24 + 1 + static_cast<std::size_t>(dateTime.size()));
+    char* const begin = room(24 + 1 + static_cast<std::size_t>(DateTime.size()));
     char* p = std::to_chars(begin, begin + 24, Rec.MeasurementNumber).ptr;
     *p++ = separator_;
-    p += Cp1252::encodeTo(dateTime, p);
+    p += Cp1252::encodeTo(DateTime, p);
     used_ = start_ = static_cast<std::size_t>(p - line_.data());
 }
 
-char* TMeasurementLine::room(std::size_t N) {
-    if (line_.size() < used_ + N)
-        line_.resize(std::max<std::size_t>(used_ + N, 2 * line_.size() + 256));
-    return line_.data() + used_;
+void TMeasurementLine::grow(std::size_t N) {
+    line_.resize(std::max<std::size_t>(used_ + N, 2 * line_.size() + 256));
 }
 
 void TMeasurementLine::Raw(int64_t V) {
-    char* p = room(1 + 20);
+    char* p = room(1 + 21);
     *p++ = separator_;
-    used_ = static_cast<std::size_t>(std::to_chars(p, p + 20, V).ptr - line_.data());
+    uint64_t u = static_cast<uint64_t>(V);
+    if (V < 0) {
+        *p++ = '-';
+        u = 0 - u;
+    }
+    if (u >= 100'000'000) {
+        used_ = static_cast<std::size_t>(std::to_chars(p, p + 20, u).ptr - line_.data());
+        return;
+    }
+    // Most columns are counts of a few digits: written from the back, two at a time.
+    auto v = static_cast<uint32_t>(u);
+    const int n = v < 10 ? 1 : v < 100 ? 2 : v < 1000 ? 3 : v < 10000 ? 4 : v < 100000 ? 5 : v < 1000000 ? 6 : v < 10000000 ? 7 : 8;
+    char* q = p + n;
+    while (v >= 100) {
+        q -= 2;
+        std::memcpy(q, DecimalDigitPairs.data() + 2 * (v % 100), 2);
+        v /= 100;
+    }
+    if (v >= 10)
+        std::memcpy(q - 2, DecimalDigitPairs.data() + 2 * v, 2);
+    else
+        q[-1] = static_cast<char>('0' + v);
+    used_ = static_cast<std::size_t>(p + n - line_.data());
 }
 
 void TMeasurementLine::Text(QStringView T) {
@@ -177,27 +200,6 @@ void AddBpdRow(const TConversionState& State, const TPassRecord& Rec, const TRec
     AddRecordRow(
         Ctx.BpdSet, State, Rec,
         {static_cast<double>(Rec.Pressure.CorrectedCode), static_cast<double>(Rec.Pressure.CodeCorrection)});
-}
-
-int32_t RoundToInt32(Extended V) {
-    if (std::isnan(V))
-        return 0;
-    if (V >= static_cast<Extended>(INT32_MAX))
-        return INT32_MAX;
-    if (V <= static_cast<Extended>(INT32_MIN))
-        return INT32_MIN;
-    return static_cast<int32_t>(RoundHalfEven(V));
-}
-
-int64_t RoundToInt64(Extended V) {
-    constexpr Extended limit = 4611686018427387904.0L; // 2^62, far beyond any heading or count
-    if (std::isnan(V))
-        return 0;
-    if (V >= limit)
-        return static_cast<int64_t>(limit);
-    if (V <= -limit)
-        return -static_cast<int64_t>(limit);
-    return RoundHalfEven(V);
 }
 
 void RecordGroupPair(const TConversionState& State, uint16_t& X, uint16_t& Y) {

@@ -13,6 +13,9 @@
 #include "conversion/RecordFormats.h"
 
 #include <QStringView>
+#include <climits>
+#include <cmath>
+#include <cstdint>
 #include <initializer_list>
 #include <optional>
 
@@ -43,6 +46,8 @@ void WriteRecordLine(TextWriter* File, const std::string& Line);
 class TMeasurementLine {
 public:
     TMeasurementLine(const TConversionState& State, TPassRecord& Rec);
+    // With the separators given (the other sensors' lines take the pass's data-file format).
+    TMeasurementLine(TPassRecord& Rec, QStringView DateTime, QChar FieldSeparator, QChar DecimalSeparator);
     void Raw(int64_t V);
     void Text(QStringView T);
     // A column already encoded.
@@ -53,7 +58,13 @@ public:
 
 private:
     // Where N more bytes go: the buffer grows, and keeps its size for the next measurement.
-    char* room(std::size_t N);
+    // Inline: every column asks.
+    char* room(std::size_t N) {
+        if (line_.size() < used_ + N)
+            grow(N);
+        return line_.data() + used_;
+    }
+    void grow(std::size_t N);
 
     std::string& line_; // its size is the buffer's; used_ bytes hold the line
     std::size_t start_ = 0;
@@ -72,9 +83,28 @@ void AddRecordRow(TData* Set, const TConversionState& State, const TPassRecord& 
 // BPD row: the corrected pressure code and its correction of Rec.Pressure.
 void AddBpdRow(const TConversionState& State, const TPassRecord& Rec, const TRecordContext& Ctx);
 
-// Round half to even into an Integer field: beyond its range the nearest end, NaN 0.
-int32_t RoundToInt32(Extended V);
-int64_t RoundToInt64(Extended V);
+// Round half to even into an Integer field: beyond its range the nearest end, NaN 0. Inline:
+// a 3-axis record rounds some thirty values.
+inline int32_t RoundToInt32(Extended V) {
+    if (std::isnan(V))
+        return 0;
+    if (V >= static_cast<Extended>(INT32_MAX))
+        return INT32_MAX;
+    if (V <= static_cast<Extended>(INT32_MIN))
+        return INT32_MIN;
+    return static_cast<int32_t>(RoundHalfEven(V));
+}
+
+inline int64_t RoundToInt64(Extended V) {
+    constexpr Extended limit = 4611686018427387904.0L; // 2^62, far beyond any heading or count
+    if (std::isnan(V))
+        return 0;
+    if (V >= limit)
+        return static_cast<int64_t>(limit);
+    if (V <= -limit)
+        return -static_cast<int64_t>(limit);
+    return RoundHalfEven(V);
+}
 
 // The 12-bit pair of the group in the reader's cells: X = b0 + (b2 and 15) * 256,
 // Y = b1 + (b2 shr 4) * 256.

@@ -625,20 +625,28 @@ int FormatValueChars(int Decimals, Extended Value, QChar DecimalSeparator, char*
     for (uint32_t limit = 10; wholeDigits < 10 && whole >= limit; limit *= 10)
         ++wholeDigits;
     const int length = (scaled < 0 ? 1 : 0) + wholeDigits + (d > 0 ? 1 + d : 0);
+    // Two digits at a time, the odd one last.
     char* p = Out + length;
-    for (int i = 0; i < d; ++i) {
-        *--p = static_cast<char>('0' + fraction % 10);
-        fraction /= 10;
+    int i = d;
+    for (; i >= 2; i -= 2) {
+        p -= 2;
+        std::memcpy(p, DecimalDigitPairs.data() + 2 * (fraction % 100), 2);
+        fraction /= 100;
     }
+    if (i == 1)
+        *--p = static_cast<char>('0' + fraction);
     if (d > 0) {
         // The formatter writes "." and no ","; FixDecimalSeparator would turn it into "," for
         // the "," separator and leave it for any other.
         *--p = DecimalSeparator == u',' ? ',' : '.';
     }
-    for (int i = 0; i < wholeDigits; ++i) {
-        *--p = static_cast<char>('0' + whole % 10);
-        whole /= 10;
+    for (i = wholeDigits; i >= 2; i -= 2) {
+        p -= 2;
+        std::memcpy(p, DecimalDigitPairs.data() + 2 * (whole % 100), 2);
+        whole /= 100;
     }
+    if (i == 1)
+        *--p = static_cast<char>('0' + whole);
     if (scaled < 0)
         *--p = '-';
     return length;
