@@ -170,7 +170,7 @@ bool TRawInput::AtEnd() {
     return !available(1);
 }
 
-bool TRawInput::ReadByte(uint8_t& Value) {
+bool TRawInput::readByteLine(uint8_t& Value) {
     // A line of MaxLineLength characters and its CR LF are then in the buffer, unless the file
     // ends first.
     if (!available(MaxLineLength + 2))

@@ -80,7 +80,24 @@ public:
     // The next line as a byte value: blanks or tabs, one to three digits of at most 255, blanks
     // or tabs, nothing else. False at the end of the file; TRawDataError for a line that is not
     // a byte value; AppError for a read error of the file.
-    bool ReadByte(uint8_t& Value);
+    bool ReadByte(uint8_t& Value) {
+        // The usual line, one to three digits and its line end, read here without a call; any
+        // other line, or one near the buffer's end, takes readByteLine.
+        if (end_ - pos_ >= MaxLineLength + 2) {
+            const char* p = buffer_.data() + pos_;
+            unsigned v = 0;
+            std::size_t n = 0;
+            while (n < 3 && p[n] >= '0' && p[n] <= '9')
+                v = v * 10 + static_cast<unsigned>(p[n++] - '0');
+            if (n > 0 && (p[n] == '\r' || p[n] == '\n') && v <= 255) {
+                ++lineNumber_;
+                Value = static_cast<uint8_t>(v);
+                pos_ += (p[n] == '\r' && p[n + 1] == '\n') ? n + 2 : n + 1;
+                return true;
+            }
+        }
+        return readByteLine(Value);
+    }
     // Lines read so far (the number of the line last read).
     int64_t LineNumber() const { return lineNumber_; }
     // Bytes of the file read as lines so far, and the file's size (0 and 0 when not open).
@@ -93,6 +110,8 @@ private:
     // Makes at least Want bytes available from pos_, or all that is left of the file. False
     // when nothing is left.
     bool available(std::size_t Want);
+    // ReadByte of any line, the file's reading included.
+    bool readByteLine(uint8_t& Value);
 
     std::unique_ptr<QFile> file_;
     std::vector<char> buffer_;
