@@ -227,6 +227,10 @@ void TForm2::Purge() {
         link->Purge();
 }
 
+int64_t ReadDeadlineMs(std::size_t Count) {
+    return ReadTimeoutMs + ReadPerByteMs * static_cast<int64_t>(Count);
+}
+
 std::size_t TForm2::ReadBytes(std::span<uint8_t> S, std::size_t Count) {
     Count = std::min(Count, S.size());
     if (Count == 0)
@@ -235,7 +239,7 @@ std::size_t TForm2::ReadBytes(std::span<uint8_t> S, std::size_t Count) {
     if (!link)
         return 0;
     // ReadTimeoutMs is taken at each read, so a change applies to the next one.
-    const int64_t total = std::min<int64_t>(ReadTimeoutMs + ReadPerByteMs * static_cast<int64_t>(Count), INT_MAX);
+    const int64_t total = std::min<int64_t>(ReadDeadlineMs(Count), INT_MAX);
     return std::min(link->Read(S.first(Count), static_cast<int>(total), ReadIntervalMs), Count);
 }
 

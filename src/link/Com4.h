@@ -181,6 +181,9 @@ private:
 
 extern TForm2 Form2;
 
+// The longest one Form2.ReadBytes of Count bytes waits.
+int64_t ReadDeadlineMs(std::size_t Count);
+
 // --- Port and power ------------------------------------------------------------------------
 
 // The device ComPortNumber names: "/dev/" + a name, a path as it is, a number n >= 1 as

@@ -36,6 +36,23 @@ TPanelExchanges TPanelExchanges::Standard(uint32_t Kind) {
         Form2.WriteBytes(zero);
         Form2.ReadBytes(answer, 2);
     };
+    e.Settle = [](int64_t UntilMs) {
+        // The answer may come any time until it is due, and stall between its bytes: wait that
+        // long, then on while bytes still come.
+        ILink* link = Form2.ActiveLink();
+        const int64_t lastMs = UntilMs + PanelSettleMaxOverMs;
+        uint8_t drop[64];
+        while (link) {
+            const int64_t now = Clock().NowMs();
+            const int64_t wait = std::min(std::max(UntilMs - now, int64_t{PanelSettleQuietMs}), lastMs - now);
+            if (wait <= 0)
+                break;
+            const int ms = static_cast<int>(wait);
+            if (link->Read(drop, ms, ms) == 0) // quiet for the whole wait
+                break;
+        }
+        Form2.Purge();
+    };
     e.Forward = [Kind](const std::array<uint8_t, 6>& Packet) {
         // Looked for per packet: the tool may start or end while the panel runs.
         const TCompareTool tool;
@@ -51,7 +68,8 @@ TPanelWorker::~TPanelWorker() {
     Shutdown();
 }
 
-void TPanelWorker::startWorker() {
+void TPanelWorker::startWorker(std::function<void(int64_t)> Settle) {
+    settle_ = std::move(Settle);
     worker_ = std::thread([this] { run(); });
 }
 
@@ -90,8 +108,10 @@ void TPanelWorker::resetDelay() {
 }
 
 void TPanelWorker::cutLocked() {
-    if (inExchange_)
+    if (inExchange_) {
+        cut_ = true;
         Delay.Abort();
+    }
 }
 
 void TPanelWorker::post(std::function<void()> F) {
@@ -157,21 +177,45 @@ void TPanelWorker::waitUntil(std::unique_lock<std::mutex>& Lock, int64_t AtMs, c
     Clock().WaitUntil(Lock, cv_, AtMs, [this, &Stopped] { return terminate_ || !jobs_.empty() || Stopped(); });
 }
 
-void TPanelWorker::beginExchange(std::unique_lock<std::mutex>& Lock) {
+void TPanelWorker::beginExchange(std::unique_lock<std::mutex>& Lock, int64_t AnswerMs) {
     // Under the lock, so that a cut asked for from now on is not undone.
     resetDelay();
     inExchange_ = true;
+    cut_ = false;
+    answerEndMs_ = AnswerMs > 0 ? Clock().NowMs() + AnswerMs : -1;
     Lock.unlock();
 }
 
 void TPanelWorker::endExchange(std::unique_lock<std::mutex>& Lock) {
     Lock.lock();
     inExchange_ = false;
+    if (cut_ && answerEndMs_ >= 0)
+        settleUntilMs_ = answerEndMs_;
+    cut_ = false;
+}
+
+bool TPanelWorker::settleLocked(std::unique_lock<std::mutex>& Lock) {
+    const int64_t until = std::exchange(settleUntilMs_, -1);
+    // Not while the owner joins: the GUI thread waits, and nothing of the panel is left to spoil.
+    if (until < 0 || !settle_ || !alive_->load())
+        return false;
+    Lock.unlock();
+    resetDelay();
+    try {
+        settle_(until);
+    } catch (...) {
+        // The next exchange finds out what state the line is in.
+    }
+    Lock.lock();
+    return true;
 }
 
 void TPanelWorker::run() {
     std::unique_lock lock(mutex_);
     for (;;) {
+        // Before whatever comes next: the rest of a cut answer must not reach it.
+        if (settleLocked(lock))
+            continue;
         if (!jobs_.empty()) {
             std::function<void()> job = std::move(jobs_.front());
             jobs_.pop_front();

@@ -6,7 +6,9 @@
 // go back to the GUI thread as queued calls carrying values. Between requests the worker runs
 // its own activity (the transmitter's polls, the receiver's stream reads). A request, a pause or
 // the end cuts an exchange of that activity under way (Delay.Abort()); the worker lets Delay wait
-// again before each exchange.
+// again before each exchange. The recorder does not know its answer was cut: before the next
+// exchange the worker lets the rest of it go by (TPanelExchanges::Settle), so that it cannot
+// spoil the next echo.
 #include "platform/TextFile.h"
 
 #include <QString>
@@ -32,6 +34,11 @@ struct TPanelExchanges {
     std::function<void()> StopBytes;
     // Forwards a packet to the comparison tool when it runs.
     std::function<void(const std::array<uint8_t, 6>&)> Forward;
+    // After a cut exchange: drops what the recorder still sends of its answer, then purges.
+    // Reads until UntilMs (platform clock; when the answer was due at the latest), then on
+    // until the line has been quiet for PanelSettleQuietMs, never past UntilMs +
+    // PanelSettleMaxOverMs. Empty: nothing to wait for (a fake port).
+    std::function<void(int64_t UntilMs)> Settle;
     // The command layer, and the comparison tool with Kind.
     static TPanelExchanges Standard(uint32_t Kind);
 };
@@ -39,6 +46,11 @@ struct TPanelExchanges {
 // A panel's file Name under the program's folder: an existing one in any case of its name, else
 // the name as given.
 QString PanelFilePath(const QString& Name);
+
+// How long the line must be quiet after a cut answer's last byte before the next exchange, and
+// how far past its due time a cut answer is waited for at most.
+inline constexpr int PanelSettleQuietMs = 100;
+inline constexpr int PanelSettleMaxOverMs = 1000;
 
 // A mode command's answer: one byte, "U" (85).
 inline constexpr uint8_t PanelModeAnswerOk = 85;
@@ -70,8 +82,9 @@ public:
     void Shutdown();
 
 protected:
-    // Starts the worker: the last step of the owner's constructor.
-    void startWorker();
+    // Starts the worker: the last step of the owner's constructor. Settle: the owner's
+    // exchanges' (TPanelExchanges::Settle).
+    void startWorker(std::function<void(int64_t)> Settle);
     // Queues a request; it cuts an exchange of the activity under way.
     void request(std::function<void()> Job);
     // Runs F on the GUI thread unless the worker is shut down by then.
@@ -94,14 +107,16 @@ protected:
     // Under the lock: whether the activity runs now.
     virtual bool activeLocked() const = 0;
     // One step of the activity, entered and left with Lock held. The exchange goes between
-    // beginExchange and endExchange (which take and give back the lock).
+    // beginExchange and endExchange (which take and give back the lock). AnswerMs: how long its
+    // answer may take from its start; when the exchange is cut, the next one waits for the rest
+    // of it (Settle) no longer than that. 0: nothing to wait for (a stream the Stop bytes end).
     virtual void activity(std::unique_lock<std::mutex>& Lock) = 0;
     // Under the lock, once, when the end is asked for; returns what the panel does last (runs
     // after the requests already made), or nothing.
     virtual std::function<void()> endingLocked() { return {}; }
     // After the worker has ended.
     virtual void closeLogs() {}
-    void beginExchange(std::unique_lock<std::mutex>& Lock);
+    void beginExchange(std::unique_lock<std::mutex>& Lock, int64_t AnswerMs = 0);
     void endExchange(std::unique_lock<std::mutex>& Lock);
 
     // Guards the owner's shared state too.
@@ -111,6 +126,8 @@ private:
     void run();
     void endLocked(std::function<void()> Done);
     static void resetDelay();
+    // Under the lock: lets a cut answer go by (see TPanelExchanges::Settle); whether it waited.
+    bool settleLocked(std::unique_lock<std::mutex>& Lock);
 
     std::function<void(const QString&)> memo_;
     std::function<void(const QString&)> fileError_;
@@ -118,6 +135,10 @@ private:
     std::deque<std::function<void()>> jobs_;
     bool terminate_ = false;
     bool inExchange_ = false;
+    bool cut_ = false;             // the exchange under way was cut
+    int64_t answerEndMs_ = 0;      // when the answer of the exchange under way is due at the latest
+    int64_t settleUntilMs_ = -1;   // >= 0: a cut answer may still come until then
+    std::function<void(int64_t)> settle_;
     std::function<void()> finished_;
     std::shared_ptr<std::atomic<bool>> alive_ = std::make_shared<std::atomic<bool>>(true);
     std::thread worker_;

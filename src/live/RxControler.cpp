@@ -222,7 +222,7 @@ TRxControler::TRxControler(TRxExchanges Exchanges, TCallbacks Callbacks, std::sh
         log_.Failed = true;
         postFileError(log_.Path + QStringLiteral(": ") + log_.File.errorText());
     }
-    startWorker();
+    startWorker(ex_.Settle);
 }
 
 TRxControler::~TRxControler() {

@@ -3,12 +3,22 @@
 #include "conversion/Data.h"
 #include "core/Formatting.h"
 #include "core/VornUtils.h"
+#include "link/Com4.h"
 #include "live/CompareTool.h"
 #include "platform/Clock.h"
 
 #include <algorithm>
 #include <optional>
 #include <utility>
+
+namespace {
+// A poll's answer after its echo: four bytes, then the packet just sent.
+constexpr uint32_t TxPollAnswerBytes = 10;
+// How long a poll's answer may take: the echo's read, then the data's.
+int64_t TxPollAnswerMs() {
+    return ReadDeadlineMs(1) + ReadDeadlineMs(TxPollAnswerBytes);
+}
+} // namespace
 
 const std::vector<TTxMode>& TxModeTable() {
     static const std::vector<TTxMode> table = {
@@ -117,7 +127,7 @@ TTxControler::TTxControler(TTxExchanges Exchanges, TCallbacks Callbacks, QString
       sample_(std::move(Callbacks.Sample)) {
     txd_.Path = std::move(TxdPath);
     txd_.Header = TxdHeader();
-    startWorker();
+    startWorker(ex_.Settle);
 }
 
 TTxControler::~TTxControler() {
@@ -188,7 +198,7 @@ void TTxControler::activity(std::unique_lock<std::mutex>& Lock) {
     const uint64_t run = run_;
     kick_ = false;
     const int64_t t0 = Clock().NowMs();
-    beginExchange(Lock);
+    beginExchange(Lock, TxPollAnswerMs());
     try {
         poll(run);
     } catch (...) {
@@ -201,7 +211,7 @@ void TTxControler::activity(std::unique_lock<std::mutex>& Lock) {
 
 void TTxControler::poll(uint64_t Run) {
     std::vector<uint8_t> a;
-    if (!ex_.ReadAcked(TxCmdTransmitEcho, 10, a))
+    if (!ex_.ReadAcked(TxCmdTransmitEcho, TxPollAnswerBytes, a))
         return;
     TTxSample s;
     if (!DecodeTxAnswer(a, s))

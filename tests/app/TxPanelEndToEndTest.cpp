@@ -1,125 +1,66 @@
 // The transmitter test panel as a user drives it: the real window, Connect (F10), Recorder >
 // "Test Controller", "Pulse", "Measure and Transmit" for a while, "Close" — on recorder-sim
 // over a pseudo-terminal, and in process where the main window's close ends the panel.
-#include "app/ui/Application.h"
 #include "app/ui/Main.h"
 #include "conversion/Data.h"
 #include "core/CurrentLogger.h"
 #include "core/GlobalVariables.h"
-#include "core/ui/MasterForm.h"
 #include "link/Com4.h"
-#include "link/LibusbxPro.h"
 #include "link/ui/ListUsbDevices.h"
 #include "live/TxControler.h"
 #include "live/ui/RxControlerFrame.h"
 #include "live/ui/TxControlerFrame.h"
-#include "platform/AppPaths.h"
-#include "platform/Registry.h"
 #include "recsim/Presets.h"
-#include "UsbBox.h"
 #include "support/AllModels.h"
-#include "support/FakeUsbBackend.h"
 #include "support/ModalAnswers.h"
-#include "support/ProgramState.h"
-#include "support/RecordingPresenter.h"
-#include "support/SimLink.h"
 #include "support/SimProcess.h"
 #include "support/TestFiles.h"
 #include "support/VirtualClock.h"
+#include "support/WindowTest.h"
 #include "views/ui/DataChart.h"
 
 #include <QAction>
 #include <QApplication>
-#include <QLabel>
 #include <QComboBox>
+#include <QLabel>
+#include <QListWidget>
 #include <QDir>
 #include <QDockWidget>
 #include <QElapsedTimer>
-#include <QLineEdit>
-#include <QListWidget>
+#include <QFileInfo>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
-#include <QRadioButton>
 #include <QSpinBox>
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace {
 
-template <typename F> bool spinUntil(F Done, int Ms = 15000) {
-    QElapsedTimer t;
-    t.start();
-    while (!Done() && t.elapsed() < Ms) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-    return Done();
-}
+constexpr int WaitMs = 15000;
 
-class TxPanelEndToEndTest : public ::testing::Test {
+class TxPanelEndToEndTest : public WindowTest {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(dir.isValid());
-        ResetConnectState();
-        AppPaths::setRoot(dir.path());
-        Registry::setStorageFile(dir.filePath("registry.ini"));
-        presenter = RecordingPresenter::Install();
-        presenter->DefaultAnswer = IDOK;
-    }
-    void TearDown() override {
-        session.reset();
-        ResetCom4ForTests();
-        engine.reset();
-        ResetMessagePresenter();
-        ResetConnectState();
-        Registry::reset();
-        AppPaths::reset();
-    }
-
-    TMainForm& Form() { return session->MainForm(); }
-    QAction* Action(const char* Name) { return Form().Action(QString::fromLatin1(Name)); }
-    bool RecorderMenuEnabled() { return Form().Menu(QStringLiteral("Recorder1"))->menuAction()->isEnabled(); }
+    bool RecorderMenuEnabled() { return MenuEnabled(QStringLiteral("Recorder1")); }
 
     // The program started with every model, the transmitter (or Model) chosen, PortPath typed
     // into "Serial Ports", then Connect (F10).
     void OpenAndConnect(const QString& PortPath, TLoggerType Model = VriskTxNr) {
-        TApplicationOptions options;
-        options.InstallMessagePresenter = false;
-        options.StartupQuestion = false;
-        options.AllowedModels = AllModels();
-        QString error;
-        session = StartApplication({"pantrell"}, options, &error);
-        ASSERT_NE(session, nullptr) << error.toStdString();
-        AnswerModal(QStringLiteral("NewRecForm"), [Model](QWidget* modal) {
-            auto* combo = modal->findChild<QComboBox*>(QStringLiteral("RecorderCombo"));
-            ASSERT_NE(combo, nullptr);
-            combo->setCurrentIndex(combo->findData(static_cast<int>(Model)));
-            static_cast<TMasterForm*>(modal)->done(mrOk);
-        });
-        Action("NewType1")->trigger();
-        ASSERT_EQ(CurrentLogger->GetLoggerType(), Model);
-        emit Form().Menu(QStringLiteral("Settings1"))->aboutToShow();
-        AnswerModal(QStringLiteral("ComForm"), [PortPath](QWidget* modal) {
-            auto* path = modal->findChild<QLineEdit*>(QStringLiteral("TypedPath"));
-            auto* on = modal->findChild<QRadioButton*>(QStringLiteral("RbPON"));
-            ASSERT_TRUE(path && on);
-            path->setText(PortPath);
-            on->setChecked(true);
-            static_cast<TMasterForm*>(modal)->done(mrOk);
-        });
-        Action("SettingsCommPortDefinition")->trigger();
-        QAction* connect = Action("Connect1");
-        EXPECT_EQ(connect->shortcut(), QKeySequence(Qt::Key_F10));
-        connect->trigger();
+        OpenProgram(PortPath, Model);
+        ASSERT_FALSE(HasFatalFailure());
+        ConnectNow();
+    }
+    // Connect (F10): on-line afterwards.
+    void ConnectNow() {
+        Connect(false);
         ASSERT_TRUE(RecorderOnline);
     }
 
     // Recorder > "Test Controller": the panel docked, the Recorder menu the panel's.
     TTxControlerFrame* OpenPanel() {
-        emit Form().Menu(QStringLiteral("Recorder1"))->aboutToShow();
-        QAction* item = Action("TestController1");
+        QAction* item = Item({QStringLiteral("Recorder1")}, QStringLiteral("TestController1"));
+        if (!item)
+            return nullptr;
         EXPECT_TRUE(item->isVisible());
         EXPECT_TRUE(item->isEnabled());
         item->trigger();
@@ -131,11 +72,6 @@ protected:
         EXPECT_FALSE(RecorderMenuEnabled());
         return panel;
     }
-
-    QTemporaryDir dir;
-    std::shared_ptr<RecordingPresenter> presenter;
-    std::unique_ptr<recsim::Engine> engine;
-    std::unique_ptr<TApplicationSession> session;
 };
 
 TEST_F(TxPanelEndToEndTest, PulseMeasureAndTransmitAndCloseOnRecorderSimOverAPseudoTerminal) {
@@ -150,7 +86,7 @@ TEST_F(TxPanelEndToEndTest, PulseMeasureAndTransmitAndCloseOnRecorderSimOverAPse
 
     panel->ModeButton(1)->click(); // "Pulse"
     EXPECT_EQ(panel->CurrentLbl->text(), QStringLiteral("Pulse"));
-    ASSERT_TRUE(spinUntil([&] { return panel->Memo1->toPlainText() == QStringLiteral("OK"); }))
+    ASSERT_TRUE(SpinUntil([&] { return panel->Memo1->toPlainText() == QStringLiteral("OK"); }, WaitMs))
         << panel->Memo1->toPlainText().toStdString();
 
     // Three seconds of "Measure and Transmit" at the default 100 ms.
@@ -158,7 +94,7 @@ TEST_F(TxPanelEndToEndTest, PulseMeasureAndTransmitAndCloseOnRecorderSimOverAPse
     EXPECT_TRUE(panel->StopBtn->isEnabled());
     QElapsedTimer run;
     run.start();
-    spinUntil([] { return false; }, 3000);
+    Spin(3000);
     const std::shared_ptr<TData> data = panel->Data();
     const int rows = data->RowCount();
     EXPECT_GE(rows, 5) << "in " << run.elapsed() << " ms";
@@ -182,14 +118,13 @@ TEST_F(TxPanelEndToEndTest, PulseMeasureAndTransmitAndCloseOnRecorderSimOverAPse
     }
 
     panel->DieBtn->click();
-    ASSERT_TRUE(spinUntil([&] { return panel.isNull(); }));
+    ASSERT_TRUE(SpinUntil([&] { return panel.isNull(); }, WaitMs));
     EXPECT_TRUE(RecorderMenuEnabled());
     const QByteArray saved = ReadFileBytes(tx);
     EXPECT_TRUE(saved.contains(QStringLiteral("#D\tData:\t%1\t").arg(data->RowCount()).toLatin1()))
         << tx.toStdString();
     EXPECT_FALSE(CommBusy);
-    session.reset();
-    CloseComPort();
+    CloseProgram();
 }
 
 // The receiver's panel: MES packets of rising IDs scored good, shown and logged; single
@@ -200,8 +135,7 @@ TEST_F(TxPanelEndToEndTest, ReceiverPanelOnRecorderSimOverAPseudoTerminal) {
     OpenAndConnect(QString::fromStdString(sim.Path()), VriskRxNr);
     if (HasFatalFailure())
         return;
-    emit Form().Menu(QStringLiteral("Recorder1"))->aboutToShow();
-    Action("TestController1")->trigger();
+    Item({QStringLiteral("Recorder1")}, QStringLiteral("TestController1"))->trigger();
     QPointer<TRxControlerFrame> panel = TRxControlerFrame::Instance();
     ASSERT_TRUE(panel);
     EXPECT_FALSE(RecorderMenuEnabled());
@@ -210,7 +144,7 @@ TEST_F(TxPanelEndToEndTest, ReceiverPanelOnRecorderSimOverAPseudoTerminal) {
     panel->ComboBox1->setCurrentIndex(RxPatternMat);
     panel->IntervalSpn->setValue(1000);
     panel->ReadMESBtn->click();
-    ASSERT_TRUE(spinUntil([&] { return panel->Data()->RowCount() >= 3; }))
+    ASSERT_TRUE(SpinUntil([&] { return panel->Data()->RowCount() >= 3; }, WaitMs))
         << panel->Memo1->toPlainText().toStdString();
     const TStatistics::TValues v = panel->Statistics()->Values();
     EXPECT_EQ(v.ErrorPacks, 0);
@@ -224,29 +158,24 @@ TEST_F(TxPanelEndToEndTest, ReceiverPanelOnRecorderSimOverAPseudoTerminal) {
 
     const int mesRows = panel->Data()->RowCount();
     panel->ReadSingleByteBtn->click();
-    ASSERT_TRUE(spinUntil([&] { return panel->Data()->RowCount() >= mesRows + 2; }));
+    ASSERT_TRUE(SpinUntil([&] { return panel->Data()->RowCount() >= mesRows + 2; }, WaitMs));
     EXPECT_TRUE(panel->Memo1->toPlainText().contains(QStringLiteral(" 01 E2 ")))
         << panel->Memo1->toPlainText().toStdString();
 
     panel->DieBtn->click();
-    ASSERT_TRUE(spinUntil([&] { return panel.isNull(); }));
+    ASSERT_TRUE(SpinUntil([&] { return panel.isNull(); }, WaitMs));
     EXPECT_TRUE(RecorderMenuEnabled());
     EXPECT_FALSE(ReadFileBytes(rx).isEmpty()) << rx.toStdString();
     EXPECT_FALSE(CommBusy);
-    session.reset();
-    CloseComPort();
+    CloseProgram();
 }
 
 // In process: the main window's close ends the panel and keeps its rows.
 TEST_F(TxPanelEndToEndTest, TheMainWindowsCloseSavesThePanelsTable) {
     VirtualClockScope clock;
-    recsim::PresetOptions options;
-    options.model = VriskTxNr;
-    options.serial = 1234;
-    recsim::RecorderState state = recsim::MakeRecorder(recsim::Preset::Idle, options);
+    recsim::RecorderState state = recsim::MakeRecorder(recsim::Preset::Idle, RecorderOptions(VriskTxNr));
     state.live = true;
-    engine = std::make_unique<recsim::Engine>(std::move(state), recsim::MakeOptions(recsim::Preset::Idle));
-    Form2.SetSerialLinkFactory([this](const QString&) -> std::unique_ptr<ILink> { return std::make_unique<SimLink>(*engine); });
+    UseSimulatedRecorder(std::move(state), recsim::MakeOptions(recsim::Preset::Idle));
     OpenAndConnect(QStringLiteral("/dev/simulated"));
     if (HasFatalFailure())
         return;
@@ -254,7 +183,7 @@ TEST_F(TxPanelEndToEndTest, TheMainWindowsCloseSavesThePanelsTable) {
     ASSERT_TRUE(panel);
     const QString tx = Form().MidFileName().left(Form().MidFileName().lastIndexOf(u'.')) + QStringLiteral(".Tx");
     panel->ModeINCPullBtn->click();
-    ASSERT_TRUE(spinUntil([&] { return panel->Data()->RowCount() >= 3; }));
+    ASSERT_TRUE(SpinUntil([&] { return panel->Data()->RowCount() >= 3; }, WaitMs));
     Form().close();
     EXPECT_TRUE(panel.isNull());
     EXPECT_EQ(TTxControlerFrame::Instance(), nullptr);
@@ -265,27 +194,27 @@ TEST_F(TxPanelEndToEndTest, TheMainWindowsCloseSavesThePanelsTable) {
 // panel's until its "Close", then both given back.
 TEST_F(TxPanelEndToEndTest, TheSatelliteRecordersPanelOpensFromTheMenuAndGivesThePortBack) {
     VirtualClockScope clock;
-    recsim::PresetOptions options;
-    options.model = PTFumaroNr;
+    recsim::PresetOptions options = RecorderOptions(PTFumaroNr);
     options.firmware = 1;
-    options.serial = 1234;
-    engine = std::make_unique<recsim::Engine>(recsim::MakeRecorder(recsim::Preset::Idle, options),
-                                              recsim::MakeOptions(recsim::Preset::Idle));
     // Outside production the satellite recorder connects through the USB box, picked from the list.
-    auto fake = std::make_shared<FakeUsbBackend>();
-    SetLibusbxProBackend(fake);
-    recsim::UsbBox box(*engine, clock.NowMs());
-    fake->AttachUsbBox(fake->AddDevice(7), box);
+    UseSimulatedUsbBox(recsim::MakeRecorder(recsim::Preset::Idle, options), recsim::MakeOptions(recsim::Preset::Idle),
+                       clock.NowMs());
     AnswerModalWhen(QString(), [](QWidget* w) { return qobject_cast<TListUsbDevicesForm*>(w) != nullptr; }, [](QWidget* modal) {
         auto* list = qobject_cast<TListUsbDevicesForm*>(modal);
         ASSERT_EQ(list->ListBox1->count(), 1);
         list->OkBtn->click();
     });
-    OpenAndConnect(QStringLiteral("/dev/simulated"), PTFumaroNr);
+    // No serial port to type: the box is the link.
+    TApplicationOptions start;
+    start.AllowedModels = AllModels();
+    StartProgram(start);
+    ASSERT_FALSE(HasFatalFailure());
+    ChooseModel(PTFumaroNr);
+    ASSERT_FALSE(HasFatalFailure());
+    ConnectNow();
     if (HasFatalFailure())
         return;
-    emit Form().Menu(QStringLiteral("Recorder1"))->aboutToShow();
-    Action("TestController1")->trigger();
+    Item({QStringLiteral("Recorder1")}, QStringLiteral("TestController1"))->trigger();
     QPointer<QDockWidget> dock = Form().findChild<QDockWidget*>(QStringLiteral("ArgosControllerDock"));
     ASSERT_TRUE(dock);
     EXPECT_EQ(Form().dockWidgetArea(dock), Qt::LeftDockWidgetArea);
@@ -294,12 +223,10 @@ TEST_F(TxPanelEndToEndTest, TheSatelliteRecordersPanelOpensFromTheMenuAndGivesTh
     EXPECT_EQ(TTxControlerFrame::Instance(), nullptr);
 
     dock->findChild<QPushButton*>(QStringLiteral("DieBtn"))->click();
-    ASSERT_TRUE(spinUntil([&] { return dock.isNull(); }));
+    ASSERT_TRUE(SpinUntil([&] { return dock.isNull(); }, WaitMs));
     EXPECT_FALSE(CommBusy);
     EXPECT_TRUE(RecorderMenuEnabled());
-    session.reset();
-    ResetCom4ForTests();
-    SetLibusbxProBackend(nullptr);
+    CloseProgram();
 }
 
 } // namespace

@@ -1,35 +1,19 @@
 #pragma once
 // Driving the online windows and frames from a test: the event loop turned until something
-// holds, the chart windows closed, and "Quit" pressed once a polling window has listed enough
-// lines.
+// holds (support/EventLoop.h), the chart windows closed, and "Quit" pressed once a polling
+// window has listed enough lines.
 #include "live/ui/OnlineWindow.h"
+#include "support/EventLoop.h"
 #include "views/ui/DataChart.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QPointer>
 #include <QPushButton>
 #include <QTextEdit>
 #include <QTimer>
 
-// Turns the event loop until Done() or Ms passed; Done()'s last value.
-template <typename F> bool spinUntil(F Done, int Ms = 10000) {
-    QElapsedTimer t;
-    t.start();
-    while (!Done() && t.elapsed() < Ms) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        // As the program's own event loop does ("Exit" frees the frame later).
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-    return Done();
-}
-
-inline void spinFor(int Ms) {
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < Ms)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-}
+// How long a live test waits for the program at most.
+inline constexpr int LiveWaitMs = 10000;
 
 // Closes the chart windows the frames and panels left open.
 inline void DeleteChartWindows() {

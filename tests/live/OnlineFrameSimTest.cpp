@@ -217,7 +217,7 @@ protected:
     // Ends the frame as "Exit" does and waits until it is gone.
     static void Exit(QPointer<TOnlVrisk2Frame>& Frame) {
         Frame->Clbut->click();
-        ASSERT_TRUE(spinUntil([&] { return Frame.isNull(); }));
+        ASSERT_TRUE(SpinUntil([&] { return Frame.isNull(); }, LiveWaitMs));
     }
 
     std::mutex mutex;
@@ -236,7 +236,7 @@ TEST_P(OnlineFrameKindsTest, EachAnswerBecomesRowsRawLinesAndLogLines) {
     const std::shared_ptr<TData> raw = frame->Core().RawData();
     const std::shared_ptr<TData> conv = frame->Core().ConvData();
     EXPECT_EQ(frame->Chart()->Data(), c.showFirst ? raw : conv);
-    ASSERT_TRUE(spinUntil([&] { return conv->RowCount() >= 4; }));
+    ASSERT_TRUE(SpinUntil([&] { return conv->RowCount() >= 4; }, LiveWaitMs));
     Exit(frame);
 
     const std::vector<Bytes> answers = Answers();
@@ -337,19 +337,19 @@ TEST_F(OnlineFrameSimTest, FailedPollsAddNothingAndPauseKeepsTheNumbering) {
     QPointer<TOnlVrisk2Frame> frame = TOnlVrisk2Frame::Create(TOnlineFrameKind::TD, false, Recording(4));
     ASSERT_TRUE(frame);
     const std::shared_ptr<TData> conv = frame->Core().ConvData();
-    ASSERT_TRUE(spinUntil([&] { return conv->RowCount() >= 6; }));
+    ASSERT_TRUE(SpinUntil([&] { return conv->RowCount() >= 6; }, LiveWaitMs));
     frame->Button1->click();
     EXPECT_EQ(frame->Button1->text(), QStringLiteral("Continue"));
-    spinFor(100); // the poll running at the click may still come
+    Spin(100); // the poll running at the click may still come
     // Every answer polled so far reaches the table; then nothing more.
-    ASSERT_TRUE(spinUntil([&] { return conv->RowCount() == int(goodCount()); }));
+    ASSERT_TRUE(SpinUntil([&] { return conv->RowCount() == int(goodCount()); }, LiveWaitMs));
     const int held = conv->RowCount();
     const std::size_t polled = Polls().size();
-    spinFor(100);
+    Spin(100);
     EXPECT_EQ(conv->RowCount(), held);
     EXPECT_EQ(Polls().size(), polled) << "no poll while paused";
     frame->Button1->click();
-    ASSERT_TRUE(spinUntil([&] { return conv->RowCount() >= held + 2; }));
+    ASSERT_TRUE(SpinUntil([&] { return conv->RowCount() >= held + 2; }, LiveWaitMs));
     Exit(frame);
 
     const std::vector<Poll> p = Polls();
@@ -394,7 +394,7 @@ TEST_F(OnlineFrameSimTest, TheMenuCommandStartsAFrameThatHoldsTheMenuUntilItEnds
     EXPECT_EQ(shell.recorderMenuStates, std::vector<bool>{false});
     EXPECT_TRUE(CommBusy);
     const std::shared_ptr<TData> raw = frame->Core().RawData();
-    ASSERT_TRUE(spinUntil([&] { return raw->RowCount() >= 2; }));
+    ASSERT_TRUE(SpinUntil([&] { return raw->RowCount() >= 2; }, LiveWaitMs));
     EXPECT_EQ(shell.recorderMenuStates, std::vector<bool>{false});
     Exit(frame);
     EXPECT_EQ(shell.recorderMenuStates, (std::vector<bool>{false, true}));
@@ -416,7 +416,7 @@ TEST_F(OnlineFrameSimTest, TheFrameClearsTheRamInTheRecordersForm) {
         QPointer<TOnlVrisk2Frame> frame = TOnlVrisk2Frame::Create(TOnlineFrameKind::TD, false, Recording(4));
         ASSERT_TRUE(frame) << (presenter->CallCount() ? presenter->Calls()[0].Text.toStdString() : std::string());
         const std::shared_ptr<TData> conv = frame->Core().ConvData();
-        ASSERT_TRUE(spinUntil([&] { return conv->RowCount() >= 2; }));
+        ASSERT_TRUE(SpinUntil([&] { return conv->RowCount() >= 2; }, LiveWaitMs));
         Exit(frame);
         const Bytes sent = link->SentBytes();
         ASSERT_GE(sent.size(), 3u);
@@ -451,7 +451,7 @@ TEST_F(OnlineFrameSimTest, AnHourOfPolling) {
     ASSERT_TRUE(frame);
     const std::shared_ptr<TData> raw = frame->Core().RawData();
     const std::shared_ptr<TData> conv = frame->Core().ConvData();
-    ASSERT_TRUE(spinUntil([&] { return conv->RowCount() >= hour; }, 180000))
+    ASSERT_TRUE(SpinUntil([&] { return conv->RowCount() >= hour; }, 180000))
         << conv->RowCount() << " rows, " << Polls().size() << " polls";
     Exit(frame);
     const qint64 realMs = real.elapsed();

@@ -72,23 +72,23 @@ TEST_F(OnlineFrameWindowTest, PollsIntoTheChartPausesAndSavesBothTablesOnExit) {
     EXPECT_EQ(chart->DockedFrame(), frame.data());
     const std::shared_ptr<TData> conv = frame->Core().ConvData();
     EXPECT_EQ(chart->Data(), conv); // not ShowFirst: the converted table
-    ASSERT_TRUE(spinUntil([&] { return conv->RowCount() >= 3; }));
+    ASSERT_TRUE(SpinUntil([&] { return conv->RowCount() >= 3; }, LiveWaitMs));
 
     frame->Button1->click();
     EXPECT_EQ(frame->Button1->text(), QStringLiteral("Continue"));
-    spinFor(200); // the poll running at the click may still come
+    Spin(200); // the poll running at the click may still come
     const int held = conv->RowCount();
-    spinFor(100);
+    Spin(100);
     EXPECT_EQ(conv->RowCount(), held);
     frame->Button1->click();
     EXPECT_EQ(frame->Button1->text(), QStringLiteral("Pause"));
-    ASSERT_TRUE(spinUntil([&] { return conv->RowCount() > held; }));
+    ASSERT_TRUE(SpinUntil([&] { return conv->RowCount() > held; }, LiveWaitMs));
     // Numbering goes on where it stopped.
     EXPECT_EQ(conv->GetMeasNr(held), static_cast<uint32_t>(held + 1));
     EXPECT_EQ(chart->TableModel() != nullptr, true);
 
     frame->Clbut->click();
-    ASSERT_TRUE(spinUntil([&] { return frame.isNull(); }));
+    ASSERT_TRUE(SpinUntil([&] { return frame.isNull(); }, LiveWaitMs));
     EXPECT_EQ(chart->DockedFrame(), nullptr);
     EXPECT_EQ(shell.recorderMenuStates, std::vector<bool>{true});
     EXPECT_TRUE(ReadFileBytes(dir.filePath(QStringLiteral("0T1234.ONL"))).contains("\r\n"));
@@ -125,9 +125,9 @@ TEST_F(OnlineFrameWindowTest, ClosingTheChartWindowWhilePollingSavesBothTables) 
     ASSERT_TRUE(frame);
     QPointer<TDataChart> chart = frame->Chart();
     EXPECT_EQ(chart->Data(), frame->Core().RawData()); // ShowFirst: the raw table
-    ASSERT_TRUE(spinUntil([&] { return frame->Core().RawData()->RowCount() >= 2; }));
+    ASSERT_TRUE(SpinUntil([&] { return frame->Core().RawData()->RowCount() >= 2; }, LiveWaitMs));
     chart->close(); // the window deletes itself, and the frame with it
-    ASSERT_TRUE(spinUntil([&] { return frame.isNull() && chart.isNull(); }));
+    ASSERT_TRUE(SpinUntil([&] { return frame.isNull() && chart.isNull(); }, LiveWaitMs));
     EXPECT_EQ(shell.recorderMenuStates, std::vector<bool>{true});
     EXPECT_TRUE(QFileInfo::exists(dir.filePath(QStringLiteral("0T1234.ONL"))));
     EXPECT_TRUE(QFileInfo::exists(dir.filePath(QStringLiteral("0T1234.ONB"))));

@@ -90,7 +90,7 @@ TEST_F(OnlineMainWindowTest, ClosingTheMainWindowWhileAFramePollsSavesBothTables
     ASSERT_EQ(form.Workspace->subWindowList().size(), 1);
     EXPECT_EQ(form.Workspace->subWindowList()[0]->widget(), chart.data());
     const std::shared_ptr<TData> conv = frame->Core().ConvData();
-    ASSERT_TRUE(spinUntil([&] { return conv->RowCount() >= 3; }));
+    ASSERT_TRUE(SpinUntil([&] { return conv->RowCount() >= 3; }, LiveWaitMs));
     QMenu* recorder = form.Menu(QStringLiteral("Recorder1"));
     ASSERT_TRUE(recorder);
     EXPECT_FALSE(recorder->menuAction()->isEnabled()) << "the frame's until it ends";
@@ -102,7 +102,7 @@ TEST_F(OnlineMainWindowTest, ClosingTheMainWindowWhileAFramePollsSavesBothTables
     EXPECT_FALSE(CommBusy);
     const int rows = conv->RowCount();
     const int polled = polls;
-    spinFor(100);
+    Spin(100);
     EXPECT_EQ(polls, polled) << "no poll after the close";
     EXPECT_EQ(conv->RowCount(), rows);
     // Both tables on disk with every row (one line a row after the header's lines).
@@ -138,7 +138,7 @@ TEST_F(OnlineMainWindowTest, CancellingTheQuitLeavesTheFramePolling) {
     presenter->Script({IDCANCEL});
     form.close();
     const int rows = conv->RowCount();
-    ASSERT_TRUE(spinUntil([&] { return conv->RowCount() > rows + 1; }));
+    ASSERT_TRUE(SpinUntil([&] { return conv->RowCount() > rows + 1; }, LiveWaitMs));
     EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("0T1234.ONL"))));
 }
 

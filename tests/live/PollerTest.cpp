@@ -1,6 +1,7 @@
 #include "live/Poller.h"
 
 #include "link/Delay.h"
+#include "support/EventLoop.h"
 #include "support/VirtualClock.h"
 
 #include <QCoreApplication>
@@ -11,14 +12,8 @@
 
 namespace {
 
-// Runs the event loop until Done() or 10 s of real time.
-template <typename F> bool spinUntil(F Done) {
-    QElapsedTimer t;
-    t.start();
-    while (!Done() && t.elapsed() < 10000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    return Done();
-}
+// How long the event loop turns for a poller at most (real time).
+constexpr int LiveWaitMs = 10000;
 
 struct Recorder {
     std::mutex m;
@@ -51,7 +46,7 @@ std::vector<int64_t> callTimes(TPoller::TPacing Pacing, int64_t BusyMs) {
         [&](bool) { rec.finished = true; });
     self = &p;
     p.Start();
-    EXPECT_TRUE(spinUntil([&] { return rec.finished; }));
+    EXPECT_TRUE(SpinUntil([&] { return rec.finished; }, LiveWaitMs));
     EXPECT_EQ(rec.results.size(), 3u);
     for (const TPollResult& r : rec.results)
         EXPECT_EQ(r.Answer, (std::vector<uint8_t>{1, 2}));
@@ -96,7 +91,7 @@ TEST_F(PollerTest, PauseHoldsPollingAndStopWakesAPendingRead) {
         },
         {TPoller::TPacing::TicksFromStart, 1000, true, {}}, [&](const TPollResult&) { ++results; });
     p.Start();
-    ASSERT_TRUE(spinUntil([&] { return results >= 2; }));
+    ASSERT_TRUE(SpinUntil([&] { return results >= 2; }, LiveWaitMs));
     p.Pause();
     const int atPause = calls.load();
     // At most the poll already running completes; then nothing while paused.
@@ -113,7 +108,7 @@ TEST_F(PollerTest, PauseHoldsPollingAndStopWakesAPendingRead) {
 
     blockNext = true;
     p.Continue();
-    ASSERT_TRUE(spinUntil([&] { return calls.load() > held; }));
+    ASSERT_TRUE(SpinUntil([&] { return calls.load() > held; }, LiveWaitMs));
     const int before = results;
     p.Stop(); // returns although the read would last an hour
     EXPECT_FALSE(p.Running());

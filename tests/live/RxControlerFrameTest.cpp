@@ -85,7 +85,7 @@ TEST_F(RxControlerFrameTest, TheMemoKeepsAtMostTenPacketLines) {
     EXPECT_EQ(f->Mode(), 2);
     EXPECT_TRUE(f->StopBtn->isEnabled());
     EXPECT_EQ(f->CurrentLbl->text(), QStringLiteral("Retrieve MES packages"));
-    ASSERT_TRUE(spinUntil([&] { return f->Data()->RowCount() == 25 && inRead.load(); }));
+    ASSERT_TRUE(SpinUntil([&] { return f->Data()->RowCount() == 25 && inRead.load(); }, LiveWaitMs));
     const QStringList lines = memo(f);
     ASSERT_EQ(lines.size(), 6);
     for (int i = 0; i < 6; ++i)
@@ -99,19 +99,19 @@ TEST_F(RxControlerFrameTest, ModeChangesStopTheStreamFirst) {
     TRxControlerFrame* f = open();
     ASSERT_TRUE(f);
     f->ReadMESBtn->click();
-    ASSERT_TRUE(spinUntil([&] { return inRead.load() && memo(f).size() == 1; }));
+    ASSERT_TRUE(SpinUntil([&] { return inRead.load() && memo(f).size() == 1; }, LiveWaitMs));
     f->ReadSingleByteBtn->click(); // Stop enabled in mode 2: the Stop action
     EXPECT_FALSE(f->StopBtn->isEnabled());
-    ASSERT_TRUE(spinUntil([&] { return inRead.load() && memo(f).size() == 1; }));
+    ASSERT_TRUE(SpinUntil([&] { return inRead.load() && memo(f).size() == 1; }, LiveWaitMs));
     f->ReadMESBtn->click(); // Stop not enabled in mode 1: the worker stops the stream itself
-    ASSERT_TRUE(spinUntil([&] { return inRead.load() && f->Controler().Streaming() && memo(f).size() == 1; }));
-    spinFor(20);
+    ASSERT_TRUE(SpinUntil([&] { return inRead.load() && f->Controler().Streaming() && memo(f).size() == 1; }, LiveWaitMs));
+    Spin(20);
     EXPECT_EQ(io.take(), (std::vector<std::string>{"read 1", "stop", "read 2", "stop", "read 1"}));
     f->StopBtn->click();
     EXPECT_EQ(f->Mode(), 0);
     EXPECT_EQ(f->CurrentLbl->text(), QStringLiteral("Stop"));
-    ASSERT_TRUE(spinUntil([&] { return !f->Controler().Streaming(); }));
-    spinFor(20);
+    ASSERT_TRUE(SpinUntil([&] { return !f->Controler().Streaming(); }, LiveWaitMs));
+    Spin(20);
     EXPECT_EQ(io.take(), std::vector<std::string>{"stop"});
 }
 
@@ -124,7 +124,7 @@ TEST_F(RxControlerFrameTest, StatisticsControlsAndConfig) {
     EXPECT_DOUBLE_EQ(f->Statistics()->Values().Interval * 86400000.0, 200.7);
     available = 1;
     f->ReadMESBtn->click();
-    ASSERT_TRUE(spinUntil([&] { return f->Data()->RowCount() == 1; }));
+    ASSERT_TRUE(SpinUntil([&] { return f->Data()->RowCount() == 1; }, LiveWaitMs));
     f->ComboBox1->setCurrentIndex(3);
     EXPECT_EQ(f->Statistics()->Values().PatternType, 3);
     EXPECT_TRUE(f->Memo2->toPlainText().startsWith(QStringLiteral("Total received: 0\n")));
@@ -139,7 +139,7 @@ TEST_F(RxControlerFrameTest, StatisticsControlsAndConfig) {
     EXPECT_EQ(f->Mode(), 3);
     // (200 + (700 + 1700) / 1000 x 46 + 0.7) = 200 + 110.4 + 0.7 = 311.1 ms.
     EXPECT_DOUBLE_EQ(f->Statistics()->Values().Interval * 86400000.0, 311.1);
-    ASSERT_TRUE(spinUntil([&] { return memo(f) == QStringList{"Config OK"}; }));
+    ASSERT_TRUE(SpinUntil([&] { return memo(f) == QStringList{"Config OK"}; }, LiveWaitMs));
     std::lock_guard lock(io.m);
     // The stream stopped before command 20; 700 = 0x02BC.
     EXPECT_EQ(io.trace, (std::vector<std::string>{"read 1", "stop", "write 20"}));
@@ -164,10 +164,10 @@ TEST_F(RxControlerFrameTest, CloseWhileStreamingStopsAndSaves) {
     QPointer<TRxControlerFrame> frame = f;
     available = 3;
     f->ReadSingleByteBtn->click();
-    ASSERT_TRUE(spinUntil([&] { return f->Data()->RowCount() == 3 && inRead.load(); }));
+    ASSERT_TRUE(SpinUntil([&] { return f->Data()->RowCount() == 3 && inRead.load(); }, LiveWaitMs));
     f->DieBtn->click();
     EXPECT_EQ(TRxControlerFrame::Instance(), nullptr);
-    ASSERT_TRUE(spinUntil([&] { return frame.isNull(); }));
+    ASSERT_TRUE(SpinUntil([&] { return frame.isNull(); }, LiveWaitMs));
     EXPECT_EQ(shell.recorderMenuStates, std::vector<bool>{true});
     const QByteArray saved = ReadFileBytes(dir.filePath(QStringLiteral("V1234_1.Rx")));
     EXPECT_TRUE(saved.contains("#D\tData:\t3\t"));
@@ -181,7 +181,7 @@ TEST_F(RxControlerFrameTest, APanelWithoutRowsLeavesAnEarlierTableAsItWas) {
     ASSERT_TRUE(f);
     QPointer<TRxControlerFrame> frame = f;
     f->DieBtn->click();
-    ASSERT_TRUE(spinUntil([&] { return frame.isNull(); }));
+    ASSERT_TRUE(SpinUntil([&] { return frame.isNull(); }, LiveWaitMs));
     EXPECT_EQ(ReadFileBytes(rx), QByteArray("earlier table\r\n"));
     EXPECT_TRUE(io.take().empty());
 }
@@ -196,13 +196,13 @@ TEST_F(RxControlerFrameTest, UnwritableLogsGiveOneBoxAndThePanelGoesOn) {
     QPointer<TRxControlerFrame> frame = f;
     available = 3;
     f->ReadMESBtn->click();
-    ASSERT_TRUE(spinUntil([&] { return f->Data()->RowCount() == 3 && inRead.load(); }));
+    ASSERT_TRUE(SpinUntil([&] { return f->Data()->RowCount() == 3 && inRead.load(); }, LiveWaitMs));
     ASSERT_EQ(boxes->CallCount(), 1u);
     EXPECT_TRUE(boxes->Calls()[0].Text.startsWith(QStringLiteral("Could not write ") + dir.filePath(QStringLiteral("test.log")) + QStringLiteral(": ")))
         << boxes->Calls()[0].Text.toStdString();
     EXPECT_GT(boxes->Calls()[0].Text.size(), QStringLiteral("Could not write : ").size() + dir.filePath(QStringLiteral("test.log")).size());
     f->DieBtn->click();
-    ASSERT_TRUE(spinUntil([&] { return frame.isNull(); }));
+    ASSERT_TRUE(SpinUntil([&] { return frame.isNull(); }, LiveWaitMs));
     EXPECT_EQ(boxes->CallCount(), 1u);
     EXPECT_TRUE(ReadFileBytes(dir.filePath(QStringLiteral("V1234_1.Rx"))).contains("#D\tData:\t3\t"));
 }

@@ -296,13 +296,13 @@ TEST_F(RxControlerTest, AModeChangeStopsTheStreamFirst) {
     TRxControler c(fakes(), callbacks(), stats, path("test.log"), path("test.RXD"));
     queueReads({6, 6});
     c.Retrieve(RxCmdMes, RxMesSize);
-    ASSERT_TRUE(spinUntil([&] { return packets.size() == 2 && c.Streaming(); }));
-    ASSERT_TRUE(spinUntil([&] { return traceNow().back() == "wait 6"; }));
+    ASSERT_TRUE(SpinUntil([&] { return packets.size() == 2 && c.Streaming(); }, LiveWaitMs));
+    ASSERT_TRUE(SpinUntil([&] { return traceNow().back() == "wait 6"; }, LiveWaitMs));
     queueReads({2});
     c.Retrieve(RxCmdSingleByte, RxSingleByteSize);
-    ASSERT_TRUE(spinUntil([&] { return packets.size() == 3 && traceNow().back() == "wait 2"; }));
+    ASSERT_TRUE(SpinUntil([&] { return packets.size() == 3 && traceNow().back() == "wait 2"; }, LiveWaitMs));
     c.Config(TVriskRxConfig{});
-    ASSERT_TRUE(spinUntil([&] { return memo.size() == 3; }));
+    ASSERT_TRUE(SpinUntil([&] { return memo.size() == 3; }, LiveWaitMs));
     EXPECT_FALSE(c.Streaming());
     c.Shutdown();
     EXPECT_EQ(memo, (QStringList{"OK", "OK", "Config OK"}));
@@ -321,7 +321,7 @@ TEST_F(RxControlerTest, StopAndAFailedModeCommand) {
     TRxControler c(fakes(), callbacks(), nullptr, path("test.log"), path("test.RXD"));
     modeAnswer = 84;
     c.Retrieve(RxCmdMes, RxMesSize);
-    ASSERT_TRUE(spinUntil([&] { return memo.size() == 1; }));
+    ASSERT_TRUE(SpinUntil([&] { return memo.size() == 1; }, LiveWaitMs));
     EXPECT_EQ(memo[0], QStringLiteral("Error"));
     EXPECT_FALSE(c.Streaming()); // paused: no read
     {
@@ -329,15 +329,15 @@ TEST_F(RxControlerTest, StopAndAFailedModeCommand) {
         modeAnswer = RxModeAnswerOk;
     }
     c.Retrieve(RxCmdMes, RxMesSize);
-    ASSERT_TRUE(spinUntil([&] { return !traceNow().empty() && traceNow().back() == "wait 6"; }));
+    ASSERT_TRUE(SpinUntil([&] { return !traceNow().empty() && traceNow().back() == "wait 6"; }, LiveWaitMs));
     c.Stop();
-    ASSERT_TRUE(spinUntil([&] { return traceNow().back() == "stop"; }));
-    spinFor(20);
+    ASSERT_TRUE(SpinUntil([&] { return traceNow().back() == "stop"; }, LiveWaitMs));
+    Spin(20);
     EXPECT_FALSE(c.Streaming());
     // Stop while nothing streams still sends its bytes; a mode command then sends none first.
     c.Stop();
     c.Retrieve(RxCmdSingleByte, RxSingleByteSize);
-    ASSERT_TRUE(spinUntil([&] { return memo.size() == 3; }));
+    ASSERT_TRUE(SpinUntil([&] { return memo.size() == 3; }, LiveWaitMs));
     c.Shutdown();
     EXPECT_EQ(io.trace, (std::vector<std::string>{"read 1", "read 1", "wait 6", "stop", "stop", "read 2", "wait 2",
                                                "stop"}));
@@ -351,9 +351,9 @@ TEST_F(RxControlerTest, ShortReadsAreShownNotCounted) {
     TRxControler c(fakes(), callbacks(), stats, path("test.log"), path("test.RXD"));
     queueReads({6, 3, 0, 6});
     c.Retrieve(RxCmdMes, RxMesSize);
-    ASSERT_TRUE(spinUntil([&] { return packets.size() == 2; }));
+    ASSERT_TRUE(SpinUntil([&] { return packets.size() == 2; }, LiveWaitMs));
     c.Finish({});
-    ASSERT_TRUE(spinUntil([&] { return traceNow().back() == "stop"; }));
+    ASSERT_TRUE(SpinUntil([&] { return traceNow().back() == "stop"; }, LiveWaitMs));
     EXPECT_EQ(memo, (QStringList{"OK", "Error 3/6", "Error 0/6"}));
     EXPECT_EQ(stats->Values().GoodPacks, 2);
     c.Shutdown();
@@ -374,7 +374,7 @@ TEST_F(RxControlerTest, LogsAndStartValues) {
         TRxControler c(fakes(), callbacks(), std::make_shared<TStatistics>(), path("test.log"), path("test.RXD"));
         queueReads({6, 6, 6});
         c.Retrieve(RxCmdMes, RxMesSize);
-        ASSERT_TRUE(spinUntil([&] { return packets.size() == 3; }));
+        ASSERT_TRUE(SpinUntil([&] { return packets.size() == 3; }, LiveWaitMs));
     }
     EXPECT_EQ(packets[1].Stats.LostWindows, 1);
     EXPECT_EQ(packets[1].Stats.LostPacks, 9);
@@ -398,7 +398,7 @@ TEST_F(RxControlerTest, UnwritableLogsAreSaidAndThePanelGoesOn) {
     TRxControler c(fakes(), callbacks(), nullptr, path("none/test.log"), path("none/test.RXD"));
     queueReads({6, 6});
     c.Retrieve(RxCmdMes, RxMesSize);
-    ASSERT_TRUE(spinUntil([&] { return packets.size() == 2 && fileErrors.size() == 2; }));
+    ASSERT_TRUE(SpinUntil([&] { return packets.size() == 2 && fileErrors.size() == 2; }, LiveWaitMs));
     c.Shutdown();
     EXPECT_TRUE(fileErrors[0].contains(QStringLiteral("none/test.log")));
     EXPECT_TRUE(fileErrors[1].contains(QStringLiteral("none/test.RXD")));
@@ -414,7 +414,7 @@ TEST_F(RxControlerTest, ForwardsToTheComparisonTool) {
         TRxControler c(e, callbacks(), nullptr, path("test.log"), path("test.RXD"));
         queueReads({6});
         c.Retrieve(RxCmdMes, RxMesSize);
-        ASSERT_TRUE(spinUntil([&] { return packets.size() == 1; }));
+        ASSERT_TRUE(SpinUntil([&] { return packets.size() == 1; }, LiveWaitMs));
     }
     QLocalServer server;
     ASSERT_TRUE(server.listen(CompareToolServerName()));
@@ -429,7 +429,7 @@ TEST_F(RxControlerTest, ForwardsToTheComparisonTool) {
         TRxControler c(e, callbacks(), nullptr, path("test.log"), path("test.RXD"));
         queueReads({6});
         c.Retrieve(RxCmdMes, RxMesSize);
-        ASSERT_TRUE(spinUntil([&] { return received.size() >= 10; }));
+        ASSERT_TRUE(SpinUntil([&] { return received.size() >= 10; }, LiveWaitMs));
     }
     // 25 as 4 bytes little-endian, then FA E3 E9 DD B8 37.
     EXPECT_EQ(received.left(10), QByteArray::fromHex("19000000FAE3E9DDB837"));
@@ -463,13 +463,13 @@ TEST_F(RxControlerSimTest, StreamsOnTheReceiver) {
         config.PackageInterval = 10; // a packet a second
         c.Config(config);
         c.Retrieve(RxCmdSingleByte, RxSingleByteSize);
-        ASSERT_TRUE(spinUntil([&] { return packets.size() >= 2; }));
+        ASSERT_TRUE(SpinUntil([&] { return packets.size() >= 2; }, LiveWaitMs));
         c.Retrieve(RxCmdMes, RxMesSize);
-        ASSERT_TRUE(spinUntil([&] { return !packets.empty() && packets.back().Size == 6; }));
+        ASSERT_TRUE(SpinUntil([&] { return !packets.empty() && packets.back().Size == 6; }, LiveWaitMs));
         singles = packets.size() - 1;
-        ASSERT_TRUE(spinUntil([&] { return packets.size() >= singles + 3; }));
+        ASSERT_TRUE(SpinUntil([&] { return packets.size() >= singles + 3; }, LiveWaitMs));
         c.Finish({});
-        ASSERT_TRUE(spinUntil([&] { return !c.Streaming(); }));
+        ASSERT_TRUE(SpinUntil([&] { return !c.Streaming(); }, LiveWaitMs));
         c.Shutdown();
     }
     ASSERT_GE(memo.size(), 3);
@@ -586,7 +586,7 @@ TEST_F(RxControlerSimTest, StreamFaultsAsATable) {
         {
             TRxControler r(TRxExchanges::Standard(), seen.callbacks(), stats, path("test.log"), path("test.RXD"));
             r.Retrieve(RxCmdMes, RxMesSize);
-            ASSERT_TRUE(spinUntil([&] { return seen.packets.size() >= c.packets; }));
+            ASSERT_TRUE(SpinUntil([&] { return seen.packets.size() >= c.packets; }, LiveWaitMs));
             r.Shutdown();
         }
         EXPECT_EQ(seen.upToPacket(c.packets), c.events);
@@ -625,9 +625,9 @@ TEST_F(RxControlerSimTest, TheStopActionOnTheReceiver) {
         {
             TRxControler r(TRxExchanges::Standard(), seen.callbacks(), nullptr, path("test.log"), path("test.RXD"));
             r.Retrieve(RxCmdMes, RxMesSize);
-            ASSERT_TRUE(spinUntil([&] { return seen.packets.size() >= 2; }));
+            ASSERT_TRUE(SpinUntil([&] { return seen.packets.size() >= 2; }, LiveWaitMs));
             c.act(r);
-            ASSERT_TRUE(spinUntil([&] { return rec.sim->SentBytes().size() >= 2 + c.beforeEnd; }));
+            ASSERT_TRUE(SpinUntil([&] { return rec.sim->SentBytes().size() >= 2 + c.beforeEnd; }, LiveWaitMs));
             r.Shutdown();
         }
         const std::vector<uint8_t> sent = rec.sim->SentBytes();
@@ -666,7 +666,7 @@ TEST_F(RxControlerSimTest, ConfigSetsTheStreamSpacing) {
             config.PackageInterval = c.packageInterval;
             r.Config(config);
             r.Retrieve(RxCmdMes, RxMesSize);
-            ASSERT_TRUE(spinUntil([&] { return seen.packets.size() >= 4; }));
+            ASSERT_TRUE(SpinUntil([&] { return seen.packets.size() >= 4; }, LiveWaitMs));
             r.Shutdown();
         }
         EXPECT_EQ(seen.upToPacket(4), (QStringList{"Config OK", "OK", "P", "P", "P", "P"}));
@@ -686,11 +686,11 @@ TEST_F(RxControlerSimTest, AConfigTheReceiverDoesNotTakeSaysFailed) {
     {
         TRxControler r(TRxExchanges::Standard(), seen.callbacks(), nullptr, path("test.log"), path("test.RXD"));
         r.Config(TVriskRxConfig{});
-        ASSERT_TRUE(spinUntil([&] { return !seen.events.isEmpty(); }));
+        ASSERT_TRUE(SpinUntil([&] { return !seen.events.isEmpty(); }, LiveWaitMs));
         // The recorder is deaf for a while after a silence.
         vc.clock().Advance(rec.engine->Options().innerTimeoutMs + 1);
         r.Retrieve(RxCmdMes, RxMesSize);
-        ASSERT_TRUE(spinUntil([&] { return !seen.packets.empty(); }));
+        ASSERT_TRUE(SpinUntil([&] { return !seen.packets.empty(); }, LiveWaitMs));
         r.Shutdown();
     }
     EXPECT_EQ(seen.upToPacket(1), (QStringList{"Failed", "OK", "P"}));

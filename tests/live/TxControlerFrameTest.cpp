@@ -103,20 +103,20 @@ TEST_F(TxControlerFrameTest, ModesKeepOrClearTheMemoAndStopComesFirst) {
         EXPECT_EQ(f->Mode(), s.mode);
         EXPECT_EQ(f->CurrentLbl->text(), f->ModeButton(s.mode)->text());
         EXPECT_EQ(f->StopBtn->isEnabled(), s.stop);
-        ASSERT_TRUE(spinUntil([&] { return memo(f) == s.memo; })) << memo(f).join('|').toStdString();
+        ASSERT_TRUE(SpinUntil([&] { return memo(f) == s.memo; }, LiveWaitMs)) << memo(f).join('|').toStdString();
         EXPECT_EQ(io.take(), s.trace);
     }
     // Stop in a train: the bytes, mode 0, the memo kept.
     f->ModeButton(11)->click();
-    ASSERT_TRUE(spinUntil([&] { return memo(f) == QStringList{"OK"}; }));
+    ASSERT_TRUE(SpinUntil([&] { return memo(f) == QStringList{"OK"}; }, LiveWaitMs));
     f->StopBtn->click();
     EXPECT_EQ(f->Mode(), 0);
     EXPECT_EQ(f->CurrentLbl->text(), QStringLiteral("Stop"));
     EXPECT_FALSE(f->StopBtn->isEnabled());
-    ASSERT_TRUE(spinUntil([&] {
+    ASSERT_TRUE(SpinUntil([&] {
         std::lock_guard lock(io.m);
         return io.trace.size() == 2;
-    }));
+    }, LiveWaitMs));
     EXPECT_EQ(io.take(), (std::vector<std::string>{"read 34", "stop"}));
     EXPECT_EQ(memo(f), QStringList{"OK"});
 }
@@ -141,7 +141,7 @@ TEST_F(TxControlerFrameTest, ConfigAndTransmitMesSendTheirBytes) {
     f->ConfigBtn->click();
     EXPECT_EQ(f->Mode(), TxModeConfig);
     EXPECT_EQ(f->CurrentLbl->text(), QStringLiteral("Config"));
-    ASSERT_TRUE(spinUntil([&] { return memo(f) == QStringList{"Config OK"}; }));
+    ASSERT_TRUE(SpinUntil([&] { return memo(f) == QStringList{"Config OK"}; }, LiveWaitMs));
 
     MesPackageCount = 300;
     AnswerModal(QStringLiteral("DisplayFrameForm"), [](QWidget* w) {
@@ -156,7 +156,7 @@ TEST_F(TxControlerFrameTest, ConfigAndTransmitMesSendTheirBytes) {
     f->Train41Btn->click();
     MesPackageCount = 0;
     EXPECT_EQ(f->Mode(), TxModeTransmitMes);
-    ASSERT_TRUE(spinUntil([&] { return memo(f) == QStringList{"41 OK"}; }));
+    ASSERT_TRUE(SpinUntil([&] { return memo(f) == QStringList{"41 OK"}; }, LiveWaitMs));
     std::lock_guard lock(io.m);
     // 710 = 0x02C6, 1700 = 0x06A4, 40 = 0x28; 300 = 0x012C.
     ASSERT_EQ(io.written.size(), 2u);
@@ -173,7 +173,7 @@ TEST_F(TxControlerFrameTest, MeasureAndTransmitFillsTheTableAndStopOnlyPauses) {
     f->ModeINCPullBtn->click();
     EXPECT_EQ(f->Mode(), TxModeMeasureAndTransmit);
     EXPECT_TRUE(f->StopBtn->isEnabled());
-    ASSERT_TRUE(spinUntil([&] { return f->Data()->RowCount() >= 3; }));
+    ASSERT_TRUE(SpinUntil([&] { return f->Data()->RowCount() >= 3; }, LiveWaitMs));
     EXPECT_EQ(f->Data()->GetMeasNr(0), 1u);
     EXPECT_EQ(f->Data()->GetChannelValues(0)[0], 1.0);     // the packet's measurement ID
     EXPECT_EQ(f->Data()->GetChannelValues(1)[0], 16.0);    // temperature code 0x0010
@@ -181,7 +181,7 @@ TEST_F(TxControlerFrameTest, MeasureAndTransmitFillsTheTableAndStopOnlyPauses) {
     f->StopBtn->click();
     EXPECT_TRUE(f->Controler().Paused());
     const uint32_t sent = f->Controler().SentCount();
-    spinUntil([] { return false; }, 100);
+    SpinUntil([] { return false; }, 100);
     EXPECT_LE(f->Controler().SentCount(), sent + 1); // at most the poll the click found running
     // Every packet logged became a row, none more.
     EXPECT_EQ(f->Data()->RowCount(), static_cast<int>(f->Controler().SentCount()));
@@ -197,13 +197,13 @@ TEST_F(TxControlerFrameTest, CloseDuringAPollSavesTheRowsAndGivesTheMenuBack) {
     ASSERT_TRUE(f);
     QPointer<TTxControlerFrame> frame = f;
     f->ModeINCPullBtn->click();
-    ASSERT_TRUE(spinUntil([&] { return f->Data()->RowCount() >= 2; }));
+    ASSERT_TRUE(SpinUntil([&] { return f->Data()->RowCount() >= 2; }, LiveWaitMs));
     slowPolls = true;
-    ASSERT_TRUE(spinUntil([&] { return inPoll.load(); }));
+    ASSERT_TRUE(SpinUntil([&] { return inPoll.load(); }, LiveWaitMs));
     const std::shared_ptr<TData> data = f->Data();
     f->DieBtn->click();
     EXPECT_EQ(TTxControlerFrame::Instance(), nullptr);
-    ASSERT_TRUE(spinUntil([&] { return frame.isNull(); }));
+    ASSERT_TRUE(SpinUntil([&] { return frame.isNull(); }, LiveWaitMs));
     EXPECT_EQ(shell.recorderMenuStates, std::vector<bool>{true});
     EXPECT_EQ(TTxControlerFrame::Instance(), nullptr);
     const QByteArray saved = ReadFileBytes(dir.filePath(QStringLiteral("V1234_1.Tx")));
@@ -224,7 +224,7 @@ TEST_F(TxControlerFrameTest, APanelWithoutRowsLeavesAnEarlierTableAsItWas) {
     QPointer<TTxControlerFrame> frame = f;
     f->ModeButton(1)->click();
     f->DieBtn->click();
-    ASSERT_TRUE(spinUntil([&] { return frame.isNull(); }));
+    ASSERT_TRUE(SpinUntil([&] { return frame.isNull(); }, LiveWaitMs));
     EXPECT_EQ(ReadFileBytes(tx), QByteArray("earlier table\r\n"));
     // Close runs the Stop action: the bytes go out after the mode's command.
     std::lock_guard lock(io.m);

@@ -16,7 +16,9 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
+#include <functional>
 #include <mutex>
 #include <thread>
 
@@ -144,13 +146,13 @@ TEST_F(TxControlerTest, RequestsRunInOrderWithTheirTexts) {
     c.Config(700, 1700, 50);
     c.StopBytes();
     c.TransmitMes(300);
-    ASSERT_TRUE(spinUntil([&] { return memo.size() == 3; }));
+    ASSERT_TRUE(SpinUntil([&] { return memo.size() == 3; }, LiveWaitMs));
     {
         std::lock_guard lock(io.m);
         modeAnswer = 84; // an answer other than 85 is an error
     }
     c.ModeCommand(31);
-    ASSERT_TRUE(spinUntil([&] { return memo.size() == 4; }));
+    ASSERT_TRUE(SpinUntil([&] { return memo.size() == 4; }, LiveWaitMs));
     EXPECT_EQ(memo, (QStringList{"OK", "Config OK", "41 OK", "Error"}));
     std::lock_guard lock(io.m);
     EXPECT_EQ(io.trace, (std::vector<std::string>{"read 2", "write 20", "stop", "write 41", "read 31"}));
@@ -168,7 +170,7 @@ TEST_F(TxControlerTest, FinishRunsWhatWasAskedThenSaysSo) {
     bool done = false;
     c.Finish([&] { done = true; });
     c.ModeCommand(31);
-    ASSERT_TRUE(spinUntil([&] { return done; }));
+    ASSERT_TRUE(SpinUntil([&] { return done; }, LiveWaitMs));
     EXPECT_EQ(memo, QStringList{"OK"});
     std::lock_guard lock(io.m);
     EXPECT_EQ(io.trace, (std::vector<std::string>{"read 3", "stop"}));
@@ -179,7 +181,7 @@ TEST_F(TxControlerTest, FailedWritesSayFailed) {
     TTxControler c(fakes(), callbacks(), dir.filePath(QStringLiteral("test.TXD")));
     c.Config(1, 2, 3);
     c.TransmitMes(1);
-    ASSERT_TRUE(spinUntil([&] { return memo.size() == 2; }));
+    ASSERT_TRUE(SpinUntil([&] { return memo.size() == 2; }, LiveWaitMs));
     EXPECT_EQ(memo, (QStringList{"Failed", "Failed"}));
 }
 
@@ -207,10 +209,10 @@ TEST_F(TxControlerTest, PollsEveryIntervalPlusTheTransmitTimeOnTheVirtualClock) 
             TTxControler c(fakes(&clock.clock()), callbacks(), dir.filePath(QStringLiteral("test.TXD")));
             if (k.config) {
                 c.Config(700, 1700, 50);
-                ASSERT_TRUE(spinUntil([&] { return memo.size() == 1; }));
+                ASSERT_TRUE(SpinUntil([&] { return memo.size() == 1; }, LiveWaitMs));
             }
             c.Start(k.interval);
-            ASSERT_TRUE(spinUntil([&] { return times().size() >= 6; }));
+            ASSERT_TRUE(SpinUntil([&] { return times().size() >= 6; }, LiveWaitMs));
             c.Pause();
         }
         const std::vector<int64_t> t = times();
@@ -225,14 +227,14 @@ TEST_F(TxControlerTest, StartResetsTheCountAndTheLogGetsItsHeaderOnce) {
     {
         TTxControler c(fakes(), callbacks(), txd);
         c.Start(100);
-        ASSERT_TRUE(spinUntil([&] { return samples.size() >= 3; }));
+        ASSERT_TRUE(SpinUntil([&] { return samples.size() >= 3; }, LiveWaitMs));
         c.Pause();
-        spinFor(50);
+        Spin(50);
         const std::size_t first = samples.size();
         EXPECT_EQ(c.SentCount(), first);
         c.Start(100);
         EXPECT_EQ(c.SentCount(), 0u);
-        ASSERT_TRUE(spinUntil([&] { return samples.size() >= first + 2; }));
+        ASSERT_TRUE(SpinUntil([&] { return samples.size() >= first + 2; }, LiveWaitMs));
         c.Pause();
         EXPECT_EQ(samples[first].SentCount, 1u);
         EXPECT_EQ(samples[first + 1].SentCount, 2u);
@@ -241,7 +243,7 @@ TEST_F(TxControlerTest, StartResetsTheCountAndTheLogGetsItsHeaderOnce) {
     {
         TTxControler c(fakes(), callbacks(), txd);
         c.Start(100);
-        ASSERT_TRUE(spinUntil([&] { return samples.size() >= 8; }));
+        ASSERT_TRUE(SpinUntil([&] { return samples.size() >= 8; }, LiveWaitMs));
     }
     const QStringList lines = QString::fromLatin1(ReadFileBytes(txd)).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
     ASSERT_GE(lines.size(), 9);
@@ -260,7 +262,7 @@ TEST_F(TxControlerTest, FailedPollsAddNothingAndTheTimingGoesOn) {
     {
         TTxControler c(fakes(), callbacks(), dir.filePath(QStringLiteral("test.TXD")));
         c.Start(100);
-        ASSERT_TRUE(spinUntil([&] { return times().size() >= 4; }));
+        ASSERT_TRUE(SpinUntil([&] { return times().size() >= 4; }, LiveWaitMs));
     }
     const std::vector<int64_t> t = times();
     for (std::size_t i = 1; i < t.size(); ++i)
@@ -273,7 +275,7 @@ TEST_F(TxControlerTest, AnUnwritableLogIsSaidOnceAndThePanelGoesOn) {
     VirtualClockScope clock;
     TTxControler c(fakes(), callbacks(), dir.filePath(QStringLiteral("no such folder/test.TXD")));
     c.Start(100);
-    ASSERT_TRUE(spinUntil([&] { return samples.size() >= 3; }));
+    ASSERT_TRUE(SpinUntil([&] { return samples.size() >= 3; }, LiveWaitMs));
     c.Shutdown();
     ASSERT_EQ(fileErrors.size(), 1);
     EXPECT_TRUE(fileErrors[0].contains(QStringLiteral("no such folder/test.TXD")));
@@ -303,11 +305,11 @@ TEST_F(TxControlerTest, ARequestDuringASlowPollCutsItAndRunsWhole) {
     };
     TTxControler c(e, callbacks(), dir.filePath(QStringLiteral("test.TXD")));
     c.Start(100);
-    ASSERT_TRUE(spinUntil([&] { return inPoll.load(); }));
+    ASSERT_TRUE(SpinUntil([&] { return inPoll.load(); }, LiveWaitMs));
     QElapsedTimer t;
     t.start();
     c.ModeCommand(37);
-    ASSERT_TRUE(spinUntil([&] { return memo.size() == 1; }));
+    ASSERT_TRUE(SpinUntil([&] { return memo.size() == 1; }, LiveWaitMs));
     EXPECT_LT(t.elapsed(), 5000);
     EXPECT_EQ(memo[0], QStringLiteral("OK"));
     c.Pause();
@@ -333,7 +335,7 @@ TEST_F(TxControlerTest, ForwardsToTheComparisonToolWhenItRuns) {
         // No tool: the packets are logged and shown all the same.
         TTxControler c(e, callbacks(), dir.filePath(QStringLiteral("test.TXD")));
         c.Start(100);
-        ASSERT_TRUE(spinUntil([&] { return samples.size() >= 2; }));
+        ASSERT_TRUE(SpinUntil([&] { return samples.size() >= 2; }, LiveWaitMs));
     }
     samples.clear();
     QLocalServer server;
@@ -348,10 +350,10 @@ TEST_F(TxControlerTest, ForwardsToTheComparisonToolWhenItRuns) {
     {
         TTxControler c(e, callbacks(), dir.filePath(QStringLiteral("test.TXD")));
         c.Start(100);
-        ASSERT_TRUE(spinUntil([&] { return received.size() >= 20; }));
+        ASSERT_TRUE(SpinUntil([&] { return received.size() >= 20; }, LiveWaitMs));
         c.Pause();
     }
-    spinFor(100);
+    Spin(100);
     ASSERT_GE(received.size(), 20);
     // The first packet of the run: ID = its poll's number.
     const TTxSample& s = samples.at(0);
@@ -375,7 +377,7 @@ TEST_F(TxControlerSimTest, ExchangesOnTheTransmitter) {
         c.StopBytes();
         c.Config(700, 1700, 50);
         c.TransmitMes(300);
-        ASSERT_TRUE(spinUntil([&] { return memo.size() == 3; }));
+        ASSERT_TRUE(SpinUntil([&] { return memo.size() == 3; }, LiveWaitMs));
         EXPECT_EQ(memo, (QStringList{"OK", "Config OK", "41 OK"}));
         EXPECT_FALSE(rec.engine->State().tx.train); // the Stop bytes ended it
         EXPECT_EQ(rec.sim->SentBytes(), (std::vector<uint8_t>{32, U, 0, 0,                        // mode, Stop
@@ -388,7 +390,7 @@ TEST_F(TxControlerSimTest, ExchangesOnTheTransmitter) {
 
         // Measure and Transmit after Config: the packets the transmitter sent, IDs rising.
         c.Start(100);
-        ASSERT_TRUE(spinUntil([&] { return samples.size() >= 3; }));
+        ASSERT_TRUE(SpinUntil([&] { return samples.size() >= 3; }, LiveWaitMs));
         c.Pause();
     }
     for (std::size_t i = 0; i < 3; ++i) {
@@ -413,15 +415,15 @@ TEST_F(TxControlerSimTest, MissingAnswersOnTheTransmitter) {
         TTxControler c(TTxExchanges::Standard(), callbacks(), dir.filePath(QStringLiteral("test.TXD")));
         c.ModeCommand(2);
         c.Config(700, 1700, 50);
-        ASSERT_TRUE(spinUntil([&] { return memo.size() == 2; }));
+        ASSERT_TRUE(SpinUntil([&] { return memo.size() == 2; }, LiveWaitMs));
         // The recorder is deaf for a while after a silence.
         clock.clock().Advance(rec.engine->Options().innerTimeoutMs + 1);
         c.TransmitMes(5);
-        ASSERT_TRUE(spinUntil([&] { return memo.size() == 3; }));
+        ASSERT_TRUE(SpinUntil([&] { return memo.size() == 3; }, LiveWaitMs));
         EXPECT_EQ(memo, (QStringList{"Error", "Failed", "Failed"}));
         clock.clock().Advance(rec.engine->Options().innerTimeoutMs + 1);
         c.Start(100);
-        ASSERT_TRUE(spinUntil([&] { return samples.size() >= 2; }));
+        ASSERT_TRUE(SpinUntil([&] { return samples.size() >= 2; }, LiveWaitMs));
         c.Pause();
     }
     // The first poll went unanswered: the count starts with the second; no pattern was set, so
@@ -429,6 +431,86 @@ TEST_F(TxControlerSimTest, MissingAnswersOnTheTransmitter) {
     EXPECT_EQ(samples[0].SentCount, 1u);
     EXPECT_EQ(samples[1].SentCount, 2u);
     EXPECT_TRUE(rec.engine->State().tx.sent.empty());
+}
+
+// The virtual clock, which once calls Hook from inside a wait (the waiter's lock given back
+// meanwhile) when Hook says it is time: a request made at that moment of an exchange.
+class HookedClock final : public IClock {
+public:
+    std::function<bool()> Hook; // true: it did what it waited for
+
+    HookedClock() { SetClock(this); }
+    ~HookedClock() override { SetClock(&scope_.clock()); }
+    int64_t NowMs() override { return scope_.NowMs(); }
+    bool WaitUntil(std::unique_lock<std::mutex>& Lock, std::condition_variable& Cv, int64_t DeadlineMs,
+                   const std::function<bool()>& Stop) override {
+        if (Hook && !fired_.load()) {
+            Lock.unlock();
+            const bool done = !fired_.load() && Hook();
+            Lock.lock();
+            if (done) {
+                fired_ = true;
+                if (Stop && Stop())
+                    return true;
+            }
+        }
+        return scope_.clock().WaitUntil(Lock, Cv, DeadlineMs, Stop);
+    }
+    bool Fired() const { return fired_.load(); }
+
+private:
+    VirtualClockScope scope_;
+    std::atomic<bool> fired_{false};
+};
+
+// A mode command asked for while a poll waits for the rest of its answer: the rest goes by
+// before the command, whose echo then comes whole. The wait for it is bounded: an answer that
+// never comes holds the command up no longer than the poll's answer time (echo 2000 + 20 ms,
+// ten bytes 2000 + 10 * 20 ms) and one second more.
+TEST_F(TxControlerSimTest, AModeCommandDuringAStalledPollGetsItsOwnEcho) {
+    const uint8_t U = 0x55;
+    struct Case {
+        const char* name;
+        recsim::Fault fault;  // on the first poll, from its third data byte
+        int64_t restDueMs;    // after the poll's "U": when the rest of its answer is on the line
+    };
+    const Case cases[] = {
+        {"stalled 1500 ms", recsim::Fault{recsim::FaultKind::Delay, 40, 1, 3, 1500}, 1500},
+        {"never", recsim::Fault{recsim::FaultKind::Silence, 40, 1, 3}, 0},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        memo.clear();
+        samples.clear();
+        HookedClock clock;
+        ASSERT_TRUE(rec.open(VriskTxNr, {}, {k.fault}));
+        {
+            TTxControler c(TTxExchanges::Standard(), callbacks(), dir.filePath(QStringLiteral("test.TXD")));
+            // Once the poll has acknowledged its echo and waits for its data.
+            clock.Hook = [&] {
+                if (rec.sim->SentBytes() != std::vector<uint8_t>{TxCmdTransmitEcho, U})
+                    return false;
+                c.ModeCommand(37);
+                return true;
+            };
+            c.Start(100);
+            ASSERT_TRUE(SpinUntil([&] { return !memo.isEmpty(); }, LiveWaitMs));
+            c.Pause();
+            EXPECT_TRUE(clock.Fired());
+            EXPECT_EQ(memo.at(0), QStringLiteral("OK"));
+        }
+        EXPECT_EQ(rec.engine->State().tx.lastMode, 37);
+        const auto sent = rec.sim->SentBytesTimed();
+        ASSERT_GE(sent.size(), 4u);
+        EXPECT_EQ((std::vector<uint8_t>{sent[0].second, sent[1].second, sent[2].second, sent[3].second}),
+                  (std::vector<uint8_t>{TxCmdTransmitEcho, U, 37, U}));
+        const int64_t afterAck = sent[2].first - sent[1].first;
+        EXPECT_GE(afterAck, k.restDueMs);
+        EXPECT_LE(afterAck, 2020 + 2200 + 1000);
+        // The poll that was cut counted nothing: the first sample is the first whole poll after it.
+        if (!samples.empty())
+            EXPECT_EQ(samples[0].SentCount, 1u);
+    }
 }
 
 } // namespace
