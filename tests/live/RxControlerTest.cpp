@@ -466,7 +466,9 @@ TEST_F(RxControlerSimTest, StreamsOnTheReceiver) {
         ASSERT_TRUE(SpinUntil([&] { return packets.size() >= 2; }, LiveWaitMs));
         c.Retrieve(RxCmdMes, RxMesSize);
         ASSERT_TRUE(SpinUntil([&] { return !packets.empty() && packets.back().Size == 6; }, LiveWaitMs));
-        singles = packets.size() - 1;
+        // Under load more than one MES packet may have come by the time the spin looks.
+        while (singles < packets.size() && packets[singles].Size == 2)
+            ++singles;
         ASSERT_TRUE(SpinUntil([&] { return packets.size() >= singles + 3; }, LiveWaitMs));
         c.Finish({});
         ASSERT_TRUE(SpinUntil([&] { return !c.Streaming(); }, LiveWaitMs));
