@@ -133,12 +133,7 @@ public:
         return d;
     }
     static std::vector<uint8_t> littleEndianWords(const std::vector<int>& Words) {
-        std::vector<uint8_t> d;
-        for (const int w : Words) {
-            d.push_back(static_cast<uint8_t>(w & 255));
-            d.push_back(static_cast<uint8_t>(w >> 8));
-        }
-        return d;
+        return RawFileBuilder::WordsOf(Words);
     }
     static std::vector<uint8_t> join(std::initializer_list<std::vector<uint8_t>> Parts) {
         return RawFileBuilder::Join(Parts);

@@ -56,11 +56,12 @@ public:
     const std::vector<int64_t>& BankBoundaries() const { return boundaries_; }
 
     // 16-bit words low byte first, and byte runs one after the other, as records are made of.
-    static std::vector<uint8_t> Words(std::initializer_list<uint16_t> W) {
+    static std::vector<uint8_t> Words(std::initializer_list<uint16_t> W) { return WordsOf(W); }
+    template <class Range> static std::vector<uint8_t> WordsOf(const Range& W) {
         std::vector<uint8_t> b;
-        for (const uint16_t w : W) {
+        for (const auto w : W) {
             b.push_back(static_cast<uint8_t>(w & 0xFF));
-            b.push_back(static_cast<uint8_t>(w >> 8));
+            b.push_back(static_cast<uint8_t>((w >> 8) & 0xFF));
         }
         return b;
     }
