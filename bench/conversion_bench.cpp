@@ -13,7 +13,8 @@
 // should not grow with the memory: the data sets stream their rows to files. Prints one "figure conversion.<case>.<metric> <value> <unit>" line per
 // figure, "figure conversion.measurements_per_s" for format 1 of the 6.5-million file, and
 // "figure conversion.format<N>_vs_format1_output_ratio": bytes written per second by format N
-// over those of format 1 of the 6.5-million file in the same run. The 6.5-million cases (and
+// over those of format 1 of the 6.5-million file in the same run, which also runs once in every
+// round of the later groups (its best time counts). The 6.5-million cases (and
 // format 15's) run in three rounds, one format after the other, and each reports its best
 // time (and its largest growth of the resident memory): one conversion's time on a shared
 // machine moves by a third from run to run, and alternating the formats lets them meet the
@@ -299,11 +300,26 @@ void KeepBest(Result& best, const Result& r) {
 // One run of one case into a Result.
 using CaseRun = std::function<bool(Result&)>;
 
+// The format-1 case every output ratio is taken against, run again in each round of the later
+// groups (its best time kept), so that each format meets format 1 under the same load: a group
+// run minutes later may find the machine faster or slower than format 1's own rounds did.
+struct Yardstick {
+    CaseRun run;
+    Result* best = nullptr;
+};
+
 // Runs the cases Rounds times, one after the other in each round (so that they meet the same
 // load), appending each case's first result to Results and keeping its best after that.
-bool RunInRounds(const std::vector<CaseRun>& runs, int rounds, std::vector<Result>& results) {
+bool RunInRounds(const std::vector<CaseRun>& runs, int rounds, std::vector<Result>& results,
+                 const Yardstick& yardstick = {}) {
     const std::size_t first = results.size();
-    for (int round = 0; round < rounds; ++round)
+    for (int round = 0; round < rounds; ++round) {
+        if (yardstick.run && yardstick.best && !runs.empty()) {
+            Result r;
+            if (!yardstick.run(r))
+                return false;
+            KeepBest(*yardstick.best, r);
+        }
         for (std::size_t i = 0; i < runs.size(); ++i) {
             Result r;
             if (!runs[i](r))
@@ -313,6 +329,7 @@ bool RunInRounds(const std::vector<CaseRun>& runs, int rounds, std::vector<Resul
             else
                 KeepBest(results[first + i], r);
         }
+    }
     return true;
 }
 
@@ -808,6 +825,19 @@ int main(int argc, char** argv) {
             return 1;
     }
 
+    // Format 1's best is kept apart (the later groups push into results) and put back after them.
+    std::optional<Result> format1Best;
+    for (const Result& r : results)
+        if (r.name == "synthetic_6_5m_f1")
+            format1Best = r;
+    Yardstick yardstick;
+    if (format1Best) {
+        yardstick.best = &*format1Best;
+        const Case& synthetic = *std::find_if(std::begin(cases), std::end(cases),
+                                              [](const Case& c) { return c.measurements == SyntheticMeasurements; });
+        yardstick.run = [&folder, &synthetic](Result& r) { return Run(synthetic, 1, folder, r); };
+    }
+
     // The tilt, compass, 3-axis and inner-temperature formats: model 19's largest memory and a
     // million measurements of each format.
     static const MotionCase motionCases[] = {
@@ -825,18 +855,9 @@ int main(int argc, char** argv) {
         for (const MotionCase& c : motionCases)
             if (!skipped(std::string(c.name) + "_f" + std::to_string(c.format)))
                 runs.push_back([&c, &folder](Result& r) { return RunMotion(c, folder, r); });
-        if (!RunInRounds(runs, RatioRounds, results))
+        if (!RunInRounds(runs, RatioRounds, results, yardstick))
             return 1;
     }
-    PrintTable("ConvertData of recorder-sim memories (calibrated model 2 in edition 2, model 0; upload), outputs to files",
-               results);
-    std::printf("meas./s: measurements read / wall time of ConvertData. CPU s: CPU time of the converting thread\n"
-                "(helper threads not counted), proc CPU s: of the whole process. DAD MB/s: 10^6 bytes of .DAD text a second.\n"
-                "RSS: resident before the conversion; peak: its high-water mark during it. Target: at least\n"
-                "2,000,000 measurements/s for format 1 with the outputs written.\n\n");
-    for (const Result& r : results)
-        CaseFigures(r);
-
     // The other sensors: a synthetic million-measurement file per format, and model 29 at
     // firmware 2 on its whole memory with ECG bursts between its heart records.
     static const SensorCase sensorCases[] = {
@@ -857,9 +878,28 @@ int main(int argc, char** argv) {
         for (const SensorCase& c : sensorCases)
             if (!skipped(c.name))
                 runs.push_back([&c, &folder](Result& r) { return RunSensor(c, folder, r); });
-        if (!RunInRounds(runs, RatioRounds, sensorResults))
+        if (!RunInRounds(runs, RatioRounds, sensorResults, yardstick))
             return 1;
     }
+    // The GPS recorder's largest memory, in rounds as the ratio cases.
+    std::vector<Result> gpsResults;
+    if (!skipped(GpsCase) &&
+        !RunInRounds({[&folder](Result& r) { return RunGps(folder, r); }}, RatioRounds, gpsResults, yardstick))
+        return 1;
+    if (format1Best)
+        for (Result& r : results)
+            if (r.name == format1Best->name)
+                r = *format1Best;
+
+    PrintTable("ConvertData of recorder-sim memories (calibrated model 2 in edition 2, model 0; upload), outputs to files",
+               results);
+    std::printf("meas./s: measurements read / wall time of ConvertData. CPU s: CPU time of the converting thread\n"
+                "(helper threads not counted), proc CPU s: of the whole process. DAD MB/s: 10^6 bytes of .DAD text a second.\n"
+                "RSS: resident before the conversion; peak: its high-water mark during it. Target: at least\n"
+                "2,000,000 measurements/s for format 1 with the outputs written.\n\n");
+    for (const Result& r : results)
+        CaseFigures(r);
+
     int64_t ecgSamples = 0;
     double ecgSeconds = 0;
     for (const Result& r : sensorResults)
@@ -878,14 +918,11 @@ int main(int argc, char** argv) {
     if (ecgSeconds > 0)
         Figure("format14_ecg_samples_per_s", static_cast<double>(ecgSamples) / ecgSeconds, "samples/s");
 
-    // The GPS recorder's largest memory, in rounds as the ratio cases.
     std::optional<Result> gps;
-    if (!skipped(GpsCase)) {
-        std::vector<Result> one;
-        if (!RunInRounds({[&folder](Result& r) { return RunGps(folder, r); }}, RatioRounds, one))
-            return 1;
-        gps = one.front();
-        PrintTable("ConvertGpsData of recorder-sim's GPS memory (model 7, firmware 17; upload), outputs to files", one);
+    if (!gpsResults.empty()) {
+        gps = gpsResults.front();
+        PrintTable("ConvertGpsData of recorder-sim's GPS memory (model 7, firmware 17; upload), outputs to files",
+                   gpsResults);
         CaseFigures(*gps);
     }
 
