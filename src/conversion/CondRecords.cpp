@@ -122,12 +122,16 @@ void ctdPhase3(TConversionState& State, TPassRecord& Rec, TRecordContext& Ctx, u
     const bool logic = Ctx.Sensors->Model == KvoLogicCTDNr;
     TLogicCtdState& lc = State.Sensors.LogicCtd;
     TMeasurementTimeState& t = State.Time;
-    // The clock stays where the other channels took it: only the first measurement's stamp is
-    // the one of phase 1.
-    const TMeasurementCalendar calendar = t.Calendar;
-    const QString dateText = t.DateText;
-    const QString timeText = t.TimeText;
+    // The logic CTD's clock stays where the other channels took it: only the first
+    // measurement's stamp is the one of phase 1. Kept only there: a copy of the texts would
+    // make the next stamp reallocate them.
+    TMeasurementCalendar calendar;
+    QString dateText;
+    QString timeText;
     if (logic) {
+        calendar = t.Calendar;
+        dateText = t.DateText;
+        timeText = t.TimeText;
         lc.ResumeNumber = Rec.MeasurementNumber;
         Rec.MeasurementNumber = lc.Number;
         t.Calendar = lc.Calendar;
@@ -141,8 +145,8 @@ void ctdPhase3(TConversionState& State, TPassRecord& Rec, TRecordContext& Ctx, u
     if (logic) {
         Rec.MeasurementNumber = lc.ResumeNumber;
         t.Calendar = calendar;
-        t.DateText = dateText;
-        t.TimeText = timeText;
+        t.DateText = std::move(dateText);
+        t.TimeText = std::move(timeText);
     }
     DoTemperatureSample2(State, Rec, Ctx);
     BeginMeasurement(State, Rec);
