@@ -110,6 +110,9 @@ struct TConductivityMemos {
     uint8_t CondDegree = 0;
     bool Valid = false;
     std::array<Extended, Degree + 1> TermsA{}, TermsB{};
+    // The calibration's degree without its trailing +0 coefficients (a fit of a lower degree
+    // fills the rest of its 12 with zeros).
+    uint8_t CondTermsUsed = 0;
     TExactMemo<1, Extended, 0> TempSideA, TempSideB, Conductivity;
 
     bool sameConstants(const TConversionState& S, const Extended& Ref, uint8_t Deg) const {
@@ -125,6 +128,15 @@ struct TConductivityMemos {
             power *= X;
             Terms[i] = Coeffs[i] * power;
         }
+    }
+    // PolySum(Cond, CondDegree, X, Cond[0]). For a code (0..65535, not -0) each power is finite
+    // and not negative, so each trailing term is +0: adding them leaves the sum as it is,
+    // except a -0 becomes +0, which one addition of +0 does as well.
+    Extended conductivity(Extended X) const {
+        if (CondTermsUsed < std::min<uint8_t>(CondDegree, MaxCalibDegree) && X >= 0 && X <= 65535 &&
+            !std::signbit(X))
+            return TUtilConv::PolySum(Cond, CondTermsUsed, X, Cond[0]) + 0.0L;
+        return TUtilConv::PolySum(Cond, CondDegree, X, Cond[0]);
     }
     // PolySum(Coeffs, 5, RefTemp, Code) of the kept terms.
     static Extended codeSide(const std::array<Extended, Degree + 1>& Terms, Extended Code) {
@@ -147,6 +159,9 @@ TConductivityMemos& conductivityMemos(const TConversionState& State, const Exten
         std::memcpy(&m.Cond, &State.CondCoeffs, sizeof m.Cond);
         m.RefTemp = RefTemp;
         m.CondDegree = Degree;
+        m.CondTermsUsed = std::min<uint8_t>(Degree, MaxCalibDegree);
+        while (m.CondTermsUsed > 0 && ExtendedBits(m.Cond[m.CondTermsUsed]) == ExtendedBits(0.0L))
+            --m.CondTermsUsed;
         m.Valid = true;
         TConductivityMemos::keepTerms(State.CondTrefCoeffs, RefTemp, m.TermsA);
         TConductivityMemos::keepTerms(State.SalTrefCoeffs, RefTemp, m.TermsB);
@@ -206,8 +221,7 @@ void TUtilConv::ConvertConductivity(bool SingleSet, uint16_t RefCode1, Extended 
     if (Res.DvResult != OorInRange)
         r = Oor.Dv.Value;
 
-    Res.Conductivity = m.Conductivity.Get(
-        {ExtendedBits(r)}, [&] { return PolySum(State.CondCoeffs, Degree, r, State.CondCoeffs[0]); });
+    Res.Conductivity = m.Conductivity.Get({ExtendedBits(r)}, [&] { return m.conductivity(r); });
     if (Res.Conductivity < 0)
         Res.Conductivity = 0;
 

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 
 #include <array>
@@ -493,6 +494,43 @@ TEST_F(ConductivityTest, ChangedConstantsReachTheNextCode) {
     EXPECT_EQ(Convert(false, 1000, 3000, 2000).CorrectedCode, 2015);
     state.SalTrefCoeffs = Linear(0, 4); // +40: 2000 + (10 + 40) / 2
     EXPECT_EQ(Convert(false, 1000, 3000, 2000).CorrectedCode, 2025);
+}
+
+// A calibration of a lower degree fills its 12 coefficients with zeros; the conversion
+// skips those terms, which must not change a bit of the degree-11 sum, nor turn the +0 that
+// the sum of a -0 c0 and +0 terms gives into -0.
+TEST_F(ConductivityTest, TrailingZeroCoefficientsKeepTheSumsBits) {
+    state.CondTrefCoeffs = {}; // the corrected code is the raw code
+    struct Case {
+        const char* what;
+        TCalibCoeffs coeffs;
+        Extended raw;
+    };
+    const std::vector<Case> cases{
+        {"cubic", {0.1L, 0.02L, -3e-6L, 7e-10L}, 2000},
+        {"cubic at 0", {0.1L, 0.02L, -3e-6L, 7e-10L}, 0},
+        {"all eleven",
+         {1, 1e-2L, 1e-6L, 1e-10L, 1e-14L, 1e-18L, 1e-22L, 1e-26L, 1e-30L, 1e-34L, 1e-38L, 1e-42L},
+         3000},
+        {"-0 alone", {-0.0L}, 2000},
+        {"-0 and a -0 slope", {-0.0L, -0.0L}, 2000},
+    };
+    for (const Case& c : cases) {
+        state.CondCoeffs = c.coeffs;
+        const Extended expected = TUtilConv::PolySum(c.coeffs, 11, c.raw, c.coeffs[0]);
+        TConductivityResult res;
+        TUtilConv::ConvertConductivity(true, 0, 25, c.raw, 15, 15, 0, false, DvSourceFullScale, 11, 1, 0,
+                                       false, oor, res, state);
+        const Extended got = res.Conductivity;
+        EXPECT_EQ(std::memcmp(&got, &expected, 10), 0)
+            << c.what << ": " << static_cast<double>(got) << " " << static_cast<double>(expected);
+    }
+    // -0 + 0 * 2000 is +0: no "-0" reaches a text.
+    state.CondCoeffs = {-0.0L};
+    TConductivityResult res;
+    TUtilConv::ConvertConductivity(true, 0, 25, 2000, 15, 15, 0, false, DvSourceFullScale, 11, 1, 0, false,
+                                   oor, res, state);
+    EXPECT_FALSE(std::signbit(res.Conductivity));
 }
 
 TEST_F(ConductivityTest, NegativeConductivityAndSalinityBounds) {
