@@ -12,6 +12,7 @@
 #include "platform/TextFile.h"
 
 #include <charconv>
+#include <cstring>
 #include <initializer_list>
 #include <optional>
 #include <span>
@@ -55,7 +56,24 @@ inline void appendRaws(const TConversionState& State, TPassRecord& Rec, std::ini
             p = buf;
         }
         *p++ = sepByte;
-        p = std::to_chars(p, p + perRaw - 1, raw).ptr;
+        if (raw >= 0 && raw < 10000) {
+            // A code: at most four digits, two at a time.
+            const auto v = static_cast<unsigned>(raw);
+            const int digits = v >= 1000 ? 4 : v >= 100 ? 3 : v >= 10 ? 2 : 1;
+            char* end = p + digits;
+            char* q = end;
+            unsigned rest = v;
+            while (rest >= 10) {
+                q -= 2;
+                std::memcpy(q, DecimalDigitPairs.data() + 2 * (rest % 100), 2);
+                rest /= 100;
+            }
+            if (q > p)
+                *--q = static_cast<char>('0' + rest);
+            p = end;
+        } else {
+            p = std::to_chars(p, p + perRaw - 1, raw).ptr;
+        }
     }
     Rec.Line.append(buf, static_cast<std::size_t>(p - buf));
 }
