@@ -380,12 +380,11 @@ Extended salinityOf(bool PressureCorrection, Extended PressureTerm, const TSalin
     return std::isfinite(s) ? s : 0;
 }
 
-// The thread's memos of SalinityOfConductivity, made on first use (the tables stay off the
-// threads that never convert).
+// The thread's last values of SalinityOfConductivity, made on first use.
 struct TSalinityMemos {
-    TExactMemo<3, Extended, 0> Salinity;
-    TExactMemo<1, TSalinityTempTerms, 0> TempTerms;
-    TExactMemo<1, Extended, 0> PressureTerm;
+    TExactMemo<3> Salinity;
+    TExactMemo<1, TSalinityTempTerms> TempTerms;
+    TExactMemo<1> PressureTerm;
 };
 
 TSalinityMemos& salinityMemos() {

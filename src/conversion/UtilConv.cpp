@@ -101,7 +101,7 @@ namespace {
 // made of. The raw code's side of a circuit correction keeps its terms at the reference
 // temperature (PolySum's order: the code, then each term); the temperature's side, the
 // calibration of a corrected code and the salinity are mostly what the measurement before
-// had (the last value only: a table lookup waited for memory longer than the sums take).
+// had (ExactMemo's last values).
 struct TConductivityMemos {
     static constexpr std::size_t Degree = 5;
     // The constants the memos were made of, as their bytes.
@@ -113,7 +113,7 @@ struct TConductivityMemos {
     // The calibration's degree without its trailing +0 coefficients (a fit of a lower degree
     // fills the rest of its 12 with zeros).
     uint8_t CondTermsUsed = 0;
-    TExactMemo<1, Extended, 0> TempSideA, TempSideB, Conductivity;
+    TExactMemo<1> TempSideA, TempSideB, Conductivity;
 
     bool sameConstants(const TConversionState& S, const Extended& Ref, uint8_t Deg) const {
         return Valid && Deg == CondDegree && ExtendedBits(Ref) == ExtendedBits(RefTemp) &&
