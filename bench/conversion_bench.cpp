@@ -700,12 +700,17 @@ bool RunSensor(const SensorCase& c, const QString& folder, Result& r) {
     RidImage = MidImage;
 
     const QString base = QDir(folder).filePath(QStringLiteral("1") + CurrentLogger->RecorderName);
-    if (!WriteCaseDad(base + QStringLiteral(".DAD"), SensorRecords(c, r.ecgSamples), r))
+    // CONVERSION_BENCH_MEASUREMENTS shrinks the synthetic files here too (not a whole memory).
+    SensorCase sized = c;
+    const int32_t wanted = qEnvironmentVariableIntValue("CONVERSION_BENCH_MEASUREMENTS");
+    if (wanted > 0 && c.memoryBytes == 0)
+        sized.measurements = std::min(wanted, c.measurements);
+    if (!WriteCaseDad(base + QStringLiteral(".DAD"), SensorRecords(sized, r.ecgSamples), r))
         return false;
     const bool ok = TimedConversion(base, ConvertData, r);
     r.measurements = ConversionResults().MeasurementsRead;
     // Format 8's records lie in their banks: each one is read, none is taken for a recording.
-    const bool whole = c.format != 8 || r.measurements == c.measurements;
+    const bool whole = c.format != 8 || r.measurements == sized.measurements;
     if (!ok || r.measurements == 0 || !whole) {
         std::fprintf(stderr, "conversion bench: %s failed (result %d, %d boxes%s%s, %d measurements)\n",
                      r.name.c_str(), ok, presenter->count, presenter->count ? ", last: " : "",

@@ -67,8 +67,7 @@ void bcdLine(const TConversionState& State, TPassRecord& Rec, const TRecordConte
     if (!Ctx.Sensors->Bcd)
         return;
     Rec.Line.resize(Prefix);
-    appendRaw(State, Rec, R.CorrectedCode);
-    appendRaw(State, Rec, R.CodeCorrection);
+    appendRaws(State, Rec, {R.CorrectedCode, R.CodeCorrection});
     writeLine(Ctx.Sensors->Bcd, Rec.Line);
 }
 
@@ -98,14 +97,13 @@ void ctdMeasurement(TConversionState& State, TPassRecord& Rec, TRecordContext& C
                 static_cast<double>(Rec.Pressure.CodeCorrection)});
         ComposeDateTimeText(State.Time);
         const std::size_t prefix = startLine(State, Rec);
-        appendRaw(State, Rec, t.Raw);
-        appendRaw(State, Rec, p.Raw);
-        appendRaw(State, Rec, C);
+        appendRaws(State, Rec, {t.Raw, p.Raw, C});
         writeLine(Ctx.Dab, Rec.Line);
         Rec.Line.resize(prefix);
-        appendValue(State, Rec, TempUnitSetting.Decimals, t.Value);
-        appendValue(State, Rec, PressUnitSetting.Decimals, p.Value);
-        appendValue(State, Rec, SalUnitSetting.Decimals, reported(r));
+        appendValues(State, Rec,
+                     {{TempUnitSetting.Decimals, t.Value},
+                      {PressUnitSetting.Decimals, p.Value},
+                      {SalUnitSetting.Decimals, reported(r)}});
         writeLine(Ctx.Dat, Rec.Line);
         bcdLine(State, Rec, Ctx, r, prefix);
     }
@@ -122,12 +120,16 @@ void ctdPhase3(TConversionState& State, TPassRecord& Rec, TRecordContext& Ctx, u
     const bool logic = Ctx.Sensors->Model == KvoLogicCTDNr;
     TLogicCtdState& lc = State.Sensors.LogicCtd;
     TMeasurementTimeState& t = State.Time;
-    // The clock stays where the other channels took it: only the first measurement's stamp is
-    // the one of phase 1.
-    const TMeasurementCalendar calendar = t.Calendar;
-    const QString dateText = t.DateText;
-    const QString timeText = t.TimeText;
+    // The logic CTD's clock stays where the other channels took it: only the first
+    // measurement's stamp is the one of phase 1. Kept only there: a copy of the texts would
+    // make the next stamp reallocate them.
+    TMeasurementCalendar calendar;
+    QString dateText;
+    QString timeText;
     if (logic) {
+        calendar = t.Calendar;
+        dateText = t.DateText;
+        timeText = t.TimeText;
         lc.ResumeNumber = Rec.MeasurementNumber;
         Rec.MeasurementNumber = lc.Number;
         t.Calendar = lc.Calendar;
@@ -141,8 +143,8 @@ void ctdPhase3(TConversionState& State, TPassRecord& Rec, TRecordContext& Ctx, u
     if (logic) {
         Rec.MeasurementNumber = lc.ResumeNumber;
         t.Calendar = calendar;
-        t.DateText = dateText;
-        t.TimeText = timeText;
+        t.DateText = std::move(dateText);
+        t.TimeText = std::move(timeText);
     }
     DoTemperatureSample2(State, Rec, Ctx);
     BeginMeasurement(State, Rec);
@@ -173,12 +175,11 @@ void ConvertCtRecord(TConversionState& State, TPassRecord& Rec, TRecordContext& 
         condOorLineAndZeroing(State, Rec, Ctx, c, r);
         ComposeDateTimeText(State.Time);
         const std::size_t prefix = startLine(State, Rec);
-        appendValue(State, Rec, TempUnitSetting.Decimals, Rec.T1.Value);
-        appendValue(State, Rec, SalUnitSetting.Decimals, reported(r));
+        appendValues(State, Rec,
+                     {{TempUnitSetting.Decimals, Rec.T1.Value}, {SalUnitSetting.Decimals, reported(r)}});
         writeLine(Ctx.Dat, Rec.Line);
         Rec.Line.resize(prefix);
-        appendRaw(State, Rec, Rec.T1.Raw);
-        appendRaw(State, Rec, c);
+        appendRaws(State, Rec, {Rec.T1.Raw, c});
         writeLine(Ctx.Dab, Rec.Line);
         bcdLine(State, Rec, Ctx, r, prefix);
     }
@@ -298,18 +299,20 @@ void ConvertMoorlinCtdRecord(TConversionState& State, TPassRecord& Rec, TRecordC
             addRow(s.BpiSet, State, Rec, row);
         }
         std::size_t prefix = startLine(State, Rec);
-        appendValue(State, Rec, TempUnitSetting.Decimals, Rec.T1.Value);
-        if (!s.CtVariant)
-            appendValue(State, Rec, PressUnitSetting.Decimals, Rec.P1.Value);
-        appendValue(State, Rec, SalUnitSetting.Decimals, reported(r));
+        if (s.CtVariant)
+            appendValues(State, Rec,
+                         {{TempUnitSetting.Decimals, Rec.T1.Value}, {SalUnitSetting.Decimals, reported(r)}});
+        else
+            appendValues(State, Rec,
+                         {{TempUnitSetting.Decimals, Rec.T1.Value},
+                          {PressUnitSetting.Decimals, Rec.P1.Value},
+                          {SalUnitSetting.Decimals, reported(r)}});
         writeLine(Ctx.Dat, Rec.Line);
         Rec.Line.resize(prefix);
-        appendRaw(State, Rec, Rec.T1.Raw);
-        if (!s.CtVariant)
-            appendRaw(State, Rec, Rec.P1.Raw);
-        appendRaw(State, Rec, c);
-        appendRaw(State, Rec, w[0]);
-        appendRaw(State, Rec, ref);
+        if (s.CtVariant)
+            appendRaws(State, Rec, {Rec.T1.Raw, c, w[0], ref});
+        else
+            appendRaws(State, Rec, {Rec.T1.Raw, Rec.P1.Raw, c, w[0], ref});
         writeLine(Ctx.Dab, Rec.Line);
         bcdLine(State, Rec, Ctx, r, prefix);
     }

@@ -2,6 +2,7 @@
 
 #include "conversion/ConversionSettings.h"
 #include "conversion/Data.h"
+#include "conversion/ExactMemo.h"
 #include "conversion/MeasurementTime.h"
 #include "conversion/OffsetSettings.h"
 #include "core/CurrentLogger.h"
@@ -319,24 +320,50 @@ Extended ConductivityRatio(Extended C) {
     return C / 42.914L;
 }
 
-Extended PracticalSalinity(bool PressureCorrection, Extended P, Extended T15, Extended T, Extended R) {
-    static constexpr std::array<Extended, 6> a{0.0080L, -0.1692L, 25.3851L, 14.0941L, -7.0261L, 2.7081L};
-    static constexpr std::array<Extended, 6> b{0.0005L, -0.0056L, -0.0066L, -0.0375L, 0.0636L, -0.0144L};
+namespace {
+
+// PSS-78's terms, split by what they depend on: a conversion meets the same temperatures (one
+// per 12-bit code) and pressures again and again, so SalinityOfConductivity keeps each part.
+// PracticalSalinity is the same arithmetic in one go.
+constexpr std::array<Extended, 6> salinityA{0.0080L, -0.1692L, 25.3851L, 14.0941L, -7.0261L, 2.7081L};
+constexpr std::array<Extended, 6> salinityB{0.0005L, -0.0056L, -0.0066L, -0.0375L, 0.0636L, -0.0144L};
+
+// What depends on T (and T15) alone.
+struct TSalinityTempTerms {
+    Extended Rt = 0;     // rt(T), 0.0001 for 0
+    Extended Base = 0;   // 1 + d0 T + d1 T^2: the pressure term's denominator without R
+    Extended Slope = 0;  // d2 + d3 T: its factor of R
+    Extended Factor = 0; // (T - T15) / (1 + k (T - T15))
+};
+
+TSalinityTempTerms salinityTempTerms(Extended T15, Extended T) {
     static constexpr Extended k = 0.0162L;
     static constexpr std::array<Extended, 5> c{0.6766097L, 2.00564e-2L, 1.104259e-4L, -6.9698e-7L,
                                                1.0031e-9L};
     static constexpr std::array<Extended, 4> d{3.426e-2L, 4.464e-4L, 4.215e-1L, -3.107e-3L};
-    static constexpr std::array<Extended, 3> e{2.070e-5L, -6.370e-10L, 3.989e-15L};
+    TSalinityTempTerms t;
+    t.Base = 1 + d[0] * T + d[1] * T * T;
+    t.Slope = d[2] + d[3] * T;
+    t.Rt = c[0] + c[1] * T + c[2] * T * T + c[3] * T * T * T + c[4] * T * T * T * T;
+    if (t.Rt == 0)
+        t.Rt = 0.0001L;
+    const Extended dt = T - T15;
+    t.Factor = dt / (1 + k * dt);
+    return t;
+}
 
+// The pressure term's numerator: |P| (e0 + e1 |P| + e2 |P|^2).
+Extended salinityPressureTerm(Extended P) {
+    static constexpr std::array<Extended, 3> e{2.070e-5L, -6.370e-10L, 3.989e-15L};
     const Extended p = std::fabs(P);
-    Extended rp =
-        1 + p * (e[0] + e[1] * p + e[2] * p * p) / (1 + d[0] * T + d[1] * T * T + (d[2] + d[3] * T) * R);
+    return p * (e[0] + e[1] * p + e[2] * p * p);
+}
+
+Extended salinityOf(bool PressureCorrection, Extended PressureTerm, const TSalinityTempTerms& T, Extended R) {
+    Extended rp = 1 + PressureTerm / (T.Base + T.Slope * R);
     if (rp == 0)
         rp = 0.0001L;
-    Extended rt = c[0] + c[1] * T + c[2] * T * T + c[3] * T * T * T + c[4] * T * T * T * T;
-    if (rt == 0)
-        rt = 0.0001L;
-    const Extended ratio = PressureCorrection ? R / (rp * rt) : R / rt;
+    const Extended ratio = PressureCorrection ? R / (rp * T.Rt) : R / T.Rt;
     if (!std::isfinite(ratio) || ratio < 0)
         return 0;
 
@@ -344,14 +371,44 @@ Extended PracticalSalinity(bool PressureCorrection, Extended P, Extended T15, Ex
     Extended sumA = 0;
     Extended sumB = 0;
     Extended power = 1; // ratio^(i/2)
-    for (size_t i = 0; i < a.size(); ++i) {
-        sumA += a[i] * power;
-        sumB += b[i] * power;
+    for (size_t i = 0; i < salinityA.size(); ++i) {
+        sumA += salinityA[i] * power;
+        sumB += salinityB[i] * power;
         power *= root;
     }
-    const Extended dt = T - T15;
-    const Extended s = sumA + dt / (1 + k * dt) * sumB;
+    const Extended s = sumA + T.Factor * sumB;
     return std::isfinite(s) ? s : 0;
+}
+
+// The thread's last values of SalinityOfConductivity, made on first use.
+struct TSalinityMemos {
+    TExactMemo<3> Salinity;
+    TExactMemo<1, TSalinityTempTerms> TempTerms;
+    TExactMemo<1> PressureTerm;
+};
+
+TSalinityMemos& salinityMemos() {
+    thread_local std::unique_ptr<TSalinityMemos> memos;
+    if (!memos)
+        memos = std::make_unique<TSalinityMemos>();
+    return *memos;
+}
+
+} // namespace
+
+Extended PracticalSalinity(bool PressureCorrection, Extended P, Extended T15, Extended T, Extended R) {
+    return salinityOf(PressureCorrection, salinityPressureTerm(P), salinityTempTerms(T15, T), R);
+}
+
+Extended SalinityOfConductivity(Extended P, Extended T, Extended C) {
+    TSalinityMemos& m = salinityMemos();
+    const TExtendedBits p = ExtendedBits(P);
+    const TExtendedBits t = ExtendedBits(T);
+    return m.Salinity.Get({p, t, ExtendedBits(C)}, [&] {
+        const TSalinityTempTerms& terms = m.TempTerms.Get({t}, [&] { return salinityTempTerms(15, T); });
+        const Extended pressureTerm = m.PressureTerm.Get({p}, [&] { return salinityPressureTerm(P); });
+        return salinityOf(true, pressureTerm, terms, ConductivityRatio(C));
+    });
 }
 
 // --- Pasteurisation ----------------------------------------------------------------------------

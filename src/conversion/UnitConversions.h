@@ -139,6 +139,9 @@ Extended ConductivityRatio(Extended C);
 // only with PressureCorrection); T15 is the 15 of the temperature term. 0 when the arithmetic
 // fails (a negative ratio, a result that is not finite).
 Extended PracticalSalinity(bool PressureCorrection, Extended P, Extended T15, Extended T, Extended R);
+// PracticalSalinity(true, P, 15, T, ConductivityRatio(C)), the same bits: what depends on T
+// alone, on P alone, and the whole result are kept per thread, keyed by the exact inputs.
+Extended SalinityOfConductivity(Extended P, Extended T, Extended C);
 
 // --- Pasteurisation ----------------------------------------------------------------------------
 

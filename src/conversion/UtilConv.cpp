@@ -2,6 +2,7 @@
 
 #include "conversion/CalibrationConstants.h"
 #include "conversion/ConversionSettings.h"
+#include "conversion/ExactMemo.h"
 #include "conversion/MeasurementTime.h"
 #include "conversion/OffsetSettings.h"
 #include "conversion/UnitConversions.h"
@@ -12,6 +13,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <memory>
 
 namespace {
 
@@ -93,6 +95,84 @@ private:
 
 } // namespace
 
+namespace {
+
+// The polynomials of the conductivity chain, kept per thread for the constants they were
+// made of. The raw code's side of a circuit correction keeps its terms at the reference
+// temperature (PolySum's order: the code, then each term); the temperature's side, the
+// calibration of a corrected code and the salinity are mostly what the measurement before
+// had (ExactMemo's last values).
+struct TConductivityMemos {
+    static constexpr std::size_t Degree = 5;
+    // The constants the memos were made of, as their bytes.
+    TCalibCoeffs CondTref{}, SalTref{}, Cond{};
+    Extended RefTemp = 0;
+    uint8_t CondDegree = 0;
+    bool Valid = false;
+    std::array<Extended, Degree + 1> TermsA{}, TermsB{};
+    // The calibration's degree without its trailing +0 coefficients (a fit of a lower degree
+    // fills the rest of its 12 with zeros).
+    uint8_t CondTermsUsed = 0;
+    TExactMemo<1> TempSideA, TempSideB, Conductivity;
+
+    bool sameConstants(const TConversionState& S, const Extended& Ref, uint8_t Deg) const {
+        return Valid && Deg == CondDegree && ExtendedBits(Ref) == ExtendedBits(RefTemp) &&
+               std::memcmp(&S.CondTrefCoeffs, &CondTref, sizeof CondTref) == 0 &&
+               std::memcmp(&S.SalTrefCoeffs, &SalTref, sizeof SalTref) == 0 &&
+               std::memcmp(&S.CondCoeffs, &Cond, sizeof Cond) == 0;
+    }
+    static void keepTerms(const TCalibCoeffs& Coeffs, const Extended& X,
+                          std::array<Extended, Degree + 1>& Terms) {
+        Extended power = 1;
+        for (std::size_t i = 1; i <= Degree; ++i) {
+            power *= X;
+            Terms[i] = Coeffs[i] * power;
+        }
+    }
+    // PolySum(Cond, CondDegree, X, Cond[0]). For a code (0..65535, not -0) each power is finite
+    // and not negative, so each trailing term is +0: adding them leaves the sum as it is,
+    // except a -0 becomes +0, which one addition of +0 does as well.
+    Extended conductivity(Extended X) const {
+        if (CondTermsUsed < std::min<uint8_t>(CondDegree, MaxCalibDegree) && X >= 0 && X <= 65535 &&
+            !std::signbit(X))
+            return TUtilConv::PolySum(Cond, CondTermsUsed, X, Cond[0]) + 0.0L;
+        return TUtilConv::PolySum(Cond, CondDegree, X, Cond[0]);
+    }
+    // PolySum(Coeffs, 5, RefTemp, Code) of the kept terms.
+    static Extended codeSide(const std::array<Extended, Degree + 1>& Terms, Extended Code) {
+        Extended sum = Code;
+        for (std::size_t i = 1; i <= Degree; ++i)
+            sum += Terms[i];
+        return sum;
+    }
+};
+
+TConductivityMemos& conductivityMemos(const TConversionState& State, const Extended& RefTemp,
+                                      uint8_t Degree) {
+    thread_local std::unique_ptr<TConductivityMemos> memos;
+    if (!memos)
+        memos = std::make_unique<TConductivityMemos>();
+    TConductivityMemos& m = *memos;
+    if (!m.sameConstants(State, RefTemp, Degree)) {
+        std::memcpy(&m.CondTref, &State.CondTrefCoeffs, sizeof m.CondTref);
+        std::memcpy(&m.SalTref, &State.SalTrefCoeffs, sizeof m.SalTref);
+        std::memcpy(&m.Cond, &State.CondCoeffs, sizeof m.Cond);
+        m.RefTemp = RefTemp;
+        m.CondDegree = Degree;
+        m.CondTermsUsed = std::min<uint8_t>(Degree, MaxCalibDegree);
+        while (m.CondTermsUsed > 0 && ExtendedBits(m.Cond[m.CondTermsUsed]) == ExtendedBits(0.0L))
+            --m.CondTermsUsed;
+        m.Valid = true;
+        TConductivityMemos::keepTerms(State.CondTrefCoeffs, RefTemp, m.TermsA);
+        TConductivityMemos::keepTerms(State.SalTrefCoeffs, RefTemp, m.TermsB);
+        for (auto* memo : {&m.TempSideA, &m.TempSideB, &m.Conductivity})
+            memo->Clear();
+    }
+    return m;
+}
+
+} // namespace
+
 Extended TUtilConv::LimitTemperature(int32_t N, bool UseFreeze, Extended T, TConversionState& State) {
     if (UseFreeze && FreezeDef.From <= N && N <= FreezeDef.To)
         return FreezeDef.Temp;
@@ -113,14 +193,18 @@ void TUtilConv::ConvertConductivity(bool SingleSet, uint16_t RefCode1, Extended 
                                     bool DisableCircuitCorrection, uint8_t DvSource, uint8_t Degree,
                                     int32_t MeasurementNo, Extended Pressure, bool OffsetOn, TOOR& Oor,
                                     TConductivityResult& Res, const TConversionState& State) {
+    TConductivityMemos& m = conductivityMemos(State, RefTemp, Degree);
+    // PolyDifference(CondTrefCoeffs, 5, {RefTemp, RawCode, Temp1, 0}), each side kept.
     const Extended r1 =
-        PolyDifference(State.CondTrefCoeffs, 5, {.X1 = RefTemp, .A1 = RawCode, .X2 = Temp1, .A2 = 0});
+        TConductivityMemos::codeSide(m.TermsA, RawCode) -
+        m.TempSideA.Get({ExtendedBits(Temp1)}, [&] { return PolySum(State.CondTrefCoeffs, 5, Temp1, 0); });
     Extended r = r1;
     // Equal reference codes leave nothing to interpolate between: the set-A correction alone,
     // as with one set (a slope of 1 would add the code's distance from RefCode1 twice).
     if (!SingleSet && RefCode1 != RefCode2) {
         const Extended r2 =
-            PolyDifference(State.SalTrefCoeffs, 5, {.X1 = RefTemp, .A1 = RawCode, .X2 = Temp2, .A2 = 0});
+            TConductivityMemos::codeSide(m.TermsB, RawCode) -
+            m.TempSideB.Get({ExtendedBits(Temp2)}, [&] { return PolySum(State.SalTrefCoeffs, 5, Temp2, 0); });
         const Extended slope =
             (r2 - r1) / (static_cast<Extended>(RefCode2) - static_cast<Extended>(RefCode1));
         r = r1 - slope * RefCode1 + slope * RawCode;
@@ -137,7 +221,7 @@ void TUtilConv::ConvertConductivity(bool SingleSet, uint16_t RefCode1, Extended 
     if (Res.DvResult != OorInRange)
         r = Oor.Dv.Value;
 
-    Res.Conductivity = PolySum(State.CondCoeffs, Degree, r, State.CondCoeffs[0]);
+    Res.Conductivity = m.Conductivity.Get({ExtendedBits(r)}, [&] { return m.conductivity(r); });
     if (Res.Conductivity < 0)
         Res.Conductivity = 0;
 
@@ -149,7 +233,7 @@ void TUtilConv::ConvertConductivity(bool SingleSet, uint16_t RefCode1, Extended 
     if (SalUnitSetting.Unit == SalUnitConductivity)
         Res.CondUvResult = TestCondUvOOR(Res.Conductivity, Oor.Uv);
 
-    Res.Salinity = PracticalSalinity(true, Pressure, 15, Temp1, ConductivityRatio(Res.Conductivity));
+    Res.Salinity = SalinityOfConductivity(Pressure, Temp1, Res.Conductivity);
     if (SalUnitSetting.Unit == SalUnitSalinity)
         Res.SalUvResult = TestSalUvOOR(Res.Salinity, Oor.Uv);
     Clamp(Res.Salinity, 0, 100);

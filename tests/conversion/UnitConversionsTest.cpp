@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <vector>
 
@@ -447,6 +448,29 @@ TEST_F(UnitConversionsTest, PracticalSalinityCheckValues) {
     EXPECT_EQ(PracticalSalinity(true, 0, 15, 15, -1), 0);
     EXPECT_EQ(PracticalSalinity(true, 0, 15, 15, std::numeric_limits<Extended>::quiet_NaN()), 0);
     EXPECT_EQ(ConductivityRatio(42.914L), 1);
+}
+
+// The conversion's salinity keeps terms of T and P and its last result: in any order of
+// inputs, repeated or not, it gives the bits of the plain formula.
+TEST_F(UnitConversionsTest, SalinityOfConductivityHasTheFormulasBits) {
+    const Extended nan = std::numeric_limits<Extended>::quiet_NaN();
+    struct Input {
+        Extended p, t, c;
+    };
+    const std::vector<Input> inputs{
+        {0, 15, 42.914L}, {0, 15, 42.914L},   {100, 15, 42.914L}, {100, 20, 42.914L}, {100, 20, 30},
+        {0, 15, 42.914L}, {-100, 20, 30},     {2000, 5, 27.9L},   {2000, 5, 27.9L},   {2000, 5, 0},
+        {2000, -0.0L, 0}, {2000, 0.0L, 0},    {0, 15, -1},        {0, 15, nan},       {nan, 15, 30},
+        {0, 15, 42.914L}, {1e4L, 40, 81.03L}, {0, -2, 1e-30L},
+    };
+    for (const Input& in : inputs) {
+        const Extended expected = PracticalSalinity(true, in.p, 15, in.t, ConductivityRatio(in.c));
+        const Extended got = SalinityOfConductivity(in.p, in.t, in.c);
+        EXPECT_EQ(std::memcmp(&got, &expected, 10), 0)
+            << static_cast<double>(in.p) << " " << static_cast<double>(in.t) << " "
+            << static_cast<double>(in.c) << ": " << static_cast<double>(got) << " "
+            << static_cast<double>(expected);
+    }
 }
 
 // --- Pasteurisation ----------------------------------------------------------------------------

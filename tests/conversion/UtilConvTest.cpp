@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <functional>
+
 #include <array>
 #include <cmath>
 #include <limits>
@@ -449,6 +452,85 @@ TEST_F(ConductivityTest, UvTestOnTheChosenQuantityOnly) {
     res = Convert(true, 0, 0, 2000);
     EXPECT_EQ(res.CondUvResult, OorAbove);
     EXPECT_EQ(res.SalUvResult, OorInRange);
+}
+
+// The chain keeps terms and last values for the constants it saw: every constant changed
+// between two codes of one state must show in the next result.
+TEST_F(ConductivityTest, ChangedConstantsReachTheNextCode) {
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+        Extended refTemp;
+        int32_t corrected;
+        double conductivity;
+    };
+    // raw 2000 at 15 degC; set A c1 = 1 adds RefTemp - 15 codes (10 at 25).
+    const std::vector<Step> steps{
+        {"as set up", [] {}, 25, 2010, 42.914 * 2010 / 2000},
+        {"set A c1 = 3: 3 * (25 - 15)", [this] { state.CondTrefCoeffs[1] = 3; }, 25, 2030,
+         42.914 * 2030 / 2000},
+        {"reference 35: 3 * (35 - 15)", [] {}, 35, 2060, 42.914 * 2060 / 2000},
+        {"set A c2 = 0.01: + 0.01 * (35^2 - 15^2)", [this] { state.CondTrefCoeffs[2] = 0.01L; }, 35, 2070,
+         42.914 * 2070 / 2000},
+        {"calibration twice as steep", [this] { state.CondCoeffs[1] = 42.914L / 1000; }, 35, 2070,
+         42.914 * 2070 / 1000},
+        {"calibration offset 1", [this] { state.CondCoeffs[0] = 1; }, 35, 2070, 1 + 42.914 * 2070 / 1000},
+    };
+    for (const Step& step : steps) {
+        step.change();
+        TConductivityResult res;
+        TUtilConv::ConvertConductivity(true, 0, step.refTemp, 2000, 15, 15, 0, false, DvSourceFullScale, 5, 1,
+                                       0, false, oor, res, state);
+        EXPECT_EQ(res.CorrectedCode, step.corrected) << step.what;
+        ExpectRelative(res.Conductivity, step.conductivity);
+    }
+    // A two-set code after single-set ones: set B (c1 = 2 adds 20 at 25) reaches the slope,
+    // halfway between reference codes 1000 and 3000: 2000 + (10 + 20) / 2.
+    state = {};
+    state.CondCoeffs = Linear(0, 42.914L / 2000);
+    state.CondTrefCoeffs = Linear(0, 1);
+    state.SalTrefCoeffs = Linear(0, 2);
+    EXPECT_EQ(Convert(true, 1000, 3000, 2000).CorrectedCode, 2010);
+    EXPECT_EQ(Convert(false, 1000, 3000, 2000).CorrectedCode, 2015);
+    state.SalTrefCoeffs = Linear(0, 4); // +40: 2000 + (10 + 40) / 2
+    EXPECT_EQ(Convert(false, 1000, 3000, 2000).CorrectedCode, 2025);
+}
+
+// A calibration of a lower degree fills its 12 coefficients with zeros; the conversion
+// skips those terms, which must not change a bit of the degree-11 sum, nor turn the +0 that
+// the sum of a -0 c0 and +0 terms gives into -0.
+TEST_F(ConductivityTest, TrailingZeroCoefficientsKeepTheSumsBits) {
+    state.CondTrefCoeffs = {}; // the corrected code is the raw code
+    struct Case {
+        const char* what;
+        TCalibCoeffs coeffs;
+        Extended raw;
+    };
+    const std::vector<Case> cases{
+        {"cubic", {0.1L, 0.02L, -3e-6L, 7e-10L}, 2000},
+        {"cubic at 0", {0.1L, 0.02L, -3e-6L, 7e-10L}, 0},
+        {"all eleven",
+         {1, 1e-2L, 1e-6L, 1e-10L, 1e-14L, 1e-18L, 1e-22L, 1e-26L, 1e-30L, 1e-34L, 1e-38L, 1e-42L},
+         3000},
+        {"-0 alone", {-0.0L}, 2000},
+        {"-0 and a -0 slope", {-0.0L, -0.0L}, 2000},
+    };
+    for (const Case& c : cases) {
+        state.CondCoeffs = c.coeffs;
+        const Extended expected = TUtilConv::PolySum(c.coeffs, 11, c.raw, c.coeffs[0]);
+        TConductivityResult res;
+        TUtilConv::ConvertConductivity(true, 0, 25, c.raw, 15, 15, 0, false, DvSourceFullScale, 11, 1, 0,
+                                       false, oor, res, state);
+        const Extended got = res.Conductivity;
+        EXPECT_EQ(std::memcmp(&got, &expected, 10), 0)
+            << c.what << ": " << static_cast<double>(got) << " " << static_cast<double>(expected);
+    }
+    // -0 + 0 * 2000 is +0: no "-0" reaches a text.
+    state.CondCoeffs = {-0.0L};
+    TConductivityResult res;
+    TUtilConv::ConvertConductivity(true, 0, 25, 2000, 15, 15, 0, false, DvSourceFullScale, 11, 1, 0, false,
+                                   oor, res, state);
+    EXPECT_FALSE(std::signbit(res.Conductivity));
 }
 
 TEST_F(ConductivityTest, NegativeConductivityAndSalinityBounds) {
