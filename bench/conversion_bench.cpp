@@ -24,7 +24,8 @@
 // is the output ratio by the process's CPU time: what the formats cost, whatever the load.
 //
 // The other sensors' formats (3, 4, 8, 10, 12, 13, 14, 18, 19) each convert a synthetic file of
-// a million measurements ("sensor_f<N>", and "format<N>_vs_format1_output_ratio" against the
+// a million measurements (the ID memory carrying the model's calibration as recsim's calibrated
+// recorders do) ("sensor_f<N>", and "format<N>_vs_format1_output_ratio" against the
 // same format-1 case, with its "_cpu" variant; three rounds, the best time each), and model 29 its whole memory with an ECG burst before every heart
 // record ("format14_ecg_samples_per_s"); "format14_measurements_per_s" is sensor_f14's rate.
 //
@@ -49,7 +50,11 @@
 #include "core/VornMessage.h"
 #include "operations/MemoryImages.h"
 #include "recsim/Calibration.h"
+#include "recsim/Ctd.h"
 #include "recsim/GpsMemory.h"
+#include "recsim/HeartMemory.h"
+#include "recsim/LightMemory.h"
+#include "recsim/LoadMemory.h"
 #include "recsim/Memory.h"
 #include "recsim/ModelFacts.h"
 #include "recsim/Presets.h"
@@ -567,8 +572,37 @@ struct SensorCase {
     uint32_t memoryBytes = 0; // the recorder's whole memory instead
 };
 
+// The model's calibration as recsim's calibrated recorders carry it, so that every polynomial
+// works on real constants (zero constants would give one value for every code).
+void WriteSensorCalibration(std::vector<uint8_t>& rid, const SensorCase& c) {
+    switch (c.model) {
+    case KvoCTDNr:
+        recsim::WriteCtdCalibration(rid);
+        break;
+    case MoorlinCTDnr:
+        recsim::WriteMoorlinCtdCalibration(rid);
+        break;
+    case KvoBirdNr:
+        recsim::WriteLightCalibration(rid);
+        break;
+    case MoorlinLCnr:
+        recsim::WriteLoadCalibration(rid);
+        break;
+    case KvoHeartNr:
+    case KvoBrivoHRTnr:
+        recsim::WriteHeartCalibration(rid, c.channel);
+        break;
+    case KvoSonicNr:
+        recsim::WriteCalibration(rid, recsim::BrivoCalibration());
+        break;
+    default:
+        break; // the Fumaro's words are its values
+    }
+}
+
 std::vector<uint8_t> SensorImage(const SensorCase& c) {
     std::vector<uint8_t> rid(static_cast<std::size_t>(LoggerTypeTable[c.model].RidLength) + 1, 0);
+    WriteSensorCalibration(rid, c);
     auto put = [&](int reg, int v) {
         if (static_cast<std::size_t>(reg) < rid.size())
             rid[static_cast<std::size_t>(reg)] = static_cast<uint8_t>(v);
