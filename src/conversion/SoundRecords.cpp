@@ -2,6 +2,7 @@
 
 #include "conversion/ConversionOutputs.h"
 #include "conversion/RawReader.h"
+#include "conversion/RecordLines.h"
 #include "conversion/SensorLines.h"
 #include "conversion/TempPressureRecords.h"
 #include "core/CurrentLogger.h"
@@ -311,11 +312,11 @@ std::optional<int> recordings(TConversionState& State, TPassRecord& Rec, TRecord
     return v;
 }
 
-void appendSound(const TConversionState& State, TPassRecord& Rec, std::optional<int> Sound) {
+void soundColumn(TMeasurementLine& Line, std::optional<int> Sound) {
     if (Sound)
-        appendRaw(State, Rec, *Sound);
+        Line.Raw(*Sound);
     else
-        appendMissing(State, Rec);
+        Line.Missing();
 }
 
 void soundLine(TConversionState& State, TPassRecord& Rec, TRecordContext& Ctx, bool Full,
@@ -333,26 +334,24 @@ void soundLine(TConversionState& State, TPassRecord& Rec, TRecordContext& Ctx, b
                 static_cast<double>(Rec.Pressure.CodeCorrection)});
     }
     ComposeDateTimeText(State.Time);
-    const std::size_t prefix = startLine(State, Rec);
+    const TDataFileFormat& f = format(State);
+    TMeasurementLine line(Rec, State.Time.DateTimeText, f.FieldSeparator, f.DecimalSeparator);
     if (Full) {
-        appendRaw(State, Rec, Rec.T1.Raw);
-        appendRaw(State, Rec, Rec.P1.Raw);
+        line.Raw(Rec.T1.Raw);
+        line.Raw(Rec.P1.Raw);
     } else {
-        appendMissing(State, Rec);
-        appendMissing(State, Rec);
+        line.Missing(2);
     }
-    appendSound(State, Rec, Sound);
-    writeLine(Ctx.Dab, Rec.Line);
-    Rec.Line.resize(prefix);
+    soundColumn(line, Sound);
+    line.Write(Ctx.Dab);
     if (Full) {
-        appendValue(State, Rec, TempUnitSetting.Decimals, Rec.T1.Value);
-        appendValue(State, Rec, PressUnitSetting.Decimals, Rec.P1.Value);
+        line.Value(TempUnitSetting.Decimals, Rec.T1.Value);
+        line.Value(PressUnitSetting.Decimals, Rec.P1.Value);
     } else {
-        appendMissing(State, Rec);
-        appendMissing(State, Rec);
+        line.Missing(2);
     }
-    appendSound(State, Rec, Sound);
-    writeLine(Ctx.Dat, Rec.Line);
+    soundColumn(line, Sound);
+    line.Write(Ctx.Dat);
 }
 
 } // namespace
