@@ -5,6 +5,7 @@
 #include "conversion/RecordLines.h"
 #include "conversion/SensorLines.h"
 #include "conversion/TempPressureRecords.h"
+#include "conversion/UnitConversions.h"
 #include "core/CurrentLogger.h"
 #include "core/DecimalText.h"
 #include "core/MB.h"
@@ -12,6 +13,7 @@
 #include "core/VornMessage.h"
 #include "operations/MemoryImages.h"
 #include "platform/AppError.h"
+#include "platform/Cp1252.h"
 #include "platform/DateTime.h"
 
 #include <QDir>
@@ -20,6 +22,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <string_view>
@@ -43,6 +46,26 @@ constexpr TRecordingKind LaterKinds[] = {
     {3, 103, "#T0", "Vessel recording LC:"},
     {4, 104, "#Q0", "Sonar sound LC:"},
 };
+
+// V right-aligned in 7 characters, as decimaltext::WriteRight writes it; Out has room for 8.
+// Once a record for two columns of the listing: blanks at once, digits two at a time.
+char* rightAligned7(char* Out, int64_t V) {
+    if (V < 0 || V > 9'999'999)
+        return decimaltext::WriteRight(Out, V, 7);
+    std::memcpy(Out, "        ", 8);
+    auto v = static_cast<uint32_t>(V);
+    char* q = Out + 7;
+    while (v >= 100) {
+        q -= 2;
+        std::memcpy(q, DecimalDigitPairs.data() + 2 * (v % 100), 2);
+        v /= 100;
+    }
+    if (v >= 10)
+        std::memcpy(q - 2, DecimalDigitPairs.data() + 2 * v, 2);
+    else
+        q[-1] = static_cast<char>('0' + v);
+    return Out + 7;
+}
 
 // The recordings of one measurement: the open SSD file and the state of the reading.
 class TSoundWriter {
@@ -68,25 +91,17 @@ public:
         if (n > 64) {
             reader_.WriteDacLine(raw.DacLine);
         } else {
-            const char16_t* from = reinterpret_cast<const char16_t*>(raw.DacLine.constData());
-            char16_t wide = 0;
-            for (qsizetype i = 0; i < n; ++i) {
-                wide |= from[i];
-                line[i] = static_cast<char>(from[i]);
-            }
-            if (wide >= 0x80) {
-                reader_.WriteDacLine(raw.DacLine);
-            } else {
-                line[n] = '\r';
-                line[n + 1] = '\n';
-                start = n + 2;
-            }
+            // What WriteDacLine writes: the text in the writer's encoding, then CR LF.
+            start = Cp1252::encodeTo(raw.DacLine, line);
+            line[start] = '\r';
+            line[start + 1] = '\n';
+            start += 2;
         }
         char* p = line + start;
         *p++ = '\t';
-        p = decimaltext::WriteRight(p, rec_.MeasurementNumber, 7);
+        p = rightAligned7(p, rec_.MeasurementNumber);
         *p++ = ' ';
-        p = decimaltext::WriteRight(p, raw.DacBytePosition, 7);
+        p = rightAligned7(p, raw.DacBytePosition);
         *p++ = ' ';
         p = decimaltext::WriteRight(p, Status, 3);
         reader_.WriteDacEncoded(std::string_view(line, static_cast<std::size_t>(p - line)));
