@@ -16,6 +16,48 @@ using namespace sensorlines;
 
 namespace {
 
+constexpr uint16_t LightCodes = 1024;
+
+TLightCodeState& codeTables(TConversionState& State) {
+    TLightCodeState& l = State.Sensors.Light;
+    if (l.Known.empty()) {
+        l.AtReference.resize(LightCodes);
+        l.Calibrated.resize(LightCodes);
+        l.Known.assign(LightCodes, 0);
+        l.TrefTermsZero = std::all_of(State.LightTrefCoeffs.begin() + 1, State.LightTrefCoeffs.begin() + 6,
+                                      [](Extended c) { return c == 0; });
+    }
+    return l;
+}
+
+// The code plus the correction polynomial at the reference temperature (PolySum's bits).
+Extended atReference(TConversionState& State, uint16_t Raw) {
+    if (Raw >= LightCodes)
+        return TUtilConv::PolySum(State.LightTrefCoeffs, 5, State.ReferenceTemperature, Raw);
+    TLightCodeState& l = codeTables(State);
+    if (!(l.Known[Raw] & 1)) {
+        l.AtReference[Raw] = TUtilConv::PolySum(State.LightTrefCoeffs, 5, State.ReferenceTemperature, Raw);
+        l.Known[Raw] |= 1;
+    }
+    return l.AtReference[Raw];
+}
+
+// The calibration polynomial at C; a whole code (no temperature correction) from its table.
+Extended calibrated(TConversionState& State, Extended C) {
+    if (C >= 0 && C < LightCodes && !std::signbit(C)) {
+        const auto k = static_cast<uint16_t>(C);
+        if (static_cast<Extended>(k) == C) {
+            TLightCodeState& l = codeTables(State);
+            if (!(l.Known[k] & 2)) {
+                l.Calibrated[k] = EvalCalibPolynomial(State.LightCoeffs, 5, static_cast<Extended>(k));
+                l.Known[k] |= 2;
+            }
+            return l.Calibrated[k];
+        }
+    }
+    return EvalCalibPolynomial(State.LightCoeffs, 5, C);
+}
+
 uint16_t limited(uint16_t W) {
     return std::min<uint16_t>(W, 1023);
 }
@@ -110,10 +152,11 @@ TLightResult ConvertLight(TConversionState& State, const TPassRecord& Rec, const
     TOOR& oor = *s.LightOor;
     TLightResult r;
     r.Raw = Raw;
-    const Extended tref = State.ReferenceTemperature;
     const Extended tcorr = TUtilConv::LimitTemperature(Rec.MeasurementNumber, false, T, State);
-    Extended c = TUtilConv::PolyDifference(
-        State.LightTrefCoeffs, 5, {.X1 = tref, .A1 = static_cast<Extended>(Raw), .X2 = tcorr, .A2 = 0});
+    // PolyDifference's two sums: with terms all 0 the second is +0 for any finite temperature.
+    Extended c = atReference(State, Raw);
+    if (!(State.Sensors.Light.TrefTermsZero && std::fabs(tcorr) < 1e100L))
+        c -= TUtilConv::PolySum(State.LightTrefCoeffs, 5, tcorr, 0);
     TUtilConv::Clamp(c, 0, 1023);
     if (NoLightTempCorrection || (Rec.TempOutsideCalRange1 && TocrMode.NoCorrection))
         c = Raw;
@@ -129,7 +172,7 @@ TLightResult ConvertLight(TConversionState& State, const TPassRecord& Rec, const
             l = EvalCalibPolynomial(State.LightCoeffs, 5, oor.Dv.Value);
         }
     } else {
-        l = EvalCalibPolynomial(State.LightCoeffs, 5, c);
+        l = calibrated(State, c);
     }
     if (s.LightOffsetOn)
         l -= LightOffset.Value;
