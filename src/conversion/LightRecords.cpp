@@ -42,20 +42,14 @@ Extended atReference(TConversionState& State, uint16_t Raw) {
     return l.AtReference[Raw];
 }
 
-// The calibration polynomial at C; a whole code (no temperature correction) from its table.
-Extended calibrated(TConversionState& State, Extended C) {
-    if (C >= 0 && C < LightCodes && !std::signbit(C)) {
-        const auto k = static_cast<uint16_t>(C);
-        if (static_cast<Extended>(k) == C) {
-            TLightCodeState& l = codeTables(State);
-            if (!(l.Known[k] & 2)) {
-                l.Calibrated[k] = EvalCalibPolynomial(State.LightCoeffs, 5, static_cast<Extended>(k));
-                l.Known[k] |= 2;
-            }
-            return l.Calibrated[k];
-        }
+// The calibration polynomial at a code, from its table.
+Extended calibratedCode(TConversionState& State, uint16_t Code) {
+    TLightCodeState& l = codeTables(State);
+    if (!(l.Known[Code] & 2)) {
+        l.Calibrated[Code] = EvalCalibPolynomial(State.LightCoeffs, 5, static_cast<Extended>(Code));
+        l.Known[Code] |= 2;
     }
-    return EvalCalibPolynomial(State.LightCoeffs, 5, C);
+    return l.Calibrated[Code];
 }
 
 uint16_t limited(uint16_t W) {
@@ -161,7 +155,10 @@ TLightResult ConvertLight(TConversionState& State, const TPassRecord& Rec, const
     if (NoLightTempCorrection || (Rec.TempOutsideCalRange1 && TocrMode.NoCorrection))
         c = Raw;
 
-    r.DvCode = TestLightDvOOR(static_cast<uint16_t>(std::trunc(c)), State.PassDvSource, oor.Dv);
+    // The code itself (no correction, or one of nothing): no rounding, and its table. Compared
+    // as numbers, since turning a long double into an integer changes the FPU's rounding twice.
+    const bool asCode = c == static_cast<Extended>(Raw) && Raw < LightCodes && !std::signbit(c);
+    r.DvCode = TestLightDvOOR(asCode ? Raw : static_cast<uint16_t>(std::trunc(c)), State.PassDvSource, oor.Dv);
     Extended l = 0;
     if (r.DvCode != OorInRange) {
         r.DvText = oor.Dv.ValueText;
@@ -172,7 +169,7 @@ TLightResult ConvertLight(TConversionState& State, const TPassRecord& Rec, const
             l = EvalCalibPolynomial(State.LightCoeffs, 5, oor.Dv.Value);
         }
     } else {
-        l = calibrated(State, c);
+        l = asCode ? calibratedCode(State, Raw) : EvalCalibPolynomial(State.LightCoeffs, 5, c);
     }
     if (s.LightOffsetOn)
         l -= LightOffset.Value;
