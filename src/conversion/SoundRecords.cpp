@@ -19,6 +19,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -26,6 +27,10 @@
 #include <memory>
 #include <optional>
 #include <string_view>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 using namespace sensorlines;
 
@@ -67,6 +72,39 @@ char* rightAligned7(char* Out, int64_t V) {
     return Out + 7;
 }
 
+// A status byte three wide, as decimaltext::WriteRight writes it.
+constexpr std::array<char, 3 * 256> StatusTexts = [] {
+    std::array<char, 3 * 256> t{};
+    for (int v = 0; v < 256; ++v) {
+        t[3 * v] = v >= 100 ? static_cast<char>('0' + v / 100) : ' ';
+        t[3 * v + 1] = v >= 10 ? static_cast<char>('0' + v / 10 % 10) : ' ';
+        t[3 * v + 2] = static_cast<char>('0' + v % 10);
+    }
+    return t;
+}();
+
+// Text in the listing writer's encoding (Cp1252::encodeTo's bytes; Out has room for 8 more):
+// the usual ASCII listing eight characters at a time, the last eight overlapping.
+qsizetype encodeListing(QStringView Text, char* Out) {
+#if defined(__SSE2__)
+    const qsizetype n = Text.size();
+    if (n >= 8) {
+        const char16_t* src = Text.utf16();
+        __m128i all = _mm_setzero_si128();
+        for (qsizetype i = 0; i < n; i += 8) {
+            const qsizetype at = i + 8 <= n ? i : n - 8;
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + at));
+            all = _mm_or_si128(all, v);
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(Out + at), _mm_packus_epi16(v, v));
+        }
+        const __m128i high = _mm_set1_epi16(static_cast<short>(0xFF80));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(all, high), _mm_setzero_si128())) == 0xFFFF)
+            return n;
+    }
+#endif
+    return Cp1252::encodeTo(Text, Out);
+}
+
 // The recordings of one measurement: the open SSD file and the state of the reading.
 class TSoundWriter {
 public:
@@ -92,7 +130,7 @@ public:
             reader_.WriteDacLine(raw.DacLine);
         } else {
             // What WriteDacLine writes: the text in the writer's encoding, then CR LF.
-            start = Cp1252::encodeTo(raw.DacLine, line);
+            start = encodeListing(raw.DacLine, line);
             line[start] = '\r';
             line[start + 1] = '\n';
             start += 2;
@@ -103,7 +141,8 @@ public:
         *p++ = ' ';
         p = rightAligned7(p, raw.DacBytePosition);
         *p++ = ' ';
-        p = decimaltext::WriteRight(p, Status, 3);
+        std::memcpy(p, StatusTexts.data() + 3 * Status, 3);
+        p += 3;
         reader_.WriteDacEncoded(std::string_view(line, static_cast<std::size_t>(p - line)));
         raw.DacLine.resize(0);
         return true;
