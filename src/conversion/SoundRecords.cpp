@@ -52,23 +52,18 @@ constexpr TRecordingKind LaterKinds[] = {
     {4, 104, "#Q0", "Sonar sound LC:"},
 };
 
+// Out of line: a record's usual numbers then need no call and no saved registers.
+[[gnu::noinline, gnu::cold]] char* wideRight7(char* Out, int64_t V) {
+    return decimaltext::WriteRight(Out, V, 7);
+}
+
 // V right-aligned in 7 characters, as decimaltext::WriteRight writes it; Out has room for 8.
 // Once a record for two columns of the listing: blanks at once, digits two at a time.
-char* rightAligned7(char* Out, int64_t V) {
-    if (V < 0 || V > 9'999'999)
-        return decimaltext::WriteRight(Out, V, 7);
+inline char* rightAligned7(char* Out, int64_t V) {
+    if (V < 0 || V > 9'999'999) [[unlikely]]
+        return wideRight7(Out, V);
     std::memcpy(Out, "        ", 8);
-    auto v = static_cast<uint32_t>(V);
-    char* q = Out + 7;
-    while (v >= 100) {
-        q -= 2;
-        std::memcpy(q, DecimalDigitPairs.data() + 2 * (v % 100), 2);
-        v /= 100;
-    }
-    if (v >= 10)
-        std::memcpy(q - 2, DecimalDigitPairs.data() + 2 * v, 2);
-    else
-        q[-1] = static_cast<char>('0' + v);
+    WriteDigitsBefore(Out + 7, static_cast<uint32_t>(V));
     return Out + 7;
 }
 
