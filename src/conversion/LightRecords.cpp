@@ -16,6 +16,42 @@ using namespace sensorlines;
 
 namespace {
 
+constexpr uint16_t LightCodes = 1024;
+
+TLightCodeState& codeTables(TConversionState& State) {
+    TLightCodeState& l = State.Sensors.Light;
+    if (l.Known.empty()) {
+        l.AtReference.resize(LightCodes);
+        l.Calibrated.resize(LightCodes);
+        l.Known.assign(LightCodes, 0);
+        l.TrefTermsZero = std::all_of(State.LightTrefCoeffs.begin() + 1, State.LightTrefCoeffs.begin() + 6,
+                                      [](Extended c) { return c == 0; });
+    }
+    return l;
+}
+
+// The code plus the correction polynomial at the reference temperature (PolySum's bits).
+Extended atReference(TConversionState& State, uint16_t Raw) {
+    if (Raw >= LightCodes)
+        return TUtilConv::PolySum(State.LightTrefCoeffs, 5, State.ReferenceTemperature, Raw);
+    TLightCodeState& l = codeTables(State);
+    if (!(l.Known[Raw] & 1)) {
+        l.AtReference[Raw] = TUtilConv::PolySum(State.LightTrefCoeffs, 5, State.ReferenceTemperature, Raw);
+        l.Known[Raw] |= 1;
+    }
+    return l.AtReference[Raw];
+}
+
+// The calibration polynomial at a code, from its table.
+Extended calibratedCode(TConversionState& State, uint16_t Code) {
+    TLightCodeState& l = codeTables(State);
+    if (!(l.Known[Code] & 2)) {
+        l.Calibrated[Code] = EvalCalibPolynomial(State.LightCoeffs, 5, static_cast<Extended>(Code));
+        l.Known[Code] |= 2;
+    }
+    return l.Calibrated[Code];
+}
+
 uint16_t limited(uint16_t W) {
     return std::min<uint16_t>(W, 1023);
 }
@@ -110,15 +146,19 @@ TLightResult ConvertLight(TConversionState& State, const TPassRecord& Rec, const
     TOOR& oor = *s.LightOor;
     TLightResult r;
     r.Raw = Raw;
-    const Extended tref = State.ReferenceTemperature;
     const Extended tcorr = TUtilConv::LimitTemperature(Rec.MeasurementNumber, false, T, State);
-    Extended c = TUtilConv::PolyDifference(
-        State.LightTrefCoeffs, 5, {.X1 = tref, .A1 = static_cast<Extended>(Raw), .X2 = tcorr, .A2 = 0});
+    // PolyDifference's two sums: with terms all 0 the second is +0 for any finite temperature.
+    Extended c = atReference(State, Raw);
+    if (!(State.Sensors.Light.TrefTermsZero && std::fabs(tcorr) < 1e100L))
+        c -= TUtilConv::PolySum(State.LightTrefCoeffs, 5, tcorr, 0);
     TUtilConv::Clamp(c, 0, 1023);
     if (NoLightTempCorrection || (Rec.TempOutsideCalRange1 && TocrMode.NoCorrection))
         c = Raw;
 
-    r.DvCode = TestLightDvOOR(static_cast<uint16_t>(std::trunc(c)), State.PassDvSource, oor.Dv);
+    // The code itself (no correction, or one of nothing): no rounding, and its table. Compared
+    // as numbers, since turning a long double into an integer changes the FPU's rounding twice.
+    const bool asCode = c == static_cast<Extended>(Raw) && Raw < LightCodes && !std::signbit(c);
+    r.DvCode = TestLightDvOOR(asCode ? Raw : static_cast<uint16_t>(std::trunc(c)), State.PassDvSource, oor.Dv);
     Extended l = 0;
     if (r.DvCode != OorInRange) {
         r.DvText = oor.Dv.ValueText;
@@ -129,7 +169,7 @@ TLightResult ConvertLight(TConversionState& State, const TPassRecord& Rec, const
             l = EvalCalibPolynomial(State.LightCoeffs, 5, oor.Dv.Value);
         }
     } else {
-        l = EvalCalibPolynomial(State.LightCoeffs, 5, c);
+        l = asCode ? calibratedCode(State, Raw) : EvalCalibPolynomial(State.LightCoeffs, 5, c);
     }
     if (s.LightOffsetOn)
         l -= LightOffset.Value;

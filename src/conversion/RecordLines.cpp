@@ -133,16 +133,7 @@ void TMeasurementLine::Raw(int64_t V) {
     // Most columns are counts of a few digits: written from the back, two at a time.
     auto v = static_cast<uint32_t>(u);
     const int n = v < 10 ? 1 : v < 100 ? 2 : v < 1000 ? 3 : v < 10000 ? 4 : v < 100000 ? 5 : v < 1000000 ? 6 : v < 10000000 ? 7 : 8;
-    char* q = p + n;
-    while (v >= 100) {
-        q -= 2;
-        std::memcpy(q, DecimalDigitPairs.data() + 2 * (v % 100), 2);
-        v /= 100;
-    }
-    if (v >= 10)
-        std::memcpy(q - 2, DecimalDigitPairs.data() + 2 * v, 2);
-    else
-        q[-1] = static_cast<char>('0' + v);
+    WriteDigitsBefore(p + n, v);
     used_ = static_cast<std::size_t>(p + n - line_.data());
 }
 

@@ -13,6 +13,7 @@
 
 #include <QString>
 #include <cstdint>
+#include <vector>
 
 class TConversionOutputs;
 class TData;
@@ -45,8 +46,19 @@ struct TSoundState {
     TSscSummary Summary;
 };
 
+// Format 10's light by code, each worked out at the code's first use (the pass's light
+// constants do not change during its loop): the code with the temperature correction's
+// polynomial at the reference temperature, and the calibration polynomial at a whole code.
+struct TLightCodeState {
+    std::vector<Extended> AtReference;
+    std::vector<Extended> Calibrated;
+    std::vector<uint8_t> Known; // bit 0: AtReference, bit 1: Calibrated
+    bool TrefTermsZero = false; // the correction's terms are all 0: it changes no code
+};
+
 struct TSensorPassState {
     TLogicCtdState LogicCtd;
+    TLightCodeState Light;
     THeartFilterState Heart;
     TSoundState Sound;
 };

@@ -2,8 +2,10 @@
 
 #include "conversion/ConversionOutputs.h"
 #include "conversion/RawReader.h"
+#include "conversion/RecordLines.h"
 #include "conversion/SensorLines.h"
 #include "conversion/TempPressureRecords.h"
+#include "conversion/UnitConversions.h"
 #include "core/CurrentLogger.h"
 #include "core/DecimalText.h"
 #include "core/MB.h"
@@ -11,17 +13,24 @@
 #include "core/VornMessage.h"
 #include "operations/MemoryImages.h"
 #include "platform/AppError.h"
+#include "platform/Cp1252.h"
 #include "platform/DateTime.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <string_view>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 using namespace sensorlines;
 
@@ -42,6 +51,54 @@ constexpr TRecordingKind LaterKinds[] = {
     {3, 103, "#T0", "Vessel recording LC:"},
     {4, 104, "#Q0", "Sonar sound LC:"},
 };
+
+// Out of line: a record's usual numbers then need no call and no saved registers.
+[[gnu::noinline, gnu::cold]] char* wideRight7(char* Out, int64_t V) {
+    return decimaltext::WriteRight(Out, V, 7);
+}
+
+// V right-aligned in 7 characters, as decimaltext::WriteRight writes it; Out has room for 8.
+// Once a record for two columns of the listing: blanks at once, digits two at a time.
+inline char* rightAligned7(char* Out, int64_t V) {
+    if (V < 0 || V > 9'999'999) [[unlikely]]
+        return wideRight7(Out, V);
+    std::memcpy(Out, "        ", 8);
+    WriteDigitsBefore(Out + 7, static_cast<uint32_t>(V));
+    return Out + 7;
+}
+
+// A status byte three wide, as decimaltext::WriteRight writes it.
+constexpr std::array<char, 3 * 256> StatusTexts = [] {
+    std::array<char, 3 * 256> t{};
+    for (int v = 0; v < 256; ++v) {
+        t[3 * v] = v >= 100 ? static_cast<char>('0' + v / 100) : ' ';
+        t[3 * v + 1] = v >= 10 ? static_cast<char>('0' + v / 10 % 10) : ' ';
+        t[3 * v + 2] = static_cast<char>('0' + v % 10);
+    }
+    return t;
+}();
+
+// Text in the listing writer's encoding (Cp1252::encodeTo's bytes; Out has room for 8 more):
+// the usual ASCII listing eight characters at a time, the last eight overlapping.
+qsizetype encodeListing(QStringView Text, char* Out) {
+#if defined(__SSE2__)
+    const qsizetype n = Text.size();
+    if (n >= 8) {
+        const char16_t* src = Text.utf16();
+        __m128i all = _mm_setzero_si128();
+        for (qsizetype i = 0; i < n; i += 8) {
+            const qsizetype at = i + 8 <= n ? i : n - 8;
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + at));
+            all = _mm_or_si128(all, v);
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(Out + at), _mm_packus_epi16(v, v));
+        }
+        const __m128i high = _mm_set1_epi16(static_cast<short>(0xFF80));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(all, high), _mm_setzero_si128())) == 0xFFFF)
+            return n;
+    }
+#endif
+    return Cp1252::encodeTo(Text, Out);
+}
 
 // The recordings of one measurement: the open SSD file and the state of the reading.
 class TSoundWriter {
@@ -67,27 +124,20 @@ public:
         if (n > 64) {
             reader_.WriteDacLine(raw.DacLine);
         } else {
-            const char16_t* from = reinterpret_cast<const char16_t*>(raw.DacLine.constData());
-            char16_t wide = 0;
-            for (qsizetype i = 0; i < n; ++i) {
-                wide |= from[i];
-                line[i] = static_cast<char>(from[i]);
-            }
-            if (wide >= 0x80) {
-                reader_.WriteDacLine(raw.DacLine);
-            } else {
-                line[n] = '\r';
-                line[n + 1] = '\n';
-                start = n + 2;
-            }
+            // What WriteDacLine writes: the text in the writer's encoding, then CR LF.
+            start = encodeListing(raw.DacLine, line);
+            line[start] = '\r';
+            line[start + 1] = '\n';
+            start += 2;
         }
         char* p = line + start;
         *p++ = '\t';
-        p = decimaltext::WriteRight(p, rec_.MeasurementNumber, 7);
+        p = rightAligned7(p, rec_.MeasurementNumber);
         *p++ = ' ';
-        p = decimaltext::WriteRight(p, raw.DacBytePosition, 7);
+        p = rightAligned7(p, raw.DacBytePosition);
         *p++ = ' ';
-        p = decimaltext::WriteRight(p, Status, 3);
+        std::memcpy(p, StatusTexts.data() + 3 * Status, 3);
+        p += 3;
         reader_.WriteDacEncoded(std::string_view(line, static_cast<std::size_t>(p - line)));
         raw.DacLine.resize(0);
         return true;
@@ -311,11 +361,11 @@ std::optional<int> recordings(TConversionState& State, TPassRecord& Rec, TRecord
     return v;
 }
 
-void appendSound(const TConversionState& State, TPassRecord& Rec, std::optional<int> Sound) {
+void soundColumn(TMeasurementLine& Line, std::optional<int> Sound) {
     if (Sound)
-        appendRaw(State, Rec, *Sound);
+        Line.Raw(*Sound);
     else
-        appendMissing(State, Rec);
+        Line.Missing();
 }
 
 void soundLine(TConversionState& State, TPassRecord& Rec, TRecordContext& Ctx, bool Full,
@@ -333,26 +383,24 @@ void soundLine(TConversionState& State, TPassRecord& Rec, TRecordContext& Ctx, b
                 static_cast<double>(Rec.Pressure.CodeCorrection)});
     }
     ComposeDateTimeText(State.Time);
-    const std::size_t prefix = startLine(State, Rec);
+    const TDataFileFormat& f = format(State);
+    TMeasurementLine line(Rec, State.Time.DateTimeText, f.FieldSeparator, f.DecimalSeparator);
     if (Full) {
-        appendRaw(State, Rec, Rec.T1.Raw);
-        appendRaw(State, Rec, Rec.P1.Raw);
+        line.Raw(Rec.T1.Raw);
+        line.Raw(Rec.P1.Raw);
     } else {
-        appendMissing(State, Rec);
-        appendMissing(State, Rec);
+        line.Missing(2);
     }
-    appendSound(State, Rec, Sound);
-    writeLine(Ctx.Dab, Rec.Line);
-    Rec.Line.resize(prefix);
+    soundColumn(line, Sound);
+    line.Write(Ctx.Dab);
     if (Full) {
-        appendValue(State, Rec, TempUnitSetting.Decimals, Rec.T1.Value);
-        appendValue(State, Rec, PressUnitSetting.Decimals, Rec.P1.Value);
+        line.Value(TempUnitSetting.Decimals, Rec.T1.Value);
+        line.Value(PressUnitSetting.Decimals, Rec.P1.Value);
     } else {
-        appendMissing(State, Rec);
-        appendMissing(State, Rec);
+        line.Missing(2);
     }
-    appendSound(State, Rec, Sound);
-    writeLine(Ctx.Dat, Rec.Line);
+    soundColumn(line, Sound);
+    line.Write(Ctx.Dat);
 }
 
 } // namespace

@@ -19,6 +19,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -202,6 +203,18 @@ inline constexpr std::array<char, 200> DecimalDigitPairs = [] {
     }
     return t;
 }();
+// The digits of V, two at a time from the back, ending just before End.
+inline void WriteDigitsBefore(char* End, uint32_t V) {
+    while (V >= 100) {
+        End -= 2;
+        std::memcpy(End, DecimalDigitPairs.data() + 2 * (V % 100), 2);
+        V /= 100;
+    }
+    if (V >= 10)
+        std::memcpy(End - 2, DecimalDigitPairs.data() + 2 * V, 2);
+    else
+        End[-1] = static_cast<char>('0' + V);
+}
 // Appends the field separator and those bytes to a data line built as bytes (StartDataLine's
 // byte form).
 void AppendValueFixed(std::string& Line, QChar Separator, int Decimals, Extended Value, QChar DecimalSeparator);

@@ -736,6 +736,26 @@ TEST_F(LightFixture, TemperatureCorrectionOfTheLight) {
     }
 }
 
+// A code's light follows the temperature of its line: with c1 = 2, code 60 at 20.00 (T 960)
+// reads 600.0 and at 21.00 (T 992) 60 - 2 (21 - 20) = 58 -> "580.0"; with no correction both
+// read 600.0.
+TEST_F(LightFixture, SameCodeAtTwoTemperatures) {
+    const struct {
+        std::vector<Extended> Set; // c0 (Tref code 960), c1
+        const char* Second;
+    } cases[] = {{{960, 2}, "21.00\t580.0"}, {{960, 0}, "21.00\t600.0"}};
+    for (const auto& c : cases) {
+        ImageBuilder b = birdImage();
+        b.Exts(LoggerTypeTable[KvoBirdNr].TiCalReg, c.Set);
+        useImage(b);
+        writeDad({192, 50, 3, 192, 60, 224, 60, 204});
+        ASSERT_TRUE(convert());
+        EXPECT_EQ(values(QStringLiteral("DAT")), (QStringList{"20.00\t500.0", "20.00\t600.0", c.Second}));
+        TearDown();
+        SetUp();
+    }
+}
+
 // Estimation: light DV limits 100..900 make code 50 a DV event. The range (100, 2000 lx) to
 // (900, 10000 lx) with the polynomial's 5000 lx at 500 gives the least-squares line slope
 // (400 * 3666.67 + 400 * 4333.33) / 320000 = 10, intercept 17000 / 3 - 5000 = 666.67: code 50
