@@ -238,7 +238,7 @@ void ConvertPressureSample(TConversionState& State, TPassRecord& Rec, TRecordCon
                            Extended T, bool TempOutside, TPassSample& Sample) {
     const Extended tcorr = TUtilConv::LimitTemperature(Rec.MeasurementNumber, FreezeDef.UseFreeze, T, State);
     TOOR& oor = *Ctx.PressOor;
-    Rec.Pressure = TPressureResult{};
+    // Every field of Rec.Pressure is set by the conversion.
     TUtilConv::ConvertPressure(TempOutside, State.PressTrefCoeffs, P, State.ReferenceTemperature, tcorr,
                                State.PressCoeffs, Ctx.Reconversion, Ctx.PressOffsetOn, oor, Rec.Pressure,
                                State);

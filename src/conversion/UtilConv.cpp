@@ -91,21 +91,43 @@ private:
     std::array<Extended, Degree + 1> terms_{};
 };
 
+// Bodies of ClampToOorLimits and UseTempCorrection, inlined into the pressure path that runs
+// them once a measurement (a call from one exported function to another is never inlined here).
+inline bool clampToOorLimits(Extended Value, Extended& Replacement, TConversionState& State) {
+    Replacement = Value;
+    if (!TocrMode.LimitCorrection)
+        return false;
+    const int32_t lower = std::min(TempCalRange.ValueAtMin, TempCalRange.ValueAtMax);
+    const int32_t upper = std::max(TempCalRange.ValueAtMin, TempCalRange.ValueAtMax);
+    if (Value >= upper)
+        Replacement = upper;
+    else if (Value <= lower)
+        Replacement = lower;
+    else
+        return false;
+    ++State.LimitTempCorrections;
+    return true;
+}
+
+inline bool useTempCorrection(bool TempOutside) {
+    if (PressTempCorrectionOff)
+        return false;
+    return !(TempOutside && TocrMode.NoCorrection);
+}
+
 } // namespace
 
 Extended TUtilConv::LimitTemperature(int32_t N, bool UseFreeze, Extended T, TConversionState& State) {
     if (UseFreeze && FreezeDef.From <= N && N <= FreezeDef.To)
         return FreezeDef.Temp;
     Extended replacement = T;
-    if (ClampToOorLimits(T, replacement, State))
+    if (clampToOorLimits(T, replacement, State))
         return replacement;
     return T;
 }
 
 bool TUtilConv::UseTempCorrection(bool TempOutside) {
-    if (PressTempCorrectionOff)
-        return false;
-    return !(TempOutside && TocrMode.NoCorrection);
+    return useTempCorrection(TempOutside);
 }
 
 void TUtilConv::ConvertConductivity(bool SingleSet, uint16_t RefCode1, Extended RefTemp, Extended RawCode,
@@ -160,7 +182,7 @@ void TUtilConv::ConvertPressure(bool TempOutside, const TCalibCoeffs& CorrCoeffs
                                 bool Reconversion, bool OffsetOn, TOOR& Oor, TPressureResult& Res,
                                 TConversionState& State) {
     Extended r = RawCode;
-    if (UseTempCorrection(TempOutside)) {
+    if (useTempCorrection(TempOutside)) {
         // PolyDifference(CorrCoeffs, 5, {RefTemp, RawCode, Temp, 0}), the reference side's terms kept.
         thread_local TPolyTerms reference;
         r = reference.Sum(CorrCoeffs, RefTemp, RawCode) - PolySum(CorrCoeffs, 5, Temp, 0);
@@ -237,17 +259,5 @@ void TUtilConv::Pack12BitB(std::span<const uint8_t, 4> Src, std::span<uint8_t, 3
 }
 
 bool ClampToOorLimits(Extended Value, Extended& Replacement, TConversionState& State) {
-    Replacement = Value;
-    if (!TocrMode.LimitCorrection)
-        return false;
-    const int32_t lower = std::min(TempCalRange.ValueAtMin, TempCalRange.ValueAtMax);
-    const int32_t upper = std::max(TempCalRange.ValueAtMin, TempCalRange.ValueAtMax);
-    if (Value >= upper)
-        Replacement = upper;
-    else if (Value <= lower)
-        Replacement = lower;
-    else
-        return false;
-    ++State.LimitTempCorrections;
-    return true;
+    return clampToOorLimits(Value, Replacement, State);
 }
