@@ -192,43 +192,46 @@ void TUtilConv::ConvertPressure(bool TempOutside, const TCalibCoeffs& CorrCoeffs
     Res.CodeCorrection = RoundHalfEven(static_cast<Extended>(Res.CorrectedCode) - RawCode);
 
     Res.DvResult = TestPressDvOOR(static_cast<uint16_t>(Res.CorrectedCode), State.PassDvSource, Oor.Dv);
+    // Worked out in a local and stored once: each store of an Extended to the result is slow.
+    Extended value;
     if (Res.DvResult != OorInRange && State.PressLinearLine) {
-        Res.Value = State.PressLinearLine->Slope * r + State.PressLinearLine->Intercept;
+        value = State.PressLinearLine->Slope * r + State.PressLinearLine->Intercept;
         ++State.PressLinearEstimates;
     } else {
         if (Res.DvResult != OorInRange)
             r = Oor.Dv.Value;
-        Res.Value = PolySum(Coeffs, 5, r, Coeffs[0]);
+        value = PolySum(Coeffs, 5, r, Coeffs[0]);
     }
 
     if (OffsetOn)
-        Res.Value -= PressOffset.Value;
+        value -= PressOffset.Value;
     if (PressureDrift.On)
-        Res.Value += ConvertedTime.Seconds * PressureDrift.Rate;
+        value += ConvertedTime.Seconds * PressureDrift.Rate;
 
-    Res.PressureBar = Res.Value;
-    Res.SalinityPressure = (UserSalinityPressureOn ? CtReferencePressure : Res.Value) * 10;
+    Res.PressureBar = value;
+    Res.SalinityPressure = (UserSalinityPressureOn ? CtReferencePressure : value) * 10;
 
     switch (PressUnitSetting.Unit) {
     case PressUnitMetre:
     case PressUnitFathom:
-        Res.Value *= (Reconversion && UseUserGravity) ? UserDepthFactor : StdDepthFactor;
+        value *= (Reconversion && UseUserGravity) ? UserDepthFactor : StdDepthFactor;
         if (UseSeawaterDensity)
-            Res.Value *= SeawaterFactor;
-        Res.UvResult = TestPressUvOOR(Res.Value, Oor.Uv);
+            value *= SeawaterFactor;
+        Res.UvResult = TestPressUvOOR(value, Oor.Uv);
         if (PressUnitSetting.Unit == PressUnitFathom)
-            Res.Value /= MetresPerFathom;
+            value /= MetresPerFathom;
         break;
     default:
-        Res.UvResult = TestPressBarUvOOR(Res.Value, Oor.Uv);
+        Res.UvResult = TestPressBarUvOOR(value, Oor.Uv);
         if (PressUnitSetting.Unit == PressUnitPsi)
-            Res.Value *= PsiPerBar;
+            value *= PsiPerBar;
         break;
     }
 
-    if (ZeroNegativePressure && Res.Value < 0)
-        Res.Value = 0;
-    Res.Result = Res.Value;
+    if (ZeroNegativePressure && value < 0)
+        value = 0;
+    Res.Value = value;
+    Res.Result = value;
 }
 
 void TUtilConv::Unpack12Bit(uint8_t B0, uint8_t B1, uint8_t B2, uint16_t& W1, uint16_t& W2) {
