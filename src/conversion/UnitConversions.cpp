@@ -158,7 +158,9 @@ Extended ConvertTiSample(uint16_t Raw, Extended& TiCelsius, const TCalibCoeffs& 
     } else {
         const Extended x =
             DvResult != OorInRange ? static_cast<Extended>(Oor.Dv.Value) : static_cast<Extended>(Raw);
-        v = EvalCalibPolynomial(Coeffs, 5, x);
+        // EvalCalibPolynomial's sum, inline: of the constant degree it unrolls, and a call from
+        // one exported function to another is never inlined here.
+        v = TUtilConv::PolySum(Coeffs, 5, x, Coeffs[0]);
     }
     if (SubtractOffset)
         v -= TiOffset.Value;
