@@ -24,15 +24,20 @@ struct TTiSample {
 // One measurement of a two-sample record as the lines show it.
 struct TTicLine {
     uint16_t RawT = 0, RawP = 0;
-    Extended T = 0, TStat = 0;
-    Extended P = 0, PStat = 0;
+    // The values where the conversion left them: an Extended copied through the FPU costs a
+    // slow store.
+    const Extended* T = nullptr;
+    const Extended* TStat = nullptr;
+    const Extended* P = nullptr;
+    const Extended* PStat = nullptr;
     const TTiSample* Ti = nullptr;
     // Out-of-range lines (format 11), else the VOH row and the .BTD line (format 16).
     bool OorLines = false;
     const TPassSample* TSample = nullptr;
     const TPassSample* PSample = nullptr;
     bool VohBtd = false;
-    Extended Ohm = 0, Volt = 0;
+    const Extended* Ohm = nullptr;
+    const Extended* Volt = nullptr;
     int64_t Tcorbin = 0, TcorbinDiff = 0;
     int64_t Pcorbin = 0, PcorbinDiff = 0;
     int64_t Picorbin = 0, PicorbinDiff = 0; // the BPI pair (formats 11, 16: the BPD pair)
@@ -72,18 +77,19 @@ void writeTicLine(TConversionState& State, TPassRecord& Rec, TRecordContext& Ctx
     line.Raw(L.RawP);
     line.Raw(L.Ti->Raw);
     line.Write(Ctx.Dab);
-    line.Value(TempUnitSetting.Decimals, L.T);
-    line.Value(PressUnitSetting.Decimals, L.P);
+    line.Value(TempUnitSetting.Decimals, *L.T);
+    line.Value(PressUnitSetting.Decimals, *L.P);
     line.Value(TiUnitSetting.Decimals, L.Ti->Value);
     line.Write(Ctx.Dat);
     if (L.VohBtd) {
-        AddRecordRow(Ctx.VohSet, State, Rec, {double(L.Ohm), double(L.Volt)});
+        if (L.Ohm && L.Volt) // format 17 has none
+            AddRecordRow(Ctx.VohSet, State, Rec, {double(*L.Ohm), double(*L.Volt)});
         line.Raw(L.Tcorbin);
         line.Raw(L.TcorbinDiff);
         line.Write(Ctx.Btd);
     }
-    AccumulateChannelStatistics(1, L.RawT, L.TStat);
-    AccumulateChannelStatistics(2, L.RawP, L.PStat);
+    AccumulateChannelStatistics(1, L.RawT, *L.TStat);
+    AccumulateChannelStatistics(2, L.RawP, *L.PStat);
     AccumulateChannelStatistics(3, L.Ti->Raw, L.Ti->Value);
 }
 
@@ -111,14 +117,14 @@ void ticSample(TConversionState& State, TPassRecord& Rec, TRecordContext& Ctx, u
     TTicLine l;
     l.RawT = T;
     l.RawP = P;
-    l.T = tic.T;
-    l.TStat = tic.T;
-    l.P = tic.Pressure.Value;
-    l.PStat = tic.Pressure.Result;
+    l.T = &tic.T;
+    l.TStat = &tic.T;
+    l.P = &tic.Pressure.Value;
+    l.PStat = &tic.Pressure.Result;
     l.Ti = &ti;
     l.VohBtd = true;
-    l.Ohm = tic.TOhm;
-    l.Volt = tic.PVolt;
+    l.Ohm = &tic.TOhm;
+    l.Volt = &tic.PVolt;
     l.Tcorbin = tic.CorrTRound;
     l.TcorbinDiff = tic.CorrTDelta;
     l.Pcorbin = l.Picorbin = tic.Pressure.CorrectedCode;
@@ -148,10 +154,10 @@ void ConvertTwoSampleRecord(TConversionState& State, TPassRecord& Rec, TRecordCo
             TTicLine l;
             l.RawT = t.Raw;
             l.RawP = p.Raw;
-            l.T = t.Value;
-            l.TStat = t.StatValue;
-            l.P = p.Value;
-            l.PStat = p.StatValue;
+            l.T = &t.Value;
+            l.TStat = &t.StatValue;
+            l.P = &p.Value;
+            l.PStat = &p.StatValue;
             l.Ti = &ti;
             l.OorLines = true;
             l.TSample = &t;
@@ -239,10 +245,10 @@ void DoTdTicRecord(TConversionState& State, TPassRecord& Rec, TRecordContext& Ct
         TTicLine l;
         l.RawT = rawT;
         l.RawP = rawP;
-        l.T = td.Temperature.Value;
-        l.TStat = td.Temperature.Value2;
-        l.P = td.Pressure.Value;
-        l.PStat = td.Pressure.Result;
+        l.T = &td.Temperature.Value;
+        l.TStat = &td.Temperature.Value2;
+        l.P = &td.Pressure.Value;
+        l.PStat = &td.Pressure.Result;
         l.Ti = &ti;
         l.OorLines = true;
         l.TSample = &t;

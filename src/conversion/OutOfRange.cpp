@@ -17,26 +17,10 @@ uint8_t dvSourceIndex(uint8_t source) {
     return source < DvSourceCount ? source : DvSourceFullScale;
 }
 
-uint8_t testDvRow(uint16_t value, uint8_t source, TTestOOR& r, int row) {
-    return TestDvOOR(value, source, r, DvLimitMin[row], DvLimitMax[row]);
-}
-
-uint8_t testUvRow(Extended& v, TTestOORExt& r, int row) {
-    return TestUvOOR(v, r, static_cast<Extended>(UvLimits[row].Min),
-                     static_cast<Extended>(UvLimits[row].Max));
-}
-
-} // namespace
-
-void ResetOORCounters(TOOR& Oor) {
-    Oor.Dv.Detected = 0;
-    Oor.Dv.Corrected = 0;
-    Oor.Uv.Detected = 0;
-    Oor.Uv.Corrected = 0;
-}
-
-uint8_t TestDvOOR(uint16_t Value, uint8_t Source, TTestOOR& R, const TDvLimitRow& Lower,
-                  const TDvLimitRow& Upper) {
+// The bodies of TestDvOOR and TestUvOOR, inlined into the pressure's tests: they run once a
+// measurement, and a call from one exported function to another is never inlined here.
+inline uint8_t testDv(uint16_t Value, uint8_t Source, TTestOOR& R, const TDvLimitRow& Lower,
+                      const TDvLimitRow& Upper) {
     const uint8_t s = dvSourceIndex(Source);
     R.Value = Value;
     R.ValueText.clear();
@@ -61,28 +45,7 @@ uint8_t TestDvOOR(uint16_t Value, uint8_t Source, TTestOOR& R, const TDvLimitRow
     return result;
 }
 
-uint8_t TestTempDvOOR(uint16_t Value, uint8_t Source, TTestOOR& R) {
-    return testDvRow(Value, Source, R, OorDvChannel::Temp);
-}
-uint8_t TestTiDvOOR(uint16_t Value, uint8_t Source, TTestOOR& R) {
-    return testDvRow(Value, Source, R, OorDvChannel::Ti);
-}
-uint8_t TestPressDvOOR(uint16_t Value, uint8_t Source, TTestOOR& R) {
-    return testDvRow(Value, Source, R, OorDvChannel::Press);
-}
-uint8_t TestCondDvOOR(uint16_t Value, uint8_t Source, TTestOOR& R) {
-    return testDvRow(Value, Source, R, OorDvChannel::Cond);
-}
-uint8_t TestLightDvOOR(uint16_t Value, uint8_t Source, TTestOOR& R) {
-    return testDvRow(Value, Source, R, OorDvChannel::Light);
-}
-uint8_t TestAngleDvOOR(uint16_t Value, uint8_t Axis, uint8_t Source, TTestOOR& R) {
-    if (Axis < 1 || Axis > 3)
-        return OorInRange;
-    return testDvRow(Value, Source, R, OorDvChannel::Axis1 + Axis - 1);
-}
-
-uint8_t TestUvOOR(Extended& V, TTestOORExt& R, Extended Lower, Extended Upper) {
+inline uint8_t testUv(Extended& V, TTestOORExt& R, Extended Lower, Extended Upper) {
     R.Value = V;
     uint8_t result = OorInRange;
     Extended limit = 0;
@@ -104,6 +67,54 @@ uint8_t TestUvOOR(Extended& V, TTestOORExt& R, Extended Lower, Extended Upper) {
     return result;
 }
 
+uint8_t testDvRow(uint16_t value, uint8_t source, TTestOOR& r, int row) {
+    return TestDvOOR(value, source, r, DvLimitMin[row], DvLimitMax[row]);
+}
+
+uint8_t testUvRow(Extended& v, TTestOORExt& r, int row) {
+    return TestUvOOR(v, r, static_cast<Extended>(UvLimits[row].Min),
+                     static_cast<Extended>(UvLimits[row].Max));
+}
+
+} // namespace
+
+void ResetOORCounters(TOOR& Oor) {
+    Oor.Dv.Detected = 0;
+    Oor.Dv.Corrected = 0;
+    Oor.Uv.Detected = 0;
+    Oor.Uv.Corrected = 0;
+}
+
+uint8_t TestDvOOR(uint16_t Value, uint8_t Source, TTestOOR& R, const TDvLimitRow& Lower,
+                  const TDvLimitRow& Upper) {
+    return testDv(Value, Source, R, Lower, Upper);
+}
+
+uint8_t TestTempDvOOR(uint16_t Value, uint8_t Source, TTestOOR& R) {
+    return testDvRow(Value, Source, R, OorDvChannel::Temp);
+}
+uint8_t TestTiDvOOR(uint16_t Value, uint8_t Source, TTestOOR& R) {
+    return testDvRow(Value, Source, R, OorDvChannel::Ti);
+}
+uint8_t TestPressDvOOR(uint16_t Value, uint8_t Source, TTestOOR& R) {
+    return testDv(Value, Source, R, DvLimitMin[OorDvChannel::Press], DvLimitMax[OorDvChannel::Press]);
+}
+uint8_t TestCondDvOOR(uint16_t Value, uint8_t Source, TTestOOR& R) {
+    return testDvRow(Value, Source, R, OorDvChannel::Cond);
+}
+uint8_t TestLightDvOOR(uint16_t Value, uint8_t Source, TTestOOR& R) {
+    return testDvRow(Value, Source, R, OorDvChannel::Light);
+}
+uint8_t TestAngleDvOOR(uint16_t Value, uint8_t Axis, uint8_t Source, TTestOOR& R) {
+    if (Axis < 1 || Axis > 3)
+        return OorInRange;
+    return testDvRow(Value, Source, R, OorDvChannel::Axis1 + Axis - 1);
+}
+
+uint8_t TestUvOOR(Extended& V, TTestOORExt& R, Extended Lower, Extended Upper) {
+    return testUv(V, R, Lower, Upper);
+}
+
 uint8_t TestTempUvOOR(Extended& V, TTestOORExt& R) {
     return testUvRow(V, R, OorUvChannel::Temp);
 }
@@ -111,7 +122,8 @@ uint8_t TestTiUvOOR(Extended& V, TTestOORExt& R) {
     return testUvRow(V, R, OorUvChannel::Ti);
 }
 uint8_t TestPressUvOOR(Extended& V, TTestOORExt& R) {
-    return testUvRow(V, R, OorUvChannel::Press);
+    return testUv(V, R, static_cast<Extended>(UvLimits[OorUvChannel::Press].Min),
+                  static_cast<Extended>(UvLimits[OorUvChannel::Press].Max));
 }
 uint8_t TestPressBarUvOOR(Extended& V, TTestOORExt& R) {
     const TUvLimit& l = UvLimits[OorUvChannel::Press];
@@ -124,7 +136,7 @@ uint8_t TestPressBarUvOOR(Extended& V, TTestOORExt& R) {
     thread_local TBarLimits bar{0, 0, 0 / StdDepthFactor, 0 / StdDepthFactor};
     if (bar.Min != l.Min || bar.Max != l.Max)
         bar = {l.Min, l.Max, static_cast<Extended>(l.Min) / StdDepthFactor, static_cast<Extended>(l.Max) / StdDepthFactor};
-    return TestUvOOR(V, R, bar.Lower, bar.Upper);
+    return testUv(V, R, bar.Lower, bar.Upper);
 }
 uint8_t TestCondUvOOR(Extended& V, TTestOORExt& R) {
     return testUvRow(V, R, OorUvChannel::Cond);

@@ -21,6 +21,10 @@
 
 namespace {
 
+void copyExtended(Extended& Dst, const Extended& Src) {
+    std::memcpy(&Dst, &Src, sizeof(Extended));
+}
+
 constexpr uint8_t ChannelTemperature = 1;
 constexpr uint8_t ChannelPressure = 2;
 
@@ -238,7 +242,7 @@ void ConvertPressureSample(TConversionState& State, TPassRecord& Rec, TRecordCon
                            Extended T, bool TempOutside, TPassSample& Sample) {
     const Extended tcorr = TUtilConv::LimitTemperature(Rec.MeasurementNumber, FreezeDef.UseFreeze, T, State);
     TOOR& oor = *Ctx.PressOor;
-    Rec.Pressure = TPressureResult{};
+    // Every field of Rec.Pressure is set by the conversion.
     TUtilConv::ConvertPressure(TempOutside, State.PressTrefCoeffs, P, State.ReferenceTemperature, tcorr,
                                State.PressCoeffs, Ctx.Reconversion, Ctx.PressOffsetOn, oor, Rec.Pressure,
                                State);
@@ -247,10 +251,11 @@ void ConvertPressureSample(TConversionState& State, TPassRecord& Rec, TRecordCon
     Sample.DvCode = Rec.Pressure.DvResult;
     Sample.UvCode = Rec.Pressure.UvResult;
     Sample.DvText = Rec.Pressure.DvResult ? oor.Dv.ValueText : QString();
-    Sample.UvValue = oor.Uv.Value;
-    Sample.Value = Rec.Pressure.Value;
-    Sample.StatValue = Rec.Pressure.Result;
-    Sample.CorrValue = Rec.Pressure.PressureBar;
+    // Copied as bytes: an Extended copied through the FPU is a slow load and a slower store.
+    copyExtended(Sample.UvValue, oor.Uv.Value);
+    copyExtended(Sample.Value, Rec.Pressure.Value);
+    copyExtended(Sample.StatValue, Rec.Pressure.Result);
+    copyExtended(Sample.CorrValue, Rec.Pressure.PressureBar);
 }
 
 void ConvertTemperatureOnly(TConversionState& State, TPassRecord& Rec, TRecordContext& Ctx) {

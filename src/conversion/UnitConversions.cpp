@@ -95,7 +95,7 @@ Extended CelsiusToFahrenheit(Extended X) {
 
 void ConvertTemperatureValue(TOOR& Oor, Extended& Value, Extended& Celsius, bool SubtractOffset,
                              uint8_t& UvResult, Extended X, const TConversionState& State) {
-    Extended v = EvalCalibPolynomial(State.TempCoeffs, 4, X);
+    Extended v = TUtilConv::PolySum(State.TempCoeffs, 4, X, State.TempCoeffs[0]);
     if (SubtractOffset)
         v -= TempOffset.Value;
     UvResult = TestTempUvOOR(v, Oor.Uv);
@@ -159,7 +159,9 @@ Extended ConvertTiSample(uint16_t Raw, Extended& TiCelsius, const TCalibCoeffs& 
     } else {
         const Extended x =
             DvResult != OorInRange ? static_cast<Extended>(Oor.Dv.Value) : static_cast<Extended>(Raw);
-        v = EvalCalibPolynomial(Coeffs, 5, x);
+        // EvalCalibPolynomial's sum, inline: of the constant degree it unrolls, and a call from
+        // one exported function to another is never inlined here.
+        v = TUtilConv::PolySum(Coeffs, 5, x, Coeffs[0]);
     }
     if (SubtractOffset)
         v -= TiOffset.Value;
@@ -246,9 +248,10 @@ void ConvertTicRecord(uint16_t RawTi, uint16_t RawT, uint16_t RawP, TTicRecord& 
     Rec.Pressure.CorrectedCode = static_cast<int32_t>(RoundHalfEven(Rec.CorrP));
     Rec.Pressure.CodeCorrection = int64_t{Rec.Pressure.CorrectedCode} - RawP;
 
-    Rec.TOhm = EvalCalibPolynomial(State.T2ohmCoeffs, 3, Rec.CorrT);
+    // The tic polynomials inline, as EvalCalibPolynomial sums them (see ConvertTiSample).
+    Rec.TOhm = TUtilConv::PolySum(State.T2ohmCoeffs, 3, Rec.CorrT, State.T2ohmCoeffs[0]);
     ConvertTemperatureValue(TOor, Rec.T, Rec.TCelsius, TOffset, Rec.TUvResult, Rec.TOhm, State);
-    Rec.PVolt = EvalCalibPolynomial(State.P2voltCoeffs, 1, Rec.CorrP);
+    Rec.PVolt = TUtilConv::PolySum(State.P2voltCoeffs, 1, Rec.CorrP, State.P2voltCoeffs[0]);
 
     const Extended f = CelsiusToFahrenheit(currentModel() == MoorlinESnr ? Rec.TCelsius : Rec.TiCelsius);
     ConvertPressureValue(Rec.Pressure, ApplyPressureDefinitions, POor, POffset, f, Rec.PVolt, State);

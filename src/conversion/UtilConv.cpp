@@ -93,6 +93,30 @@ private:
     std::array<Extended, Degree + 1> terms_{};
 };
 
+// Bodies of ClampToOorLimits and UseTempCorrection, inlined into the pressure path that runs
+// them once a measurement (a call from one exported function to another is never inlined here).
+inline bool clampToOorLimits(Extended Value, Extended& Replacement, TConversionState& State) {
+    Replacement = Value;
+    if (!TocrMode.LimitCorrection)
+        return false;
+    const int32_t lower = std::min(TempCalRange.ValueAtMin, TempCalRange.ValueAtMax);
+    const int32_t upper = std::max(TempCalRange.ValueAtMin, TempCalRange.ValueAtMax);
+    if (Value >= upper)
+        Replacement = upper;
+    else if (Value <= lower)
+        Replacement = lower;
+    else
+        return false;
+    ++State.LimitTempCorrections;
+    return true;
+}
+
+inline bool useTempCorrection(bool TempOutside) {
+    if (PressTempCorrectionOff)
+        return false;
+    return !(TempOutside && TocrMode.NoCorrection);
+}
+
 } // namespace
 
 namespace {
@@ -177,15 +201,13 @@ Extended TUtilConv::LimitTemperature(int32_t N, bool UseFreeze, Extended T, TCon
     if (UseFreeze && FreezeDef.From <= N && N <= FreezeDef.To)
         return FreezeDef.Temp;
     Extended replacement = T;
-    if (ClampToOorLimits(T, replacement, State))
+    if (clampToOorLimits(T, replacement, State))
         return replacement;
     return T;
 }
 
 bool TUtilConv::UseTempCorrection(bool TempOutside) {
-    if (PressTempCorrectionOff)
-        return false;
-    return !(TempOutside && TocrMode.NoCorrection);
+    return useTempCorrection(TempOutside);
 }
 
 void TUtilConv::ConvertConductivity(bool SingleSet, uint16_t RefCode1, Extended RefTemp, Extended RawCode,
@@ -244,7 +266,7 @@ void TUtilConv::ConvertPressure(bool TempOutside, const TCalibCoeffs& CorrCoeffs
                                 bool Reconversion, bool OffsetOn, TOOR& Oor, TPressureResult& Res,
                                 TConversionState& State) {
     Extended r = RawCode;
-    if (UseTempCorrection(TempOutside)) {
+    if (useTempCorrection(TempOutside)) {
         // PolyDifference(CorrCoeffs, 5, {RefTemp, RawCode, Temp, 0}), the reference side's terms kept.
         thread_local TPolyTerms reference;
         r = reference.Sum(CorrCoeffs, RefTemp, RawCode) - PolySum(CorrCoeffs, 5, Temp, 0);
@@ -254,43 +276,46 @@ void TUtilConv::ConvertPressure(bool TempOutside, const TCalibCoeffs& CorrCoeffs
     Res.CodeCorrection = RoundHalfEven(static_cast<Extended>(Res.CorrectedCode) - RawCode);
 
     Res.DvResult = TestPressDvOOR(static_cast<uint16_t>(Res.CorrectedCode), State.PassDvSource, Oor.Dv);
+    // Worked out in a local and stored once: each store of an Extended to the result is slow.
+    Extended value;
     if (Res.DvResult != OorInRange && State.PressLinearLine) {
-        Res.Value = State.PressLinearLine->Slope * r + State.PressLinearLine->Intercept;
+        value = State.PressLinearLine->Slope * r + State.PressLinearLine->Intercept;
         ++State.PressLinearEstimates;
     } else {
         if (Res.DvResult != OorInRange)
             r = Oor.Dv.Value;
-        Res.Value = PolySum(Coeffs, 5, r, Coeffs[0]);
+        value = PolySum(Coeffs, 5, r, Coeffs[0]);
     }
 
     if (OffsetOn)
-        Res.Value -= PressOffset.Value;
+        value -= PressOffset.Value;
     if (PressureDrift.On)
-        Res.Value += ConvertedTime.Seconds * PressureDrift.Rate;
+        value += ConvertedTime.Seconds * PressureDrift.Rate;
 
-    Res.PressureBar = Res.Value;
-    Res.SalinityPressure = (UserSalinityPressureOn ? CtReferencePressure : Res.Value) * 10;
+    Res.PressureBar = value;
+    Res.SalinityPressure = (UserSalinityPressureOn ? CtReferencePressure : value) * 10;
 
     switch (PressUnitSetting.Unit) {
     case PressUnitMetre:
     case PressUnitFathom:
-        Res.Value *= (Reconversion && UseUserGravity) ? UserDepthFactor : StdDepthFactor;
+        value *= (Reconversion && UseUserGravity) ? UserDepthFactor : StdDepthFactor;
         if (UseSeawaterDensity)
-            Res.Value *= SeawaterFactor;
-        Res.UvResult = TestPressUvOOR(Res.Value, Oor.Uv);
+            value *= SeawaterFactor;
+        Res.UvResult = TestPressUvOOR(value, Oor.Uv);
         if (PressUnitSetting.Unit == PressUnitFathom)
-            Res.Value /= MetresPerFathom;
+            value /= MetresPerFathom;
         break;
     default:
-        Res.UvResult = TestPressBarUvOOR(Res.Value, Oor.Uv);
+        Res.UvResult = TestPressBarUvOOR(value, Oor.Uv);
         if (PressUnitSetting.Unit == PressUnitPsi)
-            Res.Value *= PsiPerBar;
+            value *= PsiPerBar;
         break;
     }
 
-    if (ZeroNegativePressure && Res.Value < 0)
-        Res.Value = 0;
-    Res.Result = Res.Value;
+    if (ZeroNegativePressure && value < 0)
+        value = 0;
+    Res.Value = value;
+    Res.Result = value;
 }
 
 void TUtilConv::Unpack12Bit(uint8_t B0, uint8_t B1, uint8_t B2, uint16_t& W1, uint16_t& W2) {
@@ -321,17 +346,5 @@ void TUtilConv::Pack12BitB(std::span<const uint8_t, 4> Src, std::span<uint8_t, 3
 }
 
 bool ClampToOorLimits(Extended Value, Extended& Replacement, TConversionState& State) {
-    Replacement = Value;
-    if (!TocrMode.LimitCorrection)
-        return false;
-    const int32_t lower = std::min(TempCalRange.ValueAtMin, TempCalRange.ValueAtMax);
-    const int32_t upper = std::max(TempCalRange.ValueAtMin, TempCalRange.ValueAtMax);
-    if (Value >= upper)
-        Replacement = upper;
-    else if (Value <= lower)
-        Replacement = lower;
-    else
-        return false;
-    ++State.LimitTempCorrections;
-    return true;
+    return clampToOorLimits(Value, Replacement, State);
 }
