@@ -297,7 +297,8 @@ QString DacSectionLine(int N) {
 
 TRawReader::TRawReader(TRawReaderState& State, TRawInput& Input, TextWriter& Listing,
                        const TRawReaderSetup& Setup)
-    : s_(State), input_(Input), dac_(Listing), setup_(Setup), bank64K_(UsesBank64KMap(Setup)) {}
+    : s_(State), input_(Input), dac_(Listing), setup_(Setup), bank64K_(UsesBank64KMap(Setup)),
+      bankStep_(SelectBankStep(Setup)) {}
 
 void TRawReader::WriteDac(QStringView Text) {
     dac_.write(Text);
@@ -702,7 +703,7 @@ void TRawReader::BankStepRegular() {
 }
 
 void TRawReader::BankStep(bool SoundReadFiller) {
-    switch (SelectBankStep(setup_)) {
+    switch (bankStep_) {
     case TBankStep::None:
         break;
     case TBankStep::Regular:

@@ -269,4 +269,5 @@ private:
     TextWriter& dac_;
     TRawReaderSetup setup_;
     bool bank64K_ = false;
+    TBankStep bankStep_ = TBankStep::Regular; // chosen once: BankStep runs after every record
 };
