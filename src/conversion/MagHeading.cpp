@@ -246,9 +246,8 @@ void ConvertMagnetometerHeading(TConversionState& State, TPassRecord& Rec, TReco
     else
         m.LastHeading = heading;
 
-    // 17-18. Texts and kept values.
+    // 17-18. Kept values.
     m.Heading = heading;
-    CopyText(m.SectorText, SectorTextOf(AngleUnitSetting.Unit, heading));
     m.SectorValue = SectorNumberOf(AngleUnitSetting.Unit, heading);
     for (std::size_t i = 0; i < 3; ++i)
         m.MagDiff[i] = RoundToInt32(d[i]);

@@ -46,7 +46,6 @@ struct TMotionState {
     std::array<TAxisSample, 3> Axis; // X (pitch, compass X), Y (roll, compass Y), Z
     int64_t Heading = 0;
     int64_t SectorValue = 0;
-    QString SectorText;
     int64_t Inclination = 0;
     Extended Field = 0;                      // total field of the last magnetometer group, nT
     std::array<uint16_t, 3> MagRaw{};        // U, V, W as written
