@@ -326,15 +326,28 @@ void TRawReader::listGroup(int Count, bool Append) {
 }
 
 bool TRawReader::readGroup(int Count, bool Append, int StepAfterA, int StepAfterB) {
-    for (int i = 0; i < Count; ++i) {
-        ++s_.RawByteCount;
-        uint8_t v = 0;
-        if (!input_.ReadByte(v))
-            return false;
-        s_.RawBytes[static_cast<std::size_t>(i)] = v;
-        // 3-axis records straddle bank ends.
-        if (i == StepAfterA || i == StepAfterB)
+    // The bytes up to each bank step inside the group (3-axis records straddle bank ends), or
+    // to its end, in one piece when they are usual lines, else line by line.
+    for (int i = 0; i < Count;) {
+        int last = Count - 1;
+        if (StepAfterA >= i && StepAfterA < last)
+            last = StepAfterA;
+        if (StepAfterB >= i && StepAfterB < last)
+            last = StepAfterB;
+        if (input_.ReadUsualBytes(s_.RawBytes.data() + i, last - i + 1)) {
+            s_.RawByteCount += last - i + 1;
+        } else {
+            for (int j = i; j <= last; ++j) {
+                ++s_.RawByteCount; // counted also when the file ends here
+                uint8_t v = 0;
+                if (!input_.ReadByte(v))
+                    return false;
+                s_.RawBytes[static_cast<std::size_t>(j)] = v;
+            }
+        }
+        if (last == StepAfterA || last == StepAfterB)
             BankStep3D();
+        i = last + 1;
     }
     listGroup(Count, Append);
     s_.DacBytePosition += Count;
