@@ -41,6 +41,20 @@ struct TAngleMemo {
     std::array<std::vector<TEntry>, 3> Axis;
 };
 
+// The temperature-corrected magnetometer origins met in this pass, by temperature: origins,
+// coefficients and reference temperature are fixed for the pass, and the long-double
+// polynomial of a temperature met before gives the same origin again.
+struct TOriginMemo {
+    static constexpr std::size_t Slots = 1024;
+    struct TEntry {
+        Extended Temperature = 0;
+        uint16_t Origin = 0;
+        uint16_t Corrected = 0;
+        bool Met = false;
+    };
+    std::array<std::vector<TEntry>, 3> Axis;
+};
+
 struct TMotionState {
     // --- Current record -----------------------------------------------------------------------
     std::array<TAxisSample, 3> Axis; // X (pitch, compass X), Y (roll, compass Y), Z
@@ -75,4 +89,5 @@ struct TMotionState {
     std::array<Extended, 4> MagField{}; // total, U, V, W in nT (.MAG, whole)
 
     TAngleMemo AngleMemo;
+    TOriginMemo OriginMemo;
 };

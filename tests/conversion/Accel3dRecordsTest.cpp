@@ -211,6 +211,24 @@ TEST_F(Accel3dRecordsTest, TemperatureCorrectedOriginsAndTheBmdLine) {
     EXPECT_EQ(pass->mnr.lines().value(0).section('\t', 7, 9), QStringLiteral("490\t350\t690"));
 }
 
+// The corrected origins are kept per temperature for the pass: a temperature met again gives
+// its shift again, another temperature its own. 25 °C is code 1120 (-10 + 1120/32): shift
+// -(25 - 10) = -15.
+TEST_F(Accel3dRecordsTest, CorrectedOriginsFollowEachRecordsTemperature) {
+    useMagnetic();
+    MotionSettings.MagTempCorrectionOn = true;
+    for (auto& c : pass->state.MagneticCoeffs)
+        c[1] = 1;
+    pass->state.MagRefTemps = {0, 10, 0};
+    const std::vector<uint8_t> at25 = pair12(1120, 1280);
+    run(cat({tp(), level(), magnetic(), tp(), level(), magnetic(), at25, level(), magnetic(), tp(), level(),
+             magnetic()}));
+    QStringList shifts;
+    for (const QString& line : pass->bmd.lines())
+        shifts << line.section('\t', 5);
+    EXPECT_EQ(shifts, (QStringList{"-10\t-10\t-10", "-10\t-10\t-10", "-15\t-15\t-15", "-10\t-10\t-10"}));
+}
+
 TEST_F(Accel3dRecordsTest, ZeroMagneticVector) {
     useMagnetic();
     // Offset counts equal to the origins: every component 0, no field, no inclination.
