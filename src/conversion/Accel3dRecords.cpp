@@ -134,7 +134,7 @@ void axisDataLines(const TConversionState& State, const TPassRecord& Rec, TMeasu
         Line.Value(AngleUnitSetting.Decimals, s.Value);
     if (MagAxes > 0) {
         Line.Raw(m.Heading);
-        Line.Text(m.SectorText);
+        Line.Raw(m.SectorValue); // every sector text is the decimal text of its number
     }
     if (MagAxes == 3) {
         Line.Raw(m.Inclination);

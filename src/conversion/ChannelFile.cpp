@@ -11,6 +11,7 @@
 #include <QTemporaryFile>
 
 #include <charconv>
+#include <cmath>
 #include <utility>
 
 const std::array<const char*, 9> ChannelLinePrefixes{
@@ -66,8 +67,15 @@ void TChannelFile::appendValues(std::string& Out) const {
     char* p = row;
     for (std::size_t k = 0; k < values_.size(); ++k) {
         const int decimals = channels_[k].Decimals & 0xFF;
+        const double v = values_[k];
         *p++ = '\t';
-        p += FormatValueChars(decimals, values_[k], u'.', p);
+        if (decimals == 0 && v >= -MaxFormattedValue && v <= MaxFormattedValue) {
+            // Whole numbers (every angle channel): the nearest integer, halves to even, as
+            // FormatValueChars rounds; a double's own rounding gives the same integer.
+            p = std::to_chars(p, p + MaxValueChars, static_cast<int64_t>(std::nearbyint(v))).ptr;
+            continue;
+        }
+        p += FormatValueChars(decimals, v, u'.', p);
     }
     *p++ = '\r';
     *p++ = '\n';

@@ -123,16 +123,14 @@ void Convert2DCompass(TConversionState& State, TRecordContext& Ctx) {
     if (Ctx.AngleSwitches.Adjust2D && h != NoHeading)
         h = AdjustHeading(h, MagneticAxisSettings.Adjust[0]);
     m.Heading = h;
-    SetIntegerText(m.HeadingText, h);
-    CopyText(m.SectorText, SectorTextOf(AngleUnitSetting.Unit, h));
     m.SectorValue = SectorNumberOf(AngleUnitSetting.Unit, h);
     m.Axis[0].Value = static_cast<Extended>(h);
     m.Axis[1].Value = static_cast<Extended>(m.SectorValue);
-    // The axes' texts serve their out-of-range lines only.
+    // The axes' texts serve their out-of-range lines only; the data line writes the numbers.
     if (m.Axis[0].DvCode)
-        CopyText(m.Axis[0].Text, m.HeadingText);
+        SetIntegerText(m.Axis[0].Text, h);
     if (m.Axis[1].DvCode)
-        CopyText(m.Axis[1].Text, m.SectorText);
+        CopyText(m.Axis[1].Text, SectorTextOf(AngleUnitSetting.Unit, h));
 }
 
 void ConvertCompassRecord(TConversionState& State, TPassRecord& Rec, TRecordContext& Ctx) {
@@ -190,8 +188,9 @@ void ConvertCompassRecord(TConversionState& State, TPassRecord& Rec, TRecordCont
             line.Value(PressUnitSetting.Decimals, Rec.P1.Value);
         }
         if (anglesOnly || full) {
-            line.Text(m.HeadingText);
-            line.Text(m.SectorText);
+            // Every sector text is the decimal text of its number.
+            line.Raw(m.Heading);
+            line.Raw(m.SectorValue);
         } else {
             line.Missing(2);
         }

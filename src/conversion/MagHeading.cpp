@@ -11,6 +11,7 @@
 #include "operations/Connect.h"
 
 #include <array>
+#include <bit>
 #include <cmath>
 #include <numbers>
 
@@ -44,17 +45,51 @@ uint16_t SignedToOffsetCount(uint16_t W) {
     return static_cast<uint16_t>(std::abs(s + 2048));
 }
 
-uint16_t TempCorrectAxis(uint16_t X, const TCalibCoeffs& Coeffs, Extended Tref, TConversionState& State,
-                         const TPassRecord& Rec) {
+namespace {
+
+// The temperature an axis is corrected for: the record's, held inside the calibration range
+// when the limit correction is on (counted).
+Extended correctionTemperature(TConversionState& State, const TPassRecord& Rec) {
     Extended t = Rec.T1Sample.Celsius2;
     Extended limit = t;
     if (ClampToOorLimits(t, limit, State))
         t = limit;
-    Extended c = TUtilConv::PolyDifference(Coeffs, 5, {Tref, static_cast<Extended>(X), t, 0});
-    if (Rec.TempOutsideCalRange1 && TocrMode.NoCorrection)
-        c = X;
+    return t;
+}
+
+uint16_t correctAxisAt(uint16_t X, const TCalibCoeffs& Coeffs, Extended Tref, Extended T) {
+    Extended c = TUtilConv::PolyDifference(Coeffs, 5, {Tref, static_cast<Extended>(X), T, 0});
     TUtilConv::Clamp(c, 0, 65535);
     return static_cast<uint16_t>(RoundHalfEven(c));
+}
+
+// TempCorrectAxis of axis I's origin, kept by temperature in the pass's memo.
+uint16_t correctedOrigin(std::size_t I, uint16_t Origin, TConversionState& State, const TPassRecord& Rec) {
+    const Extended t = correctionTemperature(State, Rec);
+    if (Rec.TempOutsideCalRange1 && TocrMode.NoCorrection)
+        return Origin;
+    std::vector<TOriginMemo::TEntry>& entries = State.Motion.OriginMemo.Axis[I];
+    if (entries.empty())
+        entries.resize(TOriginMemo::Slots);
+    const auto bits = std::bit_cast<uint64_t>(static_cast<double>(t));
+    TOriginMemo::TEntry& e = entries[((bits >> 32) ^ (bits >> 12)) % TOriginMemo::Slots];
+    // Equal and of the same sign: the same bits (a NaN never matches and is worked out).
+    if (e.Met && e.Origin == Origin && e.Temperature == t && std::signbit(e.Temperature) == std::signbit(t))
+        return e.Corrected;
+    const uint16_t c = correctAxisAt(Origin, State.MagneticCoeffs[I], State.MagRefTemps[1], t);
+    e = {t, Origin, c, true};
+    return c;
+}
+
+} // namespace
+
+uint16_t TempCorrectAxis(uint16_t X, const TCalibCoeffs& Coeffs, Extended Tref, TConversionState& State,
+                         const TPassRecord& Rec) {
+    const Extended t = correctionTemperature(State, Rec);
+    // Outside the calibrated range with "no correction": the count as it is.
+    if (Rec.TempOutsideCalRange1 && TocrMode.NoCorrection)
+        return X;
+    return correctAxisAt(X, Coeffs, Tref, t);
 }
 
 Extended MagFieldDriftFactor(const TMotionSettings& Settings, const TMeasurementTimeState& Time) {
@@ -116,8 +151,7 @@ void ConvertMagnetometerHeading(TConversionState& State, TPassRecord& Rec, TReco
     if (((ThreeAxes && MagBinTempCorrection) || model == KvoOrsoltNr) && o.MagTempCorrectionOn) {
         for (std::size_t i = 0; i < 3; ++i) {
             const auto o16 = static_cast<uint16_t>(std::clamp<Extended>(origin[i], 0, 65535));
-            const Extended c =
-                TempCorrectAxis(o16, State.MagneticCoeffs[i], State.MagRefTemps[1], State, Rec);
+            const Extended c = correctedOrigin(i, o16, State, Rec);
             m.MagOriginShift[i] = RoundToInt32(c - origin[i]);
             d[i] = raw[i] - c;
         }
@@ -246,9 +280,8 @@ void ConvertMagnetometerHeading(TConversionState& State, TPassRecord& Rec, TReco
     else
         m.LastHeading = heading;
 
-    // 17-18. Texts and kept values.
+    // 17-18. Kept values.
     m.Heading = heading;
-    CopyText(m.SectorText, SectorTextOf(AngleUnitSetting.Unit, heading));
     m.SectorValue = SectorNumberOf(AngleUnitSetting.Unit, heading);
     for (std::size_t i = 0; i < 3; ++i)
         m.MagDiff[i] = RoundToInt32(d[i]);

@@ -41,13 +41,25 @@ struct TAngleMemo {
     std::array<std::vector<TEntry>, 3> Axis;
 };
 
+// The temperature-corrected magnetometer origins met in this pass, by temperature: origins,
+// coefficients and reference temperature are fixed for the pass, and the long-double
+// polynomial of a temperature met before gives the same origin again.
+struct TOriginMemo {
+    static constexpr std::size_t Slots = 1024;
+    struct TEntry {
+        Extended Temperature = 0;
+        uint16_t Origin = 0;
+        uint16_t Corrected = 0;
+        bool Met = false;
+    };
+    std::array<std::vector<TEntry>, 3> Axis;
+};
+
 struct TMotionState {
     // --- Current record -----------------------------------------------------------------------
     std::array<TAxisSample, 3> Axis; // X (pitch, compass X), Y (roll, compass Y), Z
     int64_t Heading = 0;
     int64_t SectorValue = 0;
-    QString HeadingText;
-    QString SectorText;
     int64_t Inclination = 0;
     Extended Field = 0;                      // total field of the last magnetometer group, nT
     std::array<uint16_t, 3> MagRaw{};        // U, V, W as written
@@ -77,4 +89,5 @@ struct TMotionState {
     std::array<Extended, 4> MagField{}; // total, U, V, W in nT (.MAG, whole)
 
     TAngleMemo AngleMemo;
+    TOriginMemo OriginMemo;
 };

@@ -28,6 +28,19 @@ struct ByteTexts {
 };
 constexpr ByteTexts kByteTexts;
 
+// " ddd" of every byte in the listing's UTF-16, so that a listed byte is one 8-byte copy.
+struct ListedBytes {
+    std::array<std::array<char16_t, 4>, 256> text{};
+    constexpr ListedBytes() {
+        for (std::size_t v = 0; v < 256; ++v) {
+            text[v][0] = u' ';
+            for (std::size_t i = 0; i < 3; ++i)
+                text[v][i + 1] = static_cast<char16_t>(kByteTexts.text[v][i]);
+        }
+    }
+};
+constexpr ListedBytes kListedBytes;
+
 QLatin1StringView byte3(unsigned v) {
     return QLatin1StringView(kByteTexts.text[v & 0xFF].data(), 3);
 }
@@ -284,7 +297,8 @@ QString DacSectionLine(int N) {
 
 TRawReader::TRawReader(TRawReaderState& State, TRawInput& Input, TextWriter& Listing,
                        const TRawReaderSetup& Setup)
-    : s_(State), input_(Input), dac_(Listing), setup_(Setup), bank64K_(UsesBank64KMap(Setup)) {}
+    : s_(State), input_(Input), dac_(Listing), setup_(Setup), bank64K_(UsesBank64KMap(Setup)),
+      bankStep_(SelectBankStep(Setup)) {}
 
 void TRawReader::WriteDac(QStringView Text) {
     dac_.write(Text);
@@ -299,35 +313,41 @@ void TRawReader::WriteDacEncoded(std::string_view Bytes) {
 }
 
 void TRawReader::listGroup(int Count, bool Append) {
-    if (!Append)
-        s_.DacLine.resize(0); // resize, not clear: the buffer is kept for the next record
     // Four blanks, then the bytes three wide and a blank apart, written into the line's own
-    // buffer.
-    const qsizetype at = s_.DacLine.size();
-    s_.DacLine.resize(at + 4 + 4 * Count - 1);
+    // buffer (resized, not cleared, so that it is kept for the next record).
+    const qsizetype at = Append ? s_.DacLine.size() : 0;
+    s_.DacLine.resize(at + 3 + 4 * Count);
     QChar* p = s_.DacLine.data() + at;
-    for (int i = 0; i < 4; ++i)
+    for (int i = 0; i < 3; ++i)
         *p++ = u' ';
-    for (int i = 0; i < Count; ++i) {
-        if (i > 0)
-            *p++ = u' ';
-        const auto& text = kByteTexts.text[s_.RawBytes[static_cast<std::size_t>(i)] & 0xFF];
-        *p++ = QLatin1Char(text[0]);
-        *p++ = QLatin1Char(text[1]);
-        *p++ = QLatin1Char(text[2]);
-    }
+    for (int i = 0; i < Count; ++i, p += 4)
+        std::memcpy(p, kListedBytes.text[s_.RawBytes[static_cast<std::size_t>(i)] & 0xFF].data(),
+                    4 * sizeof(char16_t));
 }
 
 bool TRawReader::readGroup(int Count, bool Append, int StepAfterA, int StepAfterB) {
-    for (int i = 0; i < Count; ++i) {
-        ++s_.RawByteCount;
-        uint8_t v = 0;
-        if (!input_.ReadByte(v))
-            return false;
-        s_.RawBytes[static_cast<std::size_t>(i)] = v;
-        // 3-axis records straddle bank ends.
-        if (i == StepAfterA || i == StepAfterB)
+    // The bytes up to each bank step inside the group (3-axis records straddle bank ends), or
+    // to its end, in one piece when they are usual lines, else line by line.
+    for (int i = 0; i < Count;) {
+        int last = Count - 1;
+        if (StepAfterA >= i && StepAfterA < last)
+            last = StepAfterA;
+        if (StepAfterB >= i && StepAfterB < last)
+            last = StepAfterB;
+        if (input_.ReadUsualBytes(s_.RawBytes.data() + i, last - i + 1)) {
+            s_.RawByteCount += last - i + 1;
+        } else {
+            for (int j = i; j <= last; ++j) {
+                ++s_.RawByteCount; // counted also when the file ends here
+                uint8_t v = 0;
+                if (!input_.ReadByte(v))
+                    return false;
+                s_.RawBytes[static_cast<std::size_t>(j)] = v;
+            }
+        }
+        if (last == StepAfterA || last == StepAfterB)
             BankStep3D();
+        i = last + 1;
     }
     listGroup(Count, Append);
     s_.DacBytePosition += Count;
@@ -696,7 +716,7 @@ void TRawReader::BankStepRegular() {
 }
 
 void TRawReader::BankStep(bool SoundReadFiller) {
-    switch (SelectBankStep(setup_)) {
+    switch (bankStep_) {
     case TBankStep::None:
         break;
     case TBankStep::Regular:

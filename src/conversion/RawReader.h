@@ -98,6 +98,28 @@ public:
         }
         return readByteLine(Value);
     }
+    // Count usual lines (as ReadByte reads them without a call) into Values, all or none: false,
+    // with nothing read, when any of them is another line or lies near the buffer's end.
+    // A group's bytes in one go, without storing the position after each.
+    bool ReadUsualBytes(uint16_t* Values, int Count) {
+        if (end_ - pos_ < static_cast<std::size_t>(Count) * (MaxLineLength + 2))
+            return false;
+        const char* p = buffer_.data() + pos_;
+        const char* const start = p;
+        for (int i = 0; i < Count; ++i) {
+            unsigned v = 0;
+            std::size_t n = 0;
+            while (n < 3 && p[n] >= '0' && p[n] <= '9')
+                v = v * 10 + static_cast<unsigned>(p[n++] - '0');
+            if (n == 0 || (p[n] != '\r' && p[n] != '\n') || v > 255)
+                return false;
+            Values[i] = static_cast<uint16_t>(v);
+            p += (p[n] == '\r' && p[n + 1] == '\n') ? n + 2 : n + 1;
+        }
+        pos_ += static_cast<std::size_t>(p - start);
+        lineNumber_ += Count;
+        return true;
+    }
     // Lines read so far (the number of the line last read).
     int64_t LineNumber() const { return lineNumber_; }
     // Bytes of the file read as lines so far, and the file's size (0 and 0 when not open).
@@ -269,4 +291,5 @@ private:
     TextWriter& dac_;
     TRawReaderSetup setup_;
     bool bank64K_ = false;
+    TBankStep bankStep_ = TBankStep::Regular; // chosen once: BankStep runs after every record
 };

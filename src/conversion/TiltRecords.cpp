@@ -11,6 +11,7 @@
 #include "operations/CalibRanges.h"
 
 #include <cmath>
+#include <cstring>
 #include <numbers>
 
 namespace {
@@ -93,7 +94,7 @@ void memoText(TAngleMemo::TEntry* E, const TConversionState& State, int Axis, TA
         }
         return;
     }
-    std::copy_n(E->Chars.data(), E->Chars.size(), S.Chars.data());
+    std::memcpy(S.Chars.data(), E->Chars.data(), sizeof E->Chars); // a fixed size: no call
     S.CharsLength = E->CharsLength;
 }
 

@@ -55,6 +55,15 @@ protected:
         MotionSettings.MagTempCorrectionOn = false;
         pass->state.MagRefRaw = 50000;
     }
+    // Origins corrected for temperature: c1 = 1 and reference temperature 2 at 10 °C move each
+    // origin by -(T - 10) counts.
+    void useCorrectedOrigins() {
+        useMagnetic();
+        MotionSettings.MagTempCorrectionOn = true;
+        for (auto& c : pass->state.MagneticCoeffs)
+            c[1] = 1;
+        pass->state.MagRefTemps = {0, 10, 0};
+    }
 };
 
 } // namespace
@@ -199,16 +208,26 @@ TEST_F(Accel3dRecordsTest, MagneticRecordGolden) {
 // record's temperature (20 °C) and reference temperature 2 (10 °C): c1 = 1 moves each origin
 // by -(20 - 10) = -10 counts; the .BMD line holds the count differences and the shifts.
 TEST_F(Accel3dRecordsTest, TemperatureCorrectedOriginsAndTheBmdLine) {
-    useMagnetic();
-    MotionSettings.MagTempCorrectionOn = true;
-    for (auto& c : pass->state.MagneticCoeffs)
-        c[1] = 1;
-    pass->state.MagRefTemps = {0, 10, 0};
+    useCorrectedOrigins();
     run(cat({tp(), level(), magnetic()}));
     // Ur, Vr, Wr (V, W with their sign changed), Ud, Vd, Wd.
     EXPECT_EQ(pass->bmd.lines(), (QStringList{"1\t01.05.24 12:01:00\t480\t360\t700\t-10\t-10\t-10"}));
     // d = U - (origin - 10): 490, and for V, W (-350, -690) with their signs changed.
     EXPECT_EQ(pass->mnr.lines().value(0).section('\t', 7, 9), QStringLiteral("490\t350\t690"));
+}
+
+// The corrected origins are kept per temperature for the pass: a temperature met again gives
+// its shift again, another temperature its own. 25 °C is code 1120 (-10 + 1120/32): shift
+// -(25 - 10) = -15.
+TEST_F(Accel3dRecordsTest, CorrectedOriginsFollowEachRecordsTemperature) {
+    useCorrectedOrigins();
+    const std::vector<uint8_t> at25 = pair12(1120, 1280);
+    run(cat({tp(), level(), magnetic(), tp(), level(), magnetic(), at25, level(), magnetic(), tp(), level(),
+             magnetic()}));
+    QStringList shifts;
+    for (const QString& line : pass->bmd.lines())
+        shifts << line.section('\t', 5);
+    EXPECT_EQ(shifts, (QStringList{"-10\t-10\t-10", "-10\t-10\t-10", "-15\t-15\t-15", "-10\t-10\t-10"}));
 }
 
 TEST_F(Accel3dRecordsTest, ZeroMagneticVector) {

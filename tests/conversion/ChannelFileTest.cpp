@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <limits>
 
 namespace {
 
@@ -88,6 +89,20 @@ TEST_F(ChannelFileTest, RowsAndSeparators) {
     EXPECT_EQ(lines.value(18), QStringLiteral("1\t01-05-24 12.01.00\t-30\t0\t60\t-30\t0\t60\t90\t90"));
     EXPECT_EQ(lines.value(19), QStringLiteral("2\t01-05-24 12.02.00\t0\t0\t0\t0\t0\t0\t0\t0"));
     EXPECT_EQ(lines.size(), 20);
+}
+
+// The edges of a whole-number value: no sign on a value that rounds to zero, the last
+// formatted magnitude (10^6) and the first beyond it, which is written as missing, as is NaN.
+TEST_F(ChannelFileTest, WholeNumberValuesAtTheirEdges) {
+    TA90File f(QStringLiteral("3M0123"));
+    f.AddRow(QStringLiteral("01.05.24 12:01:00"));
+    const std::array<Extended, 8> v{-0.4L, -1.5L, -2.5L, 1000000, -1000000, 1000000.5L, -1000001,
+                                    std::numeric_limits<Extended>::quiet_NaN()};
+    for (int k = 0; k < 8; ++k)
+        f.SetValue(k, v[static_cast<std::size_t>(k)]);
+    ASSERT_TRUE(f.SaveToFile(path()));
+    EXPECT_EQ(fileLines(path()).value(18),
+              QStringLiteral("1\t01.05.24 12:01:00\t0\t-2\t-2\t1000000\t-1000000\t____\t____\t____"));
 }
 
 TEST_F(ChannelFileTest, RowsNumberedAcrossPagesAndSavedTwiceAlike) {

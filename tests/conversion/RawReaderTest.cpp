@@ -641,6 +641,83 @@ TEST_F(RawReaderTest, EndOfDataInsideAGroupListsNothing) {
     EXPECT_TRUE(bytes.s().DacLine.isEmpty());
 }
 
+// Groups in the middle of a long file (where a group's usual lines are read in one piece):
+// lines with blanks or tabs, leading zeros and every line end give the same bytes as plain
+// lines, a 3-axis group still takes the bank step inside it, and a bad line inside a group is
+// reported with its own line number.
+TEST_F(RawReaderTest, GroupsInsideALongFileReadEveryKindOfLine) {
+    // 60 groups of three lines; line i (from 0) holds the byte i % 256, some written unusually.
+    QByteArray text;
+    std::vector<uint8_t> bytes;
+    for (int i = 0; i < 180; ++i) {
+        const uint8_t b = static_cast<uint8_t>(i % 256);
+        bytes.push_back(b);
+        const QByteArray digits = QByteArray::number(b);
+        switch (i) {
+        case 31: text += " " + digits + " \r\n"; break;  // blanks in the middle of a group
+        case 45: text += "\t" + digits + "\r\n"; break;  // a tab at the start of a group
+        case 52: text += "0" + digits + "\r\n"; break;   // "052"
+        case 61: text += digits + "\n"; break;           // LF only
+        case 62: text += digits + "\r"; break;           // CR only
+        default: text += digits + "\r\n"; break;
+        }
+    }
+    const auto write = [&](const char* name, const QByteArray& content) {
+        QFile f(path(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_EQ(f.write(content), content.size());
+    };
+    write("G.DAD", text);
+    {
+        Pass pass(path("G.DAD"), path("G.DAC"), {KvoBrivoNr, 12});
+        for (std::size_t g = 0; g < 60; ++g) {
+            SCOPED_TRACE(g);
+            ASSERT_TRUE(pass.reader->ReadRawGroup3(false));
+            for (std::size_t j = 0; j < 3; ++j)
+                EXPECT_EQ(pass.s().RawBytes[j], bytes[3 * g + j]);
+            EXPECT_EQ(pass.s().DacLine, grp({bytes[3 * g], bytes[3 * g + 1], bytes[3 * g + 2]}));
+            EXPECT_EQ(pass.input.LineNumber(), static_cast<int64_t>(3 * g + 3));
+            EXPECT_EQ(pass.s().RawByteCount, static_cast<int32_t>(3 * g + 3));
+            EXPECT_EQ(pass.s().DacBytePosition, static_cast<int64_t>(3 * g + 3));
+        }
+        EXPECT_FALSE(pass.reader->ReadRawGroup3(false));
+    }
+
+    // A 3-axis group whose bank ends after its third byte, far from the file's end: the two
+    // bank-end bytes (170, 85) are skipped, not taken as data.
+    QByteArray axis = "1\r\n2\r\n3\r\n170\r\n85\r\n4\r\n5\r\n6\r\n";
+    for (int i = 0; i < 60; ++i)
+        axis += "9\r\n";
+    write("A.DAD", axis);
+    {
+        Pass pass(path("A.DAD"), path("A.DAC"), {KvoTiltNr, 1});
+        pass.s().RawByteCount = 64958 - 3;
+        ASSERT_TRUE(pass.reader->ReadRawGroup6(false));
+        EXPECT_EQ(pass.s().DacLine, grp({1, 2, 3, 4, 5, 6}));
+        EXPECT_EQ(pass.s().RawByteCount, 3);
+        EXPECT_EQ(pass.s().DacSectionNumber, 2);
+        ASSERT_TRUE(pass.reader->ReadRawGroup6(false));
+        EXPECT_EQ(pass.s().DacLine, grp({9, 9, 9, 9, 9, 9}));
+        EXPECT_EQ(pass.s().RawByteCount, 9);
+    }
+
+    // "256" as the second line of group 11 (line 35).
+    QByteArray bad;
+    for (int i = 0; i < 180; ++i)
+        bad += (i == 34 ? QByteArray("256") : QByteArray::number(i % 256)) + "\r\n";
+    write("B.DAD", bad);
+    Pass pass(path("B.DAD"), path("B.DAC"), {KvoBrivoNr, 12});
+    for (int g = 0; g < 11; ++g)
+        ASSERT_TRUE(pass.reader->ReadRawGroup3(false));
+    try {
+        pass.reader->ReadRawGroup3(false);
+        ADD_FAILURE() << "no error";
+    } catch (const TRawDataError& e) {
+        EXPECT_EQ(e.LineNumber(), 35);
+        EXPECT_EQ(e.LineText(), QStringLiteral("256"));
+    }
+}
+
 // Erased memory slots (every byte 255) clear RecordFilled; one other byte keeps it.
 TEST_F(RawReaderTest, ErasedRecordsClearRecordFilled) {
     struct Case {
