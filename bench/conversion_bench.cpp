@@ -32,7 +32,8 @@
 // The tilt, compass, 3-axis and inner-temperature formats: model 19's largest memory (recsim's
 // calibrated 3-axis memory, full records, the magnetic temperature correction and its .BMD on)
 // as format 9, and a synthetic file of a million measurements per format (5, 6, 7, 9, 11, 16,
-// 17; format 9 recsim's, the others records of random bytes that keep every word in range),
+// 17; format 9 recsim's, the others records of random bytes that keep every word in range, with
+// their model's constants as recsim writes them),
 // in three rounds (the best time each), each with the per-case figures,
 // "figure conversion.format9_measurements_per_s" and their "formatN_vs_format1_output_ratio" figures.
 //
@@ -53,13 +54,16 @@
 #include "recsim/Ctd.h"
 #include "recsim/GpsMemory.h"
 #include "recsim/HeartMemory.h"
+#include "recsim/InnerTemp.h"
 #include "recsim/LightMemory.h"
 #include "recsim/LoadMemory.h"
 #include "recsim/Memory.h"
 #include "recsim/ModelFacts.h"
 #include "recsim/Presets.h"
 #include "recsim/Random.h"
+#include "recsim/TdMemory.h"
 #include "recsim/ThreeAxis.h"
+#include "recsim/TiltCompass.h"
 #include "operations/CalibRanges.h"
 #include "operations/Connect.h"
 
@@ -457,8 +461,8 @@ bool RunMotion(const MotionCase& c, const QString& folder, Result& r) {
     auto presenter = std::make_shared<CountingPresenter>();
     SetMessagePresenter(presenter);
 
-    // The ID memory: the Brivo sets (registers 140, 200, 260: models 11, 12, 17 to 20), the
-    // 3-axis ranges and field reference, the sequence; other models keep zero constants.
+    // The ID memory: the model's calibration as recsim writes it (the 3-axis ranges and field
+    // reference too), the sequence.
     recsim::PresetOptions o;
     o.model = recsim::IsThreeAxisModel(c.model) ? c.model : 2;
     o.calibrated = true;
@@ -471,9 +475,17 @@ bool RunMotion(const MotionCase& c, const QString& folder, Result& r) {
     const TLoggerType model = ToLoggerType(c.model);
     if (!recsim::IsThreeAxisModel(c.model)) {
         s.rid.assign(static_cast<std::size_t>(LoggerTypeTable[model].RidLength) + 1u, 0);
-        if (LoggerTypeTable[model].TCalReg == recsim::kTempCalReg)
-            recsim::WriteCalibration(s.rid, recsim::BrivoCalibration());
         recsim::WriteSequence(s.rid, recsim::CalibratedSequence{});
+        // The model's constants as recsim's calibrated recorders carry them (after the
+        // model-2 sequence: on the older layout its registers lie where the constants do).
+        if (recsim::IsTiltCompassModel(c.model))
+            recsim::WriteTiltCalibration(s.rid, c.model, c.firmware);
+        else if (recsim::IsInnerTempModel(c.model))
+            recsim::WriteInnerTempCalibration(s.rid, c.model, c.firmware, 123);
+        else if (c.model == MoorlinTDNr)
+            recsim::WriteTdCalibration(s.rid);
+        else if (LoggerTypeTable[model].TCalReg == recsim::kTempCalReg)
+            recsim::WriteCalibration(s.rid, recsim::BrivoCalibration());
         // The models that keep their start in registers 24..29 (year, month, day, hour, minute,
         // second): 01.10.23 08:01:00.
         const std::array<uint8_t, 6> start{23, 10, 1, 8, 1, 0};
