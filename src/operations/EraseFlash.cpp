@@ -127,7 +127,6 @@ bool serviceFault(IFlashEraseSink& Sink, const TPhase& P, uint16_t Unit, uint16_
     return false;
 }
 
-
 } // namespace
 
 TStepWindowChannel& ETMMFWindow() {

@@ -31,10 +31,10 @@ public:
 // How a page or sector that fails is tried again. A success gives the next unit all its
 // retries again, so scattered failures do not add up.
 struct TUnitRetryRule {
-    uint8_t Retries = 0;          // further tries after failures in a row; one more failure is the fault
-    uint32_t WaitBeforeMs = 0;    // before every command
+    uint8_t Retries = 0;       // further tries after failures in a row; one more failure is the fault
+    uint32_t WaitBeforeMs = 0; // before every command
     uint32_t WaitAfterFailureMs = 0;
-    bool ShowRetries = false;     // a retry shows "Retry --> n" and starts the phase's line anew
+    bool ShowRetries = false; // a retry shows "Retry --> n" and starts the phase's line anew
 };
 // The production line test: five tries in a row, 100 ms apart, the line showing the unit.
 inline constexpr TUnitRetryRule ServiceEraseRetries{4, 0, 100, false};

@@ -107,12 +107,14 @@ int TMemoryErase::EraseRecorderMemory() {
 int TMemoryErase::ErasePagesAndSectors(uint8_t FirstPage, uint8_t FirstSector) {
     const EchoOptions echo(true, true);
     TEraseCounters& c = services_.EraseCounters();
-    const std::optional<TEraseUnitKind> failed = ErasePagesThenSectors(sink_, StartEraseRetries, c, FirstPage, FirstSector);
+    const std::optional<TEraseUnitKind> failed =
+        ErasePagesThenSectors(sink_, StartEraseRetries, c, FirstPage, FirstSector);
     if (failed == TEraseUnitKind::Page)
         return failUnit(QString(), 19, QStringLiteral("Erasing Pages in the recorder failed!\r") + RetryHint,
                         QStringLiteral("Page Erase: Replay error"));
     if (failed == TEraseUnitKind::Sector)
-        return failUnit(QString(), 20, QStringLiteral("Erasing Sectors in the recorder failed!\r") + RetryHint,
+        return failUnit(QString(), 20,
+                        QStringLiteral("Erasing Sectors in the recorder failed!\r") + RetryHint,
                         QStringLiteral("Sector Erase: Replay error"));
     return eraseDone;
 }

@@ -510,11 +510,12 @@ TArgosOrbital LoadArgosOrbital() {
         return o;
     }
     if (bytes.size() != ArgosOrbitalSize) {
-        o.Error = QStringLiteral("%1: %2 bytes, the orbit records are %3")
-                      .arg(QDir::toNativeSeparators(o.Path))
-                      .arg(bytes.size() > ArgosOrbitalSize ? QStringLiteral("more than %1").arg(ArgosOrbitalSize)
-                                                           : QString::number(bytes.size()))
-                      .arg(ArgosOrbitalSize);
+        o.Error =
+            QStringLiteral("%1: %2 bytes, the orbit records are %3")
+                .arg(QDir::toNativeSeparators(o.Path))
+                .arg(bytes.size() > ArgosOrbitalSize ? QStringLiteral("more than %1").arg(ArgosOrbitalSize)
+                                                     : QString::number(bytes.size()))
+                .arg(ArgosOrbitalSize);
         return o;
     }
     std::copy(bytes.begin(), bytes.end(), o.Bytes.begin());

@@ -335,8 +335,8 @@ TEST_F(NmsModelsStartTest, FlashFaultsNameWhatTheRecorderHolds) {
         // Erased, then the start time turns out to be less than 2 minutes ahead.
         {"model 31: start too early after the erase", Options(31, 3, false, 20),
          [](NmsModelsStartTest&) { StartIn(60); },
-         StartStateText(TStartRecorderState::MemoryErased, TEraseUnit::Block, 20, 20),
-         13, QStringLiteral("Start time error")},
+         StartStateText(TStartRecorderState::MemoryErased, TEraseUnit::Block, 20, 20), 13,
+         QStringLiteral("Start time error")},
         // The write cut after its first and its fifth data byte (mode 1: echo per byte).
         {"model 31: disconnect after byte 1 of the settings", Options(31, 3, false, 20),
          [](NmsModelsStartTest& t) {

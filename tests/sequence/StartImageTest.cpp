@@ -276,7 +276,8 @@ TEST_F(StartImageTest, SatelliteBlockFromItsOptions) {
     // Run mode 1: 16.
     EXPECT_EQ(image[37], 16);
     // Transmit mode 3, slot 4, bulk 300 = 0x012C low first, 27-11-05 14:37 in BCD, seconds 00.
-    EXPECT_EQ(bytes(image, 133, 142), (std::vector<int>{3, 4, 0x2C, 0x01, 0x27, 0x11, 0x05, 0x14, 0x37, 0x00}));
+    EXPECT_EQ(bytes(image, 133, 142),
+              (std::vector<int>{3, 4, 0x2C, 0x01, 0x27, 0x11, 0x05, 0x14, 0x37, 0x00}));
     EXPECT_EQ(bytes(image, 143, 174), std::vector<int>(32, 0));
     // Six words low byte first: 10, 300, 2, 65535, 0, 1000 (0x03E8).
     EXPECT_EQ(bytes(image, 175, 186),
