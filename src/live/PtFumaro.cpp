@@ -149,9 +149,8 @@ bool ReadHexImage(const QString& Path, std::vector<uint8_t>& Bytes, QString* Err
                 return bad(i + 1);
             Bytes.push_back(static_cast<uint8_t>(h * 16 + l));
         }
-        // A last single character is ignored, but it too must be a digit.
-        if (line.size() > 8 && (line.size() - 8) % 2 == 1 && hexDigit(line.back()) < 0)
-            return bad(line.size() - 1);
+        // A last single character is not part of a pair and is ignored, whatever it is: the
+        // files carry trailing blanks.
     }
     return true;
 }

@@ -69,8 +69,8 @@ extern int FumaroPlatformAddress;
 extern std::array<uint8_t, 9> FumaroPowerOnReference;
 
 // One image file of the chip program: from each line's ninth character on, pairs of
-// hexadecimal digits, one byte each (a last single digit is ignored). False, with Error, when
-// the file cannot be read or holds another character there.
+// hexadecimal digits, one byte each (a last single character, digit or not, is ignored).
+// False, with Error, when the file cannot be read or a pair holds another character.
 bool ReadHexImage(const QString& Path, std::vector<uint8_t>& Bytes, QString* Error = nullptr);
 
 class TPtFumaroBasic {

@@ -10,9 +10,9 @@
 
 namespace {
 
-constexpr uint8_t cmdErasePage = 14;
-constexpr uint8_t cmdEraseSector = 18;
-constexpr int MaxTries = 5;
+const QString RetryText =
+    QStringLiteral("Please retry the \"Recorder\\Start new measurement sequence\" operation");
+
 // MB_ICONERROR | MB_SETFOREGROUND
 constexpr int EraseBoxFlags = 0x10010;
 
@@ -42,74 +42,114 @@ public:
     void SetStatusBar(const QString& Text, int Panel) override { ETMMFWindow().SetStatusBar(Text, Panel); }
 };
 
-struct TPhase {
+struct TPhaseTexts {
     QString label; // "Erasing page:\t"
-    QString unit;  // "page"
+    QString retry; // "Retry --> "
     uint8_t command;
-    int code;     // the error report's code
-    QString text; // the wrong-data box
-    QString caption;
 };
 
-// One phase: units from First to Last, each tried up to five times in a row.
-bool erasePhase(IFlashEraseSink& Sink, const TPhase& P, uint16_t& Unit, uint16_t First, uint16_t Last,
-                bool& Done) {
-    Unit = First;
-    Sink.AddLine(P.label + QString::number(First));
+const TPhaseTexts PageTexts{QStringLiteral("Erasing page:\t"), QStringLiteral("Retry --> "), 14};
+const TPhaseTexts SectorTexts{QStringLiteral("Erasing sector:\t"), QStringLiteral("Retry-> "), 18};
+
+// One phase: units from Unit to Last. False on the fault of a unit, which Unit then names.
+bool erasePhase(IEraseLines& Lines, const TUnitRetryRule& Rule, const TPhaseTexts& P, uint16_t First,
+                uint16_t& Unit, uint16_t Last, bool& Done) {
+    Lines.AddLine(P.label + QString::number(First));
     int failures = 0;
     while (!Done) {
-        Sink.ReplaceLastLine(P.label + QString::number(Unit));
-        ClearIoBuffer(1);
-        IoBuffer[1] = static_cast<uint8_t>(Unit & 0xFF);
-        if (WriteAcked(P.command, 1, 2)) {
+        if (Rule.WaitBeforeMs > 0)
+            Delay.Wait(Rule.WaitBeforeMs);
+        Lines.ReplaceLastLine(P.label + QString::number(Unit));
+        bool ok = false;
+        if (Delay.Aborted()) {
+            LastComError = rceCancelled;
+        } else {
+            ClearIoBuffer(1);
+            IoBuffer[1] = static_cast<uint8_t>(Unit & 0xFF);
+            ok = WriteAcked(P.command, 1, 2);
+            if (!ok && Delay.Aborted())
+                LastComError = rceCancelled;
+        }
+        if (ok) {
             failures = 0;
             if (Unit < Last) {
                 ++Unit;
             } else {
                 Done = true;
-                Sink.ReplaceLastLine(P.label + QString::number(Unit) + QStringLiteral("  Finished OK"));
+                Lines.ReplaceLastLine(P.label + QString::number(Unit) + QStringLiteral("  Finished OK"));
             }
             continue;
         }
-        if (++failures < MaxTries) {
-            Delay.Wait(100);
-            continue;
-        }
-        // The fifth failure in a row: the counters still name the failing unit for the report.
-        Sink.ReplaceLastLine(P.label + QStringLiteral("Fault"));
-        const QString state = QStringLiteral("Erasing stopped at %1 %2 / %3").arg(P.unit).arg(Unit).arg(Last);
-        Sink.AddLine(state);
-        if (LastComError == rceWrongData) {
-            // The recorder answered: it stays connected.
-            ShowCommError(state);
-            VornMessageBox(P.text, P.caption, EraseBoxFlags);
-            SequenceServices().WriteSnmsErrorReport(P.code, state);
+        ++failures;
+        if (failures > Rule.Retries || LastComError == rceCancelled) {
+            Lines.ReplaceLastLine(P.label + QStringLiteral("Fault"));
             return false;
         }
-        SequenceServices().WriteSnmsErrorReport(P.code, state);
-        const TRecorderComError code = LastComError;
-        if (LoggerPowerCycle[RecorderState::model()]) {
-            CloseComPort();
-            Sink.SetStatusBar(QString(), 2);
-        } else {
-            RestorePortPower();
-            Sink.SetStatusBar(QStringLiteral("PowOn"), 2);
-        }
-        LastComError = code;
-        ShowCommError(state);
-        return false;
+        if (Rule.ShowRetries)
+            Lines.ReplaceLastLine(P.label + QString::number(Unit) + QLatin1Char('\t') + P.retry +
+                                  QString::number(Rule.Retries - failures + 1));
+        Delay.Wait(Rule.WaitAfterFailureMs);
+        if (Rule.ShowRetries)
+            Lines.AddLine(P.label + QString::number(First));
     }
     return true;
 }
 
-const QString RetryText =
-    QStringLiteral("Please retry the \"Recorder\\Start new measurement sequence\" operation");
+struct TPhase {
+    QString unit; // "page"
+    int code;     // the error report's code
+    QString text; // the wrong-data box
+    QString caption;
+};
+
+// The fault of a unit: the counters still name it for the report.
+bool serviceFault(IFlashEraseSink& Sink, const TPhase& P, uint16_t Unit, uint16_t Last) {
+    const QString state = QStringLiteral("Erasing stopped at %1 %2 / %3").arg(P.unit).arg(Unit).arg(Last);
+    Sink.AddLine(state);
+    if (LastComError == rceWrongData) {
+        // The recorder answered: it stays connected.
+        ShowCommError(state);
+        VornMessageBox(P.text, P.caption, EraseBoxFlags);
+        SequenceServices().WriteSnmsErrorReport(P.code, state);
+        return false;
+    }
+    SequenceServices().WriteSnmsErrorReport(P.code, state);
+    const TRecorderComError code = LastComError;
+    if (LoggerPowerCycle[RecorderState::model()]) {
+        CloseComPort();
+        Sink.SetStatusBar(QString(), 2);
+    } else {
+        RestorePortPower();
+        Sink.SetStatusBar(QStringLiteral("PowOn"), 2);
+    }
+    LastComError = code;
+    ShowCommError(state);
+    return false;
+}
 
 } // namespace
 
 TStepWindowChannel& ETMMFWindow() {
     static TStepWindowChannel channel;
     return channel;
+}
+
+std::optional<TEraseUnitKind> ErasePagesThenSectors(IEraseLines& Lines, const TUnitRetryRule& Rule,
+                                                    TEraseCounters& Counters, uint16_t FirstPage,
+                                                    uint16_t FirstSector) {
+    TEraseCounters& c = Counters;
+    if (!c.ErasePagesDone) {
+        c.ErasePage = FirstPage;
+        if (!erasePhase(Lines, Rule, PageTexts, FirstPage, c.ErasePage, c.EraseLastPage, c.ErasePagesDone))
+            return TEraseUnitKind::Page;
+    }
+    if (!c.EraseSectorsDone) {
+        c.EraseSector = FirstSector;
+        if (!erasePhase(Lines, Rule, SectorTexts, FirstSector, c.EraseSector, c.EraseLastSector,
+                        c.EraseSectorsDone))
+            return TEraseUnitKind::Sector;
+    }
+    return std::nullopt;
 }
 
 bool EraseFlashPagesAndSectors(IFlashEraseSink& Sink) {
@@ -122,21 +162,20 @@ bool EraseFlashPagesAndSectors(IFlashEraseSink& Sink) {
     services.ResetEraseCounters();
     TEraseCounters& c = services.EraseCounters();
 
-    const TPhase pages{QStringLiteral("Erasing page:\t"),
-                       QStringLiteral("page"),
-                       cmdErasePage,
-                       19,
-                       QStringLiteral("Erasing Pages in the recorder failed !\r") + RetryText,
-                       QStringLiteral("Page Erase: Replay error")};
-    if (!erasePhase(Sink, pages, c.ErasePage, 2, c.EraseLastPage, c.ErasePagesDone))
-        return false;
-    const TPhase sectors{QStringLiteral("Erasing sector:\t"),
-                         QStringLiteral("sector"),
-                         cmdEraseSector,
-                         20,
-                         QStringLiteral("Erasing Sectors in the recorder failed !\r") + RetryText,
-                         QStringLiteral("Sector Erase: Replay error")};
-    return erasePhase(Sink, sectors, c.EraseSector, 1, c.EraseLastSector, c.EraseSectorsDone);
+    const std::optional<TEraseUnitKind> failed = ErasePagesThenSectors(Sink, ServiceEraseRetries, c, 2, 1);
+    if (failed == TEraseUnitKind::Page)
+        return serviceFault(Sink,
+                            TPhase{QStringLiteral("page"), 19,
+                                   QStringLiteral("Erasing Pages in the recorder failed !\r") + RetryText,
+                                   QStringLiteral("Page Erase: Replay error")},
+                            c.ErasePage, c.EraseLastPage);
+    if (failed == TEraseUnitKind::Sector)
+        return serviceFault(Sink,
+                            TPhase{QStringLiteral("sector"), 20,
+                                   QStringLiteral("Erasing Sectors in the recorder failed !\r") + RetryText,
+                                   QStringLiteral("Sector Erase: Replay error")},
+                            c.EraseSector, c.EraseLastSector);
+    return true;
 }
 
 bool EraseFlashThreadProc(IFlashEraseSink& Sink) {

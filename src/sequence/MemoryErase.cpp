@@ -12,8 +12,6 @@ namespace {
 
 const QString RetryHint = QStringLiteral("Please retry the \"Recorder\\Start new measurement sequence\" operation");
 
-constexpr uint8_t cmdErasePage = 14;
-constexpr uint8_t cmdEraseSector = 18;
 constexpr std::array<uint8_t, 2> cmdEraseBlock{18, 20};
 constexpr std::array<uint8_t, 2> cmdEraseChip{33, 34};
 constexpr std::array<int, 2> blockReportCode{21, 23};
@@ -60,7 +58,8 @@ bool WriteEraseCommand(uint8_t Cmd, uint8_t Unit, uint32_t Count, uint8_t Mode) 
 TMemoryErase::TMemoryErase(IEraseSink& Sink, ISequenceServices& Services) : sink_(Sink), services_(Services) {}
 
 int TMemoryErase::failUnit(const QString& FaultLine, int Code, const QString& Text, const QString& Caption) {
-    sink_.ReplaceLastLine(FaultLine);
+    if (!FaultLine.isEmpty())
+        sink_.ReplaceLastLine(FaultLine);
     if (LastComError == rceWrongData) {
         ShowCommError(QString());
         VornMessageBox(Text, Caption, MB_ICONERROR);
@@ -87,7 +86,7 @@ int TMemoryErase::EraseRecorderMemory() {
     const int m = CurrentLogger->GetLoggerType();
     if (m == 15) {
         services_.ResetEraseCounters();
-        return ErasePagesAndSectors(5, 5, 2, 1);
+        return ErasePagesAndSectors(2, 1);
     }
     if (m == 25 || m == 31) {
         ResetFlashState();
@@ -105,69 +104,18 @@ int TMemoryErase::EraseRecorderMemory() {
     return eraseDone;
 }
 
-int TMemoryErase::ErasePagesAndSectors(uint8_t PageRetries, uint8_t SectorRetries, uint8_t FirstPage,
-                                       uint8_t FirstSector) {
+int TMemoryErase::ErasePagesAndSectors(uint8_t FirstPage, uint8_t FirstSector) {
     const EchoOptions echo(true, true);
     TEraseCounters& c = services_.EraseCounters();
-    c.ErasePage = FirstPage;
-    c.EraseSector = FirstSector;
-
-    // A retry runs the phase again from the same unit, with its progress line anew.
-    while (!c.ErasePagesDone) {
-        sink_.AddLine(QStringLiteral("Erasing page:\t2"));
-        bool retry = false;
-        while (!c.ErasePagesDone && !retry) {
-            Delay.Wait(100);
-            sink_.ReplaceLastLine(QStringLiteral("Erasing page:\t%1").arg(c.ErasePage));
-            if (WriteEraseCommand(cmdErasePage, static_cast<uint8_t>(c.ErasePage), 1, 2)) {
-                if (c.ErasePage < c.EraseLastPage) {
-                    ++c.ErasePage;
-                    PageRetries = 5;
-                } else {
-                    c.ErasePagesDone = true;
-                    sink_.ReplaceLastLine(QStringLiteral("Erasing page:\t%1  Finished OK").arg(c.ErasePage));
-                }
-            } else if (PageRetries > 0 && LastComError != rceCancelled) {
-                sink_.ReplaceLastLine(
-                    QStringLiteral("Erasing page:\t%1\tRetry --> %2").arg(c.ErasePage).arg(PageRetries));
-                Delay.Wait(1000);
-                --PageRetries;
-                retry = true;
-            } else {
-                return failUnit(QStringLiteral("Erasing page:\tFault"), 19,
-                                QStringLiteral("Erasing Pages in the recorder failed!\r") + RetryHint,
-                                QStringLiteral("Page Erase: Replay error"));
-            }
-        }
-    }
-
-    while (!c.EraseSectorsDone) {
-        sink_.AddLine(QStringLiteral("Erasing sector:\t1"));
-        bool retry = false;
-        while (!c.EraseSectorsDone && !retry) {
-            Delay.Wait(100);
-            sink_.ReplaceLastLine(QStringLiteral("Erasing sector:\t%1").arg(c.EraseSector));
-            if (WriteEraseCommand(cmdEraseSector, static_cast<uint8_t>(c.EraseSector), 1, 2)) {
-                if (c.EraseSector < c.EraseLastSector) {
-                    ++c.EraseSector;
-                    SectorRetries = 5;
-                } else {
-                    c.EraseSectorsDone = true;
-                    sink_.ReplaceLastLine(QStringLiteral("Erasing sector:\t%1  Finished OK").arg(c.EraseSector));
-                }
-            } else if (SectorRetries > 0 && LastComError != rceCancelled) {
-                sink_.ReplaceLastLine(
-                    QStringLiteral("Erasing sector:\t%1\tRetry-> %2").arg(c.EraseSector).arg(SectorRetries));
-                Delay.Wait(1000);
-                --SectorRetries;
-                retry = true;
-            } else {
-                return failUnit(QStringLiteral("Erasing sector:\tFault"), 20,
-                                QStringLiteral("Erasing Sectors in the recorder failed!\r") + RetryHint,
-                                QStringLiteral("Sector Erase: Replay error"));
-            }
-        }
-    }
+    const std::optional<TEraseUnitKind> failed =
+        ErasePagesThenSectors(sink_, StartEraseRetries, c, FirstPage, FirstSector);
+    if (failed == TEraseUnitKind::Page)
+        return failUnit(QString(), 19, QStringLiteral("Erasing Pages in the recorder failed!\r") + RetryHint,
+                        QStringLiteral("Page Erase: Replay error"));
+    if (failed == TEraseUnitKind::Sector)
+        return failUnit(QString(), 20,
+                        QStringLiteral("Erasing Sectors in the recorder failed!\r") + RetryHint,
+                        QStringLiteral("Sector Erase: Replay error"));
     return eraseDone;
 }
 

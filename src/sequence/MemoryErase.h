@@ -3,17 +3,15 @@
 // flash chips (models 25, 31) and a whole chip (model 32). Runs on the start worker over the
 // command layer; a Cancel reaches it through Delay, and ends the erase as the running unit's fault.
 #include "core/SequenceServices.h"
+#include "operations/EraseFlash.h"
 
 #include <QString>
 #include <array>
 #include <cstdint>
 
 // Where the erase reports: the start window's progress lines and the start's error report.
-class IEraseSink {
+class IEraseSink : public IEraseLines {
 public:
-    virtual ~IEraseSink() = default;
-    virtual void AddLine(const QString& Text) = 0;
-    virtual void ReplaceLastLine(const QString& Text) = 0;
     // The start's error report with its code (19 pages, 20 sectors, 21/23 blocks, 22/24 chips).
     virtual void WriteSnmsErrorReport(int Code) = 0;
 };
@@ -33,7 +31,9 @@ public:
     // By the current recorder (CurrentLogger, RidImage): models 15, 25, 31, 32 erase; the others
     // pass with eraseDone and no line.
     int EraseRecorderMemory();
-    int ErasePagesAndSectors(uint8_t PageRetries, uint8_t SectorRetries, uint8_t FirstPage, uint8_t FirstSector);
+    // Model 15 by the start's retry rule (StartEraseRetries); the erase itself is the one the
+    // production line test runs (operations/EraseFlash).
+    int ErasePagesAndSectors(uint8_t FirstPage, uint8_t FirstSector);
     int EraseFlashBlocks(uint8_t Chip, uint8_t Retries, uint16_t FirstBlock);
     int EraseFlashTotal(uint8_t Chip);
 

@@ -25,11 +25,13 @@
 #include "sequence/StartImage.h"
 #include "sequence/StartReports.h"
 
+#include <QDir>
 #include <algorithm>
 #include <cmath>
 
 uint16_t NewSequenceNumber = 0;
 bool StartTimeInvalid = false;
+bool ArgosOrbitalKept = false;
 
 namespace {
 
@@ -82,7 +84,7 @@ public:
 
     QString StateLine() const {
         if (p_.State == TStartRecorderState::MemoryErased)
-            return StartStateText(p_.State, eraseReached_, eraseLast_);
+            return StartStateText(p_.State, eraseUnit_, eraseReached_, eraseLast_);
         return StartStateText(p_.State);
     }
 
@@ -121,7 +123,9 @@ private:
     void noteEraseUnits(const TMemoryErase& E);
 
     TNmsStartParams& p_;
+    TArgosOrbital orbital_;
     const TMemoryErase* eraser_ = nullptr; // while the erase runs
+    TEraseUnit eraseUnit_ = TEraseUnit::Page;
     int eraseReached_ = 0;
     int eraseLast_ = 0;
     bool levelA_ = false;
@@ -171,17 +175,27 @@ void StartRun::noteEraseUnits(const TMemoryErase& E) {
     if (modelNr() == 15) {
         const TEraseCounters& c = SequenceServices().EraseCounters();
         if (!c.ErasePagesDone) {
+            eraseUnit_ = TEraseUnit::Page;
             eraseReached_ = c.ErasePage;
             eraseLast_ = c.EraseLastPage;
         } else {
-            eraseReached_ = c.EraseLastPage;
-            eraseLast_ = c.EraseLastPage;
+            eraseUnit_ = TEraseUnit::Sector;
+            eraseReached_ = c.EraseSector;
+            eraseLast_ = c.EraseLastSector;
         }
         return;
     }
     // Chip 1 may have been erased whole: then a failure belongs to chip 2.
+    const bool twoChips = modelNr() == 25 && E.TwoFlashChips;
     const bool chip1Done = E.FlashBlocksDone[0] || E.FlashTotalDone[0];
-    const std::size_t chip = (E.TwoFlashChips && chip1Done) ? 1 : 0;
+    const std::size_t chip = (twoChips && chip1Done) ? 1 : 0;
+    if (modelNr() == 32 || E.FlashBlockLast[chip] > 255) {
+        eraseUnit_ = TEraseUnit::Chip;
+        eraseReached_ = static_cast<int>(chip) + 1;
+        eraseLast_ = twoChips ? 2 : 1;
+        return;
+    }
+    eraseUnit_ = TEraseUnit::Block;
     eraseReached_ = E.FlashBlockCurrent[chip];
     eraseLast_ = E.FlashBlockLast[chip];
 }
@@ -522,6 +536,20 @@ bool StartRun::Run() {
             return false;
         }
     }
+    // The orbit records are the user's file: one that is there but cannot be used stops the
+    // start before any command; without one the recorder keeps its own.
+    ArgosOrbitalKept = false;
+    if (modelNr() == 32) {
+        orbital_ = LoadArgosOrbital();
+        if (orbital_.Status == TArgosOrbital::Unusable) {
+            const QString line = QStringLiteral("Satellite orbit data");
+            addLine(line);
+            step(line, false);
+            EventLog::Write(orbital_.Error);
+            VornMessageBox(orbital_.Error, QStringLiteral("Satellite orbit data"), MB_ICONERROR);
+            return false;
+        }
+    }
     // A radio recorder starts in a group: without one there is no slot to give it.
     if (isModel({24, 26, 27}) && !CurrentGroup) {
         EventLog::Write(QStringLiteral("Start of a radio recorder without a current group refused"));
@@ -557,7 +585,18 @@ bool StartRun::Run() {
     // 7-8.
     CopyRidReadImageToSettingsImage();
     ClearSettingsMemoryCounters();
-    BuildSettingsImage(SettingsImage, NewSequenceNumber);
+    if (modelNr() == 32) {
+        const bool loaded = orbital_.Status == TArgosOrbital::Loaded;
+        BuildSettingsImage(SettingsImage, NewSequenceNumber,
+                           loaded ? std::span<const uint8_t>(orbital_.Bytes) : std::span<const uint8_t>());
+        if (!loaded) {
+            ArgosOrbitalKept = true;
+            addLine(QStringLiteral("Satellite orbit data: the recorder's own kept, no ") +
+                    QDir::toNativeSeparators(orbital_.Path));
+        }
+    } else {
+        BuildSettingsImage(SettingsImage, NewSequenceNumber);
+    }
     if (modelNr() == 32 && FumaroOptions.RunMode == 0 && !writeArticProgram())
         return stop(0);
     if (modelNr() == 7)
@@ -676,14 +715,22 @@ bool StartRun::Run() {
 
 } // namespace
 
-QString StartStateText(TStartRecorderState State, int UnitReached, int UnitLast) {
+QString StartStateText(TStartRecorderState State, TEraseUnit Unit, int UnitReached, int UnitLast) {
+    if (State != TStartRecorderState::MemoryErased)
+        return StartStateText(State);
+    static const char* const names[] = {"page", "sector", "block", "chip"};
+    return QStringLiteral("Recorder memory erased (%1 %2 / %3), settings unchanged, not started")
+        .arg(QLatin1String(names[static_cast<int>(Unit)]))
+        .arg(UnitReached)
+        .arg(UnitLast);
+}
+
+QString StartStateText(TStartRecorderState State) {
     switch (State) {
     case TStartRecorderState::NotChanged:
         return QStringLiteral("Recorder not changed, not started");
     case TStartRecorderState::MemoryErased:
-        return QStringLiteral("Recorder memory erased (page %1 / %2), settings unchanged, not started")
-            .arg(UnitReached)
-            .arg(UnitLast);
+        return StartStateText(State, TEraseUnit::Page, 0, 0);
     case TStartRecorderState::PartlyWritten:
         return QStringLiteral("Recorder settings partly written, not started");
     case TStartRecorderState::SettingsWritten:

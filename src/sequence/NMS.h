@@ -24,6 +24,8 @@ extern uint16_t NewSequenceNumber;
 // The start time was refused (the clock test's and the read-back's difference is
 // ReadBackCompareFailed of operations/Connect).
 extern bool StartTimeInvalid;
+// The satellite recorder's start kept the recorder's own orbit records (no orbit file).
+extern bool ArgosOrbitalKept;
 
 // What the recorder holds after a start that did not complete, as far as the link confirmed it.
 enum class TStartRecorderState : uint8_t {
@@ -33,9 +35,13 @@ enum class TStartRecorderState : uint8_t {
     SettingsWritten, // the new settings are in, no start sent
     StartUnanswered, // the start command went out, its status did not come back right
 };
+// The unit a recorder's flash is erased by: pages then sectors (model 15), blocks (models 25,
+// 31), whole chips (model 32, and models 25, 31 above 255 blocks).
+enum class TEraseUnit : uint8_t { Page, Sector, Block, Chip };
 // The line for a state ("Recorder not changed, not started", ...). MemoryErased names the
-// erase unit reached and the last one.
-QString StartStateText(TStartRecorderState State, int UnitReached = 0, int UnitLast = 0);
+// erase unit reached and the last one ("page 7 / 255", "chip 1 / 1").
+QString StartStateText(TStartRecorderState State);
+QString StartStateText(TStartRecorderState State, TEraseUnit Unit, int UnitReached, int UnitLast);
 
 // --- The progress window -----------------------------------------------------------------------
 

@@ -9,9 +9,13 @@
 #include "core/SequenceServices.h"
 #include "operations/Connect.h"
 #include "operations/SettingsTools.h"
+#include "platform/AppPaths.h"
 #include "sequence/NmsDefinition.h"
 
+#include <QDir>
+#include <QFile>
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 namespace {
@@ -234,7 +238,8 @@ bool UsesSynchronizedStart() {
     return CurrentLogger && !LoggerDelaySeconds(CurrentLogger->GetLoggerType(), CurrentLogger->Firmware);
 }
 
-void BuildSettingsImage(std::span<uint8_t> Image, uint16_t NewSequenceNumber) {
+void BuildSettingsImage(std::span<uint8_t> Image, uint16_t NewSequenceNumber,
+                        std::span<const uint8_t> ArgosOrbital) {
     if (!CurrentLogger)
         return;
     const TLoggerType m = model();
@@ -269,6 +274,8 @@ void BuildSettingsImage(std::span<uint8_t> Image, uint16_t NewSequenceNumber) {
         BuildTwoIntervalSettings(Image);
     else
         BuildIntervalSettings(Image);
+    if (m == PTFumaroNr)
+        BuildArgosSettings(Image, ArgosOrbital);
     if (m == VriskTxNr)
         BuildVriskTxSettings(Image);
 }
@@ -315,7 +322,7 @@ void BuildIntervalSettings(std::span<uint8_t> Image) {
         }
         if (lv.B) {
             if (((m == KvoTarvoRFNr || m == KvoVeskRFnr) && o.RfBlink) || (m == VriskTxNr && o.VriskBlink) ||
-                (heart && o.HeartBlink))
+                (m == PTFumaroNr && FumaroOptions.Blink != 0) || (heart && o.HeartBlink))
                 flag |= 128;
         }
         if (heart) {
@@ -450,6 +457,70 @@ void BuildTwoIntervalSettings(std::span<uint8_t> Image) {
     };
     record(66, h1, m1, s1, n1);
     record(74, h2, m2, s2, n2);
+}
+
+void BuildArgosSettings(std::span<uint8_t> Image, std::span<const uint8_t> ArgosOrbital) {
+    const TFumaroOptions& f = FumaroOptions;
+    static constexpr int runModeByte[] = {1, 16, 32};
+    put(Image, 37, runModeByte[f.RunMode <= 2 ? f.RunMode : 0]);
+    put(Image, 133, f.TransmitMode);
+    put(Image, 134, f.TimeSlot);
+    put(Image, 135, f.BulkCount & 0xFF);
+    put(Image, 136, f.BulkCount >> 8);
+    // A year before 2000 is none the recorder can hold: its release year reads 00.
+    put(Image, 137, IntToBcd(static_cast<uint16_t>(f.ReleaseYear > 2000 ? f.ReleaseYear - 2000 : 0)));
+    put(Image, 138, IntToBcd(f.ReleaseMonth));
+    put(Image, 139, IntToBcd(f.ReleaseDay));
+    put(Image, 140, IntToBcd(f.ReleaseHour));
+    put(Image, 141, IntToBcd(f.ReleaseMinute));
+    put(Image, 142, IntToBcd(0));
+    for (int r = 143; r <= 174; ++r)
+        put(Image, r, 0);
+    if (ProductionMode)
+        for (int k = 0; k < 6; ++k) {
+            put(Image, 175 + 2 * k, f.TiltLimits[static_cast<std::size_t>(k)] & 0xFF);
+            put(Image, 176 + 2 * k, f.TiltLimits[static_cast<std::size_t>(k)] >> 8);
+        }
+    const auto putSingle = [&](int reg, float value) {
+        const auto bits = std::bit_cast<uint32_t>(value);
+        for (int i = 0; i < 4; ++i)
+            put(Image, reg + i, static_cast<int>((bits >> (8 * i)) & 0xFF));
+    };
+    putSingle(187, f.Latitude);
+    putSingle(191, f.Longitude);
+    if (ArgosOrbital.size() == static_cast<std::size_t>(ArgosOrbitalSize))
+        for (int i = 0; i < ArgosOrbitalSize; ++i)
+            put(Image, 195 + i, ArgosOrbital[static_cast<std::size_t>(i)]);
+}
+
+TArgosOrbital LoadArgosOrbital() {
+    TArgosOrbital o;
+    o.Path = AppPaths::filePath(QString::fromLatin1(ArgosOrbitalFileName));
+    QFile file(o.Path);
+    if (!file.exists())
+        return o;
+    o.Status = TArgosOrbital::Unusable;
+    if (!file.open(QIODevice::ReadOnly)) {
+        o.Error = QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(o.Path), file.errorString());
+        return o;
+    }
+    const QByteArray bytes = file.read(ArgosOrbitalSize + 1);
+    if (file.error() != QFileDevice::NoError) {
+        o.Error = QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(o.Path), file.errorString());
+        return o;
+    }
+    if (bytes.size() != ArgosOrbitalSize) {
+        o.Error =
+            QStringLiteral("%1: %2 bytes, the orbit records are %3")
+                .arg(QDir::toNativeSeparators(o.Path))
+                .arg(bytes.size() > ArgosOrbitalSize ? QStringLiteral("more than %1").arg(ArgosOrbitalSize)
+                                                     : QString::number(bytes.size()))
+                .arg(ArgosOrbitalSize);
+        return o;
+    }
+    std::copy(bytes.begin(), bytes.end(), o.Bytes.begin());
+    o.Status = TArgosOrbital::Loaded;
+    return o;
 }
 
 void BuildVriskTxSettings(std::span<uint8_t> Image) {

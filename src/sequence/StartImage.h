@@ -9,6 +9,7 @@
 #include "core/LoggerType.h"
 #include "platform/DateTime.h"
 
+#include <QString>
 #include <array>
 #include <cstdint>
 #include <span>
@@ -27,10 +28,30 @@ TFirmwareLevels CurrentFirmwareLevels();
 bool UsesSynchronizedStart();
 
 // General bytes, then the interval or two-interval records and the model's extra block.
-void BuildSettingsImage(std::span<uint8_t> Image, uint16_t NewSequenceNumber);
+// ArgosOrbital: the satellite recorder's 82 bytes of orbit records (registers 195-276); empty,
+// the recorder's own stay.
+void BuildSettingsImage(std::span<uint8_t> Image, uint16_t NewSequenceNumber,
+                        std::span<const uint8_t> ArgosOrbital = {});
 void BuildIntervalSettings(std::span<uint8_t> Image);
 void BuildTwoIntervalSettings(std::span<uint8_t> Image);
 void BuildVriskTxSettings(std::span<uint8_t> Image);
+// The satellite recorder (model 32) from FumaroOptions: run mode (37), transmit mode, time slot,
+// bulk count and BCD release time (133-142), 143-174 cleared, the tilt limits in production
+// mode (175-186), latitude and longitude as IEEE singles (187-194), all little-endian; the
+// orbit records at 195-276 when ArgosOrbital holds their 82 bytes, else the recorder's kept.
+void BuildArgosSettings(std::span<uint8_t> Image, std::span<const uint8_t> ArgosOrbital);
+
+// The orbit records do not ship with the program: the user puts their 82 bytes, as they are
+// to be written, in this file of the program's data folder (AppPaths).
+inline constexpr int ArgosOrbitalSize = 82;
+inline constexpr const char* ArgosOrbitalFileName = "ArgosOrbital.bin";
+struct TArgosOrbital {
+    enum TStatus { Loaded, Missing, Unusable } Status = Missing;
+    std::array<uint8_t, ArgosOrbitalSize> Bytes{};
+    QString Path;
+    QString Error; // Unusable: the file and the reason
+};
+TArgosOrbital LoadArgosOrbital();
 
 // The 29 bytes of heart-rate sampling row Row (1..10) of the newer or the older table.
 const std::array<uint8_t, 29>& HeartSamplingRow(bool Newer, int Row);

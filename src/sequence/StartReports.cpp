@@ -22,6 +22,7 @@
 #include "sequence/EstimateReport.h"
 #include "sequence/NMS.h"
 #include "sequence/NmsDefinition.h"
+#include "sequence/StartImage.h"
 
 #include <QDir>
 #include <QFile>
@@ -330,6 +331,9 @@ QStringList MdtReportModelLines(std::span<const uint8_t> Image) {
     QStringList l;
     if (m == KvoGPSNr)
         gpsReceiveLines(l, Image);
+    if (m == PTFumaroNr && ArgosOrbitalKept)
+        l << QStringLiteral("\tSatellite orbit data: the recorder's own kept (no ") +
+                 QString::fromLatin1(ArgosOrbitalFileName) + QStringLiteral(")");
     if (m == KvoBrivoFNr || m == MoorlinTDNr) {
         const TEraseCounters& c = SequenceServices().EraseCounters();
         l << QStringLiteral("\tErased data memory in recorder:");

@@ -381,7 +381,8 @@ TEST_F(PtFumaroTest, ProgramImageFromTheThreeFiles) {
     EXPECT_EQ(image[599], imageByte(99, 3));
     EXPECT_TRUE(std::all_of(image.begin() + 600, image.end(), [](uint8_t b) { return b == 0; }));
 
-    // A last single digit is ignored; anything but hex digits after column 8 fails.
+    // A last single character is ignored, digit or not; anything but hex digit pairs after
+    // column 8 fails.
     struct Row {
         const char* name;
         QByteArray text;
@@ -390,6 +391,9 @@ TEST_F(PtFumaroTest, ProgramImageFromTheThreeFiles) {
     };
     const Row rows[] = {
         {"odd digit ignored", "00000000A1B2C\r\n", true, {0xA1, 0xB2}},
+        {"trailing blank ignored", "00000000A1B2 \r\n00000010C3 \r\n", true, {0xA1, 0xB2, 0xC3}},
+        {"odd letter ignored", "00000000A1G\r\n", true, {0xA1}},
+        {"two trailing blanks are a pair", "00000000A1  \r\n", false, {}},
         {"short line", "0000\r\n00000010ff\r\n", true, {0xFF}},
         {"blank inside", "00000000A1 B2\r\n", false, {}},
         {"letter", "00000000A1G2\r\n", false, {}},

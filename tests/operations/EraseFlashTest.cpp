@@ -261,6 +261,65 @@ TEST_F(EraseFlashTest, ReadBackCheckIsOnEvenWhenTheUserSwitchedItOff) {
     EXPECT_EQ(sink.lines.back(), "Erasing stopped at page 2 / 255");
 }
 
+// The page and sector erase that the production test and the start both run, by each one's
+// retry rule: the tries a unit gets before its fault, what a retry shows, and a phase already
+// done is skipped.
+TEST_F(EraseFlashTest, SharedPageAndSectorEraseByEachRetryRule) {
+    struct Case {
+        const char* name;
+        TUnitRetryRule rule;
+        int tries;
+    };
+    const Case cases[] = {{"production line test", ServiceEraseRetries, 5}, {"start", StartEraseRetries, 6}};
+    for (const Case& c : cases) {
+        for (const bool fatal : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (fatal ? ": fault" : ": last try succeeds"));
+            sink = RecordingSink{};
+            Start(14);
+            DataEchoCheck = true;
+            DataEchoReadBack = true;
+            // Page 5 is the fourth exchange of command 14.
+            const int failures = fatal ? c.tries : c.tries - 1;
+            for (int occ = 4; occ < 4 + failures; ++occ)
+                FailPage(occ);
+            TEraseCounters counters;
+            counters.EraseLastSector = 31;
+            const std::optional<TEraseUnitKind> r = ErasePagesThenSectors(sink, c.rule, counters, 2, 1);
+            // The start shows each retry with the retries left: 5 down to 1.
+            for (int left = 5; left >= 1; --left)
+                EXPECT_EQ(sink.lines.contains(QStringLiteral("Erasing page:\t5\tRetry --> %1").arg(left)),
+                          c.rule.ShowRetries)
+                    << left;
+            if (fatal) {
+                EXPECT_EQ(r, TEraseUnitKind::Page);
+                EXPECT_EQ(counters.ErasePage, 5);
+                EXPECT_EQ(sink.lines.back(), "Erasing page:\tFault");
+                EXPECT_EQ(engine->Occurrences(14), 3 + c.tries);
+                EXPECT_EQ(engine->Occurrences(18), 0);
+            } else {
+                EXPECT_EQ(r, std::nullopt);
+                EXPECT_EQ(Flash().pageErases[5], 1);
+                EXPECT_EQ(engine->Occurrences(14), 254 + failures);
+                EXPECT_EQ(sink.lines.back(), "Erasing sector:\t31  Finished OK");
+                if (!c.rule.ShowRetries)
+                    EXPECT_EQ(sink.lines, (QStringList{"Erasing page:\t255  Finished OK",
+                                                       "Erasing sector:\t31  Finished OK"}));
+            }
+            ResetCom4ForTests();
+        }
+    }
+
+    // Pages already done: only the sectors are sent.
+    sink = RecordingSink{};
+    Start(13);
+    TEraseCounters counters;
+    counters.ErasePagesDone = true;
+    EXPECT_EQ(ErasePagesThenSectors(sink, StartEraseRetries, counters, 2, 1), std::nullopt);
+    EXPECT_EQ(engine->Occurrences(14), 0);
+    EXPECT_EQ(engine->Occurrences(18), 15);
+    EXPECT_EQ(sink.lines, (QStringList{"Erasing sector:\t15  Finished OK"}));
+}
+
 TEST_F(EraseFlashTest, ThrowingSinkEndsInTheUnhandledErrorBox) {
     Start(14);
     sink.ThrowAtLine = 2; // the sector line

@@ -304,30 +304,39 @@ TEST_F(NmsModelsStartTest, FlashFaultsNameWhatTheRecorderHolds) {
              for (int k = 6; k <= 11; ++k)
                  t.AddFault(FaultKind::EraseFail, 14, k);
          },
-         StartStateText(TStartRecorderState::MemoryErased, 7, 255), 19,
+         StartStateText(TStartRecorderState::MemoryErased, TEraseUnit::Page, 7, 255), 19,
          QStringLiteral("Page Erase: Replay error")},
-        // Every page done, sector 3 never answers: the general failure, code 20.
+        // Every page done, sector 3 never answers: the general failure, code 20; the line names
+        // the sector.
         {"model 15: sector 3 stalls", Options(15, 14),
          [](NmsModelsStartTest& t) {
              for (int k = 3; k <= 8; ++k)
                  t.AddFault(FaultKind::EraseStall, 18, k);
          },
-         StartStateText(TStartRecorderState::MemoryErased, 255, 255), 20, QString()},
+         StartStateText(TStartRecorderState::MemoryErased, TEraseUnit::Sector, 3, 31), 20, QString()},
         // Chip 1 erased whole, chip 2 fails at block 5 (the sixth block command 20): code 23.
         {"model 25: chip 2 block 5 fails", Options(25, 3, true, 100),
          [](NmsModelsStartTest& t) {
              for (int k = 6; k <= 11; ++k)
                  t.AddFault(FaultKind::EraseFail, 20, k);
          },
-         StartStateText(TStartRecorderState::MemoryErased, 5, 100), 23,
+         StartStateText(TStartRecorderState::MemoryErased, TEraseUnit::Block, 5, 100), 23,
          QStringLiteral("Block Erase: Replay error")},
         {"model 31: whole chip answers 3", Options(31, 3, false, 300),
          [](NmsModelsStartTest& t) { t.AddFault(FaultKind::EraseFail, 33, 1); },
-         StartStateText(TStartRecorderState::MemoryErased, 0, 300), 22, QString()},
+         StartStateText(TStartRecorderState::MemoryErased, TEraseUnit::Chip, 1, 1), 22, QString()},
+        // Model 32 erases its one chip whole.
+        {"model 32: whole chip answers 3", Options(32, 1),
+         [](NmsModelsStartTest& t) {
+             FumaroOptions.RunMode = 1;
+             t.AddFault(FaultKind::EraseFail, 33, 1);
+         },
+         StartStateText(TStartRecorderState::MemoryErased, TEraseUnit::Chip, 1, 1), 22, QString()},
         // Erased, then the start time turns out to be less than 2 minutes ahead.
         {"model 31: start too early after the erase", Options(31, 3, false, 20),
-         [](NmsModelsStartTest&) { StartIn(60); }, StartStateText(TStartRecorderState::MemoryErased, 20, 20),
-         13, QStringLiteral("Start time error")},
+         [](NmsModelsStartTest&) { StartIn(60); },
+         StartStateText(TStartRecorderState::MemoryErased, TEraseUnit::Block, 20, 20), 13,
+         QStringLiteral("Start time error")},
         // The write cut after its first and its fifth data byte (mode 1: echo per byte).
         {"model 31: disconnect after byte 1 of the settings", Options(31, 3, false, 20),
          [](NmsModelsStartTest& t) {
@@ -358,7 +367,15 @@ TEST_F(NmsModelsStartTest, FlashFaultsNameWhatTheRecorderHolds) {
         QFile::remove(SnmsLogFileName());
         // The recorder cut off goes with its port.
         CloseComPort();
+        FumaroOptions = TFumaroOptions{};
     }
+    // The words of the line, by unit.
+    EXPECT_EQ(StartStateText(TStartRecorderState::MemoryErased, TEraseUnit::Sector, 3, 31),
+              QStringLiteral("Recorder memory erased (sector 3 / 31), settings unchanged, not started"));
+    EXPECT_EQ(StartStateText(TStartRecorderState::MemoryErased, TEraseUnit::Chip, 1, 1),
+              QStringLiteral("Recorder memory erased (chip 1 / 1), settings unchanged, not started"));
+    EXPECT_EQ(StartStateText(TStartRecorderState::MemoryErased, TEraseUnit::Block, 5, 100),
+              QStringLiteral("Recorder memory erased (block 5 / 100), settings unchanged, not started"));
 }
 
 // The clock test comes before any write: a pattern read back wrong is the recorder's answer
@@ -405,11 +422,11 @@ TEST_F(NmsModelsStartTest, CancelWhileErasingStopsBeforeTheSettings) {
     };
     const Case cases[] = {
         {"pages", Options(15, 14), "Erasing page:\t10",
-         StartStateText(TStartRecorderState::MemoryErased, 10, 255)},
+         StartStateText(TStartRecorderState::MemoryErased, TEraseUnit::Page, 10, 255)},
         {"blocks of chip 2", Options(25, 3, true, 100), "Erasing block:\t40",
-         StartStateText(TStartRecorderState::MemoryErased, 40, 100)},
+         StartStateText(TStartRecorderState::MemoryErased, TEraseUnit::Block, 40, 100)},
         {"whole chip", Options(31, 3, false, 300), "Total Erasing Flash:\t1 2 / 180 sec",
-         StartStateText(TStartRecorderState::MemoryErased, 0, 300)},
+         StartStateText(TStartRecorderState::MemoryErased, TEraseUnit::Chip, 1, 1)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -576,6 +593,84 @@ TEST_F(NmsModelsStartTest, SatelliteRecorderProgramBeforeTheSettings) {
             EXPECT_EQ(params.StateLine.toStdString(), SimStateLine().toStdString());
     }
     FumaroOptions = TFumaroOptions{};
+}
+
+// The satellite block reaches the recorder: its options, and the orbit records of the user's
+// file, or the recorder's own when there is none (said in the window and the .MDT); a file of
+// the wrong size stops the start before any command.
+TEST_F(NmsModelsStartTest, SatelliteRecorderTakesItsBlockAndTheOrbitFile) {
+    const QString orbitPath = dir.path() + QStringLiteral("/ArgosOrbital.bin");
+    QByteArray orbit;
+    std::vector<uint8_t> orbitBytes;
+    for (int i = 0; i < 82; ++i) {
+        orbit.append(static_cast<char>(i * 3));
+        orbitBytes.push_back(static_cast<uint8_t>(i * 3));
+    }
+    const auto useOptions = [] {
+        TFumaroOptions& f = FumaroOptions;
+        f.RunMode = 1; // calibration: no chip program needed
+        f.TransmitMode = 2;
+        f.TimeSlot = 8;
+        f.BulkCount = 513;
+        f.ReleaseYear = 2031;
+        f.ReleaseMonth = 2;
+        f.ReleaseDay = 28;
+        f.ReleaseHour = 23;
+        f.ReleaseMinute = 59;
+        f.Latitude = -1.0f;
+        f.Longitude = 2.0f;
+    };
+    const auto writeOrbit = [&](const QByteArray& bytes) {
+        QFile f(orbitPath);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(bytes);
+    };
+    const auto range = [](const std::vector<uint8_t>& v, int from, int to) {
+        return std::vector<uint8_t>(v.begin() + from, v.begin() + to + 1);
+    };
+    const QString keptLine = QStringLiteral("Satellite orbit data: the recorder's own kept, no ") + orbitPath;
+
+    for (const bool withFile : {false, true}) {
+        SCOPED_TRACE(withFile ? "orbit file" : "no orbit file");
+        if (withFile)
+            writeOrbit(orbit);
+        else
+            QFile::remove(orbitPath);
+        PrepareModel(Options(32, 1));
+        useOptions();
+        ASSERT_NE(range(oldRid, 195, 276), orbitBytes);
+        const bool started = Start();
+        FumaroOptions = TFumaroOptions{};
+        ASSERT_TRUE(started) << nmsWindow.lines.join(QLatin1Char('|')).toStdString();
+        const auto& rid = engine->State().rid;
+        EXPECT_EQ(rid[37], 16);
+        // Mode 2, slot 8, 513 = 0x0201, 31-02-28 23:59 BCD, seconds 00.
+        EXPECT_EQ(range(rid, 133, 142),
+                  (std::vector<uint8_t>{2, 8, 0x01, 0x02, 0x31, 0x02, 0x28, 0x23, 0x59, 0x00}));
+        EXPECT_EQ(range(rid, 143, 174), std::vector<uint8_t>(32, 0));
+        // -1.0: 0xBF800000, 2.0: 0x40000000, low byte first.
+        EXPECT_EQ(range(rid, 187, 194), (std::vector<uint8_t>{0, 0, 0x80, 0xBF, 0, 0, 0, 0x40}));
+        EXPECT_EQ(range(rid, 195, 276), withFile ? orbitBytes : range(oldRid, 195, 276));
+        EXPECT_EQ(nmsWindow.lines.contains(keptLine), !withFile);
+        EXPECT_EQ(ReadFileBytes(StartBasePath + ".MDT")
+                      .contains("\tSatellite orbit data: the recorder's own kept (no ArgosOrbital.bin)\r\n"),
+                  !withFile);
+    }
+
+    // 81 bytes: the box names the file; nothing reaches the recorder, not even the erase.
+    writeOrbit(orbit.left(81));
+    PrepareModel(Options(32, 1));
+    useOptions();
+    const int writesBefore = engine->Occurrences(LoggerTypeTable[Model()].WriteCmd);
+    EXPECT_FALSE(Start());
+    FumaroOptions = TFumaroOptions{};
+    EXPECT_TRUE(nmsWindow.lines.contains(QStringLiteral("Satellite orbit data..\tFault")));
+    EXPECT_EQ(Boxes(QStringLiteral("Satellite orbit data")), 1);
+    EXPECT_EQ(engine->Occurrences(33), 0);
+    EXPECT_EQ(engine->Occurrences(LoggerTypeTable[Model()].WriteCmd), writesBefore);
+    EXPECT_EQ(engine->State().rid, oldRid);
+    EXPECT_EQ(params.StateLine, StartStateText(TStartRecorderState::NotChanged));
+    QFile::remove(orbitPath);
 }
 
 // The device operations registered for the start: the chip program built from the three image

@@ -94,21 +94,35 @@ protected:
     TLoggerType Model() const { return static_cast<TLoggerType>(engine->State().model); }
 
     // Where the program's erase of this recorder stands, read from the simulator's flash: the
-    // unit reached (the first one not erased) and the last one, as the start's state line
-    // counts them (pages of model 15; blocks of the chip being erased of models 25, 31).
-    std::pair<int, int> SimEraseReached() const {
+    // unit, the one reached (the first one not erased) and the last one, as the start's state
+    // line counts them (pages, then sectors of model 15; blocks of the chip being erased of
+    // models 25, 31; chips when erased whole).
+    struct EraseReached {
+        TEraseUnit unit;
+        int reached;
+        int last;
+    };
+    EraseReached SimEraseReached() const {
         const auto& s = engine->State();
         const auto& f = s.flash;
         if (s.model == 15) {
             for (int p = 2; p < 256; ++p)
                 if (f.pageErases[static_cast<std::size_t>(p)] == 0)
-                    return {p, 255};
-            return {255, 255};
+                    return {TEraseUnit::Page, p, 255};
+            const int lastSector = s.firmware >= 14 ? 31 : 15;
+            for (int k = 1; k <= lastSector; ++k)
+                if (f.sectorErases[static_cast<std::size_t>(k)] == 0)
+                    return {TEraseUnit::Sector, k, lastSector};
+            return {TEraseUnit::Sector, lastSector, lastSector};
         }
+        if (s.model == 32)
+            return {TEraseUnit::Chip, 1, 1};
         const auto& rid = s.rid;
         const int blocks = rid[50] + 1 + (rid[51] != 0 ? 256 : 0);
-        const bool two = engine->TwoFlashChips();
-        const int last1 = two ? 512 : blocks;
+        // Two chips' registers give chip 1 its 512 blocks on either model; only model 25
+        // goes on to chip 2.
+        const int last1 = engine->TwoFlashChips() ? 512 : blocks;
+        const bool two = engine->TwoFlashChips() && s.model == 25;
         // Chip 1 is done when erased whole or block by block to its last block.
         bool chip1Done = f.chipErases[0] > 0;
         if (!chip1Done && last1 <= 255) {
@@ -116,14 +130,14 @@ protected:
             for (int b = 0; b <= last1; ++b)
                 chip1Done = chip1Done && f.blockErases[0][static_cast<std::size_t>(b)] > 0;
         }
-        const std::size_t chip = (two && s.model == 25 && chip1Done) ? 1 : 0;
+        const std::size_t chip = (two && chip1Done) ? 1 : 0;
         const int last = chip == 1 ? blocks : last1;
-        if (f.chipErases[chip] > 0 || last > 255)
-            return {0, last};
+        if (last > 255)
+            return {TEraseUnit::Chip, static_cast<int>(chip) + 1, two ? 2 : 1};
         for (int b = 0; b <= last; ++b)
             if (f.blockErases[chip][static_cast<std::size_t>(b)] == 0)
-                return {b, last};
-        return {last, last};
+                return {TEraseUnit::Block, b, last};
+        return {TEraseUnit::Block, last, last};
     }
     // Once the recorder has taken an erase command its memory is no longer what it was, even
     // when the unit then failed.
@@ -145,8 +159,8 @@ protected:
         if (s.rid == oldRid) {
             if (!SimFlashTouched())
                 return StartStateText(TStartRecorderState::NotChanged);
-            const auto [reached, last] = SimEraseReached();
-            return StartStateText(TStartRecorderState::MemoryErased, reached, last);
+            const EraseReached e = SimEraseReached();
+            return StartStateText(TStartRecorderState::MemoryErased, e.unit, e.reached, e.last);
         }
         // Written whole, the ID memory holds the new image with its CRC.
         if (WrittenEqual())

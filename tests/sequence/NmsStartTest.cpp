@@ -323,7 +323,7 @@ TEST_F(NmsStartTest, StartLogAndErrorReportFiles) {
     WriteFileBytes(old, "old lines\r\n");
     SequenceServices().EraseCounters().ErasePage = 17;
     SequenceServices().EraseCounters().EraseLastPage = 255;
-    WriteSnmsErrorReport(19, StartStateText(TStartRecorderState::MemoryErased, 17, 255));
+    WriteSnmsErrorReport(19, StartStateText(TStartRecorderState::MemoryErased, TEraseUnit::Page, 17, 255));
     EXPECT_FALSE(QFileInfo::exists(old));
     EXPECT_EQ(ReadFileBytes(SnmsLogFileName()),
               QByteArray("old lines\r\n") + (logLine + QStringLiteral("Error   Page Erase failed\r\n\f\r\n")).toLatin1());

@@ -3,8 +3,11 @@
 #include "core/CurrentLogger.h"
 #include "core/GlobalVariables.h"
 #include "core/LoggerType.h"
+#include "platform/AppPaths.h"
 #include "sequence/NmsDefinition.h"
 
+#include <QFile>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <vector>
 
@@ -245,6 +248,106 @@ TEST_F(StartImageTest, GroupSlotStart) {
     EXPECT_NEAR((s - EncodeDateTime(2027, 1, 1, 0, 30, 0, 0)) * 86400, 0, 1e-3);
     EXPECT_EQ(bytes(image, 61, 65), (std::vector<int>{0x27, 0x01, 0x01, 0x00, 0x30}));
     EXPECT_EQ(bytes(image, 24, 28), (std::vector<int>{27, 1, 1, 0, 30}));
+}
+
+TEST_F(StartImageTest, SatelliteBlockFromItsOptions) {
+    auto image = use(PTFumaroNr, 1);
+    NmsSingleInterval = {0, 10, 0, 0, 65535, 0};
+    TFumaroOptions& f = FumaroOptions;
+    f.RunMode = 1;
+    f.TransmitMode = 3;
+    f.TimeSlot = 4;
+    f.BulkCount = 300;
+    f.ReleaseYear = 2027;
+    f.ReleaseMonth = 11;
+    f.ReleaseDay = 5;
+    f.ReleaseHour = 14;
+    f.ReleaseMinute = 37;
+    f.TiltLimits = {10, 300, 2, 65535, 0, 1000};
+    f.Latitude = 60.5f;
+    f.Longitude = -24.25f;
+    f.Blink = 1;
+    std::vector<uint8_t> orbit(82);
+    for (std::size_t i = 0; i < orbit.size(); ++i)
+        orbit[i] = static_cast<uint8_t>(200 - i);
+    ProductionMode = true;
+    BuildSettingsImage(image, 1, orbit);
+
+    // Run mode 1: 16.
+    EXPECT_EQ(image[37], 16);
+    // Transmit mode 3, slot 4, bulk 300 = 0x012C low first, 27-11-05 14:37 in BCD, seconds 00.
+    EXPECT_EQ(bytes(image, 133, 142),
+              (std::vector<int>{3, 4, 0x2C, 0x01, 0x27, 0x11, 0x05, 0x14, 0x37, 0x00}));
+    EXPECT_EQ(bytes(image, 143, 174), std::vector<int>(32, 0));
+    // Six words low byte first: 10, 300, 2, 65535, 0, 1000 (0x03E8).
+    EXPECT_EQ(bytes(image, 175, 186),
+              (std::vector<int>{10, 0, 0x2C, 0x01, 2, 0, 0xFF, 0xFF, 0, 0, 0xE8, 0x03}));
+    // 60.5 = 1.890625 x 2^5: sign 0, exponent 132, fraction .111001b -> 0x42720000.
+    // -24.25 = -1.515625 x 2^4: sign 1, exponent 131, fraction .100001b -> 0xC1C20000.
+    // Both low byte first.
+    EXPECT_EQ(bytes(image, 187, 194), (std::vector<int>{0x00, 0x00, 0x72, 0x42, 0x00, 0x00, 0xC2, 0xC1}));
+    std::vector<int> orbitBytes;
+    for (int i = 0; i < 82; ++i)
+        orbitBytes.push_back(200 - i);
+    EXPECT_EQ(bytes(image, 195, 276), orbitBytes);
+    EXPECT_EQ(image[277], 0xAA);
+    // Blink at level B: 10 minutes, unit 2, plus 128; newest layout: 10 minutes as a word,
+    // 33 in single-interval mode, secondary 0, count 65535.
+    EXPECT_EQ(bytes(image, 66, 72), (std::vector<int>{2 + 128, 10, 0, 33, 0, 255, 255}));
+    EXPECT_EQ(bytes(image, 108, 114), (std::vector<int>{2 + 128, 10, 0, 33, 0, 255, 255}));
+
+    // Outside production mode the tilt limits are the recorder's; without orbit bytes so are
+    // 195-276; no blink, run modes 0 and 2.
+    struct Case {
+        uint8_t runMode;
+        int byte37;
+    };
+    for (const Case c : {Case{0, 1}, Case{2, 32}}) {
+        image = use(PTFumaroNr, 1);
+        ProductionMode = false;
+        f.RunMode = c.runMode;
+        f.Blink = 0;
+        BuildSettingsImage(image, 1);
+        EXPECT_EQ(image[37], c.byte37);
+        EXPECT_EQ(bytes(image, 175, 186), std::vector<int>(12, 0xAA));
+        EXPECT_EQ(bytes(image, 195, 276), std::vector<int>(82, 0xAA));
+        EXPECT_EQ(image[66], 2);
+    }
+}
+
+TEST_F(StartImageTest, OrbitFileOfTheDataFolder) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    AppPaths::setRoot(dir.path());
+    const QString path = dir.path() + QStringLiteral("/ArgosOrbital.bin");
+
+    TArgosOrbital o = LoadArgosOrbital();
+    EXPECT_EQ(o.Status, TArgosOrbital::Missing);
+    EXPECT_EQ(o.Path, path);
+
+    const auto write = [&](const QByteArray& bytes) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(bytes);
+    };
+    QByteArray bytes;
+    for (int i = 0; i < 82; ++i)
+        bytes.append(static_cast<char>(i * 3));
+    write(bytes);
+    o = LoadArgosOrbital();
+    ASSERT_EQ(o.Status, TArgosOrbital::Loaded);
+    EXPECT_EQ(o.Bytes[0], 0);
+    EXPECT_EQ(o.Bytes[81], 243);
+
+    write(bytes.left(81));
+    o = LoadArgosOrbital();
+    EXPECT_EQ(o.Status, TArgosOrbital::Unusable);
+    EXPECT_EQ(o.Error, path + QStringLiteral(": 81 bytes, the orbit records are 82"));
+    write(bytes + "\n");
+    o = LoadArgosOrbital();
+    EXPECT_EQ(o.Status, TArgosOrbital::Unusable);
+    EXPECT_EQ(o.Error, path + QStringLiteral(": more than 82 bytes, the orbit records are 82"));
+    AppPaths::reset();
 }
 
 TEST_F(StartImageTest, TransmitterWithoutGroupCountsOneMember) {
