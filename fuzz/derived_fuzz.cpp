@@ -7,6 +7,7 @@
 #include "conversion/RateOfChangeData.h"
 #include "conversion/SingleSpikeCorrection.h"
 #include "conversion/TimeSynchronousData.h"
+#include "core/DataFileTags.h"
 #include "core/Formatting.h"
 #include "platform/AppError.h"
 #include "platform/TextFile.h"
@@ -21,8 +22,9 @@ QStringList lines(const QString& path) {
     return TextReader::readAllLines(path).value_or(QStringList{QStringLiteral("<unreadable>")});
 }
 
+// The readers' own rule: a "#" in a later field leaves a row a row.
 bool isDataLine(const QString& l) {
-    return !l.contains(u'#') && !l.trimmed().isEmpty();
+    return !IsDataFileHeaderLine(l) && !l.trimmed().isEmpty();
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "app/DataViewOpener.h"
 #include "core/CurrentLogger.h"
+#include "core/DataFileTags.h"
 #include "core/LoggerType.h"
 #include "core/MB.h"
 #include "core/ShellServices.h"
@@ -174,37 +175,103 @@ void readCaption(const QString& line, TChT& entry) {
     entry.Inverted = rest.size() >= 3 && rest[2] == u'2';
 }
 
+// The tags the reader looks for, from the table the writers use. Those it wants followed by a
+// TAB carry one ("#1\t" is not "#10"); "#7" and "#8" must be a line's first field.
+struct TReaderTags {
+    static QString tabbed(QStringView Tag) { return Tag.toString() + u'\t'; }
+    static QString bare(QStringView Tag) { return Tag.toString(); }
+
+    QString Recorder = tabbed(DataFileTags::Recorder.Tag);
+    QString FileType = tabbed(DataFileTags::FileType.Tag);
+    QString Channels = tabbed(DataFileTags::Channels.Tag);
+    QString FieldSeparation = tabbed(DataFileTags::FieldSeparation.Tag);
+    QString DecimalPoint = tabbed(DataFileTags::DecimalPoint.Tag);
+    QString DateDef = bare(DataFileTags::DateDef.Tag);
+    QString TimeDef = bare(DataFileTags::TimeDef.Tag);
+    QString Reconversion = bare(DataFileTags::Reconversion.Tag);
+    QString NoTemperatureCorrection = bare(DataFileTags::NoTemperatureCorrection.Tag);
+    QString PressureOffset = bare(DataFileTags::PressureOffset.Tag);
+    QString ConductivityOffset = bare(DataFileTags::ConductivityOffset.Tag);
+    QString LineColour = bare(DataFileTags::LineColour.Tag);
+    QString RateOfChange = tabbed(DataFileTags::RateOfChange.Tag);
+    QString TemperatureOffset = bare(DataFileTags::TemperatureOffset.Tag);
+    QString LinearCorrection = bare(DataFileTags::ConductivityLinearCorrection.Tag);
+    QString PressureLinearCorrection = bare(DataFileTags::PressureLinearCorrection.Tag);
+    QString PressureLinearEstimation = bare(DataFileTags::PressureLinearEstimation.Tag);
+    QString TimeLinearCorrection = bare(DataFileTags::TimeLinearCorrection.Tag);
+    QString TrendType = tabbed(DataFileTags::TrendType.Tag);
+    QString ConductivityLoad = bare(DataFileTags::ConductivityLoad.Tag);
+    QString Data = bare(DataFileTags::Data.Tag);
+    QString ChartSetup = bare(DataFileTags::ChartSetup);
+    // Channel 1's tag "#9" with its TAB, the others bare.
+    std::array<QString, 9> ChannelLines = [] {
+        std::array<QString, 9> c;
+        for (std::size_t k = 0; k < c.size(); ++k)
+            c[k] = k == 0 ? tabbed(DataFileTags::ChannelTags[k]) : bare(DataFileTags::ChannelTags[k]);
+        return c;
+    }();
+
+    // In the order they are tested: the first one a line holds decides.
+    QStringList inOrder() const {
+        const auto& c = ChannelLines;
+        return {Recorder,
+                FileType,
+                Channels,
+                FieldSeparation,
+                DecimalPoint,
+                DateDef,
+                TimeDef,
+                c[0],
+                c[1],
+                Reconversion,
+                NoTemperatureCorrection,
+                PressureOffset,
+                c[2],
+                ConductivityOffset,
+                c[3],
+                LineColour,
+                RateOfChange,
+                TemperatureOffset,
+                c[4],
+                c[5],
+                c[6],
+                c[7],
+                LinearCorrection,
+                PressureLinearCorrection,
+                PressureLinearEstimation,
+                TimeLinearCorrection,
+                TrendType,
+                ConductivityLoad,
+                c[8],
+                Data,
+                ChartSetup};
+    }
+};
+
+const TReaderTags& readerTags() {
+    static const TReaderTags tags;
+    return tags;
+}
+
 int captionEntry(const QString& tag) {
-    static const std::pair<const char16_t*, int> entries[] = {
-        {u"#9\t", 0}, {u"#10", 1}, {u"#14", 2}, {u"#18", 3}, {u"#22", 4},
-        {u"#23", 5},  {u"#24", 6}, {u"#25", 7}, {u"#32", 8},
-    };
-    for (const auto& [t, e] : entries) {
-        if (tag == QStringView(t))
-            return e;
+    const auto& lines = readerTags().ChannelLines;
+    for (std::size_t k = 0; k < lines.size(); ++k) {
+        if (tag == lines[k])
+            return static_cast<int>(k);
     }
     return -1;
 }
 
-// Header tags in the order they are tested: the first one a line holds decides.
 const QStringList& headerTags() {
-    static const QStringList tags = {
-        QStringLiteral("#1\t"),  QStringLiteral("#2\t"), QStringLiteral("#4\t"),  QStringLiteral("#5\t"),
-        QStringLiteral("#6\t"),  QStringLiteral("#7"),   QStringLiteral("#8"),    QStringLiteral("#9\t"),
-        QStringLiteral("#10"),   QStringLiteral("#11"),  QStringLiteral("#12"),   QStringLiteral("#13"),
-        QStringLiteral("#14"),   QStringLiteral("#17"),  QStringLiteral("#18"),   QStringLiteral("#19"),
-        QStringLiteral("#20\t"), QStringLiteral("#21"),  QStringLiteral("#22"),   QStringLiteral("#23"),
-        QStringLiteral("#24"),   QStringLiteral("#25"),  QStringLiteral("#26"),   QStringLiteral("#27"),
-        QStringLiteral("#28"),   QStringLiteral("#29"),  QStringLiteral("#30\t"), QStringLiteral("#31"),
-        QStringLiteral("#32"),   QStringLiteral("#D"),   QStringLiteral("##"),
-    };
+    static const QStringList tags = readerTags().inOrder();
     return tags;
 }
 
 QString matchTag(const QString& line, const QStringList& fields) {
+    const TReaderTags& t = readerTags();
     for (const QString& tag : headerTags()) {
         // "#7" and "#8" stand alone as the first field; the others may stand anywhere.
-        const bool matches = (tag == u"#7" || tag == u"#8") ? fields[0] == tag : line.contains(tag);
+        const bool matches = (tag == t.DateDef || tag == t.TimeDef) ? fields[0] == tag : line.contains(tag);
         if (matches)
             return tag;
     }
@@ -213,6 +280,7 @@ QString matchTag(const QString& line, const QStringList& fields) {
 
 void applyTag(const QString& tag, const QString& line, const QStringList& f, TData& data,
               TDataFileReading& r) {
+    const TReaderTags& t = readerTags();
     TDataFileFormat& fmt = r.Format;
     const QChar last = lastChar(line);
     const int caption = captionEntry(tag);
@@ -227,7 +295,7 @@ void applyTag(const QString& tag, const QString& line, const QStringList& f, TDa
         return;
     }
     QString& notes = r.Notes.Notes;
-    if (tag == u"#1\t") {
+    if (tag == t.Recorder) {
         QString letters;
         for (const QChar c : f.back().toUpper()) {
             if (c.isLetter())
@@ -235,18 +303,18 @@ void applyTag(const QString& tag, const QString& line, const QStringList& f, TDa
         }
         if (const auto m = modelWithPrefix(letters))
             r.Model = *m;
-    } else if (tag == u"#2\t") {
+    } else if (tag == t.FileType) {
         fmt.Joined = last == u'1';
-    } else if (tag == u"#4\t") {
+    } else if (tag == t.Channels) {
         const int n = digitOf(last);
         if (n < 0)
             fail(QStringLiteral("No channel count"), line);
         fmt.ChannelCount = static_cast<uint16_t>(n);
-    } else if (tag == u"#5\t") {
+    } else if (tag == t.FieldSeparation) {
         fmt.FieldSeparator = last == u'1' ? QChar(u' ') : QChar(u'\t');
-    } else if (tag == u"#6\t") {
+    } else if (tag == t.DecimalPoint) {
         fmt.DecimalSeparator = last == u'1' ? QChar(u'.') : (last == u'0' ? QChar(u',') : last);
-    } else if (tag == u"#7") {
+    } else if (tag == t.DateDef) {
         if (f.size() == 4) {
             const QString& order = f[2];
             fmt.DateOrder = order == u"1"   ? QStringLiteral("mm.dd.yy")
@@ -264,7 +332,7 @@ void applyTag(const QString& tag, const QString& line, const QStringList& f, TDa
         } else if (f.size() == 3 && f[2].size() == 1) {
             fmt.DateSeparator = f[2][0];
         }
-    } else if (tag == u"#8") {
+    } else if (tag == t.TimeDef) {
         if (f.size() == 3) {
             const QString& sep = f[2];
             if (sep == u"1")
@@ -274,21 +342,21 @@ void applyTag(const QString& tag, const QString& line, const QStringList& f, TDa
             else if (sep.size() == 1)
                 fmt.TimeSeparator = sep[0];
         }
-    } else if (tag == u"#11") {
+    } else if (tag == t.Reconversion) {
         if (last == u'1')
             notes += QStringLiteral("-Reconverted");
-    } else if (tag == u"#12") {
+    } else if (tag == t.NoTemperatureCorrection) {
         if (last == u'1')
             notes += QStringLiteral("- No Pressure Temp. Cor.");
-    } else if (tag == u"#13") {
+    } else if (tag == t.PressureOffset) {
         // The flag is the third field; the writer puts the offset value after it, so the
         // line's last character is a digit of the value.
         if (afterTab(line, 2).startsWith(u'1'))
             notes += QStringLiteral("- Pressure Offset Cor.");
-    } else if (tag == u"#17") {
+    } else if (tag == t.ConductivityOffset) {
         if (afterTab(line, 2).startsWith(u'1'))
             notes += QStringLiteral("- Salinity offset corr:") + afterTab(line, 3);
-    } else if (tag == u"#19") {
+    } else if (tag == t.LineColour) {
         const QString digits = afterColon(line);
         for (std::size_t e = 0; e < 4; ++e) {
             const qsizetype at = static_cast<qsizetype>(2 * e);
@@ -299,31 +367,31 @@ void applyTag(const QString& tag, const QString& line, const QStringList& f, TDa
                 fail(QStringLiteral("No colour index"), line);
             r.Channels[e].ColorIndex = static_cast<uint8_t>(d);
         }
-    } else if (tag == u"#20\t") {
+    } else if (tag == t.RateOfChange) {
         r.Notes.SecondLine = afterColon(line);
-    } else if (tag == u"#21") {
+    } else if (tag == t.TemperatureOffset) {
         if (afterTab(line, 2).startsWith(u'1'))
             notes += QStringLiteral("- Temperature Offset Cor.");
-    } else if (tag == u"#26") {
+    } else if (tag == t.LinearCorrection) {
         notes += QStringLiteral("- Linear Salinity adj.");
-    } else if (tag == u"#27") {
+    } else if (tag == t.PressureLinearCorrection) {
         notes += QStringLiteral("- Linear Press. adj.");
-    } else if (tag == u"#28") {
+    } else if (tag == t.PressureLinearEstimation) {
         notes += QStringLiteral("- OCR Lin. Press. Calc.");
-    } else if (tag == u"#29") {
+    } else if (tag == t.TimeLinearCorrection) {
         notes += QStringLiteral("- Time linear adj.");
-    } else if (tag == u"#30\t") {
+    } else if (tag == t.TrendType) {
         const auto v = parseInt64(afterColon(line).trimmed());
         if (!v || *v < 0 || *v > 255)
             fail(QStringLiteral("No trend type"), line);
         r.Notes.Tag30 = static_cast<uint8_t>(*v);
-    } else if (tag == u"#31") {
+    } else if (tag == t.ConductivityLoad) {
         if (afterTab(line, 2).startsWith(u'1')) {
             const QString third = afterTab(line, 3);
             notes += QStringLiteral("- Salinity load corr:") + third.section(u'\t', 0, 0) + u';' +
                      afterTab(line, 4);
         }
-    } else if (tag == u"#D") {
+    } else if (tag == t.Data) {
         data.AddHeaderLine(line);
         if (f.size() > 2) {
             const auto v = parseInt64(f[2].trimmed());
@@ -335,7 +403,7 @@ void applyTag(const QString& tag, const QString& line, const QStringList& f, TDa
             rows = std::min<int64_t>(rows, std::numeric_limits<int>::max());
             data.SetCapacity(static_cast<int>(rows));
         }
-    } else if (tag == u"##") {
+    } else if (tag == t.ChartSetup) {
         data.AddHeaderLine(line);
         if (f.size() > 1 && f[1] == u"Series" && data.ChannelCount() < MaxDataFileChannels)
             data.SetSeries(0, {}, 0, 0, {}, f.size() > 7 ? f[7] : QString());
@@ -564,7 +632,7 @@ void ReadDataFileHeader(TextReader& F, QString& Line, TData& Data, TDataFileRead
     R.Channels = DefaultChannelCaptions();
 
     Line = Line.trimmed();
-    while (Line.contains(u'#')) {
+    while (IsDataFileHeaderLine(Line)) {
         const QStringList fields = Line.split(u'\t');
         const QString tag = matchTag(Line, fields);
         if (!tag.isEmpty())
@@ -923,7 +991,7 @@ TDataFileLoad LoadDataFile(const TDataFileRequest& Request) {
             out.ErrorText = QStringLiteral("Error reading ") + file;
             return out;
         }
-        if (!first.contains(u"#B")) {
+        if (!first.contains(DataFileTags::RawDateTime.Tag)) {
             out.ErrorText =
                 QStringLiteral("The ") + file + QStringLiteral(" is an old type. Please Reconvert.");
             return out;
@@ -977,7 +1045,7 @@ TDataFileLoad LoadDataFile(const TDataFileRequest& Request) {
         QString line;
         if (!f.readLine(line) && !f.errorText().isEmpty())
             throw AppError(f.errorText());
-        header = line.contains(u'#');
+        header = IsDataFileHeaderLine(line.trimmed());
         auto data = std::make_shared<TData>();
         data->FileName = real;
 

@@ -1,6 +1,7 @@
 #include "conversion/ChannelFile.h"
 
 #include "conversion/UnitConversions.h"
+#include "core/DataFileTags.h"
 #include "core/Formatting.h"
 #include "platform/AppError.h"
 #include "platform/Cp1252.h"
@@ -13,10 +14,6 @@
 #include <charconv>
 #include <cmath>
 #include <utility>
-
-const std::array<const char*, 9> ChannelLinePrefixes{
-    "#9\tChannel 1:",  "#10\tChannel 2:", "#14\tChannel 3:", "#18\tChannel 4:", "#22\tChannel 5:",
-    "#23\tChannel 6:", "#24\tChannel 7:", "#25\tChannel 8:", "#32\tChannel 9:"};
 
 TChannelFile::TChannelFile(QString Recorder)
     : recorder_(std::move(Recorder)), dateSeparator_(DataFileFormat().DateSeparator),
@@ -140,23 +137,22 @@ bool TChannelFile::SaveToFile(const QString& Path) {
         return false;
     }
     const int count = ChannelCount();
-    f.writeLine(QStringLiteral("#0\tDate-time:\t") +
+    f.writeLine(DataFileTags::DateTime.opening() +
                 FormatDateTime(u"ddddd tt", Now(), FormatSettings::System()));
-    f.writeLine(QStringLiteral("#1\tRecorder:\t") + recorder_);
-    f.writeLine(QStringLiteral("#2\tFile type:\t1"));
-    f.writeLine(QStringLiteral("#3\tColumns:\t") + QString::number(count + 2));
-    f.writeLine(QStringLiteral("#4\tChannels:\t") + QString::number(count));
-    f.writeLine(QStringLiteral("#5\tField separation:\t0"));
-    f.writeLine(QStringLiteral("#6\tDecimal point:\t."));
-    f.writeLine(QStringLiteral("#7\tDate def.:\t") + dateSeparator_);
-    f.writeLine(QStringLiteral("#8\tTime def.:\t") + timeSeparator_);
+    f.writeLine(DataFileTags::Recorder.opening() + recorder_);
+    f.writeLine(DataFileTags::FileType.line(u"1"));
+    f.writeLine(DataFileTags::Columns.opening() + QString::number(count + 2));
+    f.writeLine(DataFileTags::Channels.opening() + QString::number(count));
+    f.writeLine(DataFileTags::FieldSeparation.line(u"0"));
+    f.writeLine(DataFileTags::DecimalPoint.line(u"."));
+    f.writeLine(DataFileTags::DateDef.opening() + dateSeparator_);
+    f.writeLine(DataFileTags::TimeDef.opening() + timeSeparator_);
     for (int k = 0; k < count; ++k) {
         const TChannelDescription& c = channels_[static_cast<std::size_t>(k)];
-        f.writeLine(QLatin1String(ChannelLinePrefixes[static_cast<std::size_t>(k)]) + u'\t' + c.GroupCaption +
-                    u'\t' + c.Caption + u'\t' + QString::number(c.Decimals & 0xFF) + u'\t' +
-                    (c.Inverted ? u'2' : u'1'));
+        f.writeLine(DataFileTags::ChannelLinePrefix(k + 1) + u'\t' + c.GroupCaption + u'\t' + c.Caption +
+                    u'\t' + QString::number(c.Decimals & 0xFF) + u'\t' + (c.Inverted ? u'2' : u'1'));
     }
-    f.writeLine(QStringLiteral("#30\tTrend Type Number:\t") + QString::number(trendType_));
+    f.writeLine(DataFileTags::TrendType.opening() + QString::number(trendType_));
 
     if (scratch_ && !f.writeFileContents(scratch_->fileName())) {
         error_ = f.errorText();

@@ -114,6 +114,3 @@ struct TA90Slot {
     QString Recorder;
     std::unique_ptr<TA90File> File;
 };
-
-// The first header lines of channel 1..9.
-extern const std::array<const char*, 9> ChannelLinePrefixes;

@@ -1,12 +1,14 @@
 #include "conversion/Data.h"
 
 #include "core/CurrentLogger.h"
+#include "core/DataFileTags.h"
 #include "core/Formatting.h"
 #include "core/LoggerType.h"
 #include "core/VornUtils.h"
 #include "platform/AppError.h"
 #include "platform/Cp1252.h"
 #include "platform/IniFile.h"
+#include "platform/IntegerText.h"
 #include "platform/TextFile.h"
 
 #include <QFile>
@@ -77,33 +79,13 @@ constexpr NamedColor namedColors[] = {
     {u"clLtGray", 0xC0C0C0},     {u"clDkGray", 0x808080},
 };
 
-// Optional sign, then decimal digits, or "$" / "0x" and hexadecimal digits; blanks around allowed.
+// 64 bits; hexadecimal as a magnitude ("$FF00000F" is positive, a colour's bits).
 std::optional<int64_t> parseInteger(QStringView text) {
-    QStringView s = text.trimmed();
-    bool negative = false;
-    if (!s.isEmpty() && (s[0] == u'-' || s[0] == u'+')) {
-        negative = s[0] == u'-';
-        s = s.mid(1);
-    }
-    int base = 10;
-    if (s.startsWith(u'$')) {
-        base = 16;
-        s = s.mid(1);
-    } else if (s.startsWith(u"0x", Qt::CaseInsensitive)) {
-        base = 16;
-        s = s.mid(2);
-    }
-    if (s.isEmpty() || s.size() > 16)
+    const std::optional<TIntegerText> t = ParseIntegerText(text);
+    if (!t || t->Magnitude > static_cast<uint64_t>(std::numeric_limits<int64_t>::max()))
         return std::nullopt;
-    bool ok = false;
-    const qulonglong v = s.toULongLong(&ok, base);
-    // toULongLong would accept blanks and a sign of its own; the digits must stand alone.
-    if (!ok || s[0].isSpace() || s[0] == u'+' || s[0] == u'-')
-        return std::nullopt;
-    if (v > static_cast<qulonglong>(std::numeric_limits<int64_t>::max()))
-        return std::nullopt;
-    const auto value = static_cast<int64_t>(v);
-    return negative ? -value : value;
+    const auto value = static_cast<int64_t>(t->Magnitude);
+    return t->Negative ? -value : value;
 }
 
 std::optional<int> toInt(QStringView text) {
@@ -1005,7 +987,7 @@ void TData::ApplyChartSetup(IChartSetup& Target) const {
     const QStringList lines = header_;
     for (const QString& line : lines) {
         const QStringList f = line.split(u'\t');
-        if (f.size() < 2 || f[0] != u"##")
+        if (f.size() < 2 || f[0] != DataFileTags::ChartSetup)
             continue;
         const QString& name = f[1];
         const auto n = f.size();
@@ -1066,20 +1048,19 @@ void TData::writeHeader(TextWriter& W, const QString& Separator, const FormatSet
                         TDateTime Last, int64_t Rows) const {
     const auto stamp = [&Settings](TDateTime t) { return FormatDateTime(u"ddddd tt", t, Settings); };
     const bool tab = Separator == u"\t";
-    W.writeLine(QStringLiteral("#B\tCreated:\t") + stamp(Now()));
-    W.writeLine(tab ? QStringLiteral("#5\tField separation:\t0")
-                    : QStringLiteral("#5\tField separation:\t1"));
-    W.writeLine(tab ? QStringLiteral("#2\tDate & Time:\t1") : QStringLiteral("#2\tDate & Time:\t0"));
-    W.writeLine(QStringLiteral("#6\tDecimal point:\t") + Settings.DecimalSeparator);
-    W.writeLine(QStringLiteral("#7\tDate def.:\t") + Settings.ShortDateFormat + u'\t' +
-                Settings.DateSeparator);
-    W.writeLine(QStringLiteral("#8\tTime def.:\t") + Settings.TimeSeparator);
+    W.writeLine(DataFileTags::Created.opening() + stamp(Now()));
+    W.writeLine(tab ? DataFileTags::FieldSeparation.line(u"0") : DataFileTags::FieldSeparation.line(u"1"));
+    W.writeLine(tab ? DataFileTags::DateAndTime.line(u"1") : DataFileTags::DateAndTime.line(u"0"));
+    W.writeLine(DataFileTags::DecimalPoint.opening() + Settings.DecimalSeparator);
+    W.writeLine(DataFileTags::DateDef.opening() + Settings.ShortDateFormat + u'\t' + Settings.DateSeparator);
+    W.writeLine(DataFileTags::TimeDef.opening() + Settings.TimeSeparator);
     for (const QString& line : header_)
         W.writeLine(line);
     if (Rows >= 1)
-        W.writeLine(QStringLiteral("#D\tData:\t%1\t%2\t%3").arg(QString::number(Rows), stamp(First), stamp(Last)));
+        W.writeLine(
+            DataFileTags::Data.line(u"%1\t%2\t%3").arg(QString::number(Rows), stamp(First), stamp(Last)));
     else
-        W.writeLine(QStringLiteral("#D\tData:\t0"));
+        W.writeLine(DataFileTags::Data.line(u"0"));
 }
 
 QByteArray TData::streamHeader(int64_t Rows, TDateTime Last) const {

@@ -5,6 +5,7 @@
 #include "conversion/MeasurementTime.h"
 #include "conversion/OffsetSettings.h"
 #include "core/CurrentLogger.h"
+#include "core/DataFileTags.h"
 #include "core/GlobalVariables.h"
 #include "core/LoggerType.h"
 #include "operations/MemoryImages.h"
@@ -71,7 +72,7 @@ public:
     void line(const QString& text) { file_.writeLine(text); }
 
     void channel(int k, QStringView caption, QStringView shortCaption, int decimals, int inversion) {
-        QString s = QStringLiteral("#%1\tChannel %2:\t").arg(ChannelLineTags[std::size_t(k - 1)]).arg(k);
+        QString s = DataFileTags::ChannelLinePrefix(k) + u'\t';
         s += caption;
         s += u'\t';
         s += shortCaption;
@@ -83,26 +84,26 @@ public:
     }
 
     void lineColours(QStringView colours) {
-        QString s = QStringLiteral("#19\tLine color:\t");
+        QString s = DataFileTags::LineColour.opening();
         s += colours;
         file_.writeLine(s);
     }
 
-    void trendType(int type) { file_.writeLine(QStringLiteral("#30\tTrend Type Number:\t") + number(type)); }
+    void trendType(int type) { file_.writeLine(DataFileTags::TrendType.opening() + number(type)); }
 
     // "#0"/"#B" and the lines "#1".."#8". Columns is the count with date and time in one field.
     void opening(bool converted, int columns, int channels, const TDataFileFormatSettings& fmt) {
         const bool twoColumns = DateTimeInTwoColumns(fmt);
-        line((converted ? QStringLiteral("#0\tDate-time:\t") : QStringLiteral("#B\tDate-time:\t")) +
+        line((converted ? DataFileTags::DateTime.opening() : DataFileTags::RawDateTime.opening()) +
              nowText());
-        line(QStringLiteral("#1\tRecorder:\t") + MidSequenceText + CurrentLogger->RecorderName);
-        line(twoColumns ? QStringLiteral("#2\tFile type:\t0") : QStringLiteral("#2\tFile type:\t1"));
-        line(QStringLiteral("#3\tColumns:\t") + number(columns + (twoColumns ? 1 : 0)));
-        line(QStringLiteral("#4\tChannels:\t") + number(channels));
-        line(QStringLiteral("#5\tField separation:\t") + number(fmt.FS));
-        line(QStringLiteral("#6\tDecimal point:\t") + number(fmt.DP));
-        line(QStringLiteral("#7\tDate def.:\t") + number(fmt.DF) + u'\t' + number(fmt.DS));
-        line(QStringLiteral("#8\tTime def.:\t") + number(fmt.TS));
+        line(DataFileTags::Recorder.opening() + MidSequenceText + CurrentLogger->RecorderName);
+        line(twoColumns ? DataFileTags::FileType.line(u"0") : DataFileTags::FileType.line(u"1"));
+        line(DataFileTags::Columns.opening() + number(columns + (twoColumns ? 1 : 0)));
+        line(DataFileTags::Channels.opening() + number(channels));
+        line(DataFileTags::FieldSeparation.opening() + number(fmt.FS));
+        line(DataFileTags::DecimalPoint.opening() + number(fmt.DP));
+        line(DataFileTags::DateDef.opening() + number(fmt.DF) + u'\t' + number(fmt.DS));
+        line(DataFileTags::TimeDef.opening() + number(fmt.TS));
     }
 
     bool ok() const { return file_.errorText().isEmpty(); }
@@ -209,21 +210,21 @@ void compassChannel(THeaderLines& h, TDataFileCaptions& c, int k, int decimals, 
 }
 
 QString temperatureReferenceLine() {
-    return (TempCorPonly ? QStringLiteral("#15\tTemperature Referance:\t1\t")
-                         : QStringLiteral("#15\tTemperature Referance:\t0\t")) +
+    return (TempCorPonly ? DataFileTags::TemperatureReference.line(u"1\t")
+                         : DataFileTags::TemperatureReference.line(u"0\t")) +
            HeaderFixed53(FixedPressureTemperature);
 }
 
 QString pressureOffsetLine() {
-    return QStringLiteral("#13\tPressure offset correction:\t1\t") + HeaderFixed53(-PressOffset.Value);
+    return DataFileTags::PressureOffset.line(u"1\t") + HeaderFixed53(-PressOffset.Value);
 }
 
 QString temperatureOffsetLine() {
-    return QStringLiteral("#21\tTemperature offset correction:\t1\t") + HeaderFixed53(-TempOffset.Value);
+    return DataFileTags::TemperatureOffset.line(u"1\t") + HeaderFixed53(-TempOffset.Value);
 }
 
 QString reconversionLine(bool reconversion) {
-    return reconversion ? QStringLiteral("#11\tReconvertion:\t1") : QStringLiteral("#11\tReconvertion:\t0");
+    return reconversion ? DataFileTags::Reconversion.line(u"1") : DataFileTags::Reconversion.line(u"0");
 }
 
 int datColumns(const TRecorderFacts& r) {
@@ -292,8 +293,8 @@ int trendTypeOf(const TRecorderFacts& r, int other) {
 }
 
 void heartBurstLines(THeaderLines& h, int msInterval) {
-    h.line(QStringLiteral("#34\tHeart Burst\t") + number(HeartBurstLength));
-    h.line(QStringLiteral("#33\tMS interval\t") + number(msInterval));
+    h.line(DataFileTags::HeartBurst.opening() + number(HeartBurstLength));
+    h.line(DataFileTags::MsInterval.opening() + number(msInterval));
 }
 
 // Channel of a companion file: caption and short caption, decimals.
@@ -498,7 +499,7 @@ bool WriteDatHeader(TextWriter& File, TDataFileCaptions& Captions, bool Reconver
 
     h.line(reconversionLine(Reconversion));
     if (Reconversion && PressTempCorrectionOff && r.Pressure)
-        h.line(QStringLiteral("#12\tNo Temperature correction:\t1"));
+        h.line(DataFileTags::NoTemperatureCorrection.line(u"1"));
     if (PressOffsetOn && r.Pressure && !(r.TVariant && isOneOf(r.Variant, {1, 3, 4})))
         h.line(pressureOffsetLine());
 
@@ -538,11 +539,11 @@ bool WriteDatHeader(TextWriter& File, TDataFileCaptions& Captions, bool Reconver
     if (r.pressureOnly())
         h.line(temperatureReferenceLine());
     if (r.Pressure && FixedTrefOn)
-        h.line(QStringLiteral("#15\tFixed Temperature Ref:\t1\t") + HeaderFixed53(FixedTref));
+        h.line(DataFileTags::FixedTemperatureReference.line(u"1\t") + HeaderFixed53(FixedTref));
     if (isOneOf(m, {6, 25}) && r.TVariant)
-        h.line(QStringLiteral("#16\tPressure Referance:\t") + HeaderFixed53(CtReferencePressure));
+        h.line(DataFileTags::PressureReference.opening() + HeaderFixed53(CtReferencePressure));
     if (SalOffsetOn && isOneOf(m, {6, 10, 25}))
-        h.line(QStringLiteral("#17\tConductivity offset correction:\t1\t") + HeaderFixed53(-SalOffset.Value));
+        h.line(DataFileTags::ConductivityOffset.line(u"1\t") + HeaderFixed53(-SalOffset.Value));
 
     // Channel 4.
     if (m == 8) {
@@ -575,30 +576,29 @@ bool WriteDatHeader(TextWriter& File, TDataFileCaptions& Captions, bool Reconver
                     QStringLiteral("Comp.W-bin"));
     }
     if (ConductivityDrift.On && isOneOf(m, {6, 10, 25}))
-        h.line(QStringLiteral("#26\tConductivity linear correction:\tNst\t") +
+        h.line(DataFileTags::ConductivityLinearCorrection.line(u"Nst\t") +
                HeaderScientific5(ConductivityDrift.SpanDays));
     if (PressureDrift.On && r.Pressure)
-        h.line(QStringLiteral("#27\tPressure linear correction:\t") + HeaderInteger5(PressureDrift.Drift) +
+        h.line(DataFileTags::PressureLinearCorrection.opening() + HeaderInteger5(PressureDrift.Drift) +
                u'\t' + HeaderInteger5(PressureDrift.SpanDays));
     if (PressLinearEstimation.On && r.Pressure)
-        h.line(QStringLiteral("#28\tPressure Linear Estimation OutSide Cal. Range:\t1"));
+        h.line(DataFileTags::PressureLinearEstimation.line(u"1"));
     // An adjustment the pass does not apply (no minutes, or a step that rounds to nothing) is
     // not announced.
     if (TimeLinearStepSeconds() != 0)
-        h.line(QStringLiteral("#29\tTime linear correction:\tNst\t") +
-               HeaderInteger5(TimeLinearAdjust.SpanDays));
+        h.line(DataFileTags::TimeLinearCorrection.line(u"Nst\t") + HeaderInteger5(TimeLinearAdjust.SpanDays));
     h.trendType(trendTypeOf(r, 1));
     if (ConductivityLoadCorrection.On)
-        h.line(QStringLiteral("#31\tConductivity load correction:\t1\t") +
+        h.line(DataFileTags::ConductivityLoad.line(u"1\t") +
                HeaderFixed53(ConductivityLoadCorrection.Measured) + u'\t' +
                HeaderFixed53(ConductivityLoadCorrection.Real));
     if (m == 19 || m == 20) {
         keptChannel(h, Captions, 9, QStringLiteral("Mag.vec(nT)"), u"F(nT)", 1, QStringLiteral("F(nT)"));
     }
     if (TocrMode.LimitCorrection)
-        h.line(QStringLiteral("#33\tLimit Temp. Corr. OTCR:\t1"));
+        h.line(DataFileTags::LimitTempCorrection.line(u"1"));
     else if (TocrMode.NoCorrection)
-        h.line(QStringLiteral("#33\tNo Temp. Corr. OTCR:\t1"));
+        h.line(DataFileTags::NoTempCorrection.line(u"1"));
     if (isOneOf(m, {23, 26, 29}))
         heartBurstLines(h, HeartMsInterval);
     return h.ok();
@@ -634,7 +634,7 @@ bool WritePuDatHeader(TextWriter& File, TDataFileCaptions& Captions, bool Reconv
 
     h.line(reconversionLine(Reconversion));
     if (Reconversion && PressTempCorrectionOff)
-        h.line(QStringLiteral("#12\tNo Temperature correction:\t1"));
+        h.line(DataFileTags::NoTemperatureCorrection.line(u"1"));
     if (PressOffsetOn && !t)
         h.line(pressureOffsetLine());
     if (!t)
@@ -843,7 +843,8 @@ QString OorCorrectionName(uint8_t Mode, bool UnitValues) {
     return QStringLiteral("No correction");
 }
 
-bool WriteOorReportHeader(TextWriter& File, const QString& FileName, uint8_t PassDvSource) {
+bool WriteOorReportHeader(TextWriter& File, const QString& FileName, uint8_t PassDvSource,
+                          TOorReportKind Kind) {
     if (!File.isOpen())
         return false;
     File.writeLine(QStringLiteral("\tFilename               : ") + FileName);
@@ -853,7 +854,9 @@ bool WriteOorReportHeader(TextWriter& File, const QString& FileName, uint8_t Pas
     File.writeLine(QStringLiteral("\tUV correction method   : ") + OorCorrectionName(OorUvCorrection, true));
     File.writeLine();
     File.writeLine(u"     \t              Measurement");
-    File.writeLine(u"\tMeas.Nr. Time&Date         Type    Value  OOR   CORR.-Value");
+    File.writeLine(Kind == TOorReportKind::Gps
+                       ? u"\tMeas.Nr. Time&Date       Type    Value    OOR   CORR.-Value"
+                       : u"\tMeas.Nr. Time&Date         Type    Value  OOR   CORR.-Value");
     File.writeLine(u"\t------------------------------------------------------------");
     return File.errorText().isEmpty();
 }

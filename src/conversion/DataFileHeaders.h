@@ -33,9 +33,6 @@ struct TDataFileCaptions {
     int DatChannelCount = 0;                   // channels of the converted data file
 };
 
-// Tag of the channel line of channel k (1..9) at index k - 1.
-inline constexpr std::array<int, 9> ChannelLineTags{9, 10, 14, 18, 22, 23, 24, 25, 32};
-
 // Heart-rate burst: samples per burst and the sample spacing in ms (firmware 1 ECG: 25000).
 inline constexpr int HeartBurstLength = 600;
 inline constexpr int HeartMsInterval = 750;
@@ -100,7 +97,10 @@ bool WriteEcgHeader(TextWriter& File, const TDataFileFormatSettings& Formats = D
 // Out-of-range report (.OOR). FileName is the report's final path (the pass may be writing a
 // temporary); PassDvSource the DV limit set of the pass (DvSourceFullScale..DvSourceUser). A
 // correction mode outside 0..2 is named as no correction, which is what the tests do with it.
-bool WriteOorReportHeader(TextWriter& File, const QString& FileName, uint8_t PassDvSource);
+// The GPS conversion's report has column captions of its own, spaced otherwise.
+enum class TOorReportKind { General, Gps };
+bool WriteOorReportHeader(TextWriter& File, const QString& FileName, uint8_t PassDvSource,
+                          TOorReportKind Kind = TOorReportKind::General);
 // The names the out-of-range report and the conversion report give the DV limit set
 // ("Full Scale (1-4094)" .. "User definition"; empty beyond 3) and a correction mode
 // ("No correction", "Last value before", "Max/Min DV-limits" or, for the unit values,

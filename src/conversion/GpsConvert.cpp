@@ -13,6 +13,7 @@
 #include "conversion/TempPressureRecords.h"
 #include "conversion/UnitConversions.h"
 #include "core/CurrentLogger.h"
+#include "core/DataFileTags.h"
 #include "core/GlobalVariables.h"
 #include "core/IdDecoding.h"
 #include "core/LoggerType.h"
@@ -203,14 +204,14 @@ void showError(const QString& Caption, const QString& Text) {
 void writeCommonHeader(TextWriter& F, const TDataFileFormatSettings& Fmt) {
     const bool two = DateTimeInTwoColumns(Fmt);
     const auto n = [](int v) { return QString::number(v); };
-    F.writeLine(QStringLiteral("#1\tRecorder:\t") + MidSequenceText + CurrentLogger->RecorderName);
-    F.writeLine(two ? QStringLiteral("#2\tFile type:\t0") : QStringLiteral("#2\tFile type:\t1"));
-    F.writeLine(QStringLiteral("#3\tColumns:\t") + (two ? QStringLiteral("5") : QStringLiteral("4")));
-    F.writeLine(QStringLiteral("#4\tChannels:\t") + n(LoggerTypeTable[KvoGPSNr].Channels));
-    F.writeLine(QStringLiteral("#5\tField separation:\t") + n(Fmt.FS));
-    F.writeLine(QStringLiteral("#6\tDecimal point:\t") + n(Fmt.DP));
-    F.writeLine(QStringLiteral("#7\tDate def.:\t") + n(Fmt.DF) + u'\t' + n(Fmt.DS));
-    F.writeLine(QStringLiteral("#8\tTime def.:\t") + n(Fmt.TS));
+    F.writeLine(DataFileTags::Recorder.opening() + MidSequenceText + CurrentLogger->RecorderName);
+    F.writeLine(two ? DataFileTags::FileType.line(u"0") : DataFileTags::FileType.line(u"1"));
+    F.writeLine(DataFileTags::Columns.opening() + (two ? QStringLiteral("5") : QStringLiteral("4")));
+    F.writeLine(DataFileTags::Channels.opening() + n(LoggerTypeTable[KvoGPSNr].Channels));
+    F.writeLine(DataFileTags::FieldSeparation.opening() + n(Fmt.FS));
+    F.writeLine(DataFileTags::DecimalPoint.opening() + n(Fmt.DP));
+    F.writeLine(DataFileTags::DateDef.opening() + n(Fmt.DF) + u'\t' + n(Fmt.DS));
+    F.writeLine(DataFileTags::TimeDef.opening() + n(Fmt.TS));
 }
 
 int headerDecimals(int Decimals) {
@@ -225,12 +226,12 @@ QString presentTime() {
 
 void WriteGpsDatHeader(TextWriter& F, TDataFileCaptions& Captions, bool Reconversion, bool TempOffsetOn,
                        bool PressOffsetOn, const TDataFileFormatSettings& Formats) {
-    F.writeLine(QStringLiteral("#0\tDate-time:\t") + presentTime());
+    F.writeLine(DataFileTags::DateTime.opening() + presentTime());
     writeCommonHeader(F, Formats);
     const bool f = TempUnitSetting.Unit != 0;
     const QString tCaption = f ? QStringLiteral("Temperature(°F)") : QStringLiteral("Temperature(°C)");
     const QString tShort = f ? QStringLiteral("Temp(°F)") : QStringLiteral("Temp(°C)");
-    F.writeLine(QStringLiteral("#9\tChannel 1:\t") + tCaption + u'\t' + tShort + u'\t' +
+    F.writeLine(DataFileTags::ChannelLinePrefix(1) + u'\t' + tCaption + u'\t' + tShort + u'\t' +
                 QString::number(headerDecimals(TempUnitSetting.Decimals)) + QStringLiteral("\t1"));
     QString pCaption, pShort;
     int axis = 1;
@@ -252,18 +253,15 @@ void WriteGpsDatHeader(TextWriter& F, TDataFileCaptions& Captions, bool Reconver
         pShort = QStringLiteral("Press(bar)");
         break;
     }
-    F.writeLine(QStringLiteral("#10\tChannel 2:\t") + pCaption + u'\t' + pShort + u'\t' +
+    F.writeLine(DataFileTags::ChannelLinePrefix(2) + u'\t' + pCaption + u'\t' + pShort + u'\t' +
                 QString::number(headerDecimals(PressUnitSetting.Decimals)) + u'\t' + QString::number(axis));
-    F.writeLine(Reconversion ? QStringLiteral("#11\tReconvertion:\t1")
-                             : QStringLiteral("#11\tReconvertion:\t0"));
+    F.writeLine(Reconversion ? DataFileTags::Reconversion.line(u"1") : DataFileTags::Reconversion.line(u"0"));
     if (Reconversion && PressTempCorrectionOff)
-        F.writeLine(QStringLiteral("#12\tNo Temperature correction:\t1"));
+        F.writeLine(DataFileTags::NoTemperatureCorrection.line(u"1"));
     if (PressOffsetOn)
-        F.writeLine(QStringLiteral("#13\tPressure offset correction:\t1\t") +
-                    HeaderFixed53(-PressOffset.Value));
+        F.writeLine(DataFileTags::PressureOffset.line(u"1\t") + HeaderFixed53(-PressOffset.Value));
     if (TempOffsetOn)
-        F.writeLine(QStringLiteral("#21\tTemperature offset correction:\t1\t") +
-                    HeaderFixed53(-TempOffset.Value));
+        F.writeLine(DataFileTags::TemperatureOffset.line(u"1\t") + HeaderFixed53(-TempOffset.Value));
     Captions = TDataFileCaptions{};
     Captions.DatChannelCount = 2;
     Captions.ChannelCaptions[0] = tCaption;
@@ -273,14 +271,13 @@ void WriteGpsDatHeader(TextWriter& F, TDataFileCaptions& Captions, bool Reconver
 }
 
 void WriteGpsDabHeader(TextWriter& F, bool Reconversion, const TDataFileFormatSettings& Formats) {
-    F.writeLine(QStringLiteral("#B\tDate-time:\t") + presentTime());
+    F.writeLine(DataFileTags::RawDateTime.opening() + presentTime());
     writeCommonHeader(F, Formats);
-    F.writeLine(QStringLiteral("#9\tChannel 1:\tTemperature\tTemp\t") +
+    F.writeLine(DataFileTags::ChannelLinePrefix(1) + QStringLiteral("\tTemperature\tTemp\t") +
                 QString::number(headerDecimals(TempUnitSetting.Decimals)) + QStringLiteral("\t1"));
-    F.writeLine(QStringLiteral("#10\tChannel 2:\tPressure\tPress\t") +
+    F.writeLine(DataFileTags::ChannelLinePrefix(2) + QStringLiteral("\tPressure\tPress\t") +
                 QString::number(headerDecimals(PressUnitSetting.Decimals)) + QStringLiteral("\t1"));
-    F.writeLine(Reconversion ? QStringLiteral("#11\tReconvertion:\t1")
-                             : QStringLiteral("#11\tReconvertion:\t0"));
+    F.writeLine(Reconversion ? DataFileTags::Reconversion.line(u"1") : DataFileTags::Reconversion.line(u"0"));
 }
 
 namespace {} // namespace
@@ -392,7 +389,8 @@ bool ConvertGpsData(const TConvertDataArgs& Args, TConversionOorRecords& Oor) {
                       Args.PressOffsetOn, formats);
     WriteGpsDabHeader(*outputs.File(TOutputFile::Dab), Args.Reconversion, formats);
     TextWriter& oorFile = *outputs.File(TOutputFile::Oor);
-    WriteOorReportHeader(oorFile, outputs.TargetName(QStringLiteral("OOR")), s.PassDvSource);
+    WriteOorReportHeader(oorFile, outputs.TargetName(QStringLiteral("OOR")), s.PassDvSource,
+                         TOorReportKind::Gps);
 
     TGpsLayout layout;
     layout.Separator = s.Time.Format.FieldSeparator;

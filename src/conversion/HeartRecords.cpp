@@ -197,7 +197,10 @@ QString FilterHeartRate(uint16_t Hr, uint8_t Qi, bool First, THeartFilterState& 
     return v ? QString::number(*v) : MissingValueText;
 }
 
-void ConvertHeartRecord13(TConversionState& State, TPassRecord& Rec, TRecordContext& Ctx) {
+namespace {
+
+// Ctx with the out-of-range tests off.
+void convertRecord13(TConversionState& State, TPassRecord& Rec, TRecordContext& Ctx) {
     const bool heart = isHeartRecord(State, Rec);
     if (!readGroup(Ctx))
         return;
@@ -217,6 +220,15 @@ void ConvertHeartRecord13(TConversionState& State, TPassRecord& Rec, TRecordCont
     EndRecord(Rec);
     if (Rec.MeasurementNumber > 1 && HeartBurstFirst)
         burst(State, Rec, Ctx);
+}
+
+} // namespace
+
+void ConvertHeartRecord13(TConversionState& State, TPassRecord& Rec, TRecordContext& Ctx) {
+    // Format 13 makes no out-of-range tests: no .OOR line, and no correction of a temperature.
+    TRecordContext untested = Ctx;
+    untested.OutOfRangeTests = false;
+    convertRecord13(State, Rec, untested);
 }
 
 void ConvertHeartRecord14(TConversionState& State, TPassRecord& Rec, TRecordContext& Ctx) {

@@ -5,19 +5,20 @@
 const QString PuCalculatorCaption = QStringLiteral("Pasteurization Calculator");
 
 namespace {
-constexpr double PuBase = 1.393;
+// The calculator works in double, as its fields are whole numbers.
+constexpr double base = static_cast<double>(PuBase);
 }
 
 double PuFromTimeTemp(double Minutes, double Temperature) {
-    return Minutes * std::pow(PuBase, Temperature - 60);
+    return Minutes * std::pow(base, Temperature - PuReferenceTemperature);
 }
 
 double TimeFromPuTemp(double Pu, double Temperature) {
-    return Pu / std::pow(PuBase, Temperature - 60);
+    return Pu / std::pow(base, Temperature - PuReferenceTemperature);
 }
 
 double TemperatureFromPuTime(double Pu, double Minutes) {
-    return (std::log10(Pu) - std::log10(Minutes)) / std::log10(PuBase) + 60;
+    return (std::log10(Pu) - std::log10(Minutes)) / std::log10(base) + PuReferenceTemperature;
 }
 
 TPuCalculation CalculatePu(TPuResult Which, int32_t Minutes, int32_t Temperature, int32_t Pu) {

@@ -2,8 +2,15 @@
 // Pasteurisation units: PU = t * 1.393^(T - 60) for a holding time t in minutes at T degC.
 // Given two of time, temperature and PU the calculator finds the third; its fields hold whole
 // numbers 1..99999.
+#include "platform/Extended.h"
+
 #include <QString>
 #include <cstdint>
+
+// The one pasteurisation rule, shared by the calculator and the conversion's PU columns: a
+// minute at PuReferenceTemperature is 1 PU, each degree above multiplies it by PuBase.
+inline constexpr Extended PuBase = 1.393L;
+inline constexpr int PuReferenceTemperature = 60;
 
 inline constexpr int32_t PuFieldMin = 1;
 inline constexpr int32_t PuFieldMax = 99999;

@@ -4,6 +4,7 @@
 #include "conversion/LinearEstimationSettings.h"
 #include "conversion/MeasurementTime.h"
 #include "core/CurrentLogger.h"
+#include "core/DataFileTags.h"
 #include "core/GlobalVariables.h"
 #include "core/LoggerType.h"
 #include "core/VornMessage.h"
@@ -192,9 +193,10 @@ bool isHeading(int model, int c) {
 }
 
 // The .DAT's line with this tag, its values after the label (a leading "Nst" dropped).
-QString datValues(const QStringList& datLines, const QString& tag) {
+QString datValues(const QStringList& datLines, const TDataFileTag& tag) {
+    const QString opening = tag.Tag.toString() + u'\t';
     for (const QString& line : datLines) {
-        if (!line.startsWith(tag + u'\t'))
+        if (!line.startsWith(opening))
             continue;
         QStringList f = line.split(u'\t');
         f = f.mid(2);
@@ -287,25 +289,25 @@ void WriteRocHeader(TextWriter& File, const TRocFacts& F, const QStringList& Dat
     const TDataFileFormatSettings& fmt = F.Formats;
     const bool separate = MakeDataFileFormat(fmt).Joined == false;
     const auto number = [](int64_t v) { return QString::number(v); };
-    File.writeLine(QStringLiteral("#0\tDate-time:\t") +
+    File.writeLine(DataFileTags::DateTime.opening() +
                    FormatDateTime(u"ddddd tt", Now(), FormatSettings::System()));
-    File.writeLine(QStringLiteral("#1\tRecorder:\t") + F.RecorderName);
-    File.writeLine(separate ? QStringLiteral("#2\tFile type:\t0") : QStringLiteral("#2\tFile type:\t1"));
-    File.writeLine(QStringLiteral("#3\tColumns:\t") + number(RocColumns(F, separate)));
+    File.writeLine(DataFileTags::Recorder.opening() + F.RecorderName);
+    File.writeLine(separate ? DataFileTags::FileType.line(u"0") : DataFileTags::FileType.line(u"1"));
+    File.writeLine(DataFileTags::Columns.opening() + number(RocColumns(F, separate)));
     const int channels = RocChannels(F);
-    File.writeLine(QStringLiteral("#4\tChannels:\t") + number(channels));
-    File.writeLine(QStringLiteral("#5\tField separation:\t") + number(fmt.FS));
-    File.writeLine(QStringLiteral("#6\tDecimal point:\t") + number(fmt.DP));
-    File.writeLine(QStringLiteral("#7\tDate def.:\t") + number(fmt.DF) + u'\t' + number(fmt.DS));
-    File.writeLine(QStringLiteral("#8\tTime def.:\t") + number(fmt.TS));
+    File.writeLine(DataFileTags::Channels.opening() + number(channels));
+    File.writeLine(DataFileTags::FieldSeparation.opening() + number(fmt.FS));
+    File.writeLine(DataFileTags::DecimalPoint.opening() + number(fmt.DP));
+    File.writeLine(DataFileTags::DateDef.opening() + number(fmt.DF) + u'\t' + number(fmt.DS));
+    File.writeLine(DataFileTags::TimeDef.opening() + number(fmt.TS));
 
     const int decimals = F.Settings.m ? 0 : F.Settings.TU;
     for (int k = 1; k <= std::min(channels, MaxRocChannels); ++k) {
         const std::optional<TRocChannel> c = rocChannel(F, k);
         if (!c)
             continue;
-        File.writeLine(QStringLiteral("#%1\tChannel %2:\t").arg(ChannelLineTags[std::size_t(k - 1)]).arg(k) +
-                       c->Title + u'\t' + c->Short + u'\t' + number(decimals) + u'\t' + number(c->Axis));
+        File.writeLine(DataFileTags::ChannelLinePrefix(k) + u'\t' + c->Title + u'\t' + c->Short + u'\t' +
+                       number(decimals) + u'\t' + number(c->Axis));
     }
 
     QString colours = QStringLiteral("1\t2\t3\t4");
@@ -313,29 +315,31 @@ void WriteRocHeader(TextWriter& File, const TRocFacts& F, const QStringList& Dat
         colours = QStringLiteral("1\t3\t3\t4");
     else if (F.TVariant && F.Variant == 2)
         colours = QStringLiteral("2\t2\t3\t4");
-    File.writeLine(QStringLiteral("#19\tLine color:\t") + colours);
-    File.writeLine((F.Settings.m ? QStringLiteral("#20\tROC:\tRate Of Change:(Change in mUnit Value)")
-                                 : QStringLiteral("#20\tROC:\tRate Of Change:(Change in Unit Value)")) +
+    File.writeLine(DataFileTags::LineColour.opening() + colours);
+    File.writeLine((F.Settings.m
+                        ? DataFileTags::RateOfChange.line(u"Rate Of Change:(Change in mUnit Value)")
+                        : DataFileTags::RateOfChange.line(u"Rate Of Change:(Change in Unit Value)")) +
                    timeText(F.Settings.Unit));
 
     if (F.ConductivityDriftOn && isOneOf(F.Model, {6, 10, 25}))
-        File.writeLine(QStringLiteral("#26\tSalinity linear correction:\tNst\t") +
-                       datValues(DatLines, "#26"));
+        File.writeLine(DataFileTags::SalinityLinearCorrection.line(u"Nst\t") +
+                       datValues(DatLines, DataFileTags::ConductivityLinearCorrection));
     if (F.PressureDriftOn && F.Pressure)
-        File.writeLine(QStringLiteral("#27\tPressure linear correction:\tNst\t") +
-                       datValues(DatLines, "#27"));
+        File.writeLine(DataFileTags::PressureLinearCorrection.line(u"Nst\t") +
+                       datValues(DatLines, DataFileTags::PressureLinearCorrection));
     if (F.PressLinearEstimationOn && F.Pressure)
-        File.writeLine(QStringLiteral("#28\tPressure Linear Calc OCR:\t1"));
+        File.writeLine(DataFileTags::PressureLinearCalcOcr.line(u"1"));
     if (F.TimeAdjustOn)
-        File.writeLine(QStringLiteral("#29\tTime linear correction:\tNst\t") + datValues(DatLines, "#29"));
+        File.writeLine(DataFileTags::TimeLinearCorrection.line(u"Nst\t") +
+                       datValues(DatLines, DataFileTags::TimeLinearCorrection));
     int trend = 1;
     if (F.ThreeAxis)
         trend = F.Model == 17 ? 3 : (F.Model == 18 ? 5 : 6);
-    File.writeLine(QStringLiteral("#30\tTrend Type Number:\t") + number(trend));
+    File.writeLine(DataFileTags::TrendType.opening() + number(trend));
     if (F.LimitCorrection)
-        File.writeLine(QStringLiteral("#33\tLimit Temp. Corr. OTCR:\t1"));
+        File.writeLine(DataFileTags::LimitTempCorrection.line(u"1"));
     else if (F.NoCorrection)
-        File.writeLine(QStringLiteral("#33\tNo Temp. Corr. OTCR:\t1"));
+        File.writeLine(DataFileTags::NoTempCorrection.line(u"1"));
 }
 
 bool ConvertDatToRoc(const QString& FileName, const TProgressHook& Hook) {
@@ -401,7 +405,7 @@ bool ConvertDatToRoc(const QString& FileName, const TRocFacts& Facts, const TPro
             ++lineNr;
             if (!ticker.Line(line.size()))
                 return false;
-            if (inHeader && line.contains(u'#')) {
+            if (inHeader && IsDataFileHeaderLine(line)) {
                 datHeader.append(line);
                 continue;
             }

@@ -62,7 +62,8 @@ void convertTemperature(TConversionState& State, TPassRecord& Rec, TRecordContex
         Ctx.Reconversion && CurrentLogger && LoggerHasPressure[CurrentLogger->GetLoggerType()] && FixedTrefOn;
     TOOR& oor = *Ctx.TempOor;
     ConvertTemperatureSample(Ctx.RecordHistory, Ctx.History, Rec.MeasurementNumber, Result,
-                             Ctx.TempLinearEstimationOn, Ctx.TempOffsetOn, oor, fixedTref, Sample.Raw, State);
+                             Ctx.TempLinearEstimationOn, Ctx.TempOffsetOn, oor, fixedTref, Sample.Raw, State,
+                             Ctx.OutOfRangeTests);
     Sample.Raw = Result.Raw;
     // A code put on the estimation line keeps its own value; a replaced one counts as replaced.
     const bool estimated = Ctx.TempLinearEstimationOn && State.TempLinearLine.has_value();

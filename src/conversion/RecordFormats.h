@@ -145,6 +145,8 @@ struct TRecordContext {
     // Out-of-range records of the temperature and pressure channels (never null in a pass).
     TOOR* TempOor = nullptr;
     TOOR* PressOor = nullptr;
+    // Off for a format that makes no out-of-range tests: its temperatures are written as read.
+    bool OutOfRangeTests = true;
 
     // The measurements written (null: every one).
     const TConvertWindow* Window = nullptr;

@@ -1,6 +1,7 @@
 #include "conversion/SingleSpikeCorrection.h"
 
 #include "conversion/UnitConversions.h"
+#include "core/DataFileTags.h"
 #include "core/Formatting.h"
 #include "platform/AppError.h"
 #include "platform/Extended.h"
@@ -178,7 +179,7 @@ bool TSingleSpikeCorrection::SingleSpikeCorrection(const QString& FileName, cons
     while (in.readLine(line)) {
         if (!ticker.Line(line.size()))
             return false;
-        if (line.startsWith(u'#')) {
+        if (IsDataFileHeaderLine(line)) {
             // A header line among the data rows: the rows held so far go first, so that no line
             // changes its place.
             for (THeldRow& row : window)

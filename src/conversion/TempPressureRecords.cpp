@@ -15,6 +15,7 @@
 #include <charconv>
 #include <cstring>
 #include <initializer_list>
+#include <limits>
 #include <optional>
 #include <span>
 #include <string_view>
@@ -115,11 +116,12 @@ void pasteurisation(TConversionState& State, TPassRecord& Rec, int32_t Seconds, 
                          PressureBar.value_or(0), TempC, format(State));
 }
 
-// ... and of one without: no PU step and no start or end of the time above the limit, the
-// total repeated and no CO2. Run on a copy, so nothing of the pass's state moves.
-void pasteurisationWithoutTemperature(TConversionState& State, TPassRecord& Rec) {
-    TPasteurisationState copy = State.Pasteurisation;
-    UpdatePasteurisation(State.Time, true, Rec.PuText, copy, 0, 0, -1e9L, format(State));
+// ... and of one with the pressure only: no temperature at or above the limit, so no PU step
+// (the total repeated) and the end of a time above the limit; no CO2 without a temperature.
+void pasteurisationWithoutTemperature(TConversionState& State, TPassRecord& Rec, Extended PressureBar) {
+    constexpr Extended noTemperature = -std::numeric_limits<Extended>::infinity();
+    UpdatePasteurisation(State.Time, true, Rec.PuText, State.Pasteurisation, currentIntervalSeconds(State),
+                         PressureBar, noTemperature, format(State));
 }
 
 // One temperature measurement of formats 1 and 15 and of the temperature-only pair. Columns
@@ -373,7 +375,7 @@ void ConvertPressurePair(TConversionState& State, TPassRecord& Rec, TRecordConte
             Ctx.History->size() == static_cast<std::size_t>(Rec.MeasurementNumber - 1))
             Ctx.History->push_back(Rec.T1.Raw);
         ConvertPressureSample(State, Rec, Ctx, s->Raw, Rec.KeptTemperature, Rec.TempOutsideCalRange1, *s);
-        pasteurisationWithoutTemperature(State, Rec);
+        pasteurisationWithoutTemperature(State, Rec, s->CorrValue);
         pressureLine(State, Rec, Ctx, *s, 1, true);
     }
     EndRecord(Rec);

@@ -1,6 +1,7 @@
 #include "conversion/TimeSynchronousData.h"
 
 #include "conversion/ConversionSettings.h"
+#include "core/DataFileTags.h"
 #include "core/Formatting.h"
 #include "core/VornMessage.h"
 #include "platform/TextFile.h"
@@ -124,7 +125,7 @@ bool ConvertDatToTsd(const QString& FileName, const TProgressHook& Hook) {
         ++lineNr;
         if (!ticker.Line(line.size()))
             return false;
-        if (inHeader && line.contains(u'#')) {
+        if (inHeader && IsDataFileHeaderLine(line)) {
             out.writeLine(line);
             continue;
         }

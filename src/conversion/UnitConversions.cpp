@@ -5,6 +5,7 @@
 #include "conversion/ExactMemo.h"
 #include "conversion/MeasurementTime.h"
 #include "conversion/OffsetSettings.h"
+#include "conversion/PuCalculator.h"
 #include "core/CurrentLogger.h"
 #include "core/LoggerType.h"
 #include "platform/Cp1252.h"
@@ -105,7 +106,8 @@ void ConvertTemperatureValue(TOOR& Oor, Extended& Value, Extended& Celsius, bool
 
 void ConvertTemperatureSample(bool RecordRaw, std::vector<uint16_t>* RawList, int32_t Index,
                               TTemperatureSample& Sample, bool LinearEstimation, bool SubtractOffset,
-                              TOOR& Oor, bool UseFixedTref, uint16_t Raw, TConversionState& State) {
+                              TOOR& Oor, bool UseFixedTref, uint16_t Raw, TConversionState& State,
+                              bool OutOfRangeTests) {
     Sample = TTemperatureSample{};
     uint16_t raw = Raw;
     if (RawList && Index >= 0) {
@@ -120,7 +122,8 @@ void ConvertTemperatureSample(bool RecordRaw, std::vector<uint16_t>* RawList, in
     }
     Sample.Raw = raw;
 
-    Sample.DvResult = TestTempDvOOR(raw, State.PassDvSource, Oor.Dv);
+    if (OutOfRangeTests)
+        Sample.DvResult = TestTempDvOOR(raw, State.PassDvSource, Oor.Dv);
     Sample.DvOut = Sample.DvResult != OorInRange;
 
     const bool freeze = isFreezeVariant();
@@ -138,7 +141,7 @@ void ConvertTemperatureSample(bool RecordRaw, std::vector<uint16_t>* RawList, in
     }
     if (SubtractOffset)
         c -= TempOffset.Value;
-    if (!freeze)
+    if (!freeze && OutOfRangeTests)
         Sample.UvResult = TestTempUvOOR(c, Oor.Uv);
 
     Sample.Tref = UseFixedTref ? FixedTref : c;
@@ -469,7 +472,7 @@ TTemperatureMemo& threadMemo(int Which) {
 }
 
 Extended puFactor(Extended TempC) {
-    return threadMemo(0).get(TempC, [](Extended t) { return std::pow(1.393L, t - 60); });
+    return threadMemo(0).get(TempC, [](Extended t) { return std::pow(PuBase, t - PuReferenceTemperature); });
 }
 
 Extended co2Factor(Extended TempC) {

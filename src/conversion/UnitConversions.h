@@ -62,10 +62,12 @@ void ConvertTemperatureValue(TOOR& Oor, Extended& Value, Extended& Celsius, bool
 // code is appended when Index equals its size (first pass); without RecordRaw a code inside
 // the DiveShift window is taken Shift entries later (second pass). A DV hit goes on the
 // estimation line (State.TempLinearLine) when LinearEstimation and a line exist, else to the
-// test's replacement.
+// test's replacement. Without OutOfRangeTests the code and its value are taken as they are:
+// no DV or UV test, so nothing is counted or replaced.
 void ConvertTemperatureSample(bool RecordRaw, std::vector<uint16_t>* RawList, int32_t Index,
                               TTemperatureSample& Sample, bool LinearEstimation, bool SubtractOffset,
-                              TOOR& Oor, bool UseFixedTref, uint16_t Raw, TConversionState& State);
+                              TOOR& Oor, bool UseFixedTref, uint16_t Raw, TConversionState& State,
+                              bool OutOfRangeTests = true);
 
 // One inner-temperature code with Coeffs (degree 5); the result in the Ti unit. TiCelsius is
 // FixedTref when UseFixedTref, the model has pressure and FixedTrefOn, else the °C value.

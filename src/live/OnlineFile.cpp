@@ -3,6 +3,7 @@
 #include "conversion/ConversionSettings.h"
 #include "conversion/UnitConversions.h"
 #include "core/CurrentLogger.h"
+#include "core/DataFileTags.h"
 #include "core/GlobalVariables.h"
 #include "core/LoggerType.h"
 #include "core/VornUtils.h"
@@ -66,7 +67,7 @@ QString channelLine(int tag, int channel, const QString& caption, const QString&
         .arg(axis);
 }
 
-const QString reconversionLine = QStringLiteral("#11\tReconvertion:\t0");
+const QString reconversionLine = DataFileTags::Reconversion.line(u"0");
 
 QString temperatureLine(const TOnlineUnits& u) {
     const bool f = u.TempUnit == 1;
@@ -139,15 +140,15 @@ QStringList OnlineHeaderLines(TOnlineRoutine Routine, const TOnlineUnits& Units,
                               const TDataFileFormatSettings& Formats, const FormatSettings& Settings,
                               TDateTime Created, const QString& RecorderText, int Channels) {
     QStringList out;
-    out << QStringLiteral("#0\tDate-time:\t") + FormatDateTime(u"ddddd tt", Created, Settings)
-        << QStringLiteral("#1\tRecorder:\t") + RecorderText << QStringLiteral("#2\tFile type:\t1")
-        << QStringLiteral("#3\tColumns:\t%1").arg(OnlineColumnCount(Routine))
-        << QStringLiteral("#4\tChannels:\t%1").arg(Channels) << QStringLiteral("#5\tField separation:\t0")
-        << QStringLiteral("#6\tDecimal point:\t%1").arg(Formats.DP)
-        << QStringLiteral("#7\tDate def.:\t%1\t%2").arg(Formats.DF).arg(Formats.DS)
-        << QStringLiteral("#8\tTime def.:\t%1").arg(Formats.TS);
+    out << DataFileTags::DateTime.opening() + FormatDateTime(u"ddddd tt", Created, Settings)
+        << DataFileTags::Recorder.opening() + RecorderText << DataFileTags::FileType.line(u"1")
+        << DataFileTags::Columns.line(u"%1").arg(OnlineColumnCount(Routine))
+        << DataFileTags::Channels.line(u"%1").arg(Channels) << DataFileTags::FieldSeparation.line(u"0")
+        << DataFileTags::DecimalPoint.line(u"%1").arg(Formats.DP)
+        << DataFileTags::DateDef.line(u"%1\t%2").arg(Formats.DF).arg(Formats.DS)
+        << DataFileTags::TimeDef.line(u"%1").arg(Formats.TS);
     channelLines(Routine, Units, out);
-    out << QStringLiteral("#30\tTrend Type Number:\t%1").arg(OnlineTrendType(Routine));
+    out << DataFileTags::TrendType.line(u"%1").arg(OnlineTrendType(Routine));
     return out;
 }
 

@@ -2,6 +2,7 @@
 
 #include "platform/Cp1252.h"
 #include "platform/Extended.h"
+#include "platform/IntegerText.h"
 
 #include <QDir>
 #include <QFile>
@@ -30,48 +31,21 @@ QString oneLine(const QString& value) {
     return v;
 }
 
+// 32 bits as the settings files keep them: hexadecimal gives the bit pattern ("$FFFFFFFF" is
+// -1), decimal must lie within the range.
 bool parseInteger(QStringView text, int& out) {
-    QStringView s = text.trimmed();
-    bool negative = false;
-    if (!s.isEmpty() && (s[0] == u'-' || s[0] == u'+')) {
-        negative = s[0] == u'-';
-        s = s.mid(1);
-    }
-    int base = 10;
-    if (s.startsWith(u'$')) {
-        base = 16;
-        s = s.mid(1);
-    } else if (s.startsWith(u"0x", Qt::CaseInsensitive)) {
-        base = 16;
-        s = s.mid(2);
-    }
-    if (s.isEmpty())
+    const std::optional<TIntegerText> t = ParseIntegerText(text);
+    if (!t || t->Magnitude > 0xFFFFFFFFull)
         return false;
-    uint64_t value = 0;
-    for (QChar c : s) {
-        int digit;
-        if (c >= u'0' && c <= u'9')
-            digit = c.unicode() - u'0';
-        else if (base == 16 && c >= u'a' && c <= u'f')
-            digit = c.unicode() - u'a' + 10;
-        else if (base == 16 && c >= u'A' && c <= u'F')
-            digit = c.unicode() - u'A' + 10;
-        else
-            return false;
-        value = value * uint64_t(base) + uint64_t(digit);
-        if (value > 0xFFFFFFFFull)
-            return false;
-    }
     int64_t result;
-    if (base == 16) {
-        // Hexadecimal gives the 32-bit pattern ("$FFFFFFFF" is -1).
-        result = int64_t(int32_t(uint32_t(value)));
+    if (t->Hexadecimal) {
+        result = int64_t(int32_t(uint32_t(t->Magnitude)));
     } else {
-        result = int64_t(value);
-        if (result > int64_t(std::numeric_limits<int>::max()) + (negative ? 1 : 0))
+        result = int64_t(t->Magnitude);
+        if (result > int64_t(std::numeric_limits<int>::max()) + (t->Negative ? 1 : 0))
             return false;
     }
-    if (negative)
+    if (t->Negative)
         result = -result;
     if (result < std::numeric_limits<int>::min() || result > std::numeric_limits<int>::max())
         return false;

@@ -1,5 +1,6 @@
 #include "views/SaveWindowData.h"
 
+#include "core/DataFileTags.h"
 #include "platform/TextFile.h"
 
 #include <QDir>
@@ -74,9 +75,10 @@ bool SaveWindowDataFile(const QString& Source, const QString& Target, int FirstP
     int point = 0;
     QString line;
     while (point <= LastPoint && reader.readLine(line)) {
-        if (header && line.startsWith(u'#')) {
-            if (line.contains(u"#0\t"))
-                writer.writeLine(QStringLiteral("#0\tDate-time:\t") + FormatDateTime(u"ddddd tt", Now, Settings));
+        if (header && IsDataFileHeaderLine(line)) {
+            if (line.contains(DataFileTags::DateTime.Tag.toString() + u'\t'))
+                writer.writeLine(DataFileTags::DateTime.opening() +
+                                 FormatDateTime(u"ddddd tt", Now, Settings));
             else
                 writer.writeLine(line);
             continue;

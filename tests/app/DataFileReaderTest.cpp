@@ -665,6 +665,27 @@ TEST_F(DataFileReaderTest, ErrorPathsLeaveNoTable) {
         EXPECT_TRUE(QFile::remove(path(name)));
 }
 
+// A header line starts with "#": the first row is a row even with "#" in a value, and a row
+// that does not read is an error, not a header line dropped unseen.
+TEST_F(DataFileReaderTest, ARowWithAHashIsNoHeaderLine) {
+    const QStringList lines{"#4\tChannels:\t1", "1\t05.03.24 10:00:00\t1#0", "2\t05.03.24 10:01:00\t2"};
+    TData data;
+    QString first;
+    header(lines, data, &first);
+    EXPECT_EQ(first, lines[1]);
+
+    writeLines(path("4M1234.DAT"), lines);
+    TDataFileLoad load = LoadDataFile(request(path("4M1234.MID")));
+    EXPECT_FALSE(load.Data);
+    EXPECT_EQ(load.ErrorText, "Error in reading " + path("4M1234.DAT"));
+
+    // Without a header line the file is read as one without a header.
+    writeLines(path("5M1234.DAT"), lines.mid(1));
+    load = LoadDataFile(request(path("5M1234.MID")));
+    EXPECT_FALSE(load.Data);
+    EXPECT_EQ(load.ErrorText, "Check the settings against the CIT file");
+}
+
 TEST_F(DataFileReaderTest, HugeChannelCountsAddNoColumns) {
     // A header-less first line with hundreds of TABs, and a header with dozens of series.
     writeLines(path("4M1234.DAT"), {"1\t05.03.24 10:00:00" + QString(500, u'\t'), "2\t05.03.24 10:00:00\t1"});
@@ -922,7 +943,7 @@ TEST_F(DataFileReaderTest, LinesReadInPlaceGiveTheRowsOfTheGeneralParse) {
             TextReader f;
             EXPECT_TRUE(f.open(path("5M1234.DAT")));
             QString skipped;
-            while (f.readLine(skipped) && skipped.contains(u'#')) {
+            while (f.readLine(skipped) && skipped.startsWith(u'#')) {
             }
             EXPECT_EQ(skipped, line);
             TDataLineReader reader(data, r.Format);

@@ -220,6 +220,14 @@ TEST_F(GpsConvertTest, HeadersByteForByte) {
                     "#11\tReconvertion:\t0"};
     EXPECT_EQ(dat, datWanted);
     EXPECT_EQ(dab, dabWanted);
+    // The out-of-range report's column captions are the GPS conversion's own (the general
+    // conversion spaces them otherwise).
+    const QByteArray oorHeader = ReadFileBytes(path("OOR"));
+    EXPECT_TRUE(oorHeader.startsWith("\tFilename               : " + path("OOR").toUtf8() + "\r\n"));
+    EXPECT_TRUE(oorHeader.contains("\r\n\r\n     \t              Measurement\r\n"
+                                   "\tMeas.Nr. Time&Date       Type    Value    OOR   CORR.-Value\r\n"
+                                   "\t------------------------------------------------------------\r\n"))
+        << oorHeader.toStdString();
 
     // Depth in metres on a second axis; decimals above 5 count as 5; offsets and the correction
     // switch of a reconversion add their lines (offsets negated, 5 wide with 3 decimals).

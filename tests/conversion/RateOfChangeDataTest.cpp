@@ -265,6 +265,29 @@ TEST_F(RocTest, FailuresKeepTheEarlierFile) {
     }
 }
 
+// A header line starts with "#": a first row with "#" in a value is a row like any other,
+// refused when it is malformed and converted when it is not ("____#" is an empty value).
+TEST_F(RocTest, FirstRowWithAHashIsARow) {
+    WriteFileBytes(path("B.ROC"), "earlier");
+    for (const QByteArray& row :
+         {QByteArray("1\t01.03.24 10:00:00\t1x.5\t1.0"), QByteArray("1\t01.03.24 10:00:00\t1#.5\t1.0")}) {
+        presenter = RecordingPresenter::Install();
+        WriteFileBytes(path("B.DAT"), DatHeader + lines({row, "2\t01.03.24 10:10:00\t1.0\t1.0"}));
+        ASSERT_FALSE(ConvertDatToRoc(path("B.DAT"), model2()));
+        ASSERT_EQ(presenter->CallCount(), 1u);
+        EXPECT_EQ(presenter->Calls()[0].Text, path("B.DAT") + " line 4: \"" + QString::fromLatin1(row) +
+                                                  "\" is not a data row\rTerminating DAT->ROC conversion!");
+        EXPECT_EQ(ReadFileBytes(path("B.ROC")), "earlier");
+    }
+
+    // 10.0 -> 10.5 in 10 minutes: 0.5 * 6 = 3.00 per hour; the empty value stays empty.
+    WriteFileBytes(path("C.DAT"), DatHeader + lines({"1\t01.03.24 10:00:00\t10.0\t____#",
+                                                     "2\t01.03.24 10:10:00\t10.5\t1.0"}));
+    ASSERT_TRUE(ConvertDatToRoc(path("C.DAT"), model2()));
+    EXPECT_EQ(rocRows("C.ROC"),
+              (QList<QByteArray>{"1\t01.03.24 10:00:00\t0.00\t____", "2\t01.03.24 10:10:00\t3.00\t0.00"}));
+}
+
 TEST_F(RocTest, DialogStoresPrefixAndDecimals) {
     RocSettings = TRocSettings{};
     RocSettings.m = false;

@@ -499,6 +499,45 @@ TEST_F(HeartFixture, Format13RangeAndColumns) {
     EXPECT_EQ(dataLines(QStringLiteral("DAB")).first().section(u'\t', 2), QStringLiteral("960\t3144"));
 }
 
+// Format 13 makes no out-of-range tests; format 14 does. Records 192 72 195, 0 72 192,
+// 192 72 195: T1 = 192 + 3 * 256 = 960 (20.00), then T1 = 0 + 0 * 256 = 0, -10 + 0 / 32 =
+// -10.00, below the limits; H = 72 + 12 * 256 = 3144 (rate 72, QI 3) each.
+// Format 13 writes -10.00 as read, also where a correction mode would replace it, and no line
+// of the .OOR.
+TEST_F(HeartFixture, Format13MakesNoOutOfRangeTests) {
+    struct Case {
+        TLoggerType Model;
+        uint8_t Firmware;
+        bool Reconversion;
+        bool Tested;
+    };
+    for (const Case& c : {Case{KvoHeartNr, 4, false, false}, Case{KvoHeartNr, 4, true, false},
+                          Case{KvoBrivoHRTnr, 2, false, true}}) {
+        SCOPED_TRACE(testing::Message() << int(c.Model) << (c.Reconversion ? " reconversion" : ""));
+        ImageBuilder b = heartRecorder(c.Model, c.Firmware, 0, 0);
+        useImage(b);
+        writeDad({192, 72, 195, 0, 72, 192, 192, 72, 195});
+        OorDvCorrection = OorLastValue;
+        OorUvCorrection = OorLimitValue;
+        TConvertDataArgs a;
+        a.Reconversion = c.Reconversion;
+        ASSERT_TRUE(convert(a));
+        const QStringList oorLines = fileLines(QStringLiteral("OOR")).filter(QStringLiteral("\tTemp\t"));
+        if (c.Tested) {
+            EXPECT_TRUE(oorLines.value(0).startsWith(QStringLiteral("\t2\t")))
+                << oorLines.join(u'|').toStdString();
+            EXPECT_GT(oor.TempOor.Dv.Detected + oor.TempOor.Uv.Detected, 0);
+            continue;
+        }
+        EXPECT_EQ(ConversionResults().ConversionFormat, 13);
+        EXPECT_EQ(values(QStringLiteral("DAT")),
+                  (QStringList{"20.00\t72\t3", "-10.00\t72\t3", "20.00\t72\t3"}));
+        EXPECT_EQ(values(QStringLiteral("DAB")), (QStringList{"960\t3144", "0\t3144", "960\t3144"}));
+        EXPECT_EQ(oorLines, QStringList{});
+        EXPECT_EQ(oor.TempOor.Dv.Detected + oor.TempOor.Uv.Detected, 0);
+    }
+}
+
 // Format 13 reads a burst after a heart record (from the second on) when interval 1 has the
 // burst bit; an inactive interval makes every record a heart record.
 TEST_F(HeartFixture, Format13BurstAfterTheHeartRecord) {

@@ -335,8 +335,8 @@ TEST_F(TempPressureRecordsTest, TemperatureOnlyPair) {
 }
 
 // Pressure as primary sensor: the pair is corrected with the temperature of the last full
-// record (65 °C: 1280 -> 1257.5), has no temperature and no CO2, and leaves the
-// pasteurisation as it was.
+// record (65 °C: 1280 -> 1257.5), has no temperature and no CO2, adds no PU and, having no
+// temperature at or above the limit, ends the time above it at its first sample (12:02).
 TEST_F(TempPressureRecordsTest, PressureOnlyPair) {
     useModel(KvoBrivoNr, 13);
     state.PressTrefCoeffs[1] = 0.5L;
@@ -357,7 +357,9 @@ TEST_F(TempPressureRecordsTest, PressureOnlyPair) {
               (QStringList{"2\t01.05.24 12:02:00\t____\t1280", "3\t01.05.24 12:03:00\t____\t1536"}));
     EXPECT_EQ(state.Pasteurisation.PuTotal, before.PuTotal);
     EXPECT_EQ(state.Pasteurisation.SecondsAbove, before.SecondsAbove);
-    EXPECT_EQ(state.Pasteurisation.EndTime, before.EndTime);
+    EXPECT_EQ(before.EndTime, 0);
+    EXPECT_EQ(state.Pasteurisation.StartTime, EncodeDate(2024, 5, 1) + EncodeTime(12, 1, 0, 0));
+    EXPECT_EQ(state.Pasteurisation.EndTime, EncodeDate(2024, 5, 1) + EncodeTime(12, 2, 0, 0));
     ASSERT_EQ(bpd.RowCount(), 3);
     EXPECT_EQ(bpd.GetChannelValues(0)[1], 1258.0); // 1257.5 rounded to even
     EXPECT_EQ(bpd.GetChannelValues(1)[1], -22.0);
@@ -391,6 +393,47 @@ TEST_F(TempPressureRecordsTest, IntervalChangesAtThePairsFirstSample) {
         times << l.section(u'\t', 1, 1);
     EXPECT_EQ(times, (QStringList{"01.05.24 12:01:00", "01.05.24 12:02:00", "01.05.24 12:02:30",
                                   "01.05.24 12:03:00", "01.05.24 12:03:30"}));
+}
+
+// When the interval after the pair's first sample holds a single measurement, the second
+// sample closes it too: the pair is not counted into the interval after that, which starts
+// afresh. Schedule 60 s x 1, 30 s x 1, 10 s x 3, then 60 s (the last two without a primary
+// sensor):
+//   1 full record 12:01:00 (opens the schedule), 2 pair 12:02:00 (+60, closes interval 1),
+//   3 pair 12:02:30 (+30, closes interval 2), 4..6 full 12:02:40, 12:02:50, 12:03:00 (+10 each,
+//   the third closes interval 3), 7 full 12:04:00 (+60).
+// Counting the pair as two measurements of interval 3 would close it after one (12:02:40, then
+// 12:03:40, 12:04:40, 12:05:40).
+TEST_F(TempPressureRecordsTest, PairAcrossTwoIntervalsOfOneMeasurement) {
+    useModel(KvoBrivoNr, 13);
+    state.Time.IntervalCounts[1] = 1;
+    state.Time.IntervalCounts[2] = 1;
+    state.Time.IntervalSeconds[2] = 30;
+    state.Time.IntervalCounts[3] = 3;
+    state.Time.IntervalSeconds[3] = 10;
+    state.Time.IntervalOrder[2] = 2;
+    state.Time.IntervalOrder[3] = 3;
+    state.Time.IntervalOrder[4] = 4;
+    interval(1, true, true, 0);
+    interval(2, true, true, 0);
+    interval(3, false, false, 0);
+    interval(4, false, false, 0);
+    open(20);
+    full(20, 1280);
+    record(pair12(tempCode(20), tempCode(20)));
+    EXPECT_TRUE(rec.TOnlyPair);
+    EXPECT_EQ(state.Time.CurrentInterval, 3);
+    EXPECT_EQ(state.Time.CountInInterval, 0);
+    EXPECT_EQ(state.Time.IntervalSampleCounter, 0);
+    for (int i = 0; i < 4; ++i)
+        full(20, 1280);
+
+    QStringList times;
+    for (const QString& l : dat->lines())
+        times << l.section(u'\t', 1, 1);
+    EXPECT_EQ(times,
+              (QStringList{"01.05.24 12:01:00", "01.05.24 12:02:00", "01.05.24 12:02:30", "01.05.24 12:02:40",
+                           "01.05.24 12:02:50", "01.05.24 12:03:00", "01.05.24 12:04:00"}));
 }
 
 // --- Formats 1, 2 and 15 -------------------------------------------------------------------------

@@ -194,6 +194,27 @@ TEST_F(TsdTest, FailuresKeepTheEarlierFile) {
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), (QStringList{"B.DAT", "B.TSD"}));
 }
 
+// A header line starts with "#": a first row holding "#" in a later field is a row, kept on
+// the grid, or refused when its clock does not read.
+TEST_F(TsdTest, FirstRowWithAHashIsARow) {
+    TsdSettings.IS = 1;
+    const QByteArray rows = lines({"1\t01.03.24 10:00:00\t1#0", "2\t01.03.24 10:10:00\t2"});
+    WriteFileBytes(path("A.DAT"), Header + rows);
+    ASSERT_TRUE(ConvertDatToTsd(path("A.DAT")));
+    EXPECT_EQ(ReadFileBytes(path("A.TSD")), Header + rows);
+
+    WriteFileBytes(path("B.TSD"), "earlier");
+    for (const QByteArray& row : {QByteArray("1\tno clock here"), QByteArray("1\tno clock # here")}) {
+        presenter = RecordingPresenter::Install();
+        WriteFileBytes(path("B.DAT"), Header + lines({row, "2\t01.03.24 10:10:00\t2"}));
+        ASSERT_FALSE(ConvertDatToTsd(path("B.DAT")));
+        ASSERT_EQ(presenter->CallCount(), 1u);
+        EXPECT_EQ(presenter->Calls()[0].Text, path("B.DAT") + " line 3: \"" + QString::fromLatin1(row) +
+                                                  "\" is not a data row\rTerminating DAT->TSD conversion!");
+        EXPECT_EQ(ReadFileBytes(path("B.TSD")), "earlier");
+    }
+}
+
 TEST_F(TsdTest, DialogCopiesTheSettingsOnOkOnly) {
     TsdSettings = {true, false, 2};
     auto answer = [](bool ok) {
