@@ -91,7 +91,7 @@ TEstimateOutcome ReplayEstimate(const TEstimateInput& In, TMBC_RES& R) {
     TEstimateStepRules rules = EstimateStepRules(type, false, In.Charges, In.Intervals, In.Sequence);
     rules.ReferencePeriod = p.ReferencePeriod;
     rules.Variant = p.Variant;
-    rules.SecondaryBytes = (type == KvoCTDNr || type == MoorlinCTDnr) && p.Variant >= 3;
+    rules.SecondaryBytes = CtdStoresSecondaryBytes(type, p.Variant);
     rules.Type0Burst = In.Type0Burst;
     rules.RecordingLimit = In.RecordingMemorySize;
     const bool moorlin = LoggerMoorlinLayout[type];
