@@ -161,8 +161,9 @@ public:
     // recorder: last page 255, last sector 31 for model 15 from firmware 14, else 15.
     virtual TEraseCounters& EraseCounters();
     virtual void ResetEraseCounters();
-    // The start's error report for Code (19 pages, 20 sectors) with the line of what the
-    // recorder holds. Default: nothing written.
+    // The stand-alone flash erase's error report for Code (19 pages, 20 sectors) with the line
+    // of what the recorder holds, written for the connected recorder's current measurement.
+    // Default: nothing written.
     virtual void WriteSnmsErrorReport(int Code, const QString& StateLine);
 };
 

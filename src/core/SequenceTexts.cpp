@@ -294,9 +294,13 @@ QString PrimarySecondaryText(uint8_t Flags) {
         t = {"TD-Tilt normal", "TD as primary", "Tilt as primary"};
         break;
     case KvoCompTiltNr:
-    case KvoMagneticNr:
-    case KvoOrsoltNr:
         t = {"TD-CompTilt normal", "TD as primary", "CompTilt as primary"};
+        break;
+    case KvoMagneticNr:
+        t = {"TD-Magnetic normal", "TD as primary", "Magnetic as primary"};
+        break;
+    case KvoOrsoltNr:
+        t = {"TD-Orsolt normal", "TD as primary", "Orsolt as primary"};
         break;
     case KvoYelkaNr:
         t = {"TD-Yelka normal", "TD as primary", "Yelka as primary"};

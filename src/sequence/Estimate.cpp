@@ -91,7 +91,7 @@ TEstimateOutcome ReplayEstimate(const TEstimateInput& In, TMBC_RES& R) {
     TEstimateStepRules rules = EstimateStepRules(type, false, In.Charges, In.Intervals, In.Sequence);
     rules.ReferencePeriod = p.ReferencePeriod;
     rules.Variant = p.Variant;
-    rules.SecondaryBytes = (type == KvoCTDNr || type == MoorlinCTDnr) && p.Variant >= 3;
+    rules.SecondaryBytes = CtdStoresSecondaryBytes(type, p.Variant);
     rules.Type0Burst = In.Type0Burst;
     rules.RecordingLimit = In.RecordingMemorySize;
     const bool moorlin = LoggerMoorlinLayout[type];
@@ -105,7 +105,7 @@ TEstimateOutcome ReplayEstimate(const TEstimateInput& In, TMBC_RES& R) {
     const bool logic = group == TEstimateGroup::Logic;
     const bool stopAtPosition = In.Source != 1 && !moorlin && type != KvoHeartNr && type != MoorlinCTDnr &&
                                 type != KvoHeartRFnr && type != KvoBrivoHRTnr && type != MoorlinTDNr;
-    const Extended memoryUsed = p.MemoryUsed;
+    const Extended memoryUsed = In.MeasurementBytes.value_or(p.MemoryUsed);
     const uint32_t stopCount = static_cast<uint32_t>(std::max(p.StopCount, 0));
 
     int64_t G = 0;
@@ -463,6 +463,7 @@ TEstimateInput LoadEstimateParameters(uint8_t Source) {
         bound(p.RecordCount, "RecordCount");
         bound(p.LogicBytesLeft, "LogicBytesLeft");
     }
+    in.MeasurementBytes = static_cast<int32_t>(MeasurementBytesOf(p.MemoryUsed));
     const bool tVariant = CurrentLogger->IsTVariant();
     if (m == KvoGPSNr)
         p.GroupKind = 3;

@@ -15,6 +15,7 @@
 #include "sequence/NmsDefinition.h"
 
 #include <array>
+#include <optional>
 #include <cstdint>
 #include <span>
 
@@ -46,6 +47,9 @@ struct TEstimateInput {
     bool ExtraMeasurements = false; // heart models: the pre-charge of ExtraCount measurements
     uint16_t ExtraCount = 0;        // RidImage bytes 14-15
     int32_t RecordingMemorySize = 0; // sonic recordings stop there (NmsCalcData.MemorySize)
+    // The bytes of MemoryUsed that hold measurements (bank-end bytes left out): the run stops
+    // there, so it never counts a measurement the memory has no room for. Unset: MemoryUsed.
+    std::optional<int32_t> MeasurementBytes;
     TDateTime Now = 0;
     uint8_t SourceRegister16 = 255; // the image's battery register, kept for unsupported models
     uint8_t SourceRegister17 = 255;

@@ -94,7 +94,7 @@ Extended ForecastSequence(const TForecastInput& In, TNmsReportData& D) {
     rules.ReferencePeriod = c.TableValue;
     rules.StorePeriod = type == MoorlinCTDnr ? 25 : 42;
     rules.Variant = c.VariantCode;
-    rules.SecondaryBytes = (type == KvoCTDNr && c.VariantCode == 3) || (type == MoorlinCTDnr && c.VariantCode == 4);
+    rules.SecondaryBytes = CtdStoresSecondaryBytes(type, c.VariantCode);
     rules.Type0Burst = In.Type0Burst;
     rules.Burst10 = type == KvoPelorNr && In.Firmware > 13;
     rules.HeartCountsSecondary = true;

@@ -67,6 +67,14 @@ inline TEstimateGroup EstimateGroupOf(TLoggerType Model, bool Forecast) {
     }
 }
 
+// The conductivity variants of the CTD models (3 on model 6, 4 on model 25: the only values
+// either model's variant register gives) store the secondary bytes with every measurement.
+// The replay and the forecast both take it from here so that an estimate and its report count
+// the same measurements.
+inline bool CtdStoresSecondaryBytes(TLoggerType Model, uint8_t Variant) {
+    return (Model == KvoCTDNr || Model == MoorlinCTDnr) && Variant >= 3;
+}
+
 // What stays fixed for a run.
 struct TEstimateStepRules {
     TEstimateGroup Group = TEstimateGroup::None;

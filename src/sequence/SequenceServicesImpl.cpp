@@ -1,5 +1,6 @@
 #include "sequence/SequenceServicesImpl.h"
 
+#include "operations/MemoryImages.h"
 #include "sequence/Estimate.h"
 #include "sequence/EstimateReport.h"
 #include "sequence/NMS.h"
@@ -95,7 +96,9 @@ TStartSequenceResult TSequenceServices::StartNewMeasurementSequence() {
 }
 
 void TSequenceServices::WriteSnmsErrorReport(int Code, const QString& StateLine) {
-    ::WriteSnmsErrorReport(static_cast<uint8_t>(Code), StateLine);
+    // Outside a start the report belongs to the connected recorder's own measurement, never to
+    // the sequence some earlier start left in StartBasePath.
+    WriteSnmsErrorReportFor(MidBase, MidSequenceNumber, static_cast<uint8_t>(Code), StateLine);
 }
 
 namespace {

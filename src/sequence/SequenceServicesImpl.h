@@ -29,7 +29,8 @@ public:
     void CalcNmsBatteryUsage() override;
     // The start procedure behind its window (sequence/NMS).
     TStartSequenceResult StartNewMeasurementSequence() override;
-    // The start's error report (sequence/StartReports), also for the stand-alone flash erase.
+    // The stand-alone flash erase's error report (sequence/StartReports): to the connected
+    // recorder's current measurement (MidBase, MidSequenceNumber).
     void WriteSnmsErrorReport(int Code, const QString& StateLine) override;
     // The dialog of a kind, through the runner the sequence dialogs register (false without).
     bool ExecuteNmsForm(int Kind, bool Multi, bool FromMenu) override;

@@ -135,24 +135,29 @@ QStringList SnmsErrorReportLines(uint8_t Code, const QString& RecorderName, uint
     return l;
 }
 
-void WriteSnmsErrorReport(uint8_t Code, const QString& StateLine, int BlockReached, int BlockLast) {
+void WriteSnmsErrorReportFor(const QString& BasePath, uint16_t SequenceNumber, uint8_t Code,
+                             const QString& StateLine, int BlockReached, int BlockLast) {
     const QString name = CurrentLogger ? CurrentLogger->RecorderName : QString();
     const QByteArray bytes =
-        joined(SnmsErrorReportLines(Code, name, NewSequenceNumber, Now(), StateLine, BlockReached, BlockLast));
-    // Without a start's base path the report would land in the working folder as ".MDT".
-    if (StartBasePath.isEmpty()) {
+        joined(SnmsErrorReportLines(Code, name, SequenceNumber, Now(), StateLine, BlockReached, BlockLast));
+    // Without a measurement's base path the report would land in the working folder as ".MDT".
+    if (BasePath.isEmpty()) {
         EventLog::Write(QStringLiteral("Start error report not written: no sequence path"));
-        AppendSnmsLog(Code);
+        AppendSnmsLog(Code, SequenceNumber);
         return;
     }
-    const QString mdt = StartBasePath + QStringLiteral(".MDT");
+    const QString mdt = BasePath + QStringLiteral(".MDT");
     QString error;
     // A report that cannot be replaced keeps the old one; the attempt is still logged.
     if (!writeAtomically(mdt, bytes, &error))
         EventLog::Write(QStringLiteral("Start error report not written: ") + error);
-    AppendSnmsLog(Code);
+    AppendSnmsLog(Code, SequenceNumber);
     if (QFileInfo::exists(mdt) && !writeAtomically(RidBase + QStringLiteral(".RDT"), bytes, &error))
         EventLog::Write(QStringLiteral("Start error report not written: ") + error);
+}
+
+void WriteSnmsErrorReport(uint8_t Code, const QString& StateLine, int BlockReached, int BlockLast) {
+    WriteSnmsErrorReportFor(StartBasePath, NewSequenceNumber, Code, StateLine, BlockReached, BlockLast);
 }
 
 QString SnmsLogFileName() {
@@ -167,11 +172,15 @@ QString SnmsLogLine(const QString& RecorderName, uint16_t SequenceNumber, TDateT
 }
 
 void AppendSnmsLog(uint8_t Code) {
+    AppendSnmsLog(Code, NewSequenceNumber);
+}
+
+void AppendSnmsLog(uint8_t Code, uint16_t SequenceNumber) {
     if (!CurrentLogger)
         return;
     const QString code = LoggerShortNames[CurrentLogger->GetLoggerType()];
     const QString file = SnmsLogFileName();
-    const QString line = SnmsLogLine(CurrentLogger->RecorderName, NewSequenceNumber, Now(), Code);
+    const QString line = SnmsLogLine(CurrentLogger->RecorderName, SequenceNumber, Now(), Code);
     EventLog::Write(QStringLiteral("Start New Measurement Sequence"));
     EventLog::Write(QStringLiteral("Recorder  Seq.Nr.  Date  ---&---  Time  Result   Description"));
     EventLog::Write(line.mid(1));

@@ -22,16 +22,22 @@ QString SnmsLogResultText(uint8_t Code);
 // when it is not empty.
 QStringList SnmsErrorReportLines(uint8_t Code, const QString& RecorderName, uint16_t SequenceNumber, TDateTime Now,
                                  const QString& StateLine, int BlockReached = 0, int BlockLast = 0);
-// StartBasePath + ".MDT" as the error report, the log line, then the same report as
-// RidBase + ".RDT" when the .MDT exists.
+// The error report of the measurement at BasePath (data folder, sequence number, recorder
+// name) whose sequence number is SequenceNumber: BasePath + ".MDT", the log line, then the same
+// report as RidBase + ".RDT" when the .MDT exists. Nothing is written without a BasePath.
+void WriteSnmsErrorReportFor(const QString& BasePath, uint16_t SequenceNumber, uint8_t Code,
+                             const QString& StateLine = {}, int BlockReached = 0, int BlockLast = 0);
+// The start's: the sequence it was starting (StartBasePath, NewSequenceNumber).
 void WriteSnmsErrorReport(uint8_t Code, const QString& StateLine = {}, int BlockReached = 0, int BlockLast = 0);
 
 // The start log's file for the current model: <program folder>/log/<short code>.LOG.
 QString SnmsLogFileName();
 // The log's line (with its leading tab) for a start attempt.
 QString SnmsLogLine(const QString& RecorderName, uint16_t SequenceNumber, TDateTime Now, uint8_t Code);
-// One line (and its form-feed line) to the start log, three to the event log.
+// One line (and its form-feed line) to the start log, three to the event log; the sequence
+// number is the start's (NewSequenceNumber) unless given.
 void AppendSnmsLog(uint8_t Code);
+void AppendSnmsLog(uint8_t Code, uint16_t SequenceNumber);
 
 // The start report from Image (the image the recorder holds: the read-back when it was just
 // refreshed, else the image written). False, an earlier file untouched, when it cannot be written.

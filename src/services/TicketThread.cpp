@@ -128,11 +128,32 @@ void addFile(MemoryZip& Zip, const QString& Folder, const QString& Path) {
         Zip.Add(Folder + u'\\' + QFileInfo(Path).fileName(), data);
 }
 
+// A file the folder itself holds: a link would put whatever it points to (a file of another
+// folder, of the system) into the archive.
+bool isOwnFile(const QString& Path) {
+    const QFileInfo info(Path);
+    return info.isFile() && !info.isSymLink();
+}
+
+// The files of Dir (not of its sub-folders) that match Mask, links left out, in name order.
+QStringList ownFileNames(const QString& Dir, const QString& Mask) {
+    QStringList names = FindFileNames(Dir, Mask);
+    const QDir dir(Dir);
+    names.removeIf([&dir](const QString& n) { return !isOwnFile(dir.filePath(n)); });
+    return names;
+}
+
+// A file found in a folder, checked again as it is read.
+void addOwnFile(MemoryZip& Zip, const QString& Folder, const QString& Path) {
+    if (isOwnFile(Path))
+        addFile(Zip, Folder, Path);
+}
+
 void addMatching(MemoryZip& Zip, const QString& Folder, const QString& Dir, const QString& Mask) {
     if (Dir.isEmpty())
         return;
-    for (const QString& name : FindFileNames(Dir, Mask))
-        addFile(Zip, Folder, QDir(Dir).filePath(name));
+    for (const QString& name : ownFileNames(Dir, Mask))
+        addOwnFile(Zip, Folder, QDir(Dir).filePath(name));
 }
 
 } // namespace
@@ -171,15 +192,17 @@ QStringList TTicketThread::RecorderFileNames(const QString& DataDir, const QStri
     if (DataDir.isEmpty() || RecorderName.isEmpty())
         return {};
     if (Choice == 2)
-        return FindFileNames(DataDir, QStringLiteral("*") + RecorderName + QStringLiteral(".*"));
+        return ownFileNames(DataDir, QStringLiteral("*") + RecorderName + QStringLiteral(".*"));
     if (Choice != 1)
         return {};
-    QStringList names = FindFileNames(DataDir, RecorderName + QStringLiteral(".*"));
-    // The sequence's files, also numbered copies ("2-"), but not those of sequence 15 for 5.
-    const QRegularExpression own(QStringLiteral("^(\\d+-)?") + QString::number(SequenceNumber) +
+    QStringList names = ownFileNames(DataDir, RecorderName + QStringLiteral(".*"));
+    // The sequence's files with the prefixes its copies carry: kept copies ("2#"), numbered
+    // ones ("2-") and the connect's first images ("x"). A bare digit prefix would be another
+    // sequence's: 15 and 25 are not 5.
+    const QRegularExpression own(QStringLiteral("^(\\d+#|\\d+-|x)?") + QString::number(SequenceNumber) +
                                      QRegularExpression::escape(RecorderName) + QStringLiteral("\\.[^.]+$"),
                                  QRegularExpression::CaseInsensitiveOption);
-    for (const QString& name : FindFileNames(DataDir, QStringLiteral("*") + RecorderName + QStringLiteral(".*")))
+    for (const QString& name : ownFileNames(DataDir, QStringLiteral("*") + RecorderName + QStringLiteral(".*")))
         if (own.match(name).hasMatch())
             names << name;
     return names;
@@ -209,7 +232,7 @@ void TTicketThread::BuildZip() {
     PostStatus(TicketStep, 1);
     for (const QString& name :
          RecorderFileNames(sources_.DataDir, sources_.RecorderName, sources_.SequenceNumber, ticket_.RecorderData))
-        addFile(zip, QStringLiteral("Recorder"), QDir(sources_.DataDir).filePath(name));
+        addOwnFile(zip, QStringLiteral("Recorder"), QDir(sources_.DataDir).filePath(name));
     PostStatus(TicketStep, 1);
     zip_ = zip.Finish();
 }

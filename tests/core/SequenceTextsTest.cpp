@@ -160,7 +160,13 @@ TEST_F(SequenceTextsTest, IntervalAndOptionTexts) {
     };
     for (const PsCase c : {PsCase{KvoBrivoNr, 0x10, "TD normal"}, PsCase{KvoBrivoNr, 0x08, "Temperature as primary"},
                            PsCase{KvoBrivoNr, 0x18, "Pressure/Depth as primary"}, PsCase{KvoPRNr, 0x18, "PR as primary"},
-                           PsCase{KvoOrsoltNr, 0x00, "TD-CompTilt normal"}, PsCase{KvoBirdNr, 0x18, "Light as primary"},
+                           PsCase{KvoCompTiltNr, 0x00, "TD-CompTilt normal"},
+                           PsCase{KvoCompTiltNr, 0x18, "CompTilt as primary"},
+                           PsCase{KvoMagneticNr, 0x00, "TD-Magnetic normal"},
+                           PsCase{KvoMagneticNr, 0x08, "TD as primary"},
+                           PsCase{KvoMagneticNr, 0x18, "Magnetic as primary"},
+                           PsCase{KvoOrsoltNr, 0x10, "TD-Orsolt normal"}, PsCase{KvoOrsoltNr, 0x08, "TD as primary"},
+                           PsCase{KvoOrsoltNr, 0x18, "Orsolt as primary"}, PsCase{KvoBirdNr, 0x18, "Light as primary"},
                            PsCase{KvoHeartNr, 0x18, "Temperature as primary"}}) {
         useModel(c.model, 1);
         EXPECT_EQ(PrimarySecondaryText(c.flags), c.text) << c.model << " " << int(c.flags);

@@ -4,6 +4,8 @@
 #include "core/CurrentLogger.h"
 #include "core/GlobalVariables.h"
 #include "link/Com4.h"
+#include "recsim/Memory.h"
+#include "recsim/ModelFacts.h"
 #include "support/AllModels.h"
 #include "support/FakeShellServices.h"
 #include "support/RecordingPresenter.h"
@@ -102,6 +104,47 @@ TEST_F(MemoryImagesTest, BankedCountFollowsBankMapAndLayout) {
         EXPECT_EQ(MeasurementCountText, QString::number(c.count)) << label;
     }
     EXPECT_EQ(presenter->CallCount(), 0u);
+}
+
+// The bytes closing each bank hold no measurement. Model 2 at firmware 17 (64K banks): bank 1
+// is 65535 - 319 = 65216 bytes, 21738 three-byte records (65214) and two closing bytes; the
+// later banks' 65535 bytes are whole records. At firmware 14 (32K banks) bank 1 (32448 bytes)
+// ends bare and bank 2 ends at 32448 + 32767 = 65215 with one closing byte.
+TEST_F(MemoryImagesTest, MeasurementBytesLeaveOutTheBankEndBytes) {
+    const struct {
+        uint8_t firmware;
+        int64_t stream, data;
+    } cases[]{{17, 0, 0},          {17, 65214, 65214},   {17, 65215, 65214}, {17, 65216, 65214},
+              {17, 66002, 66000},  {17, 130751, 130749}, {14, 32448, 32448}, {14, 33000, 33000},
+              {14, 65214, 65214},  {14, 65215, 65214},   {14, 66000, 65999}};
+    for (const auto& c : cases) {
+        useModel(KvoBrivoNr, c.firmware);
+        EXPECT_EQ(MeasurementBytesOf(c.stream), c.data) << int(c.firmware) << " " << c.stream;
+    }
+    // Memories without banks are whole.
+    useModel(MoorlinCTDnr, 1);
+    EXPECT_EQ(MeasurementBytesOf(1000000), 1000000);
+
+    // The simulated recorders lay their memories the same way, model by model.
+    for (const int m : {0, 1, 2, 3, 4, 5, 6, 7, 8, 11, 12, 17, 18, 19, 20, 22, 24, 30, 35}) {
+        const recsim::ModelFacts* facts = recsim::FindModel(m);
+        ASSERT_NE(facts, nullptr) << m;
+        for (const int fw : {8, 14, 17, 20}) {
+            useModel(static_cast<TLoggerType>(m), static_cast<uint8_t>(fw));
+            const recsim::BankLayout layout = recsim::BankLayoutFor(*facts, fw);
+            for (std::size_t k = 0; k < std::min<std::size_t>(layout.boundaries.size(), 3); ++k) {
+                for (int64_t d = -3; d <= 1; ++d) {
+                    const int64_t stream = layout.boundaries[k] + d;
+                    int64_t closing = 0;
+                    for (std::size_t j = 0; j <= k; ++j)
+                        closing += std::clamp<int64_t>(stream - (layout.boundaries[j] - layout.EndBytes(j)), 0,
+                                                       layout.EndBytes(j));
+                    EXPECT_EQ(MeasurementBytesOf(stream), stream - closing)
+                        << "model " << m << " firmware " << fw << " stream " << stream;
+                }
+            }
+        }
+    }
 }
 
 TEST_F(MemoryImagesTest, BankedCountCorrections) {

@@ -1,5 +1,6 @@
 #include "sequence/Estimate.h"
 #include "sequence/EstimateReport.h"
+#include "sequence/EstimateStep.h"
 
 #include "core/CurrentLogger.h"
 #include "core/GlobalVariables.h"
@@ -153,6 +154,53 @@ TEST(EstimateTest, EdgeCases) {
         in.Params.InitiationTime = kStart - 1.0 / 24;
         ReplayEstimate(in, r);
         EXPECT_NEAR(static_cast<double>(r.BatteryUsed), 0.4698778 + 1.126, 1e-4);
+    }
+}
+
+// The CTD models' conductivity variant stores A1 per measurement, every other variant A0; the
+// replay of a programmed sequence and the forecast of its report count alike. Bytes A0 = 1,
+// A1 = 2, no charges: 12 bytes are 12 measurements, or 6 with the conductivity variant.
+TEST(EstimateTest, CtdConductivityVariantStoresSecondaryBytesInReplayAndForecast) {
+    TEstimateCharges charges;
+    charges.A = {1, 2, 100};
+    const struct {
+        TLoggerType model;
+        uint8_t variant;
+        bool secondary;
+    } cases[]{{KvoCTDNr, 0, false},     {KvoCTDNr, 1, false},     {KvoCTDNr, 2, false},
+              {KvoCTDNr, 3, true},      {MoorlinCTDnr, 0, false}, {MoorlinCTDnr, 1, false},
+              {MoorlinCTDnr, 2, false}, {MoorlinCTDnr, 4, true},  {MoorlinTDNr, 4, false},
+              {KvoBrivoNr, 3, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.model << " variant " << int(c.variant));
+        EXPECT_EQ(CtdStoresSecondaryBytes(c.model, c.variant), c.secondary);
+        if (c.model != KvoCTDNr && c.model != MoorlinCTDnr)
+            continue;
+        const int32_t expected = c.secondary ? 6 : 12;
+
+        TEstimateInput in = input(c.model, 1, 60, 0, 1000, 12);
+        in.Charges = charges;
+        in.Params.Variant = c.variant;
+        TMBC_RES r;
+        ASSERT_EQ(ReplayEstimate(in, r), TEstimateOutcome::Done);
+        EXPECT_EQ(r.TakenCount, expected);
+
+        TForecastInput f;
+        f.Model = c.model;
+        f.Firmware = 1;
+        f.Charges = charges;
+        f.Intervals = in.Intervals;
+        f.Sequence.fill(1);
+        f.Calc.MemorySize = 12;
+        f.Calc.BatteryLeft = 100000;
+        f.Calc.VariantCode = c.variant;
+        f.Calc.TableValue = 1000;
+        f.Calc.CalcStart = kStart;
+        f.Capacity = 1000;
+        TNmsReportData d;
+        ForecastSequence(f, d);
+        ASSERT_EQ(d.MemoryFull.Reached, 1);
+        EXPECT_EQ(d.MemoryFull.Total, expected);
     }
 }
 

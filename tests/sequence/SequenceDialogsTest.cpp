@@ -29,6 +29,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QElapsedTimer>
+#include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -461,6 +462,43 @@ TEST_F(SequenceDialogsTest, GpsDialogs) {
         form->CancelBtn2->click();
     });
     EXPECT_FALSE(TDefMGPSForm::Execute(1, false, Now()));
+}
+
+TEST_F(SequenceDialogsTest, GpsMultipleDialogLabelsEveryColumn) {
+    useModel(KvoGPSNr, 5);
+    TDefMGPSForm form;
+    auto* grid = qobject_cast<QGridLayout*>(form.IBox->layout());
+    ASSERT_NE(grid, nullptr);
+    auto cell = [grid](QWidget* w) {
+        int row = 0, column = 0, rows = 0, columns = 0;
+        grid->getItemPosition(grid->indexOf(w), &row, &column, &rows, &columns);
+        return std::array<int, 4>{row, column, rows, columns};
+    };
+    // Each heading stands above the first row's control of its column (or spans it).
+    const struct {
+        const char* text;
+        QWidget* control;
+    } heads[]{{"Primary Interval", form.HS[0]},
+              {"Primary Interval", form.NS[0]},
+              {"Hours", form.HS[0]},
+              {"Number of meas.", form.NS[0]},
+              {"Secondary\n  Counter", form.GS[0]},
+              {"GPS as\nPrimary", form.CbGP[0]},
+              {"Execute STDI", form.CombSI[0]},
+              {"After a GOOD GPS code performe", form.CombSI[0]},
+              {"After a GOOD GPS code performe", form.CombAG[0]},
+              {"Change interval settings", form.CombAG[0]}};
+    for (const auto& h : heads) {
+        QLabel* label = nullptr;
+        for (QLabel* l : form.IBox->findChildren<QLabel*>())
+            if (l->text() == QString::fromLatin1(h.text))
+                label = l;
+        ASSERT_NE(label, nullptr) << h.text;
+        const auto l = cell(label);
+        const auto c = cell(h.control);
+        EXPECT_LT(l[0], c[0]) << h.text;
+        EXPECT_TRUE(l[1] <= c[1] && c[1] < l[1] + l[3]) << h.text;
+    }
 }
 
 } // namespace

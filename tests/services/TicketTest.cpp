@@ -187,6 +187,62 @@ TEST_F(TicketSendTest, RecorderDataTakesTheSequencesFiles) {
                            "Recorder\\5M1234.MIT"}));
 }
 
+// "Current Recorder Sequence" of recorder M1234, sequence 5: the recorder's own files, the
+// sequence's files and their copies (kept "n#", numbered "n-", the connect's "x"), never those
+// of sequences 15 or 25 nor of another recorder.
+TEST_F(TicketSendTest, CurrentSequenceTakesItsCopiesAndNoOtherSequence) {
+    const QString data = dir.filePath("seq");
+    const struct {
+        const char* name;
+        bool taken;
+    } files[]{{"M1234.RID", true},     {"5M1234.DAT", true},     {"1#5M1234.DAD", true},
+              {"2#5M1234.MIT", true},  {"x5M1234.MED", true},    {"X5M1234.MRD", true},
+              {"3-5M1234.CIT", true},  {"15M1234.DAT", false},   {"25M1234.MIT", false},
+              {"1#15M1234.DAD", false}, {"x15M1234.MED", false}, {"x25M1234.MRD", false},
+              {"5M12345.DAT", false},  {"55M1234.DAT", false},   {"y5M1234.DAT", false},
+              {"5M1234", false},       {"5M9999.DAT", false},    {"notes.txt", false}};
+    QStringList expected;
+    for (const auto& f : files) {
+        writeFile(data + "/" + f.name, f.name);
+        if (f.taken)
+            expected << f.name;
+    }
+    QStringList names = TTicketThread::RecorderFileNames(data, "M1234", 5, 1);
+    // The recorder's own files first.
+    ASSERT_FALSE(names.isEmpty());
+    EXPECT_EQ(names.first(), "M1234.RID");
+    names.sort();
+    expected.sort();
+    EXPECT_EQ(names, expected);
+}
+
+// Only files the folders hold themselves: a link to a file elsewhere (here one standing for a
+// system file), a link with a recorder's file name, a folder and what it holds stay out.
+TEST_F(TicketSendTest, LinksAndSubFoldersStayOutOfTheArchive) {
+    const QString outside = dir.filePath("system/passwd");
+    writeFile(outside, "secret");
+    const QString data = dir.filePath("data");
+    const QString logs = dir.filePath("log");
+    writeFile(data + "/5M1234.DAT", "data");
+    writeFile(data + "/5M1234.SUB/5M1234.DAT", "nested");
+    writeFile(logs + "/app.log", "log");
+    ASSERT_TRUE(QFile::link(outside, data + "/M1234.RIT"));
+    ASSERT_TRUE(QFile::link(outside, data + "/x5M1234.MED"));
+    ASSERT_TRUE(QFile::link(outside, logs + "/system.log"));
+
+    EXPECT_EQ(TTicketThread::RecorderFileNames(data, "M1234", 5, 1), QStringList{"5M1234.DAT"});
+    EXPECT_EQ(TTicketThread::RecorderFileNames(data, "M1234", 5, 2), QStringList{"5M1234.DAT"});
+
+    TTicket t = ticket();
+    t.RecorderData = 2;
+    t.IncludeLog = true;
+    TTicketThread thread(t, {}, {});
+    thread.SetSources({logs, {}, {}, data, "M1234", 5});
+    EXPECT_EQ(run(thread, server.Port()), 1);
+    ASSERT_EQ(server.Tickets().size(), 1);
+    EXPECT_EQ(server.Tickets()[0].Entries, (QStringList{"LOG\\app.log", "Recorder\\5M1234.DAT"}));
+}
+
 TEST_F(TicketSendTest, FailuresKeepTheArchive) {
     server.Reply = 7;
     TTicketThread refused(ticket(), "info", {});

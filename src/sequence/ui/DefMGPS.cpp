@@ -15,11 +15,15 @@ TDefMGPSForm::TDefMGPSForm() : TNmsBaseForm(QStringLiteral("DefMGPSForm"), std::
     IBox = new QGroupBox(QStringLiteral("Measurement Interval types"), this);
     IBox->setObjectName(QStringLiteral("IBox"));
     auto* grid = new QGridLayout(IBox);
+    // Two heading rows: the group captions over the interval's time columns and over the two
+    // choices taken after a good GPS code, then one label per column.
+    grid->addWidget(new QLabel(QStringLiteral("Primary Interval"), IBox), 0, 1, 1, 4);
+    grid->addWidget(new QLabel(QStringLiteral("After a GOOD GPS code performe"), IBox), 0, 7, 1, 2);
     const char* heads[]{"Type nr.",        "Hours",           "Minutes",
                         "Seconds",         "Number of meas.", "Secondary\n  Counter",
-                        "GPS as\nPrimary", "Execute STDI",    "After a GOOD GPS code performe"};
+                        "GPS as\nPrimary", "Execute STDI",    "Change interval settings"};
     for (int c = 0; c < 9; ++c)
-        grid->addWidget(new QLabel(QString::fromLatin1(heads[c]), IBox), 0, c);
+        grid->addWidget(new QLabel(QString::fromLatin1(heads[c]), IBox), 1, c);
     auto spin = [this](const QString& name, int low, int high) {
         auto* s = new QSpinBox(IBox);
         s->setObjectName(name);
@@ -43,9 +47,9 @@ TDefMGPSForm::TDefMGPSForm() : TNmsBaseForm(QStringLiteral("DefMGPSForm"), std::
         CombAG[i]->setObjectName(QStringLiteral("CombAG") + n);
         CombAG[i]->addItems(AfterGoodItems(k));
         QWidget* const row[]{HS[i], MS[i], SS[i], NS[i], GS[i], CbGP[i], CombSI[i], CombAG[i]};
-        grid->addWidget(new QLabel(n, IBox), k, 0);
+        grid->addWidget(new QLabel(n, IBox), k + 1, 0);
         for (int c = 0; c < 8; ++c)
-            grid->addWidget(row[c], k, c + 1);
+            grid->addWidget(row[c], k + 1, c + 1);
     }
     Content()->addWidget(IBox);
     auto* order = new QGroupBox(QStringLiteral("Interval sequence"), this);
