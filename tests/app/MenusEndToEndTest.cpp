@@ -132,4 +132,16 @@ TEST_F(MenusEndToEndTest, PuCalcFromTheHelpMenuComputesPasteurisationUnits) {
     EXPECT_TRUE(again);
 }
 
+TEST_F(MenusEndToEndTest, MeasurementDataViewsCarryTheirCaptions) {
+    StartProgram();
+    if (HasFatalFailure())
+        return;
+    const QStringList path{QStringLiteral("View1"), QStringLiteral("MeasurementData1")};
+    QAction* mit = Item(path, QStringLiteral("ViewMIT"));
+    QAction* mdt = Item(path, QStringLiteral("ViewMDT"));
+    ASSERT_TRUE(mit && mdt);
+    EXPECT_EQ(mit->text(), "&Measurement Information (MIT)");
+    EXPECT_EQ(mdt->text(), "&Download Definition (MDT)");
+}
+
 } // namespace

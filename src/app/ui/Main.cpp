@@ -710,9 +710,9 @@ void TMainForm::buildViewMenu() {
     connect(appLog, &QAction::triggered, this, &TMainForm::viewApplicationLog);
     addItem(LogFiles1, QStringLiteral("ViewSNMSLofFile"), QStringLiteral("SNMS Log File (LOG)"));
     QMenu* meas = addSubMenu(view, QStringLiteral("MeasurementData1"), QStringLiteral("&Measurement Data"));
-    connect(addItem(meas, QStringLiteral("ViewMIT"), QStringLiteral("Measurement Information (MIT)"), true),
+    connect(addItem(meas, QStringLiteral("ViewMIT"), QStringLiteral("&Measurement Information (MIT)"), true),
             &QAction::triggered, this, [showMid] { showMid(QStringLiteral(".MIT")); });
-    connect(addItem(meas, QStringLiteral("ViewMDT"), QStringLiteral("Measurement Download Information (MDT)"), true),
+    connect(addItem(meas, QStringLiteral("ViewMDT"), QStringLiteral("&Download Definition (MDT)"), true),
             &QAction::triggered, this, &TMainForm::ViewDownloadDefinitionExecute);
     buildMeasurementDataMenu(meas);
     addItem(view, QStringLiteral("TextFileBrowsing"), QStringLiteral("Text files (TXT,INI,DAD,CCT,LMT, FPS,CAT,NMS,CCD)"));
