@@ -81,8 +81,8 @@ TEST_P(MenuAuditTest, EveryItemReachesItsCommandAndOnlyTheListedOnesDoNot) {
     }
     // The list holds only items that exist and still lack a command.
     for (const auto& [name, reason] : ItemsWithoutCommand)
-        EXPECT_TRUE(withoutCommand.count(name)) << name.toStdString() << " is listed (" << reason
-                                                << ") but has a command or does not exist";
+        EXPECT_TRUE(withoutCommand.count(name))
+            << name.toStdString() << " is listed (" << reason << ") but has a command or does not exist";
 }
 
 INSTANTIATE_TEST_SUITE_P(MenusEndToEndTest, MenuAuditTest, ::testing::Bool(),
