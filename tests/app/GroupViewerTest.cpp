@@ -101,6 +101,21 @@ TEST_F(GroupViewerTest, GroupMenuFollowsFileAndANewGroupIsShown) {
     ASSERT_EQ(top.size(), 3);
     EXPECT_EQ(top[0]->text(), "&File");
     EXPECT_EQ(top[1]->text(), "Group");
+    // The send entry is "Send Group To" with its two targets, offered only with a group open.
+    const auto captions = [](const QList<QAction*>& items) {
+        QStringList out;
+        for (const QAction* a : items)
+            out << (a->isSeparator() ? QStringLiteral("-") : a->text());
+        return out;
+    };
+    const QList<QAction*> items = viewer->Group1->actions();
+    EXPECT_EQ(captions(items),
+              (QStringList{"New Group", "Open Group", "Send Group To", "-", "Close Group", "Show Group View"}));
+    ASSERT_EQ(items.size(), 6);
+    ASSERT_NE(items[2]->menu(), nullptr);
+    EXPECT_EQ(captions(items[2]->menu()->actions()), (QStringList{"Send To Vestrel", "Send To Ulq"}));
+    emit viewer->Group1->aboutToShow();
+    EXPECT_FALSE(items[2]->isEnabled());
 
     EXPECT_FALSE(viewer->NewGroup()); // Cancel
     EXPECT_EQ(input->asked, (QStringList{"New Group", "Name", "\"*/:<>?\\|"}));
@@ -115,6 +130,8 @@ TEST_F(GroupViewerTest, GroupMenuFollowsFileAndANewGroupIsShown) {
     EXPECT_EQ(viewer->TreeView1->topLevelItem(1)->text(0), "Description: north");
     EXPECT_TRUE(viewer->isVisibleTo(&main));
     EXPECT_TRUE(viewer->SendGrp->isEnabled());
+    emit viewer->Group1->aboutToShow();
+    EXPECT_TRUE(items[2]->isEnabled());
     EXPECT_TRUE(QFileInfo::exists(dir.filePath("Groups/Bay.GRP")));
 }
 

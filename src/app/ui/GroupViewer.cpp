@@ -162,7 +162,8 @@ TGroupViewerForm::TGroupViewerForm(QMainWindow* Main)
     Group1->setObjectName(QStringLiteral("Group1"));
     Group1->addAction(NewGrp);
     Group1->addAction(OpenGrp);
-    Group1->addMenu(sendMenu)->setText(QStringLiteral("Send To"));
+    // The send action itself, so the menu's entry carries its caption and its enabling.
+    Group1->addAction(SendGrp);
     Group1->addSeparator();
     Group1->addAction(CloseGrp);
     Group1->addAction(ShowGrp);

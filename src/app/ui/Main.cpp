@@ -38,6 +38,7 @@
 #include <QSerialPortInfo>
 #include <algorithm>
 #include "conversion/ConversionSettings.h"
+#include "conversion/ui/CalcForm.h"
 #include "core/CurrentLogger.h"
 #include "core/EventLog.h"
 #include "core/GlobalVariables.h"
@@ -134,6 +135,14 @@ const TKindItem DataTrendItems[] = {
     {52, "VOH", "Volt ohm (VOH)"},
     {53, "BPI", "Pressure bin Temp. Ti Corr. (BPI)"},
 };
+
+// An item whose command another module registers as a hook: it has its command, and the menu's
+// rule offers it only while the hook is there.
+QAction* runsHook(QAction* Item, TViewHook Hook) {
+    Item->setProperty("implemented", true);
+    QObject::connect(Item, &QAction::triggered, Item, [Hook] { RunViewHook(Hook); });
+    return Item;
+}
 
 } // namespace
 
@@ -581,7 +590,9 @@ void TMainForm::buildRecorderMenu() {
     retrieve->setToolTip(QStringLiteral("&Retrieve and Convert Data"));
     connect(retrieve, &QAction::triggered, this, &TMainForm::RecorderRetrieveAndConvertDataExecute);
 
-    QAction* start = addItem(rec, QStringLiteral("StartNewMeasSeq1"), QStringLiteral("&Start New Measurement Sequence"));
+    // Offered by the menu's rule once a recorder is on-line.
+    QAction* start = addItem(rec, QStringLiteral("StartNewMeasSeq1"), QStringLiteral("&Start New Measurement Sequence"), true);
+    start->setEnabled(false);
     connect(start, &QAction::triggered, this, &TMainForm::RecorderStartNewMeasSeqExecute);
 
     QAction* sleep = addItem(rec, QStringLiteral("Disconnect1"), QStringLiteral("&Disconnect"), true);
@@ -594,27 +605,29 @@ void TMainForm::buildRecorderMenu() {
     rec->addSeparator();
     connect(addItem(rec, QStringLiteral("OnlineMeasure"), QStringLiteral("&Online Measurements"), true),
             &QAction::triggered, this, [] { MeasOnlineExecute(); });
-    connect(addItem(rec, QStringLiteral("OnlineTransmitEcho1"), QStringLiteral("Online Measurement Transmit and Echo")),
-            &QAction::triggered, this, [] { RunViewHook(TViewHook::OnlineMeasurementTransmitandEcho1Click); });
+    runsHook(addItem(rec, QStringLiteral("OnlineTransmitEcho1"), QStringLiteral("Online Measurement Transmit and Echo")),
+             TViewHook::OnlineMeasurementTransmitandEcho1Click);
     connect(addItem(rec, QStringLiteral("Command1"), QStringLiteral("Command 1"), true), &QAction::triggered, this,
             [] { Command1Click(); });
     connect(addItem(rec, QStringLiteral("Command2"), QStringLiteral("Command 2"), true), &QAction::triggered, this,
             [] { Command2Click(); });
-    connect(addItem(rec, QStringLiteral("TestController1"), QStringLiteral("Test Controller")), &QAction::triggered, this,
-            [] { RunViewHook(TViewHook::TestControlerClick); });
+    runsHook(addItem(rec, QStringLiteral("TestController1"), QStringLiteral("Test Controller")), TViewHook::TestControlerClick);
     connect(addItem(rec, QStringLiteral("RetrieveMESData"), QStringLiteral("Retrieve MES Data"), true),
             &QAction::triggered, this, [] { RetrieveMESDataClick(); });
-    connect(addItem(rec, QStringLiteral("OnlineSecondary1"), QStringLiteral("Online Secondary Measurements")),
-            &QAction::triggered, this, [] { RunViewHook(TViewHook::OnlineSecondaryMeasurementsClick); });
+    runsHook(addItem(rec, QStringLiteral("OnlineSecondary1"), QStringLiteral("Online Secondary Measurements")),
+             TViewHook::OnlineSecondaryMeasurementsClick);
 
     // The production line test's actions: keys only, no menu entry. They hang on the window,
     // not the menu, and stay visible: a hidden action is disabled and its key does nothing.
-    QAction* f12 = addItem(rec, QStringLiteral("RecorderF12Test"), QStringLiteral("Production line test"));
+    // Enabled in production mode only (FormCreate).
+    QAction* f12 = addItem(rec, QStringLiteral("RecorderF12Test"), QStringLiteral("Production line test"), true);
+    f12->setEnabled(false);
     f12->setShortcut(QKeySequence(Qt::Key_F9));
     rec->removeAction(f12);
     addAction(f12);
     connect(f12, &QAction::triggered, this, [this] { RecorderF12TestExecute(true); });
-    QAction* f8 = addItem(rec, QStringLiteral("RecorderF8"), QStringLiteral("Production line test (keep sequence)"));
+    QAction* f8 = addItem(rec, QStringLiteral("RecorderF8"), QStringLiteral("Production line test (keep sequence)"), true);
+    f8->setEnabled(false);
     f8->setShortcut(QKeySequence(Qt::Key_F8));
     rec->removeAction(f8);
     addAction(f8);
@@ -648,8 +661,7 @@ void TMainForm::buildSettingsMenu() {
     connect(par, &QAction::triggered, this, &TMainForm::SettingsComParametersExecute);
     addItem(s, QStringLiteral("SettingsTSD"), QStringLiteral("&TSD"));
     addItem(s, QStringLiteral("SettingsROCConversion"), QStringLiteral("ROC"));
-    connect(addItem(s, QStringLiteral("Options1"), QStringLiteral("Options")), &QAction::triggered, this,
-            [] { RunViewHook(TViewHook::Update1Click); });
+    runsHook(addItem(s, QStringLiteral("Options1"), QStringLiteral("Options")), TViewHook::Update1Click);
 }
 
 void TMainForm::buildViewMenu() {
@@ -698,9 +710,9 @@ void TMainForm::buildViewMenu() {
     connect(appLog, &QAction::triggered, this, &TMainForm::viewApplicationLog);
     addItem(LogFiles1, QStringLiteral("ViewSNMSLofFile"), QStringLiteral("SNMS Log File (LOG)"));
     QMenu* meas = addSubMenu(view, QStringLiteral("MeasurementData1"), QStringLiteral("&Measurement Data"));
-    connect(addItem(meas, QStringLiteral("ViewMIT"), QStringLiteral("Measurement Information (MIT)"), true),
+    connect(addItem(meas, QStringLiteral("ViewMIT"), QStringLiteral("&Measurement Information (MIT)"), true),
             &QAction::triggered, this, [showMid] { showMid(QStringLiteral(".MIT")); });
-    connect(addItem(meas, QStringLiteral("ViewMDT"), QStringLiteral("Measurement Download Information (MDT)"), true),
+    connect(addItem(meas, QStringLiteral("ViewMDT"), QStringLiteral("&Download Definition (MDT)"), true),
             &QAction::triggered, this, &TMainForm::ViewDownloadDefinitionExecute);
     buildMeasurementDataMenu(meas);
     addItem(view, QStringLiteral("TextFileBrowsing"), QStringLiteral("Text files (TXT,INI,DAD,CCT,LMT, FPS,CAT,NMS,CCD)"));
@@ -719,6 +731,7 @@ void TMainForm::buildOtherMenus() {
         addItem(wiz, item.Name, item.Caption);
     Action(QStringLiteral("SimpleWizard1"))->setShortcut(QKeySequence(Qt::Key_F11));
     Action(QStringLiteral("SimpleWizard1"))->setEnabled(true);
+    Action(QStringLiteral("SimpleWizard1"))->setProperty("implemented", true);
     connect(Action(QStringLiteral("SimpleWizard1")), &QAction::triggered, this, [this] { runConnectionWizard(); });
     Action(QStringLiteral("InsertNewConstants"))->setToolTip(QStringLiteral("RID+NCT -> RBN -> Recorder"));
     connect(wiz, &QMenu::aboutToShow, this, [this] {
@@ -755,14 +768,14 @@ void TMainForm::buildOtherMenus() {
     addItem(Help1, QStringLiteral("HelpContents1"), QStringLiteral("&User Manual"));
     addItem(Help1, QStringLiteral("HelpTutorial1"), QStringLiteral("&Troubleshooting"));
     addItem(Help1, QStringLiteral("HelpOnHelp1"), QStringLiteral("&Release Notes"));
-    addItem(Help1, QStringLiteral("PUCalc1"), QStringLiteral("PU-Calc"));
+    connect(addItem(Help1, QStringLiteral("PUCalc1"), QStringLiteral("PU-Calc"), true), &QAction::triggered, this,
+            [] { ShowPUCalculator(); });
     connect(addItem(Help1, QStringLiteral("Qvtelemetry"), QStringLiteral("Telemetry Guide"), true), &QAction::triggered, this,
             [this] { ShellOpenFile(State.ApplicationDir + QStringLiteral("/Hlp/QvTele.pdf")); });
-    connect(addItem(Help1, QStringLiteral("CheckForUpdates1"), QStringLiteral("Check for Updates")), &QAction::triggered, this,
-            [] { RunViewHook(TViewHook::CheckforUpdates1Click); });
+    runsHook(addItem(Help1, QStringLiteral("CheckForUpdates1"), QStringLiteral("Check for Updates")),
+             TViewHook::CheckforUpdates1Click);
     // "F1" is shown, not bound: the application's key filter runs the ticket once, on release.
-    QAction* ticket = addItem(Help1, QStringLiteral("SubmitTicket1"), QStringLiteral("Submit Ticket\tF1"));
-    connect(ticket, &QAction::triggered, this, [] { RunViewHook(TViewHook::ZipSend1Click); });
+    runsHook(addItem(Help1, QStringLiteral("SubmitTicket1"), QStringLiteral("Submit Ticket\tF1")), TViewHook::ZipSend1Click);
     // The hooked items are offered once their hook is registered.
     connect(Help1, &QMenu::aboutToShow, this, [this] {
         Action(QStringLiteral("CheckForUpdates1"))->setEnabled(HasViewHook(TViewHook::CheckforUpdates1Click));

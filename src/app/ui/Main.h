@@ -95,7 +95,7 @@ public:
     QTimer* BatteryRemainingTimer = nullptr;
     void BatteryRemainingTimerTimer();
 
-    QString ApplicationDir; // mirror of State.ApplicationDir (I-1 callers read it)
+    QString ApplicationDir; // mirror of State.ApplicationDir, for the callers that still read it here
     QMdiArea* Workspace = nullptr;
     QMenu* LogFiles1 = nullptr;
     QMenu* Help1 = nullptr;

@@ -35,6 +35,7 @@ void install(TMainForm& Form, std::unique_ptr<TWizardHandler> Handler) {
     if (!action)
         return;
     action->setEnabled(true);
+    action->setProperty("implemented", true);
     QObject::connect(action, &QAction::triggered, &Form, [h] { h->Run(); });
 }
 
