@@ -225,6 +225,9 @@ bool RetrieveBlocksToFile(int32_t ByteCount, const QString& FileName, int Record
                           uint8_t Cmd = cmdDownload);
 // The legacy stream of model 0 recorders: 257-byte chunks, no acknowledges.
 bool DumpMemoryToFile(int32_t ByteCount, const QString& FileName, IDataStats& Stats);
+// After a download that ended with rceFileCreate: the raw file's path and the system's reason
+// ("Cannot write <file>: No space left on device"); empty otherwise.
+QString LastDownloadFileError();
 // Data bytes (not the command or acknowledges) the last WriteAcked or WriteEchoed put on the
 // wire, acknowledged or not: a write cut after its first data byte has changed the recorder.
 uint32_t LastWriteDataBytesSent();

@@ -98,7 +98,18 @@ bool blockChecksGood(const TDownloadPlan& plan, const TPlannedBlock& b, std::spa
     return check == block[static_cast<std::size_t>(b.DataLength) + 1];
 }
 
+QString downloadFileError;
+
+// The raw file failed: its text (file and reason) in the log and for the caller's message.
+bool fileFailed(const TRawDataFile& file) {
+    downloadFileError = file.ErrorText();
+    EventLog::Write(downloadFileError);
+    LastComError = rceFileCreate;
+    return false;
+}
+
 void resetCounters() {
+    downloadFileError.clear();
     BlockBuffer.clear();
     BytesReceived = 0;
     ResentBlocksTotal = 0;
@@ -108,6 +119,10 @@ void resetCounters() {
 }
 
 } // namespace
+
+QString LastDownloadFileError() {
+    return downloadFileError;
+}
 
 QString FormatMinutesSeconds(int64_t Seconds) {
     Seconds = std::max<int64_t>(0, Seconds);
@@ -128,11 +143,8 @@ bool RetrieveBlocksToFile(int32_t ByteCount, const QString& FileName, int Record
         return false;
     }
     TRawDataFile file(FileName);
-    if (!file.Create()) {
-        EventLog::Write(file.ErrorText());
-        LastComError = rceFileCreate;
-        return false;
-    }
+    if (!file.Create())
+        return fileFailed(file);
 
     Form2.Purge();
     TotalBlocks = plan.TotalBlocks;
@@ -196,7 +208,8 @@ bool RetrieveBlocksToFile(int32_t ByteCount, const QString& FileName, int Record
         const auto accepted = std::span<const uint8_t>(BlockBuffer).subspan(static_cast<std::size_t>(b.WriteFrom),
                                                                           static_cast<std::size_t>(b.WriteCount));
         if (!file.Append(accepted)) {
-            EventLog::Write(file.ErrorText());
+            downloadFileError = file.ErrorText();
+            EventLog::Write(downloadFileError);
             progress.Report(i, 0);
             return stopDownload(m, rceFileCreate);
         }
@@ -206,11 +219,8 @@ bool RetrieveBlocksToFile(int32_t ByteCount, const QString& FileName, int Record
             Delay.Wait(EchoDelayMs);
             sendByte(AbortByte);
             progress.Report(i, 0);
-            if (!file.Commit()) {
-                EventLog::Write(file.ErrorText());
-                LastComError = rceFileCreate;
-                return false;
-            }
+            if (!file.Commit())
+                return fileFailed(file);
             return true;
         }
         if (Delay.Aborted())
@@ -235,11 +245,8 @@ bool DumpMemoryToFile(int32_t ByteCount, const QString& FileName, IDataStats& St
     }
     Form2.Purge();
     TRawDataFile file(FileName);
-    if (!file.Create()) {
-        EventLog::Write(file.ErrorText());
-        LastComError = rceFileCreate;
-        return false;
-    }
+    if (!file.Create())
+        return fileFailed(file);
 
     if (m == 4 || m == 24 || m == 27)
         Delay.Wait(PreCommandDelayMs);
@@ -260,11 +267,8 @@ bool DumpMemoryToFile(int32_t ByteCount, const QString& FileName, IDataStats& St
                 return fail(rceEchoTimeout);
             return fail(rceDataTimeout);
         }
-        if (!file.Append(BlockBuffer)) {
-            EventLog::Write(file.ErrorText());
-            LastComError = rceFileCreate;
-            return false;
-        }
+        if (!file.Append(BlockBuffer))
+            return fileFailed(file);
         BytesReceived += n;
         if (!first)
             Stats.SetReceivedBytes(QString::number(BytesReceived));
@@ -276,10 +280,7 @@ bool DumpMemoryToFile(int32_t ByteCount, const QString& FileName, IDataStats& St
             return false;
         }
     }
-    if (!file.Commit()) {
-        EventLog::Write(file.ErrorText());
-        LastComError = rceFileCreate;
-        return false;
-    }
+    if (!file.Commit())
+        return fileFailed(file);
     return true;
 }

@@ -91,7 +91,15 @@ bool TRawDataFile::Append(std::span<const uint8_t> Bytes) {
         out += table.length[b];
     }
     const qint64 size = out - lines_.constData();
-    const qint64 written = file_.write(lines_.constData(), size);
+    // A write that stops part-way (the disk filled up) reports no error of its own: the next
+    // write of the rest is the one that fails with the system's reason.
+    qint64 written = 0;
+    while (written < size) {
+        const qint64 n = file_.write(lines_.constData() + written, size - written);
+        if (n <= 0)
+            break;
+        written += n;
+    }
     if (written != size) {
         const QString reason = file_.errorString();
         // Cut a part-written block off, so the file holds whole accepted blocks only.

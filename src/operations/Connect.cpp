@@ -31,6 +31,7 @@
 #include "platform/DateTime.h"
 #include "platform/IniFile.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QStringList>
 
@@ -39,6 +40,8 @@
 #include <filesystem>
 #include <initializer_list>
 #include <system_error>
+#include <utility>
+#include <vector>
 
 QString FirmwareText;
 QString ConnectionTimeText;
@@ -141,9 +144,11 @@ public:
 
 private:
     RunEnd failureExit(bool powerStep = true);
+    RunEnd imagesNotSavedExit();
     RunEnd wakeAndConnect();
     bool readRid(const QString& text);
-    bool versionFixUp();
+    void versionFixUp();
+    void writeVersion();
     void dataFolder();
     void fileNames();
     void calibration();
@@ -163,6 +168,8 @@ private:
     TConnectParams& params_;
     QString previousConnectionTime_;
     std::array<uint8_t, 5> identity_{}; // the identity reply, index 1..4
+    // The ID memory with the fixed version, as the write sends it; empty when none is due.
+    std::vector<uint8_t> versionWrite_;
 };
 
 RunEnd ConnectRun::failureExit(bool powerStep) {
@@ -170,6 +177,25 @@ RunEnd ConnectRun::failureExit(bool powerStep) {
         releasePort();
     ShowCommError(QString());
     TF10GuiUpdate::SetStatusBar(boxPanelText(), 2);
+    ConnectionTimeText = previousConnectionTime_;
+    return RunEnd::Failed;
+}
+
+// A recorder whose memory images cannot be kept is not connected: nothing has been written to it
+// yet, and it is left as a failed connect leaves it.
+RunEnd ConnectRun::imagesNotSavedExit() {
+    QString folder = ShellServices().GetDataPath();
+    if (folder.size() > 1 && folder.endsWith(QLatin1Char('/')))
+        folder.chop(1);
+    folder = QDir::toNativeSeparators(folder);
+    const QString reason = MemoryImagesErrorReason();
+    EventLog::Write(QStringLiteral("Connection terminated: the memory images could not be saved in ") + folder +
+                    QStringLiteral(": ") + reason);
+    VornMessageBox(QStringLiteral("The recorder's memory images could not be saved in") + CR + folder + CR + reason +
+                       CR + ComErrorHints[rceFileCreate] + CR + QStringLiteral("Terminating connection!"),
+                   ComErrorTitles[rceFileCreate], MB_OK | MB_ICONERROR);
+    TF10GuiUpdate::SetStatusBar(boxPanelText(), 2);
+    releasePort();
     ConnectionTimeText = previousConnectionTime_;
     return RunEnd::Failed;
 }
@@ -239,22 +265,24 @@ bool ConnectRun::readRid(const QString& text) {
     return ok;
 }
 
-// True unless the write was tried and failed.
-bool ConnectRun::versionFixUp() {
+// The images take the recorder's version at once; the recorder itself only once its memory
+// images are saved (writeVersion), so that a connect that cannot keep them changes nothing.
+void ConnectRun::versionFixUp() {
+    versionWrite_.clear();
     const TLoggerType m = model();
     const uint8_t fw = firmware();
     if (fw == ridReg(9))
-        return true;
+        return;
     // A version written with a fresh CRC would make an ID memory that failed its CRC test
     // pass every later one: then the images are fixed and the recorder is left alone.
     const bool verified = CheckRidCrc();
     setImageReg(RidImage, 9, fw);
     setImageReg(RidReadImage, 9, fw);
     if (!DataEchoCheck && !DataEchoReadBack)
-        return true;
+        return;
     if (!verified) {
         EventLog::Write(QStringLiteral("New Version to eeprom skipped: CRC test failed"));
-        return true;
+        return;
     }
     const TRec& row = LoggerTypeTable[m];
     CopyRidReadImageToSettingsImage();
@@ -264,19 +292,32 @@ bool ConnectRun::versionFixUp() {
         static_cast<void>(StoreWordLE(RidReadImage, *crc, row.CrcPos));
     }
     CopySettingsImageToIoBuffer();
+    versionWrite_ = IoBuffer;
+}
+
+// A failed write does not end the run.
+void ConnectRun::writeVersion() {
+    if (versionWrite_.empty())
+        return;
+    const TLoggerType m = model();
+    const TRec& row = LoggerTypeTable[m];
+    // IoBuffer holds the RAM image the later steps read: the block goes in for the write only.
+    std::vector<uint8_t> ram = std::move(IoBuffer);
+    IoBuffer = std::move(versionWrite_);
+    versionWrite_.clear();
     addLine(QStringLiteral("New Version to eeprom"));
     bool ok = false;
     if (modelNr() == 0 && LegacyProtocol)
         ok = WriteEchoed(cmdWriteRid, row.RidLength, 2, false);
     else if (m == KvoBrivoNr && Type2LegacyWrite)
         ok = WriteEchoed(cmdWriteRid, row.RidLength, 2, true);
-    else if (FirmwareAtLeast(fw, LoggerWordIntervalMinFirmware[m]))
+    else if (FirmwareAtLeast(firmware(), LoggerWordIntervalMinFirmware[m]))
         ok = ReadAcked(cmdWriteVersion, 1);
     else
         ok = WriteAcked(cmdWriteRid, row.RidLength, 2);
+    IoBuffer = std::move(ram);
     replaceLast(ok ? QStringLiteral("New Version to eeprom... OK")
                    : QStringLiteral("New Version to eeprom... Fault"));
-    return ok;
 }
 
 void ConnectRun::dataFolder() {
@@ -531,8 +572,6 @@ void ConnectRun::clockFiles() {
 }
 
 void ConnectRun::reports() {
-    addLine(QStringLiteral("Making the RID file"));
-    fileStep(QStringLiteral("Making the RID file"), WriteRidFile(), MemoryImagesErrorText);
     addLine(QStringLiteral("Making the RIT file"));
     fileStep(QStringLiteral("Making the RIT file"), WriteRitFile(false), RecorderReportErrorText);
     ShellServices().DecodeMidNmsSettings(3, false);
@@ -754,8 +793,8 @@ RunEnd ConnectRun::Run() {
         LoadFumaroTiltLimits(RidReadImage);
     ApplyRidSubType(RidImage);
 
-    // 12. Version fix-up; a failed write does not end the run.
-    static_cast<void>(versionFixUp());
+    // 12. Version fix-up in the images; the recorder gets it after the images are saved.
+    versionFixUp();
 
     // 13. Identity fields.
     SetSerialNumberFromRid();
@@ -771,7 +810,9 @@ RunEnd ConnectRun::Run() {
     MddFileFound = false;
     const bool medOk = WriteMedFile();
     fileStep(QStringLiteral("Making the MED file"), medOk, MemoryImagesErrorText);
-    if (medOk) {
+    if (!medOk)
+        return imagesNotSavedExit();
+    {
         const QString mdd = MidBase + QStringLiteral(".MDD");
         if (QFileInfo::exists(mdd)) {
             MddFileFound = true;
@@ -803,7 +844,12 @@ RunEnd ConnectRun::Run() {
 
     // 19. MRD file.
     addLine(QStringLiteral("Making the MRD file"));
-    fileStep(QStringLiteral("Making the MRD file"), WriteMrdFile(), MemoryImagesErrorText);
+    {
+        const bool mrdOk = WriteMrdFile();
+        fileStep(QStringLiteral("Making the MRD file"), mrdOk, MemoryImagesErrorText);
+        if (!mrdOk)
+            return imagesNotSavedExit();
+    }
 
     // 20-22. Calibration, the recorder's settings file, the memory type.
     calibration();
@@ -848,12 +894,24 @@ RunEnd ConnectRun::Run() {
         UseMidIntervals = true;
         setImageReg(MidImage, 9, firmware());
         addLine(QStringLiteral("Making the MID file"));
-        fileStep(QStringLiteral("Making the MID file"), WriteMidFile(), MemoryImagesErrorText);
+        const bool midOk = WriteMidFile();
+        fileStep(QStringLiteral("Making the MID file"), midOk, MemoryImagesErrorText);
+        if (!midOk)
+            return imagesNotSavedExit();
     }
 
-    // 31-33. Clock, clock files, the ID file and the reports.
+    // 31-33. Clock, clock files, the ID file, then the reports. With the last image saved
+    // the recorder may be changed.
     readClock();
     clockFiles();
+    addLine(QStringLiteral("Making the RID file"));
+    {
+        const bool ridOk = WriteRidFile();
+        fileStep(QStringLiteral("Making the RID file"), ridOk, MemoryImagesErrorText);
+        if (!ridOk)
+            return imagesNotSavedExit();
+    }
+    writeVersion();
     reports();
 
     // 34. On-line.

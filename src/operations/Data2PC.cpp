@@ -376,18 +376,26 @@ void RetrieveRun::Run() {
         replaceLast(QStringLiteral("Retrieving data..  Stopped by user"));
         cancelled_ = true;
         break;
-    case Outcome::Failed:
+    case Outcome::Failed: {
         replaceLast(QStringLiteral("Retrieving data..  Fault"));
+        // The raw file could not take the data: which file and why (a full disk, a folder that
+        // cannot be written) go in the window and the fault box.
+        const QString fileError = LastComError == rceFileCreate ? LastDownloadFileError() : QString();
+        if (!fileError.isEmpty())
+            addLine(fileError);
         setRetrievedCounts(measurementsIn(BytesReceived));
         if (!params().QuickRetrieve)
             mitStep(QStringLiteral("Making the MIT file"), false);
         faultText_ = QStringLiteral("Number of Data Retrieved: ") + RetrievedMeasurementsText;
+        if (!fileError.isEmpty())
+            faultText_ = fileError + CR + faultText_;
         if (LastComError == rceCrcErrors && downloadException_.isEmpty())
             crcFailed_ = true;
         else
             partial_ = true;
         ensureMidFile();
         break;
+    }
     }
 
     // 9. A quick retrieval ends here.
@@ -462,8 +470,12 @@ void RetrieveRun::Run() {
         shell.WriteConversionStatistics();
     } else {
         replaceLast(QStringLiteral("Converting the data.. Fault"));
-        addLine(QStringLiteral("Data Retrieved OK."));
-        addLine(QStringLiteral("But an error occured in the data-conversion!"));
+        // Only a download that came through is called OK; after a failed one its fault line
+        // and box stand.
+        if (outcome_ == Outcome::Completed) {
+            addLine(QStringLiteral("Data Retrieved OK."));
+            addLine(QStringLiteral("But an error occured in the data-conversion!"));
+        }
     }
 
     // 17. Conversion report.

@@ -52,6 +52,7 @@ TRidHeaderTexts RidHeaderTexts;
 namespace {
 
 QString lastError;
+QString lastReason; // lastError without its path
 
 TLoggerType currentModel() {
     return CurrentLogger ? CurrentLogger->GetLoggerType() : TLoggerType{};
@@ -109,17 +110,31 @@ void captureEpa() {
     ActAdrCapture[2] = static_cast<uint8_t>(ram(50));
 }
 
+// The name SaveFileAtomically writes: the file, or its folder, in whatever case it exists.
+QString savedFileName(const QString& fileName) {
+    QString target = TQvFile::FindExisting(fileName);
+    if (target.isEmpty()) {
+        const QFileInfo info(fileName);
+        const QString dir = TQvFile::FindExisting(info.path());
+        target = dir.isEmpty() ? fileName : dir + QLatin1Char('/') + info.fileName();
+    }
+    return target;
+}
+
 bool writeImage(const QString& fileName, std::span<const uint8_t> image, int count) {
     if (count < 0 || image.size() < static_cast<std::size_t>(count) + 1) {
-        lastError = QStringLiteral("%1: %2 registers asked for, the image holds %3")
-                        .arg(fileName)
-                        .arg(count)
-                        .arg(image.empty() ? 0 : image.size() - 1);
+        lastReason = QStringLiteral("%1 registers asked for, the image holds %2")
+                         .arg(count)
+                         .arg(image.empty() ? 0 : image.size() - 1);
+        lastError = fileName + QStringLiteral(": ") + lastReason;
         return false;
     }
     QString error;
     if (!SaveFileAtomically(fileName, image.subspan(1, static_cast<std::size_t>(count)), &error)) {
         lastError = error;
+        // The writer's text is "<file>: <reason>", the file as it was found on disk.
+        const QString prefix = savedFileName(fileName) + QStringLiteral(": ");
+        lastReason = error.startsWith(prefix) ? error.mid(prefix.size()) : error;
         return false;
     }
     return true;
@@ -128,7 +143,7 @@ bool writeImage(const QString& fileName, std::span<const uint8_t> image, int cou
 // Without a base name the file would land in the working folder under a bare extension.
 bool hasBase(const QString& base) {
     if (base.isEmpty())
-        lastError = QStringLiteral("No base name for the file");
+        lastError = lastReason = QStringLiteral("No base name for the file");
     return !base.isEmpty();
 }
 
@@ -142,12 +157,16 @@ bool writeWithXCopy(const QString& fileName, std::span<const uint8_t> image, int
                     bool (*writeDump)(const QString&)) {
     const bool written = writeImage(fileName, image, count);
     const QString firstError = lastError;
+    const QString firstReason = lastReason;
     if (written)
         writeDump(fileName);
     const QString xName = XCopyFileName(fileName);
     if (!fileExists(xName) && writeImage(xName, image, count))
         writeDump(xName);
-    lastError = written ? lastError : firstError;
+    if (!written) {
+        lastError = firstError;
+        lastReason = firstReason;
+    }
     return written;
 }
 
@@ -198,15 +217,12 @@ QString XCopyFileName(const QString& FileName) {
 QString MemoryImagesErrorText() {
     return lastError;
 }
+QString MemoryImagesErrorReason() {
+    return lastReason;
+}
 
 bool SaveFileAtomically(const QString& FileName, std::span<const uint8_t> Bytes, QString* ErrorText) {
-    QString target = TQvFile::FindExisting(FileName);
-    if (target.isEmpty()) {
-        const QFileInfo info(FileName);
-        const QString dir = TQvFile::FindExisting(info.path());
-        target = dir.isEmpty() ? FileName : dir + QLatin1Char('/') + info.fileName();
-    }
-    return WriteFileAtomically(target, Bytes, ErrorText);
+    return WriteFileAtomically(savedFileName(FileName), Bytes, ErrorText);
 }
 
 bool WriteRidFile() {
@@ -571,4 +587,5 @@ void ResetMemoryImages() {
     RbdLoaded = false;
     RidHeaderTexts = {};
     lastError.clear();
+    lastReason.clear();
 }

@@ -95,6 +95,8 @@ bool SaveFileAtomically(const QString& FileName, std::span<const uint8_t> Bytes,
 // The same folder and name with "x" in front of the name: ".../12T0123.MED" -> ".../x12T0123.MED".
 QString XCopyFileName(const QString& FileName);
 QString MemoryImagesErrorText();
+// The same failure's reason alone (the system's text, e.g. "Permission denied").
+QString MemoryImagesErrorReason();
 
 // --- Names and ID fields --------------------------------------------------------------------
 

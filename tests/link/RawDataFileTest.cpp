@@ -8,6 +8,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <cerrno>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -78,7 +80,12 @@ TEST_F(RawDataFileTest, AFullDiskCutsThePartWrittenBlockOffAndFailsTheCommit) {
         for (int i = 0; i < 3; ++i)
             ASSERT_TRUE(file.Append(block)) << file.ErrorText().toStdString();
         EXPECT_FALSE(file.Append(block));
-        EXPECT_FALSE(file.ErrorText().isEmpty());
+        // The short write itself carries no error: the reason is the system's, from the write
+        // of the rest.
+        EXPECT_EQ(file.ErrorText().toStdString(),
+                  ("Cannot write " + QDir::toNativeSeparators(dad + ".part") + ": " +
+                   QString::fromLocal8Bit(std::strerror(EFBIG)))
+                      .toStdString());
     }
     EXPECT_EQ(file.BytesWritten(), 3 * 256);
     EXPECT_FALSE(file.Append(std::vector<uint8_t>{1})); // the download is over once a write failed

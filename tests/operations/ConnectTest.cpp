@@ -5,6 +5,10 @@
 #include "conversion/LinearEstimationSettings.h"
 #include "core/Checksums.h"
 #include "platform/IniFile.h"
+#include "support/UnwritableFolder.h"
+
+#include <cerrno>
+#include <cstring>
 
 namespace {
 
@@ -680,28 +684,92 @@ TEST_F(ConnectTest, PendingValueCountsAsMeasurementsTakenOfATemperatureVariant) 
 
 // --- Files that cannot be written ----------------------------------------------------------------
 
-TEST_F(ConnectTest, UnwritableDataFolderOnlyMarksTheFileSteps) {
-    // The data folder would lie below a file: nothing can be created there.
-    WriteFileBytes(dir.path() + "/blocked", QByteArray("x"));
-    TypeDataDir = dir.path() + "/blocked";
+// A recorder whose memory images cannot be saved is not connected: the first image step marks
+// its fault, the box names the folder and the system's reason, nothing is written to the
+// recorder (not even a version fix-up that is due), and it is left as a failed connect leaves
+// it. The folder either cannot be created (it would lie below a file) or cannot be written.
+TEST_F(ConnectTest, DataFolderThatCannotTakeTheImagesEndsTheConnectBeforeTheRecorderIsChanged) {
+    const char* blocked = "a folder below a file";
+    const char* readOnly = "a read-only folder";
+    for (const char* c : {blocked, readOnly}) {
+        SCOPED_TRACE(c);
+        TearDown();
+        SetUp();
+        window.lines.clear();
+        window.events.clear();
+        std::unique_ptr<TUnwritableFolder> unwritable;
+        QString reason;
+        if (c == blocked) {
+            WriteFileBytes(dir.path() + "/blocked", QByteArray("x"));
+            TypeDataDir = dir.path() + "/blocked";
+            reason = QString::fromLocal8Bit(std::strerror(ENOTDIR));
+        } else {
+            ASSERT_TRUE(QDir().mkpath(DataFolder()));
+            unwritable = std::make_unique<TUnwritableFolder>(DataFolder(), TUnwritableFolder::Kind::ReadOnly);
+            SCOPED_TRACE(unwritable->How().toStdString());
+            reason = unwritable->Reason();
+        }
+        MakeRecorder(Preset::Measuring);
+        // The recorder's version differs from its ID memory's: a fix-up write would be due.
+        engine->State().rid[9] = 13;
+        recsim::StoreRidCrc(engine->State().rid, 2, 14);
+        const recsim::RecorderState before = engine->State();
+        ConnectionTimeText = "earlier";
+
+        EXPECT_FALSE(Connect());
+        if (unwritable)
+            unwritable->Release();
+
+        EXPECT_EQ(window.lines.last().toStdString(), "Making the MED file.. Fault");
+        EXPECT_FALSE(window.lines.contains("Retrieving RAM data.. OK"));
+        ASSERT_EQ(Boxes().size(), 1u);
+        EXPECT_EQ(Boxes()[0].first, "File creation error");
+        EXPECT_EQ(Boxes()[0].second.toStdString(),
+                  ("The recorder's memory images could not be saved in\r" + DataFolder() + "\r" + reason +
+                   "\rCheck the path definition\rTerminating connection!")
+                      .toStdString());
+        EXPECT_EQ(presenter->Calls()[0].Flags & ~MB_SETFOREGROUND, MB_OK | MB_ICONERROR);
+        // Nothing went to the recorder: no write command, its memories as they were.
+        for (uint8_t cmd : {cmdWriteRid, cmdWriteVersion, cmdUpdateSettings, cmdWriteSettingsKvo})
+            EXPECT_EQ(engine->Occurrences(cmd), 0) << int(cmd);
+        EXPECT_EQ(engine->State().rid, before.rid);
+        EXPECT_EQ(engine->State().ram, before.ram);
+        EXPECT_EQ(engine->State().memory, before.memory);
+        // Off-line as after any failed connect: the box keeps its power, the port is released.
+        EXPECT_FALSE(RecorderOnline);
+        EXPECT_EQ(window.StatusTexts(), (std::vector<std::pair<int, QString>>{{2, "PowOn"}}));
+        EXPECT_EQ(ConnectionTimeText, "earlier");
+        // Under a file-size limit the log could not take its lines either.
+        if (unwritable && unwritable->Errno() == EFBIG)
+            continue;
+        const QStringList log = EventLogLines();
+        EXPECT_EQ(log.filter("Making the MED file.. Fault " + DataFile("7" + RecorderName() + ".MED") + ": " + reason)
+                      .size(),
+                  1);
+        EXPECT_EQ(log.filter("Connection terminated: the memory images could not be saved in " + DataFolder() +
+                             ": " + reason)
+                      .size(),
+                  1);
+    }
+}
+
+// The images saved, the version fix-up reaches the recorder after them.
+TEST_F(ConnectTest, VersionFixUpGoesToTheRecorderOnceTheImagesAreSaved) {
     MakeRecorder(Preset::Measuring);
+    engine->State().rid[9] = 13;
+    recsim::StoreRidCrc(engine->State().rid, 2, 14);
 
     EXPECT_TRUE(Connect());
 
-    for (const char* step : {"MED", "MRD", "MID", "RID", "RIT", "RCI"})
-        EXPECT_TRUE(window.lines.contains(QStringLiteral("Making the %1 file.. Fault").arg(step))) << step;
-    EXPECT_FALSE(window.lines.contains("Created recorder data-directory:"));
-    EXPECT_EQ(window.StatusTexts().back(), (std::pair<int, QString>{2, "On-line"}));
+    const auto rid = window.lines.indexOf("Making the RID file.. OK");
+    ASSERT_GE(rid, 0);
+    EXPECT_EQ(window.lines.value(rid + 1), "New Version to eeprom... OK");
+    EXPECT_EQ(engine->State().rid[9], 14);
+    EXPECT_EQ(engine->Occurrences(cmdWriteRid), 1);
+    // The settings write after it still stopped the recorder.
+    EXPECT_EQ(engine->State().rid[45], 3);
+    EXPECT_TRUE(SimCrcValid());
     EXPECT_EQ(window.lines.last(), "Updating settings to recorder   OK");
-    const QStringList log = EventLogLines();
-    EXPECT_EQ(log.filter("Creating recorder data-directory.. Fault " + DataFolder() + ": ").size(), 1);
-    for (const char* fault :
-         {"Making the MED file.. Fault ", "Making the RID file.. Fault ", "Making the CLK file.. Fault ",
-          "Making the CCT file.. Fault ", "Making the CCD file.. Fault "})
-        EXPECT_FALSE(log.filter(fault).isEmpty()) << fault;
-    // The line names the file: "<fault text> <path>: <reason>".
-    EXPECT_EQ(log.filter("Making the RID file.. Fault " + DataFile(RecorderName() + ".RID") + ": ").size(),
-              1);
 }
 
 TEST_F(ConnectTest, DamagedEarlierClockFileCountsAsNone) {

@@ -8,6 +8,7 @@
 #include "operations/ui/RDForm.h"
 #include "platform/IniFile.h"
 #include "recsim/Calibration.h"
+#include "support/UnwritableFolder.h"
 
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -15,7 +16,9 @@
 #include <QPushButton>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <stdexcept>
 #include <unistd.h>
 
@@ -321,6 +324,70 @@ TEST_F(RetrieveTest, FaultTable) {
         }
         if (c.captions.back() == comm && std::string(c.name) != "a block bad 31 times") {
             EXPECT_TRUE(presenter->Calls().back().Text.contains("Number of Data Retrieved: "));
+        }
+    }
+}
+
+// The raw file cannot take the data: the disk fills up during the download, or the partial file
+// cannot be created. The window names the file and the system's reason under the fault line,
+// the fault box adds them to the Part's texts, no "Data Retrieved OK." follows the fault, what
+// came is kept, and the recorder is not marked retrieved.
+TEST_F(RetrieveTest, RawFileThatCannotTakeTheDataNamesTheReason) {
+    const char* full = "the disk full during the download";
+    const char* uncreatable = "a partial file that cannot be created";
+    for (const char* c : {full, uncreatable}) {
+        SCOPED_TRACE(c);
+        TearDown();
+        SetUp();
+        MakeRecorder(Preset::Measuring, Bytes(6000));
+        ConnectFirst();
+        // The sequence's raw file goes to a folder of its own, which can be filled.
+        const QString folder = dir.path() + "/raw";
+        ASSERT_TRUE(QDir().mkpath(folder));
+        shell.files.MidFileName = folder + '/' + QFileInfo(MidFile()).fileName();
+        const QString part = SeqFile("DAD") + ".part";
+        std::unique_ptr<TUnwritableFolder> disk;
+        QString error;
+        if (c == full) {
+            // 6000 bytes make about 27 KB of lines; 8 KB fill up after a few blocks.
+            disk = std::make_unique<TUnwritableFolder>(folder, TUnwritableFolder::Kind::Full, 8192);
+            SCOPED_TRACE(disk->How().toStdString());
+            error = "Cannot write " + part + ": " + disk->Reason();
+        } else {
+            ASSERT_TRUE(QDir().mkpath(part));
+            error = "Cannot create " + part + ": " + QString::fromLocal8Bit(std::strerror(EISDIR));
+        }
+
+        const TRetrieveParams p = Retrieve();
+        const int32_t received = BytesReceived;
+        const std::vector<uint8_t> dad = DadBytes(SeqFile("DAD"));
+        if (disk)
+            disk->Release();
+
+        ASSERT_GE(rd.lines.size(), 4);
+        EXPECT_EQ(rd.lines[2], "Retrieving data..  Fault");
+        EXPECT_EQ(rd.lines[3].toStdString(), error.toStdString());
+        EXPECT_FALSE(rd.lines.contains("Data Retrieved OK.")) << rd.lines.join('|').toStdString();
+        ASSERT_FALSE(presenter->Calls().empty());
+        EXPECT_EQ(presenter->Calls().back().Caption, "Communication Fault!");
+        EXPECT_EQ(presenter->Calls().back().Text.toStdString(),
+                  ("File creation error\rCheck the path definition\r" + error + "\rNumber of Data Retrieved: " +
+                   RetrievedMeasurementsText)
+                      .toStdString());
+        EXPECT_FALSE(EventLogLines().filter(error).isEmpty());
+        EXPECT_EQ(LastComError, rceFileCreate);
+        EXPECT_EQ(engine->State().rid[45], 3);
+        EXPECT_FALSE(DataAlreadyRetrieved);
+        if (c == full) {
+            // Whole blocks came before the disk was full, and they are kept.
+            EXPECT_GT(received, 0);
+            EXPECT_LT(received, MemoryUsedBytes);
+            EXPECT_EQ(p.BytesRetrieved, received);
+            const auto& memory = engine->State().memory;
+            EXPECT_EQ(dad, std::vector<uint8_t>(memory.begin(), memory.begin() + received));
+        } else {
+            EXPECT_EQ(received, 0);
+            EXPECT_EQ(p.ModalResult, 3);
         }
     }
 }

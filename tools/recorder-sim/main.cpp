@@ -68,8 +68,11 @@ void Usage() {
                "                    [--power-down reg57|ram57|reg39] [--model3-repair]\n"
                "                    [--two-chips] [--flash-blocks N] [--erase-page-ms MS]\n"
                "                    [--erase-sector-ms MS] [--erase-block-ms MS] [--erase-chip-s S]\n"
-               "                    [--pace] [--trace FILE] [--only-baud N] [--live] [--mes-records N]\n"
+               "                    [--pace] [--trace FILE] [--state-file FILE] [--only-baud N] [--live]\n"
+               "                    [--mes-records N]\n"
                "                    [--stream-pattern|--rx-pattern mo|01|85|mat] [--stream-id N]\n"
+               "--state-file FILE: the recorder's ID memory, RAM and measurement memory in FILE, written\n"
+               "                  before the path is printed and again when the simulator ends\n"
                "--memory, --seed: measuring preset only; memory generated from seeded counts\n"
                "                  (default 3000 bytes, seed 1), laid into the memory banks with\n"
                "                  their bank-end bytes, and the data address for it\n"
@@ -229,6 +232,30 @@ bool WriteAll(int fd, const uint8_t* data, std::size_t n) {
     return true;
 }
 
+// The state a test compares before and after: one line each for the ID memory (registers from
+// 1), the RAM (from 1) and the measurement memory, as a name and lower-case hex bytes. Written
+// to a temporary name and renamed, so a reader never sees half a file.
+bool WriteStateFile(const std::string& path, const recsim::RecorderState& s) {
+    const std::string part = path + ".part";
+    {
+        std::ofstream out(part, std::ios::trunc);
+        auto line = [&out](const char* name, const std::vector<uint8_t>& bytes, std::size_t from) {
+            static const char digits[] = "0123456789abcdef";
+            out << name << ' ';
+            for (std::size_t i = from; i < bytes.size(); ++i)
+                out << digits[bytes[i] >> 4] << digits[bytes[i] & 15];
+            out << '\n';
+        };
+        line("rid", s.rid, 1);
+        line("ram", s.ram, 1);
+        line("memory", s.memory, 0);
+        out.flush();
+        if (!out)
+            return false;
+    }
+    return std::rename(part.c_str(), path.c_str()) == 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -245,6 +272,7 @@ int main(int argc, char** argv) {
     bool seedGiven = false;
     std::array<int, 4> eraseTimes{20, 400, 20, 3}; // page, sector, block ms; chip s
     std::string tracePath;
+    std::string statePath;
     std::vector<recsim::SatelliteEvent> chipLines;
     uint32_t onlyBaud = 0; // 0: answer at any line speed
     for (int i = 1; i < argc; ++i) {
@@ -322,6 +350,8 @@ int main(int argc, char** argv) {
             chipLines = *recsim::ParseSatelliteScript(*v);
         } else if (arg == "--trace" && (v = value())) {
             tracePath = *v;
+        } else if (arg == "--state-file" && (v = value())) {
+            statePath = *v;
         } else if (arg == "--only-baud" && (v = value()) && SpeedOf(*v)) {
             onlyBaud = static_cast<uint32_t>(*ParseNumber(*v, 1, 4000000));
         } else {
@@ -415,6 +445,10 @@ int main(int argc, char** argv) {
     sigaction(SIGINT, &sa, nullptr);
     signal(SIGPIPE, SIG_IGN);
 
+    if (!statePath.empty() && !WriteStateFile(statePath, engine.State())) {
+        std::fprintf(stderr, "recorder-sim: cannot write state '%s'\n", statePath.c_str());
+        return 1;
+    }
     std::printf("%s\n", name);
     std::fflush(stdout);
 
@@ -494,5 +528,9 @@ int main(int argc, char** argv) {
     }
     ::close(master);
     ::close(slave);
+    if (!statePath.empty() && !WriteStateFile(statePath, engine.State())) {
+        std::fprintf(stderr, "recorder-sim: cannot write state '%s'\n", statePath.c_str());
+        return 1;
+    }
     return 0;
 }
