@@ -63,8 +63,10 @@ const QString diskFull = QString::fromLocal8Bit(std::strerror(ENOSPC));
 TEST_F(ConversionFaultsTest, TheReportComesWithTheConvertedFiles) {
     ASSERT_TRUE(convertWithReport());
     const QString cit = report();
-    EXPECT_TRUE(cit.startsWith(QStringLiteral(" Filename: ") + path(QStringLiteral("DAT")) + QStringLiteral("\r\n")));
-    EXPECT_TRUE(cit.contains(QStringLiteral(" Converted measurements         : 1500\r\n"))) << cit.toStdString();
+    EXPECT_TRUE(
+        cit.startsWith(QStringLiteral(" Filename: ") + path(QStringLiteral("DAT")) + QStringLiteral("\r\n")));
+    EXPECT_TRUE(cit.contains(QStringLiteral(" Converted measurements         : 1500\r\n")))
+        << cit.toStdString();
     EXPECT_TRUE(cit.contains(QStringLiteral(" Number of measurements saved   : 1500\r\n")));
     // Without the switch the conversion leaves the report to its caller.
     QFile::remove(path(QStringLiteral("CIT")));
@@ -108,11 +110,12 @@ TEST_F(ConversionFaultsTest, AFullDiskReplacesNothingAndWritesNoReport) {
         const auto box = presenter->Calls().back();
         EXPECT_EQ(box.Caption, QStringLiteral("File handle error"));
         const QString file = c.Failing.isEmpty() ? QStringLiteral("[A-Z]{3}") : c.Failing;
-        EXPECT_TRUE(QRegularExpression(QStringLiteral("^Cannot write \"%1\\.%2\": %3\rTerminating conversion!$")
-                                           .arg(QRegularExpression::escape(dir.filePath(QStringLiteral("3M0123"))),
-                                                file, QRegularExpression::escape(diskFull)))
-                        .match(box.Text)
-                        .hasMatch())
+        EXPECT_TRUE(
+            QRegularExpression(QStringLiteral("^Cannot write \"%1\\.%2\": %3\rTerminating conversion!$")
+                                   .arg(QRegularExpression::escape(dir.filePath(QStringLiteral("3M0123"))),
+                                        file, QRegularExpression::escape(diskFull)))
+                .match(box.Text)
+                .hasMatch())
             << box.Text.toStdString();
     }
 }
@@ -185,9 +188,9 @@ TEST_F(ConversionFaultsTest, OnlyTheTemporariesOfTheMeasurementAreRemoved) {
                                "3M0123.DAB.~bakZx98Cv"};
     for (const QString& n : stale)
         plant(n, n.contains(QStringLiteral("DAT")) ? 3 << 20 : 16);
-    const QStringList kept = {"3M0123.DAT.backup", "3M0123.DAT.~tmpAb3xY", "3M0123.DAT.~tmpAb3xYz7",
+    const QStringList kept = {"3M0123.DAT.backup",     "3M0123.DAT.~tmpAb3xY",   "3M0123.DAT.~tmpAb3xYz7",
                               "4M0123.DAT.~tmpAb3xYz", "13M0123.DAT.~tmpAb3xYz", "3M0123.DAT~tmpAb3xYz",
-                              "3M0123.~tmpAb3xYz", "x3M0123.DAT.~tmpAb3xYz"};
+                              "3M0123.~tmpAb3xYz",     "x3M0123.DAT.~tmpAb3xYz"};
     for (const QString& n : kept)
         plant(n);
     ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("3M0123.DAC.~tmpFolder")));
