@@ -225,16 +225,8 @@ void derivedFiles(TRun& Run) {
     }
 }
 
-void conversionReport(const TRun& Run, const TConvertDataArgs& Args, const TConversionOorRecords& Oor) {
-    QString error;
-    const QString dat = ConversionResults().Valid && !ConversionResults().DatFileName.isEmpty()
-                            ? ConversionResults().DatFileName
-                            : beside(Run.Mid, QStringLiteral(".DAT"));
-    if (!ConversionService().CreateConversionReport(dat, Args, Oor, &error) && !error.isEmpty())
-        EventLog::Write(QStringLiteral("Making the CIT file.. Fault ") + error);
-}
-
-void numberedCopy(TRun& Run, const TConvertDataArgs& Args, const TConversionOorRecords& Oor) {
+// The report came with the conversion's files; the copy takes it with them.
+void numberedCopy(TRun& Run) {
     const int seq = CurrentLogger ? CurrentLogger->SequenceNumber : 0;
     Run.ArchiveDir = TQvDirectory::SetTrailingBackslash(ShellServices().GetDataPath(), true) + QString::number(seq);
     const QFileInfo dirInfo(Run.ArchiveDir);
@@ -242,11 +234,9 @@ void numberedCopy(TRun& Run, const TConvertDataArgs& Args, const TConversionOorR
         // The conversion stands: say so, make no copy, keep the counter.
         Run.ErrorText = QStringLiteral("Cannot create ") + Run.ArchiveDir;
         VornMessageBox(Run.ErrorText, QString(), MB_ICONERROR);
-        conversionReport(Run, Args, Oor);
         return;
     }
     Run.Counter = NextNumberedCopyCounter(Run.ArchiveDir, Run.Mid, ReconversionCounter);
-    conversionReport(Run, Args, Oor);
 
     const QStringList extensions = CurrentLogger
                                        ? ReconversionCopyExtensions(*CurrentLogger, Run.TsdMade, Run.RocMade)
@@ -304,6 +294,7 @@ void convert(TRun& Run) {
     args.SalOffsetOn = SalOffset.AdjustOn;
     args.TempLinearEstimationOn = TempLinearEstimation.On;
     args.TiLinearEstimationOn = TiLinearEstimation.On;
+    args.WithReport = true;
     TConversionOorRecords oor;
     ShowConverting(QStringLiteral("Converting data(DAD->DAT)"));
     {
@@ -313,8 +304,7 @@ void convert(TRun& Run) {
         IConversionService& service = ConversionService();
         const uint8_t firmware = CurrentLogger ? CurrentLogger->Firmware : 0;
         if (Run.Model == KvoGPSNr && firmware > 9)
-            Run.Converted =
-                service.ConvertGpsData(true, TempOffset.AdjustOn, PressOffset.AdjustOn, Run.SourceFile);
+            Run.Converted = service.ConvertGpsData(args, oor);
         else
             Run.Converted = service.ConvertData(args, oor);
         if (Run.Converted)
@@ -336,9 +326,7 @@ void convert(TRun& Run) {
 
     // 9.-10.
     if (KeepNumberedCopies)
-        numberedCopy(Run, args, oor);
-    else
-        conversionReport(Run, args, oor);
+        numberedCopy(Run);
 }
 
 } // namespace

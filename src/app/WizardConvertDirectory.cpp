@@ -78,7 +78,7 @@ TConvertDirectoryOperations DefaultConvertDirectoryOperations(IRecorderFilesView
         return OpenRecorderFile(*view, Rid, false, true, false, true);
     };
     ops.OpenMeasurement = [view](const QString& Mid) { return OpenMeasurement(*view, Mid, true); };
-    ops.Reconvert = [] { FileReconvertDataExecute(QString(), true); };
+    ops.Reconvert = [] { return FileReconvertDataExecute(QString(), true).Converted; };
     ops.ViewData = [view](const QString& FileName, int Kind) { view->ViewDataFile(FileName, Kind); };
     return ops;
 }
@@ -121,8 +121,14 @@ std::vector<TConvertDirectoryEntry> ConvertDirectory(const TConvertDirectoryOpti
         }
         if (!converted && Operations.Reconvert) {
             TSwitchOff noView(ViewAfterConversion.AfterReconversionDat);
-            Operations.Reconvert();
-            entry.Reconverted = true;
+            entry.Reconverted = Operations.Reconvert();
+            if (!entry.Reconverted) {
+                // Its message was shown; whatever files lie there are not this run's.
+                log(QStringLiteral("conversion of ") + entry.MidFile + QStringLiteral(" failed"));
+                entry.Failed = true;
+                done.push_back(entry);
+                continue;
+            }
         }
         const auto view = [&](const char* Extension, int Kind) {
             const QString file = withExtension(base, Extension);

@@ -37,11 +37,12 @@ QString NewestConvertibleMeasurement(const QString& Folder, const QString& Recor
 
 // What the convert step calls. The defaults: OpenRecorderFile (no measurement chosen, type
 // change allowed, children kept, quiet), OpenMeasurement (quiet), the reconversion of the
-// measurement opened with its text reports suppressed, and the window's data view.
+// measurement opened with its text reports suppressed, and the window's data view. Reconvert
+// says whether the data was converted.
 struct TConvertDirectoryOperations {
     std::function<bool(const QString& RidFile)> OpenRecorder;
     std::function<bool(const QString& MidFile)> OpenMeasurement;
-    std::function<void()> Reconvert;
+    std::function<bool()> Reconvert;
     std::function<void(const QString& FileName, int Kind)> ViewData;
 };
 TConvertDirectoryOperations DefaultConvertDirectoryOperations(IRecorderFilesView& View);
@@ -51,7 +52,8 @@ struct TConvertDirectoryEntry {
     QString RidFile;
     QString MidFile; // empty: no measurement with raw data
     bool Skipped = false;
-    bool Reconverted = false;
+    bool Reconverted = false; // converted in this run
+    bool Failed = false;      // its conversion failed: its earlier files are not shown as new
 };
 
 // ConvertDirectoryStep's work: every recorder file of Options.Path in name order. A recorder

@@ -5,6 +5,7 @@
 #include "conversion/CondRecords.h"
 #include "conversion/CompassRecords.h"
 #include "conversion/ConversionOutputs.h"
+#include "conversion/ConversionReport.h"
 #include "conversion/ConversionSettings.h"
 #include "conversion/FumaroRecords.h"
 #include "conversion/HeartRecords.h"
@@ -982,6 +983,7 @@ bool ConvertData(const TConvertDataArgs& Args, TConversionOorRecords& Oor) {
     if (!CurrentLogger)
         return false;
 
+    TConversionOutputs::RemoveStaleTemporaries(Args.MeasurementFileName);
     TConversionRun run(Args, Oor);
     CreateConversionDataSets(*CurrentLogger, Args.MeasurementFileName, run.DataSets);
 
@@ -1001,6 +1003,9 @@ bool ConvertData(const TConvertDataArgs& Args, TConversionOorRecords& Oor) {
     for (const auto& set : run.DataSets)
         if (set)
             outputs.SaveDataSet(*set, separator, format.Settings);
+    if (Args.WithReport && !outputs.WriteFailed() &&
+        !AddConversionReport(outputs, ConversionResults().DatFileName, Args, Oor))
+        return false;
     if (!outputs.Commit())
         return false;
 

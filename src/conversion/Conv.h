@@ -7,13 +7,15 @@
 //     TConversionOorRecords oor;              // zeroed; read afterwards for the report
 //     TConvertDataArgs args;
 //     args.MeasurementFileName = midFile;     // every output is this name with its extension
+//     args.WithReport = true;                 // the .CIT too, committed with the data
 //     if (ConvertData(args, oor))
-//         CreateConversionReport(datFile);    // reads ConversionResults()
+//         ...                                 // ConversionResults() holds the counts
 //
 // ConvertData runs one pass (two with the dive shift on a single one-second interval). Every
 // output goes to a temporary beside its target; only a finished last pass replaces the earlier
 // files, after checking that each target can be replaced. A failed, cancelled or interrupted
-// conversion leaves every earlier output as it was and no temporary behind.
+// conversion leaves every earlier output as it was and no temporary behind; the temporaries of
+// a killed one are removed when the same measurement is converted next.
 //
 // A pass is one TConversionPass: the set-up reads the program-wide settings, images and the
 // current recorder, then the main loop reads one record at a time and hands it to the record
@@ -68,6 +70,9 @@ struct TConvertDataArgs {
     // Linear estimation outside the calibration range (the records' On / AtRetrieve flags).
     bool TempLinearEstimationOn = false;
     bool TiLinearEstimationOn = false;
+    // Write the conversion report (.CIT) with the data files, in the same commit: a failed
+    // conversion writes none and keeps the earlier one.
+    bool WithReport = false;
 };
 
 // The out-of-range records of the converted channels. The caller creates them zeroed and reads

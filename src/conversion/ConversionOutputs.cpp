@@ -9,8 +9,10 @@
 #include "platform/TextFile.h"
 
 #include <QFile>
+#include <QDir>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 
 #include <filesystem>
 #include <mutex>
@@ -59,6 +61,11 @@ QString randomSuffix() {
     return s;
 }
 
+// Every temporary and backup of a set is "<target>" + one of these + six random characters:
+// a name no user gives a file, so a later run can tell the litter of a killed one.
+const QString temporaryTag = QStringLiteral(".~tmp");
+const QString backupTag = QStringLiteral(".~bak");
+
 // A name beside Path that nothing uses yet.
 QString freeSibling(const QString& path, const QString& tag) {
     QString name;
@@ -94,6 +101,45 @@ QString OutputExtension(TOutputFile File) {
 void SetOutputFaultHook(TOutputFaultHook Hook) {
     std::lock_guard<std::mutex> lock(hookLock);
     faultHook = std::move(Hook);
+}
+
+int TConversionOutputs::RemoveStaleTemporaries(const QString& MeasurementFileName) {
+    const QFileInfo measurement(MeasurementFileName);
+    if (MeasurementFileName.isEmpty() || measurement.completeBaseName().isEmpty())
+        return 0;
+    const QDir folder = measurement.dir();
+    // "<base>.<ext>" + a tag + six characters of the random alphabet, nothing else.
+    const QRegularExpression pattern(
+        QStringLiteral("^%1\\.[A-Za-z0-9]{1,4}(%2|%3)[A-Za-z0-9]{6}$")
+            .arg(QRegularExpression::escape(measurement.completeBaseName()),
+                 QRegularExpression::escape(temporaryTag), QRegularExpression::escape(backupTag)),
+        QRegularExpression::CaseInsensitiveOption);
+    int removed = 0;
+    const QFileInfoList entries = folder.entryInfoList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+    for (const QFileInfo& info : entries) {
+        const QRegularExpressionMatch match = pattern.match(info.fileName());
+        if (!match.hasMatch() || info.isSymLink() || !info.isFile())
+            continue;
+        const QString path = info.filePath();
+        // A backup whose target is gone is all that is left of that file (a commit moved it
+        // aside and was stopped before it finished): it goes back.
+        if (match.captured(1).compare(backupTag, Qt::CaseInsensitive) == 0) {
+            const QString target = path.left(path.size() - backupTag.size() - 6);
+            if (!occupied(target)) {
+                std::error_code ec;
+                fs::rename(nativePath(path), nativePath(target), ec);
+                if (!ec)
+                    continue;
+            }
+        }
+        if (QFile::remove(path))
+            ++removed;
+    }
+    if (removed > 0)
+        EventLog::Write(QStringLiteral("Conversion: removed %1 temporary files of an interrupted run beside %2")
+                            .arg(removed)
+                            .arg(MeasurementFileName));
+    return removed;
 }
 
 TConversionOutputs::TConversionOutputs(const QString& MeasurementFileName,
@@ -187,7 +233,7 @@ QString TConversionOutputs::createTemporary(const QString& Target, QString& Reas
     // Created here (and not by a temporary-file class) so that it gets the folder's usual
     // permissions; an existing target passes its own on.
     for (int attempt = 0; attempt < 100; ++attempt) {
-        const QString name = freeSibling(Target, QStringLiteral("."));
+        const QString name = freeSibling(Target, temporaryTag);
         QFile f(name);
         if (f.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
             f.close();
@@ -413,7 +459,7 @@ bool TConversionOutputs::Commit() {
         QString backup;
         bool movedAside = false;
         if (occupied(e->Target)) {
-            backup = freeSibling(e->Target, QStringLiteral(".bak"));
+            backup = freeSibling(e->Target, backupTag);
             fs::create_hard_link(nativePath(e->Target), nativePath(backup), ec);
             if (ec) {
                 ec.clear();

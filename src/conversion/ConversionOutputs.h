@@ -13,8 +13,10 @@
 //     outputs.SaveDataSet(*bpd, separator, settings);
 //     return outputs.Commit();                    // shows its message on failure
 //
-// Until Commit, the temporaries are "<target>.XXXXXX" in the target's folder; the destructor
-// of an uncommitted set closes and removes them. Commit first checks that every target can
+// Until Commit, the temporaries are "<target>.~tmpXXXXXX" in the target's folder; the
+// destructor of an uncommitted set closes and removes them. A run that was killed cannot:
+// RemoveStaleTemporaries, at the start of the next conversion of the same measurement, takes
+// what it left. Commit first checks that every target can
 // be replaced, then renames the temporaries over their targets; a rename that fails after
 // that check undoes the renames before it. Every text shown or kept names the final file,
 // never a temporary.
@@ -74,6 +76,12 @@ public:
     ~TConversionOutputs();
     TConversionOutputs(const TConversionOutputs&) = delete;
     TConversionOutputs& operator=(const TConversionOutputs&) = delete;
+
+    // Removes, beside MeasurementFileName, the temporaries and backups a killed conversion of
+    // that measurement left ("<base>.<ext>.~tmpXXXXXX", "<base>.<ext>.~bakXXXXXX"; regular
+    // files only, nothing else). A backup whose target is missing is renamed back instead.
+    // Returns how many were removed; only one conversion may run on the folder meanwhile.
+    static int RemoveStaleTemporaries(const QString& MeasurementFileName);
 
     const QString& MeasurementFileName() const { return measurementFileName_; }
     // The measurement file name with the extension Ext ("DAT" or ".DAT").

@@ -2,6 +2,7 @@
 
 #include "conversion/CalibrationConstants.h"
 #include "conversion/Conv.h"
+#include "conversion/ConversionOutputs.h"
 #include "conversion/ConversionSettings.h"
 #include "conversion/DataFileHeaders.h"
 #include "conversion/LinearEstimationSettings.h"
@@ -627,6 +628,23 @@ bool WriteConversionReport(TextWriter& File, const QString& DatFileName, const T
     writeOorResults(out, r, res, Oor);
     writeStatistics(out, r, res);
     return File.errorText().isEmpty();
+}
+
+bool AddConversionReport(TConversionOutputs& Outputs, const QString& DatFileName, const TConvertDataArgs& Args,
+                         const TConversionOorRecords& Oor) {
+    const QString name = ConversionReportFileName(DatFileName);
+    const QString existing = TQvFile::FindExisting(name);
+    const std::optional<QString> temporary = Outputs.TemporaryForTarget(existing.isEmpty() ? name : existing);
+    if (!temporary)
+        return false;
+    TextWriter file;
+    if (file.open(*temporary, TextWriter::Mode::Truncate))
+        WriteConversionReport(file, DatFileName, Args, Oor);
+    if (!file.close() || !file.errorText().isEmpty()) {
+        Outputs.SetWriteError(QStringLiteral("CIT"), file.errorText());
+        return false;
+    }
+    return true;
 }
 
 bool CreateConversionReport(const QString& DatFileName, const TConvertDataArgs& Args,

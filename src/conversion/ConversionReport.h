@@ -4,8 +4,10 @@
 // (interval and constants source, units, offsets, corrections, separators), the
 // out-of-range limits and results, and the statistics per channel.
 //
-//     if (ConvertData(args, oor))
-//         CreateConversionReport(datFile, args, oor);
+//     args.WithReport = true;                 // the conversion writes it with its files
+//     ConvertData(args, oor);
+//
+// (CreateConversionReport writes one on its own, from the last conversion's results.)
 //
 // It reads what the last conversion left: ConversionResults() (counts, pasteurisation texts,
 // captions, format), the channel statistics, the measurement-time counters, and the
@@ -15,6 +17,7 @@
 // blank, texts are Windows-1252 with CR LF.
 #include <QString>
 
+class TConversionOutputs;
 class TextWriter;
 struct TConvertDataArgs;
 struct TConversionOorRecords;
@@ -25,6 +28,14 @@ struct TConversionOorRecords;
 // created, written or renamed into place. The conversion's result does not depend on it.
 bool CreateConversionReport(const QString& DatFileName, const TConvertDataArgs& Args,
                             const TConversionOorRecords& Oor, QString* ErrorText = nullptr);
+
+// The report as one more output of a conversion's set (Outputs), committed with the data
+// files: a conversion stopped before its commit leaves the earlier report beside the earlier
+// data, one stopped after it the new report beside the new data. Written under the name an
+// earlier report has, whatever its case. False when it cannot be written: the set is then
+// discarded with the message ("Cannot write" + the report's name and the system's reason).
+bool AddConversionReport(TConversionOutputs& Outputs, const QString& DatFileName, const TConvertDataArgs& Args,
+                         const TConversionOorRecords& Oor);
 
 // The report's lines into an open file; False when a write failed.
 bool WriteConversionReport(TextWriter& File, const QString& DatFileName, const TConvertDataArgs& Args,

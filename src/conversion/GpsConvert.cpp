@@ -2,6 +2,7 @@
 
 #include "conversion/CalibrationConstants.h"
 #include "conversion/ConversionOutputs.h"
+#include "conversion/ConversionReport.h"
 #include "conversion/ConversionSettings.h"
 #include "conversion/DataFileHeaders.h"
 #include "conversion/GpsCodes.h"
@@ -320,6 +321,7 @@ bool ConvertGpsData(const TConvertDataArgs& Args, TConversionOorRecords& Oor) {
     ResetConversionResults();
     if (!CurrentLogger)
         return false;
+    TConversionOutputs::RemoveStaleTemporaries(Args.MeasurementFileName);
     const uint8_t firmware = CurrentLogger->Firmware;
     auto stateOwner = std::make_unique<TConversionState>();
     TConversionState& s = *stateOwner;
@@ -477,6 +479,8 @@ bool ConvertGpsData(const TConvertDataArgs& Args, TConversionOorRecords& Oor) {
     results.MeasurementsSaved = sink.Saved();
     results.ReferenceTemperature = s.ReferenceTemperature;
     results.Captions = s.Captions;
+    if (Args.WithReport && !outputs.WriteFailed() && !AddConversionReport(outputs, results.DatFileName, Args, Oor))
+        return false;
     if (!outputs.Commit())
         return false;
     results.Valid = true;

@@ -1,7 +1,6 @@
 #include "operations/Data2PC.h"
 
 #include "conversion/Conv.h"
-#include "conversion/ConversionReport.h"
 #include "conversion/GpsConvert.h"
 #include "conversion/ConversionSettings.h"
 #include "conversion/LinearEstimationSettings.h"
@@ -438,6 +437,7 @@ void RetrieveRun::Run() {
     args.SalOffsetOn = SalOffset.AtRetrieve;
     args.TempLinearEstimationOn = TempLinearEstimation.AtRetrieve;
     args.TiLinearEstimationOn = TiLinearEstimation.AtRetrieve;
+    args.WithReport = true;
     TConversionOorRecords oor;
     bool converted = false;
     {
@@ -447,7 +447,7 @@ void RetrieveRun::Run() {
         } hideWait;
         IConversionService& service = ConversionService();
         if (model() == KvoGPSNr && firmware() > 9)
-            converted = service.ConvertGpsData(false, TempOffset.AtRetrieve, PressOffset.AtRetrieve, QString());
+            converted = service.ConvertGpsData(args, oor);
         else
             converted = service.ConvertData(args, oor);
 
@@ -478,17 +478,12 @@ void RetrieveRun::Run() {
         }
     }
 
-    // 17. Conversion report.
-    addLine(QStringLiteral("Making the CIT file"));
-    const QString datFile = ConversionResults().Valid && !ConversionResults().DatFileName.isEmpty()
-                                ? ConversionResults().DatFileName
-                                : QFileInfo(midFile).path() + QLatin1Char('/') + QFileInfo(midFile).completeBaseName() +
-                                      QStringLiteral(".DAT");
-    QString citError;
-    const bool citOk = ConversionService().CreateConversionReport(datFile, args, oor, &citError);
-    replaceLast(citOk ? QStringLiteral("Making the CIT file.. OK") : QStringLiteral("Making the CIT file.. Fault"));
-    if (!citOk && !citError.isEmpty())
-        EventLog::Write(QStringLiteral("Making the CIT file.. Fault ") + citError);
+    // 17. Conversion report: committed with the converted files, so there is one exactly when
+    // they are there. A failed conversion keeps the earlier report and says nothing of a new one.
+    if (converted) {
+        addLine(QStringLiteral("Making the CIT file"));
+        replaceLast(QStringLiteral("Making the CIT file.. OK"));
+    }
 
     // 18. A download that did not complete ends here.
     if (!downloadException_.isEmpty()) {
@@ -542,20 +537,8 @@ int32_t RetrievedMeasurementsFor(int32_t Bytes) {
 bool TStandardConversionService::ConvertData(const TConvertDataArgs& Args, TConversionOorRecords& Oor) {
     return ::ConvertData(Args, Oor);
 }
-bool TStandardConversionService::ConvertGpsData(bool Reconversion, bool TempOffsetOn, bool PressOffsetOn,
-                                                const QString& SourceName) {
-    TConvertDataArgs args;
-    args.MeasurementFileName = ShellServices().MidFileName();
-    args.Reconversion = Reconversion;
-    args.TempOffsetOn = TempOffsetOn;
-    args.PressOffsetOn = PressOffsetOn;
-    args.SourceName = SourceName;
-    TConversionOorRecords oor;
-    return ::ConvertGpsData(args, oor);
-}
-bool TStandardConversionService::CreateConversionReport(const QString& DatFileName, const TConvertDataArgs& Args,
-                                                        const TConversionOorRecords& Oor, QString* ErrorText) {
-    return ::CreateConversionReport(DatFileName, Args, Oor, ErrorText);
+bool TStandardConversionService::ConvertGpsData(const TConvertDataArgs& Args, TConversionOorRecords& Oor) {
+    return ::ConvertGpsData(Args, Oor);
 }
 
 IConversionService& ConversionService() {

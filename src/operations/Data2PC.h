@@ -44,27 +44,23 @@ extern TConversionStatSettings ConversionStatSettings;
 
 // --- The conversion the worker calls -------------------------------------------------------
 
-// The conversion and its report, as the worker reaches them; registered at start-up. Tests may
-// register one that throws or fails.
+// The conversion, as the worker reaches it; registered at start-up. Tests may register one that
+// throws or fails. With Args.WithReport the conversion report (.CIT) is written with the data
+// files and committed with them: a failed conversion leaves the earlier report, and a report
+// never describes data that is not there.
 class IConversionService {
 public:
     virtual ~IConversionService() = default;
     virtual bool ConvertData(const TConvertDataArgs& Args, TConversionOorRecords& Oor) = 0;
     // The GPS recorder's conversion (model 7 with firmware above 9).
-    virtual bool ConvertGpsData(bool Reconversion, bool TempOffsetOn, bool PressOffsetOn,
-                                const QString& SourceName) = 0;
-    virtual bool CreateConversionReport(const QString& DatFileName, const TConvertDataArgs& Args,
-                                        const TConversionOorRecords& Oor, QString* ErrorText) = 0;
+    virtual bool ConvertGpsData(const TConvertDataArgs& Args, TConversionOorRecords& Oor) = 0;
 };
 
-// The program's: the conversion driver, the GPS recorder's conversion and the report.
+// The program's: the conversion driver and the GPS recorder's conversion.
 class TStandardConversionService : public IConversionService {
 public:
     bool ConvertData(const TConvertDataArgs& Args, TConversionOorRecords& Oor) override;
-    bool ConvertGpsData(bool Reconversion, bool TempOffsetOn, bool PressOffsetOn,
-                        const QString& SourceName) override;
-    bool CreateConversionReport(const QString& DatFileName, const TConvertDataArgs& Args,
-                                const TConversionOorRecords& Oor, QString* ErrorText) override;
+    bool ConvertGpsData(const TConvertDataArgs& Args, TConversionOorRecords& Oor) override;
 };
 
 // The registered service; the standard one while none is.

@@ -6,8 +6,10 @@
 #include <QSaveFile>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <mutex>
 
 #if defined(__linux__)
 #include <unistd.h>
@@ -20,7 +22,30 @@ constexpr qint64 kReadChunk = 64 * 1024;
 
 QString describe(const QString& path) { return path.isEmpty() ? QStringLiteral("(device)") : path; }
 
+std::mutex faultLock;
+TWriteFaultHook faultHook;
+std::atomic<bool> faultHookSet{false};
+
+bool diskFullFor(const QString& path) {
+    if (!faultHookSet.load() || path.isEmpty())
+        return false;
+    TWriteFaultHook hook;
+    {
+        std::lock_guard<std::mutex> lock(faultLock);
+        hook = faultHook;
+    }
+    return hook && hook(path);
+}
+
+QString diskFullReason() { return QString::fromLocal8Bit(std::strerror(ENOSPC)); }
+
 }  // namespace
+
+void SetWriteFaultHook(TWriteFaultHook Hook) {
+    std::lock_guard<std::mutex> lock(faultLock);
+    faultHookSet.store(static_cast<bool>(Hook));
+    faultHook = std::move(Hook);
+}
 
 // ---------------------------------------------------------------- TextWriter
 
@@ -150,6 +175,10 @@ bool TextWriter::writeFileContents(const QString& path) {
         return false;
     if (used_ > 0 && !flushBuffer())
         return false;
+    if (diskFullFor(path_)) {
+        fail(QStringLiteral("Cannot write \"%1\": %2").arg(path_, diskFullReason()));
+        return false;
+    }
     QFile in(path);
     if (!in.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
         fail(QStringLiteral("Cannot read \"%1\": %2").arg(path, in.errorString()));
@@ -206,6 +235,10 @@ bool TextWriter::writeFileContents(const QString& path) {
 bool TextWriter::flushBuffer() {
     if (failed_)
         return false;
+    if (used_ > 0 && diskFullFor(path_)) {
+        fail(QStringLiteral("Cannot write \"%1\": %2").arg(path_, diskFullReason()));
+        return false;
+    }
     const char* data = buffer_.get();
     qint64 left = used_;
     while (left > 0) {

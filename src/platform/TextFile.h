@@ -4,11 +4,18 @@
 #include <QString>
 #include <QStringList>
 #include <QStringView>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string_view>
 
 class QSaveFile;
+
+// Test seam for a full disk, which no test folder gives on demand: while a hook is set, every
+// write to a file whose path it accepts fails as the system fails it then ("No space left on
+// device"). Program-wide; empty: none.
+using TWriteFaultHook = std::function<bool(const QString& Path)>;
+void SetWriteFaultHook(TWriteFaultHook Hook);
 
 class TextWriter {
 public:

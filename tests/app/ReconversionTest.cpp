@@ -62,16 +62,14 @@ public:
             writeFile(base + QLatin1String(ext), QByteArray("run ") + QByteArray::number(runs.load()) + ext);
         for (const QString& ext : extra)
             writeFile(base + ext, QByteArray("run ") + QByteArray::number(runs.load()) + ext.toLatin1());
+        // The report comes with the conversion's files.
+        if (Args.WithReport)
+            writeFile(base + QStringLiteral(".CIT"), QByteArray("report of run ") + QByteArray::number(runs.load()));
         if (cancelAfterwards)
             Delay.SetAborted(true); // the user's click after the conversion's last look
         return true;
     }
-    bool ConvertGpsData(bool, bool, bool, const QString&) override { return false; }
-    bool CreateConversionReport(const QString& Dat, const TConvertDataArgs&, const TConversionOorRecords&,
-                                QString*) override {
-        writeFile(WithCit(Dat), QByteArray("report of run ") + QByteArray::number(runs.load()));
-        return true;
-    }
+    bool ConvertGpsData(const TConvertDataArgs&, TConversionOorRecords&) override { return false; }
     static QString WithCit(const QString& dat) {
         return QFileInfo(dat).path() + u'/' + QFileInfo(dat).completeBaseName() + QStringLiteral(".CIT");
     }

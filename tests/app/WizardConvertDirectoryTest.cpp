@@ -138,6 +138,7 @@ protected:
             switchesWhileConverting.push_back(ViewAfterConversion.AfterReconversionDat);
             if (throwOnReconvert)
                 throw AppError("Disk full");
+            return true;
         };
         ops.ViewData = [this](const QString& f, int k) {
             calls << QString("view %1 %2").arg(QFileInfo(f).fileName()).arg(k);
@@ -182,6 +183,30 @@ TEST_F(ConvertDirectoryTest, EachRecorderItsNewestMeasurementConvertedOrSkipped)
     EXPECT_EQ(calls,
               (QStringList{"rid M0001.RID", "mid 10M0001.MID", "view 10M0001.DAT 1", "view 10M0001.DAB 4",
                            "rid M0003.RID", "mid 4M0003.MID", "view 4M0003.DAB 4"}));
+}
+
+// A conversion that fails (its message already shown) does not count as converted, and the files
+// that lie there from before are not shown as its result; the next recorder still converts.
+TEST_F(ConvertDirectoryTest, AFailedConversionIsNoConversion) {
+    for (const char* n : {"M0001.RID", "1M0001.MID", "1M0001.DAD", "1M0001.DAT", "M0002.RID", "1M0002.MID",
+                          "1M0002.DAD", "1M0002.DAT"})
+        touch(path(n));
+    TConvertDirectoryOptions o;
+    o.Path = dir.path();
+    o.ViewDat = true;
+    int conversions = 0;
+    ops.Reconvert = [this, &conversions] {
+        calls << "reconvert";
+        return ++conversions > 1;
+    };
+    const auto done = ConvertDirectory(o, ops);
+    EXPECT_EQ(calls, (QStringList{"rid M0001.RID", "mid 1M0001.MID", "reconvert", "rid M0002.RID", "mid 1M0002.MID",
+                                  "reconvert", "view 1M0002.DAT 1"}));
+    ASSERT_EQ(done.size(), 2u);
+    EXPECT_FALSE(done[0].Reconverted);
+    EXPECT_TRUE(done[0].Failed);
+    EXPECT_TRUE(done[1].Reconverted);
+    EXPECT_FALSE(done[1].Failed);
 }
 
 TEST_F(ConvertDirectoryTest, AFileThatDoesNotOpenSkipsItsRecorderOnly) {
@@ -293,7 +318,10 @@ TEST(ConvertDirectoryOpeners, ABrokenRecorderFileIsSkippedAndTheGoodOneBesideItC
 
     TConvertDirectoryOperations ops = DefaultConvertDirectoryOperations(view);
     QStringList converted;
-    ops.Reconvert = [&] { converted << QFileInfo(view.state.Files.MidFileName).fileName(); };
+    ops.Reconvert = [&] {
+        converted << QFileInfo(view.state.Files.MidFileName).fileName();
+        return true;
+    };
     TConvertDirectoryOptions o;
     o.Path = dir.path();
     o.ViewDat = true;
@@ -335,11 +363,7 @@ public:
                            QByteArray("converted"));
         return true;
     }
-    bool ConvertGpsData(bool, bool, bool, const QString&) override { return false; }
-    bool CreateConversionReport(const QString&, const TConvertDataArgs&, const TConversionOorRecords&,
-                                QString*) override {
-        return true;
-    }
+    bool ConvertGpsData(const TConvertDataArgs&, TConversionOorRecords&) override { return false; }
     QStringList converted;
 };
 

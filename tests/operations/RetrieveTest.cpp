@@ -7,6 +7,7 @@
 #include "core/LoggerGroup.h"
 #include "operations/ui/RDForm.h"
 #include "platform/IniFile.h"
+#include "platform/TextFile.h"
 #include "recsim/Calibration.h"
 #include "support/UnwritableFolder.h"
 
@@ -390,6 +391,43 @@ TEST_F(RetrieveTest, RawFileThatCannotTakeTheDataNamesTheReason) {
             EXPECT_EQ(p.ModalResult, 3);
         }
     }
+}
+
+// A disk that fills up while the data is converted: the conversion says why and which file, the
+// window says the conversion failed and makes no report, the earlier data file and report stay
+// as they were and nothing of the failed run is left beside them. The data itself was
+// retrieved: the recorder is told so.
+TEST_F(RetrieveTest, AFullDiskDuringTheConversionWritesNoReport) {
+    MakeRecorder(Preset::Measuring, Bytes(6000));
+    ConnectFirst();
+    WriteFileBytes(SeqFile("DAT"), QByteArray("earlier data\r\n"));
+    WriteFileBytes(SeqFile("CIT"), QByteArray(" Filename: earlier\r\n"));
+    const QString datName = QFileInfo(SeqFile("DAT")).fileName();
+    SetWriteFaultHook([datName](const QString& Path) { return QFileInfo(Path).fileName().startsWith(datName); });
+    struct Reset {
+        ~Reset() { SetWriteFaultHook({}); }
+    } reset;
+
+    TRetrieveParams p;
+    rd.Clear();
+    RetrieveThreadProc(p);
+
+    EXPECT_EQ(rd.lines, Expected({"Retrieving recorder ID.. OK", "Testing ID..  OK", "Retrieving data..  OK",
+                                  "Making the 1. MIT file.. OK", "Converting the data.. Fault", "Data Retrieved OK.",
+                                  "But an error occured in the data-conversion!",
+                                  "Updating settings to recorder   OK"}));
+    const std::vector<QString> boxes = Captions();
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_EQ(boxes.back(), "File handle error");
+    EXPECT_EQ(presenter->Calls().back().Text, "Cannot write \"" + SeqFile("DAT") + "\": " +
+                                                  QString::fromLocal8Bit(std::strerror(ENOSPC)) +
+                                                  "\rTerminating conversion!");
+    EXPECT_EQ(ReadFileBytes(SeqFile("DAT")), QByteArray("earlier data\r\n"));
+    EXPECT_EQ(ReadFileBytes(SeqFile("CIT")), QByteArray(" Filename: earlier\r\n"));
+    for (const QString& name : QDir(TypeDataDir).entryList(QDir::Files | QDir::Hidden))
+        EXPECT_FALSE(name.contains(u'~')) << name.toStdString();
+    EXPECT_TRUE(NoDataToRetrieve);
+    EXPECT_EQ(engine->State().rid[45], 2);
 }
 
 // A cancel once the download is through cannot cut the write-back short.

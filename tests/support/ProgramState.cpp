@@ -25,6 +25,7 @@
 #include "operations/SettingsTools.h"
 #include "platform/AppPaths.h"
 #include "platform/DateTime.h"
+#include "platform/TextFile.h"
 
 void ResetConnectState() {
     ResetCom4ForTests();
@@ -48,6 +49,7 @@ void ResetConnectState() {
 void ResetConversionState() {
     Delay.ResetForTests();
     SetOutputFaultHook({});
+    SetWriteFaultHook({});
     ResetConversionGroupHandoff();
     ResetConversionResults();
     ResetMessagePresenter();

@@ -1,0 +1,221 @@
+// A conversion that fails, is killed or meets a corrupt schedule: the earlier data files and
+// their report stay byte for byte, no report describes data that is not there, and what a
+// killed run leaves is taken away by the next conversion of the same measurement.
+//
+// The recorder is the converting fixture's model 2, firmware 12 (one interval of 60 s, counts
+// of 100, temperature -10 + code / 32); 1500 generated measurements make every output long
+// enough to be flushed more than once.
+#include "ConvertDataFixture.h"
+
+#include "platform/TextFile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+
+#include <map>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+using convertfixture::ConvertDataTest;
+
+class ConversionFaultsTest : public ConvertDataTest {
+public:
+    void SetUp() override {
+        ConvertDataTest::SetUp();
+        ImageBuilder b = useRecorder(KvoBrivoNr, 12);
+        useImage(b);
+        RawFileBuilder raw(KvoBrivoNr, 12);
+        raw.AddGeneratedMeasurements(1500, 11);
+        ASSERT_TRUE(raw.Write(path(QStringLiteral("DAD"))));
+    }
+    void TearDown() override {
+        SetWriteFaultHook({});
+        ConvertDataTest::TearDown();
+    }
+
+    bool convertWithReport() {
+        TConvertDataArgs args;
+        args.WithReport = true;
+        return convert(args);
+    }
+    std::map<QString, QByteArray> snapshot() const {
+        std::map<QString, QByteArray> m;
+        for (const QString& name : QDir(dir.path()).entryList(QDir::Files | QDir::Hidden))
+            m[name] = ReadFileBytes(dir.filePath(name));
+        return m;
+    }
+    QStringList names() const {
+        return QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::Dirs | QDir::NoDotAndDotDot);
+    }
+    QString report() const { return Cp1252::toUnicode(ReadFileBytes(path(QStringLiteral("CIT")))); }
+    void plant(const QString& Name, qsizetype Size = 16) const {
+        WriteFileBytes(dir.filePath(Name), QByteArray(Size, 'x'));
+    }
+};
+
+const QString diskFull = QString::fromLocal8Bit(std::strerror(ENOSPC));
+
+// The report is one of the converted files: written with them, naming the data file and the
+// counts of this conversion.
+TEST_F(ConversionFaultsTest, TheReportComesWithTheConvertedFiles) {
+    ASSERT_TRUE(convertWithReport());
+    const QString cit = report();
+    EXPECT_TRUE(
+        cit.startsWith(QStringLiteral(" Filename: ") + path(QStringLiteral("DAT")) + QStringLiteral("\r\n")));
+    EXPECT_TRUE(cit.contains(QStringLiteral(" Converted measurements         : 1500\r\n")))
+        << cit.toStdString();
+    EXPECT_TRUE(cit.contains(QStringLiteral(" Number of measurements saved   : 1500\r\n")));
+    // Without the switch the conversion leaves the report to its caller.
+    QFile::remove(path(QStringLiteral("CIT")));
+    ASSERT_TRUE(convert());
+    EXPECT_FALSE(QFile::exists(path(QStringLiteral("CIT"))));
+}
+
+// A disk that fills up during the conversion: the conversion fails with the system's reason
+// and the final file's name, the earlier .DAT and .CIT stay byte for byte, no temporary
+// stays, and no report of the failed run is written.
+TEST_F(ConversionFaultsTest, AFullDiskReplacesNothingAndWritesNoReport) {
+    struct Case {
+        const char* Name;
+        std::function<bool(const QString&)> Full; // the paths a write fails for
+        QString Failing;                          // the file the message names; empty: any of the set
+    };
+    const QString folder = dir.path() + u'/';
+    const Case cases[] = {
+        {"every file", [folder](const QString& p) { return p.startsWith(folder); }, {}},
+        {"the data file only",
+         [](const QString& p) { return QFileInfo(p).fileName().startsWith(QStringLiteral("3M0123.DAT")); },
+         QStringLiteral("DAT")},
+        {"the report only",
+         [](const QString& p) { return QFileInfo(p).fileName().startsWith(QStringLiteral("3M0123.CIT")); },
+         QStringLiteral("CIT")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        ASSERT_TRUE(convertWithReport());
+        const auto before = snapshot();
+        ASSERT_TRUE(before.count(QStringLiteral("3M0123.CIT")));
+        const size_t boxes = presenter->CallCount();
+
+        SetWriteFaultHook(c.Full);
+        EXPECT_FALSE(convertWithReport());
+        SetWriteFaultHook({});
+
+        EXPECT_EQ(snapshot(), before);
+        EXPECT_FALSE(ConversionResults().Valid);
+        ASSERT_EQ(presenter->CallCount(), boxes + 1);
+        const auto box = presenter->Calls().back();
+        EXPECT_EQ(box.Caption, QStringLiteral("File handle error"));
+        const QString file = c.Failing.isEmpty() ? QStringLiteral("[A-Z]{3}") : c.Failing;
+        EXPECT_TRUE(
+            QRegularExpression(QStringLiteral("^Cannot write \"%1\\.%2\": %3\rTerminating conversion!$")
+                                   .arg(QRegularExpression::escape(dir.filePath(QStringLiteral("3M0123"))),
+                                        file, QRegularExpression::escape(diskFull)))
+                .match(box.Text)
+                .hasMatch())
+            << box.Text.toStdString();
+    }
+}
+
+// A conversion killed before its commit leaves the earlier set whole (the new report among its
+// temporaries, not beside the earlier data); the next conversion of the measurement removes
+// those temporaries and commits data and report together. The kill is real: a child process
+// ends at the commit without unwinding.
+TEST_F(ConversionFaultsTest, AKillBeforeTheCommitLeavesTheEarlierSetWhole) {
+    ASSERT_TRUE(convertWithReport());
+    const auto before = snapshot();
+
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        SetOutputFaultHook([](TOutputStage Stage, const QString&) {
+            if (Stage == TOutputStage::Commit)
+                _exit(42);
+            return true;
+        });
+        // Another measurement count, so that the new report differs from the earlier one.
+        RawFileBuilder raw(KvoBrivoNr, 12);
+        raw.AddGeneratedMeasurements(1400, 11);
+        raw.Write(path(QStringLiteral("DAD")));
+        convertWithReport();
+        _exit(1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    ASSERT_EQ(WEXITSTATUS(status), 42) << "the child did not reach the commit";
+
+    // The earlier files as they were, beside the litter of the killed run (a temporary per file
+    // of the set, the report's complete, and the backup link the commit had made).
+    auto after = snapshot();
+    QStringList litter;
+    QString newReport;
+    for (auto it = after.begin(); it != after.end();) {
+        if (it->first.contains(QStringLiteral(".~tmp")) || it->first.contains(QStringLiteral(".~bak"))) {
+            litter << it->first;
+            if (it->first.startsWith(QStringLiteral("3M0123.CIT.")))
+                newReport = Cp1252::toUnicode(it->second);
+            it = after.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    after[QStringLiteral("3M0123.DAD")] = before.at(QStringLiteral("3M0123.DAD"));
+    EXPECT_EQ(after, before);
+    EXPECT_TRUE(newReport.contains(QStringLiteral(" Converted measurements         : 1400\r\n")))
+        << litter.join(u' ').toStdString();
+
+    // The next conversion: the litter goes, data and report are the new run's.
+    ASSERT_TRUE(convertWithReport());
+    for (const QString& name : names())
+        EXPECT_FALSE(name.contains(u'~')) << name.toStdString();
+    EXPECT_TRUE(report().contains(QStringLiteral(" Converted measurements         : 1400\r\n")));
+    EXPECT_NE(ReadFileBytes(path(QStringLiteral("DAT"))), before.at(QStringLiteral("3M0123.DAT")));
+}
+
+// What a killed run of this measurement leaves is removed, nothing else: not another
+// measurement's, not a user's file of a similar name, not a folder or a link. A backup whose
+// file is gone is the only copy left of it: it gets its name back.
+TEST_F(ConversionFaultsTest, OnlyTheTemporariesOfTheMeasurementAreRemoved) {
+    ASSERT_TRUE(convertWithReport());
+    QFile::remove(path(QStringLiteral("OOR")));
+    const QByteArray oor("earlier out-of-range report");
+    WriteFileBytes(dir.filePath(QStringLiteral("3M0123.OOR.~bakPo09Iu")), oor);
+    const QStringList stale = {"3M0123.DAT.~tmpAb3xYz", "3M0123.CIT.~tmpQw12Er", "3m0123.bpd.~tmp000000",
+                               "3M0123.DAB.~bakZx98Cv"};
+    for (const QString& n : stale)
+        plant(n, n.contains(QStringLiteral("DAT")) ? 3 << 20 : 16);
+    const QStringList kept = {"3M0123.DAT.backup",     "3M0123.DAT.~tmpAb3xY",   "3M0123.DAT.~tmpAb3xYz7",
+                              "4M0123.DAT.~tmpAb3xYz", "13M0123.DAT.~tmpAb3xYz", "3M0123.DAT~tmpAb3xYz",
+                              "3M0123.~tmpAb3xYz",     "x3M0123.DAT.~tmpAb3xYz"};
+    for (const QString& n : kept)
+        plant(n);
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("3M0123.DAC.~tmpFolder")));
+    QTemporaryDir elsewhere;
+    const QString outside = elsewhere.filePath(QStringLiteral("kept"));
+    WriteFileBytes(outside, QByteArray("not ours"));
+    ASSERT_TRUE(QFile::link(outside, dir.filePath(QStringLiteral("3M0123.DAB.~tmpLink12"))));
+
+    EXPECT_EQ(TConversionOutputs::RemoveStaleTemporaries(path(QStringLiteral("MID"))), int(stale.size()));
+    for (const QString& n : stale)
+        EXPECT_FALSE(QFileInfo::exists(dir.filePath(n))) << n.toStdString();
+    for (const QString& n : kept)
+        EXPECT_TRUE(QFileInfo::exists(dir.filePath(n))) << n.toStdString();
+    EXPECT_TRUE(QFileInfo(dir.filePath(QStringLiteral("3M0123.DAC.~tmpFolder"))).isDir());
+    EXPECT_TRUE(QFileInfo(dir.filePath(QStringLiteral("3M0123.DAB.~tmpLink12"))).isSymLink());
+    EXPECT_TRUE(QFile::exists(outside));
+    EXPECT_EQ(ReadFileBytes(path(QStringLiteral("OOR"))), oor);
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("3M0123.OOR.~bakPo09Iu"))));
+
+    // The conversion does the same before it starts.
+    plant(QStringLiteral("3M0123.DAT.~tmpAgain1"));
+    ASSERT_TRUE(convertWithReport());
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("3M0123.DAT.~tmpAgain1"))));
+    for (const QString& n : kept)
+        EXPECT_TRUE(QFileInfo::exists(dir.filePath(n))) << n.toStdString();
+}
+
+} // namespace
