@@ -1,6 +1,7 @@
 #include "app/Import.h"
 
 #include "app/DataFileReader.h"
+#include "app/MainWindowState.h"
 #include "conversion/DerivedFiles.h"
 #include "core/ShellServices.h"
 #include "core/Statistics.h"
@@ -21,9 +22,13 @@ const TImportFileChooser& ImportFileChooser() {
 }
 
 QString ImportFilter(int Edition) {
+    // The menu promises these files; the dialog opens showing them.
+    QString menuPattern = ImportDataFilePattern(Edition);
+    menuPattern.replace(u';', u' ');
     const QString description =
         Edition == 3 ? QStringLiteral("(*.dat *.dab *.hat *.has)") : QStringLiteral("(*.dat *.dab )");
-    return description + QStringLiteral(" (*.DAT *.DAB *.HAT *.HAS)");
+    return QStringLiteral("Data files (") + menuPattern + QStringLiteral(");;") + description +
+           QStringLiteral(" (*.DAT *.DAB *.HAT *.HAS)");
 }
 
 void ImportOneFile(IImportView& View, const QString& File, bool WithCit) {

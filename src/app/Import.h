@@ -23,8 +23,9 @@ public:
     virtual void OpenDataChart(const QString& File, int Kind) = 0;
 };
 
-// The dialog's filter as the Qt file dialog takes it: "(*.dat *.dab )" and, in edition 3,
-// "(*.dat *.dab *.hat *.has)", both over *.DAT *.DAB *.HAT *.HAS.
+// The dialog's filter as the Qt file dialog takes it. The first entry, chosen when the dialog opens,
+// is "Data files" over the pattern the menu item "Browse for Datafile to Import (...)" names; then
+// "(*.dat *.dab )" and, in edition 3, "(*.dat *.dab *.hat *.has)", both over *.DAT *.DAB *.HAT *.HAS.
 QString ImportFilter(int Edition);
 
 // One file (step 2.2): ".SFS" opens as kind 18 once its sample-count header is whole, ".WAV"

@@ -11,7 +11,9 @@ TDateTime TNMSUtil::EarliestStart() {
 
 bool TNMSUtil::CheckStartTime(TDateTime& StartDateTime) {
     const TDateTime earliest = EarliestStart();
-    if (StartDateTime >= earliest)
+    // Compared in milliseconds: the frame's whole minute and the earliest one are built by
+    // different sums and may differ in the last bit.
+    if (std::llround(StartDateTime * 86400000.0) >= std::llround(earliest * 86400000.0))
         return false;
     StartDateTime = earliest;
     const double day = std::floor(earliest);

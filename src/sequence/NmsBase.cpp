@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr double fourMinutes = 4.0 / 1440.0;
+constexpr double oneMinute = 1.0 / 1440.0;
 
 void showFileError(const QString& Caption, const QString& Text) {
     VornMessageBox(Text, Caption, MB_OK | MB_ICONERROR);
@@ -63,11 +63,14 @@ void TLatLongValue::Clamp() {
 }
 
 void EnsureFutureStartTime() {
-    const TDateTime earliest = Now() + fourMinutes;
-    if (NmsLastStartDate + NmsLastStartTime >= earliest)
+    // The frame shows whole minutes and OK refuses a start before EarliestStart(); a proposal a
+    // minute beyond it still passes when OK comes within the next minute.
+    const TDateTime proposal = TNMSUtil::EarliestStart() + oneMinute;
+    const TDateTime last = NmsLastStartDate + NmsLastStartTime;
+    if (std::floor(last * 1440.0 + 1e-6) >= std::llround(proposal * 1440.0))
         return;
-    NmsLastStartDate = std::floor(earliest);
-    NmsLastStartTime = earliest - NmsLastStartDate;
+    NmsLastStartDate = std::floor(proposal);
+    NmsLastStartTime = proposal - NmsLastStartDate;
 }
 
 QString DefaultButtonCaption(uint8_t Source) {

@@ -55,7 +55,8 @@ public:
     virtual bool SaveAsTemplateChecked() const = 0;
 };
 
-// The last start moved to now + 4 minutes when it lies before that.
+// The last start, as the frame shows it (whole minutes), moved to the earliest start OK accepts plus
+// a minute when it lies before that.
 void EnsureFutureStartTime();
 
 // "Use Default", "Use Recorder", "Use Sequence", "Use On-Line" for source 0..3.

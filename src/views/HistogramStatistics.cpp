@@ -216,7 +216,7 @@ THistogram ComputeHistogram(std::span<const double> Values, const THistogramStat
 
     if (Bin.User) {
         Extended n = 0, lo = 0, hi = 0;
-        const QChar sep = FormatSettings::System().DecimalSeparator;
+        const QChar sep = DataFileFormat().DecimalSeparator;
         bool ok = TryStrToFloat(Bin.Bins, n, u'.') && std::floor(n) == n;
         ok = ok && (TryStrToFloat(Bin.Minimum, lo, sep) || TryStrToFloat(Bin.Minimum, lo, u'.'));
         ok = ok && (TryStrToFloat(Bin.Maximum, hi, sep) || TryStrToFloat(Bin.Maximum, hi, u'.'));
@@ -271,7 +271,7 @@ THistogram ComputeHistogram(std::span<const double> Values, const THistogramStat
 }
 
 QString HistogramNumber(int Decimals, double Value) {
-    return FloatToStrFixed(0, std::clamp(Decimals, 0, 5), Value, u'.');
+    return FloatToStrFixed(0, std::clamp(Decimals, 0, 5), Value, DataFileFormat().DecimalSeparator);
 }
 
 THistogramLabels HistogramLabels(const THistogramStats& Stats, int Decimals) {
@@ -309,5 +309,5 @@ THistogramReportRow HistogramReportRow(const QString& AppTitle, const QString& F
 }
 
 QString HistogramLimitText(double Value) {
-    return FloatToStrGeneral(Value, FormatSettings::System().DecimalSeparator);
+    return FloatToStrGeneral(Value, DataFileFormat().DecimalSeparator);
 }

@@ -79,7 +79,8 @@ struct THistogram {
 THistogram ComputeHistogram(std::span<const double> Values, const THistogramStats& Stats, int Decimals,
                             int SeriesNumber, const THistogramRules& Rules, const TBin& Bin);
 
-// "###0." + Decimals "0" (halves away from zero), "###0" for none.
+// "###0." + Decimals "0" (halves away from zero), "###0" for none, with the data-file format's
+// decimal separator.
 QString HistogramNumber(int Decimals, double Value);
 
 struct THistogramLabels {

@@ -7,7 +7,7 @@
 #include <cmath>
 
 QString FormatSeriesValue(int Decimals, double Value) {
-    return FloatToStrFixed(0, std::clamp(Decimals, 0, 5), Value, u'.');
+    return FloatToStrFixed(0, std::clamp(Decimals, 0, 5), Value, DataFileFormat().DecimalSeparator);
 }
 
 int StatisticsSeriesIndex(int StatisticsSeries, std::span<const TStatisticsSeries> Series) {

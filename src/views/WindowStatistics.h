@@ -11,7 +11,8 @@
 
 class TData;
 
-// A value with the column's decimals (clamped to 0..5), "." as decimal separator.
+// A value with the column's decimals (clamped to 0..5) and the data-file format's decimal separator,
+// the one the data files and reports are written with (GUI thread).
 QString FormatSeriesValue(int Decimals, double Value);
 
 struct TWindowStatistics {

@@ -236,6 +236,15 @@ protected:
         EXPECT_FALSE(StartWindow()->isVisible());
         EXPECT_FALSE(CommBusy);
     }
+    // The text of the last box with Caption; empty when none came.
+    QString LastBoxText(const QString& Caption) const {
+        QString text;
+        for (const auto& c : presenter->Calls())
+            if (c.Caption == Caption)
+                text = c.Text;
+        return text;
+    }
+    QString RitText() const { return QString::fromLatin1(ReadFileBytes(RecorderFile(".RIT"))); }
     int BoxesWithCaption(const QString& Caption) const {
         int n = 0;
         for (const auto& c : presenter->Calls())
@@ -315,12 +324,45 @@ TEST_F(EndToEndTest, StartThroughTheMenusOnRecorderSimOverAPseudoTerminal) {
     const QString log = QString::fromLatin1(ReadFileBytes(EventLog::LogFileName()));
     EXPECT_TRUE(log.contains("]Recorder (M1234) disconnected in measurement mode\r\n")) << log.toStdString();
 
-    // F10 again: the recorder measures the new sequence, number 1, every 10 s.
+    // F10 again, before the start time: the new sequence, number 1, every 10 s, initiated but
+    // not yet started.
     ConnectF10();
     ASSERT_FALSE(HasFatalFailure());
-    const QString rit = QString::fromLatin1(ReadFileBytes(RecorderFile(".RIT")));
+    const QString rit = RitText();
     EXPECT_TRUE(rit.contains("\tMeasurement sequence number: 1\r\n")) << rit.toStdString();
     EXPECT_TRUE(rit.contains("00:00:10")) << rit.toStdString();
+    EXPECT_EQ(LastBoxText("Connection OK").toStdString(),
+              "The recorder is on-line!\rThe recorder was initiated\rbut NOT STARTED !");
+    EXPECT_TRUE(rit.contains("\tStatus (0)                    : Initiated without starting\r\n")) << rit.toStdString();
+    CloseProgram();
+}
+
+// The same start in virtual time: F10 after the start time finds the recorder measuring, and the
+// report says so.
+TEST_F(EndToEndTest, StartedRecorderIsFoundMeasuringAfterItsStartTime) {
+    VirtualClockScope clock;
+    WindowTest::UseSimulatedRecorder(recsim::Preset::Idle, RecorderOptions());
+    OpenProgram(QStringLiteral("/dev/simulated"));
+    ASSERT_FALSE(HasFatalFailure());
+    ConnectF10();
+    ASSERT_FALSE(HasFatalFailure());
+    DefineStartInAnHour();
+    TriggerStart();
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_EQ(BoxesWithCaption("Start New Measurement Sequence"), 1);
+    ASSERT_EQ(engine->State().rid[47], 0);
+
+    // An hour and 95 s on: measurements from the start every 10 s. The connect's retrieval
+    // question is answered No.
+    clock.clock().Advance((3600 + 95) * int64_t{1000});
+    Connect(false);
+    ASSERT_TRUE(RecorderOnline);
+    const QString box = LastBoxText("Connection OK");
+    EXPECT_TRUE(box.startsWith("The recorder is on-line!\rThe recorder was in measurement mode\r"
+                               "Number of measurements taken: "))
+        << box.toStdString();
+    const QString rit = RitText();
+    EXPECT_TRUE(rit.contains("\tStatus (7)                    : Measuring OK\r\n")) << rit.toStdString();
     CloseProgram();
 }
 

@@ -1,4 +1,5 @@
 #include "app/Import.h"
+#include "app/MainWindowState.h"
 #include "core/ShellServices.h"
 #include "support/FakeShellServices.h"
 #include "support/RecordingPresenter.h"
@@ -64,8 +65,24 @@ protected:
 };
 
 TEST(ImportFilterText, ByEdition) {
-    EXPECT_EQ(ImportFilter(2), "(*.dat *.dab ) (*.DAT *.DAB *.HAT *.HAS)");
-    EXPECT_EQ(ImportFilter(3), "(*.dat *.dab *.hat *.has) (*.DAT *.DAB *.HAT *.HAS)");
+    EXPECT_EQ(ImportFilter(2), "Data files (*.DAT *.DAB *.TSD *.ROC *.BPD *.A90);;"
+                               "(*.dat *.dab ) (*.DAT *.DAB *.HAT *.HAS)");
+    EXPECT_EQ(ImportFilter(3), "Data files (*.DAT *.DAB *.TSD *.ROC *.A90);;"
+                               "(*.dat *.dab *.hat *.has) (*.DAT *.DAB *.HAT *.HAS)");
+}
+
+// The dialog opens on its first entry: the very files the menu item names, in every edition.
+TEST(ImportFilterText, FirstEntryIsWhatTheMenuItemNames) {
+    for (const int edition : {1, 2, 3}) {
+        const QString caption = ImportBrowseCaption(edition);
+        const qsizetype open = caption.indexOf(u'(');
+        ASSERT_GT(open, 0) << caption.toStdString();
+        const QStringList menu = caption.mid(open + 1, caption.size() - open - 2).split(u';');
+        const QString first = ImportFilter(edition).split(QStringLiteral(";;")).first();
+        const qsizetype from = first.lastIndexOf(u'(');
+        const QStringList dialog = first.mid(from + 1, first.size() - from - 2).split(u' ');
+        EXPECT_EQ(dialog, menu) << edition;
+    }
 }
 
 // Each file is remembered, then opened; the conversion report comes before its data, a .WAV is

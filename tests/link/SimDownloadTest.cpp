@@ -15,6 +15,7 @@
 #include "support/SimWire.h"
 #include "support/VirtualClock.h"
 
+#include <QProcess>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -657,4 +658,24 @@ TEST(RecorderSimProgram, MeasuringMemoryAndBlockFaults) {
         SimProcess refusing(args);
         EXPECT_EQ(refusing.ExitCode(3000), 2) << args.back();
     }
+}
+
+// Asked for help, the program prints its usage on standard output alone and succeeds; an unknown
+// argument still names itself on standard error and fails.
+TEST(RecorderSimProgram, HelpPrintsTheUsageOnly) {
+    for (const char* ask : {"--help", "-h"}) {
+        QProcess p;
+        p.start(QStringLiteral(RECORDER_SIM_PATH), {QString::fromLatin1(ask)});
+        ASSERT_TRUE(p.waitForFinished(5000)) << ask;
+        EXPECT_EQ(p.exitStatus(), QProcess::NormalExit) << ask;
+        EXPECT_EQ(p.exitCode(), 0) << ask;
+        EXPECT_TRUE(p.readAllStandardOutput().startsWith("usage: recorder-sim --preset ")) << ask;
+        EXPECT_EQ(p.readAllStandardError().toStdString(), "") << ask;
+    }
+    QProcess p;
+    p.start(QStringLiteral(RECORDER_SIM_PATH), {QStringLiteral("--hepl")});
+    ASSERT_TRUE(p.waitForFinished(5000));
+    EXPECT_EQ(p.exitCode(), 2);
+    EXPECT_TRUE(p.readAllStandardError().startsWith("recorder-sim: bad argument '--hepl'\nusage: "));
+    EXPECT_TRUE(p.readAllStandardOutput().isEmpty());
 }

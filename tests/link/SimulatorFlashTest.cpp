@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <vector>
 
 using namespace recsim;
@@ -195,6 +196,51 @@ TEST(SimulatorStart, StartCommandEntersRegister45StateAndMeasuresOnTheClock) {
     EXPECT_TRUE(asleep.State().memory.empty());
     a.t = 3'600'000;
     EXPECT_EQ(a.Send({10}), Bytes{});
+}
+
+// Register 47 (RUN_STAT) as a recorder keeps it: 0 from the start command until the start time,
+// then 7 once measuring, 2 with a full memory, 1 when the start passed without a measurement.
+TEST(SimulatorStart, RunStatusFollowsTheStartTimeAndTheMemory) {
+    PresetOptions o;
+    o.firmware = 14;
+    EngineOptions eo;
+    eo.alwaysPowered = true;
+    auto started = [&](bool withIntervals) {
+        RecorderState s = MakeRecorder(Preset::Idle, o);
+        ProgramHourlyMinute(s, 0);
+        s.rid[47] = 9; // whatever it held before: the start resets it
+        if (!withIntervals)
+            for (int k = 0; k < 7; ++k)
+                s.rid[66 + 7 * static_cast<std::size_t>(k)] = 0;
+        auto e = std::make_unique<Engine>(s, eo);
+        SimWire w(*e);
+        w.Wake();
+        EXPECT_EQ(w.Send({28, U}), (Bytes{28, U}));
+        return e;
+    };
+
+    std::unique_ptr<Engine> e = started(true);
+    EXPECT_EQ(e->State().rid[47], 0);
+    e->Advance(149'999); // the start is 00:02:30
+    EXPECT_EQ(e->State().rid[47], 0);
+    e->Advance(150'000);
+    EXPECT_EQ(e->State().rid[47], 7);
+    // One a minute: the memory holds memoryBytes / 3 measurements, the last at
+    // 150 s + (capacity - 1) * 60 s.
+    const int64_t capacity = static_cast<int64_t>(e->Facts().memoryBytes / 3);
+    const int64_t lastMs = (150 + (capacity - 1) * 60) * 1000;
+    e->Advance(lastMs - 1);
+    EXPECT_EQ(e->State().rid[47], 7);
+    e->Advance(lastMs);
+    EXPECT_EQ(e->State().schedule.taken, static_cast<uint64_t>(capacity));
+    EXPECT_EQ(e->State().rid[47], 2);
+
+    std::unique_ptr<Engine> idle = started(false);
+    idle->Advance(149'999);
+    EXPECT_EQ(idle->State().rid[47], 0);
+    idle->Advance(150'000);
+    EXPECT_EQ(idle->State().schedule.taken, 0u);
+    EXPECT_EQ(idle->State().rid[47], 1);
 }
 
 } // namespace

@@ -191,26 +191,39 @@ TEST_F(NmsBaseTest, StoredStartIsTheFramesOrTheUnattendedStart) {
     EXPECT_EQ(presenter->CallCount(), 0u);
 }
 
-TEST_F(NmsBaseTest, OpeningMovesAnEarlyLastStartToNowPlusFourMinutes) {
-    // At 10:00:30 with a last start of 09:00 today: 10:04:30, the frame shows 10:04.
+TEST_F(NmsBaseTest, OpeningProposesAStartThatOkStillAcceptsAMinuteLater) {
+    // At 10:00:30 OK accepts 10:04:00 at the earliest (trunc(600.5 + 4) min) until 10:00:59 only;
+    // a last start of 09:00 today becomes 10:05:00, which passes until 10:01:59.
     lastStart(2026, 12, 12, 9, 0);
     TNmsBase base;
     base.LoadFromNms();
     EXPECT_EQ(NmsLastStartDate, EncodeDate(2026, 12, 12));
-    EXPECT_NEAR(NmsLastStartTime, EncodeTime(10, 4, 30, 0), 1e-9);
+    EXPECT_NEAR(NmsLastStartTime, EncodeTime(10, 5, 0, 0), 1e-9);
     EXPECT_EQ(base.StartTimeConfigFrame.Date, EncodeDate(2026, 12, 12));
     EXPECT_EQ(base.StartTimeConfigFrame.Hour, 10);
-    EXPECT_EQ(base.StartTimeConfigFrame.Minute, 4);
-    // A later last start stays.
+    EXPECT_EQ(base.StartTimeConfigFrame.Minute, 5);
+    for (const TDateTime okAt : {EncodeDateTime(2026, 12, 12, 10, 0, 30, 0), EncodeDateTime(2026, 12, 12, 10, 1, 59, 999)}) {
+        SetNowFunction([okAt] { return okAt; });
+        TDateTime start = base.StartTimeConfigFrame.GetStartDateTime();
+        EXPECT_FALSE(TNMSUtil::CheckStartTime(start)) << FormatDateTime(u"hh:nn:ss.zzz", okAt).toStdString();
+    }
+    EXPECT_EQ(presenter->CallCount(), 0u);
+    SetNowFunction(fixedNow);
+
+    // A last start the frame shows before 10:05 moves too (10:04:45 shows as 10:04); 10:05 stays.
+    lastStart(2026, 12, 12, 10, 4);
+    NmsLastStartTime += 45.0 / 86400;
+    base.LoadFromNms();
+    EXPECT_NEAR(NmsLastStartTime, EncodeTime(10, 5, 0, 0), 1e-9);
     lastStart(2026, 12, 12, 10, 5);
     base.LoadFromNms();
     EXPECT_NEAR(NmsLastStartTime, EncodeTime(10, 5, 0, 0), 1e-9);
-    // Across midnight: 23:58:00 + 4 min is 00:02 the next day.
+    // Across midnight: at 23:58:00 OK accepts 00:02 the next day; proposed 00:03.
     SetNowFunction([] { return EncodeDateTime(2026, 12, 12, 23, 58, 0, 0); });
     lastStart(2026, 12, 12, 9, 0);
     base.LoadFromNms();
     EXPECT_EQ(NmsLastStartDate, EncodeDate(2026, 12, 13));
-    EXPECT_NEAR(NmsLastStartTime, EncodeTime(0, 2, 0, 0), 1e-9);
+    EXPECT_NEAR(NmsLastStartTime, EncodeTime(0, 3, 0, 0), 1e-9);
 }
 
 TEST_F(NmsBaseTest, LoadSetsModeSourceCaptionAndUnticksTheSaveBox) {

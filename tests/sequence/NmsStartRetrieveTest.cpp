@@ -82,4 +82,51 @@ TEST_F(NmsStartRetrieveTest, StartedRecorderMeasuresAsProgrammed) {
     }
 }
 
+// The connect tells a started recorder from one only initiated by its register 47, which the
+// recorder sets when its start time passes: before it the box warns "NOT STARTED" and the report
+// says status 0; after it, measuring and status 7. The first connect stops the recorder (it writes
+// register 45 := 3), so the second look follows a second start.
+TEST_F(NmsStartRetrieveTest, ConnectBeforeAndAfterTheStartTimeShowsTheRecordersState) {
+    MakeRecorder(recsim::Preset::Idle);
+    ConnectFirst();
+    NmsSingleInterval.Hours = 0;
+    NmsSingleInterval.Minutes = 0;
+    NmsSingleInterval.Seconds = 10;
+    // Starts on the whole minute 10 to 11 minutes ahead; its time in ms.
+    const auto startInTenMinutes = [&] {
+        const int64_t startMs = (Clock().NowMs() / 60000 + 11) * 60000;
+        const TDateTime start = Now() + (startMs - Clock().NowMs()) / 86400000.0;
+        NmsStartDate = std::floor(start);
+        NmsStartTime = start - NmsStartDate;
+        TNmsStartParams params;
+        EXPECT_TRUE(RunStartSequence(params)) << nmsWindow.lines.join(QLatin1Char('|')).toStdString();
+        return startMs;
+    };
+    const QString rit = DataFile(RecorderName() + QStringLiteral(".RIT"));
+    const auto connectBox = [&]() -> QString {
+        presenter = RecordingPresenter::Install();
+        if (!Connect())
+            return QStringLiteral("connect failed: ") + window.lines.join(QLatin1Char('|'));
+        for (const auto& [caption, text] : Boxes())
+            if (caption == QStringLiteral("Connection OK"))
+                return text;
+        return QStringLiteral("no box");
+    };
+
+    const int64_t firstMs = startInTenMinutes();
+    clock->clock().AdvanceTo(firstMs - 60 * 1000);
+    EXPECT_EQ(connectBox().toStdString(), "The recorder is on-line!\rThe recorder was initiated\rbut NOT STARTED !");
+    EXPECT_TRUE(RecorderWasMeasuring);
+    EXPECT_TRUE(Text(rit).contains(QStringLiteral("\tStatus (0)                    : Initiated without starting\r\n")))
+        << Text(rit).toStdString();
+
+    const int64_t secondMs = startInTenMinutes();
+    clock->clock().AdvanceTo(secondMs + 95 * 1000); // measurements at start, +10 s, ..., +90 s
+    EXPECT_EQ(connectBox().toStdString(), "The recorder is on-line!\rThe recorder was in measurement mode\r"
+                                          "Number of measurements taken: 1000"); // the fixture's estimate
+    EXPECT_EQ(MeasurementCount, 10);
+    EXPECT_TRUE(Text(rit).contains(QStringLiteral("\tStatus (7)                    : Measuring OK\r\n")))
+        << Text(rit).toStdString();
+}
+
 } // namespace

@@ -82,7 +82,7 @@ TEST(DataTableModelTest, ReadsTheTableInPlaceUpToItsLastRefresh) {
     EXPECT_EQ(model.headerData(3, Qt::Horizontal).toString(), u"Temp");
     EXPECT_EQ(model.CellText(0, 1), u"1");
     EXPECT_EQ(model.CellText(0, 2), u"2024-03-01 00:00:00");
-    EXPECT_EQ(model.CellText(0, 3), u"1.23");
+    EXPECT_EQ(model.CellText(0, 3), u"1,23");
     EXPECT_EQ(model.CellText(1, 3), u"");  // missing
     EXPECT_EQ(model.CellText(2, 4), u"30");
     model.SetCurrentRow(1);
@@ -94,7 +94,7 @@ TEST(DataTableModelTest, ReadsTheTableInPlaceUpToItsLastRefresh) {
     EXPECT_EQ(model.rowCount(), 3);  // until the refresh
     model.Refresh();
     EXPECT_EQ(model.rowCount(), 4);
-    EXPECT_EQ(model.CellText(3, 3), u"4.00");
+    EXPECT_EQ(model.CellText(3, 3), u"4,00");
 }
 
 TEST(DataTableModelTest, EmptyTableShowsOneRowOfNA) {

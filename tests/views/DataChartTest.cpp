@@ -99,7 +99,7 @@ TEST(DataChartTest, LargeFileZoomBreakAndPrint) {
     EXPECT_EQ(chart->Series(1)->valueAxis(), chart->CustomAxis(1));
     EXPECT_EQ(chart->TableModel()->rowCount(), 300000);
     EXPECT_EQ(chart->TableModel()->CellText(299999, 1), u"300000");
-    EXPECT_EQ(chart->TableModel()->CellText(0, 3), u"10.00");
+    EXPECT_EQ(chart->TableModel()->CellText(0, 3), u"10,00");
     EXPECT_EQ(chart->TableModel()->CellText(25000, 3), u"");  // missing
     // The 10-pixel offset before the first row reaches back into the day before.
     EXPECT_EQ(chart->Chart()->xAxis->label(), u"Measurement time: 2024-02-29 - 2024-03-04");

@@ -59,7 +59,7 @@ TEST(HistogramDialogTest, SeriesChoiceAndBinEdits) {
         EXPECT_EQ(dlg.SelectedSeries(), 2);
         // Series B: ten times 5; empty edits fill from the series, Bins with "5".
         EXPECT_EQ(dlg.PointsLabel->text(), "Points: 10");
-        EXPECT_EQ(dlg.ModeLabel->text(), "Mode: 5.0");
+        EXPECT_EQ(dlg.ModeLabel->text(), "Mode: 5,0");
         EXPECT_EQ(dlg.BinsEdit->text(), "5");
         EXPECT_EQ(dlg.MinEdit->text(), "5");
         EXPECT_EQ(dlg.MaxEdit->text(), "5");
@@ -83,7 +83,7 @@ TEST(HistogramDialogTest, SeriesChoiceAndBinEdits) {
         }
         EXPECT_EQ(dlg.Histogram().Bins[0].Count, 5);
         EXPECT_EQ(dlg.Histogram().Bins[1].Count, 4);
-        EXPECT_EQ(dlg.Histogram().Bins[0].Label, "100.0 - 105.0");
+        EXPECT_EQ(dlg.Histogram().Bins[0].Label, "100,0 - 105,0");
         // A bin count that is no number: no bars, the statistics still show.
         dlg.BinsEdit->setText("x");
         EXPECT_TRUE(dlg.Histogram().Bins.empty());
@@ -172,7 +172,7 @@ TEST(HistogramDialogTest, PrintGivesAOnePagePdfWithTheBars) {
     TReportProject::SetOutputChooser({});
     EXPECT_EQ(row.FileName, "File name: /d/A.DAT");
     EXPECT_EQ(row.Labels.Points, "Points: 10");
-    EXPECT_EQ(row.Labels.Mean, "Mean: 4.5");  // (0 + ... + 9) / 10
+    EXPECT_EQ(row.Labels.Mean, "Mean: 4,5");  // (0 + ... + 9) / 10
     EXPECT_EQ(row.DataRangeFrom, "1");
     EXPECT_EQ(row.DataRangeTo, "10");
     QFile f(pdf);

@@ -83,7 +83,7 @@ TEST(HistogramStatisticsTest, StatisticsTable) {
     const THistogramLabels l = HistogramLabels(ComputeHistogramStats(none), 2);
     EXPECT_EQ(l.Points, "Points: 0");
     EXPECT_EQ(l.Mode, "Mode: ");
-    EXPECT_EQ(l.Max, "Max: 0.00");
+    EXPECT_EQ(l.Max, "Max: 0,00");
 }
 
 TEST(HistogramStatisticsTest, VisiblePointsSkipMissingRows) {
@@ -128,16 +128,16 @@ TEST(HistogramStatisticsTest, VisiblePointsSkipMissingRows) {
     EXPECT_EQ(r.DataRangeFrom, "11");
     EXPECT_EQ(r.DataRangeTo, "21");
     // Values 10..20 without 15: sum 165 - 15 = 150, mean 15.0; median of 10 values (14 + 16) / 2 = 15.
-    EXPECT_EQ(r.Labels.Min, "Min: 10.0");
-    EXPECT_EQ(r.Labels.Max, "Max: 20.0");
-    EXPECT_EQ(r.Labels.Range, "Range: 10.0");
+    EXPECT_EQ(r.Labels.Min, "Min: 10,0");
+    EXPECT_EQ(r.Labels.Max, "Max: 20,0");
+    EXPECT_EQ(r.Labels.Range, "Range: 10,0");
     EXPECT_EQ(r.Labels.Points, "Points: 10");
-    EXPECT_EQ(r.Labels.Mean, "Mean: 15.0");
-    EXPECT_EQ(r.Labels.Median, "Median: 15.0");
+    EXPECT_EQ(r.Labels.Mean, "Mean: 15,0");
+    EXPECT_EQ(r.Labels.Median, "Median: 15,0");
     EXPECT_EQ(r.Labels.Mode, "Mode: ");
     // Squares 25+16+9+4+1 twice = 110, / 10 = 11; sqrt(11) = 3.3166.
-    EXPECT_EQ(r.Labels.Variance, "Variance: 11.0");
-    EXPECT_EQ(r.Labels.StdDev, "Std. Dev: 3.3");
+    EXPECT_EQ(r.Labels.Variance, "Variance: 11,0");
+    EXPECT_EQ(r.Labels.StdDev, "Std. Dev: 3,3");
 
     const THistogramRows none = HistogramVisibleRows(times, data->RowCount(), At(40), At(50));
     std::vector<double> empty;
@@ -156,8 +156,8 @@ TEST(HistogramStatisticsTest, DefaultBinsHoldEveryValue) {
     EXPECT_EQ(Counts(h), (std::vector<int>{1, 0, 0, 0, 1}));
     EXPECT_DOUBLE_EQ(h.Bins[0].Height, 50);
     EXPECT_DOUBLE_EQ(h.Bins[4].Height, 50);
-    EXPECT_EQ(h.Bins[0].Label, "0.0 - 0.2");  // 0.18 rounds to 0.2
-    EXPECT_EQ(h.Bins[4].Label, "0.7 - 0.9");  // 0.72 rounds to 0.7
+    EXPECT_EQ(h.Bins[0].Label, "0,0 - 0,2");  // 0.18 rounds to 0.2
+    EXPECT_EQ(h.Bins[4].Label, "0,7 - 0,9");  // 0.72 rounds to 0.7
     EXPECT_EQ(h.AxisTitle, "Points(%)");
 
     std::mt19937 gen(19);
@@ -201,7 +201,7 @@ TEST(HistogramStatisticsTest, UserBins) {
         EXPECT_EQ(Counts(Bins(c.values, 2, c.bin)), c.counts);
     }
     const THistogram h = Bins({3, 11}, 2, {true, "1", "10", "12"});
-    EXPECT_EQ(h.Bins[0].Label, "10.00 - 12.00");
+    EXPECT_EQ(h.Bins[0].Label, "10,00 - 12,00");
     EXPECT_DOUBLE_EQ(h.Bins[0].Height, 50);
     EXPECT_EQ(Bins({1}, 0, {true, "250", "0", "10"}).Bins.size(), 100u);
     // User bins override special rules.
@@ -269,8 +269,8 @@ TEST(HistogramStatisticsTest, NumberFormats) {
         const char* text;
     };
     const Case cases[] = {
-        {0, 2.5, "3"},    {0, -2.5, "-3"},     {0, 1234.4, "1234"},     {2, 0.125, "0.13"},
-        {2, -0.125, "-0.13"}, {5, 1, "1.00000"}, {5, 3.14159265, "3.14159"}, {2, 12, "12.00"},
+        {0, 2.5, "3"},    {0, -2.5, "-3"},     {0, 1234.4, "1234"},     {2, 0.125, "0,13"},
+        {2, -0.125, "-0,13"}, {5, 1, "1,00000"}, {5, 3.14159265, "3,14159"}, {2, 12, "12,00"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(HistogramNumber(c.decimals, c.value), c.text) << c.decimals << " " << c.value;

@@ -2,6 +2,9 @@
 // the zoom and the table together.
 #include "views/WindowStatistics.h"
 
+#include "core/Formatting.h"
+#include "views/HistogramStatistics.h"
+
 #include "ViewsTestData.h"
 
 #include <gtest/gtest.h>
@@ -35,17 +38,17 @@ TEST(WindowStatisticsTest, TableOfWindows) {
     const Case cases[] = {
         // Edges on points 0 and 2; the missing row 1 holds 0 but is no value: Min 10, average
         // (10 + 12) / 2 = 11.
-        {"missing row between 10 and 12", 0, 0, 2, "Time-Window Statistics for Temp", "Max: 12.00 at  00:00:02 ",
-         "Min: 10.00 at  00:00:00 ", "Average: 11.00"},
+        {"missing row between 10 and 12", 0, 0, 2, "Time-Window Statistics for Temp", "Max: 12,00 at  00:00:02 ",
+         "Min: 10,00 at  00:00:00 ", "Average: 11,00"},
         // 15 at rows 3 and 4, 9 at rows 5 and 6: the first holder counts. Average (15+15+9+9)/4 = 12.
-        {"first holders", 0, 2.5, 6, "Time-Window Statistics for Temp", "Max: 15.00 at  00:00:03 ",
-         "Min: 9.00 at  00:00:05 ", "Average: 12.00"},
+        {"first holders", 0, 2.5, 6, "Time-Window Statistics for Temp", "Max: 15,00 at  00:00:03 ",
+         "Min: 9,00 at  00:00:05 ", "Average: 12,00"},
         // The chosen series: channel 1 over rows 7..9: (8 + 9 + 10) / 3 = 9.
-        {"chosen series", 1, 7, 9, "Time-Window Statistics for Press", "Max: 10.0 at  00:00:09 ",
-         "Min: 8.0 at  00:00:07 ", "Average: 9.0"},
+        {"chosen series", 1, 7, 9, "Time-Window Statistics for Press", "Max: 10,0 at  00:00:09 ",
+         "Min: 8,0 at  00:00:07 ", "Average: 9,0"},
         // An invalid choice falls back to the first active series.
-        {"invalid choice", 7, 9, 9, "Time-Window Statistics for Temp", "Max: 11.00 at  00:00:09 ",
-         "Min: 11.00 at  00:00:09 ", "Average: 11.00"},
+        {"invalid choice", 7, 9, 9, "Time-Window Statistics for Temp", "Max: 11,00 at  00:00:09 ",
+         "Min: 11,00 at  00:00:09 ", "Average: 11,00"},
     };
     for (const Case& c : cases) {
         const TWindowStatistics s = f.stats(c.chosen, c.from, c.to);
@@ -132,8 +135,27 @@ TEST(WindowStatisticsTest, TableAndCursorRules) {
 }
 
 TEST(WindowStatisticsTest, ValuesKeepTheirDecimals) {
-    EXPECT_EQ(FormatSeriesValue(2, 10), u"10.00");
+    EXPECT_EQ(FormatSeriesValue(2, 10), u"10,00");
     EXPECT_EQ(FormatSeriesValue(0, 2.5), u"3");
-    EXPECT_EQ(FormatSeriesValue(9, 1.25), u"1.25000");
+    EXPECT_EQ(FormatSeriesValue(9, 1.25), u"1,25000");
     EXPECT_EQ(FormatSeriesValue(-1, -1.4), u"-1");
+}
+
+// The table, the statistics bar and the histogram write a value as the data files and reports do:
+// with the decimal separator of the data-file format settings ("," unless DP is 1).
+TEST(WindowStatisticsTest, DecimalSeparatorIsTheDataFilesOne) {
+    struct Case {
+        int dp;
+        const char16_t* text;
+    };
+    for (const Case c : {Case{0, u"12,50"}, Case{1, u"12.50"}}) {
+        SCOPED_TRACE(c.dp);
+        DataFileFormatSettings().DP = c.dp;
+        ApplyDateTimeFormat();
+        EXPECT_EQ(FormatSeriesValue(2, 12.5), c.text);
+        EXPECT_EQ(HistogramNumber(2, 12.5), c.text);
+        EXPECT_EQ(FloatToStrFixed(0, 2, 12.5), c.text);  // the reports' writer
+        EXPECT_EQ(HistogramLimitText(2.5), c.dp == 1 ? u"2.5" : u"2,5");
+    }
+    ResetDataFileFormat();
 }

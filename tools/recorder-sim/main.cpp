@@ -59,7 +59,7 @@ std::optional<speed_t> SpeedOf(const std::string& text) {
     return std::nullopt;
 }
 
-void Usage() {
+void Usage(std::FILE* out) {
     std::fputs("usage: recorder-sim --preset idle|measuring|wrong-model|silent [--model N] [--serial N]\n"
                "                    [--firmware N] [--memory BYTES] [--seed N]\n"
                "                    [--calibrated [--t-pairs N | --t-variant | --gps-program NAME]]\n"
@@ -115,7 +115,7 @@ void Usage() {
                "@BLOCK*M: the first M sendings of the block\n"
                "examples: --fault corrupt-check:7@5  --fault short-block:7:1:100@2/0\n"
                "          --fault delay:7:1:40:4500@3  --fault disconnect:7@60  --fault silence:7\n",
-               stderr);
+               out);
 }
 
 std::optional<long> ParseNumber(const std::string& text, long min, long max) {
@@ -283,7 +283,10 @@ int main(int argc, char** argv) {
             return std::string(argv[++i]);
         };
         std::optional<std::string> v;
-        if (arg == "--pace") {
+        if (arg == "--help" || arg == "-h") {
+            Usage(stdout);
+            return 0;
+        } else if (arg == "--pace") {
             pace = true;
         } else if (arg == "--preset" && (v = value())) {
             presetGiven = true;
@@ -356,7 +359,7 @@ int main(int argc, char** argv) {
             onlyBaud = static_cast<uint32_t>(*ParseNumber(*v, 1, 4000000));
         } else {
             std::fprintf(stderr, "recorder-sim: bad argument '%s'\n", arg.c_str());
-            Usage();
+            Usage(stderr);
             return 2;
         }
     }

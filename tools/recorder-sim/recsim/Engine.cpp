@@ -978,6 +978,12 @@ void Engine::StartMeasuring() {
     s.active = true;
     state_.schedule = s;
     state_.memory.clear();
+    SetRunStatus(kRunStatusInitiated);
+}
+
+void Engine::SetRunStatus(uint8_t status) {
+    if (state_.rid.size() > kRunStatusRegister)
+        state_.rid[kRunStatusRegister] = status;
 }
 
 // Appends the records whose time has come on the recorder's clock, up to a full memory.
@@ -1009,6 +1015,11 @@ void Engine::RunSchedule(int64_t now) {
         ++s.doneInStep;
         s.nextSecs += s.periodSecs[type];
     }
+    // Once its start time has passed the recorder reports whether it measures, and a full memory.
+    if (clock >= s.startSecs)
+        SetRunStatus(s.taken == 0 ? kRunStatusNoMeasurement
+                     : s.taken >= capacity ? kRunStatusMemoryFull
+                                           : kRunStatusMeasuring);
     if (s.taken == before)
         return;
     const uint32_t bytes = static_cast<uint32_t>(s.taken * 3);

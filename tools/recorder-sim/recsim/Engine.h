@@ -158,6 +158,14 @@ struct FlashState {
     std::array<int, 2> chipErases{0, 0};
 };
 
+// Register 47 (RUN_STAT) of a started recorder: initiated until its start time, then whether it
+// has measured, or filled its memory.
+inline constexpr std::size_t kRunStatusRegister = 47;
+inline constexpr uint8_t kRunStatusInitiated = 0;
+inline constexpr uint8_t kRunStatusNoMeasurement = 1;
+inline constexpr uint8_t kRunStatusMemoryFull = 2;
+inline constexpr uint8_t kRunStatusMeasuring = 7;
+
 // A started recorder's schedule, decoded from its own registers at the start command.
 struct MeasuringSchedule {
     bool active = false;
@@ -317,6 +325,7 @@ private:
     void EraseBytes(int64_t from, int64_t count);
     void StartMeasuring();
     void RunSchedule(int64_t now);
+    void SetRunStatus(uint8_t status);
 
     RecorderState state_;
     EngineOptions options_;
