@@ -18,13 +18,15 @@ ctest --output-on-failure --no-tests=error -j "$(nproc)"
 artifacts="$root/build/asan/artifacts"
 mkdir -p "$artifacts"
 rm -f "$artifacts/main-window-after-retrieval.png" "$artifacts/histogram-dialog.png" "$artifacts/printscreen-shot.JPG" \
-    "$artifacts/update-selection.png" "$artifacts/tx-panel.png" "$artifacts/online-frame.png"
+    "$artifacts/update-selection.png" "$artifacts/tx-panel.png" "$artifacts/online-frame.png" \
+    "$artifacts/pu-calculator.png"
 xvfb-run -a env QT_QPA_PLATFORM=xcb PANTRELL_ARTIFACTS="$artifacts" \
     "$root/build/asan/tests/tests_app" \
-    --gtest_filter='EndToEndTest.ScreenshotAfterRetrieval:ChartToolsEndToEndTest.*:FilesEndToEndTest.PrintScreen*:SupportEndToEndTest.CheckForUpdates*:TxPanelEndToEndTest.*PseudoTerminal:OnlineEndToEndTest.*' </dev/null
+    --gtest_filter='EndToEndTest.ScreenshotAfterRetrieval:ChartToolsEndToEndTest.*:FilesEndToEndTest.PrintScreen*:SupportEndToEndTest.CheckForUpdates*:TxPanelEndToEndTest.*PseudoTerminal:OnlineEndToEndTest.*:MenusEndToEndTest.PuCalc*' </dev/null
 test -s "$artifacts/main-window-after-retrieval.png"
 test -s "$artifacts/histogram-dialog.png"
 test -s "$artifacts/printscreen-shot.JPG"
 test -s "$artifacts/update-selection.png"
 test -s "$artifacts/tx-panel.png"
 test -s "$artifacts/online-frame.png"
+test -s "$artifacts/pu-calculator.png"

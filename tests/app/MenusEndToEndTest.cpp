@@ -5,6 +5,7 @@
 #include "support/WindowTest.h"
 
 #include <QAction>
+#include <QDir>
 #include <QMenu>
 #include <QMetaMethod>
 #include <QPushButton>
@@ -115,6 +116,11 @@ TEST_F(MenusEndToEndTest, PuCalcFromTheHelpMenuComputesPasteurisationUnits) {
         temp->setValue(63);
         form->findChild<QPushButton*>(QStringLiteral("CalcBtn"))->click();
         EXPECT_EQ(pu->value(), 40);
+        // Under scripts/test.sh's real display: the calculator as the user sees it.
+        const QString artifacts = qEnvironmentVariable("PANTRELL_ARTIFACTS");
+        if (!artifacts.isEmpty() && QDir().mkpath(artifacts)) {
+            EXPECT_TRUE(form->grab().save(artifacts + "/pu-calculator.png"));
+        }
         form->findChild<QPushButton*>(QStringLiteral("OkBtn"))->click();
     });
     puCalc->trigger();

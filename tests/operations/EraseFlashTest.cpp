@@ -301,9 +301,10 @@ TEST_F(EraseFlashTest, SharedPageAndSectorEraseByEachRetryRule) {
                 EXPECT_EQ(Flash().pageErases[5], 1);
                 EXPECT_EQ(engine->Occurrences(14), 254 + failures);
                 EXPECT_EQ(sink.lines.back(), "Erasing sector:\t31  Finished OK");
-                if (!c.rule.ShowRetries)
+                if (!c.rule.ShowRetries) {
                     EXPECT_EQ(sink.lines, (QStringList{"Erasing page:\t255  Finished OK",
                                                        "Erasing sector:\t31  Finished OK"}));
+                }
             }
             ResetCom4ForTests();
         }
