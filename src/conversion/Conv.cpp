@@ -267,6 +267,19 @@ void showError(const QString& Caption, const QString& Text) {
     VornMessageBox(Text, Caption, MB_ICONERROR);
 }
 
+// A schedule whose interval reached by the data is 0 s stamps every later row with the same
+// time: the pass stops with the box instead of converting it. True when it did.
+bool refuseZeroInterval(const TConversionPass& P, const TConversionOutputs& Outputs) {
+    const uint8_t n = P.State.Time.ZeroInterval;
+    if (n == 0)
+        return false;
+    showError(QStringLiteral("Conversion Error"),
+              QStringLiteral("Interval ") + QString::number(n) +
+                  QStringLiteral(" of the measurement schedule in ") + Outputs.TargetName(QStringLiteral("MID")) +
+                  QStringLiteral(" is 0 s: the schedule is corrupt\rTerminating conversion!"));
+    return true;
+}
+
 bool isLogicModel(TLoggerType M) {
     return isOneOf(M, {9, 10, 14});
 }
@@ -655,6 +668,9 @@ void runLoop(TConversionPass& P, const TConversionFormatEntry& Entry, TRawInput&
         if (P.Args.Reconversion && !ConvertRange.AllData &&
             rec.MeasurementNumber >= ConvertRange.ToMeasurement)
             P.StopFlag = true;
+        // Every later row would carry the same time: nothing more is worth converting.
+        if (s.Time.ZeroInterval != 0)
+            P.StopFlag = true;
         if (rec.MeasurementNumber != lastProgress) {
             lastProgress = rec.MeasurementNumber;
             progressStep(P);
@@ -879,6 +895,9 @@ bool RunConversionPass(TConversionRun& Run, bool RecordHistory) {
         return false;
     }
 
+    if (refuseZeroInterval(P, outputs))
+        return false;
+
     // A raw file without one whole record converts nothing: the empty-input message, and
     // no file replaced.
     if (rec.MeasurementNumber == 0) {
@@ -892,6 +911,8 @@ bool RunConversionPass(TConversionRun& Run, bool RecordHistory) {
     results.MeasurementsRead = rec.MeasurementNumber;
     if (!args.Reconversion || ConvertRange.AllData || rec.MeasurementNumber < ConvertRange.ToMeasurement)
         appendPendingValues(P);
+    if (refuseZeroInterval(P, outputs))
+        return false;
 
     if (P.PuRecorder) {
         const Extended minutes = static_cast<Extended>(s.Pasteurisation.SecondsAbove) / 60;

@@ -226,6 +226,12 @@ void startClock(TMeasurementTimeState& S) {
     S.ClockRunning = true;
 }
 
+// The step just taken belongs to Interval: a 0 s step there means the schedule is corrupt.
+void noteZeroStep(TMeasurementTimeState& S, uint8_t Interval) {
+    if (S.ZeroInterval == 0 && S.Step == 0)
+        S.ZeroInterval = Interval;
+}
+
 void advanceMoorlin(TMeasurementTimeState& S, int32_t Index) {
     const int64_t target =
         int64_t(MidSchedule.Count1) * S.Cycles1 + int64_t(MidSchedule.Count2) * S.Cycles2 + 1;
@@ -233,12 +239,14 @@ void advanceMoorlin(TMeasurementTimeState& S, int32_t Index) {
     const bool switchNow = Index >= target;
     if (S.InFirst) {
         S.Step = MidSchedule.Interval1;
+        noteZeroStep(S, 1);
         if (switchNow) {
             S.InFirst = false;
             ++S.Cycles2;
         }
     } else {
         S.Step = MidSchedule.Interval2;
+        noteZeroStep(S, 2);
         if (switchNow) {
             S.InFirst = true;
             ++S.Cycles1;
@@ -254,6 +262,7 @@ void advanceMultiInterval(TMeasurementTimeState& S) {
         return;
     }
     S.Step = S.IntervalSeconds[cur];
+    noteZeroStep(S, cur);
     ++S.CountInInterval;
     // At or past the count: a count of 0 ends the interval after one measurement.
     if (S.CountInInterval >= S.IntervalCounts[cur]) {

@@ -74,6 +74,9 @@ struct TMeasurementTimeState {
     int64_t AdjustStepSeconds = 0;
     // Measurement 1 has been stamped in this pass.
     bool ClockRunning = false;
+    // The first interval (1..7; 1 or 2 in the two-interval cycle) that stamped a measurement
+    // after the first with a 0 s step: a corrupt schedule. 0: none so far.
+    uint8_t ZeroInterval = 0;
 
     // --- The converted range (ConvertedTime counts from its first measurement) --------------
     bool RangeActive = false;
@@ -108,7 +111,8 @@ void ArmConversionRange(TMeasurementTimeState& S, bool Active, bool AllData, int
 int64_t TimeLinearStepSeconds();
 
 // Advances the clock to measurement Index (1 = the first) and sets the date and time texts,
-// ElapsedTime and ConvertedTime.
+// ElapsedTime and ConvertedTime. Records in ZeroInterval the first interval whose 0 s step
+// stamps a measurement (a burst's steps excepted: they take no time by design).
 void AdvanceMeasurementTime(TMeasurementTimeState& S, int32_t Index);
 
 // The decimal text of Value, a single digit preceded by "0".

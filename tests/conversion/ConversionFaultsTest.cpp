@@ -2,8 +2,8 @@
 // their report stay byte for byte, no report describes data that is not there, and what a
 // killed run leaves is taken away by the next conversion of the same measurement.
 //
-// The recorder is the converting fixture's model 2, firmware 12 (one interval of 60 s, counts
-// of 100, temperature -10 + code / 32); 1500 generated measurements make every output long
+// The recorder is the converting fixture's model 2, firmware 12 (interval 1 of 60 s, count
+// 100, temperature -10 + code / 32); 1500 generated measurements make every output long
 // enough to be flushed more than once.
 #include "ConvertDataFixture.h"
 
@@ -216,6 +216,60 @@ TEST_F(ConversionFaultsTest, OnlyTheTemporariesOfTheMeasurementAreRemoved) {
     EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("3M0123.DAT.~tmpAgain1"))));
     for (const QString& n : kept)
         EXPECT_TRUE(QFileInfo::exists(dir.filePath(n))) << n.toStdString();
+}
+
+// A schedule whose interval reached by the data is 0 s would stamp every later row with one
+// time: the conversion stops, naming the file and the interval, and replaces nothing. A 0 s
+// interval the data never reach is no fault. Interval definition k lies at 66 + 7 (k - 1)
+// (hours, minutes at +3, seconds at +4, count at +5); the order of intervals from 115 on.
+// With interval 1 for 100 measurements and then interval 2, measurement 102 is the first
+// stamped by interval 2 (measurement 1 takes the start delay).
+TEST_F(ConversionFaultsTest, AZeroIntervalReachedByTheDataIsRefused) {
+    struct Case {
+        const char* Name;
+        std::function<void(ImageBuilder&)> Schedule;
+        int Refused; // the interval named; 0: the conversion succeeds
+    };
+    const Case cases[] = {
+        {"interval 1 at 0 s", [](ImageBuilder& b) { b.Byte(69, 0); }, 1},
+        {"interval 2 at 0 s after 100 measurements",
+         [](ImageBuilder& b) { b.Byte(116, 2).Word(78, 100); }, 2},
+        // 1500 measurements end within interval 1's 2000.
+        {"interval 2 at 0 s never reached",
+         [](ImageBuilder& b) { b.Byte(116, 2).Word(71, 2000).Word(78, 100); }, 0},
+        // Interval 2 has minutes 1; interval 3, at 0 s, is named nowhere in the order.
+        {"interval 3 at 0 s not in the order",
+         [](ImageBuilder& b) { b.Byte(116, 2).Byte(76, 1).Word(78, 100); }, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        ImageBuilder good = useRecorder(KvoBrivoNr, 12);
+        useImage(good);
+        ASSERT_TRUE(convertWithReport());
+        const auto before = snapshot();
+        const size_t boxes = presenter->CallCount();
+
+        ImageBuilder b = useRecorder(KvoBrivoNr, 12);
+        c.Schedule(b);
+        useImage(b);
+        if (c.Refused == 0) {
+            EXPECT_TRUE(convertWithReport());
+            EXPECT_EQ(presenter->CallCount(), boxes);
+            continue;
+        }
+        EXPECT_FALSE(convertWithReport());
+        EXPECT_EQ(snapshot(), before);
+        for (const QString& name : names())
+            EXPECT_FALSE(name.contains(u'~')) << name.toStdString();
+        EXPECT_FALSE(ConversionResults().Valid);
+        ASSERT_EQ(presenter->CallCount(), boxes + 1);
+        const auto box = presenter->Calls().back();
+        EXPECT_EQ(box.Caption, QStringLiteral("Conversion Error"));
+        EXPECT_EQ(box.Text, QStringLiteral("Interval %1 of the measurement schedule in %2 is 0 s: the schedule "
+                                           "is corrupt\rTerminating conversion!")
+                                .arg(c.Refused)
+                                .arg(path(QStringLiteral("MID"))));
+    }
 }
 
 } // namespace

@@ -86,7 +86,17 @@ public:
         b.Byte(18, 1).Byte(19, 5).Byte(20, 24).Byte(21, 0).Byte(22, 0).Byte(23, 12);
         b.Word(43, 3);
         b.Byte(62, 0).Byte(63, 0).Byte(64, 1).Byte(65, 0);
+        // Interval 1: 60 s for 100 measurements, in the register layout of the firmware:
+        // seconds word (67..68), minutes word (67..68) and seconds (70), or hours, minutes
+        // (69) and seconds (70). The two-interval cycle's second interval alike (hours at
+        // 75..76, minutes 77, seconds 78, count 79..80).
         b.Byte(66, 0).Byte(67, 0).Byte(68, 0).Byte(69, 1).Byte(70, 0).Word(71, 100);
+        if (LoggerMoorlinLayout[Model])
+            b.Byte(77, 1).Word(79, 100);
+        else if (FirmwareAtLeast(Firmware, LoggerWordIntervalMinFirmware[Model]))
+            b.Word(67, 60);
+        else if (FirmwareAtLeast(Firmware, LoggerFirmwareMinA[Model]))
+            b.Word(67, 1);
         b.Byte(115, 1);
         b.Exts(LoggerTypeTable[Model].TCalReg, {-10.0L, 0.03125L, 0, 0, 0, 0});
         return b;

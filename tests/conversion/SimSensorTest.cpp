@@ -5,6 +5,7 @@
 #include "SensorFixtures.h"
 #include "conversion/Conv.h"
 #include "conversion/ConversionSettings.h"
+#include "conversion/MeasurementTime.h"
 #include "core/CurrentLogger.h"
 #include "core/Formatting.h"
 #include "core/GlobalVariables.h"
@@ -25,6 +26,7 @@
 #include "recsim/HeartMemory.h"
 #include "recsim/LightMemory.h"
 #include "recsim/LoadMemory.h"
+#include "recsim/ModelFacts.h"
 #include "recsim/Presets.h"
 #include "recsim/SoundMemory.h"
 
@@ -493,5 +495,52 @@ TEST_F(SimSensorTest, CtdVariantGivesBackSalinity) {
         }
         TearDown();
         SetUp();
+    }
+}
+
+// Every measuring recorder the simulator plays has the schedule a start writes, read by the
+// program as one of 60 s (both intervals of the two-interval cycle): in each register layout
+// (old, level A, word of seconds), plain and calibrated where the scenario leaves the schedule
+// to the preset. The GPS recorder's program comes with its own scenario.
+TEST_F(SimSensorTest, MeasuringPresetsHaveASixtySecondSchedule) {
+    struct Case {
+        int Model;
+        bool Calibrated;
+    };
+    std::vector<Case> cases;
+    for (int m = 0; m < LoggerTypeCount; ++m)
+        if (recsim::FindModel(m) && m != KvoGPSNr)
+            cases.push_back({m, false});
+    for (const int m : {8, 32, 35})
+        cases.push_back({m, true});
+    for (const Case& c : cases) {
+        for (const uint8_t firmware : {1, 4, 5, 12, 16}) {
+            SCOPED_TRACE(::testing::Message() << "model " << c.Model << " firmware " << int(firmware)
+                                              << (c.Calibrated ? " calibrated" : ""));
+            recsim::PresetOptions o;
+            o.model = c.Model;
+            o.firmware = firmware;
+            o.calibrated = c.Calibrated;
+            recsim::RecorderState s;
+            try {
+                s = recsim::MakeRecorder(recsim::Preset::Measuring, o);
+            } catch (const std::invalid_argument&) {
+                continue; // a firmware the scenario does not play
+            }
+            const TLoggerType model = ToLoggerType(s.model);
+            CurrentLogger->SetLoggerType(model);
+            CurrentLogger->Firmware = s.firmware;
+            ResizeMemoryImages(model);
+            MidImage = s.rid;
+            if (LoggerMoorlinLayout[model]) {
+                DecodeMidSchedule(false);
+                EXPECT_EQ(MidSchedule.Interval1, 60);
+                EXPECT_EQ(MidSchedule.Interval2, 60);
+            } else {
+                TMeasurementTimeState t;
+                const uint8_t first = LoadIntervalSchedule(t, false);
+                EXPECT_EQ(t.IntervalSeconds[first], 60);
+            }
+        }
     }
 }

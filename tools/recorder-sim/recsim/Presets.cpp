@@ -258,6 +258,46 @@ std::optional<Preset> ParsePreset(const std::string& name) {
     return std::nullopt;
 }
 
+void WriteStartSchedule(std::span<uint8_t> rid, const ModelFacts& facts, int firmware) {
+    auto put = [&](int reg, int value) {
+        if (static_cast<std::size_t>(reg) < rid.size())
+            rid[static_cast<std::size_t>(reg)] = static_cast<uint8_t>(value);
+    };
+    constexpr int count = 100;
+    if (facts.moorlinLayout) {
+        // Both records of the two-interval cycle alike: flag 2 (minutes), hours (low, high),
+        // minutes, seconds, count (low, high).
+        for (const int base : {66, 74}) {
+            put(base, 2);
+            put(base + 1, 0);
+            put(base + 2, 0);
+            put(base + 3, 1);
+            put(base + 4, 0);
+            put(base + 5, count & 0xFF);
+            put(base + 6, count >> 8);
+        }
+        return;
+    }
+    put(66, 0);
+    if (firmware >= facts.wordIntervalMinFirmware) {
+        // A word of seconds.
+        put(67, 60);
+        put(68, 0);
+    } else if (firmware >= facts.firmwareMinA) {
+        // A word of minutes, then the seconds at 70 (69 is the channel byte).
+        put(67, 1);
+        put(68, 0);
+        put(70, 0);
+    } else {
+        // Hours, the channel byte, minutes, seconds.
+        put(67, 0);
+        put(69, 1);
+        put(70, 0);
+    }
+    put(71, count & 0xFF);
+    put(72, count >> 8);
+}
+
 RecorderState MakeRecorder(Preset preset, const PresetOptions& options) {
     const ModelFacts* facts = FindModel(options.model);
     if (!facts)
@@ -390,6 +430,10 @@ RecorderState MakeRecorder(Preset preset, const PresetOptions& options) {
         } else {
             s.memory = GenerateMeasurements(*facts, s.firmware, bytes, options.seed).bytes;
         }
+        // A running recorder always has its schedule: where no scenario wrote one, the one a
+        // start of a 60 s single interval writes.
+        if (!options.calibrated || facts->moorlinLayout || s.model == 32)
+            WriteStartSchedule(rid, *facts, s.firmware);
         for (std::size_t i = 0; i < 3; ++i) {
             setReg(48 + i, address[i]);
             if (48 + i < s.ram.size())

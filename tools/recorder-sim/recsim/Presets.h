@@ -3,8 +3,10 @@
 #include "recsim/Calibration.h"
 #include "recsim/Engine.h"
 #include "recsim/GpsMemory.h"
+#include "recsim/ModelFacts.h"
 
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -67,7 +69,8 @@ inline constexpr int kMeasuringBytes = 3000;
 // registers 48-50 (for the models that count their memory by banks; the others keep the
 // address (0, 12, 248) and refuse an explicit memory size). Throws std::invalid_argument for a
 // size no address reaches, and for calibrated memory of another model, pairs below firmware 13,
-// pairs of the temperature-only variant, or that variant below firmware 11.
+// pairs of the temperature-only variant, or that variant below firmware 11. The schedule is the
+// scenario's where a calibrated one writes it, else WriteStartSchedule's.
 RecorderState MakeRecorder(Preset preset, const PresetOptions& options = {});
 // The sequence a calibrated measuring recorder of these options runs.
 CalibratedSequence CalibratedSequenceFor(const PresetOptions& options);
@@ -82,6 +85,12 @@ std::vector<PhysicalValue> CalibratedValues(const PresetOptions& options);
 GpsScenario CalibratedGpsScenario(const PresetOptions& options);
 GpsMemory CalibratedGpsMemory(const PresetOptions& options);
 // Engine options that go with a preset (Silent never answers).
+// Writes into rid the schedule a start of one 60 s interval, 100 measurements, writes: in the
+// two-interval cycle (registers 66-72 and 74-80 alike) or in interval definition 1 of the
+// firmware's layout (a word of seconds, a word of minutes with seconds, or hours, minutes and
+// seconds).
+void WriteStartSchedule(std::span<uint8_t> rid, const ModelFacts& facts, int firmware);
+
 EngineOptions MakeOptions(Preset preset);
 
 } // namespace recsim
