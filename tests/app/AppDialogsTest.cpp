@@ -1,6 +1,7 @@
 #include "app/DatDef.h"
 #include "app/RecorderFiles.h"
 #include "app/UserPaths.h"
+#include "app/ui/AskUserRemember.h"
 #include "app/ui/DATDef.h"
 #include "app/ui/DisplayFrameForm.h"
 #include "app/ui/PathDesc.h"
@@ -16,6 +17,7 @@
 #include "support/ModalAnswers.h"
 #include "support/TestFiles.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
@@ -25,6 +27,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QKeyEvent>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -256,3 +259,28 @@ TEST_F(SetDirTest, AddDeleteAndDescribePaths) {
 }
 
 } // namespace
+
+// Enter answers the question with "Yes", also after an earlier "No" was clicked on the kept form.
+TEST(AskUserRememberTest, EnterAnswersYesWhateverWasClickedBefore) {
+    bool remember = true;
+    AnswerModal(QStringLiteral("AskUserRememberSetting"), [](QWidget* form) {
+        auto* no = form->findChild<QPushButton*>(QStringLiteral("NoBtn"));
+        ASSERT_NE(no, nullptr);
+        no->setFocus();
+        no->click();
+    });
+    EXPECT_FALSE(AskUserRememberSetting().Execute(QStringLiteral("Retrieve recorder data?"), remember));
+    EXPECT_FALSE(remember);
+
+    AnswerModal(QStringLiteral("AskUserRememberSetting"), [](QWidget* form) {
+        auto* yes = form->findChild<QPushButton*>(QStringLiteral("YesBtn"));
+        ASSERT_NE(yes, nullptr);
+        EXPECT_TRUE(yes->hasFocus());
+        EXPECT_TRUE(yes->isDefault());
+        QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : form;
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QApplication::sendEvent(target, &press);
+    });
+    EXPECT_TRUE(AskUserRememberSetting().Execute(QStringLiteral("Retrieve recorder data?"), remember));
+    EXPECT_FALSE(remember);
+}

@@ -35,6 +35,11 @@ TAskUserRememberSetting::TAskUserRememberSetting(QWidget* parent) : TMasterForm(
 bool TAskUserRememberSetting::Execute(const QString& Text, bool& Remember) {
     TextLbl->setText(QString(Text).replace(QLatin1Char('\r'), QLatin1Char('\n')));
     RememberBox->setChecked(false);
+    // The form is kept: a "No" clicked last time would otherwise keep the focus and answer Enter.
+    if (auto* yes = findChild<QPushButton*>(QStringLiteral("YesBtn"))) {
+        yes->setDefault(true);
+        yes->setFocus();
+    }
     CenterOnMainForm(*this);
     const int result = ShowModal();
     Remember = RememberBox->isChecked() && (result == mrYes || result == mrNo);
