@@ -49,7 +49,9 @@ void OpenRecorderPort(IPortCommandView& View) {
     View.ShowPortStatus();
 }
 
-bool RecorderPortChosen() { return Form2.UsesUsbDevice() || !ComPortDeviceName().isEmpty(); }
+bool RecorderPortChosen() {
+    return Form2.UsesUsbDevice() || !ComPortDeviceName().isEmpty();
+}
 
 void OpenChosenRecorderPort(IPortCommandView& View) {
     if (RecorderPortChosen())
@@ -147,5 +149,6 @@ bool CheckComConnection(IPortCommandView& View) {
 }
 
 QString SearchOtherPortsQuestion(bool PortWasChosen) {
-    return PortWasChosen ? QStringLiteral("Search the other serial ports?") : QStringLiteral("Search the serial ports?");
+    return PortWasChosen ? QStringLiteral("Search the other serial ports?")
+                         : QStringLiteral("Search the serial ports?");
 }

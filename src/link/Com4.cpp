@@ -391,7 +391,7 @@ bool OpenComPort(TLoggerType RecorderType) {
     const QString device = ComPortDeviceName();
     // A box that says only "Device error" leaves the user guessing which port and why.
     const auto failed = [&device](const QString& reason) {
-        setPortFault(device.isEmpty() ? QStringLiteral("No communication port is chosen.")
+        setPortFault(device.isEmpty()            ? QStringLiteral("No communication port is chosen.")
                      : reason.startsWith(device) ? reason
                                                  : device + QStringLiteral(": ") + reason);
         LastComError = rceDeviceError;

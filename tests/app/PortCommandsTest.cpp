@@ -203,9 +203,14 @@ TEST_F(PortCommandsTest, CheckConnectionNamesTheFailedPortAndAsksBeforeSearching
         QString text;
         QStringList opened; // every port the program tried to open, in order
     } cases[] = {
-        {"/dev/pts/99", IDNO, fault + "/dev/pts/99: no serial link\r\rSearch the other serial ports?", {"/dev/pts/99"}},
+        {"/dev/pts/99",
+         IDNO,
+         fault + "/dev/pts/99: no serial link\r\rSearch the other serial ports?",
+         {"/dev/pts/99"}},
         {"0", IDNO, fault + "No communication port is chosen.\r\rSearch the serial ports?", {}},
-        {"/dev/pts/99", IDYES, fault + "/dev/pts/99: no serial link\r\rSearch the other serial ports?",
+        {"/dev/pts/99",
+         IDYES,
+         fault + "/dev/pts/99: no serial link\r\rSearch the other serial ports?",
          {"/dev/pts/99", "/dev/ttyS0"}},
     };
     for (const auto& c : cases) {

@@ -462,9 +462,8 @@ TEST_F(WizardEndToEndTest, FirstStartWizardClosedAtOnceReportsNoDeviceError) {
     bool wizardShown = false;
     QStringList tiles;
     bool pathField = false;
-    AnswerModal(QStringLiteral("AskUserRememberSetting"), [](QWidget* w) {
-        w->findChild<QPushButton*>(QStringLiteral("YesBtn"))->click();
-    });
+    AnswerModal(QStringLiteral("AskUserRememberSetting"),
+                [](QWidget* w) { w->findChild<QPushButton*>(QStringLiteral("YesBtn"))->click(); });
     AnswerModal(QStringLiteral("WizardSimple"), [&](QWidget* w) {
         wizardShown = true;
         auto* form = static_cast<TForm1*>(w);

@@ -392,7 +392,9 @@ public:
     void RaiseDtrRts() override {}
     void Purge() override { last_.reset(); }
     void WriteByte(uint8_t Byte) override { last_ = Byte; }
-    std::optional<uint8_t> ReadByte(const std::atomic<bool>&) override { return std::exchange(last_, std::nullopt); }
+    std::optional<uint8_t> ReadByte(const std::atomic<bool>&) override {
+        return std::exchange(last_, std::nullopt);
+    }
 
 private:
     std::shared_ptr<std::atomic<int>> opens_;
