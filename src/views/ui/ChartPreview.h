@@ -11,5 +11,5 @@ class QWidget;
 // could not be started. Sets the page orientation from the chart's shape on screen.
 bool PrintChart(QCustomPlot* Chart, QPrinter& Printer);
 
-// Opens the print preview of Chart (modal); its Print prints through PrintChart.
+// Opens the print preview of Chart (modal); its Print prints the page it shows.
 void ShowChartPreview(QCustomPlot* Chart, QWidget* Parent);
