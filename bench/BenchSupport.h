@@ -6,11 +6,11 @@
 #include "core/GlobalVariables.h"
 #include "link/Com4.h"
 #include "link/Link.h"
-#include "operations/CalibRanges.h"
-#include "operations/ClockFiles.h"
+#include "conversion/CalibRanges.h"
+#include "recorder/ClockFiles.h"
 #include "operations/Connect.h"
-#include "operations/ImageLoad.h"
-#include "operations/MemoryImages.h"
+#include "recorder/ImageLoad.h"
+#include "recorder/MemoryImages.h"
 #include "operations/SettingsTools.h"
 
 #include <benchmark/benchmark.h>

@@ -49,7 +49,7 @@
 #include "core/IdDecoding.h"
 #include "core/LoggerType.h"
 #include "core/VornMessage.h"
-#include "operations/MemoryImages.h"
+#include "recorder/MemoryImages.h"
 #include "recsim/Calibration.h"
 #include "recsim/Ctd.h"
 #include "recsim/GpsMemory.h"
@@ -64,7 +64,7 @@
 #include "recsim/TdMemory.h"
 #include "recsim/ThreeAxis.h"
 #include "recsim/TiltCompass.h"
-#include "operations/CalibRanges.h"
+#include "conversion/CalibRanges.h"
 #include "operations/Connect.h"
 
 #include <QCoreApplication>

@@ -21,7 +21,7 @@
 #include "live/OnlineLink.h"
 #include "live/ui/OnlVrisk2Frame.h"
 #include "operations/Connect.h"
-#include "operations/MemoryImages.h"
+#include "recorder/MemoryImages.h"
 #include "platform/AppPaths.h"
 #include "platform/DateTime.h"
 #include "recsim/Engine.h"

@@ -18,7 +18,7 @@
 #include "conversion/Data.h"
 #include "live/OnlineFrames.h"
 #include "live/OnlineMeasurement.h"
-#include "operations/CalibRanges.h"
+#include "conversion/CalibRanges.h"
 
 #include <QFile>
 

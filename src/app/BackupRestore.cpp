@@ -6,7 +6,7 @@
 #include "core/IdDecoding.h"
 #include "core/VornMessage.h"
 #include "operations/Connect.h"
-#include "operations/ImageLoad.h"
+#include "recorder/ImageLoad.h"
 #include "operations/NewRBD.h"
 #include "operations/SettingsTools.h"
 

@@ -26,8 +26,8 @@
 #include "link/Delay.h"
 #include "operations/Connect.h"
 #include "operations/Data2PC.h"
-#include "operations/ImageLoad.h"
-#include "operations/MemoryImages.h"
+#include "recorder/ImageLoad.h"
+#include "recorder/MemoryImages.h"
 #include "operations/WorkerWindow.h"
 #include "platform/IniFile.h"
 

@@ -7,7 +7,7 @@
 #include "core/CurrentLogger.h"
 #include "core/GlobalVariables.h"
 #include "operations/Data2PC.h"
-#include "operations/MemoryImages.h"
+#include "recorder/MemoryImages.h"
 #include "platform/IniFile.h"
 #include "sequence/NmsDefinition.h"
 

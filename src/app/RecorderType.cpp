@@ -5,7 +5,7 @@
 #include "core/GlobalVariables.h"
 #include "core/IdDecoding.h"
 #include "link/Com4.h"
-#include "operations/MemoryImages.h"
+#include "recorder/MemoryImages.h"
 #include "operations/UplDef.h"
 #include "platform/Registry.h"
 

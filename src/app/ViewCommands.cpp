@@ -7,7 +7,7 @@
 #include "core/Statistics.h"
 #include "core/VornUtils.h"
 #include "live/OnlineFrames.h"
-#include "operations/RegisterDumps.h"
+#include "recorder/RegisterDumps.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -20,11 +20,6 @@ bool isOneOf(TLoggerType Model, std::initializer_list<int> Models) {
         if (static_cast<int>(Model) == m)
             return true;
     return false;
-}
-
-std::array<std::function<void()>, 6>& hooks() {
-    static std::array<std::function<void()>, 6> h;
-    return h;
 }
 
 } // namespace
@@ -71,20 +66,6 @@ TPrintRoute PrintRoute(TActiveChild Active) {
 
 TPrintRoute PreviewRoute(TActiveChild Active) {
     return Active == TActiveChild::Chart ? TPrintRoute::Chart : TPrintRoute::Nothing;
-}
-
-void SetViewHook(TViewHook Hook, std::function<void()> Handler) { hooks()[static_cast<std::size_t>(Hook)] = std::move(Handler); }
-bool HasViewHook(TViewHook Hook) { return static_cast<bool>(hooks()[static_cast<std::size_t>(Hook)]); }
-bool RunViewHook(TViewHook Hook) {
-    const auto& h = hooks()[static_cast<std::size_t>(Hook)];
-    if (!h)
-        return false;
-    h();
-    return true;
-}
-void ResetViewHooks() {
-    for (auto& h : hooks())
-        h = nullptr;
 }
 
 // --- Online, register, text, previous, sound and help views --------------------------------

@@ -2,6 +2,7 @@
 // The View menu's rules, the file each view command shows and the print routing, without
 // widgets; the main window applies them.
 #include "core/LoggerType.h"
+#include "core/ViewHooks.h"
 
 #include <QString>
 #include <cstdint>
@@ -39,23 +40,6 @@ enum class TPrintRoute { Nothing, Report, Chart };
 TPrintRoute PrintRoute(TActiveChild Active);
 // Print preview: a chart window only.
 TPrintRoute PreviewRoute(TActiveChild Active);
-
-// --- Hooks of the commands other work fills ---------------------------------------------------
-// Items are disabled, not hidden, until their hook is registered.
-
-enum class TViewHook {
-    Update1Click,                           // Settings > "Options"
-    CheckforUpdates1Click,                  // Help > "Check for Updates"
-    ZipSend1Click,                          // Help > "Submit Ticket"
-    OnlineSecondaryMeasurementsClick,       // Recorder > "Online Secondary Measurements"
-    OnlineMeasurementTransmitandEcho1Click, // Recorder > "Online Measurement Transmit and Echo"
-    TestControlerClick,                     // Recorder > "Test Controller"
-};
-void SetViewHook(TViewHook Hook, std::function<void()> Handler);
-bool HasViewHook(TViewHook Hook);
-// Runs the hook; false when none is registered.
-bool RunViewHook(TViewHook Hook);
-void ResetViewHooks();
 
 // --- Online, register, text, previous, sound and help views --------------------------------
 

@@ -10,8 +10,8 @@
 #include "core/GlobalVariables.h"
 #include "core/IdDecoding.h"
 #include "core/Statistics.h"
-#include "operations/CalibRanges.h"
-#include "operations/Connect.h"
+#include "conversion/CalibRanges.h"
+#include "recorder/ConnectFacts.h"
 #include "platform/TextFile.h"
 
 #include <cmath>

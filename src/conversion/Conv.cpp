@@ -28,8 +28,8 @@
 #include "core/SequenceTexts.h"
 #include "core/VornMessage.h"
 #include "link/Delay.h"
-#include "operations/Connect.h"
-#include "operations/MemoryImages.h"
+#include "recorder/ConnectFacts.h"
+#include "recorder/MemoryImages.h"
 #include "platform/TextFile.h"
 
 #include <QFileInfo>

@@ -16,8 +16,8 @@
 #include "core/Statistics.h"
 #include "core/VornUtils.h"
 #include "link/Com4.h"
-#include "operations/CalibRanges.h"
-#include "operations/MemoryImages.h"
+#include "conversion/CalibRanges.h"
+#include "recorder/MemoryImages.h"
 #include "platform/DateTime.h"
 #include "platform/TextFile.h"
 

@@ -23,7 +23,7 @@
 #include "core/Statistics.h"
 #include "core/VornMessage.h"
 #include "link/Delay.h"
-#include "operations/MemoryImages.h"
+#include "recorder/MemoryImages.h"
 #include "platform/DateTime.h"
 #include "platform/TextFile.h"
 

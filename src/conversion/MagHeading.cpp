@@ -7,8 +7,8 @@
 #include "core/GlobalVariables.h"
 #include "core/IdDecoding.h"
 #include "core/Statistics.h"
-#include "operations/CalibRanges.h"
-#include "operations/Connect.h"
+#include "conversion/CalibRanges.h"
+#include "recorder/ConnectFacts.h"
 
 #include <array>
 #include <bit>

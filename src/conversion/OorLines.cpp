@@ -4,7 +4,7 @@
 #include "conversion/OutOfRange.h"
 #include "conversion/UnitConversions.h"
 #include "core/GlobalVariables.h"
-#include "operations/ClockFiles.h"
+#include "recorder/ClockFiles.h"
 #include "platform/Cp1252.h"
 #include "platform/TextFile.h"
 

@@ -23,6 +23,7 @@
 #include "core/LoggerType.h"
 #include "platform/AppError.h"
 #include "platform/DateTime.h"
+#include "recorder/BankStep.h"
 
 #include <QString>
 #include <QStringView>
@@ -172,31 +173,6 @@ struct TRawReaderState {
     // pass of a million samples free of the drift that adding 1/86400 day would bring.
     int64_t HeartBurstTime = 0;
 };
-
-// The model and memory map the reader works for.
-struct TRawReaderSetup {
-    TLoggerType Model = KvoBrivoNr;
-    uint8_t Firmware = 0;
-    bool Type0BurstFirmware = false; // model 0 with the burst firmware
-};
-
-// The bank bookkeeping a model uses after each record, by model and memory map.
-enum class TBankStep {
-    None,
-    Regular,
-    Logic,
-    Logic64K,
-    Burst,
-    TwoTrailer64K,
-    OneTrailer64K,
-    Model4,
-    Sound,
-    ThreeD
-};
-
-TBankStep SelectBankStep(const TRawReaderSetup& Setup);
-// The newer (64K-bank) memory map: firmware at or above the model's LoggerBank64KMinFirmware.
-bool UsesBank64KMap(const TRawReaderSetup& Setup);
 
 // The listing's section line of bank N: "------------  N  -----------------------------------".
 QString DacSectionLine(int N);

@@ -2,7 +2,7 @@
 
 #include "conversion/OffsetSettings.h"
 #include "core/CurrentLogger.h"
-#include "operations/CalibRanges.h"
+#include "conversion/CalibRanges.h"
 
 #include <algorithm>
 #include <cstdlib>

@@ -11,7 +11,7 @@
 #include "core/MB.h"
 #include "core/Statistics.h"
 #include "core/VornMessage.h"
-#include "operations/MemoryImages.h"
+#include "recorder/MemoryImages.h"
 #include "platform/AppError.h"
 #include "platform/Cp1252.h"
 #include "platform/DateTime.h"

@@ -8,7 +8,7 @@
 #include "core/CurrentLogger.h"
 #include "core/GlobalVariables.h"
 #include "core/Statistics.h"
-#include "operations/CalibRanges.h"
+#include "conversion/CalibRanges.h"
 
 #include <cmath>
 #include <cstring>

@@ -1,6 +1,6 @@
 #include "core/SequenceServices.h"
 
-#include "operations/LoggerSource.h"
+#include "core/ILoggerSource.h"
 
 #include "core/CurrentLogger.h"
 

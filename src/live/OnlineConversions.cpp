@@ -5,7 +5,7 @@
 #include "conversion/UnitConversions.h"
 #include "conversion/UtilConv.h"
 #include "core/Statistics.h"
-#include "operations/CalibRanges.h"
+#include "conversion/CalibRanges.h"
 
 Extended OnlineTemperatureC(uint16_t Raw, const TConversionState& State) {
     return EvalCalibPolynomial(State.TempCoeffs, 5, Raw);

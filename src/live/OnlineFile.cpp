@@ -7,7 +7,7 @@
 #include "core/GlobalVariables.h"
 #include "core/LoggerType.h"
 #include "core/VornUtils.h"
-#include "operations/MemoryImages.h"
+#include "recorder/MemoryImages.h"
 
 #include <QDir>
 #include <QFileInfo>

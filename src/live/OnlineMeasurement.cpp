@@ -3,7 +3,7 @@
 #include "conversion/CalibrationConstants.h"
 #include "conversion/ConversionSettings.h"
 #include "core/CurrentLogger.h"
-#include "operations/CalibRanges.h"
+#include "conversion/CalibRanges.h"
 
 #include <utility>
 

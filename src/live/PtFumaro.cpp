@@ -6,7 +6,7 @@
 #include "core/VornUtils.h"
 #include "link/Com4.h"
 #include "link/DataStats.h"
-#include "operations/ImageLoad.h"
+#include "recorder/ImageLoad.h"
 #include "platform/AppPaths.h"
 #include "platform/Clock.h"
 #include "platform/DateTime.h"

@@ -10,7 +10,7 @@
 //
 // Inputs are program-wide and filled before a writer runs: RidImage, RbdImage with RbdLoaded,
 // CurrentLogger and VariantIndex, the coefficient slots in CalibSlots and the calibration
-// ranges (operations/CalibRanges.h). The writers reload the ranges whose blocks depend on a
+// ranges (conversion/CalibRanges.h). The writers reload the ranges whose blocks depend on a
 // loader's result (pressure, light, conductivity, tilt, the axes) and the magnetic sets, as
 // the report shows what those loaders find now.
 //

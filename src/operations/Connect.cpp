@@ -17,14 +17,14 @@
 #include "core/VornUtils.h"
 #include "link/Com4.h"
 #include "link/Delay.h"
-#include "operations/CalibRanges.h"
+#include "conversion/CalibRanges.h"
 #include "operations/CalibReports.h"
-#include "operations/ClockFiles.h"
-#include "operations/ImageLoad.h"
-#include "operations/MemoryImages.h"
+#include "recorder/ClockFiles.h"
+#include "recorder/ImageLoad.h"
+#include "recorder/MemoryImages.h"
 #include "operations/RecorderState.h"
 #include "operations/RecorderReport.h"
-#include "operations/RegisterDumps.h"
+#include "recorder/RegisterDumps.h"
 #include "operations/SettingsTools.h"
 #include "operations/WorkerWindow.h"
 #include "platform/AppError.h"
@@ -42,29 +42,6 @@
 #include <system_error>
 #include <utility>
 #include <vector>
-
-QString FirmwareText;
-QString ConnectionTimeText;
-bool RestartConnect = false;
-bool Type2LegacyWrite = false;
-bool Type0FirmwareBand12 = false;
-bool Type0FirmwareBand15 = false;
-bool Type0Firmware13 = false;
-bool Type2NewBoard = false;
-bool MagBinTempCorrection = false;
-bool AccBinTempCorrection = false;
-bool CrcFailButReadsEqual = false;
-bool MddFileFound = false;
-bool DataInRecorder = false;
-bool RecorderWasMeasuring = false;
-bool DataAlreadyRetrieved = false;
-bool NoDataToRetrieve = false;
-bool RciWritten = false;
-bool ReadBackCompareFailed = false;
-bool RetrieveUserDefined = false;
-bool WizardPortChosen = false;
-QChar LineBreakChar = QChar(13);
-TRetrieveSwitches RetrieveSwitches;
 
 namespace {
 

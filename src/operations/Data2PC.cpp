@@ -20,7 +20,7 @@
 #include "link/Com4.h"
 #include "link/Delay.h"
 #include "operations/Connect.h"
-#include "operations/MemoryImages.h"
+#include "recorder/MemoryImages.h"
 #include "operations/RecorderState.h"
 #include "operations/RetrievalReport.h"
 #include "operations/SettingsTools.h"

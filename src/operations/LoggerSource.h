@@ -5,17 +5,11 @@
 //
 // Read runs the command primitives in the calling thread and goes through the program-wide
 // IoBuffer: it must not run while another recorder command is under way.
+#include "core/ILoggerSource.h"
+
 #include <cstdint>
 #include <memory>
 #include <vector>
-
-class ILoggerSource {
-public:
-    virtual ~ILoggerSource() = default;
-    // The answer's bytes, exactly the source's length; empty when the read failed (LastComError
-    // tells why), never a part of an answer. Each result is the caller's own copy.
-    virtual std::vector<uint8_t> Read() = 0;
-};
 
 class TLoggerSource : public ILoggerSource {
 public:

@@ -9,7 +9,7 @@
 #include "link/Delay.h"
 #include "operations/Connect.h"
 #include "operations/DefSeqNr.h"
-#include "operations/MemoryImages.h"
+#include "recorder/MemoryImages.h"
 #include "operations/RecorderState.h"
 #include "operations/SettingsTools.h"
 #include "operations/SleepSteps.h"

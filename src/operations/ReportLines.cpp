@@ -7,9 +7,9 @@
 #include "core/ShellServices.h"
 #include "core/CurrentLogger.h"
 #include "operations/Connect.h"
-#include "operations/MemoryImages.h"
+#include "recorder/MemoryImages.h"
 #include "operations/RecorderReport.h"
-#include "operations/RegisterDumps.h"
+#include "recorder/RegisterDumps.h"
 #include "platform/TextFile.h"
 
 #include <QBuffer>
@@ -202,21 +202,6 @@ bool WriteCrcTestLines(TextWriter& F, const QString& ImageName) {
     else
         F.writeLine(QStringLiteral("\t                         : MDD file not found"));
     return false;
-}
-
-bool WriteLinesAtomically(const QString& Path, const QStringList& Lines, QString& Error) {
-    TextWriter w;
-    if (!w.open(Path, TextWriter::Mode::Atomic)) {
-        Error = w.errorText();
-        return false;
-    }
-    for (const QString& line : Lines)
-        w.writeLine(line);
-    if (!w.close()) {
-        Error = w.errorText();
-        return false;
-    }
-    return true;
 }
 
 bool WriteReportFile(const QString& FileName, const std::function<void(TextWriter&)>& Write, QString& Error) {

@@ -4,6 +4,7 @@
 // align their labels at different widths (LabelWidth), so the shared lines take it.
 #include "core/LoggerType.h"
 #include "platform/DateTime.h"
+#include "platform/TextFile.h"
 
 #include <QString>
 #include <QStringList>
@@ -62,9 +63,8 @@ void WritePowerDownTail(TextWriter& F, TLoggerType Model, std::span<const uint8_
 // enabled.
 bool WriteCrcTestLines(TextWriter& F, const QString& ImageName);
 
-// Writes Lines in one go; an earlier file is replaced only when the new one is complete. On
-// failure Error says why (it is left alone otherwise).
-bool WriteLinesAtomically(const QString& Path, const QStringList& Lines, QString& Error);
+// Lines in one go (platform/TextFile).
+using ::WriteLinesAtomically;
 
 // Writes a report through Write and replaces FileName only once it is complete; false (an
 // earlier file untouched) with the reason in Error when it cannot be written.

@@ -8,9 +8,9 @@
 #include "core/VornMessage.h"
 #include "link/Com4.h"
 #include "link/Delay.h"
-#include "operations/ClockFiles.h"
-#include "operations/ImageLoad.h"
-#include "operations/MemoryImages.h"
+#include "recorder/ClockFiles.h"
+#include "recorder/ImageLoad.h"
+#include "recorder/MemoryImages.h"
 #include "platform/Extended.h"
 
 #include <algorithm>
@@ -316,15 +316,6 @@ void PutGpsSettingsMulti(std::span<uint8_t> Image) {
     const auto& codes = SequenceServices().MgpsReceiveCodes();
     for (std::size_t k = 0; k < codes.size(); ++k)
         putReceiveCodes(Image, 133 + 4 * static_cast<int>(k), codes[k]);
-}
-
-void LoadFumaroTiltLimits(std::span<const uint8_t> Image) {
-    if (!haveModel() || currentModel() != PTFumaroNr)
-        return;
-    auto& limits = SequenceServices().FumaroTiltLimits();
-    for (std::size_t k = 0; k < limits.size(); ++k)
-        if (const auto word = ImageWordLE(Image, 175 + 2 * static_cast<int>(k)))
-            limits[k] = *word;
 }
 
 // --- Clock values -------------------------------------------------------------------------------

@@ -10,6 +10,7 @@
 // register an image does not hold is never read or written. No lock: one recorder operation
 // runs at a time.
 #include "platform/DateTime.h"
+#include "recorder/FumaroTiltLimits.h"
 
 #include <QString>
 #include <cstdint>
@@ -78,8 +79,6 @@ void PutGpsSettingsMulti();
 // The same on another image (the estimate report builds on a copy).
 void PutGpsSettingsSingle(std::span<uint8_t> Image);
 void PutGpsSettingsMulti(std::span<uint8_t> Image);
-// Model 32 only: the six tilt limits from the little-endian words at registers 175..186 of Image.
-void LoadFumaroTiltLimits(std::span<const uint8_t> Image);
 
 // --- Clock values ---------------------------------------------------------------------------
 

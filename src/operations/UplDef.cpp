@@ -4,7 +4,7 @@
 #include "core/IdDecoding.h"
 #include "core/ShellServices.h"
 #include "operations/Connect.h"
-#include "operations/MemoryImages.h"
+#include "recorder/MemoryImages.h"
 
 #include <algorithm>
 

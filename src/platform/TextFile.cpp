@@ -430,3 +430,18 @@ std::optional<QStringList> TextReader::readAllLines(const QString& path) {
         return std::nullopt;
     return lines;
 }
+
+bool WriteLinesAtomically(const QString& Path, const QStringList& Lines, QString& Error) {
+    TextWriter w;
+    if (!w.open(Path, TextWriter::Mode::Atomic)) {
+        Error = w.errorText();
+        return false;
+    }
+    for (const QString& line : Lines)
+        w.writeLine(line);
+    if (!w.close()) {
+        Error = w.errorText();
+        return false;
+    }
+    return true;
+}

@@ -98,3 +98,7 @@ private:
     bool skipLf_ = false;  // the previous line ended with CR at the end of a chunk
     QString error_;
 };
+
+// Writes Lines in one go; an earlier file is replaced only when the new one is complete. On
+// failure Error says why (it is left alone otherwise).
+bool WriteLinesAtomically(const QString& Path, const QStringList& Lines, QString& Error);

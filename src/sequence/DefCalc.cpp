@@ -3,7 +3,7 @@
 #include "core/CurrentLogger.h"
 #include "core/GlobalVariables.h"
 #include "core/IdDecoding.h"
-#include "operations/MemoryImages.h"
+#include "recorder/MemoryImages.h"
 #include "sequence/CalcData.h"
 
 #include <algorithm>

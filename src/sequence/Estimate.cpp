@@ -6,7 +6,7 @@
 #include "core/VornMessage.h"
 #include "link/Com4.h"
 #include "operations/Connect.h"
-#include "operations/MemoryImages.h"
+#include "recorder/MemoryImages.h"
 #include "sequence/EstimateStep.h"
 #include "sequence/StartImage.h"
 

@@ -6,7 +6,7 @@
 #include "core/SequenceTexts.h"
 #include "core/ShellServices.h"
 #include "core/VornMessage.h"
-#include "operations/MemoryImages.h"
+#include "recorder/MemoryImages.h"
 #include "sequence/CalcData.h"
 #include "sequence/EstimateStep.h"
 #include "sequence/StartImage.h"

@@ -1,6 +1,6 @@
 #include "sequence/SequenceServicesImpl.h"
 
-#include "operations/MemoryImages.h"
+#include "recorder/MemoryImages.h"
 #include "sequence/Estimate.h"
 #include "sequence/EstimateReport.h"
 #include "sequence/NMS.h"

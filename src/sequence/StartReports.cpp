@@ -11,7 +11,7 @@
 #include "core/ShellServices.h"
 #include "core/VornMessage.h"
 #include "link/Com4.h"
-#include "operations/MemoryImages.h"
+#include "recorder/MemoryImages.h"
 #include "operations/RecorderReport.h"
 #include "operations/RetrievalReport.h"
 #include "operations/ReportLines.h"

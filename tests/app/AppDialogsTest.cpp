@@ -3,7 +3,7 @@
 #include "app/UserPaths.h"
 #include "app/ui/AskUserRemember.h"
 #include "app/ui/DATDef.h"
-#include "app/ui/DisplayFrameForm.h"
+#include "core/ui/DisplayFrameForm.h"
 #include "app/ui/PathDesc.h"
 #include "app/ui/SetConV.h"
 #include "app/ui/SetDir.h"

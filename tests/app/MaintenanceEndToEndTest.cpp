@@ -11,7 +11,7 @@
 #include "link/Com4.h"
 #include "operations/Connect.h"
 #include "operations/Data2PC.h"
-#include "operations/MemoryImages.h"
+#include "recorder/MemoryImages.h"
 #include "operations/UplDef.h"
 #include "platform/AppPaths.h"
 #include "platform/Registry.h"

@@ -12,7 +12,7 @@
 #include "link/Com4.h"
 #include "operations/Connect.h"
 #include "operations/Data2PC.h"
-#include "operations/MemoryImages.h"
+#include "recorder/MemoryImages.h"
 #include "operations/NewRBD.h"
 #include "operations/SleepSteps.h"
 #include "operations/UplDef.h"

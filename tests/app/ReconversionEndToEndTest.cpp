@@ -6,7 +6,7 @@
 #include "core/CurrentLogger.h"
 #include "core/Formatting.h"
 #include "core/GlobalVariables.h"
-#include "operations/MemoryImages.h"
+#include "recorder/MemoryImages.h"
 #include "platform/IniFile.h"
 #include "support/ModalAnswers.h"
 #include "support/SimProcess.h"

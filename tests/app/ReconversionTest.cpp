@@ -6,7 +6,7 @@
 #include "core/ShellServices.h"
 #include "operations/Connect.h"
 #include "operations/Data2PC.h"
-#include "operations/MemoryImages.h"
+#include "recorder/MemoryImages.h"
 #include "link/Delay.h"
 #include "platform/IniFile.h"
 #include "support/FakeShellServices.h"

@@ -9,7 +9,7 @@
 #include "core/CurrentLogger.h"
 #include "core/Formatting.h"
 #include "core/LoggerType.h"
-#include "operations/MemoryImages.h"
+#include "recorder/MemoryImages.h"
 #include "platform/Cp1252.h"
 #include "recsim/Presets.h"
 #include "recsim/Variants.h"

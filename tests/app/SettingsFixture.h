@@ -9,7 +9,7 @@
 #include "core/LoggerType.h"
 #include "core/SequenceServices.h"
 #include "link/Com4.h"
-#include "operations/MemoryImages.h"
+#include "recorder/MemoryImages.h"
 #include "platform/AppPaths.h"
 #include "sequence/NmsDefinition.h"
 

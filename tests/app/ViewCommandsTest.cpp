@@ -2,7 +2,7 @@
 
 #include "SettingsFixture.h"
 #include "core/Statistics.h"
-#include "operations/RegisterDumps.h"
+#include "recorder/RegisterDumps.h"
 #include "support/TestFiles.h"
 
 #include <QDir>

@@ -15,7 +15,7 @@
 #include "core/ui/ShellOpenFile.h"
 #include "link/Com4.h"
 #include "operations/Connect.h"
-#include "operations/RegisterDumps.h"
+#include "recorder/RegisterDumps.h"
 #include "platform/AppPaths.h"
 #include "platform/Registry.h"
 #include "sequence/NmsDefinition.h"

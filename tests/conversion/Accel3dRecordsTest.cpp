@@ -21,7 +21,7 @@
 #include "conversion/RecordLines.h"
 
 #include "MotionPassFixture.h"
-#include "operations/CalibRanges.h"
+#include "conversion/CalibRanges.h"
 #include "operations/Connect.h"
 
 #include <cmath>

@@ -12,7 +12,7 @@
 #include "conversion/ui/SingleSpikeCorrectionComponent.h"
 #include "core/CurrentLogger.h"
 #include "core/GlobalVariables.h"
-#include "operations/CalibRanges.h"
+#include "conversion/CalibRanges.h"
 #include "platform/IniFile.h"
 #include "support/TestFiles.h"
 

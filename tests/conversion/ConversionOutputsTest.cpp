@@ -11,7 +11,7 @@
 #include "core/GlobalVariables.h"
 #include "core/LoggerType.h"
 #include "core/VornMessage.h"
-#include "operations/MemoryImages.h"
+#include "recorder/MemoryImages.h"
 #include "platform/Cp1252.h"
 #include "platform/DateTime.h"
 #include "platform/TextFile.h"

@@ -17,7 +17,7 @@
 #include "core/VornMessage.h"
 #include "core/VornUtils.h"
 #include "link/Com4.h"
-#include "operations/MemoryImages.h"
+#include "recorder/MemoryImages.h"
 #include "platform/Cp1252.h"
 #include "platform/DateTime.h"
 #include "platform/TextFile.h"

@@ -13,7 +13,7 @@
 #include "core/IdDecoding.h"
 #include "core/LoggerType.h"
 #include "core/VornUtils.h"
-#include "operations/MemoryImages.h"
+#include "recorder/MemoryImages.h"
 #include "platform/Cp1252.h"
 #include "platform/DateTime.h"
 #include "support/AllModels.h"

@@ -8,7 +8,7 @@
 #include "core/CurrentLogger.h"
 #include "core/Formatting.h"
 #include "core/GlobalVariables.h"
-#include "operations/MemoryImages.h"
+#include "recorder/MemoryImages.h"
 #include "platform/Cp1252.h"
 #include "platform/DateTime.h"
 #include "platform/TextFile.h"

@@ -11,7 +11,7 @@
 #include "core/IdDecoding.h"
 #include "core/LoggerType.h"
 #include "core/SequenceServices.h"
-#include "operations/MemoryImages.h"
+#include "recorder/MemoryImages.h"
 #include "support/RecordingPresenter.h"
 
 #include <QFile>

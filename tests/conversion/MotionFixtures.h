@@ -9,7 +9,7 @@
 // 6384..26384 (origin 16384, span 20000), magnetometer 1048..3048.
 #include "SensorFixtures.h"
 
-#include "operations/CalibRanges.h"
+#include "conversion/CalibRanges.h"
 
 #include <initializer_list>
 #include <vector>

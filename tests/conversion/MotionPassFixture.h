@@ -20,7 +20,7 @@
 #include "core/GlobalVariables.h"
 #include "core/IdDecoding.h"
 #include "core/Statistics.h"
-#include "operations/MemoryImages.h"
+#include "recorder/MemoryImages.h"
 #include "platform/TextFile.h"
 #include "support/AllModels.h"
 #include "support/ProgramState.h"

@@ -5,7 +5,7 @@
 #include "conversion/OutOfRange.h"
 #include "core/Formatting.h"
 #include "core/GlobalVariables.h"
-#include "operations/ClockFiles.h"
+#include "recorder/ClockFiles.h"
 #include "platform/Cp1252.h"
 #include "platform/DateTime.h"
 #include "platform/TextFile.h"

@@ -10,7 +10,7 @@
 #include "core/GlobalVariables.h"
 #include "core/LoggerType.h"
 #include "core/VornUtils.h"
-#include "operations/MemoryImages.h"
+#include "recorder/MemoryImages.h"
 #include "support/ImageBuilder.h"
 #include "support/TestFiles.h"
 

@@ -10,7 +10,7 @@
 #include "ConvertDataFixture.h"
 #include "conversion/ConversionSettings.h"
 #include "core/LoggerType.h"
-#include "operations/CalibRanges.h"
+#include "conversion/CalibRanges.h"
 #include "operations/Connect.h"
 
 #include "recsim/Presets.h"

@@ -30,7 +30,7 @@
 #include "core/VornUtils.h"
 #include "link/Delay.h"
 #include "operations/Connect.h"
-#include "operations/MemoryImages.h"
+#include "recorder/MemoryImages.h"
 #include "platform/Cp1252.h"
 #include "platform/DateTime.h"
 #include "support/AllModels.h"

@@ -17,7 +17,7 @@
 #include "conversion/CompassRecords.h"
 
 #include "MotionPassFixture.h"
-#include "operations/CalibRanges.h"
+#include "conversion/CalibRanges.h"
 
 using namespace motionpass;
 

@@ -10,7 +10,7 @@
 #include "core/GlobalVariables.h"
 #include "link/Com4.h"
 #include "link/Delay.h"
-#include "operations/MemoryImages.h"
+#include "recorder/MemoryImages.h"
 #include "support/FakeShellServices.h"
 #include "support/ProgramState.h"
 #include "support/RecordingPresenter.h"

@@ -1,6 +1,6 @@
 #include "live/OnlineConversions.h"
 
-#include "operations/CalibRanges.h"
+#include "conversion/CalibRanges.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "live/OnlineMeasurement.h"
 
-#include "operations/CalibRanges.h"
+#include "conversion/CalibRanges.h"
 #include "support/TestFiles.h"
 
 #include <QTemporaryDir>

@@ -5,7 +5,7 @@
 
 #include "core/Checksums.h"
 #include "operations/ConnectFixture.h"
-#include "operations/ImageLoad.h"
+#include "recorder/ImageLoad.h"
 #include "support/AllModels.h"
 #include "support/SimProcess.h"
 

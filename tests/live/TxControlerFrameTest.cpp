@@ -6,7 +6,7 @@
 #include "PanelTestSupport.h"
 #include "conversion/Data.h"
 #include "live/ui/TransmitMESInputFrame.h"
-#include "operations/MemoryImages.h"
+#include "recorder/MemoryImages.h"
 #include "sequence/ui/VriskTxPulseConfigFrame.h"
 #include "support/ModalAnswers.h"
 #include "support/TestFiles.h"

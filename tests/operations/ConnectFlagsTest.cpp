@@ -6,7 +6,7 @@
 #include "core/CurrentLogger.h"
 #include "core/GlobalVariables.h"
 #include "core/ShellServices.h"
-#include "operations/MemoryImages.h"
+#include "recorder/MemoryImages.h"
 #include "support/AllModels.h"
 #include "support/FakeShellServices.h"
 #include "support/ImageBuilder.h"

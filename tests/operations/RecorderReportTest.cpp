@@ -3,7 +3,7 @@
 #include "ReportFixture.h"
 
 #include "core/Checksums.h"
-#include "operations/RegisterDumps.h"
+#include "recorder/RegisterDumps.h"
 #include "support/ImageBuilder.h"
 
 #include <QFileDevice>

@@ -10,7 +10,7 @@
 #include "core/LoggerGroup.h"
 #include "core/Statistics.h"
 #include "operations/Data2PC.h"
-#include "operations/RegisterDumps.h"
+#include "recorder/RegisterDumps.h"
 #include "operations/RetrievalReport.h"
 #include "platform/TextFile.h"
 #include "support/ImageBuilder.h"

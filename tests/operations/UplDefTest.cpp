@@ -3,7 +3,7 @@
 #include "core/GlobalVariables.h"
 #include "core/IdDecoding.h"
 #include "operations/Connect.h"
-#include "operations/MemoryImages.h"
+#include "recorder/MemoryImages.h"
 #include "operations/UplDef.h"
 #include "operations/ui/UplDef.h"
 #include "support/FakeShellServices.h"

@@ -7,7 +7,7 @@
 #include "core/GlobalVariables.h"
 #include "core/IdDecoding.h"
 #include "core/LoggerType.h"
-#include "operations/MemoryImages.h"
+#include "recorder/MemoryImages.h"
 #include "sequence/CalcData.h"
 
 #include <QCheckBox>

@@ -6,7 +6,7 @@
 #include "core/CurrentLogger.h"
 #include "core/GlobalVariables.h"
 #include "link/Com4.h"
-#include "operations/MemoryImages.h"
+#include "recorder/MemoryImages.h"
 #include "platform/AppPaths.h"
 #include "platform/Cp1252.h"
 #include "recsim/Presets.h"

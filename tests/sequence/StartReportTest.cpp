@@ -10,7 +10,7 @@
 #include "core/LoggerType.h"
 #include "core/SequenceServices.h"
 #include "core/VornMessage.h"
-#include "operations/MemoryImages.h"
+#include "recorder/MemoryImages.h"
 #include "platform/AppPaths.h"
 #include "platform/TextFile.h"
 #include "sequence/EstimateReport.h"

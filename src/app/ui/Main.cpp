@@ -17,7 +17,7 @@
 #include "app/SettingsCommands.h"
 #include "services/ui/ScreenCapture.h"
 #include "core/ui/ShellOpenFile.h"
-#include "operations/RegisterDumps.h"
+#include "recorder/RegisterDumps.h"
 #include "views/ui/DataChart.h"
 #include "live/ui/OnlVrisk2Frame.h"
 #include "views/ui/ReportProject.h"
@@ -34,7 +34,7 @@
 #include "sequence/ui/SequenceDialogs.h"
 #include "app/ui/SingleOrMultipleInterval.h"
 #include "link/ComSettings.h"
-#include "operations/ImageLoad.h"
+#include "recorder/ImageLoad.h"
 #include <QSerialPortInfo>
 #include <algorithm>
 #include "conversion/ConversionSettings.h"

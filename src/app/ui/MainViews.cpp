@@ -14,7 +14,7 @@
 #include "link/Com4.h"
 #include "live/ui/OnlineWindow.h"
 #include "operations/Connect.h"
-#include "operations/RegisterDumps.h"
+#include "recorder/RegisterDumps.h"
 #include "sequence/StartReports.h"
 
 #include <QAction>

@@ -17,7 +17,7 @@
 #include "live/RetrieveMESData.h"
 #include "live/ui/OnlVrisk2Frame.h"
 #include "live/ui/OnlineWindow.h"
-#include "operations/MemoryImages.h"
+#include "recorder/MemoryImages.h"
 #include "operations/WorkerWindow.h"
 #include "views/ui/DataChart.h"
 

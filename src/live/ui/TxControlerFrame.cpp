@@ -1,9 +1,9 @@
 #include "live/ui/TxControlerFrame.h"
 
-#include "app/ui/DisplayFrameForm.h"
+#include "core/ui/DisplayFrameForm.h"
 #include "conversion/Data.h"
 #include "live/ui/TransmitMESInputFrame.h"
-#include "operations/MemoryImages.h"
+#include "recorder/MemoryImages.h"
 #include "sequence/ui/VriskTxPulseConfigFrame.h"
 
 #include <QGridLayout>

@@ -1,6 +1,6 @@
 #include "services/ui/SupportCommands.h"
 
-#include "app/ViewCommands.h"
+#include "core/ViewHooks.h"
 #include "core/CurrentLogger.h"
 #include "core/VornMessage.h"
 #include "platform/AppPaths.h"

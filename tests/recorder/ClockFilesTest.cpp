@@ -1,7 +1,7 @@
-#include "operations/ClockFiles.h"
+#include "recorder/ClockFiles.h"
 
 #include "core/EventLog.h"
-#include "operations/MemoryImages.h"
+#include "recorder/MemoryImages.h"
 #include "platform/AppPaths.h"
 #include "support/FakeShellServices.h"
 #include "support/TestFiles.h"

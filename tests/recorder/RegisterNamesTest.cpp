@@ -1,9 +1,9 @@
-#include "operations/RegisterNames.h"
+#include "recorder/RegisterNames.h"
 
 #include "core/CurrentLogger.h"
 #include "core/GlobalVariables.h"
 #include "core/LoggerType.h"
-#include "operations/MemoryImages.h"
+#include "recorder/MemoryImages.h"
 #include "platform/AppError.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "operations/MemoryImages.h"
+#include "recorder/MemoryImages.h"
 
 #include "core/Checksums.h"
 #include "core/CurrentLogger.h"

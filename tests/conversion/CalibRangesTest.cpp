@@ -1,4 +1,4 @@
-#include "operations/CalibRanges.h"
+#include "conversion/CalibRanges.h"
 
 #include "conversion/CalibrationConstants.h"
 #include "conversion/ConversionSettings.h"
@@ -7,7 +7,7 @@
 #include "core/CurrentLogger.h"
 #include "core/GlobalVariables.h"
 #include "core/SequenceServices.h"
-#include "operations/MemoryImages.h"
+#include "recorder/MemoryImages.h"
 #include "support/AllModels.h"
 #include "support/ImageBuilder.h"
 #include "support/RecordingPresenter.h"

@@ -1,8 +1,8 @@
-#include "operations/RegisterNames.h"
+#include "recorder/RegisterNames.h"
 
 #include "core/CurrentLogger.h"
 #include "core/GlobalVariables.h"
-#include "operations/MemoryImages.h"
+#include "recorder/MemoryImages.h"
 #include "platform/AppError.h"
 
 #include <initializer_list>

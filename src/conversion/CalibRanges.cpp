@@ -1,4 +1,4 @@
-#include "operations/CalibRanges.h"
+#include "conversion/CalibRanges.h"
 
 #include "conversion/ConversionSettings.h"
 #include "conversion/OutOfRange.h"
@@ -7,7 +7,7 @@
 #include "core/GlobalVariables.h"
 #include "core/SequenceServices.h"
 #include "core/VornMessage.h"
-#include "operations/MemoryImages.h"
+#include "recorder/MemoryImages.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "app/ui/DisplayFrameForm.h"
+#include "core/ui/DisplayFrameForm.h"
 
 #include <QApplication>
 #include <QDialog>

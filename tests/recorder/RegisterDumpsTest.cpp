@@ -1,10 +1,10 @@
-#include "operations/RegisterDumps.h"
+#include "recorder/RegisterDumps.h"
 
 #include "core/CurrentLogger.h"
 #include "core/GlobalVariables.h"
 #include "link/Com4.h"
-#include "operations/ImageLoad.h"
-#include "operations/RegisterNames.h"
+#include "recorder/ImageLoad.h"
+#include "recorder/RegisterNames.h"
 #include "platform/DateTime.h"
 #include "support/AllModels.h"
 #include "support/TestFiles.h"

@@ -1,4 +1,4 @@
-#include "operations/MemoryImages.h"
+#include "recorder/MemoryImages.h"
 
 #include "platform/AtomicFile.h"
 
@@ -9,10 +9,10 @@
 #include "core/ShellServices.h"
 #include "core/VornMessage.h"
 #include "core/VornUtils.h"
-#include "conversion/RawReader.h"
+#include "recorder/BankStep.h"
 #include "link/Com4.h"
 #include "link/DownloadPlan.h"
-#include "operations/RegisterDumps.h"
+#include "recorder/RegisterDumps.h"
 
 #include <QFileInfo>
 #include <QSaveFile>

@@ -1,4 +1,4 @@
-#include "operations/ImageLoad.h"
+#include "recorder/ImageLoad.h"
 
 #include "core/CurrentLogger.h"
 #include "core/GlobalVariables.h"

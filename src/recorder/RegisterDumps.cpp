@@ -1,12 +1,11 @@
-#include "operations/RegisterDumps.h"
+#include "recorder/RegisterDumps.h"
 
 #include "core/CurrentLogger.h"
 #include "core/GlobalVariables.h"
 #include "link/Com4.h"
-#include "operations/ImageLoad.h"
-#include "operations/RegisterNames.h"
+#include "recorder/ImageLoad.h"
+#include "recorder/RegisterNames.h"
 #include "platform/AppError.h"
-#include "operations/ReportLines.h"
 #include "platform/DateTime.h"
 #include "platform/TextFile.h"
 
@@ -94,7 +93,7 @@ bool writeIdDump(const QString& FileName, const QString& imageExt, const QString
     QStringList lines{QString(), QString(), QStringLiteral("   Filename: ") + fullPath(dumpPath),
                       QString(), QString(), QString()};
     appendIdRegisters(lines, names, loadedIdLength(names));
-    if (!ReportLines::WriteLinesAtomically(dumpPath, lines, lastError))
+    if (!WriteLinesAtomically(dumpPath, lines, lastError))
         return false;
     ClearRegisterNames();
     return true;
@@ -235,7 +234,7 @@ bool WriteRdrFile(const QString& FileName, uint16_t SequenceNumber, bool Started
     }
     lines << QString() << QString();
     appendIdRegisters(lines, names, loadedIdLength(names));
-    if (!ReportLines::WriteLinesAtomically(dumpPath, lines, lastError))
+    if (!WriteLinesAtomically(dumpPath, lines, lastError))
         return false;
     ClearRegisterNames();
     return true;
@@ -280,7 +279,7 @@ bool WriteDmdFile(const QString& FileName) {
                      QString::number(values.first) + QStringLiteral("    ") + QString::number(values.second);
     lines << kDashes27 << QStringLiteral("   Number of Errors: ") + QString::number(differences.size())
           << kFormFeed;
-    if (!ReportLines::WriteLinesAtomically(dumpPath, lines, lastError))
+    if (!WriteLinesAtomically(dumpPath, lines, lastError))
         return false;
     ClearRegisterNames();
     return true;
@@ -318,7 +317,7 @@ bool WriteMrtFile(const QString& FileName) {
             lines << separator;
     }
     lines << kDashes27;
-    const bool written = ReportLines::WriteLinesAtomically(dumpPath, lines, lastError);
+    const bool written = WriteLinesAtomically(dumpPath, lines, lastError);
     ClearRegisterNames();
     return written;
 }

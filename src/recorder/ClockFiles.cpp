@@ -1,9 +1,9 @@
-#include "operations/ClockFiles.h"
+#include "recorder/ClockFiles.h"
 
 #include "core/EventLog.h"
 #include "core/ShellServices.h"
 #include "core/VornUtils.h"
-#include "operations/MemoryImages.h"
+#include "recorder/MemoryImages.h"
 #include "platform/Cp1252.h"
 
 #include <QFile>
