@@ -126,8 +126,9 @@ TEST_F(WindowsEndToEndTest, ReportsAndChartOpenReadableInsideTheWorkspace) {
     EXPECT_GE(plot->height(), 200);
     // The table keeps what the plot leaves: partly shown when it is wider than that.
     EXPECT_GT(chart->TableWidth(), 100);
-    if (chart->TableWidth() < chart->FullTableWidth())
+    if (chart->TableWidth() < chart->FullTableWidth()) {
         EXPECT_FALSE(chart->TableUserBtn->isEnabled()) << "the table opens in the partial mode";
+    }
 
     if (!Artifacts().isEmpty()) {
         ASSERT_NE(report, nullptr);
@@ -217,7 +218,6 @@ TEST_F(WindowsEndToEndTest, CloseAllByItsAccelerator) {
 
     // As typed: the menu bar's Alt+W opens the menu, A chooses.
     Form().activateWindow();
-    QApplication::setActiveWindow(&Form());
     ASSERT_TRUE(QTest::qWaitForWindowActive(&Form()));
     QTest::keyClick(&Form(), Qt::Key_W, Qt::AltModifier);
     QWidget* popup = QApplication::activePopupWidget();
