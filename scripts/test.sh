@@ -19,10 +19,11 @@ artifacts="$root/build/asan/artifacts"
 mkdir -p "$artifacts"
 rm -f "$artifacts/main-window-after-retrieval.png" "$artifacts/histogram-dialog.png" "$artifacts/printscreen-shot.JPG" \
     "$artifacts/update-selection.png" "$artifacts/tx-panel.png" "$artifacts/online-frame.png" \
-    "$artifacts/pu-calculator.png" "$artifacts/chart-print-preview.png" "$artifacts/chart-print.pdf"
+    "$artifacts/pu-calculator.png" "$artifacts/chart-print-preview.png" "$artifacts/chart-print.pdf" \
+    "$artifacts/report-window.png" "$artifacts/chart-window.png"
 xvfb-run -a env QT_QPA_PLATFORM=xcb PANTRELL_ARTIFACTS="$artifacts" \
     "$root/build/asan/tests/tests_app" \
-    --gtest_filter='EndToEndTest.ScreenshotAfterRetrieval:ChartToolsEndToEndTest.*:FilesEndToEndTest.PrintScreen*:SupportEndToEndTest.CheckForUpdates*:TxPanelEndToEndTest.*PseudoTerminal:OnlineEndToEndTest.*:MenusEndToEndTest.PuCalc*' </dev/null
+    --gtest_filter='EndToEndTest.ScreenshotAfterRetrieval:ChartToolsEndToEndTest.*:FilesEndToEndTest.PrintScreen*:SupportEndToEndTest.CheckForUpdates*:TxPanelEndToEndTest.*PseudoTerminal:OnlineEndToEndTest.*:MenusEndToEndTest.PuCalc*:WindowsEndToEndTest.*' </dev/null
 test -s "$artifacts/main-window-after-retrieval.png"
 test -s "$artifacts/histogram-dialog.png"
 test -s "$artifacts/printscreen-shot.JPG"
@@ -32,3 +33,5 @@ test -s "$artifacts/online-frame.png"
 test -s "$artifacts/pu-calculator.png"
 test -s "$artifacts/chart-print-preview.png"
 test -s "$artifacts/chart-print.pdf"
+test -s "$artifacts/report-window.png"
+test -s "$artifacts/chart-window.png"

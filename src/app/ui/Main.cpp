@@ -16,6 +16,7 @@
 #include "app/ViewCommands.h"
 #include "app/SettingsCommands.h"
 #include "services/ui/ScreenCapture.h"
+#include "core/ui/ChildWindows.h"
 #include "core/ui/ShellOpenFile.h"
 #include "recorder/RegisterDumps.h"
 #include "views/ui/DataChart.h"
@@ -81,6 +82,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QPointer>
 #include <QMenuBar>
 #include <QStatusBar>
 #include <QThread>
@@ -746,9 +748,11 @@ void TMainForm::buildOtherMenus() {
         }
     });
 
+    // Every item has its own accelerator letter ("&Close" and "Close &All" keep theirs), so
+    // Alt+W and a letter runs the command at once; the list of open windows follows (mmWinClick).
     QMenu* win = addSubMenu(nullptr, QStringLiteral("mmWin"), QStringLiteral("&Window"));
     connect(win, &QMenu::aboutToShow, this, &TMainForm::mmWinClick);
-    connect(addItem(win, QStringLiteral("WindowCascade1"), QStringLiteral("&Cascade"), true), &QAction::triggered, Workspace,
+    connect(addItem(win, QStringLiteral("WindowCascade1"), QStringLiteral("Ca&scade"), true), &QAction::triggered, Workspace,
             &QMdiArea::cascadeSubWindows);
     connect(addItem(win, QStringLiteral("WindowTile1"), QStringLiteral("&Tile"), true), &QAction::triggered, Workspace,
             &QMdiArea::tileSubWindows);
@@ -757,7 +761,7 @@ void TMainForm::buildOtherMenus() {
                 for (QMdiSubWindow* w : Workspace->subWindowList())
                     w->showMinimized();
             });
-    connect(addItem(win, QStringLiteral("WindowArrangeAll1"), QStringLiteral("&Arrange All"), true), &QAction::triggered,
+    connect(addItem(win, QStringLiteral("WindowArrangeAll1"), QStringLiteral("A&rrange All"), true), &QAction::triggered,
             Workspace, &QMdiArea::tileSubWindows);
     connect(addItem(win, QStringLiteral("FileClose1"), QStringLiteral("&Close"), true), &QAction::triggered, Workspace,
             &QMdiArea::closeActiveSubWindow);
@@ -926,6 +930,34 @@ void TMainForm::mmWinClick() {
     const bool children = childCount() > 0;
     Action(QStringLiteral("FileClose1"))->setEnabled(children);
     Action(QStringLiteral("FileCloseAll"))->setEnabled(children);
+
+    // The open windows in the order they were opened, as "&1 caption", the active one checked;
+    // choosing one brings it forward. Digits as accelerators leave the letters to the commands.
+    for (QAction* a : windowList_)
+        delete a;
+    windowList_.clear();
+    const QList<QMdiSubWindow*> windows = Workspace->subWindowList();
+    if (windows.isEmpty())
+        return;
+    QMenu* win = Menu(QStringLiteral("mmWin"));
+    windowList_.push_back(win->addSeparator());
+    for (qsizetype i = 0; i < windows.size(); ++i) {
+        QMdiSubWindow* sub = windows[i];
+        const QString title = QString(sub->windowTitle()).replace(u'&', QStringLiteral("&&"));
+        const QString number = QString::number(i + 1);
+        QAction* a = win->addAction(i < 9 ? QStringLiteral("&%1 %2").arg(number, title)
+                                          : QStringLiteral("%1 %2").arg(number, title));
+        a->setCheckable(true);
+        a->setChecked(sub == Workspace->activeSubWindow());
+        connect(a, &QAction::triggered, this, [this, window = QPointer<QMdiSubWindow>(sub)] {
+            if (!window)
+                return;
+            if (window->isMinimized())
+                window->showNormal();
+            Workspace->setActiveSubWindow(window);
+        });
+        windowList_.push_back(a);
+    }
 }
 
 // --- Recent lists -----------------------------------------------------------------------------
@@ -1252,6 +1284,7 @@ void TMainForm::showTextChild(const QString& FileName) {
     QMdiSubWindow* child = Workspace->addSubWindow(text);
     child->setAttribute(Qt::WA_DeleteOnClose);
     child->setWindowTitle(QFileInfo(FileName).fileName());
+    PlaceNewChild(Workspace, child);
     child->show();
 }
 

@@ -14,6 +14,7 @@
 #include <QMainWindow>
 #include <QStringList>
 #include <map>
+#include <vector>
 #include <memory>
 
 class QAction;
@@ -174,6 +175,7 @@ private:
     void ReconvertData1Click();
     void Recorder1Click();
     void DataTrend1Click();
+    // Opening "&Window": its items enabled, and the open windows listed after them.
     void mmWinClick();
 
     // Command handlers.
@@ -217,5 +219,7 @@ private:
     QLabel* panels_[5] = {};
     std::map<QString, QMenu*> recentMenus_;
     std::map<int, QMenu*> dataTrendMenus_;
+    // The Window menu's list of the open child windows, rebuilt each time the menu opens.
+    std::vector<QAction*> windowList_;
     QString createError_;
 };

@@ -5,8 +5,13 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QFontDatabase>
+#include <QFontMetrics>
 #include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QTextDocument>
 #include <QVBoxLayout>
+
+#include <cmath>
 
 TTableChild::TTableChild(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("TableChild"));
@@ -37,4 +42,14 @@ bool TTableChild::LoadFile() {
     Text->setPlainText(Cp1252::toUnicode(file.readAll()));
     modified_ = false;
     return true;
+}
+
+QSize TTableChild::sizeHint() const {
+    // Reports are laid out for 80 columns; 25 lines show a report's head at once.
+    constexpr int Columns = 80;
+    constexpr int Lines = 25;
+    const QFontMetrics fm(Text->font());
+    const int margins = 2 * (static_cast<int>(std::ceil(Text->document()->documentMargin())) + Text->frameWidth());
+    return {Columns * fm.horizontalAdvance(u'0') + margins + Text->verticalScrollBar()->sizeHint().width(),
+            Lines * fm.lineSpacing() + margins + Text->horizontalScrollBar()->sizeHint().height()};
 }

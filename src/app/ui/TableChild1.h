@@ -15,6 +15,8 @@ public:
     // The file's lines, Windows-1252. False when it cannot be read.
     bool LoadFile();
     bool Modified() const { return modified_; }
+    // Room for 80 columns and 25 lines of the text, beside and above both scroll bars.
+    QSize sizeHint() const override;
     QPlainTextEdit* Text = nullptr;
 
 private:

@@ -2,6 +2,7 @@
 
 #include "core/Formatting.h"
 #include "core/VornMessage.h"
+#include "core/ui/ChildWindows.h"
 #include "core/ui/OpenVtForm.h"
 #include "platform/AppError.h"
 #include "views/DataTableModel.h"
@@ -14,6 +15,7 @@
 #include "views/ui/ChartPreview.h"
 #include "views/ui/DataGrid.h"
 #include "views/ui/DataSeriesPlottable.h"
+#include "views/ui/FlowLayout.h"
 #include "views/ui/GMTChartTemplateDialog.h"
 #include "views/ui/HistogramDialog.h"
 #include "views/ui/TimeAxisTicker.h"
@@ -107,9 +109,16 @@ void TDataChart::buildWidgets() {
     layout->setContentsMargins(2, 2, 2, 2);
     layout->setSpacing(2);
 
+    // The chart's buttons wrap into further rows when the window is narrower than they are;
+    // the table's three stay at the right.
     auto* bar = new QWidget(this);
-    auto* tools = new QHBoxLayout(bar);
+    bar->setObjectName(QStringLiteral("ToolBar"));
+    auto* barLayout = new QHBoxLayout(bar);
+    barLayout->setContentsMargins(0, 0, 0, 0);
+    auto* chartTools = new QWidget(bar);
+    auto* tools = new TFlowLayout(chartTools);
     tools->setContentsMargins(0, 0, 0, 0);
+    barLayout->addWidget(chartTools, 1, Qt::AlignTop);
     SeriesBtn = toolButton(bar, tools, QStringLiteral("Series"), QStringLiteral("Active Series List"));
     HorizGridBtn = toolButton(bar, tools, QStringLiteral("H-Grid"), QStringLiteral("Horizontal Gridlines"));
     VertGridBtn = toolButton(bar, tools, QStringLiteral("V-Grid"), QStringLiteral("Vertical Gridlines"));
@@ -124,10 +133,12 @@ void TDataChart::buildWidgets() {
     EditBtn = toolButton(bar, tools, QStringLiteral("Edit"), QStringLiteral("Chart Edit"));
     TemplatesButton = toolButton(bar, tools, QStringLiteral("Templates"));
     ChartPNav = toolButton(bar, tools, QStringLiteral("Unzoom"));
-    tools->addStretch(1);
-    TableFullBtn = toolButton(bar, tools, QStringLiteral("Full"), QStringLiteral("Display table completely"));
-    TableUserBtn = toolButton(bar, tools, QStringLiteral("Partial"), QStringLiteral("Partial table display"));
-    TableHideBtn = toolButton(bar, tools, QStringLiteral("Hide"), QStringLiteral("Hide table"));
+    auto* tableTools = new QHBoxLayout;
+    barLayout->addLayout(tableTools);
+    barLayout->setAlignment(tableTools, Qt::AlignTop);
+    TableFullBtn = toolButton(bar, tableTools, QStringLiteral("Full"), QStringLiteral("Display table completely"));
+    TableUserBtn = toolButton(bar, tableTools, QStringLiteral("Partial"), QStringLiteral("Partial table display"));
+    TableHideBtn = toolButton(bar, tableTools, QStringLiteral("Hide"), QStringLiteral("Hide table"));
     layout->addWidget(bar);
 
     for (QToolButton* b : {HorizGridBtn, VertGridBtn, PointsBtn})
@@ -1038,11 +1049,30 @@ void TDataChart::showEvent(QShowEvent* Event) {
         PointsBtn->setChecked(true);
     QTimer::singleShot(0, this, [this] {
         applyTableMode(TableMode::Full);
+        keepPlotUsable();
         applyAutoRanges();
         replot();
     });
     applyAutoRanges();
     replot();
+}
+
+QSize TDataChart::sizeHint() const {
+    // The tool bar in one row; the whole table beside a plot with room for its axes.
+    constexpr int PlotWithAxes = 600;
+    constexpr int Height = 600;
+    const QSize layoutHint = QWidget::sizeHint();
+    return {std::max(layoutHint.width(), FullTableWidth() + PlotWithAxes), std::max(layoutHint.height(), Height)};
+}
+
+void TDataChart::keepPlotUsable() {
+    // The axes are laid out for the table's width first; they keep their width when the plot grows.
+    chart_->replot(QCustomPlot::rpImmediateRefresh);
+    const int missing = MinPlotWidth - chart_->axisRect()->width();
+    if (missing <= 0)
+        return;
+    userWidth_ = std::max(TableWidth() - missing, 1);
+    applyTableMode(TableMode::Partial);
 }
 
 bool TDataChart::eventFilter(QObject* Watched, QEvent* Event) {
@@ -1120,7 +1150,8 @@ TDataChart* ShowDataChart(QMdiArea* Area, std::shared_ptr<TData> Data, bool Show
     if (Area) {
         QMdiSubWindow* sub = Area->addSubWindow(chart.release());
         sub->setAttribute(Qt::WA_DeleteOnClose);
-        sub->resize(Area->size() * 0.9);
+        // Smaller than this, a chart window starts the cascade again rather than shrink.
+        PlaceNewChild(Area, sub, QSize(600, 400));
         sub->show();
     } else {
         chart.release()->show();

@@ -47,6 +47,12 @@ public:
     TDataChart(std::shared_ptr<TData> Data, bool ShowPoints, QWidget* Parent = nullptr);
     ~TDataChart() override;
 
+    // The narrowest plot (inside its axes) that the window opens with: a window too narrow for
+    // the whole table beside it opens with the table partly shown.
+    static constexpr int MinPlotWidth = 300;
+    // The tool bar in one row, the whole table and a plot of a good size.
+    QSize sizeHint() const override;
+
     // Re-reads the table's row count: grows the envelope, the table and the automatic ranges;
     // a cursor on the last row follows the new last row.
     void RefreshFromData();
@@ -185,6 +191,8 @@ private:
     void setCursorRow(int Row, bool SelectRow);
     void fitTableColumns();
     void applyTableMode(TableMode Mode);
+    // At the first show: the table narrowed (Partial) when it leaves the plot below MinPlotWidth.
+    void keepPlotUsable();
     void setTableWidth(int Width);
     void restoreStep(int Index);
     void mousePress(QMouseEvent* Event);
