@@ -136,6 +136,7 @@ TEST_F(UsersCheckEndToEndTest, FirstStartToAStartedRecorderThroughTheWindow) {
     EXPECT_TRUE(QFileInfo(dataFolder + "/Kvo Brivo PU").isDir());
     EXPECT_EQ(CurrentLogger->GetLoggerType(), KvoBrivoNr);
     EXPECT_FALSE(PortPowered);
+    EXPECT_EQ(Form().StatusText(3), "---");
     EXPECT_EQ(presenter->CallCount(), 0u);
 
     // 2. Settings > Communication > Serial Ports: the simulator's path typed, power on, OK.
@@ -143,6 +144,7 @@ TEST_F(UsersCheckEndToEndTest, FirstStartToAStartedRecorderThroughTheWindow) {
     ASSERT_FALSE(HasFatalFailure());
     EXPECT_TRUE(PortPowered);
     EXPECT_EQ(Form().StatusText(2), "PowOn");
+    EXPECT_EQ("/dev/" + Form().StatusText(3), port); // "pts/N"
 
     // 3. F10: the recorder is on-line and measuring; its report names the model and the serial.
     // 4. "Retrieve recorder data?" Yes: the memory is retrieved, converted and charted.
