@@ -9,6 +9,7 @@ packages=(
   libusb-1.0-0-dev libzip-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth fonts-dejavu-core
+  poppler-utils
   libqcustomplot-dev libqcustomplot2.1-qt6
   ccache
 )

@@ -19,7 +19,7 @@ artifacts="$root/build/asan/artifacts"
 mkdir -p "$artifacts"
 rm -f "$artifacts/main-window-after-retrieval.png" "$artifacts/histogram-dialog.png" "$artifacts/printscreen-shot.JPG" \
     "$artifacts/update-selection.png" "$artifacts/tx-panel.png" "$artifacts/online-frame.png" \
-    "$artifacts/pu-calculator.png"
+    "$artifacts/pu-calculator.png" "$artifacts/chart-print-preview.png" "$artifacts/chart-print.pdf"
 xvfb-run -a env QT_QPA_PLATFORM=xcb PANTRELL_ARTIFACTS="$artifacts" \
     "$root/build/asan/tests/tests_app" \
     --gtest_filter='EndToEndTest.ScreenshotAfterRetrieval:ChartToolsEndToEndTest.*:FilesEndToEndTest.PrintScreen*:SupportEndToEndTest.CheckForUpdates*:TxPanelEndToEndTest.*PseudoTerminal:OnlineEndToEndTest.*:MenusEndToEndTest.PuCalc*' </dev/null
@@ -30,3 +30,5 @@ test -s "$artifacts/update-selection.png"
 test -s "$artifacts/tx-panel.png"
 test -s "$artifacts/online-frame.png"
 test -s "$artifacts/pu-calculator.png"
+test -s "$artifacts/chart-print-preview.png"
+test -s "$artifacts/chart-print.pdf"

@@ -12,6 +12,7 @@
 #include "platform/Extended.h"
 #include "platform/TextFile.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <algorithm>
 #include <charconv>
@@ -414,6 +415,32 @@ QString withoutExtension(const QString& name) {
     const qsizetype slash = name.lastIndexOf(u'/');
     const qsizetype dot = name.lastIndexOf(u'.');
     return dot > slash ? name.left(dot) : name;
+}
+
+// Text files hold no control bytes but TAB, LF, FF, CR (and a closing ^Z); anything else in
+// the first bytes means the file is not text, so not a data file this program writes or reads.
+bool startsLikeText(const QString& fileName) {
+    QFile f(fileName);
+    if (!f.open(QIODevice::ReadOnly))
+        return true; // the reading proper reports the error
+    const QByteArray head = f.read(64 * 1024);
+    return std::none_of(head.begin(), head.end(), [](char c) {
+        const auto b = static_cast<unsigned char>(c);
+        return (b < 0x20 && b != '\t' && b != '\n' && b != '\f' && b != '\r' && b != 0x1A) || b == 0x7F;
+    });
+}
+
+// Whether the file's last byte ends a line: the program ends every row it writes with one.
+bool endsWithLineEnd(const QString& fileName) {
+    QFile f(fileName);
+    if (!f.open(QIODevice::ReadOnly) || f.size() == 0)
+        return true;
+    char last = 0;
+    return !f.seek(f.size() - 1) || !f.getChar(&last) || last == '\n' || last == '\r';
+}
+
+qsizetype fieldCount(const QString& line, QChar separator) {
+    return line.trimmed().split(separator, Qt::SkipEmptyParts).size();
 }
 
 // The model a header-less file's name points to: the only model whose ID prefix the name
@@ -984,6 +1011,11 @@ TDataFileLoad LoadDataFile(const TDataFileRequest& Request) {
     if (exists)
         out.DataFileName = real;
 
+    // (A sound sample file says at which line it stops being one.)
+    if (exists && kind != ViewKindSfs && !startsLikeText(real)) {
+        out.ErrorText = NotADataFileText(real);
+        return out;
+    }
     if (kind == ViewKindDab && exists) {
         TextReader f;
         QString first;
@@ -1080,22 +1112,54 @@ TDataFileLoad LoadDataFile(const TDataFileRequest& Request) {
             data->InitChannelLayout(layout);
         }
 
+        // A last line without its line end is a row cut short when the program wrote the file
+        // (every row it writes ends in one) or when it has fewer fields than the row before:
+        // it is left out and the reading says so.
+        const bool unterminated = !endsWithLineEnd(real);
         TDataLineReader lines(*data, r.Format);
-        lines.Read(line);
-        while (f.readLine(line))
+        QString previous;
+        QString next;
+        for (;;) {
+            if (!f.readLine(next)) {
+                if (!f.errorText().isEmpty())
+                    throw AppError(f.errorText());
+                const bool cut =
+                    unterminated && !line.trimmed().isEmpty() &&
+                    (header || (!previous.isEmpty() && fieldCount(line, r.Format.FieldSeparator) <
+                                                           fieldCount(previous, r.Format.FieldSeparator)));
+                if (cut)
+                    out.TruncatedText = TruncatedDataFileText(real, data->RowCount());
+                else
+                    lines.Read(line);
+                break;
+            }
             lines.Read(line);
-        if (!f.errorText().isEmpty())
-            throw AppError(f.errorText());
+            if (!line.trimmed().isEmpty())
+                previous = line;
+            line = std::move(next);
+        }
         out.Data = std::move(data);
     } catch (const std::exception&) {
         // AppError for the file's content or a read error, bad_alloc for a table beyond memory:
         // either way no table is kept.
         out.Data.reset();
+        out.TruncatedText.clear();
         out.ErrorText = header ? QStringLiteral("Error in reading ") + file
                                : QStringLiteral("Check the settings against the CIT file");
         out.ShowConversionReport = kind == ViewKindDat;
     }
     return out;
+}
+
+QString NotADataFileText(const QString& FileName) {
+    return FileName +
+           QStringLiteral(" is not a data file of this program: it holds binary bytes, not lines of text");
+}
+
+QString TruncatedDataFileText(const QString& FileName, int Rows) {
+    return FileName + QStringLiteral(" is truncated: it ends in the middle of a row. ") +
+           (Rows == 1 ? QStringLiteral("1 row was read.")
+                      : QString::number(Rows) + QStringLiteral(" rows were read."));
 }
 
 void OpenDataChart(const QString& FileName, int Kind) {
@@ -1133,6 +1197,8 @@ void OpenDataChart(const QString& FileName, int Kind) {
         }
         return;
     }
+    if (!load.TruncatedText.isEmpty())
+        VornMessageBox(load.TruncatedText, QString(), MB_ICONWARNING);
     try {
         OpenDataView(load.Data, load.ShowPoints);
     } catch (const AppError&) {

@@ -145,13 +145,16 @@ struct TDataFileLoad {
     QString ErrorText;
     // A read error of a data file (kind 1) that had no header: its conversion report helps.
     bool ShowConversionReport = false;
+    // The file ends in the middle of a row: the rows before it were read, and this says so.
+    QString TruncatedText;
     TDataFileReading Reading;
 };
 
 // Reads the file of Request's kind into a new table, without showing anything. A sound sample
 // file (ViewKindSfs) becomes one channel of its samples numbered from 1, one second apart (the
 // file holds no times); a short file, a count that differs from the samples or a line that is
-// no number leaves no table and says why.
+// no number leaves no table and says why. A file that is not text is refused as no data file;
+// a last row cut short is left out, the rows before it kept, and TruncatedText says so.
 TDataFileLoad LoadDataFile(const TDataFileRequest& Request);
 
 // The main window's "open data in a chart": reads the file (pasteurisation results first for
@@ -162,5 +165,9 @@ void OpenDataChart(const QString& FileName, int Kind);
 void ViewDataFile(const QString& FileName, int Kind);
 
 // Message texts.
+// A file that is not text at all (bytes no data file holds), named.
+QString NotADataFileText(const QString& FileName);
+// A data file whose last row is cut short, named, with the whole rows read before it.
+QString TruncatedDataFileText(const QString& FileName, int Rows);
 extern const QString DataFileMismatchText;    // "Data-file settings do not match PC settings"
 extern const QString DataFileMismatchCaption; // "Data-file/PC settings mismatch"

@@ -49,6 +49,17 @@ void OpenRecorderPort(IPortCommandView& View) {
     View.ShowPortStatus();
 }
 
+bool RecorderPortChosen() {
+    return Form2.UsesUsbDevice() || !ComPortDeviceName().isEmpty();
+}
+
+void OpenChosenRecorderPort(IPortCommandView& View) {
+    if (RecorderPortChosen())
+        OpenRecorderPort(View);
+    else
+        View.ShowPortStatus();
+}
+
 void SettingsCommPortDefinitionExecute(IPortCommandView& View, const TComPortDialog& Dialog) {
     if (RecorderOnline) {
         VornMessageBox(QStringLiteral("The recorder is on-line!\rBefore changing com ports the recorder must be off-line"),
@@ -126,5 +137,18 @@ bool CheckComConnection(IPortCommandView& View) {
         View.ShowPortStatus();
         return true;
     }
-    return SearchComPort(View);
+    // The search opens and powers every port it finds: never one the user did not choose
+    // without asking first.
+    const QString text = CommErrorText(QString()) + QStringLiteral("\r\r") +
+                         SearchOtherPortsQuestion(!ComPortDeviceName().isEmpty());
+    if (VornMessageBox(text, QStringLiteral("Communication Fault!"), MB_YESNO | MB_ICONERROR) == IDYES)
+        return SearchComPort(View);
+    View.SetStatusText(2, QStringLiteral("-Off-"));
+    View.ShowPortStatus();
+    return false;
+}
+
+QString SearchOtherPortsQuestion(bool PortWasChosen) {
+    return PortWasChosen ? QStringLiteral("Search the other serial ports?")
+                         : QStringLiteral("Search the serial ports?");
 }

@@ -19,9 +19,16 @@ public:
 };
 
 // Opens the port for the current model: panel 2 "PowOn"; a port that cannot be opened gives
-// the communication fault box with "Port disable /Power off!" and panel 2 "-Off-". The port
-// number is kept either way. Then the port panel.
+// the communication fault box with "Port disable /Power off!" and the port with the system's
+// reason, and panel 2 "-Off-". The port number is kept either way. Then the port panel.
 void OpenRecorderPort(IPortCommandView& View);
+
+// True when there is a port to open: a USB box in use, or a port that names a device ("0" and
+// an empty text name none).
+bool RecorderPortChosen();
+// OpenRecorderPort when a port is chosen; with none, only the port panel: nothing was asked for
+// that could fail.
+void OpenChosenRecorderPort(IPortCommandView& View);
 
 // The "Communication Definition" dialog: in/out the power choice and the port text.
 using TComPortDialog = std::function<bool(bool& PowerOn, QString& PortNumber)>;
@@ -43,5 +50,9 @@ void ResetPortCandidates();
 // old port back, closed, panel 2 "-Off-" and the "no other ports" warning.
 bool SearchComPort(IPortCommandView& View);
 
-// In front of a connect: opens the port ("On-line" or "PowOn"), else searches.
+// In front of a connect: opens the port ("On-line" or "PowOn"). A port that does not open is
+// named with the system's reason in a Yes/No box that asks before any other port is tried; Yes
+// searches, No leaves panel 2 "-Off-" and false.
 bool CheckComConnection(IPortCommandView& View);
+// The box's question after the fault lines; "the other ports" when a port was chosen.
+QString SearchOtherPortsQuestion(bool PortWasChosen);

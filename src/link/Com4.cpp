@@ -13,6 +13,7 @@
 #include <array>
 #include <climits>
 #include <initializer_list>
+#include <mutex>
 
 // --- Texts ---------------------------------------------------------------------------------
 
@@ -367,10 +368,32 @@ bool ProbeComPort(const QString& PortName, uint32_t Baud) {
     }
 }
 
+namespace {
+std::mutex portFaultLock;
+QString portFault; // guarded by portFaultLock
+
+void setPortFault(const QString& Text) {
+    std::lock_guard lock(portFaultLock);
+    portFault = Text;
+}
+} // namespace
+
+QString LastPortFault() {
+    std::lock_guard lock(portFaultLock);
+    return portFault;
+}
+
 bool OpenComPort(TLoggerType RecorderType) {
-    if (Form2.UsesUsbDevice())
+    if (Form2.UsesUsbDevice()) {
+        setPortFault({});
         return true;
-    const auto failed = [] {
+    }
+    const QString device = ComPortDeviceName();
+    // A box that says only "Device error" leaves the user guessing which port and why.
+    const auto failed = [&device](const QString& reason) {
+        setPortFault(device.isEmpty()            ? QStringLiteral("No communication port is chosen.")
+                     : reason.startsWith(device) ? reason
+                                                 : device + QStringLiteral(": ") + reason);
         LastComError = rceDeviceError;
         PortPowered = false;
         TLogger::SetOffline();
@@ -378,19 +401,25 @@ bool OpenComPort(TLoggerType RecorderType) {
         return false;
     };
     try {
-        const QString device = ComPortDeviceName();
-        if (device.isEmpty() || ComBaudRate <= 0 ||
-            !Form2.OpenSerial(device, static_cast<uint32_t>(ComBaudRate), nullptr))
-            return failed();
+        if (device.isEmpty())
+            return failed({});
+        if (ComBaudRate <= 0)
+            return failed(QStringLiteral("invalid baud rate ") + QString::number(ComBaudRate));
+        QString reason;
+        if (!Form2.OpenSerial(device, static_cast<uint32_t>(ComBaudRate), &reason))
+            return failed(reason);
         Form2.Purge();
         // A pseudo-terminal has no modem lines; the port works without them.
         Form2.SetDtr(dtrFor(RecorderType));
         Form2.SetRts(true);
         Delay.Wait(PowerOnDelayMs);
         PortPowered = true;
+        setPortFault({});
         return true;
+    } catch (const std::exception& e) {
+        return failed(QString::fromUtf8(e.what()));
     } catch (...) {
-        return failed();
+        return failed(QStringLiteral("unknown failure"));
     }
 }
 
@@ -716,13 +745,20 @@ bool ReconnectRecorder(TLoggerType RecorderType) {
 
 // --- Fault boxes ---------------------------------------------------------------------------
 
-void ShowCommError(const QString& Msg) {
+QString CommErrorText(const QString& Msg) {
     const int code = static_cast<int>(LastComError);
     const bool known = code >= 0 && code < RecorderComErrorCount;
     const QString title = known ? ComErrorTitles[code] : QString::number(code);
     const QString hint = known ? ComErrorHints[code] : QString();
-    VornMessageBox(title + QLatin1Char('\r') + hint + QLatin1Char('\r') + Msg, QStringLiteral("Communication Fault!"),
-                   MB_OK | MB_ICONERROR);
+    const QString text = title + QLatin1Char('\r') + hint + QLatin1Char('\r');
+    const QString port = LastComError == rceDeviceError ? LastPortFault() : QString();
+    if (port.isEmpty())
+        return text + Msg;
+    return text + (Msg.isEmpty() ? QString() : Msg + QLatin1Char('\r')) + port;
+}
+
+void ShowCommError(const QString& Msg) {
+    VornMessageBox(CommErrorText(Msg), QStringLiteral("Communication Fault!"), MB_OK | MB_ICONERROR);
 }
 
 void ComPortError(TLinkError Error) {
@@ -744,6 +780,7 @@ void ResetCom4ForTests() {
     PortPowered = false;
     CommBusy = false;
     ComPortNumber = QStringLiteral("0");
+    setPortFault({});
     ComBaudRate = 9600;
     ReadTimeoutMs = 2000;
     PowerOnDelayMs = 500;

@@ -234,13 +234,19 @@ uint32_t LastWriteDataBytesSent();
 // The last SendStatusCommand or SendAckedStatusCommand got its command's echo: a status that
 // failed after it came from a recorder that took the command.
 bool LastStatusCommandEchoed();
+// The port the last failed open named and the system's reason ("/dev/pts/9: No such file or
+// directory"), or that no port is chosen; empty after a successful open. Any thread.
+QString LastPortFault();
 
 // Seconds as "m:ss".
 QString FormatMinutesSeconds(int64_t Seconds);
 
 // --- Fault boxes ---------------------------------------------------------------------------
 
-// Title + CR + hint + CR + Msg for LastComError, caption "Communication Fault!".
+// Title + CR + hint + CR + Msg for LastComError; a device error after a failed open names the
+// port on a line of its own (the Msg line then left out when empty).
+QString CommErrorText(const QString& Msg);
+// CommErrorText in a box captioned "Communication Fault!".
 void ShowCommError(const QString& Msg);
 // A link's overrun or input-overflow report; shows a box only while CommBusy.
 void ComPortError(TLinkError Error);

@@ -28,7 +28,8 @@ Extended standbyDrain() {
     return static_cast<Extended>(row.StandbyDrainA) + static_cast<Extended>(row.StandbyDrainB);
 }
 
-const QString Unset = QStringLiteral("xxx");
+// What a label shows before its figure is calculated.
+const QString Unset = QStringLiteral("-");
 
 } // namespace
 
@@ -45,16 +46,28 @@ bool CalcSleepUsage(TDateTime Now) {
     const Extended cap = capacity();
     if (cap <= 0)
         return false;
-    const int year = ridReg(14) > 99 ? 2000 : 2000 + ridReg(14);
-    const int month = ridReg(13) >= 1 && ridReg(13) <= 12 ? ridReg(13) : 1;
-    int day = ridReg(12) >= 1 && ridReg(12) <= 31 ? ridReg(12) : 1;
+    const bool yearOk = ridReg(14) <= 99;
+    const bool monthOk = ridReg(13) >= 1 && ridReg(13) <= 12;
+    const bool dayOk = ridReg(12) >= 1 && ridReg(12) <= 31;
+    const int year = yearOk ? 2000 + ridReg(14) : 2000;
+    const int month = monthOk ? ridReg(13) : 1;
+    int day = dayOk ? ridReg(12) : 1;
     TDateTime calibrated = 0;
     // 31 in a shorter month: the month's last day.
     while (!TryEncodeDate(year, month, day, calibrated) && day > 28)
         --day;
     state.Capacity = cap;
-    state.SleepDays =
-        Now > calibrated ? static_cast<int>(RoundHalfEven(static_cast<Extended>(Now - calibrated))) : 0;
+    state.CalibrationDay = day;
+    state.CalibrationMonth = month;
+    state.CalibrationYear = year;
+    // Registers that hold no date, or a date still to come, give no time asleep to count: the
+    // labels then say the date is unknown instead of a figure from a made-up date.
+    state.Calibration = !(yearOk && monthOk && dayOk) ? TCalibrationDate::Missing
+                        : calibrated > Now            ? TCalibrationDate::Future
+                                                      : TCalibrationDate::Known;
+    state.SleepDays = state.Calibration == TCalibrationDate::Known
+                          ? static_cast<int>(RoundHalfEven(static_cast<Extended>(Now - calibrated)))
+                          : 0;
     state.SleepWeeks = static_cast<Extended>(state.SleepDays) / 7;
     state.SleepUse = standbyDrain() * state.SleepDays * 24;
     state.SleepUsePerWeek = standbyDrain() * 168;
@@ -87,15 +100,42 @@ bool CalcBatteryLeft(int Weeks) {
     return true;
 }
 
+QString CalibrationDateText() {
+    return QStringLiteral("%1.%2.%3")
+        .arg(state.CalibrationDay, 2, 10, QChar(u'0'))
+        .arg(state.CalibrationMonth, 2, 10, QChar(u'0'))
+        .arg(state.CalibrationYear);
+}
+
 QString SleepWeeksText() {
-    return state.SleepCalculated ? QString::number(RoundHalfEven(state.SleepWeeks)) : Unset;
+    if (!state.SleepCalculated)
+        return Unset;
+    switch (state.Calibration) {
+    case TCalibrationDate::Missing:
+        return QStringLiteral("unknown: the recorder holds no calibration date");
+    case TCalibrationDate::Future:
+        return QStringLiteral("unknown: the calibration date ") + CalibrationDateText() +
+               QStringLiteral(" is after today");
+    case TCalibrationDate::Known:
+        break;
+    }
+    return QString::number(RoundHalfEven(state.SleepWeeks));
 }
 QString SleepUsedText() {
-    return state.SleepCalculated ? QString::number(state.SleepUsedPercent) : Unset;
+    if (!state.SleepCalculated)
+        return Unset;
+    if (state.Calibration != TCalibrationDate::Known)
+        return QStringLiteral("unknown");
+    const QString figure = QString::number(state.SleepUsedPercent);
+    if (state.SleepUsedPercent <= 100)
+        return figure;
+    // No battery sleeps that long: the figure is kept, but not as a share one could believe.
+    return figure + QStringLiteral(" (more than a full battery: the calibration date ") +
+           CalibrationDateText() + QStringLiteral(" is too long ago to count from)");
 }
 QString NmsPerWeekText() {
     if (!state.BatteryCalculated)
-        return Unset;
+        return QStringLiteral("- (press Calculate NMS)");
     return QStringLiteral("%1").arg(static_cast<double>(state.WeeklyFraction * 100), 5, 'f', 2);
 }
 QString WeeksUsageText() {

@@ -15,8 +15,12 @@
 // Set while the dialog is in use; the wizard runner clears it at its end.
 extern bool BatteryLifeEditing;
 
+// What the calibration registers tell: a date, no date (a register out of its range), or a
+// date after today.
+enum class TCalibrationDate { Known, Missing, Future };
+
 // The module's working values. SleepCalculated / BatteryCalculated stand for the labels that
-// still read "xxx" (false) or show a figure (true).
+// show no figure yet (false) or one (true).
 struct TBatteryLifeState {
     Extended SleepWeeks = 0;
     Extended SleepUse = 0;        // battery units since the calibration date
@@ -28,23 +32,27 @@ struct TBatteryLifeState {
     uint16_t CalculatedValue = 0; // the battery value of the calculation, 0..65535
     Extended Capacity = 0;
     int SleepDays = 0;
+    TCalibrationDate Calibration = TCalibrationDate::Missing;
+    int CalibrationDay = 1, CalibrationMonth = 1, CalibrationYear = 2000; // as counted from
     bool SleepCalculated = false;
     bool BatteryCalculated = false;
 };
 TBatteryLifeState& BatteryLifeState();
 void ResetBatteryLife();
 
-// The standing drain from the calibration date in RidImage 12-14 (day, month, year - 2000; a
-// year above 99 is 2000, a month or day out of range 1) to Now. False, nothing changed, for a
-// model without a battery capacity.
+// The standing drain from the calibration date in RidImage 12-14 (day, month, year - 2000) to
+// Now. A register out of its range (no date) or a date after Now counts no days asleep, and the
+// texts say the date is unknown. False, nothing changed, for a model without a battery capacity.
 bool CalcSleepUsage(TDateTime Now);
 // The battery left after Weeks of measuring at NmsWeeklyUsage; false, nothing changed, without
 // a capacity.
 bool CalcBatteryLeft(int Weeks);
-// The label texts of the calculation ("xxx" until calculated).
+// The label texts of the calculation ("-" until calculated). The sleep texts say "unknown"
+// for a missing or future calibration date, and a sleep share above 100 % carries a notice
+// that it is more than a full battery.
 QString SleepWeeksText();
 QString SleepUsedText();
-QString NmsPerWeekText(); // width 5, 2 decimals
+QString NmsPerWeekText(); // width 5, 2 decimals; before a sequence is calculated, how to get one
 QString WeeksUsageText();
 QString BatteryLeftText();
 

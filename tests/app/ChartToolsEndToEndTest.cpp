@@ -1,8 +1,9 @@
 // The chart window's four tools as a user reaches them after a retrieval: start, model, port,
 // Connect with its automatic retrieval against the simulated recorder (measuring preset), then
 // the histogram with its printout, a template saved and loaded on a second window of the same
-// file, an axis click and the series list. Under a display with PANTRELL_ARTIFACTS set, the
-// histogram dialog is saved as a picture.
+// file, an axis click and the series list; File > Print through the previewer to a PDF. Under a
+// display with PANTRELL_ARTIFACTS set, the histogram dialog and the print preview are saved as
+// pictures and the printed PDF is kept.
 #include "app/StartUp.h"
 #include "app/ui/Main.h"
 #include "conversion/Data.h"
@@ -12,6 +13,7 @@
 #include "recsim/Presets.h"
 #include "core/Formatting.h"
 #include "support/ModalAnswers.h"
+#include "support/PdfWords.h"
 #include "support/TestFiles.h"
 #include "support/VirtualClock.h"
 #include "support/WindowTest.h"
@@ -29,8 +31,14 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFontMetricsF>
 #include <QLabel>
 #include <QListWidget>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPrintDialog>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
 #include <QPushButton>
 #include <QTimer>
 #include <QToolButton>
@@ -167,6 +175,88 @@ TEST_F(ChartToolsEndToEndTest, HistogramTemplatesAxisAndSeriesListAfterARetrieva
     second->SeriesBtn->click();
     EXPECT_FALSE(second->Setup().Series[0].Active);
     EXPECT_TRUE(second->Table()->IsColumnHidden(3));
+}
+
+// File > Print with the chart window active opens the previewer; its Print writes the chart to a
+// PDF at 1200 dpi whose texts have their on-screen point size. Under a display with
+// PANTRELL_ARTIFACTS set, the previewer is kept as a picture and the PDF beside it.
+TEST_F(ChartToolsEndToEndTest, FilePrintPreviewsThenPrintsTheChartToPdf) {
+    VirtualClockScope clock;
+    ConnectAndRetrieve();
+    TDataChart* chart = Charts().front();
+    for (QMdiSubWindow* w : Form().Workspace->subWindowList())
+        if (w->widget() == chart) {
+            Form().Workspace->setActiveSubWindow(w);
+            w->resize(900, 600);
+        }
+    // The table hidden (once the window has settled), so that the chart is wider than tall.
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents();
+    chart->TableHideBtn->click();
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents();
+    ASSERT_GT(chart->Chart()->width(), chart->Chart()->height());
+    ASSERT_TRUE(Action("Print1")->isEnabled());
+    const QString artifacts = qEnvironmentVariable("PANTRELL_ARTIFACTS");
+    const bool keep = !artifacts.isEmpty() && QGuiApplication::platformName() != u"offscreen";
+    if (keep)
+        QDir().mkpath(artifacts);
+    const QString pdf = keep ? artifacts + "/chart-print.pdf" : dir.filePath("chart-print.pdf");
+    QFile::remove(pdf);
+
+    bool previewed = false;
+    bool printed = false;
+    AnswerModalWhen(
+        QString(), [](QWidget* w) { return qobject_cast<QPrintPreviewDialog*>(w) != nullptr; },
+        [&](QWidget* w) {
+            auto* preview = qobject_cast<QPrintPreviewDialog*>(w);
+            previewed = true;
+            QPrinter* printer = preview->printer();
+            EXPECT_EQ(printer->pageLayout().orientation(), QPageLayout::Landscape) << "the chart is wider than tall";
+            for (int i = 0; i < 10; ++i)
+                QCoreApplication::processEvents();
+            if (keep) {
+                EXPECT_TRUE(preview->grab().save(artifacts + "/chart-print-preview.png"));
+            }
+            printer->setOutputFormat(QPrinter::PdfFormat);
+            printer->setResolution(1200);
+            printer->setOutputFileName(pdf);
+            // The previewer's Print opens the print dialog, set to the PDF file: its Print.
+            AnswerModalWhen(
+                QString(), [](QWidget* d) { return qobject_cast<QPrintDialog*>(d) != nullptr; },
+                [&printed](QWidget* d) {
+                    printed = true;
+                    qobject_cast<QDialog*>(d)->accept();
+                });
+            QAction* print = nullptr;
+            for (QAction* a : preview->findChildren<QAction*>())
+                if (a->text() == u"Print")
+                    print = a;
+            ASSERT_NE(print, nullptr);
+            print->trigger();
+        },
+        30000, true);
+    Action("Print1")->trigger();
+    ASSERT_TRUE(previewed);
+    ASSERT_TRUE(printed);
+
+    QString error;
+    const std::vector<TPdfPage> pages = ReadPdfWords(pdf, error);
+    ASSERT_EQ(pages.size(), 1u) << error.toStdString();
+    const TPdfPage& page = pages[0];
+    EXPECT_GT(page.Size.width(), page.Size.height());
+    const QRectF paper(QPointF(0, 0), page.Size);
+    for (const TPdfWord& w : page.Words)
+        EXPECT_TRUE(paper.contains(w.Box)) << w.Text.toStdString();
+    // The bottom axis title at its point size: ascent and descent of its font in points.
+    const QFont font = chart->Chart()->xAxis->labelFont();
+    QFont probe = font;
+    probe.setPixelSize(1000);
+    const double height = font.pointSizeF() * QFontMetricsF(probe).height() / 1000.0;
+    const QRectF title = PdfTextBox(page, chart->Chart()->xAxis->label().section(u' ', 0, 1));
+    ASSERT_FALSE(title.isEmpty()) << chart->Chart()->xAxis->label().toStdString();
+    EXPECT_NEAR(title.height(), height, 0.1 * height);
+    EXPECT_FALSE(PdfTextBox(page, QStringLiteral("Pasteurisation results (PU):")).isEmpty()) << "the box is printed";
 }
 
 } // namespace

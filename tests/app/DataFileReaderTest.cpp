@@ -19,6 +19,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <memory>
@@ -665,6 +666,84 @@ TEST_F(DataFileReaderTest, ErrorPathsLeaveNoTable) {
         EXPECT_TRUE(QFile::remove(path(name)));
 }
 
+// Bytes that no text holds: a file of them is named as no data file of the program, whatever
+// kind it is opened as, before any layout is guessed from it.
+TEST_F(DataFileReaderTest, BinaryFileIsNoDataFile) {
+    // 64 bytes of a small multiplicative generator: control bytes, high bytes, no line end
+    // until far in; a "#" first so that the header path is tried too.
+    QByteArray bytes("#");
+    uint32_t x = 12345;
+    for (int i = 0; i < 64; ++i) {
+        x = x * 1103515245u + 12345u;
+        bytes.append(static_cast<char>(x >> 24));
+    }
+    ASSERT_TRUE(
+        std::any_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) < 9; }));
+    WriteFileBytes(path("8M1234.DAT"), bytes);
+    WriteFileBytes(path("8M1234.DAB"), bytes);
+    WriteFileBytes(path("9M1234.DAT"), bytes.mid(1));
+    const std::vector<std::pair<QString, int>> cases = {
+        {"8M1234", ViewKindDat}, {"8M1234", ViewKindDab}, {"9M1234", ViewKindDat}};
+    for (const auto& [name, kind] : cases) {
+        SCOPED_TRACE(name.toStdString());
+        const TDataFileLoad load = LoadDataFile(request(path(name + ".MID"), kind));
+        EXPECT_FALSE(load.Data);
+        EXPECT_FALSE(load.FormatMismatch);
+        EXPECT_FALSE(load.ShowConversionReport);
+        EXPECT_EQ(load.ErrorText,
+                  path(name + "." + ExtensionFromViewKind(kind)) +
+                      " is not a data file of this program: it holds binary bytes, not lines of text");
+    }
+    // Text with tabs, a form feed and a closing ^Z is still read as text.
+    WriteFileBytes(path("10M1234.DAT"), "1\t05.03.24 10:00:00\t1,5\r\n\f\r\n\x1a");
+    const TDataFileLoad text = LoadDataFile(request(path("10M1234.MID")));
+    EXPECT_TRUE(text.ErrorText.isEmpty()) << text.ErrorText.toStdString();
+}
+
+// A file cut in the middle of a row: the whole rows before it are read, the cut row is left
+// out and the load says how many were read. Without a header (a hand-made file) a missing
+// final line end alone is no cut: only a last row with fewer fields than the one before is.
+TEST_F(DataFileReaderTest, RowCutShortIsLeftOutAndCounted) {
+    const QByteArray saved = ReadFileBytes(testData + "/datafile-saved.DAT");
+    const qsizetype lastRow = saved.lastIndexOf("3\t05.03.24");
+    ASSERT_GT(lastRow, 0);
+    struct Case {
+        QString name;
+        QByteArray bytes;
+        int rows;
+        bool cut;
+    };
+    const std::vector<Case> cases = {
+        // Cut inside the date, inside the last value, and just before the row's line end.
+        {"20M1234", saved.left(lastRow + 7), 2, true},
+        {"21M1234", saved.left(saved.size() - 4), 2, true},
+        {"22M1234", saved.left(saved.size() - 2), 2, true},
+        // Whole: every row.
+        {"23M1234", saved, 3, false},
+        // Header-less: one field short, then complete without a final line end.
+        {"24M1234", "1\t05.03.24 10:00:00\t3,25\t1,5\r\n2\t05.03.24 10:10:00\t3,5\r\n3\t05.03.24 10:2", 2,
+         true},
+        {"25M1234", "1\t05.03.24 10:00:00\t3,25\t1,5\r\n2\t05.03.24 10:10:00\t3,5\t1,75", 2, false},
+        // Cut inside the first row: nothing read.
+        {"26M1234", saved.left(saved.indexOf("1\t05.03.24") + 5), 0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name.toStdString());
+        WriteFileBytes(path(c.name + ".DAT"), c.bytes);
+        TDataFileRequest q = request(path(c.name + ".MID"));
+        q.Settings.DP = 0;
+        const TDataFileLoad load = LoadDataFile(q);
+        ASSERT_TRUE(load.Data) << load.ErrorText.toStdString();
+        EXPECT_EQ(load.Data->RowCount(), c.rows);
+        const QString count = c.rows == 1 ? "1 row was read." : QString::number(c.rows) + " rows were read.";
+        EXPECT_EQ(load.TruncatedText,
+                  c.cut ? path(c.name + ".DAT") + " is truncated: it ends in the middle of a row. " + count
+                        : QString());
+    }
+    EXPECT_EQ(TruncatedDataFileText("x.DAT", 1),
+              "x.DAT is truncated: it ends in the middle of a row. 1 row was read.");
+}
+
 // A header line starts with "#": the first row is a row even with "#" in a value, and a row
 // that does not read is an error, not a header line dropped unseen.
 TEST_F(DataFileReaderTest, ARowWithAHashIsNoHeaderLine) {
@@ -743,6 +822,33 @@ TEST_F(DataFileReaderTest, OpenDataChartReportsFailures) {
     EXPECT_EQ(presenter->Calls()[2].Text, "Check the settings against the CIT file");
     EXPECT_EQ(shell.viewedFiles, (QStringList{path("3M1234.DAT"), path("3M1234.CIT")}));
     EXPECT_EQ(opened, 0);
+}
+
+// The user meets the two new messages as boxes: the binary file alone (no settings warning, no
+// bytes shown as text, no conversion report), the truncated one as a warning before its chart.
+TEST_F(DataFileReaderTest, OpenDataChartNamesBinaryAndTruncatedFiles) {
+    int opened = 0;
+    SetDataViewOpener([&opened](std::shared_ptr<TData>, bool) { ++opened; });
+    shell.files.MidFileName = path("3M1234.MID");
+
+    WriteFileBytes(path("30M1234.DAT"), QByteArray("\x01\x9f\x00\xfe\x10 \x7f\r\n", 9));
+    OpenDataChart(path("30M1234.DAT"), ViewKindDat);
+    ASSERT_EQ(presenter->CallCount(), 1u);
+    EXPECT_EQ(presenter->Calls()[0].Text,
+              path("30M1234.DAT") +
+                  " is not a data file of this program: it holds binary bytes, not lines of text");
+    EXPECT_EQ(presenter->Calls()[0].Flags & MB_ICONMASK, MB_ICONERROR);
+    EXPECT_TRUE(shell.viewedFiles.isEmpty());
+    EXPECT_EQ(opened, 0);
+
+    const QByteArray saved = ReadFileBytes(testData + "/datafile-saved.DAT");
+    WriteFileBytes(path("31M1234.DAT"), saved.left(saved.size() - 6));
+    OpenDataChart(path("31M1234.DAT"), ViewKindDat);
+    ASSERT_EQ(presenter->CallCount(), 2u);
+    EXPECT_EQ(presenter->Calls()[1].Text,
+              path("31M1234.DAT") + " is truncated: it ends in the middle of a row. 2 rows were read.");
+    EXPECT_EQ(presenter->Calls()[1].Flags & MB_ICONMASK, MB_ICONWARNING);
+    EXPECT_EQ(opened, 1);
 }
 
 // --- Sound sample files ------------------------------------------------------------------------------

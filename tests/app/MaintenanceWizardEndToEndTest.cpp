@@ -33,19 +33,21 @@
 #include "support/WizardRunner.h"
 
 #include <QAction>
-#include <QDialog>
 #include <QComboBox>
 #include <QCoreApplication>
-#include <QThread>
+#include <QDate>
+#include <QDialog>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QTemporaryDir>
+#include <QThread>
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -174,6 +176,44 @@ TEST_F(MaintenanceWizardEndToEndTest, NewConstantsWizardOnAModel0RecorderOverAPs
     // The .RBN holds the same constants.
     for (int r : {85, 86, 87, 90, 97, 98, 99, 15})
         EXPECT_EQ(static_cast<uint8_t>(rbn[r - 1]), RidImage[static_cast<std::size_t>(r)]) << "register " << r;
+}
+
+// "Change Battery Life" against recorder-sim as a user starts it: the simulated recorder was
+// calibrated 84 days before today, so the dialog opens with every label filled and a sleep share
+// that fits a battery: 84 (or 85, by the hour) days are 12 weeks; 1.126 per hour x 24 x 84 =
+// 2270.0 (x 85 = 2297.0) of the capacity 46750 is 4.86 % (4.91 %): 5.
+TEST_F(MaintenanceWizardEndToEndTest, ChangeBatteryDialogShowsFiguresOfTheSimulatedRecorder) {
+    SimProcess sim({"--preset", "idle"});
+    const std::string path = sim.Path();
+    ASSERT_FALSE(path.empty());
+    Start(QString::fromStdString(path));
+    ASSERT_FALSE(HasFatalFailure());
+
+    auto retrieval = DeclineRetrieval();
+    QStringList texts;
+    auto dialog = AnswerModal(QStringLiteral("BatteryLifeForm"), [&texts](QWidget* modal) {
+        for (const char* name : {"RecorderDefBattLeftlb", "CalcTotSleepWeeksLb", "CalcSleepUsedLb",
+                                 "NmsPerWeekLb", "WeeksUseageLb", "CalcbattleftLb"}) {
+            auto* label = modal->findChild<QLabel*>(QString::fromLatin1(name));
+            ASSERT_NE(label, nullptr) << name;
+            texts << label->text();
+        }
+        modal->findChild<QPushButton*>(QStringLiteral("CancelBtn"))->click();
+    });
+    const auto modelChosen = [](int) { return true; };
+    const QStringList trace = WizardRunner::FromSteps(ChangeBatteryWizardSteps(Form().CommandView(), modelChosen)).Run();
+    *retrieval = nullptr;
+    *dialog = nullptr;
+
+    EXPECT_EQ(trace,
+              (QStringList{"Recorder Type 1", "Insert Recorder 1", "Connection 1", "Set New Battery Life 0"}))
+        << Captions().join(" | ").toStdString();
+    const QDate calibrated = QDate::currentDate().addDays(-84);
+    EXPECT_EQ(RidImage[12], calibrated.day());
+    EXPECT_EQ(RidImage[13], calibrated.month());
+    EXPECT_EQ(RidImage[14], calibrated.year() - 2000);
+    EXPECT_EQ(texts, (QStringList{QString::number(NmsCalcResult.BatteryNow), "12", "5",
+                                  "- (press Calculate NMS)", "-", "-"}));
 }
 
 TEST_F(MaintenanceWizardEndToEndTest, NewConstantsWizardStopsBeforeAnyWrite) {

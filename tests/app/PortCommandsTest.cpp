@@ -129,7 +129,27 @@ TEST_F(PortCommandsTest, UnopenableTypedPathIsKeptAndReported) {
     EXPECT_EQ(view.Panel2().last(), "-Off-");
     ASSERT_EQ(presenter->CallCount(), 1u);
     EXPECT_EQ(presenter->Calls().front().Caption, "Communication Fault!");
-    EXPECT_TRUE(presenter->Calls().front().Text.endsWith("Port disable /Power off!"));
+    // The fault names the port that failed and why (the fake link's reason).
+    EXPECT_EQ(presenter->Calls().front().Text, "Device error\rUnable to access the communication port\r"
+                                               "Port disable /Power off!\r/dev/pts/99: no serial link");
+}
+
+// With no port chosen (a first start) there is nothing to open: no fault box, nothing probed.
+TEST_F(PortCommandsTest, OpeningTheChosenPortIsQuietWithoutOne) {
+    for (const QString& none : {QStringLiteral("0"), QString()}) {
+        RecordingShellView v;
+        ComPortNumber = none;
+        OpenChosenRecorderPort(v);
+        EXPECT_EQ(presenter->CallCount(), 0u);
+        EXPECT_TRUE(opened.isEmpty());
+        EXPECT_FALSE(PortPowered);
+        EXPECT_EQ(v.portStatusShown, 1);
+    }
+    ComPortNumber = "ttyUSB0";
+    OpenChosenRecorderPort(view);
+    EXPECT_EQ(opened, QStringList{"/dev/ttyUSB0"});
+    EXPECT_TRUE(PortPowered);
+    EXPECT_EQ(view.Panel2(), QStringList{"PowOn"});
 }
 
 TEST_F(PortCommandsTest, SearchOffersEachOpenablePortWithTheQuestion) {
@@ -170,6 +190,61 @@ TEST_F(PortCommandsTest, CheckConnectionOpensThePortOrSearches) {
     SetPortCandidates([] { return QStringList{}; });
     EXPECT_FALSE(CheckComConnection(v));
     EXPECT_EQ(v.Panel2(), QStringList{"-Off-"});
+}
+
+// A port that does not open is named with the reason, and no other port is opened (the search
+// powers each one it finds) unless the user says Yes.
+TEST_F(PortCommandsTest, CheckConnectionNamesTheFailedPortAndAsksBeforeSearching) {
+    const QString fault = "Device error\rUnable to access the communication port\r";
+    const QString question = "Did the yellow PC-lnk light turn on?";
+    const struct {
+        QString port;
+        int answer;
+        QString text;
+        QStringList opened; // every port the program tried to open, in order
+    } cases[] = {
+        {"/dev/pts/99",
+         IDNO,
+         fault + "/dev/pts/99: no serial link\r\rSearch the other serial ports?",
+         {"/dev/pts/99"}},
+        {"0", IDNO, fault + "No communication port is chosen.\r\rSearch the serial ports?", {}},
+        {"/dev/pts/99",
+         IDYES,
+         fault + "/dev/pts/99: no serial link\r\rSearch the other serial ports?",
+         {"/dev/pts/99", "/dev/ttyS0"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.port.toStdString() + (c.answer == IDYES ? " Yes" : " No"));
+        RecordingShellView v;
+        presenter = RecordingPresenter::Install();
+        opened.clear();
+        missing = QStringList{"/dev/pts/99"};
+        int searched = 0;
+        SetPortCandidates([&] {
+            ++searched;
+            return QStringList{"ttyS0"};
+        });
+        ComPortNumber = c.port;
+        presenter->Script({c.answer, IDYES});
+        EXPECT_EQ(CheckComConnection(v), c.answer == IDYES);
+        ASSERT_GE(presenter->CallCount(), 1u);
+        EXPECT_EQ(presenter->Calls()[0].Caption, "Communication Fault!");
+        EXPECT_EQ(presenter->Calls()[0].Text, c.text);
+        EXPECT_EQ(presenter->Calls()[0].Flags & MB_TYPEMASK, MB_YESNO);
+        EXPECT_EQ(opened, c.opened);
+        if (c.answer == IDYES) {
+            EXPECT_EQ(searched, 1);
+            ASSERT_EQ(presenter->CallCount(), 2u);
+            EXPECT_EQ(presenter->Calls()[1].Text, "ttyS0\r" + question);
+            EXPECT_EQ(ComPortNumber, "ttyS0");
+        } else {
+            EXPECT_EQ(searched, 0);
+            EXPECT_EQ(presenter->CallCount(), 1u);
+            EXPECT_EQ(v.Panel2(), QStringList{"-Off-"});
+            EXPECT_EQ(ComPortNumber, c.port);
+        }
+        CloseComPort();
+    }
 }
 
 } // namespace

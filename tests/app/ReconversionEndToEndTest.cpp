@@ -15,6 +15,7 @@
 #include "views/ui/DataChart.h"
 
 #include <QAction>
+#include <QDir>
 #include <QFileInfo>
 #include <gtest/gtest.h>
 
@@ -112,6 +113,62 @@ TEST_F(ReconversionEndToEndTest, CurrentTwiceMakesCopiesOneAndTwoAndShowsTheirRe
     // The boxes of the run: none beyond what the retrieval asked.
     for (const auto& c : presenter->Calls())
         EXPECT_FALSE(c.Text.startsWith("Cannot")) << c.Text.toStdString();
+}
+
+// File > Import Data File as a user meets it after a retrieval: a file of random bytes is named
+// as no data file of the program (no settings warning, its bytes not shown, no conversion
+// report), and the retrieved data cut in the middle of a row opens with a warning that says so
+// and how many rows were read.
+TEST_F(ReconversionEndToEndTest, ImportNamesBinaryAndTruncatedFiles) {
+    SimProcess sim({"--preset", "measuring", "--serial", "1234", "--memory", "600"});
+    const std::string path = sim.Path();
+    ASSERT_FALSE(path.empty());
+    ConnectAndRetrieve(QString::fromStdString(path));
+    ASSERT_FALSE(HasFatalFailure());
+    const QString dat = QFileInfo(Form().MidFileName()).absolutePath() + "/" +
+                        QFileInfo(Form().MidFileName()).completeBaseName() + ".DAT";
+    const QByteArray whole = ReadFileBytes(dat);
+    ASSERT_TRUE(whole.endsWith("\r\n"));
+    int rows = 0;
+    for (const QByteArray& line : whole.split('\n'))
+        if (!line.trimmed().isEmpty() && !line.startsWith('#'))
+            ++rows;
+    ASSERT_GT(rows, 2);
+
+    const QString folder = dir.path() + "/import";
+    ASSERT_TRUE(QDir().mkpath(folder));
+    QByteArray noise;
+    uint32_t x = 7;
+    for (int i = 0; i < 4096; ++i) {
+        x = x * 1103515245u + 12345u;
+        noise.append(static_cast<char>(x >> 24));
+    }
+    WriteFileBytes(folder + "/noise.DAT", noise);
+    WriteFileBytes(folder + "/cut.DAT", whole.left(whole.size() - 7));
+
+    const auto import = [this](const QString& File) {
+        SetImportFileChooser(
+            [File](const QString&, const QString&, const QString&) { return QStringList{File}; });
+        Action("BrowseforImport")->trigger();
+        SetImportFileChooser({});
+    };
+    int children = ChildTitles().size();
+    std::size_t boxes = presenter->CallCount();
+    import(folder + "/noise.DAT");
+    ASSERT_EQ(presenter->CallCount(), boxes + 1);
+    EXPECT_EQ(presenter->Calls().back().Text,
+              folder +
+                  "/noise.DAT is not a data file of this program: it holds binary bytes, not lines of text");
+    EXPECT_EQ(ChildTitles().size(), children) << ChildTitles().join(", ").toStdString();
+
+    boxes = presenter->CallCount();
+    import(folder + "/cut.DAT");
+    ASSERT_EQ(presenter->CallCount(), boxes + 1);
+    EXPECT_EQ(presenter->Calls().back().Text, folder +
+                                                  "/cut.DAT is truncated: it ends in the middle of a row. " +
+                                                  QString::number(rows - 1) + " rows were read.");
+    ASSERT_EQ(ChildTitles().size(), children + 1);
+    EXPECT_TRUE(ChildTitles().last().contains("cut")) << ChildTitles().last().toStdString();
 }
 
 } // namespace

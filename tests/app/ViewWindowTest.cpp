@@ -247,13 +247,23 @@ TEST_F(ViewWindowTest, HelpFilesOfTheEditionOpenThroughTheDesktop) {
     EXPECT_EQ(opened, (QStringList{hlp + "/Pantrell.pdf", hlp + "/Pw_Tsh.pdf", hlp + "/Pw_Notes.pdf"}));
     EXPECT_TRUE(presenter->Calls().empty());
 
-    // A missing help file: the shell's failure box, then its folder.
+    // A missing help file: the shell's failure box naming the file and the folder it belongs
+    // in, then that folder.
     QFile::remove(hlp + "/Pw_Notes.pdf");
     opened.clear();
     trigger({"Help1"}, "HelpOnHelp1");
     ASSERT_EQ(presenter->CallCount(), 1U);
-    EXPECT_EQ(presenter->Calls()[0].Text, ShellErrorText(2));
+    EXPECT_EQ(presenter->Calls()[0].Text,
+              "The specified file was not found.\r\"Pw_Notes.pdf\" is not in the folder " + hlp);
     EXPECT_EQ(opened, QStringList{hlp});
+    // Without the folder: the folder is named as missing.
+    ASSERT_TRUE(QDir(hlp).removeRecursively());
+    trigger({"Help1"}, "HelpContents1");
+    ASSERT_EQ(presenter->CallCount(), 2U);
+    EXPECT_EQ(presenter->Calls()[1].Text,
+              "The specified file was not found.\r\"Pantrell.pdf\" was looked for "
+              "in the folder " +
+                  hlp + ", which does not exist");
 }
 
 TEST_F(ViewWindowTest, BatteryTimerWritesPanelFourOnlineOnly) {

@@ -49,7 +49,9 @@
 #include <QDateEdit>
 #include <QFile>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
@@ -452,6 +454,121 @@ TEST_F(WizardEndToEndTest, ComBoxWizardOverTwoPortsNoThenYesKeepsTheSecond) {
     EXPECT_EQ(Form().StatusText(2), QStringLiteral("PowOn"));
     EXPECT_EQ(IniFile(dir.filePath("KvoM.ini")).ReadString("Communication", "Port", ""), b);
     CloseComPort();
+}
+
+// A first start with an empty home: Yes to the start-up question, then "Close" at once. No port
+// was chosen, so there is no tile for one and nothing fails: no communication fault.
+TEST_F(WizardEndToEndTest, FirstStartWizardClosedAtOnceReportsNoDeviceError) {
+    bool wizardShown = false;
+    QStringList tiles;
+    bool pathField = false;
+    AnswerModal(QStringLiteral("AskUserRememberSetting"),
+                [](QWidget* w) { w->findChild<QPushButton*>(QStringLiteral("YesBtn"))->click(); });
+    AnswerModal(QStringLiteral("WizardSimple"), [&](QWidget* w) {
+        wizardShown = true;
+        auto* form = static_cast<TForm1*>(w);
+        for (TWizSimpleDeviceCOM* t : form->Tiles())
+            tiles << t->PortName();
+        pathField = form->TypedPath && form->TypedPath->isVisible();
+        form->CloseBtn->click();
+    });
+    StartProgram({}, {QStringLiteral("pantrell")}, true);
+    ASSERT_FALSE(HasFatalFailure());
+    SpinUntil([&] { return wizardShown; }, 2000);
+    ASSERT_TRUE(wizardShown);
+    Spin(200);
+    EXPECT_FALSE(tiles.contains(QStringLiteral("0"))) << tiles.join(", ").toStdString();
+    EXPECT_TRUE(pathField);
+    for (const auto& c : presenter->Calls())
+        EXPECT_NE(c.Caption, QStringLiteral("Communication Fault!")) << c.Text.toStdString();
+    EXPECT_EQ(ComPortNumber, QStringLiteral("0"));
+    EXPECT_FALSE(PortPowered);
+}
+
+// The simulator's pseudo-terminal, which the system never lists, typed into the wizard's path
+// field: its tile turns green and "Next" connects through it. While the connect runs (the
+// retrieval question, held open past the timer's look at the ports), the port just taken has no
+// tile again.
+TEST_F(WizardEndToEndTest, ATypedPathInTheConnectionWizardConnectsToTheSimulator) {
+    SimProcess sim({"--preset", "measuring"});
+    const QString path = QString::fromStdString(sim.Path());
+    ASSERT_FALSE(path.isEmpty());
+    Start();
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_EQ(ComPortNumber, QStringLiteral("0"));
+
+    TForm1* wizard = nullptr;
+    bool tileDuringConnect = true;
+    bool asked = false;
+    AnswerModal(QStringLiteral("AskUserRememberSetting"), [&](QWidget* w) {
+        asked = true;
+        Spin(1500);
+        tileDuringConnect = false;
+        for (TWizSimpleDeviceCOM* t : wizard->Tiles())
+            tileDuringConnect = tileDuringConnect || t->PortName() == path;
+        w->findChild<QPushButton*>(QStringLiteral("NoBtn"))->click();
+    });
+    QString serialText;
+    int page = -1;
+    AnswerModal(QStringLiteral("WizardSimple"), [&](QWidget* w) {
+        wizard = static_cast<TForm1*>(w);
+        wizard->TypedPath->setText(path);
+        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QCoreApplication::sendEvent(wizard->TypedPath, &enter);
+        TWizSimpleDeviceCOM* tile = nullptr;
+        for (TWizSimpleDeviceCOM* t : wizard->Tiles())
+            if (t->PortName() == path)
+                tile = t;
+        ASSERT_NE(tile, nullptr);
+        ASSERT_TRUE(tile->Selected());
+        ASSERT_TRUE(SpinUntil([&] { return tile->IsAvailable(); }, 10000));
+        wizard->NextBtn->click();
+        page = wizard->Page();
+        serialText = wizard->RecorderSerialLbl->text();
+        wizard->CloseBtn->click();
+    });
+    Action("SimpleWizard1")->trigger();
+    EXPECT_TRUE(asked);
+    EXPECT_FALSE(tileDuringConnect);
+    EXPECT_EQ(page, 1);
+    EXPECT_EQ(serialText, QStringLiteral("Serial: ") + TCurrentLogger::MakeRecorderName(KvoBrivoNr, Serial));
+    EXPECT_EQ(ComPortNumber, path);
+    EXPECT_TRUE(RecorderOnline);
+    CloseComPort();
+}
+
+// A typed port that does not exist: the box names it with the system's reason; F10 then names it
+// again and asks before any other port is opened, and No opens none.
+TEST_F(WizardEndToEndTest, ATypedPortThatDoesNotExistIsNamedAndF10TriesNoOtherPort) {
+    Start();
+    ASSERT_FALSE(HasFatalFailure());
+    ChooseModel2();
+    Action("NewType1")->trigger();
+    const QString path = dir.filePath(QStringLiteral("no-such-port"));
+    const QString fault = "Device error\rUnable to access the communication port\r";
+    const QString reason = path + ": No such file or directory";
+    TypePort(path);
+    ASSERT_FALSE(presenter->Calls().empty());
+    EXPECT_EQ(presenter->Calls().back().Text, fault + "Port disable /Power off!\r" + reason);
+
+    int searched = 0;
+    SetPortCandidates([&] {
+        ++searched;
+        return QStringList{};
+    });
+    answers[QStringLiteral("Communication Fault!")] = IDNO;
+    const std::size_t before = presenter->CallCount();
+    Action("Connect1")->trigger();
+    ResetPortCandidates();
+    const auto calls = presenter->Calls();
+    ASSERT_EQ(calls.size(), before + 1);
+    EXPECT_EQ(calls.back().Caption, QStringLiteral("Communication Fault!"));
+    EXPECT_EQ(calls.back().Text, fault + reason + "\r\rSearch the other serial ports?");
+    EXPECT_EQ(searched, 0);
+    EXPECT_EQ(Form2.ComPort(), nullptr);
+    EXPECT_EQ(ComPortNumber, path);
+    EXPECT_EQ(Form().StatusText(2), QStringLiteral("-Off-"));
+    EXPECT_FALSE(RecorderOnline);
 }
 
 // --- The task wizards -----------------------------------------------------------------------

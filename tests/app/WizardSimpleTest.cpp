@@ -17,7 +17,9 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -27,8 +29,10 @@
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <mutex>
 #include <thread>
+#include <utility>
 
 namespace {
 TWizSimpleDeviceCOM* tileOf(const TForm1& f, const QString& name) {
@@ -370,4 +374,150 @@ TEST(ConnectionWizardWindow, ABoxThatCannotBeOpenedIsReportedAndThePortsPageStay
     EXPECT_EQ(presenter->Calls()[0].Caption, QStringLiteral("Connection Wizard"));
     EXPECT_EQ(form.Page(), 0);
     ResetMessagePresenter();
+}
+
+namespace {
+// A port that echoes every byte, and counts how often the scanner opened it.
+class EchoPort final : public IProbePort {
+public:
+    explicit EchoPort(std::shared_ptr<std::atomic<int>> Opens) : opens_(std::move(Opens)) {}
+    bool IsOpen() const override { return open_; }
+    void Open() override {
+        ++*opens_;
+        open_ = true;
+    }
+    void Close() override { open_ = false; }
+    int32_t BaudRate() const override { return baud_; }
+    void SetBaudRate(int32_t Baud) override { baud_ = Baud; }
+    void RaiseDtrRts() override {}
+    void Purge() override { last_.reset(); }
+    void WriteByte(uint8_t Byte) override { last_ = Byte; }
+    std::optional<uint8_t> ReadByte(const std::atomic<bool>&) override {
+        return std::exchange(last_, std::nullopt);
+    }
+
+private:
+    std::shared_ptr<std::atomic<int>> opens_;
+    bool open_ = false;
+    int32_t baud_ = 9600;
+    std::optional<uint8_t> last_;
+};
+
+void pressEnter(QWidget* w) {
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(w, &press);
+}
+} // namespace
+
+// No tile for "no port"; the program's own port and a typed path (Enter or "Add") get tiles beside
+// the listed ports, and Enter in the path field only adds its tile.
+TEST(ConnectionWizardWindow, TheProgramsPortAndATypedPathGetTilesBesideTheListedOnes) {
+    SavedPort saved;
+    std::map<QString, std::shared_ptr<std::atomic<int>>> opens;
+    QString current;
+    int connects = 0;
+    TWizardSimpleServices s;
+    s.ListPorts = [] { return std::vector<std::pair<QString, bool>>{{QStringLiteral("ttyS0"), false}}; };
+    s.CurrentPort = [&] { return current; };
+    s.Connect = [&] {
+        ++connects;
+        return false;
+    };
+    s.MakeProbePort = [&](const QString& Name) -> TProbePortFactory {
+        auto count = opens[Name] = std::make_shared<std::atomic<int>>(0);
+        return [count] { return std::make_unique<EchoPort>(count); };
+    };
+    TForm1 form(s);
+    form.show();
+    ASSERT_EQ(form.Tiles().size(), 1u);
+    EXPECT_EQ(form.Tiles().front()->PortName(), QStringLiteral("ttyS0"));
+    EXPECT_EQ(form.TypedPath->placeholderText(), QStringLiteral("/dev/..."));
+
+    form.TypedPath->setText(QStringLiteral(" /dev/pts/77 "));
+    form.TypedPath->setFocus();
+    click(tileOf(form, QStringLiteral("ttyS0")));
+    ASSERT_TRUE(form.NextBtn->isEnabled());
+    pressEnter(form.TypedPath);
+    TWizSimpleDeviceCOM* typed = tileOf(form, QStringLiteral("/dev/pts/77"));
+    ASSERT_NE(typed, nullptr);
+    EXPECT_EQ(typed->Label1->text(), QStringLiteral("/dev/pts/77"));
+    EXPECT_TRUE(typed->Selected());
+    EXPECT_FALSE(tileOf(form, QStringLiteral("ttyS0"))->Selected());
+    EXPECT_EQ(connects, 0);
+    EXPECT_TRUE(form.isVisible());
+    EXPECT_TRUE(SpinUntil([&] { return form.ConnectStatusLbl->text() == TForm1::GreenText; }, 8000));
+    EXPECT_EQ(typed->ScannerStatus(), TComScanner::EchoFound);
+
+    // Added again: still one tile.
+    form.AddPathBtn->click();
+    EXPECT_EQ(form.Tiles().size(), 2u);
+
+    // The program's port shows at the next refresh, by its own name.
+    current = QStringLiteral("/dev/pts/5");
+    form.RefreshDevices();
+    EXPECT_NE(tileOf(form, current), nullptr);
+    EXPECT_EQ(form.Tiles().size(), 3u);
+
+    // "Next" on the typed tile makes it the program's port.
+    WizardPortChosen = false;
+    form.NextBtn->click();
+    EXPECT_EQ(connects, 1);
+    EXPECT_EQ(ComPortNumber, QStringLiteral("/dev/pts/77"));
+    EXPECT_TRUE(WizardPortChosen);
+    // The connect failed: the ports page, the typed path's tile back.
+    EXPECT_EQ(form.Page(), 0);
+    EXPECT_NE(tileOf(form, QStringLiteral("/dev/pts/77")), nullptr);
+}
+
+// While "Next" connects, the ports page's timer goes on but rebuilds nothing as long as no port
+// comes or goes: the port just taken gets no tile (and no scanner) until the page shows again.
+TEST(ConnectionWizardWindow, DuringAConnectThePortJustTakenDoesNotComeBack) {
+    SavedPort saved;
+    const QString taken = QStringLiteral("ttyUSB0");
+    std::map<QString, std::shared_ptr<std::atomic<int>>> opens;
+    int listings = 0;
+    TWizardSimpleServices s;
+    s.ListPorts = [&] {
+        ++listings;
+        return std::vector<std::pair<QString, bool>>{{taken, true}, {QStringLiteral("ttyUSB1"), true}};
+    };
+    ComPortNumber = QStringLiteral("0");
+    s.CurrentPort = [] { return ComPortDeviceName().isEmpty() ? QString() : ComPortNumber; };
+    s.MakeProbePort = [&](const QString& Name) -> TProbePortFactory {
+        auto& count = opens[Name];
+        if (!count)
+            count = std::make_shared<std::atomic<int>>(0);
+        return [c = count] { return std::make_unique<EchoPort>(c); };
+    };
+    TForm1* shown = nullptr;
+    bool cameBack = false;
+    int listingsDuringConnect = 0;
+    int opensDuringConnect = -1;
+    s.Connect = [&] {
+        const int before = listings;
+        const int opensBefore = opens[taken]->load();
+        // Longer than the timer's one-second look at the ports.
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < 2500) {
+            Spin(50);
+            cameBack = cameBack || tileOf(*shown, taken) != nullptr;
+        }
+        listingsDuringConnect = listings - before;
+        opensDuringConnect = opens[taken]->load() - opensBefore;
+        return false;
+    };
+    TForm1 form(s);
+    shown = &form;
+    form.show();
+    ASSERT_NE(tileOf(form, taken), nullptr);
+    click(tileOf(form, taken));
+    form.NextBtn->click();
+    EXPECT_GE(listingsDuringConnect, 1); // the timer looked
+    EXPECT_FALSE(cameBack);
+    EXPECT_EQ(opensDuringConnect, 0);
+    // Back on the ports page after the failed connect, the port has its tile again.
+    EXPECT_EQ(form.Page(), 0);
+    EXPECT_NE(tileOf(form, taken), nullptr);
+    EXPECT_EQ(form.Tiles().size(), 2u);
 }

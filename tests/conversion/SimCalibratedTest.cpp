@@ -524,8 +524,9 @@ TEST_F(SimCalibratedConversionTest, ConversionGivesBackEveryValueWithinTheResolu
 // recorder-sim serves the calibrated recorder the tests build: the same ID memory, read with
 // command 6 (echo, acknowledge, the registers); the options that do not fit are refused.
 TEST(RecorderSimCalibrated, ProgramServesTheCalibratedIdMemory) {
+    // The calibration date pinned to the in-process one (the program's own follows the wall clock).
     SimProcess sim({"--preset", "measuring", "--calibrated", "--firmware", "13", "--t-pairs", "5", "--memory",
-                    "40000", "--seed", "4", "--serial", "123"});
+                    "40000", "--seed", "4", "--serial", "123", "--calibration-date", "09.10.23"});
     ASSERT_TRUE(sim.OpenPort());
     recsim::PresetOptions o;
     o.calibrated = true;

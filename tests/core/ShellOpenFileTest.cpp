@@ -62,15 +62,25 @@ TEST_F(ShellOpenFileTest, OpensTheFileOrExplainsAndOpensItsFolder)
         QString asked;
         bool noProgram;
         bool result;
-        int code;  // text shown, -1 for none
+        QString text; // the box shown, none when empty
         QStringList opened;
     };
+    // A failure names the file and the folder it was looked for in.
+    const QString notFound = "The specified file was not found.\r\"missing.pdf\"";
     const Case cases[] = {
-        {file, false, true, -1, {file}},
-        {tmp.path() + "/DOCS/MANUAL.PDF", false, true, -1, {file}},
-        {file, true, false, 31, {file, docs}},
-        {docs + "/missing.pdf", false, false, 2, {docs}},
-        {tmp.path() + "/nofolder/missing.pdf", false, false, 2, {}},
+        {file, false, true, {}, {file}},
+        {tmp.path() + "/DOCS/MANUAL.PDF", false, true, {}, {file}},
+        {file,
+         true,
+         false,
+         "There is no application associated with the given file name extension.\r\"manual.pdf\" in " + docs,
+         {file, docs}},
+        {docs + "/missing.pdf", false, false, notFound + " is not in the folder " + docs, {docs}},
+        {tmp.path() + "/nofolder/missing.pdf",
+         false,
+         false,
+         notFound + " was looked for in the folder " + tmp.path() + "/nofolder, which does not exist",
+         {}},
     };
     for (const Case& c : cases) {
         opened.clear();
@@ -78,11 +88,11 @@ TEST_F(ShellOpenFileTest, OpensTheFileOrExplainsAndOpensItsFolder)
         const size_t boxes = presenter->CallCount();
         EXPECT_EQ(ShellOpenFile(c.asked), c.result) << c.asked.toStdString();
         EXPECT_EQ(opened, c.opened) << c.asked.toStdString();
-        if (c.code < 0) {
+        if (c.text.isEmpty()) {
             EXPECT_EQ(presenter->CallCount(), boxes);
         } else {
             ASSERT_EQ(presenter->CallCount(), boxes + 1);
-            EXPECT_EQ(presenter->Calls().back().Text, ShellErrorText(c.code));
+            EXPECT_EQ(presenter->Calls().back().Text, c.text);
         }
     }
     EXPECT_EQ(ShellErrorText(2), "The specified file was not found.");

@@ -13,6 +13,7 @@
 #include "support/VirtualClock.h"
 
 #include <QCoreApplication>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -661,6 +662,36 @@ TEST_F(Com4Test, PortThatCannotBeOpenedGivesDeviceError) {
     }
 }
 
+// The device error of a failed open names the port and the reason; a later open that works
+// forgets it, and other faults never carry it.
+TEST_F(Com4Test, DeviceErrorNamesThePortAndWhy) {
+    const QString fault = "Device error\rUnable to access the communication port\r";
+    Start(KvoBrivoNr, false);
+    const struct {
+        QString port;
+        QString message;
+        QString text;
+    } cases[] = {
+        {"0", "", fault + "No communication port is chosen."},
+        {"ttyUSB0", "", fault + "/dev/ttyUSB0: sim: busy"},
+        {"/dev/pts/7", "Port disable /Power off!", fault + "Port disable /Power off!\r/dev/pts/7: sim: busy"},
+    };
+    sim->SetOpenFails("busy");
+    for (const auto& c : cases) {
+        ComPortNumber = c.port;
+        EXPECT_FALSE(OpenComPort(KvoBrivoNr));
+        EXPECT_EQ(CommErrorText(c.message), c.text) << c.port.toStdString();
+    }
+    LastComError = rceDataTimeout;
+    EXPECT_EQ(CommErrorText("Reading ID"), "Timeout on Data\rCheck the hardware/com-settings\rReading ID");
+
+    sim->SetOpenFails({});
+    ASSERT_TRUE(OpenComPort(KvoBrivoNr));
+    EXPECT_EQ(LastPortFault(), QString());
+    LastComError = rceDeviceError;
+    EXPECT_EQ(CommErrorText(QString()), fault);
+}
+
 TEST_F(Com4Test, UsbDeviceSkipsTheSerialPortAndUnforcedWaits) {
     Start(KvoTarvoNr, false);
     Form2.SetUsbLinkFactory([this](std::shared_ptr<ICommunicationDevice>) -> std::unique_ptr<ILink> {
@@ -746,6 +777,19 @@ TEST_F(Com4Boxes, CommErrorShowsTitleHintAndMessage) {
         EXPECT_EQ(calls[code].Flags & MB_ICONMASK, MB_ICONERROR);
         EXPECT_TRUE(calls[code].Flags & MB_SETFOREGROUND);
     }
+}
+
+// On the real serial port the reason is the system's own.
+TEST_F(Com4Boxes, AMissingDeviceIsNamedWithTheSystemsReason) {
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    ComPortNumber = folder.filePath("no-such-port");
+    EXPECT_FALSE(OpenComPort(KvoBrivoNr));
+    ShowCommError("Port disable /Power off!");
+    ASSERT_EQ(boxes->CallCount(), 1u);
+    EXPECT_EQ(boxes->Calls()[0].Text, "Device error\rUnable to access the communication port\r"
+                                      "Port disable /Power off!\r" +
+                                          ComPortNumber + ": No such file or directory");
 }
 
 TEST_F(Com4Boxes, LinkErrorsShowOnlyWhileBusy) {

@@ -11,6 +11,8 @@
 #include "support/SimWire.h"
 #include "support/VirtualClock.h"
 
+#include <QDate>
+#include <array>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -100,6 +102,20 @@ TEST(SimulatorEngine, PresetsCarryValidIdMemory) {
         EXPECT_EQ(s.rid[16] | (s.rid[17] << 8), 1000);
         EXPECT_EQ(s.rid[45], p == Preset::Measuring ? 0 : 1);
     }
+    // Calibrated 84 days before the preset's clock (01.01.24): 31 + 30 + 23 days back is 09.10.23,
+    // in registers 12-14 as day, month, year - 2000; or the date asked for; day 0: no date.
+    const auto calibration = [](const RecorderState& s) {
+        return std::array<int, 3>{s.rid[12], s.rid[13], s.rid[14]};
+    };
+    EXPECT_EQ(calibration(MakeRecorder(Preset::Idle)), (std::array<int, 3>{9, 10, 23}));
+    PresetOptions dated;
+    dated.calibrationDate = ClockValue{2024, 2, 29};
+    EXPECT_EQ(calibration(MakeRecorder(Preset::Measuring, dated)), (std::array<int, 3>{29, 2, 24}));
+    dated.calibrationDate = ClockValue{2000, 0, 0};
+    EXPECT_EQ(calibration(MakeRecorder(Preset::Idle, dated)), (std::array<int, 3>{0, 0, 0}));
+    // Across a leap February: 01.03.24 - 84 days = 08.12.23 (29 + 31 + 24 days back).
+    EXPECT_EQ(CalibrationDateBefore(ClockValue{2024, 3, 1}), (ClockValue{2023, 12, 8}));
+
     const RecorderState m = MakeRecorder(Preset::Measuring);
     // Data address E=0, P=12, A=248 with the ID memory of 319 registers at the bank start:
     // 12*256 + 248 - 1 - 319 = 3000 bytes, 1000 measurements of 3 bytes.
@@ -518,6 +534,34 @@ TEST(RecorderSimProgram, InputLineMovesTheClockAhead) {
     EXPECT_GE((after - before + 3600) % 3600, 607) << line;
     EXPECT_LE((after - before + 3600) % 3600, 609) << line;
     EXPECT_LE((after - (minute * 60 + second) + 3600) % 3600, 1) << line;
+}
+
+// The program's recorder was calibrated 84 days before the day it starts, unless told a date.
+TEST(RecorderSimProgram, CalibrationDateFollowsTheWallClockOrTheOption) {
+    const auto calibration = [](const std::vector<std::string>& args) {
+        SimProcess sim(args);
+        EXPECT_TRUE(sim.OpenPort());
+        sim.Exchange({0x00}, 1);
+        sim.Exchange({10}, 1);
+        sim.Exchange({U}, 4);
+        sim.Exchange({6}, 1);
+        Bytes rid = sim.Exchange({U}, 319);
+        EXPECT_EQ(rid.size(), 319u);
+        rid.insert(rid.begin(), 0);
+        rid.resize(320);
+        RidCrcModelState model{KvoBrivoNr, 14};
+        EXPECT_EQ(CalcRidCrc(rid, KvoBrivoNr, model), std::optional<uint16_t>(rid[30] | (rid[31] << 8)));
+        return std::array<int, 3>{rid[12], rid[13], rid[14]};
+    };
+    const QDate before = QDate::currentDate().addDays(-84);
+    const std::array<int, 3> today = calibration({"--preset", "idle"});
+    // (Read again when the day turned meanwhile.)
+    const QDate expected =
+        QDate(2000 + today[2], today[1], today[0]) == before ? before : QDate::currentDate().addDays(-84);
+    EXPECT_EQ(today, (std::array<int, 3>{expected.day(), expected.month(), expected.year() - 2000}));
+    EXPECT_EQ(calibration({"--preset", "measuring", "--calibration-date", "29.02.24"}),
+              (std::array<int, 3>{29, 2, 24}));
+    EXPECT_EQ(calibration({"--preset", "idle", "--calibration-date", "none"}), (std::array<int, 3>{0, 0, 0}));
 }
 
 TEST(RecorderSimProgram, WrongModelAndSilentPresets) {

@@ -6,6 +6,8 @@
 #include "core/GlobalVariables.h"
 #include "operations/ui/BatteryLifeForm.h"
 
+#include <QDate>
+#include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
@@ -90,17 +92,41 @@ TEST_F(BatteryLifeTest, Model2DrainThroughBothBranches) {
     EXPECT_EQ(NmsPerWeekText(), "100.00");
 }
 
-TEST_F(BatteryLifeTest, CalibrationDateEdgeCases) {
-    // In the future: no sleep days.
-    Calibrated(1, 6, 24);
-    ASSERT_TRUE(CalcSleepUsage(Day70()));
-    EXPECT_EQ(BatteryLifeState().SleepDays, 0);
-    EXPECT_EQ(SleepWeeksText(), "0");
-    // Year register 150 is 2000; month 13 and day 0 are 1: 2000-01-01 to 2024-03-11 is
-    // 8766 (24 years, 6 of them leap) + 70 = 8836 days.
-    Calibrated(0, 13, 150);
-    ASSERT_TRUE(CalcSleepUsage(Day70()));
-    EXPECT_EQ(BatteryLifeState().SleepDays, 8836);
+TEST_F(BatteryLifeTest, CalibrationDateUnknownOrTooLongAgo) {
+    // Day70 is 2024-03-11. Model 2: 1.126 per hour asleep, capacity 46750.
+    struct Case {
+        uint8_t day, month, year;
+        int sleepDays;
+        QString weeks, used;
+    };
+    const QString tooLong = " (more than a full battery: the calibration date ";
+    const Case cases[] = {
+        // 2019-06-16: 1730 days, 247.1 weeks; 1.126 x 24 x 1730 = 46751.52 = 100.003 % -> 100, a
+        // whole battery and no more: the figure alone.
+        {16, 6, 19, 1730, "247", "100"},
+        // 2000-01-01: 8766 (24 years, 6 of them leap) + 70 = 8836 days, 1262.3 weeks;
+        // 1.126 x 24 x 8836 = 238784.06 = 510.77 % -> 511, kept but said to be no share.
+        {1, 1, 0, 8836, "1262", "511" + tooLong + "01.01.2000 is too long ago to count from)"},
+        // After today: no sleep counted, and no figure either.
+        {1, 6, 24, 0, "unknown: the calibration date 01.06.2024 is after today", "unknown"},
+        // Registers that hold no date: zeros, a year register of 150, month 13.
+        {0, 0, 0, 0, "unknown: the recorder holds no calibration date", "unknown"},
+        {1, 1, 150, 0, "unknown: the recorder holds no calibration date", "unknown"},
+        {1, 13, 24, 0, "unknown: the recorder holds no calibration date", "unknown"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(QString("%1.%2.%3").arg(c.day).arg(c.month).arg(c.year).toStdString());
+        Calibrated(c.day, c.month, c.year);
+        ASSERT_TRUE(CalcSleepUsage(Day70()));
+        EXPECT_EQ(BatteryLifeState().SleepDays, c.sleepDays);
+        EXPECT_EQ(SleepWeeksText(), c.weeks);
+        EXPECT_EQ(SleepUsedText(), c.used);
+    }
+    // With the date unknown only the measuring weeks count: 3 x 5 % = 15 used.
+    NmsWeeklyUsage = 2337.5L;
+    ASSERT_TRUE(CalcBatteryLeft(3));
+    EXPECT_EQ(WeeksUsageText(), "15");
+    EXPECT_EQ(BatteryLeftText(), "85");
 }
 
 TEST_F(BatteryLifeTest, ModelWithoutCapacityCalculatesNothing) {
@@ -110,8 +136,9 @@ TEST_F(BatteryLifeTest, ModelWithoutCapacityCalculatesNothing) {
     NmsWeeklyUsage = 100;
     EXPECT_FALSE(CalcSleepUsage(Day70()));
     EXPECT_FALSE(CalcBatteryLeft(5));
-    EXPECT_EQ(SleepWeeksText(), "xxx");
-    EXPECT_EQ(BatteryLeftText(), "xxx");
+    EXPECT_EQ(SleepWeeksText(), "-");
+    EXPECT_EQ(BatteryLeftText(), "-");
+    EXPECT_EQ(NmsPerWeekText(), "- (press Calculate NMS)");
     EXPECT_FALSE(BatteryLifeOkAllowed(true, 5));
 }
 
@@ -152,6 +179,42 @@ TEST_F(BatteryLifeTest, DialogGivesTheDirectValueAndStaysOpenWithoutACalculation
     EXPECT_EQ(value, 32767);
     EXPECT_TRUE(form.Weeks->isEnabled());
     EXPECT_FALSE(form.UserTotBattLeft->isEnabled());
+}
+
+// Every value label has its text before the window shows: the sleep figures always, the
+// battery figures once a sequence's weekly use is known, else a hint how to get them.
+TEST_F(BatteryLifeTest, DialogShowsNoPlaceholderWhenItOpens) {
+    // Calibrated 70 days before today: 70 or 71 days by the hour, 10 weeks either way, and
+    // 1.126 x 24 x 70 = 1891.68 (4.05 %) or x 71 = 1918.7 (4.10 %): 4 % asleep.
+    const QDate calibrated = QDate::currentDate().addDays(-70);
+    Calibrated(static_cast<uint8_t>(calibrated.day()), static_cast<uint8_t>(calibrated.month()),
+               static_cast<uint8_t>(calibrated.year() - 2000));
+    NmsCalcResult.BatteryNow = 80;
+    TBatteryLifeForm form;
+    auto shown = [&form] {
+        QStringList texts;
+        for (const QLabel* l : {form.RecorderDefBattLeftlb, form.CalcTotSleepWeeksLb, form.CalcSleepUsedLb,
+                                form.NmsPerWeekLb, form.WeeksUseageLb, form.CalcbattleftLb})
+            texts << l->text();
+        return texts;
+    };
+    QStringList atShow;
+    uint16_t value = 0;
+    QTimer::singleShot(0, &form, [&] {
+        atShow = shown();
+        form.CancelBtn->click();
+    });
+    EXPECT_FALSE(form.Execute(value));
+    EXPECT_EQ(atShow, (QStringList{"80", "10", "4", "- (press Calculate NMS)", "-", "-"}));
+
+    // A sequence using 5 % a week is known: with 0 weeks measuring, the 4 % asleep is all used.
+    NmsWeeklyUsage = 2337.5L;
+    QTimer::singleShot(0, &form, [&] {
+        atShow = shown();
+        form.CancelBtn->click();
+    });
+    EXPECT_FALSE(form.Execute(value));
+    EXPECT_EQ(atShow, (QStringList{"80", "10", "4", " 5.00", "4", "96"}));
 }
 
 } // namespace

@@ -36,8 +36,9 @@ TEST_F(ConnectPtyTest, MeasuringRecorderGivesTheSameFilesAsInProcess) {
     const auto inProcess = Files(TypeDataDir + "/M1234");
     EXPECT_EQ(engine->State().rid[45], 3);
 
-    // The same recorder on a pseudo-terminal, through the serial link, on the real clock.
-    SimProcess sim({"--preset", "measuring", "--serial", "1234"});
+    // The same recorder on a pseudo-terminal, through the serial link, on the real clock; its
+    // calibration date pinned to the in-process one (the program's own follows the wall clock).
+    SimProcess sim({"--preset", "measuring", "--serial", "1234", "--calibration-date", "09.10.23"});
     const std::string path = sim.Path();
     ASSERT_FALSE(path.empty());
     ResetAll();

@@ -70,7 +70,7 @@ void Usage(std::FILE* out) {
                "                    [--two-chips] [--flash-blocks N] [--erase-page-ms MS]\n"
                "                    [--erase-sector-ms MS] [--erase-block-ms MS] [--erase-chip-s S]\n"
                "                    [--pace] [--trace FILE] [--state-file FILE] [--only-baud N] [--live]\n"
-               "                    [--mes-records N]\n"
+               "                    [--mes-records N] [--calibration-date DD.MM.YY|none]\n"
                "                    [--stream-pattern|--rx-pattern mo|01|85|mat] [--stream-id N]\n"
                "--state-file FILE: the recorder's ID memory, RAM and measurement memory in FILE, written\n"
                "                  before the path is printed and again when the simulator ends\n"
@@ -95,6 +95,8 @@ void Usage(std::FILE* out) {
                "                  variant, two temperatures in every record\n"
                "--gps-program NAME: with --calibrated model 7: the recorder's program, secondary\n"
                "                  (default), primary, swap, sixty or stdi (docs/simulator.md)\n"
+               "--calibration-date DD.MM.YY: the calibration date in ID registers 12-14 (default\n"
+               "                  84 days before today; none: zeros, no date)\n"
                "--live:           on-line polls (commands 1, 2, 40, 43) measure slowly changing\n"
                "                  values at the moment asked, coded through the model's calibration\n"
                "--mes-records N:  model 33: N stored MES packets of the test pattern, sent in packs\n"
@@ -119,6 +121,21 @@ void Usage(std::FILE* out) {
                "standard input: its end ends the simulator; a line +SECONDS moves the recorder's\n"
                "                clock that far ahead and prints \"clock DD.MM.YYYY HH:MM:SS\"\n",
                out);
+}
+
+// "DD.MM.YY" (a real date, years 2000..2099), or "none": day 0, registers 12-14 left 0.
+std::optional<recsim::ClockValue> ParseCalibrationDate(const std::string& text) {
+    if (text == "none")
+        return recsim::ClockValue{2000, 0, 0};
+    int d = 0, m = 0, y = 0;
+    char end = 0;
+    if (text.size() != 8 || std::sscanf(text.c_str(), "%2d.%2d.%2d%c", &d, &m, &y, &end) != 3)
+        return std::nullopt;
+    const std::chrono::year_month_day date{std::chrono::year{2000 + y}, std::chrono::month{unsigned(m)},
+                                           std::chrono::day{unsigned(d)}};
+    if (!date.ok())
+        return std::nullopt;
+    return recsim::ClockValue{2000 + y, m, d};
 }
 
 std::optional<long> ParseNumber(const std::string& text, long min, long max) {
@@ -332,6 +349,8 @@ int main(int argc, char** argv) {
         } else if (arg == "--seed" && (v = value()) && ParseNumber(*v, 0, LONG_MAX)) {
             presetOptions.seed = static_cast<uint64_t>(*ParseNumber(*v, 0, LONG_MAX));
             seedGiven = true;
+        } else if (arg == "--calibration-date" && (v = value()) && ParseCalibrationDate(*v)) {
+            presetOptions.calibrationDate = *ParseCalibrationDate(*v);
         } else if (arg == "--calibrated") {
             presetOptions.calibrated = true;
         } else if (arg == "--gps-program" && (v = value())) {
@@ -404,6 +423,16 @@ int main(int argc, char** argv) {
     // The CTD's pending value 3 is the conductivity of the cycle the memory leaves open.
     if (variant.pending && presetOptions.calibrated && presetOptions.model == 6)
         presetOptions.pendingConductivity = 1234;
+    // The recorder's clock starts at the local wall time, and it was calibrated a while before.
+    recsim::ClockValue wallClock;
+    {
+        const std::time_t t = std::time(nullptr);
+        std::tm local{};
+        localtime_r(&t, &local);
+        wallClock = {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec};
+    }
+    if (!presetOptions.calibrationDate)
+        presetOptions.calibrationDate = recsim::CalibrationDateBefore(wallClock);
     recsim::RecorderState state;
     try {
         state = recsim::MakeRecorder(*preset, presetOptions);
@@ -442,14 +471,7 @@ int main(int argc, char** argv) {
         engine.AddFault(f);
     for (const recsim::Fault& f : faults)
         engine.AddFault(f);
-    {
-        // The recorder's clock starts at the local wall time.
-        const std::time_t t = std::time(nullptr);
-        std::tm local{};
-        localtime_r(&t, &local);
-        engine.SetClock(0, {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min,
-                            local.tm_sec});
-    }
+    engine.SetClock(0, wallClock);
 
     int master = -1;
     int slave = -1;

@@ -218,7 +218,8 @@ public:
         f.Reg().WriteInteger(QStringLiteral("Connection Wizard"), QStringLiteral("Startup"), Value);
     }
     void RunConnectionWizard() override { f.runConnectionWizard(); }
-    void OpenRecorderPort() override { ::OpenRecorderPort(*this); }
+    // A first start has no port yet: nothing to open, nothing to report.
+    void OpenRecorderPort() override { ::OpenChosenRecorderPort(*this); }
 
 private:
     TMainForm& f;
@@ -374,16 +375,14 @@ void TMainForm::runConnectionWizard() {
     }
     TWizardSimpleServices s;
     s.ListPorts = [] {
-        // The listed ports and the current one (a typed path is never listed); USB adapters
-        // are the ports with a USB vendor id.
+        // USB adapters are the ports with a USB vendor id.
         std::vector<std::pair<QString, bool>> ports;
         for (const TSerialPortName& p : ListSerialPorts())
             ports.emplace_back(p.PortName, QSerialPortInfo(p.PortName).hasVendorIdentifier());
-        if (!ComPortNumber.isEmpty() &&
-            std::none_of(ports.begin(), ports.end(), [](const auto& p) { return p.first == ComPortNumber; }))
-            ports.emplace_back(ComPortNumber, false);
         return ports;
     };
+    // The program's own port, which may be a typed path the system never lists; "0" is none.
+    s.CurrentPort = [] { return ComPortDeviceName().isEmpty() ? QString() : ComPortNumber.trimmed(); };
     s.RecorderOnline = [] { return RecorderOnline; };
     s.ClosePort = [] { CloseComPort(); };
     s.Connect = [this] {
@@ -430,8 +429,9 @@ void TMainForm::runConnectionWizard() {
         wizard.exec();
     }
     VornComCable = cable;
+    // Closing the wizard at once on a first start chose nothing that could fail to open.
     if (Form2.ComPort() == nullptr)
-        ::OpenRecorderPort(*commandView_);
+        ::OpenChosenRecorderPort(*commandView_);
 }
 
 void TMainForm::restartWithSameInterval() {

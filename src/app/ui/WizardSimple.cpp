@@ -10,7 +10,9 @@
 
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QProgressBar>
@@ -165,6 +167,21 @@ TForm1::TForm1(TWizardSimpleServices Services, QWidget* Parent)
     devices_->setAlignment(Qt::AlignTop | Qt::AlignLeft);
     scroll->setWidget(devices);
     c->addWidget(scroll, 1);
+    auto* pathRow = new QHBoxLayout;
+    auto* pathLabel = new QLabel(QStringLiteral("Device path:"), connectSht);
+    TypedPath = new QLineEdit(connectSht);
+    TypedPath->setObjectName(QStringLiteral("TypedPath"));
+    TypedPath->setPlaceholderText(QStringLiteral("/dev/..."));
+    TypedPath->installEventFilter(this);
+    pathLabel->setBuddy(TypedPath);
+    AddPathBtn = new QPushButton(QStringLiteral("Add"), connectSht);
+    AddPathBtn->setObjectName(QStringLiteral("AddPathBtn"));
+    AddPathBtn->setAutoDefault(false);
+    connect(AddPathBtn, &QPushButton::clicked, this, &TForm1::AddTypedPath);
+    pathRow->addWidget(pathLabel);
+    pathRow->addWidget(TypedPath, 1);
+    pathRow->addWidget(AddPathBtn);
+    c->addLayout(pathRow);
     pages_->addWidget(connectSht);
 
     auto* actionsSht = new QWidget(pages_);
@@ -289,17 +306,35 @@ void TForm1::relayout() {
         devices_->addWidget(tiles_[n], static_cast<int>(n) / Columns, static_cast<int>(n) % Columns);
 }
 
-void TForm1::refreshUsb() {
+std::unique_ptr<TNotifyList> TForm1::findUsb() {
     if (!services_.FindUsbDevices)
-        return;
-    std::unique_ptr<TNotifyList> found;
+        return nullptr;
     try {
-        found = std::make_unique<TNotifyList>(services_.FindUsbDevices());
+        return std::make_unique<TNotifyList>(services_.FindUsbDevices());
     } catch (const std::exception& e) {
         // No USB library on this machine: the serial ports still work.
         EventLog::Write(QStringLiteral("Connection Wizard: ") + QString::fromUtf8(e.what()));
-        return;
+        return nullptr;
     }
+}
+
+QStringList TForm1::enumeration(const TPortList& Listed, const TNotifyList* Usb) const {
+    QStringList out;
+    for (const auto& [name, usb] : Listed)
+        out << name;
+    if (Usb)
+        for (libusb_device* device : Usb->Devices()) {
+            libusb_device_descriptor d{};
+            if (Usb->Library()->Backend().GetDeviceDescriptor(device, &d) == 0)
+                out << QStringLiteral("usb:%1").arg(d.bcdDevice);
+        }
+    out.sort();
+    return out;
+}
+
+void TForm1::refreshUsb(std::unique_ptr<TNotifyList> found) {
+    if (!found)
+        return;
     std::vector<TWizSimpleDeviceUSB*> usb = UsbTiles();
     for (TWizSimpleDeviceUSB* t : usb)
         t->Stale = true;
@@ -326,26 +361,67 @@ void TForm1::refreshUsb() {
     usbDevices_ = std::move(found);
 }
 
-void TForm1::RefreshDevices() {
-    refreshUsb();
-    if (services_.ListPorts) {
-        const std::vector<TWizSimpleDeviceCOM*> com = Tiles();
-        for (const auto& [name, usb] : services_.ListPorts()) {
-            const bool known = std::any_of(
-                com.begin(), com.end(), [&](const TWizSimpleDeviceCOM* t) { return t->PortName() == name; });
-            if (known || name.isEmpty())
-                continue;
-            TProbePortFactory makePort = services_.MakeProbePort ? services_.MakeProbePort(name) : nullptr;
-            addTile(new TWizSimpleDeviceCOM(name, usb, devices_->parentWidget(), std::move(makePort)));
-        }
-    }
+TWizSimpleDeviceCOM* TForm1::addPortTile(const QString& Name, bool Usb) {
+    if (Name.isEmpty())
+        return nullptr;
+    for (TWizSimpleDeviceCOM* t : Tiles())
+        if (t->PortName() == Name)
+            return t;
+    TProbePortFactory makePort = services_.MakeProbePort ? services_.MakeProbePort(Name) : nullptr;
+    auto* tile = new TWizSimpleDeviceCOM(Name, Usb, devices_->parentWidget(), std::move(makePort));
+    addTile(tile);
+    return tile;
+}
+
+void TForm1::refresh(std::unique_ptr<TNotifyList> Usb, const TPortList& Listed) {
+    seen_ = enumeration(Listed, Usb.get());
+    refreshUsb(std::move(Usb));
+    for (const auto& [name, usb] : Listed)
+        addPortTile(name, usb);
+    addPortTile(services_.CurrentPort ? services_.CurrentPort() : QString(), false);
+    for (const QString& path : typed_)
+        addPortTile(path, false);
     relayout();
 }
 
+void TForm1::RefreshDevices() {
+    std::unique_ptr<TNotifyList> usb = findUsb();
+    refresh(std::move(usb), services_.ListPorts ? services_.ListPorts() : TPortList{});
+}
+
+void TForm1::AddTypedPath() {
+    const QString path = TypedPath->text().trimmed();
+    if (path.isEmpty())
+        return;
+    if (!typed_.contains(path))
+        typed_ << path;
+    TWizSimpleDeviceCOM* tile = addPortTile(path, false);
+    relayout();
+    if (tile)
+        tile->SetSelected(true);
+}
+
+bool TForm1::eventFilter(QObject* Watched, QEvent* Event) {
+    // Enter in the path field adds the path; it must not press "Next" for another tile.
+    if (Watched == TypedPath && Event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(Event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            AddTypedPath();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(Watched, Event);
+}
+
 void TForm1::tick() {
-    // Ports and boxes that come and go show within a second while the ports page shows.
-    if (pages_->currentIndex() == 0 && ++ticks_ % 10 == 0)
-        RefreshDevices();
+    // Ports and boxes that come and go show within a second while the ports page shows; an
+    // unchanged system rebuilds nothing.
+    if (pages_->currentIndex() == 0 && ++ticks_ % 10 == 0) {
+        std::unique_ptr<TNotifyList> usb = findUsb();
+        const TPortList listed = services_.ListPorts ? services_.ListPorts() : TPortList{};
+        if (enumeration(listed, usb.get()) != seen_)
+            refresh(std::move(usb), listed);
+    }
     bool any = false;
     for (TWizSimpleDeviceCOM* t : Tiles())
         any = t->IsAvailable() || any;

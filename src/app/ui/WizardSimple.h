@@ -16,6 +16,7 @@
 #include <vector>
 
 class QLabel;
+class QLineEdit;
 class QProgressBar;
 class QPushButton;
 class QStackedWidget;
@@ -28,8 +29,10 @@ struct libusb_device;
 
 // What the window asks of the program; the main window wires these.
 struct TWizardSimpleServices {
-    // The serial ports to show: name (or a device path) and whether it is a USB adapter.
+    // The serial ports the system lists: name (or a device path) and whether it is a USB adapter.
     std::function<std::vector<std::pair<QString, bool>>()> ListPorts;
+    // The program's port when it names a device (a typed path is never listed); empty for none.
+    std::function<QString()> CurrentPort;
     // Connects after a tile's Accept; true when a recorder is on-line.
     std::function<bool()> Connect;
     std::function<bool()> RecorderOnline;
@@ -122,15 +125,23 @@ public:
     explicit TForm1(TWizardSimpleServices Services, QWidget* Parent = nullptr);
     ~TForm1() override;
 
-    // USB boxes: a tile per box by release number, gone when the box is; serial ports: tiles
-    // for ports not shown yet, never removed.
+    // USB boxes: a tile per box by release number, gone when the box is; serial ports (the
+    // listed ones and the program's own): tiles for ports not shown yet, never removed. Runs
+    // when the ports page shows and, on the timer, only when a port or box came or went, so
+    // that the port a connect has just taken does not come back as a tile meanwhile.
     void RefreshDevices();
+    // A tile for the path in TypedPath (unless one shows it), selected.
+    void AddTypedPath();
     std::vector<TWizSimpleDeviceCOM*> Tiles() const;
     std::vector<TWizSimpleDeviceUSB*> UsbTiles() const;
     TWizSimpleDevice* SelectedTile() const { return selected_; }
     int Page() const;
 
     QLabel* ConnectStatusLbl;
+    // A device the system does not list (a pseudo-terminal), typed as in "Communication
+    // Definition".
+    QLineEdit* TypedPath;
+    QPushButton* AddPathBtn;
     QPushButton* NextBtn;
     QPushButton* CloseBtn;
     QLabel* RecorderTypeLbl;
@@ -146,9 +157,18 @@ public:
     static const QString GreenText;
     static const QString NoneText;
 
+protected:
+    bool eventFilter(QObject* Watched, QEvent* Event) override;
+
 private:
+    using TPortList = std::vector<std::pair<QString, bool>>;
     void tick();
-    void refreshUsb();
+    std::unique_ptr<TNotifyList> findUsb();
+    // What the system shows now: the listed ports and the boxes' release numbers.
+    QStringList enumeration(const TPortList& Listed, const TNotifyList* Usb) const;
+    void refresh(std::unique_ptr<TNotifyList> Usb, const TPortList& Listed);
+    void refreshUsb(std::unique_ptr<TNotifyList> Found);
+    TWizSimpleDeviceCOM* addPortTile(const QString& Name, bool Usb);
     void addTile(TWizSimpleDevice* Tile);
     void freeTile(TWizSimpleDevice* Tile);
     void relayout();
@@ -165,5 +185,7 @@ private:
     std::vector<TWizSimpleDevice*> tiles_; // in the order they came
     TWizSimpleDevice* selected_ = nullptr;
     std::unique_ptr<TNotifyList> usbDevices_; // holds the USB tiles' devices
+    QStringList seen_;                        // the enumeration at the last refresh
+    QStringList typed_;                       // paths typed in this window, shown until it closes
     int ticks_ = 0;
 };

@@ -4,6 +4,7 @@
 #include "core/VornUtils.h"
 
 #include <QDesktopServices>
+#include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <mutex>
@@ -54,6 +55,23 @@ QString ShellErrorText(int Code)
     }
 }
 
+QString ShellOpenFailureText(const QString& FileName, bool Exists)
+{
+    const QFileInfo info(FileName);
+    const QString name = info.fileName();
+    const QString folder = QDir::toNativeSeparators(QDir::cleanPath(info.absolutePath()));
+    if (Exists)
+        return ShellErrorText(kNoAssociation) + QStringLiteral("\r\"") + name + QStringLiteral("\" in ") +
+               folder;
+    // Which file and where: a user can then put it there (the help files, for one).
+    const QString found = TQvFile::FindExisting(info.absolutePath());
+    const QString where = !found.isEmpty() && QFileInfo(found).isDir()
+                              ? QStringLiteral(" is not in the folder ") + folder
+                              : QStringLiteral(" was looked for in the folder ") + folder +
+                                    QStringLiteral(", which does not exist");
+    return ShellErrorText(kFileNotFound) + QStringLiteral("\r\"") + name + u'"' + where;
+}
+
 void SetShellOpenFunction(std::function<bool(const QUrl&)> open)
 {
     std::lock_guard guard(openLock);
@@ -69,8 +87,8 @@ bool ShellOpenFile(const QString& FileName)
     if (exists && openUrl(QUrl::fromLocalFile(QFileInfo(real).absoluteFilePath())))
         return true;
 
-    const QString text = ShellErrorText(exists ? kNoAssociation : kFileNotFound);
-    VornMessageBox(text, QGuiApplication::applicationDisplayName(), MB_ICONERROR);
+    VornMessageBox(ShellOpenFailureText(exists ? real : FileName, exists),
+                   QGuiApplication::applicationDisplayName(), MB_ICONERROR);
 
     // The desktop has no portable "show this file selected": its folder is the next best.
     const QString folder = TQvFile::FindExisting(QFileInfo(exists ? real : FileName).absolutePath());

@@ -11,6 +11,9 @@ bool ShellOpenFile(const QString& FileName);
 
 // The text shown for a shell failure code; empty for codes without one.
 QString ShellErrorText(int Code);
+// What ShellOpenFile tells when FileName could not be opened: the shell's text, then the file's
+// name and the folder it was looked for in (Exists: the file is there but no program opens it).
+QString ShellOpenFailureText(const QString& FileName, bool Exists);
 
 // Tests replace the desktop's open call (it returns whether the URL was handed on).
 void SetShellOpenFunction(std::function<bool(const QUrl&)> open);

@@ -17,7 +17,7 @@
 namespace {
 
 QLabel* valueLabel(QWidget* parent, const QString& name) {
-    auto* l = new QLabel(QStringLiteral("xxx"), parent);
+    auto* l = new QLabel(QStringLiteral("-"), parent);
     l->setObjectName(name);
     return l;
 }
@@ -121,7 +121,9 @@ bool TBatteryLifeForm::Execute(uint16_t& Value) {
     BatteryLifeEditing = true;
     RecorderDefBattLeftlb->setText(QString::number(NmsCalcResult.BatteryNow));
     calcSleepUsage();
-    if (BatteryLifeState().BatteryCalculated && Weeks->value() != 0 && NmsWeeklyUsage != 0)
+    // Every label has its figure before the window shows: with a sequence's weekly use known
+    // (from this dialog or any estimate since) the battery figures too, else a hint.
+    if (NmsWeeklyUsage != 0)
         calcBatteryLeft();
     if (ShowModal() != mrOk)
         return false;

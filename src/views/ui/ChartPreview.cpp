@@ -4,28 +4,112 @@
 #include <QPrinter>
 #include <qcustomplot.h>
 
-bool PrintChart(QCustomPlot* Chart, QPrinter& Printer) {
+#include <functional>
+#include <vector>
+
+namespace {
+
+// A painter resolves a point-sized font against its device, so on a printer a world scale would
+// enlarge the text a second time. While the chart is painted its fonts are pixel sizes of the
+// screen resolution the layout is made in; the scale then brings them to their point size.
+class TScreenPixelFonts {
+public:
+    TScreenPixelFonts(QCustomPlot* Chart, double ScreenDpi) : dpi_(ScreenDpi) {
+        for (QCPAxisRect* rect : Chart->axisRects())
+            for (QCPAxis* a : rect->axes()) {
+                convert([a] { return a->labelFont(); }, [a](const QFont& f) { a->setLabelFont(f); });
+                convert([a] { return a->selectedLabelFont(); }, [a](const QFont& f) { a->setSelectedLabelFont(f); });
+                convert([a] { return a->tickLabelFont(); }, [a](const QFont& f) { a->setTickLabelFont(f); });
+                convert([a] { return a->selectedTickLabelFont(); },
+                        [a](const QFont& f) { a->setSelectedTickLabelFont(f); });
+            }
+        for (QCPLayoutElement* e : Chart->plotLayout()->elements(true)) {
+            if (auto* t = qobject_cast<QCPTextElement*>(e)) {
+                convert([t] { return t->font(); }, [t](const QFont& f) { t->setFont(f); });
+                convert([t] { return t->selectedFont(); }, [t](const QFont& f) { t->setSelectedFont(f); });
+            } else if (auto* l = qobject_cast<QCPAbstractLegendItem*>(e)) {
+                convert([l] { return l->font(); }, [l](const QFont& f) { l->setFont(f); });
+                convert([l] { return l->selectedFont(); }, [l](const QFont& f) { l->setSelectedFont(f); });
+            }
+        }
+        for (int i = 0; i < Chart->itemCount(); ++i)
+            if (auto* t = qobject_cast<QCPItemText*>(Chart->item(i))) {
+                convert([t] { return t->font(); }, [t](const QFont& f) { t->setFont(f); });
+                convert([t] { return t->selectedFont(); }, [t](const QFont& f) { t->setSelectedFont(f); });
+            }
+    }
+    ~TScreenPixelFonts() {
+        for (auto it = restore_.rbegin(); it != restore_.rend(); ++it)
+            (*it)();
+    }
+    TScreenPixelFonts(const TScreenPixelFonts&) = delete;
+    TScreenPixelFonts& operator=(const TScreenPixelFonts&) = delete;
+
+private:
+    void convert(const std::function<QFont()>& Get, const std::function<void(const QFont&)>& Set) {
+        const QFont old = Get();
+        if (old.pointSizeF() <= 0)
+            return;  // already in pixels
+        QFont font = old;
+        font.setPixelSize(std::max(1, qRound(old.pointSizeF() * dpi_ / 72.0)));
+        Set(font);
+        restore_.push_back([Set, old] { Set(old); });
+    }
+
+    double dpi_;
+    std::vector<std::function<void()>> restore_;
+};
+
+QPageLayout::Orientation orientationOf(const QCustomPlot* Chart) {
+    // A chart never shown yet has no shape of its own: the usual landscape one.
+    const QSize onScreen = Chart->width() > 10 && Chart->height() > 10 ? Chart->size() : QSize(1000, 700);
+    return onScreen.width() >= onScreen.height() ? QPageLayout::Landscape : QPageLayout::Portrait;
+}
+
+// The chart on the printer's page as the page is set (the previewer lets the user turn it).
+bool paintChart(QCustomPlot* Chart, QPrinter& Printer) {
     if (!Chart)
         return false;
-    Printer.setPageOrientation(QPageLayout::Landscape);
     QCPPainter painter;
     if (!painter.begin(&Printer))
         return false;
+    // The chart is laid out in screen pixels on the printable area, then scaled to the printer's
+    // dots: a point on paper is a point on screen, a one-pixel pen is 1/96 inch at 96 dpi.
+    const double screenDpi = Chart->logicalDpiY() > 0 ? Chart->logicalDpiY() : 96.0;
+    const double scale = Printer.resolution() / screenDpi;
     const QRect page = Printer.pageLayout().paintRectPixels(Printer.resolution());
-    const int w = Chart->width() > 10 ? Chart->width() : 1000;
-    const int h = Chart->height() > 10 ? Chart->height() : 700;
-    const double scale = std::min(page.width() / static_cast<double>(w), page.height() / static_cast<double>(h));
-    painter.setMode(QCPPainter::pmVectorized);
-    painter.setMode(QCPPainter::pmNoCaching);
-    painter.scale(scale, scale);
-    Chart->toPainter(&painter, w, h);
-    return painter.end();
+    const int width = std::max(1, static_cast<int>(page.width() / scale));
+    const int height = std::max(1, static_cast<int>(page.height() / scale));
+    {
+        TScreenPixelFonts fonts(Chart, screenDpi);
+        painter.setMode(QCPPainter::pmVectorized);
+        painter.setMode(QCPPainter::pmNoCaching);
+        // Hairlines would vanish at a printer's resolution.
+        painter.setMode(QCPPainter::pmNonCosmetic);
+        painter.scale(scale, scale);
+        Chart->toPainter(&painter, width, height);
+    }
+    const bool ended = painter.end();
+    // The screen's layout was made for the page: lay it out for the window again.
+    Chart->replot(QCustomPlot::rpQueuedReplot);
+    return ended;
+}
+
+} // namespace
+
+bool PrintChart(QCustomPlot* Chart, QPrinter& Printer) {
+    if (!Chart)
+        return false;
+    Printer.setPageOrientation(orientationOf(Chart));
+    return paintChart(Chart, Printer);
 }
 
 void ShowChartPreview(QCustomPlot* Chart, QWidget* Parent) {
     QPrinter printer(QPrinter::HighResolution);
+    if (Chart)
+        printer.setPageOrientation(orientationOf(Chart));
     QPrintPreviewDialog preview(&printer, Parent);
     QObject::connect(&preview, &QPrintPreviewDialog::paintRequested, &preview,
-                     [Chart](QPrinter* p) { PrintChart(Chart, *p); });
+                     [Chart](QPrinter* p) { paintChart(Chart, *p); });
     preview.exec();
 }

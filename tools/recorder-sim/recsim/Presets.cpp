@@ -14,6 +14,7 @@
 #include "recsim/TiltCompass.h"
 
 #include <algorithm>
+#include <chrono>
 #include <stdexcept>
 
 namespace recsim {
@@ -298,6 +299,16 @@ void WriteStartSchedule(std::span<uint8_t> rid, const ModelFacts& facts, int fir
     put(72, count >> 8);
 }
 
+// Where a recorder's clock stands until a caller sets it.
+constexpr ClockValue kPresetClock{2024, 1, 1, 0, 0, 0};
+
+ClockValue CalibrationDateBefore(const ClockValue& clock) {
+    using namespace std::chrono;
+    const year_month_day date{
+        sys_days{year{clock.year} / month{unsigned(clock.month)} / day{unsigned(clock.day)}} - days{84}};
+    return ClockValue{int(date.year()), int(unsigned(date.month())), int(unsigned(date.day()))};
+}
+
 RecorderState MakeRecorder(Preset preset, const PresetOptions& options) {
     const ModelFacts* facts = FindModel(options.model);
     if (!facts)
@@ -323,6 +334,13 @@ RecorderState MakeRecorder(Preset preset, const PresetOptions& options) {
     setReg(4, static_cast<uint8_t>(s.serial & 0xFF));
     setReg(5, static_cast<uint8_t>(s.serial >> 8));
     setReg(9, s.firmware);
+    {
+        const ClockValue calibrated = options.calibrationDate.value_or(CalibrationDateBefore(kPresetClock));
+        const bool none = calibrated.day == 0;
+        setReg(12, none ? 0 : static_cast<uint8_t>(calibrated.day));
+        setReg(13, none ? 0 : static_cast<uint8_t>(calibrated.month));
+        setReg(14, none ? 0 : static_cast<uint8_t>(calibrated.year - 2000));
+    }
     setReg(16, 1000 & 0xFF); // battery registers 16-17: 1000, little-endian
     setReg(17, 1000 >> 8);
     setReg(43, 0); // sequence number 0
@@ -441,7 +459,7 @@ RecorderState MakeRecorder(Preset preset, const PresetOptions& options) {
         }
     }
     StoreRidCrc(rid, s.model, s.firmware);
-    s.clock = ClockValue{2024, 1, 1, 0, 0, 0};
+    s.clock = kPresetClock;
     s.clockSetMs = 0;
     s.awake = false;
     return s;

@@ -55,7 +55,15 @@ struct PresetOptions {
     // With calibrated model 7: the recorder's program (CalibratedGpsScenario): "" or "secondary"
     // (the default), "primary", "swap", "sixty", "stdi".
     std::string gpsProgram;
+    // The calibration date in ID registers 12-14 (day, month, year - 2000; the time of day is not
+    // used). Unset: CalibrationDateBefore the preset's clock (01.01.24), so 09.10.23. A value
+    // with day 0 writes zeros, a recorder that holds no calibration date.
+    std::optional<ClockValue> calibrationDate;
 };
+
+// The simulated recorder was calibrated 12 weeks (84 days) before its clock starts: a date the
+// battery's standing drain since then fits well within a full battery.
+ClockValue CalibrationDateBefore(const ClockValue& clock);
 
 // The measuring preset's memory use by default: bytes held at data address (0, 12, 248).
 inline constexpr int kMeasuringBytes = 3000;
