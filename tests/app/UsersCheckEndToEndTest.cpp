@@ -16,8 +16,8 @@
 #include "sequence/ui/NMS.h"
 #include "support/EventLoop.h"
 #include "support/ModalAnswers.h"
+#include "support/PdfWords.h"
 #include "support/SimProcess.h"
-#include "support/TestFiles.h"
 #include "support/WindowTest.h"
 #include "views/ui/DataChart.h"
 #include "views/ui/DataSeriesPlottable.h"
@@ -26,6 +26,7 @@
 #include <QCoreApplication>
 #include <QDateEdit>
 #include <QDateTime>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -33,8 +34,9 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPlainTextEdit>
+#include <QRectF>
+#include <QPrintDialog>
 #include <QPrintPreviewDialog>
-#include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QPushButton>
 #include <QSpinBox>
@@ -180,8 +182,9 @@ TEST_F(UsersCheckEndToEndTest, FirstStartToAStartedRecorderThroughTheWindow) {
     chart->Chart()->replot(QCustomPlot::rpImmediateRefresh);
     EXPECT_GT(chart->Series(0)->LastDrawnPoints(), 0) << "the first series is drawn";
 
-    // 6. The chart window's "Print": the preview's print goes to a PDF printer in place of the
-    // print dialog; one page.
+    // 6. The chart window's "Print": the preview's Print opens the print dialog, which is set to
+    // a PDF file and answered Print. One page holding the whole chart: every word on
+    // the paper, the axis title and the pasteurisation box among them.
     const QString artifacts = qEnvironmentVariable("PANTRELL_ARTIFACTS");
     const QString pdf = artifacts.isEmpty() ? dir.filePath("users-check-chart.pdf")
                                             : artifacts + "/users-check-chart.pdf";
@@ -196,21 +199,33 @@ TEST_F(UsersCheckEndToEndTest, FirstStartToAStartedRecorderThroughTheWindow) {
             auto* dialog = static_cast<QPrintPreviewDialog*>(w);
             dialog->printer()->setOutputFormat(QPrinter::PdfFormat);
             dialog->printer()->setOutputFileName(pdf);
-            auto* pages = dialog->findChild<QPrintPreviewWidget*>();
-            ASSERT_NE(pages, nullptr);
-            pages->print();
-            printed = true;
-            dialog->accept();
+            AnswerModalWhen(
+                QString(), [](QWidget* d) { return qobject_cast<QPrintDialog*>(d) != nullptr; },
+                [&printed](QWidget* d) {
+                    printed = true;
+                    static_cast<QDialog*>(d)->accept();
+                });
+            QAction* print = nullptr;
+            for (QAction* a : dialog->findChildren<QAction*>())
+                if (a->text() == u"Print")
+                    print = a;
+            ASSERT_NE(print, nullptr);
+            print->trigger();
         },
         30000, true);
     ASSERT_EQ(chart->PrintBtn->text(), "Print");
     chart->PrintBtn->click();
     *preview = nullptr;
-    EXPECT_TRUE(printed);
-    const QByteArray bytes = ReadFileBytes(pdf);
-    EXPECT_TRUE(bytes.startsWith("%PDF"));
-    EXPECT_EQ(bytes.count("/Type /Page\n") + bytes.count("/Type /Page\r") + bytes.count("/Type /Page "), 1)
-        << "one page";
+    ASSERT_TRUE(printed);
+    QString pdfError;
+    const std::vector<TPdfPage> pages = ReadPdfWords(pdf, pdfError);
+    ASSERT_EQ(pages.size(), 1u) << pdfError.toStdString();
+    const QRectF paper(QPointF(0, 0), pages[0].Size);
+    for (const TPdfWord& word : pages[0].Words)
+        EXPECT_TRUE(paper.contains(word.Box)) << word.Text.toStdString() << " off the page";
+    const QString axisTitle = chart->Chart()->xAxis->label().section(u' ', 0, 1);
+    EXPECT_FALSE(PdfTextBox(pages[0], axisTitle).isEmpty()) << axisTitle.toStdString();
+    EXPECT_FALSE(PdfTextBox(pages[0], QStringLiteral("Pasteurisation results (PU):")).isEmpty());
 
     // 7. Edit > New Measurement Seq. Def. > Single > OK on the proposed start; Recorder > Start
     // New Measurement Sequence, its confirmation answered OK: the recorder measures off-line.
