@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <thread>
@@ -504,6 +505,35 @@ TEST(RecorderSimProgram, ServesAnIdleRecorderOnAPseudoTerminal) {
     for (int i = 0; i < 300 && sim.Running(); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_FALSE(sim.Running()) << "end of input ends the simulator";
+}
+
+// A line "+SECONDS" on the simulator's input moves its recorder's clock that far ahead, and the
+// simulator prints the new time: the recorder then reads out the moved clock.
+TEST(RecorderSimProgram, InputLineMovesTheClockAhead) {
+    SimProcess sim({"--preset", "idle"});
+    ASSERT_TRUE(sim.OpenPort());
+    ASSERT_EQ(sim.Exchange({0x00}, 1), Bytes{0x00});
+    // Minutes and seconds of the recorder's clock (command 23: day, month, year, second, minute,
+    // hour in BCD); the hour's code depends on the firmware and is left out.
+    auto minuteSecond = [&sim] {
+        EXPECT_EQ(sim.Exchange({23}, 1), Bytes{23});
+        const Bytes clock = sim.Exchange({U}, 6);
+        EXPECT_EQ(clock.size(), 6u);
+        return clock.size() == 6 ? FromBcd(clock[4]) * 60 + FromBcd(clock[3]) : -1;
+    };
+    const int before = minuteSecond();
+    // 4207 s = 1 h 10 min 7 s: the minutes and seconds move by 607 s.
+    const std::string line = sim.MoveClock(4207);
+    int day = 0, month = 0, year = 0, hour = 0, minute = 0, second = 0;
+    ASSERT_EQ(std::sscanf(line.c_str(), "clock %2d.%2d.%4d %2d:%2d:%2d", &day, &month, &year, &hour, &minute,
+                          &second),
+              6)
+        << line;
+    const int after = minuteSecond();
+    // A second or two may pass between the reads.
+    EXPECT_GE((after - before + 3600) % 3600, 607) << line;
+    EXPECT_LE((after - before + 3600) % 3600, 609) << line;
+    EXPECT_LE((after - (minute * 60 + second) + 3600) % 3600, 1) << line;
 }
 
 // The program's recorder was calibrated 84 days before the day it starts, unless told a date.

@@ -59,15 +59,32 @@ SimProcess::~SimProcess() {
         close(stdout_);
 }
 
+std::string SimProcess::ReadLine(int timeoutMs) {
+    std::string line;
+    if (stdout_ < 0)
+        return line;
+    char c;
+    pollfd p{stdout_, POLLIN, 0};
+    while (poll(&p, 1, timeoutMs) > 0 && read(stdout_, &c, 1) == 1 && c != '\n')
+        line += c;
+    return line;
+}
+
 std::string SimProcess::Path() {
-    if (!pathRead_ && stdout_ >= 0) {
-        char c;
-        pollfd p{stdout_, POLLIN, 0};
-        while (poll(&p, 1, 5000) > 0 && read(stdout_, &c, 1) == 1 && c != '\n')
-            path_ += c;
-    }
+    if (!pathRead_)
+        path_ = ReadLine(5000);
     pathRead_ = true;
     return path_;
+}
+
+std::string SimProcess::MoveClock(int seconds) {
+    Path(); // the path comes first
+    if (!Running())
+        return {}; // a write would end the test with SIGPIPE
+    const std::string line = "+" + std::to_string(seconds) + "\n";
+    if (stdin_ < 0 || write(stdin_, line.data(), line.size()) != static_cast<ssize_t>(line.size()))
+        return {};
+    return ReadLine(5000);
 }
 
 bool SimProcess::OpenPort() {

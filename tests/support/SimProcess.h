@@ -25,6 +25,10 @@ public:
     std::vector<uint8_t> Exchange(const std::vector<uint8_t>& out, std::size_t want, int timeoutMs = 3000);
 
     bool Running();
+    // Moves the recorder's clock seconds ahead (a line "+seconds" on its input) and returns the
+    // line it answers, "clock DD.MM.YYYY HH:MM:SS"; empty when none came within 5 s.
+    std::string MoveClock(int seconds);
+
     // The exit code (128 after a signal, 127 when it could not start), or -1 while it still
     // runs after timeoutMs.
     int ExitCode(int timeoutMs);
@@ -33,6 +37,8 @@ public:
 
 private:
     bool Reaped();
+    // The next line of output without its line end; what came when none ends within timeoutMs.
+    std::string ReadLine(int timeoutMs);
 
     pid_t pid_ = -1;
     int exitCode_ = 127;

@@ -15,6 +15,7 @@
 #include <poll.h>
 #include <signal.h>
 
+#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <climits>
@@ -116,7 +117,9 @@ void Usage(std::FILE* out) {
                "             wrong-number; and garble-out, delay (a stall of MS), disconnect\n"
                "@BLOCK*M: the first M sendings of the block\n"
                "examples: --fault corrupt-check:7@5  --fault short-block:7:1:100@2/0\n"
-               "          --fault delay:7:1:40:4500@3  --fault disconnect:7@60  --fault silence:7\n",
+               "          --fault delay:7:1:40:4500@3  --fault disconnect:7@60  --fault silence:7\n"
+               "standard input: its end ends the simulator; a line +SECONDS moves the recorder's\n"
+               "                clock that far ahead and prints \"clock DD.MM.YYYY HH:MM:SS\"\n",
                out);
 }
 
@@ -271,6 +274,28 @@ bool WriteStateFile(const std::string& path, const recsim::RecorderState& s) {
             return false;
     }
     return std::rename(part.c_str(), path.c_str()) == 0;
+}
+
+// A line typed on standard input. "+SECONDS" moves the recorder's clock ahead, so that a sequence
+// started a few minutes ahead is seen running without waiting for it; the new time is printed
+// on standard output, which also tells a script that the move is done.
+void HandleInputLine(recsim::Engine& engine, int64_t nowMs, std::string line) {
+    while (!line.empty() && std::isspace(static_cast<unsigned char>(line.back())))
+        line.pop_back();
+    const std::size_t first = line.find_first_not_of(" \t");
+    if (first == std::string::npos)
+        return;
+    line.erase(0, first);
+    const auto seconds = line[0] == '+' ? ParseNumber(line.substr(1), 1, 400L * 86400) : std::nullopt;
+    if (!seconds) {
+        std::fprintf(stderr, "recorder-sim: unknown input '%s' (+SECONDS moves the clock ahead)\n", line.c_str());
+        return;
+    }
+    engine.MoveClock(*seconds);
+    engine.Advance(nowMs);
+    const recsim::ClockValue c = engine.ClockAt(nowMs);
+    std::printf("clock %02d.%02d.%04d %02d:%02d:%02d\n", c.day, c.month, c.year, c.hour, c.minute, c.second);
+    std::fflush(stdout);
 }
 
 } // namespace
@@ -493,6 +518,7 @@ int main(int argc, char** argv) {
     int64_t nextSendUs = 0;
     std::deque<recsim::OutByte> pending;
     bool stdinOpen = true;
+    std::string input; // standard input up to its next line end
     uint8_t buf[512];
 
     while (!stopRequested) {
@@ -548,6 +574,11 @@ int main(int argc, char** argv) {
             const ssize_t r = ::read(STDIN_FILENO, buf, sizeof buf);
             if (r <= 0)
                 break; // end of standard input ends the simulator
+            input.append(reinterpret_cast<const char*>(buf), static_cast<std::size_t>(r));
+            for (std::size_t end; (end = input.find('\n')) != std::string::npos;) {
+                HandleInputLine(engine, nowMs(), input.substr(0, end));
+                input.erase(0, end + 1);
+            }
         }
         engine.Advance(nowMs());
     }

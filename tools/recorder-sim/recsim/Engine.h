@@ -285,6 +285,9 @@ public:
     // Clock helpers: the running clock at nowMs, and setting it.
     ClockValue ClockAt(int64_t nowMs) const;
     void SetClock(int64_t nowMs, const ClockValue& value);
+    // Moves the clock seconds ahead, as if that time had passed for the recorder alone: the next
+    // Advance takes the measurements that fell due meanwhile.
+    void MoveClock(int64_t seconds) { state_.clockSetMs -= seconds * 1000; }
     // Identity registers (2 type, 4-5 serial, 9 firmware) from the state, and a valid CRC.
     void SyncIdentityRegisters();
     // How many exchanges of command have begun.
