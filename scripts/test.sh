@@ -14,16 +14,17 @@ export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 cd "$root/build/asan"
 ctest --output-on-failure --no-tests=error -j "$(nproc)"
 
-# The main window after a retrieval on a real (virtual) X display, kept as a picture.
+# The windows a user meets, on a real (virtual) X display, kept as pictures (and the printed chart).
 artifacts="$root/build/asan/artifacts"
 mkdir -p "$artifacts"
 rm -f "$artifacts/main-window-after-retrieval.png" "$artifacts/histogram-dialog.png" "$artifacts/printscreen-shot.JPG" \
     "$artifacts/update-selection.png" "$artifacts/tx-panel.png" "$artifacts/online-frame.png" \
     "$artifacts/pu-calculator.png" "$artifacts/chart-print-preview.png" "$artifacts/chart-print.pdf" \
-    "$artifacts/report-window.png" "$artifacts/chart-window.png"
+    "$artifacts/report-window.png" "$artifacts/chart-window.png" "$artifacts/users-check-chart.pdf" \
+    "$artifacts/users-check-started.png"
 xvfb-run -a env QT_QPA_PLATFORM=xcb PANTRELL_ARTIFACTS="$artifacts" \
     "$root/build/asan/tests/tests_app" \
-    --gtest_filter='EndToEndTest.ScreenshotAfterRetrieval:ChartToolsEndToEndTest.*:FilesEndToEndTest.PrintScreen*:SupportEndToEndTest.CheckForUpdates*:TxPanelEndToEndTest.*PseudoTerminal:OnlineEndToEndTest.*:MenusEndToEndTest.PuCalc*:WindowsEndToEndTest.*' </dev/null
+    --gtest_filter='EndToEndTest.ScreenshotAfterRetrieval:ChartToolsEndToEndTest.*:FilesEndToEndTest.PrintScreen*:SupportEndToEndTest.CheckForUpdates*:TxPanelEndToEndTest.*PseudoTerminal:OnlineEndToEndTest.*:MenusEndToEndTest.PuCalc*:WindowsEndToEndTest.*:UsersCheckEndToEndTest.*' </dev/null
 test -s "$artifacts/main-window-after-retrieval.png"
 test -s "$artifacts/histogram-dialog.png"
 test -s "$artifacts/printscreen-shot.JPG"
@@ -35,3 +36,5 @@ test -s "$artifacts/chart-print-preview.png"
 test -s "$artifacts/chart-print.pdf"
 test -s "$artifacts/report-window.png"
 test -s "$artifacts/chart-window.png"
+test -s "$artifacts/users-check-chart.pdf"
+test -s "$artifacts/users-check-started.png"

@@ -284,6 +284,10 @@ TEST_F(UsersCheckEndToEndTest, FirstStartToAStartedRecorderThroughTheWindow) {
     EXPECT_TRUE(report.contains(" Measurement start time     : " + startText + "\n")) << report.toStdString();
     EXPECT_TRUE(report.contains("\tStatus (7)                    : Measuring OK\n")) << report.toStdString();
     EXPECT_FALSE(report.contains("Initiated without starting")) << report.toStdString();
+    // On a real display the window as the user leaves it is kept as a picture.
+    if (!artifacts.isEmpty()) {
+        EXPECT_TRUE(Form().grab().save(artifacts + "/users-check-started.png"));
+    }
     CloseProgram();
 }
 

@@ -445,8 +445,9 @@ TEST(ConnectionWizardWindow, TheProgramsPortAndATypedPathGetTilesBesideTheListed
     EXPECT_FALSE(tileOf(form, QStringLiteral("ttyS0"))->Selected());
     EXPECT_EQ(connects, 0);
     EXPECT_TRUE(form.isVisible());
+    // Both tiles' scanners answer; wait for the typed one's own, not the label the first one turns green.
+    EXPECT_TRUE(SpinUntil([&] { return typed->ScannerStatus() == TComScanner::EchoFound; }, 8000));
     EXPECT_TRUE(SpinUntil([&] { return form.ConnectStatusLbl->text() == TForm1::GreenText; }, 8000));
-    EXPECT_EQ(typed->ScannerStatus(), TComScanner::EchoFound);
 
     // Added again: still one tile.
     form.AddPathBtn->click();
