@@ -174,10 +174,11 @@ bool RunSim(const SimCase& c, bool lineTime, const QString& dad, SimRun& run, TD
         ok = RetrieveBlocksToFile(static_cast<int32_t>(c.bytes), dad, c.model, stats);
         run.wallS = SecondsSince(t0);
         run.virtualS = static_cast<double>(clock.NowMs() - v0) / 1000.0;
-        run.fileBytes = BytesReceived;
+        run.fileBytes = Form2.Download.BytesReceived;
         if (!ok)
-            std::fprintf(stderr, "download bench: %s (line time %s) failed, error %d, %d of %d blocks\n", c.name,
-                         lineTime ? "on" : "off", static_cast<int>(LastComError), LastGoodBlock, TotalBlocks);
+            std::fprintf(stderr, "download bench: %s (line time %s) failed, error %d, %d of %d blocks\n",
+                         c.name, lineTime ? "on" : "off", static_cast<int>(Form2.LastComError),
+                         Form2.Download.LastGoodBlock, Form2.Download.TotalBlocks);
         ResetCom4ForTests(); // the link goes before the clock and the engine it uses
     }
     ResetCurrentLogger();
@@ -238,8 +239,8 @@ bool RunPty(const char* name, uint32_t bytes, bool paced, const QString& dad, Pt
     CurrentLogger->SetLoggerType(KvoBrivoNr);
     CurrentLogger->Firmware = 14; // recorder-sim's model 2 by default
     SizeIoBuffer(KvoBrivoNr);
-    PowerOnDelayMs = 10;
-    CommandDelayMs = 10;
+    Form2.Timings.PowerOnDelayMs = 10;
+    Form2.Timings.CommandDelayMs = 10;
     ComBaudRate = static_cast<int32_t>(LoggerTypeTable[KvoBrivoNr].Baud);
 
     QStringList args{QStringLiteral("--preset"), QStringLiteral("measuring"), QStringLiteral("--memory"),
@@ -256,7 +257,7 @@ bool RunPty(const char* name, uint32_t bytes, bool paced, const QString& dad, Pt
         }
         if (!ReconnectRecorder(KvoBrivoNr)) {
             std::fprintf(stderr, "download bench: %s: no answer to the wake, error %d\n", name,
-                         static_cast<int>(LastComError));
+                         static_cast<int>(Form2.LastComError));
         } else {
             TIgnoreDataStats stats;
             const auto t0 = SteadyClock::now();
@@ -264,7 +265,8 @@ bool RunPty(const char* name, uint32_t bytes, bool paced, const QString& dad, Pt
             r.wallS = SecondsSince(t0);
             if (!ok)
                 std::fprintf(stderr, "download bench: %s failed, error %d, %d of %d blocks\n", name,
-                             static_cast<int>(LastComError), LastGoodBlock, TotalBlocks);
+                             static_cast<int>(Form2.LastComError), Form2.Download.LastGoodBlock,
+                             Form2.Download.TotalBlocks);
         }
         CloseComPort();
     }

@@ -169,11 +169,14 @@ struct StepRecord {
     uint64_t firstPcByte = 0; // index of its first PC byte in the whole run
 };
 
-bool IdentityOk() { return IoBuffer[1] == 61 && IoBuffer[2] == 14 && IoBuffer[3] == 0xD2 && IoBuffer[4] == 0x04; }
+bool IdentityOk() {
+    return Form2.IoBuffer[1] == 61 && Form2.IoBuffer[2] == 14 && Form2.IoBuffer[3] == 0xD2 &&
+           Form2.IoBuffer[4] == 0x04;
+}
 
 bool IdMemoryOk() {
     const uint16_t rid = LoggerTypeTable[Model].RidLength;
-    const std::span<const uint8_t> image(IoBuffer.data(), static_cast<std::size_t>(rid) + 1);
+    const std::span<const uint8_t> image(Form2.IoBuffer.data(), static_cast<std::size_t>(rid) + 1);
     const auto crc = CalcRidCrc(image, Model);
     const auto stored = ImageWordLE(image, LoggerTypeTable[Model].CrcPos);
     return crc && stored && *crc == *stored;
@@ -198,7 +201,7 @@ int RoundTrips(WaitCountingClock& clock, WireCounts& counts, const QString& trac
     const std::vector<Step> steps{
         {"wake (0x00, command 12)", [] { return ReconnectRecorder(Model); }},
         {"identity (command 10)", [] { return ReadAcked(cmdReadEpId, 4) && IdentityOk(); }},
-        {"confirm (command 4)", [confirmCmd] { return ReadAcked(confirmCmd, 2) && IoBuffer[1] == 61; }},
+        {"confirm (command 4)", [confirmCmd] { return ReadAcked(confirmCmd, 2) && Form2.IoBuffer[1] == 61; }},
         {"ID memory (command 6)", [rid] { return ReadAcked(cmdReadRid, rid) && IdMemoryOk(); }},
     };
 
@@ -215,7 +218,8 @@ int RoundTrips(WaitCountingClock& clock, WireCounts& counts, const QString& trac
             const bool ok = step.run();
             r.ms = MsBetween(t0, SteadyClock::now());
             if (!ok) {
-                std::fprintf(stderr, "link bench: %s failed, error %d\n", step.name, static_cast<int>(LastComError));
+                std::fprintf(stderr, "link bench: %s failed, error %d\n", step.name,
+                             static_cast<int>(Form2.LastComError));
                 return 1;
             }
             r.out = counts.out - out0;
@@ -296,12 +300,12 @@ int CancelLatency(double& medianMs) {
         std::fprintf(stderr, "link bench: recorder-sim did not start (%s)\n", qPrintable(sim.Error()));
         return 1;
     }
-    PowerOnDelayMs = 10;
+    Form2.Timings.PowerOnDelayMs = 10;
     if (!OpenComPort(Model)) {
         std::fprintf(stderr, "link bench: the port did not open\n");
         return 1;
     }
-    ReadTimeoutMs = 60000;
+    Form2.Timings.ReadTimeoutMs = 60000;
     std::vector<double> latencies;
     for (int run = 0; run < CancelRuns; ++run) {
         Delay.Reset();
@@ -309,7 +313,7 @@ int CancelLatency(double& medianMs) {
         auto worker = std::async(std::launch::async, [] {
             const bool ok = ReadAcked(cmdReadEpId, 4);
             const auto returned = SteadyClock::now();
-            return std::make_tuple(ok, LastComError, returned);
+            return std::make_tuple(ok, Form2.LastComError, returned);
         });
         // Different moments against the link's 20 ms look at the abort flag.
         std::this_thread::sleep_for(std::chrono::milliseconds(40 + 7 * run));
@@ -332,7 +336,7 @@ int CancelLatency(double& medianMs) {
     medianMs = Median(latencies);
     std::printf("Cancel latency: ReadAcked on recorder-sim --preset silent, ReadTimeoutMs %u, Delay.Abort from the "
                 "main thread, %d runs\n",
-                ReadTimeoutMs, CancelRuns);
+                Form2.Timings.ReadTimeoutMs, CancelRuns);
     std::printf("median %.2f ms, max %.2f ms (target under 100 ms)\n\n", medianMs,
                 *std::max_element(latencies.begin(), latencies.end()));
     return 0;

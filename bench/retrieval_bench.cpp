@@ -189,16 +189,16 @@ bool RunOnce(const QString& dataDir, SilentPresenter& presenter, Run& r) {
     r.downloadWallMs = std::chrono::duration<double, std::milli>(window.convertStart - t0).count();
     r.convertWallMs = std::chrono::duration<double, std::milli>(t1 - window.convertStart).count();
     r.boxes = presenter.count;
-    r.blocks = LastGoodBlock;
-    r.bytes = BytesReceived;
-    r.ok = params.ModalResult == 1 && BytesReceived == MemoryUsedBytes && MemoryUsedBytes > 0 &&
-           !window.lines.isEmpty() &&
+    r.blocks = Form2.Download.LastGoodBlock;
+    r.bytes = Form2.Download.BytesReceived;
+    r.ok = params.ModalResult == 1 && Form2.Download.BytesReceived == MemoryUsedBytes &&
+           MemoryUsedBytes > 0 && !window.lines.isEmpty() &&
            window.lines.last() == QStringLiteral("Updating settings to recorder   OK") &&
            engine.State().rid[45] == 2;
     if (!r.ok)
         std::fprintf(stderr,
                      "retrieval bench: the retrieval did not complete: result %d, %d of %d bytes, %s\n",
-                     params.ModalResult, BytesReceived, MemoryUsedBytes,
+                     params.ModalResult, Form2.Download.BytesReceived, MemoryUsedBytes,
                      qPrintable(window.lines.join(QStringLiteral(" | "))));
     UnregisterRDWindow(&window);
     ResetCom4ForTests(); // the link goes before the engine

@@ -151,12 +151,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
     checkLoad(RbdLoaded, before, RbdImage, id, "RbdImage");
     before = MedImage;
     checkLoad(LoadRegisterImage(base + QStringLiteral(".MED")), before, MedImage, id, "MedImage");
-    const std::vector<uint8_t> io = IoBuffer;
+    const std::vector<uint8_t> io = Form2.IoBuffer;
     if (!LoadRamImage(base + QStringLiteral(".MRD")))
-        FUZZ_CHECK(IoBuffer == io, "IoBuffer changed by a refused load");
+        FUZZ_CHECK(Form2.IoBuffer == io, "IoBuffer changed by a refused load");
     else
         FUZZ_CHECK(RamImageLength >= 0 && static_cast<size_t>(RamImageLength) <= ram.size() &&
-                       std::equal(ram.begin(), ram.begin() + RamImageLength, IoBuffer.begin() + 1),
+                       std::equal(ram.begin(), ram.begin() + RamImageLength, Form2.IoBuffer.begin() + 1),
                    "IoBuffer bytes");
     ReadRidClkFile();
     ReadMidClkFile();

@@ -202,13 +202,13 @@ bool ReadAppSettings(const QString& FileName, TAppWindowSettings& Window, QStrin
 
     QString port = ini.ReadString(sCommunication, QStringLiteral("Port"), QStringLiteral("0")).trimmed();
     ComPortNumber = port.isEmpty() ? QStringLiteral("0") : port;
-    ConnectPrompts = ReadByte(ini, sCommunication, QStringLiteral("Retrys"), 3);
-    PromptDelayMs = ReadWord(ini, sCommunication, QStringLiteral("DelBRetrys"), 100);
-    ReadTimeoutMs = ReadWord(ini, sCommunication, QStringLiteral("CommandTout"), 2000);
-    PowerOnDelayMs = ReadWord(ini, sCommunication, QStringLiteral("PowOn"), 500);
-    InterruptPulseMs = ReadWord(ini, sCommunication, QStringLiteral("Mclr"), 500);
-    InterruptWakeupMs = ReadWord(ini, sCommunication, QStringLiteral("AMclr"), 50);
-    CommandDelayMs = ReadWord(ini, sCommunication, QStringLiteral("AF0D"), 100);
+    Form2.Timings.ConnectPrompts = ReadByte(ini, sCommunication, QStringLiteral("Retrys"), 3);
+    Form2.Timings.PromptDelayMs = ReadWord(ini, sCommunication, QStringLiteral("DelBRetrys"), 100);
+    Form2.Timings.ReadTimeoutMs = ReadWord(ini, sCommunication, QStringLiteral("CommandTout"), 2000);
+    Form2.Timings.PowerOnDelayMs = ReadWord(ini, sCommunication, QStringLiteral("PowOn"), 500);
+    Form2.Timings.InterruptPulseMs = ReadWord(ini, sCommunication, QStringLiteral("Mclr"), 500);
+    Form2.Timings.InterruptWakeupMs = ReadWord(ini, sCommunication, QStringLiteral("AMclr"), 50);
+    Form2.Timings.CommandDelayMs = ReadWord(ini, sCommunication, QStringLiteral("AF0D"), 100);
     StartMarginSeconds = StartMarginFromMs(ini.ReadInteger(sCommunication, QStringLiteral("NmsMeasDD"), 0));
 
     const QString userDir = ini.ReadString(sPath, QStringLiteral("UserDataDirectory"), Window.UserDataDir);
@@ -289,13 +289,13 @@ bool WriteAppSettings(const QString& FileName, const TAppWindowSettings& Window,
     ini.WriteBool(sConversion, QStringLiteral("ZeroNegativePressure"), ZeroNegativePressure);
 
     ini.WriteString(sCommunication, QStringLiteral("Port"), ComPortNumber);
-    ini.WriteInteger(sCommunication, QStringLiteral("Retrys"), ConnectPrompts);
-    ini.WriteInteger(sCommunication, QStringLiteral("DelBRetrys"), PromptDelayMs);
-    ini.WriteInteger(sCommunication, QStringLiteral("CommandTout"), ReadTimeoutMs);
-    ini.WriteInteger(sCommunication, QStringLiteral("PowOn"), PowerOnDelayMs);
-    ini.WriteInteger(sCommunication, QStringLiteral("Mclr"), InterruptPulseMs);
-    ini.WriteInteger(sCommunication, QStringLiteral("AMclr"), InterruptWakeupMs);
-    ini.WriteInteger(sCommunication, QStringLiteral("AF0D"), CommandDelayMs);
+    ini.WriteInteger(sCommunication, QStringLiteral("Retrys"), Form2.Timings.ConnectPrompts);
+    ini.WriteInteger(sCommunication, QStringLiteral("DelBRetrys"), Form2.Timings.PromptDelayMs);
+    ini.WriteInteger(sCommunication, QStringLiteral("CommandTout"), Form2.Timings.ReadTimeoutMs);
+    ini.WriteInteger(sCommunication, QStringLiteral("PowOn"), Form2.Timings.PowerOnDelayMs);
+    ini.WriteInteger(sCommunication, QStringLiteral("Mclr"), Form2.Timings.InterruptPulseMs);
+    ini.WriteInteger(sCommunication, QStringLiteral("AMclr"), Form2.Timings.InterruptWakeupMs);
+    ini.WriteInteger(sCommunication, QStringLiteral("AF0D"), Form2.Timings.CommandDelayMs);
     ini.WriteInteger(sCommunication, QStringLiteral("NmsDD"), LoggerTypeTable[model].NmsMeasDD);
     if (LastStartMs > 0)
         ini.WriteInteger(sCommunication, QStringLiteral("NmsMeasDD"), LastStartMs);

@@ -212,14 +212,14 @@ bool ConnectRecorderSession(IRecorderShellView& View, uint8_t& Option, int Mode)
             CloseComPort();
             View.SetStatusText(2, QString());
             TLogger::SetOffline();
-            Delay.Wait(PromptDelayMs);
+            Delay.Wait(Form2.Timings.PromptDelayMs);
         }
     }
     // 4. A power cycle before connecting, for the models the link powers.
     if (model >= 0 && LoggerPowerCycle[model] && PortPowered) {
         CloseComPort();
         View.SetStatusText(2, QString());
-        Delay.Wait(PromptDelayMs);
+        Delay.Wait(Form2.Timings.PromptDelayMs);
     }
     // 5. The connect sequence.
     CommBusy = true;
@@ -370,7 +370,7 @@ bool SleepModeActivation(IRecorderShellView& View) {
             TLogger::SetOffline();
             return true;
         }
-        if (LastComError == rceWrongData || ReadBackCompareFailed) {
+        if (Form2.LastComError == rceWrongData || ReadBackCompareFailed) {
             View.SetStatusText(2, QStringLiteral("On-line"));
         } else {
             View.SetStatusText(2, QString());
@@ -497,7 +497,8 @@ bool RunStartRecorderNms(IRecorderShellView& View) {
             View.WriteAppSettings();
         RidCrcTest = true;
         ForMemberOfSequence(sequence + 1, serial, m, [](TGroupMember& Member) { StoreMddInGroup(Member); });
-    } else if (LastComError == rceWrongData || ReadBackCompareFailed || r.StartTimeInvalid || r.Cancelled) {
+    } else if (Form2.LastComError == rceWrongData || ReadBackCompareFailed || r.StartTimeInvalid ||
+               r.Cancelled) {
         // 4. The recorder answered as it should: it stays connected.
         View.SetStatusText(2, QStringLiteral("On-line"));
         View.ViewTextFile(mdt);

@@ -47,31 +47,10 @@ const QString ComErrorHints[RecorderComErrorCount] = {
 
 // --- Module state --------------------------------------------------------------------------
 
-std::vector<uint8_t> IoBuffer;
-TRecorderComError LastComError = rceOk;
 bool PortPowered = false;
 std::atomic<bool> CommBusy{false};
 QString ComPortNumber = QStringLiteral("0");
 int32_t ComBaudRate = 9600;
-uint16_t ReadTimeoutMs = 2000;
-uint16_t PowerOnDelayMs = 500;
-uint16_t InterruptPulseMs = 500;
-uint16_t InterruptWakeupMs = 50;
-uint16_t CommandDelayMs = 100;
-uint8_t ConnectPrompts = 3;
-uint16_t PromptDelayMs = 100;
-uint16_t PreCommandDelayMs = 100;
-uint16_t EchoDelayMs = 50;
-uint16_t InterByteDelayMs = 30;
-bool UseReconnectProtocol = false;
-
-std::vector<uint8_t> BlockBuffer;
-int32_t BytesReceived = 0;
-int32_t TotalBlocks = 0;
-int32_t LastGoodBlock = 0;
-uint32_t ResentBlocksTotal = 0;
-uint32_t BlockErrorCount = 0;
-uint32_t EmptyBlockCount = 0;
 
 TForm2 Form2;
 
@@ -98,11 +77,11 @@ bool isBox(TLoggerType m) { return LoggerBoxFamily[m]; }
 
 void preCommandDelay(TLoggerType m) {
     if (isSlow(m))
-        Delay.Wait(PreCommandDelayMs);
+        Delay.Wait(Form2.Timings.PreCommandDelayMs);
 }
 void echoDelay(TLoggerType m) {
     if (isEchoDelay(m))
-        Delay.Wait(EchoDelayMs);
+        Delay.Wait(Form2.Timings.EchoDelayMs);
 }
 
 bool sendByte(uint8_t b) { return Form2.WriteBytes(std::span<const uint8_t>(&b, 1)); }
@@ -113,7 +92,7 @@ std::size_t readInto(std::span<uint8_t> dest) { return Form2.ReadBytes(dest, des
 bool fail(TRecorderComError code) {
     if ((code == rceEchoTimeout || code == rceDataTimeout) && Delay.Aborted())
         code = rceCancelled;
-    LastComError = code;
+    Form2.LastComError = code;
     return false;
 }
 bool failShort(std::size_t got) { return fail(got == 0 ? rceEchoTimeout : rceDataTimeout); }
@@ -121,8 +100,8 @@ bool failShort(std::size_t got) { return fail(got == 0 ? rceEchoTimeout : rceDat
 // IoBuffer holds at least positions 1..count.
 void growIoBuffer(uint32_t count) {
     const std::size_t need = static_cast<std::size_t>(count) + 1;
-    if (IoBuffer.size() < need)
-        IoBuffer.resize(need, 0);
+    if (Form2.IoBuffer.size() < need)
+        Form2.IoBuffer.resize(need, 0);
 }
 
 // Sends the command byte and checks its echo.
@@ -229,7 +208,7 @@ void TForm2::Purge() {
 }
 
 int64_t ReadDeadlineMs(std::size_t Count) {
-    return ReadTimeoutMs + ReadPerByteMs * static_cast<int64_t>(Count);
+    return Form2.Timings.ReadTimeoutMs + ReadPerByteMs * static_cast<int64_t>(Count);
 }
 
 std::size_t TForm2::ReadBytes(std::span<uint8_t> S, std::size_t Count) {
@@ -394,7 +373,7 @@ bool OpenComPort(TLoggerType RecorderType) {
         setPortFault(device.isEmpty()            ? QStringLiteral("No communication port is chosen.")
                      : reason.startsWith(device) ? reason
                                                  : device + QStringLiteral(": ") + reason);
-        LastComError = rceDeviceError;
+        Form2.LastComError = rceDeviceError;
         PortPowered = false;
         TLogger::SetOffline();
         Delay.Reset();
@@ -412,7 +391,7 @@ bool OpenComPort(TLoggerType RecorderType) {
         // A pseudo-terminal has no modem lines; the port works without them.
         Form2.SetDtr(dtrFor(RecorderType));
         Form2.SetRts(true);
-        Delay.Wait(PowerOnDelayMs);
+        Delay.Wait(Form2.Timings.PowerOnDelayMs);
         PortPowered = true;
         setPortFault({});
         return true;
@@ -428,9 +407,9 @@ bool OpenComPortWithWakePulse(TLoggerType RecorderType) {
         return false;
     if (!Form2.UsesUsbDevice() && LoggerPowerCycle[RecorderType]) {
         Form2.SetRts(false);
-        Delay.Wait(InterruptPulseMs);
+        Delay.Wait(Form2.Timings.InterruptPulseMs);
         PowerOnPort(RecorderType);
-        Delay.Wait(InterruptWakeupMs);
+        Delay.Wait(Form2.Timings.InterruptWakeupMs);
     }
     return true;
 }
@@ -458,7 +437,7 @@ void CloseComPort() {
         TLogger::SetOffline();
         Delay.Reset();
     } catch (...) {
-        LastComError = rceDeviceError;
+        Form2.LastComError = rceDeviceError;
         PortPowered = false;
         try {
             TLogger::SetOffline();
@@ -484,16 +463,16 @@ void BaudRatePause() {
 
 void ClearIoBuffer(uint32_t Count) {
     growIoBuffer(Count);
-    std::fill_n(IoBuffer.begin(), static_cast<std::size_t>(Count) + 1, uint8_t{0});
+    std::fill_n(Form2.IoBuffer.begin(), static_cast<std::size_t>(Count) + 1, uint8_t{0});
 }
 
-void SizeIoBuffer(TLoggerType model) { IoBuffer.assign(LoggerIoBufferSize(model), 0); }
+void SizeIoBuffer(TLoggerType model) { Form2.IoBuffer.assign(LoggerIoBufferSize(model), 0); }
 
 // --- Primitives ----------------------------------------------------------------------------
 
 bool SendStatusCommand(uint8_t Cmd) {
     const TLoggerType m = currentModel();
-    LastComError = rceOk;
+    Form2.LastComError = rceOk;
     statusCommandEchoed = false;
     Form2.Purge();
     preCommandDelay(m);
@@ -506,13 +485,13 @@ bool SendStatusCommand(uint8_t Cmd) {
     if (answer[0] != Cmd)
         return fail(rceWrongEcho);
     growIoBuffer(1);
-    IoBuffer[1] = answer[1];
+    Form2.IoBuffer[1] = answer[1];
     return statusResult(answer[1]);
 }
 
 bool SendAckedStatusCommand(uint8_t Cmd) {
     const TLoggerType m = currentModel();
-    LastComError = rceOk;
+    Form2.LastComError = rceOk;
     Delay.Wait(1000);
     Form2.Purge();
     preCommandDelay(m);
@@ -525,16 +504,16 @@ bool SendAckedStatusCommand(uint8_t Cmd) {
     if (isBox(m))
         BaudRatePause();
     if (isEchoDelay(m))
-        Delay.Wait(2u * EchoDelayMs);
+        Delay.Wait(2u * Form2.Timings.EchoDelayMs);
     growIoBuffer(1);
-    if (readInto(std::span<uint8_t>(&IoBuffer[1], 1)) == 0)
+    if (readInto(std::span<uint8_t>(&Form2.IoBuffer[1], 1)) == 0)
         return fail(rceEchoTimeout);
-    return statusResult(IoBuffer[1]);
+    return statusResult(Form2.IoBuffer[1]);
 }
 
 bool ReadNoAck(uint8_t Cmd, uint32_t Count) {
     const TLoggerType m = currentModel();
-    LastComError = rceOk;
+    Form2.LastComError = rceOk;
     Form2.Purge();
     preCommandDelay(m);
     sendByte(Cmd);
@@ -545,22 +524,22 @@ bool ReadNoAck(uint8_t Cmd, uint32_t Count) {
     if (answer[0] != Cmd)
         return fail(rceWrongEcho);
     growIoBuffer(Count);
-    std::copy(answer.begin() + 1, answer.end(), IoBuffer.begin() + 1);
+    std::copy(answer.begin() + 1, answer.end(), Form2.IoBuffer.begin() + 1);
     return true;
 }
 
 bool ReadAcked(uint8_t Cmd, uint32_t Count, uint32_t DataDelayMs, bool SlowTiming) {
     const TLoggerType m = currentModel();
-    LastComError = rceOk;
+    Form2.LastComError = rceOk;
     Form2.Purge();
     if (SlowTiming)
-        Delay.Wait(PreCommandDelayMs);
+        Delay.Wait(Form2.Timings.PreCommandDelayMs);
     else
         preCommandDelay(m);
     sendByte(Cmd);
     const auto ackDelay = [&] {
         if (SlowTiming)
-            Delay.Wait(EchoDelayMs);
+            Delay.Wait(Form2.Timings.EchoDelayMs);
         else
             echoDelay(m);
     };
@@ -579,7 +558,7 @@ bool ReadAcked(uint8_t Cmd, uint32_t Count, uint32_t DataDelayMs, bool SlowTimin
     if (Count == 0)
         return true;
     growIoBuffer(Count);
-    const std::size_t got = readInto(std::span<uint8_t>(IoBuffer).subspan(1, Count));
+    const std::size_t got = readInto(std::span<uint8_t>(Form2.IoBuffer).subspan(1, Count));
     if (got < Count)
         return failShort(got);
     return true;
@@ -595,10 +574,10 @@ bool LastStatusCommandEchoed() { return statusCommandEchoed; }
 
 bool WriteEchoed(uint8_t Cmd, uint32_t Count, uint8_t EchoBytes, bool SendAck) {
     const TLoggerType m = currentModel();
-    LastComError = rceOk;
+    Form2.LastComError = rceOk;
     lastWriteDataBytes = 0;
     // Data beyond the buffer was never put there: send nothing rather than stray bytes.
-    if (Count > 0 && static_cast<std::size_t>(Count) + 1 > IoBuffer.size())
+    if (Count > 0 && static_cast<std::size_t>(Count) + 1 > Form2.IoBuffer.size())
         return fail(rceWrongData);
     const std::size_t copies = std::clamp<std::size_t>(EchoBytes, 1, 2);
     Form2.Purge();
@@ -615,10 +594,10 @@ bool WriteEchoed(uint8_t Cmd, uint32_t Count, uint8_t EchoBytes, bool SendAck) {
     std::array<uint8_t, 2> echo{};
     for (uint32_t i = 1; i <= Count; ++i) {
         if (isSlow(m))
-            Delay.Wait(InterByteDelayMs);
+            Delay.Wait(Form2.Timings.InterByteDelayMs);
         else if (isFastCable(m))
             Delay.Wait(1);
-        const uint8_t b = IoBuffer[i];
+        const uint8_t b = Form2.IoBuffer[i];
         sendByte(b);
         ++lastWriteDataBytes;
         const std::size_t got = readInto(std::span<uint8_t>(echo).first(copies));
@@ -626,7 +605,7 @@ bool WriteEchoed(uint8_t Cmd, uint32_t Count, uint8_t EchoBytes, bool SendAck) {
             return fail(rceDataTimeout);
         for (std::size_t k = 0; k < copies; ++k) {
             if (echo[k] != b) {
-                LastComError = rceWrongData;
+                Form2.LastComError = rceWrongData;
                 result = false;
             }
         }
@@ -641,15 +620,15 @@ bool WriteAcked(uint8_t Cmd, uint32_t Count, uint8_t Mode) {
         DataEchoCheck = true;
         DataEchoReadBack = !fastCable;
     }
-    LastComError = rceOk;
+    Form2.LastComError = rceOk;
     lastWriteDataBytes = 0;
-    if (Count > 0 && static_cast<std::size_t>(Count) + 1 > IoBuffer.size())
+    if (Count > 0 && static_cast<std::size_t>(Count) + 1 > Form2.IoBuffer.size())
         return fail(rceWrongData);
     const bool readBack = Mode == 2;
     const bool flashEcho = (Cmd == cmdWriteSettingsMoorlin || Cmd == cmdWriteTxConfig) && fastCable;
     const auto ackPause = [&] {
         if (isEchoDelay(m))
-            Delay.Wait(EchoDelayMs);
+            Delay.Wait(Form2.Timings.EchoDelayMs);
         else if (fastCable)
             Delay.Wait(1);
     };
@@ -665,10 +644,10 @@ bool WriteAcked(uint8_t Cmd, uint32_t Count, uint8_t Mode) {
 
     for (uint32_t i = 1; i <= Count; ++i) {
         if (in(m, {4, 23, 24, 26, 27, 29, 32}))
-            Delay.Wait(InterByteDelayMs);
+            Delay.Wait(Form2.Timings.InterByteDelayMs);
         else if (isFastCable(m))
             Delay.Wait(1);
-        const uint8_t b = IoBuffer[i];
+        const uint8_t b = Form2.IoBuffer[i];
         sendByte(b);
         ++lastWriteDataBytes;
 
@@ -687,8 +666,8 @@ bool WriteAcked(uint8_t Cmd, uint32_t Count, uint8_t Mode) {
             return fail(rceDataTimeout);
         if (DataEchoCheck && echo != b) {
             if (in(m, {4, 22, 23, 24, 25, 26, 27, 29, 31, 32}))
-                Delay.Wait(EchoDelayMs);
-            LastComError = rceWrongData;
+                Delay.Wait(Form2.Timings.EchoDelayMs);
+            Form2.LastComError = rceWrongData;
             sendByte(AbortByte);
             return false;
         }
@@ -710,34 +689,34 @@ bool WriteAcked(uint8_t Cmd, uint32_t Count, uint8_t Mode) {
 }
 
 bool ReconnectRecorder(TLoggerType RecorderType) {
-    LastComError = rceOk;
+    Form2.LastComError = rceOk;
     if (!Form2.UsesUsbDevice() && !OpenComPortWithWakePulse(RecorderType))
         return fail(rceDeviceError);
     if (in(RecorderType, {4, 23, 24, 25, 26, 27, 29, 31}))
-        Delay.Wait(PreCommandDelayMs);
+        Delay.Wait(Form2.Timings.PreCommandDelayMs);
     std::size_t got = 0;
     for (int attempt = 0; attempt < 3 && got == 0; ++attempt) {
         sendByte(0x00);
         uint8_t answer = 0;
         got = readInto(std::span<uint8_t>(&answer, 1));
-        Delay.Wait(CommandDelayMs);
+        Delay.Wait(Form2.Timings.CommandDelayMs);
     }
     if (got == 0) {
         fail(rceEchoTimeout);
-        const TRecorderComError code = LastComError;
+        const TRecorderComError code = Form2.LastComError;
         giveUpPort(RecorderType);
-        LastComError = code;
+        Form2.LastComError = code;
         return false;
     }
     Form2.Purge();
     ClearIoBuffer(1);
     if (!ReadNoAck(cmdWake, 1)) {
-        const TRecorderComError code = LastComError;
+        const TRecorderComError code = Form2.LastComError;
         giveUpPort(RecorderType);
-        LastComError = code;
+        Form2.LastComError = code;
         return false;
     }
-    if (IoBuffer[1] != 2)
+    if (Form2.IoBuffer[1] != 2)
         return fail(rceWrongData);
     RecorderOnline = true;
     return true;
@@ -746,12 +725,12 @@ bool ReconnectRecorder(TLoggerType RecorderType) {
 // --- Fault boxes ---------------------------------------------------------------------------
 
 QString CommErrorText(const QString& Msg) {
-    const int code = static_cast<int>(LastComError);
+    const int code = static_cast<int>(Form2.LastComError);
     const bool known = code >= 0 && code < RecorderComErrorCount;
     const QString title = known ? ComErrorTitles[code] : QString::number(code);
     const QString hint = known ? ComErrorHints[code] : QString();
     const QString text = title + QLatin1Char('\r') + hint + QLatin1Char('\r');
-    const QString port = LastComError == rceDeviceError ? LastPortFault() : QString();
+    const QString port = Form2.LastComError == rceDeviceError ? LastPortFault() : QString();
     if (port.isEmpty())
         return text + Msg;
     return text + (Msg.isEmpty() ? QString() : Msg + QLatin1Char('\r')) + port;
@@ -774,30 +753,14 @@ void ResetCom4ForTests() {
     Form2.ResetForTests();
     Delay.ResetForTests();
     installDelayHooks();
-    IoBuffer.clear();
-    LastComError = rceOk;
+    Form2.IoBuffer.clear();
+    Form2.LastComError = rceOk;
     statusCommandEchoed = false;
     PortPowered = false;
     CommBusy = false;
     ComPortNumber = QStringLiteral("0");
     setPortFault({});
     ComBaudRate = 9600;
-    ReadTimeoutMs = 2000;
-    PowerOnDelayMs = 500;
-    InterruptPulseMs = 500;
-    InterruptWakeupMs = 50;
-    CommandDelayMs = 100;
-    ConnectPrompts = 3;
-    PromptDelayMs = 100;
-    PreCommandDelayMs = 100;
-    EchoDelayMs = 50;
-    InterByteDelayMs = 30;
-    UseReconnectProtocol = false;
-    BlockBuffer.clear();
-    BytesReceived = 0;
-    TotalBlocks = 0;
-    LastGoodBlock = 0;
-    ResentBlocksTotal = 0;
-    BlockErrorCount = 0;
-    EmptyBlockCount = 0;
+    Form2.Timings = {};
+    Form2.Download = {};
 }

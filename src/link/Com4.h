@@ -1,11 +1,12 @@
 #pragma once
 // The command layer: the link to the recorder (serial port, pseudo-terminal or USB box), its
 // power lines, and the command primitives every recorder operation is built from. Results are
-// bool, with the detail in LastComError and the data in IoBuffer.
+// bool, with the detail in Form2.LastComError and the data in Form2.IoBuffer.
 //
-// All state here is program-wide and unlocked: one recorder operation runs at a time (its modal
-// progress window sees to that). The only cross-thread call is Delay.Abort from the GUI thread,
-// which reaches the active link through the Delay abort hook.
+// The state here (the port object Form2 and the few port settings beside it) is unlocked: one
+// recorder operation runs at a time (its modal progress window sees to that). The only
+// cross-thread call is Delay.Abort from the GUI thread, which reaches the active link through the
+// Delay abort hook.
 #include "core/LoggerType.h"
 #include "link/Delay.h"
 #include "link/Link.h"
@@ -82,36 +83,40 @@ enum TRecorderCommand : uint8_t {
 
 // --- Module state --------------------------------------------------------------------------
 
-// Answer bytes of reads at 1..Count, data of writes at 1..Count, the status byte at 1; index 0
-// unused. Sized by SizeIoBuffer at each model change; a longer read grows it.
-extern std::vector<uint8_t> IoBuffer;
-extern TRecorderComError LastComError;
 extern bool PortPowered;
 // A recorder operation uses the port; link error boxes appear only while it is set.
 extern std::atomic<bool> CommBusy;
 // A port name ("ttyUSB0"), a device path ("/dev/pts/4"), or a bare number n: ttyS(n-1), 0 none.
 extern QString ComPortNumber;
 extern int32_t ComBaudRate;
-extern uint16_t ReadTimeoutMs;
-extern uint16_t PowerOnDelayMs;
-extern uint16_t InterruptPulseMs;
-extern uint16_t InterruptWakeupMs;
-extern uint16_t CommandDelayMs;
-extern uint8_t ConnectPrompts;
-extern uint16_t PromptDelayMs;
-extern uint16_t PreCommandDelayMs;
-extern uint16_t EchoDelayMs;
-extern uint16_t InterByteDelayMs;
-extern bool UseReconnectProtocol;
 
-// Download state and limits (block download).
-extern std::vector<uint8_t> BlockBuffer;
-extern int32_t BytesReceived;
-extern int32_t TotalBlocks;
-extern int32_t LastGoodBlock;
-extern uint32_t ResentBlocksTotal;
-extern uint32_t BlockErrorCount;
-extern uint32_t EmptyBlockCount;
+// The port's read deadline and the pauses of the connect and of each command.
+struct TComTimings {
+    uint16_t ReadTimeoutMs = 2000;
+    uint16_t PowerOnDelayMs = 500;
+    uint16_t InterruptPulseMs = 500;
+    uint16_t InterruptWakeupMs = 50;
+    uint16_t CommandDelayMs = 100;
+    uint8_t ConnectPrompts = 3;
+    uint16_t PromptDelayMs = 100;
+    uint16_t PreCommandDelayMs = 100;
+    uint16_t EchoDelayMs = 50;
+    uint16_t InterByteDelayMs = 30;
+    bool UseReconnectProtocol = false;
+};
+
+// Where the last block download stands.
+struct TBlockDownload {
+    std::vector<uint8_t> BlockBuffer;
+    int32_t BytesReceived = 0;
+    int32_t TotalBlocks = 0;
+    int32_t LastGoodBlock = 0;
+    uint32_t ResentBlocksTotal = 0;
+    uint32_t BlockErrorCount = 0;
+    uint32_t EmptyBlockCount = 0;
+};
+
+// Download limits (block download).
 inline constexpr uint16_t MaxEmptyBlocks = 2;
 inline constexpr uint16_t MaxBlockErrors = 20;
 inline constexpr uint16_t MaxBlockResends = 30;
@@ -119,10 +124,18 @@ inline constexpr uint16_t DumpChunkSize = 257;
 
 // --- The communication form ----------------------------------------------------------------
 
-// Holds the serial link and, when one is selected, the USB device; every read, write and purge
-// goes to the USB device while it is set.
+// The port object: holds the serial link and, when one is selected, the USB device (every read,
+// write and purge goes to the USB device while it is set), and the command layer's buffer, last
+// error, timings and download counters. The operations reach it as Form2.
 class TForm2 {
 public:
+    // Answer bytes of reads at 1..Count, data of writes at 1..Count, the status byte at 1; index
+    // 0 unused. Sized by SizeIoBuffer at each model change; a longer read grows it.
+    std::vector<uint8_t> IoBuffer;
+    TRecorderComError LastComError = rceOk;
+    TComTimings Timings;
+    TBlockDownload Download;
+
     using SerialLinkFactory = std::function<std::unique_ptr<ILink>(const QString& PortName)>;
     using UsbLinkFactory = std::function<std::unique_ptr<ILink>(std::shared_ptr<ICommunicationDevice> Device)>;
     using UsbDeviceChooser = std::function<std::shared_ptr<ICommunicationDevice>()>;

@@ -45,7 +45,7 @@ void dropInputUntilQuiet() {
 bool stopDownload(TLoggerType m, TRecorderComError code) {
     echoDelay(m);
     sendByte(AbortByte);
-    LastComError = code;
+    Form2.LastComError = code;
     return false;
 }
 
@@ -59,9 +59,9 @@ public:
     void Report(int i, uint32_t pending) {
         const int64_t elapsedMs = std::max<int64_t>(0, Clock().NowMs() - startMs_);
         stats_.SetReceivedPacks(QString::number(i));
-        stats_.SetReceivedBytes(QString::number(BytesReceived));
-        stats_.SetResentPacks(QString::number(ResentBlocksTotal + pending));
-        stats_.SetReceiveErrors(QString::number(BlockErrorCount));
+        stats_.SetReceivedBytes(QString::number(Form2.Download.BytesReceived));
+        stats_.SetResentPacks(QString::number(Form2.Download.ResentBlocksTotal + pending));
+        stats_.SetReceiveErrors(QString::number(Form2.Download.BlockErrorCount));
         if (i <= 1) {
             const auto seconds = static_cast<int64_t>(totalBlocks_ * FirstEstimateSecondsPerBlock);
             stats_.SetTotalTime(QString::number(seconds / 60) + QStringLiteral(":00"));
@@ -70,7 +70,7 @@ public:
             stats_.SetTotalTime(FormatMinutesSeconds(totalMs / 1000));
         }
         stats_.SetElapsedTime(FormatMinutesSeconds(elapsedMs / 1000));
-        stats_.SetProgressPosition(BytesReceived);
+        stats_.SetProgressPosition(Form2.Download.BytesReceived);
     }
 
 private:
@@ -104,18 +104,18 @@ QString downloadFileError;
 bool fileFailed(const TRawDataFile& file) {
     downloadFileError = file.ErrorText();
     EventLog::Write(downloadFileError);
-    LastComError = rceFileCreate;
+    Form2.LastComError = rceFileCreate;
     return false;
 }
 
 void resetCounters() {
     downloadFileError.clear();
-    BlockBuffer.clear();
-    BytesReceived = 0;
-    ResentBlocksTotal = 0;
-    BlockErrorCount = 0;
-    EmptyBlockCount = 0;
-    LastGoodBlock = 0;
+    Form2.Download.BlockBuffer.clear();
+    Form2.Download.BytesReceived = 0;
+    Form2.Download.ResentBlocksTotal = 0;
+    Form2.Download.BlockErrorCount = 0;
+    Form2.Download.EmptyBlockCount = 0;
+    Form2.Download.LastGoodBlock = 0;
 }
 
 } // namespace
@@ -133,13 +133,13 @@ bool RetrieveBlocksToFile(int32_t ByteCount, const QString& FileName, int Record
                           uint8_t Cmd) {
     const TLoggerType m = currentModel();
     resetCounters();
-    TotalBlocks = 0;
-    LastComError = rceOk;
+    Form2.Download.TotalBlocks = 0;
+    Form2.LastComError = rceOk;
 
     const TDownloadPlan plan = DownloadPlanForCurrentLogger(RecorderType, ByteCount);
     if (!plan.Accepted) {
         EventLog::Write(plan.RefusalText);
-        LastComError = rceReceiveError;
+        Form2.LastComError = rceReceiveError;
         return false;
     }
     TRawDataFile file(FileName);
@@ -147,8 +147,8 @@ bool RetrieveBlocksToFile(int32_t ByteCount, const QString& FileName, int Record
         return fileFailed(file);
 
     Form2.Purge();
-    TotalBlocks = plan.TotalBlocks;
-    Stats.SetRequestedPacks(QString::number(TotalBlocks));
+    Form2.Download.TotalBlocks = plan.TotalBlocks;
+    Stats.SetRequestedPacks(QString::number(Form2.Download.TotalBlocks));
 
     preCommandDelay(m);
     sendByte(Cmd);
@@ -161,26 +161,27 @@ bool RetrieveBlocksToFile(int32_t ByteCount, const QString& FileName, int Record
     sendByte(AckByte);
 
     Delay.Reset();
-    DownloadProgress progress(Stats, TotalBlocks);
+    DownloadProgress progress(Stats, Form2.Download.TotalBlocks);
     uint32_t resends = 0; // re-requests of the current block
-    for (int i = 1; i <= TotalBlocks;) {
+    for (int i = 1; i <= Form2.Download.TotalBlocks;) {
         const TPlannedBlock b = plan.Block(i);
-        BlockBuffer.assign(static_cast<std::size_t>(b.WireLength), 0);
-        const std::size_t got = readInto(BlockBuffer);
-        BlockBuffer.resize(got);
+        Form2.Download.BlockBuffer.assign(static_cast<std::size_t>(b.WireLength), 0);
+        const std::size_t got = readInto(Form2.Download.BlockBuffer);
+        Form2.Download.BlockBuffer.resize(got);
 
         bool again = false;
         if (got < static_cast<std::size_t>(b.WireLength)) {
             ++resends;
-            ++BlockErrorCount;
+            ++Form2.Download.BlockErrorCount;
             if (got < 2)
-                ++EmptyBlockCount;
-            if (EmptyBlockCount > MaxEmptyBlocks || BlockErrorCount > MaxBlockErrors || resends > MaxBlockResends) {
+                ++Form2.Download.EmptyBlockCount;
+            if (Form2.Download.EmptyBlockCount > MaxEmptyBlocks ||
+                Form2.Download.BlockErrorCount > MaxBlockErrors || resends > MaxBlockResends) {
                 progress.Report(i, resends);
                 return stopDownload(m, Delay.Aborted() ? rceCancelled : rceReceiveError);
             }
             again = true;
-        } else if (!blockChecksGood(plan, b, BlockBuffer)) {
+        } else if (!blockChecksGood(plan, b, Form2.Download.BlockBuffer)) {
             ++resends;
             if (resends > MaxBlockResends) {
                 progress.Report(i, resends);
@@ -202,21 +203,22 @@ bool RetrieveBlocksToFile(int32_t ByteCount, const QString& FileName, int Record
             continue;
         }
 
-        ResentBlocksTotal += resends;
+        Form2.Download.ResentBlocksTotal += resends;
         resends = 0;
-        LastGoodBlock = i;
-        const auto accepted = std::span<const uint8_t>(BlockBuffer).subspan(static_cast<std::size_t>(b.WriteFrom),
-                                                                          static_cast<std::size_t>(b.WriteCount));
+        Form2.Download.LastGoodBlock = i;
+        const auto accepted =
+            std::span<const uint8_t>(Form2.Download.BlockBuffer)
+                .subspan(static_cast<std::size_t>(b.WriteFrom), static_cast<std::size_t>(b.WriteCount));
         if (!file.Append(accepted)) {
             downloadFileError = file.ErrorText();
             EventLog::Write(downloadFileError);
             progress.Report(i, 0);
             return stopDownload(m, rceFileCreate);
         }
-        BytesReceived += b.WriteCount;
+        Form2.Download.BytesReceived += b.WriteCount;
         progress.Report(i, 0);
         if (b.Last) {
-            Delay.Wait(EchoDelayMs);
+            Delay.Wait(Form2.Timings.EchoDelayMs);
             sendByte(AbortByte);
             progress.Report(i, 0);
             if (!file.Commit())
@@ -235,12 +237,12 @@ bool RetrieveBlocksToFile(int32_t ByteCount, const QString& FileName, int Record
 bool DumpMemoryToFile(int32_t ByteCount, const QString& FileName, IDataStats& Stats) {
     const TLoggerType m = currentModel();
     resetCounters();
-    LastComError = rceOk;
+    Form2.LastComError = rceOk;
 
     QString refusal;
     if (!CheckDumpByteCount(ByteCount, refusal)) {
         EventLog::Write(refusal);
-        LastComError = rceReceiveError;
+        Form2.LastComError = rceReceiveError;
         return false;
     }
     Form2.Purge();
@@ -249,7 +251,7 @@ bool DumpMemoryToFile(int32_t ByteCount, const QString& FileName, IDataStats& St
         return fileFailed(file);
 
     if (m == 4 || m == 24 || m == 27)
-        Delay.Wait(PreCommandDelayMs);
+        Delay.Wait(Form2.Timings.PreCommandDelayMs);
     sendByte(cmdDownload);
     uint8_t echo = 0;
     if (readInto(std::span<uint8_t>(&echo, 1)) == 0)
@@ -258,25 +260,25 @@ bool DumpMemoryToFile(int32_t ByteCount, const QString& FileName, IDataStats& St
         return fail(rceWrongEcho);
 
     bool first = true;
-    while (BytesReceived < ByteCount || first) {
-        const int32_t n = std::clamp<int32_t>(ByteCount - BytesReceived, 0, DumpChunkSize);
-        BlockBuffer.assign(static_cast<std::size_t>(n), 0);
-        const std::size_t got = n > 0 ? readInto(BlockBuffer) : 0;
+    while (Form2.Download.BytesReceived < ByteCount || first) {
+        const int32_t n = std::clamp<int32_t>(ByteCount - Form2.Download.BytesReceived, 0, DumpChunkSize);
+        Form2.Download.BlockBuffer.assign(static_cast<std::size_t>(n), 0);
+        const std::size_t got = n > 0 ? readInto(Form2.Download.BlockBuffer) : 0;
         if (got < static_cast<std::size_t>(n)) {
             if (first && got == 0)
                 return fail(rceEchoTimeout);
             return fail(rceDataTimeout);
         }
-        if (!file.Append(BlockBuffer))
+        if (!file.Append(Form2.Download.BlockBuffer))
             return fileFailed(file);
-        BytesReceived += n;
+        Form2.Download.BytesReceived += n;
         if (!first)
-            Stats.SetReceivedBytes(QString::number(BytesReceived));
-        Stats.SetProgressPosition(BytesReceived);
+            Stats.SetReceivedBytes(QString::number(Form2.Download.BytesReceived));
+        Stats.SetProgressPosition(Form2.Download.BytesReceived);
         first = false;
         // A cancel between chunks ends the dump as failed, with what came so far in the .part.
-        if (Delay.Aborted() && BytesReceived < ByteCount) {
-            LastComError = rceCancelled;
+        if (Delay.Aborted() && Form2.Download.BytesReceived < ByteCount) {
+            Form2.LastComError = rceCancelled;
             return false;
         }
     }

@@ -97,13 +97,13 @@ const TComParRanges& ComParRanges(TComParKind Kind) {
 TComParValues ComParCopyIn(TComParKind Kind) {
     const TComParRanges& r = ComParRanges(Kind);
     TComParValues v;
-    v.NCP = r.NCP.Clamp(ConnectPrompts);
-    v.CPD = r.CPD.Clamp(PromptDelayMs);
-    v.CPTout = r.CPTout.Clamp(ReadTimeoutMs / 100);
-    v.F0D = r.F0D.Clamp(CommandDelayMs);
-    v.POD = r.POD.Clamp(PowerOnDelayMs);
-    v.IPL = r.IPL.Clamp(InterruptPulseMs);
-    v.IWT = r.IWT.Clamp(InterruptWakeupMs);
+    v.NCP = r.NCP.Clamp(Form2.Timings.ConnectPrompts);
+    v.CPD = r.CPD.Clamp(Form2.Timings.PromptDelayMs);
+    v.CPTout = r.CPTout.Clamp(Form2.Timings.ReadTimeoutMs / 100);
+    v.F0D = r.F0D.Clamp(Form2.Timings.CommandDelayMs);
+    v.POD = r.POD.Clamp(Form2.Timings.PowerOnDelayMs);
+    v.IPL = r.IPL.Clamp(Form2.Timings.InterruptPulseMs);
+    v.IWT = r.IWT.Clamp(Form2.Timings.InterruptWakeupMs);
     return v;
 }
 
@@ -122,17 +122,17 @@ void ComParDefaults(TComParKind Kind, TComParValues& Values) {
 void ComParCopyBack(TComParKind Kind, const TComParValues& Values) {
     // Clamped again: every value below then fits its variable.
     const TComParRanges& r = ComParRanges(Kind);
-    ConnectPrompts = static_cast<uint8_t>(r.NCP.Clamp(Values.NCP));
+    Form2.Timings.ConnectPrompts = static_cast<uint8_t>(r.NCP.Clamp(Values.NCP));
     int promptDelay = r.CPD.Clamp(Values.CPD);
     if (Kind == TComParKind::Mrl && promptDelay == 0)
         promptDelay = 50;
-    PromptDelayMs = static_cast<uint16_t>(promptDelay);
-    ReadTimeoutMs = static_cast<uint16_t>(r.CPTout.Clamp(Values.CPTout) * 100);
-    CommandDelayMs = static_cast<uint16_t>(r.F0D.Clamp(Values.F0D));
-    PowerOnDelayMs = static_cast<uint16_t>(r.POD.Clamp(Values.POD));
+    Form2.Timings.PromptDelayMs = static_cast<uint16_t>(promptDelay);
+    Form2.Timings.ReadTimeoutMs = static_cast<uint16_t>(r.CPTout.Clamp(Values.CPTout) * 100);
+    Form2.Timings.CommandDelayMs = static_cast<uint16_t>(r.F0D.Clamp(Values.F0D));
+    Form2.Timings.PowerOnDelayMs = static_cast<uint16_t>(r.POD.Clamp(Values.POD));
     if (Kind == TComParKind::Mrl) {
-        InterruptPulseMs = static_cast<uint16_t>(r.IPL.Clamp(Values.IPL));
-        InterruptWakeupMs = static_cast<uint16_t>(r.IWT.Clamp(Values.IWT));
+        Form2.Timings.InterruptPulseMs = static_cast<uint16_t>(r.IPL.Clamp(Values.IPL));
+        Form2.Timings.InterruptWakeupMs = static_cast<uint16_t>(r.IWT.Clamp(Values.IWT));
     }
 }
 

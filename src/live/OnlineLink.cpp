@@ -5,10 +5,10 @@
 bool OnlineExchange(const TOnlinePollSpec& Spec, std::vector<uint8_t>& Answer) {
     const bool ok = Spec.NoAck ? ReadNoAck(Spec.Command, Spec.AnswerBytes)
                                : ReadAcked(Spec.Command, Spec.AnswerBytes, Spec.DataDelayMs);
-    if (!ok || IoBuffer.size() < Spec.AnswerBytes + 1)
+    if (!ok || Form2.IoBuffer.size() < Spec.AnswerBytes + 1)
         return false;
     // The answer leaves the buffer only after a good read, by its fixed count.
-    Answer.assign(IoBuffer.begin() + 1, IoBuffer.begin() + 1 + Spec.AnswerBytes);
+    Answer.assign(Form2.IoBuffer.begin() + 1, Form2.IoBuffer.begin() + 1 + Spec.AnswerBytes);
     return true;
 }
 
@@ -17,9 +17,9 @@ bool OnlineClearRam(bool Unacked) {
 }
 
 bool OnlineReadAcked(uint8_t Command, uint32_t Count, std::vector<uint8_t>& Answer) {
-    if (!ReadAcked(Command, Count) || IoBuffer.size() < Count + 1)
+    if (!ReadAcked(Command, Count) || Form2.IoBuffer.size() < Count + 1)
         return false;
-    Answer.assign(IoBuffer.begin() + 1, IoBuffer.begin() + 1 + Count);
+    Answer.assign(Form2.IoBuffer.begin() + 1, Form2.IoBuffer.begin() + 1 + Count);
     return true;
 }
 

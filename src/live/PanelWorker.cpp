@@ -23,9 +23,9 @@ TPanelExchanges TPanelExchanges::Standard(uint32_t Kind) {
     TPanelExchanges e;
     e.ReadAcked = OnlineReadAcked;
     e.WriteAcked = [](uint8_t Cmd, std::span<const uint8_t> Data) {
-        if (IoBuffer.size() < Data.size() + 1)
-            IoBuffer.resize(Data.size() + 1, 0);
-        std::copy(Data.begin(), Data.end(), IoBuffer.begin() + 1);
+        if (Form2.IoBuffer.size() < Data.size() + 1)
+            Form2.IoBuffer.resize(Data.size() + 1, 0);
+        std::copy(Data.begin(), Data.end(), Form2.IoBuffer.begin() + 1);
         return ::WriteAcked(Cmd, static_cast<uint32_t>(Data.size()), 0);
     };
     e.StopBytes = [] {

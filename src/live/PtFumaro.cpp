@@ -47,8 +47,8 @@ int32_t ramCount(int k) {
 }
 
 void growIoBuffer(std::size_t Count) {
-    if (IoBuffer.size() < Count + 1)
-        IoBuffer.resize(Count + 1, 0);
+    if (Form2.IoBuffer.size() < Count + 1)
+        Form2.IoBuffer.resize(Count + 1, 0);
 }
 
 int hexDigit(char C) {
@@ -182,7 +182,7 @@ void TPtFumaroBasic::ClearCancel() {
 }
 
 bool TPtFumaroBasic::LastReplyIsAck() {
-    return IoBuffer.size() > 1 && IoBuffer[1] == AckByte;
+    return Form2.IoBuffer.size() > 1 && Form2.IoBuffer[1] == AckByte;
 }
 
 void TPtFumaroBasic::SetStatusByte(int Index, uint8_t Value) {
@@ -213,7 +213,7 @@ bool TPtFumaroBasic::SWReset() {
     if (!ReadAnswer('=', 3))
         return false;
     for (int i = 0; i < 3; ++i)
-        SetStatusByte(i, IoBuffer[static_cast<std::size_t>(i + 1)]);
+        SetStatusByte(i, Form2.IoBuffer[static_cast<std::size_t>(i + 1)]);
     return true;
 }
 
@@ -221,7 +221,7 @@ bool TPtFumaroBasic::ArticChipPowerOn() {
     if (!ReadAnswer('/', 3))
         return false;
     for (int i = 0; i < 3; ++i)
-        SetStatusByte(i, IoBuffer[static_cast<std::size_t>(i + 1)]);
+        SetStatusByte(i, Form2.IoBuffer[static_cast<std::size_t>(i + 1)]);
     return true;
 }
 
@@ -264,14 +264,15 @@ bool TPtFumaroBasic::ReadINTReg() {
     if (!ReadAnswer(0x40, 3))
         return false;
     for (int i = 0; i < 3; ++i)
-        SetIntRegByte(i, IoBuffer[static_cast<std::size_t>(i + 1)]);
+        SetIntRegByte(i, Form2.IoBuffer[static_cast<std::size_t>(i + 1)]);
     return true;
 }
 
 bool TPtFumaroBasic::VerifyArticPowerOn() {
     if (!ReadAnswer('/', 9))
         return false;
-    return std::equal(FumaroPowerOnReference.begin(), FumaroPowerOnReference.end(), IoBuffer.begin() + 1);
+    return std::equal(FumaroPowerOnReference.begin(), FumaroPowerOnReference.end(),
+                      Form2.IoBuffer.begin() + 1);
 }
 
 bool TPtFumaroBasic::TxPackageToArticTxBuffer() {
@@ -296,8 +297,8 @@ bool TPtFumaroBasic::BurnOff() {
 bool TPtFumaroBasic::BurnStatus() {
     if (!ReadAnswer('\\', 2))
         return false;
-    SetBurnStatusByte(0, IoBuffer[1]);
-    SetBurnStatusByte(1, IoBuffer[2]);
+    SetBurnStatusByte(0, Form2.IoBuffer[1]);
+    SetBurnStatusByte(1, Form2.IoBuffer[2]);
     return true;
 }
 
@@ -311,28 +312,28 @@ bool TPtFumaroBasic::AdcGainCorrect() {
 bool TPtFumaroBasic::TakePrimaryMeasurement(std::array<uint8_t, 8>& Data) {
     if (!ReadAnswer(0x01, 8))
         return false;
-    std::copy_n(IoBuffer.begin() + 1, 8, Data.begin());
+    std::copy_n(Form2.IoBuffer.begin() + 1, 8, Data.begin());
     return true;
 }
 
 bool TPtFumaroBasic::TakeSecondaryMeasurement(std::array<uint8_t, 8>& Data) {
     if (!ReadAnswer('+', 8))
         return false;
-    std::copy_n(IoBuffer.begin() + 1, 8, Data.begin());
+    std::copy_n(Form2.IoBuffer.begin() + 1, 8, Data.begin());
     return true;
 }
 
 bool TPtFumaroBasic::EraseFlashBlock(uint8_t Block) {
     growIoBuffer(1);
-    IoBuffer[1] = Block;
-    const bool ok = WriteAcked(0x12, 1, 2) && IoBuffer[1] == Block;
+    Form2.IoBuffer[1] = Block;
+    const bool ok = WriteAcked(0x12, 1, 2) && Form2.IoBuffer[1] == Block;
     Wait(100);
     return ok;
 }
 
 bool TPtFumaroBasic::FlashArticProgramToArtic() {
     Form2.Purge();
-    LastComError = rceOk;
+    Form2.LastComError = rceOk;
     if (!writeByte('['))
         return false;
     uint8_t b = 0;
@@ -396,7 +397,7 @@ bool TPtFumaroBasic::ReadArticProgramFromLogger(std::vector<uint8_t>& Bytes, int
 bool TPtFumaroBasic::ReadInterruptLines() {
     if (!ReadAnswer('a', 1))
         return false;
-    SetInterruptLines(IoBuffer[1]);
+    SetInterruptLines(Form2.IoBuffer[1]);
     return true;
 }
 
@@ -404,21 +405,21 @@ bool TPtFumaroBasic::ReadArticRxFilterMode() {
     if (!ReadAnswer(']', 3))
         return false;
     for (int i = 0; i < 3; ++i)
-        SetRxFilterModeByte(i, IoBuffer[static_cast<std::size_t>(i + 1)]);
+        SetRxFilterModeByte(i, Form2.IoBuffer[static_cast<std::size_t>(i + 1)]);
     return true;
 }
 
 bool TPtFumaroBasic::ReadArticProgramVersion() {
     if (!ReadAnswer('d', 27))
         return false;
-    std::copy_n(IoBuffer.begin() + 1, 27, version_.begin());
+    std::copy_n(Form2.IoBuffer.begin() + 1, 27, version_.begin());
     return true;
 }
 
 bool TPtFumaroBasic::ReadArticProgramHeaderFromLogger(std::array<uint8_t, 6>& Header) {
     if (!ReadAnswer('f', 6))
         return false;
-    std::copy_n(IoBuffer.begin() + 1, 6, Header.begin());
+    std::copy_n(Form2.IoBuffer.begin() + 1, 6, Header.begin());
     return true;
 }
 
@@ -467,7 +468,7 @@ bool TPtFumaro::WriteArticProgramHeaderToLogger(std::span<const uint8_t> Data, i
         return false;
     const std::size_t n = static_cast<std::size_t>(High) + 1;
     growIoBuffer(n);
-    std::copy_n(Data.begin(), n, IoBuffer.begin() + 1);
+    std::copy_n(Data.begin(), n, Form2.IoBuffer.begin() + 1);
     return WriteAcked('e', static_cast<uint32_t>(n), 0);
 }
 
@@ -484,7 +485,7 @@ bool TPtFumaro::WriteArticProgramToLogger(std::span<const uint8_t> Data, int Hig
     const int64_t n = static_cast<int64_t>(High) + 1;
     if (n <= 0 || n % 256 != 0 || static_cast<std::size_t>(n) > Data.size())
         return false;
-    LastComError = rceOk;
+    Form2.LastComError = rceOk;
     Form2.Purge();
     if (!writeByte('1'))
         return false;
@@ -530,7 +531,7 @@ bool TPtFumaro::LoadArticProgramToBuffer(std::vector<uint8_t>& Bytes) {
 
 bool TPtFumaro::TxPackageToPtFumaro() {
     growIoBuffer(FumaroTxBufferSize);
-    std::copy(tx_.begin(), tx_.end(), IoBuffer.begin() + 1);
+    std::copy(tx_.begin(), tx_.end(), Form2.IoBuffer.begin() + 1);
     return WriteAcked('b', FumaroTxBufferSize, 0);
 }
 
@@ -698,14 +699,14 @@ bool TPtFumaro::TransmitAndReceiveDownlink() {
 bool TPtFumaro::TxPackageToPC() {
     if (!ReadAnswer('c', FumaroTxBufferSize))
         return false;
-    std::copy_n(IoBuffer.begin() + 1, FumaroTxBufferSize, tx_.begin());
+    std::copy_n(Form2.IoBuffer.begin() + 1, FumaroTxBufferSize, tx_.begin());
     return true;
 }
 
 bool TPtFumaro::ReadRxBuffer() {
     if (!ReadAnswer('?', FumaroRxBufferSize))
         return false;
-    std::copy_n(IoBuffer.begin() + 1, FumaroRxBufferSize, rx_.begin());
+    std::copy_n(Form2.IoBuffer.begin() + 1, FumaroRxBufferSize, rx_.begin());
     return true;
 }
 

@@ -70,7 +70,7 @@ uint8_t ridReg(int reg) {
 }
 // The RAM image lies in IoBuffer from index 1.
 uint8_t ramByte(int index) {
-    return imageReg(IoBuffer, index);
+    return imageReg(Form2.IoBuffer, index);
 }
 
 void setFirmware(uint8_t value) {
@@ -107,7 +107,7 @@ using RecorderState::releasePort;
 
 // Byte 1 of the last reply: the type code of an identity or confirm reply.
 uint8_t replyTypeCode() {
-    return IoBuffer.size() > 1 ? IoBuffer[1] : 0;
+    return Form2.IoBuffer.size() > 1 ? Form2.IoBuffer[1] : 0;
 }
 
 // --- How a run ends --------------------------------------------------------------------------
@@ -184,14 +184,14 @@ RunEnd ConnectRun::wakeAndConnect() {
     QString attemptText;
     bool connected = false;
     if (!WizardPortChosen) {
-        const int attempts = ConnectPrompts;
+        const int attempts = Form2.Timings.ConnectPrompts;
         for (int attempt = 1; attempt <= attempts && !connected; ++attempt) {
             if (Delay.Aborted())
                 return RunEnd::Quiet;
             attemptText = QString::number(attempt);
             replaceLast(base + attemptText);
             connected = ReconnectRecorder(m);
-            Delay.Wait(PromptDelayMs);
+            Delay.Wait(Form2.Timings.PromptDelayMs);
             if (!connected && LoggerHasAltBaud[m]) {
                 if (Delay.Aborted())
                     return RunEnd::Quiet;
@@ -199,12 +199,12 @@ RunEnd ConnectRun::wakeAndConnect() {
                 ComBaudRate = static_cast<int32_t>(
                     ComBaudRate == static_cast<int32_t>(row.Baud) ? LoggerAltBaud[m] : row.Baud);
                 connected = ReconnectRecorder(m);
-                Delay.Wait(PromptDelayMs);
+                Delay.Wait(Form2.Timings.PromptDelayMs);
             }
             if (!connected && m == MoorlinMiniNr && attempt < attempts) {
                 ComBaudRate = 38400;
                 connected = ReconnectRecorder(m);
-                Delay.Wait(PromptDelayMs);
+                Delay.Wait(Form2.Timings.PromptDelayMs);
             }
         }
         // A cancel during the last attempt is still a cancel, not a fault.
@@ -223,7 +223,7 @@ RunEnd ConnectRun::wakeAndConnect() {
         }
     }
     if (!RecorderOnline || !connected) {
-        LastComError = rceEchoTimeout;
+        Form2.LastComError = rceEchoTimeout;
         replaceLast(base + attemptText + QStringLiteral(" Fault"));
         return failureExit(false);
     }
@@ -269,7 +269,7 @@ void ConnectRun::versionFixUp() {
         static_cast<void>(StoreWordLE(RidReadImage, *crc, row.CrcPos));
     }
     CopySettingsImageToIoBuffer();
-    versionWrite_ = IoBuffer;
+    versionWrite_ = Form2.IoBuffer;
 }
 
 // A failed write does not end the run.
@@ -279,8 +279,8 @@ void ConnectRun::writeVersion() {
     const TLoggerType m = model();
     const TRec& row = LoggerTypeTable[m];
     // IoBuffer holds the RAM image the later steps read: the block goes in for the write only.
-    std::vector<uint8_t> ram = std::move(IoBuffer);
-    IoBuffer = std::move(versionWrite_);
+    std::vector<uint8_t> ram = std::move(Form2.IoBuffer);
+    Form2.IoBuffer = std::move(versionWrite_);
     versionWrite_.clear();
     addLine(QStringLiteral("New Version to eeprom"));
     bool ok = false;
@@ -292,7 +292,7 @@ void ConnectRun::writeVersion() {
         ok = ReadAcked(cmdWriteVersion, 1);
     else
         ok = WriteAcked(cmdWriteRid, row.RidLength, 2);
-    IoBuffer = std::move(ram);
+    Form2.IoBuffer = std::move(ram);
     replaceLast(ok ? QStringLiteral("New Version to eeprom... OK")
                    : QStringLiteral("New Version to eeprom... Fault"));
 }
@@ -431,7 +431,7 @@ void ConnectRun::powerDownTest() {
     }
     // The count then takes the data address the ID memory kept.
     for (int i = 48; i <= 50; ++i)
-        setImageReg(IoBuffer, i, ridReg(i));
+        setImageReg(Form2.IoBuffer, i, ridReg(i));
     replaceLast(counted ? QStringLiteral("Testing for power-down.. fault")
                         : QStringLiteral("Testing for power-down.. fault <--RAM detec."));
 }
@@ -599,7 +599,7 @@ void ConnectRun::settingsUpdate() {
     bool ok = false;
     if (FirmwareAtLeast(fw, LoggerWordIntervalMinFirmware[m])) {
         ClearIoBuffer(1);
-        IoBuffer[1] = 3;
+        Form2.IoBuffer[1] = 3;
         ok = WriteAcked(cmdUpdateSettings, 1, 1);
     } else {
         // Stopped but not retrieved.
@@ -627,7 +627,7 @@ RunEnd ConnectRun::Run() {
     RestartConnect = false;
     DataInRecorder = RecorderWasMeasuring = DataAlreadyRetrieved = NoDataToRetrieve = false;
     ReadBackCompareFailed = PowerDownRegistered = CrcFailButReadsEqual = false;
-    LastComError = rceOk;
+    Form2.LastComError = rceOk;
     previousConnectionTime_ = ConnectionTimeText;
     addLine(QStringLiteral("Connecting to recorder"));
     Delay.Reset();
@@ -647,7 +647,7 @@ RunEnd ConnectRun::Run() {
     if (!ok)
         return failureExit();
     for (std::size_t i = 1; i <= 4; ++i)
-        identity_[i] = i < IoBuffer.size() ? IoBuffer[i] : 0;
+        identity_[i] = i < Form2.IoBuffer.size() ? Form2.IoBuffer[i] : 0;
     CurrentLogger->SetSerialNumber(static_cast<uint16_t>(identity_[3] + 256 * identity_[4]));
     CurrentLogger->UpdateRecorderName();
     setFirmware(identity_[2]);
@@ -663,7 +663,7 @@ RunEnd ConnectRun::Run() {
             return failureExit();
         }
         const uint8_t code = replyTypeCode();
-        setFirmware(IoBuffer[2]);
+        setFirmware(Form2.IoBuffer[2]);
         ApplyOldLayoutFlags();
         const bool codeOk = code == LoggerEpIdCodesA[model()] || code == LoggerEpIdCodesB[model()];
         if (!codeOk || (modelNr() == 0 && firmware() < 8)) {
@@ -675,8 +675,8 @@ RunEnd ConnectRun::Run() {
 
     // 5. Type test, on the type code of the identity reply.
     addLine(QStringLiteral("Testing recorder EP-ID for type"));
-    for (std::size_t i = 1; i <= 4 && i < IoBuffer.size(); ++i)
-        IoBuffer[i] = identity_[i];
+    for (std::size_t i = 1; i <= 4 && i < Form2.IoBuffer.size(); ++i)
+        Form2.IoBuffer[i] = identity_[i];
     if (!CheckRecorderType()) {
         stepResult(QStringLiteral("Testing recorder EP-ID for type"), false);
         if (RestartConnect)
@@ -709,14 +709,15 @@ RunEnd ConnectRun::Run() {
         return failureExit();
 
     // 8. A model-3 recorder that still says 61 is rewritten as 63, firmware 1, first.
-    if (model() == KvoBrivoRNr && IoBuffer.size() > 2 && IoBuffer[2] == 61) {
+    if (model() == KvoBrivoRNr && Form2.IoBuffer.size() > 2 && Form2.IoBuffer[2] == 61) {
         CopyIoBufferToRidReadImage();
         setImageReg(RidReadImage, 2, 63);
         setImageReg(RidReadImage, 9, 1);
         if (const auto crc = CalcRidCrc(RidReadImage, model()))
             static_cast<void>(StoreWordInRidReadImage(*crc, row.CrcPos));
-        for (std::size_t i = 1; i <= row.RidLength && i < IoBuffer.size() && i < RidReadImage.size(); ++i)
-            IoBuffer[i] = RidReadImage[i];
+        for (std::size_t i = 1; i <= row.RidLength && i < Form2.IoBuffer.size() && i < RidReadImage.size();
+             ++i)
+            Form2.IoBuffer[i] = RidReadImage[i];
         addLine(QStringLiteral("------- Checking RID  --------"));
         static_cast<void>(WriteAcked(cmdWriteRid, row.RidLength, 2));
         Delay.Wait(1000);

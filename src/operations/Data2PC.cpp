@@ -119,7 +119,7 @@ int32_t measurementsIn(int32_t bytes) {
 }
 
 void setRetrievedCounts(int32_t measurements) {
-    RetrievedBytes = BytesReceived;
+    RetrievedBytes = Form2.Download.BytesReceived;
     RetrievedBytesText = QString::number(RetrievedBytes);
     RetrievedMeasurements = measurements;
     RetrievedMeasurementsText = QString::number(RetrievedMeasurements);
@@ -271,10 +271,11 @@ void RetrieveRun::download(const QString& dadFile) {
     // A download broken off by an error is a failed download, never a completed one.
     if (!downloadException_.isEmpty()) {
         ok = false;
-        if (LastComError == rceOk || LastComError == rceCancelled)
-            LastComError = rceReceiveError;
+        if (Form2.LastComError == rceOk || Form2.LastComError == rceCancelled)
+            Form2.LastComError = rceReceiveError;
     }
-    outcome_ = ok ? Outcome::Completed : (LastComError == rceCancelled ? Outcome::Cancelled : Outcome::Failed);
+    outcome_ =
+        ok ? Outcome::Completed : (Form2.LastComError == rceCancelled ? Outcome::Cancelled : Outcome::Failed);
 }
 
 void RetrieveRun::reconnect() {
@@ -311,7 +312,7 @@ void RetrieveRun::settingsWriteBack() {
     bool ok = false;
     if (isModel({25, 26, 29, 31, 33}) || (m == KvoHeartNr && !model23OldLayout)) {
         ClearIoBuffer(1);
-        IoBuffer[1] = 2;
+        Form2.IoBuffer[1] = 2;
         ok = WriteAcked(cmdUpdateSettings, 1, 1);
     } else {
         // Retrieved.
@@ -379,16 +380,16 @@ void RetrieveRun::Run() {
         replaceLast(QStringLiteral("Retrieving data..  Fault"));
         // The raw file could not take the data: which file and why (a full disk, a folder that
         // cannot be written) go in the window and the fault box.
-        const QString fileError = LastComError == rceFileCreate ? LastDownloadFileError() : QString();
+        const QString fileError = Form2.LastComError == rceFileCreate ? LastDownloadFileError() : QString();
         if (!fileError.isEmpty())
             addLine(fileError);
-        setRetrievedCounts(measurementsIn(BytesReceived));
+        setRetrievedCounts(measurementsIn(Form2.Download.BytesReceived));
         if (!params().QuickRetrieve)
             mitStep(QStringLiteral("Making the MIT file"), false);
         faultText_ = QStringLiteral("Number of Data Retrieved: ") + RetrievedMeasurementsText;
         if (!fileError.isEmpty())
             faultText_ = fileError + CR + faultText_;
-        if (LastComError == rceCrcErrors && downloadException_.isEmpty())
+        if (Form2.LastComError == rceCrcErrors && downloadException_.isEmpty())
             crcFailed_ = true;
         else
             partial_ = true;
@@ -409,7 +410,7 @@ void RetrieveRun::Run() {
     DataAlreadyRetrieved = false;
 
     // 11. Counts.
-    int32_t measurements = measurementsIn(BytesReceived);
+    int32_t measurements = measurementsIn(Form2.Download.BytesReceived);
     if (PendingValid1 || PendingValid2)
         ++measurements;
     setRetrievedCounts(measurements);

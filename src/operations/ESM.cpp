@@ -99,7 +99,7 @@ bool TUpdateRun::Run() {
         w_.ReplaceLastLine(QStringLiteral("Update settings in recorder..\tFault"));
         const bool cut = SleepSteps::WriteCutAfterData();
         const QString state = cut ? SleepSteps::SettingsInPart : SleepSteps::NotChanged;
-        if (LastComError == rceWrongData) {
+        if (Form2.LastComError == rceWrongData) {
             // The recorder answered: it stays connected for another try.
             SleepSteps::ReportState(w_, state);
             stateLine = state;

@@ -62,13 +62,13 @@ bool erasePhase(IEraseLines& Lines, const TUnitRetryRule& Rule, const TPhaseText
         Lines.ReplaceLastLine(P.label + QString::number(Unit));
         bool ok = false;
         if (Delay.Aborted()) {
-            LastComError = rceCancelled;
+            Form2.LastComError = rceCancelled;
         } else {
             ClearIoBuffer(1);
-            IoBuffer[1] = static_cast<uint8_t>(Unit & 0xFF);
+            Form2.IoBuffer[1] = static_cast<uint8_t>(Unit & 0xFF);
             ok = WriteAcked(P.command, 1, 2);
             if (!ok && Delay.Aborted())
-                LastComError = rceCancelled;
+                Form2.LastComError = rceCancelled;
         }
         if (ok) {
             failures = 0;
@@ -81,7 +81,7 @@ bool erasePhase(IEraseLines& Lines, const TUnitRetryRule& Rule, const TPhaseText
             continue;
         }
         ++failures;
-        if (failures > Rule.Retries || LastComError == rceCancelled) {
+        if (failures > Rule.Retries || Form2.LastComError == rceCancelled) {
             Lines.ReplaceLastLine(P.label + QStringLiteral("Fault"));
             return false;
         }
@@ -106,7 +106,7 @@ struct TPhase {
 bool serviceFault(IFlashEraseSink& Sink, const TPhase& P, uint16_t Unit, uint16_t Last) {
     const QString state = QStringLiteral("Erasing stopped at %1 %2 / %3").arg(P.unit).arg(Unit).arg(Last);
     Sink.AddLine(state);
-    if (LastComError == rceWrongData) {
+    if (Form2.LastComError == rceWrongData) {
         // The recorder answered: it stays connected.
         ShowCommError(state);
         VornMessageBox(P.text, P.caption, EraseBoxFlags);
@@ -114,7 +114,7 @@ bool serviceFault(IFlashEraseSink& Sink, const TPhase& P, uint16_t Unit, uint16_
         return false;
     }
     SequenceServices().WriteSnmsErrorReport(P.code, state);
-    const TRecorderComError code = LastComError;
+    const TRecorderComError code = Form2.LastComError;
     if (LoggerPowerCycle[RecorderState::model()]) {
         CloseComPort();
         Sink.SetStatusBar(QString(), 2);
@@ -122,7 +122,7 @@ bool serviceFault(IFlashEraseSink& Sink, const TPhase& P, uint16_t Unit, uint16_
         RestorePortPower();
         Sink.SetStatusBar(QStringLiteral("PowOn"), 2);
     }
-    LastComError = code;
+    Form2.LastComError = code;
     ShowCommError(state);
     return false;
 }

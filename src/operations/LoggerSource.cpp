@@ -8,9 +8,9 @@ TLoggerSource::TLoggerSource(uint8_t Command, int Length)
     : command_(Command), length_(static_cast<uint32_t>(std::max(Length, 0))) {}
 
 std::vector<uint8_t> TLoggerSource::Read() {
-    if (!Transfer() || IoBuffer.size() <= length_)
+    if (!Transfer() || Form2.IoBuffer.size() <= length_)
         return {};
-    return {IoBuffer.begin() + 1, IoBuffer.begin() + 1 + static_cast<std::ptrdiff_t>(length_)};
+    return {Form2.IoBuffer.begin() + 1, Form2.IoBuffer.begin() + 1 + static_cast<std::ptrdiff_t>(length_)};
 }
 
 bool TLoggerSourceNoAcknowledge::Transfer() {

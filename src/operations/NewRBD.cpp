@@ -111,7 +111,7 @@ bool TRestoreRun::Run() {
     const TRec& row = LoggerTypeTable[m];
 
     w_.AddLine(QStringLiteral("Connecting to recorder"));
-    for (int attempt = 0; attempt < std::max<int>(1, ConnectPrompts); ++attempt)
+    for (int attempt = 0; attempt < std::max<int>(1, Form2.Timings.ConnectPrompts); ++attempt)
         if (ReconnectRecorder(m))
             break;
     if (!RecorderOnline) {
@@ -126,7 +126,7 @@ bool TRestoreRun::Run() {
             w_.ReplaceLastLine(QStringLiteral("Testing for type..\tFault"));
             return failState(SleepSteps::NotChanged);
         }
-        const uint8_t code = imageReg(IoBuffer, 1);
+        const uint8_t code = imageReg(Form2.IoBuffer, 1);
         if (code != LoggerEpIdCodesA[m] && code != LoggerEpIdCodesB[m]) {
             w_.ReplaceLastLine(QStringLiteral("Testing for type..\tFault"));
             ReportRecorderTypeError(code); // releases the port
@@ -144,8 +144,8 @@ bool TRestoreRun::Run() {
     }
     w_.ReplaceLastLine(QStringLiteral("Retrieving recorder ID..\tOK"));
     // The echoed writes of the old model-2 board: by the recorder's own serial and firmware.
-    const int serial = imageReg(IoBuffer, 3) + 256 * imageReg(IoBuffer, 4);
-    Type2LegacyWrite = m == KvoBrivoNr && serial < 1000 && imageReg(IoBuffer, 2) < 8;
+    const int serial = imageReg(Form2.IoBuffer, 3) + 256 * imageReg(Form2.IoBuffer, 4);
+    Type2LegacyWrite = m == KvoBrivoNr && serial < 1000 && imageReg(Form2.IoBuffer, 2) < 8;
 
     w_.AddLine(QStringLiteral("Testing ID"));
     if (!CheckRecorderIdReply()) {
@@ -189,7 +189,7 @@ bool TRestoreRun::Run() {
         w_.ReplaceLastLine(QStringLiteral("Backup data to recorder..\tFault"));
         const bool cut = SleepSteps::WriteCutAfterData();
         const QString state = cut ? SleepSteps::BackupInPart : SleepSteps::NotChanged;
-        if (LastComError == rceWrongData) {
+        if (Form2.LastComError == rceWrongData) {
             report(state);
             ShowCommError(state);
             SleepSteps::ShowCorruptionBox(RetryBackup);

@@ -34,12 +34,12 @@ void setImageReg(std::vector<uint8_t>& image, int reg, uint8_t value) {
 }
 
 void releasePort() {
-    const TRecorderComError code = LastComError;
+    const TRecorderComError code = Form2.LastComError;
     if (LoggerBoxFamily[model()])
         RestorePortPower();
     else
         CloseComPort();
-    LastComError = code;
+    Form2.LastComError = code;
 }
 
 QString boxPanelText() {
@@ -65,9 +65,9 @@ bool writeSettingsFromRid(uint8_t mode, bool clearReg39, bool shortForm) {
         return WriteAcked(row.WriteCmd, HeartRateWriteLength, 2);
     if (shortForm) {
         ClearIoBuffer(3);
-        IoBuffer[1] = imageReg(SettingsImage, row.CrcPos);
-        IoBuffer[2] = imageReg(SettingsImage, row.CrcPos + 1);
-        IoBuffer[3] = imageReg(SettingsImage, 45);
+        Form2.IoBuffer[1] = imageReg(SettingsImage, row.CrcPos);
+        Form2.IoBuffer[2] = imageReg(SettingsImage, row.CrcPos + 1);
+        Form2.IoBuffer[3] = imageReg(SettingsImage, 45);
         return WriteAcked(cmdUpdateSettings, 3, 2);
     }
     return WriteAcked(row.WriteCmd, row.SettingsLength, 2);

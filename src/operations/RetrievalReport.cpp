@@ -57,15 +57,15 @@ void communicationLines(TextWriter& F) {
     F.writeLine(QStringLiteral("\tCommunication statistics"));
     F.writeLine(QStringLiteral("\t\tRequested bytes  : ") + Num(RequestedByteCount));
     F.writeLine(QStringLiteral("\t\tReceived bytes   : ") + RetrievedBytesText);
-    F.writeLine(QStringLiteral("\t\tRequested packs  : ") + Num(TotalBlocks));
-    F.writeLine(QStringLiteral("\t\tReceived packs   : ") + Num(LastGoodBlock));
-    F.writeLine(QStringLiteral("\t\tRe-sent packs    : ") + Num(ResentBlocksTotal));
-    F.writeLine(QStringLiteral("\t\tEmpty packs      : ") + Num(EmptyBlockCount));
-    F.writeLine(QStringLiteral("\t\tNumber of errors : ") + Num(BlockErrorCount));
-    if (LastComError == rceCancelled)
+    F.writeLine(QStringLiteral("\t\tRequested packs  : ") + Num(Form2.Download.TotalBlocks));
+    F.writeLine(QStringLiteral("\t\tReceived packs   : ") + Num(Form2.Download.LastGoodBlock));
+    F.writeLine(QStringLiteral("\t\tRe-sent packs    : ") + Num(Form2.Download.ResentBlocksTotal));
+    F.writeLine(QStringLiteral("\t\tEmpty packs      : ") + Num(Form2.Download.EmptyBlockCount));
+    F.writeLine(QStringLiteral("\t\tNumber of errors : ") + Num(Form2.Download.BlockErrorCount));
+    if (Form2.LastComError == rceCancelled)
         F.writeLine(QStringLiteral("\t\tRetrieval of data stopped by user"));
-    else if (LastComError != rceOk && LastComError < RecorderComErrorCount)
-        F.writeLine(QStringLiteral("\t\tError message    : ") + ComErrorTitles[LastComError]);
+    else if (Form2.LastComError != rceOk && Form2.LastComError < RecorderComErrorCount)
+        F.writeLine(QStringLiteral("\t\tError message    : ") + ComErrorTitles[Form2.LastComError]);
 }
 
 void powerDownLines(TextWriter& F, TLoggerType m, uint8_t fw) {

@@ -80,7 +80,7 @@ bool TSleepRun::Run() {
         w_.ReplaceLastLine(QStringLiteral("New settings to recorder..\tFault"));
         const bool cut = SleepSteps::WriteCutAfterData();
         const QString state = cut ? SleepSteps::SettingsInPart : SleepSteps::NotChanged;
-        if (LastComError == rceWrongData) {
+        if (Form2.LastComError == rceWrongData) {
             SleepSteps::ReportState(w_, state);
             ShowCommError(state);
             SleepSteps::ShowCorruptionBox(RetrySleep);

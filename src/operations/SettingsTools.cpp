@@ -116,10 +116,10 @@ void call(const TProgressLineProc& proc, const QString& text) {
 // --- Whole-image copies -------------------------------------------------------------------------
 
 void CopyIoBufferToRidReadImage() {
-    copyRegisters(IoBuffer, RidReadImage);
+    copyRegisters(Form2.IoBuffer, RidReadImage);
 }
 void CopySettingsImageToIoBuffer() {
-    copyRegisters(SettingsImage, IoBuffer);
+    copyRegisters(SettingsImage, Form2.IoBuffer);
 }
 void CopyRidImageToSettingsImage() {
     copyRegisters(RidImage, SettingsImage);
@@ -139,15 +139,15 @@ void CopyWritableSettingsToIoBuffer() {
     const TRec& row = LoggerTypeTable[currentModel()];
     if (heartRateLayout()) {
         for (int i = 1; i <= HeartRateWriteLength; ++i)
-            put(IoBuffer, i, reg(SettingsImage, 15 + i));
+            put(Form2.IoBuffer, i, reg(SettingsImage, 15 + i));
         if (row.RidLength >= 201)
             for (int j = 201; j <= row.RidLength; ++j)
-                put(IoBuffer, 118 + (j - 201), reg(SettingsImage, j));
+                put(Form2.IoBuffer, 118 + (j - 201), reg(SettingsImage, j));
         return;
     }
     const int offset = modelNr() == 32 ? 14 : 15;
     for (int i = 1; i <= row.SettingsLength; ++i)
-        put(IoBuffer, i, reg(SettingsImage, offset + i));
+        put(Form2.IoBuffer, i, reg(SettingsImage, offset + i));
 }
 
 bool CompareSettingsWithReadBack() {
@@ -195,12 +195,12 @@ void PutPcClockInIoBuffer() {
     const bool twelveHour = !CurrentLogger->HasFirmwareFeatureA() || (m == 22 && fw < 7);
     const bool fixedYear =
         CurrentLogger->HasFirmwareFeatureB() && ((m == 24 && fw < 7) || (m == 4 && fw == 17));
-    put(IoBuffer, 1, IntToBcd(static_cast<uint16_t>(now.day)));
-    put(IoBuffer, 2, IntToBcd(static_cast<uint16_t>(now.month)));
-    put(IoBuffer, 3, fixedYear ? 0x02 : IntToBcd(static_cast<uint16_t>(now.year)));
-    put(IoBuffer, 4, IntToBcd(static_cast<uint16_t>(now.second)));
-    put(IoBuffer, 5, IntToBcd(static_cast<uint16_t>(now.minute)));
-    put(IoBuffer, 6, IntToBcd(static_cast<uint16_t>(twelveHour ? hour12Code(now.hour) : now.hour)));
+    put(Form2.IoBuffer, 1, IntToBcd(static_cast<uint16_t>(now.day)));
+    put(Form2.IoBuffer, 2, IntToBcd(static_cast<uint16_t>(now.month)));
+    put(Form2.IoBuffer, 3, fixedYear ? 0x02 : IntToBcd(static_cast<uint16_t>(now.year)));
+    put(Form2.IoBuffer, 4, IntToBcd(static_cast<uint16_t>(now.second)));
+    put(Form2.IoBuffer, 5, IntToBcd(static_cast<uint16_t>(now.minute)));
+    put(Form2.IoBuffer, 6, IntToBcd(static_cast<uint16_t>(twelveHour ? hour12Code(now.hour) : now.hour)));
 }
 
 void PutNowInSettingsImage() {
@@ -218,9 +218,9 @@ void PutNowInSettingsImage() {
 bool CheckRecorderIdReply() {
     if (!haveModel())
         return false;
-    const auto code = ImageByte(IoBuffer, 1);
-    const auto serialLow = ImageByte(IoBuffer, 3);
-    const auto serialHigh = ImageByte(IoBuffer, 4);
+    const auto code = ImageByte(Form2.IoBuffer, 1);
+    const auto serialLow = ImageByte(Form2.IoBuffer, 3);
+    const auto serialHigh = ImageByte(Form2.IoBuffer, 4);
     if (!code || !serialLow || !serialHigh)
         return false;
     const TLoggerType model = currentModel();
@@ -243,7 +243,7 @@ bool CheckRecorderIdReply() {
 bool DescribeIdGenerations(QString& Text) {
     constexpr int firstNewSerial = 550;
     const int backup = reg(SettingsImage, 4) + 256 * reg(SettingsImage, 5);
-    const int recorder = reg(IoBuffer, 3) + 256 * reg(IoBuffer, 4);
+    const int recorder = reg(Form2.IoBuffer, 3) + 256 * reg(Form2.IoBuffer, 4);
     if (recorder < firstNewSerial && backup >= firstNewSerial) {
         Text = QStringLiteral("The RBD-ID/Recorder-ID are New/Old types");
         LegacyProtocol = false;
@@ -349,15 +349,15 @@ void DecodeMidStartDateTime(TDateTime& Date, TDateTime& Time) {
 }
 
 int64_t ReadIoBufferElapsedCount() {
-    const int flags = reg(IoBuffer, 39);
-    const int64_t word = reg(IoBuffer, 33) + 256 * reg(IoBuffer, 34);
-    int64_t count = (flags & 1) ? reg(IoBuffer, 36) : 0;
+    const int flags = reg(Form2.IoBuffer, 39);
+    const int64_t word = reg(Form2.IoBuffer, 33) + 256 * reg(Form2.IoBuffer, 34);
+    int64_t count = (flags & 1) ? reg(Form2.IoBuffer, 36) : 0;
     if (haveModel() && CurrentLogger->HasFirmwareFeatureA()) {
         if (flags & 2)
             count += word;
     } else {
         if (flags & 2)
-            count += reg(IoBuffer, 35);
+            count += reg(Form2.IoBuffer, 35);
         if (flags & 4)
             count += word;
     }
@@ -380,7 +380,7 @@ void CalcRecorderClockDrift() {
         const TDateTime pcTime = CurrentClk.PcTime;
         std::optional<int64_t> pc;
         // Only the interval units the recorder knows; any other code has no time base.
-        switch (reg(IoBuffer, 46)) {
+        switch (reg(Form2.IoBuffer, 46)) {
         case 1:
             pc = roundedUnits(pcTime, 86400);
             break;
@@ -446,8 +446,8 @@ uint8_t TestRecorderClock(const TProgressLineProc& AddLine, const TProgressLineP
     else if (m == 22 && fw < 6)
         b = 0x08;
 
-    put(IoBuffer, 1, a);
-    put(IoBuffer, 2, b);
+    put(Form2.IoBuffer, 1, a);
+    put(Form2.IoBuffer, 2, b);
     Delay.Wait(ClockCommandDelayMs);
 
     const bool legacy = m == 0 && LegacyProtocol;
@@ -465,7 +465,7 @@ uint8_t TestRecorderClock(const TProgressLineProc& AddLine, const TProgressLineP
     }
     call(ReplaceLast, QStringLiteral("Testing CLK-Write/Read Compare"));
     // The recorder may set further bits of the second byte; only B's must be there.
-    if (reg(IoBuffer, 1) != a || (reg(IoBuffer, 2) & b) != b)
+    if (reg(Form2.IoBuffer, 1) != a || (reg(Form2.IoBuffer, 2) & b) != b)
         return 0;
     call(ReplaceLast, QStringLiteral("Testing CLK-Write/Read Compare\tOK"));
     return 2;

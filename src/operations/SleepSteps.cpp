@@ -29,7 +29,7 @@ bool ReadAndTestId(TStepWindowChannel& W, bool& mismatch) {
     mismatch = true;
     W.ReplaceLastLine(QStringLiteral("Testing ID..\t\tFault"));
     W.SetStatusBar(QString(), 2);
-    const uint8_t code = RecorderState::imageReg(IoBuffer, 1);
+    const uint8_t code = RecorderState::imageReg(Form2.IoBuffer, 1);
     if (code != LoggerEpIdCodesA[m] && code != LoggerEpIdCodesB[m]) {
         ReportRecorderTypeError(code); // releases the port itself
     } else {
@@ -68,13 +68,13 @@ bool WriteCutAfterData() {
 
 void ShowCorruptionBox(const QString& Retry) {
     VornMessageBox(QStringLiteral("The parameters in the recorder can be corrupted\r") + Retry,
-                   LastComError == rceWrongData ? QStringLiteral("Data Echo Error")
+                   Form2.LastComError == rceWrongData ? QStringLiteral("Data Echo Error")
                                                 : QStringLiteral("Data Write Error"),
                    MB_OK | MB_ICONERROR);
 }
 
 void ReleaseAfterFailure(TStepWindowChannel& W) {
-    const TRecorderComError code = LastComError;
+    const TRecorderComError code = Form2.LastComError;
     if (LoggerPowerCycle[RecorderState::model()]) {
         CloseComPort();
         W.SetStatusBar(QString(), 2);
@@ -82,7 +82,7 @@ void ReleaseAfterFailure(TStepWindowChannel& W) {
         RestorePortPower();
         W.SetStatusBar(QStringLiteral("PowOn"), 2);
     }
-    LastComError = code;
+    Form2.LastComError = code;
 }
 
 } // namespace SleepSteps

@@ -122,7 +122,7 @@ bool LoadRegisterImage(const QString& FileName) {
 bool LoadRamImage(const QString& FileName) {
     int count = 0;
     QString error;
-    if (!haveModel() || !TQvFile::ReadToBuffer(FileName, IoBuffer, count, &error)) {
+    if (!haveModel() || !TQvFile::ReadToBuffer(FileName, Form2.IoBuffer, count, &error)) {
         if (!error.isEmpty())
             lastError = error;
         ResetRamStateValues();
@@ -134,10 +134,10 @@ bool LoadRamImage(const QString& FileName) {
         return true;
     const int m = static_cast<int>(model);
     const int porByte = (m == 25 || m == 31) ? 381 : 57;
-    PorFault = ImageByte(IoBuffer, porByte).value_or(0) != 0;
+    PorFault = ImageByte(Form2.IoBuffer, porByte).value_or(0) != 0;
     if (m == 32) {
         for (std::size_t i = 0; i < FumaroRamSettings.size(); ++i)
-            FumaroRamSettings[i] = ImageByte(IoBuffer, 100 + static_cast<int>(i)).value_or(0);
+            FumaroRamSettings[i] = ImageByte(Form2.IoBuffer, 100 + static_cast<int>(i)).value_or(0);
     }
     return true;
 }

@@ -77,10 +77,10 @@ int reg(std::span<const uint8_t> image, int r) {
     return ImageByte(image, r).value_or(0);
 }
 int ram(int r) {
-    return reg(IoBuffer, r);
+    return reg(Form2.IoBuffer, r);
 }
 void setRam(int r, uint8_t value) {
-    static_cast<void>(SetImageByte(IoBuffer, r, value));
+    static_cast<void>(SetImageByte(Form2.IoBuffer, r, value));
 }
 
 // Registers 1..RidLength from one image to another, as far as both hold them.
@@ -193,10 +193,10 @@ QString dateFieldText(int value, int low, int high, const char* fallback) {
 // --- Copies -------------------------------------------------------------------------------
 
 void CopyComBufferToRid() {
-    copyRegisters(IoBuffer, RidImage);
+    copyRegisters(Form2.IoBuffer, RidImage);
 }
 void CopyComBufferToSettingsImage() {
-    copyRegisters(IoBuffer, SettingsImage);
+    copyRegisters(Form2.IoBuffer, SettingsImage);
 }
 void CopyRidToMid() {
     copyRegisters(RidImage, MidImage);
@@ -242,7 +242,7 @@ bool WriteMedFile() {
 bool WriteMrdFile() {
     if (!hasBase(MidBase) || !CurrentLogger)
         return false;
-    return writeWithXCopy(MidBase + QStringLiteral(".MRD"), IoBuffer,
+    return writeWithXCopy(MidBase + QStringLiteral(".MRD"), Form2.IoBuffer,
                           LoggerTypeTable[currentModel()].RamLength, WriteMrtFile);
 }
 

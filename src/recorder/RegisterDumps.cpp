@@ -193,7 +193,7 @@ std::vector<RegRange> comparedRanges(int model, uint8_t firmware) {
 QString mrtRegisterLine(const TRegisterNames& names, int reg) {
     const int blanks = reg < 10 ? 6 : reg < 100 ? 5 : 4;
     return numberColumn(reg, blanks) + name(names, reg) + QStringLiteral("    ") +
-           QString::number(byteAt(IoBuffer, reg));
+           QString::number(byteAt(Form2.IoBuffer, reg));
 }
 
 } // namespace
@@ -299,7 +299,7 @@ bool WriteMrtFile(const QString& FileName) {
     const int model = CurrentLogger->GetLoggerType();
     // Only what the file held: bytes past its end would be left over from an earlier command.
     const int count = std::clamp(std::min<int>(RamImageLength, static_cast<int>(names.size()) - 1), 0,
-                                 std::max(0, static_cast<int>(IoBuffer.size()) - 1));
+                                 std::max(0, static_cast<int>(Form2.IoBuffer.size()) - 1));
     const bool banked = !(model == 23 || model == 26 || model == 29 || model == 33 || model == 34 ||
                           model == 25 || model == 31);
 

@@ -426,7 +426,11 @@ TEstimateInput LoadEstimateParameters(uint8_t Source) {
     p.ReferencePeriod = m == KvoBrivoFNr ? 85 : m == MoorlinCTDnr ? 25 : m == MoorlinTDNr ? 42 : at(image, rec.StartReg);
 
     const bool fromIo = Source == 0;
-    auto io = [&](int i) { return static_cast<int32_t>(i >= 0 && static_cast<std::size_t>(i) < IoBuffer.size() ? IoBuffer[static_cast<std::size_t>(i)] : 0); };
+    auto io = [&](int i) {
+        return static_cast<int32_t>(i >= 0 && static_cast<std::size_t>(i) < Form2.IoBuffer.size()
+                                        ? Form2.IoBuffer[static_cast<std::size_t>(i)]
+                                        : 0);
+    };
     auto triple = [&](int reg, int ioReg) {
         return fromIo ? io(ioReg) + 256 * io(ioReg + 1) + 65536 * io(ioReg + 2)
                       : at(image, reg) + 256 * at(image, reg + 1) + 65536 * at(image, reg + 2);

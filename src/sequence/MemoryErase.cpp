@@ -42,14 +42,14 @@ uint8_t RidRegister(std::size_t Reg) { return Reg < RidImage.size() ? RidImage[R
 // sends nothing more.
 bool WriteEraseCommand(uint8_t Cmd, uint8_t Unit, uint32_t Count, uint8_t Mode) {
     if (Delay.Aborted()) {
-        LastComError = rceCancelled;
+        Form2.LastComError = rceCancelled;
         return false;
     }
     ClearIoBuffer(1);
-    IoBuffer[1] = Unit;
+    Form2.IoBuffer[1] = Unit;
     const bool ok = WriteAcked(Cmd, Count, Mode);
     if (!ok && Delay.Aborted())
-        LastComError = rceCancelled;
+        Form2.LastComError = rceCancelled;
     return ok;
 }
 
@@ -60,7 +60,7 @@ TMemoryErase::TMemoryErase(IEraseSink& Sink, ISequenceServices& Services) : sink
 int TMemoryErase::failUnit(const QString& FaultLine, int Code, const QString& Text, const QString& Caption) {
     if (!FaultLine.isEmpty())
         sink_.ReplaceLastLine(FaultLine);
-    if (LastComError == rceWrongData) {
+    if (Form2.LastComError == rceWrongData) {
         ShowCommError(QString());
         VornMessageBox(Text, Caption, MB_ICONERROR);
         sink_.WriteSnmsErrorReport(Code);
@@ -140,7 +140,7 @@ int TMemoryErase::EraseFlashBlocks(uint8_t Chip, uint8_t Retries, uint16_t First
                 sink_.ReplaceLastLine(QStringLiteral("Erasing block:\t%1  Finished OK").arg(block));
                 return eraseDone;
             }
-            if (Retries > 0 && LastComError != rceCancelled) {
+            if (Retries > 0 && Form2.LastComError != rceCancelled) {
                 sink_.ReplaceLastLine(QStringLiteral("Erasing Block:\t%1\tRetry-> %2").arg(block).arg(Retries));
                 Delay.Wait(1000);
                 --Retries;
@@ -186,9 +186,9 @@ int TMemoryErase::EraseFlashTotal(uint8_t Chip) {
         }
     }
     if (Delay.Aborted())
-        LastComError = rceCancelled;
-    else if (LastComError == rceOk || LastComError == rceWrongData)
-        LastComError = rceDataTimeout; // a failed erase is no echo error: no box
+        Form2.LastComError = rceCancelled;
+    else if (Form2.LastComError == rceOk || Form2.LastComError == rceWrongData)
+        Form2.LastComError = rceDataTimeout; // a failed erase is no echo error: no box
     sink_.ReplaceLastLine(head + QStringLiteral("\tFault"));
     sink_.WriteSnmsErrorReport(chipReportCode[i]);
     return eraseFailed;

@@ -387,7 +387,7 @@ bool StartRun::writeSettings() {
     if (LastWriteDataBytesSent() > 0)
         p_.State = TStartRecorderState::PartlyWritten;
     step(QStringLiteral("New settings to recorder"), false);
-    if (LastComError == rceWrongData) {
+    if (Form2.LastComError == rceWrongData) {
         ShowCommError(QString());
         QString text = QStringLiteral("Starting the recorder failed!\rPlease retry the \"Recorder\\Start new "
                                       "measurement sequence\" operation");
@@ -440,7 +440,7 @@ bool StartRun::sendStart() {
         if (n <= 0 || static_cast<std::size_t>(n) > image.size())
             return false;
         ClearIoBuffer(static_cast<uint32_t>(n));
-        std::copy_n(image.begin(), n, IoBuffer.begin() + 1);
+        std::copy_n(image.begin(), n, Form2.IoBuffer.begin() + 1);
         return WriteAcked(cmdFumaroWriteSchedule, static_cast<uint32_t>(n), 1) &&
                SendAckedStatusCommand(cmdFumaroActivate);
     }
@@ -634,7 +634,7 @@ bool StartRun::Run() {
     if (levelC_) {
         addLine(QStringLiteral("Trim settings to CLK"));
         ClearIoBuffer(1);
-        IoBuffer[1] = RecorderState::imageReg(SettingsImage, 56);
+        Form2.IoBuffer[1] = RecorderState::imageReg(SettingsImage, 56);
         const bool ok = WriteEchoed(cmdWriteTrim, 1, 1, true);
         step(QStringLiteral("Trim settings to CLK"), ok);
         if (!ok)

@@ -29,13 +29,13 @@ TEST_F(AppSettingsTest, FileIsNamedAfterTheModelsShortCode) {
 
 TEST_F(AppSettingsTest, MissingFileGivesTheDefaultsAndIsCreatedEmpty) {
     // Values a previous model left, which the table's defaults replace.
-    ConnectPrompts = 9;
-    PromptDelayMs = 1;
-    ReadTimeoutMs = 1;
-    PowerOnDelayMs = 1;
-    InterruptPulseMs = 1;
-    InterruptWakeupMs = 1;
-    CommandDelayMs = 1;
+    Form2.Timings.ConnectPrompts = 9;
+    Form2.Timings.PromptDelayMs = 1;
+    Form2.Timings.ReadTimeoutMs = 1;
+    Form2.Timings.PowerOnDelayMs = 1;
+    Form2.Timings.InterruptPulseMs = 1;
+    Form2.Timings.InterruptWakeupMs = 1;
+    Form2.Timings.CommandDelayMs = 1;
     ComPortNumber = "ttyUSB3";
     AutoDataRetrieve = 0;
     TempUnitSetting = {1, 5};
@@ -47,13 +47,13 @@ TEST_F(AppSettingsTest, MissingFileGivesTheDefaultsAndIsCreatedEmpty) {
     EXPECT_EQ(ReadFileBytes(iniName()), QByteArray());
 
     EXPECT_EQ(ComPortNumber, "0");
-    EXPECT_EQ(ConnectPrompts, 3);
-    EXPECT_EQ(PromptDelayMs, 100);
-    EXPECT_EQ(ReadTimeoutMs, 2000);
-    EXPECT_EQ(PowerOnDelayMs, 500);
-    EXPECT_EQ(InterruptPulseMs, 500);
-    EXPECT_EQ(InterruptWakeupMs, 50);
-    EXPECT_EQ(CommandDelayMs, 100);
+    EXPECT_EQ(Form2.Timings.ConnectPrompts, 3);
+    EXPECT_EQ(Form2.Timings.PromptDelayMs, 100);
+    EXPECT_EQ(Form2.Timings.ReadTimeoutMs, 2000);
+    EXPECT_EQ(Form2.Timings.PowerOnDelayMs, 500);
+    EXPECT_EQ(Form2.Timings.InterruptPulseMs, 500);
+    EXPECT_EQ(Form2.Timings.InterruptWakeupMs, 50);
+    EXPECT_EQ(Form2.Timings.CommandDelayMs, 100);
     EXPECT_EQ(StartMarginSeconds, LoggerTypeTable[KvoBrivoNr].NmsMeasDD);
     EXPECT_FALSE(ZeroNegativePressure);
     EXPECT_EQ(window.UserPathIdentity, "Current user def.");
@@ -102,10 +102,10 @@ TEST_F(AppSettingsTest, BadNumbersGiveTheirDefaults) {
               "[Def]\r\nAutoDataRetrieve=7\r\n[Formats]\r\nTD=99\r\nPU=9\r\n[ROC]\r\nUnit=12\r\n[PU]"
               "\r\nLimit=x\r\n");
     ASSERT_TRUE(read());
-    EXPECT_EQ(ConnectPrompts, 3);
-    EXPECT_EQ(PromptDelayMs, 100);
-    EXPECT_EQ(ReadTimeoutMs, 2000);
-    EXPECT_EQ(PowerOnDelayMs, 500);
+    EXPECT_EQ(Form2.Timings.ConnectPrompts, 3);
+    EXPECT_EQ(Form2.Timings.PromptDelayMs, 100);
+    EXPECT_EQ(Form2.Timings.ReadTimeoutMs, 2000);
+    EXPECT_EQ(Form2.Timings.PowerOnDelayMs, 500);
     EXPECT_EQ(AutoDataRetrieve, 2);
     EXPECT_EQ(TempUnitSetting.Decimals, 2);
     EXPECT_EQ(PressUnitSetting.Unit, 0); // the unit in memory
@@ -282,7 +282,7 @@ TEST_F(AppSettingsTest, ValuesRoundTripAndUnknownKeysStayInOrderAndCase) {
     ASSERT_TRUE(read());
     EXPECT_EQ(ComPortNumber, "3");
     ComPortNumber = "/dev/pts/7"; // a typed path survives
-    ConnectPrompts = 7;
+    Form2.Timings.ConnectPrompts = 7;
     TsdSettings = {true, true, 2};
     NmsLastStartDate = EncodeDate(2024, 2, 29);
     NmsLastStartTime = EncodeTime(13, 5, 9, 0);
@@ -297,12 +297,12 @@ TEST_F(AppSettingsTest, ValuesRoundTripAndUnknownKeysStayInOrderAndCase) {
     EXPECT_TRUE(text.contains("[NMS]\r\nLSdate=2024-02-29\r\nLStime=13:05:09\r\n")) << text.constData();
 
     ComPortNumber = "0";
-    ConnectPrompts = 3;
+    Form2.Timings.ConnectPrompts = 3;
     TsdSettings = {};
     window = {};
     ASSERT_TRUE(read());
     EXPECT_EQ(ComPortNumber, "/dev/pts/7");
-    EXPECT_EQ(ConnectPrompts, 7);
+    EXPECT_EQ(Form2.Timings.ConnectPrompts, 7);
     EXPECT_TRUE(TsdSettings.Make);
     EXPECT_TRUE(TsdSettings.IES);
     EXPECT_EQ(TsdSettings.IS, 2);

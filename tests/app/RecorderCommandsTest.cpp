@@ -510,7 +510,7 @@ TEST_F(RecorderCommandsTest, LegacyRecorderSleep) {
         RecorderOnline = true;
         NoDataToRetrieve = true;
         sleep->result = c.ok;
-        LastComError = c.error;
+        Form2.LastComError = c.error;
         ReadBackCompareFailed = c.verify;
         EXPECT_EQ(SleepModeActivation(v), c.ok);
         EXPECT_EQ(v.Panel2(), QStringList{c.panel});
@@ -625,7 +625,7 @@ TEST_F(RecorderCommandsTest, StartOutcomeDecidesStatusAndReport) {
         RecorderOperations().StartNewMeasurementSequence = [&] {
             busyDuringStart = CommBusy.load();
             StartBasePath = dir.filePath(QStringLiteral("8T1234"));
-            LastComError = c.error;
+            Form2.LastComError = c.error;
             ReadBackCompareFailed = c.compareFailed;
             return c.result;
         };

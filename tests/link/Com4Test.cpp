@@ -119,7 +119,7 @@ protected:
     }
     void Fill(uint32_t count, uint8_t first = 0x10) {
         for (uint32_t i = 1; i <= count; ++i)
-            IoBuffer[i] = static_cast<uint8_t>(first + i);
+            Form2.IoBuffer[i] = static_cast<uint8_t>(first + i);
     }
     // PC bytes and the gaps between them (ms), with the time from the call to the first byte.
     struct Wire {
@@ -233,12 +233,12 @@ TEST_F(Com4Test, PrimitivesSendTheirBytesWithEachModelsPauses) {
         if (c.prepare)
             c.prepare(*engine);
         for (std::size_t i = 0; i < clockData.size(); ++i)
-            IoBuffer[i + 1] = clockData[i];
+            Form2.IoBuffer[i + 1] = clockData[i];
         if (std::string(c.name).find("settings") != std::string::npos)
             Fill(117);
         const int64_t start = clock->NowMs();
         EXPECT_TRUE(c.call());
-        EXPECT_EQ(LastComError, rceOk);
+        EXPECT_EQ(Form2.LastComError, rceOk);
         const Wire w = WireSince(start);
         EXPECT_EQ(w.bytes, c.bytes);
         EXPECT_EQ(w.gaps, c.gaps);
@@ -251,11 +251,11 @@ TEST_F(Com4Test, ReadsDeliverTheRecordersAnswerFromPositionOne) {
     Start(KvoBrivoNr);
     ASSERT_TRUE(ReadAcked(cmdReadEpId, 4));
     // Type code 61, firmware 14, serial 1234 = 0x04D2 low byte first.
-    EXPECT_EQ(Bytes(IoBuffer.begin() + 1, IoBuffer.begin() + 5), (Bytes{61, 14, 0xD2, 0x04}));
+    EXPECT_EQ(Bytes(Form2.IoBuffer.begin() + 1, Form2.IoBuffer.begin() + 5), (Bytes{61, 14, 0xD2, 0x04}));
     ASSERT_TRUE(ReadNoAck(cmdWake, 1));
-    EXPECT_EQ(IoBuffer[1], 2);
+    EXPECT_EQ(Form2.IoBuffer[1], 2);
     ASSERT_TRUE(SendAckedStatusCommand(cmdClearRam));
-    EXPECT_EQ(IoBuffer[1], U);
+    EXPECT_EQ(Form2.IoBuffer[1], U);
 }
 
 TEST_F(Com4Test, FaultsGiveTheirCodes) {
@@ -302,7 +302,7 @@ TEST_F(Com4Test, FaultsGiveTheirCodes) {
         c.prepare(*engine);
         Fill(6);
         EXPECT_FALSE(c.call());
-        EXPECT_EQ(LastComError, c.code);
+        EXPECT_EQ(Form2.LastComError, c.code);
         ResetCom4ForTests();
     }
 }
@@ -317,7 +317,7 @@ TEST_F(Com4Test, WrongDataEchoStopsAnAckedWriteWithAbortButNotAnEchoedOne) {
     Fill(117);
     engine->AddFault({FaultKind::GarbleIn, 15, 1, 5});
     EXPECT_FALSE(WriteAcked(cmdWriteSettingsKvo, 117, 2));
-    EXPECT_EQ(LastComError, rceWrongData);
+    EXPECT_EQ(Form2.LastComError, rceWrongData);
     const Bytes acked = sim->SentBytes();
     ASSERT_FALSE(acked.empty());
     EXPECT_EQ(acked.back(), AbortByte);
@@ -326,10 +326,10 @@ TEST_F(Com4Test, WrongDataEchoStopsAnAckedWriteWithAbortButNotAnEchoedOne) {
     ResetCom4ForTests();
     Start(KvoBrivoNr);
     const Bytes clockData{0x15, 0x03, 0x24, 0x00, 0x30, 0x10};
-    std::copy(clockData.begin(), clockData.end(), IoBuffer.begin() + 1);
+    std::copy(clockData.begin(), clockData.end(), Form2.IoBuffer.begin() + 1);
     engine->AddFault({FaultKind::GarbleIn, 22, 1, 2});
     EXPECT_FALSE(WriteEchoed(cmdWritePcClock, 6, 1, true));
-    EXPECT_EQ(LastComError, rceWrongData);
+    EXPECT_EQ(Form2.LastComError, rceWrongData);
     EXPECT_EQ(sim->SentBytes(), (Bytes{22, U, 0x15, 0x03, 0x24, 0x00, 0x30, 0x10})); // went on to the end
 }
 
@@ -359,7 +359,7 @@ TEST_F(Com4Test, SecondCopyAndSilenceDuringAnAckedWrite) {
         DataEchoReadBack = c.readBack;
         engine->AddFault(c.fault);
         EXPECT_EQ(WriteAcked(cmdWriteSettingsKvo, 117, 2), c.result);
-        EXPECT_EQ(LastComError, c.code);
+        EXPECT_EQ(Form2.LastComError, c.code);
         EXPECT_EQ(DataBytesSent(sim->SentBytes()), c.dataBytes);
         // The unanswered byte is the last one on the wire: no acknowledge, no abort byte.
         if (c.fault.kind == FaultKind::Silence) {
@@ -409,7 +409,7 @@ TEST_F(Com4Test, PausesBeforeAnAnswerAndAroundTheWakeByte) {
         SCOPED_TRACE(c.name);
         Start(c.model, c.open);
         const int64_t start = clock->NowMs();
-        EXPECT_TRUE(c.call()) << static_cast<int>(LastComError);
+        EXPECT_TRUE(c.call()) << static_cast<int>(Form2.LastComError);
         Timed bytes;
         for (const auto& [t, b] : sim->SentBytesTimed())
             bytes.emplace_back(t - start, b);
@@ -459,7 +459,7 @@ TEST_F(Com4Test, AbortTurnsAMissingOrShortAnswerIntoCancelled) {
                 Delay.Abort();
         };
         EXPECT_FALSE(c.call());
-        EXPECT_EQ(LastComError, rceCancelled);
+        EXPECT_EQ(Form2.LastComError, rceCancelled);
         EXPECT_EQ(sim->SentBytes(), c.wire);
         afterWrite = nullptr;
         ResetCom4ForTests();
@@ -527,34 +527,34 @@ TEST_F(Com4Test, ModesOtherThanTwoReadOneEcho) {
 
 TEST_F(Com4Test, IoBufferGrowsForLongReadsAndRefusesLongWrites) {
     Start(KvoBrivoNr);
-    IoBuffer.assign(LoggerImageSize(KvoBrivoNr), 0); // RidLength + 1 = 320 slots
+    Form2.IoBuffer.assign(LoggerImageSize(KvoBrivoNr), 0); // RidLength + 1 = 320 slots
     ASSERT_TRUE(ReadAcked(cmdReadRam, 349));
-    EXPECT_GE(IoBuffer.size(), 350u);
+    EXPECT_GE(Form2.IoBuffer.size(), 350u);
 
     SizeIoBuffer(KvoBrivoNr);
     sim->ClearEvents();
     EXPECT_FALSE(WriteAcked(cmdWriteSettingsKvo, 350, 2)); // positions 1..350 need 351 slots
-    EXPECT_EQ(LastComError, rceWrongData);
+    EXPECT_EQ(Form2.LastComError, rceWrongData);
     EXPECT_FALSE(WriteEchoed(cmdWritePcClock, 350, 1, true));
-    EXPECT_EQ(LastComError, rceWrongData);
+    EXPECT_EQ(Form2.LastComError, rceWrongData);
     EXPECT_TRUE(sim->SentBytes().empty());
 }
 
 TEST_F(Com4Test, LargeScheduleWriteCarriesAllBytes) {
     Start(PTFumaroNr);
-    IoBuffer.assign(103681, 0);
+    Form2.IoBuffer.assign(103681, 0);
     for (uint32_t i = 1; i <= 103680; ++i)
-        IoBuffer[i] = static_cast<uint8_t>(i * 7);
+        Form2.IoBuffer[i] = static_cast<uint8_t>(i * 7);
     ASSERT_TRUE(WriteAcked(cmdFumaroWriteSchedule, 103680, 1));
     const Bytes& got = engine->State().received[cmdFumaroWriteSchedule];
     ASSERT_EQ(got.size(), 103680u);
-    EXPECT_TRUE(std::equal(got.begin(), got.end(), IoBuffer.begin() + 1));
+    EXPECT_TRUE(std::equal(got.begin(), got.end(), Form2.IoBuffer.begin() + 1));
 }
 
 TEST_F(Com4Test, AbortEndsAReadOnASilentRecorderWithCancelled) {
     clock.reset(); // the system clock: the worker really waits
     Start(KvoBrivoNr, true, Silent(true));
-    ReadTimeoutMs = 60000;
+    Form2.Timings.ReadTimeoutMs = 60000;
     const auto result = AbortedIdentityRead();
     ASSERT_TRUE(result) << "the read still blocked 30 s after the abort";
     EXPECT_EQ(*result, std::make_pair(false, rceCancelled));
@@ -591,7 +591,7 @@ TEST_F(Com4Test, ReconnectWakesWithAtMostThreeZeroBytes) {
         if (c.fault)
             engine->AddFault(*c.fault);
         EXPECT_FALSE(ReconnectRecorder(c.model));
-        EXPECT_EQ(LastComError, c.code);
+        EXPECT_EQ(Form2.LastComError, c.code);
         EXPECT_EQ(sim->SentBytes(), c.wire);
         EXPECT_EQ(Form2.ComPort() != nullptr, c.portOpen);
         EXPECT_EQ(PortPowered, c.portOpen);
@@ -652,7 +652,7 @@ TEST_F(Com4Test, PortThatCannotBeOpenedGivesDeviceError) {
         shell.offlineCalls = 0;
         PortPowered = true;
         EXPECT_FALSE(OpenComPort(KvoBrivoNr));
-        EXPECT_EQ(LastComError, rceDeviceError);
+        EXPECT_EQ(Form2.LastComError, rceDeviceError);
         EXPECT_FALSE(PortPowered);
         EXPECT_EQ(shell.offlineCalls, 1);
         EXPECT_EQ(Form2.ComPort(), nullptr);
@@ -682,13 +682,13 @@ TEST_F(Com4Test, DeviceErrorNamesThePortAndWhy) {
         EXPECT_FALSE(OpenComPort(KvoBrivoNr));
         EXPECT_EQ(CommErrorText(c.message), c.text) << c.port.toStdString();
     }
-    LastComError = rceDataTimeout;
+    Form2.LastComError = rceDataTimeout;
     EXPECT_EQ(CommErrorText("Reading ID"), "Timeout on Data\rCheck the hardware/com-settings\rReading ID");
 
     sim->SetOpenFails({});
     ASSERT_TRUE(OpenComPort(KvoBrivoNr));
     EXPECT_EQ(LastPortFault(), QString());
-    LastComError = rceDeviceError;
+    Form2.LastComError = rceDeviceError;
     EXPECT_EQ(CommErrorText(QString()), fault);
 }
 
@@ -711,7 +711,7 @@ TEST_F(Com4Test, UsbDeviceSkipsTheSerialPortAndUnforcedWaits) {
     // Model 4 would wait 100 + 50 + 50 + BaudRatePause; over USB only the data delay remains.
     ASSERT_TRUE(ReadAcked(cmdReadEpId, 4, 2400));
     EXPECT_EQ(clock->NowMs() - t0, 2400);
-    EXPECT_EQ(IoBuffer[1], engine->State().idCode);
+    EXPECT_EQ(Form2.IoBuffer[1], engine->State().idCode);
 
     Form2.SetUsbDeviceChooser([] { return std::shared_ptr<ICommunicationDevice>(); });
     EXPECT_FALSE(Form2.SelectUsbDevice()); // a cancelled choice leaves none
@@ -766,7 +766,7 @@ TEST_F(Com4Boxes, CommErrorShowsTitleHintAndMessage) {
         {"Recorder CLK init. error", "Check the com box/cable and recorder"},
     }};
     for (int code = 0; code < 11; ++code) {
-        LastComError = static_cast<TRecorderComError>(code);
+        Form2.LastComError = static_cast<TRecorderComError>(code);
         ShowCommError("Reading ID");
     }
     const auto calls = boxes->Calls();

@@ -68,9 +68,9 @@ void Click(QWidget& dialog, const char* name) {
 class ComDialogsTest : public LinkStateTest {};
 
 TEST_F(ComDialogsTest, CommunicationParametersShowClampedValuesAndStoreOnOk) {
-    ReadTimeoutMs = 5000;
-    ConnectPrompts = 5;
-    PowerOnDelayMs = 1250;
+    Form2.Timings.ReadTimeoutMs = 5000;
+    Form2.Timings.ConnectPrompts = 5;
+    Form2.Timings.PowerOnDelayMs = 1250;
     bool driven = false;
     WhenModal([&](QWidget& d) {
         driven = true;
@@ -99,11 +99,11 @@ TEST_F(ComDialogsTest, CommunicationParametersShowClampedValuesAndStoreOnOk) {
     });
     EXPECT_TRUE(EditCommunicationParameters());
     EXPECT_TRUE(driven);
-    EXPECT_EQ(ConnectPrompts, 3);
-    EXPECT_EQ(PromptDelayMs, 2500);
-    EXPECT_EQ(ReadTimeoutMs, 2000);
-    EXPECT_EQ(CommandDelayMs, 100);
-    EXPECT_EQ(PowerOnDelayMs, 1250);
+    EXPECT_EQ(Form2.Timings.ConnectPrompts, 3);
+    EXPECT_EQ(Form2.Timings.PromptDelayMs, 2500);
+    EXPECT_EQ(Form2.Timings.ReadTimeoutMs, 2000);
+    EXPECT_EQ(Form2.Timings.CommandDelayMs, 100);
+    EXPECT_EQ(Form2.Timings.PowerOnDelayMs, 1250);
 
     // Cancel leaves the variables alone.
     WhenModal([](QWidget& d) {
@@ -112,7 +112,7 @@ TEST_F(ComDialogsTest, CommunicationParametersShowClampedValuesAndStoreOnOk) {
         Click(d, "CancelBtn");
     });
     EXPECT_FALSE(EditCommunicationParameters());
-    EXPECT_EQ(ConnectPrompts, 3);
+    EXPECT_EQ(Form2.Timings.ConnectPrompts, 3);
 }
 
 TEST_F(ComDialogsTest, PowerCycleParametersStoreAZeroPromptDelayAs50) {
@@ -129,8 +129,8 @@ TEST_F(ComDialogsTest, PowerCycleParametersStoreAZeroPromptDelayAs50) {
         Click(d, "OKBtn");
     });
     EXPECT_TRUE(EditMrlCommunicationParameters());
-    EXPECT_EQ(PromptDelayMs, 50);
-    EXPECT_EQ(InterruptWakeupMs, 700);
+    EXPECT_EQ(Form2.Timings.PromptDelayMs, 50);
+    EXPECT_EQ(Form2.Timings.InterruptWakeupMs, 700);
 }
 
 TEST_F(ComDialogsTest, ConnectionOptionsCancelChangesNothing) {

@@ -48,13 +48,13 @@ TEST_F(ComSettingsTest, CopyInClampsEveryValueIntoItsControl) {
         {TComParKind::Mrl, 0, 0, 999, 0, 0, 0, 0, {1, 0, 10, 0, 10, 10, 10}},
     };
     for (const Case& c : cases) {
-        ConnectPrompts = c.prompts;
-        PromptDelayMs = c.promptDelay;
-        ReadTimeoutMs = c.readTimeout;
-        CommandDelayMs = c.commandDelay;
-        PowerOnDelayMs = c.powerOn;
-        InterruptPulseMs = c.pulse;
-        InterruptWakeupMs = c.wakeup;
+        Form2.Timings.ConnectPrompts = c.prompts;
+        Form2.Timings.PromptDelayMs = c.promptDelay;
+        Form2.Timings.ReadTimeoutMs = c.readTimeout;
+        Form2.Timings.CommandDelayMs = c.commandDelay;
+        Form2.Timings.PowerOnDelayMs = c.powerOn;
+        Form2.Timings.InterruptPulseMs = c.pulse;
+        Form2.Timings.InterruptWakeupMs = c.wakeup;
         const TComParValues v = ComParCopyIn(c.kind);
         SCOPED_TRACE(testing::Message() << "read time-out " << c.readTimeout);
         EXPECT_EQ(v.NCP, c.shown.NCP);
@@ -68,9 +68,9 @@ TEST_F(ComSettingsTest, CopyInClampsEveryValueIntoItsControl) {
 }
 
 TEST_F(ComSettingsTest, SavedTimeoutBeyondTheRangeIsStoredAsTheTopOfTheRange) {
-    ReadTimeoutMs = 5000;
+    Form2.Timings.ReadTimeoutMs = 5000;
     ComParCopyBack(TComParKind::Standard, ComParCopyIn(TComParKind::Standard));
-    EXPECT_EQ(ReadTimeoutMs, 4000); // position 40 x 100
+    EXPECT_EQ(Form2.Timings.ReadTimeoutMs, 4000); // position 40 x 100
 }
 
 TEST_F(ComSettingsTest, DefaultsOfBothDialogs) {
@@ -97,19 +97,19 @@ TEST_F(ComSettingsTest, DefaultsOfBothDialogs) {
 
 TEST_F(ComSettingsTest, CopyBackStoresEachValueAndOnlyThePowerCycleDialogTheInterruptTimes) {
     ComParCopyBack(TComParKind::Standard, {4, 1500, 35, 250, 800, 1999, 1999});
-    EXPECT_EQ(ConnectPrompts, 4);
-    EXPECT_EQ(PromptDelayMs, 1500);
-    EXPECT_EQ(ReadTimeoutMs, 3500);
-    EXPECT_EQ(CommandDelayMs, 250);
-    EXPECT_EQ(PowerOnDelayMs, 800);
-    EXPECT_EQ(InterruptPulseMs, 500); // not on the standard dialog
-    EXPECT_EQ(InterruptWakeupMs, 50);
+    EXPECT_EQ(Form2.Timings.ConnectPrompts, 4);
+    EXPECT_EQ(Form2.Timings.PromptDelayMs, 1500);
+    EXPECT_EQ(Form2.Timings.ReadTimeoutMs, 3500);
+    EXPECT_EQ(Form2.Timings.CommandDelayMs, 250);
+    EXPECT_EQ(Form2.Timings.PowerOnDelayMs, 800);
+    EXPECT_EQ(Form2.Timings.InterruptPulseMs, 500); // not on the standard dialog
+    EXPECT_EQ(Form2.Timings.InterruptWakeupMs, 50);
 
     ComParCopyBack(TComParKind::Mrl, {2, 0, 12, 0, 60, 1200, 10});
-    EXPECT_EQ(PromptDelayMs, 50); // a prompt delay of 0 is stored as 50
-    EXPECT_EQ(ReadTimeoutMs, 1200);
-    EXPECT_EQ(InterruptPulseMs, 1200);
-    EXPECT_EQ(InterruptWakeupMs, 10);
+    EXPECT_EQ(Form2.Timings.PromptDelayMs, 50); // a prompt delay of 0 is stored as 50
+    EXPECT_EQ(Form2.Timings.ReadTimeoutMs, 1200);
+    EXPECT_EQ(Form2.Timings.InterruptPulseMs, 1200);
+    EXPECT_EQ(Form2.Timings.InterruptWakeupMs, 10);
 }
 
 // --- Connection options ------------------------------------------------------------------------

@@ -143,11 +143,11 @@ TEST_F(DownloadTest, WholeMemoryAcrossBankEndsByCheckByteAndCrc) {
         SetUp();
         Start(KvoBrivoNr, c.firmware, c.bytes);
         ASSERT_EQ(Memory().size(), c.bytes);
-        ASSERT_TRUE(Download(static_cast<int32_t>(c.bytes))) << int(LastComError);
-        EXPECT_EQ(TotalBlocks, c.blocks);
-        EXPECT_EQ(LastGoodBlock, c.blocks);
-        EXPECT_EQ(BytesReceived, static_cast<int32_t>(c.bytes));
-        EXPECT_EQ(ResentBlocksTotal, 0u);
+        ASSERT_TRUE(Download(static_cast<int32_t>(c.bytes))) << int(Form2.LastComError);
+        EXPECT_EQ(Form2.Download.TotalBlocks, c.blocks);
+        EXPECT_EQ(Form2.Download.LastGoodBlock, c.blocks);
+        EXPECT_EQ(Form2.Download.BytesReceived, static_cast<int32_t>(c.bytes));
+        EXPECT_EQ(Form2.Download.ResentBlocksTotal, 0u);
         EXPECT_TRUE(ReadFileBytes(dad) == Lines(Memory(), c.bytes));
         EXPECT_FALSE(QFile::exists(TRawDataFile::PartFileName(dad)));
         // Command, "U" to start and after every block but the last, which gets the abort byte.
@@ -226,16 +226,16 @@ TEST_F(DownloadTest, FaultsInABlockEndInTheRightFileOrAClearFailure) {
         for (const Fault& f : c.faults)
             engine->AddFault(f);
         EXPECT_EQ(Download(count), c.ok);
-        EXPECT_EQ(LastComError, c.error);
+        EXPECT_EQ(Form2.LastComError, c.error);
         const Bytes sent = sim->SentBytes();
         if (c.resends >= 0) {
             EXPECT_EQ(CountOf(sent, ResendByte), c.resends);
         }
         if (c.ok) {
-            EXPECT_EQ(ResentBlocksTotal, c.resentTotal);
+            EXPECT_EQ(Form2.Download.ResentBlocksTotal, c.resentTotal);
         }
-        EXPECT_EQ(BlockErrorCount, c.blockErrors);
-        EXPECT_EQ(BytesReceived, c.received);
+        EXPECT_EQ(Form2.Download.BlockErrorCount, c.blockErrors);
+        EXPECT_EQ(Form2.Download.BytesReceived, c.received);
         ASSERT_FALSE(sent.empty());
         EXPECT_EQ(sent.back() == AbortByte, c.abortAtEnd);
         if (c.ok) {
@@ -273,13 +273,13 @@ TEST_F(DownloadTest, CancelSendsOnlyTheAbortByte) {
             };
         }
         EXPECT_FALSE(Download(1000));
-        EXPECT_EQ(LastComError, rceCancelled);
+        EXPECT_EQ(Form2.LastComError, rceCancelled);
         const Bytes sent = sim->SentBytes();
         // Inside: block 1 was acknowledged, block 2 came short; no "3" follows the cancel.
         const Bytes expected = insideABlock ? Bytes{cmdDownload, AckByte, AckByte, AbortByte}
                                             : Bytes{cmdDownload, AckByte, AbortByte};
         EXPECT_EQ(sent, expected);
-        EXPECT_EQ(BytesReceived, 192);
+        EXPECT_EQ(Form2.Download.BytesReceived, 192);
         EXPECT_FALSE(QFile::exists(dad));
         EXPECT_TRUE(ReadFileBytes(TRawDataFile::PartFileName(dad)) == Lines(Memory(), 192));
         Delay.ResetForTests();
@@ -290,10 +290,10 @@ TEST_F(DownloadTest, RefusedBeforeTheCommand) {
     Start(KvoBrivoNr, 14, 1000);
     // A folder that cannot be created, and byte counts the memory map cannot frame.
     EXPECT_FALSE(RetrieveBlocksToFile(1000, dir.filePath("no/such/folder/x.DAD"), KvoBrivoNr, stats));
-    EXPECT_EQ(LastComError, rceFileCreate);
+    EXPECT_EQ(Form2.LastComError, rceFileCreate);
     for (const int32_t count : {-1, 200'000'000}) {
         EXPECT_FALSE(Download(count));
-        EXPECT_EQ(LastComError, rceReceiveError);
+        EXPECT_EQ(Form2.LastComError, rceReceiveError);
     }
     EXPECT_TRUE(sim->SentBytes().empty());
     EXPECT_FALSE(QFile::exists(dad));
@@ -331,12 +331,12 @@ TEST_F(DownloadTest, HeartRateHeaderBytesAreNotWritten) {
         memory[i] = static_cast<uint8_t>(i * 7 + i / 256);
     Start(static_cast<TLoggerType>(23), 1, std::nullopt, memory);
     const int32_t count = static_cast<int32_t>(memory.size());
-    ASSERT_TRUE(Download(count)) << int(LastComError);
+    ASSERT_TRUE(Download(count)) << int(Form2.LastComError);
     Bytes expected = memory;
     expected.erase(expected.begin() + 128 * 256); // bank-end header first (later position)
     expected.erase(expected.begin());
     EXPECT_TRUE(ReadFileBytes(dad) == Lines(expected, expected.size()));
-    EXPECT_EQ(BytesReceived, count - 2);
+    EXPECT_EQ(Form2.Download.BytesReceived, count - 2);
 }
 
 TEST_F(DownloadTest, LegacyDumpInChunks) {
@@ -344,9 +344,9 @@ TEST_F(DownloadTest, LegacyDumpInChunks) {
     for (std::size_t i = 0; i < memory.size(); ++i)
         memory[i] = static_cast<uint8_t>(255 - i % 251);
     Start(MoorlinMiniNr, 1, std::nullopt, memory, 500);
-    ASSERT_TRUE(DumpMemoryToFile(600, dad, stats)) << int(LastComError);
+    ASSERT_TRUE(DumpMemoryToFile(600, dad, stats)) << int(Form2.LastComError);
     EXPECT_TRUE(ReadFileBytes(dad) == Lines(memory, 600));
-    EXPECT_EQ(BytesReceived, 600);
+    EXPECT_EQ(Form2.Download.BytesReceived, 600);
     EXPECT_EQ(stats.positions, (std::vector<int>{257, 514, 600}));
     EXPECT_EQ(stats.receivedBytes, (QStringList{"514", "600"}));
     EXPECT_EQ(sim->SentBytes(), Bytes{cmdDownload}); // never an acknowledge
@@ -361,7 +361,7 @@ TEST_F(DownloadTest, LegacyDumpInChunks) {
     cut.byteIndex = 300;
     engine->AddFault(cut);
     EXPECT_FALSE(DumpMemoryToFile(600, dad, stats));
-    EXPECT_EQ(LastComError, rceDataTimeout);
+    EXPECT_EQ(Form2.LastComError, rceDataTimeout);
     EXPECT_TRUE(ReadFileBytes(dad) == Lines(memory, 600)); // the earlier whole file stays
     EXPECT_TRUE(ReadFileBytes(TRawDataFile::PartFileName(dad)) == Lines(memory, 257));
 
@@ -371,8 +371,8 @@ TEST_F(DownloadTest, LegacyDumpInChunks) {
     Start(MoorlinMiniNr, 1, std::nullopt, memory, 500);
     stats.onPosition = [](int) { Delay.Abort(); };
     EXPECT_FALSE(DumpMemoryToFile(600, dad, stats));
-    EXPECT_EQ(LastComError, rceCancelled);
-    EXPECT_EQ(BytesReceived, 257);
+    EXPECT_EQ(Form2.LastComError, rceCancelled);
+    EXPECT_EQ(Form2.Download.BytesReceived, 257);
     EXPECT_TRUE(ReadFileBytes(dad) == Lines(memory, 600));
     Delay.ResetForTests();
 }
@@ -386,8 +386,8 @@ TEST(DownloadOverPty, GeneratedMemoryArrivesWhole) {
     CurrentLogger->Firmware = 16;
     SizeIoBuffer(KvoBrivoNr);
     FakeShellServices shell;
-    PowerOnDelayMs = 10;
-    CommandDelayMs = 10;
+    Form2.Timings.PowerOnDelayMs = 10;
+    Form2.Timings.CommandDelayMs = 10;
     QTemporaryDir dir;
     SimProcess sim({"--preset", "measuring", "--firmware", "16", "--memory", "70000", "--seed", "9",
                     "--fault", "corrupt-check:7@3"});
@@ -395,14 +395,14 @@ TEST(DownloadOverPty, GeneratedMemoryArrivesWhole) {
     ASSERT_TRUE(ComPortNumber.startsWith("/dev/")) << "no pty path from recorder-sim";
     ComBaudRate = 4800;
 
-    ASSERT_TRUE(ReconnectRecorder(KvoBrivoNr)) << int(LastComError);
+    ASSERT_TRUE(ReconnectRecorder(KvoBrivoNr)) << int(Form2.LastComError);
     TIgnoreDataStats none;
     const QString dad = dir.filePath("x.DAD");
     const bool ok = RetrieveBlocksToFile(70000, dad, KvoBrivoNr, none);
     const recsim::GeneratedMemory expected = recsim::GenerateMeasurements(*recsim::FindModel(2), 16, 70000, 9);
     CloseComPort();
-    ASSERT_TRUE(ok) << int(LastComError);
-    EXPECT_EQ(ResentBlocksTotal, 1u);
+    ASSERT_TRUE(ok) << int(Form2.LastComError);
+    EXPECT_EQ(Form2.Download.ResentBlocksTotal, 1u);
     EXPECT_TRUE(ReadFileBytes(dad) == Lines(expected.bytes, 70000));
     ResetCom4ForTests();
     ResetCurrentLogger();

@@ -185,8 +185,8 @@ protected:
         CreateCurrentLogger({KvoBrivoNr});
         CurrentLogger->SetLoggerType(KvoBrivoNr); // the primitives act for the current model
         SizeIoBuffer(KvoBrivoNr);
-        PowerOnDelayMs = 10;
-        CommandDelayMs = 10;
+        Form2.Timings.PowerOnDelayMs = 10;
+        Form2.Timings.CommandDelayMs = 10;
         ComBaudRate = 4800;
     }
     void TearDown() override {
@@ -203,7 +203,7 @@ protected:
         ComPortNumber = path;
     }
     std::vector<uint8_t> Data(uint32_t count) const {
-        return std::vector<uint8_t>(IoBuffer.begin() + 1, IoBuffer.begin() + 1 + count);
+        return std::vector<uint8_t>(Form2.IoBuffer.begin() + 1, Form2.IoBuffer.begin() + 1 + count);
     }
 
     FakeShellServices shell;
@@ -213,7 +213,7 @@ protected:
 TEST_F(RecorderSimTest, IdleRecorderWakesIdentifiesAndTakesSettings) {
     Serve("idle");
     // The pty has no modem lines: the port opens and stays usable.
-    ASSERT_TRUE(ReconnectRecorder(KvoBrivoNr)) << static_cast<int>(LastComError);
+    ASSERT_TRUE(ReconnectRecorder(KvoBrivoNr)) << static_cast<int>(Form2.LastComError);
     EXPECT_TRUE(PortPowered);
     EXPECT_TRUE(RecorderOnline);
 
@@ -223,7 +223,7 @@ TEST_F(RecorderSimTest, IdleRecorderWakesIdentifiesAndTakesSettings) {
     const uint16_t rid = LoggerTypeTable[KvoBrivoNr].RidLength;
     const uint8_t crcPos = LoggerTypeTable[KvoBrivoNr].CrcPos;
     ASSERT_TRUE(ReadAcked(cmdReadRid, rid));
-    std::vector<uint8_t> image(IoBuffer.begin(), IoBuffer.begin() + rid + 1);
+    std::vector<uint8_t> image(Form2.IoBuffer.begin(), Form2.IoBuffer.begin() + rid + 1);
     const auto crc = CalcRidCrc(image, KvoBrivoNr);
     ASSERT_TRUE(crc.has_value());
     EXPECT_EQ(*crc, ImageWordLE(image, crcPos).value_or(static_cast<uint16_t>(~*crc)));
@@ -232,10 +232,10 @@ TEST_F(RecorderSimTest, IdleRecorderWakesIdentifiesAndTakesSettings) {
     std::vector<uint8_t> settings(117);
     for (std::size_t i = 0; i < settings.size(); ++i)
         settings[i] = static_cast<uint8_t>(i * 3 + 1);
-    std::copy(settings.begin(), settings.end(), IoBuffer.begin() + 1);
-    ASSERT_TRUE(WriteAcked(cmdWriteSettingsKvo, 117, 2)) << static_cast<int>(LastComError);
+    std::copy(settings.begin(), settings.end(), Form2.IoBuffer.begin() + 1);
+    ASSERT_TRUE(WriteAcked(cmdWriteSettingsKvo, 117, 2)) << static_cast<int>(Form2.LastComError);
     ASSERT_TRUE(ReadAcked(cmdReadRid, rid));
-    EXPECT_EQ(std::vector<uint8_t>(IoBuffer.begin() + 16, IoBuffer.begin() + 133), settings);
+    EXPECT_EQ(std::vector<uint8_t>(Form2.IoBuffer.begin() + 16, Form2.IoBuffer.begin() + 133), settings);
     CloseComPort();
     EXPECT_FALSE(PortPowered);
 }
@@ -244,14 +244,14 @@ TEST_F(RecorderSimTest, WrongModelAndSilentRecorder) {
     Serve("wrong-model");
     ASSERT_TRUE(ReconnectRecorder(KvoBrivoNr));
     ASSERT_TRUE(ReadAcked(cmdReadEpId, 4));
-    EXPECT_EQ(IoBuffer[1], 63);
+    EXPECT_EQ(Form2.IoBuffer[1], 63);
     TearDown();
     SetUp();
 
     Serve("silent");
-    ReadTimeoutMs = 200;
+    Form2.Timings.ReadTimeoutMs = 200;
     EXPECT_FALSE(ReconnectRecorder(KvoBrivoNr));
-    EXPECT_EQ(LastComError, rceEchoTimeout);
+    EXPECT_EQ(Form2.LastComError, rceEchoTimeout);
     EXPECT_FALSE(RecorderOnline);
     EXPECT_TRUE(PortPowered); // a box model keeps its power
 }
@@ -259,10 +259,10 @@ TEST_F(RecorderSimTest, WrongModelAndSilentRecorder) {
 TEST_F(RecorderSimTest, AbortEndsAReadOnASilentRecorder) {
     Serve("silent");
     ASSERT_TRUE(OpenComPort(KvoBrivoNr));
-    ReadTimeoutMs = 60000;
+    Form2.Timings.ReadTimeoutMs = 60000;
     auto worker = std::async(std::launch::async, [] {
         const bool ok = ReadAcked(cmdReadEpId, 4);
-        return std::make_pair(ok, LastComError);
+        return std::make_pair(ok, Form2.LastComError);
     });
     std::this_thread::sleep_for(100ms);
     Delay.Abort();
@@ -283,7 +283,7 @@ TEST_F(RecorderSimTest, PortThatIsMissingBusyOrNoDeviceGivesDeviceError) {
         ComPortNumber = port;
         shell.offlineCalls = 0;
         EXPECT_FALSE(OpenComPort(KvoBrivoNr));
-        EXPECT_EQ(LastComError, rceDeviceError);
+        EXPECT_EQ(Form2.LastComError, rceDeviceError);
         EXPECT_FALSE(PortPowered);
         EXPECT_EQ(shell.offlineCalls, 1);
         EXPECT_FALSE(ProbeComPort(port));

@@ -426,11 +426,11 @@ TEST_F(UsbBoxTest, CommandLayerWakesAndReadsIdentityAndIdMemory) {
 
     ASSERT_TRUE(ReadAcked(cmdReadEpId, 4));
     // Identity 61, firmware 14, serial 1234 = 0x04D2 low byte first.
-    EXPECT_EQ(Bytes(IoBuffer.begin() + 1, IoBuffer.begin() + 5), (Bytes{61, 14, 0xD2, 0x04}));
+    EXPECT_EQ(Bytes(Form2.IoBuffer.begin() + 1, Form2.IoBuffer.begin() + 5), (Bytes{61, 14, 0xD2, 0x04}));
 
     const uint16_t ridLength = LoggerTypeTable[KvoBrivoNr].RidLength;
     ASSERT_TRUE(ReadAcked(cmdReadRid, ridLength));
-    const Bytes rid(IoBuffer.begin(), IoBuffer.begin() + ridLength + 1);
+    const Bytes rid(Form2.IoBuffer.begin(), Form2.IoBuffer.begin() + ridLength + 1);
     EXPECT_EQ(Bytes(rid.begin() + 1, rid.end()), Bytes(engine->State().rid.begin() + 1, engine->State().rid.end()));
     const auto crc = CalcRidCrc(rid, KvoBrivoNr);
     ASSERT_TRUE(crc.has_value());
@@ -449,7 +449,7 @@ TEST_F(UsbBoxTest, SilentRecorderGivesEchoTimeoutAfterThreeSecondsPerByte) {
     engine->State().awake = true;
     const int64_t t0 = clock.NowMs();
     EXPECT_FALSE(ReadAcked(cmdReadEpId, 4));
-    EXPECT_EQ(LastComError, rceEchoTimeout);
+    EXPECT_EQ(Form2.LastComError, rceEchoTimeout);
     // The purge's two 10 ms drains, then 31 empty 100 ms transfers for the echo.
     EXPECT_EQ(clock.NowMs() - t0, 2 * 10 + 31 * 100);
 }
@@ -473,7 +473,7 @@ TEST_F(UsbAbortTest, AbortFromTheTestThreadEndsAReadOnASilentDevice) {
     FakeUsbDevice& silent = fake->AddDevice(0x0102);
     Form2.SetUsbDeviceChooser([&] { return OpenUsbDevice(fake->Handle(silent)); });
     ASSERT_TRUE(Form2.SelectUsbDevice());
-    ReadTimeoutMs = 60000; // long, though USB reads go by their own 100 ms transfers
+    Form2.Timings.ReadTimeoutMs = 60000; // long, though USB reads go by their own 100 ms transfers
     const auto result = AbortedIdentityRead();
     ASSERT_TRUE(result) << "the read still blocked 30 s after the abort";
     EXPECT_EQ(*result, std::make_pair(false, rceCancelled));
@@ -508,14 +508,14 @@ TEST_F(UsbBoxTest, DownloadThroughTheBox) {
         QTemporaryDir dir;
         const QString dad = dir.filePath("x.DAD");
         TIgnoreDataStats none;
-        ASSERT_TRUE(RetrieveBlocksToFile(1000, dad, KvoBrivoNr, none)) << int(LastComError);
+        ASSERT_TRUE(RetrieveBlocksToFile(1000, dad, KvoBrivoNr, none)) << int(Form2.LastComError);
         QFile f(dad);
         ASSERT_TRUE(f.open(QIODevice::ReadOnly));
         QByteArray expected;
         for (const uint8_t b : engine->State().memory)
             expected += QByteArray::number(b) + "\r\n";
         EXPECT_TRUE(f.readAll() == expected);
-        EXPECT_EQ(BytesReceived, 1000);
+        EXPECT_EQ(Form2.Download.BytesReceived, 1000);
     }
 }
 

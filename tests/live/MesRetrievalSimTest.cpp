@@ -70,7 +70,7 @@ protected:
         CurrentLogger->SetLoggerType(VriskTxNr);
         CurrentLogger->SetSerialNumber(33);
         ASSERT_TRUE(OpenPortOnSimRecorder(engine, link, VriskTxNr));
-        IoBuffer = engine->State().ram; // the RAM read
+        Form2.IoBuffer = engine->State().ram; // the RAM read
         CalcMeasCountVriskTx();
         ASSERT_EQ(MesPackageCount, records);
         RecorderOnline = true;

@@ -201,7 +201,7 @@ TEST_F(EraseFlashTest, FifthWrongAnswerIsTheFaultAndKeepsThePort) {
 
     EXPECT_FALSE(Erase());
 
-    EXPECT_EQ(LastComError, rceWrongData);
+    EXPECT_EQ(Form2.LastComError, rceWrongData);
     EXPECT_EQ(engine->Occurrences(14), 8) << "five tries of page 5, nothing after";
     EXPECT_EQ(sink.lines, (QStringList{"Erasing page:\tFault", "Erasing stopped at page 5 / 255"}));
     EXPECT_EQ(services.counters.ErasePage, 5) << "the report names the failing page";
@@ -225,7 +225,7 @@ TEST_F(EraseFlashTest, TimeOutReleasesThePortBeforeTheFaultBox) {
     EXPECT_FALSE(Erase());
 
     // The stalled recorder stays deaf while the retries keep the line busy: no echo comes.
-    EXPECT_EQ(static_cast<int>(LastComError), static_cast<int>(rceEchoTimeout));
+    EXPECT_EQ(static_cast<int>(Form2.LastComError), static_cast<int>(rceEchoTimeout));
     EXPECT_EQ(engine->Occurrences(14), 1);
     EXPECT_EQ(services.reports,
               (std::vector<std::pair<int, QString>>{{19, "Erasing stopped at page 2 / 255"}}));
@@ -257,7 +257,7 @@ TEST_F(EraseFlashTest, ReadBackCheckIsOnEvenWhenTheUserSwitchedItOff) {
         engine->AddFault(f);
     }
     EXPECT_FALSE(Erase());
-    EXPECT_EQ(LastComError, rceWrongData);
+    EXPECT_EQ(Form2.LastComError, rceWrongData);
     EXPECT_EQ(sink.lines.back(), "Erasing stopped at page 2 / 255");
 }
 

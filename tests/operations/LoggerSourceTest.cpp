@@ -99,7 +99,7 @@ TEST_F(LoggerSourceTest, FailedReadGivesNoBytesAtAll) {
             engine->AddFault(c.fault);
             const auto source = NewLoggerSource(cmdOnlineSample2, 2, acknowledge);
             EXPECT_TRUE(source->Read().empty());
-            EXPECT_EQ(LastComError, c.error);
+            EXPECT_EQ(Form2.LastComError, c.error);
         }
     }
 }

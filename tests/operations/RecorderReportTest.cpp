@@ -278,8 +278,8 @@ TEST_F(RecorderReportTest, ModelWithoutBytesPerMeasurementCountsZero) {
     CurrentLogger->Firmware = 1;
     ResizeMemoryImages(ltHoarim);
     // Its images hold no register; the RAM address lies in a buffer a longer read grew.
-    IoBuffer.assign(350, 0);
-    IoBuffer[48] = 0, IoBuffer[49] = 0x40, IoBuffer[50] = 0x40;
+    Form2.IoBuffer.assign(350, 0);
+    Form2.IoBuffer[48] = 0, Form2.IoBuffer[49] = 0x40, Form2.IoBuffer[50] = 0x40;
     CalcMeasCountBanked();
     EXPECT_GT(MemoryUsedBytes, 0);
     EXPECT_EQ(MeasurementCount, 0);

@@ -124,7 +124,7 @@ TEST_F(RestoreTest, SilentReadBackIsNotASuccess) {
     EXPECT_EQ(LastRestoreStateLine(), "Backup written, not verified");
     ASSERT_EQ(Boxes().size(), 1u);
     EXPECT_EQ(Boxes()[0], std::make_pair(QStringLiteral("Communication Fault!"),
-                                         FaultBox(LastComError, "Backup written, not verified")));
+                                         FaultBox(Form2.LastComError, "Backup written, not verified")));
     // The write itself went through.
     EXPECT_EQ(engine->State().rid[43], 44);
 }

@@ -53,12 +53,12 @@ protected:
         RequestedByteCount = 3000;
         RetrievedBytes = 3000;
         RetrievedBytesText = "3000";
-        TotalBlocks = 12;
-        LastGoodBlock = 12;
-        ResentBlocksTotal = 1;
-        EmptyBlockCount = 0;
-        BlockErrorCount = 1;
-        LastComError = rceOk;
+        Form2.Download.TotalBlocks = 12;
+        Form2.Download.LastGoodBlock = 12;
+        Form2.Download.ResentBlocksTotal = 1;
+        Form2.Download.EmptyBlockCount = 0;
+        Form2.Download.BlockErrorCount = 1;
+        Form2.LastComError = rceOk;
     }
 
     // A conversion of two channels, 1000 measurements each (1500 bytes of 65214: 2.30 %).
@@ -128,10 +128,10 @@ TEST_F(RetrievalReportTest, StoppedByTheUser) {
     RetrieveUserDefined = true;
     RetrievedBytes = 1216;
     RetrievedBytesText = "1216";
-    LastGoodBlock = 5;
-    ResentBlocksTotal = 0;
-    BlockErrorCount = 0;
-    LastComError = rceCancelled;
+    Form2.Download.LastGoodBlock = 5;
+    Form2.Download.ResentBlocksTotal = 0;
+    Form2.Download.BlockErrorCount = 0;
+    Form2.LastComError = rceCancelled;
     ASSERT_TRUE(WriteMitFile(false));
     ExpectSameText(Report(), Fixture("mit-model2-stopped.MIT"));
 }
@@ -153,7 +153,7 @@ TEST_F(RetrievalReportTest, ErrorLineOfTheDownload) {
         {rceOk, "\t" + QString(46, u'-')},
     };
     for (const auto& [error, line] : cases) {
-        LastComError = error;
+        Form2.LastComError = error;
         ASSERT_TRUE(WriteMitFile(false));
         const QStringList lines = ReportLines();
         const qsizetype errors = lines.indexOf("\t\tNumber of errors : 1");
@@ -468,7 +468,7 @@ TEST_F(RetrievalReportTest, PendingValuesCountInTheirOwnRows) {
     TIgnoreDataStats stats;
     ASSERT_TRUE(RetrieveBlocksToFile(MemoryUsedBytes, MidBase + ".DAD", KvoBrivoNr, stats));
     RequestedByteCount = MemoryUsedBytes;
-    RetrievedBytesText = QString::number(BytesReceived);
+    RetrievedBytesText = QString::number(Form2.Download.BytesReceived);
 
     // The first word of each statistics row and its count.
     const auto rows = [this](bool pending) {

@@ -202,7 +202,7 @@ TEST_F(RetrieveTest, BlockBadOnceIsResentAndCounted) {
     EXPECT_EQ(p.ModalResult, 1);
     EXPECT_EQ(p.BytesRetrieved, MemoryUsedBytes);
     EXPECT_EQ(rd.lines.last(), "Updating settings to recorder   OK");
-    EXPECT_EQ(ResentBlocksTotal, 1u);
+    EXPECT_EQ(Form2.Download.ResentBlocksTotal, 1u);
     EXPECT_TRUE(Text(SeqFile("MIT")).contains("\t\tRe-sent packs    : 1\r\n"));
     EXPECT_EQ(engine->State().rid[45], 2);
 }
@@ -314,8 +314,8 @@ TEST_F(RetrieveTest, FaultTable) {
         EXPECT_FALSE(QFileInfo::exists(SeqFile("DAD") + ".part"));
         if (c.downloadLine != "Retrieving data..  OK") {
             // What came is kept and converted.
-            EXPECT_EQ(static_cast<int32_t>(DadBytes(SeqFile("DAD")).size()), BytesReceived);
-            EXPECT_LT(BytesReceived, MemoryUsedBytes);
+            EXPECT_EQ(static_cast<int32_t>(DadBytes(SeqFile("DAD")).size()), Form2.Download.BytesReceived);
+            EXPECT_LT(Form2.Download.BytesReceived, MemoryUsedBytes);
             EXPECT_TRUE(QFileInfo::exists(SeqFile("DAT")));
         }
         if (c.captions.back() == "Unhandled error occured") {
@@ -360,7 +360,7 @@ TEST_F(RetrieveTest, RawFileThatCannotTakeTheDataNamesTheReason) {
         }
 
         const TRetrieveParams p = Retrieve();
-        const int32_t received = BytesReceived;
+        const int32_t received = Form2.Download.BytesReceived;
         const std::vector<uint8_t> dad = DadBytes(SeqFile("DAD"));
         if (disk)
             disk->Release();
@@ -376,7 +376,7 @@ TEST_F(RetrieveTest, RawFileThatCannotTakeTheDataNamesTheReason) {
                    RetrievedMeasurementsText)
                       .toStdString());
         EXPECT_FALSE(EventLogLines().filter(error).isEmpty());
-        EXPECT_EQ(LastComError, rceFileCreate);
+        EXPECT_EQ(Form2.LastComError, rceFileCreate);
         EXPECT_EQ(engine->State().rid[45], 3);
         EXPECT_FALSE(DataAlreadyRetrieved);
         if (c == full) {
@@ -614,7 +614,7 @@ TEST_F(RetrieveTest, NoFreeBackupNumberStopsBeforeTheDownload) {
     EXPECT_EQ(presenter->Calls()[0].Text, text);
     EXPECT_TRUE(EventLogLines().last().contains(text));
     EXPECT_EQ(ReadFileBytes(SeqFile("DAD")), QByteArray("1\r\n2\r\n"));
-    EXPECT_EQ(BytesReceived, 0);
+    EXPECT_EQ(Form2.Download.BytesReceived, 0);
     EXPECT_EQ(engine->State().rid[45], 3);
 }
 
@@ -884,7 +884,7 @@ TEST_F(RetrieveTest, UnrenamableOldRawFileStopsBeforeTheDownload) {
         ASSERT_GE(sent.size(), sentBefore);
         EXPECT_EQ(std::count(sent.begin() + static_cast<std::ptrdiff_t>(sentBefore), sent.end(), cmdDownload),
                   0);
-        EXPECT_EQ(BytesReceived, 0);
+        EXPECT_EQ(Form2.Download.BytesReceived, 0);
         EXPECT_EQ(ReadFileBytes(SeqFile("DAD")), QByteArray("1\r\n2\r\n"));
         EXPECT_EQ(ReadFileBytes(SeqFile("MIT")), QByteArray("old report\r\n"));
         EXPECT_EQ(QDir(folder).entryList(QDir::Files).size(), 2);

@@ -112,8 +112,8 @@ TEST_F(SettingsToolsTest, WholeImageCopiesTakeTheModelsFullIdLength) {
         std::vector<uint8_t>* to;
     };
     const Case cases[] = {
-        {"IoBuffer to RidRead", CopyIoBufferToRidReadImage, &IoBuffer, &RidReadImage},
-        {"Settings to IoBuffer", CopySettingsImageToIoBuffer, &SettingsImage, &IoBuffer},
+        {"IoBuffer to RidRead", CopyIoBufferToRidReadImage, &Form2.IoBuffer, &RidReadImage},
+        {"Settings to IoBuffer", CopySettingsImageToIoBuffer, &SettingsImage, &Form2.IoBuffer},
         {"Rid to Settings", CopyRidImageToSettingsImage, &RidImage, &SettingsImage},
         {"RidRead to Settings", CopyRidReadImageToSettingsImage, &RidReadImage, &SettingsImage},
         {"Rbd to Settings", CopyRbdImageToSettingsImage, &RbdImage, &SettingsImage},
@@ -153,12 +153,13 @@ TEST_F(SettingsToolsTest, WriteBlockHoldsTheRegistersTheWriteCommandSends) {
         useModel(c.model, 9);
         setOldLayout(KvoHeartNr, c.oldLayout);
         fillPattern(SettingsImage, 3);
-        std::fill(IoBuffer.begin(), IoBuffer.end(), uint8_t{0xEE});
+        std::fill(Form2.IoBuffer.begin(), Form2.IoBuffer.end(), uint8_t{0xEE});
         CopyWritableSettingsToIoBuffer();
         for (int i = 1; i <= c.length; ++i)
-            ASSERT_EQ(IoBuffer[static_cast<std::size_t>(i)], pattern(static_cast<std::size_t>(c.reg(i)), 3))
+            ASSERT_EQ(Form2.IoBuffer[static_cast<std::size_t>(i)],
+                      pattern(static_cast<std::size_t>(c.reg(i)), 3))
                 << i;
-        EXPECT_EQ(IoBuffer[static_cast<std::size_t>(c.length) + 1], 0xEE);
+        EXPECT_EQ(Form2.IoBuffer[static_cast<std::size_t>(c.length) + 1], 0xEE);
     }
 }
 
@@ -265,7 +266,7 @@ TEST_F(SettingsToolsTest, PcClockBytesInBcdWithTheHourCodeAndYearOfEachRecorder)
         useModel(c.model, c.firmware);
         fixNow(EncodeDateTime(2024, 3, 5, c.hour, 30, 9, 0));
         PutPcClockInIoBuffer();
-        EXPECT_EQ(Bytes(IoBuffer.begin() + 1, IoBuffer.begin() + 7),
+        EXPECT_EQ(Bytes(Form2.IoBuffer.begin() + 1, Form2.IoBuffer.begin() + 7),
                   (Bytes{0x05, 0x03, c.yearByte, 0x09, 0x30, c.hourByte}));
     }
 }
@@ -288,7 +289,8 @@ TEST_F(SettingsToolsTest, OneReadingOfTheClockEvenAcrossMidnight) {
     install();
     PutPcClockInIoBuffer();
     EXPECT_EQ(calls, 1);
-    EXPECT_EQ(Bytes(IoBuffer.begin() + 1, IoBuffer.begin() + 7), (Bytes{0x31, 0x12, 0x24, 0x59, 0x59, 0x31}));
+    EXPECT_EQ(Bytes(Form2.IoBuffer.begin() + 1, Form2.IoBuffer.begin() + 7),
+              (Bytes{0x31, 0x12, 0x24, 0x59, 0x59, 0x31}));
     install();
     PutNowInSettingsImage();
     EXPECT_EQ(calls, 1);
@@ -334,10 +336,10 @@ TEST_F(SettingsToolsTest, IdReplyMatchesTheExpectedRecorder) {
         RecorderOnline = c.online;
         SettingsImage[4] = static_cast<uint8_t>(c.settingsSerial & 0xFF);
         SettingsImage[5] = static_cast<uint8_t>(c.settingsSerial >> 8);
-        IoBuffer[1] = c.code;
-        IoBuffer[2] = 9;
-        IoBuffer[3] = static_cast<uint8_t>(c.replySerial & 0xFF);
-        IoBuffer[4] = static_cast<uint8_t>(c.replySerial >> 8);
+        Form2.IoBuffer[1] = c.code;
+        Form2.IoBuffer[2] = 9;
+        Form2.IoBuffer[3] = static_cast<uint8_t>(c.replySerial & 0xFF);
+        Form2.IoBuffer[4] = static_cast<uint8_t>(c.replySerial >> 8);
         EXPECT_EQ(CheckRecorderIdReply(), c.expected);
     }
 }
@@ -364,8 +366,8 @@ TEST_F(SettingsToolsTest, IdGenerationsOfBackupAndRecorder) {
         LegacyProtocol = c.legacyBefore;
         SettingsImage[4] = static_cast<uint8_t>(c.backup & 0xFF);
         SettingsImage[5] = static_cast<uint8_t>(c.backup >> 8);
-        IoBuffer[3] = static_cast<uint8_t>(c.recorder & 0xFF);
-        IoBuffer[4] = static_cast<uint8_t>(c.recorder >> 8);
+        Form2.IoBuffer[3] = static_cast<uint8_t>(c.recorder & 0xFF);
+        Form2.IoBuffer[4] = static_cast<uint8_t>(c.recorder >> 8);
         QString text;
         EXPECT_EQ(DescribeIdGenerations(text), c.same);
         EXPECT_EQ(text, c.text);
@@ -516,11 +518,11 @@ TEST_F(SettingsToolsTest, ElapsedCountAddsTheFlaggedCounters) {
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "model " << c.model << " flags " << int(c.flags));
         useModel(c.model, c.firmware);
-        IoBuffer[33] = 0x6A;
-        IoBuffer[34] = 0xEA;
-        IoBuffer[35] = 6;
-        IoBuffer[36] = 5;
-        IoBuffer[39] = c.flags;
+        Form2.IoBuffer[33] = 0x6A;
+        Form2.IoBuffer[34] = 0xEA;
+        Form2.IoBuffer[35] = 6;
+        Form2.IoBuffer[36] = 5;
+        Form2.IoBuffer[39] = c.flags;
         EXPECT_EQ(ReadIoBufferElapsedCount(), c.count);
     }
 }
@@ -536,10 +538,10 @@ protected:
         MidImage[45] = 0;
         medFile(7);
         PowerDownRegistered = false;
-        IoBuffer[39] = 4;
-        IoBuffer[33] = 0x6A;
-        IoBuffer[34] = 0xEA;
-        IoBuffer[46] = 1;
+        Form2.IoBuffer[39] = 4;
+        Form2.IoBuffer[33] = 0x6A;
+        Form2.IoBuffer[34] = 0xEA;
+        Form2.IoBuffer[46] = 1;
         CurrentClk.PcTime = EncodeDateTime(2024, 3, 2, 12, 0, 40, 0);
         sequence.estimateStart = EncodeDateTime(2024, 3, 1, 19, 20, 0, 0);
         sequence.sources.clear();
@@ -578,7 +580,7 @@ TEST_F(ClockDriftTest, DriftAndPpmByTheIntervalUnitOfTheRam) {
     for (const Case& c : cases) {
         SCOPED_TRACE(int(c.unit));
         prepare();
-        IoBuffer[46] = c.unit;
+        Form2.IoBuffer[46] = c.unit;
         CalcRecorderClockDrift();
         EXPECT_TRUE(ClockDriftValid);
         EXPECT_EQ(ClockDriftSecondsText, c.seconds);
@@ -604,8 +606,8 @@ TEST_F(ClockDriftTest, NoDriftWithoutAnUninterruptedSequenceAndAKnownUnit) {
         {"register 45 of the MID", [] { MidImage[45] = 1; }},
         {"register 47 of the MED", [this] { medFile(6); }},
         {"power-down", [] { PowerDownRegistered = true; }},
-        {"unknown unit code", [] { IoBuffer[46] = 3; }},
-        {"unit code 0", [] { IoBuffer[46] = 0; }},
+        {"unknown unit code", [] { Form2.IoBuffer[46] = 3; }},
+        {"unit code 0", [] { Form2.IoBuffer[46] = 0; }},
         // MedImage still holds 7 from an earlier sequence: it must not count.
         {"MED missing",
          [] {

@@ -330,7 +330,7 @@ TEST_F(SleepTest, SettingsWriteFaultTable) {
 
         EXPECT_FALSE(RunUpdateSettingsAndSleep({c.clockTest, true, 3, false, 0}));
 
-        EXPECT_EQ(LastComError, c.error);
+        EXPECT_EQ(Form2.LastComError, c.error);
         EXPECT_EQ(LastSleepStateLine(), c.state);
         EXPECT_EQ(esm.lines.last(), c.state);
         EXPECT_FALSE(ReadBackCompareFailed);
@@ -539,7 +539,7 @@ TEST_F(LegacySleepTest, WriteFaultTable) {
 
         EXPECT_FALSE(RunActivateSleepMode());
 
-        EXPECT_EQ(LastComError, c.error);
+        EXPECT_EQ(Form2.LastComError, c.error);
         EXPECT_EQ(sm.lines.last(), c.state);
         const QStringList log = EventLogLines();
         ASSERT_FALSE(log.isEmpty());

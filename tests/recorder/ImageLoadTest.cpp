@@ -111,7 +111,7 @@ TEST_F(ImageLoadTest, RamImage) {
     QByteArray ram = pattern(349, 5);
     ram[56] = 1;
     ASSERT_TRUE(LoadRamImage(file("a.MRD", ram)));
-    EXPECT_EQ(registers(IoBuffer, 349), ram);
+    EXPECT_EQ(registers(Form2.IoBuffer, 349), ram);
     EXPECT_EQ(RamImageLength, 349);
     EXPECT_TRUE(PorFault);
 
@@ -126,7 +126,7 @@ TEST_F(ImageLoadTest, RamImage) {
 
     // A longer file never runs past the buffer.
     ASSERT_TRUE(LoadRamImage(file("long.MRD", pattern(5000, 7))));
-    EXPECT_EQ(RamImageLength, static_cast<int>(IoBuffer.size()) - 1);
+    EXPECT_EQ(RamImageLength, static_cast<int>(Form2.IoBuffer.size()) - 1);
 
     // Models 25 and 31 look at byte 381; model 32 keeps bytes 100..123.
     useModel(MoorlinCTDnr);

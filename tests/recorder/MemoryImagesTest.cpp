@@ -58,9 +58,9 @@ protected:
         SizeIoBuffer(model);
     }
     static void setAddress(int e, int p, int a) {
-        IoBuffer[48] = static_cast<uint8_t>(e);
-        IoBuffer[49] = static_cast<uint8_t>(p);
-        IoBuffer[50] = static_cast<uint8_t>(a);
+        Form2.IoBuffer[48] = static_cast<uint8_t>(e);
+        Form2.IoBuffer[49] = static_cast<uint8_t>(p);
+        Form2.IoBuffer[50] = static_cast<uint8_t>(a);
     }
 
     QTemporaryDir dir;
@@ -251,21 +251,21 @@ TEST_F(MemoryImagesTest, CountVariants) {
 
     // Models 25/31: little-endian address at RAM 293..296; 10 bytes per measurement.
     useModel(MoorlinCTDnr, 5);
-    IoBuffer[293] = 0x10;
-    IoBuffer[294] = 0x27; // 10000
+    Form2.IoBuffer[293] = 0x10;
+    Form2.IoBuffer[294] = 0x27; // 10000
     CalcMeasCount32Bit();
     EXPECT_EQ(MemoryUsedBytes, 10000);
     EXPECT_EQ(MeasurementCount, 1000);
-    IoBuffer[335] = 2;
-    IoBuffer[320] = 1; // second chip: + 33554432
+    Form2.IoBuffer[335] = 2;
+    Form2.IoBuffer[320] = 1; // second chip: + 33554432
     CalcMeasCount32Bit();
     EXPECT_EQ(MemoryUsedBytes, 33564432);
     EXPECT_EQ(MeasurementCount, 3356443);
     CurrentLogger->ConnectedTVariant = true;
     CalcMeasCount32Bit();
     EXPECT_EQ(MeasurementCount, 33564432 / 8);
-    IoBuffer[335] = 0;
-    IoBuffer[296] = 0x80; // negative
+    Form2.IoBuffer[335] = 0;
+    Form2.IoBuffer[296] = 0x80; // negative
     CalcMeasCount32Bit();
     EXPECT_EQ(MemoryUsedBytes, 0);
     EXPECT_EQ(MeasurementCount, 0);
@@ -288,8 +288,8 @@ TEST_F(MemoryImagesTest, CountVariants) {
     // Model 33: the MES packages come from RAM 108/109.
     useModel(VriskTxNr, 1);
     setAddress(0, 1, 0);
-    IoBuffer[108] = 5;
-    IoBuffer[109] = 1;
+    Form2.IoBuffer[108] = 5;
+    Form2.IoBuffer[109] = 1;
     CalcMeasCountVriskTx();
     EXPECT_EQ(MeasurementCount, 85);
     EXPECT_EQ(MesPackageCount, 261);
@@ -309,7 +309,7 @@ TEST_F(MemoryImagesTest, CountFromStoredImage) {
     MidImage[48] = 0x60;
     MidImage[49] = 0xEA; // 60000
     CalcMeasCountFromImage(MidImage);
-    EXPECT_EQ(IoBuffer[293], 0x60);
+    EXPECT_EQ(Form2.IoBuffer[293], 0x60);
     EXPECT_EQ(MeasurementCount, 10000);
 
     useModel(KvoBrivoRNr, 14);
@@ -348,18 +348,18 @@ TEST_F(MemoryImagesTest, PendingValuesNeedFlagRangeAndNoPowerDown) {
                                  {82, ReadRamPendingValue3, &PendingValue3, &PendingValid3}};
     for (const Slot& s : pendingSlots) {
         for (const Case& c : cases) {
-            std::fill(IoBuffer.begin(), IoBuffer.end(), uint8_t{0});
-            IoBuffer[55] = 0x40; // FlagReg of model 2
-            IoBuffer[static_cast<std::size_t>(s.low)] = static_cast<uint8_t>(c.value & 0xff);
-            IoBuffer[static_cast<std::size_t>(s.low + 1)] = static_cast<uint8_t>(c.value >> 8);
+            std::fill(Form2.IoBuffer.begin(), Form2.IoBuffer.end(), uint8_t{0});
+            Form2.IoBuffer[55] = 0x40; // FlagReg of model 2
+            Form2.IoBuffer[static_cast<std::size_t>(s.low)] = static_cast<uint8_t>(c.value & 0xff);
+            Form2.IoBuffer[static_cast<std::size_t>(s.low + 1)] = static_cast<uint8_t>(c.value >> 8);
             s.read();
             EXPECT_EQ(*s.valid, c.valid) << s.low << " " << c.value;
             EXPECT_EQ(*s.value, c.valid ? c.value : 0) << s.low << " " << c.value;
         }
-        IoBuffer[55] = 0xBF; // every flag but 0x40
+        Form2.IoBuffer[55] = 0xBF; // every flag but 0x40
         s.read();
         EXPECT_FALSE(*s.valid);
-        IoBuffer[55] = 0x40;
+        Form2.IoBuffer[55] = 0x40;
         PowerDownRegistered = true;
         s.read();
         EXPECT_FALSE(*s.valid);
@@ -397,11 +397,11 @@ TEST_F(MemoryImagesTest, CrcTestAndReadCompare) {
 }
 
 TEST_F(MemoryImagesTest, CopiesStopAtRidLength) {
-    fillPattern(IoBuffer, 1); // 349 RAM bytes, 319 ID registers
+    fillPattern(Form2.IoBuffer, 1); // 349 RAM bytes, 319 ID registers
     CopyComBufferToRid();
     CopyComBufferToSettingsImage();
     EXPECT_EQ(RidImage.size(), 320u);
-    EXPECT_EQ(registers(RidImage, 319), registers(IoBuffer, 319));
+    EXPECT_EQ(registers(RidImage, 319), registers(Form2.IoBuffer, 319));
     EXPECT_EQ(SettingsImage, RidImage);
     CopyRidToMid();
     CopyRidToMed();
@@ -467,7 +467,7 @@ TEST_F(MemoryImagesTest, BaseNamesHeaderTextsAndSerial) {
 }
 
 TEST_F(MemoryImagesTest, RamStateCopy) {
-    fillPattern(IoBuffer, 5);
+    fillPattern(Form2.IoBuffer, 5);
     setAddress(1, 2, 3);
     CalcMeasCountBanked();
     CopyRamStateToRid();
@@ -475,17 +475,17 @@ TEST_F(MemoryImagesTest, RamStateCopy) {
     EXPECT_EQ(RidImage[49], 2);
     EXPECT_EQ(RidImage[50], 3);
     for (int r : {51, 52, 53, 54})
-        EXPECT_EQ(RidImage[static_cast<std::size_t>(r)], IoBuffer[static_cast<std::size_t>(r)]) << r;
+        EXPECT_EQ(RidImage[static_cast<std::size_t>(r)], Form2.IoBuffer[static_cast<std::size_t>(r)]) << r;
 
     useModel(MoorlinMiniNr, 17); // the Moorlin layout keeps 51, 52, 54
-    fillPattern(IoBuffer, 5);
+    fillPattern(Form2.IoBuffer, 5);
     CopyRamStateToRid();
-    EXPECT_EQ(RidImage[53], IoBuffer[53]);
+    EXPECT_EQ(RidImage[53], Form2.IoBuffer[53]);
     for (int r : {51, 52, 54})
         EXPECT_EQ(RidImage[static_cast<std::size_t>(r)], 0) << r;
 
     useModel(MoorlinCTDnr, 5);
-    IoBuffer[296] = 0x01;
+    Form2.IoBuffer[296] = 0x01;
     CalcMeasCount32Bit();
     CopyRamStateToRid();
     EXPECT_EQ(RidImage[51], 0x01);
@@ -496,14 +496,14 @@ TEST_F(MemoryImagesTest, IdAndRamFilesAreByteExact) {
     MidBase = dir.path() + "/12T0123";
     fillPattern(RidImage, 1);
     fillPattern(MidImage, 2);
-    fillPattern(IoBuffer, 3);
+    fillPattern(Form2.IoBuffer, 3);
     ASSERT_TRUE(WriteRidFile());
     ASSERT_TRUE(WriteMidFile());
     ASSERT_TRUE(WriteMrdFile());
     EXPECT_EQ(ReadFileBytes(RidBase + ".RID"), registers(RidImage, 319));
     EXPECT_EQ(ReadFileBytes(MidBase + ".MID"), registers(MidImage, 319));
-    EXPECT_EQ(ReadFileBytes(MidBase + ".MRD"), registers(IoBuffer, 349));
-    EXPECT_EQ(ReadFileBytes(dir.path() + "/x12T0123.MRD"), registers(IoBuffer, 349));
+    EXPECT_EQ(ReadFileBytes(MidBase + ".MRD"), registers(Form2.IoBuffer, 349));
+    EXPECT_EQ(ReadFileBytes(dir.path() + "/x12T0123.MRD"), registers(Form2.IoBuffer, 349));
 
     // Old layouts write the shorter length.
     struct Old {
@@ -541,7 +541,7 @@ TEST_F(MemoryImagesTest, XCopiesAreWrittenOnce) {
     for (const char* dump : {"12T0123.MET", "x12T0123.MET"})
         EXPECT_TRUE(QFile::exists(dir.filePath(dump))) << dump;
 
-    fillPattern(IoBuffer, 4);
+    fillPattern(Form2.IoBuffer, 4);
     ASSERT_TRUE(WriteMrdFile());
     for (const char* dump : {"12T0123.MRT", "x12T0123.MRT"})
         EXPECT_TRUE(QFile::exists(dir.filePath(dump))) << dump;
@@ -575,7 +575,7 @@ TEST_F(MemoryImagesTest, XCopiesAndTheirDumpsKeepTheFirstConnect) {
     MidBase = dir.path() + "/12T0123";
     auto path = [this](const char* name) { return dir.filePath(name); };
     fillPattern(MedImage, 1);
-    fillPattern(IoBuffer, 1);
+    fillPattern(Form2.IoBuffer, 1);
     ASSERT_TRUE(WriteMedFile());
     ASSERT_TRUE(WriteMrdFile());
     const char* xFiles[] = {"x12T0123.MED", "x12T0123.MET", "x12T0123.MRD", "x12T0123.MRT"};
@@ -585,10 +585,10 @@ TEST_F(MemoryImagesTest, XCopiesAndTheirDumpsKeepTheFirstConnect) {
 
     // A later connect with other images refreshes the plain files only.
     fillPattern(MedImage, 2);
-    fillPattern(IoBuffer, 2);
+    fillPattern(Form2.IoBuffer, 2);
     ASSERT_TRUE(WriteMedFile());
     ASSERT_TRUE(WriteMrdFile());
-    EXPECT_EQ(ReadFileBytes(path("12T0123.MRD")), registers(IoBuffer, 349));
+    EXPECT_EQ(ReadFileBytes(path("12T0123.MRD")), registers(Form2.IoBuffer, 349));
     for (std::size_t i = 0; i < std::size(xFiles); ++i)
         EXPECT_EQ(ReadFileBytes(path(xFiles[i])), first[i]) << xFiles[i];
 
@@ -612,7 +612,8 @@ TEST_F(MemoryImagesTest, FailedMidAndRamWritesKeepTheOldFiles) {
         const char* ext;
         std::vector<uint8_t>* image;
     };
-    for (const Case& c : {Case{WriteMidFile, ".MID", &MidImage}, Case{WriteMrdFile, ".MRD", &IoBuffer}}) {
+    for (const Case& c :
+         {Case{WriteMidFile, ".MID", &MidImage}, Case{WriteMrdFile, ".MRD", &Form2.IoBuffer}}) {
         fillPattern(*c.image, 1);
         ASSERT_TRUE(c.write()) << c.ext;
         const QByteArray old = ReadFileBytes(MidBase + c.ext);

@@ -55,7 +55,7 @@ protected:
         ResetImageLoad();
         ResetGlobalVariables();
         ClearRegisterNames();
-        IoBuffer.clear();
+        Form2.IoBuffer.clear();
     }
 
     void useModel(TLoggerType model, uint8_t firmware) {
@@ -172,7 +172,7 @@ TEST_F(RegisterDumpsTest, MrtOfModel2MatchesItsFixture) {
 
 TEST_F(RegisterDumpsTest, MrtListsOnlyWhatTheFileHolds) {
     // Whatever an earlier command left in the buffer must not show as RAM.
-    std::fill(IoBuffer.begin(), IoBuffer.end(), uint8_t{0xEE});
+    std::fill(Form2.IoBuffer.begin(), Form2.IoBuffer.end(), uint8_t{0xEE});
     WriteFileBytes(path("12T0123.MRD"), image(100));
     ASSERT_TRUE(WriteMrtFile(path("12T0123.MRD")));
     const QStringList l = lines(ReadFileBytes(path("12T0123.MRT")));

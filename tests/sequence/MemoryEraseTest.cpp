@@ -263,7 +263,7 @@ TEST_F(MemoryEraseTest, WholeChipFailuresReportTheirCode) {
             // end of the read running then (at most one read time-out later).
             const int64_t took = Clock().NowMs() - t0;
             EXPECT_GE(took, 1100 + 5000);
-            EXPECT_LE(took, 1100 + 5000 + ReadTimeoutMs + 100);
+            EXPECT_LE(took, 1100 + 5000 + Form2.Timings.ReadTimeoutMs + 100);
         }
         ResetCom4ForTests();
     }
@@ -281,7 +281,7 @@ TEST_F(MemoryEraseTest, ACancelEndsTheEraseAsTheUnitsFault) {
     EXPECT_TRUE(presenter->Calls().empty()) << "a cancel is no echo error";
     EXPECT_EQ(engine->Occurrences(14), 8) << "pages 2..9 sent, page 10 never";
     EXPECT_EQ(services.counters.ErasePage, 10);
-    EXPECT_EQ(LastComError, rceCancelled);
+    EXPECT_EQ(Form2.LastComError, rceCancelled);
 }
 
 TEST_F(MemoryEraseTest, OtherModelsPassWithoutALine) {

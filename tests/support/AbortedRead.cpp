@@ -9,7 +9,7 @@
 std::optional<std::pair<bool, TRecorderComError>> AbortedIdentityRead(int afterMs) {
     auto worker = std::async(std::launch::async, [] {
         const bool ok = ReadAcked(cmdReadEpId, 4);
-        return std::make_pair(ok, LastComError);
+        return std::make_pair(ok, Form2.LastComError);
     });
     std::this_thread::sleep_for(std::chrono::milliseconds(afterMs));
     Delay.Abort();
