@@ -72,5 +72,13 @@ std::vector<FuzzSeed> MakeFuzzSeeds() {
         seed("headerless", 0, "1\t05.03.24 10:00:00\t21,500\t1,25\r\n2\t05.03.24 10:10:00\t21,625\t1,30\r\n"),
         seed("headerless-points-us-dates", 0x43, "1\t03/05/24\t10:00:00\t21.5\t1.25\n2\t03/05/24\t10:10:00\t21.6\t1.3\n"),
         seed("sound-samples", 0x80, "4\r\n 8.00000000000000E+0001\r\n\r\n512\r\n0\r\n1023\r\n7\r\n"),
+        // A saved table whose last row stops inside its last value, without a line end.
+        seed("truncated-last-row", 0,
+             "#B\tCreated:\t05.03.24 14:07:09\r\n#5\tField separation:\t0\r\n#6\tDecimal point:\t,\r\n"
+             "#D\tData:\t3\t05.03.24 10:00:00\t05.03.24 10:20:00\r\n"
+             "1\t05.03.24 10:00:00\t21,500\t1,25\r\n2\t05.03.24 10:10:00\t21,625\t1,30\r\n"
+             "3\t05.03.24 10:20:00\t21,7"),
+        // Bytes no text file holds, a NUL among them.
+        FuzzSeed{"binary-bytes", {0, 0x12, 0x00, 0x7f, 0x01, 0x9c, 0x31, 0x32, 0x0a, 0x03, 0xff, 0x1b, 0x41}},
     };
 }
