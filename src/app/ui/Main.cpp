@@ -933,13 +933,15 @@ void TMainForm::mmWinClick() {
 
     // The open windows in the order they were opened, as "&1 caption", the active one checked;
     // choosing one brings it forward. Digits as accelerators leave the letters to the commands.
-    for (QAction* a : windowList_)
-        delete a;
+    QMenu* win = Menu(QStringLiteral("mmWin"));
+    for (QAction* a : windowList_) {
+        win->removeAction(a);
+        a->deleteLater();
+    }
     windowList_.clear();
     const QList<QMdiSubWindow*> windows = Workspace->subWindowList();
     if (windows.isEmpty())
         return;
-    QMenu* win = Menu(QStringLiteral("mmWin"));
     windowList_.push_back(win->addSeparator());
     for (qsizetype i = 0; i < windows.size(); ++i) {
         QMdiSubWindow* sub = windows[i];
