@@ -1,0 +1,30 @@
+// The acoustic transmitter and receiver: 33, 34.
+#include "recorder/families/Family.h"
+
+namespace {
+
+constexpr TLoggerType models[] = {VriskTxNr, VriskRxNr};
+
+// -- estimate --
+
+// -- settings image and sequence dialogs --
+
+// -- identity, texts, calibration and conversion --
+
+} // namespace
+
+const TFamily& AcousticFamily() {
+    static const TFamily family = [] {
+        TFamily f;
+        f.Name = "Acoustic";
+        f.Models = models;
+        // -- estimate --
+
+        // -- settings image and sequence dialogs --
+
+        // -- identity, texts, calibration and conversion --
+
+        return f;
+    }();
+    return family;
+}

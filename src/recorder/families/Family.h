@@ -1,0 +1,47 @@
+#pragma once
+// The rules that differ between recorder models, one file per family of models
+// (TemperaturePressure.cpp, TiltCompass.cpp, ...). Code above this layer asks the model's family
+// for a rule instead of comparing model numbers, so that "where is model 25's settings image"
+// is answered by opening one file.
+//
+// A rule that differs between the models of one family is a function of the model (and the
+// firmware where it matters); the family file decides it for its own models only.
+#include "core/LoggerType.h"
+
+#include <span>
+
+// Aspect headers: each declares the record one aspect of the rules fills.
+// -- estimate --
+
+// -- settings image and sequence dialogs --
+
+// -- identity, texts, calibration and conversion --
+
+struct TFamily {
+    const char* Name = ""; // the name of the family's file
+    std::span<const TLoggerType> Models;
+
+    // -- estimate --
+
+    // -- settings image and sequence dialogs --
+
+    // -- identity, texts, calibration and conversion --
+};
+
+// The family a model belongs to; AppError for a number outside the model table.
+const TFamily& FamilyOf(long long model);
+
+// Every family, ordered by their lowest model number.
+std::span<const TFamily* const> AllFamilies();
+
+// The families, one per file.
+const TFamily& TemperaturePressureFamily();
+const TFamily& TiltCompassFamily();
+const TFamily& ConductivityFamily();
+const TFamily& GpsFamily();
+const TFamily& SoundFamily();
+const TFamily& LightFamily();
+const TFamily& HeartRateFamily();
+const TFamily& PlaceholderFamily();
+const TFamily& AcousticFamily();
+const TFamily& LoadTensionFamily();

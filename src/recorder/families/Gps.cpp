@@ -1,0 +1,30 @@
+// The GPS model: 7.
+#include "recorder/families/Family.h"
+
+namespace {
+
+constexpr TLoggerType models[] = {KvoGPSNr};
+
+// -- estimate --
+
+// -- settings image and sequence dialogs --
+
+// -- identity, texts, calibration and conversion --
+
+} // namespace
+
+const TFamily& GpsFamily() {
+    static const TFamily family = [] {
+        TFamily f;
+        f.Name = "Gps";
+        f.Models = models;
+        // -- estimate --
+
+        // -- settings image and sequence dialogs --
+
+        // -- identity, texts, calibration and conversion --
+
+        return f;
+    }();
+    return family;
+}

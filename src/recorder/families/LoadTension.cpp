@@ -1,0 +1,30 @@
+// Load and tension: model 35.
+#include "recorder/families/Family.h"
+
+namespace {
+
+constexpr TLoggerType models[] = {MoorlinLCnr};
+
+// -- estimate --
+
+// -- settings image and sequence dialogs --
+
+// -- identity, texts, calibration and conversion --
+
+} // namespace
+
+const TFamily& LoadTensionFamily() {
+    static const TFamily family = [] {
+        TFamily f;
+        f.Name = "LoadTension";
+        f.Models = models;
+        // -- estimate --
+
+        // -- settings image and sequence dialogs --
+
+        // -- identity, texts, calibration and conversion --
+
+        return f;
+    }();
+    return family;
+}

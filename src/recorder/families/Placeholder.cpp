@@ -1,0 +1,30 @@
+// Model 28, a placeholder the table keeps; no recorder of it exists.
+#include "recorder/families/Family.h"
+
+namespace {
+
+constexpr TLoggerType models[] = {ltHoarim};
+
+// -- estimate --
+
+// -- settings image and sequence dialogs --
+
+// -- identity, texts, calibration and conversion --
+
+} // namespace
+
+const TFamily& PlaceholderFamily() {
+    static const TFamily family = [] {
+        TFamily f;
+        f.Name = "Placeholder";
+        f.Models = models;
+        // -- estimate --
+
+        // -- settings image and sequence dialogs --
+
+        // -- identity, texts, calibration and conversion --
+
+        return f;
+    }();
+    return family;
+}

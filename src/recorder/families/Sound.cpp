@@ -1,0 +1,30 @@
+// Sound models: 13, 21.
+#include "recorder/families/Family.h"
+
+namespace {
+
+constexpr TLoggerType models[] = {KvoSonicNr, KvoYelkaNr};
+
+// -- estimate --
+
+// -- settings image and sequence dialogs --
+
+// -- identity, texts, calibration and conversion --
+
+} // namespace
+
+const TFamily& SoundFamily() {
+    static const TFamily family = [] {
+        TFamily f;
+        f.Name = "Sound";
+        f.Models = models;
+        // -- estimate --
+
+        // -- settings image and sequence dialogs --
+
+        // -- identity, texts, calibration and conversion --
+
+        return f;
+    }();
+    return family;
+}
