@@ -12,6 +12,7 @@
 
 // Aspect headers: each declares the record one aspect of the rules fills.
 // -- estimate --
+#include "recorder/families/EstimateRules.h"
 
 // -- settings image and sequence dialogs --
 
@@ -22,6 +23,8 @@ struct TFamily {
     std::span<const TLoggerType> Models;
 
     // -- estimate --
+    // The battery and memory estimate's rules of one of the family's models; none by default.
+    TEstimateRules (*Estimate)(TLoggerType Model) = [](TLoggerType) { return TEstimateRules{}; };
 
     // -- settings image and sequence dialogs --
 
