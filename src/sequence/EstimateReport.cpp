@@ -3,8 +3,8 @@
 #include "core/CurrentLogger.h"
 #include "core/EventLog.h"
 #include "core/Formatting.h"
+#include "core/ProgramTitle.h"
 #include "core/SequenceTexts.h"
-#include "core/ShellServices.h"
 #include "core/VornMessage.h"
 #include "recorder/MemoryImages.h"
 #include "sequence/CalcData.h"
@@ -473,7 +473,7 @@ bool writeReportHead(TextWriter& F, const QString& FileName, const TForecastInpu
     const TCD_SET& c = In.Calc;
     const TLoggerType type = In.Model;
     F.writeLine(QStringLiteral("\tFilename: ") + FileName);
-    F.writeLine(QStringLiteral("\t") + ShellServices().ApplicationTitle());
+    F.writeLine(QStringLiteral("\t") + ProgramTitle());
     F.writeLine(QStringLiteral("\tFile creation Date & Time  : ") + FormatDateTime(u"ddddd tt", Now(), Format));
     F.writeLine(kDashes);
     F.writeLine(QStringLiteral("\tRecorder type              : ") + LoggerTypeTable[type].DisplayName);
