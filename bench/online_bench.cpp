@@ -26,7 +26,7 @@
 #include "platform/DateTime.h"
 #include "recsim/Engine.h"
 #include "recsim/Presets.h"
-#include "support/FakeShellServices.h"
+#include "support/FakeShell.h"
 #include "support/SimLink.h"
 #include "support/VirtualClock.h"
 #include "views/ui/DataChart.h"
@@ -138,7 +138,7 @@ double ThreadCpuMs() {
     return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
 }
 
-double Round(const QString& Folder, FakeShellServices& Shell, SilentPresenter& Presenter, int Before,
+double Round(const QString& Folder, FakeShell& Shell, SilentPresenter& Presenter, int Before,
              double PeriodRows, TRoundResult& Result) {
     QDir().mkpath(Folder);
     Shell.files.RidFileName = Folder + QStringLiteral("/T1234.RID");
@@ -221,7 +221,7 @@ int main(int argc, char** argv) {
     SetMessagePresenter(presenter);
     SetWaitWindowSink(std::make_shared<NoWaitWindow>());
     VirtualClockScope clock;
-    FakeShellServices shell;
+    FakeShell shell;
 
     EditionIndex = 2;
     ApplyEditionModelOverrides(2);

@@ -29,7 +29,7 @@
 #include "conversion/CalibrationConstants.h"
 #include "conversion/SingleSpikeCorrection.h"
 #include "support/AllModels.h"
-#include "support/FakeShellServices.h"
+#include "support/FakeShell.h"
 #include "support/FixedEstimateServices.h"
 #include "support/ImageBuilder.h"
 #include "support/RecordingPresenter.h"
@@ -107,7 +107,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
     const uint8_t writers = in.Byte();
     const auto runs = [writers](int k) { return writers % 8 == k || (writers >> 3) % 8 == k; };
 
-    FakeShellServices shell;
+    FakeShell shell;
     FixedEstimateServices estimate;
     auto presenter = RecordingPresenter::Install();
     const QString dir = FuzzDir();

@@ -31,7 +31,7 @@
 #include "operations/SettingsTools.h"
 #include "platform/AppPaths.h"
 #include "support/AllModels.h"
-#include "support/FakeShellServices.h"
+#include "support/FakeShell.h"
 #include "support/FixedEstimateServices.h"
 #include "support/ProgramState.h"
 #include "support/RecordingF10Window.h"
@@ -212,7 +212,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
     }
 
     VirtualClockScope clock;
-    FakeShellServices shell;
+    FakeShell shell;
     FixedEstimateServices estimate;
     RecordingF10Window window;
     auto presenter = RecordingPresenter::Install();

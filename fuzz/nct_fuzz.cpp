@@ -10,19 +10,18 @@
 
 #include "core/CurrentLogger.h"
 #include "core/GlobalVariables.h"
-#include "core/ShellServices.h"
 #include "operations/NewRBD.h"
 #include "platform/AppPaths.h"
 #include "platform/Extended.h"
 #include "platform/TextFile.h"
-#include "support/FakeShellServices.h"
+#include "support/FakeShell.h"
 
 #include <QFile>
 
 namespace {
 
-FakeShellServices& shell() {
-    static FakeShellServices s;
+FakeShell& shell() {
+    static FakeShell s;
     return s;
 }
 
@@ -33,7 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
     ClearFuzzDir();
     AppPaths::setRoot(FuzzDir());
     shell().rbdDir = FuzzDir();
-    SetShellServices(&shell());
+    shell().Register();
     if (!CurrentLogger)
         CreateCurrentLogger({MoorlinMiniNr});
     CurrentLogger->SetLoggerType(MoorlinMiniNr);

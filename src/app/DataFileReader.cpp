@@ -1,11 +1,12 @@
 #include "app/DataFileReader.h"
 
 #include "app/DataViewOpener.h"
+#include "core/CurrentFiles.h"
 #include "core/CurrentLogger.h"
 #include "core/DataFileTags.h"
 #include "core/LoggerType.h"
 #include "core/MB.h"
-#include "core/ShellServices.h"
+#include "core/ShellWindow.h"
 #include "core/VornMessage.h"
 #include "core/VornUtils.h"
 #include "platform/AppError.h"
@@ -1185,15 +1186,15 @@ void OpenDataChart(const QString& FileName, int Kind) {
     constexpr int errorBox = MB_ICONERROR;
     if (load.FormatMismatch) {
         VornMessageBox(DataFileMismatchText, DataFileMismatchCaption, MB_ICONINFORMATION);
-        ShellServices().ViewTextFile(load.DataFileName, false);
+        ShellWindow().ViewTextFile(load.DataFileName, false);
     }
     if (!load.Data) {
         if (!load.ErrorText.isEmpty())
             VornMessageBox(load.ErrorText, QString(), errorBox);
         if (load.ShowConversionReport) {
-            const QString mid = ShellServices().MidFileName();
+            const QString mid = CurrentFiles().MidFileName();
             if (!mid.isEmpty())
-                ShellServices().ViewTextFile(withoutExtension(mid) + QStringLiteral(".CIT"), false);
+                ShellWindow().ViewTextFile(withoutExtension(mid) + QStringLiteral(".CIT"), false);
         }
         return;
     }

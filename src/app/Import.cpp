@@ -3,7 +3,7 @@
 #include "app/DataFileReader.h"
 #include "app/MainWindowState.h"
 #include "conversion/DerivedFiles.h"
-#include "core/ShellServices.h"
+#include "core/ShellWindow.h"
 #include "core/Statistics.h"
 #include "core/VornMessage.h"
 #include "core/VornUtils.h"
@@ -47,7 +47,7 @@ void ImportOneFile(IImportView& View, const QString& File, bool WithCit) {
     if (WithCit) {
         const QString cit = TQvFile::FindExisting(WithExtension(File, QStringLiteral(".CIT")));
         if (!cit.isEmpty() && QFileInfo(cit).isFile())
-            ShellServices().ViewTextFile(cit, false);
+            ShellWindow().ViewTextFile(cit, false);
     }
     View.OpenDataChart(File, kind);
 }

@@ -4,8 +4,9 @@
 // the rules of the caption, the port panel, the start-up question and the close query.
 // GUI thread only; no lock.
 #include "app/RecentLists.h"
+#include "core/CurrentFiles.h"
+#include "core/DataFolders.h"
 #include "core/LoggerType.h"
-#include "core/ShellServices.h"
 
 #include <QString>
 #include <QStringList>
@@ -20,13 +21,16 @@ struct TMainWindowState {
     QString ArchiveDir;     // archive folder of the last converted measurement
     QString DataPath;       // always ending in "/" unless empty; through SetDataPath only
     QString UserDataDir;    // the user-defined data folder
+    bool UserSubDir = true; // "Def"/"UserSubDir": each recorder in its own folder below UserDataDir
     int UserPathCount = 0;
     QString UserPathIdentity;
     int UserPathIndex = 0;
     QString PrevRecorderName;
     // The recorder and measurement files (.RID, .MID, the backup image) and SeqNr, which the
-    // connect sequence sets through the shell.
+    // connect sequence sets through CurrentFiles().
     TMainFormFiles Files;
+    // The reconversion's numbered copy of the current measurement.
+    TNumberedCopyState NumberedCopy;
     QString AppIniFileName;   // the application settings file of the current model
     QString TemplateListFile; // ApplicationDir + "/Templets.INI"
     TRecentList RecentMeasurements;
@@ -34,6 +38,31 @@ struct TMainWindowState {
 
 // The data path with a "/" appended when Path is not empty and lacks one.
 void SetDataPath(TMainWindowState& State, const QString& Path);
+
+// The state's folders and files as the lower layers read and set them (DataFolders(),
+// CurrentFiles(), from workers too); the main window registers them over its state.
+class TStateDataFolders final : public IDataFolders {
+public:
+    explicit TStateDataFolders(TMainWindowState& State) : s(State) {}
+    QString GetDataPath() override { return s.DataPath; }
+    void SetDataPath(const QString& Path) override { ::SetDataPath(s, Path); }
+    QString UserDataDir() override { return s.UserDataDir; }
+    bool UserSubDir() override { return s.UserSubDir; }
+    QString RbdDir() override { return s.RbdDir; }
+
+private:
+    TMainWindowState& s;
+};
+
+class TStateCurrentFiles final : public ICurrentFiles {
+public:
+    explicit TStateCurrentFiles(TMainWindowState& State) : s(State) {}
+    TMainFormFiles& MainFormFiles() override { return s.Files; }
+    TNumberedCopyState& NumberedCopyState() override { return s.NumberedCopy; }
+
+private:
+    TMainWindowState& s;
+};
 
 // What SaveSessionState copies: the previous and current recorder names, RidFileName, SeqNr,
 // the type folders, the data path, UserDataDir and the recent measurements.

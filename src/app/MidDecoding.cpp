@@ -1,5 +1,7 @@
 #include "app/MidDecoding.h"
+#include "app/RecorderFiles.h"
 
+#include "conversion/MidDecoder.h"
 #include "core/CurrentLogger.h"
 #include "core/EventLog.h"
 #include "core/GlobalVariables.h"
@@ -164,4 +166,19 @@ bool DecodeMidNmsSettings(uint16_t Kind, bool ShowErrors) {
         return true;
     EventLog::Write(QStringLiteral("Sequence template not written: ") + error);
     return false;
+}
+
+namespace {
+
+class TProgramMidDecoder final : public IMidDecoder {
+public:
+    void DecodeMidStartTime(bool ShowErrors) override { ::DecodeMidStartTime(ShowErrors); }
+    void DecodeMidNmsSettings(uint8_t Kind, bool ShowErrors) override { ::DecodeMidNmsSettings(Kind, ShowErrors); }
+};
+
+} // namespace
+
+IMidDecoder& ProgramMidDecoder() {
+    static TProgramMidDecoder decoder;
+    return decoder;
 }

@@ -3,6 +3,7 @@
 // template, so that the sequence dialogs can start from a recorder's, a measurement's or the
 // on-line recorder's own sequence. Runs on its caller's thread and touches no widget; its error
 // boxes go through VornMessageBox and appear only with ShowErrors.
+#include "conversion/MidDecoder.h"
 #include "platform/DateTime.h"
 
 #include <QString>
@@ -17,3 +18,7 @@ TDateTime DecodeMidNmsTemplate(bool ShowErrors);
 // the decoded start. A template file that cannot be written goes to the event log with its
 // reason, and the result is false.
 bool DecodeMidNmsSettings(uint16_t Kind, bool ShowErrors);
+
+// The decoding the conversion and the operations ask for (MidDecoder()): the start time into
+// the reconversion's start (RecorderFiles' DecodeMidStartTime) and DecodeMidNmsSettings.
+IMidDecoder& ProgramMidDecoder();

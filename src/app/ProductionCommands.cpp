@@ -3,7 +3,8 @@
 #include "app/DataViewOpener.h"
 #include "conversion/ConductivityOptimisation.h"
 #include "core/MB.h"
-#include "core/ShellServices.h"
+#include "core/ProgramTitle.h"
+#include "core/ShellWindow.h"
 #include "core/VornMessage.h"
 #include "link/Delay.h"
 #include "platform/AppError.h"
@@ -89,7 +90,7 @@ bool RunConductivityOptimisationCommand(const QStringList& Files) {
     for (const TOptimisationRun& run : runs) {
         for (const auto& chart : run.Charts)
             OpenDataView(chart, false);
-        ShellServices().ViewTextFile(run.ReportFile, false);
+        ShellWindow().ViewTextFile(run.ReportFile, false);
     }
     if (!error.isEmpty()) {
         VornMessageBox(error, ConductivityCommandCaption, MB_OK | MB_ICONERROR);
@@ -107,11 +108,11 @@ bool RunArcNewRbdCommand(const QStringList& Files, TLoggerType Model) {
             runs.push_back(WriteNewRbdFiles(file, Model));
     });
     for (const TNewRbdRun& run : runs)
-        ShellServices().ViewTextFile(run.SummaryFile, false);
+        ShellWindow().ViewTextFile(run.SummaryFile, false);
     if (!error.isEmpty()) {
         VornMessageBox(error, ConductivityCommandCaption, MB_OK | MB_ICONERROR);
         return false;
     }
-    VornMessageBox(QStringLiteral("OK"), ShellServices().ApplicationTitle(), MB_OK);
+    VornMessageBox(QStringLiteral("OK"), ProgramTitle(), MB_OK);
     return true;
 }

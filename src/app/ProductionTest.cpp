@@ -6,7 +6,7 @@
 #include "core/EventLog.h"
 #include "core/GlobalVariables.h"
 #include "core/SequenceServices.h"
-#include "core/ShellServices.h"
+#include "core/ShellWindow.h"
 #include "link/Com4.h"
 #include "platform/TextFile.h"
 

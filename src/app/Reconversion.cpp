@@ -14,18 +14,21 @@
 #include "conversion/RateOfChangeData.h"
 #include "conversion/SingleSpikeCorrection.h"
 #include "conversion/TimeSynchronousData.h"
+#include "core/CurrentFiles.h"
 #include "core/CurrentLogger.h"
+#include "core/DataFolders.h"
 #include "core/EventLog.h"
 #include "core/GlobalVariables.h"
 #include "core/LoggerType.h"
 #include "core/MB.h"
-#include "core/ShellServices.h"
+#include "core/ShellWindow.h"
 #include "core/Statistics.h"
 #include "core/VornMessage.h"
 #include "core/VornUtils.h"
 #include "link/Delay.h"
 #include "operations/Connect.h"
 #include "operations/Data2PC.h"
+#include "operations/RecorderSettingsFiles.h"
 #include "recorder/ImageLoad.h"
 #include "recorder/MemoryImages.h"
 #include "operations/WorkerWindow.h"
@@ -161,7 +164,7 @@ void takeStatistics(int Model) {
         return;
     }
     ConversionStatSettings.Set = true;
-    ShellServices().WriteConversionStatistics();
+    RecorderSettingsFiles().WriteConversionStatistics();
 }
 
 // The conductivity recorders' two circuit correction sets, from the registers the conversion
@@ -228,7 +231,7 @@ void derivedFiles(TRun& Run) {
 // The report came with the conversion's files; the copy takes it with them.
 void numberedCopy(TRun& Run) {
     const int seq = CurrentLogger ? CurrentLogger->SequenceNumber : 0;
-    Run.ArchiveDir = TQvDirectory::SetTrailingBackslash(ShellServices().GetDataPath(), true) + QString::number(seq);
+    Run.ArchiveDir = TQvDirectory::SetTrailingBackslash(DataFolders().GetDataPath(), true) + QString::number(seq);
     const QFileInfo dirInfo(Run.ArchiveDir);
     if (!(dirInfo.isDir() || (!dirInfo.exists() && QDir().mkpath(Run.ArchiveDir)))) {
         // The conversion stands: say so, make no copy, keep the counter.
@@ -269,7 +272,7 @@ void numberedCopy(TRun& Run) {
 void convert(TRun& Run) {
     // 1. Backup constants, or the MID's once the backup is not to be found.
     if (CalibSource == CalibSourceRbd) {
-        const TMainFormFiles& files = ShellServices().MainFormFiles();
+        const TMainFormFiles& files = CurrentFiles().MainFormFiles();
         bool loaded = !files.RbdFileName.isEmpty() && LoadRbdImage(files.RbdFileName);
         if (!loaded && !files.RidFileName.isEmpty())
             loaded = LoadRbdImage(beside(files.RidFileName, QStringLiteral(".RBD")));
@@ -427,9 +430,8 @@ TReconversionResult FileReconvertDataExecute(const QString& SourceFile, bool Ski
         ~Done() { running.store(false); }
     } done;
 
-    IShellServices& shell = ShellServices();
     TRun run;
-    run.Mid = shell.MidFileName();
+    run.Mid = CurrentFiles().MidFileName();
     run.SourceFile = SourceFile;
     run.Model = CurrentLogger ? static_cast<int>(CurrentLogger->GetLoggerType()) : 0;
     if (run.Mid.isEmpty() || !CurrentLogger)
@@ -471,7 +473,7 @@ TReconversionResult FileReconvertDataExecute(const QString& SourceFile, bool Ski
             EventLog::Write(error);
     }
     result.CopyMade = run.CopyMade && KeepNumberedCopies;
-    TNumberedCopyState& state = shell.NumberedCopyState();
+    TNumberedCopyState& state = CurrentFiles().NumberedCopyState();
     if (result.CopyMade) {
         result.CopyDatFile = run.CopyDat;
         state.NumberedCopy = true;
@@ -482,10 +484,10 @@ TReconversionResult FileReconvertDataExecute(const QString& SourceFile, bool Ski
     // 11. Reports.
     const QString shownBase = result.CopyMade ? run.CopyDat : run.Mid;
     result.CitShown = beside(shownBase, QStringLiteral(".CIT"));
-    shell.ViewTextFile(result.CitShown, Skip);
+    ShellWindow().ViewTextFile(result.CitShown, Skip);
     if (run.Model == KvoGPSNr) {
-        shell.ViewTextFile(beside(run.Mid, QStringLiteral(".GPS")), Skip);
-        shell.ViewTextFile(beside(run.Mid, QStringLiteral(".POS")), Skip);
+        ShellWindow().ViewTextFile(beside(run.Mid, QStringLiteral(".GPS")), Skip);
+        ShellWindow().ViewTextFile(beside(run.Mid, QStringLiteral(".POS")), Skip);
     }
 
     // 12. Data windows.
@@ -505,6 +507,6 @@ TReconversionResult FileReconvertDataExecute(const QString& SourceFile, bool Ski
 TReconversionResult ReconvertPreviousDat(const QString& ChosenDad) {
     // The older report is shown where it lies: copying it over the measurement's would lose
     // the current one.
-    ShellServices().ViewTextFile(beside(ChosenDad, QStringLiteral(".MIT")), false);
+    ShellWindow().ViewTextFile(beside(ChosenDad, QStringLiteral(".MIT")), false);
     return FileReconvertDataExecute(ChosenDad, false);
 }

@@ -2,14 +2,18 @@
 
 #include "app/MainWindowState.h"
 #include "conversion/ConversionSettings.h"
+#include "conversion/MidDecoder.h"
+#include "core/CurrentFiles.h"
 #include "core/CurrentLogger.h"
+#include "core/DataFolders.h"
 #include "core/EventLog.h"
 #include "core/FileGroupListener.h"
 #include "core/GlobalVariables.h"
 #include "core/GroupUtils.h"
 #include "core/IdDecoding.h"
+#include "core/ProgramTitle.h"
 #include "core/SequenceTexts.h"
-#include "core/ShellServices.h"
+#include "core/ShellWindow.h"
 #include "core/VornMessage.h"
 #include "link/Com4.h"
 #include "link/Delay.h"
@@ -36,22 +40,22 @@ TRecorderOperations defaultOperations() {
     ops.EditRetrieveOptions = [] { return ::EditRetrieveOptions(); };
     ops.EraseFlashMemory = [] { return ::EraseFlashMemory(); };
     ops.DecodeLastMeasurement = [](bool MultiStartMode) {
-        if (LoadMidImage(ShellServices().MidFileName())) {
+        if (LoadMidImage(CurrentFiles().MidFileName())) {
             CalcMeasCountFromImage(MidImage);
             DecodeMidSchedule(false);
-            ShellServices().DecodeMidStartTime(false);
-            ShellServices().DecodeMidNmsSettings(2, false);
+            MidDecoder().DecodeMidStartTime(false);
+            MidDecoder().DecodeMidNmsSettings(2, false);
         } else if (!MultiStartMode) {
             CalcMeasCountFromImage(RidImage);
             CopyRidToMid();
             DecodeMidSchedule(false);
-            ShellServices().DecodeMidStartTime(false);
+            MidDecoder().DecodeMidStartTime(false);
         }
     };
     ops.MeasurementFromIdMemory = [] {
         CopyRidToMid();
         DecodeMidSchedule(false);
-        ShellServices().DecodeMidStartTime(false);
+        MidDecoder().DecodeMidStartTime(false);
         WriteMidFile();
     };
     ops.StartNewMeasurementSequence = [] { return SequenceServices().StartNewMeasurementSequence(); };
@@ -88,7 +92,7 @@ void viewCompanion(IRecorderShellView& View, const QString& Base, const QString&
 // After a retrieval that brought bytes: recent list, settings file, archive, reports, data.
 // A failing step is shown and the others still run.
 void afterRetrieval(IRecorderShellView& View, bool ShowReports) {
-    const QString mid = ShellServices().MidFileName();
+    const QString mid = CurrentFiles().MidFileName();
     View.UpdateRecentMenu(QStringLiteral("LM"), mid);
     const QString iniError = View.WriteRecorderIni();
     if (!iniError.isEmpty())
@@ -229,8 +233,8 @@ bool ConnectRecorderSession(IRecorderShellView& View, uint8_t& Option, int Mode)
     }
     // 6, 7. Caption and log.
     const QString name = recorderName();
-    View.SetCaption(MainCaption(ShellServices().ApplicationTitle(), CurrentLogger ? CurrentLogger->GetDisplayName() : QString(),
-                                name, ShellServices().GetDataPath()));
+    View.SetCaption(MainCaption(ProgramTitle(), CurrentLogger ? CurrentLogger->GetDisplayName() : QString(),
+                                name, DataFolders().GetDataPath()));
     QString line = QStringLiteral("Connected to recorder (") + name + QStringLiteral(") Mode: ") + GetRecorderModeText();
     if (!RidCrcTest)
         line += QStringLiteral(" CRC was disabled");
@@ -238,7 +242,7 @@ bool ConnectRecorderSession(IRecorderShellView& View, uint8_t& Option, int Mode)
 
     // 8. The connected recorder's settings, reports and data.
     if (RecorderOnline) {
-        const QString rid = ShellServices().MainFormFiles().RidFileName;
+        const QString rid = CurrentFiles().MainFormFiles().RidFileName;
         View.UpdateRecentMenu(QStringLiteral("LF"), rid);
         View.WriteAppSettings();
         View.SetRecorderFileItemsEnabled(false);
@@ -257,7 +261,7 @@ bool ConnectRecorderSession(IRecorderShellView& View, uint8_t& Option, int Mode)
         viewCompanion(View, rid, QStringLiteral(".RIT"));
         viewCompanion(View, rid, QStringLiteral(".RCI"));
         if (!RidCrcTest && MedMddMismatchCount > 0)
-            viewCompanion(View, ShellServices().MidFileName(), QStringLiteral(".DMD"));
+            viewCompanion(View, CurrentFiles().MidFileName(), QStringLiteral(".DMD"));
 
         if (MeasurementCount > 0 && DataInRecorder && RecorderWasMeasuring && !NoDataToRetrieve &&
             AskRetrieveRecorderData(View)) {
@@ -321,7 +325,7 @@ bool RetrieveAndConvertData(IRecorderShellView& View, uint8_t& ShowReports, int 
         } else {
             count = MeasurementCountText;
         }
-        const QString dat = companionFile(ShellServices().MidFileName(), QStringLiteral(".DAT"));
+        const QString dat = companionFile(CurrentFiles().MidFileName(), QStringLiteral(".DAT"));
         const QString note = QFileInfo::exists(dat)
                                  ? QStringLiteral("Note that previous data-file will be renamed/numbered and saved")
                                  : QString();
@@ -409,7 +413,7 @@ void DisconnectRecorder1Click(IRecorderShellView& View) {
 
 bool ConfirmAndStartRecorder(IRecorderShellView& View, uint8_t& Option, int Mode) {
     const QString caption = QStringLiteral("Start New Measurement Sequence Activation");
-    if (!View.EnsureDirectory(ShellServices().GetDataPath()))
+    if (!View.EnsureDirectory(DataFolders().GetDataPath()))
         return false;
     if (!RecorderOnline) {
         VornMessageBox(NotOnlineText, caption, MB_OK | MB_ICONINFORMATION);
@@ -491,7 +495,7 @@ bool RunStartRecorderNms(IRecorderShellView& View) {
         // 3.
         View.SetStatusText(2, boxPanel);
         TLogger::SetOffline();
-        const QFileInfo rid(ShellServices().MainFormFiles().RidFileName);
+        const QFileInfo rid(CurrentFiles().MainFormFiles().RidFileName);
         View.ViewTextFile(rid.path() + QLatin1Char('/') + rid.completeBaseName() + QStringLiteral(".RDT"));
         if (LastStartMs > 0)
             View.WriteAppSettings();

@@ -16,13 +16,18 @@
 
 #include "conversion/ConversionSettings.h"
 #include "conversion/Data.h"
+#include "conversion/MidDecoder.h"
+#include "core/CurrentFiles.h"
 #include "core/CurrentLogger.h"
+#include "core/DataFolders.h"
 #include "core/GlobalVariables.h"
 #include "core/IdDecoding.h"
 #include "core/LoggerType.h"
-#include "core/ShellServices.h"
+#include "core/ProgramTitle.h"
+#include "core/ShellWindow.h"
 #include "core/VornMessage.h"
 #include "core/VornUtils.h"
+#include "operations/RecorderSettingsFiles.h"
 #include "platform/IniFile.h"
 
 #include <QDir>
@@ -206,15 +211,14 @@ TArchiveResult ArchiveMeasurementFiles(const QString& DataPath, int SequenceNr, 
 }
 
 bool ArchiveConvertedFiles(QString* ArchiveDir, QString* ErrorText) {
-    IShellServices& shell = ShellServices();
     if (!CurrentLogger)
         return false;
-    const TArchiveResult r = ArchiveMeasurementFiles(shell.GetDataPath(), CurrentLogger->SequenceNumber,
-                                                     shell.MidFileName(), ArchiveExtensions(*CurrentLogger));
+    const TArchiveResult r = ArchiveMeasurementFiles(DataFolders().GetDataPath(), CurrentLogger->SequenceNumber,
+                                                     CurrentFiles().MidFileName(), ArchiveExtensions(*CurrentLogger));
     if (ArchiveDir)
         *ArchiveDir = r.ArchiveDir;
     if (!r.LastCopy.isEmpty()) {
-        TNumberedCopyState& copy = shell.NumberedCopyState();
+        TNumberedCopyState& copy = CurrentFiles().NumberedCopyState();
         copy.FileName = r.LastCopy;
         copy.NumberedCopy = false;
     }
@@ -264,7 +268,7 @@ bool companionExists(const QString& FileName, const QString& Extension) {
 }
 
 void updateCaption(IRecorderFilesView& View) {
-    View.SetCaption(MainCaption(ShellServices().ApplicationTitle(), CurrentLogger ? CurrentLogger->GetDisplayName() : QString(),
+    View.SetCaption(MainCaption(ProgramTitle(), CurrentLogger ? CurrentLogger->GetDisplayName() : QString(),
                                 CurrentLogger ? CurrentLogger->RecorderName : QString(), View.WindowState().DataPath));
 }
 
@@ -491,7 +495,7 @@ bool OpenRidFile(IRecorderFilesView& View, const QString& FileName, bool UseRidF
 
     writeBackRepairedImage(RidImage, FileName, length);
     CopyRidToMid();
-    ShellServices().DecodeMidNmsSettings(1, false);
+    MidDecoder().DecodeMidNmsSettings(1, false);
 
     if (UseRidFolder) {
         state.RecentMeasurements.Clear();
@@ -554,9 +558,9 @@ bool OpenMidFile(IRecorderFilesView& View, const QString& FileName) {
     ApplyMidVersionFlags();
     CalcMeasCountFromImage(MidImage);
     DecodeMidSchedule(false);
-    ShellServices().DecodeMidStartTime(false);
+    MidDecoder().DecodeMidStartTime(false);
     writeBackRepairedImage(MidImage, FileName, length);
-    ShellServices().DecodeMidNmsSettings(2, false);
+    MidDecoder().DecodeMidNmsSettings(2, false);
     ClearRamPendingValues();
 
     if (MidImage.size() > 57 && MidImage[57] == 0 && LoadRamImage(existingCompanion(FileName, QStringLiteral(".MRD")))) {
@@ -569,7 +573,7 @@ bool OpenMidFile(IRecorderFilesView& View, const QString& FileName) {
         else if ((m == 6 && !tVariant) || m == 10)
             ReadRamPendingValue3();
     }
-    ShellServices().ReadSeqReconNr();
+    RecorderSettingsFiles().ReadSeqReconNr();
     return true;
 }
 
@@ -656,7 +660,7 @@ bool OpenRecorderFile(IRecorderFilesView& View, const QString& FileName, bool Se
         return false;
     }
     if (*model != openerModel())
-        ShellServices().ChangeRecorderType(*model, CloseChildren);
+        ShellWindow().ChangeRecorderType(*model, CloseChildren);
 
     const QString extension = QFileInfo(FileName).suffix().toUpper();
     const QString name = QFileInfo(FileName).completeBaseName().toUpper();

@@ -2,12 +2,12 @@
 
 #include "app/RecorderCommands.h"
 #include "app/SequenceCommands.h"
-#include "core/ShellServices.h"
 #include "core/CurrentLogger.h"
 #include "core/GlobalVariables.h"
 #include "core/LoggerType.h"
 #include "core/VornMessage.h"
 #include "operations/NewRBD.h"
+#include "operations/SequenceWizards.h"
 #include "operations/WizardChangeBattery.h"
 
 uint8_t InsertRecorderStep(QString&, int) {
@@ -68,7 +68,7 @@ TWizardStep repeatStep(IRecorderShellView& View, const QString& WizardName, bool
 uint8_t AskRepeatWizard(const QString& WizardName) {
     if (ThreadSafeMessageBox(QStringLiteral("Repeat wizard"), QStringLiteral("Would you like to repeat this wizard for another logger?"),
                              MB_YESNO | MB_ICONQUESTION, true) == IDYES)
-        ShellServices().RepeatWizard(WizardName);
+        SequenceWizards().RepeatWizard(WizardName);
     return 1;
 }
 

@@ -4,7 +4,7 @@
 #include "app/SequenceCommands.h"
 #include "core/CurrentLogger.h"
 #include "core/EventLog.h"
-#include "core/ShellServices.h"
+#include "core/ShellWindow.h"
 
 #include <algorithm>
 
@@ -32,7 +32,7 @@ uint8_t RfSelectRecorderTypeStep(const TRfTypeChooser& Choose) {
     if (!Choose(models, chosen))
         return 0;
     if (chosen != current)
-        ShellServices().ChangeRecorderType(chosen, true);
+        ShellWindow().ChangeRecorderType(chosen, true);
     return 1;
 }
 

@@ -2,12 +2,12 @@
 
 #include "conversion/ConversionSettings.h"
 #include "conversion/MeasurementTime.h"
+#include "conversion/MidDecoder.h"
 #include "core/CurrentLogger.h"
 #include "core/GlobalVariables.h"
 #include "core/IdDecoding.h"
 #include "core/LoggerType.h"
 #include "core/MB.h"
-#include "core/ShellServices.h"
 
 #include <algorithm>
 #include <cmath>
@@ -87,7 +87,7 @@ TReconvertDefState LoadReconvertDefinition(const TReconvertContext& Context) {
 
 void MidReconvertStart(TReconvertDefState& State) {
     const TReconvertStart kept = ReconvertStart;
-    ShellServices().DecodeMidStartTime(true);
+    MidDecoder().DecodeMidStartTime(true);
     showStart(State, ReconvertStart.Date, ReconvertStart.Time);
     ReconvertStart = kept;
 }

@@ -1,9 +1,9 @@
 #include "core/FileGroupListener.h"
 
+#include "core/CurrentFiles.h"
 #include "core/CurrentLogger.h"
 #include "core/GlobalVariables.h"
 #include "core/GroupUtils.h"
-#include "core/ShellServices.h"
 #include "core/VornMessage.h"
 #include "core/VornUtils.h"
 #include "platform/AppError.h"
@@ -96,7 +96,7 @@ void StoreMddInGroup(TGroupMember& Member) {
 
 void StoreDabInGroup(TGroupMember& Member) {
     Member.RetrieveTime = Now();
-    storeMainFormFile(Member, withExtension(ShellServices().MidFileName(), QStringLiteral(".DAB")),
+    storeMainFormFile(Member, withExtension(CurrentFiles().MidFileName(), QStringLiteral(".DAB")),
                       QStringLiteral(".DAB"));
     if (Member.Owner) {
         Member.Owner->NotifyMemberChanged(Member, meRetrieved);
@@ -105,7 +105,7 @@ void StoreDabInGroup(TGroupMember& Member) {
 }
 
 void StoreDatInGroup(TGroupMember& Member) {
-    StoreDatInGroup(Member, withExtension(ShellServices().MidFileName(), QStringLiteral(".DAT")));
+    StoreDatInGroup(Member, withExtension(CurrentFiles().MidFileName(), QStringLiteral(".DAT")));
 }
 
 void StoreDatInGroup(TGroupMember& Member, const QString& DatFileName) {

@@ -3,7 +3,7 @@
 
 #include "core/CurrentLogger.h"
 #include "core/GlobalVariables.h"
-#include "core/ShellServices.h"
+#include "core/ShellWindow.h"
 #include "core/VornMessage.h"
 #include "link/CommunicationGeneral.h"
 #include "link/SerialLink.h"

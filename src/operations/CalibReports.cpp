@@ -7,8 +7,8 @@
 #include "core/Formatting.h"
 #include "core/GlobalVariables.h"
 #include "core/LoggerType.h"
-#include "core/ShellServices.h"
 #include "conversion/CalibRanges.h"
+#include "core/ProgramTitle.h"
 #include "operations/Connect.h"
 #include "recorder/MemoryImages.h"
 #include "operations/ReportLines.h"
@@ -167,7 +167,7 @@ void writeHeader(TReport& r, const QString& rciPath) {
     BuildRidHeaderTexts();
     const TRidHeaderTexts& h = RidHeaderTexts;
     r.line(QStringLiteral("\tFilename: ") + QFileInfo(rciPath).absoluteFilePath());
-    r.line(QStringLiteral("\t") + ShellServices().ApplicationTitle());
+    r.line(QStringLiteral("\t") + ProgramTitle());
     r.line(QStringLiteral("\tFile creation Date & Time: ") +
            FormatDateTime(u"ddddd tt", Now(), FormatSettings::System()));
     r.line(QStringLiteral("\tRecorder type              : ") + CurrentLogger->GetDisplayName());

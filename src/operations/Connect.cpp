@@ -3,22 +3,26 @@
 #include "conversion/CalibrationConstants.h"
 #include "conversion/ConversionSettings.h"
 #include "conversion/LinearEstimationSettings.h"
+#include "conversion/MidDecoder.h"
 #include "conversion/OutOfRange.h"
 #include "conversion/SingleSpikeCorrection.h"
 #include "core/Checksums.h"
+#include "core/CurrentFiles.h"
 #include "core/CurrentLogger.h"
+#include "core/DataFolders.h"
 #include "core/EditionNames.h"
 #include "core/EventLog.h"
 #include "core/GlobalVariables.h"
 #include "core/IdDecoding.h"
 #include "core/SequenceServices.h"
-#include "core/ShellServices.h"
+#include "core/ShellWindow.h"
 #include "core/VornMessage.h"
 #include "core/VornUtils.h"
 #include "link/Com4.h"
 #include "link/Delay.h"
 #include "conversion/CalibRanges.h"
 #include "operations/CalibReports.h"
+#include "operations/RecorderSettingsFiles.h"
 #include "recorder/ClockFiles.h"
 #include "recorder/ImageLoad.h"
 #include "recorder/MemoryImages.h"
@@ -161,7 +165,7 @@ RunEnd ConnectRun::failureExit(bool powerStep) {
 // A recorder whose memory images cannot be kept is not connected: nothing has been written to it
 // yet, and it is left as a failed connect leaves it.
 RunEnd ConnectRun::imagesNotSavedExit() {
-    QString folder = ShellServices().GetDataPath();
+    QString folder = DataFolders().GetDataPath();
     if (folder.size() > 1 && folder.endsWith(QLatin1Char('/')))
         folder.chop(1);
     folder = QDir::toNativeSeparators(folder);
@@ -298,16 +302,15 @@ void ConnectRun::writeVersion() {
 }
 
 void ConnectRun::dataFolder() {
-    IShellServices& shell = ShellServices();
     const QString name = CurrentLogger->RecorderName;
     QString folder;
     if (!CurrentLogger->UserDirectory())
         folder = TypeDataDir + QLatin1Char('/') + name;
-    else if (shell.UserSubDir())
-        folder = shell.UserDataDir() + QLatin1Char('/') + name;
+    else if (DataFolders().UserSubDir())
+        folder = DataFolders().UserDataDir() + QLatin1Char('/') + name;
     else
-        folder = shell.UserDataDir();
-    shell.SetDataPath(folder);
+        folder = DataFolders().UserDataDir();
+    DataFolders().SetDataPath(folder);
     const std::filesystem::path path(folder.toStdString());
     std::error_code ec;
     if (std::filesystem::is_directory(path, ec))
@@ -323,16 +326,15 @@ void ConnectRun::dataFolder() {
 }
 
 void ConnectRun::fileNames() {
-    IShellServices& shell = ShellServices();
     const QString name = CurrentLogger->RecorderName;
-    TMainFormFiles& files = shell.MainFormFiles();
+    TMainFormFiles& files = CurrentFiles().MainFormFiles();
     files.RecorderName = name;
-    RidBase = shell.GetDataPath() + name;
+    RidBase = DataFolders().GetDataPath() + name;
     files.RidFileName = RidBase + QStringLiteral(".RID");
-    files.RbdFileName = shell.RbdDir() + QLatin1Char('/') + name + QStringLiteral(".RBD");
+    files.RbdFileName = DataFolders().RbdDir() + QLatin1Char('/') + name + QStringLiteral(".RBD");
     MakeMidBaseName();
     files.MidFileName = MidBase + QStringLiteral(".MID");
-    TNumberedCopyState& copy = shell.NumberedCopyState();
+    TNumberedCopyState& copy = CurrentFiles().NumberedCopyState();
     copy.NumberedCopy = false;
     copy.FileName = files.MidFileName;
     files.SeqNr = MidSequenceNumber;
@@ -349,14 +351,13 @@ void ConnectRun::calibration() {
 }
 
 void ConnectRun::recorderSettingsFile() {
-    IShellServices& shell = ShellServices();
     const QString iniName = CurrentLogger->GetIniFileName();
     const TLoggerType m = model();
     const int nr = modelNr();
     const bool tilt3D = CurrentLogger->Has3DTilt();
     if (QFileInfo::exists(iniName)) {
-        shell.ReadRecorderIni();
-        shell.ReadSeqReconNr();
+        RecorderSettingsFiles().ReadRecorderIni();
+        RecorderSettingsFiles().ReadSeqReconNr();
         // The choices made for the next retrieval become the active switches.
         const IniFile ini = [&] {
             const auto lock = LockIniFile(iniName);
@@ -386,12 +387,12 @@ void ConnectRun::recorderSettingsFile() {
         SetDefaultMeasurementTime();
         return;
     }
-    shell.ReadRecorderIni();
+    RecorderSettingsFiles().ReadRecorderIni();
     ConductivityDrift.On = false;
     ConductivityDrift.SpanDays = 1;
     RetrieveSwitches = TRetrieveSwitches{};
     PressLinearEstimation = TLinearEstimationRecord{};
-    shell.NumberedCopyState().CopyCount = 0;
+    CurrentFiles().NumberedCopyState().CopyCount = 0;
     RetrieveSwitches.DensityAdjust = true;
     UseSeawaterDensity = true;
     UserGravity = StdGravity;
@@ -551,7 +552,7 @@ void ConnectRun::clockFiles() {
 void ConnectRun::reports() {
     addLine(QStringLiteral("Making the RIT file"));
     fileStep(QStringLiteral("Making the RIT file"), WriteRitFile(false), RecorderReportErrorText);
-    ShellServices().DecodeMidNmsSettings(3, false);
+    MidDecoder().DecodeMidNmsSettings(3, false);
     addLine(QStringLiteral("Making the RCI file"));
     if (modelNr() == 30 || (modelNr() == 1 && firmware() >= 2))
         RciWritten = WritePrecisionRciCatFiles();
@@ -801,7 +802,7 @@ RunEnd ConnectRun::Run() {
     }
 
     // 17. Backup image.
-    RbdLoaded = LoadRbdImage(ShellServices().MainFormFiles().RbdFileName);
+    RbdLoaded = LoadRbdImage(CurrentFiles().MainFormFiles().RbdFileName);
 
     // 18. RAM.
     {
@@ -868,7 +869,7 @@ RunEnd ConnectRun::Run() {
     // 30. The measurement's ID file.
     if (DataInRecorder) {
         DecodeMidSchedule(false);
-        ShellServices().DecodeMidStartTime(false);
+        MidDecoder().DecodeMidStartTime(false);
         UseMidIntervals = true;
         setImageReg(MidImage, 9, firmware());
         addLine(QStringLiteral("Making the MID file"));
@@ -1072,7 +1073,7 @@ void ApplyMidVersionFlags() {
     ApplyOldLayoutFlags();
     MidSequenceNumber = static_cast<uint16_t>(imageReg(MidImage, 43) + 256 * imageReg(MidImage, 44));
     MidSequenceText = QString::number(MidSequenceNumber);
-    MidBase = ShellServices().GetDataPath() + MidSequenceText + CurrentLogger->RecorderName;
+    MidBase = DataFolders().GetDataPath() + MidSequenceText + CurrentLogger->RecorderName;
 }
 
 void RecorderTypeNameByCode(uint8_t Code, QString& Name) {
@@ -1109,7 +1110,7 @@ bool CheckRecorderType() {
             // The model change closes the port; the restart opens it again as it was.
             const QString port = ComPortNumber;
             const int32_t baud = ComBaudRate;
-            ShellServices().ChangeRecorderType(foundModel, true);
+            ShellWindow().ChangeRecorderType(foundModel, true);
             RestartConnect = true;
             ComPortNumber = port;
             ComBaudRate = baud;

@@ -4,8 +4,10 @@
 #include "conversion/GpsConvert.h"
 #include "conversion/ConversionSettings.h"
 #include "conversion/LinearEstimationSettings.h"
+#include "conversion/MidDecoder.h"
 #include "conversion/OffsetSettings.h"
 #include "core/Checksums.h"
+#include "core/CurrentFiles.h"
 #include "core/CurrentLogger.h"
 #include "core/EditionNames.h"
 #include "core/EventLog.h"
@@ -14,12 +16,12 @@
 #include "core/GlobalVariables.h"
 #include "core/IdDecoding.h"
 #include "core/MB.h"
-#include "core/ShellServices.h"
 #include "core/Statistics.h"
 #include "core/VornMessage.h"
 #include "link/Com4.h"
 #include "link/Delay.h"
 #include "operations/Connect.h"
+#include "operations/RecorderSettingsFiles.h"
 #include "recorder/MemoryImages.h"
 #include "operations/RecorderState.h"
 #include "operations/RetrievalReport.h"
@@ -335,8 +337,7 @@ void RetrieveRun::Run() {
         return;
 
     // 4. Keep the previous raw file and report.
-    IShellServices& shell = ShellServices();
-    const QString midFile = shell.MidFileName();
+    const QString midFile = CurrentFiles().MidFileName();
     const QString dadFile = QFileInfo(midFile).path() + QLatin1Char('/') + QFileInfo(midFile).completeBaseName() +
                             QStringLiteral(".DAD");
     if (!backup(dadFile))
@@ -468,7 +469,7 @@ void RetrieveRun::Run() {
         mitStep(QStringLiteral("Making the MIT file"), true);
         if (isModel({11, 12, 14, 17, 18, 19, 20}))
             takeStatisticsSettings();
-        shell.WriteConversionStatistics();
+        RecorderSettingsFiles().WriteConversionStatistics();
     } else {
         replaceLast(QStringLiteral("Converting the data.. Fault"));
         // Only a download that came through is called OK; after a failed one its fault line
@@ -520,7 +521,7 @@ void RetrieveRun::Run() {
     // 21. The schedule of the retrieved sequence.
     UseMidIntervals = true;
     DecodeMidSchedule(false);
-    shell.DecodeMidStartTime(false);
+    MidDecoder().DecodeMidStartTime(false);
 }
 
 } // namespace

@@ -2,8 +2,9 @@
 
 #include "core/Checksums.h"
 #include "core/CurrentLogger.h"
+#include "core/DataFolders.h"
 #include "core/GlobalVariables.h"
-#include "core/ShellServices.h"
+#include "core/ShellWindow.h"
 #include "core/VornMessage.h"
 #include "link/Com4.h"
 #include "link/Delay.h"
@@ -290,7 +291,7 @@ uint8_t InsertNctConstants(QString&, int) {
                        caption, MB_OK | MB_ICONEXCLAMATION);
         return 0;
     }
-    const QString base = ShellServices().RbdDir() + QLatin1Char('/') + CurrentLogger->RecorderName;
+    const QString base = DataFolders().RbdDir() + QLatin1Char('/') + CurrentLogger->RecorderName;
     const QString nct = base + QStringLiteral(".NCT");
     const std::optional<QStringList> lines =
         QFileInfo::exists(nct) ? TextReader::readAllLines(nct) : std::nullopt;
@@ -323,7 +324,7 @@ uint8_t InsertNctConstants(QString&, int) {
 }
 
 uint8_t NewConstantsTypeStep(QString&, int) {
-    ShellServices().ChangeRecorderType(static_cast<TLoggerType>(0), true);
+    ShellWindow().ChangeRecorderType(static_cast<TLoggerType>(0), true);
     return 1;
 }
 

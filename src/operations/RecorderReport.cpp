@@ -6,7 +6,6 @@
 #include "core/IdDecoding.h"
 #include "core/SequenceServices.h"
 #include "core/SequenceTexts.h"
-#include "core/ShellServices.h"
 #include "link/Com4.h"
 #include "operations/Connect.h"
 #include "recorder/ImageLoad.h"

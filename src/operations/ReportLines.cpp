@@ -3,8 +3,8 @@
 #include "core/Formatting.h"
 #include "core/GlobalVariables.h"
 #include "core/IdDecoding.h"
+#include "core/ProgramTitle.h"
 #include "core/SequenceServices.h"
-#include "core/ShellServices.h"
 #include "core/CurrentLogger.h"
 #include "operations/Connect.h"
 #include "recorder/MemoryImages.h"
@@ -104,7 +104,7 @@ void WriteModeLines(TextWriter& F, uint8_t Mode, TDateTime Initiation, uint8_t L
 void WriteReportHead(TextWriter& F, const QString& FileName, const QString& DateLabel, int RuleLength,
                      uint8_t IdLabelWidth) {
     F.writeLine(QStringLiteral("\tFilename: ") + FileName);
-    F.writeLine(QStringLiteral("\t") + ShellServices().ApplicationTitle());
+    F.writeLine(QStringLiteral("\t") + ProgramTitle());
     F.writeLine(QStringLiteral("\t") + DateLabel + QStringLiteral(": ") + TimeText(Now()));
     F.writeLine(Dashes(RuleLength));
     F.writeLine(Labelled(QStringLiteral("Recorder type"), IdLabelWidth, CurrentLogger->GetDisplayName()));

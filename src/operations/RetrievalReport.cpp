@@ -10,7 +10,6 @@
 #include "core/LoggerGroup.h"
 #include "core/SequenceServices.h"
 #include "core/SequenceTexts.h"
-#include "core/ShellServices.h"
 #include "core/Statistics.h"
 #include "link/Com4.h"
 #include "operations/Connect.h"

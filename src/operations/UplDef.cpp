@@ -2,8 +2,8 @@
 
 #include "core/GlobalVariables.h"
 #include "core/IdDecoding.h"
-#include "core/ShellServices.h"
 #include "operations/Connect.h"
+#include "operations/RecorderSettingsFiles.h"
 #include "recorder/MemoryImages.h"
 
 #include <algorithm>
@@ -67,7 +67,7 @@ bool EditRetrieveOptions() {
     if (!dialog->Execute(view, choice, spin))
         return false;
     ApplyRetrieveOptions(choice, spin, view.CapacityBytes);
-    ShellServices().WriteAppSettings();
+    RecorderSettingsFiles().WriteAppSettings();
     return true;
 }
 

@@ -1,10 +1,10 @@
 #include "operations/WizardChangeBattery.h"
 
-#include "core/ShellServices.h"
 #include "core/VornMessage.h"
 #include "operations/BatteryLife.h"
 #include "operations/Connect.h"
 #include "operations/ESM.h"
+#include "operations/SequenceWizards.h"
 
 uint16_t ChangeBatteryValue = 0;
 
@@ -26,6 +26,6 @@ uint8_t RepeatChangeBatteryWizardStep(QString&, int) {
     if (ThreadSafeMessageBox(QStringLiteral("Repeat wizard"),
                              QStringLiteral("Would you like to repeat this wizard for another logger?"),
                              MB_YESNO | MB_ICONQUESTION, true) == IDYES)
-        ShellServices().RepeatWizard(ChangeBatteryWizardName);
+        SequenceWizards().RepeatWizard(ChangeBatteryWizardName);
     return 1;
 }

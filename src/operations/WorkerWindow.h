@@ -3,7 +3,7 @@
 // progress window: GUI updates queued to the GUI thread, a stand-in window for runs without
 // one, the registered window, the worker's start and end behind the modal window, and the
 // guard that turns an exception into its text.
-#include "core/ShellServices.h"
+#include "core/ShellWindow.h"
 #include "platform/AppError.h"
 
 #include <QCoreApplication>
@@ -42,7 +42,7 @@ public:
             lines_.last() = Text;
     }
     void EnableCancel(bool) override {}
-    void SetStatusBar(const QString& Text, int Panel) override { ShellServices().SetStatusText(Panel, Text); }
+    void SetStatusBar(const QString& Text, int Panel) override { ShellWindow().SetStatusText(Panel, Text); }
     void SetModalResult(int Result) override {
         result_ = Result;
         done_ = true;

@@ -1,7 +1,7 @@
 #include "recorder/ClockFiles.h"
 
 #include "core/EventLog.h"
-#include "core/ShellServices.h"
+#include "core/ProgramTitle.h"
 #include "core/VornUtils.h"
 #include "recorder/MemoryImages.h"
 #include "platform/Cp1252.h"
@@ -102,7 +102,7 @@ bool writeText(const QString& fileName, const QStringList& lines) {
 }
 
 QStringList head(const QString& fileName) {
-    return {QStringLiteral("\tFilename: ") + fileName, QLatin1Char('\t') + ShellServices().ApplicationTitle(),
+    return {QStringLiteral("\tFilename: ") + fileName, QLatin1Char('\t') + ProgramTitle(),
             QStringLiteral("\tDate & Time: ") + formatTime(Now()), dashes(52)};
 }
 

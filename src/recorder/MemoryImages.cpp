@@ -4,9 +4,9 @@
 
 #include "core/Checksums.h"
 #include "core/CurrentLogger.h"
+#include "core/DataFolders.h"
 #include "core/GlobalVariables.h"
 #include "core/LoggerType.h"
-#include "core/ShellServices.h"
 #include "core/VornMessage.h"
 #include "core/VornUtils.h"
 #include "recorder/BankStep.h"
@@ -251,7 +251,7 @@ bool WriteMrdFile() {
 void MakeMidBaseName() {
     MidSequenceNumber = static_cast<uint16_t>(reg(RidImage, 43) + 256 * reg(RidImage, 44));
     MidSequenceText = QString::number(MidSequenceNumber);
-    MidBase = ShellServices().GetDataPath() + MidSequenceText +
+    MidBase = DataFolders().GetDataPath() + MidSequenceText +
               (CurrentLogger ? CurrentLogger->RecorderName : QString());
 }
 

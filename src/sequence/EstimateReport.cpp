@@ -3,8 +3,8 @@
 #include "core/CurrentLogger.h"
 #include "core/EventLog.h"
 #include "core/Formatting.h"
+#include "core/ProgramTitle.h"
 #include "core/SequenceTexts.h"
-#include "core/ShellServices.h"
 #include "core/VornMessage.h"
 #include "recorder/MemoryImages.h"
 #include "sequence/CalcData.h"
@@ -445,7 +445,7 @@ bool writeReportHead(TextWriter& F, const QString& FileName, const TForecastInpu
     const TLoggerType type = In.Model;
     const TEstimateRules model = EstimateRulesOf(type);
     F.writeLine(QStringLiteral("\tFilename: ") + FileName);
-    F.writeLine(QStringLiteral("\t") + ShellServices().ApplicationTitle());
+    F.writeLine(QStringLiteral("\t") + ProgramTitle());
     F.writeLine(QStringLiteral("\tFile creation Date & Time  : ") + FormatDateTime(u"ddddd tt", Now(), Format));
     F.writeLine(kDashes);
     F.writeLine(QStringLiteral("\tRecorder type              : ") + LoggerTypeTable[type].DisplayName);

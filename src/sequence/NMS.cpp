@@ -2,12 +2,12 @@
 
 #include "core/Checksums.h"
 #include "core/CurrentLogger.h"
+#include "core/DataFolders.h"
 #include "core/EventLog.h"
 #include "core/GlobalVariables.h"
 #include "core/IdDecoding.h"
 #include "core/LoggerGroup.h"
 #include "core/SequenceTexts.h"
-#include "core/ShellServices.h"
 #include "core/VornMessage.h"
 #include "link/Com4.h"
 #include "link/Delay.h"
@@ -560,7 +560,7 @@ bool StartRun::Run() {
     // to its own file, never over the report of the sequence the recorder still runs.
     const int seq = CurrentLogger->SequenceNumber;
     NewSequenceNumber = static_cast<uint16_t>(seq < 65535 ? seq + 1 : 1);
-    StartBasePath = ShellServices().GetDataPath() + QString::number(NewSequenceNumber) + CurrentLogger->RecorderName;
+    StartBasePath = DataFolders().GetDataPath() + QString::number(NewSequenceNumber) + CurrentLogger->RecorderName;
 
     // 2-3.
     if (!checkIdentity())

@@ -7,8 +7,8 @@
 #include "core/LoggerGroup.h"
 #include "core/EventLog.h"
 #include "core/GlobalVariables.h"
+#include "core/ProgramTitle.h"
 #include "core/SequenceTexts.h"
-#include "core/ShellServices.h"
 #include "core/VornMessage.h"
 #include "link/Com4.h"
 #include "recorder/MemoryImages.h"
@@ -248,7 +248,7 @@ QStringList MdtReportHeadLines(const QString& FileName, std::span<const uint8_t>
     const TLoggerType m = CurrentLogger->GetLoggerType();
     QStringList l;
     l << QStringLiteral("\tFilename: ") + FileName;
-    l << QStringLiteral("\t") + ShellServices().ApplicationTitle();
+    l << QStringLiteral("\t") + ProgramTitle();
     l << Rule;
     l << QStringLiteral("\tRecorder type               : ") + CurrentLogger->GetDisplayName();
     l << QStringLiteral("\tRecorder number             : ") + CurrentLogger->RecorderName;

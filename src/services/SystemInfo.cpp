@@ -1,10 +1,10 @@
 #include "services/SystemInfo.h"
 
 #include "core/CurrentLogger.h"
+#include "core/DataFolders.h"
 #include "core/EditionNames.h"
 #include "core/GlobalVariables.h"
 #include "core/LoggerType.h"
-#include "core/ShellServices.h"
 #include "core/VornUtils.h"
 #include "link/Com4.h"
 #include "platform/Cp1252.h"
@@ -25,7 +25,7 @@ void TPrintDebug::WriteApplicationSettings(QByteArray& Stream) {
     WriteLine(Stream, QStringLiteral("COM: ") + ComPortNumber);
     WriteLine(Stream, QStringLiteral("CurrentDir: ") + QDir::toNativeSeparators(QDir::currentPath()));
     WriteLine(Stream, QStringLiteral("TypePath: ") + QDir::toNativeSeparators(TypeDataDir));
-    WriteLine(Stream, QStringLiteral("DataPath: ") + QDir::toNativeSeparators(ShellServices().GetDataPath()));
+    WriteLine(Stream, QStringLiteral("DataPath: ") + QDir::toNativeSeparators(DataFolders().GetDataPath()));
     WriteLine(Stream, CurrentLogger && CurrentLogger->UserDirectory() ? QStringLiteral("UserDef: TRUE")
                                                                       : QStringLiteral("UserDef: FALSE"));
     WriteLine(Stream, QString());

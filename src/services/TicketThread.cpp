@@ -1,8 +1,8 @@
 #include "services/TicketThread.h"
 
 #include "core/CurrentLogger.h"
+#include "core/DataFolders.h"
 #include "core/GlobalVariables.h"
-#include "core/ShellServices.h"
 #include "platform/AppError.h"
 #include "platform/AppPaths.h"
 #include "services/UpdateUtils.h"
@@ -168,7 +168,7 @@ TTicketThread::TSources TTicketThread::CurrentSources() {
     s.LogDir = AppPaths::logDir();
     s.ProgramDir = AppPaths::root();
     s.TypeDir = TypeDataDir;
-    s.DataDir = ShellServices().GetDataPath();
+    s.DataDir = DataFolders().GetDataPath();
     if (CurrentLogger) {
         s.RecorderName = CurrentLogger->RecorderName;
         s.SequenceNumber = CurrentLogger->SequenceNumber;

@@ -3,7 +3,7 @@
 #include "conversion/ConversionSettings.h"
 #include "core/CurrentLogger.h"
 #include "core/GlobalVariables.h"
-#include "core/ShellServices.h"
+#include "operations/RecorderSettingsFiles.h"
 #include "platform/Registry.h"
 
 #include <QFileInfo>
@@ -52,5 +52,5 @@ bool ConversionPageVisible() { return !(CurrentLogger && CurrentLogger->IsTVaria
 
 void ApplyConversionSettings(bool ZeroPressure) {
     ZeroNegativePressure = ZeroPressure;
-    ShellServices().WriteAppSettings();
+    RecorderSettingsFiles().WriteAppSettings();
 }

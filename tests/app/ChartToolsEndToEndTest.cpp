@@ -81,7 +81,7 @@ TEST_F(ChartToolsEndToEndTest, HistogramTemplatesAxisAndSeriesListAfterARetrieva
     VirtualClockScope clock;
     ConnectAndRetrieve();
     TDataChart* chart = Charts().front();
-    const QString mid = Form().MidFileName();
+    const QString mid = Form().State.Files.MidFileName;
     const int rows = DataLineCount(mid.left(mid.size() - 4) + ".DAT");
     ASSERT_GT(rows, 0);
     for (QToolButton* b : {chart->SeriesBtn, chart->HistogramButton, chart->TemplatesButton})

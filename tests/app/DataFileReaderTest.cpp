@@ -5,12 +5,11 @@
 #include "core/CurrentLogger.h"
 #include "core/Formatting.h"
 #include "core/GlobalVariables.h"
-#include "core/ShellServices.h"
 #include "platform/AppError.h"
 #include "platform/Cp1252.h"
 #include "platform/DateTime.h"
 #include "platform/TextFile.h"
-#include "support/FakeShellServices.h"
+#include "support/FakeShell.h"
 #include "support/RecordingPresenter.h"
 #include "support/TestFiles.h"
 
@@ -51,11 +50,11 @@ protected:
         CurrentLogger->SequenceNumber = 7;
         presenter = RecordingPresenter::Install();
         shell.dataPath = dir.path() + u'/';
-        SetShellServices(&shell);
+        shell.Register();
     }
     void TearDown() override {
         resetAll();
-        ResetShellServices();
+        ResetShellSeams();
         ResetMessagePresenter();
     }
     static void resetAll() {
@@ -102,7 +101,7 @@ protected:
 
     QTemporaryDir dir;
     std::shared_ptr<RecordingPresenter> presenter;
-    FakeShellServices shell;
+    FakeShell shell;
 };
 
 // --- View kinds --------------------------------------------------------------------------------

@@ -128,7 +128,7 @@ protected:
     void ExpectRetrieved(int MemoryBytes) {
         const QString recorder = TCurrentLogger::MakeRecorderName(KvoBrivoNr, Serial);
         const QString folder = dir.filePath("Kvo Brivo PU/") + recorder;
-        const QString mid = Form().MidFileName();
+        const QString mid = Form().State.Files.MidFileName;
         EXPECT_EQ(QFileInfo(mid).absolutePath(), folder);
         const QString base = mid.left(mid.size() - 4);
         const QString name = QFileInfo(base).fileName();
@@ -523,7 +523,7 @@ TEST_F(EndToEndTest, MagneticRecorderThroughRecorderSim) {
 
 void EndToEndTest::ExpectMagneticOutputs() {
     const QString recorder = TCurrentLogger::MakeRecorderName(KvoMagneticNr, Serial);
-    const QString mid = Form().MidFileName();
+    const QString mid = Form().State.Files.MidFileName;
     const QString base = mid.left(mid.size() - 4);
     for (const char* ext : {".DAD", ".DAT", ".DAB", ".OOR", ".TNR", ".ACC", ".MNR", ".MHN", ".MAG", ".BMD", ".A90", ".CIT"})
         EXPECT_TRUE(QFileInfo(base + ext).isFile()) << ext;

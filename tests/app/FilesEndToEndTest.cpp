@@ -124,7 +124,7 @@ TEST_F(FilesEndToEndTest, RetrievedRecorderReopensFromFilesAfterARestart) {
         start();
         ASSERT_NO_FATAL_FAILURE(connectAndRetrieve(QString::fromStdString(sim.Path())));
         rid = Form().State.Files.RidFileName;
-        mid = Form().MidFileName();
+        mid = Form().State.Files.MidFileName;
         ASSERT_TRUE(QFileInfo::exists(mid));
         CloseProgram();
     }
@@ -150,7 +150,7 @@ TEST_F(FilesEndToEndTest, RetrievedRecorderReopensFromFilesAfterARestart) {
     // The latest measurement from the recorder's settings file: its report and its chart.
     EXPECT_TRUE(titles.contains(measurement + ".MIT")) << titles.join(", ").toStdString();
     EXPECT_EQ(charts(), 1);
-    EXPECT_EQ(Form().MidFileName(), mid);
+    EXPECT_EQ(Form().State.Files.MidFileName, mid);
     EXPECT_EQ(CurrentLogger->RecorderName, recorder);
     EXPECT_TRUE(Form().windowTitle().contains(" - " + recorder + " - "));
     EXPECT_TRUE(dialogs->asked.isEmpty()) << "nothing to browse for";

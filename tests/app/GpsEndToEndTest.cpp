@@ -70,7 +70,7 @@ protected:
     }
 
     void ExpectGpsFiles() {
-        const QString mid = Form().MidFileName();
+        const QString mid = Form().State.Files.MidFileName;
         ASSERT_FALSE(mid.isEmpty());
         const QString base = mid.left(mid.size() - 4);
         const QString name = QFileInfo(base).fileName();

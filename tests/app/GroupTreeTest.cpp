@@ -2,11 +2,10 @@
 #include "app/IniGroupListener.h"
 #include "core/GlobalVariables.h"
 #include "core/LoggerGroup.h"
-#include "core/ShellServices.h"
 #include "platform/AppPaths.h"
 #include "platform/DateTime.h"
 #include "platform/IniFile.h"
-#include "support/FakeShellServices.h"
+#include "support/FakeShell.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -21,15 +20,15 @@ protected:
         AppPaths::setRoot(dir.path());
         TypeDataDir = dir.path();
         shell.files.MidFileName = dir.filePath("none.MID");
-        SetShellServices(&shell);
+        shell.Register();
     }
     void TearDown() override {
-        ResetShellServices();
+        ResetShellSeams();
         TypeDataDir.clear();
         AppPaths::reset();
     }
     QTemporaryDir dir;
-    FakeShellServices shell;
+    FakeShell shell;
 };
 
 QStringList texts(const std::vector<TGroupTreeNode>& nodes) {

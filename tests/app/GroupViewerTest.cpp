@@ -3,9 +3,8 @@
 #include "core/GlobalVariables.h"
 #include "core/GroupUtils.h"
 #include "core/LoggerGroup.h"
-#include "core/ShellServices.h"
 #include "platform/AppPaths.h"
-#include "support/FakeShellServices.h"
+#include "support/FakeShell.h"
 #include "support/RecordingPresenter.h"
 
 #include <QCoreApplication>
@@ -59,7 +58,7 @@ protected:
         AppPaths::setRoot(dir.path());
         TypeDataDir = dir.path();
         shell.files.MidFileName = dir.filePath("none.MID");
-        SetShellServices(&shell);
+        shell.Register();
         presenter = RecordingPresenter::Install();
         input = std::make_shared<ScriptedNameInput>();
         SetGroupNameInput(input);
@@ -72,7 +71,7 @@ protected:
         SetFileDialogs(nullptr);
         ResetGroupNameInput();
         ResetMessagePresenter();
-        ResetShellServices();
+        ResetShellSeams();
         TypeDataDir.clear();
         AppPaths::reset();
     }
@@ -89,7 +88,7 @@ protected:
     }
 
     QTemporaryDir dir;
-    FakeShellServices shell;
+    FakeShell shell;
     std::shared_ptr<RecordingPresenter> presenter;
     std::shared_ptr<ScriptedNameInput> input;
     QMainWindow main;

@@ -1,7 +1,6 @@
 #include "app/Import.h"
 #include "app/MainWindowState.h"
-#include "core/ShellServices.h"
-#include "support/FakeShellServices.h"
+#include "support/FakeShell.h"
 #include "support/RecordingPresenter.h"
 
 #include <QFile>
@@ -21,7 +20,7 @@ struct Log {
     QStringList lines;
 };
 
-class LoggingShell : public FakeShellServices {
+class LoggingShell : public FakeShell {
 public:
     explicit LoggingShell(Log& L) : log(L) {}
     void ViewTextFile(const QString& FileName, bool Skip) override {
@@ -51,10 +50,10 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(dir.isValid());
         presenter = RecordingPresenter::Install();
-        SetShellServices(&shell);
+        shell.Register();
     }
     void TearDown() override {
-        ResetShellServices();
+        ResetShellSeams();
         ResetMessagePresenter();
     }
     QTemporaryDir dir;

@@ -17,7 +17,7 @@
 #include "platform/AppPaths.h"
 #include "platform/Registry.h"
 #include "support/EventLoop.h"
-#include "support/FakeShellServices.h"
+#include "support/FakeShell.h"
 #include "support/ModalAnswers.h"
 #include "support/RecordingPresenter.h"
 #include "support/WindowTest.h"
@@ -204,16 +204,16 @@ TEST(RfWizardHandlers, BusyGivesSixtyAndRunsNothingElseQueuesTheRun) {
 class RfTypeStepTest : public ::testing::Test {
 protected:
     void TearDown() override {
-        ResetShellServices();
+        ResetShellSeams();
         ResetCurrentLogger();
     }
     void allow(RArrayOfLoggerType Models, TLoggerType Current) {
         CreateCurrentLogger(std::move(Models));
         CurrentLogger->SetLoggerType(Current);
         shell.onTypeChange = [](TLoggerType m) { CurrentLogger->SetLoggerType(m); };
-        SetShellServices(&shell);
+        shell.Register();
     }
-    FakeShellServices shell;
+    FakeShell shell;
 };
 
 TEST_F(RfTypeStepTest, NoRadioModelAllowedEndsWithoutADialog) {

@@ -12,6 +12,7 @@
 #include "link/Com4.h"
 #include "operations/Connect.h"
 #include "operations/Data2PC.h"
+#include "operations/SequenceWizards.h"
 #include "recorder/MemoryImages.h"
 #include "operations/NewRBD.h"
 #include "operations/SleepSteps.h"
@@ -122,7 +123,7 @@ TEST_F(MaintenanceWizardEndToEndTest, NewConstantsWizardOnAModel0RecorderOverAPs
 
     // The new constants: 1.0 first, zeros, then A = 0xABC (2748) and B = 0x123 (291).
     const QString name = TCurrentLogger::MakeRecorderName(MoorlinMiniNr, 549);
-    WriteFileBytes(Form().RbdDir() + "/" + name + ".NCT", "1.0\r\n0\r\n0\r\n0\r\n0\r\n0\r\n2748\r\n291\r\n");
+    WriteFileBytes(Form().State.RbdDir + "/" + name + ".NCT", "1.0\r\n0\r\n0\r\n0\r\n0\r\n0\r\n2748\r\n291\r\n");
 
     auto retrieval = DeclineRetrieval();
     auto dialog = AnswerSeqNrDialog();
@@ -145,7 +146,7 @@ TEST_F(MaintenanceWizardEndToEndTest, NewConstantsWizardOnAModel0RecorderOverAPs
 
     // The .RBN is the image written: the recorder's own ID memory with the new constants.
     const int length = LoggerTypeTable[MoorlinMiniNr].RidLength;
-    const QByteArray rbn = ReadFileBytes(Form().RbdDir() + "/" + name + ".RBN");
+    const QByteArray rbn = ReadFileBytes(Form().State.RbdDir + "/" + name + ".RBN");
     ASSERT_EQ(rbn.size(), length);
     const std::vector<uint8_t> readAtConnect = RidImage; // the connect of step 3
     const std::vector<uint8_t> written = SettingsImage;
@@ -222,8 +223,8 @@ TEST_F(MaintenanceWizardEndToEndTest, NewConstantsWizardStopsBeforeAnyWrite) {
     ASSERT_FALSE(path.empty());
     Start(QString::fromStdString(path), {MoorlinMiniNr});
     const QString name = TCurrentLogger::MakeRecorderName(MoorlinMiniNr, 549);
-    const QString nct = Form().RbdDir() + "/" + name + ".NCT";
-    const QString rbn = Form().RbdDir() + "/" + name + ".RBN";
+    const QString nct = Form().State.RbdDir + "/" + name + ".NCT";
+    const QString rbn = Form().State.RbdDir + "/" + name + ".RBN";
     const auto wizard = [this] { return WizardRunner::FromSteps(NewConstantsWizardSteps(Form().CommandView())).Run(); };
 
     // Cancel at "Insert Recorder": no connection.
@@ -264,7 +265,7 @@ protected:
         for (int r = 140; r < 150; ++r)
             backup[static_cast<std::size_t>(r)] = static_cast<uint8_t>(200 + r - 140);
         const int length = LoggerTypeTable[KvoBrivoNr].RidLength;
-        const QString file = Form().RbdDir() + "/M1234.RBD";
+        const QString file = Form().State.RbdDir + "/M1234.RBD";
         WriteFileBytes(file, QByteArray(reinterpret_cast<const char*>(backup.data()) + 1, length));
         presenter = RecordingPresenter::Install();
         presenter->DefaultAnswer = IDOK;
@@ -378,8 +379,8 @@ protected:
 };
 
 TEST_F(ShellMembersTest, DefineMeasurementSequenceRunsTheDialogAfterTheIntervalQuestion) {
-    IShellServices& shell = ShellServices();
-    ASSERT_EQ(&shell, static_cast<IShellServices*>(&Form()));
+    ISequenceWizards& shell = SequenceWizards();
+    ASSERT_EQ(&shell, static_cast<ISequenceWizards*>(&Form()));
     int mode = 0;
     // The wizards' question "Interval Definition" cancelled: nothing is defined.
     AnswerModal(QStringLiteral("SingleOrMultipleInterval"), [](QWidget* w) { static_cast<QDialog*>(w)->reject(); });
@@ -423,15 +424,15 @@ TEST_F(ShellMembersTest, RepeatWizardTriggersTheWizardsActionOnceTheCallerHasRet
     int runs = 0;
     QObject::connect(wizard, &QAction::triggered, [&runs] { ++runs; });
 
-    ShellServices().RepeatWizard(QStringLiteral("Wizard_Repeated"));
+    SequenceWizards().RepeatWizard(QStringLiteral("Wizard_Repeated"));
     EXPECT_EQ(runs, 0) << "not inside the running wizard";
     QCoreApplication::processEvents();
     EXPECT_EQ(runs, 1);
 
     // From a worker thread, and an unknown name, which does nothing.
     std::thread([] {
-        ShellServices().RepeatWizard(QStringLiteral("Wizard_Repeated"));
-        ShellServices().RepeatWizard(QStringLiteral("Wizard_Unknown"));
+        SequenceWizards().RepeatWizard(QStringLiteral("Wizard_Repeated"));
+        SequenceWizards().RepeatWizard(QStringLiteral("Wizard_Unknown"));
     }).join();
     QCoreApplication::processEvents();
     EXPECT_EQ(runs, 2);

@@ -49,7 +49,7 @@ TEST_F(ReconversionEndToEndTest, CurrentTwiceMakesCopiesOneAndTwoAndShowsTheirRe
     ConnectAndRetrieve(QString::fromStdString(path));
     ASSERT_FALSE(HasFatalFailure());
 
-    const QString mid = Form().MidFileName();
+    const QString mid = Form().State.Files.MidFileName;
     const QString folder = QFileInfo(mid).absolutePath();
     const QString name = QFileInfo(mid).completeBaseName();
     const QString base = folder + "/" + name;
@@ -65,8 +65,8 @@ TEST_F(ReconversionEndToEndTest, CurrentTwiceMakesCopiesOneAndTwoAndShowsTheirRe
     EXPECT_EQ(ReadFileBytes(copy1 + ".CIT"), ReadFileBytes(base + ".CIT"));
     EXPECT_NE(Form().FindTextChild(copy1 + ".CIT"), nullptr) << ChildTitles().join(", ").toStdString();
     EXPECT_EQ(ChartCount(), 2);
-    EXPECT_TRUE(Form().NumberedCopyState().NumberedCopy);
-    EXPECT_EQ(Form().NumberedCopyState().FileName, copy1 + ".DAT");
+    EXPECT_TRUE(Form().State.NumberedCopy.NumberedCopy);
+    EXPECT_EQ(Form().State.NumberedCopy.FileName, copy1 + ".DAT");
 
     // View > Data Trend and Table > "Data file (DAT)" > "Current" opens the copy.
     OpenMenu("DataTrend1");
@@ -98,7 +98,7 @@ TEST_F(ReconversionEndToEndTest, CurrentTwiceMakesCopiesOneAndTwoAndShowsTheirRe
     SetImportFileChooser({});
     ASSERT_EQ(asked.size(), 3);
     EXPECT_EQ(asked[0], "Select a Data file");
-    EXPECT_EQ(asked[2], Form().GetDataPath()); // the first import starts in the data path
+    EXPECT_EQ(asked[2], Form().State.DataPath); // the first import starts in the data path
     const QStringList afterImport = ChildTitles().mid(childrenBefore);
     ASSERT_EQ(afterImport.size(), 2) << afterImport.join(", ").toStdString();
     EXPECT_EQ(afterImport[0], "2-" + name + ".CIT");
@@ -125,8 +125,8 @@ TEST_F(ReconversionEndToEndTest, ImportNamesBinaryAndTruncatedFiles) {
     ASSERT_FALSE(path.empty());
     ConnectAndRetrieve(QString::fromStdString(path));
     ASSERT_FALSE(HasFatalFailure());
-    const QString dat = QFileInfo(Form().MidFileName()).absolutePath() + "/" +
-                        QFileInfo(Form().MidFileName()).completeBaseName() + ".DAT";
+    const QString dat = QFileInfo(Form().State.Files.MidFileName).absolutePath() + "/" +
+                        QFileInfo(Form().State.Files.MidFileName).completeBaseName() + ".DAT";
     const QByteArray whole = ReadFileBytes(dat);
     ASSERT_TRUE(whole.endsWith("\r\n"));
     int rows = 0;

@@ -3,13 +3,12 @@
 #include "conversion/ConversionSettings.h"
 #include "core/CurrentLogger.h"
 #include "core/GlobalVariables.h"
-#include "core/ShellServices.h"
 #include "operations/Connect.h"
 #include "operations/Data2PC.h"
 #include "recorder/MemoryImages.h"
 #include "link/Delay.h"
 #include "platform/IniFile.h"
-#include "support/FakeShellServices.h"
+#include "support/FakeShell.h"
 #include "support/FakeWaitSink.h"
 #include "support/ImageBuilder.h"
 #include "support/ProgramState.h"
@@ -100,7 +99,7 @@ protected:
         presenter = RecordingPresenter::Install();
         shell.dataPath = dir.path() + u'/';
         shell.files.MidFileName = dir.filePath("7M1234.MID");
-        SetShellServices(&shell);
+        shell.Register();
         conversion = std::make_shared<FakeConversion>();
         SetConversionService(conversion);
         SetReconversionDataViewer([this](const QString& f, int k) { views.emplace_back(f, k); });
@@ -110,7 +109,7 @@ protected:
     void TearDown() override {
         ResetReconversionDataViewer();
         ResetConversionService();
-        ResetShellServices();
+        ResetShellSeams();
         ResetMessagePresenter();
         ResetReconversionSettings();
         ResetConversionState();
@@ -132,7 +131,7 @@ protected:
     }
 
     QTemporaryDir dir;
-    FakeShellServices shell;
+    FakeShell shell;
     std::shared_ptr<RecordingPresenter> presenter;
     std::shared_ptr<FakeConversion> conversion;
     std::vector<std::pair<QString, int>> views;

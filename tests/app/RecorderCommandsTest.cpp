@@ -16,7 +16,7 @@
 #include "platform/AppPaths.h"
 #include "sequence/NmsDefinition.h"
 #include "sequence/SequenceServicesImpl.h"
-#include "support/FakeShellServices.h"
+#include "support/FakeShell.h"
 #include "support/RecordingPresenter.h"
 #include "support/TestFiles.h"
 #include "support/VirtualClock.h"
@@ -125,7 +125,7 @@ protected:
 
     QTemporaryDir dir;
     VirtualClockScope clock;
-    FakeShellServices shell;
+    FakeShell shell;
     RecordingShellView view;
     std::shared_ptr<RecordingPresenter> presenter;
     bool connectResult = true;

@@ -4,11 +4,10 @@
 #include "core/CurrentLogger.h"
 #include "core/GlobalVariables.h"
 #include "core/LoggerType.h"
-#include "core/ShellServices.h"
 #include "recorder/ImageLoad.h"
 #include "recorder/MemoryImages.h"
 #include "operations/UplDef.h"
-#include "support/FakeShellServices.h"
+#include "support/FakeShell.h"
 #include "support/ImageBuilder.h"
 #include "support/RecordingPresenter.h"
 #include "support/TestFiles.h"
@@ -82,7 +81,7 @@ protected:
         TypeDataDir = dir.path();
         presenter = RecordingPresenter::Install();
         shell.dataPath = dir.path() + "/";
-        SetShellServices(&shell);
+        shell.Register();
         dialogs = std::make_shared<ScriptedDialogs>();
         SetFileDialogs(dialogs);
         view.state.RbdDir = dir.filePath("RBD");
@@ -90,7 +89,7 @@ protected:
     }
     void TearDown() override {
         SetFileDialogs(nullptr);
-        ResetShellServices();
+        ResetShellSeams();
         ResetMessagePresenter();
         ResetCurrentLogger();
         ResetImageLoad();
@@ -130,7 +129,7 @@ protected:
     QTemporaryDir dir;
     std::shared_ptr<RecordingPresenter> presenter;
     std::shared_ptr<ScriptedDialogs> dialogs;
-    FakeShellServices shell;
+    FakeShell shell;
     RecordingFilesView view;
 };
 

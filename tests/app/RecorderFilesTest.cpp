@@ -2,9 +2,8 @@
 #include "conversion/ConversionSettings.h"
 #include "core/CurrentLogger.h"
 #include "core/GlobalVariables.h"
-#include "core/ShellServices.h"
 #include "platform/DateTime.h"
-#include "support/FakeShellServices.h"
+#include "support/FakeShell.h"
 #include "support/RecordingPresenter.h"
 #include "support/TestFiles.h"
 
@@ -32,11 +31,11 @@ protected:
         presenter = RecordingPresenter::Install();
         shell.dataPath = dir.path() + u'/';
         shell.files.MidFileName = dir.filePath("7M1234.MID");
-        SetShellServices(&shell);
+        shell.Register();
     }
     void TearDown() override {
         resetAll();
-        ResetShellServices();
+        ResetShellSeams();
         ResetMessagePresenter();
     }
     static void resetAll() {
@@ -65,7 +64,7 @@ protected:
 
     QTemporaryDir dir;
     std::shared_ptr<RecordingPresenter> presenter;
-    FakeShellServices shell;
+    FakeShell shell;
 };
 
 // --- Start of the measurement ------------------------------------------------------------------

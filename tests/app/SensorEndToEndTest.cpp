@@ -71,7 +71,7 @@ protected:
 
     // The files of the retrieval and the chart window.
     void ExpectCtdFiles() {
-        const QString mid = Form().MidFileName();
+        const QString mid = Form().State.Files.MidFileName;
         const QString base = mid.left(mid.size() - 4);
         const std::vector<recsim::PhysicalValue> values = recsim::CalibratedValues(CtdOptions());
         ASSERT_FALSE(values.empty());

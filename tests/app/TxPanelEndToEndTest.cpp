@@ -82,7 +82,7 @@ TEST_F(TxPanelEndToEndTest, PulseMeasureAndTransmitAndCloseOnRecorderSimOverAPse
         return;
     QPointer<TTxControlerFrame> panel = OpenPanel();
     ASSERT_TRUE(panel);
-    const QString tx = Form().MidFileName().left(Form().MidFileName().lastIndexOf(u'.')) + QStringLiteral(".Tx");
+    const QString tx = Form().State.Files.MidFileName.left(Form().State.Files.MidFileName.lastIndexOf(u'.')) + QStringLiteral(".Tx");
 
     panel->ModeButton(1)->click(); // "Pulse"
     EXPECT_EQ(panel->CurrentLbl->text(), QStringLiteral("Pulse"));
@@ -139,7 +139,7 @@ TEST_F(TxPanelEndToEndTest, ReceiverPanelOnRecorderSimOverAPseudoTerminal) {
     QPointer<TRxControlerFrame> panel = TRxControlerFrame::Instance();
     ASSERT_TRUE(panel);
     EXPECT_FALSE(RecorderMenuEnabled());
-    const QString rx = Form().MidFileName().left(Form().MidFileName().lastIndexOf(u'.')) + QStringLiteral(".Rx");
+    const QString rx = Form().State.Files.MidFileName.left(Form().State.Files.MidFileName.lastIndexOf(u'.')) + QStringLiteral(".Rx");
 
     panel->ComboBox1->setCurrentIndex(RxPatternMat);
     panel->IntervalSpn->setValue(1000);
@@ -181,7 +181,7 @@ TEST_F(TxPanelEndToEndTest, TheMainWindowsCloseSavesThePanelsTable) {
         return;
     QPointer<TTxControlerFrame> panel = OpenPanel();
     ASSERT_TRUE(panel);
-    const QString tx = Form().MidFileName().left(Form().MidFileName().lastIndexOf(u'.')) + QStringLiteral(".Tx");
+    const QString tx = Form().State.Files.MidFileName.left(Form().State.Files.MidFileName.lastIndexOf(u'.')) + QStringLiteral(".Tx");
     panel->ModeINCPullBtn->click();
     ASSERT_TRUE(SpinUntil([&] { return panel->Data()->RowCount() >= 3; }, WaitMs));
     Form().close();

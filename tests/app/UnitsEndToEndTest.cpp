@@ -64,7 +64,7 @@ TEST_F(UnitsEndToEndTest, DepthInMetresFromTheUnitsDialogReachesTheConvertedFile
 
     // The data file: channel 2 is the depth, each value the known pressure in metres of
     // seawater: bar x 10.197162129779283 (100 / 9.80665) x 0.9746588693957114 (1 / 1.026).
-    const QString mid = Form().MidFileName();
+    const QString mid = Form().State.Files.MidFileName;
     const QString dat = Cp1252::toUnicode(ReadFileBytes(mid.left(mid.size() - 4) + ".DAT"));
     const QStringList lines = dat.split(QStringLiteral("\r\n"));
     bool header = false;

@@ -161,7 +161,7 @@ TEST_F(UsersCheckEndToEndTest, FirstStartToAStartedRecorderThroughTheWindow) {
     const QString rit = WindowText(recorderFolder + "/M1234.RIT");
     EXPECT_TRUE(rit.contains("\tRecorder type              : Kvo Brivo PU\n")) << rit.toStdString();
     EXPECT_TRUE(rit.contains("\tRecorder number            : M1234\n")) << rit.toStdString();
-    const QString mid = Form().MidFileName();
+    const QString mid = Form().State.Files.MidFileName;
     EXPECT_EQ(QFileInfo(mid).absolutePath(), recorderFolder);
     const QString base = mid.left(mid.size() - 4);
     for (const char* ext : {".MID", ".DAD", ".DAT", ".CIT", ".MIT"})

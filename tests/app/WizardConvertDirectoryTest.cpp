@@ -13,7 +13,6 @@
 #include "core/CurrentLogger.h"
 #include "core/GlobalVariables.h"
 #include "core/LoggerType.h"
-#include "core/ShellServices.h"
 #include "link/Com4.h"
 #include "operations/Data2PC.h"
 #include "recorder/ImageLoad.h"
@@ -22,7 +21,7 @@
 #include "platform/AppError.h"
 #include "platform/AppPaths.h"
 #include "platform/Registry.h"
-#include "support/FakeShellServices.h"
+#include "support/FakeShell.h"
 #include "support/ImageBuilder.h"
 #include "support/ModalAnswers.h"
 #include "support/ProgramState.h"
@@ -296,9 +295,9 @@ TEST(ConvertDirectoryOpeners, ABrokenRecorderFileIsSkippedAndTheGoodOneBesideItC
     TypeDataDir = dir.path();
     auto presenter = RecordingPresenter::Install();
     presenter->DefaultAnswer = IDOK;
-    FakeShellServices shell;
+    FakeShell shell;
     shell.dataPath = dir.path() + "/";
-    SetShellServices(&shell);
+    shell.Register();
     FilesView view;
     view.state.RbdDir = dir.filePath("RBD");
     SetDataPath(view.state, dir.path());
@@ -341,7 +340,7 @@ TEST(ConvertDirectoryOpeners, ABrokenRecorderFileIsSkippedAndTheGoodOneBesideItC
     EXPECT_TRUE(boxes.filter("M0124.RID").size() >= 1) << boxes.join(" | ").toStdString();
     EXPECT_TRUE(boxes.filter("7M0125.MID").size() >= 1) << boxes.join(" | ").toStdString();
 
-    ResetShellServices();
+    ResetShellSeams();
     ResetMessagePresenter();
     ResetCurrentLogger();
     ResetImageLoad();
@@ -482,7 +481,7 @@ TEST_F(ConvertDirectoryEndToEndTest, TheNewestOfThreeIsConvertedAndShown) {
     ASSERT_FALSE(HasFatalFailure());
     EXPECT_TRUE(Connect());
     ASSERT_TRUE(RecorderOnline);
-    const QString mid = Form().MidFileName();
+    const QString mid = Form().State.Files.MidFileName;
     const QString rid = Form().State.Files.RidFileName;
     ASSERT_TRUE(QFileInfo(mid).isFile() && QFileInfo(rid).isFile());
     const QFileInfo m(mid);
@@ -517,7 +516,7 @@ TEST_F(ConvertDirectoryEndToEndTest, TheNewestOfThreeIsConvertedAndShown) {
     EXPECT_FALSE(QFileInfo(batch + "/2M1234.DAT").exists());
     EXPECT_FALSE(QFileInfo(batch + "/1M1234.DAT").exists());
     EXPECT_EQ(DataLines(batch + "/10M1234.DAT"), rows);
-    EXPECT_EQ(Form().MidFileName(), batch + "/10M1234.MID");
+    EXPECT_EQ(Form().State.Files.MidFileName, batch + "/10M1234.MID");
     // One chart: the asked-for .DAT (neither "After SS View" nor "After Recon View DAT" added one).
     const QStringList charts = ChartTitles().mid(chartsBefore);
     ASSERT_EQ(charts.size(), 1) << charts.join(", ").toStdString();

@@ -215,12 +215,12 @@ TEST_F(WizardEndToEndTest, ConnectionWizardRetrievesAMeasuringRecorderOverAPseud
     EXPECT_EQ(serialText, QStringLiteral("Serial: ") + TCurrentLogger::MakeRecorderName(KvoBrivoNr, Serial));
     EXPECT_EQ(StepsAt(QStringLiteral("AskUserRememberSetting")).size(), 1u);
     EXPECT_EQ(pageAfterRetrieve, 1);
-    const QString name = QFileInfo(Form().MidFileName()).completeBaseName();
+    const QString name = QFileInfo(Form().State.Files.MidFileName).completeBaseName();
     ASSERT_FALSE(name.isEmpty());
     for (const QString& file : {name + ".MIT", name + ".CIT"})
         EXPECT_TRUE(afterRetrieve.contains(file))
             << file.toStdString() << " in " << afterRetrieve.join(", ").toStdString();
-    EXPECT_TRUE(QFileInfo(Form().MidFileName().chopped(4) + ".DAT").isFile());
+    EXPECT_TRUE(QFileInfo(Form().State.Files.MidFileName.chopped(4) + ".DAT").isFile());
     CloseComPort();
 }
 
@@ -265,7 +265,7 @@ TEST_F(WizardEndToEndTest, AcceptingAUsbTileKeepsTheModelWindowsAndMeasurement) 
                 page = form->Page();
                 serialText = form->RecorderSerialLbl->text();
                 if (silent)
-                    EXPECT_EQ(Form().MidFileName(), measurement);
+                    EXPECT_EQ(Form().State.Files.MidFileName, measurement);
                 form->CloseBtn->click();
             },
             15000);
@@ -652,7 +652,7 @@ TEST_F(WizardEndToEndTest, RetrieveAndViewWizardGivesTheFilesWindowsAndChartThen
     EXPECT_EQ(StepsAt("Wizard: Insert recorder"), std::vector<int>{1}) << StopsText().toStdString();
     EXPECT_EQ(StepsAt("AskUserRememberSetting"), std::vector<int>{2}) << StopsText().toStdString();
     EXPECT_TRUE(StepsAt("Repeat wizard").empty());
-    const QString mid = Form().MidFileName();
+    const QString mid = Form().State.Files.MidFileName;
     const QString name = QFileInfo(mid).completeBaseName();
     for (const char* ext : {".DAD", ".DAT", ".CIT", ".MIT"})
         EXPECT_TRUE(QFileInfo(mid.chopped(4) + ext).isFile()) << ext;
@@ -684,7 +684,7 @@ TEST_F(WizardEndToEndTest, RetrieveAndViewWizardInMultiStartModeAsksToRepeat) {
     EXPECT_TRUE(StepsAt("NewRecForm").empty()) << StopsText().toStdString();
     EXPECT_EQ(StepsAt("Repeat wizard"), std::vector<int>{5}) << StopsText().toStdString();
     EXPECT_EQ(StepsAt("Wizard: Insert recorder"), std::vector<int>{1}) << StopsText().toStdString();
-    EXPECT_TRUE(QFileInfo(Form().MidFileName().chopped(4) + ".DAT").isFile());
+    EXPECT_TRUE(QFileInfo(Form().State.Files.MidFileName.chopped(4) + ".DAT").isFile());
     EXPECT_FALSE(WizardPanel()->isVisible());
 }
 

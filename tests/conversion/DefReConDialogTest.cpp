@@ -4,9 +4,8 @@
 #include "conversion/ui/DefReCon.h"
 #include "core/CurrentLogger.h"
 #include "core/GlobalVariables.h"
-#include "core/ShellServices.h"
 #include "platform/DateTime.h"
-#include "support/FakeShellServices.h"
+#include "support/FakeShell.h"
 #include "support/RecordingPresenter.h"
 
 #include <QCheckBox>
@@ -19,7 +18,7 @@
 
 namespace {
 
-class MidStartShell : public FakeShellServices {
+class MidStartShell : public FakeShell {
 public:
     void DecodeMidStartTime(bool) override {
         ReconvertStart.Date = EncodeDate(2026, 3, 4);
@@ -33,7 +32,7 @@ protected:
         ResetConversionSettings();
         CreateCurrentLogger({KvoCTDNr, KvoBrivoNr});
         CurrentLogger->SetLoggerType(KvoCTDNr);
-        SetShellServices(&shell);
+        shell.Register();
         presenter = RecordingPresenter::Install();
         SetNowFunction([] { return EncodeDateTime(2026, 12, 12, 12, 0, 0, 0); });
         dialog = std::make_shared<TDRDialog>(nullptr);
@@ -46,7 +45,7 @@ protected:
         dialog.reset();
         ResetNowFunction();
         ResetMessagePresenter();
-        ResetShellServices();
+        ResetShellSeams();
         ResetCurrentLogger();
         ResetConversionSettings();
     }

@@ -3,9 +3,8 @@
 #include "conversion/DefReCon.h"
 #include "core/CurrentLogger.h"
 #include "core/GlobalVariables.h"
-#include "core/ShellServices.h"
 #include "platform/DateTime.h"
-#include "support/FakeShellServices.h"
+#include "support/FakeShell.h"
 #include "support/RecordingPresenter.h"
 
 #include <gtest/gtest.h>
@@ -13,7 +12,7 @@
 namespace {
 
 // The measurement file's start, as the main window decodes it into ReconvertStart.
-class MidStartShell : public FakeShellServices {
+class MidStartShell : public FakeShell {
 public:
     void DecodeMidStartTime(bool) override {
         ReconvertStart.Date = EncodeDate(2026, 3, 4);
@@ -34,7 +33,7 @@ protected:
     void TearDown() override {
         ResetNowFunction();
         ResetMessagePresenter();
-        ResetShellServices();
+        ResetShellSeams();
         ResetConversionSettings();
     }
     // Opens and confirms without a change.
@@ -269,7 +268,7 @@ TEST_F(DefReConTest, FutureStartTodayMovesToTwoMinutesAgoAcrossMidnight) {
 
 TEST_F(DefReConTest, MidAndPreviousFillTheStateOnly) {
     MidStartShell shell;
-    SetShellServices(&shell);
+    shell.Register();
     ReconvertStart.Date = EncodeDate(2025, 1, 2);
     ReconvertStart.Time = EncodeTime(3, 4, 0, 0);
     ConvertRange.StartDate = EncodeDate(2024, 5, 6);

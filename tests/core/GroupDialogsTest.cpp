@@ -6,7 +6,7 @@
 #include "core/ui/NewGroupInput.h"
 #include "core/ui/OpenVtForm.h"
 #include "platform/AppPaths.h"
-#include "support/FakeShellServices.h"
+#include "support/FakeShell.h"
 #include "support/RecordingPresenter.h"
 #include "support/TestFiles.h"
 
@@ -58,7 +58,7 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(dir.isValid());
         AppPaths::setRoot(dir.path());
-        SetShellServices(&shell);
+        shell.Register();
         presenter = RecordingPresenter::Install();
     }
     void TearDown() override {
@@ -66,12 +66,12 @@ protected:
         ResetGroupNameInput();
         ResetVestrelLocator();
         ResetMessagePresenter();
-        ResetShellServices();
+        ResetShellSeams();
         AppPaths::reset();
     }
 
     QTemporaryDir dir;
-    FakeShellServices shell;
+    FakeShell shell;
     std::shared_ptr<RecordingPresenter> presenter;
 };
 

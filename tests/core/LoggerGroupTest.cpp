@@ -10,7 +10,7 @@
 #include "platform/AppPaths.h"
 #include "platform/DateTime.h"
 #include "platform/IniFile.h"
-#include "support/FakeShellServices.h"
+#include "support/FakeShell.h"
 #include "support/RecordingPresenter.h"
 #include "support/TestFiles.h"
 
@@ -113,12 +113,12 @@ protected:
         ASSERT_TRUE(QDir().mkpath(TypeDataDir));
         SetNowFunction([] { return EncodeDate(2026, 3, 4) + EncodeTime(5, 6, 7, 0); });
         shell.files.MidFileName = dir.path() + "/data/none.MID";
-        SetShellServices(&shell);
+        shell.Register();
         presenter = RecordingPresenter::Install();
     }
     void TearDown() override {
         TLoggerGroup::SetCurrent(nullptr);
-        ResetShellServices();
+        ResetShellSeams();
         ResetMessagePresenter();
         ResetNowFunction();
         TypeDataDir.clear();
@@ -134,7 +134,7 @@ protected:
     }
 
     QTemporaryDir dir;
-    FakeShellServices shell;
+    FakeShell shell;
     std::shared_ptr<RecordingPresenter> presenter;
 };
 

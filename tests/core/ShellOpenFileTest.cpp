@@ -8,7 +8,7 @@
 #include "core/GlobalVariables.h"
 #include "core/LoggerType.h"
 #include "platform/AppPaths.h"
-#include "support/FakeShellServices.h"
+#include "support/FakeShell.h"
 #include "support/RecordingPresenter.h"
 
 #include <QAction>
@@ -106,7 +106,7 @@ TEST(TF9Test, ItemOnlyInProductionModeOpensTheModelsLogFile)
     AppPaths::setRoot(tmp.path());
     CreateCurrentLogger({KvoBrivoNr});
     CurrentLogger->SetLoggerType(KvoBrivoNr);
-    FakeShellServices shell;
+    FakeShell shell;
     QMenu logFiles;
 
     ProductionMode = false;

@@ -7,7 +7,7 @@
 #include "recsim/Presets.h"
 #include "support/AbortedRead.h"
 #include "support/AllModels.h"
-#include "support/FakeShellServices.h"
+#include "support/FakeShell.h"
 #include "support/RecordingPresenter.h"
 #include "support/SimLink.h"
 #include "support/VirtualClock.h"
@@ -138,7 +138,7 @@ protected:
     }
 
     std::optional<VirtualClockScope> clock;
-    FakeShellServices shell;
+    FakeShell shell;
     std::unique_ptr<recsim::Engine> engine;
     std::unique_ptr<SimLink> simOwned;
     SimLink* sim = nullptr;

@@ -6,7 +6,7 @@
 #include "core/EditionNames.h"
 #include "core/GlobalVariables.h"
 #include "link/Com4.h"
-#include "support/FakeShellServices.h"
+#include "support/FakeShell.h"
 #include "support/LinkStateTest.h"
 #include "support/VirtualClock.h"
 
@@ -227,7 +227,7 @@ private:
 };
 
 TEST_F(ComSettingsTest, CableChangeWhilePoweredCyclesTheLinesSoTheNewDtrHolds) {
-    FakeShellServices shell;
+    FakeShell shell;
     VirtualClockScope clock(10'000);
     std::vector<LineRecorder::Change> log;
     Form2.SetSerialLinkFactory([&log](const QString&) { return std::make_unique<LineRecorder>(log); });

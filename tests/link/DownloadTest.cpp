@@ -11,7 +11,7 @@
 #include "recsim/Memory.h"
 #include "recsim/Presets.h"
 #include "support/AllModels.h"
-#include "support/FakeShellServices.h"
+#include "support/FakeShell.h"
 #include "support/SimLink.h"
 #include "support/SimProcess.h"
 #include "support/SimRecorder.h"
@@ -115,7 +115,7 @@ protected:
     bool Download(int32_t count) { return RetrieveBlocksToFile(count, dad, CurrentLogger->GetLoggerType(), stats); }
 
     VirtualClockScope clock;
-    FakeShellServices shell;
+    FakeShell shell;
     QTemporaryDir dir;
     QString dad;
     std::unique_ptr<recsim::Engine> engine;
@@ -385,7 +385,7 @@ TEST(DownloadOverPty, GeneratedMemoryArrivesWhole) {
     CurrentLogger->SetLoggerType(KvoBrivoNr);
     CurrentLogger->Firmware = 16;
     SizeIoBuffer(KvoBrivoNr);
-    FakeShellServices shell;
+    FakeShell shell;
     Form2.Timings.PowerOnDelayMs = 10;
     Form2.Timings.CommandDelayMs = 10;
     QTemporaryDir dir;

@@ -6,7 +6,7 @@
 #include "core/GlobalVariables.h"
 #include "link/Com4.h"
 #include "link/Delay.h"
-#include "support/FakeShellServices.h"
+#include "support/FakeShell.h"
 #include "support/SimProcess.h"
 
 #include <QCoreApplication>
@@ -206,7 +206,7 @@ protected:
         return std::vector<uint8_t>(Form2.IoBuffer.begin() + 1, Form2.IoBuffer.begin() + 1 + count);
     }
 
-    FakeShellServices shell;
+    FakeShell shell;
     std::optional<SimProcess> sim;
 };
 

@@ -15,7 +15,7 @@
 #include "recsim/Presets.h"
 #include "support/AbortedRead.h"
 #include "support/AllModels.h"
-#include "support/FakeShellServices.h"
+#include "support/FakeShell.h"
 #include "support/FakeUsbBackend.h"
 #include "support/VirtualClock.h"
 
@@ -412,7 +412,7 @@ protected:
         UsbTest::TearDown();
     }
 
-    FakeShellServices shell;
+    FakeShell shell;
     std::optional<recsim::Engine> engine;
     std::optional<recsim::UsbBox> box;
     FakeUsbDevice* device = nullptr;
@@ -465,7 +465,7 @@ protected:
         ResetCom4ForTests();
         SetLibusbxProBackend(nullptr);
     }
-    FakeShellServices shell;
+    FakeShell shell;
     std::shared_ptr<FakeUsbBackend> fake = std::make_shared<FakeUsbBackend>();
 };
 

@@ -11,7 +11,7 @@
 #include "link/Com4.h"
 #include "link/Delay.h"
 #include "recorder/MemoryImages.h"
-#include "support/FakeShellServices.h"
+#include "support/FakeShell.h"
 #include "support/ProgramState.h"
 #include "support/RecordingPresenter.h"
 #include "support/SimLink.h"
@@ -106,7 +106,7 @@ protected:
     }
 
     QTemporaryDir dir;
-    FakeShellServices shell;
+    FakeShell shell;
     std::shared_ptr<RecordingPresenter> boxes;
     std::unique_ptr<recsim::Engine> engine;
     SimLink* link = nullptr;

@@ -4,7 +4,7 @@
 
 #include "core/CurrentLogger.h"
 #include "link/Delay.h"
-#include "support/FakeShellServices.h"
+#include "support/FakeShell.h"
 #include "support/ProgramState.h"
 #include "support/RecordingPresenter.h"
 #include "support/TestFiles.h"
@@ -56,7 +56,7 @@ protected:
     }
 
     QTemporaryDir dir;
-    FakeShellServices shell;
+    FakeShell shell;
     std::shared_ptr<RecordingPresenter> boxes;
     TFrameExchanges ex;
     std::vector<uint8_t> commands; // written by the poller's worker, read after it stopped

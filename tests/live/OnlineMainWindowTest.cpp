@@ -67,8 +67,8 @@ TEST_F(OnlineMainWindowTest, ClosingTheMainWindowWhileAFramePollsSavesBothTables
     ASSERT_TRUE(CurrentLogger);
     CurrentLogger->SetSerialNumber(1234);
     CurrentLogger->Firmware = 14;
-    form.MainFormFiles().RidFileName = dir.filePath(QStringLiteral("T1234.RID"));
-    form.MainFormFiles().MidFileName = dir.filePath(QStringLiteral("T1234_1.MID"));
+    form.State.Files.RidFileName = dir.filePath(QStringLiteral("T1234.RID"));
+    form.State.Files.MidFileName = dir.filePath(QStringLiteral("T1234_1.MID"));
 
     VirtualClockScope clock;
     std::atomic<int> polls{0};
@@ -122,8 +122,8 @@ TEST_F(OnlineMainWindowTest, ClosingTheMainWindowWhileAFramePollsSavesBothTables
 TEST_F(OnlineMainWindowTest, CancellingTheQuitLeavesTheFramePolling) {
     TMainForm& form = session->MainForm();
     CurrentLogger->SetSerialNumber(1234);
-    form.MainFormFiles().RidFileName = dir.filePath(QStringLiteral("T1234.RID"));
-    form.MainFormFiles().MidFileName = dir.filePath(QStringLiteral("T1234_1.MID"));
+    form.State.Files.RidFileName = dir.filePath(QStringLiteral("T1234.RID"));
+    form.State.Files.MidFileName = dir.filePath(QStringLiteral("T1234_1.MID"));
     VirtualClockScope clock;
     TFrameExchanges ex;
     ex.ReadAcked = [](uint8_t, uint32_t, std::vector<uint8_t>& a) {

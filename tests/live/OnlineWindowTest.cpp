@@ -11,7 +11,7 @@
 #include "recsim/Presets.h"
 #include "support/SimLink.h"
 #include "support/SimRecorder.h"
-#include "support/FakeShellServices.h"
+#include "support/FakeShell.h"
 #include "support/RecordingPresenter.h"
 #include "support/ProgramState.h"
 #include "support/TestFiles.h"
@@ -51,7 +51,7 @@ protected:
     }
 
     QTemporaryDir dir;
-    FakeShellServices shell;
+    FakeShell shell;
 };
 
 TEST_F(OnlineWindowTest, TempDepthPollsUntilQuitAndLeavesTheWindowOpen) {

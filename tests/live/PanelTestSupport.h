@@ -12,7 +12,7 @@
 #include "platform/AppPaths.h"
 #include "recsim/Engine.h"
 #include "recsim/Presets.h"
-#include "support/FakeShellServices.h"
+#include "support/FakeShell.h"
 #include "support/RecordingPresenter.h"
 #include "support/SimLink.h"
 #include "support/SimRecorder.h"
@@ -143,7 +143,7 @@ protected:
 
     QTemporaryDir dir;
     QString rootBefore;
-    FakeShellServices shell;
+    FakeShell shell;
     std::shared_ptr<RecordingPresenter> boxes;
     std::unique_ptr<QMainWindow> window;
     ExchangeTrace io;

@@ -11,7 +11,7 @@
 #include "recorder/MemoryImages.h"
 #include "platform/DateTime.h"
 #include "support/AllModels.h"
-#include "support/FakeShellServices.h"
+#include "support/FakeShell.h"
 #include "support/ImageBuilder.h"
 #include "support/RecordingPresenter.h"
 #include "support/TestFiles.h"
@@ -143,7 +143,7 @@ protected:
     }
 
     QTemporaryDir dir;
-    FakeShellServices shell;
+    FakeShell shell;
     std::shared_ptr<RecordingPresenter> presenter;
 };
 

@@ -21,7 +21,7 @@
 #include "recsim/Checks.h"
 #include "recsim/Presets.h"
 #include "recsim/Variants.h"
-#include "support/FakeShellServices.h"
+#include "support/FakeShell.h"
 #include "support/FixedEstimateServices.h"
 #include "support/ProgramState.h"
 #include "support/RecordingF10Window.h"
@@ -150,7 +150,7 @@ protected:
     QTemporaryDir dir;
     // Virtual time; a test that talks to a real port drops it.
     std::unique_ptr<VirtualClockScope> clock = std::make_unique<VirtualClockScope>();
-    FakeShellServices shell;
+    FakeShell shell;
     FixedEstimateServices estimate;
     RecordingF10Window window;
     std::shared_ptr<RecordingPresenter> presenter;

@@ -5,10 +5,9 @@
 
 #include "core/CurrentLogger.h"
 #include "core/GlobalVariables.h"
-#include "core/ShellServices.h"
 #include "recorder/MemoryImages.h"
 #include "support/AllModels.h"
-#include "support/FakeShellServices.h"
+#include "support/FakeShell.h"
 #include "support/ImageBuilder.h"
 
 #include <gtest/gtest.h>
@@ -164,7 +163,7 @@ TEST_F(ConnectFlagsTest, TypeNameByCode) {
 }
 
 TEST_F(ConnectFlagsTest, FlagsOfOpenedFiles) {
-    FakeShellServices shell;
+    FakeShell shell;
     shell.dataPath = "/data/";
     Use(KvoBrivoNr, 20, 77);
     CurrentLogger->UpdateRecorderName();

@@ -5,7 +5,7 @@
 #include "core/GlobalVariables.h"
 #include "link/Com4.h"
 #include "recsim/Presets.h"
-#include "support/FakeShellServices.h"
+#include "support/FakeShell.h"
 #include "support/SimLink.h"
 #include "support/SimRecorder.h"
 #include "support/VirtualClock.h"
@@ -51,7 +51,7 @@ protected:
         ASSERT_TRUE(OpenPortOnSimRecorder(engine, sim, MoorlinMiniNr));
     }
 
-    FakeShellServices shell;
+    FakeShell shell;
     std::optional<VirtualClockScope> clock;
     std::unique_ptr<recsim::Engine> engine;
     SimLink* sim = nullptr;

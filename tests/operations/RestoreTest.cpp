@@ -359,12 +359,12 @@ protected:
             RidImage[r] = static_cast<uint8_t>(r * 3);
         RidImage[15] = 255; // the calibration number wraps
         shell.rbdDir = dir.path();
-        SetShellServices(&shell);
+        shell.Register();
         SetNowFunction([] { return EncodeDateTime(2025, 6, 7, 10, 20, 30, 0); });
     }
     void TearDown() override {
         ResetNowFunction();
-        ResetShellServices();
+        ResetShellSeams();
         ResetMessagePresenter();
         ResetCurrentLogger();
         ResetGlobalVariables();
@@ -376,7 +376,7 @@ protected:
     }
 
     QTemporaryDir dir;
-    FakeShellServices shell;
+    FakeShell shell;
     std::shared_ptr<RecordingPresenter> presenter;
 };
 

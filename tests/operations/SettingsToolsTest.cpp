@@ -12,7 +12,7 @@
 #include "recorder/MemoryImages.h"
 #include "recsim/Presets.h"
 #include "support/AllModels.h"
-#include "support/FakeShellServices.h"
+#include "support/FakeShell.h"
 #include "support/RecordingPresenter.h"
 #include "support/SimLink.h"
 #include "support/SimRecorder.h"
@@ -98,7 +98,7 @@ protected:
     }
 
     QTemporaryDir dir;
-    FakeShellServices shell;
+    FakeShell shell;
     std::shared_ptr<RecordingPresenter> presenter;
 };
 

@@ -6,7 +6,7 @@
 #include "recorder/MemoryImages.h"
 #include "operations/UplDef.h"
 #include "operations/ui/UplDef.h"
-#include "support/FakeShellServices.h"
+#include "support/FakeShell.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -41,7 +41,7 @@ protected:
         CreateCurrentLogger({KvoBrivoNr});
         CurrentLogger->SetLoggerType(KvoBrivoNr);
         CurrentLogger->Firmware = 14;
-        SetShellServices(&shell);
+        shell.Register();
         dialog = std::make_shared<ScriptedDialog>();
         SetRetrieveOptionsDialog(dialog);
         capacity = GetMemoryCapacityBytes();
@@ -54,9 +54,9 @@ protected:
         ResetMemoryImages();
         ResetGlobalVariables();
         ResetCurrentLogger();
-        ResetShellServices();
+        ResetShellSeams();
     }
-    FakeShellServices shell;
+    FakeShell shell;
     std::shared_ptr<ScriptedDialog> dialog;
     int32_t capacity = 0;
 };

@@ -3,7 +3,7 @@
 #include "core/EventLog.h"
 #include "recorder/MemoryImages.h"
 #include "platform/AppPaths.h"
-#include "support/FakeShellServices.h"
+#include "support/FakeShell.h"
 #include "support/TestFiles.h"
 
 #include <QDir>
@@ -64,7 +64,7 @@ protected:
     }
 
     QTemporaryDir dir;
-    FakeShellServices shell;
+    FakeShell shell;
 };
 
 TEST_F(ClockFilesTest, HandMadeRecordRoundTrips) {

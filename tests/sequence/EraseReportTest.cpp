@@ -13,7 +13,7 @@
 #include "sequence/NMS.h"
 #include "sequence/SequenceServicesImpl.h"
 #include "support/AllModels.h"
-#include "support/FakeShellServices.h"
+#include "support/FakeShell.h"
 #include "support/RecordingPresenter.h"
 #include "support/SimLink.h"
 #include "support/TestFiles.h"
@@ -98,7 +98,7 @@ protected:
 
     QTemporaryDir dir;
     VirtualClockScope clock;
-    FakeShellServices shell;
+    FakeShell shell;
     std::shared_ptr<RecordingPresenter> presenter;
     std::unique_ptr<recsim::Engine> engine;
 };

@@ -4,7 +4,7 @@
 #include "core/GlobalVariables.h"
 #include "core/IdDecoding.h"
 #include "core/LoggerType.h"
-#include "core/ShellServices.h"
+#include "core/ProgramTitle.h"
 #include "platform/AppPaths.h"
 #include "sequence/CalcData.h"
 #include "sequence/NmsDefinition.h"
@@ -126,7 +126,7 @@ TEST_F(EstimateReportTest, Model2ForecastByHand) {
     const QString dashes = "\t----------------------------------------------------";
     const QStringList head = {
         "\tFilename: " + fileName,
-        "\t" + ShellServices().ApplicationTitle(),
+        "\t" + ProgramTitle(),
         "\tFile creation Date & Time  : " + when(kNow),
         dashes,
         "\tRecorder type              : " + LoggerTypeTable[KvoBrivoNr].DisplayName,

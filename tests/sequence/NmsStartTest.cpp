@@ -13,6 +13,7 @@
 #include <QFileInfo>
 
 #include "NmsStartFixture.h"
+#include "core/DataFolders.h"
 
 namespace {
 
@@ -87,7 +88,7 @@ TEST_F(NmsStartTest, SequenceNumber65535IsFollowedBy1) {
 // Fault, the file is logged, the others are still written.
 TEST_F(NmsStartTest, UnwritableFileAfterTheStartKeepsTheSuccess) {
     Prepare(14);
-    const QString mdd = ShellServices().GetDataPath() + QString::number(Sequence + 1) + RecorderName() + ".MDD";
+    const QString mdd = DataFolders().GetDataPath() + QString::number(Sequence + 1) + RecorderName() + ".MDD";
     ASSERT_TRUE(QDir().mkpath(mdd));
     ASSERT_TRUE(Start());
     EXPECT_TRUE(params.Result.Ok);
@@ -215,7 +216,7 @@ TEST_F(NmsStartTest, IdentityFailureKeepsTheEarlierStartsReport) {
     EXPECT_FALSE(Start());
     EXPECT_EQ(ReadFileBytes(earlier), "the report of sequence 5\r\n");
     EXPECT_EQ(NewSequenceNumber, Sequence + 1);
-    EXPECT_EQ(StartBasePath, ShellServices().GetDataPath() + QString::number(Sequence + 1) + RecorderName());
+    EXPECT_EQ(StartBasePath, DataFolders().GetDataPath() + QString::number(Sequence + 1) + RecorderName());
     EXPECT_TRUE(ReadFileBytes(StartBasePath + ".MDT").contains("Measurement sequence number : 8"));
     EXPECT_TRUE(ReadFileBytes(StartBasePath + ".MDT").contains(
         StartStateText(TStartRecorderState::NotChanged).toLatin1()));

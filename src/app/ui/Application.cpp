@@ -16,6 +16,7 @@
 #include "app/ui/Main.h"
 #include "app/ui/PwAboutBox.h"
 #include "conversion/Conv.h"
+#include "conversion/MidDecoder.h"
 #include "conversion/ui/DefOOR.h"
 #include "conversion/ui/DefOorCorr.h"
 #include "conversion/ui/DefReCon.h"
@@ -27,6 +28,7 @@
 #include "core/LoggerType.h"
 #include "core/MB.h"
 #include "core/OpenVt.h"
+#include "core/ProgramTitle.h"
 #include "core/SequenceServices.h"
 #include "core/VornMessage.h"
 #include "core/ui/MessageBoxPresenter.h"
@@ -42,6 +44,7 @@
 #include "operations/DefSeqNr.h"
 #include "operations/ESM.h"
 #include "operations/NewRBD.h"
+#include "operations/RecorderSettingsFiles.h"
 #include "operations/EraseFlash.h"
 #include "operations/SM.h"
 #include "operations/RetrievalReport.h"
@@ -101,7 +104,13 @@ TApplicationSession::~TApplicationSession() {
     RbdfWindow().Reset();
     ResetDefSeqNrDialog();
     ResetWaitWindowSink();
-    ResetShellServices();
+    ResetShellWindow();
+    ResetSequenceWizards();
+    ResetDataFolders();
+    ResetCurrentFiles();
+    ResetRecorderSettingsFiles();
+    ResetMidDecoder();
+    ResetProgramTitle();
     ResetSequenceDialogs();
     ResetSequenceServices();
     RemoveSupportCommands();
@@ -161,7 +170,7 @@ std::unique_ptr<TApplicationSession> StartApplication(const QStringList& Argumen
         reportStartFailure(text, ErrorText);
         return nullptr;
     }
-    SetShellServices(&mainForm);
+    mainForm.InstallShellSeams();
     if (session->presenter_)
         session->presenter_->SetMainWindow(&mainForm);
     SetWaitWindowSink(std::make_shared<TMF>(&mainForm));

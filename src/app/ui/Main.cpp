@@ -39,11 +39,13 @@
 #include <QSerialPortInfo>
 #include <algorithm>
 #include "conversion/ConversionSettings.h"
+#include "conversion/MidDecoder.h"
 #include "conversion/ui/CalcForm.h"
 #include "core/CurrentLogger.h"
 #include "core/EventLog.h"
 #include "core/GlobalVariables.h"
 #include "core/IdDecoding.h"
+#include "core/ProgramTitle.h"
 #include "core/VornMessage.h"
 #include "core/ui/TF9.h"
 #include "link/Com4.h"
@@ -55,6 +57,7 @@
 #include "link/ui/NewRec.h"
 #include "operations/Connect.h"
 #include "operations/UplDef.h"
+#include "operations/RecorderSettingsFiles.h"
 #include "sequence/DefCalc.h"
 #include "sequence/NmsDefinition.h"
 #include "sequence/ui/DefCalc.h"
@@ -244,10 +247,54 @@ TMainForm::TMainForm(const QStringList& arguments, QWidget* parent)
     FormCreate(&createError_);
 }
 
+// The settings files as the connect and retrieval workers reach them: the window's routines,
+// which touch values, never a widget.
+class TMainFormSettingsFiles final : public IRecorderSettingsFiles {
+public:
+    explicit TMainFormSettingsFiles(TMainForm& Form) : f(Form) {}
+    void ReadRecorderIni() override { f.ReadRecorderIni(); }
+    void ReadSeqReconNr() override { f.ReadSeqReconNr(); }
+    QString WriteRecorderIni() override { return f.WriteRecorderIni(); }
+    void WriteConversionStatistics() override { f.WriteConversionStatistics(); }
+    void WriteAppSettings() override { f.WriteAppSettings(); }
+
+private:
+    TMainForm& f;
+};
+
+void TMainForm::InstallShellSeams() {
+    if (!dataFolders_) {
+        dataFolders_ = std::make_unique<TStateDataFolders>(State);
+        currentFiles_ = std::make_unique<TStateCurrentFiles>(State);
+        settingsFiles_ = std::make_unique<TMainFormSettingsFiles>(*this);
+    }
+    SetShellWindow(this);
+    SetSequenceWizards(this);
+    SetDataFolders(dataFolders_.get());
+    SetCurrentFiles(currentFiles_.get());
+    SetRecorderSettingsFiles(settingsFiles_.get());
+    SetMidDecoder(&ProgramMidDecoder());
+    SetProgramTitle(::ApplicationTitle);
+    seamsInstalled_ = true;
+}
+
 TMainForm::~TMainForm() {
     // A worker that outlives the window must not reach it.
-    if (&ShellServices() == this)
-        SetShellServices(nullptr);
+    if (!seamsInstalled_)
+        return;
+    if (&ShellWindow() == this)
+        ResetShellWindow();
+    if (&SequenceWizards() == this)
+        ResetSequenceWizards();
+    if (&DataFolders() == dataFolders_.get())
+        ResetDataFolders();
+    if (&CurrentFiles() == currentFiles_.get())
+        ResetCurrentFiles();
+    if (&RecorderSettingsFiles() == settingsFiles_.get())
+        ResetRecorderSettingsFiles();
+    if (&MidDecoder() == &ProgramMidDecoder())
+        ResetMidDecoder();
+    ResetProgramTitle();
 }
 
 bool TMainForm::FormCreate(QString* ErrorText) {
@@ -1028,7 +1075,7 @@ void TMainForm::CloseAll1Click() {
     panels_[1]->setText(QStringLiteral("Meas.seq.no: ") + QString::number(CurrentLogger ? CurrentLogger->SequenceNumber : 0));
 }
 
-// --- IShellServices -----------------------------------------------------------------------------
+// --- IShellWindow -------------------------------------------------------------------------------
 
 void TMainForm::enableOfflineItems() {
     for (QAction* a : {Connect1, NewType1, RID1})
@@ -1052,17 +1099,6 @@ void TMainForm::SetStatusText(int Panel, const QString& Text) {
     });
 }
 
-QString TMainForm::ApplicationTitle() { return ::ApplicationTitle(); }
-QString TMainForm::GetDataPath() { return State.DataPath; }
-void TMainForm::SetDataPath(const QString& Path) { ::SetDataPath(State, Path); }
-QString TMainForm::UserDataDir() { return State.UserDataDir; }
-bool TMainForm::UserSubDir() { return UserSubDirectories; }
-QString TMainForm::RbdDir() { return State.RbdDir; }
-TMainFormFiles& TMainForm::MainFormFiles() { return State.Files; }
-TNumberedCopyState& TMainForm::NumberedCopyState() { return numberedCopy_; }
-void TMainForm::DecodeMidStartTime(bool ShowErrors) { ::DecodeMidStartTime(ShowErrors); }
-void TMainForm::DecodeMidNmsSettings(uint8_t Kind, bool ShowErrors) { ::DecodeMidNmsSettings(Kind, ShowErrors); }
-QString TMainForm::MidFileName() { return State.Files.MidFileName; }
 
 // --- Settings files -------------------------------------------------------------------------------
 // The recorder file's routines run on the connect and retrieval workers too: they touch values,
@@ -1083,7 +1119,7 @@ TAppWindowSettings TMainForm::appWindowSettings() const {
     w.UserDataDir = State.UserDataDir;
     w.UserPathIdentity = State.UserPathIdentity;
     w.UserPathIndex = State.UserPathIndex;
-    w.UserSubDir = UserSubDirectories;
+    w.UserSubDir = State.UserSubDir;
     w.RecentRecorders = RecentRecorders;
     w.ImportHistory = ImportHistory;
     w.RecentSoundFiles = RecentSoundFiles;
@@ -1094,7 +1130,7 @@ void TMainForm::takeAppWindowSettings(const TAppWindowSettings& Window) {
     State.UserDataDir = Window.UserDataDir;
     State.UserPathIdentity = Window.UserPathIdentity;
     State.UserPathIndex = Window.UserPathIndex;
-    UserSubDirectories = Window.UserSubDir;
+    State.UserSubDir = Window.UserSubDir;
     RecentRecorders = Window.RecentRecorders;
     ImportHistory = Window.ImportHistory;
     RecentSoundFiles = Window.RecentSoundFiles;
@@ -1225,7 +1261,7 @@ void TMainForm::ChangeRecorderType(TLoggerType TypeIndex, bool CloseChildren) {
         sizeImagesForModel(model);
         panels_[1]->clear();
         WriteRecorderTypeToRegistry(*registry_, model);
-        numberedCopy_ = {};
+        State.NumberedCopy = {};
         ::MultiStartMode = false;
         ResetModelDependentSettings(model);
         applyModelMenus(model, true);
@@ -1444,7 +1480,7 @@ private:
 
 void TMainForm::ImportDATFileExecute() {
     if (LastImportFolder.isEmpty())
-        LastImportFolder = GetDataPath();
+        LastImportFolder = State.DataPath;
     TMainImportView view(*this);
     ::ImportDATFileExecute(view, LastImportFolder, EditionIndex);
 }
@@ -1457,7 +1493,7 @@ void TMainForm::LI1Click(int N) {
 }
 
 void TMainForm::ViewDataTrendAndTableExecute(int Kind) {
-    const TNumberedCopyState& copy = numberedCopy_;
+    const TNumberedCopyState& copy = State.NumberedCopy;
     ::ViewDataFile(copy.NumberedCopy && !copy.FileName.isEmpty() ? copy.FileName : State.Files.MidFileName, Kind);
 }
 

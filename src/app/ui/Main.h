@@ -1,7 +1,8 @@
 #pragma once
 // The program's frame window: menus and actions, the workspace for child windows and the
-// status bar. It holds the working state of the current model (TMainWindowState) and is the
-// shell that the recorder logic reaches through IShellServices. The rules live in src/app
+// status bar. It holds the working state of the current model (TMainWindowState) and answers
+// what the recorder logic asks of it through the small seams (ShellWindow, SequenceWizards,
+// DataFolders, CurrentFiles, RecorderSettingsFiles). The rules live in src/app
 // (MenuRules, MainWindowState, RecorderCommands, PortCommands, RecorderType); this class
 // copies their answers onto widgets.
 #include "app/AppSettings.h"
@@ -9,7 +10,8 @@
 #include "app/RecentLists.h"
 #include "app/RecorderIni.h"
 #include "app/ViewCommands.h"
-#include "core/ShellServices.h"
+#include "core/ShellWindow.h"
+#include "operations/SequenceWizards.h"
 
 #include <QMainWindow>
 #include <QStringList>
@@ -25,9 +27,10 @@ class QMenu;
 class QTimer;
 class Registry;
 class TMainFormCommandView;
+class IRecorderSettingsFiles;
 class IRecorderShellView;
 
-class TMainForm : public QMainWindow, public IShellServices {
+class TMainForm : public QMainWindow, public IShellWindow, public ISequenceWizards {
     Q_OBJECT
 public:
     // Builds the menus and runs the creation steps (FormCreate).
@@ -40,35 +43,35 @@ public:
     // Posted once the window is on screen: the start-up connection question.
     void StartupQuestion();
 
-    // --- IShellServices; callable from any thread -------------------------------------------
+    // Registers what the lower layers ask of the window (ShellWindow, SequenceWizards, the
+    // state's DataFolders and CurrentFiles, RecorderSettingsFiles) and the program's answers
+    // that need no window (MidDecoder, ProgramTitle). The destructor takes them back.
+    void InstallShellSeams();
+
+    // --- IShellWindow; callable from any thread ----------------------------------------------
     void SetOffline() override;
     void SetStatusText(int Panel, const QString& Text) override;
     void ChangeRecorderType(TLoggerType TypeIndex, bool CloseChildren) override;
     void ViewTextFile(const QString& FileName, bool Skip) override;
-    QString ApplicationTitle() override;
-    QString GetDataPath() override;
-    void SetDataPath(const QString& Path) override;
-    QString UserDataDir() override;
-    bool UserSubDir() override;
-    QString RbdDir() override;
-    TMainFormFiles& MainFormFiles() override;
-    TNumberedCopyState& NumberedCopyState() override;
-    void ReadRecorderIni() override;
-    QString WriteRecorderIni() override;
-    void ReadSeqReconNr() override;
-    void DecodeMidStartTime(bool ShowErrors) override;
-    void DecodeMidNmsSettings(uint8_t Kind, bool ShowErrors) override;
-    QString MidFileName() override;
-    void WriteConversionStatistics() override;
-    void WriteAppSettings() override;
+    // An online frame holds the "&Recorder" menu disabled while it runs.
+    void EnableRecorderMenu(bool Enabled) override;
+
+    // --- ISequenceWizards; callable from any thread -----------------------------------------
     // The sequence definition step over the sequence dialogs (Param -1: the wizards' interval
     // question first); a worker waits for the answer.
     bool DefineMeasurementSequence(int& Mode, int Param) override;
     // Triggers the action named WizardName once the running wizard (and whatever called this)
     // has returned to the event loop; an unknown name does nothing.
     void RepeatWizard(const QString& WizardName) override;
-    // An online frame holds the "&Recorder" menu disabled while it runs.
-    void EnableRecorderMenu(bool Enabled) override;
+
+    // --- The settings files (RecorderSettingsFiles() for the workers) -----------------------
+    // Reads the recorder's settings file into RecorderIniSaved and the recent measurements.
+    void ReadRecorderIni();
+    // The error text (file and reason), empty when saved; shows nothing.
+    QString WriteRecorderIni();
+    void ReadSeqReconNr();
+    void WriteConversionStatistics();
+    void WriteAppSettings();
 
     // --- Commands --------------------------------------------------------------------------
     bool SelectRecorderType(int Mode);
@@ -85,7 +88,6 @@ public:
     TRecentList ImportHistory;
     TRecentList RecentSoundFiles;
     QString LastImportFolder; // where the import dialog starts; the data path at first
-    bool UserSubDirectories = true; // "Def"/"UserSubDir"
     // What the current recorder's settings file named at its last reading (the recorder-file
     // openers apply it).
     TRecorderIniSaved RecorderIniSaved;
@@ -214,7 +216,11 @@ private:
 
     std::unique_ptr<Registry> registry_;
     std::unique_ptr<TMainFormCommandView> commandView_;
-    TNumberedCopyState numberedCopy_;
+    // The seams over the state, registered by InstallShellSeams.
+    std::unique_ptr<IDataFolders> dataFolders_;
+    std::unique_ptr<ICurrentFiles> currentFiles_;
+    std::unique_ptr<IRecorderSettingsFiles> settingsFiles_;
+    bool seamsInstalled_ = false;
     QStringList arguments_;
     QLabel* panels_[5] = {};
     std::map<QString, QMenu*> recentMenus_;

@@ -1,6 +1,7 @@
 // The Settings and Edit menus' dialog items of the main window: each runs its dialog and saves
 // the file SettingsCommands names for it, on OK only.
 #include "app/SettingsCommands.h"
+#include "app/StartUp.h"
 #include "app/ui/DATDef.h"
 #include "app/ui/Main.h"
 #include "app/ui/SetConV.h"
@@ -118,7 +119,7 @@ void TMainForm::wireSettingsCommands() {
 void TMainForm::SettingsDirectories1Execute() {
     TPathDefinition paths;
     paths.UserDirectory = CurrentLogger && CurrentLogger->UserDirectory();
-    paths.UserSubDir = UserSubDirectories;
+    paths.UserSubDir = State.UserSubDir;
     paths.TypeDir = State.TypeDir;
     paths.TypeDataDir = TypeDataDir;
     paths.DataPath = State.DataPath;
@@ -133,7 +134,7 @@ void TMainForm::SettingsDirectories1Execute() {
         return;
     if (CurrentLogger)
         CurrentLogger->SetUserDirectory(paths.UserDirectory);
-    UserSubDirectories = paths.UserSubDir;
+    State.UserSubDir = paths.UserSubDir;
     TypeDataDir = paths.TypeDataDir;
     ::SetDataPath(State, paths.DataPath);
     State.UserDataDir = paths.UserDataDir;
@@ -142,7 +143,7 @@ void TMainForm::SettingsDirectories1Execute() {
     State.UserPathCount = paths.UserPathCount;
     WriteAppSettings();
     if (noRecorder() && CurrentLogger)
-        setWindowTitle(ApplicationTitle() + QStringLiteral(" - ") + CurrentLogger->GetDisplayName() + QStringLiteral(" - ") +
+        setWindowTitle(::ApplicationTitle() + QStringLiteral(" - ") + CurrentLogger->GetDisplayName() + QStringLiteral(" - ") +
                        State.DataPath);
 }
 

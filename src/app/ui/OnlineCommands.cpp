@@ -7,9 +7,11 @@
 #include "conversion/ConversionSettings.h"
 #include "conversion/Data.h"
 #include "core/Checksums.h"
+#include "core/CurrentFiles.h"
 #include "core/CurrentLogger.h"
 #include "core/GlobalVariables.h"
-#include "core/ShellServices.h"
+#include "core/ProgramTitle.h"
+#include "core/ShellWindow.h"
 #include "core/VornMessage.h"
 #include "link/Com4.h"
 #include "link/Delay.h"
@@ -17,6 +19,7 @@
 #include "live/RetrieveMESData.h"
 #include "live/ui/OnlVrisk2Frame.h"
 #include "live/ui/OnlineWindow.h"
+#include "operations/RecorderSettingsFiles.h"
 #include "recorder/MemoryImages.h"
 #include "operations/WorkerWindow.h"
 #include "views/ui/DataChart.h"
@@ -28,7 +31,7 @@
 namespace {
 
 QString caption() {
-    return ShellServices().ApplicationTitle();
+    return ProgramTitle();
 }
 
 // The Recorder menu is the frame's until it ends.
@@ -36,11 +39,11 @@ void startFrame(TOnlineFrameKind Kind) {
     if (!RecorderOnline || !CurrentLogger)
         return;
     CommBusy = true;
-    ShellServices().EnableRecorderMenu(false);
+    ShellWindow().EnableRecorderMenu(false);
     ApplyDataFileFormat();
     if (!TOnlVrisk2Frame::Create(Kind, OnlineAsBin)) {
         CommBusy = false;
-        ShellServices().EnableRecorderMenu(true);
+        ShellWindow().EnableRecorderMenu(true);
     }
 }
 
@@ -89,20 +92,20 @@ void MeasOnlineExecute() {
         return;
     }
     CommBusy = true;
-    ShellServices().EnableRecorderMenu(false);
+    ShellWindow().EnableRecorderMenu(false);
     ApplyDataFileFormat();
     if (runRoutine(choice.Routine)) {
         // The file the routine wrote, whatever the measurement file names.
         ViewDataFile(LastOnlineFileName(), 50);
     } else {
         CloseComPort();
-        ShellServices().SetStatusText(2, QString());
+        ShellWindow().SetStatusText(2, QString());
         ShowCommError(QString());
-        ShellServices().SetOffline();
+        ShellWindow().SetOffline();
     }
     CommBusy = false;
-    ShellServices().EnableRecorderMenu(true);
-    ShellServices().WriteRecorderIni();
+    ShellWindow().EnableRecorderMenu(true);
+    RecorderSettingsFiles().WriteRecorderIni();
 }
 
 void Command1Click() {
@@ -132,7 +135,7 @@ void RetrieveMESDataClick() {
         return;
     }
     CommBusy = true;
-    ShellServices().EnableRecorderMenu(false);
+    ShellWindow().EnableRecorderMenu(false);
     ApplyDataFileFormat();
     const int32_t bytes = MesByteCount;
     const int32_t records = MesPackageCount;
@@ -182,7 +185,7 @@ void RetrieveMESDataClick() {
     const bool anything = transfer.Started && (transfer.PacksReceived > 0 || transfer.PacksExpected == 0);
     if (anything) {
         QString error;
-        const QString mid = ShellServices().MidFileName();
+        const QString mid = CurrentFiles().MidFileName();
         if (!WriteMesFiles(got, mid, error)) {
             outcome = error;
         } else {
@@ -204,6 +207,6 @@ void RetrieveMESDataClick() {
         }
     }
     CommBusy = false;
-    ShellServices().EnableRecorderMenu(true);
+    ShellWindow().EnableRecorderMenu(true);
     VornMessageBox(outcome, caption(), outcome == QStringLiteral("Done") ? MB_ICONINFORMATION : MB_ICONERROR);
 }

@@ -5,7 +5,7 @@
 #include "app/ui/Main.h"
 #include "core/CurrentLogger.h"
 #include "core/GlobalVariables.h"
-#include "core/ShellServices.h"
+#include "core/ShellWindow.h"
 #include "link/Com4.h"
 #include "live/ui/ArgosControllerFrame.h"
 #include "live/ui/RxControlerFrame.h"
@@ -56,7 +56,7 @@ void TestControlerClick() {
     if (!openPanel(static_cast<int>(CurrentLogger->GetLoggerType())))
         return;
     CommBusy = true;
-    ShellServices().EnableRecorderMenu(false);
+    ShellWindow().EnableRecorderMenu(false);
 }
 
 void FreeTestControllerPanels() {
@@ -64,12 +64,12 @@ void FreeTestControllerPanels() {
         QWidget* dock = satellitePanel->parentWidget();
         delete (dock ? dock : static_cast<QWidget*>(satellitePanel.data())); // joins its worker
         CommBusy = false;
-        ShellServices().EnableRecorderMenu(true);
+        ShellWindow().EnableRecorderMenu(true);
     }
     if (!TTxControlerFrame::Instance() && !TRxControlerFrame::Instance())
         return;
     FreeTxControlerFrame();
     FreeRxControlerFrame();
     CommBusy = false;
-    ShellServices().EnableRecorderMenu(true);
+    ShellWindow().EnableRecorderMenu(true);
 }

@@ -1,6 +1,6 @@
 #include "core/ui/NewGroupInput.h"
 
-#include "core/ShellServices.h"
+#include "core/ProgramTitle.h"
 #include "core/VornMessage.h"
 
 #include <QApplication>
@@ -93,7 +93,7 @@ void TNewGroupInputForm::GroupNameTxtChange() {
 bool TNewGroupInputForm::HasInvalidNameChars() {
     if (!HasForbiddenChar(GroupNameTxt->text(), forbidden_))
         return false;
-    VornMessageBox(InvalidNameCharsText(NameLbl->text(), forbidden_), ShellServices().ApplicationTitle(),
+    VornMessageBox(InvalidNameCharsText(NameLbl->text(), forbidden_), ProgramTitle(),
                    MB_OK);
     return true;
 }

@@ -4,7 +4,7 @@
 #include "core/EventLog.h"
 #include "core/GlobalVariables.h"
 #include "core/LoggerType.h"
-#include "core/ShellServices.h"
+#include "core/ShellWindow.h"
 #include "core/VornUtils.h"
 #include "platform/AppPaths.h"
 
@@ -27,5 +27,5 @@ QString TF9::LogFileName()
 
 void TF9::LF9Click()
 {
-    ShellServices().ViewTextFile(LogFileName(), false);
+    ShellWindow().ViewTextFile(LogFileName(), false);
 }

@@ -1,6 +1,6 @@
 #include "live/ui/ArgosControllerFrame.h"
 
-#include "core/ShellServices.h"
+#include "core/ShellWindow.h"
 #include "core/VornMessage.h"
 #include "operations/WorkerWindow.h"
 
@@ -106,7 +106,7 @@ TArgosControllerFrame::TArgosControllerFrame(QWidget* Parent) : QWidget(Parent) 
     close->setObjectName(QStringLiteral("DieBtn"));
     connect(close, &QPushButton::clicked, this, [this] {
         controller_.reset(); // the worker ends and is joined first
-        ShellServices().EnableRecorderMenu(true);
+        ShellWindow().EnableRecorderMenu(true);
         QWidget* owner = parentWidget() && qobject_cast<QDockWidget*>(parentWidget()) ? parentWidget() : this;
         owner->deleteLater();
     });
@@ -232,6 +232,6 @@ TArgosControllerFrame* ShowArgosControllerFrame(QMainWindow* Main) {
     dock->setWidget(frame);
     Main->addDockWidget(Qt::LeftDockWidgetArea, dock);
     Main->resizeDocks({dock}, {500}, Qt::Horizontal);
-    ShellServices().EnableRecorderMenu(false);
+    ShellWindow().EnableRecorderMenu(false);
     return frame;
 }

@@ -4,9 +4,10 @@
 #include "conversion/ConversionSettings.h"
 #include "conversion/LinearEstimationSettings.h"
 #include "conversion/OffsetSettings.h"
+#include "core/CurrentFiles.h"
 #include "core/CurrentLogger.h"
 #include "core/Formatting.h"
-#include "core/ShellServices.h"
+#include "core/ShellWindow.h"
 #include "core/VornMessage.h"
 #include "link/Com4.h"
 #include "live/OnlineMeasurement.h"
@@ -109,14 +110,14 @@ TOnlVrisk2Frame* TOnlVrisk2Frame::Create(TOnlineFrameKind Kind, bool ShowFirst, 
         return nullptr;
     }
 
-    const QString base = OnlineFrameFileBase(ShellServices().MainFormFiles().RidFileName);
+    const QString base = OnlineFrameFileBase(CurrentFiles().MainFormFiles().RidFileName);
     auto raw = std::make_shared<TData>();
     auto conv = std::make_shared<TData>();
     raw->InitFromRecorderIni(*CurrentLogger, spec.Extensions[1], base);
     conv->InitFromRecorderIni(*CurrentLogger, spec.Extensions[2], base);
     QString log;
     if (spec.Extensions.size() > 3) {
-        const QString mid = ShellServices().MidFileName();
+        const QString mid = CurrentFiles().MidFileName();
         if (!mid.isEmpty())
             log = mid.left(mid.lastIndexOf(u'.')) + u'.' + spec.Extensions[3];
     }
@@ -230,5 +231,5 @@ void TOnlVrisk2Frame::EndOnline() {
     if (!core_->End(QString(f.FieldSeparator), f.Settings))
         VornMessageBox(core_->ErrorText(), caption, MB_ICONERROR);
     CommBusy = false;
-    ShellServices().EnableRecorderMenu(true);
+    ShellWindow().EnableRecorderMenu(true);
 }

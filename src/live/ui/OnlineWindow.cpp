@@ -1,8 +1,8 @@
 #include "live/ui/OnlineWindow.h"
 
 #include "conversion/ConversionSettings.h"
+#include "core/CurrentFiles.h"
 #include "core/CurrentLogger.h"
-#include "core/ShellServices.h"
 #include "live/OnlineLink.h"
 #include "live/ui/MoorlinCTDonline.h"
 #include "live/ui/OnLMeas.h"
@@ -162,7 +162,7 @@ bool RunOnlineRoutine(TOnlineRoutine Routine, TPoller::TExchange Exchange, std::
     const int serial = CurrentLogger ? static_cast<int>(CurrentLogger->SerialNumber) : 0;
     const int firmware = CurrentLogger ? CurrentLogger->Firmware : 0;
     parts.Spec = OnlinePollSpec(Routine, model, serial);
-    parts.Names = OnlineFileNames(Routine, ShellServices().MidFileName(), ShellServices().MainFormFiles().RidFileName);
+    parts.Names = OnlineFileNames(Routine, CurrentFiles().MidFileName(), CurrentFiles().MainFormFiles().RidFileName);
     const TOnlinePollSpec spec = parts.Spec;
     parts.Exchange = Exchange ? std::move(Exchange)
                               : TPoller::TExchange([spec](std::vector<uint8_t>& a) { return OnlineExchange(spec, a); });

@@ -1,9 +1,10 @@
 #include "live/ui/TestPanelFrame.h"
 
 #include "conversion/Data.h"
+#include "core/CurrentFiles.h"
 #include "core/CurrentLogger.h"
 #include "core/Formatting.h"
-#include "core/ShellServices.h"
+#include "core/ShellWindow.h"
 #include "core/VornMessage.h"
 #include "link/Com4.h"
 #include "live/PanelWorker.h"
@@ -44,7 +45,7 @@ TTestPanelFrame* TTestPanelFrame::ShowOpen(const QPointer<TTestPanelFrame>& Slot
 std::shared_ptr<TData> TTestPanelFrame::PanelTable(const QString& Kind) {
     if (!CurrentLogger)
         return nullptr;
-    const QString mid = ShellServices().MidFileName();
+    const QString mid = CurrentFiles().MidFileName();
     if (mid.isEmpty()) {
         VornMessageBox(QStringLiteral("No measurement file: connect the recorder first"), caption, MB_ICONERROR);
         return nullptr;
@@ -117,7 +118,7 @@ void TTestPanelFrame::closePanel(TPanelWorker& Worker) {
     slot_ = nullptr;
     Worker.Finish([gone] {
         CommBusy = false;
-        ShellServices().EnableRecorderMenu(true);
+        ShellWindow().EnableRecorderMenu(true);
         if (gone)
             gone->deleteLater();
     });

@@ -1,8 +1,8 @@
 #include "operations/ui/BatteryLifeForm.h"
 
 #include "core/GlobalVariables.h"
-#include "core/ShellServices.h"
 #include "operations/BatteryLife.h"
+#include "operations/SequenceWizards.h"
 #include "platform/DateTime.h"
 
 #include <QButtonGroup>
@@ -141,7 +141,7 @@ void TBatteryLifeForm::OkBtnClick() {
 
 void TBatteryLifeForm::UseNmsBtnClick() {
     int mode = 0;
-    if (ShellServices().DefineMeasurementSequence(mode, -1)) {
+    if (SequenceWizards().DefineMeasurementSequence(mode, -1)) {
         calcSleepUsage();
         calcBatteryLeft();
     }

@@ -1,6 +1,6 @@
 #include "operations/ui/F10.h"
 
-#include "core/ShellServices.h"
+#include "core/ShellWindow.h"
 #include "link/Delay.h"
 
 #include <QHBoxLayout>
@@ -49,7 +49,7 @@ void TF10Form::SetModalResult(int Result) {
 }
 
 void TF10Form::SetStatusBar(const QString& Text, int Panel) {
-    ShellServices().SetStatusText(Panel, Text);
+    ShellWindow().SetStatusText(Panel, Text);
 }
 
 void TF10Form::Clear() {

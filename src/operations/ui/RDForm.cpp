@@ -1,6 +1,6 @@
 #include "operations/ui/RDForm.h"
 
-#include "core/ShellServices.h"
+#include "core/ShellWindow.h"
 #include "link/Delay.h"
 
 #include <QGridLayout>
@@ -140,7 +140,7 @@ void TRDform::SetModalResult(int Result) {
 }
 
 void TRDform::SetStatusBar(const QString& Text, int Panel) {
-    ShellServices().SetStatusText(Panel, Text);
+    ShellWindow().SetStatusText(Panel, Text);
 }
 
 void TRDform::Clear() {

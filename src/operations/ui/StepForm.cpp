@@ -1,6 +1,6 @@
 #include "operations/ui/StepForm.h"
 
-#include "core/ShellServices.h"
+#include "core/ShellWindow.h"
 #include "operations/ESM.h"
 #include "operations/EraseFlash.h"
 #include "operations/NewRBD.h"
@@ -62,7 +62,7 @@ void TStepForm::SetModalResult(int Result) {
 }
 
 void TStepForm::SetStatusBar(const QString& Text, int Panel) {
-    ShellServices().SetStatusText(Panel, Text);
+    ShellWindow().SetStatusText(Panel, Text);
 }
 
 void TStepForm::Clear() {

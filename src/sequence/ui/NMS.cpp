@@ -1,6 +1,6 @@
 #include "sequence/ui/NMS.h"
 
-#include "core/ShellServices.h"
+#include "core/ShellWindow.h"
 #include "link/Delay.h"
 
 #include <QHBoxLayout>
@@ -53,7 +53,7 @@ void TNMSForm::SetModalResult(int Result) {
 }
 
 void TNMSForm::SetStatusBar(const QString& Text, int Panel) {
-    ShellServices().SetStatusText(Panel, Text);
+    ShellWindow().SetStatusText(Panel, Text);
 }
 
 void TNMSForm::Clear() {

@@ -1,0 +1,26 @@
+#include "core/ShellWindow.h"
+
+#include "core/GlobalVariables.h"
+
+namespace {
+
+// Without a main window there is nothing to show; the on-line flag still follows the calls.
+class NullShellWindow final : public IShellWindow {
+public:
+    void SetOffline() override { RecorderOnline = false; }
+    void SetStatusText(int, const QString&) override {}
+    void ChangeRecorderType(TLoggerType, bool) override {}
+    void ViewTextFile(const QString&, bool) override {}
+    void EnableRecorderMenu(bool) override {}
+};
+
+NullShellWindow nullWindow;
+IShellWindow* registered = nullptr;
+
+} // namespace
+
+IShellWindow& ShellWindow() { return registered ? *registered : nullWindow; }
+void SetShellWindow(IShellWindow* Window) { registered = Window; }
+void ResetShellWindow() { registered = nullptr; }
+
+void TLogger::SetOffline() { ShellWindow().SetOffline(); }
