@@ -33,3 +33,57 @@ TEST(FamiliesTest, UnknownModelIsRefused) {
     EXPECT_THROW(FamilyOf(36), AppError);
     EXPECT_THROW(FamilyOf(-1), AppError);
 }
+
+// -- settings image and sequence dialogs --
+
+// A few models' settings-image rules, each family answering for its own models.
+TEST(FamiliesTest, SettingsImageLayouts) {
+    const auto layout = [](int model, uint8_t firmware, bool oldLayout = false) {
+        const TLoggerType m = ToLoggerType(model);
+        return FamilyOf(m).SettingsImage(m, firmware, oldLayout);
+    };
+    // The CTD and the two-interval recorders of the newer board clear 51 and write 20 to 56.
+    for (int model : {25, 31, 32}) {
+        EXPECT_TRUE(layout(model, 1).ClearReg51) << "model " << model;
+        EXPECT_EQ(layout(model, 1).Reg56, 20) << "model " << model;
+    }
+    EXPECT_FALSE(layout(6, 1).ClearReg51);
+    EXPECT_EQ(layout(6, 1).Reg56, 29);
+    // The older ID-memory layout replaces register 49 of models 6 and 19 only.
+    EXPECT_EQ(layout(6, 8, true).Reg49, 1);
+    EXPECT_EQ(layout(19, 8, true).Reg49, 2);
+    EXPECT_FALSE(layout(6, 8, false).Reg49.has_value());
+    EXPECT_FALSE(layout(10, 8, true).Reg49.has_value());
+    EXPECT_EQ(layout(1, 1).Reg50, 142);
+    EXPECT_FALSE(layout(1, 2).Reg50.has_value());
+    // The logic models read the factory level at their own registers.
+    EXPECT_EQ(layout(9, 1).LogicLevelRegister, 324);
+    EXPECT_EQ(layout(10, 1).LogicLevelRegister, 654);
+    EXPECT_EQ(layout(14, 1).LogicLevelRegister, 334);
+    EXPECT_EQ(layout(14, 1).OptionBytes, TOptionBytes::LogicLevel);
+    // The tilt options: model 17 from firmware 5, model 5's burst from 14, model 19 by layout.
+    EXPECT_EQ(layout(17, 4).TiltBurstBit, 0);
+    EXPECT_EQ(layout(17, 5).TiltBurstBit, 64);
+    EXPECT_EQ(layout(17, 5).TiltBurst, TTiltBurst::Burst5);
+    EXPECT_EQ(layout(5, 13).TiltBurstBit, 0);
+    EXPECT_EQ(layout(5, 14).TiltBurst, TTiltBurst::Burst10);
+    EXPECT_EQ(layout(19, 1, false).UnfilteredAccBit, 32);
+    EXPECT_EQ(layout(19, 1, true).UnfilteredAccBit, 0);
+    // Heart-rate sampling tables: newer from firmware 11 (23) and 3 (29), always for 26.
+    EXPECT_EQ(layout(23, 10).HeartSampling, THeartSamplingTable::Older);
+    EXPECT_EQ(layout(23, 11).HeartSampling, THeartSamplingTable::Newer);
+    EXPECT_EQ(layout(23, 11, true).HeartSampling, THeartSamplingTable::None);
+    EXPECT_EQ(layout(29, 2).HeartSampling, THeartSamplingTable::Older);
+    EXPECT_EQ(layout(29, 3).HeartSampling, THeartSamplingTable::Newer);
+    EXPECT_EQ(layout(26, 0).HeartSampling, THeartSamplingTable::Newer);
+    // The extra blocks, and a model without anything of its own.
+    EXPECT_EQ(layout(32, 1).ExtraBlock, TExtraSettingsBlock::Argos);
+    EXPECT_EQ(layout(33, 1).ExtraBlock, TExtraSettingsBlock::VriskTx);
+    EXPECT_EQ(layout(28, 1).ExtraBlock, TExtraSettingsBlock::None);
+    EXPECT_EQ(layout(28, 1).OptionBytes, TOptionBytes::Kept);
+    // The year byte of the absolute start: model 24 below firmware 7, model 4 at 17.
+    EXPECT_TRUE(layout(24, 6).RelativeStartYear);
+    EXPECT_FALSE(layout(24, 7).RelativeStartYear);
+    EXPECT_TRUE(layout(4, 17).RelativeStartYear);
+    EXPECT_FALSE(layout(4, 18).RelativeStartYear);
+}

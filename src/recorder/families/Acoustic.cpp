@@ -8,6 +8,15 @@ constexpr TLoggerType models[] = {VriskTxNr, VriskRxNr};
 // -- estimate --
 
 // -- settings image and sequence dialogs --
+TSettingsImageLayout settingsImage(TLoggerType model, uint8_t, bool) {
+    TSettingsImageLayout l;
+    if (model == VriskTxNr) {
+        l.ExtraBlock = TExtraSettingsBlock::VriskTx;
+        l.ClearsSecondary = true;
+        l.Blink = TBlinkOption::VriskBlink;
+    }
+    return l;
+}
 
 // -- identity, texts, calibration and conversion --
 
@@ -21,6 +30,7 @@ const TFamily& AcousticFamily() {
         // -- estimate --
 
         // -- settings image and sequence dialogs --
+        f.SettingsImage = settingsImage;
 
         // -- identity, texts, calibration and conversion --
 

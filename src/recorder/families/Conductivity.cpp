@@ -8,6 +8,26 @@ constexpr TLoggerType models[] = {KvoCTDNr, KvoLogicCTDNr, MoorlinCTDnr};
 // -- estimate --
 
 // -- settings image and sequence dialogs --
+TSettingsImageLayout settingsImage(TLoggerType model, uint8_t, bool oldRidLayout) {
+    TSettingsImageLayout l;
+    switch (model) {
+    case KvoCTDNr:
+        if (oldRidLayout)
+            l.Reg49 = 1;
+        break;
+    case KvoLogicCTDNr:
+        l.OptionBytes = TOptionBytes::LogicLevel;
+        l.LogicLevelRegister = 654;
+        break;
+    case MoorlinCTDnr:
+        l.ClearReg51 = true;
+        l.Reg56 = 20;
+        break;
+    default:
+        break;
+    }
+    return l;
+}
 
 // -- identity, texts, calibration and conversion --
 
@@ -21,6 +41,7 @@ const TFamily& ConductivityFamily() {
         // -- estimate --
 
         // -- settings image and sequence dialogs --
+        f.SettingsImage = settingsImage;
 
         // -- identity, texts, calibration and conversion --
 

@@ -14,6 +14,7 @@
 // -- estimate --
 
 // -- settings image and sequence dialogs --
+#include "recorder/families/SettingsImageRules.h"
 
 // -- identity, texts, calibration and conversion --
 
@@ -24,6 +25,10 @@ struct TFamily {
     // -- estimate --
 
     // -- settings image and sequence dialogs --
+    // The settings image of a model at a firmware level, the recorder in the older ID-memory
+    // layout or not.
+    TSettingsImageLayout (*SettingsImage)(TLoggerType model, uint8_t firmware, bool oldRidLayout) =
+        PlainSettingsImage;
 
     // -- identity, texts, calibration and conversion --
 };

@@ -8,6 +8,12 @@ constexpr TLoggerType models[] = {KvoGPSNr};
 // -- estimate --
 
 // -- settings image and sequence dialogs --
+TSettingsImageLayout settingsImage(TLoggerType, uint8_t, bool) {
+    TSettingsImageLayout l;
+    l.GpsRecords = true;
+    l.SecondaryInSingleTime = true;
+    return l;
+}
 
 // -- identity, texts, calibration and conversion --
 
@@ -21,6 +27,7 @@ const TFamily& GpsFamily() {
         // -- estimate --
 
         // -- settings image and sequence dialogs --
+        f.SettingsImage = settingsImage;
 
         // -- identity, texts, calibration and conversion --
 

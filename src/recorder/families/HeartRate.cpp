@@ -8,6 +8,27 @@ constexpr TLoggerType models[] = {KvoHeartNr, KvoHeartRFnr, KvoBrivoHRTnr};
 // -- estimate --
 
 // -- settings image and sequence dialogs --
+TSettingsImageLayout settingsImage(TLoggerType model, uint8_t firmware, bool oldRidLayout) {
+    TSettingsImageLayout l;
+    l.HeartFlags = true;
+    l.Blink = TBlinkOption::HeartBlink;
+    switch (model) {
+    case KvoHeartNr:
+        // The older ID-memory layout takes no sampling table.
+        if (!oldRidLayout)
+            l.HeartSampling = firmware > 10 ? THeartSamplingTable::Newer : THeartSamplingTable::Older;
+        break;
+    case KvoHeartRFnr:
+        l.HeartRfFlag = true;
+        l.OptionBytes = TOptionBytes::RfSlot;
+        l.HeartSampling = THeartSamplingTable::Newer;
+        break;
+    default: // KvoBrivoHRTnr
+        l.HeartSampling = firmware > 2 ? THeartSamplingTable::Newer : THeartSamplingTable::Older;
+        break;
+    }
+    return l;
+}
 
 // -- identity, texts, calibration and conversion --
 
@@ -21,6 +42,7 @@ const TFamily& HeartRateFamily() {
         // -- estimate --
 
         // -- settings image and sequence dialogs --
+        f.SettingsImage = settingsImage;
 
         // -- identity, texts, calibration and conversion --
 

@@ -8,6 +8,20 @@ constexpr TLoggerType models[] = {KvoBirdNr, PTFumaroNr};
 // -- estimate --
 
 // -- settings image and sequence dialogs --
+TSettingsImageLayout settingsImage(TLoggerType model, uint8_t, bool) {
+    TSettingsImageLayout l;
+    if (model == KvoBirdNr) {
+        l.OptionBytes = TOptionBytes::Fixed;
+        l.Option59 = 0;
+        l.Option60 = 80;
+    } else { // the satellite recorder
+        l.ClearReg51 = true;
+        l.Reg56 = 20;
+        l.ExtraBlock = TExtraSettingsBlock::Argos;
+        l.Blink = TBlinkOption::FumaroBlink;
+    }
+    return l;
+}
 
 // -- identity, texts, calibration and conversion --
 
@@ -21,6 +35,7 @@ const TFamily& LightFamily() {
         // -- estimate --
 
         // -- settings image and sequence dialogs --
+        f.SettingsImage = settingsImage;
 
         // -- identity, texts, calibration and conversion --
 

@@ -8,6 +8,12 @@ constexpr TLoggerType models[] = {KvoSonicNr, KvoYelkaNr};
 // -- estimate --
 
 // -- settings image and sequence dialogs --
+TSettingsImageLayout settingsImage(TLoggerType model, uint8_t firmware, bool) {
+    TSettingsImageLayout l;
+    if (model == KvoSonicNr && firmware > 6)
+        l.OptionBytes = TOptionBytes::SonicSetting;
+    return l;
+}
 
 // -- identity, texts, calibration and conversion --
 
@@ -21,6 +27,7 @@ const TFamily& SoundFamily() {
         // -- estimate --
 
         // -- settings image and sequence dialogs --
+        f.SettingsImage = settingsImage;
 
         // -- identity, texts, calibration and conversion --
 

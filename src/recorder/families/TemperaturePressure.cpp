@@ -8,6 +8,43 @@ constexpr TLoggerType models[] = {MoorlinMiniNr, MoorlinGTnr, KvoBrivoNr, KvoBri
 // -- estimate --
 
 // -- settings image and sequence dialogs --
+TSettingsImageLayout settingsImage(TLoggerType model, uint8_t firmware, bool) {
+    TSettingsImageLayout l;
+    switch (model) {
+    case MoorlinGTnr:
+        if (firmware == 1)
+            l.Reg50 = 142;
+        break;
+    case KvoTarvoNr:
+        l.RelativeStartYear = firmware == 17;
+        break;
+    case KvoPelorNr:
+        if (firmware >= 14) {
+            l.TiltBurstBit = 32;
+            l.TiltBurst = TTiltBurst::Burst10;
+        }
+        break;
+    case KvoLogicNr:
+        l.OptionBytes = TOptionBytes::LogicLevel;
+        l.LogicLevelRegister = 324;
+        break;
+    case KvoTarvoRFNr:
+    case KvoVeskRFnr:
+        l.Blink = TBlinkOption::RfBlink;
+        l.SecondaryInSingleTime = true;
+        l.OptionBytes = TOptionBytes::RfSlot;
+        l.RelativeStartYear = model == KvoTarvoRFNr && firmware < 7;
+        break;
+    case MoorlinTDNr:
+        l.ClearReg51 = true;
+        l.Reg56 = 20;
+        l.BurstRates = true;
+        break;
+    default:
+        break;
+    }
+    return l;
+}
 
 // -- identity, texts, calibration and conversion --
 
@@ -21,6 +58,7 @@ const TFamily& TemperaturePressureFamily() {
         // -- estimate --
 
         // -- settings image and sequence dialogs --
+        f.SettingsImage = settingsImage;
 
         // -- identity, texts, calibration and conversion --
 

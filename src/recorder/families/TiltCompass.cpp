@@ -8,6 +8,39 @@ constexpr TLoggerType models[] = {Moorlin3DNr, KvoPRNr, KvoCompassNr, KvoLogicPR
 // -- estimate --
 
 // -- settings image and sequence dialogs --
+TSettingsImageLayout settingsImage(TLoggerType model, uint8_t firmware, bool oldRidLayout) {
+    TSettingsImageLayout l;
+    switch (model) {
+    case KvoLogicPRNr:
+        l.OptionBytes = TOptionBytes::LogicLevel;
+        l.LogicLevelRegister = 334;
+        return l;
+    case KvoCompassNr:
+    case KvoCompTiltNr:
+    case KvoOrsoltNr:
+        break;
+    case KvoTiltNr:
+        if (firmware >= 5) {
+            l.UnfilteredAccBit = 32;
+            l.TiltBurstBit = 64;
+            l.TiltBurst = TTiltBurst::Burst5;
+        }
+        break;
+    case KvoMagneticNr:
+        if (oldRidLayout)
+            l.Reg49 = 2;
+        else
+            l.UnfilteredAccBit = 32;
+        break;
+    default:
+        return l;
+    }
+    // The compass and tilt models.
+    l.OptionBytes = TOptionBytes::Fixed;
+    l.Option59 = 250;
+    l.Option60 = 1;
+    return l;
+}
 
 // -- identity, texts, calibration and conversion --
 
@@ -21,6 +54,7 @@ const TFamily& TiltCompassFamily() {
         // -- estimate --
 
         // -- settings image and sequence dialogs --
+        f.SettingsImage = settingsImage;
 
         // -- identity, texts, calibration and conversion --
 
