@@ -17,6 +17,12 @@ TSettingsImageLayout settingsImage(TLoggerType model, uint8_t, bool) {
     }
     return l;
 }
+TSequenceDialogKind sequenceDialog(TLoggerType model) {
+    TSequenceDialogKind k;
+    if (model == VriskTxNr)
+        k.Form = TSequenceForm::AcousticTransmitter;
+    return k;
+}
 
 // -- identity, texts, calibration and conversion --
 
@@ -31,6 +37,7 @@ const TFamily& AcousticFamily() {
 
         // -- settings image and sequence dialogs --
         f.SettingsImage = settingsImage;
+        f.SequenceDialog = sequenceDialog;
 
         // -- identity, texts, calibration and conversion --
 

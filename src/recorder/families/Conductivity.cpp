@@ -28,6 +28,12 @@ TSettingsImageLayout settingsImage(TLoggerType model, uint8_t, bool oldRidLayout
     }
     return l;
 }
+TSequenceDialogKind sequenceDialog(TLoggerType model) {
+    TSequenceDialogKind k;
+    if (model == KvoLogicCTDNr)
+        k.Form = TSequenceForm::LogicLevel;
+    return k;
+}
 
 // -- identity, texts, calibration and conversion --
 
@@ -42,6 +48,7 @@ const TFamily& ConductivityFamily() {
 
         // -- settings image and sequence dialogs --
         f.SettingsImage = settingsImage;
+        f.SequenceDialog = sequenceDialog;
 
         // -- identity, texts, calibration and conversion --
 

@@ -14,6 +14,7 @@
 // -- estimate --
 
 // -- settings image and sequence dialogs --
+#include "recorder/families/SequenceDialogRules.h"
 #include "recorder/families/SettingsImageRules.h"
 
 // -- identity, texts, calibration and conversion --
@@ -29,6 +30,9 @@ struct TFamily {
     // layout or not.
     TSettingsImageLayout (*SettingsImage)(TLoggerType model, uint8_t firmware, bool oldRidLayout) =
         PlainSettingsImage;
+    // Which sequence dialog a model gets and the rows and boxes it shows.
+    TSequenceDialogKind (*SequenceDialog)(TLoggerType model) = PlainSequenceDialog;
+    TSequenceDialogOptions (*SequenceOptions)(TLoggerType model, uint8_t firmware) = PlainSequenceOptions;
 
     // -- identity, texts, calibration and conversion --
 };

@@ -14,6 +14,11 @@ TSettingsImageLayout settingsImage(TLoggerType, uint8_t, bool) {
     l.SecondaryInSingleTime = true;
     return l;
 }
+TSequenceDialogKind sequenceDialog(TLoggerType) {
+    TSequenceDialogKind k;
+    k.Form = TSequenceForm::Gps;
+    return k;
+}
 
 // -- identity, texts, calibration and conversion --
 
@@ -28,6 +33,7 @@ const TFamily& GpsFamily() {
 
         // -- settings image and sequence dialogs --
         f.SettingsImage = settingsImage;
+        f.SequenceDialog = sequenceDialog;
 
         // -- identity, texts, calibration and conversion --
 

@@ -29,6 +29,21 @@ TSettingsImageLayout settingsImage(TLoggerType model, uint8_t firmware, bool old
     }
     return l;
 }
+TSequenceDialogKind sequenceDialog(TLoggerType model) {
+    TSequenceDialogKind k;
+    k.Form = TSequenceForm::PrimarySecondaryWithChannels;
+    k.Rows = TPrimarySecondaryRows::HeartRate;
+    k.HeartOptions = true;
+    k.HeartRadio = model == KvoHeartRFnr;
+    return k;
+}
+
+TSequenceDialogOptions sequenceOptions(TLoggerType model, uint8_t firmware) {
+    TSequenceDialogOptions o;
+    o.NoNormalSampling = model == KvoHeartNr && firmware < 12;
+    o.ExtraMeasurementsBox = (model == KvoHeartNr && firmware > 10) || (model == KvoBrivoHRTnr && firmware > 2);
+    return o;
+}
 
 // -- identity, texts, calibration and conversion --
 
@@ -43,6 +58,8 @@ const TFamily& HeartRateFamily() {
 
         // -- settings image and sequence dialogs --
         f.SettingsImage = settingsImage;
+        f.SequenceDialog = sequenceDialog;
+        f.SequenceOptions = sequenceOptions;
 
         // -- identity, texts, calibration and conversion --
 

@@ -22,6 +22,16 @@ TSettingsImageLayout settingsImage(TLoggerType model, uint8_t, bool) {
     }
     return l;
 }
+TSequenceDialogKind sequenceDialog(TLoggerType model) {
+    TSequenceDialogKind k;
+    if (model == KvoBirdNr) {
+        k.Form = TSequenceForm::PrimarySecondaryWithChannels;
+        k.Rows = TPrimarySecondaryRows::TemperatureLight;
+    } else {
+        k.Form = TSequenceForm::Satellite;
+    }
+    return k;
+}
 
 // -- identity, texts, calibration and conversion --
 
@@ -36,6 +46,7 @@ const TFamily& LightFamily() {
 
         // -- settings image and sequence dialogs --
         f.SettingsImage = settingsImage;
+        f.SequenceDialog = sequenceDialog;
 
         // -- identity, texts, calibration and conversion --
 

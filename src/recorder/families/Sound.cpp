@@ -14,6 +14,17 @@ TSettingsImageLayout settingsImage(TLoggerType model, uint8_t firmware, bool) {
         l.OptionBytes = TOptionBytes::SonicSetting;
     return l;
 }
+TSequenceDialogKind sequenceDialog(TLoggerType model) {
+    TSequenceDialogKind k;
+    k.Rows = TPrimarySecondaryRows::SecondChannel;
+    if (model == KvoSonicNr) {
+        k.SecondChannel = "Sonic";
+        k.SonicLevel = true;
+    } else {
+        k.SecondChannel = "Yelka";
+    }
+    return k;
+}
 
 // -- identity, texts, calibration and conversion --
 
@@ -28,6 +39,7 @@ const TFamily& SoundFamily() {
 
         // -- settings image and sequence dialogs --
         f.SettingsImage = settingsImage;
+        f.SequenceDialog = sequenceDialog;
 
         // -- identity, texts, calibration and conversion --
 

@@ -45,6 +45,39 @@ TSettingsImageLayout settingsImage(TLoggerType model, uint8_t firmware, bool) {
     }
     return l;
 }
+TSequenceDialogKind sequenceDialog(TLoggerType model) {
+    TSequenceDialogKind k;
+    switch (model) {
+    case MoorlinMiniNr:
+    case MoorlinGTnr:
+    case MoorlinESnr:
+        k.TwoIntervalsOnly = true;
+        break;
+    case KvoPelorNr:
+        k.TemplateBurst = TTiltBurst::Burst10;
+        break;
+    case KvoLogicNr:
+        k.Form = TSequenceForm::LogicLevel;
+        break;
+    case KvoTarvoRFNr:
+    case KvoVeskRFnr:
+        k.Form = TSequenceForm::PrimarySecondary;
+        k.Rows = TPrimarySecondaryRows::Radio;
+        k.RadioOptions = true;
+        k.BlinkDisabled = model == KvoVeskRFnr;
+        break;
+    default:
+        break;
+    }
+    return k;
+}
+
+TSequenceDialogOptions sequenceOptions(TLoggerType model, uint8_t firmware) {
+    TSequenceDialogOptions o;
+    if (model == KvoPelorNr && firmware >= 14)
+        o.BurstBoxes = TTiltBurst::Burst10;
+    return o;
+}
 
 // -- identity, texts, calibration and conversion --
 
@@ -59,6 +92,8 @@ const TFamily& TemperaturePressureFamily() {
 
         // -- settings image and sequence dialogs --
         f.SettingsImage = settingsImage;
+        f.SequenceDialog = sequenceDialog;
+        f.SequenceOptions = sequenceOptions;
 
         // -- identity, texts, calibration and conversion --
 

@@ -41,6 +41,42 @@ TSettingsImageLayout settingsImage(TLoggerType model, uint8_t firmware, bool old
     l.Option60 = 1;
     return l;
 }
+TSequenceDialogKind sequenceDialog(TLoggerType model) {
+    TSequenceDialogKind k;
+    k.Rows = TPrimarySecondaryRows::SecondChannel;
+    switch (model) {
+    case Moorlin3DNr:
+        k.TwoIntervalsOnly = true;
+        k.Rows = TPrimarySecondaryRows::TemperatureDepth;
+        break;
+    case KvoPRNr:
+        k.SecondChannel = "PR";
+        break;
+    case KvoCompassNr:
+        k.SecondChannel = "Compass";
+        break;
+    case KvoLogicPRNr:
+        k.Form = TSequenceForm::LogicLevel;
+        k.Rows = TPrimarySecondaryRows::TemperatureDepth;
+        break;
+    case KvoTiltNr:
+        k.SecondChannel = "Tilt";
+        k.TemplateBurst = TTiltBurst::Burst5;
+        break;
+    default: // KvoCompTiltNr, KvoMagneticNr, KvoOrsoltNr
+        k.SecondChannel = "CompTilt";
+        break;
+    }
+    return k;
+}
+
+TSequenceDialogOptions sequenceOptions(TLoggerType model, uint8_t firmware) {
+    TSequenceDialogOptions o;
+    if (model == KvoTiltNr && firmware >= 5)
+        o.BurstBoxes = TTiltBurst::Burst5;
+    o.ClearsUnfilteredAcc = (model == KvoMagneticNr && firmware >= 5) || model == KvoOrsoltNr;
+    return o;
+}
 
 // -- identity, texts, calibration and conversion --
 
@@ -55,6 +91,8 @@ const TFamily& TiltCompassFamily() {
 
         // -- settings image and sequence dialogs --
         f.SettingsImage = settingsImage;
+        f.SequenceDialog = sequenceDialog;
+        f.SequenceOptions = sequenceOptions;
 
         // -- identity, texts, calibration and conversion --
 
