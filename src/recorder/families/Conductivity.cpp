@@ -34,6 +34,36 @@ TSequenceDialogKind sequenceDialog(TLoggerType model) {
         k.Form = TSequenceForm::LogicLevel;
     return k;
 }
+// Memory sizes: kb, thousands of measurements (normal, temperature only), bytes.
+constexpr TBattCalcMemoryItem memory6and10[] = {{200, 43, 86, 195864}, {390, 87, 174, 392478}};
+constexpr TBattCalcMemoryItem memory25[] = {{33000, 3300, 4125, 33554432}, {66000, 6600, 8250, 67108864}};
+
+TBattCalcRules battCalc(TLoggerType model) {
+    TBattCalcRules r;
+    switch (model) {
+    case KvoCTDNr:
+        r.Memory = {memory6and10, 1, false};
+        r.Menu = TBattCalcMenu::Offline;
+        r.TempOnlyPanel = TTempOnlyPanel::Never;
+        r.CtVariant = 3;
+        r.CtBox = true;
+        break;
+    case KvoLogicCTDNr:
+        r.Memory = {memory6and10, 1, false};
+        r.Menu = TBattCalcMenu::Always;
+        r.Figure = TBattCalcFigure::DeckPercent;
+        r.CtVariant = 3;
+        break;
+    default: // MoorlinCTDnr
+        r.Memory = {memory25, 0, false};
+        r.Menu = TBattCalcMenu::Offline;
+        r.TempOnlyPanel = TTempOnlyPanel::Never;
+        r.CtVariant = 4;
+        r.CtBox = true;
+        break;
+    }
+    return r;
+}
 
 // -- identity, texts, calibration and conversion --
 
@@ -49,6 +79,7 @@ const TFamily& ConductivityFamily() {
         // -- settings image and sequence dialogs --
         f.SettingsImage = settingsImage;
         f.SequenceDialog = sequenceDialog;
+        f.BattCalc = battCalc;
 
         // -- identity, texts, calibration and conversion --
 

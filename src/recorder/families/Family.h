@@ -14,6 +14,7 @@
 // -- estimate --
 
 // -- settings image and sequence dialogs --
+#include "recorder/families/BattCalcRules.h"
 #include "recorder/families/SequenceDialogRules.h"
 #include "recorder/families/SettingsImageRules.h"
 
@@ -33,6 +34,8 @@ struct TFamily {
     // Which sequence dialog a model gets and the rows and boxes it shows.
     TSequenceDialogKind (*SequenceDialog)(TLoggerType model) = PlainSequenceDialog;
     TSequenceDialogOptions (*SequenceOptions)(TLoggerType model, uint8_t firmware) = PlainSequenceOptions;
+    // The battery-calculation parameters dialog.
+    TBattCalcRules (*BattCalc)(TLoggerType model) = NoBattCalc;
 
     // -- identity, texts, calibration and conversion --
 };

@@ -19,6 +19,16 @@ TSequenceDialogKind sequenceDialog(TLoggerType) {
     k.Form = TSequenceForm::Gps;
     return k;
 }
+// Memory sizes: kb, thousands of measurements (normal, temperature only), bytes.
+constexpr TBattCalcMemoryItem memory7[] = {{130, 30, 60, 130749}, {260, 54, 108, 261741}};
+
+TBattCalcRules battCalc(TLoggerType) {
+    TBattCalcRules r;
+    r.Memory = {memory7, 1, false};
+    r.Menu = TBattCalcMenu::Always;
+    r.Figure = TBattCalcFigure::GpsCount;
+    return r;
+}
 
 // -- identity, texts, calibration and conversion --
 
@@ -34,6 +44,7 @@ const TFamily& GpsFamily() {
         // -- settings image and sequence dialogs --
         f.SettingsImage = settingsImage;
         f.SequenceDialog = sequenceDialog;
+        f.BattCalc = battCalc;
 
         // -- identity, texts, calibration and conversion --
 

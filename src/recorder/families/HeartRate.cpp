@@ -44,6 +44,15 @@ TSequenceDialogOptions sequenceOptions(TLoggerType model, uint8_t firmware) {
     o.ExtraMeasurementsBox = (model == KvoHeartNr && firmware > 10) || (model == KvoBrivoHRTnr && firmware > 2);
     return o;
 }
+// Memory sizes: kb, thousands of measurements (normal, temperature only), bytes.
+constexpr TBattCalcMemoryItem memoryHeart[] = {{65, 21, 43, 0}, {130, 43, 86, 131070}};
+
+TBattCalcRules battCalc(TLoggerType) {
+    TBattCalcRules r;
+    r.Memory = {memoryHeart, 1, false};
+    r.Menu = TBattCalcMenu::Always;
+    return r;
+}
 
 // -- identity, texts, calibration and conversion --
 
@@ -60,6 +69,7 @@ const TFamily& HeartRateFamily() {
         f.SettingsImage = settingsImage;
         f.SequenceDialog = sequenceDialog;
         f.SequenceOptions = sequenceOptions;
+        f.BattCalc = battCalc;
 
         // -- identity, texts, calibration and conversion --
 

@@ -32,6 +32,15 @@ TSequenceDialogKind sequenceDialog(TLoggerType model) {
     }
     return k;
 }
+// Memory sizes: kb, thousands of measurements (normal, temperature only), bytes.
+constexpr TBattCalcMemoryItem memory22[] = {{65, 26, 52, 65215}};
+
+TBattCalcRules battCalc(TLoggerType model) {
+    TBattCalcRules r;
+    if (model == KvoBirdNr)
+        r.Memory = {memory22, 0, true}; // the main window offers no item for it
+    return r;
+}
 
 // -- identity, texts, calibration and conversion --
 
@@ -47,6 +56,7 @@ const TFamily& LightFamily() {
         // -- settings image and sequence dialogs --
         f.SettingsImage = settingsImage;
         f.SequenceDialog = sequenceDialog;
+        f.BattCalc = battCalc;
 
         // -- identity, texts, calibration and conversion --
 

@@ -77,6 +77,45 @@ TSequenceDialogOptions sequenceOptions(TLoggerType model, uint8_t firmware) {
     o.ClearsUnfilteredAcc = (model == KvoMagneticNr && firmware >= 5) || model == KvoOrsoltNr;
     return o;
 }
+// Memory sizes: kb, thousands of measurements (normal, temperature only), bytes, firmware set.
+constexpr TBattCalcMemoryItem memory11and14[] = {{260, 43, 86, 261561}, {525, 87, 174, 523705}};
+constexpr TBattCalcMemoryItem memory17[] = {{260, 29, 87, 261575}, {390, 43, 130, 392379}};
+constexpr TBattCalcMemoryItem memory19[] = {{260, 17, 87, 261575, 4}, {390, 26, 130, 392379, 5}};
+
+TBattCalcRules battCalc(TLoggerType model) {
+    TBattCalcRules r;
+    switch (model) {
+    case KvoPRNr:
+        r.Memory = {memory11and14, 1, false};
+        r.Menu = TBattCalcMenu::Offline;
+        break;
+    case KvoCompassNr:
+        r.Memory = {memory11and14, 0, false};
+        r.Menu = TBattCalcMenu::Offline;
+        break;
+    case KvoLogicPRNr:
+        r.Memory = {memory11and14, 1, false};
+        r.Menu = TBattCalcMenu::Always;
+        r.Figure = TBattCalcFigure::DeckPercent;
+        break;
+    case KvoTiltNr:
+        r.Memory = {memory17, 1, false};
+        r.Menu = TBattCalcMenu::Offline;
+        r.TempOnlyPanel = TTempOnlyPanel::Always; // for its burst box
+        r.TempOnlyHidden = true;
+        r.BurstFirmware = 5;
+        r.NoBurstFirmware = 4;
+        break;
+    case KvoMagneticNr:
+        r.Memory = {memory19, 0, false};
+        r.Menu = TBattCalcMenu::Offline;
+        r.FirstItemOldLayout = true;
+        break;
+    default:
+        break;
+    }
+    return r;
+}
 
 // -- identity, texts, calibration and conversion --
 
@@ -93,6 +132,7 @@ const TFamily& TiltCompassFamily() {
         f.SettingsImage = settingsImage;
         f.SequenceDialog = sequenceDialog;
         f.SequenceOptions = sequenceOptions;
+        f.BattCalc = battCalc;
 
         // -- identity, texts, calibration and conversion --
 
