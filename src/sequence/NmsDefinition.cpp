@@ -6,6 +6,7 @@
 #include "core/LoggerType.h"
 #include "platform/AppPaths.h"
 #include "platform/IniFile.h"
+#include "recorder/families/Family.h"
 
 #include <cmath>
 
@@ -223,7 +224,7 @@ bool WriteNmsIni(uint16_t Kind, TDateTime StartDateTime, QString* Error) {
                              t.Sequence[static_cast<std::size_t>(k - 1)]);
     }
 
-    if (model == KvoGPSNr) {
+    if (FamilyOf(model).SequenceDialog(model).Form == TSequenceForm::Gps) {
         const QString G = QStringLiteral("GPS");
         ini.WriteInteger(G, QStringLiteral("Good"), t.GoodRule);
         ini.WriteInteger(G, QStringLiteral("AG"), t.AfterGood);
@@ -382,7 +383,7 @@ bool ReadNmsIni(TDateTime& StartDateTime, QString* Error) {
             t.Sequence[static_cast<std::size_t>(k - 1)] = r.Byte(MI, QStringLiteral("DIS") + QString::number(k), 1);
     }
 
-    if (haveModel && model == KvoGPSNr) {
+    if (haveModel && FamilyOf(model).SequenceDialog(model).Form == TSequenceForm::Gps) {
         const QString G = QStringLiteral("GPS");
         t.GoodRule = r.Word(G, QStringLiteral("Good"), 0);
         t.AfterGood = r.Word(G, QStringLiteral("AG"), 0);

@@ -252,6 +252,10 @@ TFirmwareLevels CurrentFirmwareLevels() {
     return FirmwareLevels(CurrentLogger->GetLoggerType(), CurrentLogger->Firmware);
 }
 
+TSettingsImageLayout CurrentSettingsImageLayout() {
+    return layoutOf(model(), firmware());
+}
+
 bool UsesSynchronizedStart() {
     return CurrentLogger && !LoggerDelaySeconds(CurrentLogger->GetLoggerType(), CurrentLogger->Firmware);
 }

@@ -26,6 +26,9 @@ enum class TBlinkOption { None, RfBlink, VriskBlink, FumaroBlink, HeartBlink };
 // Which of an interval's burst boxes carries the tilt burst in a multi-interval sequence.
 enum class TTiltBurst { None, Burst5, Burst10 };
 
+// The start report's lines of the erased data memory.
+enum class TEraseCounterLines { None, Sectors, PagesAndSectors };
+
 // The heart-rate sampling table written to registers 201-229.
 enum class THeartSamplingTable { None, Older, Newer };
 
@@ -56,6 +59,7 @@ struct TSettingsImageLayout {
     THeartSamplingTable HeartSampling = THeartSamplingTable::None;
     // Level B's absolute start holds in its year byte 2 (same year as the reference time) or 3.
     bool RelativeStartYear = false;
+    TEraseCounterLines EraseCounterLines = TEraseCounterLines::None;
 };
 
 // The layout of a model whose family names nothing special.

@@ -35,10 +35,14 @@ TSettingsImageLayout settingsImage(TLoggerType model, uint8_t firmware, bool) {
         l.OptionBytes = TOptionBytes::RfSlot;
         l.RelativeStartYear = model == KvoTarvoRFNr && firmware < 7;
         break;
+    case KvoBrivoFNr:
+        l.EraseCounterLines = TEraseCounterLines::PagesAndSectors;
+        break;
     case MoorlinTDNr:
         l.ClearReg51 = true;
         l.Reg56 = 20;
         l.BurstRates = true;
+        l.EraseCounterLines = TEraseCounterLines::Sectors;
         break;
     default:
         break;
