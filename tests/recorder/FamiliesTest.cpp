@@ -87,3 +87,85 @@ TEST(FamiliesTest, SettingsImageLayouts) {
     EXPECT_TRUE(layout(4, 17).RelativeStartYear);
     EXPECT_FALSE(layout(4, 18).RelativeStartYear);
 }
+
+// The sequence dialog each kind of recorder gets, and the rows of the primary/secondary one.
+TEST(FamiliesTest, SequenceDialogKinds) {
+    const auto kind = [](int model) {
+        const TLoggerType m = ToLoggerType(model);
+        return FamilyOf(m).SequenceDialog(m);
+    };
+    const struct {
+        int model;
+        TSequenceForm form;
+        TPrimarySecondaryRows rows;
+    } cases[] = {
+        {2, TSequenceForm::Plain, TPrimarySecondaryRows::TemperatureDepth},
+        {7, TSequenceForm::Gps, TPrimarySecondaryRows::TemperatureDepth},
+        {10, TSequenceForm::LogicLevel, TPrimarySecondaryRows::TemperatureDepth},
+        {14, TSequenceForm::LogicLevel, TPrimarySecondaryRows::TemperatureDepth},
+        {11, TSequenceForm::Plain, TPrimarySecondaryRows::SecondChannel},
+        {22, TSequenceForm::PrimarySecondaryWithChannels, TPrimarySecondaryRows::TemperatureLight},
+        {26, TSequenceForm::PrimarySecondaryWithChannels, TPrimarySecondaryRows::HeartRate},
+        {27, TSequenceForm::PrimarySecondary, TPrimarySecondaryRows::Radio},
+        {32, TSequenceForm::Satellite, TPrimarySecondaryRows::TemperatureDepth},
+        {33, TSequenceForm::AcousticTransmitter, TPrimarySecondaryRows::TemperatureDepth},
+        {34, TSequenceForm::Plain, TPrimarySecondaryRows::TemperatureDepth},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(kind(c.model).Form, c.form) << "model " << c.model;
+        EXPECT_EQ(kind(c.model).Rows, c.rows) << "model " << c.model;
+    }
+    EXPECT_STREQ(kind(20).SecondChannel, "CompTilt");
+    EXPECT_STREQ(kind(21).SecondChannel, "Yelka");
+    // Only the two-interval models, and the placeholder, lack the seven intervals.
+    for (int m = 0; m < LoggerTypeCount; ++m)
+        EXPECT_EQ(kind(m).TwoIntervalsOnly, m == 0 || m == 1 || m == 8 || m == 28 || m == 30 || m == 35)
+            << "model " << m;
+    // The boxes that follow the firmware.
+    const auto options = [](int model, uint8_t firmware) {
+        const TLoggerType m = ToLoggerType(model);
+        return FamilyOf(m).SequenceOptions(m, firmware);
+    };
+    EXPECT_EQ(options(17, 4).BurstBoxes, TTiltBurst::None);
+    EXPECT_EQ(options(17, 5).BurstBoxes, TTiltBurst::Burst5);
+    EXPECT_EQ(options(5, 14).BurstBoxes, TTiltBurst::Burst10);
+    EXPECT_TRUE(options(23, 11).NoNormalSampling);
+    EXPECT_FALSE(options(23, 12).NoNormalSampling);
+    EXPECT_FALSE(options(23, 10).ExtraMeasurementsBox);
+    EXPECT_TRUE(options(23, 11).ExtraMeasurementsBox);
+    EXPECT_FALSE(options(26, 20).ExtraMeasurementsBox);
+    EXPECT_FALSE(options(19, 4).ClearsUnfilteredAcc);
+    EXPECT_TRUE(options(19, 5).ClearsUnfilteredAcc);
+    EXPECT_TRUE(options(20, 0).ClearsUnfilteredAcc);
+}
+
+// The battery-calculation dialog's memory lists and figures of a few models.
+TEST(FamiliesTest, BattCalcRules) {
+    const auto rules = [](int model) {
+        const TLoggerType m = ToLoggerType(model);
+        return FamilyOf(m).BattCalc(m);
+    };
+    // Model 25: 33000 kb holding 3300 thousand measurements (4125 temperature only) in 2^25 bytes.
+    const TBattCalcRules ctd = rules(25);
+    ASSERT_EQ(ctd.Memory.Items.size(), 2u);
+    EXPECT_EQ(ctd.Memory.Items[0].SizeKb, 33000);
+    EXPECT_EQ(ctd.Memory.Items[0].Bytes, 33554432);
+    EXPECT_EQ(ctd.CtVariant, 4);
+    EXPECT_EQ(rules(6).CtVariant, 3);
+    // The logic models and the GPS model ask for their own figure; heart-rate models show the
+    // item online too, the others only offline.
+    EXPECT_EQ(rules(7).Figure, TBattCalcFigure::GpsCount);
+    for (int m : {9, 10, 14})
+        EXPECT_EQ(rules(m).Figure, TBattCalcFigure::DeckPercent) << "model " << m;
+    EXPECT_EQ(rules(23).Menu, TBattCalcMenu::Always);
+    EXPECT_EQ(rules(19).Menu, TBattCalcMenu::Offline);
+    EXPECT_EQ(rules(22).Menu, TBattCalcMenu::Hidden);
+    EXPECT_EQ(rules(22).Memory.Items.size(), 1u);
+    EXPECT_TRUE(rules(31).Memory.Items.empty());
+    EXPECT_TRUE(rules(28).Memory.Items.empty());
+    // The burst box sets firmware 14 or 12 (model 5), 5 or 4 (model 17).
+    EXPECT_EQ(rules(5).BurstFirmware, 14);
+    EXPECT_EQ(rules(5).NoBurstFirmware, 12);
+    EXPECT_EQ(rules(17).BurstFirmware, 5);
+    EXPECT_EQ(rules(17).NoBurstFirmware, 4);
+}
