@@ -27,10 +27,7 @@ TSequenceDialogOptions optionsOf(TLoggerType m) {
 const QString notOneLabel = QStringLiteral("Values allowed are 0,2,3,4,5..255");
 
 TPrimarySecondaryRow notOneRow(const QString& normal, const QString& second) {
-    return {{normal, QStringLiteral("TD as primary"), second},
-            notOneLabel,
-            TCounterRule::NotOne,
-            QString()};
+    return {{normal, QStringLiteral("TD as primary"), second}, notOneLabel, TCounterRule::NotOne, QString()};
 }
 
 void showCounterBox(const QString& Text) {
@@ -52,7 +49,8 @@ TPrimarySecondaryRow PrimarySecondaryRow(TLoggerType Model, bool MultiDialog) {
     switch (kind.Rows) {
     case TPrimarySecondaryRows::SecondChannel: {
         const QString channel = QString::fromLatin1(kind.SecondChannel);
-        return notOneRow(QStringLiteral("TD-%1 normal").arg(channel), channel + QStringLiteral(" as primary"));
+        return notOneRow(QStringLiteral("TD-%1 normal").arg(channel),
+                         channel + QStringLiteral(" as primary"));
     }
     case TPrimarySecondaryRows::TemperatureLight:
         return {{QStringLiteral("TL normal"), QStringLiteral("Temperature as primary"),
@@ -76,10 +74,10 @@ TPrimarySecondaryRow PrimarySecondaryRow(TLoggerType Model, bool MultiDialog) {
         break;
     }
     return {{QStringLiteral("TD normal"), QStringLiteral("Temperature as primary"),
-                 QStringLiteral("Pressure/Depth as primary")},
-                QStringLiteral("Values allowed are 0,3,5,7,9..255"),
-                TCounterRule::Odd,
-                QStringLiteral("Secondary Counter values allowed are 0,3,5,7,9,11,13 ..255")};
+             QStringLiteral("Pressure/Depth as primary")},
+            QStringLiteral("Values allowed are 0,3,5,7,9..255"),
+            TCounterRule::Odd,
+            QStringLiteral("Secondary Counter values allowed are 0,3,5,7,9,11,13 ..255")};
 }
 
 const QStringList& HeartSamplingItems() {

@@ -65,9 +65,8 @@ int timeUnitFlag(uint16_t h, uint16_t m, uint16_t s, bool levelA) {
 }
 
 // Offsets 1-4 of the record at base.
-void putTimeBytes(std::span<uint8_t> image, int base, const TFirmwareLevels& lv, bool heart,
-                  bool single, uint16_t h, uint16_t mi, uint16_t s, uint16_t secondary,
-                  bool secondaryInTime) {
+void putTimeBytes(std::span<uint8_t> image, int base, const TFirmwareLevels& lv, bool heart, bool single,
+                  uint16_t h, uint16_t mi, uint16_t s, uint16_t secondary, bool secondaryInTime) {
     const unsigned total = static_cast<unsigned>(h) * 60u + mi;
     if (lv.C) {
         if (h != 0 || mi != 0) {

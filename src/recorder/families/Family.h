@@ -29,8 +29,8 @@ struct TFamily {
     // -- settings image and sequence dialogs --
     // The settings image of a model at a firmware level, the recorder in the older ID-memory
     // layout or not.
-    TSettingsImageLayout (*SettingsImage)(TLoggerType model, uint8_t firmware, bool oldRidLayout) =
-        PlainSettingsImage;
+    TSettingsImageLayout (*SettingsImage)(TLoggerType model, uint8_t firmware,
+                                          bool oldRidLayout) = PlainSettingsImage;
     // Which sequence dialog a model gets and the rows and boxes it shows.
     TSequenceDialogKind (*SequenceDialog)(TLoggerType model) = PlainSequenceDialog;
     TSequenceDialogOptions (*SequenceOptions)(TLoggerType model, uint8_t firmware) = PlainSequenceOptions;

@@ -41,7 +41,8 @@ TSequenceDialogKind sequenceDialog(TLoggerType model) {
 TSequenceDialogOptions sequenceOptions(TLoggerType model, uint8_t firmware) {
     TSequenceDialogOptions o;
     o.NoNormalSampling = model == KvoHeartNr && firmware < 12;
-    o.ExtraMeasurementsBox = (model == KvoHeartNr && firmware > 10) || (model == KvoBrivoHRTnr && firmware > 2);
+    o.ExtraMeasurementsBox =
+        (model == KvoHeartNr && firmware > 10) || (model == KvoBrivoHRTnr && firmware > 2);
     return o;
 }
 // Memory sizes: kb, thousands of measurements (normal, temperature only), bytes.

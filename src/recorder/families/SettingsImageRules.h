@@ -45,8 +45,8 @@ struct TSettingsImageLayout {
     bool GpsRecords = false;            // GPS options in 59-60, the flags and the GPS blocks
     bool SecondaryInSingleTime = false; // single interval: the secondary counter in the time bytes
     TBlinkOption Blink = TBlinkOption::None;
-    bool HeartFlags = false;  // save buffer (16), extra measurements (64), level C offset 3 is 33
-    bool HeartRfFlag = false; // RF transmission (32)
+    bool HeartFlags = false;      // save buffer (16), extra measurements (64), level C offset 3 is 33
+    bool HeartRfFlag = false;     // RF transmission (32)
     uint8_t UnfilteredAccBit = 0; // TiltOptionA, or the interval's UnfilteredAcc
     uint8_t TiltBurstBit = 0;     // TiltOptionB, or the interval's burst box named by TiltBurst
     TTiltBurst TiltBurst = TTiltBurst::None;

@@ -88,13 +88,15 @@ constexpr TBattCalcMemoryItem memory0[] = {{130, 87, 174, 130859},
                                            {525, 349, 698, 524063},
                                            {790, 524, 1048, 786199},
                                            {1050, 700, 1400, 1048351}};
-constexpr TBattCalcMemoryItem memory2[] = {{65, 22, 44, 65214}, {130, 43, 86, 130751}, {260, 87, 174, 261821}};
+constexpr TBattCalcMemoryItem memory2[] = {
+    {65, 22, 44, 65214}, {130, 43, 86, 130751}, {260, 87, 174, 261821}};
 constexpr TBattCalcMemoryItem memory4[] = {{65, 21, 43, 65215}, {130, 43, 87, 130751}};
 constexpr TBattCalcMemoryItem memory5[] = {
     {130, 43, 86, 130746}, {260, 87, 174, 261821}, {390, 130, 260, 392874}, {790, 262, 524, 786101}};
 constexpr TBattCalcMemoryItem memory9[] = {{390, 125, 250, 392874}, {790, 251, 502, 786101}};
 constexpr TBattCalcMemoryItem memory15[] = {{1050, 350, 700, 1048064, 13}, {2100, 700, 1400, 2096640, 14}};
-constexpr TBattCalcMemoryItem memory16[] = {{64, 3, 5, 0, 5}, {128, 5, 10, 16064, 8}, {512, 21, 43, 65216, 9}};
+constexpr TBattCalcMemoryItem memory16[] = {
+    {64, 3, 5, 0, 5}, {128, 5, 10, 16064, 8}, {512, 21, 43, 65216, 9}};
 // Model 16's levels that exist only as the temperature recorder; edition 3 offers no dialog
 // for the first two.
 constexpr uint8_t tempOnlyFirmware16[] = {5, 7, 10};
