@@ -274,7 +274,7 @@ QStringList MdtReportHeadLines(const QString& FileName, std::span<const uint8_t>
     l << (NmsMultiInterval ? QStringLiteral("\tMeasurement interval def.   : Multiple intervals")
                            : QStringLiteral("\tMeasurement interval def.   : Single interval = ") + NmsIntervalText);
     l << QString();
-    if (m == 13 && CurrentLogger->Firmware > 6) {
+    if (CurrentSettingsImageLayout().OptionBytes == TOptionBytes::SonicSetting) {
         l << QStringLiteral("\tLevel referance number        : ") + QString::number(reg(Image, 60));
         l << QString();
     }
