@@ -109,10 +109,12 @@ uint8_t StartMarginFromMs(int32_t Ms) {
         return static_cast<uint8_t>(Ms / 1000);
     if (Ms == 0)
         return modelDefault;
-    if (model == MoorlinMiniNr && LegacyProtocol)
-        return 5;
-    if (model == MoorlinMiniNr && CurrentLogger && CurrentLogger->Firmware > 12)
-        return 1;
+    const TSettingsImageLayout layout =
+        FamilyOf(model).SettingsImage(model, CurrentLogger ? CurrentLogger->Firmware : 0, false);
+    if (layout.LegacyStartMargin != 0 && LegacyProtocol)
+        return layout.LegacyStartMargin;
+    if (layout.StartMargin != 0)
+        return layout.StartMargin;
     return modelDefault;
 }
 

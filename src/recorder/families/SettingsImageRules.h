@@ -60,6 +60,10 @@ struct TSettingsImageLayout {
     // Level B's absolute start holds in its year byte 2 (same year as the reference time) or 3.
     bool RelativeStartYear = false;
     TEraseCounterLines EraseCounterLines = TEraseCounterLines::None;
+    // The start margin in seconds where the settings name an unusable one, over the model
+    // table's NmsMeasDD: over the legacy protocol, and otherwise (0: none).
+    uint8_t LegacyStartMargin = 0;
+    uint8_t StartMargin = 0;
 };
 
 // The layout of a model whose family names nothing special.

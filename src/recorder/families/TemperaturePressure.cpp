@@ -11,6 +11,11 @@ constexpr TLoggerType models[] = {MoorlinMiniNr, MoorlinGTnr, KvoBrivoNr, KvoBri
 TSettingsImageLayout settingsImage(TLoggerType model, uint8_t firmware, bool) {
     TSettingsImageLayout l;
     switch (model) {
+    case MoorlinMiniNr:
+        l.LegacyStartMargin = 5;
+        if (firmware > 12)
+            l.StartMargin = 1;
+        break;
     case MoorlinGTnr:
         if (firmware == 1)
             l.Reg50 = 142;
