@@ -39,8 +39,9 @@ Extended HeartSamplingFactor(int Row) {
     return f[Row - 1];
 }
 
-TEstimateCharges EstimateCharges(TLoggerType Model, uint8_t Firmware, int Edition, bool OldLayout19,
+TEstimateCharges EstimateCharges(TLoggerType Model, uint8_t Firmware, int Edition, bool OldLayout,
                                  int HeartSampling) {
+    const TEstimateRules rules = EstimateRulesOf(Model);
     TEstimateCharges c;
     const TEstimateParams& b = LoggerEstimateParams[Model];
     const TEstimateMemory& a = LoggerEstimateMemory[Model];
@@ -48,10 +49,10 @@ TEstimateCharges EstimateCharges(TLoggerType Model, uint8_t Firmware, int Editio
         c.B[i] = static_cast<Extended>(b[i]) / 1000;
     for (std::size_t i = 0; i < 3; ++i)
         c.A[i] = a[i];
-    if (Edition == 2 && Model == KvoBrivoNr && Firmware >= 20)
+    if (Edition == 2 && rules.DoubleChargesFromFirmware && Firmware >= *rules.DoubleChargesFromFirmware)
         for (std::size_t i = 0; i < 3; ++i)
             c.B[i] *= 2;
-    if (Model == KvoMagneticNr && OldLayout19) {
+    if (rules.OldLayoutCharges && OldLayout) {
         Extended A = 0, B = 0, C = 0, D = 0, E = 0;
         SetMagneticBatteryConstants(A, B, C, D, E);
         c.B[0] = A;
@@ -60,7 +61,7 @@ TEstimateCharges EstimateCharges(TLoggerType Model, uint8_t Firmware, int Editio
         c.B[4] = D;
         c.B[6] = E;
     }
-    if (Model == KvoHeartNr || Model == KvoHeartRFnr || Model == KvoBrivoHRTnr)
+    if (rules.ChargeScalesWithSampling)
         c.B[1] *= HeartSamplingFactor(HeartSampling);
     const TRec& rec = LoggerTypeTable[Model];
     c.StandbyPerHour = static_cast<Extended>(rec.StandbyDrainA) + static_cast<Extended>(rec.StandbyDrainB);
@@ -80,7 +81,8 @@ TEstimateOutcome ReplayEstimate(const TEstimateInput& In, TMBC_RES& R) {
     R.EndTime = p.MeasurementStart;
     R.EnergyLeftAtEnd = p.EnergyAtStart;
     R.EnergyLeftNow = p.EnergyAtStart;
-    const TEstimateGroup group = EstimateGroupOf(type, false);
+    const TEstimateRules model = EstimateRulesOf(type);
+    const TEstimateGroup group = model.Replay;
     if (group == TEstimateGroup::None) {
         // No estimate: the recorder keeps the battery register it has.
         R.BatteryRegisterLow = In.SourceRegister16;
@@ -96,15 +98,14 @@ TEstimateOutcome ReplayEstimate(const TEstimateInput& In, TMBC_RES& R) {
     rules.RecordingLimit = In.RecordingMemorySize;
     const bool moorlin = LoggerMoorlinLayout[type];
     TEstimateStepper st(rules);
-    st.M = type == VriskTxNr ? 1 : 0;
+    st.M = model.ReplayStartBytes;
     st.Begin();
 
     const auto& B = rules.B;
     const auto& A = rules.A;
     const Extended standby = rules.StandbyPerHour;
     const bool logic = group == TEstimateGroup::Logic;
-    const bool stopAtPosition = In.Source != 1 && !moorlin && type != KvoHeartNr && type != MoorlinCTDnr &&
-                                type != KvoHeartRFnr && type != KvoBrivoHRTnr && type != MoorlinTDNr;
+    const bool stopAtPosition = In.Source != 1 && !moorlin && !model.IgnoresStopPosition;
     const Extended memoryUsed = In.MeasurementBytes.value_or(p.MemoryUsed);
     const uint32_t stopCount = static_cast<uint32_t>(std::max(p.StopCount, 0));
 
@@ -203,7 +204,7 @@ TEstimateOutcome ReplayEstimate(const TEstimateInput& In, TMBC_RES& R) {
     if (logic) {
         const Extended lbl = p.LogicBytesLeft;
         const Extended rc = p.RecordCount;
-        if (type == KvoLogicPRNr)
+        if (model.LogicWithTilt)
             E += L * B[0] + lbl * (B[5] + B[7]) + rc * (B[1] + B[3] + B[4] + B[6]);
         else
             E += L * B[0] + lbl * (B[4] + B[7]) + rc * (B[3] + B[6]);
@@ -273,41 +274,9 @@ TEstimateOutcome ReplayEstimate(const TEstimateInput& In, TMBC_RES& R) {
             R.Name2 = QStringLiteral("\tMemory used (%)   : ");
             break;
         case 2:
-            switch (type) {
-            case KvoBrivoNr: case KvoTarvoNr: case KvoPelorNr: case KvoBrivoFNr: case KvoVeskNr:
-                R.Name1 = QStringLiteral("Temperature");
-                R.Name2 = QStringLiteral("Pressure   ");
-                break;
-            case KvoHeartNr: case KvoHeartRFnr: case KvoBrivoHRTnr:
-                R.Name1 = QStringLiteral("Temperature");
-                R.Name2 = QStringLiteral("Heartbeat  ");
-                break;
-            case KvoBirdNr:
-                R.Name1 = QStringLiteral("Temperature");
-                R.Name2 = QStringLiteral("Light      ");
-                break;
-            case KvoLogicNr: case KvoLogicCTDNr: case KvoLogicPRNr:
-                R.Name1 = QStringLiteral("Temp. & Pressure");
-                R.Name2 = QStringLiteral("Logic Log Codes ");
-                break;
-            case KvoPRNr:
-                R.Name1 = QStringLiteral("Temp. & Pressure");
-                R.Name2 = QStringLiteral("Pitch & Roll    ");
-                break;
-            case KvoCompassNr:
-                R.Name1 = QStringLiteral("Temp. & Pressure");
-                R.Name2 = QStringLiteral("Compass heading ");
-                break;
-            case KvoTiltNr:
-                R.Name1 = QStringLiteral("Temp. & Pressure");
-                R.Name2 = QStringLiteral("   Tilt 3D      ");
-                break;
-            case KvoCompTiltNr: case KvoMagneticNr: case KvoOrsoltNr:
-                R.Name1 = QStringLiteral("Temp. & Pressure");
-                R.Name2 = QStringLiteral("Compass and Tilt");
-                break;
-            default:
-                break;
+            if (model.ChannelName1) {
+                R.Name1 = QString::fromLatin1(model.ChannelName1);
+                R.Name2 = QString::fromLatin1(model.ChannelName2);
             }
             break;
         default:
@@ -327,6 +296,8 @@ void LoadEstimateIntervals(std::span<const uint8_t> Image, std::array<TNmsReport
     const TLoggerType m = CurrentLogger->GetLoggerType();
     const uint8_t fw = CurrentLogger->Firmware;
     const TFirmwareLevels lv = FirmwareLevels(m, fw);
+    const TEstimateRules model = EstimateRulesOf(m);
+    const bool gps = model.Replay == TEstimateGroup::Gps;
     if (LoggerMoorlinLayout[m]) {
         for (int i = 0; i < 2; ++i) {
             const int b = 67 + 8 * i;
@@ -361,13 +332,13 @@ void LoadEstimateIntervals(std::span<const uint8_t> Image, std::array<TNmsReport
         }
         iv.HmsSum = static_cast<uint16_t>(h + mi + s);
         iv.LengthSeconds = h * 3600 + mi * 60 + s;
-        if (m == KvoHeartNr || m == KvoHeartRFnr || m == KvoBrivoHRTnr)
+        if (model.Replay == TEstimateGroup::Heart)
             iv.SaveBuffer = (flag & 0x10) ? 1 : 0;
-        if (m == KvoHeartRFnr)
+        if (model.RadioHeart)
             iv.Rf = (flag & 0x20) ? 1 : 0;
         if (FirmwareAtLeast(fw, LoggerBlinkMinFirmware[m]))
             iv.Blink = (flag & 0x80) ? 1 : 0;
-        if (m == KvoGPSNr) {
+        if (gps) {
             iv.Secondary = static_cast<uint8_t>(at(b + 2));
             iv.Primary = iv.Secondary == 0 ? 0 : ((flag & 0x08) ? 2 : 1);
             if (iv.Secondary != 0)
@@ -376,7 +347,7 @@ void LoadEstimateIntervals(std::span<const uint8_t> Image, std::array<TNmsReport
     }
     for (int k = 1; k <= 14; ++k)
         Sequence[static_cast<std::size_t>(k - 1)] = static_cast<uint8_t>(std::min(at(114 + k), 7u));
-    if (m != KvoGPSNr && HasIntervalChannelFlags()) {
+    if (!gps && HasIntervalChannelFlags()) {
         std::array<uint8_t, 14> order{};
         for (int k = 0; k < 14; ++k)
             order[static_cast<std::size_t>(k)] = static_cast<uint8_t>(at(115 + k));
@@ -404,7 +375,7 @@ TEstimateInput LoadEstimateParameters(uint8_t Source) {
     TLoggerType m = CurrentLogger->GetLoggerType();
     const TRec& rec0 = LoggerTypeTable[m];
     p.ReferencePeriod = rec0.StartValue;
-    p.GroupKind = (m == KvoLogicNr || m == KvoLogicCTDNr || m == KvoLogicPRNr) ? 1 : 2;
+    p.GroupKind = EstimateRulesOf(m).Replay == TEstimateGroup::Logic ? 1 : 2;
 
     in.SourceRegister16 = static_cast<uint8_t>(at(image, 16));
     in.SourceRegister17 = static_cast<uint8_t>(at(image, 17));
@@ -421,9 +392,10 @@ TEstimateInput LoadEstimateParameters(uint8_t Source) {
     m = CurrentLogger->GetLoggerType();
     const uint8_t fw = CurrentLogger->Firmware;
     const TRec& rec = LoggerTypeTable[m];
-    p.BatteryCapacity = (m == KvoTarvoNr && fw < 9) ? 14080 : rec.BatteryCapacity;
+    const TEstimateRules model = EstimateRulesOf(m);
+    p.BatteryCapacity = model.BatteryCapacity(rec.BatteryCapacity, fw);
     p.EnergyAtStart = (at(image, 17) * 256 + at(image, 16)) / 65535.0 * p.BatteryCapacity;
-    p.ReferencePeriod = m == KvoBrivoFNr ? 85 : m == MoorlinCTDnr ? 25 : m == MoorlinTDNr ? 42 : at(image, rec.StartReg);
+    p.ReferencePeriod = model.FixedReferencePeriod != 0 ? model.FixedReferencePeriod : at(image, rec.StartReg);
 
     const bool fromIo = Source == 0;
     auto io = [&](int i) {
@@ -436,12 +408,12 @@ TEstimateInput LoadEstimateParameters(uint8_t Source) {
                       : at(image, reg) + 256 * at(image, reg + 1) + 65536 * at(image, reg + 2);
     };
     p.MemoryCapacity = GetMemoryCapacityBytes();
-    if (m == KvoLogicNr || m == KvoLogicCTDNr || m == KvoLogicPRNr) {
-        p.RecordCount = triple(27, m == KvoLogicCTDNr ? 120 : 87);
-        const Extended k = m == KvoLogicNr ? 3 : m == KvoLogicCTDNr ? 4.5L : 6;
+    if (model.Replay == TEstimateGroup::Logic) {
+        p.RecordCount = triple(27, model.LogicCountIoRegister);
+        const Extended k = model.LogicBytesPerRecord;
         p.LogicBytesLeft = static_cast<int32_t>(std::fabs(static_cast<Extended>(p.MemoryUsed) - p.RecordCount * k));
     }
-    if (m == KvoGPSNr) {
+    if (model.Replay == TEstimateGroup::Gps) {
         p.RecordCount = triple(191, 324);
         p.GpsCount = fromIo ? io(231) + 256 * io(232) : at(image, 161) + 256 * at(image, 162);
         p.GpsCodeCount = fromIo ? io(233) + 256 * io(234) : at(image, 163) + 256 * at(image, 164);
@@ -469,12 +441,11 @@ TEstimateInput LoadEstimateParameters(uint8_t Source) {
     }
     in.MeasurementBytes = static_cast<int32_t>(MeasurementBytesOf(p.MemoryUsed));
     const bool tVariant = CurrentLogger->IsTVariant();
-    if (m == KvoGPSNr)
+    if (model.Replay == TEstimateGroup::Gps)
         p.GroupKind = 3;
-    else if (m == KvoSonicNr || m == KvoYelkaNr)
+    else if (model.Replay == TEstimateGroup::Sonic)
         p.GroupKind = 4;
-    else if (m == MoorlinMiniNr || m == MoorlinGTnr || m == Moorlin3DNr || m == KvoTarvoRFNr || m == MoorlinCTDnr ||
-             m == KvoHeartRFnr || m == MoorlinESnr || m == MoorlinTDNr || tVariant)
+    else if (model.ReplayTotalsOnly || tVariant)
         p.GroupKind = 1;
     LoadEstimateIntervals(image, in.Intervals, in.Sequence, p.SecondaryInUse);
     if (tVariant && VariantIndex > 0) {
@@ -486,8 +457,9 @@ TEstimateInput LoadEstimateParameters(uint8_t Source) {
             p.GroupKind = 2;
     }
     in.Model = m;
-    const auto old19 = OldRidLayoutIndex(KvoMagneticNr);
-    in.Charges = EstimateCharges(m, fw, EditionIndex, old19 && OldRidLayoutFlags[static_cast<std::size_t>(*old19)],
+    const auto oldLayout = OldRidLayoutIndex(m);
+    in.Charges = EstimateCharges(m, fw, EditionIndex,
+                                 oldLayout && OldRidLayoutFlags[static_cast<std::size_t>(*oldLayout)],
                                  NmsOptionFlags.HeartSampling);
     in.Type0Burst = Type0BurstFirmware;
     in.ExtraMeasurements = NmsOptionFlags.ExtraMeasurements;

@@ -30,9 +30,10 @@ struct TEstimateCharges {
 // 8, 6.4, 16/3, 4, 8/3, 2, 1.6, 4/3, 8/7, 1 for sampling rows 1..10; a row outside reads as 1.
 Extended HeartSamplingFactor(int Row);
 
-// The model's table rows: B divided by 1000; model 2 from firmware 20 in edition 2 doubles B0..B2;
-// model 19 with the old layout takes its older figures; heart models scale B1 by the sampling.
-TEstimateCharges EstimateCharges(TLoggerType Model, uint8_t Firmware, int Edition, bool OldLayout19,
+// The model's table rows: B divided by 1000, with its family's changes (recorder/families,
+// EstimateRules.h): B0..B2 doubled from a firmware on in edition 2, the older figures while the
+// old ID layout (OldLayout) is in use, B1 scaled by the heart sampling.
+TEstimateCharges EstimateCharges(TLoggerType Model, uint8_t Firmware, int Edition, bool OldLayout,
                                  int HeartSampling);
 
 // Everything one replay reads.

@@ -34,27 +34,6 @@ uint16_t truncPercent(Extended part, Extended whole) {
 
 const QString kDashes = QStringLiteral("\t----------------------------------------------------");
 
-bool hasPsCounts(TLoggerType m) {
-    switch (m) {
-    case KvoBrivoNr: case KvoTarvoNr: case KvoPelorNr: case KvoGPSNr: case KvoPRNr: case KvoCompassNr:
-    case KvoSonicNr: case KvoBrivoFNr: case KvoVeskNr: case KvoTiltNr: case KvoCompTiltNr: case KvoMagneticNr:
-    case KvoOrsoltNr: case KvoYelkaNr: case KvoBirdNr: case KvoHeartNr: case KvoHeartRFnr: case KvoBrivoHRTnr:
-    case VriskTxNr: case VriskRxNr:
-        return true;
-    default:
-        return false;
-    }
-}
-
-bool isTempModel(TLoggerType m) {
-    switch (m) {
-    case KvoBrivoNr: case KvoBrivoRNr: case KvoTarvoNr: case KvoPelorNr: case KvoBrivoFNr: case KvoVeskNr:
-        return true;
-    default:
-        return false;
-    }
-}
-
 // Where the battery ran out or the memory filled.
 inline void capturePoint(TNmsReportPoint& p, const TEstimateStepper& st, TDateTime start) {
     p.Reached = 1;
@@ -78,27 +57,26 @@ bool ForecastSupported(TLoggerType Model) {
 }
 
 Extended ReportCapacity(TLoggerType Model, uint8_t Firmware) {
-    if (Model == KvoTarvoNr && Firmware < 9)
-        return 14080;
-    return LoggerTypeTable[Model].BatteryCapacity;
+    return EstimateRulesOf(Model).BatteryCapacity(LoggerTypeTable[Model].BatteryCapacity, Firmware);
 }
 
 Extended ForecastSequence(const TForecastInput& In, TNmsReportData& D) {
     D = TNmsReportData{};
     const TCD_SET& c = In.Calc;
     const TLoggerType type = In.Model;
-    const TEstimateGroup group = EstimateGroupOf(type, true);
+    const TEstimateRules model = EstimateRulesOf(type);
+    const TEstimateGroup group = model.Forecast;
     if (group == TEstimateGroup::None)
         return 0;
     TEstimateStepRules rules = EstimateStepRules(type, true, In.Charges, In.Intervals, In.Sequence);
     rules.ReferencePeriod = c.TableValue;
-    rules.StorePeriod = type == MoorlinCTDnr ? 25 : 42;
+    rules.StorePeriod = model.StorePeriod;
     rules.Variant = c.VariantCode;
     rules.SecondaryBytes = CtdStoresSecondaryBytes(type, c.VariantCode);
     rules.Type0Burst = In.Type0Burst;
-    rules.Burst10 = type == KvoPelorNr && In.Firmware > 13;
+    rules.Burst10 = model.TenFoldBurstAboveFirmware && In.Firmware > *model.TenFoldBurstAboveFirmware;
     rules.HeartCountsSecondary = true;
-    rules.HeartRfOrModel26 = true;
+    rules.HeartRfOrRadio = true;
     rules.RecordingLimit = c.MemorySize;
     TEstimateStepper st(rules);
     st.Begin();
@@ -140,7 +118,7 @@ Extended ForecastSequence(const TForecastInput& In, TNmsReportData& D) {
                 ++phase;
                 if (inWater) {
                     st.M += A[0];
-                    st.E += type == KvoLogicPRNr ? B[1] + B[3] + B[4] + B[6] : B[3] + B[6];
+                    st.E += model.LogicWithTilt ? B[1] + B[3] + B[4] + B[6] : B[3] + B[6];
                     ++D.SavedTotal;
                     if (phase >= water) {
                         phase = 0;
@@ -252,8 +230,8 @@ Extended ForecastSequence(const TForecastInput& In, TNmsReportData& D) {
     D.Recordings = static_cast<int32_t>(st.Recordings);
 
     // The radio models go on transmitting with the last interval until the battery is empty.
-    if ((type == KvoTarvoRFNr || type == KvoHeartRFnr || type == KvoVeskRFnr) && !D.BatteryOut.Reached) {
-        const Extended transmission = type == KvoHeartRFnr ? B[1] + B[2] + B[7] : B[2];
+    if (model.TransmitsUntilBatteryEmpty && !D.BatteryOut.Reached) {
+        const Extended transmission = model.RadioHeart ? B[1] + B[2] + B[7] : B[2];
         if (st.I + B[0] > 0) {
             while (st.E < batteryLeft) {
                 ++D.ExtraMeasurements;
@@ -286,12 +264,12 @@ struct TBlockFormat {
     QString when(TDateTime t) const { return FormatDateTime(u"ddddd tt", t, Format); }
     static QString pct(Extended v) { return FloatToStrFixed(5, 1, v, u'.'); }
     static QString pctOf(Extended part, Extended whole) { return pct(whole > 0 ? part * 100 / whole : 0); }
-    bool ps() const { return hasPsCounts(In.Model) && In.Calc.VariantCode == 0; }
+    bool ps() const { return EstimateRulesOf(In.Model).ForecastChannelCounts && In.Calc.VariantCode == 0; }
 
     // From "After (days:hours)" to the recordings lines.
     void totals(QStringList& out, const TNmsReportPoint& p, bool StartReport) const {
         const TCD_SET& c = In.Calc;
-        const TLoggerType type = In.Model;
+        const TEstimateRules model = EstimateRulesOf(In.Model);
         out << QStringLiteral("\t    After (days:hours)     : ") + QString::number(p.Days) + u':' + QString::number(p.Hours);
         out << QStringLiteral("\t    In Cycle               : ") + QString::number(p.Cycle);
         out << QStringLiteral("\t    In sequence            : ") + QString::number(p.Step);
@@ -303,11 +281,11 @@ struct TBlockFormat {
             out << QStringLiteral("\t    Total ") + c.Caption1 + QStringLiteral(" taken    : ") + QString::number(p.PrimaryTotal);
             out << QStringLiteral("\t    Total ") + c.Caption2 + QStringLiteral(" taken    : ") + QString::number(p.SecondaryTotal);
         }
-        if (type == KvoSonicNr || (type == KvoYelkaNr && !StartReport))
+        if (model.ForecastRecordings && !(StartReport && model.ShortRecordingsLineInStartReport))
             out << QStringLiteral("\t    Total recordings taken    : ") + QString::number(D.Recordings);
-        else if (type == KvoYelkaNr)
+        else if (model.ForecastRecordings)
             out << QStringLiteral("\t    Total recordings taken : ") + QString::number(D.Recordings);
-        if (type == KvoSonicNr)
+        if (model.ForecastAnalyses)
             out << QStringLiteral("\t    Total analysis meas. taken: ") + QString::number(D.Analyses);
     }
 };
@@ -321,6 +299,7 @@ QStringList EstimateTableLines(const TForecastInput& In, const TNmsReportData& D
     const TBlockFormat f{In, D, Format};
     const TCD_SET& c = In.Calc;
     const TLoggerType type = In.Model;
+    const TEstimateRules model = EstimateRulesOf(type);
     const bool variant = c.VariantCode != 0;
     const bool box = LoggerBoxFamily[type];
     const bool moorlin = LoggerMoorlinLayout[type];
@@ -340,7 +319,7 @@ QStringList EstimateTableLines(const TForecastInput& In, const TNmsReportData& D
         const TNmsReportLine& l = D.Lines[static_cast<std::size_t>(k - 1)];
         if (k == 1) {
             headings(1);
-        } else if ((box || type == MoorlinCTDnr || type == MoorlinTDNr) && (k == 15 || k == 29 || k == 43)) {
+        } else if ((box || model.FourteenStepHeadings) && (k == 15 || k == 29 || k == 43)) {
             out << QString();
             headings((k - 1) / 14 + 1);
         } else if (moorlin && (k == 3 || k == 5 || k == 7)) {
@@ -356,18 +335,11 @@ QStringList EstimateTableLines(const TForecastInput& In, const TNmsReportData& D
                 kind = QStringLiteral(" Normal"), count = QStringLiteral("0");
                 break;
             case 1:
-                kind = (isTempModel(type) || type == KvoHeartNr || type == KvoHeartRFnr || type == KvoBrivoHRTnr)
-                           ? QStringLiteral(" Temp. ")
-                           : QStringLiteral("  TD   ");
+                kind = QString::fromLatin1(model.PrimaryKind);
                 count = QString::number(iv.Secondary);
                 break;
             case 2:
-                kind = isTempModel(type)        ? QStringLiteral(" Depth ")
-                       : type == KvoPRNr        ? QStringLiteral("  P&R  ")
-                       : type == KvoCompassNr   ? QStringLiteral("Compass")
-                       : type == KvoSonicNr     ? QStringLiteral(" Sonic ")
-                       : type == KvoYelkaNr     ? QStringLiteral(" Yelka ")
-                                                : QStringLiteral("       ");
+                kind = QString::fromLatin1(model.SecondaryKind);
                 count = QString::number(iv.Secondary);
                 break;
             default:
@@ -419,10 +391,9 @@ QStringList EstimateMemoryFullLines(const TForecastInput& In, const TNmsReportDa
     QStringList out;
     const TBlockFormat f{In, D, Format};
     const TNmsReportPoint& p = D.MemoryFull;
-    const TLoggerType type = In.Model;
     out << QStringLiteral("\tMemory full                : ") + f.when(p.Time);
     f.totals(out, p, StartReport);
-    if (type == KvoLogicNr || type == KvoLogicCTDNr || type == KvoLogicPRNr)
+    if (EstimateRulesOf(In.Model).Forecast == TEstimateGroup::Logic)
         out << QStringLiteral("\t    Total meas. saved      : ") + QString::number(D.SavedTotal);
     out << QStringLiteral("\t    Battery used (%)       : ") + TBlockFormat::pctOf(p.BatteryUsed, In.Capacity);
     out << QStringLiteral("\t    Battery left (%)       : ") + TBlockFormat::pctOf(p.BatteryLeft, In.Capacity);
@@ -472,6 +443,7 @@ bool writeReportHead(TextWriter& F, const QString& FileName, const TForecastInpu
                      std::span<const uint8_t> Settings, const FormatSettings& Format) {
     const TCD_SET& c = In.Calc;
     const TLoggerType type = In.Model;
+    const TEstimateRules model = EstimateRulesOf(type);
     F.writeLine(QStringLiteral("\tFilename: ") + FileName);
     F.writeLine(QStringLiteral("\t") + ShellServices().ApplicationTitle());
     F.writeLine(QStringLiteral("\tFile creation Date & Time  : ") + FormatDateTime(u"ddddd tt", Now(), Format));
@@ -482,7 +454,7 @@ bool writeReportHead(TextWriter& F, const QString& FileName, const TForecastInpu
         version += QStringLiteral("/MSO");
     if (FirmwareAtLeast(In.Firmware, LoggerFirmwareMinB[type]))
         version += QStringLiteral("/RST");
-    if (type == MoorlinMiniNr && In.Type0Burst)
+    if (model.BurstFirmware && In.Type0Burst)
         version += QStringLiteral(" /HighRes");
     F.writeLine(QStringLiteral("\tRecorder version           : ") + version);
     F.writeLine(QStringLiteral("\tRecorder number            : ") + (CurrentLogger ? CurrentLogger->RecorderName : QString()));
@@ -495,7 +467,7 @@ bool writeReportHead(TextWriter& F, const QString& FileName, const TForecastInpu
         bytesPerMeasurement = c.VariantCode == 3 ? 3 : 1.5L;
     } else {
         sensors = LoggerSensorNames[type];
-        if (type == MoorlinMiniNr && In.Type0Burst)
+        if (model.BurstFirmware && In.Type0Burst)
             bytesPerMeasurement = 2;
     }
     F.writeLine(QStringLiteral("\tRecorder measures          : ") + sensors);
@@ -504,11 +476,11 @@ bool writeReportHead(TextWriter& F, const QString& FileName, const TForecastInpu
                 QString::number(measurements));
     if (!WriteSequenceDescription(F, Settings, c.CalcStart, Now(), Format))
         return false;
-    if (type == KvoGPSNr) {
+    if (model.Forecast == TEstimateGroup::Gps) {
         F.writeLine(QStringLiteral("\tGPS mesurements scheduled  : ") + QString::number(c.GpsCount));
         F.writeLine(QStringLiteral("\tSI Scheduled               : ") + QString::number(c.StdiRuns));
     }
-    if (type == KvoLogicNr || type == KvoLogicCTDNr || type == KvoLogicPRNr)
+    if (model.Forecast == TEstimateGroup::Logic)
         F.writeLine(QStringLiteral("\tScheduled time (%) in water: ") + QString::number(100 - c.DeckPercent));
     F.writeLine(kDashes);
     F.writeLine();
@@ -548,9 +520,9 @@ void CalcNmsBatteryUsage() {
     in.Firmware = CurrentLogger->Firmware;
     in.Edition = EditionIndex;
     in.Type0Burst = Type0BurstFirmware;
-    const auto old19 = OldRidLayoutIndex(KvoMagneticNr);
+    const auto oldLayout = OldRidLayoutIndex(type);
     in.Charges = EstimateCharges(type, in.Firmware, EditionIndex,
-                                 old19 && OldRidLayoutFlags[static_cast<std::size_t>(*old19)],
+                                 oldLayout && OldRidLayoutFlags[static_cast<std::size_t>(*oldLayout)],
                                  NmsOptionFlags.HeartSampling);
     in.Intervals = NmsReportIntervals;
     in.Sequence = NmsReportSequence;

@@ -8,6 +8,7 @@
 // measurements for a large memory.
 #include "core/LoggerType.h"
 #include "platform/Extended.h"
+#include "recorder/families/EstimateRules.h"
 #include "sequence/Estimate.h"
 #include "sequence/NmsDefinition.h"
 
@@ -15,70 +16,22 @@
 #include <array>
 #include <cstdint>
 
-// The models that step alike.
-enum class TEstimateGroup {
-    Moorlin,       // 0, 1, 8, 30 (35 in the forecast)
-    Brivo,         // 2-5, 15, 16, 22 (34 in the forecast)
-    Radio,         // 24, 27
-    Heart,         // 23, 26, 29
-    Tx,            // 33
-    Ctd,           // storage charged with every measurement
-    PeriodicStore, // storage charged every StorePeriod measurements (the forecast's 25, 31, 32)
-    Logic,         // 9, 10, 14: the caller's rule
-    Tilt,          // 11, 12, 17-20
-    Gps,           // 7: the caller's rule
-    Sonic,         // 13, 21
-    None,          // no estimate
-};
-
-// The group of a model: the replay's, or the forecast's (Forecast), which also steps models
-// 34 and 35 and charges the storage of models 25, 31 and 32 periodically.
+// The group of a model: the replay's, or the forecast's (Forecast).
 inline TEstimateGroup EstimateGroupOf(TLoggerType Model, bool Forecast) {
-    switch (Model) {
-    case MoorlinMiniNr: case MoorlinGTnr: case Moorlin3DNr: case MoorlinESnr:
-        return TEstimateGroup::Moorlin;
-    case MoorlinLCnr:
-        return Forecast ? TEstimateGroup::Moorlin : TEstimateGroup::None;
-    case KvoBrivoNr: case KvoBrivoRNr: case KvoTarvoNr: case KvoPelorNr: case KvoBrivoFNr: case KvoVeskNr:
-    case KvoBirdNr:
-        return TEstimateGroup::Brivo;
-    case VriskRxNr:
-        return Forecast ? TEstimateGroup::Brivo : TEstimateGroup::None;
-    case KvoTarvoRFNr: case KvoVeskRFnr:
-        return TEstimateGroup::Radio;
-    case KvoHeartNr: case KvoHeartRFnr: case KvoBrivoHRTnr:
-        return TEstimateGroup::Heart;
-    case VriskTxNr:
-        return TEstimateGroup::Tx;
-    case KvoCTDNr:
-        return TEstimateGroup::Ctd;
-    case MoorlinCTDnr: case MoorlinTDNr: case PTFumaroNr:
-        return Forecast ? TEstimateGroup::PeriodicStore : TEstimateGroup::Ctd;
-    case KvoLogicNr: case KvoLogicCTDNr: case KvoLogicPRNr:
-        return TEstimateGroup::Logic;
-    case KvoPRNr: case KvoCompassNr: case KvoTiltNr: case KvoCompTiltNr: case KvoMagneticNr: case KvoOrsoltNr:
-        return TEstimateGroup::Tilt;
-    case KvoGPSNr:
-        return TEstimateGroup::Gps;
-    case KvoSonicNr: case KvoYelkaNr:
-        return TEstimateGroup::Sonic;
-    default:
-        return TEstimateGroup::None;
-    }
+    const TEstimateRules rules = EstimateRulesOf(Model);
+    return Forecast ? rules.Forecast : rules.Replay;
 }
 
-// The conductivity variants of the CTD models (3 on model 6, 4 on model 25: the only values
-// either model's variant register gives) store the secondary bytes with every measurement.
-// The replay and the forecast both take it from here so that an estimate and its report count
-// the same measurements.
+// The conductivity variants of the CTD models (variant 3 or 4: the only values their variant
+// registers give) store the secondary bytes with every measurement. The replay and the forecast
+// both take it from here so that an estimate and its report count the same measurements.
 inline bool CtdStoresSecondaryBytes(TLoggerType Model, uint8_t Variant) {
-    return (Model == KvoCTDNr || Model == MoorlinCTDnr) && Variant >= 3;
+    return EstimateRulesOf(Model).ConductivityVariantStoresSecondary && Variant >= 3;
 }
 
 // What stays fixed for a run.
 struct TEstimateStepRules {
     TEstimateGroup Group = TEstimateGroup::None;
-    TLoggerType Model = KvoBrivoNr;
     std::array<Extended, 8> B{}; // charges B0..B7
     std::array<Extended, 3> A{}; // bytes A0..A2
     Extended StandbyPerHour = 0;
@@ -89,11 +42,13 @@ struct TEstimateStepRules {
     uint32_t StorePeriod = 0;         // PeriodicStore
     uint8_t Variant = 0;              // Brivo: the temperature-only, pressure-only or CT variant
     bool SecondaryBytes = false;      // Ctd, PeriodicStore: each measurement stores A1, not A0
-    bool Type0Burst = false;          // model 0 with the burst firmware
-    bool Burst10 = false;             // model 5 above firmware 13: primary-0 steps ten at a time
+    bool BurstFirmware = false;       // Moorlin: the model whose burst firmware changes the step
+    bool Type0Burst = false;          // ... and that firmware is in the recorder
+    bool Burst10 = false;             // Brivo: primary-0 steps ten at a time
     bool HeartCountsSecondary = false;
-    bool HeartRfOrModel26 = false;    // B2 with Rf or on model 26; else with Rf on model 26 only
-    int RecordingsPerStep = 1;        // Sonic: 4 for model 13
+    bool RadioHeart = false;          // Heart: the model with a radio
+    bool HeartRfOrRadio = false;      // B2 with Rf or on the radio model; else with Rf on it only
+    int RecordingsPerStep = 1;        // Sonic
     Extended RecordingLimit = 0;      // Sonic: recordings only while M stays below it
     int WrapAt = 15;                  // the step after the last of the order
     bool AlwaysWrap = false;          // every step is a new cycle
@@ -103,18 +58,20 @@ struct TEstimateStepRules {
 inline TEstimateStepRules EstimateStepRules(TLoggerType Model, bool Forecast, const TEstimateCharges& Charges,
                                             const std::array<TNmsReportInterval, 7>& Intervals,
                                             const std::array<uint8_t, 14>& Sequence) {
+    const TEstimateRules model = EstimateRulesOf(Model);
     TEstimateStepRules r;
-    r.Group = EstimateGroupOf(Model, Forecast);
-    r.Model = Model;
+    r.Group = Forecast ? model.Forecast : model.Replay;
     r.B = Charges.B;
     r.A = Charges.A;
     r.StandbyPerHour = Charges.StandbyPerHour;
     r.WakeUp = Charges.WakeUp;
     r.Intervals = &Intervals;
     r.Sequence = &Sequence;
-    r.RecordingsPerStep = Model == KvoSonicNr ? 4 : 1;
+    r.BurstFirmware = model.BurstFirmware;
+    r.RadioHeart = model.RadioHeart;
+    r.RecordingsPerStep = model.RecordingsPerStep;
     r.WrapAt = LoggerMoorlinLayout[Model] ? 3 : 15;
-    r.AlwaysWrap = Model == MoorlinCTDnr || Model == MoorlinTDNr || Model == PTFumaroNr;
+    r.AlwaysWrap = model.EveryStepNewCycle;
     return r;
 }
 
@@ -201,13 +158,13 @@ struct TEstimateStepper {
         switch (R.Group) {
         case TEstimateGroup::Moorlin:
             E += I + R.B[0];
-            if (R.Model == MoorlinMiniNr && !R.Type0Burst) {
+            if (R.BurstFirmware && !R.Type0Burst) {
                 // Without the burst firmware a step takes two measurements.
                 ++n, ++N, ++r;
                 E += I + R.B[0];
                 T += Len;
             }
-            if (R.Model == MoorlinMiniNr && R.Type0Burst) {
+            if (R.BurstFirmware && R.Type0Burst) {
                 M += 2;
                 E += 7 * R.B[0];
             } else {
@@ -285,7 +242,7 @@ struct TEstimateStepper {
                         E += R.B[5];
                         M += R.A[2];
                     }
-                    if (R.HeartRfOrModel26 ? (Iv->Rf || R.Model == KvoHeartRFnr) : (Iv->Rf && R.Model == KvoHeartRFnr))
+                    if (R.HeartRfOrRadio ? (Iv->Rf || R.RadioHeart) : (Iv->Rf && R.RadioHeart))
                         E += R.B[2];
                 }
             }

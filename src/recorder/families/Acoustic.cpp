@@ -6,6 +6,18 @@ namespace {
 constexpr TLoggerType models[] = {VriskTxNr, VriskRxNr};
 
 // -- estimate --
+// The receiver has no replay.
+TEstimateRules estimateRules(TLoggerType m) {
+    TEstimateRules r;
+    r.ForecastChannelCounts = true;
+    if (m == VriskTxNr) {
+        r.Replay = r.Forecast = TEstimateGroup::Tx;
+        r.ReplayStartBytes = 1;
+    } else {
+        r.Forecast = TEstimateGroup::Brivo;
+    }
+    return r;
+}
 
 // -- settings image and sequence dialogs --
 TSettingsImageLayout settingsImage(TLoggerType model, uint8_t, bool) {
@@ -34,6 +46,7 @@ const TFamily& AcousticFamily() {
         f.Name = "Acoustic";
         f.Models = models;
         // -- estimate --
+        f.Estimate = estimateRules;
 
         // -- settings image and sequence dialogs --
         f.SettingsImage = settingsImage;

@@ -6,6 +6,36 @@ namespace {
 constexpr TLoggerType models[] = {KvoCTDNr, KvoLogicCTDNr, MoorlinCTDnr};
 
 // -- estimate --
+TEstimateRules estimateRules(TLoggerType m) {
+    TEstimateRules r;
+    switch (m) {
+    case KvoCTDNr:
+        r.Replay = r.Forecast = TEstimateGroup::Ctd;
+        r.ConductivityVariantStoresSecondary = true;
+        break;
+    case KvoLogicCTDNr:
+        r.Replay = r.Forecast = TEstimateGroup::Logic;
+        r.ChannelName1 = "Temp. & Pressure";
+        r.ChannelName2 = "Logic Log Codes ";
+        r.LogicCountIoRegister = 120;
+        r.LogicBytesPerRecord = 4.5L;
+        break;
+    case MoorlinCTDnr:
+        r.Replay = TEstimateGroup::Ctd;
+        r.Forecast = TEstimateGroup::PeriodicStore;
+        r.ConductivityVariantStoresSecondary = true;
+        r.EveryStepNewCycle = true;
+        r.StorePeriod = 25;
+        r.FixedReferencePeriod = 25;
+        r.IgnoresStopPosition = true;
+        r.ReplayTotalsOnly = true;
+        r.FourteenStepHeadings = true;
+        break;
+    default:
+        break;
+    }
+    return r;
+}
 
 // -- settings image and sequence dialogs --
 TSettingsImageLayout settingsImage(TLoggerType model, uint8_t, bool oldRidLayout) {
@@ -75,6 +105,7 @@ const TFamily& ConductivityFamily() {
         f.Name = "Conductivity";
         f.Models = models;
         // -- estimate --
+        f.Estimate = estimateRules;
 
         // -- settings image and sequence dialogs --
         f.SettingsImage = settingsImage;

@@ -12,6 +12,7 @@
 
 // Aspect headers: each declares the record one aspect of the rules fills.
 // -- estimate --
+#include "recorder/families/EstimateRules.h"
 
 // -- settings image and sequence dialogs --
 #include "recorder/families/BattCalcRules.h"
@@ -25,6 +26,8 @@ struct TFamily {
     std::span<const TLoggerType> Models;
 
     // -- estimate --
+    // The battery and memory estimate's rules of one of the family's models; none by default.
+    TEstimateRules (*Estimate)(TLoggerType Model) = [](TLoggerType) { return TEstimateRules{}; };
 
     // -- settings image and sequence dialogs --
     // The settings image of a model at a firmware level, the recorder in the older ID-memory

@@ -6,6 +6,12 @@ namespace {
 constexpr TLoggerType models[] = {KvoGPSNr};
 
 // -- estimate --
+TEstimateRules estimateRules(TLoggerType) {
+    TEstimateRules r;
+    r.Replay = r.Forecast = TEstimateGroup::Gps;
+    r.ForecastChannelCounts = true;
+    return r;
+}
 
 // -- settings image and sequence dialogs --
 TSettingsImageLayout settingsImage(TLoggerType, uint8_t, bool) {
@@ -40,6 +46,7 @@ const TFamily& GpsFamily() {
         f.Name = "Gps";
         f.Models = models;
         // -- estimate --
+        f.Estimate = estimateRules;
 
         // -- settings image and sequence dialogs --
         f.SettingsImage = settingsImage;

@@ -6,6 +6,22 @@ namespace {
 constexpr TLoggerType models[] = {KvoHeartNr, KvoHeartRFnr, KvoBrivoHRTnr};
 
 // -- estimate --
+TEstimateRules estimateRules(TLoggerType m) {
+    TEstimateRules r;
+    r.Replay = r.Forecast = TEstimateGroup::Heart;
+    r.ChargeScalesWithSampling = true;
+    r.IgnoresStopPosition = true;
+    r.ChannelName1 = "Temperature";
+    r.ChannelName2 = "Heartbeat  ";
+    r.ForecastChannelCounts = true;
+    r.PrimaryKind = " Temp. ";
+    if (m == KvoHeartRFnr) {
+        r.RadioHeart = true;
+        r.ReplayTotalsOnly = true;
+        r.TransmitsUntilBatteryEmpty = true;
+    }
+    return r;
+}
 
 // -- settings image and sequence dialogs --
 TSettingsImageLayout settingsImage(TLoggerType model, uint8_t firmware, bool oldRidLayout) {
@@ -65,6 +81,7 @@ const TFamily& HeartRateFamily() {
         f.Name = "HeartRate";
         f.Models = models;
         // -- estimate --
+        f.Estimate = estimateRules;
 
         // -- settings image and sequence dialogs --
         f.SettingsImage = settingsImage;

@@ -6,6 +6,21 @@ namespace {
 constexpr TLoggerType models[] = {KvoBirdNr, PTFumaroNr};
 
 // -- estimate --
+TEstimateRules estimateRules(TLoggerType m) {
+    TEstimateRules r;
+    if (m == KvoBirdNr) {
+        r.Replay = r.Forecast = TEstimateGroup::Brivo;
+        r.ChannelName1 = "Temperature";
+        r.ChannelName2 = "Light      ";
+        r.ForecastChannelCounts = true;
+    } else {
+        r.Replay = TEstimateGroup::Ctd;
+        r.Forecast = TEstimateGroup::PeriodicStore;
+        r.EveryStepNewCycle = true;
+        r.StorePeriod = 42;
+    }
+    return r;
+}
 
 // -- settings image and sequence dialogs --
 TSettingsImageLayout settingsImage(TLoggerType model, uint8_t, bool) {
@@ -52,6 +67,7 @@ const TFamily& LightFamily() {
         f.Name = "Light";
         f.Models = models;
         // -- estimate --
+        f.Estimate = estimateRules;
 
         // -- settings image and sequence dialogs --
         f.SettingsImage = settingsImage;

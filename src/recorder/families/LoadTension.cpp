@@ -6,6 +6,12 @@ namespace {
 constexpr TLoggerType models[] = {MoorlinLCnr};
 
 // -- estimate --
+// No replay; the forecast steps it as the one-kind models.
+TEstimateRules estimateRules(TLoggerType) {
+    TEstimateRules r;
+    r.Forecast = TEstimateGroup::Moorlin;
+    return r;
+}
 
 // -- settings image and sequence dialogs --
 TSequenceDialogKind sequenceDialog(TLoggerType) {
@@ -24,6 +30,7 @@ const TFamily& LoadTensionFamily() {
         f.Name = "LoadTension";
         f.Models = models;
         // -- estimate --
+        f.Estimate = estimateRules;
 
         // -- settings image and sequence dialogs --
         f.SequenceDialog = sequenceDialog;

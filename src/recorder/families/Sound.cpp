@@ -6,6 +6,21 @@ namespace {
 constexpr TLoggerType models[] = {KvoSonicNr, KvoYelkaNr};
 
 // -- estimate --
+TEstimateRules estimateRules(TLoggerType m) {
+    TEstimateRules r;
+    r.Replay = r.Forecast = TEstimateGroup::Sonic;
+    r.ForecastChannelCounts = true;
+    r.ForecastRecordings = true;
+    if (m == KvoSonicNr) {
+        r.RecordingsPerStep = 4;
+        r.SecondaryKind = " Sonic ";
+        r.ForecastAnalyses = true;
+    } else {
+        r.SecondaryKind = " Yelka ";
+        r.ShortRecordingsLineInStartReport = true;
+    }
+    return r;
+}
 
 // -- settings image and sequence dialogs --
 TSettingsImageLayout settingsImage(TLoggerType model, uint8_t firmware, bool) {
@@ -36,6 +51,7 @@ const TFamily& SoundFamily() {
         f.Name = "Sound";
         f.Models = models;
         // -- estimate --
+        f.Estimate = estimateRules;
 
         // -- settings image and sequence dialogs --
         f.SettingsImage = settingsImage;

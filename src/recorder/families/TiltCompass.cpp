@@ -6,6 +6,40 @@ namespace {
 constexpr TLoggerType models[] = {Moorlin3DNr, KvoPRNr, KvoCompassNr, KvoLogicPRNr, KvoTiltNr, KvoCompTiltNr, KvoMagneticNr, KvoOrsoltNr};
 
 // -- estimate --
+TEstimateRules estimateRules(TLoggerType m) {
+    TEstimateRules r;
+    switch (m) {
+    case Moorlin3DNr:
+        r.Replay = r.Forecast = TEstimateGroup::Moorlin;
+        r.ReplayTotalsOnly = true;
+        break;
+    case KvoLogicPRNr:
+        r.Replay = r.Forecast = TEstimateGroup::Logic;
+        r.ChannelName1 = "Temp. & Pressure";
+        r.ChannelName2 = "Logic Log Codes ";
+        r.LogicWithTilt = true;
+        r.LogicCountIoRegister = 87;
+        r.LogicBytesPerRecord = 6;
+        break;
+    case KvoPRNr: case KvoCompassNr: case KvoTiltNr: case KvoCompTiltNr: case KvoMagneticNr: case KvoOrsoltNr:
+        r.Replay = r.Forecast = TEstimateGroup::Tilt;
+        r.ForecastChannelCounts = true;
+        r.ChannelName1 = "Temp. & Pressure";
+        r.ChannelName2 = m == KvoPRNr        ? "Pitch & Roll    "
+                         : m == KvoCompassNr ? "Compass heading "
+                         : m == KvoTiltNr    ? "   Tilt 3D      "
+                                             : "Compass and Tilt";
+        if (m == KvoPRNr)
+            r.SecondaryKind = "  P&R  ";
+        if (m == KvoCompassNr)
+            r.SecondaryKind = "Compass";
+        r.OldLayoutCharges = m == KvoMagneticNr;
+        break;
+    default:
+        break;
+    }
+    return r;
+}
 
 // -- settings image and sequence dialogs --
 TSettingsImageLayout settingsImage(TLoggerType model, uint8_t firmware, bool oldRidLayout) {
@@ -127,6 +161,7 @@ const TFamily& TiltCompassFamily() {
         f.Name = "TiltCompass";
         f.Models = models;
         // -- estimate --
+        f.Estimate = estimateRules;
 
         // -- settings image and sequence dialogs --
         f.SettingsImage = settingsImage;
