@@ -5,6 +5,7 @@
 #include "core/GlobalVariables.h"
 #include "core/IdDecoding.h"
 #include "core/SequenceServices.h"
+#include "recorder/families/Family.h"
 #include "sequence/EstimateReport.h"
 #include "sequence/NmsDefinition.h"
 
@@ -12,40 +13,27 @@ namespace {
 
 std::function<int()> wizardIntervalChoice;
 
-bool lacksSevenIntervals(TLoggerType m) {
-    switch (m) {
-    case MoorlinMiniNr:
-    case MoorlinGTnr:
-    case Moorlin3DNr:
-    case ltHoarim:
-    case MoorlinESnr:
-    case MoorlinLCnr:
-        return true;
-    default:
-        return false;
-    }
-}
-
 } // namespace
 
 int SelectNmsFormClass(const TNmsFormChoiceInput& In) {
     const TLoggerType m = In.Model;
+    const TSequenceDialogKind kind = FamilyOf(m).SequenceDialog(m);
     const bool split = LoggerChannelPerInterval[m];
-    if (In.Multi && lacksSevenIntervals(m))
+    if (In.Multi && kind.TwoIntervalsOnly)
         return 4;
-    if (m == KvoGPSNr)
+    if (kind.Form == TSequenceForm::Gps)
         return 0;
     if (split && (In.IntervalChannelFlags || In.NoRecorder) && !In.TVariant)
         return 1;
-    if (split && (m == KvoBirdNr || m == KvoHeartNr || m == KvoHeartRFnr || m == KvoBrivoHRTnr))
+    if (split && kind.Form == TSequenceForm::PrimarySecondaryWithChannels)
         return 1;
-    if (m == KvoTarvoRFNr || m == KvoVeskRFnr)
+    if (kind.Form == TSequenceForm::PrimarySecondary)
         return 1;
-    if ((m == KvoLogicNr || m == KvoLogicCTDNr || m == KvoLogicPRNr) && (In.Online || !In.NoRecorder))
+    if (kind.Form == TSequenceForm::LogicLevel && (In.Online || !In.NoRecorder))
         return 2;
-    if (m == PTFumaroNr)
+    if (kind.Form == TSequenceForm::Satellite)
         return 5;
-    if (m == VriskTxNr)
+    if (kind.Form == TSequenceForm::AcousticTransmitter)
         return 6;
     return 3;
 }

@@ -3,26 +3,13 @@
 // holds and what choosing it stores, and the chosen memory size the estimate report reads
 // when no recorder is connected.
 #include "core/LoggerType.h"
+#include "recorder/families/BattCalcRules.h"
 
 #include <QString>
 #include <cstdint>
 #include <span>
 
-// One "Memory size" item.
-struct TBattCalcMemoryItem {
-    int32_t SizeKb = 0;
-    int32_t NormalKMeas = 0;   // thousands of measurements, normal recorder
-    int32_t TempOnlyKMeas = 0; // thousands of measurements, temperature-only recorder
-    int32_t Bytes = 0;         // stored in BattCalcMemorySize; 0: the model's own memory size
-    uint8_t Firmware = 0;      // firmware level the choice sets; 0 leaves it
-};
-
-struct TBattCalcMemoryList {
-    std::span<const TBattCalcMemoryItem> Items; // empty: the model has no list
-    int DefaultItem = 0;                        // selected when nothing was chosen yet
-    bool AlwaysDefault = false;                 // the model always selects DefaultItem
-};
-
+// TBattCalcMemoryItem and TBattCalcMemoryList; each model's list is in its family's file.
 TBattCalcMemoryList BattCalcMemoryList(TLoggerType Model);
 
 // Bytes an item stands for (the model's memory size for a model without a list, or an item

@@ -4,18 +4,19 @@
 #include "core/GlobalVariables.h"
 #include "core/IdDecoding.h"
 #include "recorder/MemoryImages.h"
+#include "recorder/families/Family.h"
 #include "sequence/CalcData.h"
 
 #include <algorithm>
 
 namespace {
 
-bool isModel(TLoggerType m, std::initializer_list<int> models) {
-    return std::find(models.begin(), models.end(), static_cast<int>(m)) != models.end();
+TBattCalcRules rulesOf(TLoggerType m) {
+    return FamilyOf(m).BattCalc(m);
 }
 
-bool gpsOrLogic(TLoggerType m) {
-    return isModel(m, {7, 9, 10, 14});
+bool contains(std::span<const uint8_t> levels, uint8_t firmware) {
+    return std::find(levels.begin(), levels.end(), firmware) != levels.end();
 }
 
 } // namespace
@@ -30,10 +31,11 @@ QStringList DefCalcMemoryItems(TLoggerType Model, bool TempOnly) {
 TDefCalcView DefCalcView(const TDefCalcInput& In) {
     TDefCalcView v;
     const TLoggerType m = In.Model;
-    // 1. The temperature-only panel: models with that variant (not 6 or 25), and 0 and 17 for
-    // their burst box.
-    v.TempOnlyPanel = In.Edition != 3 && !In.Reduced && m != MoorlinCTDnr &&
-                      (isModel(m, {0, 17}) || (LoggerHasTVariant[m] && m != KvoCTDNr));
+    const TBattCalcRules rules = rulesOf(m);
+    // 1. The temperature-only panel.
+    v.TempOnlyPanel = In.Edition != 3 && !In.Reduced &&
+                      (rules.TempOnlyPanel == TTempOnlyPanel::Always ||
+                       (rules.TempOnlyPanel == TTempOnlyPanel::ByVariant && LoggerHasTVariant[m]));
     v.TempOnlyVisible = true;
     v.TempOnlyEnabled = true;
     v.TempOnlyChecked = In.TemplateTVariant || In.IsTVariant;
@@ -43,7 +45,7 @@ TDefCalcView DefCalcView(const TDefCalcInput& In) {
     if (In.Reduced) {
         // 2. Only the model's figure.
         v.GroupPanel = true;
-        if (m == KvoGPSNr)
+        if (rules.Figure == TBattCalcFigure::GpsCount)
             v.GpsVisible = true;
         else
             v.LogicVisible = true;
@@ -52,14 +54,14 @@ TDefCalcView DefCalcView(const TDefCalcInput& In) {
 
     // 3. The full dialog.
     v.MemoryPanel = true;
-    if (m == KvoGPSNr) {
+    if (rules.Figure == TBattCalcFigure::GpsCount) {
         v.GroupPanel = v.GpsVisible = true;
-    } else if (isModel(m, {9, 10, 14})) {
+    } else if (rules.Figure == TBattCalcFigure::DeckPercent) {
         v.GroupPanel = v.LogicVisible = true;
     }
 
     // 4. The memory list and the model's extras.
-    const TBattCalcMemoryList list = BattCalcMemoryList(m);
+    const TBattCalcMemoryList list = rules.Memory;
     v.Items = DefCalcMemoryItems(m, v.TempOnlyChecked);
     const int count = static_cast<int>(list.Items.size());
     if (count > 0) {
@@ -68,101 +70,72 @@ TDefCalcView DefCalcView(const TDefCalcInput& In) {
             index = list.DefaultItem;
         v.ItemIndex = index;
     }
-    switch (m) {
-    case MoorlinMiniNr:
+    if (rules.BurstFirmware != 0) {
         v.BurstVisible = v.BurstEnabled = true;
+        v.BurstChecked = In.Firmware >= rules.BurstFirmware;
+    }
+    if (rules.HighResType) {
         v.BurstCaption = QStringLiteral("High Res type");
         v.BurstChecked = In.Type0Burst;
         v.TempOnlyEnabled = v.TempOnlyVisible = false;
-        break;
-    case KvoPelorNr:
-        v.BurstVisible = v.BurstEnabled = true;
-        v.BurstChecked = In.Firmware > 13;
-        break;
-    case KvoCTDNr:
-        v.GroupPanel = v.CtVisible = true;
-        v.CtChecked = In.ConnectedTVariant && In.VariantIndex == 3;
-        break;
-    case KvoLogicCTDNr:
-        v.GroupPanel = true;
-        break;
-    case KvoTiltNr:
-        v.BurstVisible = v.BurstEnabled = true;
-        v.BurstChecked = In.Firmware > 4;
+    }
+    if (rules.TempOnlyHidden)
         v.TempOnlyVisible = false;
-        break;
-    case MoorlinCTDnr:
-        v.GroupPanel = v.CtVisible = true;
-        v.CtChecked = In.ConnectedTVariant && In.VariantIndex == 4;
-        break;
-    default:
-        break;
+    if (rules.CtVariant != 0) {
+        v.GroupPanel = true;
+        if (rules.CtBox) {
+            v.CtVisible = true;
+            v.CtChecked = In.ConnectedTVariant && In.VariantIndex == rules.CtVariant;
+        }
     }
     return v;
 }
 
 TDefCalcResult DefCalcApply(const TDefCalcInput& In, const TDefCalcView& View, const TDefCalcChoice& Choice) {
     TDefCalcResult r;
-    const TLoggerType m = In.Model;
+    const TBattCalcRules rules = rulesOf(In.Model);
     const auto logic = static_cast<uint8_t>(std::clamp(Choice.Logic, 0, 100));
     const auto gps = static_cast<uint16_t>(std::clamp(Choice.Gps, 0, 9999));
     if (In.Reduced) {
-        if (m == KvoGPSNr)
+        if (rules.Figure == TBattCalcFigure::GpsCount)
             r.GpsCount = gps;
         else
             r.DeckPercent = logic;
         return r;
     }
 
-    if (m == KvoGPSNr)
+    if (rules.Figure == TBattCalcFigure::GpsCount)
         r.GpsCount = gps;
-    if (isModel(m, {9, 10, 14}))
+    if (rules.Figure == TBattCalcFigure::DeckPercent)
         r.DeckPercent = logic;
-    const TBattCalcMemoryList list = BattCalcMemoryList(m);
+    const TBattCalcMemoryList list = rules.Memory;
     const int count = static_cast<int>(list.Items.size());
     const int item = Choice.Item >= 0 && Choice.Item < count ? Choice.Item : 0;
     r.MemoryIndex = item;
     r.MemorySize = count > 0 ? list.Items[static_cast<std::size_t>(item)].Bytes : 0;
     if (count > 0 && list.Items[static_cast<std::size_t>(item)].Firmware != 0)
         r.Firmware = list.Items[static_cast<std::size_t>(item)].Firmware;
-    switch (m) {
-    case MoorlinMiniNr:
+    if (rules.BurstFirmware != 0)
+        r.Firmware = Choice.Burst ? rules.BurstFirmware : rules.NoBurstFirmware;
+    if (rules.HighResType)
         r.Type0Burst = Choice.Burst;
-        r.Firmware = Choice.Burst ? 22 : 17;
-        break;
-    case KvoPelorNr:
-        r.Firmware = Choice.Burst ? 14 : 12;
-        break;
-    case KvoCTDNr:
-    case KvoLogicCTDNr:
+    if (rules.CtVariant != 0) {
         r.ConnectedTVariant = Choice.Ct;
-        r.VariantIndex = Choice.Ct ? 3 : 0;
-        break;
-    case MoorlinCTDnr:
-        r.ConnectedTVariant = Choice.Ct;
-        r.VariantIndex = Choice.Ct ? 4 : 0;
-        break;
-    case KvoVeskNr:
+        r.VariantIndex = Choice.Ct ? rules.CtVariant : 0;
+    }
+    if (rules.VariantByItem) {
         if (item == 0)
             r.VariantIndex = 1;
         else
             r.VariantIndex = In.Edition == 3 ? 1 : 0;
-        break;
-    case KvoTiltNr:
-        r.Firmware = Choice.Burst ? 5 : 4;
-        break;
-    case KvoMagneticNr:
-        r.OldLayout19 = item == 0;
-        break;
-    default:
-        break;
     }
+    if (rules.FirstItemOldLayout)
+        r.OldLayout19 = item == 0;
 
     if (View.TempOnlyPanel) {
         bool tempOnly = Choice.TempOnly;
         const uint8_t fw = r.Firmware.value_or(In.Firmware);
-        // Those firmware levels of model 16 exist only as the temperature recorder.
-        if (m == KvoVeskNr && (fw == 5 || fw == 7 || fw == 10))
+        if (contains(rules.TempOnlyFirmware, fw))
             tempOnly = true;
         r.TemplateTVariant = tempOnly;
         if (tempOnly)
@@ -221,18 +194,20 @@ void ApplyDefCalcResult(const TDefCalcResult& r) {
 }
 
 bool BattCalcItemVisible(TLoggerType Model, bool RecorderOnline, int Edition, uint8_t Firmware) {
-    if (Edition == 3 && Model == KvoVeskNr && (Firmware == 5 || Firmware == 7))
+    const TBattCalcRules rules = rulesOf(Model);
+    if (Edition == 3 && contains(rules.MenuHiddenInEdition3, Firmware))
         return false;
-    return gpsOrLogic(Model) || (!RecorderOnline && isModel(Model, {0, 2, 4, 5, 6, 11, 12, 15, 16, 17, 19, 25})) ||
-           isModel(Model, {23, 26, 29});
+    return rules.Menu == TBattCalcMenu::Always || (!RecorderOnline && rules.Menu == TBattCalcMenu::Offline);
 }
 
 std::optional<bool> BattCalcReducedMode(TLoggerType Model, bool RecorderOnline, bool NoRecorder) {
-    if (RecorderOnline && gpsOrLogic(Model))
+    // The GPS and logic models have a figure of their own.
+    const bool ownFigure = rulesOf(Model).Figure != TBattCalcFigure::None;
+    if (RecorderOnline && ownFigure)
         return true;
     if (NoRecorder && !RecorderOnline)
         return false;
-    if (!NoRecorder && !RecorderOnline && gpsOrLogic(Model))
+    if (!NoRecorder && !RecorderOnline && ownFigure)
         return true;
     return std::nullopt;
 }

@@ -4,14 +4,19 @@
 #include "core/IdDecoding.h"
 #include "core/MB.h"
 #include "core/SequenceTexts.h"
+#include "recorder/families/Family.h"
 #include "sequence/DefNMS.h"
 
 #include <algorithm>
 
 namespace {
 
-bool isModel31() {
-    return CurrentLogger && CurrentLogger->GetLoggerType() == MoorlinTDNr;
+// The model's bursts of 5, 10 or 15 measurements per interval.
+bool hasBurstRates() {
+    if (!CurrentLogger)
+        return false;
+    const TLoggerType m = CurrentLogger->GetLoggerType();
+    return FamilyOf(m).SettingsImage(m, CurrentLogger->Firmware, false).BurstRates;
 }
 
 int burstItemOf(const TNmsIntervalType& i) {
@@ -58,7 +63,7 @@ void TDefDMN::RestoreControls() {
 
 void TDefDMN::LoadFromNms() {
     TNmsMultipleInterval::LoadFromNms();
-    BurstVisible = isModel31();
+    BurstVisible = hasBurstRates();
     SecondsVisible = true;
     for (std::size_t k = 0; k < 7; ++k) {
         const TNmsIntervalType& i = NmsIntervals[k];
@@ -106,10 +111,10 @@ bool TDefDMN::ValidateOk() {
 
 void TDefDMN::StoreToNms(uint8_t Value, TDateTime& StartDateTime) {
     TNmsMultipleInterval::StoreToNms(Value, StartDateTime);
-    const bool m31 = isModel31();
+    const bool bursts = hasBurstRates();
     for (std::size_t k = 0; k < 7; ++k) {
         TNmsIntervalType& i = NmsIntervals[k];
-        if (m31) {
+        if (bursts) {
             i.Burst5 = Rows[k].Burst == 1;
             i.Burst10 = Rows[k].Burst == 2;
             i.Burst15 = Rows[k].Burst == 3;
@@ -121,7 +126,7 @@ void TDefDMN::StoreToNms(uint8_t Value, TDateTime& StartDateTime) {
         t.Seconds = i.Seconds;
         t.Count = i.Count;
         t.Secondary = 0;
-        if (m31) {
+        if (bursts) {
             t.Burst5 = i.Burst5;
             t.Burst10 = i.Burst10;
             t.Burst15 = i.Burst15;
@@ -129,7 +134,7 @@ void TDefDMN::StoreToNms(uint8_t Value, TDateTime& StartDateTime) {
         }
         NmsTemplate.IntervalPrimary[k] = 0;
         TNmsReportInterval r = MakeReportInterval(i.Hours, i.Minutes, i.Seconds, i.Count);
-        if (m31) {
+        if (bursts) {
             r.Blink = i.Blink;
             r.Burst5 = i.Burst5;
             r.Burst10 = i.Burst10;

@@ -3,6 +3,7 @@
 #include "core/CurrentLogger.h"
 #include "core/GlobalVariables.h"
 #include "core/MB.h"
+#include "recorder/families/Family.h"
 
 #include <algorithm>
 #include <numeric>
@@ -13,20 +14,23 @@ TLoggerType model() {
     return CurrentLogger ? CurrentLogger->GetLoggerType() : KvoBrivoNr;
 }
 
-bool firmwareFrom(int level) {
-    return CurrentLogger && CurrentLogger->Firmware >= level;
+TSequenceDialogKind kind() {
+    const TLoggerType m = model();
+    return FamilyOf(m).SequenceDialog(m);
 }
 
-bool firmwareAbove(int level) {
-    return CurrentLogger && CurrentLogger->Firmware > level;
+// Without a recorder no firmware level is reached.
+TSequenceDialogOptions options() {
+    const TLoggerType m = model();
+    return FamilyOf(m).SequenceOptions(m, CurrentLogger ? CurrentLogger->Firmware : 0);
 }
 
 bool tiltBoxes() {
-    return model() == KvoTiltNr && firmwareFrom(5);
+    return options().BurstBoxes == TTiltBurst::Burst5;
 }
 
 bool burst10Boxes() {
-    return model() == KvoPelorNr && firmwareFrom(14);
+    return options().BurstBoxes == TTiltBurst::Burst10;
 }
 
 } // namespace
@@ -92,6 +96,7 @@ void TDefDNMSTdPs::LoadFromNms() {
     TDefDMN::LoadFromNms();
     const TLoggerType m = model();
     const TPrimarySecondaryRow row = PrimarySecondaryRow(m, true);
+    const TSequenceDialogKind kd = kind();
     TNmsOptionFlags& o = NmsOptionFlags;
 
     // 1
@@ -107,7 +112,7 @@ void TDefDNMSTdPs::LoadFromNms() {
 
     // 2
     SecondsVisible = true;
-    if (!ProductionMode && (IsHeartModel(m) || IsRfModel(m))) {
+    if (!ProductionMode && (kd.HeartOptions || kd.RadioOptions)) {
         SecondsVisible = false;
         for (TIntervalRow& r : Rows)
             r.Seconds = 0;
@@ -124,14 +129,14 @@ void TDefDNMSTdPs::LoadFromNms() {
             B[k].Visible = B[k].Enabled = both;
         }
     };
-    if (IsHeartModel(m)) {
+    if (kd.HeartOptions) {
         GroupWidth = 705;
         AGLabel = QStringLiteral("Save Buffer    Blink on HR");
         AGLabelVisible = true;
         showBoxes(true);
         HeartFiltVisible = true;
         HeartFiltVal = o.HeartSampling - 1;
-        if (m == KvoHeartRFnr) {
+        if (kd.HeartRadio) {
             minCross.Visible = true;
             if (ProductionMode) {
                 minCross.Enabled = true;
@@ -161,9 +166,10 @@ void TDefDNMSTdPs::LoadFromNms() {
     }
 
     // 5
+    const bool heart = kd.HeartOptions;
     for (std::size_t k = 0; k < 7; ++k) {
         const TNmsIntervalType& i = NmsIntervals[k];
-        if (IsHeartModel(m)) {
+        if (heart) {
             Sb[k].Checked = i.SaveBuffer;
             B[k].Checked = i.Blink;
         } else if (tiltBoxes()) {
@@ -173,7 +179,7 @@ void TDefDNMSTdPs::LoadFromNms() {
             Sb[k].Checked = i.Burst10;
         }
     }
-    if ((m == KvoHeartNr && firmwareAbove(10)) || (m == KvoBrivoHRTnr && firmwareAbove(2)))
+    if (options().ExtraMeasurementsBox)
         ExtraMeasChbox = {true, true, o.ExtraMeasurements, QStringLiteral("Enable extra measurements")};
     ClampChoices();
     for (int k = 1; k <= 7; ++k)
@@ -214,8 +220,8 @@ bool TDefDNMSTdPs::ValidateOk() {
     // A refusal of the plain dialog's validation ends this one.
     if (!TDefDMN::ValidateOk())
         return false;
-    const TLoggerType m = model();
-    const int zeroMultiple = m == KvoBirdNr ? 4 : rule_ == TCounterRule::Odd ? 2 : 0;
+    const bool fourCounts = kind().Rows == TPrimarySecondaryRows::TemperatureLight;
+    const int zeroMultiple = fourCounts ? 4 : rule_ == TCounterRule::Odd ? 2 : 0;
     TIntervalFlags flags;
     bool oddCounter = false, normalCounter = false, mod4Counter = false, notOneCounter = false;
     bool evenCount = false, fourCount = false, cutCount = false;
@@ -240,7 +246,7 @@ bool TDefDNMSTdPs::ValidateOk() {
             }
             const int counted = CorrectCountForCounter(s, c, n, zeroMultiple);
             if (counted != n) {
-                (c != 0 ? cutCount : m == KvoBirdNr ? fourCount : evenCount) = true;
+                (c != 0 ? cutCount : fourCounts ? fourCount : evenCount) = true;
                 n = counted;
             }
         } else if (c != 0) {
@@ -294,11 +300,12 @@ bool TDefDNMSTdPs::ValidateOk() {
 
 void TDefDNMSTdPs::StoreToNms(uint8_t Value, TDateTime& StartDateTime) {
     TDefDMN::StoreToNms(Value, StartDateTime);
-    const TLoggerType m = model();
+    const TSequenceDialogKind kd = kind();
+    const TSequenceDialogOptions opts = options();
     TNmsOptionFlags& o = NmsOptionFlags;
 
     // 1
-    if (IsHeartModel(m)) {
+    if (kd.HeartOptions) {
         for (std::size_t k = 0; k < 7; ++k) {
             NmsIntervals[k].SaveBuffer = Sb[k].Checked;
             NmsIntervals[k].Blink = B[k].Checked;
@@ -318,11 +325,11 @@ void TDefDNMSTdPs::StoreToNms(uint8_t Value, TDateTime& StartDateTime) {
     // 3
     for (std::size_t k = 0; k < 7; ++k) {
         TNmsIntervalType& i = NmsIntervals[k];
-        if (m == KvoHeartNr && !firmwareFrom(12) && NmsIntervalPrimary[k] == 0) {
+        if (opts.NoNormalSampling && NmsIntervalPrimary[k] == 0) {
             NmsIntervalPrimary[k] = 1;
             i.Secondary = 1;
         }
-        i.Rf = m == KvoHeartRFnr && (NmsIntervalPrimary[k] == 0 || i.Secondary != 0);
+        i.Rf = kd.HeartRadio && (NmsIntervalPrimary[k] == 0 || i.Secondary != 0);
         TNmsIntervalType& t = NmsTemplate.Intervals[k];
         NmsTemplate.IntervalPrimary[k] = NmsIntervalPrimary[k];
         t.Secondary = i.Secondary;
@@ -330,9 +337,9 @@ void TDefDNMSTdPs::StoreToNms(uint8_t Value, TDateTime& StartDateTime) {
         t.Rf = i.Rf;
         t.Blink = i.Blink;
         t.UnfilteredAcc = i.UnfilteredAcc;
-        if (m == KvoPelorNr)
+        if (kd.TemplateBurst == TTiltBurst::Burst10)
             t.Burst10 = i.Burst10;
-        if (m == KvoTiltNr)
+        if (kd.TemplateBurst == TTiltBurst::Burst5)
             t.Burst5 = i.Burst5;
         TNmsReportInterval& r = NmsReportIntervals[k];
         r.Primary = static_cast<uint8_t>(NmsIntervalPrimary[k]);
@@ -348,9 +355,9 @@ void TDefDNMSTdPs::StoreToNms(uint8_t Value, TDateTime& StartDateTime) {
     // 4, with the radio cycle's rule: no minutes shift on a cycle of a minute or less.
     if (ProductionMode) {
         const TNmsIntervalType& i1 = NmsIntervals[0];
-        o.RfMinuteShift = m == KvoHeartRFnr && (i1.Hours >= 1 || i1.Minutes >= 2) && minCross.Checked;
+        o.RfMinuteShift = kd.HeartRadio && (i1.Hours >= 1 || i1.Minutes >= 2) && minCross.Checked;
     }
-    if (m == KvoHeartRFnr && o.RfCycleMinutes <= 1)
+    if (kd.HeartRadio && o.RfCycleMinutes <= 1)
         o.RfMinuteShift = false;
     // 5: every model, after the copies of 3
     for (std::size_t k = 0; k < 7; ++k) {

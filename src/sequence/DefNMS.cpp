@@ -7,6 +7,7 @@
 #include "core/MB.h"
 #include "core/SequenceTexts.h"
 #include "core/VornMessage.h"
+#include "recorder/families/Family.h"
 #include "sequence/NmsDefinition.h"
 
 #include <algorithm>
@@ -16,6 +17,12 @@ namespace {
 
 TLoggerType currentModel() {
     return CurrentLogger ? CurrentLogger->GetLoggerType() : KvoBrivoNr;
+}
+
+// The model's bursts of 5, 10 or 15 measurements and the burst blink.
+bool burstRates() {
+    const TLoggerType m = currentModel();
+    return FamilyOf(m).SettingsImage(m, CurrentLogger ? CurrentLogger->Firmware : 0, false).BurstRates;
 }
 
 } // namespace
@@ -75,7 +82,7 @@ void TDefNMS::LoadFromNms() {
     HSpin = NmsSingleInterval.Hours;
     MSpin = NmsSingleInterval.Minutes;
     SSpin = NmsSingleInterval.Seconds;
-    VornVisible = currentModel() == MoorlinTDNr;
+    VornVisible = burstRates();
     VornBlinkVisible = VornVisible;
     if (VornVisible) {
         VornBlink = NmsOptionFlags.BurstBlink;
@@ -104,7 +111,7 @@ void TDefNMS::StoreToNms(uint8_t Value, TDateTime& StartDateTime) {
     t.S1 = t.S2 = s;
     t.N1 = t.N2 = 65535;
 
-    if (currentModel() == MoorlinTDNr) {
+    if (burstRates()) {
         NmsOptionFlags.BurstBlink = VornBlink;
         NmsOptionFlags.Burst5 = VornBurst == 1;
         NmsOptionFlags.Burst10 = VornBurst == 2;

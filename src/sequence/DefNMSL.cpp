@@ -8,6 +8,7 @@
 #include "core/SequenceServices.h"
 #include "core/SequenceTexts.h"
 #include "platform/Extended.h"
+#include "recorder/families/Family.h"
 #include "sequence/DefNMS.h"
 #include "sequence/NmsDefinition.h"
 
@@ -23,20 +24,11 @@ uint16_t FactoryLogicLevel(int FP, int Offset, int R, int Divisor) {
 int FactoryLogicRegister() {
     if (!CurrentLogger)
         return 0;
-    int high = 0;
-    switch (CurrentLogger->GetLoggerType()) {
-    case KvoLogicNr:
-        high = 324;
-        break;
-    case KvoLogicCTDNr:
-        high = 654;
-        break;
-    case KvoLogicPRNr:
-        high = 334;
-        break;
-    default:
+    const TLoggerType m = CurrentLogger->GetLoggerType();
+    const TSettingsImageLayout layout = FamilyOf(m).SettingsImage(m, CurrentLogger->Firmware, false);
+    if (layout.OptionBytes != TOptionBytes::LogicLevel)
         return 0;
-    }
+    const int high = layout.LogicLevelRegister;
     const auto hi = ImageByte(RidImage, high);
     const auto lo = ImageByte(RidImage, high + 1);
     return hi && lo ? *hi * 256 + *lo : 0;

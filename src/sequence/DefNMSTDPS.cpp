@@ -3,6 +3,7 @@
 #include "core/CurrentLogger.h"
 #include "core/GlobalVariables.h"
 #include "core/VornMessage.h"
+#include "recorder/families/Family.h"
 #include "sequence/EstimateReport.h"
 #include "sequence/NmsDefinition.h"
 
@@ -14,17 +15,19 @@ TLoggerType model() {
     return CurrentLogger ? CurrentLogger->GetLoggerType() : KvoBrivoNr;
 }
 
-bool firmwareFrom(int level) {
-    return CurrentLogger && CurrentLogger->Firmware >= level;
+TSequenceDialogKind kindOf(TLoggerType m) {
+    return FamilyOf(m).SequenceDialog(m);
+}
+
+// Without a recorder no firmware level is reached.
+TSequenceDialogOptions optionsOf(TLoggerType m) {
+    return FamilyOf(m).SequenceOptions(m, CurrentLogger ? CurrentLogger->Firmware : 0);
 }
 
 const QString notOneLabel = QStringLiteral("Values allowed are 0,2,3,4,5..255");
 
-TPrimarySecondaryRow notOneRow(const char* normal, const char* second) {
-    return {{QString::fromLatin1(normal), QStringLiteral("TD as primary"), QString::fromLatin1(second)},
-            notOneLabel,
-            TCounterRule::NotOne,
-            QString()};
+TPrimarySecondaryRow notOneRow(const QString& normal, const QString& second) {
+    return {{normal, QStringLiteral("TD as primary"), second}, notOneLabel, TCounterRule::NotOne, QString()};
 }
 
 void showCounterBox(const QString& Text) {
@@ -34,57 +37,47 @@ void showCounterBox(const QString& Text) {
 } // namespace
 
 bool IsHeartModel(TLoggerType Model) {
-    return Model == KvoHeartNr || Model == KvoHeartRFnr || Model == KvoBrivoHRTnr;
+    return kindOf(Model).HeartOptions;
 }
 
 bool IsRfModel(TLoggerType Model) {
-    return Model == KvoTarvoRFNr || Model == KvoVeskRFnr;
+    return kindOf(Model).RadioOptions;
 }
 
 TPrimarySecondaryRow PrimarySecondaryRow(TLoggerType Model, bool MultiDialog) {
-    switch (Model) {
-    case KvoPRNr:
-        return notOneRow("TD-PR normal", "PR as primary");
-    case KvoCompassNr:
-        return notOneRow("TD-Compass normal", "Compass as primary");
-    case KvoSonicNr:
-        return notOneRow("TD-Sonic normal", "Sonic as primary");
-    case KvoTiltNr:
-        return notOneRow("TD-Tilt normal", "Tilt as primary");
-    case KvoCompTiltNr:
-    case KvoMagneticNr:
-    case KvoOrsoltNr:
-        return notOneRow("TD-CompTilt normal", "CompTilt as primary");
-    case KvoYelkaNr:
-        return notOneRow("TD-Yelka normal", "Yelka as primary");
-    case KvoBirdNr:
+    const TSequenceDialogKind kind = kindOf(Model);
+    switch (kind.Rows) {
+    case TPrimarySecondaryRows::SecondChannel: {
+        const QString channel = QString::fromLatin1(kind.SecondChannel);
+        return notOneRow(QStringLiteral("TD-%1 normal").arg(channel),
+                         channel + QStringLiteral(" as primary"));
+    }
+    case TPrimarySecondaryRows::TemperatureLight:
         return {{QStringLiteral("TL normal"), QStringLiteral("Temperature as primary"),
                  QStringLiteral("Light as primary")},
                 QStringLiteral("Values allowed are 0,3,7,11,..255"),
                 TCounterRule::Mod4,
                 QStringLiteral("Secondary Counter values allowed are 0,3,7,11,15..255")};
-    case KvoHeartNr:
-    case KvoHeartRFnr:
-    case KvoBrivoHRTnr:
+    case TPrimarySecondaryRows::HeartRate:
         return {{QStringLiteral("Normal Meas.(T + HR)"), QStringLiteral("Temperature as primary")},
                 QStringLiteral("Values allowed are 0,3,5..255"),
                 TCounterRule::Odd,
                 QStringLiteral("Secondary Counter values allowed are 0,3,5..255")};
-    case KvoTarvoRFNr:
-    case KvoVeskRFnr:
+    case TPrimarySecondaryRows::Radio:
         if (!MultiDialog)
             return {{QStringLiteral("Normal T + RF"), QStringLiteral("Temperature as primary")},
                     QStringLiteral("Values allowed are 0,1,2..255"),
                     TCounterRule::None,
                     QString()};
         [[fallthrough]];
-    default:
-        return {{QStringLiteral("TD normal"), QStringLiteral("Temperature as primary"),
-                 QStringLiteral("Pressure/Depth as primary")},
-                QStringLiteral("Values allowed are 0,3,5,7,9..255"),
-                TCounterRule::Odd,
-                QStringLiteral("Secondary Counter values allowed are 0,3,5,7,9,11,13 ..255")};
+    case TPrimarySecondaryRows::TemperatureDepth:
+        break;
     }
+    return {{QStringLiteral("TD normal"), QStringLiteral("Temperature as primary"),
+             QStringLiteral("Pressure/Depth as primary")},
+            QStringLiteral("Values allowed are 0,3,5,7,9..255"),
+            TCounterRule::Odd,
+            QStringLiteral("Secondary Counter values allowed are 0,3,5,7,9,11,13 ..255")};
 }
 
 const QStringList& HeartSamplingItems() {
@@ -131,7 +124,7 @@ uint16_t SinglePrimarySecondaryCount(TLoggerType Model, int Primary, int S) {
         return 65535;
     if (S > 0)
         return static_cast<uint16_t>(65535 % S == 0 ? 65535 : S * (65535 / S));
-    return Model == KvoBirdNr ? 65532 : 65534;
+    return kindOf(Model).Rows == TPrimarySecondaryRows::TemperatureLight ? 65532 : 65534;
 }
 
 void TDefNMSTDPS::ClampChoices() {
@@ -162,6 +155,8 @@ void TDefNMSTDPS::LoadFromNms() {
     TDefNMS::LoadFromNms();
     const TLoggerType m = model();
     const TPrimarySecondaryRow row = PrimarySecondaryRow(m, false);
+    const TSequenceDialogKind kind = kindOf(m);
+    const TSequenceDialogOptions options = optionsOf(m);
     TNmsOptionFlags& o = NmsOptionFlags;
 
     // 1: everything optional hidden and disabled.
@@ -171,7 +166,7 @@ void TDefNMSTDPS::LoadFromNms() {
     HeartFiltVisible = false;
 
     // 2: seconds of the heart and radio models.
-    if (IsHeartModel(m) || (IsRfModel(m) && !ProductionMode)) {
+    if (kind.HeartOptions || (kind.RadioOptions && !ProductionMode)) {
         SSpinVisible = false;
         SSpin = 0;
     }
@@ -189,27 +184,19 @@ void TDefNMSTDPS::LoadFromNms() {
         HeartFiltVisible = true;
         HeartFiltVal = o.HeartSampling - 1;
     };
-    switch (m) {
-    case KvoSonicNr:
+    if (kind.SonicLevel) {
         LevRefVal = o.SonicSetting;
-        break;
-    case KvoTiltNr:
-        if (firmwareFrom(5)) {
-            HeartBlink = {true, true, o.TiltOptionB, QStringLiteral("Tilt-Burst 5/sec ON")};
-            SaveBuffer = {true, true, o.TiltOptionA || o.TiltOptionB, QStringLiteral("Use unfiltered Acc")};
-        }
-        break;
-    case KvoHeartNr:
-    case KvoBrivoHRTnr:
+    } else if (options.BurstBoxes == TTiltBurst::Burst5) {
+        HeartBlink = {true, true, o.TiltOptionB, QStringLiteral("Tilt-Burst 5/sec ON")};
+        SaveBuffer = {true, true, o.TiltOptionA || o.TiltOptionB, QStringLiteral("Use unfiltered Acc")};
+    } else if (kind.HeartOptions && !kind.HeartRadio) {
         SSpinVisible = ProductionMode;
         HeartBlink = {true, true, o.HeartBlink, QStringLiteral("Blink with each HR measurement")};
         SaveBuffer = {true, true, o.HeartSaveBuffer, QStringLiteral("Save HR Meas. Buffer")};
         showSampling();
-        break;
-    case KvoTarvoRFNr:
-    case KvoVeskRFnr:
+    } else if (kind.RadioOptions) {
         RFOptionsVisible = true;
-        Blink = {true, m != KvoVeskRFnr, m != KvoVeskRFnr && o.RfBlink,
+        Blink = {true, !kind.BlinkDisabled, !kind.BlinkDisabled && o.RfBlink,
                  QStringLiteral("Blink with each transmission")};
         minCross = {true, true, o.RfMinuteShift,
                     QStringLiteral("Use minutes shift, in cross talk reduction  ")};
@@ -220,8 +207,7 @@ void TDefNMSTDPS::LoadFromNms() {
             minCross.Enabled = false;
             o.RfMinuteShift = true;
         }
-        break;
-    case KvoHeartRFnr:
+    } else if (kind.HeartRadio) {
         RFOptionsVisible = true;
         Blink = {true, true, o.HeartBlink, QStringLiteral("Blink with each transmission")};
         minCross = {true, true, o.RfMinuteShift,
@@ -238,9 +224,6 @@ void TDefNMSTDPS::LoadFromNms() {
         }
         SaveBuffer = {true, true, o.HeartSaveBuffer, QStringLiteral("Save HR Meas. Buffer")};
         showSampling();
-        break;
-    default:
-        break;
     }
 
     // 5
@@ -249,24 +232,24 @@ void TDefNMSTDPS::LoadFromNms() {
     ClampChoices();
 
     // 6
-    if (m == KvoPelorNr && firmwareFrom(14))
+    if (options.BurstBoxes == TTiltBurst::Burst10)
         SaveBuffer = {true, true, o.TiltOptionB, QStringLiteral("Burst 10/sec ON")};
     PsdefClick();
 }
 
 void TDefNMSTDPS::PsdefClick() {
     TdSpinEnabled = Psdef != 0;
-    if (model() == KvoPelorNr && firmwareFrom(14))
+    if (optionsOf(model()).BurstBoxes == TTiltBurst::Burst10)
         SaveBuffer.Enabled = Psdef == 0;
 }
 
 void TDefNMSTDPS::HeartBlinkClick() {
-    if (model() == KvoTiltNr && firmwareFrom(5) && HeartBlink.Checked)
+    if (optionsOf(model()).BurstBoxes == TTiltBurst::Burst5 && HeartBlink.Checked)
         SaveBuffer.Checked = true;
 }
 
 void TDefNMSTDPS::SaveBufferClick() {
-    if (model() == KvoTiltNr && firmwareFrom(5) && !SaveBuffer.Checked)
+    if (optionsOf(model()).BurstBoxes == TTiltBurst::Burst5 && !SaveBuffer.Checked)
         HeartBlink.Checked = false;
 }
 
@@ -281,8 +264,8 @@ void TDefNMSTDPS::LoadTemplate(bool FromTemplate) {
 bool TDefNMSTDPS::ValidateOk() {
     if (!TDefNMS::ValidateOk())
         return false;
-    const TLoggerType m = model();
-    const bool notOneApplies = m != KvoBirdNr && !IsRfModel(m);
+    const TSequenceDialogKind kind = kindOf(model());
+    const bool notOneApplies = kind.Rows != TPrimarySecondaryRows::TemperatureLight && !kind.RadioOptions;
     const int corrected = CorrectSingleCounter(rule_, Psdef, TdSpin, notOneApplies);
     if (corrected < 0)
         return true;
@@ -304,6 +287,9 @@ bool TDefNMSTDPS::ValidateOk() {
 void TDefNMSTDPS::StoreToNms(uint8_t Value, TDateTime& StartDateTime) {
     TDefNMS::StoreToNms(Value, StartDateTime);
     const TLoggerType m = model();
+    const TSequenceDialogKind kind = kindOf(m);
+    const TSequenceDialogOptions options = optionsOf(m);
+    const bool radio = kind.RadioOptions || kind.HeartRadio;
     TNmsOptionFlags& o = NmsOptionFlags;
     TNmsSingleInterval& si = NmsSingleInterval;
     const int item = Psdef;
@@ -311,9 +297,9 @@ void TDefNMSTDPS::StoreToNms(uint8_t Value, TDateTime& StartDateTime) {
     // 1, 2
     si.Primary = static_cast<uint16_t>(item);
     si.Secondary = static_cast<uint16_t>(TdSpin);
-    if (item == 0 && (IsRfModel(m) || m == KvoHeartRFnr))
+    if (item == 0 && radio)
         si.Secondary = 1;
-    if (item == 0 && m == KvoHeartNr && !firmwareFrom(12)) {
+    if (item == 0 && options.NoNormalSampling) {
         si.Primary = 1;
         si.Secondary = 1;
     }
@@ -327,26 +313,26 @@ void TDefNMSTDPS::StoreToNms(uint8_t Value, TDateTime& StartDateTime) {
     NmsTemplate.N1 = NmsTemplate.N2 = C;
 
     // 4
-    if (m == KvoSonicNr)
+    if (kind.SonicLevel)
         o.SonicSetting = static_cast<uint8_t>(LevRefVal);
 
     // 5: the cycle in 32 bits, then held at the field's largest value.
-    if (IsRfModel(m) || m == KvoHeartRFnr) {
+    if (radio) {
         const uint32_t cycle = (uint32_t{si.Hours} * 60u + si.Minutes) * static_cast<uint32_t>(S);
         o.RfCycleMinutes = static_cast<uint16_t>(std::min<uint32_t>(cycle, 65535));
         o.RfMinuteShift = minCross.Checked && o.RfCycleMinutes > 1;
         o.RfBlink = Blink.Checked;
         o.HeartBlink = Blink.Checked;
-        if (m == KvoHeartRFnr) {
+        if (kind.HeartRadio) {
             o.HeartRf = HeartRF.Checked;
             o.HeartSaveBuffer = SaveBuffer.Checked;
         }
     }
 
     // 6
-    if (IsHeartModel(m)) {
+    if (kind.HeartOptions) {
         o.HeartSaveBuffer = SaveBuffer.Checked;
-        if (m != KvoHeartRFnr)
+        if (!kind.HeartRadio)
             o.HeartBlink = HeartBlink.Checked;
         o.HeartSampling = static_cast<uint8_t>(HeartFiltVal + 1);
         o.ExtraMeasurements = ExtraMeasChbox.Checked && o.HeartSampling >= 6;
@@ -357,11 +343,11 @@ void TDefNMSTDPS::StoreToNms(uint8_t Value, TDateTime& StartDateTime) {
         NmsExperimentDays = static_cast<uint16_t>(MeasPeriodDays);
 
     // 8
-    if ((m == KvoMagneticNr && firmwareFrom(5)) || m == KvoOrsoltNr)
+    if (options.ClearsUnfilteredAcc)
         o.TiltOptionA = false;
-    if (m == KvoPelorNr && firmwareFrom(14) && item == 0)
+    if (options.BurstBoxes == TTiltBurst::Burst10 && item == 0)
         o.TiltOptionB = SaveBuffer.Checked;
-    if (m == KvoTiltNr && firmwareFrom(5)) {
+    if (options.BurstBoxes == TTiltBurst::Burst5) {
         o.TiltOptionA = SaveBuffer.Checked;
         o.TiltOptionB = HeartBlink.Checked;
     }
@@ -376,18 +362,18 @@ void TDefNMSTDPS::StoreToNms(uint8_t Value, TDateTime& StartDateTime) {
         r.Primary = static_cast<uint8_t>(item);
         r.Count = C;
         r.Secondary = static_cast<uint8_t>(S);
-        if (IsHeartModel(m)) {
-            r.Rf = m == KvoHeartRFnr && HeartRF.Checked;
+        if (kind.HeartOptions) {
+            r.Rf = kind.HeartRadio && HeartRF.Checked;
             r.SaveBuffer = SaveBuffer.Checked;
-            r.Blink = m == KvoHeartRFnr ? Blink.Checked : HeartBlink.Checked;
+            r.Blink = kind.HeartRadio ? Blink.Checked : HeartBlink.Checked;
         }
-        if (IsRfModel(m))
+        if (kind.RadioOptions)
             r.Blink = Blink.Checked;
-        if ((m == KvoMagneticNr && firmwareFrom(5)) || m == KvoOrsoltNr)
+        if (options.ClearsUnfilteredAcc)
             r.UnfilteredAcc = 0;
-        if (m == KvoPelorNr && firmwareFrom(14))
+        if (options.BurstBoxes == TTiltBurst::Burst10)
             r.Burst10 = o.TiltOptionB;
-        if (m == KvoTiltNr && firmwareFrom(5)) {
+        if (options.BurstBoxes == TTiltBurst::Burst5) {
             r.Burst5 = o.TiltOptionB;
             r.UnfilteredAcc = o.TiltOptionA || o.TiltOptionB;
         }

@@ -6,6 +6,7 @@
 #include "core/LoggerType.h"
 #include "platform/AppPaths.h"
 #include "platform/IniFile.h"
+#include "recorder/families/Family.h"
 
 #include <cmath>
 
@@ -108,10 +109,12 @@ uint8_t StartMarginFromMs(int32_t Ms) {
         return static_cast<uint8_t>(Ms / 1000);
     if (Ms == 0)
         return modelDefault;
-    if (model == MoorlinMiniNr && LegacyProtocol)
-        return 5;
-    if (model == MoorlinMiniNr && CurrentLogger && CurrentLogger->Firmware > 12)
-        return 1;
+    const TSettingsImageLayout layout =
+        FamilyOf(model).SettingsImage(model, CurrentLogger ? CurrentLogger->Firmware : 0, false);
+    if (layout.LegacyStartMargin != 0 && LegacyProtocol)
+        return layout.LegacyStartMargin;
+    if (layout.StartMargin != 0)
+        return layout.StartMargin;
     return modelDefault;
 }
 
@@ -223,7 +226,7 @@ bool WriteNmsIni(uint16_t Kind, TDateTime StartDateTime, QString* Error) {
                              t.Sequence[static_cast<std::size_t>(k - 1)]);
     }
 
-    if (model == KvoGPSNr) {
+    if (FamilyOf(model).SequenceDialog(model).Form == TSequenceForm::Gps) {
         const QString G = QStringLiteral("GPS");
         ini.WriteInteger(G, QStringLiteral("Good"), t.GoodRule);
         ini.WriteInteger(G, QStringLiteral("AG"), t.AfterGood);
@@ -382,7 +385,7 @@ bool ReadNmsIni(TDateTime& StartDateTime, QString* Error) {
             t.Sequence[static_cast<std::size_t>(k - 1)] = r.Byte(MI, QStringLiteral("DIS") + QString::number(k), 1);
     }
 
-    if (haveModel && model == KvoGPSNr) {
+    if (haveModel && FamilyOf(model).SequenceDialog(model).Form == TSequenceForm::Gps) {
         const QString G = QStringLiteral("GPS");
         t.GoodRule = r.Word(G, QStringLiteral("Good"), 0);
         t.AfterGood = r.Word(G, QStringLiteral("AG"), 0);

@@ -10,6 +10,7 @@
 #include "operations/Connect.h"
 #include "operations/SettingsTools.h"
 #include "platform/AppPaths.h"
+#include "recorder/families/Family.h"
 #include "sequence/NmsDefinition.h"
 
 #include <QDir>
@@ -41,18 +42,14 @@ uint8_t firmware() {
     return CurrentLogger ? CurrentLogger->Firmware : 1;
 }
 
-bool isHeart(TLoggerType m) {
-    return m == KvoHeartNr || m == KvoHeartRFnr || m == KvoBrivoHRTnr;
-}
-
-bool isLogic(TLoggerType m) {
-    return m == KvoLogicNr || m == KvoLogicCTDNr || m == KvoLogicPRNr;
-}
-
-// Entries of OldRidLayoutFlags: models 6, 19, 23, 1.
+// The model's entry of OldRidLayoutFlags, false for models without one.
 bool oldLayout(TLoggerType m) {
     const auto index = OldRidLayoutIndex(m);
     return index && OldRidLayoutFlags[static_cast<std::size_t>(*index)];
+}
+
+TSettingsImageLayout layoutOf(TLoggerType m, uint8_t fw) {
+    return FamilyOf(m).SettingsImage(m, fw, oldLayout(m));
 }
 
 // Time unit bits of an interval record's flag.
@@ -68,9 +65,8 @@ int timeUnitFlag(uint16_t h, uint16_t m, uint16_t s, bool levelA) {
 }
 
 // Offsets 1-4 of the record at base.
-void putTimeBytes(std::span<uint8_t> image, int base, const TFirmwareLevels& lv, TLoggerType m,
-                  bool single, uint16_t h, uint16_t mi, uint16_t s, uint16_t secondary,
-                  bool secondaryInTime) {
+void putTimeBytes(std::span<uint8_t> image, int base, const TFirmwareLevels& lv, bool heart, bool single,
+                  uint16_t h, uint16_t mi, uint16_t s, uint16_t secondary, bool secondaryInTime) {
     const unsigned total = static_cast<unsigned>(h) * 60u + mi;
     if (lv.C) {
         if (h != 0 || mi != 0) {
@@ -80,7 +76,7 @@ void putTimeBytes(std::span<uint8_t> image, int base, const TFirmwareLevels& lv,
             put(image, base + 1, s);
             put(image, base + 2, 0);
         }
-        put(image, base + 3, (single || isHeart(m)) ? 33 : 0);
+        put(image, base + 3, (single || heart) ? 33 : 0);
         put(image, base + 4, secondary);
     } else if (lv.A) {
         put(image, base + 1, total & 0xFF);
@@ -95,6 +91,23 @@ void putTimeBytes(std::span<uint8_t> image, int base, const TFirmwareLevels& lv,
     }
 }
 
+bool blinkChosen(TBlinkOption option) {
+    const TNmsOptionFlags& o = NmsOptionFlags;
+    switch (option) {
+    case TBlinkOption::RfBlink:
+        return o.RfBlink;
+    case TBlinkOption::VriskBlink:
+        return o.VriskBlink;
+    case TBlinkOption::FumaroBlink:
+        return FumaroOptions.Blink != 0;
+    case TBlinkOption::HeartBlink:
+        return o.HeartBlink;
+    case TBlinkOption::None:
+        break;
+    }
+    return false;
+}
+
 int burstBits(bool b5, bool b10, bool b15) {
     if (b5)
         return 16;
@@ -105,10 +118,11 @@ int burstBits(bool b5, bool b10, bool b15) {
     return 0;
 }
 
-void putOptionBytes(std::span<uint8_t> image, TLoggerType m, uint8_t fw) {
+void putOptionBytes(std::span<uint8_t> image, const TSettingsImageLayout& layout) {
     const TNmsOptionFlags& o = NmsOptionFlags;
-    if (isLogic(m)) {
-        const int own = m == KvoLogicNr ? 324 : m == KvoLogicCTDNr ? 654 : 334;
+    switch (layout.OptionBytes) {
+    case TOptionBytes::LogicLevel: {
+        const int own = layout.LogicLevelRegister;
         const int32_t divisor = SequenceServices().LogicLevelFactor();
         if (o.LogicLevelOn && divisor > 0) {
             // In 32 bits, clamped: a level that does not fit 16 bits programs the top.
@@ -124,31 +138,34 @@ void putOptionBytes(std::span<uint8_t> image, TLoggerType m, uint8_t fw) {
             if (!o.LogicLevelOn)
                 put(image, 32, 0);
         }
-    } else if ((m >= KvoTiltNr && m <= KvoOrsoltNr) || m == KvoCompassNr) {
-        put(image, 59, 250);
-        put(image, 60, 1);
-    } else if (m == KvoSonicNr && fw > 6) {
+        break;
+    }
+    case TOptionBytes::Fixed:
+        put(image, 59, layout.Option59);
+        put(image, 60, layout.Option60);
+        break;
+    case TOptionBytes::SonicSetting:
         put(image, 59, 0);
         put(image, 60, o.SonicSetting);
-    } else if (m == KvoBirdNr) {
-        put(image, 59, 0);
-        put(image, 60, 80);
-    } else if (m == KvoTarvoRFNr || m == KvoHeartRFnr || m == KvoVeskRFnr) {
+        break;
+    case TOptionBytes::RfSlot:
         put(image, 59, 20);
         put(image, 60, o.RfSlot);
+        break;
+    case TOptionBytes::Kept:
+        break;
     }
 }
 
-void putHeartParameters(std::span<uint8_t> image, TLoggerType m, uint8_t fw) {
-    if (!(m == KvoHeartRFnr || m == KvoBrivoHRTnr || (m == KvoHeartNr && !oldLayout(m))))
+void putHeartParameters(std::span<uint8_t> image, THeartSamplingTable table) {
+    if (table == THeartSamplingTable::None)
         return;
     int row = NmsOptionFlags.HeartSampling;
     if (row < 1 || row > 10) {
         EventLog::Write(QStringLiteral("Heart rate sampling %1 read as 1").arg(row));
         row = 1;
     }
-    const bool newer = m == KvoHeartRFnr || (m == KvoHeartNr && fw > 10) || (m == KvoBrivoHRTnr && fw > 2);
-    const auto& bytes = HeartSamplingRow(newer, row);
+    const auto& bytes = HeartSamplingRow(table == THeartSamplingTable::Newer, row);
     for (int i = 0; i < 29; ++i)
         put(image, 201 + i, bytes[static_cast<std::size_t>(i)]);
 }
@@ -234,6 +251,10 @@ TFirmwareLevels CurrentFirmwareLevels() {
     return FirmwareLevels(CurrentLogger->GetLoggerType(), CurrentLogger->Firmware);
 }
 
+TSettingsImageLayout CurrentSettingsImageLayout() {
+    return layoutOf(model(), firmware());
+}
+
 bool UsesSynchronizedStart() {
     return CurrentLogger && !LoggerDelaySeconds(CurrentLogger->GetLoggerType(), CurrentLogger->Firmware);
 }
@@ -245,26 +266,22 @@ void BuildSettingsImage(std::span<uint8_t> Image, uint16_t NewSequenceNumber,
     const TLoggerType m = model();
     const uint8_t fw = firmware();
     const TRec& rec = LoggerTypeTable[m];
+    const TSettingsImageLayout layout = layoutOf(m, fw);
     put(Image, 43, NewSequenceNumber & 0xFF);
     put(Image, 44, NewSequenceNumber >> 8);
     put(Image, 45, 0);
     put(Image, 47, 0);
     put(Image, 48, 0);
-    int reg49 = rec.Reg49Value;
-    if (m == KvoCTDNr && oldLayout(m))
-        reg49 = 1;
-    else if (m == KvoMagneticNr && oldLayout(m))
-        reg49 = 2;
-    put(Image, 49, reg49);
-    put(Image, 50, (m == MoorlinGTnr && fw == 1) ? 142 : rec.Reg50Value);
-    if (m == MoorlinCTDnr || m == MoorlinTDNr || m == PTFumaroNr)
+    put(Image, 49, layout.Reg49.value_or(rec.Reg49Value));
+    put(Image, 50, layout.Reg50.value_or(rec.Reg50Value));
+    if (layout.ClearReg51)
         put(Image, 51, 0);
     put(Image, rec.FlagReg, 0);
     put(Image, rec.StartReg, rec.StartValue);
     put(Image, 57, 0);
     put(Image, 58, 0);
     put(Image, 39, 0);
-    put(Image, 56, (m == MoorlinCTDnr || m == MoorlinTDNr || m == PTFumaroNr) ? 20 : 29);
+    put(Image, 56, layout.Reg56);
     put(Image, 61, 6);
     put(Image, 62, NmsSingleInterval.Hours);
     put(Image, 63, 0);
@@ -274,10 +291,16 @@ void BuildSettingsImage(std::span<uint8_t> Image, uint16_t NewSequenceNumber,
         BuildTwoIntervalSettings(Image);
     else
         BuildIntervalSettings(Image);
-    if (m == PTFumaroNr)
+    switch (layout.ExtraBlock) {
+    case TExtraSettingsBlock::Argos:
         BuildArgosSettings(Image, ArgosOrbital);
-    if (m == VriskTxNr)
+        break;
+    case TExtraSettingsBlock::VriskTx:
         BuildVriskTxSettings(Image);
+        break;
+    case TExtraSettingsBlock::None:
+        break;
+    }
 }
 
 void BuildIntervalSettings(std::span<uint8_t> Image) {
@@ -289,14 +312,15 @@ void BuildIntervalSettings(std::span<uint8_t> Image) {
     const TNmsOptionFlags& o = NmsOptionFlags;
     const TNmsGpsOptions& g = NmsGpsOptions;
     const bool icf = HasIntervalChannelFlags();
-    const bool heart = isHeart(m);
+    const TSettingsImageLayout layout = layoutOf(m, fw);
+    const bool heart = layout.HeartFlags;
 
-    if (m == VriskTxNr)
+    if (layout.ClearsSecondary)
         NmsSingleInterval.Secondary = 0;
     for (int r = 51; r <= 54; ++r)
         put(Image, r, 0);
     put(Image, 60, Type2NewBoard ? 1 : 0);
-    if (m == KvoGPSNr) {
+    if (layout.GpsRecords) {
         put(Image, 59, g.GoodRule);
         put(Image, 60, g.DigitalFilter);
     }
@@ -304,7 +328,7 @@ void BuildIntervalSettings(std::span<uint8_t> Image) {
     if (!NmsMultiInterval) {
         const TNmsSingleInterval& si = NmsSingleInterval;
         int flag = timeUnitFlag(si.Hours, si.Minutes, si.Seconds, lv.A);
-        if (m == KvoGPSNr) {
+        if (layout.GpsRecords) {
             if (g.GpsPrimary)
                 flag |= 8;
             if (g.DoStdi > 0)
@@ -320,39 +344,30 @@ void BuildIntervalSettings(std::span<uint8_t> Image) {
             if (si.Primary == 2 && !lv.C)
                 flag |= 16;
         }
-        if (lv.B) {
-            if (((m == KvoTarvoRFNr || m == KvoVeskRFnr) && o.RfBlink) || (m == VriskTxNr && o.VriskBlink) ||
-                (m == PTFumaroNr && FumaroOptions.Blink != 0) || (heart && o.HeartBlink))
-                flag |= 128;
-        }
+        if (lv.B && blinkChosen(layout.Blink))
+            flag |= 128;
         if (heart) {
             if (o.HeartSaveBuffer)
                 flag |= 16;
-            if (m == KvoHeartRFnr && o.HeartRf)
+            if (layout.HeartRfFlag && o.HeartRf)
                 flag |= 32;
             if (o.ExtraMeasurements)
                 flag |= 64;
         }
-        if (m == KvoMagneticNr && !oldLayout(m) && o.TiltOptionA)
-            flag |= 32;
-        if (m == KvoPelorNr && fw >= 14 && o.TiltOptionB)
-            flag |= 32;
-        if (m == KvoTiltNr && fw >= 5) {
-            if (o.TiltOptionA)
-                flag |= 32;
-            if (o.TiltOptionB)
-                flag |= 64;
-        }
-        if (m == MoorlinTDNr) {
+        if (o.TiltOptionA)
+            flag |= layout.UnfilteredAccBit;
+        if (o.TiltOptionB)
+            flag |= layout.TiltBurstBit;
+        if (layout.BurstRates) {
             flag |= burstBits(o.Burst5, o.Burst10, o.Burst15);
             if (o.BurstBlink)
                 flag |= 128;
         }
-        const bool secondaryInTime = m == KvoGPSNr || m == KvoTarvoRFNr || m == KvoVeskRFnr || icf;
+        const bool secondaryInTime = layout.SecondaryInSingleTime || icf;
         for (int k = 1; k <= 7; ++k) {
             const int base = IntervalFlagRegister(k);
             put(Image, base, flag);
-            putTimeBytes(Image, base, lv, m, true, si.Hours, si.Minutes, si.Seconds, si.Secondary,
+            putTimeBytes(Image, base, lv, heart, true, si.Hours, si.Minutes, si.Seconds, si.Secondary,
                          secondaryInTime);
             put(Image, base + 5, 255);
             put(Image, base + 6, 255);
@@ -376,12 +391,12 @@ void BuildIntervalSettings(std::span<uint8_t> Image) {
                     if (o.ExtraMeasurements)
                         flag |= 64;
                 }
-                if (m == KvoHeartRFnr && (o.HeartRf || iv.Rf))
+                if (layout.HeartRfFlag && (o.HeartRf || iv.Rf))
                     flag |= 32;
-                if (m == MoorlinTDNr)
+                if (layout.BurstRates)
                     flag |= burstBits(iv.Burst5, iv.Burst10, iv.Burst15);
             } else {
-                if (m == KvoGPSNr) {
+                if (layout.GpsRecords) {
                     if (g.MgpsPrimary[i])
                         flag |= 8;
                     if (g.MgpsStdi[i] > 0)
@@ -399,32 +414,27 @@ void BuildIntervalSettings(std::span<uint8_t> Image) {
                 }
                 if (lv.B && iv.Blink)
                     flag |= 128;
-                if (m == KvoMagneticNr && !oldLayout(m) && iv.UnfilteredAcc)
-                    flag |= 32;
-                if (m == KvoPelorNr && fw >= 14 && iv.Burst10)
-                    flag |= 32;
-                if (m == KvoTiltNr && fw >= 5) {
-                    if (iv.UnfilteredAcc)
-                        flag |= 32;
-                    if (iv.Burst5)
-                        flag |= 64;
-                }
+                if (iv.UnfilteredAcc)
+                    flag |= layout.UnfilteredAccBit;
+                if ((layout.TiltBurst == TTiltBurst::Burst5 && iv.Burst5) ||
+                    (layout.TiltBurst == TTiltBurst::Burst10 && iv.Burst10))
+                    flag |= layout.TiltBurstBit;
             }
-            const bool secondaryInTime = m == KvoGPSNr || (icf && primary > 0);
+            const bool secondaryInTime = layout.GpsRecords || (icf && primary > 0);
             const int base = IntervalFlagRegister(k);
             put(Image, base, flag);
-            putTimeBytes(Image, base, lv, m, false, iv.Hours, iv.Minutes, iv.Seconds, iv.Secondary,
+            putTimeBytes(Image, base, lv, heart, false, iv.Hours, iv.Minutes, iv.Seconds, iv.Secondary,
                          secondaryInTime);
             put(Image, base + 5, iv.Count & 0xFF);
             put(Image, base + 6, iv.Count >> 8);
         }
-        if (m == KvoGPSNr)
+        if (layout.GpsRecords)
             PutGpsSettingsMulti(Image);
         for (int k = 0; k < 14; ++k)
             put(Image, 115 + k, NmsIntervalSequence[static_cast<std::size_t>(k)]);
     }
-    putOptionBytes(Image, m, fw);
-    putHeartParameters(Image, m, fw);
+    putOptionBytes(Image, layout);
+    putHeartParameters(Image, layout.HeartSampling);
 }
 
 void BuildTwoIntervalSettings(std::span<uint8_t> Image) {
@@ -614,7 +624,7 @@ TStartDelayResult SetStartDelay(std::span<uint8_t> Image, TDateTime Start, TDate
         DecodeDate(Start, sy, smo, sd);
         DecodeDate(r, ry, rmo, rd);
         uint8_t yearBcd = IntToBcd(static_cast<uint16_t>(sy - 2000));
-        if ((m == KvoTarvoRFNr && fw < 7) || (m == KvoTarvoNr && fw == 17))
+        if (layoutOf(m, fw).RelativeStartYear)
             yearBcd = IntToBcd(sy == ry ? 2 : 3);
         putAbsoluteStart(Image, Start, yearBcd);
     }

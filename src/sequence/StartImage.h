@@ -8,6 +8,7 @@
 // one recorder operation at a time, the dialogs closed.
 #include "core/LoggerType.h"
 #include "platform/DateTime.h"
+#include "recorder/families/SettingsImageRules.h"
 
 #include <QString>
 #include <array>
@@ -23,6 +24,9 @@ struct TFirmwareLevels {
 TFirmwareLevels FirmwareLevels(TLoggerType Model, uint8_t Firmware);
 // For CurrentLogger (all false without one).
 TFirmwareLevels CurrentFirmwareLevels();
+
+// The settings-image rules of CurrentLogger's model and firmware (of model 0 at level 1 without one).
+TSettingsImageLayout CurrentSettingsImageLayout();
 
 // The current recorder takes no start delay with seconds and is started on a whole minute.
 bool UsesSynchronizedStart();

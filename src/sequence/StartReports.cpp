@@ -12,6 +12,7 @@
 #include "core/VornMessage.h"
 #include "link/Com4.h"
 #include "recorder/MemoryImages.h"
+#include "recorder/families/Family.h"
 #include "operations/RecorderReport.h"
 #include "operations/RetrievalReport.h"
 #include "operations/ReportLines.h"
@@ -273,7 +274,7 @@ QStringList MdtReportHeadLines(const QString& FileName, std::span<const uint8_t>
     l << (NmsMultiInterval ? QStringLiteral("\tMeasurement interval def.   : Multiple intervals")
                            : QStringLiteral("\tMeasurement interval def.   : Single interval = ") + NmsIntervalText);
     l << QString();
-    if (m == 13 && CurrentLogger->Firmware > 6) {
+    if (CurrentSettingsImageLayout().OptionBytes == TOptionBytes::SonicSetting) {
         l << QStringLiteral("\tLevel referance number        : ") + QString::number(reg(Image, 60));
         l << QString();
     }
@@ -336,22 +337,22 @@ uint16_t MdtLogicLevelDm(int Count) {
 }
 
 QStringList MdtReportModelLines(std::span<const uint8_t> Image) {
-    const TLoggerType m = CurrentLogger->GetLoggerType();
+    const TSettingsImageLayout layout = CurrentSettingsImageLayout();
     QStringList l;
-    if (m == KvoGPSNr)
+    if (layout.GpsRecords)
         gpsReceiveLines(l, Image);
-    if (m == PTFumaroNr && ArgosOrbitalKept)
+    if (layout.ExtraBlock == TExtraSettingsBlock::Argos && ArgosOrbitalKept)
         l << QStringLiteral("\tSatellite orbit data: the recorder's own kept (no ") +
                  QString::fromLatin1(ArgosOrbitalFileName) + QStringLiteral(")");
-    if (m == KvoBrivoFNr || m == MoorlinTDNr) {
+    if (layout.EraseCounterLines != TEraseCounterLines::None) {
         const TEraseCounters& c = SequenceServices().EraseCounters();
         l << QStringLiteral("\tErased data memory in recorder:");
-        if (m == KvoBrivoFNr)
+        if (layout.EraseCounterLines == TEraseCounterLines::PagesAndSectors)
             l << QStringLiteral("\t     Pages:   ") + QString::number(c.ErasePage);
         l << QStringLiteral("\t     Sectors: ") + QString::number(c.EraseSector);
     }
-    if (m == KvoLogicNr || m == KvoLogicCTDNr || m == KvoLogicPRNr) {
-        const int factoryReg = m == KvoLogicNr ? 324 : m == KvoLogicCTDNr ? 654 : 334;
+    if (layout.OptionBytes == TOptionBytes::LogicLevel) {
+        const int factoryReg = layout.LogicLevelRegister;
         const int used = reg(Image, 59) * 256 + reg(Image, 60);
         const int factory = reg(Image, factoryReg) * 256 + reg(Image, factoryReg + 1);
         l << QString();
@@ -367,13 +368,14 @@ QStringList MdtReportModelLines(std::span<const uint8_t> Image) {
 
 QStringList MdtReportTailLines() {
     const TLoggerType m = CurrentLogger->GetLoggerType();
+    const TBattCalcFigure figure = FamilyOf(m).BattCalc(m).Figure;
     QStringList l;
     l << QStringLiteral("\tEstimated time duration and battery usage for NMS");
     l << QStringLiteral("\t----------------------------------------------------");
-    if (m == 7) {
+    if (figure == TBattCalcFigure::GpsCount) {
         l << QStringLiteral("\tGPS mesurements scheduled  : ") + QString::number(NmsCalcData.GpsCount);
         l << QStringLiteral("\tSI Scheduled               : ") + QString::number(NmsCalcData.StdiRuns);
-    } else if (m == 9 || m == 10 || m == 14) {
+    } else if (figure == TBattCalcFigure::DeckPercent) {
         l << QStringLiteral("\tScheduled time (%) in water: ") + QString::number(100 - NmsCalcData.DeckPercent);
     }
     l << QString();

@@ -33,3 +33,139 @@ TEST(FamiliesTest, UnknownModelIsRefused) {
     EXPECT_THROW(FamilyOf(36), AppError);
     EXPECT_THROW(FamilyOf(-1), AppError);
 }
+
+// -- settings image and sequence dialogs --
+
+// A few models' settings-image rules, each family answering for its own models.
+TEST(FamiliesTest, SettingsImageLayouts) {
+    const auto layout = [](int model, uint8_t firmware, bool oldLayout = false) {
+        const TLoggerType m = ToLoggerType(model);
+        return FamilyOf(m).SettingsImage(m, firmware, oldLayout);
+    };
+    // The CTD and the two-interval recorders of the newer board clear 51 and write 20 to 56.
+    for (int model : {25, 31, 32}) {
+        EXPECT_TRUE(layout(model, 1).ClearReg51) << "model " << model;
+        EXPECT_EQ(layout(model, 1).Reg56, 20) << "model " << model;
+    }
+    EXPECT_FALSE(layout(6, 1).ClearReg51);
+    EXPECT_EQ(layout(6, 1).Reg56, 29);
+    // The older ID-memory layout replaces register 49 of models 6 and 19 only.
+    EXPECT_EQ(layout(6, 8, true).Reg49, 1);
+    EXPECT_EQ(layout(19, 8, true).Reg49, 2);
+    EXPECT_FALSE(layout(6, 8, false).Reg49.has_value());
+    EXPECT_FALSE(layout(10, 8, true).Reg49.has_value());
+    EXPECT_EQ(layout(1, 1).Reg50, 142);
+    EXPECT_FALSE(layout(1, 2).Reg50.has_value());
+    // The logic models read the factory level at their own registers.
+    EXPECT_EQ(layout(9, 1).LogicLevelRegister, 324);
+    EXPECT_EQ(layout(10, 1).LogicLevelRegister, 654);
+    EXPECT_EQ(layout(14, 1).LogicLevelRegister, 334);
+    EXPECT_EQ(layout(14, 1).OptionBytes, TOptionBytes::LogicLevel);
+    // The tilt options: model 17 from firmware 5, model 5's burst from 14, model 19 by layout.
+    EXPECT_EQ(layout(17, 4).TiltBurstBit, 0);
+    EXPECT_EQ(layout(17, 5).TiltBurstBit, 64);
+    EXPECT_EQ(layout(17, 5).TiltBurst, TTiltBurst::Burst5);
+    EXPECT_EQ(layout(5, 13).TiltBurstBit, 0);
+    EXPECT_EQ(layout(5, 14).TiltBurst, TTiltBurst::Burst10);
+    EXPECT_EQ(layout(19, 1, false).UnfilteredAccBit, 32);
+    EXPECT_EQ(layout(19, 1, true).UnfilteredAccBit, 0);
+    // Heart-rate sampling tables: newer from firmware 11 (23) and 3 (29), always for 26.
+    EXPECT_EQ(layout(23, 10).HeartSampling, THeartSamplingTable::Older);
+    EXPECT_EQ(layout(23, 11).HeartSampling, THeartSamplingTable::Newer);
+    EXPECT_EQ(layout(23, 11, true).HeartSampling, THeartSamplingTable::None);
+    EXPECT_EQ(layout(29, 2).HeartSampling, THeartSamplingTable::Older);
+    EXPECT_EQ(layout(29, 3).HeartSampling, THeartSamplingTable::Newer);
+    EXPECT_EQ(layout(26, 0).HeartSampling, THeartSamplingTable::Newer);
+    // The extra blocks, and a model without anything of its own.
+    EXPECT_EQ(layout(32, 1).ExtraBlock, TExtraSettingsBlock::Argos);
+    EXPECT_EQ(layout(33, 1).ExtraBlock, TExtraSettingsBlock::VriskTx);
+    EXPECT_EQ(layout(28, 1).ExtraBlock, TExtraSettingsBlock::None);
+    EXPECT_EQ(layout(28, 1).OptionBytes, TOptionBytes::Kept);
+    // The year byte of the absolute start: model 24 below firmware 7, model 4 at 17.
+    EXPECT_TRUE(layout(24, 6).RelativeStartYear);
+    EXPECT_FALSE(layout(24, 7).RelativeStartYear);
+    EXPECT_TRUE(layout(4, 17).RelativeStartYear);
+    EXPECT_FALSE(layout(4, 18).RelativeStartYear);
+}
+
+// The sequence dialog each kind of recorder gets, and the rows of the primary/secondary one.
+TEST(FamiliesTest, SequenceDialogKinds) {
+    const auto kind = [](int model) {
+        const TLoggerType m = ToLoggerType(model);
+        return FamilyOf(m).SequenceDialog(m);
+    };
+    const struct {
+        int model;
+        TSequenceForm form;
+        TPrimarySecondaryRows rows;
+    } cases[] = {
+        {2, TSequenceForm::Plain, TPrimarySecondaryRows::TemperatureDepth},
+        {7, TSequenceForm::Gps, TPrimarySecondaryRows::TemperatureDepth},
+        {10, TSequenceForm::LogicLevel, TPrimarySecondaryRows::TemperatureDepth},
+        {14, TSequenceForm::LogicLevel, TPrimarySecondaryRows::TemperatureDepth},
+        {11, TSequenceForm::Plain, TPrimarySecondaryRows::SecondChannel},
+        {22, TSequenceForm::PrimarySecondaryWithChannels, TPrimarySecondaryRows::TemperatureLight},
+        {26, TSequenceForm::PrimarySecondaryWithChannels, TPrimarySecondaryRows::HeartRate},
+        {27, TSequenceForm::PrimarySecondary, TPrimarySecondaryRows::Radio},
+        {32, TSequenceForm::Satellite, TPrimarySecondaryRows::TemperatureDepth},
+        {33, TSequenceForm::AcousticTransmitter, TPrimarySecondaryRows::TemperatureDepth},
+        {34, TSequenceForm::Plain, TPrimarySecondaryRows::TemperatureDepth},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(kind(c.model).Form, c.form) << "model " << c.model;
+        EXPECT_EQ(kind(c.model).Rows, c.rows) << "model " << c.model;
+    }
+    EXPECT_STREQ(kind(20).SecondChannel, "CompTilt");
+    EXPECT_STREQ(kind(21).SecondChannel, "Yelka");
+    // Only the two-interval models, and the placeholder, lack the seven intervals.
+    for (int m = 0; m < LoggerTypeCount; ++m)
+        EXPECT_EQ(kind(m).TwoIntervalsOnly, m == 0 || m == 1 || m == 8 || m == 28 || m == 30 || m == 35)
+            << "model " << m;
+    // The boxes that follow the firmware.
+    const auto options = [](int model, uint8_t firmware) {
+        const TLoggerType m = ToLoggerType(model);
+        return FamilyOf(m).SequenceOptions(m, firmware);
+    };
+    EXPECT_EQ(options(17, 4).BurstBoxes, TTiltBurst::None);
+    EXPECT_EQ(options(17, 5).BurstBoxes, TTiltBurst::Burst5);
+    EXPECT_EQ(options(5, 14).BurstBoxes, TTiltBurst::Burst10);
+    EXPECT_TRUE(options(23, 11).NoNormalSampling);
+    EXPECT_FALSE(options(23, 12).NoNormalSampling);
+    EXPECT_FALSE(options(23, 10).ExtraMeasurementsBox);
+    EXPECT_TRUE(options(23, 11).ExtraMeasurementsBox);
+    EXPECT_FALSE(options(26, 20).ExtraMeasurementsBox);
+    EXPECT_FALSE(options(19, 4).ClearsUnfilteredAcc);
+    EXPECT_TRUE(options(19, 5).ClearsUnfilteredAcc);
+    EXPECT_TRUE(options(20, 0).ClearsUnfilteredAcc);
+}
+
+// The battery-calculation dialog's memory lists and figures of a few models.
+TEST(FamiliesTest, BattCalcRules) {
+    const auto rules = [](int model) {
+        const TLoggerType m = ToLoggerType(model);
+        return FamilyOf(m).BattCalc(m);
+    };
+    // Model 25: 33000 kb holding 3300 thousand measurements (4125 temperature only) in 2^25 bytes.
+    const TBattCalcRules ctd = rules(25);
+    ASSERT_EQ(ctd.Memory.Items.size(), 2u);
+    EXPECT_EQ(ctd.Memory.Items[0].SizeKb, 33000);
+    EXPECT_EQ(ctd.Memory.Items[0].Bytes, 33554432);
+    EXPECT_EQ(ctd.CtVariant, 4);
+    EXPECT_EQ(rules(6).CtVariant, 3);
+    // The logic models and the GPS model ask for their own figure; heart-rate models show the
+    // item online too, the others only offline.
+    EXPECT_EQ(rules(7).Figure, TBattCalcFigure::GpsCount);
+    for (int m : {9, 10, 14})
+        EXPECT_EQ(rules(m).Figure, TBattCalcFigure::DeckPercent) << "model " << m;
+    EXPECT_EQ(rules(23).Menu, TBattCalcMenu::Always);
+    EXPECT_EQ(rules(19).Menu, TBattCalcMenu::Offline);
+    EXPECT_EQ(rules(22).Menu, TBattCalcMenu::Hidden);
+    EXPECT_EQ(rules(22).Memory.Items.size(), 1u);
+    EXPECT_TRUE(rules(31).Memory.Items.empty());
+    EXPECT_TRUE(rules(28).Memory.Items.empty());
+    // The burst box sets firmware 14 or 12 (model 5), 5 or 4 (model 17).
+    EXPECT_EQ(rules(5).BurstFirmware, 14);
+    EXPECT_EQ(rules(5).NoBurstFirmware, 12);
+    EXPECT_EQ(rules(17).BurstFirmware, 5);
+    EXPECT_EQ(rules(17).NoBurstFirmware, 4);
+}

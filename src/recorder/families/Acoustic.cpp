@@ -20,6 +20,21 @@ TEstimateRules estimateRules(TLoggerType m) {
 }
 
 // -- settings image and sequence dialogs --
+TSettingsImageLayout settingsImage(TLoggerType model, uint8_t, bool) {
+    TSettingsImageLayout l;
+    if (model == VriskTxNr) {
+        l.ExtraBlock = TExtraSettingsBlock::VriskTx;
+        l.ClearsSecondary = true;
+        l.Blink = TBlinkOption::VriskBlink;
+    }
+    return l;
+}
+TSequenceDialogKind sequenceDialog(TLoggerType model) {
+    TSequenceDialogKind k;
+    if (model == VriskTxNr)
+        k.Form = TSequenceForm::AcousticTransmitter;
+    return k;
+}
 
 // -- identity, texts, calibration and conversion --
 
@@ -34,6 +49,8 @@ const TFamily& AcousticFamily() {
         f.Estimate = estimateRules;
 
         // -- settings image and sequence dialogs --
+        f.SettingsImage = settingsImage;
+        f.SequenceDialog = sequenceDialog;
 
         // -- identity, texts, calibration and conversion --
 

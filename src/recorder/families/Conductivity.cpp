@@ -38,6 +38,62 @@ TEstimateRules estimateRules(TLoggerType m) {
 }
 
 // -- settings image and sequence dialogs --
+TSettingsImageLayout settingsImage(TLoggerType model, uint8_t, bool oldRidLayout) {
+    TSettingsImageLayout l;
+    switch (model) {
+    case KvoCTDNr:
+        if (oldRidLayout)
+            l.Reg49 = 1;
+        break;
+    case KvoLogicCTDNr:
+        l.OptionBytes = TOptionBytes::LogicLevel;
+        l.LogicLevelRegister = 654;
+        break;
+    case MoorlinCTDnr:
+        l.ClearReg51 = true;
+        l.Reg56 = 20;
+        break;
+    default:
+        break;
+    }
+    return l;
+}
+TSequenceDialogKind sequenceDialog(TLoggerType model) {
+    TSequenceDialogKind k;
+    if (model == KvoLogicCTDNr)
+        k.Form = TSequenceForm::LogicLevel;
+    return k;
+}
+// Memory sizes: kb, thousands of measurements (normal, temperature only), bytes.
+constexpr TBattCalcMemoryItem memory6and10[] = {{200, 43, 86, 195864}, {390, 87, 174, 392478}};
+constexpr TBattCalcMemoryItem memory25[] = {{33000, 3300, 4125, 33554432}, {66000, 6600, 8250, 67108864}};
+
+TBattCalcRules battCalc(TLoggerType model) {
+    TBattCalcRules r;
+    switch (model) {
+    case KvoCTDNr:
+        r.Memory = {memory6and10, 1, false};
+        r.Menu = TBattCalcMenu::Offline;
+        r.TempOnlyPanel = TTempOnlyPanel::Never;
+        r.CtVariant = 3;
+        r.CtBox = true;
+        break;
+    case KvoLogicCTDNr:
+        r.Memory = {memory6and10, 1, false};
+        r.Menu = TBattCalcMenu::Always;
+        r.Figure = TBattCalcFigure::DeckPercent;
+        r.CtVariant = 3;
+        break;
+    default: // MoorlinCTDnr
+        r.Memory = {memory25, 0, false};
+        r.Menu = TBattCalcMenu::Offline;
+        r.TempOnlyPanel = TTempOnlyPanel::Never;
+        r.CtVariant = 4;
+        r.CtBox = true;
+        break;
+    }
+    return r;
+}
 
 // -- identity, texts, calibration and conversion --
 
@@ -52,6 +108,9 @@ const TFamily& ConductivityFamily() {
         f.Estimate = estimateRules;
 
         // -- settings image and sequence dialogs --
+        f.SettingsImage = settingsImage;
+        f.SequenceDialog = sequenceDialog;
+        f.BattCalc = battCalc;
 
         // -- identity, texts, calibration and conversion --
 

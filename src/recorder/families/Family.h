@@ -15,6 +15,9 @@
 #include "recorder/families/EstimateRules.h"
 
 // -- settings image and sequence dialogs --
+#include "recorder/families/BattCalcRules.h"
+#include "recorder/families/SequenceDialogRules.h"
+#include "recorder/families/SettingsImageRules.h"
 
 // -- identity, texts, calibration and conversion --
 
@@ -27,6 +30,15 @@ struct TFamily {
     TEstimateRules (*Estimate)(TLoggerType Model) = [](TLoggerType) { return TEstimateRules{}; };
 
     // -- settings image and sequence dialogs --
+    // The settings image of a model at a firmware level, the recorder in the older ID-memory
+    // layout or not.
+    TSettingsImageLayout (*SettingsImage)(TLoggerType model, uint8_t firmware,
+                                          bool oldRidLayout) = PlainSettingsImage;
+    // Which sequence dialog a model gets and the rows and boxes it shows.
+    TSequenceDialogKind (*SequenceDialog)(TLoggerType model) = PlainSequenceDialog;
+    TSequenceDialogOptions (*SequenceOptions)(TLoggerType model, uint8_t firmware) = PlainSequenceOptions;
+    // The battery-calculation parameters dialog.
+    TBattCalcRules (*BattCalc)(TLoggerType model) = NoBattCalc;
 
     // -- identity, texts, calibration and conversion --
 };

@@ -14,6 +14,27 @@ TEstimateRules estimateRules(TLoggerType) {
 }
 
 // -- settings image and sequence dialogs --
+TSettingsImageLayout settingsImage(TLoggerType, uint8_t, bool) {
+    TSettingsImageLayout l;
+    l.GpsRecords = true;
+    l.SecondaryInSingleTime = true;
+    return l;
+}
+TSequenceDialogKind sequenceDialog(TLoggerType) {
+    TSequenceDialogKind k;
+    k.Form = TSequenceForm::Gps;
+    return k;
+}
+// Memory sizes: kb, thousands of measurements (normal, temperature only), bytes.
+constexpr TBattCalcMemoryItem memory7[] = {{130, 30, 60, 130749}, {260, 54, 108, 261741}};
+
+TBattCalcRules battCalc(TLoggerType) {
+    TBattCalcRules r;
+    r.Memory = {memory7, 1, false};
+    r.Menu = TBattCalcMenu::Always;
+    r.Figure = TBattCalcFigure::GpsCount;
+    return r;
+}
 
 // -- identity, texts, calibration and conversion --
 
@@ -28,6 +49,9 @@ const TFamily& GpsFamily() {
         f.Estimate = estimateRules;
 
         // -- settings image and sequence dialogs --
+        f.SettingsImage = settingsImage;
+        f.SequenceDialog = sequenceDialog;
+        f.BattCalc = battCalc;
 
         // -- identity, texts, calibration and conversion --
 

@@ -24,6 +24,52 @@ TEstimateRules estimateRules(TLoggerType m) {
 }
 
 // -- settings image and sequence dialogs --
+TSettingsImageLayout settingsImage(TLoggerType model, uint8_t firmware, bool oldRidLayout) {
+    TSettingsImageLayout l;
+    l.HeartFlags = true;
+    l.Blink = TBlinkOption::HeartBlink;
+    switch (model) {
+    case KvoHeartNr:
+        // The older ID-memory layout takes no sampling table.
+        if (!oldRidLayout)
+            l.HeartSampling = firmware > 10 ? THeartSamplingTable::Newer : THeartSamplingTable::Older;
+        break;
+    case KvoHeartRFnr:
+        l.HeartRfFlag = true;
+        l.OptionBytes = TOptionBytes::RfSlot;
+        l.HeartSampling = THeartSamplingTable::Newer;
+        break;
+    default: // KvoBrivoHRTnr
+        l.HeartSampling = firmware > 2 ? THeartSamplingTable::Newer : THeartSamplingTable::Older;
+        break;
+    }
+    return l;
+}
+TSequenceDialogKind sequenceDialog(TLoggerType model) {
+    TSequenceDialogKind k;
+    k.Form = TSequenceForm::PrimarySecondaryWithChannels;
+    k.Rows = TPrimarySecondaryRows::HeartRate;
+    k.HeartOptions = true;
+    k.HeartRadio = model == KvoHeartRFnr;
+    return k;
+}
+
+TSequenceDialogOptions sequenceOptions(TLoggerType model, uint8_t firmware) {
+    TSequenceDialogOptions o;
+    o.NoNormalSampling = model == KvoHeartNr && firmware < 12;
+    o.ExtraMeasurementsBox =
+        (model == KvoHeartNr && firmware > 10) || (model == KvoBrivoHRTnr && firmware > 2);
+    return o;
+}
+// Memory sizes: kb, thousands of measurements (normal, temperature only), bytes.
+constexpr TBattCalcMemoryItem memoryHeart[] = {{65, 21, 43, 0}, {130, 43, 86, 131070}};
+
+TBattCalcRules battCalc(TLoggerType) {
+    TBattCalcRules r;
+    r.Memory = {memoryHeart, 1, false};
+    r.Menu = TBattCalcMenu::Always;
+    return r;
+}
 
 // -- identity, texts, calibration and conversion --
 
@@ -38,6 +84,10 @@ const TFamily& HeartRateFamily() {
         f.Estimate = estimateRules;
 
         // -- settings image and sequence dialogs --
+        f.SettingsImage = settingsImage;
+        f.SequenceDialog = sequenceDialog;
+        f.SequenceOptions = sequenceOptions;
+        f.BattCalc = battCalc;
 
         // -- identity, texts, calibration and conversion --
 

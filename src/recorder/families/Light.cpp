@@ -23,6 +23,39 @@ TEstimateRules estimateRules(TLoggerType m) {
 }
 
 // -- settings image and sequence dialogs --
+TSettingsImageLayout settingsImage(TLoggerType model, uint8_t, bool) {
+    TSettingsImageLayout l;
+    if (model == KvoBirdNr) {
+        l.OptionBytes = TOptionBytes::Fixed;
+        l.Option59 = 0;
+        l.Option60 = 80;
+    } else { // the satellite recorder
+        l.ClearReg51 = true;
+        l.Reg56 = 20;
+        l.ExtraBlock = TExtraSettingsBlock::Argos;
+        l.Blink = TBlinkOption::FumaroBlink;
+    }
+    return l;
+}
+TSequenceDialogKind sequenceDialog(TLoggerType model) {
+    TSequenceDialogKind k;
+    if (model == KvoBirdNr) {
+        k.Form = TSequenceForm::PrimarySecondaryWithChannels;
+        k.Rows = TPrimarySecondaryRows::TemperatureLight;
+    } else {
+        k.Form = TSequenceForm::Satellite;
+    }
+    return k;
+}
+// Memory sizes: kb, thousands of measurements (normal, temperature only), bytes.
+constexpr TBattCalcMemoryItem memory22[] = {{65, 26, 52, 65215}};
+
+TBattCalcRules battCalc(TLoggerType model) {
+    TBattCalcRules r;
+    if (model == KvoBirdNr)
+        r.Memory = {memory22, 0, true}; // the main window offers no item for it
+    return r;
+}
 
 // -- identity, texts, calibration and conversion --
 
@@ -37,6 +70,9 @@ const TFamily& LightFamily() {
         f.Estimate = estimateRules;
 
         // -- settings image and sequence dialogs --
+        f.SettingsImage = settingsImage;
+        f.SequenceDialog = sequenceDialog;
+        f.BattCalc = battCalc;
 
         // -- identity, texts, calibration and conversion --
 

@@ -14,6 +14,11 @@ TEstimateRules estimateRules(TLoggerType) {
 }
 
 // -- settings image and sequence dialogs --
+TSequenceDialogKind sequenceDialog(TLoggerType) {
+    TSequenceDialogKind k;
+    k.TwoIntervalsOnly = true;
+    return k;
+}
 
 // -- identity, texts, calibration and conversion --
 
@@ -28,6 +33,7 @@ const TFamily& LoadTensionFamily() {
         f.Estimate = estimateRules;
 
         // -- settings image and sequence dialogs --
+        f.SequenceDialog = sequenceDialog;
 
         // -- identity, texts, calibration and conversion --
 

@@ -8,6 +8,11 @@ constexpr TLoggerType models[] = {ltHoarim};
 // -- estimate --
 
 // -- settings image and sequence dialogs --
+TSequenceDialogKind sequenceDialog(TLoggerType) {
+    TSequenceDialogKind k;
+    k.TwoIntervalsOnly = true;
+    return k;
+}
 
 // -- identity, texts, calibration and conversion --
 
@@ -21,6 +26,7 @@ const TFamily& PlaceholderFamily() {
         // -- estimate --
 
         // -- settings image and sequence dialogs --
+        f.SequenceDialog = sequenceDialog;
 
         // -- identity, texts, calibration and conversion --
 

@@ -23,6 +23,23 @@ TEstimateRules estimateRules(TLoggerType m) {
 }
 
 // -- settings image and sequence dialogs --
+TSettingsImageLayout settingsImage(TLoggerType model, uint8_t firmware, bool) {
+    TSettingsImageLayout l;
+    if (model == KvoSonicNr && firmware > 6)
+        l.OptionBytes = TOptionBytes::SonicSetting;
+    return l;
+}
+TSequenceDialogKind sequenceDialog(TLoggerType model) {
+    TSequenceDialogKind k;
+    k.Rows = TPrimarySecondaryRows::SecondChannel;
+    if (model == KvoSonicNr) {
+        k.SecondChannel = "Sonic";
+        k.SonicLevel = true;
+    } else {
+        k.SecondChannel = "Yelka";
+    }
+    return k;
+}
 
 // -- identity, texts, calibration and conversion --
 
@@ -37,6 +54,8 @@ const TFamily& SoundFamily() {
         f.Estimate = estimateRules;
 
         // -- settings image and sequence dialogs --
+        f.SettingsImage = settingsImage;
+        f.SequenceDialog = sequenceDialog;
 
         // -- identity, texts, calibration and conversion --
 

@@ -63,6 +63,151 @@ TEstimateRules estimateRules(TLoggerType m) {
 }
 
 // -- settings image and sequence dialogs --
+TSettingsImageLayout settingsImage(TLoggerType model, uint8_t firmware, bool) {
+    TSettingsImageLayout l;
+    switch (model) {
+    case MoorlinMiniNr:
+        l.LegacyStartMargin = 5;
+        if (firmware > 12)
+            l.StartMargin = 1;
+        break;
+    case MoorlinGTnr:
+        if (firmware == 1)
+            l.Reg50 = 142;
+        break;
+    case KvoTarvoNr:
+        l.RelativeStartYear = firmware == 17;
+        break;
+    case KvoPelorNr:
+        if (firmware >= 14) {
+            l.TiltBurstBit = 32;
+            l.TiltBurst = TTiltBurst::Burst10;
+        }
+        break;
+    case KvoLogicNr:
+        l.OptionBytes = TOptionBytes::LogicLevel;
+        l.LogicLevelRegister = 324;
+        break;
+    case KvoTarvoRFNr:
+    case KvoVeskRFnr:
+        l.Blink = TBlinkOption::RfBlink;
+        l.SecondaryInSingleTime = true;
+        l.OptionBytes = TOptionBytes::RfSlot;
+        l.RelativeStartYear = model == KvoTarvoRFNr && firmware < 7;
+        break;
+    case KvoBrivoFNr:
+        l.EraseCounterLines = TEraseCounterLines::PagesAndSectors;
+        break;
+    case MoorlinTDNr:
+        l.ClearReg51 = true;
+        l.Reg56 = 20;
+        l.BurstRates = true;
+        l.EraseCounterLines = TEraseCounterLines::Sectors;
+        break;
+    default:
+        break;
+    }
+    return l;
+}
+TSequenceDialogKind sequenceDialog(TLoggerType model) {
+    TSequenceDialogKind k;
+    switch (model) {
+    case MoorlinMiniNr:
+    case MoorlinGTnr:
+    case MoorlinESnr:
+        k.TwoIntervalsOnly = true;
+        break;
+    case KvoPelorNr:
+        k.TemplateBurst = TTiltBurst::Burst10;
+        break;
+    case KvoLogicNr:
+        k.Form = TSequenceForm::LogicLevel;
+        break;
+    case KvoTarvoRFNr:
+    case KvoVeskRFnr:
+        k.Form = TSequenceForm::PrimarySecondary;
+        k.Rows = TPrimarySecondaryRows::Radio;
+        k.RadioOptions = true;
+        k.BlinkDisabled = model == KvoVeskRFnr;
+        break;
+    default:
+        break;
+    }
+    return k;
+}
+
+TSequenceDialogOptions sequenceOptions(TLoggerType model, uint8_t firmware) {
+    TSequenceDialogOptions o;
+    if (model == KvoPelorNr && firmware >= 14)
+        o.BurstBoxes = TTiltBurst::Burst10;
+    return o;
+}
+// Memory sizes: kb, thousands of measurements (normal, temperature only), bytes, firmware set.
+constexpr TBattCalcMemoryItem memory0[] = {{130, 87, 174, 130859},
+                                           {260, 175, 350, 261927},
+                                           {525, 349, 698, 524063},
+                                           {790, 524, 1048, 786199},
+                                           {1050, 700, 1400, 1048351}};
+constexpr TBattCalcMemoryItem memory2[] = {
+    {65, 22, 44, 65214}, {130, 43, 86, 130751}, {260, 87, 174, 261821}};
+constexpr TBattCalcMemoryItem memory4[] = {{65, 21, 43, 65215}, {130, 43, 87, 130751}};
+constexpr TBattCalcMemoryItem memory5[] = {
+    {130, 43, 86, 130746}, {260, 87, 174, 261821}, {390, 130, 260, 392874}, {790, 262, 524, 786101}};
+constexpr TBattCalcMemoryItem memory9[] = {{390, 125, 250, 392874}, {790, 251, 502, 786101}};
+constexpr TBattCalcMemoryItem memory15[] = {{1050, 350, 700, 1048064, 13}, {2100, 700, 1400, 2096640, 14}};
+constexpr TBattCalcMemoryItem memory16[] = {
+    {64, 3, 5, 0, 5}, {128, 5, 10, 16064, 8}, {512, 21, 43, 65216, 9}};
+// Model 16's levels that exist only as the temperature recorder; edition 3 offers no dialog
+// for the first two.
+constexpr uint8_t tempOnlyFirmware16[] = {5, 7, 10};
+constexpr uint8_t hiddenInEdition3Firmware16[] = {5, 7};
+
+TBattCalcRules battCalc(TLoggerType model) {
+    TBattCalcRules r;
+    switch (model) {
+    case MoorlinMiniNr:
+        r.Memory = {memory0, 2, false};
+        r.Menu = TBattCalcMenu::Offline;
+        r.TempOnlyPanel = TTempOnlyPanel::Always;
+        r.HighResType = true;
+        r.BurstFirmware = 22;
+        r.NoBurstFirmware = 17;
+        break;
+    case KvoBrivoNr:
+        r.Memory = {memory2, 0, false};
+        r.Menu = TBattCalcMenu::Offline;
+        break;
+    case KvoTarvoNr:
+        r.Memory = {memory4, 0, true};
+        r.Menu = TBattCalcMenu::Offline;
+        break;
+    case KvoPelorNr:
+        r.Memory = {memory5, 1, false};
+        r.Menu = TBattCalcMenu::Offline;
+        r.BurstFirmware = 14;
+        r.NoBurstFirmware = 12;
+        break;
+    case KvoLogicNr:
+        r.Memory = {memory9, 1, false};
+        r.Menu = TBattCalcMenu::Always;
+        r.Figure = TBattCalcFigure::DeckPercent;
+        break;
+    case KvoBrivoFNr:
+        r.Memory = {memory15, 0, false};
+        r.Menu = TBattCalcMenu::Offline;
+        break;
+    case KvoVeskNr:
+        r.Memory = {memory16, 2, true};
+        r.Menu = TBattCalcMenu::Offline;
+        r.MenuHiddenInEdition3 = hiddenInEdition3Firmware16;
+        r.TempOnlyFirmware = tempOnlyFirmware16;
+        r.VariantByItem = true;
+        break;
+    default:
+        break;
+    }
+    return r;
+}
 
 // -- identity, texts, calibration and conversion --
 
@@ -77,6 +222,10 @@ const TFamily& TemperaturePressureFamily() {
         f.Estimate = estimateRules;
 
         // -- settings image and sequence dialogs --
+        f.SettingsImage = settingsImage;
+        f.SequenceDialog = sequenceDialog;
+        f.SequenceOptions = sequenceOptions;
+        f.BattCalc = battCalc;
 
         // -- identity, texts, calibration and conversion --
 

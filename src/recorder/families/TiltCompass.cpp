@@ -42,6 +42,114 @@ TEstimateRules estimateRules(TLoggerType m) {
 }
 
 // -- settings image and sequence dialogs --
+TSettingsImageLayout settingsImage(TLoggerType model, uint8_t firmware, bool oldRidLayout) {
+    TSettingsImageLayout l;
+    switch (model) {
+    case KvoLogicPRNr:
+        l.OptionBytes = TOptionBytes::LogicLevel;
+        l.LogicLevelRegister = 334;
+        return l;
+    case KvoCompassNr:
+    case KvoCompTiltNr:
+    case KvoOrsoltNr:
+        break;
+    case KvoTiltNr:
+        if (firmware >= 5) {
+            l.UnfilteredAccBit = 32;
+            l.TiltBurstBit = 64;
+            l.TiltBurst = TTiltBurst::Burst5;
+        }
+        break;
+    case KvoMagneticNr:
+        if (oldRidLayout)
+            l.Reg49 = 2;
+        else
+            l.UnfilteredAccBit = 32;
+        break;
+    default:
+        return l;
+    }
+    // The compass and tilt models.
+    l.OptionBytes = TOptionBytes::Fixed;
+    l.Option59 = 250;
+    l.Option60 = 1;
+    return l;
+}
+TSequenceDialogKind sequenceDialog(TLoggerType model) {
+    TSequenceDialogKind k;
+    k.Rows = TPrimarySecondaryRows::SecondChannel;
+    switch (model) {
+    case Moorlin3DNr:
+        k.TwoIntervalsOnly = true;
+        k.Rows = TPrimarySecondaryRows::TemperatureDepth;
+        break;
+    case KvoPRNr:
+        k.SecondChannel = "PR";
+        break;
+    case KvoCompassNr:
+        k.SecondChannel = "Compass";
+        break;
+    case KvoLogicPRNr:
+        k.Form = TSequenceForm::LogicLevel;
+        k.Rows = TPrimarySecondaryRows::TemperatureDepth;
+        break;
+    case KvoTiltNr:
+        k.SecondChannel = "Tilt";
+        k.TemplateBurst = TTiltBurst::Burst5;
+        break;
+    default: // KvoCompTiltNr, KvoMagneticNr, KvoOrsoltNr
+        k.SecondChannel = "CompTilt";
+        break;
+    }
+    return k;
+}
+
+TSequenceDialogOptions sequenceOptions(TLoggerType model, uint8_t firmware) {
+    TSequenceDialogOptions o;
+    if (model == KvoTiltNr && firmware >= 5)
+        o.BurstBoxes = TTiltBurst::Burst5;
+    o.ClearsUnfilteredAcc = (model == KvoMagneticNr && firmware >= 5) || model == KvoOrsoltNr;
+    return o;
+}
+// Memory sizes: kb, thousands of measurements (normal, temperature only), bytes, firmware set.
+constexpr TBattCalcMemoryItem memory11and14[] = {{260, 43, 86, 261561}, {525, 87, 174, 523705}};
+constexpr TBattCalcMemoryItem memory17[] = {{260, 29, 87, 261575}, {390, 43, 130, 392379}};
+constexpr TBattCalcMemoryItem memory19[] = {{260, 17, 87, 261575, 4}, {390, 26, 130, 392379, 5}};
+
+TBattCalcRules battCalc(TLoggerType model) {
+    TBattCalcRules r;
+    switch (model) {
+    case KvoPRNr:
+        r.Memory = {memory11and14, 1, false};
+        r.Menu = TBattCalcMenu::Offline;
+        break;
+    case KvoCompassNr:
+        r.Memory = {memory11and14, 0, false};
+        r.Menu = TBattCalcMenu::Offline;
+        break;
+    case KvoLogicPRNr:
+        r.Memory = {memory11and14, 1, false};
+        r.Menu = TBattCalcMenu::Always;
+        r.Figure = TBattCalcFigure::DeckPercent;
+        break;
+    case KvoTiltNr:
+        r.Memory = {memory17, 1, false};
+        r.Menu = TBattCalcMenu::Offline;
+        r.TempOnlyPanel = TTempOnlyPanel::Always; // for its burst box
+        r.TempOnlyHidden = true;
+        r.BurstFirmware = 5;
+        r.NoBurstFirmware = 4;
+        break;
+    case KvoMagneticNr:
+        r.Memory = {memory19, 0, false};
+        r.Menu = TBattCalcMenu::Offline;
+        r.FirstItemOldLayout = true;
+        break;
+    default:
+        break;
+    }
+    return r;
+}
 
 // -- identity, texts, calibration and conversion --
 
@@ -56,6 +164,10 @@ const TFamily& TiltCompassFamily() {
         f.Estimate = estimateRules;
 
         // -- settings image and sequence dialogs --
+        f.SettingsImage = settingsImage;
+        f.SequenceDialog = sequenceDialog;
+        f.SequenceOptions = sequenceOptions;
+        f.BattCalc = battCalc;
 
         // -- identity, texts, calibration and conversion --
 
