@@ -10,6 +10,9 @@ constexpr TLoggerType models[] = {VriskTxNr, VriskRxNr};
 // -- settings image and sequence dialogs --
 
 // -- identity, texts, calibration and conversion --
+TDecodingRules decoding(TLoggerType model, uint8_t) {
+    return BaseDecodingRules(model);
+}
 
 } // namespace
 
@@ -23,6 +26,7 @@ const TFamily& AcousticFamily() {
         // -- settings image and sequence dialogs --
 
         // -- identity, texts, calibration and conversion --
+        f.Decoding = decoding;
 
         return f;
     }();

@@ -16,6 +16,7 @@
 // -- settings image and sequence dialogs --
 
 // -- identity, texts, calibration and conversion --
+#include "recorder/families/DecodingRules.h"
 
 struct TFamily {
     const char* Name = ""; // the name of the family's file
@@ -26,6 +27,8 @@ struct TFamily {
     // -- settings image and sequence dialogs --
 
     // -- identity, texts, calibration and conversion --
+    // The calibration layout, conversion format and report lines of a model of the family.
+    TDecodingRules (*Decoding)(TLoggerType model, uint8_t firmware) = nullptr;
 };
 
 // The family a model belongs to; AppError for a number outside the model table.

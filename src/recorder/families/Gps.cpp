@@ -10,6 +10,12 @@ constexpr TLoggerType models[] = {KvoGPSNr};
 // -- settings image and sequence dialogs --
 
 // -- identity, texts, calibration and conversion --
+TDecodingRules decoding(TLoggerType model, uint8_t) {
+    TDecodingRules r = BaseDecodingRules(model);
+    r.RetrievalTable = TRetrievalTable::Gps;
+    r.GpsCodes = true;
+    return r;
+}
 
 } // namespace
 
@@ -23,6 +29,7 @@ const TFamily& GpsFamily() {
         // -- settings image and sequence dialogs --
 
         // -- identity, texts, calibration and conversion --
+        f.Decoding = decoding;
 
         return f;
     }();

@@ -10,6 +10,13 @@ constexpr TLoggerType models[] = {KvoHeartNr, KvoHeartRFnr, KvoBrivoHRTnr};
 // -- settings image and sequence dialogs --
 
 // -- identity, texts, calibration and conversion --
+TDecodingRules decoding(TLoggerType model, uint8_t firmware) {
+    TDecodingRules r = BaseDecodingRules(model);
+    r.PassEndsListingLine = false;
+    r.Format = model == KvoHeartNr && firmware < 5 ? 13 : 14;
+    r.OldIdLayout = model == KvoHeartNr && firmware < 7;
+    return r;
+}
 
 } // namespace
 
@@ -23,6 +30,7 @@ const TFamily& HeartRateFamily() {
         // -- settings image and sequence dialogs --
 
         // -- identity, texts, calibration and conversion --
+        f.Decoding = decoding;
 
         return f;
     }();

@@ -10,6 +10,20 @@ constexpr TLoggerType models[] = {KvoBirdNr, PTFumaroNr};
 // -- settings image and sequence dialogs --
 
 // -- identity, texts, calibration and conversion --
+TDecodingRules decoding(TLoggerType model, uint8_t) {
+    TDecodingRules r = BaseDecodingRules(model);
+    if (model == KvoBirdNr) {
+        r.CalibLayout = TCalibLayout::Light;
+        r.Format = 10;
+    } else {
+        r.CalibLayout = TCalibLayout::InnerTemperatureDoubles;
+        r.PressureRange16 = true;
+        r.Format = 18;
+        r.ArticProgram = true;
+        r.TiltLimitsInIdMemory = true;
+    }
+    return r;
+}
 
 } // namespace
 
@@ -23,6 +37,7 @@ const TFamily& LightFamily() {
         // -- settings image and sequence dialogs --
 
         // -- identity, texts, calibration and conversion --
+        f.Decoding = decoding;
 
         return f;
     }();

@@ -10,6 +10,12 @@ constexpr TLoggerType models[] = {MoorlinLCnr};
 // -- settings image and sequence dialogs --
 
 // -- identity, texts, calibration and conversion --
+TDecodingRules decoding(TLoggerType model, uint8_t) {
+    TDecodingRules r = BaseDecodingRules(model);
+    r.Format = 19;
+    r.LcSets = true;
+    return r;
+}
 
 } // namespace
 
@@ -23,6 +29,7 @@ const TFamily& LoadTensionFamily() {
         // -- settings image and sequence dialogs --
 
         // -- identity, texts, calibration and conversion --
+        f.Decoding = decoding;
 
         return f;
     }();

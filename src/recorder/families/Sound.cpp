@@ -10,6 +10,16 @@ constexpr TLoggerType models[] = {KvoSonicNr, KvoYelkaNr};
 // -- settings image and sequence dialogs --
 
 // -- identity, texts, calibration and conversion --
+TDecodingRules decoding(TLoggerType model, uint8_t firmware) {
+    TDecodingRules r = BaseDecodingRules(model);
+    r.Format = 8;
+    if (model == KvoSonicNr) {
+        r.PassEndsListingLine = false;
+        r.RetrievalTable = TRetrievalTable::Sonic;
+        r.SoundLevelReference = firmware > 6;
+    }
+    return r;
+}
 
 } // namespace
 
@@ -23,6 +33,7 @@ const TFamily& SoundFamily() {
         // -- settings image and sequence dialogs --
 
         // -- identity, texts, calibration and conversion --
+        f.Decoding = decoding;
 
         return f;
     }();

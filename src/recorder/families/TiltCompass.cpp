@@ -10,6 +10,64 @@ constexpr TLoggerType models[] = {Moorlin3DNr, KvoPRNr, KvoCompassNr, KvoLogicPR
 // -- settings image and sequence dialogs --
 
 // -- identity, texts, calibration and conversion --
+TDecodingRules decoding(TLoggerType model, uint8_t firmware) {
+    TDecodingRules r = BaseDecodingRules(model);
+    switch (model) {
+    case Moorlin3DNr:
+        r.CalibLayout = TCalibLayout::Tilt3D;
+        r.TiltXRangeRegister = 510;
+        r.TiltYRangeRegister = 513;
+        r.AngleSets = firmware < 4;
+        r.Format = 5;
+        r.Motion = TMotionKind::Tilt3D;
+        break;
+    case KvoPRNr:
+        r.CalibLayout = TCalibLayout::TiltXY;
+        r.Format = 6;
+        r.Motion = TMotionKind::PitchRoll;
+        break;
+    case KvoCompassNr:
+        r.CalibLayout = TCalibLayout::TiltXY;
+        r.Format = 7;
+        r.Motion = TMotionKind::Compass;
+        break;
+    case KvoLogicPRNr:
+        r.CalibLayout = TCalibLayout::TiltXY;
+        r.Format = 6;
+        r.Motion = TMotionKind::PitchRoll;
+        r.LogicChannels = TLogicChannels::StepAfterEachRecord;
+        r.LogicLimitRegister = 334;
+        r.RetrievalTable = TRetrievalTable::Logic;
+        break;
+    case KvoTiltNr:
+        r.CalibLayout = TCalibLayout::AccelerationMagnetic;
+        r.Format = 9;
+        r.Motion = TMotionKind::Tilt;
+        break;
+    case KvoCompTiltNr:
+        r.CalibLayout = TCalibLayout::AccelerationMagnetic;
+        r.Format = 9;
+        r.Motion = TMotionKind::CompassTilt;
+        break;
+    case KvoMagneticNr:
+        r.CalibLayout = TCalibLayout::AccelerationMagnetic;
+        r.Format = 9;
+        r.Motion = TMotionKind::MagneticTilt;
+        r.BinTempCorrection = TBinTempCorrection::ByRecorder;
+        r.OldIdLayout = firmware < 5;
+        break;
+    case KvoOrsoltNr:
+        r.CalibLayout = TCalibLayout::AccelerationMagnetic;
+        r.OrsoltSets = true;
+        r.Format = 9;
+        r.Motion = TMotionKind::MagneticTilt;
+        r.BinTempCorrection = TBinTempCorrection::Always;
+        break;
+    default:
+        break;
+    }
+    return r;
+}
 
 } // namespace
 
@@ -23,6 +81,7 @@ const TFamily& TiltCompassFamily() {
         // -- settings image and sequence dialogs --
 
         // -- identity, texts, calibration and conversion --
+        f.Decoding = decoding;
 
         return f;
     }();
