@@ -112,6 +112,8 @@ struct TDecodingRules {
     bool Conductivity = false; // conductivity and salinity channels
     TMotionKind Motion = TMotionKind::None;
     TBinTempCorrection BinTempCorrection = TBinTempCorrection::None;
+    bool SignedMagneticAxes = false;     // the magnetometer's words are signed
+    bool RecorderFieldReference = false; // the recorder keeps a magnetic field reference value
     TLogicChannels LogicChannels = TLogicChannels::None;
     uint8_t PasteurisationEdition = 0; // the edition in which the model reports PU; 0: none
     bool WrappingMemory = false;       // the memory wraps; the conversion reads it rotated
@@ -123,7 +125,8 @@ struct TDecodingRules {
     bool PowerDownPositionsReadable = true; // where LoggerPowerDownPosition says they are kept
     bool ArticProgram = false;
     bool SoundLevelReference = false;
-    bool GpsCodes = false; // GPS receive codes and counters
+    bool GpsCodes = false;      // GPS receive codes and counters
+    bool GpsConversion = false; // the positions convert by the GPS conversion (at this firmware)
 
     // --- The connect ---
     uint32_t ConnectFallbackBaud = 0; // a rate tried after each failed attempt but the last; 0: none

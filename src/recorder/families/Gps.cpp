@@ -10,10 +10,11 @@ constexpr TLoggerType models[] = {KvoGPSNr};
 // -- settings image and sequence dialogs --
 
 // -- identity, texts, calibration and conversion --
-TDecodingRules decoding(TLoggerType model, uint8_t) {
+TDecodingRules decoding(TLoggerType model, uint8_t firmware) {
     TDecodingRules r = BaseDecodingRules(model);
     r.RetrievalTable = TRetrievalTable::Gps;
     r.GpsCodes = true;
+    r.GpsConversion = firmware > 9;
     return r;
 }
 

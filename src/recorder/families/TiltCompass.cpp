@@ -54,6 +54,8 @@ TDecodingRules decoding(TLoggerType model, uint8_t firmware) {
         r.Format = 9;
         r.Motion = TMotionKind::MagneticTilt;
         r.BinTempCorrection = TBinTempCorrection::ByRecorder;
+        r.SignedMagneticAxes = firmware > 4;
+        r.RecorderFieldReference = true;
         r.OldIdLayout = firmware < 5;
         break;
     case KvoOrsoltNr:
@@ -62,6 +64,7 @@ TDecodingRules decoding(TLoggerType model, uint8_t firmware) {
         r.Format = 9;
         r.Motion = TMotionKind::MagneticTilt;
         r.BinTempCorrection = TBinTempCorrection::Always;
+        r.SignedMagneticAxes = true;
         break;
     default:
         break;
