@@ -28,6 +28,7 @@ TDecodingRules decoding(TLoggerType model, uint8_t firmware) {
         r.LogicChannels = TLogicChannels::StepAfterSkippedRecord;
         r.LogicLimitRegister = 654;
         r.RetrievalTable = TRetrievalTable::Logic;
+        r.RecorderReportTable = TRetrievalTable::Logic;
         break;
     case MoorlinCTDnr:
         r.CalibLayout = TCalibLayout::MoorlinConductivity;

@@ -77,7 +77,7 @@ enum class TLogicChannels : uint8_t {
     StepAfterSkippedRecord,
 };
 
-// The measurement table of the retrieval report.
+// The measurement table of the retrieval and recorder reports.
 enum class TRetrievalTable : uint8_t { Estimate, Sonic, Gps, Logic };
 
 struct TDecodingRules {
@@ -121,6 +121,7 @@ struct TDecodingRules {
 
     // --- The reports ---
     TRetrievalTable RetrievalTable = TRetrievalTable::Estimate;
+    TRetrievalTable RecorderReportTable = TRetrievalTable::Estimate; // of the recorder report
     uint16_t LogicLimitRegister = 0;        // the factory pressure logic limit; 0: none
     bool PowerDownPositionsReadable = true; // where LoggerPowerDownPosition says they are kept
     bool ArticProgram = false;

@@ -13,6 +13,7 @@ constexpr TLoggerType models[] = {KvoGPSNr};
 TDecodingRules decoding(TLoggerType model, uint8_t firmware) {
     TDecodingRules r = BaseDecodingRules(model);
     r.RetrievalTable = TRetrievalTable::Gps;
+    r.RecorderReportTable = TRetrievalTable::Gps;
     r.GpsCodes = true;
     r.GpsConversion = firmware > 9;
     return r;

@@ -13,7 +13,10 @@ constexpr TLoggerType models[] = {KvoSonicNr, KvoYelkaNr};
 TDecodingRules decoding(TLoggerType model, uint8_t firmware) {
     TDecodingRules r = BaseDecodingRules(model);
     r.Format = 8;
+    r.RecorderReportTable = TRetrievalTable::Sonic;
     if (model == KvoSonicNr) {
+        if (firmware >= 8)
+            r.RecorderReportTable = TRetrievalTable::Estimate;
         r.PassEndsListingLine = false;
         r.RetrievalTable = TRetrievalTable::Sonic;
         r.SoundLevelReference = firmware > 6;

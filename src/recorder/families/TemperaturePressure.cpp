@@ -42,6 +42,7 @@ TDecodingRules decoding(TLoggerType model, uint8_t firmware) {
         r.LogicChannels = TLogicChannels::StepAfterEachRecord;
         r.LogicLimitRegister = 324;
         r.RetrievalTable = TRetrievalTable::Logic;
+        r.RecorderReportTable = TRetrievalTable::Logic;
         break;
     case KvoVeskNr:
         if (firmware == 6 || firmware == 8)

@@ -38,6 +38,7 @@ TDecodingRules decoding(TLoggerType model, uint8_t firmware) {
         r.LogicChannels = TLogicChannels::StepAfterEachRecord;
         r.LogicLimitRegister = 334;
         r.RetrievalTable = TRetrievalTable::Logic;
+        r.RecorderReportTable = TRetrievalTable::Logic;
         break;
     case KvoTiltNr:
         r.CalibLayout = TCalibLayout::AccelerationMagnetic;
