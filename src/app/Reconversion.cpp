@@ -31,6 +31,7 @@
 #include "operations/RecorderSettingsFiles.h"
 #include "recorder/ImageLoad.h"
 #include "recorder/MemoryImages.h"
+#include "recorder/families/DecodingRules.h"
 #include "operations/WorkerWindow.h"
 #include "platform/IniFile.h"
 
@@ -66,10 +67,6 @@ QString baseName(const QString& FileName) {
 
 QString beside(const QString& FileName, const QString& Ext) {
     return WithExtension(FileName, Ext);
-}
-
-bool isOneOf(int m, std::initializer_list<int> list) {
-    return std::find(list.begin(), list.end(), m) != list.end();
 }
 
 bool copyOne(const QString& Source, const QString& Target, QString& Error) {
@@ -145,6 +142,10 @@ struct TRun {
     QString Unhandled;
 };
 
+TDecodingRules rulesOf(int Model) {
+    return DecodingRulesOf(Model, CurrentLogger ? CurrentLogger->Firmware : 0);
+}
+
 void takeStatistics(int Model) {
     const TChannelStatisticsSet& stats = ConversionChannelStats();
     auto take = [&stats](int Index, int Channel) {
@@ -152,13 +153,14 @@ void takeStatistics(int Model) {
         ConversionStatSettings.Min[Index] = c.RawMin;
         ConversionStatSettings.Max[Index] = c.RawMax;
     };
-    if (isOneOf(Model, {11, 12, 14})) {
+    const TMotionKind motion = rulesOf(Model).Motion;
+    if (motion == TMotionKind::PitchRoll || motion == TMotionKind::Compass) {
         take(0, 2);
         take(1, 3);
-    } else if (isOneOf(Model, {18, 19, 20})) {
+    } else if (MotionMagneticAxes(motion) > 0) {
         take(0, 5);
         take(1, 6);
-        if (Model != 18)
+        if (motion != TMotionKind::CompassTilt)
             take(5, 7);
     } else {
         return;
@@ -184,7 +186,7 @@ void conductivityTable(const TRun& Run) {
 }
 
 void calibrationTables(const TRun& Run) {
-    if (Run.Model == KvoCTDNr || Run.Model == KvoLogicCTDNr)
+    if (rulesOf(Run.Model).CalibLayout == TCalibLayout::KvoConductivity)
         conductivityTable(Run);
     if (LoggerHasPressure[Run.Model]) {
         TCalibCoeffs tref{};
@@ -305,8 +307,7 @@ void convert(TRun& Run) {
             ~Close() { CloseWait(); }
         } close;
         IConversionService& service = ConversionService();
-        const uint8_t firmware = CurrentLogger ? CurrentLogger->Firmware : 0;
-        if (Run.Model == KvoGPSNr && firmware > 9)
+        if (rulesOf(Run.Model).GpsConversion)
             Run.Converted = service.ConvertGpsData(args, oor);
         else
             Run.Converted = service.ConvertData(args, oor);
@@ -347,6 +348,7 @@ void ResetReconversionDataViewer() {
 
 QStringList ReconversionCopyExtensions(const TCurrentLogger& Logger, bool TsdMade, bool RocMade) {
     const int m = Logger.GetLoggerType();
+    const TDecodingRules rules = DecodingRulesOf(m, Logger.Firmware);
     QStringList list = {QStringLiteral("DAT"), QStringLiteral("CIT"), QStringLiteral("DAB"),
                         QStringLiteral("OOR")};
     // The set-up lists TSD, ROC and BMD for most models; a file of those left by an earlier run
@@ -357,7 +359,7 @@ QStringList ReconversionCopyExtensions(const TCurrentLogger& Logger, bool TsdMad
             list << key.toUpper();
     if (LoggerHasPressure[m] && !Logger.IsTVariant())
         list << QStringLiteral("BPD");
-    if (isOneOf(m, {KvoCTDNr, KvoLogicCTDNr, 25}))
+    if (rules.Conductivity)
         list << QStringLiteral("BCD");
     list << QStringLiteral("A90");
     if (TsdMade)
@@ -366,15 +368,16 @@ QStringList ReconversionCopyExtensions(const TCurrentLogger& Logger, bool TsdMad
         list << QStringLiteral("ROC");
     if (Logger.Has3DTilt()) {
         list << QStringLiteral("TNR") << QStringLiteral("ACC");
-        if (m != KvoTiltNr) {
+        if (rules.Motion != TMotionKind::Tilt) {
             list << QStringLiteral("MNR") << QStringLiteral("MHN") << QStringLiteral("MAG");
             // A .BMD left by an earlier conversion with the correction on is not this run's.
-            if ((m == KvoOrsoltNr || MagBinTempCorrection) && MotionSettings.MagTempCorrectionOn)
+            if ((rules.BinTempCorrection == TBinTempCorrection::Always || MagBinTempCorrection) &&
+                MotionSettings.MagTempCorrectionOn)
                 list << QStringLiteral("BMD");
         }
     }
     list << QStringLiteral("HAT") << QStringLiteral("HAS");
-    if (m == MoorlinESnr || (m == MoorlinGTnr && Logger.Firmware > 1))
+    if (rules.TicSets)
         list << QStringLiteral("BTD");
     list.removeDuplicates();
     return list;
@@ -485,7 +488,7 @@ TReconversionResult FileReconvertDataExecute(const QString& SourceFile, bool Ski
     const QString shownBase = result.CopyMade ? run.CopyDat : run.Mid;
     result.CitShown = beside(shownBase, QStringLiteral(".CIT"));
     ShellWindow().ViewTextFile(result.CitShown, Skip);
-    if (run.Model == KvoGPSNr) {
+    if (rulesOf(run.Model).GpsCodes) {
         ShellWindow().ViewTextFile(beside(run.Mid, QStringLiteral(".GPS")), Skip);
         ShellWindow().ViewTextFile(beside(run.Mid, QStringLiteral(".POS")), Skip);
     }

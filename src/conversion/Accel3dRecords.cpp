@@ -12,6 +12,7 @@
 #include "core/Statistics.h"
 #include "conversion/CalibRanges.h"
 #include "recorder/ConnectFacts.h"
+#include "recorder/families/DecodingRules.h"
 #include "platform/TextFile.h"
 
 #include <cmath>
@@ -30,6 +31,10 @@ Extended degrees(Extended Radians) {
 
 TLoggerType currentModel() {
     return CurrentLogger ? CurrentLogger->GetLoggerType() : KvoTiltNr;
+}
+
+TDecodingRules currentRules() {
+    return DecodingRulesOf(currentModel(), CurrentLogger ? CurrentLogger->Firmware : 0);
 }
 
 // Reads the accelerometer group into the axis words.
@@ -92,7 +97,8 @@ void magneticLines(const TConversionState& State, TMeasurementLine& Line, const 
     for (Extended v : m.MagField)
         Line.Value(0, v);
     Line.Write(Ctx.Mag);
-    if (ThreeAxes && (MagBinTempCorrection || currentModel() == KvoOrsoltNr) &&
+    if (ThreeAxes &&
+        (MagBinTempCorrection || currentRules().BinTempCorrection == TBinTempCorrection::Always) &&
         Ctx.Motion.MagTempCorrectionOn) {
         for (int32_t v : m.MagCountDiff)
             Line.Raw(v);
@@ -148,13 +154,13 @@ void axisDataLines(const TConversionState& State, const TPassRecord& Rec, TMeasu
 // False when the raw data ends there.
 bool afterAccelerometer(TConversionState& State, TPassRecord& Rec, TRecordContext& Ctx, bool TP,
                         TMeasurementLine* Line) {
-    const TLoggerType model = currentModel();
-    if (model == KvoTiltNr) {
+    const TMotionKind motion = currentRules().Motion;
+    if (motion == TMotionKind::Tilt) {
         if (Line)
             axisDataLines(State, Rec, *Line, Ctx, TP, 0);
         return !State.Time.BurstActive || Convert3DBurst(State, Rec, Ctx);
     }
-    const bool three = model != KvoCompTiltNr;
+    const bool three = motion != TMotionKind::CompassTilt;
     Extended f = 0;
     ConvertMagnetometerHeading(State, Rec, Ctx, three, f);
     if (Line) {
@@ -323,8 +329,9 @@ void ConvertThreeAxisRecord(TConversionState& State, TPassRecord& Rec, TRecordCo
     const uint8_t firmware = CurrentLogger ? CurrentLogger->Firmware : 0;
     const bool axesOnly = Rec.AxesOnlyRecord;
     const bool tpOnly = !axesOnly && Rec.TPOnly3DRecord;
-    const bool magnetometer = model != KvoTiltNr;
-    const bool threeMag = model == KvoMagneticNr || model == KvoOrsoltNr;
+    const TMotionKind motion = DecodingRulesOf(model, firmware).Motion;
+    const bool magnetometer = motion != TMotionKind::Tilt;
+    const bool threeMag = motion == TMotionKind::MagneticTilt;
 
     // The record's groups first: a record the raw data ends inside writes nothing.
     if (!axesOnly) {
@@ -347,7 +354,7 @@ void ConvertThreeAxisRecord(TConversionState& State, TPassRecord& Rec, TRecordCo
     if (interval < 1 || interval > 7)
         interval = 1;
     const bool burst = IntervalChannels[interval].OptionFlag && Rec.MeasurementNumber > 0 &&
-                       model == KvoTiltNr && firmware >= 5 && !tpOnly;
+                       motion == TMotionKind::Tilt && firmware >= 5 && !tpOnly;
     BeginPlainMeasurement(State, Rec);
     if (burst) {
         State.Time.BurstActive = true;
@@ -375,7 +382,7 @@ void ConvertThreeAxisRecord(TConversionState& State, TPassRecord& Rec, TRecordCo
         // 4. Temperature and pressure alone.
         if (written) {
             ComposeDateTimeText(State.Time);
-            const int missing = model == KvoTiltNr ? 3 : model == KvoCompTiltNr ? 5 : 6;
+            const int missing = motion == TMotionKind::Tilt ? 3 : motion == TMotionKind::CompassTilt ? 5 : 6;
             TMeasurementLine line(State, Rec);
             line.Raw(Rec.T1.Raw);
             line.Raw(Rec.P1.Raw);
@@ -385,7 +392,7 @@ void ConvertThreeAxisRecord(TConversionState& State, TPassRecord& Rec, TRecordCo
             line.Value(PressUnitSetting.Decimals, Rec.P1.Value);
             line.Missing(missing);
             line.Write(Ctx.Dat);
-            if (model == KvoCompTiltNr)
+            if (motion == TMotionKind::CompassTilt)
                 magneticNormLines(State, line, Ctx);
         }
         if (!State.Time.IntervalSwitched)

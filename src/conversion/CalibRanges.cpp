@@ -8,6 +8,7 @@
 #include "core/SequenceServices.h"
 #include "core/VornMessage.h"
 #include "recorder/MemoryImages.h"
+#include "recorder/families/DecodingRules.h"
 
 #include <algorithm>
 #include <cmath>
@@ -38,6 +39,10 @@ TLoggerType currentModel() {
 
 uint8_t currentFirmware() {
     return CurrentLogger ? CurrentLogger->Firmware : 1;
+}
+
+TDecodingRules currentRules() {
+    return DecodingRulesOf(currentModel(), currentFirmware());
 }
 
 // The model-6 entry of the old-layout flags: the shorter ID memory of older firmware.
@@ -303,14 +308,18 @@ bool LoadTempCalibRange() {
 }
 
 bool LoadTempCalibRange16() {
-    const int reg = currentModel() == MoorlinMiniNr ? 84 : LoggerTypeTable[currentModel()].TRangeReg;
-    return loadTemperature(reg, TLayout::Pair16, valid16, false, TempCalRange16Default);
+    return loadTemperature(currentRules().TempRange16Register, TLayout::Pair16, valid16, false,
+                           TempCalRange16Default);
 }
 
 bool LoadTiCalibRange() {
-    const TLoggerType model = currentModel();
-    const int reg = (model == MoorlinCTDnr || model == MoorlinTDNr) ? 830 : 38;
-    const TRow row{RangeTi, OorDvChannel::Ti, reg, TLayout::Pair12, IsValid12BitRange, true, false};
+    const TRow row{RangeTi,
+                   OorDvChannel::Ti,
+                   currentRules().InnerTemperatureRangeRegister,
+                   TLayout::Pair12,
+                   IsValid12BitRange,
+                   true,
+                   false};
     bool fromRid = false;
     if (!loadWholeRange(TiCalRange, TiCalRangeDefault, row, &CalibSlots.TiCoeffs, 5, fromRid))
         return false;
@@ -361,15 +370,15 @@ bool LoadCondCalibRange16() {
 }
 
 bool LoadTiltXCalibRange() {
-    const bool model8 = currentModel() == Moorlin3DNr;
-    return loadTilt(TiltXCalRange, TiltXYCalRangeDefault, RangeX, OorDvChannel::Axis1, model8 ? 510 : 324,
-                    model8 && currentFirmware() < 4, CalibSlots.XAngleCoeffs);
+    const TDecodingRules rules = currentRules();
+    return loadTilt(TiltXCalRange, TiltXYCalRangeDefault, RangeX, OorDvChannel::Axis1,
+                    rules.TiltXRangeRegister, rules.AngleSets, CalibSlots.XAngleCoeffs);
 }
 
 bool LoadTiltYCalibRange() {
-    const bool model8 = currentModel() == Moorlin3DNr;
-    return loadTilt(TiltYCalRange, TiltXYCalRangeDefault, RangeY, OorDvChannel::Axis2, model8 ? 513 : 327,
-                    model8 && currentFirmware() < 4, CalibSlots.YAngleCoeffs);
+    const TDecodingRules rules = currentRules();
+    return loadTilt(TiltYCalRange, TiltXYCalRangeDefault, RangeY, OorDvChannel::Axis2,
+                    rules.TiltYRangeRegister, rules.AngleSets, CalibSlots.YAngleCoeffs);
 }
 
 bool LoadTiltZCalibRange() {
@@ -436,12 +445,13 @@ void LoadRidCalibration() {
     const TLoggerType model = currentModel();
     const TRec& rec = LoggerTypeTable[model];
     const uint8_t firmware = currentFirmware();
+    const TDecodingRules rules = DecodingRulesOf(model, firmware);
     TConversionState& s = CalibSlots;
     s.CorruptedConstantSets = 0;
     ResetCalRanges();
 
-    const QString prefix =
-        model == KvoBirdNr ? QStringLiteral("The Ligth ") : QStringLiteral("The Pressure ");
+    const QString prefix = rules.CalibLayout == TCalibLayout::Light ? QStringLiteral("The Ligth ")
+                                                                    : QStringLiteral("The Pressure ");
     const QString trefText = prefix + QStringLiteral("Temp. Ref. cal. constants") + corruptedInRid;
 
     copySet(rec.TCalReg, s.TempCoeffs,
@@ -449,7 +459,8 @@ void LoadRidCalibration() {
 
     if (CurrentLogger && CurrentLogger->IsFreezeVariant())
         CopyValidExtendeds(RidImage, 150, 3, s.PressCoeffs);
-    else if ((model == MoorlinMiniNr && Type0BurstFirmware) || model == MoorlinCTDnr || model == MoorlinTDNr)
+    else if (rules.TempRange == TRangeWidth::Bits16 ||
+             (rules.TempRange == TRangeWidth::Bits16WithBurstFirmware && Type0BurstFirmware))
         LoadTempCalibRange16();
     else
         LoadTempCalibRange();
@@ -458,15 +469,14 @@ void LoadRidCalibration() {
         copySet(rec.PCalReg, s.PressCoeffs,
                 QStringLiteral("The Pressure calibration constants") + corruptedInRid);
         copySet(rec.TiCalReg, s.PressTrefCoeffs, trefText);
-        if (model == MoorlinCTDnr || model == MoorlinTDNr || model == PTFumaroNr)
+        if (rules.PressureRange16)
             LoadPressureCalibRange16();
         else
             LoadPressureCalibRange();
     }
 
-    switch (model) {
-    case KvoCTDNr:
-    case KvoLogicCTDNr:
+    switch (rules.CalibLayout) {
+    case TCalibLayout::KvoConductivity:
         copySet(320, s.CondCoeffs, QStringLiteral("The Conductivity calibration constants") + corruptedInRid);
         copySet(380, s.CondTrefCoeffs, condTrefText);
         if (!oldLayout6()) {
@@ -477,8 +487,8 @@ void LoadRidCalibration() {
             copyConductivityConstants();
         LoadCondCalibRange();
         break;
-    case Moorlin3DNr:
-        if (firmware < 4) {
+    case TCalibLayout::Tilt3D:
+        if (rules.AngleSets) {
             const auto angle = [](const char* axis) {
                 return QStringLiteral("The ") + QLatin1String(axis) +
                        QStringLiteral("-angle calibration constants") + corruptedInRid;
@@ -499,22 +509,17 @@ void LoadRidCalibration() {
         LoadTiltZCalibRange();
         SetTiltRangeOrigins();
         break;
-    case KvoPRNr:
-    case KvoCompassNr:
-    case KvoLogicPRNr:
+    case TCalibLayout::TiltXY:
         LoadTiltXCalibRange();
         LoadTiltYCalibRange();
         SetCompassRangeOrigins();
         break;
-    case KvoTiltNr:
-    case KvoCompTiltNr:
-    case KvoMagneticNr:
-    case KvoOrsoltNr:
+    case TCalibLayout::AccelerationMagnetic:
         LoadAccRangesFromRid();
         SetTiltRangeOrigins();
         LoadMagRangesFromRid();
         SetMagRangeOrigins();
-        if (model == KvoOrsoltNr) {
+        if (rules.OrsoltSets) {
             const QString orsoltText =
                 QStringLiteral("The Orsolt U,V or W calibration constants") + corruptedInRid;
             // One box for the three sets: stop at the first that fails.
@@ -523,12 +528,11 @@ void LoadRidCalibration() {
             copySet(810, s.OrsoltCoeffs3, orsoltText);
         }
         break;
-    case MoorlinGTnr:
-    case MoorlinTDNr:
-        copySet(model == MoorlinGTnr ? 270 : 770, s.TiCoeffs, midCorruptedText, conversionError);
+    case TCalibLayout::InnerTemperature:
+        copySet(rules.InnerTemperatureSetRegister, s.TiCoeffs, midCorruptedText, conversionError);
         LoadTiCalibRange();
         break;
-    case PTFumaroNr: {
+    case TCalibLayout::InnerTemperatureDoubles: {
         // Only checked here: nothing of this model converts with these values yet.
         TCalibCoeffsD scratch{};
         if (!CopyValidDoubles(RidImage, 345, 6, scratch)) {
@@ -538,8 +542,8 @@ void LoadRidCalibration() {
         LoadTiCalibRange();
         break;
     }
-    case MoorlinCTDnr:
-        copySet(770, s.TiCoeffs, midCorruptedText, conversionError);
+    case TCalibLayout::MoorlinConductivity:
+        copySet(rules.InnerTemperatureSetRegister, s.TiCoeffs, midCorruptedText, conversionError);
         LoadTiCalibRange();
         copyConductivityConstants();
         LoadCondCalibRange16();
@@ -547,17 +551,17 @@ void LoadRidCalibration() {
         copySet(710, s.SalTrefCoeffs, condTrefText);
         checkRangePoints();
         break;
-    case KvoBirdNr:
+    case TCalibLayout::Light:
         copySet(rec.PCalReg, s.LightCoeffs,
                 QStringLiteral("The Light calibration constants") + corruptedInRid);
         copySet(rec.TiCalReg, s.LightTrefCoeffs, trefText);
         LoadLightCalibRange();
         break;
-    default:
+    case TCalibLayout::Basic:
         break;
     }
 
-    if (model == MoorlinCTDnr || model == MoorlinTDNr) {
+    if (rules.TicSetsInIdMemory) {
         CopyValidExtendeds(RidImage, 850, 6, s.TticCoeffs);
         CopyValidExtendeds(RidImage, 910, 6, s.PticCoeffs);
     }

@@ -7,6 +7,7 @@
 #include "core/GlobalVariables.h"
 #include "core/Statistics.h"
 #include "core/VornMessage.h"
+#include "recorder/families/DecodingRules.h"
 
 #include <algorithm>
 #include <bit>
@@ -46,6 +47,10 @@ TLoggerType currentModel() {
 
 uint8_t currentFirmware() {
     return CurrentLogger ? CurrentLogger->Firmware : 1;
+}
+
+TDecodingRules currentRules() {
+    return DecodingRulesOf(currentModel(), currentFirmware());
 }
 
 bool oldLayout(TLoggerType model) {
@@ -156,7 +161,9 @@ bool CopyImageConstants(uint8_t Source, uint16_t Offset, uint8_t LastIndex, TCal
 }
 
 bool HasCondCircuitSetB(TLoggerType Model, uint8_t Firmware) {
-    return Model == KvoLogicCTDNr || (Model == KvoCTDNr && !oldLayout(Model) && Firmware > 8);
+    const TCondCircuitB circuitB = DecodingRulesOf(Model, Firmware).CondCircuitB;
+    return circuitB == TCondCircuitB::Always ||
+           (circuitB == TCondCircuitB::UnlessOldLayout && !oldLayout(Model));
 }
 
 bool CopyConductivityConstants(std::span<const uint8_t> Image, TConversionState& State) {
@@ -174,7 +181,7 @@ uint8_t ReadRangePoints(uint8_t Source, TConversionState& State) {
     const std::span<const uint8_t> image = CalibSourceImage(Source);
     auto& points = State.CalRangePoints;
 
-    if (currentModel() == MoorlinCTDnr) {
+    if (currentRules().RangePoints16) {
         constexpr int a = 841;
         constexpr int b = 845;
         const uint16_t upper1 = imageWord(image, a, a + 1);
@@ -219,18 +226,14 @@ bool LoadMagneticCoeffSets(uint8_t Source, TConversionState& State) {
     State.MagRefTemps[0] = EvalCalibPolynomial(State.TempCoeffs, 5, imageWord(image, 512, 513));
     State.MagRefTemps[1] = EvalCalibPolynomial(State.TempCoeffs, 5, imageWord(image, 514, 515));
     State.MagRefRaw = imageWord(image, 510, 511);
-    if (currentModel() == KvoOrsoltNr)
+    if (currentRules().OrsoltSets)
         State.MagRefTemps[2] = EvalCalibPolynomial(State.TempCoeffs, 5, imageWord(image, 537, 538));
     return true;
 }
 
 bool LoadTicCalibration(std::span<const uint8_t> Image, const QString& FileKind, TConversionState& State) {
-    const TLoggerType model = currentModel();
-    const TRec& rec = LoggerTypeTable[model];
-    const bool gt = model == MoorlinGTnr;
-    const uint16_t tticReg = gt ? 90 : rec.TCalReg;
-    const uint16_t pticReg = gt ? 140 : rec.PCalReg;
-    const uint16_t tiReg = gt ? 190 : rec.TiCalReg;
+    const TDecodingRules rules = currentRules();
+    const auto [tticReg, pticReg, tiReg] = rules.TicSetRegisters;
 
     struct Set {
         const char* name;
@@ -251,7 +254,7 @@ bool LoadTicCalibration(std::span<const uint8_t> Image, const QString& FileKind,
             ++State.CorruptedConstantSets;
         }
     }
-    if (model == MoorlinESnr && CurrentLogger && CurrentLogger->SerialNumber >= 6) {
+    if (rules.PcorMinSerial && CurrentLogger && CurrentLogger->SerialNumber >= *rules.PcorMinSerial) {
         if (!CopyValidDoubles(Image, 455, 2, State.PcorCoeffs)) {
             failed += QStringLiteral("Pcor, ");
             ++State.CorruptedConstantSets;
@@ -284,7 +287,8 @@ bool CheckCalibrationConstants(TConversionState& State) {
     const TLoggerType model = currentModel();
     const uint8_t firmware = currentFirmware();
     const TRec& rec = LoggerTypeTable[model];
-    const bool tiltBelow4 = model == Moorlin3DNr && firmware < 4;
+    const TDecodingRules rules = DecodingRulesOf(model, firmware);
+    const TCalibLayout layout = rules.CalibLayout;
 
     // A row fails when any of its sets failed; every set of the row is still loaded.
     auto row = [&](TCalibSet set, std::initializer_list<bool> results) {
@@ -304,17 +308,17 @@ bool CheckCalibrationConstants(TConversionState& State) {
         const bool tref = six(rec.TiCalReg, State.PressTrefCoeffs);
         row(TCalibSet::Pressure, {p, tref});
     }
-    if (model == KvoBirdNr) {
+    if (layout == TCalibLayout::Light) {
         const bool l = six(rec.PCalReg, State.LightCoeffs);
         const bool tref = six(rec.TiCalReg, State.LightTrefCoeffs);
         row(TCalibSet::Light, {l, tref});
     }
-    if (model == KvoCTDNr || model == KvoLogicCTDNr) {
+    if (layout == TCalibLayout::KvoConductivity) {
         const bool c = six(320, State.CondCoeffs);
         const bool tref = six(CondCircuitARegister, State.CondTrefCoeffs);
         row(TCalibSet::Salinity, {c, tref});
     }
-    if ((model == KvoCTDNr && !oldLayout(model)) || model == KvoLogicCTDNr) {
+    if (layout == TCalibLayout::KvoConductivity && !oldLayout(model)) {
         ReadRangePoints(source, State);
         if (HasCondCircuitSetB(model, firmware)) {
             const bool sal = six(CondCircuitBRegister, State.SalTrefCoeffs);
@@ -322,7 +326,7 @@ bool CheckCalibrationConstants(TConversionState& State) {
             row(TCalibSet::SalinityTref, {sal, cond});
         }
     }
-    if (tiltBelow4) {
+    if (rules.AngleSets) {
         const bool z = six(rec.PCalReg, State.ZAngleCoeffs);
         const bool zt = six(rec.TiCalReg, State.ZAngleTrefCoeffs);
         row(TCalibSet::ZAngle, {z, zt});
@@ -334,43 +338,40 @@ bool CheckCalibrationConstants(TConversionState& State) {
         const bool yt = six(390, State.YAngleTrefCoeffs);
         row(TCalibSet::YAngle, {y, yt});
     }
-    if (model == MoorlinCTDnr) {
-        row(TCalibSet::General, {six(770, State.TiCoeffs)});
+    if (layout == TCalibLayout::MoorlinConductivity) {
+        row(TCalibSet::General, {six(rules.InnerTemperatureSetRegister, State.TiCoeffs)});
         row(TCalibSet::Conductivity, {CopyConductivityConstants(image, State)});
         row(TCalibSet::ConductivityTref, {six(650, State.CondTrefCoeffs)});
         row(TCalibSet::ConductivityTref, {six(710, State.SalTrefCoeffs)});
         ReadRangePoints(source, State);
     }
-    if (model == MoorlinGTnr)
-        row(TCalibSet::General, {six(270, State.TiCoeffs)});
-    if (model == MoorlinTDNr)
-        row(TCalibSet::General, {six(770, State.TiCoeffs)});
-    if (model == KvoOrsoltNr) {
+    if (layout == TCalibLayout::InnerTemperature)
+        row(TCalibSet::General, {six(rules.InnerTemperatureSetRegister, State.TiCoeffs)});
+    if (rules.OrsoltSets) {
         const bool u = six(690, State.OrsoltCoeffs1);
         const bool v = six(750, State.OrsoltCoeffs2);
         const bool w = six(810, State.OrsoltCoeffs3);
         row(TCalibSet::Orsolt, {u, v, w});
     }
 
-    if (model == MoorlinCTDnr || model == MoorlinTDNr) {
+    if (rules.TicSetsInIdMemory) {
         CopyImageConstants(source, 850, 5, State.TticCoeffs);
         CopyImageConstants(source, 910, 5, State.PticCoeffs);
     }
     if (LoggerHasPressure[model]) {
-        const bool innerSet = model == MoorlinGTnr || model == MoorlinCTDnr;
-        State.ReferenceTemperature =
-            pressureReferenceTemperature(innerSet ? State.TiCoeffs : State.TempCoeffs, State);
+        State.ReferenceTemperature = pressureReferenceTemperature(
+            rules.PressureTrefFromInnerSet ? State.TiCoeffs : State.TempCoeffs, State);
     }
-    if (model == KvoBirdNr) {
+    if (layout == TCalibLayout::Light) {
         // The light conversion works on LightCoeffs and LightTrefCoeffs themselves.
         const Extended t = EvalCalibPolynomial(State.TempCoeffs, 5, State.LightTrefCoeffs[0]);
         State.ReferenceTemperature = within(t, 0, 50) ? t : Extended(0);
     }
-    if (model == KvoCTDNr || model == KvoLogicCTDNr)
+    if (layout == TCalibLayout::KvoConductivity)
         State.CondReferenceTemperature = conductivityReferenceTemperature(State.TempCoeffs, State);
-    if (model == MoorlinCTDnr)
+    if (layout == TCalibLayout::MoorlinConductivity)
         State.CondReferenceTemperature = conductivityReferenceTemperature(State.TiCoeffs, State);
-    if (tiltBelow4) {
+    if (rules.AngleSets) {
         // The tilt conversion works on the Z sets themselves.
         State.AngleRefTemps[0] = EvalCalibPolynomial(State.TempCoeffs, 5, State.XAngleTrefCoeffs[0]);
         State.AngleRefTemps[1] = EvalCalibPolynomial(State.TempCoeffs, 5, State.YAngleTrefCoeffs[0]);
@@ -467,11 +468,8 @@ void ReadTrefTiText(TConversionState& State, QString& Text) {
 }
 
 void ReadReferenceTempText(TConversionState& State, QString& Text) {
-    const TLoggerType model = currentModel();
-    const bool innerSet =
-        model == MoorlinGTnr || model == MoorlinCTDnr || model == MoorlinESnr || model == MoorlinTDNr;
-    State.CondReferenceTemperature =
-        conductivityReferenceTemperature(innerSet ? State.TiCoeffs : State.TempCoeffs, State);
+    State.CondReferenceTemperature = conductivityReferenceTemperature(
+        currentRules().CondTrefTextFromInnerSet ? State.TiCoeffs : State.TempCoeffs, State);
     Text = temperatureText(State.CondReferenceTemperature);
 }
 

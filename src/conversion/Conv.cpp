@@ -51,11 +51,6 @@ TGroupHandoff& handoffInstance() {
     return h;
 }
 
-bool isOneOf(TLoggerType Model, std::initializer_list<int> Models) {
-    const int m = static_cast<int>(Model);
-    return std::find(Models.begin(), Models.end(), m) != Models.end();
-}
-
 } // namespace
 
 TConversionResults& ConversionResults() {
@@ -81,57 +76,6 @@ void ResetConversionGroupHandoff() {
 // ---------------------------------------------------------------- format rules and dispatch
 
 namespace {
-
-struct TFormatRule {
-    uint8_t Code;
-    bool (*Applies)(const TFormatQuery& Q);
-};
-
-bool isModel(const TFormatQuery& Q, std::initializer_list<int> Models) {
-    return isOneOf(Q.Model, Models);
-}
-
-// The first rule that applies gives the code; the order matters (a model-0 burst recorder is
-// 15 before it is 1, a CT variant of model 6 is 3 before it is 4).
-constexpr TFormatRule FormatRules[] = {
-    {15, [](const TFormatQuery& q) { return q.Model == MoorlinMiniNr && q.Type0BurstFirmware; }},
-    {1,
-     [](const TFormatQuery& q) {
-         return isModel(q, {0, 24, 27}) || (q.TVariant && q.VariantIndex == 1);
-     }},
-    {2, [](const TFormatQuery& q) { return q.TVariant && q.VariantIndex == 2; }},
-    {3, [](const TFormatQuery& q) { return q.Model == KvoCTDNr && q.TVariant; }},
-    {4,
-     [](const TFormatQuery& q) {
-         return isModel(q, {6, 10});
-     }},
-    {5, [](const TFormatQuery& q) { return isModel(q, {8}); }},
-    {6,
-     [](const TFormatQuery& q) {
-         return isModel(q, {11, 14});
-     }},
-    {7, [](const TFormatQuery& q) { return isModel(q, {12}); }},
-    {8,
-     [](const TFormatQuery& q) {
-         return isModel(q, {13, 21});
-     }},
-    {9, [](const TFormatQuery& q) { return q.Has3DTilt; }},
-    {10, [](const TFormatQuery& q) { return isModel(q, {22}); }},
-    {11, [](const TFormatQuery& q) { return isModel(q, {1}) && q.Firmware == 1; }},
-    {12, [](const TFormatQuery& q) { return isModel(q, {25}); }},
-    {13, [](const TFormatQuery& q) { return isModel(q, {23}) && q.Firmware < 5; }},
-    {14,
-     [](const TFormatQuery& q) {
-         return isModel(q, {23, 26, 29});
-     }},
-    {16,
-     [](const TFormatQuery& q) {
-         return isModel(q, {1, 30});
-     }},
-    {17, [](const TFormatQuery& q) { return isModel(q, {31}); }},
-    {18, [](const TFormatQuery& q) { return isModel(q, {32}); }},
-    {19, [](const TFormatQuery& q) { return isModel(q, {35}); }},
-};
 
 constexpr uint8_t DefaultFormat = 20;
 
@@ -188,10 +132,22 @@ uint8_t tableIndex(uint8_t Code) {
 } // namespace
 
 uint8_t ConversionFormatFor(const TFormatQuery& Query) {
-    for (const TFormatRule& r : FormatRules)
-        if (r.Applies(Query))
-            return r.Code;
-    return DefaultFormat;
+    const TDecodingRules r = DecodingRulesOf(Query.Model, Query.Firmware);
+    // The burst firmware and the variants come before the model's own format; a 3-axis
+    // recorder takes 9 before the formats numbered above it.
+    if (r.BurstFirmware && Query.Type0BurstFirmware)
+        return 15;
+    if (r.Format == 1 || (Query.TVariant && Query.VariantIndex == 1))
+        return 1;
+    if (Query.TVariant && Query.VariantIndex == 2)
+        return 2;
+    if (Query.TVariant && r.TVariantFormat != 0)
+        return r.TVariantFormat;
+    if (r.Format < 9)
+        return r.Format;
+    if (Query.Has3DTilt)
+        return 9;
+    return r.Format;
 }
 
 TFormatQuery CurrentFormatQuery() {
@@ -228,7 +184,8 @@ TAngleSwitches PassAngleSwitches(bool Reconversion) {
 }
 
 uint8_t ConductivityDegreeFor(TLoggerType Model, uint8_t Firmware, bool OldCtdLayout) {
-    return (Model == KvoLogicCTDNr || (Firmware > 8 && !OldCtdLayout)) ? 11 : 5;
+    const bool circuitB = DecodingRulesOf(Model, Firmware).CondCircuitB == TCondCircuitB::Always;
+    return (circuitB || (Firmware > 8 && !OldCtdLayout)) ? 11 : 5;
 }
 
 bool ReadFirstGroup3(TConversionPass& Pass) {
@@ -280,8 +237,9 @@ bool refuseZeroInterval(const TConversionPass& P, const TConversionOutputs& Outp
     return true;
 }
 
-bool isLogicModel(TLoggerType M) {
-    return isOneOf(M, {9, 10, 14});
+bool oldRidLayout(TLoggerType M) {
+    const std::optional<int> index = OldRidLayoutIndex(M);
+    return index && OldRidLayoutFlags[static_cast<std::size_t>(*index)];
 }
 
 // --- Set-up ------------------------------------------------------------------------------------
@@ -290,13 +248,13 @@ bool isLogicModel(TLoggerType M) {
 // lines. False (after its box) when the magnetic constants are unusable.
 bool loadCalibration(TConversionPass& P) {
     TConversionState& s = P.State;
-    const TLoggerType m = P.Model;
+    const TDecodingRules& rules = P.Rules;
     const uint8_t source = CalibSource;
-    if (m == 30 || (m == MoorlinGTnr && P.Firmware >= 2)) {
+    if (rules.TicSets) {
         const auto image = CalibSourceImage(source);
         if (!image.empty())
             LoadTicCalibration(image, CalibSourceName(source), s);
-    } else if (m == MoorlinLCnr) {
+    } else if (rules.LcSets) {
         const auto image = CalibSourceImage(source);
         if (!image.empty())
             LoadLcCalibration(image, CalibSourceName(source), s);
@@ -305,13 +263,16 @@ bool loadCalibration(TConversionPass& P) {
     }
     if (CurrentLogger->IsFreezeVariant())
         CopyImageConstants(source, 150, 2, s.PressCoeffs);
-    // The magnetic sets: model 20 always, model 19 when it has the bin temperature correction.
-    if ((m == KvoOrsoltNr || (m == KvoMagneticNr && MagBinTempCorrection)) && !LoadMagneticCoeffSets(source, s)) {
+    // The magnetic sets: always, or when the recorder has the bin temperature correction.
+    const bool magneticSets =
+        rules.BinTempCorrection == TBinTempCorrection::Always ||
+        (rules.BinTempCorrection == TBinTempCorrection::ByRecorder && MagBinTempCorrection);
+    if (magneticSets && !LoadMagneticCoeffSets(source, s)) {
         showError(QStringLiteral("Conversion Error"),
                   QStringLiteral("The calibration constants in the sequence file\rare erronous."));
         return false;
     }
-    if (LoggerHasPressure[m] && PressLinearEstimation.On &&
+    if (LoggerHasPressure[P.Model] && PressLinearEstimation.On &&
         !(P.TVariant && (P.VariantIndex == 1 || P.VariantIndex >= 3)))
         s.PressLinearLine = FitEstimationLine(PressCalRange, s.PressCoeffs);
     if (P.Args.TempLinearEstimationOn && !(P.TVariant && P.VariantIndex == 2))
@@ -319,7 +280,7 @@ bool loadCalibration(TConversionPass& P) {
     if (P.Args.TempLinearEstimationOn && CurrentLogger->HasInnerTemperature())
         s.TiLinearLine = FitEstimationLine(TiCalRange, s.TiCoeffs);
     // The bird recorder's light line: the reconversion's switch, or the one the connect read.
-    if (m == KvoBirdNr &&
+    if (rules.CalibLayout == TCalibLayout::Light &&
         (P.Args.Reconversion ? LightLinearEstimation.On : RetrieveSwitches.LightLinearEstimation))
         s.LightLinearLine = FitEstimationLine(LightCalRange, s.LightCoeffs);
     return true;
@@ -347,13 +308,13 @@ bool writeHeaders(TConversionPass& P, TConversionOutputs& Outputs) {
 
 // Companion files of the models that have them.
 bool openCompanions(TConversionPass& P, TConversionOutputs& Outputs) {
-    const TLoggerType m = P.Model;
     const TDataFileFormatSettings formats = DataFileFormatSettings();
-    if (isOneOf(m, {30, 31}) || (m == MoorlinGTnr && P.Firmware >= 2)) {
+    const TDecodingRules& rules = P.Rules;
+    if (rules.BtdFile) {
         if (!Outputs.OpenBtdFile())
             return false;
     }
-    if (isOneOf(m, {6, 10, 25})) {
+    if (rules.Conductivity) {
         if (!Outputs.OpenBcdFile())
             return false;
     }
@@ -364,7 +325,7 @@ bool openCompanions(TConversionPass& P, TConversionOutputs& Outputs) {
         if (!Outputs.OpenAccFile())
             return false;
         WriteTrend8Header(*fileOf(Outputs, TOutputFile::Acc), TTrend8Kind::Acceleration, formats);
-        if (m != KvoTiltNr) {
+        if (MotionMagneticAxes(rules.Motion) > 0) {
             if (!Outputs.OpenMnrFile())
                 return false;
             WriteDab8Header(*fileOf(Outputs, TOutputFile::Mnr), TDab8Kind::Magnetic, formats);
@@ -377,12 +338,13 @@ bool openCompanions(TConversionPass& P, TConversionOutputs& Outputs) {
             // The corrected magnetic and acceleration differences, by the recorder's correction
             // constants and the user's choices.
             const TMotionSettings& o = MotionSettings;
-            if ((MagBinTempCorrection && o.MagTempCorrectionChoice) || m == KvoOrsoltNr) {
+            const bool alwaysCorrected = rules.BinTempCorrection == TBinTempCorrection::Always;
+            if ((MagBinTempCorrection && o.MagTempCorrectionChoice) || alwaysCorrected) {
                 if (!Outputs.OpenBmdFile())
                     return false;
                 WriteBmdHeader(*fileOf(Outputs, TOutputFile::Bmd), formats);
             }
-            if ((AccBinTempCorrection || m == KvoOrsoltNr) && o.AccTempCorrectionChoice) {
+            if ((AccBinTempCorrection || alwaysCorrected) && o.AccTempCorrectionChoice) {
                 if (!Outputs.OpenBadFile())
                     return false;
                 WriteBadHeader(*fileOf(Outputs, TOutputFile::Bad), formats);
@@ -571,8 +533,9 @@ void writeOorSummary(TConversionPass& P) {
         f.writeLine();
         writeOorBlock(f, QStringLiteral("\tConductivity OORS"), o.CondOor);
     }
-    if (code == 5 || isOneOf(m, {11, 12, 14})) {
-        const bool dvOnly = m == KvoCompassNr;
+    const TMotionKind motion = P.Rules.Motion;
+    if (code == 5 || motion == TMotionKind::PitchRoll || motion == TMotionKind::Compass) {
+        const bool dvOnly = motion == TMotionKind::Compass;
         f.writeLine();
         writeOorBlock(f, QStringLiteral("\tX-angle OORS"), o.AngleOor[0], dvOnly);
         writeOorBlock(f, QStringLiteral("\tY-angle OORS"), o.AngleOor[1], dvOnly);
@@ -613,9 +576,10 @@ void runLoop(TConversionPass& P, const TConversionFormatEntry& Entry, TRawInput&
     TPassRecord& rec = P.Record;
     TConversionState& s = P.State;
     const TLoggerType m = P.Model;
-    const bool logic = isLogicModel(m);
+    const TLogicChannels logicChannels = P.Rules.LogicChannels;
+    const bool logic = logicChannels != TLogicChannels::None;
     const bool intervalFlags = HasIntervalChannelFlags();
-    const bool endsListingLine = !isOneOf(m, {13, 23, 25, 26, 29, 31});
+    const bool endsListingLine = P.Rules.PassEndsListingLine;
     int32_t lastProgress = -1;
 
     while (!reader.AtEnd() && !P.StopFlag) {
@@ -655,14 +619,14 @@ void runLoop(TConversionPass& P, const TConversionFormatEntry& Entry, TRawInput&
             if (logic) {
                 ++rec.MeasurementNumber;
                 AdvanceMeasurementTime(s.Time, rec.MeasurementNumber);
-                if (m == KvoLogicCTDNr)
+                if (logicChannels == TLogicChannels::StepAfterSkippedRecord)
                     rec.LogicChannelIndex = rec.LogicChannelIndex >= 8 ? 0 : rec.LogicChannelIndex + 1;
             }
         }
 
         if (endsListingLine)
             reader.EndDacLine(rec.MeasurementNumber);
-        if (m == KvoLogicNr || m == KvoLogicPRNr)
+        if (logicChannels == TLogicChannels::StepAfterEachRecord)
             rec.LogicChannelIndex = rec.LogicChannelIndex >= 8 ? 0 : rec.LogicChannelIndex + 1;
         reader.BankStep();
         if (P.Args.Reconversion && !ConvertRange.AllData &&
@@ -699,8 +663,9 @@ bool RunConversionPass(TConversionRun& Run, bool RecordHistory) {
     P.Firmware = CurrentLogger->Firmware;
     P.TVariant = CurrentLogger->IsTVariant();
     P.VariantIndex = P.TVariant ? EffectiveVariantIndex() : 0;
-    P.PuRecorder = P.Model == KvoBrivoNr && EditionIndex == 2;
-    P.Type0Burst = P.Model == MoorlinMiniNr && Type0BurstFirmware;
+    P.Rules = DecodingRulesOf(P.Model, P.Firmware);
+    P.PuRecorder = P.Rules.PasteurisationEdition != 0 && EditionIndex == P.Rules.PasteurisationEdition;
+    P.Type0Burst = P.Rules.BurstFirmware && Type0BurstFirmware;
 
     // The format first: a recorder this program cannot convert is refused before anything
     // is loaded, shown or written.
@@ -764,7 +729,7 @@ bool RunConversionPass(TConversionRun& Run, bool RecordHistory) {
     QString inputPath;
     if (!args.SourceName.isEmpty()) {
         P.InputName = args.SourceName;
-    } else if (P.Model == KvoBrivoRNr && Type3MemoryWrapped != 0) {
+    } else if (P.Rules.WrappingMemory && Type3MemoryWrapped != 0) {
         P.InputName = outputs.TargetName(QStringLiteral("DAR"));
         const std::optional<QString> dar = outputs.TemporaryFor(QStringLiteral("DAR"));
         if (!dar)
@@ -874,7 +839,7 @@ bool RunConversionPass(TConversionRun& Run, bool RecordHistory) {
     sensors.TiOffsetOn = args.TiOffsetOn;
     sensors.TiLinearEstimationOn = args.TiLinearEstimationOn;
     sensors.ConductivityDegree = P.ConductivityDegree;
-    sensors.OldCtdLayout = P.Model == KvoCTDNr && OldRidLayoutFlags[0];
+    sensors.OldCtdLayout = P.Rules.CalibLayout == TCalibLayout::KvoConductivity && oldRidLayout(P.Model);
     ctx.Reader = &reader;
     setMotionContext(P, outputs);
 

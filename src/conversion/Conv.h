@@ -37,6 +37,7 @@
 #include "core/Statistics.h"
 #include "platform/DateTime.h"
 #include "platform/Extended.h"
+#include "recorder/families/DecodingRules.h"
 
 #include <QString>
 #include <array>
@@ -190,6 +191,7 @@ struct TConversionPass {
     uint8_t Firmware = 0;
     bool TVariant = false;    // runs as its temperature-only (or other) variant
     uint8_t VariantIndex = 0; // 1 "-T", 2 "-P" (a template variant counts as 1)
+    TDecodingRules Rules;     // of Model at Firmware
     bool PuRecorder = false;  // the pasteurisation recorder (model 2 in this edition)
     bool Type0Burst = false;  // model 0 with the burst firmware
 

@@ -18,6 +18,7 @@
 #include "link/Com4.h"
 #include "conversion/CalibRanges.h"
 #include "recorder/MemoryImages.h"
+#include "recorder/families/DecodingRules.h"
 #include "platform/DateTime.h"
 #include "platform/TextFile.h"
 
@@ -29,6 +30,7 @@ namespace {
 struct TReportRecorder {
     TLoggerType Model = KvoBrivoNr;
     uint8_t Firmware = 0;
+    TDecodingRules Rules; // of Model at Firmware
     bool TVariant = false;
     uint8_t Variant = 0; // as the conversion reads it (a template variant counts as 1)
 
@@ -36,25 +38,26 @@ struct TReportRecorder {
     bool hasTemperature() const { return !pressureOnly(); }
     // A variant other than the pressure-only one has no pressure sensor.
     bool hasPressure() const { return LoggerHasPressure[Model] && (!TVariant || Variant == 2); }
-    bool hasConductivity() const {
-        const bool ctModel = Model == KvoCTDNr || Model == KvoLogicCTDNr || Model == MoorlinCTDnr;
-        return ctModel && !(TVariant && Variant <= 2);
-    }
+    bool hasConductivity() const { return Rules.Conductivity && !(TVariant && Variant <= 2); }
     // The pasteurisation recorder computes PU from temperatures: its pressure-only variant has
     // none, so no PU and no CO2 to report.
-    bool puRecorder() const { return Model == KvoBrivoNr && EditionIndex == 2 && !pressureOnly(); }
+    bool puRecorder() const {
+        return Rules.PasteurisationEdition != 0 && EditionIndex == Rules.PasteurisationEdition &&
+               !pressureOnly();
+    }
     bool hasCo2() const { return puRecorder() && !TVariant; }
-    bool pitchRoll() const { return Model == KvoPRNr || Model == KvoLogicPRNr; }
+    bool pitchRoll() const { return Rules.Motion == TMotionKind::PitchRoll; }
 };
 
 TReportRecorder reportRecorder() {
     TReportRecorder r;
-    if (!CurrentLogger)
-        return r;
-    r.Model = CurrentLogger->GetLoggerType();
-    r.Firmware = CurrentLogger->Firmware;
-    r.TVariant = CurrentLogger->IsTVariant();
-    r.Variant = EffectiveVariantIndex();
+    if (CurrentLogger) {
+        r.Model = CurrentLogger->GetLoggerType();
+        r.Firmware = CurrentLogger->Firmware;
+        r.TVariant = CurrentLogger->IsTVariant();
+        r.Variant = EffectiveVariantIndex();
+    }
+    r.Rules = DecodingRulesOf(r.Model, r.Firmware);
     return r;
 }
 
@@ -95,7 +98,7 @@ QString versionText(const TReportRecorder& r) {
         s += QStringLiteral("/MSO");
     if (FirmwareAtLeast(r.Firmware, LoggerFirmwareMinB[r.Model]))
         s += QStringLiteral("/RST");
-    if (r.Model == MoorlinMiniNr && Type0BurstFirmware)
+    if (r.Rules.BurstFirmware && Type0BurstFirmware)
         s += QStringLiteral("/HighRes");
     return s;
 }
@@ -219,11 +222,11 @@ void writeConversion(TReportLines& out, const TReportRecorder& r, const TConvers
     out.line(QStringLiteral("Measurements read from DAD     : ") + text(res.MeasurementsRead));
     out.line(QStringLiteral("Converted measurements         : ") + text(res.MeasurementsConverted));
 
-    if (r.Model == KvoBrivoRNr) {
+    if (r.Rules.WrappingMemory) {
         out.line(QStringLiteral("Number of memory recycles    : ") + text(Type3MemoryWrapped));
         out.line(QStringLiteral("Current no. / pos. of meas.  : ") + text(ConversionByteCount / 3));
     }
-    if (r.Model == KvoGPSNr)
+    if (r.Rules.GpsCodes)
         writeGpsCounters(out, res.Gps);
 }
 
@@ -317,15 +320,15 @@ void writeConductivityUnits(TReportLines& out, const TReportRecorder& r) {
 
 // The angle and heading settings of the recorders with tilt angles or a compass.
 void writeAngles(TReportLines& out, const TReportRecorder& r, const TConversionResults& res) {
-    const int m = r.Model;
-    const bool angles = m == Moorlin3DNr || r.pitchRoll() || (m >= KvoTiltNr && m <= KvoOrsoltNr);
-    const bool compass = m == KvoCompassNr || (m >= KvoCompTiltNr && m <= KvoOrsoltNr);
+    const TMotionKind motion = r.Rules.Motion;
+    const bool angles = MotionHasAngles(motion);
+    const bool compass = MotionHasHeading(motion);
     const TAngleSwitches sw = PassAngleSwitches(res.Reconversion);
     const TMotionSettings o = CheckedMotionSettings();
     if (angles) {
         out.line(QStringLiteral("Angle unit: deg.(°)"));
         out.line(QStringLiteral("Angle numb. of decimals : ") + text(AngleUnitSetting.Decimals));
-        if (m == Moorlin3DNr && r.Firmware < 4 && o.NoAxisTempCorrection)
+        if (r.Rules.AngleSets && o.NoAxisTempCorrection)
             out.line(QStringLiteral("Angle circuit temp. corr. : Disabled"));
         const auto& adjust = AngleAxisSettings.Adjust;
         if (r.pitchRoll() && sw.Adjust2D) {
@@ -347,7 +350,7 @@ void writeAngles(TReportLines& out, const TReportRecorder& r, const TConversionR
             out.line(QStringLiteral("Compass declination adjusted(°): ") + fixed53(MagneticAxisSettings.Adjust[0]));
         else
             out.line(QStringLiteral("No declination adjustment      :"));
-        const bool keeps = (m == KvoMagneticNr || m == KvoOrsoltNr) && o.TiltCompensationOn;
+        const bool keeps = motion == TMotionKind::MagneticTilt && o.TiltCompensationOn;
         if (keeps && o.KeepHeadingOnBigTilt)
             out.line(QStringLiteral("Last heading used if tilt > 45°"));
         if (keeps && o.KeepHeadingOnBadG)
@@ -374,9 +377,9 @@ void writeThreeAxisLimits(TReportLines& out, const TReportRecorder& r, const TCo
         axis("X", AxisMin[0], AxisMax[0], AxisOrigin[0]);
         axis("Y", AxisMin[1], AxisMax[1], AxisOrigin[1]);
     }
-    if (r.Model == KvoTiltNr)
+    const int n = MotionMagneticAxes(r.Rules.Motion);
+    if (n == 0)
         return;
-    const int n = r.Model == KvoCompTiltNr ? 2 : 3;
     out.line(n == 2 ? QStringLiteral("(U,V) decimal limits used:") : QStringLiteral("(U,V,W) decimal limits used:"));
     const TAxisUserSettings& u = MagneticAxisSettings;
     static const char* const names[3] = {"U", "V", "W"};
@@ -412,7 +415,7 @@ void writeReferences(TReportLines& out, const TReportRecorder& r, const TConvert
         out.line(QStringLiteral("Temperature Referance (°C)   : ") + fixed53(FixedPressureTemperature));
     if (FixedTrefOn)
         out.line(QStringLiteral("Fixed Temperature Ref.(°C)   : ") + fixed53(FixedTref));
-    if (r.TVariant && (r.Model == KvoCTDNr || r.Model == MoorlinCTDnr))
+    if (r.TVariant && r.Rules.Conductivity && LoggerHasTVariant[r.Model])
         out.line(QStringLiteral("Pressure Referance (m)         : ") + fixed53(CtReferencePressure));
     if (!r.hasConductivity())
         return;
@@ -453,8 +456,8 @@ void writeDvLimits(TReportLines& out, const TReportRecorder& r, const TConversio
                                                   QStringLiteral("RBD-file: Conductivity Calibr. limits  : "),
                                                   QStringLiteral("RID: Conductivity Calibr. limits: ")}};
     // The angle channels the conversion DV-tests: pitch and roll, the compass axes, the 3D axes.
-    const bool compass = r.Model == KvoCompassNr;
-    const bool tilt3D = r.Model == Moorlin3DNr;
+    const bool compass = r.Rules.Motion == TMotionKind::Compass;
+    const bool tilt3D = r.Rules.Motion == TMotionKind::Tilt3D;
     const bool angles = r.pitchRoll() || compass || tilt3D;
     const std::array<Channel, 3> angleChannels{
         Channel{angles, OorDvChannel::Axis1,
@@ -540,7 +543,7 @@ void writeOorResults(TReportLines& out, const TReportRecorder& r, const TConvers
         out.line(QStringLiteral("UV-OORS detected :  ") + text(Oor.CondOor.Uv.Detected));
         out.line(QStringLiteral("UV-OORS corrected:  ") + text(Oor.CondOor.Uv.Corrected));
     }
-    if (format == 5 || r.Model == KvoPRNr || r.Model == KvoCompassNr || r.Model == KvoLogicPRNr) {
+    if (format == 5 || r.pitchRoll() || r.Rules.Motion == TMotionKind::Compass) {
         block(r.pitchRoll() ? QStringLiteral("Pitch-angle OORS") : QStringLiteral("X-angle OORS"),
               Oor.AngleOor[0]);
         block(r.pitchRoll() ? QStringLiteral("Roll-angle OORS") : QStringLiteral("Y-angle OORS"),

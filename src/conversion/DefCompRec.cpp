@@ -2,13 +2,16 @@
 
 #include "conversion/ConversionSettings.h"
 #include "core/LoggerType.h"
+#include "recorder/families/DecodingRules.h"
 
 #include <algorithm>
 #include <cmath>
 
 namespace {
-bool hasWRow(int32_t Model) {
-    return Model == KvoMagneticNr || Model == KvoOrsoltNr;
+// The motion channels of a model; firmware plays no part in them, a number outside the table
+// has none.
+TMotionKind motionOf(int32_t Model) {
+    return IsValidLoggerType(Model) ? DecodingRulesOf(Model, 0).Motion : TMotionKind::None;
 }
 
 // |offset| in whole degrees, within the field.
@@ -33,22 +36,23 @@ TCompassReconvertState LoadCompassReconvertDefinition(const TAngleContext& Conte
     const int32_t m2 = Context.ThreeAxisTilt ? CompassTiltRangeMax : CompassRangeMax;
     s.ULabel = Context.ThreeAxisTilt ? QStringLiteral("U: (1-32767)") : QStringLiteral("X: (1-4095)");
     s.VLabel = Context.ThreeAxisTilt ? QStringLiteral("V: (1-32767)") : QStringLiteral("Y: (1-4095)");
-    s.RangeAxes = hasWRow(Context.Model) ? 3 : 2;
-    const bool threeAxisShown = Context.Model == KvoCompTiltNr || hasWRow(Context.Model);
+    const TMotionKind motion = motionOf(Context.Model);
+    s.RangeAxes = motion == TMotionKind::MagneticTilt ? 3 : 2;
+    const bool threeAxisShown = MotionMagneticAxes(motion) > 0;
     const TAxisRangeValues& shown = threeAxisShown ? Context.ThreeAxis : Context.TwoAxis;
     s.Range = ShowAxisRange(AngleSwitches.CompassNewOrigin, AngleAxisSettings.NewOriginAtRetrieve,
                             {mag.UserMin, mag.UserMax}, shown, {mag.StatMin, mag.StatMax},
                             {m2, m2, CompassTiltRangeMax});
     // The calibration button takes the two-axis values only for model 12.
     s.Range.Calibration =
-        HoldAxisRange(Context.Model == KvoCompassNr ? Context.TwoAxis : Context.ThreeAxis, s.Range.Limit);
+        HoldAxisRange(motion == TMotionKind::Compass ? Context.TwoAxis : Context.ThreeAxis, s.Range.Limit);
 
     s.OptionsVisible = Context.ThreeAxisTilt;
     s.TiltCompensation = m.TiltCompensationOn;
     s.KeepOnBigTilt = m.KeepHeadingOnBigTilt;
     s.KeepOnBadG = m.KeepHeadingOnBadG;
 
-    s.PositionVisible = Context.Model == KvoCompassNr && Context.Firmware > 1;
+    s.PositionVisible = motion == TMotionKind::Compass && Context.Firmware > 1;
     s.UPR2CC = m.CompassTiltOn;
     s.PCorr = std::clamp<int32_t>(m.CompassPitch, -PositionAngleMax, PositionAngleMax);
     s.RCorr = std::clamp<int32_t>(m.CompassRoll, -PositionAngleMax, PositionAngleMax);

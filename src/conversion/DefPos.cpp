@@ -3,6 +3,7 @@
 #include "conversion/ConversionSettings.h"
 #include "core/CurrentLogger.h"
 #include "core/LoggerType.h"
+#include "recorder/families/DecodingRules.h"
 
 #include <algorithm>
 #include <cmath>
@@ -57,16 +58,23 @@ void splitMinutes(TDateTime t, TDateTime& date, int32_t& hour, int32_t& minute) 
 TDateTime joinMinutes(TDateTime date, int32_t hour, int32_t minute) {
     return TDateTime(std::floor(double(date))) + TDateTime(hour * 60 + minute) / 1440;
 }
+
+// Firmware plays no part in the rules asked here; a number outside the table has none of them.
+TDecodingRules rulesOf(int32_t model) {
+    return IsValidLoggerType(model) ? DecodingRulesOf(model, 0) : TDecodingRules{};
+}
 } // namespace
 
 std::optional<TMagneticFieldState> LoadMagneticFieldDefinition(const TMagneticFieldContext& Context) {
-    if (Context.Model != KvoCompTiltNr && Context.Model != KvoMagneticNr && Context.Model != KvoOrsoltNr)
+    const TDecodingRules rules = rulesOf(Context.Model);
+    if (MotionMagneticAxes(rules.Motion) == 0)
         return std::nullopt;
     const TMagneticFieldDefinition& d = MagneticFieldDefinition;
     TMagneticFieldState s;
-    s.MagneticVisible = Context.Model == KvoMagneticNr;
-    s.LocationVisible = Context.Model != KvoOrsoltNr;
-    s.PositionCaption = Context.Model == KvoCompTiltNr
+    s.MagneticVisible = rules.RecorderFieldReference;
+    // The Orsolt sets give the field without the position.
+    s.LocationVisible = !rules.OrsoltSets;
+    s.PositionCaption = rules.Motion == TMotionKind::CompassTilt
                             ? QStringLiteral("Use Position to correct/improve Magnetic Field calculations")
                             : QStringLiteral("Use Position to correct absolute magnetic field vector F(nT)");
     s.UsePosition = MotionSettings.UsePositionCorrection;
@@ -76,8 +84,8 @@ std::optional<TMagneticFieldState> LoadMagneticFieldDefinition(const TMagneticFi
     s.RLat = LatitudeToDms(d.RetrievalLatitude);
     s.DHVL = std::clamp(d.DeploymentField, FieldVectorMin, FieldVectorMax);
     s.RHVL = std::clamp(d.RetrievalField, FieldVectorMin, FieldVectorMax);
-    s.TcorrMagVisible =
-        Context.Model == KvoOrsoltNr || (Context.Model == KvoMagneticNr && Context.MagTempFlag);
+    s.TcorrMagVisible = rules.BinTempCorrection == TBinTempCorrection::Always ||
+                        (rules.BinTempCorrection == TBinTempCorrection::ByRecorder && Context.MagTempFlag);
     s.TcorrMag = MotionSettings.MagTempCorrectionOn;
     s.RecorderText = QStringLiteral("Recorder value:") + QString::number(Context.RecorderReference);
     s.UserOn = MotionSettings.UseUserFieldReference;
@@ -103,7 +111,7 @@ void StoreMagneticFieldDefinition(const TMagneticFieldState& State, const TMagne
     m.DeploymentSeconds = tDeployment;
     m.GravitySlope =
         ChangePerSecond(gDeployment, NormalGravity(d.RetrievalLatitude), tDeployment, tRetrieval);
-    if (Context.Model != KvoTiltNr) {
+    if (rulesOf(Context.Model).Motion != TMotionKind::Tilt) {
         m.DeploymentField = State.DHVL;
         m.FieldBaseSeconds = tDeployment;
         m.FieldSlope = ChangePerSecond(State.DHVL, State.RHVL, tDeployment, tRetrieval);

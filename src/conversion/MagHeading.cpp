@@ -9,6 +9,7 @@
 #include "core/Statistics.h"
 #include "conversion/CalibRanges.h"
 #include "recorder/ConnectFacts.h"
+#include "recorder/families/DecodingRules.h"
 
 #include <array>
 #include <bit>
@@ -118,7 +119,8 @@ void ConvertMagnetometerHeading(TConversionState& State, TPassRecord& Rec, TReco
     const TMotionSettings& o = Ctx.Motion;
     const TLoggerType model = CurrentLogger ? CurrentLogger->GetLoggerType() : KvoMagneticNr;
     const uint8_t firmware = CurrentLogger ? CurrentLogger->Firmware : 0;
-    const bool signedAxes = model == KvoOrsoltNr || (model == KvoMagneticNr && firmware > 4);
+    const TDecodingRules rules = DecodingRulesOf(model, firmware);
+    const bool signedAxes = rules.SignedMagneticAxes;
 
     // 1. Words as the .DAB shows them.
     if (!ThreeAxes)
@@ -148,7 +150,8 @@ void ConvertMagnetometerHeading(TConversionState& State, TPassRecord& Rec, TReco
         m.MagOriginShift[i] = 0;
     }
     std::array<Extended, 3> d{};
-    if (((ThreeAxes && MagBinTempCorrection) || model == KvoOrsoltNr) && o.MagTempCorrectionOn) {
+    const bool alwaysCorrected = rules.BinTempCorrection == TBinTempCorrection::Always;
+    if (((ThreeAxes && MagBinTempCorrection) || alwaysCorrected) && o.MagTempCorrectionOn) {
         for (std::size_t i = 0; i < 3; ++i) {
             const auto o16 = static_cast<uint16_t>(std::clamp<Extended>(origin[i], 0, 65535));
             const Extended c = correctedOrigin(i, o16, State, Rec);
@@ -191,7 +194,7 @@ void ConvertMagnetometerHeading(TConversionState& State, TPassRecord& Rec, TReco
     if (ThreeAxes && MagBinTempCorrection) {
         const Extended ref = o.UseUserFieldReference ? o.UserFieldReference : State.MagRefRaw;
         field = {bn * ref * g, nU * ref * g, nV * ref * g, nW * ref * g};
-    } else if (model == KvoOrsoltNr) {
+    } else if (rules.OrsoltSets) {
         const std::array<const TCalibCoeffs*, 3> orsolt{&State.OrsoltCoeffs1, &State.OrsoltCoeffs2,
                                                         &State.OrsoltCoeffs3};
         for (std::size_t i = 0; i < 3; ++i)
@@ -269,7 +272,7 @@ void ConvertMagnetometerHeading(TConversionState& State, TPassRecord& Rec, TReco
         else if (heading > 360)
             heading -= 360;
     }
-    if (o.TiltCompensationOn && (model == KvoMagneticNr || model == KvoOrsoltNr) && m.LastHeading != -1) {
+    if (o.TiltCompensationOn && rules.Motion == TMotionKind::MagneticTilt && m.LastHeading != -1) {
         if (o.KeepHeadingOnBigTilt && (std::fabs(p) > Pi / 4 || std::fabs(q) > Pi / 4))
             heading = m.LastHeading;
         if (o.KeepHeadingOnBadG && (m.AccTotal > 1.2L * Gravity || m.AccTotal < 0.8L * Gravity))

@@ -3,6 +3,7 @@
 #include "conversion/CalibrationConstants.h"
 #include "core/CurrentLogger.h"
 #include "core/LoggerType.h"
+#include "recorder/families/DecodingRules.h"
 
 #include <cmath>
 
@@ -159,18 +160,19 @@ namespace {
 std::array<bool, RangeChannelCount> modelRangeChannels(const TCurrentLogger& logger) {
     std::array<bool, RangeChannelCount> channels{};
     const int model = logger.GetLoggerType();
+    const TDecodingRules rules = DecodingRulesOf(model, logger.Firmware);
     channels[RangeT] = true;
     channels[RangeTi] = logger.HasInnerTemperature();
-    if (model == KvoBirdNr)
+    if (rules.CalibLayout == TCalibLayout::Light)
         channels[RangeL] = true;
     else
         channels[RangeP] = LoggerHasPressure[model];
-    channels[RangeC] = model == KvoCTDNr || model == KvoLogicCTDNr || model == MoorlinCTDnr;
-    const bool tilt2D =
-        model == Moorlin3DNr || model == KvoPRNr || model == KvoCompassNr || model == KvoLogicPRNr;
+    channels[RangeC] = rules.Conductivity;
+    const bool tilt2D = rules.Motion == TMotionKind::Tilt3D || rules.Motion == TMotionKind::PitchRoll ||
+                        rules.Motion == TMotionKind::Compass;
     channels[RangeX] = tilt2D;
     channels[RangeY] = tilt2D;
-    channels[RangeZ] = model == Moorlin3DNr;
+    channels[RangeZ] = rules.Motion == TMotionKind::Tilt3D;
     return channels;
 }
 

@@ -29,6 +29,7 @@
 #include "operations/RecorderState.h"
 #include "operations/RecorderReport.h"
 #include "recorder/RegisterDumps.h"
+#include "recorder/families/DecodingRules.h"
 #include "operations/SettingsTools.h"
 #include "operations/WorkerWindow.h"
 #include "platform/AppError.h"
@@ -184,6 +185,7 @@ RunEnd ConnectRun::imagesNotSavedExit() {
 RunEnd ConnectRun::wakeAndConnect() {
     const TLoggerType m = model();
     const TRec& row = LoggerTypeTable[m];
+    const uint32_t fallbackBaud = DecodingRulesOf(m, firmware()).ConnectFallbackBaud;
     const QString base = QStringLiteral("Connecting to recorder ");
     QString attemptText;
     bool connected = false;
@@ -205,8 +207,8 @@ RunEnd ConnectRun::wakeAndConnect() {
                 connected = ReconnectRecorder(m);
                 Delay.Wait(Form2.Timings.PromptDelayMs);
             }
-            if (!connected && m == MoorlinMiniNr && attempt < attempts) {
-                ComBaudRate = 38400;
+            if (!connected && fallbackBaud != 0 && attempt < attempts) {
+                ComBaudRate = static_cast<int32_t>(fallbackBaud);
                 connected = ReconnectRecorder(m);
                 Delay.Wait(Form2.Timings.PromptDelayMs);
             }
@@ -341,9 +343,10 @@ void ConnectRun::fileNames() {
 }
 
 void ConnectRun::calibration() {
-    if (modelNr() == 30 || (modelNr() == 1 && firmware() >= 2))
+    const TDecodingRules rules = DecodingRulesOf(model(), firmware());
+    if (rules.TicSets)
         LoadTicCalibration(RidImage, QStringLiteral("RID"), CalibSlots);
-    else if (modelNr() == 35)
+    else if (rules.LcSets)
         LoadLcCalibration(RidImage, QStringLiteral("RID"), CalibSlots);
     else
         LoadRidCalibration();
@@ -554,9 +557,10 @@ void ConnectRun::reports() {
     fileStep(QStringLiteral("Making the RIT file"), WriteRitFile(false), RecorderReportErrorText);
     MidDecoder().DecodeMidNmsSettings(3, false);
     addLine(QStringLiteral("Making the RCI file"));
-    if (modelNr() == 30 || (modelNr() == 1 && firmware() >= 2))
+    const TDecodingRules rules = DecodingRulesOf(model(), firmware());
+    if (rules.TicSets)
         RciWritten = WritePrecisionRciCatFiles();
-    else if (modelNr() == 35)
+    else if (rules.LcSets)
         RciWritten = WriteLoadCellRciCatFiles();
     else
         RciWritten = WriteRciCatFiles();
@@ -700,7 +704,7 @@ RunEnd ConnectRun::Run() {
         Type0Firmware13 = firmware() >= 13;
     } else {
         Type2NewBoard = (model() == KvoBrivoNr && identity_[2] >= 9) || model() == KvoBrivoRNr;
-        if (model() == KvoMagneticNr)
+        if (DecodingRulesOf(model(), firmware()).BinTempCorrection == TBinTempCorrection::ByRecorder)
             SetBinTempCorrectionFlags();
     }
     UpdateLoggerNoSyncStart(model(), firmware());
@@ -768,7 +772,7 @@ RunEnd ConnectRun::Run() {
 
     // 11. The last read is the ID memory.
     CopyComBufferToRid();
-    if (model() == PTFumaroNr)
+    if (DecodingRulesOf(model(), firmware()).TiltLimitsInIdMemory)
         LoadFumaroTiltLimits(RidReadImage);
     ApplyRidSubType(RidImage);
 
@@ -905,7 +909,7 @@ RunEnd ConnectRun::Run() {
     stateBoxes();
 
     // 37. GPS code format; model 7 converts without a fixed reference temperature.
-    if (model() == KvoGPSNr) {
+    if (DecodingRulesOf(model(), firmware()).GpsCodes) {
         LoadGpsCodeFormatFromRid();
         FixedTrefOn = false;
         TempCorPonly = false;
@@ -1039,14 +1043,11 @@ bool ApplyOldLayoutFlags() {
     const int m = modelNr();
     const uint8_t fw = firmware();
     const uint32_t serial = CurrentLogger->SerialNumber;
-    auto setFlag = [](TLoggerType forModel, bool value) {
-        if (const auto index = OldRidLayoutIndex(forModel))
-            OldRidLayoutFlags[static_cast<std::size_t>(*index)] = value;
-    };
-    setFlag(KvoCTDNr, m == 6 && fw < 8);
-    setFlag(MoorlinGTnr, m == 1 && fw < 2);
-    setFlag(KvoHeartNr, m == 23 && fw < 7);
-    setFlag(KvoMagneticNr, m == 19 && fw < 5);
+    // Only the connected model's entry can be set: the others' recorders are not here.
+    OldRidLayoutFlags.fill(false);
+    if (DecodingRulesOf(m, fw).OldIdLayout)
+        if (const auto index = OldRidLayoutIndex(model()))
+            OldRidLayoutFlags[static_cast<std::size_t>(*index)] = true;
     LegacyProtocol = m == 0 && serial <= 549;
     Type2LegacyWrite = m == 2 && serial < 1000 && fw < 8;
     return Type2LegacyWrite;
@@ -1131,7 +1132,8 @@ void CheckRecorderVersion() {
                            QStringLiteral("Some new functions may not be supported by this version of ") +
                            edition,
                        QStringLiteral("Please update ") + edition, MB_OK | MB_ICONINFORMATION);
-    if (EditionIndex == 3 && m == KvoVeskNr && (fw == 6 || fw == 8))
+    const uint8_t unrecognisedIn = DecodingRulesOf(m, fw).UnrecognisedInEdition;
+    if (unrecognisedIn != 0 && EditionIndex == unrecognisedIn)
         VornMessageBox(QStringLiteral("This recorder version ") + FirmwareText +
                            QStringLiteral(" is not recognized by ") + edition + QStringLiteral("."),
                        QStringLiteral("Please use ") + EditionName(1), MB_OK | MB_ICONINFORMATION);

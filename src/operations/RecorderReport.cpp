@@ -11,6 +11,7 @@
 #include "recorder/ImageLoad.h"
 #include "recorder/MemoryImages.h"
 #include "recorder/RegisterDumps.h"
+#include "recorder/families/DecodingRules.h"
 #include "operations/ReportLines.h"
 #include "platform/DateTime.h"
 #include "platform/TextFile.h"
@@ -36,16 +37,25 @@ QString statusLine(uint8_t value) {
     return line.isEmpty() ? QStringLiteral("\tStatus (") + Num(value) + QStringLiteral(")          : Unknown") : line;
 }
 
-void measurementBlock(TextWriter& F, TLoggerType m, uint8_t fw) {
-    const int nr = static_cast<int>(m);
-    const TMeasurementTable table = ((nr == 13 && fw < 8) || nr == 21) ? TMeasurementTable::Sonic
-                                    : nr == 7                          ? TMeasurementTable::Gps
-                                    : (nr == 9 || nr == 10 || nr == 14) ? TMeasurementTable::Logic
-                                                                        : TMeasurementTable::Estimate;
+void measurementBlock(TextWriter& F, const TDecodingRules& rules) {
+    TMeasurementTable table = TMeasurementTable::Estimate;
+    switch (rules.RecorderReportTable) {
+    case TRetrievalTable::Sonic:
+        table = TMeasurementTable::Sonic;
+        break;
+    case TRetrievalTable::Gps:
+        table = TMeasurementTable::Gps;
+        break;
+    case TRetrievalTable::Logic:
+        table = TMeasurementTable::Logic;
+        break;
+    case TRetrievalTable::Estimate:
+        break;
+    }
     WriteMeasurementTable(F, table, RidImage, true);
 }
 
-void powerDownLines(TextWriter& F, TLoggerType m, uint8_t fw) {
+void powerDownLines(TextWriter& F, TLoggerType m, const TDecodingRules& rules) {
     const uint8_t count = reg(57);
     if (count > 0) {
         F.writeLine(QStringLiteral("\tPower-down count     : ") + Num(count));
@@ -55,7 +65,7 @@ void powerDownLines(TextWriter& F, TLoggerType m, uint8_t fw) {
             F.writeLine(QStringLiteral("\tPossibly caused by   : Bad battery connection"));
         else
             F.writeLine(QStringLiteral("\tPossibly caused by   : Bad cable connection"));
-        if (LoggerPowerDownPosition[m] && (m != KvoBrivoNr || fw >= 11)) {
+        if (LoggerPowerDownPosition[m] && rules.PowerDownPositionsReadable) {
             QString first;
             MeasurementsAtAddressText(SourceRidImage, 1, first);
             if (count == 1) {
@@ -84,7 +94,7 @@ void setSequenceFromRid() {
 void writeReport(TextWriter& F, const QString& fileName, bool FromFile) {
     const TLoggerType m = CurrentLogger->GetLoggerType();
     const int nr = static_cast<int>(m);
-    const uint8_t fw = CurrentLogger->Firmware;
+    const TDecodingRules rules = DecodingRulesOf(m, CurrentLogger->Firmware);
     const TMBC_RES& r = NmsCalcResult;
 
     int32_t measurements = 0;
@@ -100,7 +110,7 @@ void writeReport(TextWriter& F, const QString& fileName, bool FromFile) {
     F.writeLine(QStringLiteral("\tMemory capacity (Meas/Byte): ") + Num(measurements) +
                 QStringLiteral(" / ") + Num(bytes));
     F.writeLine(QStringLiteral("\tMeasurement sequence number: ") + MidSequenceText);
-    if (m == PTFumaroNr)
+    if (rules.ArticProgram)
         F.writeLine(QStringLiteral("\tArtic program: ") + ArticProgramText);
     F.writeLine();
     F.writeLine(Dashes(54));
@@ -122,12 +132,12 @@ void writeReport(TextWriter& F, const QString& fileName, bool FromFile) {
             setSequenceFromRid();
         }
         WriteMeasurementTimeLines(F);
-        if (nr == 13 && fw > 6) {
+        if (rules.SoundLevelReference) {
             F.writeLine(QStringLiteral("\tLevel reference number        : ") + Num(reg(60)));
             F.writeLine();
         }
-        measurementBlock(F, m, fw);
-        if (m == KvoBrivoRNr)
+        measurementBlock(F, rules);
+        if (rules.WrappingMemory)
             WriteRecycleLines(F);
     }
 
@@ -138,7 +148,7 @@ void writeReport(TextWriter& F, const QString& fileName, bool FromFile) {
         F.writeLine(QStringLiteral("\t       At connection time (%) : ") + Num(r.BatteryAtConnection));
     F.writeLine(QStringLiteral("\t            Remaining now (%) : ") + Num(r.BatteryNow));
 
-    powerDownLines(F, m, fw);
+    powerDownLines(F, m, rules);
 
     if (WriteCrcTestLines(F, QStringLiteral("RID")) && CrcFailButReadsEqual)
         F.writeLine(QStringLiteral("\tCRC fault, passed on compare 2xRID"));
@@ -151,7 +161,7 @@ void writeReport(TextWriter& F, const QString& fileName, bool FromFile) {
         // The block's start time is the first measurement's, and the start delay counts
         // from the initiation.
         WriteSequenceDescription(F, RidImage, firstMeasurement, initiation);
-        if (m == KvoGPSNr)
+        if (rules.GpsCodes)
             gpsLines(F);
     }
 }
@@ -172,7 +182,7 @@ QString RecorderVersionText() {
         s += QStringLiteral("/MSO");
     if (FirmwareAtLeast(fw, LoggerFirmwareMinB[m]))
         s += QStringLiteral("/RST");
-    if (m == MoorlinMiniNr && Type0BurstFirmware)
+    if (DecodingRulesOf(m, fw).BurstFirmware && Type0BurstFirmware)
         s += QStringLiteral("/HighRes");
     return s;
 }

@@ -17,6 +17,7 @@
 #include "recorder/MemoryImages.h"
 #include "operations/RecorderReport.h"
 #include "recorder/RegisterDumps.h"
+#include "recorder/families/DecodingRules.h"
 #include "operations/ReportLines.h"
 #include "platform/DateTime.h"
 #include "platform/TextFile.h"
@@ -43,12 +44,21 @@ QString statusLine(uint8_t value) {
     return line.isEmpty() ? QStringLiteral("\tStatus ") + Num(value) + QStringLiteral("               : Unknown") : line;
 }
 
-void measurementBlock(TextWriter& F, int model) {
-    const TMeasurementTable table =
-        model == KvoSonicNr ? TMeasurementTable::Sonic
-        : model == KvoGPSNr ? TMeasurementTable::Gps
-        : (model == KvoLogicNr || model == KvoLogicCTDNr || model == KvoLogicPRNr) ? TMeasurementTable::Logic
-                                                                                 : TMeasurementTable::Estimate;
+void measurementBlock(TextWriter& F, const TDecodingRules& rules) {
+    TMeasurementTable table = TMeasurementTable::Estimate;
+    switch (rules.RetrievalTable) {
+    case TRetrievalTable::Sonic:
+        table = TMeasurementTable::Sonic;
+        break;
+    case TRetrievalTable::Gps:
+        table = TMeasurementTable::Gps;
+        break;
+    case TRetrievalTable::Logic:
+        table = TMeasurementTable::Logic;
+        break;
+    case TRetrievalTable::Estimate:
+        break;
+    }
     WriteMeasurementTable(F, table, MidImage, false);
 }
 
@@ -67,7 +77,7 @@ void communicationLines(TextWriter& F) {
         F.writeLine(QStringLiteral("\t\tError message    : ") + ComErrorTitles[Form2.LastComError]);
 }
 
-void powerDownLines(TextWriter& F, TLoggerType m, uint8_t fw) {
+void powerDownLines(TextWriter& F, TLoggerType m, const TDecodingRules& rules) {
     const uint8_t count = reg(57);
     if (count > 0) {
         F.writeLine(QStringLiteral("\tPower-down count     : ") + Num(count));
@@ -77,7 +87,7 @@ void powerDownLines(TextWriter& F, TLoggerType m, uint8_t fw) {
             F.writeLine(QStringLiteral("\t Possibly caused by   : Bad battery connection"));
         else
             F.writeLine(QStringLiteral("\t Possibly caused by   : Bad cable connection"));
-        if (LoggerPowerDownPosition[m] && (m != KvoBrivoNr || fw >= 11)) {
+        if (LoggerPowerDownPosition[m] && rules.PowerDownPositionsReadable) {
             // The positions are the ID memory's as read at the connect.
             QString first;
             MeasurementsAtAddressText(SourceRidImage, 1, first);
@@ -106,8 +116,7 @@ int64_t logicDepth(int64_t count) {
     return ((steps + offset) % 65536 + 65536) % 65536;
 }
 
-void logicLimitLines(TextWriter& F, int model) {
-    const int factoryReg = model == KvoLogicNr ? 324 : model == KvoLogicCTDNr ? 654 : 334;
+void logicLimitLines(TextWriter& F, int factoryReg) {
     const int64_t used = 256 * reg(59) + reg(60);
     const int64_t factory = 256 * reg(factoryReg) + reg(factoryReg + 1);
     F.writeLine();
@@ -167,8 +176,7 @@ void statisticsLines(TextWriter& F, TLoggerType m) {
 
 void writeReport(TextWriter& F, const QString& fileName, bool WithStatistics) {
     const TLoggerType m = CurrentLogger->GetLoggerType();
-    const int nr = static_cast<int>(m);
-    const uint8_t fw = CurrentLogger->Firmware;
+    const TDecodingRules rules = DecodingRulesOf(m, CurrentLogger->Firmware);
     const TMBC_RES& r = NmsCalcResult;
 
     int32_t measurements = 0;
@@ -181,19 +189,19 @@ void writeReport(TextWriter& F, const QString& fileName, bool WithStatistics) {
     F.writeLine(QStringLiteral("\tMemory capacity(Meas/Byte): ") + Num(measurements) + QStringLiteral(" / ") +
                 Num(bytes));
     F.writeLine(QStringLiteral("\tMeasurement seq. number   : ") + MidSequenceText);
-    if (m == PTFumaroNr)
+    if (rules.ArticProgram)
         F.writeLine(QStringLiteral("\tArtic program: ") + ArticProgramText);
     F.writeLine(Dashes(46));
     F.writeLine();
 
     F.writeLine(RetrieveUserDefined ? QStringLiteral("\tRetrieved according to    : User definition")
                                     : QStringLiteral("\tRetrieved according to    : Recorder definition"));
-    if (m == KvoBrivoRNr) {
+    if (rules.WrappingMemory) {
         F.writeLine(QStringLiteral("\tNumber of memory recycles : ") + Num(Type3MemoryWrapped));
         F.writeLine(QStringLiteral("\tCurrent no. of meas.      : ") + Num(ConversionByteCount / 3));
     }
     communicationLines(F);
-    powerDownLines(F, m, fw);
+    powerDownLines(F, m, rules);
     F.writeLine(Dashes(46));
     F.writeLine();
 
@@ -203,8 +211,8 @@ void writeReport(TextWriter& F, const QString& fileName, bool WithStatistics) {
     F.writeLine(QStringLiteral("\tData retrieval time      : ") + TimeText(Now()));
     F.writeLine(statusLine(reg(47)));
     WriteModeLines(F, reg(45), initiation, LabelWidth);
-    measurementBlock(F, nr);
-    if (m == KvoBrivoRNr)
+    measurementBlock(F, rules);
+    if (rules.WrappingMemory)
         WriteRecycleLines(F);
     WriteMeasurementTimeLines(F);
     F.writeLine();
@@ -216,7 +224,7 @@ void writeReport(TextWriter& F, const QString& fileName, bool WithStatistics) {
     F.writeLine(Dashes(46));
     F.writeLine();
 
-    if (m == KvoSonicNr && fw > 6) {
+    if (rules.SoundLevelReference) {
         F.writeLine(QStringLiteral("\tLevel referance number        : ") + Num(reg(60)));
         F.writeLine();
     }
@@ -225,12 +233,12 @@ void writeReport(TextWriter& F, const QString& fileName, bool WithStatistics) {
     // The block's start time is the first measurement's; the start delay counts from the
     // initiation.
     WriteSequenceDescription(F, MidImage, firstMeasurement, initiation);
-    if (m == KvoGPSNr) {
+    if (rules.GpsCodes) {
         F.writeLine(QStringLiteral("\tDigital filter: "));
         WriteGpsReceiveCodeLines(F, MidImage);
     }
-    if (nr == KvoLogicNr || nr == KvoLogicCTDNr || nr == KvoLogicPRNr)
-        logicLimitLines(F, nr);
+    if (rules.LogicLimitRegister != 0)
+        logicLimitLines(F, rules.LogicLimitRegister);
     if (WithStatistics)
         statisticsLines(F, m);
     F.writeLine(QStringLiteral("\f"));

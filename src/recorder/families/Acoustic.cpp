@@ -37,6 +37,9 @@ TSequenceDialogKind sequenceDialog(TLoggerType model) {
 }
 
 // -- identity, texts, calibration and conversion --
+TDecodingRules decoding(TLoggerType model, uint8_t) {
+    return BaseDecodingRules(model);
+}
 
 } // namespace
 
@@ -53,6 +56,7 @@ const TFamily& AcousticFamily() {
         f.SequenceDialog = sequenceDialog;
 
         // -- identity, texts, calibration and conversion --
+        f.Decoding = decoding;
 
         return f;
     }();

@@ -20,6 +20,7 @@
 #include "recorder/families/SettingsImageRules.h"
 
 // -- identity, texts, calibration and conversion --
+#include "recorder/families/DecodingRules.h"
 
 struct TFamily {
     const char* Name = ""; // the name of the family's file
@@ -41,6 +42,8 @@ struct TFamily {
     TBattCalcRules (*BattCalc)(TLoggerType model) = NoBattCalc;
 
     // -- identity, texts, calibration and conversion --
+    // The calibration layout, conversion format and report lines of a model of the family.
+    TDecodingRules (*Decoding)(TLoggerType model, uint8_t firmware) = nullptr;
 };
 
 // The family a model belongs to; AppError for a number outside the model table.

@@ -37,6 +37,14 @@ TBattCalcRules battCalc(TLoggerType) {
 }
 
 // -- identity, texts, calibration and conversion --
+TDecodingRules decoding(TLoggerType model, uint8_t firmware) {
+    TDecodingRules r = BaseDecodingRules(model);
+    r.RetrievalTable = TRetrievalTable::Gps;
+    r.RecorderReportTable = TRetrievalTable::Gps;
+    r.GpsCodes = true;
+    r.GpsConversion = firmware > 9;
+    return r;
+}
 
 } // namespace
 
@@ -54,6 +62,7 @@ const TFamily& GpsFamily() {
         f.BattCalc = battCalc;
 
         // -- identity, texts, calibration and conversion --
+        f.Decoding = decoding;
 
         return f;
     }();

@@ -72,6 +72,13 @@ TBattCalcRules battCalc(TLoggerType) {
 }
 
 // -- identity, texts, calibration and conversion --
+TDecodingRules decoding(TLoggerType model, uint8_t firmware) {
+    TDecodingRules r = BaseDecodingRules(model);
+    r.PassEndsListingLine = false;
+    r.Format = model == KvoHeartNr && firmware < 5 ? 13 : 14;
+    r.OldIdLayout = model == KvoHeartNr && firmware < 7;
+    return r;
+}
 
 } // namespace
 
@@ -90,6 +97,7 @@ const TFamily& HeartRateFamily() {
         f.BattCalc = battCalc;
 
         // -- identity, texts, calibration and conversion --
+        f.Decoding = decoding;
 
         return f;
     }();

@@ -58,6 +58,20 @@ TBattCalcRules battCalc(TLoggerType model) {
 }
 
 // -- identity, texts, calibration and conversion --
+TDecodingRules decoding(TLoggerType model, uint8_t) {
+    TDecodingRules r = BaseDecodingRules(model);
+    if (model == KvoBirdNr) {
+        r.CalibLayout = TCalibLayout::Light;
+        r.Format = 10;
+    } else {
+        r.CalibLayout = TCalibLayout::InnerTemperatureDoubles;
+        r.PressureRange16 = true;
+        r.Format = 18;
+        r.ArticProgram = true;
+        r.TiltLimitsInIdMemory = true;
+    }
+    return r;
+}
 
 } // namespace
 
@@ -75,6 +89,7 @@ const TFamily& LightFamily() {
         f.BattCalc = battCalc;
 
         // -- identity, texts, calibration and conversion --
+        f.Decoding = decoding;
 
         return f;
     }();

@@ -21,6 +21,12 @@ TSequenceDialogKind sequenceDialog(TLoggerType) {
 }
 
 // -- identity, texts, calibration and conversion --
+TDecodingRules decoding(TLoggerType model, uint8_t) {
+    TDecodingRules r = BaseDecodingRules(model);
+    r.Format = 19;
+    r.LcSets = true;
+    return r;
+}
 
 } // namespace
 
@@ -36,6 +42,7 @@ const TFamily& LoadTensionFamily() {
         f.SequenceDialog = sequenceDialog;
 
         // -- identity, texts, calibration and conversion --
+        f.Decoding = decoding;
 
         return f;
     }();

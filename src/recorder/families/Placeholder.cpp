@@ -15,6 +15,9 @@ TSequenceDialogKind sequenceDialog(TLoggerType) {
 }
 
 // -- identity, texts, calibration and conversion --
+TDecodingRules decoding(TLoggerType model, uint8_t) {
+    return BaseDecodingRules(model);
+}
 
 } // namespace
 
@@ -29,6 +32,7 @@ const TFamily& PlaceholderFamily() {
         f.SequenceDialog = sequenceDialog;
 
         // -- identity, texts, calibration and conversion --
+        f.Decoding = decoding;
 
         return f;
     }();

@@ -42,6 +42,19 @@ TSequenceDialogKind sequenceDialog(TLoggerType model) {
 }
 
 // -- identity, texts, calibration and conversion --
+TDecodingRules decoding(TLoggerType model, uint8_t firmware) {
+    TDecodingRules r = BaseDecodingRules(model);
+    r.Format = 8;
+    r.RecorderReportTable = TRetrievalTable::Sonic;
+    if (model == KvoSonicNr) {
+        if (firmware >= 8)
+            r.RecorderReportTable = TRetrievalTable::Estimate;
+        r.PassEndsListingLine = false;
+        r.RetrievalTable = TRetrievalTable::Sonic;
+        r.SoundLevelReference = firmware > 6;
+    }
+    return r;
+}
 
 } // namespace
 
@@ -58,6 +71,7 @@ const TFamily& SoundFamily() {
         f.SequenceDialog = sequenceDialog;
 
         // -- identity, texts, calibration and conversion --
+        f.Decoding = decoding;
 
         return f;
     }();
