@@ -38,7 +38,7 @@ void startFrame(TOnlineFrameKind Kind) {
     CommBusy = true;
     ShellServices().EnableRecorderMenu(false);
     ApplyDataFileFormat();
-    if (!TOnlVrisk2Frame::Create(Kind, OnlineAsBin)) {
+    if (!TOnlVrisk2Frame::Create(Kind, ConversionSettings().OnlineAsBin)) {
         CommBusy = false;
         ShellServices().EnableRecorderMenu(true);
     }
