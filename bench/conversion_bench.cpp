@@ -497,8 +497,8 @@ bool RunMotion(const MotionCase& c, const QString& folder, Result& r) {
     if (c.model == KvoMagneticNr) {
         // The temperature correction of the magnetic values and its file.
         MagBinTempCorrection = true;
-        MotionSettings.MagTempCorrectionChoice = true;
-        MotionSettings.MagTempCorrectionOn = true;
+        ConversionSettings().MotionSettings.MagTempCorrectionChoice = true;
+        ConversionSettings().MotionSettings.MagTempCorrectionOn = true;
     }
     LoadRidCalibration();
 

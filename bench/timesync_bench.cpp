@@ -47,8 +47,8 @@ int main(int argc, char** argv) {
         return 1;
     ResetDataFileFormat();
     ResetTsdRocSettings();
-    TsdSettings.IS = 1;
-    TsdSettings.IES = true;
+    ConversionSettings().TsdSettings.IS = 1;
+    ConversionSettings().TsdSettings.IES = true;
     std::printf("%-10s %12s %12s %12s %10s\n", "rows", "seconds", "rows/s", "TSD bytes", "peak MB");
     for (const int rows : {1000000, 6500000}) {
         const QString path = dir.filePath(QStringLiteral("T%1.DAT").arg(rows));

@@ -183,7 +183,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
     const int generatedMeasurements = variant ? 2 * generatedCount : generatedCount;
     if (generatedMeasurements > 500) {
         args.Reconversion = true;
-        ConvertRange = TConvertRange{false, generatedMeasurements - 499 + (flags >> 6), 2 * generatedMeasurements};
+        ConversionSettings().ConvertRange =
+            TConvertRange{false, generatedMeasurements - 499 + (flags >> 6), 2 * generatedMeasurements};
     }
     TConversionOorRecords oor{};
     const bool ok = ConvertData(args, oor);

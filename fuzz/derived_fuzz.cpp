@@ -70,8 +70,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
 
     // Time-synchronous without empty cells: only lines of the .DAT, in order.
     ResetTsdRocSettings();
-    TsdSettings.IS = (choice >> 3) & 3;
-    TsdSettings.IES = false;
+    ConversionSettings().TsdSettings.IS = (choice >> 3) & 3;
+    ConversionSettings().TsdSettings.IES = false;
     if (ConvertDatToTsd(base)) {
         const QStringList tsd = lines(base + QStringLiteral(".TSD"));
         qsizetype at = 0;

@@ -123,18 +123,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
     }
     TConvertDataArgs args;
     args.Reconversion = (flags & 0x08) != 0;
-    AngleSwitches.NewOrigin = (options & 0x01) != 0;
-    AngleSwitches.CompassNewOrigin = (options & 0x02) != 0;
-    AngleSwitches.Adjust2D = (options & 0x04) != 0;
-    AngleSwitches.Adjust3D = (options & 0x08) != 0;
-    AngleAxisSettings.Adjust = {static_cast<int16_t>(in.Word()) / 8.0L, 0, 0};
-    MagneticAxisSettings.Adjust[0] = static_cast<int16_t>(in.Word());
+    ConversionSettings().AngleSwitches.NewOrigin = (options & 0x01) != 0;
+    ConversionSettings().AngleSwitches.CompassNewOrigin = (options & 0x02) != 0;
+    ConversionSettings().AngleSwitches.Adjust2D = (options & 0x04) != 0;
+    ConversionSettings().AngleSwitches.Adjust3D = (options & 0x08) != 0;
+    ConversionSettings().AngleAxisSettings.Adjust = {static_cast<int16_t>(in.Word()) / 8.0L, 0, 0};
+    ConversionSettings().MagneticAxisSettings.Adjust[0] = static_cast<int16_t>(in.Word());
     if (options & 0x10) {
-        AngleAxisSettings.UserMin = {0, 0, 0};
-        AngleAxisSettings.UserMax = {0, 0, 0};
-        DeriveAxisOrigins(AngleAxisSettings);
+        ConversionSettings().AngleAxisSettings.UserMin = {0, 0, 0};
+        ConversionSettings().AngleAxisSettings.UserMax = {0, 0, 0};
+        DeriveAxisOrigins(ConversionSettings().AngleAxisSettings);
     }
-    TMotionSettings& o = MotionSettings;
+    TMotionSettings& o = ConversionSettings().MotionSettings;
     o.SumCorrection90 = (options & 0x20) == 0;
     o.TiltCompensationOn = (options & 0x40) == 0;
     o.KeepHeadingOnBigTilt = o.KeepHeadingOnBadG = (options & 0x80) != 0;

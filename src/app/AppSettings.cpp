@@ -198,7 +198,8 @@ bool ReadAppSettings(const QString& FileName, TAppWindowSettings& Window, QStrin
     if (!ini.loadErrorText().isEmpty())
         return failWith(Error, ini.loadErrorText());
 
-    ZeroNegativePressure = ini.ReadBool(sConversion, QStringLiteral("ZeroNegativePressure"), false);
+    ConversionSettings().ZeroNegativePressure =
+        ini.ReadBool(sConversion, QStringLiteral("ZeroNegativePressure"), false);
 
     QString port = ini.ReadString(sCommunication, QStringLiteral("Port"), QStringLiteral("0")).trimmed();
     ComPortNumber = port.isEmpty() ? QStringLiteral("0") : port;
@@ -254,19 +255,19 @@ bool ReadAppSettings(const QString& FileName, TAppWindowSettings& Window, QStrin
     if (f.FS == 1)
         f.DTT = 1;
 
-    TsdSettings.Make = ini.ReadBool(sTsd, QStringLiteral("Make"), false);
-    TsdSettings.IES = ini.ReadBool(sTsd, QStringLiteral("IES"), false);
-    TsdSettings.IS = ReadIntInRange(ini, sTsd, QStringLiteral("IS"), 0, 0, 3);
-    RocSettings.Make = ini.ReadBool(sRoc, QStringLiteral("Make"), false);
-    RocSettings.m = ini.ReadBool(sRoc, QStringLiteral("m"), true);
-    RocSettings.Unit = ReadIntInRange(ini, sRoc, QStringLiteral("Unit"), 1, 0, 3);
-    RocSettings.TU = ReadIntInRange(ini, sRoc, QStringLiteral("TU"), 0, 0, 4);
-    if (RocSettings.m)
-        RocSettings.TU = 0;
-    RocSettings.Factor = RocSettings.m ? 1000 : 1;
+    ConversionSettings().TsdSettings.Make = ini.ReadBool(sTsd, QStringLiteral("Make"), false);
+    ConversionSettings().TsdSettings.IES = ini.ReadBool(sTsd, QStringLiteral("IES"), false);
+    ConversionSettings().TsdSettings.IS = ReadIntInRange(ini, sTsd, QStringLiteral("IS"), 0, 0, 3);
+    ConversionSettings().RocSettings.Make = ini.ReadBool(sRoc, QStringLiteral("Make"), false);
+    ConversionSettings().RocSettings.m = ini.ReadBool(sRoc, QStringLiteral("m"), true);
+    ConversionSettings().RocSettings.Unit = ReadIntInRange(ini, sRoc, QStringLiteral("Unit"), 1, 0, 3);
+    ConversionSettings().RocSettings.TU = ReadIntInRange(ini, sRoc, QStringLiteral("TU"), 0, 0, 4);
+    if (ConversionSettings().RocSettings.m)
+        ConversionSettings().RocSettings.TU = 0;
+    ConversionSettings().RocSettings.Factor = ConversionSettings().RocSettings.m ? 1000 : 1;
 
     if (EditionIndex == 2)
-        PuLimit = ReadWord(ini, sPu, QStringLiteral("Limit"), 60);
+        ConversionSettings().PuLimit = ReadWord(ini, sPu, QStringLiteral("Limit"), 60);
 
     readHistory(ini, QStringLiteral("LastRecorder"), Window.RecentRecorders);
     readHistory(ini, QStringLiteral("ImportFiles"), Window.ImportHistory);
@@ -286,7 +287,8 @@ bool WriteAppSettings(const QString& FileName, const TAppWindowSettings& Window,
     const TLoggerType model = CurrentLogger->GetLoggerType();
     IniFile ini(FileName);
 
-    ini.WriteBool(sConversion, QStringLiteral("ZeroNegativePressure"), ZeroNegativePressure);
+    ini.WriteBool(sConversion, QStringLiteral("ZeroNegativePressure"),
+                  ConversionSettings().ZeroNegativePressure);
 
     ini.WriteString(sCommunication, QStringLiteral("Port"), ComPortNumber);
     ini.WriteInteger(sCommunication, QStringLiteral("Retrys"), Form2.Timings.ConnectPrompts);
@@ -335,19 +337,19 @@ bool WriteAppSettings(const QString& FileName, const TAppWindowSettings& Window,
     ini.WriteInteger(sFormats, QStringLiteral("FS"), f.FS);
     ini.WriteInteger(sFormats, QStringLiteral("D&TT"), f.DTT);
 
-    ini.WriteBool(sTsd, QStringLiteral("Make"), TsdSettings.Make);
-    ini.WriteBool(sTsd, QStringLiteral("IES"), TsdSettings.IES);
-    ini.WriteInteger(sTsd, QStringLiteral("IS"), TsdSettings.IS);
-    ini.WriteBool(sRoc, QStringLiteral("Make"), RocSettings.Make);
-    ini.WriteBool(sRoc, QStringLiteral("m"), RocSettings.m);
-    ini.WriteInteger(sRoc, QStringLiteral("Unit"), RocSettings.Unit);
-    ini.WriteInteger(sRoc, QStringLiteral("TU"), RocSettings.TU);
+    ini.WriteBool(sTsd, QStringLiteral("Make"), ConversionSettings().TsdSettings.Make);
+    ini.WriteBool(sTsd, QStringLiteral("IES"), ConversionSettings().TsdSettings.IES);
+    ini.WriteInteger(sTsd, QStringLiteral("IS"), ConversionSettings().TsdSettings.IS);
+    ini.WriteBool(sRoc, QStringLiteral("Make"), ConversionSettings().RocSettings.Make);
+    ini.WriteBool(sRoc, QStringLiteral("m"), ConversionSettings().RocSettings.m);
+    ini.WriteInteger(sRoc, QStringLiteral("Unit"), ConversionSettings().RocSettings.Unit);
+    ini.WriteInteger(sRoc, QStringLiteral("TU"), ConversionSettings().RocSettings.TU);
 
     ini.WriteDate(sNms, QStringLiteral("LSdate"), NmsLastStartDate);
     ini.WriteTime(sNms, QStringLiteral("LStime"), NmsLastStartTime);
 
     if (EditionIndex == 2)
-        ini.WriteInteger(sPu, QStringLiteral("Limit"), PuLimit);
+        ini.WriteInteger(sPu, QStringLiteral("Limit"), ConversionSettings().PuLimit);
 
     // Higher-numbered keys of an earlier, longer list stay; the reader takes them back.
     writeHistory(ini, QStringLiteral("LastRecorder"), Window.RecentRecorders);

@@ -176,10 +176,10 @@ void conductivityTable(const TRun& Run) {
     TCalibCoeffs b{};
     const uint8_t firmware = CurrentLogger ? CurrentLogger->Firmware : 0;
     const bool withB = HasCondCircuitSetB(static_cast<TLoggerType>(Run.Model), firmware);
-    if (!CopyImageConstants(CalibSource, CondCircuitARegister, 5, a) ||
-        (withB && !CopyImageConstants(CalibSource, CondCircuitBRegister, 5, b))) {
+    if (!CopyImageConstants(ConversionSettings().CalibSource, CondCircuitARegister, 5, a) ||
+        (withB && !CopyImageConstants(ConversionSettings().CalibSource, CondCircuitBRegister, 5, b))) {
         EventLog::Write(QStringLiteral("Conductivity table not written: the constants of ") +
-                        CalibSourceName(CalibSource) + QStringLiteral(" do not read"));
+                        CalibSourceName(ConversionSettings().CalibSource) + QStringLiteral(" do not read"));
         return;
     }
     WriteCtrFile(Run.Mid, a, b);
@@ -190,13 +190,15 @@ void calibrationTables(const TRun& Run) {
         conductivityTable(Run);
     if (LoggerHasPressure[Run.Model]) {
         TCalibCoeffs tref{};
-        if (CopyImageConstants(CalibSource, LoggerTypeTable[Run.Model].TiCalReg, 5, tref)) {
+        if (CopyImageConstants(ConversionSettings().CalibSource, LoggerTypeTable[Run.Model].TiCalReg, 5,
+                               tref)) {
             const long double code = std::nearbyint(static_cast<long double>(tref[0]));
             WritePrdFile(Run.Mid, code);
             WritePtrFile(Run.Mid, tref);
         } else {
             EventLog::Write(QStringLiteral("Pressure tables not written: the constants of ") +
-                            CalibSourceName(CalibSource) + QStringLiteral(" do not read"));
+                            CalibSourceName(ConversionSettings().CalibSource) +
+                            QStringLiteral(" do not read"));
         }
     }
 }
@@ -211,12 +213,12 @@ bool cancelled() {
 void derivedFiles(TRun& Run) {
     const QString dat = beside(Run.Mid, QStringLiteral(".DAT"));
     const TProgressHook go = [](qint64, qint64) { return !cancelled(); };
-    if (TsdSettings.Make && !cancelled()) {
+    if (ConversionSettings().TsdSettings.Make && !cancelled()) {
         ShowConverting(QStringLiteral("Converting data(DAT->TSD)"));
         Run.TsdMade = ConvertDatToTsd(dat, go);
         CloseWait();
     }
-    if (RocSettings.Make && !cancelled()) {
+    if (ConversionSettings().RocSettings.Make && !cancelled()) {
         ShowConverting(QStringLiteral("Converting data(DAT->ROC)"));
         Run.RocMade = ConvertDatToRoc(dat, go);
         CloseWait();
@@ -241,7 +243,7 @@ void numberedCopy(TRun& Run) {
         VornMessageBox(Run.ErrorText, QString(), MB_ICONERROR);
         return;
     }
-    Run.Counter = NextNumberedCopyCounter(Run.ArchiveDir, Run.Mid, ReconversionCounter);
+    Run.Counter = NextNumberedCopyCounter(Run.ArchiveDir, Run.Mid, ConversionSettings().ReconversionCounter);
 
     const QStringList extensions = CurrentLogger
                                        ? ReconversionCopyExtensions(*CurrentLogger, Run.TsdMade, Run.RocMade)
@@ -273,14 +275,14 @@ void numberedCopy(TRun& Run) {
 // Steps up to the numbered copy; runs on the worker.
 void convert(TRun& Run) {
     // 1. Backup constants, or the MID's once the backup is not to be found.
-    if (CalibSource == CalibSourceRbd) {
+    if (ConversionSettings().CalibSource == CalibSourceRbd) {
         const TMainFormFiles& files = CurrentFiles().MainFormFiles();
         bool loaded = !files.RbdFileName.isEmpty() && LoadRbdImage(files.RbdFileName);
         if (!loaded && !files.RidFileName.isEmpty())
             loaded = LoadRbdImage(beside(files.RidFileName, QStringLiteral(".RBD")));
         RbdLoaded = loaded;
         if (!loaded) {
-            CalibSource = CalibSourceMid;
+            ConversionSettings().CalibSource = CalibSourceMid;
             Run.RbdFallback = true;
             VornMessageBox(QStringLiteral("The RBD-file was not found in datapath. MID-file used instead!"),
                            QStringLiteral("RBD-file"), MB_ICONINFORMATION);
@@ -292,13 +294,13 @@ void convert(TRun& Run) {
     args.MeasurementFileName = Run.Mid;
     args.Reconversion = true;
     args.SourceName = Run.SourceFile;
-    args.TempOffsetOn = TempOffset.AdjustOn;
-    args.PressOffsetOn = PressOffset.AdjustOn;
-    args.TiOffsetOn = TiOffset.AdjustOn;
-    args.LightOffsetOn = LightOffset.AdjustOn;
-    args.SalOffsetOn = SalOffset.AdjustOn;
-    args.TempLinearEstimationOn = TempLinearEstimation.On;
-    args.TiLinearEstimationOn = TiLinearEstimation.On;
+    args.TempOffsetOn = ConversionSettings().TempOffset.AdjustOn;
+    args.PressOffsetOn = ConversionSettings().PressOffset.AdjustOn;
+    args.TiOffsetOn = ConversionSettings().TiOffset.AdjustOn;
+    args.LightOffsetOn = ConversionSettings().LightOffset.AdjustOn;
+    args.SalOffsetOn = ConversionSettings().SalOffset.AdjustOn;
+    args.TempLinearEstimationOn = ConversionSettings().TempLinearEstimation.On;
+    args.TiLinearEstimationOn = ConversionSettings().TiLinearEstimation.On;
     args.WithReport = true;
     TConversionOorRecords oor;
     ShowConverting(QStringLiteral("Converting data(DAD->DAT)"));
@@ -372,7 +374,7 @@ QStringList ReconversionCopyExtensions(const TCurrentLogger& Logger, bool TsdMad
             list << QStringLiteral("MNR") << QStringLiteral("MHN") << QStringLiteral("MAG");
             // A .BMD left by an earlier conversion with the correction on is not this run's.
             if ((rules.BinTempCorrection == TBinTempCorrection::Always || MagBinTempCorrection) &&
-                MotionSettings.MagTempCorrectionOn)
+                ConversionSettings().MotionSettings.MagTempCorrectionOn)
                 list << QStringLiteral("BMD");
         }
     }
@@ -469,7 +471,7 @@ TReconversionResult FileReconvertDataExecute(const QString& SourceFile, bool Ski
     ShowOorSummary(ConversionResults().TotalDvOorCount, ConversionResults().TotalUvOorCount);
 
     if (run.StoreCounter) {
-        ReconversionCounter = static_cast<uint16_t>(run.Counter);
+        ConversionSettings().ReconversionCounter = static_cast<uint16_t>(run.Counter);
         QString error;
         const QString ini = CurrentLogger->RecorderName.isEmpty() ? QString() : CurrentLogger->GetIniFileName();
         if (!ini.isEmpty() && !WriteSeqReconNr(ini, &error))

@@ -248,7 +248,7 @@ bool ConnectRecorderSession(IRecorderShellView& View, uint8_t& Option, int Mode)
         View.SetRecorderFileItemsEnabled(false);
         if (CurrentLogger)
             CurrentLogger->NoRecorder = false;
-        ConvertRange.AllData = true;
+        ConversionSettings().ConvertRange.AllData = true;
         View.ClearRecentMeasurements();
         if (CurrentLogger && QFileInfo::exists(CurrentLogger->GetIniFileName()))
             View.ReadRecorderIni();

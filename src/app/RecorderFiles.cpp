@@ -134,12 +134,12 @@ std::optional<TDateTime> DecodeMidStartRegisters(std::span<const uint8_t> Image,
 }
 
 void DecodeMidStartTime(bool ShowErrors) {
-    ReconvertStart.Date = 2000.0;
-    ReconvertStart.Time = 0;
+    ConversionSettings().ReconvertStart.Date = 2000.0;
+    ConversionSettings().ReconvertStart.Time = 0;
     if (CurrentLogger && CurrentLogger->HasFirmwareFeatureB()) {
         const TDateTime start = DecodeStartDateTime(SourceMidImage, ShowErrors);
-        ReconvertStart.Date = std::floor(start);
-        ReconvertStart.Time = start - std::floor(start);
+        ConversionSettings().ReconvertStart.Date = std::floor(start);
+        ConversionSettings().ReconvertStart.Time = start - std::floor(start);
         return;
     }
     QString error;
@@ -149,8 +149,8 @@ void DecodeMidStartTime(bool ShowErrors) {
             VornMessageBox(error, QString(), MB_ICONERROR);
         return;
     }
-    ReconvertStart.Date = std::floor(*start);
-    ReconvertStart.Time = *start - std::floor(*start);
+    ConversionSettings().ReconvertStart.Date = std::floor(*start);
+    ConversionSettings().ReconvertStart.Time = *start - std::floor(*start);
 }
 
 // --- Archive copies ---------------------------------------------------------------------------------
@@ -614,7 +614,7 @@ bool OpenRecentRecorder(IRecorderFilesView& View, const QString& Entry) {
     if (!OpenRidFile(View, Entry, true))
         return false;
     afterRecorderOpened(View, false, true);
-    CalibSource = CalibSourceMid;
+    ConversionSettings().CalibSource = CalibSourceMid;
     SelectMeasurement(View, true);
     return true;
 }
@@ -724,7 +724,7 @@ bool OpenRecorderFile(IRecorderFilesView& View, const QString& FileName, bool Se
     const QString iniError = View.WriteRecorderIni();
     if (!iniError.isEmpty())
         EventLog::Write(iniError);
-    CalibSource = CalibSourceMid;
+    ConversionSettings().CalibSource = CalibSourceMid;
     if (openerModelNr() == 19)
         SetBinTempCorrectionFlags();
     if (SelectMeasurementAfter)

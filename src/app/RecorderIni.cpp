@@ -86,20 +86,26 @@ struct OorKeys {
 };
 
 void readOorRow(const IniFile& ini, const OorKeys& k) {
-    DvLimitMax[k.dvChannel][DvSourceUser] = ReadWord(ini, sOor, key("U", k.letter, "DVMax"), 4090);
-    DvLimitMin[k.dvChannel][DvSourceUser] = ReadWord(ini, sOor, key("U", k.letter, "DVMin"), 10);
+    ConversionSettings().DvLimitMax[k.dvChannel][DvSourceUser] =
+        ReadWord(ini, sOor, key("U", k.letter, "DVMax"), 4090);
+    ConversionSettings().DvLimitMin[k.dvChannel][DvSourceUser] =
+        ReadWord(ini, sOor, key("U", k.letter, "DVMin"), 10);
     if (k.uvChannel >= 0) {
-        UvLimits[k.uvChannel].Max = ini.ReadInteger(sOor, key("U", k.letter, "UVMax"), k.uvMax);
-        UvLimits[k.uvChannel].Min = ini.ReadInteger(sOor, key("U", k.letter, "UVMin"), k.uvMin);
+        ConversionSettings().UvLimits[k.uvChannel].Max =
+            ini.ReadInteger(sOor, key("U", k.letter, "UVMax"), k.uvMax);
+        ConversionSettings().UvLimits[k.uvChannel].Min =
+            ini.ReadInteger(sOor, key("U", k.letter, "UVMin"), k.uvMin);
     }
 }
 
 void writeOorRow(IniFile& ini, const OorKeys& k) {
-    ini.WriteInteger(sOor, key("U", k.letter, "DVMax"), DvLimitMax[k.dvChannel][DvSourceUser]);
-    ini.WriteInteger(sOor, key("U", k.letter, "DVMin"), DvLimitMin[k.dvChannel][DvSourceUser]);
+    ini.WriteInteger(sOor, key("U", k.letter, "DVMax"),
+                     ConversionSettings().DvLimitMax[k.dvChannel][DvSourceUser]);
+    ini.WriteInteger(sOor, key("U", k.letter, "DVMin"),
+                     ConversionSettings().DvLimitMin[k.dvChannel][DvSourceUser]);
     if (k.uvChannel >= 0) {
-        ini.WriteInteger(sOor, key("U", k.letter, "UVMax"), UvLimits[k.uvChannel].Max);
-        ini.WriteInteger(sOor, key("U", k.letter, "UVMin"), UvLimits[k.uvChannel].Min);
+        ini.WriteInteger(sOor, key("U", k.letter, "UVMax"), ConversionSettings().UvLimits[k.uvChannel].Max);
+        ini.WriteInteger(sOor, key("U", k.letter, "UVMin"), ConversionSettings().UvLimits[k.uvChannel].Min);
     }
 }
 
@@ -183,24 +189,30 @@ bool ReadRecorderIni(const QString& FileName, TRecorderIniSaved& Saved, TRecentL
     Saved.LastUplNrData = ini.ReadInteger(sMeas, QStringLiteral("LastUplNrData"), 0);
     Saved.LastUplNrByte = ini.ReadInteger(sMeas, QStringLiteral("LastUplNrByte"), 0);
 
-    ReadOffsetSettings(TempOffset, ini, QStringLiteral("T"), false, QStringLiteral("Temp"));
-    ReadLinearEstimationSettings(TempLinearEstimation, ini, QStringLiteral("Temp"));
+    ReadOffsetSettings(ConversionSettings().TempOffset, ini, QStringLiteral("T"), false,
+                       QStringLiteral("Temp"));
+    ReadLinearEstimationSettings(ConversionSettings().TempLinearEstimation, ini, QStringLiteral("Temp"));
     if (g.pressure) {
-        ReadOffsetSettings(PressOffset, ini, QStringLiteral("P"), false, QStringLiteral("Press"));
-        DensityAdjustAtRetrieve = ini.ReadBool(sMeas, QStringLiteral("DensityAdjusAtRetrieve"), true);
-        UseSeawaterDensity = ini.ReadBool(sMeas, QStringLiteral("UseSWD"), true);
-        ReadLinearEstimationSettings(PressLinearEstimation, ini, QString());
+        ReadOffsetSettings(ConversionSettings().PressOffset, ini, QStringLiteral("P"), false,
+                           QStringLiteral("Press"));
+        ConversionSettings().DensityAdjustAtRetrieve =
+            ini.ReadBool(sMeas, QStringLiteral("DensityAdjusAtRetrieve"), true);
+        ConversionSettings().UseSeawaterDensity = ini.ReadBool(sMeas, QStringLiteral("UseSWD"), true);
+        ReadLinearEstimationSettings(ConversionSettings().PressLinearEstimation, ini, QString());
     }
     if (g.light) {
-        ReadOffsetSettings(LightOffset, ini, QStringLiteral("L"), false, QStringLiteral("Light"));
-        ReadLinearEstimationSettings(LightLinearEstimation, ini, QStringLiteral("Light"));
+        ReadOffsetSettings(ConversionSettings().LightOffset, ini, QStringLiteral("L"), false,
+                           QStringLiteral("Light"));
+        ReadLinearEstimationSettings(ConversionSettings().LightLinearEstimation, ini,
+                                     QStringLiteral("Light"));
     }
     if (g.salinity)
-        ReadOffsetSettings(SalOffset, ini, QStringLiteral("Sal"), true, QStringLiteral("Sal"));
+        ReadOffsetSettings(ConversionSettings().SalOffset, ini, QStringLiteral("Sal"), true,
+                           QStringLiteral("Sal"));
 
     // The angle adjustments and their switches are one set of values under every name the
     // model has; the later names are read last.
-    TAxisUserSettings& angles = AngleAxisSettings;
+    TAxisUserSettings& angles = ConversionSettings().AngleAxisSettings;
     auto readAdjust = [&](const char* prefix, int axes, const char* atRetrieveKey) {
         for (int i = 0; i < axes; ++i)
             angles.Adjust[static_cast<std::size_t>(i)] =
@@ -219,38 +231,43 @@ bool ReadRecorderIni(const QString& FileName, TRecorderIniSaved& Saved, TRecentL
         readAxisRanges(ini, angles, axisLetters, false);
     }
     if (g.magnetic) {
-        MagneticAxisSettings.Adjust[0] = ini.ReadFloat(sMeas, QStringLiteral("Magnetic-Adjust"), 0.0);
+        ConversionSettings().MagneticAxisSettings.Adjust[0] =
+            ini.ReadFloat(sMeas, QStringLiteral("Magnetic-Adjust"), 0.0);
         angles.AdjustAtRetrieve = ini.ReadBool(sMeas, QStringLiteral("MagneticAdjusAtRetrieve"), false);
         angles.NewOriginAtRetrieve = ini.ReadBool(sMeas, QStringLiteral("MagneticNOrigoAtRetrieve"), false);
-        readAxisRanges(ini, MagneticAxisSettings, magneticLetters, true);
+        readAxisRanges(ini, ConversionSettings().MagneticAxisSettings, magneticLetters, true);
     }
     if (g.pressureOnly) {
-        TempCorPonly = ini.ReadBool(sMeas, QStringLiteral("TempCorPonly"), false);
-        FixedPressureTemperature = ini.ReadFloat(sMeas, QStringLiteral("JustPTref"), 20.0);
+        ConversionSettings().TempCorPonly = ini.ReadBool(sMeas, QStringLiteral("TempCorPonly"), false);
+        ConversionSettings().FixedPressureTemperature =
+            ini.ReadFloat(sMeas, QStringLiteral("JustPTref"), 20.0);
     }
     if (g.ctPressure)
-        CtReferencePressure = ini.ReadFloat(sMeas, QStringLiteral("CTPref"), 0.0);
+        ConversionSettings().CtReferencePressure = ini.ReadFloat(sMeas, QStringLiteral("CTPref"), 0.0);
     // The salinity dialog offers the switch only where it is kept; elsewhere it is off.
-    UserSalinityPressureOn = g.userSalinity && ini.ReadBool(sMeas, QStringLiteral("CTPrefOn"), false);
+    ConversionSettings().UserSalinityPressureOn =
+        g.userSalinity && ini.ReadBool(sMeas, QStringLiteral("CTPrefOn"), false);
     // The magnetic field definition has no key in either file: it lasts for the run.
 
     StartMarginSeconds = StartMarginFromMs(ini.ReadInteger(sCommunication, QStringLiteral("NmsMeasDD"), 0));
 
-    OorDvSource =
+    ConversionSettings().OorDvSource =
         static_cast<uint8_t>(ReadIntInRange(ini, sOor, QStringLiteral("UOR"), 0, 0, DvSourceCount - 1));
     for (const OorKeys& row : oorRows(g))
         readOorRow(ini, row);
     if (g.ctdOor) {
-        UvLimits[OorUvChannel::Sal].Max = ini.ReadInteger(sOor, QStringLiteral("USUVMax"), 50);
-        UvLimits[OorUvChannel::Sal].Min = ini.ReadInteger(sOor, QStringLiteral("USUVMin"), 2);
+        ConversionSettings().UvLimits[OorUvChannel::Sal].Max =
+            ini.ReadInteger(sOor, QStringLiteral("USUVMax"), 50);
+        ConversionSettings().UvLimits[OorUvChannel::Sal].Min =
+            ini.ReadInteger(sOor, QStringLiteral("USUVMin"), 2);
     }
 
-    ConvertRange.FromMeasurement = ini.ReadInteger(sRecon, QStringLiteral("StartNr"), 1);
-    ConvertRange.ToMeasurement =
+    ConversionSettings().ConvertRange.FromMeasurement = ini.ReadInteger(sRecon, QStringLiteral("StartNr"), 1);
+    ConversionSettings().ConvertRange.ToMeasurement =
         ini.ReadInteger(sRecon, QStringLiteral("EndNr"), LoggerTypeTable[g.model].MemoryMeasurements);
-    ConvertRange.StartDate = ini.ReadDate(sRecon, QStringLiteral("StartDate"), 2000.0);
-    ConvertRange.StartTime = ini.ReadTime(sRecon, QStringLiteral("StartTime"), 0.0);
-    ConvertRange.AllDataCopy = true;
+    ConversionSettings().ConvertRange.StartDate = ini.ReadDate(sRecon, QStringLiteral("StartDate"), 2000.0);
+    ConversionSettings().ConvertRange.StartTime = ini.ReadTime(sRecon, QStringLiteral("StartTime"), 0.0);
+    ConversionSettings().ConvertRange.AllDataCopy = true;
     if (g.transmitter)
         TransmissionDateTime = ini.ReadDateTime(sRecon, QStringLiteral("TransmissionDateTime"), 0.0);
 
@@ -259,10 +276,10 @@ bool ReadRecorderIni(const QString& FileName, TRecorderIniSaved& Saved, TRecentL
         NmsOptionFlags.LogicLevel = ReadWord(ini, sLogic, QStringLiteral("Value"), 5);
     }
     if (g.pressure) {
-        FreezeDef.UseFreeze = ini.ReadBool(sFreeze, QStringLiteral("UseFreeze"), false);
-        FreezeDef.From = ini.ReadInteger(sFreeze, QStringLiteral("From"), 1);
-        FreezeDef.To = ini.ReadInteger(sFreeze, QStringLiteral("To"), 100);
-        FreezeDef.Temp = ini.ReadFloat(sFreeze, QStringLiteral("Temp"), 12.34);
+        ConversionSettings().FreezeDef.UseFreeze = ini.ReadBool(sFreeze, QStringLiteral("UseFreeze"), false);
+        ConversionSettings().FreezeDef.From = ini.ReadInteger(sFreeze, QStringLiteral("From"), 1);
+        ConversionSettings().FreezeDef.To = ini.ReadInteger(sFreeze, QStringLiteral("To"), 100);
+        ConversionSettings().FreezeDef.Temp = ini.ReadFloat(sFreeze, QStringLiteral("Temp"), 12.34);
     }
 
     RecentMeasurements.Clear();
@@ -285,22 +302,28 @@ bool WriteRecorderIni(const QString& FileName, const TRecorderIniWindow& Window,
     ini.WriteInteger(sMeas, QStringLiteral("LastUplNrData"), MeasurementCount);
     ini.WriteInteger(sMeas, QStringLiteral("LastUplNrByte"), MemoryUsedBytes);
 
-    WriteOffsetSettings(TempOffset, ini, QStringLiteral("T"), false, QStringLiteral("Temp"));
-    WriteLinearEstimationSettings(TempLinearEstimation, ini, QStringLiteral("Temp"));
+    WriteOffsetSettings(ConversionSettings().TempOffset, ini, QStringLiteral("T"), false,
+                        QStringLiteral("Temp"));
+    WriteLinearEstimationSettings(ConversionSettings().TempLinearEstimation, ini, QStringLiteral("Temp"));
     if (g.pressure) {
-        WriteOffsetSettings(PressOffset, ini, QStringLiteral("P"), false, QStringLiteral("Press"));
-        ini.WriteBool(sMeas, QStringLiteral("DensityAdjusAtRetrieve"), DensityAdjustAtRetrieve);
-        ini.WriteBool(sMeas, QStringLiteral("UseSWD"), UseSeawaterDensity);
-        WriteLinearEstimationSettings(PressLinearEstimation, ini, QString());
+        WriteOffsetSettings(ConversionSettings().PressOffset, ini, QStringLiteral("P"), false,
+                            QStringLiteral("Press"));
+        ini.WriteBool(sMeas, QStringLiteral("DensityAdjusAtRetrieve"),
+                      ConversionSettings().DensityAdjustAtRetrieve);
+        ini.WriteBool(sMeas, QStringLiteral("UseSWD"), ConversionSettings().UseSeawaterDensity);
+        WriteLinearEstimationSettings(ConversionSettings().PressLinearEstimation, ini, QString());
     }
     if (g.light) {
-        WriteOffsetSettings(LightOffset, ini, QStringLiteral("L"), false, QStringLiteral("Light"));
-        WriteLinearEstimationSettings(LightLinearEstimation, ini, QStringLiteral("Light"));
+        WriteOffsetSettings(ConversionSettings().LightOffset, ini, QStringLiteral("L"), false,
+                            QStringLiteral("Light"));
+        WriteLinearEstimationSettings(ConversionSettings().LightLinearEstimation, ini,
+                                      QStringLiteral("Light"));
     }
     if (g.salinity)
-        WriteOffsetSettings(SalOffset, ini, QStringLiteral("Sal"), true, QStringLiteral("Sal"));
+        WriteOffsetSettings(ConversionSettings().SalOffset, ini, QStringLiteral("Sal"), true,
+                            QStringLiteral("Sal"));
 
-    const TAxisUserSettings& angles = AngleAxisSettings;
+    const TAxisUserSettings& angles = ConversionSettings().AngleAxisSettings;
     auto writeAdjust = [&](const char* prefix, int axes, const char* atRetrieveKey) {
         for (int i = 0; i < axes; ++i)
             ini.WriteFloat(sMeas, key(prefix, axisLetters[i], "Adjust"),
@@ -319,35 +342,39 @@ bool WriteRecorderIni(const QString& FileName, const TRecorderIniWindow& Window,
         writeAxisRanges(ini, angles, axisLetters, false);
     }
     if (g.magnetic) {
-        ini.WriteFloat(sMeas, QStringLiteral("Magnetic-Adjust"), double(MagneticAxisSettings.Adjust[0]));
+        ini.WriteFloat(sMeas, QStringLiteral("Magnetic-Adjust"),
+                       double(ConversionSettings().MagneticAxisSettings.Adjust[0]));
         ini.WriteBool(sMeas, QStringLiteral("MagneticAdjusAtRetrieve"), angles.AdjustAtRetrieve);
         ini.WriteBool(sMeas, QStringLiteral("MagneticNOrigoAtRetrieve"), angles.NewOriginAtRetrieve);
-        writeAxisRanges(ini, MagneticAxisSettings, magneticLetters, true);
+        writeAxisRanges(ini, ConversionSettings().MagneticAxisSettings, magneticLetters, true);
     }
     if (g.pressureOnly) {
-        ini.WriteBool(sMeas, QStringLiteral("TempCorPonly"), TempCorPonly);
-        ini.WriteFloat(sMeas, QStringLiteral("JustPTref"), double(FixedPressureTemperature));
+        ini.WriteBool(sMeas, QStringLiteral("TempCorPonly"), ConversionSettings().TempCorPonly);
+        ini.WriteFloat(sMeas, QStringLiteral("JustPTref"),
+                       double(ConversionSettings().FixedPressureTemperature));
     }
     if (g.ctPressure)
-        ini.WriteFloat(sMeas, QStringLiteral("CTPref"), double(CtReferencePressure));
+        ini.WriteFloat(sMeas, QStringLiteral("CTPref"), double(ConversionSettings().CtReferencePressure));
     if (g.userSalinity)
-        ini.WriteBool(sMeas, QStringLiteral("CTPrefOn"), UserSalinityPressureOn);
+        ini.WriteBool(sMeas, QStringLiteral("CTPrefOn"), ConversionSettings().UserSalinityPressureOn);
 
     if (LastStartMs > 0)
         ini.WriteInteger(sCommunication, QStringLiteral("NmsMeasDD"), LastStartMs);
 
-    ini.WriteInteger(sOor, QStringLiteral("UOR"), OorDvSource);
+    ini.WriteInteger(sOor, QStringLiteral("UOR"), ConversionSettings().OorDvSource);
     for (const OorKeys& row : oorRows(g))
         writeOorRow(ini, row);
     if (g.ctdOor) {
-        ini.WriteInteger(sOor, QStringLiteral("USUVMax"), UvLimits[OorUvChannel::Sal].Max);
-        ini.WriteInteger(sOor, QStringLiteral("USUVMin"), UvLimits[OorUvChannel::Sal].Min);
+        ini.WriteInteger(sOor, QStringLiteral("USUVMax"),
+                         ConversionSettings().UvLimits[OorUvChannel::Sal].Max);
+        ini.WriteInteger(sOor, QStringLiteral("USUVMin"),
+                         ConversionSettings().UvLimits[OorUvChannel::Sal].Min);
     }
 
-    ini.WriteInteger(sRecon, QStringLiteral("StartNr"), ConvertRange.FromMeasurement);
-    ini.WriteInteger(sRecon, QStringLiteral("EndNr"), ConvertRange.ToMeasurement);
-    ini.WriteDate(sRecon, QStringLiteral("StartDate"), ConvertRange.StartDate);
-    ini.WriteTime(sRecon, QStringLiteral("StartTime"), ConvertRange.StartTime);
+    ini.WriteInteger(sRecon, QStringLiteral("StartNr"), ConversionSettings().ConvertRange.FromMeasurement);
+    ini.WriteInteger(sRecon, QStringLiteral("EndNr"), ConversionSettings().ConvertRange.ToMeasurement);
+    ini.WriteDate(sRecon, QStringLiteral("StartDate"), ConversionSettings().ConvertRange.StartDate);
+    ini.WriteTime(sRecon, QStringLiteral("StartTime"), ConversionSettings().ConvertRange.StartTime);
     if (g.transmitter)
         ini.WriteDateTime(sRecon, QStringLiteral("TransmissionDateTime"), TransmissionDateTime);
 
@@ -356,10 +383,10 @@ bool WriteRecorderIni(const QString& FileName, const TRecorderIniWindow& Window,
         ini.WriteInteger(sLogic, QStringLiteral("Value"), NmsOptionFlags.LogicLevel);
     }
     if (g.pressure) {
-        ini.WriteBool(sFreeze, QStringLiteral("UseFreeze"), FreezeDef.UseFreeze);
-        ini.WriteInteger(sFreeze, QStringLiteral("From"), FreezeDef.From);
-        ini.WriteInteger(sFreeze, QStringLiteral("To"), FreezeDef.To);
-        ini.WriteFloat(sFreeze, QStringLiteral("Temp"), double(FreezeDef.Temp));
+        ini.WriteBool(sFreeze, QStringLiteral("UseFreeze"), ConversionSettings().FreezeDef.UseFreeze);
+        ini.WriteInteger(sFreeze, QStringLiteral("From"), ConversionSettings().FreezeDef.From);
+        ini.WriteInteger(sFreeze, QStringLiteral("To"), ConversionSettings().FreezeDef.To);
+        ini.WriteFloat(sFreeze, QStringLiteral("Temp"), double(ConversionSettings().FreezeDef.Temp));
     }
 
     for (int n = 1; n <= Window.RecentMeasurements.Count(); ++n)
@@ -372,7 +399,7 @@ bool WriteRecorderIni(const QString& FileName, const TRecorderIniWindow& Window,
 bool WriteSeqReconNr(const QString& FileName, QString* Error) {
     const auto lock = LockIniFile(FileName);
     IniFile ini(FileName);
-    ini.WriteInteger(sSeqRecon, QString::number(MidSequenceNumber), ReconversionCounter);
+    ini.WriteInteger(sSeqRecon, QString::number(MidSequenceNumber), ConversionSettings().ReconversionCounter);
     return saveTo(ini, Error);
 }
 
@@ -381,7 +408,8 @@ bool ReadSeqReconNr(const QString& FileName, QString* Error) {
     IniFile ini(FileName);
     if (!ini.loadErrorText().isEmpty())
         return failWith(Error, ini.loadErrorText());
-    ReconversionCounter = ReadWord(ini, sSeqRecon, QString::number(MidSequenceNumber), 0);
+    ConversionSettings().ReconversionCounter =
+        ReadWord(ini, sSeqRecon, QString::number(MidSequenceNumber), 0);
     return saveTo(ini, Error);
 }
 

@@ -24,42 +24,42 @@ void ResetModelDependentSettings(TLoggerType Model) {
     const TRec& rec = LoggerTypeTable[Model];
     ComBaudRate = static_cast<int32_t>(rec.Baud);
     RetrieveUserByteCount = rec.MemoryBytes;
-    ConvertRange.AllData = true;
-    ConvertRange.FromMeasurement = 1;
-    ConvertRange.ToMeasurement = rec.MemoryMeasurements;
+    ConversionSettings().ConvertRange.AllData = true;
+    ConversionSettings().ConvertRange.FromMeasurement = 1;
+    ConversionSettings().ConvertRange.ToMeasurement = rec.MemoryMeasurements;
 
-    CalibSource = 0;
+    ConversionSettings().CalibSource = 0;
     RbdLoaded = false;
     if (CurrentLogger) {
         CurrentLogger->NoRecorder = true;
         CurrentLogger->SetSequenceNumber(0);
         CurrentLogger->TemplateTVariant = false;
     }
-    OorDvSource = 0;
-    OorRidLimitsAvailable = false;
-    OorRbdLimitsAvailable = false;
+    ConversionSettings().OorDvSource = 0;
+    ConversionSettings().OorRidLimitsAvailable = false;
+    ConversionSettings().OorRbdLimitsAvailable = false;
     OldRidLayoutFlags.fill(false);
     FillTcdSetDefaults();
     ResetConductivityDrift();
-    ConductivityDrift.FromPoint = 1;
+    ConversionSettings().ConductivityDrift.FromPoint = 1;
     ResetPressureDrift();
     ResetTimeLinearAdjust();
     SetDefaultMeasurementTime();
-    FixedTrefOn = false;
+    ConversionSettings().FixedTrefOn = false;
     DataEchoCheck = true;
     DataEchoReadBack = true;
 
     if (CurrentLogger)
         CurrentLogger->Firmware = LoggerFirmwareWithoutRecorder(Model);
 
-    FreezeDef.UseFreeze = false;
-    FreezeDef.From = 1;
-    FreezeDef.To = 100;
-    FreezeDef.Temp = 19.49L;
-    TocrMode.LimitCorrection = true;
-    TocrMode.NoCorrection = false;
-    TempCorPonly = false;
-    UserSalinityPressureOn = false;
-    DiveShift.Enabled = false;
-    DisableFutureTimestamps = true;
+    ConversionSettings().FreezeDef.UseFreeze = false;
+    ConversionSettings().FreezeDef.From = 1;
+    ConversionSettings().FreezeDef.To = 100;
+    ConversionSettings().FreezeDef.Temp = 19.49L;
+    ConversionSettings().TocrMode.LimitCorrection = true;
+    ConversionSettings().TocrMode.NoCorrection = false;
+    ConversionSettings().TempCorPonly = false;
+    ConversionSettings().UserSalinityPressureOn = false;
+    ConversionSettings().DiveShift.Enabled = false;
+    ConversionSettings().DisableFutureTimestamps = true;
 }

@@ -1,6 +1,7 @@
 #include "conversion/Accel3dRecords.h"
 
 #include "conversion/ChannelFile.h"
+#include "conversion/ConversionSettings.h"
 #include "conversion/MagHeading.h"
 #include "conversion/MeasurementTime.h"
 #include "conversion/RecordLines.h"
@@ -245,13 +246,15 @@ void Convert3DAccelerometer(TConversionState& State, [[maybe_unused]] TPassRecor
     std::array<Extended, 3> d{};
     std::array<Extended, 3> a{};
     for (std::size_t i = 0; i < 3; ++i) {
-        if (AngleAxisSettings.UserSpan[i] == 0)
-            AngleAxisSettings.UserSpan[i] = 1;
+        if (PassSettings().AngleAxisSettings.UserSpan[i] == 0)
+            ConversionSettings().AngleAxisSettings.UserSpan[i] =
+                PassSettings().AngleAxisSettings.UserSpan[i] = 1;
         if (AxisSpan[i] == 0)
             AxisSpan[i] = 1;
         const Extended k =
-            2 / static_cast<Extended>(user ? AngleAxisSettings.UserSpan[i] : AxisSpan[i]) * gain;
-        const Extended origin = user ? AngleAxisSettings.UserOrigin[i] : AxisOrigin[i];
+            2 / static_cast<Extended>(user ? PassSettings().AngleAxisSettings.UserSpan[i] : AxisSpan[i]) *
+            gain;
+        const Extended origin = user ? PassSettings().AngleAxisSettings.UserOrigin[i] : AxisOrigin[i];
         d[i] = static_cast<Extended>(m.Axis[i].Raw) - origin;
         a[i] = d[i] * k;
     }
@@ -292,7 +295,7 @@ void Convert3DAccelerometer(TConversionState& State, [[maybe_unused]] TPassRecor
         TAxisSample& s = m.Axis[i];
         s.Value = m.CorrectedAngles[i];
         if (Ctx.AngleSwitches.Adjust3D)
-            s.Value += AngleAxisSettings.Adjust[i];
+            s.Value += PassSettings().AngleAxisSettings.Adjust[i];
         AccumulateChannelStatistics(static_cast<uint8_t>(i + 3), s.Raw, s.Value);
     }
 }

@@ -129,8 +129,8 @@ std::optional<TPair> findRange(const TRow& row, bool& fromRid) {
         rid = unpack(RidImage, row.Register, row.Layout);
         if (row.Test(rid.Min, rid.Max)) {
             RangeInRid[ch] = true;
-            DvLimitMin[static_cast<size_t>(row.DvRow)][DvSourceRid] = rid.Min;
-            DvLimitMax[static_cast<size_t>(row.DvRow)][DvSourceRid] = rid.Max;
+            ConversionSettings().DvLimitMin[static_cast<size_t>(row.DvRow)][DvSourceRid] = rid.Min;
+            ConversionSettings().DvLimitMax[static_cast<size_t>(row.DvRow)][DvSourceRid] = rid.Max;
         }
     }
 
@@ -140,8 +140,8 @@ std::optional<TPair> findRange(const TRow& row, bool& fromRid) {
         rbd = unpack(RbdImage, row.Register, row.Layout);
         if (row.Test(rbd.Min, rbd.Max)) {
             RangeInRbd[ch] = true;
-            DvLimitMin[static_cast<size_t>(row.DvRow)][DvSourceRbd] = rbd.Min;
-            DvLimitMax[static_cast<size_t>(row.DvRow)][DvSourceRbd] = rbd.Max;
+            ConversionSettings().DvLimitMin[static_cast<size_t>(row.DvRow)][DvSourceRbd] = rbd.Min;
+            ConversionSettings().DvLimitMax[static_cast<size_t>(row.DvRow)][DvSourceRbd] = rbd.Max;
         }
     }
 

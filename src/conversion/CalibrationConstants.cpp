@@ -280,7 +280,7 @@ bool LoadLcCalibration(std::span<const uint8_t> Image, const QString& FileKind, 
 }
 
 bool CheckCalibrationConstants(TConversionState& State) {
-    const uint8_t source = CalibSource;
+    const uint8_t source = PassSettings().CalibSource;
     const std::span<const uint8_t> image = CalibSourceImage(source);
     if (image.empty() || !CurrentLogger)
         return false;

@@ -1,5 +1,6 @@
 #include "conversion/CompassRecords.h"
 
+#include "conversion/ConversionSettings.h"
 #include "conversion/MeasurementTime.h"
 #include "conversion/RecordLines.h"
 #include "conversion/TempPressureRecords.h"
@@ -101,10 +102,11 @@ void Convert2DCompass(TConversionState& State, TRecordContext& Ctx) {
         s.UvCode = 0;
         const uint16_t v = s.DvCode ? oor.Dv.Value : s.Raw;
         if (user) {
-            if (MagneticAxisSettings.UserSpan[i] == 0)
-                MagneticAxisSettings.UserSpan[i] = 1;
-            span[i] = MagneticAxisSettings.UserSpan[i];
-            d[i] = static_cast<Extended>(v) - MagneticAxisSettings.UserOrigin[i];
+            if (PassSettings().MagneticAxisSettings.UserSpan[i] == 0)
+                ConversionSettings().MagneticAxisSettings.UserSpan[i] =
+                    PassSettings().MagneticAxisSettings.UserSpan[i] = 1;
+            span[i] = PassSettings().MagneticAxisSettings.UserSpan[i];
+            d[i] = static_cast<Extended>(v) - PassSettings().MagneticAxisSettings.UserOrigin[i];
         } else {
             if (AxisSpan[i] == 0)
                 AxisSpan[i] = 1;
@@ -121,7 +123,7 @@ void Convert2DCompass(TConversionState& State, TRecordContext& Ctx) {
                            Ctx.Motion.CompassPitch, Ctx.Motion.CompassRoll);
     }
     if (Ctx.AngleSwitches.Adjust2D && h != NoHeading)
-        h = AdjustHeading(h, MagneticAxisSettings.Adjust[0]);
+        h = AdjustHeading(h, PassSettings().MagneticAxisSettings.Adjust[0]);
     m.Heading = h;
     m.SectorValue = SectorNumberOf(AngleUnitSetting.Unit, h);
     m.Axis[0].Value = static_cast<Extended>(h);

@@ -17,7 +17,8 @@ TConductivityResult conductivity(TConversionState& State, TPassRecord& Rec, TRec
                                  Extended Temp, Extended FirstTemp, bool TempOutside, Extended Pressure,
                                  int32_t MeasurementNo, bool SingleSet) {
     TSensorContext& s = *Ctx.Sensors;
-    const bool noCorrection = NoCondTempCorrection || (TempOutside && TocrMode.NoCorrection);
+    const bool noCorrection =
+        PassSettings().NoCondTempCorrection || (TempOutside && PassSettings().TocrMode.NoCorrection);
     TConductivityResult r;
     TUtilConv::ConvertConductivity(SingleSet, State.CalRangePoints[0], State.CondReferenceTemperature, Raw,
                                    Temp, FirstTemp, State.CalRangePoints[3], noCorrection, State.PassDvSource,
@@ -156,18 +157,18 @@ void ctdPhase3(TConversionState& State, TPassRecord& Rec, TRecordContext& Ctx, u
 } // namespace
 
 bool ZeroesConductivity(int32_t CorrectedCode, uint16_t RawCode, uint8_t DvSource) {
-    if (!CondZeroOnDvOor)
+    if (!PassSettings().CondZeroOnDvOor)
         return false;
     const uint8_t source = DvSource < DvSourceCount ? DvSource : DvSourceFullScale;
-    return CorrectedCode >= DvLimitMax[OorDvChannel::Cond][source] || RawCode > 4093;
+    return CorrectedCode >= PassSettings().DvLimitMax[OorDvChannel::Cond][source] || RawCode > 4093;
 }
 
 void ConvertCtRecord(TConversionState& State, TPassRecord& Rec, TRecordContext& Ctx) {
     const uint16_t c = pairY(State.RawReader.RawBytes);
     // The salinity of the variant is taken at its fixed pressure.
-    TConductivityResult r =
-        conductivity(State, Rec, Ctx, c, Rec.T1.CorrValue, Rec.T1.CorrValue, Rec.TempOutsideCalRange1,
-                     CtReferencePressure * 10, Rec.MeasurementNumber + 1, Ctx.Sensors->OldCtdLayout);
+    TConductivityResult r = conductivity(State, Rec, Ctx, c, Rec.T1.CorrValue, Rec.T1.CorrValue,
+                                         Rec.TempOutsideCalRange1, PassSettings().CtReferencePressure * 10,
+                                         Rec.MeasurementNumber + 1, Ctx.Sensors->OldCtdLayout);
     BeginMeasurement(State, Rec);
     condStatistics(2, c, r);
     if (openLine(State, Rec, Ctx)) {
@@ -275,8 +276,9 @@ void ConvertMoorlinCtdRecord(TConversionState& State, TPassRecord& Rec, TRecordC
         Rec.P1.Raw = w[4];
         ConvertPressureSample(State, Rec, Ctx, w[4], Rec.T1.CorrValue, Rec.TempOutsideCalRange1, Rec.P1);
     }
-    TConductivityResult r = conductivity(State, Rec, Ctx, c, tiCelsius, tiCelsius, Rec.TempOutsideCalRange1,
-                                         CtReferencePressure * 10, Rec.MeasurementNumber, false);
+    TConductivityResult r =
+        conductivity(State, Rec, Ctx, c, tiCelsius, tiCelsius, Rec.TempOutsideCalRange1,
+                     PassSettings().CtReferencePressure * 10, Rec.MeasurementNumber, false);
     int32_t diff = 0;
     int32_t reference = 0;
     SplitReference(c, ref, diff, reference);

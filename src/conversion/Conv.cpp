@@ -174,7 +174,7 @@ TRecordConverter SetFormatConverter(uint8_t Code, TRecordConverter Converter) {
 
 TAngleSwitches PassAngleSwitches(bool Reconversion) {
     if (Reconversion)
-        return AngleSwitches;
+        return PassSettings().AngleSwitches;
     TAngleSwitches s;
     s.NewOrigin = RetrieveSwitches.TiltNewOrigin;
     s.CompassNewOrigin = RetrieveSwitches.NewOrigin;
@@ -214,7 +214,7 @@ TConversionPass::TConversionPass(const TConvertDataArgs& Args_, TConversionOorRe
 // ---------------------------------------------------------------- the run
 
 TConversionRun::TConversionRun(const TConvertDataArgs& Args_, TConversionOorRecords& Oor_)
-    : Args(Args_), Oor(Oor_) {}
+    : Args(Args_), Oor(Oor_), Settings(ConversionSettings()) {}
 
 TConversionRun::~TConversionRun() = default;
 
@@ -249,7 +249,7 @@ bool oldRidLayout(TLoggerType M) {
 bool loadCalibration(TConversionPass& P) {
     TConversionState& s = P.State;
     const TDecodingRules& rules = P.Rules;
-    const uint8_t source = CalibSource;
+    const uint8_t source = PassSettings().CalibSource;
     if (rules.TicSets) {
         const auto image = CalibSourceImage(source);
         if (!image.empty())
@@ -272,7 +272,7 @@ bool loadCalibration(TConversionPass& P) {
                   QStringLiteral("The calibration constants in the sequence file\rare erronous."));
         return false;
     }
-    if (LoggerHasPressure[P.Model] && PressLinearEstimation.On &&
+    if (LoggerHasPressure[P.Model] && PassSettings().PressLinearEstimation.On &&
         !(P.TVariant && (P.VariantIndex == 1 || P.VariantIndex >= 3)))
         s.PressLinearLine = FitEstimationLine(PressCalRange, s.PressCoeffs);
     if (P.Args.TempLinearEstimationOn && !(P.TVariant && P.VariantIndex == 2))
@@ -281,7 +281,8 @@ bool loadCalibration(TConversionPass& P) {
         s.TiLinearLine = FitEstimationLine(TiCalRange, s.TiCoeffs);
     // The bird recorder's light line: the reconversion's switch, or the one the connect read.
     if (rules.CalibLayout == TCalibLayout::Light &&
-        (P.Args.Reconversion ? LightLinearEstimation.On : RetrieveSwitches.LightLinearEstimation))
+        (P.Args.Reconversion ? PassSettings().LightLinearEstimation.On
+                             : RetrieveSwitches.LightLinearEstimation))
         s.LightLinearLine = FitEstimationLine(LightCalRange, s.LightCoeffs);
     return true;
 }
@@ -337,7 +338,7 @@ bool openCompanions(TConversionPass& P, TConversionOutputs& Outputs) {
             WriteTrend8Header(*fileOf(Outputs, TOutputFile::Mag), TTrend8Kind::Magnetic, formats);
             // The corrected magnetic and acceleration differences, by the recorder's correction
             // constants and the user's choices.
-            const TMotionSettings& o = MotionSettings;
+            const TMotionSettings& o = PassSettings().MotionSettings;
             const bool alwaysCorrected = rules.BinTempCorrection == TBinTempCorrection::Always;
             if ((MagBinTempCorrection && o.MagTempCorrectionChoice) || alwaysCorrected) {
                 if (!Outputs.OpenBmdFile())
@@ -478,7 +479,7 @@ void appendPendingValues(TConversionPass& P) {
         const uint16_t raw = PendingValue1;
         Extended celsius = EvalCalibPolynomial(P.State.TempCoeffs, 5, raw);
         if (P.Args.TempOffsetOn)
-            celsius -= TempOffset.Value;
+            celsius -= PassSettings().TempOffset.Value;
         const Extended value = TempUnitSetting.Unit == 1 ? CelsiusToFahrenheit(celsius) : celsius;
         QString text;
         FormatTemperatureText(text, value);
@@ -629,8 +630,8 @@ void runLoop(TConversionPass& P, const TConversionFormatEntry& Entry, TRawInput&
         if (logicChannels == TLogicChannels::StepAfterEachRecord)
             rec.LogicChannelIndex = rec.LogicChannelIndex >= 8 ? 0 : rec.LogicChannelIndex + 1;
         reader.BankStep();
-        if (P.Args.Reconversion && !ConvertRange.AllData &&
-            rec.MeasurementNumber >= ConvertRange.ToMeasurement)
+        if (P.Args.Reconversion && !PassSettings().ConvertRange.AllData &&
+            rec.MeasurementNumber >= PassSettings().ConvertRange.ToMeasurement)
             P.StopFlag = true;
         // Every later row would carry the same time: nothing more is worth converting.
         if (s.Time.ZeroInterval != 0)
@@ -651,6 +652,7 @@ void runLoop(TConversionPass& P, const TConversionFormatEntry& Entry, TRawInput&
 bool RunConversionPass(TConversionRun& Run, bool RecordHistory) {
     if (!CurrentLogger)
         return false;
+    const TPassSettingsScope settings(Run.Settings);
     auto passOwner = std::make_unique<TConversionPass>(Run.Args, Run.Oor, Run.History, RecordHistory);
     TConversionPass& P = *passOwner;
     TConversionState& s = P.State;
@@ -680,8 +682,9 @@ bool RunConversionPass(TConversionRun& Run, bool RecordHistory) {
     // Statistics, time counters, converted range, out-of-range counters.
     ResetChannelStatistics();
     ClearMeasurementTime();
-    ArmConversionRange(s.Time, args.Reconversion, ConvertRange.AllData, ConvertRange.FromMeasurement,
-                       ConvertRange.ToMeasurement);
+    ArmConversionRange(s.Time, args.Reconversion, PassSettings().ConvertRange.AllData,
+                       PassSettings().ConvertRange.FromMeasurement,
+                       PassSettings().ConvertRange.ToMeasurement);
     for (TOOR* r : {&Run.Oor.TempOor, &Run.Oor.PressOor, &Run.Oor.CondOor, &Run.Oor.LightOor,
                     &Run.Oor.AngleOor[0], &Run.Oor.AngleOor[1], &Run.Oor.AngleOor[2]})
         ResetOORCounters(*r);
@@ -689,12 +692,12 @@ bool RunConversionPass(TConversionRun& Run, bool RecordHistory) {
     // DV limit set: the user's in a reconversion; at an upload the best the recorder gave,
     // kept for the next reconversion.
     if (args.Reconversion) {
-        s.PassDvSource = OorDvSource;
+        s.PassDvSource = PassSettings().OorDvSource;
     } else {
-        s.PassDvSource = OorRbdLimitsAvailable   ? DvSourceRbd
-                         : OorRidLimitsAvailable ? DvSourceRid
-                                                 : DvSourceFullScale;
-        OorDvSource = s.PassDvSource;
+        s.PassDvSource = PassSettings().OorRbdLimitsAvailable   ? DvSourceRbd
+                         : PassSettings().OorRidLimitsAvailable ? DvSourceRid
+                                                                : DvSourceFullScale;
+        ConversionSettings().OorDvSource = PassSettings().OorDvSource = s.PassDvSource;
     }
 
     // Counters, conductivity degree, pasteurisation: a fresh state holds them at 0.
@@ -702,8 +705,9 @@ bool RunConversionPass(TConversionRun& Run, bool RecordHistory) {
 
     // Start time and schedule.
     DecodeMidSchedule(firstPass);
-    if (args.Reconversion && (ReconvertStart.Date != 0 || ReconvertStart.Time != 0))
-        SetStartFromDataHeader(ReconvertStart.Date + ReconvertStart.Time);
+    if (args.Reconversion &&
+        (PassSettings().ReconvertStart.Date != 0 || PassSettings().ReconvertStart.Time != 0))
+        SetStartFromDataHeader(PassSettings().ReconvertStart.Date + PassSettings().ReconvertStart.Time);
     if (LoggerMoorlinLayout[P.Model])
         ApplyNmsIntervalTime(args.Reconversion);
     else
@@ -767,7 +771,7 @@ bool RunConversionPass(TConversionRun& Run, bool RecordHistory) {
     P.Dac = outputs.File(TOutputFile::Dac);
 
     // Interval channel flags of the image the schedule came from.
-    if (!args.Reconversion || UseMidIntervals) {
+    if (!args.Reconversion || PassSettings().UseMidIntervals) {
         const std::span<const uint8_t> order(s.Time.IntervalOrder.data() + 1, IntervalOrderLength);
         CheckIntervalChannels(args.Reconversion ? std::span<const uint8_t>(MidImage)
                                                 : std::span<const uint8_t>(RidImage),
@@ -799,7 +803,7 @@ bool RunConversionPass(TConversionRun& Run, bool RecordHistory) {
     ctx.RecordHistory = RecordHistory;
     // Only the dive shift reads the raw temperatures back: without it the pass keeps none,
     // and its memory stays flat however long the raw data is.
-    ctx.History = DiveShift.Enabled ? &Run.History : nullptr;
+    ctx.History = PassSettings().DiveShift.Enabled ? &Run.History : nullptr;
     ctx.TempOor = &Run.Oor.TempOor;
     ctx.PressOor = &Run.Oor.PressOor;
     ctx.BpdSet = Run.DataSets[0].get();
@@ -874,7 +878,8 @@ bool RunConversionPass(TConversionRun& Run, bool RecordHistory) {
     P.PassFinished = true;
     TConversionResults& results = ConversionResults();
     results.MeasurementsRead = rec.MeasurementNumber;
-    if (!args.Reconversion || ConvertRange.AllData || rec.MeasurementNumber < ConvertRange.ToMeasurement)
+    if (!args.Reconversion || PassSettings().ConvertRange.AllData ||
+        rec.MeasurementNumber < PassSettings().ConvertRange.ToMeasurement)
         appendPendingValues(P);
     if (refuseZeroInterval(P, outputs))
         return false;
@@ -942,7 +947,7 @@ bool RunConversionPass(TConversionRun& Run, bool RecordHistory) {
     pu.PuFound = P.PuRecorder && !(P.TVariant && P.VariantIndex == 2);
     pu.Co2Found = pu.PuFound && !P.TVariant;
     pu.PuValueText = pu.PuFound ? s.Pasteurisation.PuValueText : QString();
-    pu.PuReferenceText = QString::number(PuLimit);
+    pu.PuReferenceText = QString::number(PassSettings().PuLimit);
     pu.Co2Max = s.Pasteurisation.Co2Max;
     pu.Co2MaxText = pu.Co2Found ? s.Pasteurisation.Co2MaxText : QString();
     if (!P.PuRecorder)
@@ -971,10 +976,12 @@ bool ConvertData(const TConvertDataArgs& Args, TConversionOorRecords& Oor) {
 
     TConversionOutputs::RemoveStaleTemporaries(Args.MeasurementFileName);
     TConversionRun run(Args, Oor);
+    // The second pass and the report read the same copy as the first.
+    const TPassSettingsScope settings(run.Settings);
     CreateConversionDataSets(*CurrentLogger, Args.MeasurementFileName, run.DataSets);
 
     bool ok = RunConversionPass(run, true);
-    if (ok && DiveShift.Enabled && NeedsSecondPass(run.Schedule)) {
+    if (ok && PassSettings().DiveShift.Enabled && NeedsSecondPass(run.Schedule)) {
         // Only the rows and files of pass 2 are kept.
         CreateConversionDataSets(*CurrentLogger, Args.MeasurementFileName, run.DataSets);
         run.Outputs.reset();

@@ -17,15 +17,17 @@
 // conversion leaves every earlier output as it was and no temporary behind; the temporaries of
 // a killed one are removed when the same measurement is converted next.
 //
-// A pass is one TConversionPass: the set-up reads the program-wide settings, images and the
-// current recorder, then the main loop reads one record at a time and hands it to the record
-// converter of the pass's conversion format (the dispatch table below). Record converters get
-// the pass by reference and change it in place; they find everything they need in it.
+// A pass is one TConversionPass: the set-up reads the run's copy of the conversion settings
+// (TConversionRun::Settings, through PassSettings()), the images and the current recorder,
+// then the main loop reads one record at a time and hands it to the record converter of the
+// pass's conversion format (the dispatch table below). Record converters get the pass by
+// reference and change it in place; they find everything they need in it.
 //
 // Runs on whichever thread calls it, touches no widget: boxes go through VornMessageBox, the
 // wait window through its any-thread calls, a cancel through Delay's abort flag (checked at
 // every progress step). Not re-entrant: one conversion at a time.
 #include "conversion/ChannelFile.h"
+#include "conversion/ConversionSettings.h"
 #include "conversion/ConversionState.h"
 #include "conversion/Data.h"
 #include "conversion/OorLines.h"
@@ -290,6 +292,10 @@ struct TConversionRun {
 
     const TConvertDataArgs& Args;
     TConversionOorRecords& Oor;
+    // The conversion settings of the run, copied from the program's instance when the run is
+    // made: its passes and its report read this copy (PassSettings()), whatever changes the
+    // program's instance meanwhile.
+    TConversionSettings Settings;
     // Raw temperatures of pass 1 for the dive shift of pass 2.
     std::vector<uint16_t> History;
     // BPD, VOH, BPI, DAT, DAB (ConversionDataKinds); empty where the model has none.

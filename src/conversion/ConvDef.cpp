@@ -1,5 +1,6 @@
 #include "conversion/ConvDef.h"
 
+#include "conversion/ConversionSettings.h"
 #include "core/CurrentLogger.h"
 #include "core/LoggerType.h"
 
@@ -14,14 +15,14 @@ TViewDataState LoadViewDataDefinition(const TViewDataContext& Context) {
     TViewDataState s;
     s.View = ViewAfterConversion;
     s.OnlBinVisible = Context.HasOnline;
-    s.OnlBin = Context.HasOnline && OnlineAsBin;
+    s.OnlBin = Context.HasOnline && ConversionSettings().OnlineAsBin;
     return s;
 }
 
 void StoreViewDataDefinition(const TViewDataState& State) {
     ViewAfterConversion = State.View;
     if (State.OnlBinVisible)
-        OnlineAsBin = State.OnlBin;
+        ConversionSettings().OnlineAsBin = State.OnlBin;
 }
 
 void SetViewDataDialog(std::shared_ptr<IViewDataDialog> Dialog) {

@@ -123,7 +123,7 @@ QString durationText(const TMeasurementTimeCounters& t) {
 void writeHeader(TReportLines& out, const QString& DatFileName) {
     out.line(QStringLiteral("Filename: ") + DatFileName);
     out.line(EditionName(EditionIndex) + u' ' + GetFileVersionText());
-    out.line(QStringLiteral("Description: ") + CitComment);
+    out.line(QStringLiteral("Description: ") + PassSettings().CitComment);
     out.dashes(46);
 }
 
@@ -144,7 +144,7 @@ void writeRecorder(TReportLines& out, const TReportRecorder& r) {
     out.line(QStringLiteral("Memory capacity(Meas/Byte)     : ") + text(measurements) +
              QStringLiteral(" / ") + text(bytes));
     out.line(QStringLiteral("Measurement sequence number    : ") + MidSequenceText);
-    out.line(QStringLiteral("Convertion number              : ") + text(ReconversionCounter));
+    out.line(QStringLiteral("Convertion number              : ") + text(PassSettings().ReconversionCounter));
     out.line(QStringLiteral("Recorder initiation time       : ") + reportTime(initiation));
     out.line(QStringLiteral("Measurement start time         : ") + reportTime(start));
     out.line(QStringLiteral("Time of conversion             : ") + reportTime(Now()));
@@ -157,7 +157,7 @@ void writePasteurisation(TReportLines& out, const TReportRecorder& r, const TCon
         return;
     const TPasteurisationResults& pu = res.Pasteurisation;
     // The limit the conversion counted with; the label names it, as the user may have changed it.
-    const QString limit = pu.PuReferenceText.isEmpty() ? text(PuLimit) : pu.PuReferenceText;
+    const QString limit = pu.PuReferenceText.isEmpty() ? text(PassSettings().PuLimit) : pu.PuReferenceText;
     out.line(QStringLiteral("#Pasteurisation data"));
     out.dashes(20);
     out.line(QStringLiteral("Pasteurisation total value(PU)       : ") + pu.PuValueText);
@@ -199,12 +199,12 @@ void writeConversion(TReportLines& out, const TReportRecorder& r, const TConvers
     out.line(res.Reconversion ? QStringLiteral("Conversion type                : ReConversion")
                               : QStringLiteral("Conversion type                : Upload conversion"));
     // An upload always takes the intervals the recorder ran with.
-    out.line(!res.Reconversion || UseMidIntervals
+    out.line(!res.Reconversion || PassSettings().UseMidIntervals
                  ? QStringLiteral("Measurement intervals used     : MID-file")
                  : QStringLiteral("Measurement intervals used     : New Meas. Seq. Def."));
-    if (CalibSource == CalibSourceRbd)
+    if (PassSettings().CalibSource == CalibSourceRbd)
         out.line(QStringLiteral("Calibration constants used     : from RBD-file"));
-    else if (CalibSource == CalibSourceRid)
+    else if (PassSettings().CalibSource == CalibSourceRid)
         out.line(QStringLiteral("Calibration constants used     : from RID-file"));
     else
         out.line(QStringLiteral("Calibration constants used     : from MID-file"));
@@ -213,11 +213,13 @@ void writeConversion(TReportLines& out, const TReportRecorder& r, const TConvers
     out.line(QStringLiteral("Total mesurement time          : ") + durationText(ElapsedTime));
     // Only an adjustment the conversion really made is reported.
     if (TimeLinearStepSeconds() > 0)
-        out.line(QStringLiteral("Time correction was performed  : ") + text(TimeLinearAdjust.Minutes) +
-                 QStringLiteral("min over ") + text(TimeLinearAdjust.SpanDays) + QStringLiteral("days"));
-    if (res.Reconversion && !ConvertRange.AllData)
-        out.line(QStringLiteral("User def. convert meas. from/to: ") + text(ConvertRange.FromMeasurement) +
-                 QStringLiteral(" - ") + text(ConvertRange.ToMeasurement));
+        out.line(QStringLiteral("Time correction was performed  : ") +
+                 text(PassSettings().TimeLinearAdjust.Minutes) + QStringLiteral("min over ") +
+                 text(PassSettings().TimeLinearAdjust.SpanDays) + QStringLiteral("days"));
+    if (res.Reconversion && !PassSettings().ConvertRange.AllData)
+        out.line(QStringLiteral("User def. convert meas. from/to: ") +
+                 text(PassSettings().ConvertRange.FromMeasurement) + QStringLiteral(" - ") +
+                 text(PassSettings().ConvertRange.ToMeasurement));
     out.line(QStringLiteral("Converted measurement time     : ") + durationText(ConvertedTime));
     out.line(QStringLiteral("Measurements read from DAD     : ") + text(res.MeasurementsRead));
     out.line(QStringLiteral("Converted measurements         : ") + text(res.MeasurementsConverted));
@@ -238,14 +240,16 @@ void writeDataFileSettings(TReportLines& out, const TReportRecorder& r, const TC
                                        : QStringLiteral("Temperature unit               : (°C) Celcius"));
     out.line(QStringLiteral("Temperature number of decimals : ") + text(TempUnitSetting.Decimals));
     if (Args.TempOffsetOn)
-        out.line(QStringLiteral("Temperature offset adjusted (°C): ") + fixed53(-TempOffset.Value));
+        out.line(QStringLiteral("Temperature offset adjusted (°C): ") +
+                 fixed53(-PassSettings().TempOffset.Value));
     else
         out.line(QStringLiteral("No Temperature offset adjustment"));
-    if (DiveShift.Enabled) {
+    if (PassSettings().DiveShift.Enabled) {
         out.line(QStringLiteral("Temperature Dive Shift applied"));
-        out.line(QStringLiteral(" Points ") + text(DiveShift.StartPoint) + QStringLiteral(" to ") +
-                 text(DiveShift.EndPoint));
-        out.line(QStringLiteral(" Shifted ") + text(DiveShift.Shift) + QStringLiteral(" seconds"));
+        out.line(QStringLiteral(" Points ") + text(PassSettings().DiveShift.StartPoint) +
+                 QStringLiteral(" to ") + text(PassSettings().DiveShift.EndPoint));
+        out.line(QStringLiteral(" Shifted ") + text(PassSettings().DiveShift.Shift) +
+                 QStringLiteral(" seconds"));
     }
     if (Args.TempLinearEstimationOn && r.hasTemperature()) {
         out.line(QStringLiteral("Temperature Linear Estimation Outside Calibration Range"));
@@ -268,30 +272,34 @@ void writePressure(TReportLines& out, const TReportRecorder& r, const TConversio
     out.line(QStringLiteral("Pressure unit                  : ") + units[unit]);
     if (unit == 1 || unit == 2) {
         // The user's g is applied by a reconversion only.
-        const Extended g = res.Reconversion && UseUserGravity ? UserGravity : StdGravity;
+        const Extended g =
+            res.Reconversion && PassSettings().UseUserGravity ? PassSettings().UserGravity : StdGravity;
         out.line(QStringLiteral("Gravitational Acceleration (g) : ") + FloatToStrFixed(0, 5, g, u'.'));
-        out.line(UseSeawaterDensity ? QStringLiteral("Conversion = Seawater density  : 1,026")
-                                    : QStringLiteral("Conversion=Fresh water density : 1,0"));
+        out.line(PassSettings().UseSeawaterDensity ? QStringLiteral("Conversion = Seawater density  : 1,026")
+                                                   : QStringLiteral("Conversion=Fresh water density : 1,0"));
     }
     if (Args.PressOffsetOn)
-        out.line(QStringLiteral("Pressure offset adjusted (bar) : ") + fixed53(-PressOffset.Value));
+        out.line(QStringLiteral("Pressure offset adjusted (bar) : ") +
+                 fixed53(-PassSettings().PressOffset.Value));
     else
         out.line(QStringLiteral("No Pressure offset adjustment"));
-    if (PressureDrift.On) {
-        out.line(QStringLiteral("Pressure linear correction (mBAR) : ") + text(PressureDrift.Drift));
-        out.line(QStringLiteral("Press linear corr. time-span(Days): ") + text(PressureDrift.SpanDays));
+    if (PassSettings().PressureDrift.On) {
+        out.line(QStringLiteral("Pressure linear correction (mBAR) : ") +
+                 text(PassSettings().PressureDrift.Drift));
+        out.line(QStringLiteral("Press linear corr. time-span(Days): ") +
+                 text(PassSettings().PressureDrift.SpanDays));
     }
-    if (PressLinearEstimation.On) {
+    if (PassSettings().PressLinearEstimation.On) {
         out.line(QStringLiteral("Pressure Linear Estimation Outside Calibration Range"));
         out.line(QStringLiteral("Number of Linear Pressure Estimates: ") + text(res.PressLinearEstimates));
     }
-    if (TocrMode.LimitCorrection) {
+    if (PassSettings().TocrMode.LimitCorrection) {
         out.line(QStringLiteral("Outside Temp. Cal. Range Limit Temp. used"));
         out.line(QStringLiteral("Number of Limit Temp. Corrections: ") + text(res.LimitTempCorrections));
     }
     out.line(QStringLiteral("Pressure number of decimals    : ") + text(PressUnitSetting.Decimals));
     // As the data-file header says it: the switch is applied by a reconversion only.
-    if (res.Reconversion && PressTempCorrectionOff)
+    if (res.Reconversion && PassSettings().PressTempCorrectionOff)
         out.line(QStringLiteral("Pressure Temp. correction      : Disabled"));
 }
 
@@ -314,7 +322,7 @@ void writeConductivityUnits(TReportLines& out, const TReportRecorder& r) {
     out.line(QStringLiteral("Salinity number of decimals    : ") + text(SalUnitSetting.Decimals));
     out.line(QStringLiteral("Conductivity unit              : (mS/cm)"));
     out.line(QStringLiteral("Conductivity numb. of decimals : ") + text(SalUnitSetting.Decimals));
-    if (NoCondTempCorrection)
+    if (PassSettings().NoCondTempCorrection)
         out.line(QStringLiteral("Salinity circuit temp. corr.   : Disabled"));
 }
 
@@ -330,7 +338,7 @@ void writeAngles(TReportLines& out, const TReportRecorder& r, const TConversionR
         out.line(QStringLiteral("Angle numb. of decimals : ") + text(AngleUnitSetting.Decimals));
         if (r.Rules.AngleSets && o.NoAxisTempCorrection)
             out.line(QStringLiteral("Angle circuit temp. corr. : Disabled"));
-        const auto& adjust = AngleAxisSettings.Adjust;
+        const auto& adjust = PassSettings().AngleAxisSettings.Adjust;
         if (r.pitchRoll() && sw.Adjust2D) {
             out.line(QStringLiteral("Pitch-angle offset adjusted (°) : ") + fixed53(adjust[0]));
             out.line(QStringLiteral("Roll-angle offset adjusted (°)  : ") + fixed53(adjust[1]));
@@ -347,7 +355,8 @@ void writeAngles(TReportLines& out, const TReportRecorder& r, const TConversionR
         out.line(QStringLiteral("Compass Heading unit           : deg.(°)"));
         out.line(QStringLiteral("Heading numb. of decimals      : 0"));
         if (sw.Adjust2D)
-            out.line(QStringLiteral("Compass declination adjusted(°): ") + fixed53(MagneticAxisSettings.Adjust[0]));
+            out.line(QStringLiteral("Compass declination adjusted(°): ") +
+                     fixed53(PassSettings().MagneticAxisSettings.Adjust[0]));
         else
             out.line(QStringLiteral("No declination adjustment      :"));
         const bool keeps = motion == TMotionKind::MagneticTilt && o.TiltCompensationOn;
@@ -367,7 +376,7 @@ void writeThreeAxisLimits(TReportLines& out, const TReportRecorder& r, const TCo
         out.line(QLatin1String(Name) + QStringLiteral(":      Min - Max / Origo      : ") + text(Min) +
                  QStringLiteral(" - ") + text(Max) + QStringLiteral(" / ") + text(Origin));
     };
-    const TAxisUserSettings& a = AngleAxisSettings;
+    const TAxisUserSettings& a = PassSettings().AngleAxisSettings;
     if (sw.NewOrigin) {
         out.line(QStringLiteral("New (X,Y) decimal limits used:"));
         axis("X", a.UserMin[0], a.UserMax[0], a.UserOrigin[0]);
@@ -381,7 +390,7 @@ void writeThreeAxisLimits(TReportLines& out, const TReportRecorder& r, const TCo
     if (n == 0)
         return;
     out.line(n == 2 ? QStringLiteral("(U,V) decimal limits used:") : QStringLiteral("(U,V,W) decimal limits used:"));
-    const TAxisUserSettings& u = MagneticAxisSettings;
+    const TAxisUserSettings& u = PassSettings().MagneticAxisSettings;
     static const char* const names[3] = {"U", "V", "W"};
     for (std::size_t i = 0; i < static_cast<std::size_t>(n); ++i) {
         if (sw.CompassNewOrigin)
@@ -411,25 +420,27 @@ void writeFormats(TReportLines& out) {
 
 void writeReferences(TReportLines& out, const TReportRecorder& r, const TConvertDataArgs& Args) {
     // The same conditions as the data-file header's reference lines.
-    if (r.pressureOnly() && TempCorPonly)
-        out.line(QStringLiteral("Temperature Referance (°C)   : ") + fixed53(FixedPressureTemperature));
-    if (FixedTrefOn)
-        out.line(QStringLiteral("Fixed Temperature Ref.(°C)   : ") + fixed53(FixedTref));
+    if (r.pressureOnly() && PassSettings().TempCorPonly)
+        out.line(QStringLiteral("Temperature Referance (°C)   : ") +
+                 fixed53(PassSettings().FixedPressureTemperature));
+    if (PassSettings().FixedTrefOn)
+        out.line(QStringLiteral("Fixed Temperature Ref.(°C)   : ") + fixed53(PassSettings().FixedTref));
     if (r.TVariant && r.Rules.Conductivity && LoggerHasTVariant[r.Model])
-        out.line(QStringLiteral("Pressure Referance (m)         : ") + fixed53(CtReferencePressure));
+        out.line(QStringLiteral("Pressure Referance (m)         : ") +
+                 fixed53(PassSettings().CtReferencePressure));
     if (!r.hasConductivity())
         return;
-    if (ConductivityLoadCorrection.On)
+    if (PassSettings().ConductivityLoadCorrection.On)
         out.line(QStringLiteral("Conductivity load corr. (measured):") +
-                 fixed53(ConductivityLoadCorrection.Measured) + QStringLiteral(" (real):") +
-                 fixed53(ConductivityLoadCorrection.Real));
+                 fixed53(PassSettings().ConductivityLoadCorrection.Measured) + QStringLiteral(" (real):") +
+                 fixed53(PassSettings().ConductivityLoadCorrection.Real));
     out.line(QStringLiteral("Conductivity offset corr. (mS/cm)    : ") +
-             fixed53(Args.SalOffsetOn ? -SalOffset.Value : Extended(0)));
-    if (ConductivityDrift.On) {
+             fixed53(Args.SalOffsetOn ? -PassSettings().SalOffset.Value : Extended(0)));
+    if (PassSettings().ConductivityDrift.On) {
         out.line(QStringLiteral("Conductivity linear correction (mPSU)    : ") +
-                 text(ConductivityDrift.Drift));
+                 text(PassSettings().ConductivityDrift.Drift));
         out.line(QStringLiteral("Conductivity linear corr. time-span(Days): ") +
-                 text(ConductivityDrift.SpanDays));
+                 text(PassSettings().ConductivityDrift.SpanDays));
     }
 }
 
@@ -481,11 +492,12 @@ void writeDvLimits(TReportLines& out, const TReportRecorder& r, const TConversio
             for (const Channel& c : *list)
                 if (c.Present)
                     out.line((rbd ? c.RbdLabel : c.RidLabel) +
-                             limitPair(DvLimitMin[c.Row][source], DvLimitMax[c.Row][source]));
+                             limitPair(PassSettings().DvLimitMin[c.Row][source],
+                                       PassSettings().DvLimitMax[c.Row][source]));
     };
-    if (OorRbdLimitsAvailable)
+    if (PassSettings().OorRbdLimitsAvailable)
         sourceLines(DvSourceRbd, true);
-    if (OorRidLimitsAvailable)
+    if (PassSettings().OorRidLimitsAvailable)
         sourceLines(DvSourceRid, false);
     // The user's own limits when the conversion tested against them, else the full-scale ones.
     const bool user = res.PassDvSource == DvSourceUser;
@@ -493,18 +505,20 @@ void writeDvLimits(TReportLines& out, const TReportRecorder& r, const TConversio
     if (r.hasTemperature())
         out.line((user ? QStringLiteral("Temparatur User def. DV-limits: ")
                        : QStringLiteral("Temparatur Default def. DV-limits: ")) +
-                 limitPair(DvLimitMin[OorDvChannel::Temp][source], DvLimitMax[OorDvChannel::Temp][source]));
+                 limitPair(PassSettings().DvLimitMin[OorDvChannel::Temp][source],
+                           PassSettings().DvLimitMax[OorDvChannel::Temp][source]));
     if (r.hasPressure())
         out.line((user ? QStringLiteral("Pressure User def. DV-limits  : ")
                        : QStringLiteral("Pressure Default def. DV-limits  : ")) +
-                 limitPair(DvLimitMin[OorDvChannel::Press][source], DvLimitMax[OorDvChannel::Press][source]));
+                 limitPair(PassSettings().DvLimitMin[OorDvChannel::Press][source],
+                           PassSettings().DvLimitMax[OorDvChannel::Press][source]));
 }
 
 void writeUvLimits(TReportLines& out) {
     out.line(QStringLiteral("Out Of Range UV (Unit Value) Limits (User Def.)"));
     out.dashes(47);
-    const TUvLimit& t = UvLimits[OorUvChannel::Temp];
-    const TUvLimit& p = UvLimits[OorUvChannel::Press];
+    const TUvLimit& t = PassSettings().UvLimits[OorUvChannel::Temp];
+    const TUvLimit& p = PassSettings().UvLimits[OorUvChannel::Press];
     out.line(QStringLiteral("Temparatur limits (°C)   : ") + text(t.Min) + QStringLiteral(" - ") +
              text(t.Max));
     out.line(QStringLiteral("Pressure/depth limits (m): ") + text(p.Min) + QStringLiteral(" - ") +
@@ -515,8 +529,10 @@ void writeOorSettings(TReportLines& out, const TConversionResults& res) {
     out.line(QStringLiteral("Out Of Range settings and values"));
     out.dashes(33);
     out.line(QStringLiteral("DV OOR detection method: ") + OorDvSourceName(res.PassDvSource));
-    out.line(QStringLiteral("DV correction method   : ") + OorCorrectionName(OorDvCorrection, false));
-    out.line(QStringLiteral("UV correction method   : ") + OorCorrectionName(OorUvCorrection, true));
+    out.line(QStringLiteral("DV correction method   : ") +
+             OorCorrectionName(PassSettings().OorDvCorrection, false));
+    out.line(QStringLiteral("UV correction method   : ") +
+             OorCorrectionName(PassSettings().OorUvCorrection, true));
 }
 
 // The channels as the out-of-range report's summary lists them, so both reports agree.

@@ -5,10 +5,30 @@
 #include <cmath>
 #include <utility>
 
-bool OnlineAsBin = false;
+namespace {
+// The settings of the conversion running on this thread; null: none is.
+thread_local TConversionSettings* passSettings = nullptr;
+} // namespace
+
+TConversionSettings& ConversionSettings() {
+    static TConversionSettings settings;
+    return settings;
+}
+
+TConversionSettings& PassSettings() {
+    return passSettings ? *passSettings : ConversionSettings();
+}
+
+TPassSettingsScope::TPassSettingsScope(TConversionSettings& Settings) : previous_(passSettings) {
+    passSettings = &Settings;
+}
+
+TPassSettingsScope::~TPassSettingsScope() {
+    passSettings = previous_;
+}
 
 void ResetConversionSettings() {
-    OnlineAsBin = false;
+    ConversionSettings().OnlineAsBin = false;
     ResetUnitConversionSettings();
     ResetOutOfRangeSettings();
     ResetOffsetSettings();
@@ -26,31 +46,6 @@ void ResetConversionSettings() {
 
 // ===== Unit conversions: pressure, drifts, temperature corrections, time counters ==========
 
-bool UseUserGravity = false;
-Extended UserGravity = StdGravity;
-Extended UserDepthFactor = StdDepthFactor;
-bool UseSeawaterDensity = true;
-bool ZeroNegativePressure = true;
-bool FixedTrefOn = false;
-Extended FixedTref = 20;
-bool TiCorrectionOffT = false;
-bool TiCorrectionOffP = false;
-bool PressTempCorrectionOff = false;
-TTocrMode TocrMode;
-TFreezeDef FreezeDef;
-TDiveShift DiveShift;
-Extended CtReferencePressure = 0;
-bool UserSalinityPressureOn = false;
-bool TempCorPonly = false;
-Extended FixedPressureTemperature = 20;
-TConductivityLoadCorrection ConductivityLoadCorrection;
-TDriftSetting PressureDrift;
-TDriftSetting ConductivityDrift;
-TTimeLinearAdjust TimeLinearAdjust;
-TMeasurementTimeCounters MeasurementTimeTotal;
-TMeasurementTimeCounters MeasurementTimeLast;
-uint16_t PuLimit = 60;
-
 namespace {
 void resetDrift(TDriftSetting& d) {
     d.On = false;
@@ -60,46 +55,55 @@ void resetDrift(TDriftSetting& d) {
 }
 } // namespace
 
-void ResetPressureDrift() { resetDrift(PressureDrift); }
-void ResetConductivityDrift() { resetDrift(ConductivityDrift); }
+void ResetPressureDrift() {
+    resetDrift(ConversionSettings().PressureDrift);
+}
+void ResetConductivityDrift() {
+    resetDrift(ConversionSettings().ConductivityDrift);
+}
 
-void ResetTimeLinearAdjust() { TimeLinearAdjust = TTimeLinearAdjust{}; }
+void ResetTimeLinearAdjust() {
+    ConversionSettings().TimeLinearAdjust = TTimeLinearAdjust{};
+}
 
 void SetDefaultMeasurementTime() {
+    TConversionSettings& s = ConversionSettings();
     const TMeasurementTimeCounters oneDay{86400, 1440, 24, 1};
-    MeasurementTimeTotal = oneDay;
-    MeasurementTimeLast = oneDay;
+    s.MeasurementTimeTotal = oneDay;
+    s.MeasurementTimeLast = oneDay;
 }
 
 void ClearMeasurementTime() {
-    MeasurementTimeTotal = {};
-    MeasurementTimeLast = {};
+    TConversionSettings& s = ConversionSettings();
+    s.MeasurementTimeTotal = {};
+    s.MeasurementTimeLast = {};
 }
 
 void ResetUnitConversionSettings() {
-    UseUserGravity = false;
-    UserGravity = StdGravity;
-    UserDepthFactor = StdDepthFactor;
-    UseSeawaterDensity = true;
-    ZeroNegativePressure = true;
-    FixedTrefOn = false;
-    FixedTref = 20;
-    TiCorrectionOffT = false;
-    TiCorrectionOffP = false;
-    PressTempCorrectionOff = false;
-    TocrMode = {};
-    FreezeDef = {};
-    DiveShift = {};
-    CtReferencePressure = 0;
-    UserSalinityPressureOn = false;
-    TempCorPonly = false;
-    FixedPressureTemperature = 20;
-    ConductivityLoadCorrection = {};
-    PressureDrift = {};
-    ConductivityDrift = {};
-    TimeLinearAdjust = {};
+    TConversionSettings& s = ConversionSettings();
+    s.UseUserGravity = false;
+    s.UserGravity = StdGravity;
+    s.UserDepthFactor = StdDepthFactor;
+    s.UseSeawaterDensity = true;
+    s.ZeroNegativePressure = true;
+    s.FixedTrefOn = false;
+    s.FixedTref = 20;
+    s.TiCorrectionOffT = false;
+    s.TiCorrectionOffP = false;
+    s.PressTempCorrectionOff = false;
+    s.TocrMode = {};
+    s.FreezeDef = {};
+    s.DiveShift = {};
+    s.CtReferencePressure = 0;
+    s.UserSalinityPressureOn = false;
+    s.TempCorPonly = false;
+    s.FixedPressureTemperature = 20;
+    s.ConductivityLoadCorrection = {};
+    s.PressureDrift = {};
+    s.ConductivityDrift = {};
+    s.TimeLinearAdjust = {};
     ClearMeasurementTime();
-    PuLimit = 60;
+    s.PuLimit = 60;
 }
 
 // ===== Out-of-range tests ===================================================================
@@ -121,78 +125,73 @@ constexpr std::array<TUvLimit, OorUvChannel::Count> startUvLimits{
     TUvLimit{0, 900}, TUvLimit{0, 180}, TUvLimit{0, 180}, TUvLimit{0, 180}};
 } // namespace
 
-std::array<TDvLimitRow, OorDvChannel::Count> DvLimitMin = startDvMin;
-std::array<TDvLimitRow, OorDvChannel::Count> DvLimitMax = startDvMax;
-std::array<TUvLimit, OorUvChannel::Count> UvLimits = startUvLimits;
-uint8_t OorDvCorrection = OorNoCorrection;
-uint8_t OorUvCorrection = OorNoCorrection;
-uint8_t OorDvSource = DvSourceFullScale;
-bool OorRidLimitsAvailable = false;
-bool OorRbdLimitsAvailable = false;
+TDvLimitTable StartDvLimitMin() {
+    return startDvMin;
+}
+
+TDvLimitTable StartDvLimitMax() {
+    return startDvMax;
+}
+
+TUvLimitTable StartUvLimits() {
+    return startUvLimits;
+}
 
 void ResetOutOfRangeSettings() {
-    DvLimitMin = startDvMin;
-    DvLimitMax = startDvMax;
-    UvLimits = startUvLimits;
-    OorDvCorrection = OorNoCorrection;
-    OorUvCorrection = OorNoCorrection;
-    OorDvSource = DvSourceFullScale;
-    OorRidLimitsAvailable = false;
-    OorRbdLimitsAvailable = false;
+    TConversionSettings& s = ConversionSettings();
+    s.DvLimitMin = startDvMin;
+    s.DvLimitMax = startDvMax;
+    s.UvLimits = startUvLimits;
+    s.OorDvCorrection = OorNoCorrection;
+    s.OorUvCorrection = OorNoCorrection;
+    s.OorDvSource = DvSourceFullScale;
+    s.OorRidLimitsAvailable = false;
+    s.OorRbdLimitsAvailable = false;
 }
 
 // ===== Calibration constants ================================================================
 
-uint8_t CalibSource = 0;
-
 void ResetCalibrationSettings() {
-    CalibSource = 0;
+    TConversionSettings& s = ConversionSettings();
+    s.CalibSource = 0;
 }
 
 // ===== Measurement time stamps ==============================================================
 
-bool UseMidIntervals = true;
-
 void ResetMeasurementTimeSettings() {
-    UseMidIntervals = true;
+    TConversionSettings& s = ConversionSettings();
+    s.UseMidIntervals = true;
 }
 
 // ===== Out-of-range lines and the convert window ============================================
 
-TConvertRange ConvertRange;
-bool DisableFutureTimestamps = false;
-
 void ResetConvertWindowSettings() {
-    ConvertRange = TConvertRange{};
-    DisableFutureTimestamps = false;
+    TConversionSettings& s = ConversionSettings();
+    s.ConvertRange = TConvertRange{};
+    s.DisableFutureTimestamps = false;
 }
 
 // ===== Conversion pass ======================================================================
 
-TReconvertStart ReconvertStart;
-
 void ResetConversionPassSettings() {
-    ReconvertStart = TReconvertStart{};
+    TConversionSettings& s = ConversionSettings();
+    s.ReconvertStart = TReconvertStart{};
 }
 
 // ===== Conversion report ====================================================================
 
-QString CitComment;
-uint16_t ReconversionCounter = 0;
-
 void ResetConversionReportSettings() {
-    CitComment.clear();
-    ReconversionCounter = 0;
+    TConversionSettings& s = ConversionSettings();
+    s.CitComment.clear();
+    s.ReconversionCounter = 0;
 }
 
 // ===== Time-synchronous and rate-of-change files ============================================
 
-TTsdSettings TsdSettings;
-TRocSettings RocSettings;
-
 void ResetTsdRocSettings() {
-    TsdSettings = TTsdSettings{};
-    RocSettings = TRocSettings{};
+    TConversionSettings& s = ConversionSettings();
+    s.TsdSettings = TTsdSettings{};
+    s.RocSettings = TRocSettings{};
 }
 
 // ===== Angle and magnetic settings of the recorder's settings file ===========================
@@ -218,9 +217,13 @@ TAxisUserSettings startMagneticAxes() {
 }
 } // namespace
 
-TAxisUserSettings AngleAxisSettings = startAngleAxes();
-TAxisUserSettings MagneticAxisSettings = startMagneticAxes();
-bool DensityAdjustAtRetrieve = true;
+TAxisUserSettings StartAngleAxisSettings() {
+    return startAngleAxes();
+}
+
+TAxisUserSettings StartMagneticAxisSettings() {
+    return startMagneticAxes();
+}
 
 void DeriveAxisOrigins(TAxisUserSettings& Axes) {
     for (std::size_t i = 0; i < 3; ++i) {
@@ -233,44 +236,32 @@ void DeriveAxisOrigins(TAxisUserSettings& Axes) {
 }
 
 void ResetAxisSettings() {
-    AngleAxisSettings = startAngleAxes();
-    MagneticAxisSettings = startMagneticAxes();
-    DensityAdjustAtRetrieve = true;
+    TConversionSettings& s = ConversionSettings();
+    s.AngleAxisSettings = startAngleAxes();
+    s.MagneticAxisSettings = startMagneticAxes();
+    s.DensityAdjustAtRetrieve = true;
 }
 
 // ===== Light, conductivity and heart-rate conversion ===========================================
 
-bool NoLightTempCorrection = false;
-TDriftSetting LightDrift;
-bool NoCondTempCorrection = false;
-bool CondZeroOnDvOor = false;
-bool HrCorrectionOn = false;
-uint16_t HrFilterOption = 0;
-uint16_t HrFilterOutput = 0;
-uint16_t HrLimitsWithQi = 0;
-uint16_t HrHighLimit = 1000;
-uint16_t HrLowLimit = 0;
-
 void ResetSensorConversionSettings() {
-    NoLightTempCorrection = false;
-    LightDrift = TDriftSetting{};
-    NoCondTempCorrection = false;
-    CondZeroOnDvOor = false;
-    HrCorrectionOn = false;
-    HrFilterOption = 0;
-    HrFilterOutput = 0;
-    HrLimitsWithQi = 0;
-    HrHighLimit = 1000;
-    HrLowLimit = 0;
+    TConversionSettings& s = ConversionSettings();
+    s.NoLightTempCorrection = false;
+    s.LightDrift = TDriftSetting{};
+    s.NoCondTempCorrection = false;
+    s.CondZeroOnDvOor = false;
+    s.HrCorrectionOn = false;
+    s.HrFilterOption = 0;
+    s.HrFilterOutput = 0;
+    s.HrLimitsWithQi = 0;
+    s.HrHighLimit = 1000;
+    s.HrLowLimit = 0;
 }
 
 // ===== Tilt, compass and magnetic conversion options =========================================
 
-TAngleSwitches AngleSwitches;
-TMotionSettings MotionSettings;
-
 TMotionSettings CheckedMotionSettings() {
-    TMotionSettings m = MotionSettings;
+    TMotionSettings m = PassSettings().MotionSettings;
     const TMotionSettings d;
     m.CompassBoundary = std::clamp<int32_t>(m.CompassBoundary, 0, 45);
     m.CompassPitch = std::clamp<int32_t>(m.CompassPitch, -90, 90);
@@ -289,6 +280,7 @@ TMotionSettings CheckedMotionSettings() {
 }
 
 void ResetMotionSettings() {
-    AngleSwitches = TAngleSwitches{};
-    MotionSettings = TMotionSettings{};
+    TConversionSettings& s = ConversionSettings();
+    s.AngleSwitches = TAngleSwitches{};
+    s.MotionSettings = TMotionSettings{};
 }

@@ -1,19 +1,40 @@
 #pragma once
-// Program-wide conversion settings: what the definition dialogs and the application settings
-// set and every conversion pass reads, with their start values. Unit settings stay in
-// core/GlobalVariables. Each module keeps its own block below.
+// The conversion settings: what the definition dialogs and the application settings set and
+// every conversion reads, with their start values, as one value (TConversionSettings at the
+// end). The program keeps one instance, ConversionSettings(); a conversion copies it when it
+// starts and reads only its copy, PassSettings(), so a change made meanwhile reaches the next
+// conversion, never half of this one. Unit settings stay in core/GlobalVariables. Each module
+// keeps its own block of types below and its own group of members in TConversionSettings.
+#include "conversion/LinearEstimationSettings.h"
+#include "conversion/OffsetSettings.h"
 #include "platform/Extended.h"
 
 #include <QString>
 #include <array>
 #include <cstdint>
 
+struct TConversionSettings;
+
+// The program's instance: the dialogs, the settings files and the shell read and write it.
+TConversionSettings& ConversionSettings();
+// The settings of the conversion running on this thread (its copy); outside a conversion the
+// program's instance.
+TConversionSettings& PassSettings();
+
+// While it lives, PassSettings() on this thread is Settings (the one before comes back after).
+class TPassSettingsScope {
+public:
+    explicit TPassSettingsScope(TConversionSettings& Settings);
+    ~TPassSettingsScope();
+    TPassSettingsScope(const TPassSettingsScope&) = delete;
+    TPassSettingsScope& operator=(const TPassSettingsScope&) = delete;
+
+private:
+    TConversionSettings* previous_;
+};
+
 // Back to the start values. For tests (and the shell before it loads the settings).
 void ResetConversionSettings();
-
-// "View Online data as BIN" (View Data Definition). No settings key: it lasts for the run,
-// starting off.
-extern bool OnlineAsBin;
 
 // ===== Unit conversions: pressure, drifts, temperature corrections, time counters ==========
 
@@ -26,30 +47,12 @@ inline constexpr Extended StdDepthFactor = 10.197162129779283L;
 inline constexpr Extended SeawaterFactor = 0.9746588693957114L;
 inline constexpr Extended MetresPerFathom = 1.8287999879299202L;
 
-// "User defined g" of the pressure definition; only a reconversion by the user applies it.
-extern bool UseUserGravity;
-extern Extended UserGravity;     // 9.78 .. 9.832
-extern Extended UserDepthFactor; // 100 / UserGravity
-// "Recorder measures in seawater".
-extern bool UseSeawaterDensity;
-// Negative pressures and depths become 0 (the "NegativeToZero" switch).
-extern bool ZeroNegativePressure;
-// "Perform fixed temperature correction" and its "Fixed reference temperature (°C)".
-extern bool FixedTrefOn;
-extern Extended FixedTref;
-// "Disable inner temperature correction in temperature / in pressure calculation".
-extern bool TiCorrectionOffT;
-extern bool TiCorrectionOffP;
-// The user switched the temperature correction of pressure off.
-extern bool PressTempCorrectionOff;
-
 // "Temp. correction outside temp. calibration range": neither flag set is the normal
 // correction.
 struct TTocrMode {
     bool LimitCorrection = false; // use the range's limit temperature beyond the range
     bool NoCorrection = false;    // no temperature correction when the temperature is outside
 };
-extern TTocrMode TocrMode;
 
 // The freeze definition: measurements From..To (inclusive) are corrected with Temp.
 struct TFreezeDef {
@@ -58,7 +61,6 @@ struct TFreezeDef {
     int32_t To = 100;
     Extended Temp = 12.34L;
 };
-extern TFreezeDef FreezeDef;
 
 // "Dive: Temperature response shift": temperatures of measurements StartPoint..EndPoint
 // (counted from 0) are taken Shift samples later.
@@ -68,17 +70,6 @@ struct TDiveShift {
     int32_t EndPoint = 0;
     uint16_t Shift = 1;
 };
-extern TDiveShift DiveShift;
-
-// The fixed pressure of the salinity, in bar ("CTPref"): the temperature-and-conductivity
-// variants always use it; with UserSalinityPressureOn it replaces the measured pressure.
-extern Extended CtReferencePressure;
-extern bool UserSalinityPressureOn;
-
-// The pressure-only variant: correct with FixedPressureTemperature instead of the reference
-// temperature ("TempCorPonly", "JustPTref").
-extern bool TempCorPonly;
-extern Extended FixedPressureTemperature;
 
 // A conductivity load correction (a measured and a real value, and a third). Nothing switches
 // it on; the headers and the report print it when it is.
@@ -88,7 +79,6 @@ struct TConductivityLoadCorrection {
     Extended Real = 0;
     Extended Third = 0;
 };
-extern TConductivityLoadCorrection ConductivityLoadCorrection;
 
 // A linear drift correction: Drift over SpanDays, as Rate per second of converted time.
 struct TDriftSetting {
@@ -98,8 +88,6 @@ struct TDriftSetting {
     Extended Rate = 0;     // bar (mS/cm) per second
     int32_t FromPoint = 1; // first measurement it applies to (conductivity only)
 };
-extern TDriftSetting PressureDrift;
-extern TDriftSetting ConductivityDrift;
 
 // Time linear adjustment: one minute (Minutes < 0: taken away) every StepSeconds of elapsed
 // time.
@@ -109,7 +97,6 @@ struct TTimeLinearAdjust {
     uint16_t SpanDays = 1;
     int32_t StepSeconds = 0;
 };
-extern TTimeLinearAdjust TimeLinearAdjust;
 
 // Measurement-time counters: the total since the start of the measurements and the last
 // calculation since the first converted one (MeasurementTime.h: ElapsedTime, ConvertedTime).
@@ -120,11 +107,6 @@ struct TMeasurementTimeCounters {
     int64_t Hours = 0;
     int64_t Days = 0;
 };
-extern TMeasurementTimeCounters MeasurementTimeTotal;
-extern TMeasurementTimeCounters MeasurementTimeLast;
-
-// Pasteurisation limit temperature in °C (application settings "PU" / "Limit").
-extern uint16_t PuLimit;
 
 // Off, drift 0, span 1 day, rate 0 (the conductivity drift keeps its FromPoint).
 void ResetPressureDrift();
@@ -157,52 +139,39 @@ inline constexpr uint8_t DvSourceUser = 3;
 inline constexpr int DvSourceCount = 4;
 
 using TDvLimitRow = std::array<uint16_t, DvSourceCount>;
-// Lower and upper raw limits per channel and source; the range loaders write sources 1 and
-// 2, the out-of-range dialogs source 3.
-extern std::array<TDvLimitRow, OorDvChannel::Count> DvLimitMin;
-extern std::array<TDvLimitRow, OorDvChannel::Count> DvLimitMax;
+using TDvLimitTable = std::array<TDvLimitRow, OorDvChannel::Count>;
 
 // Engineering-unit limits (pressure in metres).
 struct TUvLimit {
     int32_t Min = 0;
     int32_t Max = 0;
 };
-extern std::array<TUvLimit, OorUvChannel::Count> UvLimits;
+using TUvLimitTable = std::array<TUvLimit, OorUvChannel::Count>;
+
+// The start values of the limit tables.
+TDvLimitTable StartDvLimitMin();
+TDvLimitTable StartDvLimitMax();
+TUvLimitTable StartUvLimits();
 
 // Correction modes: 0 "No Correction", 1 "Last Value", 2 the violated limit.
 inline constexpr uint8_t OorNoCorrection = 0;
 inline constexpr uint8_t OorLastValue = 1;
 inline constexpr uint8_t OorLimitValue = 2;
-extern uint8_t OorDvCorrection;
-extern uint8_t OorUvCorrection;
-
-// The user's DV limit source for a reconversion; an upload stores the one it chose.
-extern uint8_t OorDvSource;
-// The recorder's ID memory / backup image supplied limits (UpdateConstantSourceFlags).
-extern bool OorRidLimitsAvailable;
-extern bool OorRbdLimitsAvailable;
 
 void ResetOutOfRangeSettings();
 
 // ===== Offsets and linear estimation ========================================================
-// The records live in conversion/OffsetSettings.h and conversion/LinearEstimationSettings.h.
+// The records and their settings-file keys live in conversion/OffsetSettings.h and
+// conversion/LinearEstimationSettings.h.
 
 void ResetOffsetSettings();
 void ResetLinearEstimationSettings();
 
 // ===== Calibration constants ================================================================
 
-// "In reconversion use constants from": the image the constants of a conversion come from,
-// 0 MID, 1 RID, 2 RBD (CalibSourceMid.. in conversion/CalibrationConstants.h).
-extern uint8_t CalibSource;
-
 void ResetCalibrationSettings();
 
 // ===== Measurement time stamps ==============================================================
-
-// "In reconversion use measurement intervals from": true the interval definition of the MID
-// file, false the current measurement-sequence definition.
-extern bool UseMidIntervals;
 
 void ResetMeasurementTimeSettings();
 
@@ -221,10 +190,6 @@ struct TConvertRange {
     double StartDate = 2000;
     double StartTime = 0;
 };
-extern TConvertRange ConvertRange;
-// "Disable timestamps beyond connection time": measurements stamped at or after the
-// connection time (the PC time of the connection, CurrentClk.PcTime) are not written.
-extern bool DisableFutureTimestamps;
 
 void ResetConvertWindowSettings();
 
@@ -237,17 +202,10 @@ struct TReconvertStart {
     double Date = 0;
     double Time = 0;
 };
-extern TReconvertStart ReconvertStart;
 
 void ResetConversionPassSettings();
 
 // ===== Conversion report ====================================================================
-
-// The "Comment:" of the reconvert definition, which the conversion report prints.
-extern QString CitComment;
-// The reconversion counter of the current sequence (the recorder's settings file keeps one
-// per sequence; the shell reads it when it opens a measurement).
-extern uint16_t ReconversionCounter;
 
 void ResetConversionReportSettings();
 
@@ -258,7 +216,6 @@ struct TTsdSettings {
     bool IES = false;  // "Include empty cells"
     int32_t IS = 0;    // grid: 0 one hour, 1 ten minutes, 2 five minutes, 3 one minute
 };
-extern TTsdSettings TsdSettings;
 
 struct TRocSettings {
     bool Make = false;     // "Make ROC file when converting DAD->DAT"
@@ -267,7 +224,6 @@ struct TRocSettings {
     int32_t TU = 0;        // decimals 0..4 (0 with m)
     int32_t Factor = 1000; // change multiplier: 1000 with m, else 1
 };
-extern TRocSettings RocSettings;
 
 void ResetTsdRocSettings();
 
@@ -288,35 +244,16 @@ struct TAxisUserSettings {
     std::array<int32_t, 3> StatMin{};
     std::array<int32_t, 3> StatMax{};
 };
-// Tilt axes: ranges 1500..2500. Magnetic axes: 15000..25000, W's statistic maximum 17000.
-extern TAxisUserSettings AngleAxisSettings;
-extern TAxisUserSettings MagneticAxisSettings;
-// "DensityAdjusAtRetrieve": the depth's density adjustment at the next retrieval.
-extern bool DensityAdjustAtRetrieve;
 
 // Origins and spans from UserMin and UserMax.
 void DeriveAxisOrigins(TAxisUserSettings& Axes);
+// The start values: tilt axes ranges 1500..2500; magnetic axes 15000..25000, W's statistic
+// maximum 17000.
+TAxisUserSettings StartAngleAxisSettings();
+TAxisUserSettings StartMagneticAxisSettings();
 void ResetAxisSettings();
 
 // ===== Light, conductivity and heart-rate conversion (the run's reconvert definitions) =======
-// Set for one run by the reconvert definitions; no settings file stores them.
-// "Disable light temperature correction".
-extern bool NoLightTempCorrection;
-// Light drift: Rate lux per second of converted time.
-extern TDriftSetting LightDrift;
-// "Disable circuit temperature correction in conductivity calculation".
-extern bool NoCondTempCorrection;
-// "Set Conductivity to zero when DV is OOR (low end) ".
-extern bool CondZeroOnDvOor;
-// Heart-rate filter: "Use HR correction"; option 0 "QI=3", 1 "QI=3 and 2", 2 "Limits only";
-// output 0 "As last good HR value", 1 "Remove"; limits with the QI filter 0 "Disabled",
-// 1 "AND", 2 "OR"; a rate is inside when HrLowLimit < HR < HrHighLimit.
-extern bool HrCorrectionOn;
-extern uint16_t HrFilterOption;
-extern uint16_t HrFilterOutput;
-extern uint16_t HrLimitsWithQi;
-extern uint16_t HrHighLimit; // 0..1024
-extern uint16_t HrLowLimit;  // 0..1024
 void ResetSensorConversionSettings();
 
 // ===== Tilt, compass and magnetic conversion options (set for a run by the reconvert
@@ -330,7 +267,6 @@ struct TAngleSwitches {
     bool Adjust2D = false;         // pitch and roll adjustments, the heading offset
     bool Adjust3D = false;         // X, Y, Z angle adjustments
 };
-extern TAngleSwitches AngleSwitches;
 
 struct TMotionSettings {
     // Compass and heading.
@@ -359,11 +295,147 @@ struct TMotionSettings {
     bool MagTempCorrectionChoice = true;
     bool AccTempCorrectionChoice = false;
 };
-extern TMotionSettings MotionSettings;
 
-// MotionSettings with every value inside its range: CompassBoundary 0..45, CompassPitch and
+// PassSettings().MotionSettings with every value inside its range: CompassBoundary 0..45, CompassPitch and
 // CompassRoll -90..90, UserFieldReference 20000..65535 (else 52379), and a value that is not
 // a number back to its default.
 TMotionSettings CheckedMotionSettings();
 
 void ResetMotionSettings();
+
+// ===== The settings value ===================================================================
+
+struct TConversionSettings {
+    // "View Online data as BIN" (View Data Definition). No settings key: it lasts for the run,
+    // starting off.
+    bool OnlineAsBin = false;
+
+    // --- Unit conversions ------------------------------------------------------------------
+    // "User defined g" of the pressure definition; only a reconversion by the user applies it.
+    bool UseUserGravity = false;
+    Extended UserGravity = StdGravity;         // 9.78 .. 9.832
+    Extended UserDepthFactor = StdDepthFactor; // 100 / UserGravity
+    // "Recorder measures in seawater".
+    bool UseSeawaterDensity = true;
+    // Negative pressures and depths become 0 (the "NegativeToZero" switch).
+    bool ZeroNegativePressure = true;
+    // "Perform fixed temperature correction" and its "Fixed reference temperature (°C)".
+    bool FixedTrefOn = false;
+    Extended FixedTref = 20;
+    // "Disable inner temperature correction in temperature / in pressure calculation".
+    bool TiCorrectionOffT = false;
+    bool TiCorrectionOffP = false;
+    // The user switched the temperature correction of pressure off.
+    bool PressTempCorrectionOff = false;
+    TTocrMode TocrMode;
+    TFreezeDef FreezeDef;
+    TDiveShift DiveShift;
+    // The fixed pressure of the salinity, in bar ("CTPref"): the temperature-and-conductivity
+    // variants always use it; with UserSalinityPressureOn it replaces the measured pressure.
+    Extended CtReferencePressure = 0;
+    bool UserSalinityPressureOn = false;
+    // The pressure-only variant: correct with FixedPressureTemperature instead of the reference
+    // temperature ("TempCorPonly", "JustPTref").
+    bool TempCorPonly = false;
+    Extended FixedPressureTemperature = 20;
+    TConductivityLoadCorrection ConductivityLoadCorrection;
+    TDriftSetting PressureDrift;
+    TDriftSetting ConductivityDrift;
+    TTimeLinearAdjust TimeLinearAdjust;
+    // Results rather than settings: a conversion counts them in the program's instance (through
+    // ElapsedTime and ConvertedTime, MeasurementTime.h), where its report and the reconvert
+    // definition read them.
+    TMeasurementTimeCounters MeasurementTimeTotal;
+    TMeasurementTimeCounters MeasurementTimeLast;
+    // Pasteurisation limit temperature in °C (application settings "PU" / "Limit").
+    uint16_t PuLimit = 60;
+
+    // --- Out-of-range tests ----------------------------------------------------------------
+    // Lower and upper raw limits per channel and source; the range loaders write sources 1 and
+    // 2, the out-of-range dialogs source 3.
+    TDvLimitTable DvLimitMin = StartDvLimitMin();
+    TDvLimitTable DvLimitMax = StartDvLimitMax();
+    TUvLimitTable UvLimits = StartUvLimits();
+    uint8_t OorDvCorrection = OorNoCorrection;
+    uint8_t OorUvCorrection = OorNoCorrection;
+    // The user's DV limit source for a reconversion; an upload stores the one it chose.
+    uint8_t OorDvSource = DvSourceFullScale;
+    // The recorder's ID memory / backup image supplied limits (UpdateConstantSourceFlags).
+    bool OorRidLimitsAvailable = false;
+    bool OorRbdLimitsAvailable = false;
+
+    // --- Offsets and linear estimation -----------------------------------------------------
+    TOffsetRecord TempOffset;
+    TOffsetRecord TiOffset; // not stored in the settings file
+    TOffsetRecord PressOffset;
+    TOffsetRecord SalOffset;
+    TOffsetRecord LightOffset;
+    TLinearEstimationRecord TempLinearEstimation;
+    // The inner temperature's switches, beside the temperature's; not stored in the settings
+    // file.
+    TLinearEstimationRecord TiLinearEstimation;
+    // The pressure's switches, which the .DAT header announces.
+    TLinearEstimationRecord PressLinearEstimation;
+    // The light's switches (model 22).
+    TLinearEstimationRecord LightLinearEstimation;
+
+    // --- Calibration constants -------------------------------------------------------------
+    // "In reconversion use constants from": the image the constants of a conversion come from,
+    // 0 MID, 1 RID, 2 RBD (CalibSourceMid.. in conversion/CalibrationConstants.h).
+    uint8_t CalibSource = 0;
+
+    // --- Measurement time stamps -----------------------------------------------------------
+    // "In reconversion use measurement intervals from": true the interval definition of the MID
+    // file, false the current measurement-sequence definition.
+    bool UseMidIntervals = true;
+
+    // --- Out-of-range lines and the convert window -----------------------------------------
+    TConvertRange ConvertRange;
+    // "Disable timestamps beyond connection time": measurements stamped at or after the
+    // connection time (the PC time of the connection, CurrentClk.PcTime) are not written.
+    bool DisableFutureTimestamps = false;
+
+    // --- Conversion pass -------------------------------------------------------------------
+    TReconvertStart ReconvertStart;
+
+    // --- Conversion report -----------------------------------------------------------------
+    // The "Comment:" of the reconvert definition, which the conversion report prints.
+    QString CitComment;
+    // The reconversion counter of the current sequence (the recorder's settings file keeps one
+    // per sequence; the shell reads it when it opens a measurement).
+    uint16_t ReconversionCounter = 0;
+
+    // --- Time-synchronous and rate-of-change files -----------------------------------------
+    TTsdSettings TsdSettings;
+    TRocSettings RocSettings;
+
+    // --- Angle and magnetic settings of the recorder's settings file -----------------------
+    TAxisUserSettings AngleAxisSettings = StartAngleAxisSettings();
+    TAxisUserSettings MagneticAxisSettings = StartMagneticAxisSettings();
+    // "DensityAdjusAtRetrieve": the depth's density adjustment at the next retrieval.
+    bool DensityAdjustAtRetrieve = true;
+
+    // --- Light, conductivity and heart-rate conversion -------------------------------------
+    // Set for one run by the reconvert definitions; no settings file stores them.
+    // "Disable light temperature correction".
+    bool NoLightTempCorrection = false;
+    // Light drift: Rate lux per second of converted time.
+    TDriftSetting LightDrift;
+    // "Disable circuit temperature correction in conductivity calculation".
+    bool NoCondTempCorrection = false;
+    // "Set Conductivity to zero when DV is OOR (low end) ".
+    bool CondZeroOnDvOor = false;
+    // Heart-rate filter: "Use HR correction"; option 0 "QI=3", 1 "QI=3 and 2", 2 "Limits only";
+    // output 0 "As last good HR value", 1 "Remove"; limits with the QI filter 0 "Disabled",
+    // 1 "AND", 2 "OR"; a rate is inside when HrLowLimit < HR < HrHighLimit.
+    bool HrCorrectionOn = false;
+    uint16_t HrFilterOption = 0;
+    uint16_t HrFilterOutput = 0;
+    uint16_t HrLimitsWithQi = 0;
+    uint16_t HrHighLimit = 1000; // 0..1024
+    uint16_t HrLowLimit = 0;     // 0..1024
+
+    // --- Tilt, compass and magnetic conversion options -------------------------------------
+    TAngleSwitches AngleSwitches;
+    TMotionSettings MotionSettings;
+};

@@ -210,17 +210,17 @@ void compassChannel(THeaderLines& h, TDataFileCaptions& c, int k, int decimals, 
 }
 
 QString temperatureReferenceLine() {
-    return (TempCorPonly ? DataFileTags::TemperatureReference.line(u"1\t")
-                         : DataFileTags::TemperatureReference.line(u"0\t")) +
-           HeaderFixed53(FixedPressureTemperature);
+    return (PassSettings().TempCorPonly ? DataFileTags::TemperatureReference.line(u"1\t")
+                                        : DataFileTags::TemperatureReference.line(u"0\t")) +
+           HeaderFixed53(PassSettings().FixedPressureTemperature);
 }
 
 QString pressureOffsetLine() {
-    return DataFileTags::PressureOffset.line(u"1\t") + HeaderFixed53(-PressOffset.Value);
+    return DataFileTags::PressureOffset.line(u"1\t") + HeaderFixed53(-PassSettings().PressOffset.Value);
 }
 
 QString temperatureOffsetLine() {
-    return DataFileTags::TemperatureOffset.line(u"1\t") + HeaderFixed53(-TempOffset.Value);
+    return DataFileTags::TemperatureOffset.line(u"1\t") + HeaderFixed53(-PassSettings().TempOffset.Value);
 }
 
 QString reconversionLine(bool reconversion) {
@@ -498,7 +498,7 @@ bool WriteDatHeader(TextWriter& File, TDataFileCaptions& Captions, bool Reconver
     }
 
     h.line(reconversionLine(Reconversion));
-    if (Reconversion && PressTempCorrectionOff && r.Pressure)
+    if (Reconversion && PassSettings().PressTempCorrectionOff && r.Pressure)
         h.line(DataFileTags::NoTemperatureCorrection.line(u"1"));
     if (PressOffsetOn && r.Pressure && !(r.TVariant && isOneOf(r.Variant, {1, 3, 4})))
         h.line(pressureOffsetLine());
@@ -538,12 +538,14 @@ bool WriteDatHeader(TextWriter& File, TDataFileCaptions& Captions, bool Reconver
 
     if (r.pressureOnly())
         h.line(temperatureReferenceLine());
-    if (r.Pressure && FixedTrefOn)
-        h.line(DataFileTags::FixedTemperatureReference.line(u"1\t") + HeaderFixed53(FixedTref));
+    if (r.Pressure && PassSettings().FixedTrefOn)
+        h.line(DataFileTags::FixedTemperatureReference.line(u"1\t") +
+               HeaderFixed53(PassSettings().FixedTref));
     if (isOneOf(m, {6, 25}) && r.TVariant)
-        h.line(DataFileTags::PressureReference.opening() + HeaderFixed53(CtReferencePressure));
+        h.line(DataFileTags::PressureReference.opening() + HeaderFixed53(PassSettings().CtReferencePressure));
     if (SalOffsetOn && isOneOf(m, {6, 10, 25}))
-        h.line(DataFileTags::ConductivityOffset.line(u"1\t") + HeaderFixed53(-SalOffset.Value));
+        h.line(DataFileTags::ConductivityOffset.line(u"1\t") +
+               HeaderFixed53(-PassSettings().SalOffset.Value));
 
     // Channel 4.
     if (m == 8) {
@@ -575,29 +577,31 @@ bool WriteDatHeader(TextWriter& File, TDataFileCaptions& Captions, bool Reconver
         keptChannel(h, Captions, 8, QStringLiteral("Inclination(°)"), u"Inc.(°)", 0,
                     QStringLiteral("Comp.W-bin"));
     }
-    if (ConductivityDrift.On && isOneOf(m, {6, 10, 25}))
+    if (PassSettings().ConductivityDrift.On && isOneOf(m, {6, 10, 25}))
         h.line(DataFileTags::ConductivityLinearCorrection.line(u"Nst\t") +
-               HeaderScientific5(ConductivityDrift.SpanDays));
-    if (PressureDrift.On && r.Pressure)
-        h.line(DataFileTags::PressureLinearCorrection.opening() + HeaderInteger5(PressureDrift.Drift) +
-               u'\t' + HeaderInteger5(PressureDrift.SpanDays));
-    if (PressLinearEstimation.On && r.Pressure)
+               HeaderScientific5(PassSettings().ConductivityDrift.SpanDays));
+    if (PassSettings().PressureDrift.On && r.Pressure)
+        h.line(DataFileTags::PressureLinearCorrection.opening() +
+               HeaderInteger5(PassSettings().PressureDrift.Drift) + u'\t' +
+               HeaderInteger5(PassSettings().PressureDrift.SpanDays));
+    if (PassSettings().PressLinearEstimation.On && r.Pressure)
         h.line(DataFileTags::PressureLinearEstimation.line(u"1"));
     // An adjustment the pass does not apply (no minutes, or a step that rounds to nothing) is
     // not announced.
     if (TimeLinearStepSeconds() != 0)
-        h.line(DataFileTags::TimeLinearCorrection.line(u"Nst\t") + HeaderInteger5(TimeLinearAdjust.SpanDays));
+        h.line(DataFileTags::TimeLinearCorrection.line(u"Nst\t") +
+               HeaderInteger5(PassSettings().TimeLinearAdjust.SpanDays));
     h.trendType(trendTypeOf(r, 1));
-    if (ConductivityLoadCorrection.On)
+    if (PassSettings().ConductivityLoadCorrection.On)
         h.line(DataFileTags::ConductivityLoad.line(u"1\t") +
-               HeaderFixed53(ConductivityLoadCorrection.Measured) + u'\t' +
-               HeaderFixed53(ConductivityLoadCorrection.Real));
+               HeaderFixed53(PassSettings().ConductivityLoadCorrection.Measured) + u'\t' +
+               HeaderFixed53(PassSettings().ConductivityLoadCorrection.Real));
     if (m == 19 || m == 20) {
         keptChannel(h, Captions, 9, QStringLiteral("Mag.vec(nT)"), u"F(nT)", 1, QStringLiteral("F(nT)"));
     }
-    if (TocrMode.LimitCorrection)
+    if (PassSettings().TocrMode.LimitCorrection)
         h.line(DataFileTags::LimitTempCorrection.line(u"1"));
-    else if (TocrMode.NoCorrection)
+    else if (PassSettings().TocrMode.NoCorrection)
         h.line(DataFileTags::NoTempCorrection.line(u"1"));
     if (isOneOf(m, {23, 26, 29}))
         heartBurstLines(h, HeartMsInterval);
@@ -633,7 +637,7 @@ bool WritePuDatHeader(TextWriter& File, TDataFileCaptions& Captions, bool Reconv
     }
 
     h.line(reconversionLine(Reconversion));
-    if (Reconversion && PressTempCorrectionOff)
+    if (Reconversion && PassSettings().PressTempCorrectionOff)
         h.line(DataFileTags::NoTemperatureCorrection.line(u"1"));
     if (PressOffsetOn && !t)
         h.line(pressureOffsetLine());
@@ -850,8 +854,10 @@ bool WriteOorReportHeader(TextWriter& File, const QString& FileName, uint8_t Pas
     File.writeLine(QStringLiteral("\tFilename               : ") + FileName);
     File.writeLine(QStringLiteral("\tTime of Conversion     : ") + nowText());
     File.writeLine(QStringLiteral("\tDV OOR detection method: ") + OorDvSourceName(PassDvSource));
-    File.writeLine(QStringLiteral("\tDV correction method   : ") + OorCorrectionName(OorDvCorrection, false));
-    File.writeLine(QStringLiteral("\tUV correction method   : ") + OorCorrectionName(OorUvCorrection, true));
+    File.writeLine(QStringLiteral("\tDV correction method   : ") +
+                   OorCorrectionName(PassSettings().OorDvCorrection, false));
+    File.writeLine(QStringLiteral("\tUV correction method   : ") +
+                   OorCorrectionName(PassSettings().OorUvCorrection, true));
     File.writeLine();
     File.writeLine(u"     \t              Measurement");
     File.writeLine(Kind == TOorReportKind::Gps

@@ -6,17 +6,19 @@
 T3DReconvertState Load3DReconvertDefinition(bool ProductionModeOn) {
     T3DReconvertState s;
     s.TempBoxVisible = ProductionModeOn;
-    s.TempOff = MotionSettings.NoAxisTempCorrection;
-    s.Offsets =
-        ShowAxisOffsets(AngleSwitches.Adjust3D, AngleAxisSettings.AdjustAtRetrieve, AngleAxisSettings.Adjust);
+    s.TempOff = ConversionSettings().MotionSettings.NoAxisTempCorrection;
+    s.Offsets = ShowAxisOffsets(ConversionSettings().AngleSwitches.Adjust3D,
+                                ConversionSettings().AngleAxisSettings.AdjustAtRetrieve,
+                                ConversionSettings().AngleAxisSettings.Adjust);
     return s;
 }
 
 void Store3DReconvertDefinition(const T3DReconvertState& State) {
     // The box is loaded even where hidden, so this writes back what it read.
-    MotionSettings.NoAxisTempCorrection = State.TempOff;
-    StoreAxisOffsets(State.Offsets, 3, AngleSwitches.Adjust3D, AngleAxisSettings.AdjustAtRetrieve,
-                     AngleAxisSettings.Adjust);
+    ConversionSettings().MotionSettings.NoAxisTempCorrection = State.TempOff;
+    StoreAxisOffsets(State.Offsets, 3, ConversionSettings().AngleSwitches.Adjust3D,
+                     ConversionSettings().AngleAxisSettings.AdjustAtRetrieve,
+                     ConversionSettings().AngleAxisSettings.Adjust);
 }
 
 void Set3DReconvertDialog(std::shared_ptr<I3DReconvertDialog> Dialog) {

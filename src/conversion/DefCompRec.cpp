@@ -25,12 +25,13 @@ int32_t wholeDegrees(Extended Offset) {
 
 TCompassReconvertState LoadCompassReconvertDefinition(const TAngleContext& Context) {
     TCompassReconvertState s;
-    const TMotionSettings& m = MotionSettings;
-    const TAxisUserSettings& mag = MagneticAxisSettings;
+    const TMotionSettings& m = ConversionSettings().MotionSettings;
+    const TAxisUserSettings& mag = ConversionSettings().MagneticAxisSettings;
     s.Boundary = std::clamp<int32_t>(m.CompassBoundary, 0, CompassBoundaryMax);
 
     // The conversion turns the heading by magnetic offset X; the angle set keeps the switches.
-    s.Offsets = ShowAxisOffsets(AngleSwitches.Adjust2D, AngleAxisSettings.AdjustAtRetrieve, {});
+    s.Offsets = ShowAxisOffsets(ConversionSettings().AngleSwitches.Adjust2D,
+                                ConversionSettings().AngleAxisSettings.AdjustAtRetrieve, {});
     s.Offsets.Axes[0] = {wholeDegrees(mag.Adjust[0]), mag.Adjust[0] < 0};
 
     const int32_t m2 = Context.ThreeAxisTilt ? CompassTiltRangeMax : CompassRangeMax;
@@ -40,9 +41,10 @@ TCompassReconvertState LoadCompassReconvertDefinition(const TAngleContext& Conte
     s.RangeAxes = motion == TMotionKind::MagneticTilt ? 3 : 2;
     const bool threeAxisShown = MotionMagneticAxes(motion) > 0;
     const TAxisRangeValues& shown = threeAxisShown ? Context.ThreeAxis : Context.TwoAxis;
-    s.Range = ShowAxisRange(AngleSwitches.CompassNewOrigin, AngleAxisSettings.NewOriginAtRetrieve,
-                            {mag.UserMin, mag.UserMax}, shown, {mag.StatMin, mag.StatMax},
-                            {m2, m2, CompassTiltRangeMax});
+    s.Range =
+        ShowAxisRange(ConversionSettings().AngleSwitches.CompassNewOrigin,
+                      ConversionSettings().AngleAxisSettings.NewOriginAtRetrieve, {mag.UserMin, mag.UserMax},
+                      shown, {mag.StatMin, mag.StatMax}, {m2, m2, CompassTiltRangeMax});
     // The calibration button takes the two-axis values only for model 12.
     s.Range.Calibration =
         HoldAxisRange(motion == TMotionKind::Compass ? Context.TwoAxis : Context.ThreeAxis, s.Range.Limit);
@@ -60,19 +62,21 @@ TCompassReconvertState LoadCompassReconvertDefinition(const TAngleContext& Conte
 }
 
 void StoreCompassReconvertDefinition(const TCompassReconvertState& State) {
-    TMotionSettings& m = MotionSettings;
+    TMotionSettings& m = ConversionSettings().MotionSettings;
     m.CompassBoundary = State.Boundary;
     if (State.Offsets.NoAdjust) {
-        AngleSwitches.Adjust2D = false;
-        AngleAxisSettings.AdjustAtRetrieve = false;
+        ConversionSettings().AngleSwitches.Adjust2D = false;
+        ConversionSettings().AngleAxisSettings.AdjustAtRetrieve = false;
     } else {
-        AngleSwitches.Adjust2D = true;
-        AngleAxisSettings.AdjustAtRetrieve = State.Offsets.AtRetrieve;
+        ConversionSettings().AngleSwitches.Adjust2D = true;
+        ConversionSettings().AngleAxisSettings.AdjustAtRetrieve = State.Offsets.AtRetrieve;
         const Extended degrees = State.Offsets.Axes[0].Thousandths;
-        MagneticAxisSettings.Adjust[0] = State.Offsets.Axes[0].Subtract ? -degrees : degrees;
+        ConversionSettings().MagneticAxisSettings.Adjust[0] =
+            State.Offsets.Axes[0].Subtract ? -degrees : degrees;
     }
-    StoreAxisRange(State.Range, State.RangeAxes, AngleSwitches.CompassNewOrigin,
-                   AngleAxisSettings.NewOriginAtRetrieve, MagneticAxisSettings);
+    StoreAxisRange(State.Range, State.RangeAxes, ConversionSettings().AngleSwitches.CompassNewOrigin,
+                   ConversionSettings().AngleAxisSettings.NewOriginAtRetrieve,
+                   ConversionSettings().MagneticAxisSettings);
     // Hidden boxes were loaded, so these write back what they read.
     m.TiltCompensationOn = State.TiltCompensation;
     m.KeepHeadingOnBigTilt = State.KeepOnBigTilt;

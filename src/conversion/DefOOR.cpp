@@ -138,11 +138,13 @@ TOorLimitsState ReadOorSettings(std::vector<TOorRow> Rows) {
     TOorLimitsState s;
     for (TOorRow& r : Rows) {
         if (r.HasDv) {
-            r.DvMin = std::clamp<int32_t>(DvLimitMin[r.DvChannel][DvSourceUser], OorDvMinLow, OorDvMinHigh);
-            r.DvMax = std::clamp<int32_t>(DvLimitMax[r.DvChannel][DvSourceUser], OorDvMaxLow, OorDvMaxHigh);
+            r.DvMin = std::clamp<int32_t>(ConversionSettings().DvLimitMin[r.DvChannel][DvSourceUser],
+                                          OorDvMinLow, OorDvMinHigh);
+            r.DvMax = std::clamp<int32_t>(ConversionSettings().DvLimitMax[r.DvChannel][DvSourceUser],
+                                          OorDvMaxLow, OorDvMaxHigh);
         }
-        r.UvMin = std::clamp(UvLimits[r.UvChannel].Min, r.UvMinLow, r.UvMinHigh);
-        r.UvMax = std::clamp(UvLimits[r.UvChannel].Max, r.UvMaxLow, r.UvMaxHigh);
+        r.UvMin = std::clamp(ConversionSettings().UvLimits[r.UvChannel].Min, r.UvMinLow, r.UvMinHigh);
+        r.UvMax = std::clamp(ConversionSettings().UvLimits[r.UvChannel].Max, r.UvMaxLow, r.UvMaxHigh);
     }
     s.Rows = Rows;
     s.Loaded = std::move(Rows);
@@ -152,10 +154,10 @@ TOorLimitsState ReadOorSettings(std::vector<TOorRow> Rows) {
 void WriteOorSettings(const TOorLimitsState& State) {
     for (const TOorRow& r : State.Rows) {
         if (r.HasDv) {
-            DvLimitMin[r.DvChannel][DvSourceUser] = static_cast<uint16_t>(r.DvMin);
-            DvLimitMax[r.DvChannel][DvSourceUser] = static_cast<uint16_t>(r.DvMax);
+            ConversionSettings().DvLimitMin[r.DvChannel][DvSourceUser] = static_cast<uint16_t>(r.DvMin);
+            ConversionSettings().DvLimitMax[r.DvChannel][DvSourceUser] = static_cast<uint16_t>(r.DvMax);
         }
-        UvLimits[r.UvChannel] = {r.UvMin, r.UvMax};
+        ConversionSettings().UvLimits[r.UvChannel] = {r.UvMin, r.UvMax};
     }
 }
 
@@ -189,12 +191,15 @@ bool ValidateOorLimits(TOorLimitsState& State) {
 }
 
 TOorCorrectionState LoadOorCorrection() {
-    return {std::min<int>(OorDvCorrection, OorLimitValue), std::min<int>(OorUvCorrection, OorLimitValue)};
+    return {std::min<int>(ConversionSettings().OorDvCorrection, OorLimitValue),
+            std::min<int>(ConversionSettings().OorUvCorrection, OorLimitValue)};
 }
 
 void StoreOorCorrection(const TOorCorrectionState& State) {
-    OorDvCorrection = static_cast<uint8_t>(std::clamp(State.DvItem, 0, int(OorLimitValue)));
-    OorUvCorrection = static_cast<uint8_t>(std::clamp(State.UvItem, 0, int(OorLimitValue)));
+    ConversionSettings().OorDvCorrection =
+        static_cast<uint8_t>(std::clamp(State.DvItem, 0, int(OorLimitValue)));
+    ConversionSettings().OorUvCorrection =
+        static_cast<uint8_t>(std::clamp(State.UvItem, 0, int(OorLimitValue)));
 }
 
 namespace {

@@ -77,7 +77,7 @@ std::optional<TMagneticFieldState> LoadMagneticFieldDefinition(const TMagneticFi
     s.PositionCaption = rules.Motion == TMotionKind::CompassTilt
                             ? QStringLiteral("Use Position to correct/improve Magnetic Field calculations")
                             : QStringLiteral("Use Position to correct absolute magnetic field vector F(nT)");
-    s.UsePosition = MotionSettings.UsePositionCorrection;
+    s.UsePosition = ConversionSettings().MotionSettings.UsePositionCorrection;
     splitMinutes(d.Deployment, s.DDate, s.DH, s.DM);
     splitMinutes(d.Retrieval, s.RDate, s.RH, s.RM);
     s.DLat = LatitudeToDms(d.DeploymentLatitude);
@@ -86,16 +86,17 @@ std::optional<TMagneticFieldState> LoadMagneticFieldDefinition(const TMagneticFi
     s.RHVL = std::clamp(d.RetrievalField, FieldVectorMin, FieldVectorMax);
     s.TcorrMagVisible = rules.BinTempCorrection == TBinTempCorrection::Always ||
                         (rules.BinTempCorrection == TBinTempCorrection::ByRecorder && Context.MagTempFlag);
-    s.TcorrMag = MotionSettings.MagTempCorrectionOn;
+    s.TcorrMag = ConversionSettings().MotionSettings.MagTempCorrectionOn;
     s.RecorderText = QStringLiteral("Recorder value:") + QString::number(Context.RecorderReference);
-    s.UserOn = MotionSettings.UseUserFieldReference;
-    s.MagReference = std::clamp(MotionSettings.UserFieldReference, FieldReferenceMin, FieldReferenceMax);
+    s.UserOn = ConversionSettings().MotionSettings.UseUserFieldReference;
+    s.MagReference = std::clamp(ConversionSettings().MotionSettings.UserFieldReference, FieldReferenceMin,
+                                FieldReferenceMax);
     return s;
 }
 
 void StoreMagneticFieldDefinition(const TMagneticFieldState& State, const TMagneticFieldContext& Context) {
     TMagneticFieldDefinition& d = MagneticFieldDefinition;
-    TMotionSettings& m = MotionSettings;
+    TMotionSettings& m = ConversionSettings().MotionSettings;
     d.DeploymentLatitude = DmsToLatitude(State.DLat);
     d.RetrievalLatitude = DmsToLatitude(State.RLat);
     d.Deployment = joinMinutes(State.DDate, State.DH, State.DM);

@@ -41,16 +41,16 @@ TReconvertContext CurrentReconvertContext() {
         GetMemoryCapacity(c.CapacityMeasurements, bytes);
     }
     c.ElapsedDays = ElapsedTime.Days;
-    c.RidLimits = OorRidLimitsAvailable;
-    c.RbdLimits = OorRbdLimitsAvailable;
+    c.RidLimits = ConversionSettings().OorRidLimitsAvailable;
+    c.RbdLimits = ConversionSettings().OorRbdLimitsAvailable;
     return c;
 }
 
 TReconvertDefState LoadReconvertDefinition(const TReconvertContext& Context) {
     TReconvertDefState s;
-    s.AllData = ConvertRange.AllDataCopy;
-    int32_t startNr = ConvertRange.FromMeasurement;
-    int32_t endNr = ConvertRange.ToMeasurement;
+    s.AllData = ConversionSettings().ConvertRange.AllDataCopy;
+    int32_t startNr = ConversionSettings().ConvertRange.FromMeasurement;
+    int32_t endNr = ConversionSettings().ConvertRange.ToMeasurement;
     if (startNr == 0)
         startNr = 1;
     if (startNr >= endNr)
@@ -58,42 +58,47 @@ TReconvertDefState LoadReconvertDefinition(const TReconvertContext& Context) {
     s.FromMeasurement = std::clamp(startNr, 0, ReconvertNumberMax);
     s.ToMeasurement = std::clamp(endNr, 0, ReconvertNumberMax);
 
-    showStart(s, ReconvertStart.Date, ReconvertStart.Time);
+    showStart(s, ConversionSettings().ReconvertStart.Date, ConversionSettings().ReconvertStart.Time);
 
-    s.UseMidIntervals = UseMidIntervals;
-    s.CalibSource = (CalibSource == 1 || CalibSource == 2) ? CalibSource : 0;
+    s.UseMidIntervals = ConversionSettings().UseMidIntervals;
+    s.CalibSource = (ConversionSettings().CalibSource == 1 || ConversionSettings().CalibSource == 2)
+                        ? ConversionSettings().CalibSource
+                        : 0;
 
     s.RidVisible = Context.RidLimits;
     s.RbdVisible = Context.RbdLimits;
-    s.OorDvSource = OorDvSource;
+    s.OorDvSource = ConversionSettings().OorDvSource;
     if ((s.OorDvSource == DvSourceRid && !s.RidVisible) || (s.OorDvSource == DvSourceRbd && !s.RbdVisible) ||
         s.OorDvSource > DvSourceUser)
         s.OorDvSource = DvSourceFullScale;
 
-    s.Comment = CitComment;
+    s.Comment = ConversionSettings().CitComment;
     s.LastTimeLabel = QStringLiteral("Last calc. meas. time (days):  ") +
                       (Context.ElapsedDays < 2 ? QStringLiteral("1") : QString::number(Context.ElapsedDays));
 
-    s.LinearOn = TimeLinearAdjust.On;
-    s.LinearMinutes = std::min(std::abs(TimeLinearAdjust.Minutes), LinearMinutesMax);
-    s.LinearSpan = TimeLinearAdjust.SpanDays;
-    s.Subtract = TimeLinearAdjust.Minutes < 0;
+    s.LinearOn = ConversionSettings().TimeLinearAdjust.On;
+    s.LinearMinutes = std::min(std::abs(ConversionSettings().TimeLinearAdjust.Minutes), LinearMinutesMax);
+    s.LinearSpan = ConversionSettings().TimeLinearAdjust.SpanDays;
+    s.Subtract = ConversionSettings().TimeLinearAdjust.Minutes < 0;
 
-    s.TocrItem = TocrMode.LimitCorrection ? 1 : (TocrMode.NoCorrection ? 2 : 0);
+    s.TocrItem = ConversionSettings().TocrMode.LimitCorrection
+                     ? 1
+                     : (ConversionSettings().TocrMode.NoCorrection ? 2 : 0);
     s.TocrVisible = (Context.Model == KvoBirdNr || Context.HasPressure) && Context.Edition != 3;
-    s.RemoveFuture = DisableFutureTimestamps;
+    s.RemoveFuture = ConversionSettings().DisableFutureTimestamps;
     return s;
 }
 
 void MidReconvertStart(TReconvertDefState& State) {
-    const TReconvertStart kept = ReconvertStart;
+    const TReconvertStart kept = ConversionSettings().ReconvertStart;
     MidDecoder().DecodeMidStartTime(true);
-    showStart(State, ReconvertStart.Date, ReconvertStart.Time);
-    ReconvertStart = kept;
+    showStart(State, ConversionSettings().ReconvertStart.Date, ConversionSettings().ReconvertStart.Time);
+    ConversionSettings().ReconvertStart = kept;
 }
 
 void PreviousReconvertStart(TReconvertDefState& State) {
-    showStart(State, ConvertRange.StartDate, ConvertRange.StartTime);
+    showStart(State, ConversionSettings().ConvertRange.StartDate,
+              ConversionSettings().ConvertRange.StartTime);
 }
 
 std::optional<TDialogFault> ValidateReconvertDefinition(const TReconvertDefState& State) {
@@ -134,16 +139,16 @@ bool CorrectFutureStart(TDateTime Now, TDateTime& Date, TDateTime& Time) {
 }
 
 void StoreReconvertDefinition(const TReconvertDefState& State, const TReconvertContext& Context) {
-    ConvertRange.AllData = State.AllData;
-    ConvertRange.AllDataCopy = State.AllData;
+    ConversionSettings().ConvertRange.AllData = State.AllData;
+    ConversionSettings().ConvertRange.AllDataCopy = State.AllData;
     if (State.AllData) {
-        ConvertRange.FromMeasurement = 1;
+        ConversionSettings().ConvertRange.FromMeasurement = 1;
     } else {
         int32_t from = State.FromMeasurement;
         int32_t to = State.ToMeasurement;
         NormaliseReconvertRange(Context.Model, from, to);
-        ConvertRange.ToMeasurement = to;
-        ConvertRange.FromMeasurement = from;
+        ConversionSettings().ConvertRange.ToMeasurement = to;
+        ConversionSettings().ConvertRange.FromMeasurement = from;
     }
 
     TDateTime date = std::floor(State.StartDate);
@@ -151,29 +156,33 @@ void StoreReconvertDefinition(const TReconvertDefState& State, const TReconvertC
     if (CorrectFutureStart(Now(), date, time))
         ShowStartNotice(QStringLiteral("Start time correction"), QStringLiteral("The Start time was in the future"),
                         QStringLiteral("The start time was changed to currenttime - 2min"), date, time);
-    ReconvertStart.Date = date;
-    ReconvertStart.Time = time;
-    ConvertRange.StartDate = date;
-    ConvertRange.StartTime = time;
+    ConversionSettings().ReconvertStart.Date = date;
+    ConversionSettings().ReconvertStart.Time = time;
+    ConversionSettings().ConvertRange.StartDate = date;
+    ConversionSettings().ConvertRange.StartTime = time;
 
-    UseMidIntervals = State.UseMidIntervals;
-    CalibSource = (State.CalibSource == 1 || State.CalibSource == 2) ? State.CalibSource : 0;
-    OorDvSource = State.OorDvSource <= DvSourceUser ? State.OorDvSource : DvSourceFullScale;
-    CitComment = State.Comment;
-    TocrMode.LimitCorrection = State.TocrItem == 1;
-    TocrMode.NoCorrection = State.TocrItem == 2;
+    ConversionSettings().UseMidIntervals = State.UseMidIntervals;
+    ConversionSettings().CalibSource =
+        (State.CalibSource == 1 || State.CalibSource == 2) ? State.CalibSource : 0;
+    ConversionSettings().OorDvSource =
+        State.OorDvSource <= DvSourceUser ? State.OorDvSource : DvSourceFullScale;
+    ConversionSettings().CitComment = State.Comment;
+    ConversionSettings().TocrMode.LimitCorrection = State.TocrItem == 1;
+    ConversionSettings().TocrMode.NoCorrection = State.TocrItem == 2;
 
     if (State.LinearOn) {
         // Validated: Minutes 1..1440, SpanDays 1..3650.
-        TimeLinearAdjust.On = true;
-        TimeLinearAdjust.Minutes = State.Subtract ? -State.LinearMinutes : State.LinearMinutes;
-        TimeLinearAdjust.SpanDays = static_cast<uint16_t>(State.LinearSpan);
-        TimeLinearAdjust.StepSeconds =
-            std::abs(int32_t(TimeLinearAdjust.SpanDays) * 86400 / TimeLinearAdjust.Minutes);
+        ConversionSettings().TimeLinearAdjust.On = true;
+        ConversionSettings().TimeLinearAdjust.Minutes =
+            State.Subtract ? -State.LinearMinutes : State.LinearMinutes;
+        ConversionSettings().TimeLinearAdjust.SpanDays = static_cast<uint16_t>(State.LinearSpan);
+        ConversionSettings().TimeLinearAdjust.StepSeconds =
+            std::abs(int32_t(ConversionSettings().TimeLinearAdjust.SpanDays) * 86400 /
+                     ConversionSettings().TimeLinearAdjust.Minutes);
     } else {
-        TimeLinearAdjust.On = false;
+        ConversionSettings().TimeLinearAdjust.On = false;
     }
-    DisableFutureTimestamps = State.RemoveFuture;
+    ConversionSettings().DisableFutureTimestamps = State.RemoveFuture;
 }
 
 void SetReconvertDefinitionDialog(std::shared_ptr<IReconvertDefinitionDialog> Dialog) {

@@ -1,19 +1,21 @@
 #include "conversion/DefReConLight.h"
 
+#include "conversion/ConversionSettings.h"
+
 TLightReconvertState LoadLightReconvertDefinition() {
     TLightReconvertState s;
-    s.TempOff = NoLightTempCorrection;
-    s.Offset = LightOffset;
-    s.Linear = ShowLinearAdjust(LightDrift, LightLinearValueMax);
-    s.LinearEstimation = LightLinearEstimation;
+    s.TempOff = ConversionSettings().NoLightTempCorrection;
+    s.Offset = ConversionSettings().LightOffset;
+    s.Linear = ShowLinearAdjust(ConversionSettings().LightDrift, LightLinearValueMax);
+    s.LinearEstimation = ConversionSettings().LightLinearEstimation;
     return s;
 }
 
 void StoreLightReconvertDefinition(const TLightReconvertState& State) {
-    NoLightTempCorrection = State.TempOff;
-    LightOffset = State.Offset;
-    StoreLinearAdjust(State.Linear, LightDrift);
-    LightLinearEstimation = State.LinearEstimation;
+    ConversionSettings().NoLightTempCorrection = State.TempOff;
+    ConversionSettings().LightOffset = State.Offset;
+    StoreLinearAdjust(State.Linear, ConversionSettings().LightDrift);
+    ConversionSettings().LightLinearEstimation = State.LinearEstimation;
 }
 
 void SetLightReconvertDialog(std::shared_ptr<ILightReconvertDialog> Dialog) {

@@ -36,33 +36,33 @@ TPresReconvertState LoadPresReconvertDefinition(const TPresReconvertContext& Con
     s.InnerBoxVisible = Context.Model == MoorlinESnr || Context.Model == MoorlinTDNr;
     // Model 31 shows the two flags the other way round.
     if (Context.Model == MoorlinTDNr) {
-        s.InnerBox = PressTempCorrectionOff;
-        s.TempBox = TiCorrectionOffP;
+        s.InnerBox = ConversionSettings().PressTempCorrectionOff;
+        s.TempBox = ConversionSettings().TiCorrectionOffP;
     } else {
-        s.InnerBox = TiCorrectionOffP;
-        s.TempBox = PressTempCorrectionOff;
+        s.InnerBox = ConversionSettings().TiCorrectionOffP;
+        s.TempBox = ConversionSettings().PressTempCorrectionOff;
     }
     s.GravityVisible = Context.PressUnit == 1 || Context.PressUnit == 2;
-    s.UserGravity = UseUserGravity;
-    s.GravityText = QString::number(double(UserGravity), 'f', 5);
-    s.Seawater = UseSeawaterDensity;
-    s.SeawaterAtRetrieve = DensityAdjustAtRetrieve;
+    s.UserGravity = ConversionSettings().UseUserGravity;
+    s.GravityText = QString::number(double(ConversionSettings().UserGravity), 'f', 5);
+    s.Seawater = ConversionSettings().UseSeawaterDensity;
+    s.SeawaterAtRetrieve = ConversionSettings().DensityAdjustAtRetrieve;
     if (Context.VariantReference) {
         s.RefBox = TRefTempBox::Variant;
         s.RefOn = true;
-        s.RefText = QString::number(double(FixedPressureTemperature), 'f', 1);
+        s.RefText = QString::number(double(ConversionSettings().FixedPressureTemperature), 'f', 1);
     } else if (Context.HasPressure) {
         s.RefBox = TRefTempBox::Fixed;
-        s.RefOn = FixedTrefOn;
-        s.RefText = QString::number(double(FixedTref), 'f', 1);
+        s.RefOn = ConversionSettings().FixedTrefOn;
+        s.RefText = QString::number(double(ConversionSettings().FixedTref), 'f', 1);
     }
-    s.Linear = ShowLinearAdjust(PressureDrift, PressLinearValueMax);
-    s.LinearEstimation = PressLinearEstimation;
-    s.FreezeOn = FreezeDef.UseFreeze;
-    s.FreezeFrom = std::clamp(FreezeDef.From, 0, FreezePointMax);
-    s.FreezeTo = std::clamp(FreezeDef.To, 0, FreezePointMax);
-    s.FreezeText = QString::number(double(FreezeDef.Temp), 'g', 15);
-    s.Offset = PressOffset;
+    s.Linear = ShowLinearAdjust(ConversionSettings().PressureDrift, PressLinearValueMax);
+    s.LinearEstimation = ConversionSettings().PressLinearEstimation;
+    s.FreezeOn = ConversionSettings().FreezeDef.UseFreeze;
+    s.FreezeFrom = std::clamp(ConversionSettings().FreezeDef.From, 0, FreezePointMax);
+    s.FreezeTo = std::clamp(ConversionSettings().FreezeDef.To, 0, FreezePointMax);
+    s.FreezeText = QString::number(double(ConversionSettings().FreezeDef.Temp), 'g', 15);
+    s.Offset = ConversionSettings().PressOffset;
     return s;
 }
 
@@ -80,45 +80,45 @@ std::vector<TPresFault> StorePresReconvertDefinition(const TPresReconvertState& 
                                                      const TPresReconvertContext& Context) {
     std::vector<TPresFault> notices;
     if (State.InnerBoxVisible && Context.Model == MoorlinTDNr) {
-        PressTempCorrectionOff = State.InnerBox;
-        TiCorrectionOffP = State.TempBox;
+        ConversionSettings().PressTempCorrectionOff = State.InnerBox;
+        ConversionSettings().TiCorrectionOffP = State.TempBox;
     } else {
         if (State.InnerBoxVisible)
-            TiCorrectionOffP = State.InnerBox;
-        PressTempCorrectionOff = State.TempBox;
+            ConversionSettings().TiCorrectionOffP = State.InnerBox;
+        ConversionSettings().PressTempCorrectionOff = State.TempBox;
     }
 
     // Hidden in bar and psi: the gravity and density settings stay as they are.
     if (State.GravityVisible) {
         if (State.UserGravity) {
-            UseUserGravity = true;
+            ConversionSettings().UseUserGravity = true;
             // Kept in single precision, as the factor's golden values expect.
             Extended g = static_cast<float>(ReadNumberText(State.GravityText).value_or(double(StdGravity)));
             if (g < 9.78L || g > 9.832L) {
                 notices.push_back({QStringLiteral("g -input fault"), QStringLiteral("User g outside margins")});
                 g = StdGravity;
             }
-            UserGravity = g;
-            UserDepthFactor = 100 / g;
+            ConversionSettings().UserGravity = g;
+            ConversionSettings().UserDepthFactor = 100 / g;
         } else {
-            UseUserGravity = false;
+            ConversionSettings().UseUserGravity = false;
         }
-        UseSeawaterDensity = State.Seawater;
-        DensityAdjustAtRetrieve = State.SeawaterAtRetrieve;
+        ConversionSettings().UseSeawaterDensity = State.Seawater;
+        ConversionSettings().DensityAdjustAtRetrieve = State.SeawaterAtRetrieve;
     }
 
     if (State.RefBox != TRefTempBox::Hidden) {
         const Extended t = ReadNumberText(State.RefText).value_or(0);
         const bool outside = t < -3 || t > 40;
         if (State.RefBox == TRefTempBox::Variant) {
-            TempCorPonly = true;
-            FixedPressureTemperature = t;
+            ConversionSettings().TempCorPonly = true;
+            ConversionSettings().FixedPressureTemperature = t;
             if (outside)
                 notices.push_back({QStringLiteral("Pressure Correction Temperatur"),
                                    QStringLiteral("Pressure Correction Temp. Ref. value outside range: (-3°C or 40°C)")});
         } else {
-            FixedTrefOn = State.RefOn;
-            FixedTref = t;
+            ConversionSettings().FixedTrefOn = State.RefOn;
+            ConversionSettings().FixedTref = t;
             if (outside)
                 notices.push_back(
                     {QStringLiteral("Fixed Pressure Correction Temperatur"),
@@ -126,17 +126,17 @@ std::vector<TPresFault> StorePresReconvertDefinition(const TPresReconvertState& 
         }
     }
 
-    StoreLinearAdjust(State.Linear, PressureDrift);
-    PressLinearEstimation = State.LinearEstimation;
+    StoreLinearAdjust(State.Linear, ConversionSettings().PressureDrift);
+    ConversionSettings().PressLinearEstimation = State.LinearEstimation;
     if (State.FreezeOn) {
-        FreezeDef.UseFreeze = true;
-        FreezeDef.From = State.FreezeFrom;
-        FreezeDef.To = State.FreezeTo;
-        FreezeDef.Temp = ReadNumberText(State.FreezeText).value_or(0);
+        ConversionSettings().FreezeDef.UseFreeze = true;
+        ConversionSettings().FreezeDef.From = State.FreezeFrom;
+        ConversionSettings().FreezeDef.To = State.FreezeTo;
+        ConversionSettings().FreezeDef.Temp = ReadNumberText(State.FreezeText).value_or(0);
     } else {
-        FreezeDef.UseFreeze = false;
+        ConversionSettings().FreezeDef.UseFreeze = false;
     }
-    PressOffset = State.Offset;
+    ConversionSettings().PressOffset = State.Offset;
     return notices;
 }
 

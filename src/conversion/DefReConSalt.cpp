@@ -1,5 +1,6 @@
 #include "conversion/DefReConSalt.h"
 
+#include "conversion/ConversionSettings.h"
 #include "core/CurrentLogger.h"
 #include "core/LoggerType.h"
 
@@ -24,26 +25,26 @@ int32_t CtpFromReferencePressure(Extended Bar) {
 
 TSaltReconvertState LoadSaltReconvertDefinition(const TSaltReconvertContext& Context) {
     TSaltReconvertState s;
-    s.CircuitOff = NoCondTempCorrection;
+    s.CircuitOff = ConversionSettings().NoCondTempCorrection;
     s.UserPressureVisible = (Context.Model == KvoCTDNr || Context.Model == MoorlinCTDnr) && !Context.TVariant;
-    s.UserPressure = s.UserPressureVisible && UserSalinityPressureOn;
-    s.Ctp = CtpFromReferencePressure(CtReferencePressure);
-    s.ZeroAtLowDv = CondZeroOnDvOor;
-    s.Offset = SalOffset;
-    s.Linear = ShowLinearAdjust(ConductivityDrift, CondLinearValueMax);
-    s.FromPoint = std::clamp(ConductivityDrift.FromPoint, 0, CondFromPointMax);
+    s.UserPressure = s.UserPressureVisible && ConversionSettings().UserSalinityPressureOn;
+    s.Ctp = CtpFromReferencePressure(ConversionSettings().CtReferencePressure);
+    s.ZeroAtLowDv = ConversionSettings().CondZeroOnDvOor;
+    s.Offset = ConversionSettings().SalOffset;
+    s.Linear = ShowLinearAdjust(ConversionSettings().ConductivityDrift, CondLinearValueMax);
+    s.FromPoint = std::clamp(ConversionSettings().ConductivityDrift.FromPoint, 0, CondFromPointMax);
     return s;
 }
 
 void StoreSaltReconvertDefinition(const TSaltReconvertState& State) {
-    NoCondTempCorrection = State.CircuitOff;
-    UserSalinityPressureOn = State.UserPressureVisible && State.UserPressure;
-    CtReferencePressure = Extended(State.Ctp) / 10;
-    CondZeroOnDvOor = State.ZeroAtLowDv;
-    SalOffset = State.Offset;
-    StoreLinearAdjust(State.Linear, ConductivityDrift);
+    ConversionSettings().NoCondTempCorrection = State.CircuitOff;
+    ConversionSettings().UserSalinityPressureOn = State.UserPressureVisible && State.UserPressure;
+    ConversionSettings().CtReferencePressure = Extended(State.Ctp) / 10;
+    ConversionSettings().CondZeroOnDvOor = State.ZeroAtLowDv;
+    ConversionSettings().SalOffset = State.Offset;
+    StoreLinearAdjust(State.Linear, ConversionSettings().ConductivityDrift);
     if (State.Linear.On)
-        ConductivityDrift.FromPoint = State.FromPoint;
+        ConversionSettings().ConductivityDrift.FromPoint = State.FromPoint;
 }
 
 void SetSaltReconvertDialog(std::shared_ptr<ISaltReconvertDialog> Dialog) {

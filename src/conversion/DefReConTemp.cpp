@@ -15,27 +15,28 @@ std::shared_ptr<ITempReconvertDialog>& dialogSlot() {
 
 TTempReconvertState LoadTempReconvertDefinition(int32_t Model) {
     TTempReconvertState s;
-    s.Offset = TempOffset;
-    s.LinearEstimation = TempLinearEstimation;
+    s.Offset = ConversionSettings().TempOffset;
+    s.LinearEstimation = ConversionSettings().TempLinearEstimation;
     s.InnerOffVisible = Model == MoorlinESnr || Model == MoorlinTDNr;
-    s.InnerOff = TiCorrectionOffT;
-    s.DiveEnabled = DiveShift.Enabled;
+    s.InnerOff = ConversionSettings().TiCorrectionOffT;
+    s.DiveEnabled = ConversionSettings().DiveShift.Enabled;
     // Stored from 0, shown from 1; the spins bound what a hand-edited file holds.
-    s.StartTSD = std::clamp(DiveShift.StartPoint + 1, 1, DivePointMax);
-    s.EndTSD = std::clamp(DiveShift.EndPoint + 1, 1, DivePointMax);
-    s.ShiftTSD = std::clamp<int32_t>(DiveShift.Shift, DiveShiftMin, DiveShiftMax);
+    s.StartTSD = std::clamp(ConversionSettings().DiveShift.StartPoint + 1, 1, DivePointMax);
+    s.EndTSD = std::clamp(ConversionSettings().DiveShift.EndPoint + 1, 1, DivePointMax);
+    s.ShiftTSD = std::clamp<int32_t>(ConversionSettings().DiveShift.Shift, DiveShiftMin, DiveShiftMax);
     return s;
 }
 
 void StoreTempReconvertDefinition(const TTempReconvertState& State) {
-    TempOffset = State.Offset;
-    TempLinearEstimation = State.LinearEstimation;
+    ConversionSettings().TempOffset = State.Offset;
+    ConversionSettings().TempLinearEstimation = State.LinearEstimation;
     if (State.InnerOffVisible)
-        TiCorrectionOffT = State.InnerOff;
-    DiveShift.Enabled = State.DiveEnabled;
-    DiveShift.StartPoint = State.StartTSD - 1;
-    DiveShift.EndPoint = State.EndTSD - 1;
-    DiveShift.Shift = static_cast<uint16_t>(std::clamp(State.ShiftTSD, DiveShiftMin, DiveShiftMax));
+        ConversionSettings().TiCorrectionOffT = State.InnerOff;
+    ConversionSettings().DiveShift.Enabled = State.DiveEnabled;
+    ConversionSettings().DiveShift.StartPoint = State.StartTSD - 1;
+    ConversionSettings().DiveShift.EndPoint = State.EndTSD - 1;
+    ConversionSettings().DiveShift.Shift =
+        static_cast<uint16_t>(std::clamp(State.ShiftTSD, DiveShiftMin, DiveShiftMax));
 }
 
 void SetTempReconvertDialog(std::shared_ptr<ITempReconvertDialog> Dialog) { dialogSlot() = std::move(Dialog); }

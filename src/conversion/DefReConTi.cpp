@@ -1,12 +1,14 @@
 #include "conversion/DefReConTi.h"
 
+#include "conversion/ConversionSettings.h"
+
 TTiReconvertState LoadTiReconvertDefinition() {
-    return {TiOffset, TiLinearEstimation};
+    return {ConversionSettings().TiOffset, ConversionSettings().TiLinearEstimation};
 }
 
 void StoreTiReconvertDefinition(const TTiReconvertState& State) {
-    TiOffset = State.Offset;
-    TiLinearEstimation = State.LinearEstimation;
+    ConversionSettings().TiOffset = State.Offset;
+    ConversionSettings().TiLinearEstimation = State.LinearEstimation;
 }
 
 void SetTiReconvertDialog(std::shared_ptr<ITiReconvertDialog> Dialog) {

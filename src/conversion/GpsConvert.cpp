@@ -257,12 +257,14 @@ void WriteGpsDatHeader(TextWriter& F, TDataFileCaptions& Captions, bool Reconver
     F.writeLine(DataFileTags::ChannelLinePrefix(2) + u'\t' + pCaption + u'\t' + pShort + u'\t' +
                 QString::number(headerDecimals(PressUnitSetting.Decimals)) + u'\t' + QString::number(axis));
     F.writeLine(Reconversion ? DataFileTags::Reconversion.line(u"1") : DataFileTags::Reconversion.line(u"0"));
-    if (Reconversion && PressTempCorrectionOff)
+    if (Reconversion && PassSettings().PressTempCorrectionOff)
         F.writeLine(DataFileTags::NoTemperatureCorrection.line(u"1"));
     if (PressOffsetOn)
-        F.writeLine(DataFileTags::PressureOffset.line(u"1\t") + HeaderFixed53(-PressOffset.Value));
+        F.writeLine(DataFileTags::PressureOffset.line(u"1\t") +
+                    HeaderFixed53(-PassSettings().PressOffset.Value));
     if (TempOffsetOn)
-        F.writeLine(DataFileTags::TemperatureOffset.line(u"1\t") + HeaderFixed53(-TempOffset.Value));
+        F.writeLine(DataFileTags::TemperatureOffset.line(u"1\t") +
+                    HeaderFixed53(-PassSettings().TempOffset.Value));
     Captions = TDataFileCaptions{};
     Captions.DatChannelCount = 2;
     Captions.ChannelCaptions[0] = tCaption;
@@ -284,7 +286,7 @@ void WriteGpsDabHeader(TextWriter& F, bool Reconversion, const TDataFileFormatSe
 namespace {} // namespace
 
 bool CheckGpsCalibration(TConversionState& State) {
-    const uint8_t source = CalibSource;
+    const uint8_t source = PassSettings().CalibSource;
     const std::span<const uint8_t> image = CalibSourceImage(source);
     if (image.empty())
         return false;
@@ -321,6 +323,9 @@ bool ConvertGpsData(const TConvertDataArgs& Args, TConversionOorRecords& Oor) {
     ResetConversionResults();
     if (!CurrentLogger)
         return false;
+    // The conversion and its report read this copy, whatever changes the program's meanwhile.
+    TConversionSettings settings = ConversionSettings();
+    const TPassSettingsScope settingsScope(settings);
     TConversionOutputs::RemoveStaleTemporaries(Args.MeasurementFileName);
     const uint8_t firmware = CurrentLogger->Firmware;
     auto stateOwner = std::make_unique<TConversionState>();
@@ -335,21 +340,22 @@ bool ConvertGpsData(const TConvertDataArgs& Args, TConversionOorRecords& Oor) {
     Oor.PressOor.Uv.LastGood = 10.0L;
 
     if (Args.Reconversion) {
-        s.PassDvSource = OorDvSource;
+        s.PassDvSource = PassSettings().OorDvSource;
     } else {
-        s.PassDvSource = OorRbdLimitsAvailable   ? DvSourceRbd
-                         : OorRidLimitsAvailable ? DvSourceRid
-                                                 : DvSourceFullScale;
-        OorDvSource = s.PassDvSource;
+        s.PassDvSource = PassSettings().OorRbdLimitsAvailable   ? DvSourceRbd
+                         : PassSettings().OorRidLimitsAvailable ? DvSourceRid
+                                                                : DvSourceFullScale;
+        ConversionSettings().OorDvSource = PassSettings().OorDvSource = s.PassDvSource;
     }
 
     DecodeMidSchedule(false);
-    if (Args.Reconversion && (ReconvertStart.Date != 0 || ReconvertStart.Time != 0))
-        SetStartFromDataHeader(ReconvertStart.Date + ReconvertStart.Time);
+    if (Args.Reconversion &&
+        (PassSettings().ReconvertStart.Date != 0 || PassSettings().ReconvertStart.Time != 0))
+        SetStartFromDataHeader(PassSettings().ReconvertStart.Date + PassSettings().ReconvertStart.Time);
     ApplyDateTimeFormat();
     // A reconversion may replay the user's definition instead of the recorder's own program.
     const TGpsSchedule schedule =
-        Args.Reconversion && !UseMidIntervals
+        Args.Reconversion && !PassSettings().UseMidIntervals
             ? GpsScheduleFromDefinition(SequenceServices().CurrentSequenceDefinition(),
                                         SequenceServices().GpsSiInterval(), MidImage)
             : GpsScheduleFromImage(MidImage, firmware);
@@ -416,9 +422,10 @@ bool ConvertGpsData(const TConvertDataArgs& Args, TConversionOorRecords& Oor) {
 
     std::optional<std::pair<int32_t, int32_t>> range;
     uint32_t lastMeasurement = 0;
-    if (Args.Reconversion && !ConvertRange.AllData) {
-        range = std::make_pair(ConvertRange.FromMeasurement, ConvertRange.ToMeasurement);
-        lastMeasurement = uint32_t(std::max(ConvertRange.ToMeasurement, 1));
+    if (Args.Reconversion && !PassSettings().ConvertRange.AllData) {
+        range = std::make_pair(PassSettings().ConvertRange.FromMeasurement,
+                               PassSettings().ConvertRange.ToMeasurement);
+        lastMeasurement = uint32_t(std::max(PassSettings().ConvertRange.ToMeasurement, 1));
     }
 
     TGpsByteStream stream(outputs.Input(), outputs.File(TOutputFile::Dac), GpsBankSizes(firmware));

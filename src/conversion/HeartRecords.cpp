@@ -135,8 +135,8 @@ void pair(TConversionState& State, TPassRecord& Rec, TRecordContext& Ctx, uint16
 }
 
 bool outsideLimits(uint16_t Hr) {
-    const uint16_t high = std::min<uint16_t>(HrHighLimit, 1024);
-    const uint16_t low = std::min<uint16_t>(HrLowLimit, 1024);
+    const uint16_t high = std::min<uint16_t>(PassSettings().HrHighLimit, 1024);
+    const uint16_t low = std::min<uint16_t>(PassSettings().HrLowLimit, 1024);
     return Hr >= high || Hr <= low;
 }
 
@@ -144,9 +144,9 @@ bool outsideLimits(uint16_t Hr) {
 std::optional<uint16_t> filteredHeartRate(uint16_t Hr, uint8_t Qi, bool First, THeartFilterState& F) {
     const uint16_t own = Hr;
     // A mode outside its items acts as item 0.
-    const uint16_t option = HrFilterOption <= 2 ? HrFilterOption : 0;
-    const uint16_t output = HrFilterOutput <= 1 ? HrFilterOutput : 0;
-    const uint16_t withQi = HrLimitsWithQi <= 2 ? HrLimitsWithQi : 0;
+    const uint16_t option = PassSettings().HrFilterOption <= 2 ? PassSettings().HrFilterOption : 0;
+    const uint16_t output = PassSettings().HrFilterOutput <= 1 ? PassSettings().HrFilterOutput : 0;
+    const uint16_t withQi = PassSettings().HrLimitsWithQi <= 2 ? PassSettings().HrLimitsWithQi : 0;
     const bool badQi = option == 1 ? Qi >= 2 : Qi == 3;
     const bool outside = outsideLimits(Hr);
 
@@ -234,7 +234,7 @@ void ConvertHeartRecord13(TConversionState& State, TPassRecord& Rec, TRecordCont
 void ConvertHeartRecord14(TConversionState& State, TPassRecord& Rec, TRecordContext& Ctx) {
     const bool heart = isHeartRecord(State, Rec);
     THeartFilterState& filter = State.Sensors.Heart;
-    const bool filterOn = HrCorrectionOn && Ctx.Reconversion;
+    const bool filterOn = PassSettings().HrCorrectionOn && Ctx.Reconversion;
     if (!heart) {
         if (!readGroup(Ctx))
             return;

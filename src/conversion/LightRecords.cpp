@@ -152,7 +152,8 @@ TLightResult ConvertLight(TConversionState& State, const TPassRecord& Rec, const
     if (!(State.Sensors.Light.TrefTermsZero && std::fabs(tcorr) < 1e100L))
         c -= TUtilConv::PolySum(State.LightTrefCoeffs, 5, tcorr, 0);
     TUtilConv::Clamp(c, 0, 1023);
-    if (NoLightTempCorrection || (Rec.TempOutsideCalRange1 && TocrMode.NoCorrection))
+    if (PassSettings().NoLightTempCorrection ||
+        (Rec.TempOutsideCalRange1 && PassSettings().TocrMode.NoCorrection))
         c = Raw;
 
     // The code itself (no correction, or one of nothing): no rounding, and its table. Compared
@@ -172,9 +173,9 @@ TLightResult ConvertLight(TConversionState& State, const TPassRecord& Rec, const
         l = asCode ? calibratedCode(State, Raw) : EvalCalibPolynomial(State.LightCoeffs, 5, c);
     }
     if (s.LightOffsetOn)
-        l -= LightOffset.Value;
-    if (LightDrift.On)
-        l += ConvertedTime.Seconds * LightDrift.Rate;
+        l -= PassSettings().LightOffset.Value;
+    if (PassSettings().LightDrift.On)
+        l += ConvertedTime.Seconds * PassSettings().LightDrift.Rate;
     r.UvCode = TestLightUvOOR(l, oor.Uv);
     r.UvValue = oor.Uv.Value;
     if (l < 0)

@@ -1,18 +1,15 @@
 #include "conversion/LinearEstimationSettings.h"
 
+#include "conversion/ConversionSettings.h"
 #include "conversion/OffsetSettings.h"
 #include "platform/IniFile.h"
 
-TLinearEstimationRecord TempLinearEstimation;
-TLinearEstimationRecord TiLinearEstimation;
-TLinearEstimationRecord PressLinearEstimation;
-TLinearEstimationRecord LightLinearEstimation;
-
 void ResetLinearEstimationSettings() {
-    TempLinearEstimation = {};
-    TiLinearEstimation = {};
-    PressLinearEstimation = {};
-    LightLinearEstimation = {};
+    TConversionSettings& s = ConversionSettings();
+    s.TempLinearEstimation = {};
+    s.TiLinearEstimation = {};
+    s.PressLinearEstimation = {};
+    s.LightLinearEstimation = {};
 }
 
 void ReadLinearEstimationSettings(TLinearEstimationRecord& Rec, const IniFile& Ini, const QString& Prefix) {

@@ -1,6 +1,7 @@
 #pragma once
-// The switches of the linear estimation outside the calibration range: the program-wide
-// records and their keys in the recorder's settings file. The frame that edits one record is
+// The switches of the linear estimation outside the calibration range: the record
+// (TConversionSettings holds one per quantity, TempLinearEstimation .. LightLinearEstimation)
+// and its keys in the recorder's settings file. The frame that edits one record is
 // src/conversion/ui/LinearEstimationFrame.h; it shows the two switches as they are.
 #include <QString>
 
@@ -11,15 +12,8 @@ struct TLinearEstimationRecord {
     bool AtRetrieve = false; // use it at the next data retrieval of this recorder
 };
 
-extern TLinearEstimationRecord TempLinearEstimation;
-// The inner temperature's switches, beside the temperature's; not stored in the settings file.
-extern TLinearEstimationRecord TiLinearEstimation;
-// The pressure's switches, which the .DAT header announces.
-extern TLinearEstimationRecord PressLinearEstimation;
-// The light's switches (model 22).
-extern TLinearEstimationRecord LightLinearEstimation;
-
-// Back to the start values (called by ResetConversionSettings).
+// The four records of ConversionSettings() back to their start values (called by
+// ResetConversionSettings).
 void ResetLinearEstimationSettings();
 
 // Keys Prefix + "OCRLinCalcOn" and Prefix + "OCRLinCalcAtRetrieve" in section "Measurments";

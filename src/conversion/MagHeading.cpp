@@ -1,5 +1,6 @@
 #include "conversion/MagHeading.h"
 
+#include "conversion/ConversionSettings.h"
 #include "conversion/RecordLines.h"
 #include "conversion/UnitConversions.h"
 #include "conversion/UtilConv.h"
@@ -67,7 +68,7 @@ uint16_t correctAxisAt(uint16_t X, const TCalibCoeffs& Coeffs, Extended Tref, Ex
 // TempCorrectAxis of axis I's origin, kept by temperature in the pass's memo.
 uint16_t correctedOrigin(std::size_t I, uint16_t Origin, TConversionState& State, const TPassRecord& Rec) {
     const Extended t = correctionTemperature(State, Rec);
-    if (Rec.TempOutsideCalRange1 && TocrMode.NoCorrection)
+    if (Rec.TempOutsideCalRange1 && PassSettings().TocrMode.NoCorrection)
         return Origin;
     std::vector<TOriginMemo::TEntry>& entries = State.Motion.OriginMemo.Axis[I];
     if (entries.empty())
@@ -88,7 +89,7 @@ uint16_t TempCorrectAxis(uint16_t X, const TCalibCoeffs& Coeffs, Extended Tref, 
                          const TPassRecord& Rec) {
     const Extended t = correctionTemperature(State, Rec);
     // Outside the calibrated range with "no correction": the count as it is.
-    if (Rec.TempOutsideCalRange1 && TocrMode.NoCorrection)
+    if (Rec.TempOutsideCalRange1 && PassSettings().TocrMode.NoCorrection)
         return X;
     return correctAxisAt(X, Coeffs, Tref, t);
 }
@@ -134,12 +135,14 @@ void ConvertMagnetometerHeading(TConversionState& State, TPassRecord& Rec, TReco
     std::array<Extended, 3> k{};
     const bool user = Ctx.AngleSwitches.CompassNewOrigin;
     for (std::size_t i = 0; i < 3; ++i) {
-        if (MagneticAxisSettings.UserSpan[i] == 0)
-            MagneticAxisSettings.UserSpan[i] = 1;
+        if (PassSettings().MagneticAxisSettings.UserSpan[i] == 0)
+            ConversionSettings().MagneticAxisSettings.UserSpan[i] =
+                PassSettings().MagneticAxisSettings.UserSpan[i] = 1;
         if (MagAxisSpan[i] == 0)
             MagAxisSpan[i] = 1;
-        origin[i] = user ? MagneticAxisSettings.UserOrigin[i] : MagAxisOrigin[i];
-        k[i] = 2 / static_cast<Extended>(user ? MagneticAxisSettings.UserSpan[i] : MagAxisSpan[i]);
+        origin[i] = user ? PassSettings().MagneticAxisSettings.UserOrigin[i] : MagAxisOrigin[i];
+        k[i] = 2 /
+               static_cast<Extended>(user ? PassSettings().MagneticAxisSettings.UserSpan[i] : MagAxisSpan[i]);
     }
     const std::array<Extended, 3> raw{Extended(m.MagRaw[0]), Extended(m.MagRaw[1]), Extended(m.MagRaw[2])};
 
@@ -266,7 +269,7 @@ void ConvertMagnetometerHeading(TConversionState& State, TPassRecord& Rec, TReco
 
     // 14-16. Offset, kept heading, boundary.
     if (Ctx.AngleSwitches.Adjust2D) {
-        heading += RoundToInt64(MagneticAxisSettings.Adjust[0]);
+        heading += RoundToInt64(PassSettings().MagneticAxisSettings.Adjust[0]);
         if (heading < 0)
             heading += 360;
         else if (heading > 360)

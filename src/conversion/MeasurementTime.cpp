@@ -1,5 +1,6 @@
 #include "conversion/MeasurementTime.h"
 
+#include "conversion/ConversionSettings.h"
 #include "core/CurrentLogger.h"
 #include "core/GlobalVariables.h"
 #include "core/IdDecoding.h"
@@ -388,7 +389,7 @@ uint8_t LoadIntervalSchedule(TMeasurementTimeState& S, bool Reconversion) {
     const ModelState m = current();
     const TSequenceDefinition& def = SequenceServices().CurrentSequenceDefinition();
 
-    if (!Reconversion || UseMidIntervals) {
+    if (!Reconversion || PassSettings().UseMidIntervals) {
         for (int i = 1; i <= 7; ++i) {
             const int j = 7 * (i - 1);
             const auto k = static_cast<std::size_t>(i);
@@ -445,7 +446,7 @@ uint8_t LoadIntervalSchedule(TMeasurementTimeState& S, bool Reconversion) {
 }
 
 void ApplyNmsIntervalTime(bool Reconversion) {
-    if (Reconversion && !UseMidIntervals)
+    if (Reconversion && !PassSettings().UseMidIntervals)
         SetupSequenceIntervalTime();
 }
 
@@ -459,7 +460,7 @@ void ArmConversionRange(TMeasurementTimeState& S, bool Active, bool AllData, int
 }
 
 int64_t TimeLinearStepSeconds() {
-    const TTimeLinearAdjust& t = TimeLinearAdjust;
+    const TTimeLinearAdjust& t = PassSettings().TimeLinearAdjust;
     if (!t.On || t.Minutes == 0)
         return 0;
     const Extended step = static_cast<Extended>(t.SpanDays) * 86400 / t.Minutes;
@@ -477,7 +478,7 @@ void AdvanceMeasurementTime(TMeasurementTimeState& S, int32_t Index) {
     }
 
     if (S.AdjustStepSeconds > 0 && S.Elapsed >= static_cast<Extended>(S.AdjustStepSeconds) * S.AdjustCount) {
-        const Extended minute = TimeLinearAdjust.Minutes < 0 ? -60 : 60;
+        const Extended minute = PassSettings().TimeLinearAdjust.Minutes < 0 ? -60 : 60;
         S.Step += minute;
         S.Elapsed += minute;
         ++S.AdjustCount;

@@ -24,8 +24,8 @@ class TCurrentLogger;
 
 // The measurement-time counters under the names the conversion uses: time since the start,
 // and time since the first measurement of the converted range (the drifts use its seconds).
-inline TMeasurementTimeCounters& ElapsedTime = MeasurementTimeTotal;
-inline TMeasurementTimeCounters& ConvertedTime = MeasurementTimeLast;
+inline TMeasurementTimeCounters& ElapsedTime = ConversionSettings().MeasurementTimeTotal;
+inline TMeasurementTimeCounters& ConvertedTime = ConversionSettings().MeasurementTimeLast;
 
 // Calendar of the current measurement. Year has two digits (0..99).
 struct TMeasurementCalendar {

@@ -1,22 +1,18 @@
 #include "conversion/OffsetSettings.h"
 
+#include "conversion/ConversionSettings.h"
 #include "platform/IniFile.h"
 
 #include <algorithm>
 #include <cmath>
 
-TOffsetRecord TempOffset;
-TOffsetRecord TiOffset;
-TOffsetRecord PressOffset;
-TOffsetRecord SalOffset;
-TOffsetRecord LightOffset;
-
 void ResetOffsetSettings() {
-    TempOffset = {};
-    TiOffset = {};
-    PressOffset = {};
-    SalOffset = {};
-    LightOffset = {};
+    TConversionSettings& s = ConversionSettings();
+    s.TempOffset = {};
+    s.TiOffset = {};
+    s.PressOffset = {};
+    s.SalOffset = {};
+    s.LightOffset = {};
 }
 
 void ReadOffsetSettings(TOffsetRecord& Rec, const IniFile& Ini, const QString& Prefix, bool WithFromPoint,

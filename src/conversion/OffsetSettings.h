@@ -1,7 +1,8 @@
 #pragma once
-// Offsets of the converted quantities: the program-wide records, their keys in the recorder's
-// settings file, and the rules of the offset frame (src/conversion/ui/OffsetFrame.h), kept
-// here as plain data so they can be checked without a window.
+// Offsets of the converted quantities: the record (TConversionSettings holds one per quantity,
+// TempOffset .. LightOffset), its keys in the recorder's settings file, and the rules of the
+// offset frame (src/conversion/ui/OffsetFrame.h), kept here as plain data so they can be
+// checked without a window.
 #include "platform/Extended.h"
 
 #include <QString>
@@ -21,13 +22,8 @@ struct TOffsetRecord {
     int32_t FromPoint = 1;
 };
 
-extern TOffsetRecord TempOffset;
-extern TOffsetRecord TiOffset; // not stored in the settings file
-extern TOffsetRecord PressOffset;
-extern TOffsetRecord SalOffset;
-extern TOffsetRecord LightOffset;
-
-// Back to the start values (called by ResetConversionSettings).
+// The five records of ConversionSettings() back to their start values (called by
+// ResetConversionSettings).
 void ResetOffsetSettings();
 
 // Keys Prefix + "AdjustOffsetOn", Name + "Adjust", Prefix + "AdjusAtRetrieve" and, with

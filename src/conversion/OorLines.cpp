@@ -15,10 +15,10 @@ const std::array<QString, 3> OorReasonNames{QString(), QStringLiteral("min  "), 
 
 TConvertWindow MakeConvertWindow(bool Reconversion, TDateTime ConnectionTime) {
     TConvertWindow w;
-    w.Ranged = Reconversion && !ConvertRange.AllData;
-    w.From = ConvertRange.FromMeasurement;
-    w.To = ConvertRange.ToMeasurement;
-    w.BeforeConnectionOnly = DisableFutureTimestamps && ConnectionTime > 0;
+    w.Ranged = Reconversion && !PassSettings().ConvertRange.AllData;
+    w.From = PassSettings().ConvertRange.FromMeasurement;
+    w.To = PassSettings().ConvertRange.ToMeasurement;
+    w.BeforeConnectionOnly = PassSettings().DisableFutureTimestamps && ConnectionTime > 0;
     w.ConnectionTime = ConnectionTime;
     return w;
 }
@@ -43,10 +43,11 @@ bool InConvertWindow(const TConvertWindow& Window, int32_t MeasurementNumber,
 // --- Out-of-range lines ------------------------------------------------------------------------
 
 TOorLineWriter::TOorLineWriter(TextWriter& File, const TMeasurementTimeState& Time)
-    : file_(File), time_(Time), dvCorrection_(OorDvCorrection != OorNoCorrection),
-      uvCorrection_(OorUvCorrection != OorNoCorrection), temp_{QStringLiteral("Temp"), QStringLiteral("Temp"),
-                                                               TempUnitSetting.Decimals,
-                                                               TempUnitSetting.Unit == 1},
+    : file_(File), time_(Time), dvCorrection_(PassSettings().OorDvCorrection != OorNoCorrection),
+      uvCorrection_(PassSettings().OorUvCorrection != OorNoCorrection), temp_{QStringLiteral("Temp"),
+                                                                              QStringLiteral("Temp"),
+                                                                              TempUnitSetting.Decimals,
+                                                                              TempUnitSetting.Unit == 1},
       ti_{QStringLiteral("Ti"), QStringLiteral("Ti"), TiUnitSetting.Decimals, TiUnitSetting.Unit == 1},
       press_{QStringLiteral("Press"), QStringLiteral("Press"), PressUnitSetting.Decimals, false},
       conduc_{QStringLiteral("Conduc"), QStringLiteral("Conduc"), SalUnitSetting.Decimals, false},

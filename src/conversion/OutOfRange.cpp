@@ -1,6 +1,7 @@
 #include "conversion/OutOfRange.h"
 
 #include "conversion/CalibrationConstants.h"
+#include "conversion/ConversionSettings.h"
 #include "core/CurrentLogger.h"
 #include "core/LoggerType.h"
 #include "recorder/families/DecodingRules.h"
@@ -38,8 +39,8 @@ inline uint8_t testDv(uint16_t Value, uint8_t Source, TTestOOR& R, const TDvLimi
         return OorInRange;
     }
     ++R.Detected;
-    if (correctionModeActive(OorDvCorrection)) {
-        R.Value = OorDvCorrection == OorLastValue ? R.LastGood : limit;
+    if (correctionModeActive(PassSettings().OorDvCorrection)) {
+        R.Value = PassSettings().OorDvCorrection == OorLastValue ? R.LastGood : limit;
         R.ValueText = QString::number(R.Value);
         ++R.Corrected;
     }
@@ -61,20 +62,20 @@ inline uint8_t testUv(Extended& V, TTestOORExt& R, Extended Lower, Extended Uppe
         return OorInRange;
     }
     ++R.Detected;
-    if (correctionModeActive(OorUvCorrection)) {
-        V = OorUvCorrection == OorLastValue ? R.LastGood : limit;
+    if (correctionModeActive(PassSettings().OorUvCorrection)) {
+        V = PassSettings().OorUvCorrection == OorLastValue ? R.LastGood : limit;
         ++R.Corrected;
     }
     return result;
 }
 
 uint8_t testDvRow(uint16_t value, uint8_t source, TTestOOR& r, int row) {
-    return TestDvOOR(value, source, r, DvLimitMin[row], DvLimitMax[row]);
+    return TestDvOOR(value, source, r, PassSettings().DvLimitMin[row], PassSettings().DvLimitMax[row]);
 }
 
 uint8_t testUvRow(Extended& v, TTestOORExt& r, int row) {
-    return TestUvOOR(v, r, static_cast<Extended>(UvLimits[row].Min),
-                     static_cast<Extended>(UvLimits[row].Max));
+    return TestUvOOR(v, r, static_cast<Extended>(PassSettings().UvLimits[row].Min),
+                     static_cast<Extended>(PassSettings().UvLimits[row].Max));
 }
 
 } // namespace
@@ -98,7 +99,8 @@ uint8_t TestTiDvOOR(uint16_t Value, uint8_t Source, TTestOOR& R) {
     return testDvRow(Value, Source, R, OorDvChannel::Ti);
 }
 uint8_t TestPressDvOOR(uint16_t Value, uint8_t Source, TTestOOR& R) {
-    return testDv(Value, Source, R, DvLimitMin[OorDvChannel::Press], DvLimitMax[OorDvChannel::Press]);
+    return testDv(Value, Source, R, PassSettings().DvLimitMin[OorDvChannel::Press],
+                  PassSettings().DvLimitMax[OorDvChannel::Press]);
 }
 uint8_t TestCondDvOOR(uint16_t Value, uint8_t Source, TTestOOR& R) {
     return testDvRow(Value, Source, R, OorDvChannel::Cond);
@@ -123,11 +125,11 @@ uint8_t TestTiUvOOR(Extended& V, TTestOORExt& R) {
     return testUvRow(V, R, OorUvChannel::Ti);
 }
 uint8_t TestPressUvOOR(Extended& V, TTestOORExt& R) {
-    return testUv(V, R, static_cast<Extended>(UvLimits[OorUvChannel::Press].Min),
-                  static_cast<Extended>(UvLimits[OorUvChannel::Press].Max));
+    return testUv(V, R, static_cast<Extended>(PassSettings().UvLimits[OorUvChannel::Press].Min),
+                  static_cast<Extended>(PassSettings().UvLimits[OorUvChannel::Press].Max));
 }
 uint8_t TestPressBarUvOOR(Extended& V, TTestOORExt& R) {
-    const TUvLimit& l = UvLimits[OorUvChannel::Press];
+    const TUvLimit& l = PassSettings().UvLimits[OorUvChannel::Press];
     // The limits in bar, divided again only when the settings changed: two divisions in
     // Extended are a good part of a pressure's test.
     struct TBarLimits {
@@ -179,15 +181,17 @@ std::array<bool, RangeChannelCount> modelRangeChannels(const TCurrentLogger& log
 } // namespace
 
 void UpdateConstantSourceFlags() {
-    OorRidLimitsAvailable = false;
-    OorRbdLimitsAvailable = false;
+    ConversionSettings().OorRidLimitsAvailable = false;
+    ConversionSettings().OorRbdLimitsAvailable = false;
     if (!CurrentLogger)
         return;
     const auto channels = modelRangeChannels(*CurrentLogger);
     for (int c = 0; c < RangeChannelCount; ++c) {
         if (!channels[c])
             continue;
-        OorRidLimitsAvailable = OorRidLimitsAvailable || RangeInRid[c];
-        OorRbdLimitsAvailable = OorRbdLimitsAvailable || RangeInRbd[c];
+        ConversionSettings().OorRidLimitsAvailable =
+            ConversionSettings().OorRidLimitsAvailable || RangeInRid[c];
+        ConversionSettings().OorRbdLimitsAvailable =
+            ConversionSettings().OorRbdLimitsAvailable || RangeInRbd[c];
     }
 }

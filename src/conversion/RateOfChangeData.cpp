@@ -1,5 +1,6 @@
 #include "conversion/RateOfChangeData.h"
 
+#include "conversion/ConversionSettings.h"
 #include "conversion/DataFileHeaders.h"
 #include "conversion/LinearEstimationSettings.h"
 #include "conversion/MeasurementTime.h"
@@ -232,19 +233,19 @@ TRocFacts CurrentRocFacts() {
         f.ThreeAxis = CurrentLogger->Has3DTilt();
         f.RecorderName = CurrentLogger->RecorderName;
     }
-    f.Settings = RocSettings;
+    f.Settings = PassSettings().RocSettings;
     f.Formats = DataFileFormatSettings();
     f.TempUnit = TempUnitSetting.Unit;
     f.PressUnit = PressUnitSetting.Unit;
     f.SalUnit = SalUnitSetting.Unit;
     f.LightUnit = LightUnitSetting.Unit;
     f.CompassUnit = AngleUnitSetting.Unit;
-    f.ConductivityDriftOn = ConductivityDrift.On;
-    f.PressureDriftOn = PressureDrift.On;
-    f.PressLinearEstimationOn = PressLinearEstimation.On;
+    f.ConductivityDriftOn = PassSettings().ConductivityDrift.On;
+    f.PressureDriftOn = PassSettings().PressureDrift.On;
+    f.PressLinearEstimationOn = PassSettings().PressLinearEstimation.On;
     f.TimeAdjustOn = TimeLinearStepSeconds() != 0;
-    f.LimitCorrection = TocrMode.LimitCorrection;
-    f.NoCorrection = TocrMode.NoCorrection;
+    f.LimitCorrection = PassSettings().TocrMode.LimitCorrection;
+    f.NoCorrection = PassSettings().TocrMode.NoCorrection;
     return f;
 }
 

@@ -1,5 +1,6 @@
 #include "conversion/RecordFormats.h"
 
+#include "conversion/ConversionSettings.h"
 #include "conversion/DataFileHeaders.h"
 #include "conversion/MeasurementTime.h"
 #include "conversion/RawReader.h"
@@ -58,8 +59,8 @@ uint16_t imageByte(int reg) {
 
 void convertTemperature(TConversionState& State, TPassRecord& Rec, TRecordContext& Ctx, TPassSample& Sample,
                         TTemperatureSample& Result, bool& OutsideCalRange) {
-    const bool fixedTref =
-        Ctx.Reconversion && CurrentLogger && LoggerHasPressure[CurrentLogger->GetLoggerType()] && FixedTrefOn;
+    const bool fixedTref = Ctx.Reconversion && CurrentLogger &&
+                           LoggerHasPressure[CurrentLogger->GetLoggerType()] && PassSettings().FixedTrefOn;
     TOOR& oor = *Ctx.TempOor;
     ConvertTemperatureSample(Ctx.RecordHistory, Ctx.History, Rec.MeasurementNumber, Result,
                              Ctx.TempLinearEstimationOn, Ctx.TempOffsetOn, oor, fixedTref, Sample.Raw, State,

@@ -242,7 +242,8 @@ bool writeFullRecordLines(const TConversionState& State, const TPassRecord& Rec,
 
 void ConvertPressureSample(TConversionState& State, TPassRecord& Rec, TRecordContext& Ctx, uint16_t P,
                            Extended T, bool TempOutside, TPassSample& Sample) {
-    const Extended tcorr = TUtilConv::LimitTemperature(Rec.MeasurementNumber, FreezeDef.UseFreeze, T, State);
+    const Extended tcorr =
+        TUtilConv::LimitTemperature(Rec.MeasurementNumber, PassSettings().FreezeDef.UseFreeze, T, State);
     TOOR& oor = *Ctx.PressOor;
     // Every field of Rec.Pressure is set by the conversion.
     TUtilConv::ConvertPressure(TempOutside, State.PressTrefCoeffs, P, State.ReferenceTemperature, tcorr,
@@ -274,7 +275,8 @@ void ConvertTemperatureOnly(TConversionState& State, TPassRecord& Rec, TRecordCo
 }
 
 void ConvertPressureOnly(TConversionState& State, TPassRecord& Rec, TRecordContext& Ctx) {
-    const Extended t = TempCorPonly ? FixedPressureTemperature : State.ReferenceTemperature;
+    const Extended t =
+        PassSettings().TempCorPonly ? PassSettings().FixedPressureTemperature : State.ReferenceTemperature;
     for (TPassSample* s : {&Rec.P1, &Rec.P2}) {
         // Stamped first: the freeze window and the drift go by this sample's number and time.
         BeginMeasurement(State, Rec);

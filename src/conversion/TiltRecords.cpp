@@ -1,5 +1,6 @@
 #include "conversion/TiltRecords.h"
 
+#include "conversion/ConversionSettings.h"
 #include "conversion/MeasurementTime.h"
 #include "conversion/RecordLines.h"
 #include "conversion/TempPressureRecords.h"
@@ -129,14 +130,15 @@ void Convert2DTilt(TConversionState& State, TRecordContext& Ctx) {
     for (int a = 0; a < 2; ++a) {
         const auto i = static_cast<std::size_t>(a);
         TAxisSample& s = State.Motion.Axis[i];
-        const Extended span = user ? oneIfZero(AngleAxisSettings.UserSpan[i]) : oneIfZero(AxisSpan[i]);
-        const Extended origin = user ? AngleAxisSettings.UserOrigin[i] : AxisOrigin[i];
+        const Extended span =
+            user ? oneIfZero(PassSettings().AngleAxisSettings.UserSpan[i]) : oneIfZero(AxisSpan[i]);
+        const Extended origin = user ? PassSettings().AngleAxisSettings.UserOrigin[i] : AxisOrigin[i];
         const Extended v = dvTest(State, Ctx, a, s.Raw, s);
         TAngleMemo::TEntry* e = memoEntry(State.Motion.AngleMemo, a, s);
         s.Value = memoAngle(e, s, v, [&](Extended c) {
             Extended angle = PitchRollAngle(c, origin, span);
             if (Ctx.AngleSwitches.Adjust2D)
-                angle += AngleAxisSettings.Adjust[i];
+                angle += PassSettings().AngleAxisSettings.Adjust[i];
             return angle;
         });
         uvTest(Ctx, a, 90, s);
@@ -163,7 +165,7 @@ void Convert3DTilt(TConversionState& State, const TPassRecord& Rec, TRecordConte
             const Extended v = dvTest(State, Ctx, a, code, s);
             s.Value = EvalCalibPolynomial(*angle[i], 5, s.DvCode ? v : c);
             if (Ctx.AngleSwitches.Adjust3D)
-                s.Value += AngleAxisSettings.Adjust[i];
+                s.Value += PassSettings().AngleAxisSettings.Adjust[i];
             uvTest(Ctx, a, 0, s);
             angleText(State, a, s);
         } else {
@@ -172,7 +174,7 @@ void Convert3DTilt(TConversionState& State, const TPassRecord& Rec, TRecordConte
             s.Value = memoAngle(e, s, v, [&](Extended c) {
                 Extended angle = Tilt3DAngle(c, AxisOrigin[i], AxisMin[i], AxisMax[i]);
                 if (Ctx.AngleSwitches.Adjust3D)
-                    angle += AngleAxisSettings.Adjust[i];
+                    angle += PassSettings().AngleAxisSettings.Adjust[i];
                 return angle;
             });
             uvTest(Ctx, a, 0, s);

@@ -92,7 +92,7 @@ bool ConvertDatToTsd(const QString& FileName, const TProgressHook& Hook) {
                        QStringLiteral("File Not Found"), MB_OK | MB_ICONERROR);
         return false;
     }
-    const TTsdSettings settings = TsdSettings;
+    const TTsdSettings settings = PassSettings().TsdSettings;
     const TDataFileFormat format = CopyDataFileFormat();
     const int step = TsdStepMinutes(settings.IS);
     // The hour grid repeats on the same hour, the minute grids on the same minute.

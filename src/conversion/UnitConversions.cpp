@@ -98,7 +98,7 @@ void ConvertTemperatureValue(TOOR& Oor, Extended& Value, Extended& Celsius, bool
                              uint8_t& UvResult, Extended X, const TConversionState& State) {
     Extended v = TUtilConv::PolySum(State.TempCoeffs, 4, X, State.TempCoeffs[0]);
     if (SubtractOffset)
-        v -= TempOffset.Value;
+        v -= PassSettings().TempOffset.Value;
     UvResult = TestTempUvOOR(v, Oor.Uv);
     Celsius = v;
     Value = inTemperatureUnit(TempUnitSetting, v);
@@ -114,10 +114,12 @@ void ConvertTemperatureSample(bool RecordRaw, std::vector<uint16_t>* RawList, in
         if (RecordRaw) {
             if (static_cast<size_t>(Index) == RawList->size())
                 RawList->push_back(raw);
-        } else if (DiveShift.Enabled && !RawList->empty() && Index >= DiveShift.StartPoint &&
-                   Index <= DiveShift.EndPoint) {
+        } else if (PassSettings().DiveShift.Enabled && !RawList->empty() &&
+                   Index >= PassSettings().DiveShift.StartPoint &&
+                   Index <= PassSettings().DiveShift.EndPoint) {
             const int64_t last = static_cast<int64_t>(RawList->size()) - 1;
-            raw = (*RawList)[static_cast<size_t>(std::min<int64_t>(int64_t{Index} + DiveShift.Shift, last))];
+            raw = (*RawList)[static_cast<size_t>(
+                std::min<int64_t>(int64_t{Index} + PassSettings().DiveShift.Shift, last))];
         }
     }
     Sample.Raw = raw;
@@ -140,11 +142,11 @@ void ConvertTemperatureSample(bool RecordRaw, std::vector<uint16_t>* RawList, in
         c = EvalCalibPolynomial(State.TempCoeffs, 5, Sample.RawValue);
     }
     if (SubtractOffset)
-        c -= TempOffset.Value;
+        c -= PassSettings().TempOffset.Value;
     if (!freeze && OutOfRangeTests)
         Sample.UvResult = TestTempUvOOR(c, Oor.Uv);
 
-    Sample.Tref = UseFixedTref ? FixedTref : c;
+    Sample.Tref = UseFixedTref ? PassSettings().FixedTref : c;
     Sample.Celsius = c;
     Sample.Celsius2 = c;
     Sample.Value = inTemperatureUnit(TempUnitSetting, c);
@@ -167,8 +169,9 @@ Extended ConvertTiSample(uint16_t Raw, Extended& TiCelsius, const TCalibCoeffs& 
         v = TUtilConv::PolySum(Coeffs, 5, x, Coeffs[0]);
     }
     if (SubtractOffset)
-        v -= TiOffset.Value;
-    TiCelsius = (UseFixedTref && modelHasPressure() && FixedTrefOn) ? FixedTref : v;
+        v -= PassSettings().TiOffset.Value;
+    TiCelsius =
+        (UseFixedTref && modelHasPressure() && PassSettings().FixedTrefOn) ? PassSettings().FixedTref : v;
     UvResult = TestTiUvOOR(v, Oor.Uv);
     return inTemperatureUnit(TiUnitSetting, v);
 }
@@ -189,17 +192,18 @@ void ConvertPressureValue(TPressureResult& Pressure, bool AllowUserGravity, TOOR
     if (CurrentLogger && CurrentLogger->GetLoggerType() == MoorlinESnr && CurrentLogger->SerialNumber >= 6)
         bar += EvalCalibPolynomialD(State.PcorCoeffs, 1, bar);
     if (SubtractOffset)
-        bar -= PressOffset.Value;
-    if (PressureDrift.On)
-        bar += ConvertedTime.Seconds * PressureDrift.Rate;
+        bar -= PassSettings().PressOffset.Value;
+    if (PassSettings().PressureDrift.On)
+        bar += ConvertedTime.Seconds * PassSettings().PressureDrift.Rate;
     Pressure.PressureBar = bar;
 
     Extended value = bar;
     switch (PressUnitSetting.Unit) {
     case PressUnitMetre:
     case PressUnitFathom:
-        value *= (AllowUserGravity && UseUserGravity) ? UserDepthFactor : StdDepthFactor;
-        if (UseSeawaterDensity)
+        value *= (AllowUserGravity && PassSettings().UseUserGravity) ? PassSettings().UserDepthFactor
+                                                                     : StdDepthFactor;
+        if (PassSettings().UseSeawaterDensity)
             value *= SeawaterFactor;
         Pressure.UvResult = TestPressUvOOR(value, Oor.Uv);
         if (PressUnitSetting.Unit == PressUnitFathom)
@@ -212,7 +216,7 @@ void ConvertPressureValue(TPressureResult& Pressure, bool AllowUserGravity, TOOR
             value = psi;
         break;
     }
-    if (ZeroNegativePressure && value < 0)
+    if (PassSettings().ZeroNegativePressure && value < 0)
         value = 0;
     Pressure.Value = value;
     Pressure.Result = value;
@@ -233,7 +237,7 @@ void ConvertTicRecord(uint16_t RawTi, uint16_t RawT, uint16_t RawP, TTicRecord& 
     const Extended tc = reference.Celsius;
 
     Rec.RawT = RawT;
-    Rec.CorrT = TiCorrectionOffT
+    Rec.CorrT = PassSettings().TiCorrectionOffT
                     ? static_cast<Extended>(RawT)
                     : TUtilConv::PolyDifference(
                           State.TticCoeffs, 4,
@@ -242,7 +246,7 @@ void ConvertTicRecord(uint16_t RawTi, uint16_t RawT, uint16_t RawP, TTicRecord& 
     Rec.CorrTRound = RoundHalfEven(Rec.CorrT);
     Rec.CorrTDelta = Rec.CorrTRound - RawT;
 
-    Rec.CorrP = TiCorrectionOffP
+    Rec.CorrP = PassSettings().TiCorrectionOffP
                     ? static_cast<Extended>(RawP)
                     : TUtilConv::PolyDifference(
                           State.PticCoeffs, 4,
@@ -280,7 +284,7 @@ void ConvertTdTicRecord(uint16_t RawTi, uint16_t RawT, uint16_t RawP, TTdTicReco
     State.TempLinearEstimates = estimates;
     const Extended tc = reference.Celsius;
 
-    Rec.CorrT = TiCorrectionOffT
+    Rec.CorrT = PassSettings().TiCorrectionOffT
                     ? static_cast<Extended>(RawT)
                     : TUtilConv::PolyDifference(
                           State.TticCoeffs, 5,
@@ -297,7 +301,7 @@ void ConvertTdTicRecord(uint16_t RawTi, uint16_t RawT, uint16_t RawP, TTdTicReco
     const Extended t = Rec.Temperature.Celsius;
     const Extended tr = EvalCalibPolynomial(State.TempCoeffs, 5, State.PressTrefCoeffs[0]);
     Rec.CorrP =
-        TiCorrectionOffP
+        PassSettings().TiCorrectionOffP
             ? static_cast<Extended>(RawP)
             : TUtilConv::PolyDifference(State.PressTrefCoeffs, 5,
                                         {.X1 = tr, .A1 = static_cast<Extended>(RawP), .X2 = t, .A2 = 0});
@@ -305,7 +309,8 @@ void ConvertTdTicRecord(uint16_t RawTi, uint16_t RawT, uint16_t RawP, TTdTicReco
     Rec.CorrPRound = RoundHalfEven(Rec.CorrP);
     Rec.CorrPDelta = Rec.CorrPRound - RawP;
 
-    const Extended tcorr = TUtilConv::LimitTemperature(Index, FreezeDef.UseFreeze, Rec.TiCelsius, State);
+    const Extended tcorr =
+        TUtilConv::LimitTemperature(Index, PassSettings().FreezeDef.UseFreeze, Rec.TiCelsius, State);
     TUtilConv::ConvertPressure(Rec.Temperature.DvOut, State.PticCoeffs, static_cast<Extended>(Rec.CorrPRound),
                                t, tcorr, State.PressCoeffs, AllowUserGravity, POffset, POor, Rec.Pressure,
                                State);
@@ -500,7 +505,7 @@ TPuTexts updatePasteurisation(TTimeOf TimeOf, bool NoCo2, TPasteurisationState& 
         return t;
     t.Active = true;
 
-    const bool above = TempC >= PuLimit;
+    const bool above = TempC >= PassSettings().PuLimit;
     if (above) {
         Pu.PuTotal += puFactor(TempC) * IntervalSeconds / 60;
         Pu.SecondsAbove += IntervalSeconds;

@@ -97,7 +97,7 @@ private:
 // them once a measurement (a call from one exported function to another is never inlined here).
 inline bool clampToOorLimits(Extended Value, Extended& Replacement, TConversionState& State) {
     Replacement = Value;
-    if (!TocrMode.LimitCorrection)
+    if (!PassSettings().TocrMode.LimitCorrection)
         return false;
     const int32_t lower = std::min(TempCalRange.ValueAtMin, TempCalRange.ValueAtMax);
     const int32_t upper = std::max(TempCalRange.ValueAtMin, TempCalRange.ValueAtMax);
@@ -112,9 +112,9 @@ inline bool clampToOorLimits(Extended Value, Extended& Replacement, TConversionS
 }
 
 inline bool useTempCorrection(bool TempOutside) {
-    if (PressTempCorrectionOff)
+    if (PassSettings().PressTempCorrectionOff)
         return false;
-    return !(TempOutside && TocrMode.NoCorrection);
+    return !(TempOutside && PassSettings().TocrMode.NoCorrection);
 }
 
 } // namespace
@@ -198,8 +198,8 @@ TConductivityMemos& conductivityMemos(const TConversionState& State, const Exten
 } // namespace
 
 Extended TUtilConv::LimitTemperature(int32_t N, bool UseFreeze, Extended T, TConversionState& State) {
-    if (UseFreeze && FreezeDef.From <= N && N <= FreezeDef.To)
-        return FreezeDef.Temp;
+    if (UseFreeze && PassSettings().FreezeDef.From <= N && N <= PassSettings().FreezeDef.To)
+        return PassSettings().FreezeDef.Temp;
     Extended replacement = T;
     if (clampToOorLimits(T, replacement, State))
         return replacement;
@@ -247,10 +247,10 @@ void TUtilConv::ConvertConductivity(bool SingleSet, uint16_t RefCode1, Extended 
     if (Res.Conductivity < 0)
         Res.Conductivity = 0;
 
-    if (OffsetOn && MeasurementNo >= SalOffset.FromPoint)
-        Res.Conductivity -= SalOffset.Value;
-    if (ConductivityDrift.On && MeasurementNo >= ConductivityDrift.FromPoint)
-        Res.Conductivity += ConvertedTime.Seconds * ConductivityDrift.Rate;
+    if (OffsetOn && MeasurementNo >= PassSettings().SalOffset.FromPoint)
+        Res.Conductivity -= PassSettings().SalOffset.Value;
+    if (PassSettings().ConductivityDrift.On && MeasurementNo >= PassSettings().ConductivityDrift.FromPoint)
+        Res.Conductivity += ConvertedTime.Seconds * PassSettings().ConductivityDrift.Rate;
 
     if (SalUnitSetting.Unit == SalUnitConductivity)
         Res.CondUvResult = TestCondUvOOR(Res.Conductivity, Oor.Uv);
@@ -288,18 +288,20 @@ void TUtilConv::ConvertPressure(bool TempOutside, const TCalibCoeffs& CorrCoeffs
     }
 
     if (OffsetOn)
-        value -= PressOffset.Value;
-    if (PressureDrift.On)
-        value += ConvertedTime.Seconds * PressureDrift.Rate;
+        value -= PassSettings().PressOffset.Value;
+    if (PassSettings().PressureDrift.On)
+        value += ConvertedTime.Seconds * PassSettings().PressureDrift.Rate;
 
     Res.PressureBar = value;
-    Res.SalinityPressure = (UserSalinityPressureOn ? CtReferencePressure : value) * 10;
+    Res.SalinityPressure =
+        (PassSettings().UserSalinityPressureOn ? PassSettings().CtReferencePressure : value) * 10;
 
     switch (PressUnitSetting.Unit) {
     case PressUnitMetre:
     case PressUnitFathom:
-        value *= (Reconversion && UseUserGravity) ? UserDepthFactor : StdDepthFactor;
-        if (UseSeawaterDensity)
+        value *=
+            (Reconversion && PassSettings().UseUserGravity) ? PassSettings().UserDepthFactor : StdDepthFactor;
+        if (PassSettings().UseSeawaterDensity)
             value *= SeawaterFactor;
         Res.UvResult = TestPressUvOOR(value, Oor.Uv);
         if (PressUnitSetting.Unit == PressUnitFathom)
@@ -312,7 +314,7 @@ void TUtilConv::ConvertPressure(bool TempOutside, const TCalibCoeffs& CorrCoeffs
         break;
     }
 
-    if (ZeroNegativePressure && value < 0)
+    if (PassSettings().ZeroNegativePressure && value < 0)
         value = 0;
     Res.Value = value;
     Res.Result = value;

@@ -22,7 +22,7 @@ TOnlineUnits TOnlineUnits::Current() {
     u.LightDecimals = LightUnitSetting.Decimals;
     u.SalUnit = SalUnitSetting.Unit;
     u.AngleDecimals = ::AngleDecimals;
-    u.AsBin = OnlineAsBin;
+    u.AsBin = ConversionSettings().OnlineAsBin;
     return u;
 }
 

@@ -198,7 +198,8 @@ TOnlineRunSetup CurrentOnlineRunSetup(TOnlineRoutine Routine) {
     s.Routine = Routine;
     s.Units = TOnlineUnits::Current();
     s.Format = DataFileFormat();
-    s.Pressure = {s.Units.PressUnit, UseSeawaterDensity, ZeroNegativePressure};
+    s.Pressure = {s.Units.PressUnit, ConversionSettings().UseSeawaterDensity,
+                  ConversionSettings().ZeroNegativePressure};
     if (CurrentLogger) {
         s.Firmware = CurrentLogger->Firmware;
         s.FreezeVariant = CurrentLogger->IsFreezeVariant();
@@ -213,7 +214,7 @@ bool LoadOnlinePassCalibration(TConversionState& State) {
     const bool tic = model == 30 || (model == MoorlinGTnr && CurrentLogger->Firmware >= 2);
     if (!tic && model != MoorlinLCnr)
         return CheckCalibrationConstants(State);
-    const uint8_t source = CalibSource;
+    const uint8_t source = ConversionSettings().CalibSource;
     const std::span<const uint8_t> image = CalibSourceImage(source);
     if (image.empty())
         return false;
@@ -228,7 +229,7 @@ bool LoadOnlineCalibration(TOnlineRunSetup& Setup) {
     if (!LoadOnlinePassCalibration(Setup.Calibration))
         return false;
     if (Setup.Routine == TOnlineRoutine::Temp && Setup.FreezeVariant &&
-        !CopyImageConstants(CalibSource, 150, 2, Setup.Calibration.PressCoeffs))
+        !CopyImageConstants(ConversionSettings().CalibSource, 150, 2, Setup.Calibration.PressCoeffs))
         return false;
     if (Setup.Routine == TOnlineRoutine::ThreeD && Setup.Firmware > 3)
         SetTiltRangeOrigins();

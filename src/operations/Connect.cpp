@@ -369,13 +369,13 @@ void ConnectRun::recorderSettingsFile() {
         const QString section = QStringLiteral("Measurments");
         auto choice = [&](const char* key) { return ini.ReadInteger(section, QLatin1String(key), 0) != 0; };
         if (LoggerHasPressure[m]) {
-            PressLinearEstimation.On = choice("OCRLinCalcAtRetrieve");
+            ConversionSettings().PressLinearEstimation.On = choice("OCRLinCalcAtRetrieve");
             ResetPressureDrift();
         }
         if (nr == 6 || nr == 10) {
             ResetConductivityDrift();
-            ConductivityDrift.On = false;
-            ConductivityDrift.SpanDays = 1;
+            ConversionSettings().ConductivityDrift.On = false;
+            ConversionSettings().ConductivityDrift.SpanDays = 1;
         }
         if (nr == 8 || tilt3D)
             RetrieveSwitches.Adjust3D = choice("3DAdjusAtRetrieve");
@@ -391,16 +391,16 @@ void ConnectRun::recorderSettingsFile() {
         return;
     }
     RecorderSettingsFiles().ReadRecorderIni();
-    ConductivityDrift.On = false;
-    ConductivityDrift.SpanDays = 1;
+    ConversionSettings().ConductivityDrift.On = false;
+    ConversionSettings().ConductivityDrift.SpanDays = 1;
     RetrieveSwitches = TRetrieveSwitches{};
-    PressLinearEstimation = TLinearEstimationRecord{};
+    ConversionSettings().PressLinearEstimation = TLinearEstimationRecord{};
     CurrentFiles().NumberedCopyState().CopyCount = 0;
     RetrieveSwitches.DensityAdjust = true;
-    UseSeawaterDensity = true;
-    UserGravity = StdGravity;
-    UserDepthFactor = StdDepthFactor;
-    UseUserGravity = false;
+    ConversionSettings().UseSeawaterDensity = true;
+    ConversionSettings().UserGravity = StdGravity;
+    ConversionSettings().UserDepthFactor = StdDepthFactor;
+    ConversionSettings().UseUserGravity = false;
 }
 
 void ConnectRun::eepromCheck() {
@@ -874,7 +874,7 @@ RunEnd ConnectRun::Run() {
     if (DataInRecorder) {
         DecodeMidSchedule(false);
         MidDecoder().DecodeMidStartTime(false);
-        UseMidIntervals = true;
+        ConversionSettings().UseMidIntervals = true;
         setImageReg(MidImage, 9, firmware());
         addLine(QStringLiteral("Making the MID file"));
         const bool midOk = WriteMidFile();
@@ -903,7 +903,7 @@ RunEnd ConnectRun::Run() {
         QStringLiteral("Meas.seq.no: ") + QString::number(CurrentLogger->SequenceNumber), 1);
     TF10GuiUpdate::SetStatusBar(QStringLiteral("On-line"), 2);
     params_.Success = 1;
-    CalibSource = CalibSourceMid;
+    ConversionSettings().CalibSource = CalibSourceMid;
 
     // 35, 36. Boxes.
     stateBoxes();
@@ -911,8 +911,8 @@ RunEnd ConnectRun::Run() {
     // 37. GPS code format; model 7 converts without a fixed reference temperature.
     if (DecodingRulesOf(model(), firmware()).GpsCodes) {
         LoadGpsCodeFormatFromRid();
-        FixedTrefOn = false;
-        TempCorPonly = false;
+        ConversionSettings().FixedTrefOn = false;
+        ConversionSettings().TempCorPonly = false;
     }
 
     // 38-40. Stop a measuring recorder, the closing command, the comparison option.

@@ -425,20 +425,20 @@ void RetrieveRun::Run() {
     TData2PC_GuiUpdate::ShowWait(QStringLiteral("Converting data(DAD->DAT)"));
     if (modelNr() == 0 && firmware() < 11)
         CloseComPort();
-    OorDvCorrection = 0;
-    OorUvCorrection = 0;
+    ConversionSettings().OorDvCorrection = 0;
+    ConversionSettings().OorUvCorrection = 0;
 
     // 14. Conversion.
     TConvertDataArgs args;
     args.MeasurementFileName = midFile;
     args.Reconversion = false;
-    args.TempOffsetOn = TempOffset.AtRetrieve;
-    args.PressOffsetOn = PressOffset.AtRetrieve;
-    args.TiOffsetOn = TiOffset.AtRetrieve;
-    args.LightOffsetOn = LightOffset.AtRetrieve;
-    args.SalOffsetOn = SalOffset.AtRetrieve;
-    args.TempLinearEstimationOn = TempLinearEstimation.AtRetrieve;
-    args.TiLinearEstimationOn = TiLinearEstimation.AtRetrieve;
+    args.TempOffsetOn = ConversionSettings().TempOffset.AtRetrieve;
+    args.PressOffsetOn = ConversionSettings().PressOffset.AtRetrieve;
+    args.TiOffsetOn = ConversionSettings().TiOffset.AtRetrieve;
+    args.LightOffsetOn = ConversionSettings().LightOffset.AtRetrieve;
+    args.SalOffsetOn = ConversionSettings().SalOffset.AtRetrieve;
+    args.TempLinearEstimationOn = ConversionSettings().TempLinearEstimation.AtRetrieve;
+    args.TiLinearEstimationOn = ConversionSettings().TiLinearEstimation.AtRetrieve;
     args.WithReport = true;
     TConversionOorRecords oor;
     bool converted = false;
@@ -519,7 +519,7 @@ void RetrieveRun::Run() {
         settingsWriteBack();
 
     // 21. The schedule of the retrieved sequence.
-    UseMidIntervals = true;
+    ConversionSettings().UseMidIntervals = true;
     DecodeMidSchedule(false);
     MidDecoder().DecodeMidStartTime(false);
 }

@@ -51,6 +51,6 @@ void ApplyStartupSettings(Registry& Settings, int State) {
 bool ConversionPageVisible() { return !(CurrentLogger && CurrentLogger->IsTVariant() && VariantIndex == 2); }
 
 void ApplyConversionSettings(bool ZeroPressure) {
-    ZeroNegativePressure = ZeroPressure;
+    ConversionSettings().ZeroNegativePressure = ZeroPressure;
     RecorderSettingsFiles().WriteAppSettings();
 }

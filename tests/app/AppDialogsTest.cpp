@@ -76,7 +76,7 @@ TEST(DatDefTest, SpaceChosenInTheDialogStoresSeparateColumns) {
 }
 
 TEST(SetConVTest, LimitAndReferenceTextOnOkOnly) {
-    PuLimit = 60;
+    ConversionSettings().PuLimit = 60;
     ConversionResults().Pasteurisation.PuReferenceText = "60";
     AnswerModal("SetCovForm", [](QWidget* w) {
         EXPECT_EQ(static_cast<TSetCovForm*>(w)->PUST->value(), 60);
@@ -84,15 +84,15 @@ TEST(SetConVTest, LimitAndReferenceTextOnOkOnly) {
         child<QPushButton>(w, "OKBtn")->click();
     });
     ASSERT_TRUE(EditPasteurisationLimit());
-    EXPECT_EQ(PuLimit, 72);
+    EXPECT_EQ(ConversionSettings().PuLimit, 72);
     EXPECT_EQ(ConversionResults().Pasteurisation.PuReferenceText, "72");
     AnswerModal("SetCovForm", [](QWidget* w) {
         static_cast<TSetCovForm*>(w)->PUST->setValue(10);
         child<QPushButton>(w, "CancelBtn")->click();
     });
     EXPECT_FALSE(EditPasteurisationLimit());
-    EXPECT_EQ(PuLimit, 72);
-    PuLimit = 60;
+    EXPECT_EQ(ConversionSettings().PuLimit, 72);
+    ConversionSettings().PuLimit = 60;
     ResetConversionResults();
 }
 

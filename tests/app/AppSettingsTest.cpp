@@ -1,6 +1,7 @@
 #include "app/AppSettings.h"
 
 #include "SettingsFixture.h"
+#include "conversion/ConversionSettings.h"
 #include "platform/AppError.h"
 #include "platform/IniFile.h"
 #include "support/TestFiles.h"
@@ -39,9 +40,9 @@ TEST_F(AppSettingsTest, MissingFileGivesTheDefaultsAndIsCreatedEmpty) {
     ComPortNumber = "ttyUSB3";
     AutoDataRetrieve = 0;
     TempUnitSetting = {1, 5};
-    PuLimit = 70;
+    ConversionSettings().PuLimit = 70;
     DataFileFormatSettings().DP = 1;
-    RocSettings = {true, 3, false, 4, 1};
+    ConversionSettings().RocSettings = {true, 3, false, 4, 1};
 
     ASSERT_TRUE(read()) << error.toStdString();
     EXPECT_EQ(ReadFileBytes(iniName()), QByteArray());
@@ -55,7 +56,7 @@ TEST_F(AppSettingsTest, MissingFileGivesTheDefaultsAndIsCreatedEmpty) {
     EXPECT_EQ(Form2.Timings.InterruptWakeupMs, 50);
     EXPECT_EQ(Form2.Timings.CommandDelayMs, 100);
     EXPECT_EQ(StartMarginSeconds, LoggerTypeTable[KvoBrivoNr].NmsMeasDD);
-    EXPECT_FALSE(ZeroNegativePressure);
+    EXPECT_FALSE(ConversionSettings().ZeroNegativePressure);
     EXPECT_EQ(window.UserPathIdentity, "Current user def.");
     EXPECT_EQ(window.UserPathIndex, 0);
     EXPECT_FALSE(CurrentLogger->UserDirectory());
@@ -75,13 +76,13 @@ TEST_F(AppSettingsTest, MissingFileGivesTheDefaultsAndIsCreatedEmpty) {
     EXPECT_EQ(LightUnitSetting.Decimals, 0);
     EXPECT_EQ(DataFileFormatSettings().DP, 0);
     EXPECT_EQ(DataFileFormat().DecimalSeparator, u','); // applied after reading
-    EXPECT_FALSE(TsdSettings.Make);
-    EXPECT_FALSE(RocSettings.Make);
-    EXPECT_TRUE(RocSettings.m);
-    EXPECT_EQ(RocSettings.Unit, 1);
-    EXPECT_EQ(RocSettings.TU, 0);
-    EXPECT_EQ(RocSettings.Factor, 1000);
-    EXPECT_EQ(PuLimit, 60);
+    EXPECT_FALSE(ConversionSettings().TsdSettings.Make);
+    EXPECT_FALSE(ConversionSettings().RocSettings.Make);
+    EXPECT_TRUE(ConversionSettings().RocSettings.m);
+    EXPECT_EQ(ConversionSettings().RocSettings.Unit, 1);
+    EXPECT_EQ(ConversionSettings().RocSettings.TU, 0);
+    EXPECT_EQ(ConversionSettings().RocSettings.Factor, 1000);
+    EXPECT_EQ(ConversionSettings().PuLimit, 60);
     EXPECT_EQ(window.RecentRecorders.Count(), 0);
 }
 
@@ -109,8 +110,8 @@ TEST_F(AppSettingsTest, BadNumbersGiveTheirDefaults) {
     EXPECT_EQ(AutoDataRetrieve, 2);
     EXPECT_EQ(TempUnitSetting.Decimals, 2);
     EXPECT_EQ(PressUnitSetting.Unit, 0); // the unit in memory
-    EXPECT_EQ(RocSettings.Unit, 1);
-    EXPECT_EQ(PuLimit, 60);
+    EXPECT_EQ(ConversionSettings().RocSettings.Unit, 1);
+    EXPECT_EQ(ConversionSettings().PuLimit, 60);
 }
 
 TEST_F(AppSettingsTest, StartMarginFromTheMeasuredMs) {
@@ -160,12 +161,12 @@ TEST_F(AppSettingsTest, BlankFieldSeparatorForcesSeparateDateAndTimeColumns) {
 TEST_F(AppSettingsTest, RocPerThousandForcesNoDecimals) {
     writeText("[ROC]\r\nm=1\r\nTU=3\r\n");
     ASSERT_TRUE(read());
-    EXPECT_EQ(RocSettings.TU, 0);
-    EXPECT_EQ(RocSettings.Factor, 1000);
+    EXPECT_EQ(ConversionSettings().RocSettings.TU, 0);
+    EXPECT_EQ(ConversionSettings().RocSettings.Factor, 1000);
     writeText("[ROC]\r\nm=0\r\nTU=3\r\n");
     ASSERT_TRUE(read());
-    EXPECT_EQ(RocSettings.TU, 3);
-    EXPECT_EQ(RocSettings.Factor, 1);
+    EXPECT_EQ(ConversionSettings().RocSettings.TU, 3);
+    EXPECT_EQ(ConversionSettings().RocSettings.Factor, 1);
 }
 
 TEST_F(AppSettingsTest, HistoryRefill) {
@@ -283,7 +284,7 @@ TEST_F(AppSettingsTest, ValuesRoundTripAndUnknownKeysStayInOrderAndCase) {
     EXPECT_EQ(ComPortNumber, "3");
     ComPortNumber = "/dev/pts/7"; // a typed path survives
     Form2.Timings.ConnectPrompts = 7;
-    TsdSettings = {true, true, 2};
+    ConversionSettings().TsdSettings = {true, true, 2};
     NmsLastStartDate = EncodeDate(2024, 2, 29);
     NmsLastStartTime = EncodeTime(13, 5, 9, 0);
     window.UserDataDir = dir.path() + "/user data";
@@ -298,14 +299,14 @@ TEST_F(AppSettingsTest, ValuesRoundTripAndUnknownKeysStayInOrderAndCase) {
 
     ComPortNumber = "0";
     Form2.Timings.ConnectPrompts = 3;
-    TsdSettings = {};
+    ConversionSettings().TsdSettings = {};
     window = {};
     ASSERT_TRUE(read());
     EXPECT_EQ(ComPortNumber, "/dev/pts/7");
     EXPECT_EQ(Form2.Timings.ConnectPrompts, 7);
-    EXPECT_TRUE(TsdSettings.Make);
-    EXPECT_TRUE(TsdSettings.IES);
-    EXPECT_EQ(TsdSettings.IS, 2);
+    EXPECT_TRUE(ConversionSettings().TsdSettings.Make);
+    EXPECT_TRUE(ConversionSettings().TsdSettings.IES);
+    EXPECT_EQ(ConversionSettings().TsdSettings.IS, 2);
     EXPECT_EQ(window.UserDataDir, dir.path() + "/user data");
 }
 

@@ -175,7 +175,7 @@ protected:
         WriteFileBytes(dir.filePath("note.txt"), "text");
         Form().ViewTextFile(dir.filePath("note.txt"), false);
         ASSERT_EQ(Form().Workspace->subWindowList().size(), 1);
-        FreezeDef.UseFreeze = true;
+        ConversionSettings().FreezeDef.UseFreeze = true;
     }
 };
 
@@ -184,7 +184,7 @@ TEST_F(RecorderTypeTest, SameModelChangesNothing) {
     EXPECT_EQ(CurrentLogger->GetLoggerType(), KvoBrivoNr);
     EXPECT_EQ(Form().Workspace->subWindowList().size(), 1);
     EXPECT_EQ(Form().State.Files.MidFileName, dir.filePath("7K1234.MID"));
-    EXPECT_TRUE(FreezeDef.UseFreeze);
+    EXPECT_TRUE(ConversionSettings().FreezeDef.UseFreeze);
     EXPECT_FALSE(Registry("Pantrell").ValueExists("Recorder", "Nr"));
 }
 
@@ -194,7 +194,7 @@ TEST_F(RecorderTypeTest, ChangeResetsTheStateAndWritesTheModelAtOnce) {
     EXPECT_EQ(Registry("Pantrell").ReadInteger("Recorder", "Nr", 0), 7);
     EXPECT_TRUE(Form().Workspace->subWindowList().isEmpty());
     EXPECT_TRUE(Form().State.Files.MidFileName.isEmpty());
-    EXPECT_FALSE(FreezeDef.UseFreeze);
+    EXPECT_FALSE(ConversionSettings().FreezeDef.UseFreeze);
     EXPECT_EQ(RidImage.size(), LoggerImageSize(KvoCTDNr));
     EXPECT_EQ(ComBaudRate, static_cast<int32_t>(LoggerTypeTable[KvoCTDNr].Baud));
     const QString typeDir = dir.filePath(TCurrentLogger::TypeDisplayName(KvoCTDNr, false));
@@ -209,7 +209,7 @@ TEST_F(RecorderTypeTest, ADisallowedModelKeepsEverything) {
     EXPECT_EQ(CurrentLogger->GetLoggerType(), KvoBrivoNr);
     EXPECT_EQ(Form().Workspace->subWindowList().size(), 1);
     EXPECT_EQ(Form().State.Files.MidFileName, dir.filePath("7K1234.MID"));
-    EXPECT_TRUE(FreezeDef.UseFreeze);
+    EXPECT_TRUE(ConversionSettings().FreezeDef.UseFreeze);
 }
 
 TEST_F(RecorderTypeTest, FolderThatCannotBeCreatedChangesNothing) {
@@ -219,7 +219,7 @@ TEST_F(RecorderTypeTest, FolderThatCannotBeCreatedChangesNothing) {
     EXPECT_EQ(presenter->Calls().back().Text, "Cannot create " + typeDir);
     EXPECT_EQ(CurrentLogger->GetLoggerType(), KvoBrivoNr);
     EXPECT_EQ(Form().Workspace->subWindowList().size(), 1);
-    EXPECT_TRUE(FreezeDef.UseFreeze);
+    EXPECT_TRUE(ConversionSettings().FreezeDef.UseFreeze);
     EXPECT_FALSE(Registry("Pantrell").ValueExists("Recorder", "Nr"));
 }
 

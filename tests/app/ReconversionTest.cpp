@@ -164,7 +164,7 @@ TEST(ReconversionNames, PreviousFilesByTheirNumber) {
 }
 
 TEST_F(ReconversionTest, TwoRunsMakeCopiesOneAndTwoWithTheirReportShown) {
-    ReconversionCounter = 0;
+    ConversionSettings().ReconversionCounter = 0;
     const TReconversionResult first = FileReconvertDataExecute(QString(), false);
     ASSERT_TRUE(first.Converted);
     EXPECT_FALSE(conversion->onGuiThread);
@@ -180,7 +180,7 @@ TEST_F(ReconversionTest, TwoRunsMakeCopiesOneAndTwoWithTheirReportShown) {
     EXPECT_EQ(views[0], std::make_pair(copy(1, "DAT"), 1));
     EXPECT_TRUE(shell.copyState.NumberedCopy);
     EXPECT_EQ(shell.copyState.FileName, copy(1, "DAT"));
-    EXPECT_EQ(ReconversionCounter, 1);
+    EXPECT_EQ(ConversionSettings().ReconversionCounter, 1);
     EXPECT_EQ(storedCounter(), 1);
 
     const TReconversionResult second = FileReconvertDataExecute(QString(), false);
@@ -195,7 +195,7 @@ TEST_F(ReconversionTest, TwoRunsMakeCopiesOneAndTwoWithTheirReportShown) {
 TEST_F(ReconversionTest, AnExistingCopyTwoMakesTheSecondRunNumberThree) {
     QDir(dir.path()).mkpath("7");
     writeFile(copy(2, "DAT"), "older copy");
-    ReconversionCounter = 0;
+    ConversionSettings().ReconversionCounter = 0;
     EXPECT_EQ(FileReconvertDataExecute(QString(), true).CopyDatFile, copy(1, "DAT"));
     EXPECT_EQ(FileReconvertDataExecute(QString(), true).CopyDatFile, copy(3, "DAT"));
     EXPECT_EQ(readAll(copy(2, "DAT")), "older copy");
@@ -207,7 +207,7 @@ TEST_F(ReconversionTest, AnExistingCopyTwoMakesTheSecondRunNumberThree) {
 // made and the counter is not stored.
 TEST_F(ReconversionTest, AFolderThatCannotBeMadeStillShowsTheConversion) {
     writeFile(dir.filePath("7"), "in the way");
-    ReconversionCounter = 4;
+    ConversionSettings().ReconversionCounter = 4;
     const TReconversionResult r = FileReconvertDataExecute(QString(), false);
     EXPECT_TRUE(r.Converted);
     EXPECT_FALSE(r.CopyMade);
@@ -217,14 +217,14 @@ TEST_F(ReconversionTest, AFolderThatCannotBeMadeStillShowsTheConversion) {
     EXPECT_EQ(readAll(dir.filePath("7M1234.CIT")), "report of run 1");
     ASSERT_EQ(views.size(), 1u);
     EXPECT_EQ(views[0].first, dir.filePath("7M1234.DAT"));
-    EXPECT_EQ(ReconversionCounter, 4);
+    EXPECT_EQ(ConversionSettings().ReconversionCounter, 4);
     EXPECT_EQ(storedCounter(), -1);
     EXPECT_FALSE(shell.copyState.NumberedCopy);
 }
 
 TEST_F(ReconversionTest, ACopyThatFailsIsNamedAndTheOthersAreMade) {
     QDir(dir.path()).mkpath("7/1-7M1234.DAB"); // a folder where the copy goes
-    ReconversionCounter = 0;
+    ConversionSettings().ReconversionCounter = 0;
     const TReconversionResult r = FileReconvertDataExecute(QString(), false);
     EXPECT_TRUE(r.CopyMade);
     EXPECT_TRUE(QFileInfo::exists(copy(1, "OOR")));
@@ -235,7 +235,7 @@ TEST_F(ReconversionTest, ACopyThatFailsIsNamedAndTheOthersAreMade) {
 
 TEST_F(ReconversionTest, AFailedConversionCopiesAndShowsNothing) {
     conversion->fail = true;
-    ReconversionCounter = 0;
+    ConversionSettings().ReconversionCounter = 0;
     const TReconversionResult r = FileReconvertDataExecute(QString(), false);
     EXPECT_FALSE(r.Converted);
     EXPECT_FALSE(QFileInfo::exists(dir.filePath("7")));
@@ -254,11 +254,11 @@ TEST_F(ReconversionTest, WithoutNumberedCopiesTheMeasurementIsShown) {
 
 // Backup constants chosen, no backup anywhere: one box, and the choice falls back for good.
 TEST_F(ReconversionTest, MissingBackupFallsBackToTheMidConstantsOnce) {
-    CalibSource = 2;
+    ConversionSettings().CalibSource = 2;
     shell.files.RbdFileName = dir.filePath("M1234.RBD");
     shell.files.RidFileName = dir.filePath("M1234.RID");
     EXPECT_TRUE(FileReconvertDataExecute(QString(), true).RbdFallback);
-    EXPECT_EQ(CalibSource, 0);
+    EXPECT_EQ(ConversionSettings().CalibSource, 0);
     EXPECT_FALSE(RbdLoaded);
     EXPECT_FALSE(FileReconvertDataExecute(QString(), true).RbdFallback);
     ASSERT_EQ(presenter->Calls().size(), 1u);
@@ -340,7 +340,7 @@ TEST_F(ReconversionTest, ConductivityTableFromTheCircuitSetsTheConversionReads) 
 TEST_F(ReconversionTest, CopyExtensionsByModel) {
     useModel(KvoMagneticNr, 5);
     MagBinTempCorrection = true;
-    MotionSettings.MagTempCorrectionOn = true;
+    ConversionSettings().MotionSettings.MagTempCorrectionOn = true;
     EXPECT_EQ(ReconversionCopyExtensions(*CurrentLogger, false, false),
               (QStringList{"DAT", "CIT", "DAB", "OOR", "TNR", "MNR", "MHN", "ACC", "MAG", "BPD", "A90", "BMD",
                            "HAT", "HAS"}));
@@ -368,7 +368,7 @@ TEST_F(ReconversionTest, CopyExtensionsByModel) {
         SCOPED_TRACE(testing::Message() << "model " << int(c.model) << " firmware " << int(c.firmware));
         useModel(c.model, c.firmware);
         MagBinTempCorrection = c.binFlag;
-        MotionSettings.MagTempCorrectionOn = c.correctionOn;
+        ConversionSettings().MotionSettings.MagTempCorrectionOn = c.correctionOn;
         const QStringList list = ReconversionCopyExtensions(*CurrentLogger, false, false);
         for (const QString& e : c.present)
             EXPECT_TRUE(list.contains(e)) << e.toStdString();
@@ -384,17 +384,17 @@ TEST_F(ReconversionTest, TheCopyTakesTheMagneticFilesOfThisRun) {
     useModel(KvoMagneticNr, 5);
     MidImage.assign(LoggerImageSize(KvoMagneticNr), 0);
     MagBinTempCorrection = true;
-    MotionSettings.MagTempCorrectionOn = true;
+    ConversionSettings().MotionSettings.MagTempCorrectionOn = true;
     writeFile(dir.filePath("7M1234.TSD"), "stale");
     conversion->extra = {".TNR", ".ACC", ".MNR", ".MHN", ".MAG", ".BMD"};
-    ReconversionCounter = 0;
+    ConversionSettings().ReconversionCounter = 0;
     ASSERT_TRUE(FileReconvertDataExecute(QString(), true).CopyMade);
     for (const char* ext : {"TNR", "ACC", "MNR", "MHN", "MAG"})
         EXPECT_EQ(readAll(copy(1, ext)), QByteArray("run 1.") + ext);
     EXPECT_EQ(readAll(copy(1, "BMD")), "run 1.BMD");
     EXPECT_FALSE(QFileInfo::exists(copy(1, "TSD")));
 
-    MotionSettings.MagTempCorrectionOn = false;
+    ConversionSettings().MotionSettings.MagTempCorrectionOn = false;
     conversion->extra = {".TNR", ".ACC", ".MNR", ".MHN", ".MAG"};
     ASSERT_TRUE(FileReconvertDataExecute(QString(), true).CopyMade);
     EXPECT_EQ(readAll(copy(2, "MNR")), "run 2.MNR");
@@ -405,7 +405,7 @@ TEST_F(ReconversionTest, TheCopyTakesTheMagneticFilesOfThisRun) {
 // before stays, no copy, counter, box or window follows, and Cancel is withdrawn afterwards.
 TEST_F(ReconversionTest, CancelDuringTheConversionKeepsTheEarlierFiles) {
     auto sink = FakeWaitSink::Install();
-    ReconversionCounter = 0;
+    ConversionSettings().ReconversionCounter = 0;
     ASSERT_TRUE(FileReconvertDataExecute(QString(), true).CopyMade);
     EXPECT_FALSE(sink->OnCancel);
     shell.viewedFiles.clear();
@@ -427,7 +427,7 @@ TEST_F(ReconversionTest, CancelDuringTheConversionKeepsTheEarlierFiles) {
     EXPECT_EQ(readAll(copy(1, "DAT")), "run 1.DAT");
     EXPECT_FALSE(QFileInfo::exists(copy(2, "DAT")));
     EXPECT_EQ(storedCounter(), 1);
-    EXPECT_EQ(ReconversionCounter, 1);
+    EXPECT_EQ(ConversionSettings().ReconversionCounter, 1);
     EXPECT_TRUE(shell.viewedFiles.isEmpty());
     EXPECT_TRUE(views.empty());
     EXPECT_TRUE(presenter->Calls().empty());
@@ -438,9 +438,9 @@ TEST_F(ReconversionTest, CancelDuringTheConversionKeepsTheEarlierFiles) {
 // A cancel that lands after the conversion finished: its files stand, but the derived passes,
 // the copy and the windows do not follow.
 TEST_F(ReconversionTest, CancelAfterTheConversionStopsWhatFollows) {
-    TsdSettings.Make = true;
+    ConversionSettings().TsdSettings.Make = true;
     conversion->cancelAfterwards = true;
-    ReconversionCounter = 0;
+    ConversionSettings().ReconversionCounter = 0;
     const TReconversionResult r = FileReconvertDataExecute(QString(), false);
     EXPECT_TRUE(r.Cancelled);
     EXPECT_TRUE(r.Converted);
@@ -460,7 +460,7 @@ TEST_F(ReconversionTest, PreviousKeepsTheCurrentReport) {
     writeFile(dir.filePath("3#7M1234.DAD"), "older raw");
     writeFile(dir.filePath("3#7M1234.MIT"), "older report");
     const QByteArray before = readAll(dir.filePath("7M1234.MIT"));
-    ReconversionCounter = 0;
+    ConversionSettings().ReconversionCounter = 0;
     const TReconversionResult r = ReconvertPreviousDat(dir.filePath("3#7M1234.DAD"));
     EXPECT_TRUE(r.Converted);
     EXPECT_EQ(readAll(dir.filePath("7M1234.MIT")), before);

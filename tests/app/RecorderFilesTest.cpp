@@ -57,7 +57,9 @@ protected:
         MidImage[64] = delay64;
         MidImage[65] = delay65;
     }
-    static TDateTime start() { return ReconvertStart.Date + ReconvertStart.Time; }
+    static TDateTime start() {
+        return ConversionSettings().ReconvertStart.Date + ConversionSettings().ReconvertStart.Time;
+    }
     static TDateTime at(int y, int m, int d, int h, int n, int s) {
         return EncodeDateTime(y, m, d, h, n, s, 0);
     }
@@ -94,9 +96,9 @@ TEST_F(RecorderFilesTest, StartPlusDelayWithCalendarCarries) {
         setStart(c.Day, c.Month, c.Year, c.Hour, c.Minute, c.Second, c.Reg62, c.Reg64, c.Reg65);
         DecodeMidStartTime(true);
         EXPECT_EQ(start(), c.Expected);
-        EXPECT_EQ(ReconvertStart.Date, std::floor(c.Expected)); // whole days
-        EXPECT_GE(ReconvertStart.Time, 0.0);
-        EXPECT_LT(ReconvertStart.Time, 1.0);
+        EXPECT_EQ(ConversionSettings().ReconvertStart.Date, std::floor(c.Expected)); // whole days
+        EXPECT_GE(ConversionSettings().ReconvertStart.Time, 0.0);
+        EXPECT_LT(ConversionSettings().ReconvertStart.Time, 1.0);
     }
     EXPECT_EQ(presenter->CallCount(), 0u);
 }
@@ -130,15 +132,15 @@ TEST_F(RecorderFilesTest, AbsoluteStartTimeFromTheFirmwareLevelOn) {
     MidImage[29] = 15;
     DecodeMidStartTime(false);
     EXPECT_EQ(start(), at(2024, 6, 2, 9, 30, 15));
-    EXPECT_EQ(ReconvertStart.Date, std::floor(at(2024, 6, 2, 0, 0, 0)));
+    EXPECT_EQ(ConversionSettings().ReconvertStart.Date, std::floor(at(2024, 6, 2, 0, 0, 0)));
 }
 
 TEST_F(RecorderFilesTest, InvalidStartDateKeepsTheDefaultAndSaysSoWhenAsked) {
     setStart(31, 2, 24, 10, 0, 0, 0); // 31 February
-    ReconvertStart = {45000, 0.5};
+    ConversionSettings().ReconvertStart = {45000, 0.5};
     DecodeMidStartTime(false);
-    EXPECT_EQ(ReconvertStart.Date, 2000.0);
-    EXPECT_EQ(ReconvertStart.Time, 0.0);
+    EXPECT_EQ(ConversionSettings().ReconvertStart.Date, 2000.0);
+    EXPECT_EQ(ConversionSettings().ReconvertStart.Time, 0.0);
     EXPECT_EQ(presenter->CallCount(), 0u);
 
     DecodeMidStartTime(true);

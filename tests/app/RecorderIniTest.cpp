@@ -1,6 +1,7 @@
 #include "app/RecorderIni.h"
 
 #include "SettingsFixture.h"
+#include "conversion/ConversionSettings.h"
 #include "conversion/DefReConSalt.h"
 #include "conversion/LinearEstimationSettings.h"
 #include "conversion/OffsetSettings.h"
@@ -108,7 +109,7 @@ TEST_F(RecorderIniTest, VariantKeysAndTransmitterAndLogicLevel) {
     UseModel(KvoCTDNr);
     CurrentLogger->ConnectedTVariant = true;
     VariantIndex = 3;
-    CtReferencePressure = 10.5L;
+    ConversionSettings().CtReferencePressure = 10.5L;
     ASSERT_TRUE(write());
     EXPECT_EQ(IniFile(iniName()).ReadString("Measurments", "CTPref", ""), "10.5");
 
@@ -157,12 +158,12 @@ TEST_F(RecorderIniTest, ConductivityRecordersKeepTheirLimitsAndTheSalinityPressu
         UseModel(c.model);
         CurrentLogger->ConnectedTVariant = c.variant;
         VariantIndex = c.variantIndex;
-        CtReferencePressure = 2.3L; // "Salinity depth correction (m)" 23
-        UserSalinityPressureOn = true;
-        DvLimitMax[OorDvChannel::Cond][DvSourceUser] = 4000;
-        DvLimitMin[OorDvChannel::Cond][DvSourceUser] = 20;
-        UvLimits[OorUvChannel::Cond] = {5, 66};
-        UvLimits[OorUvChannel::Sal] = {3, 41};
+        ConversionSettings().CtReferencePressure = 2.3L; // "Salinity depth correction (m)" 23
+        ConversionSettings().UserSalinityPressureOn = true;
+        ConversionSettings().DvLimitMax[OorDvChannel::Cond][DvSourceUser] = 4000;
+        ConversionSettings().DvLimitMin[OorDvChannel::Cond][DvSourceUser] = 20;
+        ConversionSettings().UvLimits[OorUvChannel::Cond] = {5, 66};
+        ConversionSettings().UvLimits[OorUvChannel::Sal] = {3, 41};
         ASSERT_TRUE(write()) << error.toStdString();
         const QStringList written = keys();
         for (const QString& k : ctdOor)
@@ -173,46 +174,47 @@ TEST_F(RecorderIniTest, ConductivityRecordersKeepTheirLimitsAndTheSalinityPressu
             EXPECT_EQ(IniFile(iniName()).ReadString("Measurments", "CTPref", ""), "2.3");
 
         ResetConversionSettings();
-        UserSalinityPressureOn = true;
+        ConversionSettings().UserSalinityPressureOn = true;
         ASSERT_TRUE(read()) << error.toStdString();
-        EXPECT_EQ(DvLimitMax[OorDvChannel::Cond][DvSourceUser], 4000);
-        EXPECT_EQ(DvLimitMin[OorDvChannel::Cond][DvSourceUser], 20);
-        EXPECT_EQ(UvLimits[OorUvChannel::Cond].Min, 5);
-        EXPECT_EQ(UvLimits[OorUvChannel::Cond].Max, 66);
-        EXPECT_EQ(UvLimits[OorUvChannel::Sal].Min, 3);
-        EXPECT_EQ(UvLimits[OorUvChannel::Sal].Max, 41);
-        EXPECT_EQ(CtpFromReferencePressure(CtReferencePressure), c.ctPref ? 23 : 0);
+        EXPECT_EQ(ConversionSettings().DvLimitMax[OorDvChannel::Cond][DvSourceUser], 4000);
+        EXPECT_EQ(ConversionSettings().DvLimitMin[OorDvChannel::Cond][DvSourceUser], 20);
+        EXPECT_EQ(ConversionSettings().UvLimits[OorUvChannel::Cond].Min, 5);
+        EXPECT_EQ(ConversionSettings().UvLimits[OorUvChannel::Cond].Max, 66);
+        EXPECT_EQ(ConversionSettings().UvLimits[OorUvChannel::Sal].Min, 3);
+        EXPECT_EQ(ConversionSettings().UvLimits[OorUvChannel::Sal].Max, 41);
+        EXPECT_EQ(CtpFromReferencePressure(ConversionSettings().CtReferencePressure), c.ctPref ? 23 : 0);
         // Where the switch is not kept it is off: the dialog hides it there.
-        EXPECT_EQ(UserSalinityPressureOn, c.ctPrefOn);
+        EXPECT_EQ(ConversionSettings().UserSalinityPressureOn, c.ctPrefOn);
     }
     VariantIndex = 0;
 }
 
 TEST_F(RecorderIniTest, MissingFileGivesDefaultsAndIsCreated) {
-    UseSeawaterDensity = false;
-    DensityAdjustAtRetrieve = false;
-    TempOffset.Value = 3;
-    FreezeDef.To = 5;
-    AngleAxisSettings.UserMin = {};
+    ConversionSettings().UseSeawaterDensity = false;
+    ConversionSettings().DensityAdjustAtRetrieve = false;
+    ConversionSettings().TempOffset.Value = 3;
+    ConversionSettings().FreezeDef.To = 5;
+    ConversionSettings().AngleAxisSettings.UserMin = {};
     ASSERT_TRUE(read()) << error.toStdString();
     EXPECT_TRUE(QFile::exists(iniName()));
     EXPECT_EQ(saved.DataPath, "");
     EXPECT_EQ(saved.LastUplSeqNr, 0);
-    EXPECT_TRUE(UseSeawaterDensity); // model 2 is of the pressure group
-    EXPECT_TRUE(DensityAdjustAtRetrieve);
-    EXPECT_EQ(double(TempOffset.Value), 0.0);
-    EXPECT_EQ(FreezeDef.To, 100);
-    EXPECT_DOUBLE_EQ(double(FreezeDef.Temp), 12.34);
-    EXPECT_EQ(DvLimitMax[OorDvChannel::Temp][DvSourceUser], 4090);
-    EXPECT_EQ(DvLimitMin[OorDvChannel::Temp][DvSourceUser], 10);
-    EXPECT_EQ(UvLimits[OorUvChannel::Temp].Max, 55);
-    EXPECT_EQ(UvLimits[OorUvChannel::Temp].Min, -5);
-    EXPECT_EQ(UvLimits[OorUvChannel::Press].Max, 900);
-    EXPECT_EQ(ConvertRange.FromMeasurement, 1);
-    EXPECT_EQ(ConvertRange.ToMeasurement, LoggerTypeTable[KvoBrivoNr].MemoryMeasurements);
-    EXPECT_EQ(ConvertRange.StartDate, 2000.0); // 22 June 1905
-    EXPECT_EQ(ConvertRange.StartTime, 0.0);
-    EXPECT_TRUE(ConvertRange.AllDataCopy);
+    EXPECT_TRUE(ConversionSettings().UseSeawaterDensity); // model 2 is of the pressure group
+    EXPECT_TRUE(ConversionSettings().DensityAdjustAtRetrieve);
+    EXPECT_EQ(double(ConversionSettings().TempOffset.Value), 0.0);
+    EXPECT_EQ(ConversionSettings().FreezeDef.To, 100);
+    EXPECT_DOUBLE_EQ(double(ConversionSettings().FreezeDef.Temp), 12.34);
+    EXPECT_EQ(ConversionSettings().DvLimitMax[OorDvChannel::Temp][DvSourceUser], 4090);
+    EXPECT_EQ(ConversionSettings().DvLimitMin[OorDvChannel::Temp][DvSourceUser], 10);
+    EXPECT_EQ(ConversionSettings().UvLimits[OorUvChannel::Temp].Max, 55);
+    EXPECT_EQ(ConversionSettings().UvLimits[OorUvChannel::Temp].Min, -5);
+    EXPECT_EQ(ConversionSettings().UvLimits[OorUvChannel::Press].Max, 900);
+    EXPECT_EQ(ConversionSettings().ConvertRange.FromMeasurement, 1);
+    EXPECT_EQ(ConversionSettings().ConvertRange.ToMeasurement,
+              LoggerTypeTable[KvoBrivoNr].MemoryMeasurements);
+    EXPECT_EQ(ConversionSettings().ConvertRange.StartDate, 2000.0); // 22 June 1905
+    EXPECT_EQ(ConversionSettings().ConvertRange.StartTime, 0.0);
+    EXPECT_TRUE(ConversionSettings().ConvertRange.AllDataCopy);
     EXPECT_EQ(StartMarginSeconds, LoggerTypeTable[KvoBrivoNr].NmsMeasDD);
 }
 
@@ -222,21 +224,21 @@ TEST_F(RecorderIniTest, AxisRangesGiveOriginsAndSpans) {
                               "Umin=14000\r\nStatW_max=16000\r\n");
     ASSERT_TRUE(read());
     // X: (1000 + 3001) div 2 = 2000, |3001 - 1000| = 2001; Y: (2600 + 1400) div 2 = 2000, span 1200.
-    EXPECT_EQ(AngleAxisSettings.UserOrigin[0], 2000);
-    EXPECT_EQ(AngleAxisSettings.UserSpan[0], 2001);
-    EXPECT_EQ(AngleAxisSettings.UserOrigin[1], 2000);
-    EXPECT_EQ(AngleAxisSettings.UserSpan[1], 1200);
+    EXPECT_EQ(ConversionSettings().AngleAxisSettings.UserOrigin[0], 2000);
+    EXPECT_EQ(ConversionSettings().AngleAxisSettings.UserSpan[0], 2001);
+    EXPECT_EQ(ConversionSettings().AngleAxisSettings.UserOrigin[1], 2000);
+    EXPECT_EQ(ConversionSettings().AngleAxisSettings.UserSpan[1], 1200);
     // Z defaults 1500..2500: origin 2000, span 1000.
-    EXPECT_EQ(AngleAxisSettings.UserOrigin[2], 2000);
-    EXPECT_EQ(AngleAxisSettings.UserSpan[2], 1000);
+    EXPECT_EQ(ConversionSettings().AngleAxisSettings.UserOrigin[2], 2000);
+    EXPECT_EQ(ConversionSettings().AngleAxisSettings.UserSpan[2], 1000);
     // U: (14000 + 25000) div 2 = 19500, span 11000.
-    EXPECT_EQ(MagneticAxisSettings.UserOrigin[0], 19500);
-    EXPECT_EQ(MagneticAxisSettings.UserSpan[0], 11000);
-    EXPECT_EQ(MagneticAxisSettings.StatMax[2], 16000);
-    EXPECT_EQ(MagneticAxisSettings.StatMax[1], 25000);
+    EXPECT_EQ(ConversionSettings().MagneticAxisSettings.UserOrigin[0], 19500);
+    EXPECT_EQ(ConversionSettings().MagneticAxisSettings.UserSpan[0], 11000);
+    EXPECT_EQ(ConversionSettings().MagneticAxisSettings.StatMax[2], 16000);
+    EXPECT_EQ(ConversionSettings().MagneticAxisSettings.StatMax[1], 25000);
     WriteFileBytes(iniName(), "");
     ASSERT_TRUE(read());
-    EXPECT_EQ(MagneticAxisSettings.StatMax[2], 17000); // W's own default
+    EXPECT_EQ(ConversionSettings().MagneticAxisSettings.StatMax[2], 17000); // W's own default
 }
 
 TEST_F(RecorderIniTest, NmsMeasDdAndHistoryLimits) {
@@ -267,15 +269,15 @@ TEST_F(RecorderIniTest, FileReadAndWrittenUnchangedIsByteIdentical) {
         window.SeqNr = 12;
         window.RecentMeasurements.MoveToFront("/d/11R1234.MID");
         window.RecentMeasurements.MoveToFront("/d/12R1234.MID");
-        TempOffset = {-0.125L, true, true, 1};
-        PressOffset.Value = 0.1L;
-        SalOffset = {1.5L, true, false, 40};
-        AngleAxisSettings.Adjust = {1.25L, -2.5L, 0.001L};
-        MagneticAxisSettings.Adjust[0] = 7.75L;
-        FreezeDef = {true, 3, 9, -1.5L};
-        ConvertRange.StartDate = EncodeDate(2021, 3, 4);
-        ConvertRange.StartTime = EncodeTime(5, 6, 7, 0);
-        UvLimits[OorUvChannel::Temp] = {-2, 40};
+        ConversionSettings().TempOffset = {-0.125L, true, true, 1};
+        ConversionSettings().PressOffset.Value = 0.1L;
+        ConversionSettings().SalOffset = {1.5L, true, false, 40};
+        ConversionSettings().AngleAxisSettings.Adjust = {1.25L, -2.5L, 0.001L};
+        ConversionSettings().MagneticAxisSettings.Adjust[0] = 7.75L;
+        ConversionSettings().FreezeDef = {true, 3, 9, -1.5L};
+        ConversionSettings().ConvertRange.StartDate = EncodeDate(2021, 3, 4);
+        ConversionSettings().ConvertRange.StartTime = EncodeTime(5, 6, 7, 0);
+        ConversionSettings().UvLimits[OorUvChannel::Temp] = {-2, 40};
         ASSERT_TRUE(write());
         // ... and keys and lines the program does not know, in odd places and case.
         QByteArray text = ReadFileBytes(iniName());
@@ -302,12 +304,12 @@ TEST_F(RecorderIniTest, OffsetsWrittenWithOneDecimalPointSettingReadBackEqualWit
     UseModel(KvoCTDNr);
     DataFileFormatSettings().DP = 0; // "," in data files
     ApplyDateTimeFormat();
-    TempOffset = {-0.125L, true, true, 1};
-    PressOffset = {2.5L, true, false, 1};
-    SalOffset = {0.035L, true, true, 7};
-    FreezeDef.Temp = 3.75L;
-    ConvertRange.StartDate = EncodeDate(2020, 12, 31);
-    ConvertRange.StartTime = EncodeTime(23, 59, 58, 0);
+    ConversionSettings().TempOffset = {-0.125L, true, true, 1};
+    ConversionSettings().PressOffset = {2.5L, true, false, 1};
+    ConversionSettings().SalOffset = {0.035L, true, true, 7};
+    ConversionSettings().FreezeDef.Temp = 3.75L;
+    ConversionSettings().ConvertRange.StartDate = EncodeDate(2020, 12, 31);
+    ConversionSettings().ConvertRange.StartTime = EncodeTime(23, 59, 58, 0);
     ASSERT_TRUE(write());
     const QByteArray text = ReadFileBytes(iniName());
     EXPECT_TRUE(text.contains("TempAdjust=-0.125\r\n")) << text.constData();
@@ -317,34 +319,34 @@ TEST_F(RecorderIniTest, OffsetsWrittenWithOneDecimalPointSettingReadBackEqualWit
     DataFileFormatSettings().DP = 1; // "." in data files
     ApplyDateTimeFormat();
     ASSERT_TRUE(read());
-    EXPECT_EQ(double(TempOffset.Value), -0.125);
-    EXPECT_EQ(double(PressOffset.Value), 2.5);
-    EXPECT_DOUBLE_EQ(double(SalOffset.Value), 0.035);
-    EXPECT_EQ(SalOffset.FromPoint, 7);
-    EXPECT_EQ(double(FreezeDef.Temp), 3.75);
-    EXPECT_EQ(ConvertRange.StartDate, EncodeDate(2020, 12, 31));
-    EXPECT_NEAR(ConvertRange.StartTime, EncodeTime(23, 59, 58, 0), 1e-9);
+    EXPECT_EQ(double(ConversionSettings().TempOffset.Value), -0.125);
+    EXPECT_EQ(double(ConversionSettings().PressOffset.Value), 2.5);
+    EXPECT_DOUBLE_EQ(double(ConversionSettings().SalOffset.Value), 0.035);
+    EXPECT_EQ(ConversionSettings().SalOffset.FromPoint, 7);
+    EXPECT_EQ(double(ConversionSettings().FreezeDef.Temp), 3.75);
+    EXPECT_EQ(ConversionSettings().ConvertRange.StartDate, EncodeDate(2020, 12, 31));
+    EXPECT_NEAR(ConversionSettings().ConvertRange.StartTime, EncodeTime(23, 59, 58, 0), 1e-9);
 
     // A hand-edited comma reads the same.
     WriteFileBytes(iniName(), "[Measurments]\r\nTempAdjust=-0,125\r\n");
     ASSERT_TRUE(read());
-    EXPECT_EQ(double(TempOffset.Value), -0.125);
+    EXPECT_EQ(double(ConversionSettings().TempOffset.Value), -0.125);
 }
 
 TEST_F(RecorderIniTest, ReconversionCounterPerSequenceAndStatistics) {
     MidSequenceNumber = 12;
-    ReconversionCounter = 4;
+    ConversionSettings().ReconversionCounter = 4;
     ASSERT_TRUE(WriteSeqReconNr(iniName(), &error));
     MidSequenceNumber = 13;
-    ReconversionCounter = 9;
+    ConversionSettings().ReconversionCounter = 9;
     ASSERT_TRUE(WriteSeqReconNr(iniName(), &error));
     MidSequenceNumber = 12;
-    ReconversionCounter = 0;
+    ConversionSettings().ReconversionCounter = 0;
     ASSERT_TRUE(ReadSeqReconNr(iniName(), &error));
-    EXPECT_EQ(ReconversionCounter, 4);
+    EXPECT_EQ(ConversionSettings().ReconversionCounter, 4);
     MidSequenceNumber = 14;
     ASSERT_TRUE(ReadSeqReconNr(iniName(), &error));
-    EXPECT_EQ(ReconversionCounter, 0);
+    EXPECT_EQ(ConversionSettings().ReconversionCounter, 0);
 
     for (int i = 0; i < 6; ++i) {
         ConversionStatSettings.Min[i] = uint16_t(100 + i);

@@ -126,7 +126,7 @@ TEST_F(ViewWindowTest, OnlineViewsOpenTheOnlineFileAsKind50) {
     // Model 25 with "View Online data as BIN" still has only its ".ONL".
     Form().ChangeRecorderType(ToLoggerType(25), true);
     ASSERT_EQ(CurrentLogger->GetLoggerType(), ToLoggerType(25));
-    OnlineAsBin = true;
+    ConversionSettings().OnlineAsBin = true;
     const QString data25 = Form().State.DataPath;
     ASSERT_TRUE(Synthetic::WriteFile(data25 + "3X0001.ONL", 20));
     Form().State.Files.MidFileName = data25 + "3X0001.MID";
@@ -139,7 +139,7 @@ TEST_F(ViewWindowTest, OnlineViewsOpenTheOnlineFileAsKind50) {
     EXPECT_TRUE(dialogs->asked.last().contains("|ONL file(*X0001.ONL) (*X0001.ONL)|"))
         << dialogs->asked.last().toStdString();
     EXPECT_EQ(charts.size(), 2);
-    OnlineAsBin = false;
+    ConversionSettings().OnlineAsBin = false;
 }
 
 TEST_F(ViewWindowTest, RegisterViewsWithoutMeasurementFileWriteAndShowBesideTheRecorderFile) {

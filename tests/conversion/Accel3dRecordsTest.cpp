@@ -17,6 +17,7 @@
 //   level, nW >= 0: Hx = 0.48, Hy = 0.36, Hh = 0.6 -> 600; heading 360 - arctan(0.75) =
 //   323.13 -> 323, eight sectors "315"; inclination arccos(0.6 / 0.92195) = 49.39 -> 49
 #include "conversion/Accel3dRecords.h"
+#include "conversion/ConversionSettings.h"
 #include "conversion/MagHeading.h"
 #include "conversion/RecordLines.h"
 
@@ -52,14 +53,14 @@ protected:
     void useMagnetic() {
         useModel(KvoMagneticNr, 5);
         MagBinTempCorrection = true;
-        MotionSettings.MagTempCorrectionOn = false;
+        ConversionSettings().MotionSettings.MagTempCorrectionOn = false;
         pass->state.MagRefRaw = 50000;
     }
     // Origins corrected for temperature: c1 = 1 and reference temperature 2 at 10 °C move each
     // origin by -(T - 10) counts.
     void useCorrectedOrigins() {
         useMagnetic();
-        MotionSettings.MagTempCorrectionOn = true;
+        ConversionSettings().MotionSettings.MagTempCorrectionOn = true;
         for (auto& c : pass->state.MagneticCoeffs)
             c[1] = 1;
         pass->state.MagRefTemps = {0, 10, 0};
@@ -138,7 +139,7 @@ TEST_F(Accel3dRecordsTest, GravityGain) {
 
     // The golden record with position correction on and its defaults is the golden record.
     useModel(KvoTiltNr, 4);
-    MotionSettings.UsePositionCorrection = true;
+    ConversionSettings().MotionSettings.UsePositionCorrection = true;
     run(cat({tp(), golden()}));
     EXPECT_EQ(pass->acc.lines(), (QStringList{"1\t01.05.24 12:01:00\t9.82\t4.91\t0.00\t8.51"}));
 }
@@ -297,26 +298,26 @@ TEST(MagHeadingTest, FieldDriftFactor) {
 // Options no settings file keeps are held inside their ranges before a pass uses them.
 TEST(MotionSettingsTest, CheckedRanges) {
     ResetMotionSettings();
-    MotionSettings.CompassBoundary = 60;
-    MotionSettings.CompassPitch = -120;
-    MotionSettings.CompassRoll = 91;
-    MotionSettings.UserFieldReference = 19999;
-    MotionSettings.FieldSlope = std::nan("");
+    ConversionSettings().MotionSettings.CompassBoundary = 60;
+    ConversionSettings().MotionSettings.CompassPitch = -120;
+    ConversionSettings().MotionSettings.CompassRoll = 91;
+    ConversionSettings().MotionSettings.UserFieldReference = 19999;
+    ConversionSettings().MotionSettings.FieldSlope = std::nan("");
     TMotionSettings c = CheckedMotionSettings();
     EXPECT_EQ(c.CompassBoundary, 45);
     EXPECT_EQ(c.CompassPitch, -90);
     EXPECT_EQ(c.CompassRoll, 90);
     EXPECT_EQ(c.UserFieldReference, 52379);
     EXPECT_EQ(c.FieldSlope, 1);
-    MotionSettings.UserFieldReference = 65535;
-    MotionSettings.CompassBoundary = -1;
+    ConversionSettings().MotionSettings.UserFieldReference = 65535;
+    ConversionSettings().MotionSettings.CompassBoundary = -1;
     c = CheckedMotionSettings();
     EXPECT_EQ(c.UserFieldReference, 65535);
     EXPECT_EQ(c.CompassBoundary, 0);
     ResetMotionSettings();
-    EXPECT_TRUE(MotionSettings.TiltCompensationOn);
-    EXPECT_TRUE(MotionSettings.SumCorrection90);
-    EXPECT_EQ(MotionSettings.DeploymentSeconds, 1);
+    EXPECT_TRUE(ConversionSettings().MotionSettings.TiltCompensationOn);
+    EXPECT_TRUE(ConversionSettings().MotionSettings.SumCorrection90);
+    EXPECT_EQ(ConversionSettings().MotionSettings.DeploymentSeconds, 1);
 }
 
 // Full records write the temperature and pressure out-of-range lines once.

@@ -53,7 +53,7 @@ protected:
 TEST_F(AngleReconvertDialogTest, ThreeDOkStoresOffsetsCancelNothing) {
     auto dialog = std::make_shared<TD3DRDialog>(nullptr);
     Set3DReconvertDialog(dialog);
-    AngleAxisSettings.Adjust = {-1.2345L, 0, 0};
+    ConversionSettings().AngleAxisSettings.Adjust = {-1.2345L, 0, 0};
     dialog->OnShown = [](TD3DRForm& f) {
         f.Offsets->Aadj->click();
         f.Offsets->Axes[2].Field->setValue(2500);
@@ -61,10 +61,10 @@ TEST_F(AngleReconvertDialogTest, ThreeDOkStoresOffsetsCancelNothing) {
     };
     useModel(Moorlin3DNr);
     EXPECT_FALSE(Edit3DReconvertDefinition());
-    EXPECT_FALSE(AngleSwitches.Adjust3D);
-    EXPECT_EQ(AngleAxisSettings.Adjust[2], 0);
+    EXPECT_FALSE(ConversionSettings().AngleSwitches.Adjust3D);
+    EXPECT_EQ(ConversionSettings().AngleAxisSettings.Adjust[2], 0);
 
-    MotionSettings.NoAxisTempCorrection = true;
+    ConversionSettings().MotionSettings.NoAxisTempCorrection = true;
     dialog->OnShown = [](TD3DRForm& f) {
         EXPECT_EQ(f.windowTitle(), QStringLiteral("3D Reconvert Definition"));
         EXPECT_FALSE(f.TempOff->isVisibleTo(&f)); // not in production mode
@@ -79,11 +79,12 @@ TEST_F(AngleReconvertDialogTest, ThreeDOkStoresOffsetsCancelNothing) {
         f.OKBtn->click();
     };
     ASSERT_TRUE(Edit3DReconvertDefinition());
-    EXPECT_TRUE(AngleSwitches.Adjust3D);
-    EXPECT_TRUE(AngleAxisSettings.AdjustAtRetrieve);
-    EXPECT_EQ(AngleAxisSettings.Adjust[0], -1.234L);
-    EXPECT_EQ(AngleAxisSettings.Adjust[2], 2.5L);
-    EXPECT_TRUE(MotionSettings.NoAxisTempCorrection); // the hidden box wrote back what it read
+    EXPECT_TRUE(ConversionSettings().AngleSwitches.Adjust3D);
+    EXPECT_TRUE(ConversionSettings().AngleAxisSettings.AdjustAtRetrieve);
+    EXPECT_EQ(ConversionSettings().AngleAxisSettings.Adjust[0], -1.234L);
+    EXPECT_EQ(ConversionSettings().AngleAxisSettings.Adjust[2], 2.5L);
+    EXPECT_TRUE(
+        ConversionSettings().MotionSettings.NoAxisTempCorrection); // the hidden box wrote back what it read
 }
 
 TEST_F(AngleReconvertDialogTest, PitchAndRollStatisticsButtonThenOk) {
@@ -91,8 +92,8 @@ TEST_F(AngleReconvertDialogTest, PitchAndRollStatisticsButtonThenOk) {
     Set2DReconvertDialog(dialog);
     AxisMin = {1100, 1200, 1300};
     AxisMax = {3100, 3200, 3300};
-    AngleAxisSettings.StatMin = {1000, 1500, 1};
-    AngleAxisSettings.StatMax = {3000, 2500, 1};
+    ConversionSettings().AngleAxisSettings.StatMin = {1000, 1500, 1};
+    ConversionSettings().AngleAxisSettings.StatMax = {3000, 2500, 1};
     dialog->OnShown = [](TD2DRForm& f) {
         EXPECT_EQ(f.windowTitle(), QStringLiteral("Pitch & Roll Reconvert Definition"));
         EXPECT_EQ(f.Offsets->Axes[0].Box->title(), QStringLiteral("Pitch"));
@@ -106,13 +107,13 @@ TEST_F(AngleReconvertDialogTest, PitchAndRollStatisticsButtonThenOk) {
     };
     useModel(KvoPRNr);
     ASSERT_TRUE(Edit2DReconvertDefinition());
-    EXPECT_TRUE(AngleSwitches.NewOrigin);
-    EXPECT_FALSE(AngleSwitches.Adjust2D);
+    EXPECT_TRUE(ConversionSettings().AngleSwitches.NewOrigin);
+    EXPECT_FALSE(ConversionSettings().AngleSwitches.Adjust2D);
     // X 1000..3000: centre 2000, span 2000; Y 1500..2500: centre 2000, span 1000.
-    EXPECT_EQ(AngleAxisSettings.UserOrigin[0], 2000);
-    EXPECT_EQ(AngleAxisSettings.UserSpan[0], 2000);
-    EXPECT_EQ(AngleAxisSettings.UserOrigin[1], 2000);
-    EXPECT_EQ(AngleAxisSettings.UserSpan[1], 1000);
+    EXPECT_EQ(ConversionSettings().AngleAxisSettings.UserOrigin[0], 2000);
+    EXPECT_EQ(ConversionSettings().AngleAxisSettings.UserSpan[0], 2000);
+    EXPECT_EQ(ConversionSettings().AngleAxisSettings.UserOrigin[1], 2000);
+    EXPECT_EQ(ConversionSettings().AngleAxisSettings.UserSpan[1], 1000);
 }
 
 TEST_F(AngleReconvertDialogTest, TiltCalibrationButtonSumCorrectionAndSpikesOnlyOnOk) {
@@ -127,16 +128,16 @@ TEST_F(AngleReconvertDialogTest, TiltCalibrationButtonSumCorrectionAndSpikesOnly
         f.CancelBtn->click();
     };
     useModel(KvoTiltNr);
-    const bool sum = MotionSettings.SumCorrection90;
+    const bool sum = ConversionSettings().MotionSettings.SumCorrection90;
     EXPECT_FALSE(EditTiltReconvertDefinition());
     EXPECT_EQ(spikes->Enabled, spikesOn);
-    EXPECT_EQ(MotionSettings.SumCorrection90, sum);
+    EXPECT_EQ(ConversionSettings().MotionSettings.SumCorrection90, sum);
 
     AxisMin = {1100, 1200, 1300};
     AxisMax = {3100, 3200, 3300};
-    AngleSwitches.NewOrigin = true;
-    AngleAxisSettings.UserMin = {1, 2, 3};
-    AngleAxisSettings.UserMax = {4, 5, 6};
+    ConversionSettings().AngleSwitches.NewOrigin = true;
+    ConversionSettings().AngleAxisSettings.UserMin = {1, 2, 3};
+    ConversionSettings().AngleAxisSettings.UserMax = {4, 5, 6};
     dialog->OnShown = [](TTiltForm& f) {
         EXPECT_EQ(f.windowTitle(), QStringLiteral("Tilt Reconvert Definition"));
         EXPECT_EQ(f.Range->Rows[2].Min->value(), 3); // the user range while on
@@ -146,12 +147,12 @@ TEST_F(AngleReconvertDialogTest, TiltCalibrationButtonSumCorrectionAndSpikesOnly
         f.OKBtn->click();
     };
     ASSERT_TRUE(EditTiltReconvertDefinition());
-    EXPECT_EQ(MotionSettings.SumCorrection90, !sum);
+    EXPECT_EQ(ConversionSettings().MotionSettings.SumCorrection90, !sum);
     EXPECT_NE(spikes->Enabled, spikesOn);
     // Z 1300..3300: centre 2300, span 2000.
-    EXPECT_EQ(AngleAxisSettings.UserMin[2], 1300);
-    EXPECT_EQ(AngleAxisSettings.UserOrigin[2], 2300);
-    EXPECT_EQ(AngleAxisSettings.UserSpan[2], 2000);
+    EXPECT_EQ(ConversionSettings().AngleAxisSettings.UserMin[2], 1300);
+    EXPECT_EQ(ConversionSettings().AngleAxisSettings.UserOrigin[2], 2300);
+    EXPECT_EQ(ConversionSettings().AngleAxisSettings.UserSpan[2], 2000);
 }
 
 TEST_F(AngleReconvertDialogTest, CompassPositionForModel12Firmware2) {
@@ -173,11 +174,11 @@ TEST_F(AngleReconvertDialogTest, CompassPositionForModel12Firmware2) {
     };
     useModel(KvoCompassNr, 2);
     ASSERT_TRUE(EditCompassReconvertDefinition());
-    EXPECT_TRUE(AngleSwitches.Adjust2D);
-    EXPECT_EQ(MagneticAxisSettings.Adjust[0], -12); // whole degrees
-    EXPECT_EQ(MotionSettings.CompassBoundary, 20);
-    EXPECT_TRUE(MotionSettings.CompassTiltOn);
-    EXPECT_EQ(MotionSettings.CompassPitch, -45);
+    EXPECT_TRUE(ConversionSettings().AngleSwitches.Adjust2D);
+    EXPECT_EQ(ConversionSettings().MagneticAxisSettings.Adjust[0], -12); // whole degrees
+    EXPECT_EQ(ConversionSettings().MotionSettings.CompassBoundary, 20);
+    EXPECT_TRUE(ConversionSettings().MotionSettings.CompassTiltOn);
+    EXPECT_EQ(ConversionSettings().MotionSettings.CompassPitch, -45);
 
     dialog->OnShown = [](TDCompassForm& f) {
         EXPECT_FALSE(f.PositionBox->isVisibleTo(&f));

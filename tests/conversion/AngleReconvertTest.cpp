@@ -59,11 +59,11 @@ TEST_F(AngleReconvertTest, RangeEntryShowsFillsAndDerivesCentreAndSpan) {
     FillAxisRange(s, s.LastDefined);
     EXPECT_EQ(s.Values.Min[1], 1001);
 
-    TAxisUserSettings axes = AngleAxisSettings;
+    TAxisUserSettings axes = ConversionSettings().AngleAxisSettings;
     bool on = false, atRetrieve = false;
     StoreAxisRange(s, 2, on, atRetrieve, axes);
     EXPECT_FALSE(on); // NewOr still checked: nothing stored
-    EXPECT_EQ(axes.UserMin, AngleAxisSettings.UserMin);
+    EXPECT_EQ(axes.UserMin, ConversionSettings().AngleAxisSettings.UserMin);
 
     s.NoNewRange = false;
     StoreAxisRange(s, 2, on, atRetrieve, axes);
@@ -75,7 +75,7 @@ TEST_F(AngleReconvertTest, RangeEntryShowsFillsAndDerivesCentreAndSpan) {
     EXPECT_EQ(axes.UserSpan[0], 2000);
     EXPECT_EQ(axes.UserOrigin[1], 2000);
     EXPECT_EQ(axes.UserSpan[1], 1999);
-    EXPECT_EQ(axes.UserMin[2], AngleAxisSettings.UserMin[2]);
+    EXPECT_EQ(axes.UserMin[2], ConversionSettings().AngleAxisSettings.UserMin[2]);
     // A maximum below the minimum still gives a positive span: |1000 - 3000|.
     s.Values = {{3000, 1, 1}, {1000, 1, 1}};
     StoreAxisRange(s, 1, on, atRetrieve, axes);
@@ -84,8 +84,8 @@ TEST_F(AngleReconvertTest, RangeEntryShowsFillsAndDerivesCentreAndSpan) {
 }
 
 TEST_F(AngleReconvertTest, ThreeDStoresTheHiddenTemperatureBoxAndKeepsOffsetsWhenOff) {
-    MotionSettings.NoAxisTempCorrection = true;
-    AngleAxisSettings.Adjust = {0.5L, -0.25L, 0};
+    ConversionSettings().MotionSettings.NoAxisTempCorrection = true;
+    ConversionSettings().AngleAxisSettings.Adjust = {0.5L, -0.25L, 0};
     T3DReconvertState s = Load3DReconvertDefinition(false);
     EXPECT_FALSE(s.TempBoxVisible);
     EXPECT_TRUE(s.TempOff); // loaded although hidden
@@ -97,26 +97,26 @@ TEST_F(AngleReconvertTest, ThreeDStoresTheHiddenTemperatureBoxAndKeepsOffsetsWhe
     s.Offsets.AtRetrieve = true;
     s.Offsets.Axes[2] = {1500, false};
     Store3DReconvertDefinition(s);
-    EXPECT_TRUE(MotionSettings.NoAxisTempCorrection); // written back as read
-    EXPECT_TRUE(AngleSwitches.Adjust3D);
-    EXPECT_TRUE(AngleAxisSettings.AdjustAtRetrieve);
-    EXPECT_EQ(AngleAxisSettings.Adjust[0], 0.5L);
-    EXPECT_EQ(AngleAxisSettings.Adjust[1], -0.25L);
-    EXPECT_EQ(AngleAxisSettings.Adjust[2], 1.5L);
+    EXPECT_TRUE(ConversionSettings().MotionSettings.NoAxisTempCorrection); // written back as read
+    EXPECT_TRUE(ConversionSettings().AngleSwitches.Adjust3D);
+    EXPECT_TRUE(ConversionSettings().AngleAxisSettings.AdjustAtRetrieve);
+    EXPECT_EQ(ConversionSettings().AngleAxisSettings.Adjust[0], 0.5L);
+    EXPECT_EQ(ConversionSettings().AngleAxisSettings.Adjust[1], -0.25L);
+    EXPECT_EQ(ConversionSettings().AngleAxisSettings.Adjust[2], 1.5L);
 
     s.Offsets.NoAdjust = true;
     s.Offsets.Axes[0] = {9, false};
     Store3DReconvertDefinition(s);
-    EXPECT_FALSE(AngleSwitches.Adjust3D);
-    EXPECT_FALSE(AngleAxisSettings.AdjustAtRetrieve);
-    EXPECT_EQ(AngleAxisSettings.Adjust[0], 0.5L); // offsets kept while switched off
+    EXPECT_FALSE(ConversionSettings().AngleSwitches.Adjust3D);
+    EXPECT_FALSE(ConversionSettings().AngleAxisSettings.AdjustAtRetrieve);
+    EXPECT_EQ(ConversionSettings().AngleAxisSettings.Adjust[0], 0.5L); // offsets kept while switched off
     EXPECT_TRUE(Load3DReconvertDefinition(true).TempBoxVisible);
 }
 
 TEST_F(AngleReconvertTest, PitchAndRollTakesTheTwoAxisSwitchAndRange) {
-    AngleAxisSettings.Adjust[2] = 7;
-    AngleAxisSettings.StatMin = {1500, 1600, 1};
-    AngleAxisSettings.StatMax = {2500, 2600, 1};
+    ConversionSettings().AngleAxisSettings.Adjust[2] = 7;
+    ConversionSettings().AngleAxisSettings.StatMin = {1500, 1600, 1};
+    ConversionSettings().AngleAxisSettings.StatMax = {2500, 2600, 1};
     T2DReconvertState s = Load2DReconvertDefinition(context(KvoPRNr));
     EXPECT_EQ(s.Caption, QStringLiteral("Pitch & Roll Reconvert Definition"));
     EXPECT_EQ(s.FirstAxis, QStringLiteral("Pitch"));
@@ -127,19 +127,19 @@ TEST_F(AngleReconvertTest, PitchAndRollTakesTheTwoAxisSwitchAndRange) {
     s.Offsets.Axes[0] = {1234, true};
     s.Offsets.Axes[2] = {9000, false}; // no Z in this dialog
     Store2DReconvertDefinition(s);
-    EXPECT_TRUE(AngleSwitches.Adjust2D);
-    EXPECT_FALSE(AngleSwitches.Adjust3D);
-    EXPECT_EQ(AngleAxisSettings.Adjust[0], -1.234L);
-    EXPECT_EQ(AngleAxisSettings.Adjust[2], 7);
-    EXPECT_TRUE(AngleSwitches.NewOrigin);
+    EXPECT_TRUE(ConversionSettings().AngleSwitches.Adjust2D);
+    EXPECT_FALSE(ConversionSettings().AngleSwitches.Adjust3D);
+    EXPECT_EQ(ConversionSettings().AngleAxisSettings.Adjust[0], -1.234L);
+    EXPECT_EQ(ConversionSettings().AngleAxisSettings.Adjust[2], 7);
+    EXPECT_TRUE(ConversionSettings().AngleSwitches.NewOrigin);
     // Y 1600..2600: centre 2100, span 1000.
-    EXPECT_EQ(AngleAxisSettings.UserOrigin[1], 2100);
-    EXPECT_EQ(AngleAxisSettings.UserSpan[1], 1000);
+    EXPECT_EQ(ConversionSettings().AngleAxisSettings.UserOrigin[1], 2100);
+    EXPECT_EQ(ConversionSettings().AngleAxisSettings.UserSpan[1], 1000);
 }
 
 TEST_F(AngleReconvertTest, TiltTakesZFromItsOwnCalibrationAndStoresTheSumCorrection) {
-    MotionSettings.SumCorrection90 = true;
-    AngleAxisSettings.TiltNewOriginAtRetrieve = true;
+    ConversionSettings().MotionSettings.SumCorrection90 = true;
+    ConversionSettings().AngleAxisSettings.TiltNewOriginAtRetrieve = true;
     TTiltReconvertState s = LoadTiltReconvertDefinition(context(KvoTiltNr, true));
     EXPECT_EQ(s.Range.Values.Min, (std::array<int32_t, 3>{1100, 1200, 1300}));
     EXPECT_EQ(s.Range.Values.Max[2], 3300);
@@ -150,13 +150,13 @@ TEST_F(AngleReconvertTest, TiltTakesZFromItsOwnCalibrationAndStoresTheSumCorrect
     s.Range.Values.Max[2] = 32767;
     s.SumCorrection90 = false;
     StoreTiltReconvertDefinition(s);
-    EXPECT_FALSE(MotionSettings.SumCorrection90);
-    EXPECT_TRUE(AngleSwitches.NewOrigin);
-    EXPECT_FALSE(AngleAxisSettings.TiltNewOriginAtRetrieve);
+    EXPECT_FALSE(ConversionSettings().MotionSettings.SumCorrection90);
+    EXPECT_TRUE(ConversionSettings().AngleSwitches.NewOrigin);
+    EXPECT_FALSE(ConversionSettings().AngleAxisSettings.TiltNewOriginAtRetrieve);
     // Z 1300..32767: centre 34067 div 2 = 17033, span 31467.
-    EXPECT_EQ(AngleAxisSettings.UserOrigin[2], 17033);
-    EXPECT_EQ(AngleAxisSettings.UserSpan[2], 31467);
-    EXPECT_FALSE(AngleSwitches.Adjust3D); // offsets left off
+    EXPECT_EQ(ConversionSettings().AngleAxisSettings.UserOrigin[2], 17033);
+    EXPECT_EQ(ConversionSettings().AngleAxisSettings.UserSpan[2], 31467);
+    EXPECT_FALSE(ConversionSettings().AngleSwitches.Adjust3D); // offsets left off
 }
 
 TEST_F(AngleReconvertTest, CompassLabelsRowsAndCalibrationByModel) {
@@ -194,9 +194,9 @@ TEST_F(AngleReconvertTest, CompassLabelsRowsAndCalibrationByModel) {
 }
 
 TEST_F(AngleReconvertTest, CompassOffsetInWholeDegreesAndPosition) {
-    MagneticAxisSettings.Adjust[0] = -12;
-    AngleAxisSettings.Adjust[0] = 0.5L; // the angle offsets are not the heading's
-    MotionSettings.CompassPitch = 200;  // outside the spin: shows held
+    ConversionSettings().MagneticAxisSettings.Adjust[0] = -12;
+    ConversionSettings().AngleAxisSettings.Adjust[0] = 0.5L; // the angle offsets are not the heading's
+    ConversionSettings().MotionSettings.CompassPitch = 200;  // outside the spin: shows held
     TCompassReconvertState s = LoadCompassReconvertDefinition(context(KvoCompassNr, false, 2));
     EXPECT_EQ(s.Offsets.Axes[0].Thousandths, 12);
     EXPECT_TRUE(s.Offsets.Axes[0].Subtract);
@@ -211,22 +211,23 @@ TEST_F(AngleReconvertTest, CompassOffsetInWholeDegreesAndPosition) {
     s.Range.NoNewRange = false;
     s.Range.Values = {{1000, 1001, 9}, {3000, 3000, 9}};
     StoreCompassReconvertDefinition(s);
-    EXPECT_EQ(MagneticAxisSettings.Adjust[0], 45); // no division by 1000
-    EXPECT_EQ(AngleAxisSettings.Adjust[0], 0.5L);
-    EXPECT_TRUE(AngleSwitches.Adjust2D);
-    EXPECT_EQ(MotionSettings.CompassBoundary, 30);
-    EXPECT_TRUE(MotionSettings.CompassTiltOn);
-    EXPECT_EQ(MotionSettings.CompassPitch, -20);
-    EXPECT_EQ(MotionSettings.CompassRoll, 15);
-    EXPECT_TRUE(AngleSwitches.CompassNewOrigin);
-    EXPECT_EQ(MagneticAxisSettings.UserOrigin[0], 2000);
-    EXPECT_EQ(MagneticAxisSettings.UserSpan[1], 1999);
+    EXPECT_EQ(ConversionSettings().MagneticAxisSettings.Adjust[0], 45); // no division by 1000
+    EXPECT_EQ(ConversionSettings().AngleAxisSettings.Adjust[0], 0.5L);
+    EXPECT_TRUE(ConversionSettings().AngleSwitches.Adjust2D);
+    EXPECT_EQ(ConversionSettings().MotionSettings.CompassBoundary, 30);
+    EXPECT_TRUE(ConversionSettings().MotionSettings.CompassTiltOn);
+    EXPECT_EQ(ConversionSettings().MotionSettings.CompassPitch, -20);
+    EXPECT_EQ(ConversionSettings().MotionSettings.CompassRoll, 15);
+    EXPECT_TRUE(ConversionSettings().AngleSwitches.CompassNewOrigin);
+    EXPECT_EQ(ConversionSettings().MagneticAxisSettings.UserOrigin[0], 2000);
+    EXPECT_EQ(ConversionSettings().MagneticAxisSettings.UserSpan[1], 1999);
 
     s.UPR2CC = false;
     s.PCorr = 5;
     StoreCompassReconvertDefinition(s);
-    EXPECT_FALSE(MotionSettings.CompassTiltOn);
-    EXPECT_EQ(MotionSettings.CompassPitch, -20); // angles stored only with the box checked
+    EXPECT_FALSE(ConversionSettings().MotionSettings.CompassTiltOn);
+    EXPECT_EQ(ConversionSettings().MotionSettings.CompassPitch,
+              -20); // angles stored only with the box checked
 }
 
 } // namespace

@@ -26,7 +26,7 @@ protected:
     void SetUp() override {
         resetAll();
         presenter = RecordingPresenter::Install();
-        for (auto* table : {&DvLimitMin, &DvLimitMax})
+        for (auto* table : {&ConversionSettings().DvLimitMin, &ConversionSettings().DvLimitMax})
             for (TDvLimitRow& row : *table)
                 row.fill(untouched);
     }
@@ -110,23 +110,23 @@ TEST_F(CalibRangesTest, KnownModel2ImageFillsSlotsRangesAndIdMemoryLimits) {
     EXPECT_TRUE(RangeInRid[RangeP]);
     EXPECT_FALSE(RangeInRbd[RangeT]);
     EXPECT_FALSE(RangeInRbd[RangeP]);
-    EXPECT_EQ(DvLimitMin[OorDvChannel::Temp][DvSourceRid], 80);
-    EXPECT_EQ(DvLimitMax[OorDvChannel::Temp][DvSourceRid], 1168);
-    EXPECT_EQ(DvLimitMin[OorDvChannel::Press][DvSourceRid], 300);
-    EXPECT_EQ(DvLimitMax[OorDvChannel::Press][DvSourceRid], 3900);
+    EXPECT_EQ(ConversionSettings().DvLimitMin[OorDvChannel::Temp][DvSourceRid], 80);
+    EXPECT_EQ(ConversionSettings().DvLimitMax[OorDvChannel::Temp][DvSourceRid], 1168);
+    EXPECT_EQ(ConversionSettings().DvLimitMin[OorDvChannel::Press][DvSourceRid], 300);
+    EXPECT_EQ(ConversionSettings().DvLimitMax[OorDvChannel::Press][DvSourceRid], 3900);
     // Nothing from the backup image, nothing for other channels or sources.
     for (int row = 0; row < OorDvChannel::Count; ++row) {
         for (int source = 0; source < DvSourceCount; ++source) {
             const bool written =
                 (row == OorDvChannel::Temp || row == OorDvChannel::Press) && source == DvSourceRid;
             if (!written) {
-                EXPECT_EQ(DvLimitMin[row][source], untouched) << row << "/" << source;
-                EXPECT_EQ(DvLimitMax[row][source], untouched) << row << "/" << source;
+                EXPECT_EQ(ConversionSettings().DvLimitMin[row][source], untouched) << row << "/" << source;
+                EXPECT_EQ(ConversionSettings().DvLimitMax[row][source], untouched) << row << "/" << source;
             }
         }
     }
-    EXPECT_TRUE(OorRidLimitsAvailable);
-    EXPECT_FALSE(OorRbdLimitsAvailable);
+    EXPECT_TRUE(ConversionSettings().OorRidLimitsAvailable);
+    EXPECT_FALSE(ConversionSettings().OorRbdLimitsAvailable);
 }
 
 // Which image a gated range comes from. Model 2 keeps its ranges in the ID memory from
@@ -171,12 +171,14 @@ TEST_F(CalibRangesTest, TemperatureRangeSourceByValidityGateAndBackup) {
         EXPECT_EQ(RangeInRid[RangeT], k.expected == Rid) << k.name;
         EXPECT_EQ(RangeInRbd[RangeT], k.expected == Rbd) << k.name;
         const auto& row = OorDvChannel::Temp;
-        EXPECT_EQ(DvLimitMin[row][DvSourceRid], k.expected == Rid ? 100 : untouched) << k.name;
-        EXPECT_EQ(DvLimitMax[row][DvSourceRid], k.expected == Rid ? 2000 : untouched) << k.name;
-        EXPECT_EQ(DvLimitMin[row][DvSourceRbd], k.rbdRead ? 200 : untouched) << k.name;
-        EXPECT_EQ(DvLimitMax[row][DvSourceRbd], k.rbdRead ? 3000 : untouched) << k.name;
-        EXPECT_EQ(DvLimitMin[row][DvSourceFullScale], untouched) << k.name;
-        EXPECT_EQ(DvLimitMin[row][DvSourceUser], untouched) << k.name;
+        EXPECT_EQ(ConversionSettings().DvLimitMin[row][DvSourceRid], k.expected == Rid ? 100 : untouched)
+            << k.name;
+        EXPECT_EQ(ConversionSettings().DvLimitMax[row][DvSourceRid], k.expected == Rid ? 2000 : untouched)
+            << k.name;
+        EXPECT_EQ(ConversionSettings().DvLimitMin[row][DvSourceRbd], k.rbdRead ? 200 : untouched) << k.name;
+        EXPECT_EQ(ConversionSettings().DvLimitMax[row][DvSourceRbd], k.rbdRead ? 3000 : untouched) << k.name;
+        EXPECT_EQ(ConversionSettings().DvLimitMin[row][DvSourceFullScale], untouched) << k.name;
+        EXPECT_EQ(ConversionSettings().DvLimitMin[row][DvSourceUser], untouched) << k.name;
         const TCalRange want = k.expected == Rid   ? TCalRange{100, 2000, 100, 2000}
                                : k.expected == Rbd ? TCalRange{200, 3000, 200, 3000}
                                                    : TempCalRangeDefault;
@@ -247,7 +249,7 @@ TEST_F(CalibRangesTest, LoadersApplyTheirOwnTestsAndLayouts) {
     EXPECT_TRUE(LoadPressureCalibRange16());
     EXPECT_EQ(PressCalRange.BinMin, 2);
     EXPECT_EQ(PressCalRange.BinMax, 65534);
-    EXPECT_EQ(DvLimitMax[OorDvChannel::Press][DvSourceRid], 65534);
+    EXPECT_EQ(ConversionSettings().DvLimitMax[OorDvChannel::Press][DvSourceRid], 65534);
 }
 
 // Conductivity and tilt try the backup image by the temperature range's flag, not their own.
@@ -277,7 +279,7 @@ TEST_F(CalibRangesTest, ConductivityAndTiltFallBackByTheTemperatureFlag) {
         ASSERT_TRUE(LoadTempCalibRange()) << k.name;
         EXPECT_FALSE(k.load()) << k.name;
         EXPECT_FALSE(RangeInRbd[k.channel]) << k.name;
-        EXPECT_EQ(DvLimitMin[k.dvRow][DvSourceRbd], untouched) << k.name;
+        EXPECT_EQ(ConversionSettings().DvLimitMin[k.dvRow][DvSourceRbd], untouched) << k.name;
         EXPECT_EQ(k.range->BinMin, 1) << k.name;
 
         // T not in the id memory, the channel is: the backup is read as well, the id memory wins.
@@ -290,9 +292,9 @@ TEST_F(CalibRangesTest, ConductivityAndTiltFallBackByTheTemperatureFlag) {
         EXPECT_TRUE(k.load()) << k.name;
         EXPECT_TRUE(RangeInRid[k.channel]) << k.name;
         EXPECT_TRUE(RangeInRbd[k.channel]) << k.name;
-        EXPECT_EQ(DvLimitMin[k.dvRow][DvSourceRid], 1000) << k.name;
-        EXPECT_EQ(DvLimitMin[k.dvRow][DvSourceRbd], 500) << k.name;
-        EXPECT_EQ(DvLimitMax[k.dvRow][DvSourceRbd], 2500) << k.name;
+        EXPECT_EQ(ConversionSettings().DvLimitMin[k.dvRow][DvSourceRid], 1000) << k.name;
+        EXPECT_EQ(ConversionSettings().DvLimitMin[k.dvRow][DvSourceRbd], 500) << k.name;
+        EXPECT_EQ(ConversionSettings().DvLimitMax[k.dvRow][DvSourceRbd], 2500) << k.name;
         EXPECT_EQ(k.range->BinMin, 1000) << k.name;
         EXPECT_EQ(k.range->BinMax, 3000) << k.name;
     }
@@ -374,7 +376,7 @@ TEST_F(CalibRangesTest, TiltValuesByModelAndFirmware) {
         }
         EXPECT_EQ(AxisMin, (std::array<uint16_t, 3>{1000, 1000, 1000}));
         EXPECT_EQ(AxisOrigin, (std::array<uint16_t, 3>{1500, 1500, 1500}));
-        EXPECT_EQ(DvLimitMax[OorDvChannel::Axis3][DvSourceRid], 2000);
+        EXPECT_EQ(ConversionSettings().DvLimitMax[OorDvChannel::Axis3][DvSourceRid], 2000);
     }
 }
 
@@ -415,7 +417,7 @@ TEST_F(CalibRangesTest, AxisOriginsKeepPreviousEndsWhenBinMinIsNotBelowBinMax) {
     EXPECT_EQ(MagAxisOrigin, (std::array<uint16_t, 3>{3000, 4000, 0}));
     // Neither the flags nor the limits are touched by these ranges.
     EXPECT_FALSE(RangeInRid[RangeX]);
-    EXPECT_EQ(DvLimitMin[OorDvChannel::Axis1][DvSourceRid], untouched);
+    EXPECT_EQ(ConversionSettings().DvLimitMin[OorDvChannel::Axis1][DvSourceRid], untouched);
 
     // Compass models set X and Y only.
     SetUp();
@@ -578,7 +580,7 @@ TEST_F(CalibRangesTest, FreezeVariantLoadsThreeOhmConstantsAndNoTemperatureRange
     EXPECT_EQ(CalibSlots.PressCoeffs[3], 0.0L);
     EXPECT_FALSE(RangeInRid[RangeT]);
     EXPECT_EQ(TempCalRange.BinMax, TempCalRangeDefault.BinMax);
-    EXPECT_EQ(DvLimitMin[OorDvChannel::Temp][DvSourceRid], untouched);
+    EXPECT_EQ(ConversionSettings().DvLimitMin[OorDvChannel::Temp][DvSourceRid], untouched);
 }
 
 TEST_F(CalibRangesTest, RangesOfAnEarlierRecorderDoNotSurviveTheNextLoad) {
@@ -595,7 +597,7 @@ TEST_F(CalibRangesTest, RangesOfAnEarlierRecorderDoNotSurviveTheNextLoad) {
     EXPECT_EQ(CondCalRange.BinMin, CondCalRangeDefault.BinMin);
     EXPECT_EQ(CondCalRange.BinMax, CondCalRangeDefault.BinMax);
     // The limit tables keep what was written: only the loaders of the new recorder write them.
-    EXPECT_EQ(DvLimitMin[OorDvChannel::Cond][DvSourceRid], 200);
+    EXPECT_EQ(ConversionSettings().DvLimitMin[OorDvChannel::Cond][DvSourceRid], 200);
 }
 
 TEST_F(CalibRangesTest, GpsCodeFormatFromSerialNumberAndRegister29) {

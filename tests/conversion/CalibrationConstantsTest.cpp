@@ -306,7 +306,7 @@ TEST_F(CalibrationConstantsTest, CorruptedSetIsZeroedReportedAndTheLoadGoesOn) {
                             "The calibration constants in the RBD file\rare erronous."};
     for (uint8_t source : {CalibSourceMid, CalibSourceRid, CalibSourceRbd}) {
         presenter = RecordingPresenter::Install();
-        CalibSource = source;
+        ConversionSettings().CalibSource = source;
         ImageBuilder b = Model2Image();
         b.ExtBytes(140, ImageBuilder::NaNPattern());
         ImageOf(source) = b.Take();
@@ -325,7 +325,7 @@ TEST_F(CalibrationConstantsTest, CorruptedSetIsZeroedReportedAndTheLoadGoesOn) {
 
     // An infinite temperature reference fails the pressure row once.
     presenter = RecordingPresenter::Install();
-    CalibSource = CalibSourceRbd;
+    ConversionSettings().CalibSource = CalibSourceRbd;
     ImageBuilder b = Model2Image();
     b.ExtBytes(260, ImageBuilder::InfinityPattern());
     RbdImage = b.Take();
@@ -357,7 +357,7 @@ TEST_F(CalibrationConstantsTest, TiltXAngleFailureEndsAMeasurementImageLoad) {
     for (uint8_t source : {CalibSourceMid, CalibSourceRid}) {
         UseModel(Moorlin3DNr, 3);
         presenter = RecordingPresenter::Install();
-        CalibSource = source;
+        ConversionSettings().CalibSource = source;
         ImageBuilder b = ImageBuilder::ForModel(Moorlin3DNr);
         b.Exts(90, {20.0L, 0, 0, 0, 0, 0});
         b.Exts(210, {1.0L, 2.0L, 0, 0, 0, 0});       // Y
@@ -405,7 +405,7 @@ TEST_F(CalibrationConstantsTest, ConductivityReferenceOutsideItsRangeIsTwentySev
 TEST_F(CalibrationConstantsTest, SourceWithoutAnImageLoadsNothing) {
     UseModel(KvoBrivoNr);
     MidImage = RidImage = RbdImage = Model2Image().Take();
-    CalibSource = 3;
+    ConversionSettings().CalibSource = 3;
     TConversionState s;
     EXPECT_FALSE(CheckCalibrationConstants(s));
     EXPECT_EQ(s.TempCoeffs, TCalibCoeffs{});

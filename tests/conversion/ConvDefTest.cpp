@@ -26,16 +26,16 @@ protected:
 };
 
 TEST_F(ConvDefTest, OnlineBinaryOnlyForModelsWithOnlineData) {
-    EXPECT_FALSE(OnlineAsBin); // lasts for the run, starting off
+    EXPECT_FALSE(ConversionSettings().OnlineAsBin); // lasts for the run, starting off
 
     useModel(KvoBrivoRNr); // no online mode
-    OnlineAsBin = true;
+    ConversionSettings().OnlineAsBin = true;
     TViewDataState s = LoadViewDataDefinition(CurrentViewDataContext());
     EXPECT_FALSE(s.OnlBinVisible);
     EXPECT_FALSE(s.OnlBin);
     s.View = {false, false, true, true, false};
     StoreViewDataDefinition(s);
-    EXPECT_TRUE(OnlineAsBin);
+    EXPECT_TRUE(ConversionSettings().OnlineAsBin);
     EXPECT_FALSE(ViewAfterConversion.AfterRetrieval);
     EXPECT_FALSE(ViewAfterConversion.AfterReconversionDat);
     EXPECT_TRUE(ViewAfterConversion.AfterReconversionTsd);
@@ -48,7 +48,7 @@ TEST_F(ConvDefTest, OnlineBinaryOnlyForModelsWithOnlineData) {
     EXPECT_TRUE(s.OnlBin);
     s.OnlBin = false;
     StoreViewDataDefinition(s);
-    EXPECT_FALSE(OnlineAsBin);
+    EXPECT_FALSE(ConversionSettings().OnlineAsBin);
 }
 
 TEST_F(ConvDefTest, CancelLeavesAllSix) {
@@ -63,7 +63,7 @@ TEST_F(ConvDefTest, CancelLeavesAllSix) {
     SetViewDataDialog(std::make_shared<Cancel>());
     EXPECT_FALSE(EditViewDataDefinition());
     EXPECT_TRUE(ViewAfterConversion.AfterRetrieval);
-    EXPECT_FALSE(OnlineAsBin);
+    EXPECT_FALSE(ConversionSettings().OnlineAsBin);
 }
 
 } // namespace

@@ -111,7 +111,7 @@ public:
         ApplyDateTimeFormat();
         motionfixture::MotionRecordsTest::useThreeAxisRanges();
         MagBinTempCorrection = true;
-        MotionSettings.MagTempCorrectionOn = false;
+        ConversionSettings().MotionSettings.MagTempCorrectionOn = false;
         presenter = RecordingPresenter::Install();
         wait = FakeWaitSink::Install();
         ASSERT_TRUE(dir.isValid());
@@ -259,8 +259,8 @@ TEST_F(ConvMotionTest, SetUpByModelCorrectionsAndChoices) {
         useRecorder(c.Model, 5);
         MagBinTempCorrection = c.MagBin;
         AccBinTempCorrection = c.AccBin;
-        MotionSettings.MagTempCorrectionChoice = c.MagChoice;
-        MotionSettings.AccTempCorrectionChoice = c.AccChoice;
+        ConversionSettings().MotionSettings.MagTempCorrectionChoice = c.MagChoice;
+        ConversionSettings().MotionSettings.AccTempCorrectionChoice = c.AccChoice;
         writeDad(magneticRecord());
         ASSERT_TRUE(convert());
         EXPECT_EQ(QFile::exists(path("BMD")), c.Bmd);

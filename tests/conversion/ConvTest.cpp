@@ -308,7 +308,7 @@ TEST_F(ConvTest, GoldenFixtureByteForByte) {
     EXPECT_EQ(r.Pasteurisation.Co2MaxText, QStringLiteral("5.75"));
     EXPECT_EQ(r.DatFileName, path(QStringLiteral("DAT")));
     EXPECT_EQ(oor.TempOor.Uv.Detected, 2);
-    EXPECT_EQ(OorDvSource, DvSourceFullScale);
+    EXPECT_EQ(ConversionSettings().OorDvSource, DvSourceFullScale);
     // The wait window the caller opened is closed.
     EXPECT_TRUE(wait->Events.contains(QStringLiteral("Close")));
 }
@@ -356,7 +356,7 @@ TEST_F(ConvTest, UnitsWindowDepthInMetresGivesTheFixtureADepthColumn) {
     const bool edited = EditTdUnits();
     ResetUnitDialogs();
     ASSERT_TRUE(edited);
-    ASSERT_TRUE(UseSeawaterDensity);
+    ASSERT_TRUE(ConversionSettings().UseSeawaterDensity);
 
     writeDad(FixtureRecords);
     ASSERT_TRUE(convert());
@@ -542,6 +542,39 @@ TEST_F(ConvTest, LoopCallsTheRegisteredConverter) {
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"3M0123.DAD"});
 }
 
+// Format 20's own converter, wrapped by one that changes the program's settings at every
+// record, as a dialog on another thread could while a conversion runs.
+TRecordConverter realFormat20 = nullptr;
+void settingsChangingConverter(TConversionState& State, TPassRecord& Rec, TRecordContext& Ctx) {
+    TConversionSettings& s = ConversionSettings();
+    s.UvLimits[OorUvChannel::Temp] = {-5, 100};
+    s.OorUvCorrection = OorLimitValue;
+    s.ZeroNegativePressure = false;
+    s.PuLimit = 20;
+    realFormat20(State, Rec, Ctx);
+}
+
+// A conversion reads the settings as they were when it started: a change made meanwhile reaches
+// the next conversion, not half of this one. With the change the fixture's 60 and 65 °C are no
+// UV events (limit 100 °C), so the .OOR file differs; without it they are.
+TEST_F(ConvTest, SettingsChangedDuringAConversionReachOnlyTheNext) {
+    writeDad(FixtureRecords);
+    ASSERT_TRUE(convert());
+    const std::map<QString, QByteArray> unchanged = snapshot();
+
+    realFormat20 = SetFormatConverter(20, &settingsChangingConverter);
+    const bool ok = convert();
+    SetFormatConverter(20, realFormat20);
+    ASSERT_TRUE(ok);
+    EXPECT_EQ(snapshot(), unchanged);
+    EXPECT_EQ(oor.TempOor.Uv.Detected, 2);
+
+    EXPECT_EQ(ConversionSettings().UvLimits[OorUvChannel::Temp].Max, 100);
+    ASSERT_TRUE(convert());
+    EXPECT_EQ(oor.TempOor.Uv.Detected, 0);
+    EXPECT_NE(fileLines(QStringLiteral("OOR")), lines(unchanged.at(QStringLiteral("3M0123.OOR"))));
+}
+
 // --- Failures leave earlier files as they were (and no temporary) -----------------------------
 
 TEST_F(ConvTest, FailedConversionKeepsEarlierFiles) {
@@ -637,7 +670,7 @@ TEST_F(ConvTest, WindowThatLeavesNothingStillSucceeds) {
     writeDad(FixtureRecords);
     // Stamped at or after the connection: every measurement is left out, the files are
     // written with their headers.
-    DisableFutureTimestamps = true;
+    ConversionSettings().DisableFutureTimestamps = true;
     CurrentClk.PcTime = EncodeDateTime(2024, 5, 1, 12, 0, 30, 0);
     ASSERT_TRUE(convert());
     EXPECT_TRUE(dataLines(fileLines(QStringLiteral("DAT"))).isEmpty());
@@ -650,8 +683,8 @@ TEST_F(ConvTest, WindowThatLeavesNothingStillSucceeds) {
     EXPECT_EQ(dataLines(fileLines(QStringLiteral("DAT"))).size(), 4);
 
     // A user range beyond the data: headers only.
-    DisableFutureTimestamps = false;
-    ConvertRange = {false, 50, 60};
+    ConversionSettings().DisableFutureTimestamps = false;
+    ConversionSettings().ConvertRange = {false, 50, 60};
     ASSERT_TRUE(reconvert());
     EXPECT_TRUE(dataLines(fileLines(QStringLiteral("DAT"))).isEmpty());
     EXPECT_EQ(ConversionResults().MeasurementsSaved, 0);
@@ -663,7 +696,7 @@ TEST_F(ConvTest, RangedReconversionStopsAtTheLastNumber) {
     for (int i = 0; i < 20; ++i)
         dad.insert(dad.end(), FixtureRecords.begin(), FixtureRecords.begin() + 3);
     writeDad(dad);
-    ConvertRange = {false, 1, 10};
+    ConversionSettings().ConvertRange = {false, 1, 10};
     ASSERT_TRUE(reconvert());
     EXPECT_EQ(ConversionResults().MeasurementsRead, 10);
     const QStringList lines = dataLines(fileLines(QStringLiteral("DAT")));
@@ -709,7 +742,7 @@ TEST_F(ConvTest, PendingRamValues) {
     EXPECT_EQ(dataLines(fileLines(QStringLiteral("BPD"))).size(), 4);
 
     // A ranged reconversion appends none.
-    ConvertRange = {false, 1, 2};
+    ConversionSettings().ConvertRange = {false, 1, 2};
     ASSERT_TRUE(reconvert());
     EXPECT_EQ(dataLines(fileLines(QStringLiteral("DAT"))).size(), 2);
 }
@@ -825,12 +858,12 @@ TEST_F(ConvTest, DvLimitSetOfThePass) {
         SCOPED_TRACE(c.Name);
         SetUp();
         writeDad(FixtureRecords);
-        OorRbdLimitsAvailable = c.Rbd;
-        OorRidLimitsAvailable = c.Rid;
-        OorDvSource = c.UserSource;
+        ConversionSettings().OorRbdLimitsAvailable = c.Rbd;
+        ConversionSettings().OorRidLimitsAvailable = c.Rid;
+        ConversionSettings().OorDvSource = c.UserSource;
         ASSERT_TRUE((c.Reconversion ? reconvert() : convert()));
         EXPECT_EQ(ConversionResults().PassDvSource, c.Expected);
-        EXPECT_EQ(OorDvSource, c.Expected);
+        EXPECT_EQ(ConversionSettings().OorDvSource, c.Expected);
         EXPECT_EQ(fileLines(QStringLiteral("OOR"))[2],
                   QStringLiteral("\tDV OOR detection method: ") + c.HeaderName);
         TearDown();
@@ -840,7 +873,7 @@ TEST_F(ConvTest, DvLimitSetOfThePass) {
 // A reconversion counts from the data header's start, without the start delay.
 TEST_F(ConvTest, ReconversionStartsAtTheDataHeaderTime) {
     writeDad(FixtureRecords);
-    ReconvertStart = {EncodeDate(2024, 6, 2), EncodeTime(8, 30, 0, 0)};
+    ConversionSettings().ReconvertStart = {EncodeDate(2024, 6, 2), EncodeTime(8, 30, 0, 0)};
     ASSERT_TRUE(reconvert());
     EXPECT_TRUE(
         dataLines(fileLines(QStringLiteral("DAT")))[0].startsWith(QStringLiteral("1\t02.06.24 08:30:00\t")));
@@ -878,7 +911,7 @@ TEST_F(ConvTest, DiveShiftRunsTwoPassesAndHandsOffOnce) {
                       {tempCode(25), 1280},
                       {tempCode(26), 1280},
                       {tempCode(27), 1280}}));
-    DiveShift = {true, 0, 3, 3};
+    ConversionSettings().DiveShift = {true, 0, 3, 3};
     QStringList handedOff;
     SetConversionGroupHandoff([&](const QString& Dat) {
         handedOff << Dat;
@@ -907,7 +940,7 @@ TEST_F(ConvTest, DiveShiftRunsTwoPassesAndHandsOffOnce) {
 TEST_F(ConvTest, RawTemperaturesAreKeptForTheDiveShiftOnly) {
     writeDad(FixtureRecords);
     for (const bool shift : {false, true}) {
-        DiveShift = {shift, 0, 1, 1};
+        ConversionSettings().DiveShift = {shift, 0, 1, 1};
         TConvertDataArgs args;
         args.MeasurementFileName = path(QStringLiteral("MID"));
         oor = TConversionOorRecords{};
@@ -927,7 +960,7 @@ TEST_F(ConvTest, SecondPassRepeatsNoBox) {
                    .ExtBytes(200, ImageBuilder::NaNPattern())
                    .Take();
     writeDad(FixtureRecords);
-    DiveShift = {true, 0, 1, 1};
+    ConversionSettings().DiveShift = {true, 0, 1, 1};
     ASSERT_TRUE(convert());
     EXPECT_EQ(presenter->CallCount(), 1u);
     EXPECT_EQ(ConversionResults().CorruptedConstantSets, 1);

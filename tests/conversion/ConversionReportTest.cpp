@@ -409,23 +409,23 @@ TEST_F(ConversionReportTest, SettingsShowInTheirLines) {
              r.Reconversion = true;
              r.PassDvSource = DvSourceUser;
              r.TempLinearEstimates = 3;
-             UseMidIntervals = false;
-             CalibSource = 2;
-             ConvertRange = {false, 2, 3};
-             TimeLinearAdjust = {true, 5, 10, 0};
+             ConversionSettings().UseMidIntervals = false;
+             ConversionSettings().CalibSource = 2;
+             ConversionSettings().ConvertRange = {false, 2, 3};
+             ConversionSettings().TimeLinearAdjust = {true, 5, 10, 0};
              ConvertedTime = {60, 1, 0, 0};
-             CitComment = QStringLiteral("tank 4");
-             ReconversionCounter = 7;
-             TempOffset.Value = -0.25L; // an offset to add is kept negated
+             ConversionSettings().CitComment = QStringLiteral("tank 4");
+             ConversionSettings().ReconversionCounter = 7;
+             ConversionSettings().TempOffset.Value = -0.25L; // an offset to add is kept negated
              t.args.TempOffsetOn = true;
              t.args.TempLinearEstimationOn = true;
-             DiveShift = {true, 10, 20, 3};
-             OorRbdLimitsAvailable = true;
-             OorRidLimitsAvailable = true;
-             DvLimitMin[OorDvChannel::Temp] = {0, 100, 200, 300};
-             DvLimitMax[OorDvChannel::Temp] = {4095, 3900, 3800, 3700};
-             OorDvCorrection = OorLastValue;
-             OorUvCorrection = OorLimitValue;
+             ConversionSettings().DiveShift = {true, 10, 20, 3};
+             ConversionSettings().OorRbdLimitsAvailable = true;
+             ConversionSettings().OorRidLimitsAvailable = true;
+             ConversionSettings().DvLimitMin[OorDvChannel::Temp] = {0, 100, 200, 300};
+             ConversionSettings().DvLimitMax[OorDvChannel::Temp] = {4095, 3900, 3800, 3700};
+             ConversionSettings().OorDvCorrection = OorLastValue;
+             ConversionSettings().OorUvCorrection = OorLimitValue;
          },
          {" Description: tank 4",
           " Convertion number              : 7",
@@ -453,14 +453,14 @@ TEST_F(ConversionReportTest, SettingsShowInTheirLines) {
          {" No Temperature offset adjustment", " Temparatur Default def. DV-limits:    0 - 4095"}},
         {"upload keeps the MID intervals and never names a range",
          [](ConversionReportTest&) {
-             UseMidIntervals = false;
-             ConvertRange = {false, 2, 3};
+             ConversionSettings().UseMidIntervals = false;
+             ConversionSettings().ConvertRange = {false, 2, 3};
          },
          {" Measurement intervals used     : MID-file"},
          {" User def. convert meas. from/to: 2 - 3"}},
         {"a time adjustment that cannot step is not reported",
          [](ConversionReportTest&) {
-             TimeLinearAdjust = {true, 0, 10, 0};
+             ConversionSettings().TimeLinearAdjust = {true, 0, 10, 0};
          },
          {},
          {" Time correction was performed  : 0min over 10days"}},
@@ -472,11 +472,11 @@ TEST_F(ConversionReportTest, SettingsShowInTheirLines) {
          [](ConversionReportTest& t) {
              PressUnitSetting = {1, 2};
              t.args.PressOffsetOn = true;
-             PressOffset.Value = 0.125L;
-             PressureDrift = {true, -12, 30, 0, 1};
-             PressLinearEstimation.On = true;
+             ConversionSettings().PressOffset.Value = 0.125L;
+             ConversionSettings().PressureDrift = {true, -12, 30, 0, 1};
+             ConversionSettings().PressLinearEstimation.On = true;
              ConversionResults().PressLinearEstimates = 5;
-             TocrMode.LimitCorrection = true;
+             ConversionSettings().TocrMode.LimitCorrection = true;
              ConversionResults().LimitTempCorrections = 6;
          },
          {" Pressure unit                  : (m) Depth", " Gravitational Acceleration (g) : 9.80665",
@@ -490,10 +490,10 @@ TEST_F(ConversionReportTest, SettingsShowInTheirLines) {
          [](ConversionReportTest&) {
              PressUnitSetting = {2, 1};
              ConversionResults().Reconversion = true;
-             UseUserGravity = true;
-             UserGravity = 9.8125L;
-             UseSeawaterDensity = false;
-             PressTempCorrectionOff = true;
+             ConversionSettings().UseUserGravity = true;
+             ConversionSettings().UserGravity = 9.8125L;
+             ConversionSettings().UseSeawaterDensity = false;
+             ConversionSettings().PressTempCorrectionOff = true;
          },
          {" Pressure unit                  : (fthm) Depth", " Gravitational Acceleration (g) : 9.81250",
           " Conversion=Fresh water density : 1,0", " Pressure Temp. correction      : Disabled"},

@@ -156,13 +156,13 @@ const std::vector<HeaderCase>& headerCases() {
          .Settings =
              [] {
                  SalUnitSetting = {0, 2};
-                 CtReferencePressure = 1.5L;
-                 SalOffset.Value = -0.25L;
-                 ConductivityDrift.On = true;
-                 ConductivityDrift.SpanDays = 30;
-                 ConductivityLoadCorrection.On = true;
-                 ConductivityLoadCorrection.Measured = 1.25L;
-                 ConductivityLoadCorrection.Real = 2.5L;
+                 ConversionSettings().CtReferencePressure = 1.5L;
+                 ConversionSettings().SalOffset.Value = -0.25L;
+                 ConversionSettings().ConductivityDrift.On = true;
+                 ConversionSettings().ConductivityDrift.SpanDays = 30;
+                 ConversionSettings().ConductivityLoadCorrection.On = true;
+                 ConversionSettings().ConductivityLoadCorrection.Measured = 1.25L;
+                 ConversionSettings().ConductivityLoadCorrection.Real = 2.5L;
              },
          .SalOffsetOn = true,
          .Expected = {dateLine('0'), "#1\tRecorder:\t3T0123", "#2\tFile type:\t1", "#3\tColumns:\t4",
@@ -205,18 +205,18 @@ const std::vector<HeaderCase>& headerCases() {
          .Settings =
              [] {
                  PressUnitSetting = {1, 2};
-                 PressOffset.Value = 0.5L;
-                 TempOffset.Value = 0.1L;
-                 PressTempCorrectionOff = true;
-                 TempCorPonly = true;
-                 FixedPressureTemperature = 12.5L;
-                 FixedTrefOn = true;
-                 FixedTref = 20;
-                 PressureDrift.On = true;
-                 PressureDrift.Drift = -150;
-                 PressureDrift.SpanDays = 30;
-                 PressLinearEstimation.On = true;
-                 TocrMode.LimitCorrection = true;
+                 ConversionSettings().PressOffset.Value = 0.5L;
+                 ConversionSettings().TempOffset.Value = 0.1L;
+                 ConversionSettings().PressTempCorrectionOff = true;
+                 ConversionSettings().TempCorPonly = true;
+                 ConversionSettings().FixedPressureTemperature = 12.5L;
+                 ConversionSettings().FixedTrefOn = true;
+                 ConversionSettings().FixedTref = 20;
+                 ConversionSettings().PressureDrift.On = true;
+                 ConversionSettings().PressureDrift.Drift = -150;
+                 ConversionSettings().PressureDrift.SpanDays = 30;
+                 ConversionSettings().PressLinearEstimation.On = true;
+                 ConversionSettings().TocrMode.LimitCorrection = true;
              },
          .Reconversion = true,
          .TempOffsetOn = true,
@@ -250,7 +250,7 @@ const std::vector<HeaderCase>& headerCases() {
          .Model = KvoTarvoNr,
          .TVariant = true,
          .Variant = 0,
-         .Settings = [] { PressOffset.Value = 0.5L; },
+         .Settings = [] { ConversionSettings().PressOffset.Value = 0.5L; },
          .PressOffsetOn = true,
          .Expected = {dateLine('0'), "#1\tRecorder:\t3T0123", "#2\tFile type:\t1", "#3\tColumns:\t3",
                       "#4\tChannels:\t1", "#5\tField separation:\t0", "#6\tDecimal point:\t0",
@@ -265,10 +265,10 @@ const std::vector<HeaderCase>& headerCases() {
          .Settings =
              [] {
                  PressUnitSetting = {3, 1};
-                 TimeLinearAdjust.On = true;
-                 TimeLinearAdjust.Minutes = 1;
-                 TimeLinearAdjust.SpanDays = 30;
-                 TocrMode.NoCorrection = true;
+                 ConversionSettings().TimeLinearAdjust.On = true;
+                 ConversionSettings().TimeLinearAdjust.Minutes = 1;
+                 ConversionSettings().TimeLinearAdjust.SpanDays = 30;
+                 ConversionSettings().TocrMode.NoCorrection = true;
              },
          .Expected = {dateLine('0'), "#1\tRecorder:\t3T0123", "#2\tFile type:\t1", "#3\tColumns:\t4",
                       "#4\tChannels:\t2", "#5\tField separation:\t0", "#6\tDecimal point:\t0",
@@ -284,9 +284,9 @@ const std::vector<HeaderCase>& headerCases() {
         {.Name = "TimeAdjustmentWithoutMinutesIsNotWritten",
          .Settings =
              [] {
-                 TimeLinearAdjust.On = true;
-                 TimeLinearAdjust.Minutes = 0;
-                 TimeLinearAdjust.SpanDays = 30;
+                 ConversionSettings().TimeLinearAdjust.On = true;
+                 ConversionSettings().TimeLinearAdjust.Minutes = 0;
+                 ConversionSettings().TimeLinearAdjust.SpanDays = 30;
              },
          .Expected = {dateLine('0'), "#1\tRecorder:\t3T0123", "#2\tFile type:\t1", "#3\tColumns:\t3",
                       "#4\tChannels:\t1", "#5\tField separation:\t0", "#6\tDecimal point:\t0",
@@ -478,9 +478,9 @@ const std::vector<HeaderCase>& headerCases() {
                  TempUnitSetting = {0, 2};
                  PressUnitSetting = {0, 1};
                  PuUnitSetting = {1, 2};
-                 PressTempCorrectionOff = true;
-                 PressOffset.Value = 0.5L;
-                 TempOffset.Value = -0.25L;
+                 ConversionSettings().PressTempCorrectionOff = true;
+                 ConversionSettings().PressOffset.Value = 0.5L;
+                 ConversionSettings().TempOffset.Value = -0.25L;
              },
          .Kind = Writer::PuDat,
          .Reconversion = true,
@@ -560,8 +560,8 @@ const std::vector<HeaderCase>& headerCases() {
          .Settings =
              [] {
                  PuUnitSetting = {3, 1};
-                 PressOffset.Value = 0.5L;
-                 TempOffset.Value = 0.125L;
+                 ConversionSettings().PressOffset.Value = 0.5L;
+                 ConversionSettings().TempOffset.Value = 0.125L;
              },
          .Kind = Writer::PuDat,
          .TempOffsetOn = true,
@@ -844,8 +844,8 @@ TEST_F(DataFileHeadersTest, OutOfRangeReportHeader) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Source_);
-        OorDvCorrection = c.DvMode;
-        OorUvCorrection = c.UvMode;
+        ConversionSettings().OorDvCorrection = c.DvMode;
+        ConversionSettings().OorUvCorrection = c.UvMode;
         const QStringList lines = writeAndRead([&](TextWriter& w) {
             return WriteOorReportHeader(w, QStringLiteral("/data/M/3T0123.OOR"), c.Source);
         });

@@ -36,7 +36,7 @@ protected:
 TEST_F(DefOORDialogTest, OkRefusesEqualLimitsThenWritesTheRows) {
     auto dialog = std::make_shared<TDefOorDialog>(nullptr);
     SetOorLimitsDialog(dialog);
-    UvLimits[OorUvChannel::Press] = {5, 700};
+    ConversionSettings().UvLimits[OorUvChannel::Press] = {5, 700};
     bool ran = false;
     dialog->OnShown = [&](TDefTOORForm& f) {
         ran = true;
@@ -60,22 +60,22 @@ TEST_F(DefOORDialogTest, OkRefusesEqualLimitsThenWritesTheRows) {
     };
     ASSERT_TRUE(EditTdOorLimits());
     ASSERT_TRUE(ran);
-    EXPECT_EQ(UvLimits[OorUvChannel::Press].Min, 20);
-    EXPECT_EQ(UvLimits[OorUvChannel::Press].Max, 700);
+    EXPECT_EQ(ConversionSettings().UvLimits[OorUvChannel::Press].Min, 20);
+    EXPECT_EQ(ConversionSettings().UvLimits[OorUvChannel::Press].Max, 700);
 
     dialog->OnShown = [](TDefTOORForm& f) {
         f.RowControls[2].UvMin->setValue(100);
         f.CancelBtn->click();
     };
     EXPECT_FALSE(EditTdOorLimits());
-    EXPECT_EQ(UvLimits[OorUvChannel::Press].Min, 20);
+    EXPECT_EQ(ConversionSettings().UvLimits[OorUvChannel::Press].Min, 20);
 }
 
 TEST_F(DefOORDialogTest, CorrectionDialogStoresOnOkOnly) {
     auto dialog = std::make_shared<TDefOorCorrDialog>(nullptr);
     SetOorCorrectionDialog(dialog);
-    OorDvCorrection = 1;
-    OorUvCorrection = 0;
+    ConversionSettings().OorDvCorrection = 1;
+    ConversionSettings().OorUvCorrection = 0;
     dialog->OnShown = [](TDEfOorCorrForm& f) {
         EXPECT_EQ(f.windowTitle(), QStringLiteral("OOR Correction"));
         EXPECT_EQ(f.DvItems->checkedId(), 1);
@@ -83,15 +83,15 @@ TEST_F(DefOORDialogTest, CorrectionDialogStoresOnOkOnly) {
         f.CancelBtn->click();
     };
     EXPECT_FALSE(EditOorCorrection());
-    EXPECT_EQ(OorUvCorrection, 0);
+    EXPECT_EQ(ConversionSettings().OorUvCorrection, 0);
     dialog->OnShown = [](TDEfOorCorrForm& f) {
         f.UvItems->button(2)->click();
         f.DvItems->button(0)->click();
         f.OKBtn->click();
     };
     ASSERT_TRUE(EditOorCorrection());
-    EXPECT_EQ(OorDvCorrection, 0);
-    EXPECT_EQ(OorUvCorrection, 2);
+    EXPECT_EQ(ConversionSettings().OorDvCorrection, 0);
+    EXPECT_EQ(ConversionSettings().OorUvCorrection, 2);
 }
 
 } // namespace

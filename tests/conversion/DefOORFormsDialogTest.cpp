@@ -2,6 +2,7 @@
 // then holds.
 #include "app/RecorderIni.h"
 #include "app/SettingsFixture.h"
+#include "conversion/ConversionSettings.h"
 #include "conversion/DefOOR.h"
 #include "conversion/ui/DefOOR.h"
 #include "platform/IniFile.h"
@@ -38,7 +39,7 @@ TEST_F(DefOORFormsDialogTest, ConductivityFormStoresSalinityIntoTheRecorderFileC
         SCOPED_TRACE(model);
         QFile::remove(path("M1234.INI"));
         UseModel(model);
-        UvLimits[OorUvChannel::Sal] = {2, 50};
+        ConversionSettings().UvLimits[OorUvChannel::Sal] = {2, 50};
         ASSERT_TRUE(writeIni()) << error.toStdString();
         const QByteArray before = ReadFileBytes(path("M1234.INI"));
 
@@ -101,8 +102,8 @@ TEST_F(DefOORFormsDialogTest, CompassFormDefaultsAndTexts) {
         f.OKBtn->click();
     };
     ASSERT_TRUE(Edit2DOorLimits());
-    EXPECT_EQ(DvLimitMin[OorDvChannel::Axis1][DvSourceUser], 1000);
-    EXPECT_EQ(DvLimitMax[OorDvChannel::Axis2][DvSourceUser], 3000);
+    EXPECT_EQ(ConversionSettings().DvLimitMin[OorDvChannel::Axis1][DvSourceUser], 1000);
+    EXPECT_EQ(ConversionSettings().DvLimitMax[OorDvChannel::Axis2][DvSourceUser], 3000);
 }
 
 } // namespace

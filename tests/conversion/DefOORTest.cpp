@@ -12,15 +12,15 @@ protected:
     void SetUp() override { ResetConversionSettings(); }
     void TearDown() override { ResetConversionSettings(); }
     static void SetUser(int dv, int dvMin, int dvMax) {
-        DvLimitMin[dv][DvSourceUser] = uint16_t(dvMin);
-        DvLimitMax[dv][DvSourceUser] = uint16_t(dvMax);
+        ConversionSettings().DvLimitMin[dv][DvSourceUser] = uint16_t(dvMin);
+        ConversionSettings().DvLimitMax[dv][DvSourceUser] = uint16_t(dvMax);
     }
 };
 
 TEST_F(DefOORTest, MinimumNotBelowMaximumIsReplacedAndRefused) {
     SetUser(OorDvChannel::Temp, 50, 4050);
     SetUser(OorDvChannel::Press, 100, 3000);
-    UvLimits[OorUvChannel::Press] = {0, 900};
+    ConversionSettings().UvLimits[OorUvChannel::Press] = {0, 900};
     TOorLimitsState s = ReadOorSettings(TdOorRows(KvoBrivoRNr, true, false));
     ASSERT_EQ(s.Rows.size(), 3u);
     // As entered in the spins.
@@ -33,15 +33,15 @@ TEST_F(DefOORTest, MinimumNotBelowMaximumIsReplacedAndRefused) {
     EXPECT_EQ(s.Rows[2].DvMin, 100); // sound rows untouched
     EXPECT_EQ(OorValidateText, QStringLiteral("Max values must be bigger then Min values\rMin value was changed"));
     // Nothing written yet; a second check passes.
-    EXPECT_EQ(DvLimitMin[OorDvChannel::Temp][DvSourceUser], 50);
+    EXPECT_EQ(ConversionSettings().DvLimitMin[OorDvChannel::Temp][DvSourceUser], 50);
     EXPECT_FALSE(ValidateOorLimits(s));
 }
 
 TEST_F(DefOORTest, DefaultThenPreviousBringsBackEveryLoadedValue) {
     SetUser(OorDvChannel::Temp, 120, 3900);
-    UvLimits[OorUvChannel::Temp] = {-5, 35};
+    ConversionSettings().UvLimits[OorUvChannel::Temp] = {-5, 35};
     SetUser(OorDvChannel::Press, 70, 4000);
-    UvLimits[OorUvChannel::Press] = {2, 400};
+    ConversionSettings().UvLimits[OorUvChannel::Press] = {2, 400};
     TOorLimitsState s = ReadOorSettings(TdOorRows(KvoBrivoRNr, true, false));
     SetOorDefaults(s);
     for (const TOorRow& r : s.Rows) {
@@ -59,7 +59,7 @@ TEST_F(DefOORTest, DefaultThenPreviousBringsBackEveryLoadedValue) {
 }
 
 TEST_F(DefOORTest, SecondRowIsLightForModel22AndHiddenButStoredForVariants) {
-    UvLimits[OorUvChannel::Light] = {1, 700};
+    ConversionSettings().UvLimits[OorUvChannel::Light] = {1, 700};
     TOorLimitsState s = ReadOorSettings(TdOorRows(KvoBirdNr, false, false));
     EXPECT_EQ(s.Rows[2].Label, QStringLiteral("Light"));
     EXPECT_EQ(s.Rows[2].Range, QStringLiteral("(0 - 1000 Lux)"));
@@ -67,35 +67,35 @@ TEST_F(DefOORTest, SecondRowIsLightForModel22AndHiddenButStoredForVariants) {
     EXPECT_FALSE(s.Rows[1].Visible);
     s.Rows[2].UvMax = 800;
     WriteOorSettings(s);
-    EXPECT_EQ(UvLimits[OorUvChannel::Light].Max, 800);
+    EXPECT_EQ(ConversionSettings().UvLimits[OorUvChannel::Light].Max, 800);
 
     EXPECT_EQ(TdOorRows(KvoBrivoRNr, false, false)[2].Label, QStringLiteral("Pressure"));
 
-    UvLimits[OorUvChannel::Press] = {3, 600};
+    ConversionSettings().UvLimits[OorUvChannel::Press] = {3, 600};
     TOorLimitsState v = ReadOorSettings(TdOorRows(KvoBrivoRNr, false, true));
     EXPECT_FALSE(v.Rows[2].Visible);
     WriteOorSettings(v);
-    EXPECT_EQ(UvLimits[OorUvChannel::Press].Min, 3);
-    EXPECT_EQ(UvLimits[OorUvChannel::Press].Max, 600);
+    EXPECT_EQ(ConversionSettings().UvLimits[OorUvChannel::Press].Min, 3);
+    EXPECT_EQ(ConversionSettings().UvLimits[OorUvChannel::Press].Max, 600);
 }
 
 TEST_F(DefOORTest, StoredValuesOutsideTheSpinsShowClamped) {
     SetUser(OorDvChannel::Temp, 4000, 100);
-    UvLimits[OorUvChannel::Temp] = {-99, 999};
+    ConversionSettings().UvLimits[OorUvChannel::Temp] = {-99, 999};
     const TOorLimitsState s = ReadOorSettings(TemperatureOorRows(true));
     EXPECT_EQ(s.Rows[0].DvMin, 3500);
     EXPECT_EQ(s.Rows[0].DvMax, 500);
     EXPECT_EQ(s.Rows[0].UvMin, -50);
     EXPECT_EQ(s.Rows[0].UvMax, 300);
-    EXPECT_EQ(DvLimitMin[OorDvChannel::Temp][DvSourceUser], 4000); // written only on OK
+    EXPECT_EQ(ConversionSettings().DvLimitMin[OorDvChannel::Temp][DvSourceUser], 4000); // written only on OK
 }
 
 TEST_F(DefOORTest, CorrectionChoiceRoundTrips) {
     for (int dv = 0; dv < 3; ++dv)
         for (int uv = 0; uv < 3; ++uv) {
             StoreOorCorrection({dv, uv});
-            EXPECT_EQ(OorDvCorrection, dv);
-            EXPECT_EQ(OorUvCorrection, uv);
+            EXPECT_EQ(ConversionSettings().OorDvCorrection, dv);
+            EXPECT_EQ(ConversionSettings().OorUvCorrection, uv);
             const TOorCorrectionState back = LoadOorCorrection();
             EXPECT_EQ(back.DvItem, dv);
             EXPECT_EQ(back.UvItem, uv);
@@ -105,8 +105,8 @@ TEST_F(DefOORTest, CorrectionChoiceRoundTrips) {
 TEST_F(DefOORTest, ConductivityFormRowsAndSalinityWithUvOnly) {
     SetUser(OorDvChannel::Temp, 60, 4000);
     SetUser(OorDvChannel::Cond, 200, 3800);
-    UvLimits[OorUvChannel::Cond] = {5, 60};
-    UvLimits[OorUvChannel::Sal] = {2, 40};
+    ConversionSettings().UvLimits[OorUvChannel::Cond] = {5, 60};
+    ConversionSettings().UvLimits[OorUvChannel::Sal] = {2, 40};
     TOorLimitsState s = ReadOorSettings(CtdOorRows(KvoCTDNr, false, false));
     ASSERT_EQ(s.Rows.size(), 5u);
     EXPECT_EQ(s.Rows[3].Label, QStringLiteral("Conductivity"));
@@ -134,15 +134,15 @@ TEST_F(DefOORTest, ConductivityFormRowsAndSalinityWithUvOnly) {
     EXPECT_EQ(s.Rows[4].UvMin, 10);
     EXPECT_EQ(s.Rows[4].DvMin, 4000);
     WriteOorSettings(s);
-    EXPECT_EQ(DvLimitMin[OorDvChannel::Temp][DvSourceUser], 60);
-    EXPECT_EQ(DvLimitMax[OorDvChannel::Temp][DvSourceUser], 4000);
-    EXPECT_EQ(UvLimits[OorUvChannel::Sal].Min, 10);
-    EXPECT_EQ(UvLimits[OorUvChannel::Sal].Max, 45);
+    EXPECT_EQ(ConversionSettings().DvLimitMin[OorDvChannel::Temp][DvSourceUser], 60);
+    EXPECT_EQ(ConversionSettings().DvLimitMax[OorDvChannel::Temp][DvSourceUser], 4000);
+    EXPECT_EQ(ConversionSettings().UvLimits[OorUvChannel::Sal].Min, 10);
+    EXPECT_EQ(ConversionSettings().UvLimits[OorUvChannel::Sal].Max, 45);
 }
 
 TEST_F(DefOORTest, AngleRowsOfTheThreeAndTwoAngleForms) {
-    UvLimits[OorUvChannel::Axis1] = {0, 20};
-    UvLimits[OorUvChannel::Axis2] = {0, 20}; // below Y's least maximum of 30
+    ConversionSettings().UvLimits[OorUvChannel::Axis1] = {0, 20};
+    ConversionSettings().UvLimits[OorUvChannel::Axis2] = {0, 20}; // below Y's least maximum of 30
     TOorLimitsState s = ReadOorSettings(ThreeDOorRows(false));
     ASSERT_EQ(s.Rows.size(), 5u);
     EXPECT_EQ(s.Rows[2].UvMax, 20);

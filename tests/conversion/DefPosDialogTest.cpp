@@ -60,11 +60,12 @@ TEST_F(DefPosDialogTest, MagneticFieldOkStoresTheDerivedValuesAndOtherModelsShow
     useModel(KvoMagneticNr);
     ASSERT_TRUE(EditMagneticFieldDefinition());
     EXPECT_EQ(shown, 1);
-    EXPECT_TRUE(MotionSettings.UsePositionCorrection);
-    EXPECT_NEAR(double(MotionSettings.DeploymentGravity), 9.8218248622, 5e-11); // 63° 30'
-    EXPECT_EQ(MotionSettings.GravitySlope, 0);                                  // same time
-    EXPECT_EQ(MotionSettings.FieldSlope, 0);
-    EXPECT_EQ(MotionSettings.DeploymentField, 50000);
+    EXPECT_TRUE(ConversionSettings().MotionSettings.UsePositionCorrection);
+    EXPECT_NEAR(double(ConversionSettings().MotionSettings.DeploymentGravity), 9.8218248622,
+                5e-11);                                             // 63° 30'
+    EXPECT_EQ(ConversionSettings().MotionSettings.GravitySlope, 0); // same time
+    EXPECT_EQ(ConversionSettings().MotionSettings.FieldSlope, 0);
+    EXPECT_EQ(ConversionSettings().MotionSettings.DeploymentField, 50000);
     EXPECT_EQ(MagneticFieldDefinition.DeploymentLatitude, 63.5L);
 
     useModel(KvoCompassNr);

@@ -73,7 +73,7 @@ TEST_F(DefPosTest, OkDerivesGravityAndFieldChange) {
     s.UserOn = true;
     s.MagReference = 48000;
     StoreMagneticFieldDefinition(s, context);
-    const TMotionSettings& m = MotionSettings;
+    const TMotionSettings& m = ConversionSettings().MotionSettings;
     EXPECT_NEAR(double(m.DeploymentGravity), 9.7803267714, 5e-11);
     // (9.8321863685 - 9.7803267714) / 86400 = 0.0518595971 / 86400
     EXPECT_NEAR(double(m.GravitySlope), 0.0518595971 / 86400, 2e-15);
@@ -121,11 +121,11 @@ TEST_F(DefPosTest, ShownOnlyForTheMagneticModels) {
     EXPECT_TRUE(m20.TcorrMagVisible);
 
     // A hidden temperature box leaves its setting.
-    MotionSettings.MagTempCorrectionOn = true;
+    ConversionSettings().MotionSettings.MagTempCorrectionOn = true;
     TMagneticFieldState s = m18;
     s.TcorrMag = false;
     StoreMagneticFieldDefinition(s, {KvoCompTiltNr});
-    EXPECT_TRUE(MotionSettings.MagTempCorrectionOn);
+    EXPECT_TRUE(ConversionSettings().MotionSettings.MagTempCorrectionOn);
 }
 
 TEST_F(DefPosTest, GpsCodeFormatBytesInOrderAndStoredInMemoryOnly) {

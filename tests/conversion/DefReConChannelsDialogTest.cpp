@@ -60,15 +60,15 @@ TEST_F(DefReConChannelsDialogTest, InnerTemperatureOffsetOkThenCancel) {
         f.OKBtn->click();
     };
     ASSERT_TRUE(EditTiReconvertDefinition());
-    EXPECT_TRUE(TiOffset.AdjustOn);
-    EXPECT_EQ(TiOffset.Value, 0.25L); // 250 thousandths subtracted: kept as +0.25
+    EXPECT_TRUE(ConversionSettings().TiOffset.AdjustOn);
+    EXPECT_EQ(ConversionSettings().TiOffset.Value, 0.25L); // 250 thousandths subtracted: kept as +0.25
 
     dialog->OnShown = [](TDRTiForm& f) {
         f.OffsetFrame->findChild<QRadioButton*>(QStringLiteral("ZAdRbt"))->click();
         f.CancelBtn->click();
     };
     EXPECT_FALSE(EditTiReconvertDefinition());
-    EXPECT_TRUE(TiOffset.AdjustOn);
+    EXPECT_TRUE(ConversionSettings().TiOffset.AdjustOn);
 }
 
 TEST_F(DefReConChannelsDialogTest, SalinityOfAVariantHidesTheUserPressureAndClearsIt) {
@@ -76,8 +76,8 @@ TEST_F(DefReConChannelsDialogTest, SalinityOfAVariantHidesTheUserPressureAndClea
     CurrentLogger->SetLoggerType(KvoCTDNr);
     CurrentLogger->ConnectedTVariant = true;
     VariantIndex = 3;
-    UserSalinityPressureOn = true;
-    CtReferencePressure = 1.2L;
+    ConversionSettings().UserSalinityPressureOn = true;
+    ConversionSettings().CtReferencePressure = 1.2L;
     auto dialog = std::make_shared<TDRSDialog>(nullptr);
     SetSaltReconvertDialog(dialog);
     dialog->OnShown = [](TDRSForm& f) {
@@ -97,13 +97,13 @@ TEST_F(DefReConChannelsDialogTest, SalinityOfAVariantHidesTheUserPressureAndClea
         f.OKBtn->click();
     };
     ASSERT_TRUE(EditSalinityReconvertDefinition());
-    EXPECT_FALSE(UserSalinityPressureOn);
-    EXPECT_EQ(CtReferencePressure, 3.5L);
-    EXPECT_TRUE(CondZeroOnDvOor);
-    EXPECT_TRUE(ConductivityDrift.On);
-    EXPECT_EQ(ConductivityDrift.Drift, 40);
-    EXPECT_EQ(ConductivityDrift.SpanDays, 2);
-    EXPECT_EQ(ConductivityDrift.FromPoint, 11);
+    EXPECT_FALSE(ConversionSettings().UserSalinityPressureOn);
+    EXPECT_EQ(ConversionSettings().CtReferencePressure, 3.5L);
+    EXPECT_TRUE(ConversionSettings().CondZeroOnDvOor);
+    EXPECT_TRUE(ConversionSettings().ConductivityDrift.On);
+    EXPECT_EQ(ConversionSettings().ConductivityDrift.Drift, 40);
+    EXPECT_EQ(ConversionSettings().ConductivityDrift.SpanDays, 2);
+    EXPECT_EQ(ConversionSettings().ConductivityDrift.FromPoint, 11);
 }
 
 TEST_F(DefReConChannelsDialogTest, LightSwitchAndDrift) {
@@ -120,10 +120,10 @@ TEST_F(DefReConChannelsDialogTest, LightSwitchAndDrift) {
         f.OKBtn->click();
     };
     ASSERT_TRUE(EditLightReconvertDefinition());
-    EXPECT_TRUE(NoLightTempCorrection);
-    EXPECT_EQ(LightDrift.Drift, -500);
+    EXPECT_TRUE(ConversionSettings().NoLightTempCorrection);
+    EXPECT_EQ(ConversionSettings().LightDrift.Drift, -500);
     // -500 / (10 x 86400) / 1000
-    EXPECT_DOUBLE_EQ(double(LightDrift.Rate), -500.0 / 864000000.0);
+    EXPECT_DOUBLE_EQ(double(ConversionSettings().LightDrift.Rate), -500.0 / 864000000.0);
 }
 
 TEST_F(DefReConChannelsDialogTest, HeartRateFilterAndItsSpikeRecordOnlyOnOk) {
@@ -151,12 +151,12 @@ TEST_F(DefReConChannelsDialogTest, HeartRateFilterAndItsSpikeRecordOnlyOnOk) {
         f.OKBtn->click();
     };
     ASSERT_TRUE(EditHeartRateReconvertDefinition());
-    EXPECT_TRUE(HrCorrectionOn);
-    EXPECT_EQ(HrLimitsWithQi, 2);
-    EXPECT_EQ(HrFilterOption, 2);
-    EXPECT_EQ(HrFilterOutput, 1);
-    EXPECT_EQ(HrHighLimit, 190);
-    EXPECT_EQ(HrLowLimit, 25);
+    EXPECT_TRUE(ConversionSettings().HrCorrectionOn);
+    EXPECT_EQ(ConversionSettings().HrLimitsWithQi, 2);
+    EXPECT_EQ(ConversionSettings().HrFilterOption, 2);
+    EXPECT_EQ(ConversionSettings().HrFilterOutput, 1);
+    EXPECT_EQ(ConversionSettings().HrHighLimit, 190);
+    EXPECT_EQ(ConversionSettings().HrLowLimit, 25);
     EXPECT_NE(spikes->Enabled, spikesOn);
 }
 

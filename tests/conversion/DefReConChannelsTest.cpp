@@ -32,23 +32,23 @@ TEST_F(DefReConChannelsTest, SalinityUserPressureShowsExactlyWhereOkStoresIt) {
         {MoorlinCTDnr, true, false}, {KvoLogicCTDNr, false, false},
     };
     for (const Case& c : cases) {
-        UserSalinityPressureOn = true;
+        ConversionSettings().UserSalinityPressureOn = true;
         TSaltReconvertState s = LoadSaltReconvertDefinition({c.model, c.variant});
         EXPECT_EQ(s.UserPressureVisible, c.shown) << c.model << " " << c.variant;
         EXPECT_EQ(s.UserPressure, c.shown);
         s.UserPressure = true; // a hidden box's check is thrown away
         StoreSaltReconvertDefinition(s);
-        EXPECT_EQ(UserSalinityPressureOn, c.shown) << c.model << " " << c.variant;
+        EXPECT_EQ(ConversionSettings().UserSalinityPressureOn, c.shown) << c.model << " " << c.variant;
     }
 }
 
 TEST_F(DefReConChannelsTest, SalinityDepthInMetresIsTheReferencePressureInBarTimesTen) {
-    CtReferencePressure = 1.5L; // 1.5 bar = 15 dbar, shown as 15 m
+    ConversionSettings().CtReferencePressure = 1.5L; // 1.5 bar = 15 dbar, shown as 15 m
     TSaltReconvertState s = LoadSaltReconvertDefinition({KvoCTDNr, false});
     EXPECT_EQ(s.Ctp, 15);
     s.Ctp = 23;
     StoreSaltReconvertDefinition(s);
-    EXPECT_EQ(CtReferencePressure, 2.3L);
+    EXPECT_EQ(ConversionSettings().CtReferencePressure, 2.3L);
     // Whatever OK stored comes back unchanged, so OK without a change never lowers it.
     int failures = 0;
     for (int32_t n = 0; n <= SalinityDepthMax; ++n)
@@ -65,11 +65,11 @@ TEST_F(DefReConChannelsTest, ConductivityAndLightDriftsWithTheirStartPoint) {
     s.Linear = {true, true, 500, 10};
     s.FromPoint = 120;
     StoreSaltReconvertDefinition(s);
-    EXPECT_TRUE(ConductivityDrift.On);
-    EXPECT_EQ(ConductivityDrift.Drift, -500);
-    EXPECT_EQ(ConductivityDrift.SpanDays, 10);
-    EXPECT_DOUBLE_EQ(double(ConductivityDrift.Rate), -500.0 / 864000000.0);
-    EXPECT_EQ(ConductivityDrift.FromPoint, 120);
+    EXPECT_TRUE(ConversionSettings().ConductivityDrift.On);
+    EXPECT_EQ(ConversionSettings().ConductivityDrift.Drift, -500);
+    EXPECT_EQ(ConversionSettings().ConductivityDrift.SpanDays, 10);
+    EXPECT_DOUBLE_EQ(double(ConversionSettings().ConductivityDrift.Rate), -500.0 / 864000000.0);
+    EXPECT_EQ(ConversionSettings().ConductivityDrift.FromPoint, 120);
     const TSaltReconvertState again = LoadSaltReconvertDefinition({KvoCTDNr, false});
     EXPECT_TRUE(again.Linear.Negative);
     EXPECT_EQ(again.Linear.Value, 500);
@@ -78,8 +78,8 @@ TEST_F(DefReConChannelsTest, ConductivityAndLightDriftsWithTheirStartPoint) {
     s.Linear.On = false;
     s.FromPoint = 7;
     StoreSaltReconvertDefinition(s);
-    EXPECT_FALSE(ConductivityDrift.On);
-    EXPECT_EQ(ConductivityDrift.FromPoint, 120);
+    EXPECT_FALSE(ConversionSettings().ConductivityDrift.On);
+    EXPECT_EQ(ConversionSettings().ConductivityDrift.FromPoint, 120);
 
     TLightReconvertState l = LoadLightReconvertDefinition();
     l.TempOff = true;
@@ -88,37 +88,37 @@ TEST_F(DefReConChannelsTest, ConductivityAndLightDriftsWithTheirStartPoint) {
     l.Offset.Value = 0.25L;
     l.LinearEstimation = {true, false};
     StoreLightReconvertDefinition(l);
-    EXPECT_TRUE(NoLightTempCorrection);
-    EXPECT_EQ(LightDrift.Drift, 200);
-    EXPECT_DOUBLE_EQ(double(LightDrift.Rate), 200.0 / 345600000.0);
-    EXPECT_TRUE(LightOffset.AdjustOn);
-    EXPECT_EQ(LightOffset.Value, 0.25L);
-    EXPECT_TRUE(LightLinearEstimation.On);
+    EXPECT_TRUE(ConversionSettings().NoLightTempCorrection);
+    EXPECT_EQ(ConversionSettings().LightDrift.Drift, 200);
+    EXPECT_DOUBLE_EQ(double(ConversionSettings().LightDrift.Rate), 200.0 / 345600000.0);
+    EXPECT_TRUE(ConversionSettings().LightOffset.AdjustOn);
+    EXPECT_EQ(ConversionSettings().LightOffset.Value, 0.25L);
+    EXPECT_TRUE(ConversionSettings().LightLinearEstimation.On);
     // The light's LAV stops at 99999.
-    LightDrift.Drift = -150000;
+    ConversionSettings().LightDrift.Drift = -150000;
     EXPECT_EQ(LoadLightReconvertDefinition().Linear.Value, LightLinearValueMax);
 }
 
 TEST_F(DefReConChannelsTest, HeartRateFilterRoundTripsAndShowsWithinItsControls) {
-    HrCorrectionOn = true;
-    HrLimitsWithQi = 2;
-    HrFilterOption = 1;
-    HrFilterOutput = 1;
-    HrHighLimit = 180;
-    HrLowLimit = 30;
+    ConversionSettings().HrCorrectionOn = true;
+    ConversionSettings().HrLimitsWithQi = 2;
+    ConversionSettings().HrFilterOption = 1;
+    ConversionSettings().HrFilterOutput = 1;
+    ConversionSettings().HrHighLimit = 180;
+    ConversionSettings().HrLowLimit = 30;
     const THeartReconvertState s = LoadHeartReconvertDefinition();
     ResetConversionSettings();
     StoreHeartReconvertDefinition(s);
-    EXPECT_TRUE(HrCorrectionOn);
-    EXPECT_EQ(HrLimitsWithQi, 2);
-    EXPECT_EQ(HrFilterOption, 1);
-    EXPECT_EQ(HrFilterOutput, 1);
-    EXPECT_EQ(HrHighLimit, 180);
-    EXPECT_EQ(HrLowLimit, 30);
+    EXPECT_TRUE(ConversionSettings().HrCorrectionOn);
+    EXPECT_EQ(ConversionSettings().HrLimitsWithQi, 2);
+    EXPECT_EQ(ConversionSettings().HrFilterOption, 1);
+    EXPECT_EQ(ConversionSettings().HrFilterOutput, 1);
+    EXPECT_EQ(ConversionSettings().HrHighLimit, 180);
+    EXPECT_EQ(ConversionSettings().HrLowLimit, 30);
 
-    HrFilterOption = 9;
-    HrFilterOutput = 4;
-    HrHighLimit = 5000;
+    ConversionSettings().HrFilterOption = 9;
+    ConversionSettings().HrFilterOutput = 4;
+    ConversionSettings().HrHighLimit = 5000;
     const THeartReconvertState clamped = LoadHeartReconvertDefinition();
     EXPECT_EQ(clamped.QiMode, 2);
     EXPECT_EQ(clamped.OutputMode, 1);
@@ -139,13 +139,13 @@ TEST_F(DefReConChannelsTest, InnerTemperatureStoresOnOkOnly) {
     EXPECT_FALSE(EditTiReconvertDefinition()); // no window
     SetTiReconvertDialog(dialog);
     EXPECT_FALSE(EditTiReconvertDefinition());
-    EXPECT_FALSE(TiOffset.AdjustOn);
-    EXPECT_FALSE(TiLinearEstimation.AtRetrieve);
+    EXPECT_FALSE(ConversionSettings().TiOffset.AdjustOn);
+    EXPECT_FALSE(ConversionSettings().TiLinearEstimation.AtRetrieve);
     dialog->ok = true;
     EXPECT_TRUE(EditTiReconvertDefinition());
-    EXPECT_TRUE(TiOffset.AdjustOn);
-    EXPECT_EQ(TiOffset.Value, -0.5L);
-    EXPECT_TRUE(TiLinearEstimation.AtRetrieve);
+    EXPECT_TRUE(ConversionSettings().TiOffset.AdjustOn);
+    EXPECT_EQ(ConversionSettings().TiOffset.Value, -0.5L);
+    EXPECT_TRUE(ConversionSettings().TiLinearEstimation.AtRetrieve);
 }
 
 } // namespace

@@ -21,8 +21,8 @@ namespace {
 class MidStartShell : public FakeShell {
 public:
     void DecodeMidStartTime(bool) override {
-        ReconvertStart.Date = EncodeDate(2026, 3, 4);
-        ReconvertStart.Time = EncodeTime(7, 45, 0, 0);
+        ConversionSettings().ReconvertStart.Date = EncodeDate(2026, 3, 4);
+        ConversionSettings().ReconvertStart.Time = EncodeTime(7, 45, 0, 0);
     }
 };
 
@@ -37,8 +37,8 @@ protected:
         SetNowFunction([] { return EncodeDateTime(2026, 12, 12, 12, 0, 0, 0); });
         dialog = std::make_shared<TDRDialog>(nullptr);
         SetReconvertDefinitionDialog(dialog);
-        ReconvertStart.Date = EncodeDate(2025, 1, 2);
-        ReconvertStart.Time = EncodeTime(3, 4, 0, 0);
+        ConversionSettings().ReconvertStart.Date = EncodeDate(2025, 1, 2);
+        ConversionSettings().ReconvertStart.Time = EncodeTime(3, 4, 0, 0);
     }
     void TearDown() override {
         ResetReconvertDefinitionDialog();
@@ -77,8 +77,8 @@ TEST_F(DefReConDialogTest, OkRefusesMinutesOutsideTheMarginsThenStores) {
         EXPECT_EQ(presenter->Calls()[0].Caption, QStringLiteral("Time Linear Input Fault"));
         EXPECT_EQ(presenter->Calls()[0].Text, QStringLiteral("User Time Linear def. outside margins"));
         EXPECT_TRUE(f.isVisible());
-        EXPECT_FALSE(TimeLinearAdjust.On);
-        EXPECT_TRUE(CitComment.isEmpty());
+        EXPECT_FALSE(ConversionSettings().TimeLinearAdjust.On);
+        EXPECT_TRUE(ConversionSettings().CitComment.isEmpty());
 
         f.LAV->setValue(30);
         f.LMSub->click();
@@ -86,23 +86,23 @@ TEST_F(DefReConDialogTest, OkRefusesMinutesOutsideTheMarginsThenStores) {
     };
     ASSERT_TRUE(EditReconvertDefinition());
     ASSERT_TRUE(ran);
-    EXPECT_FALSE(ConvertRange.AllData);
-    EXPECT_EQ(ConvertRange.FromMeasurement, 3);
-    EXPECT_EQ(ConvertRange.ToMeasurement, 100);
-    EXPECT_TRUE(TimeLinearAdjust.On);
-    EXPECT_EQ(TimeLinearAdjust.Minutes, -30);
-    EXPECT_EQ(TimeLinearAdjust.StepSeconds, 28800); // 10 * 86400 / 30
-    EXPECT_EQ(CitComment, QStringLiteral("after the storm"));
-    EXPECT_EQ(ReconvertStart.Date, EncodeDate(2025, 1, 2));
-    EXPECT_EQ(ConvertRange.StartDate, EncodeDate(2025, 1, 2));
+    EXPECT_FALSE(ConversionSettings().ConvertRange.AllData);
+    EXPECT_EQ(ConversionSettings().ConvertRange.FromMeasurement, 3);
+    EXPECT_EQ(ConversionSettings().ConvertRange.ToMeasurement, 100);
+    EXPECT_TRUE(ConversionSettings().TimeLinearAdjust.On);
+    EXPECT_EQ(ConversionSettings().TimeLinearAdjust.Minutes, -30);
+    EXPECT_EQ(ConversionSettings().TimeLinearAdjust.StepSeconds, 28800); // 10 * 86400 / 30
+    EXPECT_EQ(ConversionSettings().CitComment, QStringLiteral("after the storm"));
+    EXPECT_EQ(ConversionSettings().ReconvertStart.Date, EncodeDate(2025, 1, 2));
+    EXPECT_EQ(ConversionSettings().ConvertRange.StartDate, EncodeDate(2025, 1, 2));
     EXPECT_EQ(presenter->CallCount(), 1u);
 }
 
 // "MID def." shows the measurement file's start; Cancel leaves every setting as it was.
 TEST_F(DefReConDialogTest, CancelAfterMidDefChangesNothing) {
-    CitComment = QStringLiteral("kept");
-    OorRidLimitsAvailable = true;
-    OorDvSource = DvSourceRid;
+    ConversionSettings().CitComment = QStringLiteral("kept");
+    ConversionSettings().OorRidLimitsAvailable = true;
+    ConversionSettings().OorDvSource = DvSourceRid;
     dialog->OnShown = [&](TDRForm& f) {
         EXPECT_TRUE(f.OorRb2->isChecked());
         EXPECT_FALSE(f.OorRb1->isVisibleTo(&f));
@@ -114,10 +114,10 @@ TEST_F(DefReConDialogTest, CancelAfterMidDefChangesNothing) {
         f.CancelBtn->click();
     };
     EXPECT_FALSE(EditReconvertDefinition());
-    EXPECT_EQ(ReconvertStart.Date, EncodeDate(2025, 1, 2));
-    EXPECT_NEAR(ReconvertStart.Time, EncodeTime(3, 4, 0, 0), 1e-9);
-    EXPECT_EQ(CitComment, QStringLiteral("kept"));
-    EXPECT_EQ(OorDvSource, DvSourceRid);
+    EXPECT_EQ(ConversionSettings().ReconvertStart.Date, EncodeDate(2025, 1, 2));
+    EXPECT_NEAR(ConversionSettings().ReconvertStart.Time, EncodeTime(3, 4, 0, 0), 1e-9);
+    EXPECT_EQ(ConversionSettings().CitComment, QStringLiteral("kept"));
+    EXPECT_EQ(ConversionSettings().OorDvSource, DvSourceRid);
 
     // OK now stores the MID start.
     dialog->OnShown = [](TDRForm& f) {
@@ -125,8 +125,8 @@ TEST_F(DefReConDialogTest, CancelAfterMidDefChangesNothing) {
         f.OKBtn->click();
     };
     ASSERT_TRUE(EditReconvertDefinition());
-    EXPECT_EQ(ReconvertStart.Date, EncodeDate(2026, 3, 4));
-    EXPECT_NEAR(ReconvertStart.Time, EncodeTime(7, 45, 0, 0), 1e-9);
+    EXPECT_EQ(ConversionSettings().ReconvertStart.Date, EncodeDate(2026, 3, 4));
+    EXPECT_NEAR(ConversionSettings().ReconvertStart.Time, EncodeTime(7, 45, 0, 0), 1e-9);
 }
 
 } // namespace

@@ -60,8 +60,8 @@ TEST_F(DefReConPresDialogTest, UnreadableFreezeTemperatureKeepsTheWindowOpenThen
         EXPECT_EQ(presenter->Calls()[0].Text, QStringLiteral("\"-\" is not a number"));
         EXPECT_EQ(presenter->Calls()[0].Flags & MB_ICONMASK, MB_ICONERROR);
         EXPECT_TRUE(f.isVisible());
-        EXPECT_FALSE(FreezeDef.UseFreeze);
-        EXPECT_FALSE(PressureDrift.On);
+        EXPECT_FALSE(ConversionSettings().FreezeDef.UseFreeze);
+        EXPECT_FALSE(ConversionSettings().PressureDrift.On);
 
         f.FTemp->setText(QStringLiteral("-2.5"));
         f.DUBtn->click();
@@ -70,20 +70,20 @@ TEST_F(DefReConPresDialogTest, UnreadableFreezeTemperatureKeepsTheWindowOpenThen
     };
     ASSERT_TRUE(EditPressureReconvertDefinition());
     ASSERT_TRUE(ran);
-    EXPECT_TRUE(FreezeDef.UseFreeze);
-    EXPECT_EQ(FreezeDef.Temp, -2.5L);
-    EXPECT_TRUE(PressureDrift.On);
-    EXPECT_EQ(PressureDrift.Drift, -500);
-    EXPECT_EQ(PressureDrift.SpanDays, 10);
+    EXPECT_TRUE(ConversionSettings().FreezeDef.UseFreeze);
+    EXPECT_EQ(ConversionSettings().FreezeDef.Temp, -2.5L);
+    EXPECT_TRUE(ConversionSettings().PressureDrift.On);
+    EXPECT_EQ(ConversionSettings().PressureDrift.Drift, -500);
+    EXPECT_EQ(ConversionSettings().PressureDrift.SpanDays, 10);
     // 9.9 is outside 9.78..9.832: the notice after the window closed, g back to standard.
     ASSERT_EQ(presenter->CallCount(), 2u);
     EXPECT_EQ(presenter->Calls()[1].Caption, QStringLiteral("g -input fault"));
-    EXPECT_TRUE(UseUserGravity);
-    EXPECT_EQ(UserGravity, StdGravity);
+    EXPECT_TRUE(ConversionSettings().UseUserGravity);
+    EXPECT_EQ(ConversionSettings().UserGravity, StdGravity);
 }
 
 TEST_F(DefReConPresDialogTest, CancelChangesNothing) {
-    const bool seawater = UseSeawaterDensity;
+    const bool seawater = ConversionSettings().UseSeawaterDensity;
     dialog->OnShown = [](TDRPForm& f) {
         f.FreezeStep->click();
         f.USWD->click();
@@ -91,9 +91,9 @@ TEST_F(DefReConPresDialogTest, CancelChangesNothing) {
         f.CancelBtn->click();
     };
     EXPECT_FALSE(EditPressureReconvertDefinition());
-    EXPECT_FALSE(FreezeDef.UseFreeze);
-    EXPECT_EQ(UseSeawaterDensity, seawater);
-    EXPECT_FALSE(PressureDrift.On);
+    EXPECT_FALSE(ConversionSettings().FreezeDef.UseFreeze);
+    EXPECT_EQ(ConversionSettings().UseSeawaterDensity, seawater);
+    EXPECT_FALSE(ConversionSettings().PressureDrift.On);
 }
 
 } // namespace

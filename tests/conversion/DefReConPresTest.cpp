@@ -69,20 +69,20 @@ TEST_F(DefReConPresTest, UserGravityOutsideItsMarginsFallsBackWithANotice) {
     ASSERT_EQ(notices.size(), 1u);
     EXPECT_EQ(notices[0].Caption, QStringLiteral("g -input fault"));
     EXPECT_EQ(notices[0].Text, QStringLiteral("User g outside margins"));
-    EXPECT_TRUE(UseUserGravity);
-    EXPECT_EQ(UserGravity, StdGravity);
+    EXPECT_TRUE(ConversionSettings().UseUserGravity);
+    EXPECT_EQ(ConversionSettings().UserGravity, StdGravity);
 
     s.GravityText = QStringLiteral("9.79");
     EXPECT_TRUE(StorePresReconvertDefinition(s, context).empty());
     // 9.79 in single precision is 9.78999996185302734375; 100 / that = 10.214504636328133
-    EXPECT_NEAR(double(UserDepthFactor), 10.214504636328133, 1e-12);
+    EXPECT_NEAR(double(ConversionSettings().UserDepthFactor), 10.214504636328133, 1e-12);
     EXPECT_EQ(LoadPresReconvertDefinition(context).GravityText, QStringLiteral("9.79000"));
 }
 
 TEST_F(DefReConPresTest, GroupsHiddenInBarLeaveTheirSettings) {
-    UseUserGravity = true;
-    UserGravity = 9.8L;
-    UseSeawaterDensity = true;
+    ConversionSettings().UseUserGravity = true;
+    ConversionSettings().UserGravity = 9.8L;
+    ConversionSettings().UseSeawaterDensity = true;
     for (uint8_t unit : {uint8_t(0), uint8_t(3)}) {
         context.PressUnit = unit;
         TPresReconvertState s = LoadPresReconvertDefinition(context);
@@ -90,9 +90,9 @@ TEST_F(DefReConPresTest, GroupsHiddenInBarLeaveTheirSettings) {
         s.UserGravity = false;
         s.Seawater = false;
         StorePresReconvertDefinition(s, context);
-        EXPECT_TRUE(UseUserGravity);
-        EXPECT_EQ(UserGravity, 9.8L);
-        EXPECT_TRUE(UseSeawaterDensity);
+        EXPECT_TRUE(ConversionSettings().UseUserGravity);
+        EXPECT_EQ(ConversionSettings().UserGravity, 9.8L);
+        EXPECT_TRUE(ConversionSettings().UseSeawaterDensity);
     }
 }
 
@@ -107,15 +107,15 @@ TEST_F(DefReConPresTest, Models30And31MapTheTwoBoxesToOppositeFlags) {
         {KvoBrivoRNr, false, false, false}, // inner box hidden: TiCorrectionOffP stays
     };
     for (const auto& c : cases) {
-        TiCorrectionOffP = PressTempCorrectionOff = false;
+        ConversionSettings().TiCorrectionOffP = ConversionSettings().PressTempCorrectionOff = false;
         context.Model = c.model;
         TPresReconvertState s = LoadPresReconvertDefinition(context);
         EXPECT_EQ(s.InnerBoxVisible, c.innerVisible);
         s.InnerBox = true;
         s.TempBox = false;
         StorePresReconvertDefinition(s, context);
-        EXPECT_EQ(TiCorrectionOffP, c.wantTiOff) << c.model;
-        EXPECT_EQ(PressTempCorrectionOff, c.wantPressOff) << c.model;
+        EXPECT_EQ(ConversionSettings().TiCorrectionOffP, c.wantTiOff) << c.model;
+        EXPECT_EQ(ConversionSettings().PressTempCorrectionOff, c.wantPressOff) << c.model;
         // Shown again as set.
         const TPresReconvertState again = LoadPresReconvertDefinition(context);
         if (c.innerVisible) {
@@ -133,9 +133,9 @@ TEST_F(DefReConPresTest, ReferenceTemperatureBoxByVariantAndPressure) {
     auto notices = StorePresReconvertDefinition(s, context);
     ASSERT_EQ(notices.size(), 1u);
     EXPECT_EQ(notices[0].Caption, QStringLiteral("Pressure Correction Temperatur"));
-    EXPECT_TRUE(TempCorPonly);
-    EXPECT_EQ(FixedPressureTemperature, 41.0L); // stored all the same
-    EXPECT_FALSE(FixedTrefOn);
+    EXPECT_TRUE(ConversionSettings().TempCorPonly);
+    EXPECT_EQ(ConversionSettings().FixedPressureTemperature, 41.0L); // stored all the same
+    EXPECT_FALSE(ConversionSettings().FixedTrefOn);
 
     context.VariantReference = false;
     s = LoadPresReconvertDefinition(context);
@@ -145,8 +145,8 @@ TEST_F(DefReConPresTest, ReferenceTemperatureBoxByVariantAndPressure) {
     notices = StorePresReconvertDefinition(s, context);
     ASSERT_EQ(notices.size(), 1u);
     EXPECT_EQ(notices[0].Caption, QStringLiteral("Fixed Pressure Correction Temperatur"));
-    EXPECT_TRUE(FixedTrefOn);
-    EXPECT_EQ(FixedTref, -4.0L);
+    EXPECT_TRUE(ConversionSettings().FixedTrefOn);
+    EXPECT_EQ(ConversionSettings().FixedTref, -4.0L);
 
     context.HasPressure = false;
     EXPECT_EQ(LoadPresReconvertDefinition(context).RefBox, TRefTempBox::Hidden);
@@ -173,9 +173,9 @@ TEST_F(DefReConPresTest, UnreadableNumberRefusesOkAndStoresNothing) {
     EXPECT_EQ(fault->Text, QStringLiteral("\"-\" is not a number"));
 
     EXPECT_FALSE(EditPressureReconvertDefinition());
-    EXPECT_FALSE(FreezeDef.UseFreeze);
-    EXPECT_FALSE(PressOffset.AdjustOn);
-    EXPECT_FALSE(PressureDrift.On);
+    EXPECT_FALSE(ConversionSettings().FreezeDef.UseFreeze);
+    EXPECT_FALSE(ConversionSettings().PressOffset.AdjustOn);
+    EXPECT_FALSE(ConversionSettings().PressureDrift.On);
 
     // The same freeze entry with its box clear is not read.
     s.FreezeOn = false;
@@ -190,10 +190,10 @@ TEST_F(DefReConPresTest, FreezeDefinitionRoundTrips) {
     s.FreezeText = QStringLiteral("-1.5");
     ASSERT_FALSE(ValidatePresReconvertDefinition(s));
     StorePresReconvertDefinition(s, context);
-    EXPECT_TRUE(FreezeDef.UseFreeze);
-    EXPECT_EQ(FreezeDef.From, 10);
-    EXPECT_EQ(FreezeDef.To, 20);
-    EXPECT_EQ(FreezeDef.Temp, -1.5L);
+    EXPECT_TRUE(ConversionSettings().FreezeDef.UseFreeze);
+    EXPECT_EQ(ConversionSettings().FreezeDef.From, 10);
+    EXPECT_EQ(ConversionSettings().FreezeDef.To, 20);
+    EXPECT_EQ(ConversionSettings().FreezeDef.Temp, -1.5L);
     EXPECT_EQ(LoadPresReconvertDefinition(context).FreezeText, QStringLiteral("-1.5"));
 }
 

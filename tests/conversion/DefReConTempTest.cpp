@@ -35,31 +35,31 @@ TEST_F(DefReConTempTest, DiveShiftPointsAreStoredFromZeroAndShownFromOne) {
     s.EndTSD = 250;
     s.ShiftTSD = 12;
     StoreTempReconvertDefinition(s);
-    EXPECT_TRUE(DiveShift.Enabled);
-    EXPECT_EQ(DiveShift.StartPoint, 0);
-    EXPECT_EQ(DiveShift.EndPoint, 249);
-    EXPECT_EQ(DiveShift.Shift, 12);
+    EXPECT_TRUE(ConversionSettings().DiveShift.Enabled);
+    EXPECT_EQ(ConversionSettings().DiveShift.StartPoint, 0);
+    EXPECT_EQ(ConversionSettings().DiveShift.EndPoint, 249);
+    EXPECT_EQ(ConversionSettings().DiveShift.Shift, 12);
     const TTempReconvertState again = LoadTempReconvertDefinition(KvoBrivoNr);
     EXPECT_EQ(again.StartTSD, 1);
     EXPECT_EQ(again.EndTSD, 250);
     EXPECT_EQ(again.ShiftTSD, 12);
 
     // A hand-edited shift of 0 shows as the spin's lowest and is written so only on OK.
-    DiveShift.Shift = 0;
+    ConversionSettings().DiveShift.Shift = 0;
     EXPECT_EQ(LoadTempReconvertDefinition(KvoBrivoNr).ShiftTSD, 1);
-    EXPECT_EQ(DiveShift.Shift, 0);
+    EXPECT_EQ(ConversionSettings().DiveShift.Shift, 0);
 }
 
 TEST_F(DefReConTempTest, InnerTemperatureSwitchOnlyForModels30And31) {
     const std::pair<int32_t, bool> cases[] = {
         {MoorlinESnr, true}, {MoorlinTDNr, true}, {KvoBrivoNr, false}, {KvoCTDNr, false}};
     for (const auto& [model, visible] : cases) {
-        TiCorrectionOffT = false;
+        ConversionSettings().TiCorrectionOffT = false;
         TTempReconvertState s = LoadTempReconvertDefinition(model);
         EXPECT_EQ(s.InnerOffVisible, visible) << model;
         s.InnerOff = true;
         StoreTempReconvertDefinition(s);
-        EXPECT_EQ(TiCorrectionOffT, visible) << model;
+        EXPECT_EQ(ConversionSettings().TiCorrectionOffT, visible) << model;
     }
 }
 
@@ -67,7 +67,7 @@ TEST_F(DefReConTempTest, OffscreenDialogStoresOnOkAndNothingOnCancel) {
     CreateCurrentLogger({KvoBrivoNr});
     auto dialog = std::make_shared<TDRTDialog>(nullptr);
     SetTempReconvertDialog(dialog);
-    TempLinearEstimation.On = true;
+    ConversionSettings().TempLinearEstimation.On = true;
     const TSpikeRecord spikeBefore = *TSingleSpikeCorrection::FindRecord(QStringLiteral("Temperature"));
 
     dialog->OnShown = [](TDRTForm& f) {
@@ -80,9 +80,9 @@ TEST_F(DefReConTempTest, OffscreenDialogStoresOnOkAndNothingOnCancel) {
         f.CancelBtn->click();
     };
     EXPECT_FALSE(EditTemperatureReconvertDefinition());
-    EXPECT_FALSE(DiveShift.Enabled);
-    EXPECT_EQ(DiveShift.StartPoint, 0);
-    EXPECT_TRUE(TempLinearEstimation.On);
+    EXPECT_FALSE(ConversionSettings().DiveShift.Enabled);
+    EXPECT_EQ(ConversionSettings().DiveShift.StartPoint, 0);
+    EXPECT_TRUE(ConversionSettings().TempLinearEstimation.On);
 
     dialog->OnShown = [](TDRTForm& f) {
         EXPECT_FALSE(f.DiveEnabled->isChecked()); // the cancelled click is not remembered
@@ -93,11 +93,11 @@ TEST_F(DefReConTempTest, OffscreenDialogStoresOnOkAndNothingOnCancel) {
         f.OKBtn->click();
     };
     ASSERT_TRUE(EditTemperatureReconvertDefinition());
-    EXPECT_TRUE(DiveShift.Enabled);
-    EXPECT_EQ(DiveShift.StartPoint, 4);
-    EXPECT_EQ(DiveShift.EndPoint, 79);
-    EXPECT_EQ(DiveShift.Shift, 3);
-    EXPECT_TRUE(TempLinearEstimation.On); // shown and read back unchanged
+    EXPECT_TRUE(ConversionSettings().DiveShift.Enabled);
+    EXPECT_EQ(ConversionSettings().DiveShift.StartPoint, 4);
+    EXPECT_EQ(ConversionSettings().DiveShift.EndPoint, 79);
+    EXPECT_EQ(ConversionSettings().DiveShift.Shift, 3);
+    EXPECT_TRUE(ConversionSettings().TempLinearEstimation.On); // shown and read back unchanged
     const TSpikeRecord& spike = *TSingleSpikeCorrection::FindRecord(QStringLiteral("Temperature"));
     EXPECT_EQ(spike.Enabled, spikeBefore.Enabled);
     EXPECT_EQ(spike.Time, spikeBefore.Time);

@@ -15,8 +15,8 @@ namespace {
 class MidStartShell : public FakeShell {
 public:
     void DecodeMidStartTime(bool) override {
-        ReconvertStart.Date = EncodeDate(2026, 3, 4);
-        ReconvertStart.Time = EncodeTime(7, 45, 0, 0);
+        ConversionSettings().ReconvertStart.Date = EncodeDate(2026, 3, 4);
+        ConversionSettings().ReconvertStart.Time = EncodeTime(7, 45, 0, 0);
     }
 };
 
@@ -67,36 +67,36 @@ TEST_F(DefReConTest, RangeRulesOfOk) {
     s.FromMeasurement = 5;
     s.ToMeasurement = 0;
     StoreReconvertDefinition(s, context);
-    EXPECT_EQ(ConvertRange.FromMeasurement, 1);
-    EXPECT_EQ(ConvertRange.ToMeasurement, 1);
-    EXPECT_FALSE(ConvertRange.AllData);
-    EXPECT_FALSE(ConvertRange.AllDataCopy);
+    EXPECT_EQ(ConversionSettings().ConvertRange.FromMeasurement, 1);
+    EXPECT_EQ(ConversionSettings().ConvertRange.ToMeasurement, 1);
+    EXPECT_FALSE(ConversionSettings().ConvertRange.AllData);
+    EXPECT_FALSE(ConversionSettings().ConvertRange.AllDataCopy);
 
     // All data: From 1, To left as it was.
-    ConvertRange.ToMeasurement = 300;
+    ConversionSettings().ConvertRange.ToMeasurement = 300;
     s.AllData = true;
     s.FromMeasurement = 7;
     s.ToMeasurement = 9;
     StoreReconvertDefinition(s, context);
-    EXPECT_EQ(ConvertRange.FromMeasurement, 1);
-    EXPECT_EQ(ConvertRange.ToMeasurement, 300);
-    EXPECT_TRUE(ConvertRange.AllData && ConvertRange.AllDataCopy);
+    EXPECT_EQ(ConversionSettings().ConvertRange.FromMeasurement, 1);
+    EXPECT_EQ(ConversionSettings().ConvertRange.ToMeasurement, 300);
+    EXPECT_TRUE(ConversionSettings().ConvertRange.AllData && ConversionSettings().ConvertRange.AllDataCopy);
 }
 
 TEST_F(DefReConTest, LoadingFillsTheRangeWithoutStoringIt) {
-    ConvertRange.FromMeasurement = 0;
-    ConvertRange.ToMeasurement = 500;
+    ConversionSettings().ConvertRange.FromMeasurement = 0;
+    ConversionSettings().ConvertRange.ToMeasurement = 500;
     EXPECT_EQ(LoadReconvertDefinition(context).FromMeasurement, 1);
     EXPECT_EQ(LoadReconvertDefinition(context).ToMeasurement, 500);
 
-    ConvertRange.FromMeasurement = 500;
+    ConversionSettings().ConvertRange.FromMeasurement = 500;
     const TReconvertDefState s = LoadReconvertDefinition(context);
     EXPECT_EQ(s.FromMeasurement, 500);
     EXPECT_EQ(s.ToMeasurement, 43690);
-    EXPECT_EQ(ConvertRange.ToMeasurement, 500); // only OK stores
+    EXPECT_EQ(ConversionSettings().ConvertRange.ToMeasurement, 500); // only OK stores
 
-    ConvertRange.AllDataCopy = false;
-    ConvertRange.AllData = true;
+    ConversionSettings().ConvertRange.AllDataCopy = false;
+    ConversionSettings().ConvertRange.AllData = true;
     EXPECT_FALSE(LoadReconvertDefinition(context).AllData);
 }
 
@@ -111,7 +111,7 @@ TEST_F(DefReConTest, DvSourceFallsBackToFullScaleWhenItsLimitsAreMissing) {
         {DvSourceUser, false, false, DvSourceUser},    {7, true, true, DvSourceFullScale},
     };
     for (const auto& c : cases) {
-        OorDvSource = c.stored;
+        ConversionSettings().OorDvSource = c.stored;
         context.RidLimits = c.rid;
         context.RbdLimits = c.rbd;
         const TReconvertDefState s = LoadReconvertDefinition(context);
@@ -119,7 +119,7 @@ TEST_F(DefReConTest, DvSourceFallsBackToFullScaleWhenItsLimitsAreMissing) {
         EXPECT_EQ(s.RidVisible, c.rid);
         EXPECT_EQ(s.RbdVisible, c.rbd);
         StoreReconvertDefinition(s, context);
-        EXPECT_EQ(OorDvSource, c.shown);
+        EXPECT_EQ(ConversionSettings().OorDvSource, c.shown);
     }
 }
 
@@ -128,12 +128,12 @@ TEST_F(DefReConTest, TocrItemMapsToTheFlagsAndShowsByModelAndEdition) {
         TReconvertDefState s = LoadReconvertDefinition(context);
         s.TocrItem = item;
         StoreReconvertDefinition(s, context);
-        EXPECT_EQ(TocrMode.LimitCorrection, item == 1);
-        EXPECT_EQ(TocrMode.NoCorrection, item == 2);
+        EXPECT_EQ(ConversionSettings().TocrMode.LimitCorrection, item == 1);
+        EXPECT_EQ(ConversionSettings().TocrMode.NoCorrection, item == 2);
         EXPECT_EQ(LoadReconvertDefinition(context).TocrItem, item);
     }
     // Both flags set (a hand-edited file): the limit correction wins.
-    TocrMode.LimitCorrection = TocrMode.NoCorrection = true;
+    ConversionSettings().TocrMode.LimitCorrection = ConversionSettings().TocrMode.NoCorrection = true;
     EXPECT_EQ(LoadReconvertDefinition(context).TocrItem, 1);
 
     struct Case {
@@ -198,8 +198,8 @@ TEST_F(DefReConTest, TimeAdjustmentOutsideItsMarginsIsRefusedAndStoresNothing) {
     SetReconvertDefinitionDialog(std::make_shared<Confirming>());
     EXPECT_FALSE(EditReconvertDefinition());
     ResetReconvertDefinitionDialog();
-    EXPECT_FALSE(TimeLinearAdjust.On);
-    EXPECT_TRUE(CitComment.isEmpty());
+    EXPECT_FALSE(ConversionSettings().TimeLinearAdjust.On);
+    EXPECT_TRUE(ConversionSettings().CitComment.isEmpty());
 }
 
 TEST_F(DefReConTest, SubtractedAdjustmentStoresNegativeMinutesAndItsStep) {
@@ -210,11 +210,11 @@ TEST_F(DefReConTest, SubtractedAdjustmentStoresNegativeMinutesAndItsStep) {
     s.LinearSpan = 10;
     ASSERT_FALSE(ValidateReconvertDefinition(s));
     StoreReconvertDefinition(s, context);
-    EXPECT_TRUE(TimeLinearAdjust.On);
-    EXPECT_EQ(TimeLinearAdjust.Minutes, -30);
-    EXPECT_EQ(TimeLinearAdjust.SpanDays, 10);
+    EXPECT_TRUE(ConversionSettings().TimeLinearAdjust.On);
+    EXPECT_EQ(ConversionSettings().TimeLinearAdjust.Minutes, -30);
+    EXPECT_EQ(ConversionSettings().TimeLinearAdjust.SpanDays, 10);
     // |10 * 86400 div -30| = 864000 / 30 = 28800
-    EXPECT_EQ(TimeLinearAdjust.StepSeconds, 28800);
+    EXPECT_EQ(ConversionSettings().TimeLinearAdjust.StepSeconds, 28800);
 
     const TReconvertDefState again = LoadReconvertDefinition(context);
     EXPECT_TRUE(again.LinearOn && again.Subtract);
@@ -222,8 +222,8 @@ TEST_F(DefReConTest, SubtractedAdjustmentStoresNegativeMinutesAndItsStep) {
 
     s.LinearOn = false;
     StoreReconvertDefinition(s, context);
-    EXPECT_FALSE(TimeLinearAdjust.On);
-    EXPECT_EQ(TimeLinearAdjust.Minutes, -30); // kept for the next time it is switched on
+    EXPECT_FALSE(ConversionSettings().TimeLinearAdjust.On);
+    EXPECT_EQ(ConversionSettings().TimeLinearAdjust.Minutes, -30); // kept for the next time it is switched on
 }
 
 TEST_F(DefReConTest, FutureStartTodayMovesToTwoMinutesAgoAcrossMidnight) {
@@ -260,19 +260,19 @@ TEST_F(DefReConTest, FutureStartTodayMovesToTwoMinutesAgoAcrossMidnight) {
     EXPECT_EQ(call.Caption, QStringLiteral("Start time correction"));
     EXPECT_TRUE(call.Text.contains(QStringLiteral("The Start time was in the future")));
     EXPECT_TRUE(call.Text.contains(QStringLiteral("The start time was changed to currenttime - 2min")));
-    EXPECT_EQ(ReconvertStart.Date, today - 1);
-    EXPECT_NEAR(ReconvertStart.Time, EncodeTime(23, 59, 0, 0), 1e-9);
-    EXPECT_EQ(ConvertRange.StartDate, today - 1);
-    EXPECT_NEAR(ConvertRange.StartTime, EncodeTime(23, 59, 0, 0), 1e-9);
+    EXPECT_EQ(ConversionSettings().ReconvertStart.Date, today - 1);
+    EXPECT_NEAR(ConversionSettings().ReconvertStart.Time, EncodeTime(23, 59, 0, 0), 1e-9);
+    EXPECT_EQ(ConversionSettings().ConvertRange.StartDate, today - 1);
+    EXPECT_NEAR(ConversionSettings().ConvertRange.StartTime, EncodeTime(23, 59, 0, 0), 1e-9);
 }
 
 TEST_F(DefReConTest, MidAndPreviousFillTheStateOnly) {
     MidStartShell shell;
     shell.Register();
-    ReconvertStart.Date = EncodeDate(2025, 1, 2);
-    ReconvertStart.Time = EncodeTime(3, 4, 0, 0);
-    ConvertRange.StartDate = EncodeDate(2024, 5, 6);
-    ConvertRange.StartTime = EncodeTime(22, 10, 0, 0);
+    ConversionSettings().ReconvertStart.Date = EncodeDate(2025, 1, 2);
+    ConversionSettings().ReconvertStart.Time = EncodeTime(3, 4, 0, 0);
+    ConversionSettings().ConvertRange.StartDate = EncodeDate(2024, 5, 6);
+    ConversionSettings().ConvertRange.StartTime = EncodeTime(22, 10, 0, 0);
 
     TReconvertDefState s = LoadReconvertDefinition(context);
     EXPECT_EQ(s.StartDate, EncodeDate(2025, 1, 2));
@@ -283,7 +283,7 @@ TEST_F(DefReConTest, MidAndPreviousFillTheStateOnly) {
     EXPECT_EQ(s.StartDate, EncodeDate(2026, 3, 4));
     EXPECT_EQ(s.StartHour, 7);
     EXPECT_EQ(s.StartMinute, 45);
-    EXPECT_EQ(ReconvertStart.Date, EncodeDate(2025, 1, 2)); // Cancel would leave it
+    EXPECT_EQ(ConversionSettings().ReconvertStart.Date, EncodeDate(2025, 1, 2)); // Cancel would leave it
 
     PreviousReconvertStart(s);
     EXPECT_EQ(s.StartDate, EncodeDate(2024, 5, 6));
@@ -292,35 +292,35 @@ TEST_F(DefReConTest, MidAndPreviousFillTheStateOnly) {
 }
 
 TEST_F(DefReConTest, OkWithoutAChangeKeepsTheSettings) {
-    ConvertRange.AllDataCopy = ConvertRange.AllData = false;
-    ConvertRange.FromMeasurement = 11;
-    ConvertRange.ToMeasurement = 900;
-    ReconvertStart.Date = EncodeDate(2025, 6, 7);
-    ReconvertStart.Time = EncodeTime(8, 9, 0, 0);
-    UseMidIntervals = true;
-    CalibSource = 2;
-    OorDvSource = DvSourceUser;
-    CitComment = QStringLiteral("dock 4");
-    TimeLinearAdjust = {true, 45, 20, 38400};
-    DisableFutureTimestamps = true;
-    TocrMode.NoCorrection = true;
+    ConversionSettings().ConvertRange.AllDataCopy = ConversionSettings().ConvertRange.AllData = false;
+    ConversionSettings().ConvertRange.FromMeasurement = 11;
+    ConversionSettings().ConvertRange.ToMeasurement = 900;
+    ConversionSettings().ReconvertStart.Date = EncodeDate(2025, 6, 7);
+    ConversionSettings().ReconvertStart.Time = EncodeTime(8, 9, 0, 0);
+    ConversionSettings().UseMidIntervals = true;
+    ConversionSettings().CalibSource = 2;
+    ConversionSettings().OorDvSource = DvSourceUser;
+    ConversionSettings().CitComment = QStringLiteral("dock 4");
+    ConversionSettings().TimeLinearAdjust = {true, 45, 20, 38400};
+    ConversionSettings().DisableFutureTimestamps = true;
+    ConversionSettings().TocrMode.NoCorrection = true;
 
     LoadAndStore();
-    EXPECT_FALSE(ConvertRange.AllData);
-    EXPECT_EQ(ConvertRange.FromMeasurement, 11);
-    EXPECT_EQ(ConvertRange.ToMeasurement, 900);
-    EXPECT_EQ(ReconvertStart.Date, EncodeDate(2025, 6, 7));
-    EXPECT_NEAR(ReconvertStart.Time, EncodeTime(8, 9, 0, 0), 1e-9);
-    EXPECT_TRUE(UseMidIntervals);
-    EXPECT_EQ(CalibSource, 2);
-    EXPECT_EQ(OorDvSource, DvSourceUser);
-    EXPECT_EQ(CitComment, QStringLiteral("dock 4"));
+    EXPECT_FALSE(ConversionSettings().ConvertRange.AllData);
+    EXPECT_EQ(ConversionSettings().ConvertRange.FromMeasurement, 11);
+    EXPECT_EQ(ConversionSettings().ConvertRange.ToMeasurement, 900);
+    EXPECT_EQ(ConversionSettings().ReconvertStart.Date, EncodeDate(2025, 6, 7));
+    EXPECT_NEAR(ConversionSettings().ReconvertStart.Time, EncodeTime(8, 9, 0, 0), 1e-9);
+    EXPECT_TRUE(ConversionSettings().UseMidIntervals);
+    EXPECT_EQ(ConversionSettings().CalibSource, 2);
+    EXPECT_EQ(ConversionSettings().OorDvSource, DvSourceUser);
+    EXPECT_EQ(ConversionSettings().CitComment, QStringLiteral("dock 4"));
     // 20 * 86400 / 45 = 1728000 / 45 = 38400
-    EXPECT_TRUE(TimeLinearAdjust.On);
-    EXPECT_EQ(TimeLinearAdjust.Minutes, 45);
-    EXPECT_EQ(TimeLinearAdjust.StepSeconds, 38400);
-    EXPECT_TRUE(DisableFutureTimestamps);
-    EXPECT_TRUE(TocrMode.NoCorrection && !TocrMode.LimitCorrection);
+    EXPECT_TRUE(ConversionSettings().TimeLinearAdjust.On);
+    EXPECT_EQ(ConversionSettings().TimeLinearAdjust.Minutes, 45);
+    EXPECT_EQ(ConversionSettings().TimeLinearAdjust.StepSeconds, 38400);
+    EXPECT_TRUE(ConversionSettings().DisableFutureTimestamps);
+    EXPECT_TRUE(ConversionSettings().TocrMode.NoCorrection && !ConversionSettings().TocrMode.LimitCorrection);
     EXPECT_EQ(presenter->CallCount(), 0u);
 }
 

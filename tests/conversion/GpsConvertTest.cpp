@@ -232,9 +232,9 @@ TEST_F(GpsConvertTest, HeadersByteForByte) {
     // Depth in metres on a second axis; decimals above 5 count as 5; offsets and the correction
     // switch of a reconversion add their lines (offsets negated, 5 wide with 3 decimals).
     PressUnitSetting = {1, 7};
-    PressOffset.Value = 0.25L;
-    TempOffset.Value = -1.5L;
-    PressTempCorrectionOff = true;
+    ConversionSettings().PressOffset.Value = 0.25L;
+    ConversionSettings().TempOffset.Value = -1.5L;
+    ConversionSettings().PressTempCorrectionOff = true;
     TConvertDataArgs a;
     a.Reconversion = true;
     a.PressOffsetOn = true;
@@ -246,7 +246,7 @@ TEST_F(GpsConvertTest, HeadersByteForByte) {
     EXPECT_EQ(dat2[12], "#12\tNo Temperature correction:\t1");
     EXPECT_EQ(dat2[13], "#13\tPressure offset correction:\t1\t-0.250");
     EXPECT_EQ(dat2[14], "#21\tTemperature offset correction:\t1\t1.500");
-    PressTempCorrectionOff = false;
+    ConversionSettings().PressTempCorrectionOff = false;
 }
 
 TEST_F(GpsConvertTest, AnIncompleteTripleAtTheEndWritesNothing) {
@@ -261,9 +261,9 @@ TEST_F(GpsConvertTest, AnIncompleteTripleAtTheEndWritesNothing) {
 
 TEST_F(GpsConvertTest, ARangeReconversionWritesItsMeasurementsOnly) {
     writeDad(stream());
-    ConvertRange.AllData = false;
-    ConvertRange.FromMeasurement = 2;
-    ConvertRange.ToMeasurement = 3;
+    ConversionSettings().ConvertRange.AllData = false;
+    ConversionSettings().ConvertRange.FromMeasurement = 2;
+    ConversionSettings().ConvertRange.ToMeasurement = 3;
     TConvertDataArgs a;
     a.Reconversion = true;
     ASSERT_TRUE(convert(a));
@@ -271,7 +271,7 @@ TEST_F(GpsConvertTest, ARangeReconversionWritesItsMeasurementsOnly) {
     ASSERT_EQ(dat.size(), 2);
     EXPECT_TRUE(dat[0].startsWith("2\t01.05.24 12:10:00"));
     EXPECT_TRUE(dat[1].startsWith("3\t01.05.24 12:20:00"));
-    ConvertRange.AllData = true;
+    ConversionSettings().ConvertRange.AllData = true;
 }
 
 class UsersDefinition : public ISequenceServices {
@@ -304,7 +304,7 @@ TEST_F(GpsConvertTest, AReconversionWithTheUsersIntervalsRetimesEveryLine) {
         {true, {"12:00:00", "12:10:00", "12:20:00", "12:30:00"}, "01.05.24 12:20:00"},
     };
     for (const auto& c : cases) {
-        UseMidIntervals = c.UseMid;
+        ConversionSettings().UseMidIntervals = c.UseMid;
         ASSERT_TRUE(convert(a)) << c.UseMid;
         const QStringList dat = dataLines("DAT");
         ASSERT_EQ(dat.size(), 4);

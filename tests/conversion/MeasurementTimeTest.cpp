@@ -201,7 +201,7 @@ TEST_F(MeasurementTimeTest, ScheduleFromTheCurrentDefinition) {
     def.Order = {2, 1, 2, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
     setReg(69, 1); // the MID image says otherwise
 
-    UseMidIntervals = false;
+    ConversionSettings().UseMidIntervals = false;
     EXPECT_EQ(LoadIntervalSchedule(S, true), 2);
     EXPECT_EQ(S.IntervalSeconds[1], 10);
     EXPECT_EQ(S.IntervalCounts[1], 5);
@@ -224,7 +224,7 @@ TEST_F(MeasurementTimeTest, ScheduleFromTheCurrentDefinition) {
     for (std::size_t k = 1; k <= 14; ++k)
         EXPECT_EQ(S.IntervalOrder[k], 1);
 
-    UseMidIntervals = true;
+    ConversionSettings().UseMidIntervals = true;
     LoadIntervalSchedule(S, true);
     EXPECT_EQ(S.IntervalSeconds[1], 60);
 }
@@ -351,9 +351,9 @@ TEST_F(MeasurementTimeTest, TimeLinearStepSeconds) {
         {true, 1, 1, 86400}, {true, -1, 1, 86400}, {true, 7, 1, 12343}, {true, -1440, 2, 120},
         {true, 0, 1, 0},     {true, 5, 0, 0},      {false, 1, 1, 0},    {true, 1, 65535, 5662224000}};
     for (const auto& c : cases) {
-        TimeLinearAdjust.On = c.on;
-        TimeLinearAdjust.Minutes = c.minutes;
-        TimeLinearAdjust.SpanDays = c.span;
+        ConversionSettings().TimeLinearAdjust.On = c.on;
+        ConversionSettings().TimeLinearAdjust.Minutes = c.minutes;
+        ConversionSettings().TimeLinearAdjust.SpanDays = c.span;
         EXPECT_EQ(TimeLinearStepSeconds(), c.step) << c.minutes << " " << c.span;
     }
 }
@@ -370,7 +370,7 @@ TEST_F(MeasurementTimeTest, TimeLinearAdjustmentAddsOrTakesAMinute) {
                  {-1, {25, 50}, "02.01.15 23:59:00"},
                  {0, {}, "03.01.15 00:00:00"}};
     for (const auto& c : cases) {
-        TimeLinearAdjust = {true, c.minutes, 1, 0};
+        ConversionSettings().TimeLinearAdjust = {true, c.minutes, 1, 0};
         startAt(15, 1, 1, 0, 0, 0);
         TMeasurementTimeState s;
         everyInterval(s, 3600);
@@ -391,7 +391,7 @@ TEST_F(MeasurementTimeTest, TimeLinearAdjustmentAddsOrTakesAMinute) {
 // An adjustment that takes away more than a step moves the calendar back, across midnight and
 // into the leap day, instead of writing negative fields.
 TEST_F(MeasurementTimeTest, NegativeStepMovesTheCalendarBack) {
-    TimeLinearAdjust = {true, -8640, 1, 0}; // a minute back every 10 s
+    ConversionSettings().TimeLinearAdjust = {true, -8640, 1, 0}; // a minute back every 10 s
     startAt(24, 3, 1, 0, 0, 0);
     everyInterval(S, 10);
     AdvanceMeasurementTime(S, 1);

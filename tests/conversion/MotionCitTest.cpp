@@ -40,13 +40,13 @@ public:
     // axes 1001..4051, 1002..4052, 1003..4053; every record of the fixtures lies inside them.
     static void useRidLimits() {
         setLimits(DvSourceRid, {{{101, 4001}, {102, 4002}, {1001, 4051}, {1002, 4052}, {1003, 4053}}});
-        OorRidLimitsAvailable = true;
+        ConversionSettings().OorRidLimitsAvailable = true;
     }
     // Limits as the backup image gave them, which a conversion prefers: temperature 111..4011,
     // pressure 112..4012, the angle axes 901..4091, 902..4092, 903..4093.
     static void useRbdLimits() {
         setLimits(DvSourceRbd, {{{111, 4011}, {112, 4012}, {901, 4091}, {902, 4092}, {903, 4093}}});
-        OorRbdLimitsAvailable = true;
+        ConversionSettings().OorRbdLimitsAvailable = true;
     }
 
 private:
@@ -55,8 +55,8 @@ private:
         const int rows[] = {OorDvChannel::Temp, OorDvChannel::Press, OorDvChannel::Axis1, OorDvChannel::Axis2,
                             OorDvChannel::Axis3};
         for (std::size_t i = 0; i < Limits.size(); ++i) {
-            DvLimitMin[static_cast<std::size_t>(rows[i])][Source] = Limits[i].first;
-            DvLimitMax[static_cast<std::size_t>(rows[i])][Source] = Limits[i].second;
+            ConversionSettings().DvLimitMin[static_cast<std::size_t>(rows[i])][Source] = Limits[i].first;
+            ConversionSettings().DvLimitMax[static_cast<std::size_t>(rows[i])][Source] = Limits[i].second;
         }
     }
 };
@@ -79,7 +79,7 @@ TEST_F(MotionReport, TiltAndCompassReportsByteForByte) {
              t.useMoorlin3D(4);
              useRidLimits();
              RetrieveSwitches.Adjust3D = true;
-             AngleAxisSettings.Adjust = {1.5L, -2.5L, 0.5L};
+             ConversionSettings().AngleAxisSettings.Adjust = {1.5L, -2.5L, 0.5L};
              t.writeDad(tilt3DRecords());
          }},
         {"format5-fw3.CIT",
@@ -87,7 +87,7 @@ TEST_F(MotionReport, TiltAndCompassReportsByteForByte) {
              t.useMoorlin3D(3);
              useRbdLimits();
              useRidLimits();
-             MotionSettings.NoAxisTempCorrection = true;
+             ConversionSettings().MotionSettings.NoAxisTempCorrection = true;
              t.writeDad(tilt3DPolynomialRecord());
          }},
         {"format6.CIT",
@@ -95,7 +95,7 @@ TEST_F(MotionReport, TiltAndCompassReportsByteForByte) {
              t.usePressureImage(KvoPRNr, 1);
              useRidLimits();
              RetrieveSwitches.Adjust2D = true;
-             AngleAxisSettings.Adjust = {10.0L, -3.5L, 0};
+             ConversionSettings().AngleAxisSettings.Adjust = {10.0L, -3.5L, 0};
              t.writeDad(pitchRollRecords());
          }},
         {"format6-logic.CIT",
@@ -109,7 +109,7 @@ TEST_F(MotionReport, TiltAndCompassReportsByteForByte) {
              t.usePressureImage(KvoCompassNr, 2);
              useRidLimits();
              RetrieveSwitches.Adjust2D = true;
-             MagneticAxisSettings.Adjust[0] = 10.0L;
+             ConversionSettings().MagneticAxisSettings.Adjust[0] = 10.0L;
              t.writeDad(compassRecords());
          }},
         {"format7-fw1.CIT",
@@ -135,9 +135,9 @@ TEST_F(MotionReport, ThreeAxisReportsByteForByte) {
          [](MotionReport& t) {
              t.useMagnetic();
              MagBinTempCorrection = true;
-             MotionSettings.MagTempCorrectionOn = false;
-             MotionSettings.KeepHeadingOnBigTilt = true;
-             MotionSettings.KeepHeadingOnBadG = true;
+             ConversionSettings().MotionSettings.MagTempCorrectionOn = false;
+             ConversionSettings().MotionSettings.KeepHeadingOnBigTilt = true;
+             ConversionSettings().MotionSettings.KeepHeadingOnBadG = true;
              t.writeDad(magneticRecords());
          }},
         {"format9-tilt.CIT",
@@ -154,24 +154,24 @@ TEST_F(MotionReport, ThreeAxisReportsByteForByte) {
          [](MotionReport& t) {
              t.useThreeAxisRecorder(KvoTiltNr);
              RetrieveSwitches.TiltNewOrigin = true;
-             AngleAxisSettings.UserMin = {11384, 6384, 6384};
-             AngleAxisSettings.UserMax = {21384, 26384, 26384};
-             DeriveAxisOrigins(AngleAxisSettings);
+             ConversionSettings().AngleAxisSettings.UserMin = {11384, 6384, 6384};
+             ConversionSettings().AngleAxisSettings.UserMax = {21384, 26384, 26384};
+             DeriveAxisOrigins(ConversionSettings().AngleAxisSettings);
              t.writeDad(tiltRecords());
          }},
         {"format9-comptilt-user.CIT",
          [](MotionReport& t) {
              t.useThreeAxisRecorder(KvoCompTiltNr);
              RetrieveSwitches.NewOrigin = true;
-             MagneticAxisSettings.UserMin = {1528, 1048, 1048};
-             MagneticAxisSettings.UserMax = {3528, 3048, 3048};
-             DeriveAxisOrigins(MagneticAxisSettings);
+             ConversionSettings().MagneticAxisSettings.UserMin = {1528, 1048, 1048};
+             ConversionSettings().MagneticAxisSettings.UserMax = {3528, 3048, 3048};
+             DeriveAxisOrigins(ConversionSettings().MagneticAxisSettings);
              t.writeDad(compTiltRecord());
          }},
         {"format9-orsolt.CIT",
          [](MotionReport& t) {
              t.useOrsolt();
-             MotionSettings.AccTempCorrectionChoice = true;
+             ConversionSettings().MotionSettings.AccTempCorrectionChoice = true;
              t.writeDad(levelMagneticRecord());
          }},
     });

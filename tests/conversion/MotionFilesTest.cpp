@@ -5,6 +5,7 @@
 // The set-ups and records are those of MotionFixtures.h.
 #include "MotionFixtures.h"
 
+#include "conversion/ConversionSettings.h"
 #include "core/Formatting.h"
 #include "operations/Connect.h"
 
@@ -41,7 +42,7 @@ TEST_F(MotionFilesTest, Format5FilesByteForByte) {
 TEST_F(MotionFilesTest, Format5OutOfRangeReportByteForByte) {
     ImageBuilder b = useRecorder(Moorlin3DNr, 4);
     useImage(b);
-    UvLimits[OorUvChannel::Axis2] = {100, 180};
+    ConversionSettings().UvLimits[OorUvChannel::Axis2] = {100, 180};
     writeDad(groups({{960, 0}, {2048, 4095}}));
     ASSERT_TRUE(convert());
     expectOorAsFixture(QStringLiteral("format5.OOR"));
@@ -170,7 +171,7 @@ TEST_F(MotionFilesTest, Format6LogicBankEndNextToAFlagByte) {
 // Summary: temperature and pressure blocks empty, X-angle DV 1 and UV 2, Y-angle DV 1.
 TEST_F(MotionFilesTest, Format6OutOfRangeReportByteForByte) {
     usePressureImage(KvoPRNr, 1);
-    UvLimits[OorUvChannel::Axis1] = {70, 180};
+    ConversionSettings().UvLimits[OorUvChannel::Axis1] = {70, 180};
     writeDad(groups({{960, 1280}, {4095, 1648}, {960, 1280}, {2548, 0}}));
     ASSERT_TRUE(convert());
     expectOorAsFixture(QStringLiteral("format6.OOR"));
@@ -241,7 +242,7 @@ TEST_F(MotionFilesTest, Format11FilesByteForByte) {
 TEST_F(MotionFilesTest, Format9FilesByteForByte) {
     useMagnetic();
     MagBinTempCorrection = true;
-    MotionSettings.MagTempCorrectionOn = false;
+    ConversionSettings().MotionSettings.MagTempCorrectionOn = false;
     writeDad(magneticRecords());
     ASSERT_TRUE(convert());
     EXPECT_EQ(ConversionResults().ConversionFormat, 9);
@@ -288,7 +289,7 @@ TEST_F(MotionFilesTest, Format9TwoMagnetometerAxesFilesByteForByte) {
 // record 1. The acceleration differences chosen: a .BAD with its header alone.
 TEST_F(MotionFilesTest, Format9FieldPolynomialsFilesByteForByte) {
     useOrsolt();
-    MotionSettings.AccTempCorrectionChoice = true;
+    ConversionSettings().MotionSettings.AccTempCorrectionChoice = true;
     writeDad(levelMagneticRecord());
     ASSERT_TRUE(convert());
     EXPECT_EQ(ConversionResults().ConversionFormat, 9);

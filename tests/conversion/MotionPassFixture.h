@@ -110,7 +110,7 @@ struct MotionPass {
         ctx.VohSet = &voh;
         ctx.Reader = reader.get();
         ctx.Motion = CheckedMotionSettings();
-        ctx.AngleSwitches = AngleSwitches;
+        ctx.AngleSwitches = ConversionSettings().AngleSwitches;
         a90.Recorder = MidSequenceText + CurrentLogger->RecorderName;
         ctx.A90 = &a90;
         bpd.SetChannelCount(2);

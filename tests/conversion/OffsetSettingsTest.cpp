@@ -131,19 +131,23 @@ TEST_F(OffsetSettingsTest, LinearEstimationKeysRoundTripAndDefaultToOff) {
 }
 
 TEST_F(OffsetSettingsTest, ResetConversionSettingsClearsTheRecords) {
-    TempOffset = record(1, true, true);
-    SalOffset = record(2, true, true, 90);
-    TempLinearEstimation = {true, true};
-    TiLinearEstimation = {true, false};
+    ConversionSettings().TempOffset = record(1, true, true);
+    ConversionSettings().SalOffset = record(2, true, true, 90);
+    ConversionSettings().TempLinearEstimation = {true, true};
+    ConversionSettings().TiLinearEstimation = {true, false};
     ResetConversionSettings();
-    for (const TOffsetRecord* r : {&TempOffset, &TiOffset, &PressOffset, &SalOffset, &LightOffset}) {
+    for (const TOffsetRecord* r :
+         {&ConversionSettings().TempOffset, &ConversionSettings().TiOffset, &ConversionSettings().PressOffset,
+          &ConversionSettings().SalOffset, &ConversionSettings().LightOffset}) {
         EXPECT_EQ(r->Value, 0);
         EXPECT_FALSE(r->AdjustOn);
         EXPECT_FALSE(r->AtRetrieve);
         EXPECT_EQ(r->FromPoint, 1);
     }
-    EXPECT_FALSE(TempLinearEstimation.On || TempLinearEstimation.AtRetrieve);
-    EXPECT_FALSE(TiLinearEstimation.On || TiLinearEstimation.AtRetrieve);
+    EXPECT_FALSE(ConversionSettings().TempLinearEstimation.On ||
+                 ConversionSettings().TempLinearEstimation.AtRetrieve);
+    EXPECT_FALSE(ConversionSettings().TiLinearEstimation.On ||
+                 ConversionSettings().TiLinearEstimation.AtRetrieve);
 }
 
 // --- The offset frame's rules ---------------------------------------------------------------

@@ -71,7 +71,7 @@ TEST_F(OorLinesTest, DvLineEndsByCorrectionMode) {
     };
     for (const Case& c : {Case{OorNoCorrection, "DV-min  \t"}, Case{OorLastValue, "DV-min  \t1000"},
                           Case{OorLimitValue, "DV-min  \t50"}}) {
-        OorDvCorrection = c.Mode;
+        ConversionSettings().OorDvCorrection = c.Mode;
         TOOR temp;
         temp.Dv.LastGood = 1000;
         const uint8_t dv = TestTempDvOOR(30, DvSourceRbd, temp.Dv);
@@ -112,7 +112,7 @@ TEST_F(OorLinesTest, UvTestedValueInFahrenheitAndCorrectionColumn) {
     });
     EXPECT_EQ(lines, QStringList{QStringLiteral("\t2\t01.05.24 12:02:00\tTemp\t140.00\tUV-max  \t")});
 
-    OorUvCorrection = OorLimitValue;
+    ConversionSettings().OorUvCorrection = OorLimitValue;
     lines = linesOf(timeAt(12, 2, 0, u','), [](TOorLineWriter& oor) {
         oor.WriteTempOorLine(2, OorInRange, OorAbove, QString(), 60.0L, 2240, 131.0L);
     });
@@ -126,7 +126,7 @@ TEST_F(OorLinesTest, ChannelNamesAndDecimals) {
     SalUnitSetting = TUnitSetting{0, 4};
     LightUnitSetting = TUnitSetting{0, 0};
     AngleDecimals = 1;
-    OorUvCorrection = OorLastValue;
+    ConversionSettings().OorUvCorrection = OorLastValue;
     const QString at = QStringLiteral("\t5\t01.05.24 12:00:09\t");
     const QStringList lines = linesOf(timeAt(12, 0, 9), [](TOorLineWriter& oor) {
         oor.WriteTiOorLine(5, OorBelow, OorBelow, QString(), -10.0L, 12, 14.0L);
@@ -151,7 +151,7 @@ TEST_F(OorLinesTest, ChannelNamesAndDecimals) {
 
 // A ranged reconversion keeps both ends of its range; an upload ignores the range.
 TEST_F(OorLinesTest, WindowRange) {
-    ConvertRange = TConvertRange{false, 10, 20};
+    ConversionSettings().ConvertRange = TConvertRange{false, 10, 20};
     const TMeasurementTimeState time = timeAt(12, 0, 0);
     const TConvertWindow ranged = MakeConvertWindow(true, 0);
     const TConvertWindow upload = MakeConvertWindow(false, 0);
@@ -160,7 +160,7 @@ TEST_F(OorLinesTest, WindowRange) {
         EXPECT_EQ(InConvertWindow(ranged, n, time), in) << n;
         EXPECT_TRUE(InConvertWindow(upload, n, time)) << n;
     }
-    ConvertRange.AllData = true;
+    ConversionSettings().ConvertRange.AllData = true;
     EXPECT_TRUE(InConvertWindow(MakeConvertWindow(true, 0), 21, time));
 }
 
@@ -168,7 +168,7 @@ TEST_F(OorLinesTest, WindowRange) {
 // one a second earlier kept. An unknown connection time (no clock record) disables the filter
 // rather than dropping every measurement.
 TEST_F(OorLinesTest, WindowConnectionTime) {
-    DisableFutureTimestamps = true;
+    ConversionSettings().DisableFutureTimestamps = true;
     const TDateTime connection = EncodeDateTime(2024, 5, 1, 12, 4, 0, 0);
     const TConvertWindow window = MakeConvertWindow(false, connection);
     EXPECT_TRUE(InConvertWindow(window, 3, timeAt(12, 3, 59)));
@@ -183,11 +183,11 @@ TEST_F(OorLinesTest, WindowConnectionTime) {
     EXPECT_TRUE(InConvertWindow(MakeConvertWindow(false), 4000, timeAt(23, 59, 59)));
 
     // Both filters: the range first, then the time.
-    ConvertRange = TConvertRange{false, 1, 10};
+    ConversionSettings().ConvertRange = TConvertRange{false, 1, 10};
     EXPECT_FALSE(InConvertWindow(MakeConvertWindow(true, connection), 11, timeAt(12, 0, 0)));
     EXPECT_FALSE(InConvertWindow(MakeConvertWindow(true, connection), 4, timeAt(12, 4, 0)));
     EXPECT_TRUE(InConvertWindow(MakeConvertWindow(true, connection), 3, timeAt(12, 3, 0)));
-    DisableFutureTimestamps = false;
+    ConversionSettings().DisableFutureTimestamps = false;
     EXPECT_TRUE(InConvertWindow(MakeConvertWindow(true, connection), 4, timeAt(12, 4, 0)));
 }
 

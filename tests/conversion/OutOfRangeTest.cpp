@@ -27,33 +27,33 @@ protected:
 TEST_F(OutOfRangeTest, StartTablesAreTheDocumentedOnes) {
     const TDvLimitRow stdMin{0, 50, 50, 0}, stdMax{4095, 4050, 4050, 4095};
     for (int ch : {OorDvChannel::Temp, OorDvChannel::Ti, OorDvChannel::Press, OorDvChannel::Light}) {
-        EXPECT_EQ(DvLimitMin[ch], stdMin) << ch;
-        EXPECT_EQ(DvLimitMax[ch], stdMax) << ch;
+        EXPECT_EQ(ConversionSettings().DvLimitMin[ch], stdMin) << ch;
+        EXPECT_EQ(ConversionSettings().DvLimitMax[ch], stdMax) << ch;
     }
-    EXPECT_EQ(DvLimitMin[OorDvChannel::Cond], stdMin);
-    EXPECT_EQ(DvLimitMax[OorDvChannel::Cond], (TDvLimitRow{4090, 4050, 4050, 4090}));
+    EXPECT_EQ(ConversionSettings().DvLimitMin[OorDvChannel::Cond], stdMin);
+    EXPECT_EQ(ConversionSettings().DvLimitMax[OorDvChannel::Cond], (TDvLimitRow{4090, 4050, 4050, 4090}));
     for (int ch : {OorDvChannel::Axis1, OorDvChannel::Axis2, OorDvChannel::Axis3}) {
-        EXPECT_EQ(DvLimitMin[ch], (TDvLimitRow{1, 50, 50, 50})) << ch;
-        EXPECT_EQ(DvLimitMax[ch], (TDvLimitRow{4094, 4050, 4050, 4050})) << ch;
+        EXPECT_EQ(ConversionSettings().DvLimitMin[ch], (TDvLimitRow{1, 50, 50, 50})) << ch;
+        EXPECT_EQ(ConversionSettings().DvLimitMax[ch], (TDvLimitRow{4094, 4050, 4050, 4050})) << ch;
     }
     const std::vector<std::pair<int, TUvLimit>> uv{
         {OorUvChannel::Temp, {-5, 55}},  {OorUvChannel::Ti, {-5, 55}},    {OorUvChannel::Press, {0, 900}},
         {OorUvChannel::Cond, {0, 70}},   {OorUvChannel::Sal, {0, 50}},    {OorUvChannel::Light, {0, 900}},
         {OorUvChannel::Axis1, {0, 180}}, {OorUvChannel::Axis2, {0, 180}}, {OorUvChannel::Axis3, {0, 180}}};
     for (const auto& [ch, limit] : uv) {
-        EXPECT_EQ(UvLimits[ch].Min, limit.Min) << ch;
-        EXPECT_EQ(UvLimits[ch].Max, limit.Max) << ch;
+        EXPECT_EQ(ConversionSettings().UvLimits[ch].Min, limit.Min) << ch;
+        EXPECT_EQ(ConversionSettings().UvLimits[ch].Max, limit.Max) << ch;
     }
-    EXPECT_EQ(OorDvCorrection, OorNoCorrection);
-    EXPECT_EQ(OorUvCorrection, OorNoCorrection);
+    EXPECT_EQ(ConversionSettings().OorDvCorrection, OorNoCorrection);
+    EXPECT_EQ(ConversionSettings().OorUvCorrection, OorNoCorrection);
 
-    DvLimitMin[OorDvChannel::Temp][DvSourceUser] = 77;
-    UvLimits[OorUvChannel::Sal].Max = 3;
-    OorDvCorrection = 2;
+    ConversionSettings().DvLimitMin[OorDvChannel::Temp][DvSourceUser] = 77;
+    ConversionSettings().UvLimits[OorUvChannel::Sal].Max = 3;
+    ConversionSettings().OorDvCorrection = 2;
     ResetConversionSettings();
-    EXPECT_EQ(DvLimitMin[OorDvChannel::Temp], stdMin);
-    EXPECT_EQ(UvLimits[OorUvChannel::Sal].Max, 50);
-    EXPECT_EQ(OorDvCorrection, OorNoCorrection);
+    EXPECT_EQ(ConversionSettings().DvLimitMin[OorDvChannel::Temp], stdMin);
+    EXPECT_EQ(ConversionSettings().UvLimits[OorUvChannel::Sal].Max, 50);
+    EXPECT_EQ(ConversionSettings().OorDvCorrection, OorNoCorrection);
 }
 
 // One DV test per row, on a record that carries over between rows: limits 50..4050 (RBD source).
@@ -87,7 +87,7 @@ TEST_F(OutOfRangeTest, DvTestByCorrectionMode) {
     };
     TTestOOR r;
     for (const Case& c : cases) {
-        OorDvCorrection = c.mode;
+        ConversionSettings().OorDvCorrection = c.mode;
         const uint8_t result = TestTempDvOOR(c.code, DvSourceRbd, r);
         SCOPED_TRACE(testing::Message() << "mode " << int(c.mode) << " code " << c.code);
         EXPECT_EQ(result, c.result);
@@ -104,21 +104,21 @@ TEST_F(OutOfRangeTest, DvSourcesAndChannelsPickTheirOwnRows) {
     // Full scale passes 0 and 4095; the RID and user entries are the channel's own.
     EXPECT_EQ(TestPressDvOOR(0, DvSourceFullScale, r), OorInRange);
     EXPECT_EQ(TestPressDvOOR(4095, DvSourceFullScale, r), OorInRange);
-    DvLimitMax[OorDvChannel::Press][DvSourceRid] = 3000;
+    ConversionSettings().DvLimitMax[OorDvChannel::Press][DvSourceRid] = 3000;
     EXPECT_EQ(TestPressDvOOR(3001, DvSourceRid, r), OorAbove);
     EXPECT_EQ(TestTempDvOOR(3001, DvSourceRid, r), OorInRange);
     EXPECT_EQ(TestCondDvOOR(4091, DvSourceUser, r), OorAbove);
     EXPECT_EQ(TestTiDvOOR(4091, DvSourceUser, r), OorInRange);
-    DvLimitMin[OorDvChannel::Light][DvSourceUser] = 200;
+    ConversionSettings().DvLimitMin[OorDvChannel::Light][DvSourceUser] = 200;
     EXPECT_EQ(TestLightDvOOR(199, DvSourceUser, r), OorBelow);
     // A source beyond the table tests against full scale.
     EXPECT_EQ(TestTempDvOOR(4095, 9, r), OorInRange);
     EXPECT_EQ(TestTempDvOOR(0, 9, r), OorInRange);
 
     // Each axis its own entries.
-    DvLimitMin[OorDvChannel::Axis1][DvSourceUser] = 100;
-    DvLimitMin[OorDvChannel::Axis2][DvSourceUser] = 200;
-    DvLimitMin[OorDvChannel::Axis3][DvSourceUser] = 300;
+    ConversionSettings().DvLimitMin[OorDvChannel::Axis1][DvSourceUser] = 100;
+    ConversionSettings().DvLimitMin[OorDvChannel::Axis2][DvSourceUser] = 200;
+    ConversionSettings().DvLimitMin[OorDvChannel::Axis3][DvSourceUser] = 300;
     EXPECT_EQ(TestAngleDvOOR(150, 1, DvSourceUser, r), OorInRange);
     EXPECT_EQ(TestAngleDvOOR(150, 2, DvSourceUser, r), OorBelow);
     EXPECT_EQ(TestAngleDvOOR(250, 2, DvSourceUser, r), OorInRange);
@@ -146,7 +146,7 @@ TEST_F(OutOfRangeTest, UvTestByCorrectionMode) {
     };
     TTestOORExt r;
     for (const Case& c : cases) {
-        OorUvCorrection = c.mode;
+        ConversionSettings().OorUvCorrection = c.mode;
         Extended v = c.in;
         SCOPED_TRACE(testing::Message() << "mode " << int(c.mode) << " value " << static_cast<double>(c.in));
         EXPECT_EQ(TestTempUvOOR(v, r), c.result);
@@ -158,7 +158,7 @@ TEST_F(OutOfRangeTest, UvTestByCorrectionMode) {
     }
 
     // Not a number counts as below and never becomes the last good value.
-    OorUvCorrection = OorLastValue;
+    ConversionSettings().OorUvCorrection = OorLastValue;
     Extended nan = std::numeric_limits<Extended>::quiet_NaN();
     EXPECT_EQ(TestTempUvOOR(nan, r), OorBelow);
     EXPECT_EQ(nan, 20);
@@ -176,24 +176,24 @@ TEST_F(OutOfRangeTest, PressureLimitsInMetresAndBar) {
     EXPECT_EQ(TestPressBarUvOOR(v, r), OorInRange);
     v = 88.2599L;
     EXPECT_EQ(TestPressBarUvOOR(v, r), OorAbove);
-    OorUvCorrection = OorLimitValue;
+    ConversionSettings().OorUvCorrection = OorLimitValue;
     v = 100;
     EXPECT_EQ(TestPressBarUvOOR(v, r), OorAbove);
     EXPECT_NEAR(static_cast<double>(v), 88.25985, 1e-5);
     // New limits take effect at once: 450 m / 10.197162129779283 = 44.1299... bar.
-    OorUvCorrection = OorNoCorrection;
-    const TUvLimit kept = UvLimits[OorUvChannel::Press];
-    UvLimits[OorUvChannel::Press].Max = 450;
+    ConversionSettings().OorUvCorrection = OorNoCorrection;
+    const TUvLimit kept = ConversionSettings().UvLimits[OorUvChannel::Press];
+    ConversionSettings().UvLimits[OorUvChannel::Press].Max = 450;
     v = 44.1299L;
     EXPECT_EQ(TestPressBarUvOOR(v, r), OorInRange);
     v = 44.1300L;
     EXPECT_EQ(TestPressBarUvOOR(v, r), OorAbove);
-    UvLimits[OorUvChannel::Press] = kept;
+    ConversionSettings().UvLimits[OorUvChannel::Press] = kept;
     v = 44.1300L;
     EXPECT_EQ(TestPressBarUvOOR(v, r), OorInRange);
 
     // The other UV rows.
-    UvLimits[OorUvChannel::Axis2] = {10, 20};
+    ConversionSettings().UvLimits[OorUvChannel::Axis2] = {10, 20};
     v = 5;
     EXPECT_EQ(TestAngleUvOOR(v, r, 1), OorInRange);
     v = 5;
@@ -210,8 +210,8 @@ TEST_F(OutOfRangeTest, PressureLimitsInMetresAndBar) {
 
 TEST_F(OutOfRangeTest, ResetKeepsLastGoodValues) {
     TOOR oor;
-    OorDvCorrection = OorLastValue;
-    OorUvCorrection = OorLastValue;
+    ConversionSettings().OorDvCorrection = OorLastValue;
+    ConversionSettings().OorUvCorrection = OorLastValue;
     TestTempDvOOR(1234, DvSourceFullScale, oor.Dv);
     TestTempDvOOR(4096, DvSourceRbd, oor.Dv);
     Extended v = 12.5L;
@@ -237,27 +237,27 @@ TEST_F(OutOfRangeTest, ConstantSourceFlagsFollowTheModelsChannels) {
     CurrentLogger->SetLoggerType(KvoBrivoNr);
 
     UpdateConstantSourceFlags();
-    EXPECT_FALSE(OorRidLimitsAvailable);
-    EXPECT_FALSE(OorRbdLimitsAvailable);
+    EXPECT_FALSE(ConversionSettings().OorRidLimitsAvailable);
+    EXPECT_FALSE(ConversionSettings().OorRbdLimitsAvailable);
 
     RangeInRid[RangeP] = true;
     UpdateConstantSourceFlags();
-    EXPECT_TRUE(OorRidLimitsAvailable);
-    EXPECT_FALSE(OorRbdLimitsAvailable);
+    EXPECT_TRUE(ConversionSettings().OorRidLimitsAvailable);
+    EXPECT_FALSE(ConversionSettings().OorRbdLimitsAvailable);
 
     // Model 2 has no conductivity channel: a leftover conductivity range counts for nothing.
     ResetCalRanges();
     RangeInRbd[RangeC] = true;
     UpdateConstantSourceFlags();
-    EXPECT_FALSE(OorRidLimitsAvailable);
-    EXPECT_FALSE(OorRbdLimitsAvailable);
+    EXPECT_FALSE(ConversionSettings().OorRidLimitsAvailable);
+    EXPECT_FALSE(ConversionSettings().OorRbdLimitsAvailable);
     CurrentLogger->SetLoggerType(KvoCTDNr);
     UpdateConstantSourceFlags();
-    EXPECT_TRUE(OorRbdLimitsAvailable);
+    EXPECT_TRUE(ConversionSettings().OorRbdLimitsAvailable);
 
     ResetCurrentLogger();
     UpdateConstantSourceFlags();
-    EXPECT_FALSE(OorRbdLimitsAvailable);
+    EXPECT_FALSE(ConversionSettings().OorRbdLimitsAvailable);
 }
 
 } // namespace

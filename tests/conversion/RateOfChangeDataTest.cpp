@@ -289,10 +289,10 @@ TEST_F(RocTest, FirstRowWithAHashIsARow) {
 }
 
 TEST_F(RocTest, DialogStoresPrefixAndDecimals) {
-    RocSettings = TRocSettings{};
-    RocSettings.m = false;
-    RocSettings.TU = 3;
-    RocSettings.Factor = 1;
+    ConversionSettings().RocSettings = TRocSettings{};
+    ConversionSettings().RocSettings.m = false;
+    ConversionSettings().RocSettings.TU = 3;
+    ConversionSettings().RocSettings.Factor = 1;
     const auto drive = [](const std::function<void(QWidget&)>& f) {
         QTimer::singleShot(0, [f] {
             QWidget* d = QApplication::activeModalWidget();
@@ -313,11 +313,11 @@ TEST_F(RocTest, DialogStoresPrefixAndDecimals) {
         d.findChild<QPushButton*>("OkBtn")->click();
     });
     ASSERT_TRUE(EditRocSettings());
-    EXPECT_TRUE(RocSettings.Make);
-    EXPECT_EQ(RocSettings.Unit, 2);
-    EXPECT_TRUE(RocSettings.m);
-    EXPECT_EQ(RocSettings.TU, 0);
-    EXPECT_EQ(RocSettings.Factor, 1000);
+    EXPECT_TRUE(ConversionSettings().RocSettings.Make);
+    EXPECT_EQ(ConversionSettings().RocSettings.Unit, 2);
+    EXPECT_TRUE(ConversionSettings().RocSettings.m);
+    EXPECT_EQ(ConversionSettings().RocSettings.TU, 0);
+    EXPECT_EQ(ConversionSettings().RocSettings.Factor, 1000);
 
     drive([](QWidget& d) {
         auto* nd = d.findChild<QSpinBox*>("ND");
@@ -328,9 +328,9 @@ TEST_F(RocTest, DialogStoresPrefixAndDecimals) {
         d.findChild<QPushButton*>("OkBtn")->click();
     });
     ASSERT_TRUE(EditRocSettings());
-    EXPECT_FALSE(RocSettings.m);
-    EXPECT_EQ(RocSettings.TU, 4);
-    EXPECT_EQ(RocSettings.Factor, 1);
+    EXPECT_FALSE(ConversionSettings().RocSettings.m);
+    EXPECT_EQ(ConversionSettings().RocSettings.TU, 4);
+    EXPECT_EQ(ConversionSettings().RocSettings.Factor, 1);
 
     drive([](QWidget& d) { d.findChild<QPushButton*>("CancelBtn")->click(); });
     EXPECT_FALSE(EditRocSettings());

@@ -174,7 +174,7 @@ TEST_F(ReconvertDefinitionFilesTest, SalinityUserPressureOfModels6And25ReachesTh
 
         ResetConversionSettings();
         ASSERT_TRUE(readIni()) << error.toStdString();
-        EXPECT_TRUE(UserSalinityPressureOn);
+        EXPECT_TRUE(ConversionSettings().UserSalinityPressureOn);
         bool shown = false;
         salinity->OnShown = [&shown](TDRSForm& f) {
             shown = true;
@@ -209,7 +209,7 @@ TEST_F(ReconvertDefinitionFilesTest, MagneticFieldDefinitionLastsForTheRunOnly) 
     const bool edited = EditMagneticFieldDefinition();
     SetMagneticFieldDialog(nullptr);
     ASSERT_TRUE(edited);
-    EXPECT_TRUE(MotionSettings.UsePositionCorrection);
+    EXPECT_TRUE(ConversionSettings().MotionSettings.UsePositionCorrection);
     ASSERT_TRUE(writeIni()) << error.toStdString();
     EXPECT_EQ(ReadFileBytes(iniName()), before);
     ResetMagneticFieldDefinition();

@@ -333,7 +333,7 @@ TEST_F(RecordFormatsTest, IntervalOptionBitsByModel) {
         ASSERT_TRUE(SetImageByte(MidImage, IntervalFlagRegister(3), c.flags));
         RbdImage.assign(MidImage.size(), 0xFF);
         RidImage.assign(MidImage.size(), 0xFF);
-        CalibSource = 2;
+        ConversionSettings().CalibSource = 2;
         TPassRecord r;
         TConversionState s;
         ReadChannelOptionBits(s, r);

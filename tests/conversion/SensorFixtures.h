@@ -46,14 +46,14 @@ public:
         useImage(b);
         if (Variant != 0)
             useTVariant(Variant);
-        NoCondTempCorrection = true;
-        CtReferencePressure = 0;
+        ConversionSettings().NoCondTempCorrection = true;
+        ConversionSettings().CtReferencePressure = 0;
     }
     // A reconversion of measurements From..To.
     bool reconvertRange(int32_t From, int32_t To) {
-        ConvertRange.AllData = false;
-        ConvertRange.FromMeasurement = From;
-        ConvertRange.ToMeasurement = To;
+        ConversionSettings().ConvertRange.AllData = false;
+        ConversionSettings().ConvertRange.FromMeasurement = From;
+        ConversionSettings().ConvertRange.ToMeasurement = To;
         TConvertDataArgs a;
         a.Reconversion = true;
         return convert(a);
@@ -80,9 +80,9 @@ public:
         useImage(b);
         if (Variant != 0) {
             useTVariant(Variant);
-            CtReferencePressure = 0;
+            ConversionSettings().CtReferencePressure = 0;
         }
-        NoCondTempCorrection = true;
+        ConversionSettings().NoCondTempCorrection = true;
     }
     // The Kvo logic CTD at firmware 3 with the constants of the CTD below (pressure c1 1/512 bar
     // a code, reference code 960, conductivity 11.664 + code / 64).
@@ -191,8 +191,8 @@ public:
         b.Exts(530, {11.664L, 1.0L / 64, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
         useImage(b);
         useTVariant(3);
-        NoCondTempCorrection = true;
-        CtReferencePressure = 0;
+        ConversionSettings().NoCondTempCorrection = true;
+        ConversionSettings().CtReferencePressure = 0;
     }
 };
 
@@ -210,7 +210,7 @@ public:
         b.Exts(LoggerTypeTable[KvoCTDNr].TiCalReg, {960, 0, 0, 0, 0, 0});
         b.Exts(530, {11.664L, 1.0L / 64, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
         useImage(b);
-        NoCondTempCorrection = true;
+        ConversionSettings().NoCondTempCorrection = true;
     }
     // The cycle, then the phase-1 group (800, 1024) of the next: the recorder keeps that cycle's
     // conductivity word in RAM.

@@ -109,7 +109,7 @@ TEST_F(CtFixture, Format3UnitAndZeroing) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
         SalUnitSetting.Unit = c.SalUnit;
-        CondZeroOnDvOor = c.ZeroOnDv;
+        ConversionSettings().CondZeroOnDvOor = c.ZeroOnDv;
         writeDad(groups({{800, c.C}}));
         ASSERT_TRUE(convert());
         EXPECT_EQ(values(QStringLiteral("DAT")), QStringList{QStringLiteral("15.00\t") + c.Value});
@@ -119,8 +119,8 @@ TEST_F(CtFixture, Format3UnitAndZeroing) {
 // Out-of-range lines name the reported quantity: "Conduc" for conductivity, "Salinty" for
 // the salinity's UV line. UV limits 0..40 mS/cm and 0..30 PSU put 42.914 and 35.000 above.
 TEST_F(CtFixture, OutOfRangeLinesByUnit) {
-    UvLimits[OorUvChannel::Cond] = {0, 40};
-    UvLimits[OorUvChannel::Sal] = {0, 30};
+    ConversionSettings().UvLimits[OorUvChannel::Cond] = {0, 40};
+    ConversionSettings().UvLimits[OorUvChannel::Sal] = {0, 30};
     for (const uint8_t unit : {uint8_t{0}, uint8_t{1}}) {
         SCOPED_TRACE(int(unit));
         SalUnitSetting.Unit = unit;
@@ -138,7 +138,7 @@ TEST_F(CtFixture, OutOfRangeLinesByUnit) {
 // The report of a conductivity conversion: the circuit correction's line and the salinity's
 // UV pair after the conductivity block (UV limit 0..30 PSU: 35.000 is one event).
 TEST_F(CtFixture, ConversionReportConductivityLines) {
-    UvLimits[OorUvChannel::Sal] = {0, 30};
+    ConversionSettings().UvLimits[OorUvChannel::Sal] = {0, 30};
     writeDad(groups({{800, 2000}}));
     TConvertDataArgs args;
     args.MeasurementFileName = path(QStringLiteral("MID"));
@@ -152,7 +152,7 @@ TEST_F(CtFixture, ConversionReportConductivityLines) {
     EXPECT_EQ(cit.mid(at + 1, 6),
               (QStringList{" DV-OORS detected :  0", " DV-OORS corrected:  0", " UV-OORS detected :  1",
                            " UV-OORS corrected:  0", " UV-OORS detected :  1", " UV-OORS corrected:  0"}));
-    NoCondTempCorrection = false;
+    ConversionSettings().NoCondTempCorrection = false;
     ASSERT_TRUE(ConvertData(args, oor));
     ASSERT_TRUE(CreateConversionReport(path(QStringLiteral("DAT")), args, oor));
     EXPECT_FALSE(fileLines(QStringLiteral("CIT"))
@@ -236,10 +236,10 @@ TEST_F(CtdFixture, SecondMeasurementReadsItsOwnRangeFlag) {
     // Range points with upper 1 = lower 2: nothing to interpolate, the first set alone.
     b.Pair12(457, 3000, 1000).Pair12(520, 4000, 3000);
     useImage(b);
-    NoCondTempCorrection = false;
-    TocrMode.NoCorrection = true;
+    ConversionSettings().NoCondTempCorrection = false;
+    ConversionSettings().TocrMode.NoCorrection = true;
     SalUnitSetting.Unit = 1;
-    DvLimitMin[OorDvChannel::Temp][DvSourceFullScale] = 100;
+    ConversionSettings().DvLimitMin[OorDvChannel::Temp][DvSourceFullScale] = 100;
     std::vector<uint8_t> d = groups({{800, 1024}, {50, 2048}});
     d.insert(d.end(), {208, 208, 0x77});
     writeDad(d);
@@ -423,10 +423,10 @@ TEST_F(HeartFixture, Format14FilterRemovesBadRatesInAReconversionOnly) {
     ImageBuilder b = heartRecorder(KvoBrivoHRTnr, 2, 0, 0);
     useImage(b);
     writeDad(join({heart(), heart()}));
-    HrCorrectionOn = true;
-    HrFilterOption = 0;
-    HrFilterOutput = 1;
-    HrLimitsWithQi = 0;
+    ConversionSettings().HrCorrectionOn = true;
+    ConversionSettings().HrFilterOption = 0;
+    ConversionSettings().HrFilterOutput = 1;
+    ConversionSettings().HrLimitsWithQi = 0;
     ASSERT_TRUE(convert());
     EXPECT_EQ(values(QStringLiteral("DAT")).value(1), QStringLiteral("20.00\t72\t3"));
     TConvertDataArgs a;
@@ -517,8 +517,8 @@ TEST_F(HeartFixture, Format13MakesNoOutOfRangeTests) {
         ImageBuilder b = heartRecorder(c.Model, c.Firmware, 0, 0);
         useImage(b);
         writeDad({192, 72, 195, 0, 72, 192, 192, 72, 195});
-        OorDvCorrection = OorLastValue;
-        OorUvCorrection = OorLimitValue;
+        ConversionSettings().OorDvCorrection = OorLastValue;
+        ConversionSettings().OorUvCorrection = OorLimitValue;
         TConvertDataArgs a;
         a.Reconversion = c.Reconversion;
         ASSERT_TRUE(convert(a));
@@ -659,11 +659,11 @@ TEST(HeartRateFilterTest, Table) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
         ResetConversionSettings();
-        HrFilterOption = c.Option;
-        HrFilterOutput = c.Output;
-        HrLimitsWithQi = c.WithQi;
-        HrLowLimit = 50;
-        HrHighLimit = 150;
+        ConversionSettings().HrFilterOption = c.Option;
+        ConversionSettings().HrFilterOutput = c.Output;
+        ConversionSettings().HrLimitsWithQi = c.WithQi;
+        ConversionSettings().HrLowLimit = 50;
+        ConversionSettings().HrHighLimit = 150;
         THeartFilterState f;
         if (c.HaveLastGood) {
             f.LastGoodQiHr = 80;
@@ -761,10 +761,10 @@ TEST_F(LightFixture, TemperatureCorrectionOfTheLight) {
         set.insert(set.end(), c.Correction.begin(), c.Correction.end());
         b.Exts(LoggerTypeTable[KvoBirdNr].TiCalReg, set);
         useImage(b);
-        NoLightTempCorrection = c.Off;
+        ConversionSettings().NoLightTempCorrection = c.Off;
         if (c.Outside) {
-            DvLimitMax[OorDvChannel::Temp][DvSourceFullScale] = 970;
-            TocrMode.NoCorrection = true;
+            ConversionSettings().DvLimitMax[OorDvChannel::Temp][DvSourceFullScale] = 970;
+            ConversionSettings().TocrMode.NoCorrection = true;
         }
         writeDad({192, 50, 3, 192, 50, 224, 60, 204});
         ASSERT_TRUE(convert());
@@ -800,8 +800,8 @@ TEST_F(LightFixture, SameCodeAtTwoTemperatures) {
 // (400 * 3666.67 + 400 * 4333.33) / 320000 = 10, intercept 17000 / 3 - 5000 = 666.67: code 50
 // -> 1166.7 lx. Without the line the code stays (no DV correction): 500.0.
 TEST_F(LightFixture, EstimatedCodeGivesTheLinesLux) {
-    DvLimitMin[OorDvChannel::Light][DvSourceFullScale] = 100;
-    DvLimitMax[OorDvChannel::Light][DvSourceFullScale] = 900;
+    ConversionSettings().DvLimitMin[OorDvChannel::Light][DvSourceFullScale] = 100;
+    ConversionSettings().DvLimitMax[OorDvChannel::Light][DvSourceFullScale] = 900;
     LightCalRange = {100, 900, 2000.0f, 10000.0f};
     writeDad({192, 50, 3});
     ASSERT_TRUE(convert());
@@ -815,7 +815,7 @@ TEST_F(LightFixture, EstimatedCodeGivesTheLinesLux) {
     again.Reconversion = true;
     ASSERT_TRUE(convert(again));
     EXPECT_EQ(values(QStringLiteral("DAT")), QStringList{"20.00\t500.0"});
-    LightLinearEstimation.On = true;
+    ConversionSettings().LightLinearEstimation.On = true;
     ASSERT_TRUE(convert(again));
     EXPECT_EQ(values(QStringLiteral("DAT")), QStringList{"20.00\t1166.7"});
     // The DV line, and the UV line of 1166.7 above the light limit 900.
@@ -1497,7 +1497,7 @@ TEST_F(SensorRecordsTest, Format12SalinityAtTheReferencePressure) {
         SCOPED_TRACE(::testing::Message()
                      << "variant " << int(c.Variant) << ", " << double(c.Reference) << " bar");
         useMoorlinCtd(c.Variant, 0.01L);
-        CtReferencePressure = c.Reference;
+        ConversionSettings().CtReferencePressure = c.Reference;
         writeDad(littleEndianWords(c.Words));
         ASSERT_TRUE(convert());
         EXPECT_EQ(values(QStringLiteral("DAT")), QStringList{QString::fromLatin1(c.Values)});

@@ -202,8 +202,8 @@ TEST_F(SimCalibratedTest, IdMemoryHoldsTheCalibrationAndSequenceTheProgramReads)
             EXPECT_EQ(TempCalRange.ValueAtMax, -2);
             EXPECT_NEAR(PressCalRange.ValueAtMin, 0.0, 0.01);
             EXPECT_NEAR(PressCalRange.ValueAtMax, 10.0, 0.01);
-            EXPECT_EQ(DvLimitMin[OorDvChannel::Temp][DvSourceRid], TempCalRange.BinMin);
-            EXPECT_EQ(DvLimitMax[OorDvChannel::Temp][DvSourceRid], TempCalRange.BinMax);
+            EXPECT_EQ(ConversionSettings().DvLimitMin[OorDvChannel::Temp][DvSourceRid], TempCalRange.BinMin);
+            EXPECT_EQ(ConversionSettings().DvLimitMax[OorDvChannel::Temp][DvSourceRid], TempCalRange.BinMax);
         }
 
         CalcMeasCountFromImage(s.rid);

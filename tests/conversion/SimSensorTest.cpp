@@ -448,7 +448,7 @@ TEST_F(SimSensorTest, CtdVariantGivesBackSalinity) {
     for (const Case& c : {Case{9, 3000}, Case{9, 45003}, Case{14, 3000}}) {
         SCOPED_TRACE(::testing::Message() << "firmware " << int(c.Firmware) << ", " << c.Bytes << " bytes");
         SalUnitSetting = {0, 3};
-        CtReferencePressure = 0;
+        ConversionSettings().CtReferencePressure = 0;
         recsim::PresetOptions o;
         o.model = 6;
         o.calibrated = true;

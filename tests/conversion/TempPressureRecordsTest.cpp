@@ -281,12 +281,12 @@ TEST_F(TempPressureRecordsTest, TenSampleBurst) {
 // The raw column and the DV line show the code as read (the pressure line the corrected code);
 // the replacement appears in the correction column and in the converted value only.
 TEST_F(TempPressureRecordsTest, OutOfRangeCodeShownAsRead) {
-    OorDvCorrection = OorLastValue;
+    ConversionSettings().OorDvCorrection = OorLastValue;
     state.PassDvSource = DvSourceUser;
-    DvLimitMin[OorDvChannel::Temp][DvSourceUser] = 100;
-    DvLimitMax[OorDvChannel::Temp][DvSourceUser] = 4000;
-    DvLimitMin[OorDvChannel::Press][DvSourceUser] = 100;
-    DvLimitMax[OorDvChannel::Press][DvSourceUser] = 4000;
+    ConversionSettings().DvLimitMin[OorDvChannel::Temp][DvSourceUser] = 100;
+    ConversionSettings().DvLimitMax[OorDvChannel::Temp][DvSourceUser] = 4000;
+    ConversionSettings().DvLimitMin[OorDvChannel::Press][DvSourceUser] = 100;
+    ConversionSettings().DvLimitMax[OorDvChannel::Press][DvSourceUser] = 4000;
     open(20);
     full(20, 1280);
     record(pair12(4095, 0));
@@ -301,7 +301,7 @@ TEST_F(TempPressureRecordsTest, OutOfRangeCodeShownAsRead) {
 // CO2 takes the pressure in bar whatever unit the data file shows.
 TEST_F(TempPressureRecordsTest, Co2FromBarInAnyPressureUnit) {
     PressUnitSetting = {1, 2}; // metres of fresh water: 2.5 bar * 10.197162 = 25.49 m
-    UseSeawaterDensity = false;
+    ConversionSettings().UseSeawaterDensity = false;
     open(20);
     full(20, 1280);
     EXPECT_EQ(dat->lines(), QStringList{"1\t01.05.24 12:01:00\t20.00\t25.49\t0.00\t5.75"});
@@ -458,10 +458,10 @@ TEST_F(TempPressureRecordsTest, PressureOnlyFormat) {
     CurrentLogger->ConnectedTVariant = true;
     VariantIndex = 2;
     state.PressTrefCoeffs[1] = 0.5L;
-    FixedPressureTemperature = 30;
+    ConversionSettings().FixedPressureTemperature = 30;
     for (const auto& [corPonly, first, second, pcorbin] :
          {std::tuple{false, "2.500", "3.000", 1536.0}, std::tuple{true, "2.490", "2.990", 1531.0}}) {
-        TempCorPonly = corPonly;
+        ConversionSettings().TempCorPonly = corPonly;
         newPass(2);
         record(pair12(1280, 1536));
         EXPECT_EQ(dat->lines(), (QStringList{QStringLiteral("1\t01.05.24 12:01:00\t") + first,
@@ -604,7 +604,7 @@ TEST_F(TempPressureRecordsTest, PasteurisationCountsTheIntervalInForceAfterTheSt
 // Pass 1 keeps one raw temperature per measurement, pass 2 takes each one Shift later: both
 // halves of a format-1 record move by the same count.
 TEST_F(TempPressureRecordsTest, DiveShiftMovesBothSamplesOfARecord) {
-    DiveShift = TDiveShift{true, 0, 100, 1};
+    ConversionSettings().DiveShift = TDiveShift{true, 0, 100, 1};
     CurrentLogger->ConnectedTVariant = true;
     VariantIndex = 1;
     open(1);
@@ -628,7 +628,7 @@ TEST_F(TempPressureRecordsTest, DiveShiftMovesBothSamplesOfARecord) {
 // still taken from the right measurement.
 TEST_F(TempPressureRecordsTest, DiveShiftHistoryStaysInStepOverPressurePairs) {
     useModel(KvoBrivoNr, 13);
-    DiveShift = TDiveShift{true, 0, 100, 1};
+    ConversionSettings().DiveShift = TDiveShift{true, 0, 100, 1};
     interval(1, true, false, 3);
     open(20);
     full(20, 1280);

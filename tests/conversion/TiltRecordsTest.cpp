@@ -18,6 +18,7 @@
 
 #include "MotionPassFixture.h"
 #include "conversion/CalibRanges.h"
+#include "conversion/ConversionSettings.h"
 
 using namespace motionpass;
 
@@ -87,8 +88,8 @@ TEST_F(TiltRecordsTest, PitchUvTestOnTheLimitsScale) {
         SCOPED_TRACE(c.Min * 10 + c.Correction);
         freshAxes();
         useModel(KvoPRNr, 1);
-        UvLimits[OorUvChannel::Axis1] = {c.Min, 180};
-        OorUvCorrection = c.Correction;
+        ConversionSettings().UvLimits[OorUvChannel::Axis1] = {c.Min, 180};
+        ConversionSettings().OorUvCorrection = c.Correction;
         pass->run(6, &ConvertTilt2DRecord, true, fullP(2548, 2048));
         EXPECT_EQ(pass->oor.lines(), c.Oor);
         EXPECT_EQ(pass->dat.lines().value(0).section('\t', 4, 4), c.Pitch);
@@ -100,8 +101,8 @@ TEST_F(TiltRecordsTest, PitchUvTestOnTheLimitsScale) {
 // an angle below its limit is made for every record, not kept as the count's angle.
 TEST_F(TiltRecordsTest, RepeatedCountsMeetTheirLimitsEachTime) {
     useModel(KvoPRNr, 1);
-    UvLimits[OorUvChannel::Axis1] = {70, 180};
-    OorUvCorrection = OorLimitValue;
+    ConversionSettings().UvLimits[OorUvChannel::Axis1] = {70, 180};
+    ConversionSettings().OorUvCorrection = OorLimitValue;
     pass->run(6, &ConvertTilt2DRecord, true, cat({fullP(2548, 1648), fullP(2048, 1648), fullP(2548, 1648)}));
     EXPECT_EQ(pass->dat.lines(), (QStringList{"1\t01.05.24 12:01:00\t20.00\t2.500\t-20.00\t23.58",
                                               "2\t01.05.24 12:02:00\t20.00\t2.500\t0.00\t23.58",
@@ -114,9 +115,9 @@ TEST_F(TiltRecordsTest, RepeatedCountsMeetTheirLimitsEachTime) {
 TEST_F(TiltRecordsTest, UserOriginAdjustmentAndZeroSpan) {
     useModel(KvoPRNr, 1);
     // User range 1500..2500: origin 2000, span 1000; X 2250: s = 0.5 -> -30, + 5 -> -25.00.
-    AngleSwitches.NewOrigin = true;
-    AngleSwitches.Adjust2D = true;
-    AngleAxisSettings.Adjust = {5, -1, 0};
+    ConversionSettings().AngleSwitches.NewOrigin = true;
+    ConversionSettings().AngleSwitches.Adjust2D = true;
+    ConversionSettings().AngleAxisSettings.Adjust = {5, -1, 0};
     pass->run(6, &ConvertTilt2DRecord, true, fullP(2250, 2000));
     EXPECT_EQ(pass->dat.lines().value(0),
               QStringLiteral("1\t01.05.24 12:01:00\t20.00\t2.500\t-25.00\t-1.00"));
@@ -168,7 +169,7 @@ TEST_F(TiltRecordsTest, DataEndingInsideTheAngleGroupWritesNothingOfThatRecord) 
 
 TEST_F(TiltRecordsTest, AngleDvOutOfRangeShowsTheCountAndItsReplacement) {
     useModel(KvoPRNr, 1);
-    OorDvCorrection = OorLimitValue; // full scale 1..4094: 4095 becomes 4094
+    ConversionSettings().OorDvCorrection = OorLimitValue; // full scale 1..4094: 4095 becomes 4094
     pass->run(6, &ConvertTilt2DRecord, true, fullP(4095, 2048));
     EXPECT_EQ(pass->oor.lines(), (QStringList{"\t1\t01.05.24 12:01:00\tPitch\t4095\tDV-max  \t4094"}));
     EXPECT_EQ(pass->dab.lines().value(0).section('\t', 4, 4), QStringLiteral("4095"));
@@ -208,7 +209,7 @@ TEST_F(TiltRecordsTest, PolynomialAnglesBelowFirmware4) {
         pass->state.XAngleCoeffs[1] = 0.05L;
         pass->state.XAngleTrefCoeffs[1] = 2;
         pass->state.AngleRefTemps[0] = 10;
-        MotionSettings.NoAxisTempCorrection = noCorrection;
+        ConversionSettings().MotionSettings.NoAxisTempCorrection = noCorrection;
         pass->run(5, &ConvertTilt3DRecord, true, cat({pair12(960, 2048), pair12(2048, 2000)}));
         EXPECT_EQ(pass->dat.lines().value(0).section('\t', 3, 3),
                   noCorrection ? QStringLiteral("100.00") : QStringLiteral("99.00"));
@@ -242,8 +243,8 @@ TEST_F(TiltRecordsTest, PolynomialOfDegreeFiveAndTheCorrectedCountsDvTest) {
         SCOPED_TRACE(c.X);
         freshAxes();
         useModel(Moorlin3DNr, 3);
-        OorDvCorrection = OorLimitValue;
-        UvLimits[OorUvChannel::Axis1] = {0, 360};
+        ConversionSettings().OorDvCorrection = OorLimitValue;
+        ConversionSettings().UvLimits[OorUvChannel::Axis1] = {0, 360};
         pass->state.XAngleCoeffs[1] = 0.05L;
         pass->state.XAngleCoeffs[5] = c.C5;
         pass->state.XAngleTrefCoeffs[1] = c.TrefC1;
@@ -282,8 +283,8 @@ TEST_F(TiltRecordsTest, CompassHeadingsAndSectors) {
         freshAxes();
         useModel(KvoCompassNr, c.Firmware);
         AngleUnitSetting.Unit = c.Unit;
-        AngleSwitches.Adjust2D = c.Adjust;
-        MagneticAxisSettings.Adjust[0] = 10;
+        ConversionSettings().AngleSwitches.Adjust2D = c.Adjust;
+        ConversionSettings().MagneticAxisSettings.Adjust[0] = 10;
         pass->run(7, &ConvertCompassRecord, true, fullP(c.X, c.Y));
         EXPECT_EQ(pass->dat.lines(), (QStringList{QStringLiteral("1\t01.05.24 12:01:00\t20.00\t2.500\t") +
                                                   c.Heading + u'\t' + c.Sector}));

@@ -114,8 +114,8 @@ TEST_F(TsdTest, GridCases) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        TsdSettings.IS = c.grid;
-        TsdSettings.IES = c.ies;
+        ConversionSettings().TsdSettings.IS = c.grid;
+        ConversionSettings().TsdSettings.IES = c.ies;
         WriteFileBytes(path("G.DAT"), Header + lines(c.rows));
         ASSERT_TRUE(ConvertDatToTsd(path("G.DAD")));
         EXPECT_EQ(ReadFileBytes(path("G.TSD")), Header + lines(c.expected));
@@ -131,8 +131,8 @@ TEST_F(TsdTest, EmptyRowsFollowTheDataFileLayout) {
     s.TS = 1;
     DataFileFormatSettings() = s;
     ApplyDateTimeFormat();
-    TsdSettings.IS = 1;
-    TsdSettings.IES = true;
+    ConversionSettings().TsdSettings.IS = 1;
+    ConversionSettings().TsdSettings.IES = true;
     WriteFileBytes(path("S.DAT"), Header + lines({"1\t01/03/24\t10.00.00\t1", "2\t01/03/24\t10.20.00\t2"}));
     ASSERT_TRUE(ConvertDatToTsd(path("S.DAT")));
     EXPECT_EQ(ReadFileBytes(path("S.TSD")),
@@ -143,8 +143,8 @@ TEST_F(TsdTest, EmptyRowsFollowTheDataFileLayout) {
 TEST_F(TsdTest, LongRunsKeepTheGridExact) {
     // 30 days of one-minute rows on the one-minute grid with empty cells: no row may be
     // repeated or lost to a drifting grid (43200 rows in, 43200 out).
-    TsdSettings.IS = 3;
-    TsdSettings.IES = true;
+    ConversionSettings().TsdSettings.IS = 3;
+    ConversionSettings().TsdSettings.IES = true;
     QByteArray in = Header;
     for (int i = 0; i < 30 * 1440; ++i) {
         const int day = 1 + i / 1440, h = (i / 60) % 24, m = i % 60;
@@ -197,7 +197,7 @@ TEST_F(TsdTest, FailuresKeepTheEarlierFile) {
 // A header line starts with "#": a first row holding "#" in a later field is a row, kept on
 // the grid, or refused when its clock does not read.
 TEST_F(TsdTest, FirstRowWithAHashIsARow) {
-    TsdSettings.IS = 1;
+    ConversionSettings().TsdSettings.IS = 1;
     const QByteArray rows = lines({"1\t01.03.24 10:00:00\t1#0", "2\t01.03.24 10:10:00\t2"});
     WriteFileBytes(path("A.DAT"), Header + rows);
     ASSERT_TRUE(ConvertDatToTsd(path("A.DAT")));
@@ -216,7 +216,7 @@ TEST_F(TsdTest, FirstRowWithAHashIsARow) {
 }
 
 TEST_F(TsdTest, DialogCopiesTheSettingsOnOkOnly) {
-    TsdSettings = {true, false, 2};
+    ConversionSettings().TsdSettings = {true, false, 2};
     auto answer = [](bool ok) {
         QTimer::singleShot(0, [ok] {
             QWidget* d = QApplication::activeModalWidget();
@@ -231,13 +231,13 @@ TEST_F(TsdTest, DialogCopiesTheSettingsOnOkOnly) {
     };
     answer(false);
     EXPECT_FALSE(EditTsdSettings());
-    EXPECT_FALSE(TsdSettings.IES);
-    EXPECT_EQ(TsdSettings.IS, 2);
+    EXPECT_FALSE(ConversionSettings().TsdSettings.IES);
+    EXPECT_EQ(ConversionSettings().TsdSettings.IS, 2);
     answer(true);
     EXPECT_TRUE(EditTsdSettings());
-    EXPECT_TRUE(TsdSettings.Make);
-    EXPECT_TRUE(TsdSettings.IES);
-    EXPECT_EQ(TsdSettings.IS, 0);
+    EXPECT_TRUE(ConversionSettings().TsdSettings.Make);
+    EXPECT_TRUE(ConversionSettings().TsdSettings.IES);
+    EXPECT_EQ(ConversionSettings().TsdSettings.IS, 0);
 }
 
 } // namespace

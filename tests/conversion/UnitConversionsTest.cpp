@@ -167,7 +167,7 @@ TEST_F(TemperatureSampleTest, InRangeOffsetAndFahrenheit) {
     EXPECT_EQ(s.Tref, 21.25L);
     EXPECT_EQ(Convert(1000, false, false, true).Tref, 20); // FixedTref
 
-    TempOffset.Value = 0.25L;
+    ConversionSettings().TempOffset.Value = 0.25L;
     EXPECT_EQ(Convert(1000, false, true).Celsius, 21);
     EXPECT_EQ(Convert(1000, false, false).Celsius, 21.25L);
 
@@ -188,12 +188,12 @@ TEST_F(TemperatureSampleTest, DvAndUvTests) {
     EXPECT_EQ(s.Celsius, 117.5L);
     EXPECT_EQ(s.UvResult, OorAbove);
 
-    OorDvCorrection = OorLimitValue;
+    ConversionSettings().OorDvCorrection = OorLimitValue;
     s = Convert(4080);
     EXPECT_EQ(s.RawValue, 4050);
     EXPECT_EQ(s.Raw, 4080);
 
-    OorUvCorrection = OorLimitValue;
+    ConversionSettings().OorUvCorrection = OorLimitValue;
     s = Convert(4080);
     EXPECT_EQ(s.Celsius, 55);
     EXPECT_EQ(oor.Dv.Detected, 3);
@@ -204,7 +204,7 @@ TEST_F(TemperatureSampleTest, DvAndUvTests) {
 // The estimation line is fitted through (code, °C): its value is the temperature.
 TEST_F(TemperatureSampleTest, EstimationLineGivesDegreesNotACode) {
     state.PassDvSource = DvSourceRbd;
-    OorDvCorrection = OorLimitValue;
+    ConversionSettings().OorDvCorrection = OorLimitValue;
     state.TempLinearLine = FitEstimationLine(320, 0, 2240, 60, state.TempCoeffs);
     ASSERT_TRUE(state.TempLinearLine);
 
@@ -214,7 +214,7 @@ TEST_F(TemperatureSampleTest, EstimationLineGivesDegreesNotACode) {
     EXPECT_EQ(s.Raw, 4080);
     EXPECT_EQ(state.TempLinearEstimates, 1);
 
-    TempOffset.Value = 0.5L;
+    ConversionSettings().TempOffset.Value = 0.5L;
     TempUnitSetting.Unit = 1;
     s = Convert(10, true, true);
     EXPECT_NEAR(static_cast<double>(s.Celsius), -10 + 10.0 / 32 - 0.5, 1e-9);
@@ -233,7 +233,7 @@ TEST_F(TemperatureSampleTest, EstimationLineGivesDegreesNotACode) {
 }
 
 TEST_F(TemperatureSampleTest, DiveShiftListAndWindow) {
-    DiveShift = {true, 2, 3, 1};
+    ConversionSettings().DiveShift = {true, 2, 3, 1};
     std::vector<uint16_t> list;
     TTemperatureSample s;
     for (int i = 0; i < 5; ++i)
@@ -250,10 +250,10 @@ TEST_F(TemperatureSampleTest, DiveShiftListAndWindow) {
         EXPECT_EQ(s.Raw, raw) << index;
     }
     // The last entry stands in for codes beyond the list.
-    DiveShift.Shift = 60;
+    ConversionSettings().DiveShift.Shift = 60;
     ConvertTemperatureSample(false, &list, 2, s, false, false, oor, false, 102, state);
     EXPECT_EQ(s.Raw, 104);
-    DiveShift.Enabled = false;
+    ConversionSettings().DiveShift.Enabled = false;
     ConvertTemperatureSample(false, &list, 2, s, false, false, oor, false, 102, state);
     EXPECT_EQ(s.Raw, 102);
 }
@@ -274,7 +274,7 @@ TEST_F(TemperatureSampleTest, TemperatureValueUsesDegreeFour) {
     state.TempCoeffs[5] = 1000;
     Extended value = 0, celsius = 0;
     uint8_t uv = 9;
-    TempOffset.Value = 1;
+    ConversionSettings().TempOffset.Value = 1;
     ConvertTemperatureValue(oor, value, celsius, true, uv, 1000, state);
     EXPECT_EQ(celsius, 20.25L);
     EXPECT_EQ(value, 20.25L);
@@ -289,7 +289,7 @@ TEST_F(UnitConversionsTest, InnerTemperatureSample) {
     UseModel(KvoBrivoNr); // a model with pressure
     EXPECT_EQ(ConvertTiSample(1000, tiCelsius, ti, false, false, uv, dv, oor, true, state), 21.25L);
     EXPECT_EQ(tiCelsius, 21.25L);
-    FixedTrefOn = true;
+    ConversionSettings().FixedTrefOn = true;
     EXPECT_EQ(ConvertTiSample(1000, tiCelsius, ti, false, false, uv, dv, oor, true, state), 21.25L);
     EXPECT_EQ(tiCelsius, 20);
     EXPECT_EQ(ConvertTiSample(1000, tiCelsius, ti, false, false, uv, dv, oor, false, state), 21.25L);
@@ -299,7 +299,7 @@ TEST_F(UnitConversionsTest, InnerTemperatureSample) {
     EXPECT_EQ(tiCelsius, 21.25L);
 
     // Offset, estimation line in °C, then °F.
-    TiOffset.Value = 0.25L;
+    ConversionSettings().TiOffset.Value = 0.25L;
     TiUnitSetting.Unit = 1;
     state.TiLinearLine = TLinearLine{-10, 1.0L / 32};
     state.PassDvSource = DvSourceRbd;
@@ -322,8 +322,8 @@ TEST_F(UnitConversionsTest, TicPressureUnitsOffsetAndSerialCorrection) {
     ExpectRelative(p.PressureBar, 10);
 
     // Offset and drift correct the bar value; psi shows the sensor's reading without them.
-    PressOffset.Value = 0.5L;
-    PressureDrift = {true, 0, 1, 0.001L, 1};
+    ConversionSettings().PressOffset.Value = 0.5L;
+    ConversionSettings().PressureDrift = {true, 0, 1, 0.001L, 1};
     PressUnitSetting.Unit = PressUnitPsi;
     ConvertedTime.Seconds = 100;
     ConvertPressureValue(p, false, oor, true, 70, 1.5L, state);
@@ -332,11 +332,11 @@ TEST_F(UnitConversionsTest, TicPressureUnitsOffsetAndSerialCorrection) {
     EXPECT_EQ(p.Result, p.Value);
 
     // Metres: the user's g when allowed, then seawater.
-    PressOffset.Value = 0;
-    PressureDrift.On = false;
+    ConversionSettings().PressOffset.Value = 0;
+    ConversionSettings().PressureDrift.On = false;
     PressUnitSetting.Unit = PressUnitMetre;
-    UseUserGravity = true;
-    UserDepthFactor = 100 / 9.78L;
+    ConversionSettings().UseUserGravity = true;
+    ConversionSettings().UserDepthFactor = 100 / 9.78L;
     ConvertPressureValue(p, true, oor, false, 70, 1.5L, state);
     ExpectRelative(p.Value, 1000 / 9.78 / 1.026);
     ConvertPressureValue(p, false, oor, false, 70, 1.5L, state);
@@ -388,8 +388,8 @@ TEST_F(UnitConversionsTest, TicRecordTestsEachChannelOnce) {
     EXPECT_EQ(tOor.Dv.Detected, 1);
     EXPECT_EQ(tOor.Uv.Detected, 1);
 
-    TiCorrectionOffT = true;
-    TiCorrectionOffP = true;
+    ConversionSettings().TiCorrectionOffT = true;
+    ConversionSettings().TiCorrectionOffP = true;
     ConvertTicRecord(1000, 4080, 2000, rec, false, false, false, false, false, tiOor, pOor, tOor, state);
     EXPECT_EQ(rec.CorrT, 4080);
     EXPECT_EQ(rec.CorrP, 2000);
@@ -403,8 +403,8 @@ TEST_F(UnitConversionsTest, TdTicRecordCountsTheCorrectedSampleOnly) {
     state.TempCoeffs = Linear(-10, 1.0L / 32);
     state.PressCoeffs = Linear(0, 0.01L);
     state.PassDvSource = DvSourceRbd;
-    TiCorrectionOffT = true;
-    TiCorrectionOffP = true;
+    ConversionSettings().TiCorrectionOffT = true;
+    ConversionSettings().TiCorrectionOffP = true;
     TOOR tiOor, pOor, tOor;
     TTdTicRecord rec;
     ConvertTdTicRecord(1000, 4080, 1000, rec, false, false, false, false, false, nullptr, false, tiOor, pOor,
@@ -519,7 +519,7 @@ TEST_F(PasteurisationTest, UnitsAtAndAboveTheLimit) {
     EXPECT_EQ(pu.PuValueText, FormatValue(2, pu.PuTotal));
 
     // The limit is a setting.
-    PuLimit = 70;
+    ConversionSettings().PuLimit = 70;
     const Extended atSeventy = pu.PuTotal;
     Update(65);
     EXPECT_EQ(pu.PuTotal, atSeventy);
@@ -578,7 +578,7 @@ TEST_F(PasteurisationTest, RepeatedTemperaturesGiveTheFormulasValues) {
         const Extended tempC = 55 + static_cast<Extended>((x >> 8) % 6000) / 512; // 55 .. 66.7 °C
         const Extended bar = static_cast<Extended>((x >> 20) % 50) / 10;
         const QString fragment = Update(tempC, 60, bar);
-        if (tempC >= PuLimit)
+        if (tempC >= ConversionSettings().PuLimit)
             total += std::pow(1.393L, tempC - 60) * 60 / 60;
         ASSERT_EQ(pu.PuTotal, total) << i;
         QString co2;
@@ -663,47 +663,49 @@ TEST_F(UnitConversionsTest, HeadingSectors) {
 // --- Drift, time adjustment and measurement-time resets -----------------------------------------
 
 TEST_F(UnitConversionsTest, DriftTimeAndMeasurementTimeResets) {
-    PressureDrift = {true, 250, 7, 0.5L, 9};
-    ConductivityDrift = {true, 40, 3, 0.25L, 12};
+    ConversionSettings().PressureDrift = {true, 250, 7, 0.5L, 9};
+    ConversionSettings().ConductivityDrift = {true, 40, 3, 0.25L, 12};
     ResetPressureDrift();
     ResetConductivityDrift();
-    for (const TDriftSetting* d : {&PressureDrift, &ConductivityDrift}) {
+    for (const TDriftSetting* d :
+         {&ConversionSettings().PressureDrift, &ConversionSettings().ConductivityDrift}) {
         EXPECT_FALSE(d->On);
         EXPECT_EQ(d->Drift, 0);
         EXPECT_EQ(d->SpanDays, 1);
         EXPECT_EQ(d->Rate, 0);
     }
-    EXPECT_EQ(ConductivityDrift.FromPoint, 12);
+    EXPECT_EQ(ConversionSettings().ConductivityDrift.FromPoint, 12);
 
-    TimeLinearAdjust = {true, -5, 30, 518400};
+    ConversionSettings().TimeLinearAdjust = {true, -5, 30, 518400};
     ResetTimeLinearAdjust();
-    EXPECT_FALSE(TimeLinearAdjust.On);
-    EXPECT_EQ(TimeLinearAdjust.Minutes, 1);
-    EXPECT_EQ(TimeLinearAdjust.SpanDays, 1);
-    EXPECT_EQ(TimeLinearAdjust.StepSeconds, 0);
+    EXPECT_FALSE(ConversionSettings().TimeLinearAdjust.On);
+    EXPECT_EQ(ConversionSettings().TimeLinearAdjust.Minutes, 1);
+    EXPECT_EQ(ConversionSettings().TimeLinearAdjust.SpanDays, 1);
+    EXPECT_EQ(ConversionSettings().TimeLinearAdjust.StepSeconds, 0);
 
     SetDefaultMeasurementTime();
-    for (const TMeasurementTimeCounters* t : {&MeasurementTimeTotal, &MeasurementTimeLast}) {
+    for (const TMeasurementTimeCounters* t :
+         {&ConversionSettings().MeasurementTimeTotal, &ConversionSettings().MeasurementTimeLast}) {
         EXPECT_EQ(t->Seconds, 86400);
         EXPECT_EQ(t->Minutes, 1440);
         EXPECT_EQ(t->Hours, 24);
         EXPECT_EQ(t->Days, 1);
     }
     ClearMeasurementTime();
-    EXPECT_EQ(MeasurementTimeTotal.Seconds, 0);
-    EXPECT_EQ(MeasurementTimeLast.Days, 0);
+    EXPECT_EQ(ConversionSettings().MeasurementTimeTotal.Seconds, 0);
+    EXPECT_EQ(ConversionSettings().MeasurementTimeLast.Days, 0);
 
     // Start values of the switches the conversion reads.
-    ZeroNegativePressure = false;
-    UseSeawaterDensity = false;
-    FixedTref = 3;
+    ConversionSettings().ZeroNegativePressure = false;
+    ConversionSettings().UseSeawaterDensity = false;
+    ConversionSettings().FixedTref = 3;
     ResetConversionSettings();
-    EXPECT_TRUE(ZeroNegativePressure);
-    EXPECT_TRUE(UseSeawaterDensity);
-    EXPECT_EQ(FixedTref, 20);
-    EXPECT_EQ(UserDepthFactor, StdDepthFactor);
+    EXPECT_TRUE(ConversionSettings().ZeroNegativePressure);
+    EXPECT_TRUE(ConversionSettings().UseSeawaterDensity);
+    EXPECT_EQ(ConversionSettings().FixedTref, 20);
+    EXPECT_EQ(ConversionSettings().UserDepthFactor, StdDepthFactor);
     EXPECT_EQ(MetresPerFathom, 1.8287999879299202L);
-    EXPECT_EQ(PuLimit, 60);
+    EXPECT_EQ(ConversionSettings().PuLimit, 60);
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "app/AppSettings.h"
 #include "app/SettingsFixture.h"
 #include "conversion/ConvDef.h"
+#include "conversion/ConversionSettings.h"
 #include "conversion/UnitDialogs.h"
 #include "conversion/ui/ConvDef.h"
 #include "conversion/ui/PRForm.h"
@@ -118,7 +119,7 @@ TEST_F(UnitDialogsDialogTest, VariantHidesPressureAndKeepsItThenCancelKeepsEvery
 TEST_F(UnitDialogsDialogTest, ViewDataOptionsWithAndWithoutOnlineBinary) {
     // Model 3 has no online mode: the box hides and OK leaves the run's choice.
     UseModel(KvoBrivoRNr);
-    OnlineAsBin = true;
+    ConversionSettings().OnlineAsBin = true;
     view->OnShown = [](TConvDefForm& f) {
         EXPECT_EQ(f.windowTitle(), QStringLiteral("View Data Definition"));
         EXPECT_FALSE(f.OnlBin->isVisibleTo(&f));
@@ -127,7 +128,7 @@ TEST_F(UnitDialogsDialogTest, ViewDataOptionsWithAndWithoutOnlineBinary) {
         f.OKBtn->click();
     };
     ASSERT_TRUE(EditViewDataDefinition());
-    EXPECT_TRUE(OnlineAsBin);
+    EXPECT_TRUE(ConversionSettings().OnlineAsBin);
     // Start values true, true, false, false, true; each clicked once.
     EXPECT_FALSE(ViewAfterConversion.AfterRetrieval);
     EXPECT_FALSE(ViewAfterConversion.AfterReconversionDat);
@@ -148,7 +149,7 @@ TEST_F(UnitDialogsDialogTest, ViewDataOptionsWithAndWithoutOnlineBinary) {
         f.CancelBtn->click();
     };
     EXPECT_FALSE(EditViewDataDefinition());
-    EXPECT_TRUE(OnlineAsBin);
+    EXPECT_TRUE(ConversionSettings().OnlineAsBin);
     EXPECT_FALSE(ViewAfterConversion.AfterRetrieval);
     ASSERT_TRUE(WriteAppSettings(iniName(), window, &error));
     EXPECT_EQ(ReadFileBytes(iniName()), before);
@@ -158,7 +159,7 @@ TEST_F(UnitDialogsDialogTest, ViewDataOptionsWithAndWithoutOnlineBinary) {
         f.OKBtn->click();
     };
     ASSERT_TRUE(EditViewDataDefinition());
-    EXPECT_FALSE(OnlineAsBin);
+    EXPECT_FALSE(ConversionSettings().OnlineAsBin);
 }
 
 // Runs the window of Kind over Form once: Script sets its controls, then OK.

@@ -106,7 +106,7 @@ TEST_F(UtilConvTest, TwelveBitPacking) {
 // --- Temperature for the corrections ------------------------------------------------------------
 
 TEST_F(UtilConvTest, LimitTemperatureFreezeAndCalibrationLimits) {
-    FreezeDef = {true, 5, 8, 12.34L};
+    ConversionSettings().FreezeDef = {true, 5, 8, 12.34L};
     EXPECT_EQ(TUtilConv::LimitTemperature(5, true, 3, state), 12.34L);
     EXPECT_EQ(TUtilConv::LimitTemperature(8, true, 3, state), 12.34L);
     EXPECT_EQ(TUtilConv::LimitTemperature(9, true, 3, state), 3);
@@ -118,7 +118,7 @@ TEST_F(UtilConvTest, LimitTemperatureFreezeAndCalibrationLimits) {
     EXPECT_EQ(TUtilConv::LimitTemperature(1, false, 35, state), 35);
     EXPECT_EQ(state.LimitTempCorrections, 0);
 
-    TocrMode.LimitCorrection = true;
+    ConversionSettings().TocrMode.LimitCorrection = true;
     struct Case {
         Extended in, out;
         int count;
@@ -145,11 +145,11 @@ TEST_F(UtilConvTest, LimitTemperatureFreezeAndCalibrationLimits) {
 TEST_F(UtilConvTest, UseTempCorrection) {
     EXPECT_TRUE(TUtilConv::UseTempCorrection(false));
     EXPECT_TRUE(TUtilConv::UseTempCorrection(true));
-    TocrMode.NoCorrection = true;
+    ConversionSettings().TocrMode.NoCorrection = true;
     EXPECT_TRUE(TUtilConv::UseTempCorrection(false));
     EXPECT_FALSE(TUtilConv::UseTempCorrection(true));
-    TocrMode.NoCorrection = false;
-    PressTempCorrectionOff = true;
+    ConversionSettings().TocrMode.NoCorrection = false;
+    ConversionSettings().PressTempCorrectionOff = true;
     EXPECT_FALSE(TUtilConv::UseTempCorrection(false));
 }
 
@@ -174,7 +174,7 @@ TEST_F(UtilConvTest, PressureInEachUnit) {
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "unit " << int(c.unit) << " seawater " << c.seawater);
         PressUnitSetting.Unit = c.unit;
-        UseSeawaterDensity = c.seawater;
+        ConversionSettings().UseSeawaterDensity = c.seawater;
         TPressureResult res;
         TUtilConv::ConvertPressure(false, noCorrection, 1000, 20, 10, coeffs, false, false, oor, res, state);
         ExpectRelative(res.Value, c.expected);
@@ -198,14 +198,14 @@ TEST_F(UtilConvTest, PressureUvTestInBarAndMetres) {
     EXPECT_EQ(res.UvResult, OorAbove);
     ExpectRelative(res.Value, 1450.37744);
     // With the limit as correction the psi value is that of 88.25985 bar.
-    OorUvCorrection = OorLimitValue;
+    ConversionSettings().OorUvCorrection = OorLimitValue;
     TUtilConv::ConvertPressure(false, none, 10000, 0, 0, coeffs, false, false, oor, res, state);
     EXPECT_NEAR(static_cast<double>(res.Value), 900 / 10.197162129779283 * 14.5037744, 1e-9);
 
     // Depth: tested in metres; the fathom value is divided after the test.
-    OorUvCorrection = OorNoCorrection;
+    ConversionSettings().OorUvCorrection = OorNoCorrection;
     PressUnitSetting.Unit = PressUnitFathom;
-    UseSeawaterDensity = false;
+    ConversionSettings().UseSeawaterDensity = false;
     const TCalibCoeffs to899m = Linear(0, 899 / 10.197162129779283L / 1000);
     TUtilConv::ConvertPressure(false, none, 1000, 0, 0, to899m, false, false, oor, res, state);
     EXPECT_EQ(res.UvResult, OorInRange);
@@ -219,17 +219,17 @@ TEST_F(UtilConvTest, UserGravityOnlyInAReconversion) {
     const TCalibCoeffs coeffs = Linear(0, 0.01L);
     const TCalibCoeffs none{};
     PressUnitSetting.Unit = PressUnitMetre;
-    UseSeawaterDensity = false;
-    UseUserGravity = true;
-    UserGravity = 9.78L;
-    UserDepthFactor = 100 / UserGravity;
+    ConversionSettings().UseSeawaterDensity = false;
+    ConversionSettings().UseUserGravity = true;
+    ConversionSettings().UserGravity = 9.78L;
+    ConversionSettings().UserDepthFactor = 100 / ConversionSettings().UserGravity;
     TPressureResult res;
     TUtilConv::ConvertPressure(false, none, 1000, 0, 0, coeffs, false, false, oor, res, state);
     ExpectRelative(res.Value, 101.97162129779283);
     TUtilConv::ConvertPressure(false, none, 1000, 0, 0, coeffs, true, false, oor, res, state);
     ExpectRelative(res.Value, 1000 / 9.78);
     // Seawater applies after the gravity factor.
-    UseSeawaterDensity = true;
+    ConversionSettings().UseSeawaterDensity = true;
     TUtilConv::ConvertPressure(false, none, 1000, 0, 0, coeffs, true, false, oor, res, state);
     ExpectRelative(res.Value, 1000 / 9.78 / 1.026);
 }
@@ -286,10 +286,10 @@ TEST_F(UtilConvTest, PressureTemperatureCorrectionOffsetDriftAndSign) {
     ExpectRelative(res.Value, 10.1025);
 
     // Outside the temperature range with "No correction": the raw code.
-    TocrMode.NoCorrection = true;
+    ConversionSettings().TocrMode.NoCorrection = true;
     TUtilConv::ConvertPressure(true, corr, 1000, 20.25L, 10, coeffs, false, false, oor, res, state);
     EXPECT_EQ(res.CorrectedCode, 1000);
-    TocrMode.NoCorrection = false;
+    ConversionSettings().TocrMode.NoCorrection = false;
 
     // A correction below code 0 is clamped.
     TUtilConv::ConvertPressure(false, corr, 5, 0, 10, coeffs, false, false, oor, res, state);
@@ -297,11 +297,11 @@ TEST_F(UtilConvTest, PressureTemperatureCorrectionOffsetDriftAndSign) {
     EXPECT_EQ(res.CodeCorrection, -5);
 
     // Offset subtracted and drift added in bar, before the unit; drift without a start point.
-    PressOffset.Value = 0.5L;
-    PressureDrift.On = true;
-    PressureDrift.Rate = 0.002L;
+    ConversionSettings().PressOffset.Value = 0.5L;
+    ConversionSettings().PressureDrift.On = true;
+    ConversionSettings().PressureDrift.Rate = 0.002L;
     PressUnitSetting.Unit = PressUnitMetre;
-    UseSeawaterDensity = false;
+    ConversionSettings().UseSeawaterDensity = false;
     ConvertedTime.Seconds = 500;
     const TCalibCoeffs none{};
     TUtilConv::ConvertPressure(false, none, 1000, 0, 0, coeffs, false, true, oor, res, state);
@@ -312,21 +312,21 @@ TEST_F(UtilConvTest, PressureTemperatureCorrectionOffsetDriftAndSign) {
     ExpectRelative(res.PressureBar, 11);
 
     // The user's salinity pressure (bar) replaces the measured one.
-    CtReferencePressure = 3.5L;
-    UserSalinityPressureOn = true;
+    ConversionSettings().CtReferencePressure = 3.5L;
+    ConversionSettings().UserSalinityPressureOn = true;
     TUtilConv::ConvertPressure(false, none, 1000, 0, 0, coeffs, false, false, oor, res, state);
     EXPECT_EQ(res.SalinityPressure, 35);
     ExpectRelative(res.PressureBar, 11);
 
     // -0.01 bar becomes 0 unless the switch is off.
-    PressureDrift.On = false;
+    ConversionSettings().PressureDrift.On = false;
     PressUnitSetting.Unit = PressUnitBar;
     const TCalibCoeffs negative = Linear(-0.01L, 0);
     TUtilConv::ConvertPressure(false, none, 1000, 0, 0, negative, false, false, oor, res, state);
     EXPECT_EQ(res.Value, 0);
     EXPECT_EQ(res.Result, 0);
     ExpectRelative(res.PressureBar, -0.01);
-    ZeroNegativePressure = false;
+    ConversionSettings().ZeroNegativePressure = false;
     TUtilConv::ConvertPressure(false, none, 1000, 0, 0, negative, false, false, oor, res, state);
     ExpectRelative(res.Value, -0.01);
 }
@@ -335,7 +335,7 @@ TEST_F(UtilConvTest, PressureDvHitWithAndWithoutEstimationLine) {
     const TCalibCoeffs coeffs = Linear(0, 0.01L);
     const TCalibCoeffs corr = Linear(0, 0.5L);
     state.PassDvSource = DvSourceRbd; // 50..4050
-    OorDvCorrection = OorLimitValue;
+    ConversionSettings().OorDvCorrection = OorLimitValue;
     TPressureResult res;
 
     // Without a line the DV replacement (the limit) is converted.
@@ -419,31 +419,31 @@ TEST_F(ConductivityTest, DvHitWithoutCorrectionConvertsTheCodeItself) {
     EXPECT_EQ(res.DvResult, OorAbove);
     ExpectRelative(res.Conductivity, 42.914 / 2000 * 4095);
     // With "Last Value" the code before the hit.
-    OorDvCorrection = OorLastValue;
+    ConversionSettings().OorDvCorrection = OorLastValue;
     Convert(true, 0, 0, 1000);
     ExpectRelative(Convert(true, 0, 0, 4095).Conductivity, 42.914 / 2);
 }
 
 TEST_F(ConductivityTest, OffsetAndDriftFromTheirStartPoints) {
     state.CondTrefCoeffs = {};
-    SalOffset.Value = 1;
-    SalOffset.FromPoint = 5;
+    ConversionSettings().SalOffset.Value = 1;
+    ConversionSettings().SalOffset.FromPoint = 5;
     ExpectRelative(Convert(true, 0, 0, 2000, false, 4, 0, true).Conductivity, 42.914);
     ExpectRelative(Convert(true, 0, 0, 2000, false, 5, 0, true).Conductivity, 41.914);
     ExpectRelative(Convert(true, 0, 0, 2000, false, 5, 0, false).Conductivity, 42.914);
 
     // The drift runs on the seconds since the first converted measurement.
-    ConductivityDrift.On = true;
-    ConductivityDrift.Rate = 0.001L;
-    ConductivityDrift.FromPoint = 3;
+    ConversionSettings().ConductivityDrift.On = true;
+    ConversionSettings().ConductivityDrift.Rate = 0.001L;
+    ConversionSettings().ConductivityDrift.FromPoint = 3;
     ExpectRelative(Convert(true, 0, 0, 2000, false, 2, 100).Conductivity, 42.914);
     ExpectRelative(Convert(true, 0, 0, 2000, false, 3, 100).Conductivity, 43.014);
 }
 
 TEST_F(ConductivityTest, UvTestOnTheChosenQuantityOnly) {
     state.CondTrefCoeffs = {};
-    UvLimits[OorUvChannel::Cond].Max = 40;
-    UvLimits[OorUvChannel::Sal].Max = 30;
+    ConversionSettings().UvLimits[OorUvChannel::Cond].Max = 40;
+    ConversionSettings().UvLimits[OorUvChannel::Sal].Max = 30;
     SalUnitSetting.Unit = SalUnitSalinity;
     TConductivityResult res = Convert(true, 0, 0, 2000);
     EXPECT_EQ(res.CondUvResult, OorInRange);

@@ -6,6 +6,7 @@
 #include "LiveTestSupport.h"
 #include "app/DataFileReader.h"
 #include "app/ui/OnlineCommands.h"
+#include "conversion/ConversionSettings.h"
 #include "conversion/Data.h"
 #include "link/Delay.h"
 #include "live/OnlineLink.h"
@@ -133,7 +134,7 @@ protected:
     void TearDown() override {
         DeleteCharts();
         CommBusy = false;
-        OnlineAsBin = false;
+        ConversionSettings().OnlineAsBin = false;
         Delay.ResetForTests();
         ConnectFixture::TearDown();
     }
@@ -380,7 +381,7 @@ TEST_F(OnlineFrameSimTest, FailedPollsAddNothingAndPauseKeepsTheNumbering) {
 // ends; the raw table is shown first when online data is viewed as binary.
 TEST_F(OnlineFrameSimTest, TheMenuCommandStartsAFrameThatHoldsTheMenuUntilItEnds) {
     StartOnline(KvoBrivoNr);
-    OnlineAsBin = true;
+    ConversionSettings().OnlineAsBin = true;
     MeasOnlineExecute();
     TDataChart* chart = nullptr;
     for (QWidget* w : QApplication::topLevelWidgets())

@@ -6,6 +6,7 @@
 #include "LiveTestSupport.h"
 #include "app/DataViewOpener.h"
 #include "app/ui/OnlineCommands.h"
+#include "conversion/ConversionSettings.h"
 #include "conversion/Data.h"
 #include "live/OnlineFile.h"
 #include "recsim/Calibration.h"
@@ -48,7 +49,7 @@ protected:
                 w->close();
         QApplication::processEvents();
         ResetDataViewOpener();
-        OnlineAsBin = false;
+        ConversionSettings().OnlineAsBin = false;
         ConnectFixture::TearDown();
     }
 
@@ -158,7 +159,7 @@ TEST_P(OnlineRoutineSimTest, PollsWritesKeepsEarlierFilesAndShowsTheFileJustWrit
     for (int i = 0; i < good; ++i)
         EXPECT_EQ(shown[0]->GetMeasNr(i), static_cast<uint32_t>(i + 1));
 
-    if (c.calibrated && !OnlineAsBin) {
+    if (c.calibrated && !ConversionSettings().OnlineAsBin) {
         // Each value lies within what the simulator measured during the second its line names
         // (the file keeps whole seconds), widened by a code step and the file's rounding.
         const recsim::Calibration& cal = recsim::BrivoCalibration();

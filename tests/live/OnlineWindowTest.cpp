@@ -197,7 +197,7 @@ TEST_P(OnlineWindowSimTest, TemperatureFromTheRecorder) {
     engine = std::make_unique<recsim::Engine>(recsim::MakeRecorder(recsim::Preset::Idle, preset));
     engine->State().replies[cmdOnlineSample2] = {0x12, 0x34};
     ASSERT_TRUE(OpenPortOnSimRecorder(engine, sim, MoorlinMiniNr));
-    OnlineAsBin = true;
+    ConversionSettings().OnlineAsBin = true;
     quitAfter(2);
     EXPECT_TRUE(RunOnlineTemp());
     const QStringList memo = OnlineWindowFor(TOnlineRoutine::Temp)->M->toPlainText().split(u'\n');

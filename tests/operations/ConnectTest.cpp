@@ -2,6 +2,7 @@
 // lines, boxes, flags, files, the result and what the recorder holds afterwards.
 #include "ConnectFixture.h"
 
+#include "conversion/ConversionSettings.h"
 #include "conversion/LinearEstimationSettings.h"
 #include "core/Checksums.h"
 #include "platform/IniFile.h"
@@ -107,7 +108,7 @@ TEST_F(ConnectTest, MeasuringRecorderIsStoppedAndItsImagesKeepTheMeasuringState)
     EXPECT_TRUE(RecorderWasMeasuring);
     EXPECT_FALSE(NoDataToRetrieve);
     EXPECT_FALSE(DataAlreadyRetrieved);
-    EXPECT_TRUE(UseMidIntervals);
+    EXPECT_TRUE(ConversionSettings().UseMidIntervals);
 
     // The saved images hold the measuring state ...
     const QByteArray rid = ReadFileBytes(DataFile(RecorderName() + ".RID"));
@@ -191,28 +192,28 @@ TEST_F(ConnectTest, ServiceTestConnectShowsTheStateBoxOnlyForAMeasuringRecorder)
 TEST_F(ConnectTest, RecorderSettingsFileMakesItsRetrievalChoicesActive) {
     // Without a settings file: the window's defaults, and the connect's own.
     MakeRecorder(Preset::Idle);
-    UseSeawaterDensity = false;
-    PressLinearEstimation.On = true;
+    ConversionSettings().UseSeawaterDensity = false;
+    ConversionSettings().PressLinearEstimation.On = true;
     ASSERT_TRUE(Connect());
     EXPECT_EQ(shell.readRecorderIniCalls, 1);
     EXPECT_EQ(shell.readSeqReconNrCalls, 0);
-    EXPECT_TRUE(UseSeawaterDensity);
-    EXPECT_FALSE(PressLinearEstimation.On);
-    EXPECT_FALSE(UseUserGravity);
+    EXPECT_TRUE(ConversionSettings().UseSeawaterDensity);
+    EXPECT_FALSE(ConversionSettings().PressLinearEstimation.On);
+    EXPECT_FALSE(ConversionSettings().UseUserGravity);
 
     // With one: its retrieval-time choice of the pressure estimation becomes the switch.
     IniFile ini(TypeDataDir + "/" + RecorderName() + ".INI");
     ini.WriteString("Measurments", "OCRLinCalcAtRetrieve", "1");
     ini.WriteString("Measurments", "LightOCRLinCalcAtRetrieve", "1");
     ASSERT_TRUE(ini.UpdateFile());
-    PressureDrift.On = true;
+    ConversionSettings().PressureDrift.On = true;
     ASSERT_TRUE(Connect());
     EXPECT_EQ(shell.readRecorderIniCalls, 2);
     EXPECT_EQ(shell.readSeqReconNrCalls, 1);
-    EXPECT_TRUE(PressLinearEstimation.On);
+    EXPECT_TRUE(ConversionSettings().PressLinearEstimation.On);
     EXPECT_TRUE(RetrieveSwitches.LightLinearEstimation);
     EXPECT_FALSE(RetrieveSwitches.Adjust3D);
-    EXPECT_FALSE(PressureDrift.On);
+    EXPECT_FALSE(ConversionSettings().PressureDrift.On);
 }
 
 // --- Type and identity -------------------------------------------------------------------------

@@ -3,6 +3,7 @@
 // real conversion and reports into the temporary folder.
 #include "RetrieveFixture.h"
 
+#include "conversion/ConversionSettings.h"
 #include "core/FileGroupListener.h"
 #include "core/LoggerGroup.h"
 #include "operations/ui/RDForm.h"
@@ -178,7 +179,7 @@ TEST_F(RetrieveTest, EndToEndRetrievesConvertsAndMarksTheRecorder) {
     EXPECT_TRUE(SimCrcValid());
     EXPECT_TRUE(NoDataToRetrieve);
     EXPECT_TRUE(DataAlreadyRetrieved);
-    EXPECT_TRUE(UseMidIntervals);
+    EXPECT_TRUE(ConversionSettings().UseMidIntervals);
     EXPECT_TRUE(EventLogLines().last().endsWith(QStringLiteral("Recorder data retrieved: %1 of %1 bytes").arg(used)));
     // The wait window was shown for the conversion and closed.
     ASSERT_FALSE(wait->Events.isEmpty());

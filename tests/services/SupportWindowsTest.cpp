@@ -80,7 +80,7 @@ TEST_F(SupportWindowsTest, SettingsPagesReadAndWriteOnlyWhatChanged) {
     reg.WriteInteger("Update", "Check", 1);
     reg.WriteInteger("Update", "Days", 12);
     reg.WriteInteger("Connection Wizard", "Startup", 7); // grayed
-    ZeroNegativePressure = false;
+    ConversionSettings().ZeroNegativePressure = false;
     AnswerModal("SettingsGUI", [](QWidget* w) {
         auto* s = static_cast<TSettingsGUI*>(w);
         EXPECT_EQ(s->PageControl1->count(), 3);
@@ -119,9 +119,9 @@ TEST_F(SupportWindowsTest, SettingsPagesReadAndWriteOnlyWhatChanged) {
     });
     OptionsCommand(nullptr, reg);
     EXPECT_EQ(reg.ReadInteger("Connection Wizard", "Startup", -1), 2);
-    EXPECT_TRUE(ZeroNegativePressure);
+    EXPECT_TRUE(ConversionSettings().ZeroNegativePressure);
     EXPECT_EQ(reg.ReadInteger("Update", "Check", -1), 0); // the update page was not changed
-    ZeroNegativePressure = false;
+    ConversionSettings().ZeroNegativePressure = false;
 }
 
 TEST_F(SupportWindowsTest, ConversionPageHiddenForThePressureOnlyVariant) {

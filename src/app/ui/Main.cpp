@@ -340,8 +340,8 @@ bool TMainForm::FormCreate(QString* ErrorText) {
     NmsStartDate = NmsLastStartDate = static_cast<double>(static_cast<long long>(now));
     NmsStartTime = NmsLastStartTime = now - NmsStartDate;
     SetDefaultNmsSettings();
-    ReconvertStart.Date = NmsStartDate;
-    ReconvertStart.Time = NmsStartTime;
+    ConversionSettings().ReconvertStart.Date = NmsStartDate;
+    ConversionSettings().ReconvertStart.Time = NmsStartTime;
     SetDefaultGpsMultiIntervals();
 
     // The stored model; a value outside the table or a model the edition does not allow gives
@@ -359,8 +359,8 @@ bool TMainForm::FormCreate(QString* ErrorText) {
 
     RetrieveUserByteCount = LoggerTypeTable[model].MemoryBytes;
     RetrieveUserDefined = false;
-    ConvertRange.ToMeasurement = LoggerTypeTable[model].MemoryMeasurements;
-    ConvertRange.FromMeasurement = 1;
+    ConversionSettings().ConvertRange.ToMeasurement = LoggerTypeTable[model].MemoryMeasurements;
+    ConversionSettings().ConvertRange.FromMeasurement = 1;
 
     if (QMenu* production = Menu(QStringLiteral("ProductionMenu")))
         production->menuAction()->setVisible(ProductionMode);
@@ -382,7 +382,7 @@ bool TMainForm::FormCreate(QString* ErrorText) {
     FillTcdSetDefaults();
     if (CurrentLogger)
         CurrentLogger->Firmware = LoggerFirmwareWithoutRecorder(model);
-    DisableFutureTimestamps = true;
+    ConversionSettings().DisableFutureTimestamps = true;
     return true;
 }
 

@@ -41,7 +41,7 @@ void startFrame(TOnlineFrameKind Kind) {
     CommBusy = true;
     ShellWindow().EnableRecorderMenu(false);
     ApplyDataFileFormat();
-    if (!TOnlVrisk2Frame::Create(Kind, OnlineAsBin)) {
+    if (!TOnlVrisk2Frame::Create(Kind, ConversionSettings().OnlineAsBin)) {
         CommBusy = false;
         ShellWindow().EnableRecorderMenu(true);
     }

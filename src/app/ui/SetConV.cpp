@@ -32,10 +32,10 @@ TSetCovForm& SetCovForm() { return KeptForm<TSetCovForm>(); }
 
 bool EditPasteurisationLimit() {
     TSetCovForm& form = SetCovForm();
-    form.PUST->setValue(PuLimit);
+    form.PUST->setValue(ConversionSettings().PuLimit);
     if (form.ShowModal() != mrOk)
         return false;
-    PuLimit = static_cast<uint16_t>(form.PUST->value());
-    ConversionResults().Pasteurisation.PuReferenceText = QString::number(PuLimit);
+    ConversionSettings().PuLimit = static_cast<uint16_t>(form.PUST->value());
+    ConversionResults().Pasteurisation.PuReferenceText = QString::number(ConversionSettings().PuLimit);
     return true;
 }

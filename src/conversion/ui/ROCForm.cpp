@@ -66,10 +66,10 @@ TROCForm::TROCForm(QWidget* parent) : TMasterForm(parent) {
 }
 
 void TROCForm::ShowSettings() {
-    MROC->setChecked(RocSettings.Make);
-    TIRbt->button(std::clamp(RocSettings.Unit, 0, 3))->setChecked(true);
-    Um->setChecked(RocSettings.m);
-    decimals_ = std::clamp(RocSettings.TU, 0, 4);
+    MROC->setChecked(ConversionSettings().RocSettings.Make);
+    TIRbt->button(std::clamp(ConversionSettings().RocSettings.Unit, 0, 3))->setChecked(true);
+    Um->setChecked(ConversionSettings().RocSettings.m);
+    decimals_ = std::clamp(ConversionSettings().RocSettings.TU, 0, 4);
     UmClick();
 }
 
@@ -86,16 +86,16 @@ void TROCForm::UmClick() {
 }
 
 void TROCForm::StoreSettings() {
-    RocSettings.Make = MROC->isChecked();
-    RocSettings.Unit = std::max(0, TIRbt->checkedId());
+    ConversionSettings().RocSettings.Make = MROC->isChecked();
+    ConversionSettings().RocSettings.Unit = std::max(0, TIRbt->checkedId());
     if (Um->isChecked()) {
-        RocSettings.Factor = 1000;
-        RocSettings.TU = 0;
-        RocSettings.m = true;
+        ConversionSettings().RocSettings.Factor = 1000;
+        ConversionSettings().RocSettings.TU = 0;
+        ConversionSettings().RocSettings.m = true;
     } else {
-        RocSettings.Factor = 1;
-        RocSettings.TU = ND->value();
-        RocSettings.m = false;
+        ConversionSettings().RocSettings.Factor = 1;
+        ConversionSettings().RocSettings.TU = ND->value();
+        ConversionSettings().RocSettings.m = false;
     }
 }
 

@@ -53,15 +53,15 @@ TTSDForm::TTSDForm(QWidget* parent) : TMasterForm(parent) {
 }
 
 void TTSDForm::ShowSettings() {
-    MTSD->setChecked(TsdSettings.Make);
-    IES->setChecked(TsdSettings.IES);
-    SIRbt->button(std::clamp(TsdSettings.IS, 0, 3))->setChecked(true);
+    MTSD->setChecked(ConversionSettings().TsdSettings.Make);
+    IES->setChecked(ConversionSettings().TsdSettings.IES);
+    SIRbt->button(std::clamp(ConversionSettings().TsdSettings.IS, 0, 3))->setChecked(true);
 }
 
 void TTSDForm::StoreSettings() {
-    TsdSettings.Make = MTSD->isChecked();
-    TsdSettings.IES = IES->isChecked();
-    TsdSettings.IS = std::max(0, SIRbt->checkedId());
+    ConversionSettings().TsdSettings.Make = MTSD->isChecked();
+    ConversionSettings().TsdSettings.IES = IES->isChecked();
+    ConversionSettings().TsdSettings.IS = std::max(0, SIRbt->checkedId());
 }
 
 TTSDForm& TSDForm() {

@@ -161,14 +161,15 @@ TOnlVrisk2Frame::TOnlVrisk2Frame(TOnlineFrameKind Kind, std::unique_ptr<TOnlineF
 
     // The calibration and switches of a retrieval, taken once.
     LoadOnlinePassCalibration(conversion_.State);
-    conversion_.Pressure = {PressUnitSetting.Unit, UseSeawaterDensity, ZeroNegativePressure};
+    conversion_.Pressure = {PressUnitSetting.Unit, ConversionSettings().UseSeawaterDensity,
+                            ConversionSettings().ZeroNegativePressure};
     conversion_.TempUnit = TempUnitSetting.Unit;
-    conversion_.TempOffsetOn = TempOffset.AtRetrieve;
-    conversion_.PressOffsetOn = PressOffset.AtRetrieve;
-    conversion_.TiOffsetOn = TiOffset.AtRetrieve;
-    conversion_.TempLinearOn = TempLinearEstimation.AtRetrieve;
-    conversion_.TiLinearOn = TiLinearEstimation.AtRetrieve;
-    conversion_.UseFreeze = FreezeDef.UseFreeze;
+    conversion_.TempOffsetOn = ConversionSettings().TempOffset.AtRetrieve;
+    conversion_.PressOffsetOn = ConversionSettings().PressOffset.AtRetrieve;
+    conversion_.TiOffsetOn = ConversionSettings().TiOffset.AtRetrieve;
+    conversion_.TempLinearOn = ConversionSettings().TempLinearEstimation.AtRetrieve;
+    conversion_.TiLinearOn = ConversionSettings().TiLinearEstimation.AtRetrieve;
+    conversion_.UseFreeze = ConversionSettings().FreezeDef.UseFreeze;
     conversion_.Begin();
 
     const uint8_t command = spec_.Command;

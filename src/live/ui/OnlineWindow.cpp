@@ -154,7 +154,7 @@ void SetLastOnlineFileName(const QString& FileName) {
 
 bool RunOnlineRoutine(TOnlineRoutine Routine, TPoller::TExchange Exchange, std::function<bool()> ClearRam) {
     if (Routine == TOnlineRoutine::MoorlinCtd)
-        OnlineAsBin = true; // the CTD's words are shown raw; the option stays on
+        ConversionSettings().OnlineAsBin = true; // the CTD's words are shown raw; the option stays on
     TOnlineSessionParts parts;
     parts.Setup = CurrentOnlineRunSetup(Routine);
     LoadOnlineCalibration(parts.Setup);

@@ -136,7 +136,9 @@ void TSettingsGUI::showStartupPage() {
     Startup_RunSimpleWizard->setCheckState(state == 0 ? Qt::Unchecked : state == 1 ? Qt::Checked : Qt::PartiallyChecked);
 }
 
-void TSettingsGUI::showConversionPage() { ZeroPressureChk->setChecked(ZeroNegativePressure); }
+void TSettingsGUI::showConversionPage() {
+    ZeroPressureChk->setChecked(ConversionSettings().ZeroNegativePressure);
+}
 
 int TSettingsGUI::ShowModal() {
     PageControl1->setTabVisible(2, ConversionPageVisible());
