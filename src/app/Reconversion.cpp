@@ -30,6 +30,7 @@
 #include "recorder/MemoryImages.h"
 #include "operations/WorkerWindow.h"
 #include "platform/IniFile.h"
+#include "recorder/Recorder.h"
 
 #include <QDir>
 #include <QEventLoop>
@@ -273,7 +274,7 @@ void convert(TRun& Run) {
         bool loaded = !files.RbdFileName.isEmpty() && LoadRbdImage(files.RbdFileName);
         if (!loaded && !files.RidFileName.isEmpty())
             loaded = LoadRbdImage(beside(files.RidFileName, QStringLiteral(".RBD")));
-        RbdLoaded = loaded;
+        CurrentRecorder().RbdLoaded = loaded;
         if (!loaded) {
             CalibSource = CalibSourceMid;
             Run.RbdFallback = true;
@@ -366,7 +367,7 @@ QStringList ReconversionCopyExtensions(const TCurrentLogger& Logger, bool TsdMad
         if (m != KvoTiltNr) {
             list << QStringLiteral("MNR") << QStringLiteral("MHN") << QStringLiteral("MAG");
             // A .BMD left by an earlier conversion with the correction on is not this run's.
-            if ((m == KvoOrsoltNr || MagBinTempCorrection) && MotionSettings.MagTempCorrectionOn)
+            if ((m == KvoOrsoltNr || CurrentRecorder().MagBinTempCorrection) && MotionSettings.MagTempCorrectionOn)
                 list << QStringLiteral("BMD");
         }
     }

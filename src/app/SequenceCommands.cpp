@@ -7,6 +7,7 @@
 #include "core/SequenceServices.h"
 #include "sequence/EstimateReport.h"
 #include "sequence/NmsDefinition.h"
+#include "recorder/Recorder.h"
 
 namespace {
 
@@ -59,7 +60,7 @@ int SelectNmsFormClass() {
     }
     in.Multi = NmsMultiInterval;
     in.IntervalChannelFlags = HasIntervalChannelFlags();
-    in.Online = RecorderOnline;
+    in.Online = CurrentRecorder().RecorderOnline;
     return SelectNmsFormClass(in);
 }
 

@@ -11,7 +11,7 @@
 #include "core/IdDecoding.h"
 #include "core/Statistics.h"
 #include "conversion/CalibRanges.h"
-#include "recorder/ConnectFacts.h"
+#include "recorder/Recorder.h"
 #include "platform/TextFile.h"
 
 #include <cmath>
@@ -92,7 +92,7 @@ void magneticLines(const TConversionState& State, TMeasurementLine& Line, const 
     for (Extended v : m.MagField)
         Line.Value(0, v);
     Line.Write(Ctx.Mag);
-    if (ThreeAxes && (MagBinTempCorrection || currentModel() == KvoOrsoltNr) &&
+    if (ThreeAxes && (CurrentRecorder().MagBinTempCorrection || currentModel() == KvoOrsoltNr) &&
         Ctx.Motion.MagTempCorrectionOn) {
         for (int32_t v : m.MagCountDiff)
             Line.Raw(v);

@@ -7,6 +7,7 @@
 #include "core/GlobalVariables.h"
 #include "core/Statistics.h"
 #include "core/VornMessage.h"
+#include "recorder/Recorder.h"
 
 #include <algorithm>
 #include <bit>
@@ -50,7 +51,7 @@ uint8_t currentFirmware() {
 
 bool oldLayout(TLoggerType model) {
     const std::optional<int> index = OldRidLayoutIndex(model);
-    return index && OldRidLayoutFlags[static_cast<size_t>(*index)];
+    return index && CurrentRecorder().OldRidLayoutFlags[static_cast<size_t>(*index)];
 }
 
 // A polynomial value that is not a number counts as out of every range.
@@ -90,11 +91,11 @@ bool copySet(std::span<const uint8_t> image, uint16_t offset, uint16_t count, TC
 std::span<const uint8_t> CalibSourceImage(uint8_t Source) {
     switch (Source) {
     case CalibSourceMid:
-        return MidImage;
+        return CurrentRecorder().MidImage;
     case CalibSourceRid:
-        return RidImage;
+        return CurrentRecorder().RidImage;
     case CalibSourceRbd:
-        return RbdImage;
+        return CurrentRecorder().RbdImage;
     default:
         return {};
     }

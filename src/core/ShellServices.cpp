@@ -2,6 +2,7 @@
 
 #include "core/GlobalVariables.h"
 #include "platform/AppPaths.h"
+#include "core/RecorderBase.h"
 
 #include <QCoreApplication>
 
@@ -44,7 +45,7 @@ namespace {
 // Without a main window there is nothing to show; the on-line flag still follows the calls.
 class NullShellServices final : public IShellServices {
 public:
-    void SetOffline() override { RecorderOnline = false; }
+    void SetOffline() override { RecorderBase().RecorderOnline = false; }
     void SetStatusText(int, const QString&) override {}
     void ChangeRecorderType(TLoggerType, bool) override {}
     void ViewTextFile(const QString&, bool) override {}

@@ -5,6 +5,7 @@
 #include "core/IdDecoding.h"
 #include "recorder/MemoryImages.h"
 #include "sequence/CalcData.h"
+#include "recorder/Recorder.h"
 
 #include <algorithm>
 
@@ -175,8 +176,8 @@ TDefCalcInput CurrentDefCalcInput(bool Reduced) {
     TDefCalcInput in;
     in.Edition = EditionIndex;
     in.Reduced = Reduced;
-    in.VariantIndex = VariantIndex;
-    in.Type0Burst = Type0BurstFirmware;
+    in.VariantIndex = CurrentRecorder().VariantIndex;
+    in.Type0Burst = CurrentRecorder().Type0BurstFirmware;
     in.DeckPercent = NmsCalcData.DeckPercent;
     in.GpsCount = NmsCalcData.GpsCount;
     if (CurrentLogger) {
@@ -206,12 +207,12 @@ void ApplyDefCalcResult(const TDefCalcResult& r) {
             CurrentLogger->TemplateTVariant = *r.TemplateTVariant;
     }
     if (r.Type0Burst)
-        Type0BurstFirmware = *r.Type0Burst;
+        CurrentRecorder().Type0BurstFirmware = *r.Type0Burst;
     if (r.VariantIndex)
-        VariantIndex = *r.VariantIndex;
+        CurrentRecorder().VariantIndex = *r.VariantIndex;
     if (r.OldLayout19) {
         if (const auto i = OldRidLayoutIndex(KvoMagneticNr))
-            OldRidLayoutFlags[static_cast<std::size_t>(*i)] = *r.OldLayout19;
+            CurrentRecorder().OldRidLayoutFlags[static_cast<std::size_t>(*i)] = *r.OldLayout19;
     }
     if (r.MemoryIndex) {
         // After the firmware change: the model's own size may follow the firmware.

@@ -10,6 +10,7 @@
 #include "platform/Extended.h"
 #include "sequence/DefNMS.h"
 #include "sequence/NmsDefinition.h"
+#include "recorder/Recorder.h"
 
 #include <algorithm>
 #include <cmath>
@@ -37,8 +38,8 @@ int FactoryLogicRegister() {
     default:
         return 0;
     }
-    const auto hi = ImageByte(RidImage, high);
-    const auto lo = ImageByte(RidImage, high + 1);
+    const auto hi = ImageByte(CurrentRecorder().RidImage, high);
+    const auto lo = ImageByte(CurrentRecorder().RidImage, high + 1);
     return hi && lo ? *hi * 256 + *lo : 0;
 }
 

@@ -6,6 +6,7 @@
 #include "core/LoggerType.h"
 #include "platform/AppPaths.h"
 #include "platform/IniFile.h"
+#include "recorder/Recorder.h"
 
 #include <cmath>
 
@@ -108,7 +109,7 @@ uint8_t StartMarginFromMs(int32_t Ms) {
         return static_cast<uint8_t>(Ms / 1000);
     if (Ms == 0)
         return modelDefault;
-    if (model == MoorlinMiniNr && LegacyProtocol)
+    if (model == MoorlinMiniNr && CurrentRecorder().LegacyProtocol)
         return 5;
     if (model == MoorlinMiniNr && CurrentLogger && CurrentLogger->Firmware > 12)
         return 1;

@@ -22,6 +22,7 @@ namespace {
 
 // clang-format off
 #include "sequence/HeartSamplingTables.inc"
+#include "recorder/Recorder.h"
 // clang-format on
 
 void put(std::span<uint8_t> image, int reg, int value) {
@@ -52,7 +53,7 @@ bool isLogic(TLoggerType m) {
 // Entries of OldRidLayoutFlags: models 6, 19, 23, 1.
 bool oldLayout(TLoggerType m) {
     const auto index = OldRidLayoutIndex(m);
-    return index && OldRidLayoutFlags[static_cast<std::size_t>(*index)];
+    return index && CurrentRecorder().OldRidLayoutFlags[static_cast<std::size_t>(*index)];
 }
 
 // Time unit bits of an interval record's flag.
@@ -295,7 +296,7 @@ void BuildIntervalSettings(std::span<uint8_t> Image) {
         NmsSingleInterval.Secondary = 0;
     for (int r = 51; r <= 54; ++r)
         put(Image, r, 0);
-    put(Image, 60, Type2NewBoard ? 1 : 0);
+    put(Image, 60, CurrentRecorder().Type2NewBoard ? 1 : 0);
     if (m == KvoGPSNr) {
         put(Image, 59, g.GoodRule);
         put(Image, 60, g.DigitalFilter);

@@ -23,6 +23,7 @@
 #include "MotionPassFixture.h"
 #include "conversion/CalibRanges.h"
 #include "operations/Connect.h"
+#include "recorder/Recorder.h"
 
 #include <cmath>
 
@@ -51,7 +52,7 @@ protected:
 
     void useMagnetic() {
         useModel(KvoMagneticNr, 5);
-        MagBinTempCorrection = true;
+        CurrentRecorder().MagBinTempCorrection = true;
         MotionSettings.MagTempCorrectionOn = false;
         pass->state.MagRefRaw = 50000;
     }

@@ -7,6 +7,7 @@
 
 #include "core/Formatting.h"
 #include "operations/Connect.h"
+#include "recorder/Recorder.h"
 
 #include <QFile>
 
@@ -240,7 +241,7 @@ TEST_F(MotionFilesTest, Format11FilesByteForByte) {
 // A90: X Y Z Xc Yc Zc Sum SumCor as whole numbers.
 TEST_F(MotionFilesTest, Format9FilesByteForByte) {
     useMagnetic();
-    MagBinTempCorrection = true;
+    CurrentRecorder().MagBinTempCorrection = true;
     MotionSettings.MagTempCorrectionOn = false;
     writeDad(magneticRecords());
     ASSERT_TRUE(convert());

@@ -1,13 +1,14 @@
 #include "support/FakeShellServices.h"
 
 #include "core/GlobalVariables.h"
+#include "recorder/Recorder.h"
 
 // Registers itself for the life of the test that owns it.
 FakeShellServices::FakeShellServices() { SetShellServices(this); }
 FakeShellServices::~FakeShellServices() { ResetShellServices(); }
 
 void FakeShellServices::SetOffline() {
-    RecorderOnline = false;
+    CurrentRecorder().RecorderOnline = false;
     ++offlineCalls;
 }
 void FakeShellServices::SetStatusText(int Panel, const QString& Text) { statusTexts.emplace_back(Panel, Text); }

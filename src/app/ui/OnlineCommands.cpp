@@ -20,6 +20,7 @@
 #include "recorder/MemoryImages.h"
 #include "operations/WorkerWindow.h"
 #include "views/ui/DataChart.h"
+#include "recorder/Recorder.h"
 
 #include <QEventLoop>
 #include <QProgressDialog>
@@ -33,7 +34,7 @@ QString caption() {
 
 // The Recorder menu is the frame's until it ends.
 void startFrame(TOnlineFrameKind Kind) {
-    if (!RecorderOnline || !CurrentLogger)
+    if (!CurrentRecorder().RecorderOnline || !CurrentLogger)
         return;
     CommBusy = true;
     ShellServices().EnableRecorderMenu(false);
@@ -80,7 +81,7 @@ void RemoveOnlineCommands() {
 }
 
 void MeasOnlineExecute() {
-    if (!RecorderOnline || !CurrentLogger)
+    if (!CurrentRecorder().RecorderOnline || !CurrentLogger)
         return;
     const int model = static_cast<int>(CurrentLogger->GetLoggerType());
     const TOnlineChoice choice = OnlineChoiceFor(model, CurrentLogger->IsTVariant(), EditionIndex);
@@ -125,7 +126,7 @@ void OnlineMeasurementTransmitandEcho1Click() {
 }
 
 void RetrieveMESDataClick() {
-    if (!RecorderOnline || !CurrentLogger)
+    if (!CurrentRecorder().RecorderOnline || !CurrentLogger)
         return;
     if (Form2.UsesUsbDevice()) {
         VornMessageBox(QStringLiteral("Retrieve MES Data needs the serial port"), caption(), MB_ICONERROR);
@@ -134,8 +135,8 @@ void RetrieveMESDataClick() {
     CommBusy = true;
     ShellServices().EnableRecorderMenu(false);
     ApplyDataFileFormat();
-    const int32_t bytes = MesByteCount;
-    const int32_t records = MesPackageCount;
+    const int32_t bytes = CurrentRecorder().MesByteCount;
+    const int32_t records = CurrentRecorder().MesPackageCount;
 
     QProgressDialog progress(QStringLiteral("Retrieving MES data..."), QStringLiteral("Cancel"), 0,
                              std::max(1, MesPacksFor(bytes)));
