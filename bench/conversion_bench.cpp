@@ -66,6 +66,7 @@
 #include "recsim/TiltCompass.h"
 #include "conversion/CalibRanges.h"
 #include "operations/Connect.h"
+#include "recorder/Recorder.h"
 
 #include <QCoreApplication>
 #include <QDirIterator>
@@ -199,7 +200,7 @@ void ResetProgram() {
     ResetMemoryImages();
     ResetLoggerTypeTables();
     ResetGlobalVariables();
-    Type0BurstFirmware = false;
+    CurrentRecorder().Type0BurstFirmware = false;
 }
 
 // The recorder of the case as the connect sequence leaves it: the pasteurisation edition,
@@ -219,18 +220,18 @@ void UseRecorder(const recsim::RecorderState& s, int variant, bool extended) {
     CurrentLogger->SetSequenceNumber(1);
     CurrentLogger->UpdateRecorderName();
     CurrentLogger->ConnectedTVariant = tVariant;
-    VariantIndex = static_cast<uint8_t>(variant);
+    CurrentRecorder().VariantIndex = static_cast<uint8_t>(variant);
     // Model 0 from firmware 22 has the burst firmware (format 15).
-    Type0BurstFirmware = s.model == MoorlinMiniNr && s.firmware >= 22;
-    EepromExtFlags[EepromExtModel2] = extended;
-    MidSequenceText = QStringLiteral("1");
+    CurrentRecorder().Type0BurstFirmware = s.model == MoorlinMiniNr && s.firmware >= 22;
+    CurrentRecorder().EepromExtFlags[EepromExtModel2] = extended;
+    CurrentRecorder().MidSequenceText = QStringLiteral("1");
     TempUnitSetting = {0, 3};
     PressUnitSetting = {0, 3};
     PuUnitSetting = {2, 2};
     DataFileFormatSettings() = TDataFileFormatSettings{.DP = 1};
     ApplyDateTimeFormat();
-    MidImage = s.rid;
-    RidImage = s.rid;
+    CurrentRecorder().MidImage = s.rid;
+    CurrentRecorder().RidImage = s.rid;
 }
 
 // The model-0 case: firmware 22 has the burst firmware, whose records are one 16-bit word.
@@ -496,7 +497,7 @@ bool RunMotion(const MotionCase& c, const QString& folder, Result& r) {
     AngleUnitSetting = {1, 2};
     if (c.model == KvoMagneticNr) {
         // The temperature correction of the magnetic values and its file.
-        MagBinTempCorrection = true;
+        CurrentRecorder().MagBinTempCorrection = true;
         ConversionSettings().MotionSettings.MagTempCorrectionChoice = true;
         ConversionSettings().MotionSettings.MagTempCorrectionOn = true;
     }
@@ -738,12 +739,12 @@ bool RunSensor(const SensorCase& c, const QString& folder, Result& r) {
     CurrentLogger->SetSequenceNumber(1);
     CurrentLogger->UpdateRecorderName();
     CurrentLogger->ConnectedTVariant = c.variant != 0;
-    VariantIndex = static_cast<uint8_t>(c.variant);
-    MidSequenceText = QStringLiteral("1");
+    CurrentRecorder().VariantIndex = static_cast<uint8_t>(c.variant);
+    CurrentRecorder().MidSequenceText = QStringLiteral("1");
     DataFileFormatSettings() = TDataFileFormatSettings{.DP = 1};
     ApplyDateTimeFormat();
-    MidImage = SensorImage(c);
-    RidImage = MidImage;
+    CurrentRecorder().MidImage = SensorImage(c);
+    CurrentRecorder().RidImage = CurrentRecorder().MidImage;
 
     const QString base = QDir(folder).filePath(QStringLiteral("1") + CurrentLogger->RecorderName);
     // CONVERSION_BENCH_MEASUREMENTS shrinks the synthetic files here too (not a whole memory).

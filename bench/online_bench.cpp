@@ -30,6 +30,7 @@
 #include "support/SimLink.h"
 #include "support/VirtualClock.h"
 #include "views/ui/DataChart.h"
+#include "recorder/Recorder.h"
 
 #include <QApplication>
 #include <QDir>
@@ -245,7 +246,7 @@ int main(int argc, char** argv) {
     Form2.SetSerialLinkFactory([&engine](const QString&) -> std::unique_ptr<ILink> { return std::make_unique<SimLink>(engine); });
     TConnectParams connect;
     RunConnectSequence(connect);
-    if (connect.Success != 1 || !RecorderOnline) {
+    if (connect.Success != 1 || !CurrentRecorder().RecorderOnline) {
         std::fprintf(stderr, "online bench: the connect failed: %s\n", qPrintable(presenter->last));
         return 1;
     }

@@ -31,6 +31,7 @@
 #include "recsim/Presets.h"
 #include "support/SimLink.h"
 #include "support/VirtualClock.h"
+#include "recorder/Recorder.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -191,14 +192,14 @@ bool RunOnce(const QString& dataDir, SilentPresenter& presenter, Run& r) {
     r.boxes = presenter.count;
     r.blocks = Form2.Download.LastGoodBlock;
     r.bytes = Form2.Download.BytesReceived;
-    r.ok = params.ModalResult == 1 && Form2.Download.BytesReceived == MemoryUsedBytes &&
-           MemoryUsedBytes > 0 && !window.lines.isEmpty() &&
+    r.ok = params.ModalResult == 1 && Form2.Download.BytesReceived == CurrentRecorder().MemoryUsedBytes &&
+           CurrentRecorder().MemoryUsedBytes > 0 && !window.lines.isEmpty() &&
            window.lines.last() == QStringLiteral("Updating settings to recorder   OK") &&
            engine.State().rid[45] == 2;
     if (!r.ok)
         std::fprintf(stderr,
                      "retrieval bench: the retrieval did not complete: result %d, %d of %d bytes, %s\n",
-                     params.ModalResult, Form2.Download.BytesReceived, MemoryUsedBytes,
+                     params.ModalResult, Form2.Download.BytesReceived, CurrentRecorder().MemoryUsedBytes,
                      qPrintable(window.lines.join(QStringLiteral(" | "))));
     UnregisterRDWindow(&window);
     ResetCom4ForTests(); // the link goes before the engine

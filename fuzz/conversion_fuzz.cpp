@@ -37,6 +37,7 @@
 #include "support/RecordingPresenter.h"
 
 #include "recsim/Calibration.h"
+#include "recorder/Recorder.h"
 
 #include <cstdio>
 #include <cstring>
@@ -115,7 +116,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
     CurrentLogger->SetSerialNumber(123);
     CurrentLogger->SetSequenceNumber(3);
     CurrentLogger->UpdateRecorderName();
-    MidSequenceText = QStringLiteral("3");
+    CurrentRecorder().MidSequenceText = QStringLiteral("3");
     TempUnitSetting = {0, 2};
     PressUnitSetting = {0, 3};
     PuUnitSetting = {2, 2};
@@ -123,7 +124,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
     ApplyDateTimeFormat();
     if (variant) {
         CurrentLogger->ConnectedTVariant = true;
-        VariantIndex = static_cast<uint8_t>(variant);
+        CurrentRecorder().VariantIndex = static_cast<uint8_t>(variant);
     }
     auto presenter = RecordingPresenter::Install();
     auto wait = FakeWaitSink::Install();
@@ -173,8 +174,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
     }
     for (const Patch& p : patches)
         image[static_cast<size_t>(p.Reg)] = p.Value;
-    MidImage = image;
-    RidImage = image;
+    CurrentRecorder().MidImage = image;
+    CurrentRecorder().RidImage = image;
 
     TConvertDataArgs args;
     args.MeasurementFileName = FuzzDir() + QStringLiteral("/3M0123.MID");

@@ -36,6 +36,7 @@
 
 #include "recsim/ModelFacts.h"
 #include "recsim/Presets.h"
+#include "recorder/Recorder.h"
 
 #include <QDir>
 
@@ -118,10 +119,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
     CurrentLogger->SetSerialNumber(123);
     CurrentLogger->SetSequenceNumber(sequence);
     CurrentLogger->UpdateRecorderName();
-    VariantIndex = static_cast<uint8_t>(flags >> 6);
+    CurrentRecorder().VariantIndex = static_cast<uint8_t>(flags >> 6);
     ResizeMemoryImages(model);
     SizeIoBuffer(model);
-    FirmwareText = QString::number(firmware);
+    CurrentRecorder().FirmwareText = QString::number(firmware);
 
     const int ridLength = LoggerTypeTable[model].RidLength;
     const auto group = OldRidLayoutGroupIndex(model);
@@ -131,32 +132,32 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
     const auto clk = in.Take(64);
 
     const QString base = dir + QLatin1Char('/') + CurrentLogger->RecorderName;
-    RidBase = base;
-    MidBase = dir + QLatin1Char('/') + QString::number(sequence) + CurrentLogger->RecorderName;
-    MidSequenceNumber = sequence;
-    MidSequenceText = QString::number(sequence);
+    CurrentRecorder().RidBase = base;
+    CurrentRecorder().MidBase = dir + QLatin1Char('/') + QString::number(sequence) + CurrentLogger->RecorderName;
+    CurrentRecorder().MidSequenceNumber = sequence;
+    CurrentRecorder().MidSequenceText = QString::number(sequence);
     for (const char* ext : {".RID", ".RBD", ".MED", ".MDD", ".RDD"})
         FUZZ_CHECK(WriteFuzzFile(base + QLatin1String(ext), id), "scratch file");
-    FUZZ_CHECK(WriteFuzzFile(MidBase + QStringLiteral(".MID"), id), "scratch file");
+    FUZZ_CHECK(WriteFuzzFile(CurrentRecorder().MidBase + QStringLiteral(".MID"), id), "scratch file");
     FUZZ_CHECK(WriteFuzzFile(base + QStringLiteral(".MRD"), ram), "scratch file");
     FUZZ_CHECK(WriteFuzzFile(base + QStringLiteral(".CLK"), clk), "scratch file");
-    FUZZ_CHECK(WriteFuzzFile(MidBase + QStringLiteral(".CLK"), clk), "scratch file");
+    FUZZ_CHECK(WriteFuzzFile(CurrentRecorder().MidBase + QStringLiteral(".CLK"), clk), "scratch file");
 
-    std::vector<uint8_t> before = RidImage;
-    checkLoad(LoadRidImage(base + QStringLiteral(".RID")), before, RidImage, id, "RidImage");
-    before = MidImage;
-    checkLoad(LoadMidImage(MidBase + QStringLiteral(".MID")), before, MidImage, id, "MidImage");
-    before = RbdImage;
-    RbdLoaded = LoadRbdImage(base + QStringLiteral(".RBD"));
-    checkLoad(RbdLoaded, before, RbdImage, id, "RbdImage");
-    before = MedImage;
-    checkLoad(LoadRegisterImage(base + QStringLiteral(".MED")), before, MedImage, id, "MedImage");
+    std::vector<uint8_t> before = CurrentRecorder().RidImage;
+    checkLoad(LoadRidImage(base + QStringLiteral(".RID")), before, CurrentRecorder().RidImage, id, "RidImage");
+    before = CurrentRecorder().MidImage;
+    checkLoad(LoadMidImage(CurrentRecorder().MidBase + QStringLiteral(".MID")), before, CurrentRecorder().MidImage, id, "MidImage");
+    before = CurrentRecorder().RbdImage;
+    CurrentRecorder().RbdLoaded = LoadRbdImage(base + QStringLiteral(".RBD"));
+    checkLoad(CurrentRecorder().RbdLoaded, before, CurrentRecorder().RbdImage, id, "RbdImage");
+    before = CurrentRecorder().MedImage;
+    checkLoad(LoadRegisterImage(base + QStringLiteral(".MED")), before, CurrentRecorder().MedImage, id, "MedImage");
     const std::vector<uint8_t> io = Form2.IoBuffer;
     if (!LoadRamImage(base + QStringLiteral(".MRD")))
         FUZZ_CHECK(Form2.IoBuffer == io, "IoBuffer changed by a refused load");
     else
-        FUZZ_CHECK(RamImageLength >= 0 && static_cast<size_t>(RamImageLength) <= ram.size() &&
-                       std::equal(ram.begin(), ram.begin() + RamImageLength, Form2.IoBuffer.begin() + 1),
+        FUZZ_CHECK(CurrentRecorder().RamImageLength >= 0 && static_cast<size_t>(CurrentRecorder().RamImageLength) <= ram.size() &&
+                       std::equal(ram.begin(), ram.begin() + CurrentRecorder().RamImageLength, Form2.IoBuffer.begin() + 1),
                    "IoBuffer bytes");
     ReadRidClkFile();
     ReadMidClkFile();
@@ -167,12 +168,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
     SetSerialNumberFromRid();
     BuildRidHeaderTexts();
     CheckRidCrc();
-    CalcMeasCountFromImage(RidImage);
+    CalcMeasCountFromImage(CurrentRecorder().RidImage);
     const int nr = static_cast<int>(model);
     if (nr == 30 || (nr == 1 && firmware >= 2))
-        LoadTicCalibration(RidImage, QStringLiteral("RID"), CalibSlots);
+        LoadTicCalibration(CurrentRecorder().RidImage, QStringLiteral("RID"), CalibSlots);
     else if (nr == 35)
-        LoadLcCalibration(RidImage, QStringLiteral("RID"), CalibSlots);
+        LoadLcCalibration(CurrentRecorder().RidImage, QStringLiteral("RID"), CalibSlots);
     else
         LoadRidCalibration();
     NmsCalcResult = FixedEstimateServices::FixedResult();

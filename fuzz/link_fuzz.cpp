@@ -44,6 +44,7 @@
 #include "recsim/Engine.h"
 #include "recsim/ModelFacts.h"
 #include "recsim/Presets.h"
+#include "recorder/Recorder.h"
 
 #include <QDir>
 
@@ -249,11 +250,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
             std::fprintf(stderr, "connect: %s\n", params.Success == 1 ? "succeeded" : "failed");
         if (params.Success == 1) {
             const std::vector<uint8_t>& rid = engine->State().rid;
-            const std::size_t n = std::min(rid.size(), RidImage.size());
-            const bool same = std::equal(rid.begin() + 1, rid.begin() + static_cast<std::ptrdiff_t>(n), RidImage.begin() + 1);
-            const uint16_t crc = recsim::RidCrc(RidImage, 2, CurrentLogger->Firmware);
-            const bool ownCrc = RidImage.size() > 31 && RidImage[30] == (crc & 0xFF) && RidImage[31] == (crc >> 8);
-            FUZZ_CHECK(same || CrcFailButReadsEqual || ownCrc, "connect succeeded with an ID image the recorder does not hold");
+            const std::size_t n = std::min(rid.size(), CurrentRecorder().RidImage.size());
+            const bool same = std::equal(rid.begin() + 1, rid.begin() + static_cast<std::ptrdiff_t>(n), CurrentRecorder().RidImage.begin() + 1);
+            const uint16_t crc = recsim::RidCrc(CurrentRecorder().RidImage, 2, CurrentLogger->Firmware);
+            const bool ownCrc = CurrentRecorder().RidImage.size() > 31 && CurrentRecorder().RidImage[30] == (crc & 0xFF) && CurrentRecorder().RidImage[31] == (crc >> 8);
+            FUZZ_CHECK(same || CurrentRecorder().CrcFailButReadsEqual || ownCrc, "connect succeeded with an ID image the recorder does not hold");
             portReady = true;
         }
     } else {

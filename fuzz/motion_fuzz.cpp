@@ -32,6 +32,7 @@
 #include "recsim/Presets.h"
 #include "recsim/ThreeAxis.h"
 #include "recsim/TiltCompass.h"
+#include "recorder/Recorder.h"
 
 #include <QDir>
 #include <QFile>
@@ -104,13 +105,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
     CurrentLogger->SetSequenceNumber(1);
     CurrentLogger->UpdateRecorderName();
     ResizeMemoryImages(m);
-    MidSequenceText = QStringLiteral("1");
-    MidImage = idImage(model, firmware);
-    if (MidImage.size() > 66)
-        MidImage[66] = in.Byte(); // interval 1's flag byte
-    RidImage = MidImage;
-    MagBinTempCorrection = (flags & 0x01) != 0;
-    AccBinTempCorrection = (flags & 0x02) != 0;
+    CurrentRecorder().MidSequenceText = QStringLiteral("1");
+    CurrentRecorder().MidImage = idImage(model, firmware);
+    if (CurrentRecorder().MidImage.size() > 66)
+        CurrentRecorder().MidImage[66] = in.Byte(); // interval 1's flag byte
+    CurrentRecorder().RidImage = CurrentRecorder().MidImage;
+    CurrentRecorder().MagBinTempCorrection = (flags & 0x01) != 0;
+    CurrentRecorder().AccBinTempCorrection = (flags & 0x02) != 0;
     LoadRidCalibration();
     // Axis ranges of the input: spans of 0 and ranges upside down too.
     if (flags & 0x04) {

@@ -15,6 +15,7 @@
 #include "platform/Extended.h"
 #include "platform/TextFile.h"
 #include "support/FakeShell.h"
+#include "recorder/Recorder.h"
 
 #include <QFile>
 
@@ -38,9 +39,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
     CurrentLogger->SetLoggerType(MoorlinMiniNr);
     CurrentLogger->RecorderName = QStringLiteral("T0600");
     ResizeMemoryImages(MoorlinMiniNr);
-    for (std::size_t r = 1; r < RidImage.size(); ++r)
-        RidImage[r] = static_cast<uint8_t>(r * 7);
-    std::fill(SettingsImage.begin(), SettingsImage.end(), 0x5A);
+    for (std::size_t r = 1; r < CurrentRecorder().RidImage.size(); ++r)
+        CurrentRecorder().RidImage[r] = static_cast<uint8_t>(r * 7);
+    std::fill(CurrentRecorder().SettingsImage.begin(), CurrentRecorder().SettingsImage.end(), 0x5A);
 
     FuzzInput in(Data, Size);
     const QString nct = FuzzDir() + QStringLiteral("/T0600.NCT");
@@ -50,7 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
     const std::optional<QStringList> lines = TextReader::readAllLines(nct);
     int bad = 0;
     const std::optional<TNctValues> parsed = lines ? ParseNctLines(*lines, bad) : std::nullopt;
-    const std::vector<uint8_t> before = SettingsImage;
+    const std::vector<uint8_t> before = CurrentRecorder().SettingsImage;
     QString scratch;
     const uint8_t result = InsertNctConstants(scratch, -1);
 
@@ -58,19 +59,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
         std::fprintf(stderr, "result %d, bad line %d\n", result, bad);
     FUZZ_CHECK((result == 1) == parsed.has_value(), "result and parse disagree");
     if (result == 0) {
-        FUZZ_CHECK(SettingsImage == before, "a refused file changed the image");
+        FUZZ_CHECK(CurrentRecorder().SettingsImage == before, "a refused file changed the image");
         FUZZ_CHECK(!QFile::exists(rbn), "a refused file made an RBN");
         return 0;
     }
     const std::vector<uint8_t> file = ReadFuzzFile(rbn);
     const std::size_t length = LoggerTypeTable[MoorlinMiniNr].RidLength;
     FUZZ_CHECK(file.size() == length, "RBN length");
-    FUZZ_CHECK(std::equal(file.begin(), file.end(), SettingsImage.begin() + 1), "RBN differs from the image");
-    FUZZ_CHECK(SettingsImage[85] == (parsed->A & 0xFF) && SettingsImage[87] == (parsed->B & 0xFF),
+    FUZZ_CHECK(std::equal(file.begin(), file.end(), CurrentRecorder().SettingsImage.begin() + 1), "RBN differs from the image");
+    FUZZ_CHECK(CurrentRecorder().SettingsImage[85] == (parsed->A & 0xFF) && CurrentRecorder().SettingsImage[87] == (parsed->B & 0xFF),
                "pair low bytes");
-    FUZZ_CHECK(SettingsImage[86] == ((parsed->A >> 8) | ((parsed->B >> 8) << 4)), "pair high nibbles");
+    FUZZ_CHECK(CurrentRecorder().SettingsImage[86] == ((parsed->A >> 8) | ((parsed->B >> 8) << 4)), "pair high nibbles");
     for (std::size_t k = 0; k < 6; ++k) {
-        const auto back = DecodeExtended10(std::span<const uint8_t>(SettingsImage).subspan(90 + 10 * k, 10));
+        const auto back = DecodeExtended10(std::span<const uint8_t>(CurrentRecorder().SettingsImage).subspan(90 + 10 * k, 10));
         FUZZ_CHECK(back && *back == parsed->Reals[k], "constant " + std::to_string(k));
     }
     return 0;

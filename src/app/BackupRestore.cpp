@@ -9,6 +9,7 @@
 #include "recorder/ImageLoad.h"
 #include "operations/NewRBD.h"
 #include "operations/SettingsTools.h"
+#include "recorder/Recorder.h"
 
 #include <QFileInfo>
 
@@ -62,13 +63,13 @@ bool RestoreBackupFromFile(IRecorderShellView& View, const QString& FileName,
         return false;
     SaveSession();
     CurrentLogger->RecorderName = info.completeBaseName();
-    FixDefaultBpRegisters(RbdImage);
+    FixDefaultBpRegisters(CurrentRecorder().RbdImage);
     CopyRbdImageToSettingsImage();
     const bool ok = RestoreRecorderBackup();
     if (ok) {
         if (LoggerPowerCycle[model])
             View.SetStatusText(2, QString());
-        NoDataToRetrieve = true;
+        CurrentRecorder().NoDataToRetrieve = true;
     }
     RestoreSession();
     return ok;

@@ -5,6 +5,7 @@
 #include "core/GlobalVariables.h"
 #include "core/VornMessage.h"
 #include "link/Com4.h"
+#include "recorder/Recorder.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -85,7 +86,7 @@ std::optional<QString> CreateFolderError(const QString& Folder) {
 }
 
 QString GetRecorderModeText() {
-    const auto mode = ImageByte(RidImage, 45);
+    const auto mode = ImageByte(CurrentRecorder().RidImage, 45);
     return mode && *mode >= 1 && *mode <= 3 ? QStringLiteral("sleep") : QStringLiteral("measurement");
 }
 

@@ -9,6 +9,7 @@
 #include "core/LoggerType.h"
 #include "core/VornMessage.h"
 #include "sequence/NmsDefinition.h"
+#include "recorder/Recorder.h"
 
 #include <cmath>
 
@@ -16,7 +17,7 @@ namespace {
 
 // A register the image does not hold reads as 0.
 int reg(int n) {
-    return ImageByte(MidImage, n).value_or(0);
+    return ImageByte(CurrentRecorder().MidImage, n).value_or(0);
 }
 int word(int low) {
     return reg(low) | (reg(low + 1) << 8);

@@ -6,6 +6,7 @@
 #include "link/Com4.h"
 #include "link/ComSettings.h"
 #include "link/Delay.h"
+#include "recorder/Recorder.h"
 
 namespace {
 
@@ -61,7 +62,7 @@ void OpenChosenRecorderPort(IPortCommandView& View) {
 }
 
 void SettingsCommPortDefinitionExecute(IPortCommandView& View, const TComPortDialog& Dialog) {
-    if (RecorderOnline) {
+    if (CurrentRecorder().RecorderOnline) {
         VornMessageBox(QStringLiteral("The recorder is on-line!\rBefore changing com ports the recorder must be off-line"),
                        QString(), MB_OK | MB_ICONWARNING);
         return;
@@ -133,7 +134,7 @@ bool CheckComConnection(IPortCommandView& View) {
     Delay.Reset();
     Delay.SetAborted(false);
     if (OpenComPort(currentModel())) {
-        View.SetStatusText(2, RecorderOnline ? QStringLiteral("On-line") : QStringLiteral("PowOn"));
+        View.SetStatusText(2, CurrentRecorder().RecorderOnline ? QStringLiteral("On-line") : QStringLiteral("PowOn"));
         View.ShowPortStatus();
         return true;
     }

@@ -9,6 +9,7 @@
 #include "core/ShellWindow.h"
 #include "link/Com4.h"
 #include "platform/TextFile.h"
+#include "recorder/Recorder.h"
 
 #include <QFileInfo>
 
@@ -59,7 +60,7 @@ private:
 
 int runTest(bool ResetSeqNr) {
     TRecorderOperations& ops = RecorderOperations();
-    if (!RecorderOnline) {
+    if (!CurrentRecorder().RecorderOnline) {
         if (!ops.ConnectAndGetRecorderId(1))
             return 1;
         const QString name = CurrentLogger ? CurrentLogger->RecorderName : QString();

@@ -34,6 +34,7 @@
 #include "recorder/families/DecodingRules.h"
 #include "operations/WorkerWindow.h"
 #include "platform/IniFile.h"
+#include "recorder/Recorder.h"
 
 #include <QDir>
 #include <QEventLoop>
@@ -280,7 +281,7 @@ void convert(TRun& Run) {
         bool loaded = !files.RbdFileName.isEmpty() && LoadRbdImage(files.RbdFileName);
         if (!loaded && !files.RidFileName.isEmpty())
             loaded = LoadRbdImage(beside(files.RidFileName, QStringLiteral(".RBD")));
-        RbdLoaded = loaded;
+        CurrentRecorder().RbdLoaded = loaded;
         if (!loaded) {
             ConversionSettings().CalibSource = CalibSourceMid;
             Run.RbdFallback = true;
@@ -373,7 +374,7 @@ QStringList ReconversionCopyExtensions(const TCurrentLogger& Logger, bool TsdMad
         if (rules.Motion != TMotionKind::Tilt) {
             list << QStringLiteral("MNR") << QStringLiteral("MHN") << QStringLiteral("MAG");
             // A .BMD left by an earlier conversion with the correction on is not this run's.
-            if ((rules.BinTempCorrection == TBinTempCorrection::Always || MagBinTempCorrection) &&
+            if ((rules.BinTempCorrection == TBinTempCorrection::Always || CurrentRecorder().MagBinTempCorrection) &&
                 ConversionSettings().MotionSettings.MagTempCorrectionOn)
                 list << QStringLiteral("BMD");
         }

@@ -27,6 +27,7 @@
 #include "operations/SM.h"
 #include "operations/UplDef.h"
 #include "sequence/NmsDefinition.h"
+#include "recorder/Recorder.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -41,12 +42,12 @@ TRecorderOperations defaultOperations() {
     ops.EraseFlashMemory = [] { return ::EraseFlashMemory(); };
     ops.DecodeLastMeasurement = [](bool MultiStartMode) {
         if (LoadMidImage(CurrentFiles().MidFileName())) {
-            CalcMeasCountFromImage(MidImage);
+            CalcMeasCountFromImage(CurrentRecorder().MidImage);
             DecodeMidSchedule(false);
             MidDecoder().DecodeMidStartTime(false);
             MidDecoder().DecodeMidNmsSettings(2, false);
         } else if (!MultiStartMode) {
-            CalcMeasCountFromImage(RidImage);
+            CalcMeasCountFromImage(CurrentRecorder().RidImage);
             CopyRidToMid();
             DecodeMidSchedule(false);
             MidDecoder().DecodeMidStartTime(false);
@@ -183,7 +184,7 @@ bool AskRetrieveRecorderData(IRecorderShellView& View) {
 }
 
 bool RecorderConnectAndGetIDExecute(IRecorderShellView& View) {
-    WizardPortChosen = false;
+    CurrentRecorder().WizardPortChosen = false;
     uint8_t option = 0;
     return ConnectRecorderSession(View, option, 0);
 }
@@ -191,7 +192,7 @@ bool RecorderConnectAndGetIDExecute(IRecorderShellView& View) {
 bool ConnectRecorderSession(IRecorderShellView& View, uint8_t& Option, int Mode) {
     const int model = modelNumber();
     // 1. The port: the USB box for the models that can use it, else the serial port.
-    if (!WizardPortChosen) {
+    if (!CurrentRecorder().WizardPortChosen) {
         if ((model == 25 || model == 31 || model == 32) && askUseUsb()) {
             Form2.SelectUsbDevice();
             if (!Form2.UsesUsbDevice())
@@ -206,7 +207,7 @@ bool ConnectRecorderSession(IRecorderShellView& View, uint8_t& Option, int Mode)
             return false;
     }
     // 3. Already on-line.
-    if (RecorderOnline) {
+    if (CurrentRecorder().RecorderOnline) {
         if (Mode < 0)
             return true;
         if (VornMessageBox(QStringLiteral("The recorder is already on-line!\rWant to retrieve RID again?"),
@@ -241,7 +242,7 @@ bool ConnectRecorderSession(IRecorderShellView& View, uint8_t& Option, int Mode)
     EventLog::Write(line);
 
     // 8. The connected recorder's settings, reports and data.
-    if (RecorderOnline) {
+    if (CurrentRecorder().RecorderOnline) {
         const QString rid = CurrentFiles().MainFormFiles().RidFileName;
         View.UpdateRecentMenu(QStringLiteral("LF"), rid);
         View.WriteAppSettings();
@@ -255,19 +256,19 @@ bool ConnectRecorderSession(IRecorderShellView& View, uint8_t& Option, int Mode)
         View.RefreshRecentMeasurementsMenu();
         View.ReadRecorderIni();
 
-        if (NoDataToRetrieve || DataAlreadyRetrieved)
+        if (CurrentRecorder().NoDataToRetrieve || CurrentRecorder().DataAlreadyRetrieved)
             operations.DecodeLastMeasurement(View.MultiStartMode());
 
         viewCompanion(View, rid, QStringLiteral(".RIT"));
         viewCompanion(View, rid, QStringLiteral(".RCI"));
-        if (!RidCrcTest && MedMddMismatchCount > 0)
+        if (!RidCrcTest && CurrentRecorder().MedMddMismatchCount > 0)
             viewCompanion(View, CurrentFiles().MidFileName(), QStringLiteral(".DMD"));
 
-        if (MeasurementCount > 0 && DataInRecorder && RecorderWasMeasuring && !NoDataToRetrieve &&
+        if (CurrentRecorder().MeasurementCount > 0 && CurrentRecorder().DataInRecorder && CurrentRecorder().RecorderWasMeasuring && !CurrentRecorder().NoDataToRetrieve &&
             AskRetrieveRecorderData(View)) {
             if (operations.RetrieveRecorderData(0, 0) > 0)
                 afterRetrieval(View, true);
-            else if (!RecorderOnline)
+            else if (!CurrentRecorder().RecorderOnline)
                 View.SetRecorderFileItemsEnabled(true);
         }
     }
@@ -289,14 +290,14 @@ bool ConnectRecorderSession(IRecorderShellView& View, uint8_t& Option, int Mode)
 bool RetrieveAndConvertData(IRecorderShellView& View, uint8_t& ShowReports, int Mode) {
     if (!View.EnsureDirectory(TypeDataDir))
         return false;
-    if (!RecorderOnline) {
+    if (!CurrentRecorder().RecorderOnline) {
         VornMessageBox(NotOnlineText, QStringLiteral("Retrieve Data"), MB_OK | MB_ICONINFORMATION);
         return false;
     }
     EventLog::Write(QStringLiteral("Retrieving data from recorder (") + recorderName() + QLatin1Char(')'));
 
     const QString caption = QStringLiteral("Retrieve Data");
-    if (!RetrieveUserDefined && MeasurementCount <= 0) {
+    if (!CurrentRecorder().RetrieveUserDefined && CurrentRecorder().MeasurementCount <= 0) {
         const int answer = VornMessageBox(
             QStringLiteral("There are no measurements to retrieve\rDo you want to retrieve older data?"), caption,
             MB_YESNOCANCEL | MB_ICONQUESTION);
@@ -309,21 +310,21 @@ bool RetrieveAndConvertData(IRecorderShellView& View, uint8_t& ShowReports, int 
             EventLog::Write(none);
             return false;
         }
-    } else if (DataAlreadyRetrieved || NoDataToRetrieve || RetrieveUserDefined) {
+    } else if (CurrentRecorder().DataAlreadyRetrieved || CurrentRecorder().NoDataToRetrieve || CurrentRecorder().RetrieveUserDefined) {
         QString first;
-        if (DataAlreadyRetrieved || NoDataToRetrieve)
+        if (CurrentRecorder().DataAlreadyRetrieved || CurrentRecorder().NoDataToRetrieve)
             first = QStringLiteral("Data is already retrieved");
-        else if (MemoryUsedBytes != 0)
+        else if (CurrentRecorder().MemoryUsedBytes != 0)
             first = QStringLiteral("Data retrieval according to user definition");
         else
             first = QStringLiteral("There is no data to load");
         QString count;
-        if (RetrieveUserDefined) {
+        if (CurrentRecorder().RetrieveUserDefined) {
             if (RetrieveUserByteCount <= 0)
                 RetrieveUserByteCount = 100;
             count = QString::number(RetrieveUserByteCount);
         } else {
-            count = MeasurementCountText;
+            count = CurrentRecorder().MeasurementCountText;
         }
         const QString dat = companionFile(CurrentFiles().MidFileName(), QStringLiteral(".DAT"));
         const QString note = QFileInfo::exists(dat)
@@ -335,7 +336,7 @@ bool RetrieveAndConvertData(IRecorderShellView& View, uint8_t& ShowReports, int 
             EventLog::Write(QStringLiteral("Data retrieval canceled by user"));
             return false;
         }
-        if (!DataInRecorder)
+        if (!CurrentRecorder().DataInRecorder)
             operations.MeasurementFromIdMemory();
     }
 
@@ -345,7 +346,7 @@ bool RetrieveAndConvertData(IRecorderShellView& View, uint8_t& ShowReports, int 
     if (bytes > 0) {
         afterRetrieval(View, Mode == -1 || (Mode >= 0 && ShowReports != 0));
         result = true;
-    } else if (!RecorderOnline) {
+    } else if (!CurrentRecorder().RecorderOnline) {
         View.SetRecorderFileItemsEnabled(true);
     }
     CommBusy = false;
@@ -354,12 +355,12 @@ bool RetrieveAndConvertData(IRecorderShellView& View, uint8_t& ShowReports, int 
 
 bool SleepModeActivation(IRecorderShellView& View) {
     const QString caption = QStringLiteral("Sleep Mode Activation");
-    if (!RecorderOnline) {
+    if (!CurrentRecorder().RecorderOnline) {
         VornMessageBox(NotOnlineText, caption, MB_OK | MB_ICONINFORMATION);
         return false;
     }
-    const bool legacy = modelNumber() == 0 && LegacyProtocol;
-    if (legacy && DataInRecorder && !NoDataToRetrieve) {
+    const bool legacy = modelNumber() == 0 && CurrentRecorder().LegacyProtocol;
+    if (legacy && CurrentRecorder().DataInRecorder && !CurrentRecorder().NoDataToRetrieve) {
         VornMessageBox(QStringLiteral("The data in the recorder has not been retrieved\rRetrieve the data before putting "
                                       "the recorder to sleep"),
                        QStringLiteral("No data-retrieval"), MB_OK | MB_ICONWARNING);
@@ -374,7 +375,7 @@ bool SleepModeActivation(IRecorderShellView& View) {
             TLogger::SetOffline();
             return true;
         }
-        if (Form2.LastComError == rceWrongData || ReadBackCompareFailed) {
+        if (Form2.LastComError == rceWrongData || CurrentRecorder().ReadBackCompareFailed) {
             View.SetStatusText(2, QStringLiteral("On-line"));
         } else {
             View.SetStatusText(2, QString());
@@ -382,15 +383,15 @@ bool SleepModeActivation(IRecorderShellView& View) {
         }
         return false;
     }
-    if (DataInRecorder && !(NoDataToRetrieve && DataAlreadyRetrieved)) {
+    if (CurrentRecorder().DataInRecorder && !(CurrentRecorder().NoDataToRetrieve && CurrentRecorder().DataAlreadyRetrieved)) {
         if (VornMessageBox(QStringLiteral("The data in the recorder has not been retrieved\rWant to continue anyway?"),
                            QStringLiteral("No data-retrieval"), MB_OKCANCEL | MB_ICONWARNING) != IDOK)
             return false;
-        if (ImageByte(RidImage, 45).value_or(0) == 3)
+        if (ImageByte(CurrentRecorder().RidImage, 45).value_or(0) == 3)
             return releaseRecorder(View, QStringLiteral("No data-retrieval"), QStringLiteral("PowOFF"));
         return updateAndSleep(View, 3);
     }
-    if (!DataInRecorder && RecorderWasMeasuring)
+    if (!CurrentRecorder().DataInRecorder && CurrentRecorder().RecorderWasMeasuring)
         return updateAndSleep(View, 2);
     return releaseRecorder(View, caption, QStringLiteral("PowOff"));
 }
@@ -404,7 +405,7 @@ bool PutRecorderInSleepMode(IRecorderShellView& View, uint8_t&, int) {
 }
 
 void DisconnectRecorder1Click(IRecorderShellView& View) {
-    if (RecorderOnline || PortPowered)
+    if (CurrentRecorder().RecorderOnline || PortPowered)
         CloseComPort();
     View.SetStatusText(2, QString());
     VornMessageBox(QStringLiteral("The recorder is off-line!"), QStringLiteral("Off-Line"), MB_OK | MB_ICONINFORMATION);
@@ -415,19 +416,19 @@ bool ConfirmAndStartRecorder(IRecorderShellView& View, uint8_t& Option, int Mode
     const QString caption = QStringLiteral("Start New Measurement Sequence Activation");
     if (!View.EnsureDirectory(DataFolders().GetDataPath()))
         return false;
-    if (!RecorderOnline) {
+    if (!CurrentRecorder().RecorderOnline) {
         VornMessageBox(NotOnlineText, caption, MB_OK | MB_ICONINFORMATION);
         return false;
     }
     const bool multi = View.MultiStartMode();
-    if (!NoDataToRetrieve && !multi) {
+    if (!CurrentRecorder().NoDataToRetrieve && !multi) {
         if (VornMessageBox(QStringLiteral("The data in the recorder has not been retrieved\rDo you wish to retrieve it now?"),
                            QStringLiteral("Data in logger"), MB_YESNO | MB_ICONQUESTION) != IDYES)
             return false;
-        if (!RetrieveAndConvertData(View, Option, Mode) || !NoDataToRetrieve)
+        if (!RetrieveAndConvertData(View, Option, Mode) || !CurrentRecorder().NoDataToRetrieve)
             return false;
     }
-    if (!NoDataToRetrieve && !DataAlreadyRetrieved && multi) {
+    if (!CurrentRecorder().NoDataToRetrieve && !CurrentRecorder().DataAlreadyRetrieved && multi) {
         if (VornMessageBox(QStringLiteral("Start a new measurement sequence anyway?"), QStringLiteral("Data is Not Retrieved"),
                            MB_OKCANCEL | MB_ICONWARNING) != IDOK)
             return false;
@@ -501,7 +502,7 @@ bool RunStartRecorderNms(IRecorderShellView& View) {
             View.WriteAppSettings();
         RidCrcTest = true;
         ForMemberOfSequence(sequence + 1, serial, m, [](TGroupMember& Member) { StoreMddInGroup(Member); });
-    } else if (Form2.LastComError == rceWrongData || ReadBackCompareFailed || r.StartTimeInvalid ||
+    } else if (Form2.LastComError == rceWrongData || CurrentRecorder().ReadBackCompareFailed || r.StartTimeInvalid ||
                r.Cancelled) {
         // 4. The recorder answered as it should: it stays connected.
         View.SetStatusText(2, QStringLiteral("On-line"));

@@ -29,6 +29,7 @@
 #include "core/VornUtils.h"
 #include "operations/RecorderSettingsFiles.h"
 #include "platform/IniFile.h"
+#include "recorder/Recorder.h"
 
 #include <QDir>
 #include <QFile>
@@ -143,7 +144,7 @@ void DecodeMidStartTime(bool ShowErrors) {
         return;
     }
     QString error;
-    const auto start = DecodeMidStartRegisters(MidImage, &error);
+    const auto start = DecodeMidStartRegisters(CurrentRecorder().MidImage, &error);
     if (!start) {
         if (ShowErrors)
             VornMessageBox(error, QString(), MB_ICONERROR);
@@ -285,24 +286,24 @@ void writeBackRepairedImage(std::vector<uint8_t>& Image, const QString& FileName
 
 void applyRetrievalFromIni(const TRecorderIniSaved& Saved, TMainWindowState& State) {
     State.Files.SeqNr = Saved.LastUplSeqNr;
-    MeasurementCount = Saved.LastUplNrData;
-    MemoryUsedBytes = Saved.LastUplNrByte;
+    CurrentRecorder().MeasurementCount = Saved.LastUplNrData;
+    CurrentRecorder().MemoryUsedBytes = Saved.LastUplNrByte;
     RetrieveUserByteCount = Saved.LastUplNrByte;
 }
 
 void loadBackupImage(TMainWindowState& State) {
     const QString name = CurrentLogger ? CurrentLogger->RecorderName : QString();
     State.Files.RbdFileName = State.RbdDir + QLatin1Char('/') + name + QStringLiteral(".RBD");
-    RbdLoaded = QFileInfo::exists(TQvFile::FindExisting(State.Files.RbdFileName)) &&
+    CurrentRecorder().RbdLoaded = QFileInfo::exists(TQvFile::FindExisting(State.Files.RbdFileName)) &&
                 LoadRbdImage(TQvFile::FindExisting(State.Files.RbdFileName));
 }
 
 void loadCalibrationFromRid() {
     const int m = openerModelNr();
     if (m == 30 || (m == 1 && openerFirmware() > 1))
-        LoadTicCalibration(RidImage, QStringLiteral("RID"), CalibSlots);
+        LoadTicCalibration(CurrentRecorder().RidImage, QStringLiteral("RID"), CalibSlots);
     else if (m == 35)
-        LoadLcCalibration(RidImage, QStringLiteral("RID"), CalibSlots);
+        LoadLcCalibration(CurrentRecorder().RidImage, QStringLiteral("RID"), CalibSlots);
     else
         LoadRidCalibration();
 }
@@ -313,14 +314,14 @@ void afterRecorderOpened(IRecorderFilesView& View, bool Quiet, bool AskForReport
     TMainWindowState& state = View.WindowState();
     ClearRamPendingValues();
     loadBackupImage(state);
-    RidBase = baseWithoutExtension(state.Files.RidFileName);
+    CurrentRecorder().RidBase = baseWithoutExtension(state.Files.RidFileName);
     loadCalibrationFromRid();
     if (CurrentLogger) {
         CurrentLogger->NoRecorder = false;
         CurrentLogger->SetSequenceNumber(0);
     }
     View.SetStatusText(1, QString());
-    CalcMeasCountFromImage(RidImage);
+    CalcMeasCountFromImage(CurrentRecorder().RidImage);
 
     const QString rit = existingCompanion(state.Files.RidFileName, QStringLiteral(".RIT"));
     if (QFileInfo::exists(rit)) {
@@ -328,10 +329,10 @@ void afterRecorderOpened(IRecorderFilesView& View, bool Quiet, bool AskForReport
     } else if (!AskForReport || VornMessageBox(QStringLiteral("Make a new RIT file"), QStringLiteral("*.RIT File Not Found"),
                                                MB_OKCANCEL | MB_ICONQUESTION) == IDOK) {
         DecodeRidInformation();
-        View.ViewTextFile(RidBase + QStringLiteral(".RIT"), Quiet);
+        View.ViewTextFile(CurrentRecorder().RidBase + QStringLiteral(".RIT"), Quiet);
     }
     if (WriteCalibReports())
-        View.ViewTextFile(RidBase + QStringLiteral(".RCI"), Quiet);
+        View.ViewTextFile(CurrentRecorder().RidBase + QStringLiteral(".RCI"), Quiet);
     else if (!CalibReportsErrorText().isEmpty())
         EventLog::Write(CalibReportsErrorText());
     if (ReadRidClkFile() && !WriteRidCctFile())
@@ -352,7 +353,7 @@ void afterMeasurementOpened(IRecorderFilesView& View, bool Quiet, bool EstimateA
         if (!WriteMcdFile())
             EventLog::Write(ClockFilesErrorText());
     } else {
-        ClockDriftValid = false;
+        CurrentRecorder().ClockDriftValid = false;
     }
     View.ViewTextFile(existingCompanion(mid, QStringLiteral(".MIT")), Quiet);
     if (openerModelNr() == 7) {
@@ -468,7 +469,7 @@ bool OpenRidFile(IRecorderFilesView& View, const QString& FileName, bool UseRidF
     const TLoggerType model = openerModel();
 
     // The file is checked on a copy: a refused file leaves the current recorder whole.
-    std::vector<uint8_t> scratch(RidImage.size(), 0);
+    std::vector<uint8_t> scratch(CurrentRecorder().RidImage.size(), 0);
     int length = 0;
     if (!LoadRecorderImage(FileName, model, scratch, &length)) {
         VornMessageBox(QStringLiteral("Unable to read from the RID file"), QStringLiteral("File Error"), MB_OK | MB_ICONERROR);
@@ -480,9 +481,9 @@ bool OpenRidFile(IRecorderFilesView& View, const QString& FileName, bool UseRidF
                        MB_OK | MB_ICONERROR);
         return false;
     }
-    RidImage = std::move(scratch);
-    RidFileDate = FromQDateTime(QFileInfo(TQvFile::FindExisting(FileName)).lastModified());
-    RidFileDateText = FormatDateTime(u"ddddd tt", RidFileDate, FormatSettings::System());
+    CurrentRecorder().RidImage = std::move(scratch);
+    CurrentRecorder().RidFileDate = FromQDateTime(QFileInfo(TQvFile::FindExisting(FileName)).lastModified());
+    CurrentRecorder().RidFileDateText = FormatDateTime(u"ddddd tt", CurrentRecorder().RidFileDate, FormatSettings::System());
 
     ApplyRidVersionFlags();
 
@@ -491,9 +492,9 @@ bool OpenRidFile(IRecorderFilesView& View, const QString& FileName, bool UseRidF
     CurrentLogger->RecorderName = QFileInfo(FileName).completeBaseName().toUpper();
     state.Files.RecorderName = CurrentLogger->RecorderName;
     loadBackupImage(state);
-    RidBase = baseWithoutExtension(FileName);
+    CurrentRecorder().RidBase = baseWithoutExtension(FileName);
 
-    writeBackRepairedImage(RidImage, FileName, length);
+    writeBackRepairedImage(CurrentRecorder().RidImage, FileName, length);
     CopyRidToMid();
     MidDecoder().DecodeMidNmsSettings(1, false);
 
@@ -508,7 +509,7 @@ bool OpenRidFile(IRecorderFilesView& View, const QString& FileName, bool UseRidF
             if (!saved.DataPath.isEmpty())
                 applyRetrievalFromIni(saved, state);
             else
-                state.Files.SeqNr = RidImage[43] + 256 * RidImage[44];
+                state.Files.SeqNr = CurrentRecorder().RidImage[43] + 256 * CurrentRecorder().RidImage[44];
         } else {
             View.RefreshRecentMenu(QStringLiteral("LM"));
             View.ReadRecorderIniSaved();
@@ -538,15 +539,15 @@ bool OpenMidFile(IRecorderFilesView& View, const QString& FileName) {
         return false;
     }
     int length = 0;
-    if (!LoadRecorderImage(FileName, openerModel(), MidImage, &length)) {
+    if (!LoadRecorderImage(FileName, openerModel(), CurrentRecorder().MidImage, &length)) {
         VornMessageBox(QStringLiteral("Error reading ") + FileName, QString(), MB_OK | MB_ICONERROR);
         return false;
     }
     state.Files.MidFileName = FileName;
     CurrentLogger->SetSequenceNumber(*sequence);
-    MidSequenceNumber = static_cast<uint16_t>(*sequence);
-    MidSequenceText = QString::number(*sequence);
-    MidBase = baseWithoutExtension(FileName);
+    CurrentRecorder().MidSequenceNumber = static_cast<uint16_t>(*sequence);
+    CurrentRecorder().MidSequenceText = QString::number(*sequence);
+    CurrentRecorder().MidBase = baseWithoutExtension(FileName);
     ::SetDataPath(state, QFileInfo(FileName).absolutePath());
     View.UpdateRecentMenu(QStringLiteral("LM"), FileName);
     const QString iniError = View.WriteRecorderIni();
@@ -556,19 +557,19 @@ bool OpenMidFile(IRecorderFilesView& View, const QString& FileName) {
     updateCaption(View);
 
     ApplyMidVersionFlags();
-    CalcMeasCountFromImage(MidImage);
+    CalcMeasCountFromImage(CurrentRecorder().MidImage);
     DecodeMidSchedule(false);
     MidDecoder().DecodeMidStartTime(false);
-    writeBackRepairedImage(MidImage, FileName, length);
+    writeBackRepairedImage(CurrentRecorder().MidImage, FileName, length);
     MidDecoder().DecodeMidNmsSettings(2, false);
     ClearRamPendingValues();
 
-    if (MidImage.size() > 57 && MidImage[57] == 0 && LoadRamImage(existingCompanion(FileName, QStringLiteral(".MRD")))) {
+    if (CurrentRecorder().MidImage.size() > 57 && CurrentRecorder().MidImage[57] == 0 && LoadRamImage(existingCompanion(FileName, QStringLiteral(".MRD")))) {
         const int m = openerModelNr();
         const bool tVariant = CurrentLogger->IsTVariant();
-        if (m == 0 || (tVariant && VariantIndex == 1))
+        if (m == 0 || (tVariant && CurrentRecorder().VariantIndex == 1))
             ReadRamPendingValue1();
-        else if (tVariant && VariantIndex == 2)
+        else if (tVariant && CurrentRecorder().VariantIndex == 2)
             ReadRamPendingValue2();
         else if ((m == 6 && !tVariant) || m == 10)
             ReadRamPendingValue3();
@@ -596,9 +597,9 @@ bool SelectMeasurement(IRecorderFilesView& View, bool UseLatest) {
 
 void DecodeRidInformation() {
     BuildRidHeaderTexts();
-    if (CurrentLogger && RidImage.size() > 9)
-        CurrentLogger->Firmware = RidImage[9];
-    Type0BurstFirmware = openerModelNr() == 0 && openerFirmware() >= 22;
+    if (CurrentLogger && CurrentRecorder().RidImage.size() > 9)
+        CurrentLogger->Firmware = CurrentRecorder().RidImage[9];
+    CurrentRecorder().Type0BurstFirmware = openerModelNr() == 0 && openerFirmware() >= 22;
     SetSerialNumberFromRid();
     if (openerModelNr() == 7)
         LoadGpsCodeFormatFromRid();

@@ -10,6 +10,7 @@
 #include "recorder/MemoryImages.h"
 #include "platform/IniFile.h"
 #include "sequence/NmsDefinition.h"
+#include "recorder/Recorder.h"
 
 
 namespace {
@@ -57,9 +58,9 @@ KeyGroups keyGroups() {
     g.angle2D = n == 11 || n == 14 || g.tilt;
     g.magnetic = n == 12 || (n >= 18 && n <= 20);
     const bool variant = CurrentLogger->IsTVariant();
-    g.pressureOnly = variant && VariantIndex == 2;
+    g.pressureOnly = variant && CurrentRecorder().VariantIndex == 2;
     const bool ctd = n == 6 || n == 25;
-    g.ctPressure = ctd && (!variant || VariantIndex == 3);
+    g.ctPressure = ctd && (!variant || CurrentRecorder().VariantIndex == 3);
     g.userSalinity = ctd && !variant;
     g.ctdOor = n == 6 || n == 10 || n == 25;
     g.xyOor = n == 8 || n == 11 || n == 12 || n == 14;
@@ -299,8 +300,8 @@ bool WriteRecorderIni(const QString& FileName, const TRecorderIniWindow& Window,
 
     ini.WriteString(sPath, QStringLiteral("DataPath"), Window.DataPath);
     ini.WriteInteger(sMeas, QStringLiteral("LastUplSeqNr"), Window.SeqNr);
-    ini.WriteInteger(sMeas, QStringLiteral("LastUplNrData"), MeasurementCount);
-    ini.WriteInteger(sMeas, QStringLiteral("LastUplNrByte"), MemoryUsedBytes);
+    ini.WriteInteger(sMeas, QStringLiteral("LastUplNrData"), CurrentRecorder().MeasurementCount);
+    ini.WriteInteger(sMeas, QStringLiteral("LastUplNrByte"), CurrentRecorder().MemoryUsedBytes);
 
     WriteOffsetSettings(ConversionSettings().TempOffset, ini, QStringLiteral("T"), false,
                         QStringLiteral("Temp"));
@@ -399,7 +400,7 @@ bool WriteRecorderIni(const QString& FileName, const TRecorderIniWindow& Window,
 bool WriteSeqReconNr(const QString& FileName, QString* Error) {
     const auto lock = LockIniFile(FileName);
     IniFile ini(FileName);
-    ini.WriteInteger(sSeqRecon, QString::number(MidSequenceNumber), ConversionSettings().ReconversionCounter);
+    ini.WriteInteger(sSeqRecon, QString::number(CurrentRecorder().MidSequenceNumber), ConversionSettings().ReconversionCounter);
     return saveTo(ini, Error);
 }
 
@@ -409,7 +410,7 @@ bool ReadSeqReconNr(const QString& FileName, QString* Error) {
     if (!ini.loadErrorText().isEmpty())
         return failWith(Error, ini.loadErrorText());
     ConversionSettings().ReconversionCounter =
-        ReadWord(ini, sSeqRecon, QString::number(MidSequenceNumber), 0);
+        ReadWord(ini, sSeqRecon, QString::number(CurrentRecorder().MidSequenceNumber), 0);
     return saveTo(ini, Error);
 }
 

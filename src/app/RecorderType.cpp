@@ -8,6 +8,7 @@
 #include "recorder/MemoryImages.h"
 #include "operations/UplDef.h"
 #include "platform/Registry.h"
+#include "recorder/Recorder.h"
 
 std::optional<TLoggerType> EffectiveRecorderType(TLoggerType Model) {
     if (!CurrentLogger)
@@ -29,7 +30,7 @@ void ResetModelDependentSettings(TLoggerType Model) {
     ConversionSettings().ConvertRange.ToMeasurement = rec.MemoryMeasurements;
 
     ConversionSettings().CalibSource = 0;
-    RbdLoaded = false;
+    CurrentRecorder().RbdLoaded = false;
     if (CurrentLogger) {
         CurrentLogger->NoRecorder = true;
         CurrentLogger->SetSequenceNumber(0);
@@ -38,7 +39,7 @@ void ResetModelDependentSettings(TLoggerType Model) {
     ConversionSettings().OorDvSource = 0;
     ConversionSettings().OorRidLimitsAvailable = false;
     ConversionSettings().OorRbdLimitsAvailable = false;
-    OldRidLayoutFlags.fill(false);
+    CurrentRecorder().OldRidLayoutFlags.fill(false);
     FillTcdSetDefaults();
     ResetConductivityDrift();
     ConversionSettings().ConductivityDrift.FromPoint = 1;

@@ -8,6 +8,7 @@
 #include "recorder/families/Family.h"
 #include "sequence/EstimateReport.h"
 #include "sequence/NmsDefinition.h"
+#include "recorder/Recorder.h"
 
 namespace {
 
@@ -47,7 +48,7 @@ int SelectNmsFormClass() {
     }
     in.Multi = NmsMultiInterval;
     in.IntervalChannelFlags = HasIntervalChannelFlags();
-    in.Online = RecorderOnline;
+    in.Online = CurrentRecorder().RecorderOnline;
     return SelectNmsFormClass(in);
 }
 

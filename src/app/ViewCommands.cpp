@@ -8,6 +8,7 @@
 #include "core/VornUtils.h"
 #include "live/OnlineFrames.h"
 #include "recorder/RegisterDumps.h"
+#include "recorder/Recorder.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -122,7 +123,7 @@ TRegisterWriters StandardRegisterWriters() {
     w.Mrt = [](const QString& f) { return WriteMrtFile(f); };
     w.Mdr = [](const QString& f) { return WriteMdrFile(f); };
     w.Dmd = [](const QString& f) { return WriteDmdFile(f); };
-    w.MismatchCount = [] { return MedMddMismatchCount; };
+    w.MismatchCount = [] { return CurrentRecorder().MedMddMismatchCount; };
     return w;
 }
 

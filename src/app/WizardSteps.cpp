@@ -9,9 +9,10 @@
 #include "operations/NewRBD.h"
 #include "operations/SequenceWizards.h"
 #include "operations/WizardChangeBattery.h"
+#include "recorder/Recorder.h"
 
 uint8_t InsertRecorderStep(QString&, int) {
-    if (RecorderOnline)
+    if (CurrentRecorder().RecorderOnline)
         return 1;
     const bool box = CurrentLogger && LoggerBoxFamily[CurrentLogger->GetLoggerType()];
     const QString text = box ? QStringLiteral("Please put the recorder in the box\rAnd make sure the Kvo com light is green")

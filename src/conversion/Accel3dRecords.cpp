@@ -12,7 +12,7 @@
 #include "core/IdDecoding.h"
 #include "core/Statistics.h"
 #include "conversion/CalibRanges.h"
-#include "recorder/ConnectFacts.h"
+#include "recorder/Recorder.h"
 #include "recorder/families/DecodingRules.h"
 #include "platform/TextFile.h"
 
@@ -99,7 +99,7 @@ void magneticLines(const TConversionState& State, TMeasurementLine& Line, const 
         Line.Value(0, v);
     Line.Write(Ctx.Mag);
     if (ThreeAxes &&
-        (MagBinTempCorrection || currentRules().BinTempCorrection == TBinTempCorrection::Always) &&
+        (CurrentRecorder().MagBinTempCorrection || currentRules().BinTempCorrection == TBinTempCorrection::Always) &&
         Ctx.Motion.MagTempCorrectionOn) {
         for (int32_t v : m.MagCountDiff)
             Line.Raw(v);

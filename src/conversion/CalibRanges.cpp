@@ -9,6 +9,7 @@
 #include "core/VornMessage.h"
 #include "recorder/MemoryImages.h"
 #include "recorder/families/DecodingRules.h"
+#include "recorder/Recorder.h"
 
 #include <algorithm>
 #include <cmath>
@@ -47,7 +48,7 @@ TDecodingRules currentRules() {
 
 // The model-6 entry of the old-layout flags: the shorter ID memory of older firmware.
 bool oldLayout6() {
-    return OldRidLayoutFlags[0];
+    return CurrentRecorder().OldRidLayoutFlags[0];
 }
 
 uint8_t imageByte(std::span<const uint8_t> image, int reg) {
@@ -104,7 +105,7 @@ float singleValue(Extended v) {
 // The calibration number in the ID memory, or firmware new enough to keep ranges there.
 bool ridRangesReadable() {
     return FirmwareAtLeast(currentFirmware(), LoggerCalRangeMinFirmware[currentModel()]) ||
-           imageByte(RidImage, 15) >= 2;
+           imageByte(CurrentRecorder().RidImage, 15) >= 2;
 }
 
 struct TRow {
@@ -126,7 +127,7 @@ std::optional<TPair> findRange(const TRow& row, bool& fromRid) {
 
     TPair rid;
     if (!row.Gated || ridRangesReadable()) {
-        rid = unpack(RidImage, row.Register, row.Layout);
+        rid = unpack(CurrentRecorder().RidImage, row.Register, row.Layout);
         if (row.Test(rid.Min, rid.Max)) {
             RangeInRid[ch] = true;
             ConversionSettings().DvLimitMin[static_cast<size_t>(row.DvRow)][DvSourceRid] = rid.Min;
@@ -136,8 +137,8 @@ std::optional<TPair> findRange(const TRow& row, bool& fromRid) {
 
     TPair rbd;
     const bool tryBackup = row.FallbackOnTemperature ? !RangeInRid[RangeT] : !RangeInRid[ch];
-    if (tryBackup && RbdLoaded) {
-        rbd = unpack(RbdImage, row.Register, row.Layout);
+    if (tryBackup && CurrentRecorder().RbdLoaded) {
+        rbd = unpack(CurrentRecorder().RbdImage, row.Register, row.Layout);
         if (row.Test(rbd.Min, rbd.Max)) {
             RangeInRbd[ch] = true;
             ConversionSettings().DvLimitMin[static_cast<size_t>(row.DvRow)][DvSourceRbd] = rbd.Min;
@@ -233,7 +234,7 @@ void box(const QString& text, const QString& caption = errorInRid) {
 // Six values from Reg of RidImage; on failure the box and the count, and loading goes on.
 bool copySet(uint16_t reg, TCalibCoeffs& slot, const QString& failureText,
              const QString& caption = errorInRid) {
-    if (CopyValidExtendeds(RidImage, reg, 6, slot))
+    if (CopyValidExtendeds(CurrentRecorder().RidImage, reg, 6, slot))
         return true;
     ++CalibSlots.CorruptedConstantSets;
     box(failureText, caption);
@@ -241,7 +242,7 @@ bool copySet(uint16_t reg, TCalibCoeffs& slot, const QString& failureText,
 }
 
 void copyConductivityConstants() {
-    if (CopyConductivityConstants(RidImage, CalibSlots))
+    if (CopyConductivityConstants(CurrentRecorder().RidImage, CalibSlots))
         return;
     ++CalibSlots.CorruptedConstantSets;
     box(QStringLiteral("The Conductivity calibration constants") + corruptedInRid);
@@ -257,7 +258,7 @@ void checkRangePoints() {
     CondRangeSource = ReadRangePoints(CalibSourceRid, CalibSlots);
     if (CondRangeSource == CalibSourceRid)
         return;
-    if (RbdLoaded) {
+    if (CurrentRecorder().RbdLoaded) {
         CondRangeSource = ReadRangePoints(CalibSourceRbd, CalibSlots);
         if (CondRangeSource == CalibSourceRbd)
             box(QStringLiteral(
@@ -395,9 +396,9 @@ void LoadAccRangesFromRid() {
     for (const Axis& a :
          {Axis{&TiltXCalRange, 326, 328}, Axis{&TiltYCalRange, 330, 332}, Axis{&TiltZCalRange, 334, 336}}) {
         *a.range = AccCalRangeDefault;
-        if (const std::optional<uint16_t> max = ImageWordLE(RidImage, a.maxReg))
+        if (const std::optional<uint16_t> max = ImageWordLE(CurrentRecorder().RidImage, a.maxReg))
             a.range->BinMax = *max;
-        if (const std::optional<uint16_t> min = ImageWordLE(RidImage, a.minReg))
+        if (const std::optional<uint16_t> min = ImageWordLE(CurrentRecorder().RidImage, a.minReg))
             a.range->BinMin = *min;
     }
 }
@@ -411,9 +412,9 @@ void LoadMagRangesFromRid() {
     for (const Axis& a :
          {Axis{&MagUCalRange, 344, 346}, Axis{&MagVCalRange, 348, 350}, Axis{&MagWCalRange, 352, 354}}) {
         *a.range = MagCalRangeDefault;
-        if (const std::optional<uint16_t> max = ImageWordLE(RidImage, a.maxReg))
+        if (const std::optional<uint16_t> max = ImageWordLE(CurrentRecorder().RidImage, a.maxReg))
             a.range->BinMax = *max;
-        if (const std::optional<uint16_t> min = ImageWordLE(RidImage, a.minReg))
+        if (const std::optional<uint16_t> min = ImageWordLE(CurrentRecorder().RidImage, a.minReg))
             a.range->BinMin = *min;
     }
 }
@@ -458,9 +459,9 @@ void LoadRidCalibration() {
             QStringLiteral("The Temperature calibration constants") + corruptedInRid);
 
     if (CurrentLogger && CurrentLogger->IsFreezeVariant())
-        CopyValidExtendeds(RidImage, 150, 3, s.PressCoeffs);
+        CopyValidExtendeds(CurrentRecorder().RidImage, 150, 3, s.PressCoeffs);
     else if (rules.TempRange == TRangeWidth::Bits16 ||
-             (rules.TempRange == TRangeWidth::Bits16WithBurstFirmware && Type0BurstFirmware))
+             (rules.TempRange == TRangeWidth::Bits16WithBurstFirmware && CurrentRecorder().Type0BurstFirmware))
         LoadTempCalibRange16();
     else
         LoadTempCalibRange();
@@ -535,7 +536,7 @@ void LoadRidCalibration() {
     case TCalibLayout::InnerTemperatureDoubles: {
         // Only checked here: nothing of this model converts with these values yet.
         TCalibCoeffsD scratch{};
-        if (!CopyValidDoubles(RidImage, 345, 6, scratch)) {
+        if (!CopyValidDoubles(CurrentRecorder().RidImage, 345, 6, scratch)) {
             ++s.CorruptedConstantSets;
             box(midCorruptedText, conversionError);
         }
@@ -562,19 +563,19 @@ void LoadRidCalibration() {
     }
 
     if (rules.TicSetsInIdMemory) {
-        CopyValidExtendeds(RidImage, 850, 6, s.TticCoeffs);
-        CopyValidExtendeds(RidImage, 910, 6, s.PticCoeffs);
+        CopyValidExtendeds(CurrentRecorder().RidImage, 850, 6, s.TticCoeffs);
+        CopyValidExtendeds(CurrentRecorder().RidImage, 910, 6, s.PticCoeffs);
     }
 
     UpdateConstantSourceFlags();
 }
 
 void LoadGpsCodeFormatFromRid() {
-    loadGpsCodeFormat(RidImage);
+    loadGpsCodeFormat(CurrentRecorder().RidImage);
 }
 
 void LoadGpsCodeFormatFromMid() {
-    loadGpsCodeFormat(MidImage);
+    loadGpsCodeFormat(CurrentRecorder().MidImage);
 }
 
 void ResetCalibRanges() {

@@ -8,6 +8,7 @@
 #include "core/Statistics.h"
 #include "core/VornMessage.h"
 #include "recorder/families/DecodingRules.h"
+#include "recorder/Recorder.h"
 
 #include <algorithm>
 #include <bit>
@@ -55,7 +56,7 @@ TDecodingRules currentRules() {
 
 bool oldLayout(TLoggerType model) {
     const std::optional<int> index = OldRidLayoutIndex(model);
-    return index && OldRidLayoutFlags[static_cast<size_t>(*index)];
+    return index && CurrentRecorder().OldRidLayoutFlags[static_cast<size_t>(*index)];
 }
 
 // A polynomial value that is not a number counts as out of every range.
@@ -95,11 +96,11 @@ bool copySet(std::span<const uint8_t> image, uint16_t offset, uint16_t count, TC
 std::span<const uint8_t> CalibSourceImage(uint8_t Source) {
     switch (Source) {
     case CalibSourceMid:
-        return MidImage;
+        return CurrentRecorder().MidImage;
     case CalibSourceRid:
-        return RidImage;
+        return CurrentRecorder().RidImage;
     case CalibSourceRbd:
-        return RbdImage;
+        return CurrentRecorder().RbdImage;
     default:
         return {};
     }

@@ -28,7 +28,7 @@
 #include "core/SequenceTexts.h"
 #include "core/VornMessage.h"
 #include "link/Delay.h"
-#include "recorder/ConnectFacts.h"
+#include "recorder/Recorder.h"
 #include "recorder/MemoryImages.h"
 #include "platform/TextFile.h"
 
@@ -156,7 +156,7 @@ TFormatQuery CurrentFormatQuery() {
         return q;
     q.Model = CurrentLogger->GetLoggerType();
     q.Firmware = CurrentLogger->Firmware;
-    q.Type0BurstFirmware = Type0BurstFirmware;
+    q.Type0BurstFirmware = CurrentRecorder().Type0BurstFirmware;
     q.TVariant = CurrentLogger->IsTVariant();
     q.VariantIndex = q.TVariant ? EffectiveVariantIndex() : 0;
     q.Has3DTilt = CurrentLogger->Has3DTilt();
@@ -176,10 +176,10 @@ TAngleSwitches PassAngleSwitches(bool Reconversion) {
     if (Reconversion)
         return PassSettings().AngleSwitches;
     TAngleSwitches s;
-    s.NewOrigin = RetrieveSwitches.TiltNewOrigin;
-    s.CompassNewOrigin = RetrieveSwitches.NewOrigin;
-    s.Adjust2D = RetrieveSwitches.Adjust2D;
-    s.Adjust3D = RetrieveSwitches.Adjust3D;
+    s.NewOrigin = CurrentRecorder().RetrieveSwitches.TiltNewOrigin;
+    s.CompassNewOrigin = CurrentRecorder().RetrieveSwitches.NewOrigin;
+    s.Adjust2D = CurrentRecorder().RetrieveSwitches.Adjust2D;
+    s.Adjust3D = CurrentRecorder().RetrieveSwitches.Adjust3D;
     return s;
 }
 
@@ -239,7 +239,7 @@ bool refuseZeroInterval(const TConversionPass& P, const TConversionOutputs& Outp
 
 bool oldRidLayout(TLoggerType M) {
     const std::optional<int> index = OldRidLayoutIndex(M);
-    return index && OldRidLayoutFlags[static_cast<std::size_t>(*index)];
+    return index && CurrentRecorder().OldRidLayoutFlags[static_cast<std::size_t>(*index)];
 }
 
 // --- Set-up ------------------------------------------------------------------------------------
@@ -266,7 +266,7 @@ bool loadCalibration(TConversionPass& P) {
     // The magnetic sets: always, or when the recorder has the bin temperature correction.
     const bool magneticSets =
         rules.BinTempCorrection == TBinTempCorrection::Always ||
-        (rules.BinTempCorrection == TBinTempCorrection::ByRecorder && MagBinTempCorrection);
+        (rules.BinTempCorrection == TBinTempCorrection::ByRecorder && CurrentRecorder().MagBinTempCorrection);
     if (magneticSets && !LoadMagneticCoeffSets(source, s)) {
         showError(QStringLiteral("Conversion Error"),
                   QStringLiteral("The calibration constants in the sequence file\rare erronous."));
@@ -282,7 +282,7 @@ bool loadCalibration(TConversionPass& P) {
     // The bird recorder's light line: the reconversion's switch, or the one the connect read.
     if (rules.CalibLayout == TCalibLayout::Light &&
         (P.Args.Reconversion ? PassSettings().LightLinearEstimation.On
-                             : RetrieveSwitches.LightLinearEstimation))
+                             : CurrentRecorder().RetrieveSwitches.LightLinearEstimation))
         s.LightLinearLine = FitEstimationLine(LightCalRange, s.LightCoeffs);
     return true;
 }
@@ -340,12 +340,12 @@ bool openCompanions(TConversionPass& P, TConversionOutputs& Outputs) {
             // constants and the user's choices.
             const TMotionSettings& o = PassSettings().MotionSettings;
             const bool alwaysCorrected = rules.BinTempCorrection == TBinTempCorrection::Always;
-            if ((MagBinTempCorrection && o.MagTempCorrectionChoice) || alwaysCorrected) {
+            if ((CurrentRecorder().MagBinTempCorrection && o.MagTempCorrectionChoice) || alwaysCorrected) {
                 if (!Outputs.OpenBmdFile())
                     return false;
                 WriteBmdHeader(*fileOf(Outputs, TOutputFile::Bmd), formats);
             }
-            if ((AccBinTempCorrection || alwaysCorrected) && o.AccTempCorrectionChoice) {
+            if ((CurrentRecorder().AccBinTempCorrection || alwaysCorrected) && o.AccTempCorrectionChoice) {
                 if (!Outputs.OpenBadFile())
                     return false;
                 WriteBadHeader(*fileOf(Outputs, TOutputFile::Bad), formats);
@@ -376,7 +376,7 @@ void setMotionContext(TConversionPass& P, TConversionOutputs& Outputs) {
     ctx.VohSet = P.Voh;
     ctx.AngleSwitches = PassAngleSwitches(P.Args.Reconversion);
     ctx.Motion = CheckedMotionSettings();
-    P.A90.Recorder = MidSequenceText + CurrentLogger->RecorderName;
+    P.A90.Recorder = CurrentRecorder().MidSequenceText + CurrentLogger->RecorderName;
     ctx.A90 = &P.A90;
 }
 
@@ -474,9 +474,9 @@ void nextPendingMeasurement(TConversionPass& P) {
 
 void appendPendingValues(TConversionPass& P) {
     const TLineLayout layout = lineLayout(P);
-    if (PendingValid1 && layout.Temp) {
+    if (CurrentRecorder().PendingValid1 && layout.Temp) {
         nextPendingMeasurement(P);
-        const uint16_t raw = PendingValue1;
+        const uint16_t raw = CurrentRecorder().PendingValue1;
         Extended celsius = EvalCalibPolynomial(P.State.TempCoeffs, 5, raw);
         if (P.Args.TempOffsetOn)
             celsius -= PassSettings().TempOffset.Value;
@@ -489,9 +489,9 @@ void appendPendingValues(TConversionPass& P) {
         P.Record.KeptTemperature = celsius;
         EndRecord(P.Record);
     }
-    if (PendingValid2 && layout.Press) {
+    if (CurrentRecorder().PendingValid2 && layout.Press) {
         nextPendingMeasurement(P);
-        const uint16_t raw = PendingValue2;
+        const uint16_t raw = CurrentRecorder().PendingValue2;
         TPassSample sample;
         ConvertPressureSample(P.State, P.Record, P.Context, raw, P.Record.KeptTemperature,
                               P.Record.TempOutsideCalRange1, sample);
@@ -502,8 +502,8 @@ void appendPendingValues(TConversionPass& P) {
         EndRecord(P.Record);
     }
     // The conductivity word of a CTD cycle that ended after its phase 1.
-    if (PendingValid3 && P.ConversionFormat == 4 && P.Record.CtdPhase == 1 && P.Context.Sensors)
-        ConvertPendingConductivity(P.State, P.Record, P.Context, PendingValue3);
+    if (CurrentRecorder().PendingValid3 && P.ConversionFormat == 4 && P.Record.CtdPhase == 1 && P.Context.Sensors)
+        ConvertPendingConductivity(P.State, P.Record, P.Context, CurrentRecorder().PendingValue3);
 }
 
 // --- Out-of-range summary ---------------------------------------------------------------------
@@ -667,7 +667,7 @@ bool RunConversionPass(TConversionRun& Run, bool RecordHistory) {
     P.VariantIndex = P.TVariant ? EffectiveVariantIndex() : 0;
     P.Rules = DecodingRulesOf(P.Model, P.Firmware);
     P.PuRecorder = P.Rules.PasteurisationEdition != 0 && EditionIndex == P.Rules.PasteurisationEdition;
-    P.Type0Burst = P.Rules.BurstFirmware && Type0BurstFirmware;
+    P.Type0Burst = P.Rules.BurstFirmware && CurrentRecorder().Type0BurstFirmware;
 
     // The format first: a recorder this program cannot convert is refused before anything
     // is loaded, shown or written.
@@ -701,7 +701,7 @@ bool RunConversionPass(TConversionRun& Run, bool RecordHistory) {
     }
 
     // Counters, conductivity degree, pasteurisation: a fresh state holds them at 0.
-    P.ConductivityDegree = ConductivityDegreeFor(P.Model, P.Firmware, OldRidLayoutFlags[0]);
+    P.ConductivityDegree = ConductivityDegreeFor(P.Model, P.Firmware, CurrentRecorder().OldRidLayoutFlags[0]);
 
     // Start time and schedule.
     DecodeMidSchedule(firstPass);
@@ -733,13 +733,13 @@ bool RunConversionPass(TConversionRun& Run, bool RecordHistory) {
     QString inputPath;
     if (!args.SourceName.isEmpty()) {
         P.InputName = args.SourceName;
-    } else if (P.Rules.WrappingMemory && Type3MemoryWrapped != 0) {
+    } else if (P.Rules.WrappingMemory && CurrentRecorder().Type3MemoryWrapped != 0) {
         P.InputName = outputs.TargetName(QStringLiteral("DAR"));
         const std::optional<QString> dar = outputs.TemporaryFor(QStringLiteral("DAR"));
         if (!dar)
             return false;
         QString error;
-        if (!RotateDadToDar(outputs.TargetName(QStringLiteral("DAD")), ConversionByteCount, *dar, &error)) {
+        if (!RotateDadToDar(outputs.TargetName(QStringLiteral("DAD")), CurrentRecorder().ConversionByteCount, *dar, &error)) {
             if (!error.isEmpty())
                 showError(QStringLiteral("File handle error"),
                           outputs.WithFinalNames(error) + QStringLiteral("\rTerminating conversion!"));
@@ -747,7 +747,7 @@ bool RunConversionPass(TConversionRun& Run, bool RecordHistory) {
         }
         inputPath = *dar;
         // The first record of the rotated file is the oldest measurement still in memory.
-        const int64_t skip = int64_t{ConversionByteCount} / 3 + (int64_t{Type3MemoryWrapped} - 1) * 21738;
+        const int64_t skip = int64_t{CurrentRecorder().ConversionByteCount} / 3 + (int64_t{CurrentRecorder().Type3MemoryWrapped} - 1) * 21738;
         for (int64_t i = 1; i <= skip; ++i)
             AdvanceMeasurementTime(s.Time, static_cast<int32_t>(i));
     } else {
@@ -773,8 +773,8 @@ bool RunConversionPass(TConversionRun& Run, bool RecordHistory) {
     // Interval channel flags of the image the schedule came from.
     if (!args.Reconversion || PassSettings().UseMidIntervals) {
         const std::span<const uint8_t> order(s.Time.IntervalOrder.data() + 1, IntervalOrderLength);
-        CheckIntervalChannels(args.Reconversion ? std::span<const uint8_t>(MidImage)
-                                                : std::span<const uint8_t>(RidImage),
+        CheckIntervalChannels(args.Reconversion ? std::span<const uint8_t>(CurrentRecorder().MidImage)
+                                                : std::span<const uint8_t>(CurrentRecorder().RidImage),
                               order);
     }
 
@@ -821,7 +821,7 @@ bool RunConversionPass(TConversionRun& Run, bool RecordHistory) {
     TRawReaderSetup setup;
     setup.Model = P.Model;
     setup.Firmware = P.Firmware;
-    setup.Type0BurstFirmware = Type0BurstFirmware;
+    setup.Type0BurstFirmware = CurrentRecorder().Type0BurstFirmware;
     TRawReader reader(s.RawReader, outputs.Input(), *P.Dac, setup);
     P.Reader = &reader;
     sensors.Model = P.Model;

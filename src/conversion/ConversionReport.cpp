@@ -21,6 +21,7 @@
 #include "recorder/families/DecodingRules.h"
 #include "platform/DateTime.h"
 #include "platform/TextFile.h"
+#include "recorder/Recorder.h"
 
 #include <algorithm>
 
@@ -98,7 +99,7 @@ QString versionText(const TReportRecorder& r) {
         s += QStringLiteral("/MSO");
     if (FirmwareAtLeast(r.Firmware, LoggerFirmwareMinB[r.Model]))
         s += QStringLiteral("/RST");
-    if (r.Rules.BurstFirmware && Type0BurstFirmware)
+    if (r.Rules.BurstFirmware && CurrentRecorder().Type0BurstFirmware)
         s += QStringLiteral("/HighRes");
     return s;
 }
@@ -143,7 +144,7 @@ void writeRecorder(TReportLines& out, const TReportRecorder& r) {
     out.line(QStringLiteral("Memory capacity                : ") + text(bytes));
     out.line(QStringLiteral("Memory capacity(Meas/Byte)     : ") + text(measurements) +
              QStringLiteral(" / ") + text(bytes));
-    out.line(QStringLiteral("Measurement sequence number    : ") + MidSequenceText);
+    out.line(QStringLiteral("Measurement sequence number    : ") + CurrentRecorder().MidSequenceText);
     out.line(QStringLiteral("Convertion number              : ") + text(PassSettings().ReconversionCounter));
     out.line(QStringLiteral("Recorder initiation time       : ") + reportTime(initiation));
     out.line(QStringLiteral("Measurement start time         : ") + reportTime(start));
@@ -178,7 +179,7 @@ void writePasteurisation(TReportLines& out, const TReportRecorder& r, const TCon
 // The recorder's own counters (measurement image) and the conversion's. The recorder keeps no
 // count of its secondary reads that any register is known for, so that line is left out.
 void writeGpsCounters(TReportLines& out, const TGpsConversionCounters& g) {
-    const auto reg = [](int n) { return int64_t(ImageByte(MidImage, n).value_or(0)); };
+    const auto reg = [](int n) { return int64_t(ImageByte(CurrentRecorder().MidImage, n).value_or(0)); };
     out.line(QStringLiteral("--- Recorder (MID-file) counters ---"));
     out.line(QStringLiteral("Number of TD measurements      :") + text(reg(191) + 256 * reg(192) + 65536 * reg(193)));
     out.line(QStringLiteral("Number of GPS measurements     : ") + text(reg(161) + 256 * reg(162)));
@@ -209,7 +210,7 @@ void writeConversion(TReportLines& out, const TReportRecorder& r, const TConvers
     else
         out.line(QStringLiteral("Calibration constants used     : from MID-file"));
     out.line(QStringLiteral("Number of measurements saved   : ") + text(res.MeasurementsSaved));
-    out.line(QStringLiteral("Number of measurements         : ") + text(MeasurementCount));
+    out.line(QStringLiteral("Number of measurements         : ") + text(CurrentRecorder().MeasurementCount));
     out.line(QStringLiteral("Total mesurement time          : ") + durationText(ElapsedTime));
     // Only an adjustment the conversion really made is reported.
     if (TimeLinearStepSeconds() > 0)
@@ -225,8 +226,8 @@ void writeConversion(TReportLines& out, const TReportRecorder& r, const TConvers
     out.line(QStringLiteral("Converted measurements         : ") + text(res.MeasurementsConverted));
 
     if (r.Rules.WrappingMemory) {
-        out.line(QStringLiteral("Number of memory recycles    : ") + text(Type3MemoryWrapped));
-        out.line(QStringLiteral("Current no. / pos. of meas.  : ") + text(ConversionByteCount / 3));
+        out.line(QStringLiteral("Number of memory recycles    : ") + text(CurrentRecorder().Type3MemoryWrapped));
+        out.line(QStringLiteral("Current no. / pos. of meas.  : ") + text(CurrentRecorder().ConversionByteCount / 3));
     }
     if (r.Rules.GpsCodes)
         writeGpsCounters(out, res.Gps);

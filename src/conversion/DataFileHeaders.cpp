@@ -12,6 +12,7 @@
 #include "platform/Cp1252.h"
 #include "platform/DateTime.h"
 #include "platform/TextFile.h"
+#include "recorder/Recorder.h"
 
 #include <charconv>
 #include <cmath>
@@ -96,7 +97,7 @@ public:
         const bool twoColumns = DateTimeInTwoColumns(fmt);
         line((converted ? DataFileTags::DateTime.opening() : DataFileTags::RawDateTime.opening()) +
              nowText());
-        line(DataFileTags::Recorder.opening() + MidSequenceText + CurrentLogger->RecorderName);
+        line(DataFileTags::Recorder.opening() + CurrentRecorder().MidSequenceText + CurrentLogger->RecorderName);
         line(twoColumns ? DataFileTags::FileType.line(u"0") : DataFileTags::FileType.line(u"1"));
         line(DataFileTags::Columns.opening() + number(columns + (twoColumns ? 1 : 0)));
         line(DataFileTags::Channels.opening() + number(channels));
@@ -395,9 +396,9 @@ constexpr TDabChannel kDabChannels[] = {
 uint8_t EffectiveVariantIndex() {
     if (!CurrentLogger)
         return 0;
-    if (CurrentLogger->IsTVariant() && VariantIndex == 0)
+    if (CurrentLogger->IsTVariant() && CurrentRecorder().VariantIndex == 0)
         return 1;
-    return VariantIndex;
+    return CurrentRecorder().VariantIndex;
 }
 
 // --- Number forms -----------------------------------------------------------------------------

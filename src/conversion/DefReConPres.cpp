@@ -5,6 +5,7 @@
 #include "core/GlobalVariables.h"
 #include "core/LoggerType.h"
 #include "core/VornMessage.h"
+#include "recorder/Recorder.h"
 
 #include <algorithm>
 
@@ -26,7 +27,7 @@ TPresReconvertContext CurrentPresReconvertContext() {
         const TLoggerType model = CurrentLogger->GetLoggerType();
         c.Model = model;
         c.HasPressure = LoggerHasPressure[model];
-        c.VariantReference = CurrentLogger->IsTVariant() && VariantIndex == 2;
+        c.VariantReference = CurrentLogger->IsTVariant() && CurrentRecorder().VariantIndex == 2;
     }
     return c;
 }

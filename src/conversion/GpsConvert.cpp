@@ -26,6 +26,7 @@
 #include "recorder/MemoryImages.h"
 #include "platform/DateTime.h"
 #include "platform/TextFile.h"
+#include "recorder/Recorder.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -205,7 +206,7 @@ void showError(const QString& Caption, const QString& Text) {
 void writeCommonHeader(TextWriter& F, const TDataFileFormatSettings& Fmt) {
     const bool two = DateTimeInTwoColumns(Fmt);
     const auto n = [](int v) { return QString::number(v); };
-    F.writeLine(DataFileTags::Recorder.opening() + MidSequenceText + CurrentLogger->RecorderName);
+    F.writeLine(DataFileTags::Recorder.opening() + CurrentRecorder().MidSequenceText + CurrentLogger->RecorderName);
     F.writeLine(two ? DataFileTags::FileType.line(u"0") : DataFileTags::FileType.line(u"1"));
     F.writeLine(DataFileTags::Columns.opening() + (two ? QStringLiteral("5") : QStringLiteral("4")));
     F.writeLine(DataFileTags::Channels.opening() + n(LoggerTypeTable[KvoGPSNr].Channels));
@@ -357,8 +358,8 @@ bool ConvertGpsData(const TConvertDataArgs& Args, TConversionOorRecords& Oor) {
     const TGpsSchedule schedule =
         Args.Reconversion && !PassSettings().UseMidIntervals
             ? GpsScheduleFromDefinition(SequenceServices().CurrentSequenceDefinition(),
-                                        SequenceServices().GpsSiInterval(), MidImage)
-            : GpsScheduleFromImage(MidImage, firmware);
+                                        SequenceServices().GpsSiInterval(), CurrentRecorder().MidImage)
+            : GpsScheduleFromImage(CurrentRecorder().MidImage, firmware);
 
     if (!CheckGpsCalibration(s))
         return false;
@@ -404,7 +405,7 @@ bool ConvertGpsData(const TConvertDataArgs& Args, TConversionOorRecords& Oor) {
     layout.Separator = s.Time.Format.FieldSeparator;
     layout.Joined = !DateTimeInTwoColumns(formats);
     layout.Format = SequenceServices().GpsCodeFormat();
-    layout.DigitalFilter = ImageByte(MidImage, DigitalFilterRegister).value_or(0);
+    layout.DigitalFilter = ImageByte(CurrentRecorder().MidImage, DigitalFilterRegister).value_or(0);
     gps.Writer.writeLine(GpsFileHeader(layout));
     pos.Writer.writeLine(PosFileHeader(layout));
     agf.Writer.writeLine(AgfFileHeader(layout));

@@ -9,7 +9,7 @@
 #include "core/IdDecoding.h"
 #include "core/Statistics.h"
 #include "conversion/CalibRanges.h"
-#include "recorder/ConnectFacts.h"
+#include "recorder/Recorder.h"
 #include "recorder/families/DecodingRules.h"
 
 #include <array>
@@ -154,7 +154,7 @@ void ConvertMagnetometerHeading(TConversionState& State, TPassRecord& Rec, TReco
     }
     std::array<Extended, 3> d{};
     const bool alwaysCorrected = rules.BinTempCorrection == TBinTempCorrection::Always;
-    if (((ThreeAxes && MagBinTempCorrection) || alwaysCorrected) && o.MagTempCorrectionOn) {
+    if (((ThreeAxes && CurrentRecorder().MagBinTempCorrection) || alwaysCorrected) && o.MagTempCorrectionOn) {
         for (std::size_t i = 0; i < 3; ++i) {
             const auto o16 = static_cast<uint16_t>(std::clamp<Extended>(origin[i], 0, 65535));
             const Extended c = correctedOrigin(i, o16, State, Rec);
@@ -194,7 +194,7 @@ void ConvertMagnetometerHeading(TConversionState& State, TPassRecord& Rec, TReco
 
     // 8. Field in nT.
     std::array<Extended, 4> field{};
-    if (ThreeAxes && MagBinTempCorrection) {
+    if (ThreeAxes && CurrentRecorder().MagBinTempCorrection) {
         const Extended ref = o.UseUserFieldReference ? o.UserFieldReference : State.MagRefRaw;
         field = {bn * ref * g, nU * ref * g, nV * ref * g, nW * ref * g};
     } else if (rules.OrsoltSets) {

@@ -13,6 +13,7 @@
 #include "platform/Cp1252.h"
 #include "platform/IniFile.h"
 #include "platform/TextFile.h"
+#include "recorder/Recorder.h"
 
 #include <QFile>
 #include <algorithm>
@@ -32,7 +33,7 @@ ModelState current() {
 }
 
 int reg(int r) {
-    return ImageByte(MidImage, r).value_or(0);
+    return ImageByte(CurrentRecorder().MidImage, r).value_or(0);
 }
 
 // An order entry that names no interval definition continues with interval 1.
@@ -204,7 +205,7 @@ void setTexts(TMeasurementTimeState& S) {
 // The first record of a rotated Kvo Brivo-R file follows the measurements the pass already
 // stamped while skipping to it: it continues the running clock instead of restarting it.
 bool continuesRecycledClock(const TMeasurementTimeState& S, int32_t Index) {
-    return Index == 1 && S.ClockRunning && current().model == KvoBrivoRNr && Type3MemoryWrapped != 0;
+    return Index == 1 && S.ClockRunning && current().model == KvoBrivoRNr && CurrentRecorder().Type3MemoryWrapped != 0;
 }
 
 void startClock(TMeasurementTimeState& S) {
@@ -409,9 +410,9 @@ uint8_t LoadIntervalSchedule(TMeasurementTimeState& S, bool Reconversion) {
         for (int k = 1; k <= IntervalOrderLength; ++k)
             S.IntervalOrder[static_cast<std::size_t>(k)] =
                 static_cast<uint8_t>(reg(IntervalOrderFirstRegister + k - 1));
-        LoadFumaroTiltLimits(MidImage);
+        LoadFumaroTiltLimits(CurrentRecorder().MidImage);
         if (HasIntervalChannelFlags())
-            DecodeIntervalChannels(MidImage);
+            DecodeIntervalChannels(CurrentRecorder().MidImage);
     } else if (def.MultiInterval) {
         const bool flags = HasIntervalChannelFlags();
         for (std::size_t k = 1; k <= 7; ++k) {

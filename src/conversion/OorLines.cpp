@@ -7,6 +7,7 @@
 #include "recorder/ClockFiles.h"
 #include "platform/Cp1252.h"
 #include "platform/TextFile.h"
+#include "recorder/Recorder.h"
 
 #include <charconv>
 #include <cmath>
@@ -24,7 +25,7 @@ TConvertWindow MakeConvertWindow(bool Reconversion, TDateTime ConnectionTime) {
 }
 
 TConvertWindow MakeConvertWindow(bool Reconversion) {
-    return MakeConvertWindow(Reconversion, CurrentClk.PcTime);
+    return MakeConvertWindow(Reconversion, CurrentRecorder().CurrentClk.PcTime);
 }
 
 bool InConvertWindow(const TConvertWindow& Window, int32_t MeasurementNumber,

@@ -9,6 +9,7 @@
 #include "core/GlobalVariables.h"
 #include "core/IdDecoding.h"
 #include "core/Statistics.h"
+#include "recorder/Recorder.h"
 
 #include <initializer_list>
 
@@ -54,7 +55,7 @@ void setPairFlags(TConversionState& State, bool& A, bool& B) {
 }
 
 uint16_t imageByte(int reg) {
-    return ImageByte(MidImage, reg).value_or(0);
+    return ImageByte(CurrentRecorder().MidImage, reg).value_or(0);
 }
 
 void convertTemperature(TConversionState& State, TPassRecord& Rec, TRecordContext& Ctx, TPassSample& Sample,

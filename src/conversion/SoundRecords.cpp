@@ -15,6 +15,7 @@
 #include "platform/AppError.h"
 #include "platform/Cp1252.h"
 #include "platform/DateTime.h"
+#include "recorder/Recorder.h"
 
 #include <QDir>
 #include <QFile>
@@ -155,13 +156,13 @@ public:
         ssd_ = openFile(ssdName_, ssdTarget_);
         const QString tab(u'\t');
         const TMeasurementTimeState& t = state_.Time;
-        const uint8_t version = ImageByte(MidImage, 325).value_or(0);
+        const uint8_t version = ImageByte(CurrentRecorder().MidImage, 325).value_or(0);
         ssd_->writeLine(QStringLiteral("#M0\tFilename:\t") + ssdTarget_);
         // The conversion time as the data-file headers write theirs, not in the data lines' format.
         ssd_->writeLine(QStringLiteral("#M1\tTime of Conversion:\t") +
                         FormatDateTime(u"ddddd tt", Now(), FormatSettings::System()));
         ssd_->writeLine(QStringLiteral("#M2\tRecorder number:\t") + CurrentLogger->GetSerialText());
-        ssd_->writeLine(QStringLiteral("#M3\tMeasurement sequence:\t") + MidSequenceText);
+        ssd_->writeLine(QStringLiteral("#M3\tMeasurement sequence:\t") + CurrentRecorder().MidSequenceText);
         ssd_->writeLine(QStringLiteral("#M4\tMeasurement Number:\t") +
                         QString::number(rec_.MeasurementNumber));
         ssd_->writeLine(QStringLiteral("#M5\tMeasurement Time:\t") + t.DateText + u' ' + t.TimeText);

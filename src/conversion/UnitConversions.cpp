@@ -9,6 +9,7 @@
 #include "core/CurrentLogger.h"
 #include "core/LoggerType.h"
 #include "platform/Cp1252.h"
+#include "recorder/Recorder.h"
 
 #include <algorithm>
 #include <array>
@@ -39,10 +40,10 @@ bool modelHasPressure() {
 
 // A variant recorder's template variant (VariantIndex 0) counts as the temperature-only one.
 bool isTemperatureOnlyVariant() {
-    return CurrentLogger && CurrentLogger->IsTVariant() && (VariantIndex == 0 || VariantIndex == 1);
+    return CurrentLogger && CurrentLogger->IsTVariant() && (CurrentRecorder().VariantIndex == 0 || CurrentRecorder().VariantIndex == 1);
 }
 bool isPressureOnlyVariant() {
-    return CurrentLogger && CurrentLogger->IsTVariant() && VariantIndex == 2;
+    return CurrentLogger && CurrentLogger->IsTVariant() && CurrentRecorder().VariantIndex == 2;
 }
 
 bool isPasteurisationRecorder() {

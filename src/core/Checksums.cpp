@@ -2,6 +2,7 @@
 
 #include "core/CurrentLogger.h"
 #include "core/GlobalVariables.h"
+#include "core/RecorderBase.h"
 
 #include <cmath>
 
@@ -64,8 +65,8 @@ std::optional<RidCrcModelState> CurrentRidCrcModelState()
     RidCrcModelState s;
     s.CurrentModel = CurrentLogger->GetLoggerType();
     s.Firmware = CurrentLogger->Firmware;
-    s.OldLayoutModel6 = OldRidLayoutFlags[0];
-    s.OldLayoutModel19 = OldRidLayoutFlags[1];
+    s.OldLayoutModel6 = RecorderBase().OldRidLayoutFlags[0];
+    s.OldLayoutModel19 = RecorderBase().OldRidLayoutFlags[1];
     return s;
 }
 
@@ -161,7 +162,7 @@ bool StoreWordLE(std::span<uint8_t> Image, uint16_t Value, std::size_t Pos)
 
 bool StoreWordInRidReadImage(uint16_t Value, std::size_t Pos)
 {
-    return StoreWordLE(RidReadImage, Value, Pos);
+    return StoreWordLE(RecorderBase().RidReadImage, Value, Pos);
 }
 
 std::optional<std::array<uint8_t, 5>> DateTimeToBcd(TDateTime DateTime)

@@ -3,6 +3,7 @@
 #include "core/EventLog.h"
 #include "core/GlobalVariables.h"
 #include "platform/AppError.h"
+#include "core/RecorderBase.h"
 
 #include <algorithm>
 
@@ -98,7 +99,7 @@ QString TCurrentLogger::GetIniFileName() const {
 
 uint16_t TCurrentLogger::GetRidLength() const {
     if (const auto index = OldRidLayoutIndex(loggerType_);
-        index && OldRidLayoutFlags[static_cast<std::size_t>(*index)])
+        index && RecorderBase().OldRidLayoutFlags[static_cast<std::size_t>(*index)])
         return OldRidLengths[static_cast<std::size_t>(*index)];
     return LoggerTypeTable[loggerType_].RidLength;
 }
@@ -107,10 +108,10 @@ QString TCurrentLogger::GetDisplayName() const {
     const int model = ordinal(loggerType_);
     QString name = LoggerTypeTable[loggerType_].DisplayName;
     if (IsTVariant()) {
-        if (VariantIndex == 3 || VariantIndex == 4)
-            name = VariantSuffix(VariantIndex);
+        if (RecorderBase().VariantIndex == 3 || RecorderBase().VariantIndex == 4)
+            name = VariantSuffix(RecorderBase().VariantIndex);
         else
-            name += VariantSuffix(VariantIndex);
+            name += VariantSuffix(RecorderBase().VariantIndex);
     }
     if (model == 13 && Firmware == 8)
         name += QStringLiteral("-logic");
@@ -118,16 +119,16 @@ QString TCurrentLogger::GetDisplayName() const {
     bool extended = false;
     switch (model) {
     case 5:
-        extended = EepromExtFlags[EepromExtModel5];
+        extended = RecorderBase().EepromExtFlags[EepromExtModel5];
         break;
     case 2:
-        extended = EepromExtFlags[EepromExtModel2];
+        extended = RecorderBase().EepromExtFlags[EepromExtModel2];
         break;
     case 25:
-        extended = EepromExtFlags[EepromExtModel25];
+        extended = RecorderBase().EepromExtFlags[EepromExtModel25];
         break;
     case 0:
-        extended = EepromExtFlags[EepromExtModel0First] || EepromExtFlags[EepromExtModel0Second];
+        extended = RecorderBase().EepromExtFlags[EepromExtModel0First] || RecorderBase().EepromExtFlags[EepromExtModel0Second];
         break;
     default:
         break;
@@ -144,7 +145,7 @@ uint8_t TCurrentLogger::GetDeviceCode() const {
     const bool t = IsTVariant();
     switch (ordinal(loggerType_)) {
     case 0:
-        return LegacyProtocol ? 29 : 28;
+        return RecorderBase().LegacyProtocol ? 29 : 28;
     case 1:
         return 31;
     case 2:
@@ -231,7 +232,7 @@ QString TCurrentLogger::TypeDisplayName(TLoggerType model, bool withVariant) {
 bool TCurrentLogger::IsTVariant() const {
     if (!LoggerHasTVariant[loggerType_])
         return false;
-    return ConnectedTVariant || (NoRecorder && !RecorderOnline && TemplateTVariant) ||
+    return ConnectedTVariant || (NoRecorder && !RecorderBase().RecorderOnline && TemplateTVariant) ||
            (ordinal(loggerType_) == 4 && Firmware > 16);
 }
 
@@ -269,7 +270,7 @@ bool TCurrentLogger::HasFirmwareFeatureB() const {
 }
 
 bool TCurrentLogger::IsFreezeVariant() const {
-    return ordinal(loggerType_) == 0 && ImageByte(RidImage, 1) == std::optional<uint8_t>(16);
+    return ordinal(loggerType_) == 0 && ImageByte(RecorderBase().RidImage, 1) == std::optional<uint8_t>(16);
 }
 
 void CreateCurrentLogger(RArrayOfLoggerType allowed) {

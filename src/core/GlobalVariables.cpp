@@ -1,17 +1,6 @@
 #include "core/GlobalVariables.h"
 
-bool RecorderOnline = false;
-uint8_t VariantIndex = 0;
-const std::array<QString, 5> VariantSuffixes{
-    QString(),
-    QStringLiteral("-T"),
-    QStringLiteral("-P"),
-    QStringLiteral("Kvo CT"),
-    QStringLiteral("Moorlin CT"),
-};
-std::array<bool, 4> OldRidLayoutFlags{};
-std::array<bool, 5> EepromExtFlags{};
-bool LegacyProtocol = false;
+#include "core/RecorderBase.h"
 
 uint8_t EditionIndex = 0;
 bool ProductionMode = false;
@@ -45,13 +34,6 @@ TCD_SET NmsCalcData;
 TMBC_RES NmsCalcResult;
 Extended NmsWeeklyUsage = 0;
 
-std::vector<uint8_t> RidImage;
-std::vector<uint8_t> MidImage;
-std::vector<uint8_t> RidReadImage;
-std::vector<uint8_t> SettingsImage;
-std::vector<uint8_t> MedImage;
-std::vector<uint8_t> RbdImage;
-std::vector<uint8_t> MddImage;
 
 namespace {
 
@@ -68,30 +50,11 @@ void setStartUnits() {
 
 } // namespace
 
-QString VariantSuffix(int index) {
-    if (index < 0 || index >= static_cast<int>(VariantSuffixes.size()))
-        return {};
-    return VariantSuffixes[static_cast<std::size_t>(index)];
-}
-
-std::optional<int> OldRidLayoutIndex(TLoggerType model) {
-    switch (static_cast<int>(model)) {
-    case 6:
-        return 0;
-    case 19:
-        return 1;
-    case 23:
-        return 2;
-    case 1:
-        return 3;
-    default:
-        return std::nullopt;
-    }
-}
-
 void ResizeMemoryImages(TLoggerType model) {
     const std::size_t size = LoggerImageSize(model);
-    for (auto* image : {&RidImage, &MidImage, &RidReadImage, &SettingsImage, &MedImage, &RbdImage, &MddImage})
+    TRecorderBase& recorder = RecorderBase();
+    for (auto* image : {&recorder.RidImage, &recorder.MidImage, &recorder.RidReadImage, &recorder.SettingsImage,
+                        &recorder.MedImage, &recorder.RbdImage, &recorder.MddImage})
         image->resize(size, 0);
 }
 
@@ -117,12 +80,6 @@ std::optional<uint16_t> ImageWordLE(std::span<const uint8_t> image, int reg) {
 }
 
 void ResetGlobalVariables() {
-    RecorderOnline = false;
-    VariantIndex = 0;
-    OldRidLayoutFlags = {};
-    EepromExtFlags = {};
-    LegacyProtocol = false;
-
     EditionIndex = 0;
     ProductionMode = false;
     TypeDataDir.clear();
@@ -143,6 +100,5 @@ void ResetGlobalVariables() {
     NmsCalcResult = {};
     NmsWeeklyUsage = 0;
 
-    for (auto* image : {&RidImage, &MidImage, &RidReadImage, &SettingsImage, &MedImage, &RbdImage, &MddImage})
-        image->clear();
+    RecorderBase() = TRecorderBase{};
 }

@@ -5,6 +5,7 @@
 #include "core/SequenceServices.h"
 #include "core/VornMessage.h"
 #include "platform/DateTime.h"
+#include "core/RecorderBase.h"
 
 #include <algorithm>
 #include <cmath>
@@ -26,11 +27,11 @@ uint16_t wordLE(std::span<const uint8_t> image, int r) {
 std::span<const uint8_t> sourceImage(uint8_t source) {
     switch (source) {
     case SourceRidImage:
-        return RidImage;
+        return RecorderBase().RidImage;
     case SourceMidImage:
-        return MidImage;
+        return RecorderBase().MidImage;
     case SourceRbdImage:
-        return RbdImage;
+        return RecorderBase().RbdImage;
     default:
         return {};
     }
@@ -49,7 +50,7 @@ ModelState current() {
 
 bool isTVariant() { return CurrentLogger && CurrentLogger->IsTVariant(); }
 
-bool isCtVariant() { return isTVariant() && (VariantIndex == 3 || VariantIndex == 4); }
+bool isCtVariant() { return isTVariant() && (RecorderBase().VariantIndex == 3 || RecorderBase().VariantIndex == 4); }
 
 bool isHeartRateModel(TLoggerType m) { return m == KvoHeartNr || m == KvoHeartRFnr || m == KvoBrivoHRTnr; }
 
@@ -187,7 +188,7 @@ TDateTime DecodeStartDateTime(uint8_t Source, bool ShowError) {
 
 void DecodeMidSchedule(bool ShowErrors) {
     const ModelState s = current();
-    const std::span<const uint8_t> image = MidImage;
+    const std::span<const uint8_t> image = RecorderBase().MidImage;
     TMidSchedule& m = MidSchedule;
     const bool featureA = FirmwareAtLeast(s.firmware, LoggerFirmwareMinA[s.model]);
 
@@ -309,8 +310,8 @@ void DurationText(QString& S, TDateTime ToTime, TDateTime FromTime, const Format
 
 void MeasurementsAtAddressText(uint8_t Source, uint8_t Which, QString& S) {
     const ModelState s = current();
-    const std::span<const uint8_t> image = Source == SourceRidImage ? std::span<const uint8_t>(RidImage)
-                                                                     : std::span<const uint8_t>(MidImage);
+    const std::span<const uint8_t> image = Source == SourceRidImage ? std::span<const uint8_t>(RecorderBase().RidImage)
+                                                                     : std::span<const uint8_t>(RecorderBase().MidImage);
     const int first = Which == 1 ? 33 : 36;
     const int bank = reg(image, first);
     const int64_t address = reg(image, first + 1) * 256 + reg(image, first + 2);
@@ -358,10 +359,10 @@ void GetMemoryCapacity(int32_t& Measurements, int32_t& Bytes) {
     auto set = [&c](int32_t measurements, int32_t bytes) { c = {measurements, bytes}; };
 
     // Every matching row applies in turn; a later row replaces what an earlier one set.
-    if (bank64K || (s.model == MoorlinCTDnr && EepromExtFlags[EepromExtModel25]))
+    if (bank64K || (s.model == MoorlinCTDnr && RecorderBase().EepromExtFlags[EepromExtModel25]))
         set(LoggerMeasurements64K[s.model], LoggerMemoryBytes64K[s.model]);
-    const bool extA = EepromExtFlags[EepromExtModel0First];
-    const bool extB = EepromExtFlags[EepromExtModel0Second];
+    const bool extA = RecorderBase().EepromExtFlags[EepromExtModel0First];
+    const bool extB = RecorderBase().EepromExtFlags[EepromExtModel0Second];
     if (s.model == MoorlinMiniNr) {
         if (fw >= 12 && fw <= 14)
             extA ? set(349364, 524063) : set(174612, 261927);
@@ -370,10 +371,10 @@ void GetMemoryCapacity(int32_t& Measurements, int32_t& Bytes) {
         if (fw >= 22)
             extA ? set(393088, 786199) : extB ? set(524152, 1048335) : set(262024, 524063);
     }
-    if (s.model == KvoPelorNr && EepromExtFlags[EepromExtModel5])
+    if (s.model == KvoPelorNr && RecorderBase().EepromExtFlags[EepromExtModel5])
         bank64K ? set(262033, 786101) : set(130958, 392874);
     if (s.model == KvoBrivoNr) {
-        if (EepromExtFlags[EepromExtModel2])
+        if (RecorderBase().EepromExtFlags[EepromExtModel2])
             bank64K ? set(87273, 261821) : set(43582, 130749);
         // The first board design (firmware below 9; the newer board reports 9 and up) carries
         // one 32K bank only.
@@ -387,7 +388,7 @@ void GetMemoryCapacity(int32_t& Measurements, int32_t& Bytes) {
     if (isTVariant()) {
         if (isCtVariant()) {
             if (s.model == MoorlinCTDnr)
-                c.measurements = EepromExtFlags[EepromExtModel25] ? 8388608 : 4194304;
+                c.measurements = RecorderBase().EepromExtFlags[EepromExtModel25] ? 8388608 : 4194304;
             else
                 c.measurements = bank64K ? 130826 : 65374;
         } else {
@@ -398,7 +399,7 @@ void GetMemoryCapacity(int32_t& Measurements, int32_t& Bytes) {
         set(2090472, 261309);
     if (s.model == KvoMagneticNr) {
         const auto index = OldRidLayoutIndex(s.model);
-        if (index && OldRidLayoutFlags[static_cast<std::size_t>(*index)])
+        if (index && RecorderBase().OldRidLayoutFlags[static_cast<std::size_t>(*index)])
             set(17437, 261575);
     }
     Measurements = c.measurements;
@@ -483,14 +484,14 @@ void FillTcdSet(TDateTime StartTime, std::span<const uint8_t> Image) {
     t.MemorySize = GetMemoryCapacityBytes();
     t.BatteryFull = batteryFull(s);
     t.BatteryLeft = static_cast<int32_t>(RoundHalfEven(t.BatteryFull));
-    if (RecorderOnline) {
+    if (RecorderBase().RecorderOnline) {
         const unsigned left = reg(Image, 17) * 256u + reg(Image, 16);
         t.BatteryLeft = static_cast<int32_t>(RoundHalfEven(t.BatteryFull * left / 65535));
     }
     t.CalcStart = StartTime;
     t.TableValue = LoggerTypeTable[s.model].StartValue;
     const bool tVariant = isTVariant();
-    t.VariantCode = tVariant ? VariantIndex : 0;
+    t.VariantCode = tVariant ? RecorderBase().VariantIndex : 0;
     // The temperature-only variant keeps the single channel caption it had.
     t.ColumnCaption = tVariant ? t.Caption1 : LoggerColumnCaptions[s.model];
     estimateCaptions(s.model, t.Caption1, t.Caption2);
@@ -518,7 +519,7 @@ void FillTcdSetDefaults() {
 }
 
 uint8_t GetRecorderDataSource() {
-    if (RecorderOnline)
+    if (RecorderBase().RecorderOnline)
         return 3;
     if (!CurrentLogger)
         return 0;

@@ -8,6 +8,7 @@
 #include "core/GlobalVariables.h"
 #include "platform/DateTime.h"
 #include "platform/Extended.h"
+#include "core/RecorderBase.h"
 
 #include <QString>
 #include <array>
@@ -100,7 +101,7 @@ int32_t GetMemoryCapacityBytes();
 
 // The estimate's settings for a sequence starting at StartTime. On line, the battery left is
 // read from registers 16-17 of Image: the start report passes the image it has just written.
-void FillTcdSet(TDateTime StartTime, std::span<const uint8_t> Image = RidImage);
+void FillTcdSet(TDateTime StartTime, std::span<const uint8_t> Image = RecorderBase().RidImage);
 void FillTcdSetDefaults();
 // 3 on line, 2 with a sequence number, 1 for a recorder read from a file, 0 without one.
 uint8_t GetRecorderDataSource();

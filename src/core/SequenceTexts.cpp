@@ -6,6 +6,7 @@
 #include "core/IdDecoding.h"
 #include "core/SequenceServices.h"
 #include "platform/TextFile.h"
+#include "core/RecorderBase.h"
 
 #include <QStringList>
 #include <algorithm>
@@ -104,7 +105,7 @@ OptionFamily optionFamily(TLoggerType model, uint8_t firmware) {
         return OptionFamily::TdPsNoAccBurst;
     if (model == KvoMagneticNr) {
         const auto index = OldRidLayoutIndex(model);
-        if (!(index && OldRidLayoutFlags[static_cast<std::size_t>(*index)]))
+        if (!(index && RecorderBase().OldRidLayoutFlags[static_cast<std::size_t>(*index)]))
             return OptionFamily::TdPsNoAcc;
     }
     return OptionFamily::TdPs;

@@ -1,13 +1,14 @@
 #include "core/ShellWindow.h"
 
 #include "core/GlobalVariables.h"
+#include "core/RecorderBase.h"
 
 namespace {
 
 // Without a main window there is nothing to show; the on-line flag still follows the calls.
 class NullShellWindow final : public IShellWindow {
 public:
-    void SetOffline() override { RecorderOnline = false; }
+    void SetOffline() override { RecorderBase().RecorderOnline = false; }
     void SetStatusText(int, const QString&) override {}
     void ChangeRecorderType(TLoggerType, bool) override {}
     void ViewTextFile(const QString&, bool) override {}

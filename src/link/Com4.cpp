@@ -8,6 +8,7 @@
 #include "link/CommunicationGeneral.h"
 #include "link/SerialLink.h"
 #include "link/UsbLink.h"
+#include "core/RecorderBase.h"
 
 #include <algorithm>
 #include <array>
@@ -718,7 +719,7 @@ bool ReconnectRecorder(TLoggerType RecorderType) {
     }
     if (Form2.IoBuffer[1] != 2)
         return fail(rceWrongData);
-    RecorderOnline = true;
+    RecorderBase().RecorderOnline = true;
     return true;
 }
 

@@ -5,6 +5,7 @@
 #include "core/GlobalVariables.h"
 #include "link/Com4.h"
 #include "link/Delay.h"
+#include "core/RecorderBase.h"
 
 #include <QFileInfo>
 #include <QSerialPortInfo>
@@ -139,7 +140,7 @@ void ComParCopyBack(TComParKind Kind, const TComParValues& Values) {
 // --- Connection options ------------------------------------------------------------------------
 
 bool CableOptionOffered(TLoggerType Model) {
-    return LoggerBoxFamily[Model] && !RecorderOnline &&
+    return LoggerBoxFamily[Model] && !RecorderBase().RecorderOnline &&
            (ProductionMode || Model == KvoPelorNr || Model == KvoCTDNr || Model == KvoOrsoltNr);
 }
 
@@ -188,7 +189,7 @@ void ConnectionOptionsCopyBack(const TConnectionOptionsState& State, TLoggerType
     AutoDataRetrieve = RetrieveSettingFromItem(State.RetrieveItem);
 
     const bool oldCable = VornComCable;
-    VornComCable = boxFamily && !RecorderOnline && State.CableVisible && State.CableChecked;
+    VornComCable = boxFamily && !RecorderBase().RecorderOnline && State.CableVisible && State.CableChecked;
     if (VornComCable != oldCable && PortPowered) {
         PowerOffPort();
         Delay.Wait(1000);

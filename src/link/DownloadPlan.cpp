@@ -3,6 +3,7 @@
 #include "core/CurrentLogger.h"
 #include "core/GlobalVariables.h"
 #include "platform/AppError.h"
+#include "core/RecorderBase.h"
 
 #include <algorithm>
 
@@ -315,7 +316,7 @@ TDownloadPlan DownloadPlanForCurrentLogger(int RecorderType, int32_t ByteCount) 
     bool oldLayout = false;
     if (IsValidLoggerType(RecorderType)) {
         if (const auto index = OldRidLayoutIndex(static_cast<TLoggerType>(RecorderType)))
-            oldLayout = OldRidLayoutFlags.at(static_cast<std::size_t>(*index));
+            oldLayout = RecorderBase().OldRidLayoutFlags.at(static_cast<std::size_t>(*index));
     }
     return ComputeDownloadPlan(CurrentLogger->GetLoggerType(), CurrentLogger->Firmware, RecorderType,
                                oldLayout, ByteCount);

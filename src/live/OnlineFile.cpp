@@ -8,6 +8,7 @@
 #include "core/LoggerType.h"
 #include "core/VornUtils.h"
 #include "recorder/MemoryImages.h"
+#include "recorder/Recorder.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -155,7 +156,7 @@ QStringList OnlineHeaderLines(TOnlineRoutine Routine, const TOnlineUnits& Units,
 bool WriteOnlineHeader(TextWriter& File, TOnlineRoutine Routine) {
     if (!File.isOpen())
         return false;
-    QString recorder = MidSequenceText;
+    QString recorder = CurrentRecorder().MidSequenceText;
     int channels = 0;
     if (CurrentLogger) {
         recorder += CurrentLogger->RecorderName;

@@ -11,6 +11,7 @@
 #include "platform/Clock.h"
 #include "platform/DateTime.h"
 #include "sequence/FumaroProgram.h"
+#include "recorder/Recorder.h"
 
 #include <QDir>
 #include <QFile>
@@ -42,7 +43,7 @@ int32_t ramCount(int k) {
     const std::size_t at = static_cast<std::size_t>(k - 1) * 4;
     uint32_t v = 0;
     for (int i = 3; i >= 0; --i)
-        v = (v << 8) | FumaroRamSettings[at + static_cast<std::size_t>(i)];
+        v = (v << 8) | CurrentRecorder().FumaroRamSettings[at + static_cast<std::size_t>(i)];
     return static_cast<int32_t>(std::min<uint32_t>(v, INT32_MAX));
 }
 

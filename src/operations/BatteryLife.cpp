@@ -3,6 +3,7 @@
 #include "core/CurrentLogger.h"
 #include "core/GlobalVariables.h"
 #include "core/LoggerType.h"
+#include "recorder/Recorder.h"
 
 #include <algorithm>
 
@@ -14,7 +15,7 @@ TBatteryLifeState state;
 TBatteryLifeDialog dialog;
 
 uint8_t ridReg(int reg) {
-    return ImageByte(RidImage, reg).value_or(0);
+    return ImageByte(CurrentRecorder().RidImage, reg).value_or(0);
 }
 
 Extended capacity() {

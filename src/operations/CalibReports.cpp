@@ -15,6 +15,7 @@
 #include "platform/DateTime.h"
 #include "platform/Extended.h"
 #include "platform/TextFile.h"
+#include "recorder/Recorder.h"
 
 #include <QFileInfo>
 #include <QStringList>
@@ -64,7 +65,7 @@ bool isModel(std::initializer_list<int> models) {
 
 // Model 6 with the older, shorter ID memory.
 bool oldLayout6() {
-    return modelNr() == 6 && OldRidLayoutFlags[0];
+    return modelNr() == 6 && CurrentRecorder().OldRidLayoutFlags[0];
 }
 
 // --- Numbers ------------------------------------------------------------------------------
@@ -165,14 +166,14 @@ QString twoDigits(QString s) {
 
 void writeHeader(TReport& r, const QString& rciPath) {
     BuildRidHeaderTexts();
-    const TRidHeaderTexts& h = RidHeaderTexts;
+    const TRidHeaderTexts& h = CurrentRecorder().RidHeaderTexts;
     r.line(QStringLiteral("\tFilename: ") + QFileInfo(rciPath).absoluteFilePath());
     r.line(QStringLiteral("\t") + ProgramTitle());
     r.line(QStringLiteral("\tFile creation Date & Time: ") +
            FormatDateTime(u"ddddd tt", Now(), FormatSettings::System()));
     r.line(QStringLiteral("\tRecorder type              : ") + CurrentLogger->GetDisplayName());
     r.line(QStringLiteral("\tRecorder number            : ") + CurrentLogger->RecorderName);
-    r.line(QStringLiteral("\tProduction number          : ") + QString::number(reg(RidImage, 2)) + h.PsnText +
+    r.line(QStringLiteral("\tProduction number          : ") + QString::number(reg(CurrentRecorder().RidImage, 2)) + h.PsnText +
            CurrentLogger->GetSerialCode());
     r.line(QStringLiteral("\tProduction date [dd:mm:yy] : ") + twoDigits(h.ProductionDayText) + u':' +
            twoDigits(h.ProductionMonthText) + u':' + twoDigits(h.ProductionYearText));
@@ -341,10 +342,10 @@ std::vector<int> pressureTolerances() {
 // firmware that keeps it there; 0 (none) otherwise.
 int pressureSensorCode() {
     const int r = LoggerTypeTable[model()].RangeCodeReg;
-    if (RbdLoaded)
-        return reg(RbdImage, r);
+    if (CurrentRecorder().RbdLoaded)
+        return reg(CurrentRecorder().RbdImage, r);
     if (FirmwareAtLeast(CurrentLogger->Firmware, LoggerCalRangeMinFirmware[model()]))
-        return reg(RidImage, r);
+        return reg(CurrentRecorder().RidImage, r);
     return 0;
 }
 
@@ -363,8 +364,8 @@ void logicLimitLines(TReport& r, int mm) {
         factoryReg = 334;
         break;
     }
-    const int used = reg(RidImage, 59) * 256 + reg(RidImage, 60);
-    const int factory = reg(RidImage, factoryReg) * 256 + reg(RidImage, factoryReg + 1);
+    const int used = reg(CurrentRecorder().RidImage, 59) * 256 + reg(CurrentRecorder().RidImage, 60);
+    const int factory = reg(CurrentRecorder().RidImage, factoryReg) * 256 + reg(CurrentRecorder().RidImage, factoryReg + 1);
     const int64_t depthMin = roundValue(static_cast<Extended>(PressCalRange.DepthAtMin) * 10);
     // The decimetres are a 16-bit value.
     auto dm = [&](int value) {
@@ -393,7 +394,7 @@ void pressureSection(TReport& r) {
     r.values(tpr, 1, 5, QStringLiteral("\tTPR.C"), QStringLiteral(" : "));
     r.line();
 
-    uint32_t ambient = word16(RidImage, LoggerTypeTable[model()].AmbientPressureReg);
+    uint32_t ambient = word16(CurrentRecorder().RidImage, LoggerTypeTable[model()].AmbientPressureReg);
     if (ambient < 700 || ambient > 1500)
         ambient = 1000;
     r.line(QStringLiteral("\tAmbient pressure (mBar): ") + QString::number(ambient));
@@ -501,7 +502,7 @@ void conductivitySection(TReport& r) {
 
     if ((m == 6 && newLayoutFirmware) || m == 10) {
         const int d =
-            reg(RbdLoaded ? std::span<const uint8_t>(RbdImage) : std::span<const uint8_t>(RidImage), 138);
+            reg(CurrentRecorder().RbdLoaded ? std::span<const uint8_t>(CurrentRecorder().RbdImage) : std::span<const uint8_t>(CurrentRecorder().RidImage), 138);
         static const char* const ranges[3][2] = {{"3", "37"}, {"13", "50"}, {"25", "69"}};
         if (d >= 1 && d <= 3) {
             r.line(QStringLiteral("\tConductivity Cell Type: ") + QString::number(d));
@@ -670,7 +671,7 @@ void magneticConstants(TReport& r) {
         r.values(CalibSlots.OrsoltCoeffs3, 0, 5, QStringLiteral("\tW.C"), QStringLiteral(": "));
         r.line();
         // The absolute-calibration temperature is kept as a raw count in the ID memory.
-        const Extended absolute = EvalCalibPolynomial(CalibSlots.TempCoeffs, 5, word16(RidImage, 537));
+        const Extended absolute = EvalCalibPolynomial(CalibSlots.TempCoeffs, 5, word16(CurrentRecorder().RidImage, 537));
         r.line(QStringLiteral("\tMagnetic Abs.Cal. Temperature reference (°C): ") + width5Decimal1(absolute));
     }
     if (!LoadMagneticCoeffSets(CalibSourceRid, CalibSlots))
@@ -703,7 +704,7 @@ void threeAxisSection(TReport& r) {
     const int m = modelNr();
     LoadAccRangesFromRid();
     const auto heading = [](const char* rbdForm, const char* plainForm) {
-        return RbdLoaded ? QString::fromUtf8(rbdForm) : QString::fromUtf8(plainForm);
+        return CurrentRecorder().RbdLoaded ? QString::fromUtf8(rbdForm) : QString::fromUtf8(plainForm);
     };
     const auto axis = [&r](const TCalRange& range, const QString& heading, const QString& separator) {
         angleBlockWithResolution(r, range, heading, kAngleColumns, separator, true, kAvResLabel,
@@ -740,7 +741,7 @@ void threeAxisSection(TReport& r) {
 
     if (m == 19)
         SetBinTempCorrectionFlags();
-    if (m == 20 || (m == 19 && MagBinTempCorrection))
+    if (m == 20 || (m == 19 && CurrentRecorder().MagBinTempCorrection))
         magneticConstants(r);
 }
 
@@ -772,11 +773,11 @@ void precisionSections(TReport& r) {
     r.line(QStringLiteral("\tPbin to mVolt conversion constants"));
     r.line(dashes(34));
     r.values(CalibSlots.P2voltCoeffs, 0, 1, QStringLiteral("\tP2mV.C"), QStringLiteral(" :  "));
-    r.line(QStringLiteral("\tPbin.zero: ") + QString::number(word16(RidImage, 471)));
+    r.line(QStringLiteral("\tPbin.zero: ") + QString::number(word16(CurrentRecorder().RidImage, 471)));
     r.cats(CalibSlots.P2voltCoeffs, 0, 1);
 
     r.line();
-    r.line(QStringLiteral("\tPaine sensor nr.: ") + QString::number(word24(RidImage, 473)));
+    r.line(QStringLiteral("\tPaine sensor nr.: ") + QString::number(word24(CurrentRecorder().RidImage, 473)));
     r.line(QStringLiteral("\tPaine pressure conversion constants"));
     r.line(dashes(35));
     static const char* const paineLabels[9] = {"d", "e", "f", "i", "j", "k", "q", "r", "s"};
@@ -800,15 +801,15 @@ void loadCellSections(TReport& r) {
     r.values(CalibSlots.LcccCoeffs, 0, 1, QStringLiteral("\tLC.C"), QStringLiteral(" :  "));
     r.cats(CalibSlots.LcccCoeffs, 0, 1);
     r.line();
-    r.line(QStringLiteral("\tLoad Cell zero-bin: ") + QString::number(word16(RidImage, rec.PRangeReg)));
+    r.line(QStringLiteral("\tLoad Cell zero-bin: ") + QString::number(word16(CurrentRecorder().RidImage, rec.PRangeReg)));
     r.line();
-    r.line(QStringLiteral("\tLoad Cell sensor nr.: ") + QString::number(word24(RidImage, rec.TRangeReg)));
+    r.line(QStringLiteral("\tLoad Cell sensor nr.: ") + QString::number(word24(CurrentRecorder().RidImage, rec.TRangeReg)));
 }
 
 void generalSections(TReport& r) {
     const int m = modelNr();
     const bool tVariant = CurrentLogger->IsTVariant();
-    const bool pressureOnly = tVariant && VariantIndex == 2;
+    const bool pressureOnly = tVariant && CurrentRecorder().VariantIndex == 2;
     const bool freeze = CurrentLogger->IsFreezeVariant();
 
     if (!pressureOnly && !freeze)
@@ -819,7 +820,7 @@ void generalSections(TReport& r) {
         tiSection(r);
     if (isModel({25, 31}))
         ticSections(r, 5);
-    if (LoggerHasPressure[model()] && !(tVariant && (VariantIndex == 1 || VariantIndex == 3)))
+    if (LoggerHasPressure[model()] && !(tVariant && (CurrentRecorder().VariantIndex == 1 || CurrentRecorder().VariantIndex == 3)))
         pressureSection(r);
     if (m == 22)
         lightSection(r);
@@ -845,12 +846,12 @@ bool writeReports(TWriter kind) {
         lastError = QStringLiteral("No recorder model selected");
         return false;
     }
-    if (RidBase.isEmpty()) {
+    if (CurrentRecorder().RidBase.isEmpty()) {
         lastError = QStringLiteral("No recorder file name");
         return false;
     }
-    const QString rciPath = RidBase + QStringLiteral(".RCI");
-    const QString catPath = RidBase + QStringLiteral(".CAT");
+    const QString rciPath = CurrentRecorder().RidBase + QStringLiteral(".RCI");
+    const QString catPath = CurrentRecorder().RidBase + QStringLiteral(".CAT");
 
     // A worker writes these: it works with a copy of the data-file format.
     TReport r(CopyDataFileFormat().DecimalSeparator);

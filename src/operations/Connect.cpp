@@ -35,6 +35,7 @@
 #include "platform/AppError.h"
 #include "platform/DateTime.h"
 #include "platform/IniFile.h"
+#include "recorder/Recorder.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -71,7 +72,7 @@ using RecorderState::modelNr;
 using RecorderState::setImageReg;
 
 uint8_t ridReg(int reg) {
-    return imageReg(RidImage, reg);
+    return imageReg(CurrentRecorder().RidImage, reg);
 }
 // The RAM image lies in IoBuffer from index 1.
 uint8_t ramByte(int index) {
@@ -80,7 +81,7 @@ uint8_t ramByte(int index) {
 
 void setFirmware(uint8_t value) {
     CurrentLogger->Firmware = value;
-    FirmwareText = QString::number(value);
+    CurrentRecorder().FirmwareText = QString::number(value);
 }
 
 void addLine(const QString& text) {
@@ -159,7 +160,7 @@ RunEnd ConnectRun::failureExit(bool powerStep) {
         releasePort();
     ShowCommError(QString());
     TF10GuiUpdate::SetStatusBar(boxPanelText(), 2);
-    ConnectionTimeText = previousConnectionTime_;
+    CurrentRecorder().ConnectionTimeText = previousConnectionTime_;
     return RunEnd::Failed;
 }
 
@@ -178,7 +179,7 @@ RunEnd ConnectRun::imagesNotSavedExit() {
                    ComErrorTitles[rceFileCreate], MB_OK | MB_ICONERROR);
     TF10GuiUpdate::SetStatusBar(boxPanelText(), 2);
     releasePort();
-    ConnectionTimeText = previousConnectionTime_;
+    CurrentRecorder().ConnectionTimeText = previousConnectionTime_;
     return RunEnd::Failed;
 }
 
@@ -189,7 +190,7 @@ RunEnd ConnectRun::wakeAndConnect() {
     const QString base = QStringLiteral("Connecting to recorder ");
     QString attemptText;
     bool connected = false;
-    if (!WizardPortChosen) {
+    if (!CurrentRecorder().WizardPortChosen) {
         const int attempts = Form2.Timings.ConnectPrompts;
         for (int attempt = 1; attempt <= attempts && !connected; ++attempt) {
             if (Delay.Aborted())
@@ -228,7 +229,7 @@ RunEnd ConnectRun::wakeAndConnect() {
                 VornComCable = box;
         }
     }
-    if (!RecorderOnline || !connected) {
+    if (!CurrentRecorder().RecorderOnline || !connected) {
         Form2.LastComError = rceEchoTimeout;
         replaceLast(base + attemptText + QStringLiteral(" Fault"));
         return failureExit(false);
@@ -241,7 +242,7 @@ RunEnd ConnectRun::wakeAndConnect() {
 
 bool ConnectRun::readRid(const QString& text) {
     addLine(text);
-    const bool ok = (modelNr() == 0 && LegacyProtocol)
+    const bool ok = (modelNr() == 0 && CurrentRecorder().LegacyProtocol)
                         ? ReadNoAck(cmdReadRid, LoggerTypeTable[model()].RidLength)
                         : ReadAcked(cmdReadRid, CurrentLogger->GetRidLength());
     stepResult(text, ok);
@@ -259,8 +260,8 @@ void ConnectRun::versionFixUp() {
     // A version written with a fresh CRC would make an ID memory that failed its CRC test
     // pass every later one: then the images are fixed and the recorder is left alone.
     const bool verified = CheckRidCrc();
-    setImageReg(RidImage, 9, fw);
-    setImageReg(RidReadImage, 9, fw);
+    setImageReg(CurrentRecorder().RidImage, 9, fw);
+    setImageReg(CurrentRecorder().RidReadImage, 9, fw);
     if (!DataEchoCheck && !DataEchoReadBack)
         return;
     if (!verified) {
@@ -269,10 +270,10 @@ void ConnectRun::versionFixUp() {
     }
     const TRec& row = LoggerTypeTable[m];
     CopyRidReadImageToSettingsImage();
-    if (const auto crc = CalcRidCrc(SettingsImage, m)) {
-        static_cast<void>(StoreWordLE(SettingsImage, *crc, row.CrcPos));
-        static_cast<void>(StoreWordLE(RidImage, *crc, row.CrcPos));
-        static_cast<void>(StoreWordLE(RidReadImage, *crc, row.CrcPos));
+    if (const auto crc = CalcRidCrc(CurrentRecorder().SettingsImage, m)) {
+        static_cast<void>(StoreWordLE(CurrentRecorder().SettingsImage, *crc, row.CrcPos));
+        static_cast<void>(StoreWordLE(CurrentRecorder().RidImage, *crc, row.CrcPos));
+        static_cast<void>(StoreWordLE(CurrentRecorder().RidReadImage, *crc, row.CrcPos));
     }
     CopySettingsImageToIoBuffer();
     versionWrite_ = Form2.IoBuffer;
@@ -290,9 +291,9 @@ void ConnectRun::writeVersion() {
     versionWrite_.clear();
     addLine(QStringLiteral("New Version to eeprom"));
     bool ok = false;
-    if (modelNr() == 0 && LegacyProtocol)
+    if (modelNr() == 0 && CurrentRecorder().LegacyProtocol)
         ok = WriteEchoed(cmdWriteRid, row.RidLength, 2, false);
-    else if (m == KvoBrivoNr && Type2LegacyWrite)
+    else if (m == KvoBrivoNr && CurrentRecorder().Type2LegacyWrite)
         ok = WriteEchoed(cmdWriteRid, row.RidLength, 2, true);
     else if (FirmwareAtLeast(firmware(), LoggerWordIntervalMinFirmware[m]))
         ok = ReadAcked(cmdWriteVersion, 1);
@@ -331,23 +332,23 @@ void ConnectRun::fileNames() {
     const QString name = CurrentLogger->RecorderName;
     TMainFormFiles& files = CurrentFiles().MainFormFiles();
     files.RecorderName = name;
-    RidBase = DataFolders().GetDataPath() + name;
-    files.RidFileName = RidBase + QStringLiteral(".RID");
+    CurrentRecorder().RidBase = DataFolders().GetDataPath() + name;
+    files.RidFileName = CurrentRecorder().RidBase + QStringLiteral(".RID");
     files.RbdFileName = DataFolders().RbdDir() + QLatin1Char('/') + name + QStringLiteral(".RBD");
     MakeMidBaseName();
-    files.MidFileName = MidBase + QStringLiteral(".MID");
+    files.MidFileName = CurrentRecorder().MidBase + QStringLiteral(".MID");
     TNumberedCopyState& copy = CurrentFiles().NumberedCopyState();
     copy.NumberedCopy = false;
     copy.FileName = files.MidFileName;
-    files.SeqNr = MidSequenceNumber;
+    files.SeqNr = CurrentRecorder().MidSequenceNumber;
 }
 
 void ConnectRun::calibration() {
     const TDecodingRules rules = DecodingRulesOf(model(), firmware());
     if (rules.TicSets)
-        LoadTicCalibration(RidImage, QStringLiteral("RID"), CalibSlots);
+        LoadTicCalibration(CurrentRecorder().RidImage, QStringLiteral("RID"), CalibSlots);
     else if (rules.LcSets)
-        LoadLcCalibration(RidImage, QStringLiteral("RID"), CalibSlots);
+        LoadLcCalibration(CurrentRecorder().RidImage, QStringLiteral("RID"), CalibSlots);
     else
         LoadRidCalibration();
     TSingleSpikeCorrection::SetDefaults();
@@ -378,14 +379,14 @@ void ConnectRun::recorderSettingsFile() {
             ConversionSettings().ConductivityDrift.SpanDays = 1;
         }
         if (nr == 8 || tilt3D)
-            RetrieveSwitches.Adjust3D = choice("3DAdjusAtRetrieve");
+            CurrentRecorder().RetrieveSwitches.Adjust3D = choice("3DAdjusAtRetrieve");
         if (isModel({11, 12, 14, 18, 19, 20}))
-            RetrieveSwitches.Adjust2D = choice("2DAdjusAtRetrieve");
+            CurrentRecorder().RetrieveSwitches.Adjust2D = choice("2DAdjusAtRetrieve");
         if (tilt3D)
-            RetrieveSwitches.TiltNewOrigin = choice("TiltNewOrigoRetrieve");
+            CurrentRecorder().RetrieveSwitches.TiltNewOrigin = choice("TiltNewOrigoRetrieve");
         if (isModel({12, 18, 19, 20}))
-            RetrieveSwitches.NewOrigin = choice("NOrigoAtRetrieve");
-        RetrieveSwitches.LightLinearEstimation = choice("LightOCRLinCalcAtRetrieve");
+            CurrentRecorder().RetrieveSwitches.NewOrigin = choice("NOrigoAtRetrieve");
+        CurrentRecorder().RetrieveSwitches.LightLinearEstimation = choice("LightOCRLinCalcAtRetrieve");
         ResetTimeLinearAdjust();
         SetDefaultMeasurementTime();
         return;
@@ -393,10 +394,10 @@ void ConnectRun::recorderSettingsFile() {
     RecorderSettingsFiles().ReadRecorderIni();
     ConversionSettings().ConductivityDrift.On = false;
     ConversionSettings().ConductivityDrift.SpanDays = 1;
-    RetrieveSwitches = TRetrieveSwitches{};
+    CurrentRecorder().RetrieveSwitches = TRetrieveSwitches{};
     ConversionSettings().PressLinearEstimation = TLinearEstimationRecord{};
     CurrentFiles().NumberedCopyState().CopyCount = 0;
-    RetrieveSwitches.DensityAdjust = true;
+    CurrentRecorder().RetrieveSwitches.DensityAdjust = true;
     ConversionSettings().UseSeawaterDensity = true;
     ConversionSettings().UserGravity = StdGravity;
     ConversionSettings().UserDepthFactor = StdDepthFactor;
@@ -404,20 +405,20 @@ void ConnectRun::recorderSettingsFile() {
 }
 
 void ConnectRun::eepromCheck() {
-    ApplyEepromTypeFlags(RidImage);
+    ApplyEepromTypeFlags(CurrentRecorder().RidImage);
     if (modelNr() != 0)
         return;
-    EepromExtFlags[EepromExtModel0First] = false;
-    EepromExtFlags[EepromExtModel0Second] = false;
+    CurrentRecorder().EepromExtFlags[EepromExtModel0First] = false;
+    CurrentRecorder().EepromExtFlags[EepromExtModel0Second] = false;
     const uint8_t type = ridReg(11);
     const QString faultLine = QStringLiteral("Testing eeprom size  fault");
-    if (Type0FirmwareBand12) {
-        EepromExtFlags[EepromExtModel0First] = type == 15;
+    if (CurrentRecorder().Type0FirmwareBand12) {
+        CurrentRecorder().EepromExtFlags[EepromExtModel0First] = type == 15;
         if (type != 7)
             addLine(faultLine);
-    } else if (Type0FirmwareBand15) {
-        EepromExtFlags[EepromExtModel0First] = type == 23;
-        EepromExtFlags[EepromExtModel0Second] = type == 31;
+    } else if (CurrentRecorder().Type0FirmwareBand15) {
+        CurrentRecorder().EepromExtFlags[EepromExtModel0First] = type == 23;
+        CurrentRecorder().EepromExtFlags[EepromExtModel0Second] = type == 31;
         if (type != 15)
             addLine(faultLine);
     }
@@ -428,7 +429,7 @@ void ConnectRun::powerDownTest() {
     const bool counted = ridReg(57) != 0 || ramByte(57) != 0;
     const bool atConnect = LoggerBoxFamily[model()] && ridReg(39) != 0;
     const bool registered = (counted || atConnect) && !isModel({25, 31});
-    PowerDownRegistered = registered;
+    CurrentRecorder().PowerDownRegistered = registered;
     if (!registered) {
         replaceLast(QStringLiteral("Testing power-down.. OK"));
         return;
@@ -443,19 +444,19 @@ void ConnectRun::powerDownTest() {
 void ConnectRun::pendingValues() {
     // A value read at an earlier connection must not pass for this recorder's.
     ClearRamPendingValues();
-    if (PowerDownRegistered && modelNr() != 10)
+    if (CurrentRecorder().PowerDownRegistered && modelNr() != 10)
         return;
     const bool tVariant = CurrentLogger->IsTVariant();
-    if (modelNr() == 0 || (tVariant && VariantIndex == 1))
+    if (modelNr() == 0 || (tVariant && CurrentRecorder().VariantIndex == 1))
         ReadRamPendingValue1();
-    else if (tVariant && VariantIndex == 2)
+    else if (tVariant && CurrentRecorder().VariantIndex == 2)
         ReadRamPendingValue2();
     else if ((modelNr() == 6 && !tVariant) || modelNr() == 10)
         ReadRamPendingValue3();
 }
 
 void ConnectRun::measurementCount() {
-    Type3MemoryWrapped = modelNr() == 3 ? ridReg(32) : 0;
+    CurrentRecorder().Type3MemoryWrapped = modelNr() == 3 ? ridReg(32) : 0;
     const int m = modelNr();
     if (m == 15)
         CalcMeasCountFlashF();
@@ -464,7 +465,7 @@ void ConnectRun::measurementCount() {
     else if (m == 23 || m == 26 || m == 29)
         CalcMeasCountHeartRate();
     else if (m == 32)
-        CalcMeasCountFromImage(RidImage);
+        CalcMeasCountFromImage(CurrentRecorder().RidImage);
     else if (m == 33)
         CalcMeasCountVriskTx();
     else
@@ -472,12 +473,12 @@ void ConnectRun::measurementCount() {
 }
 
 void ConnectRun::copyRamState() {
-    if (PowerDownRegistered)
+    if (CurrentRecorder().PowerDownRegistered)
         return;
     const int m = modelNr();
     auto copy = [](int firstReg, int lastReg, int firstRam) {
         for (int r = firstReg; r <= lastReg; ++r)
-            setImageReg(RidImage, r, ramByte(firstRam + (r - firstReg)));
+            setImageReg(CurrentRecorder().RidImage, r, ramByte(firstRam + (r - firstReg)));
     };
     if (m != 25 && m != 31 && m != 32)
         CopyRamStateToRid();
@@ -493,7 +494,7 @@ void ConnectRun::copyRamState() {
 
 void ConnectRun::readClock() {
     addLine(QStringLiteral("Reading Clk-data     "));
-    const bool noAck = modelNr() == 0 && LegacyProtocol;
+    const bool noAck = modelNr() == 0 && CurrentRecorder().LegacyProtocol;
     auto read = [noAck](uint8_t cmd, uint32_t count) {
         return noAck ? ReadNoAck(cmd, count) : ReadAcked(cmd, count);
     };
@@ -501,30 +502,30 @@ void ConnectRun::readClock() {
     int good = 0;
     const bool clockOk = read(cmdReadClock, 6);
     // The time fields are taken whatever the read gave.
-    CurrentClk.Year = BcdToByte(byte(3));
-    CurrentClk.Month = BcdToByte(byte(2));
-    CurrentClk.Day = BcdToByte(byte(1));
-    CurrentClk.Second = BcdToByte(byte(4));
-    CurrentClk.Minute = BcdToByte(byte(5));
-    CurrentClk.Hour = BcdToByte(byte(6));
+    CurrentRecorder().CurrentClk.Year = BcdToByte(byte(3));
+    CurrentRecorder().CurrentClk.Month = BcdToByte(byte(2));
+    CurrentRecorder().CurrentClk.Day = BcdToByte(byte(1));
+    CurrentRecorder().CurrentClk.Second = BcdToByte(byte(4));
+    CurrentRecorder().CurrentClk.Minute = BcdToByte(byte(5));
+    CurrentRecorder().CurrentClk.Hour = BcdToByte(byte(6));
     good += clockOk ? 1 : 0;
     Delay.Wait(ClockCommandDelayMs);
     if (read(cmdReadClockControl, 2)) {
-        CurrentClk.Control1 = byte(1);
-        CurrentClk.Control2 = byte(2);
-        if ((CurrentClk.Control2 & 0x20) == 0 && !FirmwareAtLeast(firmware(), LoggerFirmwareMinA[model()]))
-            Hour12ToHour24(CurrentClk.Hour);
+        CurrentRecorder().CurrentClk.Control1 = byte(1);
+        CurrentRecorder().CurrentClk.Control2 = byte(2);
+        if ((CurrentRecorder().CurrentClk.Control2 & 0x20) == 0 && !FirmwareAtLeast(firmware(), LoggerFirmwareMinA[model()]))
+            Hour12ToHour24(CurrentRecorder().CurrentClk.Hour);
         ++good;
     }
     Delay.Wait(ClockCommandDelayMs);
     if (read(cmdReadTrim, 1)) {
-        CurrentClk.Trim = byte(1);
+        CurrentRecorder().CurrentClk.Trim = byte(1);
         ++good;
     }
-    CurrentClk.ReadOk = good == 3 ? 1 : 0;
+    CurrentRecorder().CurrentClk.ReadOk = good == 3 ? 1 : 0;
     replaceLast(good == 3 ? QStringLiteral("Reading Clk-data      OK")
                           : QStringLiteral("Reading Clk-data      Fault"));
-    CurrentClk.PcTime = Now();
+    CurrentRecorder().CurrentClk.PcTime = Now();
 }
 
 void ConnectRun::clockFiles() {
@@ -536,18 +537,18 @@ void ConnectRun::clockFiles() {
             logFileFault(fault, ClockFilesErrorText());
     };
     // A damaged earlier record reads as none.
-    PrevRidClkRead = ReadPrevRidClkFile();
+    CurrentRecorder().PrevRidClkRead = ReadPrevRidClkFile();
     check(WriteClkFile(false), clk);
     check(WriteRidCctFile(), cct);
-    PrevMidClkRead = ReadPrevMidClkFile();
-    ClockDriftValid = false;
-    if (DataInRecorder) {
-        if (!QFileInfo::exists(MidBase + QStringLiteral(".CLK")))
+    CurrentRecorder().PrevMidClkRead = ReadPrevMidClkFile();
+    CurrentRecorder().ClockDriftValid = false;
+    if (CurrentRecorder().DataInRecorder) {
+        if (!QFileInfo::exists(CurrentRecorder().MidBase + QStringLiteral(".CLK")))
             check(WriteClkFile(true), clk);
         check(WriteMidCctFile(), cct);
         CalcRecorderClockDrift();
         check(WriteCcdFiles(true), ccd);
-    } else if (ridReg(45) != 0 && !PowerDownRegistered) {
+    } else if (ridReg(45) != 0 && !CurrentRecorder().PowerDownRegistered) {
         check(WriteCcdFiles(false), ccd);
     }
 }
@@ -559,32 +560,32 @@ void ConnectRun::reports() {
     addLine(QStringLiteral("Making the RCI file"));
     const TDecodingRules rules = DecodingRulesOf(model(), firmware());
     if (rules.TicSets)
-        RciWritten = WritePrecisionRciCatFiles();
+        CurrentRecorder().RciWritten = WritePrecisionRciCatFiles();
     else if (rules.LcSets)
-        RciWritten = WriteLoadCellRciCatFiles();
+        CurrentRecorder().RciWritten = WriteLoadCellRciCatFiles();
     else
-        RciWritten = WriteRciCatFiles();
-    fileStep(QStringLiteral("Making the RCI file"), RciWritten, CalibReportsErrorText);
+        CurrentRecorder().RciWritten = WriteRciCatFiles();
+    fileStep(QStringLiteral("Making the RCI file"), CurrentRecorder().RciWritten, CalibReportsErrorText);
 }
 
 void ConnectRun::stateBoxes() {
-    const QString br(LineBreakChar);
-    if (PowerDownRegistered)
+    const QString br(CurrentRecorder().LineBreakChar);
+    if (CurrentRecorder().PowerDownRegistered)
         VornMessageBox(QStringLiteral("A power down was registered by the recorder") + br +
                            QStringLiteral("This can be caused by an expired battery") + br +
                            QStringLiteral("or a circuitry failure in the recorder") + br +
                            QStringLiteral("Connection was OK and the recorder is on-line") + br,
                        QStringLiteral("Power down fault"), MB_OK | MB_ICONWARNING);
-    if (params_.Mode != 0 && !(params_.Mode == 1 && RecorderWasMeasuring))
+    if (params_.Mode != 0 && !(params_.Mode == 1 && CurrentRecorder().RecorderWasMeasuring))
         return;
     QString text = QStringLiteral("The recorder is on-line!") + br;
     int icon = MB_ICONINFORMATION;
-    if (RecorderWasMeasuring && ridReg(47) == 0) {
+    if (CurrentRecorder().RecorderWasMeasuring && ridReg(47) == 0) {
         text += QStringLiteral("The recorder was initiated") + br + QStringLiteral("but NOT STARTED !");
         icon = MB_ICONWARNING;
-    } else if (RecorderWasMeasuring) {
+    } else if (CurrentRecorder().RecorderWasMeasuring) {
         text += QStringLiteral("The recorder was in measurement mode") + br;
-        if (DataInRecorder || PendingValid1)
+        if (CurrentRecorder().DataInRecorder || CurrentRecorder().PendingValid1)
             text += QStringLiteral("Number of measurements taken: ") + NmsCalcResult.CountText;
         else
             text += QStringLiteral("No measurements had been taken");
@@ -595,7 +596,7 @@ void ConnectRun::stateBoxes() {
 }
 
 void ConnectRun::settingsUpdate() {
-    if (ridReg(45) != 0 || (modelNr() == 0 && LegacyProtocol))
+    if (ridReg(45) != 0 || (modelNr() == 0 && CurrentRecorder().LegacyProtocol))
         return;
     const TLoggerType m = model();
     const uint8_t fw = firmware();
@@ -629,11 +630,11 @@ void ConnectRun::closingCommand() {
 
 RunEnd ConnectRun::Run() {
     // 1. Start.
-    RestartConnect = false;
-    DataInRecorder = RecorderWasMeasuring = DataAlreadyRetrieved = NoDataToRetrieve = false;
-    ReadBackCompareFailed = PowerDownRegistered = CrcFailButReadsEqual = false;
+    CurrentRecorder().RestartConnect = false;
+    CurrentRecorder().DataInRecorder = CurrentRecorder().RecorderWasMeasuring = CurrentRecorder().DataAlreadyRetrieved = CurrentRecorder().NoDataToRetrieve = false;
+    CurrentRecorder().ReadBackCompareFailed = CurrentRecorder().PowerDownRegistered = CurrentRecorder().CrcFailButReadsEqual = false;
     Form2.LastComError = rceOk;
-    previousConnectionTime_ = ConnectionTimeText;
+    previousConnectionTime_ = CurrentRecorder().ConnectionTimeText;
     addLine(QStringLiteral("Connecting to recorder"));
     Delay.Reset();
     TF10GuiUpdate::EnableCancel(true);
@@ -643,10 +644,10 @@ RunEnd ConnectRun::Run() {
         return end;
 
     // 3. Identity.
-    ConnectionTimeText = FormatDateTime(u"ddddd tt", Now());
+    CurrentRecorder().ConnectionTimeText = FormatDateTime(u"ddddd tt", Now());
     addLine(QStringLiteral("Retrieving recorder EP-ID"));
     bool ok = true;
-    if (!WizardPortChosen)
+    if (!CurrentRecorder().WizardPortChosen)
         ok = LoggerAckedIdRead[model()] ? ReadAcked(cmdReadEpId, 4) : ReadNoAck(cmdReadEpId, 4);
     stepResult(QStringLiteral("Retrieving recorder EP-ID"), ok);
     if (!ok)
@@ -660,7 +661,7 @@ RunEnd ConnectRun::Run() {
 
     // 4. Confirm type and version.
     const TRec& row = LoggerTypeTable[model()];
-    if (!(modelNr() == 0 && LegacyProtocol)) {
+    if (!(modelNr() == 0 && CurrentRecorder().LegacyProtocol)) {
         const QString text = QStringLiteral("Confirming type & version");
         addLine(text);
         if (!ReadAcked(row.ConfirmCmd, 2)) {
@@ -684,26 +685,26 @@ RunEnd ConnectRun::Run() {
         Form2.IoBuffer[i] = identity_[i];
     if (!CheckRecorderType()) {
         stepResult(QStringLiteral("Testing recorder EP-ID for type"), false);
-        if (RestartConnect)
+        if (CurrentRecorder().RestartConnect)
             return RunEnd::Restart;
         TF10GuiUpdate::SetStatusBar(QString(), 2);
         releasePort();
         return RunEnd::Quiet;
     }
     stepResult(QStringLiteral("Testing recorder EP-ID for type"), true);
-    if (WizardPortChosen && !LoggerAckedIdRead[model()])
+    if (CurrentRecorder().WizardPortChosen && !LoggerAckedIdRead[model()])
         Delay.Wait(100);
     CheckRecorderVersion();
     replaceLast(QStringLiteral("Confirming type & version.. OK"));
 
     // 6. Firmware flags.
     if (modelNr() == 0) {
-        if (LegacyProtocol)
+        if (CurrentRecorder().LegacyProtocol)
             setFirmware(7);
         SetEepromVersionFlags();
-        Type0Firmware13 = firmware() >= 13;
+        CurrentRecorder().Type0Firmware13 = firmware() >= 13;
     } else {
-        Type2NewBoard = (model() == KvoBrivoNr && identity_[2] >= 9) || model() == KvoBrivoRNr;
+        CurrentRecorder().Type2NewBoard = (model() == KvoBrivoNr && identity_[2] >= 9) || model() == KvoBrivoRNr;
         if (DecodingRulesOf(model(), firmware()).BinTempCorrection == TBinTempCorrection::ByRecorder)
             SetBinTempCorrectionFlags();
     }
@@ -716,13 +717,13 @@ RunEnd ConnectRun::Run() {
     // 8. A model-3 recorder that still says 61 is rewritten as 63, firmware 1, first.
     if (model() == KvoBrivoRNr && Form2.IoBuffer.size() > 2 && Form2.IoBuffer[2] == 61) {
         CopyIoBufferToRidReadImage();
-        setImageReg(RidReadImage, 2, 63);
-        setImageReg(RidReadImage, 9, 1);
-        if (const auto crc = CalcRidCrc(RidReadImage, model()))
+        setImageReg(CurrentRecorder().RidReadImage, 2, 63);
+        setImageReg(CurrentRecorder().RidReadImage, 9, 1);
+        if (const auto crc = CalcRidCrc(CurrentRecorder().RidReadImage, model()))
             static_cast<void>(StoreWordInRidReadImage(*crc, row.CrcPos));
-        for (std::size_t i = 1; i <= row.RidLength && i < Form2.IoBuffer.size() && i < RidReadImage.size();
+        for (std::size_t i = 1; i <= row.RidLength && i < Form2.IoBuffer.size() && i < CurrentRecorder().RidReadImage.size();
              ++i)
-            Form2.IoBuffer[i] = RidReadImage[i];
+            Form2.IoBuffer[i] = CurrentRecorder().RidReadImage[i];
         addLine(QStringLiteral("------- Checking RID  --------"));
         static_cast<void>(WriteAcked(cmdWriteRid, row.RidLength, 2));
         Delay.Wait(1000);
@@ -756,7 +757,7 @@ RunEnd ConnectRun::Run() {
                 addLine(QStringLiteral("Making RID comparison: "));
                 if (CompareRidReads()) {
                     replaceLast(QStringLiteral("Making RID comparison:  OK"));
-                    CrcFailButReadsEqual = true;
+                    CurrentRecorder().CrcFailButReadsEqual = true;
                 } else {
                     replaceLast(QStringLiteral("Making RID comparison:  Fault"));
                     VornMessageBox(QStringLiteral("The CRC test and 2xRID compare failed!") + CR +
@@ -773,8 +774,8 @@ RunEnd ConnectRun::Run() {
     // 11. The last read is the ID memory.
     CopyComBufferToRid();
     if (DecodingRulesOf(model(), firmware()).TiltLimitsInIdMemory)
-        LoadFumaroTiltLimits(RidReadImage);
-    ApplyRidSubType(RidImage);
+        LoadFumaroTiltLimits(CurrentRecorder().RidReadImage);
+    ApplyRidSubType(CurrentRecorder().RidImage);
 
     // 12. Version fix-up in the images; the recorder gets it after the images are saved.
     versionFixUp();
@@ -790,30 +791,30 @@ RunEnd ConnectRun::Run() {
 
     // 16. MED file, and the dumps of a sequence programmed from this PC.
     addLine(QStringLiteral("Making the MED file"));
-    MddFileFound = false;
+    CurrentRecorder().MddFileFound = false;
     const bool medOk = WriteMedFile();
     fileStep(QStringLiteral("Making the MED file"), medOk, MemoryImagesErrorText);
     if (!medOk)
         return imagesNotSavedExit();
     {
-        const QString mdd = MidBase + QStringLiteral(".MDD");
+        const QString mdd = CurrentRecorder().MidBase + QStringLiteral(".MDD");
         if (QFileInfo::exists(mdd)) {
-            MddFileFound = true;
-            if (!QFileInfo::exists(MidBase + QStringLiteral(".MDR")))
+            CurrentRecorder().MddFileFound = true;
+            if (!QFileInfo::exists(CurrentRecorder().MidBase + QStringLiteral(".MDR")))
                 static_cast<void>(WriteMdrFile(mdd));
             static_cast<void>(WriteDmdFile(mdd));
         }
     }
 
     // 17. Backup image.
-    RbdLoaded = LoadRbdImage(CurrentFiles().MainFormFiles().RbdFileName);
+    CurrentRecorder().RbdLoaded = LoadRbdImage(CurrentFiles().MainFormFiles().RbdFileName);
 
     // 18. RAM.
     {
         const QString text = QStringLiteral("Retrieving RAM data");
         addLine(text);
         bool ramOk = false;
-        if (modelNr() == 0 && LegacyProtocol) {
+        if (modelNr() == 0 && CurrentRecorder().LegacyProtocol) {
             ramOk = ReadNoAck(cmdReadRam, row.RamLength);
         } else {
             if (isModel({23, 26, 29}))
@@ -848,34 +849,34 @@ RunEnd ConnectRun::Run() {
     // 27. Sequence number; the factory battery value of a new recorder is cleared in the
     // image only.
     CurrentLogger->SetSequenceNumber(ridReg(43) + 256 * ridReg(44));
-    if (ImageWordLE(RidImage, 16).value_or(0) == 1000 && CurrentLogger->SequenceNumber < 2) {
-        setImageReg(RidImage, 16, 255);
-        setImageReg(RidImage, 17, 255);
+    if (ImageWordLE(CurrentRecorder().RidImage, 16).value_or(0) == 1000 && CurrentLogger->SequenceNumber < 2) {
+        setImageReg(CurrentRecorder().RidImage, 16, 255);
+        setImageReg(CurrentRecorder().RidImage, 17, 255);
     }
     CopyRidToMid();
     CurrentLogger->NoRecorder = false;
 
     // 28. Estimate, from the RAM when it holds the live state.
-    if (!PowerDownRegistered && !FirmwareAtLeast(firmware(), LoggerWordIntervalMinFirmware[model()]))
+    if (!CurrentRecorder().PowerDownRegistered && !FirmwareAtLeast(firmware(), LoggerWordIntervalMinFirmware[model()]))
         SequenceServices().EstimateNmsDuration(0);
     else
         SequenceServices().EstimateNmsDuration(1);
 
     // 29. State flags.
     const uint8_t state = ridReg(45);
-    DataInRecorder = MemoryUsedBytes > 0;
-    RecorderWasMeasuring = state == 0;
-    DataAlreadyRetrieved = DataInRecorder && state == 2;
-    if (!DataAlreadyRetrieved && !(DataInRecorder && state == 3))
-        RetrieveUserDefined = false;
-    NoDataToRetrieve = !(DataInRecorder && (state == 0 || state == 3));
+    CurrentRecorder().DataInRecorder = CurrentRecorder().MemoryUsedBytes > 0;
+    CurrentRecorder().RecorderWasMeasuring = state == 0;
+    CurrentRecorder().DataAlreadyRetrieved = CurrentRecorder().DataInRecorder && state == 2;
+    if (!CurrentRecorder().DataAlreadyRetrieved && !(CurrentRecorder().DataInRecorder && state == 3))
+        CurrentRecorder().RetrieveUserDefined = false;
+    CurrentRecorder().NoDataToRetrieve = !(CurrentRecorder().DataInRecorder && (state == 0 || state == 3));
 
     // 30. The measurement's ID file.
-    if (DataInRecorder) {
+    if (CurrentRecorder().DataInRecorder) {
         DecodeMidSchedule(false);
         MidDecoder().DecodeMidStartTime(false);
         ConversionSettings().UseMidIntervals = true;
-        setImageReg(MidImage, 9, firmware());
+        setImageReg(CurrentRecorder().MidImage, 9, firmware());
         addLine(QStringLiteral("Making the MID file"));
         const bool midOk = WriteMidFile();
         fileStep(QStringLiteral("Making the MID file"), midOk, MemoryImagesErrorText);
@@ -987,55 +988,55 @@ void RunConnectSequence(TConnectParams& Params) {
 
 void SetEepromVersionFlags() {
     const uint8_t fw = firmware();
-    Type0FirmwareBand12 = fw >= 12 && fw <= 14;
-    Type0FirmwareBand15 = !Type0FirmwareBand12 && fw >= 15 && fw <= 17;
-    Type0BurstFirmware = !Type0FirmwareBand12 && !Type0FirmwareBand15 && fw >= 22;
+    CurrentRecorder().Type0FirmwareBand12 = fw >= 12 && fw <= 14;
+    CurrentRecorder().Type0FirmwareBand15 = !CurrentRecorder().Type0FirmwareBand12 && fw >= 15 && fw <= 17;
+    CurrentRecorder().Type0BurstFirmware = !CurrentRecorder().Type0FirmwareBand12 && !CurrentRecorder().Type0FirmwareBand15 && fw >= 22;
 }
 
 void ApplyRidSubType(std::span<const uint8_t> Image) {
     CurrentLogger->ConnectedTVariant = false;
-    VariantIndex = 0;
+    CurrentRecorder().VariantIndex = 0;
     const int m = modelNr();
     const uint8_t fw = firmware();
     if (m == 4 && fw >= 17) {
         CurrentLogger->ConnectedTVariant = true;
-        VariantIndex = 1;
+        CurrentRecorder().VariantIndex = 1;
         return;
     }
     if (!LoggerHasTVariant[model()] || m == 3 || m == 24 || m == 27 || (m == 2 && fw <= 10))
         return;
     switch (imageReg(Image, 1)) {
     case 16:
-        VariantIndex = 1;
+        CurrentRecorder().VariantIndex = 1;
         break;
     case 32:
-        VariantIndex = 2;
+        CurrentRecorder().VariantIndex = 2;
         break;
     case 64:
-        VariantIndex = m == 25 ? 4 : 3;
+        CurrentRecorder().VariantIndex = m == 25 ? 4 : 3;
         break;
     default:
         break;
     }
-    CurrentLogger->ConnectedTVariant = VariantIndex != 0;
+    CurrentLogger->ConnectedTVariant = CurrentRecorder().VariantIndex != 0;
 }
 
 void ApplyEepromTypeFlags(std::span<const uint8_t> Image) {
     const uint8_t type = imageReg(Image, 11);
     const int m = modelNr();
-    EepromExtFlags[EepromExtModel5] = m == 5 && type == 11;
-    EepromExtFlags[EepromExtModel2] = m == 2 && type == 11;
-    EepromExtFlags[EepromExtModel25] = m == 25 && type == 2;
+    CurrentRecorder().EepromExtFlags[EepromExtModel5] = m == 5 && type == 11;
+    CurrentRecorder().EepromExtFlags[EepromExtModel2] = m == 2 && type == 11;
+    CurrentRecorder().EepromExtFlags[EepromExtModel25] = m == 25 && type == 2;
     if (m != 0)
         return;
     SetEepromVersionFlags();
-    EepromExtFlags[EepromExtModel0First] = false;
-    EepromExtFlags[EepromExtModel0Second] = false;
-    if (Type0FirmwareBand12) {
-        EepromExtFlags[EepromExtModel0First] = type == 15;
-    } else if (Type0FirmwareBand15 || Type0BurstFirmware) {
-        EepromExtFlags[EepromExtModel0First] = type == 23;
-        EepromExtFlags[EepromExtModel0Second] = type == 31;
+    CurrentRecorder().EepromExtFlags[EepromExtModel0First] = false;
+    CurrentRecorder().EepromExtFlags[EepromExtModel0Second] = false;
+    if (CurrentRecorder().Type0FirmwareBand12) {
+        CurrentRecorder().EepromExtFlags[EepromExtModel0First] = type == 15;
+    } else if (CurrentRecorder().Type0FirmwareBand15 || CurrentRecorder().Type0BurstFirmware) {
+        CurrentRecorder().EepromExtFlags[EepromExtModel0First] = type == 23;
+        CurrentRecorder().EepromExtFlags[EepromExtModel0Second] = type == 31;
     }
 }
 
@@ -1044,37 +1045,37 @@ bool ApplyOldLayoutFlags() {
     const uint8_t fw = firmware();
     const uint32_t serial = CurrentLogger->SerialNumber;
     // Only the connected model's entry can be set: the others' recorders are not here.
-    OldRidLayoutFlags.fill(false);
+    CurrentRecorder().OldRidLayoutFlags.fill(false);
     if (DecodingRulesOf(m, fw).OldIdLayout)
         if (const auto index = OldRidLayoutIndex(model()))
-            OldRidLayoutFlags[static_cast<std::size_t>(*index)] = true;
-    LegacyProtocol = m == 0 && serial <= 549;
-    Type2LegacyWrite = m == 2 && serial < 1000 && fw < 8;
-    return Type2LegacyWrite;
+            CurrentRecorder().OldRidLayoutFlags[static_cast<std::size_t>(*index)] = true;
+    CurrentRecorder().LegacyProtocol = m == 0 && serial <= 549;
+    CurrentRecorder().Type2LegacyWrite = m == 2 && serial < 1000 && fw < 8;
+    return CurrentRecorder().Type2LegacyWrite;
 }
 
 void SetBinTempCorrectionFlags() {
     const uint8_t fw = firmware();
-    MagBinTempCorrection = fw >= 5 || (fw == 4 && CurrentLogger->SerialNumber >= 535);
-    AccBinTempCorrection = fw >= 5;
+    CurrentRecorder().MagBinTempCorrection = fw >= 5 || (fw == 4 && CurrentLogger->SerialNumber >= 535);
+    CurrentRecorder().AccBinTempCorrection = fw >= 5;
 }
 
 void ApplyRidVersionFlags() {
-    setFirmware(imageReg(RidImage, 9));
+    setFirmware(imageReg(CurrentRecorder().RidImage, 9));
     SetSerialNumberFromRid();
-    ApplyRidSubType(RidImage);
-    ApplyEepromTypeFlags(RidImage);
+    ApplyRidSubType(CurrentRecorder().RidImage);
+    ApplyEepromTypeFlags(CurrentRecorder().RidImage);
     ApplyOldLayoutFlags();
 }
 
 void ApplyMidVersionFlags() {
-    setFirmware(imageReg(MidImage, 9));
-    ApplyRidSubType(MidImage);
-    ApplyEepromTypeFlags(MidImage);
+    setFirmware(imageReg(CurrentRecorder().MidImage, 9));
+    ApplyRidSubType(CurrentRecorder().MidImage);
+    ApplyEepromTypeFlags(CurrentRecorder().MidImage);
     ApplyOldLayoutFlags();
-    MidSequenceNumber = static_cast<uint16_t>(imageReg(MidImage, 43) + 256 * imageReg(MidImage, 44));
-    MidSequenceText = QString::number(MidSequenceNumber);
-    MidBase = DataFolders().GetDataPath() + MidSequenceText + CurrentLogger->RecorderName;
+    CurrentRecorder().MidSequenceNumber = static_cast<uint16_t>(imageReg(CurrentRecorder().MidImage, 43) + 256 * imageReg(CurrentRecorder().MidImage, 44));
+    CurrentRecorder().MidSequenceText = QString::number(CurrentRecorder().MidSequenceNumber);
+    CurrentRecorder().MidBase = DataFolders().GetDataPath() + CurrentRecorder().MidSequenceText + CurrentLogger->RecorderName;
 }
 
 void RecorderTypeNameByCode(uint8_t Code, QString& Name) {
@@ -1112,7 +1113,7 @@ bool CheckRecorderType() {
             const QString port = ComPortNumber;
             const int32_t baud = ComBaudRate;
             ShellWindow().ChangeRecorderType(foundModel, true);
-            RestartConnect = true;
+            CurrentRecorder().RestartConnect = true;
             ComPortNumber = port;
             ComBaudRate = baud;
         }
@@ -1127,14 +1128,14 @@ void CheckRecorderVersion() {
     const uint8_t fw = firmware();
     const QString edition = EditionName(EditionIndex);
     if (fw > LoggerMaxKnownFirmware[m])
-        VornMessageBox(QStringLiteral("This recorder version ") + FirmwareText +
+        VornMessageBox(QStringLiteral("This recorder version ") + CurrentRecorder().FirmwareText +
                            QStringLiteral(" is not recognized by ") + edition + QStringLiteral(".") + CR +
                            QStringLiteral("Some new functions may not be supported by this version of ") +
                            edition,
                        QStringLiteral("Please update ") + edition, MB_OK | MB_ICONINFORMATION);
     const uint8_t unrecognisedIn = DecodingRulesOf(m, fw).UnrecognisedInEdition;
     if (unrecognisedIn != 0 && EditionIndex == unrecognisedIn)
-        VornMessageBox(QStringLiteral("This recorder version ") + FirmwareText +
+        VornMessageBox(QStringLiteral("This recorder version ") + CurrentRecorder().FirmwareText +
                            QStringLiteral(" is not recognized by ") + edition + QStringLiteral("."),
                        QStringLiteral("Please use ") + EditionName(1), MB_OK | MB_ICONINFORMATION);
 }
@@ -1147,25 +1148,25 @@ void ReportRecorderTypeError(uint8_t Code) {
                                    QStringLiteral(" updates")
                              : QString();
     VornMessageBox(QStringLiteral("The recorder is a type ") + name + QStringLiteral(" version ") +
-                       FirmwareText + CR + hint + CR + QStringLiteral("Terminating connection!"),
+                       CurrentRecorder().FirmwareText + CR + hint + CR + QStringLiteral("Terminating connection!"),
                    QStringLiteral("Recorder type error"), MB_OK | MB_ICONERROR);
     TF10GuiUpdate::SetStatusBar(QString(), 2);
     releasePort();
 }
 
 void ResetConnect() {
-    FirmwareText.clear();
-    ConnectionTimeText.clear();
-    RestartConnect = false;
-    Type2LegacyWrite = false;
-    Type0FirmwareBand12 = Type0FirmwareBand15 = Type0Firmware13 = false;
-    Type2NewBoard = false;
-    MagBinTempCorrection = AccBinTempCorrection = false;
-    CrcFailButReadsEqual = MddFileFound = false;
-    DataInRecorder = RecorderWasMeasuring = DataAlreadyRetrieved = NoDataToRetrieve = false;
-    RciWritten = ReadBackCompareFailed = RetrieveUserDefined = WizardPortChosen = false;
-    LineBreakChar = QChar(13);
-    RetrieveSwitches = TRetrieveSwitches{};
+    CurrentRecorder().FirmwareText.clear();
+    CurrentRecorder().ConnectionTimeText.clear();
+    CurrentRecorder().RestartConnect = false;
+    CurrentRecorder().Type2LegacyWrite = false;
+    CurrentRecorder().Type0FirmwareBand12 = CurrentRecorder().Type0FirmwareBand15 = CurrentRecorder().Type0Firmware13 = false;
+    CurrentRecorder().Type2NewBoard = false;
+    CurrentRecorder().MagBinTempCorrection = CurrentRecorder().AccBinTempCorrection = false;
+    CurrentRecorder().CrcFailButReadsEqual = CurrentRecorder().MddFileFound = false;
+    CurrentRecorder().DataInRecorder = CurrentRecorder().RecorderWasMeasuring = CurrentRecorder().DataAlreadyRetrieved = CurrentRecorder().NoDataToRetrieve = false;
+    CurrentRecorder().RciWritten = CurrentRecorder().ReadBackCompareFailed = CurrentRecorder().RetrieveUserDefined = CurrentRecorder().WizardPortChosen = false;
+    CurrentRecorder().LineBreakChar = QChar(13);
+    CurrentRecorder().RetrieveSwitches = TRetrieveSwitches{};
     windowSlot.Reset();
     headlessWindow.Clear();
 }

@@ -15,14 +15,15 @@
 // Type0BurstFirmware, Type3MemoryWrapped, RbdLoaded (recorder/MemoryImages); the schedule
 // taken from the image is UseMidIntervals (conversion/ConversionSettings).
 #include "core/LoggerType.h"
-#include "recorder/ConnectFacts.h"
+#include "recorder/Recorder.h"
 
 #include <QChar>
 #include <QString>
 #include <cstdint>
 #include <span>
 
-// Every variable of this module and of recorder/ConnectFacts back to its start value. For tests.
+// Every variable of this module and the connect's members of the recorder value back to their start
+// values. For tests.
 void ResetConnect();
 
 // --- The progress window -----------------------------------------------------------------------

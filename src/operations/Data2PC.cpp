@@ -29,6 +29,7 @@
 #include "operations/UplDef.h"
 #include "operations/WorkerWindow.h"
 #include "platform/AppError.h"
+#include "recorder/Recorder.h"
 
 
 #include <QFile>
@@ -129,7 +130,7 @@ void setRetrievedCounts(int32_t measurements) {
 
 // The measurement's ID file, written when the sequence has none yet.
 void ensureMidFile() {
-    if (!QFileInfo::exists(MidBase + QStringLiteral(".MID"))) {
+    if (!QFileInfo::exists(CurrentRecorder().MidBase + QStringLiteral(".MID"))) {
         CopyRidToMid();
         static_cast<void>(WriteMidFile());
     }
@@ -149,7 +150,7 @@ void groupHandoffDab() {
     // The group's copy is an extra: a failure is told but the retrieval goes on.
     GuardUnhandled(
         [] {
-            ForMemberOfSequence(MidSequenceNumber, static_cast<uint16_t>(CurrentLogger->SerialNumber), model(),
+            ForMemberOfSequence(CurrentRecorder().MidSequenceNumber, static_cast<uint16_t>(CurrentLogger->SerialNumber), model(),
                                 [](TGroupMember& Member) { StoreDabInGroup(Member); });
         },
         reportUnhandled);
@@ -246,7 +247,7 @@ bool RetrieveRun::backup(const QString& dadFile) {
 void RetrieveRun::download(const QString& dadFile) {
     bool ok = false;
     try {
-        if (modelNr() == 0 && LegacyProtocol) {
+        if (modelNr() == 0 && CurrentRecorder().LegacyProtocol) {
             TData2PC_GuiUpdate::EnableBlockStats(false);
             worker_.SetElapsedTime(QString());
             worker_.SetTotalTime(QString());
@@ -290,7 +291,7 @@ void RetrieveRun::reconnect() {
             Delay.Wait(4000);
         }
     }
-    if (!RecorderOnline || !connected) {
+    if (!CurrentRecorder().RecorderOnline || !connected) {
         replaceLast(QStringLiteral("Reconnecting to the recorder.. Fault"));
         failureEnd(QString());
         return;
@@ -299,8 +300,8 @@ void RetrieveRun::reconnect() {
 }
 
 void RetrieveRun::settingsWriteBack() {
-    const uint8_t mode = imageReg(RidImage, 45);
-    if ((modelNr() == 0 && LegacyProtocol) || (mode != 0 && mode != 3))
+    const uint8_t mode = imageReg(CurrentRecorder().RidImage, 45);
+    if ((modelNr() == 0 && CurrentRecorder().LegacyProtocol) || (mode != 0 && mode != 3))
         return;
     const TLoggerType m = model();
     const uint8_t fw = firmware();
@@ -310,7 +311,7 @@ void RetrieveRun::settingsWriteBack() {
     addLine(QStringLiteral("Updating settings to recorder"));
     Delay.Wait(1000);
     const auto model23Old = OldRidLayoutIndex(KvoHeartNr);
-    const bool model23OldLayout = model23Old && OldRidLayoutFlags[static_cast<std::size_t>(*model23Old)];
+    const bool model23OldLayout = model23Old && CurrentRecorder().OldRidLayoutFlags[static_cast<std::size_t>(*model23Old)];
     bool ok = false;
     if (isModel({25, 26, 29, 31, 33}) || (m == KvoHeartNr && !model23OldLayout)) {
         ClearIoBuffer(1);
@@ -328,7 +329,7 @@ void RetrieveRun::settingsWriteBack() {
 
 void RetrieveRun::Run() {
     // 1. Start.
-    ReadBackCompareFailed = false;
+    CurrentRecorder().ReadBackCompareFailed = false;
     Delay.Reset();
     TData2PC_GuiUpdate::EnableCancel(true);
 
@@ -346,10 +347,10 @@ void RetrieveRun::Run() {
     // 5, 6. What to download.
     if (params().QuickRetrieve)
         RequestedByteCount = 200;
-    else if (params().UseUserByteCount && RetrieveUserDefined)
+    else if (params().UseUserByteCount && CurrentRecorder().RetrieveUserDefined)
         RequestedByteCount = RetrieveUserByteCount;
     else
-        RequestedByteCount = MemoryUsedBytes;
+        RequestedByteCount = CurrentRecorder().MemoryUsedBytes;
     worker_.SetProgressMax(RequestedByteCount);
     worker_.SetProgressPosition(0);
     addLine(QStringLiteral("Retrieving data"));
@@ -407,12 +408,12 @@ void RetrieveRun::Run() {
     }
 
     // 10. Until the run has come through, the data does not count as retrieved.
-    NoDataToRetrieve = false;
-    DataAlreadyRetrieved = false;
+    CurrentRecorder().NoDataToRetrieve = false;
+    CurrentRecorder().DataAlreadyRetrieved = false;
 
     // 11. Counts.
     int32_t measurements = measurementsIn(Form2.Download.BytesReceived);
-    if (PendingValid1 || PendingValid2)
+    if (CurrentRecorder().PendingValid1 || CurrentRecorder().PendingValid2)
         ++measurements;
     setRetrievedCounts(measurements);
     ensureMidFile();
@@ -506,11 +507,11 @@ void RetrieveRun::Run() {
         return;
 
     // 19. The download completed and everything before came through: the data is retrieved.
-    NoDataToRetrieve = true;
-    DataAlreadyRetrieved = true;
-    if ((modelNr() == 0 && firmware() < 11) || LegacyProtocol) {
+    CurrentRecorder().NoDataToRetrieve = true;
+    CurrentRecorder().DataAlreadyRetrieved = true;
+    if ((modelNr() == 0 && firmware() < 11) || CurrentRecorder().LegacyProtocol) {
         reconnect();
-        if (!RecorderOnline)
+        if (!CurrentRecorder().RecorderOnline)
             return;
     }
 
@@ -560,7 +561,7 @@ void InstallConversionGroupHandoff() {
         // The group's copy is an extra: a failure is told, the conversion stands.
         GuardUnhandled(
             [&DatFileName] {
-                ForMemberOfSequence(MidSequenceNumber, static_cast<uint16_t>(CurrentLogger->SerialNumber),
+                ForMemberOfSequence(CurrentRecorder().MidSequenceNumber, static_cast<uint16_t>(CurrentLogger->SerialNumber),
                                     CurrentLogger->GetLoggerType(),
                                     [&DatFileName](TGroupMember& Member) { StoreDatInGroup(Member, DatFileName); });
             },

@@ -4,6 +4,7 @@
 #include "core/GlobalVariables.h"
 #include "operations/RecorderState.h"
 #include "platform/Extended.h"
+#include "recorder/Recorder.h"
 
 #include <QCoreApplication>
 #include <QThread>
@@ -17,19 +18,19 @@ namespace {
 TDefSeqNrDialog dialog;
 
 void put(int reg, uint8_t value) {
-    setImageReg(SettingsImage, reg, value);
+    setImageReg(CurrentRecorder().SettingsImage, reg, value);
 }
 
 bool oldLayout(TLoggerType model) {
     const auto index = OldRidLayoutIndex(model);
-    return index && OldRidLayoutFlags[static_cast<std::size_t>(*index)];
+    return index && CurrentRecorder().OldRidLayoutFlags[static_cast<std::size_t>(*index)];
 }
 
 } // namespace
 
 TDefSeqNrValues DefSeqNrStart() {
     TDefSeqNrValues v;
-    v.SeqNr = static_cast<uint16_t>(imageReg(SettingsImage, 43) + 256 * imageReg(SettingsImage, 44));
+    v.SeqNr = static_cast<uint16_t>(imageReg(CurrentRecorder().SettingsImage, 43) + 256 * imageReg(CurrentRecorder().SettingsImage, 44));
     v.BatteryPercent = 100;
     v.OffersPLimit = CurrentLogger && isModel({9, 10, 14});
     v.ChangePLRef = false;

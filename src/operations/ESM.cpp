@@ -11,6 +11,7 @@
 #include "operations/RecorderState.h"
 #include "operations/SettingsTools.h"
 #include "operations/SleepSteps.h"
+#include "recorder/Recorder.h"
 
 using RecorderState::model;
 using RecorderState::setImageReg;
@@ -43,7 +44,7 @@ bool TUpdateRun::fail(const QString& state) {
 }
 
 bool TUpdateRun::Run() {
-    ReadBackCompareFailed = false;
+    CurrentRecorder().ReadBackCompareFailed = false;
     Delay.Reset();
     Delay.SetAborted(false);
     stateLine.clear();
@@ -67,7 +68,7 @@ bool TUpdateRun::Run() {
             return fail(SleepSteps::NotChanged);
         if (clock == 0) {
             // Reported, and the update still goes on; the window stays open for its lines.
-            ReadBackCompareFailed = true;
+            CurrentRecorder().ReadBackCompareFailed = true;
             w_.SetStatusBar(QString(), 2);
             VornMessageBox(
                 QStringLiteral("The CLK test failed!\rPlease try the \"Start new measurement sequence\" "
@@ -77,21 +78,21 @@ bool TUpdateRun::Run() {
     }
 
     CopyRidImageToSettingsImage();
-    setImageReg(SettingsImage, 45, r_.ModeByte);
-    setImageReg(SettingsImage, 57, 0);
-    setImageReg(SettingsImage, 58, 0);
-    setImageReg(SettingsImage, 39, 0);
+    setImageReg(CurrentRecorder().SettingsImage, 45, r_.ModeByte);
+    setImageReg(CurrentRecorder().SettingsImage, 57, 0);
+    setImageReg(CurrentRecorder().SettingsImage, 58, 0);
+    setImageReg(CurrentRecorder().SettingsImage, 39, 0);
     if (r_.ResetSeqNr) {
-        setImageReg(SettingsImage, 43, 0);
-        setImageReg(SettingsImage, 44, 0);
+        setImageReg(CurrentRecorder().SettingsImage, 43, 0);
+        setImageReg(CurrentRecorder().SettingsImage, 44, 0);
     }
     if (r_.WriteBattery) {
         PutNowInSettingsImage();
-        setImageReg(SettingsImage, 17, static_cast<uint8_t>(r_.BatteryValue / 256));
-        setImageReg(SettingsImage, 16, static_cast<uint8_t>(r_.BatteryValue % 256));
+        setImageReg(CurrentRecorder().SettingsImage, 17, static_cast<uint8_t>(r_.BatteryValue / 256));
+        setImageReg(CurrentRecorder().SettingsImage, 16, static_cast<uint8_t>(r_.BatteryValue % 256));
     }
-    const uint16_t crc = CalcRidCrc(SettingsImage, m).value_or(0);
-    static_cast<void>(StoreWordLE(SettingsImage, crc, row.CrcPos));
+    const uint16_t crc = CalcRidCrc(CurrentRecorder().SettingsImage, m).value_or(0);
+    static_cast<void>(StoreWordLE(CurrentRecorder().SettingsImage, crc, row.CrcPos));
     w_.AddLine(QStringLiteral("The CRC number is = \t") + QString::number(crc));
 
     w_.AddLine(QStringLiteral("Update settings in recorder"));
@@ -116,7 +117,7 @@ bool TUpdateRun::Run() {
 
     if (r_.RunClkTest && LoggerHasPressure[m] && LoggerHasOnline[m] && !CurrentLogger->IsTVariant()) {
         w_.AddLine(QStringLiteral("IND -> RAM.."));
-        const bool ok = (m == KvoBrivoNr && Type2LegacyWrite) ? SendStatusCommand(cmdPrepareRam)
+        const bool ok = (m == KvoBrivoNr && CurrentRecorder().Type2LegacyWrite) ? SendStatusCommand(cmdPrepareRam)
                                                               : SendAckedStatusCommand(cmdPrepareRam);
         if (!ok) {
             w_.ReplaceLastLine(QStringLiteral("IND -> RAM..\tFault"));

@@ -15,6 +15,7 @@
 #include "operations/SettingsTools.h"
 #include "operations/SleepSteps.h"
 #include "platform/TextFile.h"
+#include "recorder/Recorder.h"
 
 #include <QFileInfo>
 #include <cmath>
@@ -60,9 +61,9 @@ bool TRestoreRun::writeBackup() {
     // and the read-back compares that much.
     const uint16_t ridLength = CurrentLogger->GetRidLength();
     CopySettingsImageToIoBuffer();
-    if (modelNr() == 0 && LegacyProtocol)
+    if (modelNr() == 0 && CurrentRecorder().LegacyProtocol)
         return WriteEchoed(cmdWriteRid, ridLength, 2, false);
-    if (m == KvoBrivoNr && Type2LegacyWrite)
+    if (m == KvoBrivoNr && CurrentRecorder().Type2LegacyWrite)
         return WriteEchoed(cmdWriteRid, ridLength, 2, true);
     // Model 23's old layout writes in mode 2 whatever its firmware.
     if (m == KvoHeartNr && ridLength != LoggerTypeTable[m].RidLength)
@@ -76,7 +77,7 @@ bool TRestoreRun::writeBackup() {
 bool TRestoreRun::verify() {
     w_.AddLine(QStringLiteral("Testing recorder settings:"));
     w_.AddLine(QStringLiteral("  Retrieving RID"));
-    const bool read = (modelNr() == 0 && LegacyProtocol)
+    const bool read = (modelNr() == 0 && CurrentRecorder().LegacyProtocol)
                           ? ReadNoAck(cmdReadRid, LoggerTypeTable[model()].RidLength)
                           : ReadAcked(cmdReadRid, CurrentLogger->GetRidLength());
     if (!read) {
@@ -88,7 +89,7 @@ bool TRestoreRun::verify() {
     w_.AddLine(QStringLiteral("  Making a compareson test"));
     const bool same = CompareSettingsWithReadBack();
     if (!same || !CheckRidCrc()) {
-        ReadBackCompareFailed = true;
+        CurrentRecorder().ReadBackCompareFailed = true;
         w_.ReplaceLastLine(QStringLiteral("  Making a compareson test..\tFault"));
         release();
         report(SleepSteps::BackupInPart);
@@ -104,7 +105,7 @@ bool TRestoreRun::verify() {
 }
 
 bool TRestoreRun::Run() {
-    ReadBackCompareFailed = false;
+    CurrentRecorder().ReadBackCompareFailed = false;
     Delay.Reset();
     Delay.SetAborted(false);
     stateLine.clear();
@@ -115,7 +116,7 @@ bool TRestoreRun::Run() {
     for (int attempt = 0; attempt < std::max<int>(1, Form2.Timings.ConnectPrompts); ++attempt)
         if (ReconnectRecorder(m))
             break;
-    if (!RecorderOnline) {
+    if (!CurrentRecorder().RecorderOnline) {
         w_.ReplaceLastLine(QStringLiteral("Connecting to recorder..\tFault"));
         return failState(SleepSteps::NotChanged);
     }
@@ -146,7 +147,7 @@ bool TRestoreRun::Run() {
     w_.ReplaceLastLine(QStringLiteral("Retrieving recorder ID..\tOK"));
     // The echoed writes of the old model-2 board: by the recorder's own serial and firmware.
     const int serial = imageReg(Form2.IoBuffer, 3) + 256 * imageReg(Form2.IoBuffer, 4);
-    Type2LegacyWrite = m == KvoBrivoNr && serial < 1000 && imageReg(Form2.IoBuffer, 2) < 8;
+    CurrentRecorder().Type2LegacyWrite = m == KvoBrivoNr && serial < 1000 && imageReg(Form2.IoBuffer, 2) < 8;
 
     w_.AddLine(QStringLiteral("Testing ID"));
     if (!CheckRecorderIdReply()) {
@@ -181,8 +182,8 @@ bool TRestoreRun::Run() {
     }
     w_.AddLine(QStringLiteral("Set new sequence number\tOK"));
 
-    const uint16_t crc = CalcRidCrc(SettingsImage, m).value_or(0);
-    static_cast<void>(StoreWordLE(SettingsImage, crc, row.CrcPos));
+    const uint16_t crc = CalcRidCrc(CurrentRecorder().SettingsImage, m).value_or(0);
+    static_cast<void>(StoreWordLE(CurrentRecorder().SettingsImage, crc, row.CrcPos));
     w_.AddLine(QStringLiteral("The CRC number is = \t") + QString::number(crc));
 
     w_.AddLine(QStringLiteral("Backup data to recorder"));
@@ -270,17 +271,17 @@ void ApplyNctValues(const TNctValues& Values, TDateTime Today) {
     for (std::size_t k = 0; k < 6; ++k) {
         const auto bytes = EncodeExtended10(Values.Reals[k]);
         for (std::size_t i = 0; i < 10; ++i)
-            setImageReg(SettingsImage, static_cast<int>(90 + 10 * k + i), bytes[i]);
+            setImageReg(CurrentRecorder().SettingsImage, static_cast<int>(90 + 10 * k + i), bytes[i]);
     }
-    setImageReg(SettingsImage, 85, static_cast<uint8_t>(Values.A % 256));
-    setImageReg(SettingsImage, 87, static_cast<uint8_t>(Values.B % 256));
-    setImageReg(SettingsImage, 86, static_cast<uint8_t>((Values.A / 256) | ((Values.B / 256) << 4)));
-    setImageReg(SettingsImage, 15, static_cast<uint8_t>(imageReg(SettingsImage, 15) + 1));
+    setImageReg(CurrentRecorder().SettingsImage, 85, static_cast<uint8_t>(Values.A % 256));
+    setImageReg(CurrentRecorder().SettingsImage, 87, static_cast<uint8_t>(Values.B % 256));
+    setImageReg(CurrentRecorder().SettingsImage, 86, static_cast<uint8_t>((Values.A / 256) | ((Values.B / 256) << 4)));
+    setImageReg(CurrentRecorder().SettingsImage, 15, static_cast<uint8_t>(imageReg(CurrentRecorder().SettingsImage, 15) + 1));
     int y = 0, m = 0, d = 0;
     DecodeDate(Today, y, m, d);
-    setImageReg(SettingsImage, 12, static_cast<uint8_t>(d));
-    setImageReg(SettingsImage, 13, static_cast<uint8_t>(m));
-    setImageReg(SettingsImage, 14, static_cast<uint8_t>(y - 2000));
+    setImageReg(CurrentRecorder().SettingsImage, 12, static_cast<uint8_t>(d));
+    setImageReg(CurrentRecorder().SettingsImage, 13, static_cast<uint8_t>(m));
+    setImageReg(CurrentRecorder().SettingsImage, 14, static_cast<uint8_t>(y - 2000));
 }
 
 uint8_t InsertNctConstants(QString&, int) {
@@ -307,17 +308,17 @@ uint8_t InsertNctConstants(QString&, int) {
         VornMessageBox(nctError(nct, bad), caption, MB_OK | MB_ICONEXCLAMATION);
         return 0;
     }
-    const std::vector<uint8_t> before = SettingsImage;
+    const std::vector<uint8_t> before = CurrentRecorder().SettingsImage;
     CopyRidImageToSettingsImage();
     ApplyNctValues(*values, Now());
     const QString rbn = base + QStringLiteral(".RBN");
     if (!WriteSettingsImageFile(rbn)) {
-        SettingsImage = before;
+        CurrentRecorder().SettingsImage = before;
         VornMessageBox(QStringLiteral("The RBN file could not be written\r") + rbn, caption,
                        MB_OK | MB_ICONEXCLAMATION);
         return 0;
     }
-    VornMessageBox(QStringLiteral("New Constants where inserted into ") + rbn + LineBreakChar +
+    VornMessageBox(QStringLiteral("New Constants where inserted into ") + rbn + CurrentRecorder().LineBreakChar +
                        QStringLiteral("Note the Backup file(RBN) can be use at a later time"),
                    QStringLiteral("RID + NCT -> RBN"), MB_OK | MB_ICONINFORMATION);
     return 1;

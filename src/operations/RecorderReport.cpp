@@ -15,6 +15,7 @@
 #include "operations/ReportLines.h"
 #include "platform/DateTime.h"
 #include "platform/TextFile.h"
+#include "recorder/Recorder.h"
 
 QString ArticProgramText;
 
@@ -29,7 +30,7 @@ using namespace ReportLines;
 constexpr uint8_t LabelWidth = 30;
 
 uint8_t reg(int r) {
-    return ImageByte(RidImage, r).value_or(0);
+    return ImageByte(CurrentRecorder().RidImage, r).value_or(0);
 }
 
 QString statusLine(uint8_t value) {
@@ -52,7 +53,7 @@ void measurementBlock(TextWriter& F, const TDecodingRules& rules) {
     case TRetrievalTable::Estimate:
         break;
     }
-    WriteMeasurementTable(F, table, RidImage, true);
+    WriteMeasurementTable(F, table, CurrentRecorder().RidImage, true);
 }
 
 void powerDownLines(TextWriter& F, TLoggerType m, const TDecodingRules& rules) {
@@ -78,17 +79,17 @@ void powerDownLines(TextWriter& F, TLoggerType m, const TDecodingRules& rules) {
             }
         }
     }
-    WritePowerDownTail(F, m, RidImage);
+    WritePowerDownTail(F, m, CurrentRecorder().RidImage);
 }
 
 void gpsLines(TextWriter& F) {
     F.writeLine(QStringLiteral("\tDigital filter : "));
-    WriteGpsReceiveCodeLines(F, RidImage);
+    WriteGpsReceiveCodeLines(F, CurrentRecorder().RidImage);
 }
 
 void setSequenceFromRid() {
-    MidSequenceNumber = static_cast<uint16_t>(reg(43) + 256 * reg(44));
-    MidSequenceText = QString::number(MidSequenceNumber);
+    CurrentRecorder().MidSequenceNumber = static_cast<uint16_t>(reg(43) + 256 * reg(44));
+    CurrentRecorder().MidSequenceText = QString::number(CurrentRecorder().MidSequenceNumber);
 }
 
 void writeReport(TextWriter& F, const QString& fileName, bool FromFile) {
@@ -109,14 +110,14 @@ void writeReport(TextWriter& F, const QString& fileName, bool FromFile) {
     WriteReportHead(F, fileName, QStringLiteral("File creation Date & Time"), 54, 27);
     F.writeLine(QStringLiteral("\tMemory capacity (Meas/Byte): ") + Num(measurements) +
                 QStringLiteral(" / ") + Num(bytes));
-    F.writeLine(QStringLiteral("\tMeasurement sequence number: ") + MidSequenceText);
+    F.writeLine(QStringLiteral("\tMeasurement sequence number: ") + CurrentRecorder().MidSequenceText);
     if (rules.ArticProgram)
         F.writeLine(QStringLiteral("\tArtic program: ") + ArticProgramText);
     F.writeLine();
     F.writeLine(Dashes(54));
     F.writeLine(QStringLiteral("\tRecorder was started from PC  : ") + TimeText(initiation));
     F.writeLine(QStringLiteral("\tPC Connection Time            : ") +
-                (FromFile ? RidFileDateText : ConnectionTimeText));
+                (FromFile ? CurrentRecorder().RidFileDateText : CurrentRecorder().ConnectionTimeText));
 
     const uint8_t state = reg(45);
     const bool sleeping = state == 1;
@@ -150,17 +151,17 @@ void writeReport(TextWriter& F, const QString& fileName, bool FromFile) {
 
     powerDownLines(F, m, rules);
 
-    if (WriteCrcTestLines(F, QStringLiteral("RID")) && CrcFailButReadsEqual)
+    if (WriteCrcTestLines(F, QStringLiteral("RID")) && CurrentRecorder().CrcFailButReadsEqual)
         F.writeLine(QStringLiteral("\tCRC fault, passed on compare 2xRID"));
 
     if (CurrentLogger->IsRadioType() && groupInfoHook)
         groupInfoHook(F);
 
-    if (!(nr == 0 && LegacyProtocol && state == 1)) {
+    if (!(nr == 0 && CurrentRecorder().LegacyProtocol && state == 1)) {
         F.writeLine();
         // The block's start time is the first measurement's, and the start delay counts
         // from the initiation.
-        WriteSequenceDescription(F, RidImage, firstMeasurement, initiation);
+        WriteSequenceDescription(F, CurrentRecorder().RidImage, firstMeasurement, initiation);
         if (rules.GpsCodes)
             gpsLines(F);
     }
@@ -174,7 +175,7 @@ void writeReport(TextWriter& F, const QString& fileName, bool FromFile) {
 QString RecorderVersionText() {
     const TLoggerType m = CurrentLogger->GetLoggerType();
     const uint8_t fw = CurrentLogger->Firmware;
-    QString s = FirmwareText;
+    QString s = CurrentRecorder().FirmwareText;
     s += FirmwareAtLeast(fw, LoggerBank64KMinFirmware[m]) ? QStringLiteral("  DM/") : QStringLiteral("  ");
     s += FirmwareAtLeast(fw, LoggerCrc16MinFirmware[m]) ? QStringLiteral("CRC16/") : QStringLiteral("CRC8/");
     s += Num(ComBaudRate);
@@ -182,7 +183,7 @@ QString RecorderVersionText() {
         s += QStringLiteral("/MSO");
     if (FirmwareAtLeast(fw, LoggerFirmwareMinB[m]))
         s += QStringLiteral("/RST");
-    if (DecodingRulesOf(m, fw).BurstFirmware && Type0BurstFirmware)
+    if (DecodingRulesOf(m, fw).BurstFirmware && CurrentRecorder().Type0BurstFirmware)
         s += QStringLiteral("/HighRes");
     return s;
 }
@@ -191,7 +192,7 @@ QString RecorderMeasuresText() {
     const TLoggerType m = CurrentLogger->GetLoggerType();
     if (!CurrentLogger->IsTVariant())
         return LoggerSensorNames[m];
-    switch (VariantIndex) {
+    switch (CurrentRecorder().VariantIndex) {
     case 3:
     case 4:
         return QStringLiteral("Temperature and Conductivity");
@@ -205,10 +206,10 @@ QString RecorderMeasuresText() {
 void ReportMemoryCapacity(int32_t& Measurements, int32_t& Bytes) {
     GetMemoryCapacity(Measurements, Bytes);
     if (CurrentLogger && CurrentLogger->IsTVariant()) {
-        if (VariantIndex == 3)
+        if (CurrentRecorder().VariantIndex == 3)
             Measurements = 65374;
-        else if (VariantIndex == 4)
-            Measurements = EepromExtFlags[EepromExtModel25] ? 8388608 : 4194304;
+        else if (CurrentRecorder().VariantIndex == 4)
+            Measurements = CurrentRecorder().EepromExtFlags[EepromExtModel25] ? 8388608 : 4194304;
     }
 }
 
@@ -269,11 +270,11 @@ void SetRitGroupInfoHook(TRitGroupInfoHook Hook) {
 
 bool WriteRitFile(bool FromFile) {
     lastError.clear();
-    if (!CurrentLogger || RidBase.isEmpty()) {
+    if (!CurrentLogger || CurrentRecorder().RidBase.isEmpty()) {
         lastError = QStringLiteral("No recorder for the report");
         return false;
     }
-    const QString fileName = RidBase + QStringLiteral(".RIT");
+    const QString fileName = CurrentRecorder().RidBase + QStringLiteral(".RIT");
     return WriteReportFile(
         fileName, [&](TextWriter& F) { writeReport(F, fileName, FromFile); }, lastError);
 }

@@ -6,6 +6,7 @@
 #include "link/Com4.h"
 #include "operations/Connect.h"
 #include "operations/SettingsTools.h"
+#include "recorder/Recorder.h"
 
 namespace RecorderState {
 
@@ -50,24 +51,24 @@ bool writeSettingsFromRid(uint8_t mode, bool clearReg39, bool shortForm) {
     const TLoggerType m = model();
     const TRec& row = LoggerTypeTable[m];
     CopyRidImageToSettingsImage();
-    setImageReg(SettingsImage, 45, mode);
-    setImageReg(SettingsImage, 57, 0);
-    setImageReg(SettingsImage, 58, 0);
+    setImageReg(CurrentRecorder().SettingsImage, 45, mode);
+    setImageReg(CurrentRecorder().SettingsImage, 57, 0);
+    setImageReg(CurrentRecorder().SettingsImage, 58, 0);
     if (clearReg39)
-        setImageReg(SettingsImage, 39, 0);
-    if (const auto crc = CalcRidCrc(SettingsImage, m))
-        static_cast<void>(StoreWordLE(SettingsImage, *crc, row.CrcPos));
+        setImageReg(CurrentRecorder().SettingsImage, 39, 0);
+    if (const auto crc = CalcRidCrc(CurrentRecorder().SettingsImage, m))
+        static_cast<void>(StoreWordLE(CurrentRecorder().SettingsImage, *crc, row.CrcPos));
     CopyWritableSettingsToIoBuffer();
     const auto model23Old = OldRidLayoutIndex(KvoHeartNr);
-    if (m == KvoBrivoNr && Type2LegacyWrite)
+    if (m == KvoBrivoNr && CurrentRecorder().Type2LegacyWrite)
         return WriteEchoed(row.WriteCmd, row.SettingsLength, 2, true);
-    if (m == KvoHeartNr && model23Old && OldRidLayoutFlags[static_cast<std::size_t>(*model23Old)])
+    if (m == KvoHeartNr && model23Old && CurrentRecorder().OldRidLayoutFlags[static_cast<std::size_t>(*model23Old)])
         return WriteAcked(row.WriteCmd, HeartRateWriteLength, 2);
     if (shortForm) {
         ClearIoBuffer(3);
-        Form2.IoBuffer[1] = imageReg(SettingsImage, row.CrcPos);
-        Form2.IoBuffer[2] = imageReg(SettingsImage, row.CrcPos + 1);
-        Form2.IoBuffer[3] = imageReg(SettingsImage, 45);
+        Form2.IoBuffer[1] = imageReg(CurrentRecorder().SettingsImage, row.CrcPos);
+        Form2.IoBuffer[2] = imageReg(CurrentRecorder().SettingsImage, row.CrcPos + 1);
+        Form2.IoBuffer[3] = imageReg(CurrentRecorder().SettingsImage, 45);
         return WriteAcked(cmdUpdateSettings, 3, 2);
     }
     return WriteAcked(row.WriteCmd, row.SettingsLength, 2);

@@ -11,6 +11,7 @@
 #include "operations/RecorderReport.h"
 #include "recorder/RegisterDumps.h"
 #include "platform/TextFile.h"
+#include "recorder/Recorder.h"
 
 #include <QBuffer>
 
@@ -156,7 +157,7 @@ void WriteGpsCountLines(TextWriter& F, std::span<const uint8_t> Image) {
 
 void WriteLogicCountLines(TextWriter& F, std::span<const uint8_t> Image) {
     F.writeLine(QStringLiteral("\tNumber of measurements taken  : ") + Num(NmsCalcResult.TakenCount));
-    F.writeLine(QStringLiteral("\tNumber of measurements saved  : ") + Num(MeasurementCount));
+    F.writeLine(QStringLiteral("\tNumber of measurements saved  : ") + Num(CurrentRecorder().MeasurementCount));
     F.writeLine(QStringLiteral("\tPressure limit (decimal)      : ") + Num(256 * at(Image, 59) + at(Image, 60)));
 }
 
@@ -168,8 +169,8 @@ void WriteSonicLines(TextWriter& F) {
 }
 
 void WriteRecycleLines(TextWriter& F) {
-    F.writeLine(QStringLiteral("\tNumber of memory recycles     : ") + Num(Type3MemoryWrapped));
-    F.writeLine(QStringLiteral("\tCurrent no. / pos. of meas.   : ") + Num(ConversionByteCount / 3));
+    F.writeLine(QStringLiteral("\tNumber of memory recycles     : ") + Num(CurrentRecorder().Type3MemoryWrapped));
+    F.writeLine(QStringLiteral("\tCurrent no. / pos. of meas.   : ") + Num(CurrentRecorder().ConversionByteCount / 3));
 }
 
 void WriteMeasurementTimeLines(TextWriter& F) {
@@ -181,7 +182,7 @@ void WriteMeasurementTimeLines(TextWriter& F) {
 }
 
 void WritePowerDownTail(TextWriter& F, TLoggerType Model, std::span<const uint8_t> Image) {
-    if (at(Image, 57) == 0 && PowerDownRegistered)
+    if (at(Image, 57) == 0 && CurrentRecorder().PowerDownRegistered)
         F.writeLine(QStringLiteral("\tPower-down occured   : RAM detection"));
     if (LoggerBoxFamily[Model] && at(Image, 39) > 0) {
         F.writeLine(QStringLiteral("\tPower-down when connecting to PC"));
@@ -196,9 +197,9 @@ bool WriteCrcTestLines(TextWriter& F, const QString& ImageName) {
         return true;
     }
     F.writeLine(head + QStringLiteral("Disabled"));
-    if (MddFileFound)
+    if (CurrentRecorder().MddFileFound)
         F.writeLine(QStringLiteral("\t") + ImageName + QStringLiteral(" v.s. MDD mismatches  : ") +
-                    Num(MedMddMismatchCount));
+                    Num(CurrentRecorder().MedMddMismatchCount));
     else
         F.writeLine(QStringLiteral("\t                         : MDD file not found"));
     return false;

@@ -21,6 +21,7 @@
 #include "operations/ReportLines.h"
 #include "platform/DateTime.h"
 #include "platform/TextFile.h"
+#include "recorder/Recorder.h"
 
 #include <algorithm>
 #include <cmath>
@@ -36,7 +37,7 @@ using namespace ReportLines;
 constexpr uint8_t LabelWidth = 25;
 
 uint8_t reg(int r) {
-    return ImageByte(MidImage, r).value_or(0);
+    return ImageByte(CurrentRecorder().MidImage, r).value_or(0);
 }
 
 QString statusLine(uint8_t value) {
@@ -59,7 +60,7 @@ void measurementBlock(TextWriter& F, const TDecodingRules& rules) {
     case TRetrievalTable::Estimate:
         break;
     }
-    WriteMeasurementTable(F, table, MidImage, false);
+    WriteMeasurementTable(F, table, CurrentRecorder().MidImage, false);
 }
 
 void communicationLines(TextWriter& F) {
@@ -101,7 +102,7 @@ void powerDownLines(TextWriter& F, TLoggerType m, const TDecodingRules& rules) {
             }
         }
     }
-    WritePowerDownTail(F, m, MidImage);
+    WritePowerDownTail(F, m, CurrentRecorder().MidImage);
 }
 
 // Depth in decimetres of a logic-level pressure count, kept to 16 bits as the recorder's
@@ -188,17 +189,17 @@ void writeReport(TextWriter& F, const QString& fileName, bool WithStatistics) {
     WriteReportHead(F, fileName, QStringLiteral("Date & Time"), 52, 26);
     F.writeLine(QStringLiteral("\tMemory capacity(Meas/Byte): ") + Num(measurements) + QStringLiteral(" / ") +
                 Num(bytes));
-    F.writeLine(QStringLiteral("\tMeasurement seq. number   : ") + MidSequenceText);
+    F.writeLine(QStringLiteral("\tMeasurement seq. number   : ") + CurrentRecorder().MidSequenceText);
     if (rules.ArticProgram)
         F.writeLine(QStringLiteral("\tArtic program: ") + ArticProgramText);
     F.writeLine(Dashes(46));
     F.writeLine();
 
-    F.writeLine(RetrieveUserDefined ? QStringLiteral("\tRetrieved according to    : User definition")
+    F.writeLine(CurrentRecorder().RetrieveUserDefined ? QStringLiteral("\tRetrieved according to    : User definition")
                                     : QStringLiteral("\tRetrieved according to    : Recorder definition"));
     if (rules.WrappingMemory) {
-        F.writeLine(QStringLiteral("\tNumber of memory recycles : ") + Num(Type3MemoryWrapped));
-        F.writeLine(QStringLiteral("\tCurrent no. of meas.      : ") + Num(ConversionByteCount / 3));
+        F.writeLine(QStringLiteral("\tNumber of memory recycles : ") + Num(CurrentRecorder().Type3MemoryWrapped));
+        F.writeLine(QStringLiteral("\tCurrent no. of meas.      : ") + Num(CurrentRecorder().ConversionByteCount / 3));
     }
     communicationLines(F);
     powerDownLines(F, m, rules);
@@ -207,7 +208,7 @@ void writeReport(TextWriter& F, const QString& fileName, bool WithStatistics) {
 
     F.writeLine(QStringLiteral("\tRecorder initiation time : ") + TimeText(initiation));
     F.writeLine(QStringLiteral("\tMeasurement start time   : ") + TimeText(firstMeasurement));
-    F.writeLine(QStringLiteral("\tPC connection time       : ") + ConnectionTimeText);
+    F.writeLine(QStringLiteral("\tPC connection time       : ") + CurrentRecorder().ConnectionTimeText);
     F.writeLine(QStringLiteral("\tData retrieval time      : ") + TimeText(Now()));
     F.writeLine(statusLine(reg(47)));
     WriteModeLines(F, reg(45), initiation, LabelWidth);
@@ -232,10 +233,10 @@ void writeReport(TextWriter& F, const QString& fileName, bool WithStatistics) {
         WriteSequenceGroupInfo(F);
     // The block's start time is the first measurement's; the start delay counts from the
     // initiation.
-    WriteSequenceDescription(F, MidImage, firstMeasurement, initiation);
+    WriteSequenceDescription(F, CurrentRecorder().MidImage, firstMeasurement, initiation);
     if (rules.GpsCodes) {
         F.writeLine(QStringLiteral("\tDigital filter: "));
-        WriteGpsReceiveCodeLines(F, MidImage);
+        WriteGpsReceiveCodeLines(F, CurrentRecorder().MidImage);
     }
     if (rules.LogicLimitRegister != 0)
         logicLimitLines(F, rules.LogicLimitRegister);
@@ -248,11 +249,11 @@ void writeReport(TextWriter& F, const QString& fileName, bool WithStatistics) {
 
 bool WriteMitFile(bool WithStatistics) {
     lastError.clear();
-    if (!CurrentLogger || MidBase.isEmpty()) {
+    if (!CurrentLogger || CurrentRecorder().MidBase.isEmpty()) {
         lastError = QStringLiteral("No measurement for the report");
         return false;
     }
-    const QString fileName = MidBase + QStringLiteral(".MIT");
+    const QString fileName = CurrentRecorder().MidBase + QStringLiteral(".MIT");
     return WriteReportFile(
         fileName, [&](TextWriter& F) { writeReport(F, fileName, WithStatistics); }, lastError);
 }

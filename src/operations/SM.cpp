@@ -12,6 +12,7 @@
 #include "operations/RecorderState.h"
 #include "operations/SettingsTools.h"
 #include "operations/SleepSteps.h"
+#include "recorder/Recorder.h"
 
 using RecorderState::isModel;
 using RecorderState::model;
@@ -40,7 +41,7 @@ private:
 };
 
 bool TSleepRun::Run() {
-    ReadBackCompareFailed = false;
+    CurrentRecorder().ReadBackCompareFailed = false;
     Delay.Reset();
     Delay.SetAborted(false);
     const TLoggerType m = model();
@@ -61,10 +62,10 @@ bool TSleepRun::Run() {
     PrepareSleepModeSettings();
     ClearSettingsMemoryCounters();
     SequenceServices().EstimateNmsDuration(1);
-    setImageReg(SettingsImage, 16, NmsCalcResult.BatteryRegisterLow);
-    setImageReg(SettingsImage, 17, NmsCalcResult.BatteryRegisterHigh);
-    const uint16_t crc = CalcRidCrc(SettingsImage, m).value_or(0);
-    static_cast<void>(StoreWordLE(SettingsImage, crc, row.CrcPos));
+    setImageReg(CurrentRecorder().SettingsImage, 16, NmsCalcResult.BatteryRegisterLow);
+    setImageReg(CurrentRecorder().SettingsImage, 17, NmsCalcResult.BatteryRegisterHigh);
+    const uint16_t crc = CalcRidCrc(CurrentRecorder().SettingsImage, m).value_or(0);
+    static_cast<void>(StoreWordLE(CurrentRecorder().SettingsImage, crc, row.CrcPos));
     w_.AddLine(QStringLiteral("The CRC number is = \t") + QString::number(crc));
 
     w_.AddLine(QStringLiteral("Clearing RAM in recorder"));
@@ -113,7 +114,7 @@ bool TSleepRun::Run() {
     w_.AddLine(QStringLiteral("  Making a compareson test"));
     if (!CompareSettingsWithReadBack()) {
         // The recorder answered but holds other settings: it stays connected for a retry.
-        ReadBackCompareFailed = true;
+        CurrentRecorder().ReadBackCompareFailed = true;
         w_.ReplaceLastLine(QStringLiteral("  Making a compareson test..\tFault"));
         w_.SetStatusBar(QString(), 2);
         SleepSteps::ReportState(w_, SleepSteps::SettingsInPart);
@@ -158,28 +159,28 @@ bool RunActivateSleepMode() {
 
 void PrepareSleepModeSettings() {
     const TLoggerType m = model();
-    setImageReg(SettingsImage, 45, 1);
-    setImageReg(SettingsImage, 47, 0);
-    setImageReg(SettingsImage, LoggerTypeTable[m].FlagReg, 0);
-    setImageReg(SettingsImage, 57, 0);
-    setImageReg(SettingsImage, 58, 0);
-    setImageReg(SettingsImage, 39, 0);
+    setImageReg(CurrentRecorder().SettingsImage, 45, 1);
+    setImageReg(CurrentRecorder().SettingsImage, 47, 0);
+    setImageReg(CurrentRecorder().SettingsImage, LoggerTypeTable[m].FlagReg, 0);
+    setImageReg(CurrentRecorder().SettingsImage, 57, 0);
+    setImageReg(CurrentRecorder().SettingsImage, 58, 0);
+    setImageReg(CurrentRecorder().SettingsImage, 39, 0);
     if (!isModel({23, 24, 25, 26, 27, 29, 31}))
-        setImageReg(SettingsImage, 56, 29);
-    if (Type2NewBoard) {
-        setImageReg(SettingsImage, 60, 1);
+        setImageReg(CurrentRecorder().SettingsImage, 56, 29);
+    if (CurrentRecorder().Type2NewBoard) {
+        setImageReg(CurrentRecorder().SettingsImage, 60, 1);
     } else if (isModel({12, 17, 18, 19, 20})) {
-        setImageReg(SettingsImage, 59, 250);
-        setImageReg(SettingsImage, 60, 1);
+        setImageReg(CurrentRecorder().SettingsImage, 59, 250);
+        setImageReg(CurrentRecorder().SettingsImage, 60, 1);
     } else {
-        setImageReg(SettingsImage, 60, 0);
+        setImageReg(CurrentRecorder().SettingsImage, 60, 0);
     }
-    if (modelNr() == 0 && LegacyProtocol) {
-        setImageReg(SettingsImage, 60, 3);
-        setImageReg(SettingsImage, 61, 4);
-        setImageReg(SettingsImage, 62, 170);
-        setImageReg(SettingsImage, 63, 170);
-        setImageReg(SettingsImage, 64, 0);
+    if (modelNr() == 0 && CurrentRecorder().LegacyProtocol) {
+        setImageReg(CurrentRecorder().SettingsImage, 60, 3);
+        setImageReg(CurrentRecorder().SettingsImage, 61, 4);
+        setImageReg(CurrentRecorder().SettingsImage, 62, 170);
+        setImageReg(CurrentRecorder().SettingsImage, 63, 170);
+        setImageReg(CurrentRecorder().SettingsImage, 64, 0);
     }
 }
 

@@ -12,6 +12,7 @@
 #include "recorder/ImageLoad.h"
 #include "recorder/MemoryImages.h"
 #include "platform/Extended.h"
+#include "recorder/Recorder.h"
 
 #include <algorithm>
 #include <cmath>
@@ -64,7 +65,7 @@ void copyRegisters(std::span<const uint8_t> from, std::span<uint8_t> to) {
 
 bool oldLayout(TLoggerType model) {
     const auto index = OldRidLayoutIndex(model);
-    return index && OldRidLayoutFlags[static_cast<std::size_t>(*index)];
+    return index && CurrentRecorder().OldRidLayoutFlags[static_cast<std::size_t>(*index)];
 }
 
 // Models 26 and 29, and model 23 unless it has the older, shorter ID memory.
@@ -116,19 +117,19 @@ void call(const TProgressLineProc& proc, const QString& text) {
 // --- Whole-image copies -------------------------------------------------------------------------
 
 void CopyIoBufferToRidReadImage() {
-    copyRegisters(Form2.IoBuffer, RidReadImage);
+    copyRegisters(Form2.IoBuffer, CurrentRecorder().RidReadImage);
 }
 void CopySettingsImageToIoBuffer() {
-    copyRegisters(SettingsImage, Form2.IoBuffer);
+    copyRegisters(CurrentRecorder().SettingsImage, Form2.IoBuffer);
 }
 void CopyRidImageToSettingsImage() {
-    copyRegisters(RidImage, SettingsImage);
+    copyRegisters(CurrentRecorder().RidImage, CurrentRecorder().SettingsImage);
 }
 void CopyRidReadImageToSettingsImage() {
-    copyRegisters(RidReadImage, SettingsImage);
+    copyRegisters(CurrentRecorder().RidReadImage, CurrentRecorder().SettingsImage);
 }
 void CopyRbdImageToSettingsImage() {
-    copyRegisters(RbdImage, SettingsImage);
+    copyRegisters(CurrentRecorder().RbdImage, CurrentRecorder().SettingsImage);
 }
 
 // --- The settings block -------------------------------------------------------------------------
@@ -139,15 +140,15 @@ void CopyWritableSettingsToIoBuffer() {
     const TRec& row = LoggerTypeTable[currentModel()];
     if (heartRateLayout()) {
         for (int i = 1; i <= HeartRateWriteLength; ++i)
-            put(Form2.IoBuffer, i, reg(SettingsImage, 15 + i));
+            put(Form2.IoBuffer, i, reg(CurrentRecorder().SettingsImage, 15 + i));
         if (row.RidLength >= 201)
             for (int j = 201; j <= row.RidLength; ++j)
-                put(Form2.IoBuffer, 118 + (j - 201), reg(SettingsImage, j));
+                put(Form2.IoBuffer, 118 + (j - 201), reg(CurrentRecorder().SettingsImage, j));
         return;
     }
     const int offset = modelNr() == 32 ? 14 : 15;
     for (int i = 1; i <= row.SettingsLength; ++i)
-        put(Form2.IoBuffer, i, reg(SettingsImage, offset + i));
+        put(Form2.IoBuffer, i, reg(CurrentRecorder().SettingsImage, offset + i));
 }
 
 bool CompareSettingsWithReadBack() {
@@ -160,8 +161,8 @@ bool CompareSettingsWithReadBack() {
     for (int r = 1; r <= last; ++r) {
         if (r == 9 || (heartRate && r >= 205 && r <= 207))
             continue;
-        const auto written = ImageByte(SettingsImage, r);
-        const auto readBack = ImageByte(RidReadImage, r);
+        const auto written = ImageByte(CurrentRecorder().SettingsImage, r);
+        const auto readBack = ImageByte(CurrentRecorder().RidReadImage, r);
         if (!written || !readBack || *written != *readBack) {
             CompareErrorPosition = static_cast<uint16_t>(r);
             return false;
@@ -175,13 +176,13 @@ void ClearSettingsMemoryCounters() {
         return;
     const int m = modelNr();
     if (m == 0)
-        zero(SettingsImage, 30, 41);
+        zero(CurrentRecorder().SettingsImage, 30, 41);
     else if (m == 1 || m == 30 || m == 35)
-        zero(SettingsImage, 24, 29);
+        zero(CurrentRecorder().SettingsImage, 24, 29);
     else
-        zero(SettingsImage, 32, 39);
+        zero(CurrentRecorder().SettingsImage, 32, 39);
     if (!CurrentLogger->HasFirmwareFeatureB())
-        zero(SettingsImage, 24, 29);
+        zero(CurrentRecorder().SettingsImage, 24, 29);
 }
 
 // --- PC clock -----------------------------------------------------------------------------------
@@ -205,12 +206,12 @@ void PutPcClockInIoBuffer() {
 
 void PutNowInSettingsImage() {
     const ClockFields now = readPcClock();
-    put(SettingsImage, 18, now.day);
-    put(SettingsImage, 19, now.month);
-    put(SettingsImage, 20, now.year % 100);
-    put(SettingsImage, 21, now.second);
-    put(SettingsImage, 22, now.minute);
-    put(SettingsImage, 23, now.hour);
+    put(CurrentRecorder().SettingsImage, 18, now.day);
+    put(CurrentRecorder().SettingsImage, 19, now.month);
+    put(CurrentRecorder().SettingsImage, 20, now.year % 100);
+    put(CurrentRecorder().SettingsImage, 21, now.second);
+    put(CurrentRecorder().SettingsImage, 22, now.minute);
+    put(CurrentRecorder().SettingsImage, 23, now.hour);
 }
 
 // --- Identity -----------------------------------------------------------------------------------
@@ -229,7 +230,7 @@ bool CheckRecorderIdReply() {
     const int serial = *serialLow + 256 * *serialHigh;
     const QString serialText =
         serial < 10000 ? QStringLiteral("%1").arg(serial, 4, 10, QLatin1Char('0')) : QString::number(serial);
-    if (RecorderOnline) {
+    if (CurrentRecorder().RecorderOnline) {
         // The prefix goes with the connected recorder's serial (model 23's "V" below 108). Case
         // does not matter: a name made from lower-case prefixes ("son", "sll") must still match.
         const QString expected =
@@ -237,21 +238,21 @@ bool CheckRecorderIdReply() {
             serialText;
         return expected.compare(CurrentLogger->RecorderName, Qt::CaseInsensitive) == 0;
     }
-    return serial == reg(SettingsImage, 4) + 256 * reg(SettingsImage, 5);
+    return serial == reg(CurrentRecorder().SettingsImage, 4) + 256 * reg(CurrentRecorder().SettingsImage, 5);
 }
 
 bool DescribeIdGenerations(QString& Text) {
     constexpr int firstNewSerial = 550;
-    const int backup = reg(SettingsImage, 4) + 256 * reg(SettingsImage, 5);
+    const int backup = reg(CurrentRecorder().SettingsImage, 4) + 256 * reg(CurrentRecorder().SettingsImage, 5);
     const int recorder = reg(Form2.IoBuffer, 3) + 256 * reg(Form2.IoBuffer, 4);
     if (recorder < firstNewSerial && backup >= firstNewSerial) {
         Text = QStringLiteral("The RBD-ID/Recorder-ID are New/Old types");
-        LegacyProtocol = false;
+        CurrentRecorder().LegacyProtocol = false;
         return false;
     }
     if (recorder >= firstNewSerial && backup < firstNewSerial) {
         Text = QStringLiteral("The RBD-ID/Recorder-ID are Old/New types");
-        LegacyProtocol = true;
+        CurrentRecorder().LegacyProtocol = true;
         return false;
     }
     Text = QStringLiteral("----------------------");
@@ -262,11 +263,11 @@ bool DescribeIdGenerations(QString& Text) {
 
 void PutGpsCodeSettings() {
     const TGpsCodeFormat& f = SequenceServices().GpsCodeFormat();
-    put(SettingsImage, 25, f.NS);
-    put(SettingsImage, 26, f.EW);
-    put(SettingsImage, 27, f.BK);
-    put(SettingsImage, 28, f.LK);
-    put(SettingsImage, 29, f.Tmode);
+    put(CurrentRecorder().SettingsImage, 25, f.NS);
+    put(CurrentRecorder().SettingsImage, 26, f.EW);
+    put(CurrentRecorder().SettingsImage, 27, f.BK);
+    put(CurrentRecorder().SettingsImage, 28, f.LK);
+    put(CurrentRecorder().SettingsImage, 29, f.Tmode);
 }
 
 namespace {
@@ -299,7 +300,7 @@ void putReceiveCodes(std::span<uint8_t> image, int firstRegister, const TGpsRece
 } // namespace
 
 void PutGpsSettingsSingle() {
-    PutGpsSettingsSingle(SettingsImage);
+    PutGpsSettingsSingle(CurrentRecorder().SettingsImage);
 }
 
 void PutGpsSettingsSingle(std::span<uint8_t> Image) {
@@ -308,7 +309,7 @@ void PutGpsSettingsSingle(std::span<uint8_t> Image) {
 }
 
 void PutGpsSettingsMulti() {
-    PutGpsSettingsMulti(SettingsImage);
+    PutGpsSettingsMulti(CurrentRecorder().SettingsImage);
 }
 
 void PutGpsSettingsMulti(std::span<uint8_t> Image) {
@@ -328,12 +329,12 @@ void DecodeMidStartDateTime(TDateTime& Date, TDateTime& Time) {
         bad = true;
         return replacement;
     };
-    const int year = reg(MidImage, 20) + 2000;
-    const int month = checked(reg(MidImage, 19), reg(MidImage, 19) == 0 || reg(MidImage, 19) > 12, 1);
-    const int day = checked(reg(MidImage, 18), reg(MidImage, 18) == 0 || reg(MidImage, 18) > 31, 1);
-    const int second = checked(reg(MidImage, 21), reg(MidImage, 21) > 59, 0);
-    const int minute = checked(reg(MidImage, 22), reg(MidImage, 22) > 59, 0);
-    const int hour = checked(reg(MidImage, 23), reg(MidImage, 23) > 23, 12);
+    const int year = reg(CurrentRecorder().MidImage, 20) + 2000;
+    const int month = checked(reg(CurrentRecorder().MidImage, 19), reg(CurrentRecorder().MidImage, 19) == 0 || reg(CurrentRecorder().MidImage, 19) > 12, 1);
+    const int day = checked(reg(CurrentRecorder().MidImage, 18), reg(CurrentRecorder().MidImage, 18) == 0 || reg(CurrentRecorder().MidImage, 18) > 31, 1);
+    const int second = checked(reg(CurrentRecorder().MidImage, 21), reg(CurrentRecorder().MidImage, 21) > 59, 0);
+    const int minute = checked(reg(CurrentRecorder().MidImage, 22), reg(CurrentRecorder().MidImage, 22) > 59, 0);
+    const int hour = checked(reg(CurrentRecorder().MidImage, 23), reg(CurrentRecorder().MidImage, 23) > 23, 12);
 
     const QString timeError = QStringLiteral("Error in recorder RID start time");
     if (!TryEncodeDate(year, month, day, Date)) {
@@ -371,13 +372,13 @@ void CalcRecorderClockDrift() {
     const int64_t startSec = roundedUnits(date + time, 86400).value_or(0);
 
     // A .MED that does not load would leave another sequence's registers in MedImage.
-    const bool medLoaded = !MidBase.isEmpty() && LoadRegisterImage(MidBase + QStringLiteral(".MED"));
-    bool valid = medLoaded && reg(MidImage, 45) == 0 && reg(MedImage, 47) == 7 && !PowerDownRegistered;
+    const bool medLoaded = !CurrentRecorder().MidBase.isEmpty() && LoadRegisterImage(CurrentRecorder().MidBase + QStringLiteral(".MED"));
+    bool valid = medLoaded && reg(CurrentRecorder().MidImage, 45) == 0 && reg(CurrentRecorder().MedImage, 47) == 7 && !CurrentRecorder().PowerDownRegistered;
 
     int64_t pcRounded = 0;
     int64_t drift = 0;
     if (valid) {
-        const TDateTime pcTime = CurrentClk.PcTime;
+        const TDateTime pcTime = CurrentRecorder().CurrentClk.PcTime;
         std::optional<int64_t> pc;
         // Only the interval units the recorder knows; any other code has no time base.
         switch (reg(Form2.IoBuffer, 46)) {
@@ -408,13 +409,13 @@ void CalcRecorderClockDrift() {
         }
         valid = pc && estimateStart;
     }
-    ClockDriftValid = valid;
+    CurrentRecorder().ClockDriftValid = valid;
 
     // Every operand is bounded by the date range, so the product stays within 64 bits.
     const int64_t span = std::llabs(pcRounded - startSec);
     const int64_t ppm = span == 0 ? 0 : std::llabs(drift * 1000000) / span;
-    ClockDriftSecondsText = QString::number(drift);
-    ClockDriftPpmText = QString::number(ppm);
+    CurrentRecorder().ClockDriftSecondsText = QString::number(drift);
+    CurrentRecorder().ClockDriftPpmText = QString::number(ppm);
 }
 
 // --- Clock register test ------------------------------------------------------------------------
@@ -450,7 +451,7 @@ uint8_t TestRecorderClock(const TProgressLineProc& AddLine, const TProgressLineP
     put(Form2.IoBuffer, 2, b);
     Delay.Wait(ClockCommandDelayMs);
 
-    const bool legacy = m == 0 && LegacyProtocol;
+    const bool legacy = m == 0 && CurrentRecorder().LegacyProtocol;
     if (!WriteEchoed(cmdWriteClockControl, 2, 1, !legacy)) {
         call(ReplaceLast, QStringLiteral("Testing CLK-Write \tFault"));
         return 1;
@@ -479,15 +480,15 @@ bool WriteSettingsImageFile(const QString& FileName) {
         return false;
     }
     const std::size_t count = CurrentLogger->GetRidLength();
-    if (SettingsImage.size() < count + 1) {
+    if (CurrentRecorder().SettingsImage.size() < count + 1) {
         lastError = QStringLiteral("%1: %2 registers asked for, the settings image holds %3")
                         .arg(FileName)
                         .arg(count)
-                        .arg(SettingsImage.empty() ? 0 : SettingsImage.size() - 1);
+                        .arg(CurrentRecorder().SettingsImage.empty() ? 0 : CurrentRecorder().SettingsImage.size() - 1);
         return false;
     }
     QString error;
-    if (!SaveFileAtomically(FileName, std::span<const uint8_t>(SettingsImage).subspan(1, count), &error)) {
+    if (!SaveFileAtomically(FileName, std::span<const uint8_t>(CurrentRecorder().SettingsImage).subspan(1, count), &error)) {
         lastError = error;
         return false;
     }

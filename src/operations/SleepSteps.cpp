@@ -8,6 +8,7 @@
 #include "operations/Connect.h"
 #include "operations/RecorderState.h"
 #include "operations/SettingsTools.h"
+#include "recorder/Recorder.h"
 
 namespace SleepSteps {
 
@@ -46,8 +47,8 @@ bool WriteSettingsBlock() {
     CopyWritableSettingsToIoBuffer();
     const auto model23Old = OldRidLayoutIndex(KvoHeartNr);
     const bool heartOld =
-        m == KvoHeartNr && model23Old && OldRidLayoutFlags[static_cast<std::size_t>(*model23Old)];
-    if (m == KvoBrivoNr && Type2LegacyWrite)
+        m == KvoHeartNr && model23Old && CurrentRecorder().OldRidLayoutFlags[static_cast<std::size_t>(*model23Old)];
+    if (m == KvoBrivoNr && CurrentRecorder().Type2LegacyWrite)
         return WriteEchoed(row.WriteCmd, row.SettingsLength, 2, true);
     if (!FirmwareAtLeast(RecorderState::firmware(), LoggerWordIntervalMinFirmware[m]))
         return WriteAcked(row.WriteCmd, heartOld ? HeartRateWriteLength : row.SettingsLength, 2);

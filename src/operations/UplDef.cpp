@@ -5,6 +5,7 @@
 #include "operations/Connect.h"
 #include "operations/RecorderSettingsFiles.h"
 #include "recorder/MemoryImages.h"
+#include "recorder/Recorder.h"
 
 #include <algorithm>
 
@@ -19,16 +20,16 @@ std::shared_ptr<IRetrieveOptionsDialog> dialog;
 TRetrieveOptionsView RetrieveOptionsView() {
     TRetrieveOptionsView v;
     v.UND = std::clamp(RetrieveUserByteCount, 0, RetrieveUserByteCountMax);
-    if (MemoryUsedBytes == 0) {
+    if (CurrentRecorder().MemoryUsedBytes == 0) {
         v.Sbyte = QStringLiteral("0");
         v.Smeas = QStringLiteral("0");
     } else {
-        v.Sbyte = QString::number(MemoryUsedBytes);
+        v.Sbyte = QString::number(CurrentRecorder().MemoryUsedBytes);
         v.Smeas = NmsCalcResult.CountText;
     }
     // A whole-memory choice shows as the user's choice with the capacity as count.
-    v.Choice = RetrieveUserDefined ? TRetrieveChoice::UserDefined : TRetrieveChoice::LastSaved;
-    v.UndEnabled = RetrieveUserDefined;
+    v.Choice = CurrentRecorder().RetrieveUserDefined ? TRetrieveChoice::UserDefined : TRetrieveChoice::LastSaved;
+    v.UndEnabled = CurrentRecorder().RetrieveUserDefined;
     int32_t measurements = 0;
     int32_t bytes = 0;
     GetMemoryCapacity(measurements, bytes);
@@ -42,15 +43,15 @@ TRetrieveOptionsView RetrieveOptionsView() {
 void ApplyRetrieveOptions(TRetrieveChoice Choice, int32_t SpinValue, int32_t CapacityBytes) {
     switch (Choice) {
     case TRetrieveChoice::UserDefined:
-        RetrieveUserDefined = true;
+        CurrentRecorder().RetrieveUserDefined = true;
         RetrieveUserByteCount = std::min(std::clamp(SpinValue, 0, RetrieveUserByteCountMax), CapacityBytes);
         break;
     case TRetrieveChoice::WholeMemory:
-        RetrieveUserDefined = true;
+        CurrentRecorder().RetrieveUserDefined = true;
         RetrieveUserByteCount = CapacityBytes;
         break;
     case TRetrieveChoice::LastSaved:
-        RetrieveUserDefined = false;
+        CurrentRecorder().RetrieveUserDefined = false;
         break;
     }
 }

@@ -5,6 +5,7 @@
 #include "operations/Connect.h"
 #include "operations/ESM.h"
 #include "operations/SequenceWizards.h"
+#include "recorder/Recorder.h"
 
 uint16_t ChangeBatteryValue = 0;
 
@@ -15,7 +16,7 @@ uint8_t SetNewBatteryLifeStep(QString&, int) {
 uint8_t ChangeBatteryModeByte() {
     // Mode 1 would let the next connect take the data as retrieved, and a start would then
     // overwrite it unasked.
-    return DataInRecorder && !NoDataToRetrieve ? 3 : 1;
+    return CurrentRecorder().DataInRecorder && !CurrentRecorder().NoDataToRetrieve ? 3 : 1;
 }
 
 uint8_t WriteBatteryLifeStep(QString&, int) {

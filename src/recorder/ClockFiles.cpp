@@ -5,26 +5,20 @@
 #include "core/VornUtils.h"
 #include "recorder/MemoryImages.h"
 #include "platform/Cp1252.h"
+#include "recorder/Recorder.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <bit>
 #include <cmath>
 
-TClkRecord CurrentClk;
-TClkRecord PreviousClk;
-bool PrevRidClkRead = false;
-bool PrevMidClkRead = false;
-bool ClockDriftValid = false;
-QString ClockDriftSecondsText;
-QString ClockDriftPpmText;
 
 namespace {
 
 QString lastError;
 
 QString clkName(bool mid) {
-    return (mid ? MidBase : RidBase) + QStringLiteral(".CLK");
+    return (mid ? CurrentRecorder().MidBase : CurrentRecorder().RidBase) + QStringLiteral(".CLK");
 }
 
 QString formatTime(TDateTime t) {
@@ -46,7 +40,7 @@ bool exists(const QString& fileName) {
 }
 
 bool baseSet(bool mid) {
-    if ((mid ? MidBase : RidBase).isEmpty()) {
+    if ((mid ? CurrentRecorder().MidBase : CurrentRecorder().RidBase).isEmpty()) {
         lastError = QStringLiteral("No base name for the clock file");
         return false;
     }
@@ -112,17 +106,17 @@ void appendConnection(QStringList& lines, const QString& heading, const TClkReco
 }
 
 void appendDrift(QStringList& lines) {
-    if (!ClockDriftValid)
+    if (!CurrentRecorder().ClockDriftValid)
         return;
     lines << QString() << QStringLiteral("\tDrift calculations based on Recorder-Meas.Time v.s. PC-time\"")
-          << dashes(60) << QStringLiteral("\tRecorder clock drift [sec]    : ") + ClockDriftSecondsText
-          << QStringLiteral("\tRecorder clock drift [ppm]    : ") + ClockDriftPpmText;
+          << dashes(60) << QStringLiteral("\tRecorder clock drift [sec]    : ") + CurrentRecorder().ClockDriftSecondsText
+          << QStringLiteral("\tRecorder clock drift [ppm]    : ") + CurrentRecorder().ClockDriftPpmText;
 }
 
 bool writeCct(bool mid) {
     if (!baseSet(mid))
         return false;
-    const QString name = (mid ? MidBase : RidBase) + QStringLiteral(".CCT");
+    const QString name = (mid ? CurrentRecorder().MidBase : CurrentRecorder().RidBase) + QStringLiteral(".CCT");
     return writeText(name, CctText(writeTarget(name), mid));
 }
 
@@ -174,16 +168,16 @@ std::optional<TClkRecord> DecodeClkRecord(const std::array<uint8_t, ClkRecordSiz
 }
 
 bool ReadRidClkFile() {
-    return readClk(false, CurrentClk);
+    return readClk(false, CurrentRecorder().CurrentClk);
 }
 bool ReadMidClkFile() {
-    return readClk(true, CurrentClk);
+    return readClk(true, CurrentRecorder().CurrentClk);
 }
 bool ReadPrevRidClkFile() {
-    return readClk(false, PreviousClk);
+    return readClk(false, CurrentRecorder().PreviousClk);
 }
 bool ReadPrevMidClkFile() {
-    return readClk(true, PreviousClk);
+    return readClk(true, CurrentRecorder().PreviousClk);
 }
 
 bool WriteClkFile(bool ToMid) {
@@ -194,7 +188,7 @@ bool WriteClkFile(bool ToMid) {
         lastError = QStringLiteral("%1 exists and is kept").arg(name);
         return false;
     }
-    const auto bytes = EncodeClkRecord(CurrentClk);
+    const auto bytes = EncodeClkRecord(CurrentRecorder().CurrentClk);
     QString error;
     if (!SaveFileAtomically(name, bytes, &error)) {
         lastError = error;
@@ -213,11 +207,11 @@ bool WriteMidCctFile() {
 bool WriteCcdFiles(bool AlsoMid) {
     if (!baseSet(false))
         return false;
-    const QString ridName = writeTarget(RidBase + QStringLiteral(".CCD"));
+    const QString ridName = writeTarget(CurrentRecorder().RidBase + QStringLiteral(".CCD"));
     if (!writeText(ridName, CcdText(ridName, AlsoMid)))
         return false;
-    if (AlsoMid && !MidBase.isEmpty()) {
-        const QString midName = MidBase + QStringLiteral(".CCD");
+    if (AlsoMid && !CurrentRecorder().MidBase.isEmpty()) {
+        const QString midName = CurrentRecorder().MidBase + QStringLiteral(".CCD");
         if (!exists(midName))
             return writeText(midName, CcdText(midName, true));
     }
@@ -227,7 +221,7 @@ bool WriteCcdFiles(bool AlsoMid) {
 bool WriteMcdFile() {
     if (!baseSet(true))
         return false;
-    const QString name = writeTarget(MidBase + QStringLiteral(".MCD"));
+    const QString name = writeTarget(CurrentRecorder().MidBase + QStringLiteral(".MCD"));
     return writeText(name, McdText(name));
 }
 
@@ -236,13 +230,13 @@ QStringList CctText(const QString& FileName, bool Mid) {
     appendConnection(lines,
                      Mid ? QStringLiteral("MID connection time and recorder CLK data")
                          : QStringLiteral("RID connection time and recorder CLK data"),
-                     CurrentClk);
+                     CurrentRecorder().CurrentClk);
     const std::pair<const char*, uint8_t> registers[] = {
-        {"\tCLK-Year reg.    : ", CurrentClk.Year},     {"\tCLK-Month reg.   : ", CurrentClk.Month},
-        {"\tCLK-Day reg.     : ", CurrentClk.Day},      {"\tCLK-Hour reg.    : ", CurrentClk.Hour},
-        {"\tCLK-Minute reg.  : ", CurrentClk.Minute},   {"\tCLK-Second reg.  : ", CurrentClk.Second},
-        {"\tCLK-Contr1 reg.  : ", CurrentClk.Control1}, {"\tCLK-Contr2 reg.  : ", CurrentClk.Control2},
-        {"\tCLK-Trim reg.    : ", CurrentClk.Trim},
+        {"\tCLK-Year reg.    : ", CurrentRecorder().CurrentClk.Year},     {"\tCLK-Month reg.   : ", CurrentRecorder().CurrentClk.Month},
+        {"\tCLK-Day reg.     : ", CurrentRecorder().CurrentClk.Day},      {"\tCLK-Hour reg.    : ", CurrentRecorder().CurrentClk.Hour},
+        {"\tCLK-Minute reg.  : ", CurrentRecorder().CurrentClk.Minute},   {"\tCLK-Second reg.  : ", CurrentRecorder().CurrentClk.Second},
+        {"\tCLK-Contr1 reg.  : ", CurrentRecorder().CurrentClk.Control1}, {"\tCLK-Contr2 reg.  : ", CurrentRecorder().CurrentClk.Control2},
+        {"\tCLK-Trim reg.    : ", CurrentRecorder().CurrentClk.Trim},
     };
     for (const auto& [caption, value] : registers)
         lines << QString::fromLatin1(caption) + QString::number(value);
@@ -251,16 +245,16 @@ QStringList CctText(const QString& FileName, bool Mid) {
 
 QStringList CcdText(const QString& FileName, bool AlsoMid) {
     QStringList lines = head(FileName);
-    if (AlsoMid ? PrevMidClkRead : PrevRidClkRead)
-        appendConnection(lines, QStringLiteral("Last connection time and recorder CLK data"), PreviousClk);
-    appendConnection(lines, QStringLiteral("Current connection time and recorder CLK data"), CurrentClk);
+    if (AlsoMid ? CurrentRecorder().PrevMidClkRead : CurrentRecorder().PrevRidClkRead)
+        appendConnection(lines, QStringLiteral("Last connection time and recorder CLK data"), CurrentRecorder().PreviousClk);
+    appendConnection(lines, QStringLiteral("Current connection time and recorder CLK data"), CurrentRecorder().CurrentClk);
     appendDrift(lines);
     return lines;
 }
 
 QStringList McdText(const QString& FileName) {
     QStringList lines = head(FileName);
-    appendConnection(lines, QStringLiteral("MID connection time and recorder CLK data"), CurrentClk);
+    appendConnection(lines, QStringLiteral("MID connection time and recorder CLK data"), CurrentRecorder().CurrentClk);
     appendDrift(lines);
     return lines;
 }
@@ -270,11 +264,11 @@ QString ClockFilesErrorText() {
 }
 
 void ResetClockFiles() {
-    CurrentClk = {};
-    PreviousClk = {};
-    PrevRidClkRead = PrevMidClkRead = false;
-    ClockDriftValid = false;
-    ClockDriftSecondsText.clear();
-    ClockDriftPpmText.clear();
+    CurrentRecorder().CurrentClk = {};
+    CurrentRecorder().PreviousClk = {};
+    CurrentRecorder().PrevRidClkRead = CurrentRecorder().PrevMidClkRead = false;
+    CurrentRecorder().ClockDriftValid = false;
+    CurrentRecorder().ClockDriftSecondsText.clear();
+    CurrentRecorder().ClockDriftPpmText.clear();
     lastError.clear();
 }

@@ -9,6 +9,7 @@
 // refuses a damaged .CLK (anything but 24 bytes with a PC time in the years 1900..9999),
 // leaves its record as it was and writes an event-log line naming the file.
 #include "platform/DateTime.h"
+#include "recorder/Recorder.h"
 
 #include <QString>
 #include <QStringList>
@@ -16,38 +17,12 @@
 #include <cstdint>
 #include <optional>
 
-struct TClkRecord {
-    uint8_t Year = 0;   // two-digit year, decoded from BCD
-    uint8_t Month = 0;  // 1..12
-    uint8_t Day = 0;    // 1..31
-    uint8_t Second = 0; // 0..59
-    uint8_t Minute = 0; // 0..59
-    uint8_t Hour = 0;   // 0..23
-    uint8_t Control1 = 0;
-    uint8_t Control2 = 0;
-    uint8_t Trim = 0;
-    uint8_t ReadOk = 0;   // 1 when all three clock reads of the connection succeeded
-    TDateTime PcTime = 0; // the PC's local time when the clock was read
-
-    bool operator==(const TClkRecord&) const = default;
-};
-
 inline constexpr int ClkRecordSize = 24;
 
 // The file layout: the ten byte fields, six zero bytes, PcTime as a little-endian IEEE double.
 std::array<uint8_t, ClkRecordSize> EncodeClkRecord(const TClkRecord& Record);
 // No value unless the PC time is a finite date in the years 1900..9999.
 std::optional<TClkRecord> DecodeClkRecord(const std::array<uint8_t, ClkRecordSize>& Bytes);
-
-extern TClkRecord CurrentClk;  // the present connection (PcTime is the connection time)
-extern TClkRecord PreviousClk; // an earlier connection, for the .CCD's last-connection block
-extern bool PrevRidClkRead;
-extern bool PrevMidClkRead;
-
-// The drift result the reports print; the drift computation sets them.
-extern bool ClockDriftValid;
-extern QString ClockDriftSecondsText;
-extern QString ClockDriftPpmText;
 
 // <RidBase>.CLK / <MidBase>.CLK into CurrentClk; false (record unchanged) when the file is
 // missing or damaged.

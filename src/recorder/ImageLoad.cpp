@@ -4,16 +4,11 @@
 #include "core/GlobalVariables.h"
 #include "core/VornUtils.h"
 #include "link/Com4.h"
+#include "recorder/Recorder.h"
 
 #include <QFileInfo>
 #include <algorithm>
 
-TDateTime RidFileDate = 0;
-QString RidFileDateText;
-bool PorFault = false;
-std::array<uint8_t, 24> FumaroRamSettings{};
-int RegisterImageLength = 0;
-int RamImageLength = 0;
 
 namespace {
 
@@ -91,19 +86,19 @@ bool LoadRecorderImage(const QString& FileName, TLoggerType Model, std::vector<u
 }
 
 bool LoadRidImage(const QString& FileName) {
-    if (!haveModel() || !LoadRecorderImage(FileName, CurrentLogger->GetLoggerType(), RidImage))
+    if (!haveModel() || !LoadRecorderImage(FileName, CurrentLogger->GetLoggerType(), CurrentRecorder().RidImage))
         return false;
-    RidFileDate = FromQDateTime(QFileInfo(TQvFile::FindExisting(FileName)).lastModified());
-    RidFileDateText = FormatDateTime(u"ddddd tt", RidFileDate, FormatSettings::System());
+    CurrentRecorder().RidFileDate = FromQDateTime(QFileInfo(TQvFile::FindExisting(FileName)).lastModified());
+    CurrentRecorder().RidFileDateText = FormatDateTime(u"ddddd tt", CurrentRecorder().RidFileDate, FormatSettings::System());
     return true;
 }
 
 bool LoadMidImage(const QString& FileName) {
-    return haveModel() && LoadRecorderImage(FileName, CurrentLogger->GetLoggerType(), MidImage);
+    return haveModel() && LoadRecorderImage(FileName, CurrentLogger->GetLoggerType(), CurrentRecorder().MidImage);
 }
 
 bool LoadRbdImage(const QString& FileName) {
-    return haveModel() && LoadRecorderImage(FileName, CurrentLogger->GetLoggerType(), RbdImage);
+    return haveModel() && LoadRecorderImage(FileName, CurrentLogger->GetLoggerType(), CurrentRecorder().RbdImage);
 }
 
 bool LoadRegisterImage(const QString& FileName) {
@@ -111,11 +106,11 @@ bool LoadRegisterImage(const QString& FileName) {
         return false;
     const TLoggerType model = CurrentLogger->GetLoggerType();
     int length = 0;
-    if (!LoadRecorderImage(FileName, model, MedImage, &length))
+    if (!LoadRecorderImage(FileName, model, CurrentRecorder().MedImage, &length))
         return false;
-    RegisterImageLength = length;
+    CurrentRecorder().RegisterImageLength = length;
     if (const auto group = OldRidLayoutGroupIndex(model))
-        OldRidLayoutFlags[static_cast<std::size_t>(*group)] = length != LoggerTypeTable[model].RidLength;
+        CurrentRecorder().OldRidLayoutFlags[static_cast<std::size_t>(*group)] = length != LoggerTypeTable[model].RidLength;
     return true;
 }
 
@@ -128,23 +123,23 @@ bool LoadRamImage(const QString& FileName) {
         ResetRamStateValues();
         return false;
     }
-    RamImageLength = count;
+    CurrentRecorder().RamImageLength = count;
     const TLoggerType model = CurrentLogger->GetLoggerType();
     if (count < LoggerTypeTable[model].RamLength)
         return true;
     const int m = static_cast<int>(model);
     const int porByte = (m == 25 || m == 31) ? 381 : 57;
-    PorFault = ImageByte(Form2.IoBuffer, porByte).value_or(0) != 0;
+    CurrentRecorder().PorFault = ImageByte(Form2.IoBuffer, porByte).value_or(0) != 0;
     if (m == 32) {
-        for (std::size_t i = 0; i < FumaroRamSettings.size(); ++i)
-            FumaroRamSettings[i] = ImageByte(Form2.IoBuffer, 100 + static_cast<int>(i)).value_or(0);
+        for (std::size_t i = 0; i < CurrentRecorder().FumaroRamSettings.size(); ++i)
+            CurrentRecorder().FumaroRamSettings[i] = ImageByte(Form2.IoBuffer, 100 + static_cast<int>(i)).value_or(0);
     }
     return true;
 }
 
 void ResetRamStateValues() {
-    PorFault = false;
-    FumaroRamSettings = {};
+    CurrentRecorder().PorFault = false;
+    CurrentRecorder().FumaroRamSettings = {};
 }
 
 QString ImageLoadErrorText() {
@@ -152,10 +147,10 @@ QString ImageLoadErrorText() {
 }
 
 void ResetImageLoad() {
-    RidFileDate = 0;
-    RidFileDateText.clear();
+    CurrentRecorder().RidFileDate = 0;
+    CurrentRecorder().RidFileDateText.clear();
     ResetRamStateValues();
-    RegisterImageLength = 0;
-    RamImageLength = 0;
+    CurrentRecorder().RegisterImageLength = 0;
+    CurrentRecorder().RamImageLength = 0;
     lastError.clear();
 }

@@ -1,6 +1,6 @@
 #pragma once
 // The loaders the main window and the register dumps use to read a recorder's image files
-// into the program-wide images. An ID-type file is loaded only when its size is the current
+// into the recorder value's images. An ID-type file is loaded only when its size is the current
 // model's RidLength or the older, shorter length of its model group; any other size leaves
 // the image as it was. Nothing is ever read past an image. The failure reason (path and
 // cause) is kept for ImageLoadErrorText().
@@ -12,19 +12,6 @@
 #include <cstdint>
 #include <optional>
 #include <vector>
-
-// Date of the last loaded .RID file, and the same as "ddddd tt" (the recorder report reads it).
-extern TDateTime RidFileDate;
-extern QString RidFileDateText;
-
-// RAM-state values of the last loaded RAM image.
-extern bool PorFault;                             // byte 57 (381 for models 25 and 31) shows a power-on reset
-extern std::array<uint8_t, 24> FumaroRamSettings; // model 32: RAM bytes 100..123
-
-// Registers 1..n of the last successful LoadRegisterImage (RidLength or the group's old length).
-extern int RegisterImageLength;
-// Bytes the last successful LoadRamImage put into IoBuffer from index 1.
-extern int RamImageLength;
 
 // The OldRidLayoutFlags entry of a model's group for files: model 1 -> 3; models 6 and 10 -> 0;
 // model 19 -> 1; models 23 and 29 -> 2. None for the other models.

@@ -13,6 +13,7 @@
 #include "link/Com4.h"
 #include "link/DownloadPlan.h"
 #include "recorder/RegisterDumps.h"
+#include "recorder/Recorder.h"
 
 #include <QFileInfo>
 #include <QSaveFile>
@@ -21,33 +22,6 @@
 #include <limits>
 #include <optional>
 #include <vector>
-
-QString RidBase;
-QString MidBase;
-uint16_t MidSequenceNumber = 0;
-QString MidSequenceText;
-
-int32_t MemoryUsedBytes = 0;
-int32_t MeasurementCount = 0;
-int32_t ConversionByteCount = 0;
-QString MeasurementCountText;
-std::array<uint8_t, 4> ActAdrCapture{};
-int32_t MesPackageCount = 0;
-int32_t MesByteCount = 0;
-
-uint16_t PendingValue1 = 0;
-uint16_t PendingValue2 = 0;
-uint16_t PendingValue3 = 0;
-bool PendingValid1 = false;
-bool PendingValid2 = false;
-bool PendingValid3 = false;
-
-bool PowerDownRegistered = false;
-bool Type0BurstFirmware = false;
-uint8_t Type3MemoryWrapped = 0;
-bool RbdLoaded = false;
-
-TRidHeaderTexts RidHeaderTexts;
 
 namespace {
 
@@ -105,9 +79,9 @@ int32_t clampToInt32(int64_t value) {
 }
 
 void captureEpa() {
-    ActAdrCapture[0] = static_cast<uint8_t>(ram(48));
-    ActAdrCapture[1] = static_cast<uint8_t>(ram(49));
-    ActAdrCapture[2] = static_cast<uint8_t>(ram(50));
+    CurrentRecorder().ActAdrCapture[0] = static_cast<uint8_t>(ram(48));
+    CurrentRecorder().ActAdrCapture[1] = static_cast<uint8_t>(ram(49));
+    CurrentRecorder().ActAdrCapture[2] = static_cast<uint8_t>(ram(50));
 }
 
 // The name SaveFileAtomically writes: the file, or its folder, in whatever case it exists.
@@ -173,7 +147,7 @@ bool writeWithXCopy(const QString& fileName, std::span<const uint8_t> image, int
 void readPendingValue(int lowByte, uint16_t& value, bool& valid) {
     value = 0;
     valid = false;
-    if (!CurrentLogger || PowerDownRegistered)
+    if (!CurrentLogger || CurrentRecorder().PowerDownRegistered)
         return;
     if ((ram(LoggerTypeTable[currentModel()].FlagReg) & 0x40) == 0)
         return;
@@ -193,16 +167,16 @@ QString dateFieldText(int value, int low, int high, const char* fallback) {
 // --- Copies -------------------------------------------------------------------------------
 
 void CopyComBufferToRid() {
-    copyRegisters(Form2.IoBuffer, RidImage);
+    copyRegisters(Form2.IoBuffer, CurrentRecorder().RidImage);
 }
 void CopyComBufferToSettingsImage() {
-    copyRegisters(Form2.IoBuffer, SettingsImage);
+    copyRegisters(Form2.IoBuffer, CurrentRecorder().SettingsImage);
 }
 void CopyRidToMid() {
-    copyRegisters(RidImage, MidImage);
+    copyRegisters(CurrentRecorder().RidImage, CurrentRecorder().MidImage);
 }
 void CopyRidToMed() {
-    copyRegisters(RidImage, MedImage);
+    copyRegisters(CurrentRecorder().RidImage, CurrentRecorder().MedImage);
 }
 
 // --- Files --------------------------------------------------------------------------------
@@ -226,38 +200,38 @@ bool SaveFileAtomically(const QString& FileName, std::span<const uint8_t> Bytes,
 }
 
 bool WriteRidFile() {
-    return hasBase(RidBase) && writeImage(RidBase + QStringLiteral(".RID"), RidImage, ridFileLength());
+    return hasBase(CurrentRecorder().RidBase) && writeImage(CurrentRecorder().RidBase + QStringLiteral(".RID"), CurrentRecorder().RidImage, ridFileLength());
 }
 
 bool WriteMidFile() {
-    return hasBase(MidBase) && writeImage(MidBase + QStringLiteral(".MID"), MidImage, ridFileLength());
+    return hasBase(CurrentRecorder().MidBase) && writeImage(CurrentRecorder().MidBase + QStringLiteral(".MID"), CurrentRecorder().MidImage, ridFileLength());
 }
 
 bool WriteMedFile() {
-    if (!hasBase(MidBase))
+    if (!hasBase(CurrentRecorder().MidBase))
         return false;
-    return writeWithXCopy(MidBase + QStringLiteral(".MED"), MedImage, ridFileLength(), WriteMetFile);
+    return writeWithXCopy(CurrentRecorder().MidBase + QStringLiteral(".MED"), CurrentRecorder().MedImage, ridFileLength(), WriteMetFile);
 }
 
 bool WriteMrdFile() {
-    if (!hasBase(MidBase) || !CurrentLogger)
+    if (!hasBase(CurrentRecorder().MidBase) || !CurrentLogger)
         return false;
-    return writeWithXCopy(MidBase + QStringLiteral(".MRD"), Form2.IoBuffer,
+    return writeWithXCopy(CurrentRecorder().MidBase + QStringLiteral(".MRD"), Form2.IoBuffer,
                           LoggerTypeTable[currentModel()].RamLength, WriteMrtFile);
 }
 
 // --- Names and ID fields ------------------------------------------------------------------
 
 void MakeMidBaseName() {
-    MidSequenceNumber = static_cast<uint16_t>(reg(RidImage, 43) + 256 * reg(RidImage, 44));
-    MidSequenceText = QString::number(MidSequenceNumber);
-    MidBase = DataFolders().GetDataPath() + MidSequenceText +
+    CurrentRecorder().MidSequenceNumber = static_cast<uint16_t>(reg(CurrentRecorder().RidImage, 43) + 256 * reg(CurrentRecorder().RidImage, 44));
+    CurrentRecorder().MidSequenceText = QString::number(CurrentRecorder().MidSequenceNumber);
+    CurrentRecorder().MidBase = DataFolders().GetDataPath() + CurrentRecorder().MidSequenceText +
               (CurrentLogger ? CurrentLogger->RecorderName : QString());
 }
 
 void SetSerialNumberFromRid() {
     if (CurrentLogger)
-        CurrentLogger->SetSerialNumber(static_cast<uint16_t>(reg(RidImage, 4) + 256 * reg(RidImage, 5)));
+        CurrentLogger->SetSerialNumber(static_cast<uint16_t>(reg(CurrentRecorder().RidImage, 4) + 256 * reg(CurrentRecorder().RidImage, 5)));
 }
 
 void PsnToHexText(uint8_t B, QString& S) {
@@ -266,16 +240,16 @@ void PsnToHexText(uint8_t B, QString& S) {
 
 void BuildRidHeaderTexts() {
     TRidHeaderTexts t;
-    PsnToHexText(static_cast<uint8_t>(reg(RidImage, 3)), t.PsnText);
-    t.FirmwareVersionText = QString::number(reg(RidImage, 9)).left(3);
-    t.ProductionYearText = dateFieldText(reg(RidImage, 8), 0, 99, "0");
-    t.ProductionMonthText = dateFieldText(reg(RidImage, 7), 1, 12, "01");
-    t.ProductionDayText = dateFieldText(reg(RidImage, 6), 1, 31, "01");
-    t.CalibrationYearText = dateFieldText(reg(RidImage, 14), 0, 99, "0");
-    t.CalibrationMonthText = dateFieldText(reg(RidImage, 13), 1, 12, "01");
-    t.CalibrationDayText = dateFieldText(reg(RidImage, 12), 1, 31, "01");
-    t.CalibrationNumberText = QString::number(reg(RidImage, 15)).left(1);
-    RidHeaderTexts = t;
+    PsnToHexText(static_cast<uint8_t>(reg(CurrentRecorder().RidImage, 3)), t.PsnText);
+    t.FirmwareVersionText = QString::number(reg(CurrentRecorder().RidImage, 9)).left(3);
+    t.ProductionYearText = dateFieldText(reg(CurrentRecorder().RidImage, 8), 0, 99, "0");
+    t.ProductionMonthText = dateFieldText(reg(CurrentRecorder().RidImage, 7), 1, 12, "01");
+    t.ProductionDayText = dateFieldText(reg(CurrentRecorder().RidImage, 6), 1, 31, "01");
+    t.CalibrationYearText = dateFieldText(reg(CurrentRecorder().RidImage, 14), 0, 99, "0");
+    t.CalibrationMonthText = dateFieldText(reg(CurrentRecorder().RidImage, 13), 1, 12, "01");
+    t.CalibrationDayText = dateFieldText(reg(CurrentRecorder().RidImage, 12), 1, 31, "01");
+    t.CalibrationNumberText = QString::number(reg(CurrentRecorder().RidImage, 15)).left(1);
+    CurrentRecorder().RidHeaderTexts = t;
 }
 
 // --- Tests --------------------------------------------------------------------------------
@@ -284,18 +258,18 @@ bool CheckRidCrc() {
     if (!CurrentLogger)
         return false;
     const TLoggerType model = currentModel();
-    const auto crc = CalcRidCrc(RidReadImage, model);
-    const auto stored = ImageWordLE(RidReadImage, LoggerTypeTable[model].CrcPos);
+    const auto crc = CalcRidCrc(CurrentRecorder().RidReadImage, model);
+    const auto stored = ImageWordLE(CurrentRecorder().RidReadImage, LoggerTypeTable[model].CrcPos);
     return crc && stored && *crc == *stored;
 }
 
 bool CompareRidReads() {
     const std::size_t length = static_cast<std::size_t>(ridLength());
-    if (SettingsImage.size() <= length || RidReadImage.size() <= length)
+    if (CurrentRecorder().SettingsImage.size() <= length || CurrentRecorder().RidReadImage.size() <= length)
         return false;
-    return std::equal(SettingsImage.begin() + 1,
-                      SettingsImage.begin() + 1 + static_cast<std::ptrdiff_t>(length),
-                      RidReadImage.begin() + 1);
+    return std::equal(CurrentRecorder().SettingsImage.begin() + 1,
+                      CurrentRecorder().SettingsImage.begin() + 1 + static_cast<std::ptrdiff_t>(length),
+                      CurrentRecorder().RidReadImage.begin() + 1);
 }
 
 // --- Measurement count --------------------------------------------------------------------
@@ -312,21 +286,21 @@ void CalcMeasCountBanked() {
     const int64_t firstBank = wordInterval ? bank : bank - idLength;
 
     captureEpa();
-    const int64_t e = ActAdrCapture[0];
-    const int64_t p = ActAdrCapture[1];
-    const int64_t a = ActAdrCapture[2];
+    const int64_t e = CurrentRecorder().ActAdrCapture[0];
+    const int64_t p = CurrentRecorder().ActAdrCapture[1];
+    const int64_t a = CurrentRecorder().ActAdrCapture[2];
     const int64_t raw = e * bank + 256 * p + a;
 
-    if (!wordInterval && raw <= ridLength() && PowerDownRegistered) {
-        MemoryUsedBytes = 0;
-        MeasurementCount = 0;
+    if (!wordInterval && raw <= ridLength() && CurrentRecorder().PowerDownRegistered) {
+        CurrentRecorder().MemoryUsedBytes = 0;
+        CurrentRecorder().MeasurementCount = 0;
         // The count is void, so nothing may be converted from an earlier recorder's figure.
-        ConversionByteCount = 0;
+        CurrentRecorder().ConversionByteCount = 0;
         QString text = QStringLiteral("The data file size registers\rin the RID-file are corrupted\r");
-        if (RecorderOnline)
+        if (CurrentRecorder().RecorderOnline)
             text += QStringLiteral(
                 "There may be data in the recorder\rPlease try to retreive the whole eeprom file");
-        VornMessageBox(text, RecorderOnline ? QStringLiteral("Error in RID") : QStringLiteral("Error in MID"),
+        VornMessageBox(text, CurrentRecorder().RecorderOnline ? QStringLiteral("Error in RID") : QStringLiteral("Error in MID"),
                        MB_OK | MB_ICONERROR);
         return;
     }
@@ -345,68 +319,68 @@ void CalcMeasCountBanked() {
     else if (e <= 31)
         result = (e - 1) * bank + firstBank + addr - (e - 1);
 
-    MemoryUsedBytes = clampToInt32(result);
-    ConversionByteCount = MemoryUsedBytes;
-    MeasurementCount = countFor(MemoryUsedBytes);
+    CurrentRecorder().MemoryUsedBytes = clampToInt32(result);
+    CurrentRecorder().ConversionByteCount = CurrentRecorder().MemoryUsedBytes;
+    CurrentRecorder().MeasurementCount = countFor(CurrentRecorder().MemoryUsedBytes);
 
-    if (LoggerHasTVariant[model] && isTVariant() && VariantIndex != 3 && EditionIndex != 3)
-        MeasurementCount = clampToInt32(int64_t{MeasurementCount} * 2);
+    if (LoggerHasTVariant[model] && isTVariant() && CurrentRecorder().VariantIndex != 3 && EditionIndex != 3)
+        CurrentRecorder().MeasurementCount = clampToInt32(int64_t{CurrentRecorder().MeasurementCount} * 2);
     if (m == 6 && isTVariant())
-        MeasurementCount = MemoryUsedBytes / 3;
-    if (m == 3 && Type3MemoryWrapped > 0) {
-        MemoryUsedBytes = LoggerTypeTable[model].MemoryBytes;
-        MeasurementCount = LoggerTypeTable[model].MemoryMeasurements;
+        CurrentRecorder().MeasurementCount = CurrentRecorder().MemoryUsedBytes / 3;
+    if (m == 3 && CurrentRecorder().Type3MemoryWrapped > 0) {
+        CurrentRecorder().MemoryUsedBytes = LoggerTypeTable[model].MemoryBytes;
+        CurrentRecorder().MeasurementCount = LoggerTypeTable[model].MemoryMeasurements;
     }
-    if (m == 0 && Type0BurstFirmware)
-        MeasurementCount = MemoryUsedBytes / 2;
-    if (PendingValid1 || PendingValid2)
-        ++MeasurementCount;
-    MeasurementCountText = QString::number(MeasurementCount);
+    if (m == 0 && CurrentRecorder().Type0BurstFirmware)
+        CurrentRecorder().MeasurementCount = CurrentRecorder().MemoryUsedBytes / 2;
+    if (CurrentRecorder().PendingValid1 || CurrentRecorder().PendingValid2)
+        ++CurrentRecorder().MeasurementCount;
+    CurrentRecorder().MeasurementCountText = QString::number(CurrentRecorder().MeasurementCount);
 }
 
 void CalcMeasCountFlashF() {
     if (!CurrentLogger)
         return;
     captureEpa();
-    const int64_t e = ActAdrCapture[0];
-    const int64_t p = ActAdrCapture[1];
-    const int64_t a = ActAdrCapture[2];
-    MemoryUsedBytes = 0;
-    MeasurementCount = 0;
+    const int64_t e = CurrentRecorder().ActAdrCapture[0];
+    const int64_t p = CurrentRecorder().ActAdrCapture[1];
+    const int64_t a = CurrentRecorder().ActAdrCapture[2];
+    CurrentRecorder().MemoryUsedBytes = 0;
+    CurrentRecorder().MeasurementCount = 0;
     if (e == 0 && p < 2)
         return;
     const int64_t used = 65536 * e + 256 * p + a - 512; // after the 512-byte header
     if (used < 0)
         return;
-    MemoryUsedBytes = clampToInt32(used);
-    MeasurementCount = countFor(MemoryUsedBytes);
-    if (isTVariant() && VariantIndex != 3)
-        MeasurementCount = clampToInt32(int64_t{MeasurementCount} * 2);
-    if (PendingValid1 || PendingValid2) {
-        ++MeasurementCount;
-        MemoryUsedBytes = clampToInt32(int64_t{MemoryUsedBytes} + 3);
+    CurrentRecorder().MemoryUsedBytes = clampToInt32(used);
+    CurrentRecorder().MeasurementCount = countFor(CurrentRecorder().MemoryUsedBytes);
+    if (isTVariant() && CurrentRecorder().VariantIndex != 3)
+        CurrentRecorder().MeasurementCount = clampToInt32(int64_t{CurrentRecorder().MeasurementCount} * 2);
+    if (CurrentRecorder().PendingValid1 || CurrentRecorder().PendingValid2) {
+        ++CurrentRecorder().MeasurementCount;
+        CurrentRecorder().MemoryUsedBytes = clampToInt32(int64_t{CurrentRecorder().MemoryUsedBytes} + 3);
     }
-    MeasurementCountText = QString::number(MeasurementCount);
+    CurrentRecorder().MeasurementCountText = QString::number(CurrentRecorder().MeasurementCount);
 }
 
 void CalcMeasCount32Bit() {
     if (!CurrentLogger)
         return;
     for (int i = 0; i < 4; ++i)
-        ActAdrCapture[static_cast<std::size_t>(i)] = static_cast<uint8_t>(ram(293 + i));
-    const uint32_t address = uint32_t{ActAdrCapture[0]} | uint32_t{ActAdrCapture[1]} << 8 |
-                             uint32_t{ActAdrCapture[2]} << 16 | uint32_t{ActAdrCapture[3]} << 24;
+        CurrentRecorder().ActAdrCapture[static_cast<std::size_t>(i)] = static_cast<uint8_t>(ram(293 + i));
+    const uint32_t address = uint32_t{CurrentRecorder().ActAdrCapture[0]} | uint32_t{CurrentRecorder().ActAdrCapture[1]} << 8 |
+                             uint32_t{CurrentRecorder().ActAdrCapture[2]} << 16 | uint32_t{CurrentRecorder().ActAdrCapture[3]} << 24;
     int64_t used = static_cast<int32_t>(address); // the recorder's figure is a signed 32-bit value
-    MeasurementCount = 0;
+    CurrentRecorder().MeasurementCount = 0;
     if (ram(335) == 2 && (ram(320) & 1) != 0)
         used += 33554432; // a second 32 MiB memory chip
     if (used < 0) {
-        MemoryUsedBytes = 0;
+        CurrentRecorder().MemoryUsedBytes = 0;
         return;
     }
-    MemoryUsedBytes = clampToInt32(used);
-    MeasurementCount = isTVariant() ? MemoryUsedBytes / 8 : countFor(MemoryUsedBytes);
-    MeasurementCountText = QString::number(MeasurementCount);
+    CurrentRecorder().MemoryUsedBytes = clampToInt32(used);
+    CurrentRecorder().MeasurementCount = isTVariant() ? CurrentRecorder().MemoryUsedBytes / 8 : countFor(CurrentRecorder().MemoryUsedBytes);
+    CurrentRecorder().MeasurementCountText = QString::number(CurrentRecorder().MeasurementCount);
 }
 
 void CalcMeasCountHeartRate() {
@@ -415,29 +389,29 @@ void CalcMeasCountHeartRate() {
     const int64_t bank =
         FirmwareAtLeast(firmware(), LoggerBank64KMinFirmware[currentModel()]) ? 0x10000 : 0x8000;
     captureEpa();
-    const int64_t value = 256 * int64_t{ActAdrCapture[1]} + ActAdrCapture[2];
+    const int64_t value = 256 * int64_t{CurrentRecorder().ActAdrCapture[1]} + CurrentRecorder().ActAdrCapture[2];
     int64_t used = 0;
-    if (ActAdrCapture[0] == 0)
+    if (CurrentRecorder().ActAdrCapture[0] == 0)
         used = value;
-    else if (ActAdrCapture[0] == 1)
+    else if (CurrentRecorder().ActAdrCapture[0] == 1)
         used = value + bank;
     if (used < 3)
         used = 0;
-    MemoryUsedBytes = clampToInt32(used);
-    MeasurementCount = countFor(MemoryUsedBytes);
+    CurrentRecorder().MemoryUsedBytes = clampToInt32(used);
+    CurrentRecorder().MeasurementCount = countFor(CurrentRecorder().MemoryUsedBytes);
 }
 
 void CalcMeasCountVriskTx() {
     if (!CurrentLogger)
         return;
     captureEpa();
-    int64_t used = ActAdrCapture[0] <= 1 ? 256 * int64_t{ActAdrCapture[1]} + ActAdrCapture[2] : 0;
+    int64_t used = CurrentRecorder().ActAdrCapture[0] <= 1 ? 256 * int64_t{CurrentRecorder().ActAdrCapture[1]} + CurrentRecorder().ActAdrCapture[2] : 0;
     if (used < 3)
         used = 0;
-    MemoryUsedBytes = clampToInt32(used);
-    MeasurementCount = countFor(MemoryUsedBytes);
-    MesPackageCount = ram(108) + 256 * ram(109);
-    MesByteCount = MesPackageCount * 6;
+    CurrentRecorder().MemoryUsedBytes = clampToInt32(used);
+    CurrentRecorder().MeasurementCount = countFor(CurrentRecorder().MemoryUsedBytes);
+    CurrentRecorder().MesPackageCount = ram(108) + 256 * ram(109);
+    CurrentRecorder().MesByteCount = CurrentRecorder().MesPackageCount * 6;
 }
 
 void CalcMeasCountFromImage(std::span<const uint8_t> Image) {
@@ -446,7 +420,7 @@ void CalcMeasCountFromImage(std::span<const uint8_t> Image) {
     const int m = modelNr();
     for (int r = 48; r <= 50; ++r)
         setRam(r, static_cast<uint8_t>(reg(Image, r)));
-    Type3MemoryWrapped = m == 3 ? static_cast<uint8_t>(reg(Image, 32)) : 0;
+    CurrentRecorder().Type3MemoryWrapped = m == 3 ? static_cast<uint8_t>(reg(Image, 32)) : 0;
     switch (m) {
     case 15:
         CalcMeasCountFlashF();
@@ -458,8 +432,8 @@ void CalcMeasCountFromImage(std::span<const uint8_t> Image) {
         CalcMeasCount32Bit();
         break;
     case 32:
-        MemoryUsedBytes = reg(Image, 48) + 256 * reg(Image, 49) + 65536 * reg(Image, 50);
-        MeasurementCount = countFor(MemoryUsedBytes);
+        CurrentRecorder().MemoryUsedBytes = reg(Image, 48) + 256 * reg(Image, 49) + 65536 * reg(Image, 50);
+        CurrentRecorder().MeasurementCount = countFor(CurrentRecorder().MemoryUsedBytes);
         break;
     case 23:
     case 26:
@@ -485,7 +459,7 @@ struct TBankEndBytes {
 };
 
 std::optional<TBankEndBytes> bankEndBytes(TLoggerType Model, uint8_t Firmware) {
-    switch (SelectBankStep({Model, Firmware, Type0BurstFirmware})) {
+    switch (SelectBankStep({Model, Firmware, CurrentRecorder().Type0BurstFirmware})) {
     case TBankStep::TwoTrailer64K:
         return TBankEndBytes{2, 0};
     case TBankStep::OneTrailer64K:
@@ -541,18 +515,18 @@ int64_t MeasurementBytesOf(int64_t StreamBytes) {
 // --- Pending values and RAM state ---------------------------------------------------------
 
 void ClearRamPendingValues() {
-    PendingValue1 = PendingValue2 = PendingValue3 = 0;
-    PendingValid1 = PendingValid2 = PendingValid3 = false;
+    CurrentRecorder().PendingValue1 = CurrentRecorder().PendingValue2 = CurrentRecorder().PendingValue3 = 0;
+    CurrentRecorder().PendingValid1 = CurrentRecorder().PendingValid2 = CurrentRecorder().PendingValid3 = false;
 }
 
 void ReadRamPendingValue1() {
-    readPendingValue(80, PendingValue1, PendingValid1);
+    readPendingValue(80, CurrentRecorder().PendingValue1, CurrentRecorder().PendingValid1);
 }
 void ReadRamPendingValue2() {
-    readPendingValue(84, PendingValue2, PendingValid2);
+    readPendingValue(84, CurrentRecorder().PendingValue2, CurrentRecorder().PendingValid2);
 }
 void ReadRamPendingValue3() {
-    readPendingValue(82, PendingValue3, PendingValid3);
+    readPendingValue(82, CurrentRecorder().PendingValue3, CurrentRecorder().PendingValid3);
 }
 
 void CopyRamStateToRid() {
@@ -561,31 +535,31 @@ void CopyRamStateToRid() {
     const TLoggerType model = currentModel();
     const int m = modelNr();
     for (int i = 0; i < 3; ++i)
-        static_cast<void>(SetImageByte(RidImage, 48 + i, ActAdrCapture[static_cast<std::size_t>(i)]));
-    static_cast<void>(SetImageByte(RidImage, 53, static_cast<uint8_t>(ram(53))));
+        static_cast<void>(SetImageByte(CurrentRecorder().RidImage, 48 + i, CurrentRecorder().ActAdrCapture[static_cast<std::size_t>(i)]));
+    static_cast<void>(SetImageByte(CurrentRecorder().RidImage, 53, static_cast<uint8_t>(ram(53))));
     if (!LoggerMoorlinLayout[model]) {
         for (int r : {51, 52, 54})
-            static_cast<void>(SetImageByte(RidImage, r, static_cast<uint8_t>(ram(r))));
+            static_cast<void>(SetImageByte(CurrentRecorder().RidImage, r, static_cast<uint8_t>(ram(r))));
     }
     if (m == 25 || m == 31)
-        static_cast<void>(SetImageByte(RidImage, 51, ActAdrCapture[3]));
+        static_cast<void>(SetImageByte(CurrentRecorder().RidImage, 51, CurrentRecorder().ActAdrCapture[3]));
 }
 
 void ResetMemoryImages() {
-    RidBase.clear();
-    MidBase.clear();
-    MidSequenceNumber = 0;
-    MidSequenceText.clear();
-    MemoryUsedBytes = MeasurementCount = ConversionByteCount = 0;
-    MeasurementCountText.clear();
-    ActAdrCapture = {};
-    MesPackageCount = MesByteCount = 0;
+    CurrentRecorder().RidBase.clear();
+    CurrentRecorder().MidBase.clear();
+    CurrentRecorder().MidSequenceNumber = 0;
+    CurrentRecorder().MidSequenceText.clear();
+    CurrentRecorder().MemoryUsedBytes = CurrentRecorder().MeasurementCount = CurrentRecorder().ConversionByteCount = 0;
+    CurrentRecorder().MeasurementCountText.clear();
+    CurrentRecorder().ActAdrCapture = {};
+    CurrentRecorder().MesPackageCount = CurrentRecorder().MesByteCount = 0;
     ClearRamPendingValues();
-    PowerDownRegistered = false;
-    Type0BurstFirmware = false;
-    Type3MemoryWrapped = 0;
-    RbdLoaded = false;
-    RidHeaderTexts = {};
+    CurrentRecorder().PowerDownRegistered = false;
+    CurrentRecorder().Type0BurstFirmware = false;
+    CurrentRecorder().Type3MemoryWrapped = 0;
+    CurrentRecorder().RbdLoaded = false;
+    CurrentRecorder().RidHeaderTexts = {};
     lastError.clear();
     lastReason.clear();
 }

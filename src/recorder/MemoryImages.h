@@ -1,5 +1,5 @@
 #pragma once
-// What the recorder operations do with the program-wide memory images (GlobalVariables.h)
+// What the recorder operations do with the memory images of the recorder value (Recorder.h)
 // and the RAM image in IoBuffer: the base names of a recorder's and a sequence's files, the
 // ID/RAM files and their write-once "x" copies, the copies between images, the CRC test and
 // the read comparison, the measurement count, the pending values and the ID header texts.
@@ -10,61 +10,6 @@
 #include <array>
 #include <cstdint>
 #include <span>
-
-// --- Base names and the sequence number -----------------------------------------------------
-
-// Data path + recorder name: base of the recorder's files (.RID, .CLK, .CCT, ...).
-extern QString RidBase;
-// Data path + MidSequenceText + recorder name: base of the sequence's files (.MID, .MED, ...).
-extern QString MidBase;
-extern uint16_t MidSequenceNumber; // ID registers 43 (low) and 44 (high)
-extern QString MidSequenceText;    // its decimal text
-
-// --- Measurement count results --------------------------------------------------------------
-
-extern int32_t MemoryUsedBytes;
-extern int32_t MeasurementCount;
-// The used bytes as the banked calculation left them; no other calculation sets it.
-extern int32_t ConversionByteCount;
-// Decimal text of MeasurementCount, set by the banked, model-15 and 32-bit calculations only.
-extern QString MeasurementCountText;
-// The data address as captured by the last calculation, in the order of ID registers 48..51:
-// banked models E, P, A; models 25 and 31 the 32-bit address from its low byte up, so the
-// last entry is its top byte.
-extern std::array<uint8_t, 4> ActAdrCapture;
-extern int32_t MesPackageCount; // model 33: MES packages in the memory
-extern int32_t MesByteCount;    // their bytes, 6 per package
-
-// --- Pending values: a measurement the recorder still holds in RAM -------------------------
-
-extern uint16_t PendingValue1;
-extern uint16_t PendingValue2;
-extern uint16_t PendingValue3;
-extern bool PendingValid1;
-extern bool PendingValid2;
-extern bool PendingValid3;
-
-// --- Flags the connect sequence sets and the calculations read -----------------------------
-
-extern bool PowerDownRegistered;   // the recorder registered a power-down
-extern bool Type0BurstFirmware;    // model 0 with firmware 22 or more
-extern uint8_t Type3MemoryWrapped; // register 32 for model 3 (memory recycles), else 0
-extern bool RbdLoaded;             // RbdImage holds the recorder's backup image
-
-// --- ID header texts ------------------------------------------------------------------------
-
-struct TRidHeaderTexts {
-    QString PsnText;             // 2 characters
-    QString FirmwareVersionText; // 3
-    QString ProductionYearText;  // 2
-    QString ProductionMonthText; // 2
-    QString ProductionDayText;   // 2
-    QString CalibrationYearText; // 2
-    QString CalibrationMonthText;
-    QString CalibrationDayText;
-    QString CalibrationNumberText; // 1
-};
-extern TRidHeaderTexts RidHeaderTexts;
 
 // --- Copies (registers 1..RidLength of the current model) ----------------------------------
 

@@ -8,6 +8,7 @@
 #include "platform/AppError.h"
 #include "platform/DateTime.h"
 #include "platform/TextFile.h"
+#include "recorder/Recorder.h"
 
 #include <QFileInfo>
 #include <QStringList>
@@ -16,7 +17,6 @@
 #include <utility>
 #include <vector>
 
-uint16_t MedMddMismatchCount = 0;
 
 namespace {
 
@@ -70,15 +70,15 @@ bool loadIdImage(const QString& imagePath) {
 
 // Registers the last ID-type load put into MedImage.
 int loadedIdLength(const TRegisterNames& names) {
-    const int n = std::min<int>(RegisterImageLength, static_cast<int>(names.size()) - 1);
-    return std::clamp(n, 0, std::max(0, static_cast<int>(MedImage.size()) - 1));
+    const int n = std::min<int>(CurrentRecorder().RegisterImageLength, static_cast<int>(names.size()) - 1);
+    return std::clamp(n, 0, std::max(0, static_cast<int>(CurrentRecorder().MedImage.size()) - 1));
 }
 
 // The .MET/.MDR/.RDR body: from the column header down to the form feed.
 void appendIdRegisters(QStringList& lines, const TRegisterNames& names, int count) {
     lines << QStringLiteral("   Reg.   Function    Value") << kDashes27;
     for (int r = 1; r <= count; ++r)
-        lines << idRegisterLine(names, MedImage, r);
+        lines << idRegisterLine(names, CurrentRecorder().MedImage, r);
     lines << kDashes27 << kFormFeed;
 }
 
@@ -109,7 +109,7 @@ struct RegRange {
 std::vector<RegRange> comparedRanges(int model, uint8_t firmware) {
     auto oldLayout = [model] {
         const auto index = OldRidLayoutGroupIndex(static_cast<TLoggerType>(model));
-        return index && OldRidLayoutFlags[static_cast<std::size_t>(*index)];
+        return index && CurrentRecorder().OldRidLayoutFlags[static_cast<std::size_t>(*index)];
     };
     std::vector<RegRange> ranges{{1, 15}};
     if (LoggerMoorlinLayout[model])
@@ -241,14 +241,14 @@ bool WriteRdrFile(const QString& FileName, uint16_t SequenceNumber, bool Started
 }
 
 bool WriteDmdFile(const QString& FileName) {
-    MedMddMismatchCount = 0;
+    CurrentRecorder().MedMddMismatchCount = 0;
     if (!haveRecorder())
         return false;
     const TRegisterNames names = BuildIdRegisterNames();
     if (!loadIdImage(ReplaceFileExt(FileName, QStringLiteral(".MDD"))))
         return false;
     // The loader leaves zeros beyond the registers the file held, so this is registers 1..N.
-    MddImage = MedImage;
+    CurrentRecorder().MddImage = CurrentRecorder().MedImage;
     if (!loadIdImage(ReplaceFileExt(FileName, QStringLiteral(".MED"))))
         return false;
 
@@ -256,12 +256,12 @@ bool WriteDmdFile(const QString& FileName) {
     std::vector<std::pair<int, std::pair<int, int>>> differences; // register, (MED, MDD)
     for (const RegRange& range : comparedRanges(model, CurrentLogger->Firmware))
         for (int r = range.first; r <= range.last; ++r) {
-            const auto med = ImageByte(MedImage, r);
-            const auto mdd = ImageByte(MddImage, r);
+            const auto med = ImageByte(CurrentRecorder().MedImage, r);
+            const auto mdd = ImageByte(CurrentRecorder().MddImage, r);
             if (med && mdd && *med != *mdd)
                 differences.push_back({r, {*med, *mdd}});
         }
-    MedMddMismatchCount = static_cast<uint16_t>(differences.size());
+    CurrentRecorder().MedMddMismatchCount = static_cast<uint16_t>(differences.size());
     if (differences.empty())
         return true;
 
@@ -298,7 +298,7 @@ bool WriteMrtFile(const QString& FileName) {
     }
     const int model = CurrentLogger->GetLoggerType();
     // Only what the file held: bytes past its end would be left over from an earlier command.
-    const int count = std::clamp(std::min<int>(RamImageLength, static_cast<int>(names.size()) - 1), 0,
+    const int count = std::clamp(std::min<int>(CurrentRecorder().RamImageLength, static_cast<int>(names.size()) - 1), 0,
                                  std::max(0, static_cast<int>(Form2.IoBuffer.size()) - 1));
     const bool banked = !(model == 23 || model == 26 || model == 29 || model == 33 || model == 34 ||
                           model == 25 || model == 31);

@@ -15,9 +15,6 @@
 #include <QString>
 #include <cstdint>
 
-// Registers the last .MED/.MDD comparison found different; 0 when it could not compare.
-extern uint16_t MedMddMismatchCount;
-
 bool WriteMetFile(const QString& FileName);
 bool WriteMdrFile(const QString& FileName);
 // Started: written by a start ("Sequence number", "SNMS Time"); otherwise "Creation Time",

@@ -4,6 +4,7 @@
 #include "core/GlobalVariables.h"
 #include "recorder/MemoryImages.h"
 #include "platform/AppError.h"
+#include "recorder/Recorder.h"
 
 #include <initializer_list>
 
@@ -919,7 +920,7 @@ TRegisterNames BuildIdRegisterNames() {
     const TLoggerType model = CurrentLogger->GetLoggerType();
     TRegisterNameFlags flags = RegisterNameFlagsFor(model, currentFirmware(), CurrentLogger->SerialNumber);
     // The connect sequence decides the burst firmware from the version it read.
-    flags.Type0BurstFirmware = model == MoorlinMiniNr && Type0BurstFirmware;
+    flags.Type0BurstFirmware = model == MoorlinMiniNr && CurrentRecorder().Type0BurstFirmware;
     RegisterNames = MakeIdRegisterNames(model, currentFirmware(), flags);
     return RegisterNames;
 }

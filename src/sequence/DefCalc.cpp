@@ -6,6 +6,7 @@
 #include "recorder/MemoryImages.h"
 #include "recorder/families/Family.h"
 #include "sequence/CalcData.h"
+#include "recorder/Recorder.h"
 
 #include <algorithm>
 
@@ -148,8 +149,8 @@ TDefCalcInput CurrentDefCalcInput(bool Reduced) {
     TDefCalcInput in;
     in.Edition = EditionIndex;
     in.Reduced = Reduced;
-    in.VariantIndex = VariantIndex;
-    in.Type0Burst = Type0BurstFirmware;
+    in.VariantIndex = CurrentRecorder().VariantIndex;
+    in.Type0Burst = CurrentRecorder().Type0BurstFirmware;
     in.DeckPercent = NmsCalcData.DeckPercent;
     in.GpsCount = NmsCalcData.GpsCount;
     if (CurrentLogger) {
@@ -179,12 +180,12 @@ void ApplyDefCalcResult(const TDefCalcResult& r) {
             CurrentLogger->TemplateTVariant = *r.TemplateTVariant;
     }
     if (r.Type0Burst)
-        Type0BurstFirmware = *r.Type0Burst;
+        CurrentRecorder().Type0BurstFirmware = *r.Type0Burst;
     if (r.VariantIndex)
-        VariantIndex = *r.VariantIndex;
+        CurrentRecorder().VariantIndex = *r.VariantIndex;
     if (r.OldLayout19) {
         if (const auto i = OldRidLayoutIndex(KvoMagneticNr))
-            OldRidLayoutFlags[static_cast<std::size_t>(*i)] = *r.OldLayout19;
+            CurrentRecorder().OldRidLayoutFlags[static_cast<std::size_t>(*i)] = *r.OldLayout19;
     }
     if (r.MemoryIndex) {
         // After the firmware change: the model's own size may follow the firmware.

@@ -11,6 +11,7 @@
 #include "recorder/families/Family.h"
 #include "sequence/DefNMS.h"
 #include "sequence/NmsDefinition.h"
+#include "recorder/Recorder.h"
 
 #include <algorithm>
 #include <cmath>
@@ -29,8 +30,8 @@ int FactoryLogicRegister() {
     if (layout.OptionBytes != TOptionBytes::LogicLevel)
         return 0;
     const int high = layout.LogicLevelRegister;
-    const auto hi = ImageByte(RidImage, high);
-    const auto lo = ImageByte(RidImage, high + 1);
+    const auto hi = ImageByte(CurrentRecorder().RidImage, high);
+    const auto lo = ImageByte(CurrentRecorder().RidImage, high + 1);
     return hi && lo ? *hi * 256 + *lo : 0;
 }
 

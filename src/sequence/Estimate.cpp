@@ -9,6 +9,7 @@
 #include "recorder/MemoryImages.h"
 #include "sequence/EstimateStep.h"
 #include "sequence/StartImage.h"
+#include "recorder/Recorder.h"
 
 #include <algorithm>
 #include <cmath>
@@ -368,7 +369,7 @@ TEstimateInput LoadEstimateParameters(uint8_t Source) {
     if (!CurrentLogger)
         return in;
     TNmsEstimateParams& p = in.Params;
-    std::vector<uint8_t>& image = Source == 2 ? MidImage : RidImage;
+    std::vector<uint8_t>& image = Source == 2 ? CurrentRecorder().MidImage : CurrentRecorder().RidImage;
     auto at = [&](const std::vector<uint8_t>& img, int reg) {
         return static_cast<int32_t>(ImageByte(img, reg).value_or(0));
     };
@@ -381,7 +382,7 @@ TEstimateInput LoadEstimateParameters(uint8_t Source) {
     in.SourceRegister17 = static_cast<uint8_t>(at(image, 17));
     if (Source == 1 || Source == 2)
         CalcMeasCountFromImage(image);
-    p.MemoryUsed = MemoryUsedBytes;
+    p.MemoryUsed = CurrentRecorder().MemoryUsedBytes;
     TDateTime start = 0;
     p.InitiationTime = GetStartTimes(Source == 2 ? SourceMidImage : SourceRidImage, false, start);
     p.MeasurementStart = start;
@@ -448,8 +449,8 @@ TEstimateInput LoadEstimateParameters(uint8_t Source) {
     else if (model.ReplayTotalsOnly || tVariant)
         p.GroupKind = 1;
     LoadEstimateIntervals(image, in.Intervals, in.Sequence, p.SecondaryInUse);
-    if (tVariant && VariantIndex > 0) {
-        p.Variant = VariantIndex;
+    if (tVariant && CurrentRecorder().VariantIndex > 0) {
+        p.Variant = CurrentRecorder().VariantIndex;
         p.GroupKind = 1;
     } else {
         p.Variant = 0;
@@ -459,11 +460,11 @@ TEstimateInput LoadEstimateParameters(uint8_t Source) {
     in.Model = m;
     const auto oldLayout = OldRidLayoutIndex(m);
     in.Charges = EstimateCharges(m, fw, EditionIndex,
-                                 oldLayout && OldRidLayoutFlags[static_cast<std::size_t>(*oldLayout)],
+                                 oldLayout && CurrentRecorder().OldRidLayoutFlags[static_cast<std::size_t>(*oldLayout)],
                                  NmsOptionFlags.HeartSampling);
-    in.Type0Burst = Type0BurstFirmware;
+    in.Type0Burst = CurrentRecorder().Type0BurstFirmware;
     in.ExtraMeasurements = NmsOptionFlags.ExtraMeasurements;
-    in.ExtraCount = static_cast<uint16_t>(ImageByte(RidImage, 14).value_or(0) + 256 * ImageByte(RidImage, 15).value_or(0));
+    in.ExtraCount = static_cast<uint16_t>(ImageByte(CurrentRecorder().RidImage, 14).value_or(0) + 256 * ImageByte(CurrentRecorder().RidImage, 15).value_or(0));
     in.RecordingMemorySize = NmsCalcData.MemorySize;
     return in;
 }

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "platform/TextFile.h"
+#include "recorder/Recorder.h"
 
 TNmsReportData NmsReportData;
 TForecastInput NmsReportInput;
@@ -431,7 +432,7 @@ QStringList EstimateReportTableLines(const TForecastInput& In, const TNmsReportD
 QString EstimateReportFileName() {
     QString name;
     if (CurrentLogger)
-        name = RecorderOnline ? CurrentLogger->RecorderName : LoggerShortNames[CurrentLogger->GetLoggerType()];
+        name = CurrentRecorder().RecorderOnline ? CurrentLogger->RecorderName : LoggerShortNames[CurrentLogger->GetLoggerType()];
     return NmsDir() + u'/' + name + QStringLiteral(".NMS");
 }
 
@@ -496,7 +497,7 @@ void CalcNmsBatteryUsage() {
     if (!CurrentLogger)
         return;
     const TLoggerType type = CurrentLogger->GetLoggerType();
-    if (!RecorderOnline)
+    if (!CurrentRecorder().RecorderOnline)
         NmsCalcData.MemorySize = CurrentBattCalcMemorySize();
     // The start report prints from these: never the figures of an earlier model.
     NmsReportInput = TForecastInput{};
@@ -510,7 +511,7 @@ void CalcNmsBatteryUsage() {
         return;
     }
     // The image just written to the recorder stays as it is: the forecast builds its own.
-    std::vector<uint8_t> image = SettingsImage;
+    std::vector<uint8_t> image = CurrentRecorder().SettingsImage;
     if (image.size() < LoggerImageSize(type))
         image.resize(LoggerImageSize(type), 0);
     BuildSettingsImage(image, CurrentLogger->SequenceNumber);
@@ -519,10 +520,10 @@ void CalcNmsBatteryUsage() {
     in.Model = type;
     in.Firmware = CurrentLogger->Firmware;
     in.Edition = EditionIndex;
-    in.Type0Burst = Type0BurstFirmware;
+    in.Type0Burst = CurrentRecorder().Type0BurstFirmware;
     const auto oldLayout = OldRidLayoutIndex(type);
     in.Charges = EstimateCharges(type, in.Firmware, EditionIndex,
-                                 oldLayout && OldRidLayoutFlags[static_cast<std::size_t>(*oldLayout)],
+                                 oldLayout && CurrentRecorder().OldRidLayoutFlags[static_cast<std::size_t>(*oldLayout)],
                                  NmsOptionFlags.HeartSampling);
     in.Intervals = NmsReportIntervals;
     in.Sequence = NmsReportSequence;

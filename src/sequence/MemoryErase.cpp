@@ -5,6 +5,7 @@
 #include "core/VornMessage.h"
 #include "link/Com4.h"
 #include "platform/Clock.h"
+#include "recorder/Recorder.h"
 
 #include <span>
 
@@ -36,7 +37,7 @@ private:
     bool readBack_;
 };
 
-uint8_t RidRegister(std::size_t Reg) { return Reg < RidImage.size() ? RidImage[Reg] : 0; }
+uint8_t RidRegister(std::size_t Reg) { return Reg < CurrentRecorder().RidImage.size() ? CurrentRecorder().RidImage[Reg] : 0; }
 
 // One data byte of an erase command, with the cancel check the wait before it needs: a cancel
 // sends nothing more.

@@ -24,6 +24,7 @@
 #include "sequence/NmsDefinition.h"
 #include "sequence/StartImage.h"
 #include "sequence/StartReports.h"
+#include "recorder/Recorder.h"
 
 #include <QDir>
 #include <algorithm>
@@ -67,7 +68,7 @@ void step(const QString& text, bool ok, bool twoTabs = false) {
 }
 
 bool legacyModel0() {
-    return modelNr() == 0 && LegacyProtocol;
+    return modelNr() == 0 && CurrentRecorder().LegacyProtocol;
 }
 
 // One run of the procedure: what the link confirmed so far decides the state line.
@@ -254,7 +255,7 @@ bool StartRun::synchronisedWait(TDateTime Target) {
 
 int StartRun::checkStartTimeAndSync(bool Retry) {
     const TDateTime start = NmsStartDate + NmsStartTime;
-    const TStartDelayResult r = SetStartDelay(SettingsImage, start, Now(), StartMarginSeconds);
+    const TStartDelayResult r = SetStartDelay(CurrentRecorder().SettingsImage, start, Now(), StartMarginSeconds);
     if (r.Code != StartDelayOk) {
         if (r.Code == StartDelayBeyond45)
             VornMessageBox(QStringLiteral("The maximum start delay for this recorder is 45 days"),
@@ -268,7 +269,7 @@ int StartRun::checkStartTimeAndSync(bool Retry) {
         return 0;
     }
     if (levelA_ && !levelB_) {
-        const int seconds = RecorderState::imageReg(SettingsImage, 65);
+        const int seconds = RecorderState::imageReg(CurrentRecorder().SettingsImage, 65);
         if (seconds < 10 || seconds > 40) {
             const int wait = seconds < 10 ? 10 - seconds : 70 - seconds;
             TNMS_GuiUpdate::EnableClose(true);
@@ -290,7 +291,7 @@ int StartRun::checkStartTimeAndSync(bool Retry) {
 bool StartRun::startDelay() {
     if (UsesSynchronizedStart()) {
         const TStartDelayResult r =
-            SetStartDelayMinutes(SettingsImage, NmsStartDate + NmsStartTime, Now(), StartMarginSeconds);
+            SetStartDelayMinutes(CurrentRecorder().SettingsImage, NmsStartDate + NmsStartTime, Now(), StartMarginSeconds);
         if (r.Code != StartDelayOk) {
             VornMessageBox(InvalidStartText, QStringLiteral("Synchronizing error"), MB_ICONERROR);
             MultiStartMode = false;
@@ -342,7 +343,7 @@ bool StartRun::placeInGroup() {
     if (o.RfMinuteShift && o.RfCycleMinutes > 0) {
         const auto slotMinutes = static_cast<uint16_t>(m->Index % o.RfCycleMinutes);
         m->MinutesShift = slotMinutes;
-        m->SlotStart = SetGroupSlotStartTime(SettingsImage, slotMinutes, g.RadioStart);
+        m->SlotStart = SetGroupSlotStartTime(CurrentRecorder().SettingsImage, slotMinutes, g.RadioStart);
         slotIndex = (m->Index / o.RfCycleMinutes) % 30;
     } else {
         m->SlotStart = g.RadioStart;
@@ -350,7 +351,7 @@ bool StartRun::placeInGroup() {
         slotIndex = m->Index % 30;
     }
     const uint8_t slot = RfSlotTable[static_cast<std::size_t>(slotIndex)];
-    RecorderState::setImageReg(SettingsImage, 60, slot);
+    RecorderState::setImageReg(CurrentRecorder().SettingsImage, 60, slot);
     m->SecondsShift = slot;
     GuardUnhandled([&g] { g.SaveToFile(); },
                    [](const QString& text) { EventLog::Write(QStringLiteral("Group not saved: ") + text); });
@@ -366,11 +367,11 @@ bool StartRun::writeSettings() {
         ok = WriteEchoed(cmdWriteRid, rec.RidLength, 2, false);
     } else {
         CopyWritableSettingsToIoBuffer();
-        if (modelNr() == 2 && Type2LegacyWrite) {
+        if (modelNr() == 2 && CurrentRecorder().Type2LegacyWrite) {
             ok = WriteEchoed(rec.WriteCmd, rec.SettingsLength, 2, true);
         } else if (levelC_) {
             const bool oldLayout23 = modelNr() == 23 && OldRidLayoutIndex(model()) &&
-                                     OldRidLayoutFlags[static_cast<std::size_t>(*OldRidLayoutIndex(model()))];
+                                     CurrentRecorder().OldRidLayoutFlags[static_cast<std::size_t>(*OldRidLayoutIndex(model()))];
             // The old model-23 layout takes its short block in mode 2, as every other write of it does.
             ok = oldLayout23 ? WriteAcked(rec.WriteCmd, HeartRateWriteLength, 2)
                              : WriteAcked(rec.WriteCmd, rec.SettingsLength, 1);
@@ -407,7 +408,7 @@ bool StartRun::readBack() {
         ok = ReadNoAck(cmdReadRid, LoggerTypeTable[model()].RidLength);
     } else {
         uint32_t length = LoggerTypeTable[model()].RidLength;
-        if (const auto idx = OldRidLayoutIndex(model()); idx && OldRidLayoutFlags[static_cast<std::size_t>(*idx)])
+        if (const auto idx = OldRidLayoutIndex(model()); idx && CurrentRecorder().OldRidLayoutFlags[static_cast<std::size_t>(*idx)])
             length = OldRidLengths[static_cast<std::size_t>(*idx)];
         ok = ReadAcked(cmdReadRid, length);
     }
@@ -417,7 +418,7 @@ bool StartRun::readBack() {
     CopyIoBufferToRidReadImage();
     addLine(QStringLiteral("  Making a comparison test"));
     if (!CompareSettingsWithReadBack()) {
-        ReadBackCompareFailed = true;
+        CurrentRecorder().ReadBackCompareFailed = true;
         step(QStringLiteral("  Making a comparison test"), false);
         VornMessageBox(QStringLiteral("The comparison test failed!\rRegister nr: ") +
                            QString::number(CompareErrorPosition) + QStringLiteral("  \r") + TryAgain,
@@ -458,8 +459,8 @@ bool StartRun::writeArticProgram() {
         return false;
     }
     for (std::size_t i = 0; i < header.size(); ++i)
-        if (281 + i < SettingsImage.size())
-            SettingsImage[281 + i] = header[i];
+        if (281 + i < CurrentRecorder().SettingsImage.size())
+            CurrentRecorder().SettingsImage[281 + i] = header[i];
     step(line, true, true);
     return true;
 }
@@ -473,7 +474,7 @@ void StartRun::updateMargin(int64_t WriteMs) {
         LastStartMs = 0;
         if (legacyModel0())
             StartMarginSeconds = 5;
-        else if (modelNr() == 0 && Type0Firmware13)
+        else if (modelNr() == 0 && CurrentRecorder().Type0Firmware13)
             StartMarginSeconds = 1;
         else
             StartMarginSeconds = LoggerTypeTable[model()].NmsMeasDD;
@@ -492,21 +493,21 @@ void StartRun::saveFiles(bool ReadBackFresh) {
             EventLog::Write(QStringLiteral("Start file not written: ") + what);
         return ok;
     };
-    const QString rdd = RidBase + QStringLiteral(".RDD");
+    const QString rdd = CurrentRecorder().RidBase + QStringLiteral(".RDD");
     const QString mdd = StartBasePath + QStringLiteral(".MDD");
     const bool rddOk = guarded(rdd, [&] { return WriteSettingsImageFile(rdd); });
     const bool mddOk = guarded(mdd, [&] { return WriteSettingsImageFile(mdd); });
     // The report reads what the recorder holds: the read-back when it was just refreshed,
     // else the image written.
-    const std::vector<uint8_t> reportImage = ReadBackFresh ? RidReadImage : SettingsImage;
+    const std::vector<uint8_t> reportImage = ReadBackFresh ? CurrentRecorder().RidReadImage : CurrentRecorder().SettingsImage;
     GuardUnhandled(
         [&] {
             NmsIntervalText = MakeNmsIntervalText();
-            FillTcdSet(NmsStartDate + NmsStartTime, SettingsImage);
+            FillTcdSet(NmsStartDate + NmsStartTime, CurrentRecorder().SettingsImage);
             SequenceServices().CalcNmsBatteryUsage();
         },
         [](const QString& text) { EventLog::Write(QStringLiteral("Start estimate: ") + text); });
-    const QString rdt = RidBase + QStringLiteral(".RDT");
+    const QString rdt = CurrentRecorder().RidBase + QStringLiteral(".RDT");
     const QString mdt = StartBasePath + QStringLiteral(".MDT");
     const bool rdtOk = guarded(rdt, [&] { return WriteMdtReport(rdt, reportImage); });
     const bool mdtOk = rdtOk && guarded(mdt, [&] { return WriteMdtReport(mdt, reportImage); });
@@ -517,7 +518,7 @@ void StartRun::saveFiles(bool ReadBackFresh) {
 
 bool StartRun::Run() {
     // 1.
-    ReadBackCompareFailed = false;
+    CurrentRecorder().ReadBackCompareFailed = false;
     StartTimeInvalid = false;
     Delay.Reset();
     const TFirmwareLevels lv = CurrentFirmwareLevels();
@@ -569,7 +570,7 @@ bool StartRun::Run() {
     // 5.
     const uint8_t clk = TestRecorderClock(addLine, replaceLast);
     if (clk == 0) {
-        ReadBackCompareFailed = true;
+        CurrentRecorder().ReadBackCompareFailed = true;
         TNMS_GuiUpdate::SetStatusBar(QString(), 2);
         VornMessageBox(QStringLiteral("The CLK test failed!\r") + TryAgain, QStringLiteral("CLK Write/Read Error"),
                        MB_ICONERROR);
@@ -587,7 +588,7 @@ bool StartRun::Run() {
     ClearSettingsMemoryCounters();
     if (modelNr() == 32) {
         const bool loaded = orbital_.Status == TArgosOrbital::Loaded;
-        BuildSettingsImage(SettingsImage, NewSequenceNumber,
+        BuildSettingsImage(CurrentRecorder().SettingsImage, NewSequenceNumber,
                            loaded ? std::span<const uint8_t>(orbital_.Bytes) : std::span<const uint8_t>());
         if (!loaded) {
             ArgosOrbitalKept = true;
@@ -595,7 +596,7 @@ bool StartRun::Run() {
                     QDir::toNativeSeparators(orbital_.Path));
         }
     } else {
-        BuildSettingsImage(SettingsImage, NewSequenceNumber);
+        BuildSettingsImage(CurrentRecorder().SettingsImage, NewSequenceNumber);
     }
     if (modelNr() == 32 && FumaroOptions.RunMode == 0 && !writeArticProgram())
         return stop(0);
@@ -609,8 +610,8 @@ bool StartRun::Run() {
     // 10. Models without an estimate keep the recorder's battery bytes.
     if (!isModel({28, 34, 35})) {
         SequenceServices().EstimateNmsDuration(1);
-        RecorderState::setImageReg(SettingsImage, 16, NmsCalcResult.BatteryRegisterLow);
-        RecorderState::setImageReg(SettingsImage, 17, NmsCalcResult.BatteryRegisterHigh);
+        RecorderState::setImageReg(CurrentRecorder().SettingsImage, 16, NmsCalcResult.BatteryRegisterLow);
+        RecorderState::setImageReg(CurrentRecorder().SettingsImage, 17, NmsCalcResult.BatteryRegisterHigh);
     }
 
     // 11.
@@ -619,10 +620,10 @@ bool StartRun::Run() {
 
     // 12.
     const TRec& rec = LoggerTypeTable[model()];
-    const std::optional<uint16_t> crc = CalcRidCrc(SettingsImage, model());
+    const std::optional<uint16_t> crc = CalcRidCrc(CurrentRecorder().SettingsImage, model());
     const uint16_t crcValue = crc.value_or(0);
-    RecorderState::setImageReg(SettingsImage, rec.CrcPos, static_cast<uint8_t>(crcValue & 0xFF));
-    RecorderState::setImageReg(SettingsImage, rec.CrcPos + 1, static_cast<uint8_t>(crcValue >> 8));
+    RecorderState::setImageReg(CurrentRecorder().SettingsImage, rec.CrcPos, static_cast<uint8_t>(crcValue & 0xFF));
+    RecorderState::setImageReg(CurrentRecorder().SettingsImage, rec.CrcPos + 1, static_cast<uint8_t>(crcValue >> 8));
     addLine(QStringLiteral("The CRC number is = \t") + QString::number(crcValue));
 
     // 13.
@@ -634,7 +635,7 @@ bool StartRun::Run() {
     if (levelC_) {
         addLine(QStringLiteral("Trim settings to CLK"));
         ClearIoBuffer(1);
-        Form2.IoBuffer[1] = RecorderState::imageReg(SettingsImage, 56);
+        Form2.IoBuffer[1] = RecorderState::imageReg(CurrentRecorder().SettingsImage, 56);
         const bool ok = WriteEchoed(cmdWriteTrim, 1, 1, true);
         step(QStringLiteral("Trim settings to CLK"), ok);
         if (!ok)

@@ -7,6 +7,7 @@
 #include "platform/AppPaths.h"
 #include "platform/IniFile.h"
 #include "recorder/families/Family.h"
+#include "recorder/Recorder.h"
 
 #include <cmath>
 
@@ -111,7 +112,7 @@ uint8_t StartMarginFromMs(int32_t Ms) {
         return modelDefault;
     const TSettingsImageLayout layout =
         FamilyOf(model).SettingsImage(model, CurrentLogger ? CurrentLogger->Firmware : 0, false);
-    if (layout.LegacyStartMargin != 0 && LegacyProtocol)
+    if (layout.LegacyStartMargin != 0 && CurrentRecorder().LegacyProtocol)
         return layout.LegacyStartMargin;
     if (layout.StartMargin != 0)
         return layout.StartMargin;

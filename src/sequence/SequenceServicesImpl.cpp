@@ -9,6 +9,7 @@
 #include "sequence/DefNMS2.h"
 #include "sequence/OnlineFactory.h"
 #include "sequence/TemplateList.h"
+#include "recorder/Recorder.h"
 
 #include <algorithm>
 
@@ -98,7 +99,7 @@ TStartSequenceResult TSequenceServices::StartNewMeasurementSequence() {
 void TSequenceServices::WriteSnmsErrorReport(int Code, const QString& StateLine) {
     // Outside a start the report belongs to the connected recorder's own measurement, never to
     // the sequence some earlier start left in StartBasePath.
-    WriteSnmsErrorReportFor(MidBase, MidSequenceNumber, static_cast<uint8_t>(Code), StateLine);
+    WriteSnmsErrorReportFor(CurrentRecorder().MidBase, CurrentRecorder().MidSequenceNumber, static_cast<uint8_t>(Code), StateLine);
 }
 
 namespace {

@@ -23,6 +23,7 @@ namespace {
 
 // clang-format off
 #include "sequence/HeartSamplingTables.inc"
+#include "recorder/Recorder.h"
 // clang-format on
 
 void put(std::span<uint8_t> image, int reg, int value) {
@@ -45,7 +46,7 @@ uint8_t firmware() {
 // The model's entry of OldRidLayoutFlags, false for models without one.
 bool oldLayout(TLoggerType m) {
     const auto index = OldRidLayoutIndex(m);
-    return index && OldRidLayoutFlags[static_cast<std::size_t>(*index)];
+    return index && CurrentRecorder().OldRidLayoutFlags[static_cast<std::size_t>(*index)];
 }
 
 TSettingsImageLayout layoutOf(TLoggerType m, uint8_t fw) {
@@ -319,7 +320,7 @@ void BuildIntervalSettings(std::span<uint8_t> Image) {
         NmsSingleInterval.Secondary = 0;
     for (int r = 51; r <= 54; ++r)
         put(Image, r, 0);
-    put(Image, 60, Type2NewBoard ? 1 : 0);
+    put(Image, 60, CurrentRecorder().Type2NewBoard ? 1 : 0);
     if (layout.GpsRecords) {
         put(Image, 59, g.GoodRule);
         put(Image, 60, g.DigitalFilter);

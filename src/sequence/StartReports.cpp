@@ -24,6 +24,7 @@
 #include "sequence/NMS.h"
 #include "sequence/NmsDefinition.h"
 #include "sequence/StartImage.h"
+#include "recorder/Recorder.h"
 
 #include <QDir>
 #include <QFile>
@@ -153,7 +154,7 @@ void WriteSnmsErrorReportFor(const QString& BasePath, uint16_t SequenceNumber, u
     if (!writeAtomically(mdt, bytes, &error))
         EventLog::Write(QStringLiteral("Start error report not written: ") + error);
     AppendSnmsLog(Code, SequenceNumber);
-    if (QFileInfo::exists(mdt) && !writeAtomically(RidBase + QStringLiteral(".RDT"), bytes, &error))
+    if (QFileInfo::exists(mdt) && !writeAtomically(CurrentRecorder().RidBase + QStringLiteral(".RDT"), bytes, &error))
         EventLog::Write(QStringLiteral("Start error report not written: ") + error);
 }
 
@@ -257,7 +258,7 @@ QStringList MdtReportHeadLines(const QString& FileName, std::span<const uint8_t>
     l << QStringLiteral("\tRecorder measures           : ") + RecorderMeasuresText();
     double perMeasurement = LoggerBytesPerMeasurement[m];
     if (CurrentLogger->IsTVariant())
-        perMeasurement = (VariantIndex == 3 || VariantIndex == 4) ? 3.0 : 1.5;
+        perMeasurement = (CurrentRecorder().VariantIndex == 3 || CurrentRecorder().VariantIndex == 4) ? 3.0 : 1.5;
     const int32_t size = NmsCalcData.MemorySize;
     const long long measurements = perMeasurement > 0 ? std::llround(size / perMeasurement) : 0;
     l << QStringLiteral("\tRecorder memory(byte/meas.) : ") + QString::number(size) + QStringLiteral(" / ") +

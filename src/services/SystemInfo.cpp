@@ -8,6 +8,7 @@
 #include "core/VornUtils.h"
 #include "link/Com4.h"
 #include "platform/Cp1252.h"
+#include "recorder/Recorder.h"
 
 #include <QDir>
 #include <QSerialPortInfo>
@@ -37,7 +38,7 @@ void TPrintDebug::WriteLoggerSettings(QByteArray& Stream) {
                           (CurrentLogger ? LoggerTypeTable[CurrentLogger->GetLoggerType()].DisplayName : QString()));
     WriteLine(Stream, QStringLiteral("Recorder: ") + (CurrentLogger ? CurrentLogger->RecorderName : QString()));
     WriteLine(Stream, QStringLiteral("Sequence: ") + (CurrentLogger ? QString::number(CurrentLogger->SequenceNumber) : QString()));
-    WriteLine(Stream, RecorderOnline ? QStringLiteral("Online: TRUE") : QStringLiteral("Online: FALSE"));
+    WriteLine(Stream, CurrentRecorder().RecorderOnline ? QStringLiteral("Online: TRUE") : QStringLiteral("Online: FALSE"));
     WriteLine(Stream, QString());
 }
 

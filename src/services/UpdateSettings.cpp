@@ -5,6 +5,7 @@
 #include "core/GlobalVariables.h"
 #include "operations/RecorderSettingsFiles.h"
 #include "platform/Registry.h"
+#include "recorder/Recorder.h"
 
 #include <QFileInfo>
 #include <algorithm>
@@ -48,7 +49,7 @@ void ApplyStartupSettings(Registry& Settings, int State) {
         Settings.WriteInteger(QStringLiteral("Connection Wizard"), QStringLiteral("Startup"), State + 1);
 }
 
-bool ConversionPageVisible() { return !(CurrentLogger && CurrentLogger->IsTVariant() && VariantIndex == 2); }
+bool ConversionPageVisible() { return !(CurrentLogger && CurrentLogger->IsTVariant() && CurrentRecorder().VariantIndex == 2); }
 
 void ApplyConversionSettings(bool ZeroPressure) {
     ConversionSettings().ZeroNegativePressure = ZeroPressure;

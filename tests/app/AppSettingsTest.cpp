@@ -5,6 +5,7 @@
 #include "platform/AppError.h"
 #include "platform/IniFile.h"
 #include "support/TestFiles.h"
+#include "recorder/Recorder.h"
 
 #include <QDir>
 #include <QFile>
@@ -137,7 +138,7 @@ TEST_F(AppSettingsTest, StartMarginFromTheMeasuredMs) {
     };
     for (const Case& c : cases) {
         UseModel(c.model, c.firmware);
-        LegacyProtocol = c.legacy;
+        CurrentRecorder().LegacyProtocol = c.legacy;
         writeText(QByteArray("[Communication]\r\nNmsMeasDD=") + c.value + "\r\n");
         ASSERT_TRUE(read());
         EXPECT_EQ(StartMarginSeconds, c.seconds) << c.model << " " << c.value;

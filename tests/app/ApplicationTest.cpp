@@ -15,6 +15,7 @@
 #include "support/RecordingPresenter.h"
 #include "support/TestFiles.h"
 #include "support/WindowTest.h"
+#include "recorder/Recorder.h"
 
 #include <QAction>
 #include <QApplication>
@@ -99,14 +100,14 @@ TEST_F(ApplicationTest, MenusHaveTheirNamesCaptionsAndShortcuts) {
     // them sleep is not offered.
     emit Form().Menu("Recorder1")->aboutToShow();
     EXPECT_FALSE(Form().Action("RetrieveData1")->isEnabled());
-    RecorderOnline = true;
+    CurrentRecorder().RecorderOnline = true;
     emit Form().Menu("Recorder1")->aboutToShow();
     EXPECT_TRUE(Form().Action("RetrieveData1")->isEnabled());
     EXPECT_TRUE(Form().Action("Disconnect1")->isEnabled());
     ResetSleepOperations();
     emit Form().Menu("Recorder1")->aboutToShow();
     EXPECT_FALSE(Form().Action("Disconnect1")->isEnabled());
-    RecorderOnline = false;
+    CurrentRecorder().RecorderOnline = false;
     // The entry function registers the chart window as the data view: "Current" is offered,
     // and withdrawn while no view is registered.
     emit Form().Menu("DataTrend1")->aboutToShow();
@@ -127,10 +128,10 @@ TEST_F(ApplicationTest, MenusHaveTheirNamesCaptionsAndShortcuts) {
     emit Form().Menu("Preferences1")->aboutToShow();
     EXPECT_TRUE(battCalc->isVisible());
     EXPECT_FALSE(battCalc->isEnabled());
-    RecorderOnline = true;
+    CurrentRecorder().RecorderOnline = true;
     emit Form().Menu("Preferences1")->aboutToShow();
     EXPECT_FALSE(battCalc->isVisible());
-    RecorderOnline = false;
+    CurrentRecorder().RecorderOnline = false;
 }
 
 TEST_F(ApplicationTest, FirstStartAndCloseStoreTheModel) {
@@ -195,7 +196,7 @@ TEST_F(RecorderTypeTest, ChangeResetsTheStateAndWritesTheModelAtOnce) {
     EXPECT_TRUE(Form().Workspace->subWindowList().isEmpty());
     EXPECT_TRUE(Form().State.Files.MidFileName.isEmpty());
     EXPECT_FALSE(ConversionSettings().FreezeDef.UseFreeze);
-    EXPECT_EQ(RidImage.size(), LoggerImageSize(KvoCTDNr));
+    EXPECT_EQ(CurrentRecorder().RidImage.size(), LoggerImageSize(KvoCTDNr));
     EXPECT_EQ(ComBaudRate, static_cast<int32_t>(LoggerTypeTable[KvoCTDNr].Baud));
     const QString typeDir = dir.filePath(TCurrentLogger::TypeDisplayName(KvoCTDNr, false));
     EXPECT_TRUE(QFileInfo(typeDir).isDir());

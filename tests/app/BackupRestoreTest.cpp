@@ -6,6 +6,7 @@
 #include "operations/ConnectFixture.h"
 #include "operations/DefSeqNr.h"
 #include "operations/NewRBD.h"
+#include "recorder/Recorder.h"
 
 namespace {
 
@@ -81,7 +82,7 @@ TEST_F(BackupRestoreTest, RefusedFilesSendNothing) {
 }
 
 TEST_F(BackupRestoreTest, BackupFileEndsInTheRecorder) {
-    NoDataToRetrieve = false;
+    CurrentRecorder().NoDataToRetrieve = false;
     ASSERT_TRUE(Restore(BackupFile("M1234.RBD")));
 
     const auto boxes = Boxes();
@@ -94,10 +95,10 @@ TEST_F(BackupRestoreTest, BackupFileEndsInTheRecorder) {
     EXPECT_EQ(CurrentLogger->RecorderName, "M1234");
     EXPECT_EQ(saves, 1);
     EXPECT_EQ(restores, 1);
-    EXPECT_TRUE(NoDataToRetrieve);
+    EXPECT_TRUE(CurrentRecorder().NoDataToRetrieve);
     const auto& rid = engine->State().rid;
     for (std::size_t r = 1; r <= 319; ++r)
-        ASSERT_EQ(rid[r], SettingsImage[r]) << "register " << r;
+        ASSERT_EQ(rid[r], CurrentRecorder().SettingsImage[r]) << "register " << r;
     EXPECT_EQ(rid[140], 200);
     EXPECT_EQ(rid[43], 44);
     EXPECT_EQ(rid[44], 1);

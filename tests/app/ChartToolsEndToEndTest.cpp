@@ -24,6 +24,7 @@
 #include "views/ui/GMTChartTemplateDialog.h"
 #include "views/ui/HistogramDialog.h"
 #include "views/ui/ReportProject.h"
+#include "recorder/Recorder.h"
 
 #include <QAction>
 #include <QApplication>
@@ -72,7 +73,7 @@ protected:
         OpenProgram(QStringLiteral("/dev/simulated"));
         ASSERT_FALSE(HasFatalFailure());
         Connect();
-        ASSERT_TRUE(RecorderOnline);
+        ASSERT_TRUE(CurrentRecorder().RecorderOnline);
         ASSERT_EQ(Charts().size(), 1u);
     }
 };

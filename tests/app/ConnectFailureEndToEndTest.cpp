@@ -10,6 +10,7 @@
 #include "support/TestFiles.h"
 #include "support/UnwritableFolder.h"
 #include "support/WindowTest.h"
+#include "recorder/Recorder.h"
 
 #include <QAction>
 #include <QDir>
@@ -63,7 +64,7 @@ TEST_F(ConnectFailureEndToEndTest, ConnectIntoAReadOnlyRecorderFolderEndsInTheEr
         }
     }
     EXPECT_EQ(errors, 1);
-    EXPECT_FALSE(RecorderOnline);
+    EXPECT_FALSE(CurrentRecorder().RecorderOnline);
     EXPECT_NE(Form().StatusText(2), "On-line");
     EXPECT_FALSE(CommBusy);
     EXPECT_TRUE(QDir(folder).entryList(QDir::Files).isEmpty());

@@ -49,6 +49,7 @@
 #include "support/TestFiles.h"
 #include "support/VirtualClock.h"
 #include "support/WindowTest.h"
+#include "recorder/Recorder.h"
 
 #include <QAction>
 #include <QApplication>
@@ -112,7 +113,7 @@ protected:
 
         // Recorder > Connect (F10): the progress window, then "Retrieve recorder data?" Yes.
         EXPECT_TRUE(Connect());
-        ASSERT_TRUE(RecorderOnline);
+        ASSERT_TRUE(CurrentRecorder().RecorderOnline);
         ASSERT_EQ(Charts().size(), 1u) << "the chart window after the automatic retrieval";
 
         // Recorder > Retrieve Data again: OK to "Data is already retrieved".
@@ -197,7 +198,7 @@ protected:
     // Recorder > Connect (F10) to a recorder without data to retrieve.
     void ConnectF10() {
         Action("Connect1")->trigger();
-        ASSERT_TRUE(RecorderOnline);
+        ASSERT_TRUE(CurrentRecorder().RecorderOnline);
         EXPECT_EQ(Form().StatusText(2), "On-line");
     }
     // What the sequence dialogs would store: a start an hour ahead, one measurement every 10 s.
@@ -299,7 +300,7 @@ TEST_F(EndToEndTest, StartThroughTheMenusOnRecorderSimOverAPseudoTerminal) {
     TriggerStart(StartStateText(TStartRecorderState::NotChanged));
     ASSERT_FALSE(HasFatalFailure());
     EXPECT_EQ(BoxesWithCaption("Start time error"), 1);
-    EXPECT_TRUE(RecorderOnline);
+    EXPECT_TRUE(CurrentRecorder().RecorderOnline);
     EXPECT_EQ(Form().StatusText(2), "On-line");
     EXPECT_NE(Form().FindTextChild(StartBasePath + ".MDT"), nullptr);
 
@@ -318,7 +319,7 @@ TEST_F(EndToEndTest, StartThroughTheMenusOnRecorderSimOverAPseudoTerminal) {
     // The recorder in its box: the measuring notice, the port left powered, the link released.
     EXPECT_EQ(BoxesWithCaption("Start New Measurement Sequence"), 1);
     EXPECT_EQ(Form().StatusText(2), "PowOn");
-    EXPECT_FALSE(RecorderOnline);
+    EXPECT_FALSE(CurrentRecorder().RecorderOnline);
     EXPECT_NE(Form().FindTextChild(RecorderFile(".RDT")), nullptr);
     EXPECT_TRUE(QFileInfo(RecorderFile(".RDD")).isFile());
     const QString log = QString::fromLatin1(ReadFileBytes(EventLog::LogFileName()));
@@ -356,7 +357,7 @@ TEST_F(EndToEndTest, StartedRecorderIsFoundMeasuringAfterItsStartTime) {
     // question is answered No.
     clock.clock().Advance((3600 + 95) * int64_t{1000});
     Connect(false);
-    ASSERT_TRUE(RecorderOnline);
+    ASSERT_TRUE(CurrentRecorder().RecorderOnline);
     const QString box = LastBoxText("Connection OK");
     EXPECT_TRUE(box.startsWith("The recorder is on-line!\rThe recorder was in measurement mode\r"
                                "Number of measurements taken: "))
@@ -448,7 +449,7 @@ TEST_F(EndToEndTest, CutStartKeepsItsWindowOpenWithTheRecordersState) {
     EXPECT_TRUE(lines.contains("New settings to recorder..\tFault")) << lines.join('|').toStdString();
     EXPECT_EQ(BoxesWithCaption("Start New Measurement Sequence"), 0);
     // The link failed: the recorder is off-line and the sequence's error report is shown.
-    EXPECT_FALSE(RecorderOnline);
+    EXPECT_FALSE(CurrentRecorder().RecorderOnline);
     EXPECT_NE(Form().StatusText(2), "On-line");
     const QString mdt = StartBasePath + ".MDT";
     EXPECT_NE(Form().FindTextChild(mdt), nullptr);
@@ -582,7 +583,7 @@ TEST_F(EndToEndTest, ConnectionWizardOnRecorderSimOverAPseudoTerminal) {
                 if (tile->PortName() == path)
                     tile->SetSelected(true);
             form->NextBtn->click();
-            chosen = WizardPortChosen;
+            chosen = CurrentRecorder().WizardPortChosen;
             pageTitle = form->windowTitle();
             serialText = form->RecorderSerialLbl->text();
             form->CloseBtn->click();
@@ -590,7 +591,7 @@ TEST_F(EndToEndTest, ConnectionWizardOnRecorderSimOverAPseudoTerminal) {
         15000);
     wizard->trigger();
     EXPECT_TRUE(chosen);
-    EXPECT_TRUE(RecorderOnline);
+    EXPECT_TRUE(CurrentRecorder().RecorderOnline);
     EXPECT_EQ(pageTitle, QStringLiteral("Recorder Wizard"));
     EXPECT_EQ(serialText, QStringLiteral("Serial: ") + TCurrentLogger::MakeRecorderName(KvoBrivoNr, 1234));
     EXPECT_EQ(ComPortNumber, path);

@@ -101,7 +101,7 @@ protected:
         ASSERT_FALSE(HasFatalFailure());
         TypePort(PortPath);
         EXPECT_TRUE(Connect());
-        ASSERT_TRUE(RecorderOnline);
+        ASSERT_TRUE(CurrentRecorder().RecorderOnline);
     }
     // A valid ID file of model 2, serial 123.
     QString writeRid(const QString& name) {
@@ -131,7 +131,7 @@ TEST_F(FilesEndToEndTest, RetrievedRecorderReopensFromFilesAfterARestart) {
     // The program's state as a new process finds it, in the same folders.
     ResetProgramState();
     AppPaths::setRoot(dir.path());
-    RecorderOnline = false;
+    CurrentRecorder().RecorderOnline = false;
 
     // Started again, no recorder anywhere: the recent recorder is on the Select Recorder menu.
     start();
@@ -294,3 +294,4 @@ TEST_F(FilesEndToEndTest, PrintScreenShotIsOfferedAndHandedToTheDesktop) {
 } // namespace
 
 #include "FilesEndToEndTest.moc"
+#include "recorder/Recorder.h"

@@ -18,6 +18,7 @@
 #include "support/TestFiles.h"
 #include "support/VirtualClock.h"
 #include "support/WindowTest.h"
+#include "recorder/Recorder.h"
 
 #include <QFileInfo>
 #include <gtest/gtest.h>
@@ -66,7 +67,7 @@ protected:
         OpenProgram(PortPath, KvoGPSNr);
         ASSERT_FALSE(HasFatalFailure());
         EXPECT_TRUE(Connect());
-        ASSERT_TRUE(RecorderOnline);
+        ASSERT_TRUE(CurrentRecorder().RecorderOnline);
     }
 
     void ExpectGpsFiles() {

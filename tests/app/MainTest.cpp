@@ -7,6 +7,7 @@
 #include "platform/AppPaths.h"
 #include "platform/Registry.h"
 #include "support/TestFiles.h"
+#include "recorder/Recorder.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -53,9 +54,9 @@ TEST_F(MainFormTest, StartsAsThisEditionWithTheRecorderModel) {
     EXPECT_FALSE(ProductionMode);
     EXPECT_EQ(actionTexts(form.LogFiles1), (QStringList{"Application Log", "SNMS Log File (LOG)"}));
     // Images sized for model 2, with register 1 of the measurement image set.
-    EXPECT_EQ(RidImage.size(), LoggerImageSize(KvoBrivoNr));
-    ASSERT_GT(MidImage.size(), 1u);
-    EXPECT_EQ(MidImage[1], 1);
+    EXPECT_EQ(CurrentRecorder().RidImage.size(), LoggerImageSize(KvoBrivoNr));
+    ASSERT_GT(CurrentRecorder().MidImage.size(), 1u);
+    EXPECT_EQ(CurrentRecorder().MidImage[1], 1);
     EXPECT_EQ(Registry("Pantrell").ReadString("Directory").isEmpty(), false);
 }
 
@@ -88,7 +89,7 @@ TEST_F(MainFormTest, ApplicationLogOpensAsReadOnlyChild) {
 
 TEST_F(MainFormTest, SetOfflineFromWorkerReachesTheMenus) {
     TMainForm form({"pantrell"});
-    RecorderOnline = true;
+    CurrentRecorder().RecorderOnline = true;
     QThread* worker = QThread::create([&form] {
         form.SetOffline();
         form.SetStatusText(2, "PowOn");
@@ -96,7 +97,7 @@ TEST_F(MainFormTest, SetOfflineFromWorkerReachesTheMenus) {
     worker->start();
     worker->wait();
     delete worker;
-    EXPECT_FALSE(RecorderOnline);
+    EXPECT_FALSE(CurrentRecorder().RecorderOnline);
     QCoreApplication::processEvents();
     EXPECT_TRUE(form.Connect1->isEnabled());
     EXPECT_TRUE(form.NewType1->isEnabled());
@@ -119,7 +120,7 @@ TEST_F(MainFormTest, ChangeRecorderTypeFromWorkerIsDoneWhenItReturns) {
         QCoreApplication::processEvents();
     delete worker;
     EXPECT_TRUE(changed);
-    EXPECT_EQ(RidImage.size(), LoggerImageSize(static_cast<TLoggerType>(0)));
+    EXPECT_EQ(CurrentRecorder().RidImage.size(), LoggerImageSize(static_cast<TLoggerType>(0)));
 }
 
 TEST(StartUp, ProductionSwitchIsTheFirstArgumentOnly) {

@@ -24,6 +24,7 @@
 #include "support/SimProcess.h"
 #include "support/VirtualClock.h"
 #include "support/WindowTest.h"
+#include "recorder/Recorder.h"
 
 #include <QAction>
 #include <QApplication>
@@ -71,9 +72,9 @@ TEST_F(MaintenanceEndToEndTest, DisconnectPutsTheRecorderToSleepThroughItsWindow
     UseSimulatedRecorder(recsim::Preset::Measuring, options);
     Start(QStringLiteral("/dev/simulated"));
     Connect(false);
-    ASSERT_TRUE(RecorderOnline);
+    ASSERT_TRUE(CurrentRecorder().RecorderOnline);
     // The connect stopped the measuring recorder; its ID image still holds the mode it read.
-    ASSERT_EQ(RidImage[45], 0);
+    ASSERT_EQ(CurrentRecorder().RidImage[45], 0);
 
     OpenMenu("Recorder1");
     QAction* sleep = Action("Disconnect1");
@@ -81,7 +82,7 @@ TEST_F(MaintenanceEndToEndTest, DisconnectPutsTheRecorderToSleepThroughItsWindow
     const int writesBefore = engine->Occurrences(15);
     sleep->trigger();
 
-    EXPECT_FALSE(RecorderOnline);
+    EXPECT_FALSE(CurrentRecorder().RecorderOnline);
     EXPECT_FALSE(CommBusy.load());
     // The data was not retrieved: the question, OK, then the update with mode 3 and the sleep.
     bool asked = false;
@@ -97,9 +98,9 @@ TEST_F(MaintenanceEndToEndTest, DisconnectPutsTheRecorderToSleepThroughItsWindow
 
     // A second F10 reads the settings back.
     Connect(false);
-    ASSERT_TRUE(RecorderOnline);
-    EXPECT_EQ(RidImage[45], 3);
-    EXPECT_FALSE(NoDataToRetrieve);
+    ASSERT_TRUE(CurrentRecorder().RecorderOnline);
+    EXPECT_EQ(CurrentRecorder().RidImage[45], 3);
+    EXPECT_FALSE(CurrentRecorder().NoDataToRetrieve);
 }
 
 TEST_F(MaintenanceEndToEndTest, DisconnectAndReconnectOnRecorderSimOverAPseudoTerminal) {
@@ -108,12 +109,12 @@ TEST_F(MaintenanceEndToEndTest, DisconnectAndReconnectOnRecorderSimOverAPseudoTe
     ASSERT_FALSE(path.empty());
     Start(QString::fromStdString(path));
     Connect(false);
-    ASSERT_TRUE(RecorderOnline);
-    ASSERT_EQ(RidImage[45], 0);
+    ASSERT_TRUE(CurrentRecorder().RecorderOnline);
+    ASSERT_EQ(CurrentRecorder().RidImage[45], 0);
 
     OpenMenu("Recorder1");
     Action("Disconnect1")->trigger();
-    EXPECT_FALSE(RecorderOnline);
+    EXPECT_FALSE(CurrentRecorder().RecorderOnline);
     bool notice = false;
     for (const auto& c : presenter->Calls())
         notice |= c.Caption == "Sleep mode activation";
@@ -121,8 +122,8 @@ TEST_F(MaintenanceEndToEndTest, DisconnectAndReconnectOnRecorderSimOverAPseudoTe
 
     // The pseudo-terminal keeps the recorder powered; the second connect reads mode 3 back.
     Connect(false);
-    ASSERT_TRUE(RecorderOnline);
-    EXPECT_EQ(RidImage[45], 3);
+    ASSERT_TRUE(CurrentRecorder().RecorderOnline);
+    EXPECT_EQ(CurrentRecorder().RidImage[45], 3);
     CloseProgram();
 }
 
@@ -141,7 +142,7 @@ TEST_F(MaintenanceEndToEndTest, ProductionLineTestOnAModel15OverAPseudoTerminal)
     ASSERT_TRUE(f12->isEnabled());
     EXPECT_EQ(f12->shortcut(), QKeySequence(Qt::Key_F9));
     f12->trigger();
-    EXPECT_FALSE(RecorderOnline);
+    EXPECT_FALSE(CurrentRecorder().RecorderOnline);
     EXPECT_FALSE(CommBusy.load());
 
     // View > Log Files > "F9 Log File (LF9)" shows the run's entry.

@@ -10,6 +10,7 @@
 #include "operations/EraseFlash.h"
 #include "operations/SM.h"
 #include "platform/DateTime.h"
+#include "recorder/Recorder.h"
 
 namespace {
 
@@ -46,7 +47,7 @@ TEST_F(MaintenanceTest, SleepCommandOnAMeasuringRecorderWritesMode3AndSleeps) {
 
     EXPECT_EQ(engine->State().rid[45], 3);
     EXPECT_FALSE(engine->State().awake);
-    EXPECT_FALSE(RecorderOnline);
+    EXPECT_FALSE(CurrentRecorder().RecorderOnline);
     EXPECT_FALSE(CommBusy.load());
     ASSERT_FALSE(view.status.empty());
     EXPECT_EQ(view.status.back(), std::make_pair(2, QStringLiteral("PowOn")));
@@ -72,8 +73,8 @@ TEST_F(MaintenanceTest, LegacyReadBackDifferenceKeepsTheRecorderOnline) {
 
     EXPECT_TRUE(PutRecorderInSleepMode(view, option, 0));
 
-    EXPECT_TRUE(ReadBackCompareFailed);
-    EXPECT_TRUE(RecorderOnline);
+    EXPECT_TRUE(CurrentRecorder().ReadBackCompareFailed);
+    EXPECT_TRUE(CurrentRecorder().RecorderOnline);
     EXPECT_EQ(view.status.back(), std::make_pair(2, QStringLiteral("On-line")));
     EXPECT_EQ(engine->Occurrences(28), 0);
 }
@@ -119,7 +120,7 @@ TEST_F(ProductionLineTest, ConnectRetrieveEraseAndSleep) {
             o.firmware = 14;
             return o;
         }());
-        RecorderOnline = false;
+        CurrentRecorder().RecorderOnline = false;
 
         EXPECT_EQ(RecorderF12TestExecute(view, c.resetSeq), 0);
 
@@ -150,12 +151,12 @@ TEST_F(ProductionLineTest, LogFileByteForByte) {
     options.firmware = 14;
     for (const Fault& f : faults) {
         MakeRecorder(Preset::Measuring, options);
-        RecorderOnline = false;
+        CurrentRecorder().RecorderOnline = false;
         engine->AddFault(f);
         EXPECT_NE(RecorderF12TestExecute(view, true), 0);
     }
     MakeRecorder(Preset::Measuring, options);
-    RecorderOnline = false;
+    CurrentRecorder().RecorderOnline = false;
     EXPECT_EQ(RecorderF12TestExecute(view, true), 0);
 
     const QString path = EventLog::ProductionTestLogFileName();
@@ -197,14 +198,14 @@ TEST_F(ProductionLineTest, EachFailingStepWritesItsCode) {
             o.firmware = 14;
             return o;
         }());
-        RecorderOnline = false;
+        CurrentRecorder().RecorderOnline = false;
         engine->AddFault(c.fault);
         EXPECT_NE(RecorderF12TestExecute(view, true), 0);
         ASSERT_GE(LogLines().size(), 2);
         EXPECT_TRUE(LogLines()[LogLines().size() - 2].endsWith(c.result))
             << LogLines().join('|').toStdString();
         EXPECT_FALSE(CommBusy.load());
-        EXPECT_FALSE(RecorderOnline);
+        EXPECT_FALSE(CurrentRecorder().RecorderOnline);
     }
 }
 

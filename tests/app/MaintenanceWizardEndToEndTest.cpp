@@ -32,6 +32,7 @@
 #include "support/WindowTest.h"
 #include "support/TestFiles.h"
 #include "support/WizardRunner.h"
+#include "recorder/Recorder.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -142,41 +143,41 @@ TEST_F(MaintenanceWizardEndToEndTest, NewConstantsWizardOnAModel0RecorderOverAPs
     EXPECT_EQ(presenter->Calls().front().Text, "Please connect the recorder with the cable");
     EXPECT_TRUE(Boxed("RID + NCT -> RBN"));
     EXPECT_TRUE(Boxed("Backup operation"));
-    EXPECT_FALSE(RecorderOnline);
+    EXPECT_FALSE(CurrentRecorder().RecorderOnline);
 
     // The .RBN is the image written: the recorder's own ID memory with the new constants.
     const int length = LoggerTypeTable[MoorlinMiniNr].RidLength;
     const QByteArray rbn = ReadFileBytes(Form().State.RbdDir + "/" + name + ".RBN");
     ASSERT_EQ(rbn.size(), length);
-    const std::vector<uint8_t> readAtConnect = RidImage; // the connect of step 3
-    const std::vector<uint8_t> written = SettingsImage;
+    const std::vector<uint8_t> readAtConnect = CurrentRecorder().RidImage; // the connect of step 3
+    const std::vector<uint8_t> written = CurrentRecorder().SettingsImage;
 
     // A second F10 reads the ID memory back from the recorder (the raw read: the connect puts the
     // RAM's data address into its own image).
     Connect(false);
-    ASSERT_TRUE(RecorderOnline);
+    ASSERT_TRUE(CurrentRecorder().RecorderOnline);
     for (int r = 1; r <= length; ++r)
-        ASSERT_EQ(RidReadImage[static_cast<std::size_t>(r)], written[static_cast<std::size_t>(r)]) << "register " << r;
+        ASSERT_EQ(CurrentRecorder().RidReadImage[static_cast<std::size_t>(r)], written[static_cast<std::size_t>(r)]) << "register " << r;
     // 1.0 as an 80-bit extended, least significant byte first: mantissa 0x8000000000000000,
     // exponent 0x3FFF.
     const uint8_t one[] = {0, 0, 0, 0, 0, 0, 0, 0x80, 0xFF, 0x3F};
     for (int i = 0; i < 10; ++i)
-        EXPECT_EQ(RidImage[static_cast<std::size_t>(90 + i)], one[i]) << i;
+        EXPECT_EQ(CurrentRecorder().RidImage[static_cast<std::size_t>(90 + i)], one[i]) << i;
     // 85 = 0xABC mod 256 = 0xBC; 86 = 0xA or (0x1 shl 4) = 0x1A; 87 = 0x123 mod 256 = 0x23.
-    EXPECT_EQ(RidImage[85], 0xBC);
-    EXPECT_EQ(RidImage[86], 0x1A);
-    EXPECT_EQ(RidImage[87], 0x23);
-    EXPECT_EQ(RidImage[15], static_cast<uint8_t>(readAtConnect[15] + 1));
+    EXPECT_EQ(CurrentRecorder().RidImage[85], 0xBC);
+    EXPECT_EQ(CurrentRecorder().RidImage[86], 0x1A);
+    EXPECT_EQ(CurrentRecorder().RidImage[87], 0x23);
+    EXPECT_EQ(CurrentRecorder().RidImage[15], static_cast<uint8_t>(readAtConnect[15] + 1));
     // 300 = 1 x 256 + 44; 50 % = 32767.5 -> 32767 = 127 x 256 + 255.
-    EXPECT_EQ(RidImage[43], 44);
-    EXPECT_EQ(RidImage[44], 1);
-    EXPECT_EQ(RidImage[16], 255);
-    EXPECT_EQ(RidImage[17], 127);
+    EXPECT_EQ(CurrentRecorder().RidImage[43], 44);
+    EXPECT_EQ(CurrentRecorder().RidImage[44], 1);
+    EXPECT_EQ(CurrentRecorder().RidImage[16], 255);
+    EXPECT_EQ(CurrentRecorder().RidImage[17], 127);
     // Everything outside the constants, the dates and the restore's registers is the recorder's own.
-    EXPECT_EQ(RidImage[200], readAtConnect[200]);
+    EXPECT_EQ(CurrentRecorder().RidImage[200], readAtConnect[200]);
     // The .RBN holds the same constants.
     for (int r : {85, 86, 87, 90, 97, 98, 99, 15})
-        EXPECT_EQ(static_cast<uint8_t>(rbn[r - 1]), RidImage[static_cast<std::size_t>(r)]) << "register " << r;
+        EXPECT_EQ(static_cast<uint8_t>(rbn[r - 1]), CurrentRecorder().RidImage[static_cast<std::size_t>(r)]) << "register " << r;
 }
 
 // "Change Battery Life" against recorder-sim as a user starts it: the simulated recorder was
@@ -210,9 +211,9 @@ TEST_F(MaintenanceWizardEndToEndTest, ChangeBatteryDialogShowsFiguresOfTheSimula
               (QStringList{"Recorder Type 1", "Insert Recorder 1", "Connection 1", "Set New Battery Life 0"}))
         << Captions().join(" | ").toStdString();
     const QDate calibrated = QDate::currentDate().addDays(-84);
-    EXPECT_EQ(RidImage[12], calibrated.day());
-    EXPECT_EQ(RidImage[13], calibrated.month());
-    EXPECT_EQ(RidImage[14], calibrated.year() - 2000);
+    EXPECT_EQ(CurrentRecorder().RidImage[12], calibrated.day());
+    EXPECT_EQ(CurrentRecorder().RidImage[13], calibrated.month());
+    EXPECT_EQ(CurrentRecorder().RidImage[14], calibrated.year() - 2000);
     EXPECT_EQ(texts, (QStringList{QString::number(NmsCalcResult.BatteryNow), "12", "5",
                                   "- (press Calculate NMS)", "-", "-"}));
 }
@@ -230,7 +231,7 @@ TEST_F(MaintenanceWizardEndToEndTest, NewConstantsWizardStopsBeforeAnyWrite) {
     // Cancel at "Insert Recorder": no connection.
     presenter->Script({IDCANCEL});
     EXPECT_EQ(wizard(), (QStringList{"Moorlin mini Type 1", "Cable Connection 0"}));
-    EXPECT_FALSE(RecorderOnline);
+    EXPECT_FALSE(CurrentRecorder().RecorderOnline);
 
     // Line 8 above 4095: the constants step refuses; nothing is written, no .RBN.
     WriteFileBytes(nct, "1\r\n2\r\n3\r\n4\r\n5\r\n6\r\n7\r\n4096\r\n");
@@ -242,14 +243,14 @@ TEST_F(MaintenanceWizardEndToEndTest, NewConstantsWizardStopsBeforeAnyWrite) {
     EXPECT_EQ(presenter->Calls().back().Caption, "NCT File Error");
     EXPECT_EQ(presenter->Calls().back().Text, "The NCT file is not valid\r" + nct + "\rLine 8");
     EXPECT_FALSE(QFileInfo::exists(rbn));
-    const std::vector<uint8_t> before = RidReadImage;
+    const std::vector<uint8_t> before = CurrentRecorder().RidReadImage;
 
     // The recorder holds what it held.
     CloseComPort();
-    RecorderOnline = false;
+    CurrentRecorder().RecorderOnline = false;
     Connect(false);
-    ASSERT_TRUE(RecorderOnline);
-    EXPECT_EQ(RidReadImage, before);
+    ASSERT_TRUE(CurrentRecorder().RecorderOnline);
+    EXPECT_EQ(CurrentRecorder().RidReadImage, before);
 }
 
 // "Recorder Backup" on the model-2 recorder's own ID memory with other temperature constants
@@ -259,9 +260,9 @@ protected:
     // Connects, writes the backup file and chooses it through "Recorder Backup".
     void RestoreThroughTheWindow() {
         Connect(false);
-        ASSERT_TRUE(RecorderOnline);
+        ASSERT_TRUE(CurrentRecorder().RecorderOnline);
         ASSERT_EQ(CurrentLogger->RecorderName, "M1234") << "the file name below";
-        backup = RidImage;
+        backup = CurrentRecorder().RidImage;
         for (int r = 140; r < 150; ++r)
             backup[static_cast<std::size_t>(r)] = static_cast<uint8_t>(200 + r - 140);
         const int length = LoggerTypeTable[KvoBrivoNr].RidLength;
@@ -293,17 +294,17 @@ TEST_F(RecorderBackupEndToEndTest, BackupWrittenBackAndReadBackOverAPseudoTermin
 
     EXPECT_EQ(Captions(), (QStringList{"RBD File Loaded", "Backup operation"}));
     EXPECT_TRUE(LastRestoreStateLine().isEmpty());
-    EXPECT_FALSE(RecorderOnline);
+    EXPECT_FALSE(CurrentRecorder().RecorderOnline);
 
     Connect(false);
-    ASSERT_TRUE(RecorderOnline);
+    ASSERT_TRUE(CurrentRecorder().RecorderOnline);
     for (int r = 140; r < 150; ++r)
-        EXPECT_EQ(RidImage[static_cast<std::size_t>(r)], 200 + r - 140) << "register " << r;
+        EXPECT_EQ(CurrentRecorder().RidImage[static_cast<std::size_t>(r)], 200 + r - 140) << "register " << r;
     // 300 = 1 x 256 + 44.
-    EXPECT_EQ(RidImage[43], 44);
-    EXPECT_EQ(RidImage[44], 1);
-    EXPECT_EQ(RidImage[45], 1);
-    EXPECT_EQ(RidImage[200], backup[200]);
+    EXPECT_EQ(CurrentRecorder().RidImage[43], 44);
+    EXPECT_EQ(CurrentRecorder().RidImage[44], 1);
+    EXPECT_EQ(CurrentRecorder().RidImage[45], 1);
+    EXPECT_EQ(CurrentRecorder().RidImage[200], backup[200]);
 }
 
 TEST_F(RecorderBackupEndToEndTest, WriteCutMidwayIsNeverASuccess) {
@@ -322,7 +323,7 @@ TEST_F(RecorderBackupEndToEndTest, WriteCutMidwayIsNeverASuccess) {
     EXPECT_TRUE(calls[1].Text.endsWith("\r" + SleepSteps::BackupInPart)) << calls[1].Text.toStdString();
     EXPECT_EQ(calls[2].Text, "The parameters in the recorder can be corrupted\rPlease try the BACKUP operation again");
     EXPECT_EQ(LastRestoreStateLine(), SleepSteps::BackupInPart);
-    EXPECT_FALSE(RecorderOnline);
+    EXPECT_FALSE(CurrentRecorder().RecorderOnline);
 }
 
 // The wizard's model change takes the new model's own port: the model-0 recorder is reached on
@@ -349,7 +350,7 @@ TEST_F(MaintenanceWizardEndToEndTest, WizardModelChangeConnectsOnThatModelsOwnPo
         << Captions().join(" | ").toStdString();
     EXPECT_EQ(CurrentLogger->GetLoggerType(), MoorlinMiniNr);
     EXPECT_EQ(ComPortNumber, simPort);
-    EXPECT_TRUE(RecorderOnline);
+    EXPECT_TRUE(CurrentRecorder().RecorderOnline);
     EXPECT_EQ(CurrentLogger->RecorderName, TCurrentLogger::MakeRecorderName(MoorlinMiniNr, 549));
 
     // Back on model 2 (the port closes with the change): its own port again.

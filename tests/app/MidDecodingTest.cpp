@@ -3,6 +3,7 @@
 #include "SettingsFixture.h"
 #include "platform/IniFile.h"
 #include "support/RecordingPresenter.h"
+#include "recorder/Recorder.h"
 
 #include <QFile>
 
@@ -23,10 +24,10 @@ protected:
     // Model with the image cleared.
     void model(TLoggerType m, uint8_t firmware = 1) {
         UseModel(m, firmware);
-        std::fill(MidImage.begin(), MidImage.end(), uint8_t(0));
-        ASSERT_GT(MidImage.size(), 171u);
+        std::fill(CurrentRecorder().MidImage.begin(), CurrentRecorder().MidImage.end(), uint8_t(0));
+        ASSERT_GT(CurrentRecorder().MidImage.size(), 171u);
     }
-    void set(int reg, int value) { MidImage.at(static_cast<std::size_t>(reg)) = static_cast<uint8_t>(value); }
+    void set(int reg, int value) { CurrentRecorder().MidImage.at(static_cast<std::size_t>(reg)) = static_cast<uint8_t>(value); }
     void setWord(int reg, int value) {
         set(reg, value & 0xFF);
         set(reg + 1, (value >> 8) & 0xFF);

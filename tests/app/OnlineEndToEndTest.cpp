@@ -16,6 +16,7 @@
 #include "support/WindowTest.h"
 #include "views/DataTableModel.h"
 #include "views/ui/DataChart.h"
+#include "recorder/Recorder.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -64,7 +65,7 @@ protected:
         OpenProgram(PortPath);
         ASSERT_FALSE(HasFatalFailure());
         Connect(false);
-        ASSERT_TRUE(RecorderOnline);
+        ASSERT_TRUE(CurrentRecorder().RecorderOnline);
     }
 };
 
@@ -196,7 +197,7 @@ TEST_F(OnlineEndToEndTest, FramePollsTheLiveRecorderPausesExitsAndItsFileOpens) 
     EXPECT_EQ(ReadFileBytes(dad).count("\r\n"), 3 * saved);
     OpenMenu(QStringLiteral("Recorder1"));
     EXPECT_TRUE(Action(QStringLiteral("OnlineMeasure"))->isEnabled());
-    EXPECT_TRUE(RecorderOnline);
+    EXPECT_TRUE(CurrentRecorder().RecorderOnline);
 
     // View > "&Online measurements" > "Current": a chart window over the saved ".ONL", holding
     // the rows the frame showed.

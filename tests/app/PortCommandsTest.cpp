@@ -8,6 +8,7 @@
 #include "support/RecordingPresenter.h"
 #include "support/SimLink.h"
 #include "support/VirtualClock.h"
+#include "recorder/Recorder.h"
 
 #include <gtest/gtest.h>
 
@@ -65,7 +66,7 @@ protected:
 };
 
 TEST_F(PortCommandsTest, RefusedWhileOnline) {
-    RecorderOnline = true;
+    CurrentRecorder().RecorderOnline = true;
     bool shown = false;
     SettingsCommPortDefinitionExecute(view, [&](bool&, QString&) { return shown = true; });
     EXPECT_FALSE(shown);

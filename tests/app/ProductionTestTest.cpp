@@ -12,6 +12,7 @@
 #include "platform/DateTime.h"
 #include "support/RecordingPresenter.h"
 #include "support/TestFiles.h"
+#include "recorder/Recorder.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -58,7 +59,7 @@ protected:
         ops.ConnectAndGetRecorderId = [this](uint8_t Mode) {
             calls << QStringLiteral("connect %1").arg(Mode);
             if (connectOk)
-                RecorderOnline = true;
+                CurrentRecorder().RecorderOnline = true;
             return connectOk;
         };
         ops.RetrieveRecorderData = [this](uint8_t User, uint8_t Quick) {
@@ -124,7 +125,7 @@ TEST_F(ProductionTestTest, StopsAtTheFirstFailingStepAndCleansUpOnEveryExit) {
         eraseOk = c.erase;
         sleep->result = c.sleep;
         retrieveBytes = c.bytes;
-        RecorderOnline = false;
+        CurrentRecorder().RecorderOnline = false;
         DataEchoCheck = false;
         DataEchoReadBack = false;
         RidCompareTest = false;
@@ -138,7 +139,7 @@ TEST_F(ProductionTestTest, StopsAtTheFirstFailingStepAndCleansUpOnEveryExit) {
         EXPECT_FALSE(CommBusy.load());
         EXPECT_TRUE(RidCompareTest);
         EXPECT_TRUE(RidCrcTest);
-        EXPECT_FALSE(RecorderOnline);
+        EXPECT_FALSE(CurrentRecorder().RecorderOnline);
         ASSERT_FALSE(view.status.empty());
         EXPECT_EQ(view.status.back(), std::make_pair(2, QStringLiteral("PowOn")));
     }
@@ -151,7 +152,7 @@ TEST_F(ProductionTestTest, StopsAtTheFirstFailingStepAndCleansUpOnEveryExit) {
 }
 
 TEST_F(ProductionTestTest, F8KeepsTheSequenceNumberAndAnOnlineRecorderIsNotConnectedAgain) {
-    RecorderOnline = true;
+    CurrentRecorder().RecorderOnline = true;
     EXPECT_EQ(Run(false), 0);
     EXPECT_EQ(calls, (QStringList{"retrieve 0 1", "erase", "sleep 1 0 1 0 0"}));
 }

@@ -13,6 +13,7 @@
 #include "support/TestFiles.h"
 #include "support/WindowTest.h"
 #include "views/ui/DataChart.h"
+#include "recorder/Recorder.h"
 
 #include <QAction>
 #include <QDir>
@@ -30,7 +31,7 @@ protected:
         OpenProgram(PortPath);
         ASSERT_FALSE(HasFatalFailure());
         Connect();
-        ASSERT_TRUE(RecorderOnline);
+        ASSERT_TRUE(CurrentRecorder().RecorderOnline);
         ASSERT_EQ(ChartCount(), 1);
     }
     void ReconvertCurrent() {
@@ -85,7 +86,7 @@ TEST_F(ReconversionEndToEndTest, CurrentTwiceMakesCopiesOneAndTwoAndShowsTheirRe
     EXPECT_NE(Form().FindTextChild(copy2 + ".CIT"), nullptr) << ChildTitles().join(", ").toStdString();
     EXPECT_EQ(ChartCount(), 4);
     const IniFile ini(CurrentLogger->GetIniFileName());
-    EXPECT_EQ(ini.ReadInteger("SeqReconNr", QString::number(MidSequenceNumber), -1), 2);
+    EXPECT_EQ(ini.ReadInteger("SeqReconNr", QString::number(CurrentRecorder().MidSequenceNumber), -1), 2);
     // File > Import Data File > Browse: the second copy's data, its report first; then its
     // recent item opens it again.
     QStringList asked;

@@ -13,6 +13,7 @@
 #include "support/ImageBuilder.h"
 #include "support/ProgramState.h"
 #include "support/RecordingPresenter.h"
+#include "recorder/Recorder.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -93,9 +94,9 @@ protected:
         CurrentLogger->Firmware = 14;
         CurrentLogger->SequenceNumber = 7;
         CurrentLogger->RecorderName = QStringLiteral("M1234");
-        MidSequenceNumber = 7;
+        CurrentRecorder().MidSequenceNumber = 7;
         TypeDataDir = dir.path();
-        MidImage.assign(LoggerImageSize(KvoBrivoNr), 0);
+        CurrentRecorder().MidImage.assign(LoggerImageSize(KvoBrivoNr), 0);
         presenter = RecordingPresenter::Install();
         shell.dataPath = dir.path() + u'/';
         shell.files.MidFileName = dir.filePath("7M1234.MID");
@@ -259,7 +260,7 @@ TEST_F(ReconversionTest, MissingBackupFallsBackToTheMidConstantsOnce) {
     shell.files.RidFileName = dir.filePath("M1234.RID");
     EXPECT_TRUE(FileReconvertDataExecute(QString(), true).RbdFallback);
     EXPECT_EQ(ConversionSettings().CalibSource, 0);
-    EXPECT_FALSE(RbdLoaded);
+    EXPECT_FALSE(CurrentRecorder().RbdLoaded);
     EXPECT_FALSE(FileReconvertDataExecute(QString(), true).RbdFallback);
     ASSERT_EQ(presenter->Calls().size(), 1u);
     EXPECT_EQ(presenter->Calls()[0].Caption, "RBD-file");
@@ -276,7 +277,7 @@ TEST_F(ReconversionTest, PressureTablesFromTheMidConstants) {
     // byte D0h = 208, p's low byte 1, then (1 shr 8) shl 4 or (2000 shr 8) = 7. The last
     // (p = 4095 = 0FFFh): 208, 255, (15 shl 4) or 7 = 247. The .PTR at t = -5 with c1 = 0.5:
     // -2.5, half to even -2; at t = 45: 22.5 -> 22.
-    MidImage = ImageBuilder::ForModel(KvoBrivoNr)
+    CurrentRecorder().MidImage = ImageBuilder::ForModel(KvoBrivoNr)
                    .Exts(LoggerTypeTable[KvoBrivoNr].TiCalReg, {1999.6L, 0.5L})
                    .Take();
     ASSERT_TRUE(FileReconvertDataExecute(QString(), true).Converted);
@@ -310,10 +311,10 @@ TEST_F(ReconversionTest, ConductivityTableFromTheCircuitSetsTheConversionReads) 
         SCOPED_TRACE(testing::Message() << "model " << int(c.model) << " firmware " << int(c.firmware)
                                         << (c.oldLayout ? " old layout" : ""));
         useModel(c.model, c.firmware);
-        OldRidLayoutFlags.fill(false);
+        CurrentRecorder().OldRidLayoutFlags.fill(false);
         if (c.oldLayout)
-            OldRidLayoutFlags[static_cast<size_t>(*OldRidLayoutIndex(c.model))] = true;
-        MidImage = ImageBuilder::ForModel(c.model).Exts(380, {0, 0.5L}).Exts(460, {0, 1}).Take();
+            CurrentRecorder().OldRidLayoutFlags[static_cast<size_t>(*OldRidLayoutIndex(c.model))] = true;
+        CurrentRecorder().MidImage = ImageBuilder::ForModel(c.model).Exts(380, {0, 0.5L}).Exts(460, {0, 1}).Take();
         QFile::remove(dir.filePath("7M1234.CTR"));
         ASSERT_TRUE(FileReconvertDataExecute(QString(), true).Converted);
         const QStringList ctr = lines(dir.filePath("7M1234.CTR"));
@@ -321,13 +322,13 @@ TEST_F(ReconversionTest, ConductivityTableFromTheCircuitSetsTheConversionReads) 
         EXPECT_EQ(ctr.first(), c.first);
         EXPECT_EQ(ctr.last(), c.last);
     }
-    OldRidLayoutFlags.fill(false);
+    CurrentRecorder().OldRidLayoutFlags.fill(false);
 
     // A set B that is no number writes no table rather than one with made-up values.
     useModel(KvoCTDNr, 9);
     std::array<uint8_t, 10> nan;
     nan.fill(0xFF);
-    MidImage = ImageBuilder::ForModel(KvoCTDNr).Exts(380, {0, 0.5L}).ExtBytes(470, nan).Take();
+    CurrentRecorder().MidImage = ImageBuilder::ForModel(KvoCTDNr).Exts(380, {0, 0.5L}).ExtBytes(470, nan).Take();
     QFile::remove(dir.filePath("7M1234.CTR"));
     ASSERT_TRUE(FileReconvertDataExecute(QString(), true).Converted);
     EXPECT_FALSE(QFileInfo::exists(dir.filePath("7M1234.CTR")));
@@ -339,7 +340,7 @@ TEST_F(ReconversionTest, ConductivityTableFromTheCircuitSetsTheConversionReads) 
 // ACC MAG BPD A90, BMD, HAT HAS.
 TEST_F(ReconversionTest, CopyExtensionsByModel) {
     useModel(KvoMagneticNr, 5);
-    MagBinTempCorrection = true;
+    CurrentRecorder().MagBinTempCorrection = true;
     ConversionSettings().MotionSettings.MagTempCorrectionOn = true;
     EXPECT_EQ(ReconversionCopyExtensions(*CurrentLogger, false, false),
               (QStringList{"DAT", "CIT", "DAB", "OOR", "TNR", "MNR", "MHN", "ACC", "MAG", "BPD", "A90", "BMD",
@@ -367,7 +368,7 @@ TEST_F(ReconversionTest, CopyExtensionsByModel) {
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "model " << int(c.model) << " firmware " << int(c.firmware));
         useModel(c.model, c.firmware);
-        MagBinTempCorrection = c.binFlag;
+        CurrentRecorder().MagBinTempCorrection = c.binFlag;
         ConversionSettings().MotionSettings.MagTempCorrectionOn = c.correctionOn;
         const QStringList list = ReconversionCopyExtensions(*CurrentLogger, false, false);
         for (const QString& e : c.present)
@@ -382,8 +383,8 @@ TEST_F(ReconversionTest, CopyExtensionsByModel) {
 // make never goes in.
 TEST_F(ReconversionTest, TheCopyTakesTheMagneticFilesOfThisRun) {
     useModel(KvoMagneticNr, 5);
-    MidImage.assign(LoggerImageSize(KvoMagneticNr), 0);
-    MagBinTempCorrection = true;
+    CurrentRecorder().MidImage.assign(LoggerImageSize(KvoMagneticNr), 0);
+    CurrentRecorder().MagBinTempCorrection = true;
     ConversionSettings().MotionSettings.MagTempCorrectionOn = true;
     writeFile(dir.filePath("7M1234.TSD"), "stale");
     conversion->extra = {".TNR", ".ACC", ".MNR", ".MHN", ".MAG", ".BMD"};

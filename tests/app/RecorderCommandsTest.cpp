@@ -20,6 +20,7 @@
 #include "support/RecordingPresenter.h"
 #include "support/TestFiles.h"
 #include "support/VirtualClock.h"
+#include "recorder/Recorder.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -64,13 +65,13 @@ protected:
             connectModes.push_back(Mode);
             commBusyDuringConnect = CommBusy.load();
             if (connectResult)
-                RecorderOnline = true;
+                CurrentRecorder().RecorderOnline = true;
             return connectResult;
         };
         ops.RetrieveRecorderData = [this](uint8_t User, uint8_t Quick) {
             retrieveCalls.emplace_back(User, Quick);
             if (retrieveLeavesOffline)
-                RecorderOnline = false;
+                CurrentRecorder().RecorderOnline = false;
             return retrieveBytes;
         };
         ops.EditRetrieveOptions = [this] {
@@ -96,7 +97,7 @@ protected:
         ResetGlobalVariables();
         ResetCurrentLogger();
         ResetLoggerTypeTables(); // the caption names the model by its table's display name
-        MedMddMismatchCount = 0;
+        CurrentRecorder().MedMddMismatchCount = 0;
     }
     QStringList Boxes() const {
         QStringList out;
@@ -113,14 +114,14 @@ protected:
     }
     // A connected recorder with measurements taken since its start.
     void Measuring() {
-        RecorderOnline = true;
-        MeasurementCount = 120;
-        MemoryUsedBytes = 360;
-        DataInRecorder = true;
-        RecorderWasMeasuring = true;
-        NoDataToRetrieve = false;
-        DataAlreadyRetrieved = false;
-        MeasurementCountText = QStringLiteral("120");
+        CurrentRecorder().RecorderOnline = true;
+        CurrentRecorder().MeasurementCount = 120;
+        CurrentRecorder().MemoryUsedBytes = 360;
+        CurrentRecorder().DataInRecorder = true;
+        CurrentRecorder().RecorderWasMeasuring = true;
+        CurrentRecorder().NoDataToRetrieve = false;
+        CurrentRecorder().DataAlreadyRetrieved = false;
+        CurrentRecorder().MeasurementCountText = QStringLiteral("120");
     }
 
     QTemporaryDir dir;
@@ -156,7 +157,7 @@ TEST_F(RecorderCommandsTest, ConnectWhenAlreadyOnline) {
         presenter = RecordingPresenter::Install();
         presenter->Script({c.answer});
         connectModes.clear();
-        RecorderOnline = true;
+        CurrentRecorder().RecorderOnline = true;
         uint8_t option = 0;
         EXPECT_TRUE(ConnectRecorderSession(view, option, c.mode));
         EXPECT_EQ(presenter->CallCount(), c.asked ? 1u : 0u) << c.mode;
@@ -196,8 +197,8 @@ TEST_F(RecorderCommandsTest, ConnectSkipsChecksWithOptionOrInWizardAndStopsWhenT
 
 TEST_F(RecorderCommandsTest, ConnectUpdatesWindowLogAndReports) {
     RidCrcTest = false;
-    MedMddMismatchCount = 3;
-    ASSERT_TRUE(SetImageByte(RidImage, 45, 2));
+    CurrentRecorder().MedMddMismatchCount = 3;
+    ASSERT_TRUE(SetImageByte(CurrentRecorder().RidImage, 45, 2));
     uint8_t option = 0;
     ASSERT_TRUE(ConnectRecorderSession(view, option, 0));
     EXPECT_EQ(view.caption, QStringLiteral("Pantrell (test) - Kvo Brivo - T1234 - ") + shell.GetDataPath());
@@ -215,9 +216,9 @@ TEST_F(RecorderCommandsTest, ConnectUpdatesWindowLogAndReports) {
     // With the CRC test on, or without differences, no .DMD.
     for (auto [crc, count] : {std::pair{false, 0}, std::pair{true, 3}}) {
         view.viewed.clear();
-        RecorderOnline = false;
+        CurrentRecorder().RecorderOnline = false;
         RidCrcTest = crc;
-        MedMddMismatchCount = static_cast<uint16_t>(count);
+        CurrentRecorder().MedMddMismatchCount = static_cast<uint16_t>(count);
         ASSERT_TRUE(ConnectRecorderSession(view, option, 0));
         EXPECT_EQ(view.viewed.size(), 2) << crc << count;
     }
@@ -260,15 +261,15 @@ TEST_F(RecorderCommandsTest, ConnectRetrievesAutomaticallyOnlyWhenEveryCondition
         AutoDataRetrieve = static_cast<uint8_t>(c.autoRetrieve);
         // The fake connect leaves these as the connect sequence found them.
         RecorderOperations().ConnectAndGetRecorderId = [&](uint8_t) {
-            RecorderOnline = true;
-            MeasurementCount = c.count;
-            DataInRecorder = c.data;
-            RecorderWasMeasuring = c.measuring;
-            NoDataToRetrieve = c.noData;
+            CurrentRecorder().RecorderOnline = true;
+            CurrentRecorder().MeasurementCount = c.count;
+            CurrentRecorder().DataInRecorder = c.data;
+            CurrentRecorder().RecorderWasMeasuring = c.measuring;
+            CurrentRecorder().NoDataToRetrieve = c.noData;
             return true;
         };
         uint8_t option = 1;
-        RecorderOnline = false;
+        CurrentRecorder().RecorderOnline = false;
         ASSERT_TRUE(ConnectRecorderSession(v, option, 0));
         const std::string at = std::to_string(&c - cases);
         EXPECT_EQ(!retrieveCalls.empty(), c.retrieved) << at;
@@ -287,12 +288,12 @@ TEST_F(RecorderCommandsTest, ConnectToARecorderWithoutNewDataDecodesTheLastMeasu
     for (auto [noData, already, decodes] : {std::tuple{true, false, 1}, std::tuple{false, true, 1}, std::tuple{false, false, 0}}) {
         lastMeasurementDecodes = 0;
         RecorderOperations().ConnectAndGetRecorderId = [&](uint8_t) {
-            RecorderOnline = true;
-            NoDataToRetrieve = noData;
-            DataAlreadyRetrieved = already;
+            CurrentRecorder().RecorderOnline = true;
+            CurrentRecorder().NoDataToRetrieve = noData;
+            CurrentRecorder().DataAlreadyRetrieved = already;
             return true;
         };
-        RecorderOnline = false;
+        CurrentRecorder().RecorderOnline = false;
         uint8_t option = 1;
         ASSERT_TRUE(ConnectRecorderSession(view, option, 0));
         EXPECT_EQ(lastMeasurementDecodes, decodes);
@@ -324,8 +325,8 @@ TEST_F(RecorderCommandsTest, RetrieveWithoutMeasurements) {
     for (const auto& c : cases) {
         presenter = RecordingPresenter::Install();
         presenter->Script({c.answer});
-        RecorderOnline = true;
-        MeasurementCount = 0;
+        CurrentRecorder().RecorderOnline = true;
+        CurrentRecorder().MeasurementCount = 0;
         optionsResult = c.optionsOk;
         retrieveCalls.clear();
         uint8_t show = 1;
@@ -362,10 +363,10 @@ TEST_F(RecorderCommandsTest, RetrieveAskedWhenAlreadyRetrievedOrUserDefined) {
         if (c.datExists)
             WriteFileBytes(dir.filePath(QString::fromLatin1(c.datName)), "x");
         Measuring();
-        DataAlreadyRetrieved = c.already;
-        NoDataToRetrieve = c.noData;
-        RetrieveUserDefined = c.user;
-        MemoryUsedBytes = c.used;
+        CurrentRecorder().DataAlreadyRetrieved = c.already;
+        CurrentRecorder().NoDataToRetrieve = c.noData;
+        CurrentRecorder().RetrieveUserDefined = c.user;
+        CurrentRecorder().MemoryUsedBytes = c.used;
         RetrieveUserByteCount = c.userBytes;
         for (int answer : {IDCANCEL, IDOK}) {
             presenter = RecordingPresenter::Install();
@@ -393,7 +394,7 @@ TEST_F(RecorderCommandsTest, RetrieveOfZeroBytesEnablesTheFileItemsOnlyWhenOffLi
     EXPECT_FALSE(RetrieveAndConvertData(view, show, 0));
     EXPECT_TRUE(view.itemsEnabled.empty());
     retrieveLeavesOffline = true;
-    RecorderOnline = true;
+    CurrentRecorder().RecorderOnline = true;
     EXPECT_FALSE(RetrieveAndConvertData(view, show, 0));
     EXPECT_EQ(view.itemsEnabled, std::vector<bool>{true});
     EXPECT_EQ(view.iniWrites, 0);
@@ -459,18 +460,18 @@ TEST_F(RecorderCommandsTest, SleepDecision) {
         presenter = RecordingPresenter::Install();
         presenter->Script({c.answer});
         RecordingShellView v;
-        RecorderOnline = c.online;
-        DataInRecorder = c.data;
-        NoDataToRetrieve = c.noData;
-        DataAlreadyRetrieved = c.already;
-        RecorderWasMeasuring = c.measuring;
-        ASSERT_TRUE(SetImageByte(RidImage, 45, static_cast<uint8_t>(c.mode45)));
+        CurrentRecorder().RecorderOnline = c.online;
+        CurrentRecorder().DataInRecorder = c.data;
+        CurrentRecorder().NoDataToRetrieve = c.noData;
+        CurrentRecorder().DataAlreadyRetrieved = c.already;
+        CurrentRecorder().RecorderWasMeasuring = c.measuring;
+        ASSERT_TRUE(SetImageByte(CurrentRecorder().RidImage, 45, static_cast<uint8_t>(c.mode45)));
         EXPECT_EQ(SleepModeActivation(v), c.result) << c.name;
         EXPECT_EQ(sleep->calls, c.calls) << c.name;
         EXPECT_EQ(Boxes(), c.boxes) << c.name;
         EXPECT_EQ(v.Panel2(), c.panel2) << c.name;
         if (c.result) {
-            EXPECT_FALSE(RecorderOnline) << c.name;
+            EXPECT_FALSE(CurrentRecorder().RecorderOnline) << c.name;
         }
     }
 }
@@ -480,14 +481,14 @@ TEST_F(RecorderCommandsTest, LegacyRecorderSleep) {
     CurrentLogger->SetLoggerType(MoorlinMiniNr);
     CurrentLogger->RecorderName = QStringLiteral("T0549");
     ResizeMemoryImages(MoorlinMiniNr);
-    LegacyProtocol = true;
+    CurrentRecorder().LegacyProtocol = true;
     auto sleep = std::make_shared<FakeSleep>();
     SetSleepOperations(sleep);
 
     // Unretrieved data: refused before any command.
-    RecorderOnline = true;
-    DataInRecorder = true;
-    NoDataToRetrieve = false;
+    CurrentRecorder().RecorderOnline = true;
+    CurrentRecorder().DataInRecorder = true;
+    CurrentRecorder().NoDataToRetrieve = false;
     EXPECT_FALSE(SleepModeActivation(view));
     EXPECT_EQ(Boxes(), QStringList{"No data-retrieval | The data in the recorder has not been retrieved\rRetrieve the data "
                                    "before putting the recorder to sleep"});
@@ -507,21 +508,21 @@ TEST_F(RecorderCommandsTest, LegacyRecorderSleep) {
     };
     for (const auto& c : cases) {
         RecordingShellView v;
-        RecorderOnline = true;
-        NoDataToRetrieve = true;
+        CurrentRecorder().RecorderOnline = true;
+        CurrentRecorder().NoDataToRetrieve = true;
         sleep->result = c.ok;
         Form2.LastComError = c.error;
-        ReadBackCompareFailed = c.verify;
+        CurrentRecorder().ReadBackCompareFailed = c.verify;
         EXPECT_EQ(SleepModeActivation(v), c.ok);
         EXPECT_EQ(v.Panel2(), QStringList{c.panel});
-        EXPECT_EQ(RecorderOnline, c.online);
+        EXPECT_EQ(CurrentRecorder().RecorderOnline, c.online);
     }
 }
 
 TEST_F(RecorderCommandsTest, PutToSleepLogsOnlyASuccessAndAlwaysEndsTheOperation) {
     SetSleepOperations(std::make_shared<FakeSleep>());
-    RecorderOnline = true;
-    RecorderWasMeasuring = true;
+    CurrentRecorder().RecorderOnline = true;
+    CurrentRecorder().RecorderWasMeasuring = true;
     RidCrcTest = false;
     CommBusy = true;
     uint8_t option = 0;
@@ -536,9 +537,9 @@ TEST_F(RecorderCommandsTest, PutToSleepLogsOnlyASuccessAndAlwaysEndsTheOperation
 }
 
 TEST_F(RecorderCommandsTest, DisconnectDropsTheLink) {
-    RecorderOnline = true;
+    CurrentRecorder().RecorderOnline = true;
     DisconnectRecorder1Click(view);
-    EXPECT_FALSE(RecorderOnline);
+    EXPECT_FALSE(CurrentRecorder().RecorderOnline);
     EXPECT_EQ(view.Panel2(), QStringList{QString()});
     EXPECT_EQ(Boxes(), QStringList{"Off-Line | The recorder is off-line!"});
     EXPECT_EQ(view.itemsEnabled, std::vector<bool>{true});
@@ -578,10 +579,10 @@ TEST_F(RecorderCommandsTest, StartRefusals) {
         RecordingShellView v;
         v.ensureResult = c.folder;
         v.multiStart = c.multi;
-        RecorderOnline = c.online;
-        NoDataToRetrieve = c.noData;
-        DataAlreadyRetrieved = c.already;
-        MeasurementCount = 0;
+        CurrentRecorder().RecorderOnline = c.online;
+        CurrentRecorder().NoDataToRetrieve = c.noData;
+        CurrentRecorder().DataAlreadyRetrieved = c.already;
+        CurrentRecorder().MeasurementCount = 0;
         retrieveBytes = 0;
         uint8_t option = 0;
         EXPECT_EQ(ConfirmAndStartRecorder(v, option, c.mode), c.result) << c.name;
@@ -618,7 +619,7 @@ TEST_F(RecorderCommandsTest, StartOutcomeDecidesStatusAndReport) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         RecordingShellView v;
-        RecorderOnline = true;
+        CurrentRecorder().RecorderOnline = true;
         RidCrcTest = false;
         LastStartMs = 1200;
         bool busyDuringStart = false;
@@ -626,14 +627,14 @@ TEST_F(RecorderCommandsTest, StartOutcomeDecidesStatusAndReport) {
             busyDuringStart = CommBusy.load();
             StartBasePath = dir.filePath(QStringLiteral("8T1234"));
             Form2.LastComError = c.error;
-            ReadBackCompareFailed = c.compareFailed;
+            CurrentRecorder().ReadBackCompareFailed = c.compareFailed;
             return c.result;
         };
         EXPECT_EQ(RunStartRecorderNms(v), c.result.Ok);
         EXPECT_TRUE(busyDuringStart);
         EXPECT_FALSE(CommBusy);
         EXPECT_EQ(v.Panel2().join(u'|').toStdString(), c.panel2.toStdString());
-        EXPECT_EQ(RecorderOnline, c.online);
+        EXPECT_EQ(CurrentRecorder().RecorderOnline, c.online);
         EXPECT_EQ(v.viewed.join(u'|').toStdString(), c.shown.toStdString());
         EXPECT_EQ(v.appWrites, c.appWrites);
         EXPECT_EQ(RidCrcTest, c.result.Ok);

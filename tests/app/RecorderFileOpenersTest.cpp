@@ -11,6 +11,7 @@
 #include "support/ImageBuilder.h"
 #include "support/RecordingPresenter.h"
 #include "support/TestFiles.h"
+#include "recorder/Recorder.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -160,19 +161,19 @@ TEST_F(RecorderFileOpenersTest, PrefixIsFirstCharacterAndUpToTwoLetters) {
 }
 
 TEST_F(RecorderFileOpenersTest, RefusedRidLeavesTheCurrentRecorderWhole) {
-    RidImage = ridImage();
-    RidImage[100] = 0x5A; // something a reload would lose
-    const std::vector<uint8_t> before = RidImage;
+    CurrentRecorder().RidImage = ridImage();
+    CurrentRecorder().RidImage[100] = 0x5A; // something a reload would lose
+    const std::vector<uint8_t> before = CurrentRecorder().RidImage;
     CurrentLogger->RecorderName = "M0007";
     const QString wrongType = writeImage("M0123.RID", ridImage(static_cast<uint8_t>(LoggerEpIdCodesA[KvoBrivoNr] + 1)));
     EXPECT_FALSE(OpenRidFile(view, wrongType, true));
-    EXPECT_EQ(RidImage, before);
+    EXPECT_EQ(CurrentRecorder().RidImage, before);
     EXPECT_EQ(CurrentLogger->RecorderName, "M0007");
     EXPECT_TRUE(view.state.Files.RidFileName.isEmpty());
 
     WriteFileBytes(dir.filePath("short.RID"), QByteArray(10, '\1'));
     EXPECT_FALSE(OpenRidFile(view, dir.filePath("short.RID"), true));
-    EXPECT_EQ(RidImage, before);
+    EXPECT_EQ(CurrentRecorder().RidImage, before);
     EXPECT_EQ(boxTexts(), (QStringList{"Recorder Type Error: The RID file belongs to a different type",
                                        "File Error: Unable to read from the RID file"}));
 }
@@ -191,7 +192,7 @@ TEST_F(RecorderFileOpenersTest, RidIsWrittenBackOnlyWhenRepaired) {
     EXPECT_EQ(ReadFileBytes(intact), bytes);
     EXPECT_EQ(QFileInfo(intact).lastModified(), QDateTime(QDate(2020, 1, 2), QTime(3, 4, 5)));
     EXPECT_EQ(CurrentLogger->RecorderName, "M0123");
-    EXPECT_EQ(RidBase, dir.filePath("M0123"));
+    EXPECT_EQ(CurrentRecorder().RidBase, dir.filePath("M0123"));
 
     // Registers 16/17 at the factory 1000 (0x03E8) with sequence 1: stored as 255/255, new CRC.
     const QString factory = writeImage("M0124.RID", ridImage(LoggerEpIdCodesA[KvoBrivoNr], 1000, 1));
@@ -205,11 +206,11 @@ TEST_F(RecorderFileOpenersTest, RidIsWrittenBackOnlyWhenRepaired) {
 
 TEST_F(RecorderFileOpenersTest, ForeignMeasurementIsRefusedWithTheRecorderName) {
     CurrentLogger->RecorderName = "M0123";
-    const std::vector<uint8_t> mid = MidImage;
+    const std::vector<uint8_t> mid = CurrentRecorder().MidImage;
     const QString file = writeImage("3M0999.MID", ridImage());
     EXPECT_FALSE(OpenMidFile(view, file));
     EXPECT_EQ(boxTexts(), (QStringList{": MID-file does not belong to recorder: M0123"}));
-    EXPECT_EQ(MidImage, mid);
+    EXPECT_EQ(CurrentRecorder().MidImage, mid);
 }
 
 TEST_F(RecorderFileOpenersTest, MeasurementOpensWithItsReportAndChart) {
@@ -313,7 +314,7 @@ TEST_F(RecorderFileOpenersTest, MeasurementIsWrittenBackOnlyWhenRepaired) {
     const std::vector<uint8_t> expected = ridImage(LoggerEpIdCodesA[KvoBrivoNr], 0xFFFF, 0);
     EXPECT_EQ(ReadFileBytes(factory),
               QByteArray(reinterpret_cast<const char*>(expected.data() + 1), static_cast<int>(expected.size() - 1)));
-    EXPECT_EQ(MidImage, expected);
+    EXPECT_EQ(CurrentRecorder().MidImage, expected);
 }
 
 TEST_F(RecorderFileOpenersTest, IniWayOpensTheRecorderInItsDataFolder) {

@@ -6,6 +6,7 @@
 #include "support/FakeShell.h"
 #include "support/RecordingPresenter.h"
 #include "support/TestFiles.h"
+#include "recorder/Recorder.h"
 
 #include <QDir>
 #include <QFile>
@@ -27,7 +28,7 @@ protected:
         CurrentLogger->SetLoggerType(KvoBrivoNr);
         CurrentLogger->Firmware = 14;
         CurrentLogger->SequenceNumber = 7;
-        MidImage.assign(LoggerImageSize(KvoBrivoNr), 0);
+        CurrentRecorder().MidImage.assign(LoggerImageSize(KvoBrivoNr), 0);
         presenter = RecordingPresenter::Install();
         shell.dataPath = dir.path() + u'/';
         shell.files.MidFileName = dir.filePath("7M1234.MID");
@@ -46,16 +47,16 @@ protected:
     // Registers 18-23 (day, month, year, second, minute, hour) and the delay registers 62-65.
     static void setStart(int day, int month, int year, int hour, int minute, int second, uint16_t delay62,
                          uint8_t delay64 = 0, uint8_t delay65 = 0) {
-        MidImage[18] = static_cast<uint8_t>(day);
-        MidImage[19] = static_cast<uint8_t>(month);
-        MidImage[20] = static_cast<uint8_t>(year);
-        MidImage[21] = static_cast<uint8_t>(second);
-        MidImage[22] = static_cast<uint8_t>(minute);
-        MidImage[23] = static_cast<uint8_t>(hour);
-        MidImage[62] = static_cast<uint8_t>(delay62 & 0xFF);
-        MidImage[63] = static_cast<uint8_t>(delay62 >> 8);
-        MidImage[64] = delay64;
-        MidImage[65] = delay65;
+        CurrentRecorder().MidImage[18] = static_cast<uint8_t>(day);
+        CurrentRecorder().MidImage[19] = static_cast<uint8_t>(month);
+        CurrentRecorder().MidImage[20] = static_cast<uint8_t>(year);
+        CurrentRecorder().MidImage[21] = static_cast<uint8_t>(second);
+        CurrentRecorder().MidImage[22] = static_cast<uint8_t>(minute);
+        CurrentRecorder().MidImage[23] = static_cast<uint8_t>(hour);
+        CurrentRecorder().MidImage[62] = static_cast<uint8_t>(delay62 & 0xFF);
+        CurrentRecorder().MidImage[63] = static_cast<uint8_t>(delay62 >> 8);
+        CurrentRecorder().MidImage[64] = delay64;
+        CurrentRecorder().MidImage[65] = delay65;
     }
     static TDateTime start() {
         return ConversionSettings().ReconvertStart.Date + ConversionSettings().ReconvertStart.Time;
@@ -107,7 +108,7 @@ TEST_F(RecorderFilesTest, MinuteDelayFromTheFirmwareLevelOn) {
     // Model 4 stores the delay as minutes + 1 from firmware 11 on.
     CurrentLogger->SetLoggerType(KvoTarvoNr);
     CurrentLogger->Firmware = 11;
-    MidImage.assign(LoggerImageSize(KvoTarvoNr), 0);
+    CurrentRecorder().MidImage.assign(LoggerImageSize(KvoTarvoNr), 0);
     // 1 day 2 hours 5 minutes = 1565 minutes, stored as 1566; registers 64 and 65 unused.
     setStart(10, 3, 24, 12, 0, 0, 1566, 59, 59);
     DecodeMidStartTime(false);
@@ -122,14 +123,14 @@ TEST_F(RecorderFilesTest, AbsoluteStartTimeFromTheFirmwareLevelOn) {
     // Model 4 from firmware 17 keeps the start itself in registers 24-29.
     CurrentLogger->SetLoggerType(KvoTarvoNr);
     CurrentLogger->Firmware = 17;
-    MidImage.assign(LoggerImageSize(KvoTarvoNr), 0);
+    CurrentRecorder().MidImage.assign(LoggerImageSize(KvoTarvoNr), 0);
     setStart(10, 3, 24, 12, 0, 0, 51);
-    MidImage[24] = 24;
-    MidImage[25] = 6;
-    MidImage[26] = 2;
-    MidImage[27] = 9;
-    MidImage[28] = 30;
-    MidImage[29] = 15;
+    CurrentRecorder().MidImage[24] = 24;
+    CurrentRecorder().MidImage[25] = 6;
+    CurrentRecorder().MidImage[26] = 2;
+    CurrentRecorder().MidImage[27] = 9;
+    CurrentRecorder().MidImage[28] = 30;
+    CurrentRecorder().MidImage[29] = 15;
     DecodeMidStartTime(false);
     EXPECT_EQ(start(), at(2024, 6, 2, 9, 30, 15));
     EXPECT_EQ(ConversionSettings().ReconvertStart.Date, std::floor(at(2024, 6, 2, 0, 0, 0)));
@@ -149,7 +150,7 @@ TEST_F(RecorderFilesTest, InvalidStartDateKeepsTheDefaultAndSaysSoWhenAsked) {
     EXPECT_EQ(presenter->Calls()[0].Flags & MB_ICONMASK, MB_ICONERROR);
 
     QString error;
-    EXPECT_FALSE(DecodeMidStartRegisters(MidImage, &error));
+    EXPECT_FALSE(DecodeMidStartRegisters(CurrentRecorder().MidImage, &error));
     EXPECT_EQ(error, "Error in recorder MID start date");
 }
 

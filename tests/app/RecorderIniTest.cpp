@@ -8,6 +8,7 @@
 #include "operations/Data2PC.h"
 #include "platform/IniFile.h"
 #include "support/TestFiles.h"
+#include "recorder/Recorder.h"
 
 #include <QFile>
 #include <chrono>
@@ -100,7 +101,7 @@ TEST_F(RecorderIniTest, KeySetPerModelGroup) {
 TEST_F(RecorderIniTest, VariantKeysAndTransmitterAndLogicLevel) {
     UseModel(KvoBrivoNr);
     CurrentLogger->ConnectedTVariant = true;
-    VariantIndex = 2; // pressure-only
+    CurrentRecorder().VariantIndex = 2; // pressure-only
     ASSERT_TRUE(write());
     EXPECT_TRUE(keys().contains("Measurments/TempCorPonly"));
     EXPECT_TRUE(keys().contains("Measurments/JustPTref"));
@@ -108,13 +109,13 @@ TEST_F(RecorderIniTest, VariantKeysAndTransmitterAndLogicLevel) {
     QFile::remove(iniName());
     UseModel(KvoCTDNr);
     CurrentLogger->ConnectedTVariant = true;
-    VariantIndex = 3;
+    CurrentRecorder().VariantIndex = 3;
     ConversionSettings().CtReferencePressure = 10.5L;
     ASSERT_TRUE(write());
     EXPECT_EQ(IniFile(iniName()).ReadString("Measurments", "CTPref", ""), "10.5");
 
     QFile::remove(iniName());
-    VariantIndex = 0;
+    CurrentRecorder().VariantIndex = 0;
     UseModel(KvoLogicNr);
     NmsOptionFlags.LogicLevelOn = true;
     NmsOptionFlags.LogicLevel = 17;
@@ -157,7 +158,7 @@ TEST_F(RecorderIniTest, ConductivityRecordersKeepTheirLimitsAndTheSalinityPressu
         QFile::remove(iniName());
         UseModel(c.model);
         CurrentLogger->ConnectedTVariant = c.variant;
-        VariantIndex = c.variantIndex;
+        CurrentRecorder().VariantIndex = c.variantIndex;
         ConversionSettings().CtReferencePressure = 2.3L; // "Salinity depth correction (m)" 23
         ConversionSettings().UserSalinityPressureOn = true;
         ConversionSettings().DvLimitMax[OorDvChannel::Cond][DvSourceUser] = 4000;
@@ -186,7 +187,7 @@ TEST_F(RecorderIniTest, ConductivityRecordersKeepTheirLimitsAndTheSalinityPressu
         // Where the switch is not kept it is off: the dialog hides it there.
         EXPECT_EQ(ConversionSettings().UserSalinityPressureOn, c.ctPrefOn);
     }
-    VariantIndex = 0;
+    CurrentRecorder().VariantIndex = 0;
 }
 
 TEST_F(RecorderIniTest, MissingFileGivesDefaultsAndIsCreated) {
@@ -334,17 +335,17 @@ TEST_F(RecorderIniTest, OffsetsWrittenWithOneDecimalPointSettingReadBackEqualWit
 }
 
 TEST_F(RecorderIniTest, ReconversionCounterPerSequenceAndStatistics) {
-    MidSequenceNumber = 12;
+    CurrentRecorder().MidSequenceNumber = 12;
     ConversionSettings().ReconversionCounter = 4;
     ASSERT_TRUE(WriteSeqReconNr(iniName(), &error));
-    MidSequenceNumber = 13;
+    CurrentRecorder().MidSequenceNumber = 13;
     ConversionSettings().ReconversionCounter = 9;
     ASSERT_TRUE(WriteSeqReconNr(iniName(), &error));
-    MidSequenceNumber = 12;
+    CurrentRecorder().MidSequenceNumber = 12;
     ConversionSettings().ReconversionCounter = 0;
     ASSERT_TRUE(ReadSeqReconNr(iniName(), &error));
     EXPECT_EQ(ConversionSettings().ReconversionCounter, 4);
-    MidSequenceNumber = 14;
+    CurrentRecorder().MidSequenceNumber = 14;
     ASSERT_TRUE(ReadSeqReconNr(iniName(), &error));
     EXPECT_EQ(ConversionSettings().ReconversionCounter, 0);
 

@@ -15,6 +15,7 @@
 #include "support/RecordingPresenter.h"
 #include "support/SimProcess.h"
 #include "support/WindowTest.h"
+#include "recorder/Recorder.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -108,7 +109,7 @@ TEST_F(RfWizardEndToEndTest, StartsARadioRecorderInANewGroupAndComesRoundForTheN
     EXPECT_EQ(inserts, 2);
     EXPECT_TRUE(WizardPanel()->isHidden());
     // The recorder was started as the group's member and is off-line again.
-    EXPECT_FALSE(RecorderOnline);
+    EXPECT_FALSE(CurrentRecorder().RecorderOnline);
     ASSERT_NE(CurrentGroup, nullptr);
     EXPECT_EQ(CurrentGroup->GetName(), "Reef");
     ASSERT_EQ(CurrentGroup->Count(), 1);

@@ -19,6 +19,7 @@
 #include "support/VirtualClock.h"
 #include "support/WindowTest.h"
 #include "views/ui/DataChart.h"
+#include "recorder/Recorder.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -66,7 +67,7 @@ protected:
         OpenProgram(PortPath, KvoCTDNr);
         ASSERT_FALSE(HasFatalFailure());
         EXPECT_TRUE(Connect());
-        ASSERT_TRUE(RecorderOnline);
+        ASSERT_TRUE(CurrentRecorder().RecorderOnline);
     }
 
     // The files of the retrieval and the chart window.

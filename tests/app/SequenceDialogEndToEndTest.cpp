@@ -28,6 +28,7 @@
 #include "support/SimLink.h"
 #include "support/VirtualClock.h"
 #include "support/WindowTest.h"
+#include "recorder/Recorder.h"
 
 #include <QAction>
 #include <QApplication>
@@ -190,7 +191,7 @@ TEST_F(SequenceDialogEndToEndTest, OnlineRecordersSequence) {
     UseSimulatedRecorder(recsim::Preset::Measuring, options);
     TypePort(QStringLiteral("/dev/simulated"));
     EXPECT_TRUE(Connect(false));
-    ASSERT_TRUE(RecorderOnline);
+    ASSERT_TRUE(CurrentRecorder().RecorderOnline);
     const QString onl = NmsDir() + "/MS-ONL.INI";
     ASSERT_TRUE(QFileInfo::exists(onl));
     const IniFile ini(onl);

@@ -18,6 +18,7 @@
 #include "support/VirtualClock.h"
 #include "support/WindowTest.h"
 #include "views/ui/DataChart.h"
+#include "recorder/Recorder.h"
 
 #include <QAction>
 #include <QApplication>
@@ -53,7 +54,7 @@ protected:
     // Connect (F10): on-line afterwards.
     void ConnectNow() {
         Connect(false);
-        ASSERT_TRUE(RecorderOnline);
+        ASSERT_TRUE(CurrentRecorder().RecorderOnline);
     }
 
     // Recorder > "Test Controller": the panel docked, the Recorder menu the panel's.

@@ -15,6 +15,7 @@
 #include "support/TestFiles.h"
 #include "support/WindowTest.h"
 #include "views/ui/DataChart.h"
+#include "recorder/Recorder.h"
 
 #include <QAction>
 #include <QPushButton>
@@ -60,7 +61,7 @@ TEST_F(UnitsEndToEndTest, DepthInMetresFromTheUnitsDialogReachesTheConvertedFile
 
     // Recorder > Connect (F10), "Retrieve recorder data?" Yes.
     EXPECT_TRUE(Connect());
-    ASSERT_TRUE(RecorderOnline);
+    ASSERT_TRUE(CurrentRecorder().RecorderOnline);
 
     // The data file: channel 2 is the depth, each value the known pressure in metres of
     // seawater: bar x 10.197162129779283 (100 / 9.80665) x 0.9746588693957114 (1 / 1.026).

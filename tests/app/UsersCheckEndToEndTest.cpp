@@ -21,6 +21,7 @@
 #include "support/WindowTest.h"
 #include "views/ui/DataChart.h"
 #include "views/ui/DataSeriesPlottable.h"
+#include "recorder/Recorder.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -151,7 +152,7 @@ TEST_F(UsersCheckEndToEndTest, FirstStartToAStartedRecorderThroughTheWindow) {
     // 3. F10: the recorder is on-line and measuring; its report names the model and the serial.
     // 4. "Retrieve recorder data?" Yes: the memory is retrieved, converted and charted.
     ASSERT_TRUE(Connect(true));
-    ASSERT_TRUE(RecorderOnline);
+    ASSERT_TRUE(CurrentRecorder().RecorderOnline);
     EXPECT_EQ(Form().StatusText(2), "On-line");
     const QString connected = LastBox("Connection OK");
     EXPECT_TRUE(connected.startsWith("The recorder is on-line!\rThe recorder was in measurement mode\r"
@@ -264,7 +265,7 @@ TEST_F(UsersCheckEndToEndTest, FirstStartToAStartedRecorderThroughTheWindow) {
     EXPECT_TRUE(confirmed.contains("\rStart time: " + startText + "\r")) << confirmed.toStdString();
     const QString measuring = LastBox("Start New Measurement Sequence");
     EXPECT_TRUE(measuring.startsWith("The recorder is now in measurement mode\r")) << measuring.toStdString();
-    EXPECT_FALSE(RecorderOnline);
+    EXPECT_FALSE(CurrentRecorder().RecorderOnline);
 
     // 8. Past the start time (the simulator's clock moved on by the wait and a minute and a half
     // of 10 s measurements), F10: the recorder was started and measures. Retrieval: No.
@@ -273,7 +274,7 @@ TEST_F(UsersCheckEndToEndTest, FirstStartToAStartedRecorderThroughTheWindow) {
     ASSERT_EQ(moved.rfind("clock ", 0), 0u) << moved;
     const std::size_t boxesBefore = presenter->CallCount();
     Connect(false);
-    ASSERT_TRUE(RecorderOnline);
+    ASSERT_TRUE(CurrentRecorder().RecorderOnline);
     const QString again = LastBox("Connection OK", boxesBefore);
     EXPECT_FALSE(again.contains("NOT STARTED")) << again.toStdString();
     EXPECT_TRUE(again.startsWith("The recorder is on-line!\rThe recorder was in measurement mode\r"

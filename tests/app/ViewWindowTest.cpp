@@ -26,6 +26,7 @@
 #include "support/SyntheticDataFile.h"
 #include "support/TestFiles.h"
 #include "support/WindowTest.h"
+#include "recorder/Recorder.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -156,8 +157,8 @@ TEST_F(ViewWindowTest, RegisterViewsWithoutMeasurementFileWriteAndShowBesideTheR
     Form().State.Files.RidFileName = folder + "/" + name + ".RID";
     Form().State.Files.MidFileName.clear();
     // Registers 43/44 of the ID memory: sequence 0, so the base is "1" + recorder name.
-    ASSERT_TRUE(SetImageByte(RidImage, 43, 0));
-    ASSERT_TRUE(SetImageByte(RidImage, 44, 0));
+    ASSERT_TRUE(SetImageByte(CurrentRecorder().RidImage, 43, 0));
+    ASSERT_TRUE(SetImageByte(CurrentRecorder().RidImage, 44, 0));
     const QString base = folder + "/1" + name;
     std::vector<uint8_t> image(319);
     for (std::size_t r = 0; r < image.size(); ++r)
@@ -169,7 +170,7 @@ TEST_F(ViewWindowTest, RegisterViewsWithoutMeasurementFileWriteAndShowBesideTheR
     EXPECT_TRUE(QFileInfo::exists(base + ".MET"));
     EXPECT_TRUE(QFileInfo::exists(base + ".MDR"));
     EXPECT_TRUE(QFileInfo::exists(base + ".DMD"));
-    EXPECT_EQ(MedMddMismatchCount, 1);
+    EXPECT_EQ(CurrentRecorder().MedMddMismatchCount, 1);
     const QStringList windows = ChildTitles();
     for (const char* ext : {".MET", ".MDR", ".DMD"})
         EXPECT_TRUE(windows.contains("1" + name + ext)) << ext << " in " << windows.join(',').toStdString();
@@ -274,11 +275,11 @@ TEST_F(ViewWindowTest, BatteryTimerWritesPanelFourOnlineOnly) {
     EXPECT_EQ(Form().BatteryRemainingTimer->interval(), 1000);
     const QString port = Form().StatusText(3);
     NmsCalcResult.BatteryNow = 73;
-    RecorderOnline = true;
+    CurrentRecorder().RecorderOnline = true;
     Form().BatteryRemainingTimerTimer();
     EXPECT_EQ(Form().StatusText(4), "Battery Remaining: 73%");
     EXPECT_EQ(Form().StatusText(3), port); // no USB box: the port panel stays
-    RecorderOnline = false;
+    CurrentRecorder().RecorderOnline = false;
     // The timer itself, within its second.
     QEventLoop loop;
     QTimer::singleShot(1300, &loop, &QEventLoop::quit);
@@ -337,7 +338,7 @@ TEST_F(ViewWindowTest, NewSequenceDefinitionAsksSingleOrMultipleAndRemindsOnline
 
     // Accepted: the reminder only while a recorder is on-line.
     for (bool online : {false, true}) {
-        RecorderOnline = online;
+        CurrentRecorder().RecorderOnline = online;
         answerInterval(false);
         AnswerModal("DefNMSTDPSForm", [](QWidget* w) {
             auto* form = static_cast<TDefNMSTDPSForm*>(w);
@@ -350,7 +351,7 @@ TEST_F(ViewWindowTest, NewSequenceDefinitionAsksSingleOrMultipleAndRemindsOnline
     }
     EXPECT_EQ(boxes("Remember!"),
               QStringList{"To start the recorder choose: <Recorder\\Start New Measurement Sequence>"});
-    RecorderOnline = false;
+    CurrentRecorder().RecorderOnline = false;
 }
 
 TEST_F(ViewWindowTest, MultimodeNoticeBeforeTheIntervalMode) {

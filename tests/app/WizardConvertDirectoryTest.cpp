@@ -31,6 +31,7 @@
 #include "support/WindowTest.h"
 #include "support/WizardRunner.h"
 #include "views/ui/DataChart.h"
+#include "recorder/Recorder.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -480,7 +481,7 @@ TEST_F(ConvertDirectoryEndToEndTest, TheNewestOfThreeIsConvertedAndShown) {
     OpenProgram(port);
     ASSERT_FALSE(HasFatalFailure());
     EXPECT_TRUE(Connect());
-    ASSERT_TRUE(RecorderOnline);
+    ASSERT_TRUE(CurrentRecorder().RecorderOnline);
     const QString mid = Form().State.Files.MidFileName;
     const QString rid = Form().State.Files.RidFileName;
     ASSERT_TRUE(QFileInfo(mid).isFile() && QFileInfo(rid).isFile());

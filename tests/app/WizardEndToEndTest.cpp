@@ -41,6 +41,7 @@
 #include "support/VirtualClock.h"
 #include "support/WindowTest.h"
 #include "views/ui/DataChart.h"
+#include "recorder/Recorder.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -274,7 +275,7 @@ TEST_F(WizardEndToEndTest, AcceptingAUsbTileKeepsTheModelWindowsAndMeasurement) 
         EXPECT_EQ(CurrentLogger->GetLoggerType(), KvoBrivoNr);
         for (const QString& title : childrenBefore)
             EXPECT_TRUE(ChildTitles().contains(title)) << title.toStdString();
-        EXPECT_EQ(RecorderOnline, !silent);
+        EXPECT_EQ(CurrentRecorder().RecorderOnline, !silent);
         EXPECT_EQ(page, silent ? 0 : 1);
         if (!silent)
             EXPECT_EQ(serialText,
@@ -328,7 +329,7 @@ TEST_F(WizardEndToEndTest, RestartWithTheSameIntervalStartsOnlyAnAcceptedDefinit
         uint8_t option = 0;
         ASSERT_TRUE(ConnectRecorderSession(Form().CommandView(), option, 0));
         *question = nullptr;
-        ASSERT_TRUE(RecorderOnline);
+        ASSERT_TRUE(CurrentRecorder().RecorderOnline);
         stops.clear();
         // The start first retrieves what the recorder holds.
         answers[QStringLiteral("Data in logger")] = IDYES;
@@ -533,7 +534,7 @@ TEST_F(WizardEndToEndTest, ATypedPathInTheConnectionWizardConnectsToTheSimulator
     EXPECT_EQ(page, 1);
     EXPECT_EQ(serialText, QStringLiteral("Serial: ") + TCurrentLogger::MakeRecorderName(KvoBrivoNr, Serial));
     EXPECT_EQ(ComPortNumber, path);
-    EXPECT_TRUE(RecorderOnline);
+    EXPECT_TRUE(CurrentRecorder().RecorderOnline);
     CloseComPort();
 }
 
@@ -568,7 +569,7 @@ TEST_F(WizardEndToEndTest, ATypedPortThatDoesNotExistIsNamedAndF10TriesNoOtherPo
     EXPECT_EQ(Form2.ComPort(), nullptr);
     EXPECT_EQ(ComPortNumber, path);
     EXPECT_EQ(Form().StatusText(2), QStringLiteral("-Off-"));
-    EXPECT_FALSE(RecorderOnline);
+    EXPECT_FALSE(CurrentRecorder().RecorderOnline);
 }
 
 // --- The task wizards -----------------------------------------------------------------------
@@ -661,7 +662,7 @@ TEST_F(WizardEndToEndTest, RetrieveAndViewWizardGivesTheFilesWindowsAndChartThen
     // "After DR View": the data in a chart window.
     EXPECT_EQ(static_cast<int>(Charts().size()), chartsBefore + 1);
     // Disconnect: the recorder released, asleep.
-    EXPECT_FALSE(RecorderOnline);
+    EXPECT_FALSE(CurrentRecorder().RecorderOnline);
     EXPECT_FALSE(engine->State().awake);
     EXPECT_FALSE(WizardPanel()->isVisible());
 }

@@ -14,6 +14,7 @@
 #include "support/RecordingPresenter.h"
 #include "support/SimProcess.h"
 #include "support/VirtualClock.h"
+#include "recorder/Recorder.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -51,11 +52,11 @@ void click(QWidget* w) {
 struct SavedPort {
     QString number = ComPortNumber;
     int32_t baud = ComBaudRate;
-    bool chosen = WizardPortChosen;
+    bool chosen = CurrentRecorder().WizardPortChosen;
     ~SavedPort() {
         ComPortNumber = number;
         ComBaudRate = baud;
-        WizardPortChosen = chosen;
+        CurrentRecorder().WizardPortChosen = chosen;
     }
 };
 } // namespace
@@ -85,7 +86,7 @@ TEST(ConnectionWizardWindow, TilesColourNextAcceptsTheGreenPortAndTheRecorderPag
     s.Connect = [&] {
         portAtConnect = ComPortNumber;
         baudAtConnect = ComBaudRate;
-        chosenAtConnect = WizardPortChosen;
+        chosenAtConnect = CurrentRecorder().WizardPortChosen;
         online = true;
         return true;
     };
@@ -131,7 +132,7 @@ TEST(ConnectionWizardWindow, TilesColourNextAcceptsTheGreenPortAndTheRecorderPag
     EXPECT_TRUE(tileOf(*form, idlePath)->Selected());
     EXPECT_TRUE(form->NextBtn->isEnabled());
 
-    WizardPortChosen = false;
+    CurrentRecorder().WizardPortChosen = false;
     form->NextBtn->click();
     EXPECT_EQ(portAtConnect, idlePath);
     EXPECT_EQ(baudAtConnect, 38400); // the first rate tried answers on a pty
@@ -305,7 +306,7 @@ TEST(ConnectionWizardWindow, UsbBoxesComeAndGoAndTheChosenBoxBecomesTheProgramsL
     s.ChangeModel = [&](TLoggerType m) { models.push_back(m); };
     s.Connect = [&] {
         usbAtConnect = Form2.UsesUsbDevice();
-        chosenAtConnect = WizardPortChosen;
+        chosenAtConnect = CurrentRecorder().WizardPortChosen;
         // The recorder echoes a zero byte between commands: the box is the program's link now.
         const std::vector<uint8_t> zero{0};
         std::vector<uint8_t> back(1, 0xFF);
@@ -340,7 +341,7 @@ TEST(ConnectionWizardWindow, UsbBoxesComeAndGoAndTheChosenBoxBecomesTheProgramsL
 
     // "Next" on D0007: the box's model asked for, the box opened as the link, the port chosen.
     click(usbTileOf(form, QStringLiteral("D0007")));
-    WizardPortChosen = false;
+    CurrentRecorder().WizardPortChosen = false;
     form.NextBtn->click();
     EXPECT_EQ(models, (std::vector<TLoggerType>{MoorlinTDNr}));
     EXPECT_TRUE(usbAtConnect);
@@ -365,10 +366,10 @@ TEST(ConnectionWizardWindow, ABoxThatCannotBeOpenedIsReportedAndThePortsPageStay
     form.show();
     ASSERT_NE(usbTileOf(form, QStringLiteral("D0007")), nullptr);
     click(usbTileOf(form, QStringLiteral("D0007")));
-    WizardPortChosen = false;
+    CurrentRecorder().WizardPortChosen = false;
     form.NextBtn->click();
     EXPECT_FALSE(connected);
-    EXPECT_FALSE(WizardPortChosen);
+    EXPECT_FALSE(CurrentRecorder().WizardPortChosen);
     EXPECT_FALSE(Form2.UsesUsbDevice());
     ASSERT_EQ(presenter->CallCount(), 1u);
     EXPECT_EQ(presenter->Calls()[0].Caption, QStringLiteral("Connection Wizard"));
@@ -460,11 +461,11 @@ TEST(ConnectionWizardWindow, TheProgramsPortAndATypedPathGetTilesBesideTheListed
     EXPECT_EQ(form.Tiles().size(), 3u);
 
     // "Next" on the typed tile makes it the program's port.
-    WizardPortChosen = false;
+    CurrentRecorder().WizardPortChosen = false;
     form.NextBtn->click();
     EXPECT_EQ(connects, 1);
     EXPECT_EQ(ComPortNumber, QStringLiteral("/dev/pts/77"));
-    EXPECT_TRUE(WizardPortChosen);
+    EXPECT_TRUE(CurrentRecorder().WizardPortChosen);
     // The connect failed: the ports page, the typed path's tile back.
     EXPECT_EQ(form.Page(), 0);
     EXPECT_NE(tileOf(form, QStringLiteral("/dev/pts/77")), nullptr);

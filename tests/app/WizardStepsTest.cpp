@@ -6,6 +6,7 @@
 #include "core/VornMessage.h"
 #include "support/AllModels.h"
 #include "support/RecordingPresenter.h"
+#include "recorder/Recorder.h"
 
 #include <gtest/gtest.h>
 
@@ -31,7 +32,7 @@ TEST(InsertRecorderStep, AsksForTheBoxOrTheCableUnlessOnLine) {
         auto presenter = RecordingPresenter::Install();
         presenter->DefaultAnswer = r.answer;
         CurrentLogger->SetLoggerType(static_cast<TLoggerType>(r.model));
-        RecorderOnline = r.online;
+        CurrentRecorder().RecorderOnline = r.online;
         QString scratch;
         EXPECT_EQ(InsertRecorderStep(scratch, -1), r.expect);
         const std::string kind = r.text;
@@ -45,7 +46,7 @@ TEST(InsertRecorderStep, AsksForTheBoxOrTheCableUnlessOnLine) {
             EXPECT_EQ(call.Flags, MB_OKCANCEL | MB_ICONINFORMATION);
         }
     }
-    RecorderOnline = false;
+    CurrentRecorder().RecorderOnline = false;
     ResetMessagePresenter();
     ResetCurrentLogger();
 }

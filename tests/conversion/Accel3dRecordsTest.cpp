@@ -24,6 +24,7 @@
 #include "MotionPassFixture.h"
 #include "conversion/CalibRanges.h"
 #include "operations/Connect.h"
+#include "recorder/Recorder.h"
 
 #include <cmath>
 
@@ -52,7 +53,7 @@ protected:
 
     void useMagnetic() {
         useModel(KvoMagneticNr, 5);
-        MagBinTempCorrection = true;
+        CurrentRecorder().MagBinTempCorrection = true;
         ConversionSettings().MotionSettings.MagTempCorrectionOn = false;
         pass->state.MagRefRaw = 50000;
     }

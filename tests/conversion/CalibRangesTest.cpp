@@ -11,6 +11,7 @@
 #include "support/AllModels.h"
 #include "support/ImageBuilder.h"
 #include "support/RecordingPresenter.h"
+#include "recorder/Recorder.h"
 
 #include <gtest/gtest.h>
 
@@ -84,7 +85,7 @@ ImageBuilder KnownModel2Image() {
 
 TEST_F(CalibRangesTest, KnownModel2ImageFillsSlotsRangesAndIdMemoryLimits) {
     UseModel(KvoBrivoNr, 16);
-    RidImage = KnownModel2Image().Take();
+    CurrentRecorder().RidImage = KnownModel2Image().Take();
     LoadRidCalibration();
 
     EXPECT_TRUE(Boxes().empty());
@@ -156,13 +157,13 @@ TEST_F(CalibRangesTest, TemperatureRangeSourceByValidityGateAndBackup) {
         SetUp();
         UseModel(KvoBrivoNr, k.firmware);
         // Id memory 100..2000, backup 200..3000 (12-bit pairs at register 136); invalid: Min 0.
-        RidImage = ImageBuilder::ForModel(KvoBrivoNr)
+        CurrentRecorder().RidImage = ImageBuilder::ForModel(KvoBrivoNr)
                        .Exts(140, {0, 1, 0, 0, 0, 0})
                        .Byte(15, k.calNumber)
                        .Pair12(136, 2000, k.ridValid ? 100 : 0)
                        .Take();
-        RbdImage = ImageBuilder::ForModel(KvoBrivoNr).Pair12(136, 3000, k.rbdValid ? 200 : 0).Take();
-        RbdLoaded = k.rbdLoaded;
+        CurrentRecorder().RbdImage = ImageBuilder::ForModel(KvoBrivoNr).Pair12(136, 3000, k.rbdValid ? 200 : 0).Take();
+        CurrentRecorder().RbdLoaded = k.rbdLoaded;
         CalibSlots.TempCoeffs = {0, 1}; // value = count
 
         const bool result = LoadTempCalibRange();
@@ -217,7 +218,7 @@ TEST_F(CalibRangesTest, LoadersApplyTheirOwnTestsAndLayouts) {
     // Light (model 22, 12-bit pair at PRangeReg 133, 10-bit test).
     UseModel(KvoBirdNr, 5);
     for (uint16_t max : {1019, 1020}) {
-        RidImage = ImageBuilder::ForModel(KvoBirdNr).Pair12(133, max, 10).Take();
+        CurrentRecorder().RidImage = ImageBuilder::ForModel(KvoBirdNr).Pair12(133, max, 10).Take();
         EXPECT_EQ(LoadLightCalibRange(), max == 1019) << max;
         EXPECT_EQ(LightCalRange.BinMax, max == 1019 ? 1019 : 1023) << max;
     }
@@ -230,14 +231,14 @@ TEST_F(CalibRangesTest, LoadersApplyTheirOwnTestsAndLayouts) {
         bool ok;
     };
     for (const Cond& c : {Cond{4095, 1, true}, Cond{4096, 1, false}, Cond{30000, 100, false}}) {
-        RidImage = ImageBuilder::ForModel(MoorlinCTDnr).Word(837, c.max).Word(839, c.min).Take();
+        CurrentRecorder().RidImage = ImageBuilder::ForModel(MoorlinCTDnr).Word(837, c.max).Word(839, c.min).Take();
         EXPECT_EQ(LoadCondCalibRange16(), c.ok) << c.max;
         EXPECT_EQ(CondCalRange.BinMax, c.ok ? c.max : 50000) << c.max;
         EXPECT_EQ(CondCalRange.BinMin, c.ok ? c.min : 1) << c.max;
     }
 
     // The 16-bit temperature and pressure pairs are Min first; ungated.
-    RidImage = ImageBuilder::ForModel(MoorlinCTDnr)
+    CurrentRecorder().RidImage = ImageBuilder::ForModel(MoorlinCTDnr)
                    .Word(444, 1000)
                    .Word(446, 60000)
                    .Word(440, 2)
@@ -273,9 +274,9 @@ TEST_F(CalibRangesTest, ConductivityAndTiltFallBackByTheTemperatureFlag) {
         // T valid in the id memory, the channel not: the backup is not tried.
         SetUp();
         UseModel(k.model, 20);
-        RidImage = ImageBuilder::ForModel(k.model).Pair12(tReg, 3000, 100).Pair12(k.reg, 3000, 0).Take();
-        RbdImage = ImageBuilder::ForModel(k.model).Pair12(k.reg, 2500, 500).Take();
-        RbdLoaded = true;
+        CurrentRecorder().RidImage = ImageBuilder::ForModel(k.model).Pair12(tReg, 3000, 100).Pair12(k.reg, 3000, 0).Take();
+        CurrentRecorder().RbdImage = ImageBuilder::ForModel(k.model).Pair12(k.reg, 2500, 500).Take();
+        CurrentRecorder().RbdLoaded = true;
         ASSERT_TRUE(LoadTempCalibRange()) << k.name;
         EXPECT_FALSE(k.load()) << k.name;
         EXPECT_FALSE(RangeInRbd[k.channel]) << k.name;
@@ -285,9 +286,9 @@ TEST_F(CalibRangesTest, ConductivityAndTiltFallBackByTheTemperatureFlag) {
         // T not in the id memory, the channel is: the backup is read as well, the id memory wins.
         SetUp();
         UseModel(k.model, 20);
-        RidImage = ImageBuilder::ForModel(k.model).Pair12(tReg, 3000, 0).Pair12(k.reg, 3000, 1000).Take();
-        RbdImage = ImageBuilder::ForModel(k.model).Pair12(k.reg, 2500, 500).Take();
-        RbdLoaded = true;
+        CurrentRecorder().RidImage = ImageBuilder::ForModel(k.model).Pair12(tReg, 3000, 0).Pair12(k.reg, 3000, 1000).Take();
+        CurrentRecorder().RbdImage = ImageBuilder::ForModel(k.model).Pair12(k.reg, 2500, 500).Take();
+        CurrentRecorder().RbdLoaded = true;
         EXPECT_FALSE(LoadTempCalibRange()) << k.name;
         EXPECT_TRUE(k.load()) << k.name;
         EXPECT_TRUE(RangeInRid[k.channel]) << k.name;
@@ -303,7 +304,7 @@ TEST_F(CalibRangesTest, ConductivityAndTiltFallBackByTheTemperatureFlag) {
 TEST_F(CalibRangesTest, RangeValuesAreHeldWithinTheirFields) {
     UseModel(KvoBrivoNr, 16);
     // 2.5e8 per count: 1e12 at BinMax 4000, 2.5e8 at BinMin 1.
-    RidImage = ImageBuilder::ForModel(KvoBrivoNr)
+    CurrentRecorder().RidImage = ImageBuilder::ForModel(KvoBrivoNr)
                    .Exts(140, {0, 2.5e8L, 0, 0, 0, 0})
                    .Exts(200, {0, 2.5e8L, 0, 0, 0, 0})
                    .Pair12(136, 4000, 1)
@@ -315,7 +316,7 @@ TEST_F(CalibRangesTest, RangeValuesAreHeldWithinTheirFields) {
     EXPECT_EQ(PressCalRange.ValueAtMax, 1e12f);
 
     // The same set negated, and pressure beyond what a Single holds.
-    RidImage = ImageBuilder::ForModel(KvoBrivoNr)
+    CurrentRecorder().RidImage = ImageBuilder::ForModel(KvoBrivoNr)
                    .Exts(140, {0, -2.5e8L, 0, 0, 0, 0})
                    .Exts(200, {0, 0, 0, 0, 0, 1e40L})
                    .Pair12(136, 4000, 1)
@@ -332,15 +333,15 @@ TEST_F(CalibRangesTest, InnerTemperatureIsHeldTo0To1000OnlyFromTheIdMemory) {
     // Model 1: Ti range at 38, TiCoeffs at 270: -100 + x, so 50 -> -50 and 2100 -> 2000.
     UseModel(MoorlinGTnr, 1);
     ImageBuilder rid = ImageBuilder::ForModel(MoorlinGTnr).Exts(270, {-100.0L, 1, 0, 0, 0, 0});
-    RidImage = ImageBuilder(rid).Pair12(38, 2100, 50).Take();
+    CurrentRecorder().RidImage = ImageBuilder(rid).Pair12(38, 2100, 50).Take();
     LoadRidCalibration();
     EXPECT_TRUE(RangeInRid[RangeTi]);
     EXPECT_EQ(TiCalRange.ValueAtMin, 0);
     EXPECT_EQ(TiCalRange.ValueAtMax, 1000);
 
-    RidImage = ImageBuilder(rid).Pair12(38, 2100, 0).Take();
-    RbdImage = ImageBuilder::ForModel(MoorlinGTnr).Pair12(38, 2100, 50).Take();
-    RbdLoaded = true;
+    CurrentRecorder().RidImage = ImageBuilder(rid).Pair12(38, 2100, 0).Take();
+    CurrentRecorder().RbdImage = ImageBuilder::ForModel(MoorlinGTnr).Pair12(38, 2100, 50).Take();
+    CurrentRecorder().RbdLoaded = true;
     LoadRidCalibration();
     EXPECT_TRUE(RangeInRbd[RangeTi]);
     EXPECT_EQ(TiCalRange.ValueAtMin, -50);
@@ -352,7 +353,7 @@ TEST_F(CalibRangesTest, TiltValuesByModelAndFirmware) {
     for (uint8_t fw : {3, 4}) {
         SetUp();
         UseModel(Moorlin3DNr, fw);
-        RidImage = ImageBuilder::ForModel(Moorlin3DNr)
+        CurrentRecorder().RidImage = ImageBuilder::ForModel(Moorlin3DNr)
                        .Exts(270, {-90.0L, 0.1L, 0, 0, 0, 0}) // X
                        .Exts(210, {-45.0L, 0.1L, 0, 0, 0, 0}) // Y
                        .Exts(150, {0.0L, 0.1L, 0, 0, 0, 0})   // Z at PCalReg
@@ -384,7 +385,7 @@ TEST_F(CalibRangesTest, AxisOriginsKeepPreviousEndsWhenBinMinIsNotBelowBinMax) {
     UseModel(KvoMagneticNr, 6);
     // Acceleration words (Max, Min): X 3000/1001, Y 2000/2000, Z 1000/3000.
     // Magnetic words (Max, Min): U 5000/1000, V 1000/3000, W 0/0.
-    RidImage = ImageBuilder::ForModel(KvoMagneticNr)
+    CurrentRecorder().RidImage = ImageBuilder::ForModel(KvoMagneticNr)
                    .Word(326, 3000)
                    .Word(328, 1001)
                    .Word(330, 2000)
@@ -422,7 +423,7 @@ TEST_F(CalibRangesTest, AxisOriginsKeepPreviousEndsWhenBinMinIsNotBelowBinMax) {
     // Compass models set X and Y only.
     SetUp();
     UseModel(KvoCompassNr, 5);
-    RidImage = ImageBuilder::ForModel(KvoCompassNr).Pair12(324, 3000, 1000).Pair12(327, 2000, 1000).Take();
+    CurrentRecorder().RidImage = ImageBuilder::ForModel(KvoCompassNr).Pair12(324, 3000, 1000).Pair12(327, 2000, 1000).Take();
     AxisMin[2] = 77;
     AxisMax[2] = 99;
     LoadRidCalibration();
@@ -491,7 +492,7 @@ TEST_F(CalibRangesTest, OneBoxPerCorruptedSetAndLoadingGoesOn) {
             else
                 b.ExtBytes(reg + 10, ImageBuilder::NaNPattern());
         }
-        RidImage = b.Take();
+        CurrentRecorder().RidImage = b.Take();
 
         LoadRidCalibration();
 
@@ -543,12 +544,12 @@ TEST_F(CalibRangesTest, ConductivityRangePointsFromIdMemoryBackupOrDefaults) {
         for (int reg : {140, 200, 260, 320, 380, 460})
             rid.Exts(reg, {1.0L, 0.5L, 0, 0, 0, 0});
         rid.Exts(530, {1.0L, 0.5L, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
-        RidImage = rid.Take();
+        CurrentRecorder().RidImage = rid.Take();
         ImageBuilder rbd = ImageBuilder::ForModel(KvoLogicCTDNr);
         if (k.rbdPoints)
             rbd.Pair12(457, 3100, 1100).Pair12(520, 2600, 1600);
-        RbdImage = rbd.Take();
-        RbdLoaded = k.rbdLoaded;
+        CurrentRecorder().RbdImage = rbd.Take();
+        CurrentRecorder().RbdLoaded = k.rbdLoaded;
 
         LoadRidCalibration();
 
@@ -568,7 +569,7 @@ TEST_F(CalibRangesTest, ConductivityRangePointsFromIdMemoryBackupOrDefaults) {
 
 TEST_F(CalibRangesTest, FreezeVariantLoadsThreeOhmConstantsAndNoTemperatureRange) {
     UseModel(MoorlinMiniNr, 20);
-    RidImage = ImageBuilder::ForModel(MoorlinMiniNr)
+    CurrentRecorder().RidImage = ImageBuilder::ForModel(MoorlinMiniNr)
                    .Byte(1, 16)
                    .Exts(90, {1.0L, 2.0L, 3.0L, 0, 0, 0})
                    .Exts(150, {4.0L, 5.0L, 6.0L, 7.0L})
@@ -585,13 +586,13 @@ TEST_F(CalibRangesTest, FreezeVariantLoadsThreeOhmConstantsAndNoTemperatureRange
 
 TEST_F(CalibRangesTest, RangesOfAnEarlierRecorderDoNotSurviveTheNextLoad) {
     UseModel(KvoCTDNr, 10);
-    RidImage = ImageBuilder::ForModel(KvoCTDNr).Pair12(443, 3000, 100).Pair12(446, 3000, 200).Take();
+    CurrentRecorder().RidImage = ImageBuilder::ForModel(KvoCTDNr).Pair12(443, 3000, 100).Pair12(446, 3000, 200).Take();
     LoadRidCalibration();
     ASSERT_TRUE(RangeInRid[RangeC]);
     presenter = RecordingPresenter::Install();
 
     UseModel(KvoBrivoNr, 16);
-    RidImage = KnownModel2Image().Take();
+    CurrentRecorder().RidImage = KnownModel2Image().Take();
     LoadRidCalibration();
     EXPECT_FALSE(RangeInRid[RangeC]);
     EXPECT_EQ(CondCalRange.BinMin, CondCalRangeDefault.BinMin);
@@ -612,8 +613,8 @@ TEST_F(CalibRangesTest, GpsCodeFormatFromSerialNumberAndRegister29) {
             UseModel(KvoGPSNr, 12, k.serial);
             std::vector<uint8_t> image =
                 ImageBuilder::ForModel(KvoGPSNr).Bytes(25, regs).Byte(29, k.reg29).Take();
-            (fromMid ? MidImage : RidImage) = image;
-            (fromMid ? RidImage : MidImage) = ImageBuilder::ForModel(KvoGPSNr).Take();
+            (fromMid ? CurrentRecorder().MidImage : CurrentRecorder().RidImage) = image;
+            (fromMid ? CurrentRecorder().RidImage : CurrentRecorder().MidImage) = ImageBuilder::ForModel(KvoGPSNr).Take();
             GpsHemisphereFromFormat = true;
             fromMid ? LoadGpsCodeFormatFromMid() : LoadGpsCodeFormatFromRid();
             const TGpsCodeFormat& f = SequenceServices().GpsCodeFormat();

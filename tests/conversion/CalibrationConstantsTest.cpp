@@ -5,6 +5,7 @@
 #include "core/GlobalVariables.h"
 #include "support/ImageBuilder.h"
 #include "support/RecordingPresenter.h"
+#include "recorder/Recorder.h"
 
 #include <gtest/gtest.h>
 
@@ -45,7 +46,7 @@ protected:
     }
 
     static std::vector<uint8_t>& ImageOf(uint8_t source) {
-        return source == CalibSourceRid ? RidImage : source == CalibSourceRbd ? RbdImage : MidImage;
+        return source == CalibSourceRid ? CurrentRecorder().RidImage : source == CalibSourceRbd ? CurrentRecorder().RbdImage : CurrentRecorder().MidImage;
     }
 
     // The boxes shown so far as (caption, text), each checked for the error icon.
@@ -197,7 +198,7 @@ TEST_F(CalibrationConstantsTest, RangePointsPassOrFallBackToDefaults) {
             b.Word(841, k.upper1).Word(843, k.lower1).Word(845, k.upper2).Word(847, k.lower2);
         else
             b.Pair12(457, k.upper1, k.lower1).Pair12(520, k.upper2, k.lower2);
-        MidImage = RidImage = RbdImage = b.Take();
+        CurrentRecorder().MidImage = CurrentRecorder().RidImage = CurrentRecorder().RbdImage = b.Take();
         TConversionState s;
         EXPECT_EQ(ReadRangePoints(k.source, s), k.result) << k.upper1 << "/" << k.lower1;
         EXPECT_EQ(s.CalRangePoints, k.points) << k.upper1 << "/" << k.lower1;
@@ -262,7 +263,7 @@ TEST_F(CalibrationConstantsTest, MessageTextAndCaptionPerSetAndSource) {
 
 TEST_F(CalibrationConstantsTest, Model2MeasurementImageGivesItsReferenceTemperature) {
     UseModel(KvoBrivoNr);
-    MidImage = Model2Image().Take();
+    CurrentRecorder().MidImage = Model2Image().Take();
     TConversionState s;
     EXPECT_TRUE(CheckCalibrationConstants(s));
     EXPECT_EQ(s.ReferenceTemperature, 20.0L); // -10 + 960/32
@@ -280,7 +281,7 @@ TEST_F(CalibrationConstantsTest, ReferenceTemperatureOutsideZeroToFiftyBecomesZe
     for (auto [tref, expected] : cases) {
         ImageBuilder b = Model2Image();
         b.Exts(140, {tref, 0, 0, 0, 0, 0});
-        MidImage = b.Take();
+        CurrentRecorder().MidImage = b.Take();
         TConversionState s;
         CheckCalibrationConstants(s);
         EXPECT_EQ(s.ReferenceTemperature, expected) << static_cast<double>(tref);
@@ -328,7 +329,7 @@ TEST_F(CalibrationConstantsTest, CorruptedSetIsZeroedReportedAndTheLoadGoesOn) {
     ConversionSettings().CalibSource = CalibSourceRbd;
     ImageBuilder b = Model2Image();
     b.ExtBytes(260, ImageBuilder::InfinityPattern());
-    RbdImage = b.Take();
+    CurrentRecorder().RbdImage = b.Take();
     TConversionState s;
     EXPECT_TRUE(CheckCalibrationConstants(s));
     EXPECT_EQ(s.PressTrefCoeffs[0], 0);
@@ -343,7 +344,7 @@ TEST_F(CalibrationConstantsTest, ASetBeyondTheImageFailsLikeACorruptedOne) {
     UseModel(KvoBrivoNr);
     ImageBuilder b(300); // too short for the reference set at 260..319
     b.Exts(140, {-10.0L, 1.0L / 32, 0, 0, 0, 0});
-    MidImage = b.Take();
+    CurrentRecorder().MidImage = b.Take();
     TConversionState s;
     s.PressTrefCoeffs.fill(4);
     EXPECT_TRUE(CheckCalibrationConstants(s));
@@ -392,7 +393,7 @@ TEST_F(CalibrationConstantsTest, ConductivityReferenceOutsideItsRangeIsTwentySev
         b.Exts(140, {t, 0, 0, 0, 0, 0});
         b.Pair12(457, 3000, 1000).Pair12(520, 3500, 2500);
         b.Exts(530, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12});
-        MidImage = b.Take();
+        CurrentRecorder().MidImage = b.Take();
         TConversionState s;
         EXPECT_TRUE(CheckCalibrationConstants(s));
         EXPECT_EQ(s.CondReferenceTemperature, expected) << static_cast<double>(t);
@@ -404,7 +405,7 @@ TEST_F(CalibrationConstantsTest, ConductivityReferenceOutsideItsRangeIsTwentySev
 
 TEST_F(CalibrationConstantsTest, SourceWithoutAnImageLoadsNothing) {
     UseModel(KvoBrivoNr);
-    MidImage = RidImage = RbdImage = Model2Image().Take();
+    CurrentRecorder().MidImage = CurrentRecorder().RidImage = CurrentRecorder().RbdImage = Model2Image().Take();
     ConversionSettings().CalibSource = 3;
     TConversionState s;
     EXPECT_FALSE(CheckCalibrationConstants(s));
@@ -451,7 +452,7 @@ TEST_F(CalibrationConstantsTest, MagneticSetsStartAtC1AndStopAtTheFirstFailure) 
     ImageBuilder b = ImageBuilder::ForModel(KvoOrsoltNr);
     b.Exts(360, {1, 2, 3, 4, 5}).Exts(410, {6}).Exts(640, {7});
     b.Word(510, 1234).Word(512, 320).Word(514, 640).Byte(537, 0x80).Byte(538, 0x07); // 1920
-    RidImage = b.Image();
+    CurrentRecorder().RidImage = b.Image();
     TConversionState s;
     s.TempCoeffs = TCalibCoeffs{-10.0L, 1.0L / 32};
     EXPECT_TRUE(LoadMagneticCoeffSets(CalibSourceRid, s));
@@ -461,7 +462,7 @@ TEST_F(CalibrationConstantsTest, MagneticSetsStartAtC1AndStopAtTheFirstFailure) 
     EXPECT_EQ(s.MagRefTemps, (std::array<Extended, 3>{0, 10, 50}));
 
     b.ExtBytes(460, ImageBuilder::NaNPattern());
-    RidImage = b.Take();
+    CurrentRecorder().RidImage = b.Take();
     TConversionState bad;
     EXPECT_FALSE(LoadMagneticCoeffSets(CalibSourceRid, bad));
     EXPECT_EQ(bad.MagneticCoeffs[1][1], 6);

@@ -31,6 +31,7 @@
 #include "support/RawFileBuilder.h"
 #include "support/RecordingPresenter.h"
 #include "support/TestFiles.h"
+#include "recorder/Recorder.h"
 
 #include <QDir>
 #include <QFile>
@@ -110,7 +111,7 @@ public:
         DataFileFormatSettings() = TDataFileFormatSettings{1, 0, 0, 0, 0, 0};
         ApplyDateTimeFormat();
         motionfixture::MotionRecordsTest::useThreeAxisRanges();
-        MagBinTempCorrection = true;
+        CurrentRecorder().MagBinTempCorrection = true;
         ConversionSettings().MotionSettings.MagTempCorrectionOn = false;
         presenter = RecordingPresenter::Install();
         wait = FakeWaitSink::Install();
@@ -125,9 +126,9 @@ public:
         CurrentLogger->SetSequenceNumber(3);
         CurrentLogger->UpdateRecorderName();
         ResizeMemoryImages(Model);
-        MidSequenceText = QStringLiteral("3");
-        MidImage = fixtureImage(Model);
-        RidImage = MidImage;
+        CurrentRecorder().MidSequenceText = QStringLiteral("3");
+        CurrentRecorder().MidImage = fixtureImage(Model);
+        CurrentRecorder().RidImage = CurrentRecorder().MidImage;
     }
 
     QString path(const QString& Ext) const {
@@ -257,8 +258,8 @@ TEST_F(ConvMotionTest, SetUpByModelCorrectionsAndChoices) {
         QDir(dir.path()).removeRecursively();
         ASSERT_TRUE(QDir().mkpath(dir.path()));
         useRecorder(c.Model, 5);
-        MagBinTempCorrection = c.MagBin;
-        AccBinTempCorrection = c.AccBin;
+        CurrentRecorder().MagBinTempCorrection = c.MagBin;
+        CurrentRecorder().AccBinTempCorrection = c.AccBin;
         ConversionSettings().MotionSettings.MagTempCorrectionChoice = c.MagChoice;
         ConversionSettings().MotionSettings.AccTempCorrectionChoice = c.AccChoice;
         writeDad(magneticRecord());
@@ -271,8 +272,8 @@ TEST_F(ConvMotionTest, SetUpByModelCorrectionsAndChoices) {
 
         // The same with a corrupt first magnetic set.
         const auto before = snapshot();
-        MidImage = fixtureImage(c.Model);
-        std::vector<uint8_t>& image = MidImage;
+        CurrentRecorder().MidImage = fixtureImage(c.Model);
+        std::vector<uint8_t>& image = CurrentRecorder().MidImage;
         const auto nan = ImageBuilder::NaNPattern();
         std::copy(nan.begin(), nan.end(), image.begin() + 360); // c1 of the set at 360
         const size_t boxes = presenter->CallCount();

@@ -53,6 +53,7 @@
 #include "support/TestFiles.h"
 
 #include "recsim/Calibration.h"
+#include "recorder/Recorder.h"
 
 #include <QDir>
 #include <QFile>
@@ -113,8 +114,8 @@ public:
         PressUnitSetting = {0, 3};
         PuUnitSetting = {2, 2};
         setFormats({.DP = 1});
-        MidImage = fixtureImage();
-        RidImage = MidImage;
+        CurrentRecorder().MidImage = fixtureImage();
+        CurrentRecorder().RidImage = CurrentRecorder().MidImage;
         presenter = RecordingPresenter::Install();
         wait = FakeWaitSink::Install();
         ASSERT_TRUE(dir.isValid());
@@ -129,7 +130,7 @@ public:
         CurrentLogger->SetSerialNumber(123);
         CurrentLogger->SetSequenceNumber(3);
         CurrentLogger->UpdateRecorderName();
-        MidSequenceText = QStringLiteral("3");
+        CurrentRecorder().MidSequenceText = QStringLiteral("3");
     }
     static void setFormats(TDataFileFormatSettings S) {
         DataFileFormatSettings() = S;
@@ -138,7 +139,7 @@ public:
     // The temperature-only variant as connected.
     static void useTVariant(uint8_t Index) {
         CurrentLogger->ConnectedTVariant = true;
-        VariantIndex = Index;
+        CurrentRecorder().VariantIndex = Index;
     }
 
     QString path(const QString& Ext) const { return dir.filePath(QStringLiteral("3M0123.") + Ext); }
@@ -393,7 +394,7 @@ TEST_F(ConvTest, FixtureVariants) {
         // PressTrefCoeffs c1 0.5: at 60 °C the code is corrected by 0.5 * (20 - 60) = -20,
         // 1260 / 512 = 2.4609375 bar.
         {"PressureTemperatureCorrection",
-         [] { MidImage = fixtureImage(0.5L); },
+         [] { CurrentRecorder().MidImage = fixtureImage(0.5L); },
          records({{tempCode(20), 1280}, {tempCode(60), 1280}}),
          {"1\t01.05.24 12:01:00\t20.00\t2.500\t0.00\t5.75", "2\t01.05.24 12:02:00\t60.00\t2.461\t1.00\t1.95"},
          {"1\t01.05.24 12:01:00\t1280.0\t0.0", "2\t01.05.24 12:02:00\t1260.0\t-20.0"},
@@ -441,10 +442,10 @@ TEST_F(ConvTest, FormatTable) {
          [] {
              CurrentLogger->NoRecorder = true;
              CurrentLogger->TemplateTVariant = true;
-             VariantIndex = 0;
+             CurrentRecorder().VariantIndex = 0;
          },
          1},
-        {"model 0 burst firmware", MoorlinMiniNr, 22, [] { Type0BurstFirmware = true; }, 15},
+        {"model 0 burst firmware", MoorlinMiniNr, 22, [] { CurrentRecorder().Type0BurstFirmware = true; }, 15},
         {"model 0", MoorlinMiniNr, 10, [] {}, 1},
         {"model 23 firmware 4", KvoHeartNr, 4, [] {}, 13},
         {"model 23 firmware 5", KvoHeartNr, 5, [] {}, 14},
@@ -671,14 +672,14 @@ TEST_F(ConvTest, WindowThatLeavesNothingStillSucceeds) {
     // Stamped at or after the connection: every measurement is left out, the files are
     // written with their headers.
     ConversionSettings().DisableFutureTimestamps = true;
-    CurrentClk.PcTime = EncodeDateTime(2024, 5, 1, 12, 0, 30, 0);
+    CurrentRecorder().CurrentClk.PcTime = EncodeDateTime(2024, 5, 1, 12, 0, 30, 0);
     ASSERT_TRUE(convert());
     EXPECT_TRUE(dataLines(fileLines(QStringLiteral("DAT"))).isEmpty());
     EXPECT_EQ(ConversionResults().MeasurementsSaved, 0);
     EXPECT_EQ(ConversionResults().MeasurementsRead, 4);
 
     // Without a known connection time the filter is not applied.
-    CurrentClk.PcTime = 0;
+    CurrentRecorder().CurrentClk.PcTime = 0;
     ASSERT_TRUE(convert());
     EXPECT_EQ(dataLines(fileLines(QStringLiteral("DAT"))).size(), 4);
 
@@ -723,10 +724,10 @@ TEST_F(ConvTest, ProgressEvery5000Measurements) {
 // line holds no value; pressure in its own column and statistics channel.
 TEST_F(ConvTest, PendingRamValues) {
     writeDad(FixtureRecords);
-    PendingValid1 = true;
-    PendingValue1 = 1280; // -10 + 1280 / 32 = 30 °C
-    PendingValid2 = true;
-    PendingValue2 = 1024; // 2 bar
+    CurrentRecorder().PendingValid1 = true;
+    CurrentRecorder().PendingValue1 = 1280; // -10 + 1280 / 32 = 30 °C
+    CurrentRecorder().PendingValid2 = true;
+    CurrentRecorder().PendingValue2 = 1024; // 2 bar
     ASSERT_TRUE(convert());
     const QStringList dat = dataLines(fileLines(QStringLiteral("DAT")));
     ASSERT_EQ(dat.size(), 6);
@@ -749,8 +750,8 @@ TEST_F(ConvTest, PendingRamValues) {
 
 TEST_F(ConvTest, PasteurisationTimeText) {
     // Five measurements at 60 °C, 30 s apart: 150 s at or above the limit.
-    MidImage = ImageBuilder(MidImage.size() - 1)
-                   .Bytes(1, std::span(MidImage).subspan(1))
+    CurrentRecorder().MidImage = ImageBuilder(CurrentRecorder().MidImage.size() - 1)
+                   .Bytes(1, std::span(CurrentRecorder().MidImage).subspan(1))
                    .Byte(69, 0)
                    .Byte(70, 30)
                    .Take();
@@ -774,8 +775,8 @@ TEST_F(ConvTest, PasteurisationTimeText) {
 // of 60 s plus 2,399 steps: 2,202,282,060 s = 25,489 days (2,202,249,600 s) + 32,460 s =
 // 9 h 1 min 0 s.
 TEST_F(ConvTest, SecondsCountedBeyond32Bits) {
-    MidImage = ImageBuilder(MidImage.size() - 1)
-                   .Bytes(1, std::span(MidImage).subspan(1))
+    CurrentRecorder().MidImage = ImageBuilder(CurrentRecorder().MidImage.size() - 1)
+                   .Bytes(1, std::span(CurrentRecorder().MidImage).subspan(1))
                    .Byte(67, 255)
                    .Byte(69, 0)
                    .Byte(70, 0)
@@ -799,8 +800,8 @@ TEST_F(ConvTest, SecondsCountedBeyond32Bits) {
 // The next time follows the schedule across an interval change: interval 1 (60 s, one count)
 // is followed by interval 2 (120 s).
 TEST_F(ConvTest, NextMeasurementTimeAcrossAnIntervalChange) {
-    MidImage = ImageBuilder(MidImage.size() - 1)
-                   .Bytes(1, std::span(MidImage).subspan(1))
+    CurrentRecorder().MidImage = ImageBuilder(CurrentRecorder().MidImage.size() - 1)
+                   .Bytes(1, std::span(CurrentRecorder().MidImage).subspan(1))
                    .Word(71, 1)
                    .Byte(73, 0)
                    .Byte(74, 0)
@@ -898,8 +899,8 @@ TEST_F(ConvTest, NeedsSecondPassOnlyForASingleOneSecondInterval) {
 // With the dive shift on a one-second interval the files on disk are those of pass 2 (the
 // temperatures taken three samples later); the group hand-off runs once, after the commit.
 TEST_F(ConvTest, DiveShiftRunsTwoPassesAndHandsOffOnce) {
-    MidImage = ImageBuilder(MidImage.size() - 1)
-                   .Bytes(1, std::span(MidImage).subspan(1))
+    CurrentRecorder().MidImage = ImageBuilder(CurrentRecorder().MidImage.size() - 1)
+                   .Bytes(1, std::span(CurrentRecorder().MidImage).subspan(1))
                    .Byte(69, 0)
                    .Byte(70, 1)
                    .Take();
@@ -953,8 +954,8 @@ TEST_F(ConvTest, RawTemperaturesAreKeptForTheDiveShiftOnly) {
 
 // Boxes of pass 1 (corrupted constants) are not shown again by pass 2.
 TEST_F(ConvTest, SecondPassRepeatsNoBox) {
-    MidImage = ImageBuilder(MidImage.size() - 1)
-                   .Bytes(1, std::span(MidImage).subspan(1))
+    CurrentRecorder().MidImage = ImageBuilder(CurrentRecorder().MidImage.size() - 1)
+                   .Bytes(1, std::span(CurrentRecorder().MidImage).subspan(1))
                    .Byte(69, 0)
                    .Byte(70, 1)
                    .ExtBytes(200, ImageBuilder::NaNPattern())
@@ -1009,8 +1010,8 @@ TEST_F(ConvTest, SimulatedMemoryRoundTrip) {
         recsim::CalibratedSequence seq;
         seq.channelByte = c.ChannelByte;
         recsim::WriteSequence(image, seq);
-        MidImage = image;
-        RidImage = image;
+        CurrentRecorder().MidImage = image;
+        CurrentRecorder().RidImage = image;
         std::vector<recsim::PhysicalValue> values;
         const recsim::CalibratedMemory mem =
             recsim::GenerateCalibratedMemory(c.Firmware, c.Bytes, 11, seq, &values);
@@ -1051,8 +1052,8 @@ TEST_F(ConvTest, LogicChannelsAbsentOnesAdvanceNumberAndTime) {
     const std::vector<uint8_t> fixture = fixtureImage();
     for (std::size_t i = 1; i < image.size() && i < fixture.size() && i < 130; ++i)
         image[i] = fixture[i];
-    MidImage = image;
-    RidImage = image;
+    CurrentRecorder().MidImage = image;
+    CurrentRecorder().RidImage = image;
     // The record of channel 8 that precedes the first flag byte, then two cycles.
     std::vector<uint8_t> dad = records({{tempCode(20), 1280}});
     for (int cycle = 0; cycle < 2; ++cycle) {
@@ -1089,10 +1090,10 @@ TEST_F(ConvTest, RecycledMemoryStartsAtTheOldestMeasurement) {
     const std::vector<uint8_t> fixture = fixtureImage();
     for (std::size_t i = 1; i < image.size() && i < fixture.size(); ++i)
         image[i] = fixture[i];
-    MidImage = image;
-    RidImage = image;
-    Type3MemoryWrapped = 1;
-    ConversionByteCount = 300; // 100 measurements written over the oldest
+    CurrentRecorder().MidImage = image;
+    CurrentRecorder().RidImage = image;
+    CurrentRecorder().Type3MemoryWrapped = 1;
+    CurrentRecorder().ConversionByteCount = 300; // 100 measurements written over the oldest
     std::vector<uint8_t> dad;
     for (int i = 0; i < 110; ++i) {
         const auto r = records({{tempCode(i < 100 ? 20 : 30), 1280}});
@@ -1117,10 +1118,10 @@ TEST_F(ConvTest, BadLineOfRecycledMemoryNamesTheDar) {
     const std::vector<uint8_t> fixture = fixtureImage();
     for (std::size_t i = 1; i < image.size() && i < fixture.size(); ++i)
         image[i] = fixture[i];
-    MidImage = image;
-    RidImage = image;
-    Type3MemoryWrapped = 1;
-    ConversionByteCount = 300; // the .DAR starts at line 301 of the .DAD
+    CurrentRecorder().MidImage = image;
+    CurrentRecorder().RidImage = image;
+    CurrentRecorder().Type3MemoryWrapped = 1;
+    CurrentRecorder().ConversionByteCount = 300; // the .DAR starts at line 301 of the .DAD
     QStringList lines;
     for (int i = 0; i < 110; ++i)
         for (uint8_t b : records({{tempCode(20), 1280}}))

@@ -17,6 +17,7 @@
 #include "platform/TextFile.h"
 #include "support/RecordingPresenter.h"
 #include "support/TestFiles.h"
+#include "recorder/Recorder.h"
 
 #include <QDir>
 #include <QFile>
@@ -52,7 +53,7 @@ public:
         ResetCurrentLogger();
         ResetGlobalVariables();
         ResetDataFileFormat();
-        MidSequenceText.clear();
+        CurrentRecorder().MidSequenceText.clear();
     }
     static void useModel(TLoggerType model) {
         RArrayOfLoggerType all;
@@ -61,7 +62,7 @@ public:
         CreateCurrentLogger(all);
         CurrentLogger->SetLoggerType(model);
         CurrentLogger->RecorderName = QStringLiteral("T0123");
-        MidSequenceText = QStringLiteral("3");
+        CurrentRecorder().MidSequenceText = QStringLiteral("3");
     }
 
     QString path(const QString& name) const { return dir.filePath(name); }

@@ -26,6 +26,7 @@
 #include "support/RawFileBuilder.h"
 #include "support/RecordingPresenter.h"
 #include "support/TestFiles.h"
+#include "recorder/Recorder.h"
 
 #include <gtest/gtest.h>
 
@@ -67,7 +68,7 @@ protected:
         ResetConversionResults();
         ResetChannelStatistics();
         ResetMemoryImages();
-        MidSequenceText.clear();
+        CurrentRecorder().MidSequenceText.clear();
         ComBaudRate = 9600;
         ResetMessagePresenter();
         ResetWaitWindowSink();
@@ -81,16 +82,16 @@ protected:
         CurrentLogger->Firmware = 12;
         CurrentLogger->SetSerialNumber(123);
         CurrentLogger->UpdateRecorderName();
-        MidSequenceText = QStringLiteral("3");
+        CurrentRecorder().MidSequenceText = QStringLiteral("3");
         ComBaudRate = 4800;
-        MidImage = ImageBuilder::ForModel(KvoBrivoNr)
+        CurrentRecorder().MidImage = ImageBuilder::ForModel(KvoBrivoNr)
                        .Byte(18, 1)
                        .Byte(19, 5)
                        .Byte(20, 24)
                        .Byte(23, 12)
                        .Byte(64, 1) // start delay: one minute
                        .Take();
-        MeasurementCount = 4;
+        CurrentRecorder().MeasurementCount = 4;
 
         DataFileFormatSettings() = TDataFileFormatSettings{1, 0, 0, 0, 0, 0};
         ApplyDateTimeFormat();
@@ -274,7 +275,7 @@ TEST_F(ConversionReportTest, FixtureReportHoldsEveryLineInOrder) {
 TEST_F(ConversionReportTest, ReportsWhatTheConversionOfTheFixtureLeft) {
     // The raw codes of the four measurements: T = -10 + code / 32, bar = code / 512, reference
     // temperature -10 + 960 / 32 = 20 (no temperature correction of the pressure).
-    MidImage = ImageBuilder::ForModel(KvoBrivoNr)
+    CurrentRecorder().MidImage = ImageBuilder::ForModel(KvoBrivoNr)
                    .Byte(18, 1)
                    .Byte(19, 5)
                    .Byte(20, 24)
@@ -288,7 +289,7 @@ TEST_F(ConversionReportTest, ReportsWhatTheConversionOfTheFixtureLeft) {
                    .Exts(200, {0, 0.001953125L, 0, 0, 0, 0})
                    .Exts(260, {960.0L, 0, 0, 0, 0, 0})
                    .Take();
-    RidImage = MidImage;
+    CurrentRecorder().RidImage = CurrentRecorder().MidImage;
     ResetConversionResults();
     ResetChannelStatistics();
     ElapsedTime = {};
@@ -376,7 +377,7 @@ TEST_F(ConversionReportTest, SettingsShowInTheirLines) {
         {"temperature-only variant: no CO2, no pressure settings",
          [](ConversionReportTest&) {
              CurrentLogger->ConnectedTVariant = true;
-             VariantIndex = 1;
+             CurrentRecorder().VariantIndex = 1;
              TConversionResults& r = ConversionResults();
              r.ConversionFormat = 1;
              r.Captions = {};
@@ -396,7 +397,7 @@ TEST_F(ConversionReportTest, SettingsShowInTheirLines) {
         {"pressure-only variant: no pasteurisation, no temperature results",
          [](ConversionReportTest&) {
              CurrentLogger->ConnectedTVariant = true;
-             VariantIndex = 2;
+             CurrentRecorder().VariantIndex = 2;
              ConversionResults().ConversionFormat = 2;
          },
          {" Recorder measures              : Pressure only",
@@ -560,7 +561,7 @@ TEST_F(ConversionReportTest, GpsRecorderCounters) {
     CurrentLogger->SetLoggerType(KvoGPSNr);
     CurrentLogger->Firmware = 14;
     // TD 0x010203 = 66051; GPS 2 + 256 * 1 = 258; GOOD 7.
-    MidImage = ImageBuilder::ForModel(KvoGPSNr)
+    CurrentRecorder().MidImage = ImageBuilder::ForModel(KvoGPSNr)
                    .Byte(191, 3)
                    .Byte(192, 2)
                    .Byte(193, 1)

@@ -23,6 +23,7 @@
 #include "support/RawFileBuilder.h"
 #include "support/RecordingPresenter.h"
 #include "support/TestFiles.h"
+#include "recorder/Recorder.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -81,7 +82,7 @@ public:
         CurrentLogger->SetSerialNumber(123);
         CurrentLogger->SetSequenceNumber(3);
         CurrentLogger->UpdateRecorderName();
-        MidSequenceText = QStringLiteral("3");
+        CurrentRecorder().MidSequenceText = QStringLiteral("3");
         ImageBuilder b = ImageBuilder::ForModel(Model);
         b.Byte(18, 1).Byte(19, 5).Byte(20, 24).Byte(21, 0).Byte(22, 0).Byte(23, 12);
         b.Word(43, 3);
@@ -102,12 +103,12 @@ public:
         return b;
     }
     static void useImage(ImageBuilder& B) {
-        MidImage = B.Take();
-        RidImage = MidImage;
+        CurrentRecorder().MidImage = B.Take();
+        CurrentRecorder().RidImage = CurrentRecorder().MidImage;
     }
     static void useTVariant(uint8_t Index) {
         CurrentLogger->ConnectedTVariant = true;
-        VariantIndex = Index;
+        CurrentRecorder().VariantIndex = Index;
     }
 
     QString path(const QString& Ext) const { return dir.filePath(QStringLiteral("3M0123.") + Ext); }

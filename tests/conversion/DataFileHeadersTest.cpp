@@ -12,6 +12,7 @@
 #include "platform/Cp1252.h"
 #include "platform/DateTime.h"
 #include "platform/TextFile.h"
+#include "recorder/Recorder.h"
 
 #include <gtest/gtest.h>
 
@@ -43,7 +44,7 @@ protected:
         ResetGlobalVariables();
         ResetConversionSettings();
         ResetDataFileFormat();
-        MidSequenceText.clear();
+        CurrentRecorder().MidSequenceText.clear();
     }
 
     // The current recorder: sequence 3 of recorder "T0123".
@@ -55,7 +56,7 @@ protected:
         CurrentLogger->SetLoggerType(model);
         CurrentLogger->Firmware = firmware;
         CurrentLogger->RecorderName = QStringLiteral("T0123");
-        MidSequenceText = QStringLiteral("3");
+        CurrentRecorder().MidSequenceText = QStringLiteral("3");
     }
 
     // Writes through a real file and reads the bytes back as lines (CR LF split, Windows-1252).
@@ -745,7 +746,7 @@ TEST_F(DataFileHeadersTest, GoldenHeaders) {
         resetAll();
         useModel(c.Model, c.Firmware);
         CurrentLogger->ConnectedTVariant = c.TVariant;
-        VariantIndex = c.Variant;
+        CurrentRecorder().VariantIndex = c.Variant;
         if (c.Settings)
             c.Settings();
 
@@ -771,15 +772,15 @@ TEST_F(DataFileHeadersTest, TemplateTemperatureVariantCountsAsVariantOne) {
     useModel(KvoBrivoNr);
     CurrentLogger->NoRecorder = true;
     CurrentLogger->TemplateTVariant = true;
-    VariantIndex = 0;
+    CurrentRecorder().VariantIndex = 0;
     ASSERT_TRUE(CurrentLogger->IsTVariant());
     EXPECT_EQ(EffectiveVariantIndex(), 1);
 
-    VariantIndex = 2;
+    CurrentRecorder().VariantIndex = 2;
     EXPECT_EQ(EffectiveVariantIndex(), 2);
     // Not the variant: the index is passed on as it is (the writers only read it for variants).
     CurrentLogger->TemplateTVariant = false;
-    VariantIndex = 0;
+    CurrentRecorder().VariantIndex = 0;
     EXPECT_EQ(EffectiveVariantIndex(), 0);
 }
 

@@ -10,6 +10,7 @@
 #include "conversion/ui/SingleSpikeCorrectionComponent.h"
 #include "core/CurrentLogger.h"
 #include "core/GlobalVariables.h"
+#include "recorder/Recorder.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
@@ -75,7 +76,7 @@ TEST_F(DefReConChannelsDialogTest, SalinityOfAVariantHidesTheUserPressureAndClea
     CreateCurrentLogger({KvoCTDNr});
     CurrentLogger->SetLoggerType(KvoCTDNr);
     CurrentLogger->ConnectedTVariant = true;
-    VariantIndex = 3;
+    CurrentRecorder().VariantIndex = 3;
     ConversionSettings().UserSalinityPressureOn = true;
     ConversionSettings().CtReferencePressure = 1.2L;
     auto dialog = std::make_shared<TDRSDialog>(nullptr);

@@ -38,6 +38,7 @@
 
 #include "recsim/Calibration.h"
 #include "recsim/GpsMemory.h"
+#include "recorder/Recorder.h"
 
 #include <QDir>
 #include <QFile>
@@ -96,13 +97,13 @@ public:
         CurrentLogger->SetSerialNumber(123);
         CurrentLogger->SetSequenceNumber(3);
         CurrentLogger->UpdateRecorderName();
-        MidSequenceText = QStringLiteral("3");
+        CurrentRecorder().MidSequenceText = QStringLiteral("3");
         TempUnitSetting = {0, 2};
         PressUnitSetting = {0, 3};
         DataFileFormatSettings() = TDataFileFormatSettings{.DP = 1};
         ApplyDateTimeFormat();
-        MidImage = gpsImage();
-        RidImage = MidImage;
+        CurrentRecorder().MidImage = gpsImage();
+        CurrentRecorder().RidImage = CurrentRecorder().MidImage;
         // The code format is program-wide: another test of this process may have loaded one.
         SequenceServices().GpsCodeFormat() = TGpsCodeFormat{};
         presenter = RecordingPresenter::Install();
@@ -377,7 +378,7 @@ TEST_F(GpsConvertTest, BadConstantsRefuseBeforeAnyFile) {
         const std::vector<uint8_t> good = gpsImage();
         b.Bytes(1, std::span(good).subspan(1));
         b.ExtBytes(c.Reg, ImageBuilder::NaNPattern());
-        MidImage = b.Take();
+        CurrentRecorder().MidImage = b.Take();
         EXPECT_FALSE(convert()) << c.Reg;
         ASSERT_FALSE(presenter->Calls().empty());
         EXPECT_EQ(presenter->Calls().back().Caption, c.Caption);
@@ -393,7 +394,7 @@ TEST_F(GpsConvertTest, ACancelReplacesNothing) {
     recsim::GpsScenario sc;
     sc.measurements = 3000; // past the first check at measurement 1000
     const recsim::GpsMemory mem = recsim::GenerateGpsMemory(sc);
-    MidImage = mem.image;
+    CurrentRecorder().MidImage = mem.image;
     writeDad(mem.bytes);
     auto withNewDad = before;
     withNewDad[QStringLiteral("3G0123.DAD")] = ReadFileBytes(path("DAD"));
@@ -447,8 +448,8 @@ TEST_F(GpsConvertTest, SimulatedMemoryRoundTrips) {
         sc.fixes = {good, none, sync, parity, weak};
         const recsim::GpsMemory mem = recsim::GenerateGpsMemory(sc);
         CurrentLogger->Firmware = uint8_t(c.Firmware);
-        MidImage = mem.image;
-        RidImage = mem.image;
+        CurrentRecorder().MidImage = mem.image;
+        CurrentRecorder().RidImage = mem.image;
         writeDad(mem.bytes);
         ASSERT_TRUE(convert());
 
@@ -536,8 +537,8 @@ TEST_F(GpsConvertTest, OtherCodeFormatsRoundTrip) {
         spoilt.parityFault = true;
         sc.fixes.push_back(spoilt);
         const recsim::GpsMemory mem = recsim::GenerateGpsMemory(sc);
-        MidImage = mem.image;
-        RidImage = mem.image;
+        CurrentRecorder().MidImage = mem.image;
+        CurrentRecorder().RidImage = mem.image;
         LoadGpsCodeFormatFromMid();
         EXPECT_EQ(SequenceServices().GpsCodeFormat().Tmode, c.Format.tmode);
         writeDad(mem.bytes);
@@ -578,8 +579,8 @@ TEST_F(GpsConvertTest, ACancelAfterAGoodAcquisitionRoundTrips) {
     flagged.flagged = true;
     sc.fixes = {none, good, flagged, good};
     const recsim::GpsMemory mem = recsim::GenerateGpsMemory(sc);
-    MidImage = mem.image;
-    RidImage = mem.image;
+    CurrentRecorder().MidImage = mem.image;
+    CurrentRecorder().RidImage = mem.image;
     writeDad(mem.bytes);
     ASSERT_TRUE(convert());
 

@@ -13,6 +13,7 @@
 #include "core/SequenceServices.h"
 #include "recorder/MemoryImages.h"
 #include "support/RecordingPresenter.h"
+#include "recorder/Recorder.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -77,7 +78,7 @@ protected:
         CurrentLogger->Firmware = firmware;
         ResizeMemoryImages(model);
     }
-    void setReg(int reg, int value) { ASSERT_TRUE(SetImageByte(MidImage, reg, static_cast<uint8_t>(value))); }
+    void setReg(int reg, int value) { ASSERT_TRUE(SetImageByte(CurrentRecorder().MidImage, reg, static_cast<uint8_t>(value))); }
     static void startAt(int y, int m, int d, int h, int n, int s, Extended delay = 0) {
         SetRecorderDateTime(MidSchedule.Start, static_cast<uint8_t>(y), static_cast<uint8_t>(m),
                             static_cast<uint8_t>(d), static_cast<uint8_t>(h), static_cast<uint8_t>(n),
@@ -479,7 +480,7 @@ TEST_F(MeasurementTimeTest, ParseDateTimeText) {
 // The first record of a rotated Kvo Brivo-R file follows the measurements skipped to reach it.
 TEST_F(MeasurementTimeTest, RecycledKvoBrivoRContinuesTheClock) {
     useModel(KvoBrivoRNr, 1);
-    Type3MemoryWrapped = 1;
+    CurrentRecorder().Type3MemoryWrapped = 1;
     everyInterval(S, 600);
     startAt(15, 1, 1, 0, 0, 0);
     for (int n = 1; n <= 3; ++n)
@@ -488,7 +489,7 @@ TEST_F(MeasurementTimeTest, RecycledKvoBrivoRContinuesTheClock) {
     EXPECT_EQ(stamp(S), u"01.01.15 00:30:00");
     EXPECT_EQ(ElapsedTime.Seconds, 1800);
 
-    Type3MemoryWrapped = 0; // without recycling measurement 1 restarts
+    CurrentRecorder().Type3MemoryWrapped = 0; // without recycling measurement 1 restarts
     AdvanceMeasurementTime(S, 1);
     EXPECT_EQ(stamp(S), u"01.01.15 00:00:00");
 }

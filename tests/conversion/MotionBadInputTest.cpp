@@ -3,6 +3,7 @@
 #include "MotionFixtures.h"
 
 #include "conversion/RecordLines.h"
+#include "recorder/Recorder.h"
 
 #include <QDir>
 #include <QFile>
@@ -129,8 +130,8 @@ TEST_F(MotionBadInputTest, CorruptAngleAndFieldSetsAreReportedAndTheConversionGo
         SetUp();
         c.Use(*this);
         const auto nan = ImageBuilder::NaNPattern();
-        std::copy(nan.begin(), nan.end(), MidImage.begin() + c.Register + 10); // its c1
-        RidImage = MidImage;
+        std::copy(nan.begin(), nan.end(), CurrentRecorder().MidImage.begin() + c.Register + 10); // its c1
+        CurrentRecorder().RidImage = CurrentRecorder().MidImage;
         writeDad(c.Raw);
         EXPECT_TRUE(convert());
         ASSERT_GE(presenter->CallCount(), 1u);

@@ -7,6 +7,7 @@
 
 #include "conversion/ConversionSettings.h"
 #include "operations/Connect.h"
+#include "recorder/Recorder.h"
 
 #include <gtest/gtest.h>
 
@@ -78,7 +79,7 @@ TEST_F(MotionReport, TiltAndCompassReportsByteForByte) {
          [](MotionReport& t) {
              t.useMoorlin3D(4);
              useRidLimits();
-             RetrieveSwitches.Adjust3D = true;
+             CurrentRecorder().RetrieveSwitches.Adjust3D = true;
              ConversionSettings().AngleAxisSettings.Adjust = {1.5L, -2.5L, 0.5L};
              t.writeDad(tilt3DRecords());
          }},
@@ -94,7 +95,7 @@ TEST_F(MotionReport, TiltAndCompassReportsByteForByte) {
          [](MotionReport& t) {
              t.usePressureImage(KvoPRNr, 1);
              useRidLimits();
-             RetrieveSwitches.Adjust2D = true;
+             CurrentRecorder().RetrieveSwitches.Adjust2D = true;
              ConversionSettings().AngleAxisSettings.Adjust = {10.0L, -3.5L, 0};
              t.writeDad(pitchRollRecords());
          }},
@@ -108,7 +109,7 @@ TEST_F(MotionReport, TiltAndCompassReportsByteForByte) {
          [](MotionReport& t) {
              t.usePressureImage(KvoCompassNr, 2);
              useRidLimits();
-             RetrieveSwitches.Adjust2D = true;
+             CurrentRecorder().RetrieveSwitches.Adjust2D = true;
              ConversionSettings().MagneticAxisSettings.Adjust[0] = 10.0L;
              t.writeDad(compassRecords());
          }},
@@ -134,7 +135,7 @@ TEST_F(MotionReport, ThreeAxisReportsByteForByte) {
         {"format9.CIT",
          [](MotionReport& t) {
              t.useMagnetic();
-             MagBinTempCorrection = true;
+             CurrentRecorder().MagBinTempCorrection = true;
              ConversionSettings().MotionSettings.MagTempCorrectionOn = false;
              ConversionSettings().MotionSettings.KeepHeadingOnBigTilt = true;
              ConversionSettings().MotionSettings.KeepHeadingOnBadG = true;
@@ -153,7 +154,7 @@ TEST_F(MotionReport, ThreeAxisReportsByteForByte) {
         {"format9-tilt-user.CIT",
          [](MotionReport& t) {
              t.useThreeAxisRecorder(KvoTiltNr);
-             RetrieveSwitches.TiltNewOrigin = true;
+             CurrentRecorder().RetrieveSwitches.TiltNewOrigin = true;
              ConversionSettings().AngleAxisSettings.UserMin = {11384, 6384, 6384};
              ConversionSettings().AngleAxisSettings.UserMax = {21384, 26384, 26384};
              DeriveAxisOrigins(ConversionSettings().AngleAxisSettings);
@@ -162,7 +163,7 @@ TEST_F(MotionReport, ThreeAxisReportsByteForByte) {
         {"format9-comptilt-user.CIT",
          [](MotionReport& t) {
              t.useThreeAxisRecorder(KvoCompTiltNr);
-             RetrieveSwitches.NewOrigin = true;
+             CurrentRecorder().RetrieveSwitches.NewOrigin = true;
              ConversionSettings().MagneticAxisSettings.UserMin = {1528, 1048, 1048};
              ConversionSettings().MagneticAxisSettings.UserMax = {3528, 3048, 3048};
              DeriveAxisOrigins(ConversionSettings().MagneticAxisSettings);

@@ -8,6 +8,7 @@
 #include "conversion/ConversionSettings.h"
 #include "core/Formatting.h"
 #include "operations/Connect.h"
+#include "recorder/Recorder.h"
 
 #include <QFile>
 
@@ -241,7 +242,7 @@ TEST_F(MotionFilesTest, Format11FilesByteForByte) {
 // A90: X Y Z Xc Yc Zc Sum SumCor as whole numbers.
 TEST_F(MotionFilesTest, Format9FilesByteForByte) {
     useMagnetic();
-    MagBinTempCorrection = true;
+    CurrentRecorder().MagBinTempCorrection = true;
     ConversionSettings().MotionSettings.MagTempCorrectionOn = false;
     writeDad(magneticRecords());
     ASSERT_TRUE(convert());

@@ -26,6 +26,7 @@
 #include "support/ProgramState.h"
 #include "support/RawFileBuilder.h"
 #include "support/TestFiles.h"
+#include "recorder/Recorder.h"
 
 #include <QBuffer>
 #include <QTemporaryDir>
@@ -111,7 +112,7 @@ struct MotionPass {
         ctx.Reader = reader.get();
         ctx.Motion = CheckedMotionSettings();
         ctx.AngleSwitches = ConversionSettings().AngleSwitches;
-        a90.Recorder = MidSequenceText + CurrentLogger->RecorderName;
+        a90.Recorder = CurrentRecorder().MidSequenceText + CurrentLogger->RecorderName;
         ctx.A90 = &a90;
         bpd.SetChannelCount(2);
         bpi.SetChannelCount(2);
@@ -196,7 +197,7 @@ protected:
         CurrentLogger->SetSerialNumber(123);
         CurrentLogger->UpdateRecorderName();
         ResizeMemoryImages(Model);
-        MidSequenceText = QStringLiteral("3");
+        CurrentRecorder().MidSequenceText = QStringLiteral("3");
     }
 
     static const TChannelStatistics& stats(int Channel) {

@@ -9,6 +9,7 @@
 #include "platform/Cp1252.h"
 #include "platform/DateTime.h"
 #include "platform/TextFile.h"
+#include "recorder/Recorder.h"
 
 #include <gtest/gtest.h>
 
@@ -31,7 +32,7 @@ protected:
         ResetConversionSettings();
         ResetGlobalVariables();
         ResetDataFileFormat();
-        CurrentClk = TClkRecord{};
+        CurrentRecorder().CurrentClk = TClkRecord{};
     }
 
     // Measurement time 01.05.24 12:02:00 with the given decimal separator.
@@ -176,9 +177,9 @@ TEST_F(OorLinesTest, WindowConnectionTime) {
     EXPECT_FALSE(InConvertWindow(window, 5, timeAt(12, 5, 0)));
 
     // The connection time as the connect sequence leaves it.
-    CurrentClk.PcTime = EncodeDate(2024, 5, 1) + EncodeTime(12, 4, 0, 0);
+    CurrentRecorder().CurrentClk.PcTime = EncodeDate(2024, 5, 1) + EncodeTime(12, 4, 0, 0);
     EXPECT_FALSE(InConvertWindow(MakeConvertWindow(false), 4, timeAt(12, 4, 0)));
-    CurrentClk.PcTime = 0;
+    CurrentRecorder().CurrentClk.PcTime = 0;
     EXPECT_TRUE(InConvertWindow(MakeConvertWindow(false), 4, timeAt(12, 4, 0)));
     EXPECT_TRUE(InConvertWindow(MakeConvertWindow(false), 4000, timeAt(23, 59, 59)));
 

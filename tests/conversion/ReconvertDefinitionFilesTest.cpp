@@ -17,6 +17,7 @@
 #include "platform/IniFile.h"
 #include "support/RecordingPresenter.h"
 #include "support/TestFiles.h"
+#include "recorder/Recorder.h"
 
 #include <QCheckBox>
 #include <QDate>
@@ -44,7 +45,7 @@ protected:
         pressure.reset();
         salinity.reset();
         ResetMessagePresenter();
-        VariantIndex = 0;
+        CurrentRecorder().VariantIndex = 0;
         SettingsFixture::TearDown();
     }
     QString iniName() const { return path("M1234.INI"); }

@@ -13,6 +13,7 @@
 #include "core/Statistics.h"
 #include "platform/TextFile.h"
 #include "support/RawFileBuilder.h"
+#include "recorder/Recorder.h"
 
 #include <QBuffer>
 #include <QTemporaryDir>
@@ -132,9 +133,9 @@ TEST_F(RecordFormatsTest, FirstTemperatureSampleOnlyWhereTheRecordHoldsOne) {
 
     // The pressure-only variant has no temperature, whatever its format.
     CurrentLogger->ConnectedTVariant = true;
-    VariantIndex = 2;
+    CurrentRecorder().VariantIndex = 2;
     EXPECT_FALSE(FirstTemperatureSampleDue(KvoBrivoNr, 13, 20, plain));
-    VariantIndex = 1;
+    CurrentRecorder().VariantIndex = 1;
     EXPECT_TRUE(FirstTemperatureSampleDue(KvoBrivoNr, 13, 1, plain));
 }
 
@@ -330,9 +331,9 @@ TEST_F(RecordFormatsTest, IntervalOptionBitsByModel) {
         useModel(c.model, c.firmware);
         // Interval 3's flag byte; the backup image and the ID memory say otherwise, but the
         // options belong to the measurement's sequence whatever the constants' source.
-        ASSERT_TRUE(SetImageByte(MidImage, IntervalFlagRegister(3), c.flags));
-        RbdImage.assign(MidImage.size(), 0xFF);
-        RidImage.assign(MidImage.size(), 0xFF);
+        ASSERT_TRUE(SetImageByte(CurrentRecorder().MidImage, IntervalFlagRegister(3), c.flags));
+        CurrentRecorder().RbdImage.assign(CurrentRecorder().MidImage.size(), 0xFF);
+        CurrentRecorder().RidImage.assign(CurrentRecorder().MidImage.size(), 0xFF);
         ConversionSettings().CalibSource = 2;
         TPassRecord r;
         TConversionState s;

@@ -13,6 +13,7 @@
 #include "recorder/MemoryImages.h"
 #include "support/ImageBuilder.h"
 #include "support/TestFiles.h"
+#include "recorder/Recorder.h"
 
 #include <gtest/gtest.h>
 
@@ -102,8 +103,8 @@ TEST_F(SensorReport, CtdAtFirmware8ReportsByteForByte) {
 // statistics, but was not read from the raw file (2 read, 3 converted).
 TEST_F(CtdReport, Format4WithPendingConductivityReportByteForByte) {
     writeDad(cycleThenPhase1());
-    PendingValid3 = true;
-    PendingValue3 = 2000;
+    CurrentRecorder().PendingValid3 = true;
+    CurrentRecorder().PendingValue3 = 2000;
     expectReportAsFixture("format4-pending.CIT");
 }
 

@@ -14,6 +14,7 @@
 #include "operations/Connect.h"
 
 #include "recsim/Presets.h"
+#include "recorder/Recorder.h"
 
 #include <QDir>
 
@@ -408,10 +409,10 @@ protected:
         CurrentLogger->SetSequenceNumber(1);
         CurrentLogger->UpdateRecorderName();
         ResizeMemoryImages(ToLoggerType(s.model));
-        MidSequenceText = QStringLiteral("1");
-        MidImage = s.rid;
-        RidImage = s.rid;
-        MagBinTempCorrection = s.model == 19 && s.firmware >= 5;
+        CurrentRecorder().MidSequenceText = QStringLiteral("1");
+        CurrentRecorder().MidImage = s.rid;
+        CurrentRecorder().RidImage = s.rid;
+        CurrentRecorder().MagBinTempCorrection = s.model == 19 && s.firmware >= 5;
         LoadRidCalibration();
     }
     // The calibrated measuring recorder of O converted: true when ConvertData succeeded. Values

@@ -44,6 +44,7 @@
 #include "recsim/Ctd.h"
 #include "recsim/Presets.h"
 #include "recsim/Variants.h"
+#include "recorder/Recorder.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -197,8 +198,8 @@ TEST_F(SensorRecordsTest, Format4AtFirmware8FilesByteForByte) {
 // pass adds it as one more CTD measurement of that record's T1 and P, last in every file.
 TEST_F(CtdFixture, PendingConductivityIsTheLastMeasurement) {
     writeDad(cycleThenPhase1());
-    PendingValid3 = true;
-    PendingValue3 = 2000;
+    CurrentRecorder().PendingValid3 = true;
+    CurrentRecorder().PendingValue3 = 2000;
     SalUnitSetting.Unit = 1;
     ASSERT_TRUE(convert());
     const QStringList dat = dataLines(QStringLiteral("DAT"));
@@ -216,8 +217,8 @@ TEST_F(CtdFixture, PendingConductivityIsTheLastMeasurement) {
 // format4-pending.OOR).
 TEST_F(CtdFixture, PendingConductivityOutOfRangeReportByteForByte) {
     writeDad(cycleThenPhase1());
-    PendingValid3 = true;
-    PendingValue3 = 4095;
+    CurrentRecorder().PendingValid3 = true;
+    CurrentRecorder().PendingValue3 = 4095;
     ASSERT_TRUE(convert());
     expectFileAsFixture(QStringLiteral("OOR"), "format4-pending.OOR");
 }
@@ -807,7 +808,7 @@ TEST_F(LightFixture, EstimatedCodeGivesTheLinesLux) {
     ASSERT_TRUE(convert());
     EXPECT_EQ(values(QStringLiteral("DAT")), QStringList{"20.00\t500.0"});
     EXPECT_EQ(oor.LightOor.Dv.Detected, 1);
-    RetrieveSwitches.LightLinearEstimation = true;
+    CurrentRecorder().RetrieveSwitches.LightLinearEstimation = true;
     ASSERT_TRUE(convert());
     EXPECT_EQ(values(QStringLiteral("DAT")), QStringList{"20.00\t1166.7"});
     // A reconversion follows the reconvert definition's switch, not the one of the retrieval.
@@ -1326,13 +1327,13 @@ TEST_F(SensorRecordsTest, SimulatedCtdRoundTrip) {
         CurrentLogger->SetSerialNumber(123);
         CurrentLogger->SetSequenceNumber(3);
         CurrentLogger->UpdateRecorderName();
-        MidSequenceText = QStringLiteral("3");
-        MidImage = s.rid;
-        RidImage = s.rid;
+        CurrentRecorder().MidSequenceText = QStringLiteral("3");
+        CurrentRecorder().MidImage = s.rid;
+        CurrentRecorder().RidImage = s.rid;
         const bool pending = c.Pending;
         ASSERT_EQ(values.size() % 2, pending ? 1u : 0u);
-        PendingValid1 = PendingValid2 = PendingValid3 = pending;
-        PendingValue1 = PendingValue2 = PendingValue3 = 1234;
+        CurrentRecorder().PendingValid1 = CurrentRecorder().PendingValid2 = CurrentRecorder().PendingValid3 = pending;
+        CurrentRecorder().PendingValue1 = CurrentRecorder().PendingValue2 = CurrentRecorder().PendingValue3 = 1234;
         ASSERT_TRUE(RawFileBuilder::WriteBytes(path(QStringLiteral("DAD")), s.memory));
         ASSERT_TRUE(convert());
         EXPECT_EQ(presenter->CallCount(), 0u);
@@ -1413,7 +1414,7 @@ TEST_F(SensorRecordsTest, ArbitraryBytesEndCleanly) {
                     .Byte(69, next() % 5 + 1);
             useImage(b);
             CurrentLogger->ConnectedTVariant = c.Variant != 0;
-            VariantIndex = static_cast<uint8_t>(c.Variant);
+            CurrentRecorder().VariantIndex = static_cast<uint8_t>(c.Variant);
             std::vector<uint8_t> d(2000 + next() * 8);
             for (uint8_t& x : d)
                 x = next();

@@ -41,6 +41,7 @@
 #include "recsim/Extended10.h"
 #include "recsim/Memory.h"
 #include "recsim/Presets.h"
+#include "recorder/Recorder.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -84,8 +85,8 @@ protected:
         CurrentLogger->Firmware = s.firmware;
         CurrentLogger->SerialNumber = s.serial;
         SizeIoBuffer(KvoBrivoNr);
-        MidImage = s.rid;
-        RidImage = s.rid;
+        CurrentRecorder().MidImage = s.rid;
+        CurrentRecorder().RidImage = s.rid;
     }
 
     static recsim::PresetOptions Calibrated(uint8_t firmware, uint32_t bytes, std::optional<uint8_t> pairs = {}) {
@@ -207,7 +208,7 @@ TEST_F(SimCalibratedTest, IdMemoryHoldsTheCalibrationAndSequenceTheProgramReads)
         }
 
         CalcMeasCountFromImage(s.rid);
-        EXPECT_EQ(MemoryUsedBytes, static_cast<int32_t>(c.bytes)) << "the data address counts the bank ends too";
+        EXPECT_EQ(CurrentRecorder().MemoryUsedBytes, static_cast<int32_t>(c.bytes)) << "the data address counts the bank ends too";
     }
 }
 
@@ -406,9 +407,9 @@ protected:
         CurrentLogger->SetSerialNumber(s.serial);
         CurrentLogger->SetSequenceNumber(1);
         CurrentLogger->UpdateRecorderName();
-        MidSequenceText = QStringLiteral("1");
-        MidImage = s.rid;
-        RidImage = s.rid;
+        CurrentRecorder().MidSequenceText = QStringLiteral("1");
+        CurrentRecorder().MidImage = s.rid;
+        CurrentRecorder().RidImage = s.rid;
     }
 
     QString Path(const QString& ext) const { return dir.filePath(QStringLiteral("1M0123.") + ext); }
@@ -472,7 +473,7 @@ TEST_F(SimCalibratedConversionTest, ConversionGivesBackEveryValueWithinTheResolu
         // As the connect sequence reads register 1: 16 is the temperature-only variant.
         EXPECT_EQ(s.rid[1], c.tVariant ? 16 : 0);
         CurrentLogger->ConnectedTVariant = c.tVariant;
-        VariantIndex = c.tVariant ? 1 : 0;
+        CurrentRecorder().VariantIndex = c.tVariant ? 1 : 0;
         ASSERT_TRUE(RawFileBuilder::WriteBytes(Path(QStringLiteral("DAD")), s.memory));
 
         TConvertDataArgs args;

@@ -29,6 +29,7 @@
 #include "recsim/ModelFacts.h"
 #include "recsim/Presets.h"
 #include "recsim/SoundMemory.h"
+#include "recorder/Recorder.h"
 
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -462,7 +463,7 @@ TEST_F(SimSensorTest, CtdVariantGivesBackSalinity) {
         ASSERT_GE(values.size(), c.Bytes / 3 - 2);
         UseRecorder(s);
         ApplyRidSubType(s.rid);
-        ASSERT_EQ(VariantIndex, 3);
+        ASSERT_EQ(CurrentRecorder().VariantIndex, 3);
         ASSERT_TRUE(RawFileBuilder::WriteBytes(Path(QStringLiteral("DAD")), s.memory));
         TConvertDataArgs args;
         args.MeasurementFileName = Path(QStringLiteral("MID"));
@@ -531,7 +532,7 @@ TEST_F(SimSensorTest, MeasuringPresetsHaveASixtySecondSchedule) {
             CurrentLogger->SetLoggerType(model);
             CurrentLogger->Firmware = s.firmware;
             ResizeMemoryImages(model);
-            MidImage = s.rid;
+            CurrentRecorder().MidImage = s.rid;
             if (LoggerMoorlinLayout[model]) {
                 DecodeMidSchedule(false);
                 EXPECT_EQ(MidSchedule.Interval1, 60);

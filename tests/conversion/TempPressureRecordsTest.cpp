@@ -20,6 +20,7 @@
 #include "core/IdDecoding.h"
 #include "core/Statistics.h"
 #include "platform/TextFile.h"
+#include "recorder/Recorder.h"
 
 #include <QBuffer>
 #include <gtest/gtest.h>
@@ -441,7 +442,7 @@ TEST_F(TempPressureRecordsTest, PairAcrossTwoIntervalsOfOneMeasurement) {
 // The temperature-only variant: the group's high nibbles hold the earlier sample; PU but no CO2.
 TEST_F(TempPressureRecordsTest, TemperatureOnlyFormat) {
     CurrentLogger->ConnectedTVariant = true;
-    VariantIndex = 1;
+    CurrentRecorder().VariantIndex = 1;
     open(1);
     record(pair12(tempCode(60), tempCode(20)));
     EXPECT_EQ(dat->lines(),
@@ -456,7 +457,7 @@ TEST_F(TempPressureRecordsTest, TemperatureOnlyFormat) {
 // the fixed pressure temperature (30 °C: 1280 + 0.5 * (20 - 30) = 1275) when TempCorPonly.
 TEST_F(TempPressureRecordsTest, PressureOnlyFormat) {
     CurrentLogger->ConnectedTVariant = true;
-    VariantIndex = 2;
+    CurrentRecorder().VariantIndex = 2;
     state.PressTrefCoeffs[1] = 0.5L;
     ConversionSettings().FixedPressureTemperature = 30;
     for (const auto& [corPonly, first, second, pcorbin] :
@@ -507,7 +508,7 @@ TEST_F(TempPressureRecordsTest, MeasurementsOutsideTheWindow) {
 
     // Format 1: measurements 1..4, the window 2..3 cuts through both records.
     CurrentLogger->ConnectedTVariant = true;
-    VariantIndex = 1;
+    CurrentRecorder().VariantIndex = 1;
     newPass(1);
     record(pair12(tempCode(20), tempCode(20)));
     record(pair12(tempCode(20), tempCode(20)));
@@ -553,7 +554,7 @@ TEST_F(TempPressureRecordsTest, PasteurisationCountsTheIntervalInForceAfterTheSt
         {"format 1, two samples a record", 1, 3,
          [] {
              CurrentLogger->ConnectedTVariant = true;
-             VariantIndex = 1;
+             CurrentRecorder().VariantIndex = 1;
          },
          [&] {
              for (std::size_t i = 0; i < 6; i += 2)
@@ -606,7 +607,7 @@ TEST_F(TempPressureRecordsTest, PasteurisationCountsTheIntervalInForceAfterTheSt
 TEST_F(TempPressureRecordsTest, DiveShiftMovesBothSamplesOfARecord) {
     ConversionSettings().DiveShift = TDiveShift{true, 0, 100, 1};
     CurrentLogger->ConnectedTVariant = true;
-    VariantIndex = 1;
+    CurrentRecorder().VariantIndex = 1;
     open(1);
     for (uint16_t k = 0; k < 3; ++k)
         record(pair12(uint16_t(1001 + 2 * k), uint16_t(1000 + 2 * k)));

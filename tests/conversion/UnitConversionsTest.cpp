@@ -7,6 +7,7 @@
 #include "core/CurrentLogger.h"
 #include "core/Formatting.h"
 #include "core/GlobalVariables.h"
+#include "recorder/Recorder.h"
 
 #include <gtest/gtest.h>
 
@@ -261,7 +262,7 @@ TEST_F(TemperatureSampleTest, DiveShiftListAndWindow) {
 TEST_F(TemperatureSampleTest, FreezeVariantMapsTheCodeFirstAndSkipsTheUvTest) {
     UseModel(MoorlinMiniNr);
     ResizeMemoryImages(MoorlinMiniNr);
-    ASSERT_TRUE(SetImageByte(RidImage, 1, 16));
+    ASSERT_TRUE(SetImageByte(CurrentRecorder().RidImage, 1, 16));
     state.PressCoeffs = Linear(0, 2);
     const TTemperatureSample s = Convert(1200);
     EXPECT_EQ(s.RawValue, 2400);
@@ -621,12 +622,12 @@ TEST_F(PasteurisationTest, StartAndEndAtTheMeasurementsOfAPass) {
 TEST_F(PasteurisationTest, OnlyThePasteurisationRecorderAndItsVariants) {
     // Temperature-only variant (and its template): PU without CO2.
     CurrentLogger->ConnectedTVariant = true;
-    VariantIndex = 1;
+    CurrentRecorder().VariantIndex = 1;
     EXPECT_EQ(Update(60), QStringLiteral("\t1.00"));
-    VariantIndex = 0;
+    CurrentRecorder().VariantIndex = 0;
     EXPECT_EQ(Update(60), QStringLiteral("\t2.00"));
     // The pressure-only variant has no pasteurisation at all.
-    VariantIndex = 2;
+    CurrentRecorder().VariantIndex = 2;
     EXPECT_EQ(Update(60), QString());
     ExpectRelative(pu.PuTotal, 2);
 

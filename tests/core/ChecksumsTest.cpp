@@ -2,6 +2,7 @@
 
 #include "core/CurrentLogger.h"
 #include "core/GlobalVariables.h"
+#include "recorder/Recorder.h"
 
 #include <gtest/gtest.h>
 
@@ -227,10 +228,10 @@ TEST(Checksums, StoreWordLE)
 
     ResetGlobalVariables();
     EXPECT_FALSE(StoreWordInRidReadImage(0x0102, 1));
-    RidReadImage.assign(32, 0);
+    CurrentRecorder().RidReadImage.assign(32, 0);
     ASSERT_TRUE(StoreWordInRidReadImage(0x0102, 30));
-    EXPECT_EQ(RidReadImage[30], 0x02);
-    EXPECT_EQ(RidReadImage[31], 0x01);
+    EXPECT_EQ(CurrentRecorder().RidReadImage[30], 0x02);
+    EXPECT_EQ(CurrentRecorder().RidReadImage[31], 0x01);
     ResetGlobalVariables();
 }
 

@@ -6,6 +6,7 @@
 #include "platform/AppPaths.h"
 #include "platform/DateTime.h"
 #include "support/AllModels.h"
+#include "recorder/Recorder.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -136,13 +137,13 @@ TEST_F(CurrentLoggerTest, RidLengthUsesOldLayoutOnlyForItsFourModels) {
         {2, -1, 319},  {28, -1, 0},
     };
     for (const Case& c : cases) {
-        OldRidLayoutFlags = {};
+        CurrentRecorder().OldRidLayoutFlags = {};
         if (c.flag >= 0)
-            OldRidLayoutFlags[static_cast<std::size_t>(c.flag)] = true;
+            CurrentRecorder().OldRidLayoutFlags[static_cast<std::size_t>(c.flag)] = true;
         EXPECT_EQ(anyModel(c.model).GetRidLength(), c.length) << c.model << " flag " << c.flag;
     }
     // Models that share an old file length with a flagged model keep their full length.
-    OldRidLayoutFlags = {true, true, true, true};
+    CurrentRecorder().OldRidLayoutFlags = {true, true, true, true};
     EXPECT_EQ(anyModel(10).GetRidLength(), 731);
     EXPECT_EQ(anyModel(29).GetRidLength(), 231);
     EXPECT_EQ(anyModel(30).GetRidLength(), 475);
@@ -174,7 +175,7 @@ TEST_F(CurrentLoggerTest, IsTVariantByItsThreePaths) {
         logger.NoRecorder = c.noRecorder;
         logger.TemplateTVariant = c.templ;
         logger.Firmware = c.firmware;
-        RecorderOnline = c.online;
+        CurrentRecorder().RecorderOnline = c.online;
         EXPECT_EQ(logger.IsTVariant(), c.expected) << c.model << " " << c.connected << c.noRecorder
                                                    << c.online << c.templ << " fw " << int(c.firmware);
     }
@@ -199,16 +200,16 @@ TEST_F(CurrentLoggerTest, DisplayNameOfThisEditionsModel) {
         TCurrentLogger logger({KvoBrivoNr});
         logger.SetLoggerType(KvoBrivoNr);
         logger.ConnectedTVariant = c.connectedT;
-        VariantIndex = c.variant;
-        EepromExtFlags = {};
-        EepromExtFlags[EepromExtModel2] = c.extended;
+        CurrentRecorder().VariantIndex = c.variant;
+        CurrentRecorder().EepromExtFlags = {};
+        CurrentRecorder().EepromExtFlags[EepromExtModel2] = c.extended;
         EXPECT_EQ(logger.GetDisplayName(), c.name);
     }
     // Another model's extended flag does not mark this one.
     TCurrentLogger logger({KvoBrivoNr});
     logger.SetLoggerType(KvoBrivoNr);
-    VariantIndex = 0;
-    EepromExtFlags = {true, false, true, true, true};
+    CurrentRecorder().VariantIndex = 0;
+    CurrentRecorder().EepromExtFlags = {true, false, true, true, true};
     EXPECT_EQ(logger.GetDisplayName(), "Kvo Brivo PU");
 }
 
@@ -216,9 +217,9 @@ TEST_F(CurrentLoggerTest, DisplayNameSuffixesOfOtherModels) {
     ResizeMemoryImages(MoorlinMiniNr);
     {
         TCurrentLogger logger = anyModel(0);
-        EepromExtFlags[EepromExtModel0First] = true;
-        EepromExtFlags[EepromExtModel0Second] = true;
-        ASSERT_TRUE(SetImageByte(RidImage, 1, 16));
+        CurrentRecorder().EepromExtFlags[EepromExtModel0First] = true;
+        CurrentRecorder().EepromExtFlags[EepromExtModel0Second] = true;
+        ASSERT_TRUE(SetImageByte(CurrentRecorder().RidImage, 1, 16));
         EXPECT_EQ(logger.GetDisplayName(), "Moorlin mini-ex freeze") << "-ex once for both flags";
     }
     {
@@ -233,13 +234,13 @@ TEST_F(CurrentLoggerTest, DisplayNameSuffixesOfOtherModels) {
 TEST_F(CurrentLoggerTest, FreezeVariantNeedsModelZeroAndRegisterOne) {
     TCurrentLogger model0 = anyModel(0);
     EXPECT_FALSE(model0.IsFreezeVariant()) << "empty image: no register 1";
-    RidImage = {0};
+    CurrentRecorder().RidImage = {0};
     EXPECT_FALSE(model0.IsFreezeVariant()) << "image with register 0 only";
-    RidImage = {0, 16};
+    CurrentRecorder().RidImage = {0, 16};
     EXPECT_TRUE(model0.IsFreezeVariant());
-    RidImage = {0, 15};
+    CurrentRecorder().RidImage = {0, 15};
     EXPECT_FALSE(model0.IsFreezeVariant());
-    RidImage = {0, 16};
+    CurrentRecorder().RidImage = {0, 16};
     EXPECT_FALSE(anyModel(2).IsFreezeVariant());
 }
 
@@ -276,7 +277,7 @@ TEST_F(CurrentLoggerTest, DeviceCodes) {
     for (const Case& c : cases) {
         TCurrentLogger logger = anyModel(c.model);
         logger.ConnectedTVariant = c.tVariant;
-        LegacyProtocol = c.legacy;
+        CurrentRecorder().LegacyProtocol = c.legacy;
         EXPECT_EQ(logger.GetDeviceCode(), c.code) << c.model;
     }
 }

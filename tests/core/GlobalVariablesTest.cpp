@@ -1,6 +1,7 @@
 #include "core/GlobalVariables.h"
 #include "core/EditionNames.h"
 #include "core/LoggerType.h"
+#include "recorder/Recorder.h"
 
 #include <gtest/gtest.h>
 
@@ -13,17 +14,17 @@ protected:
 };
 
 std::vector<std::vector<uint8_t>*> allImages() {
-    return {&RidImage, &MidImage, &RidReadImage, &SettingsImage, &MedImage, &RbdImage, &MddImage};
+    return {&CurrentRecorder().RidImage, &CurrentRecorder().MidImage, &CurrentRecorder().RidReadImage, &CurrentRecorder().SettingsImage, &CurrentRecorder().MedImage, &CurrentRecorder().RbdImage, &CurrentRecorder().MddImage};
 }
 
 } // namespace
 
 TEST_F(GlobalVariablesTest, ResetRestoresTheStartValues) {
-    RecorderOnline = true;
-    VariantIndex = 3;
-    OldRidLayoutFlags[2] = true;
-    EepromExtFlags[EepromExtModel2] = true;
-    LegacyProtocol = true;
+    CurrentRecorder().RecorderOnline = true;
+    CurrentRecorder().VariantIndex = 3;
+    CurrentRecorder().OldRidLayoutFlags[2] = true;
+    CurrentRecorder().EepromExtFlags[EepromExtModel2] = true;
+    CurrentRecorder().LegacyProtocol = true;
     EditionIndex = 2;
     ProductionMode = true;
     TypeDataDir = QStringLiteral("/x");
@@ -41,11 +42,11 @@ TEST_F(GlobalVariablesTest, ResetRestoresTheStartValues) {
 
     ResetGlobalVariables();
 
-    EXPECT_FALSE(RecorderOnline);
-    EXPECT_EQ(VariantIndex, 0);
-    EXPECT_EQ(OldRidLayoutFlags, (std::array<bool, 4>{}));
-    EXPECT_EQ(EepromExtFlags, (std::array<bool, 5>{}));
-    EXPECT_FALSE(LegacyProtocol);
+    EXPECT_FALSE(CurrentRecorder().RecorderOnline);
+    EXPECT_EQ(CurrentRecorder().VariantIndex, 0);
+    EXPECT_EQ(CurrentRecorder().OldRidLayoutFlags, (std::array<bool, 4>{}));
+    EXPECT_EQ(CurrentRecorder().EepromExtFlags, (std::array<bool, 5>{}));
+    EXPECT_FALSE(CurrentRecorder().LegacyProtocol);
     EXPECT_EQ(EditionIndex, 0);
     EXPECT_FALSE(ProductionMode);
     EXPECT_TRUE(TypeDataDir.isEmpty());
@@ -76,21 +77,21 @@ TEST_F(GlobalVariablesTest, ImagesAreSizedToRidLengthPlusOneForEveryModel) {
             ASSERT_EQ(image->size(), std::size_t{LoggerTypeTable[model].RidLength} + 1u) << "model " << m;
     }
     ResizeMemoryImages(KvoBrivoNr);
-    EXPECT_EQ(RidImage.size(), 320u); // 319 registers + the unused index 0
+    EXPECT_EQ(CurrentRecorder().RidImage.size(), 320u); // 319 registers + the unused index 0
     ResizeMemoryImages(ltHoarim);
-    EXPECT_EQ(MddImage.size(), 1u); // the placeholder row: only index 0
+    EXPECT_EQ(CurrentRecorder().MddImage.size(), 1u); // the placeholder row: only index 0
 }
 
 TEST_F(GlobalVariablesTest, ResizingKeepsTheRegistersThatStillFit) {
     ResizeMemoryImages(KvoBrivoNr);
-    ASSERT_TRUE(SetImageByte(RidImage, 5, 0xAB));
-    ASSERT_TRUE(SetImageByte(RidImage, 319, 0xCD));
+    ASSERT_TRUE(SetImageByte(CurrentRecorder().RidImage, 5, 0xAB));
+    ASSERT_TRUE(SetImageByte(CurrentRecorder().RidImage, 319, 0xCD));
     ResizeMemoryImages(KvoHeartNr); // 231 registers
-    EXPECT_EQ(ImageByte(RidImage, 5), 0xAB);
-    EXPECT_EQ(ImageByte(RidImage, 319), std::nullopt);
+    EXPECT_EQ(ImageByte(CurrentRecorder().RidImage, 5), 0xAB);
+    EXPECT_EQ(ImageByte(CurrentRecorder().RidImage, 319), std::nullopt);
     ResizeMemoryImages(KvoBrivoNr);
-    EXPECT_EQ(ImageByte(RidImage, 5), 0xAB);
-    EXPECT_EQ(ImageByte(RidImage, 319), 0) << "a register that came back starts at 0";
+    EXPECT_EQ(ImageByte(CurrentRecorder().RidImage, 5), 0xAB);
+    EXPECT_EQ(ImageByte(CurrentRecorder().RidImage, 319), 0) << "a register that came back starts at 0";
 }
 
 TEST_F(GlobalVariablesTest, RegisterAccessIsBoundsChecked) {

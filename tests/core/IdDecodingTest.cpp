@@ -8,6 +8,7 @@
 #include "platform/DateTime.h"
 #include "support/AllModels.h"
 #include "support/RecordingPresenter.h"
+#include "recorder/Recorder.h"
 
 #include <gtest/gtest.h>
 
@@ -71,10 +72,10 @@ TEST_F(IdDecodingTest, StartDelayKeepsTheFirstMeasurementOnAWholeMinute) {
     for (const Case c : {Case{50, 20, -10}, Case{30, 30, 0}, Case{0, 0, 0}, Case{10, 5, 45}, Case{59, 59, -58}}) {
         SCOPED_TRACE(c.startSecond * 100 + c.delaySeconds);
         useModel(KvoBrivoNr, 12); // below both newer encodings
-        putInitiation(MidImage, 15, 3, 1, 10, 0, c.startSecond);
-        putWord(MidImage, 62, 1); // 1 h
-        put(MidImage, 64, 2);     // 2 min
-        put(MidImage, 65, static_cast<uint8_t>(c.delaySeconds));
+        putInitiation(CurrentRecorder().MidImage, 15, 3, 1, 10, 0, c.startSecond);
+        putWord(CurrentRecorder().MidImage, 62, 1); // 1 h
+        put(CurrentRecorder().MidImage, 64, 2);     // 2 min
+        put(CurrentRecorder().MidImage, 65, static_cast<uint8_t>(c.delaySeconds));
         DecodeMidSchedule(false);
         const Extended expected = 3600 + 120 + c.delaySeconds + c.correction;
         EXPECT_EQ(MidSchedule.StartDelay, expected);
@@ -91,14 +92,14 @@ TEST_F(IdDecodingTest, ScheduleEncodingsByFirmware) {
     // Model 2 (hours form): hours word 65535 is held at 60000 = 2500 days; intervals
     // 67/68 hours word, 69 minutes, 70 seconds; counts 71-72 and 79-80.
     useModel(KvoBrivoNr, 12);
-    putWord(MidImage, 62, 65535);
-    putWord(MidImage, 67, 2);
-    put(MidImage, 69, 3);
-    put(MidImage, 70, 4);
-    putWord(MidImage, 71, 500);
-    putWord(MidImage, 75, 0);
-    put(MidImage, 77, 1);
-    putWord(MidImage, 79, 7);
+    putWord(CurrentRecorder().MidImage, 62, 65535);
+    putWord(CurrentRecorder().MidImage, 67, 2);
+    put(CurrentRecorder().MidImage, 69, 3);
+    put(CurrentRecorder().MidImage, 70, 4);
+    putWord(CurrentRecorder().MidImage, 71, 500);
+    putWord(CurrentRecorder().MidImage, 75, 0);
+    put(CurrentRecorder().MidImage, 77, 1);
+    putWord(CurrentRecorder().MidImage, 79, 7);
     DecodeMidSchedule(false);
     EXPECT_EQ(MidSchedule.StartDelay, 2500.0L * 86400);
     EXPECT_EQ(MidSchedule.Interval1, 2 * 3600 + 3 * 60 + 4);
@@ -109,9 +110,9 @@ TEST_F(IdDecodingTest, ScheduleEncodingsByFirmware) {
     // Model 4 from firmware 11 (minutes form): 1531 stored = 1530 min = 1 d 1 h 30 min;
     // interval words are minutes (125 = 2 h 5 min) plus the seconds register.
     useModel(KvoTarvoNr, 11);
-    putWord(MidImage, 62, 1531);
-    putWord(MidImage, 67, 125);
-    put(MidImage, 70, 9);
+    putWord(CurrentRecorder().MidImage, 62, 1531);
+    putWord(CurrentRecorder().MidImage, 67, 125);
+    put(CurrentRecorder().MidImage, 70, 9);
     DecodeMidSchedule(false);
     EXPECT_EQ(MidSchedule.StartDelay, 86400 + 3600 + 30 * 60);
     EXPECT_EQ(MidSchedule.Interval1, 2 * 3600 + 5 * 60 + 9);
@@ -119,8 +120,8 @@ TEST_F(IdDecodingTest, ScheduleEncodingsByFirmware) {
     // From firmware 17 the start is stored as a date: registers 24-29, no delay.
     useModel(KvoTarvoNr, 17);
     for (auto [reg, v] : std::initializer_list<std::pair<int, int>>{{24, 14}, {25, 12}, {26, 31}, {27, 23}, {28, 59}, {29, 58}})
-        put(MidImage, reg, static_cast<uint8_t>(v));
-    putWord(MidImage, 62, 1531);
+        put(CurrentRecorder().MidImage, reg, static_cast<uint8_t>(v));
+    putWord(CurrentRecorder().MidImage, 62, 1531);
     DecodeMidSchedule(false);
     EXPECT_EQ(MidSchedule.StartDelay, 0);
     EXPECT_EQ(MidSchedule.Start.Year, 14);
@@ -153,7 +154,7 @@ TEST_F(IdDecodingTest, StartDateReplacesOutOfRangeParts) {
         SCOPED_TRACE(c.regs[0] * 100 + c.regs[1]);
         useModel(KvoTarvoNr, 17);
         for (int i = 0; i < 6; ++i)
-            put(RbdImage, 24 + i, static_cast<uint8_t>(c.regs[static_cast<size_t>(i)]));
+            put(CurrentRecorder().RbdImage, 24 + i, static_cast<uint8_t>(c.regs[static_cast<size_t>(i)]));
         const size_t before = presenter->CallCount();
         EXPECT_EQ(DecodeStartDateTime(SourceRbdImage, false), c.expected);
         EXPECT_EQ(presenter->CallCount(), before);
@@ -170,7 +171,7 @@ TEST_F(IdDecodingTest, StartDateReplacesOutOfRangeParts) {
 
 TEST_F(IdDecodingTest, InitiationTimeErrors) {
     useModel(KvoBrivoNr, 12);
-    putInitiation(RidImage, 99, 6, 1, 8, 30, 0);
+    putInitiation(CurrentRecorder().RidImage, 99, 6, 1, 8, 30, 0);
     TDateTime start = 0;
     EXPECT_EQ(GetStartTimes(SourceRidImage, false, start), at(2015, 6, 1, 8, 30));
     EXPECT_EQ(presenter->CallCount(), 0u);
@@ -180,8 +181,8 @@ TEST_F(IdDecodingTest, InitiationTimeErrors) {
     // A date that does not exist: date part 0 with its own box; a delay minute of 60 does
     // not encode either.
     presenter = RecordingPresenter::Install();
-    putInitiation(RidImage, 15, 2, 31, 8, 30, 0);
-    put(RidImage, 64, 60);
+    putInitiation(CurrentRecorder().RidImage, 15, 2, 31, 8, 30, 0);
+    put(CurrentRecorder().RidImage, 64, 60);
     EXPECT_EQ(GetStartTimes(SourceRidImage, true, start), EncodeTime(8, 30, 0, 0));
     EXPECT_EQ(boxTexts(), (QStringList{"Error in recorder start date", "Error in recorder delay time"}));
 
@@ -239,16 +240,16 @@ TEST_F(IdDecodingTest, MeasurementsAtAddress) {
         SCOPED_TRACE(QStringLiteral("model %1 bank %2").arg(c.model).arg(c.bank).toStdString());
         useModel(c.model, 1);
         CurrentLogger->ConnectedTVariant = c.tVariant;
-        VariantIndex = c.tVariant ? 1 : 0;
+        CurrentRecorder().VariantIndex = c.tVariant ? 1 : 0;
         QString s;
         if (c.model == ltHoarim) { // an image of zero registers holds no pointer
             MeasurementsAtAddressText(SourceRidImage, 1, s);
             EXPECT_EQ(s, c.text);
             continue;
         }
-        put(MidImage, 36, c.bank);
-        put(MidImage, 37, static_cast<uint8_t>(c.address >> 8));
-        put(MidImage, 38, static_cast<uint8_t>(c.address & 0xFF));
+        put(CurrentRecorder().MidImage, 36, c.bank);
+        put(CurrentRecorder().MidImage, 37, static_cast<uint8_t>(c.address >> 8));
+        put(CurrentRecorder().MidImage, 38, static_cast<uint8_t>(c.address & 0xFF));
         MeasurementsAtAddressText(SourceMidImage, 2, s);
         EXPECT_EQ(s, c.text);
     }
@@ -295,11 +296,11 @@ TEST_F(IdDecodingTest, MemoryCapacityRowsApplyInTurn) {
                          .arg(c.model).arg(c.firmware).arg(c.ext).arg(c.variant).toStdString());
         useModel(c.model, c.firmware, c.serial);
         if (c.ext >= 0)
-            EepromExtFlags[static_cast<size_t>(c.ext)] = true;
+            CurrentRecorder().EepromExtFlags[static_cast<size_t>(c.ext)] = true;
         CurrentLogger->ConnectedTVariant = c.variant != 0;
-        VariantIndex = c.variant;
+        CurrentRecorder().VariantIndex = c.variant;
         if (c.oldLayout)
-            OldRidLayoutFlags[static_cast<size_t>(*OldRidLayoutIndex(c.model))] = true;
+            CurrentRecorder().OldRidLayoutFlags[static_cast<size_t>(*OldRidLayoutIndex(c.model))] = true;
         int32_t measurements = -1, bytes = -1;
         GetMemoryCapacity(measurements, bytes);
         EXPECT_EQ(measurements, c.measurements);
@@ -331,11 +332,11 @@ TEST_F(IdDecodingTest, IntervalChannelFlagsByModel) {
 TEST_F(IdDecodingTest, DecodesIntervalChannelsAndMarkedIntervals) {
     // Model 2 below firmware level A: the channel byte is register 68 + 7(i - 1).
     useModel(KvoBrivoNr, 13);
-    put(SettingsImage, IntervalFlagRegister(1), 0x08);
-    put(SettingsImage, 68, 5);
-    put(SettingsImage, IntervalFlagRegister(2), 0x18);
-    put(SettingsImage, 75, 3);
-    DecodeIntervalChannels(SettingsImage);
+    put(CurrentRecorder().SettingsImage, IntervalFlagRegister(1), 0x08);
+    put(CurrentRecorder().SettingsImage, 68, 5);
+    put(CurrentRecorder().SettingsImage, IntervalFlagRegister(2), 0x18);
+    put(CurrentRecorder().SettingsImage, 75, 3);
+    DecodeIntervalChannels(CurrentRecorder().SettingsImage);
     const TIntervalChannel& one = IntervalChannels[1];
     EXPECT_TRUE(one.Active && one.Primary && !one.Secondary);
     EXPECT_EQ(one.Channel, 5);
@@ -347,12 +348,12 @@ TEST_F(IdDecodingTest, DecodesIntervalChannelsAndMarkedIntervals) {
     // Heart-rate radio model (channel byte register 70 + 7(i - 1)): interval 1 has only its
     // heart-burst bit, interval 2 is active, radio and marked.
     useModel(KvoHeartRFnr, 15);
-    put(SettingsImage, IntervalFlagRegister(1), 0x10);
-    put(SettingsImage, IntervalFlagRegister(2), 0x08 | 0x20 | 0x80);
-    put(SettingsImage, 77, 9);
+    put(CurrentRecorder().SettingsImage, IntervalFlagRegister(1), 0x10);
+    put(CurrentRecorder().SettingsImage, IntervalFlagRegister(2), 0x08 | 0x20 | 0x80);
+    put(CurrentRecorder().SettingsImage, 77, 9);
     const std::array<uint8_t, 3> marked{1, 2, 0};
     const std::array<uint8_t, 4> unmarked{1, 0, 9, 255};
-    EXPECT_TRUE(CheckIntervalChannels(SettingsImage, marked));
+    EXPECT_TRUE(CheckIntervalChannels(CurrentRecorder().SettingsImage, marked));
     EXPECT_TRUE(IntervalChannels[1].HeartBurst && !IntervalChannels[1].Active);
     EXPECT_TRUE(HeartBurstFirst);
     const TIntervalChannel& radio = IntervalChannels[2];
@@ -362,13 +363,13 @@ TEST_F(IdDecodingTest, DecodesIntervalChannelsAndMarkedIntervals) {
 
     // Model 17 from firmware 5: bit 6 option, bit 5 inverted.
     useModel(KvoTiltNr, 5);
-    put(SettingsImage, IntervalFlagRegister(4), 0x60);
-    DecodeIntervalChannels(SettingsImage);
+    put(CurrentRecorder().SettingsImage, IntervalFlagRegister(4), 0x60);
+    DecodeIntervalChannels(CurrentRecorder().SettingsImage);
     EXPECT_TRUE(IntervalChannels[4].OptionFlag && IntervalChannels[4].Inverted);
 
     // Without flags nothing is decoded; an empty image decodes as all clear.
     useModel(KvoTarvoRFNr, 7);
-    EXPECT_FALSE(CheckIntervalChannels(SettingsImage, marked));
+    EXPECT_FALSE(CheckIntervalChannels(CurrentRecorder().SettingsImage, marked));
     DecodeIntervalChannels({});
     EXPECT_FALSE(IntervalChannels[1].Active);
 }
@@ -381,19 +382,19 @@ TEST_F(IdDecodingTest, FixDefaultBatteryRegisters) {
     // 1000 = 0x03E8: register 16 0xE8, register 17 0x03.
     for (const Case c : {Case{1000, 0, true}, Case{1000, 1, true}, Case{1000, 2, false}, Case{999, 0, false}}) {
         useModel(KvoBrivoNr, 12);
-        putWord(RidImage, 16, c.battery);
-        putWord(RidImage, 43, c.sequence);
-        const std::vector<uint8_t> before = RidImage;
-        EXPECT_EQ(FixDefaultBpRegisters(RidImage), c.fixed);
+        putWord(CurrentRecorder().RidImage, 16, c.battery);
+        putWord(CurrentRecorder().RidImage, 43, c.sequence);
+        const std::vector<uint8_t> before = CurrentRecorder().RidImage;
+        EXPECT_EQ(FixDefaultBpRegisters(CurrentRecorder().RidImage), c.fixed);
         if (!c.fixed) {
-            EXPECT_EQ(RidImage, before);
+            EXPECT_EQ(CurrentRecorder().RidImage, before);
             continue;
         }
-        EXPECT_EQ(*ImageByte(RidImage, 16), 255);
-        EXPECT_EQ(*ImageByte(RidImage, 17), 255);
-        const auto crc = CalcRidCrc(RidImage, KvoBrivoNr);
+        EXPECT_EQ(*ImageByte(CurrentRecorder().RidImage, 16), 255);
+        EXPECT_EQ(*ImageByte(CurrentRecorder().RidImage, 17), 255);
+        const auto crc = CalcRidCrc(CurrentRecorder().RidImage, KvoBrivoNr);
         ASSERT_TRUE(crc);
-        EXPECT_EQ(*ImageWordLE(RidImage, LoggerTypeTable[KvoBrivoNr].CrcPos), *crc);
+        EXPECT_EQ(*ImageWordLE(CurrentRecorder().RidImage, LoggerTypeTable[KvoBrivoNr].CrcPos), *crc);
     }
     std::vector<uint8_t> tooShort(18, 0);
     tooShort[16] = 0xE8;
@@ -404,8 +405,8 @@ TEST_F(IdDecodingTest, FixDefaultBatteryRegisters) {
 
 TEST_F(IdDecodingTest, EstimateRecord) {
     useModel(KvoBrivoNr, 12);
-    RecorderOnline = true;
-    putWord(RidImage, 16, 0x8000);
+    CurrentRecorder().RecorderOnline = true;
+    putWord(CurrentRecorder().RidImage, 16, 0x8000);
     NmsCalcData.DeckPercent = 33;
     FillTcdSet(at(2015, 7, 1));
     const TCD_SET& t = NmsCalcData;
@@ -421,7 +422,7 @@ TEST_F(IdDecodingTest, EstimateRecord) {
     EXPECT_EQ(t.DeckPercent, 33); // not the routine's field
 
     // The start report passes the image it wrote: its 16-17, not the recorder's.
-    std::vector<uint8_t> written(RidImage.size(), 0);
+    std::vector<uint8_t> written(CurrentRecorder().RidImage.size(), 0);
     putWord(written, 16, 0x4000);
     FillTcdSet(at(2015, 7, 1), written);
     EXPECT_EQ(t.BatteryLeft, 11688); // 46750 * 16384 / 65535 = 11687.84
@@ -483,7 +484,7 @@ TEST_F(IdDecodingTest, SmallRoutines) {
     EXPECT_EQ(GetRecorderDataSource(), 1);
     CurrentLogger->SetSequenceNumber(4);
     EXPECT_EQ(GetRecorderDataSource(), 2);
-    RecorderOnline = true;
+    CurrentRecorder().RecorderOnline = true;
     EXPECT_EQ(GetRecorderDataSource(), 3);
 }
 
@@ -498,7 +499,7 @@ TEST_F(IdDecodingTest, PlaceholderModelAndEmptyImagesDecodeToZeros) {
     QString s;
     MeasurementsAtAddressText(SourceMidImage, 1, s);
     EXPECT_EQ(s, "1");
-    EXPECT_FALSE(FixDefaultBpRegisters(RidImage));
+    EXPECT_FALSE(FixDefaultBpRegisters(CurrentRecorder().RidImage));
     FillTcdSet(0);
     EXPECT_EQ(NmsCalcData.MemorySize, 0);
 }

@@ -8,6 +8,7 @@
 #include "platform/DateTime.h"
 #include "platform/TextFile.h"
 #include "support/AllModels.h"
+#include "recorder/Recorder.h"
 
 #include <QBuffer>
 #include <gtest/gtest.h>
@@ -61,7 +62,7 @@ protected:
         CurrentLogger->Firmware = firmware;
         ResizeMemoryImages(model);
     }
-    static void put(int reg, uint8_t value) { ASSERT_TRUE(SetImageByte(SettingsImage, reg, value)); }
+    static void put(int reg, uint8_t value) { ASSERT_TRUE(SetImageByte(CurrentRecorder().SettingsImage, reg, value)); }
     // One model-2 interval record (hours form): flags, hours, secondary counter, minutes,
     // seconds, count low and high.
     static void putInterval(int i, uint8_t flags, uint8_t h, uint8_t m, uint8_t s, uint16_t count,
@@ -83,7 +84,7 @@ protected:
         buffer.open(QIODevice::WriteOnly);
         TextWriter writer;
         EXPECT_TRUE(writer.open(&buffer));
-        EXPECT_TRUE(WriteSequenceDescription(writer, SettingsImage, start, programmed));
+        EXPECT_TRUE(WriteSequenceDescription(writer, CurrentRecorder().SettingsImage, start, programmed));
         EXPECT_TRUE(writer.close());
         QString text = QString::fromLatin1(buffer.data());
         EXPECT_TRUE(text.endsWith("\r\n"));
@@ -108,8 +109,8 @@ QStringList blockHead() {
 }
 
 void putDelay() {
-    ASSERT_TRUE(SetImageByte(SettingsImage, 62, 26));
-    ASSERT_TRUE(SetImageByte(SettingsImage, 64, 3));
+    ASSERT_TRUE(SetImageByte(CurrentRecorder().SettingsImage, 62, 26));
+    ASSERT_TRUE(SetImageByte(CurrentRecorder().SettingsImage, 64, 3));
 }
 
 TEST(RoundCountToWholeMinutesTest, SmallestWholeMinuteCountWithin16Bits) {
@@ -284,7 +285,7 @@ TEST_F(SequenceTextsTest, DescriptionEdges) {
     const QStringList tx = describe(at(2015, 6, 16, 8), at(2015, 6, 16, 9, 30));
     EXPECT_EQ(tx[1], " Transmission time          : 2015-06-16 09:30:00");
     TextWriter closed;
-    EXPECT_FALSE(WriteSequenceDescription(closed, SettingsImage, 0, 0));
+    EXPECT_FALSE(WriteSequenceDescription(closed, CurrentRecorder().SettingsImage, 0, 0));
 
     // An empty image (the placeholder model) writes zeros, never reads past it.
     useModel(ltHoarim, 1);

@@ -11,6 +11,7 @@
 #include "support/RecordingPresenter.h"
 #include "support/SimLink.h"
 #include "support/VirtualClock.h"
+#include "recorder/Recorder.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>
@@ -564,7 +565,7 @@ TEST_F(Com4Test, ReconnectWakesWithAtMostThreeZeroBytes) {
     // Asleep recorder: the first 0x00 wakes it, command 12 answers 2.
     Start(KvoBrivoNr, false);
     ASSERT_TRUE(ReconnectRecorder(KvoBrivoNr));
-    EXPECT_TRUE(RecorderOnline);
+    EXPECT_TRUE(CurrentRecorder().RecorderOnline);
     EXPECT_EQ(sim->SentBytes(), (Bytes{0x00, 12}));
 
     struct Case {
@@ -585,7 +586,7 @@ TEST_F(Com4Test, ReconnectWakesWithAtMostThreeZeroBytes) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ResetCom4ForTests();
-        RecorderOnline = true;
+        CurrentRecorder().RecorderOnline = true;
         shell.offlineCalls = 0;
         Start(c.model, false, Silent(c.silent));
         if (c.fault)
@@ -597,7 +598,7 @@ TEST_F(Com4Test, ReconnectWakesWithAtMostThreeZeroBytes) {
         EXPECT_EQ(PortPowered, c.portOpen);
         if (c.code != rceWrongData) {
             EXPECT_GE(shell.offlineCalls, 1);
-            EXPECT_FALSE(RecorderOnline);
+            EXPECT_FALSE(CurrentRecorder().RecorderOnline);
         }
     }
 }

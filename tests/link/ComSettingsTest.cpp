@@ -9,6 +9,7 @@
 #include "support/FakeShell.h"
 #include "support/LinkStateTest.h"
 #include "support/VirtualClock.h"
+#include "recorder/Recorder.h"
 
 #include <gtest/gtest.h>
 
@@ -127,7 +128,7 @@ TEST_F(ComSettingsTest, CableOptionOnlyForBoxFamilyOffLineInProductionOrForModel
         {MoorlinTDNr, false, true, false},
     };
     for (const Case& c : cases) {
-        RecorderOnline = c.online;
+        CurrentRecorder().RecorderOnline = c.online;
         ProductionMode = c.production;
         VornComCable = true;
         SCOPED_TRACE(testing::Message()
@@ -190,7 +191,7 @@ TEST_F(ComSettingsTest, CableIsClearedOutsideTheBoxFamilyAndWhileOnLine) {
     EXPECT_FALSE(VornComCable);
 
     VornComCable = true;
-    RecorderOnline = true;
+    CurrentRecorder().RecorderOnline = true;
     ConnectionOptionsCopyBack(s, KvoPelorNr);
     EXPECT_FALSE(VornComCable);
 }

@@ -3,6 +3,7 @@
 #include "core/CurrentLogger.h"
 #include "core/GlobalVariables.h"
 #include "platform/AppError.h"
+#include "recorder/Recorder.h"
 
 #include <gtest/gtest.h>
 
@@ -386,9 +387,9 @@ TEST(DownloadPlanTest, CurrentRecorderSuppliesModelFirmwareAndOldLayoutFlag) {
     CreateCurrentLogger({KvoCTDNr});
     CurrentLogger->SetLoggerType(KvoCTDNr);
     CurrentLogger->Firmware = 10;
-    OldRidLayoutFlags[0] = true; // model 6's entry
+    CurrentRecorder().OldRidLayoutFlags[0] = true; // model 6's entry
     const TDownloadPlan old = DownloadPlanForCurrentLogger(KvoCTDNr, 1000);
-    OldRidLayoutFlags[0] = false;
+    CurrentRecorder().OldRidLayoutFlags[0] = false;
     const TDownloadPlan newer = DownloadPlanForCurrentLogger(KvoCTDNr, 1000);
     ResetGlobalVariables();
     ResetCurrentLogger();

@@ -17,6 +17,7 @@
 #include "support/SimRecorder.h"
 #include "support/TestFiles.h"
 #include "support/VirtualClock.h"
+#include "recorder/Recorder.h"
 
 #include <QDir>
 #include <QFile>
@@ -98,7 +99,7 @@ protected:
         CurrentLogger->SetLoggerType(model);
         CurrentLogger->Firmware = firmware;
         CurrentLogger->SetSerialNumber(serial);
-        LegacyProtocol = model == MoorlinMiniNr && serial <= 549;
+        CurrentRecorder().LegacyProtocol = model == MoorlinMiniNr && serial <= 549;
         SizeIoBuffer(model);
         recsim::PresetOptions preset;
         preset.model = model;

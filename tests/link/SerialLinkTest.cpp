@@ -8,6 +8,7 @@
 #include "link/Delay.h"
 #include "support/FakeShell.h"
 #include "support/SimProcess.h"
+#include "recorder/Recorder.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -215,7 +216,7 @@ TEST_F(RecorderSimTest, IdleRecorderWakesIdentifiesAndTakesSettings) {
     // The pty has no modem lines: the port opens and stays usable.
     ASSERT_TRUE(ReconnectRecorder(KvoBrivoNr)) << static_cast<int>(Form2.LastComError);
     EXPECT_TRUE(PortPowered);
-    EXPECT_TRUE(RecorderOnline);
+    EXPECT_TRUE(CurrentRecorder().RecorderOnline);
 
     ASSERT_TRUE(ReadAcked(cmdReadEpId, 4));
     EXPECT_EQ(Data(4), (std::vector<uint8_t>{61, 14, 0xD2, 0x04})); // serial 1234 = 0x04D2
@@ -252,7 +253,7 @@ TEST_F(RecorderSimTest, WrongModelAndSilentRecorder) {
     Form2.Timings.ReadTimeoutMs = 200;
     EXPECT_FALSE(ReconnectRecorder(KvoBrivoNr));
     EXPECT_EQ(Form2.LastComError, rceEchoTimeout);
-    EXPECT_FALSE(RecorderOnline);
+    EXPECT_FALSE(CurrentRecorder().RecorderOnline);
     EXPECT_TRUE(PortPowered); // a box model keeps its power
 }
 

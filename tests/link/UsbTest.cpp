@@ -18,6 +18,7 @@
 #include "support/FakeShell.h"
 #include "support/FakeUsbBackend.h"
 #include "support/VirtualClock.h"
+#include "recorder/Recorder.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -422,7 +423,7 @@ TEST_F(UsbBoxTest, CommandLayerWakesAndReadsIdentityAndIdMemory) {
     ASSERT_TRUE(Form2.SelectUsbDevice());
     ASSERT_TRUE(OpenComPort(KvoBrivoNr));
     ASSERT_TRUE(ReconnectRecorder(KvoBrivoNr));
-    EXPECT_TRUE(RecorderOnline);
+    EXPECT_TRUE(CurrentRecorder().RecorderOnline);
 
     ASSERT_TRUE(ReadAcked(cmdReadEpId, 4));
     // Identity 61, firmware 14, serial 1234 = 0x04D2 low byte first.

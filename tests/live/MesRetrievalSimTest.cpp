@@ -23,6 +23,7 @@
 #include "recsim/Engine.h"
 #include "recsim/Mes.h"
 #include "recsim/Presets.h"
+#include "recorder/Recorder.h"
 
 #include <QApplication>
 #include <QFile>
@@ -72,8 +73,8 @@ protected:
         ASSERT_TRUE(OpenPortOnSimRecorder(engine, link, VriskTxNr));
         Form2.IoBuffer = engine->State().ram; // the RAM read
         CalcMeasCountVriskTx();
-        ASSERT_EQ(MesPackageCount, records);
-        RecorderOnline = true;
+        ASSERT_EQ(CurrentRecorder().MesPackageCount, records);
+        CurrentRecorder().RecorderOnline = true;
     }
 
     QString path(const char* ext) const { return dir.filePath(QStringLiteral("V0033_1.") + QLatin1String(ext)); }
@@ -203,9 +204,9 @@ TEST_F(MesRetrievalSimTest, OverThePseudoTerminal) {
     ASSERT_EQ(Form2.ReadBytes(echo, 1), 1u);
     ASSERT_EQ(echo[0], 0x00);
     // What the connect reads from the recorder's RAM: 300 packets, 1800 bytes (8 packs).
-    MesPackageCount = 300;
-    MesByteCount = 1800;
-    RecorderOnline = true;
+    CurrentRecorder().MesPackageCount = 300;
+    CurrentRecorder().MesByteCount = 1800;
+    CurrentRecorder().RecorderOnline = true;
     RetrieveMESDataClick();
     EXPECT_EQ(lastBox(), QStringLiteral("Done"));
     EXPECT_EQ(ReadFileBytes(path("DAM")), damOf(300));

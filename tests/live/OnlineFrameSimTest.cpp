@@ -14,6 +14,7 @@
 #include "recsim/Calibration.h"
 #include "recsim/Live.h"
 #include "views/ui/DataChart.h"
+#include "recorder/Recorder.h"
 
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -159,7 +160,7 @@ protected:
         engine->State().live = true;
         ComBaudRate = static_cast<int32_t>(LoggerTypeTable[model].Baud);
         ASSERT_TRUE(Connect());
-        ASSERT_TRUE(RecorderOnline);
+        ASSERT_TRUE(CurrentRecorder().RecorderOnline);
         presenter = RecordingPresenter::Install();
         ApplyDataFileFormat();
         link->ClearEvents();

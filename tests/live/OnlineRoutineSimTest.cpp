@@ -11,6 +11,7 @@
 #include "live/OnlineFile.h"
 #include "recsim/Calibration.h"
 #include "recsim/Live.h"
+#include "recorder/Recorder.h"
 
 #include <QFileInfo>
 #include <algorithm>
@@ -64,7 +65,7 @@ protected:
         ComBaudRate = static_cast<int32_t>(LoggerTypeTable[c.model].Baud);
         ASSERT_TRUE(Connect()) << (presenter->CallCount() ? presenter->Calls()[0].Text.toStdString() : "")
                                << window.lines.join(u'|').toStdString();
-        ASSERT_TRUE(RecorderOnline);
+        ASSERT_TRUE(CurrentRecorder().RecorderOnline);
         presenter = RecordingPresenter::Install();
     }
 

@@ -26,6 +26,7 @@
 #include "recsim/LightMemory.h"
 #include "recsim/Live.h"
 #include "recsim/Presets.h"
+#include "recorder/Recorder.h"
 
 #include <gtest/gtest.h>
 
@@ -76,8 +77,8 @@ protected:
         CurrentLogger->SetLoggerType(static_cast<TLoggerType>(s.model));
         CurrentLogger->Firmware = s.firmware;
         CurrentLogger->SetSerialNumber(s.serial);
-        MidImage = s.rid;
-        RidImage = s.rid;
+        CurrentRecorder().MidImage = s.rid;
+        CurrentRecorder().RidImage = s.rid;
         LoadRidCalibration();
     }
 

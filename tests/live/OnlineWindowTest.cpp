@@ -16,6 +16,7 @@
 #include "support/ProgramState.h"
 #include "support/TestFiles.h"
 #include "support/VirtualClock.h"
+#include "recorder/Recorder.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -189,7 +190,7 @@ TEST_P(OnlineWindowSimTest, TemperatureFromTheRecorder) {
     CreateCurrentLogger({MoorlinMiniNr, KvoBrivoNr});
     CurrentLogger->SetLoggerType(MoorlinMiniNr);
     CurrentLogger->SetSerialNumber(serial);
-    LegacyProtocol = serial <= 549;
+    CurrentRecorder().LegacyProtocol = serial <= 549;
     SizeIoBuffer(MoorlinMiniNr);
     recsim::PresetOptions preset;
     preset.model = MoorlinMiniNr;

@@ -8,6 +8,7 @@
 #include "recorder/ImageLoad.h"
 #include "support/AllModels.h"
 #include "support/SimProcess.h"
+#include "recorder/Recorder.h"
 
 #include <QDir>
 #include <QFile>
@@ -61,7 +62,7 @@ protected:
         link->ClearEvents();
     }
     void TearDown() override {
-        FumaroRamSettings.fill(0);
+        CurrentRecorder().FumaroRamSettings.fill(0);
         FumaroPlatformAddress = 0;
         ConnectFixture::TearDown();
     }
@@ -475,9 +476,9 @@ TEST_F(PtFumaroTest, HeaderStoreComparesTheReadBack) {
 
 TEST_F(PtFumaroTest, RecorderBuffersByTheirRamCounts) {
     // Count 2 (conversion, bytes 4..7) = 0x012C = 300, low byte first.
-    FumaroRamSettings.fill(0);
-    FumaroRamSettings[4] = 0x2C;
-    FumaroRamSettings[5] = 0x01;
+    CurrentRecorder().FumaroRamSettings.fill(0);
+    CurrentRecorder().FumaroRamSettings[4] = 0x2C;
+    CurrentRecorder().FumaroRamSettings[5] = 0x01;
     chip().buffers[0] = program(300);
     EXPECT_TRUE(device.ReadBufferConvertData());
     const QByteArray file = ReadFileBytes(dir.path() + QStringLiteral("/52.tmp"));
@@ -485,7 +486,7 @@ TEST_F(PtFumaroTest, RecorderBuffersByTheirRamCounts) {
     EXPECT_TRUE(file.startsWith(QByteArray::number(program(300)[0]) + "\r\n"));
 
     // A count past the recorder's memory: false, nothing sent.
-    FumaroRamSettings[23] = 0x7F; // count 6 (light, bytes 20..23) = 0x7F000000
+    CurrentRecorder().FumaroRamSettings[23] = 0x7F; // count 6 (light, bytes 20..23) = 0x7F000000
     link->ClearEvents();
     EXPECT_FALSE(device.ReadBufferCalcLight());
     EXPECT_TRUE(sent().empty());
@@ -670,8 +671,8 @@ TEST_F(PtFumaroTest, ReportLogsOperationsRegistersAndBufferLines) {
                            "< True"}));
 
     // A buffer's name carries its code and length.
-    FumaroRamSettings.fill(0);
-    FumaroRamSettings[4] = 10;
+    CurrentRecorder().FumaroRamSettings.fill(0);
+    CurrentRecorder().FumaroRamSettings[4] = 10;
     chip().buffers[0] = program(10);
     log.lines.clear();
     ASSERT_TRUE(report.ReadBufferConvertData());

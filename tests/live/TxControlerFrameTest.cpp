@@ -12,6 +12,7 @@
 #include "support/TestFiles.h"
 #include "support/VirtualClock.h"
 #include "views/ui/DataChart.h"
+#include "recorder/Recorder.h"
 
 #include <QDialog>
 #include <QDockWidget>
@@ -143,7 +144,7 @@ TEST_F(TxControlerFrameTest, ConfigAndTransmitMesSendTheirBytes) {
     EXPECT_EQ(f->CurrentLbl->text(), QStringLiteral("Config"));
     ASSERT_TRUE(SpinUntil([&] { return memo(f) == QStringList{"Config OK"}; }, LiveWaitMs));
 
-    MesPackageCount = 300;
+    CurrentRecorder().MesPackageCount = 300;
     AnswerModal(QStringLiteral("DisplayFrameForm"), [](QWidget* w) {
         EXPECT_EQ(w->windowTitle(), QStringLiteral("MES"));
         auto* frame = w->findChild<TTransmitMESInputFrame*>();
@@ -154,7 +155,7 @@ TEST_F(TxControlerFrameTest, ConfigAndTransmitMesSendTheirBytes) {
         static_cast<QDialog*>(w)->accept();
     });
     f->Train41Btn->click();
-    MesPackageCount = 0;
+    CurrentRecorder().MesPackageCount = 0;
     EXPECT_EQ(f->Mode(), TxModeTransmitMes);
     ASSERT_TRUE(SpinUntil([&] { return memo(f) == QStringList{"41 OK"}; }, LiveWaitMs));
     std::lock_guard lock(io.m);

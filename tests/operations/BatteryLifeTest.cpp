@@ -5,6 +5,7 @@
 #include "core/CurrentLogger.h"
 #include "core/GlobalVariables.h"
 #include "operations/ui/BatteryLifeForm.h"
+#include "recorder/Recorder.h"
 
 #include <QDate>
 #include <QLabel>
@@ -32,9 +33,9 @@ protected:
         ResetGlobalVariables();
     }
     static void Calibrated(uint8_t day, uint8_t month, uint8_t year) {
-        RidImage[12] = day;
-        RidImage[13] = month;
-        RidImage[14] = year;
+        CurrentRecorder().RidImage[12] = day;
+        CurrentRecorder().RidImage[13] = month;
+        CurrentRecorder().RidImage[14] = year;
     }
     // 2024-03-11 00:00: 31 + 29 + 10 = 70 days after 2024-01-01.
     static TDateTime Day70() { return EncodeDate(2024, 3, 11); }

@@ -15,6 +15,7 @@
 #include "support/ImageBuilder.h"
 #include "support/RecordingPresenter.h"
 #include "support/TestFiles.h"
+#include "recorder/Recorder.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -106,12 +107,12 @@ protected:
         CurrentLogger->SetSerialNumber(serial);
         CurrentLogger->UpdateRecorderName();
         ResizeMemoryImages(model);
-        RidBase = dir.path() + "/" + CurrentLogger->RecorderName;
+        CurrentRecorder().RidBase = dir.path() + "/" + CurrentLogger->RecorderName;
     }
 
-    QString rciPath() const { return QFileInfo(RidBase + ".RCI").absoluteFilePath(); }
-    QStringList rci() const { return lines(ReadFileBytes(RidBase + ".RCI")); }
-    QStringList cat() const { return lines(ReadFileBytes(RidBase + ".CAT")); }
+    QString rciPath() const { return QFileInfo(CurrentRecorder().RidBase + ".RCI").absoluteFilePath(); }
+    QStringList rci() const { return lines(ReadFileBytes(CurrentRecorder().RidBase + ".RCI")); }
+    QStringList cat() const { return lines(ReadFileBytes(CurrentRecorder().RidBase + ".CAT")); }
 
     QByteArray golden(const QString& name) const {
         QByteArray g = ReadFileBytes(QStringLiteral(PANTRELL_TEST_DATA "/") + name);
@@ -123,7 +124,7 @@ protected:
                 uint8_t firmware = 16) {
         useModel(KvoBrivoNr, firmware, 123);
         CurrentLogger->ConnectedTVariant = connectedVariant;
-        VariantIndex = variantIndex;
+        CurrentRecorder().VariantIndex = variantIndex;
         ImageBuilder b = ImageBuilder::ForModel(KvoBrivoNr);
         headerRegisters(b);
         b.Word(40, ambient).Byte(139, sensorCode);
@@ -131,7 +132,7 @@ protected:
         b.Exts(200, {-0.5L, 0.0055L, 2.5e-8L, 0, 0, 0});
         b.Exts(260, {2000, 0.00035L, -1.5e-8L, 7.25e-12L, 0, 0});
         b.Pair12(136, 3000, 1000).Pair12(133, 3600, 400);
-        RidImage = b.Take();
+        CurrentRecorder().RidImage = b.Take();
         LoadRidCalibration();
     }
 
@@ -168,8 +169,8 @@ TEST_F(CalibReportsTest, Model2AndItsVariantsMatchTheirFixtures) {
         setDecimal(c.decimal);
         model2(c.connectedVariant, c.variantIndex);
         ASSERT_TRUE(WriteCalibReports()) << CalibReportsErrorText().toStdString();
-        EXPECT_EQ(ReadFileBytes(RidBase + ".RCI"), golden(QString(c.fixture) + ".RCI"));
-        EXPECT_EQ(ReadFileBytes(RidBase + ".CAT"), golden(QString(c.fixture) + ".CAT"));
+        EXPECT_EQ(ReadFileBytes(CurrentRecorder().RidBase + ".RCI"), golden(QString(c.fixture) + ".RCI"));
+        EXPECT_EQ(ReadFileBytes(CurrentRecorder().RidBase + ".CAT"), golden(QString(c.fixture) + ".CAT"));
         EXPECT_TRUE(CalibReportsErrorText().isEmpty());
     }
     EXPECT_EQ(presenter->CallCount(), 0u);
@@ -209,8 +210,8 @@ TEST_F(CalibReportsTest, PressureSensorLinesOnlyForAKnownCode) {
                      << int(c.ridCode) << " fw " << int(c.firmware) << " rbd " << c.rbdCode);
         model2(false, 0, 1013, c.ridCode, c.firmware);
         if (c.rbdCode >= 0) {
-            RbdImage = ImageBuilder::ForModel(KvoBrivoNr).Byte(139, static_cast<uint8_t>(c.rbdCode)).Take();
-            RbdLoaded = true;
+            CurrentRecorder().RbdImage = ImageBuilder::ForModel(KvoBrivoNr).Byte(139, static_cast<uint8_t>(c.rbdCode)).Take();
+            CurrentRecorder().RbdLoaded = true;
         }
         ASSERT_TRUE(WriteRciCatFiles());
         if (c.tolerance) {
@@ -222,8 +223,8 @@ TEST_F(CalibReportsTest, PressureSensorLinesOnlyForAKnownCode) {
             EXPECT_FALSE(rci().join("\n").contains("Pressure Sensor Type")) << rci().join("\n").toStdString();
             EXPECT_FALSE(rci().join("\n").contains("tolerance"));
         }
-        RbdLoaded = false;
-        RbdImage.clear();
+        CurrentRecorder().RbdLoaded = false;
+        CurrentRecorder().RbdImage.clear();
     }
 }
 
@@ -232,9 +233,9 @@ TEST_F(CalibReportsTest, PressureBlockFromTheBackupImageSaysSo) {
     // No valid pressure range in the ID memory: the backup image's is reported, and its heading says so.
     ImageBuilder b = ImageBuilder::ForModel(KvoBrivoNr);
     b.Pair12(133, 3600, 400);
-    RbdImage = b.Take();
-    RbdLoaded = true;
-    RidImage[133] = RidImage[134] = RidImage[135] = 0;
+    CurrentRecorder().RbdImage = b.Take();
+    CurrentRecorder().RbdLoaded = true;
+    CurrentRecorder().RidImage[133] = CurrentRecorder().RidImage[134] = CurrentRecorder().RidImage[135] = 0;
     ASSERT_TRUE(WriteRciCatFiles());
     const QStringList l = rci();
     const auto at = l.indexOf("\tPressure Calibration range (RBD-file):");
@@ -317,7 +318,7 @@ TEST_F(CalibReportsTest, PrecisionWriterOfModel30) {
         headerRegisters(b);
         b.Word(471, 0x1234);                 // Pbin.zero 4660
         b.Word(473, 0x3456).Byte(475, 0x12); // Paine sensor 0x123456 = 1193046
-        RidImage = b.Take();
+        CurrentRecorder().RidImage = b.Take();
         CalibSlots.TiCoeffs = coeffs({10, 11, 12, 13, 14, 15});
         CalibSlots.TticCoeffs = coeffs({20, 21, 22, 23, 24, 25});
         CalibSlots.PticCoeffs = coeffs({30, 31, 32, 33, 34, 35});
@@ -434,7 +435,7 @@ TEST_F(CalibReportsTest, LoadCellWriterOfModel35) {
     headerRegisters(b);
     b.Word(35, 513);                       // zero bin at the model's PRangeReg
     b.Byte(32, 1).Byte(33, 2).Byte(34, 3); // sensor 0x030201 at its TRangeReg
-    RidImage = b.Take();
+    CurrentRecorder().RidImage = b.Take();
     CalibSlots.LcccCoeffs = coeffs({-12.5L, 0.002L, 99});
     ASSERT_TRUE(WriteCalibReports());
     QStringList expected = header(rciPath(), "Moorlin LC", "sll0007", "0007");
@@ -518,8 +519,8 @@ TEST_F(CalibReportsTest, GeneralWriterSectionsPerModel) {
          nullptr,
          [] {
              // Z only from the backup image (T is not in the ID memory).
-             RbdImage = ImageBuilder::ForModel(Moorlin3DNr).Pair12(516, 3000, 1000).Take();
-             RbdLoaded = true;
+             CurrentRecorder().RbdImage = ImageBuilder::ForModel(Moorlin3DNr).Pair12(516, 3000, 1000).Take();
+             CurrentRecorder().RbdLoaded = true;
              CalibSlots.AngleRefTemps = {1.5L, 2.25L, 12.125L};
          },
          {"\tX-angle Calibration constants:", "\tX.C5  : 0", "\tTXR.C5: 0",
@@ -646,7 +647,7 @@ TEST_F(CalibReportsTest, GeneralWriterSectionsPerModel) {
         headerRegisters(b);
         if (c.image)
             c.image(b);
-        RidImage = b.Take();
+        CurrentRecorder().RidImage = b.Take();
         if (c.state)
             c.state();
         ASSERT_TRUE(WriteCalibReports()) << CalibReportsErrorText().toStdString();
@@ -667,21 +668,21 @@ TEST_F(CalibReportsTest, GeneralWriterSectionsPerModel) {
 
 TEST_F(CalibReportsTest, FailedWriteKeepsThePreviousReports) {
     model2(false, 0);
-    WriteFileBytes(RidBase + ".RCI", QByteArray("old report\r\n"));
-    WriteFileBytes(RidBase + ".CAT", QByteArray("old constants\r\n"));
+    WriteFileBytes(CurrentRecorder().RidBase + ".RCI", QByteArray("old report\r\n"));
+    WriteFileBytes(CurrentRecorder().RidBase + ".CAT", QByteArray("old constants\r\n"));
     {
         FileSizeLimit limit(16);
         ASSERT_TRUE(limit.Active());
         EXPECT_FALSE(WriteRciCatFiles());
     }
     EXPECT_FALSE(CalibReportsErrorText().isEmpty());
-    EXPECT_EQ(ReadFileBytes(RidBase + ".RCI"), QByteArray("old report\r\n"));
-    EXPECT_EQ(ReadFileBytes(RidBase + ".CAT"), QByteArray("old constants\r\n"));
+    EXPECT_EQ(ReadFileBytes(CurrentRecorder().RidBase + ".RCI"), QByteArray("old report\r\n"));
+    EXPECT_EQ(ReadFileBytes(CurrentRecorder().RidBase + ".CAT"), QByteArray("old constants\r\n"));
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), (QStringList{"M0123.CAT", "M0123.RCI"}));
 
     // The next write replaces both.
     ASSERT_TRUE(WriteRciCatFiles());
-    EXPECT_EQ(ReadFileBytes(RidBase + ".CAT"), golden("calreport-model2.CAT"));
+    EXPECT_EQ(ReadFileBytes(CurrentRecorder().RidBase + ".CAT"), golden("calreport-model2.CAT"));
     EXPECT_TRUE(CalibReportsErrorText().isEmpty());
 }
 
@@ -689,9 +690,9 @@ TEST_F(CalibReportsTest, NothingWrittenWithoutARecorderOrAFileName) {
     EXPECT_FALSE(WriteRciCatFiles());
     EXPECT_FALSE(CalibReportsErrorText().isEmpty());
     useModel(KvoBrivoNr, 16, 123);
-    RidBase.clear();
+    CurrentRecorder().RidBase.clear();
     EXPECT_FALSE(WriteCalibReports());
-    RidBase = dir.path() + "/missing-folder/M0123";
+    CurrentRecorder().RidBase = dir.path() + "/missing-folder/M0123";
     EXPECT_FALSE(WriteCalibReports());
     EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files).isEmpty());
 }

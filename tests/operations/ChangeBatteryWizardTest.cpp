@@ -8,6 +8,7 @@
 #include "operations/WizardChangeBattery.h"
 #include "support/RecordingStepWindow.h"
 #include "support/WizardRunner.h"
+#include "recorder/Recorder.h"
 
 namespace {
 
@@ -63,8 +64,8 @@ TEST_F(ChangeBatteryWizardTest, UnretrievedDataKeepsRunMode3AndStaysUnretrieved)
 
     // The next connect still sees the data as not retrieved.
     ASSERT_TRUE(Connect());
-    EXPECT_TRUE(DataInRecorder);
-    EXPECT_FALSE(NoDataToRetrieve);
+    EXPECT_TRUE(CurrentRecorder().DataInRecorder);
+    EXPECT_FALSE(CurrentRecorder().NoDataToRetrieve);
 }
 
 TEST_F(ChangeBatteryWizardTest, IdleRecorderGetsMode1AndYesRepeatsTheWizard) {

@@ -9,6 +9,7 @@
 #include "support/AllModels.h"
 #include "support/FakeShell.h"
 #include "support/ImageBuilder.h"
+#include "recorder/Recorder.h"
 
 #include <gtest/gtest.h>
 
@@ -43,9 +44,9 @@ TEST_F(ConnectFlagsTest, Model0FirmwareBands) {
     for (const Case& c : cases) {
         Use(MoorlinMiniNr, c.firmware);
         SetEepromVersionFlags();
-        EXPECT_EQ(Type0FirmwareBand12, c.band12) << int(c.firmware);
-        EXPECT_EQ(Type0FirmwareBand15, c.band15) << int(c.firmware);
-        EXPECT_EQ(Type0BurstFirmware, c.burst) << int(c.firmware);
+        EXPECT_EQ(CurrentRecorder().Type0FirmwareBand12, c.band12) << int(c.firmware);
+        EXPECT_EQ(CurrentRecorder().Type0FirmwareBand15, c.band15) << int(c.firmware);
+        EXPECT_EQ(CurrentRecorder().Type0BurstFirmware, c.burst) << int(c.firmware);
     }
 }
 
@@ -69,9 +70,9 @@ TEST_F(ConnectFlagsTest, VariantFromRegister1) {
     for (const Case& c : cases) {
         Use(c.model, c.firmware);
         CurrentLogger->ConnectedTVariant = true;
-        VariantIndex = 9;
+        CurrentRecorder().VariantIndex = 9;
         ApplyRidSubType(ImageBuilder::ForModel(c.model).Byte(1, c.reg1).Image());
-        EXPECT_EQ(VariantIndex, c.variant) << c.model << " fw " << int(c.firmware) << " reg " << int(c.reg1);
+        EXPECT_EQ(CurrentRecorder().VariantIndex, c.variant) << c.model << " fw " << int(c.firmware) << " reg " << int(c.reg1);
         EXPECT_EQ(CurrentLogger->ConnectedTVariant, c.variant != 0) << c.model;
     }
 }
@@ -92,12 +93,12 @@ TEST_F(ConnectFlagsTest, ExtendedMemoryFromRegister11) {
     };
     for (const Case& c : cases) {
         Use(c.model, c.firmware);
-        EepromExtFlags.fill(true);
+        CurrentRecorder().EepromExtFlags.fill(true);
         ApplyEepromTypeFlags(ImageBuilder::ForModel(c.model).Byte(11, c.reg11).Image());
         // The model-0 entries are left alone for other models.
         for (int i = 0; i < 5; ++i) {
             const bool untouched = c.model != MoorlinMiniNr && i >= EepromExtModel0First;
-            EXPECT_EQ(EepromExtFlags[static_cast<std::size_t>(i)], untouched || i == c.flag)
+            EXPECT_EQ(CurrentRecorder().EepromExtFlags[static_cast<std::size_t>(i)], untouched || i == c.flag)
                 << c.model << " fw " << int(c.firmware) << " reg " << int(c.reg11) << " entry " << i;
         }
     }
@@ -126,13 +127,13 @@ TEST_F(ConnectFlagsTest, GenerationFlagsFromModelFirmwareAndSerial) {
     };
     for (const Case& c : cases) {
         Use(c.model, c.firmware, c.serial);
-        OldRidLayoutFlags.fill(true);
-        LegacyProtocol = !c.legacy;
+        CurrentRecorder().OldRidLayoutFlags.fill(true);
+        CurrentRecorder().LegacyProtocol = !c.legacy;
         EXPECT_EQ(ApplyOldLayoutFlags(), c.type2Legacy) << c.model << " " << c.serial;
-        EXPECT_EQ(Type2LegacyWrite, c.type2Legacy);
-        EXPECT_EQ(LegacyProtocol, c.legacy);
+        EXPECT_EQ(CurrentRecorder().Type2LegacyWrite, c.type2Legacy);
+        EXPECT_EQ(CurrentRecorder().LegacyProtocol, c.legacy);
         for (TLoggerType m : {KvoCTDNr, KvoMagneticNr, KvoHeartNr, MoorlinGTnr})
-            EXPECT_EQ(OldRidLayoutFlags[static_cast<std::size_t>(*OldRidLayoutIndex(m))], m == c.oldLayout)
+            EXPECT_EQ(CurrentRecorder().OldRidLayoutFlags[static_cast<std::size_t>(*OldRidLayoutIndex(m))], m == c.oldLayout)
                 << c.model << " fw " << int(c.firmware) << " flag of " << m;
     }
 }
@@ -147,8 +148,8 @@ TEST_F(ConnectFlagsTest, BinTemperatureCorrections) {
                          Case{3, 900, false, false}}) {
         Use(KvoMagneticNr, c.firmware, c.serial);
         SetBinTempCorrectionFlags();
-        EXPECT_EQ(MagBinTempCorrection, c.mag) << int(c.firmware) << " " << c.serial;
-        EXPECT_EQ(AccBinTempCorrection, c.acc) << int(c.firmware) << " " << c.serial;
+        EXPECT_EQ(CurrentRecorder().MagBinTempCorrection, c.mag) << int(c.firmware) << " " << c.serial;
+        EXPECT_EQ(CurrentRecorder().AccBinTempCorrection, c.acc) << int(c.firmware) << " " << c.serial;
     }
 }
 
@@ -170,7 +171,7 @@ TEST_F(ConnectFlagsTest, FlagsOfOpenedFiles) {
     ResizeMemoryImages(KvoBrivoNr);
 
     // A measurement's ID file: firmware, variant and sequence from it; the serial number not.
-    MidImage = ImageBuilder::ForModel(KvoBrivoNr)
+    CurrentRecorder().MidImage = ImageBuilder::ForModel(KvoBrivoNr)
                    .Byte(9, 12)
                    .Byte(1, 32)
                    .Byte(11, 11)
@@ -179,22 +180,22 @@ TEST_F(ConnectFlagsTest, FlagsOfOpenedFiles) {
                    .Take();
     ApplyMidVersionFlags();
     EXPECT_EQ(CurrentLogger->Firmware, 12);
-    EXPECT_EQ(FirmwareText, "12");
-    EXPECT_EQ(VariantIndex, 2);
-    EXPECT_TRUE(EepromExtFlags[EepromExtModel2]);
-    EXPECT_EQ(MidSequenceNumber, 0x1234);
-    EXPECT_EQ(MidSequenceText, "4660");
-    EXPECT_EQ(MidBase, "/data/4660" + CurrentLogger->RecorderName);
+    EXPECT_EQ(CurrentRecorder().FirmwareText, "12");
+    EXPECT_EQ(CurrentRecorder().VariantIndex, 2);
+    EXPECT_TRUE(CurrentRecorder().EepromExtFlags[EepromExtModel2]);
+    EXPECT_EQ(CurrentRecorder().MidSequenceNumber, 0x1234);
+    EXPECT_EQ(CurrentRecorder().MidSequenceText, "4660");
+    EXPECT_EQ(CurrentRecorder().MidBase, "/data/4660" + CurrentLogger->RecorderName);
     EXPECT_EQ(CurrentLogger->SerialNumber, 77u);
 
     // A recorder's ID file: firmware and serial number from it.
-    RidImage = ImageBuilder::ForModel(KvoBrivoNr).Byte(9, 7).Word(4, 999).Take();
+    CurrentRecorder().RidImage = ImageBuilder::ForModel(KvoBrivoNr).Byte(9, 7).Word(4, 999).Take();
     ApplyRidVersionFlags();
     EXPECT_EQ(CurrentLogger->Firmware, 7);
-    EXPECT_EQ(FirmwareText, "7");
+    EXPECT_EQ(CurrentRecorder().FirmwareText, "7");
     EXPECT_EQ(CurrentLogger->SerialNumber, 999u);
-    EXPECT_EQ(VariantIndex, 0);
-    EXPECT_TRUE(Type2LegacyWrite);
+    EXPECT_EQ(CurrentRecorder().VariantIndex, 0);
+    EXPECT_TRUE(CurrentRecorder().Type2LegacyWrite);
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "core/Checksums.h"
 #include "platform/IniFile.h"
 #include "support/UnwritableFolder.h"
+#include "recorder/Recorder.h"
 
 #include <cerrno>
 #include <cstring>
@@ -66,13 +67,13 @@ TEST_F(ConnectTest, NewRecorderIsFoundAsleepAndGetsNoSettingsWrite) {
     EXPECT_EQ(engine->Occurrences(cmdWriteSettingsKvo), 0);
     EXPECT_EQ(engine->Occurrences(cmdWriteRid), 0);
     EXPECT_EQ(engine->State().rid, before);
-    EXPECT_FALSE(DataInRecorder);
-    EXPECT_FALSE(RecorderWasMeasuring);
-    EXPECT_TRUE(NoDataToRetrieve);
-    EXPECT_TRUE(RecorderOnline);
+    EXPECT_FALSE(CurrentRecorder().DataInRecorder);
+    EXPECT_FALSE(CurrentRecorder().RecorderWasMeasuring);
+    EXPECT_TRUE(CurrentRecorder().NoDataToRetrieve);
+    EXPECT_TRUE(CurrentRecorder().RecorderOnline);
     EXPECT_EQ(CurrentLogger->RecorderName, RecorderName());
     EXPECT_EQ(CurrentLogger->SequenceNumber, Sequence);
-    EXPECT_EQ(FirmwareText, "14");
+    EXPECT_EQ(CurrentRecorder().FirmwareText, "14");
     EXPECT_EQ(shell.files.RidFileName, DataFile(RecorderName() + ".RID"));
     EXPECT_EQ(shell.files.MidFileName, DataFile("7" + RecorderName() + ".MID"));
     EXPECT_EQ(shell.files.RbdFileName, shell.rbdDir + "/" + RecorderName() + ".RBD");
@@ -104,10 +105,10 @@ TEST_F(ConnectTest, MeasuringRecorderIsStoppedAndItsImagesKeepTheMeasuringState)
                                  "Number of measurements taken: 1000");
     EXPECT_EQ(window.StatusTexts(),
               (std::vector<std::pair<int, QString>>{{1, "Meas.seq.no: 7"}, {2, "On-line"}}));
-    EXPECT_TRUE(DataInRecorder);
-    EXPECT_TRUE(RecorderWasMeasuring);
-    EXPECT_FALSE(NoDataToRetrieve);
-    EXPECT_FALSE(DataAlreadyRetrieved);
+    EXPECT_TRUE(CurrentRecorder().DataInRecorder);
+    EXPECT_TRUE(CurrentRecorder().RecorderWasMeasuring);
+    EXPECT_FALSE(CurrentRecorder().NoDataToRetrieve);
+    EXPECT_FALSE(CurrentRecorder().DataAlreadyRetrieved);
     EXPECT_TRUE(ConversionSettings().UseMidIntervals);
 
     // The saved images hold the measuring state ...
@@ -137,9 +138,9 @@ TEST_F(ConnectTest, MeasuringRecorderIsStoppedAndItsImagesKeepTheMeasuringState)
     presenter = RecordingPresenter::Install();
     window.lines.clear();
     EXPECT_TRUE(Connect());
-    EXPECT_FALSE(RecorderWasMeasuring);
-    EXPECT_FALSE(NoDataToRetrieve);
-    EXPECT_FALSE(DataAlreadyRetrieved);
+    EXPECT_FALSE(CurrentRecorder().RecorderWasMeasuring);
+    EXPECT_FALSE(CurrentRecorder().NoDataToRetrieve);
+    EXPECT_FALSE(CurrentRecorder().DataAlreadyRetrieved);
     EXPECT_EQ(engine->Occurrences(cmdWriteSettingsKvo), 1);
     ASSERT_EQ(Boxes().size(), 1u);
     EXPECT_EQ(Boxes()[0].second, "The recorder is on-line!\rThe recorder was in sleep mode");
@@ -171,9 +172,9 @@ TEST_F(ConnectTest, NewRecorderWithFactoryBatteryValueHasItClearedInTheImagesOnl
 
     EXPECT_TRUE(Connect());
 
-    EXPECT_EQ(RidImage[16], 255);
-    EXPECT_EQ(RidImage[17], 255);
-    EXPECT_EQ(MidImage[16], 255);
+    EXPECT_EQ(CurrentRecorder().RidImage[16], 255);
+    EXPECT_EQ(CurrentRecorder().RidImage[17], 255);
+    EXPECT_EQ(CurrentRecorder().MidImage[16], 255);
     EXPECT_EQ(engine->State().rid[16], 1000 & 0xFF);
     EXPECT_EQ(engine->State().rid[17], 1000 >> 8);
 }
@@ -211,8 +212,8 @@ TEST_F(ConnectTest, RecorderSettingsFileMakesItsRetrievalChoicesActive) {
     EXPECT_EQ(shell.readRecorderIniCalls, 2);
     EXPECT_EQ(shell.readSeqReconNrCalls, 1);
     EXPECT_TRUE(ConversionSettings().PressLinearEstimation.On);
-    EXPECT_TRUE(RetrieveSwitches.LightLinearEstimation);
-    EXPECT_FALSE(RetrieveSwitches.Adjust3D);
+    EXPECT_TRUE(CurrentRecorder().RetrieveSwitches.LightLinearEstimation);
+    EXPECT_FALSE(CurrentRecorder().RetrieveSwitches.Adjust3D);
     EXPECT_FALSE(ConversionSettings().PressureDrift.On);
 }
 
@@ -269,7 +270,7 @@ TEST_F(ConnectTest, TypeCodesOfOtherOrUnknownModels) {
             // Refused without the communication fault box; the box keeps its power.
             EXPECT_EQ(Boxes().size(), 1u);
             EXPECT_EQ(window.StatusTexts(), (std::vector<std::pair<int, QString>>{{2, ""}}));
-            EXPECT_FALSE(RecorderOnline);
+            EXPECT_FALSE(CurrentRecorder().RecorderOnline);
             EXPECT_TRUE(PortPowered);
         }
     }
@@ -341,8 +342,8 @@ TEST_F(ConnectTest, Model0LegacyAndNormalIdentities) {
 
         EXPECT_EQ(Connect(), c.success);
 
-        EXPECT_EQ(LegacyProtocol, c.legacy);
-        EXPECT_EQ(FirmwareText, c.firmwareText);
+        EXPECT_EQ(CurrentRecorder().LegacyProtocol, c.legacy);
+        EXPECT_EQ(CurrentRecorder().FirmwareText, c.firmwareText);
         if (c.success) {
             EXPECT_EQ(window.lines.contains("Confirming type & version"), c.confirmLine);
             // Measuring, yet the legacy recorder gets no settings update.
@@ -419,7 +420,7 @@ TEST_F(ConnectTest, CorruptedIdMemory) {
         const int first = static_cast<int>(window.lines.indexOf("Retrieving recorder RID.. OK"));
         ASSERT_GE(first, 0);
         EXPECT_EQ(window.lines.mid(first + 1, static_cast<int>(c.crcLines.size())), c.crcLines);
-        EXPECT_EQ(CrcFailButReadsEqual, c.success && c.crcTest);
+        EXPECT_EQ(CurrentRecorder().CrcFailButReadsEqual, c.success && c.crcTest);
         if (!c.success) {
             ASSERT_EQ(Boxes().size(), 1u);
             EXPECT_EQ(Boxes()[0].first, "CRC error");
@@ -460,7 +461,7 @@ TEST_F(ConnectTest, VersionFixUpWritesAVerifiedIdMemoryOnly) {
     EXPECT_EQ(engine->Occurrences(cmdWriteRid), 0);
     EXPECT_EQ(engine->State().rid, before);
     EXPECT_FALSE(window.lines.contains("New Version to eeprom"));
-    EXPECT_EQ(RidImage[9], 14);
+    EXPECT_EQ(CurrentRecorder().RidImage[9], 14);
     EXPECT_TRUE(EventLogLines().filter("New Version to eeprom skipped: CRC test failed").size() == 1);
     const QByteArray rit = ReadFileBytes(DataFile(RecorderName() + ".RIT"));
     EXPECT_TRUE(
@@ -492,14 +493,14 @@ TEST_F(ConnectTest, Model3StillSaying61IsRepairedBeforeTheRealRead) {
     EXPECT_EQ(engine->State().rid[9], 14);
     EXPECT_TRUE(SimCrcValid());
     EXPECT_TRUE(window.lines.contains("New Version to eeprom... OK"));
-    EXPECT_TRUE(Type2NewBoard);
+    EXPECT_TRUE(CurrentRecorder().Type2NewBoard);
 }
 
 // --- No answer, cut answers, cancel -------------------------------------------------------------
 
 TEST_F(ConnectTest, SilentRecorderTriesBothRatesThreeTimesThenFails) {
     MakeRecorder(Preset::Silent);
-    ConnectionTimeText = "earlier";
+    CurrentRecorder().ConnectionTimeText = "earlier";
 
     EXPECT_FALSE(Connect());
 
@@ -516,7 +517,7 @@ TEST_F(ConnectTest, SilentRecorderTriesBothRatesThreeTimesThenFails) {
     EXPECT_EQ(Boxes()[0].first, "Communication Fault!");
     EXPECT_EQ(Boxes()[0].second, CommFaultText(rceEchoTimeout));
     EXPECT_EQ(window.StatusTexts(), (std::vector<std::pair<int, QString>>{{2, "PowOn"}}));
-    EXPECT_EQ(ConnectionTimeText, "earlier");
+    EXPECT_EQ(CurrentRecorder().ConnectionTimeText, "earlier");
 }
 
 TEST_F(ConnectTest, SilentModel0RecorderAlsoTries38400WhileAnotherAttemptFollows) {
@@ -546,7 +547,7 @@ TEST_F(ConnectTest, CutRepliesEndTheConnectAndKeepTheEarlierFiles) {
     std::vector<QByteArray> files;
     for (const QString& n : names)
         files.push_back(ReadFileBytes(DataFile(n)));
-    const QString firstTime = ConnectionTimeText;
+    const QString firstTime = CurrentRecorder().ConnectionTimeText;
 
     struct Case {
         const char* name;
@@ -578,7 +579,7 @@ TEST_F(ConnectTest, CutRepliesEndTheConnectAndKeepTheEarlierFiles) {
         ASSERT_EQ(Boxes().size(), 1u);
         EXPECT_EQ(Boxes()[0].first, "Communication Fault!");
         EXPECT_EQ(window.StatusTexts().back(), (std::pair<int, QString>{2, "PowOn"}));
-        EXPECT_EQ(ConnectionTimeText, firstTime);
+        EXPECT_EQ(CurrentRecorder().ConnectionTimeText, firstTime);
         EXPECT_EQ(engine->State().rid, before);
         for (qsizetype i = 0; i < names.size(); ++i)
             EXPECT_EQ(ReadFileBytes(DataFile(names[i])), files[static_cast<std::size_t>(i)])
@@ -647,7 +648,7 @@ TEST_F(ConnectTest, PowerDownLinesAndBox) {
         EXPECT_TRUE(Connect());
 
         EXPECT_TRUE(window.lines.contains(c.line));
-        EXPECT_TRUE(PowerDownRegistered);
+        EXPECT_TRUE(CurrentRecorder().PowerDownRegistered);
         // The estimate then works from the ID memory.
         EXPECT_EQ(estimate.sources.back(), 1);
         ASSERT_EQ(Boxes().size(), 2u);
@@ -658,7 +659,7 @@ TEST_F(ConnectTest, PowerDownLinesAndBox) {
                   "recorder is on-line\r");
         EXPECT_EQ(Boxes()[1].first, "Connection OK");
         // The count takes the data address the ID memory kept.
-        EXPECT_EQ(MemoryUsedBytes, recsim::kMeasuringBytes);
+        EXPECT_EQ(CurrentRecorder().MemoryUsedBytes, recsim::kMeasuringBytes);
     }
 }
 
@@ -675,9 +676,9 @@ TEST_F(ConnectTest, PendingValueCountsAsMeasurementsTakenOfATemperatureVariant) 
 
     EXPECT_TRUE(Connect());
 
-    EXPECT_FALSE(DataInRecorder);
-    EXPECT_TRUE(PendingValid1);
-    EXPECT_EQ(PendingValue1, 1234);
+    EXPECT_FALSE(CurrentRecorder().DataInRecorder);
+    EXPECT_TRUE(CurrentRecorder().PendingValid1);
+    EXPECT_EQ(CurrentRecorder().PendingValue1, 1234);
     ASSERT_EQ(Boxes().size(), 1u);
     EXPECT_EQ(Boxes()[0].second, "The recorder is on-line!\rThe recorder was in measurement mode\r"
                                  "Number of measurements taken: 1000");
@@ -715,7 +716,7 @@ TEST_F(ConnectTest, DataFolderThatCannotTakeTheImagesEndsTheConnectBeforeTheReco
         engine->State().rid[9] = 13;
         recsim::StoreRidCrc(engine->State().rid, 2, 14);
         const recsim::RecorderState before = engine->State();
-        ConnectionTimeText = "earlier";
+        CurrentRecorder().ConnectionTimeText = "earlier";
 
         EXPECT_FALSE(Connect());
         if (unwritable)
@@ -737,9 +738,9 @@ TEST_F(ConnectTest, DataFolderThatCannotTakeTheImagesEndsTheConnectBeforeTheReco
         EXPECT_EQ(engine->State().ram, before.ram);
         EXPECT_EQ(engine->State().memory, before.memory);
         // Off-line as after any failed connect: the box keeps its power, the port is released.
-        EXPECT_FALSE(RecorderOnline);
+        EXPECT_FALSE(CurrentRecorder().RecorderOnline);
         EXPECT_EQ(window.StatusTexts(), (std::vector<std::pair<int, QString>>{{2, "PowOn"}}));
-        EXPECT_EQ(ConnectionTimeText, "earlier");
+        EXPECT_EQ(CurrentRecorder().ConnectionTimeText, "earlier");
         // Under a file-size limit the log could not take its lines either.
         if (unwritable && unwritable->Errno() == EFBIG)
             continue;
@@ -780,7 +781,7 @@ TEST_F(ConnectTest, DamagedEarlierClockFileCountsAsNone) {
 
     EXPECT_TRUE(Connect());
 
-    EXPECT_FALSE(PrevRidClkRead);
+    EXPECT_FALSE(CurrentRecorder().PrevRidClkRead);
     EXPECT_EQ(ReadFileBytes(DataFile(RecorderName() + ".CLK")).size(), ClkRecordSize);
     EXPECT_EQ(window.StatusTexts().back(), (std::pair<int, QString>{2, "On-line"}));
 }
@@ -800,7 +801,7 @@ TEST_F(ConnectTest, AnExceptionEndsTheRunWithItsBoxAndResultThree) {
 
 TEST_F(ConnectTest, WizardPortBranchUsesTheIdentityOfTheWakeUp) {
     MakeRecorder(Preset::Idle);
-    WizardPortChosen = true;
+    CurrentRecorder().WizardPortChosen = true;
 
     EXPECT_TRUE(Connect());
 

@@ -3,6 +3,7 @@
 #include "ConnectFixture.h"
 
 #include "operations/ui/F10.h"
+#include "recorder/Recorder.h"
 
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -67,7 +68,7 @@ TEST_F(ConnectWindowTest, WorkerFillsTheWindowWhichClosesWithOne) {
     EXPECT_EQ(shell.statusTexts,
               (std::vector<std::pair<int, QString>>{{1, "Meas.seq.no: 7"}, {2, "On-line"}}));
     // Joined: what the worker left is there to read.
-    EXPECT_TRUE(DataInRecorder);
+    EXPECT_TRUE(CurrentRecorder().DataInRecorder);
     EXPECT_EQ(engine->State().rid[45], 3);
 }
 

@@ -14,6 +14,7 @@
 #include "support/RecordingStepWindow.h"
 #include "support/SimLink.h"
 #include "support/VirtualClock.h"
+#include "recorder/Recorder.h"
 
 #include <gtest/gtest.h>
 
@@ -117,7 +118,7 @@ protected:
         ComBaudRate = static_cast<int32_t>(LoggerTypeTable[15].Baud);
         ASSERT_TRUE(OpenComPort(static_cast<TLoggerType>(15)));
         engine->State().awake = true;
-        RecorderOnline = true;
+        CurrentRecorder().RecorderOnline = true;
         // Options the erase must give back.
         DataEchoCheck = false;
         DataEchoReadBack = false;
@@ -215,7 +216,7 @@ TEST_F(EraseFlashTest, FifthWrongAnswerIsTheFaultAndKeepsThePort) {
                              "measurement sequence\" operation");
     EXPECT_EQ(calls[1].Flags, 0x10010);
     EXPECT_NE(Form2.ComPort(), nullptr);
-    EXPECT_TRUE(RecorderOnline);
+    EXPECT_TRUE(CurrentRecorder().RecorderOnline);
 }
 
 TEST_F(EraseFlashTest, TimeOutReleasesThePortBeforeTheFaultBox) {
@@ -230,7 +231,7 @@ TEST_F(EraseFlashTest, TimeOutReleasesThePortBeforeTheFaultBox) {
     EXPECT_EQ(services.reports,
               (std::vector<std::pair<int, QString>>{{19, "Erasing stopped at page 2 / 255"}}));
     EXPECT_EQ(sink.events, (QStringList{"status 2 PowOn", "box Communication Fault!"}));
-    EXPECT_FALSE(RecorderOnline);
+    EXPECT_FALSE(CurrentRecorder().RecorderOnline);
     EXPECT_TRUE(PortPowered);
 }
 

@@ -9,6 +9,7 @@
 #include "support/SimLink.h"
 #include "support/SimRecorder.h"
 #include "support/VirtualClock.h"
+#include "recorder/Recorder.h"
 
 #include <gtest/gtest.h>
 
@@ -41,7 +42,7 @@ protected:
         CreateCurrentLogger({MoorlinMiniNr, KvoBrivoNr});
         CurrentLogger->SetLoggerType(MoorlinMiniNr);
         CurrentLogger->SetSerialNumber(serial);
-        LegacyProtocol = serial <= 549;
+        CurrentRecorder().LegacyProtocol = serial <= 549;
         SizeIoBuffer(MoorlinMiniNr);
         recsim::PresetOptions preset;
         preset.model = MoorlinMiniNr;

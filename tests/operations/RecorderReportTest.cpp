@@ -5,6 +5,7 @@
 #include "core/Checksums.h"
 #include "recorder/RegisterDumps.h"
 #include "support/ImageBuilder.h"
+#include "recorder/Recorder.h"
 
 #include <QFileDevice>
 
@@ -25,11 +26,11 @@ protected:
         CurrentLogger->Firmware = firmware;
         CurrentLogger->SetSerialNumber(Serial);
         CurrentLogger->UpdateRecorderName();
-        FirmwareText = QString::number(firmware);
-        RidImage = engine->State().rid;
-        MidSequenceNumber = Sequence;
-        MidSequenceText = QString::number(Sequence);
-        RidBase = DataFolder() + "/" + RecorderName();
+        CurrentRecorder().FirmwareText = QString::number(firmware);
+        CurrentRecorder().RidImage = engine->State().rid;
+        CurrentRecorder().MidSequenceNumber = Sequence;
+        CurrentRecorder().MidSequenceText = QString::number(Sequence);
+        CurrentRecorder().RidBase = DataFolder() + "/" + RecorderName();
         QDir().mkpath(DataFolder());
         NmsCalcResult = FixedEstimateServices::FixedResult();
     }
@@ -64,9 +65,9 @@ TEST_F(RecorderReportTest, AfterAConnect) {
 TEST_F(RecorderReportTest, FromAnOpenedFileWithItsOwnSequenceNumber) {
     // A measurement of sequence 7 was loaded before.
     UseImage(Preset::Measuring);
-    MidImage = RidImage;
+    CurrentRecorder().MidImage = CurrentRecorder().RidImage;
     ApplyMidVersionFlags();
-    ASSERT_EQ(MidSequenceText, "7");
+    ASSERT_EQ(CurrentRecorder().MidSequenceText, "7");
 
     // The ID file of the recorder, sequence 12, stopped and not retrieved.
     std::vector<uint8_t> image = engine->State().rid;
@@ -87,7 +88,7 @@ TEST_F(RecorderReportTest, FromAnOpenedFileWithItsOwnSequenceNumber) {
     ASSERT_TRUE(WriteRitFile(true));
 
     ExpectSameText(Report(), Fixture("rit-model2-from-file.RIT"));
-    EXPECT_EQ(MidSequenceNumber, 12);
+    EXPECT_EQ(CurrentRecorder().MidSequenceNumber, 12);
 }
 
 TEST_F(RecorderReportTest, StatusLines) {
@@ -107,7 +108,7 @@ TEST_F(RecorderReportTest, StatusLines) {
         {255, "\tStatus (255)          : Unknown"},
     };
     for (const auto& [value, line] : cases) {
-        RidImage[47] = static_cast<uint8_t>(value);
+        CurrentRecorder().RidImage[47] = static_cast<uint8_t>(value);
         ASSERT_TRUE(WriteRitFile(false));
         EXPECT_EQ(ReportLines()[15], line);
     }
@@ -178,11 +179,11 @@ TEST_F(RecorderReportTest, PowerDownLines) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         UseImage(Preset::Measuring, c.firmware);
-        RidImage[57] = c.count;
-        RidImage[39] = c.atPc;
-        RidImage[33] = 0, RidImage[34] = 0x01, RidImage[35] = 0xF4;
-        RidImage[36] = 0, RidImage[37] = 0x03, RidImage[38] = 0xE8;
-        PowerDownRegistered = c.count > 0 || c.ramOnly || c.atPc > 0;
+        CurrentRecorder().RidImage[57] = c.count;
+        CurrentRecorder().RidImage[39] = c.atPc;
+        CurrentRecorder().RidImage[33] = 0, CurrentRecorder().RidImage[34] = 0x01, CurrentRecorder().RidImage[35] = 0xF4;
+        CurrentRecorder().RidImage[36] = 0, CurrentRecorder().RidImage[37] = 0x03, CurrentRecorder().RidImage[38] = 0xE8;
+        CurrentRecorder().PowerDownRegistered = c.count > 0 || c.ramOnly || c.atPc > 0;
         ASSERT_TRUE(WriteRitFile(false));
         const QStringList lines = ReportLines();
         const int crc = static_cast<int>(lines.indexOf("\tCRC test on RID          : Enabled"));
@@ -200,7 +201,7 @@ TEST_F(RecorderReportTest, IdMemoryCheckLines) {
         bool mddFound;
         QStringList lines;
     };
-    MedMddMismatchCount = 4;
+    CurrentRecorder().MedMddMismatchCount = 4;
     const Case cases[] = {
         {true, false, false, {"\tCRC test on RID          : Enabled"}},
         {true, true, false, {"\tCRC test on RID          : Enabled", "\tCRC fault, passed on compare 2xRID"}},
@@ -212,8 +213,8 @@ TEST_F(RecorderReportTest, IdMemoryCheckLines) {
     };
     for (const Case& c : cases) {
         RidCrcTest = c.crcTest;
-        CrcFailButReadsEqual = c.readsEqual;
-        MddFileFound = c.mddFound;
+        CurrentRecorder().CrcFailButReadsEqual = c.readsEqual;
+        CurrentRecorder().MddFileFound = c.mddFound;
         ASSERT_TRUE(WriteRitFile(false));
         const QStringList lines = ReportLines();
         const int first = static_cast<int>(lines.indexOf(c.lines.first()));
@@ -251,7 +252,7 @@ TEST_F(RecorderReportTest, GpsReceiveCodeLines) {
         CurrentLogger->Firmware = 9;
         CurrentLogger->SetSerialNumber(c.serial);
         CurrentLogger->UpdateRecorderName();
-        RidImage = ImageBuilder::ForModel(KvoGPSNr)
+        CurrentRecorder().RidImage = ImageBuilder::ForModel(KvoGPSNr)
                        .Byte(45, 1)
                        .Byte(59, 3)
                        .Byte(25, 1)
@@ -260,9 +261,9 @@ TEST_F(RecorderReportTest, GpsReceiveCodeLines) {
                        .Byte(28, 42)
                        .Byte(29, c.code)
                        .Take();
-        RidBase = dir.path() + "/gps";
+        CurrentRecorder().RidBase = dir.path() + "/gps";
         ASSERT_TRUE(WriteRitFile(false));
-        QStringList lines = QString::fromLatin1(ReadFileBytes(RidBase + ".RIT")).split("\r\n");
+        QStringList lines = QString::fromLatin1(ReadFileBytes(CurrentRecorder().RidBase + ".RIT")).split("\r\n");
         lines.removeLast(); // after the last line end
         const int filter = static_cast<int>(lines.indexOf("\tDigital filter : "));
         ASSERT_GE(filter, 0);
@@ -281,11 +282,11 @@ TEST_F(RecorderReportTest, ModelWithoutBytesPerMeasurementCountsZero) {
     Form2.IoBuffer.assign(350, 0);
     Form2.IoBuffer[48] = 0, Form2.IoBuffer[49] = 0x40, Form2.IoBuffer[50] = 0x40;
     CalcMeasCountBanked();
-    EXPECT_GT(MemoryUsedBytes, 0);
-    EXPECT_EQ(MeasurementCount, 0);
-    RidBase = dir.path() + "/hoarim";
+    EXPECT_GT(CurrentRecorder().MemoryUsedBytes, 0);
+    EXPECT_EQ(CurrentRecorder().MeasurementCount, 0);
+    CurrentRecorder().RidBase = dir.path() + "/hoarim";
     EXPECT_TRUE(WriteRitFile(false));
-    EXPECT_TRUE(ReadFileBytes(RidBase + ".RIT").contains("\tMemory capacity (Meas/Byte): 0 / 0\r\n"));
+    EXPECT_TRUE(ReadFileBytes(CurrentRecorder().RidBase + ".RIT").contains("\tMemory capacity (Meas/Byte): 0 / 0\r\n"));
 }
 
 TEST_F(RecorderReportTest, FailedWriteKeepsTheEarlierReport) {
@@ -295,7 +296,7 @@ TEST_F(RecorderReportTest, FailedWriteKeepsTheEarlierReport) {
     {
         FileSizeLimit limit(100);
         ASSERT_TRUE(limit.Active());
-        RidImage[47] = 8;
+        CurrentRecorder().RidImage[47] = 8;
         EXPECT_FALSE(WriteRitFile(false));
     }
     EXPECT_TRUE(RecorderReportErrorText().contains(RecorderName() + ".RIT"));

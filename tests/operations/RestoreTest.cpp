@@ -7,6 +7,7 @@
 #include "platform/DateTime.h"
 #include "support/AllModels.h"
 #include "support/RecordingStepWindow.h"
+#include "recorder/Recorder.h"
 
 #include <QDir>
 
@@ -42,9 +43,9 @@ protected:
         MakeRecorder(Preset::Idle);
         ASSERT_TRUE(Connect());
         presenter = RecordingPresenter::Install();
-        SettingsImage = engine->State().rid;
+        CurrentRecorder().SettingsImage = engine->State().rid;
         for (int r = 140; r < 150; ++r)
-            SettingsImage[static_cast<std::size_t>(r)] = static_cast<uint8_t>(r);
+            CurrentRecorder().SettingsImage[static_cast<std::size_t>(r)] = static_cast<uint8_t>(r);
     }
     QString FaultBox(TRecorderComError code, const QString& line) const {
         return ComErrorTitles[code] + QChar(13) + ComErrorHints[code] + QChar(13) + line;
@@ -85,14 +86,14 @@ TEST_F(RestoreTest, BackupEndsInTheRecorderAsAFreshlyInitialisedImage) {
     EXPECT_EQ(rid[145], 145);
     EXPECT_TRUE(SimCrcValid());
     for (std::size_t r = 1; r <= row.RidLength; ++r)
-        ASSERT_EQ(rid[r], SettingsImage[r]) << "register " << r;
+        ASSERT_EQ(rid[r], CurrentRecorder().SettingsImage[r]) << "register " << r;
 
     EXPECT_EQ(window_.lines.mid(window_.lines.size() - 4),
               (QStringList{"Backup data to recorder..\tOK", "Testing recorder settings:",
                            "  Retrieving RID..\t\tOK", "  Making a compareson test..\tOK"}));
     ASSERT_EQ(Boxes().size(), 1u);
     EXPECT_EQ(Boxes()[0].first, "Backup operation");
-    EXPECT_FALSE(RecorderOnline);
+    EXPECT_FALSE(CurrentRecorder().RecorderOnline);
     EXPECT_TRUE(LastRestoreStateLine().isEmpty());
 }
 
@@ -104,14 +105,14 @@ TEST_F(RestoreTest, ByteStoredOtherThanEchoedIsCaughtByTheReadBack) {
 
     EXPECT_FALSE(RunRestoreRecorderBackup());
 
-    EXPECT_TRUE(ReadBackCompareFailed);
+    EXPECT_TRUE(CurrentRecorder().ReadBackCompareFailed);
     ASSERT_EQ(Boxes().size(), 1u);
     EXPECT_EQ(Boxes()[0],
               std::make_pair(QStringLiteral("Comparison Error"),
                              QStringLiteral("The comparison test failed!\rRegister nr: 140\rPlease try "
                                             "the BACKUP operation again")));
     EXPECT_EQ(LastRestoreStateLine(), "Backup written in part");
-    EXPECT_FALSE(RecorderOnline);
+    EXPECT_FALSE(CurrentRecorder().RecorderOnline);
 }
 
 TEST_F(RestoreTest, SilentReadBackIsNotASuccess) {
@@ -164,7 +165,7 @@ TEST_F(RestoreTest, WriteFaults) {
                 std::make_pair(c.secondBox, QStringLiteral("The parameters in the recorder can be corrupted\r"
                                                            "Please try the BACKUP operation again")));
         }
-        EXPECT_EQ(RecorderOnline, c.online);
+        EXPECT_EQ(CurrentRecorder().RecorderOnline, c.online);
         EXPECT_EQ(engine->Occurrences(6), 1) << "no read-back after a failed write";
     }
 }
@@ -175,7 +176,7 @@ TEST_F(RestoreTest, CancelledDialogAndIdMismatchWriteNothing) {
     EXPECT_FALSE(RunRestoreRecorderBackup());
     EXPECT_EQ(engine->Occurrences(8), 0);
     EXPECT_TRUE(Boxes().empty());
-    EXPECT_FALSE(RecorderOnline);
+    EXPECT_FALSE(CurrentRecorder().RecorderOnline);
 
     // Another recorder's backup: the question, Cancel, nothing written.
     dialogOk = true;
@@ -197,12 +198,12 @@ TEST_F(RestoreTest, OldModel0RecorderWithANewBackupAsksTheGenerationQuestion) {
     options.serial = 549;
     MakeRecorder(Preset::Idle, options);
     ASSERT_TRUE(Connect());
-    ASSERT_TRUE(LegacyProtocol);
+    ASSERT_TRUE(CurrentRecorder().LegacyProtocol);
     presenter = RecordingPresenter::Install();
-    SettingsImage = engine->State().rid;
+    CurrentRecorder().SettingsImage = engine->State().rid;
     // A backup of serial 600 (new generation); the recorder's name follows the backup.
-    SettingsImage[4] = 600 & 0xFF;
-    SettingsImage[5] = 600 >> 8;
+    CurrentRecorder().SettingsImage[4] = 600 & 0xFF;
+    CurrentRecorder().SettingsImage[5] = 600 >> 8;
     CurrentLogger->RecorderName = TCurrentLogger::MakeRecorderName(MoorlinMiniNr, 600);
     presenter->Script({IDOK, IDCANCEL});
     const int writesBefore = engine->Occurrences(8);
@@ -218,7 +219,7 @@ TEST_F(RestoreTest, OldModel0RecorderWithANewBackupAsksTheGenerationQuestion) {
                                       "The RBD-ID/Recorder-ID are New/Old types\rThe RBD-ID sets the "
                                       "communication parameters\rContinue restoring backup?")));
     // The backup's generation now sets the write form: the modern one.
-    EXPECT_FALSE(LegacyProtocol);
+    EXPECT_FALSE(CurrentRecorder().LegacyProtocol);
     EXPECT_EQ(engine->Occurrences(8), writesBefore);
     EXPECT_EQ(Form2.ComPort(), nullptr);
 }
@@ -237,15 +238,15 @@ TEST_F(RestoreTest, OldLayoutModel23TakesItsOwnLengthInMode2) {
     const std::vector<uint8_t> rid = engine->State().rid;
     // The backup: the recorder's 200 registers; the new layout's 201..231 hold another pattern
     // that must not be sent.
-    for (std::size_t r = 1; r < SettingsImage.size(); ++r)
-        SettingsImage[r] = r <= 200 ? rid[r] : static_cast<uint8_t>(0xA5);
+    for (std::size_t r = 1; r < CurrentRecorder().SettingsImage.size(); ++r)
+        CurrentRecorder().SettingsImage[r] = r <= 200 ? rid[r] : static_cast<uint8_t>(0xA5);
     for (int r = 140; r < 150; ++r)
-        SettingsImage[static_cast<std::size_t>(r)] = static_cast<uint8_t>(r);
+        CurrentRecorder().SettingsImage[static_cast<std::size_t>(r)] = static_cast<uint8_t>(r);
 
     ASSERT_TRUE(RunRestoreRecorderBackup()) << Boxes().size();
     const auto& after = engine->State().rid;
     for (std::size_t r = 1; r < after.size(); ++r)
-        ASSERT_EQ(after[r], r <= 200 ? SettingsImage[r] : rid[r]) << "register " << r;
+        ASSERT_EQ(after[r], r <= 200 ? CurrentRecorder().SettingsImage[r] : rid[r]) << "register " << r;
     EXPECT_EQ(after[140], 140);
     // 300 = 1 x 256 + 44.
     EXPECT_EQ(after[43], 44);
@@ -265,9 +266,9 @@ TEST_F(RestoreTest, WordIntervalRecordersTakeTheBackupInMode1) {
         ASSERT_TRUE(Connect());
         ASSERT_TRUE(FirmwareAtLeast(CurrentLogger->Firmware, LoggerWordIntervalMinFirmware[CurrentLogger->GetLoggerType()]));
         presenter = RecordingPresenter::Install();
-        SettingsImage = engine->State().rid;
+        CurrentRecorder().SettingsImage = engine->State().rid;
         for (int r = 140; r < 150; ++r)
-            SettingsImage[static_cast<std::size_t>(r)] = static_cast<uint8_t>(r);
+            CurrentRecorder().SettingsImage[static_cast<std::size_t>(r)] = static_cast<uint8_t>(r);
         ASSERT_TRUE(RunRestoreRecorderBackup()) << (Boxes().empty() ? std::string() : Boxes().back().second.toStdString());
         EXPECT_EQ(engine->State().rid[145], 145);
         EXPECT_EQ(Boxes().back().first, "Backup operation");
@@ -289,38 +290,38 @@ protected:
     static void Use(TLoggerType m) {
         CurrentLogger->SetLoggerType(m);
         ResizeMemoryImages(m);
-        std::fill(SettingsImage.begin(), SettingsImage.end(), 0x66);
+        std::fill(CurrentRecorder().SettingsImage.begin(), CurrentRecorder().SettingsImage.end(), 0x66);
     }
     static TDateTime When() { return EncodeDateTime(2025, 6, 7, 10, 20, 30, 0); }
 };
 
 TEST_F(DefSeqNrTest, SequenceNumberAndBatteryEdgeCases) {
-    SettingsImage[43] = 0;
-    SettingsImage[44] = 0;
+    CurrentRecorder().SettingsImage[43] = 0;
+    CurrentRecorder().SettingsImage[44] = 0;
     TDefSeqNrValues v = DefSeqNrStart();
     EXPECT_EQ(v.SeqNr, 0);
     EXPECT_EQ(v.BatteryPercent, 100);
     EXPECT_FALSE(v.OffersPLimit);
     EXPECT_EQ(DefSeqNrRbdText(v.SeqNr), "Seq. number from RBD file: 0");
     ApplyBackupSeqNrAndBattery(v, When());
-    EXPECT_EQ(SettingsImage[43], 0);
-    EXPECT_EQ(SettingsImage[44], 0);
+    EXPECT_EQ(CurrentRecorder().SettingsImage[43], 0);
+    EXPECT_EQ(CurrentRecorder().SettingsImage[44], 0);
     // 100 %: 65535 = 255 x 256 + 255.
-    EXPECT_EQ(SettingsImage[16], 255);
-    EXPECT_EQ(SettingsImage[17], 255);
+    EXPECT_EQ(CurrentRecorder().SettingsImage[16], 255);
+    EXPECT_EQ(CurrentRecorder().SettingsImage[17], 255);
     // Model 2 has no pressure-limit reference: 60 keeps the image's value; 59 is its start
     // register and takes the start value.
-    EXPECT_EQ(SettingsImage[59], LoggerTypeTable[KvoBrivoNr].StartValue);
-    EXPECT_EQ(SettingsImage[60], 0x66);
+    EXPECT_EQ(CurrentRecorder().SettingsImage[59], LoggerTypeTable[KvoBrivoNr].StartValue);
+    EXPECT_EQ(CurrentRecorder().SettingsImage[60], 0x66);
 
     // 1 %: v = 655.35, 17 = 2, 16 = trunc(655.35 - 512) = 143.
     v.BatteryPercent = 1;
     v.SeqNr = 300;
     ApplyBackupSeqNrAndBattery(v, When());
-    EXPECT_EQ(SettingsImage[16], 143);
-    EXPECT_EQ(SettingsImage[17], 2);
-    EXPECT_EQ(SettingsImage[43], 44);
-    EXPECT_EQ(SettingsImage[44], 1);
+    EXPECT_EQ(CurrentRecorder().SettingsImage[16], 143);
+    EXPECT_EQ(CurrentRecorder().SettingsImage[17], 2);
+    EXPECT_EQ(CurrentRecorder().SettingsImage[43], 44);
+    EXPECT_EQ(CurrentRecorder().SettingsImage[44], 1);
 }
 
 TEST_F(DefSeqNrTest, PressureLimitReferenceOfTheLogicModels) {
@@ -337,11 +338,11 @@ TEST_F(DefSeqNrTest, PressureLimitReferenceOfTheLogicModels) {
         v.ChangePLRef = true;
         v.PLimit = 4095;
         ApplyBackupSeqNrAndBattery(v, When());
-        EXPECT_EQ(SettingsImage[static_cast<std::size_t>(c.pair)], 0x0F);
-        EXPECT_EQ(SettingsImage[static_cast<std::size_t>(c.pair + 1)], 0xFF);
-        EXPECT_EQ(SettingsImage[59], 0x0F);
-        EXPECT_EQ(SettingsImage[60], 0xFF);
-        EXPECT_EQ(SettingsImage[32], 0);
+        EXPECT_EQ(CurrentRecorder().SettingsImage[static_cast<std::size_t>(c.pair)], 0x0F);
+        EXPECT_EQ(CurrentRecorder().SettingsImage[static_cast<std::size_t>(c.pair + 1)], 0xFF);
+        EXPECT_EQ(CurrentRecorder().SettingsImage[59], 0x0F);
+        EXPECT_EQ(CurrentRecorder().SettingsImage[60], 0xFF);
+        EXPECT_EQ(CurrentRecorder().SettingsImage[32], 0);
     }
 }
 
@@ -355,9 +356,9 @@ protected:
         CurrentLogger->SetLoggerType(MoorlinMiniNr);
         CurrentLogger->RecorderName = QStringLiteral("T0600");
         ResizeMemoryImages(MoorlinMiniNr);
-        for (std::size_t r = 1; r < RidImage.size(); ++r)
-            RidImage[r] = static_cast<uint8_t>(r * 3);
-        RidImage[15] = 255; // the calibration number wraps
+        for (std::size_t r = 1; r < CurrentRecorder().RidImage.size(); ++r)
+            CurrentRecorder().RidImage[r] = static_cast<uint8_t>(r * 3);
+        CurrentRecorder().RidImage[15] = 255; // the calibration number wraps
         shell.rbdDir = dir.path();
         shell.Register();
         SetNowFunction([] { return EncodeDateTime(2025, 6, 7, 10, 20, 30, 0); });
@@ -386,22 +387,22 @@ TEST_F(NctTest, ConstantsGoIntoTheImageAndTheRbn) {
     // 1.0 as an 80-bit extended: mantissa 0x8000000000000000, exponent 0x3FFF.
     const uint8_t one[] = {0, 0, 0, 0, 0, 0, 0, 0x80, 0xFF, 0x3F};
     for (int i = 0; i < 10; ++i)
-        EXPECT_EQ(SettingsImage[static_cast<std::size_t>(90 + i)], one[i]) << i;
+        EXPECT_EQ(CurrentRecorder().SettingsImage[static_cast<std::size_t>(90 + i)], one[i]) << i;
     // -2.5 = -1.25 x 2^1: mantissa 0xA000000000000000, exponent 0x4000 with the sign bit.
     const uint8_t minus[] = {0, 0, 0, 0, 0, 0, 0, 0xA0, 0x00, 0xC0};
     for (int i = 0; i < 10; ++i)
-        EXPECT_EQ(SettingsImage[static_cast<std::size_t>(100 + i)], minus[i]) << i;
+        EXPECT_EQ(CurrentRecorder().SettingsImage[static_cast<std::size_t>(100 + i)], minus[i]) << i;
     // A = 2748 = 0xABC, B = 291 = 0x123: 85 = 0xBC, 86 = 0xA | 0x1 << 4 = 0x1A, 87 = 0x23.
-    EXPECT_EQ(SettingsImage[85], 0xBC);
-    EXPECT_EQ(SettingsImage[86], 0x1A);
-    EXPECT_EQ(SettingsImage[87], 0x23);
-    EXPECT_EQ(SettingsImage[15], 0);
-    EXPECT_EQ(SettingsImage[12], 7);
-    EXPECT_EQ(SettingsImage[13], 6);
-    EXPECT_EQ(SettingsImage[14], 25);
-    EXPECT_EQ(SettingsImage[200], RidImage[200]);
+    EXPECT_EQ(CurrentRecorder().SettingsImage[85], 0xBC);
+    EXPECT_EQ(CurrentRecorder().SettingsImage[86], 0x1A);
+    EXPECT_EQ(CurrentRecorder().SettingsImage[87], 0x23);
+    EXPECT_EQ(CurrentRecorder().SettingsImage[15], 0);
+    EXPECT_EQ(CurrentRecorder().SettingsImage[12], 7);
+    EXPECT_EQ(CurrentRecorder().SettingsImage[13], 6);
+    EXPECT_EQ(CurrentRecorder().SettingsImage[14], 25);
+    EXPECT_EQ(CurrentRecorder().SettingsImage[200], CurrentRecorder().RidImage[200]);
     const QByteArray rbn = ReadFileBytes(dir.filePath("T0600.RBN"));
-    EXPECT_EQ(rbn, QByteArray(reinterpret_cast<const char*>(SettingsImage.data()) + 1,
+    EXPECT_EQ(rbn, QByteArray(reinterpret_cast<const char*>(CurrentRecorder().SettingsImage.data()) + 1,
                               LoggerTypeTable[MoorlinMiniNr].RidLength));
     EXPECT_EQ(presenter->Calls().back().Caption, "RID + NCT -> RBN");
 }
@@ -425,19 +426,19 @@ TEST_F(NctTest, BadFilesWriteNothing) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         QFile::remove(dir.filePath("T0600.RBN"));
-        std::fill(SettingsImage.begin(), SettingsImage.end(), 0x11);
+        std::fill(CurrentRecorder().SettingsImage.begin(), CurrentRecorder().SettingsImage.end(), 0x11);
         WriteNct(c.text);
         EXPECT_EQ(Insert(), c.result);
         if (c.result == 1) {
-            EXPECT_EQ(SettingsImage[85], 0);
-            EXPECT_EQ(SettingsImage[86], 0);
-            EXPECT_EQ(SettingsImage[87], 0);
+            EXPECT_EQ(CurrentRecorder().SettingsImage[85], 0);
+            EXPECT_EQ(CurrentRecorder().SettingsImage[86], 0);
+            EXPECT_EQ(CurrentRecorder().SettingsImage[87], 0);
             continue;
         }
         EXPECT_EQ(presenter->Calls().back().Caption, "NCT File Error");
         EXPECT_EQ(presenter->Calls().back().Text, c.box);
         EXPECT_FALSE(QFileInfo::exists(dir.filePath("T0600.RBN")));
-        EXPECT_EQ(SettingsImage[85], 0x11) << "image untouched";
+        EXPECT_EQ(CurrentRecorder().SettingsImage[85], 0x11) << "image untouched";
     }
 }
 
@@ -456,11 +457,11 @@ TEST_F(NctTest, WrongModelMissingFileAndUnwritableRbn) {
 
     WriteNct("1\r\n2\r\n3\r\n4\r\n5\r\n6\r\n1\r\n1\r\n");
     ASSERT_TRUE(QDir().mkpath(dir.filePath("T0600.RBN"))); // a folder in the way
-    std::fill(SettingsImage.begin(), SettingsImage.end(), 0x11);
+    std::fill(CurrentRecorder().SettingsImage.begin(), CurrentRecorder().SettingsImage.end(), 0x11);
     EXPECT_EQ(Insert(), 0);
     EXPECT_EQ(presenter->Calls().back().Text,
               "The RBN file could not be written\r" + dir.filePath("T0600.RBN"));
-    EXPECT_EQ(SettingsImage[85], 0x11);
+    EXPECT_EQ(CurrentRecorder().SettingsImage[85], 0x11);
 }
 
 } // namespace

@@ -14,6 +14,7 @@
 #include "operations/RetrievalReport.h"
 #include "platform/TextFile.h"
 #include "support/ImageBuilder.h"
+#include "recorder/Recorder.h"
 
 #include <QBuffer>
 #include <QRegularExpression>
@@ -40,7 +41,7 @@ protected:
         ReportFixture::TearDown();
     }
 
-    QByteArray Report() const { return ReadFileBytes(MidBase + ".MIT"); }
+    QByteArray Report() const { return ReadFileBytes(CurrentRecorder().MidBase + ".MIT"); }
     QStringList ReportLines() const { return QString::fromLatin1(Report()).split("\r\n"); }
 
     // The measuring recorder connected, and a download of its 3000 bytes in 12 blocks, one of
@@ -49,7 +50,7 @@ protected:
         ComBaudRate = 4800;
         MakeRecorder(Preset::Measuring);
         ASSERT_TRUE(Connect());
-        RetrieveUserDefined = false;
+        CurrentRecorder().RetrieveUserDefined = false;
         RequestedByteCount = 3000;
         RetrievedBytes = 3000;
         RetrievedBytesText = "3000";
@@ -91,10 +92,10 @@ protected:
         CurrentLogger->SetSerialNumber(serial);
         CurrentLogger->SetSequenceNumber(Sequence);
         CurrentLogger->UpdateRecorderName();
-        MidImage = std::move(mid);
-        RidImage = MidImage;
-        MidBase = dir.path() + "/model";
-        RidBase = dir.path() + "/model";
+        CurrentRecorder().MidImage = std::move(mid);
+        CurrentRecorder().RidImage = CurrentRecorder().MidImage;
+        CurrentRecorder().MidBase = dir.path() + "/model";
+        CurrentRecorder().RidBase = dir.path() + "/model";
         NmsCalcResult = FixedEstimateServices::FixedResult();
     }
 
@@ -125,7 +126,7 @@ TEST_F(RetrievalReportTest, FirstAndSecondReportOfARetrieval) {
 
 TEST_F(RetrievalReportTest, StoppedByTheUser) {
     ConnectAndRetrieve();
-    RetrieveUserDefined = true;
+    CurrentRecorder().RetrieveUserDefined = true;
     RetrievedBytes = 1216;
     RetrievedBytesText = "1216";
     Form2.Download.LastGoodBlock = 5;
@@ -138,7 +139,7 @@ TEST_F(RetrievalReportTest, StoppedByTheUser) {
 
 TEST_F(RetrievalReportTest, SleepingRecorderStillListsStatusAndCounts) {
     ConnectAndRetrieve();
-    MidImage[45] = 1;
+    CurrentRecorder().MidImage[45] = 1;
     ASSERT_TRUE(WriteMitFile(false));
     ExpectSameText(Report(), Fixture("mit-model2-asleep.MIT"));
 }
@@ -177,7 +178,7 @@ TEST_F(RetrievalReportTest, StatusLines) {
         {12, "\tStatus 12               : Unknown"},
     };
     for (const auto& [value, line] : cases) {
-        MidImage[47] = static_cast<uint8_t>(value);
+        CurrentRecorder().MidImage[47] = static_cast<uint8_t>(value);
         ASSERT_TRUE(WriteMitFile(false));
         EXPECT_EQ(ReportLines()[27], line);
     }
@@ -191,7 +192,7 @@ TEST_F(RetrievalReportTest, ModeLines) {
         {4, {"\tRecorder mode            : Measurement mode", "\tMeasurements           Number    Mem.used(%)"}},
     };
     for (const auto& [value, lines] : cases) {
-        MidImage[45] = static_cast<uint8_t>(value);
+        CurrentRecorder().MidImage[45] = static_cast<uint8_t>(value);
         ASSERT_TRUE(WriteMitFile(false));
         EXPECT_EQ(ReportLines().mid(28, 2), lines);
     }
@@ -243,12 +244,12 @@ TEST_F(RetrievalReportTest, PowerDownLines) {
         options.firmware = c.firmware;
         MakeRecorder(Preset::Measuring, options);
         UseModel(KvoBrivoNr, c.firmware, engine->State().rid);
-        FirmwareText = QString::number(c.firmware);
-        MidImage[57] = c.count;
-        MidImage[39] = c.atPc;
-        RidImage[33] = 0, RidImage[34] = 0x01, RidImage[35] = 0xF4;
-        RidImage[36] = 0, RidImage[37] = 0x03, RidImage[38] = 0xE8;
-        PowerDownRegistered = c.ramOnly;
+        CurrentRecorder().FirmwareText = QString::number(c.firmware);
+        CurrentRecorder().MidImage[57] = c.count;
+        CurrentRecorder().MidImage[39] = c.atPc;
+        CurrentRecorder().RidImage[33] = 0, CurrentRecorder().RidImage[34] = 0x01, CurrentRecorder().RidImage[35] = 0xF4;
+        CurrentRecorder().RidImage[36] = 0, CurrentRecorder().RidImage[37] = 0x03, CurrentRecorder().RidImage[38] = 0xE8;
+        CurrentRecorder().PowerDownRegistered = c.ramOnly;
         ASSERT_TRUE(WriteMitFile(false));
         const QStringList lines = ReportLines();
         const qsizetype errors = lines.indexOf("\t\tNumber of errors : 0");
@@ -259,7 +260,7 @@ TEST_F(RetrievalReportTest, PowerDownLines) {
 
 TEST_F(RetrievalReportTest, IdMemoryCheckLines) {
     ConnectAndRetrieve();
-    MedMddMismatchCount = 4;
+    CurrentRecorder().MedMddMismatchCount = 4;
     const std::tuple<bool, bool, QStringList> cases[] = {
         {true, false, {"\tCRC test on MID          : Enabled"}},
         {false, true, {"\tCRC test on MID          : Disabled", "\tMID v.s. MDD mismatches  : 4"}},
@@ -267,7 +268,7 @@ TEST_F(RetrievalReportTest, IdMemoryCheckLines) {
     };
     for (const auto& [crcTest, mddFound, expected] : cases) {
         RidCrcTest = crcTest;
-        MddFileFound = mddFound;
+        CurrentRecorder().MddFileFound = mddFound;
         ASSERT_TRUE(WriteMitFile(false));
         const QStringList lines = ReportLines();
         const qsizetype first = lines.indexOf(expected.first());
@@ -363,7 +364,7 @@ TEST_F(RetrievalReportTest, LogicLevelPressureLimit) {
         PressCalRange.BinMin = 400;
         PressCalRange.DepthAtMin = c.depthAtMin;
         NmsCalcResult.TakenCount = 1234;
-        MeasurementCount = 1200;
+        CurrentRecorder().MeasurementCount = 1200;
         ASSERT_TRUE(WriteMitFile(false));
         const QStringList lines = ReportLines();
         EXPECT_TRUE(lines.contains("\tNumber of measurements taken  : 1234"));
@@ -447,10 +448,10 @@ TEST_F(RetrievalReportTest, RadioRecorderReportsItsGroupInBothReports) {
 
     // The recorder report prints the same lines once they are wired.
     ASSERT_TRUE(WriteRitFile(false));
-    EXPECT_FALSE(ReadFileBytes(RidBase + ".RIT").contains("In Group"));
+    EXPECT_FALSE(ReadFileBytes(CurrentRecorder().RidBase + ".RIT").contains("In Group"));
     InstallRecorderReportGroupLines();
     ASSERT_TRUE(WriteRitFile(false));
-    EXPECT_TRUE(ReadFileBytes(RidBase + ".RIT").contains(lines));
+    EXPECT_TRUE(ReadFileBytes(CurrentRecorder().RidBase + ".RIT").contains(lines));
 
     // A recorder that is not a radio model has no group lines.
     UseModel(KvoBrivoNr, 14, ImageBuilder::ForModel(KvoBrivoNr).Take());
@@ -466,17 +467,17 @@ TEST_F(RetrievalReportTest, PendingValuesCountInTheirOwnRows) {
     MakeRecorder(Preset::Measuring);
     ASSERT_TRUE(Connect());
     TIgnoreDataStats stats;
-    ASSERT_TRUE(RetrieveBlocksToFile(MemoryUsedBytes, MidBase + ".DAD", KvoBrivoNr, stats));
-    RequestedByteCount = MemoryUsedBytes;
+    ASSERT_TRUE(RetrieveBlocksToFile(CurrentRecorder().MemoryUsedBytes, CurrentRecorder().MidBase + ".DAD", KvoBrivoNr, stats));
+    RequestedByteCount = CurrentRecorder().MemoryUsedBytes;
     RetrievedBytesText = QString::number(Form2.Download.BytesReceived);
 
     // The first word of each statistics row and its count.
     const auto rows = [this](bool pending) {
-        PendingValid1 = PendingValid2 = pending;
-        PendingValue1 = PendingValue2 = pending ? 1234 : 0; // valid between 100 and 4000
+        CurrentRecorder().PendingValid1 = CurrentRecorder().PendingValid2 = pending;
+        CurrentRecorder().PendingValue1 = CurrentRecorder().PendingValue2 = pending ? 1234 : 0; // valid between 100 and 4000
         TConversionOorRecords oor;
         TConvertDataArgs args;
-        args.MeasurementFileName = MidBase + ".MID";
+        args.MeasurementFileName = CurrentRecorder().MidBase + ".MID";
         EXPECT_TRUE(ConvertData(args, oor));
         EXPECT_TRUE(WriteMitFile(true));
         std::vector<std::pair<QString, int>> out;

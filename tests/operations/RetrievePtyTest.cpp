@@ -3,6 +3,7 @@
 #include "RetrieveFixture.h"
 
 #include "support/SimProcess.h"
+#include "recorder/Recorder.h"
 
 namespace {
 
@@ -19,7 +20,7 @@ TEST_F(RetrievePtyTest, SmallMemoryIsRetrievedAndTheRecorderMarked) {
     ComPortNumber = QString::fromStdString(path);
     ComBaudRate = 4800;
     ASSERT_TRUE(Connect());
-    ASSERT_EQ(MemoryUsedBytes, 300);
+    ASSERT_EQ(CurrentRecorder().MemoryUsedBytes, 300);
 
     const TRetrieveParams p = Retrieve();
     CloseComPort();
@@ -36,7 +37,7 @@ TEST_F(RetrievePtyTest, SmallMemoryIsRetrievedAndTheRecorderMarked) {
     presenter = RecordingPresenter::Install();
     ASSERT_TRUE(Connect());
     CloseComPort();
-    EXPECT_TRUE(DataAlreadyRetrieved);
+    EXPECT_TRUE(CurrentRecorder().DataAlreadyRetrieved);
 }
 
 } // namespace

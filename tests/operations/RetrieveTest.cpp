@@ -11,6 +11,7 @@
 #include "platform/TextFile.h"
 #include "recsim/Calibration.h"
 #include "support/UnwritableFolder.h"
+#include "recorder/Recorder.h"
 
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -110,8 +111,8 @@ TEST_F(RetrieveTest, EndToEndRetrievesConvertsAndMarksTheRecorder) {
     MakeCalibrated(o);
     ConnectFirst();
     PlantEarlierRetrieval();
-    const QByteArray rid = ReadFileBytes(RidBase + ".RID");
-    const int32_t used = MemoryUsedBytes;
+    const QByteArray rid = ReadFileBytes(CurrentRecorder().RidBase + ".RID");
+    const int32_t used = CurrentRecorder().MemoryUsedBytes;
     ASSERT_GT(used, 0);
 
     EXPECT_EQ(RetrieveRecorderData(1, 0), used);
@@ -169,7 +170,7 @@ TEST_F(RetrieveTest, EndToEndRetrievesConvertsAndMarksTheRecorder) {
     EXPECT_TRUE(mit.contains("\t    Statistical Data\r\n"));
     EXPECT_TRUE(QFileInfo::exists(SeqFile("CIT")));
     ExpectEarlierRetrievalKept();
-    EXPECT_EQ(ReadFileBytes(RidBase + ".RID"), rid);
+    EXPECT_EQ(ReadFileBytes(CurrentRecorder().RidBase + ".RID"), rid);
     // The recorder: retrieved, power-down counts cleared, valid CRC.
     const auto& r = engine->State().rid;
     EXPECT_EQ(r[45], 2);
@@ -177,8 +178,8 @@ TEST_F(RetrieveTest, EndToEndRetrievesConvertsAndMarksTheRecorder) {
     EXPECT_EQ(r[58], 0);
     EXPECT_EQ(r[39], 0);
     EXPECT_TRUE(SimCrcValid());
-    EXPECT_TRUE(NoDataToRetrieve);
-    EXPECT_TRUE(DataAlreadyRetrieved);
+    EXPECT_TRUE(CurrentRecorder().NoDataToRetrieve);
+    EXPECT_TRUE(CurrentRecorder().DataAlreadyRetrieved);
     EXPECT_TRUE(ConversionSettings().UseMidIntervals);
     EXPECT_TRUE(EventLogLines().last().endsWith(QStringLiteral("Recorder data retrieved: %1 of %1 bytes").arg(used)));
     // The wait window was shown for the conversion and closed.
@@ -201,7 +202,7 @@ TEST_F(RetrieveTest, BlockBadOnceIsResentAndCounted) {
     const TRetrieveParams p = Retrieve();
 
     EXPECT_EQ(p.ModalResult, 1);
-    EXPECT_EQ(p.BytesRetrieved, MemoryUsedBytes);
+    EXPECT_EQ(p.BytesRetrieved, CurrentRecorder().MemoryUsedBytes);
     EXPECT_EQ(rd.lines.last(), "Updating settings to recorder   OK");
     EXPECT_EQ(Form2.Download.ResentBlocksTotal, 1u);
     EXPECT_TRUE(Text(SeqFile("MIT")).contains("\t\tRe-sent packs    : 1\r\n"));
@@ -288,7 +289,7 @@ TEST_F(RetrieveTest, FaultTable) {
         MakeRecorder(Preset::Measuring, Bytes(6000));
         ConnectFirst();
         PlantEarlierRetrieval();
-        const QByteArray rid = ReadFileBytes(RidBase + ".RID");
+        const QByteArray rid = ReadFileBytes(CurrentRecorder().RidBase + ".RID");
         const QByteArray midFile = ReadFileBytes(MidFile());
         c.arrange();
 
@@ -306,17 +307,17 @@ TEST_F(RetrieveTest, FaultTable) {
         EXPECT_EQ(rd.lines.last(), c.lastLine);
         EXPECT_EQ(Captions(), c.captions);
         EXPECT_TRUE(Text(SeqFile("MIT")).contains(c.mitLine)) << Text(SeqFile("MIT")).toStdString();
-        EXPECT_FALSE(NoDataToRetrieve);
-        EXPECT_FALSE(DataAlreadyRetrieved);
+        EXPECT_FALSE(CurrentRecorder().NoDataToRetrieve);
+        EXPECT_FALSE(CurrentRecorder().DataAlreadyRetrieved);
         EXPECT_EQ(engine->State().rid[45], 3);
         ExpectEarlierRetrievalKept();
-        EXPECT_EQ(ReadFileBytes(RidBase + ".RID"), rid);
+        EXPECT_EQ(ReadFileBytes(CurrentRecorder().RidBase + ".RID"), rid);
         EXPECT_EQ(ReadFileBytes(MidFile()), midFile);
         EXPECT_FALSE(QFileInfo::exists(SeqFile("DAD") + ".part"));
         if (c.downloadLine != "Retrieving data..  OK") {
             // What came is kept and converted.
             EXPECT_EQ(static_cast<int32_t>(DadBytes(SeqFile("DAD")).size()), Form2.Download.BytesReceived);
-            EXPECT_LT(Form2.Download.BytesReceived, MemoryUsedBytes);
+            EXPECT_LT(Form2.Download.BytesReceived, CurrentRecorder().MemoryUsedBytes);
             EXPECT_TRUE(QFileInfo::exists(SeqFile("DAT")));
         }
         if (c.captions.back() == "Unhandled error occured") {
@@ -379,11 +380,11 @@ TEST_F(RetrieveTest, RawFileThatCannotTakeTheDataNamesTheReason) {
         EXPECT_FALSE(EventLogLines().filter(error).isEmpty());
         EXPECT_EQ(Form2.LastComError, rceFileCreate);
         EXPECT_EQ(engine->State().rid[45], 3);
-        EXPECT_FALSE(DataAlreadyRetrieved);
+        EXPECT_FALSE(CurrentRecorder().DataAlreadyRetrieved);
         if (c == full) {
             // Whole blocks came before the disk was full, and they are kept.
             EXPECT_GT(received, 0);
-            EXPECT_LT(received, MemoryUsedBytes);
+            EXPECT_LT(received, CurrentRecorder().MemoryUsedBytes);
             EXPECT_EQ(p.BytesRetrieved, received);
             const auto& memory = engine->State().memory;
             EXPECT_EQ(dad, std::vector<uint8_t>(memory.begin(), memory.begin() + received));
@@ -427,7 +428,7 @@ TEST_F(RetrieveTest, AFullDiskDuringTheConversionWritesNoReport) {
     EXPECT_EQ(ReadFileBytes(SeqFile("CIT")), QByteArray(" Filename: earlier\r\n"));
     for (const QString& name : QDir(TypeDataDir).entryList(QDir::Files | QDir::Hidden))
         EXPECT_FALSE(name.contains(u'~')) << name.toStdString();
-    EXPECT_TRUE(NoDataToRetrieve);
+    EXPECT_TRUE(CurrentRecorder().NoDataToRetrieve);
     EXPECT_EQ(engine->State().rid[45], 2);
 }
 
@@ -470,7 +471,7 @@ TEST_F(RetrieveTest, QuickRetrievalTakes200BytesAndNothingElse) {
 TEST_F(RetrieveTest, NoDataGivesResultThreeAndTheFailureLine) {
     MakeRecorder(Preset::Measuring);
     ConnectFirst();
-    MemoryUsedBytes = 0;
+    CurrentRecorder().MemoryUsedBytes = 0;
 
     EXPECT_EQ(RetrieveRecorderData(0, 0), 0);
 
@@ -483,7 +484,7 @@ TEST_F(RetrieveTest, NoDataGivesResultThreeAndTheFailureLine) {
 TEST_F(RetrieveTest, UserByteCountIsTakenWhenChosen) {
     MakeRecorder(Preset::Measuring, Bytes(6000));
     ConnectFirst();
-    RetrieveUserDefined = true;
+    CurrentRecorder().RetrieveUserDefined = true;
     RetrieveUserByteCount = 600;
 
     EXPECT_EQ(Retrieve(0, 1).BytesRequested, 600);
@@ -514,8 +515,8 @@ TEST_F(RetrieveTest, WriteBackForms) {
         o.firmware = c.firmware;
         MakeRecorder(Preset::Measuring, o);
         ConnectFirst();
-        EXPECT_EQ(Type2LegacyWrite, c.serial == 999);
-        static_cast<void>(SetImageByte(RidImage, 45, c.reg45));
+        EXPECT_EQ(CurrentRecorder().Type2LegacyWrite, c.serial == 999);
+        static_cast<void>(SetImageByte(CurrentRecorder().RidImage, 45, c.reg45));
         const uint8_t before = engine->State().rid[45];
 
         const TRetrieveParams p = Retrieve();
@@ -638,7 +639,7 @@ TEST_F(RetrieveTest, RealWindowShowsTheRunAndClosesWithOne) {
     SetRDWindow(&form);
     form.AddLine("left from an earlier retrieval");
 
-    EXPECT_EQ(RetrieveRecorderData(0, 0), MemoryUsedBytes);
+    EXPECT_EQ(RetrieveRecorderData(0, 0), CurrentRecorder().MemoryUsedBytes);
 
     EXPECT_EQ(form.result(), 1);
     EXPECT_FALSE(form.isVisible());
@@ -646,10 +647,10 @@ TEST_F(RetrieveTest, RealWindowShowsTheRunAndClosesWithOne) {
     EXPECT_EQ(form.RDG->toPlainText(), form.Lines().join('\n'));
     EXPECT_EQ(form.windowTitle(), "Retrieve Data from Recorder");
     EXPECT_EQ(form.RDCancelBtn->text(), "Cancel data retrieval ");
-    EXPECT_EQ(form.TByteTxt->text(), QString::number(MemoryUsedBytes));
-    EXPECT_EQ(form.RByteTxt->text(), QString::number(MemoryUsedBytes));
-    EXPECT_EQ(form.RDProgress->maximum(), MemoryUsedBytes);
-    EXPECT_EQ(form.RDProgress->value(), MemoryUsedBytes);
+    EXPECT_EQ(form.TByteTxt->text(), QString::number(CurrentRecorder().MemoryUsedBytes));
+    EXPECT_EQ(form.RByteTxt->text(), QString::number(CurrentRecorder().MemoryUsedBytes));
+    EXPECT_EQ(form.RDProgress->maximum(), CurrentRecorder().MemoryUsedBytes);
+    EXPECT_EQ(form.RDProgress->value(), CurrentRecorder().MemoryUsedBytes);
     EXPECT_TRUE(form.L3->isEnabled());
     EXPECT_FALSE(form.RDCancelBtn->isEnabled());
     // Its Cancel does nothing now.
@@ -771,8 +772,8 @@ TEST_F(RetrieveTest, Model0LegacyDumpAndReconnect) {
     options.firmware = 14;
     MakeModel0(options);
     ConnectFirst();
-    ASSERT_TRUE(LegacyProtocol);
-    const int32_t used = MemoryUsedBytes;
+    ASSERT_TRUE(CurrentRecorder().LegacyProtocol);
+    const int32_t used = CurrentRecorder().MemoryUsedBytes;
     ASSERT_GT(used, 0);
     const uint8_t mode = engine->State().rid[45];
     const std::size_t openings = openedBauds.size();
@@ -795,11 +796,11 @@ TEST_F(RetrieveTest, Model0LegacyDumpAndReconnect) {
     EXPECT_TRUE(Text(SeqFile("MIT")).contains("\t    Statistical Data\r\n"));
     // Closed for the conversion, opened again by the reconnect, which found it awake.
     EXPECT_EQ(openedBauds.size(), openings + 1);
-    EXPECT_TRUE(RecorderOnline);
+    EXPECT_TRUE(CurrentRecorder().RecorderOnline);
     // No write-back for the legacy recorder.
     EXPECT_EQ(engine->State().rid[45], mode);
-    EXPECT_TRUE(NoDataToRetrieve);
-    EXPECT_TRUE(DataAlreadyRetrieved);
+    EXPECT_TRUE(CurrentRecorder().NoDataToRetrieve);
+    EXPECT_TRUE(CurrentRecorder().DataAlreadyRetrieved);
     for (const auto& c : presenter->Calls())
         ADD_FAILURE() << c.Caption.toStdString() << ": " << c.Text.toStdString();
 }
@@ -832,7 +833,7 @@ TEST_F(RetrieveTest, Model0ReconnectFailureEndsWithTheFaultBox) {
     EXPECT_EQ(rd.lines.last(), "Reconnecting to the recorder.. Fault");
     ASSERT_FALSE(presenter->Calls().empty());
     EXPECT_EQ(presenter->Calls().back().Caption, "Communication Fault!");
-    EXPECT_FALSE(RecorderOnline);
+    EXPECT_FALSE(CurrentRecorder().RecorderOnline);
     EXPECT_GT(openedBauds.size(), openings);
     EXPECT_TRUE(QFileInfo::exists(SeqFile("DAT")));
     EXPECT_EQ(engine->State().rid[45], mode);
@@ -901,7 +902,7 @@ TEST_F(RetrieveTest, GroupMemberReceivesTheNewDatAndDab) {
     InstallConversionGroupHandoff();
     MakeRecorder(Preset::Measuring);
     ConnectFirst();
-    const int seq = MidSequenceNumber;
+    const int seq = CurrentRecorder().MidSequenceNumber;
     const auto group = TLoggerGroup::CreateNew("Harbour", EditionIndex, false, {FileGroupListener}, "Quay");
     ASSERT_NE(group->AddMember("Buoy", "", KvoBrivoNr, Serial, seq, 0), nullptr);
     ASSERT_NE(group->AddMember("Other", "", KvoBrivoNr, Serial, seq + 1, 0), nullptr);

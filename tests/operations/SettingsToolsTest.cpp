@@ -18,6 +18,7 @@
 #include "support/SimRecorder.h"
 #include "support/TestFiles.h"
 #include "support/VirtualClock.h"
+#include "recorder/Recorder.h"
 
 #include <QDir>
 #include <QFile>
@@ -91,7 +92,7 @@ protected:
         SizeIoBuffer(model);
     }
     static void setOldLayout(TLoggerType model, bool old) {
-        OldRidLayoutFlags[static_cast<std::size_t>(*OldRidLayoutIndex(model))] = old;
+        CurrentRecorder().OldRidLayoutFlags[static_cast<std::size_t>(*OldRidLayoutIndex(model))] = old;
     }
     static void fixNow(TDateTime when) {
         SetNowFunction([when] { return when; });
@@ -112,11 +113,11 @@ TEST_F(SettingsToolsTest, WholeImageCopiesTakeTheModelsFullIdLength) {
         std::vector<uint8_t>* to;
     };
     const Case cases[] = {
-        {"IoBuffer to RidRead", CopyIoBufferToRidReadImage, &Form2.IoBuffer, &RidReadImage},
-        {"Settings to IoBuffer", CopySettingsImageToIoBuffer, &SettingsImage, &Form2.IoBuffer},
-        {"Rid to Settings", CopyRidImageToSettingsImage, &RidImage, &SettingsImage},
-        {"RidRead to Settings", CopyRidReadImageToSettingsImage, &RidReadImage, &SettingsImage},
-        {"Rbd to Settings", CopyRbdImageToSettingsImage, &RbdImage, &SettingsImage},
+        {"IoBuffer to RidRead", CopyIoBufferToRidReadImage, &Form2.IoBuffer, &CurrentRecorder().RidReadImage},
+        {"Settings to IoBuffer", CopySettingsImageToIoBuffer, &CurrentRecorder().SettingsImage, &Form2.IoBuffer},
+        {"Rid to Settings", CopyRidImageToSettingsImage, &CurrentRecorder().RidImage, &CurrentRecorder().SettingsImage},
+        {"RidRead to Settings", CopyRidReadImageToSettingsImage, &CurrentRecorder().RidReadImage, &CurrentRecorder().SettingsImage},
+        {"Rbd to Settings", CopyRbdImageToSettingsImage, &CurrentRecorder().RbdImage, &CurrentRecorder().SettingsImage},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -152,7 +153,7 @@ TEST_F(SettingsToolsTest, WriteBlockHoldsTheRegistersTheWriteCommandSends) {
         SCOPED_TRACE(c.name);
         useModel(c.model, 9);
         setOldLayout(KvoHeartNr, c.oldLayout);
-        fillPattern(SettingsImage, 3);
+        fillPattern(CurrentRecorder().SettingsImage, 3);
         std::fill(Form2.IoBuffer.begin(), Form2.IoBuffer.end(), uint8_t{0xEE});
         CopyWritableSettingsToIoBuffer();
         for (int i = 1; i <= c.length; ++i)
@@ -188,19 +189,19 @@ TEST_F(SettingsToolsTest, ReadBackComparisonLeavesOutTheRegistersTheRecorderChan
         SCOPED_TRACE(c.name);
         useModel(c.model, 9);
         setOldLayout(KvoHeartNr, c.oldLayout);
-        fillPattern(SettingsImage, 5);
-        RidReadImage = SettingsImage;
+        fillPattern(CurrentRecorder().SettingsImage, 5);
+        CurrentRecorder().RidReadImage = CurrentRecorder().SettingsImage;
         for (int r : c.changed)
-            RidReadImage[static_cast<std::size_t>(r)] ^= 0x01;
+            CurrentRecorder().RidReadImage[static_cast<std::size_t>(r)] ^= 0x01;
         CompareErrorPosition = 999;
         EXPECT_EQ(CompareSettingsWithReadBack(), c.equal);
         EXPECT_EQ(CompareErrorPosition, c.position);
     }
     // A read-back too short for the model is a difference, not a read past its end.
     useModel(KvoBrivoNr, 14);
-    RidReadImage.resize(101);
-    RidReadImage = SettingsImage;
-    RidReadImage.resize(101);
+    CurrentRecorder().RidReadImage.resize(101);
+    CurrentRecorder().RidReadImage = CurrentRecorder().SettingsImage;
+    CurrentRecorder().RidReadImage.resize(101);
     EXPECT_FALSE(CompareSettingsWithReadBack());
     EXPECT_EQ(CompareErrorPosition, 101);
 }
@@ -222,13 +223,13 @@ TEST_F(SettingsToolsTest, ClearingTheCountersFollowsModelAndFirmware) {
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "model " << c.model << " fw " << int(c.firmware));
         useModel(c.model, c.firmware);
-        std::fill(SettingsImage.begin(), SettingsImage.end(), uint8_t{0xFF});
+        std::fill(CurrentRecorder().SettingsImage.begin(), CurrentRecorder().SettingsImage.end(), uint8_t{0xFF});
         ClearSettingsMemoryCounters();
         for (int r = 20; r <= 45; ++r) {
             bool cleared = false;
             for (const auto& [from, to] : c.cleared)
                 cleared = cleared || (r >= from && r <= to);
-            EXPECT_EQ(SettingsImage[static_cast<std::size_t>(r)], cleared ? 0 : 0xFF) << r;
+            EXPECT_EQ(CurrentRecorder().SettingsImage[static_cast<std::size_t>(r)], cleared ? 0 : 0xFF) << r;
         }
     }
 }
@@ -274,7 +275,7 @@ TEST_F(SettingsToolsTest, PcClockBytesInBcdWithTheHourCodeAndYearOfEachRecorder)
 TEST_F(SettingsToolsTest, NowInTheSettingsImageIsPlainBinary24Hour) {
     fixNow(EncodeDateTime(2031, 12, 25, 19, 45, 59, 0));
     PutNowInSettingsImage();
-    EXPECT_EQ(Bytes(SettingsImage.begin() + 18, SettingsImage.begin() + 24), (Bytes{25, 12, 31, 59, 45, 19}));
+    EXPECT_EQ(Bytes(CurrentRecorder().SettingsImage.begin() + 18, CurrentRecorder().SettingsImage.begin() + 24), (Bytes{25, 12, 31, 59, 45, 19}));
 }
 
 TEST_F(SettingsToolsTest, OneReadingOfTheClockEvenAcrossMidnight) {
@@ -294,7 +295,7 @@ TEST_F(SettingsToolsTest, OneReadingOfTheClockEvenAcrossMidnight) {
     install();
     PutNowInSettingsImage();
     EXPECT_EQ(calls, 1);
-    EXPECT_EQ(Bytes(SettingsImage.begin() + 18, SettingsImage.begin() + 24), (Bytes{31, 12, 24, 59, 59, 23}));
+    EXPECT_EQ(Bytes(CurrentRecorder().SettingsImage.begin() + 18, CurrentRecorder().SettingsImage.begin() + 24), (Bytes{31, 12, 24, 59, 59, 23}));
 }
 
 TEST_F(SettingsToolsTest, BcdDecodesEveryTwoDigitValue) {
@@ -333,9 +334,9 @@ TEST_F(SettingsToolsTest, IdReplyMatchesTheExpectedRecorder) {
         SCOPED_TRACE(c.name);
         useModel(c.model, 9, c.loggerSerial);
         CurrentLogger->RecorderName = c.name_;
-        RecorderOnline = c.online;
-        SettingsImage[4] = static_cast<uint8_t>(c.settingsSerial & 0xFF);
-        SettingsImage[5] = static_cast<uint8_t>(c.settingsSerial >> 8);
+        CurrentRecorder().RecorderOnline = c.online;
+        CurrentRecorder().SettingsImage[4] = static_cast<uint8_t>(c.settingsSerial & 0xFF);
+        CurrentRecorder().SettingsImage[5] = static_cast<uint8_t>(c.settingsSerial >> 8);
         Form2.IoBuffer[1] = c.code;
         Form2.IoBuffer[2] = 9;
         Form2.IoBuffer[3] = static_cast<uint8_t>(c.replySerial & 0xFF);
@@ -363,15 +364,15 @@ TEST_F(SettingsToolsTest, IdGenerationsOfBackupAndRecorder) {
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.recorder << "/" << c.backup);
         useModel(MoorlinMiniNr, 17);
-        LegacyProtocol = c.legacyBefore;
-        SettingsImage[4] = static_cast<uint8_t>(c.backup & 0xFF);
-        SettingsImage[5] = static_cast<uint8_t>(c.backup >> 8);
+        CurrentRecorder().LegacyProtocol = c.legacyBefore;
+        CurrentRecorder().SettingsImage[4] = static_cast<uint8_t>(c.backup & 0xFF);
+        CurrentRecorder().SettingsImage[5] = static_cast<uint8_t>(c.backup >> 8);
         Form2.IoBuffer[3] = static_cast<uint8_t>(c.recorder & 0xFF);
         Form2.IoBuffer[4] = static_cast<uint8_t>(c.recorder >> 8);
         QString text;
         EXPECT_EQ(DescribeIdGenerations(text), c.same);
         EXPECT_EQ(text, c.text);
-        EXPECT_EQ(LegacyProtocol, c.legacyAfter);
+        EXPECT_EQ(CurrentRecorder().LegacyProtocol, c.legacyAfter);
     }
 }
 
@@ -388,7 +389,7 @@ TEST_F(SettingsToolsTest, GpsSettingsFillTheirRegisters) {
             static_cast<uint16_t>(0x102 + 10 * k), static_cast<uint16_t>(0x103 + 10 * k)};
 
     PutGpsCodeSettings();
-    EXPECT_EQ(Bytes(SettingsImage.begin() + 25, SettingsImage.begin() + 30), (Bytes{1, 2, 3, 4, 5}));
+    EXPECT_EQ(Bytes(CurrentRecorder().SettingsImage.begin() + 25, CurrentRecorder().SettingsImage.begin() + 30), (Bytes{1, 2, 3, 4, 5}));
 
     // Interval flag: 1 with seconds, else 2 for minutes plus 4 for hours.
     struct Interval {
@@ -400,7 +401,7 @@ TEST_F(SettingsToolsTest, GpsSettingsFillTheirRegisters) {
     for (const Interval& iv : intervals) {
         SCOPED_TRACE(int(iv.flag));
         services.GpsSiInterval() = iv.si;
-        std::fill(SettingsImage.begin(), SettingsImage.end(), uint8_t{0xEE});
+        std::fill(CurrentRecorder().SettingsImage.begin(), CurrentRecorder().SettingsImage.end(), uint8_t{0xEE});
         PutGpsSettingsSingle();
         const Bytes expected{iv.flag,
                              static_cast<uint8_t>(iv.si.Hours),
@@ -409,22 +410,22 @@ TEST_F(SettingsToolsTest, GpsSettingsFillTheirRegisters) {
                              static_cast<uint8_t>(iv.si.Seconds),
                              static_cast<uint8_t>(iv.si.Count & 0xFF),
                              static_cast<uint8_t>(iv.si.Count >> 8)};
-        EXPECT_EQ(Bytes(SettingsImage.begin() + 165, SettingsImage.begin() + 172), expected);
+        EXPECT_EQ(Bytes(CurrentRecorder().SettingsImage.begin() + 165, CurrentRecorder().SettingsImage.begin() + 172), expected);
     }
-    EXPECT_EQ(Bytes(SettingsImage.begin() + 133, SettingsImage.begin() + 137),
+    EXPECT_EQ(Bytes(CurrentRecorder().SettingsImage.begin() + 133, CurrentRecorder().SettingsImage.begin() + 137),
               (Bytes{0x34, 0x56, 0x78, 0x9A}));
     for (int r = 137; r <= 193; ++r)
         if (r < 165 || r > 171) {
-            EXPECT_EQ(SettingsImage[static_cast<std::size_t>(r)], 0) << r;
+            EXPECT_EQ(CurrentRecorder().SettingsImage[static_cast<std::size_t>(r)], 0) << r;
         }
-    EXPECT_EQ(SettingsImage[132], 0xEE);
-    EXPECT_EQ(SettingsImage[194], 0xEE);
+    EXPECT_EQ(CurrentRecorder().SettingsImage[132], 0xEE);
+    EXPECT_EQ(CurrentRecorder().SettingsImage[194], 0xEE);
 
     PutGpsSettingsMulti();
     for (int k = 0; k < 7; ++k)
         for (int j = 0; j < 4; ++j)
-            EXPECT_EQ(SettingsImage[static_cast<std::size_t>(133 + 4 * k + j)], 10 * k + j) << k << "/" << j;
-    EXPECT_EQ(SettingsImage[161], 0);
+            EXPECT_EQ(CurrentRecorder().SettingsImage[static_cast<std::size_t>(133 + 4 * k + j)], 10 * k + j) << k << "/" << j;
+    EXPECT_EQ(CurrentRecorder().SettingsImage[161], 0);
 }
 
 TEST_F(SettingsToolsTest, TiltLimitsOnlyForModel32) {
@@ -450,12 +451,12 @@ TEST_F(SettingsToolsTest, TiltLimitsOnlyForModel32) {
 // --- Start date, elapsed count and drift ----------------------------------------------------
 
 void setMidStart(int day, int month, int year, int second, int minute, int hour) {
-    MidImage[18] = static_cast<uint8_t>(day);
-    MidImage[19] = static_cast<uint8_t>(month);
-    MidImage[20] = static_cast<uint8_t>(year);
-    MidImage[21] = static_cast<uint8_t>(second);
-    MidImage[22] = static_cast<uint8_t>(minute);
-    MidImage[23] = static_cast<uint8_t>(hour);
+    CurrentRecorder().MidImage[18] = static_cast<uint8_t>(day);
+    CurrentRecorder().MidImage[19] = static_cast<uint8_t>(month);
+    CurrentRecorder().MidImage[20] = static_cast<uint8_t>(year);
+    CurrentRecorder().MidImage[21] = static_cast<uint8_t>(second);
+    CurrentRecorder().MidImage[22] = static_cast<uint8_t>(minute);
+    CurrentRecorder().MidImage[23] = static_cast<uint8_t>(hour);
 }
 
 TEST_F(SettingsToolsTest, MidStartDateIsRepairedAndReported) {
@@ -533,31 +534,31 @@ protected:
     // the measurement start at S + 26400 s and the recorder counted 60010 units since, so it
     // believes it is S + 86410 s.
     void prepare() {
-        MidBase = dir.path() + "/12M0123";
+        CurrentRecorder().MidBase = dir.path() + "/12M0123";
         setMidStart(1, 3, 24, 0, 0, 12);
-        MidImage[45] = 0;
+        CurrentRecorder().MidImage[45] = 0;
         medFile(7);
-        PowerDownRegistered = false;
+        CurrentRecorder().PowerDownRegistered = false;
         Form2.IoBuffer[39] = 4;
         Form2.IoBuffer[33] = 0x6A;
         Form2.IoBuffer[34] = 0xEA;
         Form2.IoBuffer[46] = 1;
-        CurrentClk.PcTime = EncodeDateTime(2024, 3, 2, 12, 0, 40, 0);
+        CurrentRecorder().CurrentClk.PcTime = EncodeDateTime(2024, 3, 2, 12, 0, 40, 0);
         sequence.estimateStart = EncodeDateTime(2024, 3, 1, 19, 20, 0, 0);
         sequence.sources.clear();
-        ClockDriftValid = true;
-        ClockDriftSecondsText = "x";
-        ClockDriftPpmText = "x";
+        CurrentRecorder().ClockDriftValid = true;
+        CurrentRecorder().ClockDriftSecondsText = "x";
+        CurrentRecorder().ClockDriftPpmText = "x";
     }
     void medFile(uint8_t reg47) {
         std::vector<uint8_t> med(320, 0);
         med[47] = reg47;
-        ASSERT_TRUE(SaveFileAtomically(MidBase + ".MED", std::span<const uint8_t>(med).subspan(1)));
+        ASSERT_TRUE(SaveFileAtomically(CurrentRecorder().MidBase + ".MED", std::span<const uint8_t>(med).subspan(1)));
     }
     void expectInvalid() {
-        EXPECT_FALSE(ClockDriftValid);
-        EXPECT_EQ(ClockDriftSecondsText, "0");
-        EXPECT_EQ(ClockDriftPpmText, "0");
+        EXPECT_FALSE(CurrentRecorder().ClockDriftValid);
+        EXPECT_EQ(CurrentRecorder().ClockDriftSecondsText, "0");
+        EXPECT_EQ(CurrentRecorder().ClockDriftPpmText, "0");
     }
 
     FakeSequenceServices sequence;
@@ -582,18 +583,18 @@ TEST_F(ClockDriftTest, DriftAndPpmByTheIntervalUnitOfTheRam) {
         prepare();
         Form2.IoBuffer[46] = c.unit;
         CalcRecorderClockDrift();
-        EXPECT_TRUE(ClockDriftValid);
-        EXPECT_EQ(ClockDriftSecondsText, c.seconds);
-        EXPECT_EQ(ClockDriftPpmText, c.ppm);
+        EXPECT_TRUE(CurrentRecorder().ClockDriftValid);
+        EXPECT_EQ(CurrentRecorder().ClockDriftSecondsText, c.seconds);
+        EXPECT_EQ(CurrentRecorder().ClockDriftPpmText, c.ppm);
         EXPECT_EQ(sequence.sources, (std::vector<uint8_t>{2}));
     }
     // The PC time of the sequence start itself: no time passed, the ppm division gives 0.
     prepare();
-    CurrentClk.PcTime = EncodeDateTime(2024, 3, 1, 12, 0, 0, 0);
+    CurrentRecorder().CurrentClk.PcTime = EncodeDateTime(2024, 3, 1, 12, 0, 0, 0);
     CalcRecorderClockDrift();
-    EXPECT_TRUE(ClockDriftValid);
-    EXPECT_EQ(ClockDriftSecondsText, "86410");
-    EXPECT_EQ(ClockDriftPpmText, "0");
+    EXPECT_TRUE(CurrentRecorder().ClockDriftValid);
+    EXPECT_EQ(CurrentRecorder().ClockDriftSecondsText, "86410");
+    EXPECT_EQ(CurrentRecorder().ClockDriftPpmText, "0");
     EXPECT_EQ(presenter->CallCount(), 0u);
 }
 
@@ -603,21 +604,21 @@ TEST_F(ClockDriftTest, NoDriftWithoutAnUninterruptedSequenceAndAKnownUnit) {
         std::function<void()> spoil;
     };
     const Case cases[] = {
-        {"register 45 of the MID", [] { MidImage[45] = 1; }},
+        {"register 45 of the MID", [] { CurrentRecorder().MidImage[45] = 1; }},
         {"register 47 of the MED", [this] { medFile(6); }},
-        {"power-down", [] { PowerDownRegistered = true; }},
+        {"power-down", [] { CurrentRecorder().PowerDownRegistered = true; }},
         {"unknown unit code", [] { Form2.IoBuffer[46] = 3; }},
         {"unit code 0", [] { Form2.IoBuffer[46] = 0; }},
         // MedImage still holds 7 from an earlier sequence: it must not count.
         {"MED missing",
          [] {
-             ASSERT_TRUE(LoadRegisterImage(MidBase + ".MED"));
-             QFile::remove(MidBase + ".MED");
+             ASSERT_TRUE(LoadRegisterImage(CurrentRecorder().MidBase + ".MED"));
+             QFile::remove(CurrentRecorder().MidBase + ".MED");
          }},
         {"MED of the wrong size",
          [] {
-             ASSERT_TRUE(LoadRegisterImage(MidBase + ".MED"));
-             QFile f(MidBase + ".MED");
+             ASSERT_TRUE(LoadRegisterImage(CurrentRecorder().MidBase + ".MED"));
+             QFile f(CurrentRecorder().MidBase + ".MED");
              ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Append));
              f.write("x");
          }},
@@ -640,21 +641,21 @@ TEST_F(SettingsToolsTest, SettingsFileHoldsTheRecordersIdLength) {
         SCOPED_TRACE(old ? "old layout" : "new layout");
         useModel(KvoHeartNr, old ? 5 : 9);
         setOldLayout(KvoHeartNr, old);
-        fillPattern(SettingsImage, old ? 1 : 2);
+        fillPattern(CurrentRecorder().SettingsImage, old ? 1 : 2);
         ASSERT_TRUE(WriteSettingsImageFile(name));
         const int length = old ? 200 : 231;
         EXPECT_EQ(ReadFileBytes(name),
-                  QByteArray(reinterpret_cast<const char*>(SettingsImage.data() + 1), length));
+                  QByteArray(reinterpret_cast<const char*>(CurrentRecorder().SettingsImage.data() + 1), length));
     }
 }
 
 TEST_F(SettingsToolsTest, FailedSettingsFileWriteKeepsTheOldFile) {
     const QString name = dir.path() + "/12M0123.RDD";
-    fillPattern(SettingsImage, 1);
+    fillPattern(CurrentRecorder().SettingsImage, 1);
     ASSERT_TRUE(WriteSettingsImageFile(name));
     const QByteArray old = ReadFileBytes(name);
     ASSERT_EQ(old.size(), 319);
-    fillPattern(SettingsImage, 2);
+    fillPattern(CurrentRecorder().SettingsImage, 2);
     {
         FileSizeLimit limit(16);
         EXPECT_FALSE(WriteSettingsImageFile(name));
@@ -664,7 +665,7 @@ TEST_F(SettingsToolsTest, FailedSettingsFileWriteKeepsTheOldFile) {
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"12M0123.RDD"});
 
     // An image sized for a shorter model is refused, not read past.
-    SettingsImage.resize(101);
+    CurrentRecorder().SettingsImage.resize(101);
     EXPECT_FALSE(WriteSettingsImageFile(name));
     EXPECT_EQ(ReadFileBytes(name), old);
 }
@@ -684,7 +685,7 @@ protected:
         engine.reset();
         clock.emplace();
         useModel(model, firmware, serial);
-        LegacyProtocol = model == MoorlinMiniNr && serial <= 549;
+        CurrentRecorder().LegacyProtocol = model == MoorlinMiniNr && serial <= 549;
         recsim::PresetOptions preset;
         preset.model = model;
         preset.firmware = firmware;

@@ -10,6 +10,7 @@
 #include "support/RecordingStepWindow.h"
 
 #include "platform/DateTime.h"
+#include "recorder/Recorder.h"
 
 namespace {
 
@@ -182,7 +183,7 @@ TEST_F(SleepTest, LegacyWriteModel2TakesTheEchoedForm) {
     options.firmware = 7;
     MakeRecorder(Preset::Idle, options);
     ASSERT_TRUE(Connect());
-    ASSERT_TRUE(Type2LegacyWrite);
+    ASSERT_TRUE(CurrentRecorder().Type2LegacyWrite);
     presenter = RecordingPresenter::Install();
     // The simulated recorder takes only the echoed form here: a WriteAcked would fail.
     ASSERT_TRUE(RunUpdateSettingsAndSleep({true, false, 3, false, 0}));
@@ -264,11 +265,11 @@ TEST_F(SleepTest, NewLayoutModel23WritesRegisters16To132And201To231) {
     recsim::RecorderState asleep = engine->State();
     engine = std::make_unique<recsim::Engine>(std::move(asleep), recsim::MakeOptions(Preset::Idle));
     ASSERT_TRUE(Connect());
-    EXPECT_EQ(RidImage[16], 57);
-    EXPECT_EQ(RidImage[17], 48);
-    EXPECT_EQ(RidImage[45], 3);
+    EXPECT_EQ(CurrentRecorder().RidImage[16], 57);
+    EXPECT_EQ(CurrentRecorder().RidImage[17], 48);
+    EXPECT_EQ(CurrentRecorder().RidImage[45], 3);
     for (int r = 201; r <= 231; ++r)
-        EXPECT_EQ(RidImage[static_cast<std::size_t>(r)], 0xA0 + r - 201) << "register " << r;
+        EXPECT_EQ(CurrentRecorder().RidImage[static_cast<std::size_t>(r)], 0xA0 + r - 201) << "register " << r;
 }
 
 TEST_F(SleepTest, IdMismatchWritesNothingAndClosesThePort) {
@@ -333,7 +334,7 @@ TEST_F(SleepTest, SettingsWriteFaultTable) {
         EXPECT_EQ(Form2.LastComError, c.error);
         EXPECT_EQ(LastSleepStateLine(), c.state);
         EXPECT_EQ(esm.lines.last(), c.state);
-        EXPECT_FALSE(ReadBackCompareFailed);
+        EXPECT_FALSE(CurrentRecorder().ReadBackCompareFailed);
         const auto& rid = engine->State().rid;
         EXPECT_EQ(rid[43] == 0, c.reg43Stored);
         EXPECT_EQ(rid[45] == 3, c.reg45Stored);
@@ -347,10 +348,10 @@ TEST_F(SleepTest, SettingsWriteFaultTable) {
         }
         EXPECT_TRUE(PortPowered);
         if (c.released) {
-            EXPECT_FALSE(RecorderOnline);
+            EXPECT_FALSE(CurrentRecorder().RecorderOnline);
             EXPECT_EQ(esm.status.back(), std::make_pair(2, QStringLiteral("PowOn")));
         } else {
-            EXPECT_TRUE(RecorderOnline);
+            EXPECT_TRUE(CurrentRecorder().RecorderOnline);
             EXPECT_TRUE(esm.status.empty());
         }
         const QStringList log = EventLogLines();
@@ -370,7 +371,7 @@ TEST_F(SleepTest, FailedClockTestFlagsTheReadBackAndTheUpdateGoesOn) {
 
     EXPECT_TRUE(RunUpdateSettingsAndSleep({true, false, 1, false, 0}));
 
-    EXPECT_TRUE(ReadBackCompareFailed);
+    EXPECT_TRUE(CurrentRecorder().ReadBackCompareFailed);
     const auto boxes = Boxes();
     ASSERT_EQ(boxes.size(), 2u);
     EXPECT_EQ(boxes[0].first, "CLK Write/Read Error");
@@ -404,7 +405,7 @@ protected:
         options.serial = 549;
         MakeRecorder(Preset::Idle, options);
         ASSERT_TRUE(Connect());
-        ASSERT_TRUE(LegacyProtocol);
+        ASSERT_TRUE(CurrentRecorder().LegacyProtocol);
         presenter = RecordingPresenter::Install();
         SetSequenceServices(&estimate);
         estimate.sources.clear();
@@ -455,7 +456,7 @@ TEST_F(LegacySleepTest, WritesTheWholeImageChecksItAndStartsTheSleep) {
     EXPECT_EQ(sm.lines.last(), "Initiating sleep mode..\tOK");
     ASSERT_EQ(Boxes().size(), 1u);
     EXPECT_EQ(Boxes()[0].first, "Sleep mode activation");
-    EXPECT_FALSE(ReadBackCompareFailed);
+    EXPECT_FALSE(CurrentRecorder().ReadBackCompareFailed);
 }
 
 TEST_F(LegacySleepTest, ReadBackDifferenceSetsTheFlagAndSendsNoSleepCommand) {
@@ -469,7 +470,7 @@ TEST_F(LegacySleepTest, ReadBackDifferenceSetsTheFlagAndSendsNoSleepCommand) {
 
     EXPECT_FALSE(RunActivateSleepMode());
 
-    EXPECT_TRUE(ReadBackCompareFailed);
+    EXPECT_TRUE(CurrentRecorder().ReadBackCompareFailed);
     EXPECT_EQ(engine->Occurrences(28), 0);
     EXPECT_EQ(CompareErrorPosition, 70);
     ASSERT_EQ(Boxes().size(), 1u);
@@ -545,7 +546,7 @@ TEST_F(LegacySleepTest, WriteFaultTable) {
         ASSERT_FALSE(log.isEmpty());
         EXPECT_TRUE(log.last().endsWith(c.state + " (" + CurrentLogger->RecorderName + ")"))
             << log.last().toStdString();
-        EXPECT_FALSE(ReadBackCompareFailed);
+        EXPECT_FALSE(CurrentRecorder().ReadBackCompareFailed);
         EXPECT_EQ(engine->Occurrences(28), 0);
 
         // What the recorder holds, register by register (9, its firmware, is its own).
@@ -555,7 +556,7 @@ TEST_F(LegacySleepTest, WriteFaultTable) {
         for (int r = 1; r <= length; ++r) {
             const auto i = static_cast<std::size_t>(r);
             unchanged = unchanged && rid[i] == before[i];
-            complete = complete && (r == 9 || rid[i] == SettingsImage[i]);
+            complete = complete && (r == 9 || rid[i] == CurrentRecorder().SettingsImage[i]);
         }
         EXPECT_EQ(unchanged, c.holds == Holds::Before);
         EXPECT_EQ(complete, c.holds == Holds::All);
@@ -567,7 +568,7 @@ TEST_F(LegacySleepTest, WriteFaultTable) {
             EXPECT_EQ(boxes[1], std::make_pair(c.secondBox, Corrupt));
         }
         EXPECT_EQ(Form2.ComPort() != nullptr, c.portOpen);
-        EXPECT_EQ(RecorderOnline, c.portOpen);
+        EXPECT_EQ(CurrentRecorder().RecorderOnline, c.portOpen);
     }
 }
 
@@ -587,24 +588,24 @@ TEST_F(LegacySleepTest, SleepSettingsPerModel) {
     for (const Case& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.model));
         UseModels({c.model}, c.model);
-        Type2NewBoard = c.newBoard;
-        LegacyProtocol = false;
-        std::fill(SettingsImage.begin(), SettingsImage.end(), 0x77);
+        CurrentRecorder().Type2NewBoard = c.newBoard;
+        CurrentRecorder().LegacyProtocol = false;
+        std::fill(CurrentRecorder().SettingsImage.begin(), CurrentRecorder().SettingsImage.end(), 0x77);
         PrepareSleepModeSettings();
-        EXPECT_EQ(SettingsImage[45], 1);
-        EXPECT_EQ(SettingsImage[47], 0);
-        EXPECT_EQ(SettingsImage[57], 0);
-        EXPECT_EQ(SettingsImage[58], 0);
-        EXPECT_EQ(SettingsImage[39], 0);
-        EXPECT_EQ(SettingsImage[56], c.reg56);
-        EXPECT_EQ(SettingsImage[59], c.reg59);
-        EXPECT_EQ(SettingsImage[60], c.reg60);
+        EXPECT_EQ(CurrentRecorder().SettingsImage[45], 1);
+        EXPECT_EQ(CurrentRecorder().SettingsImage[47], 0);
+        EXPECT_EQ(CurrentRecorder().SettingsImage[57], 0);
+        EXPECT_EQ(CurrentRecorder().SettingsImage[58], 0);
+        EXPECT_EQ(CurrentRecorder().SettingsImage[39], 0);
+        EXPECT_EQ(CurrentRecorder().SettingsImage[56], c.reg56);
+        EXPECT_EQ(CurrentRecorder().SettingsImage[59], c.reg59);
+        EXPECT_EQ(CurrentRecorder().SettingsImage[60], c.reg60);
         const uint8_t flagReg = LoggerTypeTable[c.model].FlagReg;
         if (flagReg > 0) {
-            EXPECT_EQ(SettingsImage[flagReg], 0);
+            EXPECT_EQ(CurrentRecorder().SettingsImage[flagReg], 0);
         }
     }
-    Type2NewBoard = false;
+    CurrentRecorder().Type2NewBoard = false;
 }
 
 } // namespace

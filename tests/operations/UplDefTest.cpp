@@ -7,6 +7,7 @@
 #include "operations/UplDef.h"
 #include "operations/ui/UplDef.h"
 #include "support/FakeShell.h"
+#include "recorder/Recorder.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -67,7 +68,7 @@ TEST_F(UplDefTest, UserCountAboveTheCapacityIsStoredAsTheCapacity) {
     dialog->choice = TRetrieveChoice::UserDefined;
     dialog->spin = capacity + 1;
     ASSERT_TRUE(EditRetrieveOptions());
-    EXPECT_TRUE(RetrieveUserDefined);
+    EXPECT_TRUE(CurrentRecorder().RetrieveUserDefined);
     EXPECT_EQ(RetrieveUserByteCount, capacity);
     EXPECT_EQ(shell.writeAppSettingsCalls, 1);
 
@@ -80,7 +81,7 @@ TEST_F(UplDefTest, WholeMemoryReopensAsUserDefinedWithTheCapacity) {
     RetrieveUserByteCount = 100;
     dialog->choice = TRetrieveChoice::WholeMemory;
     ASSERT_TRUE(EditRetrieveOptions());
-    EXPECT_TRUE(RetrieveUserDefined);
+    EXPECT_TRUE(CurrentRecorder().RetrieveUserDefined);
     EXPECT_EQ(RetrieveUserByteCount, capacity);
 
     dialog->ok = false;
@@ -94,11 +95,11 @@ TEST_F(UplDefTest, WholeMemoryReopensAsUserDefinedWithTheCapacity) {
 }
 
 TEST_F(UplDefTest, CancelChangesAndWritesNothing) {
-    RetrieveUserDefined = true;
+    CurrentRecorder().RetrieveUserDefined = true;
     RetrieveUserByteCount = 1234;
     dialog->ok = false;
     EXPECT_FALSE(EditRetrieveOptions());
-    EXPECT_TRUE(RetrieveUserDefined);
+    EXPECT_TRUE(CurrentRecorder().RetrieveUserDefined);
     EXPECT_EQ(RetrieveUserByteCount, 1234);
     EXPECT_EQ(shell.writeAppSettingsCalls, 0);
 
@@ -106,19 +107,19 @@ TEST_F(UplDefTest, CancelChangesAndWritesNothing) {
     dialog->ok = true;
     dialog->choice = TRetrieveChoice::LastSaved;
     ASSERT_TRUE(EditRetrieveOptions());
-    EXPECT_FALSE(RetrieveUserDefined);
+    EXPECT_FALSE(CurrentRecorder().RetrieveUserDefined);
     EXPECT_EQ(RetrieveUserByteCount, 1234);
 }
 
 TEST_F(UplDefTest, NoDataFromTheConnectShowsZeroLabels) {
-    MemoryUsedBytes = 0;
+    CurrentRecorder().MemoryUsedBytes = 0;
     NmsCalcResult.CountText = "77";
     TRetrieveOptionsView v = RetrieveOptionsView();
     EXPECT_EQ(v.Sbyte, "0");
     EXPECT_EQ(v.Smeas, "0");
     EXPECT_EQ(v.Choice, TRetrieveChoice::LastSaved);
     EXPECT_FALSE(v.UndEnabled);
-    MemoryUsedBytes = 3000;
+    CurrentRecorder().MemoryUsedBytes = 3000;
     v = RetrieveOptionsView();
     EXPECT_EQ(v.Sbyte, "3000");
     EXPECT_EQ(v.Smeas, "77");
@@ -129,7 +130,7 @@ TEST_F(UplDefTest, NoDataFromTheConnectShowsZeroLabels) {
 TEST_F(UplDefTest, OffscreenDialogEditsTheChoice) {
     auto real = std::make_shared<TUplDefDialog>(nullptr);
     SetRetrieveOptionsDialog(real);
-    RetrieveUserDefined = true;
+    CurrentRecorder().RetrieveUserDefined = true;
     RetrieveUserByteCount = 700;
     bool seen = false;
     struct Once {

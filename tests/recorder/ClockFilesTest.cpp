@@ -5,6 +5,7 @@
 #include "platform/AppPaths.h"
 #include "support/FakeShell.h"
 #include "support/TestFiles.h"
+#include "recorder/Recorder.h"
 
 #include <QDir>
 #include <QFile>
@@ -36,8 +37,8 @@ protected:
         ResetMemoryImages();
         AppPaths::setRoot(dir.path());
         shell.dataPath = dir.path() + "/";
-        RidBase = dir.path() + "/T0123";
-        MidBase = dir.path() + "/12T0123";
+        CurrentRecorder().RidBase = dir.path() + "/T0123";
+        CurrentRecorder().MidBase = dir.path() + "/12T0123";
         SetNowFunction([] { return at(14, 31, 0); });
     }
     void TearDown() override {
@@ -70,31 +71,31 @@ protected:
 TEST_F(ClockFilesTest, HandMadeRecordRoundTrips) {
     const QByteArray fixture = ReadFileBytes(QStringLiteral(PANTRELL_TEST_DATA) + "/clock-record.CLK");
     ASSERT_EQ(fixture.size(), 24);
-    WriteFileBytes(RidBase + ".CLK", fixture);
+    WriteFileBytes(CurrentRecorder().RidBase + ".CLK", fixture);
 
     ASSERT_TRUE(ReadRidClkFile());
-    EXPECT_EQ(CurrentClk, sample());
+    EXPECT_EQ(CurrentRecorder().CurrentClk, sample());
     ASSERT_TRUE(ReadPrevRidClkFile());
-    EXPECT_EQ(PreviousClk, sample());
+    EXPECT_EQ(CurrentRecorder().PreviousClk, sample());
 
-    QFile::remove(RidBase + ".CLK");
+    QFile::remove(CurrentRecorder().RidBase + ".CLK");
     ASSERT_TRUE(WriteClkFile(false));
-    EXPECT_EQ(ReadFileBytes(RidBase + ".CLK"), fixture);
+    EXPECT_EQ(ReadFileBytes(CurrentRecorder().RidBase + ".CLK"), fixture);
     // The record written over an existing file replaces it.
-    CurrentClk.Trim = 7;
+    CurrentRecorder().CurrentClk.Trim = 7;
     ASSERT_TRUE(WriteClkFile(false));
-    EXPECT_EQ(static_cast<uint8_t>(ReadFileBytes(RidBase + ".CLK")[8]), 7);
+    EXPECT_EQ(static_cast<uint8_t>(ReadFileBytes(CurrentRecorder().RidBase + ".CLK")[8]), 7);
 }
 
 TEST_F(ClockFilesTest, MidClockFileIsWrittenOnce) {
-    CurrentClk = sample();
+    CurrentRecorder().CurrentClk = sample();
     ASSERT_TRUE(WriteClkFile(true));
-    const QByteArray first = ReadFileBytes(MidBase + ".CLK");
-    CurrentClk.PcTime = at(15, 0, 0);
+    const QByteArray first = ReadFileBytes(CurrentRecorder().MidBase + ".CLK");
+    CurrentRecorder().CurrentClk.PcTime = at(15, 0, 0);
     EXPECT_FALSE(WriteClkFile(true));
-    EXPECT_EQ(ReadFileBytes(MidBase + ".CLK"), first);
+    EXPECT_EQ(ReadFileBytes(CurrentRecorder().MidBase + ".CLK"), first);
     ASSERT_TRUE(ReadMidClkFile());
-    EXPECT_EQ(CurrentClk, sample());
+    EXPECT_EQ(CurrentRecorder().CurrentClk, sample());
 }
 
 TEST_F(ClockFilesTest, DamagedOrMissingFilesAreRefusedByEveryReader) {
@@ -119,12 +120,12 @@ TEST_F(ClockFilesTest, DamagedOrMissingFilesAreRefusedByEveryReader) {
         bool mid;
         TClkRecord* record;
     };
-    const Reader readers[] = {{ReadRidClkFile, false, &CurrentClk},
-                              {ReadMidClkFile, true, &CurrentClk},
-                              {ReadPrevRidClkFile, false, &PreviousClk},
-                              {ReadPrevMidClkFile, true, &PreviousClk}};
+    const Reader readers[] = {{ReadRidClkFile, false, &CurrentRecorder().CurrentClk},
+                              {ReadMidClkFile, true, &CurrentRecorder().CurrentClk},
+                              {ReadPrevRidClkFile, false, &CurrentRecorder().PreviousClk},
+                              {ReadPrevMidClkFile, true, &CurrentRecorder().PreviousClk}};
     for (const Reader& r : readers) {
-        const QString name = (r.mid ? MidBase : RidBase) + ".CLK";
+        const QString name = (r.mid ? CurrentRecorder().MidBase : CurrentRecorder().RidBase) + ".CLK";
         QFile::remove(name);
         *r.record = sample();
         EXPECT_FALSE(r.read()); // missing
@@ -136,16 +137,16 @@ TEST_F(ClockFilesTest, DamagedOrMissingFilesAreRefusedByEveryReader) {
         QFile::remove(name);
     }
     const QByteArray log = ReadFileBytes(EventLog::LogFileName());
-    EXPECT_TRUE(log.contains(QFileInfo(RidBase + ".CLK").fileName().toLatin1())) << log.toStdString();
-    EXPECT_TRUE(log.contains(QFileInfo(MidBase + ".CLK").fileName().toLatin1()));
+    EXPECT_TRUE(log.contains(QFileInfo(CurrentRecorder().RidBase + ".CLK").fileName().toLatin1())) << log.toStdString();
+    EXPECT_TRUE(log.contains(QFileInfo(CurrentRecorder().MidBase + ".CLK").fileName().toLatin1()));
 }
 
 TEST_F(ClockFilesTest, CctGoldenText) {
-    CurrentClk = sample();
+    CurrentRecorder().CurrentClk = sample();
     ASSERT_TRUE(WriteRidCctFile());
     ASSERT_TRUE(WriteMidCctFile());
     for (bool mid : {false, true}) {
-        const QString name = (mid ? MidBase : RidBase) + ".CCT";
+        const QString name = (mid ? CurrentRecorder().MidBase : CurrentRecorder().RidBase) + ".CCT";
         EXPECT_EQ(ReadFileBytes(name), lines({
                                            "\tFilename: " + name,
                                            "\tPantrell (test)",
@@ -171,11 +172,11 @@ TEST_F(ClockFilesTest, CctGoldenText) {
 
 // The connect sequence's order of calls at a connection with data in the recorder.
 void connectWithData(const TClkRecord& clock) {
-    PrevRidClkRead = ReadPrevRidClkFile();
-    CurrentClk = clock;
+    CurrentRecorder().PrevRidClkRead = ReadPrevRidClkFile();
+    CurrentRecorder().CurrentClk = clock;
     ASSERT_TRUE(WriteClkFile(false));
     ASSERT_TRUE(WriteRidCctFile());
-    PrevMidClkRead = ReadPrevMidClkFile();
+    CurrentRecorder().PrevMidClkRead = ReadPrevMidClkFile();
     WriteClkFile(true);
     ASSERT_TRUE(WriteMidCctFile());
     ASSERT_TRUE(WriteCcdFiles(true));
@@ -188,8 +189,8 @@ TEST_F(ClockFilesTest, SecondConnectionShowsTheFirstInTheLastConnectionBlock) {
         all[0] = "\tFilename: " + name;
         return lines(all + body);
     };
-    const QString ridCcd = RidBase + ".CCD";
-    const QString midCcd = MidBase + ".CCD";
+    const QString ridCcd = CurrentRecorder().RidBase + ".CCD";
+    const QString midCcd = CurrentRecorder().MidBase + ".CCD";
 
     connectWithData(sample());
     const QStringList current{"", "\tCurrent connection time and recorder CLK data", D42,
@@ -210,8 +211,8 @@ TEST_F(ClockFilesTest, SecondConnectionShowsTheFirstInTheLastConnectionBlock) {
 }
 
 TEST_F(ClockFilesTest, DriftBlockOnlyWhenValid) {
-    CurrentClk = sample();
-    const QString mcd = MidBase + ".MCD";
+    CurrentRecorder().CurrentClk = sample();
+    const QString mcd = CurrentRecorder().MidBase + ".MCD";
     const QStringList body{"\tFilename: " + mcd,
                            "\tPantrell (test)",
                            "\tDate & Time: 2024-03-15 14:31:00",
@@ -220,31 +221,31 @@ TEST_F(ClockFilesTest, DriftBlockOnlyWhenValid) {
                            "\tMID connection time and recorder CLK data",
                            D42,
                            "\tPC-connetion time: 2024-03-15 14:30:05"};
-    ClockDriftSecondsText = "-12";
-    ClockDriftPpmText = "3";
+    CurrentRecorder().ClockDriftSecondsText = "-12";
+    CurrentRecorder().ClockDriftPpmText = "3";
     ASSERT_TRUE(WriteMcdFile());
     EXPECT_EQ(ReadFileBytes(mcd), lines(body));
 
-    ClockDriftValid = true;
+    CurrentRecorder().ClockDriftValid = true;
     ASSERT_TRUE(WriteMcdFile());
     const QStringList drift{"", "\tDrift calculations based on Recorder-Meas.Time v.s. PC-time\"", D60,
                             "\tRecorder clock drift [sec]    : -12", "\tRecorder clock drift [ppm]    : 3"};
     EXPECT_EQ(ReadFileBytes(mcd), lines(body + drift));
 
     ASSERT_TRUE(WriteCcdFiles(false));
-    EXPECT_TRUE(ReadFileBytes(RidBase + ".CCD").endsWith(lines(drift)));
-    EXPECT_FALSE(QFile::exists(MidBase + ".CCD"));
+    EXPECT_TRUE(ReadFileBytes(CurrentRecorder().RidBase + ".CCD").endsWith(lines(drift)));
+    EXPECT_FALSE(QFile::exists(CurrentRecorder().MidBase + ".CCD"));
 }
 
 TEST_F(ClockFilesTest, FailedWritesKeepOldFilesAndWriteNoMidCcd) {
-    CurrentClk = sample();
+    CurrentRecorder().CurrentClk = sample();
     ASSERT_TRUE(WriteClkFile(false));
     ASSERT_TRUE(WriteRidCctFile());
     ASSERT_TRUE(WriteCcdFiles(false));
-    const QByteArray oldClk = ReadFileBytes(RidBase + ".CLK");
-    const QByteArray oldCct = ReadFileBytes(RidBase + ".CCT");
-    const QByteArray oldCcd = ReadFileBytes(RidBase + ".CCD");
-    CurrentClk.PcTime = at(18, 0, 0);
+    const QByteArray oldClk = ReadFileBytes(CurrentRecorder().RidBase + ".CLK");
+    const QByteArray oldCct = ReadFileBytes(CurrentRecorder().RidBase + ".CCT");
+    const QByteArray oldCcd = ReadFileBytes(CurrentRecorder().RidBase + ".CCD");
+    CurrentRecorder().CurrentClk.PcTime = at(18, 0, 0);
     {
         FileSizeLimit limit(16);
         EXPECT_FALSE(WriteClkFile(false));
@@ -252,10 +253,10 @@ TEST_F(ClockFilesTest, FailedWritesKeepOldFilesAndWriteNoMidCcd) {
         EXPECT_FALSE(WriteCcdFiles(true));
     }
     EXPECT_FALSE(ClockFilesErrorText().isEmpty());
-    EXPECT_EQ(ReadFileBytes(RidBase + ".CLK"), oldClk);
-    EXPECT_EQ(ReadFileBytes(RidBase + ".CCT"), oldCct);
-    EXPECT_EQ(ReadFileBytes(RidBase + ".CCD"), oldCcd);
-    EXPECT_FALSE(QFile::exists(MidBase + ".CCD"));
+    EXPECT_EQ(ReadFileBytes(CurrentRecorder().RidBase + ".CLK"), oldClk);
+    EXPECT_EQ(ReadFileBytes(CurrentRecorder().RidBase + ".CCT"), oldCct);
+    EXPECT_EQ(ReadFileBytes(CurrentRecorder().RidBase + ".CCD"), oldCcd);
+    EXPECT_FALSE(QFile::exists(CurrentRecorder().MidBase + ".CCD"));
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 3);
 }
 
@@ -265,18 +266,18 @@ TEST_F(ClockFilesTest, FailedWritesKeepTheMeasurementsReports) {
         bool (*write)();
         const char* ext;
     };
-    CurrentClk = sample();
+    CurrentRecorder().CurrentClk = sample();
     for (const Case& c : {Case{WriteMidCctFile, ".CCT"}, Case{WriteMcdFile, ".MCD"}}) {
-        const QString name = MidBase + c.ext;
+        const QString name = CurrentRecorder().MidBase + c.ext;
         ASSERT_TRUE(c.write()) << c.ext;
         const QByteArray old = ReadFileBytes(name);
-        CurrentClk.PcTime = at(18, 0, 0);
+        CurrentRecorder().CurrentClk.PcTime = at(18, 0, 0);
         {
             FileSizeLimit limit(16);
             EXPECT_FALSE(c.write()) << c.ext;
         }
         EXPECT_EQ(ReadFileBytes(name), old) << c.ext;
-        CurrentClk = sample();
+        CurrentRecorder().CurrentClk = sample();
     }
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), (QStringList{"12T0123.CCT", "12T0123.MCD"}));
 }

@@ -10,6 +10,7 @@
 #include "support/FakeShell.h"
 #include "support/RecordingPresenter.h"
 #include "support/TestFiles.h"
+#include "recorder/Recorder.h"
 
 #include <QDir>
 #include <QFile>
@@ -98,10 +99,10 @@ TEST_F(MemoryImagesTest, BankedCountFollowsBankMapAndLayout) {
         setAddress(c.e, c.p, c.a);
         CalcMeasCountBanked();
         const std::string label = "model " + std::to_string(c.model) + " E" + std::to_string(c.e);
-        EXPECT_EQ(MemoryUsedBytes, c.used) << label;
-        EXPECT_EQ(ConversionByteCount, c.used) << label;
-        EXPECT_EQ(MeasurementCount, c.count) << label;
-        EXPECT_EQ(MeasurementCountText, QString::number(c.count)) << label;
+        EXPECT_EQ(CurrentRecorder().MemoryUsedBytes, c.used) << label;
+        EXPECT_EQ(CurrentRecorder().ConversionByteCount, c.used) << label;
+        EXPECT_EQ(CurrentRecorder().MeasurementCount, c.count) << label;
+        EXPECT_EQ(CurrentRecorder().MeasurementCountText, QString::number(c.count)) << label;
     }
     EXPECT_EQ(presenter->CallCount(), 0u);
 }
@@ -154,75 +155,75 @@ TEST_F(MemoryImagesTest, BankedCountCorrections) {
         setAddress(0, 1, 0x52);
         prepare();
         CalcMeasCountBanked();
-        return MeasurementCount;
+        return CurrentRecorder().MeasurementCount;
     };
     EXPECT_EQ(count([] {}), 6);
     EXPECT_EQ(count([] {
                   CurrentLogger->ConnectedTVariant = true;
-                  VariantIndex = 1;
+                  CurrentRecorder().VariantIndex = 1;
               }),
               12);
     EXPECT_EQ(count([] {
                   CurrentLogger->ConnectedTVariant = true;
-                  VariantIndex = 3;
+                  CurrentRecorder().VariantIndex = 3;
               }),
               6);
     EXPECT_EQ(count([] {
                   CurrentLogger->ConnectedTVariant = true;
-                  VariantIndex = 1;
+                  CurrentRecorder().VariantIndex = 1;
                   EditionIndex = 3;
               }),
               6);
-    EXPECT_EQ(count([] { PendingValid1 = true; }), 7);
-    EXPECT_EQ(count([] { PendingValid2 = true; }), 7);
-    EXPECT_EQ(count([] { PendingValid3 = true; }), 6);
+    EXPECT_EQ(count([] { CurrentRecorder().PendingValid1 = true; }), 7);
+    EXPECT_EQ(count([] { CurrentRecorder().PendingValid2 = true; }), 7);
+    EXPECT_EQ(count([] { CurrentRecorder().PendingValid3 = true; }), 6);
 
     // Model 6, T variant: E0 P3 A0 -> 767 - 731 = 36 bytes, count 36 div 3 = 12.
     useModel(KvoCTDNr, 8);
     CurrentLogger->ConnectedTVariant = true;
-    VariantIndex = 1;
+    CurrentRecorder().VariantIndex = 1;
     setAddress(0, 3, 0);
     CalcMeasCountBanked();
-    EXPECT_EQ(MemoryUsedBytes, 36);
-    EXPECT_EQ(MeasurementCount, 12);
+    EXPECT_EQ(CurrentRecorder().MemoryUsedBytes, 36);
+    EXPECT_EQ(CurrentRecorder().MeasurementCount, 12);
 
     // Model 6 with the old ID layout: L = 475, so E0 P2 A0 -> 511 - 475 = 36; 36 / 4.5 = 8.
     useModel(KvoCTDNr, 7);
-    OldRidLayoutFlags[0] = true;
+    CurrentRecorder().OldRidLayoutFlags[0] = true;
     setAddress(0, 2, 0);
     CalcMeasCountBanked();
-    EXPECT_EQ(MemoryUsedBytes, 36);
-    EXPECT_EQ(MeasurementCount, 8);
+    EXPECT_EQ(CurrentRecorder().MemoryUsedBytes, 36);
+    EXPECT_EQ(CurrentRecorder().MeasurementCount, 8);
 
     // Model 3 whose memory wrapped reports the whole memory.
     useModel(KvoBrivoRNr, 14);
-    Type3MemoryWrapped = 2;
+    CurrentRecorder().Type3MemoryWrapped = 2;
     setAddress(0, 1, 0x52);
     CalcMeasCountBanked();
-    EXPECT_EQ(MemoryUsedBytes, LoggerTypeTable[KvoBrivoRNr].MemoryBytes);
-    EXPECT_EQ(MeasurementCount, LoggerTypeTable[KvoBrivoRNr].MemoryMeasurements);
-    EXPECT_EQ(ConversionByteCount, 18);
+    EXPECT_EQ(CurrentRecorder().MemoryUsedBytes, LoggerTypeTable[KvoBrivoRNr].MemoryBytes);
+    EXPECT_EQ(CurrentRecorder().MeasurementCount, LoggerTypeTable[KvoBrivoRNr].MemoryMeasurements);
+    EXPECT_EQ(CurrentRecorder().ConversionByteCount, 18);
 
     // Model 0 burst firmware halves: E1 P0 A1 -> 32556 bytes, 16278 measurements.
     useModel(MoorlinMiniNr, 22);
-    Type0BurstFirmware = true;
+    CurrentRecorder().Type0BurstFirmware = true;
     setAddress(1, 0, 1);
     CalcMeasCountBanked();
-    EXPECT_EQ(MeasurementCount, 16278);
+    EXPECT_EQ(CurrentRecorder().MeasurementCount, 16278);
 }
 
 TEST_F(MemoryImagesTest, CorruptedAddressGivesZeroAndTheBox) {
     for (bool online : {false, true}) {
         useModel(KvoBrivoNr, 14);
-        ConversionByteCount = 999;
-        PowerDownRegistered = true;
-        RecorderOnline = online;
+        CurrentRecorder().ConversionByteCount = 999;
+        CurrentRecorder().PowerDownRegistered = true;
+        CurrentRecorder().RecorderOnline = online;
         setAddress(0, 1, 0x00); // raw 256 <= 319
         presenter = RecordingPresenter::Install();
         CalcMeasCountBanked();
-        EXPECT_EQ(MemoryUsedBytes, 0);
-        EXPECT_EQ(MeasurementCount, 0);
-        EXPECT_EQ(ConversionByteCount, 0);
+        EXPECT_EQ(CurrentRecorder().MemoryUsedBytes, 0);
+        EXPECT_EQ(CurrentRecorder().MeasurementCount, 0);
+        EXPECT_EQ(CurrentRecorder().ConversionByteCount, 0);
         ASSERT_EQ(presenter->CallCount(), 1u);
         const auto call = presenter->Calls().front();
         EXPECT_EQ(call.Caption, online ? "Error in RID" : "Error in MID");
@@ -238,38 +239,38 @@ TEST_F(MemoryImagesTest, CountVariants) {
     useModel(KvoBrivoFNr, 14);
     setAddress(0, 1, 0xff);
     CalcMeasCountFlashF();
-    EXPECT_EQ(MemoryUsedBytes, 0);
-    EXPECT_EQ(MeasurementCount, 0);
+    EXPECT_EQ(CurrentRecorder().MemoryUsedBytes, 0);
+    EXPECT_EQ(CurrentRecorder().MeasurementCount, 0);
     setAddress(1, 0, 0x20); // 65056 bytes, 21685 measurements
     CalcMeasCountFlashF();
-    EXPECT_EQ(MemoryUsedBytes, 65056);
-    EXPECT_EQ(MeasurementCountText, "21685");
-    PendingValid1 = true;
+    EXPECT_EQ(CurrentRecorder().MemoryUsedBytes, 65056);
+    EXPECT_EQ(CurrentRecorder().MeasurementCountText, "21685");
+    CurrentRecorder().PendingValid1 = true;
     CalcMeasCountFlashF();
-    EXPECT_EQ(MemoryUsedBytes, 65059);
-    EXPECT_EQ(MeasurementCount, 21686);
+    EXPECT_EQ(CurrentRecorder().MemoryUsedBytes, 65059);
+    EXPECT_EQ(CurrentRecorder().MeasurementCount, 21686);
 
     // Models 25/31: little-endian address at RAM 293..296; 10 bytes per measurement.
     useModel(MoorlinCTDnr, 5);
     Form2.IoBuffer[293] = 0x10;
     Form2.IoBuffer[294] = 0x27; // 10000
     CalcMeasCount32Bit();
-    EXPECT_EQ(MemoryUsedBytes, 10000);
-    EXPECT_EQ(MeasurementCount, 1000);
+    EXPECT_EQ(CurrentRecorder().MemoryUsedBytes, 10000);
+    EXPECT_EQ(CurrentRecorder().MeasurementCount, 1000);
     Form2.IoBuffer[335] = 2;
     Form2.IoBuffer[320] = 1; // second chip: + 33554432
     CalcMeasCount32Bit();
-    EXPECT_EQ(MemoryUsedBytes, 33564432);
-    EXPECT_EQ(MeasurementCount, 3356443);
+    EXPECT_EQ(CurrentRecorder().MemoryUsedBytes, 33564432);
+    EXPECT_EQ(CurrentRecorder().MeasurementCount, 3356443);
     CurrentLogger->ConnectedTVariant = true;
     CalcMeasCount32Bit();
-    EXPECT_EQ(MeasurementCount, 33564432 / 8);
+    EXPECT_EQ(CurrentRecorder().MeasurementCount, 33564432 / 8);
     Form2.IoBuffer[335] = 0;
     Form2.IoBuffer[296] = 0x80; // negative
     CalcMeasCount32Bit();
-    EXPECT_EQ(MemoryUsedBytes, 0);
-    EXPECT_EQ(MeasurementCount, 0);
-    EXPECT_EQ(ActAdrCapture, (std::array<uint8_t, 4>{0x10, 0x27, 0, 0x80}));
+    EXPECT_EQ(CurrentRecorder().MemoryUsedBytes, 0);
+    EXPECT_EQ(CurrentRecorder().MeasurementCount, 0);
+    EXPECT_EQ(CurrentRecorder().ActAdrCapture, (std::array<uint8_t, 4>{0x10, 0x27, 0, 0x80}));
 
     // Heart-rate model 23: bank 0x8000 below firmware 11, 0x10000 from it; below 3 is 0.
     struct Hr {
@@ -281,8 +282,8 @@ TEST_F(MemoryImagesTest, CountVariants) {
         useModel(KvoHeartNr, c.firmware);
         setAddress(c.e, c.p, c.a);
         CalcMeasCountHeartRate();
-        EXPECT_EQ(MemoryUsedBytes, c.used) << c.e;
-        EXPECT_EQ(MeasurementCount, c.used / 3) << c.e;
+        EXPECT_EQ(CurrentRecorder().MemoryUsedBytes, c.used) << c.e;
+        EXPECT_EQ(CurrentRecorder().MeasurementCount, c.used / 3) << c.e;
     }
 
     // Model 33: the MES packages come from RAM 108/109.
@@ -291,44 +292,44 @@ TEST_F(MemoryImagesTest, CountVariants) {
     Form2.IoBuffer[108] = 5;
     Form2.IoBuffer[109] = 1;
     CalcMeasCountVriskTx();
-    EXPECT_EQ(MeasurementCount, 85);
-    EXPECT_EQ(MesPackageCount, 261);
-    EXPECT_EQ(MesByteCount, 1566);
+    EXPECT_EQ(CurrentRecorder().MeasurementCount, 85);
+    EXPECT_EQ(CurrentRecorder().MesPackageCount, 261);
+    EXPECT_EQ(CurrentRecorder().MesByteCount, 1566);
 }
 
 TEST_F(MemoryImagesTest, CountFromStoredImage) {
     useModel(PTFumaroNr, 1); // 48 + 256 * 49 + 65536 * 50, 8 bytes per measurement
-    MidImage[48] = 0;
-    MidImage[49] = 1;
-    MidImage[50] = 2;
-    CalcMeasCountFromImage(MidImage);
-    EXPECT_EQ(MemoryUsedBytes, 131328);
-    EXPECT_EQ(MeasurementCount, 16416);
+    CurrentRecorder().MidImage[48] = 0;
+    CurrentRecorder().MidImage[49] = 1;
+    CurrentRecorder().MidImage[50] = 2;
+    CalcMeasCountFromImage(CurrentRecorder().MidImage);
+    EXPECT_EQ(CurrentRecorder().MemoryUsedBytes, 131328);
+    EXPECT_EQ(CurrentRecorder().MeasurementCount, 16416);
 
     useModel(MoorlinTDNr, 1); // image 48..51 is the 32-bit address; 6 bytes per measurement
-    MidImage[48] = 0x60;
-    MidImage[49] = 0xEA; // 60000
-    CalcMeasCountFromImage(MidImage);
+    CurrentRecorder().MidImage[48] = 0x60;
+    CurrentRecorder().MidImage[49] = 0xEA; // 60000
+    CalcMeasCountFromImage(CurrentRecorder().MidImage);
     EXPECT_EQ(Form2.IoBuffer[293], 0x60);
-    EXPECT_EQ(MeasurementCount, 10000);
+    EXPECT_EQ(CurrentRecorder().MeasurementCount, 10000);
 
     useModel(KvoBrivoRNr, 14);
-    MidImage[32] = 1;
-    CalcMeasCountFromImage(MidImage);
-    EXPECT_EQ(Type3MemoryWrapped, 1);
-    EXPECT_EQ(MeasurementCount, LoggerTypeTable[KvoBrivoRNr].MemoryMeasurements);
+    CurrentRecorder().MidImage[32] = 1;
+    CalcMeasCountFromImage(CurrentRecorder().MidImage);
+    EXPECT_EQ(CurrentRecorder().Type3MemoryWrapped, 1);
+    EXPECT_EQ(CurrentRecorder().MeasurementCount, LoggerTypeTable[KvoBrivoRNr].MemoryMeasurements);
 
     useModel(KvoBrivoNr, 14);
-    MidImage[48] = 0;
-    MidImage[49] = 1;
-    MidImage[50] = 0x52;
-    CalcMeasCountFromImage(MidImage);
-    EXPECT_EQ(Type3MemoryWrapped, 0);
-    EXPECT_EQ(MeasurementCount, 6);
+    CurrentRecorder().MidImage[48] = 0;
+    CurrentRecorder().MidImage[49] = 1;
+    CurrentRecorder().MidImage[50] = 0x52;
+    CalcMeasCountFromImage(CurrentRecorder().MidImage);
+    EXPECT_EQ(CurrentRecorder().Type3MemoryWrapped, 0);
+    EXPECT_EQ(CurrentRecorder().MeasurementCount, 6);
 
     useModel(ltHoarim, 1); // empty images and buffer: nothing read, nothing written
-    CalcMeasCountFromImage(MidImage);
-    EXPECT_EQ(MeasurementCount, 0);
+    CalcMeasCountFromImage(CurrentRecorder().MidImage);
+    EXPECT_EQ(CurrentRecorder().MeasurementCount, 0);
 }
 
 TEST_F(MemoryImagesTest, PendingValuesNeedFlagRangeAndNoPowerDown) {
@@ -343,9 +344,9 @@ TEST_F(MemoryImagesTest, PendingValuesNeedFlagRangeAndNoPowerDown) {
         uint16_t* value;
         bool* valid;
     };
-    const Slot pendingSlots[] = {{80, ReadRamPendingValue1, &PendingValue1, &PendingValid1},
-                                 {84, ReadRamPendingValue2, &PendingValue2, &PendingValid2},
-                                 {82, ReadRamPendingValue3, &PendingValue3, &PendingValid3}};
+    const Slot pendingSlots[] = {{80, ReadRamPendingValue1, &CurrentRecorder().PendingValue1, &CurrentRecorder().PendingValid1},
+                                 {84, ReadRamPendingValue2, &CurrentRecorder().PendingValue2, &CurrentRecorder().PendingValid2},
+                                 {82, ReadRamPendingValue3, &CurrentRecorder().PendingValue3, &CurrentRecorder().PendingValid3}};
     for (const Slot& s : pendingSlots) {
         for (const Case& c : cases) {
             std::fill(Form2.IoBuffer.begin(), Form2.IoBuffer.end(), uint8_t{0});
@@ -360,36 +361,36 @@ TEST_F(MemoryImagesTest, PendingValuesNeedFlagRangeAndNoPowerDown) {
         s.read();
         EXPECT_FALSE(*s.valid);
         Form2.IoBuffer[55] = 0x40;
-        PowerDownRegistered = true;
+        CurrentRecorder().PowerDownRegistered = true;
         s.read();
         EXPECT_FALSE(*s.valid);
-        PowerDownRegistered = false;
+        CurrentRecorder().PowerDownRegistered = false;
     }
     ClearRamPendingValues();
-    EXPECT_FALSE(PendingValid1 || PendingValid2 || PendingValid3);
+    EXPECT_FALSE(CurrentRecorder().PendingValid1 || CurrentRecorder().PendingValid2 || CurrentRecorder().PendingValid3);
 }
 
 TEST_F(MemoryImagesTest, CrcTestAndReadCompare) {
     // Model 2 protects registers 1-15, 61-132 and 140-319 with CCITT steps from 0.
-    fillPattern(RidReadImage, 3);
+    fillPattern(CurrentRecorder().RidReadImage, 3);
     uint16_t crc = 0;
     for (int r = 1; r <= 319; ++r)
         if (r <= 15 || (r >= 61 && r <= 132) || r >= 140)
-            crc = Crc16CcittStep(RidReadImage[static_cast<std::size_t>(r)], crc);
-    RidReadImage[30] = static_cast<uint8_t>(crc & 0xff);
-    RidReadImage[31] = static_cast<uint8_t>(crc >> 8);
+            crc = Crc16CcittStep(CurrentRecorder().RidReadImage[static_cast<std::size_t>(r)], crc);
+    CurrentRecorder().RidReadImage[30] = static_cast<uint8_t>(crc & 0xff);
+    CurrentRecorder().RidReadImage[31] = static_cast<uint8_t>(crc >> 8);
     EXPECT_TRUE(CheckRidCrc());
-    RidReadImage[20] ^= 0xff; // not covered
+    CurrentRecorder().RidReadImage[20] ^= 0xff; // not covered
     EXPECT_TRUE(CheckRidCrc());
-    RidReadImage[319] ^= 0x01;
+    CurrentRecorder().RidReadImage[319] ^= 0x01;
     EXPECT_FALSE(CheckRidCrc());
 
-    SettingsImage = RidReadImage;
+    CurrentRecorder().SettingsImage = CurrentRecorder().RidReadImage;
     EXPECT_TRUE(CompareRidReads());
-    SettingsImage[319] ^= 0x01;
+    CurrentRecorder().SettingsImage[319] ^= 0x01;
     EXPECT_FALSE(CompareRidReads());
-    SettingsImage = RidReadImage;
-    SettingsImage.pop_back(); // one register short
+    CurrentRecorder().SettingsImage = CurrentRecorder().RidReadImage;
+    CurrentRecorder().SettingsImage.pop_back(); // one register short
     EXPECT_FALSE(CompareRidReads());
 
     useModel(ltHoarim, 1);
@@ -400,30 +401,30 @@ TEST_F(MemoryImagesTest, CopiesStopAtRidLength) {
     fillPattern(Form2.IoBuffer, 1); // 349 RAM bytes, 319 ID registers
     CopyComBufferToRid();
     CopyComBufferToSettingsImage();
-    EXPECT_EQ(RidImage.size(), 320u);
-    EXPECT_EQ(registers(RidImage, 319), registers(Form2.IoBuffer, 319));
-    EXPECT_EQ(SettingsImage, RidImage);
+    EXPECT_EQ(CurrentRecorder().RidImage.size(), 320u);
+    EXPECT_EQ(registers(CurrentRecorder().RidImage, 319), registers(Form2.IoBuffer, 319));
+    EXPECT_EQ(CurrentRecorder().SettingsImage, CurrentRecorder().RidImage);
     CopyRidToMid();
     CopyRidToMed();
-    EXPECT_EQ(MidImage, RidImage);
-    EXPECT_EQ(MedImage, RidImage);
-    EXPECT_EQ(RidImage[0], 0);
+    EXPECT_EQ(CurrentRecorder().MidImage, CurrentRecorder().RidImage);
+    EXPECT_EQ(CurrentRecorder().MedImage, CurrentRecorder().RidImage);
+    EXPECT_EQ(CurrentRecorder().RidImage[0], 0);
 
     useModel(ltHoarim, 1);
     CopyComBufferToRid();
     CopyRidToMid();
-    EXPECT_EQ(RidImage.size(), 1u);
+    EXPECT_EQ(CurrentRecorder().RidImage.size(), 1u);
 }
 
 TEST_F(MemoryImagesTest, BaseNamesHeaderTextsAndSerial) {
-    RidImage[43] = 0x39;
-    RidImage[44] = 0x30; // 12345
-    RidImage[4] = 0xD2;
-    RidImage[5] = 0x04; // 1234
+    CurrentRecorder().RidImage[43] = 0x39;
+    CurrentRecorder().RidImage[44] = 0x30; // 12345
+    CurrentRecorder().RidImage[4] = 0xD2;
+    CurrentRecorder().RidImage[5] = 0x04; // 1234
     MakeMidBaseName();
-    EXPECT_EQ(MidSequenceNumber, 12345);
-    EXPECT_EQ(MidSequenceText, "12345");
-    EXPECT_EQ(MidBase, dir.path() + "/12345" + CurrentLogger->RecorderName);
+    EXPECT_EQ(CurrentRecorder().MidSequenceNumber, 12345);
+    EXPECT_EQ(CurrentRecorder().MidSequenceText, "12345");
+    EXPECT_EQ(CurrentRecorder().MidBase, dir.path() + "/12345" + CurrentLogger->RecorderName);
     SetSerialNumberFromRid();
     EXPECT_EQ(CurrentLogger->SerialNumber, 1234u);
     EXPECT_EQ(XCopyFileName("/data/12T0123.MED"), "/data/x12T0123.MED");
@@ -440,9 +441,9 @@ TEST_F(MemoryImagesTest, BaseNamesHeaderTextsAndSerial) {
     };
     for (const Case& c : cases) {
         for (const auto& [r, v] : c.regs)
-            RidImage[static_cast<std::size_t>(r)] = v;
+            CurrentRecorder().RidImage[static_cast<std::size_t>(r)] = v;
         BuildRidHeaderTexts();
-        const TRidHeaderTexts& t = RidHeaderTexts;
+        const TRidHeaderTexts& t = CurrentRecorder().RidHeaderTexts;
         const QStringList got{t.PsnText,
                               t.FirmwareVersionText,
                               t.ProductionYearText,
@@ -471,38 +472,38 @@ TEST_F(MemoryImagesTest, RamStateCopy) {
     setAddress(1, 2, 3);
     CalcMeasCountBanked();
     CopyRamStateToRid();
-    EXPECT_EQ(RidImage[48], 1);
-    EXPECT_EQ(RidImage[49], 2);
-    EXPECT_EQ(RidImage[50], 3);
+    EXPECT_EQ(CurrentRecorder().RidImage[48], 1);
+    EXPECT_EQ(CurrentRecorder().RidImage[49], 2);
+    EXPECT_EQ(CurrentRecorder().RidImage[50], 3);
     for (int r : {51, 52, 53, 54})
-        EXPECT_EQ(RidImage[static_cast<std::size_t>(r)], Form2.IoBuffer[static_cast<std::size_t>(r)]) << r;
+        EXPECT_EQ(CurrentRecorder().RidImage[static_cast<std::size_t>(r)], Form2.IoBuffer[static_cast<std::size_t>(r)]) << r;
 
     useModel(MoorlinMiniNr, 17); // the Moorlin layout keeps 51, 52, 54
     fillPattern(Form2.IoBuffer, 5);
     CopyRamStateToRid();
-    EXPECT_EQ(RidImage[53], Form2.IoBuffer[53]);
+    EXPECT_EQ(CurrentRecorder().RidImage[53], Form2.IoBuffer[53]);
     for (int r : {51, 52, 54})
-        EXPECT_EQ(RidImage[static_cast<std::size_t>(r)], 0) << r;
+        EXPECT_EQ(CurrentRecorder().RidImage[static_cast<std::size_t>(r)], 0) << r;
 
     useModel(MoorlinCTDnr, 5);
     Form2.IoBuffer[296] = 0x01;
     CalcMeasCount32Bit();
     CopyRamStateToRid();
-    EXPECT_EQ(RidImage[51], 0x01);
+    EXPECT_EQ(CurrentRecorder().RidImage[51], 0x01);
 }
 
 TEST_F(MemoryImagesTest, IdAndRamFilesAreByteExact) {
-    RidBase = dir.path() + "/T0123";
-    MidBase = dir.path() + "/12T0123";
-    fillPattern(RidImage, 1);
-    fillPattern(MidImage, 2);
+    CurrentRecorder().RidBase = dir.path() + "/T0123";
+    CurrentRecorder().MidBase = dir.path() + "/12T0123";
+    fillPattern(CurrentRecorder().RidImage, 1);
+    fillPattern(CurrentRecorder().MidImage, 2);
     fillPattern(Form2.IoBuffer, 3);
     ASSERT_TRUE(WriteRidFile());
     ASSERT_TRUE(WriteMidFile());
     ASSERT_TRUE(WriteMrdFile());
-    EXPECT_EQ(ReadFileBytes(RidBase + ".RID"), registers(RidImage, 319));
-    EXPECT_EQ(ReadFileBytes(MidBase + ".MID"), registers(MidImage, 319));
-    EXPECT_EQ(ReadFileBytes(MidBase + ".MRD"), registers(Form2.IoBuffer, 349));
+    EXPECT_EQ(ReadFileBytes(CurrentRecorder().RidBase + ".RID"), registers(CurrentRecorder().RidImage, 319));
+    EXPECT_EQ(ReadFileBytes(CurrentRecorder().MidBase + ".MID"), registers(CurrentRecorder().MidImage, 319));
+    EXPECT_EQ(ReadFileBytes(CurrentRecorder().MidBase + ".MRD"), registers(Form2.IoBuffer, 349));
     EXPECT_EQ(ReadFileBytes(dir.path() + "/x12T0123.MRD"), registers(Form2.IoBuffer, 349));
 
     // Old layouts write the shorter length.
@@ -514,28 +515,28 @@ TEST_F(MemoryImagesTest, IdAndRamFilesAreByteExact) {
     for (const Old& o : {Old{KvoCTDNr, 0, 475}, Old{KvoMagneticNr, 1, 575}, Old{MoorlinGTnr, 3, 397},
                          Old{KvoHeartNr, 2, 200}}) {
         useModel(o.model, 1);
-        RidBase = dir.path() + "/T0123";
-        OldRidLayoutFlags[static_cast<std::size_t>(o.flag)] = true;
-        fillPattern(RidImage, o.length);
+        CurrentRecorder().RidBase = dir.path() + "/T0123";
+        CurrentRecorder().OldRidLayoutFlags[static_cast<std::size_t>(o.flag)] = true;
+        fillPattern(CurrentRecorder().RidImage, o.length);
         ASSERT_TRUE(WriteRidFile());
-        EXPECT_EQ(ReadFileBytes(RidBase + ".RID"), registers(RidImage, o.length)) << o.model;
+        EXPECT_EQ(ReadFileBytes(CurrentRecorder().RidBase + ".RID"), registers(CurrentRecorder().RidImage, o.length)) << o.model;
     }
 
-    RidBase.clear();
+    CurrentRecorder().RidBase.clear();
     EXPECT_FALSE(WriteRidFile());
     EXPECT_FALSE(MemoryImagesErrorText().isEmpty());
 }
 
 TEST_F(MemoryImagesTest, XCopiesAreWrittenOnce) {
-    MidBase = dir.path() + "/12T0123";
-    const QString med = MidBase + ".MED";
+    CurrentRecorder().MidBase = dir.path() + "/12T0123";
+    const QString med = CurrentRecorder().MidBase + ".MED";
     const QString xMed = dir.path() + "/x12T0123.MED";
-    fillPattern(MedImage, 1);
-    const QByteArray first = registers(MedImage, 319);
+    fillPattern(CurrentRecorder().MedImage, 1);
+    const QByteArray first = registers(CurrentRecorder().MedImage, 319);
     ASSERT_TRUE(WriteMedFile());
-    fillPattern(MedImage, 2);
+    fillPattern(CurrentRecorder().MedImage, 2);
     ASSERT_TRUE(WriteMedFile());
-    EXPECT_EQ(ReadFileBytes(med), registers(MedImage, 319));
+    EXPECT_EQ(ReadFileBytes(med), registers(CurrentRecorder().MedImage, 319));
     EXPECT_EQ(ReadFileBytes(xMed), first);
     // Each written file has its register dump.
     for (const char* dump : {"12T0123.MET", "x12T0123.MET"})
@@ -548,33 +549,33 @@ TEST_F(MemoryImagesTest, XCopiesAreWrittenOnce) {
 }
 
 TEST_F(MemoryImagesTest, FailedWriteKeepsTheOldFile) {
-    RidBase = dir.path() + "/T0123";
-    MidBase = dir.path() + "/12T0123";
-    fillPattern(RidImage, 1);
-    fillPattern(MedImage, 1);
+    CurrentRecorder().RidBase = dir.path() + "/T0123";
+    CurrentRecorder().MidBase = dir.path() + "/12T0123";
+    fillPattern(CurrentRecorder().RidImage, 1);
+    fillPattern(CurrentRecorder().MedImage, 1);
     ASSERT_TRUE(WriteRidFile());
     ASSERT_TRUE(WriteMedFile());
-    const QByteArray oldRid = ReadFileBytes(RidBase + ".RID");
-    const QByteArray oldMed = ReadFileBytes(MidBase + ".MED");
-    fillPattern(RidImage, 9);
-    fillPattern(MedImage, 9);
+    const QByteArray oldRid = ReadFileBytes(CurrentRecorder().RidBase + ".RID");
+    const QByteArray oldMed = ReadFileBytes(CurrentRecorder().MidBase + ".MED");
+    fillPattern(CurrentRecorder().RidImage, 9);
+    fillPattern(CurrentRecorder().MedImage, 9);
     {
         FileSizeLimit limit(16);
         EXPECT_FALSE(WriteRidFile());
         EXPECT_FALSE(WriteMedFile());
     }
     EXPECT_FALSE(MemoryImagesErrorText().isEmpty());
-    EXPECT_EQ(ReadFileBytes(RidBase + ".RID"), oldRid);
-    EXPECT_EQ(ReadFileBytes(MidBase + ".MED"), oldMed);
+    EXPECT_EQ(ReadFileBytes(CurrentRecorder().RidBase + ".RID"), oldRid);
+    EXPECT_EQ(ReadFileBytes(CurrentRecorder().MidBase + ".MED"), oldMed);
     // No temporary left behind.
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files),
               (QStringList{"12T0123.MED", "12T0123.MET", "T0123.RID", "x12T0123.MED", "x12T0123.MET"}));
 }
 
 TEST_F(MemoryImagesTest, XCopiesAndTheirDumpsKeepTheFirstConnect) {
-    MidBase = dir.path() + "/12T0123";
+    CurrentRecorder().MidBase = dir.path() + "/12T0123";
     auto path = [this](const char* name) { return dir.filePath(name); };
-    fillPattern(MedImage, 1);
+    fillPattern(CurrentRecorder().MedImage, 1);
     fillPattern(Form2.IoBuffer, 1);
     ASSERT_TRUE(WriteMedFile());
     ASSERT_TRUE(WriteMrdFile());
@@ -584,7 +585,7 @@ TEST_F(MemoryImagesTest, XCopiesAndTheirDumpsKeepTheFirstConnect) {
         first.push_back(ReadFileBytes(path(name)));
 
     // A later connect with other images refreshes the plain files only.
-    fillPattern(MedImage, 2);
+    fillPattern(CurrentRecorder().MedImage, 2);
     fillPattern(Form2.IoBuffer, 2);
     ASSERT_TRUE(WriteMedFile());
     ASSERT_TRUE(WriteMrdFile());
@@ -598,7 +599,7 @@ TEST_F(MemoryImagesTest, XCopiesAndTheirDumpsKeepTheFirstConnect) {
         QFile::remove(path(name));
     QFile x(path("x12T0123.MED"));
     ASSERT_TRUE(x.open(QIODevice::WriteOnly));
-    x.write(registers(MedImage, 319));
+    x.write(registers(CurrentRecorder().MedImage, 319));
     x.close();
     ASSERT_TRUE(WriteMedFile());
     EXPECT_FALSE(QFile::exists(path("x12T0123.MET")));
@@ -606,23 +607,23 @@ TEST_F(MemoryImagesTest, XCopiesAndTheirDumpsKeepTheFirstConnect) {
 
 TEST_F(MemoryImagesTest, FailedMidAndRamWritesKeepTheOldFiles) {
     // The .RID and .MED cases are in FailedWriteKeepsTheOldFile.
-    MidBase = dir.path() + "/12T0123";
+    CurrentRecorder().MidBase = dir.path() + "/12T0123";
     struct Case {
         bool (*write)();
         const char* ext;
         std::vector<uint8_t>* image;
     };
     for (const Case& c :
-         {Case{WriteMidFile, ".MID", &MidImage}, Case{WriteMrdFile, ".MRD", &Form2.IoBuffer}}) {
+         {Case{WriteMidFile, ".MID", &CurrentRecorder().MidImage}, Case{WriteMrdFile, ".MRD", &Form2.IoBuffer}}) {
         fillPattern(*c.image, 1);
         ASSERT_TRUE(c.write()) << c.ext;
-        const QByteArray old = ReadFileBytes(MidBase + c.ext);
+        const QByteArray old = ReadFileBytes(CurrentRecorder().MidBase + c.ext);
         fillPattern(*c.image, 9);
         {
             FileSizeLimit limit(16);
             EXPECT_FALSE(c.write()) << c.ext;
         }
-        EXPECT_EQ(ReadFileBytes(MidBase + c.ext), old) << c.ext;
+        EXPECT_EQ(ReadFileBytes(CurrentRecorder().MidBase + c.ext), old) << c.ext;
     }
     // No temporary left behind: the two files, the "x" copy and the two dumps of the RAM image.
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files),

@@ -8,6 +8,7 @@
 #include "platform/DateTime.h"
 #include "support/AllModels.h"
 #include "support/TestFiles.h"
+#include "recorder/Recorder.h"
 
 #include <QDir>
 #include <QFile>
@@ -47,7 +48,7 @@ protected:
         useModel(KvoBrivoNr, 16);
         // 2024-03-05 14:07:09, shown with the fixed record as "yyyy-mm-dd hh:nn:ss".
         SetNowFunction([] { return EncodeDateTime(2024, 3, 5, 14, 7, 9, 0); });
-        MedMddMismatchCount = 99;
+        CurrentRecorder().MedMddMismatchCount = 99;
     }
     void TearDown() override {
         ResetNowFunction();
@@ -115,10 +116,10 @@ TEST_F(RegisterDumpsTest, DmdListsOnlyComparedDifferences) {
     med[20 - 1] = 1;
     WriteFileBytes(path("12T0123.MED"), med);
     ASSERT_TRUE(WriteDmdFile(path("12T0123.MED")));
-    EXPECT_EQ(MedMddMismatchCount, 1);
+    EXPECT_EQ(CurrentRecorder().MedMddMismatchCount, 1);
     EXPECT_EQ(ReadFileBytes(path("12T0123.DMD")), golden("regdump-model2.DMD"));
-    EXPECT_EQ(ImageByte(MedImage, 140), 0);
-    EXPECT_EQ(ImageByte(MddImage, 140), value(140));
+    EXPECT_EQ(ImageByte(CurrentRecorder().MedImage, 140), 0);
+    EXPECT_EQ(ImageByte(CurrentRecorder().MddImage, 140), value(140));
 
     // Equal images, or images differing only outside the ranges: nothing written, an older
     // comparison stays as it was.
@@ -129,17 +130,17 @@ TEST_F(RegisterDumpsTest, DmdListsOnlyComparedDifferences) {
         if (reg > 0)
             m[static_cast<std::size_t>(reg - 1)] ^= 0xFF;
         WriteFileBytes(path("12T0123.MED"), m);
-        MedMddMismatchCount = 99;
+        CurrentRecorder().MedMddMismatchCount = 99;
         ASSERT_TRUE(WriteDmdFile(path("12T0123.MED"))) << reg;
-        EXPECT_EQ(MedMddMismatchCount, 0) << reg;
+        EXPECT_EQ(CurrentRecorder().MedMddMismatchCount, 0) << reg;
         EXPECT_EQ(ReadFileBytes(path("12T0123.DMD")), older) << reg;
     }
 
     // An image that does not load: no comparison.
     QFile::remove(path("12T0123.MED"));
-    MedMddMismatchCount = 99;
+    CurrentRecorder().MedMddMismatchCount = 99;
     EXPECT_FALSE(WriteDmdFile(path("12T0123.MED")));
-    EXPECT_EQ(MedMddMismatchCount, 0);
+    EXPECT_EQ(CurrentRecorder().MedMddMismatchCount, 0);
 }
 
 TEST_F(RegisterDumpsTest, DmdOfModel7ListsRangesInOrder) {
@@ -152,7 +153,7 @@ TEST_F(RegisterDumpsTest, DmdOfModel7ListsRangesInOrder) {
     WriteFileBytes(path("5G0001.MDD"), mdd);
     WriteFileBytes(path("5G0001.MED"), med);
     ASSERT_TRUE(WriteDmdFile(path("5G0001.MED")));
-    EXPECT_EQ(MedMddMismatchCount, 6);
+    EXPECT_EQ(CurrentRecorder().MedMddMismatchCount, 6);
     const QStringList l = lines(ReadFileBytes(path("5G0001.DMD")));
     QStringList listed;
     for (int i = 8; i < l.size() && !l[i].startsWith("   ---"); ++i)
@@ -280,6 +281,6 @@ TEST_F(RegisterDumpsTest, FailedWriteKeepsTheEarlierSettingsAndComparisonDumps) 
         EXPECT_FALSE(RegisterDumpErrorText().isEmpty()) << w.dump;
         EXPECT_EQ(ReadFileBytes(path(w.dump)), earlier) << w.dump;
     }
-    EXPECT_EQ(MedMddMismatchCount, 1); // the comparison itself was made
+    EXPECT_EQ(CurrentRecorder().MedMddMismatchCount, 1); // the comparison itself was made
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 6); // no temporary file left behind
 }

@@ -5,6 +5,7 @@
 #include "core/LoggerType.h"
 #include "recorder/MemoryImages.h"
 #include "platform/AppError.h"
+#include "recorder/Recorder.h"
 
 #include <gtest/gtest.h>
 #include <string>
@@ -481,9 +482,9 @@ TEST(RegisterNamesGlobal, BuildersKeepTheLastTable) {
 
     // Model 0 takes the burst flag the connect sequence set.
     CurrentLogger->SetLoggerType(MoorlinMiniNr);
-    Type0BurstFirmware = true;
+    CurrentRecorder().Type0BurstFirmware = true;
     EXPECT_EQ(at(BuildIdRegisterNames(), 84), "TBmin_L");
-    Type0BurstFirmware = false;
+    CurrentRecorder().Type0BurstFirmware = false;
     EXPECT_EQ(at(BuildIdRegisterNames(), 84), "NU");
 
     ClearRegisterNames();

@@ -9,6 +9,7 @@
 #include "core/LoggerType.h"
 #include "recorder/MemoryImages.h"
 #include "sequence/CalcData.h"
+#include "recorder/Recorder.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
@@ -25,7 +26,7 @@ protected:
         ResetBattCalcMemory();
         ResetCurrentLogger();
         ResetGlobalVariables();
-        Type0BurstFirmware = false;
+        CurrentRecorder().Type0BurstFirmware = false;
     }
     static TDefCalcInput input(TLoggerType model, bool reduced = false) {
         TDefCalcInput in;
@@ -224,7 +225,7 @@ TEST_F(DefCalcTest, WindowRunOffscreen) {
     CurrentLogger->SetLoggerType(KvoBrivoNr);
     CurrentLogger->Firmware = 14;
     CurrentLogger->NoRecorder = true;
-    VariantIndex = 0;
+    CurrentRecorder().VariantIndex = 0;
     QStringList before, after;
     QString caption;
     bool rgShown = false, gbShown = true;
@@ -251,7 +252,7 @@ TEST_F(DefCalcTest, WindowRunOffscreen) {
     EXPECT_EQ(BattCalcMemoryIndex, 1);
     EXPECT_EQ(CurrentBattCalcMemorySize(), 130751);
     EXPECT_TRUE(CurrentLogger->TemplateTVariant);
-    EXPECT_EQ(VariantIndex, 1);
+    EXPECT_EQ(CurrentRecorder().VariantIndex, 1);
 
     // Cancel changes nothing.
     TDefCalcForm::OnShown = [](TDefCalcForm& f) {

@@ -5,6 +5,7 @@
 
 #include "SequenceDialogFixture.h"
 #include "platform/IniFile.h"
+#include "recorder/Recorder.h"
 
 #include <QDir>
 #include <numeric>
@@ -134,7 +135,7 @@ TEST_F(DefDMNTest, SingleTemplateWarnsAndStillFillsTheRows) {
 }
 
 TEST_F(DefDMNTest, UnattendedRunsValidate) {
-    RecorderOnline = true;
+    CurrentRecorder().RecorderOnline = true;
     writeTemplate("MS-ONL", [](IniFile& ini) {
         ini.WriteInteger("Gen", "PTNr", 3);
         ini.WriteInteger("Gen", "IM", 1);

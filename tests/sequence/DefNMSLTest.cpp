@@ -3,6 +3,7 @@
 
 #include "SequenceDialogFixture.h"
 #include "conversion/CalibrationConstants.h"
+#include "recorder/Recorder.h"
 
 namespace {
 
@@ -11,12 +12,12 @@ protected:
     void SetUp() override {
         SequenceDialogFixture::SetUp();
         savedRange = PressCalRange;
-        savedRid = RidImage;
-        RidImage.assign(700, 0);
+        savedRid = CurrentRecorder().RidImage;
+        CurrentRecorder().RidImage.assign(700, 0);
     }
     void TearDown() override {
         PressCalRange = savedRange;
-        RidImage = savedRid;
+        CurrentRecorder().RidImage = savedRid;
         SequenceDialogFixture::TearDown();
     }
     TPressCalRange savedRange;
@@ -30,8 +31,8 @@ TEST_F(DefNMSLTest, FactoryLevelFromTheCalibrationAndTheRegisterPair) {
     PressCalRange.DepthAtMin = 5.0f;
     NmsOptionFlags.LogicLevelOffset = 1000;
     const int r = 1200; // high byte first: 0x04, 0xB0
-    ASSERT_TRUE(SetImageByte(RidImage, 324, static_cast<uint8_t>(r >> 8)));
-    ASSERT_TRUE(SetImageByte(RidImage, 325, static_cast<uint8_t>(r & 0xFF)));
+    ASSERT_TRUE(SetImageByte(CurrentRecorder().RidImage, 324, static_cast<uint8_t>(r >> 8)));
+    ASSERT_TRUE(SetImageByte(CurrentRecorder().RidImage, 325, static_cast<uint8_t>(r & 0xFF)));
     TDefNMSL d;
     d.LoadFromNms();
     EXPECT_EQ(d.Level.FP, 50);
@@ -48,12 +49,12 @@ TEST_F(DefNMSLTest, FactoryLevelFromTheCalibrationAndTheRegisterPair) {
     EXPECT_EQ(other.Level.FactoryLevel, 380);
     // The registers of models 10 and 14.
     useModel(KvoLogicCTDNr, 5);
-    ASSERT_TRUE(SetImageByte(RidImage, 654, 1));
-    ASSERT_TRUE(SetImageByte(RidImage, 655, 2));
+    ASSERT_TRUE(SetImageByte(CurrentRecorder().RidImage, 654, 1));
+    ASSERT_TRUE(SetImageByte(CurrentRecorder().RidImage, 655, 2));
     EXPECT_EQ(FactoryLogicRegister(), 258);
     useModel(KvoLogicPRNr, 5);
-    ASSERT_TRUE(SetImageByte(RidImage, 334, 0));
-    ASSERT_TRUE(SetImageByte(RidImage, 335, 7));
+    ASSERT_TRUE(SetImageByte(CurrentRecorder().RidImage, 334, 0));
+    ASSERT_TRUE(SetImageByte(CurrentRecorder().RidImage, 335, 7));
     EXPECT_EQ(FactoryLogicRegister(), 7);
 }
 

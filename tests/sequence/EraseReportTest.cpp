@@ -18,6 +18,7 @@
 #include "support/SimLink.h"
 #include "support/TestFiles.h"
 #include "support/VirtualClock.h"
+#include "recorder/Recorder.h"
 
 #include <QDir>
 #include <QFile>
@@ -66,9 +67,9 @@ protected:
         const QString folder = dir.path() + QLatin1Char('/') + CurrentLogger->RecorderName;
         QDir().mkpath(folder);
         shell.dataPath = folder + QLatin1Char('/');
-        RidImage[43] = static_cast<uint8_t>(sequence & 0xFF);
-        RidImage[44] = static_cast<uint8_t>(sequence >> 8);
-        RidBase = shell.dataPath + CurrentLogger->RecorderName;
+        CurrentRecorder().RidImage[43] = static_cast<uint8_t>(sequence & 0xFF);
+        CurrentRecorder().RidImage[44] = static_cast<uint8_t>(sequence >> 8);
+        CurrentRecorder().RidBase = shell.dataPath + CurrentLogger->RecorderName;
         MakeMidBaseName();
         return folder;
     }
@@ -89,7 +90,7 @@ protected:
         ComBaudRate = static_cast<int32_t>(LoggerTypeTable[KvoBrivoFNr].Baud);
         EXPECT_TRUE(OpenComPort(KvoBrivoFNr));
         engine->State().awake = true;
-        RecorderOnline = true;
+        CurrentRecorder().RecorderOnline = true;
         NullSink sink;
         const bool ok = EraseFlashThreadProc(sink);
         ResetCom4ForTests();

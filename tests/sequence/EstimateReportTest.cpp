@@ -11,6 +11,7 @@
 #include "sequence/SequenceServicesImpl.h"
 #include "support/RecordingPresenter.h"
 #include "support/TestFiles.h"
+#include "recorder/Recorder.h"
 
 #include <QDir>
 #include <QFile>
@@ -65,13 +66,13 @@ protected:
         CurrentLogger->SetSerialNumber(1234);
         CurrentLogger->UpdateRecorderName();
         ResizeMemoryImages(model);
-        SettingsImage.assign(LoggerImageSize(model), 0);
+        CurrentRecorder().SettingsImage.assign(LoggerImageSize(model), 0);
     }
     // Model 2 at firmware 14, every interval type 1 h x 2 measurements, both channels (Primary 0),
     // 30 bytes of memory, 5 charge units of battery.
     static void model2Sequence() {
         useModel(KvoBrivoNr, 14);
-        RecorderOnline = true;
+        CurrentRecorder().RecorderOnline = true;
         for (TNmsReportInterval& iv : NmsReportIntervals) {
             iv = {};
             iv.Count = 2;
@@ -95,10 +96,10 @@ protected:
 
 TEST_F(EstimateReportTest, Model2ForecastByHand) {
     model2Sequence();
-    const std::vector<uint8_t> before = SettingsImage;
+    const std::vector<uint8_t> before = CurrentRecorder().SettingsImage;
     InstallSequenceServices();
     SequenceServices().CalcNmsBatteryUsage(); // the seam reaches the report
-    EXPECT_EQ(SettingsImage, before); // the forecast builds on its own copy
+    EXPECT_EQ(CurrentRecorder().SettingsImage, before); // the forecast builds on its own copy
 
     // Model 2: B0 = B1 = 0.0193, B3 = 0.0028, B6 = 0.0088; A0 = A1 = 1.5; standby 0.126 + 1 per
     // hour, wake-up 0.002. One measurement of 1 h: I = 1.126 + 0.002 = 1.128; a both step
@@ -301,7 +302,7 @@ TEST_F(EstimateReportTest, LogicRecorderAlwaysOnDeckStillEnds) {
 
 TEST_F(EstimateReportTest, UnsupportedModelWritesNothing) {
     useModel(ltHoarim, 1);
-    RecorderOnline = true;
+    CurrentRecorder().RecorderOnline = true;
     CalcNmsBatteryUsage();
     EXPECT_FALSE(QFile::exists(dir.path() + "/NMS/" + CurrentLogger->RecorderName + ".NMS"));
     EXPECT_EQ(NmsReportData.MemoryFull.Reached, 0);
@@ -320,7 +321,7 @@ TEST_F(EstimateReportTest, ChosenMemorySizeFollowsTheModel) {
     // The offline report's file is named by the short code and uses the chosen size.
     useModel(KvoBrivoNr, 14);
     model2Sequence();
-    RecorderOnline = false;
+    CurrentRecorder().RecorderOnline = false;
     SetBattCalcMemoryChoice(0, BattCalcItemBytes(KvoBrivoNr, 0));
     CalcNmsBatteryUsage();
     EXPECT_EQ(NmsCalcData.MemorySize, 65214);

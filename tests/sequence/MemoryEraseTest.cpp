@@ -10,6 +10,7 @@
 #include "support/RecordingPresenter.h"
 #include "support/SimLink.h"
 #include "support/VirtualClock.h"
+#include "recorder/Recorder.h"
 
 #include <gtest/gtest.h>
 
@@ -96,7 +97,7 @@ protected:
         CurrentLogger->SetLoggerType(static_cast<TLoggerType>(model));
         CurrentLogger->Firmware = static_cast<uint8_t>(firmware);
         SizeIoBuffer(static_cast<TLoggerType>(model));
-        RidImage = engine->State().rid;
+        CurrentRecorder().RidImage = engine->State().rid;
         Form2.SetSerialLinkFactory([this](const QString&) -> std::unique_ptr<ILink> {
             return std::make_unique<ForwardLink>(*sim);
         });

@@ -14,6 +14,7 @@
 #include "platform/AppPaths.h"
 #include "platform/IniFile.h"
 #include "support/RecordingPresenter.h"
+#include "recorder/Recorder.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -93,10 +94,10 @@ protected:
         presenter = RecordingPresenter::Install();
         CreateCurrentLogger({KvoBrivoNr});
         CurrentLogger->SetLoggerType(KvoBrivoNr);
-        RecorderOnline = false;
+        CurrentRecorder().RecorderOnline = false;
     }
     void TearDown() override {
-        RecorderOnline = false;
+        CurrentRecorder().RecorderOnline = false;
         ResetMessagePresenter();
         ResetTemplateList();
         ResetNmsDefinition();
@@ -243,7 +244,7 @@ TEST_F(NmsBaseTest, LoadSetsModeSourceCaptionAndUnticksTheSaveBox) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.caption);
-        RecorderOnline = c.online;
+        CurrentRecorder().RecorderOnline = c.online;
         CurrentLogger->NoRecorder = c.noRecorder;
         CurrentLogger->SetSequenceNumber(c.sequence);
         MultiStartMode = c.source == 2;
@@ -267,7 +268,7 @@ TEST_F(NmsBaseTest, UnattendedRunOnlineLoadsTheOnlineTemplate) {
     ini.WriteInteger("I", "m", 7);
     ini.WriteInteger("Start", "SDate", static_cast<int>(EncodeDate(2026, 12, 30)));
     ASSERT_TRUE(ini.UpdateFile());
-    RecorderOnline = true;
+    CurrentRecorder().RecorderOnline = true;
     RecordingForm form;
     ASSERT_TRUE(TNmsBase::Run(form, 0, true, EncodeDateTime(2026, 12, 24, 6, 30, 0, 0)));
     EXPECT_EQ(NmsTemplateName, QStringLiteral("MS-ONL"));

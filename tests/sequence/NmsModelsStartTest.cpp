@@ -7,6 +7,7 @@
 #include "live/PtFumaro.h"
 #include "sequence/FumaroProgram.h"
 #include "sequence/NmsDefinition.h"
+#include "recorder/Recorder.h"
 
 namespace {
 
@@ -122,7 +123,7 @@ TEST_F(NmsModelsStartTest, FlashModelsAreErasedThenStarted) {
                     << "sector " << s;
         }
         for (const QString& file :
-             {RidBase + ".RDD", StartBasePath + ".MDD", RidBase + ".RDT", StartBasePath + ".MDT"})
+             {CurrentRecorder().RidBase + ".RDD", StartBasePath + ".MDD", CurrentRecorder().RidBase + ".RDT", StartBasePath + ".MDT"})
             EXPECT_TRUE(QFileInfo::exists(file)) << file.toStdString();
         EXPECT_TRUE(HasOkLogLine());
         EXPECT_EQ(Boxes(QStringLiteral("Start New Measurement Sequence")), 1);
@@ -164,7 +165,7 @@ TEST_F(NmsModelsStartTest, OldLayoutModel23TakesItsShortBlockInMode2) {
     EXPECT_EQ(engine->State().runState, 0);
     const auto& rid = engine->State().rid;
     for (int r = 16; r <= 132; ++r)
-        ASSERT_EQ(rid[static_cast<std::size_t>(r)], SettingsImage[static_cast<std::size_t>(r)]) << "register " << r;
+        ASSERT_EQ(rid[static_cast<std::size_t>(r)], CurrentRecorder().SettingsImage[static_cast<std::size_t>(r)]) << "register " << r;
     for (std::size_t r = 133; r < rid.size(); ++r)
         ASSERT_EQ(rid[r], oldRid[r]) << "register " << r << " is beyond the block";
 }
@@ -181,7 +182,7 @@ TEST_F(NmsModelsStartTest, NewLayoutHeartRateModelsTakeTheirBlockInTwoPieces) {
         const auto& rid = engine->State().rid;
         bool changed = false;
         for (int r = 201; r <= 229; ++r)
-            changed |= SettingsImage[static_cast<std::size_t>(r)] != oldRid[static_cast<std::size_t>(r)];
+            changed |= CurrentRecorder().SettingsImage[static_cast<std::size_t>(r)] != oldRid[static_cast<std::size_t>(r)];
         ASSERT_TRUE(changed) << "the start must set new sampling parameters for this test to tell";
         EXPECT_TRUE(WrittenEqual());
         for (int r = 133; r <= 200; ++r)
@@ -191,14 +192,14 @@ TEST_F(NmsModelsStartTest, NewLayoutHeartRateModelsTakeTheirBlockInTwoPieces) {
         EXPECT_EQ(engine->State().runState, 0);
 
         // The recorder plugged in again: the same memory, asleep.
-        const std::vector<uint8_t> written(SettingsImage.begin(), SettingsImage.end());
+        const std::vector<uint8_t> written(CurrentRecorder().SettingsImage.begin(), CurrentRecorder().SettingsImage.end());
         CloseComPort();
         recsim::RecorderState again = engine->State();
         again.awake = false;
         engine = std::make_unique<recsim::Engine>(std::move(again), recsim::MakeOptions(recsim::Preset::Idle));
         ASSERT_TRUE(Connect()) << window.lines.join(QLatin1Char('|')).toStdString();
         for (int r = 201; r <= 231; ++r)
-            EXPECT_EQ(RidImage[static_cast<std::size_t>(r)], written[static_cast<std::size_t>(r)]) << "register " << r;
+            EXPECT_EQ(CurrentRecorder().RidImage[static_cast<std::size_t>(r)], written[static_cast<std::size_t>(r)]) << "register " << r;
     }
 }
 
@@ -403,7 +404,7 @@ TEST_F(NmsModelsStartTest, ClockTestFaultsStopBeforeAnyWrite) {
         EXPECT_FALSE(Start());
         ExpectFailedAs(StartStateText(TStartRecorderState::NotChanged));
         EXPECT_EQ(engine->Occurrences(14), 0) << "nothing erased";
-        EXPECT_EQ(ReadBackCompareFailed, c.compareFailed);
+        EXPECT_EQ(CurrentRecorder().ReadBackCompareFailed, c.compareFailed);
         EXPECT_EQ(Boxes(QStringLiteral("CLK Write/Read Error")), c.compareFailed ? 1 : 0);
         EXPECT_TRUE(ReadFileBytes(StartBasePath + ".MDT").contains(c.reportLine));
         QFile::remove(SnmsLogFileName());
@@ -472,7 +473,7 @@ TEST_F(NmsModelsStartTest, LevelASecondsWaitRunsAndCanBeCancelled) {
     nmsWindow.onEnable = [&](bool on) {
         (on ? waitFrom : waitTo) = clock->NowMs();
         if (on && seconds < 0)
-            seconds = SettingsImage[65];
+            seconds = CurrentRecorder().SettingsImage[65];
     };
     ASSERT_TRUE(Start()) << nmsWindow.lines.join(QLatin1Char('|')).toStdString();
     nmsWindow.onEnable = nullptr;
@@ -515,7 +516,7 @@ TEST_F(NmsModelsStartTest, CutWriteShowsAtTheNextConnect) {
     EXPECT_TRUE(Connect());
     EXPECT_TRUE(window.lines.contains(QStringLiteral("Making CRC test..      Fault")));
     EXPECT_TRUE(window.lines.contains(QStringLiteral("Making CRC test 2..      Fault")));
-    EXPECT_TRUE(CrcFailButReadsEqual);
+    EXPECT_TRUE(CurrentRecorder().CrcFailButReadsEqual);
     EXPECT_TRUE(ReadFileBytes(DataFile(RecorderName() + ".RIT"))
                     .contains("\tCRC fault, passed on compare 2xRID\r\n"));
 }
@@ -576,7 +577,7 @@ TEST_F(NmsModelsStartTest, SatelliteRecorderProgramBeforeTheSettings) {
             if (stored) {
                 EXPECT_TRUE(StepLines().contains(QStringLiteral("Write artic program to recorder..\t\tOK")));
                 for (int i = 0; i < 6; ++i) {
-                    EXPECT_EQ(SettingsImage[static_cast<std::size_t>(281 + i)], i + 1) << i;
+                    EXPECT_EQ(CurrentRecorder().SettingsImage[static_cast<std::size_t>(281 + i)], i + 1) << i;
                     EXPECT_EQ(engine->State().rid[static_cast<std::size_t>(281 + i)], i + 1) << i;
                 }
             }

@@ -9,6 +9,7 @@
 #include "sequence/NmsDefinition.h"
 #include "sequence/StartImage.h"
 #include "sequence/StartReports.h"
+#include "recorder/Recorder.h"
 
 #include <QFileInfo>
 
@@ -178,7 +179,7 @@ protected:
         const auto& rid = engine->State().rid;
         auto equal = [&](int from, int to) {
             for (int r = from; r <= to; ++r)
-                if (static_cast<std::size_t>(r) >= rid.size() || rid[r] != SettingsImage[r])
+                if (static_cast<std::size_t>(r) >= rid.size() || rid[r] != CurrentRecorder().SettingsImage[r])
                     return false;
             return true;
         };

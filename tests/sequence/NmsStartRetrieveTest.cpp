@@ -2,6 +2,7 @@
 // the connect and the retrieval read back rows at the programmed start and interval.
 #include "NmsStartFixture.h"
 #include "operations/RetrieveFixture.h"
+#include "recorder/Recorder.h"
 
 namespace {
 
@@ -60,9 +61,9 @@ TEST_F(NmsStartRetrieveTest, StartedRecorderMeasuresAsProgrammed) {
         // An hour and 5 s after the start: measurements at start, start + 10 s, ..., start + 3600 s.
         clock->clock().AdvanceTo(startMs + 3605 * 1000);
         ASSERT_TRUE(Connect()) << window.lines.join(QLatin1Char('|')).toStdString();
-        EXPECT_TRUE(RecorderWasMeasuring);
+        EXPECT_TRUE(CurrentRecorder().RecorderWasMeasuring);
         const int expected = 3600 / 10 + 1; // 361 measurements of 3 bytes
-        EXPECT_EQ(MeasurementCount, expected);
+        EXPECT_EQ(CurrentRecorder().MeasurementCount, expected);
         EXPECT_EQ(RetrieveRecorderData(1, 0), expected * 3);
 
         const std::vector<QStringList> rows = DataRows(SeqFile("DAT"));
@@ -116,7 +117,7 @@ TEST_F(NmsStartRetrieveTest, ConnectBeforeAndAfterTheStartTimeShowsTheRecordersS
     const int64_t firstMs = startInTenMinutes();
     clock->clock().AdvanceTo(firstMs - 60 * 1000);
     EXPECT_EQ(connectBox().toStdString(), "The recorder is on-line!\rThe recorder was initiated\rbut NOT STARTED !");
-    EXPECT_TRUE(RecorderWasMeasuring);
+    EXPECT_TRUE(CurrentRecorder().RecorderWasMeasuring);
     EXPECT_TRUE(Text(rit).contains(QStringLiteral("\tStatus (0)                    : Initiated without starting\r\n")))
         << Text(rit).toStdString();
 
@@ -124,7 +125,7 @@ TEST_F(NmsStartRetrieveTest, ConnectBeforeAndAfterTheStartTimeShowsTheRecordersS
     clock->clock().AdvanceTo(secondMs + 95 * 1000); // measurements at start, +10 s, ..., +90 s
     EXPECT_EQ(connectBox().toStdString(), "The recorder is on-line!\rThe recorder was in measurement mode\r"
                                           "Number of measurements taken: 1000"); // the fixture's estimate
-    EXPECT_EQ(MeasurementCount, 10);
+    EXPECT_EQ(CurrentRecorder().MeasurementCount, 10);
     EXPECT_TRUE(Text(rit).contains(QStringLiteral("\tStatus (7)                    : Measuring OK\r\n")))
         << Text(rit).toStdString();
 }

@@ -14,6 +14,7 @@
 
 #include "NmsStartFixture.h"
 #include "core/DataFolders.h"
+#include "recorder/Recorder.h"
 
 namespace {
 
@@ -63,7 +64,7 @@ TEST_F(NmsStartTest, StartsModel2AtBothFirmwaresWithAndWithoutReadBack) {
             EXPECT_TRUE(iNew > 1 && iNew < iClk && iClk < iRam && iRam < iGo) << got.join(QLatin1Char('|')).toStdString();
             EXPECT_EQ(got.contains(QStringLiteral("  Making a comparison test..\tOK")), compare);
             // Files and the log's OK line; the success box; the margin measured (at least 1 s).
-            for (const QString& f : {RidBase + ".RDD", StartBasePath + ".MDD", RidBase + ".RDT", StartBasePath + ".MDT"})
+            for (const QString& f : {CurrentRecorder().RidBase + ".RDD", StartBasePath + ".MDD", CurrentRecorder().RidBase + ".RDT", StartBasePath + ".MDT"})
                 EXPECT_TRUE(QFileInfo::exists(f)) << f.toStdString();
             EXPECT_TRUE(StartBasePath.endsWith(QString::number(Sequence + 1) + CurrentLogger->RecorderName));
             EXPECT_TRUE(HasOkLogLine());
@@ -94,7 +95,7 @@ TEST_F(NmsStartTest, UnwritableFileAfterTheStartKeepsTheSuccess) {
     EXPECT_TRUE(params.Result.Ok);
     EXPECT_EQ(engine->State().runState, 0);
     EXPECT_TRUE(nmsWindow.lines.contains(QStringLiteral("Saving the MDT,RDT files..\tFault")));
-    EXPECT_TRUE(QFileInfo::exists(RidBase + ".RDD"));
+    EXPECT_TRUE(QFileInfo::exists(CurrentRecorder().RidBase + ".RDD"));
     EXPECT_TRUE(QFileInfo::exists(StartBasePath + ".MDT"));
     EXPECT_EQ(Boxes(QStringLiteral("Start New Measurement Sequence")), 1);
     const QStringList log = EventLogLines();
@@ -116,8 +117,8 @@ TEST_F(NmsStartTest, ReportWithoutReadBackDescribesTheImageWritten) {
     EXPECT_TRUE(mdt.contains(QStringLiteral("1. interval period   :     00:00:10  x  65535")));
     EXPECT_FALSE(mdt.contains(QStringLiteral("00:10:00")));
     // The forecast's battery comes from the register pair written, not the one the connect read.
-    const unsigned written = SettingsImage[17] * 256u + SettingsImage[16];
-    EXPECT_NE(written, RidImage[17] * 256u + RidImage[16]);
+    const unsigned written = CurrentRecorder().SettingsImage[17] * 256u + CurrentRecorder().SettingsImage[16];
+    EXPECT_NE(written, CurrentRecorder().RidImage[17] * 256u + CurrentRecorder().RidImage[16]);
     EXPECT_EQ(NmsCalcData.BatteryLeft, std::lround(NmsCalcData.BatteryFull * written / 65535));
     // The forecast the start made follows the battery at start, the memory-full block last.
     const qsizetype battery = mdt.indexOf(QStringLiteral("\tBattery energy at start (%): "));
@@ -129,7 +130,7 @@ TEST_F(NmsStartTest, ReportWithoutReadBackDescribesTheImageWritten) {
     const qsizetype left = mdt.indexOf(QStringLiteral("\t    Battery left (%)       : "), full);
     EXPECT_EQ(mdt.indexOf(QStringLiteral("\r\n"), left), mdt.size() - 5); // then the form feed line
     // The two reports differ only in their file name line.
-    const QByteArray rdt = ReadFileBytes(RidBase + ".RDT");
+    const QByteArray rdt = ReadFileBytes(CurrentRecorder().RidBase + ".RDT");
     EXPECT_EQ(rdt.mid(rdt.indexOf("\r\n")), mdt.toLatin1().mid(mdt.indexOf(QStringLiteral("\r\n"))));
 }
 
@@ -141,8 +142,8 @@ TEST_F(NmsStartTest, LowBatteryWarnsOnceForTheTwoReports) {
     NmsCalcData.BatteryLeft = capacity * 15 / 100;
     const double percent = NmsCalcData.BatteryLeft * 100.0 / capacity;
     StartBasePath = dir.path() + QStringLiteral("/8") + RecorderName();
-    ASSERT_TRUE(WriteMdtReport(RidBase + ".RDT", SettingsImage));
-    ASSERT_TRUE(WriteMdtReport(StartBasePath + ".MDT", SettingsImage));
+    ASSERT_TRUE(WriteMdtReport(CurrentRecorder().RidBase + ".RDT", CurrentRecorder().SettingsImage));
+    ASSERT_TRUE(WriteMdtReport(StartBasePath + ".MDT", CurrentRecorder().SettingsImage));
     EXPECT_EQ(Boxes(QStringLiteral("Low battery")), 1);
     const QString text = QString::number(percent, 'f', 1).rightJustified(5);
     EXPECT_TRUE(ReadFileBytes(StartBasePath + ".MDT")
@@ -277,7 +278,7 @@ TEST_F(NmsStartTest, SynchronisedWaitAcrossMidnightEndsAtItsTarget) {
     EXPECT_GT(writeAt, (14 * 3600) * 1000LL);
     int y = 0, m = 0, d = 0;
     DecodeDate(start, y, m, d);
-    EXPECT_EQ(SettingsImage[18], d);
+    EXPECT_EQ(CurrentRecorder().SettingsImage[18], d);
     // One line per second counted down at most, plus the first and the last.
     EXPECT_LE(countdownLines, 200 + 2);
 }
@@ -343,7 +344,7 @@ TEST_F(NmsStartTest, StartLogAndErrorReportFiles) {
         "\tPlease note that the recorder was NOT started !\r\n"
         "\t            Please try again.\r\n\f\r\n").arg(time).toLatin1();
     EXPECT_EQ(ReadFileBytes(StartBasePath + ".MDT"), report);
-    EXPECT_EQ(ReadFileBytes(RidBase + ".RDT"), report);
+    EXPECT_EQ(ReadFileBytes(CurrentRecorder().RidBase + ".RDT"), report);
 }
 
 // --- Reports and log ---------------------------------------------------------------------

@@ -10,6 +10,7 @@
 #include "sequence/SequenceServicesImpl.h"
 #include "sequence/TemplateList.h"
 #include "support/RecordingPresenter.h"
+#include "recorder/Recorder.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -26,7 +27,7 @@ protected:
         ResetTemplateList();
         presenter = RecordingPresenter::Install();
         InstallSequenceServices();
-        RecorderOnline = false;
+        CurrentRecorder().RecorderOnline = false;
         ProductionMode = false;
         EditionIndex = 2;
         useModel(KvoBrivoNr, 14);
@@ -35,7 +36,7 @@ protected:
         NmsLastStartTime = EncodeTime(8, 15, 0, 0);
     }
     void TearDown() override {
-        RecorderOnline = false;
+        CurrentRecorder().RecorderOnline = false;
         ProductionMode = false;
         ResetMessagePresenter();
         ResetTemplateList();

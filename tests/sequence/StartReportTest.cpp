@@ -18,6 +18,7 @@
 #include "sequence/NmsDefinition.h"
 #include "support/RecordingPresenter.h"
 #include "support/TestFiles.h"
+#include "recorder/Recorder.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -273,7 +274,7 @@ TEST_F(StartReportTest, RadioRecorderNamesItsNewGroupMember) {
 TEST_F(StartReportTest, ErrorReportWithoutASequencePath) {
     useModel(KvoBrivoNr, 14);
     StartBasePath.clear();
-    RidBase = dir.path() + "/K1234";
+    CurrentRecorder().RidBase = dir.path() + "/K1234";
     // A working folder of its own, so that nothing left by an earlier run can hide the fault.
     QTemporaryDir working;
     const QString previous = QDir::currentPath();
@@ -282,7 +283,7 @@ TEST_F(StartReportTest, ErrorReportWithoutASequencePath) {
     const bool stray = QFileInfo::exists(working.path() + "/.MDT");
     QDir::setCurrent(previous);
     EXPECT_FALSE(stray);
-    EXPECT_FALSE(QFileInfo::exists(RidBase + ".RDT"));
+    EXPECT_FALSE(QFileInfo::exists(CurrentRecorder().RidBase + ".RDT"));
     EXPECT_TRUE(ReadFileBytes(SnmsLogFileName()).contains("Error   Communication fault\r\n"));
 }
 

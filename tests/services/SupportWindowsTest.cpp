@@ -19,6 +19,7 @@
 #include "support/LocalTicketServer.h"
 #include "support/ModalAnswers.h"
 #include "support/RecordingPresenter.h"
+#include "recorder/Recorder.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -128,7 +129,7 @@ TEST_F(SupportWindowsTest, ConversionPageHiddenForThePressureOnlyVariant) {
     // Model 2 has the temperature-only variant.
     CreateCurrentLogger({KvoBrivoNr});
     CurrentLogger->SetLoggerType(KvoBrivoNr);
-    const uint8_t variant = VariantIndex;
+    const uint8_t variant = CurrentRecorder().VariantIndex;
     struct Case {
         bool TVariant;
         uint8_t Variant;
@@ -136,7 +137,7 @@ TEST_F(SupportWindowsTest, ConversionPageHiddenForThePressureOnlyVariant) {
     };
     for (const Case& c : {Case{true, 2, false}, Case{true, 1, true}, Case{false, 2, true}}) {
         CurrentLogger->ConnectedTVariant = c.TVariant;
-        VariantIndex = c.Variant;
+        CurrentRecorder().VariantIndex = c.Variant;
         bool visible = !c.Visible;
         AnswerModal("SettingsGUI", [&visible](QWidget* w) {
             auto* s = static_cast<TSettingsGUI*>(w);
@@ -146,7 +147,7 @@ TEST_F(SupportWindowsTest, ConversionPageHiddenForThePressureOnlyVariant) {
         OptionsCommand(nullptr, reg);
         EXPECT_EQ(visible, c.Visible) << c.TVariant << " " << int(c.Variant);
     }
-    VariantIndex = variant;
+    CurrentRecorder().VariantIndex = variant;
     ResetCurrentLogger();
 }
 

@@ -2,9 +2,10 @@
 
 #include "core/GlobalVariables.h"
 #include "core/ProgramTitle.h"
+#include "recorder/Recorder.h"
 
 void FakeShellWindow::SetOffline() {
-    RecorderOnline = false;
+    CurrentRecorder().RecorderOnline = false;
     ++offlineCalls;
 }
 void FakeShellWindow::ChangeRecorderType(TLoggerType TypeIndex, bool) {

@@ -26,10 +26,12 @@
 #include "platform/AppPaths.h"
 #include "platform/DateTime.h"
 #include "platform/TextFile.h"
+#include "recorder/Recorder.h"
 
 void ResetConnectState() {
     ResetCom4ForTests();
     ResetCurrentLogger();
+    ResetRecorder();
     ResetGlobalVariables();
     ResetMemoryImages();
     ResetSettingsTools();
@@ -66,5 +68,5 @@ void ResetConversionState() {
     ResetMemoryImages();
     ResetLoggerTypeTables();
     ResetGlobalVariables();
-    CurrentClk = TClkRecord{};
+    CurrentRecorder().CurrentClk = TClkRecord{};
 }

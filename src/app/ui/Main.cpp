@@ -71,6 +71,7 @@
 #include "platform/AppPaths.h"
 #include "platform/DateTime.h"
 #include "platform/Registry.h"
+#include "recorder/Recorder.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -358,7 +359,7 @@ bool TMainForm::FormCreate(QString* ErrorText) {
         return fail(error);
 
     RetrieveUserByteCount = LoggerTypeTable[model].MemoryBytes;
-    RetrieveUserDefined = false;
+    CurrentRecorder().RetrieveUserDefined = false;
     ConversionSettings().ConvertRange.ToMeasurement = LoggerTypeTable[model].MemoryMeasurements;
     ConversionSettings().ConvertRange.FromMeasurement = 1;
 
@@ -418,7 +419,7 @@ void TMainForm::RepeatWizard(const QString& WizardName) {
 bool TMainForm::hasConnectionWizard() const { return true; }
 void TMainForm::runConnectionWizard() {
     const bool cable = VornComCable;
-    if (!RecorderOnline) {
+    if (!CurrentRecorder().RecorderOnline) {
         CloseComPort();
         Form2.ReleaseUsbDevice();
     }
@@ -432,12 +433,12 @@ void TMainForm::runConnectionWizard() {
     };
     // The program's own port, which may be a typed path the system never lists; "0" is none.
     s.CurrentPort = [] { return ComPortDeviceName().isEmpty() ? QString() : ComPortNumber.trimmed(); };
-    s.RecorderOnline = [] { return RecorderOnline; };
+    s.RecorderOnline = [] { return CurrentRecorder().RecorderOnline; };
     s.ClosePort = [] { CloseComPort(); };
     s.Connect = [this] {
         uint8_t option = 1;
         ConnectRecorderSession(CommandView(), option, 0);
-        return RecorderOnline;
+        return CurrentRecorder().RecorderOnline;
     };
     s.PageInput = [] {
         TRecorderPageInput in;
@@ -445,9 +446,9 @@ void TMainForm::runConnectionWizard() {
         in.RecorderName = CurrentLogger->RecorderName;
         in.BatteryRemainingPercent = NmsCalcResult.BatteryNow;
         in.MemoryUsedPercent = NmsCalcResult.UsedPercent;
-        in.ModeRegister = RidImage.size() > 45 ? RidImage[45] : 0;
-        in.StatusRegister = RidImage.size() > 47 ? RidImage[47] : 0;
-        in.PorFault = PorFault;
+        in.ModeRegister = CurrentRecorder().RidImage.size() > 45 ? CurrentRecorder().RidImage[45] : 0;
+        in.StatusRegister = CurrentRecorder().RidImage.size() > 47 ? CurrentRecorder().RidImage[47] : 0;
+        in.PorFault = CurrentRecorder().PorFault;
         return in;
     };
     s.Disconnect = [this] {
@@ -786,7 +787,7 @@ void TMainForm::buildOtherMenus() {
     connect(wiz, &QMenu::aboutToShow, this, [this] {
         TWizardsMenuInput in;
         in.Model = currentModel();
-        in.Online = RecorderOnline;
+        in.Online = CurrentRecorder().RecorderOnline;
         in.Production = ProductionMode;
         for (const TWizardsMenuItem& item : Wizards1Click(in)) {
             QAction* a = Action(item.Name);
@@ -901,7 +902,7 @@ void TMainForm::File1Click() {
     TFileMenuInput in;
     in.ChildWindowCount = childCount();
     in.RecorderFileLoaded = CurrentLogger && !CurrentLogger->NoRecorder;
-    in.RecorderOnline = RecorderOnline;
+    in.RecorderOnline = CurrentRecorder().RecorderOnline;
     in.SequenceNumber = CurrentLogger ? CurrentLogger->SequenceNumber : 0;
     const TFileMenuState s = ::File1Click(in);
     const auto apply = [this](const char* name, bool enabled) {
@@ -917,7 +918,7 @@ void TMainForm::File1Click() {
 }
 
 void TMainForm::Settings1Click() {
-    const TSettingsMenuState s = ::Settings1Click({currentModel(), RecorderOnline, ProductionMode});
+    const TSettingsMenuState s = ::Settings1Click({currentModel(), CurrentRecorder().RecorderOnline, ProductionMode});
     Action(QStringLiteral("SettingsDirectories1"))->setEnabled(s.DirectoriesEnabled);
     Action(QStringLiteral("Communication1"))->setVisible(s.CommunicationVisible);
     Action(QStringLiteral("Options1"))->setEnabled(HasViewHook(TViewHook::Update1Click));
@@ -927,14 +928,14 @@ void TMainForm::Preferences1Click() {
     const TLoggerType m = currentModel();
     const uint8_t fw = CurrentLogger ? CurrentLogger->Firmware : 1;
     QAction* battCalc = Action(QStringLiteral("SetBattCalc"));
-    battCalc->setVisible(BattCalcItemVisible(m, RecorderOnline, EditionIndex, fw));
+    battCalc->setVisible(BattCalcItemVisible(m, CurrentRecorder().RecorderOnline, EditionIndex, fw));
     // Shown but with nothing to open (model 23 on-line, say): disabled rather than dead.
-    battCalc->setEnabled(BattCalcReducedMode(m, RecorderOnline, !CurrentLogger || CurrentLogger->NoRecorder).has_value());
+    battCalc->setEnabled(BattCalcReducedMode(m, CurrentRecorder().RecorderOnline, !CurrentLogger || CurrentLogger->NoRecorder).has_value());
     Action(QStringLiteral("Pasteurisation1"))->setVisible(PasteurisationVisible(m, EditionIndex));
 }
 
 void TMainForm::Recorder1Click() {
-    const TRecorderMenuState s = ::Recorder1Click({currentModel(), RecorderOnline, CommBusy.load()});
+    const TRecorderMenuState s = ::Recorder1Click({currentModel(), CurrentRecorder().RecorderOnline, CommBusy.load()});
     const auto apply = [this](const char* name, const TMenuItemState& st, bool implemented) {
         QAction* a = Action(QString::fromLatin1(name));
         a->setVisible(st.Visible);
@@ -961,8 +962,8 @@ void TMainForm::DataTrend1Click() {
         in.TVariantActive = CurrentLogger->IsTVariant();
         in.HasInnerTemperature = CurrentLogger->HasInnerTemperature();
     }
-    in.AccBinTempCorrection = AccBinTempCorrection;
-    in.MagBinTempCorrection = MagBinTempCorrection;
+    in.AccBinTempCorrection = CurrentRecorder().AccBinTempCorrection;
+    in.MagBinTempCorrection = CurrentRecorder().MagBinTempCorrection;
     const TDataTrendMenuState s = ::DataTrend1Click(in);
     for (const auto& [kind, menu] : dataTrendMenus_) {
         menu->menuAction()->setVisible(s.Visible[kind]);
@@ -1083,7 +1084,7 @@ void TMainForm::enableOfflineItems() {
 }
 
 void TMainForm::SetOffline() {
-    RecorderOnline = false;
+    CurrentRecorder().RecorderOnline = false;
     onGuiThread(this, [this] { enableOfflineItems(); });
 }
 
@@ -1199,8 +1200,8 @@ QString TMainForm::archiveConvertedFiles() {
 void TMainForm::sizeImagesForModel(TLoggerType Model) {
     ResizeMemoryImages(Model);
     SizeIoBuffer(Model);
-    if (MidImage.size() > 1)
-        MidImage[1] = 1;
+    if (CurrentRecorder().MidImage.size() > 1)
+        CurrentRecorder().MidImage[1] = 1;
     ComBaudRate = static_cast<int32_t>(LoggerTypeTable[Model].Baud);
 }
 
@@ -1276,7 +1277,7 @@ void TMainForm::ChangeRecorderType(TLoggerType TypeIndex, bool CloseChildren) {
 }
 
 bool TMainForm::SelectRecorderType(int Mode) {
-    if (Mode == -1 && (RecorderOnline || ::MultiStartMode))
+    if (Mode == -1 && (CurrentRecorder().RecorderOnline || ::MultiStartMode))
         return true;
     TLoggerType model = currentModel();
     if (!NewRecForm().SelectType(model))
@@ -1288,7 +1289,7 @@ bool TMainForm::SelectRecorderType(int Mode) {
     RidCompareTest = true;
     DataEchoCheck = true;
     DataEchoReadBack = true;
-    NoDataToRetrieve = false;
+    CurrentRecorder().NoDataToRetrieve = false;
     return true;
 }
 
@@ -1340,8 +1341,8 @@ void TMainForm::closeEvent(QCloseEvent* event) {
     // (its table saved, the menu given back, as its "Close" does).
     FreeTestControllerPanels();
     TCloseQueryInput in;
-    in.RecorderOnline = RecorderOnline;
-    in.LegacyProtocol = LegacyProtocol;
+    in.RecorderOnline = CurrentRecorder().RecorderOnline;
+    in.LegacyProtocol = CurrentRecorder().LegacyProtocol;
     in.PortPowered = PortPowered;
     in.Model = currentModel();
     in.EditionName = EditionName(EditionIndex);
@@ -1380,7 +1381,7 @@ void TMainForm::SetStartTime1Click() {
     int multi = MultiFromIntervalChoice(TSingleOrMultipleInterval::Execute(currentModel(), this));
     if (multi < 0)
         return;
-    if (::DefineMeasurementSequence(*commandView_, multi, 0) && RecorderOnline)
+    if (::DefineMeasurementSequence(*commandView_, multi, 0) && CurrentRecorder().RecorderOnline)
         VornMessageBox(QStringLiteral("To start the recorder choose: <Recorder\\Start New Measurement Sequence>"),
                        QStringLiteral("Remember!"), MB_OK | MB_ICONINFORMATION);
 }
@@ -1434,7 +1435,7 @@ void TMainForm::SettingsConnectDefinitionExecute() {
 
 void TMainForm::SettingsBattcalcExecute() {
     const std::optional<bool> reduced =
-        BattCalcReducedMode(currentModel(), RecorderOnline, !CurrentLogger || CurrentLogger->NoRecorder);
+        BattCalcReducedMode(currentModel(), CurrentRecorder().RecorderOnline, !CurrentLogger || CurrentLogger->NoRecorder);
     if (reduced)
         TDefCalcForm::Execute(*reduced, this);
 }

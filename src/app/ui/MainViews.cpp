@@ -16,6 +16,7 @@
 #include "operations/Connect.h"
 #include "recorder/RegisterDumps.h"
 #include "sequence/StartReports.h"
+#include "recorder/Recorder.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -117,8 +118,8 @@ void TMainForm::buildMeasurementDataMenu(QMenu* Meas) {
             &QAction::triggered, this, [this] {
                 const QString base =
                     RegisterViewBase(State.Files.MidFileName, State.Files.RidFileName,
-                                     static_cast<uint16_t>(ImageByte(RidImage, 43).value_or(0) +
-                                                           256 * ImageByte(RidImage, 44).value_or(0)),
+                                     static_cast<uint16_t>(ImageByte(CurrentRecorder().RidImage, 43).value_or(0) +
+                                                           256 * ImageByte(CurrentRecorder().RidImage, 44).value_or(0)),
                                      recorderName());
                 RunRegisterViews(base, StandardRegisterWriters(),
                                  [this](const QString& f) { ViewTextFile(f, false); });
@@ -171,8 +172,8 @@ void TMainForm::buildMeasurementDataMenu(QMenu* Meas) {
             in.TVariantActive = CurrentLogger->IsTVariant();
         }
         in.ProductionMode = ProductionMode;
-        in.AccBinTempCorrection = AccBinTempCorrection;
-        in.MagBinTempCorrection = MagBinTempCorrection;
+        in.AccBinTempCorrection = CurrentRecorder().AccBinTempCorrection;
+        in.MagBinTempCorrection = CurrentRecorder().MagBinTempCorrection;
         for (const TMeasurementItemState& item : ::MeasurementData1Click(in))
             if (QAction* a = Action(QString::fromLatin1(item.Name))) {
                 a->setVisible(item.Visible);
@@ -297,7 +298,7 @@ void TMainForm::wireViewCommands() {
 
 void TMainForm::BatteryRemainingTimerTimer() {
     const TStatusTimerTexts t =
-        BatteryRemainingTimerTexts(RecorderOnline, NmsCalcResult.BatteryNow, Form2.UsesUsbDevice());
+        BatteryRemainingTimerTexts(CurrentRecorder().RecorderOnline, NmsCalcResult.BatteryNow, Form2.UsesUsbDevice());
     if (panels_[4])
         panels_[4]->setText(t.Panel4);
     if (t.SetPanel3 && panels_[3])

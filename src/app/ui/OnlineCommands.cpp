@@ -23,6 +23,7 @@
 #include "recorder/MemoryImages.h"
 #include "operations/WorkerWindow.h"
 #include "views/ui/DataChart.h"
+#include "recorder/Recorder.h"
 
 #include <QEventLoop>
 #include <QProgressDialog>
@@ -36,7 +37,7 @@ QString caption() {
 
 // The Recorder menu is the frame's until it ends.
 void startFrame(TOnlineFrameKind Kind) {
-    if (!RecorderOnline || !CurrentLogger)
+    if (!CurrentRecorder().RecorderOnline || !CurrentLogger)
         return;
     CommBusy = true;
     ShellWindow().EnableRecorderMenu(false);
@@ -83,7 +84,7 @@ void RemoveOnlineCommands() {
 }
 
 void MeasOnlineExecute() {
-    if (!RecorderOnline || !CurrentLogger)
+    if (!CurrentRecorder().RecorderOnline || !CurrentLogger)
         return;
     const int model = static_cast<int>(CurrentLogger->GetLoggerType());
     const TOnlineChoice choice = OnlineChoiceFor(model, CurrentLogger->IsTVariant(), EditionIndex);
@@ -128,7 +129,7 @@ void OnlineMeasurementTransmitandEcho1Click() {
 }
 
 void RetrieveMESDataClick() {
-    if (!RecorderOnline || !CurrentLogger)
+    if (!CurrentRecorder().RecorderOnline || !CurrentLogger)
         return;
     if (Form2.UsesUsbDevice()) {
         VornMessageBox(QStringLiteral("Retrieve MES Data needs the serial port"), caption(), MB_ICONERROR);
@@ -137,8 +138,8 @@ void RetrieveMESDataClick() {
     CommBusy = true;
     ShellWindow().EnableRecorderMenu(false);
     ApplyDataFileFormat();
-    const int32_t bytes = MesByteCount;
-    const int32_t records = MesPackageCount;
+    const int32_t bytes = CurrentRecorder().MesByteCount;
+    const int32_t records = CurrentRecorder().MesPackageCount;
 
     QProgressDialog progress(QStringLiteral("Retrieving MES data..."), QStringLiteral("Cancel"), 0,
                              std::max(1, MesPacksFor(bytes)));

@@ -10,6 +10,7 @@
 #include "live/ui/ArgosControllerFrame.h"
 #include "live/ui/RxControlerFrame.h"
 #include "live/ui/TxControlerFrame.h"
+#include "recorder/Recorder.h"
 
 #include <QPointer>
 
@@ -50,7 +51,7 @@ void RemoveTestControllerCommands() {
 }
 
 void TestControlerClick() {
-    if (!RecorderOnline || !CurrentLogger || !mainForm)
+    if (!CurrentRecorder().RecorderOnline || !CurrentLogger || !mainForm)
         return;
     ApplyDataFileFormat();
     if (!openPanel(static_cast<int>(CurrentLogger->GetLoggerType())))

@@ -7,6 +7,7 @@
 #include "link/LibusbxPro.h"
 #include "link/UsbDevice.h"
 #include "operations/Connect.h"
+#include "recorder/Recorder.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -61,7 +62,7 @@ TWizSimpleDevice::TWizSimpleDevice(QWidget* Parent) : QFrame(Parent) {
 }
 
 void TWizSimpleDevice::Accept() {
-    WizardPortChosen = true;
+    CurrentRecorder().WizardPortChosen = true;
 }
 
 void TWizSimpleDevice::setGreen(bool On) {

@@ -5,6 +5,7 @@
 #include "live/ui/TransmitMESInputFrame.h"
 #include "recorder/MemoryImages.h"
 #include "sequence/ui/VriskTxPulseConfigFrame.h"
+#include "recorder/Recorder.h"
 
 #include <QGridLayout>
 #include <QGroupBox>
@@ -124,7 +125,7 @@ void TTxControlerFrame::configClick() {
 
 void TTxControlerFrame::transmitMesClick() {
     TTransmitMESInputFrame* frame = GetTransmitMESInputFrame();
-    frame->SpinEdit1->setValue(std::clamp(MesPackageCount, 0, TxMesCountMax));
+    frame->SpinEdit1->setValue(std::clamp(CurrentRecorder().MesPackageCount, 0, TxMesCountMax));
     if (!ShowFrameDialog(frame, QStringLiteral("MES")))
         return;
     SetMode(TxModeTransmitMes, Train41Btn->text());
