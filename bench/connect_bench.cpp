@@ -24,6 +24,7 @@
 
 #include <QCoreApplication>
 #include <QTemporaryDir>
+#include <span>
 
 #include <algorithm>
 #include <chrono>

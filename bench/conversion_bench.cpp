@@ -66,6 +66,9 @@
 #include "recsim/TiltCompass.h"
 #include "conversion/CalibRanges.h"
 #include "operations/Connect.h"
+#include "core/EditionNames.h"
+#include "core/GlobalVariablesReset.h"
+#include "core/UnitSettings.h"
 
 #include <QCoreApplication>
 #include <QDirIterator>

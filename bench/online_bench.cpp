@@ -30,6 +30,7 @@
 #include "support/SimLink.h"
 #include "support/VirtualClock.h"
 #include "views/ui/DataChart.h"
+#include "core/EditionNames.h"
 
 #include <QApplication>
 #include <QDir>

@@ -31,6 +31,7 @@
 #include "recsim/Presets.h"
 #include "support/SimLink.h"
 #include "support/VirtualClock.h"
+#include "core/EditionNames.h"
 
 #include <QCoreApplication>
 #include <QDir>

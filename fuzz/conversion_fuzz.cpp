@@ -11,6 +11,8 @@
 //     codes has the two of one record: no line comes from a partial record or bank-end bytes;
 //   - no more measurements were read than the whole records hold.
 #include "FuzzSupport.h"
+#include "core/EditionNames.h"
+#include "core/UnitSettings.h"
 
 #include "conversion/CalibrationConstants.h"
 #include "conversion/Conv.h"

@@ -8,6 +8,8 @@
 // then the clock file. Checks: a load takes exactly the file's bytes into registers 1..n and
 // zeroes the rest, a refused load leaves the image as it was, a writer that fails says why.
 #include "FuzzSupport.h"
+#include "core/EstimateRecords.h"
+#include "core/GlobalVariablesReset.h"
 
 #include "conversion/ConversionSettings.h"
 #include "core/CurrentLogger.h"

@@ -46,6 +46,7 @@
 #include "recsim/Presets.h"
 
 #include <QDir>
+#include <span>
 
 #include <algorithm>
 #include <cstdio>

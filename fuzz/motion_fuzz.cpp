@@ -9,6 +9,7 @@
 // "inf"). After a success: no more data lines in the .DAT and .DAB than measurements saved, no
 // more angle-file rows than measurements read.
 #include "FuzzSupport.h"
+#include "core/UnitSettings.h"
 
 #include "conversion/Conv.h"
 #include "conversion/ConversionSettings.h"

@@ -18,6 +18,7 @@
 #include "support/FakeShellServices.h"
 
 #include <QFile>
+#include <span>
 
 namespace {
 

@@ -1,8 +1,10 @@
 #include "app/DataFileReader.h"
 
 #include "app/DataViewOpener.h"
+#include "core/ChannelTitles.h"
 #include "core/CurrentLogger.h"
 #include "core/DataFileTags.h"
+#include "core/EditionNames.h"
 #include "core/LoggerType.h"
 #include "core/MB.h"
 #include "core/ShellServices.h"

@@ -4,8 +4,10 @@
 #include "core/EventLog.h"
 #include "core/GlobalVariables.h"
 #include "core/IdDecoding.h"
+#include "core/ImageBytes.h"
 #include "core/LoggerType.h"
 #include "core/VornMessage.h"
+#include "platform/DateTime.h"
 #include "sequence/NmsDefinition.h"
 
 #include <cmath>

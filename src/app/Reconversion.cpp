@@ -16,7 +16,6 @@
 #include "conversion/TimeSynchronousData.h"
 #include "core/CurrentLogger.h"
 #include "core/EventLog.h"
-#include "core/GlobalVariables.h"
 #include "core/LoggerType.h"
 #include "core/MB.h"
 #include "core/ShellServices.h"
@@ -30,6 +29,7 @@
 #include "recorder/MemoryImages.h"
 #include "operations/WorkerWindow.h"
 #include "platform/IniFile.h"
+#include "core/ViewAfterConversion.h"
 
 #include <QDir>
 #include <QEventLoop>
@@ -37,6 +37,8 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSaveFile>
+#include <QString>
+#include <cstdint>
 
 #include <algorithm>
 #include <atomic>

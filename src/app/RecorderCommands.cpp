@@ -23,6 +23,9 @@
 #include "operations/SM.h"
 #include "operations/UplDef.h"
 #include "sequence/NmsDefinition.h"
+#include "core/ConnectionOptions.h"
+#include "core/ImageBytes.h"
+#include "platform/DateTime.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -8,6 +8,7 @@
 #include "recorder/MemoryImages.h"
 #include "operations/UplDef.h"
 #include "platform/Registry.h"
+#include "core/ConnectionOptions.h"
 
 std::optional<TLoggerType> EffectiveRecorderType(TLoggerType Model) {
     if (!CurrentLogger)

@@ -7,14 +7,19 @@
 #include "conversion/TempPressureRecords.h"
 #include "conversion/UnitConversions.h"
 #include "core/CurrentLogger.h"
-#include "core/GlobalVariables.h"
 #include "core/IdDecoding.h"
 #include "core/Statistics.h"
 #include "conversion/CalibRanges.h"
 #include "recorder/ConnectFacts.h"
 #include "platform/TextFile.h"
+#include "core/LoggerType.h"
+#include "core/UnitSettings.h"
+#include "platform/Extended.h"
 
+#include <QString>
+#include <array>
 #include <cmath>
+#include <cstdint>
 #include <numbers>
 #include <optional>
 

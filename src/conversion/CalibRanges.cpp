@@ -5,8 +5,10 @@
 #include "conversion/UnitConversions.h"
 #include "core/CurrentLogger.h"
 #include "core/GlobalVariables.h"
+#include "core/ImageBytes.h"
 #include "core/SequenceServices.h"
 #include "core/VornMessage.h"
+#include "platform/Extended.h"
 #include "recorder/MemoryImages.h"
 
 #include <algorithm>
@@ -14,6 +16,7 @@
 #include <cstdlib>
 #include <limits>
 #include <optional>
+#include <span>
 
 TConversionState CalibSlots;
 uint8_t CondRangeSource = RangePointsDefaults;

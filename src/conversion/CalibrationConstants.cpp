@@ -5,13 +5,16 @@
 #include "core/CurrentLogger.h"
 #include "core/Formatting.h"
 #include "core/GlobalVariables.h"
+#include "core/ImageBytes.h"
 #include "core/Statistics.h"
 #include "core/VornMessage.h"
+#include "platform/Extended.h"
 
 #include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdlib>
+#include <span>
 
 namespace {
 

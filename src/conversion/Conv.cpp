@@ -31,10 +31,14 @@
 #include "recorder/ConnectFacts.h"
 #include "recorder/MemoryImages.h"
 #include "platform/TextFile.h"
+#include "core/EditionNames.h"
+#include "core/UnitSettings.h"
+#include "platform/Extended.h"
 
 #include <QFileInfo>
 #include <algorithm>
 #include <initializer_list>
+#include <span>
 #include <utility>
 
 // ---------------------------------------------------------------- results and hand-off

@@ -2,6 +2,7 @@
 
 #include "core/CurrentLogger.h"
 #include "core/LoggerType.h"
+#include "core/ViewAfterConversion.h"
 
 TViewDataContext CurrentViewDataContext() {
     TViewDataContext c;

@@ -20,6 +20,9 @@
 #include "recorder/MemoryImages.h"
 #include "platform/DateTime.h"
 #include "platform/TextFile.h"
+#include "core/ImageBytes.h"
+#include "core/UnitSettings.h"
+#include "platform/Extended.h"
 
 #include <algorithm>
 

@@ -12,6 +12,8 @@
 #include "platform/Cp1252.h"
 #include "platform/DateTime.h"
 #include "platform/TextFile.h"
+#include "core/UnitSettings.h"
+#include "platform/Extended.h"
 
 #include <charconv>
 #include <cmath>

@@ -3,15 +3,19 @@
 #include "conversion/ConversionSettings.h"
 #include "conversion/MeasurementTime.h"
 #include "core/CurrentLogger.h"
-#include "core/GlobalVariables.h"
+#include "core/EditionNames.h"
 #include "core/IdDecoding.h"
 #include "core/LoggerType.h"
 #include "core/MB.h"
 #include "core/ShellServices.h"
+#include "platform/DateTime.h"
 
+#include <QString>
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
+#include <optional>
 
 namespace {
 std::shared_ptr<IReconvertDefinitionDialog>& dialogSlot() {

@@ -4,7 +4,9 @@
 #include "core/CurrentLogger.h"
 #include "core/GlobalVariables.h"
 #include "core/LoggerType.h"
+#include "core/UnitSettings.h"
 #include "core/VornMessage.h"
+#include "platform/Extended.h"
 
 #include <algorithm>
 

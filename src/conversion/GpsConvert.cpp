@@ -26,9 +26,12 @@
 #include "recorder/MemoryImages.h"
 #include "platform/DateTime.h"
 #include "platform/TextFile.h"
+#include "core/ImageBytes.h"
+#include "core/UnitSettings.h"
 
 #include <QFile>
 #include <QFileInfo>
+#include <span>
 
 #include <algorithm>
 #include <array>

@@ -12,6 +12,9 @@
 #include "platform/Cp1252.h"
 #include "platform/IniFile.h"
 #include "platform/TextFile.h"
+#include "core/ImageBytes.h"
+#include "platform/DateTime.h"
+#include "platform/Extended.h"
 
 #include <QFile>
 #include <algorithm>

@@ -7,6 +7,7 @@
 #include "core/Formatting.h"
 #include "core/GlobalVariables.h"
 #include "core/IdDecoding.h"
+#include "core/ImageBytes.h"
 #include "core/Statistics.h"
 
 #include <initializer_list>

@@ -15,6 +15,9 @@
 #include "platform/AppError.h"
 #include "platform/Cp1252.h"
 #include "platform/DateTime.h"
+#include "core/GlobalVariables.h"
+#include "core/ImageBytes.h"
+#include "core/UnitSettings.h"
 
 #include <QDir>
 #include <QFile>

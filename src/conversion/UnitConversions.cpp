@@ -7,8 +7,13 @@
 #include "conversion/OffsetSettings.h"
 #include "conversion/PuCalculator.h"
 #include "core/CurrentLogger.h"
+#include "core/EditionNames.h"
+#include "core/GlobalVariables.h"
 #include "core/LoggerType.h"
+#include "core/UnitSettings.h"
 #include "platform/Cp1252.h"
+#include "platform/DateTime.h"
+#include "platform/Extended.h"
 
 #include <algorithm>
 #include <array>

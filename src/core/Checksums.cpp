@@ -2,8 +2,10 @@
 
 #include "core/CurrentLogger.h"
 #include "core/GlobalVariables.h"
+#include "platform/DateTime.h"
 
 #include <cmath>
+#include <span>
 
 namespace {
 

@@ -2,12 +2,18 @@
 
 #include "core/Checksums.h"
 #include "core/CurrentLogger.h"
+#include "core/EditionNames.h"
+#include "core/EstimateRecords.h"
+#include "core/GlobalVariables.h"
+#include "core/ImageBytes.h"
 #include "core/SequenceServices.h"
 #include "core/VornMessage.h"
 #include "platform/DateTime.h"
+#include "platform/Extended.h"
 
 #include <algorithm>
 #include <cmath>
+#include <span>
 
 TMidSchedule MidSchedule;
 std::array<TIntervalChannel, 8> IntervalChannels{};

@@ -4,13 +4,17 @@
 #include "core/Formatting.h"
 #include "core/GlobalVariables.h"
 #include "core/IdDecoding.h"
+#include "core/ImageBytes.h"
 #include "core/SequenceServices.h"
+#include "platform/DateTime.h"
+#include "platform/Extended.h"
 #include "platform/TextFile.h"
 
 #include <QStringList>
 #include <algorithm>
 #include <cmath>
 #include <numeric>
+#include <span>
 #include <vector>
 
 namespace {

@@ -1,4 +1,5 @@
 #include "link/Com4.h"
+#include "core/ConnectionOptions.h"
 #include "link/Com4Internal.h"
 
 #include "core/CurrentLogger.h"
@@ -14,6 +15,7 @@
 #include <climits>
 #include <initializer_list>
 #include <mutex>
+#include <span>
 
 // --- Texts ---------------------------------------------------------------------------------
 

@@ -1,8 +1,12 @@
 #include "operations/BatteryLife.h"
 
 #include "core/CurrentLogger.h"
+#include "core/EstimateRecords.h"
 #include "core/GlobalVariables.h"
+#include "core/ImageBytes.h"
 #include "core/LoggerType.h"
+#include "platform/DateTime.h"
+#include "platform/Extended.h"
 
 #include <algorithm>
 

@@ -15,6 +15,7 @@
 #include "platform/DateTime.h"
 #include "platform/Extended.h"
 #include "platform/TextFile.h"
+#include "core/ImageBytes.h"
 
 #include <QFileInfo>
 #include <QStringList>

@@ -3,6 +3,7 @@
 #include "core/CurrentLogger.h"
 #include "core/GlobalVariables.h"
 #include "operations/RecorderState.h"
+#include "platform/DateTime.h"
 #include "platform/Extended.h"
 
 #include <QCoreApplication>

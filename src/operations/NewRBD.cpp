@@ -14,6 +14,8 @@
 #include "operations/SettingsTools.h"
 #include "operations/SleepSteps.h"
 #include "platform/TextFile.h"
+#include "platform/DateTime.h"
+#include "platform/Extended.h"
 
 #include <QFileInfo>
 #include <cmath>

@@ -15,6 +15,10 @@
 #include "operations/ReportLines.h"
 #include "platform/DateTime.h"
 #include "platform/TextFile.h"
+#include "core/EstimateRecords.h"
+#include "core/ImageBytes.h"
+
+#include <span>
 
 QString ArticProgramText;
 

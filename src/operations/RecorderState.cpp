@@ -3,9 +3,12 @@
 #include "core/Checksums.h"
 #include "core/CurrentLogger.h"
 #include "core/GlobalVariables.h"
+#include "core/ImageBytes.h"
 #include "link/Com4.h"
 #include "operations/Connect.h"
 #include "operations/SettingsTools.h"
+
+#include <span>
 
 namespace RecorderState {
 

@@ -1,7 +1,6 @@
 #include "operations/ReportLines.h"
 
 #include "core/Formatting.h"
-#include "core/GlobalVariables.h"
 #include "core/IdDecoding.h"
 #include "core/SequenceServices.h"
 #include "core/ShellServices.h"
@@ -11,8 +10,16 @@
 #include "operations/RecorderReport.h"
 #include "recorder/RegisterDumps.h"
 #include "platform/TextFile.h"
+#include "core/ConnectionOptions.h"
+#include "core/EstimateRecords.h"
+#include "core/ImageBytes.h"
+#include "core/LoggerType.h"
+#include "platform/DateTime.h"
 
 #include <QBuffer>
+#include <QString>
+#include <cstdint>
+#include <span>
 
 namespace ReportLines {
 

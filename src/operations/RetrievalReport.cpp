@@ -21,6 +21,9 @@
 #include "operations/ReportLines.h"
 #include "platform/DateTime.h"
 #include "platform/TextFile.h"
+#include "core/EstimateRecords.h"
+#include "core/ImageBytes.h"
+#include "platform/Extended.h"
 
 #include <algorithm>
 #include <cmath>

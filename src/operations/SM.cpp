@@ -3,6 +3,7 @@
 #include "core/Checksums.h"
 #include "core/CurrentLogger.h"
 #include "core/EditionNames.h"
+#include "core/EstimateRecords.h"
 #include "core/GlobalVariables.h"
 #include "core/SequenceServices.h"
 #include "core/VornMessage.h"

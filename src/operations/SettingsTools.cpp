@@ -12,11 +12,15 @@
 #include "recorder/ImageLoad.h"
 #include "recorder/MemoryImages.h"
 #include "platform/Extended.h"
+#include "core/EstimateRecords.h"
+#include "core/ImageBytes.h"
+#include "platform/DateTime.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <optional>
+#include <span>
 #include <vector>
 
 uint16_t CompareErrorPosition = 0;

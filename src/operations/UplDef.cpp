@@ -1,12 +1,14 @@
 #include "operations/UplDef.h"
 
-#include "core/GlobalVariables.h"
+#include "core/EstimateRecords.h"
 #include "core/IdDecoding.h"
 #include "core/ShellServices.h"
 #include "operations/Connect.h"
 #include "recorder/MemoryImages.h"
 
+#include <QString>
 #include <algorithm>
+#include <cstdint>
 
 int32_t RetrieveUserByteCount = 0;
 

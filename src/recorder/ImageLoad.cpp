@@ -2,8 +2,10 @@
 
 #include "core/CurrentLogger.h"
 #include "core/GlobalVariables.h"
+#include "core/ImageBytes.h"
 #include "core/VornUtils.h"
 #include "link/Com4.h"
+#include "platform/DateTime.h"
 
 #include <QFileInfo>
 #include <algorithm>

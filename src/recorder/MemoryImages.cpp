@@ -1,5 +1,7 @@
 #include "recorder/MemoryImages.h"
 
+#include "core/EditionNames.h"
+#include "core/ImageBytes.h"
 #include "platform/AtomicFile.h"
 
 #include "core/Checksums.h"
@@ -20,6 +22,7 @@
 #include <cmath>
 #include <limits>
 #include <optional>
+#include <span>
 #include <vector>
 
 QString RidBase;

@@ -8,6 +8,7 @@
 #include "platform/AppError.h"
 #include "platform/DateTime.h"
 #include "platform/TextFile.h"
+#include "core/ImageBytes.h"
 
 #include <QFileInfo>
 #include <QStringList>

@@ -1,6 +1,8 @@
 #include "sequence/DefCalc.h"
 
 #include "core/CurrentLogger.h"
+#include "core/EditionNames.h"
+#include "core/EstimateRecords.h"
 #include "core/GlobalVariables.h"
 #include "core/IdDecoding.h"
 #include "recorder/MemoryImages.h"

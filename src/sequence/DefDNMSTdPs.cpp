@@ -3,6 +3,7 @@
 #include "core/CurrentLogger.h"
 #include "core/GlobalVariables.h"
 #include "core/MB.h"
+#include "platform/DateTime.h"
 
 #include <algorithm>
 #include <numeric>

@@ -7,6 +7,7 @@
 #include "core/MB.h"
 #include "core/SequenceTexts.h"
 #include "core/VornMessage.h"
+#include "platform/DateTime.h"
 #include "sequence/NmsDefinition.h"
 
 #include <algorithm>

@@ -1,5 +1,6 @@
 #include "sequence/MemoryErase.h"
 
+#include "core/ConnectionOptions.h"
 #include "core/CurrentLogger.h"
 #include "core/GlobalVariables.h"
 #include "core/VornMessage.h"

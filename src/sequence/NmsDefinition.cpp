@@ -5,6 +5,7 @@
 #include "core/GlobalVariables.h"
 #include "core/LoggerType.h"
 #include "platform/AppPaths.h"
+#include "platform/DateTime.h"
 #include "platform/IniFile.h"
 
 #include <cmath>

@@ -5,11 +5,13 @@
 #include "core/EventLog.h"
 #include "core/GlobalVariables.h"
 #include "core/IdDecoding.h"
+#include "core/ImageBytes.h"
 #include "core/LoggerGroup.h"
 #include "core/SequenceServices.h"
 #include "operations/Connect.h"
 #include "operations/SettingsTools.h"
 #include "platform/AppPaths.h"
+#include "platform/DateTime.h"
 #include "sequence/NmsDefinition.h"
 
 #include <QDir>
@@ -17,6 +19,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <span>
 
 namespace {
 

@@ -23,10 +23,13 @@
 #include "sequence/NMS.h"
 #include "sequence/NmsDefinition.h"
 #include "sequence/StartImage.h"
+#include "core/EstimateRecords.h"
+#include "platform/Extended.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <span>
 
 #include <cmath>
 

@@ -1,6 +1,7 @@
 // "Recorder Backup" against the simulated recorder: the file checks with their boxes (nothing
 // sent), and a backup file written back and read back equal.
 #include "app/BackupRestore.h"
+#include "core/GlobalVariables.h"
 
 #include "RecordingShellView.h"
 #include "operations/ConnectFixture.h"

@@ -49,6 +49,7 @@
 #include "support/TestFiles.h"
 #include "support/VirtualClock.h"
 #include "support/WindowTest.h"
+#include "platform/DateTime.h"
 
 #include <QAction>
 #include <QApplication>

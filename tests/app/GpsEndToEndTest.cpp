@@ -9,6 +9,7 @@
 #include "conversion/Data.h"
 #include "core/CurrentLogger.h"
 #include "core/Formatting.h"
+#include "core/GlobalVariables.h"
 #include "core/LoggerType.h"
 #include "platform/Cp1252.h"
 #include "recsim/Calibration.h"

@@ -7,6 +7,7 @@
 #include "platform/AppPaths.h"
 #include "platform/Registry.h"
 #include "support/TestFiles.h"
+#include "core/GlobalVariablesReset.h"
 
 #include <QAction>
 #include <QCoreApplication>

@@ -31,6 +31,7 @@
 #include "support/WindowTest.h"
 #include "support/TestFiles.h"
 #include "support/WizardRunner.h"
+#include "core/EstimateRecords.h"
 
 #include <QAction>
 #include <QComboBox>

@@ -1,4 +1,6 @@
 #include "app/MidDecoding.h"
+#include "core/GlobalVariables.h"
+#include "platform/DateTime.h"
 
 #include "SettingsFixture.h"
 #include "platform/IniFile.h"

@@ -12,6 +12,8 @@
 #include "support/ImageBuilder.h"
 #include "support/RecordingPresenter.h"
 #include "support/TestFiles.h"
+#include "core/GlobalVariablesReset.h"
+#include "core/ViewAfterConversion.h"
 
 #include <QDir>
 #include <QFileInfo>

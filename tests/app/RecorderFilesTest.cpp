@@ -2,6 +2,7 @@
 #include "conversion/ConversionSettings.h"
 #include "core/CurrentLogger.h"
 #include "core/GlobalVariables.h"
+#include "core/GlobalVariablesReset.h"
 #include "core/ShellServices.h"
 #include "platform/DateTime.h"
 #include "support/FakeShellServices.h"

@@ -1,4 +1,6 @@
 #include "app/RecorderIni.h"
+#include "core/GlobalVariables.h"
+#include "platform/DateTime.h"
 
 #include "SettingsFixture.h"
 #include "conversion/DefReConSalt.h"

@@ -19,6 +19,7 @@
 #include "support/VirtualClock.h"
 #include "support/WindowTest.h"
 #include "views/ui/DataChart.h"
+#include "core/GlobalVariables.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

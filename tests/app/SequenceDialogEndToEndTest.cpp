@@ -11,6 +11,7 @@
 #include "core/ui/MasterForm.h"
 #include "link/Com4.h"
 #include "platform/AppPaths.h"
+#include "platform/DateTime.h"
 #include "platform/IniFile.h"
 #include "platform/Registry.h"
 #include "recsim/Presets.h"

@@ -12,6 +12,8 @@
 #include "recorder/MemoryImages.h"
 #include "platform/AppPaths.h"
 #include "sequence/NmsDefinition.h"
+#include "core/EditionNames.h"
+#include "core/GlobalVariablesReset.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>

@@ -7,6 +7,7 @@
 #include "core/Formatting.h"
 #include "core/GlobalVariables.h"
 #include "core/LoggerType.h"
+#include "core/UnitSettings.h"
 #include "platform/Cp1252.h"
 #include "platform/IniFile.h"
 #include "recsim/Presets.h"

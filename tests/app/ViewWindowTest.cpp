@@ -26,6 +26,8 @@
 #include "support/SyntheticDataFile.h"
 #include "support/TestFiles.h"
 #include "support/WindowTest.h"
+#include "core/EstimateRecords.h"
+#include "core/ImageBytes.h"
 
 #include <QAction>
 #include <QComboBox>

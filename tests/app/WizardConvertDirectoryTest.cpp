@@ -32,6 +32,8 @@
 #include "support/WindowTest.h"
 #include "support/WizardRunner.h"
 #include "views/ui/DataChart.h"
+#include "core/GlobalVariablesReset.h"
+#include "core/ViewAfterConversion.h"
 
 #include <QAction>
 #include <QCheckBox>

@@ -14,6 +14,7 @@
 #include "app/ui/WizardSimple.h"
 #include "app/ui/Wizards.h"
 #include "conversion/ConversionSettings.h"
+#include "core/ConnectionOptions.h"
 #include "core/CurrentLogger.h"
 #include "core/EditionNames.h"
 #include "core/Formatting.h"

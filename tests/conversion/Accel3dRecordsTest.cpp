@@ -19,6 +19,7 @@
 #include "conversion/Accel3dRecords.h"
 #include "conversion/MagHeading.h"
 #include "conversion/RecordLines.h"
+#include "core/UnitSettings.h"
 
 #include "MotionPassFixture.h"
 #include "conversion/CalibRanges.h"

@@ -1,4 +1,5 @@
 #include "conversion/CalibRanges.h"
+#include "core/GlobalVariablesReset.h"
 
 #include "conversion/CalibrationConstants.h"
 #include "conversion/ConversionSettings.h"

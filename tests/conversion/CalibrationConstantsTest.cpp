@@ -3,6 +3,8 @@
 #include "core/CurrentLogger.h"
 #include "core/Formatting.h"
 #include "core/GlobalVariables.h"
+#include "core/GlobalVariablesReset.h"
+#include "platform/Extended.h"
 #include "support/ImageBuilder.h"
 #include "support/RecordingPresenter.h"
 

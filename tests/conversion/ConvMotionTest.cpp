@@ -8,6 +8,8 @@
 // 0xFE98, 0xFD44 on origins 2048, spans 2000 (firmware 5: signed axes) -> heading 323, sector
 // (eight) "315", inclination 49, field 46097.6 nT (see Accel3dRecordsTest for the arithmetic).
 #include "conversion/Conv.h"
+#include "core/EditionNames.h"
+#include "core/UnitSettings.h"
 
 #include "MotionFixtures.h"
 #include "conversion/ConversionOutputs.h"

@@ -20,6 +20,9 @@
 // the limit ("  2.0"). CO2 at 2.5 bar: 5.75 at 20 °C, 1.97 at 60 °C, 1.75 at 65 °C. The user's
 // temperature limits are -5..55 °C, so 60 and 65 °C are UV events ("UV-max  ").
 #include "conversion/Conv.h"
+#include "core/EditionNames.h"
+#include "core/UnitSettings.h"
+#include "platform/Extended.h"
 
 #include "conversion/CalibrationConstants.h"
 #include "conversion/ConversionOutputs.h"
@@ -60,6 +63,7 @@
 #include <QRadioButton>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <span>
 
 #include <map>
 #include <vector>

@@ -1,4 +1,6 @@
 #include "conversion/ConversionReport.h"
+#include "core/GlobalVariablesReset.h"
+#include "core/UnitSettings.h"
 
 #include "conversion/Conv.h"
 #include "conversion/ConversionSettings.h"

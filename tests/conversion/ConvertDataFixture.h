@@ -23,6 +23,8 @@
 #include "support/RawFileBuilder.h"
 #include "support/RecordingPresenter.h"
 #include "support/TestFiles.h"
+#include "core/EditionNames.h"
+#include "core/UnitSettings.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>

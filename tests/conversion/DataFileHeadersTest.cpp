@@ -1,4 +1,7 @@
 #include "conversion/DataFileHeaders.h"
+#include "core/GlobalVariablesReset.h"
+#include "core/UnitSettings.h"
+#include "platform/Extended.h"
 
 #include "conversion/ConversionSettings.h"
 #include "conversion/Data.h"

@@ -10,6 +10,7 @@
 #include "conversion/ui/SingleSpikeCorrectionComponent.h"
 #include "core/CurrentLogger.h"
 #include "core/GlobalVariables.h"
+#include "core/GlobalVariablesReset.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>

@@ -3,7 +3,7 @@
 #include "conversion/DefReCon.h"
 #include "conversion/ui/DefReCon.h"
 #include "core/CurrentLogger.h"
-#include "core/GlobalVariables.h"
+#include "core/LoggerType.h"
 #include "core/ShellServices.h"
 #include "platform/DateTime.h"
 #include "support/FakeShellServices.h"

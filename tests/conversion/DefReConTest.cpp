@@ -2,12 +2,13 @@
 #include "conversion/ConversionSettings.h"
 #include "conversion/DefReCon.h"
 #include "core/CurrentLogger.h"
-#include "core/GlobalVariables.h"
+#include "core/LoggerType.h"
 #include "core/ShellServices.h"
 #include "platform/DateTime.h"
 #include "support/FakeShellServices.h"
 #include "support/RecordingPresenter.h"
 
+#include <cstdint>
 #include <gtest/gtest.h>
 
 namespace {

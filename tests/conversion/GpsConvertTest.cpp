@@ -13,6 +13,7 @@
 //   60 °C, 2.5 bar: 2240 / 1280 -> 192, 0, 88
 //   65 °C, 2.5 bar: 2400 / 1280 ->  96, 0, 89
 #include "conversion/GpsConvert.h"
+#include "core/UnitSettings.h"
 
 #include "conversion/ConversionOutputs.h"
 #include "conversion/ConversionSettings.h"
@@ -43,6 +44,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <span>
 
 #include <map>
 #include <vector>

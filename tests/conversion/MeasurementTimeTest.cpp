@@ -3,6 +3,10 @@
 // elapsed and converted counters, the date/time texts, the rotation of a recycled raw file and
 // the data sets of a conversion.
 #include "conversion/MeasurementTime.h"
+#include "core/GlobalVariablesReset.h"
+#include "core/ImageBytes.h"
+#include "platform/DateTime.h"
+#include "platform/Extended.h"
 
 #include "conversion/ConversionSettings.h"
 #include "core/CurrentLogger.h"

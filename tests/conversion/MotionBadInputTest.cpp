@@ -1,11 +1,14 @@
 // Bad input to the tilt, compass, 3-axis and inner-temperature conversions: a raw line that is
 // no byte inside a record, and values too large or not numbers for the integer fields.
 #include "MotionFixtures.h"
+#include "core/GlobalVariables.h"
+#include "platform/Extended.h"
 
 #include "conversion/RecordLines.h"
 
 #include <QDir>
 #include <QFile>
+#include <span>
 
 #include <cmath>
 #include <functional>

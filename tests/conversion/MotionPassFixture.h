@@ -26,6 +26,7 @@
 #include "support/ProgramState.h"
 #include "support/RawFileBuilder.h"
 #include "support/TestFiles.h"
+#include "core/UnitSettings.h"
 
 #include <QBuffer>
 #include <QTemporaryDir>

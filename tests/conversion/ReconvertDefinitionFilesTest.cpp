@@ -17,6 +17,8 @@
 #include "platform/IniFile.h"
 #include "support/RecordingPresenter.h"
 #include "support/TestFiles.h"
+#include "core/GlobalVariables.h"
+#include "core/UnitSettings.h"
 
 #include <QCheckBox>
 #include <QDate>

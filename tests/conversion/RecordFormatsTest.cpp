@@ -2,6 +2,8 @@
 // every family, the channel-flag byte of the logic recorders, the per-interval option bits,
 // byte pairs and the reference split, the burst time texts and the first temperature sample.
 #include "conversion/RecordFormats.h"
+#include "core/GlobalVariablesReset.h"
+#include "core/ImageBytes.h"
 
 #include "conversion/ConversionSettings.h"
 #include "conversion/MeasurementTime.h"

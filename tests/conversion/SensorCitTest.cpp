@@ -7,13 +7,13 @@
 #include "conversion/Conv.h"
 #include "conversion/ConversionReport.h"
 #include "conversion/ConversionSettings.h"
-#include "core/GlobalVariables.h"
 #include "core/LoggerType.h"
 #include "core/VornUtils.h"
 #include "recorder/MemoryImages.h"
 #include "support/ImageBuilder.h"
 #include "support/TestFiles.h"
 
+#include <cstdint>
 #include <gtest/gtest.h>
 
 #include <vector>

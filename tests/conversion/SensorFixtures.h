@@ -12,6 +12,8 @@
 #include "core/LoggerType.h"
 #include "conversion/CalibRanges.h"
 #include "operations/Connect.h"
+#include "core/GlobalVariables.h"
+#include "core/UnitSettings.h"
 
 #include "recsim/Presets.h"
 

@@ -40,6 +40,8 @@
 #include "support/RawFileBuilder.h"
 #include "support/RecordingPresenter.h"
 #include "support/TestFiles.h"
+#include "core/UnitSettings.h"
+#include "platform/Extended.h"
 
 #include "recsim/Ctd.h"
 #include "recsim/Presets.h"

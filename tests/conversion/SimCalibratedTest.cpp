@@ -36,6 +36,9 @@
 #include "support/RecordingPresenter.h"
 #include "support/SimProcess.h"
 #include "support/TestFiles.h"
+#include "core/EditionNames.h"
+#include "core/GlobalVariablesReset.h"
+#include "core/UnitSettings.h"
 
 #include "recsim/Calibration.h"
 #include "recsim/Extended10.h"

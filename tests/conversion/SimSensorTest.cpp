@@ -20,6 +20,7 @@
 #include "support/RawFileBuilder.h"
 #include "support/RecordingPresenter.h"
 #include "support/TestFiles.h"
+#include "core/UnitSettings.h"
 
 #include "recsim/Ctd.h"
 #include "recsim/FumaroMemory.h"

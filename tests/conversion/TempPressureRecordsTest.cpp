@@ -9,6 +9,10 @@
 //   CO2 = exp(2617.25 / (T + 273.15) - 10.73797) * (bar + 1.013) * 10 (20 °C 2.5 bar: 5.75,
 //   60 °C: 1.97, 65 °C: 1.75).
 #include "conversion/TempPressureRecords.h"
+#include "core/EditionNames.h"
+#include "core/GlobalVariablesReset.h"
+#include "core/UnitSettings.h"
+#include "platform/DateTime.h"
 
 #include "conversion/ConversionSettings.h"
 #include "conversion/Data.h"

@@ -7,6 +7,12 @@
 #include "core/CurrentLogger.h"
 #include "core/Formatting.h"
 #include "core/GlobalVariables.h"
+#include "core/EditionNames.h"
+#include "core/GlobalVariablesReset.h"
+#include "core/ImageBytes.h"
+#include "core/UnitSettings.h"
+#include "platform/DateTime.h"
+#include "platform/Extended.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,12 @@
 #include "core/Checksums.h"
+#include "core/GlobalVariablesReset.h"
+#include "platform/DateTime.h"
 
 #include "core/CurrentLogger.h"
 #include "core/GlobalVariables.h"
 
 #include <gtest/gtest.h>
+#include <span>
 
 #include <cmath>
 #include <cstring>

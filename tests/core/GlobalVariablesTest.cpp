@@ -1,6 +1,12 @@
 #include "core/GlobalVariables.h"
 #include "core/EditionNames.h"
 #include "core/LoggerType.h"
+#include "core/ChannelTitles.h"
+#include "core/ConnectionOptions.h"
+#include "core/EstimateRecords.h"
+#include "core/GlobalVariablesReset.h"
+#include "core/ImageBytes.h"
+#include "core/UnitSettings.h"
 
 #include <gtest/gtest.h>
 

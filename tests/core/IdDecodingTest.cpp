@@ -1,4 +1,8 @@
+#include "core/EstimateRecords.h"
+#include "core/GlobalVariablesReset.h"
 #include "core/IdDecoding.h"
+#include "core/ImageBytes.h"
+#include "platform/Extended.h"
 
 #include "core/Checksums.h"
 #include "core/CurrentLogger.h"

@@ -1,3 +1,5 @@
+#include "core/GlobalVariablesReset.h"
+#include "core/ImageBytes.h"
 #include "core/SequenceTexts.h"
 
 #include "core/CurrentLogger.h"

@@ -1,4 +1,6 @@
 // The command layer against the simulated recorder on virtual time.
+#include "core/ConnectionOptions.h"
+#include "core/GlobalVariablesReset.h"
 #include "link/Com4.h"
 
 #include "core/CurrentLogger.h"
@@ -15,6 +17,7 @@
 #include <QCoreApplication>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <span>
 
 #include <functional>
 #include <optional>

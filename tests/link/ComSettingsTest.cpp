@@ -1,5 +1,6 @@
 // The settings dialogs' logic, without windows: clamping, defaults, copy back, visibility, the
 // cable power cycle, the port list and the recorder-type entries.
+#include "core/ConnectionOptions.h"
 #include "link/ComSettings.h"
 
 #include "core/CurrentLogger.h"
@@ -11,6 +12,7 @@
 #include "support/VirtualClock.h"
 
 #include <gtest/gtest.h>
+#include <span>
 
 #include <memory>
 #include <mutex>

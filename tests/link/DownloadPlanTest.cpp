@@ -1,3 +1,4 @@
+#include "core/GlobalVariablesReset.h"
 #include "link/DownloadPlan.h"
 
 #include "core/CurrentLogger.h"

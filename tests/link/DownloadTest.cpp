@@ -1,5 +1,6 @@
 // The memory download engines against the simulated recorder on virtual time: the raw data
 // file they leave, the bytes the PC sends, the counters and the progress texts.
+#include "core/GlobalVariablesReset.h"
 #include "link/Com4.h"
 
 #include "core/CurrentLogger.h"

@@ -1,4 +1,6 @@
 // SerialLink on real pseudo-terminals: a bare one opened here, and recorder-sim serving a recorder.
+#include "core/GlobalVariablesReset.h"
+#include "core/ImageBytes.h"
 #include "link/SerialLink.h"
 
 #include "core/Checksums.h"

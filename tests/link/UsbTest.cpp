@@ -1,5 +1,7 @@
 // The USB link: library binding, device search, the opened device and its framing, and the
 // command layer over the simulator's USB box, all on virtual time.
+#include "core/ConnectionOptions.h"
+#include "core/GlobalVariablesReset.h"
 #include "link/Com4.h"
 #include "link/DataStats.h"
 #include "link/Delay.h"
@@ -22,6 +24,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <span>
 
 #include <functional>
 #include <optional>

@@ -1,6 +1,7 @@
 // The seven polling routines through Recorder > "&Online Measurements" against the simulated
 // recorder after a connect, on virtual time: files, list, numbered backups, the view of the
 // file just written, and a run whose every poll goes unanswered.
+#include "core/GlobalVariables.h"
 #include "operations/ConnectFixture.h"
 
 #include "LiveTestSupport.h"

@@ -20,6 +20,8 @@
 #include "support/AllModels.h"
 #include "support/RecordingPresenter.h"
 #include "support/SimWire.h"
+#include "core/GlobalVariablesReset.h"
+#include "platform/Extended.h"
 
 #include "recsim/Calibration.h"
 #include "recsim/Engine.h"
@@ -28,6 +30,7 @@
 #include "recsim/Presets.h"
 
 #include <gtest/gtest.h>
+#include <span>
 
 #include <cmath>
 #include <functional>

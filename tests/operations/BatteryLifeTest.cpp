@@ -1,6 +1,9 @@
 // "Set Battery Life": the calculations over the kept values with figures worked by hand, the
 // direct entry's rounding, and the dialog offscreen.
+#include "core/EstimateRecords.h"
+#include "core/GlobalVariablesReset.h"
 #include "operations/BatteryLife.h"
+#include "platform/DateTime.h"
 
 #include "core/CurrentLogger.h"
 #include "core/GlobalVariables.h"

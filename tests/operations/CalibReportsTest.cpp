@@ -1,4 +1,6 @@
+#include "core/GlobalVariablesReset.h"
 #include "operations/CalibReports.h"
+#include "platform/Extended.h"
 
 #include "conversion/CalibrationConstants.h"
 #include "conversion/ConversionSettings.h"

@@ -1,6 +1,7 @@
 // The connect's flag and check routines on their own: generation flags from model, firmware
 // and serial number, variant and memory-type flags from the ID image, and the flags of an
 // ID or measurement file opened from disk.
+#include "core/GlobalVariablesReset.h"
 #include "operations/Connect.h"
 
 #include "core/CurrentLogger.h"

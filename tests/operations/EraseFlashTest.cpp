@@ -1,6 +1,8 @@
 // The production test's flash erase against the simulated recorder's flash on virtual time:
 // commands sent, the log lines, the retries, the faults with their boxes, report and port, the
 // echo options, and the worker behind its window.
+#include "core/ConnectionOptions.h"
+#include "core/GlobalVariablesReset.h"
 #include "operations/EraseFlash.h"
 
 #include "core/CurrentLogger.h"
@@ -16,6 +18,7 @@
 #include "support/VirtualClock.h"
 
 #include <gtest/gtest.h>
+#include <span>
 
 #include <optional>
 

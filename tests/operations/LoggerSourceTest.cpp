@@ -1,4 +1,5 @@
 // The recorder data source against the simulated recorder on virtual time.
+#include "core/GlobalVariablesReset.h"
 #include "operations/LoggerSource.h"
 
 #include "core/CurrentLogger.h"

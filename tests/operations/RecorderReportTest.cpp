@@ -1,6 +1,9 @@
 // The recorder report (.RIT): whole reports against hand-written fixtures, after a connect and
 // from an opened ID file, and its variable lines on small images.
 #include "ReportFixture.h"
+#include "core/ConnectionOptions.h"
+#include "core/EstimateRecords.h"
+#include "core/GlobalVariables.h"
 
 #include "core/Checksums.h"
 #include "recorder/RegisterDumps.h"

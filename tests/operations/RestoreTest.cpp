@@ -1,6 +1,8 @@
 // Backup restore against the simulated recorder, the sequence-number dialog's rules and the
 // new-constants file: what ends in the recorder, the read-back check, the boxes, the port.
 #include "ConnectFixture.h"
+#include "core/GlobalVariables.h"
+#include "core/GlobalVariablesReset.h"
 
 #include "operations/DefSeqNr.h"
 #include "operations/NewRBD.h"

@@ -1,6 +1,9 @@
 // Settings-image copies, the settings block, the PC clock bytes, the identity tests, the clock
 // drift, the settings file and the clock register test (against the simulated recorder).
+#include "core/EstimateRecords.h"
+#include "core/GlobalVariablesReset.h"
 #include "operations/SettingsTools.h"
+#include "platform/DateTime.h"
 
 #include "core/Checksums.h"
 #include "core/CurrentLogger.h"
@@ -23,6 +26,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <span>
 
 #include <optional>
 

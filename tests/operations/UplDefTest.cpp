@@ -1,19 +1,24 @@
 // The retrieve options: the dialog's rules and the offscreen dialog.
 #include "core/CurrentLogger.h"
-#include "core/GlobalVariables.h"
 #include "core/IdDecoding.h"
 #include "operations/Connect.h"
 #include "recorder/MemoryImages.h"
 #include "operations/UplDef.h"
 #include "operations/ui/UplDef.h"
 #include "support/FakeShellServices.h"
+#include "core/EstimateRecords.h"
+#include "core/GlobalVariablesReset.h"
+#include "core/LoggerType.h"
 
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QString>
 #include <QTimer>
+#include <cstdint>
 #include <gtest/gtest.h>
+#include <vector>
 
 namespace {
 

@@ -1,3 +1,4 @@
+#include "core/GlobalVariablesReset.h"
 #include "recorder/ImageLoad.h"
 
 #include "core/CurrentLogger.h"
@@ -9,6 +10,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <span>
 
 namespace {
 

@@ -1,3 +1,5 @@
+#include "core/EditionNames.h"
+#include "core/GlobalVariablesReset.h"
 #include "recorder/MemoryImages.h"
 
 #include "core/Checksums.h"
@@ -15,6 +17,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <span>
 
 namespace {
 

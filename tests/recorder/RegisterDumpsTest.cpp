@@ -1,3 +1,5 @@
+#include "core/GlobalVariablesReset.h"
+#include "core/ImageBytes.h"
 #include "recorder/RegisterDumps.h"
 
 #include "core/CurrentLogger.h"

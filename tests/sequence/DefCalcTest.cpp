@@ -1,5 +1,6 @@
 // The battery-calculation parameters dialog: what it shows by model, what OK stores, the main
 // window's item, and one run of the window offscreen.
+#include "core/GlobalVariablesReset.h"
 #include "sequence/DefCalc.h"
 #include "sequence/ui/DefCalc.h"
 

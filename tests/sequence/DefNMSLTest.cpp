@@ -1,4 +1,7 @@
 // The logic-level sequence dialogs' logic: the factory level, the user level and the interval.
+#include "core/GlobalVariables.h"
+#include "core/ImageBytes.h"
+#include "platform/DateTime.h"
 #include "sequence/DefNMSL.h"
 
 #include "SequenceDialogFixture.h"

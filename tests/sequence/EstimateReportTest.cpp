@@ -1,3 +1,7 @@
+#include "core/EditionNames.h"
+#include "core/EstimateRecords.h"
+#include "core/GlobalVariablesReset.h"
+#include "platform/DateTime.h"
 #include "sequence/EstimateReport.h"
 
 #include "core/CurrentLogger.h"

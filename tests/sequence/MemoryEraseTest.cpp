@@ -1,4 +1,6 @@
 // The flash erase before a start, against the simulated recorder's flash on virtual time.
+#include "core/ConnectionOptions.h"
+#include "core/GlobalVariablesReset.h"
 #include "sequence/MemoryErase.h"
 
 #include "core/CurrentLogger.h"
@@ -12,6 +14,7 @@
 #include "support/VirtualClock.h"
 
 #include <gtest/gtest.h>
+#include <span>
 
 #include <functional>
 #include <optional>

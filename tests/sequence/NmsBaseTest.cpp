@@ -6,6 +6,7 @@
 #include "sequence/OnlineFactory.h"
 #include "sequence/SequenceServicesImpl.h"
 #include "sequence/TemplateList.h"
+#include "platform/DateTime.h"
 
 #include "core/CurrentLogger.h"
 #include "core/GlobalVariables.h"

@@ -20,6 +20,8 @@
 #include "recorder/MemoryImages.h"
 #include "operations/WorkerWindow.h"
 #include "views/ui/DataChart.h"
+#include "core/EditionNames.h"
+#include "platform/DateTime.h"
 
 #include <QEventLoop>
 #include <QProgressDialog>
