@@ -3,7 +3,6 @@
 // (for the ones that count what goes over it), the program's state before a connect, and the
 // figure lines of the Google Benchmark benches.
 #include "core/CurrentLogger.h"
-#include "core/GlobalVariables.h"
 #include "link/Com4.h"
 #include "link/Link.h"
 #include "conversion/CalibRanges.h"
@@ -12,8 +11,11 @@
 #include "recorder/ImageLoad.h"
 #include "recorder/MemoryImages.h"
 #include "operations/SettingsTools.h"
+#include "core/GlobalVariablesReset.h"
 
 #include <benchmark/benchmark.h>
+#include <cstdint>
+#include <span>
 
 #include <QProcess>
 #include <QString>

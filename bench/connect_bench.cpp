@@ -21,9 +21,11 @@
 #include "recsim/Variants.h"
 #include "support/SimLink.h"
 #include "support/VirtualClock.h"
+#include "core/RecorderBase.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>
+#include <span>
 
 #include <algorithm>
 #include <chrono>

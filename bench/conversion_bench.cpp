@@ -45,7 +45,6 @@
 #include "conversion/GpsConvert.h"
 #include "core/CurrentLogger.h"
 #include "core/Formatting.h"
-#include "core/GlobalVariables.h"
 #include "core/IdDecoding.h"
 #include "core/LoggerType.h"
 #include "core/VornMessage.h"
@@ -67,6 +66,9 @@
 #include "conversion/CalibRanges.h"
 #include "operations/Connect.h"
 #include "recorder/Recorder.h"
+#include "core/EditionNames.h"
+#include "core/GlobalVariablesReset.h"
+#include "core/UnitSettings.h"
 
 #include <QCoreApplication>
 #include <QDirIterator>
@@ -74,6 +76,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <QString>
+#include <cstdint>
 
 #include <algorithm>
 #include <array>

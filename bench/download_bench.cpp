@@ -7,7 +7,7 @@
 // bench fails. Besides the table it prints "figure download.<case>.<metric> <value> <unit>".
 #include "BenchSupport.h"
 #include "core/CurrentLogger.h"
-#include "core/GlobalVariables.h"
+#include "core/GlobalVariablesReset.h"
 #include "core/LoggerType.h"
 #include "link/Com4.h"
 #include "link/DataStats.h"
@@ -22,7 +22,9 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QString>
 #include <QTemporaryDir>
+#include <cstdint>
 
 #include <algorithm>
 #include <chrono>

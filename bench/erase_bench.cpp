@@ -10,7 +10,7 @@
 // "figure erase.pty_cpu_ms".
 #include "BenchSupport.h"
 #include "core/CurrentLogger.h"
-#include "core/GlobalVariables.h"
+#include "core/GlobalVariablesReset.h"
 #include "core/LoggerType.h"
 #include "link/Com4.h"
 #include "operations/EraseFlash.h"
@@ -21,6 +21,8 @@
 #include "support/VirtualClock.h"
 
 #include <QCoreApplication>
+#include <QString>
+#include <cstdint>
 
 #include <algorithm>
 #include <chrono>

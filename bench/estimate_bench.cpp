@@ -1,7 +1,8 @@
 // The battery and memory estimate over a full 32 MB recorder: model 31, 33,554,432 bytes used,
 // one measurement a second (5,592,406 steps). Prints each figure as
 // "figure estimate.<metric> <value> <unit>".
-#include "core/GlobalVariables.h"
+#include "core/EstimateRecords.h"
+#include "core/LoggerType.h"
 #include "sequence/Estimate.h"
 #include "sequence/EstimateReport.h"
 

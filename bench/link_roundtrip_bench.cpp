@@ -11,7 +11,7 @@
 #include "BenchSupport.h"
 #include "core/Checksums.h"
 #include "core/CurrentLogger.h"
-#include "core/GlobalVariables.h"
+#include "core/ImageBytes.h"
 #include "core/LoggerType.h"
 #include "link/Com4.h"
 #include "link/Delay.h"
@@ -19,7 +19,10 @@
 #include "platform/Clock.h"
 
 #include <QCoreApplication>
+#include <QString>
 #include <QTemporaryDir>
+#include <cstdint>
+#include <span>
 
 #include <algorithm>
 #include <atomic>

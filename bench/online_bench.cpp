@@ -31,6 +31,8 @@
 #include "support/VirtualClock.h"
 #include "views/ui/DataChart.h"
 #include "recorder/Recorder.h"
+#include "core/EditionNames.h"
+#include "core/RecorderBase.h"
 
 #include <QApplication>
 #include <QDir>

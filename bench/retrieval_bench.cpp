@@ -32,6 +32,8 @@
 #include "support/SimLink.h"
 #include "support/VirtualClock.h"
 #include "recorder/Recorder.h"
+#include "core/EditionNames.h"
+#include "core/RecorderBase.h"
 
 #include <QCoreApplication>
 #include <QDir>

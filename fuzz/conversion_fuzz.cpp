@@ -11,6 +11,9 @@
 //     codes has the two of one record: no line comes from a partial record or bank-end bytes;
 //   - no more measurements were read than the whole records hold.
 #include "FuzzSupport.h"
+#include "core/EditionNames.h"
+#include "core/LoggerType.h"
+#include "core/UnitSettings.h"
 
 #include "conversion/CalibrationConstants.h"
 #include "conversion/Conv.h"
@@ -18,7 +21,6 @@
 #include "conversion/ConversionSettings.h"
 #include "core/CurrentLogger.h"
 #include "core/Formatting.h"
-#include "core/GlobalVariables.h"
 #include "core/IdDecoding.h"
 #include "core/MB.h"
 #include "core/SequenceServices.h"
@@ -39,9 +41,12 @@
 #include "recsim/Calibration.h"
 #include "recorder/Recorder.h"
 
+#include <QString>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <set>
+#include <vector>
 
 namespace {
 

@@ -8,10 +8,12 @@
 // then the clock file. Checks: a load takes exactly the file's bytes into registers 1..n and
 // zeroes the rest, a refused load leaves the image as it was, a writer that fails says why.
 #include "FuzzSupport.h"
+#include "core/EstimateRecords.h"
+#include "core/GlobalVariablesReset.h"
+#include "core/RecorderBase.h"
 
 #include "conversion/ConversionSettings.h"
 #include "core/CurrentLogger.h"
-#include "core/GlobalVariables.h"
 #include "core/IdDecoding.h"
 #include "core/LoggerType.h"
 #include "link/Com4.h"
@@ -39,6 +41,9 @@
 #include "recorder/Recorder.h"
 
 #include <QDir>
+#include <QString>
+#include <cstdint>
+#include <vector>
 
 #include <algorithm>
 

@@ -13,6 +13,7 @@
 //     check byte, where equal changes cancel; 16 on: CRC-16) that agree with it: the link
 //     really delivered such a block, and no check can tell.
 #include "FuzzSupport.h"
+#include "core/RecorderBase.h"
 
 #include "conversion/ConversionSettings.h"
 #include "core/CurrentLogger.h"
@@ -47,6 +48,7 @@
 #include "recorder/Recorder.h"
 
 #include <QDir>
+#include <span>
 
 #include <algorithm>
 #include <cstdio>

@@ -9,12 +9,13 @@
 // "inf"). After a success: no more data lines in the .DAT and .DAB than measurements saved, no
 // more angle-file rows than measurements read.
 #include "FuzzSupport.h"
+#include "core/RecorderBase.h"
+#include "core/UnitSettings.h"
 
 #include "conversion/Conv.h"
 #include "conversion/ConversionSettings.h"
 #include "core/CurrentLogger.h"
 #include "core/Formatting.h"
-#include "core/GlobalVariables.h"
 #include "core/IdDecoding.h"
 #include "core/LoggerType.h"
 #include "core/VornMessage.h"
@@ -36,6 +37,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QString>
+#include <cstdint>
+#include <vector>
 
 #include <array>
 #include <cstdio>

@@ -7,9 +7,10 @@
 //   - a made .RBN is SettingsImage byte for byte, the twelve-bit pair packs the two integers,
 //     and each constant reads back as the number parsed.
 #include "FuzzSupport.h"
+#include "core/LoggerType.h"
+#include "core/RecorderBase.h"
 
 #include "core/CurrentLogger.h"
-#include "core/GlobalVariables.h"
 #include "operations/NewRBD.h"
 #include "platform/AppPaths.h"
 #include "platform/Extended.h"
@@ -18,6 +19,11 @@
 #include "recorder/Recorder.h"
 
 #include <QFile>
+#include <QString>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <vector>
 
 namespace {
 

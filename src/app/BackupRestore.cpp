@@ -2,7 +2,6 @@
 
 #include "app/RecorderCommands.h"
 #include "core/CurrentLogger.h"
-#include "core/GlobalVariables.h"
 #include "core/IdDecoding.h"
 #include "core/VornMessage.h"
 #include "operations/Connect.h"
@@ -10,8 +9,10 @@
 #include "operations/NewRBD.h"
 #include "operations/SettingsTools.h"
 #include "recorder/Recorder.h"
+#include "core/LoggerType.h"
 
 #include <QFileInfo>
+#include <QString>
 
 namespace {
 

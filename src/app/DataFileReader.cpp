@@ -2,8 +2,10 @@
 
 #include "app/DataViewOpener.h"
 #include "core/CurrentFiles.h"
+#include "core/ChannelTitles.h"
 #include "core/CurrentLogger.h"
 #include "core/DataFileTags.h"
+#include "core/EditionNames.h"
 #include "core/LoggerType.h"
 #include "core/MB.h"
 #include "core/ShellWindow.h"

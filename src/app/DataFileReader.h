@@ -9,8 +9,9 @@
 // error the table is dropped and the file closed; the caller gets the message to show.
 #include "conversion/Conv.h"
 #include "conversion/Data.h"
+#include "core/ChannelTitles.h"
 #include "core/Formatting.h"
-#include "core/GlobalVariables.h"
+#include "platform/DateTime.h"
 
 #include <QString>
 #include <array>

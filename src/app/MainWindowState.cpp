@@ -3,6 +3,7 @@
 #include "core/CurrentLogger.h"
 #include "core/EventLog.h"
 #include "core/GlobalVariables.h"
+#include "core/ImageBytes.h"
 #include "core/VornMessage.h"
 #include "link/Com4.h"
 #include "recorder/Recorder.h"

@@ -4,14 +4,17 @@
 #include "conversion/MidDecoder.h"
 #include "core/CurrentLogger.h"
 #include "core/EventLog.h"
-#include "core/GlobalVariables.h"
 #include "core/IdDecoding.h"
+#include "core/ImageBytes.h"
 #include "core/LoggerType.h"
 #include "core/VornMessage.h"
+#include "platform/DateTime.h"
 #include "sequence/NmsDefinition.h"
 #include "recorder/Recorder.h"
 
+#include <QString>
 #include <cmath>
+#include <cstdint>
 
 namespace {
 

@@ -1,12 +1,14 @@
 #include "app/PortCommands.h"
 
 #include "core/CurrentLogger.h"
-#include "core/GlobalVariables.h"
+#include "core/LoggerType.h"
 #include "core/VornMessage.h"
 #include "link/Com4.h"
 #include "link/ComSettings.h"
 #include "link/Delay.h"
 #include "recorder/Recorder.h"
+
+#include <QString>
 
 namespace {
 

@@ -2,12 +2,14 @@
 
 #include "app/MainWindowState.h"
 #include "app/RecorderCommands.h"
+#include "core/ConnectionOptions.h"
 #include "core/CurrentLogger.h"
 #include "core/EventLog.h"
 #include "core/GlobalVariables.h"
 #include "core/SequenceServices.h"
 #include "core/ShellWindow.h"
 #include "link/Com4.h"
+#include "platform/DateTime.h"
 #include "platform/TextFile.h"
 #include "recorder/Recorder.h"
 

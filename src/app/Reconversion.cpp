@@ -18,7 +18,6 @@
 #include "core/CurrentLogger.h"
 #include "core/DataFolders.h"
 #include "core/EventLog.h"
-#include "core/GlobalVariables.h"
 #include "core/LoggerType.h"
 #include "core/MB.h"
 #include "core/ShellWindow.h"
@@ -35,6 +34,7 @@
 #include "operations/WorkerWindow.h"
 #include "platform/IniFile.h"
 #include "recorder/Recorder.h"
+#include "core/ViewAfterConversion.h"
 
 #include <QDir>
 #include <QEventLoop>
@@ -42,6 +42,8 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSaveFile>
+#include <QString>
+#include <cstdint>
 
 #include <algorithm>
 #include <atomic>

@@ -28,6 +28,9 @@
 #include "operations/UplDef.h"
 #include "sequence/NmsDefinition.h"
 #include "recorder/Recorder.h"
+#include "core/ConnectionOptions.h"
+#include "core/ImageBytes.h"
+#include "platform/DateTime.h"
 
 #include <QDir>
 #include <QFileInfo>

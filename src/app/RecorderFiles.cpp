@@ -13,6 +13,10 @@
 #include "recorder/RegisterDumps.h"
 #include "operations/SettingsTools.h"
 #include "operations/UplDef.h"
+#include "core/EditionNames.h"
+#include "core/ImageBytes.h"
+#include "core/ViewAfterConversion.h"
+#include "platform/DateTime.h"
 
 #include "conversion/ConversionSettings.h"
 #include "conversion/Data.h"
@@ -36,6 +40,7 @@
 #include <QFileInfo>
 #include <QSaveFile>
 #include <cmath>
+#include <span>
 
 namespace {
 

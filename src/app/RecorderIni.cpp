@@ -5,12 +5,16 @@
 #include "conversion/LinearEstimationSettings.h"
 #include "conversion/OffsetSettings.h"
 #include "core/CurrentLogger.h"
-#include "core/GlobalVariables.h"
 #include "operations/Data2PC.h"
 #include "recorder/MemoryImages.h"
 #include "platform/IniFile.h"
 #include "sequence/NmsDefinition.h"
 #include "recorder/Recorder.h"
+#include "core/LoggerType.h"
+
+#include <QString>
+#include <cstdint>
+#include <vector>
 
 
 namespace {

@@ -2,13 +2,17 @@
 
 #include "conversion/ConversionSettings.h"
 #include "core/CurrentLogger.h"
-#include "core/GlobalVariables.h"
 #include "core/IdDecoding.h"
 #include "link/Com4.h"
 #include "recorder/MemoryImages.h"
 #include "operations/UplDef.h"
 #include "platform/Registry.h"
 #include "recorder/Recorder.h"
+#include "core/ConnectionOptions.h"
+#include "core/LoggerType.h"
+
+#include <cstdint>
+#include <optional>
 
 std::optional<TLoggerType> EffectiveRecorderType(TLoggerType Model) {
     if (!CurrentLogger)

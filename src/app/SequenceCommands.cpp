@@ -2,13 +2,13 @@
 
 #include "app/RecorderCommands.h"
 #include "core/CurrentLogger.h"
-#include "core/GlobalVariables.h"
 #include "core/IdDecoding.h"
 #include "core/SequenceServices.h"
 #include "recorder/families/Family.h"
 #include "sequence/EstimateReport.h"
 #include "sequence/NmsDefinition.h"
 #include "recorder/Recorder.h"
+#include "core/LoggerType.h"
 
 namespace {
 

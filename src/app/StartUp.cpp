@@ -2,13 +2,16 @@
 
 #include "core/CurrentLogger.h"
 #include "core/EditionNames.h"
-#include "core/GlobalVariables.h"
+#include "core/LoggerType.h"
+#include "core/UnitSettings.h"
 #include "core/VornUtils.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QString>
 #include <QStringList>
 #include <bit>
+#include <cstdint>
 
 bool CheckByteOrder() { return std::endian::native == std::endian::little; }
 

@@ -3,12 +3,16 @@
 #include "app/Reconversion.h"
 #include "app/RecorderFiles.h"
 #include "core/EventLog.h"
-#include "core/GlobalVariables.h"
+#include "core/ViewAfterConversion.h"
 #include "core/VornUtils.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QString>
 #include <algorithm>
+#include <cstdint>
+#include <optional>
+#include <vector>
 
 namespace {
 

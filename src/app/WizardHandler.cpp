@@ -2,10 +2,14 @@
 
 #include "core/EditionNames.h"
 #include "core/EventLog.h"
-#include "core/GlobalVariables.h"
+#include "core/LoggerType.h"
 #include "core/VornMessage.h"
 #include "operations/BatteryLife.h"
 #include "platform/AppError.h"
+
+#include <QString>
+#include <cstdint>
+#include <vector>
 
 namespace {
 

@@ -3,13 +3,16 @@
 #include "app/RecorderCommands.h"
 #include "app/SequenceCommands.h"
 #include "core/CurrentLogger.h"
-#include "core/GlobalVariables.h"
 #include "core/LoggerType.h"
 #include "core/VornMessage.h"
 #include "operations/NewRBD.h"
 #include "operations/SequenceWizards.h"
 #include "operations/WizardChangeBattery.h"
 #include "recorder/Recorder.h"
+
+#include <QString>
+#include <cstdint>
+#include <vector>
 
 uint8_t InsertRecorderStep(QString&, int) {
     if (CurrentRecorder().RecorderOnline)

@@ -8,15 +8,20 @@
 #include "conversion/TempPressureRecords.h"
 #include "conversion/UnitConversions.h"
 #include "core/CurrentLogger.h"
-#include "core/GlobalVariables.h"
 #include "core/IdDecoding.h"
 #include "core/Statistics.h"
 #include "conversion/CalibRanges.h"
 #include "recorder/Recorder.h"
 #include "recorder/families/DecodingRules.h"
 #include "platform/TextFile.h"
+#include "core/LoggerType.h"
+#include "core/UnitSettings.h"
+#include "platform/Extended.h"
 
+#include <QString>
+#include <array>
 #include <cmath>
+#include <cstdint>
 #include <numbers>
 #include <optional>
 

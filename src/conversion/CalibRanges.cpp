@@ -4,18 +4,24 @@
 #include "conversion/OutOfRange.h"
 #include "conversion/UnitConversions.h"
 #include "core/CurrentLogger.h"
-#include "core/GlobalVariables.h"
+#include "core/ImageBytes.h"
 #include "core/SequenceServices.h"
 #include "core/VornMessage.h"
+#include "platform/Extended.h"
 #include "recorder/MemoryImages.h"
 #include "recorder/families/DecodingRules.h"
 #include "recorder/Recorder.h"
+#include "core/LoggerType.h"
 
+#include <QString>
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <limits>
 #include <optional>
+#include <span>
 
 TConversionState CalibSlots;
 uint8_t CondRangeSource = RangePointsDefaults;

@@ -4,16 +4,23 @@
 #include "conversion/UnitConversions.h"
 #include "core/CurrentLogger.h"
 #include "core/Formatting.h"
-#include "core/GlobalVariables.h"
+#include "core/ImageBytes.h"
 #include "core/Statistics.h"
 #include "core/VornMessage.h"
 #include "recorder/families/DecodingRules.h"
 #include "recorder/Recorder.h"
+#include "platform/Extended.h"
+#include "core/LoggerType.h"
 
+#include <QString>
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
+#include <optional>
+#include <span>
 
 namespace {
 

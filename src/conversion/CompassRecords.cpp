@@ -6,11 +6,15 @@
 #include "conversion/TempPressureRecords.h"
 #include "conversion/UnitConversions.h"
 #include "core/CurrentLogger.h"
-#include "core/GlobalVariables.h"
 #include "core/Statistics.h"
 #include "conversion/CalibRanges.h"
+#include "core/UnitSettings.h"
+#include "platform/Extended.h"
 
+#include <QString>
+#include <array>
 #include <cmath>
+#include <cstdint>
 #include <numbers>
 
 namespace {

@@ -6,6 +6,7 @@
 #include "conversion/UnitConversions.h"
 #include "conversion/UtilConv.h"
 #include "core/Statistics.h"
+#include "core/UnitSettings.h"
 
 using namespace sensorlines;
 

@@ -22,7 +22,6 @@
 #include "conversion/UtilConv.h"
 #include "core/CurrentLogger.h"
 #include "core/EventLog.h"
-#include "core/GlobalVariables.h"
 #include "core/IdDecoding.h"
 #include "core/MB.h"
 #include "core/SequenceTexts.h"
@@ -31,11 +30,21 @@
 #include "recorder/Recorder.h"
 #include "recorder/MemoryImages.h"
 #include "platform/TextFile.h"
+#include "core/EditionNames.h"
+#include "core/UnitSettings.h"
+#include "platform/Extended.h"
+#include "core/LoggerType.h"
 
 #include <QFileInfo>
+#include <QString>
 #include <algorithm>
+#include <array>
+#include <cstdint>
 #include <initializer_list>
+#include <optional>
+#include <span>
 #include <utility>
+#include <vector>
 
 // ---------------------------------------------------------------- results and hand-off
 

@@ -3,6 +3,7 @@
 #include "conversion/ConversionSettings.h"
 #include "core/CurrentLogger.h"
 #include "core/LoggerType.h"
+#include "core/ViewAfterConversion.h"
 
 TViewDataContext CurrentViewDataContext() {
     TViewDataContext c;

@@ -4,7 +4,7 @@
 // data is written as raw binary counts. The window is conversion/ui/ConvDef.h.
 #include "conversion/ConversionSettings.h"
 #include "conversion/ReconvertBlocks.h"
-#include "core/GlobalVariables.h"
+#include "core/ViewAfterConversion.h"
 
 #include <memory>
 

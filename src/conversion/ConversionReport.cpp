@@ -11,7 +11,6 @@
 #include "core/CurrentLogger.h"
 #include "core/EditionNames.h"
 #include "core/Formatting.h"
-#include "core/GlobalVariables.h"
 #include "core/IdDecoding.h"
 #include "core/Statistics.h"
 #include "core/VornUtils.h"
@@ -22,8 +21,16 @@
 #include "platform/DateTime.h"
 #include "platform/TextFile.h"
 #include "recorder/Recorder.h"
+#include "core/ImageBytes.h"
+#include "core/UnitSettings.h"
+#include "platform/Extended.h"
+#include "core/LoggerType.h"
 
+#include <QString>
 #include <algorithm>
+#include <array>
+#include <cstdint>
+#include <optional>
 
 namespace {
 

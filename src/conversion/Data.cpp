@@ -1,9 +1,11 @@
 #include "conversion/Data.h"
 
+#include "core/ChannelTitles.h"
 #include "core/CurrentLogger.h"
 #include "core/DataFileTags.h"
 #include "core/Formatting.h"
 #include "core/LoggerType.h"
+#include "core/UnitSettings.h"
 #include "core/VornUtils.h"
 #include "platform/AppError.h"
 #include "platform/Cp1252.h"

@@ -2,7 +2,7 @@
 // The table of one data file (measurement numbers, times, one value column per channel, and
 // the header lines written in front of the rows), how a data set describes its chart, and the
 // unit names, colours and chart set-up templates the data files share.
-#include "core/GlobalVariables.h"
+#include "core/ChannelTitles.h"
 #include "platform/DateTime.h"
 
 #include <QByteArray>

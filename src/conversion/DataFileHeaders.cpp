@@ -6,16 +6,20 @@
 #include "conversion/OffsetSettings.h"
 #include "core/CurrentLogger.h"
 #include "core/DataFileTags.h"
-#include "core/GlobalVariables.h"
 #include "core/LoggerType.h"
 #include "recorder/MemoryImages.h"
 #include "platform/Cp1252.h"
 #include "platform/DateTime.h"
 #include "platform/TextFile.h"
 #include "recorder/Recorder.h"
+#include "core/UnitSettings.h"
+#include "platform/Extended.h"
 
+#include <QString>
+#include <array>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <initializer_list>
 #include <string>

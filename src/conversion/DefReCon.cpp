@@ -4,14 +4,18 @@
 #include "conversion/MeasurementTime.h"
 #include "conversion/MidDecoder.h"
 #include "core/CurrentLogger.h"
-#include "core/GlobalVariables.h"
+#include "core/EditionNames.h"
 #include "core/IdDecoding.h"
 #include "core/LoggerType.h"
 #include "core/MB.h"
+#include "platform/DateTime.h"
 
+#include <QString>
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
+#include <optional>
 
 namespace {
 std::shared_ptr<IReconvertDefinitionDialog>& dialogSlot() {

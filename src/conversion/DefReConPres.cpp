@@ -2,12 +2,16 @@
 
 #include "conversion/ConversionSettings.h"
 #include "core/CurrentLogger.h"
-#include "core/GlobalVariables.h"
 #include "core/LoggerType.h"
+#include "core/UnitSettings.h"
 #include "core/VornMessage.h"
 #include "recorder/Recorder.h"
+#include "platform/Extended.h"
 
+#include <QString>
 #include <algorithm>
+#include <optional>
+#include <vector>
 
 namespace {
 std::shared_ptr<IPresReconvertDialog>& dialogSlot() {

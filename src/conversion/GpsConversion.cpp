@@ -1,13 +1,19 @@
 #include "conversion/GpsConversion.h"
 
 #include "conversion/RawReader.h"
-#include "core/GlobalVariables.h"
 #include "core/IdDecoding.h"
+#include "core/ImageBytes.h"
 #include "core/LoggerType.h"
+#include "platform/DateTime.h"
 #include "platform/TextFile.h"
 
+#include <QString>
+#include <array>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
+#include <optional>
+#include <span>
 
 namespace {
 

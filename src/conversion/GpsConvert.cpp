@@ -15,7 +15,6 @@
 #include "conversion/UnitConversions.h"
 #include "core/CurrentLogger.h"
 #include "core/DataFileTags.h"
-#include "core/GlobalVariables.h"
 #include "core/IdDecoding.h"
 #include "core/LoggerType.h"
 #include "core/SequenceServices.h"
@@ -27,9 +26,15 @@
 #include "platform/DateTime.h"
 #include "platform/TextFile.h"
 #include "recorder/Recorder.h"
+#include "core/ImageBytes.h"
+#include "core/UnitSettings.h"
 
 #include <QFile>
 #include <QFileInfo>
+#include <QString>
+#include <cstdint>
+#include <optional>
+#include <span>
 
 #include <algorithm>
 #include <array>

@@ -5,6 +5,7 @@
 #include "conversion/SensorLines.h"
 #include "core/IdDecoding.h"
 #include "core/Statistics.h"
+#include "core/UnitSettings.h"
 
 #include <algorithm>
 #include <optional>

@@ -5,8 +5,12 @@
 #include "conversion/RecordLines.h"
 #include "conversion/TempPressureRecords.h"
 #include "conversion/UnitConversions.h"
-#include "core/GlobalVariables.h"
 #include "core/Statistics.h"
+#include "core/UnitSettings.h"
+#include "platform/Extended.h"
+
+#include <QString>
+#include <cstdint>
 
 namespace {
 

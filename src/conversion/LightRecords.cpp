@@ -8,6 +8,7 @@
 #include "conversion/UnitConversions.h"
 #include "conversion/UtilConv.h"
 #include "core/Statistics.h"
+#include "core/UnitSettings.h"
 
 #include <algorithm>
 #include <cmath>

@@ -5,17 +5,21 @@
 #include "conversion/UnitConversions.h"
 #include "conversion/UtilConv.h"
 #include "core/CurrentLogger.h"
-#include "core/GlobalVariables.h"
 #include "core/IdDecoding.h"
 #include "core/Statistics.h"
 #include "conversion/CalibRanges.h"
 #include "recorder/Recorder.h"
 #include "recorder/families/DecodingRules.h"
+#include "core/LoggerType.h"
+#include "core/UnitSettings.h"
+#include "platform/Extended.h"
 
 #include <array>
 #include <bit>
 #include <cmath>
+#include <cstdint>
 #include <numbers>
+#include <vector>
 
 namespace {
 

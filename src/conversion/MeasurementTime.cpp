@@ -2,7 +2,6 @@
 
 #include "conversion/ConversionSettings.h"
 #include "core/CurrentLogger.h"
-#include "core/GlobalVariables.h"
 #include "core/IdDecoding.h"
 #include "core/LoggerType.h"
 #include "core/SequenceServices.h"
@@ -14,10 +13,17 @@
 #include "platform/IniFile.h"
 #include "platform/TextFile.h"
 #include "recorder/Recorder.h"
+#include "core/ImageBytes.h"
+#include "platform/DateTime.h"
+#include "platform/Extended.h"
 
 #include <QFile>
+#include <QString>
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstdint>
+#include <optional>
 
 namespace {
 

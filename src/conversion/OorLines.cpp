@@ -3,14 +3,19 @@
 #include "conversion/ConversionSettings.h"
 #include "conversion/OutOfRange.h"
 #include "conversion/UnitConversions.h"
-#include "core/GlobalVariables.h"
 #include "recorder/ClockFiles.h"
 #include "platform/Cp1252.h"
 #include "platform/TextFile.h"
 #include "recorder/Recorder.h"
+#include "core/UnitSettings.h"
+#include "platform/DateTime.h"
+#include "platform/Extended.h"
 
+#include <QString>
+#include <array>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 
 const std::array<QString, 3> OorReasonNames{QString(), QStringLiteral("min  "), QStringLiteral("max  ")};
 

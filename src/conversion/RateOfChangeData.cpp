@@ -6,16 +6,18 @@
 #include "conversion/MeasurementTime.h"
 #include "core/CurrentLogger.h"
 #include "core/DataFileTags.h"
-#include "core/GlobalVariables.h"
 #include "core/LoggerType.h"
+#include "core/UnitSettings.h"
 #include "core/VornMessage.h"
 #include "platform/DateTime.h"
 #include "platform/Extended.h"
 #include "platform/TextFile.h"
 
 #include <QFileInfo>
+#include <QString>
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <initializer_list>
 #include <optional>
 

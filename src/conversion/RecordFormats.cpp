@@ -6,11 +6,15 @@
 #include "conversion/RawReader.h"
 #include "core/CurrentLogger.h"
 #include "core/Formatting.h"
-#include "core/GlobalVariables.h"
 #include "core/IdDecoding.h"
+#include "core/ImageBytes.h"
+#include "core/LoggerType.h"
 #include "core/Statistics.h"
 #include "recorder/Recorder.h"
 
+#include <QString>
+#include <array>
+#include <cstdint>
 #include <initializer_list>
 
 namespace {

@@ -7,11 +7,14 @@
 #include "conversion/RecordFormats.h"
 #include "conversion/UnitConversions.h"
 #include "core/Formatting.h"
-#include "core/GlobalVariables.h"
 #include "platform/Cp1252.h"
+#include "platform/Extended.h"
 #include "platform/TextFile.h"
 
+#include <QString>
+#include <array>
 #include <charconv>
+#include <cstdint>
 #include <cstring>
 #include <initializer_list>
 #include <optional>

@@ -16,13 +16,18 @@
 #include "platform/Cp1252.h"
 #include "platform/DateTime.h"
 #include "recorder/Recorder.h"
+#include "core/ImageBytes.h"
+#include "core/UnitSettings.h"
+#include "core/LoggerType.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QString>
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <memory>

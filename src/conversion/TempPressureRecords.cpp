@@ -4,15 +4,18 @@
 #include "conversion/Data.h"
 #include "conversion/DataFileHeaders.h"
 #include "conversion/MeasurementTime.h"
-#include "core/GlobalVariables.h"
 #include "core/IdDecoding.h"
 #include "core/Statistics.h"
+#include "core/UnitSettings.h"
+#include "platform/Extended.h"
 #include "platform/TextFile.h"
 
 #include "conversion/UnitConversions.h"
 #include "platform/Cp1252.h"
 
+#include <QString>
 #include <charconv>
+#include <cstdint>
 #include <cstring>
 #include <initializer_list>
 #include <limits>

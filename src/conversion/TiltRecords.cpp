@@ -7,13 +7,19 @@
 #include "conversion/UnitConversions.h"
 #include "conversion/UtilConv.h"
 #include "core/CurrentLogger.h"
-#include "core/GlobalVariables.h"
 #include "core/Statistics.h"
 #include "conversion/CalibRanges.h"
+#include "core/LoggerType.h"
+#include "core/UnitSettings.h"
+#include "platform/Extended.h"
 
+#include <QString>
+#include <array>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <numbers>
+#include <vector>
 
 namespace {
 

@@ -7,19 +7,26 @@
 #include "conversion/OffsetSettings.h"
 #include "conversion/PuCalculator.h"
 #include "core/CurrentLogger.h"
+#include "core/EditionNames.h"
 #include "core/LoggerType.h"
+#include "core/UnitSettings.h"
 #include "platform/Cp1252.h"
 #include "recorder/Recorder.h"
+#include "platform/DateTime.h"
+#include "platform/Extended.h"
 
+#include <QString>
 #include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace {
 

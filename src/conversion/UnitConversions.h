@@ -11,7 +11,6 @@
 #include "conversion/OutOfRange.h"
 #include "conversion/UtilConv.h"
 #include "core/Formatting.h"
-#include "core/GlobalVariables.h"
 #include "platform/DateTime.h"
 #include "platform/Extended.h"
 

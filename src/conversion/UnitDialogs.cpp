@@ -1,6 +1,8 @@
 #include "conversion/UnitDialogs.h"
 
 #include "core/CurrentLogger.h"
+#include "core/EditionNames.h"
+#include "core/UnitSettings.h"
 
 #include <algorithm>
 #include <array>

@@ -3,8 +3,8 @@
 // current recorder, what they show and what OK stores. The windows are conversion/ui/UTForm.h
 // and its descendants; the frames' own rules are conversion/UnitFrames.h.
 #include "conversion/UnitFrames.h"
-#include "core/GlobalVariables.h"
 #include "core/LoggerType.h"
+#include "core/UnitSettings.h"
 
 #include <QString>
 #include <cstdint>

@@ -1,5 +1,7 @@
 #include "conversion/UnitFrames.h"
 
+#include "core/UnitSettings.h"
+
 #include <algorithm>
 
 namespace {

@@ -2,8 +2,8 @@
 // Rules of the unit frames (src/conversion/ui/Units*.h) as plain data: a frame shows one
 // TUnitSetting of core/GlobalVariables and gives it back. The widgets only copy these views
 // to and from their controls.
-#include "core/GlobalVariables.h"
 #include "core/LoggerType.h"
+#include "core/UnitSettings.h"
 
 #include <QString>
 

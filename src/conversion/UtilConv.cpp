@@ -6,14 +6,17 @@
 #include "conversion/MeasurementTime.h"
 #include "conversion/OffsetSettings.h"
 #include "conversion/UnitConversions.h"
-#include "core/GlobalVariables.h"
+#include "core/UnitSettings.h"
+#include "platform/Extended.h"
 
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <span>
 
 namespace {
 

@@ -1,10 +1,17 @@
 #include "core/Checksums.h"
 
 #include "core/CurrentLogger.h"
-#include "core/GlobalVariables.h"
+#include "core/LoggerType.h"
 #include "core/RecorderBase.h"
+#include "platform/DateTime.h"
 
+#include <QString>
+#include <array>
 #include <cmath>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <vector>
 
 namespace {
 

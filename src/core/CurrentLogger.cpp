@@ -1,7 +1,9 @@
 #include "core/CurrentLogger.h"
 
+#include "core/EditionNames.h"
 #include "core/EventLog.h"
 #include "core/GlobalVariables.h"
+#include "core/ImageBytes.h"
 #include "platform/AppError.h"
 #include "core/RecorderBase.h"
 

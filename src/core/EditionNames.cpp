@@ -1,5 +1,7 @@
 #include "core/EditionNames.h"
 
+uint8_t EditionIndex = 0;
+
 const std::array<QString, 8> EditionNames{
     QString(),
     QStringLiteral("Solvane"),

@@ -7,6 +7,7 @@
 #include "core/VornMessage.h"
 #include "core/VornUtils.h"
 #include "platform/AppError.h"
+#include "platform/DateTime.h"
 
 #include <QDir>
 #include <QFile>

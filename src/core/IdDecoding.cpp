@@ -2,13 +2,23 @@
 
 #include "core/Checksums.h"
 #include "core/CurrentLogger.h"
+#include "core/EditionNames.h"
+#include "core/EstimateRecords.h"
+#include "core/ImageBytes.h"
 #include "core/SequenceServices.h"
 #include "core/VornMessage.h"
 #include "platform/DateTime.h"
 #include "core/RecorderBase.h"
+#include "platform/Extended.h"
+#include "core/LoggerType.h"
 
+#include <QString>
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstdint>
+#include <span>
+#include <vector>
 
 TMidSchedule MidSchedule;
 std::array<TIntervalChannel, 8> IntervalChannels{};

@@ -5,7 +5,6 @@
 //
 // Registers are read through ImageByte: a register the image does not hold reads as 0, so a
 // short or empty image gives zeros and replaced values, never a read past its end.
-#include "core/GlobalVariables.h"
 #include "platform/DateTime.h"
 #include "platform/Extended.h"
 #include "core/RecorderBase.h"

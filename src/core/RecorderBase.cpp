@@ -43,3 +43,11 @@ std::optional<int> OldRidLayoutIndex(TLoggerType model) {
         return std::nullopt;
     }
 }
+
+void ResizeMemoryImages(TLoggerType model) {
+    const std::size_t size = LoggerImageSize(model);
+    TRecorderBase& recorder = RecorderBase();
+    for (auto* image : {&recorder.RidImage, &recorder.MidImage, &recorder.RidReadImage, &recorder.SettingsImage,
+                        &recorder.MedImage, &recorder.RbdImage, &recorder.MddImage})
+        image->resize(size, 0);
+}

@@ -43,6 +43,9 @@ TRecorderBase& RecorderBase();
 // Called once by the recorder layer with its one value.
 void SetRecorderBase(TRecorderBase& Value);
 
+// Sizes every image to the model's RidLength + 1. Existing bytes are kept, new ones are 0.
+void ResizeMemoryImages(TLoggerType model);
+
 // Suffix, or for 3 and 4 the replacement name, per VariantIndex.
 extern const std::array<QString, 5> VariantSuffixes;
 // The VariantSuffixes entry, empty for an index beyond the table.

@@ -2,16 +2,23 @@
 
 #include "core/CurrentLogger.h"
 #include "core/Formatting.h"
-#include "core/GlobalVariables.h"
 #include "core/IdDecoding.h"
+#include "core/ImageBytes.h"
 #include "core/SequenceServices.h"
+#include "platform/DateTime.h"
+#include "platform/Extended.h"
 #include "platform/TextFile.h"
 #include "core/RecorderBase.h"
+#include "core/LoggerType.h"
 
+#include <QString>
 #include <QStringList>
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstdint>
 #include <numeric>
+#include <span>
 #include <vector>
 
 namespace {

@@ -1,7 +1,9 @@
 #include "core/ShellWindow.h"
 
-#include "core/GlobalVariables.h"
+#include "core/LoggerType.h"
 #include "core/RecorderBase.h"
+
+#include <QString>
 
 namespace {
 

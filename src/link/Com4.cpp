@@ -1,8 +1,9 @@
 #include "link/Com4.h"
+#include "core/ConnectionOptions.h"
+#include "core/LoggerType.h"
 #include "link/Com4Internal.h"
 
 #include "core/CurrentLogger.h"
-#include "core/GlobalVariables.h"
 #include "core/ShellWindow.h"
 #include "core/VornMessage.h"
 #include "link/CommunicationGeneral.h"
@@ -10,11 +11,15 @@
 #include "link/UsbLink.h"
 #include "core/RecorderBase.h"
 
+#include <QString>
 #include <algorithm>
 #include <array>
 #include <climits>
+#include <cstdint>
 #include <initializer_list>
 #include <mutex>
+#include <span>
+#include <vector>
 
 // --- Texts ---------------------------------------------------------------------------------
 

@@ -1,5 +1,6 @@
 #include "link/ComSettings.h"
 
+#include "core/ConnectionOptions.h"
 #include "core/CurrentLogger.h"
 #include "core/EditionNames.h"
 #include "core/GlobalVariables.h"
@@ -10,6 +11,7 @@
 #include <QFileInfo>
 #include <QSerialPortInfo>
 #include <algorithm>
+#include <span>
 
 // --- Serial ports ------------------------------------------------------------------------------
 

@@ -1,11 +1,14 @@
 #include "link/DownloadPlan.h"
 
 #include "core/CurrentLogger.h"
-#include "core/GlobalVariables.h"
 #include "platform/AppError.h"
 #include "core/RecorderBase.h"
+#include "core/LoggerType.h"
 
+#include <QString>
 #include <algorithm>
+#include <cstdint>
+#include <vector>
 
 namespace {
 

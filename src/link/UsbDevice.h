@@ -2,7 +2,6 @@
 // A recorder attached through the USB box: an opened, claimed libusb device offering the
 // byte-stream interface. The box has small bulk endpoints (1 or 8 bytes) carrying the byte
 // protocol, and 64-byte bulk endpoints carrying download blocks without their trailer.
-#include "core/GlobalVariables.h" // RecorderUsbVendorId, RecorderUsbProductId
 #include "link/CommunicationGeneral.h"
 #include "link/LibusbxPro.h"
 

@@ -4,14 +4,21 @@
 #include "conversion/UnitConversions.h"
 #include "core/CurrentLogger.h"
 #include "core/DataFileTags.h"
-#include "core/GlobalVariables.h"
 #include "core/LoggerType.h"
+#include "core/UnitSettings.h"
 #include "core/VornUtils.h"
+#include "platform/DateTime.h"
+#include "platform/Extended.h"
 #include "recorder/MemoryImages.h"
 #include "recorder/Recorder.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QString>
+#include <array>
+#include <cstdint>
+#include <span>
+#include <vector>
 
 TOnlineUnits TOnlineUnits::Current() {
     TOnlineUnits u;

@@ -1,11 +1,16 @@
 #include "operations/BatteryLife.h"
 
 #include "core/CurrentLogger.h"
-#include "core/GlobalVariables.h"
+#include "core/EstimateRecords.h"
+#include "core/ImageBytes.h"
 #include "core/LoggerType.h"
 #include "recorder/Recorder.h"
+#include "platform/DateTime.h"
+#include "platform/Extended.h"
 
+#include <QString>
 #include <algorithm>
+#include <cstdint>
 
 bool BatteryLifeEditing = false;
 

@@ -5,7 +5,6 @@
 #include "conversion/UnitConversions.h"
 #include "core/CurrentLogger.h"
 #include "core/Formatting.h"
-#include "core/GlobalVariables.h"
 #include "core/LoggerType.h"
 #include "conversion/CalibRanges.h"
 #include "core/ProgramTitle.h"
@@ -16,8 +15,10 @@
 #include "platform/Extended.h"
 #include "platform/TextFile.h"
 #include "recorder/Recorder.h"
+#include "core/ImageBytes.h"
 
 #include <QFileInfo>
+#include <QString>
 #include <QStringList>
 #include <algorithm>
 #include <cmath>

@@ -36,10 +36,14 @@
 #include "platform/DateTime.h"
 #include "platform/IniFile.h"
 #include "recorder/Recorder.h"
+#include "core/ConnectionOptions.h"
+#include "core/EstimateRecords.h"
+#include "core/ImageBytes.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QStringList>
+#include <span>
 
 #include <array>
 #include <exception>

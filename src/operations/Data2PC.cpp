@@ -13,7 +13,6 @@
 #include "core/EventLog.h"
 #include "core/FileGroupListener.h"
 #include "core/GroupUtils.h"
-#include "core/GlobalVariables.h"
 #include "core/IdDecoding.h"
 #include "core/MB.h"
 #include "core/Statistics.h"
@@ -30,11 +29,14 @@
 #include "operations/WorkerWindow.h"
 #include "platform/AppError.h"
 #include "recorder/Recorder.h"
+#include "core/LoggerType.h"
 
 
 #include <QFile>
 #include <QFileInfo>
+#include <QString>
 #include <QStringList>
+#include <cstdint>
 
 #include <atomic>
 #include <cmath>

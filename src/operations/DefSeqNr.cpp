@@ -1,13 +1,16 @@
 #include "operations/DefSeqNr.h"
 
 #include "core/CurrentLogger.h"
-#include "core/GlobalVariables.h"
+#include "core/LoggerType.h"
 #include "operations/RecorderState.h"
+#include "platform/DateTime.h"
 #include "platform/Extended.h"
 #include "recorder/Recorder.h"
 
 #include <QCoreApplication>
+#include <QString>
 #include <QThread>
+#include <cstdint>
 
 using RecorderState::imageReg;
 using RecorderState::isModel;

@@ -3,7 +3,7 @@
 #include "core/Checksums.h"
 #include "core/CurrentLogger.h"
 #include "core/EditionNames.h"
-#include "core/GlobalVariables.h"
+#include "core/LoggerType.h"
 #include "core/VornMessage.h"
 #include "link/Com4.h"
 #include "link/Delay.h"
@@ -12,6 +12,9 @@
 #include "operations/SettingsTools.h"
 #include "operations/SleepSteps.h"
 #include "recorder/Recorder.h"
+
+#include <QString>
+#include <cstdint>
 
 using RecorderState::model;
 using RecorderState::setImageReg;

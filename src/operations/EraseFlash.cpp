@@ -1,12 +1,17 @@
 #include "operations/EraseFlash.h"
 
+#include "core/ConnectionOptions.h"
 #include "core/CurrentLogger.h"
-#include "core/GlobalVariables.h"
+#include "core/LoggerType.h"
 #include "core/SequenceServices.h"
 #include "core/VornMessage.h"
 #include "link/Com4.h"
 #include "link/Delay.h"
 #include "operations/RecorderState.h"
+
+#include <QString>
+#include <cstdint>
+#include <optional>
 
 namespace {
 

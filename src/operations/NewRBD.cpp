@@ -3,7 +3,6 @@
 #include "core/Checksums.h"
 #include "core/CurrentLogger.h"
 #include "core/DataFolders.h"
-#include "core/GlobalVariables.h"
 #include "core/ShellWindow.h"
 #include "core/VornMessage.h"
 #include "link/Com4.h"
@@ -16,9 +15,16 @@
 #include "operations/SleepSteps.h"
 #include "platform/TextFile.h"
 #include "recorder/Recorder.h"
+#include "platform/DateTime.h"
+#include "platform/Extended.h"
+#include "core/LoggerType.h"
 
 #include <QFileInfo>
+#include <QString>
 #include <cmath>
+#include <cstdint>
+#include <optional>
+#include <vector>
 
 using RecorderState::imageReg;
 using RecorderState::model;

@@ -2,7 +2,6 @@
 
 #include "core/CurrentLogger.h"
 #include "core/Formatting.h"
-#include "core/GlobalVariables.h"
 #include "core/IdDecoding.h"
 #include "core/SequenceServices.h"
 #include "core/SequenceTexts.h"
@@ -16,6 +15,12 @@
 #include "platform/DateTime.h"
 #include "platform/TextFile.h"
 #include "recorder/Recorder.h"
+#include "core/EstimateRecords.h"
+#include "core/ImageBytes.h"
+#include "core/LoggerType.h"
+#include <QString>
+#include <cstdint>
+#include <span>
 
 QString ArticProgramText;
 

@@ -2,11 +2,17 @@
 
 #include "core/Checksums.h"
 #include "core/CurrentLogger.h"
-#include "core/GlobalVariables.h"
+#include "core/ImageBytes.h"
+#include "core/LoggerType.h"
 #include "link/Com4.h"
 #include "operations/Connect.h"
 #include "operations/SettingsTools.h"
 #include "recorder/Recorder.h"
+
+#include <QString>
+#include <cstdint>
+#include <span>
+#include <vector>
 
 namespace RecorderState {
 

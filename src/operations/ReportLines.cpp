@@ -1,7 +1,6 @@
 #include "operations/ReportLines.h"
 
 #include "core/Formatting.h"
-#include "core/GlobalVariables.h"
 #include "core/IdDecoding.h"
 #include "core/ProgramTitle.h"
 #include "core/SequenceServices.h"
@@ -12,8 +11,16 @@
 #include "recorder/RegisterDumps.h"
 #include "platform/TextFile.h"
 #include "recorder/Recorder.h"
+#include "core/ConnectionOptions.h"
+#include "core/EstimateRecords.h"
+#include "core/ImageBytes.h"
+#include "core/LoggerType.h"
+#include "platform/DateTime.h"
 
 #include <QBuffer>
+#include <QString>
+#include <cstdint>
+#include <span>
 
 namespace ReportLines {
 

@@ -4,7 +4,6 @@
 #include "conversion/Conv.h"
 #include "core/CurrentLogger.h"
 #include "core/Formatting.h"
-#include "core/GlobalVariables.h"
 #include "core/GroupUtils.h"
 #include "core/IdDecoding.h"
 #include "core/LoggerGroup.h"
@@ -22,9 +21,15 @@
 #include "platform/DateTime.h"
 #include "platform/TextFile.h"
 #include "recorder/Recorder.h"
+#include "core/EstimateRecords.h"
+#include "core/ImageBytes.h"
+#include "platform/Extended.h"
+#include "core/LoggerType.h"
 
+#include <QString>
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 
 namespace {

@@ -3,7 +3,8 @@
 #include "core/Checksums.h"
 #include "core/CurrentLogger.h"
 #include "core/EditionNames.h"
-#include "core/GlobalVariables.h"
+#include "core/EstimateRecords.h"
+#include "core/LoggerType.h"
 #include "core/SequenceServices.h"
 #include "core/VornMessage.h"
 #include "link/Com4.h"
@@ -13,6 +14,9 @@
 #include "operations/SettingsTools.h"
 #include "operations/SleepSteps.h"
 #include "recorder/Recorder.h"
+
+#include <QString>
+#include <cstdint>
 
 using RecorderState::isModel;
 using RecorderState::model;

@@ -2,7 +2,6 @@
 
 #include "core/Checksums.h"
 #include "core/CurrentLogger.h"
-#include "core/GlobalVariables.h"
 #include "core/LoggerType.h"
 #include "core/SequenceServices.h"
 #include "core/VornMessage.h"
@@ -13,11 +12,17 @@
 #include "recorder/MemoryImages.h"
 #include "platform/Extended.h"
 #include "recorder/Recorder.h"
+#include "core/EstimateRecords.h"
+#include "core/ImageBytes.h"
+#include "platform/DateTime.h"
 
+#include <QString>
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <optional>
+#include <span>
 #include <vector>
 
 uint16_t CompareErrorPosition = 0;

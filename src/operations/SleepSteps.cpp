@@ -2,13 +2,16 @@
 
 #include "core/CurrentLogger.h"
 #include "core/EventLog.h"
-#include "core/GlobalVariables.h"
+#include "core/LoggerType.h"
 #include "core/VornMessage.h"
 #include "link/Com4.h"
 #include "operations/Connect.h"
 #include "operations/RecorderState.h"
 #include "operations/SettingsTools.h"
 #include "recorder/Recorder.h"
+
+#include <QString>
+#include <cstdint>
 
 namespace SleepSteps {
 

@@ -1,13 +1,15 @@
 #include "operations/UplDef.h"
 
-#include "core/GlobalVariables.h"
+#include "core/EstimateRecords.h"
 #include "core/IdDecoding.h"
 #include "operations/Connect.h"
 #include "operations/RecorderSettingsFiles.h"
 #include "recorder/MemoryImages.h"
 #include "recorder/Recorder.h"
 
+#include <QString>
 #include <algorithm>
+#include <cstdint>
 
 int32_t RetrieveUserByteCount = 0;
 

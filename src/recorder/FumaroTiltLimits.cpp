@@ -1,9 +1,12 @@
 #include "recorder/FumaroTiltLimits.h"
 
 #include "core/CurrentLogger.h"
-#include "core/GlobalVariables.h"
+#include "core/ImageBytes.h"
 #include "core/LoggerType.h"
 #include "core/SequenceServices.h"
+
+#include <cstdint>
+#include <span>
 
 namespace {
 

@@ -1,13 +1,19 @@
 #include "recorder/ImageLoad.h"
 
 #include "core/CurrentLogger.h"
-#include "core/GlobalVariables.h"
+#include "core/ImageBytes.h"
 #include "core/VornUtils.h"
 #include "link/Com4.h"
 #include "recorder/Recorder.h"
+#include "platform/DateTime.h"
+#include "core/LoggerType.h"
 
 #include <QFileInfo>
+#include <QString>
 #include <algorithm>
+#include <cstdint>
+#include <optional>
+#include <vector>
 
 
 namespace {

@@ -1,11 +1,12 @@
 #include "recorder/MemoryImages.h"
 
+#include "core/EditionNames.h"
+#include "core/ImageBytes.h"
 #include "platform/AtomicFile.h"
 
 #include "core/Checksums.h"
 #include "core/CurrentLogger.h"
 #include "core/DataFolders.h"
-#include "core/GlobalVariables.h"
 #include "core/LoggerType.h"
 #include "core/VornMessage.h"
 #include "core/VornUtils.h"
@@ -17,10 +18,13 @@
 
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QString>
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <optional>
+#include <span>
 #include <vector>
 
 namespace {

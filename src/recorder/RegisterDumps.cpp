@@ -1,7 +1,6 @@
 #include "recorder/RegisterDumps.h"
 
 #include "core/CurrentLogger.h"
-#include "core/GlobalVariables.h"
 #include "link/Com4.h"
 #include "recorder/ImageLoad.h"
 #include "recorder/RegisterNames.h"
@@ -9,10 +8,14 @@
 #include "platform/DateTime.h"
 #include "platform/TextFile.h"
 #include "recorder/Recorder.h"
+#include "core/ImageBytes.h"
+#include "core/LoggerType.h"
 
 #include <QFileInfo>
+#include <QString>
 #include <QStringList>
 #include <algorithm>
+#include <cstdint>
 #include <span>
 #include <utility>
 #include <vector>

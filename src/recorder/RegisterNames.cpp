@@ -1,11 +1,13 @@
 #include "recorder/RegisterNames.h"
 
 #include "core/CurrentLogger.h"
-#include "core/GlobalVariables.h"
 #include "recorder/MemoryImages.h"
 #include "platform/AppError.h"
 #include "recorder/Recorder.h"
+#include "core/LoggerType.h"
 
+#include <QString>
+#include <cstdint>
 #include <initializer_list>
 
 TRegisterNames RegisterNames;

@@ -1,14 +1,19 @@
 #include "sequence/DefCalc.h"
 
 #include "core/CurrentLogger.h"
-#include "core/GlobalVariables.h"
+#include "core/EditionNames.h"
+#include "core/EstimateRecords.h"
 #include "core/IdDecoding.h"
 #include "recorder/MemoryImages.h"
 #include "recorder/families/Family.h"
 #include "sequence/CalcData.h"
 #include "recorder/Recorder.h"
+#include "core/LoggerType.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <optional>
+#include <span>
 
 namespace {
 

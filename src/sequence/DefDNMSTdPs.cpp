@@ -4,6 +4,7 @@
 #include "core/GlobalVariables.h"
 #include "core/MB.h"
 #include "recorder/families/Family.h"
+#include "platform/DateTime.h"
 
 #include <algorithm>
 #include <numeric>

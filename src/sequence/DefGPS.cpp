@@ -1,12 +1,15 @@
 #include "sequence/DefGPS.h"
 
-#include "core/GlobalVariables.h"
+#include "core/EstimateRecords.h"
 #include "core/IdDecoding.h"
 #include "core/MB.h"
 #include "core/SequenceTexts.h"
+#include "platform/DateTime.h"
 #include "sequence/DefNMS.h"
 
+#include <QString>
 #include <algorithm>
+#include <cstdint>
 
 int64_t StdiMinutes(int h, int m, int s, int n) {
     if (s > 0)

@@ -1,13 +1,16 @@
 #include "sequence/DefMGPS.h"
 
-#include "core/GlobalVariables.h"
+#include "core/EstimateRecords.h"
 #include "core/IdDecoding.h"
 #include "core/MB.h"
 #include "core/SequenceTexts.h"
 #include "core/VornMessage.h"
+#include "platform/DateTime.h"
 #include "sequence/DefNMS.h"
 
+#include <QString>
 #include <algorithm>
+#include <cstdint>
 
 QStringList AfterGoodItems(int K) {
     QStringList items{QStringLiteral("Continue as is"), QStringLiteral("Swap  P<->S"),

@@ -8,6 +8,7 @@
 #include "core/SequenceTexts.h"
 #include "core/VornMessage.h"
 #include "recorder/families/Family.h"
+#include "platform/DateTime.h"
 #include "sequence/NmsDefinition.h"
 
 #include <algorithm>

@@ -2,19 +2,23 @@
 
 #include "conversion/CalibrationConstants.h"
 #include "core/CurrentLogger.h"
-#include "core/GlobalVariables.h"
 #include "core/IdDecoding.h"
+#include "core/ImageBytes.h"
 #include "core/MB.h"
 #include "core/SequenceServices.h"
 #include "core/SequenceTexts.h"
+#include "platform/DateTime.h"
 #include "platform/Extended.h"
 #include "recorder/families/Family.h"
 #include "sequence/DefNMS.h"
 #include "sequence/NmsDefinition.h"
 #include "recorder/Recorder.h"
+#include "core/LoggerType.h"
 
+#include <QString>
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 
 uint16_t FactoryLogicLevel(int FP, int Offset, int R, int Divisor) {

@@ -1,9 +1,11 @@
 #include "sequence/DefNMSTDPS.h"
 
 #include "core/CurrentLogger.h"
+#include "core/EditionNames.h"
 #include "core/GlobalVariables.h"
 #include "core/VornMessage.h"
 #include "recorder/families/Family.h"
+#include "platform/DateTime.h"
 #include "sequence/EstimateReport.h"
 #include "sequence/NmsDefinition.h"
 

@@ -1,18 +1,29 @@
 #include "sequence/Estimate.h"
 
 #include "core/CurrentLogger.h"
+#include "core/EditionNames.h"
+#include "core/EstimateRecords.h"
 #include "core/EventLog.h"
 #include "core/IdDecoding.h"
+#include "core/ImageBytes.h"
 #include "core/VornMessage.h"
 #include "link/Com4.h"
 #include "operations/Connect.h"
+#include "platform/DateTime.h"
+#include "platform/Extended.h"
 #include "recorder/MemoryImages.h"
 #include "sequence/EstimateStep.h"
 #include "sequence/StartImage.h"
 #include "recorder/Recorder.h"
+#include "core/LoggerType.h"
 
+#include <QString>
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstdint>
+#include <span>
+#include <vector>
 
 TNmsEstimateParams NmsEstimateParameters;
 

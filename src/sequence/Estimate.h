@@ -7,7 +7,7 @@
 // The replay keeps time in whole seconds (an added day fraction drifts) and allocates, reads
 // and calls nothing inside its loop. It always ends: a pass of the interval order that adds
 // no byte stops it.
-#include "core/GlobalVariables.h"
+#include "core/EstimateRecords.h"
 #include "core/LoggerType.h"
 #include "core/SequenceServices.h"
 #include "platform/DateTime.h"

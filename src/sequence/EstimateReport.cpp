@@ -1,11 +1,16 @@
 #include "sequence/EstimateReport.h"
 
 #include "core/CurrentLogger.h"
+#include "core/EditionNames.h"
+#include "core/EstimateRecords.h"
 #include "core/EventLog.h"
 #include "core/Formatting.h"
+#include "core/LoggerType.h"
 #include "core/ProgramTitle.h"
 #include "core/SequenceTexts.h"
 #include "core/VornMessage.h"
+#include "platform/DateTime.h"
+#include "platform/Extended.h"
 #include "recorder/MemoryImages.h"
 #include "sequence/CalcData.h"
 #include "sequence/EstimateStep.h"
@@ -17,6 +22,9 @@
 #include <algorithm>
 #include <cmath>
 #include <vector>
+#include <span>
+#include <QString>
+#include <cstdint>
 
 #include "platform/TextFile.h"
 #include "recorder/Recorder.h"

@@ -2,7 +2,7 @@
 // The forecast of a defined sequence before it runs: replayed from its start until the memory
 // is full, with the battery-calculation parameters as assumptions, and written as the ".NMS"
 // report in the NMS folder. The figures stay in NmsReportData for the start report.
-#include "core/GlobalVariables.h"
+#include "core/EstimateRecords.h"
 #include "core/LoggerType.h"
 #include "platform/DateTime.h"
 #include "platform/Extended.h"

@@ -1,12 +1,16 @@
 #include "sequence/MemoryErase.h"
 
+#include "core/ConnectionOptions.h"
 #include "core/CurrentLogger.h"
-#include "core/GlobalVariables.h"
 #include "core/VornMessage.h"
 #include "link/Com4.h"
 #include "platform/Clock.h"
 #include "recorder/Recorder.h"
 
+#include <QString>
+#include <array>
+#include <cstdint>
+#include <optional>
 #include <span>
 
 namespace {

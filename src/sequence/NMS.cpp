@@ -25,10 +25,13 @@
 #include "sequence/StartImage.h"
 #include "sequence/StartReports.h"
 #include "recorder/Recorder.h"
+#include "core/ConnectionOptions.h"
+#include "core/EstimateRecords.h"
 
 #include <QDir>
 #include <algorithm>
 #include <cmath>
+#include <span>
 
 uint16_t NewSequenceNumber = 0;
 bool StartTimeInvalid = false;

@@ -2,14 +2,17 @@
 
 #include "core/CurrentLogger.h"
 #include "core/EventLog.h"
-#include "core/GlobalVariables.h"
 #include "core/LoggerType.h"
 #include "platform/AppPaths.h"
+#include "platform/DateTime.h"
 #include "platform/IniFile.h"
 #include "recorder/families/Family.h"
 #include "recorder/Recorder.h"
 
+#include <QString>
+#include <array>
 #include <cmath>
+#include <cstdint>
 
 TDateTime NmsStartDate = 0;
 TDateTime NmsStartTime = 0;

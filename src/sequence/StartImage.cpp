@@ -5,12 +5,14 @@
 #include "core/EventLog.h"
 #include "core/GlobalVariables.h"
 #include "core/IdDecoding.h"
+#include "core/ImageBytes.h"
 #include "core/LoggerGroup.h"
 #include "core/SequenceServices.h"
 #include "operations/Connect.h"
 #include "operations/SettingsTools.h"
 #include "platform/AppPaths.h"
 #include "recorder/families/Family.h"
+#include "platform/DateTime.h"
 #include "sequence/NmsDefinition.h"
 
 #include <QDir>
@@ -18,6 +20,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <span>
 
 namespace {
 

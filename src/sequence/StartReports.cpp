@@ -25,10 +25,13 @@
 #include "sequence/NmsDefinition.h"
 #include "sequence/StartImage.h"
 #include "recorder/Recorder.h"
+#include "core/EstimateRecords.h"
+#include "platform/Extended.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <span>
 
 #include <cmath>
 

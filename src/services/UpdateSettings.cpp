@@ -2,12 +2,12 @@
 
 #include "conversion/ConversionSettings.h"
 #include "core/CurrentLogger.h"
-#include "core/GlobalVariables.h"
 #include "operations/RecorderSettingsFiles.h"
 #include "platform/Registry.h"
 #include "recorder/Recorder.h"
 
 #include <QFileInfo>
+#include <QString>
 #include <algorithm>
 
 TUpdatePage ReadUpdatePage(const Registry& Settings) {

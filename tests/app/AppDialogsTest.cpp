@@ -12,10 +12,11 @@
 #include "core/CurrentLogger.h"
 #include "core/EventLog.h"
 #include "core/Formatting.h"
-#include "core/GlobalVariables.h"
 #include "platform/AppPaths.h"
 #include "support/ModalAnswers.h"
 #include "support/TestFiles.h"
+#include "core/GlobalVariablesReset.h"
+#include "core/LoggerType.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -30,6 +31,7 @@
 #include <QKeyEvent>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <QString>
 
 #include <stdexcept>
 

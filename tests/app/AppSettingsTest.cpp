@@ -1,4 +1,10 @@
 #include "app/AppSettings.h"
+#include "core/ConnectionOptions.h"
+#include "core/EditionNames.h"
+#include "core/GlobalVariables.h"
+#include "core/UnitSettings.h"
+#include "core/ViewAfterConversion.h"
+#include "platform/DateTime.h"
 
 #include "SettingsFixture.h"
 #include "conversion/ConversionSettings.h"

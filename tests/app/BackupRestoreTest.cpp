@@ -8,6 +8,10 @@
 #include "operations/NewRBD.h"
 #include "recorder/Recorder.h"
 
+#include <QString>
+#include <cstdint>
+#include <vector>
+
 namespace {
 
 using recsim::Preset;

@@ -8,7 +8,6 @@
 #include "app/ui/Main.h"
 #include "conversion/Data.h"
 #include "core/CurrentLogger.h"
-#include "core/GlobalVariables.h"
 #include "core/LoggerType.h"
 #include "recsim/Presets.h"
 #include "core/Formatting.h"
@@ -41,10 +40,13 @@
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QPushButton>
+#include <QString>
 #include <QTimer>
 #include <QToolButton>
 #include <gtest/gtest.h>
+#include <optional>
 #include <qcustomplot.h>
+#include <vector>
 
 namespace {
 

@@ -4,17 +4,18 @@
 #include "app/ui/Main.h"
 #include "core/CurrentLogger.h"
 #include "core/EventLog.h"
-#include "core/GlobalVariables.h"
 #include "link/Com4.h"
 #include "support/SimProcess.h"
 #include "support/TestFiles.h"
 #include "support/UnwritableFolder.h"
 #include "support/WindowTest.h"
 #include "recorder/Recorder.h"
+#include "core/LoggerType.h"
 
 #include <QAction>
 #include <QDir>
 #include <QFileInfo>
+#include <QString>
 
 namespace {
 

@@ -2,9 +2,12 @@
 #include "app/DataViewOpener.h"
 #include "conversion/Conv.h"
 #include "conversion/Data.h"
+#include "core/ChannelTitles.h"
 #include "core/CurrentLogger.h"
+#include "core/EditionNames.h"
 #include "core/Formatting.h"
-#include "core/GlobalVariables.h"
+#include "core/GlobalVariablesReset.h"
+#include "core/LoggerType.h"
 #include "platform/AppError.h"
 #include "platform/Cp1252.h"
 #include "platform/DateTime.h"
@@ -15,7 +18,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QString>
 #include <QTemporaryDir>
+#include <cstdint>
 #include <gtest/gtest.h>
 
 #include <algorithm>

@@ -50,6 +50,7 @@
 #include "support/VirtualClock.h"
 #include "support/WindowTest.h"
 #include "recorder/Recorder.h"
+#include "platform/DateTime.h"
 
 #include <QAction>
 #include <QApplication>

@@ -11,7 +11,7 @@
 #include "conversion/ConversionSettings.h"
 #include "core/CurrentLogger.h"
 #include "core/Formatting.h"
-#include "core/GlobalVariables.h"
+#include "core/LoggerType.h"
 #include "core/ui/MasterForm.h"
 #include "link/Com4.h"
 #include "operations/Connect.h"
@@ -45,10 +45,14 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStatusBar>
+#include <QString>
 #include <QTemporaryDir>
 #include <QUrl>
 #include <QWindow>
+#include <cstdint>
 #include <gtest/gtest.h>
+#include <optional>
+#include <vector>
 
 namespace {
 

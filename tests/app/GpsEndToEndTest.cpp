@@ -21,6 +21,7 @@
 #include "recorder/Recorder.h"
 
 #include <QFileInfo>
+#include <QString>
 #include <gtest/gtest.h>
 
 #include <memory>

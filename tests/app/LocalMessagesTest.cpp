@@ -10,7 +10,6 @@
 #include "app/ui/Wizards.h"
 #include "core/CurrentLogger.h"
 #include "core/EventLog.h"
-#include "core/GlobalVariables.h"
 #include "core/GroupUtils.h"
 #include "core/ui/MasterForm.h"
 #include "core/ui/NewGroupInput.h"
@@ -22,6 +21,8 @@
 #include "support/RecordingPresenter.h"
 #include "support/WindowTest.h"
 #include "support/TestFiles.h"
+#include "core/EditionNames.h"
+#include "core/LoggerType.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -29,10 +30,15 @@
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QLocalSocket>
+#include <QString>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
+#include <cstdint>
 #include <gtest/gtest.h>
+#include <optional>
+#include <span>
+#include <vector>
 
 #include <atomic>
 #include <cstring>

@@ -8,6 +8,7 @@
 #include "platform/Registry.h"
 #include "support/TestFiles.h"
 #include "recorder/Recorder.h"
+#include "core/GlobalVariablesReset.h"
 
 #include <QAction>
 #include <QCoreApplication>

@@ -1,4 +1,5 @@
 #include "RecordingShellView.h"
+#include "core/GlobalVariablesReset.h"
 
 #include "app/MainWindowState.h"
 #include "core/CurrentLogger.h"

@@ -7,7 +7,6 @@
 #include "app/ui/Application.h"
 #include "app/ui/Main.h"
 #include "core/CurrentLogger.h"
-#include "core/GlobalVariables.h"
 #include "core/ui/MasterForm.h"
 #include "link/Com4.h"
 #include "operations/Connect.h"
@@ -33,6 +32,7 @@
 #include "support/TestFiles.h"
 #include "support/WizardRunner.h"
 #include "recorder/Recorder.h"
+#include "core/EstimateRecords.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -48,9 +48,12 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QString>
 #include <QTemporaryDir>
 #include <QThread>
+#include <cstdint>
 #include <gtest/gtest.h>
+#include <vector>
 
 #include <atomic>
 #include <memory>

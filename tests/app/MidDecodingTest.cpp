@@ -1,4 +1,6 @@
 #include "app/MidDecoding.h"
+#include "core/LoggerType.h"
+#include "platform/DateTime.h"
 
 #include "SettingsFixture.h"
 #include "platform/IniFile.h"
@@ -6,6 +8,8 @@
 #include "recorder/Recorder.h"
 
 #include <QFile>
+#include <array>
+#include <cstdint>
 
 namespace {
 

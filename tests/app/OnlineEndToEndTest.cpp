@@ -6,7 +6,6 @@
 // display with PANTRELL_ARTIFACTS set, the polling window is kept as online-frame.png.
 #include "app/ui/Main.h"
 #include "conversion/Data.h"
-#include "core/GlobalVariables.h"
 #include "link/Com4.h"
 #include "live/ui/OnlVrisk2Frame.h"
 #include "platform/DateTime.h"
@@ -25,6 +24,8 @@
 #include <QMdiSubWindow>
 #include <QPointer>
 #include <QPushButton>
+#include <QString>
+#include <cstdint>
 #include <gtest/gtest.h>
 
 #include <qcustomplot.h>

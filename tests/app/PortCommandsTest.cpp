@@ -1,8 +1,9 @@
 #include "RecordingShellView.h"
+#include "core/GlobalVariablesReset.h"
+#include "core/LoggerType.h"
 
 #include "app/PortCommands.h"
 #include "core/CurrentLogger.h"
-#include "core/GlobalVariables.h"
 #include "link/Com4.h"
 #include "recsim/Presets.h"
 #include "support/RecordingPresenter.h"
@@ -10,7 +11,9 @@
 #include "support/VirtualClock.h"
 #include "recorder/Recorder.h"
 
+#include <QString>
 #include <gtest/gtest.h>
+#include <vector>
 
 namespace {
 

@@ -5,7 +5,6 @@
 #include "app/ui/Application.h"
 #include "app/ui/Main.h"
 #include "core/CurrentLogger.h"
-#include "core/GlobalVariables.h"
 #include "link/Com4.h"
 #include "platform/AppPaths.h"
 #include "platform/Extended.h"
@@ -13,11 +12,13 @@
 #include "support/RecordingPresenter.h"
 #include "support/TestFiles.h"
 #include "support/WindowTest.h"
+#include "core/LoggerType.h"
 
 #include <QAction>
 #include <QDir>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QString>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 

@@ -1,6 +1,8 @@
 // The production line test over fake operations: which step ends it, the clean-up on every
 // exit, and its .LF9 entries byte for byte.
 #include "app/ProductionTest.h"
+#include "core/ConnectionOptions.h"
+#include "core/GlobalVariablesReset.h"
 
 #include "RecordingShellView.h"
 #include "core/CurrentLogger.h"

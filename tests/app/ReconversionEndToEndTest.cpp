@@ -5,7 +5,6 @@
 #include "app/ui/Main.h"
 #include "core/CurrentLogger.h"
 #include "core/Formatting.h"
-#include "core/GlobalVariables.h"
 #include "recorder/MemoryImages.h"
 #include "platform/IniFile.h"
 #include "support/ModalAnswers.h"
@@ -18,6 +17,8 @@
 #include <QAction>
 #include <QDir>
 #include <QFileInfo>
+#include <QString>
+#include <cstdint>
 #include <gtest/gtest.h>
 
 namespace {

@@ -1,4 +1,9 @@
 #include "RecordingShellView.h"
+#include "core/ConnectionOptions.h"
+#include "core/GlobalVariablesReset.h"
+#include "core/ImageBytes.h"
+#include "core/RecorderBase.h"
+#include "platform/DateTime.h"
 
 #include "app/RecorderCommands.h"
 #include "conversion/ConversionSettings.h"

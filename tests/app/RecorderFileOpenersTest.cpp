@@ -12,6 +12,9 @@
 #include "support/RecordingPresenter.h"
 #include "support/TestFiles.h"
 #include "recorder/Recorder.h"
+#include "core/GlobalVariablesReset.h"
+#include "core/ViewAfterConversion.h"
+#include "core/RecorderBase.h"
 
 #include <QDir>
 #include <QFileInfo>

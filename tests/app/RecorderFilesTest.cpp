@@ -1,17 +1,20 @@
 #include "app/RecorderFiles.h"
 #include "conversion/ConversionSettings.h"
 #include "core/CurrentLogger.h"
-#include "core/GlobalVariables.h"
+#include "core/GlobalVariablesReset.h"
 #include "platform/DateTime.h"
 #include "support/FakeShell.h"
 #include "support/RecordingPresenter.h"
 #include "support/TestFiles.h"
 #include "recorder/Recorder.h"
+#include "core/LoggerType.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QString>
 #include <QTemporaryDir>
+#include <cstdint>
 #include <gtest/gtest.h>
 
 #include <cmath>

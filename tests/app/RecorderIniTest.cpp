@@ -1,4 +1,6 @@
 #include "app/RecorderIni.h"
+#include "core/LoggerType.h"
+#include "platform/DateTime.h"
 
 #include "SettingsFixture.h"
 #include "conversion/ConversionSettings.h"
@@ -11,7 +13,9 @@
 #include "recorder/Recorder.h"
 
 #include <QFile>
+#include <QString>
 #include <chrono>
+#include <cstdint>
 #include <future>
 
 namespace {

@@ -6,7 +6,6 @@
 #include "app/ui/WizardHandlerForm.h"
 #include "app/ui/Wizards.h"
 #include "core/CurrentLogger.h"
-#include "core/GlobalVariables.h"
 #include "core/LoggerGroup.h"
 #include "core/ui/MasterForm.h"
 #include "core/ui/NewGroupInput.h"
@@ -16,12 +15,14 @@
 #include "support/SimProcess.h"
 #include "support/WindowTest.h"
 #include "recorder/Recorder.h"
+#include "core/LoggerType.h"
 
 #include <QAction>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QString>
 #include <gtest/gtest.h>
 
 namespace {

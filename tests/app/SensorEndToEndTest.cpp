@@ -24,8 +24,10 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QString>
 #include <QTimer>
 #include <gtest/gtest.h>
+#include <vector>
 
 #include <cmath>
 #include <functional>

@@ -6,11 +6,11 @@
 #include "app/ui/Main.h"
 #include "app/ui/SingleOrMultipleInterval.h"
 #include "core/CurrentLogger.h"
-#include "core/GlobalVariables.h"
 #include "core/LoggerType.h"
 #include "core/ui/MasterForm.h"
 #include "link/Com4.h"
 #include "platform/AppPaths.h"
+#include "platform/DateTime.h"
 #include "platform/IniFile.h"
 #include "platform/Registry.h"
 #include "recsim/Presets.h"
@@ -41,6 +41,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QString>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <cmath>

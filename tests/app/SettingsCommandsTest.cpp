@@ -1,5 +1,6 @@
 #include "app/SettingsCommands.h"
 
+#include <QStringList>
 #include <gtest/gtest.h>
 
 namespace {

@@ -5,15 +5,19 @@
 #include "core/CurrentLogger.h"
 #include "core/EventLog.h"
 #include "core/Formatting.h"
-#include "core/GlobalVariables.h"
 #include "core/LoggerType.h"
 #include "core/SequenceServices.h"
 #include "link/Com4.h"
 #include "recorder/MemoryImages.h"
 #include "platform/AppPaths.h"
 #include "sequence/NmsDefinition.h"
+#include "core/EditionNames.h"
+#include "core/GlobalVariablesReset.h"
+#include "core/RecorderBase.h"
 
+#include <QString>
 #include <QTemporaryDir>
+#include <cstdint>
 #include <gtest/gtest.h>
 
 class SettingsFixture : public ::testing::Test {

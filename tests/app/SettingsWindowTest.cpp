@@ -5,7 +5,6 @@
 #include "app/ui/Main.h"
 #include "conversion/ConversionSettings.h"
 #include "core/CurrentLogger.h"
-#include "core/GlobalVariables.h"
 #include "core/LoggerType.h"
 #include "core/ui/MasterForm.h"
 #include "link/Com4.h"
@@ -23,6 +22,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QString>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <gtest/gtest.h>

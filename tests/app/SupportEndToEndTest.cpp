@@ -5,7 +5,6 @@
 #include "app/ui/Application.h"
 #include "app/ui/Main.h"
 #include "core/EditionNames.h"
-#include "core/GlobalVariables.h"
 #include "platform/AppPaths.h"
 #include "platform/Registry.h"
 #include "services/MultiDownloader.h"
@@ -31,6 +30,7 @@
 #include <QMenu>
 #include <QNetworkProxy>
 #include <QPushButton>
+#include <QString>
 #include <QTemporaryDir>
 #include <QWindow>
 #include <gtest/gtest.h>

@@ -4,7 +4,6 @@
 #include "app/ui/Main.h"
 #include "conversion/Data.h"
 #include "core/CurrentLogger.h"
-#include "core/GlobalVariables.h"
 #include "link/Com4.h"
 #include "link/ui/ListUsbDevices.h"
 #include "live/TxControler.h"
@@ -19,6 +18,7 @@
 #include "support/WindowTest.h"
 #include "views/ui/DataChart.h"
 #include "recorder/Recorder.h"
+#include "core/LoggerType.h"
 
 #include <QAction>
 #include <QApplication>
@@ -35,6 +35,7 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <gtest/gtest.h>
+#include <QString>
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include "app/ui/Main.h"
 #include "core/CurrentLogger.h"
 #include "core/Formatting.h"
-#include "core/GlobalVariables.h"
 #include "core/LoggerType.h"
+#include "core/UnitSettings.h"
 #include "platform/Cp1252.h"
 #include "platform/IniFile.h"
 #include "recsim/Presets.h"
@@ -20,7 +20,9 @@
 #include <QAction>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QString>
 #include <gtest/gtest.h>
+#include <vector>
 
 #include <qcustomplot.h>
 

@@ -7,7 +7,6 @@
 #include "app/ui/SingleOrMultipleInterval.h"
 #include "app/ui/TableChild1.h"
 #include "core/CurrentLogger.h"
-#include "core/GlobalVariables.h"
 #include "link/Com4.h"
 #include "platform/AppPaths.h"
 #include "platform/Registry.h"
@@ -22,6 +21,7 @@
 #include "views/ui/DataChart.h"
 #include "views/ui/DataSeriesPlottable.h"
 #include "recorder/Recorder.h"
+#include "core/LoggerType.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -44,6 +44,7 @@
 #include <QStandardPaths>
 #include <QToolButton>
 #include <gtest/gtest.h>
+#include <QString>
 
 #include <cstddef>
 #include <map>

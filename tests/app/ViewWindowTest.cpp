@@ -27,6 +27,8 @@
 #include "support/TestFiles.h"
 #include "support/WindowTest.h"
 #include "recorder/Recorder.h"
+#include "core/EstimateRecords.h"
+#include "core/ImageBytes.h"
 
 #include <QAction>
 #include <QComboBox>

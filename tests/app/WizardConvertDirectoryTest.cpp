@@ -32,6 +32,9 @@
 #include "support/WizardRunner.h"
 #include "views/ui/DataChart.h"
 #include "recorder/Recorder.h"
+#include "core/GlobalVariablesReset.h"
+#include "core/ViewAfterConversion.h"
+#include "core/RecorderBase.h"
 
 #include <QAction>
 #include <QCheckBox>

@@ -14,10 +14,10 @@
 #include "app/ui/WizardSimple.h"
 #include "app/ui/Wizards.h"
 #include "conversion/ConversionSettings.h"
+#include "core/ConnectionOptions.h"
 #include "core/CurrentLogger.h"
 #include "core/EditionNames.h"
 #include "core/Formatting.h"
-#include "core/GlobalVariables.h"
 #include "core/ui/MasterForm.h"
 #include "link/Com4.h"
 #include "link/LibusbxPro.h"
@@ -42,6 +42,7 @@
 #include "support/WindowTest.h"
 #include "views/ui/DataChart.h"
 #include "recorder/Recorder.h"
+#include "core/LoggerType.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -58,8 +59,11 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QString>
 #include <QTemporaryDir>
+#include <cstdint>
 #include <gtest/gtest.h>
+#include <vector>
 
 #include <cmath>
 #include <map>

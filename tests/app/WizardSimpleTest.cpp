@@ -2,7 +2,6 @@
 #include "app/ui/WizardSimple.h"
 #include "UsbBox.h"
 #include "app/ComScanner.h"
-#include "core/GlobalVariables.h"
 #include "core/VornMessage.h"
 #include "link/Com4.h"
 #include "link/LibusbxPro.h"
@@ -15,6 +14,8 @@
 #include "support/SimProcess.h"
 #include "support/VirtualClock.h"
 #include "recorder/Recorder.h"
+#include "core/ConnectionOptions.h"
+#include "core/LoggerType.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -24,7 +25,11 @@
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QString>
+#include <cstdint>
 #include <gtest/gtest.h>
+#include <optional>
+#include <vector>
 
 #include <atomic>
 #include <condition_variable>

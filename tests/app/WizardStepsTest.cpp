@@ -1,13 +1,15 @@
 // "Insert Recorder", the step the task wizards share.
 #include "app/WizardSteps.h"
+#include "core/LoggerType.h"
 
 #include "core/CurrentLogger.h"
-#include "core/GlobalVariables.h"
 #include "core/VornMessage.h"
 #include "support/AllModels.h"
 #include "support/RecordingPresenter.h"
 #include "recorder/Recorder.h"
 
+#include <QString>
+#include <cstdint>
 #include <gtest/gtest.h>
 
 TEST(InsertRecorderStep, AsksForTheBoxOrTheCableUnlessOnLine) {

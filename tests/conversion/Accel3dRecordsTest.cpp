@@ -20,6 +20,7 @@
 #include "conversion/ConversionSettings.h"
 #include "conversion/MagHeading.h"
 #include "conversion/RecordLines.h"
+#include "core/UnitSettings.h"
 
 #include "MotionPassFixture.h"
 #include "conversion/CalibRanges.h"

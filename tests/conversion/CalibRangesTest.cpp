@@ -1,11 +1,12 @@
 #include "conversion/CalibRanges.h"
+#include "core/GlobalVariablesReset.h"
+#include "core/LoggerType.h"
 
 #include "conversion/CalibrationConstants.h"
 #include "conversion/ConversionSettings.h"
 #include "conversion/OutOfRange.h"
 #include "conversion/SingleSpikeCorrection.h"
 #include "core/CurrentLogger.h"
-#include "core/GlobalVariables.h"
 #include "core/SequenceServices.h"
 #include "recorder/MemoryImages.h"
 #include "support/AllModels.h"
@@ -13,7 +14,11 @@
 #include "support/RecordingPresenter.h"
 #include "recorder/Recorder.h"
 
+#include <QString>
+#include <array>
+#include <cstdint>
 #include <gtest/gtest.h>
+#include <vector>
 
 #include <limits>
 

@@ -2,12 +2,18 @@
 #include "conversion/ConversionSettings.h"
 #include "core/CurrentLogger.h"
 #include "core/Formatting.h"
-#include "core/GlobalVariables.h"
+#include "core/GlobalVariablesReset.h"
+#include "platform/Extended.h"
 #include "support/ImageBuilder.h"
 #include "support/RecordingPresenter.h"
 #include "recorder/Recorder.h"
+#include "core/LoggerType.h"
 
+#include <QString>
+#include <array>
+#include <cstdint>
 #include <gtest/gtest.h>
+#include <optional>
 
 #include <cmath>
 #include <limits>

@@ -2,6 +2,8 @@
 #include "conversion/ConvDef.h"
 #include "conversion/ConversionSettings.h"
 #include "core/CurrentLogger.h"
+#include "core/GlobalVariablesReset.h"
+#include "core/ViewAfterConversion.h"
 
 #include <gtest/gtest.h>
 

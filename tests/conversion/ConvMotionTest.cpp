@@ -8,6 +8,9 @@
 // 0xFE98, 0xFD44 on origins 2048, spans 2000 (firmware 5: signed axes) -> heading 323, sector
 // (eight) "315", inclination 49, field 46097.6 nT (see Accel3dRecordsTest for the arithmetic).
 #include "conversion/Conv.h"
+#include "core/EditionNames.h"
+#include "core/RecorderBase.h"
+#include "core/UnitSettings.h"
 
 #include "MotionFixtures.h"
 #include "conversion/ConversionOutputs.h"
@@ -15,7 +18,6 @@
 #include "conversion/ConversionSettings.h"
 #include "core/CurrentLogger.h"
 #include "core/Formatting.h"
-#include "core/GlobalVariables.h"
 #include "core/IdDecoding.h"
 #include "core/LoggerType.h"
 #include "link/Delay.h"
@@ -35,7 +37,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QString>
 #include <QTemporaryDir>
+#include <cstdint>
 #include <gtest/gtest.h>
 
 #include <map>

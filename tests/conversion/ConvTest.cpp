@@ -20,6 +20,9 @@
 // the limit ("  2.0"). CO2 at 2.5 bar: 5.75 at 20 °C, 1.97 at 60 °C, 1.75 at 65 °C. The user's
 // temperature limits are -5..55 °C, so 60 and 65 °C are UV events ("UV-max  ").
 #include "conversion/Conv.h"
+#include "core/EditionNames.h"
+#include "core/UnitSettings.h"
+#include "platform/Extended.h"
 
 #include "conversion/CalibrationConstants.h"
 #include "conversion/ConversionOutputs.h"
@@ -32,7 +35,6 @@
 #include "conversion/ui/UnitsP.h"
 #include "core/CurrentLogger.h"
 #include "core/Formatting.h"
-#include "core/GlobalVariables.h"
 #include "core/IdDecoding.h"
 #include "core/LoggerType.h"
 #include "core/MB.h"
@@ -59,8 +61,12 @@
 #include <QFile>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QString>
 #include <QTemporaryDir>
+#include <cstdint>
 #include <gtest/gtest.h>
+#include <optional>
+#include <span>
 
 #include <map>
 #include <vector>

@@ -9,6 +9,7 @@
 #include "conversion/ui/UnitsT.h"
 #include "conversion/ui/UnitsTi.h"
 #include "core/CurrentLogger.h"
+#include "core/UnitSettings.h"
 
 #include <gtest/gtest.h>
 

@@ -3,12 +3,12 @@
 // write error, a rename that fails half way, a cancel) leaves the earlier files byte for byte
 // and no temporary behind, and names final files in its messages.
 #include "conversion/ConversionOutputs.h"
+#include "core/GlobalVariablesReset.h"
 
 #include "conversion/Data.h"
 #include "conversion/MeasurementTime.h"
 #include "core/CurrentLogger.h"
 #include "core/Formatting.h"
-#include "core/GlobalVariables.h"
 #include "core/LoggerType.h"
 #include "core/VornMessage.h"
 #include "recorder/MemoryImages.h"
@@ -21,8 +21,13 @@
 
 #include <QDir>
 #include <QFile>
+#include <QString>
 #include <QTemporaryDir>
+#include <array>
+#include <cstdint>
 #include <gtest/gtest.h>
+#include <optional>
+#include <vector>
 
 #include <functional>
 #include <map>

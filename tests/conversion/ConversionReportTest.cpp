@@ -1,4 +1,6 @@
 #include "conversion/ConversionReport.h"
+#include "core/GlobalVariablesReset.h"
+#include "core/UnitSettings.h"
 
 #include "conversion/Conv.h"
 #include "conversion/ConversionSettings.h"
@@ -10,7 +12,6 @@
 #include "core/CurrentLogger.h"
 #include "core/EditionNames.h"
 #include "core/Formatting.h"
-#include "core/GlobalVariables.h"
 #include "core/LoggerType.h"
 #include "core/MB.h"
 #include "core/Statistics.h"
@@ -28,7 +29,10 @@
 #include "support/TestFiles.h"
 #include "recorder/Recorder.h"
 
+#include <QString>
+#include <cstdint>
 #include <gtest/gtest.h>
+#include <vector>
 
 #include <QBuffer>
 #include <QDir>

@@ -9,7 +9,6 @@
 #include "conversion/ConversionReport.h"
 #include "conversion/ConversionSettings.h"
 #include "core/CurrentLogger.h"
-#include "core/GlobalVariables.h"
 #include "core/IdDecoding.h"
 #include "core/LoggerType.h"
 #include "core/VornUtils.h"
@@ -24,8 +23,12 @@
 #include "support/RecordingPresenter.h"
 #include "support/TestFiles.h"
 #include "recorder/Recorder.h"
+#include "core/EditionNames.h"
+#include "core/UnitSettings.h"
 
+#include <QString>
 #include <QTemporaryDir>
+#include <cstdint>
 #include <gtest/gtest.h>
 
 #include <memory>

@@ -1,4 +1,8 @@
 #include "conversion/DataFileHeaders.h"
+#include "core/GlobalVariablesReset.h"
+#include "core/LoggerType.h"
+#include "core/UnitSettings.h"
+#include "platform/Extended.h"
 
 #include "conversion/ConversionSettings.h"
 #include "conversion/Data.h"
@@ -7,13 +11,14 @@
 #include "conversion/OffsetSettings.h"
 #include "core/CurrentLogger.h"
 #include "core/Formatting.h"
-#include "core/GlobalVariables.h"
 #include "recorder/MemoryImages.h"
 #include "platform/Cp1252.h"
 #include "platform/DateTime.h"
 #include "platform/TextFile.h"
 #include "recorder/Recorder.h"
 
+#include <QString>
+#include <cstdint>
 #include <gtest/gtest.h>
 
 #include <QBuffer>

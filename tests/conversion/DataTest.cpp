@@ -2,10 +2,12 @@
 // directions, colour names, missing values, the saved file, the layouts of opened files, and
 // saving that reports failure instead of losing the table silently.
 #include "conversion/Data.h"
+#include "core/GlobalVariablesReset.h"
+#include "core/UnitSettings.h"
+#include "platform/DateTime.h"
 
 #include "core/CurrentLogger.h"
 #include "core/Formatting.h"
-#include "core/GlobalVariables.h"
 #include "core/LoggerType.h"
 #include "core/VornUtils.h"
 #include "platform/AppError.h"
@@ -15,8 +17,13 @@
 
 #include <QDir>
 #include <QFile>
+#include <QString>
 #include <QTemporaryDir>
+#include <array>
+#include <cstdint>
 #include <gtest/gtest.h>
+#include <optional>
+#include <vector>
 
 #include <algorithm>
 #include <cmath>

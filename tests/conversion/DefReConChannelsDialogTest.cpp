@@ -9,8 +9,9 @@
 #include "conversion/ui/OffsetFrame.h"
 #include "conversion/ui/SingleSpikeCorrectionComponent.h"
 #include "core/CurrentLogger.h"
-#include "core/GlobalVariables.h"
 #include "recorder/Recorder.h"
+#include "core/GlobalVariablesReset.h"
+#include "core/LoggerType.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
@@ -18,6 +19,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QString>
 #include <gtest/gtest.h>
 
 namespace {

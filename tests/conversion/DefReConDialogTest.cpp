@@ -3,7 +3,7 @@
 #include "conversion/DefReCon.h"
 #include "conversion/ui/DefReCon.h"
 #include "core/CurrentLogger.h"
-#include "core/GlobalVariables.h"
+#include "core/LoggerType.h"
 #include "platform/DateTime.h"
 #include "support/FakeShell.h"
 #include "support/RecordingPresenter.h"

@@ -4,7 +4,9 @@
 #include "conversion/ui/DefReConPres.h"
 #include "conversion/ui/ReconvertBlocks.h"
 #include "core/CurrentLogger.h"
-#include "core/GlobalVariables.h"
+#include "core/GlobalVariablesReset.h"
+#include "core/LoggerType.h"
+#include "core/UnitSettings.h"
 #include "support/RecordingPresenter.h"
 
 #include <QCheckBox>

@@ -2,11 +2,12 @@
 #include "conversion/ConversionSettings.h"
 #include "conversion/DefReCon.h"
 #include "core/CurrentLogger.h"
-#include "core/GlobalVariables.h"
+#include "core/LoggerType.h"
 #include "platform/DateTime.h"
 #include "support/FakeShell.h"
 #include "support/RecordingPresenter.h"
 
+#include <cstdint>
 #include <gtest/gtest.h>
 
 namespace {

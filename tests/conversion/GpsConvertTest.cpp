@@ -13,13 +13,13 @@
 //   60 °C, 2.5 bar: 2240 / 1280 -> 192, 0, 88
 //   65 °C, 2.5 bar: 2400 / 1280 ->  96, 0, 89
 #include "conversion/GpsConvert.h"
+#include "core/UnitSettings.h"
 
 #include "conversion/ConversionOutputs.h"
 #include "conversion/ConversionSettings.h"
 #include "conversion/OffsetSettings.h"
 #include "core/CurrentLogger.h"
 #include "core/Formatting.h"
-#include "core/GlobalVariables.h"
 #include "core/IdDecoding.h"
 #include "core/LoggerType.h"
 #include "core/SequenceServices.h"
@@ -42,8 +42,11 @@
 
 #include <QDir>
 #include <QFile>
+#include <QString>
 #include <QTemporaryDir>
+#include <cstdint>
 #include <gtest/gtest.h>
+#include <span>
 
 #include <map>
 #include <vector>

@@ -3,11 +3,15 @@
 // elapsed and converted counters, the date/time texts, the rotation of a recycled raw file and
 // the data sets of a conversion.
 #include "conversion/MeasurementTime.h"
+#include "core/GlobalVariablesReset.h"
+#include "core/ImageBytes.h"
+#include "core/RecorderBase.h"
+#include "platform/DateTime.h"
+#include "platform/Extended.h"
 
 #include "conversion/ConversionSettings.h"
 #include "core/CurrentLogger.h"
 #include "core/Formatting.h"
-#include "core/GlobalVariables.h"
 #include "core/IdDecoding.h"
 #include "core/LoggerType.h"
 #include "core/SequenceServices.h"
@@ -16,8 +20,13 @@
 #include "recorder/Recorder.h"
 
 #include <QFile>
+#include <QString>
 #include <QTemporaryDir>
+#include <array>
+#include <cstdint>
 #include <gtest/gtest.h>
+#include <optional>
+#include <vector>
 
 namespace {
 

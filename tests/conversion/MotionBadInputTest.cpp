@@ -1,12 +1,18 @@
 // Bad input to the tilt, compass, 3-axis and inner-temperature conversions: a raw line that is
 // no byte inside a record, and values too large or not numbers for the integer fields.
 #include "MotionFixtures.h"
+#include "core/LoggerType.h"
+#include "platform/Extended.h"
 
 #include "conversion/RecordLines.h"
 #include "recorder/Recorder.h"
 
 #include <QDir>
 #include <QFile>
+#include <QString>
+#include <cstdint>
+#include <span>
+#include <vector>
 
 #include <cmath>
 #include <functional>

@@ -8,6 +8,7 @@
 // Axis ranges: tilt and compass counts 1048..3048 (origin 2048, span 2000), accelerometer
 // 6384..26384 (origin 16384, span 20000), magnetometer 1048..3048.
 #include "SensorFixtures.h"
+#include "core/UnitSettings.h"
 
 #include "conversion/CalibRanges.h"
 

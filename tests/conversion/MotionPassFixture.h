@@ -17,7 +17,6 @@
 #include "conversion/RecordFormats.h"
 #include "core/CurrentLogger.h"
 #include "core/Formatting.h"
-#include "core/GlobalVariables.h"
 #include "core/IdDecoding.h"
 #include "core/Statistics.h"
 #include "recorder/MemoryImages.h"
@@ -27,9 +26,15 @@
 #include "support/RawFileBuilder.h"
 #include "support/TestFiles.h"
 #include "recorder/Recorder.h"
+#include "core/UnitSettings.h"
+#include "core/LoggerType.h"
+#include "core/RecorderBase.h"
 
 #include <QBuffer>
+#include <QString>
 #include <QTemporaryDir>
+#include <array>
+#include <cstdint>
 #include <gtest/gtest.h>
 
 #include <memory>

@@ -1,16 +1,19 @@
 #include "conversion/OorLines.h"
+#include "core/GlobalVariablesReset.h"
+#include "core/UnitSettings.h"
 
 #include "conversion/ConversionSettings.h"
 #include "conversion/MeasurementTime.h"
 #include "conversion/OutOfRange.h"
 #include "core/Formatting.h"
-#include "core/GlobalVariables.h"
 #include "recorder/ClockFiles.h"
 #include "platform/Cp1252.h"
 #include "platform/DateTime.h"
 #include "platform/TextFile.h"
 #include "recorder/Recorder.h"
 
+#include <QString>
+#include <cstdint>
 #include <gtest/gtest.h>
 
 #include <QBuffer>

@@ -2,8 +2,10 @@
 #include "conversion/CalibrationConstants.h"
 #include "conversion/ConversionSettings.h"
 #include "core/CurrentLogger.h"
-#include "core/GlobalVariables.h"
+#include "core/LoggerType.h"
+#include "platform/Extended.h"
 
+#include <cstdint>
 #include <gtest/gtest.h>
 
 #include <limits>

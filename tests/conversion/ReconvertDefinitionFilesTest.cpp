@@ -18,6 +18,8 @@
 #include "support/RecordingPresenter.h"
 #include "support/TestFiles.h"
 #include "recorder/Recorder.h"
+#include "core/UnitSettings.h"
+#include "core/LoggerType.h"
 
 #include <QCheckBox>
 #include <QDate>
@@ -26,6 +28,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QString>
 
 namespace {
 

@@ -2,13 +2,16 @@
 // every family, the channel-flag byte of the logic recorders, the per-interval option bits,
 // byte pairs and the reference split, the burst time texts and the first temperature sample.
 #include "conversion/RecordFormats.h"
+#include "core/GlobalVariablesReset.h"
+#include "core/ImageBytes.h"
+#include "core/LoggerType.h"
+#include "core/RecorderBase.h"
 
 #include "conversion/ConversionSettings.h"
 #include "conversion/MeasurementTime.h"
 #include "conversion/RawReader.h"
 #include "core/CurrentLogger.h"
 #include "core/Formatting.h"
-#include "core/GlobalVariables.h"
 #include "core/IdDecoding.h"
 #include "core/Statistics.h"
 #include "platform/TextFile.h"
@@ -16,8 +19,12 @@
 #include "recorder/Recorder.h"
 
 #include <QBuffer>
+#include <QString>
 #include <QTemporaryDir>
+#include <array>
+#include <cstdint>
 #include <gtest/gtest.h>
+#include <vector>
 
 namespace {
 

@@ -7,7 +7,6 @@
 #include "conversion/Conv.h"
 #include "conversion/ConversionReport.h"
 #include "conversion/ConversionSettings.h"
-#include "core/GlobalVariables.h"
 #include "core/LoggerType.h"
 #include "core/VornUtils.h"
 #include "recorder/MemoryImages.h"
@@ -15,6 +14,7 @@
 #include "support/TestFiles.h"
 #include "recorder/Recorder.h"
 
+#include <cstdint>
 #include <gtest/gtest.h>
 
 #include <vector>

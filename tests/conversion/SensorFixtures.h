@@ -12,11 +12,14 @@
 #include "core/LoggerType.h"
 #include "conversion/CalibRanges.h"
 #include "operations/Connect.h"
+#include "core/UnitSettings.h"
+#include "core/RecorderBase.h"
 
 #include "recsim/Presets.h"
 #include "recorder/Recorder.h"
 
 #include <QDir>
+#include <QString>
 
 #include <cmath>
 #include <cstdint>

@@ -22,7 +22,6 @@
 #include "conversion/LinearEstimationSettings.h"
 #include "conversion/SoundRecords.h"
 #include "core/CurrentLogger.h"
-#include "core/GlobalVariables.h"
 #include "core/IdDecoding.h"
 #include "core/LoggerType.h"
 #include "core/SequenceServices.h"
@@ -40,6 +39,8 @@
 #include "support/RawFileBuilder.h"
 #include "support/RecordingPresenter.h"
 #include "support/TestFiles.h"
+#include "core/UnitSettings.h"
+#include "platform/Extended.h"
 
 #include "recsim/Ctd.h"
 #include "recsim/Presets.h"
@@ -48,8 +49,11 @@
 
 #include <QDir>
 #include <QDirIterator>
+#include <QString>
 #include <QTemporaryDir>
+#include <cstdint>
 #include <gtest/gtest.h>
+#include <vector>
 
 #include <array>
 #include <cmath>

@@ -16,7 +16,6 @@
 #include "conversion/UtilConv.h"
 #include "core/Checksums.h"
 #include "core/CurrentLogger.h"
-#include "core/GlobalVariables.h"
 #include "core/Formatting.h"
 #include "core/IdDecoding.h"
 #include "core/MB.h"
@@ -36,6 +35,10 @@
 #include "support/RecordingPresenter.h"
 #include "support/SimProcess.h"
 #include "support/TestFiles.h"
+#include "core/EditionNames.h"
+#include "core/GlobalVariablesReset.h"
+#include "core/UnitSettings.h"
+#include "core/LoggerType.h"
 
 #include "recsim/Calibration.h"
 #include "recsim/Extended10.h"
@@ -43,8 +46,13 @@
 #include "recsim/Presets.h"
 #include "recorder/Recorder.h"
 
+#include <QString>
 #include <QTemporaryDir>
+#include <array>
+#include <cstdint>
 #include <gtest/gtest.h>
+#include <optional>
+#include <vector>
 
 #include <algorithm>
 #include <cmath>

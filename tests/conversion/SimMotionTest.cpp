@@ -6,6 +6,7 @@
 // half the last decimal, heading and inclination within half a degree plus 0.2 (a count of
 // 1/1000 of the field), the field's floor within 60 nT.
 #include "SensorFixtures.h"
+#include "core/UnitSettings.h"
 
 #include "recsim/Calibration.h"
 #include "recsim/ModelFacts.h"

@@ -8,7 +8,6 @@
 #include "conversion/MeasurementTime.h"
 #include "core/CurrentLogger.h"
 #include "core/Formatting.h"
-#include "core/GlobalVariables.h"
 #include "core/IdDecoding.h"
 #include "conversion/CalibRanges.h"
 #include "operations/Connect.h"
@@ -20,6 +19,9 @@
 #include "support/RawFileBuilder.h"
 #include "support/RecordingPresenter.h"
 #include "support/TestFiles.h"
+#include "core/UnitSettings.h"
+#include "core/LoggerType.h"
+#include "core/RecorderBase.h"
 
 #include "recsim/Ctd.h"
 #include "recsim/FumaroMemory.h"
@@ -32,8 +34,12 @@
 #include "recorder/Recorder.h"
 
 #include <QFileInfo>
+#include <QString>
 #include <QTemporaryDir>
+#include <array>
+#include <cstdint>
 #include <gtest/gtest.h>
+#include <vector>
 
 #include <cmath>
 #include <map>

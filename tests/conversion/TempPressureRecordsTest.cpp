@@ -9,6 +9,12 @@
 //   CO2 = exp(2617.25 / (T + 273.15) - 10.73797) * (bar + 1.013) * 10 (20 °C 2.5 bar: 5.75,
 //   60 °C: 1.97, 65 °C: 1.75).
 #include "conversion/TempPressureRecords.h"
+#include "core/EditionNames.h"
+#include "core/GlobalVariablesReset.h"
+#include "core/LoggerType.h"
+#include "core/RecorderBase.h"
+#include "core/UnitSettings.h"
+#include "platform/DateTime.h"
 
 #include "conversion/ConversionSettings.h"
 #include "conversion/Data.h"
@@ -16,14 +22,17 @@
 #include "conversion/OorLines.h"
 #include "core/CurrentLogger.h"
 #include "core/Formatting.h"
-#include "core/GlobalVariables.h"
 #include "core/IdDecoding.h"
 #include "core/Statistics.h"
 #include "platform/TextFile.h"
 #include "recorder/Recorder.h"
 
 #include <QBuffer>
+#include <QString>
+#include <array>
+#include <cstdint>
 #include <gtest/gtest.h>
+#include <vector>
 
 #include <cmath>
 #include <functional>

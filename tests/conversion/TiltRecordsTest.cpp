@@ -15,6 +15,7 @@
 //   firmware 1, X = Y = 2048: no heading, "1000", sector "0" (also with an offset)
 #include "conversion/TiltRecords.h"
 #include "conversion/CompassRecords.h"
+#include "core/UnitSettings.h"
 
 #include "MotionPassFixture.h"
 #include "conversion/CalibRanges.h"

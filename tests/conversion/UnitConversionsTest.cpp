@@ -6,9 +6,18 @@
 #include "conversion/OffsetSettings.h"
 #include "core/CurrentLogger.h"
 #include "core/Formatting.h"
-#include "core/GlobalVariables.h"
 #include "recorder/Recorder.h"
+#include "core/EditionNames.h"
+#include "core/GlobalVariablesReset.h"
+#include "core/ImageBytes.h"
+#include "core/UnitSettings.h"
+#include "platform/DateTime.h"
+#include "platform/Extended.h"
+#include "core/LoggerType.h"
+#include "core/RecorderBase.h"
 
+#include <QString>
+#include <cstdint>
 #include <gtest/gtest.h>
 
 #include <cmath>

@@ -20,6 +20,8 @@
 #include "conversion/ui/UnitsS.h"
 #include "conversion/ui/UnitsT.h"
 #include "conversion/ui/UnitsTi.h"
+#include "core/UnitSettings.h"
+#include "core/ViewAfterConversion.h"
 #include "platform/IniFile.h"
 #include "support/TestFiles.h"
 

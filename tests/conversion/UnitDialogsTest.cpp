@@ -1,8 +1,11 @@
 // The unit dialogs' rules without a window: which dialog a model gets, which frames show, what
 // the frames hold and what OK stores.
 #include "conversion/UnitDialogs.h"
-#include "core/GlobalVariables.h"
+#include "core/GlobalVariablesReset.h"
+#include "core/LoggerType.h"
+#include "core/UnitSettings.h"
 
+#include <cstdint>
 #include <gtest/gtest.h>
 
 namespace {

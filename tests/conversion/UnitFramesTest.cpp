@@ -1,5 +1,6 @@
 // The unit frames' show/read rules without a window.
 #include "conversion/UnitFrames.h"
+#include "core/UnitSettings.h"
 
 #include <gtest/gtest.h>
 

@@ -4,8 +4,11 @@
 #include "conversion/ConversionState.h"
 #include "conversion/MeasurementTime.h"
 #include "conversion/OffsetSettings.h"
-#include "core/GlobalVariables.h"
+#include "core/GlobalVariablesReset.h"
+#include "core/UnitSettings.h"
+#include "platform/Extended.h"
 
+#include <cstdint>
 #include <gtest/gtest.h>
 
 #include <cstring>

@@ -1,10 +1,17 @@
 #include "core/Checksums.h"
+#include "core/GlobalVariablesReset.h"
+#include "core/LoggerType.h"
+#include "platform/DateTime.h"
 
 #include "core/CurrentLogger.h"
-#include "core/GlobalVariables.h"
 #include "recorder/Recorder.h"
 
+#include <QString>
+#include <array>
+#include <cstdint>
 #include <gtest/gtest.h>
+#include <span>
+#include <vector>
 
 #include <cmath>
 #include <cstring>

@@ -1,12 +1,16 @@
 #include "core/CurrentLogger.h"
+#include "core/EditionNames.h"
 #include "core/EventLog.h"
 #include "core/GlobalVariables.h"
+#include "core/GlobalVariablesReset.h"
+#include "core/ImageBytes.h"
 #include "core/LoggerType.h"
 #include "platform/AppError.h"
 #include "platform/AppPaths.h"
 #include "platform/DateTime.h"
 #include "support/AllModels.h"
 #include "recorder/Recorder.h"
+#include "core/RecorderBase.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -2,6 +2,13 @@
 #include "core/EditionNames.h"
 #include "core/LoggerType.h"
 #include "recorder/Recorder.h"
+#include "core/ChannelTitles.h"
+#include "core/ConnectionOptions.h"
+#include "core/EstimateRecords.h"
+#include "core/GlobalVariablesReset.h"
+#include "core/ImageBytes.h"
+#include "core/UnitSettings.h"
+#include "core/RecorderBase.h"
 
 #include <gtest/gtest.h>
 

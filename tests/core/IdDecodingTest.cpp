@@ -1,8 +1,12 @@
+#include "core/EstimateRecords.h"
+#include "core/GlobalVariablesReset.h"
 #include "core/IdDecoding.h"
+#include "core/ImageBytes.h"
+#include "core/RecorderBase.h"
+#include "platform/Extended.h"
 
 #include "core/Checksums.h"
 #include "core/CurrentLogger.h"
-#include "core/GlobalVariables.h"
 #include "core/LoggerType.h"
 #include "core/SequenceServices.h"
 #include "platform/DateTime.h"
@@ -10,7 +14,11 @@
 #include "support/RecordingPresenter.h"
 #include "recorder/Recorder.h"
 
+#include <QString>
+#include <array>
+#include <cstdint>
 #include <gtest/gtest.h>
+#include <vector>
 
 namespace {
 

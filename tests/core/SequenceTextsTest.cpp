@@ -1,7 +1,9 @@
+#include "core/GlobalVariablesReset.h"
+#include "core/ImageBytes.h"
+#include "core/RecorderBase.h"
 #include "core/SequenceTexts.h"
 
 #include "core/CurrentLogger.h"
-#include "core/GlobalVariables.h"
 #include "core/IdDecoding.h"
 #include "core/LoggerType.h"
 #include "core/SequenceServices.h"
@@ -11,6 +13,8 @@
 #include "recorder/Recorder.h"
 
 #include <QBuffer>
+#include <QString>
+#include <cstdint>
 #include <gtest/gtest.h>
 
 namespace {

@@ -1,8 +1,10 @@
 // The command layer against the simulated recorder on virtual time.
+#include "core/ConnectionOptions.h"
+#include "core/GlobalVariablesReset.h"
+#include "core/LoggerType.h"
 #include "link/Com4.h"
 
 #include "core/CurrentLogger.h"
-#include "core/GlobalVariables.h"
 #include "link/CommunicationGeneral.h"
 #include "recsim/Presets.h"
 #include "support/AbortedRead.h"
@@ -14,8 +16,13 @@
 #include "recorder/Recorder.h"
 
 #include <QCoreApplication>
+#include <QString>
 #include <QTemporaryDir>
+#include <array>
+#include <cstdint>
 #include <gtest/gtest.h>
+#include <span>
+#include <vector>
 
 #include <functional>
 #include <optional>

@@ -1,7 +1,9 @@
 // The communication dialogs on screen (offscreen): each is driven while modal by a timer that
 // finds it, works its controls and presses a button.
+#include "core/ConnectionOptions.h"
 #include "core/CurrentLogger.h"
-#include "core/GlobalVariables.h"
+#include "core/EditionNames.h"
+#include "core/LoggerType.h"
 #include "link/Com4.h"
 #include "link/ui/ComDef.h"
 #include "link/ui/ComPar.h"
@@ -10,7 +12,9 @@
 #include "link/ui/NewRec.h"
 #include "support/LinkStateTest.h"
 
+#include <QString>
 #include <gtest/gtest.h>
+#include <vector>
 
 #include <QAbstractButton>
 #include <QApplication>

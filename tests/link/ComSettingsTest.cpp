@@ -1,5 +1,6 @@
 // The settings dialogs' logic, without windows: clamping, defaults, copy back, visibility, the
 // cable power cycle, the port list and the recorder-type entries.
+#include "core/ConnectionOptions.h"
 #include "link/ComSettings.h"
 
 #include "core/CurrentLogger.h"
@@ -12,6 +13,7 @@
 #include "recorder/Recorder.h"
 
 #include <gtest/gtest.h>
+#include <span>
 
 #include <memory>
 #include <mutex>

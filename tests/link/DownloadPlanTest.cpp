@@ -1,10 +1,13 @@
+#include "core/GlobalVariablesReset.h"
+#include "core/LoggerType.h"
 #include "link/DownloadPlan.h"
 
 #include "core/CurrentLogger.h"
-#include "core/GlobalVariables.h"
 #include "platform/AppError.h"
 #include "recorder/Recorder.h"
 
+#include <QString>
+#include <cstdint>
 #include <gtest/gtest.h>
 
 #include <algorithm>

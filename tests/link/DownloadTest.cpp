@@ -1,9 +1,10 @@
 // The memory download engines against the simulated recorder on virtual time: the raw data
 // file they leave, the bytes the PC sends, the counters and the progress texts.
+#include "core/GlobalVariablesReset.h"
+#include "core/LoggerType.h"
 #include "link/Com4.h"
 
 #include "core/CurrentLogger.h"
-#include "core/GlobalVariables.h"
 #include "link/DataStats.h"
 #include "link/DownloadPlan.h"
 #include "link/RawDataFile.h"
@@ -22,8 +23,11 @@
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
+#include <QString>
 #include <QTemporaryDir>
+#include <cstdint>
 #include <gtest/gtest.h>
+#include <vector>
 
 #include <algorithm>
 #include <functional>

@@ -1,4 +1,5 @@
 // "Select USB device" against the fake library, offscreen.
+#include "core/ConnectionOptions.h"
 #include "link/ui/ListUsbDevices.h"
 
 #include "link/Delay.h"

@@ -1,9 +1,11 @@
 // SerialLink on real pseudo-terminals: a bare one opened here, and recorder-sim serving a recorder.
+#include "core/GlobalVariablesReset.h"
+#include "core/ImageBytes.h"
+#include "core/LoggerType.h"
 #include "link/SerialLink.h"
 
 #include "core/Checksums.h"
 #include "core/CurrentLogger.h"
-#include "core/GlobalVariables.h"
 #include "link/Com4.h"
 #include "link/Delay.h"
 #include "support/FakeShell.h"
@@ -13,8 +15,12 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QString>
 #include <QTemporaryDir>
+#include <array>
+#include <cstdint>
 #include <gtest/gtest.h>
+#include <vector>
 
 #include <chrono>
 #include <fcntl.h>

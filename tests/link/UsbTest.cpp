@@ -1,5 +1,8 @@
 // The USB link: library binding, device search, the opened device and its framing, and the
 // command layer over the simulator's USB box, all on virtual time.
+#include "core/ConnectionOptions.h"
+#include "core/GlobalVariablesReset.h"
+#include "core/LoggerType.h"
 #include "link/Com4.h"
 #include "link/DataStats.h"
 #include "link/Delay.h"
@@ -10,7 +13,6 @@
 #include "UsbBox.h"
 #include "core/Checksums.h"
 #include "core/CurrentLogger.h"
-#include "core/GlobalVariables.h"
 #include "platform/AppError.h"
 #include "recsim/Presets.h"
 #include "support/AbortedRead.h"
@@ -21,8 +23,12 @@
 #include "recorder/Recorder.h"
 
 #include <QFile>
+#include <QString>
 #include <QTemporaryDir>
+#include <cstdint>
 #include <gtest/gtest.h>
+#include <span>
+#include <vector>
 
 #include <functional>
 #include <optional>

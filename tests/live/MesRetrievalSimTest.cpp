@@ -3,11 +3,11 @@
 // failing ends the transfer with what arrived, and a recorder that does not answer the start
 // leaves every file as it was.
 #include "app/ui/OnlineCommands.h"
+#include "core/LoggerType.h"
 
 #include "LiveTestSupport.h"
 
 #include "core/CurrentLogger.h"
-#include "core/GlobalVariables.h"
 #include "link/Com4.h"
 #include "link/Delay.h"
 #include "recorder/MemoryImages.h"
@@ -28,8 +28,11 @@
 #include <QApplication>
 #include <QFile>
 #include <QPointer>
+#include <QString>
 #include <QTemporaryDir>
+#include <cstdint>
 #include <gtest/gtest.h>
+#include <vector>
 
 #include <algorithm>
 

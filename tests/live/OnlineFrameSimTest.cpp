@@ -1,6 +1,7 @@
 // The online frames against the simulated recorder after a connect, on virtual time: what
 // each answer becomes (raw row, converted row, raw-file lines, log line), failed polls,
 // "Pause"/"Continue", the RAM clear's form by recorder, and an hour of polling.
+#include "core/LoggerType.h"
 #include "operations/ConnectFixture.h"
 
 #include "LiveTestSupport.h"
@@ -19,11 +20,15 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QPointer>
+#include <QString>
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <thread>
+#include <vector>
 
 namespace {
 

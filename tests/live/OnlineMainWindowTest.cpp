@@ -7,7 +7,6 @@
 #include "app/ui/Main.h"
 #include "conversion/Data.h"
 #include "core/CurrentLogger.h"
-#include "core/GlobalVariables.h"
 #include "link/Com4.h"
 #include "link/Delay.h"
 #include "live/ui/OnlVrisk2Frame.h"
@@ -24,8 +23,11 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QPointer>
+#include <QString>
 #include <QTemporaryDir>
+#include <cstdint>
 #include <gtest/gtest.h>
+#include <vector>
 
 #include <thread>
 

@@ -1,6 +1,7 @@
 // The seven polling routines through Recorder > "&Online Measurements" against the simulated
 // recorder after a connect, on virtual time: files, list, numbered backups, the view of the
 // file just written, and a run whose every poll goes unanswered.
+#include "core/LoggerType.h"
 #include "operations/ConnectFixture.h"
 
 #include "LiveTestSupport.h"
@@ -14,8 +15,11 @@
 #include "recorder/Recorder.h"
 
 #include <QFileInfo>
+#include <QString>
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <vector>
 
 namespace {
 

@@ -8,7 +8,6 @@
 #include "conversion/ConversionState.h"
 #include "conversion/TiltRecords.h"
 #include "core/CurrentLogger.h"
-#include "core/GlobalVariables.h"
 #include "core/IdDecoding.h"
 #include "core/MB.h"
 #include "core/Statistics.h"
@@ -20,6 +19,9 @@
 #include "support/AllModels.h"
 #include "support/RecordingPresenter.h"
 #include "support/SimWire.h"
+#include "core/GlobalVariablesReset.h"
+#include "platform/Extended.h"
+#include "core/LoggerType.h"
 
 #include "recsim/Calibration.h"
 #include "recsim/Engine.h"
@@ -28,7 +30,9 @@
 #include "recsim/Presets.h"
 #include "recorder/Recorder.h"
 
+#include <cstdint>
 #include <gtest/gtest.h>
+#include <span>
 
 #include <cmath>
 #include <functional>

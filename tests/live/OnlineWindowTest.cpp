@@ -1,3 +1,4 @@
+#include "core/LoggerType.h"
 #include "live/ui/OnlineWindow.h"
 
 #include "LiveTestSupport.h"
@@ -7,7 +8,6 @@
 #include "link/Com4.h"
 #include "link/Delay.h"
 #include "conversion/ConversionSettings.h"
-#include "core/GlobalVariables.h"
 #include "recsim/Presets.h"
 #include "support/SimLink.h"
 #include "support/SimRecorder.h"
@@ -24,7 +24,9 @@
 #include <QTemporaryDir>
 #include <QTextEdit>
 #include <QTimer>
+#include <cstdint>
 #include <gtest/gtest.h>
+#include <vector>
 
 #include <atomic>
 #include <thread>

@@ -1,9 +1,13 @@
 // "Set Battery Life": the calculations over the kept values with figures worked by hand, the
 // direct entry's rounding, and the dialog offscreen.
+#include "core/EstimateRecords.h"
+#include "core/GlobalVariablesReset.h"
+#include "core/LoggerType.h"
+#include "core/RecorderBase.h"
 #include "operations/BatteryLife.h"
+#include "platform/DateTime.h"
 
 #include "core/CurrentLogger.h"
-#include "core/GlobalVariables.h"
 #include "operations/ui/BatteryLifeForm.h"
 #include "recorder/Recorder.h"
 
@@ -12,7 +16,9 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QString>
 #include <QTimer>
+#include <cstdint>
 #include <gtest/gtest.h>
 
 namespace {

@@ -1,10 +1,13 @@
+#include "core/GlobalVariablesReset.h"
+#include "core/LoggerType.h"
+#include "core/RecorderBase.h"
 #include "operations/CalibReports.h"
+#include "platform/Extended.h"
 
 #include "conversion/CalibrationConstants.h"
 #include "conversion/ConversionSettings.h"
 #include "core/CurrentLogger.h"
 #include "core/Formatting.h"
-#include "core/GlobalVariables.h"
 #include "core/SequenceServices.h"
 #include "conversion/CalibRanges.h"
 #include "operations/Connect.h"
@@ -19,7 +22,9 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QString>
 #include <QTemporaryDir>
+#include <cstdint>
 #include <gtest/gtest.h>
 
 #include <functional>

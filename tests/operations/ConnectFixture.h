@@ -29,6 +29,7 @@
 #include "support/SimLink.h"
 #include "support/TestFiles.h"
 #include "support/VirtualClock.h"
+#include "core/RecorderBase.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,16 +1,20 @@
 // The connect's flag and check routines on their own: generation flags from model, firmware
 // and serial number, variant and memory-type flags from the ID image, and the flags of an
 // ID or measurement file opened from disk.
+#include "core/GlobalVariablesReset.h"
+#include "core/LoggerType.h"
+#include "core/RecorderBase.h"
 #include "operations/Connect.h"
 
 #include "core/CurrentLogger.h"
-#include "core/GlobalVariables.h"
 #include "recorder/MemoryImages.h"
 #include "support/AllModels.h"
 #include "support/FakeShell.h"
 #include "support/ImageBuilder.h"
 #include "recorder/Recorder.h"
 
+#include <QString>
+#include <cstdint>
 #include <gtest/gtest.h>
 
 namespace {

@@ -1,6 +1,9 @@
 // One connect through the real serial link to recorder-sim on a pseudo-terminal, on the real
 // clock, against the same connect in process: the same files.
 #include "ConnectFixture.h"
+#include "core/EditionNames.h"
+#include "core/GlobalVariables.h"
+#include "platform/DateTime.h"
 
 #include "support/SimProcess.h"
 

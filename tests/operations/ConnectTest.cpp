@@ -1,6 +1,9 @@
 // The connect sequence against the simulated recorder, in process on virtual time: progress
 // lines, boxes, flags, files, the result and what the recorder holds afterwards.
 #include "ConnectFixture.h"
+#include "core/ConnectionOptions.h"
+#include "core/GlobalVariables.h"
+#include "core/RecorderBase.h"
 
 #include "conversion/ConversionSettings.h"
 #include "conversion/LinearEstimationSettings.h"

@@ -1,10 +1,12 @@
 // The production test's flash erase against the simulated recorder's flash on virtual time:
 // commands sent, the log lines, the retries, the faults with their boxes, report and port, the
 // echo options, and the worker behind its window.
+#include "core/ConnectionOptions.h"
+#include "core/GlobalVariablesReset.h"
+#include "core/LoggerType.h"
 #include "operations/EraseFlash.h"
 
 #include "core/CurrentLogger.h"
-#include "core/GlobalVariables.h"
 #include "core/SequenceServices.h"
 #include "link/Com4.h"
 #include "platform/AppError.h"
@@ -16,7 +18,11 @@
 #include "support/VirtualClock.h"
 #include "recorder/Recorder.h"
 
+#include <QString>
+#include <cstdint>
 #include <gtest/gtest.h>
+#include <span>
+#include <vector>
 
 #include <optional>
 

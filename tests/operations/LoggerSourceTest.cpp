@@ -1,8 +1,9 @@
 // The recorder data source against the simulated recorder on virtual time.
+#include "core/GlobalVariablesReset.h"
+#include "core/LoggerType.h"
 #include "operations/LoggerSource.h"
 
 #include "core/CurrentLogger.h"
-#include "core/GlobalVariables.h"
 #include "link/Com4.h"
 #include "recsim/Presets.h"
 #include "support/FakeShell.h"
@@ -11,7 +12,9 @@
 #include "support/VirtualClock.h"
 #include "recorder/Recorder.h"
 
+#include <cstdint>
 #include <gtest/gtest.h>
+#include <vector>
 
 #include <optional>
 

@@ -1,6 +1,10 @@
 // The recorder report (.RIT): whole reports against hand-written fixtures, after a connect and
 // from an opened ID file, and its variable lines on small images.
 #include "ReportFixture.h"
+#include "core/ConnectionOptions.h"
+#include "core/EstimateRecords.h"
+#include "core/LoggerType.h"
+#include "core/RecorderBase.h"
 
 #include "core/Checksums.h"
 #include "recorder/RegisterDumps.h"
@@ -8,6 +12,9 @@
 #include "recorder/Recorder.h"
 
 #include <QFileDevice>
+#include <QString>
+#include <cstdint>
+#include <vector>
 
 namespace {
 

@@ -1,6 +1,9 @@
 // Backup restore against the simulated recorder, the sequence-number dialog's rules and the
 // new-constants file: what ends in the recorder, the read-back check, the boxes, the port.
 #include "ConnectFixture.h"
+#include "core/GlobalVariablesReset.h"
+#include "core/LoggerType.h"
+#include "core/RecorderBase.h"
 
 #include "operations/DefSeqNr.h"
 #include "operations/NewRBD.h"
@@ -10,6 +13,9 @@
 #include "recorder/Recorder.h"
 
 #include <QDir>
+#include <QString>
+#include <cstdint>
+#include <vector>
 
 namespace {
 

@@ -3,6 +3,10 @@
 // parts (model 13's table, the GPS hemispheres, the logic-level limit), the group lines, and
 // what must not go wrong (no division by a zero capacity, a failed write).
 #include "ReportFixture.h"
+#include "core/ConnectionOptions.h"
+#include "core/EstimateRecords.h"
+#include "core/LoggerType.h"
+#include "platform/Extended.h"
 
 #include "conversion/CalibrationConstants.h"
 #include "conversion/Conv.h"
@@ -18,6 +22,9 @@
 
 #include <QBuffer>
 #include <QRegularExpression>
+#include <QString>
+#include <cstdint>
+#include <vector>
 
 namespace {
 

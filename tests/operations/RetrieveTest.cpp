@@ -2,6 +2,9 @@
 // retrieval worker's run (on the test thread, or on its worker behind the window), with the
 // real conversion and reports into the temporary folder.
 #include "RetrieveFixture.h"
+#include "core/EditionNames.h"
+#include "core/GlobalVariables.h"
+#include "core/ImageBytes.h"
 
 #include "conversion/ConversionSettings.h"
 #include "core/FileGroupListener.h"

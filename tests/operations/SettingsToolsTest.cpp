@@ -1,10 +1,14 @@
 // Settings-image copies, the settings block, the PC clock bytes, the identity tests, the clock
 // drift, the settings file and the clock register test (against the simulated recorder).
+#include "core/EstimateRecords.h"
+#include "core/GlobalVariablesReset.h"
+#include "core/LoggerType.h"
+#include "core/RecorderBase.h"
 #include "operations/SettingsTools.h"
+#include "platform/DateTime.h"
 
 #include "core/Checksums.h"
 #include "core/CurrentLogger.h"
-#include "core/GlobalVariables.h"
 #include "core/SequenceServices.h"
 #include "link/Com4.h"
 #include "recorder/ClockFiles.h"
@@ -22,8 +26,13 @@
 
 #include <QDir>
 #include <QFile>
+#include <QString>
 #include <QTemporaryDir>
+#include <array>
+#include <cstdint>
 #include <gtest/gtest.h>
+#include <span>
+#include <vector>
 
 #include <optional>
 

@@ -2,6 +2,7 @@
 // what lands in the recorder's ID memory, the lines, the boxes and their order, the port, and
 // the line that says what the recorder holds after a fault.
 #include "ConnectFixture.h"
+#include "core/LoggerType.h"
 
 #include "core/SequenceServices.h"
 #include "operations/ESM.h"
@@ -11,6 +12,10 @@
 
 #include "platform/DateTime.h"
 #include "recorder/Recorder.h"
+
+#include <QString>
+#include <cstdint>
+#include <vector>
 
 namespace {
 

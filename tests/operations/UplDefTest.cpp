@@ -1,6 +1,5 @@
 // The retrieve options: the dialog's rules and the offscreen dialog.
 #include "core/CurrentLogger.h"
-#include "core/GlobalVariables.h"
 #include "core/IdDecoding.h"
 #include "operations/Connect.h"
 #include "recorder/MemoryImages.h"
@@ -8,13 +7,20 @@
 #include "operations/ui/UplDef.h"
 #include "support/FakeShell.h"
 #include "recorder/Recorder.h"
+#include "support/FakeShell.h"
+#include "core/EstimateRecords.h"
+#include "core/GlobalVariablesReset.h"
+#include "core/LoggerType.h"
 
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QString>
 #include <QTimer>
+#include <cstdint>
 #include <gtest/gtest.h>
+#include <vector>
 
 namespace {
 

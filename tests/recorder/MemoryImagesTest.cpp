@@ -1,8 +1,11 @@
+#include "core/EditionNames.h"
+#include "core/GlobalVariablesReset.h"
+#include "core/LoggerType.h"
+#include "core/RecorderBase.h"
 #include "recorder/MemoryImages.h"
 
 #include "core/Checksums.h"
 #include "core/CurrentLogger.h"
-#include "core/GlobalVariables.h"
 #include "link/Com4.h"
 #include "recsim/Memory.h"
 #include "recsim/ModelFacts.h"
@@ -14,8 +17,13 @@
 
 #include <QDir>
 #include <QFile>
+#include <QString>
 #include <QTemporaryDir>
+#include <array>
+#include <cstdint>
 #include <gtest/gtest.h>
+#include <span>
+#include <vector>
 
 namespace {
 

@@ -1,7 +1,10 @@
+#include "core/GlobalVariablesReset.h"
+#include "core/ImageBytes.h"
+#include "core/LoggerType.h"
+#include "core/RecorderBase.h"
 #include "recorder/RegisterDumps.h"
 
 #include "core/CurrentLogger.h"
-#include "core/GlobalVariables.h"
 #include "link/Com4.h"
 #include "recorder/ImageLoad.h"
 #include "recorder/RegisterNames.h"
@@ -12,7 +15,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QString>
 #include <QTemporaryDir>
+#include <cstdint>
 #include <functional>
 #include <gtest/gtest.h>
 #include <vector>

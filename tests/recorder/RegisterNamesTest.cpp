@@ -1,12 +1,13 @@
 #include "recorder/RegisterNames.h"
 
 #include "core/CurrentLogger.h"
-#include "core/GlobalVariables.h"
 #include "core/LoggerType.h"
 #include "recorder/MemoryImages.h"
 #include "platform/AppError.h"
 #include "recorder/Recorder.h"
 
+#include <QString>
+#include <cstdint>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>

@@ -1,10 +1,10 @@
 // The battery-calculation parameters dialog: what it shows by model, what OK stores, the main
 // window's item, and one run of the window offscreen.
+#include "core/GlobalVariablesReset.h"
 #include "sequence/DefCalc.h"
 #include "sequence/ui/DefCalc.h"
 
 #include "core/CurrentLogger.h"
-#include "core/GlobalVariables.h"
 #include "core/IdDecoding.h"
 #include "core/LoggerType.h"
 #include "recorder/MemoryImages.h"
@@ -15,7 +15,10 @@
 #include <QGroupBox>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QString>
+#include <cstdint>
 #include <gtest/gtest.h>
+#include <optional>
 
 namespace {
 

@@ -1,4 +1,6 @@
 // The multiple-interval dialogs' logic (plain, two-interval, primary/secondary), without windows.
+#include "core/GlobalVariables.h"
+#include "platform/DateTime.h"
 #include "sequence/DefDMN.h"
 #include "sequence/DefDNMSTdPs.h"
 #include "sequence/DefNMS2.h"

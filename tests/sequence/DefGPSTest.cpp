@@ -1,5 +1,6 @@
 // The GPS recorder's sequence dialogs' logic: STDI fit, the flags and their notices in order,
 // the step checks, the stores.
+#include "core/EstimateRecords.h"
 #include "sequence/DefGPS.h"
 #include "sequence/DefMGPS.h"
 

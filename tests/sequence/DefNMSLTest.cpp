@@ -1,9 +1,15 @@
 // The logic-level sequence dialogs' logic: the factory level, the user level and the interval.
+#include "core/ImageBytes.h"
+#include "core/LoggerType.h"
+#include "platform/DateTime.h"
 #include "sequence/DefNMSL.h"
 
 #include "SequenceDialogFixture.h"
 #include "conversion/CalibrationConstants.h"
 #include "recorder/Recorder.h"
+
+#include <cstdint>
+#include <vector>
 
 namespace {
 

@@ -1,4 +1,7 @@
 // The single-interval and the primary/secondary single dialogs' logic, without windows.
+#include "core/EditionNames.h"
+#include "core/GlobalVariables.h"
+#include "platform/DateTime.h"
 #include "sequence/DefNMS.h"
 #include "sequence/DefNMSTDPS.h"
 

@@ -1,6 +1,8 @@
 // The production line test's flash erase writes its error report with the program's own
 // writer, for the recorder it erases: that recorder's current measurement, whatever recorder
 // an earlier start of this session left its sequence path to.
+#include "core/GlobalVariablesReset.h"
+#include "core/RecorderBase.h"
 #include "operations/EraseFlash.h"
 
 #include "core/CurrentLogger.h"

@@ -1,7 +1,11 @@
+#include "core/EditionNames.h"
+#include "core/EstimateRecords.h"
+#include "core/GlobalVariablesReset.h"
+#include "core/RecorderBase.h"
+#include "platform/DateTime.h"
 #include "sequence/EstimateReport.h"
 
 #include "core/CurrentLogger.h"
-#include "core/GlobalVariables.h"
 #include "core/IdDecoding.h"
 #include "core/LoggerType.h"
 #include "core/ProgramTitle.h"
@@ -15,8 +19,11 @@
 
 #include <QDir>
 #include <QFile>
+#include <QString>
 #include <QTemporaryDir>
+#include <cstdint>
 #include <gtest/gtest.h>
+#include <vector>
 
 namespace {
 

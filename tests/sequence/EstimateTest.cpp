@@ -1,11 +1,15 @@
+#include "core/EstimateRecords.h"
+#include "core/GlobalVariablesReset.h"
+#include "platform/DateTime.h"
 #include "sequence/Estimate.h"
 #include "sequence/EstimateReport.h"
 #include "sequence/EstimateStep.h"
 
 #include "core/CurrentLogger.h"
-#include "core/GlobalVariables.h"
 #include "core/LoggerType.h"
 
+#include <array>
+#include <cstdint>
 #include <gtest/gtest.h>
 #include <vector>
 

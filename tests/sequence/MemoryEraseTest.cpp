@@ -1,8 +1,10 @@
 // The flash erase before a start, against the simulated recorder's flash on virtual time.
+#include "core/ConnectionOptions.h"
+#include "core/GlobalVariablesReset.h"
+#include "core/LoggerType.h"
 #include "sequence/MemoryErase.h"
 
 #include "core/CurrentLogger.h"
-#include "core/GlobalVariables.h"
 #include "link/Com4.h"
 #include "platform/Clock.h"
 #include "recsim/Presets.h"
@@ -12,7 +14,12 @@
 #include "support/VirtualClock.h"
 #include "recorder/Recorder.h"
 
+#include <QString>
+#include <array>
+#include <cstdint>
 #include <gtest/gtest.h>
+#include <span>
+#include <vector>
 
 #include <functional>
 #include <optional>

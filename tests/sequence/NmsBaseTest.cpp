@@ -6,9 +6,9 @@
 #include "sequence/OnlineFactory.h"
 #include "sequence/SequenceServicesImpl.h"
 #include "sequence/TemplateList.h"
+#include "platform/DateTime.h"
 
 #include "core/CurrentLogger.h"
-#include "core/GlobalVariables.h"
 #include "core/LoggerType.h"
 #include "core/SequenceServices.h"
 #include "platform/AppPaths.h"
@@ -17,9 +17,12 @@
 #include "recorder/Recorder.h"
 
 #include <QFile>
+#include <QString>
 #include <QTemporaryDir>
+#include <cstdint>
 #include <functional>
 #include <gtest/gtest.h>
+#include <vector>
 
 namespace {
 

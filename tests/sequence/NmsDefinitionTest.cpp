@@ -1,8 +1,8 @@
+#include "platform/DateTime.h"
 #include "sequence/NmsDefinition.h"
 #include "sequence/SequenceServicesImpl.h"
 
 #include "core/CurrentLogger.h"
-#include "core/GlobalVariables.h"
 #include "core/LoggerType.h"
 #include "core/SequenceServices.h"
 #include "core/SequenceTexts.h"
@@ -15,6 +15,9 @@
 #include <QTemporaryDir>
 #include <tuple>
 #include <gtest/gtest.h>
+#include <QString>
+#include <array>
+#include <cstdint>
 
 namespace {
 

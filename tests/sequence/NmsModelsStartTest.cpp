@@ -2,6 +2,9 @@
 // a radio recorder in its group, against the simulated recorder on virtual time; and the
 // faults that strike them, each ending with the line that says what the recorder now holds.
 #include "NmsStartFixture.h"
+#include "core/ConnectionOptions.h"
+#include "core/GlobalVariables.h"
+#include "platform/DateTime.h"
 
 #include "core/LoggerGroup.h"
 #include "live/PtFumaro.h"

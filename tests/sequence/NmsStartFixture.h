@@ -2,7 +2,9 @@
 // A start against the simulated recorder on virtual time: the connect first (as the user
 // does), then the start procedure on this thread, with the start window's lines recorded and
 // the recorder's state read back in the start's own words.
+#include "core/GlobalVariables.h"
 #include "operations/ConnectFixture.h"
+#include "platform/DateTime.h"
 
 #include "core/SequenceServices.h"
 #include "sequence/NMS.h"

@@ -1,6 +1,10 @@
 // The start of a new measurement sequence against the simulated recorder on virtual time: the
 // connect first (as the user does), then the start procedure on this thread.
+#include "core/ConnectionOptions.h"
+#include "core/EstimateRecords.h"
+#include "core/GlobalVariables.h"
 #include "operations/ConnectFixture.h"
+#include "platform/DateTime.h"
 
 #include "core/SequenceServices.h"
 #include "sequence/EstimateReport.h"

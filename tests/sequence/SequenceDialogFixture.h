@@ -2,10 +2,12 @@
 // What the sequence dialog tests share: the program folder in a temporary folder, the clock at
 // 2026-12-12 10:00:30, a recording message presenter and a current recorder of a chosen model.
 #include "core/CurrentLogger.h"
+#include "core/EditionNames.h"
 #include "core/GlobalVariables.h"
 #include "core/LoggerType.h"
 #include "core/SequenceServices.h"
 #include "platform/AppPaths.h"
+#include "platform/DateTime.h"
 #include "sequence/NmsDefinition.h"
 #include "sequence/SequenceServicesImpl.h"
 #include "sequence/TemplateList.h"

@@ -1,3 +1,5 @@
+#include "core/GlobalVariablesReset.h"
+#include "platform/DateTime.h"
 #include "sequence/StartImage.h"
 
 #include "core/CurrentLogger.h"

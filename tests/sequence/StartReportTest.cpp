@@ -1,5 +1,9 @@
 // The start report's lines after the sequence description, each expected line written by hand
 // from the report's layout.
+#include "core/EstimateRecords.h"
+#include "core/GlobalVariablesReset.h"
+#include "core/RecorderBase.h"
+#include "platform/DateTime.h"
 #include "sequence/StartReports.h"
 
 #include "conversion/CalibrationConstants.h"

@@ -2,7 +2,6 @@
 // composed, sent, refused and cancelled against a local ticket server.
 #include "conversion/ConversionSettings.h"
 #include "core/CurrentLogger.h"
-#include "core/GlobalVariables.h"
 #include "core/VornMessage.h"
 #include "platform/AppPaths.h"
 #include "platform/Registry.h"
@@ -20,6 +19,7 @@
 #include "support/ModalAnswers.h"
 #include "support/RecordingPresenter.h"
 #include "recorder/Recorder.h"
+#include "core/LoggerType.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -39,6 +39,9 @@
 #include <QTextEdit>
 #include <QDir>
 #include <gtest/gtest.h>
+#include <QString>
+#include <cstdint>
+#include <optional>
 
 namespace {
 

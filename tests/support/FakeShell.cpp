@@ -1,8 +1,10 @@
+#include "core/LoggerType.h"
 #include "support/FakeShell.h"
 
-#include "core/GlobalVariables.h"
 #include "core/ProgramTitle.h"
 #include "recorder/Recorder.h"
+
+#include <QString>
 
 void FakeShellWindow::SetOffline() {
     CurrentRecorder().RecorderOnline = false;

@@ -1,3 +1,4 @@
+#include "core/EstimateRecords.h"
 #include "support/FixedEstimateServices.h"
 
 FixedEstimateServices::FixedEstimateServices() {

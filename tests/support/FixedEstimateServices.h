@@ -1,9 +1,10 @@
 #pragma once
 // A sequence seam whose estimate fills the result record with fixed values (Result) and
 // records the sources it was asked for. Registers itself for its lifetime.
-#include "core/GlobalVariables.h"
+#include "core/EstimateRecords.h"
 #include "core/SequenceServices.h"
 
+#include <cstdint>
 #include <vector>
 
 class FixedEstimateServices : public ISequenceServices {

@@ -2,7 +2,7 @@
 // A fixture whose tests start with the port closed and the link's settings and the globals at
 // their defaults, and leave no recorder model, port or global behind.
 #include "core/CurrentLogger.h"
-#include "core/GlobalVariables.h"
+#include "core/GlobalVariablesReset.h"
 #include "core/LoggerType.h"
 #include "link/Com4.h"
 

@@ -1,3 +1,4 @@
+#include "core/GlobalVariablesReset.h"
 #include "support/ProgramState.h"
 
 #include "conversion/CalibrationConstants.h"
@@ -7,7 +8,6 @@
 #include "conversion/ConversionSettings.h"
 #include "core/CurrentLogger.h"
 #include "core/Formatting.h"
-#include "core/GlobalVariables.h"
 #include "core/IdDecoding.h"
 #include "core/LoggerType.h"
 #include "core/MB.h"

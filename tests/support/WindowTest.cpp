@@ -1,3 +1,5 @@
+#include "core/LoggerType.h"
+#include "core/ViewAfterConversion.h"
 #include "support/WindowTest.h"
 
 #include "app/DataViewOpener.h"
@@ -7,7 +9,6 @@
 #include "conversion/ConversionSettings.h"
 #include "core/CurrentLogger.h"
 #include "core/Formatting.h"
-#include "core/GlobalVariables.h"
 #include "core/ui/MasterForm.h"
 #include "link/Com4.h"
 #include "link/LibusbxPro.h"
@@ -32,6 +33,10 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QString>
+#include <cstdint>
+#include <optional>
+#include <vector>
 
 void WindowTest::SetUp() {
     ASSERT_TRUE(dir.isValid());

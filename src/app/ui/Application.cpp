@@ -9,6 +9,7 @@
 #include "services/ui/ScreenCapture.h"
 #include "services/ui/SupportCommands.h"
 #include "app/ui/GroupViewer.h"
+#include "core/ConnectionOptions.h"
 
 #include "app/DataViewOpener.h"
 #include "app/RecorderCommands.h"
@@ -23,7 +24,6 @@
 #include "conversion/ui/DefReConPres.h"
 #include "conversion/ui/DefReConTemp.h"
 #include "core/EditionNames.h"
-#include "core/GlobalVariables.h"
 #include "core/GroupUtils.h"
 #include "core/LoggerType.h"
 #include "core/MB.h"
@@ -69,6 +69,8 @@
 #include <QTimer>
 #include <cstdio>
 #include <utility>
+#include <QString>
+#include <cstdint>
 
 namespace {
 

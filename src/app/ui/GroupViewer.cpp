@@ -3,8 +3,8 @@
 #include "app/GroupTree.h"
 #include "app/IniGroupListener.h"
 #include "app/RecorderFiles.h"
+#include "core/EditionNames.h"
 #include "core/FileGroupListener.h"
-#include "core/GlobalVariables.h"
 #include "core/GroupUtils.h"
 #include "core/VornMessage.h"
 #include "platform/AppError.h"
@@ -16,11 +16,14 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMutex>
+#include <QString>
 #include <QStyledItemDelegate>
 #include <QToolBar>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <cstdint>
+#include <vector>
 
 namespace {
 constexpr int EditableRole = Qt::UserRole + 1;

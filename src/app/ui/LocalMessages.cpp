@@ -8,7 +8,6 @@
 #include "app/ui/Wizards.h"
 #include "core/EditionNames.h"
 #include "core/EventLog.h"
-#include "core/GlobalVariables.h"
 #include "core/GroupUtils.h"
 
 #include <QApplication>

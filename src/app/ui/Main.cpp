@@ -1,6 +1,10 @@
 #include "app/ui/OnlineCommands.h"
 #include "app/ui/Main.h"
 #include "app/WizardHandler.h"
+#include "core/ConnectionOptions.h"
+#include "core/EstimateRecords.h"
+#include "core/ViewAfterConversion.h"
+#include "core/RecorderBase.h"
 
 #include "app/DataFileReader.h"
 #include "app/DataViewOpener.h"

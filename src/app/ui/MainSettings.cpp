@@ -29,6 +29,7 @@
 #include "core/EventLog.h"
 #include "core/Formatting.h"
 #include "core/GlobalVariables.h"
+#include "core/EditionNames.h"
 
 #include <QAction>
 #include <QMenu>

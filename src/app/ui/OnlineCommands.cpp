@@ -9,7 +9,6 @@
 #include "core/Checksums.h"
 #include "core/CurrentFiles.h"
 #include "core/CurrentLogger.h"
-#include "core/GlobalVariables.h"
 #include "core/ProgramTitle.h"
 #include "core/ShellWindow.h"
 #include "core/VornMessage.h"
@@ -24,10 +23,16 @@
 #include "operations/WorkerWindow.h"
 #include "views/ui/DataChart.h"
 #include "recorder/Recorder.h"
+#include "core/EditionNames.h"
+#include "platform/DateTime.h"
 
 #include <QEventLoop>
 #include <QProgressDialog>
+#include <QString>
+#include <cstdint>
+#include <optional>
 #include <thread>
+#include <vector>
 
 namespace {
 

@@ -4,7 +4,6 @@
 #include "app/ViewCommands.h"
 #include "app/ui/Main.h"
 #include "core/CurrentLogger.h"
-#include "core/GlobalVariables.h"
 #include "core/ShellWindow.h"
 #include "link/Com4.h"
 #include "live/ui/ArgosControllerFrame.h"

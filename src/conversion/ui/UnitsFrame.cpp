@@ -1,6 +1,7 @@
 #include "conversion/ui/UnitsFrame.h"
 
 #include "conversion/UnitFrames.h"
+#include "core/UnitSettings.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>

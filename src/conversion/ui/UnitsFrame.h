@@ -1,8 +1,11 @@
 #pragma once
+
+#include "core/UnitSettings.h"
+
 // Common shape of the unit frames that offer a choice of units: a radio group of units and a
 // decimals spin edit editing one TUnitSetting (rules in conversion/UnitFrames.h).
-#include "core/GlobalVariables.h"
 
+#include <QString>
 #include <QStringList>
 #include <QWidget>
 

@@ -1,6 +1,7 @@
 #include "conversion/ui/UnitsPR.h"
 
 #include "core/CurrentLogger.h"
+#include "core/UnitSettings.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>

@@ -2,6 +2,7 @@
 // Compass definition and angle decimals (AngleUnitSetting); the texts and what is shown depend
 // on the recorder's model (rules in conversion/UnitFrames.h).
 #include "conversion/UnitFrames.h"
+#include "core/UnitSettings.h"
 
 #include <QWidget>
 

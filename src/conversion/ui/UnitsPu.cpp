@@ -1,6 +1,7 @@
 #include "conversion/ui/UnitsPu.h"
 
 #include "conversion/UnitFrames.h"
+#include "core/UnitSettings.h"
 
 #include <QGridLayout>
 #include <QLabel>

@@ -1,7 +1,9 @@
 #pragma once
+
+#include "core/UnitSettings.h"
+
 // Decimals of the pasteurisation units and of CO2, whose units are fixed. The setting's Unit
 // holds the PU decimals, its Decimals the CO2 decimals.
-#include "core/GlobalVariables.h"
 
 #include <QWidget>
 

@@ -1,5 +1,6 @@
 #include "link/ui/ConDef.h"
 
+#include "core/ConnectionOptions.h"
 #include "core/CurrentLogger.h"
 #include "link/ui/ComDef.h"
 #include "link/ui/OkCancelButtons.h"

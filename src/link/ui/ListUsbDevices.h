@@ -1,6 +1,7 @@
 #pragma once
 // "Select USB device": lists the recorder boxes attached by USB and opens the one picked.
 // While shown it rescans every second and refreshes the list when the devices changed.
+#include "core/ConnectionOptions.h"
 #include "core/ui/MasterForm.h"
 #include "link/CommunicationGeneral.h"
 #include "link/LibusbxPro.h"

@@ -8,6 +8,7 @@
 #include "core/CurrentLogger.h"
 #include "core/Formatting.h"
 #include "core/ShellWindow.h"
+#include "core/UnitSettings.h"
 #include "core/VornMessage.h"
 #include "link/Com4.h"
 #include "live/OnlineMeasurement.h"

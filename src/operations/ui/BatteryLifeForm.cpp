@@ -1,6 +1,6 @@
 #include "operations/ui/BatteryLifeForm.h"
 
-#include "core/GlobalVariables.h"
+#include "core/EstimateRecords.h"
 #include "operations/BatteryLife.h"
 #include "operations/SequenceWizards.h"
 #include "platform/DateTime.h"
@@ -12,7 +12,9 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QString>
 #include <QVBoxLayout>
+#include <cstdint>
 
 namespace {
 

@@ -2,10 +2,11 @@
 
 #include "conversion/Data.h"
 #include "core/EditionNames.h"
-#include "core/GlobalVariables.h"
 #include "views/ui/ReportProject.h"
 
 #include <QApplication>
+#include <QString>
+#include <vector>
 
 #include <QButtonGroup>
 #include <QFormLayout>

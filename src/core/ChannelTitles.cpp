@@ -1,0 +1,3 @@
+#include "core/ChannelTitles.h"
+
+std::array<TChT, 9> ChannelTitles;

@@ -1,0 +1,4 @@
+#include "core/ViewAfterConversion.h"
+
+TViewAfterConversion ViewAfterConversion;
+bool AfterDataRetrieval = false;
