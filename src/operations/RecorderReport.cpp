@@ -44,21 +44,7 @@ QString statusLine(uint8_t value) {
 }
 
 void measurementBlock(TextWriter& F, const TDecodingRules& rules) {
-    TMeasurementTable table = TMeasurementTable::Estimate;
-    switch (rules.RecorderReportTable) {
-    case TRetrievalTable::Sonic:
-        table = TMeasurementTable::Sonic;
-        break;
-    case TRetrievalTable::Gps:
-        table = TMeasurementTable::Gps;
-        break;
-    case TRetrievalTable::Logic:
-        table = TMeasurementTable::Logic;
-        break;
-    case TRetrievalTable::Estimate:
-        break;
-    }
-    WriteMeasurementTable(F, table, CurrentRecorder().RidImage, true);
+    WriteMeasurementTable(F, MeasurementTableOf(rules.RecorderReportTable), CurrentRecorder().RidImage, true);
 }
 
 void powerDownLines(TextWriter& F, TLoggerType m, const TDecodingRules& rules) {

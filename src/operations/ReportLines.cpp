@@ -229,4 +229,19 @@ bool WriteReportFile(const QString& FileName, const std::function<void(TextWrite
                               &Error);
 }
 
+TMeasurementTable MeasurementTableOf(TRetrievalTable Table) {
+    switch (Table) {
+    case TRetrievalTable::Sonic:
+        return TMeasurementTable::Sonic;
+    case TRetrievalTable::Gps:
+        return TMeasurementTable::Gps;
+    case TRetrievalTable::Logic:
+        return TMeasurementTable::Logic;
+    case TRetrievalTable::Estimate:
+        break;
+    }
+    return TMeasurementTable::Estimate;
+}
+
 } // namespace ReportLines
+

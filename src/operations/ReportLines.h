@@ -3,6 +3,7 @@
 // builders, the lines both print alike, and the writing of a report file. The two reports
 // align their labels at different widths (LabelWidth), so the shared lines take it.
 #include "core/LoggerType.h"
+#include "recorder/families/DecodingRules.h"
 #include "platform/DateTime.h"
 #include "platform/TextFile.h"
 
@@ -41,6 +42,8 @@ void WriteReportHead(TextWriter& F, const QString& FileName, const QString& Date
 
 // Which measurement table a report prints.
 enum class TMeasurementTable { Sonic, Gps, Logic, Estimate };
+// The table a model family names for its reports.
+TMeasurementTable MeasurementTableOf(TRetrievalTable Table);
 // The measurement table from Image's counts under the "Measurements" head; dashes follow the
 // head always when DashesUnderEveryHead, else only for the estimate's groups.
 void WriteMeasurementTable(TextWriter& F, TMeasurementTable Table, std::span<const uint8_t> Image,

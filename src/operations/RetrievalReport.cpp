@@ -51,21 +51,7 @@ QString statusLine(uint8_t value) {
 }
 
 void measurementBlock(TextWriter& F, const TDecodingRules& rules) {
-    TMeasurementTable table = TMeasurementTable::Estimate;
-    switch (rules.RetrievalTable) {
-    case TRetrievalTable::Sonic:
-        table = TMeasurementTable::Sonic;
-        break;
-    case TRetrievalTable::Gps:
-        table = TMeasurementTable::Gps;
-        break;
-    case TRetrievalTable::Logic:
-        table = TMeasurementTable::Logic;
-        break;
-    case TRetrievalTable::Estimate:
-        break;
-    }
-    WriteMeasurementTable(F, table, CurrentRecorder().MidImage, false);
+    WriteMeasurementTable(F, MeasurementTableOf(rules.RetrievalTable), CurrentRecorder().MidImage, false);
 }
 
 void communicationLines(TextWriter& F) {
