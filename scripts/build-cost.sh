@@ -9,6 +9,7 @@
 #        target instead of all, for a quick try of the script)
 # Prints per commit: figure build.cpu_seconds.<short commit> <seconds> s
 set -euo pipefail
+"$(cd "$(dirname "$0")" && pwd)/install-deps.sh" --check
 root=$(cd "$(dirname "$0")/.." && pwd)
 jobs=$(nproc)
 target=

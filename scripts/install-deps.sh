@@ -11,7 +11,7 @@ packages=(
   xvfb xauth fonts-dejavu-core
   poppler-utils
   libqcustomplot-dev libqcustomplot2.1-qt6
-  ccache
+  ccache time
 )
 
 missing=()
