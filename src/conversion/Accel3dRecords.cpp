@@ -39,10 +39,6 @@ TLoggerType currentModel() {
     return CurrentLogger ? CurrentLogger->GetLoggerType() : KvoTiltNr;
 }
 
-TDecodingRules currentRules() {
-    return DecodingRulesOf(currentModel(), CurrentLogger ? CurrentLogger->Firmware : 0);
-}
-
 // Reads the accelerometer group into the axis words.
 bool readAccelerometer(TConversionState& State, TRecordContext& Ctx, bool Append) {
     if (!Ctx.Reader || !Ctx.Reader->ReadRawGroup6(Append))
@@ -104,7 +100,7 @@ void magneticLines(const TConversionState& State, TMeasurementLine& Line, const 
         Line.Value(0, v);
     Line.Write(Ctx.Mag);
     if (ThreeAxes &&
-        (CurrentRecorder().MagBinTempCorrection || currentRules().BinTempCorrection == TBinTempCorrection::Always) &&
+        (CurrentRecorder().MagBinTempCorrection || Ctx.Rules.BinTempCorrection == TBinTempCorrection::Always) &&
         Ctx.Motion.MagTempCorrectionOn) {
         for (int32_t v : m.MagCountDiff)
             Line.Raw(v);
@@ -160,7 +156,7 @@ void axisDataLines(const TConversionState& State, const TPassRecord& Rec, TMeasu
 // False when the raw data ends there.
 bool afterAccelerometer(TConversionState& State, TPassRecord& Rec, TRecordContext& Ctx, bool TP,
                         TMeasurementLine* Line) {
-    const TMotionKind motion = currentRules().Motion;
+    const TMotionKind motion = Ctx.Rules.Motion;
     if (motion == TMotionKind::Tilt) {
         if (Line)
             axisDataLines(State, Rec, *Line, Ctx, TP, 0);
@@ -337,7 +333,7 @@ void ConvertThreeAxisRecord(TConversionState& State, TPassRecord& Rec, TRecordCo
     const uint8_t firmware = CurrentLogger ? CurrentLogger->Firmware : 0;
     const bool axesOnly = Rec.AxesOnlyRecord;
     const bool tpOnly = !axesOnly && Rec.TPOnly3DRecord;
-    const TMotionKind motion = DecodingRulesOf(model, firmware).Motion;
+    const TMotionKind motion = Ctx.Rules.Motion;
     const bool magnetometer = motion != TMotionKind::Tilt;
     const bool threeMag = motion == TMotionKind::MagneticTilt;
 

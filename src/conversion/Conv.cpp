@@ -810,6 +810,7 @@ bool RunConversionPass(TConversionRun& Run, bool RecordHistory) {
     ctx.PressOffsetOn = args.PressOffsetOn;
     ctx.TempLinearEstimationOn = args.TempLinearEstimationOn;
     ctx.RecordHistory = RecordHistory;
+    ctx.Rules = P.Rules;
     // Only the dive shift reads the raw temperatures back: without it the pass keeps none,
     // and its memory stays flat however long the raw data is.
     ctx.History = PassSettings().DiveShift.Enabled ? &Run.History : nullptr;

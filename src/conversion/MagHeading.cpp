@@ -122,9 +122,7 @@ void ConvertMagnetometerHeading(TConversionState& State, TPassRecord& Rec, TReco
                                 bool ThreeAxes, Extended& F) {
     TMotionState& m = State.Motion;
     const TMotionSettings& o = Ctx.Motion;
-    const TLoggerType model = CurrentLogger ? CurrentLogger->GetLoggerType() : KvoMagneticNr;
-    const uint8_t firmware = CurrentLogger ? CurrentLogger->Firmware : 0;
-    const TDecodingRules rules = DecodingRulesOf(model, firmware);
+    const TDecodingRules& rules = Ctx.Rules;
     const bool signedAxes = rules.SignedMagneticAxes;
 
     // 1. Words as the .DAB shows them.

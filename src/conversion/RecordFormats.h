@@ -32,6 +32,7 @@
 #include "conversion/UtilConv.h"
 #include "core/LoggerType.h"
 #include "platform/Extended.h"
+#include "recorder/families/DecodingRules.h"
 
 #include <QString>
 #include <array>
@@ -183,6 +184,8 @@ struct TRecordContext {
     // Angle switches and options of the pass (copied at set-up, values within their ranges).
     TAngleSwitches AngleSwitches;
     TMotionSettings Motion;
+    // The model's rules, taken once when the pass is set up rather than per record.
+    TDecodingRules Rules;
 };
 
 // One format's converter: called once per record, after the first group was read and

@@ -116,6 +116,7 @@ struct MotionPass {
         ctx.VohSet = &voh;
         ctx.Reader = reader.get();
         ctx.Motion = CheckedMotionSettings();
+        ctx.Rules = DecodingRulesOf(CurrentLogger->GetLoggerType(), CurrentLogger->Firmware);
         ctx.AngleSwitches = ConversionSettings().AngleSwitches;
         a90.Recorder = CurrentRecorder().MidSequenceText + CurrentLogger->RecorderName;
         ctx.A90 = &a90;
