@@ -13,6 +13,7 @@
 #include "platform/Extended.h"
 #include "recorder/MemoryImages.h"
 #include "sequence/EstimateStep.h"
+#include "sequence/NmsDefinition.h"
 #include "sequence/StartImage.h"
 #include "recorder/Recorder.h"
 #include "core/LoggerType.h"
@@ -470,11 +471,12 @@ TEstimateInput LoadEstimateParameters(uint8_t Source) {
     }
     in.Model = m;
     const auto oldLayout = OldRidLayoutIndex(m);
-    in.Charges = EstimateCharges(m, fw, EditionIndex,
-                                 oldLayout && CurrentRecorder().OldRidLayoutFlags[static_cast<std::size_t>(*oldLayout)],
-                                 NmsOptionFlags.HeartSampling);
+    in.Charges = EstimateCharges(
+        m, fw, EditionIndex,
+        oldLayout && CurrentRecorder().OldRidLayoutFlags[static_cast<std::size_t>(*oldLayout)],
+        NmsDefinition().NmsOptionFlags.HeartSampling);
     in.Type0Burst = CurrentRecorder().Type0BurstFirmware;
-    in.ExtraMeasurements = NmsOptionFlags.ExtraMeasurements;
+    in.ExtraMeasurements = NmsDefinition().NmsOptionFlags.ExtraMeasurements;
     in.ExtraCount = static_cast<uint16_t>(ImageByte(CurrentRecorder().RidImage, 14).value_or(0) + 256 * ImageByte(CurrentRecorder().RidImage, 15).value_or(0));
     in.RecordingMemorySize = NmsCalcData.MemorySize;
     return in;

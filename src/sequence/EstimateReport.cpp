@@ -14,6 +14,7 @@
 #include "recorder/MemoryImages.h"
 #include "sequence/CalcData.h"
 #include "sequence/EstimateStep.h"
+#include "sequence/NmsDefinition.h"
 #include "sequence/StartImage.h"
 
 #include <QDir>
@@ -530,11 +531,12 @@ void CalcNmsBatteryUsage() {
     in.Edition = EditionIndex;
     in.Type0Burst = CurrentRecorder().Type0BurstFirmware;
     const auto oldLayout = OldRidLayoutIndex(type);
-    in.Charges = EstimateCharges(type, in.Firmware, EditionIndex,
-                                 oldLayout && CurrentRecorder().OldRidLayoutFlags[static_cast<std::size_t>(*oldLayout)],
-                                 NmsOptionFlags.HeartSampling);
-    in.Intervals = NmsReportIntervals;
-    in.Sequence = NmsReportSequence;
+    in.Charges = EstimateCharges(
+        type, in.Firmware, EditionIndex,
+        oldLayout && CurrentRecorder().OldRidLayoutFlags[static_cast<std::size_t>(*oldLayout)],
+        NmsDefinition().NmsOptionFlags.HeartSampling);
+    in.Intervals = NmsDefinition().NmsReportIntervals;
+    in.Sequence = NmsDefinition().NmsReportSequence;
     if (NmsCalcData.VariantCode == 3)
         NmsCalcData.ColumnCaption = QStringLiteral("    CT    ");
     in.Calc = NmsCalcData;

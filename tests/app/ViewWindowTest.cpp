@@ -318,7 +318,7 @@ TEST_F(ViewWindowTest, NewSequenceDefinitionAsksSingleOrMultipleAndRemindsOnline
         20000, true);
     define();
     EXPECT_EQ(shown, "DefNMSTDPSForm");
-    EXPECT_FALSE(NmsMultiInterval);
+    EXPECT_FALSE(NmsDefinition().NmsMultiInterval);
 
     // Multiple opens the multiple-interval dialog.
     answerInterval(true);
@@ -359,12 +359,12 @@ TEST_F(ViewWindowTest, NewSequenceDefinitionAsksSingleOrMultipleAndRemindsOnline
 TEST_F(ViewWindowTest, MultimodeNoticeBeforeTheIntervalMode) {
     start();
     ASSERT_FALSE(HasFatalFailure());
-    MultiStartMode = true;
+    NmsDefinition().MultiStartMode = true;
     AnswerModal("MForm", [](QWidget* w) { w->close(); });
     Form().Action("SettingsMeasInterval")->trigger();
     EXPECT_EQ(boxes("Multimode is ON"),
               QStringList{"Changing to a Single Interval may alter your Measurement Sequence Settings"});
-    MultiStartMode = false;
+    NmsDefinition().MultiStartMode = false;
     AnswerModal("MForm", [](QWidget* w) { w->close(); });
     Form().Action("SettingsMeasInterval")->trigger();
     EXPECT_EQ(boxes("Multimode is ON").size(), 1);

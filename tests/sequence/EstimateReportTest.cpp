@@ -80,13 +80,13 @@ protected:
     static void model2Sequence() {
         useModel(KvoBrivoNr, 14);
         CurrentRecorder().RecorderOnline = true;
-        for (TNmsReportInterval& iv : NmsReportIntervals) {
+        for (TNmsReportInterval& iv : NmsDefinition().NmsReportIntervals) {
             iv = {};
             iv.Count = 2;
             iv.HmsSum = 1;
             iv.LengthSeconds = 3600;
         }
-        NmsReportSequence.fill(1);
+        NmsDefinition().NmsReportSequence.fill(1);
         TCD_SET& c = NmsCalcData;
         c.MemorySize = 30;
         c.BatteryLeft = 5;
@@ -219,7 +219,7 @@ TEST_F(EstimateReportTest, EdgeCases) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         model2Sequence();
-        for (TNmsReportInterval& iv : NmsReportIntervals)
+        for (TNmsReportInterval& iv : NmsDefinition().NmsReportIntervals)
             iv.Count = c.count;
         NmsCalcData.MemorySize = c.memorySize;
         NmsCalcData.BatteryLeft = c.batteryLeft;
@@ -240,7 +240,7 @@ TEST_F(EstimateReportTest, EdgeCases) {
 TEST_F(EstimateReportTest, HeadingsPerCycleAndAReportThatCannotBeReplaced) {
     // Count 0: a line per measurement, four cycles of 14; headings before lines 1, 15, 29, 43.
     model2Sequence();
-    for (TNmsReportInterval& iv : NmsReportIntervals)
+    for (TNmsReportInterval& iv : NmsDefinition().NmsReportIntervals)
         iv.Count = 0;
     NmsCalcData.MemorySize = 300;
     NmsCalcData.BatteryLeft = 100000;
