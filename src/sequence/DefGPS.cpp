@@ -6,6 +6,7 @@
 #include "core/SequenceTexts.h"
 #include "platform/DateTime.h"
 #include "sequence/DefNMS.h"
+#include "sequence/EstimateReport.h"
 #include "sequence/NmsDefinition.h"
 
 #include <QString>
@@ -302,10 +303,12 @@ void TDefGPS::StoreToNms(uint8_t Value, TDateTime& StartDateTime) {
     NmsDefinition().NmsReportSequence.fill(1);
 
     // The STDI length in 32 bits: 20:00:00 is 72000 s.
-    NmsCalcData.StdiCount = g.Stdi.Count;
-    NmsCalcData.StdiSeconds =
+    EstimateResults().NmsCalcData.StdiCount = g.Stdi.Count;
+    EstimateResults().NmsCalcData.StdiSeconds =
         uint32_t{g.Stdi.Hours} * 3600u + uint32_t{g.Stdi.Minutes} * 60u + g.Stdi.Seconds;
-    NmsCalcData.StdiRuns = g.DoStdi == 1 ? 1 : g.DoStdi == 2 ? NmsCalcData.GpsCount : 0;
+    EstimateResults().NmsCalcData.StdiRuns = g.DoStdi == 1   ? 1
+                                             : g.DoStdi == 2 ? EstimateResults().NmsCalcData.GpsCount
+                                                             : 0;
     FillTcdSet(NmsDefinition().NmsStartDate + NmsDefinition().NmsStartTime);
     NmsDefinition().NmsLastStartDate = NmsDefinition().NmsStartDate;
     NmsDefinition().NmsLastStartTime = NmsDefinition().NmsStartTime;

@@ -7,6 +7,7 @@
 #include "core/VornMessage.h"
 #include "platform/DateTime.h"
 #include "sequence/DefNMS.h"
+#include "sequence/EstimateReport.h"
 #include "sequence/NmsDefinition.h"
 
 #include <QString>
@@ -338,17 +339,18 @@ void TDefMGPS::StoreToNms(uint8_t Value, TDateTime& StartDateTime) {
     g.Stdi = TIntervalDefinition{static_cast<uint16_t>(Gps.SIHSpin), static_cast<uint16_t>(Gps.SIMSpin),
                                  static_cast<uint16_t>(Gps.SISSpin), static_cast<uint16_t>(Gps.SINSpin)};
     Gps.StoreFormat(g.GpsCodeFormat);
-    NmsCalcData.StdiCount = g.Stdi.Count;
-    NmsCalcData.StdiSeconds =
+    EstimateResults().NmsCalcData.StdiCount = g.Stdi.Count;
+    EstimateResults().NmsCalcData.StdiSeconds =
         uint32_t{g.Stdi.Hours} * 3600u + uint32_t{g.Stdi.Minutes} * 60u + g.Stdi.Seconds;
     uint32_t runs = 0;
     for (std::size_t k = 0; k < 7; ++k) {
         if (g.MgpsStdi[k] == 1)
             runs += 1;
         else if (g.MgpsStdi[k] == 2)
-            runs = NmsCalcData.GpsCount;
+            runs = EstimateResults().NmsCalcData.GpsCount;
     }
-    NmsCalcData.StdiRuns = static_cast<uint16_t>(std::min<uint32_t>(runs, NmsCalcData.GpsCount));
+    EstimateResults().NmsCalcData.StdiRuns =
+        static_cast<uint16_t>(std::min<uint32_t>(runs, EstimateResults().NmsCalcData.GpsCount));
     TNmsTemplate& t = NmsDefinition().NmsTemplate;
     for (std::size_t k = 0; k < 7; ++k) {
         const TNmsIntervalType& i = NmsDefinition().NmsIntervals[k];

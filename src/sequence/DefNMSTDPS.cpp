@@ -176,7 +176,7 @@ void TDefNMSTDPS::LoadFromNms() {
     // 3
     MeasPeriodVisible = EditionIndex == 3;
     if (MeasPeriodVisible)
-        MeasPeriodDays = NmsExperimentDays;
+        MeasPeriodDays = EstimateResults().NmsExperimentDays;
 
     // 4
     PsdefItems = row.Items;
@@ -342,7 +342,7 @@ void TDefNMSTDPS::StoreToNms(uint8_t Value, TDateTime& StartDateTime) {
 
     // 7
     if (EditionIndex == 3)
-        NmsExperimentDays = static_cast<uint16_t>(MeasPeriodDays);
+        EstimateResults().NmsExperimentDays = static_cast<uint16_t>(MeasPeriodDays);
 
     // 8
     if (options.ClearsUnfilteredAcc)

@@ -19,6 +19,7 @@
 #include "operations/WorkerWindow.h"
 #include "platform/Clock.h"
 #include "platform/DateTime.h"
+#include "sequence/EstimateReport.h"
 #include "sequence/FumaroProgram.h"
 #include "sequence/MemoryErase.h"
 #include "sequence/NmsDefinition.h"
@@ -615,8 +616,10 @@ bool StartRun::Run() {
     // 10. Models without an estimate keep the recorder's battery bytes.
     if (!isModel({28, 34, 35})) {
         SequenceServices().EstimateNmsDuration(1);
-        RecorderState::setImageReg(CurrentRecorder().SettingsImage, 16, NmsCalcResult.BatteryRegisterLow);
-        RecorderState::setImageReg(CurrentRecorder().SettingsImage, 17, NmsCalcResult.BatteryRegisterHigh);
+        RecorderState::setImageReg(CurrentRecorder().SettingsImage, 16,
+                                   EstimateResults().NmsCalcResult.BatteryRegisterLow);
+        RecorderState::setImageReg(CurrentRecorder().SettingsImage, 17,
+                                   EstimateResults().NmsCalcResult.BatteryRegisterHigh);
     }
 
     // 11.

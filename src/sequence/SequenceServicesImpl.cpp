@@ -25,7 +25,7 @@ void TSequenceServices::EstimateNmsDuration(uint8_t Source) {
 }
 
 const TNmsEstimateParams& TSequenceServices::NmsEstimateParams() const {
-    return NmsEstimateParameters;
+    return EstimateResults().NmsEstimateParameters;
 }
 
 bool TSequenceServices::AskTemplateDescription() {

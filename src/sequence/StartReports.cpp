@@ -263,7 +263,7 @@ QStringList MdtReportHeadLines(const QString& FileName, std::span<const uint8_t>
     double perMeasurement = LoggerBytesPerMeasurement[m];
     if (CurrentLogger->IsTVariant())
         perMeasurement = (CurrentRecorder().VariantIndex == 3 || CurrentRecorder().VariantIndex == 4) ? 3.0 : 1.5;
-    const int32_t size = NmsCalcData.MemorySize;
+    const int32_t size = EstimateResults().NmsCalcData.MemorySize;
     const long long measurements = perMeasurement > 0 ? std::llround(size / perMeasurement) : 0;
     l << QStringLiteral("\tRecorder memory(byte/meas.) : ") + QString::number(size) + QStringLiteral(" / ") +
              QString::number(measurements);
@@ -382,10 +382,13 @@ QStringList MdtReportTailLines() {
     l << QStringLiteral("\tEstimated time duration and battery usage for NMS");
     l << QStringLiteral("\t----------------------------------------------------");
     if (figure == TBattCalcFigure::GpsCount) {
-        l << QStringLiteral("\tGPS mesurements scheduled  : ") + QString::number(NmsCalcData.GpsCount);
-        l << QStringLiteral("\tSI Scheduled               : ") + QString::number(NmsCalcData.StdiRuns);
+        l << QStringLiteral("\tGPS mesurements scheduled  : ") +
+                 QString::number(EstimateResults().NmsCalcData.GpsCount);
+        l << QStringLiteral("\tSI Scheduled               : ") +
+                 QString::number(EstimateResults().NmsCalcData.StdiRuns);
     } else if (figure == TBattCalcFigure::DeckPercent) {
-        l << QStringLiteral("\tScheduled time (%) in water: ") + QString::number(100 - NmsCalcData.DeckPercent);
+        l << QStringLiteral("\tScheduled time (%) in water: ") +
+                 QString::number(100 - EstimateResults().NmsCalcData.DeckPercent);
     }
     l << QString();
     return l;
@@ -404,7 +407,7 @@ QStringList MdtReportBatteryLines(const QString& FileName) {
     const TLoggerType m = CurrentLogger->GetLoggerType();
     QStringList l;
     const int32_t capacity = (m == 4 && CurrentLogger->Firmware < 9) ? 14080 : LoggerTypeTable[m].BatteryCapacity;
-    double percent = capacity > 0 ? NmsCalcData.BatteryLeft * 100.0 / capacity : 0;
+    double percent = capacity > 0 ? EstimateResults().NmsCalcData.BatteryLeft * 100.0 / capacity : 0;
     percent = std::min(percent, 100.0);
     const QString percentText = QString::number(percent, 'f', 1).rightJustified(5, QLatin1Char(' '));
     if (percent < 20 && QFileInfo(FileName).suffix().toUpper() == QStringLiteral("MDT"))
@@ -413,10 +416,10 @@ QStringList MdtReportBatteryLines(const QString& FileName) {
     l << QStringLiteral("\tBattery energy at start (%): ") + percentText;
     l << QStringLiteral("\t----------------------------------------------------") << QString();
     // The forecast the start just made, printed again; none when it could not be made.
-    if (NmsReportData.MemoryFull.Reached) {
-        l << EstimateTableLines(NmsReportInput, NmsReportData);
-        l << EstimateBatteryOutLines(NmsReportInput, NmsReportData, true);
-        l << EstimateMemoryFullLines(NmsReportInput, NmsReportData, true);
+    if (EstimateResults().NmsReportData.MemoryFull.Reached) {
+        l << EstimateTableLines(EstimateResults().NmsReportInput, EstimateResults().NmsReportData);
+        l << EstimateBatteryOutLines(EstimateResults().NmsReportInput, EstimateResults().NmsReportData, true);
+        l << EstimateMemoryFullLines(EstimateResults().NmsReportInput, EstimateResults().NmsReportData, true);
     }
     l << FormFeed;
     return l;

@@ -18,6 +18,7 @@
 #include "recorder/RegisterDumps.h"
 #include "platform/AppPaths.h"
 #include "platform/Registry.h"
+#include "sequence/EstimateReport.h"
 #include "sequence/NmsDefinition.h"
 #include "sequence/ui/DefNMSTDPS.h"
 #include "support/ModalAnswers.h"
@@ -276,7 +277,7 @@ TEST_F(ViewWindowTest, BatteryTimerWritesPanelFourOnlineOnly) {
     EXPECT_TRUE(Form().BatteryRemainingTimer->isActive());
     EXPECT_EQ(Form().BatteryRemainingTimer->interval(), 1000);
     const QString port = Form().StatusText(3);
-    NmsCalcResult.BatteryNow = 73;
+    EstimateResults().NmsCalcResult.BatteryNow = 73;
     CurrentRecorder().RecorderOnline = true;
     Form().BatteryRemainingTimerTimer();
     EXPECT_EQ(Form().StatusText(4), "Battery Remaining: 73%");

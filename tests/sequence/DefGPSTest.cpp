@@ -6,6 +6,7 @@
 
 #include "SequenceDialogFixture.h"
 #include "platform/IniFile.h"
+#include "sequence/EstimateReport.h"
 #include "sequence/NmsDefinition.h"
 
 #include <QDir>
@@ -127,14 +128,14 @@ TEST_F(DefGPSTest, SingleStdiCorrectionAndStore) {
     TDefGPS d = single(1, 0, 0, 3, true, 2, 0, 30, 0, 1);
     ASSERT_TRUE(d.ValidateOk());
     TDateTime start = 0;
-    NmsCalcData.GpsCount = 100;
+    EstimateResults().NmsCalcData.GpsCount = 100;
     d.StoreToNms(0, start);
     EXPECT_EQ(NmsDefinition().NmsGpsOptions.ReceiveCode.CorH, 0);
     EXPECT_EQ(NmsDefinition().NmsGpsOptions.ReceiveCode.CorM, 30);
     EXPECT_EQ(NmsDefinition().NmsGpsOptions.DoStdi, 2);
     EXPECT_EQ(NmsDefinition().NmsSingleInterval.Secondary, 3);
-    EXPECT_EQ(NmsCalcData.StdiRuns, 100);
-    EXPECT_EQ(NmsCalcData.StdiSeconds, 1800u);
+    EXPECT_EQ(EstimateResults().NmsCalcData.StdiRuns, 100);
+    EXPECT_EQ(EstimateResults().NmsCalcData.StdiSeconds, 1800u);
     EXPECT_EQ(NmsDefinition().NmsTemplate.Primary, 1);
     EXPECT_EQ(NmsDefinition().NmsReportIntervals[4].Primary, 1);
     EXPECT_EQ(NmsDefinition().NmsReportIntervals[4].Secondary, 3);
@@ -155,8 +156,8 @@ TEST_F(DefGPSTest, SingleStdiCorrectionAndStore) {
     d = single(99, 0, 0, 0, true, 1, 20, 0, 0, 1);
     ASSERT_TRUE(d.ValidateOk());
     d.StoreToNms(0, start);
-    EXPECT_EQ(NmsCalcData.StdiSeconds, 72000u);
-    EXPECT_EQ(NmsCalcData.StdiRuns, 1);
+    EXPECT_EQ(EstimateResults().NmsCalcData.StdiSeconds, 72000u);
+    EXPECT_EQ(EstimateResults().NmsCalcData.StdiRuns, 1);
 }
 
 TEST_F(DefGPSTest, MultipleStdiAllZeroAndCancel) {

@@ -363,7 +363,7 @@ TEST_F(DefNMSTest, PrimarySecondaryVisibilityByModelFirmwareProductionAndEdition
     }
     // Edition 3 shows the measurement period.
     EditionIndex = 3;
-    NmsExperimentDays = 12;
+    EstimateResults().NmsExperimentDays = 12;
     useModel(KvoBrivoNr, 14);
     {
         TDefNMSTDPS d;

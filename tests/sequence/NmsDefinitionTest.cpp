@@ -71,6 +71,41 @@ TEST_F(NmsDefinitionTest, DefinitionAsTheMainWindowsCreationLeavesIt) {
     EXPECT_EQ(NmsDefinition().NmsTemplateName, "MST121005M1430SI");
 }
 
+// One reset sets back the whole value: what the start left and the template list's counters too,
+// which earlier lived in their own modules.
+TEST_F(NmsDefinitionTest, ResetSetsBackEveryPartOfTheDefinition) {
+    TNmsDefinition& d = NmsDefinition();
+    d.NewSequenceNumber = 12;
+    d.StartTimeInvalid = true;
+    d.ArgosOrbitalKept = true;
+    d.NmsTemplateCount = 5;
+    d.NmsTemplateIndex = 3;
+    d.NmsIntervalText = QStringLiteral("01:00:00");
+    d.NmsTemplateName = QStringLiteral("OTHER");
+    d.MultiStartMode = true;
+    d.FumaroOptions.TimeSlot = 8;
+    d.VriskTxSettings.Pulse = 4;
+    d.TransmissionDateTime = 46000;
+    d.StartMarginSeconds = 3;
+    d.LastStartMs = 2500;
+    d.NmsReportSequence[0] = 7;
+    ResetNmsDefinition();
+    EXPECT_EQ(d.NewSequenceNumber, 0);
+    EXPECT_FALSE(d.StartTimeInvalid);
+    EXPECT_FALSE(d.ArgosOrbitalKept);
+    EXPECT_EQ(d.NmsTemplateCount, 0);
+    EXPECT_EQ(d.NmsTemplateIndex, 0);
+    EXPECT_EQ(d.NmsIntervalText, "00:00:10");
+    EXPECT_EQ(d.NmsTemplateName, "MST121005M1430SI");
+    EXPECT_FALSE(d.MultiStartMode);
+    EXPECT_EQ(d.FumaroOptions.TimeSlot, 1);
+    EXPECT_EQ(d.VriskTxSettings.Pulse, 0);
+    EXPECT_EQ(d.TransmissionDateTime, 0);
+    EXPECT_EQ(d.StartMarginSeconds, 10);
+    EXPECT_EQ(d.LastStartMs, 0);
+    EXPECT_EQ(d.NmsReportSequence[0], 0);
+}
+
 TEST_F(NmsDefinitionTest, DefaultSettersTouchWhatTheySay) {
     NmsDefinition().NmsIntervals[2].Blink = true;
     NmsDefinition().NmsIntervals[2].Count = 1;

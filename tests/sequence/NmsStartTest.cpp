@@ -123,14 +123,16 @@ TEST_F(NmsStartTest, ReportWithoutReadBackDescribesTheImageWritten) {
     // The forecast's battery comes from the register pair written, not the one the connect read.
     const unsigned written = CurrentRecorder().SettingsImage[17] * 256u + CurrentRecorder().SettingsImage[16];
     EXPECT_NE(written, CurrentRecorder().RidImage[17] * 256u + CurrentRecorder().RidImage[16]);
-    EXPECT_EQ(NmsCalcData.BatteryLeft, std::lround(NmsCalcData.BatteryFull * written / 65535));
+    EXPECT_EQ(EstimateResults().NmsCalcData.BatteryLeft,
+              std::lround(EstimateResults().NmsCalcData.BatteryFull * written / 65535));
     // The forecast the start made follows the battery at start, the memory-full block last.
     const qsizetype battery = mdt.indexOf(QStringLiteral("\tBattery energy at start (%): "));
     const qsizetype table = mdt.indexOf(QStringLiteral("\r\n\r\n\tCycle 1    "));
     const qsizetype full = mdt.indexOf(QStringLiteral("\tMemory full                : "));
     EXPECT_TRUE(battery > 0 && battery < table && table < full) << mdt.toStdString();
     EXPECT_TRUE(mdt.contains(QStringLiteral("\tMemory full                : ") +
-                             FormatDateTime(u"ddddd tt", NmsReportData.MemoryFull.Time) + QStringLiteral("\r\n")));
+                             FormatDateTime(u"ddddd tt", EstimateResults().NmsReportData.MemoryFull.Time) +
+                             QStringLiteral("\r\n")));
     const qsizetype left = mdt.indexOf(QStringLiteral("\t    Battery left (%)       : "), full);
     EXPECT_EQ(mdt.indexOf(QStringLiteral("\r\n"), left), mdt.size() - 5); // then the form feed line
     // The two reports differ only in their file name line.
@@ -143,8 +145,8 @@ TEST_F(NmsStartTest, LowBatteryWarnsOnceForTheTwoReports) {
     Prepare(14);
     // 15 % of the model's capacity.
     const int32_t capacity = LoggerTypeTable[KvoBrivoNr].BatteryCapacity;
-    NmsCalcData.BatteryLeft = capacity * 15 / 100;
-    const double percent = NmsCalcData.BatteryLeft * 100.0 / capacity;
+    EstimateResults().NmsCalcData.BatteryLeft = capacity * 15 / 100;
+    const double percent = EstimateResults().NmsCalcData.BatteryLeft * 100.0 / capacity;
     StartBasePath = dir.path() + QStringLiteral("/8") + RecorderName();
     ASSERT_TRUE(WriteMdtReport(CurrentRecorder().RidBase + ".RDT", CurrentRecorder().SettingsImage));
     ASSERT_TRUE(WriteMdtReport(StartBasePath + ".MDT", CurrentRecorder().SettingsImage));

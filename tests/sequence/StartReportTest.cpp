@@ -156,8 +156,8 @@ TEST_F(StartReportTest, ModelLinesAfterTheDescription) {
 TEST_F(StartReportTest, BatteryAndForecastLines) {
     useModel(KvoBrivoNr, 14);
     // 9350 of model 2's 46750: 20.0 %, no warning.
-    NmsCalcData.BatteryLeft = 9350;
-    TForecastInput& in = NmsReportInput;
+    EstimateResults().NmsCalcData.BatteryLeft = 9350;
+    TForecastInput& in = EstimateResults().NmsReportInput;
     in.Model = KvoBrivoNr;
     in.Firmware = 14;
     in.Capacity = 200;
@@ -167,7 +167,7 @@ TEST_F(StartReportTest, BatteryAndForecastLines) {
     in.Calc.Caption1 = "  Temp.";
     in.Calc.Caption2 = "  Depth";
     in.Intervals[0].Primary = 0;
-    TNmsReportData& d = NmsReportData;
+    TNmsReportData& d = EstimateResults().NmsReportData;
     d.LineCount = 2;
     d.Lines[0] = {kStart + 1 / 24.0, 10, 20, 2, 2, 2, 1, 1};
     d.Lines[1] = {kStart + 2 / 24.0, 25, 40, 4, 4, 4, 2, 1};
@@ -328,12 +328,12 @@ TEST_F(StartReportTest, ErrorCodeLinesAndLogTexts) {
 // pair before each and a blank line between them.
 TEST_F(StartReportTest, FullTableOfFourCycles) {
     useModel(KvoBrivoNr, 14);
-    TForecastInput& in = NmsReportInput;
+    TForecastInput& in = EstimateResults().NmsReportInput;
     in.Model = KvoBrivoNr;
     in.Capacity = 100;
     in.Calc.MemorySize = 100;
     in.Calc.ColumnCaption = "X";
-    TNmsReportData& d = NmsReportData;
+    TNmsReportData& d = EstimateResults().NmsReportData;
     d.LineCount = 56;
     for (int k = 0; k < 56; ++k)
         d.Lines[static_cast<std::size_t>(k)] = {kStart, 0, 0, k, k, 0, static_cast<uint8_t>(k % 14 + 1), 1};

@@ -19,6 +19,7 @@
 #include "app/RecorderType.h"
 #include "app/ViewCommands.h"
 #include "app/SettingsCommands.h"
+#include "sequence/EstimateReport.h"
 #include "services/ui/ScreenCapture.h"
 #include "core/ui/ChildWindows.h"
 #include "core/ui/ShellOpenFile.h"
@@ -449,8 +450,8 @@ void TMainForm::runConnectionWizard() {
         TRecorderPageInput in;
         in.DisplayName = CurrentLogger->GetDisplayName();
         in.RecorderName = CurrentLogger->RecorderName;
-        in.BatteryRemainingPercent = NmsCalcResult.BatteryNow;
-        in.MemoryUsedPercent = NmsCalcResult.UsedPercent;
+        in.BatteryRemainingPercent = EstimateResults().NmsCalcResult.BatteryNow;
+        in.MemoryUsedPercent = EstimateResults().NmsCalcResult.UsedPercent;
         in.ModeRegister = CurrentRecorder().RidImage.size() > 45 ? CurrentRecorder().RidImage[45] : 0;
         in.StatusRegister = CurrentRecorder().RidImage.size() > 47 ? CurrentRecorder().RidImage[47] : 0;
         in.PorFault = CurrentRecorder().PorFault;
