@@ -181,7 +181,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
         LoadLcCalibration(CurrentRecorder().RidImage, QStringLiteral("RID"), CalibSlots);
     else
         LoadRidCalibration();
-    NmsCalcResult = FixedEstimateServices::FixedResult();
+    EstimateResultsBase().NmsCalcResult = FixedEstimateServices::FixedResult();
 
     auto wrote = [](bool Ok, const QString& Error, const char* What) {
         FUZZ_CHECK(Ok || !Error.isEmpty(), std::string(What) + " failed without a reason");

@@ -87,8 +87,8 @@ void receiveCodes(IniFile& ini, Direction d, const QString& section, const QStri
 
 // [MMS], [SI], [MI], [GPS], [GPS-SI], [MGPS]: the same keys in both directions.
 void sequenceSections(IniFile& ini, Direction d, TLoggerType model) {
-    word(ini, d, sMms, QStringLiteral("Igps"), NmsInitialGpsSecondary);
-    TNmsSingleInterval& si = NmsSingleInterval;
+    word(ini, d, sMms, QStringLiteral("Igps"), NmsDefinition().NmsInitialGpsSecondary);
+    TNmsSingleInterval& si = NmsDefinition().NmsSingleInterval;
     word(ini, d, sSi, QStringLiteral("h"), si.Hours);
     word(ini, d, sSi, QStringLiteral("m"), si.Minutes);
     word(ini, d, sSi, QStringLiteral("s"), si.Seconds);
@@ -97,7 +97,7 @@ void sequenceSections(IniFile& ini, Direction d, TLoggerType model) {
     word(ini, d, sSi, QStringLiteral("N"), si.Count);
 
     if (LoggerMoorlinLayout[model]) {
-        TNmsTwoIntervals& t = NmsTwoIntervals;
+        TNmsTwoIntervals& t = NmsDefinition().NmsTwoIntervals;
         word(ini, d, sMi, QStringLiteral("h1"), t.H1);
         word(ini, d, sMi, QStringLiteral("m1"), t.M1);
         word(ini, d, sMi, QStringLiteral("s1"), t.S1);
@@ -109,7 +109,7 @@ void sequenceSections(IniFile& ini, Direction d, TLoggerType model) {
     }
     if (LoggerBoxFamily[model]) {
         for (int k = 1; k <= 7; ++k) {
-            TNmsIntervalType& i = NmsIntervals[static_cast<std::size_t>(k - 1)];
+            TNmsIntervalType& i = NmsDefinition().NmsIntervals[static_cast<std::size_t>(k - 1)];
             word(ini, d, sMi, QStringLiteral("Dh") + num(k), i.Hours);
             word(ini, d, sMi, QStringLiteral("Dm") + num(k), i.Minutes);
             word(ini, d, sMi, QStringLiteral("Ds") + num(k), i.Seconds);
@@ -117,7 +117,7 @@ void sequenceSections(IniFile& ini, Direction d, TLoggerType model) {
             word(ini, d, sMi, QStringLiteral("Dg") + num(k), i.Secondary);
         }
         for (int k = 1; k <= 7; ++k) {
-            uint16_t& p = NmsIntervalPrimary[static_cast<std::size_t>(k - 1)];
+            uint16_t& p = NmsDefinition().NmsIntervalPrimary[static_cast<std::size_t>(k - 1)];
             if (d == Direction::Read)
                 p = ReadWord(ini, sMi, QStringLiteral("Prim") + num(k), 0);
             else
@@ -125,11 +125,11 @@ void sequenceSections(IniFile& ini, Direction d, TLoggerType model) {
         }
         for (int k = 1; k <= 14; ++k)
             byteValue(ini, d, sMi, QStringLiteral("DIS") + num(k),
-                      NmsIntervalSequence[static_cast<std::size_t>(k - 1)],
-                      NmsIntervalSequence[static_cast<std::size_t>(k - 1)]);
+                      NmsDefinition().NmsIntervalSequence[static_cast<std::size_t>(k - 1)],
+                      NmsDefinition().NmsIntervalSequence[static_cast<std::size_t>(k - 1)]);
     }
     if (model == KvoGPSNr) {
-        TNmsGpsOptions& g = NmsGpsOptions;
+        TNmsGpsOptions& g = NmsDefinition().NmsGpsOptions;
         word(ini, d, sGps, QStringLiteral("Good"), g.GoodRule);
         word(ini, d, sGps, QStringLiteral("AG"), g.AfterGood);
         word(ini, d, sGps, QStringLiteral("DoSI"), g.DoStdi);
@@ -214,7 +214,8 @@ bool ReadAppSettings(const QString& FileName, TAppWindowSettings& Window, QStrin
     Form2.Timings.InterruptPulseMs = ReadWord(ini, sCommunication, QStringLiteral("Mclr"), 500);
     Form2.Timings.InterruptWakeupMs = ReadWord(ini, sCommunication, QStringLiteral("AMclr"), 50);
     Form2.Timings.CommandDelayMs = ReadWord(ini, sCommunication, QStringLiteral("AF0D"), 100);
-    StartMarginSeconds = StartMarginFromMs(ini.ReadInteger(sCommunication, QStringLiteral("NmsMeasDD"), 0));
+    NmsDefinition().StartMarginSeconds =
+        StartMarginFromMs(ini.ReadInteger(sCommunication, QStringLiteral("NmsMeasDD"), 0));
 
     const QString userDir = ini.ReadString(sPath, QStringLiteral("UserDataDirectory"), Window.UserDataDir);
     if (!userDir.isEmpty())
@@ -226,7 +227,7 @@ bool ReadAppSettings(const QString& FileName, TAppWindowSettings& Window, QStrin
     CurrentLogger->SetUserDirectory(ini.ReadBool(sDef, QStringLiteral("UserDef"), false));
     Window.UserSubDir = ini.ReadBool(sDef, QStringLiteral("UserSubDir"), true);
     AfterDataRetrieval = ini.ReadBool(sDef, QStringLiteral("After DR"), false);
-    NmsMultiInterval = ini.ReadBool(sDef, QStringLiteral("M-intervals"), false);
+    NmsDefinition().NmsMultiInterval = ini.ReadBool(sDef, QStringLiteral("M-intervals"), false);
     AutoDataRetrieve =
         static_cast<uint8_t>(ReadIntInRange(ini, sDef, QStringLiteral("AutoDataRetrieve"), 2, 0, 2));
     TViewAfterConversion& v = ViewAfterConversion;
@@ -303,8 +304,8 @@ bool WriteAppSettings(const QString& FileName, const TAppWindowSettings& Window,
     ini.WriteInteger(sCommunication, QStringLiteral("AMclr"), Form2.Timings.InterruptWakeupMs);
     ini.WriteInteger(sCommunication, QStringLiteral("AF0D"), Form2.Timings.CommandDelayMs);
     ini.WriteInteger(sCommunication, QStringLiteral("NmsDD"), LoggerTypeTable[model].NmsMeasDD);
-    if (LastStartMs > 0)
-        ini.WriteInteger(sCommunication, QStringLiteral("NmsMeasDD"), LastStartMs);
+    if (NmsDefinition().LastStartMs > 0)
+        ini.WriteInteger(sCommunication, QStringLiteral("NmsMeasDD"), NmsDefinition().LastStartMs);
 
     ini.WriteString(sPath, QStringLiteral("UserDataDirectory"), Window.UserDataDir);
     ini.WriteString(sPath, QStringLiteral("UserDataDirIndentity"), Window.UserPathIdentity);
@@ -313,7 +314,7 @@ bool WriteAppSettings(const QString& FileName, const TAppWindowSettings& Window,
     ini.WriteBool(sDef, QStringLiteral("UserDef"), CurrentLogger->UserDirectory());
     ini.WriteBool(sDef, QStringLiteral("UserSubDir"), Window.UserSubDir);
     ini.WriteBool(sDef, QStringLiteral("After DR"), AfterDataRetrieval);
-    ini.WriteBool(sDef, QStringLiteral("M-intervals"), NmsMultiInterval);
+    ini.WriteBool(sDef, QStringLiteral("M-intervals"), NmsDefinition().NmsMultiInterval);
     ini.WriteInteger(sDef, QStringLiteral("AutoDataRetrieve"), AutoDataRetrieve);
     const TViewAfterConversion& v = ViewAfterConversion;
     ini.WriteBool(sDef, QStringLiteral("After DR View"), v.AfterRetrieval);
@@ -349,8 +350,8 @@ bool WriteAppSettings(const QString& FileName, const TAppWindowSettings& Window,
     ini.WriteInteger(sRoc, QStringLiteral("Unit"), ConversionSettings().RocSettings.Unit);
     ini.WriteInteger(sRoc, QStringLiteral("TU"), ConversionSettings().RocSettings.TU);
 
-    ini.WriteDate(sNms, QStringLiteral("LSdate"), NmsLastStartDate);
-    ini.WriteTime(sNms, QStringLiteral("LStime"), NmsLastStartTime);
+    ini.WriteDate(sNms, QStringLiteral("LSdate"), NmsDefinition().NmsLastStartDate);
+    ini.WriteTime(sNms, QStringLiteral("LStime"), NmsDefinition().NmsLastStartTime);
 
     if (EditionIndex == 2)
         ini.WriteInteger(sPu, QStringLiteral("Limit"), ConversionSettings().PuLimit);

@@ -72,7 +72,7 @@ TDateTime startWithDelay(bool ShowErrors) {
 TDateTime DecodeMidNmsTemplate(bool ShowErrors) {
     const TLoggerType model = CurrentLogger ? CurrentLogger->GetLoggerType() : KvoBrivoNr;
     const uint8_t fw = CurrentLogger ? CurrentLogger->Firmware : 1;
-    TNmsTemplate& t = NmsTemplate;
+    TNmsTemplate& t = NmsDefinition().NmsTemplate;
 
     const TDateTime start = FirmwareAtLeast(fw, LoggerFirmwareMinB[model])
                                 ? DecodeStartDateTime(SourceMidImage, ShowErrors)

@@ -447,14 +447,15 @@ QString StartSequenceConfirmText(bool Multi) {
     const int m = modelNumber();
     const bool gps = m == KvoGPSNr;
     const QString cr = QStringLiteral("\r");
-    QString t = QStringLiteral("The recorder\u00B4s new measurement sequence settings are:   \r\rStart time: ") +
-                FormatDateTime(u"ddddd tt", NmsStartDate + NmsStartTime);
+    QString t =
+        QStringLiteral("The recorder\u00B4s new measurement sequence settings are:   \r\rStart time: ") +
+        FormatDateTime(u"ddddd tt", NmsDefinition().NmsStartDate + NmsDefinition().NmsStartTime);
     const bool moorlin = m >= 0 && LoggerMoorlinLayout[static_cast<TLoggerType>(m)];
-    if (!NmsMultiInterval) {
+    if (!NmsDefinition().NmsMultiInterval) {
         t += cr + QStringLiteral("Measurement interval [hms]: ") + MakeNmsIntervalText();
         if (gps && !Multi)
-            t += cr + QStringLiteral("GPS def: ") + QString::number(NmsSingleInterval.Count) +
-                 QStringLiteral("  Filter: ") + QString::number(NmsGpsOptions.DigitalFilter);
+            t += cr + QStringLiteral("GPS def: ") + QString::number(NmsDefinition().NmsSingleInterval.Count) +
+                 QStringLiteral("  Filter: ") + QString::number(NmsDefinition().NmsGpsOptions.DigitalFilter);
         return t;
     }
     if (Multi) {
@@ -475,7 +476,8 @@ QString StartSequenceConfirmText(bool Multi) {
         t += SequenceIntervalLineText(k);
     t += QStringLiteral("\r\r  Measurement interval sequence: ") + SequenceCodesText() + cr;
     if (gps)
-        t += QStringLiteral("  Digital filter: ") + QString::number(NmsGpsOptions.DigitalFilter);
+        t += QStringLiteral("  Digital filter: ") +
+             QString::number(NmsDefinition().NmsGpsOptions.DigitalFilter);
     return t;
 }
 
@@ -501,7 +503,7 @@ bool RunStartRecorderNms(IRecorderShellView& View) {
         TLogger::SetOffline();
         const QFileInfo rid(CurrentFiles().MainFormFiles().RidFileName);
         View.ViewTextFile(rid.path() + QLatin1Char('/') + rid.completeBaseName() + QStringLiteral(".RDT"));
-        if (LastStartMs > 0)
+        if (NmsDefinition().LastStartMs > 0)
             View.WriteAppSettings();
         RidCrcTest = true;
         ForMemberOfSequence(sequence + 1, serial, m, [](TGroupMember& Member) { StoreMddInGroup(Member); });

@@ -254,7 +254,8 @@ bool ReadRecorderIni(const QString& FileName, TRecorderIniSaved& Saved, TRecentL
         g.userSalinity && ini.ReadBool(sMeas, QStringLiteral("CTPrefOn"), false);
     // The magnetic field definition has no key in either file: it lasts for the run.
 
-    StartMarginSeconds = StartMarginFromMs(ini.ReadInteger(sCommunication, QStringLiteral("NmsMeasDD"), 0));
+    NmsDefinition().StartMarginSeconds =
+        StartMarginFromMs(ini.ReadInteger(sCommunication, QStringLiteral("NmsMeasDD"), 0));
 
     ConversionSettings().OorDvSource =
         static_cast<uint8_t>(ReadIntInRange(ini, sOor, QStringLiteral("UOR"), 0, 0, DvSourceCount - 1));
@@ -274,11 +275,12 @@ bool ReadRecorderIni(const QString& FileName, TRecorderIniSaved& Saved, TRecentL
     ConversionSettings().ConvertRange.StartTime = ini.ReadTime(sRecon, QStringLiteral("StartTime"), 0.0);
     ConversionSettings().ConvertRange.AllDataCopy = true;
     if (g.transmitter)
-        TransmissionDateTime = ini.ReadDateTime(sRecon, QStringLiteral("TransmissionDateTime"), 0.0);
+        NmsDefinition().TransmissionDateTime =
+            ini.ReadDateTime(sRecon, QStringLiteral("TransmissionDateTime"), 0.0);
 
     if (g.logic) {
-        NmsOptionFlags.LogicLevelOn = ini.ReadBool(sLogic, QStringLiteral("Change"), false);
-        NmsOptionFlags.LogicLevel = ReadWord(ini, sLogic, QStringLiteral("Value"), 5);
+        NmsDefinition().NmsOptionFlags.LogicLevelOn = ini.ReadBool(sLogic, QStringLiteral("Change"), false);
+        NmsDefinition().NmsOptionFlags.LogicLevel = ReadWord(ini, sLogic, QStringLiteral("Value"), 5);
     }
     if (g.pressure) {
         ConversionSettings().FreezeDef.UseFreeze = ini.ReadBool(sFreeze, QStringLiteral("UseFreeze"), false);
@@ -363,8 +365,8 @@ bool WriteRecorderIni(const QString& FileName, const TRecorderIniWindow& Window,
     if (g.userSalinity)
         ini.WriteBool(sMeas, QStringLiteral("CTPrefOn"), ConversionSettings().UserSalinityPressureOn);
 
-    if (LastStartMs > 0)
-        ini.WriteInteger(sCommunication, QStringLiteral("NmsMeasDD"), LastStartMs);
+    if (NmsDefinition().LastStartMs > 0)
+        ini.WriteInteger(sCommunication, QStringLiteral("NmsMeasDD"), NmsDefinition().LastStartMs);
 
     ini.WriteInteger(sOor, QStringLiteral("UOR"), ConversionSettings().OorDvSource);
     for (const OorKeys& row : oorRows(g))
@@ -381,11 +383,12 @@ bool WriteRecorderIni(const QString& FileName, const TRecorderIniWindow& Window,
     ini.WriteDate(sRecon, QStringLiteral("StartDate"), ConversionSettings().ConvertRange.StartDate);
     ini.WriteTime(sRecon, QStringLiteral("StartTime"), ConversionSettings().ConvertRange.StartTime);
     if (g.transmitter)
-        ini.WriteDateTime(sRecon, QStringLiteral("TransmissionDateTime"), TransmissionDateTime);
+        ini.WriteDateTime(sRecon, QStringLiteral("TransmissionDateTime"),
+                          NmsDefinition().TransmissionDateTime);
 
     if (g.logic) {
-        ini.WriteBool(sLogic, QStringLiteral("Change"), NmsOptionFlags.LogicLevelOn);
-        ini.WriteInteger(sLogic, QStringLiteral("Value"), NmsOptionFlags.LogicLevel);
+        ini.WriteBool(sLogic, QStringLiteral("Change"), NmsDefinition().NmsOptionFlags.LogicLevelOn);
+        ini.WriteInteger(sLogic, QStringLiteral("Value"), NmsDefinition().NmsOptionFlags.LogicLevel);
     }
     if (g.pressure) {
         ini.WriteBool(sFreeze, QStringLiteral("UseFreeze"), ConversionSettings().FreezeDef.UseFreeze);

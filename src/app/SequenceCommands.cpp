@@ -46,7 +46,7 @@ int SelectNmsFormClass() {
         in.NoRecorder = CurrentLogger->NoRecorder;
         in.TVariant = LoggerHasTVariant[in.Model] && CurrentLogger->IsTVariant();
     }
-    in.Multi = NmsMultiInterval;
+    in.Multi = NmsDefinition().NmsMultiInterval;
     in.IntervalChannelFlags = HasIntervalChannelFlags();
     in.Online = CurrentRecorder().RecorderOnline;
     return SelectNmsFormClass(in);
@@ -69,25 +69,25 @@ const char* NmsFormClassName(int Kind, bool Multi) {
 
 bool RunNmsForm(bool FromMenu) {
     const int kind = SelectNmsFormClass();
-    if (*NmsFormClassName(kind, NmsMultiInterval) == '\0')
+    if (*NmsFormClassName(kind, NmsDefinition().NmsMultiInterval) == '\0')
         return false;
-    return SequenceServices().ExecuteNmsForm(kind, NmsMultiInterval, FromMenu);
+    return SequenceServices().ExecuteNmsForm(kind, NmsDefinition().NmsMultiInterval, FromMenu);
 }
 
 bool DefineMeasurementSequence(IRecorderShellView& View, int& Multi, int Mode) {
-    const bool before = NmsMultiInterval;
+    const bool before = NmsDefinition().NmsMultiInterval;
     if (Mode >= 0) {
-        NmsMultiInterval = Multi == 1;
+        NmsDefinition().NmsMultiInterval = Multi == 1;
     } else {
-        if (MultiStartMode)
+        if (NmsDefinition().MultiStartMode)
             return true; // the previous recorder's sequence is reused
         const int choice = wizardIntervalChoice ? wizardIntervalChoice() : 0;
         if (choice != 1 && choice != 2)
             return false;
-        NmsMultiInterval = choice == 2;
+        NmsDefinition().NmsMultiInterval = choice == 2;
     }
     if (!RunNmsForm(Mode >= 0)) {
-        NmsMultiInterval = before;
+        NmsDefinition().NmsMultiInterval = before;
         return false;
     }
     View.WriteAppSettings();

@@ -1,5 +1,15 @@
 #include "core/EstimateRecords.h"
 
-TCD_SET NmsCalcData;
-TMBC_RES NmsCalcResult;
-Extended NmsWeeklyUsage = 0;
+
+namespace {
+TEstimateResultsBase* registered = nullptr;
+} // namespace
+
+TEstimateResultsBase& EstimateResultsBase() {
+    static TEstimateResultsBase standalone;
+    return registered ? *registered : standalone;
+}
+
+void SetEstimateResultsBase(TEstimateResultsBase& Value) {
+    registered = &Value;
+}

@@ -1,6 +1,8 @@
 #pragma once
 // The battery and memory estimate's settings and result, and the last forecast's weekly
 // charge: filled by the estimate, read by the reports, the start and the battery-life window.
+// They are the core's part of the estimate's results (sequence/EstimateReport.h,
+// TEstimateResults), reached here through EstimateResultsBase().
 #include "platform/DateTime.h"
 #include "platform/Extended.h"
 
@@ -61,7 +63,18 @@ struct TMBC_RES {
     uint8_t BatteryRegisterLow = 255;
 };
 
-extern TCD_SET NmsCalcData;
-extern TMBC_RES NmsCalcResult; // the one TMBC_RES the estimate fills
-// Battery charge per week of the last forecast (the battery-life window reads it).
-extern Extended NmsWeeklyUsage;
+// The part of the estimate's results that the layers below the sequence read. TEstimateResults
+// derives from it, and the sequence layer hands its one value to EstimateResultsBase(). No lock:
+// the estimate and the forecast run on the GUI thread or in a worker its caller joins.
+struct TEstimateResultsBase {
+    TCD_SET NmsCalcData;
+    TMBC_RES NmsCalcResult; // the one TMBC_RES the estimate fills
+    // Battery charge per week of the last forecast (the battery-life window reads it).
+    Extended NmsWeeklyUsage = 0;
+};
+
+// The sequence layer's EstimateResults() once it has registered it (before main), else a value
+// of its own for a program without the sequence layer.
+TEstimateResultsBase& EstimateResultsBase();
+// Called once by the sequence layer with its one value.
+void SetEstimateResultsBase(TEstimateResultsBase& Value);

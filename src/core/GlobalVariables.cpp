@@ -46,9 +46,7 @@ void ResetGlobalVariables() {
 
     setStartUnits();
     ChannelTitles = {};
-    NmsCalcData = {};
-    NmsCalcResult = {};
-    NmsWeeklyUsage = 0;
+    EstimateResultsBase() = TEstimateResultsBase{};
 
     RecorderBase() = TRecorderBase{};
 }

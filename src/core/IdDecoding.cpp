@@ -490,7 +490,7 @@ void FillTcdSet(TDateTime StartTime, std::span<const uint8_t> Image) {
     if (!CurrentLogger)
         return;
     const ModelState s = current();
-    TCD_SET& t = NmsCalcData;
+    TCD_SET& t = EstimateResultsBase().NmsCalcData;
     t.MemorySize = GetMemoryCapacityBytes();
     t.BatteryFull = batteryFull(s);
     t.BatteryLeft = static_cast<int32_t>(RoundHalfEven(t.BatteryFull));
@@ -508,7 +508,7 @@ void FillTcdSet(TDateTime StartTime, std::span<const uint8_t> Image) {
 }
 
 void FillTcdSetDefaults() {
-    TCD_SET& t = NmsCalcData;
+    TCD_SET& t = EstimateResultsBase().NmsCalcData;
     const ModelState s = current();
     t.MemorySize = GetMemoryCapacityBytes();
     t.BatteryFull = CurrentLogger ? batteryFull(s) : 0;

@@ -87,7 +87,7 @@ bool CalcBatteryLeft(int Weeks) {
     if (cap <= 0)
         return false;
     state.Capacity = cap;
-    state.WeeklyFraction = static_cast<Extended>(NmsWeeklyUsage) / cap;
+    state.WeeklyFraction = static_cast<Extended>(EstimateResultsBase().NmsWeeklyUsage) / cap;
     const Extended w = Weeks;
     int64_t used = 0;
     if (w > state.SleepWeeks) {

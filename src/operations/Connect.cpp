@@ -590,7 +590,8 @@ void ConnectRun::stateBoxes() {
     } else if (CurrentRecorder().RecorderWasMeasuring) {
         text += QStringLiteral("The recorder was in measurement mode") + br;
         if (CurrentRecorder().DataInRecorder || CurrentRecorder().PendingValid1)
-            text += QStringLiteral("Number of measurements taken: ") + NmsCalcResult.CountText;
+            text += QStringLiteral("Number of measurements taken: ") +
+                    EstimateResultsBase().NmsCalcResult.CountText;
         else
             text += QStringLiteral("No measurements had been taken");
     } else {

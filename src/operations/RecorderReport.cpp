@@ -87,7 +87,7 @@ void writeReport(TextWriter& F, const QString& fileName, bool FromFile) {
     const TLoggerType m = CurrentLogger->GetLoggerType();
     const int nr = static_cast<int>(m);
     const TDecodingRules rules = DecodingRulesOf(m, CurrentLogger->Firmware);
-    const TMBC_RES& r = NmsCalcResult;
+    const TMBC_RES& r = EstimateResultsBase().NmsCalcResult;
 
     int32_t measurements = 0;
     int32_t bytes = 0;
@@ -205,7 +205,7 @@ void ReportMemoryCapacity(int32_t& Measurements, int32_t& Bytes) {
 }
 
 QString EstimateGroupLine(int Group) {
-    const TMBC_RES& r = NmsCalcResult;
+    const TMBC_RES& r = EstimateResultsBase().NmsCalcResult;
     return QStringLiteral("\t") + PadRight(Group == 1 ? r.Name1 : r.Name2, 23) +
            PadRight(Num(Group == 1 ? r.Count1 : r.Count2), 7) + QString(8, u' ') +
            PadRight(Num(Group == 1 ? r.Percent1 : r.Percent2), 7);

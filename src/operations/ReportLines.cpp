@@ -163,13 +163,14 @@ void WriteGpsCountLines(TextWriter& F, std::span<const uint8_t> Image) {
 }
 
 void WriteLogicCountLines(TextWriter& F, std::span<const uint8_t> Image) {
-    F.writeLine(QStringLiteral("\tNumber of measurements taken  : ") + Num(NmsCalcResult.TakenCount));
+    F.writeLine(QStringLiteral("\tNumber of measurements taken  : ") +
+                Num(EstimateResultsBase().NmsCalcResult.TakenCount));
     F.writeLine(QStringLiteral("\tNumber of measurements saved  : ") + Num(CurrentRecorder().MeasurementCount));
     F.writeLine(QStringLiteral("\tPressure limit (decimal)      : ") + Num(256 * at(Image, 59) + at(Image, 60)));
 }
 
 void WriteSonicLines(TextWriter& F) {
-    const TMBC_RES& r = NmsCalcResult;
+    const TMBC_RES& r = EstimateResultsBase().NmsCalcResult;
     F.writeLine(QStringLiteral("\t") + PadRight(r.Name2, 23) + PadRight(Num(r.Count2), 7));
     F.writeLine(QStringLiteral("\tSonic Recordings       ") + PadRight(Num(r.SonicCount), 7) + QString(8, u' ') +
                 PadRight(Num(r.Percent2), 7));
@@ -181,7 +182,7 @@ void WriteRecycleLines(TextWriter& F) {
 }
 
 void WriteMeasurementTimeLines(TextWriter& F) {
-    const TMBC_RES& r = NmsCalcResult;
+    const TMBC_RES& r = EstimateResultsBase().NmsCalcResult;
     F.writeLine(QStringLiteral("\tMeasurement time (days:hours) : ") + Num(r.Days) + QStringLiteral(":") +
                 Num(r.Hours));
     F.writeLine(QStringLiteral("\tMemory used Byte / (%)        : ") + Num(r.UsedBytes) + QStringLiteral("  /  ") +

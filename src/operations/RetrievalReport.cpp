@@ -169,7 +169,7 @@ void statisticsLines(TextWriter& F, TLoggerType m) {
 void writeReport(TextWriter& F, const QString& fileName, bool WithStatistics) {
     const TLoggerType m = CurrentLogger->GetLoggerType();
     const TDecodingRules rules = DecodingRulesOf(m, CurrentLogger->Firmware);
-    const TMBC_RES& r = NmsCalcResult;
+    const TMBC_RES& r = EstimateResultsBase().NmsCalcResult;
 
     int32_t measurements = 0;
     int32_t bytes = 0;

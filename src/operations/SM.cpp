@@ -66,8 +66,8 @@ bool TSleepRun::Run() {
     PrepareSleepModeSettings();
     ClearSettingsMemoryCounters();
     SequenceServices().EstimateNmsDuration(1);
-    setImageReg(CurrentRecorder().SettingsImage, 16, NmsCalcResult.BatteryRegisterLow);
-    setImageReg(CurrentRecorder().SettingsImage, 17, NmsCalcResult.BatteryRegisterHigh);
+    setImageReg(CurrentRecorder().SettingsImage, 16, EstimateResultsBase().NmsCalcResult.BatteryRegisterLow);
+    setImageReg(CurrentRecorder().SettingsImage, 17, EstimateResultsBase().NmsCalcResult.BatteryRegisterHigh);
     const uint16_t crc = CalcRidCrc(CurrentRecorder().SettingsImage, m).value_or(0);
     static_cast<void>(StoreWordLE(CurrentRecorder().SettingsImage, crc, row.CrcPos));
     w_.AddLine(QStringLiteral("The CRC number is = \t") + QString::number(crc));

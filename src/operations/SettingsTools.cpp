@@ -406,7 +406,7 @@ void CalcRecorderClockDrift() {
         if (pc) {
             const int64_t elapsed = ReadIoBufferElapsedCount();
             SequenceServices().EstimateNmsDuration(2);
-            estimateStart = roundedUnits(NmsCalcResult.MeasurementStart, 86400);
+            estimateStart = roundedUnits(EstimateResultsBase().NmsCalcResult.MeasurementStart, 86400);
             if (estimateStart) {
                 pcRounded = *pc;
                 drift = *estimateStart + elapsed - pcRounded;

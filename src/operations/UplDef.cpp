@@ -27,7 +27,7 @@ TRetrieveOptionsView RetrieveOptionsView() {
         v.Smeas = QStringLiteral("0");
     } else {
         v.Sbyte = QString::number(CurrentRecorder().MemoryUsedBytes);
-        v.Smeas = NmsCalcResult.CountText;
+        v.Smeas = EstimateResultsBase().NmsCalcResult.CountText;
     }
     // A whole-memory choice shows as the user's choice with the capacity as count.
     v.Choice = CurrentRecorder().RetrieveUserDefined ? TRetrieveChoice::UserDefined : TRetrieveChoice::LastSaved;

@@ -9,6 +9,7 @@
 #include "sequence/CalcData.h"
 #include "recorder/Recorder.h"
 #include "core/LoggerType.h"
+#include "sequence/EstimateReport.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -156,8 +157,8 @@ TDefCalcInput CurrentDefCalcInput(bool Reduced) {
     in.Reduced = Reduced;
     in.VariantIndex = CurrentRecorder().VariantIndex;
     in.Type0Burst = CurrentRecorder().Type0BurstFirmware;
-    in.DeckPercent = NmsCalcData.DeckPercent;
-    in.GpsCount = NmsCalcData.GpsCount;
+    in.DeckPercent = EstimateResults().NmsCalcData.DeckPercent;
+    in.GpsCount = EstimateResults().NmsCalcData.GpsCount;
     if (CurrentLogger) {
         in.Model = CurrentLogger->GetLoggerType();
         in.Firmware = CurrentLogger->Firmware;
@@ -173,9 +174,9 @@ TDefCalcInput CurrentDefCalcInput(bool Reduced) {
 
 void ApplyDefCalcResult(const TDefCalcResult& r) {
     if (r.DeckPercent)
-        NmsCalcData.DeckPercent = *r.DeckPercent;
+        EstimateResults().NmsCalcData.DeckPercent = *r.DeckPercent;
     if (r.GpsCount)
-        NmsCalcData.GpsCount = *r.GpsCount;
+        EstimateResults().NmsCalcData.GpsCount = *r.GpsCount;
     if (CurrentLogger) {
         if (r.Firmware)
             CurrentLogger->Firmware = *r.Firmware;

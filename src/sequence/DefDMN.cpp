@@ -6,6 +6,7 @@
 #include "core/SequenceTexts.h"
 #include "recorder/families/Family.h"
 #include "sequence/DefNMS.h"
+#include "sequence/NmsDefinition.h"
 
 #include <algorithm>
 
@@ -66,7 +67,7 @@ void TDefDMN::LoadFromNms() {
     BurstVisible = hasBurstRates();
     SecondsVisible = true;
     for (std::size_t k = 0; k < 7; ++k) {
-        const TNmsIntervalType& i = NmsIntervals[k];
+        const TNmsIntervalType& i = NmsDefinition().NmsIntervals[k];
         if (BurstVisible) {
             Rows[k].Burst = burstItemOf(i);
             Rows[k].Blink = i.Blink;
@@ -76,8 +77,8 @@ void TDefDMN::LoadFromNms() {
         Rows[k].Seconds = i.Seconds;
         Rows[k].Count = i.Count;
     }
-    backupIntervals_ = NmsIntervals;
-    backupOrder_ = NmsIntervalSequence;
+    backupIntervals_ = NmsDefinition().NmsIntervals;
+    backupOrder_ = NmsDefinition().NmsIntervalSequence;
     ClampRows();
 }
 
@@ -94,7 +95,7 @@ bool TDefDMN::ValidateOk() {
         const TIntervalRow& r = Rows[static_cast<std::size_t>(type - 1)];
         int h = r.Hours, m = r.Minutes, s = SecondsVisible ? r.Seconds : 0, n = r.Count;
         ApplyIntervalRules(h, m, s, n, flags);
-        TNmsIntervalType& i = NmsIntervals[static_cast<std::size_t>(type - 1)];
+        TNmsIntervalType& i = NmsDefinition().NmsIntervals[static_cast<std::size_t>(type - 1)];
         i.Hours = static_cast<uint16_t>(h);
         i.Minutes = static_cast<uint16_t>(m);
         i.Seconds = static_cast<uint16_t>(s);
@@ -104,8 +105,8 @@ bool TDefDMN::ValidateOk() {
         return true;
     ShowStartNoticeSequence(QStringLiteral("Interval correction"),
                             QStringLiteral("Only the combinations hour, min, sec or hour-min is allowed"),
-                            QStringLiteral("Sec times number must be multiples of 60"), NmsStartDate,
-                            NmsStartTime);
+                            QStringLiteral("Sec times number must be multiples of 60"),
+                            NmsDefinition().NmsStartDate, NmsDefinition().NmsStartTime);
     return false;
 }
 
@@ -113,14 +114,14 @@ void TDefDMN::StoreToNms(uint8_t Value, TDateTime& StartDateTime) {
     TNmsMultipleInterval::StoreToNms(Value, StartDateTime);
     const bool bursts = hasBurstRates();
     for (std::size_t k = 0; k < 7; ++k) {
-        TNmsIntervalType& i = NmsIntervals[k];
+        TNmsIntervalType& i = NmsDefinition().NmsIntervals[k];
         if (bursts) {
             i.Burst5 = Rows[k].Burst == 1;
             i.Burst10 = Rows[k].Burst == 2;
             i.Burst15 = Rows[k].Burst == 3;
             i.Blink = Rows[k].Blink;
         }
-        TNmsIntervalType& t = NmsTemplate.Intervals[k];
+        TNmsIntervalType& t = NmsDefinition().NmsTemplate.Intervals[k];
         t.Hours = i.Hours;
         t.Minutes = i.Minutes;
         t.Seconds = i.Seconds;
@@ -132,7 +133,7 @@ void TDefDMN::StoreToNms(uint8_t Value, TDateTime& StartDateTime) {
             t.Burst15 = i.Burst15;
             t.Blink = i.Blink;
         }
-        NmsTemplate.IntervalPrimary[k] = 0;
+        NmsDefinition().NmsTemplate.IntervalPrimary[k] = 0;
         TNmsReportInterval r = MakeReportInterval(i.Hours, i.Minutes, i.Seconds, i.Count);
         if (bursts) {
             r.Blink = i.Blink;
@@ -140,14 +141,14 @@ void TDefDMN::StoreToNms(uint8_t Value, TDateTime& StartDateTime) {
             r.Burst10 = i.Burst10;
             r.Burst15 = i.Burst15;
         }
-        NmsReportIntervals[k] = r;
+        NmsDefinition().NmsReportIntervals[k] = r;
     }
-    NmsTemplate.Sequence = NmsIntervalSequence;
-    NmsReportSequence = NmsIntervalSequence;
+    NmsDefinition().NmsTemplate.Sequence = NmsDefinition().NmsIntervalSequence;
+    NmsDefinition().NmsReportSequence = NmsDefinition().NmsIntervalSequence;
     FillTcdSet(StartDateTime);
-    TNmsTemplate& t = NmsTemplate;
-    const TNmsIntervalType& i1 = NmsIntervals[0];
-    const TNmsIntervalType& i2 = NmsIntervals[1];
+    TNmsTemplate& t = NmsDefinition().NmsTemplate;
+    const TNmsIntervalType& i1 = NmsDefinition().NmsIntervals[0];
+    const TNmsIntervalType& i2 = NmsDefinition().NmsIntervals[1];
     t.H1 = i1.Hours;
     t.M1 = i1.Minutes;
     t.S1 = i1.Seconds;
@@ -161,15 +162,15 @@ void TDefDMN::StoreToNms(uint8_t Value, TDateTime& StartDateTime) {
     t.Seconds = i1.Seconds;
     t.Primary = 0;
     t.Secondary = 0;
-    NmsLastStartDate = NmsStartDate;
-    NmsLastStartTime = NmsStartTime;
+    NmsDefinition().NmsLastStartDate = NmsDefinition().NmsStartDate;
+    NmsDefinition().NmsLastStartTime = NmsDefinition().NmsStartTime;
 }
 
 void TDefDMN::LoadTemplate(bool FromTemplate) {
     TNmsMultipleInterval::LoadTemplate(FromTemplate);
     WarnTemplateMismatch(FromTemplate, true);
     for (std::size_t k = 0; k < 7; ++k) {
-        const TNmsIntervalType& i = NmsTemplate.Intervals[k];
+        const TNmsIntervalType& i = NmsDefinition().NmsTemplate.Intervals[k];
         Rows[k].Hours = i.Hours;
         Rows[k].Minutes = i.Minutes;
         Rows[k].Seconds = i.Seconds;
@@ -184,6 +185,6 @@ void TDefDMN::LoadTemplate(bool FromTemplate) {
 
 void TDefDMN::CancelEdit() {
     TNmsMultipleInterval::CancelEdit();
-    NmsIntervals = backupIntervals_;
-    NmsIntervalSequence = backupOrder_;
+    NmsDefinition().NmsIntervals = backupIntervals_;
+    NmsDefinition().NmsIntervalSequence = backupOrder_;
 }

@@ -5,6 +5,7 @@
 #include "core/MB.h"
 #include "recorder/families/Family.h"
 #include "platform/DateTime.h"
+#include "sequence/NmsDefinition.h"
 
 #include <algorithm>
 #include <numeric>
@@ -98,7 +99,7 @@ void TDefDNMSTdPs::LoadFromNms() {
     const TLoggerType m = model();
     const TPrimarySecondaryRow row = PrimarySecondaryRow(m, true);
     const TSequenceDialogKind kd = kind();
-    TNmsOptionFlags& o = NmsOptionFlags;
+    TNmsOptionFlags& o = NmsDefinition().NmsOptionFlags;
 
     // 1
     Label32Visible = false;
@@ -160,16 +161,16 @@ void TDefDNMSTdPs::LoadFromNms() {
     }
 
     // 4
-    backupPrimary_ = NmsIntervalPrimary;
+    backupPrimary_ = NmsDefinition().NmsIntervalPrimary;
     for (std::size_t k = 0; k < 7; ++k) {
-        SC[k] = NmsIntervals[k].Secondary;
-        PS[k] = NmsIntervalPrimary[k];
+        SC[k] = NmsDefinition().NmsIntervals[k].Secondary;
+        PS[k] = NmsDefinition().NmsIntervalPrimary[k];
     }
 
     // 5
     const bool heart = kd.HeartOptions;
     for (std::size_t k = 0; k < 7; ++k) {
-        const TNmsIntervalType& i = NmsIntervals[k];
+        const TNmsIntervalType& i = NmsDefinition().NmsIntervals[k];
         if (heart) {
             Sb[k].Checked = i.SaveBuffer;
             B[k].Checked = i.Blink;
@@ -209,8 +210,8 @@ void TDefDNMSTdPs::BClick(int K) {
 void TDefDNMSTdPs::LoadTemplate(bool FromTemplate) {
     TDefDMN::LoadTemplate(FromTemplate);
     for (std::size_t k = 0; k < 7; ++k) {
-        SC[k] = NmsTemplate.Intervals[k].Secondary;
-        PS[k] = NmsTemplate.IntervalPrimary[k];
+        SC[k] = NmsDefinition().NmsTemplate.Intervals[k].Secondary;
+        PS[k] = NmsDefinition().NmsTemplate.IntervalPrimary[k];
     }
     ClampChoices();
     for (int k = 1; k <= 7; ++k)
@@ -254,13 +255,13 @@ bool TDefDNMSTdPs::ValidateOk() {
             c = 0;
             normalCounter = true;
         }
-        TNmsIntervalType& i = NmsIntervals[k];
+        TNmsIntervalType& i = NmsDefinition().NmsIntervals[k];
         i.Hours = static_cast<uint16_t>(h);
         i.Minutes = static_cast<uint16_t>(mi);
         i.Seconds = static_cast<uint16_t>(s);
         i.Count = static_cast<uint16_t>(n);
         i.Secondary = static_cast<uint16_t>(c);
-        NmsIntervalPrimary[k] = static_cast<uint16_t>(p);
+        NmsDefinition().NmsIntervalPrimary[k] = static_cast<uint16_t>(p);
         r.Hours = h;
         r.Minutes = mi;
         r.Seconds = s;
@@ -303,13 +304,13 @@ void TDefDNMSTdPs::StoreToNms(uint8_t Value, TDateTime& StartDateTime) {
     TDefDMN::StoreToNms(Value, StartDateTime);
     const TSequenceDialogKind kd = kind();
     const TSequenceDialogOptions opts = options();
-    TNmsOptionFlags& o = NmsOptionFlags;
+    TNmsOptionFlags& o = NmsDefinition().NmsOptionFlags;
 
     // 1
     if (kd.HeartOptions) {
         for (std::size_t k = 0; k < 7; ++k) {
-            NmsIntervals[k].SaveBuffer = Sb[k].Checked;
-            NmsIntervals[k].Blink = B[k].Checked;
+            NmsDefinition().NmsIntervals[k].SaveBuffer = Sb[k].Checked;
+            NmsDefinition().NmsIntervals[k].Blink = B[k].Checked;
         }
         o.HeartSampling = static_cast<uint8_t>(HeartFiltVal + 1);
         o.ExtraMeasurements = ExtraMeasChbox.Checked && o.HeartSampling >= 6;
@@ -317,22 +318,22 @@ void TDefDNMSTdPs::StoreToNms(uint8_t Value, TDateTime& StartDateTime) {
     // 2
     for (std::size_t k = 0; k < 7; ++k) {
         if (tiltBoxes()) {
-            NmsIntervals[k].UnfilteredAcc = Sb[k].Checked;
-            NmsIntervals[k].Burst5 = B[k].Checked;
+            NmsDefinition().NmsIntervals[k].UnfilteredAcc = Sb[k].Checked;
+            NmsDefinition().NmsIntervals[k].Burst5 = B[k].Checked;
         }
         if (burst10Boxes())
-            NmsIntervals[k].Burst10 = Sb[k].Checked && PS[k] == 0;
+            NmsDefinition().NmsIntervals[k].Burst10 = Sb[k].Checked && PS[k] == 0;
     }
     // 3
     for (std::size_t k = 0; k < 7; ++k) {
-        TNmsIntervalType& i = NmsIntervals[k];
-        if (opts.NoNormalSampling && NmsIntervalPrimary[k] == 0) {
-            NmsIntervalPrimary[k] = 1;
+        TNmsIntervalType& i = NmsDefinition().NmsIntervals[k];
+        if (opts.NoNormalSampling && NmsDefinition().NmsIntervalPrimary[k] == 0) {
+            NmsDefinition().NmsIntervalPrimary[k] = 1;
             i.Secondary = 1;
         }
-        i.Rf = kd.HeartRadio && (NmsIntervalPrimary[k] == 0 || i.Secondary != 0);
-        TNmsIntervalType& t = NmsTemplate.Intervals[k];
-        NmsTemplate.IntervalPrimary[k] = NmsIntervalPrimary[k];
+        i.Rf = kd.HeartRadio && (NmsDefinition().NmsIntervalPrimary[k] == 0 || i.Secondary != 0);
+        TNmsIntervalType& t = NmsDefinition().NmsTemplate.Intervals[k];
+        NmsDefinition().NmsTemplate.IntervalPrimary[k] = NmsDefinition().NmsIntervalPrimary[k];
         t.Secondary = i.Secondary;
         t.SaveBuffer = i.SaveBuffer;
         t.Rf = i.Rf;
@@ -342,8 +343,8 @@ void TDefDNMSTdPs::StoreToNms(uint8_t Value, TDateTime& StartDateTime) {
             t.Burst10 = i.Burst10;
         if (kd.TemplateBurst == TTiltBurst::Burst5)
             t.Burst5 = i.Burst5;
-        TNmsReportInterval& r = NmsReportIntervals[k];
-        r.Primary = static_cast<uint8_t>(NmsIntervalPrimary[k]);
+        TNmsReportInterval& r = NmsDefinition().NmsReportIntervals[k];
+        r.Primary = static_cast<uint8_t>(NmsDefinition().NmsIntervalPrimary[k]);
         r.Secondary = static_cast<uint8_t>(i.Secondary);
         r.SaveBuffer = i.SaveBuffer;
         r.Rf = i.Rf;
@@ -355,22 +356,22 @@ void TDefDNMSTdPs::StoreToNms(uint8_t Value, TDateTime& StartDateTime) {
     }
     // 4, with the radio cycle's rule: no minutes shift on a cycle of a minute or less.
     if (ProductionMode) {
-        const TNmsIntervalType& i1 = NmsIntervals[0];
+        const TNmsIntervalType& i1 = NmsDefinition().NmsIntervals[0];
         o.RfMinuteShift = kd.HeartRadio && (i1.Hours >= 1 || i1.Minutes >= 2) && minCross.Checked;
     }
     if (kd.HeartRadio && o.RfCycleMinutes <= 1)
         o.RfMinuteShift = false;
     // 5: every model, after the copies of 3
     for (std::size_t k = 0; k < 7; ++k) {
-        NmsIntervals[k].SaveBuffer = Sb[k].Checked;
-        NmsIntervals[k].Blink = B[k].Checked;
+        NmsDefinition().NmsIntervals[k].SaveBuffer = Sb[k].Checked;
+        NmsDefinition().NmsIntervals[k].Blink = B[k].Checked;
     }
     // 6
-    NmsTemplate.Primary = NmsTemplate.IntervalPrimary[0];
-    NmsTemplate.Secondary = NmsTemplate.Intervals[0].Secondary;
+    NmsDefinition().NmsTemplate.Primary = NmsDefinition().NmsTemplate.IntervalPrimary[0];
+    NmsDefinition().NmsTemplate.Secondary = NmsDefinition().NmsTemplate.Intervals[0].Secondary;
 }
 
 void TDefDNMSTdPs::CancelEdit() {
     TDefDMN::CancelEdit();
-    NmsIntervalPrimary = backupPrimary_;
+    NmsDefinition().NmsIntervalPrimary = backupPrimary_;
 }

@@ -6,6 +6,8 @@
 #include "core/SequenceTexts.h"
 #include "platform/DateTime.h"
 #include "sequence/DefNMS.h"
+#include "sequence/EstimateReport.h"
+#include "sequence/NmsDefinition.h"
 
 #include <QString>
 #include <algorithm>
@@ -116,11 +118,11 @@ void TDefGPS::RestoreControls() {
 
 void TDefGPS::LoadFromNms() {
     TNmsBase::LoadFromNms();
-    const TNmsGpsOptions& g = NmsGpsOptions;
-    HSpin = NmsSingleInterval.Hours;
-    MSpin = NmsSingleInterval.Minutes;
-    SSpin = NmsSingleInterval.Seconds;
-    GSpin = NmsSingleInterval.Secondary;
+    const TNmsGpsOptions& g = NmsDefinition().NmsGpsOptions;
+    HSpin = NmsDefinition().NmsSingleInterval.Hours;
+    MSpin = NmsDefinition().NmsSingleInterval.Minutes;
+    SSpin = NmsDefinition().NmsSingleInterval.Seconds;
+    GSpin = NmsDefinition().NmsSingleInterval.Secondary;
     Gps.SIHSpin = g.Stdi.Hours;
     Gps.SIMSpin = g.Stdi.Minutes;
     Gps.SISSpin = g.Stdi.Seconds;
@@ -136,7 +138,7 @@ void TDefGPS::LoadFromNms() {
 void TDefGPS::LoadTemplate(bool FromTemplate) {
     TNmsBase::LoadTemplate(FromTemplate);
     WarnTemplateMismatch(FromTemplate, false);
-    const TNmsTemplate& t = NmsTemplate;
+    const TNmsTemplate& t = NmsDefinition().NmsTemplate;
     HSpin = t.Hours;
     MSpin = t.Minutes;
     SSpin = t.Seconds;
@@ -211,8 +213,9 @@ bool TDefGPS::ValidateOk() {
     const TDateTime date = StartTimeConfigFrame.GetStartDate(), time = StartTimeConfigFrame.GetStartTime();
     const auto notice = [&](const char* caption, const char* l1, const char* l2) {
         ShowStartNoticeInterval(QString::fromLatin1(caption), QString::fromLatin1(l1),
-                                QString::fromLatin1(l2), date, time, NmsSingleInterval.Hours,
-                                NmsSingleInterval.Minutes, NmsSingleInterval.Seconds);
+                                QString::fromLatin1(l2), date, time, NmsDefinition().NmsSingleInterval.Hours,
+                                NmsDefinition().NmsSingleInterval.Minutes,
+                                NmsDefinition().NmsSingleInterval.Seconds);
     };
     if (interval)
         intervalNil
@@ -249,7 +252,7 @@ void TDefGPS::StoreToNms(uint8_t Value, TDateTime& StartDateTime) {
         read_ = {HSpin, MSpin, SSpin, GSpin};
         readStdi_ = {Gps.SIHSpin, Gps.SIMSpin, Gps.SISSpin, Gps.SINSpin};
     }
-    TNmsGpsOptions& g = NmsGpsOptions;
+    TNmsGpsOptions& g = NmsDefinition().NmsGpsOptions;
     g.ReceiveCode = TGpsReceiveCodes{Word16(ch_), Word16(cm_), 0, 0};
     g.GpsPrimary = CbGPSPry;
     g.GoodRule = static_cast<uint16_t>(Gps.RbGood);
@@ -257,17 +260,17 @@ void TDefGPS::StoreToNms(uint8_t Value, TDateTime& StartDateTime) {
     g.DoStdi = static_cast<uint16_t>(RGSI);
     const auto w = [](int v) { return static_cast<uint16_t>(v); };
     g.Stdi = TIntervalDefinition{w(readStdi_[0]), w(readStdi_[1]), w(readStdi_[2]), w(readStdi_[3])};
-    TNmsSingleInterval& si = NmsSingleInterval;
+    TNmsSingleInterval& si = NmsDefinition().NmsSingleInterval;
     si.Hours = w(read_[0]);
     si.Minutes = w(read_[1]);
     si.Seconds = w(read_[2]);
     si.Secondary = w(read_[3]);
-    NmsIntervalText = MakeNmsIntervalText();
-    if (MultiStartMode)
-        NmsInitialGpsSecondary = si.Secondary;
+    NmsDefinition().NmsIntervalText = MakeNmsIntervalText();
+    if (NmsDefinition().MultiStartMode)
+        NmsDefinition().NmsInitialGpsSecondary = si.Secondary;
     Gps.StoreFormat(g.GpsCodeFormat);
 
-    TNmsTemplate& t = NmsTemplate;
+    TNmsTemplate& t = NmsDefinition().NmsTemplate;
     t.Hours = t.H1 = t.H2 = si.Hours;
     t.Minutes = t.M1 = t.M2 = si.Minutes;
     t.Seconds = t.S1 = t.S2 = si.Seconds;
@@ -289,7 +292,7 @@ void TDefGPS::StoreToNms(uint8_t Value, TDateTime& StartDateTime) {
         i.Count = 65535;
         i.Secondary = t.Secondary;
         t.IntervalPrimary[k] = t.Primary;
-        NmsReportIntervals[k] =
+        NmsDefinition().NmsReportIntervals[k] =
             MakeReportInterval(si.Hours, si.Minutes, si.Seconds, 65535, static_cast<uint8_t>(t.Primary),
                                static_cast<uint8_t>(t.Secondary));
         t.MgpsPrimary[k] = t.GpsPrimary ? 1 : 0;
@@ -297,14 +300,16 @@ void TDefGPS::StoreToNms(uint8_t Value, TDateTime& StartDateTime) {
         t.MgpsAfterGood[k] = static_cast<uint8_t>(t.AfterGood);
     }
     t.Sequence.fill(1);
-    NmsReportSequence.fill(1);
+    NmsDefinition().NmsReportSequence.fill(1);
 
     // The STDI length in 32 bits: 20:00:00 is 72000 s.
-    NmsCalcData.StdiCount = g.Stdi.Count;
-    NmsCalcData.StdiSeconds =
+    EstimateResults().NmsCalcData.StdiCount = g.Stdi.Count;
+    EstimateResults().NmsCalcData.StdiSeconds =
         uint32_t{g.Stdi.Hours} * 3600u + uint32_t{g.Stdi.Minutes} * 60u + g.Stdi.Seconds;
-    NmsCalcData.StdiRuns = g.DoStdi == 1 ? 1 : g.DoStdi == 2 ? NmsCalcData.GpsCount : 0;
-    FillTcdSet(NmsStartDate + NmsStartTime);
-    NmsLastStartDate = NmsStartDate;
-    NmsLastStartTime = NmsStartTime;
+    EstimateResults().NmsCalcData.StdiRuns = g.DoStdi == 1   ? 1
+                                             : g.DoStdi == 2 ? EstimateResults().NmsCalcData.GpsCount
+                                                             : 0;
+    FillTcdSet(NmsDefinition().NmsStartDate + NmsDefinition().NmsStartTime);
+    NmsDefinition().NmsLastStartDate = NmsDefinition().NmsStartDate;
+    NmsDefinition().NmsLastStartTime = NmsDefinition().NmsStartTime;
 }

@@ -7,6 +7,8 @@
 #include "core/VornMessage.h"
 #include "platform/DateTime.h"
 #include "sequence/DefNMS.h"
+#include "sequence/EstimateReport.h"
+#include "sequence/NmsDefinition.h"
 
 #include <QString>
 #include <algorithm>
@@ -52,13 +54,13 @@ void TDefMGPS::RestoreControls() {
 
 void TDefMGPS::LoadFromNms() {
     TNmsMultipleInterval::LoadFromNms();
-    const TNmsGpsOptions& g = NmsGpsOptions;
+    const TNmsGpsOptions& g = NmsDefinition().NmsGpsOptions;
     Gps.RbGood = g.GoodRule;
-    backupIntervals_ = NmsIntervals;
+    backupIntervals_ = NmsDefinition().NmsIntervals;
     backupCodes_ = g.MgpsReceiveCode;
-    backupOrder_ = NmsIntervalSequence;
+    backupOrder_ = NmsDefinition().NmsIntervalSequence;
     for (std::size_t k = 0; k < 7; ++k) {
-        const TNmsIntervalType& i = NmsIntervals[k];
+        const TNmsIntervalType& i = NmsDefinition().NmsIntervals[k];
         Rows[k] = {i.Hours,       i.Minutes,         i.Seconds, i.Count, i.Secondary, g.MgpsPrimary[k] != 0,
                    g.MgpsStdi[k], g.MgpsAfterGood[k]};
     }
@@ -72,7 +74,7 @@ void TDefMGPS::LoadFromNms() {
 
 void TDefMGPS::LoadTemplate(bool FromTemplate) {
     TNmsMultipleInterval::LoadTemplate(FromTemplate);
-    if (NmsTemplate.IntervalMode == 0 && !FromTemplate) {
+    if (NmsDefinition().NmsTemplate.IntervalMode == 0 && !FromTemplate) {
         // The model warning, then this dialog's own wording for the default sources.
         WarnTemplateMismatch(FromTemplate, false);
         VornMessageBox(QStringLiteral("Measurement Settings are defined in a Single Interval mode"),
@@ -80,7 +82,7 @@ void TDefMGPS::LoadTemplate(bool FromTemplate) {
     } else {
         WarnTemplateMismatch(FromTemplate, true);
     }
-    const TNmsTemplate& t = NmsTemplate;
+    const TNmsTemplate& t = NmsDefinition().NmsTemplate;
     Gps.RbGood = t.GoodRule;
     Gps.SIHSpin = t.Stdi.Hours;
     Gps.SIMSpin = t.Stdi.Minutes;
@@ -97,7 +99,7 @@ void TDefMGPS::LoadTemplate(bool FromTemplate) {
 
 void TDefMGPS::checkGpsIntervalType(int K, TFlags& F) {
     const auto k = static_cast<std::size_t>(K - 1);
-    NmsGpsOptions.MgpsReceiveCode[k] = TGpsReceiveCodes{};
+    NmsDefinition().NmsGpsOptions.MgpsReceiveCode[k] = TGpsReceiveCodes{};
     TGpsIntervalRow r = Rows[k];
     const bool pRead = r.P;
     bool interval = false, primary = false, secondary = false, hour = false, tooBig = false, mismatch = false,
@@ -131,8 +133,8 @@ void TDefMGPS::checkGpsIntervalType(int K, TFlags& F) {
         const TStdiFit f = FitStdi(r.H, r.M, t_);
         tooBig = f.TooBig;
         mismatch = f.Mismatch;
-        NmsGpsOptions.MgpsReceiveCode[k].CorH = Word16(f.CH);
-        NmsGpsOptions.MgpsReceiveCode[k].CorM = Word16(f.CM);
+        NmsDefinition().NmsGpsOptions.MgpsReceiveCode[k].CorH = Word16(f.CH);
+        NmsDefinition().NmsGpsOptions.MgpsReceiveCode[k].CorM = Word16(f.CM);
     } else if (!hasGps && r.SI != 0 && !interval && !primary && !secondary) {
         r.SI = 0;
         changed = true;
@@ -145,7 +147,7 @@ void TDefMGPS::checkGpsIntervalType(int K, TFlags& F) {
     F.Mismatch |= mismatch;
     F.StdiChanged |= changed;
     if (!(interval || primary || secondary || hour || tooBig || mismatch || changed)) {
-        TNmsIntervalType& i = NmsIntervals[k];
+        TNmsIntervalType& i = NmsDefinition().NmsIntervals[k];
         i.Hours = static_cast<uint16_t>(r.H);
         i.Minutes = static_cast<uint16_t>(r.M);
         i.Seconds = static_cast<uint16_t>(r.S);
@@ -238,7 +240,8 @@ void TDefMGPS::checkGpsSequenceStep(int J, TFlags& F) {
         }
     }
     if (!F.Step) {
-        TGpsReceiveCodes& code = NmsGpsOptions.MgpsReceiveCode[static_cast<std::size_t>(tc - 1)];
+        TGpsReceiveCodes& code =
+            NmsDefinition().NmsGpsOptions.MgpsReceiveCode[static_cast<std::size_t>(tc - 1)];
         code.CorH = Word16(CH);
         code.CorM = Word16(CM);
         code.CorN0 = static_cast<uint16_t>(C % 256);
@@ -320,10 +323,12 @@ bool TDefMGPS::ValidateOk() {
 
 void TDefMGPS::StoreToNms(uint8_t Value, TDateTime& StartDateTime) {
     TNmsMultipleInterval::StoreToNms(Value, StartDateTime);
-    TNmsGpsOptions& g = NmsGpsOptions;
-    if (MultiStartMode)
-        NmsInitialGpsSecondary =
-            NmsIntervals[static_cast<std::size_t>(std::clamp<int>(NmsIntervalSequence[0], 1, 7) - 1)]
+    TNmsGpsOptions& g = NmsDefinition().NmsGpsOptions;
+    if (NmsDefinition().MultiStartMode)
+        NmsDefinition().NmsInitialGpsSecondary =
+            NmsDefinition()
+                .NmsIntervals[static_cast<std::size_t>(
+                    std::clamp<int>(NmsDefinition().NmsIntervalSequence[0], 1, 7) - 1)]
                 .Secondary;
     g.GoodRule = static_cast<uint16_t>(Gps.RbGood);
     for (std::size_t k = 0; k < 7; ++k) {
@@ -334,26 +339,27 @@ void TDefMGPS::StoreToNms(uint8_t Value, TDateTime& StartDateTime) {
     g.Stdi = TIntervalDefinition{static_cast<uint16_t>(Gps.SIHSpin), static_cast<uint16_t>(Gps.SIMSpin),
                                  static_cast<uint16_t>(Gps.SISSpin), static_cast<uint16_t>(Gps.SINSpin)};
     Gps.StoreFormat(g.GpsCodeFormat);
-    NmsCalcData.StdiCount = g.Stdi.Count;
-    NmsCalcData.StdiSeconds =
+    EstimateResults().NmsCalcData.StdiCount = g.Stdi.Count;
+    EstimateResults().NmsCalcData.StdiSeconds =
         uint32_t{g.Stdi.Hours} * 3600u + uint32_t{g.Stdi.Minutes} * 60u + g.Stdi.Seconds;
     uint32_t runs = 0;
     for (std::size_t k = 0; k < 7; ++k) {
         if (g.MgpsStdi[k] == 1)
             runs += 1;
         else if (g.MgpsStdi[k] == 2)
-            runs = NmsCalcData.GpsCount;
+            runs = EstimateResults().NmsCalcData.GpsCount;
     }
-    NmsCalcData.StdiRuns = static_cast<uint16_t>(std::min<uint32_t>(runs, NmsCalcData.GpsCount));
-    TNmsTemplate& t = NmsTemplate;
+    EstimateResults().NmsCalcData.StdiRuns =
+        static_cast<uint16_t>(std::min<uint32_t>(runs, EstimateResults().NmsCalcData.GpsCount));
+    TNmsTemplate& t = NmsDefinition().NmsTemplate;
     for (std::size_t k = 0; k < 7; ++k) {
-        const TNmsIntervalType& i = NmsIntervals[k];
+        const TNmsIntervalType& i = NmsDefinition().NmsIntervals[k];
         t.Intervals[k] = i;
         t.MgpsPrimary[k] = g.MgpsPrimary[k];
         t.MgpsStdi[k] = g.MgpsStdi[k];
         t.MgpsAfterGood[k] = g.MgpsAfterGood[k];
         t.IntervalPrimary[k] = g.MgpsPrimary[k] ? 1 : 0;
-        TNmsReportInterval& r = NmsReportIntervals[k];
+        TNmsReportInterval& r = NmsDefinition().NmsReportIntervals[k];
         const TNmsReportInterval fresh =
             MakeReportInterval(i.Hours, i.Minutes, i.Seconds, i.Count,
                                static_cast<uint8_t>(t.IntervalPrimary[k]), static_cast<uint8_t>(i.Secondary));
@@ -363,9 +369,9 @@ void TDefMGPS::StoreToNms(uint8_t Value, TDateTime& StartDateTime) {
         r.HmsSum = fresh.HmsSum;
         r.LengthSeconds = fresh.LengthSeconds;
     }
-    t.Sequence = NmsIntervalSequence;
-    NmsReportSequence = NmsIntervalSequence;
-    FillTcdSet(NmsStartDate + NmsStartTime);
+    t.Sequence = NmsDefinition().NmsIntervalSequence;
+    NmsDefinition().NmsReportSequence = NmsDefinition().NmsIntervalSequence;
+    FillTcdSet(NmsDefinition().NmsStartDate + NmsDefinition().NmsStartTime);
     t.GoodRule = g.GoodRule;
     t.Stdi = g.Stdi;
     t.CodeFormat = g.GpsCodeFormat;
@@ -387,13 +393,13 @@ void TDefMGPS::StoreToNms(uint8_t Value, TDateTime& StartDateTime) {
     t.M2 = i2.Minutes;
     t.S2 = i2.Seconds;
     t.N2 = i2.Count;
-    NmsLastStartDate = NmsStartDate;
-    NmsLastStartTime = NmsStartTime;
+    NmsDefinition().NmsLastStartDate = NmsDefinition().NmsStartDate;
+    NmsDefinition().NmsLastStartTime = NmsDefinition().NmsStartTime;
 }
 
 void TDefMGPS::CancelEdit() {
     TNmsMultipleInterval::CancelEdit();
-    NmsIntervals = backupIntervals_;
-    NmsGpsOptions.MgpsReceiveCode = backupCodes_;
-    NmsIntervalSequence = backupOrder_;
+    NmsDefinition().NmsIntervals = backupIntervals_;
+    NmsDefinition().NmsGpsOptions.MgpsReceiveCode = backupCodes_;
+    NmsDefinition().NmsIntervalSequence = backupOrder_;
 }

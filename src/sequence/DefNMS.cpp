@@ -40,18 +40,18 @@ TNmsReportInterval MakeReportInterval(uint16_t Hours, uint16_t Minutes, uint16_t
 }
 
 void WarnTemplateMismatch(bool FromTemplate, bool MultiDialog, bool TwoIntervalDialog) {
-    if (NmsTemplate.TypeNr != static_cast<int32_t>(currentModel()))
-        VornMessageBox(QStringLiteral("Template was defined for ") + NmsTemplate.TypeName, QString(),
-                       MB_OK | MB_ICONWARNING);
+    if (NmsDefinition().NmsTemplate.TypeNr != static_cast<int32_t>(currentModel()))
+        VornMessageBox(QStringLiteral("Template was defined for ") + NmsDefinition().NmsTemplate.TypeName,
+                       QString(), MB_OK | MB_ICONWARNING);
     if (!MultiDialog) {
-        if (NmsTemplate.IntervalMode != 0)
+        if (NmsDefinition().NmsTemplate.IntervalMode != 0)
             VornMessageBox(FromTemplate
                                ? QStringLiteral("Template was defined for Multible Intervals")
                                : QStringLiteral("Measurement Settings are defined in Multi Interval mode"),
                            QString(), MB_OK | MB_ICONINFORMATION);
         return;
     }
-    if (NmsTemplate.IntervalMode == 0)
+    if (NmsDefinition().NmsTemplate.IntervalMode == 0)
         VornMessageBox(FromTemplate ? QStringLiteral("Template was defined for a Single Interval")
                        : TwoIntervalDialog
                            ? QStringLiteral("Measurement Settings are defined for a Single interval")
@@ -80,14 +80,17 @@ void TDefNMS::RestoreControls() {
 
 void TDefNMS::LoadFromNms() {
     TNmsBase::LoadFromNms();
-    HSpin = NmsSingleInterval.Hours;
-    MSpin = NmsSingleInterval.Minutes;
-    SSpin = NmsSingleInterval.Seconds;
+    HSpin = NmsDefinition().NmsSingleInterval.Hours;
+    MSpin = NmsDefinition().NmsSingleInterval.Minutes;
+    SSpin = NmsDefinition().NmsSingleInterval.Seconds;
     VornVisible = burstRates();
     VornBlinkVisible = VornVisible;
     if (VornVisible) {
-        VornBlink = NmsOptionFlags.BurstBlink;
-        VornBurst = NmsOptionFlags.Burst5 ? 1 : NmsOptionFlags.Burst10 ? 2 : NmsOptionFlags.Burst15 ? 3 : 0;
+        VornBlink = NmsDefinition().NmsOptionFlags.BurstBlink;
+        VornBurst = NmsDefinition().NmsOptionFlags.Burst5    ? 1
+                    : NmsDefinition().NmsOptionFlags.Burst10 ? 2
+                    : NmsDefinition().NmsOptionFlags.Burst15 ? 3
+                                                             : 0;
     }
     ClampSpins();
 }
@@ -96,12 +99,12 @@ void TDefNMS::StoreToNms(uint8_t Value, TDateTime& StartDateTime) {
     TNmsBase::StoreToNms(Value, StartDateTime);
     const auto h = static_cast<uint16_t>(HSpin), m = static_cast<uint16_t>(MSpin),
                s = static_cast<uint16_t>(SSpin);
-    NmsSingleInterval.Hours = h;
-    NmsSingleInterval.Minutes = m;
-    NmsSingleInterval.Seconds = s;
-    NmsIntervalText = MakeNmsIntervalText();
+    NmsDefinition().NmsSingleInterval.Hours = h;
+    NmsDefinition().NmsSingleInterval.Minutes = m;
+    NmsDefinition().NmsSingleInterval.Seconds = s;
+    NmsDefinition().NmsIntervalText = MakeNmsIntervalText();
 
-    TNmsTemplate& t = NmsTemplate;
+    TNmsTemplate& t = NmsDefinition().NmsTemplate;
     t.Hours = h;
     t.Minutes = m;
     t.Seconds = s;
@@ -113,10 +116,10 @@ void TDefNMS::StoreToNms(uint8_t Value, TDateTime& StartDateTime) {
     t.N1 = t.N2 = 65535;
 
     if (burstRates()) {
-        NmsOptionFlags.BurstBlink = VornBlink;
-        NmsOptionFlags.Burst5 = VornBurst == 1;
-        NmsOptionFlags.Burst10 = VornBurst == 2;
-        NmsOptionFlags.Burst15 = VornBurst == 3;
+        NmsDefinition().NmsOptionFlags.BurstBlink = VornBlink;
+        NmsDefinition().NmsOptionFlags.Burst5 = VornBurst == 1;
+        NmsDefinition().NmsOptionFlags.Burst10 = VornBurst == 2;
+        NmsDefinition().NmsOptionFlags.Burst15 = VornBurst == 3;
     }
 
     for (std::size_t k = 0; k < 7; ++k) {
@@ -127,22 +130,22 @@ void TDefNMS::StoreToNms(uint8_t Value, TDateTime& StartDateTime) {
         i.Count = 65535;
         i.Secondary = 0;
         t.IntervalPrimary[k] = 0;
-        NmsReportIntervals[k] = MakeReportInterval(h, m, s, 65535);
+        NmsDefinition().NmsReportIntervals[k] = MakeReportInterval(h, m, s, 65535);
     }
     t.Sequence.fill(1);
-    NmsReportSequence.fill(1);
+    NmsDefinition().NmsReportSequence.fill(1);
 
     FillTcdSet(StartDateTime);
-    NmsLastStartDate = NmsStartDate;
-    NmsLastStartTime = NmsStartTime;
+    NmsDefinition().NmsLastStartDate = NmsDefinition().NmsStartDate;
+    NmsDefinition().NmsLastStartTime = NmsDefinition().NmsStartTime;
 }
 
 void TDefNMS::LoadTemplate(bool FromTemplate) {
     TNmsBase::LoadTemplate(FromTemplate);
     WarnTemplateMismatch(FromTemplate, false);
-    HSpin = NmsTemplate.Hours;
-    MSpin = NmsTemplate.Minutes;
-    SSpin = NmsTemplate.Seconds;
+    HSpin = NmsDefinition().NmsTemplate.Hours;
+    MSpin = NmsDefinition().NmsTemplate.Minutes;
+    SSpin = NmsDefinition().NmsTemplate.Seconds;
     ClampSpins();
 }
 
@@ -176,8 +179,9 @@ bool TDefNMS::ValidateOk() {
     };
     ShowStartNoticeInterval(QStringLiteral("Interval correction"), QString::fromLatin1(lines[reason - 1][0]),
                             QString::fromLatin1(lines[reason - 1][1]), StartTimeConfigFrame.GetStartDate(),
-                            StartTimeConfigFrame.GetStartTime(), NmsSingleInterval.Hours,
-                            NmsSingleInterval.Minutes, NmsSingleInterval.Seconds);
+                            StartTimeConfigFrame.GetStartTime(), NmsDefinition().NmsSingleInterval.Hours,
+                            NmsDefinition().NmsSingleInterval.Minutes,
+                            NmsDefinition().NmsSingleInterval.Seconds);
     return false;
 }
 
@@ -221,8 +225,8 @@ void TDefNMSFumaro::LoadFromNms() {
     RunModeVisible = ProductionMode;
     TiltVisible = ProductionMode;
     for (std::size_t k = 0; k < 6; ++k)
-        TiltLimits[k] = FumaroOptions.TiltLimits[k];
-    VornBlink = FumaroOptions.Blink != 0;
+        TiltLimits[k] = NmsDefinition().FumaroOptions.TiltLimits[k];
+    VornBlink = NmsDefinition().FumaroOptions.Blink != 0;
     fixIntervalOutsideProduction();
     ClampChoices();
 }
@@ -234,7 +238,7 @@ void TDefNMSFumaro::LoadTemplate(bool FromTemplate) {
 
 void TDefNMSFumaro::StoreToNms(uint8_t Value, TDateTime& StartDateTime) {
     TDefNMS::StoreToNms(Value, StartDateTime);
-    TFumaroOptions& f = FumaroOptions;
+    TFumaroOptions& f = NmsDefinition().FumaroOptions;
     for (std::size_t k = 0; k < 6; ++k)
         f.TiltLimits[k] = static_cast<uint16_t>(TiltLimits[k]);
     f.RunMode = static_cast<uint8_t>(RunModeCbo);
@@ -270,10 +274,11 @@ void TDefNMSVrisk::LoadFromNms() {
 
 void TDefNMSVrisk::StoreToNms(uint8_t Value, TDateTime& StartDateTime) {
     TDefNMS::StoreToNms(Value, StartDateTime);
-    VriskTxSettings.Pulse = VriskTxPulseConfigFrame.Pulse;
-    VriskTxSettings.PulseInterval = VriskTxPulseConfigFrame.PulseInterval;
-    VriskTxSettings.PackageInterval = static_cast<uint8_t>(VriskTxPulseConfigFrame.PackageInterval & 0xFF);
-    NmsOptionFlags.VriskBlink = VornBlink;
-    VriskTxSettings.TestTp = TestTPChk ? 1 : 0;
-    VriskTxSettings.TransmissionTime = TransmissionTimeConfig.GetStartDateTime();
+    NmsDefinition().VriskTxSettings.Pulse = VriskTxPulseConfigFrame.Pulse;
+    NmsDefinition().VriskTxSettings.PulseInterval = VriskTxPulseConfigFrame.PulseInterval;
+    NmsDefinition().VriskTxSettings.PackageInterval =
+        static_cast<uint8_t>(VriskTxPulseConfigFrame.PackageInterval & 0xFF);
+    NmsDefinition().NmsOptionFlags.VriskBlink = VornBlink;
+    NmsDefinition().VriskTxSettings.TestTp = TestTPChk ? 1 : 0;
+    NmsDefinition().VriskTxSettings.TransmissionTime = TransmissionTimeConfig.GetStartDateTime();
 }

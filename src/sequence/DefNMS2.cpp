@@ -4,6 +4,7 @@
 #include "core/MB.h"
 #include "sequence/DefDMN.h"
 #include "sequence/DefNMS.h"
+#include "sequence/NmsDefinition.h"
 
 #include <algorithm>
 
@@ -18,10 +19,10 @@ void SetIntervalModeDialog(IIntervalModeDialog* Dialog) {
 bool AskIntervalMode() {
     if (!intervalModeDialog)
         return false;
-    bool multi = NmsMultiInterval;
+    bool multi = NmsDefinition().NmsMultiInterval;
     if (!intervalModeDialog->Ask(multi))
         return false;
-    NmsMultiInterval = multi;
+    NmsDefinition().NmsMultiInterval = multi;
     return true;
 }
 
@@ -46,7 +47,7 @@ void TDefNMS2::RestoreControls() {
 
 void TDefNMS2::LoadFromNms() {
     TNmsBase::LoadFromNms();
-    const TNmsTwoIntervals& t = NmsTwoIntervals;
+    const TNmsTwoIntervals& t = NmsDefinition().NmsTwoIntervals;
     Rows[0] = {t.H1, t.M1, t.S1, t.N1};
     Rows[1] = {t.H2, t.M2, t.S2, t.N2};
     ClampRows();
@@ -65,16 +66,16 @@ bool TDefNMS2::ValidateOk() {
         return true;
     ShowStartNoticeTwoIntervals(QStringLiteral("Interval correction"),
                                 QStringLiteral("Only the combinations hour, min, sec or hour-min is allowed"),
-                                QStringLiteral("Sec times number must be multiples of 60"), NmsStartDate,
-                                StartTimeConfigFrame.GetStartTime());
+                                QStringLiteral("Sec times number must be multiples of 60"),
+                                NmsDefinition().NmsStartDate, StartTimeConfigFrame.GetStartTime());
     return false;
 }
 
 void TDefNMS2::StoreToNms(uint8_t Value, TDateTime& StartDateTime) {
     TNmsBase::StoreToNms(Value, StartDateTime);
-    NmsTwoIntervals = validated_;
+    NmsDefinition().NmsTwoIntervals = validated_;
     const TNmsTwoIntervals& v = validated_;
-    TNmsTemplate& t = NmsTemplate;
+    TNmsTemplate& t = NmsDefinition().NmsTemplate;
     t.H1 = v.H1;
     t.M1 = v.M1;
     t.S1 = v.S1;
@@ -97,19 +98,19 @@ void TDefNMS2::StoreToNms(uint8_t Value, TDateTime& StartDateTime) {
         i.Count = second ? v.N2 : v.N1;
         i.Secondary = 0;
         t.IntervalPrimary[k] = 0;
-        NmsReportIntervals[k] = MakeReportInterval(i.Hours, i.Minutes, i.Seconds, i.Count);
+        NmsDefinition().NmsReportIntervals[k] = MakeReportInterval(i.Hours, i.Minutes, i.Seconds, i.Count);
     }
     for (std::size_t k = 0; k < 14; ++k)
-        t.Sequence[k] = NmsReportSequence[k] = static_cast<uint8_t>(k % 2 + 1);
+        t.Sequence[k] = NmsDefinition().NmsReportSequence[k] = static_cast<uint8_t>(k % 2 + 1);
     FillTcdSet(StartDateTime);
-    NmsLastStartDate = NmsStartDate;
-    NmsLastStartTime = NmsStartTime;
+    NmsDefinition().NmsLastStartDate = NmsDefinition().NmsStartDate;
+    NmsDefinition().NmsLastStartTime = NmsDefinition().NmsStartTime;
 }
 
 void TDefNMS2::LoadTemplate(bool FromTemplate) {
     TNmsBase::LoadTemplate(FromTemplate);
     WarnTemplateMismatch(FromTemplate, true, true);
-    const TNmsTemplate& t = NmsTemplate;
+    const TNmsTemplate& t = NmsDefinition().NmsTemplate;
     Rows[0] = {t.H1, t.M1, t.S1, t.N1};
     Rows[1] = {t.H2, t.M2, t.S2, t.N2};
     ClampRows();

@@ -40,7 +40,7 @@ int FactoryLogicRegister() {
 }
 
 void TLogicLevelControls::Load() {
-    const TNmsOptionFlags& o = NmsOptionFlags;
+    const TNmsOptionFlags& o = NmsDefinition().NmsOptionFlags;
     LevelSpin = std::clamp<int>(o.LogicLevel, 0, 999);
     FP = static_cast<int>(RoundHalfEven(PressCalRange.DepthAtMin * 10.0));
     FPLabel = QString::number(FP);
@@ -58,10 +58,10 @@ void TLogicLevelControls::ChangeLevelClick() {
 
 void TLogicLevelControls::Store() const {
     if (ChangeLevel) {
-        NmsOptionFlags.LogicLevelOn = true;
-        NmsOptionFlags.LogicLevel = static_cast<uint16_t>(std::clamp(LevelSpin, 0, 999));
+        NmsDefinition().NmsOptionFlags.LogicLevelOn = true;
+        NmsDefinition().NmsOptionFlags.LogicLevel = static_cast<uint16_t>(std::clamp(LevelSpin, 0, 999));
     } else {
-        NmsOptionFlags.LogicLevelOn = false;
+        NmsDefinition().NmsOptionFlags.LogicLevelOn = false;
     }
 }
 
@@ -79,9 +79,9 @@ void TDefNMSL::RestoreControls() {
 
 void TDefNMSL::LoadFromNms() {
     TNmsBase::LoadFromNms();
-    HSpin = std::clamp<int>(NmsSingleInterval.Hours, 0, 99);
-    MSpin = std::clamp<int>(NmsSingleInterval.Minutes, 0, 59);
-    SSpin = std::clamp<int>(NmsSingleInterval.Seconds, 0, 99);
+    HSpin = std::clamp<int>(NmsDefinition().NmsSingleInterval.Hours, 0, 99);
+    MSpin = std::clamp<int>(NmsDefinition().NmsSingleInterval.Minutes, 0, 59);
+    SSpin = std::clamp<int>(NmsDefinition().NmsSingleInterval.Seconds, 0, 99);
     Level.Load();
 }
 
@@ -108,9 +108,10 @@ bool TDefNMSL::ValidateOk() {
         QStringLiteral("Interval correction"),
         nil ? QStringLiteral("All interval parameters where nill")
             : QStringLiteral("Only the combinations hour, min, sec or hour-min is allowed"),
-        nil ? QStringLiteral("Sec. was changed to 10") : QStringLiteral("Sec. was cleared"), NmsStartDate,
-        StartTimeConfigFrame.GetStartTime(), NmsSingleInterval.Hours, NmsSingleInterval.Minutes,
-        NmsSingleInterval.Seconds);
+        nil ? QStringLiteral("Sec. was changed to 10") : QStringLiteral("Sec. was cleared"),
+        NmsDefinition().NmsStartDate, StartTimeConfigFrame.GetStartTime(),
+        NmsDefinition().NmsSingleInterval.Hours, NmsDefinition().NmsSingleInterval.Minutes,
+        NmsDefinition().NmsSingleInterval.Seconds);
     return false;
 }
 
@@ -118,11 +119,11 @@ void TDefNMSL::StoreToNms(uint8_t Value, TDateTime& StartDateTime) {
     TNmsBase::StoreToNms(Value, StartDateTime);
     const auto h = static_cast<uint16_t>(HSpin), m = static_cast<uint16_t>(MSpin),
                s = static_cast<uint16_t>(SSpin);
-    NmsSingleInterval.Hours = h;
-    NmsSingleInterval.Minutes = m;
-    NmsSingleInterval.Seconds = s;
-    NmsIntervalText = MakeNmsIntervalText();
-    TNmsTemplate& t = NmsTemplate;
+    NmsDefinition().NmsSingleInterval.Hours = h;
+    NmsDefinition().NmsSingleInterval.Minutes = m;
+    NmsDefinition().NmsSingleInterval.Seconds = s;
+    NmsDefinition().NmsIntervalText = MakeNmsIntervalText();
+    TNmsTemplate& t = NmsDefinition().NmsTemplate;
     t.Hours = t.H1 = t.H2 = h;
     t.Minutes = t.M1 = t.M2 = m;
     t.Seconds = t.S1 = t.S2 = s;
@@ -137,22 +138,22 @@ void TDefNMSL::StoreToNms(uint8_t Value, TDateTime& StartDateTime) {
         i.Count = 65535;
         i.Secondary = 0;
         t.IntervalPrimary[k] = 0;
-        NmsReportIntervals[k] = MakeReportInterval(h, m, s, 65535);
+        NmsDefinition().NmsReportIntervals[k] = MakeReportInterval(h, m, s, 65535);
     }
     t.Sequence.fill(1);
-    NmsReportSequence.fill(1);
+    NmsDefinition().NmsReportSequence.fill(1);
     FillTcdSet(StartDateTime);
-    NmsLastStartDate = NmsStartDate;
-    NmsLastStartTime = NmsStartTime;
+    NmsDefinition().NmsLastStartDate = NmsDefinition().NmsStartDate;
+    NmsDefinition().NmsLastStartTime = NmsDefinition().NmsStartTime;
     Level.Store();
 }
 
 void TDefNMSL::LoadTemplate(bool FromTemplate) {
     TNmsBase::LoadTemplate(FromTemplate);
     WarnTemplateMismatch(FromTemplate, false);
-    HSpin = std::clamp<int>(NmsTemplate.Hours, 0, 99);
-    MSpin = std::clamp<int>(NmsTemplate.Minutes, 0, 59);
-    SSpin = std::clamp<int>(NmsTemplate.Seconds, 0, 99);
+    HSpin = std::clamp<int>(NmsDefinition().NmsTemplate.Hours, 0, 99);
+    MSpin = std::clamp<int>(NmsDefinition().NmsTemplate.Minutes, 0, 59);
+    SSpin = std::clamp<int>(NmsDefinition().NmsTemplate.Seconds, 0, 99);
 }
 
 void TDefDNMSL::LoadFromNms() {

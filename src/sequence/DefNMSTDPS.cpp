@@ -159,7 +159,7 @@ void TDefNMSTDPS::LoadFromNms() {
     const TPrimarySecondaryRow row = PrimarySecondaryRow(m, false);
     const TSequenceDialogKind kind = kindOf(m);
     const TSequenceDialogOptions options = optionsOf(m);
-    TNmsOptionFlags& o = NmsOptionFlags;
+    TNmsOptionFlags& o = NmsDefinition().NmsOptionFlags;
 
     // 1: everything optional hidden and disabled.
     SSpinVisible = true;
@@ -176,7 +176,7 @@ void TDefNMSTDPS::LoadFromNms() {
     // 3
     MeasPeriodVisible = EditionIndex == 3;
     if (MeasPeriodVisible)
-        MeasPeriodDays = NmsExperimentDays;
+        MeasPeriodDays = EstimateResults().NmsExperimentDays;
 
     // 4
     PsdefItems = row.Items;
@@ -229,8 +229,8 @@ void TDefNMSTDPS::LoadFromNms() {
     }
 
     // 5
-    Psdef = NmsSingleInterval.Primary;
-    TdSpin = NmsSingleInterval.Primary != 0 ? NmsSingleInterval.Secondary : 0;
+    Psdef = NmsDefinition().NmsSingleInterval.Primary;
+    TdSpin = NmsDefinition().NmsSingleInterval.Primary != 0 ? NmsDefinition().NmsSingleInterval.Secondary : 0;
     ClampChoices();
 
     // 6
@@ -257,8 +257,8 @@ void TDefNMSTDPS::SaveBufferClick() {
 
 void TDefNMSTDPS::LoadTemplate(bool FromTemplate) {
     TDefNMS::LoadTemplate(FromTemplate);
-    TdSpin = NmsTemplate.Secondary;
-    Psdef = NmsTemplate.Primary;
+    TdSpin = NmsDefinition().NmsTemplate.Secondary;
+    Psdef = NmsDefinition().NmsTemplate.Primary;
     ClampChoices();
     PsdefClick();
 }
@@ -292,8 +292,8 @@ void TDefNMSTDPS::StoreToNms(uint8_t Value, TDateTime& StartDateTime) {
     const TSequenceDialogKind kind = kindOf(m);
     const TSequenceDialogOptions options = optionsOf(m);
     const bool radio = kind.RadioOptions || kind.HeartRadio;
-    TNmsOptionFlags& o = NmsOptionFlags;
-    TNmsSingleInterval& si = NmsSingleInterval;
+    TNmsOptionFlags& o = NmsDefinition().NmsOptionFlags;
+    TNmsSingleInterval& si = NmsDefinition().NmsSingleInterval;
     const int item = Psdef;
 
     // 1, 2
@@ -305,14 +305,14 @@ void TDefNMSTDPS::StoreToNms(uint8_t Value, TDateTime& StartDateTime) {
         si.Primary = 1;
         si.Secondary = 1;
     }
-    NmsTemplate.Primary = si.Primary;
-    NmsTemplate.Secondary = si.Secondary;
+    NmsDefinition().NmsTemplate.Primary = si.Primary;
+    NmsDefinition().NmsTemplate.Secondary = si.Secondary;
     const int S = si.Secondary;
 
     // 3
     const uint16_t C = SinglePrimarySecondaryCount(m, item, S);
     si.Count = C;
-    NmsTemplate.N1 = NmsTemplate.N2 = C;
+    NmsDefinition().NmsTemplate.N1 = NmsDefinition().NmsTemplate.N2 = C;
 
     // 4
     if (kind.SonicLevel)
@@ -342,7 +342,7 @@ void TDefNMSTDPS::StoreToNms(uint8_t Value, TDateTime& StartDateTime) {
 
     // 7
     if (EditionIndex == 3)
-        NmsExperimentDays = static_cast<uint16_t>(MeasPeriodDays);
+        EstimateResults().NmsExperimentDays = static_cast<uint16_t>(MeasPeriodDays);
 
     // 8
     if (options.ClearsUnfilteredAcc)
@@ -356,11 +356,11 @@ void TDefNMSTDPS::StoreToNms(uint8_t Value, TDateTime& StartDateTime) {
 
     // 9
     for (std::size_t k = 0; k < 7; ++k) {
-        TNmsIntervalType& t = NmsTemplate.Intervals[k];
+        TNmsIntervalType& t = NmsDefinition().NmsTemplate.Intervals[k];
         t.Count = C;
         t.Secondary = static_cast<uint16_t>(S);
-        NmsTemplate.IntervalPrimary[k] = static_cast<uint16_t>(item);
-        TNmsReportInterval& r = NmsReportIntervals[k];
+        NmsDefinition().NmsTemplate.IntervalPrimary[k] = static_cast<uint16_t>(item);
+        TNmsReportInterval& r = NmsDefinition().NmsReportIntervals[k];
         r.Primary = static_cast<uint8_t>(item);
         r.Count = C;
         r.Secondary = static_cast<uint8_t>(S);

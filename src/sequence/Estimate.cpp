@@ -12,7 +12,9 @@
 #include "platform/DateTime.h"
 #include "platform/Extended.h"
 #include "recorder/MemoryImages.h"
+#include "sequence/EstimateReport.h"
 #include "sequence/EstimateStep.h"
+#include "sequence/NmsDefinition.h"
 #include "sequence/StartImage.h"
 #include "recorder/Recorder.h"
 #include "core/LoggerType.h"
@@ -25,7 +27,6 @@
 #include <span>
 #include <vector>
 
-TNmsEstimateParams NmsEstimateParameters;
 
 namespace {
 
@@ -470,20 +471,21 @@ TEstimateInput LoadEstimateParameters(uint8_t Source) {
     }
     in.Model = m;
     const auto oldLayout = OldRidLayoutIndex(m);
-    in.Charges = EstimateCharges(m, fw, EditionIndex,
-                                 oldLayout && CurrentRecorder().OldRidLayoutFlags[static_cast<std::size_t>(*oldLayout)],
-                                 NmsOptionFlags.HeartSampling);
+    in.Charges = EstimateCharges(
+        m, fw, EditionIndex,
+        oldLayout && CurrentRecorder().OldRidLayoutFlags[static_cast<std::size_t>(*oldLayout)],
+        NmsDefinition().NmsOptionFlags.HeartSampling);
     in.Type0Burst = CurrentRecorder().Type0BurstFirmware;
-    in.ExtraMeasurements = NmsOptionFlags.ExtraMeasurements;
+    in.ExtraMeasurements = NmsDefinition().NmsOptionFlags.ExtraMeasurements;
     in.ExtraCount = static_cast<uint16_t>(ImageByte(CurrentRecorder().RidImage, 14).value_or(0) + 256 * ImageByte(CurrentRecorder().RidImage, 15).value_or(0));
-    in.RecordingMemorySize = NmsCalcData.MemorySize;
+    in.RecordingMemorySize = EstimateResults().NmsCalcData.MemorySize;
     return in;
 }
 
 void EstimateNmsDuration(uint8_t Source) {
     const TEstimateInput in = LoadEstimateParameters(Source);
-    NmsEstimateParameters = in.Params;
-    const TEstimateOutcome outcome = ReplayEstimate(in, NmsCalcResult);
+    EstimateResults().NmsEstimateParameters = in.Params;
+    const TEstimateOutcome outcome = ReplayEstimate(in, EstimateResults().NmsCalcResult);
     if (outcome == TEstimateOutcome::Unsupported)
         VornMessageBox(QStringLiteral("This is not supported in battery calculation\rTerminating battery calculation"),
                        QStringLiteral("Batt. calc. Error"), MB_ICONSTOP);

@@ -75,8 +75,6 @@ void LoadEstimateIntervals(std::span<const uint8_t> Image, std::array<TNmsReport
 // Loads the parameters from RidImage (Sources 0, 1; Source 0 also IoBuffer) or MidImage (2).
 TEstimateInput LoadEstimateParameters(uint8_t Source);
 
-// The parameters of the last EstimateNmsDuration.
-extern TNmsEstimateParams NmsEstimateParameters;
-
-// Load, replay, store in NmsCalcResult; the "Batt. calc. Error" box for an unsupported model.
+// Load, replay, store in NmsCalcResult and the parameters in NmsEstimateParameters (both in
+// EstimateResults(), sequence/EstimateReport.h); the "Batt. calc. Error" box for an unsupported model.
 void EstimateNmsDuration(uint8_t Source);

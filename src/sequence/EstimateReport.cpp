@@ -14,6 +14,7 @@
 #include "recorder/MemoryImages.h"
 #include "sequence/CalcData.h"
 #include "sequence/EstimateStep.h"
+#include "sequence/NmsDefinition.h"
 #include "sequence/StartImage.h"
 
 #include <QDir>
@@ -29,9 +30,10 @@
 #include "platform/TextFile.h"
 #include "recorder/Recorder.h"
 
-TNmsReportData NmsReportData;
-TForecastInput NmsReportInput;
-uint16_t NmsExperimentDays = 0;
+TEstimateResults& EstimateResults() {
+    static TEstimateResults results;
+    return results;
+}
 
 namespace {
 
@@ -501,18 +503,18 @@ bool writeReportHead(TextWriter& F, const QString& FileName, const TForecastInpu
 } // namespace
 
 void CalcNmsBatteryUsage() {
-    NmsReportData = TNmsReportData{};
+    EstimateResults().NmsReportData = TNmsReportData{};
     if (!CurrentLogger)
         return;
     const TLoggerType type = CurrentLogger->GetLoggerType();
     if (!CurrentRecorder().RecorderOnline)
-        NmsCalcData.MemorySize = CurrentBattCalcMemorySize();
+        EstimateResults().NmsCalcData.MemorySize = CurrentBattCalcMemorySize();
     // The start report prints from these: never the figures of an earlier model.
-    NmsReportInput = TForecastInput{};
-    NmsReportInput.Model = type;
-    NmsReportInput.Firmware = CurrentLogger->Firmware;
-    NmsReportInput.Calc = NmsCalcData;
-    NmsReportInput.Capacity = ReportCapacity(type, CurrentLogger->Firmware);
+    EstimateResults().NmsReportInput = TForecastInput{};
+    EstimateResults().NmsReportInput.Model = type;
+    EstimateResults().NmsReportInput.Firmware = CurrentLogger->Firmware;
+    EstimateResults().NmsReportInput.Calc = EstimateResults().NmsCalcData;
+    EstimateResults().NmsReportInput.Capacity = ReportCapacity(type, CurrentLogger->Firmware);
     if (!ForecastSupported(type)) {
         VornMessageBox(QStringLiteral("This is not supported in battery calculation\rTerminating battery calculation"),
                        QStringLiteral("Batt. calc. Error"), MB_ICONSTOP);
@@ -530,19 +532,20 @@ void CalcNmsBatteryUsage() {
     in.Edition = EditionIndex;
     in.Type0Burst = CurrentRecorder().Type0BurstFirmware;
     const auto oldLayout = OldRidLayoutIndex(type);
-    in.Charges = EstimateCharges(type, in.Firmware, EditionIndex,
-                                 oldLayout && CurrentRecorder().OldRidLayoutFlags[static_cast<std::size_t>(*oldLayout)],
-                                 NmsOptionFlags.HeartSampling);
-    in.Intervals = NmsReportIntervals;
-    in.Sequence = NmsReportSequence;
-    if (NmsCalcData.VariantCode == 3)
-        NmsCalcData.ColumnCaption = QStringLiteral("    CT    ");
-    in.Calc = NmsCalcData;
+    in.Charges = EstimateCharges(
+        type, in.Firmware, EditionIndex,
+        oldLayout && CurrentRecorder().OldRidLayoutFlags[static_cast<std::size_t>(*oldLayout)],
+        NmsDefinition().NmsOptionFlags.HeartSampling);
+    in.Intervals = NmsDefinition().NmsReportIntervals;
+    in.Sequence = NmsDefinition().NmsReportSequence;
+    if (EstimateResults().NmsCalcData.VariantCode == 3)
+        EstimateResults().NmsCalcData.ColumnCaption = QStringLiteral("    CT    ");
+    in.Calc = EstimateResults().NmsCalcData;
     in.Capacity = ReportCapacity(type, in.Firmware);
-    in.ExperimentDays = NmsExperimentDays;
-    NmsReportInput = in;
-    NmsWeeklyUsage = ForecastSequence(in, NmsReportData);
-    if (NmsReportData.EndedWithoutBytes)
+    in.ExperimentDays = EstimateResults().NmsExperimentDays;
+    EstimateResults().NmsReportInput = in;
+    EstimateResults().NmsWeeklyUsage = ForecastSequence(in, EstimateResults().NmsReportData);
+    if (EstimateResults().NmsReportData.EndedWithoutBytes)
         EventLog::Write(QStringLiteral("Estimate report ended: a pass of the interval order stored no byte"));
 
     const QString fileName = EstimateReportFileName();
@@ -552,7 +555,7 @@ void CalcNmsBatteryUsage() {
         const FormatSettings& format = FormatSettings::System();
         ok = writeReportHead(F, fileName, in, image, format);
         if (ok)
-            for (const QString& line : EstimateReportTableLines(in, NmsReportData, format))
+            for (const QString& line : EstimateReportTableLines(in, EstimateResults().NmsReportData, format))
                 F.writeLine(line);
         ok = ok && F.close();
     }
@@ -564,7 +567,12 @@ void CalcNmsBatteryUsage() {
 }
 
 void ResetEstimateReport() {
-    NmsReportData = TNmsReportData{};
-    NmsReportInput = TForecastInput{};
-    NmsExperimentDays = 0;
+    EstimateResults() = TEstimateResults{};
 }
+
+namespace {
+
+// The core and the operations see the same value from before main on.
+[[maybe_unused]] const bool baseRegistered = (SetEstimateResultsBase(EstimateResults()), true);
+
+} // namespace

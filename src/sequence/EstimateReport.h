@@ -2,6 +2,9 @@
 // The forecast of a defined sequence before it runs: replayed from its start until the memory
 // is full, with the battery-calculation parameters as assumptions, and written as the ".NMS"
 // report in the NMS folder. The figures stay in NmsReportData for the start report.
+//
+// The estimate's results are one program-wide value, TEstimateResults (EstimateResults()): the
+// core's part (NmsCalcData, NmsCalcResult, NmsWeeklyUsage) and what only the sequence layer reads.
 #include "core/EstimateRecords.h"
 #include "core/LoggerType.h"
 #include "platform/DateTime.h"
@@ -66,10 +69,6 @@ struct TNmsReportData {
     bool EndedWithoutBytes = false; // a pass of the order stored no byte
 };
 
-extern TNmsReportData NmsReportData;
-// The experiment length in days the primary/secondary dialogs set (edition 3).
-extern uint16_t NmsExperimentDays;
-
 // Everything one forecast reads.
 struct TForecastInput {
     TLoggerType Model = KvoBrivoNr;
@@ -84,9 +83,21 @@ struct TForecastInput {
     uint16_t ExperimentDays = 0;
 };
 
-// What the last CalcNmsBatteryUsage forecast from: the start report prints its table again with
-// EstimateReportTableLines(NmsReportInput, NmsReportData).
-extern TForecastInput NmsReportInput;
+// The estimate's results: what the last estimate and forecast left, and what they read from the
+// dialogs.
+struct TEstimateResults : TEstimateResultsBase {
+    // The parameters of the last EstimateNmsDuration.
+    TNmsEstimateParams NmsEstimateParameters;
+    TNmsReportData NmsReportData;
+    // The experiment length in days the primary/secondary dialogs set (edition 3).
+    uint16_t NmsExperimentDays = 0;
+    // What the last CalcNmsBatteryUsage forecast from: the start report prints its table again
+    // with EstimateReportTableLines(NmsReportInput, NmsReportData).
+    TForecastInput NmsReportInput;
+};
+
+// The program's one value; EstimateResultsBase() reaches its core part.
+TEstimateResults& EstimateResults();
 
 // The models the forecast has a rule for (all but 28 and those outside the table).
 bool ForecastSupported(TLoggerType Model);
@@ -117,5 +128,6 @@ QString EstimateReportFileName();
 // unsupported model and of a report that cannot be replaced (the old file then stays).
 void CalcNmsBatteryUsage();
 
-// Back to the start values. For tests.
+// The whole of the estimate's results back to the start values (the core's part, which
+// ResetGlobalVariables also resets, included). For tests.
 void ResetEstimateReport();

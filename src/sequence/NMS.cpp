@@ -19,6 +19,7 @@
 #include "operations/WorkerWindow.h"
 #include "platform/Clock.h"
 #include "platform/DateTime.h"
+#include "sequence/EstimateReport.h"
 #include "sequence/FumaroProgram.h"
 #include "sequence/MemoryErase.h"
 #include "sequence/NmsDefinition.h"
@@ -32,10 +33,6 @@
 #include <algorithm>
 #include <cmath>
 #include <span>
-
-uint16_t NewSequenceNumber = 0;
-bool StartTimeInvalid = false;
-bool ArgosOrbitalKept = false;
 
 namespace {
 
@@ -257,16 +254,17 @@ bool StartRun::synchronisedWait(TDateTime Target) {
 }
 
 int StartRun::checkStartTimeAndSync(bool Retry) {
-    const TDateTime start = NmsStartDate + NmsStartTime;
-    const TStartDelayResult r = SetStartDelay(CurrentRecorder().SettingsImage, start, Now(), StartMarginSeconds);
+    const TDateTime start = NmsDefinition().NmsStartDate + NmsDefinition().NmsStartTime;
+    const TStartDelayResult r =
+        SetStartDelay(CurrentRecorder().SettingsImage, start, Now(), NmsDefinition().StartMarginSeconds);
     if (r.Code != StartDelayOk) {
         if (r.Code == StartDelayBeyond45)
             VornMessageBox(QStringLiteral("The maximum start delay for this recorder is 45 days"),
                            QStringLiteral("Invalid Start Date"), MB_ICONERROR);
         else
             VornMessageBox(InvalidStartText, QStringLiteral("Start time error"), MB_ICONERROR);
-        MultiStartMode = false;
-        StartTimeInvalid = true;
+        NmsDefinition().MultiStartMode = false;
+        NmsDefinition().StartTimeInvalid = true;
         p_.Result.StartTimeInvalid = true;
         report(13);
         return 0;
@@ -293,12 +291,13 @@ int StartRun::checkStartTimeAndSync(bool Retry) {
 
 bool StartRun::startDelay() {
     if (UsesSynchronizedStart()) {
-        const TStartDelayResult r =
-            SetStartDelayMinutes(CurrentRecorder().SettingsImage, NmsStartDate + NmsStartTime, Now(), StartMarginSeconds);
+        const TStartDelayResult r = SetStartDelayMinutes(
+            CurrentRecorder().SettingsImage, NmsDefinition().NmsStartDate + NmsDefinition().NmsStartTime,
+            Now(), NmsDefinition().StartMarginSeconds);
         if (r.Code != StartDelayOk) {
             VornMessageBox(InvalidStartText, QStringLiteral("Synchronizing error"), MB_ICONERROR);
-            MultiStartMode = false;
-            StartTimeInvalid = true;
+            NmsDefinition().MultiStartMode = false;
+            NmsDefinition().StartTimeInvalid = true;
             p_.Result.StartTimeInvalid = true;
             return stop(13);
         }
@@ -313,8 +312,8 @@ bool StartRun::placeInGroup() {
     static constexpr std::array<uint8_t, 30> RfSlotTable{0,  30, 10, 40, 20, 50, 6,  36, 16, 46, 26, 56, 2,  32, 12,
                                                          42, 22, 52, 8,  38, 18, 48, 28, 58, 4,  34, 14, 44, 24, 54};
     TLoggerGroup& g = *CurrentGroup;
-    const TDateTime start = NmsStartDate + NmsStartTime;
-    const TNmsOptionFlags& o = NmsOptionFlags;
+    const TDateTime start = NmsDefinition().NmsStartDate + NmsDefinition().NmsStartTime;
+    const TNmsOptionFlags& o = NmsDefinition().NmsOptionFlags;
     if (g.RadioStart == 0) {
         g.RadioStartSet = 1;
         g.RadioStart = start;
@@ -438,7 +437,7 @@ bool StartRun::sendStart() {
         return SendStatusCommand(cmdActivate);
     if (isModel({16, 23, 26, 29}))
         Delay.Wait(100);
-    if (modelNr() == 32 && FumaroOptions.RunMode == 2) {
+    if (modelNr() == 32 && NmsDefinition().FumaroOptions.RunMode == 2) {
         std::vector<uint8_t> image;
         const int32_t n = LoadFumaroDefaultImage(image);
         if (n <= 0 || static_cast<std::size_t>(n) > image.size())
@@ -471,16 +470,17 @@ bool StartRun::writeArticProgram() {
 void StartRun::updateMargin(int64_t WriteMs) {
     const int64_t e = std::llabs(Clock().NowMs() - WriteMs);
     if (e > 0 && e < 50000) {
-        LastStartMs = static_cast<int32_t>(std::max<int64_t>(e, 1000));
-        StartMarginSeconds = static_cast<uint8_t>(std::lround(static_cast<double>(LastStartMs) / 1000.0));
+        NmsDefinition().LastStartMs = static_cast<int32_t>(std::max<int64_t>(e, 1000));
+        NmsDefinition().StartMarginSeconds =
+            static_cast<uint8_t>(std::lround(static_cast<double>(NmsDefinition().LastStartMs) / 1000.0));
     } else {
-        LastStartMs = 0;
+        NmsDefinition().LastStartMs = 0;
         if (legacyModel0())
-            StartMarginSeconds = 5;
+            NmsDefinition().StartMarginSeconds = 5;
         else if (modelNr() == 0 && CurrentRecorder().Type0Firmware13)
-            StartMarginSeconds = 1;
+            NmsDefinition().StartMarginSeconds = 1;
         else
-            StartMarginSeconds = LoggerTypeTable[model()].NmsMeasDD;
+            NmsDefinition().StartMarginSeconds = LoggerTypeTable[model()].NmsMeasDD;
     }
 }
 
@@ -505,8 +505,9 @@ void StartRun::saveFiles(bool ReadBackFresh) {
     const std::vector<uint8_t> reportImage = ReadBackFresh ? CurrentRecorder().RidReadImage : CurrentRecorder().SettingsImage;
     GuardUnhandled(
         [&] {
-            NmsIntervalText = MakeNmsIntervalText();
-            FillTcdSet(NmsStartDate + NmsStartTime, CurrentRecorder().SettingsImage);
+            NmsDefinition().NmsIntervalText = MakeNmsIntervalText();
+            FillTcdSet(NmsDefinition().NmsStartDate + NmsDefinition().NmsStartTime,
+                       CurrentRecorder().SettingsImage);
             SequenceServices().CalcNmsBatteryUsage();
         },
         [](const QString& text) { EventLog::Write(QStringLiteral("Start estimate: ") + text); });
@@ -515,14 +516,15 @@ void StartRun::saveFiles(bool ReadBackFresh) {
     const bool rdtOk = guarded(rdt, [&] { return WriteMdtReport(rdt, reportImage); });
     const bool mdtOk = rdtOk && guarded(mdt, [&] { return WriteMdtReport(mdt, reportImage); });
     step(QStringLiteral("Saving the MDT,RDT files"), rddOk && mddOk && rdtOk && mdtOk);
-    guarded(rdd + QStringLiteral(" dump"), [&] { return WriteRdrFile(rdd, NewSequenceNumber, true); });
+    guarded(rdd + QStringLiteral(" dump"),
+            [&] { return WriteRdrFile(rdd, NmsDefinition().NewSequenceNumber, true); });
     guarded(mdd + QStringLiteral(" dump"), [&] { return WriteMdrFile(mdd); });
 }
 
 bool StartRun::Run() {
     // 1.
     CurrentRecorder().ReadBackCompareFailed = false;
-    StartTimeInvalid = false;
+    NmsDefinition().StartTimeInvalid = false;
     Delay.Reset();
     const TFirmwareLevels lv = CurrentFirmwareLevels();
     levelA_ = lv.A;
@@ -533,7 +535,7 @@ bool StartRun::Run() {
     // before any command: the recorder stays as it is.
     if (modelNr() == 32) {
         std::vector<uint8_t> defaultImage;
-        const uint8_t mode = FumaroOptions.RunMode;
+        const uint8_t mode = NmsDefinition().FumaroOptions.RunMode;
         if ((mode == 0 && !FumaroProgram()) || (mode == 2 && LoadFumaroDefaultImage(defaultImage) == 0)) {
             addLine(QStringLiteral("Write artic program to recorder"));
             step(QStringLiteral("Write artic program to recorder"), false, true);
@@ -542,7 +544,7 @@ bool StartRun::Run() {
     }
     // The orbit records are the user's file: one that is there but cannot be used stops the
     // start before any command; without one the recorder keeps its own.
-    ArgosOrbitalKept = false;
+    NmsDefinition().ArgosOrbitalKept = false;
     if (modelNr() == 32) {
         orbital_ = LoadArgosOrbital();
         if (orbital_.Status == TArgosOrbital::Unusable) {
@@ -563,8 +565,9 @@ bool StartRun::Run() {
     // 4, before the identity test: a failed test's error report names this start and goes
     // to its own file, never over the report of the sequence the recorder still runs.
     const int seq = CurrentLogger->SequenceNumber;
-    NewSequenceNumber = static_cast<uint16_t>(seq < 65535 ? seq + 1 : 1);
-    StartBasePath = DataFolders().GetDataPath() + QString::number(NewSequenceNumber) + CurrentLogger->RecorderName;
+    NmsDefinition().NewSequenceNumber = static_cast<uint16_t>(seq < 65535 ? seq + 1 : 1);
+    StartBasePath = DataFolders().GetDataPath() + QString::number(NmsDefinition().NewSequenceNumber) +
+                    CurrentLogger->RecorderName;
 
     // 2-3.
     if (!checkIdentity())
@@ -591,17 +594,17 @@ bool StartRun::Run() {
     ClearSettingsMemoryCounters();
     if (modelNr() == 32) {
         const bool loaded = orbital_.Status == TArgosOrbital::Loaded;
-        BuildSettingsImage(CurrentRecorder().SettingsImage, NewSequenceNumber,
+        BuildSettingsImage(CurrentRecorder().SettingsImage, NmsDefinition().NewSequenceNumber,
                            loaded ? std::span<const uint8_t>(orbital_.Bytes) : std::span<const uint8_t>());
         if (!loaded) {
-            ArgosOrbitalKept = true;
+            NmsDefinition().ArgosOrbitalKept = true;
             addLine(QStringLiteral("Satellite orbit data: the recorder's own kept, no ") +
                     QDir::toNativeSeparators(orbital_.Path));
         }
     } else {
-        BuildSettingsImage(CurrentRecorder().SettingsImage, NewSequenceNumber);
+        BuildSettingsImage(CurrentRecorder().SettingsImage, NmsDefinition().NewSequenceNumber);
     }
-    if (modelNr() == 32 && FumaroOptions.RunMode == 0 && !writeArticProgram())
+    if (modelNr() == 32 && NmsDefinition().FumaroOptions.RunMode == 0 && !writeArticProgram())
         return stop(0);
     if (modelNr() == 7)
         PutGpsCodeSettings();
@@ -613,8 +616,10 @@ bool StartRun::Run() {
     // 10. Models without an estimate keep the recorder's battery bytes.
     if (!isModel({28, 34, 35})) {
         SequenceServices().EstimateNmsDuration(1);
-        RecorderState::setImageReg(CurrentRecorder().SettingsImage, 16, NmsCalcResult.BatteryRegisterLow);
-        RecorderState::setImageReg(CurrentRecorder().SettingsImage, 17, NmsCalcResult.BatteryRegisterHigh);
+        RecorderState::setImageReg(CurrentRecorder().SettingsImage, 16,
+                                   EstimateResults().NmsCalcResult.BatteryRegisterLow);
+        RecorderState::setImageReg(CurrentRecorder().SettingsImage, 17,
+                                   EstimateResults().NmsCalcResult.BatteryRegisterHigh);
     }
 
     // 11.
@@ -822,8 +827,6 @@ TStartSequenceResult StartNewMeasurementSequence() {
 }
 
 void ResetNMS() {
-    NewSequenceNumber = 0;
-    StartTimeInvalid = false;
     windowSlot.Reset();
     headlessWindow.Clear();
 }

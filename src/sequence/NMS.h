@@ -7,7 +7,7 @@
 //
 // The worker reaches the window only through TNMS_GuiUpdate, whose calls carry values and run
 // on the GUI thread. StartNewMeasurementSequence joins the worker before it returns, so the
-// caller may read the result and the flags below afterwards.
+// caller may read the result and the flags it leaves in NmsDefinition() afterwards.
 //
 // A failed or cancelled start ends with one line naming what the recorder now holds, tracked
 // from what the link confirmed (StartStateText). A start the recorder acknowledged stays a
@@ -16,16 +16,6 @@
 
 #include <QString>
 #include <cstdint>
-
-// --- Program-wide state ------------------------------------------------------------------------
-
-// The sequence number of the sequence being started (the recorder's + 1; 65535 is followed by 1).
-extern uint16_t NewSequenceNumber;
-// The start time was refused (the clock test's and the read-back's difference is
-// ReadBackCompareFailed of operations/Connect).
-extern bool StartTimeInvalid;
-// The satellite recorder's start kept the recorder's own orbit records (no orbit file).
-extern bool ArgosOrbitalKept;
 
 // What the recorder holds after a start that did not complete, as far as the link confirmed it.
 enum class TStartRecorderState : uint8_t {
@@ -97,5 +87,6 @@ void StartNmsThreadProc(TNmsStartParams& Params);
 // acknowledged the start command.
 bool RunStartSequence(TNmsStartParams& Params);
 
-// Every variable of this module back to its start value. For tests.
+// The start window's registration back to none. For tests (the start's flags are reset with
+// the definition, ResetNmsDefinition).
 void ResetNMS();

@@ -20,7 +20,8 @@ bool TNMSUtil::CheckStartTime(TDateTime& StartDateTime) {
     ShowStartNoticeInterval(QStringLiteral("Start time correction"),
                             QStringLiteral("The Start time must be set to at least 3 minutes future value"),
                             QStringLiteral("The start time was changed to current time + 3 minutes"), day,
-                            earliest - day, NmsSingleInterval.Hours, NmsSingleInterval.Minutes,
-                            NmsSingleInterval.Seconds);
+                            earliest - day, NmsDefinition().NmsSingleInterval.Hours,
+                            NmsDefinition().NmsSingleInterval.Minutes,
+                            NmsDefinition().NmsSingleInterval.Seconds);
     return true;
 }

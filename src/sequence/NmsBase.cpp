@@ -66,11 +66,11 @@ void EnsureFutureStartTime() {
     // The frame shows whole minutes and OK refuses a start before EarliestStart(); a proposal a
     // minute beyond it still passes when OK comes within the next minute.
     const TDateTime proposal = TNMSUtil::EarliestStart() + oneMinute;
-    const TDateTime last = NmsLastStartDate + NmsLastStartTime;
+    const TDateTime last = NmsDefinition().NmsLastStartDate + NmsDefinition().NmsLastStartTime;
     if (std::floor(last * 1440.0 + 1e-6) >= std::llround(proposal * 1440.0))
         return;
-    NmsLastStartDate = std::floor(proposal);
-    NmsLastStartTime = proposal - NmsLastStartDate;
+    NmsDefinition().NmsLastStartDate = std::floor(proposal);
+    NmsDefinition().NmsLastStartTime = proposal - NmsDefinition().NmsLastStartDate;
 }
 
 QString DefaultButtonCaption(uint8_t Source) {
@@ -139,16 +139,17 @@ void TNmsBase::LoadFromNms() {
     SaveAsTemplateChk = false;
     DefaultSource = GetRecorderDataSource();
     DefaultBtnCaption = DefaultButtonCaption(DefaultSource);
-    StartTimeConfigFrame.SetStartDateTime(NmsLastStartDate + NmsLastStartTime);
-    ModeBox = MultiStartMode ? 1 : 0;
+    StartTimeConfigFrame.SetStartDateTime(NmsDefinition().NmsLastStartDate +
+                                          NmsDefinition().NmsLastStartTime);
+    ModeBox = NmsDefinition().MultiStartMode ? 1 : 0;
 }
 
 void TNmsBase::StoreToNms(uint8_t, TDateTime& StartDateTime) {
-    MultiStartMode = ModeBox == 1;
+    NmsDefinition().MultiStartMode = ModeBox == 1;
     StartDateTime = StartTimeConfigFrame.GetStartDateTime();
     TNMSUtil::CheckStartTime(StartDateTime);
-    NmsStartDate = std::floor(StartDateTime);
-    NmsStartTime = StartDateTime - NmsStartDate;
+    NmsDefinition().NmsStartDate = std::floor(StartDateTime);
+    NmsDefinition().NmsStartTime = StartDateTime - NmsDefinition().NmsStartDate;
 }
 
 void TNmsBase::LoadTemplate(bool) {
@@ -174,15 +175,15 @@ bool TNmsBase::ValidateOk() {
 void TNmsBase::CancelEdit() {}
 
 void TNmsBase::DefaultBtnClick() {
-    NmsTemplateName = DefaultTemplateName(DefaultSource);
+    NmsDefinition().NmsTemplateName = DefaultTemplateName(DefaultSource);
     LoadTemplate(false);
 }
 
 bool TNmsBase::TemplateBtnClick() {
     if (!TemplateDialogs().SelectTemplate())
         return false;
-    if (!IsPlainTemplateName(NmsTemplateName)) {
-        VornMessageBox(QStringLiteral("Invalid template name: ") + NmsTemplateName,
+    if (!IsPlainTemplateName(NmsDefinition().NmsTemplateName)) {
+        VornMessageBox(QStringLiteral("Invalid template name: ") + NmsDefinition().NmsTemplateName,
                        QStringLiteral("Select Template"), MB_OK | MB_ICONERROR);
         return false;
     }

@@ -14,31 +14,10 @@
 #include <cmath>
 #include <cstdint>
 
-TDateTime NmsStartDate = 0;
-TDateTime NmsStartTime = 0;
-TDateTime NmsLastStartDate = 0;
-TDateTime NmsLastStartTime = 0;
-TNmsSingleInterval NmsSingleInterval;
-QString NmsIntervalText = QStringLiteral("00:00:10");
-TNmsTwoIntervals NmsTwoIntervals;
-std::array<TNmsIntervalType, 7> NmsIntervals{};
-std::array<uint16_t, 7> NmsIntervalPrimary{};
-std::array<uint8_t, 14> NmsIntervalSequence{};
-bool NmsMultiInterval = false;
-bool MultiStartMode = false;
-uint16_t NmsInitialGpsSecondary = 0;
-QString NmsTemplateName = QStringLiteral("MST121005M1430SI");
-QString NmsTemplateDesc;
-TNmsOptionFlags NmsOptionFlags;
-TNmsGpsOptions NmsGpsOptions;
-TNmsTemplate NmsTemplate;
-TDateTime TransmissionDateTime = 0;
-TVriskTxSettings VriskTxSettings;
-TFumaroOptions FumaroOptions;
-std::array<TNmsReportInterval, 7> NmsReportIntervals{};
-std::array<uint8_t, 14> NmsReportSequence{};
-uint8_t StartMarginSeconds = 10;
-int32_t LastStartMs = 0;
+TNmsDefinition& NmsDefinition() {
+    static TNmsDefinition definition;
+    return definition;
+}
 
 namespace {
 
@@ -47,20 +26,20 @@ constexpr std::array<uint8_t, 14> multiDefaultOrder{1, 2, 3, 4, 5, 6, 1, 2, 3, 4
 // Intervals 1..6 of 1 s with 600 x k measurements, 7 of 24 h with 700; options left alone.
 void setMultiIntervalTimes() {
     for (int k = 1; k <= 6; ++k) {
-        TNmsIntervalType& i = NmsIntervals[static_cast<std::size_t>(k - 1)];
+        TNmsIntervalType& i = NmsDefinition().NmsIntervals[static_cast<std::size_t>(k - 1)];
         i.Hours = 0;
         i.Minutes = 0;
         i.Seconds = 1;
         i.Count = static_cast<uint16_t>(600 * k);
         i.Secondary = 0;
     }
-    TNmsIntervalType& last = NmsIntervals[6];
+    TNmsIntervalType& last = NmsDefinition().NmsIntervals[6];
     last.Hours = 24;
     last.Minutes = 0;
     last.Seconds = 0;
     last.Count = 700;
     last.Secondary = 0;
-    NmsIntervalSequence = multiDefaultOrder;
+    NmsDefinition().NmsIntervalSequence = multiDefaultOrder;
 }
 
 void clearIntervalOptions(TNmsIntervalType& i) {
@@ -72,38 +51,38 @@ void clearIntervalOptions(TNmsIntervalType& i) {
 
 void SetDefaultMultiIntervals() {
     setMultiIntervalTimes();
-    for (TNmsIntervalType& i : NmsIntervals)
+    for (TNmsIntervalType& i : NmsDefinition().NmsIntervals)
         clearIntervalOptions(i);
-    NmsGpsOptions.Stdi = TIntervalDefinition{0, 0, 1, 60};
+    NmsDefinition().NmsGpsOptions.Stdi = TIntervalDefinition{0, 0, 1, 60};
 }
 
 void SetDefaultGpsMultiIntervals() {
     setMultiIntervalTimes();
-    NmsGpsOptions.DigitalFilter = 10;
-    NmsGpsOptions.MgpsPrimary = {};
-    NmsGpsOptions.MgpsStdi = {};
-    NmsGpsOptions.MgpsAfterGood = {};
+    NmsDefinition().NmsGpsOptions.DigitalFilter = 10;
+    NmsDefinition().NmsGpsOptions.MgpsPrimary = {};
+    NmsDefinition().NmsGpsOptions.MgpsStdi = {};
+    NmsDefinition().NmsGpsOptions.MgpsAfterGood = {};
 }
 
 void SetDefaultNmsSettings() {
-    NmsSingleInterval.Hours = 0;
-    NmsSingleInterval.Minutes = 0;
-    NmsSingleInterval.Seconds = 10;
-    NmsSingleInterval.Count = 0xFFFF;
-    NmsSingleInterval.Secondary = 0;
-    NmsIntervalText = QStringLiteral("00:00:10");
-    NmsTwoIntervals = TNmsTwoIntervals{};
+    NmsDefinition().NmsSingleInterval.Hours = 0;
+    NmsDefinition().NmsSingleInterval.Minutes = 0;
+    NmsDefinition().NmsSingleInterval.Seconds = 10;
+    NmsDefinition().NmsSingleInterval.Count = 0xFFFF;
+    NmsDefinition().NmsSingleInterval.Secondary = 0;
+    NmsDefinition().NmsIntervalText = QStringLiteral("00:00:10");
+    NmsDefinition().NmsTwoIntervals = TNmsTwoIntervals{};
     const TNmsIntervalType hourly{1, 0, 0, 5400, 0};
     const TNmsIntervalType tenMinutes{0, 10, 0, 5328, 0};
     const TNmsIntervalType daily{24, 0, 0, 102, 0};
     const TNmsIntervalType dailyLong{24, 0, 0, 10500, 0};
-    NmsIntervals = {hourly, tenMinutes, daily, dailyLong, dailyLong, dailyLong, dailyLong};
-    NmsIntervalSequence = {1, 2, 3, 1, 2, 3, 1, 2, 3, 1, 2, 3, 7, 7};
-    NmsGpsOptions.DigitalFilter = 10;
-    NmsGpsOptions.MgpsPrimary = {};
-    NmsGpsOptions.MgpsStdi = {};
-    NmsGpsOptions.MgpsAfterGood = {};
-    NmsGpsOptions.ReceiveCode = TGpsReceiveCodes{};
+    NmsDefinition().NmsIntervals = {hourly, tenMinutes, daily, dailyLong, dailyLong, dailyLong, dailyLong};
+    NmsDefinition().NmsIntervalSequence = {1, 2, 3, 1, 2, 3, 1, 2, 3, 1, 2, 3, 7, 7};
+    NmsDefinition().NmsGpsOptions.DigitalFilter = 10;
+    NmsDefinition().NmsGpsOptions.MgpsPrimary = {};
+    NmsDefinition().NmsGpsOptions.MgpsStdi = {};
+    NmsDefinition().NmsGpsOptions.MgpsAfterGood = {};
+    NmsDefinition().NmsGpsOptions.ReceiveCode = TGpsReceiveCodes{};
 }
 
 uint8_t StartMarginFromMs(int32_t Ms) {
@@ -129,7 +108,7 @@ QString NmsDir() {
 QString NmsTemplateFileName(uint16_t Kind) {
     switch (Kind) {
     case NmsKindNamed:
-        return NmsDir() + u'/' + NmsTemplateName + QStringLiteral(".INI");
+        return NmsDir() + u'/' + NmsDefinition().NmsTemplateName + QStringLiteral(".INI");
     case NmsKindRid:
         return NmsDir() + QStringLiteral("/MS-RID.INI");
     case NmsKindMid:
@@ -156,24 +135,26 @@ bool WriteNmsIni(uint16_t Kind, TDateTime StartDateTime, QString* Error) {
     const QString recorder = CurrentLogger->RecorderName;
     switch (Kind) {
     case NmsKindRid:
-        NmsTemplateDesc = QStringLiteral("Selected Recorder ") + recorder + QStringLiteral(" MS-definition");
+        NmsDefinition().NmsTemplateDesc =
+            QStringLiteral("Selected Recorder ") + recorder + QStringLiteral(" MS-definition");
         break;
     case NmsKindMid:
-        NmsTemplateDesc = QStringLiteral("Selected measurement sequence nr. ") +
-                          QString::number(CurrentLogger->SequenceNumber) + QStringLiteral(" for Recoder ") +
-                          recorder;
+        NmsDefinition().NmsTemplateDesc = QStringLiteral("Selected measurement sequence nr. ") +
+                                          QString::number(CurrentLogger->SequenceNumber) +
+                                          QStringLiteral(" for Recoder ") + recorder;
         break;
     case NmsKindOnline:
-        NmsTemplateDesc = QStringLiteral("On line Recorder ") + recorder + QStringLiteral(" MS-definition");
+        NmsDefinition().NmsTemplateDesc =
+            QStringLiteral("On line Recorder ") + recorder + QStringLiteral(" MS-definition");
         break;
     default:
         break;
     }
 
     IniFile ini(fileName);
-    const TNmsTemplate& t = NmsTemplate;
-    NmsTemplate.TypeName = LoggerTypeTable[model].DisplayName;
-    ini.WriteString(QStringLiteral("Gen"), QStringLiteral("Desc"), NmsTemplateDesc);
+    const TNmsTemplate& t = NmsDefinition().NmsTemplate;
+    NmsDefinition().NmsTemplate.TypeName = LoggerTypeTable[model].DisplayName;
+    ini.WriteString(QStringLiteral("Gen"), QStringLiteral("Desc"), NmsDefinition().NmsTemplateDesc);
     ini.WriteString(QStringLiteral("Gen"), QStringLiteral("PT"), t.TypeName);
     ini.WriteInteger(QStringLiteral("Gen"), QStringLiteral("PTNr"), static_cast<int>(model) + 1);
     ini.WriteInteger(QStringLiteral("Gen"), QStringLiteral("IM"), t.IntervalMode);
@@ -328,15 +309,15 @@ bool ReadNmsIni(TDateTime& StartDateTime, QString* Error) {
     const QString fileName = NmsTemplateFileName(NmsKindNamed);
     IniFile ini(fileName);
     const TemplateReader r(ini);
-    TNmsTemplate& t = NmsTemplate;
+    TNmsTemplate& t = NmsDefinition().NmsTemplate;
     const bool haveModel = CurrentLogger != nullptr;
     const TLoggerType model = haveModel ? CurrentLogger->GetLoggerType() : KvoBrivoNr;
 
     const QString Gen = QStringLiteral("Gen");
-    NmsTemplateDesc = r.String(Gen, QStringLiteral("Desc"), QStringLiteral("Default"));
+    NmsDefinition().NmsTemplateDesc = r.String(Gen, QStringLiteral("Desc"), QStringLiteral("Default"));
     t.TypeName = r.String(Gen, QStringLiteral("PT"), haveModel ? LoggerTypeTable[model].DisplayName : QString());
     t.TypeNr = ini.ReadInteger(Gen, QStringLiteral("PTNr"), haveModel ? static_cast<int>(model) + 1 : 0) - 1;
-    t.IntervalMode = r.Word(Gen, QStringLiteral("IM"), NmsMultiInterval ? 1 : 0);
+    t.IntervalMode = r.Word(Gen, QStringLiteral("IM"), NmsDefinition().NmsMultiInterval ? 1 : 0);
 
     const QString St = QStringLiteral("Start");
     const int today = static_cast<int>(std::floor(Now()));
@@ -395,7 +376,7 @@ bool ReadNmsIni(TDateTime& StartDateTime, QString* Error) {
         t.AfterGood = r.Word(G, QStringLiteral("AG"), 0);
         t.DoStdi = r.Word(G, QStringLiteral("DoSI"), 0);
         t.GpsPrimary = r.Bool(G, QStringLiteral("Prim"), true);
-        const TGpsReceiveCodes& active = NmsGpsOptions.ReceiveCode;
+        const TGpsReceiveCodes& active = NmsDefinition().NmsGpsOptions.ReceiveCode;
         t.ReceiveCode.CorH = r.Word(G, QStringLiteral("Cor-H"), active.CorH);
         t.ReceiveCode.CorM = r.Word(G, QStringLiteral("Cor-M"), active.CorM);
         t.ReceiveCode.CorN0 = r.Word(G, QStringLiteral("Cor-N0"), active.CorN0);
@@ -431,29 +412,7 @@ bool ReadNmsIni(TDateTime& StartDateTime, QString* Error) {
 }
 
 void ResetNmsDefinition() {
-    NmsStartDate = 0;
-    NmsStartTime = 0;
-    NmsLastStartDate = 0;
-    NmsLastStartTime = 0;
-    NmsSingleInterval = {};
-    NmsTwoIntervals = {};
-    NmsIntervals = {};
-    NmsIntervalPrimary = {};
-    NmsMultiInterval = false;
-    MultiStartMode = false;
-    NmsInitialGpsSecondary = 0;
-    NmsTemplateName = QStringLiteral("MST121005M1430SI");
-    NmsTemplateDesc.clear();
-    NmsOptionFlags = {};
-    NmsGpsOptions = {};
-    NmsTemplate = {};
-    TransmissionDateTime = 0;
-    VriskTxSettings = {};
-    FumaroOptions = {};
-    NmsReportIntervals = {};
-    NmsReportSequence = {};
-    StartMarginSeconds = 10;
-    LastStartMs = 0;
+    NmsDefinition() = TNmsDefinition{};
     // What the main window's creation leaves.
     SetDefaultMultiIntervals();
     SetDefaultNmsSettings();

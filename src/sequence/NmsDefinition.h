@@ -1,10 +1,10 @@
 #pragma once
 // The measurement-sequence definition every sequence dialog edits, the start builds into the
-// settings image and the application settings file keeps; its template copy `NmsTemplate`; and
-// the template files written from it.
+// settings image and the application settings file keeps, as one value (TNmsDefinition,
+// NmsDefinition()); its template copy `NmsTemplate`; and the template files written from it.
 //
-// Program-wide, no lock: the GUI thread writes the fields in the dialogs; the start worker reads
-// them while the modal start window keeps the dialogs closed.
+// One program-wide value, no lock: the GUI thread writes the fields in the dialogs; the start
+// worker reads them while the modal start window keeps the dialogs closed.
 #include "core/SequenceServices.h"
 #include "platform/DateTime.h"
 
@@ -133,32 +133,6 @@ struct TNmsReportInterval {
     uint8_t Burst5 = 0;
 };
 
-// What the dialogs stored for the estimate report and the start report: interval type k at
-// index k - 1 and the fourteen order entries.
-extern std::array<TNmsReportInterval, 7> NmsReportIntervals;
-extern std::array<uint8_t, 14> NmsReportSequence;
-
-// --- The active definition (interval type k and order entry k at index k - 1) --------------
-
-extern TDateTime NmsStartDate; // whole days
-extern TDateTime NmsStartTime; // fraction of a day
-extern TDateTime NmsLastStartDate;
-extern TDateTime NmsLastStartTime;
-extern TNmsSingleInterval NmsSingleInterval;
-extern QString NmsIntervalText; // "hh:mm:ss" of the single interval
-extern TNmsTwoIntervals NmsTwoIntervals;
-extern std::array<TNmsIntervalType, 7> NmsIntervals;
-extern std::array<uint16_t, 7> NmsIntervalPrimary;
-extern std::array<uint8_t, 14> NmsIntervalSequence;
-extern bool NmsMultiInterval;
-extern bool MultiStartMode;
-extern uint16_t NmsInitialGpsSecondary;
-extern QString NmsTemplateName;
-extern QString NmsTemplateDesc;
-extern TNmsOptionFlags NmsOptionFlags;
-extern TNmsGpsOptions NmsGpsOptions;
-extern TNmsTemplate NmsTemplate;
-
 // The acoustic transmitter's (model 33) settings of its sequence dialog.
 struct TVriskTxSettings {
     uint16_t Pulse = 0;
@@ -167,7 +141,6 @@ struct TVriskTxSettings {
     uint8_t TestTp = 0;
     TDateTime TransmissionTime = 0;
 };
-extern TVriskTxSettings VriskTxSettings;
 
 // The satellite recorder's (model 32) settings of its sequence dialog.
 struct TFumaroOptions {
@@ -185,15 +158,61 @@ struct TFumaroOptions {
     std::array<uint16_t, 6> TiltLimits{2, 2, 2, 2, 2, 2};
     uint8_t Blink = 0;
 };
-extern TFumaroOptions FumaroOptions;
 
-// Transmission start of the acoustic transmitter (model 33), kept in the recorder's settings.
-extern TDateTime TransmissionDateTime;
+// The sequence being defined and started (interval type k and order entry k at index k - 1).
+struct TNmsDefinition {
+    // What the dialogs stored for the estimate report and the start report.
+    std::array<TNmsReportInterval, 7> NmsReportIntervals{};
+    std::array<uint8_t, 14> NmsReportSequence{};
 
-// The time between writing the settings and the start command that the last start measured,
-// in seconds (added to "now" in every delay computation) and in ms (0: none measured in this run).
-extern uint8_t StartMarginSeconds;
-extern int32_t LastStartMs;
+    // --- The active definition ---
+    TDateTime NmsStartDate = 0; // whole days
+    TDateTime NmsStartTime = 0; // fraction of a day
+    TDateTime NmsLastStartDate = 0;
+    TDateTime NmsLastStartTime = 0;
+    TNmsSingleInterval NmsSingleInterval;
+    QString NmsIntervalText = QStringLiteral("00:00:10"); // "hh:mm:ss" of the single interval
+    TNmsTwoIntervals NmsTwoIntervals;
+    std::array<TNmsIntervalType, 7> NmsIntervals{};
+    std::array<uint16_t, 7> NmsIntervalPrimary{};
+    std::array<uint8_t, 14> NmsIntervalSequence{};
+    bool NmsMultiInterval = false;
+    bool MultiStartMode = false;
+    uint16_t NmsInitialGpsSecondary = 0;
+    QString NmsTemplateName = QStringLiteral("MST121005M1430SI");
+    QString NmsTemplateDesc;
+    TNmsOptionFlags NmsOptionFlags;
+    TNmsGpsOptions NmsGpsOptions;
+    TNmsTemplate NmsTemplate;
+    TVriskTxSettings VriskTxSettings;
+    TFumaroOptions FumaroOptions;
+    // Transmission start of the acoustic transmitter (model 33), kept in the recorder's settings.
+    TDateTime TransmissionDateTime = 0;
+
+    // The time between writing the settings and the start command that the last start measured,
+    // in seconds (added to "now" in every delay computation) and in ms (0: none measured in this
+    // run).
+    uint8_t StartMarginSeconds = 10;
+    int32_t LastStartMs = 0;
+
+    // --- What the start leaves (sequence/NMS) ---
+    // The sequence number of the sequence being started (the recorder's + 1; 65535 is followed
+    // by 1).
+    uint16_t NewSequenceNumber = 0;
+    // The start time was refused (the clock test's and the read-back's difference is
+    // ReadBackCompareFailed of operations/Connect).
+    bool StartTimeInvalid = false;
+    // The satellite recorder's start kept the recorder's own orbit records (no orbit file).
+    bool ArgosOrbitalKept = false;
+
+    // --- The template list (sequence/TemplateList) ---
+    // Number of list entries and the entry selected last, as the list file last gave them.
+    uint16_t NmsTemplateCount = 0;
+    uint16_t NmsTemplateIndex = 0;
+};
+
+// The program's one definition; it starts as the main window's creation leaves it.
+TNmsDefinition& NmsDefinition();
 
 // Intervals 1..6 := 1 s with count 600 x k, 7 := 24 h with count 700, every option off; order
 // 1..6, 1..6, 7, 7; the GPS special interval := 1 s, 60 measurements.
@@ -237,5 +256,6 @@ bool WriteNmsIni(uint16_t Kind, TDateTime StartDateTime, QString* Error = nullpt
 // what was read stays valid.
 bool ReadNmsIni(TDateTime& StartDateTime, QString* Error = nullptr);
 
-// Every field back to its start value. For tests.
+// The whole definition back to what the main window's creation leaves (the start's flags and the
+// template list's counters included). For tests.
 void ResetNmsDefinition();

@@ -21,19 +21,19 @@ void TNmsMultipleInterval::RestoreControls() {
 
 void TNmsMultipleInterval::LoadFromNms() {
     TNmsBase::LoadFromNms();
-    setOrder(NmsIntervalSequence);
+    setOrder(NmsDefinition().NmsIntervalSequence);
     OrderAtOk = IntervalSpn;
 }
 
 void TNmsMultipleInterval::StoreToNms(uint8_t Value, TDateTime& StartDateTime) {
     TNmsBase::StoreToNms(Value, StartDateTime);
     for (std::size_t k = 0; k < 14; ++k)
-        NmsIntervalSequence[k] = static_cast<uint8_t>(std::clamp(IntervalSpn[k], 1, 7));
+        NmsDefinition().NmsIntervalSequence[k] = static_cast<uint8_t>(std::clamp(IntervalSpn[k], 1, 7));
 }
 
 void TNmsMultipleInterval::LoadTemplate(bool FromTemplate) {
     TNmsBase::LoadTemplate(FromTemplate);
-    setOrder(NmsTemplate.Sequence);
+    setOrder(NmsDefinition().NmsTemplate.Sequence);
 }
 
 bool TNmsMultipleInterval::OkBtnClick() {

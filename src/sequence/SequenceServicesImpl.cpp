@@ -14,7 +14,7 @@
 #include <algorithm>
 
 const TTwoIntervalDefinitions& TSequenceServices::TwoIntervalDefinitions() const {
-    const TNmsTwoIntervals& t = NmsTwoIntervals;
+    const TNmsTwoIntervals& t = NmsDefinition().NmsTwoIntervals;
     twoIntervals_.Interval[0] = TIntervalDefinition{t.H1, t.M1, t.S1, t.N1};
     twoIntervals_.Interval[1] = TIntervalDefinition{t.H2, t.M2, t.S2, t.N2};
     return twoIntervals_;
@@ -25,7 +25,7 @@ void TSequenceServices::EstimateNmsDuration(uint8_t Source) {
 }
 
 const TNmsEstimateParams& TSequenceServices::NmsEstimateParams() const {
-    return NmsEstimateParameters;
+    return EstimateResults().NmsEstimateParameters;
 }
 
 bool TSequenceServices::AskTemplateDescription() {
@@ -34,22 +34,23 @@ bool TSequenceServices::AskTemplateDescription() {
 
 const TSequenceDefinition& TSequenceServices::CurrentSequenceDefinition() const {
     TSequenceDefinition& d = definition_;
-    d.MultiInterval = NmsMultiInterval;
-    const TNmsSingleInterval& s = NmsSingleInterval;
+    d.MultiInterval = NmsDefinition().NmsMultiInterval;
+    const TNmsSingleInterval& s = NmsDefinition().NmsSingleInterval;
     d.SingleInterval = TIntervalDefinition{s.Hours, s.Minutes, s.Seconds, s.Count};
     d.SinglePrimary = static_cast<uint8_t>(s.Primary);
     d.SingleChannel = static_cast<uint8_t>(s.Secondary);
     for (std::size_t k = 0; k < d.Intervals.size(); ++k) {
-        const TNmsIntervalType& i = NmsIntervals[k];
-        d.Intervals[k] = TSequenceIntervalDefinition{i.Hours,
-                                                     i.Minutes,
-                                                     i.Seconds,
-                                                     i.Count,
-                                                     static_cast<uint8_t>(NmsIntervalPrimary[k]),
-                                                     static_cast<uint8_t>(i.Secondary)};
+        const TNmsIntervalType& i = NmsDefinition().NmsIntervals[k];
+        d.Intervals[k] =
+            TSequenceIntervalDefinition{i.Hours,
+                                        i.Minutes,
+                                        i.Seconds,
+                                        i.Count,
+                                        static_cast<uint8_t>(NmsDefinition().NmsIntervalPrimary[k]),
+                                        static_cast<uint8_t>(i.Secondary)};
     }
-    d.Order = NmsIntervalSequence;
-    const TNmsGpsOptions& g = NmsGpsOptions;
+    d.Order = NmsDefinition().NmsIntervalSequence;
+    const TNmsGpsOptions& g = NmsDefinition().NmsGpsOptions;
     d.SingleGps = TSequenceGpsOptions{g.GpsPrimary, static_cast<uint8_t>(std::min<uint16_t>(g.DoStdi, 255)),
                                       static_cast<uint8_t>(std::min<uint16_t>(g.AfterGood, 255))};
     for (std::size_t k = 0; k < d.IntervalGps.size(); ++k)
@@ -58,30 +59,30 @@ const TSequenceDefinition& TSequenceServices::CurrentSequenceDefinition() const 
 }
 
 TGpsCodeFormat& TSequenceServices::GpsCodeFormat() {
-    return NmsGpsOptions.GpsCodeFormat;
+    return NmsDefinition().NmsGpsOptions.GpsCodeFormat;
 }
 
 TIntervalDefinition& TSequenceServices::GpsSiInterval() {
-    return NmsGpsOptions.Stdi;
+    return NmsDefinition().NmsGpsOptions.Stdi;
 }
 
 TGpsReceiveCodes& TSequenceServices::GpsReceiveCodes() {
-    return NmsGpsOptions.ReceiveCode;
+    return NmsDefinition().NmsGpsOptions.ReceiveCode;
 }
 
 std::array<TGpsReceiveCodes, 7>& TSequenceServices::MgpsReceiveCodes() {
-    return NmsGpsOptions.MgpsReceiveCode;
+    return NmsDefinition().NmsGpsOptions.MgpsReceiveCode;
 }
 
 std::array<uint16_t, 6>& TSequenceServices::FumaroTiltLimits() {
-    return FumaroOptions.TiltLimits;
+    return NmsDefinition().FumaroOptions.TiltLimits;
 }
 
 void TSequenceServices::SetTemplateIdentity(const QString& Name, bool MultiInterval,
                                             const QString& TypeName) {
-    NmsTemplateName = Name;
-    NmsTemplate.IntervalMode = MultiInterval ? 1 : 0;
-    NmsTemplate.TypeName = TypeName;
+    NmsDefinition().NmsTemplateName = Name;
+    NmsDefinition().NmsTemplate.IntervalMode = MultiInterval ? 1 : 0;
+    NmsDefinition().NmsTemplate.TypeName = TypeName;
 }
 
 int32_t TSequenceServices::LogicLevelFactor() const {

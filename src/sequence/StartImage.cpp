@@ -96,14 +96,14 @@ void putTimeBytes(std::span<uint8_t> image, int base, const TFirmwareLevels& lv,
 }
 
 bool blinkChosen(TBlinkOption option) {
-    const TNmsOptionFlags& o = NmsOptionFlags;
+    const TNmsOptionFlags& o = NmsDefinition().NmsOptionFlags;
     switch (option) {
     case TBlinkOption::RfBlink:
         return o.RfBlink;
     case TBlinkOption::VriskBlink:
         return o.VriskBlink;
     case TBlinkOption::FumaroBlink:
-        return FumaroOptions.Blink != 0;
+        return NmsDefinition().FumaroOptions.Blink != 0;
     case TBlinkOption::HeartBlink:
         return o.HeartBlink;
     case TBlinkOption::None:
@@ -123,7 +123,7 @@ int burstBits(bool b5, bool b10, bool b15) {
 }
 
 void putOptionBytes(std::span<uint8_t> image, const TSettingsImageLayout& layout) {
-    const TNmsOptionFlags& o = NmsOptionFlags;
+    const TNmsOptionFlags& o = NmsDefinition().NmsOptionFlags;
     switch (layout.OptionBytes) {
     case TOptionBytes::LogicLevel: {
         const int own = layout.LogicLevelRegister;
@@ -164,7 +164,7 @@ void putOptionBytes(std::span<uint8_t> image, const TSettingsImageLayout& layout
 void putHeartParameters(std::span<uint8_t> image, THeartSamplingTable table) {
     if (table == THeartSamplingTable::None)
         return;
-    int row = NmsOptionFlags.HeartSampling;
+    int row = NmsDefinition().NmsOptionFlags.HeartSampling;
     if (row < 1 || row > 10) {
         EventLog::Write(QStringLiteral("Heart rate sampling %1 read as 1").arg(row));
         row = 1;
@@ -287,9 +287,9 @@ void BuildSettingsImage(std::span<uint8_t> Image, uint16_t NewSequenceNumber,
     put(Image, 39, 0);
     put(Image, 56, layout.Reg56);
     put(Image, 61, 6);
-    put(Image, 62, NmsSingleInterval.Hours);
+    put(Image, 62, NmsDefinition().NmsSingleInterval.Hours);
     put(Image, 63, 0);
-    put(Image, 64, NmsSingleInterval.Minutes);
+    put(Image, 64, NmsDefinition().NmsSingleInterval.Minutes);
     put(Image, 65, 0);
     if (LoggerMoorlinLayout[m])
         BuildTwoIntervalSettings(Image);
@@ -313,14 +313,14 @@ void BuildIntervalSettings(std::span<uint8_t> Image) {
     const TLoggerType m = model();
     const uint8_t fw = firmware();
     const TFirmwareLevels lv = FirmwareLevels(m, fw);
-    const TNmsOptionFlags& o = NmsOptionFlags;
-    const TNmsGpsOptions& g = NmsGpsOptions;
+    const TNmsOptionFlags& o = NmsDefinition().NmsOptionFlags;
+    const TNmsGpsOptions& g = NmsDefinition().NmsGpsOptions;
     const bool icf = HasIntervalChannelFlags();
     const TSettingsImageLayout layout = layoutOf(m, fw);
     const bool heart = layout.HeartFlags;
 
     if (layout.ClearsSecondary)
-        NmsSingleInterval.Secondary = 0;
+        NmsDefinition().NmsSingleInterval.Secondary = 0;
     for (int r = 51; r <= 54; ++r)
         put(Image, r, 0);
     put(Image, 60, CurrentRecorder().Type2NewBoard ? 1 : 0);
@@ -329,8 +329,8 @@ void BuildIntervalSettings(std::span<uint8_t> Image) {
         put(Image, 60, g.DigitalFilter);
     }
 
-    if (!NmsMultiInterval) {
-        const TNmsSingleInterval& si = NmsSingleInterval;
+    if (!NmsDefinition().NmsMultiInterval) {
+        const TNmsSingleInterval& si = NmsDefinition().NmsSingleInterval;
         int flag = timeUnitFlag(si.Hours, si.Minutes, si.Seconds, lv.A);
         if (layout.GpsRecords) {
             if (g.GpsPrimary)
@@ -381,8 +381,8 @@ void BuildIntervalSettings(std::span<uint8_t> Image) {
     } else {
         for (int k = 1; k <= 7; ++k) {
             const std::size_t i = static_cast<std::size_t>(k - 1);
-            const TNmsIntervalType& iv = NmsIntervals[i];
-            const uint16_t primary = NmsIntervalPrimary[i];
+            const TNmsIntervalType& iv = NmsDefinition().NmsIntervals[i];
+            const uint16_t primary = NmsDefinition().NmsIntervalPrimary[i];
             int flag = timeUnitFlag(iv.Hours, iv.Minutes, iv.Seconds, lv.A);
             if (lv.C) {
                 if (icf && primary > 0)
@@ -435,7 +435,7 @@ void BuildIntervalSettings(std::span<uint8_t> Image) {
         if (layout.GpsRecords)
             PutGpsSettingsMulti(Image);
         for (int k = 0; k < 14; ++k)
-            put(Image, 115 + k, NmsIntervalSequence[static_cast<std::size_t>(k)]);
+            put(Image, 115 + k, NmsDefinition().NmsIntervalSequence[static_cast<std::size_t>(k)]);
     }
     putOptionBytes(Image, layout);
     putHeartParameters(Image, layout.HeartSampling);
@@ -448,16 +448,16 @@ void BuildTwoIntervalSettings(std::span<uint8_t> Image) {
     put(Image, 59, 0);
     put(Image, 60, 3);
     uint16_t h1, m1, s1, n1, h2, m2, s2, n2;
-    if (NmsMultiInterval) {
-        const TNmsTwoIntervals& t = NmsTwoIntervals;
+    if (NmsDefinition().NmsMultiInterval) {
+        const TNmsTwoIntervals& t = NmsDefinition().NmsTwoIntervals;
         h1 = t.H1, m1 = t.M1, s1 = t.S1, n1 = t.N1, h2 = t.H2, m2 = t.M2, s2 = t.S2, n2 = t.N2;
     } else {
-        const TNmsSingleInterval& si = NmsSingleInterval;
+        const TNmsSingleInterval& si = NmsDefinition().NmsSingleInterval;
         h1 = h2 = si.Hours;
         m1 = m2 = si.Minutes;
         s1 = s2 = si.Seconds;
-        n1 = NmsTemplate.N1;
-        n2 = NmsTemplate.N2;
+        n1 = NmsDefinition().NmsTemplate.N1;
+        n2 = NmsDefinition().NmsTemplate.N2;
     }
     auto record = [&](int base, uint16_t h, uint16_t mi, uint16_t s, uint16_t n) {
         const int flag = s > 0 ? 1 : ((h > 0 ? 4 : 0) + (mi > 0 ? 2 : 0));
@@ -474,7 +474,7 @@ void BuildTwoIntervalSettings(std::span<uint8_t> Image) {
 }
 
 void BuildArgosSettings(std::span<uint8_t> Image, std::span<const uint8_t> ArgosOrbital) {
-    const TFumaroOptions& f = FumaroOptions;
+    const TFumaroOptions& f = NmsDefinition().FumaroOptions;
     static constexpr int runModeByte[] = {1, 16, 32};
     put(Image, 37, runModeByte[f.RunMode <= 2 ? f.RunMode : 0]);
     put(Image, 133, f.TransmitMode);
@@ -538,7 +538,7 @@ TArgosOrbital LoadArgosOrbital() {
 }
 
 void BuildVriskTxSettings(std::span<uint8_t> Image) {
-    const TVriskTxSettings& v = VriskTxSettings;
+    const TVriskTxSettings& v = NmsDefinition().VriskTxSettings;
     put(Image, 59, 10);
     put(Image, 60, CurrentGroup ? (CurrentGroup->Count() & 0xFF) : 1);
     put(Image, 133, v.Pulse & 0xFF);

@@ -162,7 +162,8 @@ void WriteSnmsErrorReportFor(const QString& BasePath, uint16_t SequenceNumber, u
 }
 
 void WriteSnmsErrorReport(uint8_t Code, const QString& StateLine, int BlockReached, int BlockLast) {
-    WriteSnmsErrorReportFor(StartBasePath, NewSequenceNumber, Code, StateLine, BlockReached, BlockLast);
+    WriteSnmsErrorReportFor(StartBasePath, NmsDefinition().NewSequenceNumber, Code, StateLine, BlockReached,
+                            BlockLast);
 }
 
 QString SnmsLogFileName() {
@@ -177,7 +178,7 @@ QString SnmsLogLine(const QString& RecorderName, uint16_t SequenceNumber, TDateT
 }
 
 void AppendSnmsLog(uint8_t Code) {
-    AppendSnmsLog(Code, NewSequenceNumber);
+    AppendSnmsLog(Code, NmsDefinition().NewSequenceNumber);
 }
 
 void AppendSnmsLog(uint8_t Code, uint16_t SequenceNumber) {
@@ -262,11 +263,12 @@ QStringList MdtReportHeadLines(const QString& FileName, std::span<const uint8_t>
     double perMeasurement = LoggerBytesPerMeasurement[m];
     if (CurrentLogger->IsTVariant())
         perMeasurement = (CurrentRecorder().VariantIndex == 3 || CurrentRecorder().VariantIndex == 4) ? 3.0 : 1.5;
-    const int32_t size = NmsCalcData.MemorySize;
+    const int32_t size = EstimateResults().NmsCalcData.MemorySize;
     const long long measurements = perMeasurement > 0 ? std::llround(size / perMeasurement) : 0;
     l << QStringLiteral("\tRecorder memory(byte/meas.) : ") + QString::number(size) + QStringLiteral(" / ") +
              QString::number(measurements);
-    l << QStringLiteral("\tMeasurement sequence number : ") + QString::number(NewSequenceNumber);
+    l << QStringLiteral("\tMeasurement sequence number : ") +
+             QString::number(NmsDefinition().NewSequenceNumber);
     bool valid = true;
     const TDateTime programmed = MdtProgrammingTime(Image, &valid);
     if (!valid)
@@ -275,8 +277,10 @@ QStringList MdtReportHeadLines(const QString& FileName, std::span<const uint8_t>
         *Programmed = programmed;
     l << QStringLiteral("\tRecorder started from PC    : ") + nowText(programmed);
     l << Rule << QString();
-    l << (NmsMultiInterval ? QStringLiteral("\tMeasurement interval def.   : Multiple intervals")
-                           : QStringLiteral("\tMeasurement interval def.   : Single interval = ") + NmsIntervalText);
+    l << (NmsDefinition().NmsMultiInterval
+              ? QStringLiteral("\tMeasurement interval def.   : Multiple intervals")
+              : QStringLiteral("\tMeasurement interval def.   : Single interval = ") +
+                    NmsDefinition().NmsIntervalText);
     l << QString();
     if (CurrentSettingsImageLayout().OptionBytes == TOptionBytes::SonicSetting) {
         l << QStringLiteral("\tLevel referance number        : ") + QString::number(reg(Image, 60));
@@ -333,8 +337,9 @@ void gpsReceiveLines(QStringList& l, std::span<const uint8_t> Image) {
 
 uint16_t MdtLogicLevelDm(int Count) {
     // The recorder's word: the arithmetic wraps at 16 bits.
-    const int64_t steps = std::llabs(static_cast<int64_t>(Count) - NmsOptionFlags.LogicLevelOffset) *
-                          SequenceServices().LogicLevelFactor() / 100;
+    const int64_t steps =
+        std::llabs(static_cast<int64_t>(Count) - NmsDefinition().NmsOptionFlags.LogicLevelOffset) *
+        SequenceServices().LogicLevelFactor() / 100;
     const Extended atMin = static_cast<Extended>(PressCalRange.DepthAtMin) * 10;
     const int64_t offset = std::isfinite(static_cast<double>(atMin)) && std::fabs(atMin) < 1e15L ? RoundHalfEven(atMin) : 0;
     return static_cast<uint16_t>(static_cast<uint64_t>(steps + offset) & 0xFFFFu);
@@ -345,7 +350,7 @@ QStringList MdtReportModelLines(std::span<const uint8_t> Image) {
     QStringList l;
     if (layout.GpsRecords)
         gpsReceiveLines(l, Image);
-    if (layout.ExtraBlock == TExtraSettingsBlock::Argos && ArgosOrbitalKept)
+    if (layout.ExtraBlock == TExtraSettingsBlock::Argos && NmsDefinition().ArgosOrbitalKept)
         l << QStringLiteral("\tSatellite orbit data: the recorder's own kept (no ") +
                  QString::fromLatin1(ArgosOrbitalFileName) + QStringLiteral(")");
     if (layout.EraseCounterLines != TEraseCounterLines::None) {
@@ -377,10 +382,13 @@ QStringList MdtReportTailLines() {
     l << QStringLiteral("\tEstimated time duration and battery usage for NMS");
     l << QStringLiteral("\t----------------------------------------------------");
     if (figure == TBattCalcFigure::GpsCount) {
-        l << QStringLiteral("\tGPS mesurements scheduled  : ") + QString::number(NmsCalcData.GpsCount);
-        l << QStringLiteral("\tSI Scheduled               : ") + QString::number(NmsCalcData.StdiRuns);
+        l << QStringLiteral("\tGPS mesurements scheduled  : ") +
+                 QString::number(EstimateResults().NmsCalcData.GpsCount);
+        l << QStringLiteral("\tSI Scheduled               : ") +
+                 QString::number(EstimateResults().NmsCalcData.StdiRuns);
     } else if (figure == TBattCalcFigure::DeckPercent) {
-        l << QStringLiteral("\tScheduled time (%) in water: ") + QString::number(100 - NmsCalcData.DeckPercent);
+        l << QStringLiteral("\tScheduled time (%) in water: ") +
+                 QString::number(100 - EstimateResults().NmsCalcData.DeckPercent);
     }
     l << QString();
     return l;
@@ -390,15 +398,16 @@ void WriteMdtGroupLines(TextWriter& F) {
     if (!CurrentLogger || !CurrentLogger->IsRadioType())
         return;
     // The member the start placed: the new sequence's.
-    ForMemberOfSequence(NewSequenceNumber, static_cast<uint16_t>(CurrentLogger->SerialNumber),
-                        CurrentLogger->GetLoggerType(), [&F](TGroupMember& Member) { WriteMitGroupInfo(Member, F); });
+    ForMemberOfSequence(NmsDefinition().NewSequenceNumber, static_cast<uint16_t>(CurrentLogger->SerialNumber),
+                        CurrentLogger->GetLoggerType(),
+                        [&F](TGroupMember& Member) { WriteMitGroupInfo(Member, F); });
 }
 
 QStringList MdtReportBatteryLines(const QString& FileName) {
     const TLoggerType m = CurrentLogger->GetLoggerType();
     QStringList l;
     const int32_t capacity = (m == 4 && CurrentLogger->Firmware < 9) ? 14080 : LoggerTypeTable[m].BatteryCapacity;
-    double percent = capacity > 0 ? NmsCalcData.BatteryLeft * 100.0 / capacity : 0;
+    double percent = capacity > 0 ? EstimateResults().NmsCalcData.BatteryLeft * 100.0 / capacity : 0;
     percent = std::min(percent, 100.0);
     const QString percentText = QString::number(percent, 'f', 1).rightJustified(5, QLatin1Char(' '));
     if (percent < 20 && QFileInfo(FileName).suffix().toUpper() == QStringLiteral("MDT"))
@@ -407,10 +416,10 @@ QStringList MdtReportBatteryLines(const QString& FileName) {
     l << QStringLiteral("\tBattery energy at start (%): ") + percentText;
     l << QStringLiteral("\t----------------------------------------------------") << QString();
     // The forecast the start just made, printed again; none when it could not be made.
-    if (NmsReportData.MemoryFull.Reached) {
-        l << EstimateTableLines(NmsReportInput, NmsReportData);
-        l << EstimateBatteryOutLines(NmsReportInput, NmsReportData, true);
-        l << EstimateMemoryFullLines(NmsReportInput, NmsReportData, true);
+    if (EstimateResults().NmsReportData.MemoryFull.Reached) {
+        l << EstimateTableLines(EstimateResults().NmsReportInput, EstimateResults().NmsReportData);
+        l << EstimateBatteryOutLines(EstimateResults().NmsReportInput, EstimateResults().NmsReportData, true);
+        l << EstimateMemoryFullLines(EstimateResults().NmsReportInput, EstimateResults().NmsReportData, true);
     }
     l << FormFeed;
     return l;
@@ -426,7 +435,8 @@ bool WriteMdtReport(const QString& FileName, std::span<const uint8_t> Image) {
     const auto write = [&](TextWriter& F) {
         for (const QString& line : head)
             F.writeLine(line);
-        WriteSequenceDescription(F, Image, NmsStartDate + NmsStartTime, programmed);
+        WriteSequenceDescription(F, Image, NmsDefinition().NmsStartDate + NmsDefinition().NmsStartTime,
+                                 programmed);
         for (const QStringList* part : {&model, &tail})
             for (const QString& line : *part)
                 F.writeLine(line);

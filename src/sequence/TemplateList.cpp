@@ -6,9 +6,6 @@
 
 #include <algorithm>
 
-uint16_t NmsTemplateCount = 0;
-uint16_t NmsTemplateIndex = 0;
-
 namespace {
 
 const QString countSection = QStringLiteral("Count");
@@ -56,9 +53,9 @@ QString TemplateListFile() {
 TTemplateList LoadTemplateList() {
     const IniFile ini(TemplateListFile());
     TTemplateList list;
-    NmsTemplateCount = readCounter(ini, QStringLiteral("Number"));
-    NmsTemplateIndex = readCounter(ini, QStringLiteral("Index"));
-    for (int n = 0; n < NmsTemplateCount; ++n) {
+    NmsDefinition().NmsTemplateCount = readCounter(ini, QStringLiteral("Number"));
+    NmsDefinition().NmsTemplateIndex = readCounter(ini, QStringLiteral("Index"));
+    for (int n = 0; n < NmsDefinition().NmsTemplateCount; ++n) {
         TTemplateEntry e;
         e.Name = ini.ReadString(templatesSection, key(n, " Name"), QString());
         e.Desc = ini.ReadString(templatesSection, key(n, " Desc"), QString());
@@ -66,9 +63,9 @@ TTemplateList LoadTemplateList() {
         e.PRT = ini.ReadString(templatesSection, key(n, " PRT"), QString());
         list.Entries.push_back(e);
     }
-    if (NmsTemplateIndex >= NmsTemplateCount)
-        NmsTemplateIndex = 0;
-    list.Selected = NmsTemplateIndex;
+    if (NmsDefinition().NmsTemplateIndex >= NmsDefinition().NmsTemplateCount)
+        NmsDefinition().NmsTemplateIndex = 0;
+    list.Selected = NmsDefinition().NmsTemplateIndex;
     return list;
 }
 
@@ -80,8 +77,8 @@ bool WriteTemplateList(bool AppendCurrent, const TTemplateList* List, QString* E
         ini.WriteString(templatesSection, key(n, " IT"), e.IT);
         ini.WriteString(templatesSection, key(n, " PRT"), e.PRT);
     };
-    uint16_t count = NmsTemplateCount;
-    uint16_t index = NmsTemplateIndex;
+    uint16_t count = NmsDefinition().NmsTemplateCount;
+    uint16_t index = NmsDefinition().NmsTemplateIndex;
     if (AppendCurrent) {
         // The file, not memory, says how many entries there are: a save after a fresh start
         // must not overwrite entry 0.
@@ -94,10 +91,11 @@ bool WriteTemplateList(bool AppendCurrent, const TTemplateList* List, QString* E
                 *Error = TemplateListFile() + QStringLiteral(": the template list is full");
             return false;
         }
-        const TTemplateEntry e{NmsTemplateName, NmsTemplateDesc,
-                               NmsTemplate.IntervalMode != 0 ? QStringLiteral("Multible Intervals")
-                                                             : QStringLiteral("Single Interval"),
-                               NmsTemplate.TypeName};
+        const TTemplateEntry e{NmsDefinition().NmsTemplateName, NmsDefinition().NmsTemplateDesc,
+                               NmsDefinition().NmsTemplate.IntervalMode != 0
+                                   ? QStringLiteral("Multible Intervals")
+                                   : QStringLiteral("Single Interval"),
+                               NmsDefinition().NmsTemplate.TypeName};
         writeEntry(count, e);
         ++count;
     } else if (List) {
@@ -120,8 +118,8 @@ bool WriteTemplateList(bool AppendCurrent, const TTemplateList* List, QString* E
             *Error = ini.errorText();
         return false;
     }
-    NmsTemplateCount = count;
-    NmsTemplateIndex = index;
+    NmsDefinition().NmsTemplateCount = count;
+    NmsDefinition().NmsTemplateIndex = index;
     return true;
 }
 
@@ -147,7 +145,5 @@ ITemplateDialogs& TemplateDialogs() {
 }
 
 void ResetTemplateList() {
-    NmsTemplateCount = 0;
-    NmsTemplateIndex = 0;
     dialogs = &noDialogs;
 }

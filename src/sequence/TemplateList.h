@@ -5,10 +5,6 @@
 #include <cstdint>
 #include <vector>
 
-// Number of list entries and the entry selected last, as the list file last gave them.
-extern uint16_t NmsTemplateCount;
-extern uint16_t NmsTemplateIndex;
-
 struct TTemplateEntry {
     QString Name; // template file name without folder and ".INI"
     QString Desc;
@@ -62,5 +58,6 @@ void SetTemplateDialogs(ITemplateDialogs* Dialogs);
 // The registered dialogs; without any both answer false.
 ITemplateDialogs& TemplateDialogs();
 
-// Back to the start values. For tests.
+// The dialogs' registration back to none. For tests (the list's counters are reset with the
+// definition, ResetNmsDefinition).
 void ResetTemplateList();

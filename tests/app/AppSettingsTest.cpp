@@ -10,6 +10,7 @@
 #include "conversion/ConversionSettings.h"
 #include "platform/AppError.h"
 #include "platform/IniFile.h"
+#include "sequence/NmsDefinition.h"
 #include "support/TestFiles.h"
 #include "recorder/Recorder.h"
 
@@ -62,14 +63,14 @@ TEST_F(AppSettingsTest, MissingFileGivesTheDefaultsAndIsCreatedEmpty) {
     EXPECT_EQ(Form2.Timings.InterruptPulseMs, 500);
     EXPECT_EQ(Form2.Timings.InterruptWakeupMs, 50);
     EXPECT_EQ(Form2.Timings.CommandDelayMs, 100);
-    EXPECT_EQ(StartMarginSeconds, LoggerTypeTable[KvoBrivoNr].NmsMeasDD);
+    EXPECT_EQ(NmsDefinition().StartMarginSeconds, LoggerTypeTable[KvoBrivoNr].NmsMeasDD);
     EXPECT_FALSE(ConversionSettings().ZeroNegativePressure);
     EXPECT_EQ(window.UserPathIdentity, "Current user def.");
     EXPECT_EQ(window.UserPathIndex, 0);
     EXPECT_FALSE(CurrentLogger->UserDirectory());
     EXPECT_TRUE(window.UserSubDir);
     EXPECT_FALSE(AfterDataRetrieval);
-    EXPECT_FALSE(NmsMultiInterval);
+    EXPECT_FALSE(NmsDefinition().NmsMultiInterval);
     EXPECT_EQ(AutoDataRetrieve, 2);
     EXPECT_TRUE(ViewAfterConversion.AfterRetrieval);
     EXPECT_TRUE(ViewAfterConversion.AfterReconversionDat);
@@ -94,15 +95,15 @@ TEST_F(AppSettingsTest, MissingFileGivesTheDefaultsAndIsCreatedEmpty) {
 }
 
 TEST_F(AppSettingsTest, SequenceKeysKeepTheCurrentDefinitionWhenMissing) {
-    NmsSingleInterval.Seconds = 33;
-    NmsIntervals[3].Count = 4321;
-    NmsIntervalSequence[13] = 5;
+    NmsDefinition().NmsSingleInterval.Seconds = 33;
+    NmsDefinition().NmsIntervals[3].Count = 4321;
+    NmsDefinition().NmsIntervalSequence[13] = 5;
     writeText("[SI]\r\nh=2\r\n");
     ASSERT_TRUE(read());
-    EXPECT_EQ(NmsSingleInterval.Hours, 2);
-    EXPECT_EQ(NmsSingleInterval.Seconds, 33);
-    EXPECT_EQ(NmsIntervals[3].Count, 4321);
-    EXPECT_EQ(NmsIntervalSequence[13], 5);
+    EXPECT_EQ(NmsDefinition().NmsSingleInterval.Hours, 2);
+    EXPECT_EQ(NmsDefinition().NmsSingleInterval.Seconds, 33);
+    EXPECT_EQ(NmsDefinition().NmsIntervals[3].Count, 4321);
+    EXPECT_EQ(NmsDefinition().NmsIntervalSequence[13], 5);
 }
 
 TEST_F(AppSettingsTest, BadNumbersGiveTheirDefaults) {
@@ -147,7 +148,7 @@ TEST_F(AppSettingsTest, StartMarginFromTheMeasuredMs) {
         CurrentRecorder().LegacyProtocol = c.legacy;
         writeText(QByteArray("[Communication]\r\nNmsMeasDD=") + c.value + "\r\n");
         ASSERT_TRUE(read());
-        EXPECT_EQ(StartMarginSeconds, c.seconds) << c.model << " " << c.value;
+        EXPECT_EQ(NmsDefinition().StartMarginSeconds, c.seconds) << c.model << " " << c.value;
     }
 }
 
@@ -248,7 +249,7 @@ TEST_F(AppSettingsTest, ImportAndSoundHistoriesUseTheWritersKeys) {
 }
 
 TEST_F(AppSettingsTest, WriterSetsOnlyTheKeysOfTheModelAndEdition) {
-    LastStartMs = 0;
+    NmsDefinition().LastStartMs = 0;
     ASSERT_TRUE(write());
     IniFile box(iniName());
     EXPECT_EQ(box.ReadInteger("Communication", "NmsDD", -1), LoggerTypeTable[KvoBrivoNr].NmsMeasDD);
@@ -262,7 +263,7 @@ TEST_F(AppSettingsTest, WriterSetsOnlyTheKeysOfTheModelAndEdition) {
     QFile::remove(iniName());
     UseModel(MoorlinMiniNr);
     EditionIndex = 3;
-    LastStartMs = 2345;
+    NmsDefinition().LastStartMs = 2345;
     ASSERT_TRUE(write());
     IniFile moorlin(iniName());
     EXPECT_EQ(moorlin.ReadInteger("Communication", "NmsMeasDD", -1), 2345);
@@ -272,17 +273,17 @@ TEST_F(AppSettingsTest, WriterSetsOnlyTheKeysOfTheModelAndEdition) {
 
     QFile::remove(iniName());
     UseModel(KvoGPSNr);
-    NmsGpsOptions.Stdi = {1, 2, 3, 4};
-    NmsGpsOptions.MgpsReceiveCode[6].CorN1 = 77;
+    NmsDefinition().NmsGpsOptions.Stdi = {1, 2, 3, 4};
+    NmsDefinition().NmsGpsOptions.MgpsReceiveCode[6].CorN1 = 77;
     ASSERT_TRUE(write());
     IniFile gps(iniName());
     EXPECT_EQ(gps.ReadSection("GPS-SI"), QStringList({"h14", "m14", "s14", "n14"}));
     EXPECT_EQ(gps.ReadInteger("GPS-SI", "n14", -1), 4);
     EXPECT_EQ(gps.ReadInteger("MGPS", "Cor-N17", -1), 77);
-    NmsGpsOptions = {};
+    NmsDefinition().NmsGpsOptions = {};
     ASSERT_TRUE(read());
-    EXPECT_EQ(NmsGpsOptions.Stdi.Seconds, 3);
-    EXPECT_EQ(NmsGpsOptions.MgpsReceiveCode[6].CorN1, 77);
+    EXPECT_EQ(NmsDefinition().NmsGpsOptions.Stdi.Seconds, 3);
+    EXPECT_EQ(NmsDefinition().NmsGpsOptions.MgpsReceiveCode[6].CorN1, 77);
 }
 
 TEST_F(AppSettingsTest, ValuesRoundTripAndUnknownKeysStayInOrderAndCase) {
@@ -292,8 +293,8 @@ TEST_F(AppSettingsTest, ValuesRoundTripAndUnknownKeysStayInOrderAndCase) {
     ComPortNumber = "/dev/pts/7"; // a typed path survives
     Form2.Timings.ConnectPrompts = 7;
     ConversionSettings().TsdSettings = {true, true, 2};
-    NmsLastStartDate = EncodeDate(2024, 2, 29);
-    NmsLastStartTime = EncodeTime(13, 5, 9, 0);
+    NmsDefinition().NmsLastStartDate = EncodeDate(2024, 2, 29);
+    NmsDefinition().NmsLastStartTime = EncodeTime(13, 5, 9, 0);
     window.UserDataDir = dir.path() + "/user data";
     ASSERT_TRUE(write());
     const QByteArray text = ReadFileBytes(iniName());

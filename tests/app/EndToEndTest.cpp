@@ -205,10 +205,10 @@ protected:
     // What the sequence dialogs would store: a start an hour ahead, one measurement every 10 s.
     static void DefineStartInAnHour() {
         const TDateTime start = Now() + 1.0 / 24;
-        NmsStartDate = std::floor(start);
-        NmsStartTime = start - NmsStartDate;
-        NmsMultiInterval = false;
-        NmsSingleInterval = TNmsSingleInterval{};
+        NmsDefinition().NmsStartDate = std::floor(start);
+        NmsDefinition().NmsStartTime = start - NmsDefinition().NmsStartDate;
+        NmsDefinition().NmsMultiInterval = false;
+        NmsDefinition().NmsSingleInterval = TNmsSingleInterval{};
     }
     TNMSForm* StartWindow() { return Form().findChild<TNMSForm*>(QStringLiteral("NMSForm")); }
     // Recorder > "&Start New Measurement Sequence"; the confirmation is answered OK by the
@@ -386,7 +386,7 @@ TEST_F(EndToEndTest, MultipleSequenceDefinedInTheDialogReachesTheRecorder) {
         form->OkBtn->click();
     });
     Action("SettingsMeasInterval")->trigger();
-    ASSERT_TRUE(NmsMultiInterval);
+    ASSERT_TRUE(NmsDefinition().NmsMultiInterval);
 
     // Whole minutes: the start must lie ahead of the clock by the start margin.
     const QDateTime start = QDateTime::currentDateTime().addSecs(3600);

@@ -21,6 +21,7 @@
 #include "core/LoggerType.h"
 #include "platform/Registry.h"
 #include "app/SequenceCommands.h"
+#include "sequence/EstimateReport.h"
 #include "sequence/NmsDefinition.h"
 #include "sequence/ui/DefNMSTDPS.h"
 #include "sequence/ui/NmsControls.h"
@@ -217,7 +218,7 @@ TEST_F(MaintenanceWizardEndToEndTest, ChangeBatteryDialogShowsFiguresOfTheSimula
     EXPECT_EQ(CurrentRecorder().RidImage[12], calibrated.day());
     EXPECT_EQ(CurrentRecorder().RidImage[13], calibrated.month());
     EXPECT_EQ(CurrentRecorder().RidImage[14], calibrated.year() - 2000);
-    EXPECT_EQ(texts, (QStringList{QString::number(NmsCalcResult.BatteryNow), "12", "5",
+    EXPECT_EQ(texts, (QStringList{QString::number(EstimateResults().NmsCalcResult.BatteryNow), "12", "5",
                                   "- (press Calculate NMS)", "-", "-"}));
 }
 
@@ -401,7 +402,7 @@ TEST_F(ShellMembersTest, DefineMeasurementSequenceRunsTheDialogAfterTheIntervalQ
                 [](QWidget* w) { static_cast<TDefNMSTDPSForm*>(w)->CancelBtn2->click(); });
     EXPECT_FALSE(shell.DefineMeasurementSequence(mode, -1));
 
-    NmsWeeklyUsage = -1;
+    EstimateResults().NmsWeeklyUsage = -1;
     int shown = 0;
     AnswerModal(QStringLiteral("DefNMSTDPSForm"), [&shown](QWidget* w) {
         ++shown;
@@ -419,7 +420,7 @@ TEST_F(ShellMembersTest, DefineMeasurementSequenceRunsTheDialogAfterTheIntervalQ
     worker.join();
     EXPECT_EQ(shown, 1);
     EXPECT_TRUE(fromWorker);
-    EXPECT_GE(NmsWeeklyUsage, 0);
+    EXPECT_GE(EstimateResults().NmsWeeklyUsage, 0);
 }
 
 TEST_F(ShellMembersTest, RepeatWizardTriggersTheWizardsActionOnceTheCallerHasReturned) {

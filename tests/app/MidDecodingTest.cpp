@@ -4,6 +4,7 @@
 
 #include "SettingsFixture.h"
 #include "platform/IniFile.h"
+#include "sequence/NmsDefinition.h"
 #include "support/RecordingPresenter.h"
 #include "recorder/Recorder.h"
 
@@ -156,7 +157,7 @@ TEST_F(MidDecodingTest, IntervalLayoutsByFirmware) {
     };
     for (const Case& c : cases) {
         model(c.model, c.firmware);
-        for (TNmsIntervalType& i : NmsTemplate.Intervals) {
+        for (TNmsIntervalType& i : NmsDefinition().NmsTemplate.Intervals) {
             i.Secondary = 11;
             i.Count = 22;
         }
@@ -167,16 +168,16 @@ TEST_F(MidDecodingTest, IntervalLayoutsByFirmware) {
                 set(b + 1 + j, c.values[static_cast<std::size_t>(j)]);
         }
         DecodeMidNmsTemplate(false);
-        for (const TNmsIntervalType& i : NmsTemplate.Intervals) {
+        for (const TNmsIntervalType& i : NmsDefinition().NmsTemplate.Intervals) {
             EXPECT_EQ(i.Hours, c.hours) << c.name;
             EXPECT_EQ(i.Minutes, c.minutes) << c.name;
             EXPECT_EQ(i.Seconds, c.seconds) << c.name;
             EXPECT_EQ(i.Secondary, c.secondary) << c.name;
             EXPECT_EQ(i.Count, c.count) << c.name;
         }
-        EXPECT_EQ(NmsTemplate.Hours, c.hours) << c.name;
-        EXPECT_EQ(NmsTemplate.Minutes, c.minutes) << c.name;
-        EXPECT_EQ(NmsTemplate.Seconds, c.seconds) << c.name;
+        EXPECT_EQ(NmsDefinition().NmsTemplate.Hours, c.hours) << c.name;
+        EXPECT_EQ(NmsDefinition().NmsTemplate.Minutes, c.minutes) << c.name;
+        EXPECT_EQ(NmsDefinition().NmsTemplate.Seconds, c.seconds) << c.name;
     }
 }
 
@@ -188,13 +189,13 @@ TEST_F(MidDecodingTest, PrimaryDefinitionsAndIntervalMode) {
     for (int k = 0; k < 14; ++k)
         set(115 + k, 3);
     DecodeMidNmsTemplate(false);
-    EXPECT_EQ(NmsTemplate.IntervalPrimary, (std::array<uint16_t, 7>{1, 2, 0, 0, 1, 0, 2}));
-    EXPECT_EQ(NmsTemplate.Primary, 1);
-    EXPECT_EQ(NmsTemplate.IntervalMode, 0); // all fourteen entries 3
+    EXPECT_EQ(NmsDefinition().NmsTemplate.IntervalPrimary, (std::array<uint16_t, 7>{1, 2, 0, 0, 1, 0, 2}));
+    EXPECT_EQ(NmsDefinition().NmsTemplate.Primary, 1);
+    EXPECT_EQ(NmsDefinition().NmsTemplate.IntervalMode, 0); // all fourteen entries 3
     set(128, 4);
     DecodeMidNmsTemplate(false);
-    EXPECT_EQ(NmsTemplate.Sequence[13], 4);
-    EXPECT_EQ(NmsTemplate.IntervalMode, 1);
+    EXPECT_EQ(NmsDefinition().NmsTemplate.Sequence[13], 4);
+    EXPECT_EQ(NmsDefinition().NmsTemplate.IntervalMode, 1);
 }
 
 TEST_F(MidDecodingTest, TwoIntervalModels) {
@@ -206,15 +207,15 @@ TEST_F(MidDecodingTest, TwoIntervalModels) {
         setWord(base + 4, 500);
     }
     DecodeMidNmsTemplate(false);
-    EXPECT_EQ(NmsTemplate.IntervalMode, 0);
-    EXPECT_EQ(NmsTemplate.Hours, 1);
-    EXPECT_EQ(NmsTemplate.Minutes, 2);
-    EXPECT_EQ(NmsTemplate.Seconds, 3);
-    EXPECT_EQ(NmsTemplate.N2, 500);
+    EXPECT_EQ(NmsDefinition().NmsTemplate.IntervalMode, 0);
+    EXPECT_EQ(NmsDefinition().NmsTemplate.Hours, 1);
+    EXPECT_EQ(NmsDefinition().NmsTemplate.Minutes, 2);
+    EXPECT_EQ(NmsDefinition().NmsTemplate.Seconds, 3);
+    EXPECT_EQ(NmsDefinition().NmsTemplate.N2, 500);
     setWord(79, 501);
     DecodeMidNmsTemplate(false);
-    EXPECT_EQ(NmsTemplate.IntervalMode, 1);
-    EXPECT_EQ(NmsTemplate.N2, 501);
+    EXPECT_EQ(NmsDefinition().NmsTemplate.IntervalMode, 1);
+    EXPECT_EQ(NmsDefinition().NmsTemplate.N2, 501);
 }
 
 TEST_F(MidDecodingTest, GpsChoices) {
@@ -228,7 +229,7 @@ TEST_F(MidDecodingTest, GpsChoices) {
     set(169, 3);
     setWord(170, 0x1234);
     DecodeMidNmsTemplate(false);
-    const TNmsTemplate& t = NmsTemplate;
+    const TNmsTemplate& t = NmsDefinition().NmsTemplate;
     EXPECT_EQ(t.GoodRule, 2);
     EXPECT_EQ(t.MgpsPrimary, (std::array<uint8_t, 7>{1, 0, 0, 0, 0, 0, 0}));
     EXPECT_EQ(t.MgpsStdi, (std::array<uint8_t, 7>{1, 2, 0, 0, 0, 0, 0}));

@@ -626,7 +626,7 @@ TEST_F(RecorderCommandsTest, StartOutcomeDecidesStatusAndReport) {
         RecordingShellView v;
         CurrentRecorder().RecorderOnline = true;
         RidCrcTest = false;
-        LastStartMs = 1200;
+        NmsDefinition().LastStartMs = 1200;
         bool busyDuringStart = false;
         RecorderOperations().StartNewMeasurementSequence = [&] {
             busyDuringStart = CommBusy.load();
@@ -646,7 +646,7 @@ TEST_F(RecorderCommandsTest, StartOutcomeDecidesStatusAndReport) {
     }
     // A start whose margin was not measured leaves the settings file alone.
     RecordingShellView v;
-    LastStartMs = 0;
+    NmsDefinition().LastStartMs = 0;
     RecorderOperations().StartNewMeasurementSequence = [] { return TStartSequenceResult{true, false, false}; };
     EXPECT_TRUE(RunStartRecorderNms(v));
     EXPECT_EQ(v.appWrites, 0);
@@ -686,18 +686,19 @@ TEST_F(RecorderCommandsTest, RadioRecorderStartsOnlyInItsGroup) {
 TEST_F(RecorderCommandsTest, StartConfirmTexts) {
     InstallSequenceServices(); // the texts read the definition through the sequence seam
     ResetNmsDefinition();
-    NmsStartDate = EncodeDate(2024, 3, 15);
-    NmsStartTime = EncodeTime(14, 30, 0, 0);
-    NmsSingleInterval.Hours = 1;
-    NmsSingleInterval.Minutes = 2;
-    NmsSingleInterval.Seconds = 3;
-    const QString head = QStringLiteral("The recorder\u00B4s new measurement sequence settings are:   \r\rStart time: ") +
-                         FormatDateTime(u"ddddd tt", NmsStartDate + NmsStartTime);
+    NmsDefinition().NmsStartDate = EncodeDate(2024, 3, 15);
+    NmsDefinition().NmsStartTime = EncodeTime(14, 30, 0, 0);
+    NmsDefinition().NmsSingleInterval.Hours = 1;
+    NmsDefinition().NmsSingleInterval.Minutes = 2;
+    NmsDefinition().NmsSingleInterval.Seconds = 3;
+    const QString head =
+        QStringLiteral("The recorder\u00B4s new measurement sequence settings are:   \r\rStart time: ") +
+        FormatDateTime(u"ddddd tt", NmsDefinition().NmsStartDate + NmsDefinition().NmsStartTime);
     const std::string single = (head + QStringLiteral("\rMeasurement interval [hms]: 01:02:03")).toStdString();
     EXPECT_EQ(StartSequenceConfirmText(false).toStdString(), single);
     EXPECT_EQ(StartSequenceConfirmText(true).toStdString(), single);
 
-    NmsMultiInterval = true;
+    NmsDefinition().NmsMultiInterval = true;
     QString lines;
     for (uint8_t k = 1; k <= 7; ++k)
         lines += SequenceIntervalLineText(k);

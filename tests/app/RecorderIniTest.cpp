@@ -9,6 +9,7 @@
 #include "conversion/OffsetSettings.h"
 #include "operations/Data2PC.h"
 #include "platform/IniFile.h"
+#include "sequence/NmsDefinition.h"
 #include "support/TestFiles.h"
 #include "recorder/Recorder.h"
 
@@ -121,18 +122,18 @@ TEST_F(RecorderIniTest, VariantKeysAndTransmitterAndLogicLevel) {
     QFile::remove(iniName());
     CurrentRecorder().VariantIndex = 0;
     UseModel(KvoLogicNr);
-    NmsOptionFlags.LogicLevelOn = true;
-    NmsOptionFlags.LogicLevel = 17;
+    NmsDefinition().NmsOptionFlags.LogicLevelOn = true;
+    NmsDefinition().NmsOptionFlags.LogicLevel = 17;
     ASSERT_TRUE(write());
     EXPECT_EQ(keys().filter("LogicLevel/"), QStringList({"LogicLevel/Change", "LogicLevel/Value"}));
-    NmsOptionFlags = {};
+    NmsDefinition().NmsOptionFlags = {};
     ASSERT_TRUE(read());
-    EXPECT_TRUE(NmsOptionFlags.LogicLevelOn);
-    EXPECT_EQ(NmsOptionFlags.LogicLevel, 17);
+    EXPECT_TRUE(NmsDefinition().NmsOptionFlags.LogicLevelOn);
+    EXPECT_EQ(NmsDefinition().NmsOptionFlags.LogicLevel, 17);
 
     QFile::remove(iniName());
     UseModel(VriskTxNr);
-    TransmissionDateTime = EncodeDateTime(2023, 7, 1, 8, 30, 0, 0);
+    NmsDefinition().TransmissionDateTime = EncodeDateTime(2023, 7, 1, 8, 30, 0, 0);
     ASSERT_TRUE(write());
     EXPECT_EQ(IniFile(iniName()).ReadString("LastReconUserDef", "TransmissionDateTime", ""),
               "2023-07-01 08:30:00");
@@ -220,7 +221,7 @@ TEST_F(RecorderIniTest, MissingFileGivesDefaultsAndIsCreated) {
     EXPECT_EQ(ConversionSettings().ConvertRange.StartDate, 2000.0); // 22 June 1905
     EXPECT_EQ(ConversionSettings().ConvertRange.StartTime, 0.0);
     EXPECT_TRUE(ConversionSettings().ConvertRange.AllDataCopy);
-    EXPECT_EQ(StartMarginSeconds, LoggerTypeTable[KvoBrivoNr].NmsMeasDD);
+    EXPECT_EQ(NmsDefinition().StartMarginSeconds, LoggerTypeTable[KvoBrivoNr].NmsMeasDD);
 }
 
 TEST_F(RecorderIniTest, AxisRangesGiveOriginsAndSpans) {
@@ -252,7 +253,7 @@ TEST_F(RecorderIniTest, NmsMeasDdAndHistoryLimits) {
           std::pair{"50001", LoggerTypeTable[KvoBrivoNr].NmsMeasDD}, std::pair{"50000", uint8_t(50)}}) {
         WriteFileBytes(iniName(), QByteArray("[Communication]\r\nNmsMeasDD=") + value + "\r\n");
         ASSERT_TRUE(read());
-        EXPECT_EQ(StartMarginSeconds, seconds) << value;
+        EXPECT_EQ(NmsDefinition().StartMarginSeconds, seconds) << value;
     }
     QByteArray text = "[History]\r\n";
     for (int n = 1; n <= 25; ++n)

@@ -99,7 +99,7 @@ TEST_F(DefineSequenceTest, MenuRunsTheChosenDialogAndReportsOnOk) {
     EXPECT_EQ(services.runs[0].kind, 4);
     EXPECT_TRUE(services.runs[0].multi);
     EXPECT_TRUE(services.runs[0].fromMenu);
-    EXPECT_TRUE(NmsMultiInterval);
+    EXPECT_TRUE(NmsDefinition().NmsMultiInterval);
     EXPECT_EQ(view.appWrites, 1);
     EXPECT_EQ(services.reports, 1);
     ASSERT_EQ(view.viewed.size(), 1);
@@ -110,17 +110,17 @@ TEST_F(DefineSequenceTest, NoDialogOrCancelKeepsTheIntervalMode) {
     // Model 32 has no multiple-interval dialog.
     CreateCurrentLogger({PTFumaroNr});
     CurrentLogger->SetLoggerType(PTFumaroNr);
-    NmsMultiInterval = false;
+    NmsDefinition().NmsMultiInterval = false;
     int multi = 1;
     EXPECT_FALSE(DefineMeasurementSequence(view, multi, 0));
     EXPECT_TRUE(services.runs.empty());
-    EXPECT_FALSE(NmsMultiInterval);
+    EXPECT_FALSE(NmsDefinition().NmsMultiInterval);
     // Cancelled dialog.
-    NmsMultiInterval = false;
+    NmsDefinition().NmsMultiInterval = false;
     services.answer = false;
     multi = 1;
     EXPECT_FALSE(DefineMeasurementSequence(view, multi, 0));
-    EXPECT_FALSE(NmsMultiInterval);
+    EXPECT_FALSE(NmsDefinition().NmsMultiInterval);
     EXPECT_EQ(view.appWrites, 0);
     EXPECT_EQ(services.reports, 0);
 }
@@ -133,7 +133,7 @@ TEST_F(DefineSequenceTest, WizardModeAsksOrReusesTheMultiStartSequence) {
     ASSERT_EQ(services.runs.size(), 1u);
     EXPECT_FALSE(services.runs[0].fromMenu);
     EXPECT_TRUE(services.runs[0].multi);
-    MultiStartMode = true;
+    NmsDefinition().MultiStartMode = true;
     EXPECT_TRUE(DefineMeasurementSequence(view, multi, -1));
     EXPECT_EQ(services.runs.size(), 1u); // no dialog
 }

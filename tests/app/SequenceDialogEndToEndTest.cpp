@@ -106,7 +106,7 @@ TEST_F(SequenceDialogEndToEndTest, DefineSaveAsTemplateAndUseItAgain) {
         });
         form->OKBtn2->click();
     });
-    AnswerIntervalQuestion(NmsMultiInterval);
+    AnswerIntervalQuestion(NmsDefinition().NmsMultiInterval);
     Action("NewMeasSeqDef1")->trigger();
     EXPECT_TRUE(refusedOnce);
     EXPECT_EQ(boxesWithCaption("Secondary counter error"),
@@ -129,8 +129,8 @@ TEST_F(SequenceDialogEndToEndTest, DefineSaveAsTemplateAndUseItAgain) {
     EXPECT_EQ(list.ReadInteger("Count", "Number", 0), 1);
 
     // "Use Template" loads it back into a dialog that holds other values.
-    NmsSingleInterval.Primary = 0;
-    NmsSingleInterval.Secondary = 0;
+    NmsDefinition().NmsSingleInterval.Primary = 0;
+    NmsDefinition().NmsSingleInterval.Secondary = 0;
     AnswerDialog("DefNMSTDPSForm", [](QWidget* w) {
         auto* form = static_cast<TDefNMSTDPSForm*>(w);
         EXPECT_EQ(form->Psdef->ItemIndex(), 0);
@@ -140,9 +140,9 @@ TEST_F(SequenceDialogEndToEndTest, DefineSaveAsTemplateAndUseItAgain) {
         EXPECT_EQ(form->TdSpin->value(), 5);
         form->CancelBtn2->click();
     });
-    AnswerIntervalQuestion(NmsMultiInterval);
+    AnswerIntervalQuestion(NmsDefinition().NmsMultiInterval);
     Action("NewMeasSeqDef1")->trigger();
-    EXPECT_EQ(NmsSingleInterval.Primary, 0); // cancelled: nothing stored
+    EXPECT_EQ(NmsDefinition().NmsSingleInterval.Primary, 0); // cancelled: nothing stored
 }
 
 TEST_F(SequenceDialogEndToEndTest, MultipleFormAfterTheIntervalQuestion) {
@@ -152,7 +152,7 @@ TEST_F(SequenceDialogEndToEndTest, MultipleFormAfterTheIntervalQuestion) {
         form->OkBtn->click();
     });
     Action("SettingsMeasInterval")->trigger();
-    ASSERT_TRUE(NmsMultiInterval);
+    ASSERT_TRUE(NmsDefinition().NmsMultiInterval);
     AnswerDialog("DefDNMSTdPsForm", [](QWidget* w) {
         auto* form = static_cast<TDefDNMSTdPsForm*>(w);
         for (int k = 0; k < 14; ++k)
@@ -169,14 +169,14 @@ TEST_F(SequenceDialogEndToEndTest, MultipleFormAfterTheIntervalQuestion) {
         form->SC[1]->setValue(3);
         form->OKBtn2->click();
     });
-    AnswerIntervalQuestion(NmsMultiInterval);
+    AnswerIntervalQuestion(NmsDefinition().NmsMultiInterval);
     Action("NewMeasSeqDef1")->trigger();
-    EXPECT_EQ(NmsIntervals[0].Minutes, 10);
-    EXPECT_EQ(NmsIntervals[0].Count, 144);
-    EXPECT_EQ(NmsIntervals[1].Hours, 1);
-    EXPECT_EQ(NmsIntervals[1].Secondary, 3);
-    EXPECT_EQ(NmsIntervalPrimary[1], 1);
-    EXPECT_EQ(NmsIntervalSequence[1], 2);
+    EXPECT_EQ(NmsDefinition().NmsIntervals[0].Minutes, 10);
+    EXPECT_EQ(NmsDefinition().NmsIntervals[0].Count, 144);
+    EXPECT_EQ(NmsDefinition().NmsIntervals[1].Hours, 1);
+    EXPECT_EQ(NmsDefinition().NmsIntervals[1].Secondary, 3);
+    EXPECT_EQ(NmsDefinition().NmsIntervalPrimary[1], 1);
+    EXPECT_EQ(NmsDefinition().NmsIntervalSequence[1], 2);
     const IniFile app(appIni());
     EXPECT_EQ(app.ReadInteger("MI", "Dm1", -1), 10);
     EXPECT_EQ(app.ReadInteger("MI", "Dg2", -1), 3);
@@ -200,7 +200,7 @@ TEST_F(SequenceDialogEndToEndTest, OnlineRecordersSequence) {
               s = ini.ReadInteger("I", "s", -1);
     ASSERT_GT(h * 3600 + m * 60 + s, 0) << "the simulator's sequence";
 
-    NmsSingleInterval.Hours = 7; // something else than the recorder's
+    NmsDefinition().NmsSingleInterval.Hours = 7; // something else than the recorder's
     AnswerDialog("DefNMSTDPSForm", [&](QWidget* w) {
         auto* form = static_cast<TDefNMSTDPSForm*>(w);
         EXPECT_EQ(form->DefaultBtn->text(), QStringLiteral("Use On-Line"));
@@ -210,9 +210,9 @@ TEST_F(SequenceDialogEndToEndTest, OnlineRecordersSequence) {
         EXPECT_EQ(form->SSpin->value(), s);
         form->CancelBtn2->click();
     });
-    AnswerIntervalQuestion(NmsMultiInterval);
+    AnswerIntervalQuestion(NmsDefinition().NmsMultiInterval);
     Action("NewMeasSeqDef1")->trigger();
-    EXPECT_EQ(NmsSingleInterval.Hours, 7);
+    EXPECT_EQ(NmsDefinition().NmsSingleInterval.Hours, 7);
 
     const TDateTime start = Now() + 1;
     const auto seen = presenter->CallCount();
@@ -221,10 +221,10 @@ TEST_F(SequenceDialogEndToEndTest, OnlineRecordersSequence) {
     for (std::size_t i = seen; i < presenter->CallCount(); ++i)
         boxes << presenter->Calls()[i].Caption + " | " + presenter->Calls()[i].Text;
     ASSERT_TRUE(stored) << boxes.join("\n").toStdString() << "\n" << ini.Text().toStdString();
-    EXPECT_EQ(NmsSingleInterval.Hours, h);
-    EXPECT_EQ(NmsSingleInterval.Minutes, m);
-    EXPECT_EQ(NmsSingleInterval.Seconds, s);
-    EXPECT_EQ(NmsStartDate, std::floor(start));
+    EXPECT_EQ(NmsDefinition().NmsSingleInterval.Hours, h);
+    EXPECT_EQ(NmsDefinition().NmsSingleInterval.Minutes, m);
+    EXPECT_EQ(NmsDefinition().NmsSingleInterval.Seconds, s);
+    EXPECT_EQ(NmsDefinition().NmsStartDate, std::floor(start));
     CloseProgram();
 }
 

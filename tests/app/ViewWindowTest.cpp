@@ -18,6 +18,7 @@
 #include "recorder/RegisterDumps.h"
 #include "platform/AppPaths.h"
 #include "platform/Registry.h"
+#include "sequence/EstimateReport.h"
 #include "sequence/NmsDefinition.h"
 #include "sequence/ui/DefNMSTDPS.h"
 #include "support/ModalAnswers.h"
@@ -276,7 +277,7 @@ TEST_F(ViewWindowTest, BatteryTimerWritesPanelFourOnlineOnly) {
     EXPECT_TRUE(Form().BatteryRemainingTimer->isActive());
     EXPECT_EQ(Form().BatteryRemainingTimer->interval(), 1000);
     const QString port = Form().StatusText(3);
-    NmsCalcResult.BatteryNow = 73;
+    EstimateResults().NmsCalcResult.BatteryNow = 73;
     CurrentRecorder().RecorderOnline = true;
     Form().BatteryRemainingTimerTimer();
     EXPECT_EQ(Form().StatusText(4), "Battery Remaining: 73%");
@@ -318,7 +319,7 @@ TEST_F(ViewWindowTest, NewSequenceDefinitionAsksSingleOrMultipleAndRemindsOnline
         20000, true);
     define();
     EXPECT_EQ(shown, "DefNMSTDPSForm");
-    EXPECT_FALSE(NmsMultiInterval);
+    EXPECT_FALSE(NmsDefinition().NmsMultiInterval);
 
     // Multiple opens the multiple-interval dialog.
     answerInterval(true);
@@ -359,12 +360,12 @@ TEST_F(ViewWindowTest, NewSequenceDefinitionAsksSingleOrMultipleAndRemindsOnline
 TEST_F(ViewWindowTest, MultimodeNoticeBeforeTheIntervalMode) {
     start();
     ASSERT_FALSE(HasFatalFailure());
-    MultiStartMode = true;
+    NmsDefinition().MultiStartMode = true;
     AnswerModal("MForm", [](QWidget* w) { w->close(); });
     Form().Action("SettingsMeasInterval")->trigger();
     EXPECT_EQ(boxes("Multimode is ON"),
               QStringList{"Changing to a Single Interval may alter your Measurement Sequence Settings"});
-    MultiStartMode = false;
+    NmsDefinition().MultiStartMode = false;
     AnswerModal("MForm", [](QWidget* w) { w->close(); });
     Form().Action("SettingsMeasInterval")->trigger();
     EXPECT_EQ(boxes("Multimode is ON").size(), 1);

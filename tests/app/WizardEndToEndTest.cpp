@@ -357,7 +357,8 @@ TEST_F(WizardEndToEndTest, RestartWithTheSameIntervalStartsOnlyAnAcceptedDefinit
         EXPECT_EQ(engine->State().schedule.active, accepted) << StopsText().toStdString();
         if (accepted) {
             // Started at the picked minute with the recorder's own minute interval.
-            EXPECT_NEAR(NmsStartDate + NmsStartTime, FromQDateTime(shown), 0.5 / 86400);
+            EXPECT_NEAR(NmsDefinition().NmsStartDate + NmsDefinition().NmsStartTime, FromQDateTime(shown),
+                        0.5 / 86400);
             EXPECT_EQ(StepsAt("Start New Measurement Sequence Activation").size(), 1u)
                 << StopsText().toStdString();
         } else {
@@ -396,7 +397,7 @@ TEST_F(WizardEndToEndTest, ProgramAndStartWithTheSingleChoiceOpensTheSingleInter
     Action("SimpleWizard1")->trigger();
     *multiple = nullptr;
     EXPECT_EQ(StepsAt("DefNMSTDPSForm").size(), 1u) << StopsText().toStdString();
-    EXPECT_FALSE(NmsMultiInterval);
+    EXPECT_FALSE(NmsDefinition().NmsMultiInterval);
     EXPECT_FALSE(engine->State().schedule.active);
 }
 
@@ -611,12 +612,12 @@ TEST_F(WizardEndToEndTest, StartRecorderWizardInMultiStartModeAsksToRepeatAndYes
     ASSERT_FALSE(HasFatalFailure());
     UseSimulatedRecorder(recsim::Preset::Idle);
     const TDateTime start = Now() + 1.0 / 24;
-    NmsStartDate = std::floor(start);
-    NmsStartTime = start - NmsStartDate;
-    NmsMultiInterval = false;
-    NmsSingleInterval = TNmsSingleInterval{};
-    NmsSingleInterval.Seconds = 10;
-    MultiStartMode = true;
+    NmsDefinition().NmsStartDate = std::floor(start);
+    NmsDefinition().NmsStartTime = start - NmsDefinition().NmsStartDate;
+    NmsDefinition().NmsMultiInterval = false;
+    NmsDefinition().NmsSingleInterval = TNmsSingleInterval{};
+    NmsDefinition().NmsSingleInterval.Seconds = 10;
+    NmsDefinition().MultiStartMode = true;
     answers[QStringLiteral("Repeat wizard")] = IDYES;
     int inserts = 0;
     std::size_t labelsAgain = 0;
@@ -640,7 +641,7 @@ TEST_F(WizardEndToEndTest, StartRecorderWizardInMultiStartModeAsksToRepeatAndYes
     EXPECT_EQ(labelsAgain, 6u);
     EXPECT_TRUE(engine->State().schedule.active);
     EXPECT_FALSE(WizardPanel()->isVisible());
-    MultiStartMode = false;
+    NmsDefinition().MultiStartMode = false;
 }
 
 TEST_F(WizardEndToEndTest, RetrieveAndViewWizardGivesTheFilesWindowsAndChartThenReleasesTheRecorder) {
@@ -677,14 +678,14 @@ TEST_F(WizardEndToEndTest, RetrieveAndViewWizardInMultiStartModeAsksToRepeat) {
     Start();
     ASSERT_FALSE(HasFatalFailure());
     UseSimulatedRecorder(recsim::Preset::Measuring);
-    MultiStartMode = true;
+    NmsDefinition().MultiStartMode = true;
     answers[QStringLiteral("Repeat wizard")] = IDNO;
     auto question = AnswerRetrieveQuestion(false);
     Action("Wizard_RetrieveandViewData")->trigger();
     for (int i = 0; i < 10; ++i)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     *question = nullptr;
-    MultiStartMode = false;
+    NmsDefinition().MultiStartMode = false;
     // The type comes from the previous recorder: no dialog; the repeat question on step 5, once.
     EXPECT_TRUE(StepsAt("NewRecForm").empty()) << StopsText().toStdString();
     EXPECT_EQ(StepsAt("Repeat wizard"), std::vector<int>{5}) << StopsText().toStdString();

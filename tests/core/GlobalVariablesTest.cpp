@@ -42,9 +42,9 @@ TEST_F(GlobalVariablesTest, ResetRestoresTheStartValues) {
     PressUnitSetting = {3, 4};
     SalUnitSetting = {1, 2};
     ChannelTitles[4].Caption = QStringLiteral("Tilt");
-    NmsCalcData.GpsCount = 100;
-    NmsCalcResult.BatteryNow = 7;
-    NmsCalcResult.BatteryRegisterLow = 1;
+    EstimateResultsBase().NmsCalcData.GpsCount = 100;
+    EstimateResultsBase().NmsCalcResult.BatteryNow = 7;
+    EstimateResultsBase().NmsCalcResult.BatteryRegisterLow = 1;
     ResizeMemoryImages(KvoBrivoNr);
 
     ResetGlobalVariables();
@@ -68,10 +68,10 @@ TEST_F(GlobalVariablesTest, ResetRestoresTheStartValues) {
     EXPECT_EQ(SalUnitSetting.Unit, 0);
     EXPECT_EQ(SalUnitSetting.Decimals, 0);
     EXPECT_TRUE(ChannelTitles[4].Caption.isEmpty());
-    EXPECT_EQ(NmsCalcData.GpsCount, 0);
-    EXPECT_EQ(NmsCalcResult.BatteryNow, 100);
-    EXPECT_EQ(NmsCalcResult.BatteryRegisterHigh, 255);
-    EXPECT_EQ(NmsCalcResult.BatteryRegisterLow, 255);
+    EXPECT_EQ(EstimateResultsBase().NmsCalcData.GpsCount, 0);
+    EXPECT_EQ(EstimateResultsBase().NmsCalcResult.BatteryNow, 100);
+    EXPECT_EQ(EstimateResultsBase().NmsCalcResult.BatteryRegisterHigh, 255);
+    EXPECT_EQ(EstimateResultsBase().NmsCalcResult.BatteryRegisterLow, 255);
     for (auto* image : allImages())
         EXPECT_TRUE(image->empty());
 }

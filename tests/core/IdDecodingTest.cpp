@@ -415,9 +415,9 @@ TEST_F(IdDecodingTest, EstimateRecord) {
     useModel(KvoBrivoNr, 12);
     CurrentRecorder().RecorderOnline = true;
     putWord(CurrentRecorder().RidImage, 16, 0x8000);
-    NmsCalcData.DeckPercent = 33;
+    EstimateResultsBase().NmsCalcData.DeckPercent = 33;
     FillTcdSet(at(2015, 7, 1));
-    const TCD_SET& t = NmsCalcData;
+    const TCD_SET& t = EstimateResultsBase().NmsCalcData;
     EXPECT_EQ(t.MemorySize, 65214);
     EXPECT_EQ(t.BatteryFull, 46750);
     EXPECT_EQ(t.BatteryLeft, 23375); // 46750 * 32768 / 65535 = 23375.36
@@ -439,13 +439,13 @@ TEST_F(IdDecodingTest, EstimateRecord) {
 
     useModel(KvoTarvoNr, 8);
     FillTcdSet(0);
-    EXPECT_EQ(NmsCalcData.BatteryFull, 14080);
-    EXPECT_EQ(NmsCalcData.BatteryLeft, 14080);
+    EXPECT_EQ(EstimateResultsBase().NmsCalcData.BatteryFull, 14080);
+    EXPECT_EQ(EstimateResultsBase().NmsCalcData.BatteryLeft, 14080);
 
     useModel(KvoSonicNr, 4);
     FillTcdSet(0);
-    EXPECT_EQ(NmsCalcData.Caption1, "     TD");
-    EXPECT_EQ(NmsCalcData.Caption2, "  SONIC");
+    EXPECT_EQ(EstimateResultsBase().NmsCalcData.Caption1, "     TD");
+    EXPECT_EQ(EstimateResultsBase().NmsCalcData.Caption2, "  SONIC");
 
     FillTcdSetDefaults();
     EXPECT_EQ(t.CalcStart, at(2015, 6, 15, 12));
@@ -509,7 +509,7 @@ TEST_F(IdDecodingTest, PlaceholderModelAndEmptyImagesDecodeToZeros) {
     EXPECT_EQ(s, "1");
     EXPECT_FALSE(FixDefaultBpRegisters(CurrentRecorder().RidImage));
     FillTcdSet(0);
-    EXPECT_EQ(NmsCalcData.MemorySize, 0);
+    EXPECT_EQ(EstimateResultsBase().NmsCalcData.MemorySize, 0);
 }
 
 } // namespace

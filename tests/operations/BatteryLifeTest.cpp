@@ -66,7 +66,7 @@ TEST_F(BatteryLifeTest, Model2DrainThroughBothBranches) {
     EXPECT_EQ(SleepUsedText(), "4");
 
     // A sequence using 5 % a week: 2337.5 of 46750.
-    NmsWeeklyUsage = 2337.5L;
+    EstimateResultsBase().NmsWeeklyUsage = 2337.5L;
     struct Case {
         int weeks;
         QString used, left;
@@ -91,7 +91,7 @@ TEST_F(BatteryLifeTest, Model2DrainThroughBothBranches) {
         EXPECT_EQ(BatteryLifeState().CalculatedValue, c.value);
     }
     // Above 100 % used: shown as 100, nothing left.
-    NmsWeeklyUsage = 46750;
+    EstimateResultsBase().NmsWeeklyUsage = 46750;
     ASSERT_TRUE(CalcBatteryLeft(12));
     EXPECT_EQ(WeeksUsageText(), "100");
     EXPECT_EQ(BatteryLeftText(), "0");
@@ -130,7 +130,7 @@ TEST_F(BatteryLifeTest, CalibrationDateUnknownOrTooLongAgo) {
         EXPECT_EQ(SleepUsedText(), c.used);
     }
     // With the date unknown only the measuring weeks count: 3 x 5 % = 15 used.
-    NmsWeeklyUsage = 2337.5L;
+    EstimateResultsBase().NmsWeeklyUsage = 2337.5L;
     ASSERT_TRUE(CalcBatteryLeft(3));
     EXPECT_EQ(WeeksUsageText(), "15");
     EXPECT_EQ(BatteryLeftText(), "85");
@@ -140,7 +140,7 @@ TEST_F(BatteryLifeTest, ModelWithoutCapacityCalculatesNothing) {
     CreateCurrentLogger({static_cast<TLoggerType>(28)});
     CurrentLogger->SetLoggerType(static_cast<TLoggerType>(28));
     ASSERT_EQ(LoggerTypeTable[CurrentLogger->GetLoggerType()].BatteryCapacity, 0);
-    NmsWeeklyUsage = 100;
+    EstimateResultsBase().NmsWeeklyUsage = 100;
     EXPECT_FALSE(CalcSleepUsage(Day70()));
     EXPECT_FALSE(CalcBatteryLeft(5));
     EXPECT_EQ(SleepWeeksText(), "-");
@@ -152,7 +152,7 @@ TEST_F(BatteryLifeTest, ModelWithoutCapacityCalculatesNothing) {
 TEST_F(BatteryLifeTest, OkNeedsACalculationAndWeeksAndTheCalculationIsKept) {
     EXPECT_TRUE(BatteryLifeOkAllowed(false, 0));
     EXPECT_FALSE(BatteryLifeOkAllowed(true, 5));
-    NmsWeeklyUsage = 2337.5L;
+    EstimateResultsBase().NmsWeeklyUsage = 2337.5L;
     ASSERT_TRUE(CalcSleepUsage(Day70()));
     ASSERT_TRUE(CalcBatteryLeft(12));
     EXPECT_FALSE(BatteryLifeOkAllowed(true, 0));
@@ -163,7 +163,7 @@ TEST_F(BatteryLifeTest, OkNeedsACalculationAndWeeksAndTheCalculationIsKept) {
 }
 
 TEST_F(BatteryLifeTest, DialogGivesTheDirectValueAndStaysOpenWithoutACalculation) {
-    NmsCalcResult.BatteryNow = 50;
+    EstimateResultsBase().NmsCalcResult.BatteryNow = 50;
     TBatteryLifeForm form;
     EXPECT_EQ(form.UserTotBattLeft->value(), 50);
     uint16_t value = 7;
@@ -196,7 +196,7 @@ TEST_F(BatteryLifeTest, DialogShowsNoPlaceholderWhenItOpens) {
     const QDate calibrated = QDate::currentDate().addDays(-70);
     Calibrated(static_cast<uint8_t>(calibrated.day()), static_cast<uint8_t>(calibrated.month()),
                static_cast<uint8_t>(calibrated.year() - 2000));
-    NmsCalcResult.BatteryNow = 80;
+    EstimateResultsBase().NmsCalcResult.BatteryNow = 80;
     TBatteryLifeForm form;
     auto shown = [&form] {
         QStringList texts;
@@ -215,7 +215,7 @@ TEST_F(BatteryLifeTest, DialogShowsNoPlaceholderWhenItOpens) {
     EXPECT_EQ(atShow, (QStringList{"80", "10", "4", "- (press Calculate NMS)", "-", "-"}));
 
     // A sequence using 5 % a week is known: with 0 weeks measuring, the 4 % asleep is all used.
-    NmsWeeklyUsage = 2337.5L;
+    EstimateResultsBase().NmsWeeklyUsage = 2337.5L;
     QTimer::singleShot(0, &form, [&] {
         atShow = shown();
         form.CancelBtn->click();

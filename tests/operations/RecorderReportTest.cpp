@@ -39,7 +39,7 @@ protected:
         CurrentRecorder().MidSequenceText = QString::number(Sequence);
         CurrentRecorder().RidBase = DataFolder() + "/" + RecorderName();
         QDir().mkpath(DataFolder());
-        NmsCalcResult = FixedEstimateServices::FixedResult();
+        EstimateResultsBase().NmsCalcResult = FixedEstimateServices::FixedResult();
     }
 };
 

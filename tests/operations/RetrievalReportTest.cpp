@@ -103,7 +103,7 @@ protected:
         CurrentRecorder().RidImage = CurrentRecorder().MidImage;
         CurrentRecorder().MidBase = dir.path() + "/model";
         CurrentRecorder().RidBase = dir.path() + "/model";
-        NmsCalcResult = FixedEstimateServices::FixedResult();
+        EstimateResultsBase().NmsCalcResult = FixedEstimateServices::FixedResult();
     }
 
     // The bytes of the report between the end of the line starting with `from` and the start
@@ -286,13 +286,13 @@ TEST_F(RetrievalReportTest, IdMemoryCheckLines) {
 
 TEST_F(RetrievalReportTest, SonicRecorderTableAndLevelReference) {
     UseModel(KvoSonicNr, 7, ImageBuilder::ForModel(KvoSonicNr).Byte(60, 42).Take());
-    NmsCalcResult.Name1 = "Temperature";
-    NmsCalcResult.Count1 = 500;
-    NmsCalcResult.Percent1 = 3;
-    NmsCalcResult.Name2 = "Depth";
-    NmsCalcResult.Count2 = 250;
-    NmsCalcResult.SonicCount = 12;
-    NmsCalcResult.Percent2 = 40;
+    EstimateResultsBase().NmsCalcResult.Name1 = "Temperature";
+    EstimateResultsBase().NmsCalcResult.Count1 = 500;
+    EstimateResultsBase().NmsCalcResult.Percent1 = 3;
+    EstimateResultsBase().NmsCalcResult.Name2 = "Depth";
+    EstimateResultsBase().NmsCalcResult.Count2 = 250;
+    EstimateResultsBase().NmsCalcResult.SonicCount = 12;
+    EstimateResultsBase().NmsCalcResult.Percent2 = 40;
     ASSERT_TRUE(WriteMitFile(false));
     EXPECT_EQ(Between("\tRecorder mode ", "\tMeasurement time"), Fixture("mit-model13-table.txt"));
     EXPECT_TRUE(Report().contains("\r\n\t" + QByteArray(46, '-') +
@@ -370,7 +370,7 @@ TEST_F(RetrievalReportTest, LogicLevelPressureLimit) {
                      .Take());
         PressCalRange.BinMin = 400;
         PressCalRange.DepthAtMin = c.depthAtMin;
-        NmsCalcResult.TakenCount = 1234;
+        EstimateResultsBase().NmsCalcResult.TakenCount = 1234;
         CurrentRecorder().MeasurementCount = 1200;
         ASSERT_TRUE(WriteMitFile(false));
         const QStringList lines = ReportLines();

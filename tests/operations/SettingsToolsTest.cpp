@@ -60,7 +60,7 @@ public:
     const TTwoIntervalDefinitions& TwoIntervalDefinitions() const override { return two; }
     void EstimateNmsDuration(uint8_t Source) override {
         sources.push_back(Source);
-        NmsCalcResult.MeasurementStart = estimateStart;
+        EstimateResultsBase().NmsCalcResult.MeasurementStart = estimateStart;
     }
     bool AskTemplateDescription() override { return false; }
 

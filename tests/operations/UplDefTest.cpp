@@ -119,7 +119,7 @@ TEST_F(UplDefTest, CancelChangesAndWritesNothing) {
 
 TEST_F(UplDefTest, NoDataFromTheConnectShowsZeroLabels) {
     CurrentRecorder().MemoryUsedBytes = 0;
-    NmsCalcResult.CountText = "77";
+    EstimateResultsBase().NmsCalcResult.CountText = "77";
     TRetrieveOptionsView v = RetrieveOptionsView();
     EXPECT_EQ(v.Sbyte, "0");
     EXPECT_EQ(v.Smeas, "0");

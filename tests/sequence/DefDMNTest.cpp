@@ -8,6 +8,7 @@
 #include "SequenceDialogFixture.h"
 #include "platform/IniFile.h"
 #include "recorder/Recorder.h"
+#include "sequence/NmsDefinition.h"
 
 #include <QDir>
 #include <numeric>
@@ -21,19 +22,19 @@ protected:
         IniFile ini(NmsDir() + "/" + name + ".INI");
         fill(ini);
         ASSERT_TRUE(ini.UpdateFile());
-        NmsTemplateName = name;
+        NmsDefinition().NmsTemplateName = name;
     }
     // Types 1..7 of 1 min x 600, order 1, 2, 3 then 1.
     static void plainDefinition() {
-        for (auto& i : NmsIntervals)
+        for (auto& i : NmsDefinition().NmsIntervals)
             i = TNmsIntervalType{0, 1, 0, 600, 0};
-        NmsIntervalSequence = {1, 2, 3, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
+        NmsDefinition().NmsIntervalSequence = {1, 2, 3, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
     }
 };
 
 TEST_F(DefDMNTest, IntervalRulesWriteOnlyTheTypesInTheOrder) {
     plainDefinition();
-    NmsIntervals[6] = TNmsIntervalType{0, 0, 0, 5, 0}; // type 7 is in no step
+    NmsDefinition().NmsIntervals[6] = TNmsIntervalType{0, 0, 0, 5, 0}; // type 7 is in no step
     TDefDMN d;
     d.LoadFromNms();
     d.Rows[0] = {0, 0, 7, 100}; // 7 x 100 = 700 s: count 120 (7 x 120 = 840 = 14 min)
@@ -41,13 +42,13 @@ TEST_F(DefDMNTest, IntervalRulesWriteOnlyTheTypesInTheOrder) {
     d.Rows[2] = {0, 0, 0, 60};  // no interval: 10 s
     d.Rows[4] = {0, 0, 0, 1};   // type 5 is not in the order either
     ASSERT_FALSE(d.OkBtnClick());
-    EXPECT_EQ(NmsIntervals[0].Seconds, 7);
-    EXPECT_EQ(NmsIntervals[0].Count, 120);
-    EXPECT_EQ(NmsIntervals[1].Minutes, 5);
-    EXPECT_EQ(NmsIntervals[1].Seconds, 0);
-    EXPECT_EQ(NmsIntervals[2].Seconds, 10);
-    EXPECT_EQ(NmsIntervals[4].Minutes, 1); // untouched
-    EXPECT_EQ(NmsIntervals[6].Count, 5);
+    EXPECT_EQ(NmsDefinition().NmsIntervals[0].Seconds, 7);
+    EXPECT_EQ(NmsDefinition().NmsIntervals[0].Count, 120);
+    EXPECT_EQ(NmsDefinition().NmsIntervals[1].Minutes, 5);
+    EXPECT_EQ(NmsDefinition().NmsIntervals[1].Seconds, 0);
+    EXPECT_EQ(NmsDefinition().NmsIntervals[2].Seconds, 10);
+    EXPECT_EQ(NmsDefinition().NmsIntervals[4].Minutes, 1); // untouched
+    EXPECT_EQ(NmsDefinition().NmsIntervals[6].Count, 5);
     // The spins keep what was typed.
     EXPECT_EQ(d.Rows[2].Seconds, 0);
     const QStringList boxes = takeBoxes();
@@ -60,45 +61,45 @@ TEST_F(DefDMNTest, IntervalRulesWriteOnlyTheTypesInTheOrder) {
     EXPECT_TRUE(boxes[0].contains("1. Measurement interval : 00:00:07      120\r"));
 
     // Refused, then Cancel: the definition as it was at opening.
-    const auto intervals = NmsIntervals;
+    const auto intervals = NmsDefinition().NmsIntervals;
     d.CancelEdit();
-    EXPECT_EQ(NmsIntervals[0].Count, 600);
-    EXPECT_EQ(NmsIntervals[2].Minutes, 1);
-    EXPECT_EQ(NmsIntervals[2].Seconds, 0);
-    EXPECT_NE(intervals[2].Seconds, NmsIntervals[2].Seconds);
+    EXPECT_EQ(NmsDefinition().NmsIntervals[0].Count, 600);
+    EXPECT_EQ(NmsDefinition().NmsIntervals[2].Minutes, 1);
+    EXPECT_EQ(NmsDefinition().NmsIntervals[2].Seconds, 0);
+    EXPECT_NE(intervals[2].Seconds, NmsDefinition().NmsIntervals[2].Seconds);
 }
 
 TEST_F(DefDMNTest, StoreFillsTemplateReportAndTwoIntervalCopies) {
     plainDefinition();
-    NmsIntervals[1] = TNmsIntervalType{2, 0, 0, 50, 0};
-    NmsIntervals[1].Burst10 = true; // not model 31: the store leaves burst flags alone
+    NmsDefinition().NmsIntervals[1] = TNmsIntervalType{2, 0, 0, 50, 0};
+    NmsDefinition().NmsIntervals[1].Burst10 = true; // not model 31: the store leaves burst flags alone
     TDefDMN d;
     d.LoadFromNms();
     d.IntervalSpn = {2, 1, 2, 1, 2, 1, 2, 1, 2, 1, 2, 1, 2, 1};
     ASSERT_TRUE(d.OkBtnClick());
     TDateTime start = 0;
     d.StoreToNms(0, start);
-    EXPECT_TRUE(NmsIntervals[1].Burst10);
-    EXPECT_EQ(NmsIntervalSequence[0], 2);
-    EXPECT_EQ(NmsReportSequence, NmsIntervalSequence);
-    EXPECT_EQ(NmsTemplate.Sequence, NmsIntervalSequence);
-    EXPECT_EQ(NmsReportIntervals[1].LengthSeconds, 7200u);
-    EXPECT_EQ(NmsReportIntervals[1].HmsSum, 2);
-    EXPECT_EQ(NmsReportIntervals[1].Count, 50u);
-    EXPECT_EQ(NmsTemplate.H2, 2);
-    EXPECT_EQ(NmsTemplate.N2, 50);
-    EXPECT_EQ(NmsTemplate.M1, 1);
-    EXPECT_EQ(NmsTemplate.Minutes, 1);
-    EXPECT_EQ(NmsLastStartDate, NmsStartDate);
+    EXPECT_TRUE(NmsDefinition().NmsIntervals[1].Burst10);
+    EXPECT_EQ(NmsDefinition().NmsIntervalSequence[0], 2);
+    EXPECT_EQ(NmsDefinition().NmsReportSequence, NmsDefinition().NmsIntervalSequence);
+    EXPECT_EQ(NmsDefinition().NmsTemplate.Sequence, NmsDefinition().NmsIntervalSequence);
+    EXPECT_EQ(NmsDefinition().NmsReportIntervals[1].LengthSeconds, 7200u);
+    EXPECT_EQ(NmsDefinition().NmsReportIntervals[1].HmsSum, 2);
+    EXPECT_EQ(NmsDefinition().NmsReportIntervals[1].Count, 50u);
+    EXPECT_EQ(NmsDefinition().NmsTemplate.H2, 2);
+    EXPECT_EQ(NmsDefinition().NmsTemplate.N2, 50);
+    EXPECT_EQ(NmsDefinition().NmsTemplate.M1, 1);
+    EXPECT_EQ(NmsDefinition().NmsTemplate.Minutes, 1);
+    EXPECT_EQ(NmsDefinition().NmsLastStartDate, NmsDefinition().NmsStartDate);
 }
 
 TEST_F(DefDMNTest, Model31BurstChoiceBothWays) {
     useModel(MoorlinTDNr, 1);
     plainDefinition();
-    NmsIntervals[0].Burst5 = true;
-    NmsIntervals[1].Burst10 = true;
-    NmsIntervals[2].Burst15 = true; // no such item here ("No", "10x", "20x"): item 0
-    NmsIntervals[3].Blink = true;
+    NmsDefinition().NmsIntervals[0].Burst5 = true;
+    NmsDefinition().NmsIntervals[1].Burst10 = true;
+    NmsDefinition().NmsIntervals[2].Burst15 = true; // no such item here ("No", "10x", "20x"): item 0
+    NmsDefinition().NmsIntervals[3].Blink = true;
     TDefDMN d;
     d.LoadFromNms();
     EXPECT_TRUE(d.BurstVisible);
@@ -110,11 +111,11 @@ TEST_F(DefDMNTest, Model31BurstChoiceBothWays) {
     ASSERT_TRUE(d.OkBtnClick());
     TDateTime start = 0;
     d.StoreToNms(0, start);
-    EXPECT_TRUE(NmsIntervals[0].Burst5);
-    EXPECT_TRUE(NmsIntervals[4].Burst10);
-    EXPECT_FALSE(NmsIntervals[2].Burst15);
-    EXPECT_TRUE(NmsReportIntervals[4].Burst10);
-    EXPECT_TRUE(NmsTemplate.Intervals[3].Blink);
+    EXPECT_TRUE(NmsDefinition().NmsIntervals[0].Burst5);
+    EXPECT_TRUE(NmsDefinition().NmsIntervals[4].Burst10);
+    EXPECT_FALSE(NmsDefinition().NmsIntervals[2].Burst15);
+    EXPECT_TRUE(NmsDefinition().NmsReportIntervals[4].Burst10);
+    EXPECT_TRUE(NmsDefinition().NmsTemplate.Intervals[3].Blink);
 }
 
 TEST_F(DefDMNTest, SingleTemplateWarnsAndStillFillsTheRows) {
@@ -158,9 +159,9 @@ TEST_F(DefDMNTest, UnattendedRunsValidate) {
         bool ShowModalOk() override { return false; }
     } run(d);
     ASSERT_TRUE(TNmsBase::Run(run, 0, true, EncodeDateTime(2026, 12, 24, 6, 30, 0, 0)));
-    EXPECT_EQ(NmsIntervals[1].Minutes, 10);
-    EXPECT_EQ(NmsIntervals[1].Count, 144);
-    EXPECT_EQ(NmsIntervalSequence[0], 2);
+    EXPECT_EQ(NmsDefinition().NmsIntervals[1].Minutes, 10);
+    EXPECT_EQ(NmsDefinition().NmsIntervals[1].Count, 144);
+    EXPECT_EQ(NmsDefinition().NmsIntervalSequence[0], 2);
     EXPECT_TRUE(takeBoxes().isEmpty());
 
     // A used type at 0:0:0 is refused: nothing stored.
@@ -169,12 +170,12 @@ TEST_F(DefDMNTest, UnattendedRunsValidate) {
         ini.WriteInteger("MI", "Dh2", 0);
         ini.WriteInteger("MI", "Ds2", 0);
     });
-    const auto before = NmsIntervals;
-    const TDateTime startBefore = NmsStartDate;
+    const auto before = NmsDefinition().NmsIntervals;
+    const TDateTime startBefore = NmsDefinition().NmsStartDate;
     EXPECT_FALSE(TNmsBase::Run(run, 0, true, EncodeDateTime(2026, 12, 25, 6, 30, 0, 0)));
-    EXPECT_EQ(NmsIntervals[1].Minutes, before[1].Minutes);
-    EXPECT_EQ(NmsIntervals[1].Seconds, before[1].Seconds);
-    EXPECT_EQ(NmsStartDate, startBefore);
+    EXPECT_EQ(NmsDefinition().NmsIntervals[1].Minutes, before[1].Minutes);
+    EXPECT_EQ(NmsDefinition().NmsIntervals[1].Seconds, before[1].Seconds);
+    EXPECT_EQ(NmsDefinition().NmsStartDate, startBefore);
     EXPECT_EQ(takeBoxes().size(), 1);
 }
 
@@ -200,16 +201,16 @@ TEST_F(DefDMNTest, TwoIntervalValidationAndStore) {
     ASSERT_TRUE(d.ValidateOk());
     TDateTime start = 0;
     d.StoreToNms(0, start);
-    EXPECT_EQ(NmsTwoIntervals.H1, 1);
-    EXPECT_EQ(NmsTwoIntervals.N2, 33);
+    EXPECT_EQ(NmsDefinition().NmsTwoIntervals.H1, 1);
+    EXPECT_EQ(NmsDefinition().NmsTwoIntervals.N2, 33);
     for (std::size_t k = 0; k < 7; ++k) {
         const bool second = k == 1;
-        EXPECT_EQ(NmsTemplate.Intervals[k].Hours, second ? 0 : 1);
-        EXPECT_EQ(NmsTemplate.Intervals[k].Seconds, second ? 20 : 0);
-        EXPECT_EQ(NmsReportIntervals[k].LengthSeconds, second ? 20u : 3600u);
+        EXPECT_EQ(NmsDefinition().NmsTemplate.Intervals[k].Hours, second ? 0 : 1);
+        EXPECT_EQ(NmsDefinition().NmsTemplate.Intervals[k].Seconds, second ? 20 : 0);
+        EXPECT_EQ(NmsDefinition().NmsReportIntervals[k].LengthSeconds, second ? 20u : 3600u);
     }
     for (std::size_t k = 0; k < 14; ++k)
-        EXPECT_EQ(NmsReportSequence[k], k % 2 + 1);
+        EXPECT_EQ(NmsDefinition().NmsReportSequence[k], k % 2 + 1);
 }
 
 TEST_F(DefDMNTest, TwoIntervalFirstRunUnattendedStoresTheTemplatesIntervals) {
@@ -231,10 +232,10 @@ TEST_F(DefDMNTest, TwoIntervalFirstRunUnattendedStoresTheTemplatesIntervals) {
         bool ShowModalOk() override { return false; }
     } run(d);
     ASSERT_TRUE(TNmsBase::Run(run, 0, true, EncodeDateTime(2026, 12, 24, 6, 30, 0, 0)));
-    EXPECT_EQ(NmsTwoIntervals.M1, 5);
-    EXPECT_EQ(NmsTwoIntervals.N1, 100);
-    EXPECT_EQ(NmsTwoIntervals.H2, 2);
-    EXPECT_EQ(NmsTwoIntervals.N2, 7);
+    EXPECT_EQ(NmsDefinition().NmsTwoIntervals.M1, 5);
+    EXPECT_EQ(NmsDefinition().NmsTwoIntervals.N1, 100);
+    EXPECT_EQ(NmsDefinition().NmsTwoIntervals.H2, 2);
+    EXPECT_EQ(NmsDefinition().NmsTwoIntervals.N2, 7);
 }
 
 TEST_F(DefDMNTest, IntervalModeQuestion) {
@@ -250,16 +251,16 @@ TEST_F(DefDMNTest, IntervalModeQuestion) {
     } dialog;
     EXPECT_FALSE(AskIntervalMode()); // none registered
     SetIntervalModeDialog(&dialog);
-    NmsMultiInterval = false;
+    NmsDefinition().NmsMultiInterval = false;
     EXPECT_FALSE(AskIntervalMode()); // cancelled: unchanged
-    EXPECT_FALSE(NmsMultiInterval);
+    EXPECT_FALSE(NmsDefinition().NmsMultiInterval);
     dialog.answer = true;
     EXPECT_TRUE(AskIntervalMode());
-    EXPECT_TRUE(NmsMultiInterval);
+    EXPECT_TRUE(NmsDefinition().NmsMultiInterval);
     dialog.choice = false;
     EXPECT_TRUE(AskIntervalMode());
     EXPECT_TRUE(dialog.shown); // preset from the definition
-    EXPECT_FALSE(NmsMultiInterval);
+    EXPECT_FALSE(NmsDefinition().NmsMultiInterval);
     SetIntervalModeDialog(nullptr);
 }
 
@@ -301,7 +302,7 @@ TEST_F(DefDMNTest, PrimarySecondaryRowsCorrectCounterAndCount) {
         SCOPED_TRACE(testing::Message() << int(c.model) << " P " << c.p << " C " << c.c << " N " << c.n);
         useModel(c.model, 14);
         ProductionMode = true;
-        NmsIntervalSequence.fill(1);
+        NmsDefinition().NmsIntervalSequence.fill(1);
         TDefDNMSTdPs d;
         d.LoadFromNms();
         d.Rows[0] = {0, c.minutes, c.seconds, c.n};
@@ -312,9 +313,9 @@ TEST_F(DefDMNTest, PrimarySecondaryRowsCorrectCounterAndCount) {
         EXPECT_EQ(ok, c.line1 == nullptr);
         EXPECT_EQ(d.SC[0], c.ec);
         EXPECT_EQ(d.Rows[0].Count, c.en);
-        EXPECT_EQ(NmsIntervals[0].Count, c.en);
-        EXPECT_EQ(NmsIntervals[0].Secondary, c.ec);
-        EXPECT_EQ(NmsIntervalPrimary[0], c.p);
+        EXPECT_EQ(NmsDefinition().NmsIntervals[0].Count, c.en);
+        EXPECT_EQ(NmsDefinition().NmsIntervals[0].Secondary, c.ec);
+        EXPECT_EQ(NmsDefinition().NmsIntervalPrimary[0], c.p);
         const QStringList boxes = takeBoxes();
         if (!ok) {
             ASSERT_EQ(boxes.size(), 1);
@@ -360,12 +361,12 @@ TEST_F(DefDMNTest, CorrectedCountsPassTheNextValidationUnchanged) {
 
 TEST_F(DefDMNTest, PrimarySecondaryLoadShowsTheModelsColumns) {
     useModel(KvoHeartNr, 11);
-    NmsOptionFlags.HeartSampling = 7;
-    NmsOptionFlags.ExtraMeasurements = true;
-    NmsIntervals[2].SaveBuffer = true;
-    NmsIntervals[2].Blink = true;
-    NmsIntervalPrimary[2] = 1;
-    NmsIntervals[2].Secondary = 5;
+    NmsDefinition().NmsOptionFlags.HeartSampling = 7;
+    NmsDefinition().NmsOptionFlags.ExtraMeasurements = true;
+    NmsDefinition().NmsIntervals[2].SaveBuffer = true;
+    NmsDefinition().NmsIntervals[2].Blink = true;
+    NmsDefinition().NmsIntervalPrimary[2] = 1;
+    NmsDefinition().NmsIntervals[2].Secondary = 5;
     {
         TDefDNMSTdPs d;
         d.LoadFromNms();
@@ -407,8 +408,8 @@ TEST_F(DefDMNTest, PrimarySecondaryLoadShowsTheModelsColumns) {
 TEST_F(DefDMNTest, RadioHeartStoreKeepsNoMinuteShiftOnAShortCycle) {
     useModel(KvoHeartRFnr, 5);
     ProductionMode = true;
-    NmsOptionFlags.RfCycleMinutes = 1;
-    NmsIntervalSequence.fill(1);
+    NmsDefinition().NmsOptionFlags.RfCycleMinutes = 1;
+    NmsDefinition().NmsIntervalSequence.fill(1);
     TDefDNMSTdPs d;
     d.LoadFromNms();
     d.Rows[0] = {2, 0, 0, 60};
@@ -416,11 +417,11 @@ TEST_F(DefDMNTest, RadioHeartStoreKeepsNoMinuteShiftOnAShortCycle) {
     ASSERT_TRUE(d.OkBtnClick());
     TDateTime start = 0;
     d.StoreToNms(0, start);
-    EXPECT_FALSE(NmsOptionFlags.RfMinuteShift);
-    NmsOptionFlags.RfCycleMinutes = 120;
+    EXPECT_FALSE(NmsDefinition().NmsOptionFlags.RfMinuteShift);
+    NmsDefinition().NmsOptionFlags.RfCycleMinutes = 120;
     d.StoreToNms(0, start);
-    EXPECT_TRUE(NmsOptionFlags.RfMinuteShift);
-    EXPECT_TRUE(NmsIntervals[0].Rf); // primary 0
+    EXPECT_TRUE(NmsDefinition().NmsOptionFlags.RfMinuteShift);
+    EXPECT_TRUE(NmsDefinition().NmsIntervals[0].Rf); // primary 0
 }
 
 } // namespace

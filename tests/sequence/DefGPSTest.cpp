@@ -6,6 +6,8 @@
 
 #include "SequenceDialogFixture.h"
 #include "platform/IniFile.h"
+#include "sequence/EstimateReport.h"
+#include "sequence/NmsDefinition.h"
 
 #include <QDir>
 
@@ -126,18 +128,18 @@ TEST_F(DefGPSTest, SingleStdiCorrectionAndStore) {
     TDefGPS d = single(1, 0, 0, 3, true, 2, 0, 30, 0, 1);
     ASSERT_TRUE(d.ValidateOk());
     TDateTime start = 0;
-    NmsCalcData.GpsCount = 100;
+    EstimateResults().NmsCalcData.GpsCount = 100;
     d.StoreToNms(0, start);
-    EXPECT_EQ(NmsGpsOptions.ReceiveCode.CorH, 0);
-    EXPECT_EQ(NmsGpsOptions.ReceiveCode.CorM, 30);
-    EXPECT_EQ(NmsGpsOptions.DoStdi, 2);
-    EXPECT_EQ(NmsSingleInterval.Secondary, 3);
-    EXPECT_EQ(NmsCalcData.StdiRuns, 100);
-    EXPECT_EQ(NmsCalcData.StdiSeconds, 1800u);
-    EXPECT_EQ(NmsTemplate.Primary, 1);
-    EXPECT_EQ(NmsReportIntervals[4].Primary, 1);
-    EXPECT_EQ(NmsReportIntervals[4].Secondary, 3);
-    EXPECT_EQ(NmsTemplate.MgpsStdi[6], 2);
+    EXPECT_EQ(NmsDefinition().NmsGpsOptions.ReceiveCode.CorH, 0);
+    EXPECT_EQ(NmsDefinition().NmsGpsOptions.ReceiveCode.CorM, 30);
+    EXPECT_EQ(NmsDefinition().NmsGpsOptions.DoStdi, 2);
+    EXPECT_EQ(NmsDefinition().NmsSingleInterval.Secondary, 3);
+    EXPECT_EQ(EstimateResults().NmsCalcData.StdiRuns, 100);
+    EXPECT_EQ(EstimateResults().NmsCalcData.StdiSeconds, 1800u);
+    EXPECT_EQ(NmsDefinition().NmsTemplate.Primary, 1);
+    EXPECT_EQ(NmsDefinition().NmsReportIntervals[4].Primary, 1);
+    EXPECT_EQ(NmsDefinition().NmsReportIntervals[4].Secondary, 3);
+    EXPECT_EQ(NmsDefinition().NmsTemplate.MgpsStdi[6], 2);
     // 0 h 31 min: too big.
     d = single(0, 31, 0, 0, true, 2, 0, 30, 0, 1);
     EXPECT_FALSE(d.ValidateOk());
@@ -154,15 +156,15 @@ TEST_F(DefGPSTest, SingleStdiCorrectionAndStore) {
     d = single(99, 0, 0, 0, true, 1, 20, 0, 0, 1);
     ASSERT_TRUE(d.ValidateOk());
     d.StoreToNms(0, start);
-    EXPECT_EQ(NmsCalcData.StdiSeconds, 72000u);
-    EXPECT_EQ(NmsCalcData.StdiRuns, 1);
+    EXPECT_EQ(EstimateResults().NmsCalcData.StdiSeconds, 72000u);
+    EXPECT_EQ(EstimateResults().NmsCalcData.StdiRuns, 1);
 }
 
 TEST_F(DefGPSTest, MultipleStdiAllZeroAndCancel) {
     TDefMGPS d;
     d.LoadFromNms();
-    const auto before = NmsIntervals;
-    const auto codes = NmsGpsOptions.MgpsReceiveCode;
+    const auto before = NmsDefinition().NmsIntervals;
+    const auto codes = NmsDefinition().NmsGpsOptions.MgpsReceiveCode;
     d.Gps.SIHSpin = d.Gps.SIMSpin = d.Gps.SISSpin = 0;
     EXPECT_FALSE(d.OkBtnClick());
     EXPECT_EQ(d.Gps.SISSpin, 10);
@@ -175,8 +177,8 @@ TEST_F(DefGPSTest, MultipleStdiAllZeroAndCancel) {
     EXPECT_FALSE(d.Rows[0].P);
     d.CancelEdit();
     for (std::size_t k = 0; k < 7; ++k)
-        EXPECT_EQ(NmsIntervals[k].Seconds, before[k].Seconds);
-    EXPECT_EQ(NmsGpsOptions.MgpsReceiveCode[0].CorM, codes[0].CorM);
+        EXPECT_EQ(NmsDefinition().NmsIntervals[k].Seconds, before[k].Seconds);
+    EXPECT_EQ(NmsDefinition().NmsGpsOptions.MgpsReceiveCode[0].CorM, codes[0].CorM);
 }
 
 TEST_F(DefGPSTest, MultipleStepChecks) {
@@ -202,7 +204,7 @@ TEST_F(DefGPSTest, MultipleStepChecks) {
                                     "and followed by \"SI=Always\" in sequence.nr/interval.nr: 2/2\r"))
         << boxes[0].toStdString();
     // Step 1 followed step 14 (type 7, no GPS): zeros for type 1.
-    EXPECT_EQ(NmsGpsOptions.MgpsReceiveCode[0].CorM, 0);
+    EXPECT_EQ(NmsDefinition().NmsGpsOptions.MgpsReceiveCode[0].CorM, 0);
 
     // A step of 10 min x 6 after a GPS step with "Only Once", STDI 25 min x 1: 0 h, 5 min, count 2.
     TDefMGPS e;
@@ -217,18 +219,18 @@ TEST_F(DefGPSTest, MultipleStepChecks) {
     e.IntervalSpn = {1, 2, 1, 2, 1, 2, 1, 2, 1, 2, 1, 2, 1, 2};
     takeBoxes();
     ASSERT_TRUE(e.OkBtnClick()) << takeBoxes().join("\n").toStdString();
-    const TGpsReceiveCodes& c2 = NmsGpsOptions.MgpsReceiveCode[1];
+    const TGpsReceiveCodes& c2 = NmsDefinition().NmsGpsOptions.MgpsReceiveCode[1];
     EXPECT_EQ(c2.CorH, 0);
     EXPECT_EQ(c2.CorM, 5);
     EXPECT_EQ(c2.CorN0, 2);
     EXPECT_EQ(c2.CorN1, 0);
     // Type 1 follows type 2 (no GPS): zeros.
-    EXPECT_EQ(NmsGpsOptions.MgpsReceiveCode[0].CorM, 0);
+    EXPECT_EQ(NmsDefinition().NmsGpsOptions.MgpsReceiveCode[0].CorM, 0);
     TDateTime start = 0;
     e.StoreToNms(0, start);
-    EXPECT_EQ(NmsTemplate.IntervalPrimary[0], 1);
-    EXPECT_EQ(NmsReportIntervals[0].Primary, 1);
-    EXPECT_EQ(NmsTemplate.MgpsStdi[0], 1);
+    EXPECT_EQ(NmsDefinition().NmsTemplate.IntervalPrimary[0], 1);
+    EXPECT_EQ(NmsDefinition().NmsReportIntervals[0].Primary, 1);
+    EXPECT_EQ(NmsDefinition().NmsTemplate.MgpsStdi[0], 1);
 }
 
 TEST_F(DefGPSTest, OutOfRangeTemplateChoicesLoadAsItemZero) {
@@ -240,7 +242,7 @@ TEST_F(DefGPSTest, OutOfRangeTemplateChoicesLoadAsItemZero) {
     ini.WriteInteger("MGPS", "SIDef6", 255);
     ini.WriteInteger("MGPS", "AG3", 3); // row 3's empty extra item stays selectable
     ASSERT_TRUE(ini.UpdateFile());
-    NmsTemplateName = "G";
+    NmsDefinition().NmsTemplateName = "G";
     TDefMGPS d;
     d.LoadFromNms();
     d.LoadTemplate(true);
@@ -248,8 +250,8 @@ TEST_F(DefGPSTest, OutOfRangeTemplateChoicesLoadAsItemZero) {
     EXPECT_EQ(d.Rows[2].AG, 3);
     TDateTime start = 0;
     d.StoreToNms(0, start);
-    EXPECT_EQ(NmsGpsOptions.MgpsStdi[5], 0);
-    EXPECT_EQ(NmsGpsOptions.MgpsAfterGood[2], 3);
+    EXPECT_EQ(NmsDefinition().NmsGpsOptions.MgpsStdi[5], 0);
+    EXPECT_EQ(NmsDefinition().NmsGpsOptions.MgpsAfterGood[2], 3);
     EXPECT_EQ(AfterGoodItems(1).size(), 3);
     EXPECT_EQ(AfterGoodItems(4).size(), 4);
     EXPECT_EQ(AfterGoodItems(7).size(), 5);
@@ -277,13 +279,14 @@ TEST_F(DefGPSTest, CorrectionsKeepToTheirSixteenBitFields) {
     d.Rows[0] = {1, 0, 0, 60, 0, true, 0, 0};
     d.IntervalSpn = {1, 2, 1, 2, 1, 2, 1, 2, 1, 2, 1, 2, 1, 2};
     ASSERT_TRUE(d.OkBtnClick()) << takeBoxes().join("\n").toStdString();
-    EXPECT_EQ(NmsGpsOptions.MgpsReceiveCode[1].CorH, 199);
-    EXPECT_EQ(NmsGpsOptions.MgpsReceiveCode[1].CorM, 11998);
+    EXPECT_EQ(NmsDefinition().NmsGpsOptions.MgpsReceiveCode[1].CorH, 199);
+    EXPECT_EQ(NmsDefinition().NmsGpsOptions.MgpsReceiveCode[1].CorM, 11998);
     // With 60 000 measurements the minutes go beyond 16 bits: held at 65535.
     d.Gps.SINSpin = 60000;
     ASSERT_TRUE(d.OkBtnClick());
-    EXPECT_EQ(NmsGpsOptions.MgpsReceiveCode[1].CorH, 65535); // 5999 x 60000 div 60 = 5 999 000
-    EXPECT_EQ(NmsGpsOptions.MgpsReceiveCode[1].CorM, 65535);
+    EXPECT_EQ(NmsDefinition().NmsGpsOptions.MgpsReceiveCode[1].CorH,
+              65535); // 5999 x 60000 div 60 = 5 999 000
+    EXPECT_EQ(NmsDefinition().NmsGpsOptions.MgpsReceiveCode[1].CorM, 65535);
 }
 
 } // namespace

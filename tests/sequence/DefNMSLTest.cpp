@@ -7,6 +7,7 @@
 #include "SequenceDialogFixture.h"
 #include "conversion/CalibrationConstants.h"
 #include "recorder/Recorder.h"
+#include "sequence/NmsDefinition.h"
 
 #include <cstdint>
 #include <vector>
@@ -35,7 +36,7 @@ TEST_F(DefNMSLTest, FactoryLevelFromTheCalibrationAndTheRegisterPair) {
     // 50 + 200 x 33 div 100 = 50 + 66 = 116 dm.
     useModel(KvoLogicNr, 5);
     PressCalRange.DepthAtMin = 5.0f;
-    NmsOptionFlags.LogicLevelOffset = 1000;
+    NmsDefinition().NmsOptionFlags.LogicLevelOffset = 1000;
     const int r = 1200; // high byte first: 0x04, 0xB0
     ASSERT_TRUE(SetImageByte(CurrentRecorder().RidImage, 324, static_cast<uint8_t>(r >> 8)));
     ASSERT_TRUE(SetImageByte(CurrentRecorder().RidImage, 325, static_cast<uint8_t>(r & 0xFF)));
@@ -66,8 +67,8 @@ TEST_F(DefNMSLTest, FactoryLevelFromTheCalibrationAndTheRegisterPair) {
 
 TEST_F(DefNMSLTest, UserLevelOnAndOff) {
     useModel(KvoLogicNr, 5);
-    NmsOptionFlags.LogicLevelOn = true;
-    NmsOptionFlags.LogicLevel = 42;
+    NmsDefinition().NmsOptionFlags.LogicLevelOn = true;
+    NmsDefinition().NmsOptionFlags.LogicLevel = 42;
     TDefNMSL d;
     d.LoadFromNms();
     EXPECT_TRUE(d.Level.ChangeLevel);
@@ -81,14 +82,14 @@ TEST_F(DefNMSLTest, UserLevelOnAndOff) {
     d.Level.LevelSpin = 77;
     TDateTime start = 0;
     d.StoreToNms(0, start);
-    EXPECT_FALSE(NmsOptionFlags.LogicLevelOn);
-    EXPECT_EQ(NmsOptionFlags.LogicLevel, 42);
+    EXPECT_FALSE(NmsDefinition().NmsOptionFlags.LogicLevelOn);
+    EXPECT_EQ(NmsDefinition().NmsOptionFlags.LogicLevel, 42);
     d.LoadFromNms();
     d.Level.ChangeLevel = true;
     d.Level.ChangeLevelClick();
     EXPECT_EQ(d.Level.LevelSpin, 42);
     d.StoreToNms(0, start);
-    EXPECT_TRUE(NmsOptionFlags.LogicLevelOn);
+    EXPECT_TRUE(NmsDefinition().NmsOptionFlags.LogicLevelOn);
     // The multiple dialog stores the level the same way.
     TDefDNMSL m;
     m.LoadFromNms();
@@ -97,14 +98,14 @@ TEST_F(DefNMSLTest, UserLevelOnAndOff) {
     m.Level.ChangeLevel = true;
     ASSERT_TRUE(m.OkBtnClick());
     m.StoreToNms(0, start);
-    EXPECT_EQ(NmsOptionFlags.LogicLevel, 99);
+    EXPECT_EQ(NmsDefinition().NmsOptionFlags.LogicLevel, 99);
 }
 
 TEST_F(DefNMSLTest, IntervalCorrection) {
     useModel(KvoLogicNr, 5);
-    NmsSingleInterval.Hours = 0;
-    NmsSingleInterval.Minutes = 1;
-    NmsSingleInterval.Seconds = 0;
+    NmsDefinition().NmsSingleInterval.Hours = 0;
+    NmsDefinition().NmsSingleInterval.Minutes = 1;
+    NmsDefinition().NmsSingleInterval.Seconds = 0;
     TDefNMSL d;
     d.LoadFromNms();
     d.HSpin = 0;
@@ -125,9 +126,9 @@ TEST_F(DefNMSLTest, IntervalCorrection) {
     EXPECT_TRUE(takeBoxes()[0].contains("All interval parameters where nill\rSec. was changed to 10"));
     TDateTime start = 0;
     d.StoreToNms(0, start);
-    EXPECT_EQ(NmsSingleInterval.Seconds, 10);
-    EXPECT_EQ(NmsReportIntervals[6].LengthSeconds, 10u);
-    EXPECT_EQ(NmsTemplate.N2, 65535);
+    EXPECT_EQ(NmsDefinition().NmsSingleInterval.Seconds, 10);
+    EXPECT_EQ(NmsDefinition().NmsReportIntervals[6].LengthSeconds, 10u);
+    EXPECT_EQ(NmsDefinition().NmsTemplate.N2, 65535);
 }
 
 } // namespace

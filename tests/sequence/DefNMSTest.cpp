@@ -8,6 +8,7 @@
 #include "SequenceDialogFixture.h"
 #include "platform/IniFile.h"
 #include "sequence/EstimateReport.h"
+#include "sequence/NmsDefinition.h"
 
 #include <QDir>
 
@@ -21,7 +22,7 @@ protected:
         IniFile ini(NmsDir() + "/" + name + ".INI");
         fill(ini);
         ASSERT_TRUE(ini.UpdateFile());
-        NmsTemplateName = name;
+        NmsDefinition().NmsTemplateName = name;
     }
 };
 
@@ -45,9 +46,9 @@ TEST_F(DefNMSTest, IntervalCorrectionsAndTheirNotices) {
         {1, 30, 0, true, 1, 30, 0, nullptr, nullptr},
         {0, 0, 99, true, 0, 0, 99, nullptr, nullptr},
     };
-    NmsSingleInterval.Hours = 0;
-    NmsSingleInterval.Minutes = 2;
-    NmsSingleInterval.Seconds = 0;
+    NmsDefinition().NmsSingleInterval.Hours = 0;
+    NmsDefinition().NmsSingleInterval.Minutes = 2;
+    NmsDefinition().NmsSingleInterval.Seconds = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message()
                      << c.h << ":" << c.m << ":" << c.s << " visible " << c.secondsVisible);
@@ -85,25 +86,25 @@ TEST_F(DefNMSTest, StoreFillsTheTemplateCopyAndSevenReportRecords) {
     d.SSpin = 0;
     TDateTime start = 0;
     d.StoreToNms(0, start);
-    EXPECT_EQ(NmsSingleInterval.Hours, 1);
-    EXPECT_EQ(NmsSingleInterval.Minutes, 2);
-    EXPECT_EQ(NmsIntervalText, QStringLiteral("01:02:00"));
-    EXPECT_EQ(NmsTemplate.N1, 65535);
-    EXPECT_EQ(NmsTemplate.H2, 1);
+    EXPECT_EQ(NmsDefinition().NmsSingleInterval.Hours, 1);
+    EXPECT_EQ(NmsDefinition().NmsSingleInterval.Minutes, 2);
+    EXPECT_EQ(NmsDefinition().NmsIntervalText, QStringLiteral("01:02:00"));
+    EXPECT_EQ(NmsDefinition().NmsTemplate.N1, 65535);
+    EXPECT_EQ(NmsDefinition().NmsTemplate.H2, 1);
     for (std::size_t k = 0; k < 7; ++k) {
-        EXPECT_EQ(NmsTemplate.Intervals[k].Minutes, 2);
-        EXPECT_EQ(NmsTemplate.Intervals[k].Count, 65535);
-        EXPECT_EQ(NmsReportIntervals[k].Count, 65535u);
-        EXPECT_EQ(NmsReportIntervals[k].HmsSum, 3);            // 1 + 2 + 0
-        EXPECT_EQ(NmsReportIntervals[k].LengthSeconds, 3720u); // 3600 + 120
+        EXPECT_EQ(NmsDefinition().NmsTemplate.Intervals[k].Minutes, 2);
+        EXPECT_EQ(NmsDefinition().NmsTemplate.Intervals[k].Count, 65535);
+        EXPECT_EQ(NmsDefinition().NmsReportIntervals[k].Count, 65535u);
+        EXPECT_EQ(NmsDefinition().NmsReportIntervals[k].HmsSum, 3);            // 1 + 2 + 0
+        EXPECT_EQ(NmsDefinition().NmsReportIntervals[k].LengthSeconds, 3720u); // 3600 + 120
     }
     for (std::size_t k = 0; k < 14; ++k) {
-        EXPECT_EQ(NmsTemplate.Sequence[k], 1);
-        EXPECT_EQ(NmsReportSequence[k], 1);
+        EXPECT_EQ(NmsDefinition().NmsTemplate.Sequence[k], 1);
+        EXPECT_EQ(NmsDefinition().NmsReportSequence[k], 1);
     }
-    EXPECT_EQ(NmsStartDate, EncodeDate(2026, 12, 20));
-    EXPECT_EQ(NmsLastStartDate, NmsStartDate);
-    EXPECT_EQ(NmsLastStartTime, NmsStartTime);
+    EXPECT_EQ(NmsDefinition().NmsStartDate, EncodeDate(2026, 12, 20));
+    EXPECT_EQ(NmsDefinition().NmsLastStartDate, NmsDefinition().NmsStartDate);
+    EXPECT_EQ(NmsDefinition().NmsLastStartTime, NmsDefinition().NmsStartTime);
 }
 
 TEST_F(DefNMSTest, TemplateOfAnotherModelWarnsAndStillFillsTheSpins) {
@@ -138,10 +139,10 @@ TEST_F(DefNMSTest, Model31BurstChoiceBothWays) {
     } loads[]{
         {false, false, false, 0}, {true, true, true, 1}, {false, true, true, 2}, {false, false, true, 3}};
     for (const auto& c : loads) {
-        NmsOptionFlags.Burst5 = c.b5;
-        NmsOptionFlags.Burst10 = c.b10;
-        NmsOptionFlags.Burst15 = c.b15;
-        NmsOptionFlags.BurstBlink = c.item == 2;
+        NmsDefinition().NmsOptionFlags.Burst5 = c.b5;
+        NmsDefinition().NmsOptionFlags.Burst10 = c.b10;
+        NmsDefinition().NmsOptionFlags.Burst15 = c.b15;
+        NmsDefinition().NmsOptionFlags.BurstBlink = c.item == 2;
         TDefNMS d;
         d.LoadFromNms();
         EXPECT_TRUE(d.VornVisible);
@@ -149,9 +150,9 @@ TEST_F(DefNMSTest, Model31BurstChoiceBothWays) {
         EXPECT_EQ(d.VornBlink, c.item == 2);
         TDateTime start = 0;
         d.StoreToNms(0, start);
-        EXPECT_EQ(NmsOptionFlags.Burst5, c.item == 1);
-        EXPECT_EQ(NmsOptionFlags.Burst10, c.item == 2);
-        EXPECT_EQ(NmsOptionFlags.Burst15, c.item == 3);
+        EXPECT_EQ(NmsDefinition().NmsOptionFlags.Burst5, c.item == 1);
+        EXPECT_EQ(NmsDefinition().NmsOptionFlags.Burst10, c.item == 2);
+        EXPECT_EQ(NmsDefinition().NmsOptionFlags.Burst15, c.item == 3);
     }
     useModel(KvoBrivoNr, 14);
     TDefNMS other;
@@ -273,23 +274,23 @@ TEST_F(DefNMSTest, PrimarySecondaryCounts) {
         d.TdSpin = c.counter;
         TDateTime start = 0;
         d.StoreToNms(0, start);
-        EXPECT_EQ(NmsSingleInterval.Count, c.count);
-        EXPECT_EQ(NmsSingleInterval.Secondary, c.secondary);
-        EXPECT_EQ(NmsSingleInterval.Primary, c.item);
-        EXPECT_EQ(NmsTemplate.N1, c.count);
-        EXPECT_EQ(NmsTemplate.Intervals[6].Count, c.count);
-        EXPECT_EQ(NmsReportIntervals[3].Count, c.count);
-        EXPECT_EQ(NmsReportIntervals[3].Primary, c.item);
-        EXPECT_EQ(NmsTemplate.IntervalPrimary[5], c.item);
+        EXPECT_EQ(NmsDefinition().NmsSingleInterval.Count, c.count);
+        EXPECT_EQ(NmsDefinition().NmsSingleInterval.Secondary, c.secondary);
+        EXPECT_EQ(NmsDefinition().NmsSingleInterval.Primary, c.item);
+        EXPECT_EQ(NmsDefinition().NmsTemplate.N1, c.count);
+        EXPECT_EQ(NmsDefinition().NmsTemplate.Intervals[6].Count, c.count);
+        EXPECT_EQ(NmsDefinition().NmsReportIntervals[3].Count, c.count);
+        EXPECT_EQ(NmsDefinition().NmsReportIntervals[3].Primary, c.item);
+        EXPECT_EQ(NmsDefinition().NmsTemplate.IntervalPrimary[5], c.item);
     }
 }
 
 TEST_F(DefNMSTest, PrimarySecondaryVisibilityByModelFirmwareProductionAndEdition) {
     // Heart model 23: seconds hidden and 0, blink and buffer boxes, sampling from HeartSampling.
     useModel(KvoHeartNr, 12);
-    NmsSingleInterval.Seconds = 30;
-    NmsOptionFlags.HeartSampling = 4;
-    NmsOptionFlags.HeartBlink = true;
+    NmsDefinition().NmsSingleInterval.Seconds = 30;
+    NmsDefinition().NmsOptionFlags.HeartSampling = 4;
+    NmsDefinition().NmsOptionFlags.HeartBlink = true;
     {
         TDefNMSTDPS d;
         d.LoadFromNms();
@@ -307,7 +308,7 @@ TEST_F(DefNMSTest, PrimarySecondaryVisibilityByModelFirmwareProductionAndEdition
     }
     // Radio model 24 outside production: seconds hidden, minutes shift forced on.
     useModel(KvoTarvoRFNr, 3);
-    NmsOptionFlags.RfMinuteShift = false;
+    NmsDefinition().NmsOptionFlags.RfMinuteShift = false;
     {
         TDefNMSTDPS d;
         d.LoadFromNms();
@@ -315,11 +316,11 @@ TEST_F(DefNMSTest, PrimarySecondaryVisibilityByModelFirmwareProductionAndEdition
         EXPECT_TRUE(d.RFOptionsVisible);
         EXPECT_TRUE(d.minCross.Checked);
         EXPECT_FALSE(d.minCross.Enabled);
-        EXPECT_TRUE(NmsOptionFlags.RfMinuteShift);
+        EXPECT_TRUE(NmsDefinition().NmsOptionFlags.RfMinuteShift);
         EXPECT_TRUE(d.Blink.Enabled);
     }
     ProductionMode = true;
-    NmsOptionFlags.RfMinuteShift = false;
+    NmsDefinition().NmsOptionFlags.RfMinuteShift = false;
     useModel(KvoVeskRFnr, 3);
     {
         TDefNMSTDPS d;
@@ -362,7 +363,7 @@ TEST_F(DefNMSTest, PrimarySecondaryVisibilityByModelFirmwareProductionAndEdition
     }
     // Edition 3 shows the measurement period.
     EditionIndex = 3;
-    NmsExperimentDays = 12;
+    EstimateResults().NmsExperimentDays = 12;
     useModel(KvoBrivoNr, 14);
     {
         TDefNMSTDPS d;
@@ -396,8 +397,8 @@ TEST_F(DefNMSTest, RadioCycleIsComputedWideAndHeldAtTheFieldsLimit) {
         d.minCross.Checked = true;
         TDateTime start = 0;
         d.StoreToNms(0, start);
-        EXPECT_EQ(NmsOptionFlags.RfCycleMinutes, c.cycle);
-        EXPECT_EQ(NmsOptionFlags.RfMinuteShift, c.shift);
+        EXPECT_EQ(NmsDefinition().NmsOptionFlags.RfCycleMinutes, c.cycle);
+        EXPECT_EQ(NmsDefinition().NmsOptionFlags.RfMinuteShift, c.shift);
     }
 }
 
@@ -417,8 +418,8 @@ TEST_F(DefNMSTest, OutOfRangeTemplateValuesLoadAsTheControlsCanShowThem) {
     EXPECT_EQ(d.TdSpin, 255);
     TDateTime start = 0;
     d.StoreToNms(0, start);
-    EXPECT_EQ(NmsSingleInterval.Primary, 0);
-    EXPECT_EQ(NmsTemplate.Primary, 0);
+    EXPECT_EQ(NmsDefinition().NmsSingleInterval.Primary, 0);
+    EXPECT_EQ(NmsDefinition().NmsTemplate.Primary, 0);
 }
 
 } // namespace
@@ -429,10 +430,10 @@ namespace {
 
 TEST_F(DefNMSTest, SatelliteRecorderOutsideProductionKeeps20Seconds) {
     useModel(PTFumaroNr, 1);
-    NmsSingleInterval.Minutes = 5;
-    NmsSingleInterval.Seconds = 0;
-    FumaroOptions.TiltLimits = {1, 2, 3, 4, 5, 6};
-    FumaroOptions.Blink = 1;
+    NmsDefinition().NmsSingleInterval.Minutes = 5;
+    NmsDefinition().NmsSingleInterval.Seconds = 0;
+    NmsDefinition().FumaroOptions.TiltLimits = {1, 2, 3, 4, 5, 6};
+    NmsDefinition().FumaroOptions.Blink = 1;
     TDefNMSFumaro d;
     d.LoadFromNms();
     EXPECT_EQ(d.HSpin, 0);
@@ -494,14 +495,14 @@ TEST_F(DefNMSTest, SatelliteRecorderStore) {
         d.TiltLimits[0] = 65535;
         TDateTime start = 0;
         d.StoreToNms(0, start);
-        EXPECT_EQ(FumaroOptions.BulkCount, c.count);
-        EXPECT_EQ(FumaroOptions.TimeSlot, 4);
-        EXPECT_EQ(FumaroOptions.TransmitMode, 1);
-        EXPECT_FLOAT_EQ(FumaroOptions.Longitude, 120.5f);
-        EXPECT_FLOAT_EQ(FumaroOptions.Latitude, 45.0f);
-        EXPECT_EQ(FumaroOptions.TiltLimits[0], 65535);
-        EXPECT_EQ(FumaroOptions.ReleaseYear, 2026);
-        EXPECT_EQ(FumaroOptions.ReleaseDay, 12);
+        EXPECT_EQ(NmsDefinition().FumaroOptions.BulkCount, c.count);
+        EXPECT_EQ(NmsDefinition().FumaroOptions.TimeSlot, 4);
+        EXPECT_EQ(NmsDefinition().FumaroOptions.TransmitMode, 1);
+        EXPECT_FLOAT_EQ(NmsDefinition().FumaroOptions.Longitude, 120.5f);
+        EXPECT_FLOAT_EQ(NmsDefinition().FumaroOptions.Latitude, 45.0f);
+        EXPECT_EQ(NmsDefinition().FumaroOptions.TiltLimits[0], 65535);
+        EXPECT_EQ(NmsDefinition().FumaroOptions.ReleaseYear, 2026);
+        EXPECT_EQ(NmsDefinition().FumaroOptions.ReleaseDay, 12);
     }
     // "Simulation" keeps release, transmission and position of the last store.
     TDefNMSFumaro sim;
@@ -512,10 +513,10 @@ TEST_F(DefNMSTest, SatelliteRecorderStore) {
     sim.TiltLimits[1] = 9;
     TDateTime start = 0;
     sim.StoreToNms(0, start);
-    EXPECT_EQ(FumaroOptions.RunMode, 2);
-    EXPECT_EQ(FumaroOptions.TimeSlot, 4);
-    EXPECT_FLOAT_EQ(FumaroOptions.Longitude, 120.5f);
-    EXPECT_EQ(FumaroOptions.TiltLimits[1], 9);
+    EXPECT_EQ(NmsDefinition().FumaroOptions.RunMode, 2);
+    EXPECT_EQ(NmsDefinition().FumaroOptions.TimeSlot, 4);
+    EXPECT_FLOAT_EQ(NmsDefinition().FumaroOptions.Longitude, 120.5f);
+    EXPECT_EQ(NmsDefinition().FumaroOptions.TiltLimits[1], 9);
 }
 
 TEST_F(DefNMSTest, AcousticTransmitterStoreAndItsOwnFrameValues) {
@@ -533,14 +534,15 @@ TEST_F(DefNMSTest, AcousticTransmitterStoreAndItsOwnFrameValues) {
     d.VornBlink = true;
     TDateTime start = 0;
     d.StoreToNms(0, start);
-    EXPECT_EQ(VriskTxSettings.Pulse, 800);
-    EXPECT_EQ(VriskTxSettings.PulseInterval, 2000);
-    EXPECT_EQ(VriskTxSettings.PackageInterval, 300 & 0xFF);
-    EXPECT_EQ(VriskTxSettings.TestTp, 1);
-    EXPECT_TRUE(NmsOptionFlags.VriskBlink);
-    EXPECT_NEAR(VriskTxSettings.TransmissionTime, EncodeDateTime(2026, 12, 21, 9, 30, 0, 0), 1e-9);
+    EXPECT_EQ(NmsDefinition().VriskTxSettings.Pulse, 800);
+    EXPECT_EQ(NmsDefinition().VriskTxSettings.PulseInterval, 2000);
+    EXPECT_EQ(NmsDefinition().VriskTxSettings.PackageInterval, 300 & 0xFF);
+    EXPECT_EQ(NmsDefinition().VriskTxSettings.TestTp, 1);
+    EXPECT_TRUE(NmsDefinition().NmsOptionFlags.VriskBlink);
+    EXPECT_NEAR(NmsDefinition().VriskTxSettings.TransmissionTime, EncodeDateTime(2026, 12, 21, 9, 30, 0, 0),
+                1e-9);
     // The next run keeps the frame's values; a transmission before the start moves to it.
-    NmsLastStartDate = EncodeDate(2026, 12, 22);
+    NmsDefinition().NmsLastStartDate = EncodeDate(2026, 12, 22);
     d.LoadFromNms();
     EXPECT_EQ(d.VriskTxPulseConfigFrame.Pulse, 800);
     EXPECT_NEAR(d.TransmissionTimeConfig.GetStartDateTime(), EncodeDateTime(2026, 12, 22, 8, 15, 0, 0), 1e-9);

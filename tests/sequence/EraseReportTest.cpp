@@ -13,6 +13,7 @@
 #include "platform/Cp1252.h"
 #include "recsim/Presets.h"
 #include "sequence/NMS.h"
+#include "sequence/NmsDefinition.h"
 #include "sequence/SequenceServicesImpl.h"
 #include "support/AllModels.h"
 #include "support/FakeShell.h"
@@ -54,7 +55,7 @@ protected:
         ResetMemoryImages();
         ResetCurrentLogger();
         ResetGlobalVariables();
-        NewSequenceNumber = 0;
+        NmsDefinition().NewSequenceNumber = 0;
         ETMMFWindow().Reset();
     }
 
@@ -112,7 +113,7 @@ TEST_F(EraseReportTest, FailedEraseReportsForTheErasedRecordersOwnMeasurement) {
     Connected(KvoBrivoNr, 1111, 8);
     const QString startA = shell.dataPath + "8" + CurrentLogger->RecorderName;
     StartBasePath = startA;
-    NewSequenceNumber = 8;
+    NmsDefinition().NewSequenceNumber = 8;
     const QByteArray runningReport = "the start report of recorder A\r\n";
     WriteFileBytes(startA + ".MDT", runningReport);
 
@@ -134,7 +135,7 @@ TEST_F(EraseReportTest, FailedEraseReportsForTheErasedRecordersOwnMeasurement) {
 
     // Without any start since the program began the report is written all the same.
     StartBasePath.clear();
-    NewSequenceNumber = 0;
+    NmsDefinition().NewSequenceNumber = 0;
     QFile::remove(baseB + ".MDT");
     EXPECT_FALSE(FailedErase());
     const QString again = Cp1252::toUnicode(ReadFileBytes(baseB + ".MDT"));

@@ -80,14 +80,14 @@ protected:
     static void model2Sequence() {
         useModel(KvoBrivoNr, 14);
         CurrentRecorder().RecorderOnline = true;
-        for (TNmsReportInterval& iv : NmsReportIntervals) {
+        for (TNmsReportInterval& iv : NmsDefinition().NmsReportIntervals) {
             iv = {};
             iv.Count = 2;
             iv.HmsSum = 1;
             iv.LengthSeconds = 3600;
         }
-        NmsReportSequence.fill(1);
-        TCD_SET& c = NmsCalcData;
+        NmsDefinition().NmsReportSequence.fill(1);
+        TCD_SET& c = EstimateResults().NmsCalcData;
         c.MemorySize = 30;
         c.BatteryLeft = 5;
         c.CalcStart = kStart;
@@ -116,13 +116,13 @@ TEST_F(EstimateReportTest, Model2ForecastByHand) {
     //   k = 10 (22:00, step 5, n 2): M = 30: memory full; E = 11.501 + 4 x 0.0088 + 0.0088 = 11.545,
     //         battery left 5 - 11.545 = -6.545 (-0.014 % of 46750).
     // Lines at k = 2, 4, 6, 8: memory 6, 12, 18, 24 of 30 bytes = 20, 40, 60, 80 %; battery 0 %.
-    const TNmsReportData& d = NmsReportData;
+    const TNmsReportData& d = EstimateResults().NmsReportData;
     EXPECT_EQ(d.LineCount, 4);
     // (The charge table holds single-precision figures: compared to 1e-6.)
     EXPECT_NEAR(static_cast<double>(d.BatteryOut.BatteryUsed), 5.7681, 1e-6);
     EXPECT_NEAR(static_cast<double>(d.MemoryFull.BatteryUsed), 11.545, 1e-6);
     // Weekly charge from the battery-out point: 5.7681 / 5 h x 24 x 7 = 193.80816.
-    EXPECT_NEAR(static_cast<double>(NmsWeeklyUsage), 193.80816, 1e-5);
+    EXPECT_NEAR(static_cast<double>(EstimateResults().NmsWeeklyUsage), 193.80816, 1e-5);
 
     const QString name = CurrentLogger->RecorderName;
     const QString fileName = dir.path() + "/NMS/" + name + ".NMS";
@@ -194,7 +194,8 @@ TEST_F(EstimateReportTest, Model2ForecastByHand) {
     ASSERT_GT(lines.size(), head.size() + tail.size());
     expectLines(lines.mid(lines.size() - tail.size()), tail);
     // The start report prints the same table again from what the forecast kept.
-    const QStringList again = EstimateReportTableLines(NmsReportInput, NmsReportData);
+    const QStringList again =
+        EstimateReportTableLines(EstimateResults().NmsReportInput, EstimateResults().NmsReportData);
     expectLines(again, tail.mid(4));
     // Between them the sequence description of the image.
     EXPECT_GT(lines.size(), head.size() + tail.size());
@@ -219,31 +220,31 @@ TEST_F(EstimateReportTest, EdgeCases) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         model2Sequence();
-        for (TNmsReportInterval& iv : NmsReportIntervals)
+        for (TNmsReportInterval& iv : NmsDefinition().NmsReportIntervals)
             iv.Count = c.count;
-        NmsCalcData.MemorySize = c.memorySize;
-        NmsCalcData.BatteryLeft = c.batteryLeft;
+        EstimateResults().NmsCalcData.MemorySize = c.memorySize;
+        EstimateResults().NmsCalcData.BatteryLeft = c.batteryLeft;
         CalcNmsBatteryUsage();
-        EXPECT_EQ(NmsReportData.LineCount, c.lines);
-        EXPECT_EQ(NmsReportData.BatteryOut.Reached != 0, c.batteryOut);
-        EXPECT_EQ(NmsReportData.MemoryFull.Reached, 1);
+        EXPECT_EQ(EstimateResults().NmsReportData.LineCount, c.lines);
+        EXPECT_EQ(EstimateResults().NmsReportData.BatteryOut.Reached != 0, c.batteryOut);
+        EXPECT_EQ(EstimateResults().NmsReportData.MemoryFull.Reached, 1);
     }
     // Memory 0: one measurement, E = 1.1501 over 1 h: weekly 1.1501 x 168 = 193.2168.
     model2Sequence();
-    NmsCalcData.MemorySize = 0;
+    EstimateResults().NmsCalcData.MemorySize = 0;
     CalcNmsBatteryUsage();
-    EXPECT_NEAR(static_cast<double>(NmsWeeklyUsage), 193.2168, 1e-5);
-    for (int k = 0; k < NmsReportData.LineCount; ++k)
-        EXPECT_EQ(NmsReportData.Lines[static_cast<std::size_t>(k)].MemoryPercent, 0);
+    EXPECT_NEAR(static_cast<double>(EstimateResults().NmsWeeklyUsage), 193.2168, 1e-5);
+    for (int k = 0; k < EstimateResults().NmsReportData.LineCount; ++k)
+        EXPECT_EQ(EstimateResults().NmsReportData.Lines[static_cast<std::size_t>(k)].MemoryPercent, 0);
 }
 
 TEST_F(EstimateReportTest, HeadingsPerCycleAndAReportThatCannotBeReplaced) {
     // Count 0: a line per measurement, four cycles of 14; headings before lines 1, 15, 29, 43.
     model2Sequence();
-    for (TNmsReportInterval& iv : NmsReportIntervals)
+    for (TNmsReportInterval& iv : NmsDefinition().NmsReportIntervals)
         iv.Count = 0;
-    NmsCalcData.MemorySize = 300;
-    NmsCalcData.BatteryLeft = 100000;
+    EstimateResults().NmsCalcData.MemorySize = 300;
+    EstimateResults().NmsCalcData.BatteryLeft = 100000;
     CalcNmsBatteryUsage();
     const QString fileName = dir.path() + "/NMS/" + CurrentLogger->RecorderName + ".NMS";
     const QByteArray old = ReadFileBytes(fileName);
@@ -261,7 +262,7 @@ TEST_F(EstimateReportTest, HeadingsPerCycleAndAReportThatCannotBeReplaced) {
 
     // A full disk: the box, and the earlier report as it was.
     auto boxes = RecordingPresenter::Install();
-    NmsCalcData.MemorySize = 30;
+    EstimateResults().NmsCalcData.MemorySize = 30;
     {
         FileSizeLimit limit(64);
         ASSERT_TRUE(limit.Active());
@@ -312,7 +313,7 @@ TEST_F(EstimateReportTest, UnsupportedModelWritesNothing) {
     CurrentRecorder().RecorderOnline = true;
     CalcNmsBatteryUsage();
     EXPECT_FALSE(QFile::exists(dir.path() + "/NMS/" + CurrentLogger->RecorderName + ".NMS"));
-    EXPECT_EQ(NmsReportData.MemoryFull.Reached, 0);
+    EXPECT_EQ(EstimateResults().NmsReportData.MemoryFull.Reached, 0);
 }
 
 TEST_F(EstimateReportTest, ChosenMemorySizeFollowsTheModel) {
@@ -331,8 +332,37 @@ TEST_F(EstimateReportTest, ChosenMemorySizeFollowsTheModel) {
     CurrentRecorder().RecorderOnline = false;
     SetBattCalcMemoryChoice(0, BattCalcItemBytes(KvoBrivoNr, 0));
     CalcNmsBatteryUsage();
-    EXPECT_EQ(NmsCalcData.MemorySize, 65214);
+    EXPECT_EQ(EstimateResults().NmsCalcData.MemorySize, 65214);
     EXPECT_TRUE(QFile::exists(dir.path() + "/NMS/" + LoggerShortNames[KvoBrivoNr] + ".NMS"));
+}
+
+// The core and the operations read the estimate's results through EstimateResultsBase(); the
+// sequence layer must write the same value, and its reset must reach both parts.
+TEST_F(EstimateReportTest, CoreAndSequenceShareOneValueOfResults) {
+    EXPECT_EQ(static_cast<TEstimateResultsBase*>(&EstimateResults()), &EstimateResultsBase());
+    EstimateResults().NmsCalcResult.BatteryNow = 7;
+    EstimateResultsBase().NmsWeeklyUsage = 2.5;
+    EXPECT_EQ(EstimateResultsBase().NmsCalcResult.BatteryNow, 7);
+    EXPECT_EQ(EstimateResults().NmsWeeklyUsage, 2.5);
+
+    EstimateResults().NmsReportData.SavedTotal = 99;
+    EstimateResults().NmsExperimentDays = 30;
+    EstimateResults().NmsEstimateParameters.MemoryUsed = 1000;
+    EstimateResults().NmsReportInput.ExperimentDays = 30;
+    ResetEstimateReport();
+    EXPECT_EQ(EstimateResultsBase().NmsCalcResult.BatteryNow, 100);
+    EXPECT_EQ(EstimateResultsBase().NmsWeeklyUsage, 0);
+    EXPECT_EQ(EstimateResults().NmsReportData.SavedTotal, 0);
+    EXPECT_EQ(EstimateResults().NmsExperimentDays, 0);
+    EXPECT_EQ(EstimateResults().NmsEstimateParameters.MemoryUsed, 0);
+    EXPECT_EQ(EstimateResults().NmsReportInput.ExperimentDays, 0);
+
+    // The core's reset sets back its part only.
+    EstimateResults().NmsCalcData.GpsCount = 5;
+    EstimateResults().NmsExperimentDays = 30;
+    ResetGlobalVariables();
+    EXPECT_EQ(EstimateResults().NmsCalcData.GpsCount, 0);
+    EXPECT_EQ(EstimateResults().NmsExperimentDays, 30);
 }
 
 TEST(ForecastRules, ByModelWithRoundCharges) {

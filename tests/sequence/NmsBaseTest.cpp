@@ -111,8 +111,8 @@ protected:
     }
     // A last start well in the future, so EnsureFutureStartTime leaves it.
     static void lastStart(int y, int m, int d, int h, int n) {
-        NmsLastStartDate = EncodeDate(y, m, d);
-        NmsLastStartTime = EncodeTime(h, n, 0, 0);
+        NmsDefinition().NmsLastStartDate = EncodeDate(y, m, d);
+        NmsDefinition().NmsLastStartTime = EncodeTime(h, n, 0, 0);
     }
 
     QTemporaryDir dir;
@@ -171,11 +171,11 @@ TEST_F(NmsBaseTest, RunCallsTheSlotsInTheProtocolsOrder) {
         RecordingForm form;
         form.presses = c.presses;
         form.validations = c.validations;
-        const TDateTime before = NmsStartDate;
+        const TDateTime before = NmsDefinition().NmsStartDate;
         EXPECT_EQ(TNmsBase::Run(form, 0, c.unattended, EncodeDateTime(2026, 12, 24, 6, 30, 0, 0)), c.result);
         EXPECT_EQ(form.calls, c.calls);
         if (!c.result) { // nothing stored
-            EXPECT_EQ(NmsStartDate, before);
+            EXPECT_EQ(NmsDefinition().NmsStartDate, before);
         }
     }
 }
@@ -185,13 +185,13 @@ TEST_F(NmsBaseTest, StoredStartIsTheFramesOrTheUnattendedStart) {
     RecordingForm form;
     form.presses = {true};
     ASSERT_TRUE(TNmsBase::Run(form, 0, false, 0));
-    EXPECT_EQ(NmsStartDate, EncodeDate(2026, 12, 20));
-    EXPECT_NEAR(NmsStartTime, EncodeTime(8, 15, 0, 0), 1e-9);
+    EXPECT_EQ(NmsDefinition().NmsStartDate, EncodeDate(2026, 12, 20));
+    EXPECT_NEAR(NmsDefinition().NmsStartTime, EncodeTime(8, 15, 0, 0), 1e-9);
 
     RecordingForm unattended;
     ASSERT_TRUE(TNmsBase::Run(unattended, 0, true, EncodeDateTime(2026, 12, 24, 6, 30, 0, 0)));
-    EXPECT_EQ(NmsStartDate, EncodeDate(2026, 12, 24));
-    EXPECT_NEAR(NmsStartTime, EncodeTime(6, 30, 0, 0), 1e-9);
+    EXPECT_EQ(NmsDefinition().NmsStartDate, EncodeDate(2026, 12, 24));
+    EXPECT_NEAR(NmsDefinition().NmsStartTime, EncodeTime(6, 30, 0, 0), 1e-9);
     EXPECT_EQ(presenter->CallCount(), 0u);
 }
 
@@ -201,8 +201,8 @@ TEST_F(NmsBaseTest, OpeningProposesAStartThatOkStillAcceptsAMinuteLater) {
     lastStart(2026, 12, 12, 9, 0);
     TNmsBase base;
     base.LoadFromNms();
-    EXPECT_EQ(NmsLastStartDate, EncodeDate(2026, 12, 12));
-    EXPECT_NEAR(NmsLastStartTime, EncodeTime(10, 5, 0, 0), 1e-9);
+    EXPECT_EQ(NmsDefinition().NmsLastStartDate, EncodeDate(2026, 12, 12));
+    EXPECT_NEAR(NmsDefinition().NmsLastStartTime, EncodeTime(10, 5, 0, 0), 1e-9);
     EXPECT_EQ(base.StartTimeConfigFrame.Date, EncodeDate(2026, 12, 12));
     EXPECT_EQ(base.StartTimeConfigFrame.Hour, 10);
     EXPECT_EQ(base.StartTimeConfigFrame.Minute, 5);
@@ -216,18 +216,18 @@ TEST_F(NmsBaseTest, OpeningProposesAStartThatOkStillAcceptsAMinuteLater) {
 
     // A last start the frame shows before 10:05 moves too (10:04:45 shows as 10:04); 10:05 stays.
     lastStart(2026, 12, 12, 10, 4);
-    NmsLastStartTime += 45.0 / 86400;
+    NmsDefinition().NmsLastStartTime += 45.0 / 86400;
     base.LoadFromNms();
-    EXPECT_NEAR(NmsLastStartTime, EncodeTime(10, 5, 0, 0), 1e-9);
+    EXPECT_NEAR(NmsDefinition().NmsLastStartTime, EncodeTime(10, 5, 0, 0), 1e-9);
     lastStart(2026, 12, 12, 10, 5);
     base.LoadFromNms();
-    EXPECT_NEAR(NmsLastStartTime, EncodeTime(10, 5, 0, 0), 1e-9);
+    EXPECT_NEAR(NmsDefinition().NmsLastStartTime, EncodeTime(10, 5, 0, 0), 1e-9);
     // Across midnight: at 23:58:00 OK accepts 00:02 the next day; proposed 00:03.
     SetNowFunction([] { return EncodeDateTime(2026, 12, 12, 23, 58, 0, 0); });
     lastStart(2026, 12, 12, 9, 0);
     base.LoadFromNms();
-    EXPECT_EQ(NmsLastStartDate, EncodeDate(2026, 12, 13));
-    EXPECT_NEAR(NmsLastStartTime, EncodeTime(0, 3, 0, 0), 1e-9);
+    EXPECT_EQ(NmsDefinition().NmsLastStartDate, EncodeDate(2026, 12, 13));
+    EXPECT_NEAR(NmsDefinition().NmsLastStartTime, EncodeTime(0, 3, 0, 0), 1e-9);
 }
 
 TEST_F(NmsBaseTest, LoadSetsModeSourceCaptionAndUnticksTheSaveBox) {
@@ -250,7 +250,7 @@ TEST_F(NmsBaseTest, LoadSetsModeSourceCaptionAndUnticksTheSaveBox) {
         CurrentRecorder().RecorderOnline = c.online;
         CurrentLogger->NoRecorder = c.noRecorder;
         CurrentLogger->SetSequenceNumber(c.sequence);
-        MultiStartMode = c.source == 2;
+        NmsDefinition().MultiStartMode = c.source == 2;
         TNmsBase base;
         base.SaveAsTemplateChk = true;
         base.LoadFromNms();
@@ -258,9 +258,9 @@ TEST_F(NmsBaseTest, LoadSetsModeSourceCaptionAndUnticksTheSaveBox) {
         EXPECT_EQ(base.DefaultBtnCaption, QString::fromLatin1(c.caption));
         EXPECT_EQ(DefaultTemplateName(c.source), QString::fromLatin1(c.name));
         EXPECT_FALSE(base.SaveAsTemplateChk);
-        EXPECT_EQ(base.ModeBox, MultiStartMode ? 1 : 0);
+        EXPECT_EQ(base.ModeBox, NmsDefinition().MultiStartMode ? 1 : 0);
         base.DefaultBtnClick();
-        EXPECT_EQ(NmsTemplateName, QString::fromLatin1(c.name));
+        EXPECT_EQ(NmsDefinition().NmsTemplateName, QString::fromLatin1(c.name));
     }
 }
 
@@ -274,9 +274,9 @@ TEST_F(NmsBaseTest, UnattendedRunOnlineLoadsTheOnlineTemplate) {
     CurrentRecorder().RecorderOnline = true;
     RecordingForm form;
     ASSERT_TRUE(TNmsBase::Run(form, 0, true, EncodeDateTime(2026, 12, 24, 6, 30, 0, 0)));
-    EXPECT_EQ(NmsTemplateName, QStringLiteral("MS-ONL"));
-    EXPECT_EQ(NmsTemplate.Minutes, 7);
-    EXPECT_EQ(NmsStartDate, EncodeDate(2026, 12, 24)); // the given start, not the template's
+    EXPECT_EQ(NmsDefinition().NmsTemplateName, QStringLiteral("MS-ONL"));
+    EXPECT_EQ(NmsDefinition().NmsTemplate.Minutes, 7);
+    EXPECT_EQ(NmsDefinition().NmsStartDate, EncodeDate(2026, 12, 24)); // the given start, not the template's
 }
 
 TEST_F(NmsBaseTest, StartDelayOf45DaysIsRefusedBetweenLevelsAAndB) {
@@ -320,9 +320,9 @@ TEST_F(NmsBaseTest, StartDelayOf45DaysIsRefusedBetweenLevelsAAndB) {
 }
 
 TEST_F(NmsBaseTest, CheckStartTimeCorrectsAnEarlyStartWithItsNotice) {
-    NmsSingleInterval.Hours = 0;
-    NmsSingleInterval.Minutes = 1;
-    NmsSingleInterval.Seconds = 5;
+    NmsDefinition().NmsSingleInterval.Hours = 0;
+    NmsDefinition().NmsSingleInterval.Minutes = 1;
+    NmsDefinition().NmsSingleInterval.Seconds = 5;
     // At 10:00:30 the earliest start is trunc(600.5 + 4) min = 10:04:00.
     TDateTime start = EncodeDateTime(2026, 12, 12, 10, 2, 0, 0);
     EXPECT_TRUE(TNMSUtil::CheckStartTime(start));
@@ -397,7 +397,7 @@ TEST_F(NmsBaseTest, AnUnwritableTemplateLeavesNoListEntryAndTheDefinitionStands)
     struct Dialogs : ITemplateDialogs {
         bool SelectTemplate() override { return false; }
         bool AskTemplateDescription() override {
-            NmsTemplateDesc = "d";
+            NmsDefinition().NmsTemplateDesc = "d";
             return true;
         }
     } dialogs;
@@ -417,13 +417,13 @@ TEST_F(NmsBaseTest, AnUnwritableTemplateLeavesNoListEntryAndTheDefinitionStands)
     } checked;
     checked.presses = {true};
     ASSERT_TRUE(TNmsBase::Run(checked, 0, false, 0));
-    EXPECT_EQ(NmsStartDate, EncodeDate(2026, 12, 20)); // stored
+    EXPECT_EQ(NmsDefinition().NmsStartDate, EncodeDate(2026, 12, 20)); // stored
     ASSERT_EQ(presenter->CallCount(), 1u);
     const auto call = presenter->Calls()[0];
     EXPECT_EQ(call.Caption, QStringLiteral("Save NMS as Template"));
     EXPECT_TRUE(call.Text.contains(NmsDir())) << call.Text.toStdString(); // where it could not be written
     EXPECT_FALSE(QFile::exists(TemplateListFile()));
-    EXPECT_EQ(NmsTemplateCount, 0);
+    EXPECT_EQ(NmsDefinition().NmsTemplateCount, 0);
     SetTemplateDialogs(nullptr);
 }
 

@@ -51,54 +51,91 @@ protected:
 TEST_F(NmsDefinitionTest, DefinitionAsTheMainWindowsCreationLeavesIt) {
     // Intervals 1..6: 1 s x 600 k; 7: 24 h x 700; order 1..6, 1..6, 7, 7.
     for (int k = 1; k <= 6; ++k) {
-        const TNmsIntervalType& i = NmsIntervals[static_cast<std::size_t>(k - 1)];
+        const TNmsIntervalType& i = NmsDefinition().NmsIntervals[static_cast<std::size_t>(k - 1)];
         EXPECT_EQ(i.Seconds, 1);
         EXPECT_EQ(i.Hours, 0);
         EXPECT_EQ(i.Count, 600 * k);
     }
-    EXPECT_EQ(NmsIntervals[6].Hours, 24);
-    EXPECT_EQ(NmsIntervals[6].Count, 700);
-    EXPECT_EQ(NmsIntervalSequence, (std::array<uint8_t, 14>{1, 2, 3, 4, 5, 6, 1, 2, 3, 4, 5, 6, 7, 7}));
-    EXPECT_EQ(NmsSingleInterval.Seconds, 10);
-    EXPECT_EQ(NmsSingleInterval.Count, 65535);
-    EXPECT_EQ(NmsIntervalText, "00:00:10");
-    EXPECT_EQ(NmsTwoIntervals.N2, 1000);
-    EXPECT_EQ(NmsGpsOptions.DigitalFilter, 10);
-    EXPECT_EQ(NmsGpsOptions.Stdi.Count, 60);
-    EXPECT_EQ(StartMarginSeconds, 10);
-    EXPECT_EQ(LastStartMs, 0);
-    EXPECT_EQ(NmsTemplateName, "MST121005M1430SI");
+    EXPECT_EQ(NmsDefinition().NmsIntervals[6].Hours, 24);
+    EXPECT_EQ(NmsDefinition().NmsIntervals[6].Count, 700);
+    EXPECT_EQ(NmsDefinition().NmsIntervalSequence,
+              (std::array<uint8_t, 14>{1, 2, 3, 4, 5, 6, 1, 2, 3, 4, 5, 6, 7, 7}));
+    EXPECT_EQ(NmsDefinition().NmsSingleInterval.Seconds, 10);
+    EXPECT_EQ(NmsDefinition().NmsSingleInterval.Count, 65535);
+    EXPECT_EQ(NmsDefinition().NmsIntervalText, "00:00:10");
+    EXPECT_EQ(NmsDefinition().NmsTwoIntervals.N2, 1000);
+    EXPECT_EQ(NmsDefinition().NmsGpsOptions.DigitalFilter, 10);
+    EXPECT_EQ(NmsDefinition().NmsGpsOptions.Stdi.Count, 60);
+    EXPECT_EQ(NmsDefinition().StartMarginSeconds, 10);
+    EXPECT_EQ(NmsDefinition().LastStartMs, 0);
+    EXPECT_EQ(NmsDefinition().NmsTemplateName, "MST121005M1430SI");
+}
+
+// One reset sets back the whole value: what the start left and the template list's counters too,
+// which earlier lived in their own modules.
+TEST_F(NmsDefinitionTest, ResetSetsBackEveryPartOfTheDefinition) {
+    TNmsDefinition& d = NmsDefinition();
+    d.NewSequenceNumber = 12;
+    d.StartTimeInvalid = true;
+    d.ArgosOrbitalKept = true;
+    d.NmsTemplateCount = 5;
+    d.NmsTemplateIndex = 3;
+    d.NmsIntervalText = QStringLiteral("01:00:00");
+    d.NmsTemplateName = QStringLiteral("OTHER");
+    d.MultiStartMode = true;
+    d.FumaroOptions.TimeSlot = 8;
+    d.VriskTxSettings.Pulse = 4;
+    d.TransmissionDateTime = 46000;
+    d.StartMarginSeconds = 3;
+    d.LastStartMs = 2500;
+    d.NmsReportSequence[0] = 7;
+    ResetNmsDefinition();
+    EXPECT_EQ(d.NewSequenceNumber, 0);
+    EXPECT_FALSE(d.StartTimeInvalid);
+    EXPECT_FALSE(d.ArgosOrbitalKept);
+    EXPECT_EQ(d.NmsTemplateCount, 0);
+    EXPECT_EQ(d.NmsTemplateIndex, 0);
+    EXPECT_EQ(d.NmsIntervalText, "00:00:10");
+    EXPECT_EQ(d.NmsTemplateName, "MST121005M1430SI");
+    EXPECT_FALSE(d.MultiStartMode);
+    EXPECT_EQ(d.FumaroOptions.TimeSlot, 1);
+    EXPECT_EQ(d.VriskTxSettings.Pulse, 0);
+    EXPECT_EQ(d.TransmissionDateTime, 0);
+    EXPECT_EQ(d.StartMarginSeconds, 10);
+    EXPECT_EQ(d.LastStartMs, 0);
+    EXPECT_EQ(d.NmsReportSequence[0], 0);
 }
 
 TEST_F(NmsDefinitionTest, DefaultSettersTouchWhatTheySay) {
-    NmsIntervals[2].Blink = true;
-    NmsIntervals[2].Count = 1;
-    NmsGpsOptions.MgpsPrimary[3] = 1;
-    NmsGpsOptions.DigitalFilter = 3;
-    NmsGpsOptions.Stdi = {};
+    NmsDefinition().NmsIntervals[2].Blink = true;
+    NmsDefinition().NmsIntervals[2].Count = 1;
+    NmsDefinition().NmsGpsOptions.MgpsPrimary[3] = 1;
+    NmsDefinition().NmsGpsOptions.DigitalFilter = 3;
+    NmsDefinition().NmsGpsOptions.Stdi = {};
     SetDefaultGpsMultiIntervals();
-    EXPECT_TRUE(NmsIntervals[2].Blink); // options untouched
-    EXPECT_EQ(NmsIntervals[2].Count, 1800);
-    EXPECT_EQ(NmsGpsOptions.MgpsPrimary[3], 0);
-    EXPECT_EQ(NmsGpsOptions.DigitalFilter, 10);
-    EXPECT_EQ(NmsGpsOptions.Stdi.Count, 0);
+    EXPECT_TRUE(NmsDefinition().NmsIntervals[2].Blink); // options untouched
+    EXPECT_EQ(NmsDefinition().NmsIntervals[2].Count, 1800);
+    EXPECT_EQ(NmsDefinition().NmsGpsOptions.MgpsPrimary[3], 0);
+    EXPECT_EQ(NmsDefinition().NmsGpsOptions.DigitalFilter, 10);
+    EXPECT_EQ(NmsDefinition().NmsGpsOptions.Stdi.Count, 0);
     SetDefaultMultiIntervals();
-    EXPECT_FALSE(NmsIntervals[2].Blink);
-    EXPECT_EQ(NmsGpsOptions.Stdi.Seconds, 1);
-    EXPECT_EQ(NmsGpsOptions.Stdi.Count, 60);
+    EXPECT_FALSE(NmsDefinition().NmsIntervals[2].Blink);
+    EXPECT_EQ(NmsDefinition().NmsGpsOptions.Stdi.Seconds, 1);
+    EXPECT_EQ(NmsDefinition().NmsGpsOptions.Stdi.Count, 60);
     SetDefaultNmsSettings();
-    EXPECT_EQ(NmsIntervals[0].Hours, 1);
-    EXPECT_EQ(NmsIntervals[0].Count, 5400);
-    EXPECT_EQ(NmsIntervals[1].Minutes, 10);
-    EXPECT_EQ(NmsIntervals[1].Count, 5328);
-    EXPECT_EQ(NmsIntervals[2].Count, 102);
-    EXPECT_EQ(NmsIntervals[6].Count, 10500);
-    EXPECT_EQ(NmsIntervalSequence, (std::array<uint8_t, 14>{1, 2, 3, 1, 2, 3, 1, 2, 3, 1, 2, 3, 7, 7}));
+    EXPECT_EQ(NmsDefinition().NmsIntervals[0].Hours, 1);
+    EXPECT_EQ(NmsDefinition().NmsIntervals[0].Count, 5400);
+    EXPECT_EQ(NmsDefinition().NmsIntervals[1].Minutes, 10);
+    EXPECT_EQ(NmsDefinition().NmsIntervals[1].Count, 5328);
+    EXPECT_EQ(NmsDefinition().NmsIntervals[2].Count, 102);
+    EXPECT_EQ(NmsDefinition().NmsIntervals[6].Count, 10500);
+    EXPECT_EQ(NmsDefinition().NmsIntervalSequence,
+              (std::array<uint8_t, 14>{1, 2, 3, 1, 2, 3, 1, 2, 3, 1, 2, 3, 7, 7}));
 }
 
 TEST_F(NmsDefinitionTest, MeasurementTemplateInItsFileFormat) {
     useModel(KvoBrivoNr);
-    TNmsTemplate& t = NmsTemplate;
+    TNmsTemplate& t = NmsDefinition().NmsTemplate;
     t.IntervalMode = 1;
     t.Minutes = 1;
     t.Seconds = 2;
@@ -145,8 +182,8 @@ TEST_F(NmsDefinitionTest, MeasurementTemplateInItsFileFormat) {
                                 "\r\n[MI]\r\n" +
                                 mi;
     EXPECT_EQ(templateText("MS-MID.INI"), expected);
-    EXPECT_EQ(NmsTemplateDesc, "Selected measurement sequence nr. 7 for Recoder M1234");
-    EXPECT_EQ(NmsTemplate.TypeName, "Kvo Brivo PU");
+    EXPECT_EQ(NmsDefinition().NmsTemplateDesc, "Selected measurement sequence nr. 7 for Recoder M1234");
+    EXPECT_EQ(NmsDefinition().NmsTemplate.TypeName, "Kvo Brivo PU");
 
     // A rewrite keeps what others put there and the hand-edited spelling of a key.
     QByteArray edited = expected;
@@ -197,8 +234,8 @@ TEST_F(NmsDefinitionTest, SectionsByModelAndKind) {
 
 TEST_F(NmsDefinitionTest, NamedTemplateAndFailure) {
     useModel(KvoBrivoNr);
-    NmsTemplateName = "MyTemplate";
-    NmsTemplateDesc = "kept as it is";
+    NmsDefinition().NmsTemplateName = "MyTemplate";
+    NmsDefinition().NmsTemplateDesc = "kept as it is";
     ASSERT_TRUE(WriteNmsIni(NmsKindNamed, 45000.0));
     EXPECT_EQ(IniFile(dir.path() + "/NMS/MyTemplate.INI").ReadString("Gen", "Desc", ""), "kept as it is");
 
@@ -216,8 +253,8 @@ TEST_F(NmsDefinitionTest, TemplateReadsBackWhatWasWritten) {
     // A box-family model and the GPS model: every field set away from its reading default.
     for (TLoggerType model : {KvoBrivoNr, KvoGPSNr, MoorlinMiniNr}) {
         useModel(model);
-        NmsTemplateName = "Round";
-        NmsTemplateDesc = "round trip";
+        NmsDefinition().NmsTemplateName = "Round";
+        NmsDefinition().NmsTemplateDesc = "round trip";
         TNmsTemplate w;
         w.IntervalMode = 1;
         w.Hours = 2, w.Minutes = 3, w.Seconds = 4, w.Primary = 2, w.Secondary = 5;
@@ -238,17 +275,17 @@ TEST_F(NmsDefinitionTest, TemplateReadsBackWhatWasWritten) {
         w.ReceiveCode = {11, 12, 13, 14};
         w.Stdi = {1, 2, 3, 444};
         w.CodeFormat = {0, 1, 45, 170, 2};
-        NmsTemplate = w;
+        NmsDefinition().NmsTemplate = w;
         const TDateTime start = EncodeDateTime(2024, 3, 10, 10, 5, 42, 0);
         ASSERT_TRUE(WriteNmsIni(NmsKindNamed, start));
 
-        NmsTemplate = {};
-        NmsTemplateDesc.clear();
+        NmsDefinition().NmsTemplate = {};
+        NmsDefinition().NmsTemplateDesc.clear();
         TDateTime read = 0;
         ASSERT_TRUE(ReadNmsIni(read));
         EXPECT_EQ(read, EncodeDateTime(2024, 3, 10, 10, 5, 0, 0)); // seconds are not kept
-        const TNmsTemplate& t = NmsTemplate;
-        EXPECT_EQ(NmsTemplateDesc, "round trip");
+        const TNmsTemplate& t = NmsDefinition().NmsTemplate;
+        EXPECT_EQ(NmsDefinition().NmsTemplateDesc, "round trip");
         EXPECT_EQ(t.TypeNr, int(model));
         EXPECT_EQ(t.TypeName, LoggerTypeTable[model].DisplayName);
         EXPECT_EQ(t.IntervalMode, 1);
@@ -290,17 +327,17 @@ TEST_F(NmsDefinitionTest, TemplateReadsBackWhatWasWritten) {
 TEST_F(NmsDefinitionTest, TemplateDefaultsAndBadValues) {
     SetNowFunction([] { return EncodeDateTime(2024, 5, 6, 14, 0, 0, 0); });
     useModel(KvoGPSNr);
-    NmsMultiInterval = true;
-    NmsGpsOptions.ReceiveCode = {1, 2, 3, 4};
-    NmsTemplateName = "Missing";
+    NmsDefinition().NmsMultiInterval = true;
+    NmsDefinition().NmsGpsOptions.ReceiveCode = {1, 2, 3, 4};
+    NmsDefinition().NmsTemplateName = "Missing";
     TDateTime start = 0;
     ASSERT_TRUE(ReadNmsIni(start));
     ResetNowFunction();
     // Missing: today 23:50, 1 minute, counts 10000, order all 1, the active receive codes.
     EXPECT_EQ(start, EncodeDateTime(2024, 5, 6, 23, 50, 0, 0));
     EXPECT_TRUE(QFile::exists(dir.path() + "/NMS/Missing.INI")); // left behind empty
-    const TNmsTemplate& t = NmsTemplate;
-    EXPECT_EQ(NmsTemplateDesc, "Default");
+    const TNmsTemplate& t = NmsDefinition().NmsTemplate;
+    EXPECT_EQ(NmsDefinition().NmsTemplateDesc, "Default");
     EXPECT_EQ(t.TypeNr, int(KvoGPSNr));
     EXPECT_EQ(t.IntervalMode, 1);
     EXPECT_EQ(std::tie(t.Hours, t.Minutes, t.Seconds), std::make_tuple(uint16_t(0), uint16_t(1), uint16_t(0)));
@@ -318,7 +355,7 @@ TEST_F(NmsDefinitionTest, TemplateDefaultsAndBadValues) {
                    QByteArray("[Gen]\r\nPTNr=3\r\n[Start]\r\nSDate=45000\r\nSHour=24\r\nSMin=7\r\n"
                               "[I]\r\nh=70000\r\nm=-1\r\ns=65535\r\n[MI]\r\nDn1=65536\r\nDIS2=256\r\nDIS3=7\r\n"
                               "Dbl4=0\r\nDBL4=5\r\n[GPS-FPS]\r\nBK=300\r\n"));
-    NmsTemplateName = "Bad";
+    NmsDefinition().NmsTemplateName = "Bad";
     ASSERT_TRUE(ReadNmsIni(start));
     EXPECT_EQ(start, 45000 + EncodeTime(23, 7, 0, 0)); // hour 24: default 23
     EXPECT_EQ(t.TypeNr, 2);       // PTNr 3 belongs to model 2
@@ -343,13 +380,13 @@ TEST_F(NmsDefinitionTest, ServicesViewTheProgramWideDefinition) {
 
     InstallSequenceServices();
     ISequenceServices& s = SequenceServices();
-    NmsMultiInterval = true;
-    NmsIntervals[4].Minutes = 17;
-    NmsIntervals[4].Secondary = 3;
-    NmsIntervalPrimary[4] = 2;
-    NmsIntervalSequence[0] = 5;
-    NmsSingleInterval.Seconds = 44;
-    NmsTwoIntervals.N2 = 9;
+    NmsDefinition().NmsMultiInterval = true;
+    NmsDefinition().NmsIntervals[4].Minutes = 17;
+    NmsDefinition().NmsIntervals[4].Secondary = 3;
+    NmsDefinition().NmsIntervalPrimary[4] = 2;
+    NmsDefinition().NmsIntervalSequence[0] = 5;
+    NmsDefinition().NmsSingleInterval.Seconds = 44;
+    NmsDefinition().NmsTwoIntervals.N2 = 9;
     const TSequenceDefinition& d = s.CurrentSequenceDefinition();
     EXPECT_TRUE(d.MultiInterval);
     EXPECT_EQ(d.Intervals[4].Minutes, 17);
@@ -361,17 +398,17 @@ TEST_F(NmsDefinitionTest, ServicesViewTheProgramWideDefinition) {
     EXPECT_EQ(SequenceCodesText().left(2), "5-"); // the shared texts read the same definition
 
     s.GpsCodeFormat() = {0, 1, 2, 3, 4};
-    EXPECT_EQ(NmsGpsOptions.GpsCodeFormat.LK, 3);
+    EXPECT_EQ(NmsDefinition().NmsGpsOptions.GpsCodeFormat.LK, 3);
     s.GpsReceiveCodes().CorM = 8;
-    EXPECT_EQ(NmsGpsOptions.ReceiveCode.CorM, 8);
+    EXPECT_EQ(NmsDefinition().NmsGpsOptions.ReceiveCode.CorM, 8);
     s.MgpsReceiveCodes()[6].CorN0 = 5;
-    EXPECT_EQ(NmsGpsOptions.MgpsReceiveCode[6].CorN0, 5);
+    EXPECT_EQ(NmsDefinition().NmsGpsOptions.MgpsReceiveCode[6].CorN0, 5);
     s.GpsSiInterval().Count = 61;
-    EXPECT_EQ(NmsGpsOptions.Stdi.Count, 61);
+    EXPECT_EQ(NmsDefinition().NmsGpsOptions.Stdi.Count, 61);
     s.SetTemplateIdentity("MST1", true, "Kvo Brivo PU");
-    EXPECT_EQ(NmsTemplateName, "MST1");
-    EXPECT_EQ(NmsTemplate.IntervalMode, 1);
-    EXPECT_EQ(NmsTemplate.TypeName, "Kvo Brivo PU");
+    EXPECT_EQ(NmsDefinition().NmsTemplateName, "MST1");
+    EXPECT_EQ(NmsDefinition().NmsTemplate.IntervalMode, 1);
+    EXPECT_EQ(NmsDefinition().NmsTemplate.TypeName, "Kvo Brivo PU");
     EXPECT_EQ(s.LogicLevelFactor(), 33);
 }
 

@@ -220,13 +220,13 @@ TEST_F(NmsModelsStartTest, RadioRecorderTakesItsGroupSlot) {
     ASSERT_EQ(me->Index, 3);
     // Minute shift over a 2-minute cycle: slot minute 3 mod 2 = 1, slot index 3 div 2 = 1,
     // RF slot table [1] = 30.
-    NmsOptionFlags.RfMinuteShift = true;
-    NmsOptionFlags.RfCycleMinutes = 2;
-    NmsOptionFlags.RfBlink = true;
+    NmsDefinition().NmsOptionFlags.RfMinuteShift = true;
+    NmsDefinition().NmsOptionFlags.RfCycleMinutes = 2;
+    NmsDefinition().NmsOptionFlags.RfBlink = true;
     // A whole minute, so the slot's start is plain: 14:30 of the next day.
     const TDateTime groupStart = std::floor(Now()) + 1 + (14 * 60 + 30) / 1440.0;
-    NmsStartDate = std::floor(groupStart);
-    NmsStartTime = groupStart - NmsStartDate;
+    NmsDefinition().NmsStartDate = std::floor(groupStart);
+    NmsDefinition().NmsStartTime = groupStart - NmsDefinition().NmsStartDate;
 
     ASSERT_TRUE(Start()) << nmsWindow.lines.join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(engine->State().runState, 0);
@@ -281,7 +281,7 @@ TEST_F(NmsModelsStartTest, RadioRecorderAtSequence255FindsItsMember) {
     const PGroupMember me = group->AddMember(QString(), QString(), KvoTarvoRFNr, Serial, 0, 0);
     ASSERT_TRUE(me);
     ASSERT_TRUE(Start()) << nmsWindow.lines.join(QLatin1Char('|')).toStdString();
-    EXPECT_EQ(NewSequenceNumber, 256);
+    EXPECT_EQ(NmsDefinition().NewSequenceNumber, 256);
     // Index 0 without minute shift: slot index 0, RF slot 0; the cycle is the group's.
     EXPECT_DOUBLE_EQ(me->SlotStart, group->RadioStart);
     EXPECT_EQ(me->Carried118[1], 1);
@@ -332,7 +332,7 @@ TEST_F(NmsModelsStartTest, FlashFaultsNameWhatTheRecorderHolds) {
         // Model 32 erases its one chip whole.
         {"model 32: whole chip answers 3", Options(32, 1),
          [](NmsModelsStartTest& t) {
-             FumaroOptions.RunMode = 1;
+             NmsDefinition().FumaroOptions.RunMode = 1;
              t.AddFault(FaultKind::EraseFail, 33, 1);
          },
          StartStateText(TStartRecorderState::MemoryErased, TEraseUnit::Chip, 1, 1), 22, QString()},
@@ -371,7 +371,7 @@ TEST_F(NmsModelsStartTest, FlashFaultsNameWhatTheRecorderHolds) {
         QFile::remove(SnmsLogFileName());
         // The recorder cut off goes with its port.
         CloseComPort();
-        FumaroOptions = TFumaroOptions{};
+        NmsDefinition().FumaroOptions = TFumaroOptions{};
     }
     // The words of the line, by unit.
     EXPECT_EQ(StartStateText(TStartRecorderState::MemoryErased, TEraseUnit::Sector, 3, 31),
@@ -465,8 +465,8 @@ TEST_F(NmsModelsStartTest, LevelASecondsWaitRunsAndCanBeCancelled) {
     // the steps before take, above 40, so the start waits 70 - s seconds.
     const auto startWithSeconds5 = [] {
         const TDateTime start = std::floor((Now() + 1.0 / 24) * 1440) / 1440 + 5.0 / 86400;
-        NmsStartDate = std::floor(start);
-        NmsStartTime = start - NmsStartDate;
+        NmsDefinition().NmsStartDate = std::floor(start);
+        NmsDefinition().NmsStartTime = start - NmsDefinition().NmsStartDate;
     };
     PrepareModel(Options(4, 14));
     startWithSeconds5();
@@ -564,7 +564,7 @@ TEST_F(NmsModelsStartTest, SatelliteRecorderProgramBeforeTheSettings) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
         PrepareModel(Options(32, 1));
-        FumaroOptions.RunMode = c.RunMode;
+        NmsDefinition().FumaroOptions.RunMode = c.RunMode;
         SetFumaroProgram(c.Program);
         program.StoreOk = c.StoreOk;
         program.Stores = 0;
@@ -596,7 +596,7 @@ TEST_F(NmsModelsStartTest, SatelliteRecorderProgramBeforeTheSettings) {
         else
             EXPECT_EQ(params.StateLine.toStdString(), SimStateLine().toStdString());
     }
-    FumaroOptions = TFumaroOptions{};
+    NmsDefinition().FumaroOptions = TFumaroOptions{};
 }
 
 // The satellite block reaches the recorder: its options, and the orbit records of the user's
@@ -611,7 +611,7 @@ TEST_F(NmsModelsStartTest, SatelliteRecorderTakesItsBlockAndTheOrbitFile) {
         orbitBytes.push_back(static_cast<uint8_t>(i * 3));
     }
     const auto useOptions = [] {
-        TFumaroOptions& f = FumaroOptions;
+        TFumaroOptions& f = NmsDefinition().FumaroOptions;
         f.RunMode = 1; // calibration: no chip program needed
         f.TransmitMode = 2;
         f.TimeSlot = 8;
@@ -644,7 +644,7 @@ TEST_F(NmsModelsStartTest, SatelliteRecorderTakesItsBlockAndTheOrbitFile) {
         useOptions();
         ASSERT_NE(range(oldRid, 195, 276), orbitBytes);
         const bool started = Start();
-        FumaroOptions = TFumaroOptions{};
+        NmsDefinition().FumaroOptions = TFumaroOptions{};
         ASSERT_TRUE(started) << nmsWindow.lines.join(QLatin1Char('|')).toStdString();
         const auto& rid = engine->State().rid;
         EXPECT_EQ(rid[37], 16);
@@ -667,7 +667,7 @@ TEST_F(NmsModelsStartTest, SatelliteRecorderTakesItsBlockAndTheOrbitFile) {
     useOptions();
     const int writesBefore = engine->Occurrences(LoggerTypeTable[Model()].WriteCmd);
     EXPECT_FALSE(Start());
-    FumaroOptions = TFumaroOptions{};
+    NmsDefinition().FumaroOptions = TFumaroOptions{};
     EXPECT_TRUE(nmsWindow.lines.contains(QStringLiteral("Satellite orbit data..\tFault")));
     EXPECT_EQ(Boxes(QStringLiteral("Satellite orbit data")), 1);
     EXPECT_EQ(engine->Occurrences(33), 0);
@@ -700,7 +700,7 @@ TEST_F(NmsModelsStartTest, SatelliteRecorderStoresItsChipProgramAndVerifiesIt) {
     for (const bool flipped : {false, true}) {
         SCOPED_TRACE(flipped ? "a stored byte flipped" : "stored");
         PrepareModel(Options(32, 1));
-        FumaroOptions.RunMode = 0;
+        NmsDefinition().FumaroOptions.RunMode = 0;
         if (flipped) {
             Fault f;
             f.kind = FaultKind::StoreOther;
@@ -712,7 +712,7 @@ TEST_F(NmsModelsStartTest, SatelliteRecorderStoresItsChipProgramAndVerifiesIt) {
         SetFumaroProgram(&PtFumaroProgram());
         const bool started = Start();
         SetFumaroProgram(nullptr);
-        FumaroOptions = TFumaroOptions{};
+        NmsDefinition().FumaroOptions = TFumaroOptions{};
         const auto& chip = engine->State().satellite;
         ASSERT_EQ(chip.program.size(), 768u);
         EXPECT_EQ(engine->Occurrences('2'), 1); // read back once

@@ -85,8 +85,8 @@ protected:
     // The definition's start, Seconds from now.
     static void StartIn(double Seconds) {
         const TDateTime start = Now() + Seconds / 86400;
-        NmsStartDate = std::floor(start);
-        NmsStartTime = start - std::floor(start);
+        NmsDefinition().NmsStartDate = std::floor(start);
+        NmsDefinition().NmsStartTime = start - std::floor(start);
     }
 
     bool Start() {

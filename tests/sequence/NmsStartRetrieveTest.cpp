@@ -3,6 +3,7 @@
 #include "NmsStartFixture.h"
 #include "operations/RetrieveFixture.h"
 #include "recorder/Recorder.h"
+#include "sequence/NmsDefinition.h"
 
 namespace {
 
@@ -49,11 +50,11 @@ TEST_F(NmsStartRetrieveTest, StartedRecorderMeasuresAsProgrammed) {
         // Start on the whole minute 10 to 11 minutes ahead; one measurement every 10 s.
         const int64_t startMs = (Clock().NowMs() / 60000 + 11) * 60000;
         const TDateTime start = Now() + (startMs - Clock().NowMs()) / 86400000.0;
-        NmsStartDate = std::floor(start);
-        NmsStartTime = start - NmsStartDate;
-        NmsSingleInterval.Hours = 0;
-        NmsSingleInterval.Minutes = 0;
-        NmsSingleInterval.Seconds = 10;
+        NmsDefinition().NmsStartDate = std::floor(start);
+        NmsDefinition().NmsStartTime = start - NmsDefinition().NmsStartDate;
+        NmsDefinition().NmsSingleInterval.Hours = 0;
+        NmsDefinition().NmsSingleInterval.Minutes = 0;
+        NmsDefinition().NmsSingleInterval.Seconds = 10;
         TNmsStartParams params;
         ASSERT_TRUE(RunStartSequence(params)) << nmsWindow.lines.join(QLatin1Char('|')).toStdString();
         ASSERT_EQ(engine->State().runState, 0);
@@ -90,15 +91,15 @@ TEST_F(NmsStartRetrieveTest, StartedRecorderMeasuresAsProgrammed) {
 TEST_F(NmsStartRetrieveTest, ConnectBeforeAndAfterTheStartTimeShowsTheRecordersState) {
     MakeRecorder(recsim::Preset::Idle);
     ConnectFirst();
-    NmsSingleInterval.Hours = 0;
-    NmsSingleInterval.Minutes = 0;
-    NmsSingleInterval.Seconds = 10;
+    NmsDefinition().NmsSingleInterval.Hours = 0;
+    NmsDefinition().NmsSingleInterval.Minutes = 0;
+    NmsDefinition().NmsSingleInterval.Seconds = 10;
     // Starts on the whole minute 10 to 11 minutes ahead; its time in ms.
     const auto startInTenMinutes = [&] {
         const int64_t startMs = (Clock().NowMs() / 60000 + 11) * 60000;
         const TDateTime start = Now() + (startMs - Clock().NowMs()) / 86400000.0;
-        NmsStartDate = std::floor(start);
-        NmsStartTime = start - NmsStartDate;
+        NmsDefinition().NmsStartDate = std::floor(start);
+        NmsDefinition().NmsStartTime = start - NmsDefinition().NmsStartDate;
         TNmsStartParams params;
         EXPECT_TRUE(RunStartSequence(params)) << nmsWindow.lines.join(QLatin1Char('|')).toStdString();
         return startMs;

@@ -48,7 +48,7 @@ TEST_F(NmsStartTest, StartsModel2AtBothFirmwaresWithAndWithoutReadBack) {
             // The recorder measures with the image written, its sequence number the next one.
             EXPECT_EQ(engine->State().runState, 0);
             EXPECT_TRUE(WrittenEqual());
-            EXPECT_EQ(NewSequenceNumber, Sequence + 1);
+            EXPECT_EQ(NmsDefinition().NewSequenceNumber, Sequence + 1);
             EXPECT_EQ(engine->State().rid[43], Sequence + 1);
             EXPECT_EQ(engine->Occurrences(6) - reads6, compare ? 1 : 0);
             // Steps in their order, each ended OK.
@@ -73,8 +73,8 @@ TEST_F(NmsStartTest, StartsModel2AtBothFirmwaresWithAndWithoutReadBack) {
             EXPECT_TRUE(StartBasePath.endsWith(QString::number(Sequence + 1) + CurrentLogger->RecorderName));
             EXPECT_TRUE(HasOkLogLine());
             EXPECT_EQ(Boxes(QStringLiteral("Start New Measurement Sequence")), 1);
-            EXPECT_GE(LastStartMs, 1000);
-            EXPECT_EQ(StartMarginSeconds, std::lround(LastStartMs / 1000.0));
+            EXPECT_GE(NmsDefinition().LastStartMs, 1000);
+            EXPECT_EQ(NmsDefinition().StartMarginSeconds, std::lround(NmsDefinition().LastStartMs / 1000.0));
             boxesSeen = presenter->CallCount();
             QFile::remove(SnmsLogFileName());
         }
@@ -84,7 +84,7 @@ TEST_F(NmsStartTest, StartsModel2AtBothFirmwaresWithAndWithoutReadBack) {
 TEST_F(NmsStartTest, SequenceNumber65535IsFollowedBy1) {
     Prepare(14, 65535);
     ASSERT_TRUE(Start());
-    EXPECT_EQ(NewSequenceNumber, 1);
+    EXPECT_EQ(NmsDefinition().NewSequenceNumber, 1);
     EXPECT_EQ(engine->State().rid[43], 1);
     EXPECT_EQ(engine->State().rid[44], 0);
 }
@@ -123,14 +123,16 @@ TEST_F(NmsStartTest, ReportWithoutReadBackDescribesTheImageWritten) {
     // The forecast's battery comes from the register pair written, not the one the connect read.
     const unsigned written = CurrentRecorder().SettingsImage[17] * 256u + CurrentRecorder().SettingsImage[16];
     EXPECT_NE(written, CurrentRecorder().RidImage[17] * 256u + CurrentRecorder().RidImage[16]);
-    EXPECT_EQ(NmsCalcData.BatteryLeft, std::lround(NmsCalcData.BatteryFull * written / 65535));
+    EXPECT_EQ(EstimateResults().NmsCalcData.BatteryLeft,
+              std::lround(EstimateResults().NmsCalcData.BatteryFull * written / 65535));
     // The forecast the start made follows the battery at start, the memory-full block last.
     const qsizetype battery = mdt.indexOf(QStringLiteral("\tBattery energy at start (%): "));
     const qsizetype table = mdt.indexOf(QStringLiteral("\r\n\r\n\tCycle 1    "));
     const qsizetype full = mdt.indexOf(QStringLiteral("\tMemory full                : "));
     EXPECT_TRUE(battery > 0 && battery < table && table < full) << mdt.toStdString();
     EXPECT_TRUE(mdt.contains(QStringLiteral("\tMemory full                : ") +
-                             FormatDateTime(u"ddddd tt", NmsReportData.MemoryFull.Time) + QStringLiteral("\r\n")));
+                             FormatDateTime(u"ddddd tt", EstimateResults().NmsReportData.MemoryFull.Time) +
+                             QStringLiteral("\r\n")));
     const qsizetype left = mdt.indexOf(QStringLiteral("\t    Battery left (%)       : "), full);
     EXPECT_EQ(mdt.indexOf(QStringLiteral("\r\n"), left), mdt.size() - 5); // then the form feed line
     // The two reports differ only in their file name line.
@@ -143,8 +145,8 @@ TEST_F(NmsStartTest, LowBatteryWarnsOnceForTheTwoReports) {
     Prepare(14);
     // 15 % of the model's capacity.
     const int32_t capacity = LoggerTypeTable[KvoBrivoNr].BatteryCapacity;
-    NmsCalcData.BatteryLeft = capacity * 15 / 100;
-    const double percent = NmsCalcData.BatteryLeft * 100.0 / capacity;
+    EstimateResults().NmsCalcData.BatteryLeft = capacity * 15 / 100;
+    const double percent = EstimateResults().NmsCalcData.BatteryLeft * 100.0 / capacity;
     StartBasePath = dir.path() + QStringLiteral("/8") + RecorderName();
     ASSERT_TRUE(WriteMdtReport(CurrentRecorder().RidBase + ".RDT", CurrentRecorder().SettingsImage));
     ASSERT_TRUE(WriteMdtReport(StartBasePath + ".MDT", CurrentRecorder().SettingsImage));
@@ -210,7 +212,7 @@ TEST_F(NmsStartTest, FaultsEndFalseAndNameTheRecordersState) {
 TEST_F(NmsStartTest, IdentityFailureKeepsTheEarlierStartsReport) {
     Prepare(14);
     StartBasePath = dir.path() + QStringLiteral("/5M0999");
-    NewSequenceNumber = 5;
+    NmsDefinition().NewSequenceNumber = 5;
     WriteFileBytes(StartBasePath + ".MDT", "the report of sequence 5\r\n");
     const QString earlier = StartBasePath + ".MDT";
     recsim::Fault f;
@@ -220,7 +222,7 @@ TEST_F(NmsStartTest, IdentityFailureKeepsTheEarlierStartsReport) {
     engine->AddFault(f);
     EXPECT_FALSE(Start());
     EXPECT_EQ(ReadFileBytes(earlier), "the report of sequence 5\r\n");
-    EXPECT_EQ(NewSequenceNumber, Sequence + 1);
+    EXPECT_EQ(NmsDefinition().NewSequenceNumber, Sequence + 1);
     EXPECT_EQ(StartBasePath, DataFolders().GetDataPath() + QString::number(Sequence + 1) + RecorderName());
     EXPECT_TRUE(ReadFileBytes(StartBasePath + ".MDT").contains("Measurement sequence number : 8"));
     EXPECT_TRUE(ReadFileBytes(StartBasePath + ".MDT").contains(
@@ -230,13 +232,13 @@ TEST_F(NmsStartTest, IdentityFailureKeepsTheEarlierStartsReport) {
 TEST_F(NmsStartTest, StartLessThanTwoMinutesAheadIsRefusedBeforeAnyWrite) {
     Prepare(14);
     const TDateTime start = Now() + 60.0 / 86400;
-    NmsStartDate = std::floor(start);
-    NmsStartTime = start - std::floor(start);
-    MultiStartMode = true;
+    NmsDefinition().NmsStartDate = std::floor(start);
+    NmsDefinition().NmsStartTime = start - std::floor(start);
+    NmsDefinition().MultiStartMode = true;
     const int writes = engine->Occurrences(LoggerTypeTable[KvoBrivoNr].WriteCmd);
     EXPECT_FALSE(Start());
     EXPECT_TRUE(params.Result.StartTimeInvalid);
-    EXPECT_FALSE(MultiStartMode);
+    EXPECT_FALSE(NmsDefinition().MultiStartMode);
     EXPECT_EQ(engine->Occurrences(LoggerTypeTable[KvoBrivoNr].WriteCmd), writes);
     EXPECT_EQ(params.StateLine, StartStateText(TStartRecorderState::NotChanged));
     EXPECT_EQ(params.StateLine, SimStateLine());
@@ -266,8 +268,8 @@ TEST_F(NmsStartTest, SynchronisedWaitAcrossMidnightEndsAtItsTarget) {
     const int64_t beforeMidnight = (14 * 3600 - 10) * 1000LL;
     clock->clock().AdvanceTo(beforeMidnight);
     const TDateTime start = std::floor(Now()) + 1 + 10.0 / 1440; // 00:10 next day
-    NmsStartDate = std::floor(start);
-    NmsStartTime = start - std::floor(start);
+    NmsDefinition().NmsStartDate = std::floor(start);
+    NmsDefinition().NmsStartTime = start - std::floor(start);
     int countdownLines = 0;
     int64_t writeAt = -1;
     nmsWindow.onLine = [&](const QString& l) {
@@ -297,8 +299,8 @@ TEST_F(NmsStartTest, EntryRunsTheWorkerAndJoinsIt) {
     EXPECT_EQ(engine->State().runState, 0);
     Prepare(14);
     const TDateTime early = Now() + 30.0 / 86400;
-    NmsStartDate = std::floor(early);
-    NmsStartTime = early - std::floor(early);
+    NmsDefinition().NmsStartDate = std::floor(early);
+    NmsDefinition().NmsStartTime = early - std::floor(early);
     const TStartSequenceResult refused = StartNewMeasurementSequence();
     EXPECT_FALSE(refused.Ok);
     EXPECT_TRUE(refused.StartTimeInvalid);
@@ -309,7 +311,7 @@ TEST_F(NmsStartTest, EntryRunsTheWorkerAndJoinsIt) {
 // error report of an erase failure with its figures. Fixtures written by hand.
 TEST_F(NmsStartTest, StartLogAndErrorReportFiles) {
     Prepare(14);
-    NewSequenceNumber = 8;
+    NmsDefinition().NewSequenceNumber = 8;
     StartBasePath = dir.path() + QStringLiteral("/8") + RecorderName();
     const QString time = FormatDateTime(u"ddddd tt", Now());
     const QString logLine = QStringLiteral("\t   M1234        8  ") + time.rightJustified(19) + QStringLiteral("   ");

@@ -34,8 +34,8 @@ protected:
         EditionIndex = 2;
         useModel(KvoBrivoNr, 14);
         // A last start in the future, so the dialogs' start is not moved.
-        NmsLastStartDate = EncodeDate(2026, 12, 20);
-        NmsLastStartTime = EncodeTime(8, 15, 0, 0);
+        NmsDefinition().NmsLastStartDate = EncodeDate(2026, 12, 20);
+        NmsDefinition().NmsLastStartTime = EncodeTime(8, 15, 0, 0);
     }
     void TearDown() override {
         CurrentRecorder().RecorderOnline = false;

@@ -1,6 +1,7 @@
 // The sequence dialogs' widgets offscreen: each opens through its Execute (or the services'
 // dialog kinds), a refused OK keeps it open, Cancel and "Previous" put values back.
 #include "sequence/ui/SequenceDialogs.h"
+#include "sequence/NmsDefinition.h"
 #include "sequence/ui/DefDMN.h"
 #include "sequence/ui/DefDNMSL.h"
 #include "sequence/ui/DefDNMSTdPs.h"
@@ -131,16 +132,16 @@ TEST_F(SequenceDialogsTest, PrimarySecondarySingleRefusesOnceThenStores) {
     EXPECT_EQ(refusals, 1);
     EXPECT_EQ(takeBoxes(), QStringList{"Secondary counter error | Only values 0,3,5,7,9 -> 255 are allowed \r"
                                        "Secondary counter was changed"});
-    EXPECT_EQ(NmsSingleInterval.Primary, 1);
-    EXPECT_EQ(NmsSingleInterval.Secondary, 5);
-    EXPECT_EQ(NmsSingleInterval.Count, 65535); // 5 divides 65535
-    EXPECT_EQ(NmsSingleInterval.Minutes, 1);
+    EXPECT_EQ(NmsDefinition().NmsSingleInterval.Primary, 1);
+    EXPECT_EQ(NmsDefinition().NmsSingleInterval.Secondary, 5);
+    EXPECT_EQ(NmsDefinition().NmsSingleInterval.Count, 65535); // 5 divides 65535
+    EXPECT_EQ(NmsDefinition().NmsSingleInterval.Minutes, 1);
 }
 
 TEST_F(SequenceDialogsTest, SingleDialogCancelAndPrevious) {
-    NmsSingleInterval.Hours = 0;
-    NmsSingleInterval.Minutes = 0;
-    NmsSingleInterval.Seconds = 10;
+    NmsDefinition().NmsSingleInterval.Hours = 0;
+    NmsDefinition().NmsSingleInterval.Minutes = 0;
+    NmsDefinition().NmsSingleInterval.Seconds = 10;
     AnswerDialog("DefNMSForm", [](QWidget* w) {
         auto* form = static_cast<TDefNMSForm*>(w);
         EXPECT_EQ(form->SSpin->value(), 10);
@@ -158,13 +159,13 @@ TEST_F(SequenceDialogsTest, SingleDialogCancelAndPrevious) {
         click(form, "CancelBtn2");
     });
     EXPECT_FALSE(TDefNMSForm::Execute(1, false, Now()));
-    EXPECT_EQ(NmsSingleInterval.Seconds, 10);
-    EXPECT_EQ(NmsSingleInterval.Hours, 0);
+    EXPECT_EQ(NmsDefinition().NmsSingleInterval.Seconds, 10);
+    EXPECT_EQ(NmsDefinition().NmsSingleInterval.Hours, 0);
 }
 
 TEST_F(SequenceDialogsTest, MultipleDialogCancelAfterARefusalRestoresTheDefinition) {
-    const auto intervals = NmsIntervals;
-    const auto order = NmsIntervalSequence;
+    const auto intervals = NmsDefinition().NmsIntervals;
+    const auto order = NmsDefinition().NmsIntervalSequence;
     AnswerDialog("DefDMNForm", [](QWidget* w) {
         auto* form = static_cast<TDefDMNForm*>(w);
         form->IntervalSpn[0]->setValue(3);
@@ -173,7 +174,7 @@ TEST_F(SequenceDialogsTest, MultipleDialogCancelAfterARefusalRestoresTheDefiniti
         form->S[2]->setValue(0);
         form->OKBtn2->click();
         EXPECT_TRUE(form->isVisible());
-        EXPECT_EQ(NmsIntervals[2].Seconds, 10); // the refused OK wrote its correction
+        EXPECT_EQ(NmsDefinition().NmsIntervals[2].Seconds, 10); // the refused OK wrote its correction
         click(form, "PreviousBtn");             // the rows and the order as they were at opening
         EXPECT_EQ(form->IntervalSpn[0]->value(), 1);
         EXPECT_EQ(form->S[2]->value(), 1);
@@ -181,15 +182,15 @@ TEST_F(SequenceDialogsTest, MultipleDialogCancelAfterARefusalRestoresTheDefiniti
     });
     EXPECT_FALSE(TDefDMNForm::Execute(1, false, Now()));
     for (std::size_t k = 0; k < 7; ++k) {
-        EXPECT_EQ(NmsIntervals[k].Seconds, intervals[k].Seconds);
-        EXPECT_EQ(NmsIntervals[k].Count, intervals[k].Count);
+        EXPECT_EQ(NmsDefinition().NmsIntervals[k].Seconds, intervals[k].Seconds);
+        EXPECT_EQ(NmsDefinition().NmsIntervals[k].Count, intervals[k].Count);
     }
-    EXPECT_EQ(NmsIntervalSequence, order);
+    EXPECT_EQ(NmsDefinition().NmsIntervalSequence, order);
 }
 
 TEST_F(SequenceDialogsTest, PrimarySecondaryMultipleCorrectsRowsInPlace) {
-    NmsIntervalSequence.fill(1);
-    NmsIntervalSequence[1] = 2;
+    NmsDefinition().NmsIntervalSequence.fill(1);
+    NmsDefinition().NmsIntervalSequence[1] = 2;
     AnswerDialog("DefDNMSTdPsForm", [](QWidget* w) {
         auto* form = static_cast<TDefDNMSTdPsForm*>(w);
         EXPECT_EQ(form->PS[0]->count(), 3);
@@ -206,9 +207,9 @@ TEST_F(SequenceDialogsTest, PrimarySecondaryMultipleCorrectsRowsInPlace) {
         form->OKBtn2->click();
     });
     ASSERT_TRUE(TDefDNMSTdPsForm::Execute(1, false, Now()));
-    EXPECT_EQ(NmsIntervals[0].Count, 62);
-    EXPECT_EQ(NmsIntervalPrimary[0], 1);
-    EXPECT_EQ(NmsReportIntervals[0].Primary, 1);
+    EXPECT_EQ(NmsDefinition().NmsIntervals[0].Count, 62);
+    EXPECT_EQ(NmsDefinition().NmsIntervalPrimary[0], 1);
+    EXPECT_EQ(NmsDefinition().NmsReportIntervals[0].Primary, 1);
 }
 
 TEST_F(SequenceDialogsTest, TwoIntervalDialogStoresTheValidatedValues) {
@@ -226,12 +227,12 @@ TEST_F(SequenceDialogsTest, TwoIntervalDialogStoresTheValidatedValues) {
         form->OKBtn2->click();
     });
     ASSERT_TRUE(TDefNMS2Form::Execute(1, false, Now()));
-    EXPECT_EQ(NmsTwoIntervals.S1, 20);
-    EXPECT_EQ(NmsTwoIntervals.N1, 33);
+    EXPECT_EQ(NmsDefinition().NmsTwoIntervals.S1, 20);
+    EXPECT_EQ(NmsDefinition().NmsTwoIntervals.N1, 33);
 }
 
 TEST_F(SequenceDialogsTest, IntervalModeQuestion) {
-    NmsMultiInterval = false;
+    NmsDefinition().NmsMultiInterval = false;
     AnswerDialog("MForm", [](QWidget* w) {
         auto* form = static_cast<TMForm*>(w);
         EXPECT_TRUE(form->SRbtn->isChecked());
@@ -239,14 +240,14 @@ TEST_F(SequenceDialogsTest, IntervalModeQuestion) {
         form->CBtn->click();
     });
     EXPECT_FALSE(SequenceServices().AskIntervalMode());
-    EXPECT_FALSE(NmsMultiInterval);
+    EXPECT_FALSE(NmsDefinition().NmsMultiInterval);
     AnswerDialog("MForm", [](QWidget* w) {
         auto* form = static_cast<TMForm*>(w);
         form->MRbtn->setChecked(true);
         form->OkBtn->click();
     });
     EXPECT_TRUE(SequenceServices().AskIntervalMode());
-    EXPECT_TRUE(NmsMultiInterval);
+    EXPECT_TRUE(NmsDefinition().NmsMultiInterval);
 }
 
 TEST_F(SequenceDialogsTest, SaveAsTemplateAndUseItAgain) {
@@ -266,7 +267,7 @@ TEST_F(SequenceDialogsTest, SaveAsTemplateAndUseItAgain) {
         form->OKBtn2->click();
     });
     ASSERT_TRUE(TDefNMSTDPSForm::Execute(1, false, Now()));
-    const QString name = NmsTemplateName;
+    const QString name = NmsDefinition().NmsTemplateName;
     EXPECT_TRUE(name.endsWith("SI"));
     ASSERT_TRUE(QFile::exists(NmsDir() + "/" + name + ".INI"));
     const IniFile list(TemplateListFile());
@@ -276,7 +277,7 @@ TEST_F(SequenceDialogsTest, SaveAsTemplateAndUseItAgain) {
     EXPECT_EQ(list.ReadString("Templates", "0 PRT", ""), LoggerTypeTable[KvoBrivoNr].DisplayName);
 
     // "Use Template" loads it back.
-    NmsSingleInterval.Minutes = 9;
+    NmsDefinition().NmsSingleInterval.Minutes = 9;
     AnswerDialog("DefNMSTDPSForm", [](QWidget* w) {
         auto* form = static_cast<TDefNMSTDPSForm*>(w);
         EXPECT_EQ(form->MSpin->value(), 9);
@@ -348,7 +349,7 @@ TEST_F(SequenceDialogsTest, TemplateSelectionDiscardsOnCancelAndRefusesFolderNam
         tf->OkBtn->click();
     });
     ASSERT_TRUE(SequenceDialog<TTemplateForm>().SelectTemplate());
-    EXPECT_EQ(NmsTemplateName, QStringLiteral("A"));
+    EXPECT_EQ(NmsDefinition().NmsTemplateName, QStringLiteral("A"));
     const IniFile ini(TemplateListFile());
     EXPECT_EQ(ini.ReadInteger("Count", "Index", -1), 0);
     EXPECT_EQ(ini.ReadString("Templates", "1 Desc", ""), QStringLiteral("1"));
@@ -368,9 +369,9 @@ TEST_F(SequenceDialogsTest, SatelliteAndTransmitterDialogs) {
         form->OKBtn2->click();
     });
     ASSERT_TRUE(TDefNMSFumaroForm::Execute(1, false, Now()));
-    EXPECT_FLOAT_EQ(FumaroOptions.Longitude, 120.5f);
-    EXPECT_EQ(FumaroOptions.TimeSlot, 8);
-    EXPECT_EQ(NmsSingleInterval.Seconds, 20);
+    EXPECT_FLOAT_EQ(NmsDefinition().FumaroOptions.Longitude, 120.5f);
+    EXPECT_EQ(NmsDefinition().FumaroOptions.TimeSlot, 8);
+    EXPECT_EQ(NmsDefinition().NmsSingleInterval.Seconds, 20);
 
     useModel(VriskTxNr, 1);
     AnswerDialog("DefNMSVriskForm", [](QWidget* w) {
@@ -381,8 +382,8 @@ TEST_F(SequenceDialogsTest, SatelliteAndTransmitterDialogs) {
         form->OKBtn2->click();
     });
     ASSERT_TRUE(TDefNMSVriskForm::Execute(1, false, Now()));
-    EXPECT_EQ(VriskTxSettings.Pulse, 900);
-    EXPECT_EQ(VriskTxSettings.TestTp, 1);
+    EXPECT_EQ(NmsDefinition().VriskTxSettings.Pulse, 900);
+    EXPECT_EQ(NmsDefinition().VriskTxSettings.TestTp, 1);
 
     // The program-wide frame is another one, kept until reset.
     TVriskTxPulseConfigFrame* frame = GetVriskTxPulseConfigFrame();
@@ -396,7 +397,7 @@ TEST_F(SequenceDialogsTest, SatelliteAndTransmitterDialogs) {
 
 TEST_F(SequenceDialogsTest, LogicLevelDialogs) {
     useModel(KvoLogicNr, 5);
-    NmsOptionFlags.LogicLevel = 25;
+    NmsDefinition().NmsOptionFlags.LogicLevel = 25;
     AnswerDialog("DefNMSLForm", [](QWidget* w) {
         auto* form = static_cast<TDefNMSLForm*>(w);
         EXPECT_FALSE(form->Level.LevelBox->isVisibleTo(form));
@@ -411,11 +412,11 @@ TEST_F(SequenceDialogsTest, LogicLevelDialogs) {
         form->OKBtn2->click();
     });
     ASSERT_TRUE(TDefNMSLForm::Execute(1, false, Now()));
-    EXPECT_TRUE(NmsOptionFlags.LogicLevelOn);
-    EXPECT_EQ(NmsOptionFlags.LogicLevel, 30);
-    EXPECT_EQ(NmsSingleInterval.Minutes, 2);
+    EXPECT_TRUE(NmsDefinition().NmsOptionFlags.LogicLevelOn);
+    EXPECT_EQ(NmsDefinition().NmsOptionFlags.LogicLevel, 30);
+    EXPECT_EQ(NmsDefinition().NmsSingleInterval.Minutes, 2);
 
-    NmsIntervalSequence.fill(1);
+    NmsDefinition().NmsIntervalSequence.fill(1);
     AnswerDialog("DefDNMSLForm", [](QWidget* w) {
         auto* form = static_cast<TDefDNMSLForm*>(w);
         EXPECT_TRUE(form->Level.ChangeLevel->isChecked());
@@ -426,8 +427,8 @@ TEST_F(SequenceDialogsTest, LogicLevelDialogs) {
         form->OKBtn2->click();
     });
     ASSERT_TRUE(TDefDNMSLForm::Execute(1, false, Now())) << takeBoxes().join("\n").toStdString();
-    EXPECT_FALSE(NmsOptionFlags.LogicLevelOn);
-    EXPECT_EQ(NmsOptionFlags.LogicLevel, 30);
+    EXPECT_FALSE(NmsDefinition().NmsOptionFlags.LogicLevelOn);
+    EXPECT_EQ(NmsDefinition().NmsOptionFlags.LogicLevel, 30);
 }
 
 TEST_F(SequenceDialogsTest, GpsDialogs) {
@@ -447,8 +448,8 @@ TEST_F(SequenceDialogsTest, GpsDialogs) {
         form->OKBtn2->click();
     });
     ASSERT_TRUE(TDefGPSForm::Execute(1, false, Now())) << takeBoxes().join("\n").toStdString();
-    EXPECT_FALSE(NmsGpsOptions.GpsPrimary);
-    EXPECT_EQ(NmsSingleInterval.Seconds, 30);
+    EXPECT_FALSE(NmsDefinition().NmsGpsOptions.GpsPrimary);
+    EXPECT_EQ(NmsDefinition().NmsSingleInterval.Seconds, 30);
 
     AnswerDialog("DefMGPSForm", [](QWidget* w) {
         auto* form = static_cast<TDefMGPSForm*>(w);

@@ -171,9 +171,9 @@ TEST_F(StartImageTest, SingleIntervalRecordsByLevel) {
     };
     for (const Case& c : cases) {
         auto image = use(c.model, c.firmware);
-        NmsSingleInterval.Hours = c.h;
-        NmsSingleInterval.Minutes = c.m;
-        NmsSingleInterval.Seconds = c.s;
+        NmsDefinition().NmsSingleInterval.Hours = c.h;
+        NmsDefinition().NmsSingleInterval.Minutes = c.m;
+        NmsDefinition().NmsSingleInterval.Seconds = c.s;
         BuildSettingsImage(image, 0x1234);
         SCOPED_TRACE(testing::Message() << c.model << " fw " << int(c.firmware));
         for (int k = 1; k <= 7; ++k)
@@ -187,22 +187,22 @@ TEST_F(StartImageTest, SingleIntervalRecordsByLevel) {
 
 TEST_F(StartImageTest, BurstsAndBlinkOfModel31) {
     auto image = use(MoorlinTDNr, 1);
-    NmsSingleInterval = {0, 0, 1, 0, 65535, 0};
-    NmsOptionFlags.Burst10 = true;
-    NmsOptionFlags.BurstBlink = true;
+    NmsDefinition().NmsSingleInterval = {0, 0, 1, 0, 65535, 0};
+    NmsDefinition().NmsOptionFlags.Burst10 = true;
+    NmsDefinition().NmsOptionFlags.BurstBlink = true;
     BuildSettingsImage(image, 1);
     // Seconds unit 1, 10x burst 32, blink 128.
     EXPECT_EQ(image[66], 1 + 32 + 128);
-    NmsOptionFlags.Burst5 = true; // 5x wins over 10x
+    NmsDefinition().NmsOptionFlags.Burst5 = true; // 5x wins over 10x
     BuildSettingsImage(image, 1);
     EXPECT_EQ(image[66], 1 + 16 + 128);
 }
 
 TEST_F(StartImageTest, TwoIntervalRecordsKeepByte73) {
     auto image = use(MoorlinMiniNr, 17);
-    NmsSingleInterval = {0, 0, 10, 0, 65535, 0};
-    NmsTemplate.N1 = 100;
-    NmsTemplate.N2 = 300;
+    NmsDefinition().NmsSingleInterval = {0, 0, 10, 0, 65535, 0};
+    NmsDefinition().NmsTemplate.N1 = 100;
+    NmsDefinition().NmsTemplate.N2 = 300;
     BuildSettingsImage(image, 1);
     EXPECT_EQ(bytes(image, 66, 80), (std::vector<int>{1, 0, 0, 0, 10, 100, 0, 0xAA, 1, 0, 0, 0, 10, 44, 1}));
     EXPECT_EQ(image[51], 0);
@@ -211,8 +211,8 @@ TEST_F(StartImageTest, TwoIntervalRecordsKeepByte73) {
     EXPECT_EQ(image[59], 0);
     EXPECT_EQ(image[60], 3);
 
-    NmsMultiInterval = true;
-    NmsTwoIntervals = {2, 0, 0, 5, 0, 30, 0, 7};
+    NmsDefinition().NmsMultiInterval = true;
+    NmsDefinition().NmsTwoIntervals = {2, 0, 0, 5, 0, 30, 0, 7};
     BuildSettingsImage(image, 1);
     // Hours only: flag 4; minutes only: flag 2.
     EXPECT_EQ(bytes(image, 66, 80), (std::vector<int>{4, 2, 0, 0, 0, 5, 0, 0xAA, 2, 0, 0, 30, 0, 7, 0}));
@@ -231,7 +231,7 @@ TEST_F(StartImageTest, HeartRowsByModelAndFirmware) {
                           {KvoHeartNr, 11, 2, true, 2},    {KvoHeartRFnr, 1, 0, true, 1}};
     for (const Case& c : cases) {
         auto image = use(c.model, c.firmware);
-        NmsOptionFlags.HeartSampling = c.sampling;
+        NmsDefinition().NmsOptionFlags.HeartSampling = c.sampling;
         BuildSettingsImage(image, 1);
         const auto& row = HeartSamplingRow(c.newer, c.row);
         EXPECT_EQ(bytes(image, 201, 229), std::vector<int>(row.begin(), row.end())) << c.model;
@@ -254,8 +254,8 @@ TEST_F(StartImageTest, GroupSlotStart) {
 
 TEST_F(StartImageTest, SatelliteBlockFromItsOptions) {
     auto image = use(PTFumaroNr, 1);
-    NmsSingleInterval = {0, 10, 0, 0, 65535, 0};
-    TFumaroOptions& f = FumaroOptions;
+    NmsDefinition().NmsSingleInterval = {0, 10, 0, 0, 65535, 0};
+    TFumaroOptions& f = NmsDefinition().FumaroOptions;
     f.RunMode = 1;
     f.TransmitMode = 3;
     f.TimeSlot = 4;

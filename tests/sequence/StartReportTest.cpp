@@ -119,7 +119,7 @@ TEST_F(StartReportTest, ModelLinesAfterTheDescription) {
     // Used 0x01F4 = 500: |500 - 100| x 33 div 100 + 13 = 13200 div 100 + 13 = 145.
     // Factory 0x03E8 = 1000 at 324-325 for model 9: 900 x 33 div 100 + 13 = 297 + 13 = 310.
     useModel(KvoLogicNr, 10);
-    NmsOptionFlags.LogicLevelOffset = 100;
+    NmsDefinition().NmsOptionFlags.LogicLevelOffset = 100;
     PressCalRange.DepthAtMin = 1.26f;
     std::vector<uint8_t> img = image(KvoLogicNr);
     img[59] = 0x01, img[60] = 0xF4, img[324] = 0x03, img[325] = 0xE8;
@@ -129,7 +129,7 @@ TEST_F(StartReportTest, ModelLinesAfterTheDescription) {
     // Model 14 reads its factory pair at 334-335; 16-bit arithmetic: offset 0,
     // 65535 x 33 div 100 + 13 = 21626 + 13 = 21639; 0 x 33 + 13 = 13.
     useModel(KvoLogicPRNr, 10);
-    NmsOptionFlags.LogicLevelOffset = 0;
+    NmsDefinition().NmsOptionFlags.LogicLevelOffset = 0;
     img = image(KvoLogicPRNr);
     img[59] = 0xFF, img[60] = 0xFF, img[324] = 0x12, img[334] = 0, img[335] = 0;
     expectLines(MdtReportModelLines(img), {"", "\tPressure logic limit:   (bin) / (dm)",
@@ -156,8 +156,8 @@ TEST_F(StartReportTest, ModelLinesAfterTheDescription) {
 TEST_F(StartReportTest, BatteryAndForecastLines) {
     useModel(KvoBrivoNr, 14);
     // 9350 of model 2's 46750: 20.0 %, no warning.
-    NmsCalcData.BatteryLeft = 9350;
-    TForecastInput& in = NmsReportInput;
+    EstimateResults().NmsCalcData.BatteryLeft = 9350;
+    TForecastInput& in = EstimateResults().NmsReportInput;
     in.Model = KvoBrivoNr;
     in.Firmware = 14;
     in.Capacity = 200;
@@ -167,7 +167,7 @@ TEST_F(StartReportTest, BatteryAndForecastLines) {
     in.Calc.Caption1 = "  Temp.";
     in.Calc.Caption2 = "  Depth";
     in.Intervals[0].Primary = 0;
-    TNmsReportData& d = NmsReportData;
+    TNmsReportData& d = EstimateResults().NmsReportData;
     d.LineCount = 2;
     d.Lines[0] = {kStart + 1 / 24.0, 10, 20, 2, 2, 2, 1, 1};
     d.Lines[1] = {kStart + 2 / 24.0, 25, 40, 4, 4, 4, 2, 1};
@@ -249,7 +249,7 @@ TEST_F(StartReportTest, BatteryAndForecastLines) {
 // A radio recorder names the group member of the sequence it was just started with.
 TEST_F(StartReportTest, RadioRecorderNamesItsNewGroupMember) {
     useModel(KvoTarvoRFNr, 5);
-    NewSequenceNumber = 9;
+    NmsDefinition().NewSequenceNumber = 9;
     auto group = std::make_shared<TLoggerGroup>(dir.path() + "/Groups/Harbour.GRP", TGroupListeners{});
     ASSERT_NE(group->AddMember("Old", QString(), KvoTarvoRFNr, 1234, 8, 0), nullptr);
     ASSERT_NE(group->AddMember("Buoy A", QString(), KvoTarvoRFNr, 1234, 9, 0), nullptr);
@@ -328,12 +328,12 @@ TEST_F(StartReportTest, ErrorCodeLinesAndLogTexts) {
 // pair before each and a blank line between them.
 TEST_F(StartReportTest, FullTableOfFourCycles) {
     useModel(KvoBrivoNr, 14);
-    TForecastInput& in = NmsReportInput;
+    TForecastInput& in = EstimateResults().NmsReportInput;
     in.Model = KvoBrivoNr;
     in.Capacity = 100;
     in.Calc.MemorySize = 100;
     in.Calc.ColumnCaption = "X";
-    TNmsReportData& d = NmsReportData;
+    TNmsReportData& d = EstimateResults().NmsReportData;
     d.LineCount = 56;
     for (int k = 0; k < 56; ++k)
         d.Lines[static_cast<std::size_t>(k)] = {kStart, 0, 0, k, k, 0, static_cast<uint8_t>(k % 14 + 1), 1};

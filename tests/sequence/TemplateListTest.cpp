@@ -52,11 +52,11 @@ protected:
 
 TEST_F(TemplateListTest, SaveAfterAFreshStartAppendsBehindTheEntriesOnDisk) {
     writeList(3, 1);
-    ASSERT_EQ(NmsTemplateCount, 0); // nothing loaded in this run
-    NmsTemplateName = "MST121226M0001100030SI";
-    NmsTemplateDesc = "Name";
-    NmsTemplate.IntervalMode = 0;
-    NmsTemplate.TypeName = "Kvo Brivo PU";
+    ASSERT_EQ(NmsDefinition().NmsTemplateCount, 0); // nothing loaded in this run
+    NmsDefinition().NmsTemplateName = "MST121226M0001100030SI";
+    NmsDefinition().NmsTemplateDesc = "Name";
+    NmsDefinition().NmsTemplate.IntervalMode = 0;
+    NmsDefinition().NmsTemplate.TypeName = "Kvo Brivo PU";
     // An empty description numbers the new entry from the file's count.
     EXPECT_EQ(NewTemplateDescription(""), QStringLiteral("3 - No description"));
     EXPECT_EQ(NewTemplateDescription("Name"), QStringLiteral("Name"));
@@ -67,20 +67,20 @@ TEST_F(TemplateListTest, SaveAfterAFreshStartAppendsBehindTheEntriesOnDisk) {
     EXPECT_EQ(l.Entries[3].Desc, QStringLiteral("Name"));
     EXPECT_EQ(l.Entries[3].IT, QStringLiteral("Single Interval"));
     EXPECT_EQ(l.Entries[3].PRT, QStringLiteral("Kvo Brivo PU"));
-    EXPECT_EQ(NmsTemplateCount, 4);
-    EXPECT_EQ(NmsTemplateIndex, 1);
+    EXPECT_EQ(NmsDefinition().NmsTemplateCount, 4);
+    EXPECT_EQ(NmsDefinition().NmsTemplateIndex, 1);
     // The key is the number, one blank and the literal.
     EXPECT_EQ(IniFile(TemplateListFile()).ReadString("Templates", "3 Name", ""),
               QStringLiteral("MST121226M0001100030SI"));
 
-    NmsTemplate.IntervalMode = 1;
+    NmsDefinition().NmsTemplate.IntervalMode = 1;
     ASSERT_TRUE(WriteTemplateList(true));
     EXPECT_EQ(LoadTemplateList().Entries[4].IT, QStringLiteral("Multible Intervals"));
 }
 
 TEST_F(TemplateListTest, ReadingToleratesAMissingOrGarbledFile) {
     EXPECT_TRUE(LoadTemplateList().Entries.empty());
-    EXPECT_EQ(NmsTemplateCount, 0);
+    EXPECT_EQ(NmsDefinition().NmsTemplateCount, 0);
     {
         QFile f(TemplateListFile());
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
@@ -90,11 +90,11 @@ TEST_F(TemplateListTest, ReadingToleratesAMissingOrGarbledFile) {
     ASSERT_EQ(l.Entries.size(), 2u);
     EXPECT_EQ(l.Entries[0].Name, QStringLiteral("A"));
     EXPECT_TRUE(l.Entries[1].Name.isEmpty()); // missing entries are shown empty
-    EXPECT_EQ(NmsTemplateIndex, 0);
+    EXPECT_EQ(NmsDefinition().NmsTemplateIndex, 0);
     writeList(2, 7); // an index outside the list selects 0
     l = LoadTemplateList();
     EXPECT_EQ(l.Selected, 0);
-    EXPECT_EQ(NmsTemplateIndex, 0);
+    EXPECT_EQ(NmsDefinition().NmsTemplateIndex, 0);
 }
 
 TEST_F(TemplateListTest, DeletingKeepsTheLastEntryAndSelectsThePreviousOne) {
@@ -121,7 +121,7 @@ TEST_F(TemplateListTest, RewriteRenumbersAndDropsKeysBeyondTheCount) {
     l.Selected = 2;
     l.SetSelectedDescription(""); // an empty description becomes the entry number alone
     EXPECT_EQ(l.Entries[2].Desc, QStringLiteral("2"));
-    NmsTemplateIndex = static_cast<uint16_t>(l.Selected);
+    NmsDefinition().NmsTemplateIndex = static_cast<uint16_t>(l.Selected);
     ASSERT_TRUE(WriteTemplateList(false, &l));
     const IniFile ini(TemplateListFile());
     EXPECT_EQ(ini.ReadInteger("Count", "Number", -1), 4);
@@ -152,10 +152,11 @@ TEST_F(TemplateListTest, AnUnwritableListKeepsTheFileAndSaysWhy) {
     ASSERT_TRUE(QFile::remove(TemplateListFile()));
     ASSERT_TRUE(QDir().mkpath(TemplateListFile()));
     error.clear();
-    const uint16_t count = NmsTemplateCount;
+    const uint16_t count = NmsDefinition().NmsTemplateCount;
     EXPECT_FALSE(WriteTemplateList(true, nullptr, &error));
     EXPECT_TRUE(error.contains("Templets.INI")) << error.toStdString();
-    EXPECT_EQ(NmsTemplateCount, count); // nothing counted for an entry that was not written
+    EXPECT_EQ(NmsDefinition().NmsTemplateCount,
+              count); // nothing counted for an entry that was not written
 }
 
 TEST_F(TemplateListTest, OnlyPlainNamesAreTemplateNames) {

@@ -10,7 +10,7 @@ FixedEstimateServices::~FixedEstimateServices() {
 
 void FixedEstimateServices::EstimateNmsDuration(uint8_t Source) {
     sources.push_back(Source);
-    NmsCalcResult = Result;
+    EstimateResultsBase().NmsCalcResult = Result;
 }
 
 TMBC_RES FixedEstimateServices::FixedResult() {

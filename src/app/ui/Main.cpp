@@ -19,6 +19,7 @@
 #include "app/RecorderType.h"
 #include "app/ViewCommands.h"
 #include "app/SettingsCommands.h"
+#include "sequence/EstimateReport.h"
 #include "services/ui/ScreenCapture.h"
 #include "core/ui/ChildWindows.h"
 #include "core/ui/ShellOpenFile.h"
@@ -191,8 +192,8 @@ public:
     void WriteAppSettings() override { f.WriteAppSettings(); }
     QString ArchiveConvertedFiles() override { return f.archiveConvertedFiles(); }
     bool ViewAfterRetrieval() override { return ViewAfterConversion.AfterRetrieval; }
-    bool MultiStartMode() override { return ::MultiStartMode; }
-    void SetMultiStartMode(bool On) override { ::MultiStartMode = On; }
+    bool MultiStartMode() override { return NmsDefinition().MultiStartMode; }
+    void SetMultiStartMode(bool On) override { NmsDefinition().MultiStartMode = On; }
     QString MultiStartConfirmText() override { return f.multiStartConfirmText(); }
     QString StartConfirmText() override { return f.startConfirmText(); }
     bool StartRecorderNms() override { return f.startRecorderNms(); }
@@ -342,11 +343,12 @@ bool TMainForm::FormCreate(QString* ErrorText) {
 
     // The sequence definition starts now, with its defaults; the conversion counts from there.
     const TDateTime now = Now();
-    NmsStartDate = NmsLastStartDate = static_cast<double>(static_cast<long long>(now));
-    NmsStartTime = NmsLastStartTime = now - NmsStartDate;
+    NmsDefinition().NmsStartDate = NmsDefinition().NmsLastStartDate =
+        static_cast<double>(static_cast<long long>(now));
+    NmsDefinition().NmsStartTime = NmsDefinition().NmsLastStartTime = now - NmsDefinition().NmsStartDate;
     SetDefaultNmsSettings();
-    ConversionSettings().ReconvertStart.Date = NmsStartDate;
-    ConversionSettings().ReconvertStart.Time = NmsStartTime;
+    ConversionSettings().ReconvertStart.Date = NmsDefinition().NmsStartDate;
+    ConversionSettings().ReconvertStart.Time = NmsDefinition().NmsStartTime;
     SetDefaultGpsMultiIntervals();
 
     // The stored model; a value outside the table or a model the edition does not allow gives
@@ -448,8 +450,8 @@ void TMainForm::runConnectionWizard() {
         TRecorderPageInput in;
         in.DisplayName = CurrentLogger->GetDisplayName();
         in.RecorderName = CurrentLogger->RecorderName;
-        in.BatteryRemainingPercent = NmsCalcResult.BatteryNow;
-        in.MemoryUsedPercent = NmsCalcResult.UsedPercent;
+        in.BatteryRemainingPercent = EstimateResults().NmsCalcResult.BatteryNow;
+        in.MemoryUsedPercent = EstimateResults().NmsCalcResult.UsedPercent;
         in.ModeRegister = CurrentRecorder().RidImage.size() > 45 ? CurrentRecorder().RidImage[45] : 0;
         in.StatusRegister = CurrentRecorder().RidImage.size() > 47 ? CurrentRecorder().RidImage[47] : 0;
         in.PorFault = CurrentRecorder().PorFault;
@@ -490,13 +492,13 @@ void TMainForm::runConnectionWizard() {
 
 void TMainForm::restartWithSameInterval() {
     const int kind = SelectNmsFormClass();
-    if (*NmsFormClassName(kind, NmsMultiInterval) == '\0')
+    if (*NmsFormClassName(kind, NmsDefinition().NmsMultiInterval) == '\0')
         return;
     QDateTime start = ToQDateTime(Now() + 6.0 / (24 * 60));
     if (!TNMSDateTime::Execute(start, this))
         return;
     // A refused definition stores nothing: starting then would program the previous one.
-    if (!ExecuteNmsFormUnattended(kind, NmsMultiInterval, FromQDateTime(start)))
+    if (!ExecuteNmsFormUnattended(kind, NmsDefinition().NmsMultiInterval, FromQDateTime(start)))
         return;
     uint8_t option = 0;
     ConfirmAndStartRecorder(CommandView(), option, 0);
@@ -1267,7 +1269,7 @@ void TMainForm::ChangeRecorderType(TLoggerType TypeIndex, bool CloseChildren) {
         panels_[1]->clear();
         WriteRecorderTypeToRegistry(*registry_, model);
         State.NumberedCopy = {};
-        ::MultiStartMode = false;
+        NmsDefinition().MultiStartMode = false;
         ResetModelDependentSettings(model);
         applyModelMenus(model, true);
         State.Files.MidFileName.clear();
@@ -1281,7 +1283,7 @@ void TMainForm::ChangeRecorderType(TLoggerType TypeIndex, bool CloseChildren) {
 }
 
 bool TMainForm::SelectRecorderType(int Mode) {
-    if (Mode == -1 && (CurrentRecorder().RecorderOnline || ::MultiStartMode))
+    if (Mode == -1 && (CurrentRecorder().RecorderOnline || NmsDefinition().MultiStartMode))
         return true;
     TLoggerType model = currentModel();
     if (!NewRecForm().SelectType(model))
@@ -1391,7 +1393,7 @@ void TMainForm::SetStartTime1Click() {
 }
 
 void TMainForm::SettingsMeasIntervalExecute() {
-    if (MultiStartMode)
+    if (NmsDefinition().MultiStartMode)
         VornMessageBox(QStringLiteral("Changing to a Single Interval may alter your Measurement Sequence Settings"),
                        QStringLiteral("Multimode is ON"), MB_OK | MB_ICONINFORMATION);
     if (SequenceServices().AskIntervalMode())

@@ -18,6 +18,7 @@
 #include "live/ui/OnlineWindow.h"
 #include "operations/Connect.h"
 #include "recorder/RegisterDumps.h"
+#include "sequence/EstimateReport.h"
 #include "sequence/StartReports.h"
 #include "recorder/Recorder.h"
 
@@ -300,8 +301,8 @@ void TMainForm::wireViewCommands() {
 }
 
 void TMainForm::BatteryRemainingTimerTimer() {
-    const TStatusTimerTexts t =
-        BatteryRemainingTimerTexts(CurrentRecorder().RecorderOnline, NmsCalcResult.BatteryNow, Form2.UsesUsbDevice());
+    const TStatusTimerTexts t = BatteryRemainingTimerTexts(
+        CurrentRecorder().RecorderOnline, EstimateResults().NmsCalcResult.BatteryNow, Form2.UsesUsbDevice());
     if (panels_[4])
         panels_[4]->setText(t.Panel4);
     if (t.SetPanel3 && panels_[3])

@@ -98,7 +98,7 @@ TBatteryLifeForm::TBatteryLifeForm(QWidget* parent) : TMasterForm(parent) {
 
     // FormCreate
     calcSleepUsage();
-    UserTotBattLeft->setValue(NmsCalcResult.BatteryNow);
+    UserTotBattLeft->setValue(EstimateResultsBase().NmsCalcResult.BatteryNow);
 }
 
 void TBatteryLifeForm::calcSleepUsage() {
@@ -121,11 +121,11 @@ void TBatteryLifeForm::showFigures() {
 
 bool TBatteryLifeForm::Execute(uint16_t& Value) {
     BatteryLifeEditing = true;
-    RecorderDefBattLeftlb->setText(QString::number(NmsCalcResult.BatteryNow));
+    RecorderDefBattLeftlb->setText(QString::number(EstimateResultsBase().NmsCalcResult.BatteryNow));
     calcSleepUsage();
     // Every label has its figure before the window shows: with a sequence's weekly use known
     // (from this dialog or any estimate since) the battery figures too, else a hint.
-    if (NmsWeeklyUsage != 0)
+    if (EstimateResultsBase().NmsWeeklyUsage != 0)
         calcBatteryLeft();
     if (ShowModal() != mrOk)
         return false;

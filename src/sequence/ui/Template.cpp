@@ -93,18 +93,18 @@ bool TTemplateForm::SelectTemplate() {
         w->setEnabled(true);
     list_ = LoadTemplateList();
     showList();
-    if (NmsTemplateCount == 0) {
+    if (NmsDefinition().NmsTemplateCount == 0) {
         VornMessageBox(QStringLiteral("There are no templates listed"), QString(), MB_OK | MB_ICONWARNING);
         return false;
     }
     if (ShowModal() != mrOk)
         return false;
-    NmsTemplateIndex = static_cast<uint16_t>(list_.Selected);
-    NmsTemplateCount = static_cast<uint16_t>(list_.Entries.size());
+    NmsDefinition().NmsTemplateIndex = static_cast<uint16_t>(list_.Selected);
+    NmsDefinition().NmsTemplateCount = static_cast<uint16_t>(list_.Entries.size());
     QString error;
     if (!WriteTemplateList(false, &list_, &error))
         VornMessageBox(error, QStringLiteral("Select Template"), MB_OK | MB_ICONERROR);
-    NmsTemplateName = list_.Entries[static_cast<std::size_t>(list_.Selected)].Name;
+    NmsDefinition().NmsTemplateName = list_.Entries[static_cast<std::size_t>(list_.Selected)].Name;
     return true;
 }
 

@@ -44,11 +44,11 @@ bool TTplaForm::AskTemplateDescription() {
         l->setVisible(true);
         l->setEnabled(true);
     }
-    LabelFName->setText(NmsTemplateName);
+    LabelFName->setText(NmsDefinition().NmsTemplateName);
     PL->clear();
     if (ShowModal() != mrOk)
         return false;
-    NmsTemplateDesc = NewTemplateDescription(PL->text());
+    NmsDefinition().NmsTemplateDesc = NewTemplateDescription(PL->text());
     return true;
 }
 
