@@ -45,7 +45,7 @@ public:
         const QString path = QString::fromLocal8Bit(process_.readLine()).trimmed();
         if (!path.startsWith(QStringLiteral("/dev/")))
             return false;
-        ComPortNumber = path;
+        Form2.ComPortNumber = path;
         return true;
     }
     // Ends it (and so completes its trace, when it keeps one).

@@ -92,8 +92,8 @@ bool RunOnce(const Case& c, const QString& dataDir, Result& r) {
     ResizeMemoryImages(KvoBrivoNr);
     SizeIoBuffer(KvoBrivoNr);
     TypeDataDir = dataDir;
-    ComPortNumber = QStringLiteral("ttyS0");
-    ComBaudRate = 4800;
+    Form2.ComPortNumber = QStringLiteral("ttyS0");
+    Form2.ComBaudRate = 4800;
 
     recsim::RecorderState state = recsim::MakeRecorder(c.preset);
     recsim::ApplyVariant(state, c.variant);

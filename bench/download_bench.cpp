@@ -243,7 +243,7 @@ bool RunPty(const char* name, uint32_t bytes, bool paced, const QString& dad, Pt
     SizeIoBuffer(KvoBrivoNr);
     Form2.Timings.PowerOnDelayMs = 10;
     Form2.Timings.CommandDelayMs = 10;
-    ComBaudRate = static_cast<int32_t>(LoggerTypeTable[KvoBrivoNr].Baud);
+    Form2.ComBaudRate = static_cast<int32_t>(LoggerTypeTable[KvoBrivoNr].Baud);
 
     QStringList args{QStringLiteral("--preset"), QStringLiteral("measuring"), QStringLiteral("--memory"),
                      QString::number(bytes),     QStringLiteral("--seed"),      QString::number(seed)};

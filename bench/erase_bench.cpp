@@ -64,8 +64,8 @@ Run eraseOnce(VirtualClockScope& clock) {
     recsim::Engine* e = engine.get();
     Form2.SetSerialLinkFactory(
         [e](const QString&) -> std::unique_ptr<ILink> { return std::make_unique<SimLink>(*e); });
-    ComPortNumber = QStringLiteral("ttyS0");
-    ComBaudRate = static_cast<int32_t>(LoggerTypeTable[15].Baud);
+    Form2.ComPortNumber = QStringLiteral("ttyS0");
+    Form2.ComBaudRate = static_cast<int32_t>(LoggerTypeTable[15].Baud);
     Run r;
     if (!OpenComPort(static_cast<TLoggerType>(15)))
         return r;
@@ -96,7 +96,7 @@ Run erasePty() {
         std::fprintf(stderr, "erase bench: recorder-sim did not start (%s)\n", qPrintable(sim.Error()));
         return r;
     }
-    ComBaudRate = static_cast<int32_t>(LoggerTypeTable[15].Baud);
+    Form2.ComBaudRate = static_cast<int32_t>(LoggerTypeTable[15].Baud);
     if (!ReconnectRecorder(static_cast<TLoggerType>(15))) {
         std::fprintf(stderr, "erase bench: no answer on the pseudo-terminal\n");
         return r;

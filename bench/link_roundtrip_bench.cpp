@@ -361,7 +361,7 @@ int main(int argc, char** argv) {
     });
     CreateCurrentLogger({Model}); // the primitives and the ID-memory check act for the current model
     CurrentLogger->SetLoggerType(Model);
-    ComBaudRate = static_cast<int32_t>(LoggerTypeTable[Model].Baud);
+    Form2.ComBaudRate = static_cast<int32_t>(LoggerTypeTable[Model].Baud);
     SizeIoBuffer(Model);
 
     double overheadMs = 0, cancelMs = 0;

@@ -153,7 +153,7 @@ double Round(const QString& Folder, FakeShell& Shell, SilentPresenter& Presenter
             return false;
         return OnlineReadAcked(Command, Count, Answer);
     };
-    CommBusy = true;
+    Form2.CommBusy = true;
     ApplyDataFileFormat();
     QPointer<TOnlVrisk2Frame> frame = TOnlVrisk2Frame::Create(TOnlineFrameKind::TD, false, ex);
     if (!frame) {
@@ -234,8 +234,8 @@ int main(int argc, char** argv) {
     ResizeMemoryImages(KvoBrivoNr);
     SizeIoBuffer(KvoBrivoNr);
     TypeDataDir = dir.path();
-    ComPortNumber = QStringLiteral("ttyS0");
-    ComBaudRate = 4800;
+    Form2.ComPortNumber = QStringLiteral("ttyS0");
+    Form2.ComBaudRate = 4800;
 
     // The live recorder with its calibration in the ID memory.
     recsim::PresetOptions options;

@@ -146,8 +146,8 @@ bool RunOnce(const QString& dataDir, SilentPresenter& presenter, Run& r) {
     ResizeMemoryImages(KvoBrivoNr);
     SizeIoBuffer(KvoBrivoNr);
     TypeDataDir = dataDir;
-    ComPortNumber = QStringLiteral("ttyS0");
-    ComBaudRate = 4800;
+    Form2.ComPortNumber = QStringLiteral("ttyS0");
+    Form2.ComBaudRate = 4800;
 
     recsim::PresetOptions options;
     options.calibrated = true;

@@ -241,8 +241,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
     Form2.SetSerialLinkFactory([&](const QString&) -> std::unique_ptr<ILink> {
         return std::make_unique<ChangingLink>(*engine, changes, delivered);
     });
-    ComPortNumber = QStringLiteral("ttyS0");
-    ComBaudRate = 4800;
+    Form2.ComPortNumber = QStringLiteral("ttyS0");
+    Form2.ComBaudRate = 4800;
 
     bool portReady = false;
     if (steps != 1) {

@@ -206,7 +206,7 @@ bool ReadAppSettings(const QString& FileName, TAppWindowSettings& Window, QStrin
         ini.ReadBool(sConversion, QStringLiteral("ZeroNegativePressure"), false);
 
     QString port = ini.ReadString(sCommunication, QStringLiteral("Port"), QStringLiteral("0")).trimmed();
-    ComPortNumber = port.isEmpty() ? QStringLiteral("0") : port;
+    Form2.ComPortNumber = port.isEmpty() ? QStringLiteral("0") : port;
     Form2.Timings.ConnectPrompts = ReadByte(ini, sCommunication, QStringLiteral("Retrys"), 3);
     Form2.Timings.PromptDelayMs = ReadWord(ini, sCommunication, QStringLiteral("DelBRetrys"), 100);
     Form2.Timings.ReadTimeoutMs = ReadWord(ini, sCommunication, QStringLiteral("CommandTout"), 2000);
@@ -295,7 +295,7 @@ bool WriteAppSettings(const QString& FileName, const TAppWindowSettings& Window,
     ini.WriteBool(sConversion, QStringLiteral("ZeroNegativePressure"),
                   ConversionSettings().ZeroNegativePressure);
 
-    ini.WriteString(sCommunication, QStringLiteral("Port"), ComPortNumber);
+    ini.WriteString(sCommunication, QStringLiteral("Port"), Form2.ComPortNumber);
     ini.WriteInteger(sCommunication, QStringLiteral("Retrys"), Form2.Timings.ConnectPrompts);
     ini.WriteInteger(sCommunication, QStringLiteral("DelBRetrys"), Form2.Timings.PromptDelayMs);
     ini.WriteInteger(sCommunication, QStringLiteral("CommandTout"), Form2.Timings.ReadTimeoutMs);

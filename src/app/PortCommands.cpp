@@ -16,21 +16,21 @@ TLoggerType currentModel() { return CurrentLogger ? CurrentLogger->GetLoggerType
 
 QStringList defaultCandidates() {
     QStringList ports;
-    const QString currentDevice = ComPortDeviceName(ComPortNumber);
+    const QString currentDevice = ComPortDeviceName(Form2.ComPortNumber);
     bool currentListed = currentDevice.isEmpty();
     for (const TSerialPortName& port : ListSerialPorts()) {
         const QString device = ComPortDeviceName(port.PortName);
         if (device.isEmpty())
             continue;
         if (device == currentDevice) {
-            ports << ComPortNumber.trimmed();
+            ports << Form2.ComPortNumber.trimmed();
             currentListed = true;
         } else if (ProbeComPort(device, 9600)) {
             ports << port.PortName;
         }
     }
     if (!currentListed)
-        ports << ComPortNumber.trimmed();
+        ports << Form2.ComPortNumber.trimmed();
     return ports;
 }
 
@@ -69,12 +69,12 @@ void SettingsCommPortDefinitionExecute(IPortCommandView& View, const TComPortDia
                        QString(), MB_OK | MB_ICONWARNING);
         return;
     }
-    const QString old = ComPortNumber;
-    const bool wasPowered = PortPowered;
+    const QString old = Form2.ComPortNumber;
+    const bool wasPowered = Form2.PortPowered;
     bool powerOn = wasPowered;
     QString port = old;
     if (Dialog && Dialog(powerOn, port)) {
-        ComPortNumber = port;
+        Form2.ComPortNumber = port;
         View.WriteAppSettings();
         if (port.trimmed() != old.trimmed() && powerOn) {
             const char* const steps[] = {"**   ", "   **", "*****"};
@@ -91,11 +91,11 @@ void SettingsCommPortDefinitionExecute(IPortCommandView& View, const TComPortDia
             View.SetStatusText(2, QStringLiteral("     "));
         }
     } else {
-        ComPortNumber = old;
+        Form2.ComPortNumber = old;
         if (wasPowered)
             OpenRecorderPort(View);
         else
-            PortPowered = false;
+            Form2.PortPowered = false;
     }
     View.ShowPortStatus();
 }
@@ -104,11 +104,11 @@ bool SearchComPort(IPortCommandView& View) {
     const TLoggerType model = currentModel();
     const QString question = LoggerBoxFamily[model] ? QStringLiteral("Did the yellow PC-lnk light turn on?")
                                                     : QStringLiteral("Is the VornCom cable connected to this port?");
-    const QString remembered = ComPortNumber;
+    const QString remembered = Form2.ComPortNumber;
     const QStringList ports = candidates();
     CloseComPort();
     for (const QString& port : ports) {
-        ComPortNumber = port;
+        Form2.ComPortNumber = port;
         if (!OpenComPort(model))
             continue;
         const int answer = VornMessageBox(port + QLatin1Char('\r') + question, QStringLiteral("Com Port Wizard"),
@@ -122,7 +122,7 @@ bool SearchComPort(IPortCommandView& View) {
             return true;
         }
     }
-    ComPortNumber = remembered;
+    Form2.ComPortNumber = remembered;
     CloseComPort();
     View.SetStatusText(2, QStringLiteral("-Off-"));
     View.ShowPortStatus();

@@ -38,14 +38,14 @@ class TTestScope {
 public:
     explicit TTestScope(IRecorderShellView& View)
         : view_(View), check_(DataEchoCheck), readBack_(DataEchoReadBack) {
-        CommBusy = true;
+        Form2.CommBusy = true;
         DataEchoCheck = true;
         DataEchoReadBack = true;
     }
     ~TTestScope() {
         DataEchoCheck = check_;
         DataEchoReadBack = readBack_;
-        CommBusy = false;
+        Form2.CommBusy = false;
         RidCompareTest = true;
         RidCrcTest = true;
         view_.SetStatusText(2, QStringLiteral("PowOn"));
@@ -85,7 +85,7 @@ int runTest(bool ResetSeqNr) {
 } // namespace
 
 int RecorderF12TestExecute(IRecorderShellView& View, bool ResetSeqNr) {
-    if (!ProductionMode || CommBusy.load())
+    if (!ProductionMode || Form2.CommBusy.load())
         return -1;
     int code = 0;
     {

@@ -145,7 +145,7 @@ bool releaseRecorder(IRecorderShellView& View, const QString& Caption, const QSt
 bool updateAndSleep(IRecorderShellView& View, uint8_t ModeByte) {
     if (!sleepOperations)
         return false;
-    CommBusy = true;
+    Form2.CommBusy = true;
     const bool ok = sleepOperations->UpdateSettingsAndSleep(false, false, ModeByte, false, 0);
     TLogger::SetOffline();
     View.SetStatusText(2, QStringLiteral("PowOn"));
@@ -216,7 +216,7 @@ bool ConnectRecorderSession(IRecorderShellView& View, uint8_t& Option, int Mode)
         if (VornMessageBox(QStringLiteral("The recorder is already on-line!\rWant to retrieve RID again?"),
                            QStringLiteral("Connect to Recorder"), MB_OKCANCEL | MB_ICONINFORMATION) != IDOK)
             return true;
-        if (PortPowered) {
+        if (Form2.PortPowered) {
             CloseComPort();
             View.SetStatusText(2, QString());
             TLogger::SetOffline();
@@ -224,15 +224,15 @@ bool ConnectRecorderSession(IRecorderShellView& View, uint8_t& Option, int Mode)
         }
     }
     // 4. A power cycle before connecting, for the models the link powers.
-    if (model >= 0 && LoggerPowerCycle[model] && PortPowered) {
+    if (model >= 0 && LoggerPowerCycle[model] && Form2.PortPowered) {
         CloseComPort();
         View.SetStatusText(2, QString());
         Delay.Wait(Form2.Timings.PromptDelayMs);
     }
     // 5. The connect sequence.
-    CommBusy = true;
+    Form2.CommBusy = true;
     if (!operations.ConnectAndGetRecorderId(0)) {
-        CommBusy = false;
+        Form2.CommBusy = false;
         return false;
     }
     // 6, 7. Caption and log.
@@ -281,12 +281,12 @@ bool ConnectRecorderSession(IRecorderShellView& View, uint8_t& Option, int Mode)
         if (VornMessageBox(View.MultiStartConfirmText(), QStringLiteral("Multi Start Mode"),
                            MB_OKCANCEL | MB_ICONQUESTION) != IDOK) {
             View.SetMultiStartMode(false);
-            CommBusy = false;
+            Form2.CommBusy = false;
             return true;
         }
         View.StartRecorderNms();
     }
-    CommBusy = false;
+    Form2.CommBusy = false;
     return true;
 }
 
@@ -343,7 +343,7 @@ bool RetrieveAndConvertData(IRecorderShellView& View, uint8_t& ShowReports, int 
             operations.MeasurementFromIdMemory();
     }
 
-    CommBusy = true;
+    Form2.CommBusy = true;
     const int32_t bytes = operations.RetrieveRecorderData(1, 0);
     bool result = false;
     if (bytes > 0) {
@@ -352,7 +352,7 @@ bool RetrieveAndConvertData(IRecorderShellView& View, uint8_t& ShowReports, int 
     } else if (!CurrentRecorder().RecorderOnline) {
         View.SetRecorderFileItemsEnabled(true);
     }
-    CommBusy = false;
+    Form2.CommBusy = false;
     return result;
 }
 
@@ -372,7 +372,7 @@ bool SleepModeActivation(IRecorderShellView& View) {
     if (legacy) {
         if (!sleepOperations)
             return false;
-        CommBusy = true;
+        Form2.CommBusy = true;
         if (sleepOperations->ActivateSleepMode()) {
             View.SetStatusText(2, QStringLiteral("PowOn"));
             TLogger::SetOffline();
@@ -402,13 +402,13 @@ bool SleepModeActivation(IRecorderShellView& View) {
 bool PutRecorderInSleepMode(IRecorderShellView& View, uint8_t&, int) {
     if (SleepModeActivation(View))
         EventLog::Write(QStringLiteral("Disconnected recorder (") + recorderName() + QLatin1Char(')'));
-    CommBusy = false;
+    Form2.CommBusy = false;
     RidCrcTest = true;
     return true;
 }
 
 void DisconnectRecorder1Click(IRecorderShellView& View) {
-    if (CurrentRecorder().RecorderOnline || PortPowered)
+    if (CurrentRecorder().RecorderOnline || Form2.PortPowered)
         CloseComPort();
     View.SetStatusText(2, QString());
     VornMessageBox(QStringLiteral("The recorder is off-line!"), QStringLiteral("Off-Line"), MB_OK | MB_ICONINFORMATION);
@@ -493,7 +493,7 @@ bool RunStartRecorderNms(IRecorderShellView& View) {
     }
 
     // 2.
-    CommBusy = true;
+    Form2.CommBusy = true;
     const TStartSequenceResult r = operations.StartNewMeasurementSequence();
     const QString mdt = StartBasePath + QStringLiteral(".MDT");
     const QString boxPanel = LoggerBoxFamily[m] ? QStringLiteral("PowOn") : QString();
@@ -518,6 +518,6 @@ bool RunStartRecorderNms(IRecorderShellView& View) {
         View.ViewTextFile(mdt);
     }
     // 5.
-    CommBusy = false;
+    Form2.CommBusy = false;
     return r.Ok;
 }

@@ -101,7 +101,7 @@ QString versionText(const TReportRecorder& r) {
                                                                         : QStringLiteral("  ");
     s += FirmwareAtLeast(r.Firmware, LoggerCrc16MinFirmware[r.Model]) ? QStringLiteral("CRC16/")
                                                                       : QStringLiteral("CRC8/");
-    s += text(ComBaudRate);
+    s += text(Form2.ComBaudRate);
     if (FirmwareAtLeast(r.Firmware, LoggerFirmwareMinA[r.Model]))
         s += QStringLiteral("/MSO");
     if (FirmwareAtLeast(r.Firmware, LoggerFirmwareMinB[r.Model]))

@@ -53,11 +53,6 @@ const QString ComErrorHints[RecorderComErrorCount] = {
 
 // --- Module state --------------------------------------------------------------------------
 
-bool PortPowered = false;
-std::atomic<bool> CommBusy{false};
-QString ComPortNumber = QStringLiteral("0");
-int32_t ComBaudRate = 9600;
-
 TForm2 Form2;
 
 namespace com4detail {
@@ -337,7 +332,7 @@ QString ComPortDeviceName(const QString& PortNumber) {
     return QStringLiteral("/dev/") + text;
 }
 
-QString ComPortDeviceName() { return ComPortDeviceName(ComPortNumber); }
+QString ComPortDeviceName() { return ComPortDeviceName(Form2.ComPortNumber); }
 
 bool ProbeComPort(const QString& PortName, uint32_t Baud) {
     try {
@@ -380,7 +375,7 @@ bool OpenComPort(TLoggerType RecorderType) {
                      : reason.startsWith(device) ? reason
                                                  : device + QStringLiteral(": ") + reason);
         Form2.LastComError = rceDeviceError;
-        PortPowered = false;
+        Form2.PortPowered = false;
         TLogger::SetOffline();
         Delay.Reset();
         return false;
@@ -388,17 +383,17 @@ bool OpenComPort(TLoggerType RecorderType) {
     try {
         if (device.isEmpty())
             return failed({});
-        if (ComBaudRate <= 0)
-            return failed(QStringLiteral("invalid baud rate ") + QString::number(ComBaudRate));
+        if (Form2.ComBaudRate <= 0)
+            return failed(QStringLiteral("invalid baud rate ") + QString::number(Form2.ComBaudRate));
         QString reason;
-        if (!Form2.OpenSerial(device, static_cast<uint32_t>(ComBaudRate), &reason))
+        if (!Form2.OpenSerial(device, static_cast<uint32_t>(Form2.ComBaudRate), &reason))
             return failed(reason);
         Form2.Purge();
         // A pseudo-terminal has no modem lines; the port works without them.
         Form2.SetDtr(dtrFor(RecorderType));
         Form2.SetRts(true);
         Delay.Wait(Form2.Timings.PowerOnDelayMs);
-        PortPowered = true;
+        Form2.PortPowered = true;
         setPortFault({});
         return true;
     } catch (const std::exception& e) {
@@ -425,26 +420,26 @@ void PowerOnPort(TLoggerType RecorderType) {
     Form2.SetRts(true);
     // Powered means open with the lines raised: a closed port stays unpowered.
     ILink* port = Form2.ComPort();
-    PortPowered = port && port->IsOpen();
+    Form2.PortPowered = port && port->IsOpen();
 }
 
 void PowerOffPort() {
-    if (!PortPowered)
+    if (!Form2.PortPowered)
         return;
     Form2.SetDtr(false);
     Form2.SetRts(false);
-    PortPowered = false;
+    Form2.PortPowered = false;
 }
 
 void CloseComPort() {
     try {
         Form2.CloseSerial();
-        PortPowered = false;
+        Form2.PortPowered = false;
         TLogger::SetOffline();
         Delay.Reset();
     } catch (...) {
         Form2.LastComError = rceDeviceError;
-        PortPowered = false;
+        Form2.PortPowered = false;
         try {
             TLogger::SetOffline();
         } catch (...) {
@@ -459,9 +454,9 @@ void RestorePortPower() {
 }
 
 void BaudRatePause() {
-    if (ComBaudRate == 9600)
+    if (Form2.ComBaudRate == 9600)
         Delay.Wait(1);
-    else if (ComBaudRate == 4800)
+    else if (Form2.ComBaudRate == 4800)
         Delay.Wait(2);
     else
         Delay.Wait(4);
@@ -747,7 +742,7 @@ void ShowCommError(const QString& Msg) {
 }
 
 void ComPortError(TLinkError Error) {
-    if (!CommBusy.load())
+    if (!Form2.CommBusy.load())
         return;
     const QString text = Error == TLinkError::Overrun ? QStringLiteral("An overrun has occured")
                                                       : QStringLiteral("An Input buffer overflow has occured");
@@ -762,11 +757,11 @@ void ResetCom4ForTests() {
     Form2.IoBuffer.clear();
     Form2.LastComError = rceOk;
     statusCommandEchoed = false;
-    PortPowered = false;
-    CommBusy = false;
-    ComPortNumber = QStringLiteral("0");
+    Form2.PortPowered = false;
+    Form2.CommBusy = false;
+    Form2.ComPortNumber = QStringLiteral("0");
     setPortFault({});
-    ComBaudRate = 9600;
+    Form2.ComBaudRate = 9600;
     Form2.Timings = {};
     Form2.Download = {};
 }

@@ -3,8 +3,8 @@
 // power lines, and the command primitives every recorder operation is built from. Results are
 // bool, with the detail in Form2.LastComError and the data in Form2.IoBuffer.
 //
-// The state here (the port object Form2 and the few port settings beside it) is unlocked: one
-// recorder operation runs at a time (its modal progress window sees to that). The only
+// The state here (the port object Form2) is unlocked: one recorder operation runs at a time (its
+// modal progress window sees to that). The only
 // cross-thread call is Delay.Abort from the GUI thread, which reaches the active link through the
 // Delay abort hook.
 #include "core/LoggerType.h"
@@ -81,15 +81,6 @@ enum TRecorderCommand : uint8_t {
     cmdFumaroWriteSchedule = 95,
 };
 
-// --- Module state --------------------------------------------------------------------------
-
-extern bool PortPowered;
-// A recorder operation uses the port; link error boxes appear only while it is set.
-extern std::atomic<bool> CommBusy;
-// A port name ("ttyUSB0"), a device path ("/dev/pts/4"), or a bare number n: ttyS(n-1), 0 none.
-extern QString ComPortNumber;
-extern int32_t ComBaudRate;
-
 // The port's read deadline and the pauses of the connect and of each command.
 struct TComTimings {
     uint16_t ReadTimeoutMs = 2000;
@@ -125,8 +116,9 @@ inline constexpr uint16_t DumpChunkSize = 257;
 // --- The communication form ----------------------------------------------------------------
 
 // The port object: holds the serial link and, when one is selected, the USB device (every read,
-// write and purge goes to the USB device while it is set), and the command layer's buffer, last
-// error, timings and download counters. The operations reach it as Form2.
+// write and purge goes to the USB device while it is set), the port's settings and power and busy
+// flags, and the command layer's buffer, last error, timings and download counters. The
+// operations reach it as Form2.
 class TForm2 {
 public:
     // Answer bytes of reads at 1..Count, data of writes at 1..Count, the status byte at 1; index
@@ -135,6 +127,12 @@ public:
     TRecorderComError LastComError = rceOk;
     TComTimings Timings;
     TBlockDownload Download;
+    // A port name ("ttyUSB0"), a device path ("/dev/pts/4"), or a bare number n: ttyS(n-1), 0 none.
+    QString ComPortNumber = QStringLiteral("0");
+    int32_t ComBaudRate = 9600;
+    bool PortPowered = false;
+    // A recorder operation uses the port; link error boxes appear only while it is set.
+    std::atomic<bool> CommBusy{false};
 
     using SerialLinkFactory = std::function<std::unique_ptr<ILink>(const QString& PortName)>;
     using UsbLinkFactory = std::function<std::unique_ptr<ILink>(std::shared_ptr<ICommunicationDevice> Device)>;

@@ -192,7 +192,7 @@ void ConnectionOptionsCopyBack(const TConnectionOptionsState& State, TLoggerType
 
     const bool oldCable = VornComCable;
     VornComCable = boxFamily && !RecorderBase().RecorderOnline && State.CableVisible && State.CableChecked;
-    if (VornComCable != oldCable && PortPowered) {
+    if (VornComCable != oldCable && Form2.PortPowered) {
         PowerOffPort();
         Delay.Wait(1000);
         PowerOnPort(Model);

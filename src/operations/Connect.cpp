@@ -207,13 +207,13 @@ RunEnd ConnectRun::wakeAndConnect() {
                 if (Delay.Aborted())
                     return RunEnd::Quiet;
                 // The other of the model's two rates than the one just tried.
-                ComBaudRate = static_cast<int32_t>(
-                    ComBaudRate == static_cast<int32_t>(row.Baud) ? LoggerAltBaud[m] : row.Baud);
+                Form2.ComBaudRate = static_cast<int32_t>(
+                    Form2.ComBaudRate == static_cast<int32_t>(row.Baud) ? LoggerAltBaud[m] : row.Baud);
                 connected = ReconnectRecorder(m);
                 Delay.Wait(Form2.Timings.PromptDelayMs);
             }
             if (!connected && fallbackBaud != 0 && attempt < attempts) {
-                ComBaudRate = static_cast<int32_t>(fallbackBaud);
+                Form2.ComBaudRate = static_cast<int32_t>(fallbackBaud);
                 connected = ReconnectRecorder(m);
                 Delay.Wait(Form2.Timings.PromptDelayMs);
             }
@@ -1115,12 +1115,12 @@ bool CheckRecorderType() {
                                           caption, MB_YESNO | MB_ICONERROR);
         if (answer == IDYES) {
             // The model change closes the port; the restart opens it again as it was.
-            const QString port = ComPortNumber;
-            const int32_t baud = ComBaudRate;
+            const QString port = Form2.ComPortNumber;
+            const int32_t baud = Form2.ComBaudRate;
             ShellWindow().ChangeRecorderType(foundModel, true);
             CurrentRecorder().RestartConnect = true;
-            ComPortNumber = port;
-            ComBaudRate = baud;
+            Form2.ComPortNumber = port;
+            Form2.ComBaudRate = baud;
         }
         return false;
     }

@@ -169,7 +169,7 @@ QString RecorderVersionText() {
     QString s = CurrentRecorder().FirmwareText;
     s += FirmwareAtLeast(fw, LoggerBank64KMinFirmware[m]) ? QStringLiteral("  DM/") : QStringLiteral("  ");
     s += FirmwareAtLeast(fw, LoggerCrc16MinFirmware[m]) ? QStringLiteral("CRC16/") : QStringLiteral("CRC8/");
-    s += Num(ComBaudRate);
+    s += Num(Form2.ComBaudRate);
     if (FirmwareAtLeast(fw, LoggerFirmwareMinA[m]))
         s += QStringLiteral("/MSO");
     if (FirmwareAtLeast(fw, LoggerFirmwareMinB[m]))

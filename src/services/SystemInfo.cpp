@@ -23,7 +23,7 @@ void TPrintDebug::WriteApplicationSettings(QByteArray& Stream) {
     WriteLine(Stream, QStringLiteral("[Application Settings]"));
     WriteLine(Stream, QStringLiteral("Application: ") + EditionName(EditionIndex));
     WriteLine(Stream, QStringLiteral("Version: ") + GetFileVersionText());
-    WriteLine(Stream, QStringLiteral("COM: ") + ComPortNumber);
+    WriteLine(Stream, QStringLiteral("COM: ") + Form2.ComPortNumber);
     WriteLine(Stream, QStringLiteral("CurrentDir: ") + QDir::toNativeSeparators(QDir::currentPath()));
     WriteLine(Stream, QStringLiteral("TypePath: ") + QDir::toNativeSeparators(TypeDataDir));
     WriteLine(Stream, QStringLiteral("DataPath: ") + QDir::toNativeSeparators(DataFolders().GetDataPath()));

@@ -45,7 +45,7 @@ TEST_F(AppSettingsTest, MissingFileGivesTheDefaultsAndIsCreatedEmpty) {
     Form2.Timings.InterruptPulseMs = 1;
     Form2.Timings.InterruptWakeupMs = 1;
     Form2.Timings.CommandDelayMs = 1;
-    ComPortNumber = "ttyUSB3";
+    Form2.ComPortNumber = "ttyUSB3";
     AutoDataRetrieve = 0;
     TempUnitSetting = {1, 5};
     ConversionSettings().PuLimit = 70;
@@ -55,7 +55,7 @@ TEST_F(AppSettingsTest, MissingFileGivesTheDefaultsAndIsCreatedEmpty) {
     ASSERT_TRUE(read()) << error.toStdString();
     EXPECT_EQ(ReadFileBytes(iniName()), QByteArray());
 
-    EXPECT_EQ(ComPortNumber, "0");
+    EXPECT_EQ(Form2.ComPortNumber, "0");
     EXPECT_EQ(Form2.Timings.ConnectPrompts, 3);
     EXPECT_EQ(Form2.Timings.PromptDelayMs, 100);
     EXPECT_EQ(Form2.Timings.ReadTimeoutMs, 2000);
@@ -289,8 +289,8 @@ TEST_F(AppSettingsTest, WriterSetsOnlyTheKeysOfTheModelAndEdition) {
 TEST_F(AppSettingsTest, ValuesRoundTripAndUnknownKeysStayInOrderAndCase) {
     writeText("; kept comment\r\n[Communication]\r\nMyOwnKey=Keep Me\r\nPort=3\r\n[Zzz]\r\nOddCase=1\r\n");
     ASSERT_TRUE(read());
-    EXPECT_EQ(ComPortNumber, "3");
-    ComPortNumber = "/dev/pts/7"; // a typed path survives
+    EXPECT_EQ(Form2.ComPortNumber, "3");
+    Form2.ComPortNumber = "/dev/pts/7"; // a typed path survives
     Form2.Timings.ConnectPrompts = 7;
     ConversionSettings().TsdSettings = {true, true, 2};
     NmsDefinition().NmsLastStartDate = EncodeDate(2024, 2, 29);
@@ -305,12 +305,12 @@ TEST_F(AppSettingsTest, ValuesRoundTripAndUnknownKeysStayInOrderAndCase) {
     // Dates and times in the fixed system format, never the data-file format.
     EXPECT_TRUE(text.contains("[NMS]\r\nLSdate=2024-02-29\r\nLStime=13:05:09\r\n")) << text.constData();
 
-    ComPortNumber = "0";
+    Form2.ComPortNumber = "0";
     Form2.Timings.ConnectPrompts = 3;
     ConversionSettings().TsdSettings = {};
     window = {};
     ASSERT_TRUE(read());
-    EXPECT_EQ(ComPortNumber, "/dev/pts/7");
+    EXPECT_EQ(Form2.ComPortNumber, "/dev/pts/7");
     EXPECT_EQ(Form2.Timings.ConnectPrompts, 7);
     EXPECT_TRUE(ConversionSettings().TsdSettings.Make);
     EXPECT_TRUE(ConversionSettings().TsdSettings.IES);

@@ -197,7 +197,7 @@ TEST_F(RecorderTypeTest, ChangeResetsTheStateAndWritesTheModelAtOnce) {
     EXPECT_TRUE(Form().State.Files.MidFileName.isEmpty());
     EXPECT_FALSE(ConversionSettings().FreezeDef.UseFreeze);
     EXPECT_EQ(CurrentRecorder().RidImage.size(), LoggerImageSize(KvoCTDNr));
-    EXPECT_EQ(ComBaudRate, static_cast<int32_t>(LoggerTypeTable[KvoCTDNr].Baud));
+    EXPECT_EQ(Form2.ComBaudRate, static_cast<int32_t>(LoggerTypeTable[KvoCTDNr].Baud));
     const QString typeDir = dir.filePath(TCurrentLogger::TypeDisplayName(KvoCTDNr, false));
     EXPECT_TRUE(QFileInfo(typeDir).isDir());
     EXPECT_EQ(TypeDataDir, typeDir);
@@ -234,7 +234,7 @@ TEST_F(ApplicationTest, SerialPortsTakesATypedPath) {
         modal->findChild<QRadioButton*>("RbPOFF")->setChecked(true);
         static_cast<TMasterForm*>(modal)->done(mrOk);
     });
-    EXPECT_EQ(ComPortNumber, "/dev/pts/42");
+    EXPECT_EQ(Form2.ComPortNumber, "/dev/pts/42");
     EXPECT_EQ(Form().StatusText(2), "     ");
     EXPECT_EQ(Form().StatusText(3), "---");
 }

@@ -67,7 +67,7 @@ TEST_F(ConnectFailureEndToEndTest, ConnectIntoAReadOnlyRecorderFolderEndsInTheEr
     EXPECT_EQ(errors, 1);
     EXPECT_FALSE(CurrentRecorder().RecorderOnline);
     EXPECT_NE(Form().StatusText(2), "On-line");
-    EXPECT_FALSE(CommBusy);
+    EXPECT_FALSE(Form2.CommBusy);
     EXPECT_TRUE(QDir(folder).entryList(QDir::Files).isEmpty());
     const QString log = QString::fromLatin1(ReadFileBytes(EventLog::LogFileName()));
     EXPECT_FALSE(log.contains("]Connected to recorder (")) << log.toStdString();

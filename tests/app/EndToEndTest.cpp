@@ -103,7 +103,7 @@ protected:
     void OpenProgram(const QString& PortPath, TLoggerType Model = KvoBrivoNr) {
         WindowTest::OpenProgram(PortPath, Model);
         if (!HasFatalFailure())
-            EXPECT_TRUE(PortPowered);
+            EXPECT_TRUE(Form2.PortPowered);
     }
 
     // The whole flow through the menus; PortPath is typed into "Serial Ports".
@@ -157,7 +157,7 @@ protected:
             EXPECT_TRUE(children.contains(file)) << file.toStdString() << " in " << children.join(", ").toStdString();
 
         EXPECT_EQ(Form().StatusText(2), "On-line");
-        EXPECT_FALSE(CommBusy);
+        EXPECT_FALSE(Form2.CommBusy);
 
         // The recorder's settings file and the recent list hold the measurement.
         const IniFile ini(CurrentLogger->GetIniFileName());
@@ -236,7 +236,7 @@ protected:
         EXPECT_EQ(closedByHand, !FailureLine.isEmpty());
         ASSERT_NE(StartWindow(), nullptr);
         EXPECT_FALSE(StartWindow()->isVisible());
-        EXPECT_FALSE(CommBusy);
+        EXPECT_FALSE(Form2.CommBusy);
     }
     // The text of the last box with Caption; empty when none came.
     QString LastBoxText(const QString& Caption) const {
@@ -595,5 +595,5 @@ TEST_F(EndToEndTest, ConnectionWizardOnRecorderSimOverAPseudoTerminal) {
     EXPECT_TRUE(CurrentRecorder().RecorderOnline);
     EXPECT_EQ(pageTitle, QStringLiteral("Recorder Wizard"));
     EXPECT_EQ(serialText, QStringLiteral("Serial: ") + TCurrentLogger::MakeRecorderName(KvoBrivoNr, 1234));
-    EXPECT_EQ(ComPortNumber, path);
+    EXPECT_EQ(Form2.ComPortNumber, path);
 }

@@ -163,12 +163,12 @@ TEST(MainWindowState, CloseQuery) {
         const int linesBefore = static_cast<int>(ReadFileBytes(EventLog::LogFileName()).count("\r\n"));
         TCloseQueryInput in{c.online, c.legacy, c.powered, static_cast<TLoggerType>(c.model), "Pantrell"};
         // What still uses the port ends once quitting is confirmed, while the port is open.
-        PortPowered = c.powered;
+        Form2.PortPowered = c.powered;
         int ended = 0;
         bool poweredThen = false;
         in.BeforePortClose = [&] {
             ++ended;
-            poweredThen = PortPowered;
+            poweredThen = Form2.PortPowered;
         };
         EXPECT_EQ(FormCloseQuery(in), c.closes) << c.name;
         EXPECT_EQ(ended, c.closes ? 1 : 0) << c.name;

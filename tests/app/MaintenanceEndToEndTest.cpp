@@ -83,7 +83,7 @@ TEST_F(MaintenanceEndToEndTest, DisconnectPutsTheRecorderToSleepThroughItsWindow
     sleep->trigger();
 
     EXPECT_FALSE(CurrentRecorder().RecorderOnline);
-    EXPECT_FALSE(CommBusy.load());
+    EXPECT_FALSE(Form2.CommBusy.load());
     // The data was not retrieved: the question, OK, then the update with mode 3 and the sleep.
     bool asked = false;
     for (const auto& c : presenter->Calls())
@@ -143,7 +143,7 @@ TEST_F(MaintenanceEndToEndTest, ProductionLineTestOnAModel15OverAPseudoTerminal)
     EXPECT_EQ(f12->shortcut(), QKeySequence(Qt::Key_F9));
     f12->trigger();
     EXPECT_FALSE(CurrentRecorder().RecorderOnline);
-    EXPECT_FALSE(CommBusy.load());
+    EXPECT_FALSE(Form2.CommBusy.load());
 
     // View > Log Files > "F9 Log File (LF9)" shows the run's entry.
     QAction* lf9 = ItemByCaption({"View1", "LogFiles1"}, "F9 Log File (LF9)");

@@ -49,7 +49,7 @@ TEST_F(MaintenanceTest, SleepCommandOnAMeasuringRecorderWritesMode3AndSleeps) {
     EXPECT_EQ(engine->State().rid[45], 3);
     EXPECT_FALSE(engine->State().awake);
     EXPECT_FALSE(CurrentRecorder().RecorderOnline);
-    EXPECT_FALSE(CommBusy.load());
+    EXPECT_FALSE(Form2.CommBusy.load());
     ASSERT_FALSE(view.status.empty());
     EXPECT_EQ(view.status.back(), std::make_pair(2, QStringLiteral("PowOn")));
     const auto boxes = Boxes();
@@ -61,7 +61,7 @@ TEST_F(MaintenanceTest, SleepCommandOnAMeasuringRecorderWritesMode3AndSleeps) {
 
 TEST_F(MaintenanceTest, LegacyReadBackDifferenceKeepsTheRecorderOnline) {
     UseModels({MoorlinMiniNr}, MoorlinMiniNr);
-    ComBaudRate = 19200;
+    Form2.ComBaudRate = 19200;
     recsim::PresetOptions options;
     options.model = 0;
     options.serial = 549;
@@ -88,7 +88,7 @@ protected:
         MaintenanceTest::SetUp();
         // Edition 2 allows model 2 only: the test injects model 15.
         UseModels({static_cast<TLoggerType>(15)}, static_cast<TLoggerType>(15));
-        ComBaudRate = static_cast<int32_t>(LoggerTypeTable[15].Baud);
+        Form2.ComBaudRate = static_cast<int32_t>(LoggerTypeTable[15].Baud);
         ProductionMode = true;
         shell.dataPath = dir.path() + QStringLiteral("/data/");
         recsim::PresetOptions options;
@@ -205,7 +205,7 @@ TEST_F(ProductionLineTest, EachFailingStepWritesItsCode) {
         ASSERT_GE(LogLines().size(), 2);
         EXPECT_TRUE(LogLines()[LogLines().size() - 2].endsWith(c.result))
             << LogLines().join('|').toStdString();
-        EXPECT_FALSE(CommBusy.load());
+        EXPECT_FALSE(Form2.CommBusy.load());
         EXPECT_FALSE(CurrentRecorder().RecorderOnline);
     }
 }

@@ -342,7 +342,7 @@ TEST_F(MaintenanceWizardEndToEndTest, WizardModelChangeConnectsOnThatModelsOwnPo
     Start(simPort, {MoorlinMiniNr});
     ChooseModel(KvoBrivoNr);
     TypePort(noPort);
-    ASSERT_EQ(ComPortNumber, noPort);
+    ASSERT_EQ(Form2.ComPortNumber, noPort);
 
     // The wizard's first three steps: model 0, the cable box, the connect.
     std::vector<TWizardStep> steps = NewConstantsWizardSteps(Form().CommandView());
@@ -353,7 +353,7 @@ TEST_F(MaintenanceWizardEndToEndTest, WizardModelChangeConnectsOnThatModelsOwnPo
     EXPECT_EQ(trace, (QStringList{"Moorlin mini Type 1", "Cable Connection 1", "Connection 1"}))
         << Captions().join(" | ").toStdString();
     EXPECT_EQ(CurrentLogger->GetLoggerType(), MoorlinMiniNr);
-    EXPECT_EQ(ComPortNumber, simPort);
+    EXPECT_EQ(Form2.ComPortNumber, simPort);
     EXPECT_TRUE(CurrentRecorder().RecorderOnline);
     EXPECT_EQ(CurrentLogger->RecorderName, TCurrentLogger::MakeRecorderName(MoorlinMiniNr, 549));
 
@@ -363,7 +363,7 @@ TEST_F(MaintenanceWizardEndToEndTest, WizardModelChangeConnectsOnThatModelsOwnPo
     Action("DisconnectRecorder1")->trigger();
     ASSERT_TRUE(Action("NewType1")->isEnabled());
     ChooseModel(KvoBrivoNr);
-    EXPECT_EQ(ComPortNumber, noPort);
+    EXPECT_EQ(Form2.ComPortNumber, noPort);
     EXPECT_EQ(IniFile(dir.filePath("KvoM.ini")).ReadString("Communication", "Port", ""), noPort);
     EXPECT_EQ(IniFile(dir.filePath(LoggerShortNames[MoorlinMiniNr] + ".ini")).ReadString("Communication", "Port", ""),
               simPort);

@@ -182,7 +182,7 @@ TEST_F(OnlineEndToEndTest, FramePollsTheLiveRecorderPausesExitsAndItsFileOpens) 
     // chart window stays with the data.
     frame->Clbut->click();
     ASSERT_TRUE(SpinUntil([&] { return frame.isNull(); }, 5000)) << "the frame ended";
-    EXPECT_FALSE(CommBusy.load());
+    EXPECT_FALSE(Form2.CommBusy.load());
     EXPECT_TRUE(MenuEnabled(QStringLiteral("Recorder1")));
     ASSERT_FALSE(chart.isNull()) << "the chart window stays";
     const int saved = conv->RowCount();

@@ -26,7 +26,7 @@ protected:
         presenter = RecordingPresenter::Install();
         CreateCurrentLogger({KvoBrivoNr});
         CurrentLogger->SetLoggerType(KvoBrivoNr);
-        ComBaudRate = 4800;
+        Form2.ComBaudRate = 4800;
         engine = std::make_unique<recsim::Engine>(recsim::MakeRecorder(recsim::Preset::Idle),
                                                   recsim::MakeOptions(recsim::Preset::Idle));
         Form2.SetSerialLinkFactory([this](const QString& device) -> std::unique_ptr<ILink> {
@@ -55,7 +55,7 @@ protected:
         };
     }
     void OpenAt(const QString& port) {
-        ComPortNumber = port;
+        Form2.ComPortNumber = port;
         ASSERT_TRUE(OpenComPort(KvoBrivoNr));
     }
 
@@ -99,11 +99,11 @@ TEST_F(PortCommandsTest, SamePortNoBlinkAnotherPortBlinksFourSteps) {
         OpenAt("ttyUSB0");
         SettingsCommPortDefinitionExecute(v, Dialog(true, c.chosen, c.powerOn));
         EXPECT_EQ(dialogGot, (std::pair<bool, QString>{true, "ttyUSB0"}));
-        EXPECT_EQ(ComPortNumber, c.chosen);
+        EXPECT_EQ(Form2.ComPortNumber, c.chosen);
         EXPECT_EQ(v.appWrites, 1);
         EXPECT_EQ(v.Panel2(), c.panel2) << c.chosen.toStdString() << c.powerOn;
         EXPECT_EQ(v.pauses, c.pauses);
-        EXPECT_EQ(PortPowered, c.openAfter);
+        EXPECT_EQ(Form2.PortPowered, c.openAfter);
         EXPECT_GE(v.portStatusShown, 1);
     }
     EXPECT_TRUE(opened.contains("/dev/pts/7"));
@@ -112,24 +112,24 @@ TEST_F(PortCommandsTest, SamePortNoBlinkAnotherPortBlinksFourSteps) {
 TEST_F(PortCommandsTest, CancelRestoresPortAndPower) {
     OpenAt("ttyUSB0");
     SettingsCommPortDefinitionExecute(view, Dialog(false, "/dev/pts/9", false));
-    EXPECT_EQ(ComPortNumber, "ttyUSB0");
-    EXPECT_TRUE(PortPowered);
+    EXPECT_EQ(Form2.ComPortNumber, "ttyUSB0");
+    EXPECT_TRUE(Form2.PortPowered);
     EXPECT_EQ(view.Panel2(), QStringList{"PowOn"});
     EXPECT_EQ(view.appWrites, 0);
 
     RecordingShellView v;
     CloseComPort();
     SettingsCommPortDefinitionExecute(v, Dialog(false, "/dev/pts/9", true));
-    EXPECT_EQ(ComPortNumber, "ttyUSB0");
-    EXPECT_FALSE(PortPowered);
+    EXPECT_EQ(Form2.ComPortNumber, "ttyUSB0");
+    EXPECT_FALSE(Form2.PortPowered);
     EXPECT_TRUE(v.Panel2().isEmpty());
 }
 
 TEST_F(PortCommandsTest, UnopenableTypedPathIsKeptAndReported) {
     missing << "/dev/pts/99";
     SettingsCommPortDefinitionExecute(view, Dialog(true, "/dev/pts/99", true));
-    EXPECT_EQ(ComPortNumber, "/dev/pts/99");
-    EXPECT_FALSE(PortPowered);
+    EXPECT_EQ(Form2.ComPortNumber, "/dev/pts/99");
+    EXPECT_FALSE(Form2.PortPowered);
     EXPECT_EQ(view.Panel2().last(), "-Off-");
     ASSERT_EQ(presenter->CallCount(), 1u);
     EXPECT_EQ(presenter->Calls().front().Caption, "Communication Fault!");
@@ -142,17 +142,17 @@ TEST_F(PortCommandsTest, UnopenableTypedPathIsKeptAndReported) {
 TEST_F(PortCommandsTest, OpeningTheChosenPortIsQuietWithoutOne) {
     for (const QString& none : {QStringLiteral("0"), QString()}) {
         RecordingShellView v;
-        ComPortNumber = none;
+        Form2.ComPortNumber = none;
         OpenChosenRecorderPort(v);
         EXPECT_EQ(presenter->CallCount(), 0u);
         EXPECT_TRUE(opened.isEmpty());
-        EXPECT_FALSE(PortPowered);
+        EXPECT_FALSE(Form2.PortPowered);
         EXPECT_EQ(v.portStatusShown, 1);
     }
-    ComPortNumber = "ttyUSB0";
+    Form2.ComPortNumber = "ttyUSB0";
     OpenChosenRecorderPort(view);
     EXPECT_EQ(opened, QStringList{"/dev/ttyUSB0"});
-    EXPECT_TRUE(PortPowered);
+    EXPECT_TRUE(Form2.PortPowered);
     EXPECT_EQ(view.Panel2(), QStringList{"PowOn"});
 }
 
@@ -160,10 +160,10 @@ TEST_F(PortCommandsTest, SearchOffersEachOpenablePortWithTheQuestion) {
     const QString question = QStringLiteral("Did the yellow PC-lnk light turn on?");
     SetPortCandidates([] { return QStringList{"ttyUSB0", "ttyUSB1", "/dev/pts/3"}; });
     missing << "/dev/ttyUSB1";
-    ComPortNumber = "/dev/pts/3";
+    Form2.ComPortNumber = "/dev/pts/3";
     presenter->Script({IDNO, IDYES});
     EXPECT_TRUE(SearchComPort(view));
-    EXPECT_EQ(ComPortNumber, "/dev/pts/3");
+    EXPECT_EQ(Form2.ComPortNumber, "/dev/pts/3");
     ASSERT_EQ(presenter->CallCount(), 2u);
     EXPECT_EQ(presenter->Calls()[0].Text, "ttyUSB0\r" + question);
     EXPECT_EQ(presenter->Calls()[0].Caption, "Com Port Wizard");
@@ -174,11 +174,11 @@ TEST_F(PortCommandsTest, SearchOffersEachOpenablePortWithTheQuestion) {
 
 TEST_F(PortCommandsTest, SearchAnsweredNoEverywhereRestoresThePort) {
     SetPortCandidates([] { return QStringList{"ttyUSB0", "ttyUSB1"}; });
-    ComPortNumber = "ttyS4";
+    Form2.ComPortNumber = "ttyS4";
     presenter->DefaultAnswer = IDNO;
     EXPECT_FALSE(SearchComPort(view));
-    EXPECT_EQ(ComPortNumber, "ttyS4");
-    EXPECT_FALSE(PortPowered);
+    EXPECT_EQ(Form2.ComPortNumber, "ttyS4");
+    EXPECT_FALSE(Form2.PortPowered);
     EXPECT_EQ(view.Panel2(), QStringList{"-Off-"});
     EXPECT_EQ(presenter->Calls().back().Text,
               "There are no other ports available, make sure that the cable/box is connected to the computer, turned "
@@ -186,7 +186,7 @@ TEST_F(PortCommandsTest, SearchAnsweredNoEverywhereRestoresThePort) {
 }
 
 TEST_F(PortCommandsTest, CheckConnectionOpensThePortOrSearches) {
-    ComPortNumber = "ttyUSB0";
+    Form2.ComPortNumber = "ttyUSB0";
     EXPECT_TRUE(CheckComConnection(view));
     EXPECT_EQ(view.Panel2(), QStringList{"PowOn"});
     RecordingShellView v;
@@ -228,7 +228,7 @@ TEST_F(PortCommandsTest, CheckConnectionNamesTheFailedPortAndAsksBeforeSearching
             ++searched;
             return QStringList{"ttyS0"};
         });
-        ComPortNumber = c.port;
+        Form2.ComPortNumber = c.port;
         presenter->Script({c.answer, IDYES});
         EXPECT_EQ(CheckComConnection(v), c.answer == IDYES);
         ASSERT_GE(presenter->CallCount(), 1u);
@@ -240,12 +240,12 @@ TEST_F(PortCommandsTest, CheckConnectionNamesTheFailedPortAndAsksBeforeSearching
             EXPECT_EQ(searched, 1);
             ASSERT_EQ(presenter->CallCount(), 2u);
             EXPECT_EQ(presenter->Calls()[1].Text, "ttyS0\r" + question);
-            EXPECT_EQ(ComPortNumber, "ttyS0");
+            EXPECT_EQ(Form2.ComPortNumber, "ttyS0");
         } else {
             EXPECT_EQ(searched, 0);
             EXPECT_EQ(presenter->CallCount(), 1u);
             EXPECT_EQ(v.Panel2(), QStringList{"-Off-"});
-            EXPECT_EQ(ComPortNumber, c.port);
+            EXPECT_EQ(Form2.ComPortNumber, c.port);
         }
         CloseComPort();
     }

@@ -138,7 +138,7 @@ TEST_F(ProductionTestTest, StopsAtTheFirstFailingStepAndCleansUpOnEveryExit) {
         EXPECT_EQ(calls, c.calls);
         EXPECT_FALSE(DataEchoCheck);
         EXPECT_FALSE(DataEchoReadBack);
-        EXPECT_FALSE(CommBusy.load());
+        EXPECT_FALSE(Form2.CommBusy.load());
         EXPECT_TRUE(RidCompareTest);
         EXPECT_TRUE(RidCrcTest);
         EXPECT_FALSE(CurrentRecorder().RecorderOnline);
@@ -163,9 +163,9 @@ TEST_F(ProductionTestTest, RunsOnlyInProductionModeAndWhenNothingIsBusy) {
     ProductionMode = false;
     EXPECT_EQ(Run(), -1);
     ProductionMode = true;
-    CommBusy = true;
+    Form2.CommBusy = true;
     EXPECT_EQ(Run(), -1);
-    CommBusy = false;
+    Form2.CommBusy = false;
     EXPECT_TRUE(calls.isEmpty());
     EXPECT_FALSE(QFileInfo::exists(EventLog::ProductionTestLogFileName()));
 }

@@ -63,12 +63,12 @@ protected:
         TypeDataDir = dir.path() + QStringLiteral("/Kvo Brivo PU");
         shell.files.RidFileName = dir.filePath(QStringLiteral("T1234.RID"));
         shell.files.MidFileName = dir.filePath(QStringLiteral("7T1234.MID"));
-        ComPortNumber = QStringLiteral("0"); // no port: the commands must not need one
+        Form2.ComPortNumber = QStringLiteral("0"); // no port: the commands must not need one
 
         TRecorderOperations& ops = RecorderOperations();
         ops.ConnectAndGetRecorderId = [this](uint8_t Mode) {
             connectModes.push_back(Mode);
-            commBusyDuringConnect = CommBusy.load();
+            commBusyDuringConnect = Form2.CommBusy.load();
             if (connectResult)
                 CurrentRecorder().RecorderOnline = true;
             return connectResult;
@@ -171,7 +171,7 @@ TEST_F(RecorderCommandsTest, ConnectWhenAlreadyOnline) {
                                                       "retrieve RID again?"));
         }
         EXPECT_EQ(connectModes.size(), c.connected ? 1u : 0u) << c.mode << ' ' << c.answer;
-        EXPECT_FALSE(CommBusy);
+        EXPECT_FALSE(Form2.CommBusy);
     }
 }
 
@@ -180,7 +180,7 @@ TEST_F(RecorderCommandsTest, ConnectFailureClearsCommBusyAndChangesNothing) {
     uint8_t option = 0;
     EXPECT_FALSE(ConnectRecorderSession(view, option, 0));
     EXPECT_TRUE(commBusyDuringConnect);
-    EXPECT_FALSE(CommBusy);
+    EXPECT_FALSE(Form2.CommBusy);
     EXPECT_TRUE(view.caption.isEmpty());
     EXPECT_TRUE(view.recent.isEmpty());
     // The menu path checks the folder and the port first.
@@ -285,7 +285,7 @@ TEST_F(RecorderCommandsTest, ConnectRetrievesAutomaticallyOnlyWhenEveryCondition
             EXPECT_EQ(v.archives, 1) << at;
             EXPECT_EQ(v.iniWrites, 1) << at;
         }
-        EXPECT_FALSE(CommBusy) << at;
+        EXPECT_FALSE(Form2.CommBusy) << at;
     }
 }
 
@@ -341,7 +341,7 @@ TEST_F(RecorderCommandsTest, RetrieveWithoutMeasurements) {
         EXPECT_EQ(presenter->Calls().front().Flags & 0xFF, MB_YESNOCANCEL | MB_ICONQUESTION);
         EXPECT_EQ(!retrieveCalls.empty(), c.retrieved);
         EXPECT_EQ(LogLines().last(), QString::fromLatin1(c.log));
-        EXPECT_FALSE(CommBusy);
+        EXPECT_FALSE(Form2.CommBusy);
     }
 }
 
@@ -403,7 +403,7 @@ TEST_F(RecorderCommandsTest, RetrieveOfZeroBytesEnablesTheFileItemsOnlyWhenOffLi
     EXPECT_FALSE(RetrieveAndConvertData(view, show, 0));
     EXPECT_EQ(view.itemsEnabled, std::vector<bool>{true});
     EXPECT_EQ(view.iniWrites, 0);
-    EXPECT_FALSE(CommBusy);
+    EXPECT_FALSE(Form2.CommBusy);
 }
 
 TEST_F(RecorderCommandsTest, AfterRetrievalEveryStepRunsAndFailuresAreShown) {
@@ -421,7 +421,7 @@ TEST_F(RecorderCommandsTest, AfterRetrievalEveryStepRunsAndFailuresAreShown) {
     EXPECT_EQ(view.viewed, (QStringList{base + ".MIT", base + ".CIT"}));
     ASSERT_EQ(view.dataViews.size(), 1u);
     EXPECT_EQ(view.dataViews.front(), (std::pair{shell.files.MidFileName, 1}));
-    EXPECT_FALSE(CommBusy);
+    EXPECT_FALSE(Form2.CommBusy);
 
     // Reports off from the menu: nothing shown.
     view.viewed.clear();
@@ -529,11 +529,11 @@ TEST_F(RecorderCommandsTest, PutToSleepLogsOnlyASuccessAndAlwaysEndsTheOperation
     CurrentRecorder().RecorderOnline = true;
     CurrentRecorder().RecorderWasMeasuring = true;
     RidCrcTest = false;
-    CommBusy = true;
+    Form2.CommBusy = true;
     uint8_t option = 0;
     EXPECT_TRUE(PutRecorderInSleepMode(view, option, 0));
     EXPECT_EQ(LogLines().last(), QStringLiteral("Disconnected recorder (T1234)"));
-    EXPECT_FALSE(CommBusy);
+    EXPECT_FALSE(Form2.CommBusy);
     EXPECT_TRUE(RidCrcTest);
 
     const int lines = static_cast<int>(LogLines().size());
@@ -629,7 +629,7 @@ TEST_F(RecorderCommandsTest, StartOutcomeDecidesStatusAndReport) {
         NmsDefinition().LastStartMs = 1200;
         bool busyDuringStart = false;
         RecorderOperations().StartNewMeasurementSequence = [&] {
-            busyDuringStart = CommBusy.load();
+            busyDuringStart = Form2.CommBusy.load();
             StartBasePath = dir.filePath(QStringLiteral("8T1234"));
             Form2.LastComError = c.error;
             CurrentRecorder().ReadBackCompareFailed = c.compareFailed;
@@ -637,7 +637,7 @@ TEST_F(RecorderCommandsTest, StartOutcomeDecidesStatusAndReport) {
         };
         EXPECT_EQ(RunStartRecorderNms(v), c.result.Ok);
         EXPECT_TRUE(busyDuringStart);
-        EXPECT_FALSE(CommBusy);
+        EXPECT_FALSE(Form2.CommBusy);
         EXPECT_EQ(v.Panel2().join(u'|').toStdString(), c.panel2.toStdString());
         EXPECT_EQ(CurrentRecorder().RecorderOnline, c.online);
         EXPECT_EQ(v.viewed.join(u'|').toStdString(), c.shown.toStdString());

@@ -125,7 +125,7 @@ TEST_F(TxPanelEndToEndTest, PulseMeasureAndTransmitAndCloseOnRecorderSimOverAPse
     const QByteArray saved = ReadFileBytes(tx);
     EXPECT_TRUE(saved.contains(QStringLiteral("#D\tData:\t%1\t").arg(data->RowCount()).toLatin1()))
         << tx.toStdString();
-    EXPECT_FALSE(CommBusy);
+    EXPECT_FALSE(Form2.CommBusy);
     CloseProgram();
 }
 
@@ -168,7 +168,7 @@ TEST_F(TxPanelEndToEndTest, ReceiverPanelOnRecorderSimOverAPseudoTerminal) {
     ASSERT_TRUE(SpinUntil([&] { return panel.isNull(); }, WaitMs));
     EXPECT_TRUE(RecorderMenuEnabled());
     EXPECT_FALSE(ReadFileBytes(rx).isEmpty()) << rx.toStdString();
-    EXPECT_FALSE(CommBusy);
+    EXPECT_FALSE(Form2.CommBusy);
     CloseProgram();
 }
 
@@ -220,13 +220,13 @@ TEST_F(TxPanelEndToEndTest, TheSatelliteRecordersPanelOpensFromTheMenuAndGivesTh
     QPointer<QDockWidget> dock = Form().findChild<QDockWidget*>(QStringLiteral("ArgosControllerDock"));
     ASSERT_TRUE(dock);
     EXPECT_EQ(Form().dockWidgetArea(dock), Qt::LeftDockWidgetArea);
-    EXPECT_TRUE(CommBusy);
+    EXPECT_TRUE(Form2.CommBusy);
     EXPECT_FALSE(RecorderMenuEnabled());
     EXPECT_EQ(TTxControlerFrame::Instance(), nullptr);
 
     dock->findChild<QPushButton*>(QStringLiteral("DieBtn"))->click();
     ASSERT_TRUE(SpinUntil([&] { return dock.isNull(); }, WaitMs));
-    EXPECT_FALSE(CommBusy);
+    EXPECT_FALSE(Form2.CommBusy);
     EXPECT_TRUE(RecorderMenuEnabled());
     CloseProgram();
 }

@@ -139,14 +139,14 @@ TEST_F(UsersCheckEndToEndTest, FirstStartToAStartedRecorderThroughTheWindow) {
     EXPECT_EQ(AppPaths::root(), dataFolder);
     EXPECT_TRUE(QFileInfo(dataFolder + "/Kvo Brivo PU").isDir());
     EXPECT_EQ(CurrentLogger->GetLoggerType(), KvoBrivoNr);
-    EXPECT_FALSE(PortPowered);
+    EXPECT_FALSE(Form2.PortPowered);
     EXPECT_EQ(Form().StatusText(3), "---");
     EXPECT_EQ(presenter->CallCount(), 0u);
 
     // 2. Settings > Communication > Serial Ports: the simulator's path typed, power on, OK.
     TypePort(port);
     ASSERT_FALSE(HasFatalFailure());
-    EXPECT_TRUE(PortPowered);
+    EXPECT_TRUE(Form2.PortPowered);
     EXPECT_EQ(Form().StatusText(2), "PowOn");
     EXPECT_EQ("/dev/" + Form().StatusText(3), port); // "pts/N"
 

@@ -116,7 +116,7 @@ protected:
     // Every serial port is the simulated recorder, whatever its name.
     void UseSimulatedRecorder(recsim::Preset Preset, bool Calibrated = false) {
         WindowTest::UseSimulatedRecorder(Preset, RecorderOptions(2, Calibrated));
-        ComPortNumber = QStringLiteral("/dev/simulated");
+        Form2.ComPortNumber = QStringLiteral("/dev/simulated");
     }
     // A modal window answered by Handle, its stop recorded.
     std::shared_ptr<std::function<void()>> At(const QString& Name, std::function<void(QWidget*)> Handle) {
@@ -192,7 +192,7 @@ TEST_F(WizardEndToEndTest, ConnectionWizardRetrievesAMeasuringRecorderOverAPseud
     ASSERT_FALSE(path.isEmpty());
     Start();
     ASSERT_FALSE(HasFatalFailure());
-    ComPortNumber = path;
+    Form2.ComPortNumber = path;
 
     auto question = AnswerRetrieveQuestion(false);
     QString serialText;
@@ -242,7 +242,7 @@ TEST_F(WizardEndToEndTest, AcceptingAUsbTileKeepsTheModelWindowsAndMeasurement) 
                            clock.NowMs());
         Start();
         ASSERT_FALSE(HasFatalFailure());
-        ComPortNumber.clear();
+        Form2.ComPortNumber.clear();
         const QString note = dir.filePath(QStringLiteral("note.txt"));
         {
             QFile f(note);
@@ -456,7 +456,7 @@ TEST_F(WizardEndToEndTest, ComBoxWizardOverTwoPortsNoThenYesKeepsTheSecond) {
     EXPECT_EQ(texts, (QStringList{a + "\r" + question, b + "\r" + question}));
     // Both questions while the wizard's one step "Check Yellow Light" shows.
     EXPECT_EQ(StepsAt("Com Port Wizard"), (std::vector<int>{0, 0})) << StopsText().toStdString();
-    EXPECT_EQ(ComPortNumber, b);
+    EXPECT_EQ(Form2.ComPortNumber, b);
     EXPECT_EQ(Form().StatusText(2), QStringLiteral("PowOn"));
     EXPECT_EQ(IniFile(dir.filePath("KvoM.ini")).ReadString("Communication", "Port", ""), b);
     CloseComPort();
@@ -487,8 +487,8 @@ TEST_F(WizardEndToEndTest, FirstStartWizardClosedAtOnceReportsNoDeviceError) {
     EXPECT_TRUE(pathField);
     for (const auto& c : presenter->Calls())
         EXPECT_NE(c.Caption, QStringLiteral("Communication Fault!")) << c.Text.toStdString();
-    EXPECT_EQ(ComPortNumber, QStringLiteral("0"));
-    EXPECT_FALSE(PortPowered);
+    EXPECT_EQ(Form2.ComPortNumber, QStringLiteral("0"));
+    EXPECT_FALSE(Form2.PortPowered);
 }
 
 // The simulator's pseudo-terminal, which the system never lists, typed into the wizard's path
@@ -501,7 +501,7 @@ TEST_F(WizardEndToEndTest, ATypedPathInTheConnectionWizardConnectsToTheSimulator
     ASSERT_FALSE(path.isEmpty());
     Start();
     ASSERT_FALSE(HasFatalFailure());
-    ASSERT_EQ(ComPortNumber, QStringLiteral("0"));
+    ASSERT_EQ(Form2.ComPortNumber, QStringLiteral("0"));
 
     TForm1* wizard = nullptr;
     bool tileDuringConnect = true;
@@ -538,7 +538,7 @@ TEST_F(WizardEndToEndTest, ATypedPathInTheConnectionWizardConnectsToTheSimulator
     EXPECT_FALSE(tileDuringConnect);
     EXPECT_EQ(page, 1);
     EXPECT_EQ(serialText, QStringLiteral("Serial: ") + TCurrentLogger::MakeRecorderName(KvoBrivoNr, Serial));
-    EXPECT_EQ(ComPortNumber, path);
+    EXPECT_EQ(Form2.ComPortNumber, path);
     EXPECT_TRUE(CurrentRecorder().RecorderOnline);
     CloseComPort();
 }
@@ -572,7 +572,7 @@ TEST_F(WizardEndToEndTest, ATypedPortThatDoesNotExistIsNamedAndF10TriesNoOtherPo
     EXPECT_EQ(calls.back().Text, fault + reason + "\r\rSearch the other serial ports?");
     EXPECT_EQ(searched, 0);
     EXPECT_EQ(Form2.ComPort(), nullptr);
-    EXPECT_EQ(ComPortNumber, path);
+    EXPECT_EQ(Form2.ComPortNumber, path);
     EXPECT_EQ(Form().StatusText(2), QStringLiteral("-Off-"));
     EXPECT_FALSE(CurrentRecorder().RecorderOnline);
 }

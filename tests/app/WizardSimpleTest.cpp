@@ -55,12 +55,12 @@ void click(QWidget* w) {
 }
 
 struct SavedPort {
-    QString number = ComPortNumber;
-    int32_t baud = ComBaudRate;
+    QString number = Form2.ComPortNumber;
+    int32_t baud = Form2.ComBaudRate;
     bool chosen = CurrentRecorder().WizardPortChosen;
     ~SavedPort() {
-        ComPortNumber = number;
-        ComBaudRate = baud;
+        Form2.ComPortNumber = number;
+        Form2.ComBaudRate = baud;
         CurrentRecorder().WizardPortChosen = chosen;
     }
 };
@@ -89,8 +89,8 @@ TEST(ConnectionWizardWindow, TilesColourNextAcceptsTheGreenPortAndTheRecorderPag
     int portCloses = 0;
     s.ClosePort = [&] { ++portCloses; };
     s.Connect = [&] {
-        portAtConnect = ComPortNumber;
-        baudAtConnect = ComBaudRate;
+        portAtConnect = Form2.ComPortNumber;
+        baudAtConnect = Form2.ComBaudRate;
         chosenAtConnect = CurrentRecorder().WizardPortChosen;
         online = true;
         return true;
@@ -469,7 +469,7 @@ TEST(ConnectionWizardWindow, TheProgramsPortAndATypedPathGetTilesBesideTheListed
     CurrentRecorder().WizardPortChosen = false;
     form.NextBtn->click();
     EXPECT_EQ(connects, 1);
-    EXPECT_EQ(ComPortNumber, QStringLiteral("/dev/pts/77"));
+    EXPECT_EQ(Form2.ComPortNumber, QStringLiteral("/dev/pts/77"));
     EXPECT_TRUE(CurrentRecorder().WizardPortChosen);
     // The connect failed: the ports page, the typed path's tile back.
     EXPECT_EQ(form.Page(), 0);
@@ -488,8 +488,8 @@ TEST(ConnectionWizardWindow, DuringAConnectThePortJustTakenDoesNotComeBack) {
         ++listings;
         return std::vector<std::pair<QString, bool>>{{taken, true}, {QStringLiteral("ttyUSB1"), true}};
     };
-    ComPortNumber = QStringLiteral("0");
-    s.CurrentPort = [] { return ComPortDeviceName().isEmpty() ? QString() : ComPortNumber; };
+    Form2.ComPortNumber = QStringLiteral("0");
+    s.CurrentPort = [] { return ComPortDeviceName().isEmpty() ? QString() : Form2.ComPortNumber; };
     s.MakeProbePort = [&](const QString& Name) -> TProbePortFactory {
         auto& count = opens[Name];
         if (!count)

@@ -73,7 +73,7 @@ protected:
         ResetChannelStatistics();
         ResetMemoryImages();
         CurrentRecorder().MidSequenceText.clear();
-        ComBaudRate = 9600;
+        Form2.ComBaudRate = 9600;
         ResetMessagePresenter();
         ResetWaitWindowSink();
     }
@@ -87,7 +87,7 @@ protected:
         CurrentLogger->SetSerialNumber(123);
         CurrentLogger->UpdateRecorderName();
         CurrentRecorder().MidSequenceText = QStringLiteral("3");
-        ComBaudRate = 4800;
+        Form2.ComBaudRate = 4800;
         CurrentRecorder().MidImage = ImageBuilder::ForModel(KvoBrivoNr)
                        .Byte(18, 1)
                        .Byte(19, 5)

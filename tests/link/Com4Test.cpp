@@ -117,8 +117,8 @@ protected:
                     afterWrite();
             });
         });
-        ComPortNumber = QStringLiteral("ttyS0");
-        ComBaudRate = static_cast<int32_t>(LoggerTypeTable[model].Baud);
+        Form2.ComPortNumber = QStringLiteral("ttyS0");
+        Form2.ComBaudRate = static_cast<int32_t>(LoggerTypeTable[model].Baud);
         if (!open)
             return;
         ASSERT_TRUE(OpenComPort(model));
@@ -602,7 +602,7 @@ TEST_F(Com4Test, ReconnectWakesWithAtMostThreeZeroBytes) {
         EXPECT_EQ(Form2.LastComError, c.code);
         EXPECT_EQ(sim->SentBytes(), c.wire);
         EXPECT_EQ(Form2.ComPort() != nullptr, c.portOpen);
-        EXPECT_EQ(PortPowered, c.portOpen);
+        EXPECT_EQ(Form2.PortPowered, c.portOpen);
         if (c.code != rceWrongData) {
             EXPECT_GE(shell.offlineCalls, 1);
             EXPECT_FALSE(CurrentRecorder().RecorderOnline);
@@ -625,7 +625,7 @@ TEST_F(Com4Test, OpeningRaisesTheLinesByModelAndPulsesPowerCycleModels) {
     // Box model without the cable: DTR off, RTS powers the box; then PowerOnDelayMs.
     EXPECT_EQ(lineEvents(), (std::vector<std::tuple<int64_t, K, uint32_t>>{{t0, K::Dtr, 0}, {t0, K::Rts, 1}}));
     EXPECT_EQ(clock->NowMs() - t0, 500);
-    EXPECT_TRUE(PortPowered);
+    EXPECT_TRUE(Form2.PortPowered);
     EXPECT_EQ(portNames, QStringList{"/dev/ttyS0"});
 
     ResetCom4ForTests();
@@ -641,7 +641,7 @@ TEST_F(Com4Test, OpeningRaisesTheLinesByModelAndPulsesPowerCycleModels) {
     EXPECT_EQ(clock->NowMs() - t0, 1050);
 
     PowerOffPort();
-    EXPECT_FALSE(PortPowered);
+    EXPECT_FALSE(Form2.PortPowered);
     EXPECT_NE(Form2.ComPort(), nullptr); // the port stays open
 }
 
@@ -654,14 +654,14 @@ TEST_F(Com4Test, PortThatCannotBeOpenedGivesDeviceError) {
     for (const Case& c : {Case{"no port", "0", false}, Case{"refused", "ttyUSB0", true}}) {
         SCOPED_TRACE(c.name);
         Start(KvoBrivoNr, false);
-        ComPortNumber = c.port;
+        Form2.ComPortNumber = c.port;
         if (c.linkFails)
             sim->SetOpenFails("busy");
         shell.offlineCalls = 0;
-        PortPowered = true;
+        Form2.PortPowered = true;
         EXPECT_FALSE(OpenComPort(KvoBrivoNr));
         EXPECT_EQ(Form2.LastComError, rceDeviceError);
-        EXPECT_FALSE(PortPowered);
+        EXPECT_FALSE(Form2.PortPowered);
         EXPECT_EQ(shell.offlineCalls, 1);
         EXPECT_EQ(Form2.ComPort(), nullptr);
         EXPECT_NO_THROW(CloseComPort());
@@ -686,7 +686,7 @@ TEST_F(Com4Test, DeviceErrorNamesThePortAndWhy) {
     };
     sim->SetOpenFails("busy");
     for (const auto& c : cases) {
-        ComPortNumber = c.port;
+        Form2.ComPortNumber = c.port;
         EXPECT_FALSE(OpenComPort(KvoBrivoNr));
         EXPECT_EQ(CommErrorText(c.message), c.text) << c.port.toStdString();
     }
@@ -730,7 +730,7 @@ TEST_F(Com4Test, PortErrorReportsReachTheBoxWhileBusy) {
     auto boxes = RecordingPresenter::Install();
     Start(KvoBrivoNr);
     sim->RaiseError(TLinkError::Overrun);
-    CommBusy = true;
+    Form2.CommBusy = true;
     sim->RaiseError(TLinkError::InputOverflow);
     for (int i = 0; i < 20 && boxes->CallCount() < 1; ++i)
         QCoreApplication::processEvents();
@@ -791,13 +791,13 @@ TEST_F(Com4Boxes, CommErrorShowsTitleHintAndMessage) {
 TEST_F(Com4Boxes, AMissingDeviceIsNamedWithTheSystemsReason) {
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
-    ComPortNumber = folder.filePath("no-such-port");
+    Form2.ComPortNumber = folder.filePath("no-such-port");
     EXPECT_FALSE(OpenComPort(KvoBrivoNr));
     ShowCommError("Port disable /Power off!");
     ASSERT_EQ(boxes->CallCount(), 1u);
     EXPECT_EQ(boxes->Calls()[0].Text, "Device error\rUnable to access the communication port\r"
                                       "Port disable /Power off!\r" +
-                                          ComPortNumber + ": No such file or directory");
+                                          Form2.ComPortNumber + ": No such file or directory");
 }
 
 TEST_F(Com4Boxes, LinkErrorsShowOnlyWhileBusy) {
@@ -805,7 +805,7 @@ TEST_F(Com4Boxes, LinkErrorsShowOnlyWhileBusy) {
     QCoreApplication::processEvents();
     EXPECT_EQ(boxes->CallCount(), 0u);
 
-    CommBusy = true;
+    Form2.CommBusy = true;
     ComPortError(TLinkError::Overrun);
     ComPortError(TLinkError::InputOverflow);
     for (int i = 0; i < 20 && boxes->CallCount() < 2; ++i)

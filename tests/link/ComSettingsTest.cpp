@@ -234,9 +234,9 @@ TEST_F(ComSettingsTest, CableChangeWhilePoweredCyclesTheLinesSoTheNewDtrHolds) {
     VirtualClockScope clock(10'000);
     std::vector<LineRecorder::Change> log;
     Form2.SetSerialLinkFactory([&log](const QString&) { return std::make_unique<LineRecorder>(log); });
-    ComPortNumber = QStringLiteral("/dev/fake0");
+    Form2.ComPortNumber = QStringLiteral("/dev/fake0");
     ASSERT_TRUE(OpenComPort(KvoPelorNr)); // box family, no cable: DTR off, RTS on
-    ASSERT_TRUE(PortPowered);
+    ASSERT_TRUE(Form2.PortPowered);
 
     TConnectionOptionsState s = ConnectionOptionsCopyIn(KvoPelorNr);
     ASSERT_TRUE(s.CableVisible);
@@ -252,7 +252,7 @@ TEST_F(ComSettingsTest, CableChangeWhilePoweredCyclesTheLinesSoTheNewDtrHolds) {
     const std::vector<LineRecorder::Change> expected{
         {t0, 'D', false}, {t0, 'R', false}, {t0 + 1000, 'D', true}, {t0 + 1000, 'R', true}};
     EXPECT_EQ(log, expected);
-    EXPECT_TRUE(PortPowered);
+    EXPECT_TRUE(Form2.PortPowered);
 
     // Unpowered: the change is stored, the lines stay off.
     PowerOffPort();
@@ -261,7 +261,7 @@ TEST_F(ComSettingsTest, CableChangeWhilePoweredCyclesTheLinesSoTheNewDtrHolds) {
     ConnectionOptionsCopyBack(s, KvoPelorNr);
     EXPECT_FALSE(VornComCable);
     EXPECT_TRUE(log.empty());
-    EXPECT_FALSE(PortPowered);
+    EXPECT_FALSE(Form2.PortPowered);
 }
 
 // --- Port list ---------------------------------------------------------------------------------

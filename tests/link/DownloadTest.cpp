@@ -396,9 +396,9 @@ TEST(DownloadOverPty, GeneratedMemoryArrivesWhole) {
     QTemporaryDir dir;
     SimProcess sim({"--preset", "measuring", "--firmware", "16", "--memory", "70000", "--seed", "9",
                     "--fault", "corrupt-check:7@3"});
-    ComPortNumber = QString::fromStdString(sim.Path());
-    ASSERT_TRUE(ComPortNumber.startsWith("/dev/")) << "no pty path from recorder-sim";
-    ComBaudRate = 4800;
+    Form2.ComPortNumber = QString::fromStdString(sim.Path());
+    ASSERT_TRUE(Form2.ComPortNumber.startsWith("/dev/")) << "no pty path from recorder-sim";
+    Form2.ComBaudRate = 4800;
 
     ASSERT_TRUE(ReconnectRecorder(KvoBrivoNr)) << int(Form2.LastComError);
     TIgnoreDataStats none;

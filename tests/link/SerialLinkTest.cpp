@@ -194,7 +194,7 @@ protected:
         SizeIoBuffer(KvoBrivoNr);
         Form2.Timings.PowerOnDelayMs = 10;
         Form2.Timings.CommandDelayMs = 10;
-        ComBaudRate = 4800;
+        Form2.ComBaudRate = 4800;
     }
     void TearDown() override {
         ResetCom4ForTests();
@@ -207,7 +207,7 @@ protected:
         sim.emplace(std::vector<std::string>{"--preset", preset});
         const QString path = QString::fromStdString(sim->Path());
         ASSERT_TRUE(path.startsWith("/dev/")) << "no pty path from recorder-sim: " << path.toStdString();
-        ComPortNumber = path;
+        Form2.ComPortNumber = path;
     }
     std::vector<uint8_t> Data(uint32_t count) const {
         return std::vector<uint8_t>(Form2.IoBuffer.begin() + 1, Form2.IoBuffer.begin() + 1 + count);
@@ -221,7 +221,7 @@ TEST_F(RecorderSimTest, IdleRecorderWakesIdentifiesAndTakesSettings) {
     Serve("idle");
     // The pty has no modem lines: the port opens and stays usable.
     ASSERT_TRUE(ReconnectRecorder(KvoBrivoNr)) << static_cast<int>(Form2.LastComError);
-    EXPECT_TRUE(PortPowered);
+    EXPECT_TRUE(Form2.PortPowered);
     EXPECT_TRUE(CurrentRecorder().RecorderOnline);
 
     ASSERT_TRUE(ReadAcked(cmdReadEpId, 4));
@@ -244,7 +244,7 @@ TEST_F(RecorderSimTest, IdleRecorderWakesIdentifiesAndTakesSettings) {
     ASSERT_TRUE(ReadAcked(cmdReadRid, rid));
     EXPECT_EQ(std::vector<uint8_t>(Form2.IoBuffer.begin() + 16, Form2.IoBuffer.begin() + 133), settings);
     CloseComPort();
-    EXPECT_FALSE(PortPowered);
+    EXPECT_FALSE(Form2.PortPowered);
 }
 
 TEST_F(RecorderSimTest, WrongModelAndSilentRecorder) {
@@ -260,7 +260,7 @@ TEST_F(RecorderSimTest, WrongModelAndSilentRecorder) {
     EXPECT_FALSE(ReconnectRecorder(KvoBrivoNr));
     EXPECT_EQ(Form2.LastComError, rceEchoTimeout);
     EXPECT_FALSE(CurrentRecorder().RecorderOnline);
-    EXPECT_TRUE(PortPowered); // a box model keeps its power
+    EXPECT_TRUE(Form2.PortPowered); // a box model keeps its power
 }
 
 TEST_F(RecorderSimTest, AbortEndsAReadOnASilentRecorder) {
@@ -279,19 +279,19 @@ TEST_F(RecorderSimTest, AbortEndsAReadOnASilentRecorder) {
 
 TEST_F(RecorderSimTest, PortThatIsMissingBusyOrNoDeviceGivesDeviceError) {
     Serve("idle");
-    SerialLink holder(ComPortNumber);
+    SerialLink holder(Form2.ComPortNumber);
     ASSERT_TRUE(holder.Open(9600));
     QTemporaryDir dir;
     QFile plain(dir.filePath("plain"));
     ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
     plain.close();
-    for (const QString& port : {ComPortNumber, dir.filePath("missing"), plain.fileName()}) {
+    for (const QString& port : {Form2.ComPortNumber, dir.filePath("missing"), plain.fileName()}) {
         SCOPED_TRACE(port.toStdString());
-        ComPortNumber = port;
+        Form2.ComPortNumber = port;
         shell.offlineCalls = 0;
         EXPECT_FALSE(OpenComPort(KvoBrivoNr));
         EXPECT_EQ(Form2.LastComError, rceDeviceError);
-        EXPECT_FALSE(PortPowered);
+        EXPECT_FALSE(Form2.PortPowered);
         EXPECT_EQ(shell.offlineCalls, 1);
         EXPECT_FALSE(ProbeComPort(port));
         EXPECT_NO_THROW(CloseComPort());

@@ -39,7 +39,7 @@ protected:
         o.model = 32;
         o.firmware = 1;
         MakeRecorder(recsim::Preset::Idle, o);
-        ComBaudRate = static_cast<int32_t>(LoggerTypeTable[32].Baud);
+        Form2.ComBaudRate = static_cast<int32_t>(LoggerTypeTable[32].Baud);
         ASSERT_TRUE(OpenComPort(static_cast<TLoggerType>(32)));
         engine->State().awake = true;
     }

@@ -131,7 +131,7 @@ TEST_F(MesRetrievalSimTest, CompleteTransferWritesTheStoredRecords) {
     want.insert(want.end(), 95, recsim::kAck);
     want.push_back(recsim::kAbort);
     EXPECT_EQ(link->SentBytes(), want);
-    EXPECT_FALSE(CommBusy);
+    EXPECT_FALSE(Form2.CommBusy);
 }
 
 // Pack k (the PC's count from 1) with a bad CRC m times: resent while m < 5, given up at 5.
@@ -198,8 +198,8 @@ TEST_F(MesRetrievalSimTest, OverThePseudoTerminal) {
     ResetCom4ForTests(); // the real serial link
     CreateCurrentLogger({VriskTxNr});
     CurrentLogger->SetLoggerType(VriskTxNr);
-    ComPortNumber = QString::fromStdString(device);
-    ComBaudRate = static_cast<int32_t>(LoggerTypeTable[VriskTxNr].Baud);
+    Form2.ComPortNumber = QString::fromStdString(device);
+    Form2.ComBaudRate = static_cast<int32_t>(LoggerTypeTable[VriskTxNr].Baud);
     ASSERT_TRUE(OpenComPort(VriskTxNr));
     const uint8_t wake[1] = {0x00};
     ASSERT_TRUE(Form2.WriteBytes(wake));

@@ -139,7 +139,7 @@ class OnlineFrameSimTest : public ConnectFixture {
 protected:
     void TearDown() override {
         DeleteCharts();
-        CommBusy = false;
+        Form2.CommBusy = false;
         ConversionSettings().OnlineAsBin = false;
         Delay.ResetForTests();
         ConnectFixture::TearDown();
@@ -163,7 +163,7 @@ protected:
             o.firmware = 14;
         MakeRecorder(calibrated ? recsim::Preset::Measuring : recsim::Preset::Idle, o);
         engine->State().live = true;
-        ComBaudRate = static_cast<int32_t>(LoggerTypeTable[model].Baud);
+        Form2.ComBaudRate = static_cast<int32_t>(LoggerTypeTable[model].Baud);
         ASSERT_TRUE(Connect());
         ASSERT_TRUE(CurrentRecorder().RecorderOnline);
         presenter = RecordingPresenter::Install();
@@ -321,7 +321,7 @@ TEST_P(OnlineFrameKindsTest, EachAnswerBecomesRowsRawLinesAndLogLines) {
         }
     }
     EXPECT_EQ(shell.recorderMenuStates, std::vector<bool>{true});
-    EXPECT_FALSE(CommBusy);
+    EXPECT_FALSE(Form2.CommBusy);
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, OnlineFrameKindsTest, ::testing::ValuesIn(frameCases),
@@ -399,13 +399,13 @@ TEST_F(OnlineFrameSimTest, TheMenuCommandStartsAFrameThatHoldsTheMenuUntilItEnds
     EXPECT_EQ(frame->Core().Kind(), TOnlineFrameKind::TD);
     EXPECT_EQ(chart->Data(), frame->Core().RawData());
     EXPECT_EQ(shell.recorderMenuStates, std::vector<bool>{false});
-    EXPECT_TRUE(CommBusy);
+    EXPECT_TRUE(Form2.CommBusy);
     const std::shared_ptr<TData> raw = frame->Core().RawData();
     ASSERT_TRUE(SpinUntil([&] { return raw->RowCount() >= 2; }, LiveWaitMs));
     EXPECT_EQ(shell.recorderMenuStates, std::vector<bool>{false});
     Exit(frame);
     EXPECT_EQ(shell.recorderMenuStates, (std::vector<bool>{false, true}));
-    EXPECT_FALSE(CommBusy);
+    EXPECT_FALSE(Form2.CommBusy);
     EXPECT_EQ(shell.writeRecorderIniCalls, 0) << "only the windows' course writes it";
 }
 

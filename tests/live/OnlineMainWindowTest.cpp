@@ -84,7 +84,7 @@ TEST_F(OnlineMainWindowTest, ClosingTheMainWindowWhileAFramePollsSavesBothTables
     ex.ClearRam = [](bool) { return true; };
     ex.SendByte = [](uint8_t) { return true; };
     // As the Recorder menu's command starts a frame.
-    CommBusy = true;
+    Form2.CommBusy = true;
     form.EnableRecorderMenu(false);
     QPointer<TOnlVrisk2Frame> frame = TOnlVrisk2Frame::Create(TOnlineFrameKind::TD, false, ex);
     ASSERT_TRUE(frame);
@@ -101,7 +101,7 @@ TEST_F(OnlineMainWindowTest, ClosingTheMainWindowWhileAFramePollsSavesBothTables
     ASSERT_GE(presenter->CallCount(), 1u);
     EXPECT_TRUE(presenter->Calls().back().Caption.startsWith(QStringLiteral("Exit ")));
     EXPECT_TRUE(recorder->menuAction()->isEnabled());
-    EXPECT_FALSE(CommBusy);
+    EXPECT_FALSE(Form2.CommBusy);
     const int rows = conv->RowCount();
     const int polled = polls;
     Spin(100);

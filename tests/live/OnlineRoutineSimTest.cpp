@@ -66,7 +66,7 @@ protected:
         o.calibrated = c.calibrated;
         MakeRecorder(c.calibrated ? recsim::Preset::Measuring : recsim::Preset::Idle, o);
         engine->State().live = true;
-        ComBaudRate = static_cast<int32_t>(LoggerTypeTable[c.model].Baud);
+        Form2.ComBaudRate = static_cast<int32_t>(LoggerTypeTable[c.model].Baud);
         ASSERT_TRUE(Connect()) << (presenter->CallCount() ? presenter->Calls()[0].Text.toStdString() : "")
                                << window.lines.join(u'|').toStdString();
         ASSERT_TRUE(CurrentRecorder().RecorderOnline);
@@ -192,7 +192,7 @@ TEST_P(OnlineRoutineSimTest, PollsWritesKeepsEarlierFilesAndShowsTheFileJustWrit
     // The caller: the menu back, the recorder's settings file written, the port still open.
     EXPECT_EQ(shell.recorderMenuStates, (std::vector<bool>{false, true}));
     EXPECT_EQ(shell.writeRecorderIniCalls, 1);
-    EXPECT_FALSE(CommBusy);
+    EXPECT_FALSE(Form2.CommBusy);
     EXPECT_NE(Form2.ComPort(), nullptr);
 }
 
@@ -227,7 +227,7 @@ TEST_P(OnlineRoutineSimTest, QuitBeforeTheFirstAnswerKeepsTheHeaderOnlyAndGoesOf
     EXPECT_GE(shell.offlineCalls, 1);
     EXPECT_EQ(shell.recorderMenuStates, (std::vector<bool>{false, true}));
     EXPECT_EQ(shell.writeRecorderIniCalls, 1);
-    EXPECT_FALSE(CommBusy);
+    EXPECT_FALSE(Form2.CommBusy);
 }
 
 INSTANTIATE_TEST_SUITE_P(Routines, OnlineRoutineSimTest, ::testing::ValuesIn(routineCases),

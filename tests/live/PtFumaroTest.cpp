@@ -56,7 +56,7 @@ protected:
         o.model = 32;
         o.firmware = 1;
         MakeRecorder(recsim::Preset::Idle, o);
-        ComBaudRate = static_cast<int32_t>(LoggerTypeTable[32].Baud);
+        Form2.ComBaudRate = static_cast<int32_t>(LoggerTypeTable[32].Baud);
         ASSERT_TRUE(OpenComPort(static_cast<TLoggerType>(32)));
         engine->State().awake = true;
         link->ClearEvents();
@@ -726,8 +726,8 @@ TEST(PtFumaroPtyTest, StartAndStoreOnTheSimulatorProgram) {
     CurrentLogger->SetLoggerType(static_cast<TLoggerType>(32));
     CurrentLogger->Firmware = 1;
     SizeIoBuffer(static_cast<TLoggerType>(32));
-    ComPortNumber = QString::fromStdString(path);
-    ComBaudRate = static_cast<int32_t>(LoggerTypeTable[32].Baud);
+    Form2.ComPortNumber = QString::fromStdString(path);
+    Form2.ComBaudRate = static_cast<int32_t>(LoggerTypeTable[32].Baud);
     ASSERT_TRUE(OpenComPort(static_cast<TLoggerType>(32)));
     // Wake the recorder: 0x00 is echoed.
     const uint8_t wake = 0x00;

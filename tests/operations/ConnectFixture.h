@@ -57,13 +57,13 @@ protected:
         TypeDataDir = dir.path() + QStringLiteral("/Kvo");
         shell.rbdDir = dir.path() + QStringLiteral("/RBD");
         Form2.SetSerialLinkFactory([this](const QString&) -> std::unique_ptr<ILink> {
-            openedBauds.push_back(ComBaudRate);
+            openedBauds.push_back(Form2.ComBaudRate);
             auto made = std::make_unique<SimLink>(*engine);
             link = made.get();
             return made;
         });
-        ComPortNumber = QStringLiteral("ttyS0");
-        ComBaudRate = 4800;
+        Form2.ComPortNumber = QStringLiteral("ttyS0");
+        Form2.ComBaudRate = 4800;
     }
 
     void TearDown() override {

@@ -54,8 +54,8 @@ TEST_F(ConnectPtyTest, MeasuringRecorderGivesTheSameFilesAsInProcess) {
     AppPaths::setRoot(dir.path());
     clock.reset();
     SetNowFunction([] { return Pinned; });
-    ComPortNumber = QString::fromStdString(path);
-    ComBaudRate = 4800;
+    Form2.ComPortNumber = QString::fromStdString(path);
+    Form2.ComBaudRate = 4800;
     TypeDataDir = dir.path() + "/pty";
 
     ASSERT_TRUE(Connect());

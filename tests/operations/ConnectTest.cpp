@@ -274,7 +274,7 @@ TEST_F(ConnectTest, TypeCodesOfOtherOrUnknownModels) {
             EXPECT_EQ(Boxes().size(), 1u);
             EXPECT_EQ(window.StatusTexts(), (std::vector<std::pair<int, QString>>{{2, ""}}));
             EXPECT_FALSE(CurrentRecorder().RecorderOnline);
-            EXPECT_TRUE(PortPowered);
+            EXPECT_TRUE(Form2.PortPowered);
         }
     }
 }
@@ -312,7 +312,7 @@ TEST_F(ConnectTest, AcceptedTypeChangeRestartsOnceInTheSameWindow) {
               (QStringList{"Connecting to recorder 1 OK", "Retrieving recorder EP-ID.. OK"}));
     EXPECT_EQ(window.lines.count("Connecting to recorder 1 OK"), 2);
     // The restart kept the port and rate the first run found.
-    EXPECT_EQ(ComPortNumber, "ttyS0");
+    EXPECT_EQ(Form2.ComPortNumber, "ttyS0");
 }
 
 TEST_F(ConnectTest, Model0LegacyAndNormalIdentities) {
@@ -336,7 +336,7 @@ TEST_F(ConnectTest, Model0LegacyAndNormalIdentities) {
         window.lines.clear();
         presenter = RecordingPresenter::Install();
         UseModels({MoorlinMiniNr}, MoorlinMiniNr);
-        ComBaudRate = 19200;
+        Form2.ComBaudRate = 19200;
         recsim::PresetOptions options;
         options.model = 0;
         options.serial = c.serial;
@@ -473,7 +473,7 @@ TEST_F(ConnectTest, VersionFixUpWritesAVerifiedIdMemoryOnly) {
 
 TEST_F(ConnectTest, Model3StillSaying61IsRepairedBeforeTheRealRead) {
     UseModels({KvoBrivoRNr}, KvoBrivoRNr);
-    ComBaudRate = 2400;
+    Form2.ComBaudRate = 2400;
     recsim::PresetOptions options;
     options.model = 3;
     recsim::VariantOptions variant;
@@ -525,7 +525,7 @@ TEST_F(ConnectTest, SilentRecorderTriesBothRatesThreeTimesThenFails) {
 
 TEST_F(ConnectTest, SilentModel0RecorderAlsoTries38400WhileAnotherAttemptFollows) {
     UseModels({MoorlinMiniNr}, MoorlinMiniNr);
-    ComBaudRate = 19200;
+    Form2.ComBaudRate = 19200;
     recsim::PresetOptions options;
     options.model = 0;
     MakeRecorder(Preset::Silent, options);
@@ -826,7 +826,7 @@ TEST_F(ConnectTest, OtherSensorModelsConnect) {
         window.lines.clear();
         presenter = RecordingPresenter::Install();
         UseModels({model}, model);
-        ComBaudRate = static_cast<int32_t>(LoggerTypeTable[model].Baud);
+        Form2.ComBaudRate = static_cast<int32_t>(LoggerTypeTable[model].Baud);
         recsim::PresetOptions options;
         options.model = static_cast<int>(model);
         options.firmware = LoggerMaxKnownFirmware[model];

@@ -120,8 +120,8 @@ protected:
         SizeIoBuffer(static_cast<TLoggerType>(15));
         Form2.SetSerialLinkFactory(
             [this](const QString&) -> std::unique_ptr<ILink> { return std::make_unique<ForwardLink>(*sim); });
-        ComPortNumber = QStringLiteral("ttyS0");
-        ComBaudRate = static_cast<int32_t>(LoggerTypeTable[15].Baud);
+        Form2.ComPortNumber = QStringLiteral("ttyS0");
+        Form2.ComBaudRate = static_cast<int32_t>(LoggerTypeTable[15].Baud);
         ASSERT_TRUE(OpenComPort(static_cast<TLoggerType>(15)));
         engine->State().awake = true;
         CurrentRecorder().RecorderOnline = true;
@@ -238,7 +238,7 @@ TEST_F(EraseFlashTest, TimeOutReleasesThePortBeforeTheFaultBox) {
               (std::vector<std::pair<int, QString>>{{19, "Erasing stopped at page 2 / 255"}}));
     EXPECT_EQ(sink.events, (QStringList{"status 2 PowOn", "box Communication Fault!"}));
     EXPECT_FALSE(CurrentRecorder().RecorderOnline);
-    EXPECT_TRUE(PortPowered);
+    EXPECT_TRUE(Form2.PortPowered);
 }
 
 TEST_F(EraseFlashTest, SectorFaultLeavesThePageLineFinished) {

@@ -48,7 +48,7 @@ protected:
     void SetUp() override {
         RetrieveFixture::SetUp();
         UseModels(AllModels(), KvoGPSNr);
-        ComBaudRate = static_cast<int32_t>(LoggerTypeTable[KvoGPSNr].Baud);
+        Form2.ComBaudRate = static_cast<int32_t>(LoggerTypeTable[KvoGPSNr].Baud);
     }
 
     static recsim::PresetOptions Gps(const char* Program, uint8_t Firmware) {
@@ -211,7 +211,7 @@ TEST_F(GpsRetrieveTest, AProgramFromRecorderSimOverAPseudoTerminal) {
     clock.reset();
     ResetCom4ForTests();
     SizeIoBuffer(KvoGPSNr);
-    ComPortNumber = QString::fromStdString(path);
+    Form2.ComPortNumber = QString::fromStdString(path);
     ASSERT_TRUE(Connect()) << window.lines.join(u'|').toStdString();
     const TRetrieveParams p = Retrieve();
     CloseComPort();

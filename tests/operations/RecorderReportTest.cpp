@@ -58,7 +58,7 @@ TEST_F(RecorderReportTest, AfterAConnect) {
         SCOPED_TRACE(c.fixture);
         ResetConnect();
         SetF10Window(&window);
-        ComBaudRate = 4800;
+        Form2.ComBaudRate = 4800;
         MakeRecorder(c.preset);
         if (c.status >= 0) {
             engine->State().rid[47] = static_cast<uint8_t>(c.status);
@@ -135,7 +135,7 @@ TEST_F(RecorderReportTest, VersionLine) {
     };
     for (const Case& c : cases) {
         UseImage(Preset::Idle, c.firmware);
-        ComBaudRate = c.baud;
+        Form2.ComBaudRate = c.baud;
         ASSERT_TRUE(WriteRitFile(false));
         EXPECT_EQ(ReportLines()[6], c.line);
     }

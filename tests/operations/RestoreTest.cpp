@@ -198,7 +198,7 @@ TEST_F(RestoreTest, CancelledDialogAndIdMismatchWriteNothing) {
 
 TEST_F(RestoreTest, OldModel0RecorderWithANewBackupAsksTheGenerationQuestion) {
     UseModels({MoorlinMiniNr}, MoorlinMiniNr);
-    ComBaudRate = 19200;
+    Form2.ComBaudRate = 19200;
     recsim::PresetOptions options;
     options.model = 0;
     options.serial = 549;

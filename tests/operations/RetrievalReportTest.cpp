@@ -54,7 +54,7 @@ protected:
     // The measuring recorder connected, and a download of its 3000 bytes in 12 blocks, one of
     // them asked for again.
     void ConnectAndRetrieve() {
-        ComBaudRate = 4800;
+        Form2.ComBaudRate = 4800;
         MakeRecorder(Preset::Measuring);
         ASSERT_TRUE(Connect());
         CurrentRecorder().RetrieveUserDefined = false;

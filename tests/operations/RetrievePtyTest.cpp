@@ -17,8 +17,8 @@ TEST_F(RetrievePtyTest, SmallMemoryIsRetrievedAndTheRecorderMarked) {
     // The real serial link instead of the in-process one.
     ResetCom4ForTests();
     SizeIoBuffer(KvoBrivoNr);
-    ComPortNumber = QString::fromStdString(path);
-    ComBaudRate = 4800;
+    Form2.ComPortNumber = QString::fromStdString(path);
+    Form2.ComBaudRate = 4800;
     ASSERT_TRUE(Connect());
     ASSERT_EQ(CurrentRecorder().MemoryUsedBytes, 300);
 

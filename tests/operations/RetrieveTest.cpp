@@ -768,7 +768,7 @@ TEST_F(RetrieveTest, StatisticsTablesHoldTheConvertedValues) {
 // again afterwards.
 TEST_F(RetrieveTest, Model0LegacyDumpAndReconnect) {
     UseModels({MoorlinMiniNr}, MoorlinMiniNr);
-    ComBaudRate = 19200;
+    Form2.ComBaudRate = 19200;
     recsim::PresetOptions options;
     options.model = 0;
     options.serial = 549;
@@ -812,7 +812,7 @@ TEST_F(RetrieveTest, Model0LegacyDumpAndReconnect) {
 // after the second, then the fault line and the communication box; the data stays retrieved.
 TEST_F(RetrieveTest, Model0ReconnectFailureEndsWithTheFaultBox) {
     UseModels({MoorlinMiniNr}, MoorlinMiniNr);
-    ComBaudRate = 19200;
+    Form2.ComBaudRate = 19200;
     recsim::PresetOptions options;
     options.model = 0;
     options.serial = 549;

@@ -159,7 +159,7 @@ TEST_F(SleepTest, IndToRamNeedsPressureAndOnlineAndNoTemperatureOnlyVariant) {
         SCOPED_TRACE(c.name);
         const auto m = static_cast<TLoggerType>(c.model);
         UseModels({KvoBrivoNr, KvoBirdNr}, m);
-        ComBaudRate = static_cast<int32_t>(LoggerTypeTable[m].Baud);
+        Form2.ComBaudRate = static_cast<int32_t>(LoggerTypeTable[m].Baud);
         recsim::PresetOptions options;
         options.model = c.model;
         MakeRecorder(Preset::Idle, options);
@@ -351,7 +351,7 @@ TEST_F(SleepTest, SettingsWriteFaultTable) {
         if (!c.secondBox.isEmpty()) {
             EXPECT_EQ(boxes[1], std::make_pair(c.secondBox, Corrupt));
         }
-        EXPECT_TRUE(PortPowered);
+        EXPECT_TRUE(Form2.PortPowered);
         if (c.released) {
             EXPECT_FALSE(CurrentRecorder().RecorderOnline);
             EXPECT_EQ(esm.status.back(), std::make_pair(2, QStringLiteral("PowOn")));
@@ -404,7 +404,7 @@ class LegacySleepTest : public SleepTest {
 protected:
     void ConnectLegacy() {
         UseModels({MoorlinMiniNr}, MoorlinMiniNr);
-        ComBaudRate = 19200;
+        Form2.ComBaudRate = 19200;
         recsim::PresetOptions options;
         options.model = 0;
         options.serial = 549;

@@ -89,8 +89,8 @@ protected:
         Form2.SetSerialLinkFactory([this](const QString&) -> std::unique_ptr<ILink> {
             return std::make_unique<SimLink>(*engine);
         });
-        ComPortNumber = QStringLiteral("ttyS0");
-        ComBaudRate = static_cast<int32_t>(LoggerTypeTable[KvoBrivoFNr].Baud);
+        Form2.ComPortNumber = QStringLiteral("ttyS0");
+        Form2.ComBaudRate = static_cast<int32_t>(LoggerTypeTable[KvoBrivoFNr].Baud);
         EXPECT_TRUE(OpenComPort(KvoBrivoFNr));
         engine->State().awake = true;
         CurrentRecorder().RecorderOnline = true;

@@ -108,8 +108,8 @@ protected:
         Form2.SetSerialLinkFactory([this](const QString&) -> std::unique_ptr<ILink> {
             return std::make_unique<ForwardLink>(*sim);
         });
-        ComPortNumber = QStringLiteral("ttyS0");
-        ComBaudRate = static_cast<int32_t>(LoggerTypeTable[model].Baud);
+        Form2.ComPortNumber = QStringLiteral("ttyS0");
+        Form2.ComBaudRate = static_cast<int32_t>(LoggerTypeTable[model].Baud);
         ASSERT_TRUE(OpenComPort(static_cast<TLoggerType>(model)));
         engine->State().awake = true;
         // Options the erase must give back: neither is what any routine sets.

@@ -68,7 +68,7 @@ protected:
         const auto m = static_cast<TLoggerType>(Options.model);
         if (m != CurrentLogger->GetLoggerType()) {
             UseModels({m}, m);
-            ComBaudRate = static_cast<int32_t>(LoggerTypeTable[m].Baud);
+            Form2.ComBaudRate = static_cast<int32_t>(LoggerTypeTable[m].Baud);
         }
         MakeRecorder(recsim::Preset::Idle, Options);
         auto& rid = engine->State().rid;

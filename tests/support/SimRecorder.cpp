@@ -10,8 +10,8 @@ bool OpenPortOnSimRecorder(std::unique_ptr<recsim::Engine>& engine, SimLink*& li
         link = made.get();
         return made;
     });
-    ComPortNumber = QStringLiteral("ttyS0");
-    ComBaudRate = static_cast<int32_t>(LoggerTypeTable[model].Baud);
+    Form2.ComPortNumber = QStringLiteral("ttyS0");
+    Form2.ComBaudRate = static_cast<int32_t>(LoggerTypeTable[model].Baud);
     if (!OpenComPort(model) || !link)
         return false;
     engine->State().awake = true;

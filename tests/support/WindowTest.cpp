@@ -130,7 +130,7 @@ void WindowTest::TypePort(const QString& PortPath) {
         static_cast<TMasterForm*>(modal)->done(mrOk);
     }, 30000, true);
     Action(QStringLiteral("SettingsCommPortDefinition"))->trigger();
-    EXPECT_EQ(ComPortNumber, PortPath);
+    EXPECT_EQ(Form2.ComPortNumber, PortPath);
 }
 
 bool WindowTest::Connect(bool Retrieve) {

@@ -438,7 +438,7 @@ void TMainForm::runConnectionWizard() {
         return ports;
     };
     // The program's own port, which may be a typed path the system never lists; "0" is none.
-    s.CurrentPort = [] { return ComPortDeviceName().isEmpty() ? QString() : ComPortNumber.trimmed(); };
+    s.CurrentPort = [] { return ComPortDeviceName().isEmpty() ? QString() : Form2.ComPortNumber.trimmed(); };
     s.RecorderOnline = [] { return CurrentRecorder().RecorderOnline; };
     s.ClosePort = [] { CloseComPort(); };
     s.Connect = [this] {
@@ -941,7 +941,7 @@ void TMainForm::Preferences1Click() {
 }
 
 void TMainForm::Recorder1Click() {
-    const TRecorderMenuState s = ::Recorder1Click({currentModel(), CurrentRecorder().RecorderOnline, CommBusy.load()});
+    const TRecorderMenuState s = ::Recorder1Click({currentModel(), CurrentRecorder().RecorderOnline, Form2.CommBusy.load()});
     const auto apply = [this](const char* name, const TMenuItemState& st, bool implemented) {
         QAction* a = Action(QString::fromLatin1(name));
         a->setVisible(st.Visible);
@@ -1055,7 +1055,7 @@ void TMainForm::refreshRecentMenu(const QString& Prefix) {
 // --- Status and caption -------------------------------------------------------------------------
 
 void TMainForm::ShowPortStatus() {
-    const QString text = PortPanelText(currentModel(), ProductionMode, Form2.ComPort() != nullptr, ComPortNumber);
+    const QString text = PortPanelText(currentModel(), ProductionMode, Form2.ComPort() != nullptr, Form2.ComPortNumber);
     onGuiThread(this, [this, text] { panels_[3]->setText(text); });
 }
 
@@ -1208,7 +1208,7 @@ void TMainForm::sizeImagesForModel(TLoggerType Model) {
     SizeIoBuffer(Model);
     if (CurrentRecorder().MidImage.size() > 1)
         CurrentRecorder().MidImage[1] = 1;
-    ComBaudRate = static_cast<int32_t>(LoggerTypeTable[Model].Baud);
+    Form2.ComBaudRate = static_cast<int32_t>(LoggerTypeTable[Model].Baud);
 }
 
 bool TMainForm::loadTypeSettings(QString* ErrorText) {
@@ -1253,7 +1253,7 @@ void TMainForm::ChangeRecorderType(TLoggerType TypeIndex, bool CloseChildren) {
             Workspace->closeAllSubWindows();
         CurrentLogger->SetLoggerType(model);
         ComBoxWizardTitle = LoggerPowerCycle[model] ? QStringLiteral("Cable Connection") : QStringLiteral("Com Box Connection");
-        if (PortPowered) {
+        if (Form2.PortPowered) {
             CloseComPort();
             panels_[2]->setText(QStringLiteral("     "));
             Delay.Wait(500);
@@ -1349,7 +1349,7 @@ void TMainForm::closeEvent(QCloseEvent* event) {
     TCloseQueryInput in;
     in.RecorderOnline = CurrentRecorder().RecorderOnline;
     in.LegacyProtocol = CurrentRecorder().LegacyProtocol;
-    in.PortPowered = PortPowered;
+    in.PortPowered = Form2.PortPowered;
     in.Model = currentModel();
     in.EditionName = EditionName(EditionIndex);
     // Running online frames stop polling before the port closes, save their tables and give

@@ -44,11 +44,11 @@ QString caption() {
 void startFrame(TOnlineFrameKind Kind) {
     if (!CurrentRecorder().RecorderOnline || !CurrentLogger)
         return;
-    CommBusy = true;
+    Form2.CommBusy = true;
     ShellWindow().EnableRecorderMenu(false);
     ApplyDataFileFormat();
     if (!TOnlVrisk2Frame::Create(Kind, ConversionSettings().OnlineAsBin)) {
-        CommBusy = false;
+        Form2.CommBusy = false;
         ShellWindow().EnableRecorderMenu(true);
     }
 }
@@ -97,7 +97,7 @@ void MeasOnlineExecute() {
         startFrame(choice.Frame);
         return;
     }
-    CommBusy = true;
+    Form2.CommBusy = true;
     ShellWindow().EnableRecorderMenu(false);
     ApplyDataFileFormat();
     if (runRoutine(choice.Routine)) {
@@ -109,7 +109,7 @@ void MeasOnlineExecute() {
         ShowCommError(QString());
         ShellWindow().SetOffline();
     }
-    CommBusy = false;
+    Form2.CommBusy = false;
     ShellWindow().EnableRecorderMenu(true);
     RecorderSettingsFiles().WriteRecorderIni();
 }
@@ -140,7 +140,7 @@ void RetrieveMESDataClick() {
         VornMessageBox(QStringLiteral("Retrieve MES Data needs the serial port"), caption(), MB_ICONERROR);
         return;
     }
-    CommBusy = true;
+    Form2.CommBusy = true;
     ShellWindow().EnableRecorderMenu(false);
     ApplyDataFileFormat();
     const int32_t bytes = CurrentRecorder().MesByteCount;
@@ -212,7 +212,7 @@ void RetrieveMESDataClick() {
                 ShowOnlineChart(data);
         }
     }
-    CommBusy = false;
+    Form2.CommBusy = false;
     ShellWindow().EnableRecorderMenu(true);
     VornMessageBox(outcome, caption(), outcome == QStringLiteral("Done") ? MB_ICONINFORMATION : MB_ICONERROR);
 }

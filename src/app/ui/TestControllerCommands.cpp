@@ -24,7 +24,7 @@ bool openPanel(int Model) {
     case 32: {
         satellitePanel = ShowArgosControllerFrame(mainForm);
         // Its "Close" joins the worker and gives the menu back; the port is free once it is gone.
-        QObject::connect(satellitePanel, &QObject::destroyed, [] { CommBusy = false; });
+        QObject::connect(satellitePanel, &QObject::destroyed, [] { Form2.CommBusy = false; });
         return satellitePanel != nullptr;
     }
     case 33:
@@ -55,7 +55,7 @@ void TestControlerClick() {
     ApplyDataFileFormat();
     if (!openPanel(static_cast<int>(CurrentLogger->GetLoggerType())))
         return;
-    CommBusy = true;
+    Form2.CommBusy = true;
     ShellWindow().EnableRecorderMenu(false);
 }
 
@@ -63,13 +63,13 @@ void FreeTestControllerPanels() {
     if (satellitePanel) {
         QWidget* dock = satellitePanel->parentWidget();
         delete (dock ? dock : static_cast<QWidget*>(satellitePanel.data())); // joins its worker
-        CommBusy = false;
+        Form2.CommBusy = false;
         ShellWindow().EnableRecorderMenu(true);
     }
     if (!TTxControlerFrame::Instance() && !TRxControlerFrame::Instance())
         return;
     FreeTxControlerFrame();
     FreeRxControlerFrame();
-    CommBusy = false;
+    Form2.CommBusy = false;
     ShellWindow().EnableRecorderMenu(true);
 }

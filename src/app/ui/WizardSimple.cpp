@@ -118,9 +118,9 @@ void TWizSimpleDeviceCOM::Accept() {
     QString name = portName_;
     if (name.startsWith(QStringLiteral("COM")))
         name = name.mid(3);
-    ComPortNumber = name;
+    Form2.ComPortNumber = name;
     if (baud > 0)
-        ComBaudRate = baud;
+        Form2.ComBaudRate = baud;
     TWizSimpleDevice::Accept();
 }
 

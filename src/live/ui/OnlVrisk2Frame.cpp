@@ -232,6 +232,6 @@ void TOnlVrisk2Frame::EndOnline() {
     const TDataFileFormat& f = DataFileFormat();
     if (!core_->End(QString(f.FieldSeparator), f.Settings))
         VornMessageBox(core_->ErrorText(), caption, MB_ICONERROR);
-    CommBusy = false;
+    Form2.CommBusy = false;
     ShellWindow().EnableRecorderMenu(true);
 }

@@ -117,7 +117,7 @@ void TTestPanelFrame::closePanel(TPanelWorker& Worker) {
     gone->hide();
     slot_ = nullptr;
     Worker.Finish([gone] {
-        CommBusy = false;
+        Form2.CommBusy = false;
         ShellWindow().EnableRecorderMenu(true);
         if (gone)
             gone->deleteLater();
