@@ -127,15 +127,9 @@ private:
     // The window's fields the application settings file keeps, and back.
     TAppWindowSettings appWindowSettings() const;
     void takeAppWindowSettings(const TAppWindowSettings& Window);
-    // The current recorder's settings file; empty without a recorder.
-    QString recorderIniFileName() const;
     QString archiveConvertedFiles();
 
-    // --- The start (its texts and the start itself) and the hooks of the wizards ---------------
-    QString multiStartConfirmText() const;
-    QString startConfirmText() const;
-    bool startRecorderNms();
-    bool hasConnectionWizard() const;
+    // --- The hooks of the wizards ------------------------------------------------------------
     void runConnectionWizard();
     // The Recorder page's "Restart recorder with the same sampling interval".
     void restartWithSameInterval();
@@ -155,7 +149,6 @@ private:
     void refreshRecentMenu(const QString& Prefix);
     TRecentList* recentList(const QString& Prefix);
     bool loadTypeSettings(QString* ErrorText);
-    void sizeImagesForModel(TLoggerType Model);
     void showTextChild(const QString& FileName);
     void viewApplicationLog();
     void enableOfflineItems();
