@@ -2,8 +2,9 @@
 // The program's frame window: menus and actions, the workspace for child windows and the
 // status bar. It holds the working state of the current model (TMainWindowState) and answers
 // what the recorder logic asks of it through the small seams (ShellWindow, SequenceWizards,
-// DataFolders, CurrentFiles, RecorderSettingsFiles). The rules live in src/app
-// (MenuRules, MainWindowState, RecorderCommands, PortCommands, RecorderType); this class
+// DataFolders, CurrentFiles, RecorderSettingsFiles). The rules and commands live in src/app
+// (MenuRules with MenuInputs, MainWindowState, StartState, RecorderType, RecorderCommands,
+// PortCommands, SequenceCommands, ViewCommands ...): a handler asks the user, calls them and
 // copies their answers onto widgets.
 #include "app/AppSettings.h"
 #include "app/MainWindowState.h"
