@@ -79,3 +79,25 @@ TDataTrendMenuState DataTrend1Click(const TDataTrendMenuInput& In) {
     v[17] = isModel(m, {25, 30, 31}) || (isModel(m, {1}) && In.Firmware >= 2); // BTD
     return s;
 }
+
+TReconvertDefinitionItems ReconvertDefinitionItems(TLoggerType Model, bool FromChange) {
+    TReconvertDefinitionItems s;
+    s.LightVisible = isModel(Model, {22});
+    s.SalinityVisible = FromChange ? isModel(Model, {6, 10}) : isModel(Model, {6, 10, 25});
+    s.HeartVisible = isModel(Model, {23, 26, 29});
+    s.Recon3DVisible = isModel(Model, {8, 17, 18, 19, 20});
+    s.Recon3DCaption =
+        isModel(Model, {8}) ? QStringLiteral("3D Reconvert Definition") : QStringLiteral("Tilt Reconvert Definition");
+    s.Recon2DVisible = isModel(Model, {11, 12, 14, 18, 19, 20});
+    if (isModel(Model, {11, 14}))
+        s.Recon2DCaption = QStringLiteral("Pitch & Roll");
+    else if (isModel(Model, {12}))
+        s.Recon2DCaption = QStringLiteral("Compass-X,Y");
+    else if (FromChange && isModel(Model, {19, 20}))
+        s.Recon2DCaption = QStringLiteral("Compass-U,V,W");
+    else if (isModel(Model, {18, 19, 20}))
+        s.Recon2DCaption = QStringLiteral("Compass-U,V");
+    s.GpsVisible = isModel(Model, {7});
+    s.PositionVisible = isModel(Model, {18, 19, 20});
+    return s;
+}

@@ -4,6 +4,7 @@
 // main window copies the answer onto its actions.
 #include "core/LoggerType.h"
 
+#include <QString>
 #include <cstdint>
 
 // --- File ----------------------------------------------------------------------------------
@@ -93,3 +94,23 @@ struct TDataTrendMenuState {
 };
 
 TDataTrendMenuState DataTrend1Click(const TDataTrendMenuInput& In);
+
+// --- Edit > Reconvert Definitions, by model ------------------------------------------------
+
+// The conversion-definition items a model has; set at start and on each change of model.
+struct TReconvertDefinitionItems {
+    bool LightVisible = false;    // ReconLightDef
+    bool SalinityVisible = false; // ReconSaltDef
+    bool HeartVisible = false;    // ReconHeartDef
+    bool Recon3DVisible = false;  // EditRecon3D
+    QString Recon3DCaption;
+    bool Recon2DVisible = false; // EditRecon2D
+    QString Recon2DCaption;      // empty: the item keeps the caption it has
+    bool GpsVisible = false;      // EditReconGPS
+    bool PositionVisible = false; // Position
+    bool operator==(const TReconvertDefinitionItems&) const = default;
+};
+
+// FromChange: after a change of model rather than at start, which hides the salinity item of
+// model 25 and names the three compass axes of models 19 and 20.
+TReconvertDefinitionItems ReconvertDefinitionItems(TLoggerType Model, bool FromChange);

@@ -431,3 +431,9 @@ bool WriteConversionStatistics(const QString& FileName, QString* Error) {
     }
     return saveTo(ini, Error);
 }
+
+QString CurrentRecorderIniFileName() {
+    if (!CurrentLogger || CurrentLogger->RecorderName.isEmpty())
+        return {};
+    return CurrentLogger->GetIniFileName();
+}

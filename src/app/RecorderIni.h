@@ -29,6 +29,10 @@ struct TRecorderIniWindow {
     TRecentList RecentMeasurements;
 };
 
+// The current recorder's settings file (<type data folder>/<recorder name>.INI); empty without
+// a current recorder or a recorder name.
+QString CurrentRecorderIniFileName();
+
 // Each routine below holds the file's lock (LockIniFile) while it reads or writes: never call
 // one while holding it.
 

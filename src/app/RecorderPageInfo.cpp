@@ -1,5 +1,10 @@
 #include "app/RecorderPageInfo.h"
 
+#include "core/CurrentLogger.h"
+#include "core/EstimateRecords.h"
+#include "recorder/Recorder.h"
+#include "sequence/EstimateReport.h"
+
 QString RecorderStatusText(int StatusRegister) {
     switch (StatusRegister) {
     case 0: return QStringLiteral("Initiated without starting");
@@ -39,4 +44,22 @@ TRecorderPageInfo MakeRecorderPageInfo(const TRecorderPageInput& In) {
         out.Log << out.StatusHint;
     }
     return out;
+}
+
+TRecorderPageInput RecorderPageInputNow() {
+    const TRecorder& recorder = CurrentRecorder();
+    const auto reg = [&recorder](std::size_t Index) {
+        return recorder.RidImage.size() > Index ? recorder.RidImage[Index] : 0;
+    };
+    TRecorderPageInput in;
+    if (CurrentLogger) {
+        in.DisplayName = CurrentLogger->GetDisplayName();
+        in.RecorderName = CurrentLogger->RecorderName;
+    }
+    in.BatteryRemainingPercent = EstimateResults().NmsCalcResult.BatteryNow;
+    in.MemoryUsedPercent = EstimateResults().NmsCalcResult.UsedPercent;
+    in.ModeRegister = reg(45);
+    in.StatusRegister = reg(47);
+    in.PorFault = recorder.PorFault;
+    return in;
 }

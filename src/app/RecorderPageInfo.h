@@ -33,3 +33,7 @@ struct TRecorderPageInfo {
 QString RecorderStatusText(int StatusRegister);
 
 TRecorderPageInfo MakeRecorderPageInfo(const TRecorderPageInput& In);
+
+// The page's input from the current recorder and the last estimate; a register beyond the ID
+// image reads 0.
+TRecorderPageInput RecorderPageInputNow();

@@ -1,5 +1,9 @@
 #include "app/RecorderType.h"
 
+#include "app/AppSettings.h"
+#include "app/MainWindowState.h"
+#include "sequence/NmsDefinition.h"
+
 #include "conversion/ConversionSettings.h"
 #include "core/CurrentLogger.h"
 #include "core/IdDecoding.h"
@@ -67,4 +71,61 @@ void ResetModelDependentSettings(TLoggerType Model) {
     ConversionSettings().UserSalinityPressureOn = false;
     ConversionSettings().DiveShift.Enabled = false;
     ConversionSettings().DisableFutureTimestamps = true;
+}
+
+TRecorderTypeChange PlanRecorderTypeChange(TLoggerType Requested) {
+    TRecorderTypeChange change;
+    // A model the edition does not allow is the first allowed one, which may be the current
+    // model already.
+    const auto target = EffectiveRecorderType(Requested);
+    if (!target || *target == CurrentLogger->GetLoggerType())
+        return change;
+    // The new folders first, so a failure changes nothing.
+    if (auto error = CreateFolderError(TypeDirFor(*target))) {
+        change.Error = *error;
+        return change;
+    }
+    change.Model = target;
+    return change;
+}
+
+QString ComBoxWizardTitleFor(TLoggerType Model) {
+    return LoggerPowerCycle[Model] ? QStringLiteral("Cable Connection") : QStringLiteral("Com Box Connection");
+}
+
+void SizeImagesForModel(TLoggerType Model) {
+    ResizeMemoryImages(Model);
+    SizeIoBuffer(Model);
+    if (CurrentRecorder().MidImage.size() > 1)
+        CurrentRecorder().MidImage[1] = 1;
+    Form2.ComBaudRate = static_cast<int32_t>(LoggerTypeTable[Model].Baud);
+}
+
+void ResetStateForNewModel(TMainWindowState& State, Registry& Reg, TLoggerType Model) {
+    State.RecentMeasurements.Clear();
+    SizeImagesForModel(Model);
+    WriteRecorderTypeToRegistry(Reg, Model);
+    State.NumberedCopy = {};
+    NmsDefinition().MultiStartMode = false;
+    ResetModelDependentSettings(Model);
+    State.Files.MidFileName.clear();
+}
+
+bool RunRecorderTypeSelection(int Mode, TLoggerType Current, const std::function<bool(TLoggerType&)>& Choose,
+                              const std::function<void(TLoggerType)>& Change) {
+    const bool fromWizard = Mode == -1;
+    if (fromWizard && (CurrentRecorder().RecorderOnline || NmsDefinition().MultiStartMode))
+        return true;
+    TLoggerType model = Current;
+    if (!Choose(model))
+        return false;
+    if (fromWizard && model == Current)
+        return true;
+    Change(model);
+    RidCrcTest = true;
+    RidCompareTest = true;
+    DataEchoCheck = true;
+    DataEchoReadBack = true;
+    CurrentRecorder().NoDataToRetrieve = false;
+    return true;
 }

@@ -9,6 +9,7 @@
 #include "sequence/NmsDefinition.h"
 #include "recorder/Recorder.h"
 #include "core/LoggerType.h"
+#include "app/ViewCommands.h"
 
 namespace {
 
@@ -99,4 +100,36 @@ bool DefineMeasurementSequence(IRecorderShellView& View, int& Multi, int Mode) {
 
 void SetWizardIntervalChoice(std::function<int()> Choice) {
     wizardIntervalChoice = std::move(Choice);
+}
+
+bool DefineSequenceFromMenu(IRecorderShellView& View, int Choice) {
+    // Only "Multiple recording intervals" asks for the multiple-interval dialogs.
+    int multi = MultiFromIntervalChoice(Choice);
+    if (multi < 0)
+        return false;
+    return DefineMeasurementSequence(View, multi, 0) && CurrentRecorder().RecorderOnline;
+}
+
+bool ProgramAndStartRecorder(IRecorderShellView& View, int Choice) {
+    if (Choice == 0)
+        return false;
+    int multi = Choice == 2 ? 1 : 0;
+    if (!DefineMeasurementSequence(View, multi, 0))
+        return false;
+    uint8_t option = 0;
+    return ConfirmAndStartRecorder(View, option, 0);
+}
+
+bool RestartWithSameInterval(IRecorderShellView& View, const std::function<bool(TDateTime&)>& AskStart,
+                             const std::function<bool(int Kind, bool Multi, TDateTime Start)>& DefineUnattended) {
+    const int kind = SelectNmsFormClass();
+    if (*NmsFormClassName(kind, NmsDefinition().NmsMultiInterval) == '\0')
+        return false;
+    TDateTime start = Now() + 6.0 / (24 * 60);
+    if (!AskStart(start))
+        return false;
+    if (!DefineUnattended(kind, NmsDefinition().NmsMultiInterval, start))
+        return false;
+    uint8_t option = 0;
+    return ConfirmAndStartRecorder(View, option, 0);
 }

@@ -1,5 +1,9 @@
 #include "app/UserPaths.h"
 
+#include "app/MainWindowState.h"
+#include "core/CurrentLogger.h"
+#include "core/GlobalVariables.h"
+
 #include "platform/AppPaths.h"
 #include "platform/IniFile.h"
 
@@ -89,4 +93,32 @@ bool WriteUserPaths(const QString& FileName, const TUserPathList& List, const QS
     if (Error)
         *Error = ini.errorText();
     return false;
+}
+
+TPathDefinition PathDefinitionFrom(const TMainWindowState& State, TLoggerType Model) {
+    TPathDefinition paths;
+    paths.UserDirectory = CurrentLogger && CurrentLogger->UserDirectory();
+    paths.UserSubDir = State.UserSubDir;
+    paths.TypeDir = State.TypeDir;
+    paths.TypeDataDir = TypeDataDir;
+    paths.DataPath = State.DataPath;
+    paths.UserDataDir = State.UserDataDir;
+    paths.UserPathIdentity = State.UserPathIdentity;
+    paths.UserPathIndex = State.UserPathIndex;
+    paths.UserPathCount = State.UserPathCount;
+    paths.RecorderLoaded = CurrentLogger && !CurrentLogger->NoRecorder;
+    paths.RecorderPrefix = LoggerTypeTable[Model].IdPrefix;
+    return paths;
+}
+
+void ApplyPathDefinition(const TPathDefinition& Paths, TMainWindowState& State) {
+    if (CurrentLogger)
+        CurrentLogger->SetUserDirectory(Paths.UserDirectory);
+    State.UserSubDir = Paths.UserSubDir;
+    TypeDataDir = Paths.TypeDataDir;
+    SetDataPath(State, Paths.DataPath);
+    State.UserDataDir = Paths.UserDataDir;
+    State.UserPathIdentity = Paths.UserPathIdentity;
+    State.UserPathIndex = Paths.UserPathIndex;
+    State.UserPathCount = Paths.UserPathCount;
 }

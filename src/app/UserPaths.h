@@ -2,7 +2,11 @@
 // The user-defined data folders kept in UserPath.INI in the program folder: the list the
 // "Path Definition" dialog offers, merged with the folder in use and the last one chosen.
 #include <QString>
+#include "core/LoggerType.h"
+
 #include <QStringList>
+
+struct TMainWindowState;
 
 struct TUserPathList {
     QStringList Folders;
@@ -24,3 +28,24 @@ bool WriteUserPaths(const QString& FileName, const TUserPathList& List, const QS
 
 // UserPath.INI in the program folder.
 QString UserPathsFileName();
+
+// What the "Path Definition" dialog reads and, on OK, changes.
+struct TPathDefinition {
+    bool UserDirectory = false; // user-defined folder in use
+    bool UserSubDir = true;     // "Create recorder directories"
+    QString TypeDir;
+    QString TypeDataDir;
+    QString DataPath;
+    QString UserDataDir;
+    QString UserPathIdentity;
+    int UserPathIndex = 0;
+    int UserPathCount = 0;
+    bool RecorderLoaded = false;
+    QString RecorderPrefix; // the model's ID prefix for "Data directory:"
+};
+
+// The dialog's values from the window's state, the current recorder, its model and TypeDataDir.
+TPathDefinition PathDefinitionFrom(const TMainWindowState& State, TLoggerType Model);
+// The dialog's choice back into the state, the current recorder and TypeDataDir; the data
+// path through SetDataPath.
+void ApplyPathDefinition(const TPathDefinition& Paths, TMainWindowState& State);

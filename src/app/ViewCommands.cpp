@@ -331,3 +331,19 @@ int MultiFromIntervalChoice(int Choice) {
         return 1;
     return -1;
 }
+
+void RunDownloadViews(const QString& File, const QString& InfoExt, const QString& DumpExt, bool ProductionMode,
+                      const std::function<void()>& WriteDump,
+                      const std::function<void(const QString&)>& ViewTextFile) {
+    ViewTextFile(ReplaceFileExt(File, InfoExt));
+    if (!ProductionMode)
+        return;
+    const QString dump = ReplaceFileExt(File, DumpExt);
+    if (!QFileInfo::exists(dump))
+        WriteDump();
+    ViewTextFile(dump);
+}
+
+QString DataTrendFileName(bool NumberedCopy, const QString& CopyFileName, const QString& MidFileName) {
+    return NumberedCopy && !CopyFileName.isEmpty() ? CopyFileName : MidFileName;
+}

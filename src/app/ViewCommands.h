@@ -78,6 +78,13 @@ TRegisterWriters StandardRegisterWriters();
 void RunRegisterViews(const QString& Base, const TRegisterWriters& Writers,
                       const std::function<void(const QString&)>& ViewTextFile);
 
+// Recorder and measurement download information: File's InfoExt (".RDT", ".MDT"), then in the
+// production mode its register dump DumpExt (".RDR", ".MDR"), which WriteDump writes first
+// when it is missing.
+void RunDownloadViews(const QString& File, const QString& InfoExt, const QString& DumpExt, bool ProductionMode,
+                      const std::function<void()>& WriteDump,
+                      const std::function<void(const QString&)>& ViewTextFile);
+
 // The text browser's dialog.
 extern const QString TextBrowserTitle;
 QString TextBrowserFilter();
@@ -92,6 +99,10 @@ QString PreviousDataTrendPattern(int Tag);
 // The folder of a measurement's numbered copies: data path + the sequence number of the
 // measurement file's name + "/".
 QString PreviousCopiesFolder(const QString& DataPath, const QString& MidFileName);
+
+// What "Data Trend and Table > Current" opens: the reconversion's numbered copy when there is
+// one, else the measurement file.
+QString DataTrendFileName(bool NumberedCopy, const QString& CopyFileName, const QString& MidFileName);
 
 // The sound-data folder of a measurement: data path + sequence number + "/SSD".
 QString SoundDataDir(const QString& DataPath, int SequenceNumber);

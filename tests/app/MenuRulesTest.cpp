@@ -109,4 +109,55 @@ TEST(MenuRules, DataTrendKindsByModel) {
     }
 }
 
+TEST(MenuRules, ReconvertDefinitionItemsByModelAtStartAndAfterAChange) {
+    const char* keep = ""; // the 2D item keeps the caption it has
+    const struct {
+        int model;
+        bool fromChange;
+        // light, salinity, heart, 3D, GPS, position
+        bool light, salt, heart, recon3d, gps, position;
+        const char* caption3d;
+        bool recon2d;
+        const char* caption2d;
+    } cases[] = {
+        {2, false, false, false, false, false, false, false, "Tilt Reconvert Definition", false, keep},
+        {22, false, true, false, false, false, false, false, "Tilt Reconvert Definition", false, keep},
+        {6, true, false, true, false, false, false, false, "Tilt Reconvert Definition", false, keep},
+        {10, false, false, true, false, false, false, false, "Tilt Reconvert Definition", false, keep},
+        // Model 25 has the salinity item after a start only.
+        {25, false, false, true, false, false, false, false, "Tilt Reconvert Definition", false, keep},
+        {25, true, false, false, false, false, false, false, "Tilt Reconvert Definition", false, keep},
+        {23, false, false, false, true, false, false, false, "Tilt Reconvert Definition", false, keep},
+        {26, true, false, false, true, false, false, false, "Tilt Reconvert Definition", false, keep},
+        {29, false, false, false, true, false, false, false, "Tilt Reconvert Definition", false, keep},
+        {7, false, false, false, false, false, true, false, "Tilt Reconvert Definition", false, keep},
+        {8, false, false, false, false, true, false, false, "3D Reconvert Definition", false, keep},
+        {17, false, false, false, false, true, false, false, "Tilt Reconvert Definition", false, keep},
+        {11, false, false, false, false, false, false, false, "Tilt Reconvert Definition", true, "Pitch & Roll"},
+        {14, true, false, false, false, false, false, false, "Tilt Reconvert Definition", true, "Pitch & Roll"},
+        {12, false, false, false, false, false, false, false, "Tilt Reconvert Definition", true, "Compass-X,Y"},
+        {18, false, false, false, false, true, false, true, "Tilt Reconvert Definition", true, "Compass-U,V"},
+        {18, true, false, false, false, true, false, true, "Tilt Reconvert Definition", true, "Compass-U,V"},
+        // Models 19 and 20 name the third axis after a change only.
+        {19, false, false, false, false, true, false, true, "Tilt Reconvert Definition", true, "Compass-U,V"},
+        {19, true, false, false, false, true, false, true, "Tilt Reconvert Definition", true, "Compass-U,V,W"},
+        {20, false, false, false, false, true, false, true, "Tilt Reconvert Definition", true, "Compass-U,V"},
+        {20, true, false, false, false, true, false, true, "Tilt Reconvert Definition", true, "Compass-U,V,W"},
+    };
+    for (const auto& c : cases) {
+        const TReconvertDefinitionItems s = ReconvertDefinitionItems(static_cast<TLoggerType>(c.model), c.fromChange);
+        TReconvertDefinitionItems expected;
+        expected.LightVisible = c.light;
+        expected.SalinityVisible = c.salt;
+        expected.HeartVisible = c.heart;
+        expected.Recon3DVisible = c.recon3d;
+        expected.Recon3DCaption = QString::fromUtf8(c.caption3d);
+        expected.Recon2DVisible = c.recon2d;
+        expected.Recon2DCaption = QString::fromUtf8(c.caption2d);
+        expected.GpsVisible = c.gps;
+        expected.PositionVisible = c.position;
+        EXPECT_EQ(s, expected) << "model " << c.model << (c.fromChange ? " after a change" : " at start");
+    }
+}
+
 } // namespace

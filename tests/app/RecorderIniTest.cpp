@@ -1,4 +1,5 @@
 #include "app/RecorderIni.h"
+#include "core/GlobalVariables.h"
 #include "core/LoggerType.h"
 #include "platform/DateTime.h"
 
@@ -62,6 +63,19 @@ const QStringList oorXY =
     prefixed("OOR", {"UXDVMax", "UXDVMin", "UXUVMax", "UXUVMin", "UYDVMax", "UYDVMin", "UYUVMax", "UYUVMin"});
 const QStringList recon = prefixed("LastReconUserDef", {"StartNr", "EndNr", "StartDate", "StartTime"});
 const QStringList freeze = prefixed("FreezeDef", {"UseFreeze", "From", "To", "Temp"});
+
+TEST_F(RecorderIniTest, CurrentFileIsTheRecorderNameInTheTypeDataFolder) {
+    TypeDataDir = path("Kvo Brivo PU");
+    CurrentLogger->RecorderName = "M1234";
+    EXPECT_EQ(CurrentRecorderIniFileName(), path("Kvo Brivo PU/M1234.INI"));
+    TypeDataDir = path("Kvo Brivo PU") + "/";
+    EXPECT_EQ(CurrentRecorderIniFileName(), path("Kvo Brivo PU/M1234.INI"));
+    CurrentLogger->RecorderName.clear();
+    EXPECT_TRUE(CurrentRecorderIniFileName().isEmpty());
+    ResetCurrentLogger();
+    EXPECT_TRUE(CurrentRecorderIniFileName().isEmpty());
+    UseModel(KvoBrivoNr);
+}
 
 TEST_F(RecorderIniTest, KeySetPerModelGroup) {
     struct Case {

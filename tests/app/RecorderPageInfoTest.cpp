@@ -1,4 +1,8 @@
 #include "app/RecorderPageInfo.h"
+#include "core/CurrentLogger.h"
+#include "core/EstimateRecords.h"
+#include "recorder/Recorder.h"
+#include "sequence/EstimateReport.h"
 
 #include <gtest/gtest.h>
 
@@ -72,4 +76,41 @@ TEST(RecorderPageInfo, TextsAndPowerOnResetOverridesAGoodStatus) {
     EXPECT_EQ(info.Log, (QStringList{QStringLiteral("Recorder was in sleep mode"),
                                      QStringLiteral("Started but no measurements taken"),
                                      QStringLiteral("POR Fault")}));
+}
+
+TEST(RecorderPageInfo, InputFromTheCurrentRecorderReadsRegistersInsideTheImageOnly) {
+    CreateCurrentLogger({KvoBrivoNr});
+    CurrentLogger->SetLoggerType(KvoBrivoNr);
+    CurrentLogger->RecorderName = QStringLiteral("M1234");
+    ResetRecorder();
+    EstimateResults().NmsCalcResult.BatteryNow = 64;
+    EstimateResults().NmsCalcResult.UsedPercent = 12;
+
+    // No image yet: both registers read 0.
+    TRecorderPageInput in = RecorderPageInputNow();
+    EXPECT_EQ(in.DisplayName, CurrentLogger->GetDisplayName());
+    EXPECT_EQ(in.RecorderName, "M1234");
+    EXPECT_EQ(in.BatteryRemainingPercent, 64);
+    EXPECT_EQ(in.MemoryUsedPercent, 12);
+    EXPECT_EQ(in.ModeRegister, 0);
+    EXPECT_EQ(in.StatusRegister, 0);
+    EXPECT_FALSE(in.PorFault);
+
+    // An image that ends at register 46: the mode register, no status register.
+    CurrentRecorder().RidImage.assign(47, 0);
+    CurrentRecorder().RidImage[45] = 2;
+    EXPECT_EQ(RecorderPageInputNow().ModeRegister, 2);
+    EXPECT_EQ(RecorderPageInputNow().StatusRegister, 0);
+
+    CurrentRecorder().RidImage.assign(48, 0);
+    CurrentRecorder().RidImage[47] = 11;
+    CurrentRecorder().PorFault = true;
+    in = RecorderPageInputNow();
+    EXPECT_EQ(in.ModeRegister, 0);
+    EXPECT_EQ(in.StatusRegister, 11);
+    EXPECT_TRUE(in.PorFault);
+
+    ResetRecorder();
+    EstimateResults().NmsCalcResult = {};
+    ResetCurrentLogger();
 }

@@ -5,10 +5,14 @@
 #include "core/CurrentLogger.h"
 #include "core/SequenceServices.h"
 #include "platform/AppPaths.h"
+#include "recorder/Recorder.h"
 #include "sequence/NmsDefinition.h"
+#include "support/VirtualClock.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <tuple>
+#include <vector>
 
 namespace {
 
@@ -136,6 +140,117 @@ TEST_F(DefineSequenceTest, WizardModeAsksOrReusesTheMultiStartSequence) {
     NmsDefinition().MultiStartMode = true;
     EXPECT_TRUE(DefineMeasurementSequence(view, multi, -1));
     EXPECT_EQ(services.runs.size(), 1u); // no dialog
+}
+
+TEST_F(DefineSequenceTest, MenuDefinitionFollowsTheIntervalChoiceAndRemindsOnlyOnLine) {
+    const struct {
+        const char* name;
+        int choice;
+        bool online, dialogOk;
+        bool remind;
+        int runs;
+        bool multi;
+    } cases[] = {
+        {"stop", 0, true, true, false, 0, false},
+        {"unknown answer stops", 3, true, true, false, 0, false},
+        {"single, off-line", 1, false, true, false, 1, false},
+        {"single, on-line", 1, true, true, true, 1, false},
+        {"multiple, on-line", 2, true, true, true, 1, true},
+        {"multiple, cancelled", 2, true, false, false, 1, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        services.runs.clear();
+        services.answer = c.dialogOk;
+        CurrentRecorder().RecorderOnline = c.online;
+        EXPECT_EQ(DefineSequenceFromMenu(view, c.choice), c.remind);
+        ASSERT_EQ(services.runs.size(), static_cast<size_t>(c.runs));
+        if (c.runs)
+            EXPECT_EQ(services.runs[0].multi, c.multi);
+    }
+    CurrentRecorder().RecorderOnline = false;
+}
+
+TEST_F(DefineSequenceTest, ProgramAndStartDefinesBeforeItStarts) {
+    // The start's first step checks the data folder; refusing it here ends the start quietly.
+    view.ensureResult = false;
+    const struct {
+        const char* name;
+        int choice;
+        bool dialogOk;
+        int runs;
+        bool multi;
+        bool startReached;
+    } cases[] = {
+        {"stop", 0, true, 0, false, false},
+        {"single", 1, true, 1, false, true},
+        {"multiple", 2, true, 1, true, true},
+        {"another answer is single", 3, true, 1, false, true},
+        {"definition cancelled", 2, false, 1, true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        services.runs.clear();
+        services.answer = c.dialogOk;
+        view.ensured.clear();
+        EXPECT_FALSE(ProgramAndStartRecorder(view, c.choice));
+        ASSERT_EQ(services.runs.size(), static_cast<size_t>(c.runs));
+        if (c.runs)
+            EXPECT_EQ(services.runs[0].multi, c.multi);
+        EXPECT_EQ(view.ensured.size(), c.startReached ? 1 : 0);
+    }
+}
+
+TEST_F(DefineSequenceTest, RestartAsksTheStartThenDefinesWithoutTheDialog) {
+    VirtualClockScope clock; // now: 2024-03-15 10:00
+    view.ensureResult = false;
+    // 2024-03-15 is day 45366 after 1899-12-30; six minutes later is 10:06, 606 of 1440 minutes.
+    const double offered = 45366.0 + 606.0 / 1440;
+    const double chosen = 45367.5;
+    const struct {
+        const char* name;
+        bool askOk, defineOk;
+        bool defined, startReached;
+    } cases[] = {
+        {"start time cancelled", false, true, false, false},
+        {"definition refused: the previous one is not programmed", true, false, true, false},
+        {"defined, then started", true, true, true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        view.ensured.clear();
+        NmsDefinition().NmsMultiInterval = false;
+        double asked = 0;
+        std::vector<std::tuple<int, bool, double>> defined;
+        EXPECT_FALSE(RestartWithSameInterval(
+            view,
+            [&](TDateTime& Start) {
+                asked = static_cast<double>(Start);
+                Start = chosen;
+                return c.askOk;
+            },
+            [&](int Kind, bool Multi, TDateTime Start) {
+                defined.emplace_back(Kind, Multi, static_cast<double>(Start));
+                return c.defineOk;
+            }));
+        EXPECT_NEAR(asked, offered, 1e-9);
+        // Model 0 with a single interval: the plain dialog, kind 3.
+        if (c.defined)
+            EXPECT_EQ(defined, (std::vector<std::tuple<int, bool, double>>{{3, false, chosen}}));
+        else
+            EXPECT_TRUE(defined.empty());
+        EXPECT_EQ(view.ensured.size(), c.startReached ? 1 : 0);
+        EXPECT_TRUE(services.runs.empty()); // never the dialog itself
+    }
+
+    // Model 32 has no multiple-interval dialog: nothing is asked.
+    CreateCurrentLogger({PTFumaroNr});
+    CurrentLogger->SetLoggerType(PTFumaroNr);
+    NmsDefinition().NmsMultiInterval = true;
+    bool asked = false;
+    EXPECT_FALSE(RestartWithSameInterval(
+        view, [&](TDateTime&) { return asked = true; }, [](int, bool, TDateTime) { return true; }));
+    EXPECT_FALSE(asked);
 }
 
 } // namespace

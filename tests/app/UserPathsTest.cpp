@@ -1,4 +1,7 @@
+#include "app/MainWindowState.h"
 #include "app/UserPaths.h"
+#include "SettingsFixture.h"
+#include "core/GlobalVariables.h"
 #include "support/TestFiles.h"
 
 #include <QTemporaryDir>
@@ -84,6 +87,59 @@ TEST_F(UserPathsTest, UnwritableFileIsReported) {
     QString error;
     EXPECT_FALSE(WriteUserPaths(file, {{"/a"}, {"A"}, 0}, "/a", "A", &error));
     EXPECT_TRUE(error.contains(dir.filePath("blocked"))) << error.toStdString();
+}
+
+class PathDefinition : public SettingsFixture {};
+
+TEST_F(PathDefinition, TheDialogsChoiceComesBackIntoTheState) {
+    TMainWindowState state;
+    state.UserSubDir = false;
+    state.TypeDir = "/prog/Kvo Brivo PU";
+    state.DataPath = "/prog/Kvo Brivo PU/";
+    state.UserDataDir = "/data/mine";
+    state.UserPathIdentity = "Mine";
+    state.UserPathIndex = 2;
+    state.UserPathCount = 3;
+    TypeDataDir = "/prog/Kvo Brivo PU";
+    CurrentLogger->SetUserDirectory(true);
+    CurrentLogger->NoRecorder = false;
+
+    TPathDefinition paths = PathDefinitionFrom(state, KvoBrivoNr);
+    EXPECT_TRUE(paths.UserDirectory);
+    EXPECT_FALSE(paths.UserSubDir);
+    EXPECT_EQ(paths.TypeDir, "/prog/Kvo Brivo PU");
+    EXPECT_EQ(paths.TypeDataDir, "/prog/Kvo Brivo PU");
+    EXPECT_EQ(paths.DataPath, "/prog/Kvo Brivo PU/");
+    EXPECT_EQ(paths.UserDataDir, "/data/mine");
+    EXPECT_EQ(paths.UserPathIdentity, "Mine");
+    EXPECT_EQ(paths.UserPathIndex, 2);
+    EXPECT_EQ(paths.UserPathCount, 3);
+    EXPECT_TRUE(paths.RecorderLoaded);
+    EXPECT_EQ(paths.RecorderPrefix, "M"); // model 2's ID prefix
+    EXPECT_EQ(PathDefinitionFrom(state, KvoCTDNr).RecorderPrefix, "S");
+
+    // The default structure chosen; a data path without its separator gets one.
+    paths.UserDirectory = false;
+    paths.UserSubDir = true;
+    paths.TypeDataDir = "/other/type";
+    paths.DataPath = "/other/type";
+    paths.UserDataDir = "/data/theirs";
+    paths.UserPathIdentity = "Theirs";
+    paths.UserPathIndex = 0;
+    paths.UserPathCount = 4;
+    ApplyPathDefinition(paths, state);
+    EXPECT_FALSE(CurrentLogger->UserDirectory());
+    EXPECT_TRUE(state.UserSubDir);
+    EXPECT_EQ(TypeDataDir, "/other/type");
+    EXPECT_EQ(state.DataPath, "/other/type/");
+    EXPECT_EQ(state.UserDataDir, "/data/theirs");
+    EXPECT_EQ(state.UserPathIdentity, "Theirs");
+    EXPECT_EQ(state.UserPathIndex, 0);
+    EXPECT_EQ(state.UserPathCount, 4);
+    EXPECT_EQ(state.TypeDir, "/prog/Kvo Brivo PU"); // the dialog does not move the type folder
+
+    CurrentLogger->NoRecorder = true;
+    EXPECT_FALSE(PathDefinitionFrom(state, KvoBrivoNr).RecorderLoaded);
 }
 
 } // namespace

@@ -198,6 +198,47 @@ TEST(ViewCommandsTest, RegisterViewsWriteMissingDumpsAndShowTheComparisonOnlyWit
     }
 }
 
+TEST(ViewCommandsTest, DownloadViewsAddTheDumpInProductionWritingItOnlyWhenMissing) {
+    const struct {
+        const char* name;
+        bool production, dumpThere;
+        bool written;
+        QStringList viewed;
+    } cases[] = {
+        {"outside production", false, false, false, {"12T1234.RDT"}},
+        {"production, no dump yet", true, false, true, {"12T1234.RDT", "12T1234.RDR"}},
+        {"production, dump there", true, true, false, {"12T1234.RDT", "12T1234.RDR"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        const QString rid = dir.filePath("12T1234.RID");
+        if (c.dumpThere)
+            WriteFileBytes(dir.filePath("12T1234.RDR"), QByteArray("kept"));
+        bool written = false;
+        QStringList viewed;
+        RunDownloadViews(rid, ".RDT", ".RDR", c.production, [&] { written = true; },
+                         [&](const QString& f) { viewed << QFileInfo(f).fileName(); });
+        EXPECT_EQ(written, c.written);
+        EXPECT_EQ(viewed, c.viewed);
+    }
+}
+
+TEST(ViewCommandsTest, DataTrendOpensTheNumberedCopyWhenThereIsOne) {
+    const struct {
+        bool numbered;
+        const char* copy;
+        const char* expected;
+    } cases[] = {
+        {false, "", "/d/12T1234.MID"},
+        {false, "/d/12T1234_3.DAT", "/d/12T1234.MID"}, // a name left from an earlier copy
+        {true, "", "/d/12T1234.MID"},
+        {true, "/d/12T1234_3.DAT", "/d/12T1234_3.DAT"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(DataTrendFileName(c.numbered, c.copy, "/d/12T1234.MID"), c.expected) << c.numbered << c.copy;
+}
+
 class RegisterViewsFixture : public SettingsFixture {};
 
 // Without a measurement file the views show the dumps beside the recorder file's base; the

@@ -10,6 +10,7 @@
 #include "app/DataViewOpener.h"
 #include "app/MidDecoding.h"
 #include "app/MenuRules.h"
+#include "app/MenuInputs.h"
 #include "app/PortCommands.h"
 #include "app/BackupRestore.h"
 #include "app/ProductionTest.h"
@@ -17,9 +18,9 @@
 #include "app/ProductionCommands.h"
 #include "app/RecorderFiles.h"
 #include "app/RecorderType.h"
+#include "app/RecorderPageInfo.h"
 #include "app/ViewCommands.h"
 #include "app/SettingsCommands.h"
-#include "sequence/EstimateReport.h"
 #include "services/ui/ScreenCapture.h"
 #include "core/ui/ChildWindows.h"
 #include "core/ui/ShellOpenFile.h"
@@ -32,6 +33,7 @@
 #include <QTextCursor>
 #include <QToolButton>
 #include "app/StartUp.h"
+#include "app/StartState.h"
 #include "app/ui/AskUserRemember.h"
 #include "app/ui/TableChild1.h"
 #include "app/ui/WizardSimple.h"
@@ -99,8 +101,6 @@
 
 namespace {
 
-constexpr int ProductionModeValue = 38;
-
 // Runs f on the GUI thread: directly there, queued from a worker (the caller does not wait).
 template <typename F> void onGuiThread(QObject* target, F f) {
     if (QThread::currentThread() == target->thread())
@@ -109,14 +109,6 @@ template <typename F> void onGuiThread(QObject* target, F f) {
         QMetaObject::invokeMethod(target, std::move(f), Qt::QueuedConnection);
 }
 
-TLoggerType currentModel() { return CurrentLogger ? CurrentLogger->GetLoggerType() : KvoBrivoNr; }
-
-bool isModel(TLoggerType model, std::initializer_list<int> models) {
-    for (int m : models)
-        if (static_cast<int>(model) == m)
-            return true;
-    return false;
-}
 
 struct TKindItem {
     int kind;
@@ -194,9 +186,9 @@ public:
     bool ViewAfterRetrieval() override { return ViewAfterConversion.AfterRetrieval; }
     bool MultiStartMode() override { return NmsDefinition().MultiStartMode; }
     void SetMultiStartMode(bool On) override { NmsDefinition().MultiStartMode = On; }
-    QString MultiStartConfirmText() override { return f.multiStartConfirmText(); }
-    QString StartConfirmText() override { return f.startConfirmText(); }
-    bool StartRecorderNms() override { return f.startRecorderNms(); }
+    QString MultiStartConfirmText() override { return StartSequenceConfirmText(true); }
+    QString StartConfirmText() override { return StartSequenceConfirmText(false); }
+    bool StartRecorderNms() override { return RunStartRecorderNms(*this); }
 
     // IRecorderFilesView
     TMainWindowState& WindowState() override { return f.State; }
@@ -224,7 +216,7 @@ public:
     }
 
     // IStartupQuestionView
-    bool HasConnectionWizard() override { return f.hasConnectionWizard(); }
+    bool HasConnectionWizard() override { return true; }
     void WriteStartupValue(int Value) override {
         f.Reg().WriteInteger(QStringLiteral("Connection Wizard"), QStringLiteral("Startup"), Value);
     }
@@ -314,91 +306,37 @@ bool TMainForm::FormCreate(QString* ErrorText) {
     if (QAction* import = Action(QStringLiteral("BrowseforImport")))
         import->setText(ImportBrowseCaption(EditionIndex));
 
-    EventLog::Write(QStringLiteral("Started ") + EditionName(EditionIndex));
-    SetDefaultMultiIntervals();
-    SetDefaultChannelCaptions();
-    if (CurrentLogger)
-        CurrentLogger->NoRecorder = true;
-    State.AppIniFileName.clear();
-
     RecentRecorders.Clear();
-    State.RecentMeasurements.Clear();
     ImportHistory.Clear();
     RecentSoundFiles.Clear();
-
-    State.NmsDir = State.ApplicationDir + QStringLiteral("/NMS");
-    State.RbdDir = State.ApplicationDir + QStringLiteral("/RBD");
-    for (const QString& folder : {State.NmsDir, State.RbdDir})
-        if (auto error = CreateFolderError(folder))
-            return fail(*error);
-    State.TemplateListFile = State.ApplicationDir + QStringLiteral("/Templets.INI");
-    State.TypeDir = TypeDataDir = State.ApplicationDir;
-    ::SetDataPath(State, State.ApplicationDir);
-    if (CurrentLogger) {
-        CurrentLogger->RecorderName.clear();
-        CurrentLogger->SetSequenceNumber(0);
-    }
-    State.Files.SeqNr = 0;
-    State.UserDataDir = State.DataPath;
-
-    // The sequence definition starts now, with its defaults; the conversion counts from there.
-    const TDateTime now = Now();
-    NmsDefinition().NmsStartDate = NmsDefinition().NmsLastStartDate =
-        static_cast<double>(static_cast<long long>(now));
-    NmsDefinition().NmsStartTime = NmsDefinition().NmsLastStartTime = now - NmsDefinition().NmsStartDate;
-    SetDefaultNmsSettings();
-    ConversionSettings().ReconvertStart.Date = NmsDefinition().NmsStartDate;
-    ConversionSettings().ReconvertStart.Time = NmsDefinition().NmsStartTime;
-    SetDefaultGpsMultiIntervals();
-
-    // The stored model; a value outside the table or a model the edition does not allow gives
-    // the edition's first model.
-    const int nr = registry_->ReadInteger(QStringLiteral("Recorder"), QStringLiteral("Nr"), DefaultRecorderNr(EditionIndex));
-    if (CurrentLogger)
-        CurrentLogger->SetLoggerType(ModelFromRegistryNr(nr));
-    ProductionMode = registry_->ReadInteger(QStringLiteral("Mode"), QStringLiteral("M"), 99) == ProductionModeValue ||
-                     ProductionSwitchInArguments(arguments_);
-
-    const TLoggerType model = currentModel();
+    if (auto error = PrepareStartState(State))
+        return fail(*error);
+    const bool productionMode = TakeStartModel(*registry_, arguments_);
+    const TLoggerType model = CurrentModel();
     QString error;
     if (!loadTypeSettings(&error))
         return fail(error);
 
-    RetrieveUserByteCount = LoggerTypeTable[model].MemoryBytes;
-    CurrentRecorder().RetrieveUserDefined = false;
-    ConversionSettings().ConvertRange.ToMeasurement = LoggerTypeTable[model].MemoryMeasurements;
-    ConversionSettings().ConvertRange.FromMeasurement = 1;
-
     if (QMenu* production = Menu(QStringLiteral("ProductionMenu")))
-        production->menuAction()->setVisible(ProductionMode);
-    if (ProductionMode)
+        production->menuAction()->setVisible(productionMode);
+    if (productionMode)
         TF9::AddMenuItem(LogFiles1);
     // The production line test's keys work in production mode only.
     for (const char* name : {"RecorderF12Test", "RecorderF8"})
         if (QAction* a = Action(QString::fromLatin1(name)))
-            a->setEnabled(ProductionMode);
+            a->setEnabled(productionMode);
 
     for (int panel : {0, 1, 2, 4})
         panels_[panel]->clear();
     ShowPortStatus();
-    sizeImagesForModel(model);
+    SizeImagesForModel(model);
     applyModelMenus(model, false);
     UpdateCaption();
-
-    SetDefaultRfSettings();
-    FillTcdSetDefaults();
-    if (CurrentLogger)
-        CurrentLogger->Firmware = LoggerFirmwareWithoutRecorder(model);
-    ConversionSettings().DisableFutureTimestamps = true;
+    FinishStartState(model);
     return true;
 }
 
-// --- The start, and hooks of later work -----------------------------------------------------
-// The wizards come with the wizards; their items stay disabled until then.
-
-QString TMainForm::multiStartConfirmText() const { return StartSequenceConfirmText(true); }
-QString TMainForm::startConfirmText() const { return StartSequenceConfirmText(false); }
-bool TMainForm::startRecorderNms() { return RunStartRecorderNms(*commandView_); }
+// --- The hooks of the wizards ----------------------------------------------------------------
 
 IRecorderShellView& TMainForm::CommandView() { return *commandView_; }
 
@@ -422,7 +360,6 @@ void TMainForm::RepeatWizard(const QString& WizardName) {
         },
         Qt::QueuedConnection);
 }
-bool TMainForm::hasConnectionWizard() const { return true; }
 void TMainForm::runConnectionWizard() {
     const bool cable = VornComCable;
     if (!CurrentRecorder().RecorderOnline) {
@@ -446,17 +383,7 @@ void TMainForm::runConnectionWizard() {
         ConnectRecorderSession(CommandView(), option, 0);
         return CurrentRecorder().RecorderOnline;
     };
-    s.PageInput = [] {
-        TRecorderPageInput in;
-        in.DisplayName = CurrentLogger->GetDisplayName();
-        in.RecorderName = CurrentLogger->RecorderName;
-        in.BatteryRemainingPercent = EstimateResults().NmsCalcResult.BatteryNow;
-        in.MemoryUsedPercent = EstimateResults().NmsCalcResult.UsedPercent;
-        in.ModeRegister = CurrentRecorder().RidImage.size() > 45 ? CurrentRecorder().RidImage[45] : 0;
-        in.StatusRegister = CurrentRecorder().RidImage.size() > 47 ? CurrentRecorder().RidImage[47] : 0;
-        in.PorFault = CurrentRecorder().PorFault;
-        return in;
-    };
+    s.PageInput = [] { return RecorderPageInputNow(); };
     s.Disconnect = [this] {
         uint8_t option = 0;
         PutRecorderInSleepMode(CommandView(), option, 0);
@@ -466,15 +393,7 @@ void TMainForm::runConnectionWizard() {
         RetrieveAndConvertData(CommandView(), showReports, 0);
     };
     s.ProgramAndStart = [this] {
-        const int choice = TSingleOrMultipleInterval::Execute(currentModel(), this);
-        if (choice == 0)
-            return;
-        // Only "Multiple recording intervals" asks for the multiple-interval dialogs.
-        int multi = choice == 2 ? 1 : 0;
-        if (::DefineMeasurementSequence(CommandView(), multi, 0)) {
-            uint8_t option = 0;
-            ConfirmAndStartRecorder(CommandView(), option, 0);
-        }
+        ProgramAndStartRecorder(CommandView(), TSingleOrMultipleInterval::Execute(CurrentModel(), this));
     };
     s.Restart = [this] { restartWithSameInterval(); };
     s.FindUsbDevices = [] { return LibusbxPro()->FindDevices(RecorderUsbVendorId, RecorderUsbProductId); };
@@ -491,17 +410,16 @@ void TMainForm::runConnectionWizard() {
 }
 
 void TMainForm::restartWithSameInterval() {
-    const int kind = SelectNmsFormClass();
-    if (*NmsFormClassName(kind, NmsDefinition().NmsMultiInterval) == '\0')
-        return;
-    QDateTime start = ToQDateTime(Now() + 6.0 / (24 * 60));
-    if (!TNMSDateTime::Execute(start, this))
-        return;
-    // A refused definition stores nothing: starting then would program the previous one.
-    if (!ExecuteNmsFormUnattended(kind, NmsDefinition().NmsMultiInterval, FromQDateTime(start)))
-        return;
-    uint8_t option = 0;
-    ConfirmAndStartRecorder(CommandView(), option, 0);
+    RestartWithSameInterval(
+        CommandView(),
+        [this](TDateTime& Start) {
+            QDateTime start = ToQDateTime(Start);
+            if (!TNMSDateTime::Execute(start, this))
+                return false;
+            Start = FromQDateTime(start);
+            return true;
+        },
+        [](int Kind, bool Multi, TDateTime Start) { return ExecuteNmsFormUnattended(Kind, Multi, Start); });
 }
 
 // --- Menus ----------------------------------------------------------------------------------
@@ -791,11 +709,7 @@ void TMainForm::buildOtherMenus() {
     connect(Action(QStringLiteral("SimpleWizard1")), &QAction::triggered, this, [this] { runConnectionWizard(); });
     Action(QStringLiteral("InsertNewConstants"))->setToolTip(QStringLiteral("RID+NCT -> RBN -> Recorder"));
     connect(wiz, &QMenu::aboutToShow, this, [this] {
-        TWizardsMenuInput in;
-        in.Model = currentModel();
-        in.Online = CurrentRecorder().RecorderOnline;
-        in.Production = ProductionMode;
-        for (const TWizardsMenuItem& item : Wizards1Click(in)) {
+        for (const TWizardsMenuItem& item : Wizards1Click(WizardsMenuInputNow())) {
             QAction* a = Action(item.Name);
             a->setText(item.Caption);
             a->setVisible(item.Visible);
@@ -848,7 +762,7 @@ void TMainForm::buildOtherMenus() {
                     QStringLiteral("Conductivity Optimization + Calculate New Constants"), true),
             &QAction::triggered, this, optimise);
     connect(addItem(production, QStringLiteral("ARCNewRBD1"), QStringLiteral("ARC > New RBD"), true),
-            &QAction::triggered, this, [] { RunArcNewRbdCommand(SelectArcFiles(), currentModel()); });
+            &QAction::triggered, this, [] { RunArcNewRbdCommand(SelectArcFiles(), CurrentModel()); });
     SetArcFileSelector([] {
         return QFileDialog::getOpenFileNames(QApplication::activeWindow(), QStringLiteral("Select ARC files"),
                                              QString(), QStringLiteral("ARC files (*.ARC)"));
@@ -872,32 +786,25 @@ void TMainForm::buildStatusBar() {
     panels_[3]->setText(QStringLiteral("---"));
 }
 
-// The conversion-definition items of a model. A change hides some that a start shows (the
-// salinity item for model 25, the three-axis caption of models 19 and 20).
+// The conversion-definition items of a model (MenuRules).
 void TMainForm::applyModelMenus(TLoggerType Model, bool FromChange) {
+    const TReconvertDefinitionItems items = ReconvertDefinitionItems(Model, FromChange);
     const auto show = [this](const char* name, bool visible) {
         if (QAction* a = Action(QString::fromLatin1(name)))
             a->setVisible(visible);
     };
-    show("ReconLightDef", isModel(Model, {22}));
-    show("ReconSaltDef", FromChange ? isModel(Model, {6, 10}) : isModel(Model, {6, 10, 25}));
-    show("ReconHeartDef", isModel(Model, {23, 26, 29}));
+    show("ReconLightDef", items.LightVisible);
+    show("ReconSaltDef", items.SalinityVisible);
+    show("ReconHeartDef", items.HeartVisible);
     QAction* recon3d = Action(QStringLiteral("EditRecon3D"));
-    const bool has3d = isModel(Model, {8, 17, 18, 19, 20});
-    recon3d->setVisible(has3d);
-    recon3d->setText(isModel(Model, {8}) ? QStringLiteral("3D Reconvert Definition") : QStringLiteral("Tilt Reconvert Definition"));
+    recon3d->setVisible(items.Recon3DVisible);
+    recon3d->setText(items.Recon3DCaption);
     QAction* recon2d = Action(QStringLiteral("EditRecon2D"));
-    recon2d->setVisible(isModel(Model, {11, 12, 14, 18, 19, 20}));
-    if (isModel(Model, {11, 14}))
-        recon2d->setText(QStringLiteral("Pitch & Roll"));
-    else if (isModel(Model, {12}))
-        recon2d->setText(QStringLiteral("Compass-X,Y"));
-    else if (FromChange && isModel(Model, {19, 20}))
-        recon2d->setText(QStringLiteral("Compass-U,V,W"));
-    else if (isModel(Model, {18, 19, 20}))
-        recon2d->setText(QStringLiteral("Compass-U,V"));
-    show("EditReconGPS", isModel(Model, {7}));
-    show("Position", isModel(Model, {18, 19, 20}));
+    recon2d->setVisible(items.Recon2DVisible);
+    if (!items.Recon2DCaption.isEmpty())
+        recon2d->setText(items.Recon2DCaption);
+    show("EditReconGPS", items.GpsVisible);
+    show("Position", items.PositionVisible);
 }
 
 // --- Menu opening -----------------------------------------------------------------------------
@@ -905,12 +812,7 @@ void TMainForm::applyModelMenus(TLoggerType Model, bool FromChange) {
 int TMainForm::childCount() const { return static_cast<int>(Workspace->subWindowList().size()); }
 
 void TMainForm::File1Click() {
-    TFileMenuInput in;
-    in.ChildWindowCount = childCount();
-    in.RecorderFileLoaded = CurrentLogger && !CurrentLogger->NoRecorder;
-    in.RecorderOnline = CurrentRecorder().RecorderOnline;
-    in.SequenceNumber = CurrentLogger ? CurrentLogger->SequenceNumber : 0;
-    const TFileMenuState s = ::File1Click(in);
+    const TFileMenuState s = ::File1Click(FileMenuInputNow(childCount()));
     const auto apply = [this](const char* name, bool enabled) {
         QAction* a = Action(QString::fromLatin1(name));
         // Items whose command belongs to later work stay disabled whatever the rule says.
@@ -924,14 +826,14 @@ void TMainForm::File1Click() {
 }
 
 void TMainForm::Settings1Click() {
-    const TSettingsMenuState s = ::Settings1Click({currentModel(), CurrentRecorder().RecorderOnline, ProductionMode});
+    const TSettingsMenuState s = ::Settings1Click(SettingsMenuInputNow());
     Action(QStringLiteral("SettingsDirectories1"))->setEnabled(s.DirectoriesEnabled);
     Action(QStringLiteral("Communication1"))->setVisible(s.CommunicationVisible);
     Action(QStringLiteral("Options1"))->setEnabled(HasViewHook(TViewHook::Update1Click));
 }
 
 void TMainForm::Preferences1Click() {
-    const TLoggerType m = currentModel();
+    const TLoggerType m = CurrentModel();
     const uint8_t fw = CurrentLogger ? CurrentLogger->Firmware : 1;
     QAction* battCalc = Action(QStringLiteral("SetBattCalc"));
     battCalc->setVisible(BattCalcItemVisible(m, CurrentRecorder().RecorderOnline, EditionIndex, fw));
@@ -941,7 +843,7 @@ void TMainForm::Preferences1Click() {
 }
 
 void TMainForm::Recorder1Click() {
-    const TRecorderMenuState s = ::Recorder1Click({currentModel(), CurrentRecorder().RecorderOnline, Form2.CommBusy.load()});
+    const TRecorderMenuState s = ::Recorder1Click(RecorderMenuInputNow());
     const auto apply = [this](const char* name, const TMenuItemState& st, bool implemented) {
         QAction* a = Action(QString::fromLatin1(name));
         a->setVisible(st.Visible);
@@ -961,16 +863,7 @@ void TMainForm::Recorder1Click() {
 }
 
 void TMainForm::DataTrend1Click() {
-    TDataTrendMenuInput in;
-    in.Model = currentModel();
-    if (CurrentLogger) {
-        in.Firmware = CurrentLogger->Firmware;
-        in.TVariantActive = CurrentLogger->IsTVariant();
-        in.HasInnerTemperature = CurrentLogger->HasInnerTemperature();
-    }
-    in.AccBinTempCorrection = CurrentRecorder().AccBinTempCorrection;
-    in.MagBinTempCorrection = CurrentRecorder().MagBinTempCorrection;
-    const TDataTrendMenuState s = ::DataTrend1Click(in);
+    const TDataTrendMenuState s = ::DataTrend1Click(DataTrendMenuInputNow());
     for (const auto& [kind, menu] : dataTrendMenus_) {
         menu->menuAction()->setVisible(s.Visible[kind]);
         // "Current" needs the chart window's opener.
@@ -1055,7 +948,7 @@ void TMainForm::refreshRecentMenu(const QString& Prefix) {
 // --- Status and caption -------------------------------------------------------------------------
 
 void TMainForm::ShowPortStatus() {
-    const QString text = PortPanelText(currentModel(), ProductionMode, Form2.ComPort() != nullptr, Form2.ComPortNumber);
+    const QString text = PortPanelText(CurrentModel(), ProductionMode, Form2.ComPort() != nullptr, Form2.ComPortNumber);
     onGuiThread(this, [this, text] { panels_[3]->setText(text); });
 }
 
@@ -1151,14 +1044,8 @@ void TMainForm::WriteAppSettings() {
         reportSettingsError(error);
 }
 
-QString TMainForm::recorderIniFileName() const {
-    if (!CurrentLogger || CurrentLogger->RecorderName.isEmpty())
-        return {};
-    return CurrentLogger->GetIniFileName();
-}
-
 void TMainForm::ReadRecorderIni() {
-    const QString file = recorderIniFileName();
+    const QString file = CurrentRecorderIniFileName();
     if (file.isEmpty())
         return;
     QString error;
@@ -1169,7 +1056,7 @@ void TMainForm::ReadRecorderIni() {
 }
 
 QString TMainForm::WriteRecorderIni() {
-    const QString file = recorderIniFileName();
+    const QString file = CurrentRecorderIniFileName();
     if (file.isEmpty())
         return {};
     TRecorderIniWindow window;
@@ -1182,14 +1069,14 @@ QString TMainForm::WriteRecorderIni() {
 }
 
 void TMainForm::ReadSeqReconNr() {
-    const QString file = recorderIniFileName();
+    const QString file = CurrentRecorderIniFileName();
     QString error;
     if (!file.isEmpty() && !::ReadSeqReconNr(file, &error))
         reportSettingsError(error);
 }
 
 void TMainForm::WriteConversionStatistics() {
-    const QString file = recorderIniFileName();
+    const QString file = CurrentRecorderIniFileName();
     QString error;
     if (!file.isEmpty() && !::WriteConversionStatistics(file, &error))
         reportSettingsError(error);
@@ -1202,14 +1089,6 @@ QString TMainForm::archiveConvertedFiles() {
 }
 
 // --- Model change -------------------------------------------------------------------------------
-
-void TMainForm::sizeImagesForModel(TLoggerType Model) {
-    ResizeMemoryImages(Model);
-    SizeIoBuffer(Model);
-    if (CurrentRecorder().MidImage.size() > 1)
-        CurrentRecorder().MidImage[1] = 1;
-    Form2.ComBaudRate = static_cast<int32_t>(LoggerTypeTable[Model].Baud);
-}
 
 bool TMainForm::loadTypeSettings(QString* ErrorText) {
     TAppWindowSettings window = appWindowSettings();
@@ -1236,23 +1115,18 @@ bool TMainForm::loadTypeSettings(QString* ErrorText) {
 
 void TMainForm::ChangeRecorderType(TLoggerType TypeIndex, bool CloseChildren) {
     auto change = [this, TypeIndex, CloseChildren] {
-        if (!CurrentLogger)
-            return;
-        // The model the change would end on: a model the edition does not allow is the first
-        // allowed one, which may be the current model already.
-        const auto target = EffectiveRecorderType(TypeIndex);
-        if (!target || *target == CurrentLogger->GetLoggerType())
-            return;
-        const TLoggerType model = *target;
-        // The new folders first, so a failure changes nothing.
-        if (auto error = CreateFolderError(TypeDirFor(model))) {
-            VornMessageBox(*error, QString(), MB_OK | MB_ICONERROR);
+        const TRecorderTypeChange plan = PlanRecorderTypeChange(TypeIndex);
+        if (!plan.Error.isEmpty()) {
+            VornMessageBox(plan.Error, QString(), MB_OK | MB_ICONERROR);
             return;
         }
+        if (!plan.Model)
+            return;
+        const TLoggerType model = *plan.Model;
         if (CloseChildren)
             Workspace->closeAllSubWindows();
         CurrentLogger->SetLoggerType(model);
-        ComBoxWizardTitle = LoggerPowerCycle[model] ? QStringLiteral("Cable Connection") : QStringLiteral("Com Box Connection");
+        ComBoxWizardTitle = ComBoxWizardTitleFor(model);
         if (Form2.PortPowered) {
             CloseComPort();
             panels_[2]->setText(QStringLiteral("     "));
@@ -1262,17 +1136,10 @@ void TMainForm::ChangeRecorderType(TLoggerType TypeIndex, bool CloseChildren) {
         QString error;
         if (!loadTypeSettings(&error))
             VornMessageBox(error, QString(), MB_OK | MB_ICONERROR);
-        State.RecentMeasurements.Clear();
+        ResetStateForNewModel(State, *registry_, model);
         refreshRecentMenu(QStringLiteral("LM"));
-        UpdateCaption();
-        sizeImagesForModel(model);
         panels_[1]->clear();
-        WriteRecorderTypeToRegistry(*registry_, model);
-        State.NumberedCopy = {};
-        NmsDefinition().MultiStartMode = false;
-        ResetModelDependentSettings(model);
         applyModelMenus(model, true);
-        State.Files.MidFileName.clear();
         UpdateCaption();
     };
     // A worker waits until the model has changed: what it does next depends on it.
@@ -1283,20 +1150,9 @@ void TMainForm::ChangeRecorderType(TLoggerType TypeIndex, bool CloseChildren) {
 }
 
 bool TMainForm::SelectRecorderType(int Mode) {
-    if (Mode == -1 && (CurrentRecorder().RecorderOnline || NmsDefinition().MultiStartMode))
-        return true;
-    TLoggerType model = currentModel();
-    if (!NewRecForm().SelectType(model))
-        return false;
-    if (Mode == -1 && model == currentModel())
-        return true;
-    ChangeRecorderType(model, true);
-    RidCrcTest = true;
-    RidCompareTest = true;
-    DataEchoCheck = true;
-    DataEchoReadBack = true;
-    CurrentRecorder().NoDataToRetrieve = false;
-    return true;
+    return RunRecorderTypeSelection(
+        Mode, CurrentModel(), [](TLoggerType& Model) { return NewRecForm().SelectType(Model); },
+        [this](TLoggerType Model) { ChangeRecorderType(Model, true); });
 }
 
 // --- Text children --------------------------------------------------------------------------------
@@ -1350,7 +1206,7 @@ void TMainForm::closeEvent(QCloseEvent* event) {
     in.RecorderOnline = CurrentRecorder().RecorderOnline;
     in.LegacyProtocol = CurrentRecorder().LegacyProtocol;
     in.PortPowered = Form2.PortPowered;
-    in.Model = currentModel();
+    in.Model = CurrentModel();
     in.EditionName = EditionName(EditionIndex);
     // Running online frames stop polling before the port closes, save their tables and give
     // the menu back while the window is whole.
@@ -1362,7 +1218,7 @@ void TMainForm::closeEvent(QCloseEvent* event) {
     // FormClose: the settings file and the registry values.
     WriteAppSettings();
     if (CurrentLogger)
-        WriteRecorderTypeToRegistry(*registry_, currentModel());
+        WriteRecorderTypeToRegistry(*registry_, CurrentModel());
     event->accept();
 }
 
@@ -1383,11 +1239,7 @@ void TMainForm::RecorderStartNewMeasSeqExecute() {
 }
 
 void TMainForm::SetStartTime1Click() {
-    // Only "Multiple recording intervals" asks for the multiple-interval dialogs.
-    int multi = MultiFromIntervalChoice(TSingleOrMultipleInterval::Execute(currentModel(), this));
-    if (multi < 0)
-        return;
-    if (::DefineMeasurementSequence(*commandView_, multi, 0) && CurrentRecorder().RecorderOnline)
+    if (DefineSequenceFromMenu(*commandView_, TSingleOrMultipleInterval::Execute(CurrentModel(), this)))
         VornMessageBox(QStringLiteral("To start the recorder choose: <Recorder\\Start New Measurement Sequence>"),
                        QStringLiteral("Remember!"), MB_OK | MB_ICONINFORMATION);
 }
@@ -1441,13 +1293,13 @@ void TMainForm::SettingsConnectDefinitionExecute() {
 
 void TMainForm::SettingsBattcalcExecute() {
     const std::optional<bool> reduced =
-        BattCalcReducedMode(currentModel(), CurrentRecorder().RecorderOnline, !CurrentLogger || CurrentLogger->NoRecorder);
+        BattCalcReducedMode(CurrentModel(), CurrentRecorder().RecorderOnline, !CurrentLogger || CurrentLogger->NoRecorder);
     if (reduced)
         TDefCalcForm::Execute(*reduced, this);
 }
 
 void TMainForm::SettingsComParametersExecute() {
-    const bool ok = LoggerPowerCycle[currentModel()] ? EditMrlCommunicationParameters() : EditCommunicationParameters();
+    const bool ok = LoggerPowerCycle[CurrentModel()] ? EditMrlCommunicationParameters() : EditCommunicationParameters();
     if (ok)
         WriteAppSettings();
 }
@@ -1501,7 +1353,7 @@ void TMainForm::LI1Click(int N) {
 
 void TMainForm::ViewDataTrendAndTableExecute(int Kind) {
     const TNumberedCopyState& copy = State.NumberedCopy;
-    ::ViewDataFile(copy.NumberedCopy && !copy.FileName.isEmpty() ? copy.FileName : State.Files.MidFileName, Kind);
+    ::ViewDataFile(DataTrendFileName(copy.NumberedCopy, copy.FileName, State.Files.MidFileName), Kind);
 }
 
 // --- View and print -------------------------------------------------------------------------------
@@ -1527,11 +1379,7 @@ QMdiSubWindow* TMainForm::activeChild() const {
 }
 
 void TMainForm::View1Click() {
-    TViewMenuInput in;
-    in.Model = currentModel();
-    in.RecorderLoaded = CurrentLogger && !CurrentLogger->NoRecorder;
-    in.SequenceNumber = CurrentLogger ? CurrentLogger->SequenceNumber : 0;
-    const TViewMenuState s = ::View1Click(in);
+    const TViewMenuState s = ::View1Click(ViewMenuInputNow());
     for (const char* name : {"ViewRIT", "ViewRDT", "ViewRecorderCalibrationInformation"})
         if (QAction* a = Action(QString::fromLatin1(name)))
             a->setEnabled(s.RecorderInfoEnabled && a->property("implemented").toBool());
@@ -1544,24 +1392,18 @@ void TMainForm::View1Click() {
 
 void TMainForm::ViewRecorderDownloadSNMSExecute() {
     const QString rid = State.Files.RidFileName;
-    ViewTextFile(ReplaceFileExt(rid, QStringLiteral(".RDT")), false);
-    if (!ProductionMode)
-        return;
-    const QString rdr = ReplaceFileExt(rid, QStringLiteral(".RDR"));
-    if (!QFileInfo::exists(rdr))
-        WriteRdrFile(rid, static_cast<uint16_t>(State.Files.SeqNr), false);
-    ViewTextFile(rdr, false);
+    const int seqNr = State.Files.SeqNr;
+    RunDownloadViews(
+        rid, QStringLiteral(".RDT"), QStringLiteral(".RDR"), ProductionMode,
+        [rid, seqNr] { WriteRdrFile(rid, static_cast<uint16_t>(seqNr), false); },
+        [this](const QString& File) { ViewTextFile(File, false); });
 }
 
 void TMainForm::ViewDownloadDefinitionExecute() {
     const QString mid = State.Files.MidFileName;
-    ViewTextFile(ReplaceFileExt(mid, QStringLiteral(".MDT")), false);
-    if (!ProductionMode)
-        return;
-    const QString mdr = ReplaceFileExt(mid, QStringLiteral(".MDR"));
-    if (!QFileInfo::exists(mdr))
-        WriteMdrFile(mid);
-    ViewTextFile(mdr, false);
+    RunDownloadViews(
+        mid, QStringLiteral(".MDT"), QStringLiteral(".MDR"), ProductionMode, [mid] { WriteMdrFile(mid); },
+        [this](const QString& File) { ViewTextFile(File, false); });
 }
 
 void TMainForm::FilePrint1Execute() {

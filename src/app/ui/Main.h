@@ -2,8 +2,9 @@
 // The program's frame window: menus and actions, the workspace for child windows and the
 // status bar. It holds the working state of the current model (TMainWindowState) and answers
 // what the recorder logic asks of it through the small seams (ShellWindow, SequenceWizards,
-// DataFolders, CurrentFiles, RecorderSettingsFiles). The rules live in src/app
-// (MenuRules, MainWindowState, RecorderCommands, PortCommands, RecorderType); this class
+// DataFolders, CurrentFiles, RecorderSettingsFiles). The rules and commands live in src/app
+// (MenuRules with MenuInputs, MainWindowState, StartState, RecorderType, RecorderCommands,
+// PortCommands, SequenceCommands, ViewCommands ...): a handler asks the user, calls them and
 // copies their answers onto widgets.
 #include "app/AppSettings.h"
 #include "app/MainWindowState.h"
@@ -127,15 +128,9 @@ private:
     // The window's fields the application settings file keeps, and back.
     TAppWindowSettings appWindowSettings() const;
     void takeAppWindowSettings(const TAppWindowSettings& Window);
-    // The current recorder's settings file; empty without a recorder.
-    QString recorderIniFileName() const;
     QString archiveConvertedFiles();
 
-    // --- The start (its texts and the start itself) and the hooks of the wizards ---------------
-    QString multiStartConfirmText() const;
-    QString startConfirmText() const;
-    bool startRecorderNms();
-    bool hasConnectionWizard() const;
+    // --- The hooks of the wizards ------------------------------------------------------------
     void runConnectionWizard();
     // The Recorder page's "Restart recorder with the same sampling interval".
     void restartWithSameInterval();
@@ -155,7 +150,6 @@ private:
     void refreshRecentMenu(const QString& Prefix);
     TRecentList* recentList(const QString& Prefix);
     bool loadTypeSettings(QString* ErrorText);
-    void sizeImagesForModel(TLoggerType Model);
     void showTextChild(const QString& FileName);
     void viewApplicationLog();
     void enableOfflineItems();

@@ -1,5 +1,6 @@
 // The Settings and Edit menus' dialog items of the main window: each runs its dialog and saves
 // the file SettingsCommands names for it, on OK only.
+#include "app/MenuInputs.h"
 #include "app/SettingsCommands.h"
 #include "app/StartUp.h"
 #include "app/ui/DATDef.h"
@@ -34,13 +35,6 @@
 #include <QAction>
 #include <QMenu>
 
-namespace {
-
-TLoggerType modelNow() { return CurrentLogger ? CurrentLogger->GetLoggerType() : KvoBrivoNr; }
-bool noRecorder() { return !CurrentLogger || CurrentLogger->NoRecorder; }
-
-} // namespace
-
 void TMainForm::wireSettingsCommands() {
     TSettingsSavers savers;
     savers.SaveApp = [this] { WriteAppSettings(); };
@@ -58,10 +52,10 @@ void TMainForm::wireSettingsCommands() {
         a->setEnabled(true);
         const TSettingsSave save = item->Save;
         connect(a, &QAction::triggered, this,
-                [dialog, save, savers] { RunSettingsItem(dialog, save, noRecorder(), savers); });
+                [dialog, save, savers] { RunSettingsItem(dialog, save, NoRecorderLoaded(), savers); });
     };
 
-    wire("SettingsPreferencesTemperatureFormat", [] { return EditUnits(UnitDialogFor(modelNow(), EditionIndex)); });
+    wire("SettingsPreferencesTemperatureFormat", [] { return EditUnits(UnitDialogFor(CurrentModel(), EditionIndex)); });
     wire("SettingsPreferencesDataFileFormat", [this] {
         TDatDefForm form(this);
         if (!form.Execute())
@@ -97,14 +91,14 @@ void TMainForm::wireSettingsCommands() {
         }
         return false;
     };
-    wire("EditRecon3D", [axisDialog] { return axisDialog(Recon3DDefinitionFor(modelNow())); });
-    wire("EditRecon2D", [axisDialog] { return axisDialog(Recon2DDefinitionFor(modelNow())); });
+    wire("EditRecon3D", [axisDialog] { return axisDialog(Recon3DDefinitionFor(CurrentModel())); });
+    wire("EditRecon2D", [axisDialog] { return axisDialog(Recon2DDefinitionFor(CurrentModel())); });
 
     if (QAction* a = Action(QStringLiteral("SettingsOOR"))) {
         a->setProperty("implemented", true);
         a->setEnabled(true);
         connect(a, &QAction::triggered, this, [savers] {
-            RunOorDefinition(modelNow(), noRecorder(), ExecuteOorDialog, EditOorCorrection, savers);
+            RunOorDefinition(CurrentModel(), NoRecorderLoaded(), ExecuteOorDialog, EditOorCorrection, savers);
         });
     }
     if (QAction* a = Action(QStringLiteral("SettingsDirectories1"))) {
@@ -118,57 +112,25 @@ void TMainForm::wireSettingsCommands() {
 }
 
 void TMainForm::SettingsDirectories1Execute() {
-    TPathDefinition paths;
-    paths.UserDirectory = CurrentLogger && CurrentLogger->UserDirectory();
-    paths.UserSubDir = State.UserSubDir;
-    paths.TypeDir = State.TypeDir;
-    paths.TypeDataDir = TypeDataDir;
-    paths.DataPath = State.DataPath;
-    paths.UserDataDir = State.UserDataDir;
-    paths.UserPathIdentity = State.UserPathIdentity;
-    paths.UserPathIndex = State.UserPathIndex;
-    paths.UserPathCount = State.UserPathCount;
-    paths.RecorderLoaded = !noRecorder();
-    paths.RecorderPrefix = LoggerTypeTable[modelNow()].IdPrefix;
+    TPathDefinition paths = PathDefinitionFrom(State, CurrentModel());
     TSetDirDlg dlg(this);
     if (!dlg.Execute(paths, UserPathsFileName()))
         return;
-    if (CurrentLogger)
-        CurrentLogger->SetUserDirectory(paths.UserDirectory);
-    State.UserSubDir = paths.UserSubDir;
-    TypeDataDir = paths.TypeDataDir;
-    ::SetDataPath(State, paths.DataPath);
-    State.UserDataDir = paths.UserDataDir;
-    State.UserPathIdentity = paths.UserPathIdentity;
-    State.UserPathIndex = paths.UserPathIndex;
-    State.UserPathCount = paths.UserPathCount;
+    ApplyPathDefinition(paths, State);
     WriteAppSettings();
-    if (noRecorder() && CurrentLogger)
-        setWindowTitle(::ApplicationTitle() + QStringLiteral(" - ") + CurrentLogger->GetDisplayName() + QStringLiteral(" - ") +
-                       State.DataPath);
+    if (NoRecorderLoaded() && CurrentLogger)
+        UpdateCaption();
 }
 
 void TMainForm::Edit1Click() {
-    TEditMenuInput in;
-    in.Model = modelNow();
-    in.NoRecorder = noRecorder();
-    if (CurrentLogger) {
-        in.TVariantActive = CurrentLogger->IsTVariant();
-        in.HasInnerTemperature = CurrentLogger->HasInnerTemperature();
-    }
-    const TEditMenuState s = EditMenuRules(in);
+    const TEditMenuState s = EditMenuRules(EditMenuInputNow());
     if (QAction* a = Action(QStringLiteral("ReconvertData1")))
         a->setEnabled(s.ReconvertDefinitionsEnabled);
 }
 
 void TMainForm::ReconvertData1Click() {
-    TEditMenuInput in;
-    in.Model = modelNow();
-    if (CurrentLogger) {
-        in.TVariantActive = CurrentLogger->IsTVariant();
-        in.HasInnerTemperature = CurrentLogger->HasInnerTemperature();
-    }
-    const TEditMenuState s = EditMenuRules(in);
+    // The reconvert-definition items do not depend on a loaded recorder.
+    const TEditMenuState s = EditMenuRules(EditMenuInputNow());
     if (QAction* a = Action(QStringLiteral("ReconPressuredef")))
         a->setVisible(s.PressureDefinitionVisible);
     if (QAction* a = Action(QStringLiteral("InnerTemperatureDefinition1")))

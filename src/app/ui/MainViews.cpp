@@ -2,6 +2,7 @@
 // numbered copies, sound data), the help files and the status bar's battery timer. The rules
 // and the file names come from ViewCommands; this file puts them on the menus.
 #include "app/DataFileReader.h"
+#include "app/MenuInputs.h"
 #include "app/RecorderFiles.h"
 #include "app/ViewCommands.h"
 #include "app/ui/Main.h"
@@ -30,9 +31,6 @@
 
 namespace {
 
-TLoggerType modelNow() {
-    return CurrentLogger ? CurrentLogger->GetLoggerType() : KvoBrivoNr;
-}
 QString recorderName() {
     return CurrentLogger ? CurrentLogger->RecorderName : QString();
 }
@@ -169,16 +167,7 @@ void TMainForm::buildMeasurementDataMenu(QMenu* Meas) {
                     ViewTextFile(file, false);
             });
     connect(Meas, &QMenu::aboutToShow, this, [this] {
-        TMeasurementMenuInput in;
-        in.Model = modelNow();
-        if (CurrentLogger) {
-            in.Firmware = CurrentLogger->Firmware;
-            in.TVariantActive = CurrentLogger->IsTVariant();
-        }
-        in.ProductionMode = ProductionMode;
-        in.AccBinTempCorrection = CurrentRecorder().AccBinTempCorrection;
-        in.MagBinTempCorrection = CurrentRecorder().MagBinTempCorrection;
-        for (const TMeasurementItemState& item : ::MeasurementData1Click(in))
+        for (const TMeasurementItemState& item : ::MeasurementData1Click(MeasurementMenuInputNow()))
             if (QAction* a = Action(QString::fromLatin1(item.Name))) {
                 a->setVisible(item.Visible);
                 a->setEnabled(item.Enabled);
@@ -270,11 +259,7 @@ void TMainForm::wireViewCommands() {
                     [a] { OpenRecentSoundFile(a->data().toString(), soundShell()); });
         }
         connect(view, &QMenu::aboutToShow, this, [this] {
-            TViewMenuInput in;
-            in.Model = modelNow();
-            in.RecorderLoaded = CurrentLogger && !CurrentLogger->NoRecorder;
-            in.SequenceNumber = CurrentLogger ? CurrentLogger->SequenceNumber : 0;
-            const TViewMenuState s = ::View1Click(in);
+            const TViewMenuState s = ::View1Click(ViewMenuInputNow());
             for (const char* name : {"SonicSoundData1Item", "ViewSSDList"})
                 if (QAction* a = Action(QString::fromLatin1(name))) {
                     a->setVisible(s.SoundItemsVisible);
@@ -285,7 +270,7 @@ void TMainForm::wireViewCommands() {
 
     // Help files under the program's "Hlp" folder, by edition.
     const auto help = [this](THelpFile File) {
-        const QString name = HelpFileName(File, EditionIndex, modelNow());
+        const QString name = HelpFileName(File, EditionIndex, CurrentModel());
         if (!name.isEmpty())
             ShellOpenFile(State.ApplicationDir + QStringLiteral("/Hlp/") + name);
     };

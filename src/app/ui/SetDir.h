@@ -11,21 +11,6 @@ class QLabel;
 class QPushButton;
 class QRadioButton;
 
-// What the dialog reads and, on OK, changes.
-struct TPathDefinition {
-    bool UserDirectory = false; // user-defined folder in use
-    bool UserSubDir = true;     // "Create recorder directories"
-    QString TypeDir;
-    QString TypeDataDir;
-    QString DataPath;
-    QString UserDataDir;
-    QString UserPathIdentity;
-    int UserPathIndex = 0;
-    int UserPathCount = 0;
-    bool RecorderLoaded = false;
-    QString RecorderPrefix; // the model's ID prefix for "Data directory:"
-};
-
 class TSetDirDlg : public TMasterForm {
     Q_OBJECT
 public:
