@@ -26,7 +26,8 @@ void WriteGpsDabHeader(TextWriter& F, bool Reconversion, const TDataFileFormatSe
 // does not read.
 bool CheckGpsCalibration(TConversionState& State);
 
-// Converts the measurement's raw file (Args.SourceName, else MeasurementFileName with ".DAD").
+// Converts the measurement's raw file (Args.SourceName, else MeasurementFileName with ".DAD")
+// of Recorder.
 // True when every output replaced its earlier file; ConversionResults() then holds the run's
 // figures and GPS counters, and the group hand-off has been offered the .DAT.
-bool ConvertGpsData(const TConvertDataArgs& Args, TConversionOorRecords& Oor);
+bool ConvertGpsData(const TRecorder& Recorder, const TConvertDataArgs& Args, TConversionOorRecords& Oor);

@@ -43,6 +43,7 @@
 class TData;
 class TextWriter;
 struct TA90Slot;
+struct TRecorder;
 
 // --- Per-record state ------------------------------------------------------------------------
 
@@ -186,6 +187,8 @@ struct TRecordContext {
     TMotionSettings Motion;
     // The model's rules, taken once when the pass is set up rather than per record.
     TDecodingRules Rules;
+    // The recorder the data came from (never null in a pass).
+    const TRecorder* Recorder = nullptr;
 };
 
 // One format's converter: called once per record, after the first group was read and

@@ -18,6 +18,7 @@
 
 struct TConvertDataArgs;
 struct TConversionOorRecords;
+struct TRecorder;
 
 // --- Results kept for the retrieval report --------------------------------------------------
 
@@ -51,16 +52,16 @@ extern TConversionStatSettings ConversionStatSettings;
 class IConversionService {
 public:
     virtual ~IConversionService() = default;
-    virtual bool ConvertData(const TConvertDataArgs& Args, TConversionOorRecords& Oor) = 0;
+    virtual bool ConvertData(const TRecorder& Recorder, const TConvertDataArgs& Args, TConversionOorRecords& Oor) = 0;
     // The GPS recorder's conversion (model 7 with firmware above 9).
-    virtual bool ConvertGpsData(const TConvertDataArgs& Args, TConversionOorRecords& Oor) = 0;
+    virtual bool ConvertGpsData(const TRecorder& Recorder, const TConvertDataArgs& Args, TConversionOorRecords& Oor) = 0;
 };
 
 // The program's: the conversion driver and the GPS recorder's conversion.
 class TStandardConversionService : public IConversionService {
 public:
-    bool ConvertData(const TConvertDataArgs& Args, TConversionOorRecords& Oor) override;
-    bool ConvertGpsData(const TConvertDataArgs& Args, TConversionOorRecords& Oor) override;
+    bool ConvertData(const TRecorder& Recorder, const TConvertDataArgs& Args, TConversionOorRecords& Oor) override;
+    bool ConvertGpsData(const TRecorder& Recorder, const TConvertDataArgs& Args, TConversionOorRecords& Oor) override;
 };
 
 // The registered service; the standard one while none is.

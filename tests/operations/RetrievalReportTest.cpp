@@ -485,7 +485,7 @@ TEST_F(RetrievalReportTest, PendingValuesCountInTheirOwnRows) {
         TConversionOorRecords oor;
         TConvertDataArgs args;
         args.MeasurementFileName = CurrentRecorder().MidBase + ".MID";
-        EXPECT_TRUE(ConvertData(args, oor));
+        EXPECT_TRUE(ConvertData(CurrentRecorder(), args, oor));
         EXPECT_TRUE(WriteMitFile(true));
         std::vector<std::pair<QString, int>> out;
         const QStringList lines = ReportLines();
