@@ -141,7 +141,7 @@ void ensureMidFile() {
 // The MIT step with its progress line; a failure is logged with its reason.
 void mitStep(const QString& text, bool withStatistics) {
     addLine(text);
-    const bool ok = WriteMitFile(withStatistics);
+    const bool ok = WriteMitFile(CurrentRecorder(), withStatistics);
     replaceLast(text + (ok ? QStringLiteral(".. OK") : QStringLiteral(".. Fault")));
     if (!ok)
         EventLog::Write(text + QStringLiteral(".. Fault ") + RetrievalReportErrorText());
