@@ -93,7 +93,7 @@ bool DefineMeasurementSequence(IRecorderShellView& View, int& Multi, int Mode) {
     View.WriteAppSettings();
     SequenceServices().CalcNmsBatteryUsage();
     // The report where the estimate wrote it.
-    View.ViewTextFile(EstimateReportFileName());
+    View.ViewTextFile(EstimateReportFileName(CurrentRecorder()));
     return true;
 }
 

@@ -437,10 +437,10 @@ QStringList EstimateReportTableLines(const TForecastInput& In, const TNmsReportD
     return out;
 }
 
-QString EstimateReportFileName() {
+QString EstimateReportFileName(const TRecorder& Recorder) {
     QString name;
     if (CurrentLogger)
-        name = CurrentRecorder().RecorderOnline ? CurrentLogger->RecorderName : LoggerShortNames[CurrentLogger->GetLoggerType()];
+        name = Recorder.RecorderOnline ? CurrentLogger->RecorderName : LoggerShortNames[CurrentLogger->GetLoggerType()];
     return NmsDir() + u'/' + name + QStringLiteral(".NMS");
 }
 
@@ -500,12 +500,12 @@ bool writeReportHead(TextWriter& F, const QString& FileName, const TForecastInpu
 
 } // namespace
 
-void CalcNmsBatteryUsage() {
+void CalcNmsBatteryUsage(const TRecorder& Recorder) {
     NmsReportData = TNmsReportData{};
     if (!CurrentLogger)
         return;
     const TLoggerType type = CurrentLogger->GetLoggerType();
-    if (!CurrentRecorder().RecorderOnline)
+    if (!Recorder.RecorderOnline)
         NmsCalcData.MemorySize = CurrentBattCalcMemorySize();
     // The start report prints from these: never the figures of an earlier model.
     NmsReportInput = TForecastInput{};
@@ -519,19 +519,19 @@ void CalcNmsBatteryUsage() {
         return;
     }
     // The image just written to the recorder stays as it is: the forecast builds its own.
-    std::vector<uint8_t> image = CurrentRecorder().SettingsImage;
+    std::vector<uint8_t> image = Recorder.SettingsImage;
     if (image.size() < LoggerImageSize(type))
         image.resize(LoggerImageSize(type), 0);
-    BuildSettingsImage(image, CurrentLogger->SequenceNumber);
+    BuildSettingsImage(Recorder, image, CurrentLogger->SequenceNumber);
 
     TForecastInput in;
     in.Model = type;
     in.Firmware = CurrentLogger->Firmware;
     in.Edition = EditionIndex;
-    in.Type0Burst = CurrentRecorder().Type0BurstFirmware;
+    in.Type0Burst = Recorder.Type0BurstFirmware;
     const auto oldLayout = OldRidLayoutIndex(type);
     in.Charges = EstimateCharges(type, in.Firmware, EditionIndex,
-                                 oldLayout && CurrentRecorder().OldRidLayoutFlags[static_cast<std::size_t>(*oldLayout)],
+                                 oldLayout && Recorder.OldRidLayoutFlags[static_cast<std::size_t>(*oldLayout)],
                                  NmsOptionFlags.HeartSampling);
     in.Intervals = NmsReportIntervals;
     in.Sequence = NmsReportSequence;
@@ -545,7 +545,7 @@ void CalcNmsBatteryUsage() {
     if (NmsReportData.EndedWithoutBytes)
         EventLog::Write(QStringLiteral("Estimate report ended: a pass of the interval order stored no byte"));
 
-    const QString fileName = EstimateReportFileName();
+    const QString fileName = EstimateReportFileName(Recorder);
     TextWriter F;
     bool ok = QDir().mkpath(NmsDir()) && F.open(fileName, TextWriter::Mode::Atomic);
     if (ok) {

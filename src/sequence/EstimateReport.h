@@ -15,6 +15,8 @@
 #include <cstdint>
 #include <span>
 
+struct TRecorder;
+
 // Where the battery ran out or the memory filled.
 struct TNmsReportPoint {
     uint8_t Reached = 0;
@@ -109,13 +111,14 @@ QStringList EstimateBatteryOutLines(const TForecastInput& In, const TNmsReportDa
 QStringList EstimateMemoryFullLines(const TForecastInput& In, const TNmsReportData& Data, bool StartReport,
                                     const FormatSettings& Format = FormatSettings::System());
 
-// The ".NMS" file of the current recorder: NmsDir + "/" + name + ".NMS".
-QString EstimateReportFileName();
+// The ".NMS" file of the current model: NmsDir + "/" + name + ".NMS" (the recorder's name while
+// Recorder is online, else the model's short name).
+QString EstimateReportFileName(const TRecorder& Recorder);
 
-// Builds the settings image of the defined sequence on a copy, forecasts it and replaces the
-// report atomically; NmsReportData and NmsWeeklyUsage hold the figures. The boxes of an
-// unsupported model and of a report that cannot be replaced (the old file then stays).
-void CalcNmsBatteryUsage();
+// Builds the settings image of the defined sequence on a copy of Recorder's, forecasts it and
+// replaces the report atomically; NmsReportData and NmsWeeklyUsage hold the figures. The boxes
+// of an unsupported model and of a report that cannot be replaced (the old file then stays).
+void CalcNmsBatteryUsage(const TRecorder& Recorder);
 
 // Back to the start values. For tests.
 void ResetEstimateReport();

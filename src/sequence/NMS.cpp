@@ -591,7 +591,7 @@ bool StartRun::Run() {
     ClearSettingsMemoryCounters();
     if (modelNr() == 32) {
         const bool loaded = orbital_.Status == TArgosOrbital::Loaded;
-        BuildSettingsImage(CurrentRecorder().SettingsImage, NewSequenceNumber,
+        BuildSettingsImage(CurrentRecorder(), CurrentRecorder().SettingsImage, NewSequenceNumber,
                            loaded ? std::span<const uint8_t>(orbital_.Bytes) : std::span<const uint8_t>());
         if (!loaded) {
             ArgosOrbitalKept = true;
@@ -599,7 +599,7 @@ bool StartRun::Run() {
                     QDir::toNativeSeparators(orbital_.Path));
         }
     } else {
-        BuildSettingsImage(CurrentRecorder().SettingsImage, NewSequenceNumber);
+        BuildSettingsImage(CurrentRecorder(), CurrentRecorder().SettingsImage, NewSequenceNumber);
     }
     if (modelNr() == 32 && FumaroOptions.RunMode == 0 && !writeArticProgram())
         return stop(0);
