@@ -186,6 +186,25 @@ TEST_F(StartImageTest, SingleIntervalRecordsByLevel) {
     }
 }
 
+TEST_F(StartImageTest, BoardByteComesFromTheRecorderGiven) {
+    // Register 60 is 1 on the new board of model 2, else 0; the image reads the recorder it is
+    // given, whatever the program's holds.
+    struct Case {
+        bool newBoard;
+        int reg60;
+    };
+    const Case cases[] = {{true, 1}, {false, 0}};
+    for (const Case& c : cases) {
+        auto image = use(KvoBrivoNr, 13);
+        CurrentRecorder().Type2NewBoard = !c.newBoard;
+        TRecorder recorder;
+        recorder.Type2NewBoard = c.newBoard;
+        BuildSettingsImage(recorder, image, 1);
+        EXPECT_EQ(image[60], c.reg60) << "new board " << c.newBoard;
+    }
+    ResetRecorder();
+}
+
 TEST_F(StartImageTest, BurstsAndBlinkOfModel31) {
     auto image = use(MoorlinTDNr, 1);
     NmsSingleInterval = {0, 0, 1, 0, 65535, 0};
