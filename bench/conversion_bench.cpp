@@ -264,7 +264,7 @@ bool TimedConversion(const QString& base, Convert convert, Result& r) {
     const double cpu0 = ThreadCpuSeconds();
     const double processCpu0 = ProcessCpuSeconds();
     const auto t0 = SteadyClock::now();
-    const bool ok = convert(args, oor);
+    const bool ok = convert(CurrentRecorder(), args, oor);
     r.seconds = std::chrono::duration<double>(SteadyClock::now() - t0).count();
     r.cpuSeconds = ThreadCpuSeconds() - cpu0;
     r.processCpuSeconds = ProcessCpuSeconds() - processCpu0;

@@ -193,7 +193,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
             TConvertRange{false, generatedMeasurements - 499 + (flags >> 6), 2 * generatedMeasurements};
     }
     TConversionOorRecords oor{};
-    const bool ok = ConvertData(args, oor);
+    const bool ok = ConvertData(CurrentRecorder(), args, oor);
     if (FuzzVerbose())
         std::fprintf(stderr, "conversion of %d records: %s, %d read, %d saved\n", recordCount, ok ? "succeeded" : "failed",
                      ConversionResults().MeasurementsRead, ConversionResults().MeasurementsSaved);

@@ -198,11 +198,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
     if (runs(4))
         wrote(WriteMrtFile(base + QStringLiteral(".MRD")), RegisterDumpErrorText(), "MRT");
     if (runs(5))
-        wrote(WriteRitFile(true), RecorderReportErrorText(), "RIT");
+        wrote(WriteRitFile(CurrentRecorder(), true), RecorderReportErrorText(), "RIT");
     if (runs(6))
         wrote(WriteCalibReports(), CalibReportsErrorText(), "RCI/CAT");
     if (runs(7))
-        wrote(WriteMitFile((flags & 0x20) != 0), RetrievalReportErrorText(), "MIT");
+        wrote(WriteMitFile(CurrentRecorder(), (flags & 0x20) != 0), RetrievalReportErrorText(), "MIT");
 
     ResetMessagePresenter();
     resetAll();

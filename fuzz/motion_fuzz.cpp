@@ -163,7 +163,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
         return 0;
     args.MeasurementFileName = base + QStringLiteral(".MID");
     TConversionOorRecords oor;
-    const bool ok = ConvertData(args, oor);
+    const bool ok = ConvertData(CurrentRecorder(), args, oor);
     if (FuzzVerbose())
         std::fprintf(stderr, "model %d fw %d: %s, %d measurements\n", model, firmware,
                      ok ? "converted" : "refused", ConversionResults().MeasurementsRead);

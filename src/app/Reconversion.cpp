@@ -313,9 +313,9 @@ void convert(TRun& Run) {
         } close;
         IConversionService& service = ConversionService();
         if (rulesOf(Run.Model).GpsConversion)
-            Run.Converted = service.ConvertGpsData(args, oor);
+            Run.Converted = service.ConvertGpsData(CurrentRecorder(), args, oor);
         else
-            Run.Converted = service.ConvertData(args, oor);
+            Run.Converted = service.ConvertData(CurrentRecorder(), args, oor);
         if (Run.Converted)
             calibrationTables(Run);
     }

@@ -609,7 +609,7 @@ void DecodeRidInformation() {
     if (openerModelNr() == 7)
         LoadGpsCodeFormatFromRid();
     SequenceServices().EstimateNmsDuration(1);
-    if (!WriteRitFile(true))
+    if (!WriteRitFile(CurrentRecorder(), true))
         VornMessageBox(RecorderReportErrorText(), QString(), MB_OK | MB_ICONERROR);
     UpdateConstantSourceFlags();
 }

@@ -94,7 +94,7 @@ bool DefineMeasurementSequence(IRecorderShellView& View, int& Multi, int Mode) {
     View.WriteAppSettings();
     SequenceServices().CalcNmsBatteryUsage();
     // The report where the estimate wrote it.
-    View.ViewTextFile(EstimateReportFileName());
+    View.ViewTextFile(EstimateReportFileName(CurrentRecorder()));
     return true;
 }
 

@@ -100,7 +100,7 @@ void magneticLines(const TConversionState& State, TMeasurementLine& Line, const 
         Line.Value(0, v);
     Line.Write(Ctx.Mag);
     if (ThreeAxes &&
-        (CurrentRecorder().MagBinTempCorrection || Ctx.Rules.BinTempCorrection == TBinTempCorrection::Always) &&
+        (Ctx.Recorder->MagBinTempCorrection || Ctx.Rules.BinTempCorrection == TBinTempCorrection::Always) &&
         Ctx.Motion.MagTempCorrectionOn) {
         for (int32_t v : m.MagCountDiff)
             Line.Raw(v);

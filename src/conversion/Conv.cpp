@@ -159,17 +159,21 @@ uint8_t ConversionFormatFor(const TFormatQuery& Query) {
     return r.Format;
 }
 
-TFormatQuery CurrentFormatQuery() {
+TFormatQuery FormatQueryFor(const TRecorder& Recorder) {
     TFormatQuery q;
     if (!CurrentLogger)
         return q;
     q.Model = CurrentLogger->GetLoggerType();
     q.Firmware = CurrentLogger->Firmware;
-    q.Type0BurstFirmware = CurrentRecorder().Type0BurstFirmware;
+    q.Type0BurstFirmware = Recorder.Type0BurstFirmware;
     q.TVariant = CurrentLogger->IsTVariant();
     q.VariantIndex = q.TVariant ? EffectiveVariantIndex() : 0;
     q.Has3DTilt = CurrentLogger->Has3DTilt();
     return q;
+}
+
+TFormatQuery CurrentFormatQuery() {
+    return FormatQueryFor(CurrentRecorder());
 }
 
 const TConversionFormatEntry& ConversionFormatEntry(uint8_t Code) {
@@ -181,14 +185,14 @@ TRecordConverter SetFormatConverter(uint8_t Code, TRecordConverter Converter) {
     return std::exchange(e.Converter, Converter);
 }
 
-TAngleSwitches PassAngleSwitches(bool Reconversion) {
+TAngleSwitches PassAngleSwitches(const TRecorder& Recorder, bool Reconversion) {
     if (Reconversion)
         return PassSettings().AngleSwitches;
     TAngleSwitches s;
-    s.NewOrigin = CurrentRecorder().RetrieveSwitches.TiltNewOrigin;
-    s.CompassNewOrigin = CurrentRecorder().RetrieveSwitches.NewOrigin;
-    s.Adjust2D = CurrentRecorder().RetrieveSwitches.Adjust2D;
-    s.Adjust3D = CurrentRecorder().RetrieveSwitches.Adjust3D;
+    s.NewOrigin = Recorder.RetrieveSwitches.TiltNewOrigin;
+    s.CompassNewOrigin = Recorder.RetrieveSwitches.NewOrigin;
+    s.Adjust2D = Recorder.RetrieveSwitches.Adjust2D;
+    s.Adjust3D = Recorder.RetrieveSwitches.Adjust3D;
     return s;
 }
 
@@ -216,9 +220,10 @@ bool NeedsSecondPass(const TMeasurementTimeState& Schedule) {
     return Schedule.IntervalSeconds[1] == 1;
 }
 
-TConversionPass::TConversionPass(const TConvertDataArgs& Args_, TConversionOorRecords& Oor_,
-                                 std::vector<uint16_t>& History_, bool RecordHistory_)
-    : Args(Args_), Oor(Oor_), History(History_), RecordHistory(RecordHistory_) {}
+TConversionPass::TConversionPass(const TRecorder& Recorder_, const TConvertDataArgs& Args_,
+                                 TConversionOorRecords& Oor_, std::vector<uint16_t>& History_,
+                                 bool RecordHistory_)
+    : Recorder(Recorder_), Args(Args_), Oor(Oor_), History(History_), RecordHistory(RecordHistory_) {}
 
 // ---------------------------------------------------------------- the run
 
@@ -246,9 +251,9 @@ bool refuseZeroInterval(const TConversionPass& P, const TConversionOutputs& Outp
     return true;
 }
 
-bool oldRidLayout(TLoggerType M) {
+bool oldRidLayout(const TRecorder& Recorder, TLoggerType M) {
     const std::optional<int> index = OldRidLayoutIndex(M);
-    return index && CurrentRecorder().OldRidLayoutFlags[static_cast<std::size_t>(*index)];
+    return index && Recorder.OldRidLayoutFlags[static_cast<std::size_t>(*index)];
 }
 
 // --- Set-up ------------------------------------------------------------------------------------
@@ -275,7 +280,7 @@ bool loadCalibration(TConversionPass& P) {
     // The magnetic sets: always, or when the recorder has the bin temperature correction.
     const bool magneticSets =
         rules.BinTempCorrection == TBinTempCorrection::Always ||
-        (rules.BinTempCorrection == TBinTempCorrection::ByRecorder && CurrentRecorder().MagBinTempCorrection);
+        (rules.BinTempCorrection == TBinTempCorrection::ByRecorder && P.Recorder.MagBinTempCorrection);
     if (magneticSets && !LoadMagneticCoeffSets(source, s)) {
         showError(QStringLiteral("Conversion Error"),
                   QStringLiteral("The calibration constants in the sequence file\rare erronous."));
@@ -291,7 +296,7 @@ bool loadCalibration(TConversionPass& P) {
     // The bird recorder's light line: the reconversion's switch, or the one the connect read.
     if (rules.CalibLayout == TCalibLayout::Light &&
         (P.Args.Reconversion ? PassSettings().LightLinearEstimation.On
-                             : CurrentRecorder().RetrieveSwitches.LightLinearEstimation))
+                             : P.Recorder.RetrieveSwitches.LightLinearEstimation))
         s.LightLinearLine = FitEstimationLine(LightCalRange, s.LightCoeffs);
     return true;
 }
@@ -349,12 +354,12 @@ bool openCompanions(TConversionPass& P, TConversionOutputs& Outputs) {
             // constants and the user's choices.
             const TMotionSettings& o = PassSettings().MotionSettings;
             const bool alwaysCorrected = rules.BinTempCorrection == TBinTempCorrection::Always;
-            if ((CurrentRecorder().MagBinTempCorrection && o.MagTempCorrectionChoice) || alwaysCorrected) {
+            if ((P.Recorder.MagBinTempCorrection && o.MagTempCorrectionChoice) || alwaysCorrected) {
                 if (!Outputs.OpenBmdFile())
                     return false;
                 WriteBmdHeader(*fileOf(Outputs, TOutputFile::Bmd), formats);
             }
-            if ((CurrentRecorder().AccBinTempCorrection || alwaysCorrected) && o.AccTempCorrectionChoice) {
+            if ((P.Recorder.AccBinTempCorrection || alwaysCorrected) && o.AccTempCorrectionChoice) {
                 if (!Outputs.OpenBadFile())
                     return false;
                 WriteBadHeader(*fileOf(Outputs, TOutputFile::Bad), formats);
@@ -383,9 +388,9 @@ void setMotionContext(TConversionPass& P, TConversionOutputs& Outputs) {
     ctx.Btd = Outputs.File(TOutputFile::Btd);
     ctx.BpiSet = P.Bpi;
     ctx.VohSet = P.Voh;
-    ctx.AngleSwitches = PassAngleSwitches(P.Args.Reconversion);
+    ctx.AngleSwitches = PassAngleSwitches(P.Recorder, P.Args.Reconversion);
     ctx.Motion = CheckedMotionSettings();
-    P.A90.Recorder = CurrentRecorder().MidSequenceText + CurrentLogger->RecorderName;
+    P.A90.Recorder = P.Recorder.MidSequenceText + CurrentLogger->RecorderName;
     ctx.A90 = &P.A90;
 }
 
@@ -483,9 +488,10 @@ void nextPendingMeasurement(TConversionPass& P) {
 
 void appendPendingValues(TConversionPass& P) {
     const TLineLayout layout = lineLayout(P);
-    if (CurrentRecorder().PendingValid1 && layout.Temp) {
+    const TRecorder& recorder = P.Recorder;
+    if (recorder.PendingValid1 && layout.Temp) {
         nextPendingMeasurement(P);
-        const uint16_t raw = CurrentRecorder().PendingValue1;
+        const uint16_t raw = recorder.PendingValue1;
         Extended celsius = EvalCalibPolynomial(P.State.TempCoeffs, 5, raw);
         if (P.Args.TempOffsetOn)
             celsius -= PassSettings().TempOffset.Value;
@@ -498,9 +504,9 @@ void appendPendingValues(TConversionPass& P) {
         P.Record.KeptTemperature = celsius;
         EndRecord(P.Record);
     }
-    if (CurrentRecorder().PendingValid2 && layout.Press) {
+    if (recorder.PendingValid2 && layout.Press) {
         nextPendingMeasurement(P);
-        const uint16_t raw = CurrentRecorder().PendingValue2;
+        const uint16_t raw = recorder.PendingValue2;
         TPassSample sample;
         ConvertPressureSample(P.State, P.Record, P.Context, raw, P.Record.KeptTemperature,
                               P.Record.TempOutsideCalRange1, sample);
@@ -511,8 +517,8 @@ void appendPendingValues(TConversionPass& P) {
         EndRecord(P.Record);
     }
     // The conductivity word of a CTD cycle that ended after its phase 1.
-    if (CurrentRecorder().PendingValid3 && P.ConversionFormat == 4 && P.Record.CtdPhase == 1 && P.Context.Sensors)
-        ConvertPendingConductivity(P.State, P.Record, P.Context, CurrentRecorder().PendingValue3);
+    if (recorder.PendingValid3 && P.ConversionFormat == 4 && P.Record.CtdPhase == 1 && P.Context.Sensors)
+        ConvertPendingConductivity(P.State, P.Record, P.Context, recorder.PendingValue3);
 }
 
 // --- Out-of-range summary ---------------------------------------------------------------------
@@ -658,11 +664,11 @@ void runLoop(TConversionPass& P, const TConversionFormatEntry& Entry, TRawInput&
 
 // ---------------------------------------------------------------- the pass
 
-bool RunConversionPass(TConversionRun& Run, bool RecordHistory) {
+bool RunConversionPass(const TRecorder& Recorder, TConversionRun& Run, bool RecordHistory) {
     if (!CurrentLogger)
         return false;
     const TPassSettingsScope settings(Run.Settings);
-    auto passOwner = std::make_unique<TConversionPass>(Run.Args, Run.Oor, Run.History, RecordHistory);
+    auto passOwner = std::make_unique<TConversionPass>(Recorder, Run.Args, Run.Oor, Run.History, RecordHistory);
     TConversionPass& P = *passOwner;
     TConversionState& s = P.State;
     TPassRecord& rec = P.Record;
@@ -676,11 +682,11 @@ bool RunConversionPass(TConversionRun& Run, bool RecordHistory) {
     P.VariantIndex = P.TVariant ? EffectiveVariantIndex() : 0;
     P.Rules = DecodingRulesOf(P.Model, P.Firmware);
     P.PuRecorder = P.Rules.PasteurisationEdition != 0 && EditionIndex == P.Rules.PasteurisationEdition;
-    P.Type0Burst = P.Rules.BurstFirmware && CurrentRecorder().Type0BurstFirmware;
+    P.Type0Burst = P.Rules.BurstFirmware && Recorder.Type0BurstFirmware;
 
     // The format first: a recorder this program cannot convert is refused before anything
     // is loaded, shown or written.
-    const uint8_t code = ConversionFormatFor(CurrentFormatQuery());
+    const uint8_t code = ConversionFormatFor(FormatQueryFor(Recorder));
     const TConversionFormatEntry& entry = ConversionFormatEntry(code);
     if (!entry.Converter) {
         EventLog::Write(QStringLiteral("Conversion: no converter for format ") + QString::number(code) +
@@ -710,7 +716,7 @@ bool RunConversionPass(TConversionRun& Run, bool RecordHistory) {
     }
 
     // Counters, conductivity degree, pasteurisation: a fresh state holds them at 0.
-    P.ConductivityDegree = ConductivityDegreeFor(P.Model, P.Firmware, CurrentRecorder().OldRidLayoutFlags[0]);
+    P.ConductivityDegree = ConductivityDegreeFor(P.Model, P.Firmware, Recorder.OldRidLayoutFlags[0]);
 
     // Start time and schedule.
     DecodeMidSchedule(firstPass);
@@ -742,13 +748,13 @@ bool RunConversionPass(TConversionRun& Run, bool RecordHistory) {
     QString inputPath;
     if (!args.SourceName.isEmpty()) {
         P.InputName = args.SourceName;
-    } else if (P.Rules.WrappingMemory && CurrentRecorder().Type3MemoryWrapped != 0) {
+    } else if (P.Rules.WrappingMemory && Recorder.Type3MemoryWrapped != 0) {
         P.InputName = outputs.TargetName(QStringLiteral("DAR"));
         const std::optional<QString> dar = outputs.TemporaryFor(QStringLiteral("DAR"));
         if (!dar)
             return false;
         QString error;
-        if (!RotateDadToDar(outputs.TargetName(QStringLiteral("DAD")), CurrentRecorder().ConversionByteCount, *dar, &error)) {
+        if (!RotateDadToDar(outputs.TargetName(QStringLiteral("DAD")), Recorder.ConversionByteCount, *dar, &error)) {
             if (!error.isEmpty())
                 showError(QStringLiteral("File handle error"),
                           outputs.WithFinalNames(error) + QStringLiteral("\rTerminating conversion!"));
@@ -756,7 +762,7 @@ bool RunConversionPass(TConversionRun& Run, bool RecordHistory) {
         }
         inputPath = *dar;
         // The first record of the rotated file is the oldest measurement still in memory.
-        const int64_t skip = int64_t{CurrentRecorder().ConversionByteCount} / 3 + (int64_t{CurrentRecorder().Type3MemoryWrapped} - 1) * 21738;
+        const int64_t skip = int64_t{Recorder.ConversionByteCount} / 3 + (int64_t{Recorder.Type3MemoryWrapped} - 1) * 21738;
         for (int64_t i = 1; i <= skip; ++i)
             AdvanceMeasurementTime(s.Time, static_cast<int32_t>(i));
     } else {
@@ -782,8 +788,8 @@ bool RunConversionPass(TConversionRun& Run, bool RecordHistory) {
     // Interval channel flags of the image the schedule came from.
     if (!args.Reconversion || PassSettings().UseMidIntervals) {
         const std::span<const uint8_t> order(s.Time.IntervalOrder.data() + 1, IntervalOrderLength);
-        CheckIntervalChannels(args.Reconversion ? std::span<const uint8_t>(CurrentRecorder().MidImage)
-                                                : std::span<const uint8_t>(CurrentRecorder().RidImage),
+        CheckIntervalChannels(args.Reconversion ? std::span<const uint8_t>(Recorder.MidImage)
+                                                : std::span<const uint8_t>(Recorder.RidImage),
                               order);
     }
 
@@ -811,6 +817,7 @@ bool RunConversionPass(TConversionRun& Run, bool RecordHistory) {
     ctx.TempLinearEstimationOn = args.TempLinearEstimationOn;
     ctx.RecordHistory = RecordHistory;
     ctx.Rules = P.Rules;
+    ctx.Recorder = &Recorder;
     // Only the dive shift reads the raw temperatures back: without it the pass keeps none,
     // and its memory stays flat however long the raw data is.
     ctx.History = PassSettings().DiveShift.Enabled ? &Run.History : nullptr;
@@ -821,7 +828,7 @@ bool RunConversionPass(TConversionRun& Run, bool RecordHistory) {
     P.Bpi = Run.DataSets[2].get();
     ctx.DatSet = Run.DataSets[3].get();
     ctx.DabSet = Run.DataSets[4].get();
-    P.Window = MakeConvertWindow(args.Reconversion);
+    P.Window = MakeConvertWindow(args.Reconversion, Recorder.CurrentClk.PcTime);
     TOorLineWriter oorLines(*P.OorFile, s.Time);
     ctx.Window = &P.Window;
     ctx.OorLines = &oorLines;
@@ -831,7 +838,7 @@ bool RunConversionPass(TConversionRun& Run, bool RecordHistory) {
     TRawReaderSetup setup;
     setup.Model = P.Model;
     setup.Firmware = P.Firmware;
-    setup.Type0BurstFirmware = CurrentRecorder().Type0BurstFirmware;
+    setup.Type0BurstFirmware = Recorder.Type0BurstFirmware;
     TRawReader reader(s.RawReader, outputs.Input(), *P.Dac, setup);
     P.Reader = &reader;
     sensors.Model = P.Model;
@@ -853,7 +860,7 @@ bool RunConversionPass(TConversionRun& Run, bool RecordHistory) {
     sensors.TiOffsetOn = args.TiOffsetOn;
     sensors.TiLinearEstimationOn = args.TiLinearEstimationOn;
     sensors.ConductivityDegree = P.ConductivityDegree;
-    sensors.OldCtdLayout = P.Rules.CalibLayout == TCalibLayout::KvoConductivity && oldRidLayout(P.Model);
+    sensors.OldCtdLayout = P.Rules.CalibLayout == TCalibLayout::KvoConductivity && oldRidLayout(P.Recorder, P.Model);
     ctx.Reader = &reader;
     setMotionContext(P, outputs);
 
@@ -978,7 +985,7 @@ struct TWaitCloser {
 
 } // namespace
 
-bool ConvertData(const TConvertDataArgs& Args, TConversionOorRecords& Oor) {
+bool ConvertData(const TRecorder& Recorder, const TConvertDataArgs& Args, TConversionOorRecords& Oor) {
     TWaitCloser closeWait;
     ResetConversionResults();
     if (!CurrentLogger)
@@ -990,12 +997,12 @@ bool ConvertData(const TConvertDataArgs& Args, TConversionOorRecords& Oor) {
     const TPassSettingsScope settings(run.Settings);
     CreateConversionDataSets(*CurrentLogger, Args.MeasurementFileName, run.DataSets);
 
-    bool ok = RunConversionPass(run, true);
+    bool ok = RunConversionPass(Recorder, run, true);
     if (ok && PassSettings().DiveShift.Enabled && NeedsSecondPass(run.Schedule)) {
         // Only the rows and files of pass 2 are kept.
         CreateConversionDataSets(*CurrentLogger, Args.MeasurementFileName, run.DataSets);
         run.Outputs.reset();
-        ok = RunConversionPass(run, false);
+        ok = RunConversionPass(Recorder, run, false);
     }
     if (!ok || !run.Outputs)
         return false;
@@ -1007,7 +1014,7 @@ bool ConvertData(const TConvertDataArgs& Args, TConversionOorRecords& Oor) {
         if (set)
             outputs.SaveDataSet(*set, separator, format.Settings);
     if (Args.WithReport && !outputs.WriteFailed() &&
-        !AddConversionReport(outputs, ConversionResults().DatFileName, Args, Oor))
+        !AddConversionReport(Recorder, outputs, ConversionResults().DatFileName, Args, Oor))
         return false;
     if (!outputs.Commit())
         return false;

@@ -8,7 +8,7 @@
 //     TConvertDataArgs args;
 //     args.MeasurementFileName = midFile;     // every output is this name with its extension
 //     args.WithReport = true;                 // the .CIT too, committed with the data
-//     if (ConvertData(args, oor))
+//     if (ConvertData(CurrentRecorder(), args, oor))
 //         ...                                 // ConversionResults() holds the counts
 //
 // ConvertData runs one pass (two with the dive shift on a single one-second interval). Every
@@ -18,8 +18,8 @@
 // a killed one are removed when the same measurement is converted next.
 //
 // A pass is one TConversionPass: the set-up reads the run's copy of the conversion settings
-// (TConversionRun::Settings, through PassSettings()), the images and the current recorder,
-// then the main loop reads one record at a time and hands it to the record converter of the
+// (TConversionRun::Settings, through PassSettings()), the images and the recorder it is given
+// (which it hands the record converters in their context), then the main loop reads one record at a time and hands it to the record converter of the
 // pass's conversion format (the dispatch table below). Record converters get the pass by
 // reference and change it in place; they find everything they need in it.
 //
@@ -39,6 +39,7 @@
 #include "core/Statistics.h"
 #include "platform/DateTime.h"
 #include "platform/Extended.h"
+#include "recorder/Recorder.h"
 #include "recorder/families/DecodingRules.h"
 
 #include <QString>
@@ -176,12 +177,14 @@ const TGroupHandoff& ConversionGroupHandoff();
 
 // One pass over the raw data. The record converters get its State, Record and Context.
 struct TConversionPass {
-    TConversionPass(const TConvertDataArgs& Args, TConversionOorRecords& Oor, std::vector<uint16_t>& History,
-                    bool RecordHistory);
+    TConversionPass(const TRecorder& Recorder, const TConvertDataArgs& Args, TConversionOorRecords& Oor,
+                    std::vector<uint16_t>& History, bool RecordHistory);
     TConversionPass(const TConversionPass&) = delete;
     TConversionPass& operator=(const TConversionPass&) = delete;
 
     // --- Driver's arguments ------------------------------------------------------------------
+    // The recorder the data came from: its images, connect facts and pending values.
+    const TRecorder& Recorder;
     const TConvertDataArgs& Args;
     TConversionOorRecords& Oor;
     // Raw temperatures of the dive shift: pass 1 appends (RecordHistory), pass 2 reads.
@@ -259,6 +262,8 @@ struct TFormatQuery {
 
 // The conversion format code of a recorder: the first rule that applies (20 when none does).
 uint8_t ConversionFormatFor(const TFormatQuery& Query);
+// The query for a recorder of CurrentLogger's model.
+TFormatQuery FormatQueryFor(const TRecorder& Recorder);
 // The query for the current recorder.
 TFormatQuery CurrentFormatQuery();
 // The entry of a code (codes 1..20); 0 and codes above 20 give the entry of 20.
@@ -269,7 +274,7 @@ TRecordConverter SetFormatConverter(uint8_t Code, TRecordConverter Converter);
 
 // The angle switches a pass applies: at an upload the choices made for the retrieval
 // (RetrieveSwitches), in a reconversion the reconvert definitions' (AngleSwitches).
-TAngleSwitches PassAngleSwitches(bool Reconversion);
+TAngleSwitches PassAngleSwitches(const TRecorder& Recorder, bool Reconversion);
 
 // Degree of the conductivity polynomial: 11 for model 10 and for firmware above 8 without the
 // old ID-memory layout of model 6, else 5.
@@ -308,14 +313,15 @@ struct TConversionRun {
     TMeasurementTimeState Schedule;
 };
 
-// Converts the raw data file of the measurement. True when the last pass finished and every
-// output replaced its earlier file. A failure has shown its message (a cancel shows none).
-bool ConvertData(const TConvertDataArgs& Args, TConversionOorRecords& Oor);
+// Converts the raw data file of the measurement, read from Recorder. True when the last pass
+// finished and every output replaced its earlier file. A failure has shown its message (a
+// cancel shows none).
+bool ConvertData(const TRecorder& Recorder, const TConvertDataArgs& Args, TConversionOorRecords& Oor);
 
-// One pass; RecordHistory is True in pass 1 (raw temperatures are kept for the dive shift),
-// False in pass 2 (they are taken from the history with the shift). The pass writes into the
-// run's output set; committing it is the driver's.
-bool RunConversionPass(TConversionRun& Run, bool RecordHistory);
+// One pass over the data of Recorder; RecordHistory is True in pass 1 (raw temperatures are
+// kept for the dive shift), False in pass 2 (they are taken from the history with the shift).
+// The pass writes into the run's output set; committing it is the driver's.
+bool RunConversionPass(const TRecorder& Recorder, TConversionRun& Run, bool RecordHistory);
 
 // A second pass is needed for the dive shift: the schedule uses interval 1 only (every order
 // entry 0 or 1) and interval 1 lasts exactly one second.

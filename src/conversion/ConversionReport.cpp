@@ -41,6 +41,7 @@ struct TReportRecorder {
     TDecodingRules Rules; // of Model at Firmware
     bool TVariant = false;
     uint8_t Variant = 0; // as the conversion reads it (a template variant counts as 1)
+    const TRecorder* Recorder = nullptr; // the recorder the data came from
 
     bool pressureOnly() const { return TVariant && Variant == 2; }
     bool hasTemperature() const { return !pressureOnly(); }
@@ -57,8 +58,9 @@ struct TReportRecorder {
     bool pitchRoll() const { return Rules.Motion == TMotionKind::PitchRoll; }
 };
 
-TReportRecorder reportRecorder() {
+TReportRecorder reportRecorder(const TRecorder& Recorder) {
     TReportRecorder r;
+    r.Recorder = &Recorder;
     if (CurrentLogger) {
         r.Model = CurrentLogger->GetLoggerType();
         r.Firmware = CurrentLogger->Firmware;
@@ -106,7 +108,7 @@ QString versionText(const TReportRecorder& r) {
         s += QStringLiteral("/MSO");
     if (FirmwareAtLeast(r.Firmware, LoggerFirmwareMinB[r.Model]))
         s += QStringLiteral("/RST");
-    if (r.Rules.BurstFirmware && CurrentRecorder().Type0BurstFirmware)
+    if (r.Rules.BurstFirmware && r.Recorder->Type0BurstFirmware)
         s += QStringLiteral("/HighRes");
     return s;
 }
@@ -151,7 +153,7 @@ void writeRecorder(TReportLines& out, const TReportRecorder& r) {
     out.line(QStringLiteral("Memory capacity                : ") + text(bytes));
     out.line(QStringLiteral("Memory capacity(Meas/Byte)     : ") + text(measurements) +
              QStringLiteral(" / ") + text(bytes));
-    out.line(QStringLiteral("Measurement sequence number    : ") + CurrentRecorder().MidSequenceText);
+    out.line(QStringLiteral("Measurement sequence number    : ") + r.Recorder->MidSequenceText);
     out.line(QStringLiteral("Convertion number              : ") + text(PassSettings().ReconversionCounter));
     out.line(QStringLiteral("Recorder initiation time       : ") + reportTime(initiation));
     out.line(QStringLiteral("Measurement start time         : ") + reportTime(start));
@@ -185,8 +187,8 @@ void writePasteurisation(TReportLines& out, const TReportRecorder& r, const TCon
 
 // The recorder's own counters (measurement image) and the conversion's. The recorder keeps no
 // count of its secondary reads that any register is known for, so that line is left out.
-void writeGpsCounters(TReportLines& out, const TGpsConversionCounters& g) {
-    const auto reg = [](int n) { return int64_t(ImageByte(CurrentRecorder().MidImage, n).value_or(0)); };
+void writeGpsCounters(TReportLines& out, const TReportRecorder& r, const TGpsConversionCounters& g) {
+    const auto reg = [&r](int n) { return int64_t(ImageByte(r.Recorder->MidImage, n).value_or(0)); };
     out.line(QStringLiteral("--- Recorder (MID-file) counters ---"));
     out.line(QStringLiteral("Number of TD measurements      :") + text(reg(191) + 256 * reg(192) + 65536 * reg(193)));
     out.line(QStringLiteral("Number of GPS measurements     : ") + text(reg(161) + 256 * reg(162)));
@@ -217,7 +219,7 @@ void writeConversion(TReportLines& out, const TReportRecorder& r, const TConvers
     else
         out.line(QStringLiteral("Calibration constants used     : from MID-file"));
     out.line(QStringLiteral("Number of measurements saved   : ") + text(res.MeasurementsSaved));
-    out.line(QStringLiteral("Number of measurements         : ") + text(CurrentRecorder().MeasurementCount));
+    out.line(QStringLiteral("Number of measurements         : ") + text(r.Recorder->MeasurementCount));
     out.line(QStringLiteral("Total mesurement time          : ") + durationText(ElapsedTime));
     // Only an adjustment the conversion really made is reported.
     if (TimeLinearStepSeconds() > 0)
@@ -233,11 +235,11 @@ void writeConversion(TReportLines& out, const TReportRecorder& r, const TConvers
     out.line(QStringLiteral("Converted measurements         : ") + text(res.MeasurementsConverted));
 
     if (r.Rules.WrappingMemory) {
-        out.line(QStringLiteral("Number of memory recycles    : ") + text(CurrentRecorder().Type3MemoryWrapped));
-        out.line(QStringLiteral("Current no. / pos. of meas.  : ") + text(CurrentRecorder().ConversionByteCount / 3));
+        out.line(QStringLiteral("Number of memory recycles    : ") + text(r.Recorder->Type3MemoryWrapped));
+        out.line(QStringLiteral("Current no. / pos. of meas.  : ") + text(r.Recorder->ConversionByteCount / 3));
     }
     if (r.Rules.GpsCodes)
-        writeGpsCounters(out, res.Gps);
+        writeGpsCounters(out, r, res.Gps);
 }
 
 void writeDataFileSettings(TReportLines& out, const TReportRecorder& r, const TConversionResults& res,
@@ -339,7 +341,7 @@ void writeAngles(TReportLines& out, const TReportRecorder& r, const TConversionR
     const TMotionKind motion = r.Rules.Motion;
     const bool angles = MotionHasAngles(motion);
     const bool compass = MotionHasHeading(motion);
-    const TAngleSwitches sw = PassAngleSwitches(res.Reconversion);
+    const TAngleSwitches sw = PassAngleSwitches(*r.Recorder, res.Reconversion);
     const TMotionSettings o = CheckedMotionSettings();
     if (angles) {
         out.line(QStringLiteral("Angle unit: deg.(°)"));
@@ -379,7 +381,7 @@ void writeAngles(TReportLines& out, const TReportRecorder& r, const TConversionR
 void writeThreeAxisLimits(TReportLines& out, const TReportRecorder& r, const TConversionResults& res) {
     if (!CurrentLogger || !CurrentLogger->Has3DTilt())
         return;
-    const TAngleSwitches sw = PassAngleSwitches(res.Reconversion);
+    const TAngleSwitches sw = PassAngleSwitches(*r.Recorder, res.Reconversion);
     const auto axis = [&out](const char* Name, int64_t Min, int64_t Max, int64_t Origin) {
         out.line(QLatin1String(Name) + QStringLiteral(":      Min - Max / Origo      : ") + text(Min) +
                  QStringLiteral(" - ") + text(Max) + QStringLiteral(" / ") + text(Origin));
@@ -630,11 +632,11 @@ QString ConversionReportFileName(const QString& DatFileName) {
     return base + QStringLiteral(".CIT");
 }
 
-bool WriteConversionReport(TextWriter& File, const QString& DatFileName, const TConvertDataArgs& Args,
-                           const TConversionOorRecords& Oor) {
+bool WriteConversionReport(const TRecorder& Recorder, TextWriter& File, const QString& DatFileName,
+                           const TConvertDataArgs& Args, const TConversionOorRecords& Oor) {
     if (!File.isOpen())
         return false;
-    const TReportRecorder r = reportRecorder();
+    const TReportRecorder r = reportRecorder(Recorder);
     const TConversionResults& res = ConversionResults();
     TReportLines out(File);
     writeHeader(out, DatFileName);
@@ -657,8 +659,8 @@ bool WriteConversionReport(TextWriter& File, const QString& DatFileName, const T
     return File.errorText().isEmpty();
 }
 
-bool AddConversionReport(TConversionOutputs& Outputs, const QString& DatFileName, const TConvertDataArgs& Args,
-                         const TConversionOorRecords& Oor) {
+bool AddConversionReport(const TRecorder& Recorder, TConversionOutputs& Outputs, const QString& DatFileName,
+                         const TConvertDataArgs& Args, const TConversionOorRecords& Oor) {
     const QString name = ConversionReportFileName(DatFileName);
     const QString existing = TQvFile::FindExisting(name);
     const std::optional<QString> temporary = Outputs.TemporaryForTarget(existing.isEmpty() ? name : existing);
@@ -666,7 +668,7 @@ bool AddConversionReport(TConversionOutputs& Outputs, const QString& DatFileName
         return false;
     TextWriter file;
     if (file.open(*temporary, TextWriter::Mode::Truncate))
-        WriteConversionReport(file, DatFileName, Args, Oor);
+        WriteConversionReport(Recorder, file, DatFileName, Args, Oor);
     if (!file.close() || !file.errorText().isEmpty()) {
         Outputs.SetWriteError(QStringLiteral("CIT"), file.errorText());
         return false;
@@ -674,7 +676,7 @@ bool AddConversionReport(TConversionOutputs& Outputs, const QString& DatFileName
     return true;
 }
 
-bool CreateConversionReport(const QString& DatFileName, const TConvertDataArgs& Args,
+bool CreateConversionReport(const TRecorder& Recorder, const QString& DatFileName, const TConvertDataArgs& Args,
                             const TConversionOorRecords& Oor, QString* ErrorText) {
     const QString name = ConversionReportFileName(DatFileName);
     // An earlier report is replaced under the name it has, whatever its case.
@@ -683,7 +685,7 @@ bool CreateConversionReport(const QString& DatFileName, const TConvertDataArgs& 
     TextWriter file;
     bool ok = file.open(target, TextWriter::Mode::Atomic);
     if (ok) {
-        WriteConversionReport(file, DatFileName, Args, Oor);
+        WriteConversionReport(Recorder, file, DatFileName, Args, Oor);
         ok = file.close();
     }
     if (!ok && ErrorText)

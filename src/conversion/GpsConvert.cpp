@@ -325,7 +325,7 @@ bool CheckGpsCalibration(TConversionState& State) {
     return true;
 }
 
-bool ConvertGpsData(const TConvertDataArgs& Args, TConversionOorRecords& Oor) {
+bool ConvertGpsData(const TRecorder& Recorder, const TConvertDataArgs& Args, TConversionOorRecords& Oor) {
     ResetConversionResults();
     if (!CurrentLogger)
         return false;
@@ -363,8 +363,8 @@ bool ConvertGpsData(const TConvertDataArgs& Args, TConversionOorRecords& Oor) {
     const TGpsSchedule schedule =
         Args.Reconversion && !PassSettings().UseMidIntervals
             ? GpsScheduleFromDefinition(SequenceServices().CurrentSequenceDefinition(),
-                                        SequenceServices().GpsSiInterval(), CurrentRecorder().MidImage)
-            : GpsScheduleFromImage(CurrentRecorder().MidImage, firmware);
+                                        SequenceServices().GpsSiInterval(), Recorder.MidImage)
+            : GpsScheduleFromImage(Recorder.MidImage, firmware);
 
     if (!CheckGpsCalibration(s))
         return false;
@@ -410,7 +410,7 @@ bool ConvertGpsData(const TConvertDataArgs& Args, TConversionOorRecords& Oor) {
     layout.Separator = s.Time.Format.FieldSeparator;
     layout.Joined = !DateTimeInTwoColumns(formats);
     layout.Format = SequenceServices().GpsCodeFormat();
-    layout.DigitalFilter = ImageByte(CurrentRecorder().MidImage, DigitalFilterRegister).value_or(0);
+    layout.DigitalFilter = ImageByte(Recorder.MidImage, DigitalFilterRegister).value_or(0);
     gps.Writer.writeLine(GpsFileHeader(layout));
     pos.Writer.writeLine(PosFileHeader(layout));
     agf.Writer.writeLine(AgfFileHeader(layout));
@@ -421,6 +421,7 @@ bool ConvertGpsData(const TConvertDataArgs& Args, TConversionOorRecords& Oor) {
     ctx.PressOffsetOn = Args.PressOffsetOn;
     ctx.TempOor = &Oor.TempOor;
     ctx.PressOor = &Oor.PressOor;
+    ctx.Recorder = &Recorder;
     ctx.Dat = outputs.File(TOutputFile::Dat);
     ctx.Dab = outputs.File(TOutputFile::Dab);
     TOorLineWriter oorLines(oorFile, s.Time);
@@ -492,7 +493,7 @@ bool ConvertGpsData(const TConvertDataArgs& Args, TConversionOorRecords& Oor) {
     results.MeasurementsSaved = sink.Saved();
     results.ReferenceTemperature = s.ReferenceTemperature;
     results.Captions = s.Captions;
-    if (Args.WithReport && !outputs.WriteFailed() && !AddConversionReport(outputs, results.DatFileName, Args, Oor))
+    if (Args.WithReport && !outputs.WriteFailed() && !AddConversionReport(Recorder, outputs, results.DatFileName, Args, Oor))
         return false;
     if (!outputs.Commit())
         return false;

@@ -8,6 +8,7 @@
 // Runs on the calling thread, touches no widget (boxes through VornMessageBox); one run at a
 // time. A cancel through Delay's abort flag ends the run with False.
 #include "conversion/Conv.h"
+#include "recorder/Recorder.h"
 
 #include <QString>
 
@@ -26,7 +27,8 @@ void WriteGpsDabHeader(TextWriter& F, bool Reconversion, const TDataFileFormatSe
 // does not read.
 bool CheckGpsCalibration(TConversionState& State);
 
-// Converts the measurement's raw file (Args.SourceName, else MeasurementFileName with ".DAD").
+// Converts the measurement's raw file (Args.SourceName, else MeasurementFileName with ".DAD")
+// of Recorder.
 // True when every output replaced its earlier file; ConversionResults() then holds the run's
 // figures and GPS counters, and the group hand-off has been offered the .DAT.
-bool ConvertGpsData(const TConvertDataArgs& Args, TConversionOorRecords& Oor);
+bool ConvertGpsData(const TRecorder& Recorder, const TConvertDataArgs& Args, TConversionOorRecords& Oor);

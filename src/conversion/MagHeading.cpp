@@ -123,6 +123,7 @@ void ConvertMagnetometerHeading(TConversionState& State, TPassRecord& Rec, TReco
     TMotionState& m = State.Motion;
     const TMotionSettings& o = Ctx.Motion;
     const TDecodingRules& rules = Ctx.Rules;
+    const bool magBinTempCorrection = Ctx.Recorder->MagBinTempCorrection;
     const bool signedAxes = rules.SignedMagneticAxes;
 
     // 1. Words as the .DAB shows them.
@@ -156,7 +157,7 @@ void ConvertMagnetometerHeading(TConversionState& State, TPassRecord& Rec, TReco
     }
     std::array<Extended, 3> d{};
     const bool alwaysCorrected = rules.BinTempCorrection == TBinTempCorrection::Always;
-    if (((ThreeAxes && CurrentRecorder().MagBinTempCorrection) || alwaysCorrected) && o.MagTempCorrectionOn) {
+    if (((ThreeAxes && magBinTempCorrection) || alwaysCorrected) && o.MagTempCorrectionOn) {
         for (std::size_t i = 0; i < 3; ++i) {
             const auto o16 = static_cast<uint16_t>(std::clamp<Extended>(origin[i], 0, 65535));
             const Extended c = correctedOrigin(i, o16, State, Rec);
@@ -196,7 +197,7 @@ void ConvertMagnetometerHeading(TConversionState& State, TPassRecord& Rec, TReco
 
     // 8. Field in nT.
     std::array<Extended, 4> field{};
-    if (ThreeAxes && CurrentRecorder().MagBinTempCorrection) {
+    if (ThreeAxes && magBinTempCorrection) {
         const Extended ref = o.UseUserFieldReference ? o.UserFieldReference : State.MagRefRaw;
         field = {bn * ref * g, nU * ref * g, nV * ref * g, nW * ref * g};
     } else if (rules.OrsoltSets) {

@@ -33,6 +33,7 @@
 #include "core/LoggerType.h"
 #include "platform/Extended.h"
 #include "recorder/families/DecodingRules.h"
+#include "recorder/Recorder.h"
 
 #include <QString>
 #include <array>
@@ -43,6 +44,7 @@
 class TData;
 class TextWriter;
 struct TA90Slot;
+struct TRecorder;
 
 // --- Per-record state ------------------------------------------------------------------------
 
@@ -186,6 +188,8 @@ struct TRecordContext {
     TMotionSettings Motion;
     // The model's rules, taken once when the pass is set up rather than per record.
     TDecodingRules Rules;
+    // The recorder the data came from (never null in a pass).
+    const TRecorder* Recorder = nullptr;
 };
 
 // One format's converter: called once per record, after the first group was read and

@@ -110,7 +110,7 @@ qsizetype encodeListing(QStringView Text, char* Out) {
 class TSoundWriter {
 public:
     TSoundWriter(TConversionState& State, TPassRecord& Rec, TRecordContext& Ctx)
-        : state_(State), rec_(Rec), s_(*Ctx.Sensors), reader_(*Ctx.Sensors->Reader) {}
+        : state_(State), rec_(Rec), s_(*Ctx.Sensors), reader_(*Ctx.Sensors->Reader), recorder_(*Ctx.Recorder) {}
 
     // False at the end of the raw data (the pass ends its loop).
     bool ReadStatusByte(uint8_t& Status) {
@@ -161,13 +161,13 @@ public:
         ssd_ = openFile(ssdName_, ssdTarget_);
         const QString tab(u'\t');
         const TMeasurementTimeState& t = state_.Time;
-        const uint8_t version = ImageByte(CurrentRecorder().MidImage, 325).value_or(0);
+        const uint8_t version = ImageByte(recorder_.MidImage, 325).value_or(0);
         ssd_->writeLine(QStringLiteral("#M0\tFilename:\t") + ssdTarget_);
         // The conversion time as the data-file headers write theirs, not in the data lines' format.
         ssd_->writeLine(QStringLiteral("#M1\tTime of Conversion:\t") +
                         FormatDateTime(u"ddddd tt", Now(), FormatSettings::System()));
         ssd_->writeLine(QStringLiteral("#M2\tRecorder number:\t") + CurrentLogger->GetSerialText());
-        ssd_->writeLine(QStringLiteral("#M3\tMeasurement sequence:\t") + CurrentRecorder().MidSequenceText);
+        ssd_->writeLine(QStringLiteral("#M3\tMeasurement sequence:\t") + recorder_.MidSequenceText);
         ssd_->writeLine(QStringLiteral("#M4\tMeasurement Number:\t") +
                         QString::number(rec_.MeasurementNumber));
         ssd_->writeLine(QStringLiteral("#M5\tMeasurement Time:\t") + t.DateText + u' ' + t.TimeText);
@@ -313,6 +313,7 @@ private:
     TPassRecord& rec_;
     TSensorContext& s_;
     TRawReader& reader_;
+    const TRecorder& recorder_;
     QString folder_;
     QString ssdName_;
     QString ssdTarget_;

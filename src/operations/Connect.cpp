@@ -559,7 +559,7 @@ void ConnectRun::clockFiles() {
 
 void ConnectRun::reports() {
     addLine(QStringLiteral("Making the RIT file"));
-    fileStep(QStringLiteral("Making the RIT file"), WriteRitFile(false), RecorderReportErrorText);
+    fileStep(QStringLiteral("Making the RIT file"), WriteRitFile(CurrentRecorder(), false), RecorderReportErrorText);
     MidDecoder().DecodeMidNmsSettings(3, false);
     addLine(QStringLiteral("Making the RCI file"));
     const TDecodingRules rules = DecodingRulesOf(model(), firmware());

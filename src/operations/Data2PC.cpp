@@ -141,7 +141,7 @@ void ensureMidFile() {
 // The MIT step with its progress line; a failure is logged with its reason.
 void mitStep(const QString& text, bool withStatistics) {
     addLine(text);
-    const bool ok = WriteMitFile(withStatistics);
+    const bool ok = WriteMitFile(CurrentRecorder(), withStatistics);
     replaceLast(text + (ok ? QStringLiteral(".. OK") : QStringLiteral(".. Fault")));
     if (!ok)
         EventLog::Write(text + QStringLiteral(".. Fault ") + RetrievalReportErrorText());
@@ -452,9 +452,9 @@ void RetrieveRun::Run() {
         } hideWait;
         IConversionService& service = ConversionService();
         if (model() == KvoGPSNr && firmware() > 9)
-            converted = service.ConvertGpsData(args, oor);
+            converted = service.ConvertGpsData(CurrentRecorder(), args, oor);
         else
-            converted = service.ConvertData(args, oor);
+            converted = service.ConvertData(CurrentRecorder(), args, oor);
 
         // 15. The sequence's recorder group keeps the raw values.
         groupHandoffDab();
@@ -539,11 +539,13 @@ int32_t RetrievedMeasurementsFor(int32_t Bytes) {
 
 // --- Conversion service ----------------------------------------------------------------------------
 
-bool TStandardConversionService::ConvertData(const TConvertDataArgs& Args, TConversionOorRecords& Oor) {
-    return ::ConvertData(Args, Oor);
+bool TStandardConversionService::ConvertData(const TRecorder& Recorder, const TConvertDataArgs& Args,
+                                             TConversionOorRecords& Oor) {
+    return ::ConvertData(Recorder, Args, Oor);
 }
-bool TStandardConversionService::ConvertGpsData(const TConvertDataArgs& Args, TConversionOorRecords& Oor) {
-    return ::ConvertGpsData(Args, Oor);
+bool TStandardConversionService::ConvertGpsData(const TRecorder& Recorder, const TConvertDataArgs& Args,
+                                                TConversionOorRecords& Oor) {
+    return ::ConvertGpsData(Recorder, Args, Oor);
 }
 
 IConversionService& ConversionService() {

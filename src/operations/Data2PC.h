@@ -11,6 +11,7 @@
 // RetrieveRecorderData joins the worker before it reads a result or returns, so the caller may
 // read everything below afterwards. No lock otherwise: one recorder operation runs at a time.
 #include "link/DataStats.h"
+#include "recorder/Recorder.h"
 
 #include <QString>
 #include <cstdint>
@@ -18,6 +19,7 @@
 
 struct TConvertDataArgs;
 struct TConversionOorRecords;
+struct TRecorder;
 
 // --- Results kept for the retrieval report --------------------------------------------------
 
@@ -51,16 +53,16 @@ extern TConversionStatSettings ConversionStatSettings;
 class IConversionService {
 public:
     virtual ~IConversionService() = default;
-    virtual bool ConvertData(const TConvertDataArgs& Args, TConversionOorRecords& Oor) = 0;
+    virtual bool ConvertData(const TRecorder& Recorder, const TConvertDataArgs& Args, TConversionOorRecords& Oor) = 0;
     // The GPS recorder's conversion (model 7 with firmware above 9).
-    virtual bool ConvertGpsData(const TConvertDataArgs& Args, TConversionOorRecords& Oor) = 0;
+    virtual bool ConvertGpsData(const TRecorder& Recorder, const TConvertDataArgs& Args, TConversionOorRecords& Oor) = 0;
 };
 
 // The program's: the conversion driver and the GPS recorder's conversion.
 class TStandardConversionService : public IConversionService {
 public:
-    bool ConvertData(const TConvertDataArgs& Args, TConversionOorRecords& Oor) override;
-    bool ConvertGpsData(const TConvertDataArgs& Args, TConversionOorRecords& Oor) override;
+    bool ConvertData(const TRecorder& Recorder, const TConvertDataArgs& Args, TConversionOorRecords& Oor) override;
+    bool ConvertGpsData(const TRecorder& Recorder, const TConvertDataArgs& Args, TConversionOorRecords& Oor) override;
 };
 
 // The registered service; the standard one while none is.

@@ -34,8 +34,8 @@ using namespace ReportLines;
 // The recorder report aligns its values at this width.
 constexpr uint8_t LabelWidth = 30;
 
-uint8_t reg(int r) {
-    return ImageByte(CurrentRecorder().RidImage, r).value_or(0);
+uint8_t reg(const TRecorder& Recorder, int r) {
+    return ImageByte(Recorder.RidImage, r).value_or(0);
 }
 
 QString statusLine(uint8_t value) {
@@ -43,12 +43,12 @@ QString statusLine(uint8_t value) {
     return line.isEmpty() ? QStringLiteral("\tStatus (") + Num(value) + QStringLiteral(")          : Unknown") : line;
 }
 
-void measurementBlock(TextWriter& F, const TDecodingRules& rules) {
-    WriteMeasurementTable(F, MeasurementTableOf(rules.RecorderReportTable), CurrentRecorder().RidImage, true);
+void measurementBlock(const TRecorder& Recorder, TextWriter& F, const TDecodingRules& rules) {
+    WriteMeasurementTable(F, MeasurementTableOf(rules.RecorderReportTable), Recorder.RidImage, true);
 }
 
-void powerDownLines(TextWriter& F, TLoggerType m, const TDecodingRules& rules) {
-    const uint8_t count = reg(57);
+void powerDownLines(const TRecorder& Recorder, TextWriter& F, TLoggerType m, const TDecodingRules& rules) {
+    const uint8_t count = reg(Recorder, 57);
     if (count > 0) {
         F.writeLine(QStringLiteral("\tPower-down count     : ") + Num(count));
         if (count == 1)
@@ -70,20 +70,20 @@ void powerDownLines(TextWriter& F, TLoggerType m, const TDecodingRules& rules) {
             }
         }
     }
-    WritePowerDownTail(F, m, CurrentRecorder().RidImage);
+    WritePowerDownTail(F, m, Recorder.RidImage);
 }
 
-void gpsLines(TextWriter& F) {
+void gpsLines(const TRecorder& Recorder, TextWriter& F) {
     F.writeLine(QStringLiteral("\tDigital filter : "));
-    WriteGpsReceiveCodeLines(F, CurrentRecorder().RidImage);
+    WriteGpsReceiveCodeLines(F, Recorder.RidImage);
 }
 
-void setSequenceFromRid() {
-    CurrentRecorder().MidSequenceNumber = static_cast<uint16_t>(reg(43) + 256 * reg(44));
-    CurrentRecorder().MidSequenceText = QString::number(CurrentRecorder().MidSequenceNumber);
+void setSequenceFromRid(TRecorder& Recorder) {
+    Recorder.MidSequenceNumber = static_cast<uint16_t>(reg(Recorder, 43) + 256 * reg(Recorder, 44));
+    Recorder.MidSequenceText = QString::number(Recorder.MidSequenceNumber);
 }
 
-void writeReport(TextWriter& F, const QString& fileName, bool FromFile) {
+void writeReport(TRecorder& Recorder, TextWriter& F, const QString& fileName, bool FromFile) {
     const TLoggerType m = CurrentLogger->GetLoggerType();
     const int nr = static_cast<int>(m);
     const TDecodingRules rules = DecodingRulesOf(m, CurrentLogger->Firmware);
@@ -91,44 +91,44 @@ void writeReport(TextWriter& F, const QString& fileName, bool FromFile) {
 
     int32_t measurements = 0;
     int32_t bytes = 0;
-    ReportMemoryCapacity(measurements, bytes);
+    ReportMemoryCapacity(Recorder, measurements, bytes);
     TDateTime firstMeasurement = 0;
     const TDateTime initiation = GetStartTimes(SourceRidImage, true, firstMeasurement);
     // An opened file shows its own sequence, not the one loaded before it.
     if (FromFile)
-        setSequenceFromRid();
+        setSequenceFromRid(Recorder);
 
     WriteReportHead(F, fileName, QStringLiteral("File creation Date & Time"), 54, 27);
     F.writeLine(QStringLiteral("\tMemory capacity (Meas/Byte): ") + Num(measurements) +
                 QStringLiteral(" / ") + Num(bytes));
-    F.writeLine(QStringLiteral("\tMeasurement sequence number: ") + CurrentRecorder().MidSequenceText);
+    F.writeLine(QStringLiteral("\tMeasurement sequence number: ") + Recorder.MidSequenceText);
     if (rules.ArticProgram)
         F.writeLine(QStringLiteral("\tArtic program: ") + ArticProgramText);
     F.writeLine();
     F.writeLine(Dashes(54));
     F.writeLine(QStringLiteral("\tRecorder was started from PC  : ") + TimeText(initiation));
     F.writeLine(QStringLiteral("\tPC Connection Time            : ") +
-                (FromFile ? CurrentRecorder().RidFileDateText : CurrentRecorder().ConnectionTimeText));
+                (FromFile ? Recorder.RidFileDateText : Recorder.ConnectionTimeText));
 
-    const uint8_t state = reg(45);
+    const uint8_t state = reg(Recorder, 45);
     const bool sleeping = state == 1;
     WriteModeLines(F, state, initiation, LabelWidth);
 
     if (!sleeping) {
-        F.writeLine(statusLine(reg(47)));
+        F.writeLine(statusLine(reg(Recorder, 47)));
         if (FromFile) {
             F.writeLine();
             F.writeLine(QStringLiteral("\t                Last known settings                   "));
             F.writeLine(Dashes(54));
             F.writeLine(Dashes(54));
-            setSequenceFromRid();
+            setSequenceFromRid(Recorder);
         }
         WriteMeasurementTimeLines(F);
         if (rules.SoundLevelReference) {
-            F.writeLine(QStringLiteral("\tLevel reference number        : ") + Num(reg(60)));
+            F.writeLine(QStringLiteral("\tLevel reference number        : ") + Num(reg(Recorder, 60)));
             F.writeLine();
         }
-        measurementBlock(F, rules);
+        measurementBlock(Recorder, F, rules);
         if (rules.WrappingMemory)
             WriteRecycleLines(F);
     }
@@ -140,21 +140,21 @@ void writeReport(TextWriter& F, const QString& fileName, bool FromFile) {
         F.writeLine(QStringLiteral("\t       At connection time (%) : ") + Num(r.BatteryAtConnection));
     F.writeLine(QStringLiteral("\t            Remaining now (%) : ") + Num(r.BatteryNow));
 
-    powerDownLines(F, m, rules);
+    powerDownLines(Recorder, F, m, rules);
 
-    if (WriteCrcTestLines(F, QStringLiteral("RID")) && CurrentRecorder().CrcFailButReadsEqual)
+    if (WriteCrcTestLines(F, QStringLiteral("RID")) && Recorder.CrcFailButReadsEqual)
         F.writeLine(QStringLiteral("\tCRC fault, passed on compare 2xRID"));
 
     if (CurrentLogger->IsRadioType() && groupInfoHook)
         groupInfoHook(F);
 
-    if (!(nr == 0 && CurrentRecorder().LegacyProtocol && state == 1)) {
+    if (!(nr == 0 && Recorder.LegacyProtocol && state == 1)) {
         F.writeLine();
         // The block's start time is the first measurement's, and the start delay counts
         // from the initiation.
-        WriteSequenceDescription(F, CurrentRecorder().RidImage, firstMeasurement, initiation);
+        WriteSequenceDescription(F, Recorder.RidImage, firstMeasurement, initiation);
         if (rules.GpsCodes)
-            gpsLines(F);
+            gpsLines(Recorder, F);
     }
 }
 
@@ -163,10 +163,10 @@ void writeReport(TextWriter& F, const QString& fileName, bool FromFile) {
 
 // --- Shared with the retrieval report ------------------------------------------------------
 
-QString RecorderVersionText() {
+QString RecorderVersionText(const TRecorder& Recorder) {
     const TLoggerType m = CurrentLogger->GetLoggerType();
     const uint8_t fw = CurrentLogger->Firmware;
-    QString s = CurrentRecorder().FirmwareText;
+    QString s = Recorder.FirmwareText;
     s += FirmwareAtLeast(fw, LoggerBank64KMinFirmware[m]) ? QStringLiteral("  DM/") : QStringLiteral("  ");
     s += FirmwareAtLeast(fw, LoggerCrc16MinFirmware[m]) ? QStringLiteral("CRC16/") : QStringLiteral("CRC8/");
     s += Num(Form2.ComBaudRate);
@@ -174,16 +174,16 @@ QString RecorderVersionText() {
         s += QStringLiteral("/MSO");
     if (FirmwareAtLeast(fw, LoggerFirmwareMinB[m]))
         s += QStringLiteral("/RST");
-    if (DecodingRulesOf(m, fw).BurstFirmware && CurrentRecorder().Type0BurstFirmware)
+    if (DecodingRulesOf(m, fw).BurstFirmware && Recorder.Type0BurstFirmware)
         s += QStringLiteral("/HighRes");
     return s;
 }
 
-QString RecorderMeasuresText() {
+QString RecorderMeasuresText(const TRecorder& Recorder) {
     const TLoggerType m = CurrentLogger->GetLoggerType();
     if (!CurrentLogger->IsTVariant())
         return LoggerSensorNames[m];
-    switch (CurrentRecorder().VariantIndex) {
+    switch (Recorder.VariantIndex) {
     case 3:
     case 4:
         return QStringLiteral("Temperature and Conductivity");
@@ -194,13 +194,13 @@ QString RecorderMeasuresText() {
     }
 }
 
-void ReportMemoryCapacity(int32_t& Measurements, int32_t& Bytes) {
+void ReportMemoryCapacity(const TRecorder& Recorder, int32_t& Measurements, int32_t& Bytes) {
     GetMemoryCapacity(Measurements, Bytes);
     if (CurrentLogger && CurrentLogger->IsTVariant()) {
-        if (CurrentRecorder().VariantIndex == 3)
+        if (Recorder.VariantIndex == 3)
             Measurements = 65374;
-        else if (CurrentRecorder().VariantIndex == 4)
-            Measurements = CurrentRecorder().EepromExtFlags[EepromExtModel25] ? 8388608 : 4194304;
+        else if (Recorder.VariantIndex == 4)
+            Measurements = Recorder.EepromExtFlags[EepromExtModel25] ? 8388608 : 4194304;
     }
 }
 
@@ -259,15 +259,15 @@ void SetRitGroupInfoHook(TRitGroupInfoHook Hook) {
     groupInfoHook = std::move(Hook);
 }
 
-bool WriteRitFile(bool FromFile) {
+bool WriteRitFile(TRecorder& Recorder, bool FromFile) {
     lastError.clear();
-    if (!CurrentLogger || CurrentRecorder().RidBase.isEmpty()) {
+    if (!CurrentLogger || Recorder.RidBase.isEmpty()) {
         lastError = QStringLiteral("No recorder for the report");
         return false;
     }
-    const QString fileName = CurrentRecorder().RidBase + QStringLiteral(".RIT");
+    const QString fileName = Recorder.RidBase + QStringLiteral(".RIT");
     return WriteReportFile(
-        fileName, [&](TextWriter& F) { writeReport(F, fileName, FromFile); }, lastError);
+        fileName, [&](TextWriter& F) { writeReport(Recorder, F, fileName, FromFile); }, lastError);
 }
 
 QString RecorderReportErrorText() {

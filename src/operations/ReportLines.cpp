@@ -117,8 +117,8 @@ void WriteReportHead(TextWriter& F, const QString& FileName, const QString& Date
     F.writeLine(Dashes(RuleLength));
     F.writeLine(Labelled(QStringLiteral("Recorder type"), IdLabelWidth, CurrentLogger->GetDisplayName()));
     F.writeLine(Labelled(QStringLiteral("Recorder number"), IdLabelWidth, CurrentLogger->RecorderName));
-    F.writeLine(Labelled(QStringLiteral("Recorder version"), IdLabelWidth, RecorderVersionText()));
-    F.writeLine(Labelled(QStringLiteral("Recorder measures"), IdLabelWidth, RecorderMeasuresText()));
+    F.writeLine(Labelled(QStringLiteral("Recorder version"), IdLabelWidth, RecorderVersionText(CurrentRecorder())));
+    F.writeLine(Labelled(QStringLiteral("Recorder measures"), IdLabelWidth, RecorderMeasuresText(CurrentRecorder())));
 }
 
 void WriteMeasurementTable(TextWriter& F, TMeasurementTable Table, std::span<const uint8_t> Image,

@@ -41,8 +41,8 @@ using namespace ReportLines;
 // The retrieval report aligns its values at this width.
 constexpr uint8_t LabelWidth = 25;
 
-uint8_t reg(int r) {
-    return ImageByte(CurrentRecorder().MidImage, r).value_or(0);
+uint8_t reg(const TRecorder& Recorder, int r) {
+    return ImageByte(Recorder.MidImage, r).value_or(0);
 }
 
 QString statusLine(uint8_t value) {
@@ -50,8 +50,8 @@ QString statusLine(uint8_t value) {
     return line.isEmpty() ? QStringLiteral("\tStatus ") + Num(value) + QStringLiteral("               : Unknown") : line;
 }
 
-void measurementBlock(TextWriter& F, const TDecodingRules& rules) {
-    WriteMeasurementTable(F, MeasurementTableOf(rules.RetrievalTable), CurrentRecorder().MidImage, false);
+void measurementBlock(const TRecorder& Recorder, TextWriter& F, const TDecodingRules& rules) {
+    WriteMeasurementTable(F, MeasurementTableOf(rules.RetrievalTable), Recorder.MidImage, false);
 }
 
 void communicationLines(TextWriter& F) {
@@ -69,8 +69,8 @@ void communicationLines(TextWriter& F) {
         F.writeLine(QStringLiteral("\t\tError message    : ") + ComErrorTitles[Form2.LastComError]);
 }
 
-void powerDownLines(TextWriter& F, TLoggerType m, const TDecodingRules& rules) {
-    const uint8_t count = reg(57);
+void powerDownLines(const TRecorder& Recorder, TextWriter& F, TLoggerType m, const TDecodingRules& rules) {
+    const uint8_t count = reg(Recorder, 57);
     if (count > 0) {
         F.writeLine(QStringLiteral("\tPower-down count     : ") + Num(count));
         if (count == 1)
@@ -93,7 +93,7 @@ void powerDownLines(TextWriter& F, TLoggerType m, const TDecodingRules& rules) {
             }
         }
     }
-    WritePowerDownTail(F, m, CurrentRecorder().MidImage);
+    WritePowerDownTail(F, m, Recorder.MidImage);
 }
 
 // Depth in decimetres of a logic-level pressure count, kept to 16 bits as the recorder's
@@ -108,9 +108,9 @@ int64_t logicDepth(int64_t count) {
     return ((steps + offset) % 65536 + 65536) % 65536;
 }
 
-void logicLimitLines(TextWriter& F, int factoryReg) {
-    const int64_t used = 256 * reg(59) + reg(60);
-    const int64_t factory = 256 * reg(factoryReg) + reg(factoryReg + 1);
+void logicLimitLines(const TRecorder& Recorder, TextWriter& F, int factoryReg) {
+    const int64_t used = 256 * reg(Recorder, 59) + reg(Recorder, 60);
+    const int64_t factory = 256 * reg(Recorder, factoryReg) + reg(Recorder, factoryReg + 1);
     F.writeLine();
     F.writeLine(QStringLiteral("\tPressure logic limit:   (bin) / (dm)"));
     F.writeLine(QStringLiteral("\t                Used:     ") + Num(used) + QStringLiteral(" / ") +
@@ -166,44 +166,44 @@ void statisticsLines(TextWriter& F, TLoggerType m) {
     }
 }
 
-void writeReport(TextWriter& F, const QString& fileName, bool WithStatistics) {
+void writeReport(const TRecorder& Recorder, TextWriter& F, const QString& fileName, bool WithStatistics) {
     const TLoggerType m = CurrentLogger->GetLoggerType();
     const TDecodingRules rules = DecodingRulesOf(m, CurrentLogger->Firmware);
     const TMBC_RES& r = EstimateResultsBase().NmsCalcResult;
 
     int32_t measurements = 0;
     int32_t bytes = 0;
-    ReportMemoryCapacity(measurements, bytes);
+    ReportMemoryCapacity(Recorder, measurements, bytes);
     TDateTime firstMeasurement = 0;
     const TDateTime initiation = GetStartTimes(SourceMidImage, false, firstMeasurement);
 
     WriteReportHead(F, fileName, QStringLiteral("Date & Time"), 52, 26);
     F.writeLine(QStringLiteral("\tMemory capacity(Meas/Byte): ") + Num(measurements) + QStringLiteral(" / ") +
                 Num(bytes));
-    F.writeLine(QStringLiteral("\tMeasurement seq. number   : ") + CurrentRecorder().MidSequenceText);
+    F.writeLine(QStringLiteral("\tMeasurement seq. number   : ") + Recorder.MidSequenceText);
     if (rules.ArticProgram)
         F.writeLine(QStringLiteral("\tArtic program: ") + ArticProgramText);
     F.writeLine(Dashes(46));
     F.writeLine();
 
-    F.writeLine(CurrentRecorder().RetrieveUserDefined ? QStringLiteral("\tRetrieved according to    : User definition")
+    F.writeLine(Recorder.RetrieveUserDefined ? QStringLiteral("\tRetrieved according to    : User definition")
                                     : QStringLiteral("\tRetrieved according to    : Recorder definition"));
     if (rules.WrappingMemory) {
-        F.writeLine(QStringLiteral("\tNumber of memory recycles : ") + Num(CurrentRecorder().Type3MemoryWrapped));
-        F.writeLine(QStringLiteral("\tCurrent no. of meas.      : ") + Num(CurrentRecorder().ConversionByteCount / 3));
+        F.writeLine(QStringLiteral("\tNumber of memory recycles : ") + Num(Recorder.Type3MemoryWrapped));
+        F.writeLine(QStringLiteral("\tCurrent no. of meas.      : ") + Num(Recorder.ConversionByteCount / 3));
     }
     communicationLines(F);
-    powerDownLines(F, m, rules);
+    powerDownLines(Recorder, F, m, rules);
     F.writeLine(Dashes(46));
     F.writeLine();
 
     F.writeLine(QStringLiteral("\tRecorder initiation time : ") + TimeText(initiation));
     F.writeLine(QStringLiteral("\tMeasurement start time   : ") + TimeText(firstMeasurement));
-    F.writeLine(QStringLiteral("\tPC connection time       : ") + CurrentRecorder().ConnectionTimeText);
+    F.writeLine(QStringLiteral("\tPC connection time       : ") + Recorder.ConnectionTimeText);
     F.writeLine(QStringLiteral("\tData retrieval time      : ") + TimeText(Now()));
-    F.writeLine(statusLine(reg(47)));
-    WriteModeLines(F, reg(45), initiation, LabelWidth);
-    measurementBlock(F, rules);
+    F.writeLine(statusLine(reg(Recorder, 47)));
+    WriteModeLines(F, reg(Recorder, 45), initiation, LabelWidth);
+    measurementBlock(Recorder, F, rules);
     if (rules.WrappingMemory)
         WriteRecycleLines(F);
     WriteMeasurementTimeLines(F);
@@ -217,20 +217,20 @@ void writeReport(TextWriter& F, const QString& fileName, bool WithStatistics) {
     F.writeLine();
 
     if (rules.SoundLevelReference) {
-        F.writeLine(QStringLiteral("\tLevel referance number        : ") + Num(reg(60)));
+        F.writeLine(QStringLiteral("\tLevel referance number        : ") + Num(reg(Recorder, 60)));
         F.writeLine();
     }
     if (CurrentLogger->IsRadioType())
         WriteSequenceGroupInfo(F);
     // The block's start time is the first measurement's; the start delay counts from the
     // initiation.
-    WriteSequenceDescription(F, CurrentRecorder().MidImage, firstMeasurement, initiation);
+    WriteSequenceDescription(F, Recorder.MidImage, firstMeasurement, initiation);
     if (rules.GpsCodes) {
         F.writeLine(QStringLiteral("\tDigital filter: "));
-        WriteGpsReceiveCodeLines(F, CurrentRecorder().MidImage);
+        WriteGpsReceiveCodeLines(F, Recorder.MidImage);
     }
     if (rules.LogicLimitRegister != 0)
-        logicLimitLines(F, rules.LogicLimitRegister);
+        logicLimitLines(Recorder, F, rules.LogicLimitRegister);
     if (WithStatistics)
         statisticsLines(F, m);
     F.writeLine(QStringLiteral("\f"));
@@ -238,15 +238,15 @@ void writeReport(TextWriter& F, const QString& fileName, bool WithStatistics) {
 
 } // namespace
 
-bool WriteMitFile(bool WithStatistics) {
+bool WriteMitFile(const TRecorder& Recorder, bool WithStatistics) {
     lastError.clear();
-    if (!CurrentLogger || CurrentRecorder().MidBase.isEmpty()) {
+    if (!CurrentLogger || Recorder.MidBase.isEmpty()) {
         lastError = QStringLiteral("No measurement for the report");
         return false;
     }
-    const QString fileName = CurrentRecorder().MidBase + QStringLiteral(".MIT");
+    const QString fileName = Recorder.MidBase + QStringLiteral(".MIT");
     return WriteReportFile(
-        fileName, [&](TextWriter& F) { writeReport(F, fileName, WithStatistics); }, lastError);
+        fileName, [&](TextWriter& F) { writeReport(Recorder, F, fileName, WithStatistics); }, lastError);
 }
 
 QString RetrievalReportErrorText() {

@@ -439,10 +439,10 @@ QStringList EstimateReportTableLines(const TForecastInput& In, const TNmsReportD
     return out;
 }
 
-QString EstimateReportFileName() {
+QString EstimateReportFileName(const TRecorder& Recorder) {
     QString name;
     if (CurrentLogger)
-        name = CurrentRecorder().RecorderOnline ? CurrentLogger->RecorderName : LoggerShortNames[CurrentLogger->GetLoggerType()];
+        name = Recorder.RecorderOnline ? CurrentLogger->RecorderName : LoggerShortNames[CurrentLogger->GetLoggerType()];
     return NmsDir() + u'/' + name + QStringLiteral(".NMS");
 }
 
@@ -502,12 +502,12 @@ bool writeReportHead(TextWriter& F, const QString& FileName, const TForecastInpu
 
 } // namespace
 
-void CalcNmsBatteryUsage() {
+void CalcNmsBatteryUsage(const TRecorder& Recorder) {
     EstimateResults().NmsReportData = TNmsReportData{};
     if (!CurrentLogger)
         return;
     const TLoggerType type = CurrentLogger->GetLoggerType();
-    if (!CurrentRecorder().RecorderOnline)
+    if (!Recorder.RecorderOnline)
         EstimateResults().NmsCalcData.MemorySize = CurrentBattCalcMemorySize();
     // The start report prints from these: never the figures of an earlier model.
     EstimateResults().NmsReportInput = TForecastInput{};
@@ -521,21 +521,21 @@ void CalcNmsBatteryUsage() {
         return;
     }
     // The image just written to the recorder stays as it is: the forecast builds its own.
-    std::vector<uint8_t> image = CurrentRecorder().SettingsImage;
+    std::vector<uint8_t> image = Recorder.SettingsImage;
     if (image.size() < LoggerImageSize(type))
         image.resize(LoggerImageSize(type), 0);
-    BuildSettingsImage(image, CurrentLogger->SequenceNumber);
+    BuildSettingsImage(Recorder, image, CurrentLogger->SequenceNumber);
 
     TForecastInput in;
     in.Model = type;
     in.Firmware = CurrentLogger->Firmware;
     in.Edition = EditionIndex;
-    in.Type0Burst = CurrentRecorder().Type0BurstFirmware;
+    in.Type0Burst = Recorder.Type0BurstFirmware;
     const auto oldLayout = OldRidLayoutIndex(type);
-    in.Charges = EstimateCharges(
-        type, in.Firmware, EditionIndex,
-        oldLayout && CurrentRecorder().OldRidLayoutFlags[static_cast<std::size_t>(*oldLayout)],
-        NmsDefinition().NmsOptionFlags.HeartSampling);
+    in.Charges =
+        EstimateCharges(type, in.Firmware, EditionIndex,
+                        oldLayout && Recorder.OldRidLayoutFlags[static_cast<std::size_t>(*oldLayout)],
+                        NmsDefinition().NmsOptionFlags.HeartSampling);
     in.Intervals = NmsDefinition().NmsReportIntervals;
     in.Sequence = NmsDefinition().NmsReportSequence;
     if (EstimateResults().NmsCalcData.VariantCode == 3)
@@ -548,7 +548,7 @@ void CalcNmsBatteryUsage() {
     if (EstimateResults().NmsReportData.EndedWithoutBytes)
         EventLog::Write(QStringLiteral("Estimate report ended: a pass of the interval order stored no byte"));
 
-    const QString fileName = EstimateReportFileName();
+    const QString fileName = EstimateReportFileName(Recorder);
     TextWriter F;
     bool ok = QDir().mkpath(NmsDir()) && F.open(fileName, TextWriter::Mode::Atomic);
     if (ok) {

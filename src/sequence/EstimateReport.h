@@ -11,12 +11,15 @@
 #include "platform/Extended.h"
 #include "sequence/Estimate.h"
 #include "sequence/NmsDefinition.h"
+#include "recorder/Recorder.h"
 
 #include <QString>
 #include <QStringList>
 #include <array>
 #include <cstdint>
 #include <span>
+
+struct TRecorder;
 
 // Where the battery ran out or the memory filled.
 struct TNmsReportPoint {
@@ -120,13 +123,14 @@ QStringList EstimateBatteryOutLines(const TForecastInput& In, const TNmsReportDa
 QStringList EstimateMemoryFullLines(const TForecastInput& In, const TNmsReportData& Data, bool StartReport,
                                     const FormatSettings& Format = FormatSettings::System());
 
-// The ".NMS" file of the current recorder: NmsDir + "/" + name + ".NMS".
-QString EstimateReportFileName();
+// The ".NMS" file of the current model: NmsDir + "/" + name + ".NMS" (the recorder's name while
+// Recorder is online, else the model's short name).
+QString EstimateReportFileName(const TRecorder& Recorder);
 
-// Builds the settings image of the defined sequence on a copy, forecasts it and replaces the
-// report atomically; NmsReportData and NmsWeeklyUsage hold the figures. The boxes of an
-// unsupported model and of a report that cannot be replaced (the old file then stays).
-void CalcNmsBatteryUsage();
+// Builds the settings image of the defined sequence on a copy of Recorder's, forecasts it and
+// replaces the report atomically; NmsReportData and NmsWeeklyUsage hold the figures. The boxes
+// of an unsupported model and of a report that cannot be replaced (the old file then stays).
+void CalcNmsBatteryUsage(const TRecorder& Recorder);
 
 // The whole of the estimate's results back to the start values (the core's part, which
 // ResetGlobalVariables also resets, included). For tests.

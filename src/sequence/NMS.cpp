@@ -594,7 +594,8 @@ bool StartRun::Run() {
     ClearSettingsMemoryCounters();
     if (modelNr() == 32) {
         const bool loaded = orbital_.Status == TArgosOrbital::Loaded;
-        BuildSettingsImage(CurrentRecorder().SettingsImage, NmsDefinition().NewSequenceNumber,
+        BuildSettingsImage(CurrentRecorder(), CurrentRecorder().SettingsImage,
+                           NmsDefinition().NewSequenceNumber,
                            loaded ? std::span<const uint8_t>(orbital_.Bytes) : std::span<const uint8_t>());
         if (!loaded) {
             NmsDefinition().ArgosOrbitalKept = true;
@@ -602,7 +603,8 @@ bool StartRun::Run() {
                     QDir::toNativeSeparators(orbital_.Path));
         }
     } else {
-        BuildSettingsImage(CurrentRecorder().SettingsImage, NmsDefinition().NewSequenceNumber);
+        BuildSettingsImage(CurrentRecorder(), CurrentRecorder().SettingsImage,
+                           NmsDefinition().NewSequenceNumber);
     }
     if (modelNr() == 32 && NmsDefinition().FumaroOptions.RunMode == 0 && !writeArticProgram())
         return stop(0);

@@ -90,7 +90,7 @@ int32_t TSequenceServices::LogicLevelFactor() const {
 }
 
 void TSequenceServices::CalcNmsBatteryUsage() {
-    ::CalcNmsBatteryUsage();
+    ::CalcNmsBatteryUsage(CurrentRecorder());
 }
 
 TStartSequenceResult TSequenceServices::StartNewMeasurementSequence() {

@@ -47,13 +47,13 @@ uint8_t firmware() {
 }
 
 // The model's entry of OldRidLayoutFlags, false for models without one.
-bool oldLayout(TLoggerType m) {
+bool oldLayout(const TRecorder& Recorder, TLoggerType m) {
     const auto index = OldRidLayoutIndex(m);
-    return index && CurrentRecorder().OldRidLayoutFlags[static_cast<std::size_t>(*index)];
+    return index && Recorder.OldRidLayoutFlags[static_cast<std::size_t>(*index)];
 }
 
-TSettingsImageLayout layoutOf(TLoggerType m, uint8_t fw) {
-    return FamilyOf(m).SettingsImage(m, fw, oldLayout(m));
+TSettingsImageLayout layoutOf(const TRecorder& Recorder, TLoggerType m, uint8_t fw) {
+    return FamilyOf(m).SettingsImage(m, fw, oldLayout(Recorder, m));
 }
 
 // Time unit bits of an interval record's flag.
@@ -256,21 +256,21 @@ TFirmwareLevels CurrentFirmwareLevels() {
 }
 
 TSettingsImageLayout CurrentSettingsImageLayout() {
-    return layoutOf(model(), firmware());
+    return layoutOf(CurrentRecorder(), model(), firmware());
 }
 
 bool UsesSynchronizedStart() {
     return CurrentLogger && !LoggerDelaySeconds(CurrentLogger->GetLoggerType(), CurrentLogger->Firmware);
 }
 
-void BuildSettingsImage(std::span<uint8_t> Image, uint16_t NewSequenceNumber,
+void BuildSettingsImage(const TRecorder& Recorder, std::span<uint8_t> Image, uint16_t NewSequenceNumber,
                         std::span<const uint8_t> ArgosOrbital) {
     if (!CurrentLogger)
         return;
     const TLoggerType m = model();
     const uint8_t fw = firmware();
     const TRec& rec = LoggerTypeTable[m];
-    const TSettingsImageLayout layout = layoutOf(m, fw);
+    const TSettingsImageLayout layout = layoutOf(Recorder, m, fw);
     put(Image, 43, NewSequenceNumber & 0xFF);
     put(Image, 44, NewSequenceNumber >> 8);
     put(Image, 45, 0);
@@ -294,7 +294,7 @@ void BuildSettingsImage(std::span<uint8_t> Image, uint16_t NewSequenceNumber,
     if (LoggerMoorlinLayout[m])
         BuildTwoIntervalSettings(Image);
     else
-        BuildIntervalSettings(Image);
+        BuildIntervalSettings(Recorder, Image);
     switch (layout.ExtraBlock) {
     case TExtraSettingsBlock::Argos:
         BuildArgosSettings(Image, ArgosOrbital);
@@ -307,7 +307,7 @@ void BuildSettingsImage(std::span<uint8_t> Image, uint16_t NewSequenceNumber,
     }
 }
 
-void BuildIntervalSettings(std::span<uint8_t> Image) {
+void BuildIntervalSettings(const TRecorder& Recorder, std::span<uint8_t> Image) {
     if (!CurrentLogger)
         return;
     const TLoggerType m = model();
@@ -316,14 +316,14 @@ void BuildIntervalSettings(std::span<uint8_t> Image) {
     const TNmsOptionFlags& o = NmsDefinition().NmsOptionFlags;
     const TNmsGpsOptions& g = NmsDefinition().NmsGpsOptions;
     const bool icf = HasIntervalChannelFlags();
-    const TSettingsImageLayout layout = layoutOf(m, fw);
+    const TSettingsImageLayout layout = layoutOf(Recorder, m, fw);
     const bool heart = layout.HeartFlags;
 
     if (layout.ClearsSecondary)
         NmsDefinition().NmsSingleInterval.Secondary = 0;
     for (int r = 51; r <= 54; ++r)
         put(Image, r, 0);
-    put(Image, 60, CurrentRecorder().Type2NewBoard ? 1 : 0);
+    put(Image, 60, Recorder.Type2NewBoard ? 1 : 0);
     if (layout.GpsRecords) {
         put(Image, 59, g.GoodRule);
         put(Image, 60, g.DigitalFilter);
@@ -628,7 +628,7 @@ TStartDelayResult SetStartDelay(std::span<uint8_t> Image, TDateTime Start, TDate
         DecodeDate(Start, sy, smo, sd);
         DecodeDate(r, ry, rmo, rd);
         uint8_t yearBcd = IntToBcd(static_cast<uint16_t>(sy - 2000));
-        if (layoutOf(m, fw).RelativeStartYear)
+        if (layoutOf(CurrentRecorder(), m, fw).RelativeStartYear)
             yearBcd = IntToBcd(sy == ry ? 2 : 3);
         putAbsoluteStart(Image, Start, yearBcd);
     }

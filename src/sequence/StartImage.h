@@ -9,11 +9,14 @@
 #include "core/LoggerType.h"
 #include "platform/DateTime.h"
 #include "recorder/families/SettingsImageRules.h"
+#include "recorder/Recorder.h"
 
 #include <QString>
 #include <array>
 #include <cstdint>
 #include <span>
+
+struct TRecorder;
 
 // The firmware levels of the encodings for a model and firmware.
 struct TFirmwareLevels {
@@ -31,12 +34,13 @@ TSettingsImageLayout CurrentSettingsImageLayout();
 // The current recorder takes no start delay with seconds and is started on a whole minute.
 bool UsesSynchronizedStart();
 
-// General bytes, then the interval or two-interval records and the model's extra block.
+// General bytes, then the interval or two-interval records and the model's extra block, by
+// Recorder's layout flags and board.
 // ArgosOrbital: the satellite recorder's 82 bytes of orbit records (registers 195-276); empty,
 // the recorder's own stay.
-void BuildSettingsImage(std::span<uint8_t> Image, uint16_t NewSequenceNumber,
+void BuildSettingsImage(const TRecorder& Recorder, std::span<uint8_t> Image, uint16_t NewSequenceNumber,
                         std::span<const uint8_t> ArgosOrbital = {});
-void BuildIntervalSettings(std::span<uint8_t> Image);
+void BuildIntervalSettings(const TRecorder& Recorder, std::span<uint8_t> Image);
 void BuildTwoIntervalSettings(std::span<uint8_t> Image);
 void BuildVriskTxSettings(std::span<uint8_t> Image);
 // The satellite recorder (model 32) from FumaroOptions: run mode (37), transmit mode, time slot,

@@ -258,8 +258,8 @@ QStringList MdtReportHeadLines(const QString& FileName, std::span<const uint8_t>
     l << Rule;
     l << QStringLiteral("\tRecorder type               : ") + CurrentLogger->GetDisplayName();
     l << QStringLiteral("\tRecorder number             : ") + CurrentLogger->RecorderName;
-    l << QStringLiteral("\tRecorder version            : ") + RecorderVersionText();
-    l << QStringLiteral("\tRecorder measures           : ") + RecorderMeasuresText();
+    l << QStringLiteral("\tRecorder version            : ") + RecorderVersionText(CurrentRecorder());
+    l << QStringLiteral("\tRecorder measures           : ") + RecorderMeasuresText(CurrentRecorder());
     double perMeasurement = LoggerBytesPerMeasurement[m];
     if (CurrentLogger->IsTVariant())
         perMeasurement = (CurrentRecorder().VariantIndex == 3 || CurrentRecorder().VariantIndex == 4) ? 3.0 : 1.5;

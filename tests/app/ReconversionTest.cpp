@@ -43,7 +43,7 @@ void writeFile(const QString& path, const QByteArray& bytes) {
 // that a copy can be told from the one before it.
 class FakeConversion : public IConversionService {
 public:
-    bool ConvertData(const TConvertDataArgs& Args, TConversionOorRecords&) override {
+    bool ConvertData(const TRecorder&, const TConvertDataArgs& Args, TConversionOorRecords&) override {
         sources.push_back(Args.SourceName);
         reconversion = Args.Reconversion;
         onGuiThread = QThread::currentThread() == QCoreApplication::instance()->thread();
@@ -69,7 +69,7 @@ public:
             Delay.SetAborted(true); // the user's click after the conversion's last look
         return true;
     }
-    bool ConvertGpsData(const TConvertDataArgs&, TConversionOorRecords&) override { return false; }
+    bool ConvertGpsData(const TRecorder&, const TConvertDataArgs&, TConversionOorRecords&) override { return false; }
     static QString WithCit(const QString& dat) {
         return QFileInfo(dat).path() + u'/' + QFileInfo(dat).completeBaseName() + QStringLiteral(".CIT");
     }

@@ -358,7 +358,7 @@ TEST(ConvertDirectoryOpeners, ABrokenRecorderFileIsSkippedAndTheGoodOneBesideItC
 // Writes a .DAT and .DAB for each conversion, naming the measurement it converted.
 class RecordingConversion : public IConversionService {
 public:
-    bool ConvertData(const TConvertDataArgs& Args, TConversionOorRecords&) override {
+    bool ConvertData(const TRecorder&, const TConvertDataArgs& Args, TConversionOorRecords&) override {
         converted << QFileInfo(Args.MeasurementFileName).fileName();
         const QFileInfo mid(Args.MeasurementFileName);
         for (const char* ext : {".DAT", ".DAB"})
@@ -366,7 +366,7 @@ public:
                            QByteArray("converted"));
         return true;
     }
-    bool ConvertGpsData(const TConvertDataArgs&, TConversionOorRecords&) override { return false; }
+    bool ConvertGpsData(const TRecorder&, const TConvertDataArgs&, TConversionOorRecords&) override { return false; }
     QStringList converted;
 };
 

@@ -146,7 +146,7 @@ public:
     bool convert(TConvertDataArgs Args = {}) {
         Args.MeasurementFileName = path(QStringLiteral("MID"));
         oor = TConversionOorRecords{};
-        return ConvertData(Args, oor);
+        return ConvertData(CurrentRecorder(), Args, oor);
     }
 
     std::map<QString, QByteArray> snapshot() const {
@@ -205,7 +205,7 @@ TEST_F(ConvMotionTest, ReportHasTheAngleAndThreeAxisBlocks) {
     ASSERT_TRUE(convert());
     TConvertDataArgs args;
     args.MeasurementFileName = path("MID");
-    ASSERT_TRUE(CreateConversionReport(path("DAT"), args, oor, nullptr));
+    ASSERT_TRUE(CreateConversionReport(CurrentRecorder(), path("DAT"), args, oor, nullptr));
     const QStringList cit = fileLines("CIT");
     const auto has = [&cit](const QString& l) { return cit.contains(l); };
     EXPECT_TRUE(has(QStringLiteral(" Angle unit: deg.(°)")));

@@ -157,7 +157,7 @@ public:
     bool convert(TConvertDataArgs Args = {}) {
         Args.MeasurementFileName = path(QStringLiteral("MID"));
         oor = TConversionOorRecords{};
-        return ConvertData(Args, oor);
+        return ConvertData(CurrentRecorder(), Args, oor);
     }
 
     bool reconvert() {
@@ -793,10 +793,10 @@ TEST_F(ConvTest, SecondsCountedBeyond32Bits) {
     writeDad(dad);
     TConvertDataArgs args;
     args.MeasurementFileName = path(QStringLiteral("MID"));
-    ASSERT_TRUE(ConvertData(args, oor));
+    ASSERT_TRUE(ConvertData(CurrentRecorder(), args, oor));
     EXPECT_EQ(ConversionResults().MeasurementsRead, 2400);
     EXPECT_EQ(ConversionResults().Pasteurisation.PuTimeAboveLimitText, QStringLiteral("36720000.0"));
-    ASSERT_TRUE(CreateConversionReport(path(QStringLiteral("DAT")), args, oor));
+    ASSERT_TRUE(CreateConversionReport(CurrentRecorder(), path(QStringLiteral("DAT")), args, oor));
     const QString cit = Cp1252::toUnicode(ReadFileBytes(path(QStringLiteral("CIT"))));
     for (const char* text : {" Pasteurisation time above 60(°C)(min): 36720000.0",
                              " Total mesurement time          : 25489:9:1:0"})
@@ -953,7 +953,7 @@ TEST_F(ConvTest, RawTemperaturesAreKeptForTheDiveShiftOnly) {
         oor = TConversionOorRecords{};
         TConversionRun run(args, oor);
         CreateConversionDataSets(*CurrentLogger, args.MeasurementFileName, run.DataSets);
-        ASSERT_TRUE(RunConversionPass(run, true));
+        ASSERT_TRUE(RunConversionPass(CurrentRecorder(), run, true));
         EXPECT_EQ(run.History.size(), shift ? static_cast<std::size_t>(ConversionResults().MeasurementsRead) : 0u);
     }
 }
@@ -978,8 +978,8 @@ TEST_F(ConvTest, ReportOfTheFixture) {
     writeDad(FixtureRecords);
     TConvertDataArgs args;
     args.MeasurementFileName = path(QStringLiteral("MID"));
-    ASSERT_TRUE(ConvertData(args, oor));
-    ASSERT_TRUE(CreateConversionReport(path(QStringLiteral("DAT")), args, oor));
+    ASSERT_TRUE(ConvertData(CurrentRecorder(), args, oor));
+    ASSERT_TRUE(CreateConversionReport(CurrentRecorder(), path(QStringLiteral("DAT")), args, oor));
     const QString cit = Cp1252::toUnicode(ReadFileBytes(path(QStringLiteral("CIT"))));
     for (const char* text :
          {" Pasteurisation total value(PU)       : 6.25", " Max Co2 (g/l)                  : 5.75",

@@ -145,7 +145,7 @@ protected:
     // Writes the report and reads it back as lines (CR LF split, Windows-1252).
     QStringList report() {
         QString error;
-        EXPECT_TRUE(CreateConversionReport(datName(), args, oor, &error)) << error.toStdString();
+        EXPECT_TRUE(CreateConversionReport(CurrentRecorder(), datName(), args, oor, &error)) << error.toStdString();
         const QByteArray bytes = ReadFileBytes(citName());
         EXPECT_TRUE(bytes.endsWith("\r\n"));
         QStringList lines = Cp1252::toUnicode(bytes).split(QStringLiteral("\r\n"));
@@ -304,7 +304,7 @@ TEST_F(ConversionReportTest, ReportsWhatTheConversionOfTheFixtureLeft) {
     const auto presenter = RecordingPresenter::Install();
     const auto wait = FakeWaitSink::Install();
     args.MeasurementFileName = dir.filePath(QStringLiteral("3M0123.MID"));
-    ASSERT_TRUE(ConvertData(args, oor));
+    ASSERT_TRUE(ConvertData(CurrentRecorder(), args, oor));
     EXPECT_EQ(presenter->CallCount(), 0u);
 
     const QStringList lines = report();
@@ -535,13 +535,13 @@ TEST_F(ConversionReportTest, AFailedReportKeepsTheEarlierOne) {
         FileSizeLimit limit(64);
         ASSERT_TRUE(limit.Active());
         QString error;
-        EXPECT_FALSE(CreateConversionReport(datName(), args, oor, &error));
+        EXPECT_FALSE(CreateConversionReport(CurrentRecorder(), datName(), args, oor, &error));
         EXPECT_TRUE(error.contains(lower)) << error.toStdString();
     }
     EXPECT_EQ(ReadFileBytes(lower), QByteArray("earlier report\r\n"));
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"3m0123.cit"});
 
-    EXPECT_TRUE(CreateConversionReport(datName(), args, oor));
+    EXPECT_TRUE(CreateConversionReport(CurrentRecorder(), datName(), args, oor));
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"3m0123.cit"});
     EXPECT_TRUE(ReadFileBytes(lower).startsWith(" Filename: "));
 }
@@ -550,13 +550,13 @@ TEST_F(ConversionReportTest, AnUnwritableReportReturnsFalse) {
     // A folder where the report should go cannot be replaced by a file.
     ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("3M0123.CIT")));
     QString error;
-    EXPECT_FALSE(CreateConversionReport(datName(), args, oor, &error));
+    EXPECT_FALSE(CreateConversionReport(CurrentRecorder(), datName(), args, oor, &error));
     EXPECT_FALSE(error.isEmpty());
     EXPECT_TRUE(QFileInfo(citName()).isDir());
     EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files).isEmpty());
 
     // A folder that does not exist.
-    EXPECT_FALSE(CreateConversionReport(dir.filePath(QStringLiteral("missing/3M0123.DAT")), args, oor));
+    EXPECT_FALSE(CreateConversionReport(CurrentRecorder(), dir.filePath(QStringLiteral("missing/3M0123.DAT")), args, oor));
 }
 
 TEST_F(ConversionReportTest, GpsRecorderCounters) {

@@ -165,7 +165,7 @@ public:
         TConvertDataArgs args;
         ASSERT_TRUE(convert(args));
         args.MeasurementFileName = path(QStringLiteral("MID"));
-        ASSERT_TRUE(CreateConversionReport(path(QStringLiteral("DAT")), args, oor));
+        ASSERT_TRUE(CreateConversionReport(CurrentRecorder(), path(QStringLiteral("DAT")), args, oor));
         const QByteArray got = ReadFileBytes(path(QStringLiteral("CIT")));
         QByteArray want =
             ReadFileBytes(QStringLiteral(PANTRELL_TEST_DATA "/") + QString::fromLatin1(Fixture));
@@ -178,7 +178,7 @@ public:
     bool convert(TConvertDataArgs Args = {}) {
         Args.MeasurementFileName = path(QStringLiteral("MID"));
         oor = TConversionOorRecords{};
-        return ConvertData(Args, oor);
+        return ConvertData(CurrentRecorder(), Args, oor);
     }
 
     QTemporaryDir dir;

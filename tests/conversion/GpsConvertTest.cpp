@@ -130,7 +130,7 @@ public:
     bool convert(TConvertDataArgs Args = {}) {
         Args.MeasurementFileName = path(QStringLiteral("MID"));
         oor = TConversionOorRecords{};
-        return ConvertGpsData(Args, oor);
+        return ConvertGpsData(CurrentRecorder(), Args, oor);
     }
     std::map<QString, QByteArray> snapshot() const {
         std::map<QString, QByteArray> m;

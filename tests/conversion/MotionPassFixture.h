@@ -117,6 +117,7 @@ struct MotionPass {
         ctx.Reader = reader.get();
         ctx.Motion = CheckedMotionSettings();
         ctx.Rules = DecodingRulesOf(CurrentLogger->GetLoggerType(), CurrentLogger->Firmware);
+        ctx.Recorder = &CurrentRecorder();
         ctx.AngleSwitches = ConversionSettings().AngleSwitches;
         a90.Recorder = CurrentRecorder().MidSequenceText + CurrentLogger->RecorderName;
         ctx.A90 = &a90;

@@ -430,7 +430,7 @@ protected:
             return false;
         TConvertDataArgs args;
         args.MeasurementFileName = Path(QStringLiteral("MID"));
-        return ConvertData(args, Oor);
+        return ConvertData(CurrentRecorder(), args, Oor);
     }
 
     QString Path(const QString& ext) const {

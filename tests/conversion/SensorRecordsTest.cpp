@@ -148,8 +148,8 @@ TEST_F(CtFixture, ConversionReportConductivityLines) {
     TConvertDataArgs args;
     args.MeasurementFileName = path(QStringLiteral("MID"));
     oor = TConversionOorRecords{};
-    ASSERT_TRUE(ConvertData(args, oor));
-    ASSERT_TRUE(CreateConversionReport(path(QStringLiteral("DAT")), args, oor));
+    ASSERT_TRUE(ConvertData(CurrentRecorder(), args, oor));
+    ASSERT_TRUE(CreateConversionReport(CurrentRecorder(), path(QStringLiteral("DAT")), args, oor));
     const QStringList cit = fileLines(QStringLiteral("CIT"));
     EXPECT_TRUE(cit.contains(QStringLiteral(" Salinity circuit temp. corr.   : Disabled")));
     const qsizetype at = cit.indexOf(QStringLiteral(" Conductivity OORS"));
@@ -158,8 +158,8 @@ TEST_F(CtFixture, ConversionReportConductivityLines) {
               (QStringList{" DV-OORS detected :  0", " DV-OORS corrected:  0", " UV-OORS detected :  1",
                            " UV-OORS corrected:  0", " UV-OORS detected :  1", " UV-OORS corrected:  0"}));
     ConversionSettings().NoCondTempCorrection = false;
-    ASSERT_TRUE(ConvertData(args, oor));
-    ASSERT_TRUE(CreateConversionReport(path(QStringLiteral("DAT")), args, oor));
+    ASSERT_TRUE(ConvertData(CurrentRecorder(), args, oor));
+    ASSERT_TRUE(CreateConversionReport(CurrentRecorder(), path(QStringLiteral("DAT")), args, oor));
     EXPECT_FALSE(fileLines(QStringLiteral("CIT"))
                      .contains(QStringLiteral(" Salinity circuit temp. corr.   : Disabled")));
 }
@@ -1629,8 +1629,8 @@ TEST_F(CtFixture, ConversionReportByteForByte) {
     TConvertDataArgs args;
     args.MeasurementFileName = path(QStringLiteral("MID"));
     oor = TConversionOorRecords{};
-    ASSERT_TRUE(ConvertData(args, oor));
-    ASSERT_TRUE(CreateConversionReport(path(QStringLiteral("DAT")), args, oor));
+    ASSERT_TRUE(ConvertData(CurrentRecorder(), args, oor));
+    ASSERT_TRUE(CreateConversionReport(CurrentRecorder(), path(QStringLiteral("DAT")), args, oor));
     const QByteArray got = ReadFileBytes(path(QStringLiteral("CIT")));
     QByteArray want = ReadFileBytes(QStringLiteral(PANTRELL_TEST_DATA "/format3-ct.CIT"));
     ASSERT_FALSE(want.startsWith("<missing"));

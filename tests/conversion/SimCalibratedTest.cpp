@@ -487,7 +487,7 @@ TEST_F(SimCalibratedConversionTest, ConversionGivesBackEveryValueWithinTheResolu
         TConvertDataArgs args;
         args.MeasurementFileName = Path(QStringLiteral("MID"));
         TConversionOorRecords oor;
-        ASSERT_TRUE(ConvertData(args, oor));
+        ASSERT_TRUE(ConvertData(CurrentRecorder(), args, oor));
         EXPECT_EQ(presenter->CallCount(), 0u);
         EXPECT_EQ(ConversionResults().ConversionFormat, c.tVariant ? 1 : 20);
         EXPECT_EQ(ConversionResults().MeasurementsRead, static_cast<int32_t>(values.size()));

@@ -71,7 +71,7 @@ TEST_F(SimSensorTest, LoadRecorderGivesBackEveryLoad) {
         TConvertDataArgs args;
         args.MeasurementFileName = Path(QStringLiteral("MID"));
         TConversionOorRecords oor;
-        ASSERT_TRUE(ConvertData(args, oor));
+        ASSERT_TRUE(ConvertData(CurrentRecorder(), args, oor));
         EXPECT_EQ(presenter->CallCount(), 0u);
         EXPECT_EQ(ConversionResults().ConversionFormat, 19);
         const std::vector<QStringList> dat = DataRows(QStringLiteral("DAT"));
@@ -114,7 +114,7 @@ TEST_F(SimSensorTest, BirdRecorderGivesBackTemperatureAndLight) {
         TConvertDataArgs args;
         args.MeasurementFileName = Path(QStringLiteral("MID"));
         TConversionOorRecords oor;
-        ASSERT_TRUE(ConvertData(args, oor));
+        ASSERT_TRUE(ConvertData(CurrentRecorder(), args, oor));
         EXPECT_EQ(presenter->CallCount(), 0u);
         EXPECT_EQ(ConversionResults().ConversionFormat, 10);
         const std::vector<QStringList> dat = DataRows(QStringLiteral("DAT"));
@@ -168,7 +168,7 @@ TEST_F(SimSensorTest, FumaroGivesBackEveryWord) {
         TConvertDataArgs args;
         args.MeasurementFileName = Path(QStringLiteral("MID"));
         TConversionOorRecords oor;
-        ASSERT_TRUE(ConvertData(args, oor));
+        ASSERT_TRUE(ConvertData(CurrentRecorder(), args, oor));
         for (const auto& c : presenter->Calls())
             ADD_FAILURE() << "box: " << c.Text.toStdString();
         EXPECT_EQ(ConversionResults().ConversionFormat, 18);
@@ -227,7 +227,7 @@ TEST_F(SimSensorTest, HeartRateRecordersGiveBackRatesAndBursts) {
         TConvertDataArgs args;
         args.MeasurementFileName = Path(QStringLiteral("MID"));
         TConversionOorRecords oor;
-        ASSERT_TRUE(ConvertData(args, oor));
+        ASSERT_TRUE(ConvertData(CurrentRecorder(), args, oor));
         for (const auto& box : presenter->Calls())
             ADD_FAILURE() << "box: " << box.Text.toStdString();
         EXPECT_EQ(ConversionResults().ConversionFormat, c.Format);
@@ -310,7 +310,7 @@ TEST_F(SimSensorTest, SoundRecordersGiveBackValuesAndRecordings) {
         TConvertDataArgs args;
         args.MeasurementFileName = Path(QStringLiteral("MID"));
         TConversionOorRecords oor;
-        ASSERT_TRUE(ConvertData(args, oor));
+        ASSERT_TRUE(ConvertData(CurrentRecorder(), args, oor));
         for (const auto& box : presenter->Calls())
             ADD_FAILURE() << "box: " << box.Text.toStdString();
         EXPECT_EQ(ConversionResults().ConversionFormat, 8);
@@ -401,7 +401,7 @@ TEST_F(SimSensorTest, MoorlinCtdGivesBackSalinity) {
         TConvertDataArgs args;
         args.MeasurementFileName = Path(QStringLiteral("MID"));
         TConversionOorRecords oor;
-        ASSERT_TRUE(ConvertData(args, oor));
+        ASSERT_TRUE(ConvertData(CurrentRecorder(), args, oor));
         for (const auto& box : presenter->Calls())
             ADD_FAILURE() << "box: " << box.Text.toStdString();
         EXPECT_EQ(ConversionResults().ConversionFormat, 12);
@@ -474,7 +474,7 @@ TEST_F(SimSensorTest, CtdVariantGivesBackSalinity) {
         TConvertDataArgs args;
         args.MeasurementFileName = Path(QStringLiteral("MID"));
         TConversionOorRecords oor;
-        ASSERT_TRUE(ConvertData(args, oor));
+        ASSERT_TRUE(ConvertData(CurrentRecorder(), args, oor));
         for (const auto& box : presenter->Calls())
             ADD_FAILURE() << "box: " << box.Text.toStdString();
         EXPECT_EQ(ConversionResults().ConversionFormat, 3);

@@ -92,7 +92,7 @@ TEST_F(RecorderReportTest, FromAnOpenedFileWithItsOwnSequenceNumber) {
     ApplyRidVersionFlags();
     CurrentLogger->UpdateRecorderName();
 
-    ASSERT_TRUE(WriteRitFile(true));
+    ASSERT_TRUE(WriteRitFile(CurrentRecorder(), true));
 
     ExpectSameText(Report(), Fixture("rit-model2-from-file.RIT"));
     EXPECT_EQ(CurrentRecorder().MidSequenceNumber, 12);
@@ -116,7 +116,7 @@ TEST_F(RecorderReportTest, StatusLines) {
     };
     for (const auto& [value, line] : cases) {
         CurrentRecorder().RidImage[47] = static_cast<uint8_t>(value);
-        ASSERT_TRUE(WriteRitFile(false));
+        ASSERT_TRUE(WriteRitFile(CurrentRecorder(), false));
         EXPECT_EQ(ReportLines()[15], line);
     }
 }
@@ -136,7 +136,7 @@ TEST_F(RecorderReportTest, VersionLine) {
     for (const Case& c : cases) {
         UseImage(Preset::Idle, c.firmware);
         Form2.ComBaudRate = c.baud;
-        ASSERT_TRUE(WriteRitFile(false));
+        ASSERT_TRUE(WriteRitFile(CurrentRecorder(), false));
         EXPECT_EQ(ReportLines()[6], c.line);
     }
 }
@@ -191,7 +191,7 @@ TEST_F(RecorderReportTest, PowerDownLines) {
         CurrentRecorder().RidImage[33] = 0, CurrentRecorder().RidImage[34] = 0x01, CurrentRecorder().RidImage[35] = 0xF4;
         CurrentRecorder().RidImage[36] = 0, CurrentRecorder().RidImage[37] = 0x03, CurrentRecorder().RidImage[38] = 0xE8;
         CurrentRecorder().PowerDownRegistered = c.count > 0 || c.ramOnly || c.atPc > 0;
-        ASSERT_TRUE(WriteRitFile(false));
+        ASSERT_TRUE(WriteRitFile(CurrentRecorder(), false));
         const QStringList lines = ReportLines();
         const int crc = static_cast<int>(lines.indexOf("\tCRC test on RID          : Enabled"));
         const int battery = static_cast<int>(lines.indexOf("\t            Remaining now (%) : 94"));
@@ -222,7 +222,7 @@ TEST_F(RecorderReportTest, IdMemoryCheckLines) {
         RidCrcTest = c.crcTest;
         CurrentRecorder().CrcFailButReadsEqual = c.readsEqual;
         CurrentRecorder().MddFileFound = c.mddFound;
-        ASSERT_TRUE(WriteRitFile(false));
+        ASSERT_TRUE(WriteRitFile(CurrentRecorder(), false));
         const QStringList lines = ReportLines();
         const int first = static_cast<int>(lines.indexOf(c.lines.first()));
         ASSERT_GE(first, 0);
@@ -269,7 +269,7 @@ TEST_F(RecorderReportTest, GpsReceiveCodeLines) {
                        .Byte(29, c.code)
                        .Take();
         CurrentRecorder().RidBase = dir.path() + "/gps";
-        ASSERT_TRUE(WriteRitFile(false));
+        ASSERT_TRUE(WriteRitFile(CurrentRecorder(), false));
         QStringList lines = QString::fromLatin1(ReadFileBytes(CurrentRecorder().RidBase + ".RIT")).split("\r\n");
         lines.removeLast(); // after the last line end
         const int filter = static_cast<int>(lines.indexOf("\tDigital filter : "));
@@ -292,19 +292,19 @@ TEST_F(RecorderReportTest, ModelWithoutBytesPerMeasurementCountsZero) {
     EXPECT_GT(CurrentRecorder().MemoryUsedBytes, 0);
     EXPECT_EQ(CurrentRecorder().MeasurementCount, 0);
     CurrentRecorder().RidBase = dir.path() + "/hoarim";
-    EXPECT_TRUE(WriteRitFile(false));
+    EXPECT_TRUE(WriteRitFile(CurrentRecorder(), false));
     EXPECT_TRUE(ReadFileBytes(CurrentRecorder().RidBase + ".RIT").contains("\tMemory capacity (Meas/Byte): 0 / 0\r\n"));
 }
 
 TEST_F(RecorderReportTest, FailedWriteKeepsTheEarlierReport) {
     UseImage(Preset::Idle);
-    ASSERT_TRUE(WriteRitFile(false));
+    ASSERT_TRUE(WriteRitFile(CurrentRecorder(), false));
     const QByteArray before = Report();
     {
         FileSizeLimit limit(100);
         ASSERT_TRUE(limit.Active());
         CurrentRecorder().RidImage[47] = 8;
-        EXPECT_FALSE(WriteRitFile(false));
+        EXPECT_FALSE(WriteRitFile(CurrentRecorder(), false));
     }
     EXPECT_TRUE(RecorderReportErrorText().contains(RecorderName() + ".RIT"));
     EXPECT_EQ(Report(), before);

@@ -121,11 +121,11 @@ protected:
 
 TEST_F(RetrievalReportTest, FirstAndSecondReportOfARetrieval) {
     ConnectAndRetrieve();
-    ASSERT_TRUE(WriteMitFile(false));
+    ASSERT_TRUE(WriteMitFile(CurrentRecorder(), false));
     ExpectSameText(Report(), Fixture("mit-model2-first.MIT"));
 
     FillStatistics();
-    ASSERT_TRUE(WriteMitFile(true));
+    ASSERT_TRUE(WriteMitFile(CurrentRecorder(), true));
     ExpectSameText(Report(), Fixture("mit-model2-second.MIT"));
     // The share printed is kept with the channel.
     EXPECT_NEAR(static_cast<double>(ChannelStatistics().Channel[1].MemPercent), 150000.0 / 65214, 1e-9);
@@ -140,14 +140,14 @@ TEST_F(RetrievalReportTest, StoppedByTheUser) {
     Form2.Download.ResentBlocksTotal = 0;
     Form2.Download.BlockErrorCount = 0;
     Form2.LastComError = rceCancelled;
-    ASSERT_TRUE(WriteMitFile(false));
+    ASSERT_TRUE(WriteMitFile(CurrentRecorder(), false));
     ExpectSameText(Report(), Fixture("mit-model2-stopped.MIT"));
 }
 
 TEST_F(RetrievalReportTest, SleepingRecorderStillListsStatusAndCounts) {
     ConnectAndRetrieve();
     CurrentRecorder().MidImage[45] = 1;
-    ASSERT_TRUE(WriteMitFile(false));
+    ASSERT_TRUE(WriteMitFile(CurrentRecorder(), false));
     ExpectSameText(Report(), Fixture("mit-model2-asleep.MIT"));
 }
 
@@ -162,7 +162,7 @@ TEST_F(RetrievalReportTest, ErrorLineOfTheDownload) {
     };
     for (const auto& [error, line] : cases) {
         Form2.LastComError = error;
-        ASSERT_TRUE(WriteMitFile(false));
+        ASSERT_TRUE(WriteMitFile(CurrentRecorder(), false));
         const QStringList lines = ReportLines();
         const qsizetype errors = lines.indexOf("\t\tNumber of errors : 1");
         ASSERT_GE(errors, 0);
@@ -186,7 +186,7 @@ TEST_F(RetrievalReportTest, StatusLines) {
     };
     for (const auto& [value, line] : cases) {
         CurrentRecorder().MidImage[47] = static_cast<uint8_t>(value);
-        ASSERT_TRUE(WriteMitFile(false));
+        ASSERT_TRUE(WriteMitFile(CurrentRecorder(), false));
         EXPECT_EQ(ReportLines()[27], line);
     }
 }
@@ -200,7 +200,7 @@ TEST_F(RetrievalReportTest, ModeLines) {
     };
     for (const auto& [value, lines] : cases) {
         CurrentRecorder().MidImage[45] = static_cast<uint8_t>(value);
-        ASSERT_TRUE(WriteMitFile(false));
+        ASSERT_TRUE(WriteMitFile(CurrentRecorder(), false));
         EXPECT_EQ(ReportLines().mid(28, 2), lines);
     }
 }
@@ -257,7 +257,7 @@ TEST_F(RetrievalReportTest, PowerDownLines) {
         CurrentRecorder().RidImage[33] = 0, CurrentRecorder().RidImage[34] = 0x01, CurrentRecorder().RidImage[35] = 0xF4;
         CurrentRecorder().RidImage[36] = 0, CurrentRecorder().RidImage[37] = 0x03, CurrentRecorder().RidImage[38] = 0xE8;
         CurrentRecorder().PowerDownRegistered = c.ramOnly;
-        ASSERT_TRUE(WriteMitFile(false));
+        ASSERT_TRUE(WriteMitFile(CurrentRecorder(), false));
         const QStringList lines = ReportLines();
         const qsizetype errors = lines.indexOf("\t\tNumber of errors : 0");
         ASSERT_GE(errors, 0);
@@ -276,7 +276,7 @@ TEST_F(RetrievalReportTest, IdMemoryCheckLines) {
     for (const auto& [crcTest, mddFound, expected] : cases) {
         RidCrcTest = crcTest;
         CurrentRecorder().MddFileFound = mddFound;
-        ASSERT_TRUE(WriteMitFile(false));
+        ASSERT_TRUE(WriteMitFile(CurrentRecorder(), false));
         const QStringList lines = ReportLines();
         const qsizetype first = lines.indexOf(expected.first());
         ASSERT_GE(first, 0);
@@ -293,14 +293,14 @@ TEST_F(RetrievalReportTest, SonicRecorderTableAndLevelReference) {
     EstimateResultsBase().NmsCalcResult.Count2 = 250;
     EstimateResultsBase().NmsCalcResult.SonicCount = 12;
     EstimateResultsBase().NmsCalcResult.Percent2 = 40;
-    ASSERT_TRUE(WriteMitFile(false));
+    ASSERT_TRUE(WriteMitFile(CurrentRecorder(), false));
     EXPECT_EQ(Between("\tRecorder mode ", "\tMeasurement time"), Fixture("mit-model13-table.txt"));
     EXPECT_TRUE(Report().contains("\r\n\t" + QByteArray(46, '-') +
                                   "\r\n\r\n\tLevel referance number        : 42\r\n\r\n"));
 
     // Up to firmware 6 there is no level reference.
     CurrentLogger->Firmware = 6;
-    ASSERT_TRUE(WriteMitFile(false));
+    ASSERT_TRUE(WriteMitFile(CurrentRecorder(), false));
     EXPECT_FALSE(Report().contains("Level referance"));
     EXPECT_EQ(Between("\tRecorder mode ", "\tMeasurement time"), Fixture("mit-model13-table.txt"));
 }
@@ -320,7 +320,7 @@ TEST_F(RetrievalReportTest, GpsRecorderHemispheres) {
                  .Byte(193, 0x0F)
                  .Take(),
              646);
-    ASSERT_TRUE(WriteMitFile(false));
+    ASSERT_TRUE(WriteMitFile(CurrentRecorder(), false));
     EXPECT_EQ(Between(" Measurement interval sequence:", ""), Fixture("mit-model7-hemispheres.txt"));
     // 0x0F4240 = 1000000; 0x012C = 300.
     const QStringList lines = ReportLines();
@@ -372,7 +372,7 @@ TEST_F(RetrievalReportTest, LogicLevelPressureLimit) {
         PressCalRange.DepthAtMin = c.depthAtMin;
         EstimateResultsBase().NmsCalcResult.TakenCount = 1234;
         CurrentRecorder().MeasurementCount = 1200;
-        ASSERT_TRUE(WriteMitFile(false));
+        ASSERT_TRUE(WriteMitFile(CurrentRecorder(), false));
         const QStringList lines = ReportLines();
         EXPECT_TRUE(lines.contains("\tNumber of measurements taken  : 1234"));
         EXPECT_TRUE(lines.contains("\tNumber of measurements saved  : 1200"));
@@ -391,7 +391,7 @@ TEST_F(RetrievalReportTest, NoCapacityGivesZeroShareNotADivisionByZero) {
     ASSERT_EQ(LoggerTypeTable[ltHoarim].MemoryBytes, 0);
     FillStatistics();
     ChannelStatistics().Channel[1].MemPercent = 99;
-    ASSERT_TRUE(WriteMitFile(true));
+    ASSERT_TRUE(WriteMitFile(CurrentRecorder(), true));
     EXPECT_TRUE(Report().contains(QByteArray("\tTemperature(\xB0" "C)") + QByteArray(11, ' ') + "1000" +
                                   QByteArray(9, ' ') + "0.00" + QByteArray(6, ' ')));
     EXPECT_EQ(ChannelStatistics().Channel[1].MemPercent, 0);
@@ -404,7 +404,7 @@ TEST_F(RetrievalReportTest, StatisticsOverTheDataFileChannelsOnly) {
     ChannelStatistics().Channel[3].Count = 7;
     ConversionResults().Captions.ChannelCaptions[2] = "Extra";
     ConversionResults().Captions.DatChannelCount = 1;
-    ASSERT_TRUE(WriteMitFile(true));
+    ASSERT_TRUE(WriteMitFile(CurrentRecorder(), true));
     const QByteArray r = Report();
     EXPECT_TRUE(r.contains("\tTemperature(\xB0" "C)"));
     EXPECT_TRUE(r.contains("\tTemp-bin"));
@@ -448,22 +448,22 @@ TEST_F(RetrievalReportTest, RadioRecorderReportsItsGroupInBothReports) {
     group->GetMember(2)->SecondsShift = 30;
     TLoggerGroup::SetCurrent(group);
 
-    ASSERT_TRUE(WriteMitFile(false));
+    ASSERT_TRUE(WriteMitFile(CurrentRecorder(), false));
     const QByteArray lines = Fixture("mit-group-minutes-off.txt");
     // After the ID-memory check's closing dashes and empty line, before the sequence block.
     EXPECT_TRUE(Report().contains("\t" + QByteArray(46, '-') + "\r\n\r\n" + lines + " Measurement start time"));
 
     // The recorder report prints the same lines once they are wired.
-    ASSERT_TRUE(WriteRitFile(false));
+    ASSERT_TRUE(WriteRitFile(CurrentRecorder(), false));
     EXPECT_FALSE(ReadFileBytes(CurrentRecorder().RidBase + ".RIT").contains("In Group"));
     InstallRecorderReportGroupLines();
-    ASSERT_TRUE(WriteRitFile(false));
+    ASSERT_TRUE(WriteRitFile(CurrentRecorder(), false));
     EXPECT_TRUE(ReadFileBytes(CurrentRecorder().RidBase + ".RIT").contains(lines));
 
     // A recorder that is not a radio model has no group lines.
     UseModel(KvoBrivoNr, 14, ImageBuilder::ForModel(KvoBrivoNr).Take());
     group->AddMember("Kvo", QString(), KvoBrivoNr, Serial, Sequence, 0);
-    ASSERT_TRUE(WriteMitFile(false));
+    ASSERT_TRUE(WriteMitFile(CurrentRecorder(), false));
     EXPECT_FALSE(Report().contains("In Group"));
 }
 
@@ -485,8 +485,8 @@ TEST_F(RetrievalReportTest, PendingValuesCountInTheirOwnRows) {
         TConversionOorRecords oor;
         TConvertDataArgs args;
         args.MeasurementFileName = CurrentRecorder().MidBase + ".MID";
-        EXPECT_TRUE(ConvertData(args, oor));
-        EXPECT_TRUE(WriteMitFile(true));
+        EXPECT_TRUE(ConvertData(CurrentRecorder(), args, oor));
+        EXPECT_TRUE(WriteMitFile(CurrentRecorder(), true));
         std::vector<std::pair<QString, int>> out;
         const QStringList lines = ReportLines();
         const qsizetype head = lines.indexOf("\t    Statistical Data");
@@ -512,13 +512,13 @@ TEST_F(RetrievalReportTest, PendingValuesCountInTheirOwnRows) {
 
 TEST_F(RetrievalReportTest, FailedWriteKeepsTheEarlierReport) {
     ConnectAndRetrieve();
-    ASSERT_TRUE(WriteMitFile(false));
+    ASSERT_TRUE(WriteMitFile(CurrentRecorder(), false));
     const QByteArray before = Report();
     {
         FileSizeLimit limit(100);
         ASSERT_TRUE(limit.Active());
         FillStatistics();
-        EXPECT_FALSE(WriteMitFile(true));
+        EXPECT_FALSE(WriteMitFile(CurrentRecorder(), true));
     }
     EXPECT_TRUE(RetrievalReportErrorText().contains("7M1234.MIT"));
     EXPECT_EQ(Report(), before);

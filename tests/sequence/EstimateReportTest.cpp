@@ -224,7 +224,7 @@ TEST_F(EstimateReportTest, EdgeCases) {
             iv.Count = c.count;
         EstimateResults().NmsCalcData.MemorySize = c.memorySize;
         EstimateResults().NmsCalcData.BatteryLeft = c.batteryLeft;
-        CalcNmsBatteryUsage();
+        CalcNmsBatteryUsage(CurrentRecorder());
         EXPECT_EQ(EstimateResults().NmsReportData.LineCount, c.lines);
         EXPECT_EQ(EstimateResults().NmsReportData.BatteryOut.Reached != 0, c.batteryOut);
         EXPECT_EQ(EstimateResults().NmsReportData.MemoryFull.Reached, 1);
@@ -232,7 +232,7 @@ TEST_F(EstimateReportTest, EdgeCases) {
     // Memory 0: one measurement, E = 1.1501 over 1 h: weekly 1.1501 x 168 = 193.2168.
     model2Sequence();
     EstimateResults().NmsCalcData.MemorySize = 0;
-    CalcNmsBatteryUsage();
+    CalcNmsBatteryUsage(CurrentRecorder());
     EXPECT_NEAR(static_cast<double>(EstimateResults().NmsWeeklyUsage), 193.2168, 1e-5);
     for (int k = 0; k < EstimateResults().NmsReportData.LineCount; ++k)
         EXPECT_EQ(EstimateResults().NmsReportData.Lines[static_cast<std::size_t>(k)].MemoryPercent, 0);
@@ -245,7 +245,7 @@ TEST_F(EstimateReportTest, HeadingsPerCycleAndAReportThatCannotBeReplaced) {
         iv.Count = 0;
     EstimateResults().NmsCalcData.MemorySize = 300;
     EstimateResults().NmsCalcData.BatteryLeft = 100000;
-    CalcNmsBatteryUsage();
+    CalcNmsBatteryUsage(CurrentRecorder());
     const QString fileName = dir.path() + "/NMS/" + CurrentLogger->RecorderName + ".NMS";
     const QByteArray old = ReadFileBytes(fileName);
     const QStringList lines = QString::fromLatin1(old).split("\r\n");
@@ -266,7 +266,7 @@ TEST_F(EstimateReportTest, HeadingsPerCycleAndAReportThatCannotBeReplaced) {
     {
         FileSizeLimit limit(64);
         ASSERT_TRUE(limit.Active());
-        CalcNmsBatteryUsage();
+        CalcNmsBatteryUsage(CurrentRecorder());
     }
     ResetMessagePresenter();
     EXPECT_EQ(ReadFileBytes(fileName), old);
@@ -311,7 +311,7 @@ TEST_F(EstimateReportTest, LogicRecorderAlwaysOnDeckStillEnds) {
 TEST_F(EstimateReportTest, UnsupportedModelWritesNothing) {
     useModel(ltHoarim, 1);
     CurrentRecorder().RecorderOnline = true;
-    CalcNmsBatteryUsage();
+    CalcNmsBatteryUsage(CurrentRecorder());
     EXPECT_FALSE(QFile::exists(dir.path() + "/NMS/" + CurrentLogger->RecorderName + ".NMS"));
     EXPECT_EQ(EstimateResults().NmsReportData.MemoryFull.Reached, 0);
 }
@@ -331,7 +331,7 @@ TEST_F(EstimateReportTest, ChosenMemorySizeFollowsTheModel) {
     model2Sequence();
     CurrentRecorder().RecorderOnline = false;
     SetBattCalcMemoryChoice(0, BattCalcItemBytes(KvoBrivoNr, 0));
-    CalcNmsBatteryUsage();
+    CalcNmsBatteryUsage(CurrentRecorder());
     EXPECT_EQ(EstimateResults().NmsCalcData.MemorySize, 65214);
     EXPECT_TRUE(QFile::exists(dir.path() + "/NMS/" + LoggerShortNames[KvoBrivoNr] + ".NMS"));
 }

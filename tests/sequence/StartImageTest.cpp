@@ -7,6 +7,7 @@
 #include "core/LoggerType.h"
 #include "platform/AppPaths.h"
 #include "sequence/NmsDefinition.h"
+#include "recorder/Recorder.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -174,7 +175,7 @@ TEST_F(StartImageTest, SingleIntervalRecordsByLevel) {
         NmsDefinition().NmsSingleInterval.Hours = c.h;
         NmsDefinition().NmsSingleInterval.Minutes = c.m;
         NmsDefinition().NmsSingleInterval.Seconds = c.s;
-        BuildSettingsImage(image, 0x1234);
+        BuildSettingsImage(CurrentRecorder(), image, 0x1234);
         SCOPED_TRACE(testing::Message() << c.model << " fw " << int(c.firmware));
         for (int k = 1; k <= 7; ++k)
             EXPECT_EQ(bytes(image, 66 + 7 * (k - 1), 72 + 7 * (k - 1)), c.record) << "record " << k;
@@ -185,16 +186,35 @@ TEST_F(StartImageTest, SingleIntervalRecordsByLevel) {
     }
 }
 
+TEST_F(StartImageTest, BoardByteComesFromTheRecorderGiven) {
+    // Register 60 is 1 on the new board of model 2, else 0; the image reads the recorder it is
+    // given, whatever the program's holds.
+    struct Case {
+        bool newBoard;
+        int reg60;
+    };
+    const Case cases[] = {{true, 1}, {false, 0}};
+    for (const Case& c : cases) {
+        auto image = use(KvoBrivoNr, 13);
+        CurrentRecorder().Type2NewBoard = !c.newBoard;
+        TRecorder recorder;
+        recorder.Type2NewBoard = c.newBoard;
+        BuildSettingsImage(recorder, image, 1);
+        EXPECT_EQ(image[60], c.reg60) << "new board " << c.newBoard;
+    }
+    ResetRecorder();
+}
+
 TEST_F(StartImageTest, BurstsAndBlinkOfModel31) {
     auto image = use(MoorlinTDNr, 1);
     NmsDefinition().NmsSingleInterval = {0, 0, 1, 0, 65535, 0};
     NmsDefinition().NmsOptionFlags.Burst10 = true;
     NmsDefinition().NmsOptionFlags.BurstBlink = true;
-    BuildSettingsImage(image, 1);
+    BuildSettingsImage(CurrentRecorder(), image, 1);
     // Seconds unit 1, 10x burst 32, blink 128.
     EXPECT_EQ(image[66], 1 + 32 + 128);
     NmsDefinition().NmsOptionFlags.Burst5 = true; // 5x wins over 10x
-    BuildSettingsImage(image, 1);
+    BuildSettingsImage(CurrentRecorder(), image, 1);
     EXPECT_EQ(image[66], 1 + 16 + 128);
 }
 
@@ -203,7 +223,7 @@ TEST_F(StartImageTest, TwoIntervalRecordsKeepByte73) {
     NmsDefinition().NmsSingleInterval = {0, 0, 10, 0, 65535, 0};
     NmsDefinition().NmsTemplate.N1 = 100;
     NmsDefinition().NmsTemplate.N2 = 300;
-    BuildSettingsImage(image, 1);
+    BuildSettingsImage(CurrentRecorder(), image, 1);
     EXPECT_EQ(bytes(image, 66, 80), (std::vector<int>{1, 0, 0, 0, 10, 100, 0, 0xAA, 1, 0, 0, 0, 10, 44, 1}));
     EXPECT_EQ(image[51], 0);
     EXPECT_EQ(image[52], 2);
@@ -213,7 +233,7 @@ TEST_F(StartImageTest, TwoIntervalRecordsKeepByte73) {
 
     NmsDefinition().NmsMultiInterval = true;
     NmsDefinition().NmsTwoIntervals = {2, 0, 0, 5, 0, 30, 0, 7};
-    BuildSettingsImage(image, 1);
+    BuildSettingsImage(CurrentRecorder(), image, 1);
     // Hours only: flag 4; minutes only: flag 2.
     EXPECT_EQ(bytes(image, 66, 80), (std::vector<int>{4, 2, 0, 0, 0, 5, 0, 0xAA, 2, 0, 0, 30, 0, 7, 0}));
 }
@@ -232,7 +252,7 @@ TEST_F(StartImageTest, HeartRowsByModelAndFirmware) {
     for (const Case& c : cases) {
         auto image = use(c.model, c.firmware);
         NmsDefinition().NmsOptionFlags.HeartSampling = c.sampling;
-        BuildSettingsImage(image, 1);
+        BuildSettingsImage(CurrentRecorder(), image, 1);
         const auto& row = HeartSamplingRow(c.newer, c.row);
         EXPECT_EQ(bytes(image, 201, 229), std::vector<int>(row.begin(), row.end())) << c.model;
     }
@@ -273,7 +293,7 @@ TEST_F(StartImageTest, SatelliteBlockFromItsOptions) {
     for (std::size_t i = 0; i < orbit.size(); ++i)
         orbit[i] = static_cast<uint8_t>(200 - i);
     ProductionMode = true;
-    BuildSettingsImage(image, 1, orbit);
+    BuildSettingsImage(CurrentRecorder(), image, 1, orbit);
 
     // Run mode 1: 16.
     EXPECT_EQ(image[37], 16);
@@ -309,7 +329,7 @@ TEST_F(StartImageTest, SatelliteBlockFromItsOptions) {
         ProductionMode = false;
         f.RunMode = c.runMode;
         f.Blink = 0;
-        BuildSettingsImage(image, 1);
+        BuildSettingsImage(CurrentRecorder(), image, 1);
         EXPECT_EQ(image[37], c.byte37);
         EXPECT_EQ(bytes(image, 175, 186), std::vector<int>(12, 0xAA));
         EXPECT_EQ(bytes(image, 195, 276), std::vector<int>(82, 0xAA));
@@ -354,7 +374,7 @@ TEST_F(StartImageTest, OrbitFileOfTheDataFolder) {
 
 TEST_F(StartImageTest, TransmitterWithoutGroupCountsOneMember) {
     auto image = use(VriskTxNr, 1);
-    BuildSettingsImage(image, 1);
+    BuildSettingsImage(CurrentRecorder(), image, 1);
     EXPECT_EQ(image[59], 10);
     EXPECT_EQ(image[60], 1);
     EXPECT_EQ(bytes(image, 144, 153), (std::vector<int>{0, 171, 0, 0, 171, 0, 0, 0, 0, 0}));
