@@ -476,6 +476,9 @@ bool RunMotion(const MotionCase& c, const QString& folder, Result& r) {
     if (!recsim::IsThreeAxisModel(c.model)) {
         s.rid.assign(static_cast<std::size_t>(LoggerTypeTable[model].RidLength) + 1u, 0);
         recsim::WriteSequence(s.rid, recsim::CalibratedSequence{});
+        // A 60 s interval in the layout the model's firmware reads (the model-2 sequence's
+        // would be 0 s there, a schedule the conversion refuses).
+        recsim::WriteStartSchedule(s.rid, *recsim::FindModel(c.model), c.firmware);
         // The model's constants as recsim's calibrated recorders carry them (after the
         // model-2 sequence: on the older layout its registers lie where the constants do).
         if (recsim::IsTiltCompassModel(c.model))
