@@ -632,6 +632,9 @@ std::vector<uint8_t> SensorImage(const SensorCase& c) {
         put(67, 1), put(69, c.channel);
     else
         put(69, 1), put(68, c.channel);
+    // The two-interval cycle: both of its intervals 60 s (a 0 s one is refused).
+    if (LoggerMoorlinLayout[c.model])
+        recsim::WriteStartSchedule(rid, *recsim::FindModel(static_cast<int>(c.model)), c.firmware);
     put(115, 1);
     return rid;
 }
