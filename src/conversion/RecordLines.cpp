@@ -6,17 +6,13 @@
 #include "conversion/OorLines.h"
 #include "conversion/UnitConversions.h"
 #include "core/Formatting.h"
-#include "platform/Cp1252.h"
 #include "platform/TextFile.h"
 
 #include <algorithm>
 #include <array>
-#include <charconv>
 #include <climits>
 #include <cmath>
-#include <cstring>
 #include <span>
-#include <vector>
 
 bool OpenRecordLine(TConversionState& State, TPassRecord& Rec, const TRecordContext& Ctx) {
     if (Ctx.Window && !InConvertWindow(*Ctx.Window, Rec.MeasurementNumber, State.Time))
@@ -35,39 +31,8 @@ QChar fieldSeparator(const TConversionState& State) {
 }
 } // namespace
 
-// A measurement writes several lines (data, raw, companions) that start alike: the number,
-// separator and date-time are encoded once and copied for the others. The bytes follow from
-// the three alone, so a prefix kept from another pass is as good.
-namespace {
-struct TLinePrefix {
-    static constexpr qsizetype MaxDateTime = 64;
-    int64_t Number = -1;
-    char16_t Separator = 0;
-    qsizetype DateTimeSize = -1;
-    std::array<char16_t, MaxDateTime> DateTime{};
-    std::string Bytes;
-};
-} // namespace
-
 void StartRecordLine(const TConversionState& State, TPassRecord& Rec) {
-    thread_local TLinePrefix prefix;
-    const QChar separator = fieldSeparator(State);
-    const QString& dateTime = State.Time.DateTimeText;
-    const qsizetype n = dateTime.size();
-    if (Rec.MeasurementNumber == prefix.Number && separator.unicode() == prefix.Separator &&
-        n == prefix.DateTimeSize &&
-        std::equal(dateTime.utf16(), dateTime.utf16() + n, prefix.DateTime.begin())) {
-        Rec.Line.assign(prefix.Bytes);
-        return;
-    }
-    StartDataLine(Rec.Line, Rec.MeasurementNumber, separator, dateTime);
-    if (n > TLinePrefix::MaxDateTime)
-        return;
-    prefix.Number = Rec.MeasurementNumber;
-    prefix.Separator = separator.unicode();
-    prefix.DateTimeSize = n;
-    std::copy_n(dateTime.utf16(), n, prefix.DateTime.begin());
-    prefix.Bytes.assign(Rec.Line);
+    StartDataLine(Rec.Line, Rec.MeasurementNumber, fieldSeparator(State), State.Time.DateTimeText);
 }
 
 void AppendRecordRaw(const TConversionState& State, TPassRecord& Rec, int64_t Raw) {
@@ -92,80 +57,42 @@ void WriteRecordLine(TextWriter* File, const std::string& Line) {
         File->writeEncodedLine(Line);
 }
 
-namespace {
-char separatorByte(QChar C) {
-    const char16_t u = C.unicode();
-    return static_cast<char>(u < 0x80 ? u : Cp1252::fromUnicodeChar(u));
-}
-} // namespace
-
 TMeasurementLine::TMeasurementLine(const TConversionState& State, TPassRecord& Rec)
     : TMeasurementLine(Rec, State.Time.DateTimeText, fieldSeparator(State), RecordDecimalSeparator(State)) {}
 
 TMeasurementLine::TMeasurementLine(TPassRecord& Rec, QStringView DateTime, QChar FieldSeparator,
                                    QChar DecimalSeparator)
-    : line_(Rec.Line), decimal_(DecimalSeparator) {
-    separator_ = separatorByte(FieldSeparator);
-    // What StartDataLine writes: the number, the separator and the date-time (a byte a character).
-    char* const begin = room(24 + 1 + static_cast<std::size_t>(DateTime.size()));
-    char* p = std::to_chars(begin, begin + 24, Rec.MeasurementNumber).ptr;
-    *p++ = separator_;
-    p += Cp1252::encodeTo(DateTime, p);
-    used_ = start_ = static_cast<std::size_t>(p - line_.data());
-}
-
-void TMeasurementLine::grow(std::size_t N) {
-    line_.resize(std::max<std::size_t>(used_ + N, 2 * line_.size() + 256));
+    : line_(Rec.Line), separator_(FieldSeparator), decimal_(DecimalSeparator) {
+    StartDataLine(line_, Rec.MeasurementNumber, separator_, DateTime);
+    start_ = line_.size();
 }
 
 void TMeasurementLine::Raw(int64_t V) {
-    char* p = room(1 + 21);
-    *p++ = separator_;
-    uint64_t u = static_cast<uint64_t>(V);
-    if (V < 0) {
-        *p++ = '-';
-        u = 0 - u;
-    }
-    if (u >= 100'000'000) {
-        used_ = static_cast<std::size_t>(std::to_chars(p, p + 20, u).ptr - line_.data());
-        return;
-    }
-    // Most columns are counts of a few digits: written from the back, two at a time.
-    auto v = static_cast<uint32_t>(u);
-    const int n = v < 10 ? 1 : v < 100 ? 2 : v < 1000 ? 3 : v < 10000 ? 4 : v < 100000 ? 5 : v < 1000000 ? 6 : v < 10000000 ? 7 : 8;
-    WriteDigitsBefore(p + n, v);
-    used_ = static_cast<std::size_t>(p + n - line_.data());
+    AppendRawValue(line_, separator_, V);
 }
 
 void TMeasurementLine::Text(QStringView T) {
-    char* p = room(1 + static_cast<std::size_t>(T.size()));
-    *p++ = separator_;
-    used_ += 1 + static_cast<std::size_t>(Cp1252::encodeTo(T, p));
+    AppendDataValue(line_, separator_, T);
 }
 
 void TMeasurementLine::Chars(const char* P, std::size_t N) {
-    char* p = room(1 + N);
-    *p++ = separator_;
-    std::memcpy(p, P, N);
-    used_ += 1 + N;
+    AppendDataValue(line_, separator_, QStringView()); // the separator alone
+    line_.append(P, N);
 }
 
 void TMeasurementLine::Missing(int Count) {
-    static const std::string missing = Cp1252::fromUnicode(MissingValueText).toStdString();
     for (int i = 0; i < Count; ++i)
-        Chars(missing.data(), missing.size());
+        AppendDataValue(line_, separator_, MissingValueText);
 }
 
 void TMeasurementLine::Value(int Decimals, Extended V) {
-    char* p = room(1 + MaxValueChars);
-    *p++ = separator_;
-    used_ += 1 + static_cast<std::size_t>(FormatValueChars(Decimals, V, decimal_, p));
+    AppendValueFixed(line_, separator_, Decimals, V, decimal_);
 }
 
 void TMeasurementLine::Write(TextWriter* File) {
     if (File)
-        File->writeEncodedLine(std::string_view(line_.data(), used_));
-    used_ = start_;
+        File->writeEncodedLine(line_);
+    line_.resize(start_);
 }
 
 void WriteTempOor(const TPassRecord& Rec, const TRecordContext& Ctx, const TPassSample& S) {
@@ -208,43 +135,6 @@ void WriteAxisOor(const TPassRecord& Rec, const TRecordContext& Ctx, const QStri
     if (Ctx.OorLines && (S.DvCode || S.UvCode))
         Ctx.OorLines->WriteNamedOorLine(Rec.MeasurementNumber, S.DvCode, S.UvCode, Name, S.UvValue, S.Raw,
                                         S.DvText, S.Text);
-}
-
-namespace {
-constexpr int64_t FirstSharedInteger = -360;
-constexpr int64_t LastSharedInteger = 1000;
-} // namespace
-
-namespace {
-const std::vector<QString>& sharedIntegerTexts() {
-    static const std::vector<QString> texts = [] {
-        std::vector<QString> t;
-        for (int64_t i = FirstSharedInteger; i <= LastSharedInteger; ++i)
-            t.push_back(QString::number(i));
-        return t;
-    }();
-    return texts;
-}
-} // namespace
-
-QString IntegerText(int64_t V) {
-    if (V < FirstSharedInteger || V > LastSharedInteger)
-        return QString::number(V);
-    return sharedIntegerTexts()[static_cast<std::size_t>(V - FirstSharedInteger)];
-}
-
-void SetIntegerText(QString& To, int64_t V) {
-    if (V < FirstSharedInteger || V > LastSharedInteger)
-        To = QString::number(V);
-    else
-        CopyText(To, sharedIntegerTexts()[static_cast<std::size_t>(V - FirstSharedInteger)]);
-}
-
-void CopyText(QString& To, QStringView From) {
-    const qsizetype n = From.size();
-    if (To.size() != n || !To.isDetached())
-        To.resize(n); // a shared or missing buffer is made the text's own here, once
-    std::copy_n(From.data(), n, To.data());
 }
 
 namespace {
