@@ -12,7 +12,6 @@
 #include <QTemporaryFile>
 
 #include <charconv>
-#include <cmath>
 #include <utility>
 
 TChannelFile::TChannelFile(QString Recorder)
@@ -59,24 +58,12 @@ void TChannelFile::appendText(QStringView Text) {
 }
 
 void TChannelFile::appendValues(std::string& Out) const {
-    // The whole row's values in one piece.
-    char row[MaxChannels * (MaxValueChars + 1) + 2];
-    char* p = row;
+    char text[MaxValueChars];
     for (std::size_t k = 0; k < values_.size(); ++k) {
-        const int decimals = channels_[k].Decimals & 0xFF;
-        const double v = values_[k];
-        *p++ = '\t';
-        if (decimals == 0 && v >= -MaxFormattedValue && v <= MaxFormattedValue) {
-            // Whole numbers (every angle channel): the nearest integer, halves to even, as
-            // FormatValueChars rounds; a double's own rounding gives the same integer.
-            p = std::to_chars(p, p + MaxValueChars, static_cast<int64_t>(std::nearbyint(v))).ptr;
-            continue;
-        }
-        p += FormatValueChars(decimals, v, u'.', p);
+        Out += '\t';
+        Out.append(text, static_cast<std::size_t>(FormatValueChars(channels_[k].Decimals & 0xFF, values_[k], u'.', text)));
     }
-    *p++ = '\r';
-    *p++ = '\n';
-    Out.append(row, static_cast<std::size_t>(p - row));
+    Out += "\r\n";
 }
 
 bool TChannelFile::spill() {

@@ -134,9 +134,9 @@ void Convert2DCompass(TConversionState& State, TRecordContext& Ctx) {
     m.Axis[1].Value = static_cast<Extended>(m.SectorValue);
     // The axes' texts serve their out-of-range lines only; the data line writes the numbers.
     if (m.Axis[0].DvCode)
-        SetIntegerText(m.Axis[0].Text, h);
+        m.Axis[0].Text = QString::number(h);
     if (m.Axis[1].DvCode)
-        CopyText(m.Axis[1].Text, SectorTextOf(AngleUnitSetting.Unit, h));
+        m.Axis[1].Text = SectorTextOf(AngleUnitSetting.Unit, h);
 }
 
 void ConvertCompassRecord(TConversionState& State, TPassRecord& Rec, TRecordContext& Ctx) {

@@ -907,20 +907,13 @@ void AppendRawValue(QString& Line, QChar Separator, int64_t Raw) {
 namespace {
 
 void appendEncoded(std::string& line, QStringView text) {
-    char buf[64];
-    if (text.size() <= qsizetype(sizeof buf)) {
-        line.append(buf, static_cast<std::size_t>(Cp1252::encodeTo(text, buf)));
-        return;
-    }
     const std::size_t at = line.size();
     line.resize(at + static_cast<std::size_t>(text.size()));
     line.resize(at + static_cast<std::size_t>(Cp1252::encodeTo(text, line.data() + at)));
 }
 
-// A separator is nearly always ASCII, which is its own byte: no table for it.
 char separatorByte(QChar c) {
-    const char16_t u = c.unicode();
-    return static_cast<char>(u < 0x80 ? u : Cp1252::fromUnicodeChar(u));
+    return static_cast<char>(Cp1252::fromUnicodeChar(c.unicode()));
 }
 
 void appendDecimal(std::string& line, int64_t value) {
@@ -933,15 +926,6 @@ void appendDecimal(std::string& line, int64_t value) {
 
 void StartDataLine(std::string& Line, int64_t MeasurementNumber, QChar Separator, QStringView DateTimeText) {
     Line.clear(); // keeps its capacity
-    // Number, separator and date-time in one piece when the date-time is of the usual size.
-    char buf[96];
-    if (DateTimeText.size() <= 64) {
-        char* p = std::to_chars(buf, buf + 24, MeasurementNumber).ptr;
-        *p++ = separatorByte(Separator);
-        p += Cp1252::encodeTo(DateTimeText, p);
-        Line.append(buf, static_cast<std::size_t>(p - buf));
-        return;
-    }
     appendDecimal(Line, MeasurementNumber);
     Line.push_back(separatorByte(Separator));
     appendEncoded(Line, DateTimeText);

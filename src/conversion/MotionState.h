@@ -15,27 +15,20 @@ struct TAxisSample {
     uint16_t Raw = 0;   // the word as read (the .DAB column)
     Extended Value = 0; // degrees, after adjustment and any UV correction
     QString Text;       // the .DAT column (tilt and compass: of an out-of-range sample only)
-    // The tilt formats' .DAT column as the bytes written.
-    std::array<char, 32> Chars{};
-    uint8_t CharsLength = 0;
     uint8_t DvCode = 0;
     uint8_t UvCode = 0;
     QString DvText;       // the DV replacement as text, empty when none
     Extended UvValue = 0; // the angle the UV test saw
 };
 
-// The angle and its text of each 12-bit count an axis has met in this pass: the arcsine in
-// extended precision and the text cost more than a line's other columns together, and for a
-// count (not replaced by a limit) they come out the same every time, origins, spans and
-// adjustments being fixed for the pass.
-//
-// A count's angle and text sit side by side, in a table small enough to stay in the cache.
+// The angle of each 12-bit count an axis has met in this pass: the arcsine in extended
+// precision costs more than a line's other columns together, and for a count (not replaced by
+// a limit) it comes out the same every time, origins, spans and adjustments being fixed for
+// the pass.
 struct TAngleMemo {
     static constexpr uint16_t Counts = 4096;
     struct TEntry {
         Extended Value = 0;
-        std::array<char, 14> Chars{};
-        uint8_t CharsLength = 0; // 0: no text yet (not met, or met out of range)
         bool ValueMet = false;
     };
     std::array<std::vector<TEntry>, 3> Axis;

@@ -16,7 +16,6 @@
 #include <cmath>
 #include <cstring>
 #include <span>
-#include <vector>
 
 bool OpenRecordLine(TConversionState& State, TPassRecord& Rec, const TRecordContext& Ctx) {
     if (Ctx.Window && !InConvertWindow(*Ctx.Window, Rec.MeasurementNumber, State.Time))
@@ -35,39 +34,8 @@ QChar fieldSeparator(const TConversionState& State) {
 }
 } // namespace
 
-// A measurement writes several lines (data, raw, companions) that start alike: the number,
-// separator and date-time are encoded once and copied for the others. The bytes follow from
-// the three alone, so a prefix kept from another pass is as good.
-namespace {
-struct TLinePrefix {
-    static constexpr qsizetype MaxDateTime = 64;
-    int64_t Number = -1;
-    char16_t Separator = 0;
-    qsizetype DateTimeSize = -1;
-    std::array<char16_t, MaxDateTime> DateTime{};
-    std::string Bytes;
-};
-} // namespace
-
 void StartRecordLine(const TConversionState& State, TPassRecord& Rec) {
-    thread_local TLinePrefix prefix;
-    const QChar separator = fieldSeparator(State);
-    const QString& dateTime = State.Time.DateTimeText;
-    const qsizetype n = dateTime.size();
-    if (Rec.MeasurementNumber == prefix.Number && separator.unicode() == prefix.Separator &&
-        n == prefix.DateTimeSize &&
-        std::equal(dateTime.utf16(), dateTime.utf16() + n, prefix.DateTime.begin())) {
-        Rec.Line.assign(prefix.Bytes);
-        return;
-    }
-    StartDataLine(Rec.Line, Rec.MeasurementNumber, separator, dateTime);
-    if (n > TLinePrefix::MaxDateTime)
-        return;
-    prefix.Number = Rec.MeasurementNumber;
-    prefix.Separator = separator.unicode();
-    prefix.DateTimeSize = n;
-    std::copy_n(dateTime.utf16(), n, prefix.DateTime.begin());
-    prefix.Bytes.assign(Rec.Line);
+    StartDataLine(Rec.Line, Rec.MeasurementNumber, fieldSeparator(State), State.Time.DateTimeText);
 }
 
 void AppendRecordRaw(const TConversionState& State, TPassRecord& Rec, int64_t Raw) {
@@ -92,20 +60,14 @@ void WriteRecordLine(TextWriter* File, const std::string& Line) {
         File->writeEncodedLine(Line);
 }
 
-namespace {
-char separatorByte(QChar C) {
-    const char16_t u = C.unicode();
-    return static_cast<char>(u < 0x80 ? u : Cp1252::fromUnicodeChar(u));
-}
-} // namespace
-
 TMeasurementLine::TMeasurementLine(const TConversionState& State, TPassRecord& Rec)
     : TMeasurementLine(Rec, State.Time.DateTimeText, fieldSeparator(State), RecordDecimalSeparator(State)) {}
 
 TMeasurementLine::TMeasurementLine(TPassRecord& Rec, QStringView DateTime, QChar FieldSeparator,
                                    QChar DecimalSeparator)
     : line_(Rec.Line), decimal_(DecimalSeparator) {
-    separator_ = separatorByte(FieldSeparator);
+    const char16_t u = FieldSeparator.unicode();
+    separator_ = static_cast<char>(u < 0x80 ? u : Cp1252::fromUnicodeChar(u));
     // What StartDataLine writes: the number, the separator and the date-time (a byte a character).
     char* const begin = room(24 + 1 + static_cast<std::size_t>(DateTime.size()));
     char* p = std::to_chars(begin, begin + 24, Rec.MeasurementNumber).ptr;
@@ -121,20 +83,7 @@ void TMeasurementLine::grow(std::size_t N) {
 void TMeasurementLine::Raw(int64_t V) {
     char* p = room(1 + 21);
     *p++ = separator_;
-    uint64_t u = static_cast<uint64_t>(V);
-    if (V < 0) {
-        *p++ = '-';
-        u = 0 - u;
-    }
-    if (u >= 100'000'000) {
-        used_ = static_cast<std::size_t>(std::to_chars(p, p + 20, u).ptr - line_.data());
-        return;
-    }
-    // Most columns are counts of a few digits: written from the back, two at a time.
-    auto v = static_cast<uint32_t>(u);
-    const int n = v < 10 ? 1 : v < 100 ? 2 : v < 1000 ? 3 : v < 10000 ? 4 : v < 100000 ? 5 : v < 1000000 ? 6 : v < 10000000 ? 7 : 8;
-    WriteDigitsBefore(p + n, v);
-    used_ = static_cast<std::size_t>(p + n - line_.data());
+    used_ = static_cast<std::size_t>(std::to_chars(p, p + 21, V).ptr - line_.data());
 }
 
 void TMeasurementLine::Text(QStringView T) {
@@ -151,9 +100,8 @@ void TMeasurementLine::Chars(const char* P, std::size_t N) {
 }
 
 void TMeasurementLine::Missing(int Count) {
-    static const std::string missing = Cp1252::fromUnicode(MissingValueText).toStdString();
     for (int i = 0; i < Count; ++i)
-        Chars(missing.data(), missing.size());
+        Text(MissingValueText);
 }
 
 void TMeasurementLine::Value(int Decimals, Extended V) {
@@ -208,43 +156,6 @@ void WriteAxisOor(const TPassRecord& Rec, const TRecordContext& Ctx, const QStri
     if (Ctx.OorLines && (S.DvCode || S.UvCode))
         Ctx.OorLines->WriteNamedOorLine(Rec.MeasurementNumber, S.DvCode, S.UvCode, Name, S.UvValue, S.Raw,
                                         S.DvText, S.Text);
-}
-
-namespace {
-constexpr int64_t FirstSharedInteger = -360;
-constexpr int64_t LastSharedInteger = 1000;
-} // namespace
-
-namespace {
-const std::vector<QString>& sharedIntegerTexts() {
-    static const std::vector<QString> texts = [] {
-        std::vector<QString> t;
-        for (int64_t i = FirstSharedInteger; i <= LastSharedInteger; ++i)
-            t.push_back(QString::number(i));
-        return t;
-    }();
-    return texts;
-}
-} // namespace
-
-QString IntegerText(int64_t V) {
-    if (V < FirstSharedInteger || V > LastSharedInteger)
-        return QString::number(V);
-    return sharedIntegerTexts()[static_cast<std::size_t>(V - FirstSharedInteger)];
-}
-
-void SetIntegerText(QString& To, int64_t V) {
-    if (V < FirstSharedInteger || V > LastSharedInteger)
-        To = QString::number(V);
-    else
-        CopyText(To, sharedIntegerTexts()[static_cast<std::size_t>(V - FirstSharedInteger)]);
-}
-
-void CopyText(QString& To, QStringView From) {
-    const qsizetype n = From.size();
-    if (To.size() != n || !To.isDetached())
-        To.resize(n); // a shared or missing buffer is made the text's own here, once
-    std::copy_n(From.data(), n, To.data());
 }
 
 namespace {

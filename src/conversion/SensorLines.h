@@ -45,64 +45,20 @@ inline void appendRaw(const TConversionState& State, TPassRecord& Rec, int64_t R
     AppendRawValue(Rec.Line, format(State).FieldSeparator, Raw);
 }
 
-// Raw values as AppendRawValue writes each (the separator, the decimal digits), added to the
-// line in one piece: a line's appends cost more than its digits.
 inline void appendRaws(const TConversionState& State, TPassRecord& Rec, std::initializer_list<int64_t> Raws) {
-    constexpr std::size_t perRaw = 21; // a separator and an int64's digits and sign
-    char buf[8 * perRaw];
-    const char16_t sep = format(State).FieldSeparator.unicode();
-    const char sepByte = static_cast<char>(sep < 0x80 ? sep : Cp1252::fromUnicodeChar(sep));
-    char* p = buf;
-    for (const int64_t raw : Raws) {
-        if (p + perRaw > buf + sizeof buf) {
-            Rec.Line.append(buf, static_cast<std::size_t>(p - buf));
-            p = buf;
-        }
-        *p++ = sepByte;
-        if (raw >= 0 && raw < 10000) {
-            // A code: at most four digits, two at a time.
-            const auto v = static_cast<unsigned>(raw);
-            const int digits = v >= 1000 ? 4 : v >= 100 ? 3 : v >= 10 ? 2 : 1;
-            char* end = p + digits;
-            char* q = end;
-            unsigned rest = v;
-            while (rest >= 10) {
-                q -= 2;
-                std::memcpy(q, DecimalDigitPairs.data() + 2 * (rest % 100), 2);
-                rest /= 100;
-            }
-            if (q > p)
-                *--q = static_cast<char>('0' + rest);
-            p = end;
-        } else {
-            p = std::to_chars(p, p + perRaw - 1, raw).ptr;
-        }
-    }
-    Rec.Line.append(buf, static_cast<std::size_t>(p - buf));
-}
-
-// Values as AppendValueFixed writes each, added to the line in one piece; Values holds
-// (decimals, value) pairs.
-inline void appendValues(const TConversionState& State, TPassRecord& Rec,
-                         std::initializer_list<std::pair<int, Extended>> Values) {
-    constexpr std::size_t perValue = MaxValueChars + 1;
-    char buf[4 * perValue];
-    const TDataFileFormat& f = format(State);
-    const char sepByte = static_cast<char>(Cp1252::fromUnicodeChar(f.FieldSeparator.unicode()));
-    char* p = buf;
-    for (const auto& [decimals, value] : Values) {
-        if (p + perValue > buf + sizeof buf) {
-            Rec.Line.append(buf, static_cast<std::size_t>(p - buf));
-            p = buf;
-        }
-        *p++ = sepByte;
-        p += FormatValueChars(decimals, value, f.DecimalSeparator, p);
-    }
-    Rec.Line.append(buf, static_cast<std::size_t>(p - buf));
+    for (const int64_t raw : Raws)
+        appendRaw(State, Rec, raw);
 }
 
 inline void appendValue(const TConversionState& State, TPassRecord& Rec, int Decimals, Extended Value) {
     AppendValueFixed(Rec.Line, format(State).FieldSeparator, Decimals, Value, format(State).DecimalSeparator);
+}
+
+// Values holds (decimals, value) pairs.
+inline void appendValues(const TConversionState& State, TPassRecord& Rec,
+                         std::initializer_list<std::pair<int, Extended>> Values) {
+    for (const auto& [decimals, value] : Values)
+        appendValue(State, Rec, decimals, value);
 }
 
 inline void appendText(const TConversionState& State, TPassRecord& Rec, const QString& Text) {

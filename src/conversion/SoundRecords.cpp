@@ -13,7 +13,6 @@
 #include "core/VornMessage.h"
 #include "recorder/MemoryImages.h"
 #include "platform/AppError.h"
-#include "platform/Cp1252.h"
 #include "platform/DateTime.h"
 #include "recorder/Recorder.h"
 #include "core/ImageBytes.h"
@@ -33,10 +32,6 @@
 #include <memory>
 #include <optional>
 #include <string_view>
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 using namespace sensorlines;
 
@@ -58,54 +53,6 @@ constexpr TRecordingKind LaterKinds[] = {
     {4, 104, "#Q0", "Sonar sound LC:"},
 };
 
-// Out of line: a record's usual numbers then need no call and no saved registers.
-[[gnu::noinline, gnu::cold]] char* wideRight7(char* Out, int64_t V) {
-    return decimaltext::WriteRight(Out, V, 7);
-}
-
-// V right-aligned in 7 characters, as decimaltext::WriteRight writes it; Out has room for 8.
-// Once a record for two columns of the listing: blanks at once, digits two at a time.
-inline char* rightAligned7(char* Out, int64_t V) {
-    if (V < 0 || V > 9'999'999) [[unlikely]]
-        return wideRight7(Out, V);
-    std::memcpy(Out, "        ", 8);
-    WriteDigitsBefore(Out + 7, static_cast<uint32_t>(V));
-    return Out + 7;
-}
-
-// A status byte three wide, as decimaltext::WriteRight writes it.
-constexpr std::array<char, 3 * 256> StatusTexts = [] {
-    std::array<char, 3 * 256> t{};
-    for (int v = 0; v < 256; ++v) {
-        t[3 * v] = v >= 100 ? static_cast<char>('0' + v / 100) : ' ';
-        t[3 * v + 1] = v >= 10 ? static_cast<char>('0' + v / 10 % 10) : ' ';
-        t[3 * v + 2] = static_cast<char>('0' + v % 10);
-    }
-    return t;
-}();
-
-// Text in the listing writer's encoding (Cp1252::encodeTo's bytes; Out has room for 8 more):
-// the usual ASCII listing eight characters at a time, the last eight overlapping.
-qsizetype encodeListing(QStringView Text, char* Out) {
-#if defined(__SSE2__)
-    const qsizetype n = Text.size();
-    if (n >= 8) {
-        const char16_t* src = Text.utf16();
-        __m128i all = _mm_setzero_si128();
-        for (qsizetype i = 0; i < n; i += 8) {
-            const qsizetype at = i + 8 <= n ? i : n - 8;
-            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + at));
-            all = _mm_or_si128(all, v);
-            _mm_storel_epi64(reinterpret_cast<__m128i*>(Out + at), _mm_packus_epi16(v, v));
-        }
-        const __m128i high = _mm_set1_epi16(static_cast<short>(0xFF80));
-        if (_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(all, high), _mm_setzero_si128())) == 0xFFFF)
-            return n;
-    }
-#endif
-    return Cp1252::encodeTo(Text, Out);
-}
-
 // The recordings of one measurement: the open SSD file and the state of the reading.
 class TSoundWriter {
 public:
@@ -121,30 +68,17 @@ public:
         TRawReaderState& raw = state_.RawReader;
         ++raw.RawByteCount;
         ++raw.DacBytePosition;
-        // Once a record: the group's listing line and the status after it, built as bytes in
-        // one buffer and written at once (the listing is ASCII; anything else takes the
-        // writer's own encoding).
-        char line[160]; // at most 64 of listing, CR LF, and the status
-        qsizetype start = 0;
-        const qsizetype n = raw.DacLine.size();
-        if (n > 64) {
-            reader_.WriteDacLine(raw.DacLine);
-        } else {
-            // What WriteDacLine writes: the text in the writer's encoding, then CR LF.
-            start = encodeListing(raw.DacLine, line);
-            line[start] = '\r';
-            line[start + 1] = '\n';
-            start += 2;
-        }
-        char* p = line + start;
+        // The group's listing line, then the measurement's status line opens.
+        reader_.WriteDacLine(raw.DacLine);
+        char text[64];
+        char* p = text;
         *p++ = '\t';
-        p = rightAligned7(p, rec_.MeasurementNumber);
+        p = decimaltext::WriteRight(p, rec_.MeasurementNumber, 7);
         *p++ = ' ';
-        p = rightAligned7(p, raw.DacBytePosition);
+        p = decimaltext::WriteRight(p, raw.DacBytePosition, 7);
         *p++ = ' ';
-        std::memcpy(p, StatusTexts.data() + 3 * Status, 3);
-        p += 3;
-        reader_.WriteDacEncoded(std::string_view(line, static_cast<std::size_t>(p - line)));
+        p = decimaltext::WriteRight(p, Status, 3);
+        reader_.WriteDacEncoded(std::string_view(text, static_cast<std::size_t>(p - text)));
         raw.DacLine.resize(0);
         return true;
     }

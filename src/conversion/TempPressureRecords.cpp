@@ -11,23 +11,15 @@
 #include "platform/TextFile.h"
 
 #include "conversion/UnitConversions.h"
-#include "platform/Cp1252.h"
 
 #include <QString>
-#include <charconv>
 #include <cstdint>
-#include <cstring>
 #include <initializer_list>
 #include <limits>
 #include <optional>
 #include <span>
-#include <string_view>
 
 namespace {
-
-void copyExtended(Extended& Dst, const Extended& Src) {
-    std::memcpy(&Dst, &Src, sizeof(Extended));
-}
 
 constexpr uint8_t ChannelTemperature = 1;
 constexpr uint8_t ChannelPressure = 2;
@@ -204,43 +196,6 @@ const TIntervalChannel& currentIntervalChannel(const TConversionState& State) {
     return IntervalChannels[i];
 }
 
-// The .DAB and .DAT lines of format 20's full record, as startLine and the appends build them,
-// in one fixed buffer written as it stands: the number and date-time once, then the raw codes,
-// then the converted values and the pasteurisation columns in their place. False, with nothing
-// written, for a date-time or pasteurisation text longer than the buffer is made for.
-bool writeFullRecordLines(const TConversionState& State, const TPassRecord& Rec, const TRecordContext& Ctx) {
-    constexpr qsizetype MaxDateTimeChars = 64;
-    constexpr std::size_t MaxPuBytes = 2 * (1 + MaxValueChars);
-    const QString& dateTime = State.Time.DateTimeText;
-    if (dateTime.size() > MaxDateTimeChars || Rec.PuText.size() > MaxPuBytes)
-        return false;
-    const TDataFileFormat& f = format(State);
-    const char sep = static_cast<char>(Cp1252::fromUnicodeChar(f.FieldSeparator.unicode()));
-    char line[24 + MaxDateTimeChars + 2 * (1 + MaxValueChars) + MaxPuBytes];
-    char* p = std::to_chars(line, line + 24, Rec.MeasurementNumber).ptr;
-    *p++ = sep;
-    p += Cp1252::encodeTo(dateTime, p);
-    char* const prefix = p;
-    if (Ctx.Dab) {
-        *p++ = sep;
-        p = std::to_chars(p, p + 24, int64_t{Rec.T1.Raw}).ptr;
-        *p++ = sep;
-        p = std::to_chars(p, p + 24, int64_t{Rec.P1.Raw}).ptr;
-        Ctx.Dab->writeEncodedLine(std::string_view(line, static_cast<std::size_t>(p - line)));
-    }
-    if (Ctx.Dat) {
-        p = prefix;
-        *p++ = sep;
-        p += FormatValueChars(TempUnitSetting.Decimals, Rec.T1.Value, f.DecimalSeparator, p);
-        *p++ = sep;
-        p += FormatValueChars(PressUnitSetting.Decimals, Rec.P1.Value, f.DecimalSeparator, p);
-        std::memcpy(p, Rec.PuText.data(), Rec.PuText.size());
-        p += Rec.PuText.size();
-        Ctx.Dat->writeEncodedLine(std::string_view(line, static_cast<std::size_t>(p - line)));
-    }
-    return true;
-}
-
 } // namespace
 
 void ConvertPressureSample(TConversionState& State, TPassRecord& Rec, TRecordContext& Ctx, uint16_t P,
@@ -257,11 +212,10 @@ void ConvertPressureSample(TConversionState& State, TPassRecord& Rec, TRecordCon
     Sample.DvCode = Rec.Pressure.DvResult;
     Sample.UvCode = Rec.Pressure.UvResult;
     Sample.DvText = Rec.Pressure.DvResult ? oor.Dv.ValueText : QString();
-    // Copied as bytes: an Extended copied through the FPU is a slow load and a slower store.
-    copyExtended(Sample.UvValue, oor.Uv.Value);
-    copyExtended(Sample.Value, Rec.Pressure.Value);
-    copyExtended(Sample.StatValue, Rec.Pressure.Result);
-    copyExtended(Sample.CorrValue, Rec.Pressure.PressureBar);
+    Sample.UvValue = oor.Uv.Value;
+    Sample.Value = Rec.Pressure.Value;
+    Sample.StatValue = Rec.Pressure.Result;
+    Sample.CorrValue = Rec.Pressure.PressureBar;
 }
 
 void ConvertTemperatureOnly(TConversionState& State, TPassRecord& Rec, TRecordContext& Ctx) {
@@ -318,30 +272,28 @@ void ConvertTempPressure(TConversionState& State, TPassRecord& Rec, TRecordConte
         pressureOorLine(Rec, Ctx, Rec.P1);
         bpdRow(State, Rec, Ctx);
         ComposeDateTimeText(State.Time);
-        if (Ctx.DabSet || Ctx.DatSet || !writeFullRecordLines(State, Rec, Ctx)) {
-            const QChar sep = format(State).FieldSeparator;
-            std::size_t prefix = 0; // of a line already started, else 0
-            if (Ctx.DabSet) {
-                addRow(Ctx.DabSet, State, Rec, {double(Rec.T1.Raw), double(Rec.P1.Raw)});
-            } else {
+        const QChar sep = format(State).FieldSeparator;
+        std::size_t prefix = 0; // of a line already started, else 0
+        if (Ctx.DabSet) {
+            addRow(Ctx.DabSet, State, Rec, {double(Rec.T1.Raw), double(Rec.P1.Raw)});
+        } else {
+            startLine(State, Rec);
+            prefix = Rec.Line.size();
+            AppendRawValue(Rec.Line, sep, Rec.T1.Raw);
+            AppendRawValue(Rec.Line, sep, Rec.P1.Raw);
+            writeLine(Ctx.Dab, Rec.Line);
+        }
+        if (Ctx.DatSet) {
+            addRow(Ctx.DatSet, State, Rec, {double(Rec.T1.Value), double(Rec.P1.Value)});
+        } else {
+            if (prefix > 0)
+                restartLine(Rec, prefix);
+            else
                 startLine(State, Rec);
-                prefix = Rec.Line.size();
-                AppendRawValue(Rec.Line, sep, Rec.T1.Raw);
-                AppendRawValue(Rec.Line, sep, Rec.P1.Raw);
-                writeLine(Ctx.Dab, Rec.Line);
-            }
-            if (Ctx.DatSet) {
-                addRow(Ctx.DatSet, State, Rec, {double(Rec.T1.Value), double(Rec.P1.Value)});
-            } else {
-                if (prefix > 0)
-                    restartLine(Rec, prefix);
-                else
-                    startLine(State, Rec);
-                appendTemperature(State, Rec, Rec.T1.Value);
-                appendPressure(State, Rec, Rec.P1.Value);
-                Rec.Line += Rec.PuText;
-                writeLine(Ctx.Dat, Rec.Line);
-            }
+            appendTemperature(State, Rec, Rec.T1.Value);
+            appendPressure(State, Rec, Rec.P1.Value);
+            Rec.Line += Rec.PuText;
+            writeLine(Ctx.Dat, Rec.Line);
         }
         AccumulateChannelStatistics(ChannelTemperature, Rec.T1.StatRaw, Rec.T1.StatValue);
         AccumulateChannelStatistics(ChannelPressure, Rec.P1.StatRaw, Rec.P1.StatValue);

@@ -17,7 +17,6 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 #include <numbers>
 #include <vector>
 
@@ -58,10 +57,10 @@ void uvTest(TRecordContext& Ctx, int Axis, Extended Shift, TAxisSample& S) {
         S.Value = v - Shift;
 }
 
-void angleText(const TConversionState& State, int Axis, TAxisSample& S) {
-    const int n = FormatValueChars(AxisDecimals(Axis), S.Value, RecordDecimalSeparator(State), S.Chars.data());
-    S.CharsLength = static_cast<uint8_t>(n);
-    S.Text = QString::fromLatin1(S.Chars.data(), n);
+// The angle's text, which its out-of-range line shows (the data line writes the value itself).
+void oorText(const TConversionState& State, int Axis, TAxisSample& S) {
+    if (S.DvCode || S.UvCode)
+        FormatValueFixed(AxisDecimals(Axis), S.Text, S.Value, RecordDecimalSeparator(State));
 }
 
 // The memo entry of the axis's count; none for a count beyond the table.
@@ -85,24 +84,6 @@ Extended memoAngle(TAngleMemo::TEntry* E, const TAxisSample& S, Extended V, F Co
         E->ValueMet = true;
     }
     return E->Value;
-}
-
-// The angle's text, kept for a count whose angle passed its limits unchanged.
-void memoText(TAngleMemo::TEntry* E, const TConversionState& State, int Axis, TAxisSample& S) {
-    if (S.DvCode || S.UvCode || !E) {
-        angleText(State, Axis, S);
-        return;
-    }
-    if (E->CharsLength == 0) {
-        angleText(State, Axis, S);
-        if (S.CharsLength <= E->Chars.size()) {
-            std::copy_n(S.Chars.data(), S.CharsLength, E->Chars.data());
-            E->CharsLength = S.CharsLength;
-        }
-        return;
-    }
-    std::memcpy(S.Chars.data(), E->Chars.data(), sizeof E->Chars); // a fixed size: no call
-    S.CharsLength = E->CharsLength;
 }
 
 } // namespace
@@ -148,7 +129,7 @@ void Convert2DTilt(TConversionState& State, TRecordContext& Ctx) {
             return angle;
         });
         uvTest(Ctx, a, 90, s);
-        memoText(e, State, a, s);
+        oorText(State, a, s);
     }
 }
 
@@ -173,7 +154,7 @@ void Convert3DTilt(TConversionState& State, const TPassRecord& Rec, TRecordConte
             if (Ctx.AngleSwitches.Adjust3D)
                 s.Value += PassSettings().AngleAxisSettings.Adjust[i];
             uvTest(Ctx, a, 0, s);
-            angleText(State, a, s);
+            oorText(State, a, s);
         } else {
             const Extended v = dvTest(State, Ctx, a, s.Raw, s);
             TAngleMemo::TEntry* e = memoEntry(State.Motion.AngleMemo, a, s);
@@ -184,7 +165,7 @@ void Convert3DTilt(TConversionState& State, const TPassRecord& Rec, TRecordConte
                 return angle;
             });
             uvTest(Ctx, a, 0, s);
-            memoText(e, State, a, s);
+            oorText(State, a, s);
         }
     }
 }
@@ -212,8 +193,8 @@ void ConvertTilt3DRecord(TConversionState& State, TPassRecord& Rec, TRecordConte
             line.Raw(s.Raw);
         line.Write(Ctx.Dab);
         line.Value(TempUnitSetting.Decimals, Rec.T1.Value);
-        for (const TAxisSample& s : m.Axis)
-            line.Chars(s.Chars.data(), s.CharsLength);
+        for (int a = 0; a < 3; ++a)
+            line.Value(AxisDecimals(a), m.Axis[static_cast<std::size_t>(a)].Value);
         line.Write(Ctx.Dat);
         AccumulateChannelStatistics(1, Rec.T1.StatRaw, Rec.T1.StatValue);
         for (uint8_t a = 0; a < 3; ++a)
@@ -240,8 +221,8 @@ void ConvertTilt2DRecord(TConversionState& State, TPassRecord& Rec, TRecordConte
             line.Raw(m.Axis[1].Raw);
             line.Write(Ctx.Dab);
             line.Missing(2);
-            line.Chars(m.Axis[0].Chars.data(), m.Axis[0].CharsLength);
-            line.Chars(m.Axis[1].Chars.data(), m.Axis[1].CharsLength);
+            line.Value(AxisDecimals(0), m.Axis[0].Value);
+            line.Value(AxisDecimals(1), m.Axis[1].Value);
             line.Write(Ctx.Dat);
             AccumulateChannelStatistics(3, m.Axis[0].Raw, m.Axis[0].Value);
             AccumulateChannelStatistics(4, m.Axis[1].Raw, m.Axis[1].Value);
@@ -285,8 +266,8 @@ void ConvertTilt2DRecord(TConversionState& State, TPassRecord& Rec, TRecordConte
         line.Value(TempUnitSetting.Decimals, Rec.T1.Value);
         line.Value(PressUnitSetting.Decimals, Rec.P1.Value);
         if (full) {
-            line.Chars(m.Axis[0].Chars.data(), m.Axis[0].CharsLength);
-            line.Chars(m.Axis[1].Chars.data(), m.Axis[1].CharsLength);
+            line.Value(AxisDecimals(0), m.Axis[0].Value);
+            line.Value(AxisDecimals(1), m.Axis[1].Value);
         } else {
             line.Missing(2);
         }

@@ -681,51 +681,25 @@ int FormatValueChars(int Decimals, Extended Value, QChar DecimalSeparator, char*
     // At most 1e6 * 1e5, well inside int64.
     const int64_t scaled = RoundHalfEven(Value * static_cast<Extended>(scale[d]));
     const uint64_t magnitude = scaled < 0 ? static_cast<uint64_t>(-scaled) : static_cast<uint64_t>(scaled);
+    const auto unit = static_cast<uint64_t>(scale[d]);
 
-    // The whole part (at least one digit, "0" too), the separator and Decimals digits (zeros in
-    // front), written from the back straight into Out once the length is known. The whole part
-    // is at most 1e6 + 1 and the decimals below 1e5: 32-bit digits.
-    // Constant divisors: a division by a variable is several times a multiplication.
-    uint64_t wholeMagnitude = magnitude;
-    switch (d) {
-    case 1: wholeMagnitude = magnitude / 10; break;
-    case 2: wholeMagnitude = magnitude / 100; break;
-    case 3: wholeMagnitude = magnitude / 1000; break;
-    case 4: wholeMagnitude = magnitude / 10000; break;
-    case 5: wholeMagnitude = magnitude / 100000; break;
-    default: break;
-    }
-    uint32_t whole = static_cast<uint32_t>(wholeMagnitude);
-    uint32_t fraction = static_cast<uint32_t>(magnitude - wholeMagnitude * static_cast<uint64_t>(scale[d]));
-    int wholeDigits = 1;
-    for (uint32_t limit = 10; wholeDigits < 10 && whole >= limit; limit *= 10)
-        ++wholeDigits;
-    const int length = (scaled < 0 ? 1 : 0) + wholeDigits + (d > 0 ? 1 + d : 0);
-    // Two digits at a time, the odd one last.
-    char* p = Out + length;
-    int i = d;
-    for (; i >= 2; i -= 2) {
-        p -= 2;
-        std::memcpy(p, DecimalDigitPairs.data() + 2 * (fraction % 100), 2);
-        fraction /= 100;
-    }
-    if (i == 1)
-        *--p = static_cast<char>('0' + fraction);
+    // The whole part (at least one digit, "0" too), then the separator and Decimals digits.
+    char* const end = Out + MaxValueChars;
+    char* p = Out;
+    if (scaled < 0)
+        *p++ = '-';
+    p = std::to_chars(p, end, magnitude / unit).ptr;
     if (d > 0) {
         // The formatter writes "." and no ","; FixDecimalSeparator would turn it into "," for
         // the "," separator and leave it for any other.
-        *--p = DecimalSeparator == u',' ? ',' : '.';
+        *p++ = DecimalSeparator == u',' ? ',' : '.';
+        char digits[MaxValueDecimals];
+        char* const last = std::to_chars(digits, digits + MaxValueDecimals, magnitude % unit).ptr;
+        const auto count = static_cast<int>(last - digits);
+        p = std::fill_n(p, d - count, '0'); // the fraction's leading zeros
+        p = std::copy(digits, last, p);
     }
-    for (i = wholeDigits; i >= 2; i -= 2) {
-        p -= 2;
-        std::memcpy(p, DecimalDigitPairs.data() + 2 * (whole % 100), 2);
-        whole /= 100;
-    }
-    if (i == 1)
-        *--p = static_cast<char>('0' + whole);
-    if (scaled < 0)
-        *--p = '-';
-    return length;
+    return static_cast<int>(p - Out);
 }
 
 void FormatValue(int Decimals, QString& S, Extended Value) {

@@ -195,27 +195,6 @@ void FormatValueFixed(int Decimals, QString& S, Extended Value, QChar DecimalSep
 // MaxValueChars of room); returns their count. The data lines of a pass are built with it.
 inline constexpr int MaxValueChars = 32;
 int FormatValueChars(int Decimals, Extended Value, QChar DecimalSeparator, char* Out);
-// "00", "01" .. "99": the number writers put down two digits at a time.
-inline constexpr std::array<char, 200> DecimalDigitPairs = [] {
-    std::array<char, 200> t{};
-    for (int i = 0; i < 100; ++i) {
-        t[static_cast<std::size_t>(2 * i)] = static_cast<char>('0' + i / 10);
-        t[static_cast<std::size_t>(2 * i + 1)] = static_cast<char>('0' + i % 10);
-    }
-    return t;
-}();
-// The digits of V, two at a time from the back, ending just before End.
-inline void WriteDigitsBefore(char* End, uint32_t V) {
-    while (V >= 100) {
-        End -= 2;
-        std::memcpy(End, DecimalDigitPairs.data() + 2 * (V % 100), 2);
-        V /= 100;
-    }
-    if (V >= 10)
-        std::memcpy(End - 2, DecimalDigitPairs.data() + 2 * V, 2);
-    else
-        End[-1] = static_cast<char>('0' + V);
-}
 // Appends the field separator and those bytes to a data line built as bytes (StartDataLine's
 // byte form).
 void AppendValueFixed(std::string& Line, QChar Separator, int Decimals, Extended Value, QChar DecimalSeparator);
