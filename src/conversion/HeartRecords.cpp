@@ -3,7 +3,7 @@
 #include "conversion/ConversionSettings.h"
 #include "conversion/RawReader.h"
 #include "conversion/SensorLines.h"
-#include "core/IdDecoding.h"
+#include "recorder/IdDecoding.h"
 #include "core/Statistics.h"
 #include "core/UnitSettings.h"
 

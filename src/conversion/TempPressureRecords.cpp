@@ -4,7 +4,7 @@
 #include "conversion/Data.h"
 #include "conversion/DataFileHeaders.h"
 #include "conversion/MeasurementTime.h"
-#include "core/IdDecoding.h"
+#include "recorder/IdDecoding.h"
 #include "core/Statistics.h"
 #include "core/UnitSettings.h"
 #include "platform/Extended.h"

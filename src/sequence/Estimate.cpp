@@ -4,7 +4,7 @@
 #include "core/EditionNames.h"
 #include "core/EstimateRecords.h"
 #include "core/EventLog.h"
-#include "core/IdDecoding.h"
+#include "recorder/IdDecoding.h"
 #include "core/ImageBytes.h"
 #include "core/VornMessage.h"
 #include "link/Com4.h"

@@ -17,7 +17,7 @@
 #include "conversion/RecordFormats.h"
 #include "core/CurrentLogger.h"
 #include "core/Formatting.h"
-#include "core/IdDecoding.h"
+#include "recorder/IdDecoding.h"
 #include "core/Statistics.h"
 #include "recorder/MemoryImages.h"
 #include "platform/TextFile.h"

@@ -12,7 +12,7 @@
 #include "conversion/RawReader.h"
 #include "core/CurrentLogger.h"
 #include "core/Formatting.h"
-#include "core/IdDecoding.h"
+#include "recorder/IdDecoding.h"
 #include "core/Statistics.h"
 #include "platform/TextFile.h"
 #include "support/RawFileBuilder.h"

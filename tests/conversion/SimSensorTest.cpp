@@ -8,7 +8,7 @@
 #include "conversion/MeasurementTime.h"
 #include "core/CurrentLogger.h"
 #include "core/Formatting.h"
-#include "core/IdDecoding.h"
+#include "recorder/IdDecoding.h"
 #include "conversion/CalibRanges.h"
 #include "operations/Connect.h"
 #include "recorder/MemoryImages.h"

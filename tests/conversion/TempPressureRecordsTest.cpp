@@ -22,7 +22,7 @@
 #include "conversion/OorLines.h"
 #include "core/CurrentLogger.h"
 #include "core/Formatting.h"
-#include "core/IdDecoding.h"
+#include "recorder/IdDecoding.h"
 #include "core/Statistics.h"
 #include "platform/TextFile.h"
 #include "recorder/Recorder.h"

@@ -1,4 +1,4 @@
-#include "core/IdDecoding.h"
+#include "recorder/IdDecoding.h"
 
 #include "core/Checksums.h"
 #include "core/CurrentLogger.h"

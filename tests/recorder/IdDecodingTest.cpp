@@ -1,6 +1,6 @@
 #include "core/EstimateRecords.h"
 #include "core/GlobalVariablesReset.h"
-#include "core/IdDecoding.h"
+#include "recorder/IdDecoding.h"
 #include "core/ImageBytes.h"
 #include "core/RecorderBase.h"
 #include "platform/Extended.h"

@@ -1,10 +1,10 @@
 #include "core/GlobalVariablesReset.h"
 #include "core/ImageBytes.h"
 #include "core/RecorderBase.h"
-#include "core/SequenceTexts.h"
+#include "recorder/SequenceTexts.h"
 
 #include "core/CurrentLogger.h"
-#include "core/IdDecoding.h"
+#include "recorder/IdDecoding.h"
 #include "core/LoggerType.h"
 #include "core/SequenceServices.h"
 #include "platform/DateTime.h"

@@ -1,8 +1,8 @@
-#include "core/SequenceTexts.h"
+#include "recorder/SequenceTexts.h"
 
 #include "core/CurrentLogger.h"
 #include "core/Formatting.h"
-#include "core/IdDecoding.h"
+#include "recorder/IdDecoding.h"
 #include "core/ImageBytes.h"
 #include "core/SequenceServices.h"
 #include "platform/DateTime.h"
@@ -243,29 +243,6 @@ QString intervalPart(const QString& number, int64_t seconds, unsigned count) {
 
 } // namespace
 
-QString IntervalLineText(uint8_t Index) {
-    if (Index < 1 || Index > 2)
-        return {};
-    const TIntervalDefinition& d = SequenceServices().TwoIntervalDefinitions().Interval[Index - 1];
-    return QString::number(Index) + QStringLiteral(". Measurement interval : ") + hms(d.Hours, d.Minutes, d.Seconds) +
-           QStringLiteral("      ") + QString::number(d.Count) + u'\r';
-}
-
-QString SequenceIntervalLineText(uint8_t Index) {
-    if (Index < 1 || Index > 7)
-        return {};
-    const TSequenceIntervalDefinition& d = SequenceServices().CurrentSequenceDefinition().Intervals[Index - 1];
-    return QString::number(Index) + QStringLiteral(". Measurement interval : ") + hms(d.Hours, d.Minutes, d.Seconds) +
-           QStringLiteral("      ") + QString::number(d.Count) + u'\r';
-}
-
-QString SequenceCodesText() {
-    QStringList parts;
-    for (const uint8_t entry : SequenceServices().CurrentSequenceDefinition().Order)
-        parts << QString::number(entry);
-    return parts.join(u'-');
-}
-
 QString GpsOptionsText(uint8_t Flags) {
     QString s = (Flags & 0x08) ? QStringLiteral("On        ") : QStringLiteral("Off       ");
     if (Flags & 0x10)
@@ -329,11 +306,6 @@ QString PrimarySecondaryText(uint8_t Flags) {
     if ((Flags & 0x10) && t.second)
         return QString::fromLatin1(t.second);
     return QString::fromLatin1(t.first);
-}
-
-QString MakeNmsIntervalText() {
-    const TIntervalDefinition& d = SequenceServices().CurrentSequenceDefinition().SingleInterval;
-    return hms(d.Hours, d.Minutes, d.Seconds);
 }
 
 void SetupSequenceIntervalTime() {
