@@ -30,7 +30,7 @@ const TIntervalChannel& currentIntervalChannel(const TConversionState& State) {
     uint8_t i = State.Time.CurrentInterval;
     if (i < 1 || i > 7)
         i = 1;
-    return IntervalChannels[i];
+    return CurrentRecorder().IntervalChannels[i];
 }
 
 // A sample of the interval's primary sensor alone is due while fewer than N - 1 have been

@@ -12,6 +12,7 @@
 
 #include "conversion/UnitConversions.h"
 #include "platform/Cp1252.h"
+#include "recorder/Recorder.h"
 
 #include <QString>
 #include <charconv>
@@ -201,7 +202,7 @@ const TIntervalChannel& currentIntervalChannel(const TConversionState& State) {
     uint8_t i = State.Time.CurrentInterval;
     if (i < 1 || i > 7)
         i = 1;
-    return IntervalChannels[i];
+    return CurrentRecorder().IntervalChannels[i];
 }
 
 // The .DAB and .DAT lines of format 20's full record, as startLine and the appends build them,

@@ -11,6 +11,7 @@
 #include "core/RecorderBase.h"
 #include "platform/Extended.h"
 #include "core/LoggerType.h"
+#include "recorder/Recorder.h"
 
 #include <QString>
 #include <algorithm>
@@ -19,10 +20,6 @@
 #include <cstdint>
 #include <span>
 #include <vector>
-
-TMidSchedule MidSchedule;
-std::array<TIntervalChannel, 8> IntervalChannels{};
-bool HeartBurstFirst = false;
 
 namespace {
 
@@ -199,7 +196,7 @@ TDateTime DecodeStartDateTime(uint8_t Source, bool ShowError) {
 void DecodeMidSchedule(bool ShowErrors) {
     const ModelState s = current();
     const std::span<const uint8_t> image = RecorderBase().MidImage;
-    TMidSchedule& m = MidSchedule;
+    TMidSchedule& m = CurrentRecorder().MidSchedule;
     const bool featureA = FirmwareAtLeast(s.firmware, LoggerFirmwareMinA[s.model]);
 
     const uint8_t second = featureA ? 0 : ByteInRangeOrLow(reg(image, 21), 0, 59);
@@ -572,8 +569,8 @@ bool HasIntervalChannelFlags() {
 }
 
 void ClearIntervalChannels() {
-    IntervalChannels = {};
-    HeartBurstFirst = false;
+    CurrentRecorder().IntervalChannels = {};
+    CurrentRecorder().HeartBurstFirst = false;
 }
 
 void DecodeIntervalChannels(std::span<const uint8_t> Settings) {
@@ -588,11 +585,11 @@ void DecodeIntervalChannels(std::span<const uint8_t> Settings) {
     for (int i = 1; i <= 7; ++i) {
         const int flagReg = IntervalFlagRegister(i);
         const uint8_t f = reg(Settings, flagReg);
-        TIntervalChannel& c = IntervalChannels[static_cast<std::size_t>(i)];
+        TIntervalChannel& c = CurrentRecorder().IntervalChannels[static_cast<std::size_t>(i)];
         auto heartBits = [&] {
             c.HeartBurst = (f & 0x10) != 0;
             if (i == 1 && c.HeartBurst)
-                HeartBurstFirst = true;
+                CurrentRecorder().HeartBurstFirst = true;
             c.RfFlag = s.model == KvoHeartRFnr && (f & 0x20) != 0;
         };
         if (f & 0x08) {
@@ -623,7 +620,7 @@ void DecodeIntervalChannels(std::span<const uint8_t> Settings) {
 
 bool SequenceUsesMarkedInterval(std::span<const uint8_t> Order) {
     for (const uint8_t entry : Order)
-        if (entry >= 1 && entry <= 7 && IntervalChannels[entry].Marked)
+        if (entry >= 1 && entry <= 7 && CurrentRecorder().IntervalChannels[entry].Marked)
             return true;
     return false;
 }
@@ -660,6 +657,6 @@ void SetMagneticBatteryConstants(Extended& A, Extended& B, Extended& C, Extended
 }
 
 void ResetIdDecoding() {
-    MidSchedule = {};
+    CurrentRecorder().MidSchedule = {};
     ClearIntervalChannels();
 }

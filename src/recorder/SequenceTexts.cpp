@@ -10,6 +10,7 @@
 #include "platform/TextFile.h"
 #include "core/RecorderBase.h"
 #include "core/LoggerType.h"
+#include "recorder/Recorder.h"
 
 #include <QString>
 #include <QStringList>
@@ -320,10 +321,10 @@ void SetupSequenceIntervalTime() {
         const TIntervalDefinition& d = def.SingleInterval;
         seconds = DhmsToSeconds(0, d.Hours, d.Minutes, d.Seconds);
     }
-    MidSchedule.Interval1 = seconds;
-    MidSchedule.Interval2 = seconds;
-    MidSchedule.Count1 = count;
-    MidSchedule.Count2 = count;
+    CurrentRecorder().MidSchedule.Interval1 = seconds;
+    CurrentRecorder().MidSchedule.Interval2 = seconds;
+    CurrentRecorder().MidSchedule.Count1 = count;
+    CurrentRecorder().MidSchedule.Count2 = count;
 }
 
 int32_t RoundCountToWholeMinutes(uint16_t IntervalSeconds, int32_t Count) {
@@ -366,11 +367,11 @@ bool MakeMstIdentifier() {
 
 void SetStartFromDataHeader(TDateTime HeaderDateTime) {
     const double datePart = std::floor(HeaderDateTime);
-    DateTimeToRecorderDateTime(MidSchedule.Start, datePart, HeaderDateTime - datePart);
+    DateTimeToRecorderDateTime(CurrentRecorder().MidSchedule.Start, datePart, HeaderDateTime - datePart);
     int h = 0, n = 0, s = 0, ms = 0;
     DecodeTime(HeaderDateTime, h, n, s, ms);
-    MidSchedule.Start.Second = static_cast<uint16_t>(s);
-    MidSchedule.StartDelay = 0;
+    CurrentRecorder().MidSchedule.Start.Second = static_cast<uint16_t>(s);
+    CurrentRecorder().MidSchedule.StartDelay = 0;
 }
 
 bool WriteSequenceDescription(TextWriter& F, std::span<const uint8_t> Settings, TDateTime StartTime,
