@@ -45,7 +45,7 @@
 #include "conversion/GpsConvert.h"
 #include "core/CurrentLogger.h"
 #include "core/Formatting.h"
-#include "core/IdDecoding.h"
+#include "recorder/IdDecoding.h"
 #include "core/LoggerType.h"
 #include "core/VornMessage.h"
 #include "recorder/MemoryImages.h"

@@ -21,7 +21,7 @@
 #include "conversion/ConversionSettings.h"
 #include "core/CurrentLogger.h"
 #include "core/Formatting.h"
-#include "core/IdDecoding.h"
+#include "recorder/IdDecoding.h"
 #include "core/MB.h"
 #include "core/SequenceServices.h"
 #include "core/Statistics.h"

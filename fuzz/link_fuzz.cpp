@@ -19,7 +19,7 @@
 #include "core/CurrentLogger.h"
 #include "core/EditionNames.h"
 #include "core/GlobalVariables.h"
-#include "core/IdDecoding.h"
+#include "recorder/IdDecoding.h"
 #include "link/Com4.h"
 #include "link/DataStats.h"
 #include "link/Delay.h"

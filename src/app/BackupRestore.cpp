@@ -2,7 +2,7 @@
 
 #include "app/RecorderCommands.h"
 #include "core/CurrentLogger.h"
-#include "core/IdDecoding.h"
+#include "recorder/IdDecoding.h"
 #include "core/VornMessage.h"
 #include "operations/Connect.h"
 #include "recorder/ImageLoad.h"

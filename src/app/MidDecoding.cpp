@@ -4,7 +4,7 @@
 #include "conversion/MidDecoder.h"
 #include "core/CurrentLogger.h"
 #include "core/EventLog.h"
-#include "core/IdDecoding.h"
+#include "recorder/IdDecoding.h"
 #include "core/ImageBytes.h"
 #include "core/LoggerType.h"
 #include "core/VornMessage.h"

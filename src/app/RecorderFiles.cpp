@@ -25,7 +25,7 @@
 #include "core/CurrentLogger.h"
 #include "core/DataFolders.h"
 #include "core/GlobalVariables.h"
-#include "core/IdDecoding.h"
+#include "recorder/IdDecoding.h"
 #include "core/LoggerType.h"
 #include "core/ProgramTitle.h"
 #include "core/ShellWindow.h"

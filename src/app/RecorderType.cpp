@@ -6,7 +6,7 @@
 
 #include "conversion/ConversionSettings.h"
 #include "core/CurrentLogger.h"
-#include "core/IdDecoding.h"
+#include "recorder/IdDecoding.h"
 #include "link/Com4.h"
 #include "recorder/MemoryImages.h"
 #include "operations/UplDef.h"

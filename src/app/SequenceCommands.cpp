@@ -2,7 +2,7 @@
 
 #include "app/RecorderCommands.h"
 #include "core/CurrentLogger.h"
-#include "core/IdDecoding.h"
+#include "recorder/IdDecoding.h"
 #include "core/SequenceServices.h"
 #include "recorder/families/Family.h"
 #include "sequence/EstimateReport.h"

@@ -9,7 +9,7 @@
 #include "core/EditionNames.h"
 #include "core/EventLog.h"
 #include "core/GlobalVariables.h"
-#include "core/IdDecoding.h"
+#include "recorder/IdDecoding.h"
 #include "operations/UplDef.h"
 #include "platform/DateTime.h"
 #include "platform/Registry.h"

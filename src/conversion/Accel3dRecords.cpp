@@ -8,7 +8,7 @@
 #include "conversion/TempPressureRecords.h"
 #include "conversion/UnitConversions.h"
 #include "core/CurrentLogger.h"
-#include "core/IdDecoding.h"
+#include "recorder/IdDecoding.h"
 #include "core/Statistics.h"
 #include "conversion/CalibRanges.h"
 #include "recorder/Recorder.h"
@@ -223,7 +223,7 @@ Extended AccGainFactor(const TMotionSettings& Settings, const TMeasurementTimeSt
     if (Settings.DeploymentSeconds == 1.0L)
         return 1.0L;
     const Extended t =
-        static_cast<Extended>(RecorderDateTimeToDateTime(MidSchedule.Start)) * 86400 + Time.Elapsed;
+        static_cast<Extended>(RecorderDateTimeToDateTime(CurrentRecorder().MidSchedule.Start)) * 86400 + Time.Elapsed;
     if (t < Settings.DeploymentSeconds)
         return 1.0L;
     return ((t - Settings.DeploymentSeconds) * Settings.GravitySlope + Settings.DeploymentGravity) /
@@ -357,7 +357,7 @@ void ConvertThreeAxisRecord(TConversionState& State, TPassRecord& Rec, TRecordCo
     uint8_t interval = State.Time.CurrentInterval;
     if (interval < 1 || interval > 7)
         interval = 1;
-    const bool burst = IntervalChannels[interval].OptionFlag && Rec.MeasurementNumber > 0 &&
+    const bool burst = CurrentRecorder().IntervalChannels[interval].OptionFlag && Rec.MeasurementNumber > 0 &&
                        motion == TMotionKind::Tilt && firmware >= 5 && !tpOnly;
     BeginPlainMeasurement(State, Rec);
     if (burst) {

@@ -11,7 +11,7 @@
 #include "core/CurrentLogger.h"
 #include "core/EditionNames.h"
 #include "core/Formatting.h"
-#include "core/IdDecoding.h"
+#include "recorder/IdDecoding.h"
 #include "core/Statistics.h"
 #include "core/VornUtils.h"
 #include "link/Com4.h"

@@ -5,7 +5,7 @@
 #include "conversion/MidDecoder.h"
 #include "core/CurrentLogger.h"
 #include "core/EditionNames.h"
-#include "core/IdDecoding.h"
+#include "recorder/IdDecoding.h"
 #include "core/LoggerType.h"
 #include "core/MB.h"
 #include "platform/DateTime.h"

@@ -1,7 +1,7 @@
 #include "conversion/GpsConversion.h"
 
 #include "conversion/RawReader.h"
-#include "core/IdDecoding.h"
+#include "recorder/IdDecoding.h"
 #include "core/ImageBytes.h"
 #include "core/LoggerType.h"
 #include "platform/DateTime.h"

@@ -15,10 +15,10 @@
 #include "conversion/UnitConversions.h"
 #include "core/CurrentLogger.h"
 #include "core/DataFileTags.h"
-#include "core/IdDecoding.h"
+#include "recorder/IdDecoding.h"
 #include "core/LoggerType.h"
 #include "core/SequenceServices.h"
-#include "core/SequenceTexts.h"
+#include "recorder/SequenceTexts.h"
 #include "core/Statistics.h"
 #include "core/VornMessage.h"
 #include "link/Delay.h"
@@ -438,14 +438,14 @@ bool ConvertGpsData(const TRecorder& Recorder, const TConvertDataArgs& Args, TCo
     TGpsByteStream stream(outputs.Input(), outputs.File(TOutputFile::Dac), GpsBankSizes(firmware));
     TGpsWriterSink sink(s, ctx, stream, outputs.Input(), gps.Writer, pos.Writer, agf.Writer, layout, range);
     TGpsClock start;
-    start.Year = MidSchedule.Start.Year % 100;
-    start.Month = MidSchedule.Start.Month;
-    start.Day = MidSchedule.Start.Day;
-    start.Hour = MidSchedule.Start.Hour;
-    start.Minute = MidSchedule.Start.Minute;
-    start.Second = MidSchedule.Start.Second;
-    const int64_t offset = std::isfinite(double(MidSchedule.StartDelay)) && MidSchedule.StartDelay > 0
-                               ? int64_t(MidSchedule.StartDelay)
+    start.Year = CurrentRecorder().MidSchedule.Start.Year % 100;
+    start.Month = CurrentRecorder().MidSchedule.Start.Month;
+    start.Day = CurrentRecorder().MidSchedule.Start.Day;
+    start.Hour = CurrentRecorder().MidSchedule.Start.Hour;
+    start.Minute = CurrentRecorder().MidSchedule.Start.Minute;
+    start.Second = CurrentRecorder().MidSchedule.Start.Second;
+    const int64_t offset = std::isfinite(double(CurrentRecorder().MidSchedule.StartDelay)) && CurrentRecorder().MidSchedule.StartDelay > 0
+                               ? int64_t(CurrentRecorder().MidSchedule.StartDelay)
                                : 0;
 
     TGpsReplayResult replay;

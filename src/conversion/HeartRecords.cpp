@@ -3,9 +3,10 @@
 #include "conversion/ConversionSettings.h"
 #include "conversion/RawReader.h"
 #include "conversion/SensorLines.h"
-#include "core/IdDecoding.h"
+#include "recorder/IdDecoding.h"
 #include "core/Statistics.h"
 #include "core/UnitSettings.h"
+#include "recorder/Recorder.h"
 
 #include <algorithm>
 #include <optional>
@@ -18,7 +19,7 @@ const TIntervalChannel& currentInterval(const TConversionState& State) {
     uint8_t i = State.Time.CurrentInterval;
     if (i < 1 || i > 7)
         i = 1;
-    return IntervalChannels[i];
+    return CurrentRecorder().IntervalChannels[i];
 }
 
 bool isHeartRecord(const TConversionState& State, const TPassRecord& Rec) {
@@ -219,7 +220,7 @@ void convertRecord13(TConversionState& State, TPassRecord& Rec, TRecordContext& 
     State.Time.IntervalSampleCounter = 0;
     Ctx.Sensors->Reader->EndDacLine(Rec.MeasurementNumber);
     EndRecord(Rec);
-    if (Rec.MeasurementNumber > 1 && HeartBurstFirst)
+    if (Rec.MeasurementNumber > 1 && CurrentRecorder().HeartBurstFirst)
         burst(State, Rec, Ctx);
 }
 

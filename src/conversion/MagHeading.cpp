@@ -5,7 +5,7 @@
 #include "conversion/UnitConversions.h"
 #include "conversion/UtilConv.h"
 #include "core/CurrentLogger.h"
-#include "core/IdDecoding.h"
+#include "recorder/IdDecoding.h"
 #include "core/Statistics.h"
 #include "conversion/CalibRanges.h"
 #include "recorder/Recorder.h"
@@ -39,7 +39,7 @@ Extended atanOf(Extended X) {
 
 // The measurement time in seconds (the sequence start plus the elapsed time).
 Extended measurementSeconds(const TMeasurementTimeState& Time) {
-    return static_cast<Extended>(RecorderDateTimeToDateTime(MidSchedule.Start)) * 86400 + Time.Elapsed;
+    return static_cast<Extended>(RecorderDateTimeToDateTime(CurrentRecorder().MidSchedule.Start)) * 86400 + Time.Elapsed;
 }
 
 } // namespace

@@ -2,10 +2,10 @@
 
 #include "conversion/ConversionSettings.h"
 #include "core/CurrentLogger.h"
-#include "core/IdDecoding.h"
+#include "recorder/IdDecoding.h"
 #include "core/LoggerType.h"
 #include "core/SequenceServices.h"
-#include "core/SequenceTexts.h"
+#include "recorder/SequenceTexts.h"
 #include "core/VornMessage.h"
 #include "recorder/MemoryImages.h"
 #include "recorder/FumaroTiltLimits.h"
@@ -217,11 +217,11 @@ bool continuesRecycledClock(const TMeasurementTimeState& S, int32_t Index) {
 void startClock(TMeasurementTimeState& S) {
     const ModelState m = current();
     S.Format = CopyDataFileFormat();
-    S.Calendar = calendarFrom(MidSchedule.Start);
+    S.Calendar = calendarFrom(CurrentRecorder().MidSchedule.Start);
     S.InFirst = true;
     S.Cycles1 = 1;
     S.Cycles2 = 0;
-    S.Step = MidSchedule.StartDelay;
+    S.Step = CurrentRecorder().MidSchedule.StartDelay;
     if (FirmwareAtLeast(m.firmware, LoggerFirmwareMinA[m.model]) && std::isfinite(S.Step)) {
         // The recorder starts on a whole minute.
         const auto whole = static_cast<int64_t>(std::floor(S.Step));
@@ -242,18 +242,18 @@ void noteZeroStep(TMeasurementTimeState& S, uint8_t Interval) {
 
 void advanceMoorlin(TMeasurementTimeState& S, int32_t Index) {
     const int64_t target =
-        int64_t(MidSchedule.Count1) * S.Cycles1 + int64_t(MidSchedule.Count2) * S.Cycles2 + 1;
+        int64_t(CurrentRecorder().MidSchedule.Count1) * S.Cycles1 + int64_t(CurrentRecorder().MidSchedule.Count2) * S.Cycles2 + 1;
     // At or past the target, so that a count of 0 cannot hold a phase for ever.
     const bool switchNow = Index >= target;
     if (S.InFirst) {
-        S.Step = MidSchedule.Interval1;
+        S.Step = CurrentRecorder().MidSchedule.Interval1;
         noteZeroStep(S, 1);
         if (switchNow) {
             S.InFirst = false;
             ++S.Cycles2;
         }
     } else {
-        S.Step = MidSchedule.Interval2;
+        S.Step = CurrentRecorder().MidSchedule.Interval2;
         noteZeroStep(S, 2);
         if (switchNow) {
             S.InFirst = true;
@@ -265,7 +265,7 @@ void advanceMoorlin(TMeasurementTimeState& S, int32_t Index) {
 
 void advanceMultiInterval(TMeasurementTimeState& S) {
     const uint8_t cur = validInterval(S.CurrentInterval);
-    if (S.BurstActive && (IntervalChannels[cur].OptionFlag || S.IntervalBurst[cur])) {
+    if (S.BurstActive && (CurrentRecorder().IntervalChannels[cur].OptionFlag || S.IntervalBurst[cur])) {
         S.Step = 0;
         return;
     }
@@ -288,7 +288,7 @@ void advanceMultiInterval(TMeasurementTimeState& S) {
 void markChannel(uint8_t interval, uint8_t primary, uint8_t channel) {
     if (primary == 0)
         return;
-    TIntervalChannel& c = IntervalChannels[interval];
+    TIntervalChannel& c = CurrentRecorder().IntervalChannels[interval];
     c.Active = true;
     c.Primary = primary == 1;
     c.Secondary = primary != 1;

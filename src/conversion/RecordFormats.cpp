@@ -6,7 +6,7 @@
 #include "conversion/RawReader.h"
 #include "core/CurrentLogger.h"
 #include "core/Formatting.h"
-#include "core/IdDecoding.h"
+#include "recorder/IdDecoding.h"
 #include "core/ImageBytes.h"
 #include "core/LoggerType.h"
 #include "core/Statistics.h"
@@ -30,7 +30,7 @@ const TIntervalChannel& currentIntervalChannel(const TConversionState& State) {
     uint8_t i = State.Time.CurrentInterval;
     if (i < 1 || i > 7)
         i = 1;
-    return IntervalChannels[i];
+    return CurrentRecorder().IntervalChannels[i];
 }
 
 // A sample of the interval's primary sensor alone is due while fewer than N - 1 have been

@@ -4,13 +4,14 @@
 #include "conversion/Data.h"
 #include "conversion/DataFileHeaders.h"
 #include "conversion/MeasurementTime.h"
-#include "core/IdDecoding.h"
+#include "recorder/IdDecoding.h"
 #include "core/Statistics.h"
 #include "core/UnitSettings.h"
 #include "platform/Extended.h"
 #include "platform/TextFile.h"
 
 #include "conversion/UnitConversions.h"
+#include "recorder/Recorder.h"
 
 #include <QString>
 #include <cstdint>
@@ -193,7 +194,7 @@ const TIntervalChannel& currentIntervalChannel(const TConversionState& State) {
     uint8_t i = State.Time.CurrentInterval;
     if (i < 1 || i > 7)
         i = 1;
-    return IntervalChannels[i];
+    return CurrentRecorder().IntervalChannels[i];
 }
 
 } // namespace

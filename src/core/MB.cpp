@@ -1,7 +1,7 @@
 #include "core/MB.h"
 
 #include "core/SequenceServices.h"
-#include "core/SequenceTexts.h"
+#include "core/SequenceDefinitionTexts.h"
 #include "core/VornMessage.h"
 
 #include <QCoreApplication>

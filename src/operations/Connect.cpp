@@ -13,7 +13,7 @@
 #include "core/EditionNames.h"
 #include "core/EventLog.h"
 #include "core/GlobalVariables.h"
-#include "core/IdDecoding.h"
+#include "recorder/IdDecoding.h"
 #include "core/SequenceServices.h"
 #include "core/ShellWindow.h"
 #include "core/VornMessage.h"

@@ -13,7 +13,7 @@
 #include "core/EventLog.h"
 #include "core/FileGroupListener.h"
 #include "core/GroupUtils.h"
-#include "core/IdDecoding.h"
+#include "recorder/IdDecoding.h"
 #include "core/MB.h"
 #include "core/Statistics.h"
 #include "core/VornMessage.h"

@@ -2,9 +2,9 @@
 
 #include "core/CurrentLogger.h"
 #include "core/Formatting.h"
-#include "core/IdDecoding.h"
+#include "recorder/IdDecoding.h"
 #include "core/SequenceServices.h"
-#include "core/SequenceTexts.h"
+#include "recorder/SequenceTexts.h"
 #include "link/Com4.h"
 #include "operations/Connect.h"
 #include "recorder/ImageLoad.h"

@@ -1,7 +1,7 @@
 #include "operations/ReportLines.h"
 
 #include "core/Formatting.h"
-#include "core/IdDecoding.h"
+#include "recorder/IdDecoding.h"
 #include "core/ProgramTitle.h"
 #include "core/SequenceServices.h"
 #include "core/CurrentLogger.h"

@@ -1,7 +1,7 @@
 #include "operations/UplDef.h"
 
 #include "core/EstimateRecords.h"
-#include "core/IdDecoding.h"
+#include "recorder/IdDecoding.h"
 #include "operations/Connect.h"
 #include "operations/RecorderSettingsFiles.h"
 #include "recorder/MemoryImages.h"

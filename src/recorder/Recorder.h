@@ -10,6 +10,7 @@
 // reads what the worker left here.
 #include "core/RecorderBase.h"
 #include "platform/DateTime.h"
+#include "recorder/MidSchedule.h"
 
 #include <QChar>
 #include <QString>
@@ -161,6 +162,15 @@ struct TRecorder : TRecorderBase {
 
     // Registers the last .MED/.MDD comparison found different; 0 when it could not compare.
     uint16_t MedMddMismatchCount = 0;
+
+    // --- The programmed sequence as decoded (IdDecoding) --------------------------------------
+
+    // Start, start delay and the two intervals of the two-interval layout (DecodeMidSchedule; a
+    // conversion without the ID memory's schedule sets it from the definition or the data header).
+    TMidSchedule MidSchedule;
+    // Interval definition i at index i (1..7); index 0 is not used.
+    std::array<TIntervalChannel, 8> IntervalChannels{};
+    bool HeartBurstFirst = false; // interval 1 has its heart-burst bit
 };
 
 // The program's one recorder value.

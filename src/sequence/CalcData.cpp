@@ -1,7 +1,7 @@
 #include "sequence/CalcData.h"
 
 #include "core/CurrentLogger.h"
-#include "core/IdDecoding.h"
+#include "recorder/IdDecoding.h"
 #include "recorder/families/Family.h"
 
 #include <QString>

@@ -3,7 +3,7 @@
 #include "core/CurrentLogger.h"
 #include "core/EditionNames.h"
 #include "core/EstimateRecords.h"
-#include "core/IdDecoding.h"
+#include "recorder/IdDecoding.h"
 #include "recorder/MemoryImages.h"
 #include "recorder/families/Family.h"
 #include "sequence/CalcData.h"

@@ -1,9 +1,9 @@
 #include "sequence/DefDMN.h"
 
 #include "core/CurrentLogger.h"
-#include "core/IdDecoding.h"
+#include "recorder/IdDecoding.h"
 #include "core/MB.h"
-#include "core/SequenceTexts.h"
+#include "recorder/SequenceTexts.h"
 #include "recorder/families/Family.h"
 #include "sequence/DefNMS.h"
 #include "sequence/NmsDefinition.h"

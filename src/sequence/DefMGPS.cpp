@@ -1,9 +1,9 @@
 #include "sequence/DefMGPS.h"
 
 #include "core/EstimateRecords.h"
-#include "core/IdDecoding.h"
+#include "recorder/IdDecoding.h"
 #include "core/MB.h"
-#include "core/SequenceTexts.h"
+#include "recorder/SequenceTexts.h"
 #include "core/VornMessage.h"
 #include "platform/DateTime.h"
 #include "sequence/DefNMS.h"

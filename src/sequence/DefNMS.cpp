@@ -2,10 +2,10 @@
 
 #include "core/CurrentLogger.h"
 #include "core/GlobalVariables.h"
-#include "core/IdDecoding.h"
+#include "recorder/IdDecoding.h"
 #include "core/LoggerType.h"
 #include "core/MB.h"
-#include "core/SequenceTexts.h"
+#include "recorder/SequenceTexts.h"
 #include "core/VornMessage.h"
 #include "recorder/families/Family.h"
 #include "platform/DateTime.h"

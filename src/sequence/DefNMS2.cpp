@@ -1,6 +1,6 @@
 #include "sequence/DefNMS2.h"
 
-#include "core/IdDecoding.h"
+#include "recorder/IdDecoding.h"
 #include "core/MB.h"
 #include "sequence/DefDMN.h"
 #include "sequence/DefNMS.h"

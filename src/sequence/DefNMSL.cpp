@@ -2,11 +2,11 @@
 
 #include "conversion/CalibrationConstants.h"
 #include "core/CurrentLogger.h"
-#include "core/IdDecoding.h"
+#include "recorder/IdDecoding.h"
 #include "core/ImageBytes.h"
 #include "core/MB.h"
 #include "core/SequenceServices.h"
-#include "core/SequenceTexts.h"
+#include "recorder/SequenceTexts.h"
 #include "platform/DateTime.h"
 #include "platform/Extended.h"
 #include "recorder/families/Family.h"

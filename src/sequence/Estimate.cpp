@@ -4,7 +4,7 @@
 #include "core/EditionNames.h"
 #include "core/EstimateRecords.h"
 #include "core/EventLog.h"
-#include "core/IdDecoding.h"
+#include "recorder/IdDecoding.h"
 #include "core/ImageBytes.h"
 #include "core/VornMessage.h"
 #include "link/Com4.h"
@@ -366,7 +366,7 @@ void LoadEstimateIntervals(std::span<const uint8_t> Image, std::array<TNmsReport
             order[static_cast<std::size_t>(k)] = static_cast<uint8_t>(at(115 + k));
         SecondaryInUse = CheckIntervalChannels(Image, order) ? 1 : 0;
         for (int i = 1; i <= 7; ++i) {
-            const TIntervalChannel& c = IntervalChannels[static_cast<std::size_t>(i)];
+            const TIntervalChannel& c = CurrentRecorder().IntervalChannels[static_cast<std::size_t>(i)];
             TNmsReportInterval& iv = Intervals[static_cast<std::size_t>(i - 1)];
             iv.Secondary = c.Channel;
             iv.Primary = !c.Active ? 0 : (c.Primary ? 1 : 2);

@@ -7,7 +7,7 @@
 #include "core/Formatting.h"
 #include "core/LoggerType.h"
 #include "core/ProgramTitle.h"
-#include "core/SequenceTexts.h"
+#include "recorder/SequenceTexts.h"
 #include "core/VornMessage.h"
 #include "platform/DateTime.h"
 #include "platform/Extended.h"

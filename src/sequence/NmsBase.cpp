@@ -1,8 +1,8 @@
 #include "sequence/NmsBase.h"
 
 #include "core/CurrentLogger.h"
-#include "core/IdDecoding.h"
-#include "core/SequenceTexts.h"
+#include "recorder/IdDecoding.h"
+#include "recorder/SequenceTexts.h"
 #include "core/VornMessage.h"
 #include "sequence/NMSUtil.h"
 #include "sequence/NmsDefinition.h"

@@ -4,7 +4,7 @@
 #include "core/CurrentLogger.h"
 #include "core/EventLog.h"
 #include "core/GlobalVariables.h"
-#include "core/IdDecoding.h"
+#include "recorder/IdDecoding.h"
 #include "core/ImageBytes.h"
 #include "core/LoggerGroup.h"
 #include "core/SequenceServices.h"

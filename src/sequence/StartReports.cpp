@@ -8,7 +8,7 @@
 #include "core/EventLog.h"
 #include "core/GlobalVariables.h"
 #include "core/ProgramTitle.h"
-#include "core/SequenceTexts.h"
+#include "recorder/SequenceTexts.h"
 #include "core/VornMessage.h"
 #include "link/Com4.h"
 #include "recorder/MemoryImages.h"

@@ -14,7 +14,7 @@
 #include "core/EventLog.h"
 #include "core/Formatting.h"
 #include "core/GlobalVariables.h"
-#include "core/IdDecoding.h"
+#include "recorder/IdDecoding.h"
 #include "core/LoggerType.h"
 #include "link/Com4.h"
 #include "core/ui/MasterForm.h"

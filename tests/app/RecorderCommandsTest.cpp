@@ -12,7 +12,7 @@
 #include "core/GlobalVariables.h"
 #include "core/LoggerGroup.h"
 #include "core/LoggerType.h"
-#include "core/SequenceTexts.h"
+#include "recorder/SequenceTexts.h"
 #include "link/Com4.h"
 #include "operations/Connect.h"
 #include "recorder/MemoryImages.h"

@@ -130,7 +130,7 @@ TEST_F(Accel3dRecordsTest, GravityGain) {
     TMotionSettings o;
     TMeasurementTimeState t;
     EXPECT_EQ(AccGainFactor(o, t), 1);
-    const Extended start = static_cast<Extended>(RecorderDateTimeToDateTime(MidSchedule.Start)) * 86400;
+    const Extended start = static_cast<Extended>(RecorderDateTimeToDateTime(CurrentRecorder().MidSchedule.Start)) * 86400;
     o.DeploymentSeconds = start;
     o.GravitySlope = 0.001L;
     o.DeploymentGravity = 9.80665L;
@@ -151,7 +151,7 @@ TEST_F(Accel3dRecordsTest, GravityGain) {
 // as in the angle file.
 TEST_F(Accel3dRecordsTest, FiveSampleBurst) {
     useModel(KvoTiltNr, 5);
-    IntervalChannels[1].OptionFlag = true;
+    CurrentRecorder().IntervalChannels[1].OptionFlag = true;
     run(cat({tp(), golden(), tp(), golden(), golden(), golden(), golden(), golden(), tp(), golden()}));
     const QStringList dat = pass->dat.lines();
     ASSERT_EQ(dat.size(), 7);
@@ -174,7 +174,7 @@ TEST_F(Accel3dRecordsTest, FiveSampleBurst) {
 
 TEST_F(Accel3dRecordsTest, BurstCutAfterTheThirdSample) {
     useModel(KvoTiltNr, 5);
-    IntervalChannels[1].OptionFlag = true;
+    CurrentRecorder().IntervalChannels[1].OptionFlag = true;
     std::vector<uint8_t> raw = cat({tp(), golden(), tp(), golden(), golden(), golden()});
     raw.push_back(1);
     raw.push_back(2);
@@ -247,10 +247,10 @@ TEST_F(Accel3dRecordsTest, ZeroMagneticVector) {
 TEST_F(Accel3dRecordsTest, CompTiltTpOnlyLinesRepeatTheKeptValues) {
     useModel(KvoCompTiltNr, 1);
     pass->rec.TPOnly3DRecord = true; // the first record of this pass
-    IntervalChannels[1] = TIntervalChannel{};
-    IntervalChannels[1].Active = true;
-    IntervalChannels[1].Primary = true;
-    IntervalChannels[1].Channel = 0;
+    CurrentRecorder().IntervalChannels[1] = TIntervalChannel{};
+    CurrentRecorder().IntervalChannels[1].Active = true;
+    CurrentRecorder().IntervalChannels[1].Primary = true;
+    CurrentRecorder().IntervalChannels[1].Channel = 0;
     run(tp());
     EXPECT_EQ(pass->dat.lines(),
               (QStringList{"1\t01.05.24 12:01:00\t20.00\t2.500\t____\t____\t____\t____\t____"}));
@@ -290,7 +290,7 @@ TEST(MagHeadingTest, FieldDriftFactor) {
     TMotionSettings o;
     TMeasurementTimeState t;
     EXPECT_EQ(MagFieldDriftFactor(o, t), 1);
-    o.FieldBaseSeconds = static_cast<Extended>(RecorderDateTimeToDateTime(MidSchedule.Start)) * 86400;
+    o.FieldBaseSeconds = static_cast<Extended>(RecorderDateTimeToDateTime(CurrentRecorder().MidSchedule.Start)) * 86400;
     o.FieldSlope = 2;
     o.DeploymentField = 50000;
     t.Elapsed = 100;

@@ -35,7 +35,7 @@
 #include "conversion/ui/UnitsP.h"
 #include "core/CurrentLogger.h"
 #include "core/Formatting.h"
-#include "core/IdDecoding.h"
+#include "recorder/IdDecoding.h"
 #include "core/LoggerType.h"
 #include "core/MB.h"
 #include "core/SequenceServices.h"

@@ -9,7 +9,7 @@
 #include "conversion/ConversionReport.h"
 #include "conversion/ConversionSettings.h"
 #include "core/CurrentLogger.h"
-#include "core/IdDecoding.h"
+#include "recorder/IdDecoding.h"
 #include "core/LoggerType.h"
 #include "core/VornUtils.h"
 #include "recorder/MemoryImages.h"

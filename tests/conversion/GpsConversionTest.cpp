@@ -1,7 +1,7 @@
 // The GPS conversion's clock and its raw stream across memory banks.
 #include "conversion/GpsConversion.h"
 #include "conversion/RawReader.h"
-#include "core/IdDecoding.h"
+#include "recorder/IdDecoding.h"
 #include "core/LoggerType.h"
 #include "platform/TextFile.h"
 #include "support/ImageBuilder.h"

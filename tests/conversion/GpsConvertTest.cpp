@@ -20,7 +20,7 @@
 #include "conversion/OffsetSettings.h"
 #include "core/CurrentLogger.h"
 #include "core/Formatting.h"
-#include "core/IdDecoding.h"
+#include "recorder/IdDecoding.h"
 #include "core/LoggerType.h"
 #include "core/SequenceServices.h"
 #include "core/VornMessage.h"

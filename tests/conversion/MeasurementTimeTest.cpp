@@ -12,7 +12,7 @@
 #include "conversion/ConversionSettings.h"
 #include "core/CurrentLogger.h"
 #include "core/Formatting.h"
-#include "core/IdDecoding.h"
+#include "recorder/IdDecoding.h"
 #include "core/LoggerType.h"
 #include "core/SequenceServices.h"
 #include "recorder/MemoryImages.h"
@@ -89,11 +89,11 @@ protected:
     }
     void setReg(int reg, int value) { ASSERT_TRUE(SetImageByte(CurrentRecorder().MidImage, reg, static_cast<uint8_t>(value))); }
     static void startAt(int y, int m, int d, int h, int n, int s, Extended delay = 0) {
-        SetRecorderDateTime(MidSchedule.Start, static_cast<uint8_t>(y), static_cast<uint8_t>(m),
+        SetRecorderDateTime(CurrentRecorder().MidSchedule.Start, static_cast<uint8_t>(y), static_cast<uint8_t>(m),
                             static_cast<uint8_t>(d), static_cast<uint8_t>(h), static_cast<uint8_t>(n),
                             static_cast<uint8_t>(s));
-        MidSchedule.Start.Second = static_cast<uint16_t>(s);
-        MidSchedule.StartDelay = delay;
+        CurrentRecorder().MidSchedule.Start.Second = static_cast<uint16_t>(s);
+        CurrentRecorder().MidSchedule.StartDelay = delay;
     }
     // A single interval of Seconds, repeated for ever.
     static void everyInterval(TMeasurementTimeState& S, int32_t seconds) {
@@ -216,12 +216,12 @@ TEST_F(MeasurementTimeTest, ScheduleFromTheCurrentDefinition) {
     EXPECT_EQ(S.IntervalSeconds[1], 10);
     EXPECT_EQ(S.IntervalCounts[1], 5);
     EXPECT_EQ(S.IntervalSeconds[2], 3723);
-    EXPECT_TRUE(IntervalChannels[1].Active);
-    EXPECT_TRUE(IntervalChannels[1].Primary);
-    EXPECT_EQ(IntervalChannels[1].Channel, 3);
-    EXPECT_TRUE(IntervalChannels[2].Secondary);
-    EXPECT_FALSE(IntervalChannels[2].Primary);
-    EXPECT_FALSE(IntervalChannels[3].Active);
+    EXPECT_TRUE(CurrentRecorder().IntervalChannels[1].Active);
+    EXPECT_TRUE(CurrentRecorder().IntervalChannels[1].Primary);
+    EXPECT_EQ(CurrentRecorder().IntervalChannels[1].Channel, 3);
+    EXPECT_TRUE(CurrentRecorder().IntervalChannels[2].Secondary);
+    EXPECT_FALSE(CurrentRecorder().IntervalChannels[2].Primary);
+    EXPECT_FALSE(CurrentRecorder().IntervalChannels[3].Active);
 
     def.MultiInterval = false;
     def.SingleInterval = {0, 2, 30, 99};
@@ -229,7 +229,7 @@ TEST_F(MeasurementTimeTest, ScheduleFromTheCurrentDefinition) {
     for (std::size_t k = 1; k <= 7; ++k) {
         EXPECT_EQ(S.IntervalSeconds[k], 150);
         EXPECT_EQ(S.IntervalCounts[k], 99);
-        EXPECT_FALSE(IntervalChannels[k].Active);
+        EXPECT_FALSE(CurrentRecorder().IntervalChannels[k].Active);
     }
     for (std::size_t k = 1; k <= 14; ++k)
         EXPECT_EQ(S.IntervalOrder[k], 1);
@@ -294,7 +294,7 @@ TEST_F(MeasurementTimeTest, BurstHoldsTheClock) {
     EXPECT_EQ(S.CountInInterval, 1);
     EXPECT_EQ(stamp(S), u"01.01.15 00:10:00");
     S.IntervalBurst[1] = false; // only the option flag of the interval itself
-    IntervalChannels[1].OptionFlag = true;
+    CurrentRecorder().IntervalChannels[1].OptionFlag = true;
     AdvanceMeasurementTime(S, 7);
     EXPECT_EQ(S.Step, 0);
     S.BurstActive = false;
@@ -306,10 +306,10 @@ TEST_F(MeasurementTimeTest, BurstHoldsTheClock) {
 // Interval2, 7-9 at Interval1 again.
 TEST_F(MeasurementTimeTest, MoorlinTwoIntervalCycle) {
     useModel(MoorlinMiniNr, 17);
-    MidSchedule.Count1 = 3;
-    MidSchedule.Count2 = 2;
-    MidSchedule.Interval1 = 10;
-    MidSchedule.Interval2 = 100;
+    CurrentRecorder().MidSchedule.Count1 = 3;
+    CurrentRecorder().MidSchedule.Count2 = 2;
+    CurrentRecorder().MidSchedule.Interval1 = 10;
+    CurrentRecorder().MidSchedule.Interval2 = 100;
     startAt(15, 1, 1, 0, 0, 0);
     AdvanceMeasurementTime(S, 1);
     std::vector<int> steps;
@@ -324,8 +324,8 @@ TEST_F(MeasurementTimeTest, MoorlinTwoIntervalCycle) {
 // down), a whole step its seconds exactly, large ones too; the texts follow each step.
 TEST_F(MeasurementTimeTest, StepsAddTheirWholeSeconds) {
     useModel(MoorlinMiniNr, 17);
-    MidSchedule.Count1 = 1;
-    MidSchedule.Count2 = 1;
+    CurrentRecorder().MidSchedule.Count1 = 1;
+    CurrentRecorder().MidSchedule.Count2 = 1;
     const struct {
         Extended interval1, interval2;
         const char* after2; // the stamps after measurements 2 and 3
@@ -338,8 +338,8 @@ TEST_F(MeasurementTimeTest, StepsAddTheirWholeSeconds) {
         {1e12L + 0.5L, 0, "02.02.03 01:46:40", "02.02.03 01:46:40"}, // 7922 leap cycles and 32 days
     };
     for (const auto& c : cases) {
-        MidSchedule.Interval1 = c.interval1;
-        MidSchedule.Interval2 = c.interval2;
+        CurrentRecorder().MidSchedule.Interval1 = c.interval1;
+        CurrentRecorder().MidSchedule.Interval2 = c.interval2;
         startAt(15, 1, 1, 0, 0, 0);
         TMeasurementTimeState s;
         AdvanceMeasurementTime(s, 1);

@@ -17,7 +17,7 @@
 #include "conversion/RecordFormats.h"
 #include "core/CurrentLogger.h"
 #include "core/Formatting.h"
-#include "core/IdDecoding.h"
+#include "recorder/IdDecoding.h"
 #include "core/Statistics.h"
 #include "recorder/MemoryImages.h"
 #include "platform/TextFile.h"
@@ -178,10 +178,10 @@ protected:
         pass.reset();
         ResetConversionState();
         CreateCurrentLogger(AllModels());
-        SetRecorderDateTime(MidSchedule.Start, 24, 5, 1, 12, 0, 0);
-        MidSchedule.StartDelay = 60;
-        MidSchedule.Interval1 = 60; // the models with the two-interval register layout
-        MidSchedule.Count1 = 100000;
+        SetRecorderDateTime(CurrentRecorder().MidSchedule.Start, 24, 5, 1, 12, 0, 0);
+        CurrentRecorder().MidSchedule.StartDelay = 60;
+        CurrentRecorder().MidSchedule.Interval1 = 60; // the models with the two-interval register layout
+        CurrentRecorder().MidSchedule.Count1 = 100000;
         DataFileFormatSettings() = TDataFileFormatSettings{1, 0, 0, 0, 0, 0}; // point, TAB, one column
         ApplyDateTimeFormat();
         TempUnitSetting = {0, 2};

@@ -12,7 +12,7 @@
 #include "conversion/RawReader.h"
 #include "core/CurrentLogger.h"
 #include "core/Formatting.h"
-#include "core/IdDecoding.h"
+#include "recorder/IdDecoding.h"
 #include "core/Statistics.h"
 #include "platform/TextFile.h"
 #include "support/RawFileBuilder.h"
@@ -68,7 +68,7 @@ protected:
     }
 
     static void interval(int i, bool active, bool primary, uint8_t n) {
-        TIntervalChannel& c = IntervalChannels[static_cast<std::size_t>(i)];
+        TIntervalChannel& c = CurrentRecorder().IntervalChannels[static_cast<std::size_t>(i)];
         c.Active = active;
         c.Primary = active && primary;
         c.Secondary = active && !primary;
@@ -358,8 +358,8 @@ TEST_F(RecordFormatsTest, IntervalOptionBitsByModel) {
 // sample after the burst takes the interval again.
 TEST_F(RecordFormatsTest, BurstTimeTexts) {
     useModel(KvoPelorNr, 14);
-    SetRecorderDateTime(MidSchedule.Start, 24, 5, 1, 12, 0, 0);
-    MidSchedule.StartDelay = 60;
+    SetRecorderDateTime(CurrentRecorder().MidSchedule.Start, 24, 5, 1, 12, 0, 0);
+    CurrentRecorder().MidSchedule.StartDelay = 60;
     state.Time.IntervalSeconds.fill(60);
     state.Time.IntervalCounts.fill(1000);
     state.Time.IntervalOrder.fill(1);

@@ -22,7 +22,7 @@
 #include "conversion/LinearEstimationSettings.h"
 #include "conversion/SoundRecords.h"
 #include "core/CurrentLogger.h"
-#include "core/IdDecoding.h"
+#include "recorder/IdDecoding.h"
 #include "core/LoggerType.h"
 #include "core/SequenceServices.h"
 #include "core/Statistics.h"

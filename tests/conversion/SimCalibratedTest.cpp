@@ -17,7 +17,7 @@
 #include "core/Checksums.h"
 #include "core/CurrentLogger.h"
 #include "core/Formatting.h"
-#include "core/IdDecoding.h"
+#include "recorder/IdDecoding.h"
 #include "core/MB.h"
 #include "core/SequenceServices.h"
 #include "core/Statistics.h"
@@ -192,16 +192,16 @@ TEST_F(SimCalibratedTest, IdMemoryHoldsTheCalibrationAndSequenceTheProgramReads)
         EXPECT_EQ(time.IntervalSeconds[1], 60);
         EXPECT_EQ(time.IntervalCounts[1], 100);
         EXPECT_EQ(HasIntervalChannelFlags(), c.flags);
-        EXPECT_EQ(IntervalChannels[1].Active, c.flags);
-        EXPECT_EQ(IntervalChannels[1].Primary, c.flags);
-        EXPECT_EQ(IntervalChannels[1].Channel, c.flags ? c.channel : 0);
+        EXPECT_EQ(CurrentRecorder().IntervalChannels[1].Active, c.flags);
+        EXPECT_EQ(CurrentRecorder().IntervalChannels[1].Primary, c.flags);
+        EXPECT_EQ(CurrentRecorder().IntervalChannels[1].Channel, c.flags ? c.channel : 0);
         DecodeMidSchedule(false);
-        EXPECT_EQ(MidSchedule.Start.Year, 23);
-        EXPECT_EQ(MidSchedule.Start.Month, 10);
-        EXPECT_EQ(MidSchedule.Start.Day, 1);
-        EXPECT_EQ(MidSchedule.Start.Hour, 8);
-        EXPECT_EQ(MidSchedule.Start.Minute, 0);
-        EXPECT_EQ(MidSchedule.StartDelay, 60);
+        EXPECT_EQ(CurrentRecorder().MidSchedule.Start.Year, 23);
+        EXPECT_EQ(CurrentRecorder().MidSchedule.Start.Month, 10);
+        EXPECT_EQ(CurrentRecorder().MidSchedule.Start.Day, 1);
+        EXPECT_EQ(CurrentRecorder().MidSchedule.Start.Hour, 8);
+        EXPECT_EQ(CurrentRecorder().MidSchedule.Start.Minute, 0);
+        EXPECT_EQ(CurrentRecorder().MidSchedule.StartDelay, 60);
 
         LoadRidCalibration();
         EXPECT_EQ(RangeInRid[RangeT], c.ranges);

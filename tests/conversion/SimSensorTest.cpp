@@ -8,7 +8,7 @@
 #include "conversion/MeasurementTime.h"
 #include "core/CurrentLogger.h"
 #include "core/Formatting.h"
-#include "core/IdDecoding.h"
+#include "recorder/IdDecoding.h"
 #include "conversion/CalibRanges.h"
 #include "operations/Connect.h"
 #include "recorder/MemoryImages.h"
@@ -541,8 +541,8 @@ TEST_F(SimSensorTest, MeasuringPresetsHaveASixtySecondSchedule) {
             CurrentRecorder().MidImage = s.rid;
             if (LoggerMoorlinLayout[model]) {
                 DecodeMidSchedule(false);
-                EXPECT_EQ(MidSchedule.Interval1, 60);
-                EXPECT_EQ(MidSchedule.Interval2, 60);
+                EXPECT_EQ(CurrentRecorder().MidSchedule.Interval1, 60);
+                EXPECT_EQ(CurrentRecorder().MidSchedule.Interval2, 60);
             } else {
                 TMeasurementTimeState t;
                 const uint8_t first = LoadIntervalSchedule(t, false);

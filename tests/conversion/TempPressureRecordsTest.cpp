@@ -22,7 +22,7 @@
 #include "conversion/OorLines.h"
 #include "core/CurrentLogger.h"
 #include "core/Formatting.h"
-#include "core/IdDecoding.h"
+#include "recorder/IdDecoding.h"
 #include "core/Statistics.h"
 #include "platform/TextFile.h"
 #include "recorder/Recorder.h"
@@ -84,8 +84,8 @@ protected:
         CreateCurrentLogger(allModels());
         EditionIndex = 2;
         useModel(KvoBrivoNr, 12);
-        SetRecorderDateTime(MidSchedule.Start, 24, 5, 1, 12, 0, 0);
-        MidSchedule.StartDelay = 60;
+        SetRecorderDateTime(CurrentRecorder().MidSchedule.Start, 24, 5, 1, 12, 0, 0);
+        CurrentRecorder().MidSchedule.StartDelay = 60;
         everyMinute();
 
         DataFileFormatSettings() = TDataFileFormatSettings{1, 0, 0, 0, 0, 0}; // point, TAB, one column
@@ -184,7 +184,7 @@ protected:
     void full(double celsius, uint16_t pressureCode) { record(pair12(tempCode(celsius), pressureCode)); }
 
     static void interval(int i, bool active, bool primary, uint8_t n) {
-        TIntervalChannel& c = IntervalChannels[static_cast<std::size_t>(i)];
+        TIntervalChannel& c = CurrentRecorder().IntervalChannels[static_cast<std::size_t>(i)];
         c.Active = active;
         c.Primary = active && primary;
         c.Secondary = active && !primary;
@@ -275,7 +275,7 @@ TEST_F(TempPressureRecordsTest, TenSampleBurst) {
     useModel(KvoPelorNr, 14);
     DataFileFormatSettings().DP = 0; // comma
     ApplyDateTimeFormat();
-    IntervalChannels[1].OptionFlag = true;
+    CurrentRecorder().IntervalChannels[1].OptionFlag = true;
     open(20);
     for (int i = 0; i < 11; ++i)
         full(20, 1280);

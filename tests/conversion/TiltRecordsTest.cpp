@@ -20,6 +20,7 @@
 #include "MotionPassFixture.h"
 #include "conversion/CalibRanges.h"
 #include "conversion/ConversionSettings.h"
+#include "recorder/Recorder.h"
 
 using namespace motionpass;
 
@@ -41,7 +42,7 @@ protected:
     }
 
     static void interval(bool Primary, uint8_t N) {
-        TIntervalChannel& c = IntervalChannels[1];
+        TIntervalChannel& c = CurrentRecorder().IntervalChannels[1];
         c.Active = true;
         c.Primary = Primary;
         c.Secondary = !Primary;

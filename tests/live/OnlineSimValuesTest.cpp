@@ -8,7 +8,7 @@
 #include "conversion/ConversionState.h"
 #include "conversion/TiltRecords.h"
 #include "core/CurrentLogger.h"
-#include "core/IdDecoding.h"
+#include "recorder/IdDecoding.h"
 #include "core/MB.h"
 #include "core/Statistics.h"
 #include "live/OnlineConversions.h"

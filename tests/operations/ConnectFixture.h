@@ -8,7 +8,7 @@
 #include "core/EventLog.h"
 #include "core/Formatting.h"
 #include "core/GlobalVariables.h"
-#include "core/IdDecoding.h"
+#include "recorder/IdDecoding.h"
 #include "link/Com4.h"
 #include "conversion/CalibRanges.h"
 #include "recorder/ClockFiles.h"

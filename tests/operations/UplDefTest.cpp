@@ -1,6 +1,6 @@
 // The retrieve options: the dialog's rules and the offscreen dialog.
 #include "core/CurrentLogger.h"
-#include "core/IdDecoding.h"
+#include "recorder/IdDecoding.h"
 #include "operations/Connect.h"
 #include "recorder/MemoryImages.h"
 #include "operations/UplDef.h"

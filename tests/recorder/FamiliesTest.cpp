@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QString>
+#include <string>
 #include <utility>
 
 // Every model is in exactly one family, and FamilyOf finds that one.
@@ -243,4 +244,216 @@ TEST(FamiliesTest, DecodingRulesOfTheMotionModels) {
     }
     EXPECT_EQ(DecodingRulesOf(19, 5).BinTempCorrection, TBinTempCorrection::ByRecorder);
     EXPECT_EQ(DecodingRulesOf(20, 5).BinTempCorrection, TBinTempCorrection::Always);
+}
+
+// -- identity, texts, calibration and conversion: the programmed sequence and its texts --
+
+// Which models keep channel flags per interval definition, and which bits of a definition's
+// flag byte mean what.
+TEST(FamiliesTest, IntervalFlagRules) {
+    const struct {
+        int model;
+        uint8_t firmware;
+        TIntervalChannelFlags flags;
+        bool heart;
+        uint8_t rf, option, inverted, marked;
+    } cases[] = {
+        // Temperature and pressure: not in the temperature-only variants; 2 from firmware 13,
+        // 5 from 7; 5's burst bit above firmware 13; 24 and 27 mark with bit 7.
+        {4, 1, TIntervalChannelFlags::UnlessTVariant, false, 0, 0, 0, 0},
+        {16, 1, TIntervalChannelFlags::UnlessTVariant, false, 0, 0, 0, 0},
+        {2, 12, TIntervalChannelFlags::None, false, 0, 0, 0, 0},
+        {2, 13, TIntervalChannelFlags::UnlessTVariant, false, 0, 0, 0, 0},
+        {5, 6, TIntervalChannelFlags::None, false, 0, 0, 0, 0},
+        {5, 13, TIntervalChannelFlags::UnlessTVariant, false, 0, 0, 0, 0},
+        {5, 14, TIntervalChannelFlags::UnlessTVariant, false, 0, 0x20, 0, 0},
+        {0, 22, TIntervalChannelFlags::None, false, 0, 0, 0, 0},
+        {24, 1, TIntervalChannelFlags::None, false, 0, 0, 0, 0x80},
+        {27, 1, TIntervalChannelFlags::None, false, 0, 0, 0, 0x80},
+        // Tilt and compass: 17 above firmware 4 has the burst bit 6 and the inverted bit 5, 19
+        // the inverted bit only; 8 and 14 keep no flags.
+        {11, 1, TIntervalChannelFlags::Always, false, 0, 0, 0, 0},
+        {17, 4, TIntervalChannelFlags::Always, false, 0, 0, 0, 0},
+        {17, 5, TIntervalChannelFlags::Always, false, 0, 0x40, 0x20, 0},
+        {19, 4, TIntervalChannelFlags::Always, false, 0, 0, 0, 0},
+        {19, 5, TIntervalChannelFlags::Always, false, 0, 0, 0x20, 0},
+        {8, 4, TIntervalChannelFlags::None, false, 0, 0, 0, 0},
+        {14, 1, TIntervalChannelFlags::None, false, 0, 0, 0, 0},
+        // Sound, light: the sonic and Yelka recorders and the light model 22; not model 32.
+        {13, 8, TIntervalChannelFlags::Always, false, 0, 0, 0, 0},
+        {21, 1, TIntervalChannelFlags::Always, false, 0, 0, 0, 0},
+        {22, 1, TIntervalChannelFlags::Always, false, 0, 0, 0, 0},
+        {32, 1, TIntervalChannelFlags::None, false, 0, 0, 0, 0},
+        // Heart rate: every active definition primary, bit 4 the burst, bit 7 the mark; 26's
+        // radio bit 5.
+        {23, 1, TIntervalChannelFlags::Always, true, 0, 0, 0, 0x80},
+        {26, 1, TIntervalChannelFlags::Always, true, 0x20, 0, 0, 0x80},
+        {29, 1, TIntervalChannelFlags::Always, true, 0, 0, 0, 0x80},
+        // Conductivity: only 25 marks; GPS and the acoustic models keep no flags.
+        {6, 11, TIntervalChannelFlags::None, false, 0, 0, 0, 0},
+        {25, 1, TIntervalChannelFlags::None, false, 0, 0, 0, 0x80},
+        {7, 10, TIntervalChannelFlags::None, false, 0, 0, 0, 0},
+        {33, 1, TIntervalChannelFlags::None, false, 0, 0, 0, 0},
+    };
+    for (const auto& c : cases) {
+        const TDecodingRules r = DecodingRulesOf(c.model, c.firmware);
+        const std::string at = "model " + std::to_string(c.model) + " firmware " + std::to_string(c.firmware);
+        EXPECT_EQ(r.IntervalFlags, c.flags) << at;
+        EXPECT_EQ(r.HeartIntervalFlags, c.heart) << at;
+        EXPECT_EQ(r.IntervalRfMask, c.rf) << at;
+        EXPECT_EQ(r.IntervalOptionMask, c.option) << at;
+        EXPECT_EQ(r.IntervalInvertedMask, c.inverted) << at;
+        EXPECT_EQ(r.IntervalMarkedMask, c.marked) << at;
+    }
+}
+
+// The memory rows of the models that differ from their table entry, each in its family.
+TEST(FamiliesTest, MemoryCapacities) {
+    struct Facts {
+        int ext = -1; // the extended-memory flag set; -1: none
+        bool oldLayout = false;
+        bool tVariant = false;
+        bool ctVariant = false;
+    };
+    const struct {
+        int model;
+        uint8_t firmware;
+        Facts facts;
+        int32_t measurements, bytes; // bytes -1: the table's, not checked
+    } cases[] = {
+        // Model 0 by firmware band and extended memory A or B.
+        {0, 13, {EepromExtModel0First}, 349364, 524063},
+        {0, 13, {}, 174612, 261927},
+        {0, 16, {EepromExtModel0Second}, 698868, 1048335},
+        {0, 17, {}, 349364, 524063},
+        {0, 22, {EepromExtModel0First}, 393088, 786199},
+        {0, 22, {}, 262024, 524063},
+        // Model 5's extended memory below its 64K level (firmware 9) and from it.
+        {5, 8, {EepromExtModel5}, 130958, 392874},
+        {5, 9, {EepromExtModel5}, 262033, 786101},
+        // Model 2: extended below its 64K level (16); the old board (below 9) without.
+        {2, 10, {EepromExtModel2}, 43582, 130749},
+        {2, 8, {}, 10816, 32448},
+        // Model 16 with firmware 6; its temperature-only variant doubles the measurements.
+        {16, 6, {}, 5354, 16064},
+        {16, 8, {-1, false, true}, 2 * 5354, 16064},
+        // Tilt below firmware 5; model 19 with the old ID layout.
+        {17, 4, {}, 29062, 261575},
+        {19, 5, {-1, true}, 17437, 261575},
+        // The sonic recorder's firmware 8.
+        {13, 8, {}, 2090472, 261309},
+        // The CT variants: model 25 by its extended memory, model 6 by its 64K level (11).
+        {25, 1, {EepromExtModel25, false, true, true}, 8388608, -1},
+        {25, 1, {-1, false, true, true}, 4194304, -1},
+        {6, 10, {-1, false, true, true}, 65374, -1},
+        {6, 11, {-1, false, true, true}, 130826, -1},
+    };
+    for (const auto& c : cases) {
+        TMemoryFacts facts;
+        if (c.facts.ext >= 0)
+            facts.EepromExt[static_cast<std::size_t>(c.facts.ext)] = true;
+        facts.OldRidLayout = c.facts.oldLayout;
+        facts.TVariant = c.facts.tVariant;
+        facts.CtVariant = c.facts.ctVariant;
+        const TLoggerType m = ToLoggerType(c.model);
+        const TMemoryCapacity got = FamilyOf(m).MemoryCapacity(m, c.firmware, facts);
+        const std::string at = "model " + std::to_string(c.model) + " firmware " + std::to_string(c.firmware);
+        EXPECT_EQ(got.Measurements, c.measurements) << at;
+        if (c.bytes >= 0)
+            EXPECT_EQ(got.Bytes, c.bytes) << at;
+    }
+}
+
+// The estimate's settings: the battery of model 4's first boards, the two channel captions
+// and the editions whose defaults take the temperature-only variant.
+TEST(FamiliesTest, EstimateSettingsOfTheIdentity) {
+    EXPECT_EQ(DecodingRulesOf(4, 8).BatteryFull, 14080);
+    EXPECT_EQ(DecodingRulesOf(4, 9).BatteryFull, LoggerTypeTable[4].BatteryCapacity);
+    const struct {
+        int model;
+        const char* first;
+        const char* second; // both nullptr: the captions stay
+    } captions[] = {
+        {3, "  Temp.", "  Depth"},  {16, "  Temp.", "  Depth"}, {22, "  Temp.", "  Light"},
+        {7, "     TD", "    GPS"},  {14, "     TD", "    P&R"}, {12, "     TD", "Compass"},
+        {13, "     TD", "  SONIC"}, {18, "     TD", "CompTilt"}, {20, "     TD", "Orsolt "},
+        {21, "     TD", "  YELKA"}, {29, "  Temp.", "  Heart"}, {0, nullptr, nullptr},
+        {8, nullptr, nullptr},      {25, nullptr, nullptr},     {33, nullptr, nullptr},
+    };
+    for (const auto& c : captions) {
+        const TDecodingRules r = DecodingRulesOf(c.model, 1);
+        if (c.first) {
+            EXPECT_STREQ(r.EstimateCaption1, c.first) << "model " << c.model;
+            EXPECT_STREQ(r.EstimateCaption2, c.second) << "model " << c.model;
+        } else {
+            EXPECT_EQ(r.EstimateCaption1, nullptr) << "model " << c.model;
+            EXPECT_EQ(r.EstimateCaption2, nullptr) << "model " << c.model;
+        }
+    }
+    for (int model : {2, 4, 16})
+        EXPECT_EQ(DecodingRulesOf(model, 1).EstimateTVariantEdition, 3) << "model " << model;
+    for (int model : {0, 5, 15, 23})
+        EXPECT_EQ(DecodingRulesOf(model, 1).EstimateTVariantEdition, 0) << "model " << model;
+    // Two measurements per 9 bytes: the two Kvo conductivity recorders, not model 25.
+    EXPECT_TRUE(DecodingRulesOf(6, 1).ConductivityAddressCount);
+    EXPECT_TRUE(DecodingRulesOf(10, 1).ConductivityAddressCount);
+    EXPECT_FALSE(DecodingRulesOf(25, 1).ConductivityAddressCount);
+    EXPECT_FALSE(DecodingRulesOf(0, 1).ConductivityAddressCount);
+}
+
+// The sequence block of the reports: the option columns, the interval mode texts and the
+// extra lines of the transmitter and the GPS model.
+TEST(FamiliesTest, SequenceTextRules) {
+    const struct {
+        int model;
+        uint8_t firmware;
+        TOptionColumns columns;
+    } columns[] = {
+        {7, 10, TOptionColumns::Gps},       {22, 1, TOptionColumns::LightPs},
+        {23, 1, TOptionColumns::Heart},     {29, 1, TOptionColumns::Heart},
+        {26, 1, TOptionColumns::HeartRf},   {24, 1, TOptionColumns::Rf},
+        {27, 1, TOptionColumns::Rf},        {31, 1, TOptionColumns::BurstBlink},
+        {25, 1, TOptionColumns::Blink},     {32, 1, TOptionColumns::Blink},
+        {33, 1, TOptionColumns::Blink},     {5, 13, TOptionColumns::TdPs},
+        {5, 14, TOptionColumns::TdPsBurst}, {17, 4, TOptionColumns::TdPs},
+        {17, 5, TOptionColumns::TdPsNoAccBurst}, {19, 5, TOptionColumns::TdPsNoAcc},
+        {11, 1, TOptionColumns::TdPs},
+    };
+    for (const auto& c : columns)
+        EXPECT_EQ(DecodingRulesOf(c.model, c.firmware).OptionColumns, c.columns) << "model " << c.model;
+    // Model 19 without the unfiltered-acceleration column in the older ID-memory layout.
+    EXPECT_EQ(DecodingRulesOf(19, 5).OldLayoutOptionColumns, TOptionColumns::TdPs);
+    EXPECT_FALSE(DecodingRulesOf(6, 8).OldLayoutOptionColumns.has_value());
+
+    const struct {
+        int model;
+        const char* normal;
+        const char* first;
+        const char* second;
+    } modes[] = {
+        {11, "TD-PR normal", "TD as primary", "PR as primary"},
+        {12, "TD-Compass normal", "TD as primary", "Compass as primary"},
+        {13, "TD-Sonic normal", "TD as primary", "Sonic as primary"},
+        {19, "TD-Magnetic normal", "TD as primary", "Magnetic as primary"},
+        {20, "TD-Orsolt normal", "TD as primary", "Orsolt as primary"},
+        {21, "TD-Yelka normal", "TD as primary", "Yelka as primary"},
+        {22, "TL normal", "Temperature as primary", "Light as primary"},
+        {23, "Normal Meas.(T + HR)", "Temperature as primary", nullptr},
+        {2, "TD normal", "Temperature as primary", "Pressure/Depth as primary"},
+        {14, "TD normal", "Temperature as primary", "Pressure/Depth as primary"},
+    };
+    for (const auto& c : modes) {
+        const TDecodingRules r = DecodingRulesOf(c.model, 1);
+        EXPECT_STREQ(r.PrimaryNormalText, c.normal) << "model " << c.model;
+        EXPECT_STREQ(r.FirstPrimaryText, c.first) << "model " << c.model;
+        if (c.second)
+            EXPECT_STREQ(r.SecondPrimaryText, c.second) << "model " << c.model;
+        else
+            EXPECT_EQ(r.SecondPrimaryText, nullptr) << "model " << c.model;
+    }
+
+    EXPECT_TRUE(DecodingRulesOf(33, 1).TransmissionTimeLine);
+    EXPECT_FALSE(DecodingRulesOf(34, 1).TransmissionTimeLine);
+    EXPECT_TRUE(DecodingRulesOf(7, 10).SpecialIntervalLine);
+    EXPECT_FALSE(DecodingRulesOf(0, 22).SpecialIntervalLine);
 }

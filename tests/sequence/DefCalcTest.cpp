@@ -5,7 +5,7 @@
 #include "sequence/ui/DefCalc.h"
 
 #include "core/CurrentLogger.h"
-#include "core/IdDecoding.h"
+#include "recorder/IdDecoding.h"
 #include "core/LoggerType.h"
 #include "recorder/MemoryImages.h"
 #include "sequence/CalcData.h"

@@ -6,7 +6,7 @@
 #include "sequence/EstimateReport.h"
 
 #include "core/CurrentLogger.h"
-#include "core/IdDecoding.h"
+#include "recorder/IdDecoding.h"
 #include "core/LoggerType.h"
 #include "core/ProgramTitle.h"
 #include "platform/AppPaths.h"

@@ -5,7 +5,7 @@
 #include "core/CurrentLogger.h"
 #include "core/LoggerType.h"
 #include "core/SequenceServices.h"
-#include "core/SequenceTexts.h"
+#include "recorder/SequenceTexts.h"
 #include "platform/AppPaths.h"
 #include "platform/IniFile.h"
 #include "support/TestFiles.h"

@@ -9,7 +9,7 @@
 #include "conversion/CalibrationConstants.h"
 #include "core/CurrentLogger.h"
 #include "core/GlobalVariables.h"
-#include "core/IdDecoding.h"
+#include "recorder/IdDecoding.h"
 #include "core/LoggerGroup.h"
 #include "core/LoggerType.h"
 #include "core/SequenceServices.h"

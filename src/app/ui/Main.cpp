@@ -51,7 +51,7 @@
 #include "core/CurrentLogger.h"
 #include "core/EventLog.h"
 #include "core/GlobalVariables.h"
-#include "core/IdDecoding.h"
+#include "recorder/IdDecoding.h"
 #include "core/ProgramTitle.h"
 #include "core/VornMessage.h"
 #include "core/ui/TF9.h"

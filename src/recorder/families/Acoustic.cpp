@@ -38,7 +38,11 @@ TSequenceDialogKind sequenceDialog(TLoggerType model) {
 
 // -- identity, texts, calibration and conversion --
 TDecodingRules decoding(TLoggerType model, uint8_t) {
-    return BaseDecodingRules(model);
+    TDecodingRules r = BaseDecodingRules(model);
+    r.OptionColumns = TOptionColumns::Blink;
+    // The transmitter's reports give the time it sends alongside the start.
+    r.TransmissionTimeLine = model == VriskTxNr;
+    return r;
 }
 
 } // namespace

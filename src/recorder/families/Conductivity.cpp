@@ -106,6 +106,7 @@ TDecodingRules decoding(TLoggerType model, uint8_t firmware) {
         r.Format = 4;
         r.TVariantFormat = 3;
         r.OldIdLayout = firmware < 8;
+        r.ConductivityAddressCount = true;
         break;
     case KvoLogicCTDNr:
         r.CalibLayout = TCalibLayout::KvoConductivity;
@@ -115,6 +116,7 @@ TDecodingRules decoding(TLoggerType model, uint8_t firmware) {
         r.LogicLimitRegister = 654;
         r.RetrievalTable = TRetrievalTable::Logic;
         r.RecorderReportTable = TRetrievalTable::Logic;
+        r.ConductivityAddressCount = true;
         break;
     case MoorlinCTDnr:
         r.CalibLayout = TCalibLayout::MoorlinConductivity;
@@ -128,11 +130,27 @@ TDecodingRules decoding(TLoggerType model, uint8_t firmware) {
         r.PressureTrefFromInnerSet = true;
         r.CondTrefTextFromInnerSet = true;
         r.Format = 12;
+        r.IntervalMarkedMask = 0x80;
+        r.OptionColumns = TOptionColumns::Blink;
         break;
     default:
         break;
     }
     return r;
+}
+
+TMemoryCapacity memoryCapacity(TLoggerType model, uint8_t firmware, const TMemoryFacts& facts) {
+    if (model != MoorlinCTDnr)
+        return PlainMemoryCapacity(model, firmware, facts);
+    // The extended memory doubles the banks as the 64K map does.
+    const bool ext = facts.EepromExt[EepromExtModel25];
+    TMemoryCapacity c = ext ? TMemoryCapacity{LoggerMeasurements64K[model], LoggerMemoryBytes64K[model]}
+                            : TableMemoryCapacity(model, firmware);
+    if (facts.TVariant && facts.CtVariant) {
+        c.Measurements = ext ? 8388608 : 4194304;
+        return c;
+    }
+    return TVariantMemoryCapacity(c, model, firmware, facts);
 }
 
 } // namespace
@@ -152,6 +170,7 @@ const TFamily& ConductivityFamily() {
 
         // -- identity, texts, calibration and conversion --
         f.Decoding = decoding;
+        f.MemoryCapacity = memoryCapacity;
 
         return f;
     }();

@@ -4,6 +4,7 @@
 // carry. A family fills one TDecodingRules for a model at a firmware level; the conversion, the
 // calibration loaders and the reports ask DecodingRulesOf instead of comparing model numbers.
 #include "core/LoggerType.h"
+#include "core/RecorderBase.h"
 
 #include <array>
 #include <cstdint>
@@ -80,6 +81,63 @@ enum class TLogicChannels : uint8_t {
 // The measurement table of the retrieval and recorder reports.
 enum class TRetrievalTable : uint8_t { Estimate, Sonic, Gps, Logic };
 
+// Which models keep channel flags per interval definition in their settings (where the model
+// table gives them a channel per interval).
+enum class TIntervalChannelFlags : uint8_t {
+    None,
+    Always,
+    UnlessTVariant, // not in the temperature-only variants
+};
+
+// The option columns the reports' sequence block prints after each interval definition.
+enum class TOptionColumns : uint8_t {
+    None,
+    // The primary/secondary kinds: printed only where the model has interval channel flags.
+    TdPs,           // "x" secondary, the primary/secondary mode
+    LightPs,        // as TdPs, headed TL-P/S
+    TdPsBurst,      // as TdPs, "10x" burst (bit 5)
+    TdPsNoAcc,      // as TdPs, "x" unfiltered acceleration (bit 5)
+    TdPsNoAccBurst, // as TdPs, "x" unfiltered (bit 5), "5x" burst (bit 6)
+    // Printed whatever the flags.
+    Heart,      // secondary counter, mode, "x" save buffer (bit 4), "x" blink (bit 7)
+    HeartRf,    // the same with "x" RF (bit 5)
+    Gps,        // secondary counter, the GPS options
+    Rf,         // "x" primary (bit 3), "x" blink (bit 7)
+    BurstBlink, // "5x"/"10x"/"15x" (bits 4-5), "x" blink
+    Blink,      // "x" blink (bit 7)
+};
+
+constexpr bool OptionColumnsNeedIntervalFlags(TOptionColumns c) {
+    return c == TOptionColumns::TdPs || c == TOptionColumns::LightPs || c == TOptionColumns::TdPsBurst ||
+           c == TOptionColumns::TdPsNoAcc || c == TOptionColumns::TdPsNoAccBurst;
+}
+
+// A memory size in measurements and bytes.
+struct TMemoryCapacity {
+    int32_t Measurements = 0;
+    int32_t Bytes = 0;
+
+    bool operator==(const TMemoryCapacity&) const = default;
+};
+
+// What the memory capacity depends on beyond model and firmware, as the connect found it.
+struct TMemoryFacts {
+    std::array<bool, 5> EepromExt{}; // the extended-memory flags (EepromExtModel5 ...)
+    bool OldRidLayout = false;       // the model's older ID-memory layout flag
+    bool TVariant = false;           // a temperature-only variant
+    bool CtVariant = false;          // one of the two conductivity-temperature variants
+};
+
+// The memory of the model table at a firmware level: the 64K-bank map from the model's
+// bank firmware on, else the older map.
+TMemoryCapacity TableMemoryCapacity(TLoggerType model, uint8_t firmware);
+// A temperature-only variant stores twice the measurements in the same bytes; the
+// conductivity-temperature variants have a fixed count by the bank map.
+TMemoryCapacity TVariantMemoryCapacity(TMemoryCapacity c, TLoggerType model, uint8_t firmware,
+                                       const TMemoryFacts& facts);
+// The two above: the capacity of a model without rows of its own.
+TMemoryCapacity PlainMemoryCapacity(TLoggerType model, uint8_t firmware, const TMemoryFacts& facts);
+
 struct TDecodingRules {
     // --- The calibration in the ID memory ---
     TCalibLayout CalibLayout = TCalibLayout::Basic;
@@ -134,6 +192,36 @@ struct TDecodingRules {
     bool OldIdLayout = false;         // the older ID-memory layout (at this firmware)
     bool TiltLimitsInIdMemory = false;
     uint8_t UnrecognisedInEdition = 0; // the edition that does not know this firmware; 0: none
+    // --- The programmed sequence and the estimate's settings (IdDecoding) ---
+    TIntervalChannelFlags IntervalFlags = TIntervalChannelFlags::None;
+    // The bits of a definition's flag byte: bit 4 is the heart burst and every active
+    // definition is primary (the heart-rate models), else bit 4 marks the secondary.
+    bool HeartIntervalFlags = false;
+    uint8_t IntervalRfMask = 0;       // the radio bit; 0: none
+    uint8_t IntervalOptionMask = 0;   // the burst (option) bit; 0: none
+    uint8_t IntervalInvertedMask = 0; // the inverted-mounting bit; 0: none
+    uint8_t IntervalMarkedMask = 0;   // the blink (mark) bit; 0: none
+    // Measurements at a memory address: two per 9 bytes (one per 3 bytes in the temperature-only
+    // variant) instead of the model table's bytes per measurement.
+    bool ConductivityAddressCount = false;
+    int32_t BatteryFull = 0; // the model table's battery capacity unless the firmware has less
+    // The estimate's two channel captions; nullptr keeps the ones set before.
+    const char* EstimateCaption1 = nullptr;
+    const char* EstimateCaption2 = nullptr;
+    // The edition in which the estimate's defaults take the temperature-only variant; 0: none.
+    uint8_t EstimateTVariantEdition = 0;
+
+    // --- The sequence block of the reports (SequenceTexts) ---
+    TOptionColumns OptionColumns = TOptionColumns::TdPs;
+    // What the model prints instead with the older ID-memory layout; none: the same.
+    std::optional<TOptionColumns> OldLayoutOptionColumns;
+    // The interval mode texts: bit 3 clear, first channel primary, second channel primary
+    // (nullptr: the pair has no second-channel form and bit 4 prints the first).
+    const char* PrimaryNormalText = "TD normal";
+    const char* FirstPrimaryText = "Temperature as primary";
+    const char* SecondPrimaryText = "Pressure/Depth as primary";
+    bool TransmissionTimeLine = false; // the transmission time under the start time
+    bool SpecialIntervalLine = false;  // the GPS special interval (registers 166-171)
 };
 
 // The defaults for a model: the registers its table row gives.

@@ -44,6 +44,9 @@ struct TFamily {
     // -- identity, texts, calibration and conversion --
     // The calibration layout, conversion format and report lines of a model of the family.
     TDecodingRules (*Decoding)(TLoggerType model, uint8_t firmware) = nullptr;
+    // The memory a model holds at a firmware level with the connect's memory flags.
+    TMemoryCapacity (*MemoryCapacity)(TLoggerType model, uint8_t firmware,
+                                      const TMemoryFacts& facts) = PlainMemoryCapacity;
 };
 
 // The family a model belongs to; AppError for a number outside the model table.

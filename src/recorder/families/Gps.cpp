@@ -43,6 +43,10 @@ TDecodingRules decoding(TLoggerType model, uint8_t firmware) {
     r.RecorderReportTable = TRetrievalTable::Gps;
     r.GpsCodes = true;
     r.GpsConversion = firmware > 9;
+    r.EstimateCaption1 = "     TD";
+    r.EstimateCaption2 = "    GPS";
+    r.OptionColumns = TOptionColumns::Gps;
+    r.SpecialIntervalLine = true;
     return r;
 }
 

@@ -77,6 +77,18 @@ TDecodingRules decoding(TLoggerType model, uint8_t firmware) {
     r.PassEndsListingLine = false;
     r.Format = model == KvoHeartNr && firmware < 5 ? 13 : 14;
     r.OldIdLayout = model == KvoHeartNr && firmware < 7;
+    r.IntervalFlags = TIntervalChannelFlags::Always;
+    r.HeartIntervalFlags = true;
+    r.IntervalMarkedMask = 0x80;
+    r.OptionColumns = TOptionColumns::Heart;
+    if (model == KvoHeartRFnr) {
+        r.IntervalRfMask = 0x20;
+        r.OptionColumns = TOptionColumns::HeartRf;
+    }
+    r.PrimaryNormalText = "Normal Meas.(T + HR)";
+    r.SecondPrimaryText = nullptr;
+    r.EstimateCaption1 = "  Temp.";
+    r.EstimateCaption2 = "  Heart";
     return r;
 }
 

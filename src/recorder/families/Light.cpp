@@ -63,7 +63,14 @@ TDecodingRules decoding(TLoggerType model, uint8_t) {
     if (model == KvoBirdNr) {
         r.CalibLayout = TCalibLayout::Light;
         r.Format = 10;
+        r.IntervalFlags = TIntervalChannelFlags::Always;
+        r.OptionColumns = TOptionColumns::LightPs;
+        r.PrimaryNormalText = "TL normal";
+        r.SecondPrimaryText = "Light as primary";
+        r.EstimateCaption1 = "  Temp.";
+        r.EstimateCaption2 = "  Light";
     } else {
+        r.OptionColumns = TOptionColumns::Blink;
         r.CalibLayout = TCalibLayout::InnerTemperatureDoubles;
         r.PressureRange16 = true;
         r.Format = 18;

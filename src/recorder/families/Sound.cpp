@@ -46,14 +46,31 @@ TDecodingRules decoding(TLoggerType model, uint8_t firmware) {
     TDecodingRules r = BaseDecodingRules(model);
     r.Format = 8;
     r.RecorderReportTable = TRetrievalTable::Sonic;
+    r.IntervalFlags = TIntervalChannelFlags::Always;
+    r.FirstPrimaryText = "TD as primary";
+    r.EstimateCaption1 = "     TD";
     if (model == KvoSonicNr) {
         if (firmware >= 8)
             r.RecorderReportTable = TRetrievalTable::Estimate;
         r.PassEndsListingLine = false;
         r.RetrievalTable = TRetrievalTable::Sonic;
         r.SoundLevelReference = firmware > 6;
+        r.PrimaryNormalText = "TD-Sonic normal";
+        r.SecondPrimaryText = "Sonic as primary";
+        r.EstimateCaption2 = "  SONIC";
+    } else {
+        r.PrimaryNormalText = "TD-Yelka normal";
+        r.SecondPrimaryText = "Yelka as primary";
+        r.EstimateCaption2 = "  YELKA";
     }
     return r;
+}
+
+TMemoryCapacity memoryCapacity(TLoggerType model, uint8_t firmware, const TMemoryFacts& facts) {
+    // The logic firmware of the sonic recorder.
+    if (model == KvoSonicNr && firmware == 8)
+        return {2090472, 261309};
+    return PlainMemoryCapacity(model, firmware, facts);
 }
 
 } // namespace
@@ -72,6 +89,7 @@ const TFamily& SoundFamily() {
 
         // -- identity, texts, calibration and conversion --
         f.Decoding = decoding;
+        f.MemoryCapacity = memoryCapacity;
 
         return f;
     }();

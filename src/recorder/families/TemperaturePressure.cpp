@@ -212,6 +212,35 @@ TBattCalcRules battCalc(TLoggerType model) {
 // -- identity, texts, calibration and conversion --
 TDecodingRules decoding(TLoggerType model, uint8_t firmware) {
     TDecodingRules r = BaseDecodingRules(model);
+    // The models with a channel per interval: the temperature-only variants keep none.
+    switch (model) {
+    case KvoTarvoNr:
+    case KvoBrivoFNr:
+    case KvoVeskNr:
+        r.IntervalFlags = TIntervalChannelFlags::UnlessTVariant;
+        break;
+    case KvoBrivoNr:
+        r.IntervalFlags = firmware >= 13 ? TIntervalChannelFlags::UnlessTVariant : TIntervalChannelFlags::None;
+        break;
+    case KvoPelorNr:
+        r.IntervalFlags = firmware >= 7 ? TIntervalChannelFlags::UnlessTVariant : TIntervalChannelFlags::None;
+        break;
+    default:
+        break;
+    }
+    switch (model) {
+    case KvoBrivoNr:
+    case KvoBrivoRNr:
+    case KvoTarvoNr:
+    case KvoPelorNr:
+    case KvoBrivoFNr:
+    case KvoVeskNr:
+        r.EstimateCaption1 = "  Temp.";
+        r.EstimateCaption2 = "  Depth";
+        break;
+    default:
+        break;
+    }
     switch (model) {
     case MoorlinMiniNr:
         r.Format = 1;
@@ -234,6 +263,18 @@ TDecodingRules decoding(TLoggerType model, uint8_t firmware) {
     case KvoBrivoNr:
         r.PasteurisationEdition = 2;
         r.PowerDownPositionsReadable = firmware >= 11;
+        r.EstimateTVariantEdition = 3;
+        break;
+    case KvoTarvoNr:
+        // The first boards carry a smaller battery.
+        if (firmware < 9)
+            r.BatteryFull = 14080;
+        r.EstimateTVariantEdition = 3;
+        break;
+    case KvoPelorNr:
+        if (firmware > 13)
+            r.IntervalOptionMask = 0x20; // the ten-fold burst
+        r.OptionColumns = firmware >= 14 ? TOptionColumns::TdPsBurst : TOptionColumns::TdPs;
         break;
     case KvoBrivoRNr:
         r.WrappingMemory = true;
@@ -247,10 +288,13 @@ TDecodingRules decoding(TLoggerType model, uint8_t firmware) {
     case KvoVeskNr:
         if (firmware == 6 || firmware == 8)
             r.UnrecognisedInEdition = 3;
+        r.EstimateTVariantEdition = 3;
         break;
     case KvoTarvoRFNr:
     case KvoVeskRFnr:
         r.Format = 1;
+        r.IntervalMarkedMask = 0x80;
+        r.OptionColumns = TOptionColumns::Rf;
         break;
     case MoorlinESnr:
         r.Format = 16;
@@ -270,11 +314,51 @@ TDecodingRules decoding(TLoggerType model, uint8_t firmware) {
         r.PassEndsListingLine = false;
         r.BtdFile = true;
         r.CondTrefTextFromInnerSet = true;
+        r.OptionColumns = TOptionColumns::BurstBlink;
         break;
     default:
         break;
     }
     return r;
+}
+
+TMemoryCapacity memoryCapacity(TLoggerType model, uint8_t firmware, const TMemoryFacts& facts) {
+    const bool bank64K = FirmwareAtLeast(firmware, LoggerBank64KMinFirmware[model]);
+    TMemoryCapacity c = TableMemoryCapacity(model, firmware);
+    auto set = [&c](int32_t measurements, int32_t bytes) { c = {measurements, bytes}; };
+    switch (model) {
+    case MoorlinMiniNr: {
+        // By firmware band, with one of the two extended memories or none.
+        const bool extA = facts.EepromExt[EepromExtModel0First];
+        const bool extB = facts.EepromExt[EepromExtModel0Second];
+        if (firmware >= 12 && firmware <= 14)
+            extA ? set(349364, 524063) : set(174612, 261927);
+        if (firmware >= 15 && firmware <= 17)
+            extA ? set(524116, 786199) : extB ? set(698868, 1048335) : set(349364, 524063);
+        if (firmware >= 22)
+            extA ? set(393088, 786199) : extB ? set(524152, 1048335) : set(262024, 524063);
+        break;
+    }
+    case KvoPelorNr:
+        if (facts.EepromExt[EepromExtModel5])
+            bank64K ? set(262033, 786101) : set(130958, 392874);
+        break;
+    case KvoBrivoNr:
+        if (facts.EepromExt[EepromExtModel2])
+            bank64K ? set(87273, 261821) : set(43582, 130749);
+        // The first board design (firmware below 9; the newer board reports 9 and up) carries
+        // one 32K bank only.
+        else if (!bank64K && firmware < 9)
+            set(10816, 32448);
+        break;
+    case KvoVeskNr:
+        if (firmware == 6 || firmware == 8)
+            set(5354, 16064);
+        break;
+    default:
+        break;
+    }
+    return TVariantMemoryCapacity(c, model, firmware, facts);
 }
 
 } // namespace
@@ -295,6 +379,7 @@ const TFamily& TemperaturePressureFamily() {
 
         // -- identity, texts, calibration and conversion --
         f.Decoding = decoding;
+        f.MemoryCapacity = memoryCapacity;
 
         return f;
     }();

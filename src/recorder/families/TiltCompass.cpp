@@ -152,6 +152,15 @@ TBattCalcRules battCalc(TLoggerType model) {
 }
 
 // -- identity, texts, calibration and conversion --
+// The interval mode texts of the models that pair a sensor with temperature and depth.
+void tdPairTexts(TDecodingRules& r, const char* normal, const char* second, const char* caption) {
+    r.PrimaryNormalText = normal;
+    r.FirstPrimaryText = "TD as primary";
+    r.SecondPrimaryText = second;
+    r.EstimateCaption1 = "     TD";
+    r.EstimateCaption2 = caption;
+}
+
 TDecodingRules decoding(TLoggerType model, uint8_t firmware) {
     TDecodingRules r = BaseDecodingRules(model);
     switch (model) {
@@ -167,11 +176,15 @@ TDecodingRules decoding(TLoggerType model, uint8_t firmware) {
         r.CalibLayout = TCalibLayout::TiltXY;
         r.Format = 6;
         r.Motion = TMotionKind::PitchRoll;
+        r.IntervalFlags = TIntervalChannelFlags::Always;
+        tdPairTexts(r, "TD-PR normal", "PR as primary", "    P&R");
         break;
     case KvoCompassNr:
         r.CalibLayout = TCalibLayout::TiltXY;
         r.Format = 7;
         r.Motion = TMotionKind::Compass;
+        r.IntervalFlags = TIntervalChannelFlags::Always;
+        tdPairTexts(r, "TD-Compass normal", "Compass as primary", "Compass");
         break;
     case KvoLogicPRNr:
         r.CalibLayout = TCalibLayout::TiltXY;
@@ -181,16 +194,27 @@ TDecodingRules decoding(TLoggerType model, uint8_t firmware) {
         r.LogicLimitRegister = 334;
         r.RetrievalTable = TRetrievalTable::Logic;
         r.RecorderReportTable = TRetrievalTable::Logic;
+        r.EstimateCaption1 = "     TD";
+        r.EstimateCaption2 = "    P&R";
         break;
     case KvoTiltNr:
         r.CalibLayout = TCalibLayout::AccelerationMagnetic;
         r.Format = 9;
         r.Motion = TMotionKind::Tilt;
+        r.IntervalFlags = TIntervalChannelFlags::Always;
+        if (firmware > 4) {
+            r.IntervalOptionMask = 0x40; // the five-fold burst
+            r.IntervalInvertedMask = 0x20;
+            r.OptionColumns = TOptionColumns::TdPsNoAccBurst;
+        }
+        tdPairTexts(r, "TD-Tilt normal", "Tilt as primary", "   Tilt");
         break;
     case KvoCompTiltNr:
         r.CalibLayout = TCalibLayout::AccelerationMagnetic;
         r.Format = 9;
         r.Motion = TMotionKind::CompassTilt;
+        r.IntervalFlags = TIntervalChannelFlags::Always;
+        tdPairTexts(r, "TD-CompTilt normal", "CompTilt as primary", "CompTilt");
         break;
     case KvoMagneticNr:
         r.CalibLayout = TCalibLayout::AccelerationMagnetic;
@@ -200,6 +224,13 @@ TDecodingRules decoding(TLoggerType model, uint8_t firmware) {
         r.SignedMagneticAxes = firmware > 4;
         r.RecorderFieldReference = true;
         r.OldIdLayout = firmware < 5;
+        r.IntervalFlags = TIntervalChannelFlags::Always;
+        if (firmware > 4)
+            r.IntervalInvertedMask = 0x20;
+        // The unfiltered-acceleration column is not there with the older ID-memory layout.
+        r.OptionColumns = TOptionColumns::TdPsNoAcc;
+        r.OldLayoutOptionColumns = TOptionColumns::TdPs;
+        tdPairTexts(r, "TD-Magnetic normal", "Magnetic as primary", "Magnetic");
         break;
     case KvoOrsoltNr:
         r.CalibLayout = TCalibLayout::AccelerationMagnetic;
@@ -208,11 +239,23 @@ TDecodingRules decoding(TLoggerType model, uint8_t firmware) {
         r.Motion = TMotionKind::MagneticTilt;
         r.BinTempCorrection = TBinTempCorrection::Always;
         r.SignedMagneticAxes = true;
+        r.IntervalFlags = TIntervalChannelFlags::Always;
+        tdPairTexts(r, "TD-Orsolt normal", "Orsolt as primary", "Orsolt ");
         break;
     default:
         break;
     }
     return r;
+}
+
+TMemoryCapacity memoryCapacity(TLoggerType model, uint8_t firmware, const TMemoryFacts& facts) {
+    TMemoryCapacity c = TableMemoryCapacity(model, firmware);
+    if (model == KvoTiltNr && firmware < 5)
+        c = {29062, 261575};
+    c = TVariantMemoryCapacity(c, model, firmware, facts);
+    if (model == KvoMagneticNr && facts.OldRidLayout)
+        c = {17437, 261575};
+    return c;
 }
 
 } // namespace
@@ -233,6 +276,7 @@ const TFamily& TiltCompassFamily() {
 
         // -- identity, texts, calibration and conversion --
         f.Decoding = decoding;
+        f.MemoryCapacity = memoryCapacity;
 
         return f;
     }();

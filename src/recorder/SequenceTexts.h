@@ -1,6 +1,7 @@
 #pragma once
 // The description of a programmed measurement sequence that several reports share, and the
 // interval texts of the sequence dialogs, start notices and estimate.
+#include "core/SequenceDefinitionTexts.h"
 #include "platform/DateTime.h"
 
 #include <QString>
@@ -9,20 +10,11 @@
 
 class TextWriter;
 
-// "1. Measurement interval : hh:mm:ss      count" + CR for interval 1 or 2 of the two-interval
-// definition; empty for another index.
-QString IntervalLineText(uint8_t Index);
-// The same for interval type Index (1..7) of the multi-interval definition; empty otherwise.
-QString SequenceIntervalLineText(uint8_t Index);
-// The 14 interval-order entries of the current definition joined by "-".
-QString SequenceCodesText();
 // The GPS columns of an interval flag byte: primary, special interval, after a good fix.
 QString GpsOptionsText(uint8_t Flags);
 // The interval mode of a flag byte for the current model: the pair's "normal" text with
 // bit 3 clear, else its first-channel form, or its second-channel form with bit 4 set.
 QString PrimarySecondaryText(uint8_t Flags);
-// "hh:mm:ss" of the single interval of the current definition.
-QString MakeNmsIntervalText();
 // Interval length and counts of the current definition into MidSchedule for a conversion:
 // multi-interval definitions give interval 2 and its count, a single interval its length and
 // the count 25700; both intervals and both counts get the same values.

@@ -1,10 +1,10 @@
 #include "core/GlobalVariablesReset.h"
 #include "core/ImageBytes.h"
 #include "core/RecorderBase.h"
-#include "core/SequenceTexts.h"
+#include "recorder/SequenceTexts.h"
 
 #include "core/CurrentLogger.h"
-#include "core/IdDecoding.h"
+#include "recorder/IdDecoding.h"
 #include "core/LoggerType.h"
 #include "core/SequenceServices.h"
 #include "platform/DateTime.h"
@@ -198,18 +198,18 @@ TEST_F(SequenceTextsTest, TemplateIdentifierAndSchedule) {
 
     fake.definition.Intervals[1] = {0, 2, 30, 40};
     SetupSequenceIntervalTime();
-    EXPECT_EQ(MidSchedule.Interval1, 150);
-    EXPECT_EQ(MidSchedule.Interval2, 150);
-    EXPECT_EQ(MidSchedule.Count1, 40);
+    EXPECT_EQ(CurrentRecorder().MidSchedule.Interval1, 150);
+    EXPECT_EQ(CurrentRecorder().MidSchedule.Interval2, 150);
+    EXPECT_EQ(CurrentRecorder().MidSchedule.Count1, 40);
     fake.definition.MultiInterval = false;
     fake.definition.SingleInterval = {1, 0, 0, 9};
     SetupSequenceIntervalTime();
-    EXPECT_EQ(MidSchedule.Interval1, 3600);
-    EXPECT_EQ(MidSchedule.Count2, 25700);
+    EXPECT_EQ(CurrentRecorder().MidSchedule.Interval1, 3600);
+    EXPECT_EQ(CurrentRecorder().MidSchedule.Count2, 25700);
 
     SetStartFromDataHeader(at(2016, 2, 29, 23, 58, 7));
-    EXPECT_EQ(RecorderDateTimeToDateTime(MidSchedule.Start), at(2016, 2, 29, 23, 58, 7));
-    EXPECT_EQ(MidSchedule.StartDelay, 0);
+    EXPECT_EQ(RecorderDateTimeToDateTime(CurrentRecorder().MidSchedule.Start), at(2016, 2, 29, 23, 58, 7));
+    EXPECT_EQ(CurrentRecorder().MidSchedule.StartDelay, 0);
 }
 
 TEST_F(SequenceTextsTest, Model2DescriptionOfOneInterval) {

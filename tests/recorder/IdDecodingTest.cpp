@@ -1,6 +1,6 @@
 #include "core/EstimateRecords.h"
 #include "core/GlobalVariablesReset.h"
-#include "core/IdDecoding.h"
+#include "recorder/IdDecoding.h"
 #include "core/ImageBytes.h"
 #include "core/RecorderBase.h"
 #include "platform/Extended.h"
@@ -86,8 +86,8 @@ TEST_F(IdDecodingTest, StartDelayKeepsTheFirstMeasurementOnAWholeMinute) {
         put(CurrentRecorder().MidImage, 65, static_cast<uint8_t>(c.delaySeconds));
         DecodeMidSchedule(false);
         const Extended expected = 3600 + 120 + c.delaySeconds + c.correction;
-        EXPECT_EQ(MidSchedule.StartDelay, expected);
-        EXPECT_EQ(MidSchedule.Start.Second, c.startSecond);
+        EXPECT_EQ(CurrentRecorder().MidSchedule.StartDelay, expected);
+        EXPECT_EQ(CurrentRecorder().MidSchedule.Start.Second, c.startSecond);
 
         TDateTime start = 0;
         const TDateTime initiation = GetStartTimes(SourceMidImage, false, start);
@@ -109,11 +109,11 @@ TEST_F(IdDecodingTest, ScheduleEncodingsByFirmware) {
     put(CurrentRecorder().MidImage, 77, 1);
     putWord(CurrentRecorder().MidImage, 79, 7);
     DecodeMidSchedule(false);
-    EXPECT_EQ(MidSchedule.StartDelay, 2500.0L * 86400);
-    EXPECT_EQ(MidSchedule.Interval1, 2 * 3600 + 3 * 60 + 4);
-    EXPECT_EQ(MidSchedule.Interval2, 60);
-    EXPECT_EQ(MidSchedule.Count1, 500);
-    EXPECT_EQ(MidSchedule.Count2, 7);
+    EXPECT_EQ(CurrentRecorder().MidSchedule.StartDelay, 2500.0L * 86400);
+    EXPECT_EQ(CurrentRecorder().MidSchedule.Interval1, 2 * 3600 + 3 * 60 + 4);
+    EXPECT_EQ(CurrentRecorder().MidSchedule.Interval2, 60);
+    EXPECT_EQ(CurrentRecorder().MidSchedule.Count1, 500);
+    EXPECT_EQ(CurrentRecorder().MidSchedule.Count2, 7);
 
     // Model 4 from firmware 11 (minutes form): 1531 stored = 1530 min = 1 d 1 h 30 min;
     // interval words are minutes (125 = 2 h 5 min) plus the seconds register.
@@ -122,8 +122,8 @@ TEST_F(IdDecodingTest, ScheduleEncodingsByFirmware) {
     putWord(CurrentRecorder().MidImage, 67, 125);
     put(CurrentRecorder().MidImage, 70, 9);
     DecodeMidSchedule(false);
-    EXPECT_EQ(MidSchedule.StartDelay, 86400 + 3600 + 30 * 60);
-    EXPECT_EQ(MidSchedule.Interval1, 2 * 3600 + 5 * 60 + 9);
+    EXPECT_EQ(CurrentRecorder().MidSchedule.StartDelay, 86400 + 3600 + 30 * 60);
+    EXPECT_EQ(CurrentRecorder().MidSchedule.Interval1, 2 * 3600 + 5 * 60 + 9);
 
     // From firmware 17 the start is stored as a date: registers 24-29, no delay.
     useModel(KvoTarvoNr, 17);
@@ -131,13 +131,13 @@ TEST_F(IdDecodingTest, ScheduleEncodingsByFirmware) {
         put(CurrentRecorder().MidImage, reg, static_cast<uint8_t>(v));
     putWord(CurrentRecorder().MidImage, 62, 1531);
     DecodeMidSchedule(false);
-    EXPECT_EQ(MidSchedule.StartDelay, 0);
-    EXPECT_EQ(MidSchedule.Start.Year, 14);
-    EXPECT_EQ(MidSchedule.Start.Month, 12);
-    EXPECT_EQ(MidSchedule.Start.Day, 31);
-    EXPECT_EQ(MidSchedule.Start.Hour, 23);
-    EXPECT_EQ(MidSchedule.Start.Minute, 59);
-    EXPECT_EQ(MidSchedule.Start.Second, 58);
+    EXPECT_EQ(CurrentRecorder().MidSchedule.StartDelay, 0);
+    EXPECT_EQ(CurrentRecorder().MidSchedule.Start.Year, 14);
+    EXPECT_EQ(CurrentRecorder().MidSchedule.Start.Month, 12);
+    EXPECT_EQ(CurrentRecorder().MidSchedule.Start.Day, 31);
+    EXPECT_EQ(CurrentRecorder().MidSchedule.Start.Hour, 23);
+    EXPECT_EQ(CurrentRecorder().MidSchedule.Start.Minute, 59);
+    EXPECT_EQ(CurrentRecorder().MidSchedule.Start.Second, 58);
     TDateTime start = 0;
     GetStartTimes(SourceMidImage, false, start);
     EXPECT_EQ(start, at(2014, 12, 31, 23, 59, 58));
@@ -345,13 +345,13 @@ TEST_F(IdDecodingTest, DecodesIntervalChannelsAndMarkedIntervals) {
     put(CurrentRecorder().SettingsImage, IntervalFlagRegister(2), 0x18);
     put(CurrentRecorder().SettingsImage, 75, 3);
     DecodeIntervalChannels(CurrentRecorder().SettingsImage);
-    const TIntervalChannel& one = IntervalChannels[1];
+    const TIntervalChannel& one = CurrentRecorder().IntervalChannels[1];
     EXPECT_TRUE(one.Active && one.Primary && !one.Secondary);
     EXPECT_EQ(one.Channel, 5);
-    const TIntervalChannel& two = IntervalChannels[2];
+    const TIntervalChannel& two = CurrentRecorder().IntervalChannels[2];
     EXPECT_TRUE(two.Active && two.Secondary && !two.Primary);
     EXPECT_EQ(two.Channel, 3);
-    EXPECT_FALSE(IntervalChannels[3].Active);
+    EXPECT_FALSE(CurrentRecorder().IntervalChannels[3].Active);
 
     // Heart-rate radio model (channel byte register 70 + 7(i - 1)): interval 1 has only its
     // heart-burst bit, interval 2 is active, radio and marked.
@@ -362,9 +362,9 @@ TEST_F(IdDecodingTest, DecodesIntervalChannelsAndMarkedIntervals) {
     const std::array<uint8_t, 3> marked{1, 2, 0};
     const std::array<uint8_t, 4> unmarked{1, 0, 9, 255};
     EXPECT_TRUE(CheckIntervalChannels(CurrentRecorder().SettingsImage, marked));
-    EXPECT_TRUE(IntervalChannels[1].HeartBurst && !IntervalChannels[1].Active);
-    EXPECT_TRUE(HeartBurstFirst);
-    const TIntervalChannel& radio = IntervalChannels[2];
+    EXPECT_TRUE(CurrentRecorder().IntervalChannels[1].HeartBurst && !CurrentRecorder().IntervalChannels[1].Active);
+    EXPECT_TRUE(CurrentRecorder().HeartBurstFirst);
+    const TIntervalChannel& radio = CurrentRecorder().IntervalChannels[2];
     EXPECT_TRUE(radio.Active && radio.Primary && radio.RfFlag && radio.Marked && !radio.HeartBurst);
     EXPECT_EQ(radio.Channel, 9);
     EXPECT_FALSE(SequenceUsesMarkedInterval(unmarked));
@@ -373,13 +373,13 @@ TEST_F(IdDecodingTest, DecodesIntervalChannelsAndMarkedIntervals) {
     useModel(KvoTiltNr, 5);
     put(CurrentRecorder().SettingsImage, IntervalFlagRegister(4), 0x60);
     DecodeIntervalChannels(CurrentRecorder().SettingsImage);
-    EXPECT_TRUE(IntervalChannels[4].OptionFlag && IntervalChannels[4].Inverted);
+    EXPECT_TRUE(CurrentRecorder().IntervalChannels[4].OptionFlag && CurrentRecorder().IntervalChannels[4].Inverted);
 
     // Without flags nothing is decoded; an empty image decodes as all clear.
     useModel(KvoTarvoRFNr, 7);
     EXPECT_FALSE(CheckIntervalChannels(CurrentRecorder().SettingsImage, marked));
     DecodeIntervalChannels({});
-    EXPECT_FALSE(IntervalChannels[1].Active);
+    EXPECT_FALSE(CurrentRecorder().IntervalChannels[1].Active);
 }
 
 TEST_F(IdDecodingTest, FixDefaultBatteryRegisters) {
@@ -499,8 +499,8 @@ TEST_F(IdDecodingTest, SmallRoutines) {
 TEST_F(IdDecodingTest, PlaceholderModelAndEmptyImagesDecodeToZeros) {
     useModel(ltHoarim, 1); // images of zero registers, no bytes per measurement
     DecodeMidSchedule(true);
-    EXPECT_EQ(MidSchedule.Count1, 0);
-    EXPECT_EQ(MidSchedule.StartDelay, 0);
+    EXPECT_EQ(CurrentRecorder().MidSchedule.Count1, 0);
+    EXPECT_EQ(CurrentRecorder().MidSchedule.StartDelay, 0);
     TDateTime start = 0;
     GetStartTimes(SourceRidImage, false, start);
     EXPECT_EQ(DecodeStartDateTime(SourceMidImage, false), at(2000, 1, 1));

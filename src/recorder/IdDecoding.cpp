@@ -1,4 +1,4 @@
-#include "core/IdDecoding.h"
+#include "recorder/IdDecoding.h"
 
 #include "core/Checksums.h"
 #include "core/CurrentLogger.h"
@@ -11,6 +11,8 @@
 #include "core/RecorderBase.h"
 #include "platform/Extended.h"
 #include "core/LoggerType.h"
+#include "recorder/Recorder.h"
+#include "recorder/families/Family.h"
 
 #include <QString>
 #include <algorithm>
@@ -19,10 +21,6 @@
 #include <cstdint>
 #include <span>
 #include <vector>
-
-TMidSchedule MidSchedule;
-std::array<TIntervalChannel, 8> IntervalChannels{};
-bool HeartBurstFirst = false;
 
 namespace {
 
@@ -62,7 +60,7 @@ bool isTVariant() { return CurrentLogger && CurrentLogger->IsTVariant(); }
 
 bool isCtVariant() { return isTVariant() && (RecorderBase().VariantIndex == 3 || RecorderBase().VariantIndex == 4); }
 
-bool isHeartRateModel(TLoggerType m) { return m == KvoHeartNr || m == KvoHeartRFnr || m == KvoBrivoHRTnr; }
+TDecodingRules rules(const ModelState& s) { return DecodingRulesOf(s.model, s.firmware); }
 
 void errorBox(const QString& text) { VornMessageBox(text, QString(), MB_ICONERROR); }
 
@@ -100,11 +98,6 @@ int wholeMinuteCorrection(int startSecond, int delaySeconds) {
         return 60 - s;
     return 0;
 }
-
-struct Capacity {
-    int32_t measurements;
-    int32_t bytes;
-};
 
 } // namespace
 
@@ -199,7 +192,7 @@ TDateTime DecodeStartDateTime(uint8_t Source, bool ShowError) {
 void DecodeMidSchedule(bool ShowErrors) {
     const ModelState s = current();
     const std::span<const uint8_t> image = RecorderBase().MidImage;
-    TMidSchedule& m = MidSchedule;
+    TMidSchedule& m = CurrentRecorder().MidSchedule;
     const bool featureA = FirmwareAtLeast(s.firmware, LoggerFirmwareMinA[s.model]);
 
     const uint8_t second = featureA ? 0 : ByteInRangeOrLow(reg(image, 21), 0, 59);
@@ -343,7 +336,7 @@ void MeasurementsAtAddressText(uint8_t Source, uint8_t Which, QString& S) {
     bytes = std::max<int64_t>(bytes, 0);
 
     int64_t measurements = 0;
-    if (s.model == KvoCTDNr || s.model == KvoLogicCTDNr) {
+    if (rules(s).ConductivityAddressCount) {
         measurements = isTVariant() ? bytes / 3 : bytes * 2 / 9;
     } else {
         const double perMeasurement = LoggerBytesPerMeasurement[s.model];
@@ -362,58 +355,15 @@ void GetMemoryCapacity(int32_t& Measurements, int32_t& Bytes) {
     if (!CurrentLogger)
         return;
     const ModelState s = current();
-    const TRec& row = LoggerTypeTable[s.model];
-    const uint8_t fw = s.firmware;
-    const bool bank64K = FirmwareAtLeast(fw, LoggerBank64KMinFirmware[s.model]);
-    Capacity c{row.MemoryMeasurements, row.MemoryBytes};
-    auto set = [&c](int32_t measurements, int32_t bytes) { c = {measurements, bytes}; };
-
-    // Every matching row applies in turn; a later row replaces what an earlier one set.
-    if (bank64K || (s.model == MoorlinCTDnr && RecorderBase().EepromExtFlags[EepromExtModel25]))
-        set(LoggerMeasurements64K[s.model], LoggerMemoryBytes64K[s.model]);
-    const bool extA = RecorderBase().EepromExtFlags[EepromExtModel0First];
-    const bool extB = RecorderBase().EepromExtFlags[EepromExtModel0Second];
-    if (s.model == MoorlinMiniNr) {
-        if (fw >= 12 && fw <= 14)
-            extA ? set(349364, 524063) : set(174612, 261927);
-        if (fw >= 15 && fw <= 17)
-            extA ? set(524116, 786199) : extB ? set(698868, 1048335) : set(349364, 524063);
-        if (fw >= 22)
-            extA ? set(393088, 786199) : extB ? set(524152, 1048335) : set(262024, 524063);
-    }
-    if (s.model == KvoPelorNr && RecorderBase().EepromExtFlags[EepromExtModel5])
-        bank64K ? set(262033, 786101) : set(130958, 392874);
-    if (s.model == KvoBrivoNr) {
-        if (RecorderBase().EepromExtFlags[EepromExtModel2])
-            bank64K ? set(87273, 261821) : set(43582, 130749);
-        // The first board design (firmware below 9; the newer board reports 9 and up) carries
-        // one 32K bank only.
-        else if (!bank64K && fw < 9)
-            set(10816, 32448);
-    }
-    if (s.model == KvoTiltNr && fw < 5)
-        set(29062, 261575);
-    if (s.model == KvoVeskNr && (fw == 6 || fw == 8))
-        set(5354, 16064);
-    if (isTVariant()) {
-        if (isCtVariant()) {
-            if (s.model == MoorlinCTDnr)
-                c.measurements = RecorderBase().EepromExtFlags[EepromExtModel25] ? 8388608 : 4194304;
-            else
-                c.measurements = bank64K ? 130826 : 65374;
-        } else {
-            c.measurements *= 2;
-        }
-    }
-    if (s.model == KvoSonicNr && fw == 8)
-        set(2090472, 261309);
-    if (s.model == KvoMagneticNr) {
-        const auto index = OldRidLayoutIndex(s.model);
-        if (index && RecorderBase().OldRidLayoutFlags[static_cast<std::size_t>(*index)])
-            set(17437, 261575);
-    }
-    Measurements = c.measurements;
-    Bytes = c.bytes;
+    TMemoryFacts facts;
+    facts.EepromExt = RecorderBase().EepromExtFlags;
+    const auto index = OldRidLayoutIndex(s.model);
+    facts.OldRidLayout = index && RecorderBase().OldRidLayoutFlags[static_cast<std::size_t>(*index)];
+    facts.TVariant = isTVariant();
+    facts.CtVariant = isCtVariant();
+    const TMemoryCapacity c = FamilyOf(s.model).MemoryCapacity(s.model, s.firmware, facts);
+    Measurements = c.Measurements;
+    Bytes = c.Bytes;
 }
 
 int32_t GetMemoryCapacityBytes() {
@@ -422,77 +372,14 @@ int32_t GetMemoryCapacityBytes() {
     return bytes;
 }
 
-namespace {
-
-// The two channel captions of the estimate by model; false for models that keep theirs.
-bool estimateCaptions(TLoggerType m, QString& first, QString& second) {
-    const QString temp = QStringLiteral("  Temp.");
-    const QString td = QStringLiteral("     TD");
-    switch (m) {
-    case KvoBrivoNr:
-    case KvoBrivoRNr:
-    case KvoTarvoNr:
-    case KvoPelorNr:
-    case KvoBrivoFNr:
-    case KvoVeskNr:
-        first = temp, second = QStringLiteral("  Depth");
-        return true;
-    case KvoBirdNr:
-        first = temp, second = QStringLiteral("  Light");
-        return true;
-    case KvoGPSNr:
-        first = td, second = QStringLiteral("    GPS");
-        return true;
-    case KvoPRNr:
-    case KvoLogicPRNr:
-        first = td, second = QStringLiteral("    P&R");
-        return true;
-    case KvoCompassNr:
-        first = td, second = QStringLiteral("Compass");
-        return true;
-    case KvoSonicNr:
-        first = td, second = QStringLiteral("  SONIC");
-        return true;
-    case KvoTiltNr:
-        first = td, second = QStringLiteral("   Tilt");
-        return true;
-    case KvoCompTiltNr:
-        first = td, second = QStringLiteral("CompTilt");
-        return true;
-    case KvoMagneticNr:
-        first = td, second = QStringLiteral("Magnetic");
-        return true;
-    case KvoOrsoltNr:
-        first = td, second = QStringLiteral("Orsolt ");
-        return true;
-    case KvoYelkaNr:
-        first = td, second = QStringLiteral("  YELKA");
-        return true;
-    case KvoHeartNr:
-    case KvoHeartRFnr:
-    case KvoBrivoHRTnr:
-        first = temp, second = QStringLiteral("  Heart");
-        return true;
-    default:
-        return false;
-    }
-}
-
-Extended batteryFull(const ModelState& s) {
-    if (s.model == KvoTarvoNr && s.firmware < 9)
-        return 14080;
-    return LoggerTypeTable[s.model].BatteryCapacity;
-}
-
-} // namespace
-
 void FillTcdSet(TDateTime StartTime, std::span<const uint8_t> Image) {
     if (!CurrentLogger)
         return;
     const ModelState s = current();
+    const TDecodingRules r = rules(s);
     TCD_SET& t = EstimateResultsBase().NmsCalcData;
     t.MemorySize = GetMemoryCapacityBytes();
-    t.BatteryFull = batteryFull(s);
+    t.BatteryFull = r.BatteryFull;
     t.BatteryLeft = static_cast<int32_t>(RoundHalfEven(t.BatteryFull));
     if (RecorderBase().RecorderOnline) {
         const unsigned left = reg(Image, 17) * 256u + reg(Image, 16);
@@ -504,20 +391,22 @@ void FillTcdSet(TDateTime StartTime, std::span<const uint8_t> Image) {
     t.VariantCode = tVariant ? RecorderBase().VariantIndex : 0;
     // The temperature-only variant keeps the single channel caption it had.
     t.ColumnCaption = tVariant ? t.Caption1 : LoggerColumnCaptions[s.model];
-    estimateCaptions(s.model, t.Caption1, t.Caption2);
+    if (r.EstimateCaption1)
+        t.Caption1 = QString::fromLatin1(r.EstimateCaption1);
+    if (r.EstimateCaption2)
+        t.Caption2 = QString::fromLatin1(r.EstimateCaption2);
 }
 
 void FillTcdSetDefaults() {
     TCD_SET& t = EstimateResultsBase().NmsCalcData;
     const ModelState s = current();
     t.MemorySize = GetMemoryCapacityBytes();
-    t.BatteryFull = CurrentLogger ? batteryFull(s) : 0;
+    t.BatteryFull = CurrentLogger ? rules(s).BatteryFull : 0;
     t.BatteryLeft = static_cast<int32_t>(RoundHalfEven(t.BatteryFull));
     t.CalcStart = Now();
     t.TableValue = CurrentLogger ? LoggerTypeTable[s.model].StartValue : 0;
     t.VariantCode = 0;
-    if (CurrentLogger && EditionIndex == 3 &&
-        (s.model == KvoBrivoNr || s.model == KvoTarvoNr || s.model == KvoVeskNr))
+    if (CurrentLogger && EditionIndex != 0 && EditionIndex == rules(s).EstimateTVariantEdition)
         t.VariantCode = 1;
     t.DeckPercent = 60;
     t.GpsCount = 100;
@@ -544,36 +433,20 @@ bool HasIntervalChannelFlags() {
     const ModelState s = current();
     if (!LoggerChannelPerInterval[s.model])
         return false;
-    switch (s.model) {
-    case KvoTarvoNr:
-    case KvoBrivoFNr:
-    case KvoVeskNr:
-        return !isTVariant();
-    case KvoBrivoNr:
-        return s.firmware >= 13 && !isTVariant();
-    case KvoPelorNr:
-        return s.firmware >= 7 && !isTVariant();
-    case KvoPRNr:
-    case KvoCompassNr:
-    case KvoSonicNr:
-    case KvoTiltNr:
-    case KvoCompTiltNr:
-    case KvoMagneticNr:
-    case KvoOrsoltNr:
-    case KvoYelkaNr:
-    case KvoBirdNr:
-    case KvoHeartNr:
-    case KvoHeartRFnr:
-    case KvoBrivoHRTnr:
+    switch (rules(s).IntervalFlags) {
+    case TIntervalChannelFlags::Always:
         return true;
-    default:
-        return false;
+    case TIntervalChannelFlags::UnlessTVariant:
+        return !isTVariant();
+    case TIntervalChannelFlags::None:
+        break;
     }
+    return false;
 }
 
 void ClearIntervalChannels() {
-    IntervalChannels = {};
-    HeartBurstFirst = false;
+    CurrentRecorder().IntervalChannels = {};
+    CurrentRecorder().HeartBurstFirst = false;
 }
 
 void DecodeIntervalChannels(std::span<const uint8_t> Settings) {
@@ -584,16 +457,17 @@ void DecodeIntervalChannels(std::span<const uint8_t> Settings) {
     const int channelOffset = FirmwareAtLeast(s.firmware, LoggerWordIntervalMinFirmware[s.model]) ? 4
                               : FirmwareAtLeast(s.firmware, LoggerFirmwareMinA[s.model])      ? 3
                                                                                               : 2;
-    const bool heart = isHeartRateModel(s.model);
+    const TDecodingRules r = rules(s);
+    const bool heart = r.HeartIntervalFlags;
     for (int i = 1; i <= 7; ++i) {
         const int flagReg = IntervalFlagRegister(i);
         const uint8_t f = reg(Settings, flagReg);
-        TIntervalChannel& c = IntervalChannels[static_cast<std::size_t>(i)];
+        TIntervalChannel& c = CurrentRecorder().IntervalChannels[static_cast<std::size_t>(i)];
         auto heartBits = [&] {
             c.HeartBurst = (f & 0x10) != 0;
             if (i == 1 && c.HeartBurst)
-                HeartBurstFirst = true;
-            c.RfFlag = s.model == KvoHeartRFnr && (f & 0x20) != 0;
+                CurrentRecorder().HeartBurstFirst = true;
+            c.RfFlag = (f & r.IntervalRfMask) != 0;
         };
         if (f & 0x08) {
             c.Active = true;
@@ -608,22 +482,18 @@ void DecodeIntervalChannels(std::span<const uint8_t> Settings) {
         } else if (heart) {
             heartBits();
         }
-        if (s.model == KvoPelorNr && s.firmware > 13 && (f & 0x20))
+        if (f & r.IntervalOptionMask)
             c.OptionFlag = true;
-        if (s.model == KvoTiltNr && s.firmware > 4) {
-            c.OptionFlag = (f & 0x40) != 0;
-            c.Inverted = (f & 0x20) != 0;
-        }
-        if (s.model == KvoMagneticNr && s.firmware > 4)
-            c.Inverted = (f & 0x20) != 0;
-        if (((s.model >= KvoHeartNr && s.model <= KvoVeskRFnr) || s.model == KvoBrivoHRTnr) && (f & 0x80))
+        if (f & r.IntervalInvertedMask)
+            c.Inverted = true;
+        if (f & r.IntervalMarkedMask)
             c.Marked = true;
     }
 }
 
 bool SequenceUsesMarkedInterval(std::span<const uint8_t> Order) {
     for (const uint8_t entry : Order)
-        if (entry >= 1 && entry <= 7 && IntervalChannels[entry].Marked)
+        if (entry >= 1 && entry <= 7 && CurrentRecorder().IntervalChannels[entry].Marked)
             return true;
     return false;
 }
@@ -660,6 +530,6 @@ void SetMagneticBatteryConstants(Extended& A, Extended& B, Extended& C, Extended
 }
 
 void ResetIdDecoding() {
-    MidSchedule = {};
+    CurrentRecorder().MidSchedule = {};
     ClearIntervalChannels();
 }

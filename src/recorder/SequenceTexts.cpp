@@ -1,8 +1,8 @@
-#include "core/SequenceTexts.h"
+#include "recorder/SequenceTexts.h"
 
 #include "core/CurrentLogger.h"
 #include "core/Formatting.h"
-#include "core/IdDecoding.h"
+#include "recorder/IdDecoding.h"
 #include "core/ImageBytes.h"
 #include "core/SequenceServices.h"
 #include "platform/DateTime.h"
@@ -10,6 +10,8 @@
 #include "platform/TextFile.h"
 #include "core/RecorderBase.h"
 #include "core/LoggerType.h"
+#include "recorder/families/Family.h"
+#include "recorder/Recorder.h"
 
 #include <QString>
 #include <QStringList>
@@ -47,105 +49,74 @@ uint8_t currentFirmware() { return CurrentLogger ? CurrentLogger->Firmware : 1; 
 //
 // The option columns follow the interval part of each line at OptionColumn (the width of
 // " Measurement settings:  [dd:hh:mm:ss] x number", which a five-digit count fills exactly);
-// their heads stand at the same column. Each family lists its head lines, the length of the
-// dashed line under them and where its cells start, relative to OptionColumn:
+// their heads stand at the same column. Each kind (the model's family gives it, TOptionColumns)
+// lists its head lines, the length of the dashed line under them and where its cells start,
+// relative to OptionColumn:
 //
-//   family          models                         cells
-//   TdPs            interval-flag models, not      "x" secondary at 2, PrimarySecondaryText at 16
-//                   below
-//   LightPs         22                             as TdPs
-//   TdPsBurst       5 from firmware 14             as TdPs, "10x" burst (bit 5) at 28
-//   TdPsNoAcc       19, newer register layout      as TdPs, "x" unfiltered (bit 5) at 26
-//   TdPsNoAccBurst  17 from firmware 5             as TdPs, "x" unfiltered (bit 5) at 26,
-//                                                  "5x" burst (bit 6) at 37
-//   Heart           23, 29                         secondary counter at 2, PrimarySecondaryText
-//                                                  at 15, "x" save buffer (bit 4) at 24,
-//                                                  "x" blink (bit 7) at 35
-//   HeartRf         26                             the same at 2, 16, 26, 37 and "x" RF (bit 5)
-//                                                  at 44
-//   Gps             7                              secondary counter at 2, GpsOptionsText at 16
-//   Rf              24, 27                         "x" primary (bit 3) at 5, "x" blink (bit 7) at 12
-//   BurstBlink      31                             "5x"/"10x"/"15x" (bits 4-5) at 4, "x" blink at 14
-//   Blink           25, 32, 33, 34                 "x" blink (bit 7) at 4
+//   kind            cells
+//   TdPs            "x" secondary at 2, PrimarySecondaryText at 16
+//   LightPs         as TdPs
+//   TdPsBurst       as TdPs, "10x" burst (bit 5) at 28
+//   TdPsNoAcc       as TdPs, "x" unfiltered (bit 5) at 26
+//   TdPsNoAccBurst  as TdPs, "x" unfiltered (bit 5) at 26, "5x" burst (bit 6) at 37
+//   Heart           secondary counter at 2, PrimarySecondaryText at 15, "x" save buffer (bit 4)
+//                   at 24, "x" blink (bit 7) at 35
+//   HeartRf         the same at 2, 16, 26, 37 and "x" RF (bit 5) at 44
+//   Gps             secondary counter at 2, GpsOptionsText at 16
+//   Rf              "x" primary (bit 3) at 5, "x" blink (bit 7) at 12
+//   BurstBlink      "5x"/"10x"/"15x" (bits 4-5) at 4, "x" blink at 14
+//   Blink           "x" blink (bit 7) at 4
 //
-// Models without interval channel flags among the TdPs families get no option columns.
+// Models without interval channel flags get no option columns of the TdPs kinds.
 constexpr int OptionColumn = 46;
 
-enum class OptionFamily {
-    None, TdPs, LightPs, TdPsBurst, TdPsNoAcc, TdPsNoAccBurst, Heart, HeartRf, Gps, Rf, BurstBlink, Blink
-};
 
 struct OptionHeads {
     QStringList lines;
     int dashes = 0;
 };
 
-OptionFamily optionFamily(TLoggerType model, uint8_t firmware) {
-    switch (model) {
-    case KvoGPSNr:
-        return OptionFamily::Gps;
-    case KvoHeartNr:
-    case KvoBrivoHRTnr:
-        return OptionFamily::Heart;
-    case KvoHeartRFnr:
-        return OptionFamily::HeartRf;
-    case KvoTarvoRFNr:
-    case KvoVeskRFnr:
-        return OptionFamily::Rf;
-    case MoorlinTDNr:
-        return OptionFamily::BurstBlink;
-    case MoorlinCTDnr:
-    case PTFumaroNr:
-    case VriskTxNr:
-    case VriskRxNr:
-        return OptionFamily::Blink;
-    default:
-        break;
-    }
-    if (!HasIntervalChannelFlags())
-        return OptionFamily::None;
-    if (model == KvoBirdNr)
-        return OptionFamily::LightPs;
-    if (model == KvoPelorNr && firmware >= 14)
-        return OptionFamily::TdPsBurst;
-    if (model == KvoTiltNr && firmware >= 5)
-        return OptionFamily::TdPsNoAccBurst;
-    if (model == KvoMagneticNr) {
+TOptionColumns optionFamily(TLoggerType model, uint8_t firmware) {
+    const TDecodingRules rules = DecodingRulesOf(model, firmware);
+    TOptionColumns family = rules.OptionColumns;
+    if (rules.OldLayoutOptionColumns) {
         const auto index = OldRidLayoutIndex(model);
-        if (!(index && RecorderBase().OldRidLayoutFlags[static_cast<std::size_t>(*index)]))
-            return OptionFamily::TdPsNoAcc;
+        if (index && RecorderBase().OldRidLayoutFlags[static_cast<std::size_t>(*index)])
+            family = *rules.OldLayoutOptionColumns;
     }
-    return OptionFamily::TdPs;
+    if (OptionColumnsNeedIntervalFlags(family) && !HasIntervalChannelFlags())
+        return TOptionColumns::None;
+    return family;
 }
 
-OptionHeads optionHeads(OptionFamily family) {
+OptionHeads optionHeads(TOptionColumns family) {
     const QString selection = QStringLiteral("  x primary     Selection ");
     switch (family) {
-    case OptionFamily::None:
+    case TOptionColumns::None:
         return {};
-    case OptionFamily::TdPs:
+    case TOptionColumns::TdPs:
         return {{QStringLiteral("  Secondary     TD-P/S    "), selection}, 33};
-    case OptionFamily::LightPs:
+    case TOptionColumns::LightPs:
         return {{QStringLiteral("  Secondary     TL-P/S    "), selection}, 33};
-    case OptionFamily::TdPsBurst:
+    case TOptionColumns::TdPsBurst:
         return {{QStringLiteral("  Secondary     TD-P/S      Burst"), selection}, 33};
-    case OptionFamily::TdPsNoAcc:
+    case TOptionColumns::TdPsNoAcc:
         return {{QStringLiteral("  Secondary     TD-P/S    NoAccFilter"), selection}, 37};
-    case OptionFamily::TdPsNoAccBurst:
+    case TOptionColumns::TdPsNoAccBurst:
         return {{QStringLiteral("  Secondary     TD-P/S    NoAccFilt  Burst"), selection}, 42};
-    case OptionFamily::Heart:
+    case TOptionColumns::Heart:
         return {{QStringLiteral("  Secondary    TH-P/S   Save-Buff. Blink")}, 40};
-    case OptionFamily::HeartRf:
+    case TOptionColumns::HeartRf:
         return {{QStringLiteral("  Secondary     TH-P/S    Save-Buff. Blink  RF")}, 46};
-    case OptionFamily::Gps:
+    case TOptionColumns::Gps:
         return {{QStringLiteral("  Secondary       GPS     --------- After GOOD -------"),
                  QStringLiteral("  x primary     Primary   Do SI   Change interval def.")},
                 53};
-    case OptionFamily::Rf:
+    case TOptionColumns::Rf:
         return {{QStringLiteral("     RF"), QStringLiteral(" x primary  Blink")}, 18};
-    case OptionFamily::BurstBlink:
+    case TOptionColumns::BurstBlink:
         return {{QStringLiteral("    Burst     Blink")}, 19};
-    case OptionFamily::Blink:
+    case TOptionColumns::Blink:
         return {{QStringLiteral("    Blink")}, 9};
     }
     return {};
@@ -161,7 +132,7 @@ void putCell(QString& cells, int col, const QString& text) {
     cells += text;
 }
 
-QString optionCells(OptionFamily family, uint8_t flags, uint8_t channel) {
+QString optionCells(TOptionColumns family, uint8_t flags, uint8_t channel) {
     QString cells;
     const bool secondary = (flags & 0x08) && (flags & 0x10);
     auto mark = [&](int col, bool set, const QString& text = QStringLiteral("x")) {
@@ -169,25 +140,25 @@ QString optionCells(OptionFamily family, uint8_t flags, uint8_t channel) {
             putCell(cells, col, text);
     };
     switch (family) {
-    case OptionFamily::None:
+    case TOptionColumns::None:
         break;
-    case OptionFamily::TdPs:
-    case OptionFamily::LightPs:
-    case OptionFamily::TdPsBurst:
-    case OptionFamily::TdPsNoAcc:
-    case OptionFamily::TdPsNoAccBurst:
+    case TOptionColumns::TdPs:
+    case TOptionColumns::LightPs:
+    case TOptionColumns::TdPsBurst:
+    case TOptionColumns::TdPsNoAcc:
+    case TOptionColumns::TdPsNoAccBurst:
         mark(2, secondary);
         putCell(cells, 16, PrimarySecondaryText(flags));
-        if (family == OptionFamily::TdPsBurst)
+        if (family == TOptionColumns::TdPsBurst)
             mark(28, flags & 0x20, QStringLiteral("10x"));
-        if (family == OptionFamily::TdPsNoAcc || family == OptionFamily::TdPsNoAccBurst)
+        if (family == TOptionColumns::TdPsNoAcc || family == TOptionColumns::TdPsNoAccBurst)
             mark(26, flags & 0x20);
-        if (family == OptionFamily::TdPsNoAccBurst)
+        if (family == TOptionColumns::TdPsNoAccBurst)
             mark(37, flags & 0x40, QStringLiteral("5x"));
         break;
-    case OptionFamily::Heart:
-    case OptionFamily::HeartRf: {
-        const bool rf = family == OptionFamily::HeartRf;
+    case TOptionColumns::Heart:
+    case TOptionColumns::HeartRf: {
+        const bool rf = family == TOptionColumns::HeartRf;
         putCell(cells, 2, QString::number(channel));
         putCell(cells, rf ? 16 : 15, PrimarySecondaryText(flags));
         mark(rf ? 26 : 24, flags & 0x10);
@@ -196,22 +167,22 @@ QString optionCells(OptionFamily family, uint8_t flags, uint8_t channel) {
             mark(44, flags & 0x20);
         break;
     }
-    case OptionFamily::Gps:
+    case TOptionColumns::Gps:
         putCell(cells, 2, QString::number(channel));
         putCell(cells, 16, GpsOptionsText(flags));
         break;
-    case OptionFamily::Rf:
+    case TOptionColumns::Rf:
         mark(5, flags & 0x08);
         mark(12, flags & 0x80);
         break;
-    case OptionFamily::BurstBlink: {
+    case TOptionColumns::BurstBlink: {
         static const QString bursts[] = {QString(), QStringLiteral("5x"), QStringLiteral("10x"),
                                          QStringLiteral("15x")};
         mark(4, flags & 0x30, bursts[(flags >> 4) & 3]);
         mark(14, flags & 0x80);
         break;
     }
-    case OptionFamily::Blink:
+    case TOptionColumns::Blink:
         mark(4, flags & 0x80);
         break;
     }
@@ -243,29 +214,6 @@ QString intervalPart(const QString& number, int64_t seconds, unsigned count) {
 
 } // namespace
 
-QString IntervalLineText(uint8_t Index) {
-    if (Index < 1 || Index > 2)
-        return {};
-    const TIntervalDefinition& d = SequenceServices().TwoIntervalDefinitions().Interval[Index - 1];
-    return QString::number(Index) + QStringLiteral(". Measurement interval : ") + hms(d.Hours, d.Minutes, d.Seconds) +
-           QStringLiteral("      ") + QString::number(d.Count) + u'\r';
-}
-
-QString SequenceIntervalLineText(uint8_t Index) {
-    if (Index < 1 || Index > 7)
-        return {};
-    const TSequenceIntervalDefinition& d = SequenceServices().CurrentSequenceDefinition().Intervals[Index - 1];
-    return QString::number(Index) + QStringLiteral(". Measurement interval : ") + hms(d.Hours, d.Minutes, d.Seconds) +
-           QStringLiteral("      ") + QString::number(d.Count) + u'\r';
-}
-
-QString SequenceCodesText() {
-    QStringList parts;
-    for (const uint8_t entry : SequenceServices().CurrentSequenceDefinition().Order)
-        parts << QString::number(entry);
-    return parts.join(u'-');
-}
-
 QString GpsOptionsText(uint8_t Flags) {
     QString s = (Flags & 0x08) ? QStringLiteral("On        ") : QStringLiteral("Off       ");
     if (Flags & 0x10)
@@ -287,53 +235,13 @@ QString PrimarySecondaryText(uint8_t Flags) {
         const char* first;
         const char* second; // nullptr: the pair has no second-channel form
     };
-    Texts t{"TD normal", "Temperature as primary", "Pressure/Depth as primary"};
-    switch (currentModel()) {
-    case KvoPRNr:
-        t = {"TD-PR normal", "TD as primary", "PR as primary"};
-        break;
-    case KvoCompassNr:
-        t = {"TD-Compass normal", "TD as primary", "Compass as primary"};
-        break;
-    case KvoSonicNr:
-        t = {"TD-Sonic normal", "TD as primary", "Sonic as primary"};
-        break;
-    case KvoTiltNr:
-        t = {"TD-Tilt normal", "TD as primary", "Tilt as primary"};
-        break;
-    case KvoCompTiltNr:
-        t = {"TD-CompTilt normal", "TD as primary", "CompTilt as primary"};
-        break;
-    case KvoMagneticNr:
-        t = {"TD-Magnetic normal", "TD as primary", "Magnetic as primary"};
-        break;
-    case KvoOrsoltNr:
-        t = {"TD-Orsolt normal", "TD as primary", "Orsolt as primary"};
-        break;
-    case KvoYelkaNr:
-        t = {"TD-Yelka normal", "TD as primary", "Yelka as primary"};
-        break;
-    case KvoBirdNr:
-        t = {"TL normal", "Temperature as primary", "Light as primary"};
-        break;
-    case KvoHeartNr:
-    case KvoHeartRFnr:
-    case KvoBrivoHRTnr:
-        t = {"Normal Meas.(T + HR)", "Temperature as primary", nullptr};
-        break;
-    default:
-        break;
-    }
+    const TDecodingRules rules = DecodingRulesOf(currentModel(), currentFirmware());
+    const Texts t{rules.PrimaryNormalText, rules.FirstPrimaryText, rules.SecondPrimaryText};
     if (!(Flags & 0x08))
         return QString::fromLatin1(t.normal);
     if ((Flags & 0x10) && t.second)
         return QString::fromLatin1(t.second);
     return QString::fromLatin1(t.first);
-}
-
-QString MakeNmsIntervalText() {
-    const TIntervalDefinition& d = SequenceServices().CurrentSequenceDefinition().SingleInterval;
-    return hms(d.Hours, d.Minutes, d.Seconds);
 }
 
 void SetupSequenceIntervalTime() {
@@ -348,10 +256,10 @@ void SetupSequenceIntervalTime() {
         const TIntervalDefinition& d = def.SingleInterval;
         seconds = DhmsToSeconds(0, d.Hours, d.Minutes, d.Seconds);
     }
-    MidSchedule.Interval1 = seconds;
-    MidSchedule.Interval2 = seconds;
-    MidSchedule.Count1 = count;
-    MidSchedule.Count2 = count;
+    CurrentRecorder().MidSchedule.Interval1 = seconds;
+    CurrentRecorder().MidSchedule.Interval2 = seconds;
+    CurrentRecorder().MidSchedule.Count1 = count;
+    CurrentRecorder().MidSchedule.Count2 = count;
 }
 
 int32_t RoundCountToWholeMinutes(uint16_t IntervalSeconds, int32_t Count) {
@@ -394,11 +302,11 @@ bool MakeMstIdentifier() {
 
 void SetStartFromDataHeader(TDateTime HeaderDateTime) {
     const double datePart = std::floor(HeaderDateTime);
-    DateTimeToRecorderDateTime(MidSchedule.Start, datePart, HeaderDateTime - datePart);
+    DateTimeToRecorderDateTime(CurrentRecorder().MidSchedule.Start, datePart, HeaderDateTime - datePart);
     int h = 0, n = 0, s = 0, ms = 0;
     DecodeTime(HeaderDateTime, h, n, s, ms);
-    MidSchedule.Start.Second = static_cast<uint16_t>(s);
-    MidSchedule.StartDelay = 0;
+    CurrentRecorder().MidSchedule.Start.Second = static_cast<uint16_t>(s);
+    CurrentRecorder().MidSchedule.StartDelay = 0;
 }
 
 bool WriteSequenceDescription(TextWriter& F, std::span<const uint8_t> Settings, TDateTime StartTime,
@@ -407,10 +315,11 @@ bool WriteSequenceDescription(TextWriter& F, std::span<const uint8_t> Settings, 
         return false;
     const TLoggerType model = currentModel();
     const uint8_t firmware = currentFirmware();
+    const TDecodingRules rules = DecodingRulesOf(model, firmware);
     const auto ok = [&F] { return F.errorText().isEmpty(); };
 
     F.writeLine(QStringLiteral(" Measurement start time     : ") + FormatDateTime(u"ddddd tt", StartTime, Format));
-    if (model == VriskTxNr)
+    if (rules.TransmissionTimeLine)
         F.writeLine(QStringLiteral(" Transmission time          : ") +
                     FormatDateTime(u"ddddd tt", TransmissionTime, Format));
     F.writeLine(QStringLiteral(" ----------------------------------------------"));
@@ -431,7 +340,7 @@ bool WriteSequenceDescription(TextWriter& F, std::span<const uint8_t> Settings, 
     }
 
     const bool twoIntervals = LoggerMoorlinLayout[model];
-    const OptionFamily family = twoIntervals ? OptionFamily::None : optionFamily(model, firmware);
+    const TOptionColumns family = twoIntervals ? TOptionColumns::None : optionFamily(model, firmware);
     const OptionHeads heads = optionHeads(family);
     const QString indent(OptionColumn, u' ');
     for (const QString& head : heads.lines)
@@ -465,7 +374,7 @@ bool WriteSequenceDescription(TextWriter& F, std::span<const uint8_t> Settings, 
         const uint8_t flags = reg(Settings, flagReg);
         QString line = intervalPart(QString::number(i), intervalSeconds(Settings, flagReg, model, firmware),
                                     wordLE(Settings, IntervalCountRegister(i)));
-        if (family != OptionFamily::None) {
+        if (family != TOptionColumns::None) {
             if (line.size() < OptionColumn)
                 line += QString(OptionColumn - line.size(), u' ');
             line += optionCells(family, flags, reg(Settings, flagReg + channelOffset));
@@ -473,7 +382,7 @@ bool WriteSequenceDescription(TextWriter& F, std::span<const uint8_t> Settings, 
         F.writeLine(line);
     }
 
-    if (model == KvoGPSNr) {
+    if (rules.SpecialIntervalLine) {
         // The special interval block: flag, hours, 0, minutes, seconds, count.
         const int64_t seconds = int64_t{reg(Settings, 166)} * 3600 + int64_t{reg(Settings, 168)} * 60 + reg(Settings, 169);
         F.writeLine(QStringLiteral(" Special Interval (SI)  :    ") + hmsFromSeconds(seconds) + QStringLiteral("  x  ") +

@@ -8,47 +8,11 @@
 #include "platform/DateTime.h"
 #include "platform/Extended.h"
 #include "core/RecorderBase.h"
+#include "recorder/MidSchedule.h"
 
 #include <QString>
-#include <array>
 #include <cstdint>
 #include <span>
-
-struct TRecorderDateTime {
-    uint16_t Year = 0; // two digits, years after 2000
-    uint16_t Month = 0;
-    uint16_t Day = 0;
-    uint16_t Hour = 0;
-    uint16_t Minute = 0;
-    uint16_t Second = 0;
-};
-
-struct TMidSchedule {
-    int32_t Count1 = 0;
-    int32_t Count2 = 0;
-    TRecorderDateTime Start;
-    Extended StartDelay = 0; // seconds
-    Extended Interval1 = 0;  // seconds
-    Extended Interval2 = 0;  // seconds
-};
-
-extern TMidSchedule MidSchedule;
-
-struct TIntervalChannel {
-    bool Active = false;
-    bool Primary = false;
-    bool Secondary = false;
-    uint8_t Channel = 0; // the channel count N (secondary counter) of the definition
-    bool HeartBurst = false;
-    bool OptionFlag = false;
-    bool Inverted = false;
-    bool RfFlag = false;
-    bool Marked = false;
-};
-
-// Interval definition i at index i (1..7); index 0 is not used.
-extern std::array<TIntervalChannel, 8> IntervalChannels;
-extern bool HeartBurstFirst; // interval 1 has its heart-burst bit
 
 // Where the ID-memory image comes from: DecodeStartDateTime and GetStartTimes take these.
 inline constexpr uint8_t SourceRidImage = 1;
