@@ -176,9 +176,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
     CalcMeasCountFromImage(CurrentRecorder().RidImage);
     const int nr = static_cast<int>(model);
     if (nr == 30 || (nr == 1 && firmware >= 2))
-        LoadTicCalibration(CurrentRecorder().RidImage, QStringLiteral("RID"), CalibSlots);
+        LoadTicCalibration(CurrentRecorder().RidImage, QStringLiteral("RID"), CurrentRecorder().CalibSlots);
     else if (nr == 35)
-        LoadLcCalibration(CurrentRecorder().RidImage, QStringLiteral("RID"), CalibSlots);
+        LoadLcCalibration(CurrentRecorder().RidImage, QStringLiteral("RID"), CurrentRecorder().CalibSlots);
     else
         LoadRidCalibration();
     NmsCalcResult = FixedEstimateServices::FixedResult();

@@ -306,9 +306,9 @@ void loadBackupImage(TMainWindowState& State) {
 void loadCalibrationFromRid() {
     const int m = openerModelNr();
     if (m == 30 || (m == 1 && openerFirmware() > 1))
-        LoadTicCalibration(CurrentRecorder().RidImage, QStringLiteral("RID"), CalibSlots);
+        LoadTicCalibration(CurrentRecorder().RidImage, QStringLiteral("RID"), CurrentRecorder().CalibSlots);
     else if (m == 35)
-        LoadLcCalibration(CurrentRecorder().RidImage, QStringLiteral("RID"), CalibSlots);
+        LoadLcCalibration(CurrentRecorder().RidImage, QStringLiteral("RID"), CurrentRecorder().CalibSlots);
     else
         LoadRidCalibration();
 }

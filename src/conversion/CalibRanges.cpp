@@ -23,18 +23,6 @@
 #include <optional>
 #include <span>
 
-TConversionState CalibSlots;
-uint8_t CondRangeSource = RangePointsDefaults;
-std::array<uint16_t, 3> AxisMin{};
-std::array<uint16_t, 3> AxisMax{};
-std::array<uint16_t, 3> AxisOrigin{};
-std::array<uint16_t, 3> AxisSpan{};
-std::array<uint16_t, 3> MagAxisMin{};
-std::array<uint16_t, 3> MagAxisMax{};
-std::array<uint16_t, 3> MagAxisOrigin{};
-std::array<uint16_t, 3> MagAxisSpan{};
-bool GpsHemisphereFromFormat = false;
-
 namespace {
 
 const QString errorInRid = QStringLiteral("Error in RID");
@@ -128,34 +116,34 @@ struct TRow {
 // defaults are set by the caller before. Also says whether the pair came from the ID memory.
 std::optional<TPair> findRange(const TRow& row, bool& fromRid) {
     const size_t ch = row.Channel;
-    RangeInRid[ch] = false;
-    RangeInRbd[ch] = false;
+    CurrentRecorder().RangeInRid[ch] = false;
+    CurrentRecorder().RangeInRbd[ch] = false;
 
     TPair rid;
     if (!row.Gated || ridRangesReadable()) {
         rid = unpack(CurrentRecorder().RidImage, row.Register, row.Layout);
         if (row.Test(rid.Min, rid.Max)) {
-            RangeInRid[ch] = true;
+            CurrentRecorder().RangeInRid[ch] = true;
             ConversionSettings().DvLimitMin[static_cast<size_t>(row.DvRow)][DvSourceRid] = rid.Min;
             ConversionSettings().DvLimitMax[static_cast<size_t>(row.DvRow)][DvSourceRid] = rid.Max;
         }
     }
 
     TPair rbd;
-    const bool tryBackup = row.FallbackOnTemperature ? !RangeInRid[RangeT] : !RangeInRid[ch];
+    const bool tryBackup = row.FallbackOnTemperature ? !CurrentRecorder().RangeInRid[RangeT] : !CurrentRecorder().RangeInRid[ch];
     if (tryBackup && CurrentRecorder().RbdLoaded) {
         rbd = unpack(CurrentRecorder().RbdImage, row.Register, row.Layout);
         if (row.Test(rbd.Min, rbd.Max)) {
-            RangeInRbd[ch] = true;
+            CurrentRecorder().RangeInRbd[ch] = true;
             ConversionSettings().DvLimitMin[static_cast<size_t>(row.DvRow)][DvSourceRbd] = rbd.Min;
             ConversionSettings().DvLimitMax[static_cast<size_t>(row.DvRow)][DvSourceRbd] = rbd.Max;
         }
     }
 
-    fromRid = RangeInRid[ch];
-    if (RangeInRid[ch])
+    fromRid = CurrentRecorder().RangeInRid[ch];
+    if (CurrentRecorder().RangeInRid[ch])
         return rid;
-    if (RangeInRbd[ch])
+    if (CurrentRecorder().RangeInRbd[ch])
         return rbd;
     return std::nullopt;
 }
@@ -180,24 +168,24 @@ bool loadTemperature(int reg, TLayout layout, bool (*test)(uint16_t, uint16_t), 
                      const TCalRange& defaults) {
     const TRow row{RangeT, OorDvChannel::Temp, reg, layout, test, gated, false};
     bool fromRid = false;
-    return loadWholeRange(TempCalRange, defaults, row, &CalibSlots.TempCoeffs, 5, fromRid);
+    return loadWholeRange(CurrentRecorder().TempCalRange, defaults, row, &CurrentRecorder().CalibSlots.TempCoeffs, 5, fromRid);
 }
 
 bool loadPressure(TLayout layout, bool (*test)(uint16_t, uint16_t), bool gated,
                   const TPressCalRange& defaults) {
-    PressCalRange = defaults;
+    CurrentRecorder().PressCalRange = defaults;
     const TRow row{
         RangeP, OorDvChannel::Press, LoggerTypeTable[currentModel()].PRangeReg, layout, test, gated, false};
     bool fromRid = false;
     const std::optional<TPair> pair = findRange(row, fromRid);
     if (!pair)
         return false;
-    PressCalRange.BinMin = pair->Min;
-    PressCalRange.BinMax = pair->Max;
-    PressCalRange.ValueAtMin = singleValue(EvalCalibPolynomial(CalibSlots.PressCoeffs, 5, pair->Min));
-    PressCalRange.ValueAtMax = singleValue(EvalCalibPolynomial(CalibSlots.PressCoeffs, 5, pair->Max));
-    PressCalRange.DepthAtMin = singleValue(StdDepthFactor * PressCalRange.ValueAtMin);
-    PressCalRange.DepthAtMax = singleValue(StdDepthFactor * PressCalRange.ValueAtMax);
+    CurrentRecorder().PressCalRange.BinMin = pair->Min;
+    CurrentRecorder().PressCalRange.BinMax = pair->Max;
+    CurrentRecorder().PressCalRange.ValueAtMin = singleValue(EvalCalibPolynomial(CurrentRecorder().CalibSlots.PressCoeffs, 5, pair->Min));
+    CurrentRecorder().PressCalRange.ValueAtMax = singleValue(EvalCalibPolynomial(CurrentRecorder().CalibSlots.PressCoeffs, 5, pair->Max));
+    CurrentRecorder().PressCalRange.DepthAtMin = singleValue(StdDepthFactor * CurrentRecorder().PressCalRange.ValueAtMin);
+    CurrentRecorder().PressCalRange.DepthAtMax = singleValue(StdDepthFactor * CurrentRecorder().PressCalRange.ValueAtMax);
     return true;
 }
 
@@ -205,7 +193,7 @@ bool loadConductivity(int reg, TLayout layout, bool (*test)(uint16_t, uint16_t),
                       const TCalRange& defaults, uint8_t degree) {
     const TRow row{RangeC, OorDvChannel::Cond, reg, layout, test, gated, true};
     bool fromRid = false;
-    return loadWholeRange(CondCalRange, defaults, row, &CalibSlots.CondCoeffs, degree, fromRid);
+    return loadWholeRange(CurrentRecorder().CondCalRange, defaults, row, &CurrentRecorder().CalibSlots.CondCoeffs, degree, fromRid);
 }
 
 // Tilt axes: the polynomial only where the recorder has one (firmware below 4), else 0..180.
@@ -224,11 +212,11 @@ bool loadTilt(TCalRange& range, const TCalRange& defaults, TRangeChannel channel
 
 void setOrigins(const TCalRange& range, size_t axis) {
     if (range.BinMin < range.BinMax) {
-        AxisMin[axis] = range.BinMin;
-        AxisMax[axis] = range.BinMax;
+        CurrentRecorder().AxisMin[axis] = range.BinMin;
+        CurrentRecorder().AxisMax[axis] = range.BinMax;
     }
-    AxisSpan[axis] = static_cast<uint16_t>(std::abs(AxisMax[axis] - AxisMin[axis]));
-    AxisOrigin[axis] = static_cast<uint16_t>(AxisMin[axis] + AxisSpan[axis] / 2);
+    CurrentRecorder().AxisSpan[axis] = static_cast<uint16_t>(std::abs(CurrentRecorder().AxisMax[axis] - CurrentRecorder().AxisMin[axis]));
+    CurrentRecorder().AxisOrigin[axis] = static_cast<uint16_t>(CurrentRecorder().AxisMin[axis] + CurrentRecorder().AxisSpan[axis] / 2);
 }
 
 // --- Sets -----------------------------------------------------------------------------------
@@ -242,15 +230,15 @@ bool copySet(uint16_t reg, TCalibCoeffs& slot, const QString& failureText,
              const QString& caption = errorInRid) {
     if (CopyValidExtendeds(CurrentRecorder().RidImage, reg, 6, slot))
         return true;
-    ++CalibSlots.CorruptedConstantSets;
+    ++CurrentRecorder().CalibSlots.CorruptedConstantSets;
     box(failureText, caption);
     return false;
 }
 
 void copyConductivityConstants() {
-    if (CopyConductivityConstants(CurrentRecorder().RidImage, CalibSlots))
+    if (CopyConductivityConstants(CurrentRecorder().RidImage, CurrentRecorder().CalibSlots))
         return;
-    ++CalibSlots.CorruptedConstantSets;
+    ++CurrentRecorder().CalibSlots.CorruptedConstantSets;
     box(QStringLiteral("The Conductivity calibration constants") + corruptedInRid);
 }
 
@@ -261,12 +249,12 @@ const QString midCorruptedText =
 const QString conversionError = QStringLiteral("Conversion Error");
 
 void checkRangePoints() {
-    CondRangeSource = ReadRangePoints(CalibSourceRid, CalibSlots);
-    if (CondRangeSource == CalibSourceRid)
+    CurrentRecorder().CondRangeSource = ReadRangePoints(CalibSourceRid, CurrentRecorder().CalibSlots);
+    if (CurrentRecorder().CondRangeSource == CalibSourceRid)
         return;
     if (CurrentRecorder().RbdLoaded) {
-        CondRangeSource = ReadRangePoints(CalibSourceRbd, CalibSlots);
-        if (CondRangeSource == CalibSourceRbd)
+        CurrentRecorder().CondRangeSource = ReadRangePoints(CalibSourceRbd, CurrentRecorder().CalibSlots);
+        if (CurrentRecorder().CondRangeSource == CalibSourceRbd)
             box(QStringLiteral(
                 "Missing Conduct. Temp.Ref. Range Constants in RID\rUsing Range values from RBD-file"));
         else
@@ -287,7 +275,7 @@ void loadGpsCodeFormat(std::span<const uint8_t> image) {
              imageByte(image, 29)};
     else
         f = TGpsCodeFormat{1, 0, 60, 20, 0};
-    GpsHemisphereFromFormat = false;
+    CurrentRecorder().GpsHemisphereFromFormat = false;
 }
 
 } // namespace
@@ -328,11 +316,11 @@ bool LoadTiCalibRange() {
                    true,
                    false};
     bool fromRid = false;
-    if (!loadWholeRange(TiCalRange, TiCalRangeDefault, row, &CalibSlots.TiCoeffs, 5, fromRid))
+    if (!loadWholeRange(CurrentRecorder().TiCalRange, TiCalRangeDefault, row, &CurrentRecorder().CalibSlots.TiCoeffs, 5, fromRid))
         return false;
     if (fromRid) {
-        TiCalRange.ValueAtMin = std::clamp(TiCalRange.ValueAtMin, 0, 1000);
-        TiCalRange.ValueAtMax = std::clamp(TiCalRange.ValueAtMax, 0, 1000);
+        CurrentRecorder().TiCalRange.ValueAtMin = std::clamp(CurrentRecorder().TiCalRange.ValueAtMin, 0, 1000);
+        CurrentRecorder().TiCalRange.ValueAtMax = std::clamp(CurrentRecorder().TiCalRange.ValueAtMax, 0, 1000);
     }
     return true;
 }
@@ -346,7 +334,7 @@ bool LoadPressureCalibRange16() {
 }
 
 bool LoadLightCalibRange() {
-    LightCalRange = LightCalRangeDefault;
+    CurrentRecorder().LightCalRange = LightCalRangeDefault;
     const TRow row{RangeL,
                    OorDvChannel::Light,
                    LoggerTypeTable[currentModel()].PRangeReg,
@@ -358,10 +346,10 @@ bool LoadLightCalibRange() {
     const std::optional<TPair> pair = findRange(row, fromRid);
     if (!pair)
         return false;
-    LightCalRange.BinMin = pair->Min;
-    LightCalRange.BinMax = pair->Max;
-    LightCalRange.ValueAtMin = singleValue(EvalCalibPolynomial(CalibSlots.LightCoeffs, 5, pair->Min));
-    LightCalRange.ValueAtMax = singleValue(EvalCalibPolynomial(CalibSlots.LightCoeffs, 5, pair->Max));
+    CurrentRecorder().LightCalRange.BinMin = pair->Min;
+    CurrentRecorder().LightCalRange.BinMax = pair->Max;
+    CurrentRecorder().LightCalRange.ValueAtMin = singleValue(EvalCalibPolynomial(CurrentRecorder().CalibSlots.LightCoeffs, 5, pair->Min));
+    CurrentRecorder().LightCalRange.ValueAtMax = singleValue(EvalCalibPolynomial(CurrentRecorder().CalibSlots.LightCoeffs, 5, pair->Max));
     return true;
 }
 
@@ -378,19 +366,19 @@ bool LoadCondCalibRange16() {
 
 bool LoadTiltXCalibRange() {
     const TDecodingRules rules = currentRules();
-    return loadTilt(TiltXCalRange, TiltXYCalRangeDefault, RangeX, OorDvChannel::Axis1,
-                    rules.TiltXRangeRegister, rules.AngleSets, CalibSlots.XAngleCoeffs);
+    return loadTilt(CurrentRecorder().TiltXCalRange, TiltXYCalRangeDefault, RangeX, OorDvChannel::Axis1,
+                    rules.TiltXRangeRegister, rules.AngleSets, CurrentRecorder().CalibSlots.XAngleCoeffs);
 }
 
 bool LoadTiltYCalibRange() {
     const TDecodingRules rules = currentRules();
-    return loadTilt(TiltYCalRange, TiltXYCalRangeDefault, RangeY, OorDvChannel::Axis2,
-                    rules.TiltYRangeRegister, rules.AngleSets, CalibSlots.YAngleCoeffs);
+    return loadTilt(CurrentRecorder().TiltYCalRange, TiltXYCalRangeDefault, RangeY, OorDvChannel::Axis2,
+                    rules.TiltYRangeRegister, rules.AngleSets, CurrentRecorder().CalibSlots.YAngleCoeffs);
 }
 
 bool LoadTiltZCalibRange() {
-    return loadTilt(TiltZCalRange, TiltZCalRangeDefault, RangeZ, OorDvChannel::Axis3, 516,
-                    currentFirmware() < 4, CalibSlots.ZAngleCoeffs);
+    return loadTilt(CurrentRecorder().TiltZCalRange, TiltZCalRangeDefault, RangeZ, OorDvChannel::Axis3, 516,
+                    currentFirmware() < 4, CurrentRecorder().CalibSlots.ZAngleCoeffs);
 }
 
 void LoadAccRangesFromRid() {
@@ -400,7 +388,7 @@ void LoadAccRangesFromRid() {
         int minReg;
     };
     for (const Axis& a :
-         {Axis{&TiltXCalRange, 326, 328}, Axis{&TiltYCalRange, 330, 332}, Axis{&TiltZCalRange, 334, 336}}) {
+         {Axis{&CurrentRecorder().TiltXCalRange, 326, 328}, Axis{&CurrentRecorder().TiltYCalRange, 330, 332}, Axis{&CurrentRecorder().TiltZCalRange, 334, 336}}) {
         *a.range = AccCalRangeDefault;
         if (const std::optional<uint16_t> max = ImageWordLE(CurrentRecorder().RidImage, a.maxReg))
             a.range->BinMax = *max;
@@ -416,7 +404,7 @@ void LoadMagRangesFromRid() {
         int minReg;
     };
     for (const Axis& a :
-         {Axis{&MagUCalRange, 344, 346}, Axis{&MagVCalRange, 348, 350}, Axis{&MagWCalRange, 352, 354}}) {
+         {Axis{&CurrentRecorder().MagUCalRange, 344, 346}, Axis{&CurrentRecorder().MagVCalRange, 348, 350}, Axis{&CurrentRecorder().MagWCalRange, 352, 354}}) {
         *a.range = MagCalRangeDefault;
         if (const std::optional<uint16_t> max = ImageWordLE(CurrentRecorder().RidImage, a.maxReg))
             a.range->BinMax = *max;
@@ -426,23 +414,23 @@ void LoadMagRangesFromRid() {
 }
 
 void SetTiltRangeOrigins() {
-    setOrigins(TiltXCalRange, 0);
-    setOrigins(TiltYCalRange, 1);
-    setOrigins(TiltZCalRange, 2);
+    setOrigins(CurrentRecorder().TiltXCalRange, 0);
+    setOrigins(CurrentRecorder().TiltYCalRange, 1);
+    setOrigins(CurrentRecorder().TiltZCalRange, 2);
 }
 
 void SetCompassRangeOrigins() {
-    setOrigins(TiltXCalRange, 0);
-    setOrigins(TiltYCalRange, 1);
+    setOrigins(CurrentRecorder().TiltXCalRange, 0);
+    setOrigins(CurrentRecorder().TiltYCalRange, 1);
 }
 
 void SetMagRangeOrigins() {
-    const std::array<const TCalRange*, 3> ranges{&MagUCalRange, &MagVCalRange, &MagWCalRange};
+    const std::array<const TCalRange*, 3> ranges{&CurrentRecorder().MagUCalRange, &CurrentRecorder().MagVCalRange, &CurrentRecorder().MagWCalRange};
     for (size_t i = 0; i < ranges.size(); ++i) {
-        MagAxisMin[i] = ranges[i]->BinMin;
-        MagAxisMax[i] = ranges[i]->BinMax;
-        MagAxisSpan[i] = static_cast<uint16_t>(std::abs(MagAxisMax[i] - MagAxisMin[i]));
-        MagAxisOrigin[i] = static_cast<uint16_t>(MagAxisMin[i] + MagAxisSpan[i] / 2);
+        CurrentRecorder().MagAxisMin[i] = ranges[i]->BinMin;
+        CurrentRecorder().MagAxisMax[i] = ranges[i]->BinMax;
+        CurrentRecorder().MagAxisSpan[i] = static_cast<uint16_t>(std::abs(CurrentRecorder().MagAxisMax[i] - CurrentRecorder().MagAxisMin[i]));
+        CurrentRecorder().MagAxisOrigin[i] = static_cast<uint16_t>(CurrentRecorder().MagAxisMin[i] + CurrentRecorder().MagAxisSpan[i] / 2);
     }
 }
 
@@ -453,7 +441,7 @@ void LoadRidCalibration() {
     const TRec& rec = LoggerTypeTable[model];
     const uint8_t firmware = currentFirmware();
     const TDecodingRules rules = DecodingRulesOf(model, firmware);
-    TConversionState& s = CalibSlots;
+    TCalibConstants& s = CurrentRecorder().CalibSlots;
     s.CorruptedConstantSets = 0;
     ResetCalRanges();
 
@@ -585,10 +573,10 @@ void LoadGpsCodeFormatFromMid() {
 }
 
 void ResetCalibRanges() {
-    CalibSlots = TConversionState{};
-    CondRangeSource = RangePointsDefaults;
-    AxisMin = AxisMax = AxisOrigin = AxisSpan = {};
-    MagAxisMin = MagAxisMax = MagAxisOrigin = MagAxisSpan = {};
-    GpsHemisphereFromFormat = false;
+    CurrentRecorder().CalibSlots = TCalibConstants{};
+    CurrentRecorder().CondRangeSource = RangePointsDefaults;
+    CurrentRecorder().AxisMin = CurrentRecorder().AxisMax = CurrentRecorder().AxisOrigin = CurrentRecorder().AxisSpan = {};
+    CurrentRecorder().MagAxisMin = CurrentRecorder().MagAxisMax = CurrentRecorder().MagAxisOrigin = CurrentRecorder().MagAxisSpan = {};
+    CurrentRecorder().GpsHemisphereFromFormat = false;
     ResetCalRanges();
 }

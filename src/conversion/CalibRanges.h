@@ -18,34 +18,15 @@
 // A register the image does not hold reads as 0, which no range test accepts.
 #include "conversion/CalibrationConstants.h"
 #include "conversion/ConversionState.h"
+#include "recorder/Recorder.h"
 
 #include <array>
 #include <cstdint>
 #include <span>
 
-// The program-wide coefficient slots (and range points, reference temperatures) of the
-// recorder last connected or opened from its ID file. The calibration reports read them; a
-// conversion pass loads its own.
-extern TConversionState CalibSlots;
-
-// Where ReadRangePoints found the conductivity reference range points: 1 the ID memory,
-// 2 the backup image, 3 defaults.
-extern uint8_t CondRangeSource;
-
-// Axis values of the tilt and compass conversion, index 0 X, 1 Y, 2 Z.
-extern std::array<uint16_t, 3> AxisMin;
-extern std::array<uint16_t, 3> AxisMax;
-extern std::array<uint16_t, 3> AxisOrigin;
-extern std::array<uint16_t, 3> AxisSpan;
-// Of the magnetic axes, index 0 U, 1 V, 2 W.
-extern std::array<uint16_t, 3> MagAxisMin;
-extern std::array<uint16_t, 3> MagAxisMax;
-extern std::array<uint16_t, 3> MagAxisOrigin;
-extern std::array<uint16_t, 3> MagAxisSpan;
-
-// The GPS decoder takes the hemispheres from the receive-code format only when this is set;
-// loading the format clears it.
-extern bool GpsHemisphereFromFormat;
+// What this module fills is held by the recorder value (recorder/Recorder.h): CalibSlots,
+// CondRangeSource, the axis values (AxisMin ... MagAxisSpan), GpsHemisphereFromFormat and the
+// calibration ranges with their flags.
 
 // --- Range tests ------------------------------------------------------------------------------
 
@@ -107,6 +88,6 @@ void LoadRidCalibration();
 void LoadGpsCodeFormatFromRid();
 void LoadGpsCodeFormatFromMid();
 
-// Every variable of this module back to its start value, the ranges to their defaults.
-// For tests.
+// Every member of the recorder value this module fills back to its start value, the ranges to
+// their defaults. ResetRecorder() does the same with the whole value. For tests.
 void ResetCalibRanges();

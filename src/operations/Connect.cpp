@@ -350,9 +350,9 @@ void ConnectRun::fileNames() {
 void ConnectRun::calibration() {
     const TDecodingRules rules = DecodingRulesOf(model(), firmware());
     if (rules.TicSets)
-        LoadTicCalibration(CurrentRecorder().RidImage, QStringLiteral("RID"), CalibSlots);
+        LoadTicCalibration(CurrentRecorder().RidImage, QStringLiteral("RID"), CurrentRecorder().CalibSlots);
     else if (rules.LcSets)
-        LoadLcCalibration(CurrentRecorder().RidImage, QStringLiteral("RID"), CalibSlots);
+        LoadLcCalibration(CurrentRecorder().RidImage, QStringLiteral("RID"), CurrentRecorder().CalibSlots);
     else
         LoadRidCalibration();
     TSingleSpikeCorrection::SetDefaults();

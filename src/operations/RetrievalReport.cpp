@@ -99,7 +99,7 @@ void powerDownLines(TextWriter& F, TLoggerType m, const TDecodingRules& rules) {
 // Depth in decimetres of a logic-level pressure count, kept to 16 bits as the recorder's
 // word is.
 int64_t logicDepth(int64_t count) {
-    const TPressCalRange& range = PressCalRange;
+    const TPressCalRange& range = CurrentRecorder().PressCalRange;
     const int64_t steps = std::llabs(count - range.BinMin) * SequenceServices().LogicLevelFactor() / 100;
     const Extended atMin = Extended(range.DepthAtMin) * 10;
     const int64_t offset = std::isfinite(static_cast<double>(atMin)) && std::fabs(atMin) < 1e15L

@@ -204,15 +204,15 @@ TEST_F(SimCalibratedTest, IdMemoryHoldsTheCalibrationAndSequenceTheProgramReads)
         EXPECT_EQ(MidSchedule.StartDelay, 60);
 
         LoadRidCalibration();
-        EXPECT_EQ(RangeInRid[RangeT], c.ranges);
-        EXPECT_EQ(RangeInRid[RangeP], c.ranges);
+        EXPECT_EQ(CurrentRecorder().RangeInRid[RangeT], c.ranges);
+        EXPECT_EQ(CurrentRecorder().RangeInRid[RangeP], c.ranges);
         if (c.ranges) {
-            EXPECT_EQ(TempCalRange.ValueAtMin, 75);
-            EXPECT_EQ(TempCalRange.ValueAtMax, -2);
-            EXPECT_NEAR(PressCalRange.ValueAtMin, 0.0, 0.01);
-            EXPECT_NEAR(PressCalRange.ValueAtMax, 10.0, 0.01);
-            EXPECT_EQ(ConversionSettings().DvLimitMin[OorDvChannel::Temp][DvSourceRid], TempCalRange.BinMin);
-            EXPECT_EQ(ConversionSettings().DvLimitMax[OorDvChannel::Temp][DvSourceRid], TempCalRange.BinMax);
+            EXPECT_EQ(CurrentRecorder().TempCalRange.ValueAtMin, 75);
+            EXPECT_EQ(CurrentRecorder().TempCalRange.ValueAtMax, -2);
+            EXPECT_NEAR(CurrentRecorder().PressCalRange.ValueAtMin, 0.0, 0.01);
+            EXPECT_NEAR(CurrentRecorder().PressCalRange.ValueAtMax, 10.0, 0.01);
+            EXPECT_EQ(ConversionSettings().DvLimitMin[OorDvChannel::Temp][DvSourceRid], CurrentRecorder().TempCalRange.BinMin);
+            EXPECT_EQ(ConversionSettings().DvLimitMax[OorDvChannel::Temp][DvSourceRid], CurrentRecorder().TempCalRange.BinMax);
         }
 
         CalcMeasCountFromImage(s.rid);

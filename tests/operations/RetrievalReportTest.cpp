@@ -368,8 +368,8 @@ TEST_F(RetrievalReportTest, LogicLevelPressureLimit) {
                      .Byte(c.factoryReg, 0x0E)
                      .Byte(c.factoryReg + 1, 0x10)
                      .Take());
-        PressCalRange.BinMin = 400;
-        PressCalRange.DepthAtMin = c.depthAtMin;
+        CurrentRecorder().PressCalRange.BinMin = 400;
+        CurrentRecorder().PressCalRange.DepthAtMin = c.depthAtMin;
         NmsCalcResult.TakenCount = 1234;
         CurrentRecorder().MeasurementCount = 1200;
         ASSERT_TRUE(WriteMitFile(false));
