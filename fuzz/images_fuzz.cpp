@@ -17,7 +17,7 @@
 #include "core/IdDecoding.h"
 #include "core/LoggerType.h"
 #include "link/Com4.h"
-#include "conversion/CalibRanges.h"
+#include "recorder/CalibRanges.h"
 #include "operations/CalibReports.h"
 #include "recorder/ClockFiles.h"
 #include "operations/Connect.h"
@@ -39,6 +39,7 @@
 #include "recsim/ModelFacts.h"
 #include "recsim/Presets.h"
 #include "recorder/Recorder.h"
+#include "conversion/RidCalibration.h"
 
 #include <QDir>
 #include <QString>

@@ -19,7 +19,7 @@
 #include "core/IdDecoding.h"
 #include "core/LoggerType.h"
 #include "core/VornMessage.h"
-#include "conversion/CalibRanges.h"
+#include "recorder/CalibRanges.h"
 #include "operations/Connect.h"
 #include "recorder/MemoryImages.h"
 #include "platform/Cp1252.h"
@@ -34,6 +34,7 @@
 #include "recsim/ThreeAxis.h"
 #include "recsim/TiltCompass.h"
 #include "recorder/Recorder.h"
+#include "conversion/RidCalibration.h"
 
 #include <QDir>
 #include <QFile>

@@ -18,7 +18,7 @@
 #include "conversion/Data.h"
 #include "live/OnlineFrames.h"
 #include "live/OnlineMeasurement.h"
-#include "conversion/CalibRanges.h"
+#include "recorder/CalibRanges.h"
 #include "recorder/Recorder.h"
 
 #include <QFile>

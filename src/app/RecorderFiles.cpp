@@ -3,7 +3,7 @@
 #include "conversion/OutOfRange.h"
 #include "core/EventLog.h"
 #include "core/SequenceServices.h"
-#include "conversion/CalibRanges.h"
+#include "recorder/CalibRanges.h"
 #include "operations/CalibReports.h"
 #include "recorder/ClockFiles.h"
 #include "operations/Connect.h"
@@ -34,6 +34,7 @@
 #include "operations/RecorderSettingsFiles.h"
 #include "platform/IniFile.h"
 #include "recorder/Recorder.h"
+#include "conversion/RidCalibration.h"
 
 #include <QDir>
 #include <QFile>

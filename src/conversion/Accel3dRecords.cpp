@@ -10,7 +10,7 @@
 #include "core/CurrentLogger.h"
 #include "core/IdDecoding.h"
 #include "core/Statistics.h"
-#include "conversion/CalibRanges.h"
+#include "recorder/CalibRanges.h"
 #include "recorder/Recorder.h"
 #include "recorder/families/DecodingRules.h"
 #include "platform/TextFile.h"

@@ -487,22 +487,6 @@ void ReadCalibPointText(const TCalibConstants& State, uint8_t Index, QString& Te
 
 // --- Calibration ranges ----------------------------------------------------------------------
 
-void ResetCalRanges() {
-    CurrentRecorder().TempCalRange = TempCalRangeDefault;
-    CurrentRecorder().TiCalRange = TiCalRangeDefault;
-    CurrentRecorder().PressCalRange = PressCalRangeDefault;
-    CurrentRecorder().CondCalRange = CondCalRangeDefault;
-    CurrentRecorder().LightCalRange = LightCalRangeDefault;
-    CurrentRecorder().TiltXCalRange = TiltXYCalRangeDefault;
-    CurrentRecorder().TiltYCalRange = TiltXYCalRangeDefault;
-    CurrentRecorder().TiltZCalRange = TiltZCalRangeDefault;
-    CurrentRecorder().MagUCalRange = MagCalRangeDefault;
-    CurrentRecorder().MagVCalRange = MagCalRangeDefault;
-    CurrentRecorder().MagWCalRange = MagCalRangeDefault;
-    CurrentRecorder().RangeInRid.fill(false);
-    CurrentRecorder().RangeInRbd.fill(false);
-}
-
 // --- Estimation line ---------------------------------------------------------------------------
 
 std::optional<TLinearLine> FitEstimationLine(uint16_t BinMin, Extended ValueAtMin, uint16_t BinMax,

@@ -115,9 +115,7 @@ void ReadCalibPointText(const TCalibConstants& State, uint8_t Index, QString& Te
 // --- Calibration ranges ----------------------------------------------------------------------
 // The ranges (TempCalRange ...) and their flags (RangeInRid, RangeInRbd) are members of the
 // recorder value; the connect sequence fills them from the ID memory or the backup image.
-
-// Every range back to its (12-bit) default, every flag False.
-void ResetCalRanges();
+// recorder/CalibRanges.h sets them back (ResetCalRanges).
 
 // --- Estimation line ---------------------------------------------------------------------------
 

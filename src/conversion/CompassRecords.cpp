@@ -7,7 +7,7 @@
 #include "conversion/UnitConversions.h"
 #include "core/CurrentLogger.h"
 #include "core/Statistics.h"
-#include "conversion/CalibRanges.h"
+#include "recorder/CalibRanges.h"
 #include "core/UnitSettings.h"
 #include "platform/Extended.h"
 #include "recorder/Recorder.h"

@@ -15,7 +15,7 @@
 #include "core/Statistics.h"
 #include "core/VornUtils.h"
 #include "link/Com4.h"
-#include "conversion/CalibRanges.h"
+#include "recorder/CalibRanges.h"
 #include "recorder/MemoryImages.h"
 #include "recorder/families/DecodingRules.h"
 #include "platform/DateTime.h"

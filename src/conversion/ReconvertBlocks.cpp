@@ -2,7 +2,7 @@
 
 #include "conversion/OffsetSettings.h"
 #include "core/CurrentLogger.h"
-#include "conversion/CalibRanges.h"
+#include "recorder/CalibRanges.h"
 #include "recorder/Recorder.h"
 
 #include <algorithm>

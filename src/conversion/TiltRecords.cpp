@@ -8,7 +8,7 @@
 #include "conversion/UtilConv.h"
 #include "core/CurrentLogger.h"
 #include "core/Statistics.h"
-#include "conversion/CalibRanges.h"
+#include "recorder/CalibRanges.h"
 #include "core/LoggerType.h"
 #include "core/UnitSettings.h"
 #include "platform/Extended.h"

@@ -5,7 +5,7 @@
 #include "conversion/UnitConversions.h"
 #include "conversion/UtilConv.h"
 #include "core/Statistics.h"
-#include "conversion/CalibRanges.h"
+#include "recorder/CalibRanges.h"
 #include "recorder/Recorder.h"
 
 Extended OnlineTemperatureC(uint16_t Raw, const TConversionState& State) {

@@ -6,7 +6,7 @@
 #include "core/CurrentLogger.h"
 #include "core/Formatting.h"
 #include "core/LoggerType.h"
-#include "conversion/CalibRanges.h"
+#include "recorder/CalibRanges.h"
 #include "core/ProgramTitle.h"
 #include "operations/Connect.h"
 #include "recorder/MemoryImages.h"
@@ -16,6 +16,7 @@
 #include "platform/TextFile.h"
 #include "recorder/Recorder.h"
 #include "core/ImageBytes.h"
+#include "conversion/RidCalibration.h"
 
 #include <QFileInfo>
 #include <QString>

@@ -20,7 +20,7 @@
 #include "core/VornUtils.h"
 #include "link/Com4.h"
 #include "link/Delay.h"
-#include "conversion/CalibRanges.h"
+#include "recorder/CalibRanges.h"
 #include "operations/CalibReports.h"
 #include "operations/RecorderSettingsFiles.h"
 #include "recorder/ClockFiles.h"
@@ -39,6 +39,7 @@
 #include "core/ConnectionOptions.h"
 #include "core/EstimateRecords.h"
 #include "core/ImageBytes.h"
+#include "conversion/RidCalibration.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -23,7 +23,7 @@
 #include "core/UnitSettings.h"
 
 #include "MotionPassFixture.h"
-#include "conversion/CalibRanges.h"
+#include "recorder/CalibRanges.h"
 #include "operations/Connect.h"
 #include "recorder/Recorder.h"
 

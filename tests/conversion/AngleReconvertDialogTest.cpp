@@ -12,7 +12,7 @@
 #include "conversion/ui/SingleSpikeCorrectionComponent.h"
 #include "core/CurrentLogger.h"
 #include "core/GlobalVariables.h"
-#include "conversion/CalibRanges.h"
+#include "recorder/CalibRanges.h"
 #include "platform/IniFile.h"
 #include "support/TestFiles.h"
 #include "recorder/Recorder.h"

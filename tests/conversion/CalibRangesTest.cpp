@@ -1,4 +1,4 @@
-#include "conversion/CalibRanges.h"
+#include "recorder/CalibRanges.h"
 #include "core/GlobalVariablesReset.h"
 #include "core/LoggerType.h"
 
@@ -13,6 +13,7 @@
 #include "support/ImageBuilder.h"
 #include "support/RecordingPresenter.h"
 #include "recorder/Recorder.h"
+#include "conversion/RidCalibration.h"
 
 #include <QString>
 #include <array>

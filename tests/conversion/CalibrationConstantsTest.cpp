@@ -8,6 +8,7 @@
 #include "support/RecordingPresenter.h"
 #include "recorder/Recorder.h"
 #include "core/LoggerType.h"
+#include "recorder/CalibRanges.h"
 
 #include <QString>
 #include <array>

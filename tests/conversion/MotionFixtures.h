@@ -10,7 +10,7 @@
 #include "SensorFixtures.h"
 #include "core/UnitSettings.h"
 
-#include "conversion/CalibRanges.h"
+#include "recorder/CalibRanges.h"
 #include "recorder/Recorder.h"
 
 #include <initializer_list>

@@ -5,6 +5,7 @@
 #include "core/LoggerType.h"
 #include "platform/Extended.h"
 #include "recorder/Recorder.h"
+#include "recorder/CalibRanges.h"
 
 #include <cstdint>
 #include <gtest/gtest.h>

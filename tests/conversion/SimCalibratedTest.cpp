@@ -23,7 +23,7 @@
 #include "core/Statistics.h"
 #include "link/Com4.h"
 #include "link/Delay.h"
-#include "conversion/CalibRanges.h"
+#include "recorder/CalibRanges.h"
 #include "recorder/MemoryImages.h"
 #include "platform/Cp1252.h"
 #include "platform/DateTime.h"
@@ -45,6 +45,7 @@
 #include "recsim/Memory.h"
 #include "recsim/Presets.h"
 #include "recorder/Recorder.h"
+#include "conversion/RidCalibration.h"
 
 #include <QString>
 #include <QTemporaryDir>

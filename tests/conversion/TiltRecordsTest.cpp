@@ -18,7 +18,7 @@
 #include "core/UnitSettings.h"
 
 #include "MotionPassFixture.h"
-#include "conversion/CalibRanges.h"
+#include "recorder/CalibRanges.h"
 #include "conversion/ConversionSettings.h"
 #include "recorder/Recorder.h"
 

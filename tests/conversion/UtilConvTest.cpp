@@ -8,6 +8,7 @@
 #include "core/UnitSettings.h"
 #include "platform/Extended.h"
 #include "recorder/Recorder.h"
+#include "recorder/CalibRanges.h"
 
 #include <cstdint>
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "live/OnlineConversions.h"
 
-#include "conversion/CalibRanges.h"
+#include "recorder/CalibRanges.h"
 #include "recorder/Recorder.h"
 
 #include <gtest/gtest.h>

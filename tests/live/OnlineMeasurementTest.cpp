@@ -1,6 +1,6 @@
 #include "live/OnlineMeasurement.h"
 
-#include "conversion/CalibRanges.h"
+#include "recorder/CalibRanges.h"
 #include "support/TestFiles.h"
 #include "recorder/Recorder.h"
 

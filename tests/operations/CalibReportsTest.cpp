@@ -9,7 +9,7 @@
 #include "core/CurrentLogger.h"
 #include "core/Formatting.h"
 #include "core/SequenceServices.h"
-#include "conversion/CalibRanges.h"
+#include "recorder/CalibRanges.h"
 #include "operations/Connect.h"
 #include "recorder/MemoryImages.h"
 #include "platform/DateTime.h"
@@ -19,6 +19,7 @@
 #include "support/RecordingPresenter.h"
 #include "support/TestFiles.h"
 #include "recorder/Recorder.h"
+#include "conversion/RidCalibration.h"
 
 #include <QDir>
 #include <QFileInfo>

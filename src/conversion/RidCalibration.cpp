@@ -1,11 +1,10 @@
-#include "conversion/CalibRanges.h"
+#include "conversion/RidCalibration.h"
 
 #include "conversion/ConversionSettings.h"
 #include "conversion/OutOfRange.h"
 #include "conversion/UnitConversions.h"
 #include "core/CurrentLogger.h"
 #include "core/ImageBytes.h"
-#include "core/SequenceServices.h"
 #include "core/VornMessage.h"
 #include "platform/Extended.h"
 #include "recorder/MemoryImages.h"
@@ -49,31 +48,6 @@ uint8_t imageByte(std::span<const uint8_t> image, int reg) {
     return ImageByte(image, reg).value_or(0);
 }
 
-struct TPair {
-    uint16_t Min = 0;
-    uint16_t Max = 0;
-};
-
-enum class TLayout { Pair12, Pair16, Pair16MaxFirst };
-
-TPair unpack(std::span<const uint8_t> image, int reg, TLayout layout) {
-    auto word = [&](int r) {
-        return static_cast<uint16_t>(imageByte(image, r) + 256 * imageByte(image, r + 1));
-    };
-    switch (layout) {
-    case TLayout::Pair12: {
-        const uint8_t nibbles = imageByte(image, reg + 1);
-        return {static_cast<uint16_t>(imageByte(image, reg + 2) + 256 * (nibbles >> 4)),
-                static_cast<uint16_t>(imageByte(image, reg) + 256 * (nibbles & 15))};
-    }
-    case TLayout::Pair16:
-        return {word(reg), word(reg + 2)};
-    case TLayout::Pair16MaxFirst:
-        return {word(reg + 2), word(reg)};
-    }
-    return {};
-}
-
 bool valid16(uint16_t min, uint16_t max) {
     return IsValid16BitRange(min, max, 0, 65535);
 }
@@ -106,7 +80,7 @@ struct TRow {
     TRangeChannel Channel;
     int DvRow; // row of DvLimitMin/DvLimitMax
     int Register;
-    TLayout Layout;
+    TRangeLayout Layout;
     bool (*Test)(uint16_t, uint16_t);
     bool Gated;
     bool FallbackOnTemperature; // try the backup image when T was not in the ID memory
@@ -114,14 +88,14 @@ struct TRow {
 
 // Steps 2 to 4 of every loader: the flags, the DV limits and the pair to use. The range's
 // defaults are set by the caller before. Also says whether the pair came from the ID memory.
-std::optional<TPair> findRange(const TRow& row, bool& fromRid) {
+std::optional<TRangePair> findRange(const TRow& row, bool& fromRid) {
     const size_t ch = row.Channel;
     CurrentRecorder().RangeInRid[ch] = false;
     CurrentRecorder().RangeInRbd[ch] = false;
 
-    TPair rid;
+    TRangePair rid;
     if (!row.Gated || ridRangesReadable()) {
-        rid = unpack(CurrentRecorder().RidImage, row.Register, row.Layout);
+        rid = ReadRangePair(CurrentRecorder().RidImage, row.Register, row.Layout);
         if (row.Test(rid.Min, rid.Max)) {
             CurrentRecorder().RangeInRid[ch] = true;
             ConversionSettings().DvLimitMin[static_cast<size_t>(row.DvRow)][DvSourceRid] = rid.Min;
@@ -129,10 +103,10 @@ std::optional<TPair> findRange(const TRow& row, bool& fromRid) {
         }
     }
 
-    TPair rbd;
+    TRangePair rbd;
     const bool tryBackup = row.FallbackOnTemperature ? !CurrentRecorder().RangeInRid[RangeT] : !CurrentRecorder().RangeInRid[ch];
     if (tryBackup && CurrentRecorder().RbdLoaded) {
-        rbd = unpack(CurrentRecorder().RbdImage, row.Register, row.Layout);
+        rbd = ReadRangePair(CurrentRecorder().RbdImage, row.Register, row.Layout);
         if (row.Test(rbd.Min, rbd.Max)) {
             CurrentRecorder().RangeInRbd[ch] = true;
             ConversionSettings().DvLimitMin[static_cast<size_t>(row.DvRow)][DvSourceRbd] = rbd.Min;
@@ -152,7 +126,7 @@ std::optional<TPair> findRange(const TRow& row, bool& fromRid) {
 bool loadWholeRange(TCalRange& range, const TCalRange& defaults, const TRow& row, const TCalibCoeffs* coeffs,
                     uint8_t degree, bool& fromRid) {
     range = defaults;
-    const std::optional<TPair> pair = findRange(row, fromRid);
+    const std::optional<TRangePair> pair = findRange(row, fromRid);
     if (!pair)
         return false;
     range.BinMin = pair->Min;
@@ -164,20 +138,20 @@ bool loadWholeRange(TCalRange& range, const TCalRange& defaults, const TRow& row
     return true;
 }
 
-bool loadTemperature(int reg, TLayout layout, bool (*test)(uint16_t, uint16_t), bool gated,
+bool loadTemperature(int reg, TRangeLayout layout, bool (*test)(uint16_t, uint16_t), bool gated,
                      const TCalRange& defaults) {
     const TRow row{RangeT, OorDvChannel::Temp, reg, layout, test, gated, false};
     bool fromRid = false;
     return loadWholeRange(CurrentRecorder().TempCalRange, defaults, row, &CurrentRecorder().CalibSlots.TempCoeffs, 5, fromRid);
 }
 
-bool loadPressure(TLayout layout, bool (*test)(uint16_t, uint16_t), bool gated,
+bool loadPressure(TRangeLayout layout, bool (*test)(uint16_t, uint16_t), bool gated,
                   const TPressCalRange& defaults) {
     CurrentRecorder().PressCalRange = defaults;
     const TRow row{
         RangeP, OorDvChannel::Press, LoggerTypeTable[currentModel()].PRangeReg, layout, test, gated, false};
     bool fromRid = false;
-    const std::optional<TPair> pair = findRange(row, fromRid);
+    const std::optional<TRangePair> pair = findRange(row, fromRid);
     if (!pair)
         return false;
     CurrentRecorder().PressCalRange.BinMin = pair->Min;
@@ -189,7 +163,7 @@ bool loadPressure(TLayout layout, bool (*test)(uint16_t, uint16_t), bool gated,
     return true;
 }
 
-bool loadConductivity(int reg, TLayout layout, bool (*test)(uint16_t, uint16_t), bool gated,
+bool loadConductivity(int reg, TRangeLayout layout, bool (*test)(uint16_t, uint16_t), bool gated,
                       const TCalRange& defaults, uint8_t degree) {
     const TRow row{RangeC, OorDvChannel::Cond, reg, layout, test, gated, true};
     bool fromRid = false;
@@ -199,7 +173,7 @@ bool loadConductivity(int reg, TLayout layout, bool (*test)(uint16_t, uint16_t),
 // Tilt axes: the polynomial only where the recorder has one (firmware below 4), else 0..180.
 bool loadTilt(TCalRange& range, const TCalRange& defaults, TRangeChannel channel, int dvRow, int reg,
               bool usePolynomial, const TCalibCoeffs& coeffs) {
-    const TRow row{channel, dvRow, reg, TLayout::Pair12, IsValid12BitRange, true, true};
+    const TRow row{channel, dvRow, reg, TRangeLayout::Pair12, IsValid12BitRange, true, true};
     bool fromRid = false;
     if (!loadWholeRange(range, defaults, row, usePolynomial ? &coeffs : nullptr, 5, fromRid))
         return false;
@@ -208,15 +182,6 @@ bool loadTilt(TCalRange& range, const TCalRange& defaults, TRangeChannel channel
         range.ValueAtMax = 180;
     }
     return true;
-}
-
-void setOrigins(const TCalRange& range, size_t axis) {
-    if (range.BinMin < range.BinMax) {
-        CurrentRecorder().AxisMin[axis] = range.BinMin;
-        CurrentRecorder().AxisMax[axis] = range.BinMax;
-    }
-    CurrentRecorder().AxisSpan[axis] = static_cast<uint16_t>(std::abs(CurrentRecorder().AxisMax[axis] - CurrentRecorder().AxisMin[axis]));
-    CurrentRecorder().AxisOrigin[axis] = static_cast<uint16_t>(CurrentRecorder().AxisMin[axis] + CurrentRecorder().AxisSpan[axis] / 2);
 }
 
 // --- Sets -----------------------------------------------------------------------------------
@@ -267,43 +232,17 @@ void checkRangePoints() {
     }
 }
 
-void loadGpsCodeFormat(std::span<const uint8_t> image) {
-    TGpsCodeFormat& f = SequenceServices().GpsCodeFormat();
-    const uint32_t serial = CurrentLogger ? CurrentLogger->SerialNumber : 0;
-    if (serial > 645 && imageByte(image, 29) < 4)
-        f = {imageByte(image, 25), imageByte(image, 26), imageByte(image, 27), imageByte(image, 28),
-             imageByte(image, 29)};
-    else
-        f = TGpsCodeFormat{1, 0, 60, 20, 0};
-    CurrentRecorder().GpsHemisphereFromFormat = false;
-}
-
 } // namespace
-
-// --- Range tests ------------------------------------------------------------------------------
-
-bool IsValid12BitRange(uint16_t Min, uint16_t Max) {
-    return Min > 0 && Min < Max && Max < 4096;
-}
-
-bool IsValid10BitRange(uint16_t Min, uint16_t Max) {
-    return Min > 0 && Min < Max && Max < 1020;
-}
-
-bool IsValid16BitRange(uint16_t Min, uint16_t Max, uint16_t Low, uint16_t Limit) {
-    const int span = int{Max} - int{Min};
-    return Low < Min && Min < Max && Max < Limit && Low < span && span < Limit;
-}
 
 // --- Range loaders ----------------------------------------------------------------------------
 
 bool LoadTempCalibRange() {
-    return loadTemperature(LoggerTypeTable[currentModel()].TRangeReg, TLayout::Pair12, IsValid12BitRange,
+    return loadTemperature(LoggerTypeTable[currentModel()].TRangeReg, TRangeLayout::Pair12, IsValid12BitRange,
                            true, TempCalRangeDefault);
 }
 
 bool LoadTempCalibRange16() {
-    return loadTemperature(currentRules().TempRange16Register, TLayout::Pair16, valid16, false,
+    return loadTemperature(currentRules().TempRange16Register, TRangeLayout::Pair16, valid16, false,
                            TempCalRange16Default);
 }
 
@@ -311,7 +250,7 @@ bool LoadTiCalibRange() {
     const TRow row{RangeTi,
                    OorDvChannel::Ti,
                    currentRules().InnerTemperatureRangeRegister,
-                   TLayout::Pair12,
+                   TRangeLayout::Pair12,
                    IsValid12BitRange,
                    true,
                    false};
@@ -326,11 +265,11 @@ bool LoadTiCalibRange() {
 }
 
 bool LoadPressureCalibRange() {
-    return loadPressure(TLayout::Pair12, IsValid12BitRange, true, PressCalRangeDefault);
+    return loadPressure(TRangeLayout::Pair12, IsValid12BitRange, true, PressCalRangeDefault);
 }
 
 bool LoadPressureCalibRange16() {
-    return loadPressure(TLayout::Pair16, valid16, false, PressCalRange16Default);
+    return loadPressure(TRangeLayout::Pair16, valid16, false, PressCalRange16Default);
 }
 
 bool LoadLightCalibRange() {
@@ -338,12 +277,12 @@ bool LoadLightCalibRange() {
     const TRow row{RangeL,
                    OorDvChannel::Light,
                    LoggerTypeTable[currentModel()].PRangeReg,
-                   TLayout::Pair12,
+                   TRangeLayout::Pair12,
                    IsValid10BitRange,
                    true,
                    false};
     bool fromRid = false;
-    const std::optional<TPair> pair = findRange(row, fromRid);
+    const std::optional<TRangePair> pair = findRange(row, fromRid);
     if (!pair)
         return false;
     CurrentRecorder().LightCalRange.BinMin = pair->Min;
@@ -355,12 +294,12 @@ bool LoadLightCalibRange() {
 
 bool LoadCondCalibRange() {
     const uint8_t degree = (!oldLayout6() && currentFirmware() > 8) ? 11 : 5;
-    return loadConductivity(446, TLayout::Pair12, IsValid12BitRange, true, CondCalRangeDefault, degree);
+    return loadConductivity(446, TRangeLayout::Pair12, IsValid12BitRange, true, CondCalRangeDefault, degree);
 }
 
 bool LoadCondCalibRange16() {
     // Tested as a 12-bit pair, so both words must be below 4096 to be used.
-    return loadConductivity(837, TLayout::Pair16MaxFirst, IsValid12BitRange, false, CondCalRange16Default,
+    return loadConductivity(837, TRangeLayout::Pair16MaxFirst, IsValid12BitRange, false, CondCalRange16Default,
                             11);
 }
 
@@ -379,59 +318,6 @@ bool LoadTiltYCalibRange() {
 bool LoadTiltZCalibRange() {
     return loadTilt(CurrentRecorder().TiltZCalRange, TiltZCalRangeDefault, RangeZ, OorDvChannel::Axis3, 516,
                     currentFirmware() < 4, CurrentRecorder().CalibSlots.ZAngleCoeffs);
-}
-
-void LoadAccRangesFromRid() {
-    struct Axis {
-        TCalRange* range;
-        int maxReg;
-        int minReg;
-    };
-    for (const Axis& a :
-         {Axis{&CurrentRecorder().TiltXCalRange, 326, 328}, Axis{&CurrentRecorder().TiltYCalRange, 330, 332}, Axis{&CurrentRecorder().TiltZCalRange, 334, 336}}) {
-        *a.range = AccCalRangeDefault;
-        if (const std::optional<uint16_t> max = ImageWordLE(CurrentRecorder().RidImage, a.maxReg))
-            a.range->BinMax = *max;
-        if (const std::optional<uint16_t> min = ImageWordLE(CurrentRecorder().RidImage, a.minReg))
-            a.range->BinMin = *min;
-    }
-}
-
-void LoadMagRangesFromRid() {
-    struct Axis {
-        TCalRange* range;
-        int maxReg;
-        int minReg;
-    };
-    for (const Axis& a :
-         {Axis{&CurrentRecorder().MagUCalRange, 344, 346}, Axis{&CurrentRecorder().MagVCalRange, 348, 350}, Axis{&CurrentRecorder().MagWCalRange, 352, 354}}) {
-        *a.range = MagCalRangeDefault;
-        if (const std::optional<uint16_t> max = ImageWordLE(CurrentRecorder().RidImage, a.maxReg))
-            a.range->BinMax = *max;
-        if (const std::optional<uint16_t> min = ImageWordLE(CurrentRecorder().RidImage, a.minReg))
-            a.range->BinMin = *min;
-    }
-}
-
-void SetTiltRangeOrigins() {
-    setOrigins(CurrentRecorder().TiltXCalRange, 0);
-    setOrigins(CurrentRecorder().TiltYCalRange, 1);
-    setOrigins(CurrentRecorder().TiltZCalRange, 2);
-}
-
-void SetCompassRangeOrigins() {
-    setOrigins(CurrentRecorder().TiltXCalRange, 0);
-    setOrigins(CurrentRecorder().TiltYCalRange, 1);
-}
-
-void SetMagRangeOrigins() {
-    const std::array<const TCalRange*, 3> ranges{&CurrentRecorder().MagUCalRange, &CurrentRecorder().MagVCalRange, &CurrentRecorder().MagWCalRange};
-    for (size_t i = 0; i < ranges.size(); ++i) {
-        CurrentRecorder().MagAxisMin[i] = ranges[i]->BinMin;
-        CurrentRecorder().MagAxisMax[i] = ranges[i]->BinMax;
-        CurrentRecorder().MagAxisSpan[i] = static_cast<uint16_t>(std::abs(CurrentRecorder().MagAxisMax[i] - CurrentRecorder().MagAxisMin[i]));
-        CurrentRecorder().MagAxisOrigin[i] = static_cast<uint16_t>(CurrentRecorder().MagAxisMin[i] + CurrentRecorder().MagAxisSpan[i] / 2);
-    }
 }
 
 // --- Whole calibration --------------------------------------------------------------------------
@@ -562,21 +448,4 @@ void LoadRidCalibration() {
     }
 
     UpdateConstantSourceFlags();
-}
-
-void LoadGpsCodeFormatFromRid() {
-    loadGpsCodeFormat(CurrentRecorder().RidImage);
-}
-
-void LoadGpsCodeFormatFromMid() {
-    loadGpsCodeFormat(CurrentRecorder().MidImage);
-}
-
-void ResetCalibRanges() {
-    CurrentRecorder().CalibSlots = TCalibConstants{};
-    CurrentRecorder().CondRangeSource = RangePointsDefaults;
-    CurrentRecorder().AxisMin = CurrentRecorder().AxisMax = CurrentRecorder().AxisOrigin = CurrentRecorder().AxisSpan = {};
-    CurrentRecorder().MagAxisMin = CurrentRecorder().MagAxisMax = CurrentRecorder().MagAxisOrigin = CurrentRecorder().MagAxisSpan = {};
-    CurrentRecorder().GpsHemisphereFromFormat = false;
-    ResetCalRanges();
 }
