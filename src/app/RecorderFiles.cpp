@@ -294,7 +294,7 @@ void applyRetrievalFromIni(const TRecorderIniSaved& Saved, TMainWindowState& Sta
     State.Files.SeqNr = Saved.LastUplSeqNr;
     CurrentRecorder().MeasurementCount = Saved.LastUplNrData;
     CurrentRecorder().MemoryUsedBytes = Saved.LastUplNrByte;
-    RetrieveUserByteCount = Saved.LastUplNrByte;
+    CurrentRecorder().RetrieveUserByteCount = Saved.LastUplNrByte;
 }
 
 void loadBackupImage(TMainWindowState& State) {

@@ -56,8 +56,8 @@ void measurementBlock(TextWriter& F, const TDecodingRules& rules) {
 
 void communicationLines(TextWriter& F) {
     F.writeLine(QStringLiteral("\tCommunication statistics"));
-    F.writeLine(QStringLiteral("\t\tRequested bytes  : ") + Num(RequestedByteCount));
-    F.writeLine(QStringLiteral("\t\tReceived bytes   : ") + RetrievedBytesText);
+    F.writeLine(QStringLiteral("\t\tRequested bytes  : ") + Num(CurrentRecorder().RequestedByteCount));
+    F.writeLine(QStringLiteral("\t\tReceived bytes   : ") + CurrentRecorder().RetrievedBytesText);
     F.writeLine(QStringLiteral("\t\tRequested packs  : ") + Num(Form2.Download.TotalBlocks));
     F.writeLine(QStringLiteral("\t\tReceived packs   : ") + Num(Form2.Download.LastGoodBlock));
     F.writeLine(QStringLiteral("\t\tRe-sent packs    : ") + Num(Form2.Download.ResentBlocksTotal));
@@ -182,7 +182,7 @@ void writeReport(TextWriter& F, const QString& fileName, bool WithStatistics) {
                 Num(bytes));
     F.writeLine(QStringLiteral("\tMeasurement seq. number   : ") + CurrentRecorder().MidSequenceText);
     if (rules.ArticProgram)
-        F.writeLine(QStringLiteral("\tArtic program: ") + ArticProgramText);
+        F.writeLine(QStringLiteral("\tArtic program: ") + CurrentRecorder().ArticProgramText);
     F.writeLine(Dashes(46));
     F.writeLine();
 

@@ -201,6 +201,22 @@ struct TRecorder : TRecorderBase {
     // The channel's range (TRangeChannel) was found valid in RidImage / was taken from RbdImage.
     std::array<bool, RangeChannelCount> RangeInRid{};
     std::array<bool, RangeChannelCount> RangeInRbd{};
+
+    // --- Retrieval, settings read-back and recorder report (operations) ----------------------
+
+    // What the last retrieval asked for and got, for the retrieval report (Data2PC).
+    int32_t RequestedByteCount = 0;
+    int32_t RetrievedBytes = 0;
+    QString RetrievedBytesText;
+    int32_t RetrievedMeasurements = 0;
+    QString RetrievedMeasurementsText;
+    // The user's byte count (UplDef), restored from the recorder's settings file; the main window
+    // sets it to the model's MemoryBytes at start-up and at every change of the recorder model.
+    int32_t RetrieveUserByteCount = 0;
+    // First register at which the last CompareSettingsWithReadBack found a difference; 0 for none.
+    uint16_t CompareErrorPosition = 0;
+    // Model 32's program text ("Artic program: " line of the reports); empty by default.
+    QString ArticProgramText;
 };
 
 // The program's one recorder value.

@@ -41,6 +41,14 @@ TEST_F(RecorderTest, ResetEmptiesAFilledRecorder) {
     r.ClockDriftPpmText = QStringLiteral("1.2");
     r.FumaroRamSettings[23] = 9;
     r.MedMddMismatchCount = 4;
+    r.RequestedByteCount = 4096;
+    r.RetrievedBytes = 4000;
+    r.RetrievedBytesText = QStringLiteral("4000");
+    r.RetrievedMeasurements = 2000;
+    r.RetrievedMeasurementsText = QStringLiteral("2000");
+    r.RetrieveUserByteCount = 100;
+    r.CompareErrorPosition = 37;
+    r.ArticProgramText = QStringLiteral("P1");
 
     ResetRecorder();
 
@@ -65,6 +73,14 @@ TEST_F(RecorderTest, ResetEmptiesAFilledRecorder) {
     EXPECT_TRUE(e.ClockDriftPpmText.isEmpty());
     EXPECT_EQ(e.FumaroRamSettings, (std::array<uint8_t, 24>{}));
     EXPECT_EQ(e.MedMddMismatchCount, 0);
+    EXPECT_EQ(e.RequestedByteCount, 0);
+    EXPECT_EQ(e.RetrievedBytes, 0);
+    EXPECT_TRUE(e.RetrievedBytesText.isEmpty());
+    EXPECT_EQ(e.RetrievedMeasurements, 0);
+    EXPECT_TRUE(e.RetrievedMeasurementsText.isEmpty());
+    EXPECT_EQ(e.RetrieveUserByteCount, 0);
+    EXPECT_EQ(e.CompareErrorPosition, 0);
+    EXPECT_TRUE(e.ArticProgramText.isEmpty());
     // Still the value the core sees.
     EXPECT_EQ(static_cast<TRecorderBase*>(&CurrentRecorder()), &RecorderBase());
 }

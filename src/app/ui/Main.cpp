@@ -362,7 +362,7 @@ bool TMainForm::FormCreate(QString* ErrorText) {
     if (!loadTypeSettings(&error))
         return fail(error);
 
-    RetrieveUserByteCount = LoggerTypeTable[model].MemoryBytes;
+    CurrentRecorder().RetrieveUserByteCount = LoggerTypeTable[model].MemoryBytes;
     CurrentRecorder().RetrieveUserDefined = false;
     ConversionSettings().ConvertRange.ToMeasurement = LoggerTypeTable[model].MemoryMeasurements;
     ConversionSettings().ConvertRange.FromMeasurement = 1;
