@@ -5,7 +5,7 @@
 #include "core/CurrentLogger.h"
 #include "link/Com4.h"
 #include "link/Link.h"
-#include "conversion/CalibRanges.h"
+#include "recorder/CalibRanges.h"
 #include "recorder/ClockFiles.h"
 #include "operations/Connect.h"
 #include "recorder/ImageLoad.h"

@@ -9,7 +9,7 @@
 #include "core/GlobalVariables.h"
 #include "core/LoggerType.h"
 #include "link/Com4.h"
-#include "conversion/CalibRanges.h"
+#include "recorder/CalibRanges.h"
 #include "recorder/ClockFiles.h"
 #include "operations/Connect.h"
 #include "recorder/ImageLoad.h"

@@ -63,12 +63,13 @@
 #include "recsim/TdMemory.h"
 #include "recsim/ThreeAxis.h"
 #include "recsim/TiltCompass.h"
-#include "conversion/CalibRanges.h"
+#include "recorder/CalibRanges.h"
 #include "operations/Connect.h"
 #include "recorder/Recorder.h"
 #include "core/EditionNames.h"
 #include "core/GlobalVariablesReset.h"
 #include "core/UnitSettings.h"
+#include "conversion/RidCalibration.h"
 
 #include <QCoreApplication>
 #include <QDirIterator>

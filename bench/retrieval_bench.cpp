@@ -17,7 +17,7 @@
 #include "core/VornMessage.h"
 #include "link/Com4.h"
 #include "link/Delay.h"
-#include "conversion/CalibRanges.h"
+#include "recorder/CalibRanges.h"
 #include "recorder/ClockFiles.h"
 #include "operations/Connect.h"
 #include "operations/Data2PC.h"

@@ -17,7 +17,7 @@
 #include "recorder/IdDecoding.h"
 #include "core/LoggerType.h"
 #include "link/Com4.h"
-#include "conversion/CalibRanges.h"
+#include "recorder/CalibRanges.h"
 #include "operations/CalibReports.h"
 #include "recorder/ClockFiles.h"
 #include "operations/Connect.h"
@@ -39,6 +39,7 @@
 #include "recsim/ModelFacts.h"
 #include "recsim/Presets.h"
 #include "recorder/Recorder.h"
+#include "conversion/RidCalibration.h"
 
 #include <QDir>
 #include <QString>
@@ -176,9 +177,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
     CalcMeasCountFromImage(CurrentRecorder().RidImage);
     const int nr = static_cast<int>(model);
     if (nr == 30 || (nr == 1 && firmware >= 2))
-        LoadTicCalibration(CurrentRecorder().RidImage, QStringLiteral("RID"), CalibSlots);
+        LoadTicCalibration(CurrentRecorder().RidImage, QStringLiteral("RID"), CurrentRecorder().CalibSlots);
     else if (nr == 35)
-        LoadLcCalibration(CurrentRecorder().RidImage, QStringLiteral("RID"), CalibSlots);
+        LoadLcCalibration(CurrentRecorder().RidImage, QStringLiteral("RID"), CurrentRecorder().CalibSlots);
     else
         LoadRidCalibration();
     EstimateResultsBase().NmsCalcResult = FixedEstimateServices::FixedResult();

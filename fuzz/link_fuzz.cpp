@@ -23,7 +23,7 @@
 #include "link/Com4.h"
 #include "link/DataStats.h"
 #include "link/Delay.h"
-#include "conversion/CalibRanges.h"
+#include "recorder/CalibRanges.h"
 #include "recorder/ClockFiles.h"
 #include "operations/Connect.h"
 #include "recorder/ImageLoad.h"

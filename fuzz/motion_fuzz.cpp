@@ -19,7 +19,7 @@
 #include "recorder/IdDecoding.h"
 #include "core/LoggerType.h"
 #include "core/VornMessage.h"
-#include "conversion/CalibRanges.h"
+#include "recorder/CalibRanges.h"
 #include "operations/Connect.h"
 #include "recorder/MemoryImages.h"
 #include "platform/Cp1252.h"
@@ -34,6 +34,7 @@
 #include "recsim/ThreeAxis.h"
 #include "recsim/TiltCompass.h"
 #include "recorder/Recorder.h"
+#include "conversion/RidCalibration.h"
 
 #include <QDir>
 #include <QFile>
@@ -120,10 +121,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
     // Axis ranges of the input: spans of 0 and ranges upside down too.
     if (flags & 0x04) {
         for (std::size_t i = 0; i < 3; ++i) {
-            AxisOrigin[i] = in.Word();
-            AxisSpan[i] = in.Word() % 8;
-            MagAxisOrigin[i] = in.Word();
-            MagAxisSpan[i] = in.Word() % 8;
+            CurrentRecorder().AxisOrigin[i] = in.Word();
+            CurrentRecorder().AxisSpan[i] = in.Word() % 8;
+            CurrentRecorder().MagAxisOrigin[i] = in.Word();
+            CurrentRecorder().MagAxisSpan[i] = in.Word() % 8;
         }
     }
     TConvertDataArgs args;

@@ -18,7 +18,8 @@
 #include "conversion/Data.h"
 #include "live/OnlineFrames.h"
 #include "live/OnlineMeasurement.h"
-#include "conversion/CalibRanges.h"
+#include "recorder/CalibRanges.h"
+#include "recorder/Recorder.h"
 
 #include <QFile>
 
@@ -107,9 +108,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
                             &cal.XAngleTrefCoeffs, &cal.YAngleTrefCoeffs, &cal.ZAngleTrefCoeffs})
         fillSet(in, *c);
     for (std::size_t i = 0; i < 3; ++i) {
-        AxisMin[i] = in.Word();
-        AxisMax[i] = in.Word();
-        AxisOrigin[i] = in.Word();
+        CurrentRecorder().AxisMin[i] = in.Word();
+        CurrentRecorder().AxisMax[i] = in.Word();
+        CurrentRecorder().AxisOrigin[i] = in.Word();
         cal.AngleRefTemps[i] = static_cast<int8_t>(in.Byte());
     }
     std::vector<std::vector<uint8_t>> answers;

@@ -323,9 +323,9 @@ bool RetrieveAndConvertData(IRecorderShellView& View, uint8_t& ShowReports, int 
             first = QStringLiteral("There is no data to load");
         QString count;
         if (CurrentRecorder().RetrieveUserDefined) {
-            if (RetrieveUserByteCount <= 0)
-                RetrieveUserByteCount = 100;
-            count = QString::number(RetrieveUserByteCount);
+            if (CurrentRecorder().RetrieveUserByteCount <= 0)
+                CurrentRecorder().RetrieveUserByteCount = 100;
+            count = QString::number(CurrentRecorder().RetrieveUserByteCount);
         } else {
             count = CurrentRecorder().MeasurementCountText;
         }

@@ -3,7 +3,7 @@
 #include "conversion/OutOfRange.h"
 #include "core/EventLog.h"
 #include "core/SequenceServices.h"
-#include "conversion/CalibRanges.h"
+#include "recorder/CalibRanges.h"
 #include "operations/CalibReports.h"
 #include "recorder/ClockFiles.h"
 #include "operations/Connect.h"
@@ -34,6 +34,7 @@
 #include "operations/RecorderSettingsFiles.h"
 #include "platform/IniFile.h"
 #include "recorder/Recorder.h"
+#include "conversion/RidCalibration.h"
 
 #include <QDir>
 #include <QFile>
@@ -293,7 +294,7 @@ void applyRetrievalFromIni(const TRecorderIniSaved& Saved, TMainWindowState& Sta
     State.Files.SeqNr = Saved.LastUplSeqNr;
     CurrentRecorder().MeasurementCount = Saved.LastUplNrData;
     CurrentRecorder().MemoryUsedBytes = Saved.LastUplNrByte;
-    RetrieveUserByteCount = Saved.LastUplNrByte;
+    CurrentRecorder().RetrieveUserByteCount = Saved.LastUplNrByte;
 }
 
 void loadBackupImage(TMainWindowState& State) {
@@ -306,9 +307,9 @@ void loadBackupImage(TMainWindowState& State) {
 void loadCalibrationFromRid() {
     const int m = openerModelNr();
     if (m == 30 || (m == 1 && openerFirmware() > 1))
-        LoadTicCalibration(CurrentRecorder().RidImage, QStringLiteral("RID"), CalibSlots);
+        LoadTicCalibration(CurrentRecorder().RidImage, QStringLiteral("RID"), CurrentRecorder().CalibSlots);
     else if (m == 35)
-        LoadLcCalibration(CurrentRecorder().RidImage, QStringLiteral("RID"), CalibSlots);
+        LoadLcCalibration(CurrentRecorder().RidImage, QStringLiteral("RID"), CurrentRecorder().CalibSlots);
     else
         LoadRidCalibration();
 }

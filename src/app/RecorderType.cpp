@@ -32,7 +32,7 @@ void WriteRecorderTypeToRegistry(Registry& Reg, TLoggerType Model) {
 void ResetModelDependentSettings(TLoggerType Model) {
     const TRec& rec = LoggerTypeTable[Model];
     Form2.ComBaudRate = static_cast<int32_t>(rec.Baud);
-    RetrieveUserByteCount = rec.MemoryBytes;
+    CurrentRecorder().RetrieveUserByteCount = rec.MemoryBytes;
     ConversionSettings().ConvertRange.AllData = true;
     ConversionSettings().ConvertRange.FromMeasurement = 1;
     ConversionSettings().ConvertRange.ToMeasurement = rec.MemoryMeasurements;

@@ -62,7 +62,7 @@ bool TakeStartModel(Registry& Reg, const QStringList& Arguments) {
 }
 
 void FinishStartState(TLoggerType Model) {
-    RetrieveUserByteCount = LoggerTypeTable[Model].MemoryBytes;
+    CurrentRecorder().RetrieveUserByteCount = LoggerTypeTable[Model].MemoryBytes;
     CurrentRecorder().RetrieveUserDefined = false;
     ConversionSettings().ConvertRange.ToMeasurement = LoggerTypeTable[Model].MemoryMeasurements;
     ConversionSettings().ConvertRange.FromMeasurement = 1;

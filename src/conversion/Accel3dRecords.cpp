@@ -10,7 +10,7 @@
 #include "core/CurrentLogger.h"
 #include "recorder/IdDecoding.h"
 #include "core/Statistics.h"
-#include "conversion/CalibRanges.h"
+#include "recorder/CalibRanges.h"
 #include "recorder/Recorder.h"
 #include "recorder/families/DecodingRules.h"
 #include "platform/TextFile.h"
@@ -250,12 +250,12 @@ void Convert3DAccelerometer(TConversionState& State, [[maybe_unused]] TPassRecor
         if (PassSettings().AngleAxisSettings.UserSpan[i] == 0)
             ConversionSettings().AngleAxisSettings.UserSpan[i] =
                 PassSettings().AngleAxisSettings.UserSpan[i] = 1;
-        if (AxisSpan[i] == 0)
-            AxisSpan[i] = 1;
+        if (CurrentRecorder().AxisSpan[i] == 0)
+            CurrentRecorder().AxisSpan[i] = 1;
         const Extended k =
-            2 / static_cast<Extended>(user ? PassSettings().AngleAxisSettings.UserSpan[i] : AxisSpan[i]) *
+            2 / static_cast<Extended>(user ? PassSettings().AngleAxisSettings.UserSpan[i] : CurrentRecorder().AxisSpan[i]) *
             gain;
-        const Extended origin = user ? PassSettings().AngleAxisSettings.UserOrigin[i] : AxisOrigin[i];
+        const Extended origin = user ? PassSettings().AngleAxisSettings.UserOrigin[i] : CurrentRecorder().AxisOrigin[i];
         d[i] = static_cast<Extended>(m.Axis[i].Raw) - origin;
         a[i] = d[i] * k;
     }

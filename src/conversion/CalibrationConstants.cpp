@@ -71,12 +71,12 @@ bool within(Extended v, Extended low, Extended high) {
     return std::isfinite(v) && v >= low && v <= high;
 }
 
-Extended pressureReferenceTemperature(const TCalibCoeffs& tempSet, const TConversionState& s) {
+Extended pressureReferenceTemperature(const TCalibCoeffs& tempSet, const TCalibConstants& s) {
     const Extended t = EvalCalibPolynomial(tempSet, 5, s.PressTrefCoeffs[0]);
     return within(t, 0, 50) ? t : Extended(0);
 }
 
-Extended conductivityReferenceTemperature(const TCalibCoeffs& tempSet, const TConversionState& s) {
+Extended conductivityReferenceTemperature(const TCalibCoeffs& tempSet, const TCalibConstants& s) {
     const Extended t = EvalCalibPolynomial(tempSet, 5, s.CondTrefCoeffs[0]);
     return within(t, -5, 100) ? t : Extended(27);
 }
@@ -85,7 +85,7 @@ QString temperatureText(Extended v) {
     return FloatToStrFixed(5, 2, v, u'.');
 }
 
-void reportCorrupted(TCalibSet set, uint8_t source, TConversionState& s) {
+void reportCorrupted(TCalibSet set, uint8_t source, TCalibConstants& s) {
     const TCalibMessage m = CorruptedConstantsMessage(set, source);
     VornMessageBox(m.Text, m.Caption, MB_ICONERROR);
     ++s.CorruptedConstantSets;
@@ -174,7 +174,7 @@ bool HasCondCircuitSetB(TLoggerType Model, uint8_t Firmware) {
            (circuitB == TCondCircuitB::UnlessOldLayout && !oldLayout(Model));
 }
 
-bool CopyConductivityConstants(std::span<const uint8_t> Image, TConversionState& State) {
+bool CopyConductivityConstants(std::span<const uint8_t> Image, TCalibConstants& State) {
     return CopyValidExtendeds(Image, 530, 12, State.CondCoeffs);
 }
 
@@ -185,7 +185,7 @@ bool LoadCoeffSet(std::span<const uint8_t> Image, uint16_t Offset, TCalibCoeffs&
 
 // --- Range points and loaders ------------------------------------------------------------------
 
-uint8_t ReadRangePoints(uint8_t Source, TConversionState& State) {
+uint8_t ReadRangePoints(uint8_t Source, TCalibConstants& State) {
     const std::span<const uint8_t> image = CalibSourceImage(Source);
     auto& points = State.CalRangePoints;
 
@@ -224,7 +224,7 @@ uint8_t ReadRangePoints(uint8_t Source, TConversionState& State) {
     return RangePointsDefaults;
 }
 
-bool LoadMagneticCoeffSets(uint8_t Source, TConversionState& State) {
+bool LoadMagneticCoeffSets(uint8_t Source, TCalibConstants& State) {
     const std::span<const uint8_t> image = CalibSourceImage(Source);
     constexpr std::array<uint16_t, 6> positions{360, 410, 460, 540, 590, 640};
     for (size_t i = 0; i < positions.size(); ++i) {
@@ -239,7 +239,7 @@ bool LoadMagneticCoeffSets(uint8_t Source, TConversionState& State) {
     return true;
 }
 
-bool LoadTicCalibration(std::span<const uint8_t> Image, const QString& FileKind, TConversionState& State) {
+bool LoadTicCalibration(std::span<const uint8_t> Image, const QString& FileKind, TCalibConstants& State) {
     const TDecodingRules rules = currentRules();
     const auto [tticReg, pticReg, tiReg] = rules.TicSetRegisters;
 
@@ -276,7 +276,7 @@ bool LoadTicCalibration(std::span<const uint8_t> Image, const QString& FileKind,
     return false;
 }
 
-bool LoadLcCalibration(std::span<const uint8_t> Image, const QString& FileKind, TConversionState& State) {
+bool LoadLcCalibration(std::span<const uint8_t> Image, const QString& FileKind, TCalibConstants& State) {
     // The sets "ZeroBin" and "MMLC" are not used by the conversion and so not read.
     if (copySet(Image, LoggerTypeTable[currentModel()].PCalReg, 2, State.LcccCoeffs))
         return true;
@@ -287,7 +287,7 @@ bool LoadLcCalibration(std::span<const uint8_t> Image, const QString& FileKind, 
     return false;
 }
 
-bool CheckCalibrationConstants(TConversionState& State) {
+bool CheckCalibrationConstants(TCalibConstants& State) {
     const uint8_t source = PassSettings().CalibSource;
     const std::span<const uint8_t> image = CalibSourceImage(source);
     if (image.empty() || !CurrentLogger)
@@ -455,7 +455,7 @@ TCalibMessage CorruptedConstantsMessage(TCalibSet Set, uint8_t Source) {
 // --- Report texts ------------------------------------------------------------------------------
 
 namespace {
-void trefText(const TCalibCoeffs& tempSet, TConversionState& state, QString& text) {
+void trefText(const TCalibCoeffs& tempSet, TCalibConstants& state, QString& text) {
     const Extended t = EvalCalibPolynomial(tempSet, 5, state.PressTrefCoeffs[0]);
     if (within(t, 0, 50)) {
         state.ReferenceTemperature = t;
@@ -467,55 +467,25 @@ void trefText(const TCalibCoeffs& tempSet, TConversionState& state, QString& tex
 }
 } // namespace
 
-void ReadTrefText(TConversionState& State, QString& Text) {
+void ReadTrefText(TCalibConstants& State, QString& Text) {
     trefText(State.TempCoeffs, State, Text);
 }
 
-void ReadTrefTiText(TConversionState& State, QString& Text) {
+void ReadTrefTiText(TCalibConstants& State, QString& Text) {
     trefText(State.TiCoeffs, State, Text);
 }
 
-void ReadReferenceTempText(TConversionState& State, QString& Text) {
+void ReadReferenceTempText(TCalibConstants& State, QString& Text) {
     State.CondReferenceTemperature = conductivityReferenceTemperature(
         currentRules().CondTrefTextFromInnerSet ? State.TiCoeffs : State.TempCoeffs, State);
     Text = temperatureText(State.CondReferenceTemperature);
 }
 
-void ReadCalibPointText(const TConversionState& State, uint8_t Index, QString& Text) {
+void ReadCalibPointText(const TCalibConstants& State, uint8_t Index, QString& Text) {
     Text = (Index >= 1 && Index <= 3) ? temperatureText(State.AngleRefTemps[Index - 1u]) : QString();
 }
 
 // --- Calibration ranges ----------------------------------------------------------------------
-
-TCalRange TempCalRange = TempCalRangeDefault;
-TCalRange TiCalRange = TiCalRangeDefault;
-TPressCalRange PressCalRange = PressCalRangeDefault;
-TCalRange CondCalRange = CondCalRangeDefault;
-TLightCalRange LightCalRange = LightCalRangeDefault;
-TCalRange TiltXCalRange = TiltXYCalRangeDefault;
-TCalRange TiltYCalRange = TiltXYCalRangeDefault;
-TCalRange TiltZCalRange = TiltZCalRangeDefault;
-TCalRange MagUCalRange = MagCalRangeDefault;
-TCalRange MagVCalRange = MagCalRangeDefault;
-TCalRange MagWCalRange = MagCalRangeDefault;
-std::array<bool, RangeChannelCount> RangeInRid{};
-std::array<bool, RangeChannelCount> RangeInRbd{};
-
-void ResetCalRanges() {
-    TempCalRange = TempCalRangeDefault;
-    TiCalRange = TiCalRangeDefault;
-    PressCalRange = PressCalRangeDefault;
-    CondCalRange = CondCalRangeDefault;
-    LightCalRange = LightCalRangeDefault;
-    TiltXCalRange = TiltXYCalRangeDefault;
-    TiltYCalRange = TiltXYCalRangeDefault;
-    TiltZCalRange = TiltZCalRangeDefault;
-    MagUCalRange = MagCalRangeDefault;
-    MagVCalRange = MagCalRangeDefault;
-    MagWCalRange = MagCalRangeDefault;
-    RangeInRid.fill(false);
-    RangeInRbd.fill(false);
-}
 
 // --- Estimation line ---------------------------------------------------------------------------
 

@@ -12,6 +12,7 @@
 // for a few sets), little-endian, one value after the other.
 #include "conversion/ConversionState.h"
 #include "platform/Extended.h"
+#include "recorder/CalibrationData.h"
 
 #include <QString>
 #include <array>
@@ -21,12 +22,7 @@
 
 // --- Sources -------------------------------------------------------------------------------
 
-// Values of CalibSource.
-inline constexpr uint8_t CalibSourceMid = 0;
-inline constexpr uint8_t CalibSourceRid = 1;
-inline constexpr uint8_t CalibSourceRbd = 2;
-// What ReadRangePoints returns when it took the defaults.
-inline constexpr uint8_t RangePointsDefaults = 3;
+// The source values (CalibSourceMid ...) are in recorder/CalibrationData.h.
 
 // MidImage, RidImage or RbdImage; empty for any other source.
 std::span<const uint8_t> CalibSourceImage(uint8_t Source);
@@ -46,7 +42,7 @@ bool CopyValidDoubles(std::span<const uint8_t> Image, uint16_t Offset, uint16_t 
 // LastIndex + 1 values from the image of Source.
 bool CopyImageConstants(uint8_t Source, uint16_t Offset, uint8_t LastIndex, TCalibCoeffs& Dest);
 // The 12 conductivity coefficients from register 530 into CondCoeffs.
-bool CopyConductivityConstants(std::span<const uint8_t> Image, TConversionState& State);
+bool CopyConductivityConstants(std::span<const uint8_t> Image, TCalibConstants& State);
 // Where the conductivity models 6 and 10 keep their two circuit correction sets: set A at 380;
 // set B at 460, held by model 10 and by model 6 of the full ID layout above firmware 8 (false
 // for the others, which convert with set A alone).
@@ -61,22 +57,22 @@ bool LoadCoeffSet(std::span<const uint8_t> Image, uint16_t Offset, TCalibCoeffs&
 // The two pairs of raw range points of the current model from the image of Source into
 // State.CalRangePoints. Returns Source, or RangePointsDefaults when a pair failed its test
 // (or Source names no image) and the defaults were stored.
-uint8_t ReadRangePoints(uint8_t Source, TConversionState& State);
+uint8_t ReadRangePoints(uint8_t Source, TCalibConstants& State);
 
 // The six magnetic sets (models 19 and 20) and the magnetic reference temperatures, which
 // need TempCoeffs loaded. False at the first set that fails.
-bool LoadMagneticCoeffSets(uint8_t Source, TConversionState& State);
+bool LoadMagneticCoeffSets(uint8_t Source, TCalibConstants& State);
 
 // The sets of the tic models (1 from firmware 2, and 30), and of model 35. FileKind ("MID",
 // "RID", "RBD") names the file in the box shown when a set fails. True when none failed.
-bool LoadTicCalibration(std::span<const uint8_t> Image, const QString& FileKind, TConversionState& State);
-bool LoadLcCalibration(std::span<const uint8_t> Image, const QString& FileKind, TConversionState& State);
+bool LoadTicCalibration(std::span<const uint8_t> Image, const QString& FileKind, TCalibConstants& State);
+bool LoadLcCalibration(std::span<const uint8_t> Image, const QString& FileKind, TCalibConstants& State);
 
 // The sets of the current model from the image of CalibSource, one box per corrupted set
 // (State.CorruptedConstantSets counts them), then the reference temperatures. True, except
 // for a source that names no image (nothing loaded) and for a corrupted X-angle pair of the
 // MID image (model 8 below firmware 4), which ends the load after its box.
-bool CheckCalibrationConstants(TConversionState& State);
+bool CheckCalibrationConstants(TCalibConstants& State);
 
 // --- Messages --------------------------------------------------------------------------------
 
@@ -108,71 +104,18 @@ TCalibMessage CorruptedConstantsMessage(TCalibSet Set, uint8_t Source);
 
 // ReferenceTemperature from TempCoeffs (ReadTrefTiText: TiCoeffs) at c0 of PressTrefCoeffs;
 // outside 0..50 the text "Error: (Tref<0) or (Tref>50)" and 0 stored.
-void ReadTrefText(TConversionState& State, QString& Text);
-void ReadTrefTiText(TConversionState& State, QString& Text);
+void ReadTrefText(TCalibConstants& State, QString& Text);
+void ReadTrefTiText(TCalibConstants& State, QString& Text);
 // CondReferenceTemperature (TiCoeffs for models 1, 25, 30, 31, else TempCoeffs, at c0 of
 // CondTrefCoeffs); outside -5..100 it is 27.
-void ReadReferenceTempText(TConversionState& State, QString& Text);
+void ReadReferenceTempText(TCalibConstants& State, QString& Text);
 // The reference temperature of the X (Index 1), Y (2) or Z (3) axis; empty for others.
-void ReadCalibPointText(const TConversionState& State, uint8_t Index, QString& Text);
+void ReadCalibPointText(const TCalibConstants& State, uint8_t Index, QString& Text);
 
 // --- Calibration ranges ----------------------------------------------------------------------
-// The lowest and highest raw count at which a channel was calibrated and the values there.
-// Program-wide: the connect sequence fills them from the ID memory or the backup image.
-
-template <typename V> struct TCalRangeOf {
-    uint16_t BinMin = 1;
-    uint16_t BinMax = 4094;
-    V ValueAtMin = 0;
-    V ValueAtMax = 0;
-};
-// Temperature-like channels keep whole values at the ends.
-using TCalRange = TCalRangeOf<int32_t>;
-// Light keeps its values unrounded.
-using TLightCalRange = TCalRangeOf<float>;
-// Pressure keeps its values unrounded, and the ends as depths.
-struct TPressCalRange : TCalRangeOf<float> {
-    float DepthAtMin = 0;
-    float DepthAtMax = 0;
-};
-
-// Defaults a range loader starts from (and keeps when no image holds a valid range).
-inline constexpr TCalRange TempCalRangeDefault{1, 4094, 100, -5};
-inline constexpr TCalRange TempCalRange16Default{1, 65534, 100, -5};
-inline constexpr TCalRange TiCalRangeDefault{1, 4094, 100, -5};
-inline constexpr TPressCalRange PressCalRangeDefault{{1, 4094, 0.0f, 900.0f}, 1.0f, 10000.0f};
-inline constexpr TPressCalRange PressCalRange16Default{{1, 65535, 0.0f, 900.0f}, 1.0f, 10000.0f};
-inline constexpr TLightCalRange LightCalRangeDefault{1, 1023, 0.0f, 10000.0f};
-inline constexpr TCalRange CondCalRangeDefault{1, 4094, 100, 1};
-inline constexpr TCalRange CondCalRange16Default{1, 50000, 100, 1};
-inline constexpr TCalRange TiltXYCalRangeDefault{1, 4094, 0, 180};
-inline constexpr TCalRange TiltZCalRangeDefault{1, 4095, 0, 180};
-// The three accelerometer axes of models 17 to 20.
-inline constexpr TCalRange AccCalRangeDefault{1, 32767, -90, 90};
-// The magnetic axes use the raw ends only.
-inline constexpr TCalRange MagCalRangeDefault{1, 32767, 0, 0};
-
-extern TCalRange TempCalRange;
-extern TCalRange TiCalRange;
-extern TPressCalRange PressCalRange;
-extern TCalRange CondCalRange;
-extern TLightCalRange LightCalRange;
-extern TCalRange TiltXCalRange;
-extern TCalRange TiltYCalRange;
-extern TCalRange TiltZCalRange;
-extern TCalRange MagUCalRange;
-extern TCalRange MagVCalRange;
-extern TCalRange MagWCalRange;
-
-// Index of a channel in RangeInRid and RangeInRbd.
-enum TRangeChannel : int { RangeT, RangeTi, RangeP, RangeC, RangeX, RangeY, RangeZ, RangeL };
-inline constexpr int RangeChannelCount = 8;
-// The channel's range was found valid in RidImage / was taken from RbdImage.
-extern std::array<bool, RangeChannelCount> RangeInRid;
-extern std::array<bool, RangeChannelCount> RangeInRbd;
-
-// Every range back to its (12-bit) default, every flag False.
-void ResetCalRanges();
+// The ranges (TempCalRange ...) and their flags (RangeInRid, RangeInRbd) are members of the
+// recorder value; the connect sequence fills them from the ID memory or the backup image.
+// recorder/CalibRanges.h sets them back (ResetCalRanges).
 
 // --- Estimation line ---------------------------------------------------------------------------
 

@@ -7,9 +7,10 @@
 #include "conversion/UnitConversions.h"
 #include "core/CurrentLogger.h"
 #include "core/Statistics.h"
-#include "conversion/CalibRanges.h"
+#include "recorder/CalibRanges.h"
 #include "core/UnitSettings.h"
 #include "platform/Extended.h"
+#include "recorder/Recorder.h"
 
 #include <QString>
 #include <array>
@@ -112,10 +113,10 @@ void Convert2DCompass(TConversionState& State, TRecordContext& Ctx) {
             span[i] = PassSettings().MagneticAxisSettings.UserSpan[i];
             d[i] = static_cast<Extended>(v) - PassSettings().MagneticAxisSettings.UserOrigin[i];
         } else {
-            if (AxisSpan[i] == 0)
-                AxisSpan[i] = 1;
-            span[i] = AxisSpan[i];
-            d[i] = static_cast<Extended>(v) - AxisOrigin[i];
+            if (CurrentRecorder().AxisSpan[i] == 0)
+                CurrentRecorder().AxisSpan[i] = 1;
+            span[i] = CurrentRecorder().AxisSpan[i];
+            d[i] = static_cast<Extended>(v) - CurrentRecorder().AxisOrigin[i];
         }
     }
 

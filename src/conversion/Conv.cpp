@@ -288,16 +288,16 @@ bool loadCalibration(TConversionPass& P) {
     }
     if (LoggerHasPressure[P.Model] && PassSettings().PressLinearEstimation.On &&
         !(P.TVariant && (P.VariantIndex == 1 || P.VariantIndex >= 3)))
-        s.PressLinearLine = FitEstimationLine(PressCalRange, s.PressCoeffs);
+        s.PressLinearLine = FitEstimationLine(CurrentRecorder().PressCalRange, s.PressCoeffs);
     if (P.Args.TempLinearEstimationOn && !(P.TVariant && P.VariantIndex == 2))
-        s.TempLinearLine = FitEstimationLine(TempCalRange, s.TempCoeffs);
+        s.TempLinearLine = FitEstimationLine(CurrentRecorder().TempCalRange, s.TempCoeffs);
     if (P.Args.TempLinearEstimationOn && CurrentLogger->HasInnerTemperature())
-        s.TiLinearLine = FitEstimationLine(TiCalRange, s.TiCoeffs);
+        s.TiLinearLine = FitEstimationLine(CurrentRecorder().TiCalRange, s.TiCoeffs);
     // The bird recorder's light line: the reconversion's switch, or the one the connect read.
     if (rules.CalibLayout == TCalibLayout::Light &&
         (P.Args.Reconversion ? PassSettings().LightLinearEstimation.On
                              : P.Recorder.RetrieveSwitches.LightLinearEstimation))
-        s.LightLinearLine = FitEstimationLine(LightCalRange, s.LightCoeffs);
+        s.LightLinearLine = FitEstimationLine(CurrentRecorder().LightCalRange, s.LightCoeffs);
     return true;
 }
 

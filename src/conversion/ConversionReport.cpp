@@ -15,7 +15,7 @@
 #include "core/Statistics.h"
 #include "core/VornUtils.h"
 #include "link/Com4.h"
-#include "conversion/CalibRanges.h"
+#include "recorder/CalibRanges.h"
 #include "recorder/MemoryImages.h"
 #include "recorder/families/DecodingRules.h"
 #include "platform/DateTime.h"
@@ -393,8 +393,8 @@ void writeThreeAxisLimits(TReportLines& out, const TReportRecorder& r, const TCo
         axis("Y", a.UserMin[1], a.UserMax[1], a.UserOrigin[1]);
     } else {
         out.line(QStringLiteral("(X,Y) decimal limits used:"));
-        axis("X", AxisMin[0], AxisMax[0], AxisOrigin[0]);
-        axis("Y", AxisMin[1], AxisMax[1], AxisOrigin[1]);
+        axis("X", CurrentRecorder().AxisMin[0], CurrentRecorder().AxisMax[0], CurrentRecorder().AxisOrigin[0]);
+        axis("Y", CurrentRecorder().AxisMin[1], CurrentRecorder().AxisMax[1], CurrentRecorder().AxisOrigin[1]);
     }
     const int n = MotionMagneticAxes(r.Rules.Motion);
     if (n == 0)
@@ -406,7 +406,7 @@ void writeThreeAxisLimits(TReportLines& out, const TReportRecorder& r, const TCo
         if (sw.CompassNewOrigin)
             axis(names[i], u.UserMin[i], u.UserMax[i], u.UserOrigin[i]);
         else
-            axis(names[i], MagAxisMin[i], MagAxisMax[i], MagAxisOrigin[i]);
+            axis(names[i], CurrentRecorder().MagAxisMin[i], CurrentRecorder().MagAxisMax[i], CurrentRecorder().MagAxisOrigin[i]);
     }
 }
 

@@ -10,15 +10,12 @@
 #include "conversion/SensorRecords.h" // light, conductivity, heart rate: TSensorPassState
 #include "conversion/MotionState.h" // tilt, compass, 3-axis: TMotionState
 #include "platform/Extended.h"
+#include "recorder/CalibrationData.h" // coefficient slots: TCalibConstants
 
 #include <QString>
 #include <array>
 #include <cstdint>
 #include <optional>
-
-// One calibration polynomial c0..c11, and the 6-Double set ("Pcor").
-using TCalibCoeffs = std::array<Extended, 12>;
-using TCalibCoeffsD = std::array<double, 6>;
 
 // A raw-code-to-value line used outside the calibration range.
 struct TLinearLine {
@@ -44,36 +41,9 @@ struct TPasteurisationState {
     QString Co2MaxText;
 };
 
-struct TConversionState {
-    // --- Calibration constants (filled from the image chosen as calibration source) ---------
-    TCalibCoeffs TempCoeffs{};
-    TCalibCoeffs PressCoeffs{};
-    TCalibCoeffs PressTrefCoeffs{};
-    TCalibCoeffs CondCoeffs{};
-    TCalibCoeffs CondTrefCoeffs{};
-    TCalibCoeffs SalTrefCoeffs{};
-    TCalibCoeffs TiCoeffs{};
-    TCalibCoeffs LightCoeffs{};
-    TCalibCoeffs LightTrefCoeffs{};
-    TCalibCoeffs OrsoltCoeffs1{}, OrsoltCoeffs2{}, OrsoltCoeffs3{};
-    TCalibCoeffs XAngleCoeffs{}, XAngleTrefCoeffs{}, YAngleCoeffs{}, YAngleTrefCoeffs{}, ZAngleCoeffs{},
-        ZAngleTrefCoeffs{};
-    TCalibCoeffs LcccCoeffs{};
-    TCalibCoeffs TticCoeffs{}, PticCoeffs{}, T2ohmCoeffs{}, P2voltCoeffs{};
-    TCalibCoeffsD PcorCoeffs{};
-    std::array<TCalibCoeffs, 6> MagneticCoeffs{}; // MagneticCoeffs1..6 at index 0..5
-    // First pair (upper, lower) and second pair (upper, lower) of raw calibration range points.
-    std::array<uint16_t, 4> CalRangePoints{};
-    Extended ReferenceTemperature = 0;
-    Extended CondReferenceTemperature = 27;
-    std::array<Extended, 3> MagRefTemps{};
-    uint16_t MagRefRaw = 0;
-    // Reference temperatures of the X, Y and Z tilt axes (Moorlin 3D below firmware 4).
-    std::array<Extended, 3> AngleRefTemps{};
-    // Sets found corrupted while loading (the user has been told of each); the constants of
-    // such a set are 0.
-    int32_t CorruptedConstantSets = 0;
-
+// The calibration constants (filled from the image chosen as calibration source) are the base
+// part, the same record the recorder value keeps of the connected recorder.
+struct TConversionState : TCalibConstants {
     // --- Estimation outside the calibration range -------------------------------------------
     // None: no usable line, the channel converts as with estimation off.
     std::optional<TLinearLine> TempLinearLine;

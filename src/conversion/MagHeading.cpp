@@ -7,7 +7,7 @@
 #include "core/CurrentLogger.h"
 #include "recorder/IdDecoding.h"
 #include "core/Statistics.h"
-#include "conversion/CalibRanges.h"
+#include "recorder/CalibRanges.h"
 #include "recorder/Recorder.h"
 #include "recorder/families/DecodingRules.h"
 #include "core/LoggerType.h"
@@ -141,11 +141,11 @@ void ConvertMagnetometerHeading(TConversionState& State, TPassRecord& Rec, TReco
         if (PassSettings().MagneticAxisSettings.UserSpan[i] == 0)
             ConversionSettings().MagneticAxisSettings.UserSpan[i] =
                 PassSettings().MagneticAxisSettings.UserSpan[i] = 1;
-        if (MagAxisSpan[i] == 0)
-            MagAxisSpan[i] = 1;
-        origin[i] = user ? PassSettings().MagneticAxisSettings.UserOrigin[i] : MagAxisOrigin[i];
+        if (CurrentRecorder().MagAxisSpan[i] == 0)
+            CurrentRecorder().MagAxisSpan[i] = 1;
+        origin[i] = user ? PassSettings().MagneticAxisSettings.UserOrigin[i] : CurrentRecorder().MagAxisOrigin[i];
         k[i] = 2 /
-               static_cast<Extended>(user ? PassSettings().MagneticAxisSettings.UserSpan[i] : MagAxisSpan[i]);
+               static_cast<Extended>(user ? PassSettings().MagneticAxisSettings.UserSpan[i] : CurrentRecorder().MagAxisSpan[i]);
     }
     const std::array<Extended, 3> raw{Extended(m.MagRaw[0]), Extended(m.MagRaw[1]), Extended(m.MagRaw[2])};
 

@@ -5,6 +5,7 @@
 #include "core/CurrentLogger.h"
 #include "core/LoggerType.h"
 #include "recorder/families/DecodingRules.h"
+#include "recorder/Recorder.h"
 
 #include <cmath>
 
@@ -190,8 +191,8 @@ void UpdateConstantSourceFlags() {
         if (!channels[c])
             continue;
         ConversionSettings().OorRidLimitsAvailable =
-            ConversionSettings().OorRidLimitsAvailable || RangeInRid[c];
+            ConversionSettings().OorRidLimitsAvailable || CurrentRecorder().RangeInRid[c];
         ConversionSettings().OorRbdLimitsAvailable =
-            ConversionSettings().OorRbdLimitsAvailable || RangeInRbd[c];
+            ConversionSettings().OorRbdLimitsAvailable || CurrentRecorder().RangeInRbd[c];
     }
 }

@@ -2,7 +2,8 @@
 
 #include "conversion/OffsetSettings.h"
 #include "core/CurrentLogger.h"
-#include "conversion/CalibRanges.h"
+#include "recorder/CalibRanges.h"
+#include "recorder/Recorder.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -161,12 +162,12 @@ TAngleContext CurrentAngleContext() {
         c.ThreeAxisTilt = CurrentLogger->Has3DTilt();
     }
     for (size_t i = 0; i < 3; ++i) {
-        c.TwoAxis.Min[i] = i < 2 ? AxisMin[i] : 0;
-        c.TwoAxis.Max[i] = i < 2 ? AxisMax[i] : 0;
-        c.ThreeAxis.Min[i] = MagAxisMin[i];
-        c.ThreeAxis.Max[i] = MagAxisMax[i];
+        c.TwoAxis.Min[i] = i < 2 ? CurrentRecorder().AxisMin[i] : 0;
+        c.TwoAxis.Max[i] = i < 2 ? CurrentRecorder().AxisMax[i] : 0;
+        c.ThreeAxis.Min[i] = CurrentRecorder().MagAxisMin[i];
+        c.ThreeAxis.Max[i] = CurrentRecorder().MagAxisMax[i];
     }
-    c.ZMin = AxisMin[2];
-    c.ZMax = AxisMax[2];
+    c.ZMin = CurrentRecorder().AxisMin[2];
+    c.ZMax = CurrentRecorder().AxisMax[2];
     return c;
 }

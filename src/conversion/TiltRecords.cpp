@@ -8,10 +8,11 @@
 #include "conversion/UtilConv.h"
 #include "core/CurrentLogger.h"
 #include "core/Statistics.h"
-#include "conversion/CalibRanges.h"
+#include "recorder/CalibRanges.h"
 #include "core/LoggerType.h"
 #include "core/UnitSettings.h"
 #include "platform/Extended.h"
+#include "recorder/Recorder.h"
 
 #include <QString>
 #include <array>
@@ -118,8 +119,8 @@ void Convert2DTilt(TConversionState& State, TRecordContext& Ctx) {
         const auto i = static_cast<std::size_t>(a);
         TAxisSample& s = State.Motion.Axis[i];
         const Extended span =
-            user ? oneIfZero(PassSettings().AngleAxisSettings.UserSpan[i]) : oneIfZero(AxisSpan[i]);
-        const Extended origin = user ? PassSettings().AngleAxisSettings.UserOrigin[i] : AxisOrigin[i];
+            user ? oneIfZero(PassSettings().AngleAxisSettings.UserSpan[i]) : oneIfZero(CurrentRecorder().AxisSpan[i]);
+        const Extended origin = user ? PassSettings().AngleAxisSettings.UserOrigin[i] : CurrentRecorder().AxisOrigin[i];
         const Extended v = dvTest(State, Ctx, a, s.Raw, s);
         TAngleMemo::TEntry* e = memoEntry(State.Motion.AngleMemo, a, s);
         s.Value = memoAngle(e, s, v, [&](Extended c) {
@@ -159,7 +160,7 @@ void Convert3DTilt(TConversionState& State, const TPassRecord& Rec, TRecordConte
             const Extended v = dvTest(State, Ctx, a, s.Raw, s);
             TAngleMemo::TEntry* e = memoEntry(State.Motion.AngleMemo, a, s);
             s.Value = memoAngle(e, s, v, [&](Extended c) {
-                Extended angle = Tilt3DAngle(c, AxisOrigin[i], AxisMin[i], AxisMax[i]);
+                Extended angle = Tilt3DAngle(c, CurrentRecorder().AxisOrigin[i], CurrentRecorder().AxisMin[i], CurrentRecorder().AxisMax[i]);
                 if (Ctx.AngleSwitches.Adjust3D)
                     angle += PassSettings().AngleAxisSettings.Adjust[i];
                 return angle;

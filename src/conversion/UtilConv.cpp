@@ -8,6 +8,7 @@
 #include "conversion/UnitConversions.h"
 #include "core/UnitSettings.h"
 #include "platform/Extended.h"
+#include "recorder/Recorder.h"
 
 #include <algorithm>
 #include <array>
@@ -102,8 +103,8 @@ inline bool clampToOorLimits(Extended Value, Extended& Replacement, TConversionS
     Replacement = Value;
     if (!PassSettings().TocrMode.LimitCorrection)
         return false;
-    const int32_t lower = std::min(TempCalRange.ValueAtMin, TempCalRange.ValueAtMax);
-    const int32_t upper = std::max(TempCalRange.ValueAtMin, TempCalRange.ValueAtMax);
+    const int32_t lower = std::min(CurrentRecorder().TempCalRange.ValueAtMin, CurrentRecorder().TempCalRange.ValueAtMax);
+    const int32_t upper = std::max(CurrentRecorder().TempCalRange.ValueAtMin, CurrentRecorder().TempCalRange.ValueAtMax);
     if (Value >= upper)
         Replacement = upper;
     else if (Value <= lower)

@@ -5,7 +5,8 @@
 #include "conversion/UnitConversions.h"
 #include "conversion/UtilConv.h"
 #include "core/Statistics.h"
-#include "conversion/CalibRanges.h"
+#include "recorder/CalibRanges.h"
+#include "recorder/Recorder.h"
 
 Extended OnlineTemperatureC(uint16_t Raw, const TConversionState& State) {
     return EvalCalibPolynomial(State.TempCoeffs, 5, Raw);
@@ -62,7 +63,7 @@ Extended OnlineLight(uint16_t Raw, Extended TempC, const TConversionState& State
 Extended OnlineTiltAngle(int Axis, uint16_t Raw, Extended TempC, uint8_t Firmware, const TConversionState& State) {
     const auto i = static_cast<std::size_t>(Axis);
     if (Firmware > 3)
-        return Tilt3DAngle(Raw, AxisOrigin[i], AxisMin[i], AxisMax[i]);
+        return Tilt3DAngle(Raw, CurrentRecorder().AxisOrigin[i], CurrentRecorder().AxisMin[i], CurrentRecorder().AxisMax[i]);
     const std::array<const TCalibCoeffs*, 3> angle{&State.XAngleCoeffs, &State.YAngleCoeffs, &State.ZAngleCoeffs};
     const std::array<const TCalibCoeffs*, 3> tref{&State.XAngleTrefCoeffs, &State.YAngleTrefCoeffs,
                                                   &State.ZAngleTrefCoeffs};

@@ -3,7 +3,7 @@
 #include "conversion/CalibrationConstants.h"
 #include "conversion/ConversionSettings.h"
 #include "core/CurrentLogger.h"
-#include "conversion/CalibRanges.h"
+#include "recorder/CalibRanges.h"
 
 #include <utility>
 

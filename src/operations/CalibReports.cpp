@@ -6,7 +6,7 @@
 #include "core/CurrentLogger.h"
 #include "core/Formatting.h"
 #include "core/LoggerType.h"
-#include "conversion/CalibRanges.h"
+#include "recorder/CalibRanges.h"
 #include "core/ProgramTitle.h"
 #include "operations/Connect.h"
 #include "recorder/MemoryImages.h"
@@ -16,6 +16,7 @@
 #include "platform/TextFile.h"
 #include "recorder/Recorder.h"
 #include "core/ImageBytes.h"
+#include "conversion/RidCalibration.h"
 
 #include <QFileInfo>
 #include <QString>
@@ -256,13 +257,13 @@ const QString kAngleColumns = QStringLiteral("\t\t      Decimal Angle(°)");
 // --- Sections of the general writer -------------------------------------------------------
 
 void temperatureSection(TReport& r) {
-    const TCalibCoeffs& c = CalibSlots.TempCoeffs;
+    const TCalibCoeffs& c = CurrentRecorder().CalibSlots.TempCoeffs;
     r.line(QStringLiteral("\tTemperature Calibration constants:"));
     r.line(dashes(54));
     r.values(c, 0, 5, QStringLiteral("\tTemp.C"), QStringLiteral(": "));
     r.line();
-    temperatureBlock(r, TempCalRange,
-                     rbdHeading(RangeInRbd[RangeT],
+    temperatureBlock(r, CurrentRecorder().TempCalRange,
+                     rbdHeading(CurrentRecorder().RangeInRbd[RangeT],
                                 QStringLiteral("\tTemperature Calibration range (RBD-file):"),
                                 QStringLiteral("\tTemperature Calibration range:")),
                      true);
@@ -275,30 +276,30 @@ void temperatureSection(TReport& r) {
 void freezeSection(TReport& r) {
     r.line(QStringLiteral("\tOhm Calibration constants:"));
     r.line(dashes(54));
-    r.values(CalibSlots.PressCoeffs, 0, 2, QStringLiteral("\tOhm.C"), QStringLiteral(": "));
-    r.cats(CalibSlots.PressCoeffs, 0, 2);
+    r.values(CurrentRecorder().CalibSlots.PressCoeffs, 0, 2, QStringLiteral("\tOhm.C"), QStringLiteral(": "));
+    r.cats(CurrentRecorder().CalibSlots.PressCoeffs, 0, 2);
     r.line();
     r.line(QStringLiteral("\tTemperature Pt1000 constants:"));
     r.line(dashes(54));
-    r.values(CalibSlots.TempCoeffs, 0, 2, QStringLiteral("\tTemp.C"), QStringLiteral(": "));
+    r.values(CurrentRecorder().CalibSlots.TempCoeffs, 0, 2, QStringLiteral("\tTemp.C"), QStringLiteral(": "));
     r.line();
     r.line(QStringLiteral("\tTemperature sensor type: Pt1000"));
-    r.cats(CalibSlots.TempCoeffs, 0, 2);
+    r.cats(CurrentRecorder().CalibSlots.TempCoeffs, 0, 2);
 }
 
 void tiSection(TReport& r) {
     r.line();
     r.line(QStringLiteral("\tTi Calibration constants:"));
     r.line(dashes(54));
-    r.values(CalibSlots.TiCoeffs, 0, 5, QStringLiteral("\tTi.C"), QStringLiteral(": "));
+    r.values(CurrentRecorder().CalibSlots.TiCoeffs, 0, 5, QStringLiteral("\tTi.C"), QStringLiteral(": "));
     r.line();
     // The Ti block carries the temperature headings.
-    temperatureBlock(r, TiCalRange,
-                     rbdHeading(RangeInRbd[RangeTi],
+    temperatureBlock(r, CurrentRecorder().TiCalRange,
+                     rbdHeading(CurrentRecorder().RangeInRbd[RangeTi],
                                 QStringLiteral("\tTemperature Calibration range (RBD-file):"),
                                 QStringLiteral("\tTemperature Calibration range:")),
                      false);
-    r.cats(CalibSlots.TiCoeffs, 0, 5);
+    r.cats(CurrentRecorder().CalibSlots.TiCoeffs, 0, 5);
 }
 
 // "\t<Name>.C1 : " .. "\t<Name>.C<last> : " = c 1..last, then "\tTref    : " = c 0.
@@ -312,13 +313,13 @@ void ticSections(TReport& r, int last) {
     r.line();
     r.line(QStringLiteral("\tTemp.meas.circuitry Ti correction constants"));
     r.line(dashes(43));
-    ticValues(r, CalibSlots.TticCoeffs, QStringLiteral("Ttic"), last);
-    r.cats(CalibSlots.TticCoeffs, 0, last);
+    ticValues(r, CurrentRecorder().CalibSlots.TticCoeffs, QStringLiteral("Ttic"), last);
+    r.cats(CurrentRecorder().CalibSlots.TticCoeffs, 0, last);
     r.line();
     r.line(QStringLiteral("\tPress.meas.circuitry Ti correction constants"));
     r.line(dashes(44));
-    ticValues(r, CalibSlots.PticCoeffs, QStringLiteral("Ptic"), last);
-    r.cats(CalibSlots.PticCoeffs, 0, last);
+    ticValues(r, CurrentRecorder().CalibSlots.PticCoeffs, QStringLiteral("Ptic"), last);
+    r.cats(CurrentRecorder().CalibSlots.PticCoeffs, 0, last);
 }
 
 // Maximum pressure (bar) of each sensor code, code 1 first.
@@ -367,11 +368,11 @@ void logicLimitLines(TReport& r, int mm) {
     }
     const int used = reg(CurrentRecorder().RidImage, 59) * 256 + reg(CurrentRecorder().RidImage, 60);
     const int factory = reg(CurrentRecorder().RidImage, factoryReg) * 256 + reg(CurrentRecorder().RidImage, factoryReg + 1);
-    const int64_t depthMin = roundValue(static_cast<Extended>(PressCalRange.DepthAtMin) * 10);
+    const int64_t depthMin = roundValue(static_cast<Extended>(CurrentRecorder().PressCalRange.DepthAtMin) * 10);
     // The decimetres are a 16-bit value.
     auto dm = [&](int value) {
         const int64_t v =
-            std::llabs(static_cast<int64_t>(value) - PressCalRange.BinMin) * mm / 100 + depthMin;
+            std::llabs(static_cast<int64_t>(value) - CurrentRecorder().PressCalRange.BinMin) * mm / 100 + depthMin;
         return static_cast<uint16_t>(static_cast<uint64_t>(v) & 0xFFFFu);
     };
     r.line();
@@ -383,8 +384,8 @@ void logicLimitLines(TReport& r, int mm) {
 }
 
 void pressureSection(TReport& r) {
-    const TCalibCoeffs& p = CalibSlots.PressCoeffs;
-    const TCalibCoeffs& tpr = CalibSlots.PressTrefCoeffs;
+    const TCalibCoeffs& p = CurrentRecorder().CalibSlots.PressCoeffs;
+    const TCalibCoeffs& tpr = CurrentRecorder().CalibSlots.PressTrefCoeffs;
     r.line();
     r.line(QStringLiteral("\tPressure Calibration constants:"));
     r.line(dashes(54));
@@ -402,14 +403,14 @@ void pressureSection(TReport& r) {
 
     QString tref;
     if (modelNr() == 1)
-        ReadTrefTiText(CalibSlots, tref);
+        ReadTrefTiText(CurrentRecorder().CalibSlots, tref);
     else
-        ReadTrefText(CalibSlots, tref);
+        ReadTrefText(CurrentRecorder().CalibSlots, tref);
     r.line(QStringLiteral("\tPressure Calibration Temperature reference (°C): ") + tref);
 
     r.cats(p, 0, 5);
     r.cats(tpr, 1, 5);
-    r.cat(EvalCalibPolynomial(CalibSlots.TempCoeffs, 5, tpr[0]));
+    r.cat(EvalCalibPolynomial(CurrentRecorder().CalibSlots.TempCoeffs, 5, tpr[0]));
 
     const int code = pressureSensorCode();
     const std::vector<int> tolerances = pressureTolerances();
@@ -422,12 +423,12 @@ void pressureSection(TReport& r) {
     }
 
     const bool loaded = isModel({25, 31, 32}) ? LoadPressureCalibRange16() : LoadPressureCalibRange();
-    const TPressCalRange& range = PressCalRange;
+    const TPressCalRange& range = CurrentRecorder().PressCalRange;
     const int64_t res = resolutionRound(range.ValueAtMin, range.ValueAtMax, range.BinMin, range.BinMax);
     const int64_t mm = roundValue(static_cast<Extended>(res) * StdDepthFactor);
     if (loaded) {
         r.line();
-        r.line(rbdHeading(RangeInRbd[RangeP], QStringLiteral("\tPressure Calibration range (RBD-file):"),
+        r.line(rbdHeading(CurrentRecorder().RangeInRbd[RangeP], QStringLiteral("\tPressure Calibration range (RBD-file):"),
                           QStringLiteral("\tPressure Calibration range:")));
         r.line(QStringLiteral("\t\t      Decimal   (Bar) / (m)"));
         r.line(minLine(range.BinMin) + kSeparator5 + FloatToStrW7(2, range.ValueAtMin) +
@@ -443,7 +444,7 @@ void pressureSection(TReport& r) {
 }
 
 void lightSection(TReport& r) {
-    const TCalibCoeffs& c = CalibSlots.LightCoeffs;
+    const TCalibCoeffs& c = CurrentRecorder().CalibSlots.LightCoeffs;
     r.line();
     r.line(QStringLiteral("\tLight Calibration constants:"));
     r.line(dashes(54));
@@ -453,9 +454,9 @@ void lightSection(TReport& r) {
     });
     r.line();
     if (LoadLightCalibRange()) {
-        const TLightCalRange& range = LightCalRange;
+        const TLightCalRange& range = CurrentRecorder().LightCalRange;
         r.line();
-        r.line(rbdHeading(RangeInRbd[RangeL], QStringLiteral("\tLight Calibration range (RBD-file):"),
+        r.line(rbdHeading(CurrentRecorder().RangeInRbd[RangeL], QStringLiteral("\tLight Calibration range (RBD-file):"),
                           QStringLiteral("\tLight Calibration range:")));
         r.line(QStringLiteral("\t\t      Decimal   (Lux)"));
         r.line(minLine(range.BinMin) + kSeparator5 + FloatToStrW7(2, range.ValueAtMin));
@@ -467,18 +468,18 @@ void lightSection(TReport& r) {
     r.line();
     r.line(QStringLiteral("\tLight Temperature Regulation constants"));
     r.line(dashes(25));
-    r.values(CalibSlots.LightTrefCoeffs, 1, 5, QStringLiteral("\tTLR.C"), QStringLiteral(" : "));
+    r.values(CurrentRecorder().CalibSlots.LightTrefCoeffs, 1, 5, QStringLiteral("\tTLR.C"), QStringLiteral(" : "));
     r.line();
     QString tref;
-    ReadTrefText(CalibSlots, tref);
+    ReadTrefText(CurrentRecorder().CalibSlots, tref);
     r.line(QStringLiteral("\tLight Calibration Temperature reference (°C): ") + tref);
     r.cats(c, 0, 5);
-    r.cats(CalibSlots.LightTrefCoeffs, 1, 5);
-    r.cat(EvalCalibPolynomial(CalibSlots.TempCoeffs, 5, CalibSlots.LightTrefCoeffs[0]));
+    r.cats(CurrentRecorder().CalibSlots.LightTrefCoeffs, 1, 5);
+    r.cat(EvalCalibPolynomial(CurrentRecorder().CalibSlots.TempCoeffs, 5, CurrentRecorder().CalibSlots.LightTrefCoeffs[0]));
 }
 
 void conductivitySection(TReport& r) {
-    const TCalibCoeffs& c = CalibSlots.CondCoeffs;
+    const TCalibCoeffs& c = CurrentRecorder().CalibSlots.CondCoeffs;
     const int m = modelNr();
     const bool newLayoutFirmware = !oldLayout6() && CurrentLogger->Firmware > 8;
 
@@ -497,7 +498,7 @@ void conductivitySection(TReport& r) {
     }
 
     QString reference;
-    ReadReferenceTempText(CalibSlots, reference);
+    ReadReferenceTempText(CurrentRecorder().CalibSlots, reference);
     r.line();
     r.line(QStringLiteral("\tConductivity Calibration Temperature reference (°C): ") + reference);
 
@@ -515,9 +516,9 @@ void conductivitySection(TReport& r) {
         r.line(QStringLiteral("\tConductivity Range (mS/cm): 2 - 70"));
 
     if ((m == 6 || m == 10) && LoadCondCalibRange()) {
-        const TCalRange& range = CondCalRange;
+        const TCalRange& range = CurrentRecorder().CondCalRange;
         r.line();
-        r.line(rbdHeading(RangeInRbd[RangeC], QStringLiteral("\tConductivity Calibration range (RBD-file):"),
+        r.line(rbdHeading(CurrentRecorder().RangeInRbd[RangeC], QStringLiteral("\tConductivity Calibration range (RBD-file):"),
                           QStringLiteral("\tConductivity Calibration range:")));
         r.line(QStringLiteral("\t\t      Decimal Conduc.(mS/cm)"));
         r.line(minLine(range.BinMin) + kSeparator5 + IntToStrW4(range.ValueAtMin));
@@ -529,14 +530,14 @@ void conductivitySection(TReport& r) {
     r.line();
     r.line(QStringLiteral("\tConductivity Temperature Regulation constants"));
     r.line(dashes(25));
-    r.values(CalibSlots.CondTrefCoeffs, 1, 5, QStringLiteral("\tTCR.C"), QStringLiteral(" : "));
+    r.values(CurrentRecorder().CalibSlots.CondTrefCoeffs, 1, 5, QStringLiteral("\tTCR.C"), QStringLiteral(" : "));
 
-    const auto& points = CalibSlots.CalRangePoints; // TCR upper, lower; TCR1 upper, lower
+    const auto& points = CurrentRecorder().CalibSlots.CalRangePoints; // TCR upper, lower; TCR1 upper, lower
     if (!oldLayout6() || m == 25) {
         r.line();
-        r.values(CalibSlots.SalTrefCoeffs, 1, 5, QStringLiteral("\tTCR1.C"), QStringLiteral(": "));
+        r.values(CurrentRecorder().CalibSlots.SalTrefCoeffs, 1, 5, QStringLiteral("\tTCR1.C"), QStringLiteral(": "));
         r.line();
-        if (CondRangeSource == RangePointsDefaults)
+        if (CurrentRecorder().CondRangeSource == RangePointsDefaults)
             r.line(QStringLiteral("\tTCR/TCR1 DV range not found. Default values used"));
         r.line(QStringLiteral("\tTCR  Decimal Value Range : ") + IntToStrW4(points[1]) +
                QStringLiteral(" - ") + IntToStrW4(points[0]));
@@ -545,8 +546,8 @@ void conductivitySection(TReport& r) {
     }
 
     r.cats(c, 0, 5);
-    r.cats(CalibSlots.CondTrefCoeffs, 1, 5);
-    r.cats(CalibSlots.SalTrefCoeffs, 1, 5);
+    r.cats(CurrentRecorder().CalibSlots.CondTrefCoeffs, 1, 5);
+    r.cats(CurrentRecorder().CalibSlots.SalTrefCoeffs, 1, 5);
     r.cat(reference);
     r.cat(IntToStrW4(points[0]));
     r.cat(IntToStrW4(points[3]));
@@ -564,7 +565,7 @@ void angleConstants(TReport& r, QChar axis, const TCalibCoeffs& c, const TCalibC
     r.values(tref, 1, 5, QStringLiteral("\tT") + axis + QStringLiteral("R.C"), QStringLiteral(": "));
     r.line();
     QString point;
-    ReadCalibPointText(CalibSlots, index, point);
+    ReadCalibPointText(CurrentRecorder().CalibSlots, index, point);
     r.line(referenceLabel + point);
 }
 
@@ -576,87 +577,87 @@ void tiltSection8(TReport& r) {
 
     if (constants) {
         r.line();
-        angleConstants(r, u'X', CalibSlots.XAngleCoeffs, CalibSlots.XAngleTrefCoeffs, 1,
+        angleConstants(r, u'X', CurrentRecorder().CalibSlots.XAngleCoeffs, CurrentRecorder().CalibSlots.XAngleTrefCoeffs, 1,
                        QStringLiteral("\tX-angle Calibration Temperature ref.(°C): "));
     }
     if (LoadTiltXCalibRange())
         angleBlockWithResolution(
-            r, TiltXCalRange,
-            rbdHeading(RangeInRbd[RangeX], QStringLiteral("\tX-angle Calibration range (RBD-file):"),
+            r, CurrentRecorder().TiltXCalRange,
+            rbdHeading(CurrentRecorder().RangeInRbd[RangeX], QStringLiteral("\tX-angle Calibration range (RBD-file):"),
                        QStringLiteral("\tX-angle Calibration range:")),
-            kAngleColumns, kSeparator5, false, kAvResLabel, tiltResolution(TiltXCalRange));
+            kAngleColumns, kSeparator5, false, kAvResLabel, tiltResolution(CurrentRecorder().TiltXCalRange));
     r.line();
     if (constants)
-        angleConstants(r, u'Y', CalibSlots.YAngleCoeffs, CalibSlots.YAngleTrefCoeffs, 2,
+        angleConstants(r, u'Y', CurrentRecorder().CalibSlots.YAngleCoeffs, CurrentRecorder().CalibSlots.YAngleTrefCoeffs, 2,
                        QStringLiteral("\tY-angle Calibration Temperature ref.(°C): "));
     if (LoadTiltYCalibRange())
         angleBlockWithResolution(
-            r, TiltYCalRange,
-            rbdHeading(RangeInRbd[RangeY], QStringLiteral("\tY-angle Calibration range (RBD-file):"),
+            r, CurrentRecorder().TiltYCalRange,
+            rbdHeading(CurrentRecorder().RangeInRbd[RangeY], QStringLiteral("\tY-angle Calibration range (RBD-file):"),
                        QStringLiteral("\tY-angle Calibration range:")),
-            kAngleColumns, kSeparatorTab, false, kAvResLabel, tiltResolution(TiltYCalRange));
+            kAngleColumns, kSeparatorTab, false, kAvResLabel, tiltResolution(CurrentRecorder().TiltYCalRange));
     if (constants) {
         r.line();
         // The Z reference line has always begun with a blank.
-        angleConstants(r, u'Z', CalibSlots.ZAngleCoeffs, CalibSlots.ZAngleTrefCoeffs, 3,
+        angleConstants(r, u'Z', CurrentRecorder().CalibSlots.ZAngleCoeffs, CurrentRecorder().CalibSlots.ZAngleTrefCoeffs, 3,
                        QStringLiteral(" Z-angle Calibration Temperature ref.(°C): "));
     }
     if (LoadTiltZCalibRange())
-        angleBlockWithResolution(r, TiltZCalRange,
-                                 rbdHeading(RangeInRbd[RangeZ],
+        angleBlockWithResolution(r, CurrentRecorder().TiltZCalRange,
+                                 rbdHeading(CurrentRecorder().RangeInRbd[RangeZ],
                                             QStringLiteral(" Z-angle Calibration range (RBD-file):"),
                                             QStringLiteral("\tZ-angle Calibration range:")),
                                  QStringLiteral("\t\t     Decimal Angle(°)"), kSeparatorTab, false,
-                                 QStringLiteral("\t\tAve.res.(m°): "), tiltResolution(TiltZCalRange));
+                                 QStringLiteral("\t\tAve.res.(m°): "), tiltResolution(CurrentRecorder().TiltZCalRange));
     if (!constants) {
         SetTiltRangeOrigins();
         r.line();
         r.line(QStringLiteral("\tOrigo values:"));
-        r.line(QStringLiteral("\tX-Origo:  ") + IntToStrW4(AxisOrigin[0]));
-        r.line(QStringLiteral("\tY-Origo:  ") + IntToStrW4(AxisOrigin[1]));
-        r.line(QStringLiteral("\tZ-Origo:  ") + IntToStrW4(AxisOrigin[2]));
+        r.line(QStringLiteral("\tX-Origo:  ") + IntToStrW4(CurrentRecorder().AxisOrigin[0]));
+        r.line(QStringLiteral("\tY-Origo:  ") + IntToStrW4(CurrentRecorder().AxisOrigin[1]));
+        r.line(QStringLiteral("\tZ-Origo:  ") + IntToStrW4(CurrentRecorder().AxisOrigin[2]));
     }
 }
 
 void pitchRollSection(TReport& r) {
     if (LoadTiltXCalibRange())
-        angleBlockWithResolution(r, TiltXCalRange,
-                                 rbdHeading(RangeInRbd[RangeX],
+        angleBlockWithResolution(r, CurrentRecorder().TiltXCalRange,
+                                 rbdHeading(CurrentRecorder().RangeInRbd[RangeX],
                                             QStringLiteral("\tPitch-angle range (RBD-file):"),
                                             QStringLiteral("\tPitch-angle range:")),
                                  kAngleColumns, kSeparator5, false, kAvResLabel,
-                                 angleResolution(TiltXCalRange.BinMin, TiltXCalRange.BinMax));
+                                 angleResolution(CurrentRecorder().TiltXCalRange.BinMin, CurrentRecorder().TiltXCalRange.BinMax));
     if (LoadTiltYCalibRange())
-        angleBlockWithResolution(r, TiltYCalRange,
-                                 rbdHeading(RangeInRbd[RangeY],
+        angleBlockWithResolution(r, CurrentRecorder().TiltYCalRange,
+                                 rbdHeading(CurrentRecorder().RangeInRbd[RangeY],
                                             QStringLiteral("\tRoll-angle range (RBD-file):"),
                                             QStringLiteral("\tRoll-angle range:")),
                                  kAngleColumns, kSeparatorTab, false, kAvResLabel,
-                                 angleResolution(TiltYCalRange.BinMin, TiltYCalRange.BinMax));
+                                 angleResolution(CurrentRecorder().TiltYCalRange.BinMin, CurrentRecorder().TiltYCalRange.BinMax));
     SetCompassRangeOrigins();
     r.line();
     r.line(QStringLiteral("\tOrigo values:"));
-    r.line(QStringLiteral("\tPitch-Origo:  ") + IntToStrW4(AxisOrigin[0]));
-    r.line(QStringLiteral("\tRoll-Origo:   ") + IntToStrW4(AxisOrigin[1]));
+    r.line(QStringLiteral("\tPitch-Origo:  ") + IntToStrW4(CurrentRecorder().AxisOrigin[0]));
+    r.line(QStringLiteral("\tRoll-Origo:   ") + IntToStrW4(CurrentRecorder().AxisOrigin[1]));
 }
 
 void compassSection(TReport& r) {
     // "desimal" is what the reports have always said.
     if (LoadTiltXCalibRange())
-        decimalBlock(r, TiltXCalRange,
-                     rbdHeading(RangeInRbd[RangeX], QStringLiteral("\tCompass-X decimal range (RBD-file):"),
+        decimalBlock(r, CurrentRecorder().TiltXCalRange,
+                     rbdHeading(CurrentRecorder().RangeInRbd[RangeX], QStringLiteral("\tCompass-X decimal range (RBD-file):"),
                                 QStringLiteral("\tCompass-X desimal range:")),
                      false);
     if (LoadTiltYCalibRange())
-        decimalBlock(r, TiltYCalRange,
-                     rbdHeading(RangeInRbd[RangeY], QStringLiteral("\tCompass-Y decimal (RBD-file):"),
+        decimalBlock(r, CurrentRecorder().TiltYCalRange,
+                     rbdHeading(CurrentRecorder().RangeInRbd[RangeY], QStringLiteral("\tCompass-Y decimal (RBD-file):"),
                                 QStringLiteral("\tCompass-Y decimal range:")),
                      false);
     SetCompassRangeOrigins();
     r.line();
     r.line(QStringLiteral("\tOrigo values:"));
-    r.line(QStringLiteral("\tCompass-X Origo:  ") + IntToStrW4(AxisOrigin[0]));
-    r.line(QStringLiteral("\tCompass-Y Origo:  ") + IntToStrW4(AxisOrigin[1]));
+    r.line(QStringLiteral("\tCompass-X Origo:  ") + IntToStrW4(CurrentRecorder().AxisOrigin[0]));
+    r.line(QStringLiteral("\tCompass-Y Origo:  ") + IntToStrW4(CurrentRecorder().AxisOrigin[1]));
 }
 
 void magneticConstants(TReport& r) {
@@ -665,19 +666,19 @@ void magneticConstants(TReport& r) {
         r.line();
         r.line(QStringLiteral("\tMagnetic Calibration constants:"));
         r.line(dashes(54));
-        r.values(CalibSlots.OrsoltCoeffs1, 0, 5, QStringLiteral("\tU.C"), QStringLiteral(": "));
+        r.values(CurrentRecorder().CalibSlots.OrsoltCoeffs1, 0, 5, QStringLiteral("\tU.C"), QStringLiteral(": "));
         r.line();
-        r.values(CalibSlots.OrsoltCoeffs2, 0, 5, QStringLiteral("\tV.C"), QStringLiteral(": "));
+        r.values(CurrentRecorder().CalibSlots.OrsoltCoeffs2, 0, 5, QStringLiteral("\tV.C"), QStringLiteral(": "));
         r.line();
-        r.values(CalibSlots.OrsoltCoeffs3, 0, 5, QStringLiteral("\tW.C"), QStringLiteral(": "));
+        r.values(CurrentRecorder().CalibSlots.OrsoltCoeffs3, 0, 5, QStringLiteral("\tW.C"), QStringLiteral(": "));
         r.line();
         // The absolute-calibration temperature is kept as a raw count in the ID memory.
-        const Extended absolute = EvalCalibPolynomial(CalibSlots.TempCoeffs, 5, word16(CurrentRecorder().RidImage, 537));
+        const Extended absolute = EvalCalibPolynomial(CurrentRecorder().CalibSlots.TempCoeffs, 5, word16(CurrentRecorder().RidImage, 537));
         r.line(QStringLiteral("\tMagnetic Abs.Cal. Temperature reference (°C): ") + width5Decimal1(absolute));
     }
-    if (!LoadMagneticCoeffSets(CalibSourceRid, CalibSlots))
+    if (!LoadMagneticCoeffSets(CalibSourceRid, CurrentRecorder().CalibSlots))
         return;
-    const auto& sets = CalibSlots.MagneticCoeffs;
+    const auto& sets = CurrentRecorder().CalibSlots.MagneticCoeffs;
     r.line();
     r.line(QStringLiteral("\tU-axis Temperature Regulation constants"));
     r.line(dashes(25));
@@ -692,10 +693,10 @@ void magneticConstants(TReport& r) {
     r.values(sets[2], 1, 5, QStringLiteral("\tWtc.C"), QStringLiteral(" : "));
     r.line();
     r.line(QStringLiteral("\tMag.Relative Cal. Temperature reference (°C): ") +
-           width5Decimal1(CalibSlots.MagRefTemps[1]));
+           width5Decimal1(CurrentRecorder().CalibSlots.MagRefTemps[1]));
     r.line();
     if (m == 19) {
-        QString reference = QString::number(CalibSlots.MagRefRaw);
+        QString reference = QString::number(CurrentRecorder().CalibSlots.MagRefRaw);
         PadLeftSpaces(5, reference);
         r.line(QStringLiteral("\tMagnetic reference (nT): ") + reference);
     }
@@ -711,33 +712,33 @@ void threeAxisSection(TReport& r) {
         angleBlockWithResolution(r, range, heading, kAngleColumns, separator, true, kAvResLabel,
                                  angleResolution(range.BinMin, range.BinMax));
     };
-    axis(TiltXCalRange, heading("\tPitch-angle range (RBD-file):", "\tPitch-angle range:"), kSeparator5);
-    axis(TiltYCalRange, heading("\tRoll-angle range (RBD-file):", "\tRoll-angle range:"), kSeparatorTab);
-    axis(TiltZCalRange, heading("\tTilt-Z angle range (RBD-file):", "\tTilt-Z angle range:"), kSeparatorTab);
+    axis(CurrentRecorder().TiltXCalRange, heading("\tPitch-angle range (RBD-file):", "\tPitch-angle range:"), kSeparator5);
+    axis(CurrentRecorder().TiltYCalRange, heading("\tRoll-angle range (RBD-file):", "\tRoll-angle range:"), kSeparatorTab);
+    axis(CurrentRecorder().TiltZCalRange, heading("\tTilt-Z angle range (RBD-file):", "\tTilt-Z angle range:"), kSeparatorTab);
 
     SetTiltRangeOrigins();
     r.line();
     r.line(QStringLiteral("\tOrigo values:"));
-    r.line(QStringLiteral("\tPitch Origo:  ") + IntToStrW5(AxisOrigin[0]));
-    r.line(QStringLiteral("\tRoll Origo:   ") + IntToStrW5(AxisOrigin[1]));
-    r.line(QStringLiteral("\tTilt-Z Origo: ") + IntToStrW5(AxisOrigin[2]));
+    r.line(QStringLiteral("\tPitch Origo:  ") + IntToStrW5(CurrentRecorder().AxisOrigin[0]));
+    r.line(QStringLiteral("\tRoll Origo:   ") + IntToStrW5(CurrentRecorder().AxisOrigin[1]));
+    r.line(QStringLiteral("\tTilt-Z Origo: ") + IntToStrW5(CurrentRecorder().AxisOrigin[2]));
 
     if (m >= 18) {
         LoadMagRangesFromRid();
-        decimalBlock(r, MagUCalRange,
+        decimalBlock(r, CurrentRecorder().MagUCalRange,
                      heading("\tMagnetic-U decimal range (RBD-file):", "\tMagnetic-U desimal range:"), true);
-        decimalBlock(r, MagVCalRange,
+        decimalBlock(r, CurrentRecorder().MagVCalRange,
                      heading("\tMagnetic-V decimal (RBD-file):", "\tMagnetic-V decimal range:"), true);
         if (m >= 19)
-            decimalBlock(r, MagWCalRange,
+            decimalBlock(r, CurrentRecorder().MagWCalRange,
                          heading("\tMagnetic-W decimal (RBD-file):", "\tMagnetic-W decimal range:"), true);
         SetMagRangeOrigins();
         r.line();
         r.line(QStringLiteral("\tOrigo values:"));
-        r.line(QStringLiteral("\tMagnetic-U Origo:  ") + IntToStrW5(MagAxisOrigin[0]));
-        r.line(QStringLiteral("\tMagnetic-V Origo:  ") + IntToStrW5(MagAxisOrigin[1]));
+        r.line(QStringLiteral("\tMagnetic-U Origo:  ") + IntToStrW5(CurrentRecorder().MagAxisOrigin[0]));
+        r.line(QStringLiteral("\tMagnetic-V Origo:  ") + IntToStrW5(CurrentRecorder().MagAxisOrigin[1]));
         if (m >= 19)
-            r.line(QStringLiteral("\tMagnetic-W Origo:  ") + IntToStrW5(MagAxisOrigin[2]));
+            r.line(QStringLiteral("\tMagnetic-W Origo:  ") + IntToStrW5(CurrentRecorder().MagAxisOrigin[2]));
     }
 
     if (m == 19)
@@ -749,11 +750,11 @@ void threeAxisSection(TReport& r) {
 // --- Precision writer sections ------------------------------------------------------------
 
 void precisionSections(TReport& r) {
-    const TCalibCoeffs& ti = CalibSlots.TiCoeffs;
+    const TCalibCoeffs& ti = CurrentRecorder().CalibSlots.TiCoeffs;
     r.line(QStringLiteral("\tTi Calibration constants:"));
     r.line(dashes(25));
     r.values(ti, 0, 5, QStringLiteral("\tTi.C"), QStringLiteral(": "));
-    temperatureBlock(r, TiCalRange, QStringLiteral("\tTi Calibration range:"), false);
+    temperatureBlock(r, CurrentRecorder().TiCalRange, QStringLiteral("\tTi Calibration range:"), false);
     r.cats(ti, 0, 5);
 
     ticSections(r, 4);
@@ -761,37 +762,37 @@ void precisionSections(TReport& r) {
     r.line();
     r.line(QStringLiteral("\tTbin to ohm conversion constants"));
     r.line(dashes(32));
-    r.values(CalibSlots.T2ohmCoeffs, 0, 3, QStringLiteral("\tT2ohm.C"), QStringLiteral(" : "));
-    r.cats(CalibSlots.T2ohmCoeffs, 0, 3);
+    r.values(CurrentRecorder().CalibSlots.T2ohmCoeffs, 0, 3, QStringLiteral("\tT2ohm.C"), QStringLiteral(" : "));
+    r.cats(CurrentRecorder().CalibSlots.T2ohmCoeffs, 0, 3);
 
     r.line();
     r.line(QStringLiteral("\tPt1000(ohm) to temperature conversion constants"));
     r.line(dashes(47));
-    r.values(CalibSlots.TempCoeffs, 0, 2, QStringLiteral("\tPt1000.C"), QStringLiteral(" : "));
-    r.cats(CalibSlots.TempCoeffs, 0, 2);
+    r.values(CurrentRecorder().CalibSlots.TempCoeffs, 0, 2, QStringLiteral("\tPt1000.C"), QStringLiteral(" : "));
+    r.cats(CurrentRecorder().CalibSlots.TempCoeffs, 0, 2);
 
     r.line();
     r.line(QStringLiteral("\tPbin to mVolt conversion constants"));
     r.line(dashes(34));
-    r.values(CalibSlots.P2voltCoeffs, 0, 1, QStringLiteral("\tP2mV.C"), QStringLiteral(" :  "));
+    r.values(CurrentRecorder().CalibSlots.P2voltCoeffs, 0, 1, QStringLiteral("\tP2mV.C"), QStringLiteral(" :  "));
     r.line(QStringLiteral("\tPbin.zero: ") + QString::number(word16(CurrentRecorder().RidImage, 471)));
-    r.cats(CalibSlots.P2voltCoeffs, 0, 1);
+    r.cats(CurrentRecorder().CalibSlots.P2voltCoeffs, 0, 1);
 
     r.line();
     r.line(QStringLiteral("\tPaine sensor nr.: ") + QString::number(word24(CurrentRecorder().RidImage, 473)));
     r.line(QStringLiteral("\tPaine pressure conversion constants"));
     r.line(dashes(35));
     static const char* const paineLabels[9] = {"d", "e", "f", "i", "j", "k", "q", "r", "s"};
-    r.values(CalibSlots.PressCoeffs, 0, 8,
+    r.values(CurrentRecorder().CalibSlots.PressCoeffs, 0, 8,
              [](int i) { return QStringLiteral("\t%1 : ").arg(QLatin1String(paineLabels[i])); });
-    r.cats(CalibSlots.PressCoeffs, 0, 8);
+    r.cats(CurrentRecorder().CalibSlots.PressCoeffs, 0, 8);
 
     if (modelNr() == 30 && CurrentLogger->SerialNumber >= 6) {
         r.line();
         r.line(QStringLiteral("\tPressure correction conversion constants"));
         r.line(dashes(34));
-        r.value(QStringLiteral("\tPcor.C0 :  "), CalibSlots.PcorCoeffs[0]);
-        r.value(QStringLiteral("\tPcor.C1 :  "), CalibSlots.PcorCoeffs[1]);
+        r.value(QStringLiteral("\tPcor.C0 :  "), CurrentRecorder().CalibSlots.PcorCoeffs[0]);
+        r.value(QStringLiteral("\tPcor.C1 :  "), CurrentRecorder().CalibSlots.PcorCoeffs[1]);
     }
 }
 
@@ -799,8 +800,8 @@ void loadCellSections(TReport& r) {
     const TRec& rec = LoggerTypeTable[model()];
     r.line(QStringLiteral("\tLCbin to load(kg) conversion constants"));
     r.line(dashes(34));
-    r.values(CalibSlots.LcccCoeffs, 0, 1, QStringLiteral("\tLC.C"), QStringLiteral(" :  "));
-    r.cats(CalibSlots.LcccCoeffs, 0, 1);
+    r.values(CurrentRecorder().CalibSlots.LcccCoeffs, 0, 1, QStringLiteral("\tLC.C"), QStringLiteral(" :  "));
+    r.cats(CurrentRecorder().CalibSlots.LcccCoeffs, 0, 1);
     r.line();
     r.line(QStringLiteral("\tLoad Cell zero-bin: ") + QString::number(word16(CurrentRecorder().RidImage, rec.PRangeReg)));
     r.line();

@@ -20,7 +20,7 @@
 #include "core/VornUtils.h"
 #include "link/Com4.h"
 #include "link/Delay.h"
-#include "conversion/CalibRanges.h"
+#include "recorder/CalibRanges.h"
 #include "operations/CalibReports.h"
 #include "operations/RecorderSettingsFiles.h"
 #include "recorder/ClockFiles.h"
@@ -39,6 +39,7 @@
 #include "core/ConnectionOptions.h"
 #include "core/EstimateRecords.h"
 #include "core/ImageBytes.h"
+#include "conversion/RidCalibration.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -350,9 +351,9 @@ void ConnectRun::fileNames() {
 void ConnectRun::calibration() {
     const TDecodingRules rules = DecodingRulesOf(model(), firmware());
     if (rules.TicSets)
-        LoadTicCalibration(CurrentRecorder().RidImage, QStringLiteral("RID"), CalibSlots);
+        LoadTicCalibration(CurrentRecorder().RidImage, QStringLiteral("RID"), CurrentRecorder().CalibSlots);
     else if (rules.LcSets)
-        LoadLcCalibration(CurrentRecorder().RidImage, QStringLiteral("RID"), CalibSlots);
+        LoadLcCalibration(CurrentRecorder().RidImage, QStringLiteral("RID"), CurrentRecorder().CalibSlots);
     else
         LoadRidCalibration();
     TSingleSpikeCorrection::SetDefaults();

@@ -43,11 +43,6 @@
 #include <exception>
 #include <initializer_list>
 
-int32_t RequestedByteCount = 0;
-int32_t RetrievedBytes = 0;
-QString RetrievedBytesText;
-int32_t RetrievedMeasurements = 0;
-QString RetrievedMeasurementsText;
 TConversionStatSettings ConversionStatSettings;
 
 namespace {
@@ -124,10 +119,10 @@ int32_t measurementsIn(int32_t bytes) {
 }
 
 void setRetrievedCounts(int32_t measurements) {
-    RetrievedBytes = Form2.Download.BytesReceived;
-    RetrievedBytesText = QString::number(RetrievedBytes);
-    RetrievedMeasurements = measurements;
-    RetrievedMeasurementsText = QString::number(RetrievedMeasurements);
+    CurrentRecorder().RetrievedBytes = Form2.Download.BytesReceived;
+    CurrentRecorder().RetrievedBytesText = QString::number(CurrentRecorder().RetrievedBytes);
+    CurrentRecorder().RetrievedMeasurements = measurements;
+    CurrentRecorder().RetrievedMeasurementsText = QString::number(CurrentRecorder().RetrievedMeasurements);
 }
 
 // The measurement's ID file, written when the sequence has none yet.
@@ -257,7 +252,7 @@ void RetrieveRun::download(const QString& dadFile) {
             worker_.SetResentPacks(QString());
             worker_.SetRequestedPacks(QString());
             worker_.SetReceiveErrors(QString());
-            ok = DumpMemoryToFile(RequestedByteCount, dadFile, worker_);
+            ok = DumpMemoryToFile(CurrentRecorder().RequestedByteCount, dadFile, worker_);
         } else {
             TData2PC_GuiUpdate::EnableBlockStats(true);
             worker_.SetElapsedTime(QStringLiteral("0"));
@@ -266,7 +261,7 @@ void RetrieveRun::download(const QString& dadFile) {
             worker_.SetResentPacks(QStringLiteral("0"));
             worker_.SetRequestedPacks(QString());
             worker_.SetReceiveErrors(QStringLiteral("0"));
-            ok = RetrieveBlocksToFile(RequestedByteCount, dadFile, modelNr(), worker_, cmdDownload);
+            ok = RetrieveBlocksToFile(CurrentRecorder().RequestedByteCount, dadFile, modelNr(), worker_, cmdDownload);
         }
     } catch (const AppError& e) {
         downloadException_ = e.text();
@@ -348,16 +343,16 @@ void RetrieveRun::Run() {
 
     // 5, 6. What to download.
     if (params().QuickRetrieve)
-        RequestedByteCount = 200;
+        CurrentRecorder().RequestedByteCount = 200;
     else if (params().UseUserByteCount && CurrentRecorder().RetrieveUserDefined)
-        RequestedByteCount = RetrieveUserByteCount;
+        CurrentRecorder().RequestedByteCount = CurrentRecorder().RetrieveUserByteCount;
     else
-        RequestedByteCount = CurrentRecorder().MemoryUsedBytes;
-    worker_.SetProgressMax(RequestedByteCount);
+        CurrentRecorder().RequestedByteCount = CurrentRecorder().MemoryUsedBytes;
+    worker_.SetProgressMax(CurrentRecorder().RequestedByteCount);
     worker_.SetProgressPosition(0);
     addLine(QStringLiteral("Retrieving data"));
     worker_.SetReceivedBytes(QStringLiteral("0"));
-    worker_.SetRequestedBytes(QString::number(RequestedByteCount));
+    worker_.SetRequestedBytes(QString::number(CurrentRecorder().RequestedByteCount));
 
     // 7. Download.
     download(dadFile);
@@ -390,7 +385,7 @@ void RetrieveRun::Run() {
         setRetrievedCounts(measurementsIn(Form2.Download.BytesReceived));
         if (!params().QuickRetrieve)
             mitStep(QStringLiteral("Making the MIT file"), false);
-        faultText_ = QStringLiteral("Number of Data Retrieved: ") + RetrievedMeasurementsText;
+        faultText_ = QStringLiteral("Number of Data Retrieved: ") + CurrentRecorder().RetrievedMeasurementsText;
         if (!fileError.isEmpty())
             faultText_ = fileError + CR + faultText_;
         if (Form2.LastComError == rceCrcErrors && downloadException_.isEmpty())
@@ -518,7 +513,7 @@ void RetrieveRun::Run() {
     }
 
     // 20. Tell the recorder, unless nothing came: a run that ends "failed" must not mark it.
-    if (RetrievedBytes > 0)
+    if (CurrentRecorder().RetrievedBytes > 0)
         settingsWriteBack();
 
     // 21. The schedule of the retrieved sequence.
@@ -734,11 +729,11 @@ bool BackupOldDadFile(const QString& DadFileName, QString* ErrorText) {
 }
 
 void ResetData2PC() {
-    RequestedByteCount = 0;
-    RetrievedBytes = 0;
-    RetrievedBytesText.clear();
-    RetrievedMeasurements = 0;
-    RetrievedMeasurementsText.clear();
+    CurrentRecorder().RequestedByteCount = 0;
+    CurrentRecorder().RetrievedBytes = 0;
+    CurrentRecorder().RetrievedBytesText.clear();
+    CurrentRecorder().RetrievedMeasurements = 0;
+    CurrentRecorder().RetrievedMeasurementsText.clear();
     ConversionStatSettings = {};
     registeredService.reset();
     windowSlot.Reset();

@@ -22,12 +22,8 @@ struct TConversionOorRecords;
 struct TRecorder;
 
 // --- Results kept for the retrieval report --------------------------------------------------
-
-extern int32_t RequestedByteCount;
-extern int32_t RetrievedBytes;
-extern QString RetrievedBytesText;
-extern int32_t RetrievedMeasurements;
-extern QString RetrievedMeasurementsText;
+// RequestedByteCount, RetrievedBytes, RetrievedMeasurements and their texts are members of the
+// recorder value (recorder/Recorder.h).
 
 // Measurements in Bytes of the current recorder: whole measurements of its size, doubled for its
 // temperature-only variant (not in edition 3); 0 for a model whose measurements have no size.

@@ -100,7 +100,7 @@ bool TRestoreRun::verify() {
         release();
         report(SleepSteps::BackupInPart);
         // A CRC that fails over equal images names the CRC's own register.
-        const int position = same ? LoggerTypeTable[model()].CrcPos : CompareErrorPosition;
+        const int position = same ? LoggerTypeTable[model()].CrcPos : CurrentRecorder().CompareErrorPosition;
         VornMessageBox(QStringLiteral("The comparison test failed!\rRegister nr: ") +
                            QString::number(position) + QStringLiteral("\r") + RetryBackup,
                        QStringLiteral("Comparison Error"), MB_OK | MB_ICONSTOP);

@@ -22,7 +22,6 @@
 #include <cstdint>
 #include <span>
 
-QString ArticProgramText;
 
 namespace {
 
@@ -103,7 +102,7 @@ void writeReport(TRecorder& Recorder, TextWriter& F, const QString& fileName, bo
                 QStringLiteral(" / ") + Num(bytes));
     F.writeLine(QStringLiteral("\tMeasurement sequence number: ") + Recorder.MidSequenceText);
     if (rules.ArticProgram)
-        F.writeLine(QStringLiteral("\tArtic program: ") + ArticProgramText);
+        F.writeLine(QStringLiteral("\tArtic program: ") + CurrentRecorder().ArticProgramText);
     F.writeLine();
     F.writeLine(Dashes(54));
     F.writeLine(QStringLiteral("\tRecorder was started from PC  : ") + TimeText(initiation));
@@ -275,7 +274,7 @@ QString RecorderReportErrorText() {
 }
 
 void ResetRecorderReport() {
-    ArticProgramText.clear();
+    CurrentRecorder().ArticProgramText.clear();
     groupInfoHook = nullptr;
     lastError.clear();
 }

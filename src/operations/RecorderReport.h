@@ -13,8 +13,7 @@
 class TextWriter;
 struct TRecorder;
 
-// Model 32's program text ("Artic program: " line); empty by default.
-extern QString ArticProgramText;
+// Model 32's program text ("Artic program: " line) is the recorder value's ArticProgramText.
 
 // Appends the recorder-group lines of a radio recorder's sequence to the report. Empty
 // (nothing written) until the recorder groups register their writer.

@@ -56,8 +56,8 @@ void measurementBlock(const TRecorder& Recorder, TextWriter& F, const TDecodingR
 
 void communicationLines(TextWriter& F) {
     F.writeLine(QStringLiteral("\tCommunication statistics"));
-    F.writeLine(QStringLiteral("\t\tRequested bytes  : ") + Num(RequestedByteCount));
-    F.writeLine(QStringLiteral("\t\tReceived bytes   : ") + RetrievedBytesText);
+    F.writeLine(QStringLiteral("\t\tRequested bytes  : ") + Num(CurrentRecorder().RequestedByteCount));
+    F.writeLine(QStringLiteral("\t\tReceived bytes   : ") + CurrentRecorder().RetrievedBytesText);
     F.writeLine(QStringLiteral("\t\tRequested packs  : ") + Num(Form2.Download.TotalBlocks));
     F.writeLine(QStringLiteral("\t\tReceived packs   : ") + Num(Form2.Download.LastGoodBlock));
     F.writeLine(QStringLiteral("\t\tRe-sent packs    : ") + Num(Form2.Download.ResentBlocksTotal));
@@ -99,7 +99,7 @@ void powerDownLines(const TRecorder& Recorder, TextWriter& F, TLoggerType m, con
 // Depth in decimetres of a logic-level pressure count, kept to 16 bits as the recorder's
 // word is.
 int64_t logicDepth(int64_t count) {
-    const TPressCalRange& range = PressCalRange;
+    const TPressCalRange& range = CurrentRecorder().PressCalRange;
     const int64_t steps = std::llabs(count - range.BinMin) * SequenceServices().LogicLevelFactor() / 100;
     const Extended atMin = Extended(range.DepthAtMin) * 10;
     const int64_t offset = std::isfinite(static_cast<double>(atMin)) && std::fabs(atMin) < 1e15L
@@ -182,7 +182,7 @@ void writeReport(const TRecorder& Recorder, TextWriter& F, const QString& fileNa
                 Num(bytes));
     F.writeLine(QStringLiteral("\tMeasurement seq. number   : ") + Recorder.MidSequenceText);
     if (rules.ArticProgram)
-        F.writeLine(QStringLiteral("\tArtic program: ") + ArticProgramText);
+        F.writeLine(QStringLiteral("\tArtic program: ") + CurrentRecorder().ArticProgramText);
     F.writeLine(Dashes(46));
     F.writeLine();
 

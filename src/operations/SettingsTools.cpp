@@ -25,7 +25,6 @@
 #include <span>
 #include <vector>
 
-uint16_t CompareErrorPosition = 0;
 
 namespace {
 
@@ -157,7 +156,7 @@ void CopyWritableSettingsToIoBuffer() {
 }
 
 bool CompareSettingsWithReadBack() {
-    CompareErrorPosition = 0;
+    CurrentRecorder().CompareErrorPosition = 0;
     if (!haveModel())
         return false;
     const int m = modelNr();
@@ -169,7 +168,7 @@ bool CompareSettingsWithReadBack() {
         const auto written = ImageByte(CurrentRecorder().SettingsImage, r);
         const auto readBack = ImageByte(CurrentRecorder().RidReadImage, r);
         if (!written || !readBack || *written != *readBack) {
-            CompareErrorPosition = static_cast<uint16_t>(r);
+            CurrentRecorder().CompareErrorPosition = static_cast<uint16_t>(r);
             return false;
         }
     }
@@ -505,6 +504,6 @@ QString SettingsToolsErrorText() {
 }
 
 void ResetSettingsTools() {
-    CompareErrorPosition = 0;
+    CurrentRecorder().CompareErrorPosition = 0;
     lastError.clear();
 }

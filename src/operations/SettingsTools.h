@@ -20,8 +20,8 @@
 inline constexpr uint16_t HeartRateWriteLength = 117;
 inline constexpr uint16_t ClockCommandDelayMs = 500;
 
-// First register at which the last CompareSettingsWithReadBack found a difference; 0 for none.
-extern uint16_t CompareErrorPosition;
+// CompareSettingsWithReadBack leaves the first register that differed in the recorder value's
+// CompareErrorPosition (0 for none).
 
 // --- Whole-image copies: registers 1..RidLength of the current model ------------------------
 // Always the model's RidLength, never the older, shorter layout's length.

@@ -11,7 +11,6 @@
 #include <algorithm>
 #include <cstdint>
 
-int32_t RetrieveUserByteCount = 0;
 
 namespace {
 
@@ -21,7 +20,7 @@ std::shared_ptr<IRetrieveOptionsDialog> dialog;
 
 TRetrieveOptionsView RetrieveOptionsView() {
     TRetrieveOptionsView v;
-    v.UND = std::clamp(RetrieveUserByteCount, 0, RetrieveUserByteCountMax);
+    v.UND = std::clamp(CurrentRecorder().RetrieveUserByteCount, 0, RetrieveUserByteCountMax);
     if (CurrentRecorder().MemoryUsedBytes == 0) {
         v.Sbyte = QStringLiteral("0");
         v.Smeas = QStringLiteral("0");
@@ -46,11 +45,11 @@ void ApplyRetrieveOptions(TRetrieveChoice Choice, int32_t SpinValue, int32_t Cap
     switch (Choice) {
     case TRetrieveChoice::UserDefined:
         CurrentRecorder().RetrieveUserDefined = true;
-        RetrieveUserByteCount = std::min(std::clamp(SpinValue, 0, RetrieveUserByteCountMax), CapacityBytes);
+        CurrentRecorder().RetrieveUserByteCount = std::min(std::clamp(SpinValue, 0, RetrieveUserByteCountMax), CapacityBytes);
         break;
     case TRetrieveChoice::WholeMemory:
         CurrentRecorder().RetrieveUserDefined = true;
-        RetrieveUserByteCount = CapacityBytes;
+        CurrentRecorder().RetrieveUserByteCount = CapacityBytes;
         break;
     case TRetrieveChoice::LastSaved:
         CurrentRecorder().RetrieveUserDefined = false;
@@ -75,6 +74,6 @@ bool EditRetrieveOptions() {
 }
 
 void ResetUplDef() {
-    RetrieveUserByteCount = 0;
+    CurrentRecorder().RetrieveUserByteCount = 0;
     dialog.reset();
 }

@@ -10,9 +10,8 @@
 // RetrieveUserDefined (the retrieval takes the count below) is the connect's (Connect.h), which
 // clears it when it finds data of a sequence.
 
-// The user's byte count; the main window sets it to the model's MemoryBytes at start-up and at
-// every change of the recorder model.
-extern int32_t RetrieveUserByteCount;
+// The user's byte count is the recorder value's RetrieveUserByteCount; the main window sets it to
+// the model's MemoryBytes at start-up and at every change of the recorder model.
 
 inline constexpr int32_t RetrieveUserByteCountMax = 99999999;
 

@@ -11,6 +11,7 @@
 #include "core/RecorderBase.h"
 #include "platform/DateTime.h"
 #include "recorder/MidSchedule.h"
+#include "recorder/CalibrationData.h"
 
 #include <QChar>
 #include <QString>
@@ -171,6 +172,60 @@ struct TRecorder : TRecorderBase {
     // Interval definition i at index i (1..7); index 0 is not used.
     std::array<TIntervalChannel, 8> IntervalChannels{};
     bool HeartBurstFirst = false; // interval 1 has its heart-burst bit
+    // --- Calibration (conversion/CalibRanges, conversion/CalibrationConstants) ---------------
+
+    // The coefficient slots (and range points, reference temperatures) of the recorder last
+    // connected or opened from its ID file. The calibration reports read them; a conversion
+    // pass loads its own.
+    TCalibConstants CalibSlots;
+    // Where ReadRangePoints found the conductivity reference range points: 1 the ID memory,
+    // 2 the backup image, 3 defaults.
+    uint8_t CondRangeSource = RangePointsDefaults;
+    // Axis values of the tilt and compass conversion, index 0 X, 1 Y, 2 Z.
+    std::array<uint16_t, 3> AxisMin{};
+    std::array<uint16_t, 3> AxisMax{};
+    std::array<uint16_t, 3> AxisOrigin{};
+    std::array<uint16_t, 3> AxisSpan{};
+    // Of the magnetic axes, index 0 U, 1 V, 2 W.
+    std::array<uint16_t, 3> MagAxisMin{};
+    std::array<uint16_t, 3> MagAxisMax{};
+    std::array<uint16_t, 3> MagAxisOrigin{};
+    std::array<uint16_t, 3> MagAxisSpan{};
+    // The GPS decoder takes the hemispheres from the receive-code format only when this is set;
+    // loading the format clears it.
+    bool GpsHemisphereFromFormat = false;
+    // The calibration range of each channel, from the ID memory or the backup image, else the
+    // channel's (12-bit) default.
+    TCalRange TempCalRange = TempCalRangeDefault;
+    TCalRange TiCalRange = TiCalRangeDefault;
+    TPressCalRange PressCalRange = PressCalRangeDefault;
+    TCalRange CondCalRange = CondCalRangeDefault;
+    TLightCalRange LightCalRange = LightCalRangeDefault;
+    TCalRange TiltXCalRange = TiltXYCalRangeDefault;
+    TCalRange TiltYCalRange = TiltXYCalRangeDefault;
+    TCalRange TiltZCalRange = TiltZCalRangeDefault;
+    TCalRange MagUCalRange = MagCalRangeDefault;
+    TCalRange MagVCalRange = MagCalRangeDefault;
+    TCalRange MagWCalRange = MagCalRangeDefault;
+    // The channel's range (TRangeChannel) was found valid in RidImage / was taken from RbdImage.
+    std::array<bool, RangeChannelCount> RangeInRid{};
+    std::array<bool, RangeChannelCount> RangeInRbd{};
+
+    // --- Retrieval, settings read-back and recorder report (operations) ----------------------
+
+    // What the last retrieval asked for and got, for the retrieval report (Data2PC).
+    int32_t RequestedByteCount = 0;
+    int32_t RetrievedBytes = 0;
+    QString RetrievedBytesText;
+    int32_t RetrievedMeasurements = 0;
+    QString RetrievedMeasurementsText;
+    // The user's byte count (UplDef), restored from the recorder's settings file; the main window
+    // sets it to the model's MemoryBytes at start-up and at every change of the recorder model.
+    int32_t RetrieveUserByteCount = 0;
+    // First register at which the last CompareSettingsWithReadBack found a difference; 0 for none.
+    uint16_t CompareErrorPosition = 0;
+    // Model 32's program text ("Artic program: " line of the reports); empty by default.
+    QString ArticProgramText;
 };
 
 // The program's one recorder value.

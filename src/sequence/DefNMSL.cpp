@@ -42,7 +42,7 @@ int FactoryLogicRegister() {
 void TLogicLevelControls::Load() {
     const TNmsOptionFlags& o = NmsDefinition().NmsOptionFlags;
     LevelSpin = std::clamp<int>(o.LogicLevel, 0, 999);
-    FP = static_cast<int>(RoundHalfEven(PressCalRange.DepthAtMin * 10.0));
+    FP = static_cast<int>(RoundHalfEven(CurrentRecorder().PressCalRange.DepthAtMin * 10.0));
     FPLabel = QString::number(FP);
     FactoryLevel = FactoryLogicLevel(FP, o.LogicLevelOffset, FactoryLogicRegister(),
                                      SequenceServices().LogicLevelFactor());

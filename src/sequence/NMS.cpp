@@ -423,7 +423,7 @@ bool StartRun::readBack() {
         CurrentRecorder().ReadBackCompareFailed = true;
         step(QStringLiteral("  Making a comparison test"), false);
         VornMessageBox(QStringLiteral("The comparison test failed!\rRegister nr: ") +
-                           QString::number(CompareErrorPosition) + QStringLiteral("  \r") + TryAgain,
+                           QString::number(CurrentRecorder().CompareErrorPosition) + QStringLiteral("  \r") + TryAgain,
                        QStringLiteral("Comparison Error"), MB_ICONERROR);
         return stop(10);
     }

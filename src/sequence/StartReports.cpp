@@ -340,7 +340,7 @@ uint16_t MdtLogicLevelDm(int Count) {
     const int64_t steps =
         std::llabs(static_cast<int64_t>(Count) - NmsDefinition().NmsOptionFlags.LogicLevelOffset) *
         SequenceServices().LogicLevelFactor() / 100;
-    const Extended atMin = static_cast<Extended>(PressCalRange.DepthAtMin) * 10;
+    const Extended atMin = static_cast<Extended>(CurrentRecorder().PressCalRange.DepthAtMin) * 10;
     const int64_t offset = std::isfinite(static_cast<double>(atMin)) && std::fabs(atMin) < 1e15L ? RoundHalfEven(atMin) : 0;
     return static_cast<uint16_t>(static_cast<uint64_t>(steps + offset) & 0xFFFFu);
 }

@@ -18,7 +18,7 @@
 #include "core/LoggerType.h"
 #include "link/Com4.h"
 #include "core/ui/MasterForm.h"
-#include "conversion/CalibRanges.h"
+#include "recorder/CalibRanges.h"
 #include "recorder/ClockFiles.h"
 #include "operations/Connect.h"
 #include "recorder/ImageLoad.h"

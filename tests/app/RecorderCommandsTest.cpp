@@ -372,7 +372,7 @@ TEST_F(RecorderCommandsTest, RetrieveAskedWhenAlreadyRetrievedOrUserDefined) {
         CurrentRecorder().NoDataToRetrieve = c.noData;
         CurrentRecorder().RetrieveUserDefined = c.user;
         CurrentRecorder().MemoryUsedBytes = c.used;
-        RetrieveUserByteCount = c.userBytes;
+        CurrentRecorder().RetrieveUserByteCount = c.userBytes;
         for (int answer : {IDCANCEL, IDOK}) {
             presenter = RecordingPresenter::Install();
             presenter->Script({answer});

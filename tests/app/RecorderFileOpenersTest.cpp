@@ -332,7 +332,7 @@ TEST_F(RecorderFileOpenersTest, IniWayOpensTheRecorderInItsDataFolder) {
     EXPECT_EQ(view.state.Files.RidFileName, rid);
     EXPECT_EQ(view.state.DataPath, dir.filePath("data") + "/");
     EXPECT_EQ(view.state.Files.SeqNr, 17);
-    EXPECT_EQ(RetrieveUserByteCount, 1500); // the count itself is taken from the ID image afterwards
+    EXPECT_EQ(CurrentRecorder().RetrieveUserByteCount, 1500); // the count itself is taken from the ID image afterwards
     EXPECT_TRUE(QFileInfo::exists(dir.filePath("data/M0123.RIT")));
     EXPECT_TRUE(view.viewed.contains("M0123.RIT"));
     EXPECT_GE(view.iniWrites, 1);

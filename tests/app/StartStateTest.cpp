@@ -110,7 +110,7 @@ TEST_F(StartState, StoredModelAndProductionMode) {
 
 TEST_F(StartState, RetrievalAndConversionSpanTheWholeMemory) {
     UseModel(MoorlinMiniNr);
-    RetrieveUserByteCount = 17;
+    CurrentRecorder().RetrieveUserByteCount = 17;
     CurrentRecorder().RetrieveUserDefined = true;
     ConversionSettings().ConvertRange.FromMeasurement = 40;
     ConversionSettings().ConvertRange.ToMeasurement = 50;
@@ -121,7 +121,7 @@ TEST_F(StartState, RetrievalAndConversionSpanTheWholeMemory) {
 
     // Model 0: 130859 bytes of memory, 87236 measurements; without a recorder its highest
     // known firmware, 17.
-    EXPECT_EQ(RetrieveUserByteCount, 130859);
+    EXPECT_EQ(CurrentRecorder().RetrieveUserByteCount, 130859);
     EXPECT_FALSE(CurrentRecorder().RetrieveUserDefined);
     EXPECT_EQ(ConversionSettings().ConvertRange.FromMeasurement, 1);
     EXPECT_EQ(ConversionSettings().ConvertRange.ToMeasurement, 87236);

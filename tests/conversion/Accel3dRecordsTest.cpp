@@ -23,7 +23,7 @@
 #include "core/UnitSettings.h"
 
 #include "MotionPassFixture.h"
-#include "conversion/CalibRanges.h"
+#include "recorder/CalibRanges.h"
 #include "operations/Connect.h"
 #include "recorder/Recorder.h"
 
@@ -38,12 +38,12 @@ protected:
     void SetUp() override { freshAxes(); }
     void freshAxes() {
         fresh();
-        AxisMin = {6384, 6384, 6384};
-        AxisMax = {26384, 26384, 26384};
-        AxisOrigin = {16384, 16384, 16384};
-        AxisSpan = {20000, 20000, 20000};
-        MagAxisOrigin = {2048, 2048, 2048};
-        MagAxisSpan = {2000, 2000, 2000};
+        CurrentRecorder().AxisMin = {6384, 6384, 6384};
+        CurrentRecorder().AxisMax = {26384, 26384, 26384};
+        CurrentRecorder().AxisOrigin = {16384, 16384, 16384};
+        CurrentRecorder().AxisSpan = {20000, 20000, 20000};
+        CurrentRecorder().MagAxisOrigin = {2048, 2048, 2048};
+        CurrentRecorder().MagAxisSpan = {2000, 2000, 2000};
     }
     void run(const std::vector<uint8_t>& Raw) { pass->run(9, &ConvertThreeAxisRecord, false, Raw); }
 
@@ -340,9 +340,9 @@ TEST_F(Accel3dRecordsTest, HeadingAlongVAndZeroSpan) {
 
     freshAxes();
     useModel(KvoTiltNr, 4);
-    AxisSpan = {0, 0, 0};
+    CurrentRecorder().AxisSpan = {0, 0, 0};
     run(cat({tp(), words({16385, 16384, 16384})})); // one count off the origin: 2 g with span 1
-    EXPECT_EQ(AxisSpan[0], 1);
+    EXPECT_EQ(CurrentRecorder().AxisSpan[0], 1);
     EXPECT_EQ(pass->dat.lines().value(0).section('\t', 4, 6), QStringLiteral("-90.00\t0.00\t0.00"));
 }
 

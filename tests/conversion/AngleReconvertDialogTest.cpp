@@ -12,9 +12,10 @@
 #include "conversion/ui/SingleSpikeCorrectionComponent.h"
 #include "core/CurrentLogger.h"
 #include "core/GlobalVariables.h"
-#include "conversion/CalibRanges.h"
+#include "recorder/CalibRanges.h"
 #include "platform/IniFile.h"
 #include "support/TestFiles.h"
+#include "recorder/Recorder.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -90,8 +91,8 @@ TEST_F(AngleReconvertDialogTest, ThreeDOkStoresOffsetsCancelNothing) {
 TEST_F(AngleReconvertDialogTest, PitchAndRollStatisticsButtonThenOk) {
     auto dialog = std::make_shared<TD2DRDialog>(nullptr);
     Set2DReconvertDialog(dialog);
-    AxisMin = {1100, 1200, 1300};
-    AxisMax = {3100, 3200, 3300};
+    CurrentRecorder().AxisMin = {1100, 1200, 1300};
+    CurrentRecorder().AxisMax = {3100, 3200, 3300};
     ConversionSettings().AngleAxisSettings.StatMin = {1000, 1500, 1};
     ConversionSettings().AngleAxisSettings.StatMax = {3000, 2500, 1};
     dialog->OnShown = [](TD2DRForm& f) {
@@ -133,8 +134,8 @@ TEST_F(AngleReconvertDialogTest, TiltCalibrationButtonSumCorrectionAndSpikesOnly
     EXPECT_EQ(spikes->Enabled, spikesOn);
     EXPECT_EQ(ConversionSettings().MotionSettings.SumCorrection90, sum);
 
-    AxisMin = {1100, 1200, 1300};
-    AxisMax = {3100, 3200, 3300};
+    CurrentRecorder().AxisMin = {1100, 1200, 1300};
+    CurrentRecorder().AxisMax = {3100, 3200, 3300};
     ConversionSettings().AngleSwitches.NewOrigin = true;
     ConversionSettings().AngleAxisSettings.UserMin = {1, 2, 3};
     ConversionSettings().AngleAxisSettings.UserMax = {4, 5, 6};

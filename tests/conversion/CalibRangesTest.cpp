@@ -1,4 +1,4 @@
-#include "conversion/CalibRanges.h"
+#include "recorder/CalibRanges.h"
 #include "core/GlobalVariablesReset.h"
 #include "core/LoggerType.h"
 
@@ -13,6 +13,7 @@
 #include "support/ImageBuilder.h"
 #include "support/RecordingPresenter.h"
 #include "recorder/Recorder.h"
+#include "conversion/RidCalibration.h"
 
 #include <QString>
 #include <array>
@@ -94,28 +95,28 @@ TEST_F(CalibRangesTest, KnownModel2ImageFillsSlotsRangesAndIdMemoryLimits) {
     LoadRidCalibration();
 
     EXPECT_TRUE(Boxes().empty());
-    EXPECT_EQ(CalibSlots.TempCoeffs[0], -10.0L);
-    EXPECT_EQ(CalibSlots.TempCoeffs[1], 1.0L / 32);
-    EXPECT_EQ(CalibSlots.PressCoeffs[1], 1.0L / 512);
-    EXPECT_EQ(CalibSlots.PressTrefCoeffs[0], 960.0L);
+    EXPECT_EQ(CurrentRecorder().CalibSlots.TempCoeffs[0], -10.0L);
+    EXPECT_EQ(CurrentRecorder().CalibSlots.TempCoeffs[1], 1.0L / 32);
+    EXPECT_EQ(CurrentRecorder().CalibSlots.PressCoeffs[1], 1.0L / 512);
+    EXPECT_EQ(CurrentRecorder().CalibSlots.PressTrefCoeffs[0], 960.0L);
 
-    EXPECT_EQ(TempCalRange.BinMin, 80);
-    EXPECT_EQ(TempCalRange.BinMax, 1168);
-    EXPECT_EQ(TempCalRange.ValueAtMin, -8);
-    EXPECT_EQ(TempCalRange.ValueAtMax, 26);
+    EXPECT_EQ(CurrentRecorder().TempCalRange.BinMin, 80);
+    EXPECT_EQ(CurrentRecorder().TempCalRange.BinMax, 1168);
+    EXPECT_EQ(CurrentRecorder().TempCalRange.ValueAtMin, -8);
+    EXPECT_EQ(CurrentRecorder().TempCalRange.ValueAtMax, 26);
 
-    EXPECT_EQ(PressCalRange.BinMin, 300);
-    EXPECT_EQ(PressCalRange.BinMax, 3900);
-    EXPECT_EQ(PressCalRange.ValueAtMin, 0.5859375f);
-    EXPECT_EQ(PressCalRange.ValueAtMax, 7.6171875f);
+    EXPECT_EQ(CurrentRecorder().PressCalRange.BinMin, 300);
+    EXPECT_EQ(CurrentRecorder().PressCalRange.BinMax, 3900);
+    EXPECT_EQ(CurrentRecorder().PressCalRange.ValueAtMin, 0.5859375f);
+    EXPECT_EQ(CurrentRecorder().PressCalRange.ValueAtMax, 7.6171875f);
     // Depths: 10.197162... m per bar, kept as Single.
-    EXPECT_NEAR(PressCalRange.DepthAtMin, 5.974899, 1e-5);
-    EXPECT_NEAR(PressCalRange.DepthAtMax, 77.67370, 1e-4);
+    EXPECT_NEAR(CurrentRecorder().PressCalRange.DepthAtMin, 5.974899, 1e-5);
+    EXPECT_NEAR(CurrentRecorder().PressCalRange.DepthAtMax, 77.67370, 1e-4);
 
-    EXPECT_TRUE(RangeInRid[RangeT]);
-    EXPECT_TRUE(RangeInRid[RangeP]);
-    EXPECT_FALSE(RangeInRbd[RangeT]);
-    EXPECT_FALSE(RangeInRbd[RangeP]);
+    EXPECT_TRUE(CurrentRecorder().RangeInRid[RangeT]);
+    EXPECT_TRUE(CurrentRecorder().RangeInRid[RangeP]);
+    EXPECT_FALSE(CurrentRecorder().RangeInRbd[RangeT]);
+    EXPECT_FALSE(CurrentRecorder().RangeInRbd[RangeP]);
     EXPECT_EQ(ConversionSettings().DvLimitMin[OorDvChannel::Temp][DvSourceRid], 80);
     EXPECT_EQ(ConversionSettings().DvLimitMax[OorDvChannel::Temp][DvSourceRid], 1168);
     EXPECT_EQ(ConversionSettings().DvLimitMin[OorDvChannel::Press][DvSourceRid], 300);
@@ -169,13 +170,13 @@ TEST_F(CalibRangesTest, TemperatureRangeSourceByValidityGateAndBackup) {
                        .Take();
         CurrentRecorder().RbdImage = ImageBuilder::ForModel(KvoBrivoNr).Pair12(136, 3000, k.rbdValid ? 200 : 0).Take();
         CurrentRecorder().RbdLoaded = k.rbdLoaded;
-        CalibSlots.TempCoeffs = {0, 1}; // value = count
+        CurrentRecorder().CalibSlots.TempCoeffs = {0, 1}; // value = count
 
         const bool result = LoadTempCalibRange();
 
         EXPECT_EQ(result, k.expected != None) << k.name;
-        EXPECT_EQ(RangeInRid[RangeT], k.expected == Rid) << k.name;
-        EXPECT_EQ(RangeInRbd[RangeT], k.expected == Rbd) << k.name;
+        EXPECT_EQ(CurrentRecorder().RangeInRid[RangeT], k.expected == Rid) << k.name;
+        EXPECT_EQ(CurrentRecorder().RangeInRbd[RangeT], k.expected == Rbd) << k.name;
         const auto& row = OorDvChannel::Temp;
         EXPECT_EQ(ConversionSettings().DvLimitMin[row][DvSourceRid], k.expected == Rid ? 100 : untouched)
             << k.name;
@@ -188,10 +189,10 @@ TEST_F(CalibRangesTest, TemperatureRangeSourceByValidityGateAndBackup) {
         const TCalRange want = k.expected == Rid   ? TCalRange{100, 2000, 100, 2000}
                                : k.expected == Rbd ? TCalRange{200, 3000, 200, 3000}
                                                    : TempCalRangeDefault;
-        EXPECT_EQ(TempCalRange.BinMin, want.BinMin) << k.name;
-        EXPECT_EQ(TempCalRange.BinMax, want.BinMax) << k.name;
-        EXPECT_EQ(TempCalRange.ValueAtMin, want.ValueAtMin) << k.name;
-        EXPECT_EQ(TempCalRange.ValueAtMax, want.ValueAtMax) << k.name;
+        EXPECT_EQ(CurrentRecorder().TempCalRange.BinMin, want.BinMin) << k.name;
+        EXPECT_EQ(CurrentRecorder().TempCalRange.BinMax, want.BinMax) << k.name;
+        EXPECT_EQ(CurrentRecorder().TempCalRange.ValueAtMin, want.ValueAtMin) << k.name;
+        EXPECT_EQ(CurrentRecorder().TempCalRange.ValueAtMax, want.ValueAtMax) << k.name;
     }
 }
 
@@ -225,12 +226,12 @@ TEST_F(CalibRangesTest, LoadersApplyTheirOwnTestsAndLayouts) {
     for (uint16_t max : {1019, 1020}) {
         CurrentRecorder().RidImage = ImageBuilder::ForModel(KvoBirdNr).Pair12(133, max, 10).Take();
         EXPECT_EQ(LoadLightCalibRange(), max == 1019) << max;
-        EXPECT_EQ(LightCalRange.BinMax, max == 1019 ? 1019 : 1023) << max;
+        EXPECT_EQ(CurrentRecorder().LightCalRange.BinMax, max == 1019 ? 1019 : 1023) << max;
     }
 
     // The 16-bit conductivity pair of model 25 is Max first and passes only below 4096.
     UseModel(MoorlinCTDnr, 5);
-    CalibSlots.CondCoeffs = {100, 0};
+    CurrentRecorder().CalibSlots.CondCoeffs = {100, 0};
     struct Cond {
         uint16_t max, min;
         bool ok;
@@ -238,8 +239,8 @@ TEST_F(CalibRangesTest, LoadersApplyTheirOwnTestsAndLayouts) {
     for (const Cond& c : {Cond{4095, 1, true}, Cond{4096, 1, false}, Cond{30000, 100, false}}) {
         CurrentRecorder().RidImage = ImageBuilder::ForModel(MoorlinCTDnr).Word(837, c.max).Word(839, c.min).Take();
         EXPECT_EQ(LoadCondCalibRange16(), c.ok) << c.max;
-        EXPECT_EQ(CondCalRange.BinMax, c.ok ? c.max : 50000) << c.max;
-        EXPECT_EQ(CondCalRange.BinMin, c.ok ? c.min : 1) << c.max;
+        EXPECT_EQ(CurrentRecorder().CondCalRange.BinMax, c.ok ? c.max : 50000) << c.max;
+        EXPECT_EQ(CurrentRecorder().CondCalRange.BinMin, c.ok ? c.min : 1) << c.max;
     }
 
     // The 16-bit temperature and pressure pairs are Min first; ungated.
@@ -250,11 +251,11 @@ TEST_F(CalibRangesTest, LoadersApplyTheirOwnTestsAndLayouts) {
                    .Word(442, 65534)
                    .Take();
     EXPECT_TRUE(LoadTempCalibRange16());
-    EXPECT_EQ(TempCalRange.BinMin, 1000);
-    EXPECT_EQ(TempCalRange.BinMax, 60000);
+    EXPECT_EQ(CurrentRecorder().TempCalRange.BinMin, 1000);
+    EXPECT_EQ(CurrentRecorder().TempCalRange.BinMax, 60000);
     EXPECT_TRUE(LoadPressureCalibRange16());
-    EXPECT_EQ(PressCalRange.BinMin, 2);
-    EXPECT_EQ(PressCalRange.BinMax, 65534);
+    EXPECT_EQ(CurrentRecorder().PressCalRange.BinMin, 2);
+    EXPECT_EQ(CurrentRecorder().PressCalRange.BinMax, 65534);
     EXPECT_EQ(ConversionSettings().DvLimitMax[OorDvChannel::Press][DvSourceRid], 65534);
 }
 
@@ -270,9 +271,9 @@ TEST_F(CalibRangesTest, ConductivityAndTiltFallBackByTheTemperatureFlag) {
         TCalRange* range;
     };
     const Case cases[] = {
-        {"conductivity", KvoCTDNr, 446, RangeC, OorDvChannel::Cond, LoadCondCalibRange, &CondCalRange},
-        {"tilt x", KvoPRNr, 324, RangeX, OorDvChannel::Axis1, LoadTiltXCalibRange, &TiltXCalRange},
-        {"tilt y", KvoPRNr, 327, RangeY, OorDvChannel::Axis2, LoadTiltYCalibRange, &TiltYCalRange},
+        {"conductivity", KvoCTDNr, 446, RangeC, OorDvChannel::Cond, LoadCondCalibRange, &CurrentRecorder().CondCalRange},
+        {"tilt x", KvoPRNr, 324, RangeX, OorDvChannel::Axis1, LoadTiltXCalibRange, &CurrentRecorder().TiltXCalRange},
+        {"tilt y", KvoPRNr, 327, RangeY, OorDvChannel::Axis2, LoadTiltYCalibRange, &CurrentRecorder().TiltYCalRange},
     };
     for (const Case& k : cases) {
         const uint16_t tReg = LoggerTypeTable[k.model].TRangeReg;
@@ -284,7 +285,7 @@ TEST_F(CalibRangesTest, ConductivityAndTiltFallBackByTheTemperatureFlag) {
         CurrentRecorder().RbdLoaded = true;
         ASSERT_TRUE(LoadTempCalibRange()) << k.name;
         EXPECT_FALSE(k.load()) << k.name;
-        EXPECT_FALSE(RangeInRbd[k.channel]) << k.name;
+        EXPECT_FALSE(CurrentRecorder().RangeInRbd[k.channel]) << k.name;
         EXPECT_EQ(ConversionSettings().DvLimitMin[k.dvRow][DvSourceRbd], untouched) << k.name;
         EXPECT_EQ(k.range->BinMin, 1) << k.name;
 
@@ -296,8 +297,8 @@ TEST_F(CalibRangesTest, ConductivityAndTiltFallBackByTheTemperatureFlag) {
         CurrentRecorder().RbdLoaded = true;
         EXPECT_FALSE(LoadTempCalibRange()) << k.name;
         EXPECT_TRUE(k.load()) << k.name;
-        EXPECT_TRUE(RangeInRid[k.channel]) << k.name;
-        EXPECT_TRUE(RangeInRbd[k.channel]) << k.name;
+        EXPECT_TRUE(CurrentRecorder().RangeInRid[k.channel]) << k.name;
+        EXPECT_TRUE(CurrentRecorder().RangeInRbd[k.channel]) << k.name;
         EXPECT_EQ(ConversionSettings().DvLimitMin[k.dvRow][DvSourceRid], 1000) << k.name;
         EXPECT_EQ(ConversionSettings().DvLimitMin[k.dvRow][DvSourceRbd], 500) << k.name;
         EXPECT_EQ(ConversionSettings().DvLimitMax[k.dvRow][DvSourceRbd], 2500) << k.name;
@@ -316,9 +317,9 @@ TEST_F(CalibRangesTest, RangeValuesAreHeldWithinTheirFields) {
                    .Pair12(133, 4000, 1)
                    .Take();
     LoadRidCalibration();
-    EXPECT_EQ(TempCalRange.ValueAtMin, 250000000);
-    EXPECT_EQ(TempCalRange.ValueAtMax, std::numeric_limits<int32_t>::max());
-    EXPECT_EQ(PressCalRange.ValueAtMax, 1e12f);
+    EXPECT_EQ(CurrentRecorder().TempCalRange.ValueAtMin, 250000000);
+    EXPECT_EQ(CurrentRecorder().TempCalRange.ValueAtMax, std::numeric_limits<int32_t>::max());
+    EXPECT_EQ(CurrentRecorder().PressCalRange.ValueAtMax, 1e12f);
 
     // The same set negated, and pressure beyond what a Single holds.
     CurrentRecorder().RidImage = ImageBuilder::ForModel(KvoBrivoNr)
@@ -328,10 +329,10 @@ TEST_F(CalibRangesTest, RangeValuesAreHeldWithinTheirFields) {
                    .Pair12(133, 4000, 1)
                    .Take();
     LoadRidCalibration();
-    EXPECT_EQ(TempCalRange.ValueAtMax, std::numeric_limits<int32_t>::min());
-    EXPECT_EQ(PressCalRange.ValueAtMin, std::numeric_limits<float>::max());
-    EXPECT_EQ(PressCalRange.ValueAtMax, std::numeric_limits<float>::max());
-    EXPECT_EQ(PressCalRange.DepthAtMax, std::numeric_limits<float>::max());
+    EXPECT_EQ(CurrentRecorder().TempCalRange.ValueAtMax, std::numeric_limits<int32_t>::min());
+    EXPECT_EQ(CurrentRecorder().PressCalRange.ValueAtMin, std::numeric_limits<float>::max());
+    EXPECT_EQ(CurrentRecorder().PressCalRange.ValueAtMax, std::numeric_limits<float>::max());
+    EXPECT_EQ(CurrentRecorder().PressCalRange.DepthAtMax, std::numeric_limits<float>::max());
 }
 
 TEST_F(CalibRangesTest, InnerTemperatureIsHeldTo0To1000OnlyFromTheIdMemory) {
@@ -340,17 +341,17 @@ TEST_F(CalibRangesTest, InnerTemperatureIsHeldTo0To1000OnlyFromTheIdMemory) {
     ImageBuilder rid = ImageBuilder::ForModel(MoorlinGTnr).Exts(270, {-100.0L, 1, 0, 0, 0, 0});
     CurrentRecorder().RidImage = ImageBuilder(rid).Pair12(38, 2100, 50).Take();
     LoadRidCalibration();
-    EXPECT_TRUE(RangeInRid[RangeTi]);
-    EXPECT_EQ(TiCalRange.ValueAtMin, 0);
-    EXPECT_EQ(TiCalRange.ValueAtMax, 1000);
+    EXPECT_TRUE(CurrentRecorder().RangeInRid[RangeTi]);
+    EXPECT_EQ(CurrentRecorder().TiCalRange.ValueAtMin, 0);
+    EXPECT_EQ(CurrentRecorder().TiCalRange.ValueAtMax, 1000);
 
     CurrentRecorder().RidImage = ImageBuilder(rid).Pair12(38, 2100, 0).Take();
     CurrentRecorder().RbdImage = ImageBuilder::ForModel(MoorlinGTnr).Pair12(38, 2100, 50).Take();
     CurrentRecorder().RbdLoaded = true;
     LoadRidCalibration();
-    EXPECT_TRUE(RangeInRbd[RangeTi]);
-    EXPECT_EQ(TiCalRange.ValueAtMin, -50);
-    EXPECT_EQ(TiCalRange.ValueAtMax, 2000);
+    EXPECT_TRUE(CurrentRecorder().RangeInRbd[RangeTi]);
+    EXPECT_EQ(CurrentRecorder().TiCalRange.ValueAtMin, -50);
+    EXPECT_EQ(CurrentRecorder().TiCalRange.ValueAtMax, 2000);
 }
 
 TEST_F(CalibRangesTest, TiltValuesByModelAndFirmware) {
@@ -370,18 +371,18 @@ TEST_F(CalibRangesTest, TiltValuesByModelAndFirmware) {
         LoadRidCalibration();
         EXPECT_TRUE(Boxes().empty()) << int(fw);
         if (fw == 3) {
-            EXPECT_EQ(TiltXCalRange.ValueAtMin, 10);
-            EXPECT_EQ(TiltXCalRange.ValueAtMax, 110);
-            EXPECT_EQ(TiltYCalRange.ValueAtMin, 55);
-            EXPECT_EQ(TiltZCalRange.ValueAtMax, 200);
+            EXPECT_EQ(CurrentRecorder().TiltXCalRange.ValueAtMin, 10);
+            EXPECT_EQ(CurrentRecorder().TiltXCalRange.ValueAtMax, 110);
+            EXPECT_EQ(CurrentRecorder().TiltYCalRange.ValueAtMin, 55);
+            EXPECT_EQ(CurrentRecorder().TiltZCalRange.ValueAtMax, 200);
         } else {
-            for (const TCalRange* r : {&TiltXCalRange, &TiltYCalRange, &TiltZCalRange}) {
+            for (const TCalRange* r : {&CurrentRecorder().TiltXCalRange, &CurrentRecorder().TiltYCalRange, &CurrentRecorder().TiltZCalRange}) {
                 EXPECT_EQ(r->ValueAtMin, 0);
                 EXPECT_EQ(r->ValueAtMax, 180);
             }
         }
-        EXPECT_EQ(AxisMin, (std::array<uint16_t, 3>{1000, 1000, 1000}));
-        EXPECT_EQ(AxisOrigin, (std::array<uint16_t, 3>{1500, 1500, 1500}));
+        EXPECT_EQ(CurrentRecorder().AxisMin, (std::array<uint16_t, 3>{1000, 1000, 1000}));
+        EXPECT_EQ(CurrentRecorder().AxisOrigin, (std::array<uint16_t, 3>{1500, 1500, 1500}));
         EXPECT_EQ(ConversionSettings().DvLimitMax[OorDvChannel::Axis3][DvSourceRid], 2000);
     }
 }
@@ -402,38 +403,38 @@ TEST_F(CalibRangesTest, AxisOriginsKeepPreviousEndsWhenBinMinIsNotBelowBinMax) {
                    .Word(348, 1000)
                    .Word(350, 3000)
                    .Take();
-    AxisMin = {11, 100, 400};
-    AxisMax = {22, 900, 401};
+    CurrentRecorder().AxisMin = {11, 100, 400};
+    CurrentRecorder().AxisMax = {22, 900, 401};
     LoadRidCalibration();
 
-    for (const TCalRange* r : {&TiltXCalRange, &TiltYCalRange, &TiltZCalRange}) {
+    for (const TCalRange* r : {&CurrentRecorder().TiltXCalRange, &CurrentRecorder().TiltYCalRange, &CurrentRecorder().TiltZCalRange}) {
         EXPECT_EQ(r->ValueAtMin, -90);
         EXPECT_EQ(r->ValueAtMax, 90);
     }
-    EXPECT_EQ(TiltYCalRange.BinMin, 2000);
+    EXPECT_EQ(CurrentRecorder().TiltYCalRange.BinMin, 2000);
     // X taken (span 1999, origin 1001 + 999); Y and Z keep their ends, span and origin recomputed.
-    EXPECT_EQ(AxisMin, (std::array<uint16_t, 3>{1001, 100, 400}));
-    EXPECT_EQ(AxisMax, (std::array<uint16_t, 3>{3000, 900, 401}));
-    EXPECT_EQ(AxisSpan, (std::array<uint16_t, 3>{1999, 800, 1}));
-    EXPECT_EQ(AxisOrigin, (std::array<uint16_t, 3>{2000, 500, 400}));
+    EXPECT_EQ(CurrentRecorder().AxisMin, (std::array<uint16_t, 3>{1001, 100, 400}));
+    EXPECT_EQ(CurrentRecorder().AxisMax, (std::array<uint16_t, 3>{3000, 900, 401}));
+    EXPECT_EQ(CurrentRecorder().AxisSpan, (std::array<uint16_t, 3>{1999, 800, 1}));
+    EXPECT_EQ(CurrentRecorder().AxisOrigin, (std::array<uint16_t, 3>{2000, 500, 400}));
     // Magnetic ends are taken as they are.
-    EXPECT_EQ(MagAxisMin, (std::array<uint16_t, 3>{1000, 3000, 0}));
-    EXPECT_EQ(MagAxisMax, (std::array<uint16_t, 3>{5000, 1000, 0}));
-    EXPECT_EQ(MagAxisSpan, (std::array<uint16_t, 3>{4000, 2000, 0}));
-    EXPECT_EQ(MagAxisOrigin, (std::array<uint16_t, 3>{3000, 4000, 0}));
+    EXPECT_EQ(CurrentRecorder().MagAxisMin, (std::array<uint16_t, 3>{1000, 3000, 0}));
+    EXPECT_EQ(CurrentRecorder().MagAxisMax, (std::array<uint16_t, 3>{5000, 1000, 0}));
+    EXPECT_EQ(CurrentRecorder().MagAxisSpan, (std::array<uint16_t, 3>{4000, 2000, 0}));
+    EXPECT_EQ(CurrentRecorder().MagAxisOrigin, (std::array<uint16_t, 3>{3000, 4000, 0}));
     // Neither the flags nor the limits are touched by these ranges.
-    EXPECT_FALSE(RangeInRid[RangeX]);
+    EXPECT_FALSE(CurrentRecorder().RangeInRid[RangeX]);
     EXPECT_EQ(ConversionSettings().DvLimitMin[OorDvChannel::Axis1][DvSourceRid], untouched);
 
     // Compass models set X and Y only.
     SetUp();
     UseModel(KvoCompassNr, 5);
     CurrentRecorder().RidImage = ImageBuilder::ForModel(KvoCompassNr).Pair12(324, 3000, 1000).Pair12(327, 2000, 1000).Take();
-    AxisMin[2] = 77;
-    AxisMax[2] = 99;
+    CurrentRecorder().AxisMin[2] = 77;
+    CurrentRecorder().AxisMax[2] = 99;
     LoadRidCalibration();
-    EXPECT_EQ(AxisOrigin, (std::array<uint16_t, 3>{2000, 1500, 0}));
-    EXPECT_EQ(AxisMin[2], 77);
+    EXPECT_EQ(CurrentRecorder().AxisOrigin, (std::array<uint16_t, 3>{2000, 1500, 0}));
+    EXPECT_EQ(CurrentRecorder().AxisMin[2], 77);
 }
 
 TEST_F(CalibRangesTest, OneBoxPerCorruptedSetAndLoadingGoesOn) {
@@ -505,21 +506,21 @@ TEST_F(CalibRangesTest, OneBoxPerCorruptedSetAndLoadingGoesOn) {
         for (const auto& [c, t] : k.boxes)
             want.emplace_back(c, t);
         EXPECT_EQ(Boxes(), want) << int(k.model);
-        EXPECT_EQ(CalibSlots.CorruptedConstantSets, static_cast<int>(want.size())) << int(k.model);
+        EXPECT_EQ(CurrentRecorder().CalibSlots.CorruptedConstantSets, static_cast<int>(want.size())) << int(k.model);
         for (const auto& c : presenter->Calls())
             EXPECT_EQ(c.Flags & MB_ICONMASK, MB_ICONERROR);
         if (k.model == KvoOrsoltNr) {
-            EXPECT_EQ(CalibSlots.OrsoltCoeffs2[0], 0.0L); // never loaded
+            EXPECT_EQ(CurrentRecorder().CalibSlots.OrsoltCoeffs2[0], 0.0L); // never loaded
         }
         if (k.model == KvoCTDNr) {
-            EXPECT_EQ(CondRangeSource, CalibSourceRid); // went on to the range points
+            EXPECT_EQ(CurrentRecorder().CondRangeSource, CalibSourceRid); // went on to the range points
         }
         if (k.model == KvoBrivoNr) {
             // Only the bad value is 0; the later sets and the ranges are still loaded.
             const bool pressureBad = k.corrupt.front() == 200;
-            EXPECT_EQ(CalibSlots.PressCoeffs[0], 1.0L);
-            EXPECT_EQ(CalibSlots.PressCoeffs[1], pressureBad ? 0.0L : 0.5L);
-            EXPECT_EQ(CalibSlots.PressTrefCoeffs[0], 1.0L);
+            EXPECT_EQ(CurrentRecorder().CalibSlots.PressCoeffs[0], 1.0L);
+            EXPECT_EQ(CurrentRecorder().CalibSlots.PressCoeffs[1], pressureBad ? 0.0L : 0.5L);
+            EXPECT_EQ(CurrentRecorder().CalibSlots.PressTrefCoeffs[0], 1.0L);
         }
     }
 }
@@ -558,7 +559,7 @@ TEST_F(CalibRangesTest, ConductivityRangePointsFromIdMemoryBackupOrDefaults) {
 
         LoadRidCalibration();
 
-        EXPECT_EQ(CondRangeSource, k.source) << k.name;
+        EXPECT_EQ(CurrentRecorder().CondRangeSource, k.source) << k.name;
         if (k.box.isEmpty()) {
             EXPECT_TRUE(Boxes().empty()) << k.name;
         } else {
@@ -567,7 +568,7 @@ TEST_F(CalibRangesTest, ConductivityRangePointsFromIdMemoryBackupOrDefaults) {
             EXPECT_EQ(Boxes()[0].second, k.box) << k.name;
         }
         if (k.source == 2) {
-            EXPECT_EQ(CalibSlots.CalRangePoints, (std::array<uint16_t, 4>{3100, 1100, 2600, 1600}));
+            EXPECT_EQ(CurrentRecorder().CalibSlots.CalRangePoints, (std::array<uint16_t, 4>{3100, 1100, 2600, 1600}));
         }
     }
 }
@@ -582,10 +583,10 @@ TEST_F(CalibRangesTest, FreezeVariantLoadsThreeOhmConstantsAndNoTemperatureRange
                    .Take();
     LoadRidCalibration();
     EXPECT_TRUE(Boxes().empty());
-    EXPECT_EQ(CalibSlots.PressCoeffs[2], 6.0L);
-    EXPECT_EQ(CalibSlots.PressCoeffs[3], 0.0L);
-    EXPECT_FALSE(RangeInRid[RangeT]);
-    EXPECT_EQ(TempCalRange.BinMax, TempCalRangeDefault.BinMax);
+    EXPECT_EQ(CurrentRecorder().CalibSlots.PressCoeffs[2], 6.0L);
+    EXPECT_EQ(CurrentRecorder().CalibSlots.PressCoeffs[3], 0.0L);
+    EXPECT_FALSE(CurrentRecorder().RangeInRid[RangeT]);
+    EXPECT_EQ(CurrentRecorder().TempCalRange.BinMax, TempCalRangeDefault.BinMax);
     EXPECT_EQ(ConversionSettings().DvLimitMin[OorDvChannel::Temp][DvSourceRid], untouched);
 }
 
@@ -593,15 +594,15 @@ TEST_F(CalibRangesTest, RangesOfAnEarlierRecorderDoNotSurviveTheNextLoad) {
     UseModel(KvoCTDNr, 10);
     CurrentRecorder().RidImage = ImageBuilder::ForModel(KvoCTDNr).Pair12(443, 3000, 100).Pair12(446, 3000, 200).Take();
     LoadRidCalibration();
-    ASSERT_TRUE(RangeInRid[RangeC]);
+    ASSERT_TRUE(CurrentRecorder().RangeInRid[RangeC]);
     presenter = RecordingPresenter::Install();
 
     UseModel(KvoBrivoNr, 16);
     CurrentRecorder().RidImage = KnownModel2Image().Take();
     LoadRidCalibration();
-    EXPECT_FALSE(RangeInRid[RangeC]);
-    EXPECT_EQ(CondCalRange.BinMin, CondCalRangeDefault.BinMin);
-    EXPECT_EQ(CondCalRange.BinMax, CondCalRangeDefault.BinMax);
+    EXPECT_FALSE(CurrentRecorder().RangeInRid[RangeC]);
+    EXPECT_EQ(CurrentRecorder().CondCalRange.BinMin, CondCalRangeDefault.BinMin);
+    EXPECT_EQ(CurrentRecorder().CondCalRange.BinMax, CondCalRangeDefault.BinMax);
     // The limit tables keep what was written: only the loaders of the new recorder write them.
     EXPECT_EQ(ConversionSettings().DvLimitMin[OorDvChannel::Cond][DvSourceRid], 200);
 }
@@ -620,7 +621,7 @@ TEST_F(CalibRangesTest, GpsCodeFormatFromSerialNumberAndRegister29) {
                 ImageBuilder::ForModel(KvoGPSNr).Bytes(25, regs).Byte(29, k.reg29).Take();
             (fromMid ? CurrentRecorder().MidImage : CurrentRecorder().RidImage) = image;
             (fromMid ? CurrentRecorder().RidImage : CurrentRecorder().MidImage) = ImageBuilder::ForModel(KvoGPSNr).Take();
-            GpsHemisphereFromFormat = true;
+            CurrentRecorder().GpsHemisphereFromFormat = true;
             fromMid ? LoadGpsCodeFormatFromMid() : LoadGpsCodeFormatFromRid();
             const TGpsCodeFormat& f = SequenceServices().GpsCodeFormat();
             const TGpsCodeFormat want =
@@ -628,7 +629,7 @@ TEST_F(CalibRangesTest, GpsCodeFormatFromSerialNumberAndRegister29) {
             EXPECT_EQ((std::array<uint8_t, 5>{f.NS, f.EW, f.BK, f.LK, f.Tmode}),
                       (std::array<uint8_t, 5>{want.NS, want.EW, want.BK, want.LK, want.Tmode}))
                 << k.serial << " reg29 " << int(k.reg29) << (fromMid ? " MID" : " RID");
-            EXPECT_FALSE(GpsHemisphereFromFormat);
+            EXPECT_FALSE(CurrentRecorder().GpsHemisphereFromFormat);
         }
     }
 }

@@ -8,6 +8,7 @@
 #include "support/RecordingPresenter.h"
 #include "recorder/Recorder.h"
 #include "core/LoggerType.h"
+#include "recorder/CalibRanges.h"
 
 #include <QString>
 #include <array>
@@ -478,28 +479,28 @@ TEST_F(CalibrationConstantsTest, MagneticSetsStartAtC1AndStopAtTheFirstFailure) 
 // --- Calibration ranges and the estimation line -----------------------------------------------
 
 TEST_F(CalibrationConstantsTest, RangesStartAtTheirDefaults) {
-    TempCalRange = {7, 8, 9, 10};
-    PressCalRange.DepthAtMax = 3;
-    RangeInRid[RangeP] = true;
-    RangeInRbd[RangeL] = true;
+    CurrentRecorder().TempCalRange = {7, 8, 9, 10};
+    CurrentRecorder().PressCalRange.DepthAtMax = 3;
+    CurrentRecorder().RangeInRid[RangeP] = true;
+    CurrentRecorder().RangeInRbd[RangeL] = true;
     ResetCalRanges();
     auto same = [](const auto& a, const auto& b) {
         return a.BinMin == b.BinMin && a.BinMax == b.BinMax && a.ValueAtMin == b.ValueAtMin &&
                a.ValueAtMax == b.ValueAtMax;
     };
-    EXPECT_TRUE(same(TempCalRange, TCalRange{1, 4094, 100, -5}));
-    EXPECT_TRUE(same(TiCalRange, TCalRange{1, 4094, 100, -5}));
-    EXPECT_TRUE(same(PressCalRange, TLightCalRange{1, 4094, 0.0f, 900.0f}));
-    EXPECT_EQ(PressCalRange.DepthAtMin, 1.0f);
-    EXPECT_EQ(PressCalRange.DepthAtMax, 10000.0f);
-    EXPECT_TRUE(same(CondCalRange, TCalRange{1, 4094, 100, 1}));
-    EXPECT_TRUE(same(LightCalRange, TLightCalRange{1, 1023, 0.0f, 10000.0f}));
-    EXPECT_TRUE(same(TiltXCalRange, TCalRange{1, 4094, 0, 180}));
-    EXPECT_TRUE(same(TiltYCalRange, TCalRange{1, 4094, 0, 180}));
-    EXPECT_TRUE(same(TiltZCalRange, TCalRange{1, 4095, 0, 180}));
-    EXPECT_EQ(MagWCalRange.BinMax, 32767);
-    EXPECT_EQ(RangeInRid, (std::array<bool, RangeChannelCount>{}));
-    EXPECT_EQ(RangeInRbd, (std::array<bool, RangeChannelCount>{}));
+    EXPECT_TRUE(same(CurrentRecorder().TempCalRange, TCalRange{1, 4094, 100, -5}));
+    EXPECT_TRUE(same(CurrentRecorder().TiCalRange, TCalRange{1, 4094, 100, -5}));
+    EXPECT_TRUE(same(CurrentRecorder().PressCalRange, TLightCalRange{1, 4094, 0.0f, 900.0f}));
+    EXPECT_EQ(CurrentRecorder().PressCalRange.DepthAtMin, 1.0f);
+    EXPECT_EQ(CurrentRecorder().PressCalRange.DepthAtMax, 10000.0f);
+    EXPECT_TRUE(same(CurrentRecorder().CondCalRange, TCalRange{1, 4094, 100, 1}));
+    EXPECT_TRUE(same(CurrentRecorder().LightCalRange, TLightCalRange{1, 1023, 0.0f, 10000.0f}));
+    EXPECT_TRUE(same(CurrentRecorder().TiltXCalRange, TCalRange{1, 4094, 0, 180}));
+    EXPECT_TRUE(same(CurrentRecorder().TiltYCalRange, TCalRange{1, 4094, 0, 180}));
+    EXPECT_TRUE(same(CurrentRecorder().TiltZCalRange, TCalRange{1, 4095, 0, 180}));
+    EXPECT_EQ(CurrentRecorder().MagWCalRange.BinMax, 32767);
+    EXPECT_EQ(CurrentRecorder().RangeInRid, (std::array<bool, RangeChannelCount>{}));
+    EXPECT_EQ(CurrentRecorder().RangeInRbd, (std::array<bool, RangeChannelCount>{}));
     // The 16-bit rows differ in their maxima.
     EXPECT_EQ(TempCalRange16Default.BinMax, 65534);
     EXPECT_EQ(PressCalRange16Default.BinMax, 65535);

@@ -21,7 +21,7 @@
 #include "recorder/IdDecoding.h"
 #include "core/LoggerType.h"
 #include "link/Delay.h"
-#include "conversion/CalibRanges.h"
+#include "recorder/CalibRanges.h"
 #include "operations/Connect.h"
 #include "recorder/MemoryImages.h"
 #include "platform/Cp1252.h"

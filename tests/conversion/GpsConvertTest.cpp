@@ -25,7 +25,7 @@
 #include "core/SequenceServices.h"
 #include "core/VornMessage.h"
 #include "link/Delay.h"
-#include "conversion/CalibRanges.h"
+#include "recorder/CalibRanges.h"
 #include "recorder/MemoryImages.h"
 #include "platform/Cp1252.h"
 #include "platform/DateTime.h"

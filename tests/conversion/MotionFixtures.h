@@ -10,7 +10,8 @@
 #include "SensorFixtures.h"
 #include "core/UnitSettings.h"
 
-#include "conversion/CalibRanges.h"
+#include "recorder/CalibRanges.h"
+#include "recorder/Recorder.h"
 
 #include <initializer_list>
 #include <vector>
@@ -30,10 +31,10 @@ public:
         TiUnitSetting = {0, 2};
         AngleUnitSetting = {1, 2}; // eight compass sectors, 2 decimals
         AngleDecimals = 2;
-        AxisMin = {1048, 1048, 1048};
-        AxisMax = {3048, 3048, 3048};
-        AxisOrigin = {2048, 2048, 2048};
-        AxisSpan = {2000, 2000, 2000};
+        CurrentRecorder().AxisMin = {1048, 1048, 1048};
+        CurrentRecorder().AxisMax = {3048, 3048, 3048};
+        CurrentRecorder().AxisOrigin = {2048, 2048, 2048};
+        CurrentRecorder().AxisSpan = {2000, 2000, 2000};
     }
 
     // The recorder with the pressure constants at its own registers.
@@ -90,16 +91,16 @@ public:
 
     // The accelerometer counts 6384..26384; with Magnetometer also the magnetometer's 1048..3048.
     static void useThreeAxisRanges(bool Magnetometer = true) {
-        AxisMin = {6384, 6384, 6384};
-        AxisMax = {26384, 26384, 26384};
-        AxisOrigin = {16384, 16384, 16384};
-        AxisSpan = {20000, 20000, 20000};
+        CurrentRecorder().AxisMin = {6384, 6384, 6384};
+        CurrentRecorder().AxisMax = {26384, 26384, 26384};
+        CurrentRecorder().AxisOrigin = {16384, 16384, 16384};
+        CurrentRecorder().AxisSpan = {20000, 20000, 20000};
         if (!Magnetometer)
             return;
-        MagAxisMin = {1048, 1048, 1048};
-        MagAxisMax = {3048, 3048, 3048};
-        MagAxisOrigin = {2048, 2048, 2048};
-        MagAxisSpan = {2000, 2000, 2000};
+        CurrentRecorder().MagAxisMin = {1048, 1048, 1048};
+        CurrentRecorder().MagAxisMax = {3048, 3048, 3048};
+        CurrentRecorder().MagAxisOrigin = {2048, 2048, 2048};
+        CurrentRecorder().MagAxisSpan = {2000, 2000, 2000};
     }
     // Model 17 (accelerometer only) or 18 (two magnetometer axes) at firmware 4.
     void useThreeAxisRecorder(TLoggerType Model) {

@@ -4,6 +4,8 @@
 #include "core/CurrentLogger.h"
 #include "core/LoggerType.h"
 #include "platform/Extended.h"
+#include "recorder/Recorder.h"
+#include "recorder/CalibRanges.h"
 
 #include <cstdint>
 #include <gtest/gtest.h>
@@ -242,14 +244,14 @@ TEST_F(OutOfRangeTest, ConstantSourceFlagsFollowTheModelsChannels) {
     EXPECT_FALSE(ConversionSettings().OorRidLimitsAvailable);
     EXPECT_FALSE(ConversionSettings().OorRbdLimitsAvailable);
 
-    RangeInRid[RangeP] = true;
+    CurrentRecorder().RangeInRid[RangeP] = true;
     UpdateConstantSourceFlags();
     EXPECT_TRUE(ConversionSettings().OorRidLimitsAvailable);
     EXPECT_FALSE(ConversionSettings().OorRbdLimitsAvailable);
 
     // Model 2 has no conductivity channel: a leftover conductivity range counts for nothing.
     ResetCalRanges();
-    RangeInRbd[RangeC] = true;
+    CurrentRecorder().RangeInRbd[RangeC] = true;
     UpdateConstantSourceFlags();
     EXPECT_FALSE(ConversionSettings().OorRidLimitsAvailable);
     EXPECT_FALSE(ConversionSettings().OorRbdLimitsAvailable);

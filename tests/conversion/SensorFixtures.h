@@ -10,13 +10,14 @@
 #include "ConvertDataFixture.h"
 #include "conversion/ConversionSettings.h"
 #include "core/LoggerType.h"
-#include "conversion/CalibRanges.h"
+#include "recorder/CalibRanges.h"
 #include "operations/Connect.h"
 #include "core/UnitSettings.h"
 #include "core/RecorderBase.h"
 
 #include "recsim/Presets.h"
 #include "recorder/Recorder.h"
+#include "conversion/RidCalibration.h"
 
 #include <QDir>
 #include <QString>

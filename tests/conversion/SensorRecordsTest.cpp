@@ -807,7 +807,7 @@ TEST_F(LightFixture, SameCodeAtTwoTemperatures) {
 TEST_F(LightFixture, EstimatedCodeGivesTheLinesLux) {
     ConversionSettings().DvLimitMin[OorDvChannel::Light][DvSourceFullScale] = 100;
     ConversionSettings().DvLimitMax[OorDvChannel::Light][DvSourceFullScale] = 900;
-    LightCalRange = {100, 900, 2000.0f, 10000.0f};
+    CurrentRecorder().LightCalRange = {100, 900, 2000.0f, 10000.0f};
     writeDad({192, 50, 3});
     ASSERT_TRUE(convert());
     EXPECT_EQ(values(QStringLiteral("DAT")), QStringList{"20.00\t500.0"});

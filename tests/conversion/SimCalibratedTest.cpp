@@ -23,7 +23,7 @@
 #include "core/Statistics.h"
 #include "link/Com4.h"
 #include "link/Delay.h"
-#include "conversion/CalibRanges.h"
+#include "recorder/CalibRanges.h"
 #include "recorder/MemoryImages.h"
 #include "platform/Cp1252.h"
 #include "platform/DateTime.h"
@@ -45,6 +45,7 @@
 #include "recsim/Memory.h"
 #include "recsim/Presets.h"
 #include "recorder/Recorder.h"
+#include "conversion/RidCalibration.h"
 
 #include <QString>
 #include <QTemporaryDir>
@@ -204,15 +205,15 @@ TEST_F(SimCalibratedTest, IdMemoryHoldsTheCalibrationAndSequenceTheProgramReads)
         EXPECT_EQ(CurrentRecorder().MidSchedule.StartDelay, 60);
 
         LoadRidCalibration();
-        EXPECT_EQ(RangeInRid[RangeT], c.ranges);
-        EXPECT_EQ(RangeInRid[RangeP], c.ranges);
+        EXPECT_EQ(CurrentRecorder().RangeInRid[RangeT], c.ranges);
+        EXPECT_EQ(CurrentRecorder().RangeInRid[RangeP], c.ranges);
         if (c.ranges) {
-            EXPECT_EQ(TempCalRange.ValueAtMin, 75);
-            EXPECT_EQ(TempCalRange.ValueAtMax, -2);
-            EXPECT_NEAR(PressCalRange.ValueAtMin, 0.0, 0.01);
-            EXPECT_NEAR(PressCalRange.ValueAtMax, 10.0, 0.01);
-            EXPECT_EQ(ConversionSettings().DvLimitMin[OorDvChannel::Temp][DvSourceRid], TempCalRange.BinMin);
-            EXPECT_EQ(ConversionSettings().DvLimitMax[OorDvChannel::Temp][DvSourceRid], TempCalRange.BinMax);
+            EXPECT_EQ(CurrentRecorder().TempCalRange.ValueAtMin, 75);
+            EXPECT_EQ(CurrentRecorder().TempCalRange.ValueAtMax, -2);
+            EXPECT_NEAR(CurrentRecorder().PressCalRange.ValueAtMin, 0.0, 0.01);
+            EXPECT_NEAR(CurrentRecorder().PressCalRange.ValueAtMax, 10.0, 0.01);
+            EXPECT_EQ(ConversionSettings().DvLimitMin[OorDvChannel::Temp][DvSourceRid], CurrentRecorder().TempCalRange.BinMin);
+            EXPECT_EQ(ConversionSettings().DvLimitMax[OorDvChannel::Temp][DvSourceRid], CurrentRecorder().TempCalRange.BinMax);
         }
 
         CalcMeasCountFromImage(s.rid);

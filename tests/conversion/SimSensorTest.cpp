@@ -9,7 +9,7 @@
 #include "core/CurrentLogger.h"
 #include "core/Formatting.h"
 #include "recorder/IdDecoding.h"
-#include "conversion/CalibRanges.h"
+#include "recorder/CalibRanges.h"
 #include "operations/Connect.h"
 #include "recorder/MemoryImages.h"
 #include "platform/Cp1252.h"

@@ -18,7 +18,7 @@
 #include "core/UnitSettings.h"
 
 #include "MotionPassFixture.h"
-#include "conversion/CalibRanges.h"
+#include "recorder/CalibRanges.h"
 #include "conversion/ConversionSettings.h"
 #include "recorder/Recorder.h"
 
@@ -31,10 +31,10 @@ protected:
     void SetUp() override { freshAxes(); }
     void freshAxes() {
         fresh();
-        AxisMin = {1048, 1048, 1048};
-        AxisMax = {3048, 3048, 3048};
-        AxisOrigin = {2048, 2048, 2048};
-        AxisSpan = {2000, 2000, 2000};
+        CurrentRecorder().AxisMin = {1048, 1048, 1048};
+        CurrentRecorder().AxisMax = {3048, 3048, 3048};
+        CurrentRecorder().AxisOrigin = {2048, 2048, 2048};
+        CurrentRecorder().AxisSpan = {2000, 2000, 2000};
     }
 
     static std::vector<uint8_t> fullP(uint16_t X, uint16_t Y) {
@@ -128,11 +128,11 @@ TEST_F(TiltRecordsTest, UserOriginAdjustmentAndZeroSpan) {
     // end of the scale.
     freshAxes();
     useModel(KvoPRNr, 1);
-    AxisSpan = {0, 0, 0};
+    CurrentRecorder().AxisSpan = {0, 0, 0};
     pass->run(6, &ConvertTilt2DRecord, true, fullP(2049, 2047));
     EXPECT_EQ(pass->dat.lines().value(0),
               QStringLiteral("1\t01.05.24 12:01:00\t20.00\t2.500\t-90.00\t90.00"));
-    EXPECT_EQ(AxisSpan[0], 1);
+    EXPECT_EQ(CurrentRecorder().AxisSpan[0], 1);
 }
 
 // Interval with the temperature and pressure sensor primary every third record, then with the

@@ -15,6 +15,7 @@
 #include "platform/Extended.h"
 #include "core/LoggerType.h"
 #include "core/RecorderBase.h"
+#include "recorder/CalibRanges.h"
 
 #include <QString>
 #include <cstdint>

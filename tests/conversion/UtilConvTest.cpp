@@ -7,6 +7,8 @@
 #include "core/GlobalVariablesReset.h"
 #include "core/UnitSettings.h"
 #include "platform/Extended.h"
+#include "recorder/Recorder.h"
+#include "recorder/CalibRanges.h"
 
 #include <cstdint>
 #include <gtest/gtest.h>
@@ -117,7 +119,7 @@ TEST_F(UtilConvTest, LimitTemperatureFreezeAndCalibrationLimits) {
     EXPECT_EQ(TUtilConv::LimitTemperature(6, false, 3, state), 3);
 
     // Calibrated from 30 °C (low code) down to -2 °C (high code).
-    TempCalRange = {100, 4000, 30, -2};
+    CurrentRecorder().TempCalRange = {100, 4000, 30, -2};
     EXPECT_EQ(TUtilConv::LimitTemperature(1, false, 35, state), 35);
     EXPECT_EQ(state.LimitTempCorrections, 0);
 

@@ -1,6 +1,7 @@
 #include "live/OnlineConversions.h"
 
-#include "conversion/CalibRanges.h"
+#include "recorder/CalibRanges.h"
+#include "recorder/Recorder.h"
 
 #include <gtest/gtest.h>
 
@@ -91,11 +92,11 @@ protected:
 TEST_F(OnlineTiltTest, RangeOriginPathFromFirmware4) {
     // X: low 1000, high 3000, origin 2000. H = 2000 x 2500 / 4095 / 2 = 610.5006...;
     // the ratio (raw - 2000) x 2500 / 4095 / H = (raw - 2000) / 1000.
-    AxisMin[0] = 1000;
-    AxisMax[0] = 3000;
-    AxisOrigin[0] = 2000;
+    CurrentRecorder().AxisMin[0] = 1000;
+    CurrentRecorder().AxisMax[0] = 3000;
+    CurrentRecorder().AxisOrigin[0] = 2000;
     // Y: high equals low, H counts as 1: one count off the origin is 2500/4095 = 0.6105.
-    AxisMin[1] = AxisMax[1] = AxisOrigin[1] = 2000;
+    CurrentRecorder().AxisMin[1] = CurrentRecorder().AxisMax[1] = CurrentRecorder().AxisOrigin[1] = 2000;
     const TConversionState s = state();
     struct Row {
         int axis;
@@ -124,8 +125,8 @@ TEST_F(OnlineTiltTest, CompensationPathBelowFirmware4) {
     s.AngleRefTemps[2] = 20;
     s.ZAngleCoeffs[0] = -90;
     s.ZAngleCoeffs[1] = 0.1L;
-    AxisMin[2] = 0;
-    AxisMax[2] = 4095;
+    CurrentRecorder().AxisMin[2] = 0;
+    CurrentRecorder().AxisMax[2] = 4095;
     EXPECT_NEAR(double(OnlineTiltAngle(2, 1010, 25, 3, s)), 10.0, tol);
     EXPECT_NEAR(double(OnlineTiltAngle(2, 1010, 20, 1, s)), 10.0 + 0.1 * 10, tol); // no change at Tref
 }

@@ -1,7 +1,8 @@
 #include "live/OnlineMeasurement.h"
 
-#include "conversion/CalibRanges.h"
+#include "recorder/CalibRanges.h"
 #include "support/TestFiles.h"
+#include "recorder/Recorder.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -113,9 +114,9 @@ TEST_F(OnlineRunTest, CtdWritesTheCountAsIntegerAndLeavesAnOddLastSampleOutOfThe
 
 TEST_F(OnlineRunTest, ThreeDAnglesAndMemo) {
     for (int i = 0; i < 3; ++i) {
-        AxisMin[std::size_t(i)] = 1000;
-        AxisMax[std::size_t(i)] = 3000;
-        AxisOrigin[std::size_t(i)] = 2000;
+        CurrentRecorder().AxisMin[std::size_t(i)] = 1000;
+        CurrentRecorder().AxisMax[std::size_t(i)] = 3000;
+        CurrentRecorder().AxisOrigin[std::size_t(i)] = 2000;
     }
     TOnlineRun run(setup(TOnlineRoutine::ThreeD));
     ASSERT_TRUE(run.Start({path("T.ONL"), QString()}, {QStringLiteral("#H")}));

@@ -14,7 +14,7 @@
 #include "live/OnlineConversions.h"
 #include "live/OnlineFrames.h"
 #include "live/OnlineMeasurement.h"
-#include "conversion/CalibRanges.h"
+#include "recorder/CalibRanges.h"
 #include "recorder/MemoryImages.h"
 #include "support/AllModels.h"
 #include "support/RecordingPresenter.h"
@@ -29,6 +29,7 @@
 #include "recsim/Live.h"
 #include "recsim/Presets.h"
 #include "recorder/Recorder.h"
+#include "conversion/RidCalibration.h"
 
 #include <cstdint>
 #include <gtest/gtest.h>

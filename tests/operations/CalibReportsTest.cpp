@@ -9,7 +9,7 @@
 #include "core/CurrentLogger.h"
 #include "core/Formatting.h"
 #include "core/SequenceServices.h"
-#include "conversion/CalibRanges.h"
+#include "recorder/CalibRanges.h"
 #include "operations/Connect.h"
 #include "recorder/MemoryImages.h"
 #include "platform/DateTime.h"
@@ -19,6 +19,7 @@
 #include "support/RecordingPresenter.h"
 #include "support/TestFiles.h"
 #include "recorder/Recorder.h"
+#include "conversion/RidCalibration.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -291,9 +292,9 @@ TEST_F(CalibReportsTest, TemperatureResolutionRules) {
         SCOPED_TRACE(c.temperatureResolution);
         fresh();
         useModel(MoorlinGTnr, 1, 55);
-        TempCalRange = c.range;
-        TiCalRange = c.range;
-        CalibSlots.TiCoeffs = coeffs({20});
+        CurrentRecorder().TempCalRange = c.range;
+        CurrentRecorder().TiCalRange = c.range;
+        CurrentRecorder().CalibSlots.TiCoeffs = coeffs({20});
         ASSERT_TRUE(WriteCalibReports());
         const QStringList l = rci();
         QStringList resolutions;
@@ -324,16 +325,16 @@ TEST_F(CalibReportsTest, PrecisionWriterOfModel30) {
         b.Word(471, 0x1234);                 // Pbin.zero 4660
         b.Word(473, 0x3456).Byte(475, 0x12); // Paine sensor 0x123456 = 1193046
         CurrentRecorder().RidImage = b.Take();
-        CalibSlots.TiCoeffs = coeffs({10, 11, 12, 13, 14, 15});
-        CalibSlots.TticCoeffs = coeffs({20, 21, 22, 23, 24, 25});
-        CalibSlots.PticCoeffs = coeffs({30, 31, 32, 33, 34, 35});
-        CalibSlots.T2ohmCoeffs = coeffs({40, 41, 42, 43, 44});
-        CalibSlots.TempCoeffs = coeffs({50, 51, 52, 53});
-        CalibSlots.P2voltCoeffs = coeffs({60, 61, 62});
-        CalibSlots.PressCoeffs = coeffs({70, 71, 72, 73, 74, 75, 76, 77, 78, 79});
-        CalibSlots.PcorCoeffs = {0.25, -1.5, 9};
+        CurrentRecorder().CalibSlots.TiCoeffs = coeffs({10, 11, 12, 13, 14, 15});
+        CurrentRecorder().CalibSlots.TticCoeffs = coeffs({20, 21, 22, 23, 24, 25});
+        CurrentRecorder().CalibSlots.PticCoeffs = coeffs({30, 31, 32, 33, 34, 35});
+        CurrentRecorder().CalibSlots.T2ohmCoeffs = coeffs({40, 41, 42, 43, 44});
+        CurrentRecorder().CalibSlots.TempCoeffs = coeffs({50, 51, 52, 53});
+        CurrentRecorder().CalibSlots.P2voltCoeffs = coeffs({60, 61, 62});
+        CurrentRecorder().CalibSlots.PressCoeffs = coeffs({70, 71, 72, 73, 74, 75, 76, 77, 78, 79});
+        CurrentRecorder().CalibSlots.PcorCoeffs = {0.25, -1.5, 9};
         // 40 degrees over 2000 steps: 20 m°C, round(36.0) m°F; 35 °C = 95 °F, -5 °C = 23 °F.
-        TiCalRange = {500, 2500, 35, -5};
+        CurrentRecorder().TiCalRange = {500, 2500, 35, -5};
 
         ASSERT_TRUE(WriteCalibReports()) << CalibReportsErrorText().toStdString();
         QStringList expected = header(rciPath(), "Moorlin ES", QString("O%1").arg(serial, 4, 10, QChar('0')),
@@ -441,7 +442,7 @@ TEST_F(CalibReportsTest, LoadCellWriterOfModel35) {
     b.Word(35, 513);                       // zero bin at the model's PRangeReg
     b.Byte(32, 1).Byte(33, 2).Byte(34, 3); // sensor 0x030201 at its TRangeReg
     CurrentRecorder().RidImage = b.Take();
-    CalibSlots.LcccCoeffs = coeffs({-12.5L, 0.002L, 99});
+    CurrentRecorder().CalibSlots.LcccCoeffs = coeffs({-12.5L, 0.002L, 99});
     ASSERT_TRUE(WriteCalibReports());
     QStringList expected = header(rciPath(), "Moorlin LC", "sll0007", "0007");
     expected << " --------------------------------------------------"
@@ -480,8 +481,8 @@ TEST_F(CalibReportsTest, GeneralWriterSectionsPerModel) {
          40,
          nullptr,
          [] {
-             CalibSlots.CondCoeffs[7] = 0.5L;
-             CalibSlots.CondCoeffs[10] = 2;
+             CurrentRecorder().CalibSlots.CondCoeffs[7] = 0.5L;
+             CurrentRecorder().CalibSlots.CondCoeffs[10] = 2;
          },
          {"\tTemperature Calibration constants:", "\tTi Calibration constants:",
           "\tTemp.meas.circuitry Ti correction constants", "\tTtic.C5 : 0",
@@ -497,8 +498,8 @@ TEST_F(CalibReportsTest, GeneralWriterSectionsPerModel) {
          123,
          [](ImageBuilder& b) { b.Byte(1, 16); },
          [] {
-             CalibSlots.PressCoeffs = coeffs({1, 2, 3, 4});
-             CalibSlots.TempCoeffs = coeffs({5, 6, 7, 8});
+             CurrentRecorder().CalibSlots.PressCoeffs = coeffs({1, 2, 3, 4});
+             CurrentRecorder().CalibSlots.TempCoeffs = coeffs({5, 6, 7, 8});
          },
          {"\tRecorder type              : Moorlin mini freeze", "\tOhm Calibration constants:", "\tOhm.C2: 3",
           "\tTemperature Pt1000 constants:", "\tTemp.C2: 7", "\tTemperature sensor type: Pt1000"},
@@ -526,7 +527,7 @@ TEST_F(CalibReportsTest, GeneralWriterSectionsPerModel) {
              // Z only from the backup image (T is not in the ID memory).
              CurrentRecorder().RbdImage = ImageBuilder::ForModel(Moorlin3DNr).Pair12(516, 3000, 1000).Take();
              CurrentRecorder().RbdLoaded = true;
-             CalibSlots.AngleRefTemps = {1.5L, 2.25L, 12.125L};
+             CurrentRecorder().CalibSlots.AngleRefTemps = {1.5L, 2.25L, 12.125L};
          },
          {"\tX-angle Calibration constants:", "\tX.C5  : 0", "\tTXR.C5: 0",
           "\tX-angle Calibration Temperature ref.(°C):  1.50",
@@ -542,7 +543,7 @@ TEST_F(CalibReportsTest, GeneralWriterSectionsPerModel) {
          300,
          [](ImageBuilder& b) { b.Pair12(133, 1000, 100); },
          [] {
-             CalibSlots.LightCoeffs = coeffs({0, 2});
+             CurrentRecorder().CalibSlots.LightCoeffs = coeffs({0, 2});
          },
          {"\tLight Calibration constants:", "\tLigth.C3: 0", "\tLight Calibration range:",
           "\t\t      Decimal   (Lux)", "\t\tMin:\t 100      200.00", "\t\tMax:\t1000      2000.0",
@@ -561,7 +562,7 @@ TEST_F(CalibReportsTest, GeneralWriterSectionsPerModel) {
          },
          // 0.01 bar per bin: 4 bar (40.8 m) at 400, 36 bar (367.1 m) at 3600; 10 mbar = 102 mm.
          [] {
-             CalibSlots.PressCoeffs = coeffs({0, 0.01L});
+             CurrentRecorder().CalibSlots.PressCoeffs = coeffs({0, 0.01L});
          },
          {"\tConductivity Cell Type: 2", "\tConductivity Cell Range (mS/cm): 13 - 50",
           "\t\tMin:\t 400        4.00      40.8", "\t\tMax:\t3600        36.0       367",
@@ -600,7 +601,7 @@ TEST_F(CalibReportsTest, GeneralWriterSectionsPerModel) {
              b.Word(537, 960).Word(514, 800);    // absolute and relative reference counts
          },
          [] {
-             CalibSlots.TempCoeffs = coeffs({-10, 1.0L / 32});
+             CurrentRecorder().CalibSlots.TempCoeffs = coeffs({-10, 1.0L / 32});
          },
          {"\tPitch-angle range:", "\t\tMin:\t 2000       -90", "\t\tMax:\t30000        90",
           "\t\tAv.res.(m°): 6", "\tRoll-angle range:", "\t\tMin:\t    0\t      -90", "\t\tAv.res.(m°): 0",

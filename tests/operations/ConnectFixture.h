@@ -10,7 +10,7 @@
 #include "core/GlobalVariables.h"
 #include "recorder/IdDecoding.h"
 #include "link/Com4.h"
-#include "conversion/CalibRanges.h"
+#include "recorder/CalibRanges.h"
 #include "recorder/ClockFiles.h"
 #include "operations/Connect.h"
 #include "recorder/ImageLoad.h"

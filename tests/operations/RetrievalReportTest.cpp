@@ -58,9 +58,9 @@ protected:
         MakeRecorder(Preset::Measuring);
         ASSERT_TRUE(Connect());
         CurrentRecorder().RetrieveUserDefined = false;
-        RequestedByteCount = 3000;
-        RetrievedBytes = 3000;
-        RetrievedBytesText = "3000";
+        CurrentRecorder().RequestedByteCount = 3000;
+        CurrentRecorder().RetrievedBytes = 3000;
+        CurrentRecorder().RetrievedBytesText = "3000";
         Form2.Download.TotalBlocks = 12;
         Form2.Download.LastGoodBlock = 12;
         Form2.Download.ResentBlocksTotal = 1;
@@ -134,8 +134,8 @@ TEST_F(RetrievalReportTest, FirstAndSecondReportOfARetrieval) {
 TEST_F(RetrievalReportTest, StoppedByTheUser) {
     ConnectAndRetrieve();
     CurrentRecorder().RetrieveUserDefined = true;
-    RetrievedBytes = 1216;
-    RetrievedBytesText = "1216";
+    CurrentRecorder().RetrievedBytes = 1216;
+    CurrentRecorder().RetrievedBytesText = "1216";
     Form2.Download.LastGoodBlock = 5;
     Form2.Download.ResentBlocksTotal = 0;
     Form2.Download.BlockErrorCount = 0;
@@ -368,8 +368,8 @@ TEST_F(RetrievalReportTest, LogicLevelPressureLimit) {
                      .Byte(c.factoryReg, 0x0E)
                      .Byte(c.factoryReg + 1, 0x10)
                      .Take());
-        PressCalRange.BinMin = 400;
-        PressCalRange.DepthAtMin = c.depthAtMin;
+        CurrentRecorder().PressCalRange.BinMin = 400;
+        CurrentRecorder().PressCalRange.DepthAtMin = c.depthAtMin;
         EstimateResultsBase().NmsCalcResult.TakenCount = 1234;
         CurrentRecorder().MeasurementCount = 1200;
         ASSERT_TRUE(WriteMitFile(CurrentRecorder(), false));
@@ -475,8 +475,8 @@ TEST_F(RetrievalReportTest, PendingValuesCountInTheirOwnRows) {
     ASSERT_TRUE(Connect());
     TIgnoreDataStats stats;
     ASSERT_TRUE(RetrieveBlocksToFile(CurrentRecorder().MemoryUsedBytes, CurrentRecorder().MidBase + ".DAD", KvoBrivoNr, stats));
-    RequestedByteCount = CurrentRecorder().MemoryUsedBytes;
-    RetrievedBytesText = QString::number(Form2.Download.BytesReceived);
+    CurrentRecorder().RequestedByteCount = CurrentRecorder().MemoryUsedBytes;
+    CurrentRecorder().RetrievedBytesText = QString::number(Form2.Download.BytesReceived);
 
     // The first word of each statistics row and its count.
     const auto rows = [this](bool pending) {

@@ -378,7 +378,7 @@ TEST_F(RetrieveTest, RawFileThatCannotTakeTheDataNamesTheReason) {
         EXPECT_EQ(presenter->Calls().back().Caption, "Communication Fault!");
         EXPECT_EQ(presenter->Calls().back().Text.toStdString(),
                   ("File creation error\rCheck the path definition\r" + error + "\rNumber of Data Retrieved: " +
-                   RetrievedMeasurementsText)
+                   CurrentRecorder().RetrievedMeasurementsText)
                       .toStdString());
         EXPECT_FALSE(EventLogLines().filter(error).isEmpty());
         EXPECT_EQ(Form2.LastComError, rceFileCreate);
@@ -488,7 +488,7 @@ TEST_F(RetrieveTest, UserByteCountIsTakenWhenChosen) {
     MakeRecorder(Preset::Measuring, Bytes(6000));
     ConnectFirst();
     CurrentRecorder().RetrieveUserDefined = true;
-    RetrieveUserByteCount = 600;
+    CurrentRecorder().RetrieveUserByteCount = 600;
 
     EXPECT_EQ(Retrieve(0, 1).BytesRequested, 600);
     EXPECT_EQ(DadBytes(SeqFile("DAD")).size(), 600u);

@@ -202,9 +202,9 @@ TEST_F(SettingsToolsTest, ReadBackComparisonLeavesOutTheRegistersTheRecorderChan
         CurrentRecorder().RidReadImage = CurrentRecorder().SettingsImage;
         for (int r : c.changed)
             CurrentRecorder().RidReadImage[static_cast<std::size_t>(r)] ^= 0x01;
-        CompareErrorPosition = 999;
+        CurrentRecorder().CompareErrorPosition = 999;
         EXPECT_EQ(CompareSettingsWithReadBack(), c.equal);
-        EXPECT_EQ(CompareErrorPosition, c.position);
+        EXPECT_EQ(CurrentRecorder().CompareErrorPosition, c.position);
     }
     // A read-back too short for the model is a difference, not a read past its end.
     useModel(KvoBrivoNr, 14);
@@ -212,7 +212,7 @@ TEST_F(SettingsToolsTest, ReadBackComparisonLeavesOutTheRegistersTheRecorderChan
     CurrentRecorder().RidReadImage = CurrentRecorder().SettingsImage;
     CurrentRecorder().RidReadImage.resize(101);
     EXPECT_FALSE(CompareSettingsWithReadBack());
-    EXPECT_EQ(CompareErrorPosition, 101);
+    EXPECT_EQ(CurrentRecorder().CompareErrorPosition, 101);
 }
 
 TEST_F(SettingsToolsTest, ClearingTheCountersFollowsModelAndFirmware) {

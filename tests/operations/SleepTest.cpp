@@ -477,7 +477,7 @@ TEST_F(LegacySleepTest, ReadBackDifferenceSetsTheFlagAndSendsNoSleepCommand) {
 
     EXPECT_TRUE(CurrentRecorder().ReadBackCompareFailed);
     EXPECT_EQ(engine->Occurrences(28), 0);
-    EXPECT_EQ(CompareErrorPosition, 70);
+    EXPECT_EQ(CurrentRecorder().CompareErrorPosition, 70);
     ASSERT_EQ(Boxes().size(), 1u);
     EXPECT_EQ(Boxes()[0],
               std::make_pair(QStringLiteral("Comparison Error"),

@@ -75,20 +75,20 @@ TEST_F(UplDefTest, UserCountAboveTheCapacityIsStoredAsTheCapacity) {
     dialog->spin = capacity + 1;
     ASSERT_TRUE(EditRetrieveOptions());
     EXPECT_TRUE(CurrentRecorder().RetrieveUserDefined);
-    EXPECT_EQ(RetrieveUserByteCount, capacity);
+    EXPECT_EQ(CurrentRecorder().RetrieveUserByteCount, capacity);
     EXPECT_EQ(shell.writeAppSettingsCalls, 1);
 
     dialog->spin = 500;
     ASSERT_TRUE(EditRetrieveOptions());
-    EXPECT_EQ(RetrieveUserByteCount, 500);
+    EXPECT_EQ(CurrentRecorder().RetrieveUserByteCount, 500);
 }
 
 TEST_F(UplDefTest, WholeMemoryReopensAsUserDefinedWithTheCapacity) {
-    RetrieveUserByteCount = 100;
+    CurrentRecorder().RetrieveUserByteCount = 100;
     dialog->choice = TRetrieveChoice::WholeMemory;
     ASSERT_TRUE(EditRetrieveOptions());
     EXPECT_TRUE(CurrentRecorder().RetrieveUserDefined);
-    EXPECT_EQ(RetrieveUserByteCount, capacity);
+    EXPECT_EQ(CurrentRecorder().RetrieveUserByteCount, capacity);
 
     dialog->ok = false;
     EXPECT_FALSE(EditRetrieveOptions());
@@ -102,11 +102,11 @@ TEST_F(UplDefTest, WholeMemoryReopensAsUserDefinedWithTheCapacity) {
 
 TEST_F(UplDefTest, CancelChangesAndWritesNothing) {
     CurrentRecorder().RetrieveUserDefined = true;
-    RetrieveUserByteCount = 1234;
+    CurrentRecorder().RetrieveUserByteCount = 1234;
     dialog->ok = false;
     EXPECT_FALSE(EditRetrieveOptions());
     EXPECT_TRUE(CurrentRecorder().RetrieveUserDefined);
-    EXPECT_EQ(RetrieveUserByteCount, 1234);
+    EXPECT_EQ(CurrentRecorder().RetrieveUserByteCount, 1234);
     EXPECT_EQ(shell.writeAppSettingsCalls, 0);
 
     // The last-saved choice keeps the user's count.
@@ -114,7 +114,7 @@ TEST_F(UplDefTest, CancelChangesAndWritesNothing) {
     dialog->choice = TRetrieveChoice::LastSaved;
     ASSERT_TRUE(EditRetrieveOptions());
     EXPECT_FALSE(CurrentRecorder().RetrieveUserDefined);
-    EXPECT_EQ(RetrieveUserByteCount, 1234);
+    EXPECT_EQ(CurrentRecorder().RetrieveUserByteCount, 1234);
 }
 
 TEST_F(UplDefTest, NoDataFromTheConnectShowsZeroLabels) {
@@ -137,7 +137,7 @@ TEST_F(UplDefTest, OffscreenDialogEditsTheChoice) {
     auto real = std::make_shared<TUplDefDialog>(nullptr);
     SetRetrieveOptionsDialog(real);
     CurrentRecorder().RetrieveUserDefined = true;
-    RetrieveUserByteCount = 700;
+    CurrentRecorder().RetrieveUserByteCount = 700;
     bool seen = false;
     struct Once {
         static void Hook(TUplDefForm& f, bool& seen, int32_t capacity) {
@@ -173,13 +173,13 @@ TEST_F(UplDefTest, OffscreenDialogEditsTheChoice) {
     // Through EditRetrieveOptions: Cancel leaves everything.
     real->Form()->OnShown = [](TUplDefForm& f) { f.CancelBtn->click(); };
     EXPECT_FALSE(EditRetrieveOptions());
-    EXPECT_EQ(RetrieveUserByteCount, 700);
+    EXPECT_EQ(CurrentRecorder().RetrieveUserByteCount, 700);
     EXPECT_EQ(shell.writeAppSettingsCalls, 0);
     real->Form()->OnShown = [](TUplDefForm& f) {
         f.MaxRbtn->click();
         f.OKBtn->click();
     };
     EXPECT_TRUE(EditRetrieveOptions());
-    EXPECT_EQ(RetrieveUserByteCount, capacity);
+    EXPECT_EQ(CurrentRecorder().RetrieveUserByteCount, capacity);
     EXPECT_EQ(shell.writeAppSettingsCalls, 1);
 }

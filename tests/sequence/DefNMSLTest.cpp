@@ -18,12 +18,12 @@ class DefNMSLTest : public SequenceDialogFixture {
 protected:
     void SetUp() override {
         SequenceDialogFixture::SetUp();
-        savedRange = PressCalRange;
+        savedRange = CurrentRecorder().PressCalRange;
         savedRid = CurrentRecorder().RidImage;
         CurrentRecorder().RidImage.assign(700, 0);
     }
     void TearDown() override {
-        PressCalRange = savedRange;
+        CurrentRecorder().PressCalRange = savedRange;
         CurrentRecorder().RidImage = savedRid;
         SequenceDialogFixture::TearDown();
     }
@@ -35,7 +35,7 @@ TEST_F(DefNMSLTest, FactoryLevelFromTheCalibrationAndTheRegisterPair) {
     // FP 50 (5.0 m), registers 324-325 200 above the offset, divisor 33 (the services' factor):
     // 50 + 200 x 33 div 100 = 50 + 66 = 116 dm.
     useModel(KvoLogicNr, 5);
-    PressCalRange.DepthAtMin = 5.0f;
+    CurrentRecorder().PressCalRange.DepthAtMin = 5.0f;
     NmsDefinition().NmsOptionFlags.LogicLevelOffset = 1000;
     const int r = 1200; // high byte first: 0x04, 0xB0
     ASSERT_TRUE(SetImageByte(CurrentRecorder().RidImage, 324, static_cast<uint8_t>(r >> 8)));

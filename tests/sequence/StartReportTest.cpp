@@ -58,7 +58,7 @@ protected:
         ResetCurrentLogger();
         ResetGlobalVariables();
         ResetLoggerTypeTables();
-        PressCalRange = PressCalRangeDefault;
+        CurrentRecorder().PressCalRange = PressCalRangeDefault;
         AppPaths::reset();
     }
     static void useModel(TLoggerType model, uint8_t firmware, uint16_t serial = 1234) {
@@ -120,7 +120,7 @@ TEST_F(StartReportTest, ModelLinesAfterTheDescription) {
     // Factory 0x03E8 = 1000 at 324-325 for model 9: 900 x 33 div 100 + 13 = 297 + 13 = 310.
     useModel(KvoLogicNr, 10);
     NmsDefinition().NmsOptionFlags.LogicLevelOffset = 100;
-    PressCalRange.DepthAtMin = 1.26f;
+    CurrentRecorder().PressCalRange.DepthAtMin = 1.26f;
     std::vector<uint8_t> img = image(KvoLogicNr);
     img[59] = 0x01, img[60] = 0xF4, img[324] = 0x03, img[325] = 0xE8;
     expectLines(MdtReportModelLines(img), {"", "\tPressure logic limit:   (bin) / (dm)",
@@ -136,7 +136,7 @@ TEST_F(StartReportTest, ModelLinesAfterTheDescription) {
                                            "\t          To be used:     65535 / 21639",
                                            "\t             Factory:     0 / 13", ""});
     // A lower end of -2000 m: Round(-20000) = -20000; 0 + (-20000) wraps to 65536 - 20000 = 45536.
-    PressCalRange.DepthAtMin = -2000.0f;
+    CurrentRecorder().PressCalRange.DepthAtMin = -2000.0f;
     EXPECT_EQ(MdtLogicLevelDm(0), 45536);
 
     // Flash models: the erase counters reached.

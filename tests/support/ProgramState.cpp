@@ -16,7 +16,7 @@
 #include "core/VornMessage.h"
 #include "link/Com4.h"
 #include "link/Delay.h"
-#include "conversion/CalibRanges.h"
+#include "recorder/CalibRanges.h"
 #include "recorder/ClockFiles.h"
 #include "operations/Connect.h"
 #include "recorder/ImageLoad.h"

@@ -1,11 +1,10 @@
-#include "conversion/CalibRanges.h"
+#include "conversion/RidCalibration.h"
 
 #include "conversion/ConversionSettings.h"
 #include "conversion/OutOfRange.h"
 #include "conversion/UnitConversions.h"
 #include "core/CurrentLogger.h"
 #include "core/ImageBytes.h"
-#include "core/SequenceServices.h"
 #include "core/VornMessage.h"
 #include "platform/Extended.h"
 #include "recorder/MemoryImages.h"
@@ -22,18 +21,6 @@
 #include <limits>
 #include <optional>
 #include <span>
-
-TConversionState CalibSlots;
-uint8_t CondRangeSource = RangePointsDefaults;
-std::array<uint16_t, 3> AxisMin{};
-std::array<uint16_t, 3> AxisMax{};
-std::array<uint16_t, 3> AxisOrigin{};
-std::array<uint16_t, 3> AxisSpan{};
-std::array<uint16_t, 3> MagAxisMin{};
-std::array<uint16_t, 3> MagAxisMax{};
-std::array<uint16_t, 3> MagAxisOrigin{};
-std::array<uint16_t, 3> MagAxisSpan{};
-bool GpsHemisphereFromFormat = false;
 
 namespace {
 
@@ -59,31 +46,6 @@ bool oldLayout6() {
 
 uint8_t imageByte(std::span<const uint8_t> image, int reg) {
     return ImageByte(image, reg).value_or(0);
-}
-
-struct TPair {
-    uint16_t Min = 0;
-    uint16_t Max = 0;
-};
-
-enum class TLayout { Pair12, Pair16, Pair16MaxFirst };
-
-TPair unpack(std::span<const uint8_t> image, int reg, TLayout layout) {
-    auto word = [&](int r) {
-        return static_cast<uint16_t>(imageByte(image, r) + 256 * imageByte(image, r + 1));
-    };
-    switch (layout) {
-    case TLayout::Pair12: {
-        const uint8_t nibbles = imageByte(image, reg + 1);
-        return {static_cast<uint16_t>(imageByte(image, reg + 2) + 256 * (nibbles >> 4)),
-                static_cast<uint16_t>(imageByte(image, reg) + 256 * (nibbles & 15))};
-    }
-    case TLayout::Pair16:
-        return {word(reg), word(reg + 2)};
-    case TLayout::Pair16MaxFirst:
-        return {word(reg + 2), word(reg)};
-    }
-    return {};
 }
 
 bool valid16(uint16_t min, uint16_t max) {
@@ -118,7 +80,7 @@ struct TRow {
     TRangeChannel Channel;
     int DvRow; // row of DvLimitMin/DvLimitMax
     int Register;
-    TLayout Layout;
+    TRangeLayout Layout;
     bool (*Test)(uint16_t, uint16_t);
     bool Gated;
     bool FallbackOnTemperature; // try the backup image when T was not in the ID memory
@@ -126,36 +88,36 @@ struct TRow {
 
 // Steps 2 to 4 of every loader: the flags, the DV limits and the pair to use. The range's
 // defaults are set by the caller before. Also says whether the pair came from the ID memory.
-std::optional<TPair> findRange(const TRow& row, bool& fromRid) {
+std::optional<TRangePair> findRange(const TRow& row, bool& fromRid) {
     const size_t ch = row.Channel;
-    RangeInRid[ch] = false;
-    RangeInRbd[ch] = false;
+    CurrentRecorder().RangeInRid[ch] = false;
+    CurrentRecorder().RangeInRbd[ch] = false;
 
-    TPair rid;
+    TRangePair rid;
     if (!row.Gated || ridRangesReadable()) {
-        rid = unpack(CurrentRecorder().RidImage, row.Register, row.Layout);
+        rid = ReadRangePair(CurrentRecorder().RidImage, row.Register, row.Layout);
         if (row.Test(rid.Min, rid.Max)) {
-            RangeInRid[ch] = true;
+            CurrentRecorder().RangeInRid[ch] = true;
             ConversionSettings().DvLimitMin[static_cast<size_t>(row.DvRow)][DvSourceRid] = rid.Min;
             ConversionSettings().DvLimitMax[static_cast<size_t>(row.DvRow)][DvSourceRid] = rid.Max;
         }
     }
 
-    TPair rbd;
-    const bool tryBackup = row.FallbackOnTemperature ? !RangeInRid[RangeT] : !RangeInRid[ch];
+    TRangePair rbd;
+    const bool tryBackup = row.FallbackOnTemperature ? !CurrentRecorder().RangeInRid[RangeT] : !CurrentRecorder().RangeInRid[ch];
     if (tryBackup && CurrentRecorder().RbdLoaded) {
-        rbd = unpack(CurrentRecorder().RbdImage, row.Register, row.Layout);
+        rbd = ReadRangePair(CurrentRecorder().RbdImage, row.Register, row.Layout);
         if (row.Test(rbd.Min, rbd.Max)) {
-            RangeInRbd[ch] = true;
+            CurrentRecorder().RangeInRbd[ch] = true;
             ConversionSettings().DvLimitMin[static_cast<size_t>(row.DvRow)][DvSourceRbd] = rbd.Min;
             ConversionSettings().DvLimitMax[static_cast<size_t>(row.DvRow)][DvSourceRbd] = rbd.Max;
         }
     }
 
-    fromRid = RangeInRid[ch];
-    if (RangeInRid[ch])
+    fromRid = CurrentRecorder().RangeInRid[ch];
+    if (CurrentRecorder().RangeInRid[ch])
         return rid;
-    if (RangeInRbd[ch])
+    if (CurrentRecorder().RangeInRbd[ch])
         return rbd;
     return std::nullopt;
 }
@@ -164,7 +126,7 @@ std::optional<TPair> findRange(const TRow& row, bool& fromRid) {
 bool loadWholeRange(TCalRange& range, const TCalRange& defaults, const TRow& row, const TCalibCoeffs* coeffs,
                     uint8_t degree, bool& fromRid) {
     range = defaults;
-    const std::optional<TPair> pair = findRange(row, fromRid);
+    const std::optional<TRangePair> pair = findRange(row, fromRid);
     if (!pair)
         return false;
     range.BinMin = pair->Min;
@@ -176,42 +138,42 @@ bool loadWholeRange(TCalRange& range, const TCalRange& defaults, const TRow& row
     return true;
 }
 
-bool loadTemperature(int reg, TLayout layout, bool (*test)(uint16_t, uint16_t), bool gated,
+bool loadTemperature(int reg, TRangeLayout layout, bool (*test)(uint16_t, uint16_t), bool gated,
                      const TCalRange& defaults) {
     const TRow row{RangeT, OorDvChannel::Temp, reg, layout, test, gated, false};
     bool fromRid = false;
-    return loadWholeRange(TempCalRange, defaults, row, &CalibSlots.TempCoeffs, 5, fromRid);
+    return loadWholeRange(CurrentRecorder().TempCalRange, defaults, row, &CurrentRecorder().CalibSlots.TempCoeffs, 5, fromRid);
 }
 
-bool loadPressure(TLayout layout, bool (*test)(uint16_t, uint16_t), bool gated,
+bool loadPressure(TRangeLayout layout, bool (*test)(uint16_t, uint16_t), bool gated,
                   const TPressCalRange& defaults) {
-    PressCalRange = defaults;
+    CurrentRecorder().PressCalRange = defaults;
     const TRow row{
         RangeP, OorDvChannel::Press, LoggerTypeTable[currentModel()].PRangeReg, layout, test, gated, false};
     bool fromRid = false;
-    const std::optional<TPair> pair = findRange(row, fromRid);
+    const std::optional<TRangePair> pair = findRange(row, fromRid);
     if (!pair)
         return false;
-    PressCalRange.BinMin = pair->Min;
-    PressCalRange.BinMax = pair->Max;
-    PressCalRange.ValueAtMin = singleValue(EvalCalibPolynomial(CalibSlots.PressCoeffs, 5, pair->Min));
-    PressCalRange.ValueAtMax = singleValue(EvalCalibPolynomial(CalibSlots.PressCoeffs, 5, pair->Max));
-    PressCalRange.DepthAtMin = singleValue(StdDepthFactor * PressCalRange.ValueAtMin);
-    PressCalRange.DepthAtMax = singleValue(StdDepthFactor * PressCalRange.ValueAtMax);
+    CurrentRecorder().PressCalRange.BinMin = pair->Min;
+    CurrentRecorder().PressCalRange.BinMax = pair->Max;
+    CurrentRecorder().PressCalRange.ValueAtMin = singleValue(EvalCalibPolynomial(CurrentRecorder().CalibSlots.PressCoeffs, 5, pair->Min));
+    CurrentRecorder().PressCalRange.ValueAtMax = singleValue(EvalCalibPolynomial(CurrentRecorder().CalibSlots.PressCoeffs, 5, pair->Max));
+    CurrentRecorder().PressCalRange.DepthAtMin = singleValue(StdDepthFactor * CurrentRecorder().PressCalRange.ValueAtMin);
+    CurrentRecorder().PressCalRange.DepthAtMax = singleValue(StdDepthFactor * CurrentRecorder().PressCalRange.ValueAtMax);
     return true;
 }
 
-bool loadConductivity(int reg, TLayout layout, bool (*test)(uint16_t, uint16_t), bool gated,
+bool loadConductivity(int reg, TRangeLayout layout, bool (*test)(uint16_t, uint16_t), bool gated,
                       const TCalRange& defaults, uint8_t degree) {
     const TRow row{RangeC, OorDvChannel::Cond, reg, layout, test, gated, true};
     bool fromRid = false;
-    return loadWholeRange(CondCalRange, defaults, row, &CalibSlots.CondCoeffs, degree, fromRid);
+    return loadWholeRange(CurrentRecorder().CondCalRange, defaults, row, &CurrentRecorder().CalibSlots.CondCoeffs, degree, fromRid);
 }
 
 // Tilt axes: the polynomial only where the recorder has one (firmware below 4), else 0..180.
 bool loadTilt(TCalRange& range, const TCalRange& defaults, TRangeChannel channel, int dvRow, int reg,
               bool usePolynomial, const TCalibCoeffs& coeffs) {
-    const TRow row{channel, dvRow, reg, TLayout::Pair12, IsValid12BitRange, true, true};
+    const TRow row{channel, dvRow, reg, TRangeLayout::Pair12, IsValid12BitRange, true, true};
     bool fromRid = false;
     if (!loadWholeRange(range, defaults, row, usePolynomial ? &coeffs : nullptr, 5, fromRid))
         return false;
@@ -220,15 +182,6 @@ bool loadTilt(TCalRange& range, const TCalRange& defaults, TRangeChannel channel
         range.ValueAtMax = 180;
     }
     return true;
-}
-
-void setOrigins(const TCalRange& range, size_t axis) {
-    if (range.BinMin < range.BinMax) {
-        AxisMin[axis] = range.BinMin;
-        AxisMax[axis] = range.BinMax;
-    }
-    AxisSpan[axis] = static_cast<uint16_t>(std::abs(AxisMax[axis] - AxisMin[axis]));
-    AxisOrigin[axis] = static_cast<uint16_t>(AxisMin[axis] + AxisSpan[axis] / 2);
 }
 
 // --- Sets -----------------------------------------------------------------------------------
@@ -242,15 +195,15 @@ bool copySet(uint16_t reg, TCalibCoeffs& slot, const QString& failureText,
              const QString& caption = errorInRid) {
     if (CopyValidExtendeds(CurrentRecorder().RidImage, reg, 6, slot))
         return true;
-    ++CalibSlots.CorruptedConstantSets;
+    ++CurrentRecorder().CalibSlots.CorruptedConstantSets;
     box(failureText, caption);
     return false;
 }
 
 void copyConductivityConstants() {
-    if (CopyConductivityConstants(CurrentRecorder().RidImage, CalibSlots))
+    if (CopyConductivityConstants(CurrentRecorder().RidImage, CurrentRecorder().CalibSlots))
         return;
-    ++CalibSlots.CorruptedConstantSets;
+    ++CurrentRecorder().CalibSlots.CorruptedConstantSets;
     box(QStringLiteral("The Conductivity calibration constants") + corruptedInRid);
 }
 
@@ -261,12 +214,12 @@ const QString midCorruptedText =
 const QString conversionError = QStringLiteral("Conversion Error");
 
 void checkRangePoints() {
-    CondRangeSource = ReadRangePoints(CalibSourceRid, CalibSlots);
-    if (CondRangeSource == CalibSourceRid)
+    CurrentRecorder().CondRangeSource = ReadRangePoints(CalibSourceRid, CurrentRecorder().CalibSlots);
+    if (CurrentRecorder().CondRangeSource == CalibSourceRid)
         return;
     if (CurrentRecorder().RbdLoaded) {
-        CondRangeSource = ReadRangePoints(CalibSourceRbd, CalibSlots);
-        if (CondRangeSource == CalibSourceRbd)
+        CurrentRecorder().CondRangeSource = ReadRangePoints(CalibSourceRbd, CurrentRecorder().CalibSlots);
+        if (CurrentRecorder().CondRangeSource == CalibSourceRbd)
             box(QStringLiteral(
                 "Missing Conduct. Temp.Ref. Range Constants in RID\rUsing Range values from RBD-file"));
         else
@@ -279,43 +232,17 @@ void checkRangePoints() {
     }
 }
 
-void loadGpsCodeFormat(std::span<const uint8_t> image) {
-    TGpsCodeFormat& f = SequenceServices().GpsCodeFormat();
-    const uint32_t serial = CurrentLogger ? CurrentLogger->SerialNumber : 0;
-    if (serial > 645 && imageByte(image, 29) < 4)
-        f = {imageByte(image, 25), imageByte(image, 26), imageByte(image, 27), imageByte(image, 28),
-             imageByte(image, 29)};
-    else
-        f = TGpsCodeFormat{1, 0, 60, 20, 0};
-    GpsHemisphereFromFormat = false;
-}
-
 } // namespace
-
-// --- Range tests ------------------------------------------------------------------------------
-
-bool IsValid12BitRange(uint16_t Min, uint16_t Max) {
-    return Min > 0 && Min < Max && Max < 4096;
-}
-
-bool IsValid10BitRange(uint16_t Min, uint16_t Max) {
-    return Min > 0 && Min < Max && Max < 1020;
-}
-
-bool IsValid16BitRange(uint16_t Min, uint16_t Max, uint16_t Low, uint16_t Limit) {
-    const int span = int{Max} - int{Min};
-    return Low < Min && Min < Max && Max < Limit && Low < span && span < Limit;
-}
 
 // --- Range loaders ----------------------------------------------------------------------------
 
 bool LoadTempCalibRange() {
-    return loadTemperature(LoggerTypeTable[currentModel()].TRangeReg, TLayout::Pair12, IsValid12BitRange,
+    return loadTemperature(LoggerTypeTable[currentModel()].TRangeReg, TRangeLayout::Pair12, IsValid12BitRange,
                            true, TempCalRangeDefault);
 }
 
 bool LoadTempCalibRange16() {
-    return loadTemperature(currentRules().TempRange16Register, TLayout::Pair16, valid16, false,
+    return loadTemperature(currentRules().TempRange16Register, TRangeLayout::Pair16, valid16, false,
                            TempCalRange16Default);
 }
 
@@ -323,127 +250,74 @@ bool LoadTiCalibRange() {
     const TRow row{RangeTi,
                    OorDvChannel::Ti,
                    currentRules().InnerTemperatureRangeRegister,
-                   TLayout::Pair12,
+                   TRangeLayout::Pair12,
                    IsValid12BitRange,
                    true,
                    false};
     bool fromRid = false;
-    if (!loadWholeRange(TiCalRange, TiCalRangeDefault, row, &CalibSlots.TiCoeffs, 5, fromRid))
+    if (!loadWholeRange(CurrentRecorder().TiCalRange, TiCalRangeDefault, row, &CurrentRecorder().CalibSlots.TiCoeffs, 5, fromRid))
         return false;
     if (fromRid) {
-        TiCalRange.ValueAtMin = std::clamp(TiCalRange.ValueAtMin, 0, 1000);
-        TiCalRange.ValueAtMax = std::clamp(TiCalRange.ValueAtMax, 0, 1000);
+        CurrentRecorder().TiCalRange.ValueAtMin = std::clamp(CurrentRecorder().TiCalRange.ValueAtMin, 0, 1000);
+        CurrentRecorder().TiCalRange.ValueAtMax = std::clamp(CurrentRecorder().TiCalRange.ValueAtMax, 0, 1000);
     }
     return true;
 }
 
 bool LoadPressureCalibRange() {
-    return loadPressure(TLayout::Pair12, IsValid12BitRange, true, PressCalRangeDefault);
+    return loadPressure(TRangeLayout::Pair12, IsValid12BitRange, true, PressCalRangeDefault);
 }
 
 bool LoadPressureCalibRange16() {
-    return loadPressure(TLayout::Pair16, valid16, false, PressCalRange16Default);
+    return loadPressure(TRangeLayout::Pair16, valid16, false, PressCalRange16Default);
 }
 
 bool LoadLightCalibRange() {
-    LightCalRange = LightCalRangeDefault;
+    CurrentRecorder().LightCalRange = LightCalRangeDefault;
     const TRow row{RangeL,
                    OorDvChannel::Light,
                    LoggerTypeTable[currentModel()].PRangeReg,
-                   TLayout::Pair12,
+                   TRangeLayout::Pair12,
                    IsValid10BitRange,
                    true,
                    false};
     bool fromRid = false;
-    const std::optional<TPair> pair = findRange(row, fromRid);
+    const std::optional<TRangePair> pair = findRange(row, fromRid);
     if (!pair)
         return false;
-    LightCalRange.BinMin = pair->Min;
-    LightCalRange.BinMax = pair->Max;
-    LightCalRange.ValueAtMin = singleValue(EvalCalibPolynomial(CalibSlots.LightCoeffs, 5, pair->Min));
-    LightCalRange.ValueAtMax = singleValue(EvalCalibPolynomial(CalibSlots.LightCoeffs, 5, pair->Max));
+    CurrentRecorder().LightCalRange.BinMin = pair->Min;
+    CurrentRecorder().LightCalRange.BinMax = pair->Max;
+    CurrentRecorder().LightCalRange.ValueAtMin = singleValue(EvalCalibPolynomial(CurrentRecorder().CalibSlots.LightCoeffs, 5, pair->Min));
+    CurrentRecorder().LightCalRange.ValueAtMax = singleValue(EvalCalibPolynomial(CurrentRecorder().CalibSlots.LightCoeffs, 5, pair->Max));
     return true;
 }
 
 bool LoadCondCalibRange() {
     const uint8_t degree = (!oldLayout6() && currentFirmware() > 8) ? 11 : 5;
-    return loadConductivity(446, TLayout::Pair12, IsValid12BitRange, true, CondCalRangeDefault, degree);
+    return loadConductivity(446, TRangeLayout::Pair12, IsValid12BitRange, true, CondCalRangeDefault, degree);
 }
 
 bool LoadCondCalibRange16() {
     // Tested as a 12-bit pair, so both words must be below 4096 to be used.
-    return loadConductivity(837, TLayout::Pair16MaxFirst, IsValid12BitRange, false, CondCalRange16Default,
+    return loadConductivity(837, TRangeLayout::Pair16MaxFirst, IsValid12BitRange, false, CondCalRange16Default,
                             11);
 }
 
 bool LoadTiltXCalibRange() {
     const TDecodingRules rules = currentRules();
-    return loadTilt(TiltXCalRange, TiltXYCalRangeDefault, RangeX, OorDvChannel::Axis1,
-                    rules.TiltXRangeRegister, rules.AngleSets, CalibSlots.XAngleCoeffs);
+    return loadTilt(CurrentRecorder().TiltXCalRange, TiltXYCalRangeDefault, RangeX, OorDvChannel::Axis1,
+                    rules.TiltXRangeRegister, rules.AngleSets, CurrentRecorder().CalibSlots.XAngleCoeffs);
 }
 
 bool LoadTiltYCalibRange() {
     const TDecodingRules rules = currentRules();
-    return loadTilt(TiltYCalRange, TiltXYCalRangeDefault, RangeY, OorDvChannel::Axis2,
-                    rules.TiltYRangeRegister, rules.AngleSets, CalibSlots.YAngleCoeffs);
+    return loadTilt(CurrentRecorder().TiltYCalRange, TiltXYCalRangeDefault, RangeY, OorDvChannel::Axis2,
+                    rules.TiltYRangeRegister, rules.AngleSets, CurrentRecorder().CalibSlots.YAngleCoeffs);
 }
 
 bool LoadTiltZCalibRange() {
-    return loadTilt(TiltZCalRange, TiltZCalRangeDefault, RangeZ, OorDvChannel::Axis3, 516,
-                    currentFirmware() < 4, CalibSlots.ZAngleCoeffs);
-}
-
-void LoadAccRangesFromRid() {
-    struct Axis {
-        TCalRange* range;
-        int maxReg;
-        int minReg;
-    };
-    for (const Axis& a :
-         {Axis{&TiltXCalRange, 326, 328}, Axis{&TiltYCalRange, 330, 332}, Axis{&TiltZCalRange, 334, 336}}) {
-        *a.range = AccCalRangeDefault;
-        if (const std::optional<uint16_t> max = ImageWordLE(CurrentRecorder().RidImage, a.maxReg))
-            a.range->BinMax = *max;
-        if (const std::optional<uint16_t> min = ImageWordLE(CurrentRecorder().RidImage, a.minReg))
-            a.range->BinMin = *min;
-    }
-}
-
-void LoadMagRangesFromRid() {
-    struct Axis {
-        TCalRange* range;
-        int maxReg;
-        int minReg;
-    };
-    for (const Axis& a :
-         {Axis{&MagUCalRange, 344, 346}, Axis{&MagVCalRange, 348, 350}, Axis{&MagWCalRange, 352, 354}}) {
-        *a.range = MagCalRangeDefault;
-        if (const std::optional<uint16_t> max = ImageWordLE(CurrentRecorder().RidImage, a.maxReg))
-            a.range->BinMax = *max;
-        if (const std::optional<uint16_t> min = ImageWordLE(CurrentRecorder().RidImage, a.minReg))
-            a.range->BinMin = *min;
-    }
-}
-
-void SetTiltRangeOrigins() {
-    setOrigins(TiltXCalRange, 0);
-    setOrigins(TiltYCalRange, 1);
-    setOrigins(TiltZCalRange, 2);
-}
-
-void SetCompassRangeOrigins() {
-    setOrigins(TiltXCalRange, 0);
-    setOrigins(TiltYCalRange, 1);
-}
-
-void SetMagRangeOrigins() {
-    const std::array<const TCalRange*, 3> ranges{&MagUCalRange, &MagVCalRange, &MagWCalRange};
-    for (size_t i = 0; i < ranges.size(); ++i) {
-        MagAxisMin[i] = ranges[i]->BinMin;
-        MagAxisMax[i] = ranges[i]->BinMax;
-        MagAxisSpan[i] = static_cast<uint16_t>(std::abs(MagAxisMax[i] - MagAxisMin[i]));
-        MagAxisOrigin[i] = static_cast<uint16_t>(MagAxisMin[i] + MagAxisSpan[i] / 2);
-    }
+    return loadTilt(CurrentRecorder().TiltZCalRange, TiltZCalRangeDefault, RangeZ, OorDvChannel::Axis3, 516,
+                    currentFirmware() < 4, CurrentRecorder().CalibSlots.ZAngleCoeffs);
 }
 
 // --- Whole calibration --------------------------------------------------------------------------
@@ -453,7 +327,7 @@ void LoadRidCalibration() {
     const TRec& rec = LoggerTypeTable[model];
     const uint8_t firmware = currentFirmware();
     const TDecodingRules rules = DecodingRulesOf(model, firmware);
-    TConversionState& s = CalibSlots;
+    TCalibConstants& s = CurrentRecorder().CalibSlots;
     s.CorruptedConstantSets = 0;
     ResetCalRanges();
 
@@ -574,21 +448,4 @@ void LoadRidCalibration() {
     }
 
     UpdateConstantSourceFlags();
-}
-
-void LoadGpsCodeFormatFromRid() {
-    loadGpsCodeFormat(CurrentRecorder().RidImage);
-}
-
-void LoadGpsCodeFormatFromMid() {
-    loadGpsCodeFormat(CurrentRecorder().MidImage);
-}
-
-void ResetCalibRanges() {
-    CalibSlots = TConversionState{};
-    CondRangeSource = RangePointsDefaults;
-    AxisMin = AxisMax = AxisOrigin = AxisSpan = {};
-    MagAxisMin = MagAxisMax = MagAxisOrigin = MagAxisSpan = {};
-    GpsHemisphereFromFormat = false;
-    ResetCalRanges();
 }
