@@ -2,6 +2,7 @@
 
 #include "core/CurrentLogger.h"
 #include "core/EventLog.h"
+#include "core/ProductionMode.h"
 #include "core/GlobalVariables.h"
 #include "core/ImageBytes.h"
 #include "core/VornMessage.h"

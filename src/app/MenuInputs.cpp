@@ -1,7 +1,7 @@
 #include "app/MenuInputs.h"
 
 #include "core/CurrentLogger.h"
-#include "core/GlobalVariables.h"
+#include "core/ProductionMode.h"
 #include "link/Com4.h"
 #include "recorder/Recorder.h"
 

@@ -5,7 +5,7 @@
 #include "core/ConnectionOptions.h"
 #include "core/CurrentLogger.h"
 #include "core/EventLog.h"
-#include "core/GlobalVariables.h"
+#include "core/ProductionMode.h"
 #include "core/SequenceServices.h"
 #include "core/ShellWindow.h"
 #include "link/Com4.h"

@@ -8,6 +8,7 @@
 #include "core/DataFolders.h"
 #include "core/EventLog.h"
 #include "core/FileGroupListener.h"
+#include "core/ProductionMode.h"
 #include "core/GlobalVariables.h"
 #include "core/GroupUtils.h"
 #include "recorder/IdDecoding.h"

@@ -24,6 +24,7 @@
 #include "core/CurrentFiles.h"
 #include "core/CurrentLogger.h"
 #include "core/DataFolders.h"
+#include "core/ProductionMode.h"
 #include "core/GlobalVariables.h"
 #include "recorder/IdDecoding.h"
 #include "core/LoggerType.h"

@@ -8,6 +8,7 @@
 #include "core/CurrentLogger.h"
 #include "core/EditionNames.h"
 #include "core/EventLog.h"
+#include "core/ProductionMode.h"
 #include "core/GlobalVariables.h"
 #include "recorder/IdDecoding.h"
 #include "operations/UplDef.h"

@@ -1,7 +1,7 @@
 #include "conversion/Def3DRec.h"
 
 #include "conversion/ConversionSettings.h"
-#include "core/GlobalVariables.h"
+#include "core/ProductionMode.h"
 
 T3DReconvertState Load3DReconvertDefinition(bool ProductionModeOn) {
     T3DReconvertState s;

@@ -1,7 +1,7 @@
 #include "core/EventLog.h"
 
 #include "core/CurrentLogger.h"
-#include "core/GlobalVariables.h"
+#include "core/ProductionMode.h"
 #include "core/VornUtils.h"
 #include "platform/AppPaths.h"
 #include "platform/DateTime.h"

@@ -1,4 +1,5 @@
 #include "core/GlobalVariables.h"
+#include "core/ProductionMode.h"
 
 #include "core/ChannelTitles.h"
 #include "core/ConnectionOptions.h"

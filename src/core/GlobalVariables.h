@@ -1,6 +1,7 @@
 #pragma once
-// The one small program-wide place: production mode and the data paths. The edition is in
-// EditionNames, the current model choice in CurrentLogger, the recorder in RecorderBase/Recorder.
+// The one small program-wide place: the data paths (production mode in ProductionMode.h). The
+// edition is in EditionNames, the current model choice in CurrentLogger, the recorder in
+// RecorderBase/Recorder.
 // No lock: one recorder operation runs at a time, and its caller joins the worker before it
 // reads what the worker left here.
 #include "core/LoggerType.h"
@@ -13,7 +14,6 @@
 
 // --- Program and paths ------------------------------------------------------------------
 
-extern bool ProductionMode;
 extern QString TypeDataDir;   // data folder of the current model, without trailing separator
 extern QString StartBasePath; // base path of the sequence just started
 

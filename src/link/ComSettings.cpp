@@ -3,7 +3,7 @@
 #include "core/ConnectionOptions.h"
 #include "core/CurrentLogger.h"
 #include "core/EditionNames.h"
-#include "core/GlobalVariables.h"
+#include "core/ProductionMode.h"
 #include "link/Com4.h"
 #include "link/Delay.h"
 #include "core/RecorderBase.h"

@@ -1,7 +1,7 @@
 #include "sequence/DefDNMSTdPs.h"
 
 #include "core/CurrentLogger.h"
-#include "core/GlobalVariables.h"
+#include "core/ProductionMode.h"
 #include "core/MB.h"
 #include "recorder/families/Family.h"
 #include "platform/DateTime.h"

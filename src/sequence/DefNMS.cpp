@@ -1,7 +1,7 @@
 #include "sequence/DefNMS.h"
 
 #include "core/CurrentLogger.h"
-#include "core/GlobalVariables.h"
+#include "core/ProductionMode.h"
 #include "recorder/IdDecoding.h"
 #include "core/LoggerType.h"
 #include "core/MB.h"

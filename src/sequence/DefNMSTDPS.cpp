@@ -2,7 +2,7 @@
 
 #include "core/CurrentLogger.h"
 #include "core/EditionNames.h"
-#include "core/GlobalVariables.h"
+#include "core/ProductionMode.h"
 #include "core/VornMessage.h"
 #include "recorder/families/Family.h"
 #include "platform/DateTime.h"

@@ -3,7 +3,7 @@
 #include "core/Checksums.h"
 #include "core/CurrentLogger.h"
 #include "core/EventLog.h"
-#include "core/GlobalVariables.h"
+#include "core/ProductionMode.h"
 #include "recorder/IdDecoding.h"
 #include "core/ImageBytes.h"
 #include "core/LoggerGroup.h"

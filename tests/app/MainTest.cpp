@@ -2,7 +2,7 @@
 #include "app/StartUp.h"
 #include "core/CurrentLogger.h"
 #include "core/EventLog.h"
-#include "core/GlobalVariables.h"
+#include "core/ProductionMode.h"
 #include "core/LoggerType.h"
 #include "platform/AppPaths.h"
 #include "platform/Registry.h"

@@ -6,7 +6,7 @@
 #include "app/ui/TableChild1.h"
 #include "core/CurrentLogger.h"
 #include "core/EventLog.h"
-#include "core/GlobalVariables.h"
+#include "core/ProductionMode.h"
 #include "core/ui/MasterForm.h"
 #include "link/Com4.h"
 #include "operations/Connect.h"

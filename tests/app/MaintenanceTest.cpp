@@ -4,7 +4,7 @@
 #include "app/ProductionTest.h"
 #include "app/RecorderCommands.h"
 #include "core/EventLog.h"
-#include "core/GlobalVariables.h"
+#include "core/ProductionMode.h"
 #include "core/SequenceServices.h"
 #include "operations/ConnectFixture.h"
 #include "operations/ESM.h"

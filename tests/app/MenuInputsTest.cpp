@@ -1,5 +1,5 @@
 #include "app/MenuInputs.h"
-#include "core/GlobalVariables.h"
+#include "core/ProductionMode.h"
 #include "link/Com4.h"
 #include "recorder/Recorder.h"
 #include "SettingsFixture.h"

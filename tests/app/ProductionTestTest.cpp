@@ -7,7 +7,7 @@
 #include "RecordingShellView.h"
 #include "core/CurrentLogger.h"
 #include "core/EventLog.h"
-#include "core/GlobalVariables.h"
+#include "core/ProductionMode.h"
 #include "core/SequenceServices.h"
 #include "link/Com4.h"
 #include "platform/AppPaths.h"

@@ -1,5 +1,6 @@
 #include "app/MainWindowState.h"
 #include "app/StartState.h"
+#include "core/ProductionMode.h"
 #include "core/GlobalVariables.h"
 #include "operations/UplDef.h"
 #include "platform/Registry.h"

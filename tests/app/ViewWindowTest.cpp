@@ -10,6 +10,7 @@
 #include "conversion/Data.h"
 #include "core/CurrentLogger.h"
 #include "core/Formatting.h"
+#include "core/ProductionMode.h"
 #include "core/GlobalVariables.h"
 #include "core/Statistics.h"
 #include "core/ui/ShellOpenFile.h"

@@ -11,7 +11,7 @@
 #include "conversion/ui/DefTiltRec.h"
 #include "conversion/ui/SingleSpikeCorrectionComponent.h"
 #include "core/CurrentLogger.h"
-#include "core/GlobalVariables.h"
+#include "core/ProductionMode.h"
 #include "recorder/CalibRanges.h"
 #include "platform/IniFile.h"
 #include "support/TestFiles.h"

@@ -1,6 +1,6 @@
 #include "core/EventLog.h"
 #include "core/CurrentLogger.h"
-#include "core/GlobalVariables.h"
+#include "core/ProductionMode.h"
 #include "platform/AppPaths.h"
 #include "platform/DateTime.h"
 #include "support/TestFiles.h"

@@ -1,3 +1,4 @@
+#include "core/ProductionMode.h"
 #include "core/GlobalVariables.h"
 #include "core/EditionNames.h"
 #include "core/LoggerType.h"

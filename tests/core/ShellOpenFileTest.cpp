@@ -5,7 +5,7 @@
 #include "core/ui/TF9.h"
 
 #include "core/CurrentLogger.h"
-#include "core/GlobalVariables.h"
+#include "core/ProductionMode.h"
 #include "core/LoggerType.h"
 #include "platform/AppPaths.h"
 #include "support/FakeShell.h"

@@ -5,7 +5,7 @@
 
 #include "core/CurrentLogger.h"
 #include "core/EditionNames.h"
-#include "core/GlobalVariables.h"
+#include "core/ProductionMode.h"
 #include "link/Com4.h"
 #include "support/FakeShell.h"
 #include "support/LinkStateTest.h"

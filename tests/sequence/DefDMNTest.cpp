@@ -1,5 +1,5 @@
 // The multiple-interval dialogs' logic (plain, two-interval, primary/secondary), without windows.
-#include "core/GlobalVariables.h"
+#include "core/ProductionMode.h"
 #include "platform/DateTime.h"
 #include "sequence/DefDMN.h"
 #include "sequence/DefDNMSTdPs.h"

@@ -1,6 +1,6 @@
 // The single-interval and the primary/secondary single dialogs' logic, without windows.
 #include "core/EditionNames.h"
-#include "core/GlobalVariables.h"
+#include "core/ProductionMode.h"
 #include "platform/DateTime.h"
 #include "sequence/DefNMS.h"
 #include "sequence/DefNMSTDPS.h"

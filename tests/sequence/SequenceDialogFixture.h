@@ -3,7 +3,7 @@
 // 2026-12-12 10:00:30, a recording message presenter and a current recorder of a chosen model.
 #include "core/CurrentLogger.h"
 #include "core/EditionNames.h"
-#include "core/GlobalVariables.h"
+#include "core/ProductionMode.h"
 #include "core/LoggerType.h"
 #include "core/SequenceServices.h"
 #include "platform/AppPaths.h"

@@ -3,7 +3,7 @@
 #include "sequence/StartImage.h"
 
 #include "core/CurrentLogger.h"
-#include "core/GlobalVariables.h"
+#include "core/ProductionMode.h"
 #include "core/LoggerType.h"
 #include "platform/AppPaths.h"
 #include "sequence/NmsDefinition.h"

@@ -50,7 +50,7 @@
 #include "conversion/ui/CalcForm.h"
 #include "core/CurrentLogger.h"
 #include "core/EventLog.h"
-#include "core/GlobalVariables.h"
+#include "core/ProductionMode.h"
 #include "recorder/IdDecoding.h"
 #include "core/ProgramTitle.h"
 #include "core/VornMessage.h"

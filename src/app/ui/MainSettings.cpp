@@ -29,7 +29,6 @@
 #include "core/CurrentLogger.h"
 #include "core/EventLog.h"
 #include "core/Formatting.h"
-#include "core/GlobalVariables.h"
 #include "core/EditionNames.h"
 
 #include <QAction>

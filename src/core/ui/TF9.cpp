@@ -2,7 +2,7 @@
 
 #include "core/CurrentLogger.h"
 #include "core/EventLog.h"
-#include "core/GlobalVariables.h"
+#include "core/ProductionMode.h"
 #include "core/LoggerType.h"
 #include "core/ShellWindow.h"
 #include "core/VornUtils.h"
