@@ -354,10 +354,7 @@ void ConvertThreeAxisRecord(TConversionState& State, TPassRecord& Rec, TRecordCo
     }
 
     // 1. Time, with the first sample of a model-17 burst.
-    uint8_t interval = State.Time.CurrentInterval;
-    if (interval < 1 || interval > 7)
-        interval = 1;
-    const bool burst = CurrentRecorder().IntervalChannels[interval].OptionFlag && Rec.MeasurementNumber > 0 &&
+    const bool burst = CurrentIntervalChannel(State, Ctx).OptionFlag && Rec.MeasurementNumber > 0 &&
                        motion == TMotionKind::Tilt && firmware >= 5 && !tpOnly;
     BeginPlainMeasurement(State, Rec);
     if (burst) {

@@ -2,6 +2,7 @@
 
 #include "conversion/ConversionSettings.h"
 #include "conversion/RawReader.h"
+#include "conversion/RecordLines.h"
 #include "conversion/SensorLines.h"
 #include "recorder/IdDecoding.h"
 #include "core/Statistics.h"
@@ -15,15 +16,8 @@ using namespace sensorlines;
 
 namespace {
 
-const TIntervalChannel& currentInterval(const TConversionState& State) {
-    uint8_t i = State.Time.CurrentInterval;
-    if (i < 1 || i > 7)
-        i = 1;
-    return CurrentRecorder().IntervalChannels[i];
-}
-
-bool isHeartRecord(const TConversionState& State, const TPassRecord& Rec) {
-    return Rec.MeasurementNumber == 0 || !currentInterval(State).Active || Rec.HeartBurstDue;
+bool isHeartRecord(const TConversionState& State, const TPassRecord& Rec, const TRecordContext& Ctx) {
+    return Rec.MeasurementNumber == 0 || !CurrentIntervalChannel(State, Ctx).Active || Rec.HeartBurstDue;
 }
 
 void stop(TRecordContext& Ctx) {
@@ -203,7 +197,7 @@ namespace {
 
 // Ctx with the out-of-range tests off.
 void convertRecord13(TConversionState& State, TPassRecord& Rec, TRecordContext& Ctx) {
-    const bool heart = isHeartRecord(State, Rec);
+    const bool heart = isHeartRecord(State, Rec, Ctx);
     if (!readGroup(Ctx))
         return;
     const auto& b = State.RawReader.RawBytes;
@@ -220,7 +214,7 @@ void convertRecord13(TConversionState& State, TPassRecord& Rec, TRecordContext& 
     State.Time.IntervalSampleCounter = 0;
     Ctx.Sensors->Reader->EndDacLine(Rec.MeasurementNumber);
     EndRecord(Rec);
-    if (Rec.MeasurementNumber > 1 && CurrentRecorder().HeartBurstFirst)
+    if (Rec.MeasurementNumber > 1 && Ctx.Recorder->HeartBurstFirst)
         burst(State, Rec, Ctx);
 }
 
@@ -234,7 +228,7 @@ void ConvertHeartRecord13(TConversionState& State, TPassRecord& Rec, TRecordCont
 }
 
 void ConvertHeartRecord14(TConversionState& State, TPassRecord& Rec, TRecordContext& Ctx) {
-    const bool heart = isHeartRecord(State, Rec);
+    const bool heart = isHeartRecord(State, Rec, Ctx);
     THeartFilterState& filter = State.Sensors.Heart;
     const bool filterOn = PassSettings().HrCorrectionOn && Ctx.Reconversion;
     if (!heart) {
@@ -255,7 +249,7 @@ void ConvertHeartRecord14(TConversionState& State, TPassRecord& Rec, TRecordCont
     } else {
         BeginMeasurement(State, Rec);
         ComposeDateTimeText(State.Time);
-        if (currentInterval(State).HeartBurst && !burst(State, Rec, Ctx))
+        if (CurrentIntervalChannel(State, Ctx).HeartBurst && !burst(State, Rec, Ctx))
             return;
         if (!readGroup(Ctx))
             return;

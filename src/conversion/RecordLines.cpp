@@ -195,3 +195,10 @@ int64_t SectorNumberOf(uint8_t Mode, int64_t Heading) {
     }();
     return numbers[sectorMode(Mode)][sectorHeading(Heading)];
 }
+
+const TIntervalChannel& CurrentIntervalChannel(const TConversionState& State, const TRecordContext& Ctx) {
+    uint8_t i = State.Time.CurrentInterval;
+    if (i < 1 || i > 7)
+        i = 1;
+    return Ctx.Recorder->IntervalChannels[i];
+}

@@ -118,5 +118,7 @@ void WriteAxisOor(const TPassRecord& Rec, const TRecordContext& Ctx, const QStri
 // HeadingSectorText's text of a heading (Mode: 0 four, 1 eight, other sixteen sectors), as a
 // shared text for the headings 0..360, and its number.
 const QString& SectorTextOf(uint8_t Mode, int64_t Heading);
+// The converting recorder's definition of the current interval (interval 1 outside 1..7).
+const TIntervalChannel& CurrentIntervalChannel(const TConversionState& State, const TRecordContext& Ctx);
 // The number SectorTextOf's text reads as (0 for a text that is no number).
 int64_t SectorNumberOf(uint8_t Mode, int64_t Heading);

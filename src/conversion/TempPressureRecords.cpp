@@ -10,6 +10,7 @@
 #include "platform/Extended.h"
 #include "platform/TextFile.h"
 
+#include "conversion/RecordLines.h"
 #include "conversion/UnitConversions.h"
 #include "recorder/Recorder.h"
 
@@ -190,13 +191,6 @@ void countPairSample(TConversionState& State, bool Second, bool FirstSwitched) {
     }
 }
 
-const TIntervalChannel& currentIntervalChannel(const TConversionState& State) {
-    uint8_t i = State.Time.CurrentInterval;
-    if (i < 1 || i > 7)
-        i = 1;
-    return CurrentRecorder().IntervalChannels[i];
-}
-
 } // namespace
 
 void ConvertPressureSample(TConversionState& State, TPassRecord& Rec, TRecordContext& Ctx, uint16_t P,
@@ -260,7 +254,7 @@ void ConvertTempPressure(TConversionState& State, TPassRecord& Rec, TRecordConte
         return;
     }
 
-    if (currentIntervalChannel(State).OptionFlag)
+    if (CurrentIntervalChannel(State, Ctx).OptionFlag)
         BeginBurstMeasurement(State, Rec, 10, 100);
     else
         BeginPlainMeasurement(State, Rec);

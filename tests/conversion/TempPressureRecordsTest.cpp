@@ -140,6 +140,7 @@ protected:
         ctx.TempOor = &tempOor;
         ctx.PressOor = &pressOor;
         ctx.Window = &window;
+        ctx.Recorder = &CurrentRecorder();
         ctx.Dat = &dat->writer;
         ctx.Dab = &dab->writer;
         ctx.OorLines = oorLines.get();
