@@ -31,6 +31,7 @@
 #include <qcustomplot.h>
 
 #include <cmath>
+#include <functional>
 #include <numbers>
 
 namespace {
@@ -225,6 +226,78 @@ TEST_F(OnlineEndToEndTest, FramePollsTheLiveRecorderPausesExitsAndItsFileOpens) 
             << "row " << r;
     }
 
+    CloseProgram();
+}
+
+// The chart window closed while its frame polls, as a user closes it: by the window's own close
+// (its title bar's button) and by Window > "Close All". Either ends the measurement as "Exit"
+// does, while every window is whole: polling stops, the .ONL, .ONB and .DAD are saved with every
+// row, the Recorder menu comes back, and the program runs on (the second way is tried on a
+// second measurement started after the first window went).
+TEST_F(OnlineEndToEndTest, ClosingTheChartWindowEndsTheMeasurementAndSavesItsFiles) {
+    SimProcess sim({"--preset", "measuring", "--calibrated", "--live"});
+    const std::string port = sim.Path();
+    ASSERT_FALSE(port.empty()) << "recorder-sim did not start";
+    StartAndConnect(QString::fromStdString(port));
+    ASSERT_FALSE(HasFatalFailure());
+    const QString rid = Form().State.Files.RidFileName;
+    const QString base = QFileInfo(rid).absolutePath() + "/0" + QFileInfo(rid).completeBaseName();
+
+    struct Way {
+        const char* Name;
+        std::function<void(QMdiSubWindow*)> Close;
+    };
+    const Way ways[] = {
+        {"the window's close", [](QMdiSubWindow* Sub) { Sub->close(); }},
+        {"Window > Close All",
+         [this](QMdiSubWindow*) {
+             OpenMenu(QStringLiteral("mmWin"));
+             QAction* all = Action(QStringLiteral("FileCloseAll"));
+             ASSERT_TRUE(all->isEnabled());
+             all->trigger();
+         }},
+    };
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.Name);
+        OpenMenu(QStringLiteral("Recorder1"));
+        QAction* online = Action(QStringLiteral("OnlineMeasure"));
+        ASSERT_TRUE(online->isEnabled());
+        online->trigger();
+        ASSERT_FALSE(Charts().empty()) << presenter->Calls().size() << " boxes";
+        QPointer<TDataChart> chart = Charts().back();
+        QPointer<TOnlVrisk2Frame> frame = chart->findChild<TOnlVrisk2Frame*>();
+        ASSERT_NE(frame, nullptr);
+        QPointer<QMdiSubWindow> sub = qobject_cast<QMdiSubWindow*>(chart->parentWidget());
+        ASSERT_NE(sub, nullptr);
+        const std::shared_ptr<TData> conv = frame->Core().ConvData();
+        const std::shared_ptr<TData> raw = frame->Core().RawData();
+        ASSERT_TRUE(SpinUntil([&] { return conv->RowCount() >= 3; }, 20000)) << "polling";
+        EXPECT_FALSE(MenuEnabled(QStringLiteral("Recorder1")));
+
+        const std::size_t boxes = presenter->Calls().size();
+        way.Close(sub);
+        ASSERT_FALSE(HasFatalFailure());
+        ASSERT_TRUE(SpinUntil([&] { return sub.isNull() && frame.isNull() && chart.isNull(); }, 10000))
+            << "the window and its frame gone";
+
+        // Ended: nothing polls, both tables and the raw file hold every row.
+        const int saved = conv->RowCount();
+        EXPECT_EQ(raw->RowCount(), saved);
+        EXPECT_FALSE(Form2.CommBusy.load());
+        EXPECT_TRUE(MenuEnabled(QStringLiteral("Recorder1")));
+        const QByteArray rows = "#D\tData:\t" + QByteArray::number(saved) + "\t";
+        EXPECT_TRUE(ReadFileBytes(base + ".ONL").contains(rows)) << (base + ".ONL").toStdString();
+        EXPECT_TRUE(ReadFileBytes(base + ".ONB").contains(rows)) << (base + ".ONB").toStdString();
+        // Three raw-file lines per sample (the recorder's packed 12-bit pair).
+        EXPECT_EQ(ReadFileBytes(base + ".DAD").count("\r\n"), 3 * saved);
+        EXPECT_EQ(presenter->Calls().size(), boxes) << presenter->Calls().back().Text.toStdString();
+
+        // The program runs on: the recorder is still on line and the Recorder menu opens.
+        OpenMenu(QStringLiteral("Recorder1"));
+        EXPECT_TRUE(Action(QStringLiteral("OnlineMeasure"))->isEnabled());
+        EXPECT_TRUE(CurrentRecorder().RecorderOnline);
+        EXPECT_EQ(conv->RowCount(), saved) << "nothing polled after the close";
+    }
     CloseProgram();
 }
 

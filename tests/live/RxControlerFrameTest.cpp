@@ -5,6 +5,7 @@
 
 #include "PanelTestSupport.h"
 #include "conversion/Data.h"
+#include "core/EventLog.h"
 #include "core/LoggerGroup.h"
 #include "support/ModalAnswers.h"
 #include "support/TestFiles.h"
@@ -205,6 +206,71 @@ TEST_F(RxControlerFrameTest, UnwritableLogsGiveOneBoxAndThePanelGoesOn) {
     ASSERT_TRUE(SpinUntil([&] { return frame.isNull(); }, LiveWaitMs));
     EXPECT_EQ(boxes->CallCount(), 1u);
     EXPECT_TRUE(ReadFileBytes(dir.filePath(QStringLiteral("V1234_1.Rx"))).contains("#D\tData:\t3\t"));
+}
+
+// The table cannot be saved (a folder stands in its name). However the panel ends, the failure
+// is never shown from inside the panel's destructor, where the window holding it may be going
+// as well: "Close" and the main window's close show it once (the panel still whole, or gone
+// already); a main window deleted with the panel in it reaches no window and only logs it. With
+// the folder gone, that deletion still saves the table.
+TEST_F(RxControlerFrameTest, ASaveFailureIsNeverShownFromInsideTheDestructor) {
+    const QString table = dir.filePath(QStringLiteral("V1234_1.Rx"));
+    ASSERT_TRUE(QDir().mkdir(table));
+    enum class End { CloseButton, MainWindowClose, WindowDeleted };
+    const auto runTo = [&](End HowItEnds, bool& FromDestructor) {
+        TRxControlerFrame* f = open();
+        ASSERT_TRUE(f);
+        QPointer<TRxControlerFrame> frame = f;
+        available = 3;
+        f->ReadSingleByteBtn->click();
+        ASSERT_TRUE(SpinUntil([&] { return f->Data()->RowCount() == 3 && inRead.load(); }, LiveWaitMs));
+        // Inside the destructor the pointer is still set but the panel is no longer whole (only
+        // its base is left).
+        const QPointer<QObject> object = f;
+        FromDestructor = false;
+        boxes->OnShow = [&](const RecordingPresenter::Call&) {
+            FromDestructor = FromDestructor || (object && !qobject_cast<TRxControlerFrame*>(object.data()));
+        };
+        switch (HowItEnds) {
+        case End::CloseButton:
+            f->DieBtn->click();
+            ASSERT_TRUE(SpinUntil([&] { return frame.isNull(); }, LiveWaitMs));
+            break;
+        case End::MainWindowClose:
+            FreeRxControlerFrame();
+            break;
+        case End::WindowDeleted:
+            window.reset();
+            break;
+        }
+        boxes->OnShow = nullptr;
+        EXPECT_TRUE(frame.isNull());
+    };
+
+    for (End end : {End::CloseButton, End::MainWindowClose, End::WindowDeleted}) {
+        SCOPED_TRACE(static_cast<int>(end));
+        const std::size_t before = boxes->CallCount();
+        bool fromDestructor = false;
+        runTo(end, fromDestructor);
+        ASSERT_FALSE(HasFatalFailure());
+        EXPECT_FALSE(fromDestructor);
+        EXPECT_EQ(shell.recorderMenuStates.empty(), end != End::CloseButton);
+        shell.recorderMenuStates.clear();
+        if (end == End::WindowDeleted) {
+            EXPECT_EQ(boxes->CallCount(), before);
+            const QString log = QString::fromUtf8(ReadFileBytes(EventLog::LogFileName()));
+            EXPECT_TRUE(log.contains(QStringLiteral("Test Controller: ")) && log.contains(table)) << log.toStdString();
+        } else {
+            ASSERT_EQ(boxes->CallCount(), before + 1);
+            EXPECT_EQ(boxes->Calls().back().Caption, QStringLiteral("Test Controller"));
+            EXPECT_TRUE(boxes->Calls().back().Text.contains(table)) << boxes->Calls().back().Text.toStdString();
+        }
+    }
+
+    ASSERT_TRUE(QDir(table).removeRecursively());
+    bool fromDestructor = false;
+    runTo(End::WindowDeleted, fromDestructor);
+    EXPECT_TRUE(ReadFileBytes(table).contains("#D\tData:\t3\t"));
 }
 
 } // namespace

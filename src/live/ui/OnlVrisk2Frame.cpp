@@ -6,6 +6,7 @@
 #include "conversion/OffsetSettings.h"
 #include "core/CurrentFiles.h"
 #include "core/CurrentLogger.h"
+#include "core/EventLog.h"
 #include "core/Formatting.h"
 #include "core/ShellWindow.h"
 #include "core/UnitSettings.h"
@@ -16,6 +17,7 @@
 #include "operations/WorkerWindow.h"
 #include "views/ui/DataChart.h"
 
+#include <QEvent>
 #include <QEventLoop>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -136,6 +138,7 @@ TOnlVrisk2Frame* TOnlVrisk2Frame::Create(TOnlineFrameKind Kind, bool ShowFirst, 
     TDataChart* chart = ShowOnlineChart(shown);
     frame->chart_ = chart;
     chart->DockFrame(frame);
+    chart->installEventFilter(frame);
     frame->poller_->Start();
     return frame;
 }
@@ -190,7 +193,18 @@ TOnlVrisk2Frame::TOnlVrisk2Frame(TOnlineFrameKind Kind, std::unique_ptr<TOnlineF
 TOnlVrisk2Frame::~TOnlVrisk2Frame() {
     std::erase(liveFrames(), this);
     chart_ = nullptr; // the window may be going: not touched any more
-    EndOnline();
+    if (ended_)
+        return;
+    const QString error = finish();
+    if (!error.isEmpty())
+        EventLog::Write(caption + QStringLiteral(": ") + error);
+    Form2.CommBusy = false;
+}
+
+bool TOnlVrisk2Frame::eventFilter(QObject* Watched, QEvent* Event) {
+    if (Watched == chart_ && Event->type() == QEvent::Close)
+        EndOnline();
+    return QFrame::eventFilter(Watched, Event);
 }
 
 bool TOnlVrisk2Frame::Paused() const {
@@ -217,21 +231,27 @@ void TOnlVrisk2Frame::Button1Click() {
 }
 
 void TOnlVrisk2Frame::ClbutClick() {
+    EndOnline();
     hide();
     deleteLater();
 }
 
-void TOnlVrisk2Frame::EndOnline() {
-    if (ended_)
-        return;
+QString TOnlVrisk2Frame::finish() {
     ended_ = true;
     if (poller_)
         poller_->Stop();
     if (!spec_.Command) // the recorder's stream ends at a zero byte
         exchanges_.SendByte(0x00);
     const TDataFileFormat& f = DataFileFormat();
-    if (!core_->End(QString(f.FieldSeparator), f.Settings))
-        VornMessageBox(core_->ErrorText(), caption, MB_ICONERROR);
+    return core_->End(QString(f.FieldSeparator), f.Settings) ? QString() : core_->ErrorText();
+}
+
+void TOnlVrisk2Frame::EndOnline() {
+    if (ended_)
+        return;
+    const QString error = finish();
+    if (!error.isEmpty())
+        VornMessageBox(error, caption, MB_ICONERROR);
     Form2.CommBusy = false;
     ShellWindow().EnableRecorderMenu(true);
 }

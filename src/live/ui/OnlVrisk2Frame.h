@@ -2,7 +2,8 @@
 // The online frame docked in a chart-and-table window: "Online Measurement" with "Exit" and
 // "Pause". It polls on a worker every second from its start, adds each answer to its two
 // tables (the chart shows one of them as it grows) and saves both when it ends: on "Exit", or
-// when the chart window or the program closes.
+// when the chart window or the program closes. It ends on those paths, while every window is
+// whole: a destructor here reaches no other window (one of them may be the window going).
 #include "live/OnlineFrames.h"
 #include "live/OnlineLink.h"
 #include "live/Poller.h"
@@ -32,6 +33,9 @@ public:
     // the frame and starts polling. Null, after a box saying why, when the recorder could not
     // be set up or the files not created: no frame and no window remain, no file changed.
     static TOnlVrisk2Frame* Create(TOnlineFrameKind Kind, bool ShowFirst, TFrameExchanges Exchanges = {});
+    // A frame still running here was deleted without a close (its window deleted outright, the
+    // program's teardown): polling stops and the tables are saved, a failure only logged; no
+    // box, and the Recorder menu is left to the window that goes on.
     ~TOnlVrisk2Frame() override;
 
     QPushButton* Clbut = nullptr;   // "Exit"
@@ -40,11 +44,20 @@ public:
     const TOnlineFrameCore& Core() const { return *core_; }
     bool Paused() const;
 
-    // Ends the frame: polling stopped, tables saved, the Recorder menu enabled again.
+    // Ends the frame: polling stopped, tables saved (a failure in a box), the Recorder menu
+    // enabled again. Once; "Exit", the chart window's close and the program's close call it.
     void EndOnline();
+
+protected:
+    // The chart window's close (its title bar, Window > "Close All", a change of model) ends
+    // the frame before the window goes.
+    bool eventFilter(QObject* Watched, QEvent* Event) override;
 
 private:
     TOnlVrisk2Frame(TOnlineFrameKind Kind, std::unique_ptr<TOnlineFrameCore> Core, TFrameExchanges Exchanges);
+    // The frame's own part of the end: polling stopped, the stream ended, both tables saved.
+    // The save's error text, empty when saved.
+    QString finish();
     void result(const TPollResult& R);
     void Button1Click();
     void ClbutClick();

@@ -3,6 +3,7 @@
 #include "conversion/Data.h"
 #include "core/CurrentFiles.h"
 #include "core/CurrentLogger.h"
+#include "core/EventLog.h"
 #include "core/Formatting.h"
 #include "core/ShellWindow.h"
 #include "core/VornMessage.h"
@@ -27,11 +28,21 @@ TTestPanelFrame::TTestPanelFrame(QPointer<TTestPanelFrame>& Slot, std::shared_pt
     : slot_(Slot), data_(std::move(Data)) {}
 
 TTestPanelFrame::~TTestPanelFrame() {
-    if (data_ && data_->RowCount() > 0) {
-        const TDataFileFormat& f = DataFileFormat();
-        if (!data_->SaveToFile(QString(f.FieldSeparator), f.Settings))
-            VornMessageBox(data_->errorText(), caption, MB_ICONERROR);
-    }
+    const QString error = saveTable();
+    if (error.isEmpty())
+        return;
+    if (saveError_)
+        *saveError_ = error;
+    else
+        EventLog::Write(caption + QStringLiteral(": ") + error);
+}
+
+QString TTestPanelFrame::saveTable() {
+    if (tableSaved_ || !data_ || data_->RowCount() == 0)
+        return {};
+    tableSaved_ = true;
+    const TDataFileFormat& f = DataFileFormat();
+    return data_->SaveToFile(QString(f.FieldSeparator), f.Settings) ? QString() : data_->errorText();
 }
 
 TTestPanelFrame* TTestPanelFrame::ShowOpen(const QPointer<TTestPanelFrame>& Slot) {
@@ -58,12 +69,17 @@ std::shared_ptr<TData> TTestPanelFrame::PanelTable(const QString& Kind) {
 void TTestPanelFrame::FreePanel(QPointer<TTestPanelFrame>& Slot) {
     if (!Slot)
         return;
+    // The table is saved as the panel goes, after its worker has been joined.
+    QString error;
+    Slot->saveError_ = &error;
     QWidget* dock = Slot->parentWidget();
     if (qobject_cast<QDockWidget*>(dock))
         delete dock;
     else
         delete Slot.data();
     Slot = nullptr;
+    if (!error.isEmpty())
+        VornMessageBox(error, caption, MB_ICONERROR);
 }
 
 void TTestPanelFrame::dockInto(QMainWindow* Window, const QString& DockName) {
@@ -114,13 +130,17 @@ void TTestPanelFrame::SetMode(int Mode, const QString& Caption) {
 void TTestPanelFrame::closePanel(TPanelWorker& Worker) {
     QWidget* dock = qobject_cast<QDockWidget*>(parentWidget());
     QPointer<QWidget> gone = dock ? dock : this;
+    QPointer<TTestPanelFrame> self(this);
     gone->hide();
     slot_ = nullptr;
-    Worker.Finish([gone] {
+    Worker.Finish([gone, self] {
+        const QString error = self ? self->saveTable() : QString();
         Form2.CommBusy = false;
         ShellWindow().EnableRecorderMenu(true);
         if (gone)
             gone->deleteLater();
+        if (!error.isEmpty())
+            VornMessageBox(error, caption, MB_ICONERROR);
     });
 }
 

@@ -22,8 +22,10 @@ class TPanelWorker;
 class TTestPanelFrame : public QFrame {
     Q_OBJECT
 public:
-    // The owner's worker has ended by now (its members go first): saves the table when it has
-    // rows, so that a panel that logged nothing leaves an earlier table as it was.
+    // The owner's worker has ended by now (its members go first): saves the table when "Close"
+    // has not, only with rows, so that a panel that logged nothing leaves an earlier table as
+    // it was. A destructor reaches no other window (the main window may be the one going): a
+    // failure is handed to FreePanel when it deletes the panel, else only logged.
     ~TTestPanelFrame() override;
 
     // Runs the Stop action first while "Stop" is enabled; clears the memo for a mode other than
@@ -37,7 +39,8 @@ public:
     QPushButton* StopBtn = nullptr;
     QPlainTextEdit* Memo1 = nullptr;
 
-    // Frees the open panel of Slot's kind (the main window's close): worker joined, table saved.
+    // Frees the open panel of Slot's kind (the main window's close): worker joined, table saved,
+    // a failure to save in a box once the panel is gone.
     static void FreePanel(QPointer<TTestPanelFrame>& Slot);
 
 protected:
@@ -53,8 +56,9 @@ protected:
     void dockInto(QMainWindow* Window, const QString& DockName);
     // The group "Active": CurrentLbl, StopBtn (to the Stop action) and Memo1.
     QGroupBox* activeGroup();
-    // "Close": hides the panel at once; once Worker has run what was asked, the port and the
-    // menu go back and the panel is freed. The GUI never waits for the worker.
+    // "Close": hides the panel at once; once Worker has run what was asked, the table is saved,
+    // the port and the menu go back, the panel is freed and a failure to save shown. The GUI
+    // never waits for the worker.
     void closePanel(TPanelWorker& Worker);
     // The worker's texts.
     void addMemo(const QString& Text);
@@ -66,10 +70,16 @@ protected:
     virtual void stopAction() = 0;
 
 private:
+    // Saves the table once, when it has rows; the error text, empty when saved or nothing to save.
+    QString saveTable();
+
     QPointer<TTestPanelFrame>& slot_;
     int mode_ = 0;
     std::shared_ptr<TData> data_;
     QPointer<TDataChart> chart_;
     TDateTime lastRefresh_ = 0;
     bool fileErrorShown_ = false;
+    bool tableSaved_ = false;
+    // Where the destructor leaves a failure to save for FreePanel to show.
+    QString* saveError_ = nullptr;
 };
