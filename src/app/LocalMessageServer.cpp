@@ -29,25 +29,32 @@ uint32_t fromLittleEndian(const QByteArray& Bytes) {
 } // namespace
 
 TLocalMessageServer::TLocalMessageServer(QObject* parent) : QObject(parent), server_(new QLocalServer(this)) {
+    // A message starts wizards on the recorder: only this user's programs may send one, whatever
+    // the umask would give the socket file.
+    server_->setSocketOptions(QLocalServer::UserAccessOption);
     connect(server_, &QLocalServer::newConnection, this, [this] { accept(); });
 }
 
 TLocalMessageServer::~TLocalMessageServer() = default;
 
 bool TLocalMessageServer::Listen(const QString& Name, QString* ErrorText) {
-    if (server_->listen(Name))
-        return true;
-    if (server_->serverError() == QAbstractSocket::AddressInUseError) {
-        // A live owner answers a connect at once; a name left behind by a crash refuses it.
-        QLocalSocket probe;
-        probe.connectToServer(Name);
-        const bool live = probe.waitForConnected(200);
-        probe.abort();
-        if (!live && QLocalServer::removeServer(Name) && server_->listen(Name))
+    // With user-only access the socket is made under a private name and renamed into place, which
+    // would replace a running program's socket: the name is asked first. A live owner answers a
+    // connect at once; a name left behind by a crash refuses it and is taken over.
+    QString reason;
+    QLocalSocket probe;
+    probe.connectToServer(Name);
+    const bool live = probe.waitForConnected(200);
+    probe.abort();
+    if (live) {
+        reason = QStringLiteral("another program answers on it");
+    } else {
+        QLocalServer::removeServer(Name);
+        if (server_->listen(Name))
             return true;
+        reason = server_->errorString();
     }
-    const QString text =
-        QStringLiteral("Local server ") + Name + QStringLiteral(" not started: ") + server_->errorString();
+    const QString text = QStringLiteral("Local server ") + Name + QStringLiteral(" not started: ") + reason;
     EventLog::Write(text);
     if (ErrorText)
         *ErrorText = text;

@@ -20,8 +20,9 @@ public:
     explicit TLocalMessageServer(QObject* parent = nullptr);
     ~TLocalMessageServer() override;
 
-    // Listens on Name. A name left behind by a program that ended without closing it is taken
-    // over; one another running program answers on is not (false, ErrorText says so).
+    // Listens on Name, the socket the user's alone (no access for group or others). A name left
+    // behind by a program that ended without closing it is taken over; one another running
+    // program answers on is not (false, ErrorText says so).
     bool Listen(const QString& Name, QString* ErrorText = nullptr);
     bool IsListening() const;
     QString FullName() const;

@@ -42,7 +42,9 @@
 
 #include <atomic>
 #include <cstring>
+#include <ios>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <thread>
 #include <unistd.h>
@@ -103,6 +105,20 @@ QString uniqueName(const char* Tag) {
     return QStringLiteral("pantrell-test-%1-%2")
         .arg(QLatin1String(Tag))
         .arg(QCoreApplication::applicationPid());
+}
+
+// A socket file nobody listens on at Path, as a program that died leaves it.
+void LeaveStaleSocket(const QByteArray& Path) {
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(fd, 0);
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    ASSERT_LT(static_cast<std::size_t>(Path.size()), sizeof(addr.sun_path));
+    std::memcpy(addr.sun_path, Path.constData(), static_cast<std::size_t>(Path.size()));
+    ::unlink(Path.constData());
+    const int bound = ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof(addr));
+    ::close(fd);
+    ASSERT_EQ(bound, 0);
 }
 
 class LocalMessageServerTest : public ::testing::Test {
@@ -168,19 +184,9 @@ TEST_F(LocalMessageServerTest, ACutNumberOrAClientThatHangsUpChangesNothing) {
 
 TEST_F(LocalMessageServerTest, TakesOverANameLeftBehindButNotOneInUse) {
     const QString name = uniqueName("stale");
-    // A socket file nobody listens on, as a program that died leaves it.
     const QByteArray path = QFile::encodeName(QDir::tempPath() + u'/' + name);
-    {
-        const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
-        ASSERT_GE(fd, 0);
-        sockaddr_un addr{};
-        addr.sun_family = AF_UNIX;
-        ASSERT_LT(static_cast<std::size_t>(path.size()), sizeof(addr.sun_path));
-        std::memcpy(addr.sun_path, path.constData(), static_cast<std::size_t>(path.size()));
-        ::unlink(path.constData());
-        ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)), 0);
-        ::close(fd);
-    }
+    LeaveStaleSocket(path);
+    ASSERT_FALSE(HasFatalFailure());
     ASSERT_TRUE(QFileInfo::exists(QString::fromLocal8Bit(path)));
     TLocalMessageServer first;
     ASSERT_TRUE(first.Listen(name));
@@ -192,6 +198,44 @@ TEST_F(LocalMessageServerTest, TakesOverANameLeftBehindButNotOneInUse) {
     EXPECT_FALSE(second.Listen(name, &error));
     EXPECT_TRUE(error.startsWith("Local server " + name + " not started: ")) << error.toStdString();
     EXPECT_EQ(sendFromThread(name, le(0x8000)).Reply, le(30));
+}
+
+// The socket starts wizards on the recorder: another user must not reach it, even under an umask
+// that lets everyone write new files (0 here: the socket file would be 0777 if it followed it).
+// The same holds for a name taken over from a dead program.
+TEST_F(LocalMessageServerTest, TheSocketFileIsTheUsersAlone) {
+    const mode_t umaskBefore = ::umask(0);
+    struct RestoreUmask {
+        mode_t Mask;
+        ~RestoreUmask() { ::umask(Mask); }
+    } restore{umaskBefore};
+
+    const auto checkSocket = [](const TLocalMessageServer& Server) {
+        struct stat st {};
+        ASSERT_EQ(::lstat(QFile::encodeName(Server.FullName()).constData(), &st), 0)
+            << Server.FullName().toStdString();
+        EXPECT_TRUE(S_ISSOCK(st.st_mode));
+        EXPECT_EQ(st.st_uid, ::getuid());
+        EXPECT_EQ(st.st_mode & 0777, 0700u) << std::oct << (st.st_mode & 0777);
+    };
+
+    const QString name = uniqueName("access");
+    {
+        TLocalMessageServer server;
+        ASSERT_TRUE(server.Listen(name));
+        checkSocket(server);
+        server.SetHandler(0x8000, [] { return 30u; });
+        EXPECT_EQ(sendFromThread(name, le(0x8000)).Reply, le(30)) << "the user's own programs still connect";
+    }
+
+    // A socket file a dead program left behind, open to all: taken over, and the user's alone.
+    const QByteArray path = QFile::encodeName(QDir::tempPath() + u'/' + name);
+    LeaveStaleSocket(path);
+    ASSERT_FALSE(HasFatalFailure());
+    TLocalMessageServer server;
+    ASSERT_TRUE(server.Listen(name));
+    EXPECT_EQ(QFile::encodeName(server.FullName()), path);
+    checkSocket(server);
 }
 
 TEST(RfWizardHandlers, BusyGivesSixtyAndRunsNothingElseQueuesTheRun) {
