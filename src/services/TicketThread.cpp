@@ -48,11 +48,12 @@ public:
         zip_error_fini(&error_);
     }
 
-    // A second entry of the same name gets " (2)", " (3)", … before its extension.
+    // A second entry of the same name gets " (2)", " (3)", … before its extension. Folders in
+    // Name are separated by "/", the only separator a zip entry name has.
     void Add(const QString& Name, const QByteArray& Data) {
         QString name = Name;
         for (int n = 2; names_.contains(name.toLower()); ++n) {
-            const qsizetype slash = Name.lastIndexOf(u'\\');
+            const qsizetype slash = Name.lastIndexOf(u'/');
             const qsizetype dot = Name.lastIndexOf(u'.');
             const qsizetype at = dot > slash ? dot : Name.size();
             name = Name.left(at) + QStringLiteral(" (%1)").arg(n) + Name.mid(at);
@@ -125,7 +126,7 @@ bool readWhole(const QString& Path, QByteArray& Out) {
 void addFile(MemoryZip& Zip, const QString& Folder, const QString& Path) {
     QByteArray data;
     if (readWhole(Path, data))
-        Zip.Add(Folder + u'\\' + QFileInfo(Path).fileName(), data);
+        Zip.Add(Folder + u'/' + QFileInfo(Path).fileName(), data);
 }
 
 // A file the folder itself holds: a link would put whatever it points to (a file of another

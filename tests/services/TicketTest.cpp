@@ -122,8 +122,10 @@ TEST_F(TicketSendTest, TicketArrivesWithItsTextsAndArchive) {
     EXPECT_EQ(got.Counts.value(0), 6u); // "Ann " and a surrogate pair
     EXPECT_EQ(got.Length, static_cast<quint64>(got.Payload.size()));
     ASSERT_TRUE(got.ZipOpened);
-    EXPECT_EQ(got.Entries, (QStringList{"ScreenShot.jpg", "SystemInfo.txt", "Files\\x.txt", "Files\\x (2).txt"}));
-    EXPECT_EQ(got.Contents.value("Files\\x (2).txt"), "second");
+    // Entry names as libzip reads them: folder, "/", file name (a backslash would unpack
+    // elsewhere as one file named "Files\x.txt").
+    EXPECT_EQ(got.Entries, (QStringList{"ScreenShot.jpg", "SystemInfo.txt", "Files/x.txt", "Files/x (2).txt"}));
+    EXPECT_EQ(got.Contents.value("Files/x (2).txt"), "second");
     EXPECT_EQ(got.Contents.value("ScreenShot.jpg"), "\xFF\xD8\xFF jpeg");
     EXPECT_EQ(thread.Zip(), got.Zip);
 
@@ -182,9 +184,9 @@ TEST_F(TicketSendTest, RecorderDataTakesTheSequencesFiles) {
     EXPECT_EQ(run(thread, server.Port()), 1);
     ASSERT_EQ(server.Tickets().size(), 1);
     EXPECT_EQ(server.Tickets()[0].Entries,
-              (QStringList{"LOG\\app.log", "INI\\Pantrell.ini", "Recorder INI\\M1234.INI", "Recorder\\M1234.INI",
-                           "Recorder\\M1234.RIT", "Recorder\\2-5M1234.DAT", "Recorder\\5M1234.DAT",
-                           "Recorder\\5M1234.MIT"}));
+              (QStringList{"LOG/app.log", "INI/Pantrell.ini", "Recorder INI/M1234.INI", "Recorder/M1234.INI",
+                           "Recorder/M1234.RIT", "Recorder/2-5M1234.DAT", "Recorder/5M1234.DAT",
+                           "Recorder/5M1234.MIT"}));
 }
 
 // "Current Recorder Sequence" of recorder M1234, sequence 5: the recorder's own files, the
@@ -240,7 +242,7 @@ TEST_F(TicketSendTest, LinksAndSubFoldersStayOutOfTheArchive) {
     thread.SetSources({logs, {}, {}, data, "M1234", 5});
     EXPECT_EQ(run(thread, server.Port()), 1);
     ASSERT_EQ(server.Tickets().size(), 1);
-    EXPECT_EQ(server.Tickets()[0].Entries, (QStringList{"LOG\\app.log", "Recorder\\5M1234.DAT"}));
+    EXPECT_EQ(server.Tickets()[0].Entries, (QStringList{"LOG/app.log", "Recorder/5M1234.DAT"}));
 }
 
 TEST_F(TicketSendTest, FailuresKeepTheArchive) {
