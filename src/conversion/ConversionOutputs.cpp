@@ -14,9 +14,13 @@
 #include <QRandomGenerator>
 #include <QRegularExpression>
 
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <mutex>
 #include <system_error>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -30,14 +34,32 @@ const std::array<QString, OutputFileCount> extensions{
 
 std::mutex hookLock;
 TOutputFaultHook faultHook;
+int faultErrno = EBUSY;
 
-bool hookAllows(TOutputStage stage, const QString& target) {
+// False, with the hook's system error in Error, when the hook refuses the step.
+bool hookAllows(TOutputStage stage, const QString& target, int& Error) {
     TOutputFaultHook hook;
+    int error = EBUSY;
     {
         std::lock_guard<std::mutex> lock(hookLock);
         hook = faultHook;
+        error = faultErrno;
     }
-    return !hook || hook(stage, target);
+    if (!hook || hook(stage, target))
+        return true;
+    Error = error;
+    return false;
+}
+
+// Errors of a file that another program holds (busy, a running program's file, a lock); every
+// other error is the file system's own (read-only, full, I/O, another device, permissions) and
+// is shown as it is.
+bool heldByAnotherProgram(int error) {
+    return error == EBUSY || error == ETXTBSY || error == EAGAIN;
+}
+
+QString systemReason(int error) {
+    return QString::fromLocal8Bit(std::strerror(error));
 }
 
 const QString terminating = QStringLiteral("\rTerminating conversion!");
@@ -98,9 +120,10 @@ QString OutputExtension(TOutputFile File) {
     return extensions[static_cast<std::size_t>(File)];
 }
 
-void SetOutputFaultHook(TOutputFaultHook Hook) {
+void SetOutputFaultHook(TOutputFaultHook Hook, int Errno) {
     std::lock_guard<std::mutex> lock(hookLock);
     faultHook = std::move(Hook);
+    faultErrno = Errno;
 }
 
 int TConversionOutputs::RemoveStaleTemporaries(const QString& MeasurementFileName) {
@@ -178,10 +201,9 @@ bool TConversionOutputs::SetupDataFiles(const QString& InputName, const QString&
         return false;
     }
     if (!input_.open(path)) {
-        error_ = WithFinalNames(input_.errorText());
-        VornMessageBox(InputName + QStringLiteral(" is in use (by another program)") + terminating,
-                       ext + QStringLiteral(" File handle error"), MB_ICONERROR);
-        Discard();
+        // Read access is refused for the file's own reason (a folder, no permission, an I/O
+        // error), never because another program has it open: that reason is the text.
+        failWith(ext + QStringLiteral(" File handle error"), WithFinalNames(input_.errorText()));
         return false;
     }
     if (input_.AtEnd()) {
@@ -229,20 +251,20 @@ TConversionOutputs::Entry* TConversionOutputs::findTarget(const QString& Target)
     return nullptr;
 }
 
-QString TConversionOutputs::createTemporary(const QString& Target, QString& Reason) {
+QString TConversionOutputs::createTemporary(const QString& Target, int& Error) {
     // Created here (and not by a temporary-file class) so that it gets the folder's usual
     // permissions; an existing target passes its own on.
+    Error = EEXIST;
     for (int attempt = 0; attempt < 100; ++attempt) {
         const QString name = freeSibling(Target, temporaryTag);
-        QFile f(name);
-        if (f.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
-            f.close();
+        const int fd = ::open(QFile::encodeName(name).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0) {
+            ::close(fd);
             return name;
         }
-        if (!occupied(name)) {
-            Reason = f.errorString();
+        Error = errno;
+        if (Error != EEXIST)
             break;
-        }
     }
     return {};
 }
@@ -250,18 +272,14 @@ QString TConversionOutputs::createTemporary(const QString& Target, QString& Reas
 TConversionOutputs::Entry* TConversionOutputs::addEntry(const QString& Target) {
     if (state_ != State::Open)
         return nullptr;
-    if (!replaceable(Target) || !hookAllows(TOutputStage::Create, Target)) {
-        error_ = QStringLiteral("Cannot replace \"%1\"").arg(Target);
-        showInUse(Target);
-        Discard();
+    if (!replaceable(Target)) {
+        failOnFile(QStringLiteral("Cannot replace"), Target, EISDIR);
         return nullptr;
     }
-    QString reason;
-    const QString temporary = createTemporary(Target, reason);
+    int error = 0;
+    const QString temporary = hookAllows(TOutputStage::Create, Target, error) ? createTemporary(Target, error) : QString();
     if (temporary.isEmpty()) {
-        error_ = QStringLiteral("Cannot create a file beside \"%1\": %2").arg(Target, reason);
-        showInUse(Target);
-        Discard();
+        failOnFile(QStringLiteral("Cannot write"), Target, error);
         return nullptr;
     }
     const QFileInfo target(Target);
@@ -287,9 +305,7 @@ TextWriter* TConversionOutputs::openText(TOutputFile Kind) {
         return nullptr;
     auto writer = std::make_unique<TextWriter>();
     if (!writer->open(e->Temporary, TextWriter::Mode::Truncate)) {
-        error_ = WithFinalNames(writer->errorText());
-        showInUse(e->Target);
-        Discard();
+        failWith(QStringLiteral("File handle error"), WithFinalNames(writer->errorText()));
         return nullptr;
     }
     e->Kind = static_cast<int>(Kind);
@@ -337,7 +353,8 @@ std::optional<QString> TConversionOutputs::TemporaryForTarget(const QString& Tar
 }
 
 bool TConversionOutputs::CanReplace(const QString& Target) {
-    return replaceable(Target) && hookAllows(TOutputStage::Create, Target);
+    int error = 0;
+    return replaceable(Target) && hookAllows(TOutputStage::Create, Target, error);
 }
 
 void TConversionOutputs::SetWriteError(const QString& Ext, const QString& ErrorText) {
@@ -376,25 +393,22 @@ bool TConversionOutputs::StreamDataSet(TData& Set, const QString& Separator, con
     if (state_ != State::Open)
         return false;
     const QString& target = Set.FileName;
-    if (!replaceable(target) || !hookAllows(TOutputStage::Create, target)) {
-        error_ = QStringLiteral("Cannot replace \"%1\"").arg(target);
-        showInUse(target);
-        Discard();
+    if (!replaceable(target)) {
+        failOnFile(QStringLiteral("Cannot replace"), target, EISDIR);
         return false;
     }
-    QString reason;
-    const QString rows = createTemporary(target, reason);
+    int error = 0;
+    const QString rows = hookAllows(TOutputStage::Create, target, error) ? createTemporary(target, error) : QString();
     if (rows.isEmpty()) {
-        error_ = QStringLiteral("Cannot create a file beside \"%1\": %2").arg(target, reason);
-        showInUse(target);
-        Discard();
+        failOnFile(QStringLiteral("Cannot write"), target, error);
         return false;
     }
     rowsFiles_.push_back({&Set, target, rows});
     if (!Set.StreamRowsTo(rows, Separator, Settings)) {
-        error_ = WithFinalNames(Set.errorText());
-        showInUse(target);
-        Discard();
+        QString text = WithFinalNames(Set.errorText());
+        if (text.isEmpty())
+            text = QStringLiteral("Cannot write \"%1\"").arg(target);
+        failWith(QStringLiteral("File handle error"), text);
         return false;
     }
     return true;
@@ -430,9 +444,7 @@ bool TConversionOutputs::Commit() {
     }
     for (const auto& e : entries_) {
         if (!replaceable(e->Target)) {
-            error_ = QStringLiteral("Cannot replace \"%1\"").arg(e->Target);
-            showInUse(e->Target);
-            Discard();
+            failOnFile(QStringLiteral("Cannot replace"), e->Target, EISDIR);
             return false;
         }
     }
@@ -467,21 +479,17 @@ bool TConversionOutputs::Commit() {
                 movedAside = !ec;
                 if (ec) {
                     rollBack();
-                    error_ = QStringLiteral("Cannot replace \"%1\": %2")
-                                 .arg(e->Target, QString::fromStdString(ec.message()));
-                    showInUse(e->Target);
-                    Discard();
+                    failOnFile(QStringLiteral("Cannot replace"), e->Target, ec.value());
                     return false;
                 }
             }
         }
-        QString reason = QStringLiteral("refused");
+        int error = 0;
         bool renamed = false;
-        if (hookAllows(TOutputStage::Commit, e->Target)) {
+        if (hookAllows(TOutputStage::Commit, e->Target, error)) {
             fs::rename(nativePath(e->Temporary), nativePath(e->Target), ec);
             renamed = !ec;
-            if (ec)
-                reason = QString::fromStdString(ec.message());
+            error = ec.value();
         }
         if (!renamed) {
             std::error_code ignored;
@@ -490,9 +498,7 @@ bool TConversionOutputs::Commit() {
             else if (!backup.isEmpty())
                 fs::remove(nativePath(backup), ignored);
             rollBack();
-            error_ = QStringLiteral("Cannot replace \"%1\": %2").arg(e->Target, reason);
-            showInUse(e->Target);
-            Discard();
+            failOnFile(QStringLiteral("Cannot replace"), e->Target, error);
             return false;
         }
         done.push_back({e.get(), backup});
@@ -539,9 +545,12 @@ std::vector<QString> TConversionOutputs::Temporaries() const {
     return list;
 }
 
-void TConversionOutputs::showInUse(const QString& Name) const {
-    VornMessageBox(Name + QStringLiteral(" is in use (by another program)") + terminating,
-                   QStringLiteral("File handle error"), MB_ICONERROR);
+void TConversionOutputs::failOnFile(const QString& Action, const QString& Target, int Error) {
+    error_ = QStringLiteral("%1 \"%2\": %3").arg(Action, Target, systemReason(Error));
+    const QString text =
+        heldByAnotherProgram(Error) ? Target + QStringLiteral(" is in use (by another program)") : error_;
+    VornMessageBox(text + terminating, QStringLiteral("File handle error"), MB_ICONERROR);
+    Discard();
 }
 
 void TConversionOutputs::failWith(const QString& Caption, const QString& Reason) {

@@ -28,6 +28,7 @@
 
 #include <QString>
 #include <array>
+#include <cerrno>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -62,10 +63,11 @@ QString OutputExtension(TOutputFile File);
 
 // Test seam for faults no real folder produces on demand: the hook is asked before an
 // output's temporary is created (Create) and before a temporary is renamed over its target
-// (Commit); false makes that step fail as the file system would. Program-wide; empty: none.
+// (Commit); false makes that step fail as the file system would, with the system error Errno
+// (by default EBUSY: the file is held by another program). Program-wide; empty: none.
 enum class TOutputStage { Create, Commit };
 using TOutputFaultHook = std::function<bool(TOutputStage Stage, const QString& TargetName)>;
-void SetOutputFaultHook(TOutputFaultHook Hook);
+void SetOutputFaultHook(TOutputFaultHook Hook, int Errno = EBUSY);
 
 class TConversionOutputs {
 public:
@@ -154,9 +156,9 @@ public:
     bool WriteFailed() const;
     // Closes everything; when every output was written, checks that every target can be
     // replaced and renames each temporary over its target. On failure shows "File handle
-    // error" (with the I/O error, or the target that cannot be replaced), restores every
-    // target it had replaced, removes the temporaries and returns false. A set discarded
-    // earlier returns false without a message.
+    // error" (with the I/O error, or the target that cannot be replaced and the system's
+    // reason), restores every target it had replaced, removes the temporaries and returns
+    // false. A set discarded earlier returns false without a message.
     bool Commit();
     // Closes everything and removes every temporary; the targets stay as they were.
     void Discard();
@@ -188,16 +190,19 @@ private:
     };
 
     bool openCompanion(TOutputFile Kind);
-    // A new empty file beside Target ("<target>.XXXXXX"); empty, with Reason, when none can
-    // be created.
-    static QString createTemporary(const QString& Target, QString& Reason);
+    // A new empty file beside Target ("<target>.XXXXXX"); empty, with the system error in
+    // Error, when none can be created.
+    static QString createTemporary(const QString& Target, int& Error);
     void removeRowsFiles();
     // Creates the temporary for Target and records it; shows the message and discards on
     // failure.
     Entry* addEntry(const QString& Target);
     TextWriter* openText(TOutputFile Kind);
     void closeEntry(Entry& E);
-    void showInUse(const QString& Name) const;
+    // Target cannot be created (Action "Cannot write") or replaced ("Cannot replace") for the
+    // system error Error: keeps Action, the name and the reason, shows the box and discards.
+    // A file another program holds gets the in-use text, any other error the kept one.
+    void failOnFile(const QString& Action, const QString& Target, int Error);
     // Shows Reason + "\rTerminating conversion!" under Caption, keeps Reason, discards.
     void failWith(const QString& Caption, const QString& Reason);
     Entry* findTarget(const QString& Target);

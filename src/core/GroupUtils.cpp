@@ -242,10 +242,8 @@ QByteArray GroupCopyMessage(const QString& GroupFileName) {
 int SendGroupToEdition(const TLoggerGroup* Group, uint8_t Edition) {
     if (!Group)
         return sgNoGroup;
-    if (Edition == 5) {
-        TOpenVt::OpenFile(Group->GetFileName());
-        return sgSent;
-    }
+    if (Edition == 5)
+        return TOpenVt::OpenFile(Group->GetFileName());
     const QString edition = EditionName(Edition);
     if (edition.isEmpty())
         return sgNotInstalled;

@@ -94,5 +94,7 @@ inline constexpr int sgNoWindow = 4;
 inline constexpr int sgSendFailed = 5;
 
 // 0 sent, 1 no group, 2 program not installed, 3 start failed, 4 no window, 5 sending failed.
-// Edition 5 opens the group file with the analysis program (OpenVt.h) and gives 0.
+// Edition 5 opens the group file with the analysis program (OpenVt.h) and gives its result:
+// 2 when no program was known and none chosen, 3 when it could not be started, 5 when the
+// running one did not take the file.
 int SendGroupToEdition(const TLoggerGroup* Group, uint8_t Edition);

@@ -43,7 +43,7 @@ QByteArray VestrelOpenMessage(const QString& FileName) {
     return message;
 }
 
-void TOpenVt::OpenFile(const QString& FileName) {
+int TOpenVt::OpenFile(const QString& FileName) {
     Registry registry(QString::fromLatin1(VestrelServerName));
     QString program = registry.ReadString(QStringLiteral("Directory"));
     if (!IsVestrelExe(program)) {
@@ -54,15 +54,14 @@ void TOpenVt::OpenFile(const QString& FileName) {
         }
         const QString chosen = ask ? ask() : QString();
         if (!IsVestrelExe(chosen))
-            return;
+            return sgNotInstalled;
         program = chosen;
         registry.WriteString(QStringLiteral("Directory"), program);
     }
     const std::shared_ptr<ISiblingLauncher> launcher = SiblingLauncher();
     const QString server = QString::fromLatin1(VestrelServerName);
-    if (launcher->FindWindow(server)) {
-        launcher->SendMessage(server, VestrelOpenMessage(FileName), SiblingSendTimeoutMs);
-        return;
-    }
-    launcher->Open(program, {FileName}, QFileInfo(program).absolutePath());
+    if (launcher->FindWindow(server))
+        return launcher->SendMessage(server, VestrelOpenMessage(FileName), SiblingSendTimeoutMs) ? sgSent
+                                                                                                : sgSendFailed;
+    return launcher->Open(program, {FileName}, QFileInfo(program).absolutePath()) ? sgSent : sgStartFailed;
 }

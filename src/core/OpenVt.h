@@ -25,6 +25,9 @@ QByteArray VestrelOpenMessage(const QString& FileName);
 class TOpenVt {
 public:
     // Hands FileName to a running Vestrel or starts it with FileName; nothing when no program
-    // is known and the user chooses none. A chosen program is stored as "Directory".
-    static void OpenFile(const QString& FileName);
+    // is known and the user chooses none. A chosen program is stored as "Directory". Returns
+    // the hand-off's codes (GroupUtils.h): sgSent; sgNotInstalled when no program was known or
+    // chosen, sgStartFailed when it could not be started, sgSendFailed when the running one did
+    // not take the file.
+    static int OpenFile(const QString& FileName);
 };

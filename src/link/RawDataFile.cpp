@@ -72,7 +72,7 @@ bool TRawDataFile::Create() {
     // Unbuffered: each Append is one write straight to the file, nothing lingers in a buffer.
     if (!file_.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered))
         return fail(
-            QStringLiteral("Cannot create %1: %2").arg(nativePath(PartFileName()), file_.errorString()));
+            QStringLiteral("Cannot create %1: %2").arg(nativePath(fileName_), file_.errorString()));
     return true;
 }
 
@@ -80,7 +80,7 @@ bool TRawDataFile::Append(std::span<const uint8_t> Bytes) {
     if (failed_)
         return false;
     if (!file_.isOpen())
-        return fail(QStringLiteral("%1 is not open").arg(nativePath(PartFileName())));
+        return fail(QStringLiteral("%1 is not open").arg(nativePath(fileName_)));
     if (Bytes.empty())
         return true;
     const LineTable& table = lineTable();
@@ -105,8 +105,8 @@ bool TRawDataFile::Append(std::span<const uint8_t> Bytes) {
         // Cut a part-written block off, so the file holds whole accepted blocks only.
         if (file_.size() != fileSize_ && !file_.resize(fileSize_))
             return fail(QStringLiteral("Cannot write %1: %2; a partial block may remain")
-                            .arg(nativePath(PartFileName()), reason));
-        return fail(QStringLiteral("Cannot write %1: %2").arg(nativePath(PartFileName()), reason));
+                            .arg(nativePath(fileName_), reason));
+        return fail(QStringLiteral("Cannot write %1: %2").arg(nativePath(fileName_), reason));
     }
     fileSize_ += size;
     bytesWritten_ += static_cast<int64_t>(Bytes.size());
@@ -117,24 +117,23 @@ bool TRawDataFile::Commit() {
     if (failed_)
         return false;
     if (!file_.isOpen())
-        return fail(QStringLiteral("%1 is not open").arg(nativePath(PartFileName())));
+        return fail(QStringLiteral("%1 is not open").arg(nativePath(fileName_)));
     const int fd = file_.handle();
     if (fd >= 0 && ::fsync(fd) != 0 && errno != EINVAL) {
         const QString reason = QString::fromLocal8Bit(std::strerror(errno));
         file_.close();
-        return fail(QStringLiteral("Cannot write %1: %2").arg(nativePath(PartFileName()), reason));
+        return fail(QStringLiteral("Cannot write %1: %2").arg(nativePath(fileName_), reason));
     }
     file_.close();
     if (file_.error() != QFileDevice::NoError)
         return fail(
-            QStringLiteral("Cannot write %1: %2").arg(nativePath(PartFileName()), file_.errorString()));
+            QStringLiteral("Cannot write %1: %2").arg(nativePath(fileName_), file_.errorString()));
     std::error_code ec;
     std::filesystem::rename(std::filesystem::path(QFile::encodeName(PartFileName()).toStdString()),
                             std::filesystem::path(QFile::encodeName(fileName_).toStdString()), ec);
     if (ec)
-        return fail(QStringLiteral("Cannot rename %1 to %2: %3")
-                        .arg(nativePath(PartFileName()), nativePath(fileName_),
-                             QString::fromStdString(ec.message())));
+        return fail(
+            QStringLiteral("Cannot replace %1: %2").arg(nativePath(fileName_), QString::fromStdString(ec.message())));
     return true;
 }
 

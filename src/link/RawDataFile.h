@@ -17,6 +17,7 @@
 //
 // Each Append goes to the file in one write, so an accepted block is on disk when Append
 // returns; a write that fails part-way (full disk) is cut back, leaving the earlier blocks whole.
+// ErrorText names FileName, the file the user knows, never the .part, with the system's reason.
 #include <QFile>
 #include <QString>
 #include <cstdint>

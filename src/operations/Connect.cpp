@@ -158,6 +158,8 @@ private:
     std::array<uint8_t, 5> identity_{}; // the identity reply, index 1..4
     // The ID memory with the fixed version, as the write sends it; empty when none is due.
     std::vector<uint8_t> versionWrite_;
+    // Why the data folder could not be created; empty when it stands.
+    QString folderFault_;
 };
 
 RunEnd ConnectRun::failureExit(bool powerStep) {
@@ -175,8 +177,12 @@ RunEnd ConnectRun::imagesNotSavedExit() {
     QString folder = DataFolders().GetDataPath();
     if (folder.size() > 1 && folder.endsWith(QLatin1Char('/')))
         folder.chop(1);
+    // Without its folder an image fails only with "no such file": the folder's own fault is the
+    // reason, and the event log, which may lie on the same file system, may not keep it.
+    const QString reason = folderFault_.isEmpty() || QFileInfo(folder).isDir()
+                               ? MemoryImagesErrorReason()
+                               : QStringLiteral("The folder could not be created: ") + folderFault_;
     folder = QDir::toNativeSeparators(folder);
-    const QString reason = MemoryImagesErrorReason();
     EventLog::Write(QStringLiteral("Connection terminated: the memory images could not be saved in ") + folder +
                     QStringLiteral(": ") + reason);
     VornMessageBox(QStringLiteral("The recorder's memory images could not be saved in") + CR + folder + CR + reason +
@@ -310,6 +316,7 @@ void ConnectRun::writeVersion() {
 }
 
 void ConnectRun::dataFolder() {
+    folderFault_.clear();
     const QString name = CurrentLogger->RecorderName;
     QString folder;
     if (!CurrentLogger->UserDirectory())
@@ -328,9 +335,9 @@ void ConnectRun::dataFolder() {
         addLine(folder);
         return;
     }
-    const QString reason = ec ? QString::fromStdString(ec.message()) : QStringLiteral("not created");
+    folderFault_ = ec ? QString::fromStdString(ec.message()) : QStringLiteral("not created");
     logFileFault(QStringLiteral("Creating recorder data-directory.. Fault"),
-                 folder + QStringLiteral(": ") + reason);
+                 folder + QStringLiteral(": ") + folderFault_);
 }
 
 void ConnectRun::fileNames() {

@@ -41,7 +41,9 @@
 #include <atomic>
 #include <cmath>
 #include <exception>
+#include <filesystem>
 #include <initializer_list>
+#include <system_error>
 
 TConversionStatSettings ConversionStatSettings;
 
@@ -49,6 +51,19 @@ namespace {
 
 const QChar CR = QChar(13);
 const QString UnhandledCaption = QStringLiteral("Unhandled error occured");
+
+std::filesystem::path nativePath(const QString& Path) {
+    return std::filesystem::path(QFile::encodeName(Path).toStdString());
+}
+
+// Renames From over To; false with the system's reason.
+bool renameFile(const QString& From, const QString& To, QString& Reason) {
+    std::error_code ec;
+    std::filesystem::rename(nativePath(From), nativePath(To), ec);
+    if (ec)
+        Reason = QString::fromStdString(ec.message());
+    return !ec;
+}
 
 // --- The conversion service ------------------------------------------------------------------
 
@@ -154,17 +169,21 @@ void groupHandoffDab() {
 }
 
 // A download that did not finish left what came in <name>.part: it becomes the raw file (the
-// earlier one is already kept under its number).
+// earlier one is already kept under its number). A download that brought nothing leaves no
+// raw file: an empty one would only become a numbered copy of nothing at the next retrieval.
 void keepPartialDownload(const QString& dadFile) {
     const QString part = dadFile + QStringLiteral(".part");
-    if (!QFileInfo::exists(part))
+    const QFileInfo partInfo(part);
+    if (!partInfo.exists())
         return;
-    if (QFileInfo::exists(dadFile) && !QFile::remove(dadFile)) {
-        EventLog::Write(QStringLiteral("Partial data not kept: ") + dadFile + QStringLiteral(" cannot be replaced"));
+    if (partInfo.size() == 0) {
+        QFile::remove(part);
         return;
     }
-    if (!QFile::rename(part, dadFile))
-        EventLog::Write(QStringLiteral("Partial data not kept: ") + part + QStringLiteral(" cannot be renamed"));
+    QString reason;
+    if (!renameFile(part, dadFile, reason))
+        EventLog::Write(QStringLiteral("Partial data not kept: ") + dadFile + QStringLiteral(" cannot be written: ") +
+                        reason);
 }
 
 // The minima and maxima of the conversion's channels 2..7 for the statistics models.
@@ -191,6 +210,7 @@ private:
     bool identity();
     bool backup(const QString& dadFile);
     void download(const QString& dadFile);
+    void convert(const QString& midFile);
     void settingsWriteBack();
     void reconnect();
 
@@ -234,9 +254,9 @@ bool RetrieveRun::backup(const QString& dadFile) {
     QString error;
     if (BackupOldDadFile(dadFile, &error))
         return true;
-    const QString text = QStringLiteral("The previous data file could not be kept:") + CR + dadFile + CR +
-                         QStringLiteral("No data was retrieved");
-    EventLog::Write(text + QStringLiteral(" (") + error + QLatin1Char(')'));
+    const QString text = QStringLiteral("The previous data file could not be kept:") + CR + dadFile + CR + error +
+                         CR + QStringLiteral("No data was retrieved");
+    EventLog::Write(text);
     VornMessageBox(text, QStringLiteral("File handle error"), MB_OK | MB_ICONERROR);
     return false;
 }
@@ -322,6 +342,75 @@ void RetrieveRun::settingsWriteBack() {
     replaceLast(RecorderState::settingsWriteLine(ok));
     if (!ok)
         RecorderState::reportSettingsWriteFault();
+}
+
+void RetrieveRun::convert(const QString& midFile) {
+    // 13. Conversion set-up.
+    addLine(QStringLiteral("Converting the data"));
+    TData2PC_GuiUpdate::ShowWait(QStringLiteral("Converting data(DAD->DAT)"));
+    if (modelNr() == 0 && firmware() < 11)
+        CloseComPort();
+    ConversionSettings().OorDvCorrection = 0;
+    ConversionSettings().OorUvCorrection = 0;
+
+    // 14. Conversion.
+    TConvertDataArgs args;
+    args.MeasurementFileName = midFile;
+    args.Reconversion = false;
+    args.TempOffsetOn = ConversionSettings().TempOffset.AtRetrieve;
+    args.PressOffsetOn = ConversionSettings().PressOffset.AtRetrieve;
+    args.TiOffsetOn = ConversionSettings().TiOffset.AtRetrieve;
+    args.LightOffsetOn = ConversionSettings().LightOffset.AtRetrieve;
+    args.SalOffsetOn = ConversionSettings().SalOffset.AtRetrieve;
+    args.TempLinearEstimationOn = ConversionSettings().TempLinearEstimation.AtRetrieve;
+    args.TiLinearEstimationOn = ConversionSettings().TiLinearEstimation.AtRetrieve;
+    args.WithReport = true;
+    TConversionOorRecords oor;
+    bool converted = false;
+    {
+        // The wait window goes whatever the conversion does.
+        struct HideWaitGuard {
+            ~HideWaitGuard() { TData2PC_GuiUpdate::HideWait(); }
+        } hideWait;
+        IConversionService& service = ConversionService();
+        if (model() == KvoGPSNr && firmware() > 9)
+            converted = service.ConvertGpsData(CurrentRecorder(), args, oor);
+        else
+            converted = service.ConvertData(CurrentRecorder(), args, oor);
+
+        // 15. The sequence's recorder group keeps the raw values.
+        groupHandoffDab();
+    }
+
+    // 16. Conversion outcome.
+    if (converted) {
+        replaceLast(QStringLiteral("Converting the data.. OK"));
+        if (abortedAtOutcome_)
+            VornMessageBox(QStringLiteral("Retrieved data converted to DAT-file"),
+                           QStringLiteral("Data retrieval canceled"), MB_OK | MB_ICONWARNING);
+        else if (crcFailed_ || partial_ || cancelled_)
+            VornMessageBox(QStringLiteral("Data converted to DAT-file"), QStringLiteral("Partial Data Retrieved"),
+                           MB_OK | MB_ICONWARNING);
+        mitStep(QStringLiteral("Making the MIT file"), true);
+        if (isModel({11, 12, 14, 17, 18, 19, 20}))
+            takeStatisticsSettings();
+        RecorderSettingsFiles().WriteConversionStatistics();
+    } else {
+        replaceLast(QStringLiteral("Converting the data.. Fault"));
+        // Only a download that came through is called OK; after a failed one its fault line
+        // and box stand.
+        if (outcome_ == Outcome::Completed) {
+            addLine(QStringLiteral("Data Retrieved OK."));
+            addLine(QStringLiteral("But an error occured in the data-conversion!"));
+        }
+    }
+
+    // 17. Conversion report: committed with the converted files, so there is one exactly when
+    // they are there. A failed conversion keeps the earlier report and says nothing of a new one.
+    if (converted) {
+        addLine(QStringLiteral("Making the CIT file"));
+        replaceLast(QStringLiteral("Making the CIT file.. OK"));
+    }
 }
 
 void RetrieveRun::Run() {
@@ -418,72 +507,10 @@ void RetrieveRun::Run() {
     // 12. First report.
     mitStep(QStringLiteral("Making the 1. MIT file"), false);
 
-    // 13. Conversion set-up.
-    addLine(QStringLiteral("Converting the data"));
-    TData2PC_GuiUpdate::ShowWait(QStringLiteral("Converting data(DAD->DAT)"));
-    if (modelNr() == 0 && firmware() < 11)
-        CloseComPort();
-    ConversionSettings().OorDvCorrection = 0;
-    ConversionSettings().OorUvCorrection = 0;
-
-    // 14. Conversion.
-    TConvertDataArgs args;
-    args.MeasurementFileName = midFile;
-    args.Reconversion = false;
-    args.TempOffsetOn = ConversionSettings().TempOffset.AtRetrieve;
-    args.PressOffsetOn = ConversionSettings().PressOffset.AtRetrieve;
-    args.TiOffsetOn = ConversionSettings().TiOffset.AtRetrieve;
-    args.LightOffsetOn = ConversionSettings().LightOffset.AtRetrieve;
-    args.SalOffsetOn = ConversionSettings().SalOffset.AtRetrieve;
-    args.TempLinearEstimationOn = ConversionSettings().TempLinearEstimation.AtRetrieve;
-    args.TiLinearEstimationOn = ConversionSettings().TiLinearEstimation.AtRetrieve;
-    args.WithReport = true;
-    TConversionOorRecords oor;
-    bool converted = false;
-    {
-        // The wait window goes whatever the conversion does.
-        struct HideWaitGuard {
-            ~HideWaitGuard() { TData2PC_GuiUpdate::HideWait(); }
-        } hideWait;
-        IConversionService& service = ConversionService();
-        if (model() == KvoGPSNr && firmware() > 9)
-            converted = service.ConvertGpsData(CurrentRecorder(), args, oor);
-        else
-            converted = service.ConvertData(CurrentRecorder(), args, oor);
-
-        // 15. The sequence's recorder group keeps the raw values.
-        groupHandoffDab();
-    }
-
-    // 16. Conversion outcome.
-    if (converted) {
-        replaceLast(QStringLiteral("Converting the data.. OK"));
-        if (abortedAtOutcome_)
-            VornMessageBox(QStringLiteral("Retrieved data converted to DAT-file"),
-                           QStringLiteral("Data retrieval canceled"), MB_OK | MB_ICONWARNING);
-        else if (crcFailed_ || partial_ || cancelled_)
-            VornMessageBox(QStringLiteral("Data converted to DAT-file"), QStringLiteral("Partial Data Retrieved"),
-                           MB_OK | MB_ICONWARNING);
-        mitStep(QStringLiteral("Making the MIT file"), true);
-        if (isModel({11, 12, 14, 17, 18, 19, 20}))
-            takeStatisticsSettings();
-        RecorderSettingsFiles().WriteConversionStatistics();
-    } else {
-        replaceLast(QStringLiteral("Converting the data.. Fault"));
-        // Only a download that came through is called OK; after a failed one its fault line
-        // and box stand.
-        if (outcome_ == Outcome::Completed) {
-            addLine(QStringLiteral("Data Retrieved OK."));
-            addLine(QStringLiteral("But an error occured in the data-conversion!"));
-        }
-    }
-
-    // 17. Conversion report: committed with the converted files, so there is one exactly when
-    // they are there. A failed conversion keeps the earlier report and says nothing of a new one.
-    if (converted) {
-        addLine(QStringLiteral("Making the CIT file"));
-        replaceLast(QStringLiteral("Making the CIT file.. OK"));
-    }
+    // 13-17. The conversion, unless nothing came: there is no raw file then, and the
+    // download's fault is the one the user is told.
+    if (outcome_ == Outcome::Completed || Form2.Download.BytesReceived > 0)
+        convert(midFile);
 
     // 18. A download that did not complete ends here.
     if (!downloadException_.isEmpty()) {
@@ -716,12 +743,13 @@ bool BackupOldDadFile(const QString& DadFileName, QString* ErrorText) {
         const QString newMit = folder + prefix + mitName;
         if (QFileInfo::exists(newDad) || QFileInfo::exists(newMit))
             continue;
-        if (!QFile::rename(DadFileName, newDad))
-            return fail(DadFileName + QStringLiteral(": cannot be renamed to ") + newDad);
-        if (QFileInfo::exists(mitFile) && !QFile::rename(mitFile, newMit)) {
+        QString reason;
+        if (!renameFile(DadFileName, newDad, reason))
+            return fail(DadFileName + QStringLiteral(": cannot be renamed to ") + newDad + QStringLiteral(": ") + reason);
+        if (QFileInfo::exists(mitFile) && !renameFile(mitFile, newMit, reason)) {
             // Both stay under the old names rather than apart.
             static_cast<void>(QFile::rename(newDad, DadFileName));
-            return fail(mitFile + QStringLiteral(": cannot be renamed to ") + newMit);
+            return fail(mitFile + QStringLiteral(": cannot be renamed to ") + newMit + QStringLiteral(": ") + reason);
         }
         return true;
     }

@@ -17,9 +17,19 @@
 #include <QFileInfo>
 #include <QString>
 
+#include <cerrno>
+#include <functional>
+
 namespace {
 
-class ConnectFailureEndToEndTest : public WindowTest {};
+class ConnectFailureEndToEndTest : public WindowTest {
+protected:
+    // F10 with the folder Locked read-only: one "File creation error" box naming the recorder's
+    // folder, with the reason line Reason(the lock); no "Connection OK", nothing kept in the
+    // recorder's folder, and the simulator's memories as they were.
+    void ConnectExpectingTheFolderError(const QString& Locked,
+                                        const std::function<QString(const TUnwritableFolder&)>& Reason);
+};
 
 // The recorder's state file as the simulator wrote it: "rid ...", "ram ...", "memory ...".
 QStringList SimState(const QString& file) {
@@ -28,10 +38,8 @@ QStringList SimState(const QString& file) {
 
 } // namespace
 
-// F10 with the recorder's folder read-only: the progress window marks the MED file, then one
-// box names the folder and the system's reason; no "Connection OK", the recorder is not on-line,
-// and the measuring recorder was not stopped or otherwise changed.
-TEST_F(ConnectFailureEndToEndTest, ConnectIntoAReadOnlyRecorderFolderEndsInTheErrorAndLeavesTheRecorder) {
+void ConnectFailureEndToEndTest::ConnectExpectingTheFolderError(
+    const QString& Locked, const std::function<QString(const TUnwritableFolder&)>& Reason) {
     const QString stateFile = dir.filePath("sim-state.txt");
     SimProcess sim({"--preset", "measuring", "--serial", "1234", "--memory", "600", "--state-file",
                     stateFile.toStdString()});
@@ -45,8 +53,8 @@ TEST_F(ConnectFailureEndToEndTest, ConnectIntoAReadOnlyRecorderFolderEndsInTheEr
     ASSERT_FALSE(HasFatalFailure());
     const QString recorder = TCurrentLogger::MakeRecorderName(KvoBrivoNr, Serial);
     const QString folder = dir.filePath("Kvo Brivo PU/") + recorder;
-    ASSERT_TRUE(QDir().mkpath(folder));
-    TUnwritableFolder readOnly(folder, TUnwritableFolder::Kind::ReadOnly);
+    ASSERT_TRUE(QDir().mkpath(Locked));
+    TUnwritableFolder readOnly(Locked, TUnwritableFolder::Kind::ReadOnly);
     SCOPED_TRACE(readOnly.How().toStdString());
 
     QAction* connect = Action(QStringLiteral("Connect1"));
@@ -61,7 +69,7 @@ TEST_F(ConnectFailureEndToEndTest, ConnectIntoAReadOnlyRecorderFolderEndsInTheEr
         if (c.Caption == "File creation error") {
             ++errors;
             EXPECT_EQ(c.Text, "The recorder's memory images could not be saved in\r" + folder + "\r" +
-                                  readOnly.Reason() + "\rCheck the path definition\rTerminating connection!");
+                                  Reason(readOnly) + "\rCheck the path definition\rTerminating connection!");
         }
     }
     EXPECT_EQ(errors, 1);
@@ -81,4 +89,21 @@ TEST_F(ConnectFailureEndToEndTest, ConnectIntoAReadOnlyRecorderFolderEndsInTheEr
     ASSERT_EQ(after.size(), 3);
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ(after[i], before[i]) << after[i].left(8).toStdString();
+}
+
+// F10 with the recorder's folder read-only: the progress window marks the MED file, then one
+// box names the folder and the system's reason; no "Connection OK", the recorder is not on-line,
+// and the measuring recorder was not stopped or otherwise changed.
+TEST_F(ConnectFailureEndToEndTest, ConnectIntoAReadOnlyRecorderFolderEndsInTheErrorAndLeavesTheRecorder) {
+    ConnectExpectingTheFolderError(dir.filePath("Kvo Brivo PU/") + TCurrentLogger::MakeRecorderName(KvoBrivoNr, Serial),
+                                   [](const TUnwritableFolder& Lock) { return Lock.Reason(); });
+}
+
+// F10 with the model's data folder read-only and no folder for the recorder yet: the box gives the
+// folder's own fault, not the "no such file" of the image that could not go into it.
+TEST_F(ConnectFailureEndToEndTest, ConnectIntoARecorderFolderThatCannotBeCreatedNamesTheFolderFault) {
+    ConnectExpectingTheFolderError(dir.filePath("Kvo Brivo PU"), [](const TUnwritableFolder& Lock) {
+        // A file-size limit lets the folder be made; the image's write fails then.
+        return Lock.Errno() == EFBIG ? Lock.Reason() : "The folder could not be created: " + Lock.Reason();
+    });
 }

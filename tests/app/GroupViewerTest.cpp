@@ -3,8 +3,12 @@
 #include "core/GlobalVariables.h"
 #include "core/GroupUtils.h"
 #include "core/LoggerGroup.h"
+#include "core/OpenVt.h"
+#include "core/ui/OpenVtForm.h"
 #include "platform/AppPaths.h"
+#include "platform/Registry.h"
 #include "support/FakeShell.h"
+#include "support/ModalAnswers.h"
 #include "support/RecordingPresenter.h"
 
 #include <QCoreApplication>
@@ -15,6 +19,7 @@
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 
@@ -265,6 +270,32 @@ TEST_F(GroupViewerTest, SendToUlqReachesARunningSibling) {
     }
     const QByteArray path = dir.filePath("Groups/Bay.GRP").toLatin1();
     EXPECT_EQ(received, QByteArray("\x33\0\0\0", 4) + path);
+}
+
+// "Send To Vestrel" with no analysis program known asks for it; Escape on that box hands the
+// group to nothing, and the box says so instead of "Group transfer OK".
+TEST_F(GroupViewerTest, SendToVestrelCancelledIsNoTransfer) {
+    Registry::setStorageFile(dir.filePath("registry.ini"));
+    RegisterOpenVtForm();
+    struct Reset {
+        ~Reset() {
+            ResetVestrelLocator();
+            Registry::reset();
+        }
+    } reset;
+    input->name = "Bay";
+    ASSERT_TRUE(viewer->NewGroup());
+    QString asked;
+    AnswerModal(QString(), [&asked](QWidget* w) {
+        asked = w->windowTitle();
+        QTest::keyClick(w, Qt::Key_Escape);
+    });
+    viewer->Send2Vt->trigger();
+
+    EXPECT_EQ(asked, "Buy Vestrel");
+    ASSERT_EQ(presenter->Calls().size(), 1u);
+    EXPECT_EQ(presenter->Calls()[0].Text, "The application path is invalid");
+    EXPECT_TRUE(Registry("Vestrel").ReadString("Directory").isEmpty());
 }
 
 TEST_F(GroupViewerTest, SendingWithoutAGroup) {

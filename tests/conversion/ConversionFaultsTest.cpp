@@ -8,6 +8,7 @@
 #include "ConvertDataFixture.h"
 
 #include "platform/TextFile.h"
+#include "support/UnwritableFolder.h"
 
 #include <QDir>
 #include <QFile>
@@ -118,6 +119,37 @@ TEST_F(ConversionFaultsTest, AFullDiskReplacesNothingAndWritesNoReport) {
                 .hasMatch())
             << box.Text.toStdString();
     }
+}
+
+// A folder that takes no new file: the conversion fails with the first output's final name and
+// the system's reason (not "in use": no program holds the file), and the earlier set stays.
+TEST_F(ConversionFaultsTest, AReadOnlyFolderGivesTheSystemsReason) {
+    ASSERT_TRUE(convertWithReport());
+    const auto before = snapshot();
+    const size_t boxes = presenter->CallCount();
+    bool converted = true;
+    QString reason;
+    bool sizeLimit = false;
+    {
+        TUnwritableFolder readOnly(dir.path(), TUnwritableFolder::Kind::ReadOnly);
+        SCOPED_TRACE(readOnly.How().toStdString());
+        reason = readOnly.Reason();
+        sizeLimit = readOnly.Errno() == EFBIG;
+        converted = convertWithReport();
+    }
+    EXPECT_FALSE(converted);
+    EXPECT_EQ(snapshot(), before);
+    ASSERT_EQ(presenter->CallCount(), boxes + 1);
+    const auto box = presenter->Calls().back();
+    EXPECT_EQ(box.Caption, QStringLiteral("File handle error"));
+    // Under a file-size limit the files are created and the first write fails, in any of them.
+    const QString file = sizeLimit ? QStringLiteral("[A-Z]{3}") : QStringLiteral("DAB");
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^Cannot write \"%1\\.%2\": %3\rTerminating conversion!$")
+                                       .arg(QRegularExpression::escape(dir.filePath(QStringLiteral("3M0123"))), file,
+                                            QRegularExpression::escape(reason)))
+                    .match(box.Text)
+                    .hasMatch())
+        << box.Text.toStdString();
 }
 
 // A conversion killed before its commit leaves the earlier set whole (the new report among its

@@ -29,6 +29,8 @@
 #include <optional>
 #include <vector>
 
+#include <cerrno>
+#include <cstring>
 #include <functional>
 #include <map>
 #include <stdexcept>
@@ -162,7 +164,8 @@ TEST_F(ConversionOutputsTest, CommitReplacesEveryOutputAndLeavesNoTemporary) {
 }
 
 // Raw input that is missing, unreadable or empty: its message, false, and nothing created or
-// replaced. A user's source file names its own extension, without the dot.
+// replaced. A user's source file names its own extension, without the dot. An input that
+// cannot be opened says why (no program holds a file against reading here).
 TEST_F(ConversionOutputsTest, InputFailures) {
     writeEarlierOutputs();
     QDir(dir.path()).mkdir(QStringLiteral("folder.DAD"));
@@ -177,7 +180,7 @@ TEST_F(ConversionOutputsTest, InputFailures) {
         {path("user.dar"), "dar File Not Found", "Not found: " + path("user.dar") + Terminating},
         {path("empty.DAD"), "DAD File empty", "No data in " + path("empty.DAD") + Terminating},
         {path("folder.DAD"), "DAD File handle error",
-         path("folder.DAD") + " is in use (by another program)" + Terminating},
+         "Cannot open \"" + path("folder.DAD") + "\": file to open is a directory" + Terminating},
     };
     const auto before = folder();
     for (const Case& c : cases) {
@@ -220,7 +223,8 @@ TEST_F(ConversionOutputsTest, FailuresLeaveEarlierOutputs) {
              QDir(t.dir.path()).mkdir(oor);
              return out.Commit();
          },
-         "File handle error", "<dir>/3M0123.OOR is in use (by another program)" + Terminating},
+         "File handle error",
+         "Cannot replace \"<dir>/3M0123.OOR\": " + QString::fromLocal8Bit(std::strerror(EISDIR)) + Terminating},
         {"third rename fails",
          [](ConversionOutputsTest&, TConversionOutputs& out) {
              int renames = 0;
@@ -296,6 +300,58 @@ TEST_F(ConversionOutputsTest, FailedRenameRestoresTargetsReplacedBeforeIt) {
               path(QStringLiteral("3M0123.BPD")) + " is in use (by another program)" + Terminating);
 }
 
+// A temporary that cannot be created or a commit rename that fails: the box names the final
+// file and the system's reason, except for a file another program holds, which keeps the in-use
+// text. Each leaves the earlier outputs byte for byte and nothing beside them.
+TEST_F(ConversionOutputsTest, FileFaultsGiveTheSystemsReason) {
+    struct Case {
+        TOutputStage Stage;
+        int Errno;
+        bool InUse; // the in-use text, not the reason
+    };
+    const Case cases[] = {
+        {TOutputStage::Create, EROFS, false},  {TOutputStage::Create, ENOSPC, false},
+        {TOutputStage::Create, EIO, false},    {TOutputStage::Create, EACCES, false},
+        {TOutputStage::Create, EBUSY, true},   {TOutputStage::Create, ETXTBSY, true},
+        {TOutputStage::Commit, EROFS, false},  {TOutputStage::Commit, ENOSPC, false},
+        {TOutputStage::Commit, EIO, false},    {TOutputStage::Commit, EXDEV, false},
+        {TOutputStage::Commit, EBUSY, true},   {TOutputStage::Commit, EAGAIN, true},
+    };
+    const QString dat = path(QStringLiteral("3M0123.DAT"));
+    for (const Case& c : cases) {
+        const QString reason = QString::fromLocal8Bit(std::strerror(c.Errno));
+        SCOPED_TRACE((c.Stage == TOutputStage::Create ? "create: " : "commit: ") + reason.toStdString());
+        writeEarlierOutputs();
+        const auto before = folder();
+        presenter = RecordingPresenter::Install();
+        SetOutputFaultHook(
+            [&c](TOutputStage Stage, const QString& Target) {
+                return !(Stage == c.Stage && Target.endsWith(QStringLiteral(".DAT")));
+            },
+            c.Errno);
+        bool committed = true;
+        {
+            TConversionOutputs out(measurement);
+            if (out.SetupDataFiles(path(QStringLiteral("3M0123.DAD")))) {
+                fill(out);
+                committed = out.Commit();
+            } else {
+                committed = false;
+            }
+        }
+        SetOutputFaultHook({});
+        EXPECT_FALSE(committed);
+        EXPECT_EQ(folder(), before);
+        ASSERT_EQ(presenter->CallCount(), 1u);
+        EXPECT_EQ(presenter->Calls()[0].Caption, QStringLiteral("File handle error"));
+        const QString action = c.Stage == TOutputStage::Create ? QStringLiteral("Cannot write")
+                                                               : QStringLiteral("Cannot replace");
+        const QString text =
+            c.InUse ? dat + " is in use (by another program)" : action + " \"" + dat + "\": " + reason;
+        EXPECT_EQ(presenter->Calls()[0].Text, text + Terminating);
+    }
+}
+
 // A full disk during the pass: the writers fail, the commit says why with the final name and
 // replaces nothing.
 TEST_F(ConversionOutputsTest, WriteFailureNamesTheFinalFile) {
@@ -326,9 +382,10 @@ TEST_F(ConversionOutputsTest, WriteFailureNamesTheFinalFile) {
     EXPECT_TRUE(call.Text.endsWith(Terminating));
 }
 
-// An output whose target cannot be replaced stops the set-up with the output's message; the
-// earlier files stay, including the ones before it in the order DAB, DAT, DAC, OOR.
-TEST_F(ConversionOutputsTest, OutputInUseAtSetUp) {
+// An output whose target cannot be replaced stops the set-up with the output's message (the
+// system's reason, or the in-use text for a file another program holds); the earlier files
+// stay, including the ones before it in the order DAB, DAT, DAC, OOR.
+TEST_F(ConversionOutputsTest, OutputThatCannotBeReplacedAtSetUp) {
     writeEarlierOutputs();
     QFile::remove(path(QStringLiteral("3M0123.DAC")));
     QDir(dir.path()).mkdir(QStringLiteral("3M0123.DAC"));
@@ -340,10 +397,11 @@ TEST_F(ConversionOutputsTest, OutputInUseAtSetUp) {
     EXPECT_EQ(out.File(TOutputFile::Dab), nullptr);
     ASSERT_EQ(presenter->CallCount(), 1u);
     EXPECT_EQ(presenter->Calls()[0].Caption, QStringLiteral("File handle error"));
-    EXPECT_EQ(presenter->Calls()[0].Text,
-              path(QStringLiteral("3M0123.DAC")) + " is in use (by another program)" + Terminating);
+    EXPECT_EQ(presenter->Calls()[0].Text, "Cannot replace \"" + path(QStringLiteral("3M0123.DAC")) +
+                                              "\": " + QString::fromLocal8Bit(std::strerror(EISDIR)) + Terminating);
 
-    // The same through the fault hook, for a companion file after a good set-up.
+    // A file held by another program, through the fault hook, for a companion file after a
+    // good set-up.
     presenter = RecordingPresenter::Install();
     QDir(dir.path()).rmdir(QStringLiteral("3M0123.DAC"));
     TConversionOutputs second(measurement);

@@ -204,15 +204,17 @@ TEST_F(GroupHandoffTest, AnalysisProgramIsStartedOrToldOrAskedFor) {
     launcher->fakeWindows = true;
     const QString file = group->GetFileName();
 
-    // Unknown and none chosen: nothing happens.
+    // Unknown and none chosen: nothing happens, and the group was not handed over: the
+    // program's path is not valid.
     int asked = 0;
     SetVestrelLocator([&] {
         ++asked;
         return QString();
     });
-    EXPECT_EQ(SendGroupToEdition(group.get(), 5), sgSent);
+    EXPECT_EQ(SendGroupToEdition(group.get(), 5), sgNotInstalled);
     EXPECT_EQ(asked, 1);
     EXPECT_TRUE(launcher->opened.isEmpty());
+    EXPECT_TRUE(launcher->sent.empty());
 
     // Chosen: stored and started with the file.
     const QString program = dir.path() + "/vt/Vestrel";
@@ -221,16 +223,27 @@ TEST_F(GroupHandoffTest, AnalysisProgramIsStartedOrToldOrAskedFor) {
         ++asked;
         return program;
     });
-    TOpenVt::OpenFile(file);
+    EXPECT_EQ(TOpenVt::OpenFile(file), sgSent);
     EXPECT_EQ(Registry("Vestrel").ReadString("Directory"), program);
     EXPECT_EQ(launcher->opened, QStringList({program + "|" + file + "|" + dir.path() + "/vt"}));
 
+    // Known, but it cannot be started.
+    launcher->openResult = false;
+    EXPECT_EQ(SendGroupToEdition(group.get(), 5), sgStartFailed);
+    EXPECT_EQ(launcher->opened.size(), 2);
+    launcher->openResult = true;
+
     // Known and running: told, not started, not asked.
     launcher->fakeFound = true;
-    TOpenVt::OpenFile(file);
+    EXPECT_EQ(TOpenVt::OpenFile(file), sgSent);
     EXPECT_EQ(asked, 2);
-    EXPECT_EQ(launcher->opened.size(), 1);
+    EXPECT_EQ(launcher->opened.size(), 2);
     ASSERT_EQ(launcher->sent.size(), 1u);
     EXPECT_EQ(launcher->sent[0].first, "Vestrel");
     EXPECT_EQ(launcher->sent[0].second, VestrelOpenMessage(file));
+
+    // Running, but it does not take the file.
+    launcher->failSend = true;
+    EXPECT_EQ(SendGroupToEdition(group.get(), 5), sgSendFailed);
+    EXPECT_EQ(launcher->sent.size(), 2u);
 }

@@ -57,12 +57,14 @@ TEST_F(RawDataFileTest, AnUncommittedDownloadKeepsTheEarlierFileAndItsAcceptedBy
     EXPECT_EQ(ReadFileBytes(dad + ".part"), "200\r\n3\r\n");
 }
 
+// Every error names the raw file the user knows, never the partial file beside it.
 TEST_F(RawDataFileTest, AFolderThatDoesNotExistCannotBeCreated) {
     const QString dad = path("missing/a.DAD");
     TRawDataFile file(dad);
     EXPECT_FALSE(file.Create());
-    EXPECT_TRUE(file.ErrorText().contains(QDir::toNativeSeparators(dad + ".part")))
-        << file.ErrorText().toStdString();
+    EXPECT_EQ(file.ErrorText().toStdString(), ("Cannot create " + QDir::toNativeSeparators(dad) + ": " +
+                                               QString::fromLocal8Bit(std::strerror(ENOENT)))
+                                                  .toStdString());
     EXPECT_FALSE(file.Append(std::vector<uint8_t>{1}));
     EXPECT_FALSE(file.Commit());
     EXPECT_FALSE(QFile::exists(dad));
@@ -83,7 +85,7 @@ TEST_F(RawDataFileTest, AFullDiskCutsThePartWrittenBlockOffAndFailsTheCommit) {
         // The short write itself carries no error: the reason is the system's, from the write
         // of the rest.
         EXPECT_EQ(file.ErrorText().toStdString(),
-                  ("Cannot write " + QDir::toNativeSeparators(dad + ".part") + ": " +
+                  ("Cannot write " + QDir::toNativeSeparators(dad) + ": " +
                    QString::fromLocal8Bit(std::strerror(EFBIG)))
                       .toStdString());
     }
@@ -119,7 +121,9 @@ TEST_F(RawDataFileTest, ARenameThatFailsKeepsThePartAndSaysWhy) {
     ASSERT_TRUE(file.Create());
     ASSERT_TRUE(file.Append(std::vector<uint8_t>{42}));
     EXPECT_FALSE(file.Commit());
-    EXPECT_TRUE(file.ErrorText().startsWith("Cannot rename")) << file.ErrorText().toStdString();
+    EXPECT_EQ(file.ErrorText().toStdString(), ("Cannot replace " + QDir::toNativeSeparators(dad) + ": " +
+                                               QString::fromLocal8Bit(std::strerror(EISDIR)))
+                                                  .toStdString());
     EXPECT_EQ(ReadFileBytes(dad + ".part"), "42\r\n");
     EXPECT_TRUE(QFileInfo(dad).isDir());
 }

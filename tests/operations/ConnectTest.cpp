@@ -692,27 +692,42 @@ TEST_F(ConnectTest, PendingValueCountsAsMeasurementsTakenOfATemperatureVariant) 
 // A recorder whose memory images cannot be saved is not connected: the first image step marks
 // its fault, the box names the folder and the system's reason, nothing is written to the
 // recorder (not even a version fix-up that is due), and it is left as a failed connect leaves
-// it. The folder either cannot be created (it would lie below a file) or cannot be written.
+// it. The folder either cannot be created (it would lie below a file, or in a read-only folder)
+// or cannot be written. A folder that cannot be created is the reason, not the image's "no such
+// file" that follows from it.
 TEST_F(ConnectTest, DataFolderThatCannotTakeTheImagesEndsTheConnectBeforeTheRecorderIsChanged) {
     const char* blocked = "a folder below a file";
+    const char* readOnlyRoot = "a folder in a read-only folder";
     const char* readOnly = "a read-only folder";
-    for (const char* c : {blocked, readOnly}) {
+    const QString notCreated = "The folder could not be created: ";
+    for (const char* c : {blocked, readOnlyRoot, readOnly}) {
         SCOPED_TRACE(c);
         TearDown();
         SetUp();
         window.lines.clear();
         window.events.clear();
         std::unique_ptr<TUnwritableFolder> unwritable;
-        QString reason;
+        QString reason;    // the box's and the terminating log line's
+        QString medReason; // the MED file's own
         if (c == blocked) {
             WriteFileBytes(dir.path() + "/blocked", QByteArray("x"));
             TypeDataDir = dir.path() + "/blocked";
-            reason = QString::fromLocal8Bit(std::strerror(ENOTDIR));
+            medReason = QString::fromLocal8Bit(std::strerror(ENOTDIR));
+            reason = notCreated + medReason;
+        } else if (c == readOnlyRoot) {
+            ASSERT_TRUE(QDir().mkpath(TypeDataDir));
+            unwritable = std::make_unique<TUnwritableFolder>(TypeDataDir, TUnwritableFolder::Kind::ReadOnly);
+            SCOPED_TRACE(unwritable->How().toStdString());
+            medReason = QString::fromLocal8Bit(std::strerror(ENOENT));
+            reason = notCreated + unwritable->Reason();
+            // A file-size limit lets the folder be made; the image's write fails then.
+            if (unwritable->Errno() == EFBIG)
+                reason = medReason = unwritable->Reason();
         } else {
             ASSERT_TRUE(QDir().mkpath(DataFolder()));
             unwritable = std::make_unique<TUnwritableFolder>(DataFolder(), TUnwritableFolder::Kind::ReadOnly);
             SCOPED_TRACE(unwritable->How().toStdString());
-            reason = unwritable->Reason();
+            reason = medReason = unwritable->Reason();
         }
         MakeRecorder(Preset::Measuring);
         // The recorder's version differs from its ID memory's: a fix-up write would be due.
@@ -748,9 +763,10 @@ TEST_F(ConnectTest, DataFolderThatCannotTakeTheImagesEndsTheConnectBeforeTheReco
         if (unwritable && unwritable->Errno() == EFBIG)
             continue;
         const QStringList log = EventLogLines();
-        EXPECT_EQ(log.filter("Making the MED file.. Fault " + DataFile("7" + RecorderName() + ".MED") + ": " + reason)
-                      .size(),
-                  1);
+        EXPECT_EQ(
+            log.filter("Making the MED file.. Fault " + DataFile("7" + RecorderName() + ".MED") + ": " + medReason)
+                .size(),
+            1);
         EXPECT_EQ(log.filter("Connection terminated: the memory images could not be saved in " + DataFolder() +
                              ": " + reason)
                       .size(),

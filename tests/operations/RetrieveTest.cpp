@@ -334,13 +334,15 @@ TEST_F(RetrieveTest, FaultTable) {
     }
 }
 
-// The raw file cannot take the data: the disk fills up during the download, or the partial file
-// cannot be created. The window names the file and the system's reason under the fault line,
-// the fault box adds them to the Part's texts, no "Data Retrieved OK." follows the fault, what
-// came is kept, and the recorder is not marked retrieved.
+// The raw file cannot take the data: the disk fills up during the download, or the folder takes
+// no new file. The window names the raw file the user knows (never its partial file) and the
+// system's reason under the fault line, the fault box adds them to the Part's texts, no "Data
+// Retrieved OK." follows the fault, what came is kept, and the recorder is not marked retrieved.
+// When nothing came there is nothing to convert: the fault box is the only one, and no raw file
+// is left.
 TEST_F(RetrieveTest, RawFileThatCannotTakeTheDataNamesTheReason) {
     const char* full = "the disk full during the download";
-    const char* uncreatable = "a partial file that cannot be created";
+    const char* uncreatable = "a raw file that cannot be created";
     for (const char* c : {full, uncreatable}) {
         SCOPED_TRACE(c);
         TearDown();
@@ -351,17 +353,19 @@ TEST_F(RetrieveTest, RawFileThatCannotTakeTheDataNamesTheReason) {
         const QString folder = dir.path() + "/raw";
         ASSERT_TRUE(QDir().mkpath(folder));
         shell.files.MidFileName = folder + '/' + QFileInfo(MidFile()).fileName();
-        const QString part = SeqFile("DAD") + ".part";
+        const QString dadFile = SeqFile("DAD");
         std::unique_ptr<TUnwritableFolder> disk;
         QString error;
         if (c == full) {
             // 6000 bytes make about 27 KB of lines; 8 KB fill up after a few blocks.
             disk = std::make_unique<TUnwritableFolder>(folder, TUnwritableFolder::Kind::Full, 8192);
             SCOPED_TRACE(disk->How().toStdString());
-            error = "Cannot write " + part + ": " + disk->Reason();
+            error = "Cannot write " + dadFile + ": " + disk->Reason();
         } else {
-            ASSERT_TRUE(QDir().mkpath(part));
-            error = "Cannot create " + part + ": " + QString::fromLocal8Bit(std::strerror(EISDIR));
+            disk = std::make_unique<TUnwritableFolder>(folder, TUnwritableFolder::Kind::ReadOnly);
+            SCOPED_TRACE(disk->How().toStdString());
+            // Under a file-size limit the file is created and its first write fails.
+            error = (disk->Errno() == EFBIG ? "Cannot write " : "Cannot create ") + dadFile + ": " + disk->Reason();
         }
 
         const TRetrieveParams p = Retrieve();
@@ -394,8 +398,36 @@ TEST_F(RetrieveTest, RawFileThatCannotTakeTheDataNamesTheReason) {
         } else {
             EXPECT_EQ(received, 0);
             EXPECT_EQ(p.ModalResult, 3);
+            EXPECT_EQ(Captions(), std::vector<QString>{"Communication Fault!"});
+            EXPECT_FALSE(rd.lines.contains("Converting the data")) << rd.lines.join('|').toStdString();
+            EXPECT_FALSE(QFileInfo::exists(dadFile));
+            EXPECT_FALSE(QFileInfo::exists(dadFile + ".part"));
         }
     }
+}
+
+// A download that brings nothing (the recorder does not answer the download command): the
+// fault box alone, no conversion's box about a missing or empty raw file before it, and no
+// empty raw file that the next retrieval would keep as a numbered copy of nothing.
+TEST_F(RetrieveTest, ADownloadOfNothingShowsTheFaultOnceAndKeepsNoRawFile) {
+    MakeRecorder(Preset::Measuring, Bytes(6000));
+    ConnectFirst();
+    recsim::Fault f;
+    f.kind = recsim::FaultKind::Silence;
+    f.command = cmdDownload;
+    engine->AddFault(f);
+
+    const TRetrieveParams p = Retrieve();
+
+    EXPECT_EQ(p.ModalResult, 3);
+    EXPECT_EQ(Form2.Download.BytesReceived, 0);
+    EXPECT_EQ(rd.lines, Expected({"Retrieving recorder ID.. OK", "Testing ID..  OK", "Retrieving data..  Fault",
+                                  "Making the MIT file.. OK", "Making the 1. MIT file.. OK"}));
+    EXPECT_EQ(Captions(), std::vector<QString>{"Communication Fault!"});
+    EXPECT_FALSE(QFileInfo::exists(SeqFile("DAD")));
+    EXPECT_FALSE(QFileInfo::exists(SeqFile("DAD") + ".part"));
+    EXPECT_FALSE(QFileInfo::exists(NumberedFile(1, "DAD")));
+    EXPECT_EQ(engine->State().rid[45], 3);
 }
 
 // A disk that fills up while the data is converted: the conversion says why and which file, the
@@ -597,8 +629,8 @@ TEST_F(RetrieveTest, TwoEarlierRetrievalsAreNumberedOneAndTwo) {
     EXPECT_TRUE(QFileInfo::exists(SeqFile("DAD")));
 }
 
-// No free number: the run stops before the download with its box and log line; the old raw
-// file stays where it is.
+// No free number: the run stops before the download with its box and log line, which say why;
+// the old raw file stays where it is.
 TEST_F(RetrieveTest, NoFreeBackupNumberStopsBeforeTheDownload) {
     MakeRecorder(Preset::Measuring);
     ConnectFirst();
@@ -615,7 +647,8 @@ TEST_F(RetrieveTest, NoFreeBackupNumberStopsBeforeTheDownload) {
     EXPECT_EQ(rd.lines, Expected({"Retrieving recorder ID.. OK", "Testing ID..  OK"}));
     ASSERT_EQ(presenter->CallCount(), 1u);
     EXPECT_EQ(presenter->Calls()[0].Caption, "File handle error");
-    const QString text = "The previous data file could not be kept:\r" + SeqFile("DAD") + "\rNo data was retrieved";
+    const QString text = "The previous data file could not be kept:\r" + SeqFile("DAD") + "\r" + SeqFile("DAD") +
+                         ": no free number up to 9999\rNo data was retrieved";
     EXPECT_EQ(presenter->Calls()[0].Text, text);
     EXPECT_TRUE(EventLogLines().last().contains(text));
     EXPECT_EQ(ReadFileBytes(SeqFile("DAD")), QByteArray("1\r\n2\r\n"));
@@ -843,9 +876,8 @@ TEST_F(RetrieveTest, Model0ReconnectFailureEndsWithTheFaultBox) {
 }
 
 // The previous raw file cannot be renamed: the run stops before the download with the box and
-// the log line, sends no download command, and the old raw file and report stay as they were.
-// The read-only folder needs a user the folder's mode binds (not root); a numbered name beyond
-// the file system's name length fails for everyone.
+// the log line, which give the rename and the system's reason, sends no download command, and
+// the old raw file and report stay as they were.
 TEST_F(RetrieveTest, UnrenamableOldRawFileStopsBeforeTheDownload) {
     struct Case {
         const char* name;
@@ -855,8 +887,6 @@ TEST_F(RetrieveTest, UnrenamableOldRawFileStopsBeforeTheDownload) {
                           {"a read-only folder", true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        if (c.readOnlyFolder && geteuid() == 0)
-            continue;
         TearDown();
         SetUp();
         MakeRecorder(Preset::Measuring);
@@ -867,21 +897,29 @@ TEST_F(RetrieveTest, UnrenamableOldRawFileStopsBeforeTheDownload) {
         shell.files.MidFileName =
             folder + '/' + (c.readOnlyFolder ? QString("7T1234") : QString(251, u'L')) + ".MID";
         PlantEarlierRetrieval();
+        std::unique_ptr<TUnwritableFolder> readOnly;
+        QString reason = QString::fromLocal8Bit(std::strerror(ENAMETOOLONG));
         if (c.readOnlyFolder) {
-            ASSERT_TRUE(QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner));
+            readOnly = std::make_unique<TUnwritableFolder>(folder, TUnwritableFolder::Kind::ReadOnly);
+            SCOPED_TRACE(readOnly->How().toStdString());
+            // A file-size limit does not stop a rename.
+            if (readOnly->Errno() == EFBIG)
+                continue;
+            reason = readOnly->Reason();
         }
         const std::size_t sentBefore = link->SentBytes().size();
 
         const TRetrieveParams p = Retrieve();
 
-        if (c.readOnlyFolder)
-            QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        if (readOnly)
+            readOnly->Release();
         EXPECT_EQ(p.ModalResult, 3);
         EXPECT_EQ(rd.lines, Expected({"Retrieving recorder ID.. OK", "Testing ID..  OK"}));
         ASSERT_EQ(presenter->CallCount(), 1u);
         EXPECT_EQ(presenter->Calls()[0].Caption, "File handle error");
-        const QString text =
-            "The previous data file could not be kept:\r" + SeqFile("DAD") + "\rNo data was retrieved";
+        const QString text = "The previous data file could not be kept:\r" + SeqFile("DAD") + "\r" + SeqFile("DAD") +
+                             ": cannot be renamed to " + NumberedFile(1, "DAD") + ": " + reason +
+                             "\rNo data was retrieved";
         EXPECT_EQ(presenter->Calls()[0].Text, text);
         EXPECT_TRUE(EventLogLines().last().contains(text));
         // Only the identity read went out after the connect.

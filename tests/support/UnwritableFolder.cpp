@@ -16,6 +16,9 @@ TUnwritableFolder::TUnwritableFolder(QString Folder, Kind How, long long Bytes) 
             modeChanged_ = QFile::setPermissions(folder_, QFile::ReadOwner | QFile::ExeOwner);
             errno_ = EACCES;
             how_ = QStringLiteral("folder mode r-x");
+        } else if (mountReadOnlyOverItself()) {
+            errno_ = EROFS;
+            how_ = QStringLiteral("read-only bind mount");
         } else if (mount(QStringLiteral("ro"))) {
             errno_ = EROFS;
             how_ = QStringLiteral("read-only tmpfs");
@@ -48,6 +51,19 @@ bool TUnwritableFolder::mount(const QString& options) {
     const unsigned long flags = options == QStringLiteral("ro") ? MS_RDONLY : 0;
     mounted_ = ::mount("tmpfs", target.constData(), "tmpfs", flags, data.constData()) == 0;
     return mounted_;
+}
+
+bool TUnwritableFolder::mountReadOnlyOverItself() {
+    const QByteArray target = QFile::encodeName(folder_);
+    if (::mount(target.constData(), target.constData(), nullptr, MS_BIND, nullptr) != 0)
+        return false;
+    mounted_ = true;
+    // A bind mount takes the read-only flag only when it is mounted again.
+    if (::mount(nullptr, target.constData(), nullptr, MS_BIND | MS_REMOUNT | MS_RDONLY, nullptr) != 0) {
+        Release();
+        return false;
+    }
+    return true;
 }
 
 void TUnwritableFolder::limitFileSize(long long bytes) {

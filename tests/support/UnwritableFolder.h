@@ -1,9 +1,10 @@
 #pragma once
 // A folder whose writes fail for real, whoever runs the tests. Read-only: the folder's mode for
-// an ordinary user; for root, whom modes do not bind, a read-only tmpfs mounted over it; where
-// root may not mount, a file-size limit of 0 on this process. Full: a tmpfs of the given size
-// mounted over it (root), else a file-size limit of that many bytes. The folder must exist and
-// be empty (a mount hides what it held). Everything is put back by the destructor.
+// an ordinary user; for root, whom modes do not bind, the folder mounted over itself read-only
+// (what it holds stays readable), else a read-only tmpfs over it; where root may not mount, a
+// file-size limit of 0 on this process. Full: a tmpfs of the given size mounted over it (root),
+// else a file-size limit of that many bytes. The folder must exist; a full one must be empty (the
+// mount hides what it held). Everything is put back by the destructor.
 //
 // Reason() is the system's text a write into the folder fails with, for comparing with the
 // program's message; How() names the way taken, for the test's trace.
@@ -28,6 +29,7 @@ public:
 
 private:
     bool mount(const QString& options);
+    bool mountReadOnlyOverItself();
     void limitFileSize(long long bytes);
 
     QString folder_;
