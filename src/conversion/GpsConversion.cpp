@@ -128,9 +128,8 @@ QString TGpsClock::TimeText(const TDataFileFormat& Format) const {
 }
 
 TGpsBankSizes GpsBankSizes(uint8_t Firmware) {
-    if (Firmware >= LoggerBank64KMinFirmware[KvoGPSNr])
-        return {LoggerFirstBankSize64K[KvoGPSNr], 65533};
-    return {LoggerTypeTable[KvoGPSNr].FirstBankSize, 32765};
+    const TBankEnds e = BankEndsOf({KvoGPSNr, Firmware});
+    return {e.FirstEnd, e.LaterEnd, e.LaterBytes};
 }
 
 TGpsByteStream::TGpsByteStream(TRawInput& Input, TextWriter* Dac, TGpsBankSizes Sizes)
@@ -172,9 +171,9 @@ void TGpsByteStream::bankCheck() {
     const int32_t size = bank_ == 1 ? sizes_.First : sizes_.Others;
     if (++count_ < size)
         return;
-    // The two bytes after the bank's data are no data.
+    // The bytes after the bank's data are no data.
     uint8_t last = 0;
-    for (int i = 0; i < 2; ++i) {
+    for (int i = 0; i < sizes_.EndBytes; ++i) {
         if (const auto b = raw())
             last = *b;
     }

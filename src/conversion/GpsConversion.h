@@ -33,16 +33,17 @@ struct TGpsClock {
     void FillTimeText(QString& Out, const TDataFileFormat& Format) const;
 };
 
-// Data bytes of the first bank and of each further bank (each followed by two bytes that are
-// not data) for the GPS recorder at this firmware.
+// Data bytes of the first bank and of each further bank, and the bytes after each bank's data
+// that are not data, for the GPS recorder at this firmware (its rule of BankEndsOf).
 struct TGpsBankSizes {
     int32_t First = 0;
     int32_t Others = 0;
+    int EndBytes = 2;
 };
 TGpsBankSizes GpsBankSizes(uint8_t Firmware);
 
-// The raw stream of a GPS conversion: every byte read is counted against its bank (the two
-// bytes after a bank's data are dropped) and listed in the .DAC. None at the end of the file
+// The raw stream of a GPS conversion: every byte read is counted against its bank (the bytes
+// after a bank's data are dropped) and listed in the .DAC. None at the end of the file
 // (a read past the end ends the run); TRawDataError for a line that is no byte.
 class TGpsByteStream {
 public:

@@ -47,8 +47,6 @@ QLatin1StringView byte3(unsigned v) {
 
 constexpr QStringView kFourBlanks(u"    ");
 constexpr QStringView kEndMark(u" ------------");
-// The byte count at which a later bank of the 32K map closes on its bank-end byte.
-constexpr int32_t kLaterBankEnd32K = 32766;
 
 // Value right-aligned in Width characters.
 void appendRight(QString& out, int64_t value, int width) {
@@ -253,7 +251,7 @@ QString DacSectionLine(int N) {
 TRawReader::TRawReader(TRawReaderState& State, TRawInput& Input, TextWriter& Listing,
                        const TRawReaderSetup& Setup)
     : s_(State), input_(Input), dac_(Listing), setup_(Setup), bank64K_(UsesBank64KMap(Setup)),
-      bankStep_(SelectBankStep(Setup)) {}
+      bankStep_(SelectBankStep(Setup)), ends_(BankEndsOf(Setup)) {}
 
 void TRawReader::WriteDac(QStringView Text) {
     dac_.write(Text);
@@ -516,11 +514,11 @@ void TRawReader::laterBank32K() {
 }
 
 // The 64K map: the first bank closes on its trailer byte(s), the later ones on none.
-void TRawReader::step64K(bool TwoTrailerBytes) {
+void TRawReader::step64K() {
     if (s_.DacSectionNumber == 1) {
-        if (s_.RawByteCount < LoggerFirstBankSize64K[setup_.Model] - 2)
+        if (s_.RawByteCount < ends_.FirstEnd)
             return;
-        if (TwoTrailerBytes) {
+        if (ends_.FirstBytes == 2) {
             takeTwoBankEndBytes();
             switchAfterEndByte({});
         } else {
@@ -529,7 +527,7 @@ void TRawReader::step64K(bool TwoTrailerBytes) {
         }
         return;
     }
-    if (s_.RawByteCount >= 65534) {
+    if (s_.RawByteCount >= ends_.LaterEnd) {
         bankSwitch();
         dac_.write(kFourBlanks);
         endMark();
@@ -557,42 +555,39 @@ void TRawReader::logicStep(int32_t FirstEnd, int32_t LaterEnd) {
 }
 
 void TRawReader::BankStepLogic() {
-    logicStep(LoggerTypeTable[setup_.Model].FirstBankSize - 2, 32765);
+    logicStep(ends_.FirstEnd, ends_.LaterEnd);
 }
 
 void TRawReader::BankStepLogic64K() {
-    logicStep(LoggerFirstBankSize64K[setup_.Model] - 2, 65533);
+    logicStep(ends_.FirstEnd, ends_.LaterEnd);
 }
 
 void TRawReader::BankStep3D() {
-    const int32_t f = (setup_.Model == KvoMagneticNr && setup_.Firmware < 5)
-                          ? 64960
-                          : static_cast<int32_t>(LoggerTypeTable[setup_.Model].FirstBankSize);
-    logicStep(f - 2, 65533);
+    logicStep(ends_.FirstEnd, ends_.LaterEnd);
 }
 
 void TRawReader::BankStepBurst() {
     if (s_.DacSectionNumber == 1) {
-        if (s_.RawByteCount >= 32558) {
+        if (s_.RawByteCount >= ends_.FirstEnd) {
             bankSwitch();
             sectionLine();
         }
         return;
     }
-    if (s_.RawByteCount >= kLaterBankEnd32K)
+    if (s_.RawByteCount >= ends_.LaterEnd)
         laterBank32K();
 }
 
 void TRawReader::BankStep64KTwoTrailer() {
-    step64K(true);
+    step64K();
 }
 
 void TRawReader::BankStep64KOneTrailer() {
-    step64K(false);
+    step64K();
 }
 
 void TRawReader::BankStepModel4() {
-    if (s_.DacSectionNumber != 1 || s_.RawByteCount < 65214)
+    if (s_.DacSectionNumber != 1 || s_.RawByteCount < ends_.FirstEnd)
         return;
     dac_.writeLine();
     dac_.write(u"----- Not used ------------");
@@ -604,9 +599,7 @@ void TRawReader::BankStepModel4() {
 
 void TRawReader::BankStepSound(bool ReadFiller) {
     const bool first = s_.DacSectionNumber == 1;
-    const int64_t firstSize = bank64K_ ? LoggerFirstBankSize64K[setup_.Model]
-                                       : static_cast<int64_t>(LoggerTypeTable[setup_.Model].FirstBankSize);
-    const int64_t end = first ? firstSize : (bank64K_ ? 65533 : 32765);
+    const int64_t end = first ? ends_.FirstEnd : ends_.LaterEnd;
     if (s_.RawByteCount < end)
         return;
     dac_.writeLine(s_.DacLine);
@@ -635,38 +628,21 @@ void TRawReader::BankStepSound(bool ReadFiller) {
 void TRawReader::BankStepRegular() {
     const TLoggerType m = setup_.Model;
     if (s_.DacSectionNumber != 1) {
-        if (s_.RawByteCount >= kLaterBankEnd32K)
+        if (s_.RawByteCount >= ends_.LaterEnd)
             laterBank32K();
         return;
     }
-
-    const int32_t f = (m == MoorlinGTnr && setup_.Firmware < 2)
-                          ? 32370
-                          : static_cast<int32_t>(LoggerTypeTable[m].FirstBankSize);
-    const bool model6Old = m == KvoCTDNr && setup_.Firmware < 8;
-
-    if (isOneOf(m, {0, 1, 30, 35}) || (m == KvoCTDNr && !model6Old)) {
-        if (s_.RawByteCount < f)
-            return;
-        if (m == MoorlinMiniNr || m == KvoCTDNr) {
-            takeTwoBankEndBytes();
-            switchAfterEndByte({});
-        } else {
-            bankSwitch();
-            sectionLine();
-        }
+    if (s_.RawByteCount < ends_.FirstEnd)
         return;
-    }
-
-    if (s_.RawByteCount < (model6Old ? 32292 : f))
-        return;
-    if (m == KvoPRNr || m == KvoCompassNr) {
+    if (ends_.FirstBytes == 2) {
         takeTwoBankEndBytes();
         switchAfterEndByte({});
         return;
     }
     bankSwitch();
-    endMark();
+    // Models 1, 30 and 35 close bank 1 without the end mark.
+    if (!isOneOf(m, {1, 30, 35}))
+        endMark();
     sectionLine();
 }
 

@@ -231,7 +231,8 @@ public:
     void BankStepModel4();
     void BankStepSound(bool ReadFiller);
     void BankStep3D();
-    // The step SelectBankStep chooses for this reader's model and map.
+    // The step SelectBankStep chooses for this reader's model and map; each step closes its
+    // banks where BankEndsOf says.
     void BankStep(bool SoundReadFiller = true);
 
     // Reads one ECG burst (150 five-byte groups, 600 samples) into the .HAT and .HAS files.
@@ -258,7 +259,7 @@ private:
     void takeTwoBankEndBytes();
     void switchAfterEndByte(QStringView Lead);
     void laterBank32K();
-    void step64K(bool TwoTrailerBytes);
+    void step64K();
     void logicStep(int32_t FirstEnd, int32_t LaterEnd);
     bool allBytes255(int Count) const;
 
@@ -268,4 +269,5 @@ private:
     TRawReaderSetup setup_;
     bool bank64K_ = false;
     TBankStep bankStep_ = TBankStep::Regular; // chosen once: BankStep runs after every record
+    TBankEnds ends_;                          // where each step closes a bank, and on what
 };

@@ -453,63 +453,22 @@ void CalcMeasCountFromImage(std::span<const uint8_t> Image) {
     }
 }
 
-namespace {
-
-// The bytes that close bank 1 and every later bank, by the conversion's bank step.
-struct TBankEndBytes {
-    int First = 0;
-    int Later = 0;
-    bool OnlyFirst = false; // the reader switches banks once
-};
-
-std::optional<TBankEndBytes> bankEndBytes(TLoggerType Model, uint8_t Firmware) {
-    switch (SelectBankStep({Model, Firmware, CurrentRecorder().Type0BurstFirmware})) {
-    case TBankStep::TwoTrailer64K:
-        return TBankEndBytes{2, 0};
-    case TBankStep::OneTrailer64K:
-        return TBankEndBytes{1, 0};
-    case TBankStep::Model4:
-        return TBankEndBytes{2, 0, true};
-    case TBankStep::Burst:
-        return TBankEndBytes{0, 1};
-    case TBankStep::ThreeD: {
-        // Its step looks at the count every three bytes: a first bank of F bytes ends in the
-        // bytes that complete it; the later banks end on a group.
-        const int f = (Model == KvoMagneticNr && Firmware < 5) ? 64960 : LoggerTypeTable[Model].FirstBankSize;
-        return TBankEndBytes{(3 - f % 3) % 3, 0};
-    }
-    case TBankStep::Regular: {
-        const bool bank64K = FirmwareAtLeast(Firmware, LoggerBank64KMinFirmware[Model]);
-        const bool twoAfterFirst = !bank64K && (Model == MoorlinMiniNr || Model == KvoPRNr ||
-                                                Model == KvoCompassNr || (Model == KvoCTDNr && Firmware >= 8));
-        return TBankEndBytes{twoAfterFirst ? 2 : 0, 1};
-    }
-    default:
-        return std::nullopt;
-    }
-}
-
-} // namespace
-
 int64_t MeasurementBytesOf(int64_t StreamBytes) {
     if (!CurrentLogger || StreamBytes <= 0)
         return std::max<int64_t>(StreamBytes, 0);
     const TLoggerType model = currentModel();
-    const std::optional<TBankEndBytes> ends = bankEndBytes(model, firmware());
-    if (!ends)
+    const TBankEnds ends = BankEndsOf({model, firmware(), CurrentRecorder().Type0BurstFirmware});
+    if (!ends.Banked)
         return StreamBytes;
-    const TDownloadPlan plan = DownloadPlanForCurrentLogger(model, 0);
-    if (plan.Map != TDownloadMap::Bank32K && plan.Map != TDownloadMap::Bank64K)
-        return StreamBytes;
-    // Each bank ends where the download's bank-end block begins; its closing bytes lie just
-    // before that.
+    // The closing bytes of each bank lie just before its end.
+    const std::vector<int64_t> bankEnds = BankEndOffsets(DownloadPlanForCurrentLogger(model, 0), ends);
     int64_t closing = 0;
-    for (std::size_t k = 0; k < plan.BankEndBlocks.size(); ++k) {
-        if (k > 0 && ends->OnlyFirst)
-            break;
-        const int64_t end = plan.BlockStart(plan.BankEndBlocks[k]);
-        const int64_t bytes = k == 0 ? ends->First : ends->Later;
-        closing += std::clamp<int64_t>(StreamBytes - (end - bytes), 0, bytes);
+    for (std::size_t k = 0; k < bankEnds.size(); ++k) {
+        const std::optional<int> bytes = BankEndByteCount(ends, k);
+        if (!bytes)
+            return StreamBytes; // the records decide how many: counted whole
+        const int64_t end = bankEnds[k];
+        closing += std::clamp<int64_t>(StreamBytes - (end - *bytes), 0, *bytes);
         if (StreamBytes <= end)
             break;
     }

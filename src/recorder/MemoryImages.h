@@ -71,9 +71,10 @@ void CalcMeasCountVriskTx();   // model 33
 // The count from a stored image: its address registers go to IoBuffer first.
 void CalcMeasCountFromImage(std::span<const uint8_t> Image);
 // Of the StreamBytes the banked count gives for the current recorder, those that hold
-// measurements: the bytes closing each memory bank that the stream has reached (the bytes the
-// conversion's bank step skips) are left out. Memories whose banks end where their records
-// happen to end (logic and sound recorders) and memories without banks are returned whole.
+// measurements: the bytes closing each memory bank that the stream has reached, as many as the
+// model's reader skips there (BankEndsOf), the 32nd bank's of a completely full memory included,
+// are left out. Memories whose readers skip as many as their records decide (the logic and
+// sound recorders, model 18) and memories without banks are returned whole.
 int64_t MeasurementBytesOf(int64_t StreamBytes);
 
 // --- Pending values and RAM state -----------------------------------------------------------

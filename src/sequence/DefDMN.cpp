@@ -47,7 +47,7 @@ void TDefDMN::ClampRows() {
         r.Minutes = std::clamp(r.Minutes, 0, 59);
         r.Seconds = std::clamp(r.Seconds, 0, 99);
         r.Count = std::clamp(r.Count, 1, 65535);
-        if (r.Burst < 0 || r.Burst >= burstItems())
+        if (r.Burst < 0 || r.Burst >= BurstItems)
             r.Burst = 0;
     }
 }

@@ -11,7 +11,7 @@ struct TIntervalRow {
     int Minutes = 0; // 0..59
     int Seconds = 1; // 0..99
     int Count = 60;  // 1..65535
-    int Burst = 0;   // "No", "10x", "20x" (model 31)
+    int Burst = 0;   // "No", "5x", "10x", "15x" (model 31)
     bool Blink = false;
 };
 
@@ -41,9 +41,9 @@ public:
 
     void ClampRows();
 
-protected:
-    // The burst items this dialog lists (3; the primary/secondary one lists 4).
-    virtual int burstItems() const { return 3; }
+    // The burst items: none and the three burst flags, so that every flag a definition holds
+    // can be shown and kept.
+    static constexpr int BurstItems = 4;
 
 private:
     std::array<TNmsIntervalType, 7> backupIntervals_{};

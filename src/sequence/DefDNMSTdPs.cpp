@@ -354,11 +354,16 @@ void TDefDNMSTdPs::StoreToNms(uint8_t Value, TDateTime& StartDateTime) {
         r.Burst15 = i.Burst15;
         r.Burst5 = i.Burst5;
     }
-    // 4, with the radio cycle's rule: no minutes shift on a cycle of a minute or less.
-    if (ProductionMode) {
-        const TNmsIntervalType& i1 = NmsDefinition().NmsIntervals[0];
-        o.RfMinuteShift = kd.HeartRadio && (i1.Hours >= 1 || i1.Minutes >= 2) && minCross.Checked;
+    // 4, with the radio cycle's rule: no minutes shift on a cycle of a minute or less. The
+    // cycle is this dialog's own: interval 1's, the interval the production rule looks at,
+    // with "normal" sampling transmitting at every measurement (the single dialog's counter 1).
+    const TNmsIntervalType& i1 = NmsDefinition().NmsIntervals[0];
+    if (kd.HeartRadio) {
+        const int counter = NmsDefinition().NmsIntervalPrimary[0] == 0 ? 1 : i1.Secondary;
+        o.RfCycleMinutes = RadioCycleMinutes(i1.Hours, i1.Minutes, counter);
     }
+    if (ProductionMode)
+        o.RfMinuteShift = kd.HeartRadio && (i1.Hours >= 1 || i1.Minutes >= 2) && minCross.Checked;
     if (kd.HeartRadio && o.RfCycleMinutes <= 1)
         o.RfMinuteShift = false;
     // 5: every model, after the copies of 3

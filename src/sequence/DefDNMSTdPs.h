@@ -46,9 +46,6 @@ public:
 
     void ClampChoices();
 
-protected:
-    int burstItems() const override { return 4; }
-
 private:
     TCounterRule rule_ = TCounterRule::Odd;
     std::array<uint16_t, 7> backupPrimary_{};

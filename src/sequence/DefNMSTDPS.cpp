@@ -121,6 +121,12 @@ int CorrectSingleCounter(TCounterRule Rule, int Primary, int N, bool NotOneAppli
     }
 }
 
+uint16_t RadioCycleMinutes(int Hours, int Minutes, int Secondary) {
+    const uint64_t minutes = static_cast<uint64_t>(std::max(Hours, 0)) * 60u + static_cast<uint64_t>(std::max(Minutes, 0));
+    const uint64_t cycle = minutes * static_cast<uint64_t>(std::max(Secondary, 0));
+    return static_cast<uint16_t>(std::min<uint64_t>(cycle, 65535));
+}
+
 uint16_t SinglePrimarySecondaryCount(TLoggerType Model, int Primary, int S) {
     if (Primary == 0)
         return 65535;
@@ -318,10 +324,9 @@ void TDefNMSTDPS::StoreToNms(uint8_t Value, TDateTime& StartDateTime) {
     if (kind.SonicLevel)
         o.SonicSetting = static_cast<uint8_t>(LevRefVal);
 
-    // 5: the cycle in 32 bits, then held at the field's largest value.
+    // 5
     if (radio) {
-        const uint32_t cycle = (uint32_t{si.Hours} * 60u + si.Minutes) * static_cast<uint32_t>(S);
-        o.RfCycleMinutes = static_cast<uint16_t>(std::min<uint32_t>(cycle, 65535));
+        o.RfCycleMinutes = RadioCycleMinutes(si.Hours, si.Minutes, S);
         o.RfMinuteShift = minCross.Checked && o.RfCycleMinutes > 1;
         o.RfBlink = Blink.Checked;
         o.HeartBlink = Blink.Checked;

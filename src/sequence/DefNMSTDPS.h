@@ -38,6 +38,10 @@ int CorrectSingleCounter(TCounterRule Rule, int Primary, int Counter, bool NotOn
 // The single dialog's count for primary choice Primary and secondary counter S.
 uint16_t SinglePrimarySecondaryCount(TLoggerType Model, int Primary, int S);
 
+// The radio cycle of an interval: (hours x 60 + minutes) x the secondary counter, worked wide
+// and held at the 16-bit field's largest value.
+uint16_t RadioCycleMinutes(int Hours, int Minutes, int Secondary);
+
 // A check box as the dialog shows it.
 struct TOptionBox {
     bool Visible = false;

@@ -67,6 +67,18 @@ bool ForecastSupported(TLoggerType Model) {
     return EstimateGroupOf(Model, true) != TEstimateGroup::None;
 }
 
+TVariantReportFigures VariantReportFigures(TLoggerType Model, uint8_t Variant) {
+    if (Variant >= 3) {
+        const Extended bytes = CtdStoresSecondaryBytes(Model, Variant)
+                                   ? static_cast<Extended>(LoggerEstimateMemory[Model][1])
+                                   : 3.0L;
+        return {QStringLiteral("Temperature and Conductivity"), bytes};
+    }
+    if (Variant == 2)
+        return {QStringLiteral("Pressure only"), 1.5L};
+    return {QStringLiteral("Temperature only"), 1.5L};
+}
+
 Extended ReportCapacity(TLoggerType Model, uint8_t Firmware) {
     return EstimateRulesOf(Model).BatteryCapacity(LoggerTypeTable[Model].BatteryCapacity, Firmware);
 }
@@ -472,10 +484,9 @@ bool writeReportHead(TextWriter& F, const QString& FileName, const TForecastInpu
     QString sensors;
     Extended bytesPerMeasurement = LoggerBytesPerMeasurement[type];
     if (c.VariantCode != 0) {
-        sensors = c.VariantCode == 3   ? QStringLiteral("Temperature and Conductivity")
-                  : c.VariantCode == 2 ? QStringLiteral("Pressure only")
-                                       : QStringLiteral("Temperature only");
-        bytesPerMeasurement = c.VariantCode == 3 ? 3 : 1.5L;
+        const TVariantReportFigures v = VariantReportFigures(type, c.VariantCode);
+        sensors = v.Sensors;
+        bytesPerMeasurement = v.BytesPerMeasurement;
     } else {
         sensors = LoggerSensorNames[type];
         if (model.BurstFirmware && In.Type0Burst)

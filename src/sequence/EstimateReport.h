@@ -107,6 +107,16 @@ bool ForecastSupported(TLoggerType Model);
 // The forecast itself; Data starts cleared. Its result for the weekly charge.
 Extended ForecastSequence(const TForecastInput& In, TNmsReportData& Data);
 
+// The "Recorder measures" text and the bytes per measurement of the memory line that the .NMS
+// and the start report give a temperature-only variant (Variant 1 to 4), as the forecast stores
+// a measurement: a conductivity variant takes its model's secondary bytes (model 6's 3, model
+// 25's 8), the other variants 1.5.
+struct TVariantReportFigures {
+    QString Sensors;
+    Extended BytesPerMeasurement = 1.5L;
+};
+TVariantReportFigures VariantReportFigures(TLoggerType Model, uint8_t Variant);
+
 // The battery capacity the report's percentages use.
 Extended ReportCapacity(TLoggerType Model, uint8_t Firmware);
 

@@ -259,12 +259,17 @@ QStringList MdtReportHeadLines(const QString& FileName, std::span<const uint8_t>
     l << QStringLiteral("\tRecorder type               : ") + CurrentLogger->GetDisplayName();
     l << QStringLiteral("\tRecorder number             : ") + CurrentLogger->RecorderName;
     l << QStringLiteral("\tRecorder version            : ") + RecorderVersionText(CurrentRecorder());
-    l << QStringLiteral("\tRecorder measures           : ") + RecorderMeasuresText(CurrentRecorder());
-    double perMeasurement = LoggerBytesPerMeasurement[m];
-    if (CurrentLogger->IsTVariant())
-        perMeasurement = (CurrentRecorder().VariantIndex == 3 || CurrentRecorder().VariantIndex == 4) ? 3.0 : 1.5;
+    QString sensors = RecorderMeasuresText(CurrentRecorder());
+    Extended perMeasurement = LoggerBytesPerMeasurement[m];
+    if (CurrentLogger->IsTVariant()) {
+        const TVariantReportFigures v = VariantReportFigures(m, CurrentRecorder().VariantIndex);
+        sensors = v.Sensors;
+        perMeasurement = v.BytesPerMeasurement;
+    }
+    l << QStringLiteral("\tRecorder measures           : ") + sensors;
     const int32_t size = EstimateResults().NmsCalcData.MemorySize;
-    const long long measurements = perMeasurement > 0 ? std::llround(size / perMeasurement) : 0;
+    // Round half to even, as the .NMS rounds the same figure.
+    const int64_t measurements = perMeasurement > 0 ? RoundHalfEven(size / perMeasurement) : 0;
     l << QStringLiteral("\tRecorder memory(byte/meas.) : ") + QString::number(size) + QStringLiteral(" / ") +
              QString::number(measurements);
     l << QStringLiteral("\tMeasurement sequence number : ") +

@@ -456,6 +456,37 @@ TEST_F(RawReaderTest, ThreeAxisGroupSkipsTheBankEndInside) {
               (QStringList{QStringLiteral("    170     85  ------------"), DacSectionLine(2)}));
 }
 
+// The 3-axis step looks at its count every three bytes from a bank's start, so bank 1 of F bytes
+// closes at the first multiple of 3 at or past F - 2 and skips the bytes from there to F: F mod 3
+// of them, as the bank-end rule counts them.
+TEST_F(RawReaderTest, ThreeAxisFirstBankSkipsWhatTheRuleCounts) {
+    const struct {
+        TRawReaderSetup setup;
+        int32_t start; // the last multiple of 3 before F - 2
+        int skipped;
+    } cases[]{
+        {{KvoTiltNr, 1}, 64956, 1},     // F = 64960: at 64959 = F - 1, one byte (64960 mod 3 = 1)
+        {{KvoMagneticNr, 4}, 64956, 1}, // the older layout: F = 64960
+        {{KvoMagneticNr, 5}, 64701, 0}, // F = 64704: at 64704 = F, none (64704 mod 3 = 0)
+        {{KvoOrsoltNr, 1}, 64506, 2},   // F = 64511: at 64509 = F - 2, two (64511 mod 3 = 2)
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.setup.Model) + " firmware " + std::to_string(c.setup.Firmware));
+        RawFileBuilder::WriteBytes(path("G.DAD"), std::vector<uint8_t>(12, 7));
+        Pass pass(path("G.DAD"), path("G.DAC"), c.setup);
+        pass.s().RawByteCount = c.start;
+        int64_t read = 0;
+        while (pass.s().DacSectionNumber == 1) {
+            ASSERT_TRUE(pass.reader->ReadRawGroup3(false));
+            read += 3;
+            pass.reader->BankStep();
+        }
+        EXPECT_EQ(read, 3);
+        EXPECT_EQ(pass.s().DacBytePosition - read, c.skipped);
+        EXPECT_EQ(BankEndByteCount(BankEndsOf(c.setup), 0), std::optional<int>(c.skipped));
+    }
+}
+
 // One policy for every reader: a line that is not a decimal 0..255 ends the pass with an error
 // naming the file, the line and its text; no substitute value is ever made up.
 TEST_F(RawReaderTest, BadLinesRaiseOneRawDataError) {

@@ -3,10 +3,13 @@
 #include "core/LoggerType.h"
 #include "core/RecorderBase.h"
 #include "recorder/MemoryImages.h"
+#include "recorder/BankStep.h"
+#include "link/DownloadPlan.h"
 
 #include "core/Checksums.h"
 #include "core/CurrentLogger.h"
 #include "link/Com4.h"
+#include "recsim/Blocks.h"
 #include "recsim/Memory.h"
 #include "recsim/ModelFacts.h"
 #include "support/AllModels.h"
@@ -133,27 +136,127 @@ TEST_F(MemoryImagesTest, MeasurementBytesLeaveOutTheBankEndBytes) {
     // Memories without banks are whole.
     useModel(MoorlinCTDnr, 1);
     EXPECT_EQ(MeasurementBytesOf(1000000), 1000000);
+}
 
-    // The simulated recorders lay their memories the same way, model by model.
-    for (const int m : {0, 1, 2, 3, 4, 5, 6, 7, 8, 11, 12, 17, 18, 19, 20, 22, 24, 30, 35}) {
+// Exactly the bytes each model's reader skips, worked from the bank-end rules and the memory
+// maps (S_k: the stream offset where the download's bank-end block k starts).
+TEST_F(MemoryImagesTest, MeasurementBytesAreWhatTheModelsReaderKeeps) {
+    const struct {
+        const char* what;
+        TLoggerType model;
+        uint8_t firmware;
+        int ext;          // EepromExtFlags entry set, -1 none
+        int oldLayout;    // OldRidLayoutFlags entry set, -1 none
+        int64_t stream, data;
+    } cases[]{
+        // Model 7, 32K map: S_0 = 112 + 126 x 256 = 32368, S_k = S_0 + 32767 k. Its GPS stream
+        // keeps 32366 bytes of bank 1 and 32765 of each later bank, then skips two.
+        {"7, bank 1 data", KvoGPSNr, 16, -1, -1, 32366, 32366},
+        {"7, first closing byte", KvoGPSNr, 16, -1, -1, 32367, 32366},
+        {"7, bank 1 closed", KvoGPSNr, 16, -1, -1, 32368, 32366},
+        {"7, inside bank 2", KvoGPSNr, 16, -1, -1, 40000, 39998},   // 40000 - 2
+        {"7, bank 2 closed", KvoGPSNr, 16, -1, -1, 65135, 65131},   // S_1 = 65135, 65135 - 4
+        {"7, full memory", KvoGPSNr, 16, -1, -1, 130749, 130741},   // S_3 = 130669 < 130749: 4 x 2
+        // Model 7, 64K map (firmware 17): S_0 = 65136 (65134 + 2), later banks of 65535 (65533 + 2).
+        {"7 64K, bank 1 closed", KvoGPSNr, 17, -1, -1, 65136, 65134},
+        {"7 64K, bank 2 closed", KvoGPSNr, 17, -1, -1, 65136 + 65535, 65134 + 65533},
+        // 3-axis, step every three bytes, F - 2 and F - 1 the counts it reads at: a first bank
+        // of F bytes ends in F mod 3 skipped bytes. Model 17: F = S_0 = 64960, 64960 mod 3 = 1.
+        {"17, one short of S_0", KvoTiltNr, 1, -1, -1, 64959, 64959},
+        {"17, bank 1 closed", KvoTiltNr, 1, -1, -1, 64960, 64959},
+        {"17, later banks end on a step", KvoTiltNr, 1, -1, -1, 64960 + 65535, 64959 + 65535},
+        // Model 19 with the older ID memory: F = 64960 as model 17.
+        {"19 older layout, bank 1 closed", KvoMagneticNr, 4, -1, 1, 64960, 64959},
+        // Model 19: F = 64704, 64704 mod 3 = 0: nothing skipped.
+        {"19, bank 1 closed", KvoMagneticNr, 5, -1, -1, 64704, 64704},
+        // Model 20: F = 64511, 64511 mod 3 = 2: 64509 and 64510 skipped.
+        {"20, first skipped byte", KvoOrsoltNr, 1, -1, -1, 64510, 64509},
+        {"20, bank 1 closed", KvoOrsoltNr, 1, -1, -1, 64511, 64509},
+        // Model 18's four-byte group: as many as its records leave, counted whole.
+        {"18, whole", KvoCompTiltNr, 1, -1, -1, 64960, 64960},
+        // A completely full 1 MB memory ends with the 32nd bank's closing byte:
+        // model 30, S_0 = 32292, S_30 + 32767 = 32292 + 31 x 32767 = 1048069; bank 1 ends bare,
+        // banks 2 to 32 with one byte: 1048069 - 31 = 1048038 (/ 4.5 = 232897, its capacity).
+        {"30, full", MoorlinESnr, 3, -1, -1, 1048069, 1048038},
+        {"30, one short of full", MoorlinESnr, 3, -1, -1, 1048068, 1048038},
+        {"35, full", MoorlinLCnr, 3, -1, -1, 1048069, 1048038},
+        // Model 0 with the second extended memory: S_0 = 32558, 32558 + 31 x 32767 = 1048335;
+        // two after bank 1, one after each of banks 2 to 32: 1048335 - 33 = 1048302
+        // (= 698868 x 1.5, its capacity).
+        {"0 second extended memory, full", MoorlinMiniNr, 16, EepromExtModel0Second, -1, 1048335, 1048302},
+    };
+    for (const auto& c : cases) {
+        useModel(c.model, c.firmware);
+        if (c.ext >= 0)
+            CurrentRecorder().EepromExtFlags[static_cast<std::size_t>(c.ext)] = true;
+        if (c.oldLayout >= 0)
+            CurrentRecorder().OldRidLayoutFlags[static_cast<std::size_t>(c.oldLayout)] = true;
+        EXPECT_EQ(MeasurementBytesOf(c.stream), c.data) << c.what;
+    }
+}
+
+// The simulated recorders lay their memories by the program's rule: for every model it plays,
+// every firmware and so every memory map, the closing bytes of each bank lie at the same stream
+// offsets and are as many (or, where the records decide, both say so at the same bank ends).
+TEST_F(MemoryImagesTest, SimulatorBankEndsAreTheProgramsRule) {
+    struct Span {
+        int64_t from = 0; // the first closing byte; the bank's end where the records decide
+        int bytes = 0;    // -1: as many as the records leave
+        bool operator==(const Span&) const = default;
+    };
+    auto text = [](const std::vector<Span>& spans) {
+        std::string out;
+        for (const Span& s : spans)
+            out += std::to_string(s.from) + "+" + std::to_string(s.bytes) + " ";
+        return out;
+    };
+    int compared = 0;
+    for (int m = 0; m < LoggerTypeCount; ++m) {
         const recsim::ModelFacts* facts = recsim::FindModel(m);
-        ASSERT_NE(facts, nullptr) << m;
-        for (const int fw : {8, 14, 17, 20}) {
-            useModel(static_cast<TLoggerType>(m), static_cast<uint8_t>(fw));
-            const recsim::BankLayout layout = recsim::BankLayoutFor(*facts, fw);
-            for (std::size_t k = 0; k < std::min<std::size_t>(layout.boundaries.size(), 3); ++k) {
-                for (int64_t d = -3; d <= 1; ++d) {
-                    const int64_t stream = layout.boundaries[k] + d;
-                    int64_t closing = 0;
-                    for (std::size_t j = 0; j <= k; ++j)
-                        closing += std::clamp<int64_t>(stream - (layout.boundaries[j] - layout.EndBytes(j)), 0,
-                                                       layout.EndBytes(j));
-                    EXPECT_EQ(MeasurementBytesOf(stream), stream - closing)
-                        << "model " << m << " firmware " << fw << " stream " << stream;
+        if (!facts)
+            continue;
+        for (int fw = 0; fw <= 25; ++fw) {
+            for (const bool burst : {false, true}) {
+                if (burst && m != MoorlinMiniNr)
+                    continue;
+                const std::string label =
+                    "model " + std::to_string(m) + " firmware " + std::to_string(fw) + (burst ? " burst" : "");
+                const auto model = static_cast<TLoggerType>(m);
+                useModel(model, static_cast<uint8_t>(fw));
+                CurrentRecorder().Type0BurstFirmware = burst;
+                if (const auto old = OldRidLayoutIndex(model))
+                    CurrentRecorder().OldRidLayoutFlags[static_cast<std::size_t>(*old)] =
+                        recsim::OldRidLength(m, fw) != 0;
+
+                // The program: its rule at its bank ends (MeasurementBytesOf's).
+                std::vector<Span> program;
+                const TBankEnds ends = BankEndsOf({model, static_cast<uint8_t>(fw), burst});
+                const TDownloadPlan plan = DownloadPlanForCurrentLogger(m, 0);
+                if (ends.Banked) {
+                    const std::vector<int64_t> bankEnds = BankEndOffsets(plan, ends);
+                    for (std::size_t k = 0; k < bankEnds.size(); ++k) {
+                        const std::optional<int> bytes = BankEndByteCount(ends, k);
+                        if (!bytes)
+                            program.push_back({bankEnds[k], -1});
+                        else if (*bytes > 0)
+                            program.push_back({bankEnds[k] - *bytes, *bytes});
+                    }
                 }
+                // The simulator's layout.
+                std::vector<Span> simulator;
+                const recsim::BankLayout layout = recsim::BankLayoutFor(*facts, fw, burst);
+                for (std::size_t k = 0; k < layout.boundaries.size(); ++k) {
+                    if (layout.endBytesByRecords)
+                        simulator.push_back({layout.boundaries[k], -1});
+                    else if (layout.EndBytes(k) > 0)
+                        simulator.push_back({layout.boundaries[k] - layout.EndBytes(k), layout.EndBytes(k)});
+                }
+                EXPECT_EQ(text(simulator), text(program)) << label;
+                ++compared;
             }
         }
     }
+    EXPECT_GT(compared, 30 * 26); // every model the simulator plays, at every firmware
 }
 
 TEST_F(MemoryImagesTest, BankedCountCorrections) {

@@ -94,28 +94,49 @@ TEST_F(DefDMNTest, StoreFillsTemplateReportAndTwoIntervalCopies) {
 }
 
 TEST_F(DefDMNTest, Model31BurstChoiceBothWays) {
+    // The items are "No", "5x", "10x", "15x" on the flags' mapping (item 1 Burst5, 2 Burst10,
+    // 3 Burst15): every flag a definition holds loads as its item and is stored back as it was.
     useModel(MoorlinTDNr, 1);
     plainDefinition();
     NmsDefinition().NmsIntervals[0].Burst5 = true;
     NmsDefinition().NmsIntervals[1].Burst10 = true;
-    NmsDefinition().NmsIntervals[2].Burst15 = true; // no such item here ("No", "10x", "20x"): item 0
+    NmsDefinition().NmsIntervals[2].Burst15 = true;
     NmsDefinition().NmsIntervals[3].Blink = true;
     TDefDMN d;
     d.LoadFromNms();
     EXPECT_TRUE(d.BurstVisible);
-    EXPECT_EQ(d.Rows[0].Burst, 1);
-    EXPECT_EQ(d.Rows[1].Burst, 2);
-    EXPECT_EQ(d.Rows[2].Burst, 0);
+    const int loaded[7] = {1, 2, 3, 0, 0, 0, 0};
+    for (std::size_t k = 0; k < 7; ++k)
+        EXPECT_EQ(d.Rows[k].Burst, loaded[k]) << "type " << k + 1;
     EXPECT_TRUE(d.Rows[3].Blink);
-    d.Rows[4].Burst = 2;
+    d.Rows[4].Burst = 2; // "10x": a 10-fold burst
+    d.Rows[5].Burst = 3; // "15x"
     ASSERT_TRUE(d.OkBtnClick());
     TDateTime start = 0;
     d.StoreToNms(0, start);
-    EXPECT_TRUE(NmsDefinition().NmsIntervals[0].Burst5);
-    EXPECT_TRUE(NmsDefinition().NmsIntervals[4].Burst10);
-    EXPECT_FALSE(NmsDefinition().NmsIntervals[2].Burst15);
-    EXPECT_TRUE(NmsDefinition().NmsReportIntervals[4].Burst10);
+    const struct {
+        bool b5, b10, b15;
+    } stored[7]{{true, false, false}, {false, true, false}, {false, false, true}, {false, false, false},
+                {false, true, false}, {false, false, true}, {false, false, false}};
+    for (std::size_t k = 0; k < 7; ++k) {
+        const TNmsIntervalType& i = NmsDefinition().NmsIntervals[k];
+        EXPECT_EQ(i.Burst5, stored[k].b5) << "type " << k + 1;
+        EXPECT_EQ(i.Burst10, stored[k].b10) << "type " << k + 1;
+        EXPECT_EQ(i.Burst15, stored[k].b15) << "type " << k + 1;
+        EXPECT_EQ(NmsDefinition().NmsReportIntervals[k].Burst10, stored[k].b10) << "type " << k + 1;
+        EXPECT_EQ(NmsDefinition().NmsReportIntervals[k].Burst15, stored[k].b15) << "type " << k + 1;
+        EXPECT_EQ(NmsDefinition().NmsTemplate.Intervals[k].Burst15, stored[k].b15) << "type " << k + 1;
+    }
     EXPECT_TRUE(NmsDefinition().NmsTemplate.Intervals[3].Blink);
+
+    // The template copy's flags (as a template, the recorder or a measurement leaves them) load
+    // the same way: a 15-fold burst stays item 3.
+    NmsDefinition().NmsTemplate.Intervals[6].Burst15 = true;
+    NmsDefinition().NmsTemplate.Intervals[0] = TNmsIntervalType{0, 1, 0, 600, 0};
+    NmsDefinition().NmsTemplate.Intervals[0].Burst10 = true;
+    d.LoadTemplate(false);
+    EXPECT_EQ(d.Rows[6].Burst, 3);
+    EXPECT_EQ(d.Rows[0].Burst, 2);
 }
 
 TEST_F(DefDMNTest, SingleTemplateWarnsAndStillFillsTheRows) {
@@ -405,23 +426,46 @@ TEST_F(DefDMNTest, PrimarySecondaryLoadShowsTheModelsColumns) {
     }
 }
 
-TEST_F(DefDMNTest, RadioHeartStoreKeepsNoMinuteShiftOnAShortCycle) {
-    useModel(KvoHeartRFnr, 5);
-    ProductionMode = true;
-    NmsDefinition().NmsOptionFlags.RfCycleMinutes = 1;
-    NmsDefinition().NmsIntervalSequence.fill(1);
-    TDefDNMSTdPs d;
-    d.LoadFromNms();
-    d.Rows[0] = {2, 0, 0, 60};
-    d.minCross.Checked = true;
-    ASSERT_TRUE(d.OkBtnClick());
-    TDateTime start = 0;
-    d.StoreToNms(0, start);
-    EXPECT_FALSE(NmsDefinition().NmsOptionFlags.RfMinuteShift);
-    NmsDefinition().NmsOptionFlags.RfCycleMinutes = 120;
-    d.StoreToNms(0, start);
-    EXPECT_TRUE(NmsDefinition().NmsOptionFlags.RfMinuteShift);
-    EXPECT_TRUE(NmsDefinition().NmsIntervals[0].Rf); // primary 0
+TEST_F(DefDMNTest, RadioHeartCycleIsTheMultipleDialogsOwn) {
+    // Model 26: the cycle is interval 1's (hours x 60 + minutes) x its secondary counter, 1 at
+    // "normal" sampling (the radio sends with every measurement); the minutes shift only on a
+    // cycle above 1 minute. A cycle left over from the single dialog ("stale") plays no part.
+    const struct {
+        bool production;
+        uint16_t stale;
+        int h, m, primary, counter;
+        uint16_t cycle;
+        bool shift;
+    } cases[]{
+        {false, 1, 0, 5, 0, 0, 5, true},      // 5 min x 1: the stale 1 would have cleared it
+        {false, 120, 0, 1, 0, 0, 1, false},   // 1 min x 1: no shift, whatever was stale
+        {false, 1, 0, 1, 1, 3, 3, true},      // 1 min x 3
+        {false, 120, 0, 2, 1, 0, 0, false},   // counter 0 as primary: no transmission, cycle 0
+        {false, 0, 2, 30, 1, 5, 750, true},   // 150 min x 5
+        {false, 0, 99, 59, 1, 255, 65535, true}, // 5999 x 255 = 1529745, held at 65535
+        {true, 1, 2, 0, 0, 0, 120, true},     // production: 2 h x 1, box ticked
+        {true, 120, 0, 1, 1, 5, 5, false},    // production rule: interval 1 under 2 minutes
+    };
+    for (const auto& c : cases) {
+        useModel(KvoHeartRFnr, 5);
+        ProductionMode = c.production;
+        NmsDefinition().NmsOptionFlags.RfCycleMinutes = c.stale;
+        NmsDefinition().NmsOptionFlags.RfMinuteShift = false;
+        NmsDefinition().NmsIntervalSequence.fill(1);
+        TDefDNMSTdPs d;
+        d.LoadFromNms();
+        d.Rows[0] = {c.h, c.m, 0, 2040}; // 2040 = 255 x 8, a multiple of every counter here
+        d.PS[0] = c.primary;
+        d.SC[0] = c.counter;
+        d.minCross.Checked = true;
+        const std::string label = "case " + std::to_string(c.h) + ":" + std::to_string(c.m) + " P" +
+                                  std::to_string(c.primary) + " C" + std::to_string(c.counter);
+        ASSERT_TRUE(d.OkBtnClick()) << label << " " << takeBoxes().join("\n").toStdString();
+        TDateTime start = 0;
+        d.StoreToNms(0, start);
+        EXPECT_EQ(NmsDefinition().NmsOptionFlags.RfCycleMinutes, c.cycle) << label;
+        EXPECT_EQ(NmsDefinition().NmsOptionFlags.RfMinuteShift, c.shift) << label;
+    }
 }
 
 } // namespace

@@ -316,6 +316,47 @@ TEST_F(EstimateReportTest, UnsupportedModelWritesNothing) {
     EXPECT_EQ(EstimateResults().NmsReportData.MemoryFull.Reached, 0);
 }
 
+// The .NMS's sensors and memory line: MemorySize / bytes per measurement rounded half to even,
+// and a temperature-only variant with the bytes its own forecast stores (types 6 and 25 store
+// their A1 with a conductivity variant: 3 and 8).
+TEST_F(EstimateReportTest, MemoryLineTakesTheForecastsBytesPerMeasurement) {
+    const struct {
+        TLoggerType model;
+        uint8_t firmware;
+        uint8_t variant;
+        int32_t size;
+        QString sensors, memory;
+    } cases[]{
+        // Model 8, 6 bytes: 523551 / 6 = 87258.5 and 21 / 6 = 3.5, each to the even neighbour.
+        {Moorlin3DNr, 3, 0, 523551, LoggerSensorNames[Moorlin3DNr], "523551 / 87258"},
+        {Moorlin3DNr, 3, 0, 21, LoggerSensorNames[Moorlin3DNr], "21 / 4"},
+        // Model 25's conductivity variant: 33554432 / 8 = 4194304 (the forecast's own count).
+        {MoorlinCTDnr, 1, 4, 33554432, "Temperature and Conductivity", "33554432 / 4194304"},
+        // Model 6's: 195871 / 3 = 65290.33.
+        {KvoCTDNr, 8, 3, 195871, "Temperature and Conductivity", "195871 / 65290"},
+        // Model 2's pressure-only variant: 30 / 1.5 = 20.
+        {KvoBrivoNr, 14, 2, 30, "Pressure only", "30 / 20"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.model) + " variant " + std::to_string(c.variant));
+        model2Sequence();
+        useModel(c.model, c.firmware);
+        CurrentRecorder().RecorderOnline = true;
+        EstimateResults().NmsCalcData.MemorySize = c.size;
+        EstimateResults().NmsCalcData.VariantCode = c.variant;
+        EstimateResults().NmsCalcData.BatteryLeft = 1000000000;
+        CalcNmsBatteryUsage(CurrentRecorder());
+        const QString fileName = dir.path() + "/NMS/" + CurrentLogger->RecorderName + ".NMS";
+        const QStringList lines = QString::fromLatin1(ReadFileBytes(fileName)).split("\r\n");
+        ASSERT_GT(lines.size(), 8);
+        EXPECT_EQ(lines[7].toStdString(), ("\tRecorder measures          : " + c.sensors).toStdString());
+        EXPECT_EQ(lines[8].toStdString(), ("\tRecorder memory(byte/meas.): " + c.memory).toStdString());
+        EXPECT_EQ(EstimateResults().NmsReportData.MemoryFull.Reached, 1);
+        if (c.model == MoorlinCTDnr) // M += 8 a measurement fills 33554432 bytes at exactly the count the line gives
+            EXPECT_EQ(EstimateResults().NmsReportData.MemoryFull.Total, 4194304);
+    }
+}
+
 TEST_F(EstimateReportTest, ChosenMemorySizeFollowsTheModel) {
     // Without a recorder on line the report takes the chosen memory size; it starts as the
     // model's and returns to it when the model changes.

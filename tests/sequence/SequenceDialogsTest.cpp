@@ -188,6 +188,28 @@ TEST_F(SequenceDialogsTest, MultipleDialogCancelAfterARefusalRestoresTheDefiniti
     EXPECT_EQ(NmsDefinition().NmsIntervalSequence, order);
 }
 
+TEST_F(SequenceDialogsTest, Model31MultipleDialogListsTheBurstsItProgrammes) {
+    // Each burst combo lists what the flags programme; a 15-fold burst shows as "15x", and
+    // choosing "10x" programmes a 10-fold burst.
+    useModel(MoorlinTDNr, 1);
+    NmsDefinition().NmsIntervals[2].Burst15 = true;
+    AnswerDialog("DefDMNForm", [](QWidget* w) {
+        auto* form = static_cast<TDefDMNForm*>(w);
+        QStringList items;
+        for (int i = 0; i < form->Burst[0]->count(); ++i)
+            items << form->Burst[0]->itemText(i);
+        EXPECT_EQ(items, (QStringList{"No", "5x", "10x", "15x"}));
+        EXPECT_TRUE(form->Burst[0]->isVisibleTo(form));
+        EXPECT_EQ(form->Burst[2]->currentText(), QStringLiteral("15x"));
+        form->Burst[0]->setCurrentText(QStringLiteral("10x"));
+        form->OKBtn2->click();
+    });
+    ASSERT_TRUE(TDefDMNForm::Execute(1, false, Now())) << takeBoxes().join("\n").toStdString();
+    EXPECT_TRUE(NmsDefinition().NmsIntervals[0].Burst10);
+    EXPECT_FALSE(NmsDefinition().NmsIntervals[0].Burst5);
+    EXPECT_TRUE(NmsDefinition().NmsIntervals[2].Burst15);
+}
+
 TEST_F(SequenceDialogsTest, PrimarySecondaryMultipleCorrectsRowsInPlace) {
     NmsDefinition().NmsIntervalSequence.fill(1);
     NmsDefinition().NmsIntervalSequence[1] = 2;

@@ -151,6 +151,43 @@ TEST_F(StartReportTest, ModelLinesAfterTheDescription) {
     EXPECT_TRUE(MdtReportModelLines(image(KvoBrivoNr)).isEmpty());
 }
 
+// The sensors and the memory line: MemorySize / bytes per measurement rounded half to even (as
+// the .NMS rounds it), and a temperature-only variant with the bytes the forecast stores.
+TEST_F(StartReportTest, MemoryLineRoundsHalfToEvenAndTakesTheForecastsBytes) {
+    const struct {
+        TLoggerType model;
+        uint8_t firmware;
+        int variant; // -1: not the temperature-only variant
+        int32_t size;
+        QString sensors, memory;
+    } cases[]{
+        // Model 8, 6 bytes: 523551 / 6 = 87258.5, even below; 21 / 6 = 3.5, even above; 15 / 6 = 2.5.
+        {Moorlin3DNr, 3, -1, 523551, LoggerSensorNames[Moorlin3DNr], "523551 / 87258"},
+        {Moorlin3DNr, 3, -1, 21, LoggerSensorNames[Moorlin3DNr], "21 / 4"},
+        {Moorlin3DNr, 3, -1, 15, LoggerSensorNames[Moorlin3DNr], "15 / 2"},
+        // Model 25's conductivity variant (4) stores 8 bytes (its A1): 33554432 / 8 = 4194304.
+        {MoorlinCTDnr, 1, 4, 33554432, "Temperature and Conductivity", "33554432 / 4194304"},
+        // Model 6's (3) stores 3 (its A1): 195871 / 3 = 65290.33.
+        {KvoCTDNr, 8, 3, 195871, "Temperature and Conductivity", "195871 / 65290"},
+        // Model 2's temperature-only and pressure-only variants, 1.5: 65214 / 1.5 = 43476.
+        {KvoBrivoNr, 14, 1, 65214, "Temperature only", "65214 / 43476"},
+        {KvoBrivoNr, 14, 2, 65214, "Pressure only", "65214 / 43476"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.model) + " variant " + std::to_string(c.variant) + " size " +
+                     std::to_string(c.size));
+        useModel(c.model, c.firmware);
+        CurrentLogger->ConnectedTVariant = c.variant >= 0;
+        CurrentRecorder().VariantIndex = static_cast<uint8_t>(std::max(c.variant, 0));
+        EstimateResults().NmsCalcData.MemorySize = c.size;
+        const QStringList head = MdtReportHeadLines(QStringLiteral("X.MDT"), image(c.model));
+        ASSERT_GT(head.size(), 7);
+        EXPECT_EQ(head[6].toStdString(), ("\tRecorder measures           : " + c.sensors).toStdString());
+        EXPECT_EQ(head[7].toStdString(), ("\tRecorder memory(byte/meas.) : " + c.memory).toStdString());
+    }
+    CurrentRecorder().VariantIndex = 0;
+}
+
 // The battery at start and the forecast the start made, printed again from hand-made figures
 // (capacity 200 charge units, memory 30 bytes).
 TEST_F(StartReportTest, BatteryAndForecastLines) {

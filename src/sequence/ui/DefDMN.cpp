@@ -49,7 +49,7 @@ void TDefDMNForm::build() {
         N[i] = spin(QStringLiteral("N") + n, 1, 65535, 60);
         Burst[i] = new QComboBox(g);
         Burst[i]->setObjectName(QStringLiteral("Burst") + n);
-        Burst[i]->addItems({QStringLiteral("No"), QStringLiteral("10x"), QStringLiteral("20x")});
+        Burst[i]->addItems({QStringLiteral("No"), QStringLiteral("5x"), QStringLiteral("10x"), QStringLiteral("15x")});
         BlinkBox[i] = new QCheckBox(g);
         BlinkBox[i]->setObjectName(QStringLiteral("Blink") + n);
         rows_->addWidget(new QLabel(n, g), k, 0);

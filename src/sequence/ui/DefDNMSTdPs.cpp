@@ -42,12 +42,6 @@ TDefDNMSTdPsForm::TDefDNMSTdPsForm()
     Label32 = new QLabel(g);
     Label32->setObjectName(QStringLiteral("Label32"));
     grid->addWidget(Label32, 8, 0, 1, 11);
-    for (QComboBox* c : Burst)
-        c->addItem(QStringLiteral("15x"));
-    for (QComboBox* c : Burst) {
-        c->setItemText(1, QStringLiteral("5x"));
-        c->setItemText(2, QStringLiteral("10x"));
-    }
     auto* extra = new QVBoxLayout;
     HeartFiltLb = new QLabel(QStringLiteral("Heart Rate (HR) Sampling Frequency"), this);
     HeartFiltLb->setObjectName(QStringLiteral("HeartFiltLb"));

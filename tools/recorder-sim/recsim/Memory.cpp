@@ -25,21 +25,35 @@ struct EndBytes {
     int first = 0;          // bytes that close bank 1
     int later = 0;          // bytes that close every later bank
     bool onlyFirst = false; // the reader switches banks only once
+    bool byRecords = false; // the reader skips as many as the records leave (first, later: the most)
+    int firstBank = 0;      // the reader's count fixes the banks: bank 1 of this many bytes, every
+                            // later one of 65535 (0: the banks end at the bank-end blocks)
 };
 
 // What a recorder leaves between the last record of a bank and the next bank, by model and
-// map: the bytes the conversion's bank step reads there.
+// map: the bytes the conversion's reader skips there. The program's rule is its own (the
+// recorder layer's bank ends); a test holds the two equal model by model.
 EndBytes EndBytesFor(int m, int fw, bool burst, bool bank64K) {
     // Model 32 downloads its memory through the linear map: no bank ends.
     if (IsOneOf(m, {15, 23, 25, 26, 29, 31, 32}))
         return {false};
+    // The GPS recorder's reader counts every byte: two after each bank's data.
+    if (m == 7)
+        return {true, 2, 2};
     if (m >= 17 && m <= 20) {
-        // The 3-axis step looks at the count every three bytes: a first bank of F bytes ends in
-        // the F mod 3 bytes that complete it (F - 2 and F - 1 are the counts the step reads
-        // at); the later banks' 65535 bytes end on a group.
+        // The 3-axis step reads the bytes from its count up to the bank's end (counts F - 2 and
+        // F - 1 of a first bank of F bytes) and looks at the count every three bytes: a first
+        // bank ends in the F mod 3 bytes after the last such point, the later banks' 65535 bytes
+        // end on one. Model 18's four-byte group puts the points where its records do.
         const int f = m == 20 ? 64511 : (m == 19 && fw >= 5) ? 64704 : 64960;
-        return {true, (3 - f % 3) % 3, 0};
+        return {true, f % 3, 0, false, m == 18, f};
     }
+    // The sound recorders fill up to a boundary by the count their records reach.
+    if (m == 13 || m == 21)
+        return {true, 0, 0, false, true};
+    // The logic recorders: two, one or none, by where the last group ends.
+    if (IsOneOf(m, {9, 10, 14}))
+        return {true, 2, 2, false, true};
     if (bank64K) {
         if (m == 2 || m == 5)
             return {true, 2, 0}; // two after bank 1, none later
@@ -47,14 +61,12 @@ EndBytes EndBytesFor(int m, int fw, bool burst, bool bank64K) {
             return {true, 1, 0};
         if (m == 4)
             return {true, 2, 0, true}; // bank 1 only
+        // Model 16: no bank ends from firmware 9; at 6 and 8 (64K blocks, 16064 bytes) the
+        // reader keeps the 32K steps, whose later bank ends its memory never reaches.
         if (m == 16)
-            return {false};
-        if (IsOneOf(m, {9, 10, 14}))
-            return {true, 2, 2};
+            return fw == 6 || fw == 8 ? EndBytes{true, 0, 1} : EndBytes{false};
         return {true, 0, 1};
     }
-    if (IsOneOf(m, {9, 10, 14}))
-        return {true, 2, 2};
     if (m == 0)
         return {true, burst ? 0 : 2, 1};
     if (m == 6)
@@ -110,12 +122,19 @@ BankLayout BankLayoutFor(const ModelFacts& facts, int firmware, bool type0Burst)
     BankLayout layout;
     if (!bankMap || !ends.banks || blocks.bankEndFirst <= 0)
         return layout;
-    // Each bank-end block starts where one bank ends and the next begins.
+    // Each bank-end block starts where one bank ends and the next begins; the last bank ends a
+    // whole bank after the last of them, where a completely full memory ends.
+    // The 3-axis reader's banks are its count's: F bytes, then 65535 each.
     const int count = ends.onlyFirst ? 1 : blocks.bankEndCount;
     for (int k = 0; k < count; ++k)
-        layout.boundaries.push_back(blocks.Block(blocks.bankEndFirst + k * blocks.bankEndSpacing).offset);
+        layout.boundaries.push_back(ends.firstBank > 0 ? ends.firstBank + int64_t{k} * 0xffff
+                                                       : blocks.Block(blocks.bankEndFirst + k * blocks.bankEndSpacing).offset);
+    if (!ends.onlyFirst && !layout.boundaries.empty())
+        layout.boundaries.push_back(layout.boundaries.back() +
+                                    (ends.firstBank > 0 || blocks.map == BlockMap::Bank64K ? 0xffff : 0x7fff));
     layout.firstEndBytes = ends.first;
     layout.laterEndBytes = ends.later;
+    layout.endBytesByRecords = ends.byRecords;
     return layout;
 }
 

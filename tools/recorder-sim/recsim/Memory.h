@@ -34,6 +34,9 @@ struct BankLayout {
     std::vector<int64_t> boundaries;
     int firstEndBytes = 0; // bytes closing bank 1
     int laterEndBytes = 0; // bytes closing every later bank
+    // The reader skips as many bytes as the records leave before each boundary (the logic and
+    // sound recorders, model 18); the two counts above are then the most.
+    bool endBytesByRecords = false;
     int EndBytes(std::size_t bank) const { return bank == 0 ? firstEndBytes : laterEndBytes; }
 };
 
