@@ -6,12 +6,13 @@
 #include "core/EventLog.h"
 #include "core/LoggerType.h"
 #include "core/VornMessage.h"
+#include "platform/AtomicFile.h"
+#include "platform/FileCommit.h"
 #include "platform/TextFile.h"
 
 #include <QFile>
 #include <QDir>
 #include <QFileInfo>
-#include <QRandomGenerator>
 #include <QRegularExpression>
 
 #include <filesystem>
@@ -53,30 +54,6 @@ qsizetype extensionDot(const QString& name) {
     return dot > slash ? dot : -1;
 }
 
-QString randomSuffix() {
-    static const char16_t alphabet[] = u"abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-    QString s;
-    for (int i = 0; i < 6; ++i)
-        s += QChar(alphabet[QRandomGenerator::global()->bounded(62)]);
-    return s;
-}
-
-// Every temporary and backup of a set is "<target>" + one of these + six random characters:
-// a name no user gives a file, so a later run can tell the litter of a killed one.
-const QString temporaryTag = QStringLiteral(".~tmp");
-const QString backupTag = QStringLiteral(".~bak");
-
-// A name beside Path that nothing uses yet.
-QString freeSibling(const QString& path, const QString& tag) {
-    QString name;
-    for (int attempt = 0; attempt < 1000; ++attempt) {
-        name = path + tag + randomSuffix();
-        if (!QFileInfo::exists(name) && !QFileInfo(name).isSymLink())
-            break;
-    }
-    return name;
-}
-
 bool occupied(const QString& path) {
     const QFileInfo info(path);
     return info.exists() || info.isSymLink();
@@ -107,12 +84,35 @@ int TConversionOutputs::RemoveStaleTemporaries(const QString& MeasurementFileNam
     const QFileInfo measurement(MeasurementFileName);
     if (MeasurementFileName.isEmpty() || measurement.completeBaseName().isEmpty())
         return 0;
+    // A commit a killed run left half done: its record says which files are whose.
+    TCommitError error;
+    switch (RecoverCommit(CommitRecordPath(MeasurementFileName), error)) {
+    case TRecovery::None:
+        break;
+    case TRecovery::Completed:
+        EventLog::Write(QStringLiteral("Conversion: completed the interrupted commit of the files of %1")
+                            .arg(MeasurementFileName));
+        break;
+    case TRecovery::Undone:
+        EventLog::Write(QStringLiteral("Conversion: undid the interrupted commit of the files of %1")
+                            .arg(MeasurementFileName));
+        break;
+    case TRecovery::Failed:
+        // Its temporaries and backups stay for a later try.
+        EventLog::Write(QStringLiteral("Conversion: the interrupted commit of the files of %1 cannot be finished: %2: %3")
+                            .arg(MeasurementFileName, error.File, error.Reason));
+        return 0;
+    case TRecovery::Stopped:
+        return 0;
+    }
+
     const QDir folder = measurement.dir();
     // "<base>.<ext>" + a tag + six characters of the random alphabet, nothing else.
     const QRegularExpression pattern(
         QStringLiteral("^%1\\.[A-Za-z0-9]{1,4}(%2|%3)[A-Za-z0-9]{6}$")
             .arg(QRegularExpression::escape(measurement.completeBaseName()),
-                 QRegularExpression::escape(temporaryTag), QRegularExpression::escape(backupTag)),
+                 QRegularExpression::escape(TemporaryTag.toString()),
+                 QRegularExpression::escape(BackupTag.toString())),
         QRegularExpression::CaseInsensitiveOption);
     int removed = 0;
     const QFileInfoList entries = folder.entryInfoList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
@@ -121,10 +121,10 @@ int TConversionOutputs::RemoveStaleTemporaries(const QString& MeasurementFileNam
         if (!match.hasMatch() || info.isSymLink() || !info.isFile())
             continue;
         const QString path = info.filePath();
-        // A backup whose target is gone is all that is left of that file (a commit moved it
-        // aside and was stopped before it finished): it goes back.
-        if (match.captured(1).compare(backupTag, Qt::CaseInsensitive) == 0) {
-            const QString target = path.left(path.size() - backupTag.size() - 6);
+        // A backup no record names (a run that kept none) whose target is gone is all that is
+        // left of that file: it goes back.
+        if (match.captured(1).compare(BackupTag, Qt::CaseInsensitive) == 0) {
+            const QString target = path.left(path.size() - BackupTag.size() - SiblingSuffixLength);
             if (!occupied(target)) {
                 std::error_code ec;
                 fs::rename(nativePath(path), nativePath(target), ec);
@@ -230,21 +230,7 @@ TConversionOutputs::Entry* TConversionOutputs::findTarget(const QString& Target)
 }
 
 QString TConversionOutputs::createTemporary(const QString& Target, QString& Reason) {
-    // Created here (and not by a temporary-file class) so that it gets the folder's usual
-    // permissions; an existing target passes its own on.
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        const QString name = freeSibling(Target, temporaryTag);
-        QFile f(name);
-        if (f.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
-            f.close();
-            return name;
-        }
-        if (!occupied(name)) {
-            Reason = f.errorString();
-            break;
-        }
-    }
-    return {};
+    return CreateTemporaryBeside(Target, &Reason);
 }
 
 TConversionOutputs::Entry* TConversionOutputs::addEntry(const QString& Target) {
@@ -264,10 +250,6 @@ TConversionOutputs::Entry* TConversionOutputs::addEntry(const QString& Target) {
         Discard();
         return nullptr;
     }
-    const QFileInfo target(Target);
-    if (target.isFile())
-        QFile::setPermissions(temporary, QFile::permissions(Target));
-
     // One temporary per target: the later output is the one that counts.
     if (Entry* old = findTarget(Target)) {
         closeEntry(*old);
@@ -437,76 +419,42 @@ bool TConversionOutputs::Commit() {
         }
     }
 
-    // Each replaced target keeps a backup until every rename has succeeded: a hard link where
-    // the file system has them (the target never disappears), else the target moved aside.
-    struct Replaced {
-        const Entry* E;
-        QString Backup; // empty: there was no target before
-    };
-    std::vector<Replaced> done;
-    const auto rollBack = [&done] {
-        for (auto it = done.rbegin(); it != done.rend(); ++it) {
-            std::error_code ec;
-            if (it->Backup.isEmpty())
-                fs::remove(nativePath(it->E->Target), ec);
-            else
-                fs::rename(nativePath(it->Backup), nativePath(it->E->Target), ec);
-        }
-        done.clear();
-    };
-    for (const auto& e : entries_) {
-        std::error_code ec;
-        QString backup;
-        bool movedAside = false;
-        if (occupied(e->Target)) {
-            backup = freeSibling(e->Target, backupTag);
-            fs::create_hard_link(nativePath(e->Target), nativePath(backup), ec);
-            if (ec) {
-                ec.clear();
-                fs::rename(nativePath(e->Target), nativePath(backup), ec);
-                movedAside = !ec;
-                if (ec) {
-                    rollBack();
-                    error_ = QStringLiteral("Cannot replace \"%1\": %2")
-                                 .arg(e->Target, QString::fromStdString(ec.message()));
-                    showInUse(e->Target);
-                    Discard();
-                    return false;
-                }
-            }
-        }
-        QString reason = QStringLiteral("refused");
-        bool renamed = false;
-        if (hookAllows(TOutputStage::Commit, e->Target)) {
-            fs::rename(nativePath(e->Temporary), nativePath(e->Target), ec);
-            renamed = !ec;
-            if (ec)
-                reason = QString::fromStdString(ec.message());
-        }
-        if (!renamed) {
-            std::error_code ignored;
-            if (movedAside)
-                fs::rename(nativePath(backup), nativePath(e->Target), ignored);
-            else if (!backup.isEmpty())
-                fs::remove(nativePath(backup), ignored);
-            rollBack();
-            error_ = QStringLiteral("Cannot replace \"%1\": %2").arg(e->Target, reason);
-            showInUse(e->Target);
-            Discard();
-            return false;
-        }
-        done.push_back({e.get(), backup});
+    // One step for the whole set: a killed run leaves a record beside it, from which the next
+    // conversion of the measurement completes or undoes it (RemoveStaleTemporaries).
+    std::vector<TCommitRename> renames;
+    for (const auto& e : entries_)
+        renames.push_back({e->Temporary, e->Target});
+    TCommitError error;
+    const TCommitResult result =
+        CommitRenames(CommitRecordPath(measurementFileName_), TCommitKind::Replace, renames, error,
+                      [](const QString& target) { return hookAllows(TOutputStage::Commit, target); });
+    if (result == TCommitResult::Done) {
+        entries_.clear();
+        removeRowsFiles();
+        state_ = State::Committed;
+        return true;
     }
-    for (const Replaced& r : done) {
-        if (!r.Backup.isEmpty()) {
-            std::error_code ignored;
-            fs::remove(nativePath(r.Backup), ignored);
-        }
+    if (result != TCommitResult::Stopped) {
+        error_ = QStringLiteral("Cannot replace \"%1\": %2").arg(error.File, error.Reason);
+        showInUse(error.File);
     }
+    // An unfinished commit needs its temporaries to be finished later; a stopped one leaves
+    // everything as a killed process does.
+    if (result == TCommitResult::Failed)
+        Discard();
+    else
+        abandon();
+    return false;
+}
+
+void TConversionOutputs::abandon() {
+    CloseInput();
+    for (auto& e : entries_)
+        closeEntry(*e);
     entries_.clear();
-    removeRowsFiles();
-    state_ = State::Committed;
-    return true;
+    rowsFiles_.clear();
+    writers_.fill(nullptr);
+    state_ = State::Discarded;
 }
 
 void TConversionOutputs::Discard() {
