@@ -6,12 +6,13 @@
 #include "core/EventLog.h"
 #include "core/LoggerType.h"
 #include "core/VornMessage.h"
+#include "platform/AtomicFile.h"
+#include "platform/FileCommit.h"
 #include "platform/TextFile.h"
 
 #include <QFile>
 #include <QDir>
 #include <QFileInfo>
-#include <QRandomGenerator>
 #include <QRegularExpression>
 
 #include <cerrno>
@@ -75,30 +76,6 @@ qsizetype extensionDot(const QString& name) {
     return dot > slash ? dot : -1;
 }
 
-QString randomSuffix() {
-    static const char16_t alphabet[] = u"abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-    QString s;
-    for (int i = 0; i < 6; ++i)
-        s += QChar(alphabet[QRandomGenerator::global()->bounded(62)]);
-    return s;
-}
-
-// Every temporary and backup of a set is "<target>" + one of these + six random characters:
-// a name no user gives a file, so a later run can tell the litter of a killed one.
-const QString temporaryTag = QStringLiteral(".~tmp");
-const QString backupTag = QStringLiteral(".~bak");
-
-// A name beside Path that nothing uses yet.
-QString freeSibling(const QString& path, const QString& tag) {
-    QString name;
-    for (int attempt = 0; attempt < 1000; ++attempt) {
-        name = path + tag + randomSuffix();
-        if (!QFileInfo::exists(name) && !QFileInfo(name).isSymLink())
-            break;
-    }
-    return name;
-}
-
 bool occupied(const QString& path) {
     const QFileInfo info(path);
     return info.exists() || info.isSymLink();
@@ -130,12 +107,35 @@ int TConversionOutputs::RemoveStaleTemporaries(const QString& MeasurementFileNam
     const QFileInfo measurement(MeasurementFileName);
     if (MeasurementFileName.isEmpty() || measurement.completeBaseName().isEmpty())
         return 0;
+    // A commit a killed run left half done: its record says which files are whose.
+    TCommitError error;
+    switch (RecoverCommit(CommitRecordPath(MeasurementFileName), error)) {
+    case TRecovery::None:
+        break;
+    case TRecovery::Completed:
+        EventLog::Write(QStringLiteral("Conversion: completed the interrupted commit of the files of %1")
+                            .arg(MeasurementFileName));
+        break;
+    case TRecovery::Undone:
+        EventLog::Write(QStringLiteral("Conversion: undid the interrupted commit of the files of %1")
+                            .arg(MeasurementFileName));
+        break;
+    case TRecovery::Failed:
+        // Its temporaries and backups stay for a later try.
+        EventLog::Write(QStringLiteral("Conversion: the interrupted commit of the files of %1 cannot be finished: %2: %3")
+                            .arg(MeasurementFileName, error.File, error.Reason));
+        return 0;
+    case TRecovery::Stopped:
+        return 0;
+    }
+
     const QDir folder = measurement.dir();
     // "<base>.<ext>" + a tag + six characters of the random alphabet, nothing else.
     const QRegularExpression pattern(
         QStringLiteral("^%1\\.[A-Za-z0-9]{1,4}(%2|%3)[A-Za-z0-9]{6}$")
             .arg(QRegularExpression::escape(measurement.completeBaseName()),
-                 QRegularExpression::escape(temporaryTag), QRegularExpression::escape(backupTag)),
+                 QRegularExpression::escape(TemporaryTag.toString()),
+                 QRegularExpression::escape(BackupTag.toString())),
         QRegularExpression::CaseInsensitiveOption);
     int removed = 0;
     const QFileInfoList entries = folder.entryInfoList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
@@ -144,10 +144,10 @@ int TConversionOutputs::RemoveStaleTemporaries(const QString& MeasurementFileNam
         if (!match.hasMatch() || info.isSymLink() || !info.isFile())
             continue;
         const QString path = info.filePath();
-        // A backup whose target is gone is all that is left of that file (a commit moved it
-        // aside and was stopped before it finished): it goes back.
-        if (match.captured(1).compare(backupTag, Qt::CaseInsensitive) == 0) {
-            const QString target = path.left(path.size() - backupTag.size() - 6);
+        // A backup no record names (a run that kept none) whose target is gone is all that is
+        // left of that file: it goes back.
+        if (match.captured(1).compare(BackupTag, Qt::CaseInsensitive) == 0) {
+            const QString target = path.left(path.size() - BackupTag.size() - SiblingSuffixLength);
             if (!occupied(target)) {
                 std::error_code ec;
                 fs::rename(nativePath(path), nativePath(target), ec);
@@ -252,14 +252,17 @@ TConversionOutputs::Entry* TConversionOutputs::findTarget(const QString& Target)
 }
 
 QString TConversionOutputs::createTemporary(const QString& Target, int& Error) {
-    // Created here (and not by a temporary-file class) so that it gets the folder's usual
-    // permissions; an existing target passes its own on.
+    // Opened here with the system call (and not by a file class) so that a failure keeps the
+    // system's own error, for the message; the folder's usual permissions, and an existing
+    // target passes its own on.
     Error = EEXIST;
     for (int attempt = 0; attempt < 100; ++attempt) {
-        const QString name = freeSibling(Target, temporaryTag);
+        const QString name = FreeSiblingName(Target, TemporaryTag);
         const int fd = ::open(QFile::encodeName(name).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd >= 0) {
             ::close(fd);
+            if (QFileInfo(Target).isFile())
+                QFile::setPermissions(name, QFile::permissions(Target));
             return name;
         }
         Error = errno;
@@ -282,10 +285,6 @@ TConversionOutputs::Entry* TConversionOutputs::addEntry(const QString& Target) {
         failOnFile(QStringLiteral("Cannot write"), Target, error);
         return nullptr;
     }
-    const QFileInfo target(Target);
-    if (target.isFile())
-        QFile::setPermissions(temporary, QFile::permissions(Target));
-
     // One temporary per target: the later output is the one that counts.
     if (Entry* old = findTarget(Target)) {
         closeEntry(*old);
@@ -449,70 +448,45 @@ bool TConversionOutputs::Commit() {
         }
     }
 
-    // Each replaced target keeps a backup until every rename has succeeded: a hard link where
-    // the file system has them (the target never disappears), else the target moved aside.
-    struct Replaced {
-        const Entry* E;
-        QString Backup; // empty: there was no target before
-    };
-    std::vector<Replaced> done;
-    const auto rollBack = [&done] {
-        for (auto it = done.rbegin(); it != done.rend(); ++it) {
-            std::error_code ec;
-            if (it->Backup.isEmpty())
-                fs::remove(nativePath(it->E->Target), ec);
-            else
-                fs::rename(nativePath(it->Backup), nativePath(it->E->Target), ec);
-        }
-        done.clear();
-    };
-    for (const auto& e : entries_) {
-        std::error_code ec;
-        QString backup;
-        bool movedAside = false;
-        if (occupied(e->Target)) {
-            backup = freeSibling(e->Target, backupTag);
-            fs::create_hard_link(nativePath(e->Target), nativePath(backup), ec);
-            if (ec) {
-                ec.clear();
-                fs::rename(nativePath(e->Target), nativePath(backup), ec);
-                movedAside = !ec;
-                if (ec) {
-                    rollBack();
-                    failOnFile(QStringLiteral("Cannot replace"), e->Target, ec.value());
-                    return false;
-                }
-            }
-        }
-        int error = 0;
-        bool renamed = false;
-        if (hookAllows(TOutputStage::Commit, e->Target, error)) {
-            fs::rename(nativePath(e->Temporary), nativePath(e->Target), ec);
-            renamed = !ec;
-            error = ec.value();
-        }
-        if (!renamed) {
-            std::error_code ignored;
-            if (movedAside)
-                fs::rename(nativePath(backup), nativePath(e->Target), ignored);
-            else if (!backup.isEmpty())
-                fs::remove(nativePath(backup), ignored);
-            rollBack();
-            failOnFile(QStringLiteral("Cannot replace"), e->Target, error);
-            return false;
-        }
-        done.push_back({e.get(), backup});
+    // One step for the whole set: a killed run leaves a record beside it, from which the next
+    // conversion of the measurement completes or undoes it (RemoveStaleTemporaries).
+    std::vector<TCommitRename> renames;
+    for (const auto& e : entries_)
+        renames.push_back({e->Temporary, e->Target});
+    TCommitError error;
+    int refusedWith = 0;
+    const TCommitResult result =
+        CommitRenames(CommitRecordPath(measurementFileName_), TCommitKind::Replace, renames, error,
+                      [&refusedWith](const QString& target) {
+                          return hookAllows(TOutputStage::Commit, target, refusedWith);
+                      });
+    if (result == TCommitResult::Done) {
+        entries_.clear();
+        removeRowsFiles();
+        state_ = State::Committed;
+        return true;
     }
-    for (const Replaced& r : done) {
-        if (!r.Backup.isEmpty()) {
-            std::error_code ignored;
-            fs::remove(nativePath(r.Backup), ignored);
-        }
+    if (result != TCommitResult::Stopped) {
+        const int code = error.Errno != 0 ? error.Errno : refusedWith;
+        showFileFault(QStringLiteral("Cannot replace"), error.File, code != 0 ? systemReason(code) : error.Reason, code);
     }
+    // An unfinished commit needs its temporaries to be finished later; a stopped one leaves
+    // everything as a killed process does.
+    if (result == TCommitResult::Failed)
+        Discard();
+    else
+        abandon();
+    return false;
+}
+
+void TConversionOutputs::abandon() {
+    CloseInput();
+    for (auto& e : entries_)
+        closeEntry(*e);
     entries_.clear();
-    removeRowsFiles();
-    state_ = State::Committed;
-    return true;
+    rowsFiles_.clear();
+    writers_.fill(nullptr);
+    state_ = State::Discarded;
 }
 
 void TConversionOutputs::Discard() {
@@ -546,11 +520,15 @@ std::vector<QString> TConversionOutputs::Temporaries() const {
 }
 
 void TConversionOutputs::failOnFile(const QString& Action, const QString& Target, int Error) {
-    error_ = QStringLiteral("%1 \"%2\": %3").arg(Action, Target, systemReason(Error));
+    showFileFault(Action, Target, systemReason(Error), Error);
+    Discard();
+}
+
+void TConversionOutputs::showFileFault(const QString& Action, const QString& Target, const QString& Reason, int Error) {
+    error_ = QStringLiteral("%1 \"%2\": %3").arg(Action, Target, Reason);
     const QString text =
         heldByAnotherProgram(Error) ? Target + QStringLiteral(" is in use (by another program)") : error_;
     VornMessageBox(text + terminating, QStringLiteral("File handle error"), MB_ICONERROR);
-    Discard();
 }
 
 void TConversionOutputs::failWith(const QString& Caption, const QString& Reason) {

@@ -14,12 +14,13 @@
 //     return outputs.Commit();                    // shows its message on failure
 //
 // Until Commit, the temporaries are "<target>.~tmpXXXXXX" in the target's folder; the
-// destructor of an uncommitted set closes and removes them. A run that was killed cannot:
-// RemoveStaleTemporaries, at the start of the next conversion of the same measurement, takes
-// what it left. Commit first checks that every target can
-// be replaced, then renames the temporaries over their targets; a rename that fails after
-// that check undoes the renames before it. Every text shown or kept names the final file,
-// never a temporary.
+// destructor of an uncommitted set closes and removes them. Commit first checks that every
+// target can be replaced, then renames the temporaries over their targets as one step
+// (CommitRenames, platform/FileCommit: a record "<base>.~commit" beside the set, backups
+// "<target>.~bakXXXXXX"); a rename that fails undoes the renames before it. A run that was
+// killed cannot clean up: RemoveStaleTemporaries, at the start of the next conversion of the
+// same measurement, completes or undoes its commit from the record and takes what it left.
+// Every text shown or kept names the final file, never a temporary.
 //
 // Every output name is the measurement file name with its extension replaced. Messages go
 // through VornMessageBox with the error icon; the set is used by one thread.
@@ -79,10 +80,13 @@ public:
     TConversionOutputs(const TConversionOutputs&) = delete;
     TConversionOutputs& operator=(const TConversionOutputs&) = delete;
 
-    // Removes, beside MeasurementFileName, the temporaries and backups a killed conversion of
-    // that measurement left ("<base>.<ext>.~tmpXXXXXX", "<base>.<ext>.~bakXXXXXX"; regular
-    // files only, nothing else). A backup whose target is missing is renamed back instead.
-    // Returns how many were removed; only one conversion may run on the folder meanwhile.
+    // Completes or undoes the commit a killed conversion of that measurement left (from its
+    // record), then removes, beside MeasurementFileName, the temporaries and backups left over
+    // ("<base>.<ext>.~tmpXXXXXX", "<base>.<ext>.~bakXXXXXX", the temporaries of the atomic saves
+    // of platform/AtomicFile among them; regular files only, nothing else). A backup no record
+    // names whose target is missing is renamed back instead. A commit that cannot be finished
+    // keeps its files for a later try and nothing is removed. Returns how many were removed;
+    // only one conversion may run on the folder meanwhile.
     static int RemoveStaleTemporaries(const QString& MeasurementFileName);
 
     const QString& MeasurementFileName() const { return measurementFileName_; }
@@ -155,10 +159,12 @@ public:
     // An output failed so far (a write error the writers have already met, a failed save).
     bool WriteFailed() const;
     // Closes everything; when every output was written, checks that every target can be
-    // replaced and renames each temporary over its target. On failure shows "File handle
-    // error" (with the I/O error, or the target that cannot be replaced and the system's
-    // reason), restores every target it had replaced, removes the temporaries and returns
-    // false. A set discarded earlier returns false without a message.
+    // replaced and renames each temporary over its target, the set as one step. On failure
+    // shows "File handle error" (with the I/O error, or the target that cannot be replaced and
+    // the system's reason), restores every target it had replaced, removes the
+    // temporaries and returns false (where the restoring fails too, the files stay for the
+    // next conversion's RemoveStaleTemporaries). A set discarded earlier returns false without
+    // a message.
     bool Commit();
     // Closes everything and removes every temporary; the targets stay as they were.
     void Discard();
@@ -194,6 +200,8 @@ private:
     // Error, when none can be created.
     static QString createTemporary(const QString& Target, int& Error);
     void removeRowsFiles();
+    // Lets go of every file as it is, as a killed process would (the commit record needs them).
+    void abandon();
     // Creates the temporary for Target and records it; shows the message and discards on
     // failure.
     Entry* addEntry(const QString& Target);
@@ -203,6 +211,8 @@ private:
     // system error Error: keeps Action, the name and the reason, shows the box and discards.
     // A file another program holds gets the in-use text, any other error the kept one.
     void failOnFile(const QString& Action, const QString& Target, int Error);
+    // failOnFile's text and box without the discard; Reason where the error has no system code.
+    void showFileFault(const QString& Action, const QString& Target, const QString& Reason, int Error);
     // Shows Reason + "\rTerminating conversion!" under Caption, keeps Reason, discards.
     void failWith(const QString& Caption, const QString& Reason);
     Entry* findTarget(const QString& Target);

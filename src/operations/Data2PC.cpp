@@ -28,6 +28,7 @@
 #include "operations/UplDef.h"
 #include "operations/WorkerWindow.h"
 #include "platform/AppError.h"
+#include "platform/FileCommit.h"
 #include "recorder/Recorder.h"
 #include "core/LoggerType.h"
 
@@ -729,6 +730,24 @@ bool BackupOldDadFile(const QString& DadFileName, QString* ErrorText) {
             *ErrorText = text;
         return false;
     };
+    // The two renames are one step: a run killed between them (or in a conversion's commit) left
+    // a record beside the files, and what it began is completed or undone before anything else.
+    const QString record = CommitRecordPath(DadFileName);
+    TCommitError error;
+    switch (RecoverCommit(record, error)) {
+    case TRecovery::Completed:
+        EventLog::Write(QStringLiteral("Retrieval: completed the interrupted commit of the files of ") + DadFileName);
+        break;
+    case TRecovery::Undone:
+        EventLog::Write(QStringLiteral("Retrieval: undid the interrupted commit of the files of ") + DadFileName);
+        break;
+    case TRecovery::Failed:
+        return fail(error.File + QStringLiteral(": ") + error.Reason);
+    case TRecovery::Stopped:
+        return fail(QStringLiteral("stopped"));
+    case TRecovery::None:
+        break;
+    }
     const QFileInfo dad(DadFileName);
     if (!dad.exists())
         return true;
@@ -743,15 +762,25 @@ bool BackupOldDadFile(const QString& DadFileName, QString* ErrorText) {
         const QString newMit = folder + prefix + mitName;
         if (QFileInfo::exists(newDad) || QFileInfo::exists(newMit))
             continue;
-        QString reason;
-        if (!renameFile(DadFileName, newDad, reason))
-            return fail(DadFileName + QStringLiteral(": cannot be renamed to ") + newDad + QStringLiteral(": ") + reason);
-        if (QFileInfo::exists(mitFile) && !renameFile(mitFile, newMit, reason)) {
-            // Both stay under the old names rather than apart.
-            static_cast<void>(QFile::rename(newDad, DadFileName));
-            return fail(mitFile + QStringLiteral(": cannot be renamed to ") + newMit + QStringLiteral(": ") + reason);
+        std::vector<TCommitRename> renames{{DadFileName, newDad}};
+        if (QFileInfo::exists(mitFile))
+            renames.push_back({mitFile, newMit});
+        switch (CommitRenames(record, TCommitKind::Rename, renames, error)) {
+        case TCommitResult::Done:
+            return true;
+        case TCommitResult::Stopped:
+            return fail(QStringLiteral("stopped"));
+        case TCommitResult::Failed:
+        case TCommitResult::Unfinished:
+            break;
         }
-        return true;
+        // Both stay under the old names rather than apart.
+        for (const TCommitRename& r : renames) {
+            if (r.Target == error.File)
+                return fail(r.Source + QStringLiteral(": cannot be renamed to ") + r.Target + QStringLiteral(": ") +
+                            error.Reason);
+        }
+        return fail(error.File + QStringLiteral(": ") + error.Reason);
     }
     return fail(DadFileName + QStringLiteral(": no free number up to ") + QString::number(LastNumber));
 }

@@ -187,8 +187,10 @@ void RetrieveThreadProc(TRetrieveParams& Params);
 
 // Keeps an existing raw data file and its report (same name, ".MIT") under the first number n
 // for which neither n#<name>.DAD nor n#<name>.MIT exists: "<folder>/n#<name>". True when there
-// was nothing to keep or both were renamed; false (ErrorText set) when no number up to 9999 is
-// free or a rename failed, the old files then left where they were.
+// was nothing to keep or both were renamed; false (ErrorText set, with the system's reason) when
+// no number up to 9999 is free or a rename failed, the old files then left where they were. The
+// two renames are one step (CommitRenames, platform/FileCommit): a keeping a killed run left
+// half done is completed or undone first.
 bool BackupOldDadFile(const QString& DadFileName, QString* ErrorText = nullptr);
 
 // Every variable of this module back to its start value. For tests.

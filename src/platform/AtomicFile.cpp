@@ -1,6 +1,151 @@
 #include "platform/AtomicFile.h"
 
-#include <QSaveFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+
+#include <filesystem>
+#include <system_error>
+
+#if defined(Q_OS_UNIX)
+#include <unistd.h>
+#endif
+
+namespace fs = std::filesystem;
+
+namespace {
+
+QString randomSuffix() {
+    static constexpr char16_t alphabet[] = u"abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    QString s;
+    for (int i = 0; i < SiblingSuffixLength; ++i)
+        s += QChar(alphabet[QRandomGenerator::global()->bounded(62)]);
+    return s;
+}
+
+bool occupied(const QString& path) {
+    const QFileInfo info(path);
+    return info.exists() || info.isSymLink();
+}
+
+// The file a link at Path names, followed to its end (as the earlier saves did).
+QString resolvedPath(const QString& path) {
+    QFileInfo info(path);
+    int depth = 128;
+    while (info.isSymLink() && --depth > 0)
+        info.setFile(info.symLinkTarget());
+    return depth > 0 ? info.filePath() : path;
+}
+
+} // namespace
+
+QString FreeSiblingName(const QString& Path, QStringView Tag) {
+    QString name;
+    for (int attempt = 0; attempt < 1000; ++attempt) {
+        name = Path;
+        name += Tag;
+        name += randomSuffix();
+        if (!occupied(name))
+            break;
+    }
+    return name;
+}
+
+namespace {
+
+// Opens File as a new temporary beside Target, for writing; false with the reason.
+bool openTemporary(const QString& Target, QFile& File, QIODevice::OpenMode Mode, QString* Reason) {
+    // Created here (and not by a temporary-file class) so that it gets the folder's usual
+    // permissions and a name the clean-up knows; an existing target passes its own on.
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        File.setFileName(FreeSiblingName(Target, TemporaryTag));
+        if (File.open(QIODevice::WriteOnly | QIODevice::NewOnly | Mode)) {
+            if (QFileInfo(Target).isFile())
+                File.setPermissions(QFile::permissions(Target));
+            return true;
+        }
+        if (!occupied(File.fileName()))
+            break;
+    }
+    if (Reason)
+        *Reason = File.errorString();
+    return false;
+}
+
+} // namespace
+
+QString CreateTemporaryBeside(const QString& Target, QString* Reason) {
+    QFile f;
+    if (!openTemporary(Target, f, {}, Reason))
+        return {};
+    f.close();
+    return f.fileName();
+}
+
+TAtomicFile::TAtomicFile(const QString& Path) : path_(Path) {}
+
+TAtomicFile::~TAtomicFile() {
+    cancel();
+}
+
+bool TAtomicFile::open() {
+    cancel();
+    error_.clear();
+    path_ = resolvedPath(path_);
+    const QFileInfo target(path_);
+    if (target.isDir()) {
+        error_ = QStringLiteral("Filename refers to a directory");
+        return false;
+    }
+    if (target.exists() && !target.isWritable()) {
+        error_ = QStringLiteral("Existing file %1 is not writable").arg(path_);
+        return false;
+    }
+    QString reason;
+    if (!openTemporary(path_, file_, QIODevice::Unbuffered, &reason)) {
+        error_ = reason;
+        return false;
+    }
+    temporary_ = file_.fileName();
+    return true;
+}
+
+bool TAtomicFile::commit() {
+    if (temporary_.isEmpty()) {
+        if (error_.isEmpty())
+            error_ = QStringLiteral("The file is not open");
+        return false;
+    }
+    auto fail = [this](const QString& reason) {
+        error_ = reason;
+        cancel();
+        return false;
+    };
+    if (!file_.flush())
+        return fail(file_.errorString());
+#if defined(Q_OS_UNIX)
+    // Where the system cannot sync this file, the rename still gives all or nothing.
+    static_cast<void>(::fsync(file_.handle()));
+#endif
+    file_.close();
+    if (file_.error() != QFileDevice::NoError)
+        return fail(file_.errorString());
+    std::error_code ec;
+    fs::rename(fs::path(QFile::encodeName(temporary_).toStdString()), fs::path(QFile::encodeName(path_).toStdString()),
+               ec);
+    if (ec)
+        return fail(QString::fromStdString(ec.message()));
+    temporary_.clear();
+    return true;
+}
+
+void TAtomicFile::cancel() {
+    if (file_.isOpen())
+        file_.close();
+    if (!temporary_.isEmpty()) {
+        QFile::remove(temporary_);
+        temporary_.clear();
+    }
+}
 
 bool WriteFileAtomically(const QString& Path, std::span<const uint8_t> Bytes, QString* ErrorText) {
     auto fail = [&](const QString& reason) {
@@ -8,18 +153,18 @@ bool WriteFileAtomically(const QString& Path, std::span<const uint8_t> Bytes, QS
             *ErrorText = QStringLiteral("%1: %2").arg(Path, reason);
         return false;
     };
-    QSaveFile f(Path);
+    TAtomicFile f(Path);
     // Unbuffered, so a short write (full disk, size limit) shows at the write itself; a buffered
     // one can fail in the final flush and still let the commit replace the earlier file.
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+    if (!f.open())
         return fail(f.errorString());
     std::size_t done = 0;
     while (done < Bytes.size()) {
-        const qint64 n =
-            f.write(reinterpret_cast<const char*>(Bytes.data() + done), static_cast<qint64>(Bytes.size() - done));
+        const qint64 n = f.file().write(reinterpret_cast<const char*>(Bytes.data() + done),
+                                        static_cast<qint64>(Bytes.size() - done));
         if (n <= 0) {
-            const QString reason = f.errorString();
-            f.cancelWriting();
+            const QString reason = f.file().errorString();
+            f.cancel();
             return fail(reason);
         }
         done += static_cast<std::size_t>(n);

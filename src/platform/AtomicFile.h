@@ -1,8 +1,54 @@
 #pragma once
-// Replacing a file so that a failed write never costs the earlier one.
+// Replacing a file so that a failed write never costs the earlier one, and the names of what
+// replacing leaves beside a file while it runs.
+//
+// A file being written to replace <file> is "<file>.~tmpXXXXXX", an earlier <file> kept until
+// its replacement is in place "<file>.~bakXXXXXX" (six random letters or digits): names no
+// user gives a file, so that a later run can tell and take away what a killed one left
+// (TConversionOutputs::RemoveStaleTemporaries).
+#include <QFile>
 #include <QString>
+#include <QStringView>
 #include <cstdint>
 #include <span>
+
+inline constexpr QStringView TemporaryTag = u".~tmp";
+inline constexpr QStringView BackupTag = u".~bak";
+inline constexpr int SiblingSuffixLength = 6;
+
+// Path + Tag + six random letters or digits, a name nothing uses yet.
+QString FreeSiblingName(const QString& Path, QStringView Tag);
+// A new, empty "<Target>.~tmpXXXXXX" beside Target, with the permissions of an existing Target
+// (else the folder's usual ones). Empty, with the system's reason in Reason, when none can be
+// created.
+QString CreateTemporaryBeside(const QString& Target, QString* Reason = nullptr);
+
+// A file written to a temporary beside Path that takes Path's place only at commit(): synced,
+// then renamed over it. Not committed, it is removed. A symbolic link at Path is followed: the
+// file it names is the one replaced. An existing Path that is not writable is refused.
+class TAtomicFile {
+public:
+    explicit TAtomicFile(const QString& Path);
+    ~TAtomicFile();
+    TAtomicFile(const TAtomicFile&) = delete;
+    TAtomicFile& operator=(const TAtomicFile&) = delete;
+
+    // Creates the temporary, open for unbuffered writing; false with errorString().
+    bool open();
+    QFile& file() { return file_; }
+    // Flushes, syncs and renames the temporary over the file; false with errorString(), the
+    // file untouched and the temporary gone.
+    bool commit();
+    // Removes the temporary; the file stays as it was.
+    void cancel();
+    QString errorString() const { return error_; }
+
+private:
+    QString path_;
+    QString temporary_;
+    QFile file_;
+    QString error_;
+};
 
 // Writes Bytes to a temporary file beside Path and renames it over Path once every byte is on
 // disk. False, Path untouched and no temporary left, otherwise; ErrorText gets path and reason.

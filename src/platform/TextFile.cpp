@@ -1,9 +1,9 @@
 #include "platform/TextFile.h"
 
+#include "platform/AtomicFile.h"
 #include "platform/Cp1252.h"
 
 #include <QFile>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <atomic>
@@ -54,12 +54,10 @@ TextWriter::TextWriter() = default;
 TextWriter::~TextWriter() {
     if (!device_)
         return;
-    if (saveFile_) {
+    if (atomic_) {
         // Never replace a file with content nobody confirmed by close().
-        saveFile_->cancelWriting();
         device_ = nullptr;
-        saveFile_ = nullptr;
-        owned_.reset();
+        atomic_.reset();
         return;
     }
     close();
@@ -74,23 +72,23 @@ bool TextWriter::open(const QString& path, Mode mode) {
     used_ = 0;
     // Unbuffered: this class buffers itself, so write errors surface at our own flushes.
     if (mode == Mode::Atomic) {
-        auto file = std::make_unique<QSaveFile>(path);
-        if (!file->open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
+        auto file = std::make_unique<TAtomicFile>(path);
+        if (!file->open()) {
             fail(QStringLiteral("Cannot create \"%1\": %2").arg(path, file->errorString()));
             return false;
         }
-        saveFile_ = file.get();
-        owned_ = std::move(file);
-    } else {
-        auto file = std::make_unique<QFile>(path);
-        QIODevice::OpenMode flags = QIODevice::WriteOnly | QIODevice::Unbuffered;
-        flags |= mode == Mode::Append ? QIODevice::Append : QIODevice::Truncate;
-        if (!file->open(flags)) {
-            fail(QStringLiteral("Cannot open \"%1\" for writing: %2").arg(path, file->errorString()));
-            return false;
-        }
-        owned_ = std::move(file);
+        device_ = &file->file();
+        atomic_ = std::move(file);
+        return true;
     }
+    auto file = std::make_unique<QFile>(path);
+    QIODevice::OpenMode flags = QIODevice::WriteOnly | QIODevice::Unbuffered;
+    flags |= mode == Mode::Append ? QIODevice::Append : QIODevice::Truncate;
+    if (!file->open(flags)) {
+        fail(QStringLiteral("Cannot open \"%1\" for writing: %2").arg(path, file->errorString()));
+        return false;
+    }
+    owned_ = std::move(file);
     device_ = owned_.get();
     return true;
 }
@@ -259,7 +257,7 @@ bool TextWriter::flush() {
         return false;
     if (!flushBuffer())
         return false;
-    if (auto* file = qobject_cast<QFileDevice*>(device_); file && !saveFile_) {
+    if (auto* file = qobject_cast<QFileDevice*>(device_); file && !atomic_) {
         if (!file->flush()) {
             fail(QStringLiteral("Cannot write \"%1\": %2").arg(describe(path_), file->errorString()));
             return false;
@@ -272,11 +270,11 @@ bool TextWriter::close() {
     if (!device_)
         return !failed_ && error_.isEmpty();
     flushBuffer();
-    if (saveFile_) {
+    if (atomic_) {
         if (failed_) {
-            saveFile_->cancelWriting();
-        } else if (!saveFile_->commit()) {
-            fail(QStringLiteral("Cannot write \"%1\": %2").arg(describe(path_), saveFile_->errorString()));
+            atomic_->cancel();
+        } else if (!atomic_->commit()) {
+            fail(QStringLiteral("Cannot write \"%1\": %2").arg(describe(path_), atomic_->errorString()));
         }
     } else if (auto* file = qobject_cast<QFileDevice*>(device_)) {
         if (!failed_ && (!file->flush() || file->error() != QFileDevice::NoError))
@@ -287,7 +285,7 @@ bool TextWriter::close() {
             fail(QStringLiteral("Cannot write \"%1\": %2").arg(describe(path_), file->errorString()));
     }
     device_ = nullptr;
-    saveFile_ = nullptr;
+    atomic_.reset();
     owned_.reset();
     used_ = 0;
     buffer_.reset();

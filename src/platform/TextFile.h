@@ -9,7 +9,7 @@
 #include <optional>
 #include <string_view>
 
-class QSaveFile;
+class TAtomicFile;
 
 // Test seam for a full disk, which no test folder gives on demand: while a hook is set, every
 // write to a file whose path it accepts fails as the system fails it then ("No space left on
@@ -56,7 +56,7 @@ private:
 
     std::unique_ptr<QIODevice> owned_;
     QIODevice* device_ = nullptr;
-    QSaveFile* saveFile_ = nullptr;  // set in atomic mode, owned through owned_
+    std::unique_ptr<TAtomicFile> atomic_;  // in atomic mode; device_ is its file
     QString path_;
     std::unique_ptr<char[]> buffer_;
     qsizetype used_ = 0;

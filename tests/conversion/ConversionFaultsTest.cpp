@@ -7,6 +7,7 @@
 // enough to be flushed more than once.
 #include "ConvertDataFixture.h"
 
+#include "platform/FileCommit.h"
 #include "platform/TextFile.h"
 #include "support/UnwritableFolder.h"
 
@@ -34,6 +35,7 @@ public:
     }
     void TearDown() override {
         SetWriteFaultHook({});
+        SetCommitFaultHook({});
         ConvertDataTest::TearDown();
     }
 
@@ -54,6 +56,12 @@ public:
     QString report() const { return Cp1252::toUnicode(ReadFileBytes(path(QStringLiteral("CIT")))); }
     void plant(const QString& Name, qsizetype Size = 16) const {
         WriteFileBytes(dir.filePath(Name), QByteArray(Size, 'x'));
+    }
+    void restore(const std::map<QString, QByteArray>& Files) const {
+        for (const QString& name : QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System))
+            QFile::remove(dir.filePath(name));
+        for (const auto& [name, bytes] : Files)
+            WriteFileBytes(dir.filePath(name), bytes);
     }
 };
 
@@ -181,12 +189,13 @@ TEST_F(ConversionFaultsTest, AKillBeforeTheCommitLeavesTheEarlierSetWhole) {
     ASSERT_EQ(WEXITSTATUS(status), 42) << "the child did not reach the commit";
 
     // The earlier files as they were, beside the litter of the killed run (a temporary per file
-    // of the set, the report's complete, and the backup link the commit had made).
+    // of the set, the report's complete, the commit's record and the backup link it had made).
     auto after = snapshot();
     QStringList litter;
     QString newReport;
     for (auto it = after.begin(); it != after.end();) {
-        if (it->first.contains(QStringLiteral(".~tmp")) || it->first.contains(QStringLiteral(".~bak"))) {
+        if (it->first.contains(QStringLiteral(".~tmp")) || it->first.contains(QStringLiteral(".~bak")) ||
+            it->first == QStringLiteral("3M0123.~commit")) {
             litter << it->first;
             if (it->first.startsWith(QStringLiteral("3M0123.CIT.")))
                 newReport = Cp1252::toUnicode(it->second);
@@ -206,6 +215,109 @@ TEST_F(ConversionFaultsTest, AKillBeforeTheCommitLeavesTheEarlierSetWhole) {
         EXPECT_FALSE(name.contains(u'~')) << name.toStdString();
     EXPECT_TRUE(report().contains(QStringLiteral(" Converted measurements         : 1400\r\n")));
     EXPECT_NE(ReadFileBytes(path(QStringLiteral("DAT"))), before.at(QStringLiteral("3M0123.DAT")));
+}
+
+// A conversion killed after any change its commit makes (the record written, a backup made,
+// a file renamed into place, a backup removed), on a file system with hard links and on one
+// without: the start of the next conversion (RemoveStaleTemporaries) leaves the earlier set or
+// the new one, byte for byte, and nothing else. It completes the commit when every new file
+// still to be moved is whole, and undoes it when one is cut short.
+TEST_F(ConversionFaultsTest, AKillAtAnyStepOfTheCommitEndsInOneWholeSet) {
+    ASSERT_TRUE(convertWithReport());
+    // The new set converts 1400 measurements instead of 1500.
+    RawFileBuilder raw(KvoBrivoNr, 12);
+    raw.AddGeneratedMeasurements(1400, 11);
+    ASSERT_TRUE(raw.Write(path(QStringLiteral("DAD"))));
+    const auto earlier = snapshot();
+    ASSERT_TRUE(convertWithReport());
+    const auto newer = snapshot();
+    ASSERT_EQ(newer.size(), earlier.size());
+    for (const char* ext : {"DAB", "DAT", "DAC", "CIT", "BPD"}) {
+        const QString name = QStringLiteral("3M0123.") + QLatin1String(ext);
+        ASSERT_NE(newer.at(name), earlier.at(name)) << ext;
+    }
+
+    for (const bool links : {true, false}) {
+        int stops = 0;
+        for (int stop = 1;; ++stop) {
+            SCOPED_TRACE(testing::Message() << (links ? "links" : "no links") << ", stop " << stop);
+            restore(earlier);
+            int changes = 0;
+            SetCommitFaultHook([&changes, stop, links](TCommitStage Stage, const QString&) {
+                return Stage == TCommitStage::Link ? links : ++changes != stop;
+            });
+            const bool converted = convertWithReport();
+            SetCommitFaultHook({});
+            if (converted) {
+                EXPECT_EQ(snapshot(), newer);
+                break;
+            }
+            ++stops;
+            const auto killed = snapshot();
+            ASSERT_TRUE(killed.count(QStringLiteral("3M0123.~commit")));
+            QString waiting; // a new file still to be moved
+            for (const auto& [name, bytes] : killed) {
+                if (name.contains(QStringLiteral(".~tmp")))
+                    waiting = name;
+            }
+            for (const bool cutShort : {false, true}) {
+                if (cutShort && waiting.isEmpty())
+                    continue;
+                SCOPED_TRACE(cutShort ? "a new file cut short" : "as the kill left it");
+                restore(killed);
+                if (cutShort) {
+                    QFile f(dir.filePath(waiting));
+                    ASSERT_TRUE(f.resize(f.size() - 1));
+                }
+                TConversionOutputs::RemoveStaleTemporaries(path(QStringLiteral("MID")));
+                EXPECT_EQ(snapshot(), cutShort ? earlier : newer);
+            }
+        }
+        // Every file of the set but the raw input: a backup, the rename, the backup's removal;
+        // and the record first.
+        EXPECT_EQ(stops, 1 + 3 * int(newer.size() - 1));
+    }
+
+    // The next conversion itself, after a kill between two renames of a file system without
+    // hard links (a target moved aside and not yet replaced): the new set, nothing else.
+    restore(earlier);
+    int changes = 0;
+    SetCommitFaultHook([&changes](TCommitStage Stage, const QString&) {
+        return Stage != TCommitStage::Link && ++changes != 4;
+    });
+    ASSERT_FALSE(convertWithReport());
+    SetCommitFaultHook({});
+    ASSERT_EQ(names().filter(QRegularExpression(QStringLiteral("^3M0123\\.[A-Z]{3}$"))).size(),
+              qsizetype(newer.size() - 1));
+    ASSERT_TRUE(convertWithReport());
+    EXPECT_EQ(snapshot(), newer);
+}
+
+// An atomic save of a file of the measurement (the retrieval report) killed before its rename
+// leaves its temporary; the next conversion takes it away and keeps the file.
+TEST_F(ConversionFaultsTest, AnAtomicSaveKilledBeforeItsRenameIsTakenAway) {
+    const QString mit = path(QStringLiteral("MIT"));
+    WriteFileBytes(mit, QByteArray("earlier report\r\n"));
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        TextWriter w;
+        if (w.open(mit, TextWriter::Mode::Atomic)) {
+            w.writeLine(u"half a report");
+            if (w.flush())
+                _exit(42);
+        }
+        _exit(1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    ASSERT_EQ(WEXITSTATUS(status), 42);
+    ASSERT_EQ(names().filter(QStringLiteral("3M0123.MIT.~tmp")).size(), 1);
+
+    ASSERT_TRUE(convertWithReport());
+    EXPECT_TRUE(names().filter(QStringLiteral("~")).isEmpty()) << names().join(u' ').toStdString();
+    EXPECT_EQ(ReadFileBytes(mit), QByteArray("earlier report\r\n"));
 }
 
 // What a killed run of this measurement leaves is removed, nothing else: not another

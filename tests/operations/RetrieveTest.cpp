@@ -10,6 +10,7 @@
 #include "core/FileGroupListener.h"
 #include "core/LoggerGroup.h"
 #include "operations/ui/RDForm.h"
+#include "platform/FileCommit.h"
 #include "platform/IniFile.h"
 #include "platform/TextFile.h"
 #include "recsim/Calibration.h"
@@ -612,6 +613,73 @@ TEST_F(RetrieveTest, BackupNumbering) {
     ASSERT_TRUE(BackupOldDadFile(dad));
     EXPECT_EQ(ReadFileBytes(d + "101#7T1234.DAD"), QByteArray("again"));
     EXPECT_FALSE(QFileInfo::exists(d + "101#7T1234.MIT"));
+}
+
+// Keeping the previous raw file and report is one step: a run killed after any change it
+// makes (the record written, the .DAD renamed, the .MIT renamed) is completed by the next
+// retrieval's keeping, so the two never part and the earlier report is never replaced.
+TEST_F(RetrieveTest, AKillWhileKeepingThePreviousFilesIsCompletedByTheNextRetrieval) {
+    struct HookReset {
+        ~HookReset() { SetCommitFaultHook({}); }
+    } reset;
+    const QString d = dir.path() + "/k/";
+    QDir().mkpath(d);
+    const QString dad = d + "7T1234.DAD";
+    for (int stop = 1; stop <= 3; ++stop) {
+        SCOPED_TRACE(testing::Message() << "stop " << stop);
+        for (const QString& name : QDir(d).entryList(QDir::Files | QDir::Hidden))
+            QFile::remove(d + name);
+        WriteFileBytes(dad, QByteArray("earlier data"));
+        WriteFileBytes(d + "7T1234.MIT", QByteArray("earlier report"));
+        WriteFileBytes(d + "1#7T1234.DAD", QByteArray("first"));
+        WriteFileBytes(d + "1#7T1234.MIT", QByteArray("first report"));
+
+        int changes = 0;
+        SetCommitFaultHook([&changes, stop](TCommitStage Stage, const QString&) {
+            return Stage != TCommitStage::Changed || ++changes != stop;
+        });
+        EXPECT_FALSE(BackupOldDadFile(dad));
+        SetCommitFaultHook({});
+        EXPECT_TRUE(QFileInfo::exists(d + "7T1234.~commit"));
+
+        ASSERT_TRUE(BackupOldDadFile(dad));
+        EXPECT_EQ(QDir(d).entryList(QDir::Files | QDir::Hidden),
+                  QStringList({"1#7T1234.DAD", "1#7T1234.MIT", "2#7T1234.DAD", "2#7T1234.MIT"}));
+        EXPECT_EQ(ReadFileBytes(d + "2#7T1234.DAD"), QByteArray("earlier data"));
+        EXPECT_EQ(ReadFileBytes(d + "2#7T1234.MIT"), QByteArray("earlier report"));
+        EXPECT_EQ(ReadFileBytes(d + "1#7T1234.MIT"), QByteArray("first report"));
+    }
+}
+
+// The same end to end: a retrieval killed between the two renames, then the next retrieval:
+// the first retrieval's report lies beside its raw file under number 1.
+TEST_F(RetrieveTest, ARetrievalKilledBetweenTheTwoRenamesKeepsTheEarlierReport) {
+    struct HookReset {
+        ~HookReset() { SetCommitFaultHook({}); }
+    } reset;
+    MakeRecorder(Preset::Measuring);
+    ConnectFirst();
+    ASSERT_EQ(Retrieve().ModalResult, 1);
+    const QByteArray firstDad = ReadFileBytes(SeqFile("DAD"));
+    const QByteArray firstMit = ReadFileBytes(SeqFile("MIT"));
+    // Stopped after the .DAD's rename.
+    int changes = 0;
+    SetCommitFaultHook([&changes](TCommitStage Stage, const QString&) {
+        return Stage != TCommitStage::Changed || ++changes != 2;
+    });
+    ASSERT_FALSE(BackupOldDadFile(SeqFile("DAD")));
+    SetCommitFaultHook({});
+    ASSERT_FALSE(QFileInfo::exists(SeqFile("DAD")));
+    ASSERT_TRUE(QFileInfo::exists(SeqFile("MIT")));
+
+    ASSERT_EQ(Retrieve().ModalResult, 1);
+    EXPECT_EQ(ReadFileBytes(NumberedFile(1, "DAD")), firstDad);
+    EXPECT_EQ(ReadFileBytes(NumberedFile(1, "MIT")), firstMit);
+    EXPECT_FALSE(QFileInfo::exists(NumberedFile(2, "DAD")));
+    EXPECT_FALSE(QFileInfo::exists(NumberedFile(2, "MIT")));
+    EXPECT_TRUE(QFileInfo::exists(SeqFile("DAD")));
+    const QStringList litter = QDir(QFileInfo(MidFile()).path()).entryList({"*~*"}, QDir::Files | QDir::Hidden);
+    EXPECT_TRUE(litter.isEmpty()) << litter.join(u' ').toStdString();
 }
 
 // Two retrievals of one sequence: the earlier files carry 1 and 2, the new run the plain names.

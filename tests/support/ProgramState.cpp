@@ -25,6 +25,7 @@
 #include "operations/SettingsTools.h"
 #include "platform/AppPaths.h"
 #include "platform/DateTime.h"
+#include "platform/FileCommit.h"
 #include "platform/TextFile.h"
 #include "recorder/Recorder.h"
 
@@ -51,6 +52,7 @@ void ResetConnectState() {
 void ResetConversionState() {
     Delay.ResetForTests();
     SetOutputFaultHook({});
+    SetCommitFaultHook({});
     SetWriteFaultHook({});
     ResetConversionGroupHandoff();
     ResetConversionResults();
