@@ -32,6 +32,7 @@
 #include "recorder/MemoryImages.h"
 #include "recorder/families/DecodingRules.h"
 #include "operations/WorkerWindow.h"
+#include "platform/AtomicFile.h"
 #include "platform/IniFile.h"
 #include "recorder/Recorder.h"
 #include "core/ViewAfterConversion.h"
@@ -41,7 +42,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QString>
 #include <cstdint>
 
@@ -70,37 +70,6 @@ QString baseName(const QString& FileName) {
 
 QString beside(const QString& FileName, const QString& Ext) {
     return WithExtension(FileName, Ext);
-}
-
-bool copyOne(const QString& Source, const QString& Target, QString& Error) {
-    QFile in(Source);
-    if (!in.open(QIODevice::ReadOnly)) {
-        Error = Source + QStringLiteral(": ") + in.errorString();
-        return false;
-    }
-    QSaveFile out(Target);
-    if (!out.open(QIODevice::WriteOnly)) {
-        Error = Target + QStringLiteral(": ") + out.errorString();
-        return false;
-    }
-    while (!in.atEnd()) {
-        const QByteArray chunk = in.read(1 << 16);
-        if (chunk.isEmpty() && in.error() != QFileDevice::NoError) {
-            Error = Source + QStringLiteral(": ") + in.errorString();
-            out.cancelWriting();
-            return false;
-        }
-        if (out.write(chunk) != chunk.size()) {
-            Error = Target + QStringLiteral(": ") + out.errorString();
-            out.cancelWriting();
-            return false;
-        }
-    }
-    if (!out.commit()) {
-        Error = Target + QStringLiteral(": ") + out.errorString();
-        return false;
-    }
-    return true;
 }
 
 // Runs Work on a worker while the GUI thread keeps serving the wait window and the worker's
@@ -260,7 +229,7 @@ void numberedCopy(TRun& Run) {
             continue;
         const QString to = copyBase + u'.' + ext;
         QString error;
-        if (!copyOne(from, to, error)) {
+        if (!CopyFileAtomically(from, to, error)) {
             failures << error;
             continue;
         }

@@ -16,6 +16,7 @@
 #include "core/EditionNames.h"
 #include "core/ImageBytes.h"
 #include "core/ViewAfterConversion.h"
+#include "platform/AtomicFile.h"
 #include "platform/DateTime.h"
 
 #include "conversion/ConversionSettings.h"
@@ -40,7 +41,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <cmath>
 #include <span>
 
@@ -62,39 +62,6 @@ QString withoutExtension(const QString& name) {
     const qsizetype slash = name.lastIndexOf(u'/');
     const qsizetype dot = name.lastIndexOf(u'.');
     return dot > slash ? name.left(dot) : name;
-}
-
-// Streams Source into Target through a temporary that replaces Target only when complete.
-bool copyFile(const QString& source, const QString& target, QString& error) {
-    QFile in(source);
-    if (!in.open(QIODevice::ReadOnly)) {
-        error = QStringLiteral("%1: %2").arg(source, in.errorString());
-        return false;
-    }
-    QSaveFile out(target);
-    if (!out.open(QIODevice::WriteOnly)) {
-        error = QStringLiteral("%1: %2").arg(target, out.errorString());
-        return false;
-    }
-    QByteArray chunk;
-    while (!in.atEnd()) {
-        chunk = in.read(1 << 16);
-        if (chunk.isEmpty() && in.error() != QFileDevice::NoError) {
-            error = QStringLiteral("%1: %2").arg(source, in.errorString());
-            out.cancelWriting();
-            return false;
-        }
-        if (out.write(chunk) != chunk.size()) {
-            error = QStringLiteral("%1: %2").arg(target, out.errorString());
-            out.cancelWriting();
-            return false;
-        }
-    }
-    if (!out.commit()) {
-        error = QStringLiteral("%1: %2").arg(target, out.errorString());
-        return false;
-    }
-    return true;
 }
 
 } // namespace
@@ -205,7 +172,7 @@ TArchiveResult ArchiveMeasurementFiles(const QString& DataPath, int SequenceNr, 
             continue;
         const QString to = copyBase + u'.' + ext;
         QString error;
-        if (!copyFile(from, to, error)) {
+        if (!CopyFileAtomically(from, to, error)) {
             failures << error;
             continue;
         }

@@ -173,3 +173,32 @@ bool WriteFileAtomically(const QString& Path, std::span<const uint8_t> Bytes, QS
         return fail(f.errorString());
     return true;
 }
+
+bool CopyFileAtomically(const QString& Source, const QString& Target, QString& ErrorText) {
+    QFile in(Source);
+    if (!in.open(QIODevice::ReadOnly)) {
+        ErrorText = QStringLiteral("%1: %2").arg(Source, in.errorString());
+        return false;
+    }
+    TAtomicFile out(Target);
+    if (!out.open()) {
+        ErrorText = QStringLiteral("%1: %2").arg(Target, out.errorString());
+        return false;
+    }
+    while (!in.atEnd()) {
+        const QByteArray chunk = in.read(1 << 16);
+        if (chunk.isEmpty() && in.error() != QFileDevice::NoError) {
+            ErrorText = QStringLiteral("%1: %2").arg(Source, in.errorString());
+            return false;
+        }
+        if (out.file().write(chunk) != chunk.size()) {
+            ErrorText = QStringLiteral("%1: %2").arg(Target, out.file().errorString());
+            return false;
+        }
+    }
+    if (!out.commit()) {
+        ErrorText = QStringLiteral("%1: %2").arg(Target, out.errorString());
+        return false;
+    }
+    return true;
+}

@@ -53,3 +53,6 @@ private:
 // Writes Bytes to a temporary file beside Path and renames it over Path once every byte is on
 // disk. False, Path untouched and no temporary left, otherwise; ErrorText gets path and reason.
 bool WriteFileAtomically(const QString& Path, std::span<const uint8_t> Bytes, QString* ErrorText = nullptr);
+// Copies Source to Target the same way: Target replaced only by a complete copy. False with
+// "<file>: <reason>" in ErrorText, Target untouched and no temporary left.
+bool CopyFileAtomically(const QString& Source, const QString& Target, QString& ErrorText);

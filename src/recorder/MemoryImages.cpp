@@ -17,7 +17,6 @@
 #include "recorder/Recorder.h"
 
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QString>
 #include <algorithm>
 #include <cmath>

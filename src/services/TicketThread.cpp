@@ -5,6 +5,7 @@
 #include "core/GlobalVariables.h"
 #include "platform/AppError.h"
 #include "platform/AppPaths.h"
+#include "platform/AtomicFile.h"
 #include "services/UpdateUtils.h"
 
 #include <QDir>
@@ -12,7 +13,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QSet>
 #include <QTcpSocket>
 #include <QtEndian>
@@ -311,11 +311,17 @@ void TTicketThread::run() {
 }
 
 bool TTicketThread::SaveZip(const QString& FileName, QString* ErrorText) const {
-    QSaveFile f(FileName);
-    if (!f.open(QIODevice::WriteOnly) || f.write(zip_) != zip_.size() || !f.commit()) {
-        if (ErrorText)
-            *ErrorText = f.errorString();
-        return false;
-    }
-    return true;
+    TAtomicFile f(FileName);
+    QString error;
+    if (!f.open())
+        error = f.errorString();
+    else if (f.file().write(zip_) != zip_.size())
+        error = f.file().errorString();
+    else if (!f.commit())
+        error = f.errorString();
+    if (error.isEmpty())
+        return true;
+    if (ErrorText)
+        *ErrorText = error;
+    return false;
 }

@@ -2,6 +2,7 @@
 
 #include "core/EventLog.h"
 #include "platform/AppPaths.h"
+#include "platform/AtomicFile.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -14,7 +15,6 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QPointer>
-#include <QSaveFile>
 #include <QScreen>
 #include <QWidget>
 
@@ -109,9 +109,10 @@ QString SaveScreenshotToFile() {
         return {};
     }
     const QString file = folder + u'/' + name;
-    QSaveFile out(file);
-    if (!out.open(QIODevice::WriteOnly) || out.write(jpeg) != jpeg.size() || !out.commit()) {
-        EventLog::Write(QStringLiteral("Screenshot not saved: ") + file + QStringLiteral(": ") + out.errorString());
+    const auto* bytes = reinterpret_cast<const uint8_t*>(jpeg.constData());
+    QString error;
+    if (!WriteFileAtomically(file, std::span<const uint8_t>(bytes, static_cast<std::size_t>(jpeg.size())), &error)) {
+        EventLog::Write(QStringLiteral("Screenshot not saved: ") + error);
         return {};
     }
     return file;
