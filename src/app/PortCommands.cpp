@@ -105,6 +105,7 @@ bool SearchComPort(IPortCommandView& View) {
     const QString question = LoggerBoxFamily[model] ? QStringLiteral("Did the yellow PC-lnk light turn on?")
                                                     : QStringLiteral("Is the VornCom cable connected to this port?");
     const QString remembered = Form2.ComPortNumber;
+    const bool wasOpen = Form2.ComPort() != nullptr;
     const QStringList ports = candidates();
     CloseComPort();
     for (const QString& port : ports) {
@@ -113,8 +114,17 @@ bool SearchComPort(IPortCommandView& View) {
             continue;
         const int answer = VornMessageBox(port + QLatin1Char('\r') + question, QStringLiteral("Com Port Wizard"),
                                           MB_YESNOCANCEL | MB_ICONQUESTION);
-        if (answer == IDCANCEL)
+        if (answer == IDCANCEL) {
+            // Nobody chose the port being asked about: the program goes back to the port the
+            // status bar and the settings name, in the state it was in.
+            CloseComPort();
+            Form2.ComPortNumber = remembered;
+            if (wasOpen)
+                OpenRecorderPort(View);
+            else
+                View.ShowPortStatus();
             return false;
+        }
         if (answer == IDYES) {
             View.SetStatusText(2, QStringLiteral("PowOn"));
             View.ShowPortStatus();

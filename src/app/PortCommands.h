@@ -46,8 +46,9 @@ void SetPortCandidates(TPortCandidates Candidates);
 void ResetPortCandidates();
 
 // Offers each candidate that opens with the model's question ("Com Port Wizard",
-// Yes/No/Cancel). Yes keeps it (settings saved); No goes on; Cancel stops. None accepted: the
-// old port back, closed, panel 2 "-Off-" and the "no other ports" warning.
+// Yes/No/Cancel). Yes keeps it (settings saved); No goes on; Cancel stops with the old port
+// back, reopened when it was open before (as OpenRecorderPort), else left closed. None
+// accepted: the old port back, closed, panel 2 "-Off-" and the "no other ports" warning.
 bool SearchComPort(IPortCommandView& View);
 
 // In front of a connect: opens the port ("On-line" or "PowOn"). A port that does not open is

@@ -499,7 +499,8 @@ bool RunStartRecorderNms(IRecorderShellView& View) {
     const QString mdt = StartBasePath + QStringLiteral(".MDT");
     const QString boxPanel = LoggerBoxFamily[m] ? QStringLiteral("PowOn") : QString();
     if (r.Ok) {
-        // 3.
+        // 3. The recorder now runs the sequence just started; the status bar names it.
+        View.SetStatusText(1, QStringLiteral("Meas.seq.no: ") + QString::number(NmsDefinition().NewSequenceNumber));
         View.SetStatusText(2, boxPanel);
         TLogger::SetOffline();
         const QFileInfo rid(CurrentFiles().MainFormFiles().RidFileName);

@@ -127,7 +127,8 @@ QString StartSequenceConfirmText(bool Multi);
 
 // The start behind the confirmation (the window's StartRecorderNms): a radio or transmitter
 // recorder registers its coming sequence in the current group first; then the start procedure
-// (RecorderOperations().StartNewMeasurementSequence) and, by its outcome, the status, the
+// (RecorderOperations().StartNewMeasurementSequence) and, by its outcome, the status (on
+// success panel 1 the started sequence's number, the start's NewSequenceNumber), the
 // report shown (.RDT on success, the sequence's .MDT otherwise), the margin saved, the
 // settings image copied into the group. CommBusy is set while it runs.
 bool RunStartRecorderNms(IRecorderShellView& View);

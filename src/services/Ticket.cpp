@@ -45,3 +45,10 @@ TTicketFieldCheck ValidateTicketFields(const QString& Name, const QString& Email
     c.SubjectEmpty = Subject.isEmpty();
     return c;
 }
+
+QString TicketNotSentMessage(const QString& Address, const QString& ZipPath) {
+    const QString address = Address.trimmed();
+    return QStringLiteral("Failed to send ticket!\rPlease email us") +
+           (address.isEmpty() ? QString() : QStringLiteral(" at ") + address) +
+           QStringLiteral(" and add the following file as attachement\r") + ZipPath;
+}

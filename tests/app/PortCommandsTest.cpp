@@ -185,6 +185,42 @@ TEST_F(PortCommandsTest, SearchAnsweredNoEverywhereRestoresThePort) {
               "on and not in use by any other program");
 }
 
+// Cancel on a port the search offers: nobody chose it, so the program is back on the port the
+// user had, open when it was open (as the status bar still shows it), closed when it was closed.
+TEST_F(PortCommandsTest, SearchCancelledPutsBackThePortTheUserHad) {
+    const struct {
+        bool wasOpen;
+        QStringList opened;  // every open, the user's own first when it was open
+        QStringList panel2;
+    } cases[] = {
+        {true, {"/dev/pts/3", "/dev/ttyS0", "/dev/pts/3"}, {"PowOn"}},
+        {false, {"/dev/ttyS0"}, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.wasOpen ? "open before" : "closed before");
+        RecordingShellView v;
+        presenter = RecordingPresenter::Install();
+        opened.clear();
+        SetPortCandidates([] { return QStringList{"ttyS0", "/dev/pts/3"}; });
+        if (c.wasOpen)
+            OpenAt("/dev/pts/3");
+        else
+            Form2.ComPortNumber = "/dev/pts/3";
+        presenter->Script({IDCANCEL});
+        EXPECT_FALSE(SearchComPort(v));
+        ASSERT_EQ(presenter->CallCount(), 1u);
+        EXPECT_EQ(presenter->Calls()[0].Text, "ttyS0\rDid the yellow PC-lnk light turn on?");
+        EXPECT_EQ(Form2.ComPortNumber, "/dev/pts/3");
+        EXPECT_EQ(Form2.ComPort() != nullptr, c.wasOpen);
+        EXPECT_EQ(Form2.PortPowered, c.wasOpen);
+        EXPECT_EQ(opened, c.opened);
+        EXPECT_EQ(v.Panel2(), c.panel2);
+        EXPECT_GE(v.portStatusShown, 1);
+        EXPECT_EQ(v.appWrites, 0);
+        CloseComPort();
+    }
+}
+
 TEST_F(PortCommandsTest, CheckConnectionOpensThePortOrSearches) {
     Form2.ComPortNumber = "ttyUSB0";
     EXPECT_TRUE(CheckComConnection(view));

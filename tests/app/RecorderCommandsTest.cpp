@@ -598,8 +598,8 @@ TEST_F(RecorderCommandsTest, StartRefusals) {
 
 // --- The start behind the confirmation ----------------------------------------------------------
 
-// What the window does after the start procedure, by its outcome: status panel, on-line or not,
-// the report shown, the margin saved.
+// What the window does after the start procedure, by its outcome: status panels (the sequence
+// number only when a sequence was started), on-line or not, the report shown, the margin saved.
 TEST_F(RecorderCommandsTest, StartOutcomeDecidesStatusAndReport) {
     const QString rdt = dir.filePath(QStringLiteral("T1234.RDT"));
     const QString mdt = dir.filePath(QStringLiteral("8T1234.MDT"));
@@ -608,28 +608,33 @@ TEST_F(RecorderCommandsTest, StartOutcomeDecidesStatusAndReport) {
         TStartSequenceResult result;
         TRecorderComError error;
         bool compareFailed;
+        QString panel1;
         QString panel2;
         bool online;
         QString shown;
         int appWrites;
     } cases[] = {
         // Model 2 sits in the communication box: its port stays powered.
-        {"started", {true, false, false}, rceOk, false, "PowOn", false, rdt, 1},
-        {"cancelled", {false, true, false}, rceCancelled, false, "On-line", true, mdt, 0},
-        {"start time refused", {false, false, true}, rceOk, false, "On-line", true, mdt, 0},
-        {"wrong data", {false, false, false}, rceWrongData, false, "On-line", true, mdt, 0},
-        {"read-back differs", {false, false, false}, rceOk, true, "On-line", true, mdt, 0},
-        {"recorder silent", {false, false, false}, rceDataTimeout, false, "PowOn", false, mdt, 0},
+        // The recorder ran sequence 7; the start programs 8.
+        {"started", {true, false, false}, rceOk, false, "Meas.seq.no: 8", "PowOn", false, rdt, 1},
+        {"cancelled", {false, true, false}, rceCancelled, false, "", "On-line", true, mdt, 0},
+        {"start time refused", {false, false, true}, rceOk, false, "", "On-line", true, mdt, 0},
+        {"wrong data", {false, false, false}, rceWrongData, false, "", "On-line", true, mdt, 0},
+        {"read-back differs", {false, false, false}, rceOk, true, "", "On-line", true, mdt, 0},
+        {"recorder silent", {false, false, false}, rceDataTimeout, false, "", "PowOn", false, mdt, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         RecordingShellView v;
         CurrentRecorder().RecorderOnline = true;
+        CurrentLogger->SetSequenceNumber(7);
         RidCrcTest = false;
         NmsDefinition().LastStartMs = 1200;
+        NmsDefinition().NewSequenceNumber = 0;
         bool busyDuringStart = false;
         RecorderOperations().StartNewMeasurementSequence = [&] {
             busyDuringStart = Form2.CommBusy.load();
+            NmsDefinition().NewSequenceNumber = 8;
             StartBasePath = dir.filePath(QStringLiteral("8T1234"));
             Form2.LastComError = c.error;
             CurrentRecorder().ReadBackCompareFailed = c.compareFailed;
@@ -638,6 +643,11 @@ TEST_F(RecorderCommandsTest, StartOutcomeDecidesStatusAndReport) {
         EXPECT_EQ(RunStartRecorderNms(v), c.result.Ok);
         EXPECT_TRUE(busyDuringStart);
         EXPECT_FALSE(Form2.CommBusy);
+        QStringList panel1;
+        for (const auto& [panel, text] : v.status)
+            if (panel == 1)
+                panel1 << text;
+        EXPECT_EQ(panel1.join(u'|').toStdString(), c.panel1.toStdString());
         EXPECT_EQ(v.Panel2().join(u'|').toStdString(), c.panel2.toStdString());
         EXPECT_EQ(CurrentRecorder().RecorderOnline, c.online);
         EXPECT_EQ(v.viewed.join(u'|').toStdString(), c.shown.toStdString());

@@ -1,8 +1,9 @@
 // The check a new user makes, through the real window against recorder-sim on a pseudo-terminal:
 // the program's first start in an empty home folder, the connection wizard declined, the port
-// typed, F10, the retrieval, the chart, the chart printed to PDF, a new sequence started, and F10
-// after its start time finding the recorder started. One scenario, step by step; only the
+// typed, the com-box wizard cancelled, F10, the retrieval, the chart, the chart printed to PDF, a
+// new sequence started, and F10 after its start time finding the recorder started. One scenario, step by step; only the
 // simulator's clock is moved ahead instead of waiting for the start.
+#include "app/PortCommands.h"
 #include "app/ui/Main.h"
 #include "app/ui/SingleOrMultipleInterval.h"
 #include "app/ui/TableChild1.h"
@@ -150,11 +151,31 @@ TEST_F(UsersCheckEndToEndTest, FirstStartToAStartedRecorderThroughTheWindow) {
     EXPECT_EQ(Form().StatusText(2), "PowOn");
     EXPECT_EQ("/dev/" + Form().StatusText(3), port); // "pts/N"
 
+    // 2a. Wizards > "ComBox Connection", cancelled on the first port it offers (another
+    // recorder's, which the user never chose): the program stays on the typed port, open.
+    SimProcess otherRecorder({"--preset", "idle", "--serial", "4321"});
+    const QString otherPort = QString::fromStdString(otherRecorder.Path());
+    ASSERT_FALSE(otherPort.isEmpty());
+    SetPortCandidates([otherPort, port] { return QStringList{otherPort, port}; });
+    presenter->Script({IDCANCEL});
+    const std::size_t beforeWizard = presenter->CallCount();
+    Item({"Wizards1"}, "Wizard_ComBoxConnection")->trigger();
+    ResetPortCandidates();
+    ASSERT_EQ(presenter->CallCount(), beforeWizard + 1);
+    EXPECT_EQ(presenter->Calls().back().Text, otherPort + "\rDid the yellow PC-lnk light turn on?");
+    EXPECT_EQ(Form2.ComPortNumber, port);
+    EXPECT_TRUE(Form2.PortPowered);
+    EXPECT_EQ(Form().StatusText(2), "PowOn");
+    EXPECT_EQ("/dev/" + Form().StatusText(3), port);
+
     // 3. F10: the recorder is on-line and measuring; its report names the model and the serial.
     // 4. "Retrieve recorder data?" Yes: the memory is retrieved, converted and charted.
     ASSERT_TRUE(Connect(true));
     ASSERT_TRUE(CurrentRecorder().RecorderOnline);
     EXPECT_EQ(Form().StatusText(2), "On-line");
+    EXPECT_EQ(CurrentLogger->SerialNumber, 1234) << "connected through the typed port";
+    const int firstSequence = CurrentLogger->SequenceNumber;
+    EXPECT_EQ(Form().StatusText(1), "Meas.seq.no: " + QString::number(firstSequence));
     const QString connected = LastBox("Connection OK");
     EXPECT_TRUE(connected.startsWith("The recorder is on-line!\rThe recorder was in measurement mode\r"
                                      "Number of measurements taken: "))
@@ -267,6 +288,8 @@ TEST_F(UsersCheckEndToEndTest, FirstStartToAStartedRecorderThroughTheWindow) {
     const QString measuring = LastBox("Start New Measurement Sequence");
     EXPECT_TRUE(measuring.startsWith("The recorder is now in measurement mode\r")) << measuring.toStdString();
     EXPECT_FALSE(CurrentRecorder().RecorderOnline);
+    const QString nextSequence = "Meas.seq.no: " + QString::number(firstSequence + 1);
+    EXPECT_EQ(Form().StatusText(1), nextSequence) << "the sequence just started";
 
     // 8. Past the start time (the simulator's clock moved on by the wait and a minute and a half
     // of 10 s measurements), F10: the recorder was started and measures. Retrieval: No.
@@ -281,6 +304,7 @@ TEST_F(UsersCheckEndToEndTest, FirstStartToAStartedRecorderThroughTheWindow) {
     EXPECT_TRUE(again.startsWith("The recorder is on-line!\rThe recorder was in measurement mode\r"
                                  "Number of measurements taken: "))
         << again.toStdString();
+    EXPECT_EQ(Form().StatusText(1), nextSequence);
     // The new report: the sequence just defined, started and measuring.
     const QString report = WindowText(recorderFolder + "/M1234.RIT");
     EXPECT_TRUE(report.contains(" Measurement start time     : " + startText + "\n")) << report.toStdString();

@@ -462,6 +462,52 @@ TEST_F(WizardEndToEndTest, ComBoxWizardOverTwoPortsNoThenYesKeepsTheSecond) {
     CloseComPort();
 }
 
+// The com-box wizard cancelled on a port the user never chose: the program is back on the user's
+// own port, open as before, the one the status bar and the settings name; F10 then connects
+// through it at once (it used to time out on the port the wizard had left open).
+TEST_F(WizardEndToEndTest, ComBoxWizardCancelledKeepsTheUsersPortAndF10Connects) {
+    SimProcess own({"--preset", "measuring", "--serial", "1234"});
+    SimProcess other({"--preset", "idle", "--serial", "4321"});
+    const QString mine = QString::fromStdString(own.Path());
+    const QString offered = QString::fromStdString(other.Path());
+    ASSERT_FALSE(mine.isEmpty());
+    ASSERT_FALSE(offered.isEmpty());
+    Start();
+    ASSERT_FALSE(HasFatalFailure());
+    TypePort(mine);
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_EQ(Form().StatusText(2), QStringLiteral("PowOn"));
+    const QString shown = Form().StatusText(3); // "pts/N"
+    ASSERT_EQ("/dev/" + shown, mine);
+
+    // The machine's serial ports are not ours: the search offers the other recorder's port first.
+    SetPortCandidates([offered, mine] { return QStringList{offered, mine}; });
+    answers[QStringLiteral("Com Port Wizard")] = IDCANCEL;
+    const std::size_t before = presenter->CallCount();
+    Action("Wizard_ComBoxConnection")->trigger();
+    ResetPortCandidates();
+    const auto calls = presenter->Calls();
+    ASSERT_EQ(calls.size(), before + 1);
+    EXPECT_EQ(calls.back().Text, offered + "\rDid the yellow PC-lnk light turn on?");
+    EXPECT_EQ(Form2.ComPortNumber, mine);
+    ASSERT_NE(Form2.ComPort(), nullptr);
+    EXPECT_TRUE(Form2.PortPowered);
+    EXPECT_EQ(Form().StatusText(2), QStringLiteral("PowOn"));
+    EXPECT_EQ(Form().StatusText(3), shown);
+    EXPECT_EQ(IniFile(dir.filePath("KvoM.ini")).ReadString("Communication", "Port", ""), mine);
+
+    answers.erase(QStringLiteral("Com Port Wizard"));
+    Connect(false);
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_TRUE(CurrentRecorder().RecorderOnline);
+    EXPECT_EQ(Form().StatusText(2), QStringLiteral("On-line"));
+    for (std::size_t i = before + 1; i < presenter->CallCount(); ++i)
+        EXPECT_NE(presenter->Calls()[i].Caption, QStringLiteral("Communication Fault!"))
+            << presenter->Calls()[i].Text.toStdString();
+    EXPECT_EQ(CurrentLogger->SerialNumber, Serial);
+    CloseComPort();
+}
+
 // A first start with an empty home: Yes to the start-up question, then "Close" at once. No port
 // was chosen, so there is no tile for one and nothing fails: no communication fault.
 TEST_F(WizardEndToEndTest, FirstStartWizardClosedAtOnceReportsNoDeviceError) {

@@ -2,6 +2,7 @@
 #include "core/ui/MessageBoxPresenter.h"
 #include "platform/AppPaths.h"
 #include "support/RecordingPresenter.h"
+#include "support/EventLoop.h"
 #include "support/TestFiles.h"
 
 #include <QAbstractButton>
@@ -9,6 +10,7 @@
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QMessageBox>
+#include <QPointer>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <atomic>
@@ -234,4 +236,49 @@ TEST_F(VornMessageTest, WorkersBoxDuringAModalDialogIsOwnedByIt) {
     EXPECT_EQ(result, IDYES);
     EXPECT_EQ(driver.parent, &dialog);
     EXPECT_EQ(driver.text, QStringLiteral("Line 1\nLine 2; more"));
+}
+
+// When a box closes, the keyboard goes back to a window: to the one that had it, or, when that
+// went while the box was up, to the main window, so F10 works again without a click.
+TEST_F(VornMessageTest, AClosedBoxLeavesAWindowActive) {
+    enum class Owner { MainWindow, ModalDialog, DialogClosedMeanwhile };
+    const struct {
+        const char* name;
+        Owner owner;
+        bool dialogActiveAfter; // else the main window
+    } cases[] = {
+        {"box over the main window", Owner::MainWindow, false},
+        {"box over a dialog that stays", Owner::ModalDialog, true},
+        {"box over a dialog that went meanwhile", Owner::DialogClosedMeanwhile, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QWidget mainWindow;
+        mainWindow.show();
+        mainWindow.activateWindow();
+        ASSERT_TRUE(SpinUntil([&] { return QApplication::activeWindow() == &mainWindow; }, 5000));
+        QPointer<QDialog> dialog;
+        if (c.owner != Owner::MainWindow) {
+            dialog = new QDialog(&mainWindow);
+            dialog->setWindowModality(Qt::ApplicationModal);
+            dialog->show();
+            dialog->activateWindow();
+            ASSERT_TRUE(SpinUntil([&] { return QApplication::activeWindow() == dialog; }, 5000));
+        }
+        MessageBoxPresenter presenter(&mainWindow);
+        BoxDriver driver([&](QMessageBox* b) {
+            if (c.owner == Owner::DialogClosedMeanwhile)
+                delete dialog.data(); // the box goes with its owner
+            else
+                click(b, QMessageBox::Ok);
+        });
+        presenter.ShowMessageBox(QStringLiteral("Fault"), QStringLiteral("text"), MB_OK | MB_SETFOREGROUND);
+        EXPECT_EQ(driver.parent != &mainWindow, c.owner != Owner::MainWindow);
+        QWidget* expected = c.dialogActiveAfter ? static_cast<QWidget*>(dialog.data()) : &mainWindow;
+        ASSERT_NE(expected, nullptr);
+        // The window system reports the activation on a later turn of the loop.
+        EXPECT_TRUE(SpinUntil([&] { return QApplication::activeWindow() == expected; }, 5000))
+            << "active: " << (QApplication::activeWindow() ? "another window" : "none");
+        delete dialog.data();
+    }
 }

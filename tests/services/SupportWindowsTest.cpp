@@ -220,11 +220,20 @@ TEST_F(SupportWindowsTest, RefusedTicketIsKeptAndCancelKeepsNothing) {
     LocalTicketServer server;
     reg.WriteString("Support", "Host", "127.0.0.1");
     reg.WriteInteger("Support", "Port", server.Port());
-    reg.WriteString("Support", "Address", "help@example.org");
     server.Reply = 7;
+    const QString zip = dir.filePath("ticket.zip");
+    // No support address set (none ships with the program): the box names no address.
     AnswerModal("ComposeTicketForm", compose);
     EXPECT_FALSE(SubmitTicket(nullptr, reg));
-    const QString zip = dir.filePath("ticket.zip");
+    ASSERT_FALSE(texts().isEmpty());
+    EXPECT_EQ(texts().back(), "Failed to send ticket!\rPlease email us and add the following file as attachement\r" +
+                                  QDir::toNativeSeparators(zip));
+    ASSERT_TRUE(QFile::exists(zip));
+    QFile::remove(zip);
+
+    reg.WriteString("Support", "Address", "help@example.org");
+    AnswerModal("ComposeTicketForm", compose);
+    EXPECT_FALSE(SubmitTicket(nullptr, reg));
     EXPECT_TRUE(texts().contains("Failed to send ticket!\rPlease email us at help@example.org and add the following "
                                  "file as attachement\r" + QDir::toNativeSeparators(zip)));
     ASSERT_TRUE(QFile::exists(zip));

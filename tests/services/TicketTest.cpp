@@ -43,6 +43,23 @@ TEST(Ticket, CategoriesBodyAndChoices) {
     EXPECT_TRUE(check.SubjectEmpty);
 }
 
+TEST(Ticket, NotSentMessageNamesTheAddressOnlyWhenOneIsSet) {
+    const QString kept = "/home/ann/.local/share/Pantrell/ticket.zip";
+    const struct {
+        QString address;
+        QString text;
+    } cases[] = {
+        {"help@example.org",
+         "Failed to send ticket!\rPlease email us at help@example.org and add the following file as attachement\r" + kept},
+        {" help@example.org ",
+         "Failed to send ticket!\rPlease email us at help@example.org and add the following file as attachement\r" + kept},
+        {"", "Failed to send ticket!\rPlease email us and add the following file as attachement\r" + kept},
+        {"  ", "Failed to send ticket!\rPlease email us and add the following file as attachement\r" + kept},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(TicketNotSentMessage(c.address, kept), c.text) << '"' << c.address.toStdString() << '"';
+}
+
 TEST(Ticket, CountedTextsAreUtf16Units) {
     QByteArray out;
     TTicketThread::WriteCountedWideString(out, QString::fromUtf8("A\xC3\xA9\xF0\x9D\x84\x9E")); // A, é, U+1D11E

@@ -1,6 +1,8 @@
 #pragma once
 // Shows the program's message boxes as Qt message boxes on the GUI thread. The box is owned
-// by the active modal window, else by the main window.
+// by the active modal window, else by the main window. When a box closes and no window is
+// active, the window active before it (or the modal one open, else the main window) is
+// activated again, so the keyboard keeps working without a click.
 #include "core/VornMessage.h"
 
 #include <QMessageBox>
@@ -21,5 +23,7 @@ public:
     static QString DisplayText(const QString& Text);
 
 private:
+    int showBox(const QString& Caption, const QString& Text, int Flags);
+
     QPointer<QWidget> mainWindow_;
 };

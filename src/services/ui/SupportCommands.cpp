@@ -7,6 +7,7 @@
 #include "platform/Registry.h"
 #include "services/MultiDownloader.h"
 #include "services/SystemInfo.h"
+#include "services/Ticket.h"
 #include "services/TicketThread.h"
 #include "services/UpdateCheck.h"
 #include "services/ui/ComposeTicket.h"
@@ -101,10 +102,8 @@ bool SubmitTicket(QWidget* Parent, Registry& Settings) {
         QString error;
         const QString address = Settings.ReadString(QStringLiteral("Support"), QStringLiteral("Address"), QString());
         if (thread.SaveZip(file, &error))
-            VornMessageBox(QStringLiteral("Failed to send ticket!\rPlease email us at ") + address +
-                               QStringLiteral(" and add the following file as attachement\r") +
-                               QDir::toNativeSeparators(file),
-                           QString(), MB_OK | MB_ICONERROR);
+            VornMessageBox(TicketNotSentMessage(address, QDir::toNativeSeparators(file)), QString(),
+                           MB_OK | MB_ICONERROR);
         else
             VornMessageBox(QStringLiteral("Failed to send ticket!\rThe ticket could not be kept as ") +
                                QDir::toNativeSeparators(file) + QStringLiteral(": ") + error,
