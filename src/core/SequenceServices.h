@@ -162,7 +162,8 @@ public:
     virtual TEraseCounters& EraseCounters();
     virtual void ResetEraseCounters();
     // The stand-alone flash erase's error report for Code (19 pages, 20 sectors) with the line
-    // of what the recorder holds, written for the connected recorder's current measurement.
+    // of what the recorder holds, written as a failed start's would be: under the sequence
+    // number after the connected recorder's current measurement.
     // Default: nothing written.
     virtual void WriteSnmsErrorReport(int Code, const QString& StateLine);
 };

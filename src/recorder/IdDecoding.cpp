@@ -15,6 +15,7 @@
 #include "recorder/families/Family.h"
 
 #include <QString>
+#include <QStringList>
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -97,6 +98,36 @@ int wholeMinuteCorrection(int startSecond, int delaySeconds) {
     if (s > 0 && s < 60)
         return 60 - s;
     return 0;
+}
+
+// The start registers the schedule reads below feature B, with their ranges: day, month,
+// second, minute, hour (the year takes any value).
+struct TStartRegister {
+    int reg;
+    const char* name;
+    uint8_t low;
+    uint8_t high;
+};
+constexpr std::array<TStartRegister, 5> StartRegisters{{{18, "day", 1, 31},
+                                                        {19, "month", 1, 12},
+                                                        {21, "second", 0, 59},
+                                                        {22, "minute", 0, 59},
+                                                        {23, "hour", 0, 23}}};
+
+// One line for each start register out of its range: the schedule goes on with the low end, as
+// the start-date decoders go on with theirs, but the user is told what the image held.
+QStringList startRegisterFaults(std::span<const uint8_t> image) {
+    QStringList lines;
+    for (const TStartRegister& r : StartRegisters) {
+        const uint8_t v = reg(image, r.reg);
+        if (v != ByteInRangeOrLow(v, r.low, r.high))
+            lines << QStringLiteral("Register %1 (%2) holds %3: taken as %4")
+                         .arg(r.reg)
+                         .arg(QLatin1String(r.name))
+                         .arg(v)
+                         .arg(r.low);
+    }
+    return lines;
 }
 
 } // namespace
@@ -201,6 +232,15 @@ void DecodeMidSchedule(bool ShowErrors) {
                         ByteInRangeOrLow(reg(image, 22), 0, 59), second);
 
     if (!FirmwareAtLeast(s.firmware, LoggerFirmwareMinB[s.model])) {
+        // Registers 18-23 are the start here; from feature B registers 24-29 are, and
+        // DecodeStartDateTime reports those.
+        const QStringList faults = startRegisterFaults(image);
+        if (!faults.isEmpty() && ShowErrors) {
+            QStringList text{QStringLiteral("Error in recorder start date")};
+            if (!CurrentRecorder().MidBase.isEmpty())
+                text << CurrentRecorder().MidBase + QStringLiteral(".MID");
+            errorBox((text + faults).join(QLatin1Char('\r')));
+        }
         const TStartDelay d = decodeDelay(image, s);
         m.StartDelay = DhmsToSeconds(d.Days, d.Hours, d.Minutes, d.Seconds);
         const int startSecond = ByteInRangeOrLow(reg(image, 21), 0, 59);

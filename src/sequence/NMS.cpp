@@ -2,7 +2,6 @@
 
 #include "core/Checksums.h"
 #include "core/CurrentLogger.h"
-#include "core/DataFolders.h"
 #include "core/EventLog.h"
 #include "core/GlobalVariables.h"
 #include "recorder/IdDecoding.h"
@@ -564,10 +563,8 @@ bool StartRun::Run() {
 
     // 4, before the identity test: a failed test's error report names this start and goes
     // to its own file, never over the report of the sequence the recorder still runs.
-    const int seq = CurrentLogger->SequenceNumber;
-    NmsDefinition().NewSequenceNumber = static_cast<uint16_t>(seq < 65535 ? seq + 1 : 1);
-    StartBasePath = DataFolders().GetDataPath() + QString::number(NmsDefinition().NewSequenceNumber) +
-                    CurrentLogger->RecorderName;
+    NmsDefinition().NewSequenceNumber = NextSequenceNumber(CurrentLogger->SequenceNumber);
+    StartBasePath = SequenceBasePath(NmsDefinition().NewSequenceNumber);
 
     // 2-3.
     if (!checkIdentity())

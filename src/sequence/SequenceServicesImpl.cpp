@@ -98,9 +98,17 @@ TStartSequenceResult TSequenceServices::StartNewMeasurementSequence() {
 }
 
 void TSequenceServices::WriteSnmsErrorReport(int Code, const QString& StateLine) {
-    // Outside a start the report belongs to the connected recorder's own measurement, never to
-    // the sequence some earlier start left in StartBasePath.
-    WriteSnmsErrorReportFor(CurrentRecorder().MidBase, CurrentRecorder().MidSequenceNumber, static_cast<uint8_t>(Code), StateLine);
+    // The recorder was not started: as for a failed start, the report goes under the sequence
+    // number that would follow the connected recorder's own, so it replaces neither the start
+    // report of the measurement just retrieved (its MidBase .MDT) nor the files some earlier
+    // start left in StartBasePath. Without a measurement of the recorder there is no number.
+    if (CurrentRecorder().MidBase.isEmpty()) {
+        WriteSnmsErrorReportFor(QString(), CurrentRecorder().MidSequenceNumber, static_cast<uint8_t>(Code),
+                                StateLine);
+        return;
+    }
+    const uint16_t next = NextSequenceNumber(CurrentRecorder().MidSequenceNumber);
+    WriteSnmsErrorReportFor(SequenceBasePath(next), next, static_cast<uint8_t>(Code), StateLine);
 }
 
 namespace {

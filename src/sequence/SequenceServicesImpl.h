@@ -29,8 +29,9 @@ public:
     void CalcNmsBatteryUsage() override;
     // The start procedure behind its window (sequence/NMS).
     TStartSequenceResult StartNewMeasurementSequence() override;
-    // The stand-alone flash erase's error report (sequence/StartReports): to the connected
-    // recorder's current measurement (MidBase, MidSequenceNumber).
+    // The stand-alone flash erase's error report (sequence/StartReports): under the sequence
+    // number after the connected recorder's current measurement (MidSequenceNumber + 1), as a
+    // failed start's, never over the retrieved measurement's own .MDT.
     void WriteSnmsErrorReport(int Code, const QString& StateLine) override;
     // The dialog of a kind, through the runner the sequence dialogs register (false without).
     bool ExecuteNmsForm(int Kind, bool Multi, bool FromMenu) override;

@@ -2,6 +2,7 @@
 
 #include "conversion/CalibrationConstants.h"
 #include "core/CurrentLogger.h"
+#include "core/DataFolders.h"
 #include "core/Formatting.h"
 #include "core/GroupUtils.h"
 #include "core/LoggerGroup.h"
@@ -164,6 +165,15 @@ void WriteSnmsErrorReportFor(const QString& BasePath, uint16_t SequenceNumber, u
 void WriteSnmsErrorReport(uint8_t Code, const QString& StateLine, int BlockReached, int BlockLast) {
     WriteSnmsErrorReportFor(StartBasePath, NmsDefinition().NewSequenceNumber, Code, StateLine, BlockReached,
                             BlockLast);
+}
+
+uint16_t NextSequenceNumber(int Current) {
+    return static_cast<uint16_t>(Current < 65535 ? Current + 1 : 1);
+}
+
+QString SequenceBasePath(uint16_t SequenceNumber) {
+    return DataFolders().GetDataPath() + QString::number(SequenceNumber) +
+           (CurrentLogger ? CurrentLogger->RecorderName : QString());
 }
 
 QString SnmsLogFileName() {

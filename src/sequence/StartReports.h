@@ -30,6 +30,11 @@ void WriteSnmsErrorReportFor(const QString& BasePath, uint16_t SequenceNumber, u
 // The start's: the sequence it was starting (StartBasePath, NewSequenceNumber).
 void WriteSnmsErrorReport(uint8_t Code, const QString& StateLine = {}, int BlockReached = 0, int BlockLast = 0);
 
+// The sequence number a start gives after Current (1 after 65535), and the base path of a
+// sequence's files: data folder, sequence number, recorder name.
+uint16_t NextSequenceNumber(int Current);
+QString SequenceBasePath(uint16_t SequenceNumber);
+
 // The start log's file for the current model: <program folder>/log/<short code>.LOG.
 QString SnmsLogFileName();
 // The log's line (with its leading tab) for a start attempt.

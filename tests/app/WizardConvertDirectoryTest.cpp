@@ -527,10 +527,10 @@ TEST_F(ConvertDirectoryEndToEndTest, TheNewestOfThreeIsConvertedAndShown) {
     EXPECT_TRUE(charts[0].contains("10M1234.DAT")) << charts[0].toStdString();
     EXPECT_TRUE(ViewAfterConversion.AfterSequenceSelection);
     EXPECT_TRUE(ViewAfterConversion.AfterReconversionDat);
-    // No box but the recorder report's remark on the simulated ID memory, which holds no
-    // initiation time: nothing was missing, nothing failed.
+    // No box: nothing was missing, nothing failed, and the recorder's start lies in range.
     for (std::size_t i = boxesBefore; i < presenter->CallCount(); ++i)
-        EXPECT_EQ(presenter->Calls()[i].Text, "Error in recorder Initiation time");
+        ADD_FAILURE() << presenter->Calls()[i].Caption.toStdString() << ": "
+                      << presenter->Calls()[i].Text.toStdString();
 }
 
 } // namespace

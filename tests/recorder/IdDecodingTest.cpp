@@ -177,6 +177,101 @@ TEST_F(IdDecodingTest, StartDateReplacesOutOfRangeParts) {
     EXPECT_EQ(DecodeStartDateTime(4, true), 0);
 }
 
+TEST_F(IdDecodingTest, ScheduleStartRegistersOutOfRangeAreReported) {
+    // Below feature B the schedule's start is registers 18-23 (model 2 has neither level; model 4
+    // has A from 11 and B from 17). A register out of its range is read as its low end, and the
+    // one box names the file, the register and the value.
+    struct Level {
+        TLoggerType model;
+        uint8_t firmware;
+    };
+    const Level levels[] = {{KvoBrivoNr, 12}, {KvoTarvoNr, 13}, {KvoTarvoNr, 16}};
+    struct Case {
+        int reg;
+        uint8_t value;
+        const char* line;
+    };
+    const Case cases[] = {
+        {19, 0, "Register 19 (month) holds 0: taken as 1"},
+        {19, 13, "Register 19 (month) holds 13: taken as 1"},
+        {18, 0, "Register 18 (day) holds 0: taken as 1"},
+        {18, 32, "Register 18 (day) holds 32: taken as 1"},
+        {23, 24, "Register 23 (hour) holds 24: taken as 0"},
+        {22, 60, "Register 22 (minute) holds 60: taken as 0"},
+        {21, 60, "Register 21 (second) holds 60: taken as 0"},
+    };
+    const QString mid = QStringLiteral("/data/1M1234/5M1234");
+    for (const Level& l : levels) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(QStringLiteral("model %1 fw %2 reg %3 = %4")
+                             .arg(static_cast<int>(l.model))
+                             .arg(l.firmware)
+                             .arg(c.reg)
+                             .arg(c.value)
+                             .toStdString());
+            useModel(l.model, l.firmware);
+            CurrentRecorder().MidBase = mid;
+            // 1 May 2024, 10:20:30; then the one register spoiled.
+            putInitiation(CurrentRecorder().MidImage, 24, 5, 1, 10, 20, 30);
+            put(CurrentRecorder().MidImage, c.reg, c.value);
+            presenter = RecordingPresenter::Install();
+            DecodeMidSchedule(false);
+            EXPECT_EQ(presenter->CallCount(), 0u) << "no box unless asked for";
+            DecodeMidSchedule(true);
+            ASSERT_EQ(presenter->CallCount(), 1u);
+            EXPECT_EQ(presenter->Calls()[0].Text,
+                      "Error in recorder start date\r" + mid + ".MID\r" + QString::fromLatin1(c.line));
+            EXPECT_EQ(presenter->Calls()[0].Caption, "");
+            EXPECT_EQ(presenter->Calls()[0].Flags & MB_ICONMASK, MB_ICONERROR);
+            // The decoding goes on with the low end, as the start-date decoders do.
+            const TRecorderDateTime& st = CurrentRecorder().MidSchedule.Start;
+            EXPECT_EQ(st.Month, c.reg == 19 ? 1 : 5);
+            EXPECT_EQ(st.Day, 1);
+            EXPECT_EQ(st.Hour, c.reg == 23 ? 0 : 10);
+            EXPECT_EQ(st.Minute, c.reg == 22 ? 0 : 20);
+        }
+    }
+
+    // Two bad registers: one box, a line each in register order.
+    useModel(KvoBrivoNr, 12);
+    CurrentRecorder().MidBase = mid;
+    putInitiation(CurrentRecorder().MidImage, 24, 13, 0, 10, 20, 30);
+    presenter = RecordingPresenter::Install();
+    DecodeMidSchedule(true);
+    EXPECT_EQ(boxTexts(), QStringList{"Error in recorder start date\r" + mid +
+                                      ".MID\rRegister 18 (day) holds 0: taken as 1\r"
+                                      "Register 19 (month) holds 13: taken as 1"});
+
+    // The ends of every range pass silently and are kept.
+    for (const Level& l : levels) {
+        SCOPED_TRACE(l.firmware);
+        for (const std::array<int, 5>& v :
+             {std::array<int, 5>{1, 1, 0, 0, 0}, std::array<int, 5>{31, 12, 23, 59, 59}}) {
+            useModel(l.model, l.firmware);
+            putInitiation(CurrentRecorder().MidImage, 24, v[1], v[0], v[2], v[3], v[4]);
+            presenter = RecordingPresenter::Install();
+            DecodeMidSchedule(true);
+            EXPECT_EQ(presenter->CallCount(), 0u) << boxTexts().join(" | ").toStdString();
+            const TRecorderDateTime& st = CurrentRecorder().MidSchedule.Start;
+            EXPECT_EQ(st.Day, v[0]);
+            EXPECT_EQ(st.Month, v[1]);
+            EXPECT_EQ(st.Hour, v[2]);
+            EXPECT_EQ(st.Minute, v[3]);
+        }
+    }
+
+    // From feature B the start is registers 24-29: a spoiled initiation register is no concern
+    // of the schedule's.
+    useModel(KvoTarvoNr, 17);
+    putInitiation(CurrentRecorder().MidImage, 24, 13, 0, 24, 60, 60);
+    for (auto [reg, v] : std::initializer_list<std::pair<int, int>>{
+             {24, 14}, {25, 12}, {26, 31}, {27, 23}, {28, 59}, {29, 58}})
+        put(CurrentRecorder().MidImage, reg, static_cast<uint8_t>(v));
+    presenter = RecordingPresenter::Install();
+    DecodeMidSchedule(true);
+    EXPECT_EQ(presenter->CallCount(), 0u) << boxTexts().join(" | ").toStdString();
+}
+
 TEST_F(IdDecodingTest, InitiationTimeErrors) {
     useModel(KvoBrivoNr, 12);
     putInitiation(CurrentRecorder().RidImage, 99, 6, 1, 8, 30, 0);

@@ -15,7 +15,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <initializer_list>
 #include <stdexcept>
+#include <utility>
 
 namespace recsim {
 
@@ -264,6 +266,11 @@ void WriteStartSchedule(std::span<uint8_t> rid, const ModelFacts& facts, int fir
         if (static_cast<std::size_t>(reg) < rid.size())
             rid[static_cast<std::size_t>(reg)] = static_cast<uint8_t>(value);
     };
+    // The start's initiation time, day, month, two-digit year, second, minute, hour: midnight of
+    // 1 January 2000, well before the preset's clock, so every measurement lies before it.
+    for (const auto& [reg, value] :
+         std::initializer_list<std::pair<int, int>>{{18, 1}, {19, 1}, {20, 0}, {21, 0}, {22, 0}, {23, 0}})
+        put(reg, value);
     constexpr int count = 100;
     if (facts.moorlinLayout) {
         // Both records of the two-interval cycle alike: flag 2 (minutes), hours (low, high),

@@ -93,7 +93,8 @@ std::vector<PhysicalValue> CalibratedValues(const PresetOptions& options);
 GpsScenario CalibratedGpsScenario(const PresetOptions& options);
 GpsMemory CalibratedGpsMemory(const PresetOptions& options);
 // Engine options that go with a preset (Silent never answers).
-// Writes into rid the schedule a start of one 60 s interval, 100 measurements, writes: in the
+// Writes into rid the schedule a start of one 60 s interval, 100 measurements, writes: the
+// initiation time 1 January 2000, 00:00:00 (registers 18-23), then the intervals in the
 // two-interval cycle (registers 66-72 and 74-80 alike) or in interval definition 1 of the
 // firmware's layout (a word of seconds, a word of minutes with seconds, or hours, minutes and
 // seconds).
