@@ -601,7 +601,7 @@ void runLoop(TConversionPass& P, const TConversionFormatEntry& Entry, TRawInput&
     while (!reader.AtEnd() && !P.StopFlag) {
         s.RawReader.RecordFilled = true;
         if (intervalFlags && rec.MeasurementNumber > 0)
-            SetIntervalPairFlags(m, s, rec);
+            SetIntervalPairFlags(m, s, rec, P.Recorder);
         if (logic && s.RawReader.DacBytePosition > 0 && rec.LogicChannelIndex == 0) {
             // The flag byte may be the last byte of a bank: its bank-end bytes follow it, not
             // the first channel's group.
@@ -664,7 +664,7 @@ void runLoop(TConversionPass& P, const TConversionFormatEntry& Entry, TRawInput&
 
 // ---------------------------------------------------------------- the pass
 
-bool RunConversionPass(const TRecorder& Recorder, TConversionRun& Run, bool RecordHistory) {
+bool RunConversionPass(TRecorder& Recorder, TConversionRun& Run, bool RecordHistory) {
     if (!CurrentLogger)
         return false;
     const TPassSettingsScope settings(Run.Settings);
@@ -726,7 +726,7 @@ bool RunConversionPass(const TRecorder& Recorder, TConversionRun& Run, bool Reco
     if (LoggerMoorlinLayout[P.Model])
         ApplyNmsIntervalTime(args.Reconversion);
     else
-        LoadIntervalSchedule(s.Time, args.Reconversion);
+        LoadIntervalSchedule(s.Time, Recorder, args.Reconversion);
     ApplyDateTimeFormat();
 
     // Constants and estimation lines; pass 2 takes pass 1's (their boxes were shown).
@@ -788,7 +788,8 @@ bool RunConversionPass(const TRecorder& Recorder, TConversionRun& Run, bool Reco
     // Interval channel flags of the image the schedule came from.
     if (!args.Reconversion || PassSettings().UseMidIntervals) {
         const std::span<const uint8_t> order(s.Time.IntervalOrder.data() + 1, IntervalOrderLength);
-        CheckIntervalChannels(args.Reconversion ? std::span<const uint8_t>(Recorder.MidImage)
+        CheckIntervalChannels(Recorder,
+                              args.Reconversion ? std::span<const uint8_t>(Recorder.MidImage)
                                                 : std::span<const uint8_t>(Recorder.RidImage),
                               order);
     }
@@ -807,7 +808,7 @@ bool RunConversionPass(const TRecorder& Recorder, TConversionRun& Run, bool Reco
     Run.Oor.TempOor.Uv.LastGood = 15.0L;
     Run.Oor.PressOor.Dv.LastGood = 1000;
     Run.Oor.PressOor.Uv.LastGood = 10.0L;
-    ReadChannelOptionBits(s, rec);
+    ReadChannelOptionBits(s, rec, Recorder);
 
     // The record converters' view of the pass.
     TRecordContext& ctx = P.Context;
@@ -985,7 +986,7 @@ struct TWaitCloser {
 
 } // namespace
 
-bool ConvertData(const TRecorder& Recorder, const TConvertDataArgs& Args, TConversionOorRecords& Oor) {
+bool ConvertData(TRecorder& Recorder, const TConvertDataArgs& Args, TConversionOorRecords& Oor) {
     TWaitCloser closeWait;
     ResetConversionResults();
     if (!CurrentLogger)

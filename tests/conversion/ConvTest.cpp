@@ -429,6 +429,61 @@ TEST_F(ConvTest, FixtureVariants) {
     }
 }
 
+// --- Interval pairs ------------------------------------------------------------------------------
+
+// Firmware 13 keeps interval channel flags. The fixture's image with interval 1 active, the
+// temperature its primary sensor and channel byte 3 (flag register 66 = 0x08, the channel byte
+// at 68 in this firmware's layout of hours 67, minutes 69, seconds 70): after a full record
+// (T, P) the recorder stores a pair of temperatures (2 measurements), then the next full
+// record is due (N = 3 is not above the 2 taken since): full, pair, full, pair, ... A pair's
+// x is its second temperature, y its first.
+std::vector<uint8_t> pairsImage() {
+    std::vector<uint8_t> image = fixtureImage();
+    image[66] = 0x08;
+    image[68] = 3;
+    return image;
+}
+
+// A pass reads its schedule from the recorder it is given and decodes the interval flags into
+// that recorder, which its converters read, whatever the program's current recorder holds. The
+// current one here has the same start and constants but interval 1 at 30 s and no flags: had
+// the schedule come from it, the rows would be 30 s apart and all full records.
+//   1  12:01:00  full 20 °C, 2.5 bar   PU 0.00, CO2 5.75
+//   2  12:02:00  pair 60 °C            PU 0.00 + 1.00 = 1.00, no CO2 without a pressure
+//   3  12:03:00  pair 65 °C            PU 1.00 + 1.393^5 = 1.00 + 5.2451 = 6.25
+//   4  12:04:00  full 20 °C, 2.5 bar   PU 6.25, CO2 5.75
+TEST_F(ConvTest, APassTakesItsScheduleFromTheRecorderItIsGiven) {
+    useRecorder(KvoBrivoNr, 13);
+    TRecorder recorder = CurrentRecorder();
+    recorder.MidImage = pairsImage();
+    recorder.RidImage = recorder.MidImage;
+    CurrentRecorder().MidImage = fixtureImage();
+    CurrentRecorder().MidImage[69] = 0;  // minutes
+    CurrentRecorder().MidImage[70] = 30; // seconds
+    CurrentRecorder().RidImage = CurrentRecorder().MidImage;
+    writeDad(records({{tempCode(20), 1280}, {tempCode(65), tempCode(60)}, {tempCode(20), 1280}}));
+
+    for (const bool reconversion : {false, true}) {
+        SCOPED_TRACE(reconversion ? "reconversion" : "upload");
+        TConvertDataArgs args;
+        args.Reconversion = reconversion;
+        args.MeasurementFileName = path(QStringLiteral("MID"));
+        oor = TConversionOorRecords{};
+        ASSERT_TRUE(ConvertData(recorder, args, oor));
+        EXPECT_EQ(dataLines(fileLines(QStringLiteral("DAT"))),
+                  (QStringList{"1\t01.05.24 12:01:00\t20.00\t2.500\t0.00\t5.75",
+                               "2\t01.05.24 12:02:00\t60.00\t____\t1.00\t____",
+                               "3\t01.05.24 12:03:00\t65.00\t____\t6.25\t____",
+                               "4\t01.05.24 12:04:00\t20.00\t2.500\t6.25\t5.75"}));
+        const TIntervalChannel& decoded = recorder.IntervalChannels[1];
+        EXPECT_TRUE(decoded.Active && decoded.Primary && !decoded.Secondary);
+        EXPECT_EQ(decoded.Channel, 3);
+        // The current recorder's flags are not the pass's to write.
+        EXPECT_FALSE(CurrentRecorder().IntervalChannels[1].Active);
+        EXPECT_EQ(CurrentRecorder().IntervalChannels[1].Channel, 0);
+    }
+}
+
 // --- Format table and dispatch -----------------------------------------------------------------
 
 TEST_F(ConvTest, FormatTable) {

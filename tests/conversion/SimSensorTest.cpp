@@ -545,7 +545,7 @@ TEST_F(SimSensorTest, MeasuringPresetsHaveASixtySecondSchedule) {
                 EXPECT_EQ(CurrentRecorder().MidSchedule.Interval2, 60);
             } else {
                 TMeasurementTimeState t;
-                const uint8_t first = LoadIntervalSchedule(t, false);
+                const uint8_t first = LoadIntervalSchedule(t, CurrentRecorder(), false);
                 EXPECT_EQ(t.IntervalSeconds[first], 60);
             }
         }

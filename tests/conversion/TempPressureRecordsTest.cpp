@@ -163,7 +163,7 @@ protected:
         ASSERT_TRUE(oorLines) << "open() first";
         const TLoggerType model = CurrentLogger->GetLoggerType();
         if (HasIntervalChannelFlags() && rec.MeasurementNumber > 0)
-            SetIntervalPairFlags(model, state, rec);
+            SetIntervalPairFlags(model, state, rec, CurrentRecorder());
         UnpackFirstGroup(format, model, raw, rec);
         if (FirstTemperatureSampleDue(model, CurrentLogger->Firmware, format, rec))
             DoTemperatureSample(state, rec, ctx);
@@ -277,6 +277,8 @@ TEST_F(TempPressureRecordsTest, TenSampleBurst) {
     DataFileFormatSettings().DP = 0; // comma
     ApplyDateTimeFormat();
     CurrentRecorder().IntervalChannels[1].OptionFlag = true;
+    // The pass copies the interval's options, its channel's flag among them, at set-up.
+    ReadChannelOptionBits(state, rec, CurrentRecorder());
     open(20);
     for (int i = 0; i < 11; ++i)
         full(20, 1280);
