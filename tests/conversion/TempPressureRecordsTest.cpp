@@ -501,8 +501,8 @@ TEST_F(TempPressureRecordsTest, SixteenBitTemperatureFormat) {
 
 // --- Convert window and statistics ---------------------------------------------------------------
 
-// Outside the window a measurement is counted and timed but writes nothing; its statistics
-// still count in format 1, not in format 20's full record.
+// Outside the window a measurement is counted and timed but writes nothing, and adds nothing
+// to the statistics: in format 20's full record as in format 1's two samples.
 TEST_F(TempPressureRecordsTest, MeasurementsOutsideTheWindow) {
     window.Ranged = true;
     window.From = 2;
@@ -525,7 +525,7 @@ TEST_F(TempPressureRecordsTest, MeasurementsOutsideTheWindow) {
     record(pair12(tempCode(20), tempCode(20)));
     record(pair12(tempCode(20), tempCode(20)));
     EXPECT_EQ(dat->lines().size(), 2);
-    EXPECT_EQ(stats(1).Count, 4);
+    EXPECT_EQ(stats(1).Count, 2);
     EXPECT_EQ(rec.SavedMeasurements, 2);
 }
 
