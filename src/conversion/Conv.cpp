@@ -251,6 +251,39 @@ bool refuseZeroInterval(const TConversionPass& P, const TConversionOutputs& Outp
     return true;
 }
 
+// A pass that read measurements but writes none would replace the earlier files with headers
+// alone: it fails instead, saying why in words the user can act on. The range lies beyond the
+// data, or every measurement in it is stamped at or after the connection time, or (the only
+// other way no row is written) every record is erased.
+void refuseNoRows(const TConversionPass& P) {
+    const TConvertWindow& w = P.Window;
+    const TPassRecord& rec = P.Record;
+    const auto stamp = [&P](TDateTime t) { return FormatDateTime(u"ddddd tt", t, P.Format.Settings); };
+    QString text;
+    if (w.Ranged && rec.MeasurementNumber < w.From) {
+        text = QStringLiteral("The range from %1 to %2 lies beyond the %3 measurements in %4, so none is written.")
+                   .arg(w.From)
+                   .arg(w.To)
+                   .arg(rec.MeasurementNumber)
+                   .arg(P.InputName);
+    } else if (rec.FirstAfterConnection != 0) {
+        const QString which =
+            w.Ranged ? QStringLiteral("Every measurement from %1 to %2 in %3")
+                           .arg(w.From)
+                           .arg(std::min(w.To, rec.MeasurementNumber))
+                           .arg(P.InputName)
+                     : QStringLiteral("Every measurement in ") + P.InputName;
+        text = which +
+               QStringLiteral(" lies at or after the connection time, so none is written (\"Disable timestamps "
+                              "beyond connection time\").\rFirst measurement: ") +
+               stamp(rec.FirstAfterConnectionTime) + QStringLiteral("\rConnection time: ") + stamp(w.ConnectionTime);
+    } else {
+        text = QStringLiteral("Every record in ") + P.InputName +
+               QStringLiteral(" is erased (all its bytes 255), so no measurement is written.");
+    }
+    showError(QStringLiteral("Conversion Error"), text + QStringLiteral("\rTerminating conversion!"));
+}
+
 bool oldRidLayout(const TRecorder& Recorder, TLoggerType M) {
     const std::optional<int> index = OldRidLayoutIndex(M);
     return index && Recorder.OldRidLayoutFlags[static_cast<std::size_t>(*index)];
@@ -889,6 +922,12 @@ bool RunConversionPass(TRecorder& Recorder, TConversionRun& Run, bool RecordHist
     // no file replaced.
     if (rec.MeasurementNumber == 0) {
         outputs.ShowEmptyInputMessage();
+        return false;
+    }
+    // Nor does a pass that writes no row of it (the values still in the recorder's RAM, which
+    // follow the data, are no reason to replace it).
+    if (rec.SavedMeasurements == 0) {
+        refuseNoRows(P);
         return false;
     }
 

@@ -31,6 +31,7 @@
 #include "conversion/UnitConversions.h"
 #include "conversion/UtilConv.h"
 #include "core/LoggerType.h"
+#include "platform/DateTime.h"
 #include "platform/Extended.h"
 #include "recorder/families/DecodingRules.h"
 #include "recorder/Recorder.h"
@@ -118,6 +119,10 @@ struct TPassRecord {
     int32_t LastMeasurementNumber = 0;
     // Measurements written inside the convert window.
     int32_t SavedMeasurements = 0;
+    // The first measurement the window left out for its stamp at or after the connection time
+    // (0: none) and that stamp: what a pass that writes no row tells the user.
+    int32_t FirstAfterConnection = 0;
+    TDateTime FirstAfterConnectionTime = 0;
     // Samples of the running burst (BurstActive is in State.Time).
     uint16_t BurstStep = 0;
 

@@ -42,10 +42,7 @@ int32_t currentIntervalSeconds(const TConversionState& State) {
 
 // Whether the measurement is written (it is inside the convert window); counts it when it is.
 bool openLine(TConversionState& State, TPassRecord& Rec, const TRecordContext& Ctx) {
-    if (Ctx.Window && !InConvertWindow(*Ctx.Window, Rec.MeasurementNumber, State.Time))
-        return false;
-    ++Rec.SavedMeasurements;
-    return true;
+    return OpenRecordLine(State, Rec, Ctx);
 }
 
 void temperatureOorLine(const TPassRecord& Rec, const TRecordContext& Ctx, const TPassSample& S) {

@@ -30,6 +30,7 @@
 #include "conversion/ConversionSettings.h"
 #include "conversion/LinearEstimationSettings.h"
 #include "conversion/OffsetSettings.h"
+#include "conversion/RecordLines.h"
 #include "conversion/UnitDialogs.h"
 #include "conversion/ui/UTDForm.h"
 #include "conversion/ui/UnitsP.h"
@@ -574,9 +575,12 @@ TEST_F(ConvTest, FormatTable) {
 }
 
 int fakeCalls = 0;
-void fakeConverter(TConversionState& State, TPassRecord& Rec, TRecordContext&) {
+// A measurement a record, written (asked of the convert window, as every converter does) with
+// no line.
+void fakeConverter(TConversionState& State, TPassRecord& Rec, TRecordContext& Ctx) {
     ++fakeCalls;
     BeginMeasurement(State, Rec);
+    OpenRecordLine(State, Rec, Ctx);
     EndRecord(Rec);
 }
 
@@ -728,28 +732,16 @@ TEST_F(ConvTest, CancelKeepsEarlierFiles) {
 
 // --- The convert window -----------------------------------------------------------------------
 
-TEST_F(ConvTest, WindowThatLeavesNothingStillSucceeds) {
+// Without a known connection time (no clock record of the connection) the time filter is not
+// applied: it would leave out every measurement. (A window that leaves out every measurement
+// fails the conversion: ConversionFaultsTest.)
+TEST_F(ConvTest, WindowWithoutAConnectionTimeKeepsEveryMeasurement) {
     writeDad(FixtureRecords);
-    // Stamped at or after the connection: every measurement is left out, the files are
-    // written with their headers.
     ConversionSettings().DisableFutureTimestamps = true;
-    CurrentRecorder().CurrentClk.PcTime = EncodeDateTime(2024, 5, 1, 12, 0, 30, 0);
-    ASSERT_TRUE(convert());
-    EXPECT_TRUE(dataLines(fileLines(QStringLiteral("DAT"))).isEmpty());
-    EXPECT_EQ(ConversionResults().MeasurementsSaved, 0);
-    EXPECT_EQ(ConversionResults().MeasurementsRead, 4);
-
-    // Without a known connection time the filter is not applied.
     CurrentRecorder().CurrentClk.PcTime = 0;
     ASSERT_TRUE(convert());
     EXPECT_EQ(dataLines(fileLines(QStringLiteral("DAT"))).size(), 4);
-
-    // A user range beyond the data: headers only.
-    ConversionSettings().DisableFutureTimestamps = false;
-    ConversionSettings().ConvertRange = {false, 50, 60};
-    ASSERT_TRUE(reconvert());
-    EXPECT_TRUE(dataLines(fileLines(QStringLiteral("DAT"))).isEmpty());
-    EXPECT_EQ(ConversionResults().MeasurementsSaved, 0);
+    EXPECT_EQ(ConversionResults().MeasurementsSaved, 4);
 }
 
 // A ranged reconversion stops at the range's last measurement although the file goes on.
