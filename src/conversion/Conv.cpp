@@ -261,22 +261,24 @@ void refuseNoRows(const TConversionPass& P) {
     const auto stamp = [&P](TDateTime t) { return FormatDateTime(u"ddddd tt", t, P.Format.Settings); };
     QString text;
     if (w.Ranged && rec.MeasurementNumber < w.From) {
-        text = QStringLiteral("The range from %1 to %2 lies beyond the %3 measurements in %4, so none is written.")
+        text = QStringLiteral(
+                   "The range from %1 to %2 lies beyond the %3 measurements in %4, so none is written.")
                    .arg(w.From)
                    .arg(w.To)
                    .arg(rec.MeasurementNumber)
                    .arg(P.InputName);
     } else if (rec.FirstAfterConnection != 0) {
-        const QString which =
-            w.Ranged ? QStringLiteral("Every measurement from %1 to %2 in %3")
-                           .arg(w.From)
-                           .arg(std::min(w.To, rec.MeasurementNumber))
-                           .arg(P.InputName)
-                     : QStringLiteral("Every measurement in ") + P.InputName;
-        text = which +
-               QStringLiteral(" lies at or after the connection time, so none is written (\"Disable timestamps "
-                              "beyond connection time\").\rFirst measurement: ") +
-               stamp(rec.FirstAfterConnectionTime) + QStringLiteral("\rConnection time: ") + stamp(w.ConnectionTime);
+        const QString which = w.Ranged ? QStringLiteral("Every measurement from %1 to %2 in %3")
+                                             .arg(w.From)
+                                             .arg(std::min(w.To, rec.MeasurementNumber))
+                                             .arg(P.InputName)
+                                       : QStringLiteral("Every measurement in ") + P.InputName;
+        text =
+            which +
+            QStringLiteral(" lies at or after the connection time, so none is written (\"Disable timestamps "
+                           "beyond connection time\").\rFirst measurement: ") +
+            stamp(rec.FirstAfterConnectionTime) + QStringLiteral("\rConnection time: ") +
+            stamp(w.ConnectionTime);
     } else {
         text = QStringLiteral("Every record in ") + P.InputName +
                QStringLiteral(" is erased (all its bytes 255), so no measurement is written.");

@@ -38,7 +38,6 @@ ModelState current() {
     return {CurrentLogger->GetLoggerType(), CurrentLogger->Firmware};
 }
 
-
 // An order entry that names no interval definition continues with interval 1.
 uint8_t validInterval(uint8_t entry) {
     return entry == 0 || entry > 7 ? 1 : entry;

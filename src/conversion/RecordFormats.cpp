@@ -236,7 +236,8 @@ void SetHeartIntervalFlags(TConversionState& State, TPassRecord& Rec, const TRec
     Rec.HeartBurstDue = !sampleDue(R, State.Time.IntervalSampleCounter);
 }
 
-void SetIntervalPairFlags(TLoggerType Model, TConversionState& State, TPassRecord& Rec, const TRecorder& Recorder) {
+void SetIntervalPairFlags(TLoggerType Model, TConversionState& State, TPassRecord& Rec,
+                          const TRecorder& Recorder) {
     if (isOneOf(Model, {11, 12}))
         SetTiltIntervalFlags(State, Rec, Recorder);
     else if (isOneOf(Model, {13, 21}))
@@ -318,7 +319,8 @@ void ReadChannelOptionBits(TConversionState& State, TPassRecord& Rec, const TRec
         if (FirmwareAtLeast(fw, LoggerIntervalOptionMinFirmware[model]) && (b & 0x80))
             o.Blink = true;
         Rec.NmsIntervals[idx] = o;
-        State.Time.IntervalBurst[idx] = o.Burst5 || o.Burst10 || o.Burst15 || Recorder.IntervalChannels[idx].OptionFlag;
+        State.Time.IntervalBurst[idx] =
+            o.Burst5 || o.Burst10 || o.Burst15 || Recorder.IntervalChannels[idx].OptionFlag;
     }
 }
 

@@ -168,8 +168,8 @@ void pressureLine(TConversionState& State, TPassRecord& Rec, TRecordContext& Ctx
 
 // A temperature measurement with its pasteurisation, counted only when it is written: the
 // totals, maxima and statistics of a pass cover exactly the rows it writes.
-void pasteurisedTemperature(TConversionState& State, TPassRecord& Rec, TRecordContext& Ctx, const TPassSample& S,
-                            Extended Celsius, int Missing) {
+void pasteurisedTemperature(TConversionState& State, TPassRecord& Rec, TRecordContext& Ctx,
+                            const TPassSample& S, Extended Celsius, int Missing) {
     if (!openLine(State, Rec, Ctx))
         return;
     pasteurisation(State, Rec, currentIntervalSeconds(State), Celsius, std::nullopt);

@@ -800,7 +800,9 @@ TEST_F(ConvTest, TotalsAndStatisticsCoverTheRowsWritten) {
     };
     const Case cases[] = {
         {"range 3 to 5",
-         [] { ConversionSettings().ConvertRange = {false, 3, 5}; },
+         [] {
+             ConversionSettings().ConvertRange = {false, 3, 5};
+         },
          true,
          {"3\t01.05.24 12:03:00\t60.00\t____\t1.00\t____", "4\t01.05.24 12:04:00\t61.00\t2.500\t2.39\t1.92",
           "5\t01.05.24 12:05:00\t59.00\t____\t2.39\t____"},
@@ -866,7 +868,8 @@ TEST_F(ConvTest, TotalsAndStatisticsCoverTheRowsWritten) {
               QStringLiteral(" Pasteurisation time above 60(°C)(min): ") + QString::fromLatin1(c.Minutes),
               QStringLiteral(" Max Co2 (g/l)                  : ") + QString::fromLatin1(c.Co2),
               QStringLiteral(" Number of measurements saved   : 3")})
-            EXPECT_TRUE(cit.contains(line + QStringLiteral("\r\n"))) << line.toStdString() << "\n" << cit.toStdString();
+            EXPECT_TRUE(cit.contains(line + QStringLiteral("\r\n"))) << line.toStdString() << "\n"
+                                                                     << cit.toStdString();
         TearDown();
     }
 }

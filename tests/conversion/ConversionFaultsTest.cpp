@@ -288,8 +288,9 @@ TEST_F(ConversionFaultsTest, AConversionThatKeepsNoRowReplacesNothing) {
         QString Text; // of the box; empty: the conversion keeps rows and succeeds
     };
     const QString dad = path(QStringLiteral("DAD"));
-    const QString filter = QStringLiteral(" lies at or after the connection time, so none is written (\"Disable "
-                                          "timestamps beyond connection time\").");
+    const QString filter =
+        QStringLiteral(" lies at or after the connection time, so none is written (\"Disable "
+                       "timestamps beyond connection time\").");
     const Case cases[] = {
         {"every measurement after the connection",
          EncodeDateTime(2024, 6, 1, 9, 0, 30, 0),

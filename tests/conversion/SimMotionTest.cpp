@@ -167,7 +167,8 @@ TEST_F(SimMotionTest, TdMemoryOfErasedRecordsReplacesNothing) {
     ASSERT_TRUE(ConvertCalibrated(preset(31, {}, {}, 9), values, oor));
     const QByteArray dat = ReadFileBytes(Path(QStringLiteral("DAT")));
     ASSERT_FALSE(dat.isEmpty());
-    ASSERT_TRUE(RawFileBuilder::WriteBytes(Path(QStringLiteral("DAD")), std::vector<uint8_t>(6 * values.size(), 255)));
+    ASSERT_TRUE(RawFileBuilder::WriteBytes(Path(QStringLiteral("DAD")),
+                                           std::vector<uint8_t>(6 * values.size(), 255)));
     TConvertDataArgs args;
     args.MeasurementFileName = Path(QStringLiteral("MID"));
     EXPECT_FALSE(ConvertData(CurrentRecorder(), args, oor));
