@@ -164,7 +164,7 @@ bool afterAccelerometer(TConversionState& State, TPassRecord& Rec, TRecordContex
     }
     const bool three = motion != TMotionKind::CompassTilt;
     Extended f = 0;
-    ConvertMagnetometerHeading(State, Rec, Ctx, three, f);
+    ConvertMagnetometerHeading(State, Rec, Ctx, three, Line != nullptr, f);
     if (Line) {
         axisDataLines(State, Rec, *Line, Ctx, TP, three ? 3 : 2);
         magneticLines(State, *Line, Ctx, three);
@@ -230,7 +230,8 @@ Extended AccGainFactor(const TMotionSettings& Settings, const TMeasurementTimeSt
            StandardGravity;
 }
 
-void Convert3DAccelerometer(TConversionState& State, [[maybe_unused]] TPassRecord& Rec, TRecordContext& Ctx) {
+void Convert3DAccelerometer(TConversionState& State, [[maybe_unused]] TPassRecord& Rec, TRecordContext& Ctx,
+                            bool Written) {
     TMotionState& m = State.Motion;
     // 1. The angle row, at the measurement's own time.
     TA90File* a90 = nullptr;
@@ -291,13 +292,14 @@ void Convert3DAccelerometer(TConversionState& State, [[maybe_unused]] TPassRecor
         a90->SetValue(7, static_cast<Extended>(RoundToInt64(corrected)));
     }
 
-    // 11-12. Output angles and statistics.
+    // 11-12. Output angles, and the statistics of a written measurement.
     for (std::size_t i = 0; i < 3; ++i) {
         TAxisSample& s = m.Axis[i];
         s.Value = m.CorrectedAngles[i];
         if (Ctx.AngleSwitches.Adjust3D)
             s.Value += PassSettings().AngleAxisSettings.Adjust[i];
-        AccumulateChannelStatistics(static_cast<uint8_t>(i + 3), s.Raw, s.Value);
+        if (Written)
+            AccumulateChannelStatistics(static_cast<uint8_t>(i + 3), s.Raw, s.Value);
     }
 }
 
@@ -313,8 +315,9 @@ bool Convert3DBurst(TConversionState& State, TPassRecord& Rec, TRecordContext& C
         // Each sample keeps its own time, in the angle file as in the data lines.
         const int ms = Rec.BurstStep * 200;
         State.Time.TimeText = base + sep + QStringLiteral("%1").arg(ms, 3, 10, QLatin1Char('0'));
-        Convert3DAccelerometer(State, Rec, Ctx);
-        if (OpenRecordLine(State, Rec, Ctx)) {
+        const bool written = OpenRecordLine(State, Rec, Ctx);
+        Convert3DAccelerometer(State, Rec, Ctx, written);
+        if (written) {
             ComposeDateTimeText(State.Time);
             TMeasurementLine line(State, Rec);
             accelerometerLines(State, line, Ctx);
@@ -372,11 +375,10 @@ void ConvertThreeAxisRecord(TConversionState& State, TPassRecord& Rec, TRecordCo
         if (written) {
             WriteTempOor(Rec, Ctx, Rec.T1);
             WritePressOor(Rec, Ctx, Rec.P1);
-        }
-        AccumulateChannelStatistics(1, Rec.T1.StatRaw, Rec.T1.StatValue);
-        AccumulateChannelStatistics(2, Rec.P1.StatRaw, Rec.P1.StatValue);
-        if (written)
+            AccumulateChannelStatistics(1, Rec.T1.StatRaw, Rec.T1.StatValue);
+            AccumulateChannelStatistics(2, Rec.P1.StatRaw, Rec.P1.StatValue);
             AddBpdRow(State, Rec, Ctx);
+        }
     }
 
     if (tpOnly) {
@@ -403,7 +405,7 @@ void ConvertThreeAxisRecord(TConversionState& State, TPassRecord& Rec, TRecordCo
     }
 
     // 2 and 5. The accelerometer (and what follows it).
-    Convert3DAccelerometer(State, Rec, Ctx);
+    Convert3DAccelerometer(State, Rec, Ctx, written);
     std::optional<TMeasurementLine> line;
     if (written) {
         ComposeDateTimeText(State.Time);

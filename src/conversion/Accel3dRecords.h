@@ -34,9 +34,9 @@ std::array<Extended, 3> AccelerationAngles(Extended AX, Extended AY, Extended AZ
 Extended AccGainFactor(const TMotionSettings& Settings, const TMeasurementTimeState& Time);
 
 // Converts the X, Y, Z words of State.Motion.Axis[0..2].Raw: the kept results, the output
-// angles and texts, an .A90 row (the file made at the first call) and statistics channels 3
-// to 5 (every call).
-void Convert3DAccelerometer(TConversionState& State, TPassRecord& Rec, TRecordContext& Ctx);
+// angles and texts, an .A90 row (the file made at the first call) and, when the measurement
+// is Written, statistics channels 3 to 5.
+void Convert3DAccelerometer(TConversionState& State, TPassRecord& Rec, TRecordContext& Ctx, bool Written);
 // The remaining samples of a model-17 burst. False when the raw data ended inside it.
 bool Convert3DBurst(TConversionState& State, TPassRecord& Rec, TRecordContext& Ctx);
 

@@ -80,7 +80,7 @@ void pressOorLine(const TPassRecord& Rec, const TRecordContext& Ctx, const TPass
 }
 
 // One measurement of the CTD cycle: T (converted), P, C; Second: T2, P2, C2 with T1 as the
-// record's first temperature. Statistics in every case, lines inside the window.
+// record's first temperature. Lines and statistics inside the window.
 void ctdMeasurement(TConversionState& State, TPassRecord& Rec, TRecordContext& Ctx, bool Second, uint16_t C) {
     const TPassSample& t = Second ? Rec.T2 : Rec.T1;
     const bool outside = Second ? Rec.TempOutsideCalRange2 : Rec.TempOutsideCalRange1;
@@ -89,8 +89,9 @@ void ctdMeasurement(TConversionState& State, TPassRecord& Rec, TRecordContext& C
     TConductivityResult r =
         conductivity(State, Rec, Ctx, C, t.CorrValue, Rec.T1.CorrValue, outside,
                      Rec.Pressure.SalinityPressure, Rec.MeasurementNumber, Ctx.Sensors->OldCtdLayout);
-    condStatistics(3, C, r);
     if (openLine(State, Rec, Ctx)) {
+        // Before the zeroing rule: the statistics keep the value converted.
+        condStatistics(3, C, r);
         tempOorLine(Rec, Ctx, t);
         pressOorLine(Rec, Ctx, p);
         condOorLineAndZeroing(State, Rec, Ctx, C, r);
@@ -108,9 +109,9 @@ void ctdMeasurement(TConversionState& State, TPassRecord& Rec, TRecordContext& C
                       {SalUnitSetting.Decimals, reported(r)}});
         writeLine(Ctx.Dat, Rec.Line);
         bcdLine(State, Rec, Ctx, r, prefix);
+        AccumulateChannelStatistics(1, t.StatRaw, t.StatValue);
+        AccumulateChannelStatistics(2, p.StatRaw, p.StatValue);
     }
-    AccumulateChannelStatistics(1, t.StatRaw, t.StatValue);
-    AccumulateChannelStatistics(2, p.StatRaw, p.StatValue);
 }
 
 void stepLogicIndex(TPassRecord& Rec) {
@@ -171,8 +172,8 @@ void ConvertCtRecord(TConversionState& State, TPassRecord& Rec, TRecordContext& 
                                          Rec.TempOutsideCalRange1, PassSettings().CtReferencePressure * 10,
                                          Rec.MeasurementNumber + 1, Ctx.Sensors->OldCtdLayout);
     BeginMeasurement(State, Rec);
-    condStatistics(2, c, r);
     if (openLine(State, Rec, Ctx)) {
+        condStatistics(2, c, r);
         tempOorLine(Rec, Ctx, Rec.T1);
         condOorLineAndZeroing(State, Rec, Ctx, c, r);
         ComposeDateTimeText(State.Time);
@@ -184,8 +185,8 @@ void ConvertCtRecord(TConversionState& State, TPassRecord& Rec, TRecordContext& 
         appendRaws(State, Rec, {Rec.T1.Raw, c});
         writeLine(Ctx.Dab, Rec.Line);
         bcdLine(State, Rec, Ctx, r, prefix);
+        AccumulateChannelStatistics(1, Rec.T1.StatRaw, Rec.T1.StatValue);
     }
-    AccumulateChannelStatistics(1, Rec.T1.StatRaw, Rec.T1.StatValue);
     EndRecord(Rec);
 }
 
@@ -336,8 +337,8 @@ void ConvertLcRecord(TConversionState& State, TPassRecord& Rec, TRecordContext& 
             Rec.Line.resize(prefix);
             appendValue(State, Rec, 2, v);
             writeLine(Ctx.Dat, Rec.Line);
+            AccumulateChannelStatistics(1, raw, v);
         }
-        AccumulateChannelStatistics(1, raw, v);
     }
     EndRecord(Rec);
 }

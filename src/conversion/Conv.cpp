@@ -251,6 +251,41 @@ bool refuseZeroInterval(const TConversionPass& P, const TConversionOutputs& Outp
     return true;
 }
 
+// A pass that read measurements but writes none would replace the earlier files with headers
+// alone: it fails instead, saying why in words the user can act on. The range lies beyond the
+// data, or every measurement in it is stamped at or after the connection time, or (the only
+// other way no row is written) every record is erased.
+void refuseNoRows(const TConversionPass& P) {
+    const TConvertWindow& w = P.Window;
+    const TPassRecord& rec = P.Record;
+    const auto stamp = [&P](TDateTime t) { return FormatDateTime(u"ddddd tt", t, P.Format.Settings); };
+    QString text;
+    if (w.Ranged && rec.MeasurementNumber < w.From) {
+        text = QStringLiteral(
+                   "The range from %1 to %2 lies beyond the %3 measurements in %4, so none is written.")
+                   .arg(w.From)
+                   .arg(w.To)
+                   .arg(rec.MeasurementNumber)
+                   .arg(P.InputName);
+    } else if (rec.FirstAfterConnection != 0) {
+        const QString which = w.Ranged ? QStringLiteral("Every measurement from %1 to %2 in %3")
+                                             .arg(w.From)
+                                             .arg(std::min(w.To, rec.MeasurementNumber))
+                                             .arg(P.InputName)
+                                       : QStringLiteral("Every measurement in ") + P.InputName;
+        text =
+            which +
+            QStringLiteral(" lies at or after the connection time, so none is written (\"Disable timestamps "
+                           "beyond connection time\").\rFirst measurement: ") +
+            stamp(rec.FirstAfterConnectionTime) + QStringLiteral("\rConnection time: ") +
+            stamp(w.ConnectionTime);
+    } else {
+        text = QStringLiteral("Every record in ") + P.InputName +
+               QStringLiteral(" is erased (all its bytes 255), so no measurement is written.");
+    }
+    showError(QStringLiteral("Conversion Error"), text + QStringLiteral("\rTerminating conversion!"));
+}
+
 bool oldRidLayout(const TRecorder& Recorder, TLoggerType M) {
     const std::optional<int> index = OldRidLayoutIndex(M);
     return index && Recorder.OldRidLayoutFlags[static_cast<std::size_t>(*index)];
@@ -601,7 +636,7 @@ void runLoop(TConversionPass& P, const TConversionFormatEntry& Entry, TRawInput&
     while (!reader.AtEnd() && !P.StopFlag) {
         s.RawReader.RecordFilled = true;
         if (intervalFlags && rec.MeasurementNumber > 0)
-            SetIntervalPairFlags(m, s, rec);
+            SetIntervalPairFlags(m, s, rec, P.Recorder);
         if (logic && s.RawReader.DacBytePosition > 0 && rec.LogicChannelIndex == 0) {
             // The flag byte may be the last byte of a bank: its bank-end bytes follow it, not
             // the first channel's group.
@@ -664,7 +699,7 @@ void runLoop(TConversionPass& P, const TConversionFormatEntry& Entry, TRawInput&
 
 // ---------------------------------------------------------------- the pass
 
-bool RunConversionPass(const TRecorder& Recorder, TConversionRun& Run, bool RecordHistory) {
+bool RunConversionPass(TRecorder& Recorder, TConversionRun& Run, bool RecordHistory) {
     if (!CurrentLogger)
         return false;
     const TPassSettingsScope settings(Run.Settings);
@@ -726,7 +761,7 @@ bool RunConversionPass(const TRecorder& Recorder, TConversionRun& Run, bool Reco
     if (LoggerMoorlinLayout[P.Model])
         ApplyNmsIntervalTime(args.Reconversion);
     else
-        LoadIntervalSchedule(s.Time, args.Reconversion);
+        LoadIntervalSchedule(s.Time, Recorder, args.Reconversion);
     ApplyDateTimeFormat();
 
     // Constants and estimation lines; pass 2 takes pass 1's (their boxes were shown).
@@ -788,7 +823,8 @@ bool RunConversionPass(const TRecorder& Recorder, TConversionRun& Run, bool Reco
     // Interval channel flags of the image the schedule came from.
     if (!args.Reconversion || PassSettings().UseMidIntervals) {
         const std::span<const uint8_t> order(s.Time.IntervalOrder.data() + 1, IntervalOrderLength);
-        CheckIntervalChannels(args.Reconversion ? std::span<const uint8_t>(Recorder.MidImage)
+        CheckIntervalChannels(Recorder,
+                              args.Reconversion ? std::span<const uint8_t>(Recorder.MidImage)
                                                 : std::span<const uint8_t>(Recorder.RidImage),
                               order);
     }
@@ -807,7 +843,7 @@ bool RunConversionPass(const TRecorder& Recorder, TConversionRun& Run, bool Reco
     Run.Oor.TempOor.Uv.LastGood = 15.0L;
     Run.Oor.PressOor.Dv.LastGood = 1000;
     Run.Oor.PressOor.Uv.LastGood = 10.0L;
-    ReadChannelOptionBits(s, rec);
+    ReadChannelOptionBits(s, rec, Recorder);
 
     // The record converters' view of the pass.
     TRecordContext& ctx = P.Context;
@@ -888,6 +924,12 @@ bool RunConversionPass(const TRecorder& Recorder, TConversionRun& Run, bool Reco
     // no file replaced.
     if (rec.MeasurementNumber == 0) {
         outputs.ShowEmptyInputMessage();
+        return false;
+    }
+    // Nor does a pass that writes no row of it (the values still in the recorder's RAM, which
+    // follow the data, are no reason to replace it).
+    if (rec.SavedMeasurements == 0) {
+        refuseNoRows(P);
         return false;
     }
 
@@ -985,7 +1027,7 @@ struct TWaitCloser {
 
 } // namespace
 
-bool ConvertData(const TRecorder& Recorder, const TConvertDataArgs& Args, TConversionOorRecords& Oor) {
+bool ConvertData(TRecorder& Recorder, const TConvertDataArgs& Args, TConversionOorRecords& Oor) {
     TWaitCloser closeWait;
     ResetConversionResults();
     if (!CurrentLogger)

@@ -315,13 +315,14 @@ struct TConversionRun {
 
 // Converts the raw data file of the measurement, read from Recorder. True when the last pass
 // finished and every output replaced its earlier file. A failure has shown its message (a
-// cancel shows none).
-bool ConvertData(const TRecorder& Recorder, const TConvertDataArgs& Args, TConversionOorRecords& Oor);
+// cancel shows none). The pass decodes the schedule's interval channel flags into Recorder,
+// where its converters read them.
+bool ConvertData(TRecorder& Recorder, const TConvertDataArgs& Args, TConversionOorRecords& Oor);
 
 // One pass over the data of Recorder; RecordHistory is True in pass 1 (raw temperatures are
 // kept for the dive shift), False in pass 2 (they are taken from the history with the shift).
 // The pass writes into the run's output set; committing it is the driver's.
-bool RunConversionPass(const TRecorder& Recorder, TConversionRun& Run, bool RecordHistory);
+bool RunConversionPass(TRecorder& Recorder, TConversionRun& Run, bool RecordHistory);
 
 // A second pass is needed for the dive shift: the schedule uses interval 1 only (every order
 // entry 0 or 1) and interval 1 lasts exactly one second.

@@ -98,11 +98,11 @@ void measurementLine(TConversionState& State, TPassRecord& Rec, TRecordContext& 
         else
             line.Missing();
         line.Write(Ctx.Dat);
+        if (HasT)
+            AccumulateChannelStatistics(1, Rec.T1.StatRaw, Rec.T1.StatValue);
+        if (L)
+            AccumulateChannelStatistics(2, L->Raw, L->Value);
     }
-    if (HasT)
-        AccumulateChannelStatistics(1, Rec.T1.StatRaw, Rec.T1.StatValue);
-    if (L)
-        AccumulateChannelStatistics(2, L->Raw, L->Value);
 }
 
 void temperatureOnly(TConversionState& State, TPassRecord& Rec, TRecordContext& Ctx, uint16_t W) {

@@ -119,7 +119,7 @@ int64_t HeadingBoundaryRoundOff(int64_t& Last, int32_t Window, int64_t H) {
 }
 
 void ConvertMagnetometerHeading(TConversionState& State, TPassRecord& Rec, TRecordContext& Ctx,
-                                bool ThreeAxes, Extended& F) {
+                                bool ThreeAxes, bool Written, Extended& F) {
     TMotionState& m = State.Motion;
     const TMotionSettings& o = Ctx.Motion;
     const TDecodingRules& rules = Ctx.Rules;
@@ -297,7 +297,10 @@ void ConvertMagnetometerHeading(TConversionState& State, TPassRecord& Rec, TReco
     m.MagNormScaled = {RoundToInt32(nU * 1000), RoundToInt32(nV * 1000), RoundToInt32(nW * 1000)};
     m.MagHorizontal = {RoundToInt32(hx * 1000), RoundToInt32(hy * 1000)};
 
-    // 19. Statistics: the inclination has a channel of its own (8) on the models that show it.
+    // 19. Statistics of a written measurement: the inclination has a channel of its own (8) on
+    // the models that show it.
+    if (!Written)
+        return;
     AccumulateChannelStatistics(6, m.MagRaw[0], static_cast<Extended>(heading));
     AccumulateChannelStatistics(7, m.MagRaw[1], static_cast<Extended>(m.SectorValue));
     if (ThreeAxes)

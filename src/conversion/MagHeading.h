@@ -26,6 +26,7 @@ int64_t HeadingBoundaryRoundOff(int64_t& Last, int32_t Window, int64_t H);
 
 // Converts State.Motion.MagRaw (the words as read; U, V and, with ThreeAxes, W) into
 // State.Motion: the words as the .DAB shows them, heading, sector and inclination texts, the
-// kept values; F the total field in nT.
+// kept values; F the total field in nT. Statistics channels 6 to 8 when the measurement is
+// Written.
 void ConvertMagnetometerHeading(TConversionState& State, TPassRecord& Rec, TRecordContext& Ctx,
-                                bool ThreeAxes, Extended& F);
+                                bool ThreeAxes, bool Written, Extended& F);

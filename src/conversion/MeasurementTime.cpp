@@ -38,10 +38,6 @@ ModelState current() {
     return {CurrentLogger->GetLoggerType(), CurrentLogger->Firmware};
 }
 
-int reg(int r) {
-    return ImageByte(CurrentRecorder().MidImage, r).value_or(0);
-}
-
 // An order entry that names no interval definition continues with interval 1.
 uint8_t validInterval(uint8_t entry) {
     return entry == 0 || entry > 7 ? 1 : entry;
@@ -265,7 +261,7 @@ void advanceMoorlin(TMeasurementTimeState& S, int32_t Index) {
 
 void advanceMultiInterval(TMeasurementTimeState& S) {
     const uint8_t cur = validInterval(S.CurrentInterval);
-    if (S.BurstActive && (CurrentRecorder().IntervalChannels[cur].OptionFlag || S.IntervalBurst[cur])) {
+    if (S.BurstActive && S.IntervalBurst[cur]) {
         S.Step = 0;
         return;
     }
@@ -285,10 +281,10 @@ void advanceMultiInterval(TMeasurementTimeState& S) {
     S.Elapsed += S.Step;
 }
 
-void markChannel(uint8_t interval, uint8_t primary, uint8_t channel) {
+void markChannel(TRecorder& Recorder, uint8_t interval, uint8_t primary, uint8_t channel) {
     if (primary == 0)
         return;
-    TIntervalChannel& c = CurrentRecorder().IntervalChannels[interval];
+    TIntervalChannel& c = Recorder.IntervalChannels[interval];
     c.Active = true;
     c.Primary = primary == 1;
     c.Secondary = primary != 1;
@@ -391,10 +387,11 @@ bool copyRange(QFile& in, qint64 from, qint64 to, TextWriter& out, QString& erro
 
 } // namespace
 
-uint8_t LoadIntervalSchedule(TMeasurementTimeState& S, bool Reconversion) {
-    ClearIntervalChannels();
+uint8_t LoadIntervalSchedule(TMeasurementTimeState& S, TRecorder& Recorder, bool Reconversion) {
+    ClearIntervalChannels(Recorder);
     const ModelState m = current();
     const TSequenceDefinition& def = SequenceServices().CurrentSequenceDefinition();
+    const auto reg = [&Recorder](int r) -> int { return ImageByte(Recorder.MidImage, r).value_or(0); };
 
     if (!Reconversion || PassSettings().UseMidIntervals) {
         for (int i = 1; i <= 7; ++i) {
@@ -416,9 +413,9 @@ uint8_t LoadIntervalSchedule(TMeasurementTimeState& S, bool Reconversion) {
         for (int k = 1; k <= IntervalOrderLength; ++k)
             S.IntervalOrder[static_cast<std::size_t>(k)] =
                 static_cast<uint8_t>(reg(IntervalOrderFirstRegister + k - 1));
-        LoadFumaroTiltLimits(CurrentRecorder().MidImage);
+        LoadFumaroTiltLimits(Recorder.MidImage);
         if (HasIntervalChannelFlags())
-            DecodeIntervalChannels(CurrentRecorder().MidImage);
+            DecodeIntervalChannels(Recorder, Recorder.MidImage);
     } else if (def.MultiInterval) {
         const bool flags = HasIntervalChannelFlags();
         for (std::size_t k = 1; k <= 7; ++k) {
@@ -426,7 +423,7 @@ uint8_t LoadIntervalSchedule(TMeasurementTimeState& S, bool Reconversion) {
             S.IntervalSeconds[k] = d.Hours * 3600 + d.Minutes * 60 + d.Seconds;
             S.IntervalCounts[k] = d.Count;
             if (flags)
-                markChannel(static_cast<uint8_t>(k), d.Primary, d.Channel);
+                markChannel(Recorder, static_cast<uint8_t>(k), d.Primary, d.Channel);
         }
         for (std::size_t k = 1; k <= 14; ++k)
             S.IntervalOrder[k] = def.Order[k - 1];
@@ -437,7 +434,7 @@ uint8_t LoadIntervalSchedule(TMeasurementTimeState& S, bool Reconversion) {
             S.IntervalSeconds[k] = d.Hours * 3600 + d.Minutes * 60 + d.Seconds;
             S.IntervalCounts[k] = d.Count;
             if (flags)
-                markChannel(static_cast<uint8_t>(k), def.SinglePrimary, def.SingleChannel);
+                markChannel(Recorder, static_cast<uint8_t>(k), def.SinglePrimary, def.SingleChannel);
         }
         for (std::size_t k = 1; k <= 14; ++k)
             S.IntervalOrder[k] = 1;

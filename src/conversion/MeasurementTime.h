@@ -21,6 +21,7 @@
 #include <optional>
 
 class TCurrentLogger;
+struct TRecorder;
 
 // The measurement-time counters under the names the conversion uses: time since the start,
 // and time since the first measurement of the converted range (the drifts use its seconds).
@@ -59,8 +60,9 @@ struct TMeasurementTimeState {
     // --- Shared with the record converters ---------------------------------------------------
     // A burst is running: no time passes while the current interval has a burst option.
     bool BurstActive = false;
-    // Interval i has one of the burst options (5, 10 or 15 samples); the pass fills it from
-    // the interval option bits.
+    // Interval i takes its samples in bursts: one of the burst options (5, 10 or 15 samples)
+    // or the option flag of its channel definition. The pass fills it from the interval option
+    // bits and the channel flags of its recorder (ReadChannelOptionBits).
     std::array<bool, 8> IntervalBurst{};
     // Measurements since the last full record of the interval; cleared at an interval change.
     uint16_t IntervalSampleCounter = 0;
@@ -94,10 +96,11 @@ struct TMeasurementTimeState {
     TDataFileFormat Format;
 };
 
-// Loads the interval schedule of a pass (multi-interval models): from MidImage at retrieval
-// or when a reconversion uses the MID intervals, else from the current sequence definition.
-// Clears and fills IntervalChannels. Returns the first interval.
-uint8_t LoadIntervalSchedule(TMeasurementTimeState& S, bool Reconversion);
+// Loads the interval schedule of a pass (multi-interval models): from Recorder's MidImage at
+// retrieval or when a reconversion uses the MID intervals, else from the current sequence
+// definition. Clears and fills Recorder's IntervalChannels: the recorder of the pass, whose
+// flags its converters read. Returns the first interval.
+uint8_t LoadIntervalSchedule(TMeasurementTimeState& S, TRecorder& Recorder, bool Reconversion);
 // Moorlin register layout: the current definition's intervals into MidSchedule when a
 // reconversion does not use the MID intervals.
 void ApplyNmsIntervalTime(bool Reconversion);

@@ -33,17 +33,23 @@ TConvertWindow MakeConvertWindow(bool Reconversion) {
     return MakeConvertWindow(Reconversion, CurrentRecorder().CurrentClk.PcTime);
 }
 
-bool InConvertWindow(const TConvertWindow& Window, int32_t MeasurementNumber,
-                     const TMeasurementTimeState& Time) {
+TWindowPlace ConvertWindowPlace(const TConvertWindow& Window, int32_t MeasurementNumber,
+                                const TMeasurementTimeState& Time) {
     if (Window.Ranged && (MeasurementNumber < Window.From || MeasurementNumber > Window.To))
-        return false;
+        return TWindowPlace::OutsideRange;
     if (Window.BeforeConnectionOnly) {
         // In milliseconds: a stamp equal to the connection time must compare equal (and so be
         // left out) however the two day fractions were computed.
         const auto ms = [](TDateTime t) { return std::llround(t * 86400000.0); };
-        return ms(MeasurementDateTime(Time)) < ms(Window.ConnectionTime);
+        if (ms(MeasurementDateTime(Time)) >= ms(Window.ConnectionTime))
+            return TWindowPlace::AtOrAfterConnection;
     }
-    return true;
+    return TWindowPlace::Written;
+}
+
+bool InConvertWindow(const TConvertWindow& Window, int32_t MeasurementNumber,
+                     const TMeasurementTimeState& Time) {
+    return ConvertWindowPlace(Window, MeasurementNumber, Time) == TWindowPlace::Written;
 }
 
 // --- Out-of-range lines ------------------------------------------------------------------------

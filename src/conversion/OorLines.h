@@ -46,6 +46,11 @@ TConvertWindow MakeConvertWindow(bool Reconversion, TDateTime ConnectionTime);
 // The same with the time of the present connection (CurrentClk.PcTime).
 TConvertWindow MakeConvertWindow(bool Reconversion);
 
+// Where a measurement falls: written, outside the range, or (inside it) stamped at or after
+// the connection time while the time filter is on.
+enum class TWindowPlace { Written, OutsideRange, AtOrAfterConnection };
+TWindowPlace ConvertWindowPlace(const TConvertWindow& Window, int32_t MeasurementNumber,
+                                const TMeasurementTimeState& Time);
 // True when the measurement is written: inside the range and, with the time filter, stamped
 // (whole seconds of Time's calendar) earlier than the connection time.
 bool InConvertWindow(const TConvertWindow& Window, int32_t MeasurementNumber,

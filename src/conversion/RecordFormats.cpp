@@ -26,11 +26,11 @@ bool isOneOf(TLoggerType m, std::initializer_list<int> models) {
     return false;
 }
 
-const TIntervalChannel& currentIntervalChannel(const TConversionState& State) {
+const TIntervalChannel& currentIntervalChannel(const TConversionState& State, const TRecorder& Recorder) {
     uint8_t i = State.Time.CurrentInterval;
     if (i < 1 || i > 7)
         i = 1;
-    return CurrentRecorder().IntervalChannels[i];
+    return Recorder.IntervalChannels[i];
 }
 
 // A sample of the interval's primary sensor alone is due while fewer than N - 1 have been
@@ -40,8 +40,8 @@ bool sampleDue(const TIntervalChannel& R, uint16_t C) {
 }
 
 // The one rule of the two-flag families: A is the primary sensor alone, B the secondary.
-void setPairFlags(TConversionState& State, bool& A, bool& B) {
-    const TIntervalChannel& R = currentIntervalChannel(State);
+void setPairFlags(TConversionState& State, const TRecorder& Recorder, bool& A, bool& B) {
+    const TIntervalChannel& R = currentIntervalChannel(State, Recorder);
     if (!R.Active) {
         A = false;
         B = false;
@@ -56,10 +56,6 @@ void setPairFlags(TConversionState& State, bool& A, bool& B) {
         A = false;
         B = due;
     }
-}
-
-uint16_t imageByte(int reg) {
-    return ImageByte(CurrentRecorder().MidImage, reg).value_or(0);
 }
 
 void convertTemperature(TConversionState& State, TPassRecord& Rec, TRecordContext& Ctx, TPassSample& Sample,
@@ -194,24 +190,24 @@ void SplitReference(uint16_t A, uint16_t B, int32_t& Difference, int32_t& Refere
 
 // --- Interval-pair flags ---------------------------------------------------------------------
 
-void SetTPIntervalFlags(TConversionState& State, TPassRecord& Rec) {
-    setPairFlags(State, Rec.TOnlyPair, Rec.POnlyPair);
+void SetTPIntervalFlags(TConversionState& State, TPassRecord& Rec, const TRecorder& Recorder) {
+    setPairFlags(State, Recorder, Rec.TOnlyPair, Rec.POnlyPair);
 }
 
-void SetTiltIntervalFlags(TConversionState& State, TPassRecord& Rec) {
-    setPairFlags(State, Rec.TPOnlyRecord, Rec.AngleOnlyPair);
+void SetTiltIntervalFlags(TConversionState& State, TPassRecord& Rec, const TRecorder& Recorder) {
+    setPairFlags(State, Recorder, Rec.TPOnlyRecord, Rec.AngleOnlyPair);
 }
 
-void SetSoundIntervalFlags(TConversionState& State, TPassRecord& Rec) {
-    setPairFlags(State, Rec.TPOnlySoundRecord, Rec.SoundOnlyRecord);
+void SetSoundIntervalFlags(TConversionState& State, TPassRecord& Rec, const TRecorder& Recorder) {
+    setPairFlags(State, Recorder, Rec.TPOnlySoundRecord, Rec.SoundOnlyRecord);
 }
 
-void Set3DIntervalFlags(TConversionState& State, TPassRecord& Rec) {
-    setPairFlags(State, Rec.TPOnly3DRecord, Rec.AxesOnlyRecord);
+void Set3DIntervalFlags(TConversionState& State, TPassRecord& Rec, const TRecorder& Recorder) {
+    setPairFlags(State, Recorder, Rec.TPOnly3DRecord, Rec.AxesOnlyRecord);
 }
 
-void SetLightIntervalFlags(TConversionState& State, TPassRecord& Rec) {
-    const TIntervalChannel& R = currentIntervalChannel(State);
+void SetLightIntervalFlags(TConversionState& State, TPassRecord& Rec, const TRecorder& Recorder) {
+    const TIntervalChannel& R = currentIntervalChannel(State, Recorder);
     if (!R.Active || Rec.MeasurementNumber == 0) {
         Rec.LightTempPrimary = Rec.LightTempFull = Rec.LightLevelPrimary = Rec.LightLevelFull = false;
         State.Time.IntervalSampleCounter = 0;
@@ -229,8 +225,8 @@ void SetLightIntervalFlags(TConversionState& State, TPassRecord& Rec) {
     }
 }
 
-void SetHeartIntervalFlags(TConversionState& State, TPassRecord& Rec) {
-    const TIntervalChannel& R = currentIntervalChannel(State);
+void SetHeartIntervalFlags(TConversionState& State, TPassRecord& Rec, const TRecorder& Recorder) {
+    const TIntervalChannel& R = currentIntervalChannel(State, Recorder);
     if (!R.Active || Rec.MeasurementNumber == 0) {
         Rec.HeartBurstDue = false;
         State.Time.IntervalSampleCounter = 0;
@@ -240,19 +236,20 @@ void SetHeartIntervalFlags(TConversionState& State, TPassRecord& Rec) {
     Rec.HeartBurstDue = !sampleDue(R, State.Time.IntervalSampleCounter);
 }
 
-void SetIntervalPairFlags(TLoggerType Model, TConversionState& State, TPassRecord& Rec) {
+void SetIntervalPairFlags(TLoggerType Model, TConversionState& State, TPassRecord& Rec,
+                          const TRecorder& Recorder) {
     if (isOneOf(Model, {11, 12}))
-        SetTiltIntervalFlags(State, Rec);
+        SetTiltIntervalFlags(State, Rec, Recorder);
     else if (isOneOf(Model, {13, 21}))
-        SetSoundIntervalFlags(State, Rec);
+        SetSoundIntervalFlags(State, Rec, Recorder);
     else if (isOneOf(Model, {17, 18, 19, 20}))
-        Set3DIntervalFlags(State, Rec);
+        Set3DIntervalFlags(State, Rec, Recorder);
     else if (Model == KvoBirdNr)
-        SetLightIntervalFlags(State, Rec);
+        SetLightIntervalFlags(State, Rec, Recorder);
     else if (isOneOf(Model, {23, 26, 29}))
-        SetHeartIntervalFlags(State, Rec);
+        SetHeartIntervalFlags(State, Rec, Recorder);
     else
-        SetTPIntervalFlags(State, Rec);
+        SetTPIntervalFlags(State, Rec, Recorder);
 }
 
 // --- Logic channels --------------------------------------------------------------------------
@@ -290,14 +287,14 @@ bool ReadChannelFlags(TRawReader& Reader, TRawReaderState& Raw, TPassRecord& Rec
 
 // --- Option bits -----------------------------------------------------------------------------
 
-void ReadChannelOptionBits(TConversionState& State, TPassRecord& Rec) {
+void ReadChannelOptionBits(TConversionState& State, TPassRecord& Rec, const TRecorder& Recorder) {
     const TLoggerType model = CurrentLogger ? CurrentLogger->GetLoggerType() : KvoBrivoNr;
     const uint8_t fw = CurrentLogger ? CurrentLogger->Firmware : 0;
     for (int i = 1; i <= 7; ++i) {
         const auto idx = static_cast<std::size_t>(i);
         // The options belong to the programmed sequence, so they come from the measurement's
         // settings whatever image the calibration constants are taken from.
-        const uint16_t b = imageByte(IntervalFlagRegister(i));
+        const uint16_t b = ImageByte(Recorder.MidImage, IntervalFlagRegister(i)).value_or(0);
         TNmsInterval o{};
         if (model == KvoPelorNr && fw >= 14 && (b & 0x20))
             o.Burst10 = true;
@@ -322,7 +319,8 @@ void ReadChannelOptionBits(TConversionState& State, TPassRecord& Rec) {
         if (FirmwareAtLeast(fw, LoggerIntervalOptionMinFirmware[model]) && (b & 0x80))
             o.Blink = true;
         Rec.NmsIntervals[idx] = o;
-        State.Time.IntervalBurst[idx] = o.Burst5 || o.Burst10 || o.Burst15;
+        State.Time.IntervalBurst[idx] =
+            o.Burst5 || o.Burst10 || o.Burst15 || Recorder.IntervalChannels[idx].OptionFlag;
     }
 }
 

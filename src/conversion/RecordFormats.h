@@ -31,6 +31,7 @@
 #include "conversion/UnitConversions.h"
 #include "conversion/UtilConv.h"
 #include "core/LoggerType.h"
+#include "platform/DateTime.h"
 #include "platform/Extended.h"
 #include "recorder/families/DecodingRules.h"
 #include "recorder/Recorder.h"
@@ -118,6 +119,10 @@ struct TPassRecord {
     int32_t LastMeasurementNumber = 0;
     // Measurements written inside the convert window.
     int32_t SavedMeasurements = 0;
+    // The first measurement the window left out for its stamp at or after the connection time
+    // (0: none) and that stamp: what a pass that writes no row tells the user.
+    int32_t FirstAfterConnection = 0;
+    TDateTime FirstAfterConnectionTime = 0;
     // Samples of the running burst (BurstActive is in State.Time).
     uint16_t BurstStep = 0;
 
@@ -234,20 +239,22 @@ inline constexpr uint16_t MoorlinCtdBaseB = 32768;
 void SplitReference(uint16_t A, uint16_t B, int32_t& Difference, int32_t& Reference);
 
 // --- Interval-pair flags ---------------------------------------------------------------------
-// Read IntervalChannels[State.Time.CurrentInterval], State.Time.IntervalSampleCounter and
-// Rec.MeasurementNumber; write their flags (an inactive interval also clears the counter).
+// Read Recorder's IntervalChannels[State.Time.CurrentInterval] (the pass's recorder, into which
+// its schedule was decoded), State.Time.IntervalSampleCounter and Rec.MeasurementNumber; write
+// their flags (an inactive interval also clears the counter).
 
-void SetTPIntervalFlags(TConversionState& State, TPassRecord& Rec);
-void SetTiltIntervalFlags(TConversionState& State, TPassRecord& Rec);
-void SetSoundIntervalFlags(TConversionState& State, TPassRecord& Rec);
-void Set3DIntervalFlags(TConversionState& State, TPassRecord& Rec);
-void SetLightIntervalFlags(TConversionState& State, TPassRecord& Rec);
+void SetTPIntervalFlags(TConversionState& State, TPassRecord& Rec, const TRecorder& Recorder);
+void SetTiltIntervalFlags(TConversionState& State, TPassRecord& Rec, const TRecorder& Recorder);
+void SetSoundIntervalFlags(TConversionState& State, TPassRecord& Rec, const TRecorder& Recorder);
+void Set3DIntervalFlags(TConversionState& State, TPassRecord& Rec, const TRecorder& Recorder);
+void SetLightIntervalFlags(TConversionState& State, TPassRecord& Rec, const TRecorder& Recorder);
 // HeartBurstDue := the temperature sample is not due (N <= C + 1): a burst record follows
 // the temperature-only records of its interval.
-void SetHeartIntervalFlags(TConversionState& State, TPassRecord& Rec);
+void SetHeartIntervalFlags(TConversionState& State, TPassRecord& Rec, const TRecorder& Recorder);
 // The routine of the model's family: 11, 12 tilt; 13, 21 sound; the 3-axis models 3D; 22
 // light; 23, 26, 29 heart; every other model temperature and pressure.
-void SetIntervalPairFlags(TLoggerType Model, TConversionState& State, TPassRecord& Rec);
+void SetIntervalPairFlags(TLoggerType Model, TConversionState& State, TPassRecord& Rec,
+                          const TRecorder& Recorder);
 
 // --- Logic channels --------------------------------------------------------------------------
 
@@ -259,9 +266,10 @@ bool ReadChannelFlags(TRawReader& Reader, TRawReaderState& Raw, TPassRecord& Rec
 // --- Option bits -----------------------------------------------------------------------------
 
 // The option flags of the seven intervals from the flag bytes of the measurement's settings
-// (MidImage, register 66 + 7 (i - 1) for interval i) for the current recorder, into
-// Rec.NmsIntervals; State.Time.IntervalBurst[i] := interval i has a 5-, 10- or 15-sample burst.
-void ReadChannelOptionBits(TConversionState& State, TPassRecord& Rec);
+// (Recorder's MidImage, register 66 + 7 (i - 1) for interval i), into Rec.NmsIntervals;
+// State.Time.IntervalBurst[i] := interval i has a 5-, 10- or 15-sample burst or the option
+// flag of its channel definition (Recorder's IntervalChannels, decoded before).
+void ReadChannelOptionBits(TConversionState& State, TPassRecord& Rec, const TRecorder& Recorder);
 
 // --- Steps of one measurement line -----------------------------------------------------------
 

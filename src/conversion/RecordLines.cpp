@@ -18,8 +18,15 @@
 #include <span>
 
 bool OpenRecordLine(TConversionState& State, TPassRecord& Rec, const TRecordContext& Ctx) {
-    if (Ctx.Window && !InConvertWindow(*Ctx.Window, Rec.MeasurementNumber, State.Time))
-        return false;
+    if (Ctx.Window) {
+        const TWindowPlace place = ConvertWindowPlace(*Ctx.Window, Rec.MeasurementNumber, State.Time);
+        if (place == TWindowPlace::AtOrAfterConnection && Rec.FirstAfterConnection == 0) {
+            Rec.FirstAfterConnection = Rec.MeasurementNumber;
+            Rec.FirstAfterConnectionTime = MeasurementDateTime(State.Time);
+        }
+        if (place != TWindowPlace::Written)
+            return false;
+    }
     ++Rec.SavedMeasurements;
     return true;
 }

@@ -19,7 +19,8 @@
 #include <initializer_list>
 #include <optional>
 
-// The measurement is inside the convert window; counts it as saved when it is.
+// The measurement is inside the convert window; counts it as saved when it is, and notes the
+// first one the connection time left out. Every converter asks this one test.
 bool OpenRecordLine(TConversionState& State, TPassRecord& Rec, const TRecordContext& Ctx);
 // The decimal separator of the data lines (the data-file format's before the first stamp).
 QChar RecordDecimalSeparator(const TConversionState& State);

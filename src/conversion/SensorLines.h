@@ -5,6 +5,7 @@
 #include "conversion/Data.h"
 #include "conversion/MeasurementTime.h"
 #include "conversion/RecordFormats.h"
+#include "conversion/RecordLines.h"
 #include "conversion/UnitConversions.h"
 #include "core/Formatting.h"
 #include "platform/Cp1252.h"
@@ -29,10 +30,7 @@ inline const TDataFileFormat& format(const TConversionState& State) {
 
 // Whether the measurement is written (inside the convert window); counts it when it is.
 inline bool openLine(TConversionState& State, TPassRecord& Rec, const TRecordContext& Ctx) {
-    if (Ctx.Window && !InConvertWindow(*Ctx.Window, Rec.MeasurementNumber, State.Time))
-        return false;
-    ++Rec.SavedMeasurements;
-    return true;
+    return OpenRecordLine(State, Rec, Ctx);
 }
 
 // Number and date-time; returns the length, so the .DAT line can restart from there.

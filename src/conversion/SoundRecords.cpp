@@ -309,6 +309,8 @@ void soundColumn(TMeasurementLine& Line, std::optional<int> Sound) {
         Line.Missing();
 }
 
+// The lines of a measurement that is written; a full one (Full) also counts its temperature
+// and pressure in the statistics.
 void soundLine(TConversionState& State, TPassRecord& Rec, TRecordContext& Ctx, bool Full,
                std::optional<int> Sound) {
     if (!openLine(State, Rec, Ctx))
@@ -342,6 +344,10 @@ void soundLine(TConversionState& State, TPassRecord& Rec, TRecordContext& Ctx, b
     }
     soundColumn(line, Sound);
     line.Write(Ctx.Dat);
+    if (Full) {
+        AccumulateChannelStatistics(1, Rec.T1.StatRaw, Rec.T1.StatValue);
+        AccumulateChannelStatistics(2, Rec.P1.StatRaw, Rec.P1.StatValue);
+    }
 }
 
 } // namespace
@@ -380,7 +386,5 @@ void ConvertSoundRecord(TConversionState& State, TPassRecord& Rec, TRecordContex
         soundLine(State, Rec, Ctx, true, recordings(State, Rec, Ctx));
         t.IntervalSampleCounter = 0;
     }
-    AccumulateChannelStatistics(1, Rec.T1.StatRaw, Rec.T1.StatValue);
-    AccumulateChannelStatistics(2, Rec.P1.StatRaw, Rec.P1.StatValue);
     EndRecord(Rec);
 }

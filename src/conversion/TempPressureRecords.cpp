@@ -42,10 +42,7 @@ int32_t currentIntervalSeconds(const TConversionState& State) {
 
 // Whether the measurement is written (it is inside the convert window); counts it when it is.
 bool openLine(TConversionState& State, TPassRecord& Rec, const TRecordContext& Ctx) {
-    if (Ctx.Window && !InConvertWindow(*Ctx.Window, Rec.MeasurementNumber, State.Time))
-        return false;
-    ++Rec.SavedMeasurements;
-    return true;
+    return OpenRecordLine(State, Rec, Ctx);
 }
 
 void temperatureOorLine(const TPassRecord& Rec, const TRecordContext& Ctx, const TPassSample& S) {
@@ -121,56 +118,62 @@ void pasteurisationWithoutTemperature(TConversionState& State, TPassRecord& Rec,
                          PressureBar, noTemperature, format(State));
 }
 
-// One temperature measurement of formats 1 and 15 and of the temperature-only pair. Columns
-// the record does not hold (Missing) follow the temperature; WithPu adds the pasteurisation
-// columns.
+// The lines and statistics of one temperature measurement of formats 1 and 15 and of the
+// temperature-only pair that is written (openLine). Columns the record does not hold (Missing)
+// follow the temperature; WithPu adds the pasteurisation columns.
 void temperatureLine(TConversionState& State, TPassRecord& Rec, TRecordContext& Ctx, const TPassSample& S,
                      int Missing, bool WithPu) {
-    if (openLine(State, Rec, Ctx)) {
-        temperatureOorLine(Rec, Ctx, S);
-        ComposeDateTimeText(State.Time);
-        startLine(State, Rec);
-        const std::size_t prefix = Rec.Line.size();
-        AppendRawValue(Rec.Line, format(State).FieldSeparator, S.Raw);
-        for (int i = 0; i < Missing; ++i)
-            appendMissing(State, Rec);
-        writeLine(Ctx.Dab, Rec.Line);
+    temperatureOorLine(Rec, Ctx, S);
+    ComposeDateTimeText(State.Time);
+    startLine(State, Rec);
+    const std::size_t prefix = Rec.Line.size();
+    AppendRawValue(Rec.Line, format(State).FieldSeparator, S.Raw);
+    for (int i = 0; i < Missing; ++i)
+        appendMissing(State, Rec);
+    writeLine(Ctx.Dab, Rec.Line);
 
-        restartLine(Rec, prefix);
-        appendTemperature(State, Rec, S.Value);
-        for (int i = 0; i < Missing; ++i)
-            appendMissing(State, Rec);
-        if (WithPu)
-            Rec.Line += Rec.PuText;
-        writeLine(Ctx.Dat, Rec.Line);
-    }
+    restartLine(Rec, prefix);
+    appendTemperature(State, Rec, S.Value);
+    for (int i = 0; i < Missing; ++i)
+        appendMissing(State, Rec);
+    if (WithPu)
+        Rec.Line += Rec.PuText;
+    writeLine(Ctx.Dat, Rec.Line);
     AccumulateChannelStatistics(ChannelTemperature, S.StatRaw, S.StatValue);
 }
 
-// One pressure measurement of format 2 (MissingBefore 0) and of the pressure-only pair (1,
-// with the pasteurisation columns).
+// The same for a pressure measurement of format 2 (MissingBefore 0) and of the pressure-only
+// pair (1, with the pasteurisation columns).
 void pressureLine(TConversionState& State, TPassRecord& Rec, TRecordContext& Ctx, const TPassSample& S,
                   int MissingBefore, bool WithPu) {
-    if (openLine(State, Rec, Ctx)) {
-        pressureOorLine(Rec, Ctx, S);
-        bpdRow(State, Rec, Ctx);
-        ComposeDateTimeText(State.Time);
-        startLine(State, Rec);
-        const std::size_t prefix = Rec.Line.size();
-        for (int i = 0; i < MissingBefore; ++i)
-            appendMissing(State, Rec);
-        AppendRawValue(Rec.Line, format(State).FieldSeparator, S.Raw);
-        writeLine(Ctx.Dab, Rec.Line);
+    pressureOorLine(Rec, Ctx, S);
+    bpdRow(State, Rec, Ctx);
+    ComposeDateTimeText(State.Time);
+    startLine(State, Rec);
+    const std::size_t prefix = Rec.Line.size();
+    for (int i = 0; i < MissingBefore; ++i)
+        appendMissing(State, Rec);
+    AppendRawValue(Rec.Line, format(State).FieldSeparator, S.Raw);
+    writeLine(Ctx.Dab, Rec.Line);
 
-        restartLine(Rec, prefix);
-        for (int i = 0; i < MissingBefore; ++i)
-            appendMissing(State, Rec);
-        appendPressure(State, Rec, S.Value);
-        if (WithPu)
-            Rec.Line += Rec.PuText;
-        writeLine(Ctx.Dat, Rec.Line);
-    }
+    restartLine(Rec, prefix);
+    for (int i = 0; i < MissingBefore; ++i)
+        appendMissing(State, Rec);
+    appendPressure(State, Rec, S.Value);
+    if (WithPu)
+        Rec.Line += Rec.PuText;
+    writeLine(Ctx.Dat, Rec.Line);
     AccumulateChannelStatistics(ChannelPressure, S.StatRaw, S.StatValue);
+}
+
+// A temperature measurement with its pasteurisation, counted only when it is written: the
+// totals, maxima and statistics of a pass cover exactly the rows it writes.
+void pasteurisedTemperature(TConversionState& State, TPassRecord& Rec, TRecordContext& Ctx,
+                            const TPassSample& S, Extended Celsius, int Missing) {
+    if (!openLine(State, Rec, Ctx))
+        return;
+    pasteurisation(State, Rec, currentIntervalSeconds(State), Celsius, std::nullopt);
+    temperatureLine(State, Rec, Ctx, S, Missing, true);
 }
 
 // The interval-sample counting of a pair: the first sample counts unless it closed its
@@ -216,13 +219,11 @@ void ConvertPressureSample(TConversionState& State, TPassRecord& Rec, TRecordCon
 void ConvertTemperatureOnly(TConversionState& State, TPassRecord& Rec, TRecordContext& Ctx) {
     // T1, converted by the pass.
     BeginMeasurement(State, Rec);
-    pasteurisation(State, Rec, currentIntervalSeconds(State), Rec.T1Sample.Celsius, std::nullopt);
-    temperatureLine(State, Rec, Ctx, Rec.T1, 0, true);
+    pasteurisedTemperature(State, Rec, Ctx, Rec.T1, Rec.T1Sample.Celsius, 0);
 
     DoTemperatureSample2(State, Rec, Ctx);
     BeginMeasurement(State, Rec);
-    pasteurisation(State, Rec, currentIntervalSeconds(State), Rec.T2Sample.Celsius, std::nullopt);
-    temperatureLine(State, Rec, Ctx, Rec.T2, 0, true);
+    pasteurisedTemperature(State, Rec, Ctx, Rec.T2, Rec.T2Sample.Celsius, 0);
     EndRecord(Rec);
 }
 
@@ -233,14 +234,16 @@ void ConvertPressureOnly(TConversionState& State, TPassRecord& Rec, TRecordConte
         // Stamped first: the freeze window and the drift go by this sample's number and time.
         BeginMeasurement(State, Rec);
         ConvertPressureSample(State, Rec, Ctx, s->Raw, t, false, *s);
-        pressureLine(State, Rec, Ctx, *s, 0, false);
+        if (openLine(State, Rec, Ctx))
+            pressureLine(State, Rec, Ctx, *s, 0, false);
     }
     EndRecord(Rec);
 }
 
 void ConvertTemperatureWord(TConversionState& State, TPassRecord& Rec, TRecordContext& Ctx) {
     BeginMeasurement(State, Rec);
-    temperatureLine(State, Rec, Ctx, Rec.T1, 0, false);
+    if (openLine(State, Rec, Ctx))
+        temperatureLine(State, Rec, Ctx, Rec.T1, 0, false);
     EndRecord(Rec);
 }
 
@@ -260,9 +263,9 @@ void ConvertTempPressure(TConversionState& State, TPassRecord& Rec, TRecordConte
         BeginPlainMeasurement(State, Rec);
 
     ConvertPressureSample(State, Rec, Ctx, Rec.P1.Raw, Rec.KeptTemperature, Rec.TempOutsideCalRange1, Rec.P1);
-    pasteurisation(State, Rec, currentIntervalSeconds(State), Rec.T1Sample.Celsius, Rec.P1.CorrValue);
 
     if (openLine(State, Rec, Ctx)) {
+        pasteurisation(State, Rec, currentIntervalSeconds(State), Rec.T1Sample.Celsius, Rec.P1.CorrValue);
         temperatureOorLine(Rec, Ctx, Rec.T1);
         pressureOorLine(Rec, Ctx, Rec.P1);
         bpdRow(State, Rec, Ctx);
@@ -301,14 +304,12 @@ void ConvertTemperaturePair(TConversionState& State, TPassRecord& Rec, TRecordCo
     BeginMeasurement(State, Rec);
     const bool firstSwitched = State.Time.IntervalSwitched;
     countPairSample(State, false, firstSwitched);
-    pasteurisation(State, Rec, currentIntervalSeconds(State), Rec.T1Sample.Celsius, std::nullopt);
-    temperatureLine(State, Rec, Ctx, Rec.T1, 1, true);
+    pasteurisedTemperature(State, Rec, Ctx, Rec.T1, Rec.T1Sample.Celsius, 1);
 
     DoTemperatureSample2(State, Rec, Ctx);
     BeginMeasurement(State, Rec);
     countPairSample(State, true, firstSwitched);
-    pasteurisation(State, Rec, currentIntervalSeconds(State), Rec.T2Sample.Celsius, std::nullopt);
-    temperatureLine(State, Rec, Ctx, Rec.T2, 1, true);
+    pasteurisedTemperature(State, Rec, Ctx, Rec.T2, Rec.T2Sample.Celsius, 1);
     EndRecord(Rec);
 }
 
@@ -327,8 +328,10 @@ void ConvertPressurePair(TConversionState& State, TPassRecord& Rec, TRecordConte
             Ctx.History->size() == static_cast<std::size_t>(Rec.MeasurementNumber - 1))
             Ctx.History->push_back(Rec.T1.Raw);
         ConvertPressureSample(State, Rec, Ctx, s->Raw, Rec.KeptTemperature, Rec.TempOutsideCalRange1, *s);
-        pasteurisationWithoutTemperature(State, Rec, s->CorrValue);
-        pressureLine(State, Rec, Ctx, *s, 1, true);
+        if (openLine(State, Rec, Ctx)) {
+            pasteurisationWithoutTemperature(State, Rec, s->CorrValue);
+            pressureLine(State, Rec, Ctx, *s, 1, true);
+        }
     }
     EndRecord(Rec);
 }

@@ -562,7 +562,7 @@ int32_t RetrievedMeasurementsFor(int32_t Bytes) {
 
 // --- Conversion service ----------------------------------------------------------------------------
 
-bool TStandardConversionService::ConvertData(const TRecorder& Recorder, const TConvertDataArgs& Args,
+bool TStandardConversionService::ConvertData(TRecorder& Recorder, const TConvertDataArgs& Args,
                                              TConversionOorRecords& Oor) {
     return ::ConvertData(Recorder, Args, Oor);
 }

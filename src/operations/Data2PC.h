@@ -49,7 +49,8 @@ extern TConversionStatSettings ConversionStatSettings;
 class IConversionService {
 public:
     virtual ~IConversionService() = default;
-    virtual bool ConvertData(const TRecorder& Recorder, const TConvertDataArgs& Args, TConversionOorRecords& Oor) = 0;
+    virtual bool ConvertData(TRecorder& Recorder, const TConvertDataArgs& Args,
+                             TConversionOorRecords& Oor) = 0;
     // The GPS recorder's conversion (model 7 with firmware above 9).
     virtual bool ConvertGpsData(const TRecorder& Recorder, const TConvertDataArgs& Args, TConversionOorRecords& Oor) = 0;
 };
@@ -57,7 +58,7 @@ public:
 // The program's: the conversion driver and the GPS recorder's conversion.
 class TStandardConversionService : public IConversionService {
 public:
-    bool ConvertData(const TRecorder& Recorder, const TConvertDataArgs& Args, TConversionOorRecords& Oor) override;
+    bool ConvertData(TRecorder& Recorder, const TConvertDataArgs& Args, TConversionOorRecords& Oor) override;
     bool ConvertGpsData(const TRecorder& Recorder, const TConvertDataArgs& Args, TConversionOorRecords& Oor) override;
 };
 

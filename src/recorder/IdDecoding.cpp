@@ -484,13 +484,13 @@ bool HasIntervalChannelFlags() {
     return false;
 }
 
-void ClearIntervalChannels() {
-    CurrentRecorder().IntervalChannels = {};
-    CurrentRecorder().HeartBurstFirst = false;
+void ClearIntervalChannels(TRecorder& Recorder) {
+    Recorder.IntervalChannels = {};
+    Recorder.HeartBurstFirst = false;
 }
 
-void DecodeIntervalChannels(std::span<const uint8_t> Settings) {
-    ClearIntervalChannels();
+void DecodeIntervalChannels(TRecorder& Recorder, std::span<const uint8_t> Settings) {
+    ClearIntervalChannels(Recorder);
     if (!CurrentLogger)
         return;
     const ModelState s = current();
@@ -502,11 +502,11 @@ void DecodeIntervalChannels(std::span<const uint8_t> Settings) {
     for (int i = 1; i <= 7; ++i) {
         const int flagReg = IntervalFlagRegister(i);
         const uint8_t f = reg(Settings, flagReg);
-        TIntervalChannel& c = CurrentRecorder().IntervalChannels[static_cast<std::size_t>(i)];
+        TIntervalChannel& c = Recorder.IntervalChannels[static_cast<std::size_t>(i)];
         auto heartBits = [&] {
             c.HeartBurst = (f & 0x10) != 0;
             if (i == 1 && c.HeartBurst)
-                CurrentRecorder().HeartBurstFirst = true;
+                Recorder.HeartBurstFirst = true;
             c.RfFlag = (f & r.IntervalRfMask) != 0;
         };
         if (f & 0x08) {
@@ -531,18 +531,19 @@ void DecodeIntervalChannels(std::span<const uint8_t> Settings) {
     }
 }
 
-bool SequenceUsesMarkedInterval(std::span<const uint8_t> Order) {
+bool SequenceUsesMarkedInterval(const TRecorder& Recorder, std::span<const uint8_t> Order) {
     for (const uint8_t entry : Order)
-        if (entry >= 1 && entry <= 7 && CurrentRecorder().IntervalChannels[entry].Marked)
+        if (entry >= 1 && entry <= 7 && Recorder.IntervalChannels[entry].Marked)
             return true;
     return false;
 }
 
-bool CheckIntervalChannels(std::span<const uint8_t> Settings, std::span<const uint8_t> Order) {
+bool CheckIntervalChannels(TRecorder& Recorder, std::span<const uint8_t> Settings,
+                           std::span<const uint8_t> Order) {
     if (!HasIntervalChannelFlags())
         return false;
-    DecodeIntervalChannels(Settings);
-    return SequenceUsesMarkedInterval(Order);
+    DecodeIntervalChannels(Recorder, Settings);
+    return SequenceUsesMarkedInterval(Recorder, Order);
 }
 
 bool FixDefaultBpRegisters(std::span<uint8_t> Image) {
@@ -571,5 +572,5 @@ void SetMagneticBatteryConstants(Extended& A, Extended& B, Extended& C, Extended
 
 void ResetIdDecoding() {
     CurrentRecorder().MidSchedule = {};
-    ClearIntervalChannels();
+    ClearIntervalChannels(CurrentRecorder());
 }

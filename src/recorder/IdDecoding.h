@@ -14,6 +14,8 @@
 #include <cstdint>
 #include <span>
 
+struct TRecorder;
+
 // Where the ID-memory image comes from: DecodeStartDateTime and GetStartTimes take these.
 inline constexpr uint8_t SourceRidImage = 1;
 inline constexpr uint8_t SourceMidImage = 2;
@@ -72,12 +74,18 @@ void FillTcdSetDefaults();
 uint8_t GetRecorderDataSource();
 
 bool HasIntervalChannelFlags();
-void ClearIntervalChannels();
-void DecodeIntervalChannels(std::span<const uint8_t> Settings);
-// HasIntervalChannelFlags, then the flags of Settings decoded, then SequenceUsesMarkedInterval.
-bool CheckIntervalChannels(std::span<const uint8_t> Settings, std::span<const uint8_t> Order);
-// An order entry 1..7 names a definition marked in IntervalChannels; other entries are skipped.
-bool SequenceUsesMarkedInterval(std::span<const uint8_t> Order);
+// The interval channel flags of Recorder (IntervalChannels, HeartBurstFirst): cleared, or
+// decoded from a settings image. The recorder is named, never implied: a conversion decodes
+// into the recorder its converters read.
+void ClearIntervalChannels(TRecorder& Recorder);
+void DecodeIntervalChannels(TRecorder& Recorder, std::span<const uint8_t> Settings);
+// HasIntervalChannelFlags, then the flags of Settings decoded into Recorder, then
+// SequenceUsesMarkedInterval.
+bool CheckIntervalChannels(TRecorder& Recorder, std::span<const uint8_t> Settings,
+                           std::span<const uint8_t> Order);
+// An order entry 1..7 names a definition marked in Recorder's IntervalChannels; other entries
+// are skipped.
+bool SequenceUsesMarkedInterval(const TRecorder& Recorder, std::span<const uint8_t> Order);
 
 // Registers 16/17 at the factory value 1000 with a sequence number below 2 become 255/255
 // and the ID-memory CRC is stored again. True when the image was changed; an image the CRC

@@ -364,7 +364,7 @@ void LoadEstimateIntervals(std::span<const uint8_t> Image, std::array<TNmsReport
         std::array<uint8_t, 14> order{};
         for (int k = 0; k < 14; ++k)
             order[static_cast<std::size_t>(k)] = static_cast<uint8_t>(at(115 + k));
-        SecondaryInUse = CheckIntervalChannels(Image, order) ? 1 : 0;
+        SecondaryInUse = CheckIntervalChannels(CurrentRecorder(), Image, order) ? 1 : 0;
         for (int i = 1; i <= 7; ++i) {
             const TIntervalChannel& c = CurrentRecorder().IntervalChannels[static_cast<std::size_t>(i)];
             TNmsReportInterval& iv = Intervals[static_cast<std::size_t>(i - 1)];

@@ -4,6 +4,7 @@
 #include "app/Import.h"
 #include "app/ui/Main.h"
 #include "core/CurrentLogger.h"
+#include "conversion/Conv.h"
 #include "core/Formatting.h"
 #include "recorder/MemoryImages.h"
 #include "platform/IniFile.h"
@@ -19,6 +20,7 @@
 #include <QFileInfo>
 #include <QString>
 #include <cstdint>
+#include <map>
 #include <gtest/gtest.h>
 
 namespace {
@@ -171,6 +173,51 @@ TEST_F(ReconversionEndToEndTest, ImportNamesBinaryAndTruncatedFiles) {
                                                   QString::number(rows - 1) + " rows were read.");
     ASSERT_EQ(ChildTitles().size(), children + 1);
     EXPECT_TRUE(ChildTitles().last().contains("cut")) << ChildTitles().last().toStdString();
+}
+
+// File > Reconvert Data > "Current" after the recorder's start was written anew: the MID's start
+// lies after the connection time, and "Disable timestamps beyond connection time" (on from the
+// program's start) leaves out every measurement. The reconversion fails with the reason, the
+// converted set and its report stay as they were, no numbered copy is made and no other box
+// (no out-of-range summary of rows that were not written) follows. The connection here lies
+// 30 days before the last measurement the retrieval converted, long before the first.
+TEST_F(ReconversionEndToEndTest, CurrentThatWouldKeepNoRowReplacesNothing) {
+    SimProcess sim({"--preset", "measuring", "--serial", "1234", "--memory", "600"});
+    const std::string path = sim.Path();
+    ASSERT_FALSE(path.empty());
+    ConnectAndRetrieve(QString::fromStdString(path));
+    ASSERT_FALSE(HasFatalFailure());
+
+    const QString mid = Form().State.Files.MidFileName;
+    const QString folder = QFileInfo(mid).absolutePath();
+    const QString name = QFileInfo(mid).completeBaseName();
+    const QString base = folder + "/" + name;
+    const QString archive = folder + "/" + QString::number(CurrentLogger->SequenceNumber) + "/";
+    std::map<QString, QByteArray> before;
+    for (const char* ext : {".DAT", ".CIT", ".DAB", ".OOR", ".DAC", ".BPD"})
+        before[QString::fromLatin1(ext)] = ReadFileBytes(base + ext);
+    ASSERT_FALSE(before[".DAT"].isEmpty());
+    ASSERT_FALSE(before[".CIT"].isEmpty());
+
+    CurrentRecorder().CurrentClk.PcTime = ConversionResults().LastConvertedTime - 30;
+    const std::size_t boxes = presenter->CallCount();
+    const int charts = ChartCount();
+    ReconvertCurrent();
+    ASSERT_FALSE(HasFatalFailure());
+
+    for (const auto& [ext, bytes] : before)
+        EXPECT_EQ(ReadFileBytes(base + ext), bytes) << ext.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(archive + "1-" + name + ".DAT"));
+    EXPECT_EQ(ChartCount(), charts);
+    ASSERT_EQ(presenter->CallCount(), boxes + 1);
+    const auto box = presenter->Calls().back();
+    EXPECT_EQ(box.Caption, "Conversion Error");
+    EXPECT_TRUE(box.Text.startsWith("Every measurement in " + base +
+                                    ".DAD lies at or after the connection time, so none is written"))
+        << box.Text.toStdString();
+    EXPECT_TRUE(box.Text.contains("\rFirst measurement: ")) << box.Text.toStdString();
+    EXPECT_TRUE(box.Text.contains("\rConnection time: ")) << box.Text.toStdString();
+    EXPECT_TRUE(box.Text.endsWith("\rTerminating conversion!")) << box.Text.toStdString();
 }
 
 } // namespace

@@ -43,7 +43,7 @@ void writeFile(const QString& path, const QByteArray& bytes) {
 // that a copy can be told from the one before it.
 class FakeConversion : public IConversionService {
 public:
-    bool ConvertData(const TRecorder&, const TConvertDataArgs& Args, TConversionOorRecords&) override {
+    bool ConvertData(TRecorder&, const TConvertDataArgs& Args, TConversionOorRecords&) override {
         sources.push_back(Args.SourceName);
         reconversion = Args.Reconversion;
         onGuiThread = QThread::currentThread() == QCoreApplication::instance()->thread();

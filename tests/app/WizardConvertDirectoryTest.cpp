@@ -358,7 +358,7 @@ TEST(ConvertDirectoryOpeners, ABrokenRecorderFileIsSkippedAndTheGoodOneBesideItC
 // Writes a .DAT and .DAB for each conversion, naming the measurement it converted.
 class RecordingConversion : public IConversionService {
 public:
-    bool ConvertData(const TRecorder&, const TConvertDataArgs& Args, TConversionOorRecords&) override {
+    bool ConvertData(TRecorder&, const TConvertDataArgs& Args, TConversionOorRecords&) override {
         converted << QFileInfo(Args.MeasurementFileName).fileName();
         const QFileInfo mid(Args.MeasurementFileName);
         for (const char* ext : {".DAT", ".DAB"})

@@ -30,6 +30,7 @@
 #include "conversion/ConversionSettings.h"
 #include "conversion/LinearEstimationSettings.h"
 #include "conversion/OffsetSettings.h"
+#include "conversion/RecordLines.h"
 #include "conversion/UnitDialogs.h"
 #include "conversion/ui/UTDForm.h"
 #include "conversion/ui/UnitsP.h"
@@ -429,6 +430,61 @@ TEST_F(ConvTest, FixtureVariants) {
     }
 }
 
+// --- Interval pairs ------------------------------------------------------------------------------
+
+// Firmware 13 keeps interval channel flags. The fixture's image with interval 1 active, the
+// temperature its primary sensor and channel byte 3 (flag register 66 = 0x08, the channel byte
+// at 68 in this firmware's layout of hours 67, minutes 69, seconds 70): after a full record
+// (T, P) the recorder stores a pair of temperatures (2 measurements), then the next full
+// record is due (N = 3 is not above the 2 taken since): full, pair, full, pair, ... A pair's
+// x is its second temperature, y its first.
+std::vector<uint8_t> pairsImage() {
+    std::vector<uint8_t> image = fixtureImage();
+    image[66] = 0x08;
+    image[68] = 3;
+    return image;
+}
+
+// A pass reads its schedule from the recorder it is given and decodes the interval flags into
+// that recorder, which its converters read, whatever the program's current recorder holds. The
+// current one here has the same start and constants but interval 1 at 30 s and no flags: had
+// the schedule come from it, the rows would be 30 s apart and all full records.
+//   1  12:01:00  full 20 °C, 2.5 bar   PU 0.00, CO2 5.75
+//   2  12:02:00  pair 60 °C            PU 0.00 + 1.00 = 1.00, no CO2 without a pressure
+//   3  12:03:00  pair 65 °C            PU 1.00 + 1.393^5 = 1.00 + 5.2451 = 6.25
+//   4  12:04:00  full 20 °C, 2.5 bar   PU 6.25, CO2 5.75
+TEST_F(ConvTest, APassTakesItsScheduleFromTheRecorderItIsGiven) {
+    useRecorder(KvoBrivoNr, 13);
+    TRecorder recorder = CurrentRecorder();
+    recorder.MidImage = pairsImage();
+    recorder.RidImage = recorder.MidImage;
+    CurrentRecorder().MidImage = fixtureImage();
+    CurrentRecorder().MidImage[69] = 0;  // minutes
+    CurrentRecorder().MidImage[70] = 30; // seconds
+    CurrentRecorder().RidImage = CurrentRecorder().MidImage;
+    writeDad(records({{tempCode(20), 1280}, {tempCode(65), tempCode(60)}, {tempCode(20), 1280}}));
+
+    for (const bool reconversion : {false, true}) {
+        SCOPED_TRACE(reconversion ? "reconversion" : "upload");
+        TConvertDataArgs args;
+        args.Reconversion = reconversion;
+        args.MeasurementFileName = path(QStringLiteral("MID"));
+        oor = TConversionOorRecords{};
+        ASSERT_TRUE(ConvertData(recorder, args, oor));
+        EXPECT_EQ(dataLines(fileLines(QStringLiteral("DAT"))),
+                  (QStringList{"1\t01.05.24 12:01:00\t20.00\t2.500\t0.00\t5.75",
+                               "2\t01.05.24 12:02:00\t60.00\t____\t1.00\t____",
+                               "3\t01.05.24 12:03:00\t65.00\t____\t6.25\t____",
+                               "4\t01.05.24 12:04:00\t20.00\t2.500\t6.25\t5.75"}));
+        const TIntervalChannel& decoded = recorder.IntervalChannels[1];
+        EXPECT_TRUE(decoded.Active && decoded.Primary && !decoded.Secondary);
+        EXPECT_EQ(decoded.Channel, 3);
+        // The current recorder's flags are not the pass's to write.
+        EXPECT_FALSE(CurrentRecorder().IntervalChannels[1].Active);
+        EXPECT_EQ(CurrentRecorder().IntervalChannels[1].Channel, 0);
+    }
+}
+
 // --- Format table and dispatch -----------------------------------------------------------------
 
 TEST_F(ConvTest, FormatTable) {
@@ -519,9 +575,12 @@ TEST_F(ConvTest, FormatTable) {
 }
 
 int fakeCalls = 0;
-void fakeConverter(TConversionState& State, TPassRecord& Rec, TRecordContext&) {
+// A measurement a record, written (asked of the convert window, as every converter does) with
+// no line.
+void fakeConverter(TConversionState& State, TPassRecord& Rec, TRecordContext& Ctx) {
     ++fakeCalls;
     BeginMeasurement(State, Rec);
+    OpenRecordLine(State, Rec, Ctx);
     EndRecord(Rec);
 }
 
@@ -673,28 +732,16 @@ TEST_F(ConvTest, CancelKeepsEarlierFiles) {
 
 // --- The convert window -----------------------------------------------------------------------
 
-TEST_F(ConvTest, WindowThatLeavesNothingStillSucceeds) {
+// Without a known connection time (no clock record of the connection) the time filter is not
+// applied: it would leave out every measurement. (A window that leaves out every measurement
+// fails the conversion: ConversionFaultsTest.)
+TEST_F(ConvTest, WindowWithoutAConnectionTimeKeepsEveryMeasurement) {
     writeDad(FixtureRecords);
-    // Stamped at or after the connection: every measurement is left out, the files are
-    // written with their headers.
     ConversionSettings().DisableFutureTimestamps = true;
-    CurrentRecorder().CurrentClk.PcTime = EncodeDateTime(2024, 5, 1, 12, 0, 30, 0);
-    ASSERT_TRUE(convert());
-    EXPECT_TRUE(dataLines(fileLines(QStringLiteral("DAT"))).isEmpty());
-    EXPECT_EQ(ConversionResults().MeasurementsSaved, 0);
-    EXPECT_EQ(ConversionResults().MeasurementsRead, 4);
-
-    // Without a known connection time the filter is not applied.
     CurrentRecorder().CurrentClk.PcTime = 0;
     ASSERT_TRUE(convert());
     EXPECT_EQ(dataLines(fileLines(QStringLiteral("DAT"))).size(), 4);
-
-    // A user range beyond the data: headers only.
-    ConversionSettings().DisableFutureTimestamps = false;
-    ConversionSettings().ConvertRange = {false, 50, 60};
-    ASSERT_TRUE(reconvert());
-    EXPECT_TRUE(dataLines(fileLines(QStringLiteral("DAT"))).isEmpty());
-    EXPECT_EQ(ConversionResults().MeasurementsSaved, 0);
+    EXPECT_EQ(ConversionResults().MeasurementsSaved, 4);
 }
 
 // A ranged reconversion stops at the range's last measurement although the file goes on.
@@ -709,6 +756,122 @@ TEST_F(ConvTest, RangedReconversionStopsAtTheLastNumber) {
     const QStringList lines = dataLines(fileLines(QStringLiteral("DAT")));
     ASSERT_EQ(lines.size(), 10);
     EXPECT_TRUE(lines.last().startsWith(QStringLiteral("10\t")));
+}
+
+// The totals, maxima and statistics of a pass cover exactly the rows it writes, whether the
+// range or the connection time leaves the others out. The interval pairs of firmware 13
+// (pairsImage) make measurements that are converted but not written on both sides of the
+// rows; a ranged reconversion stops only after the record that holds its last number, so
+// measurement 6 is converted too. 2.5 bar is code 1280.
+//   1  12:01:00  full 20 °C, 2.5 bar
+//   2  12:02:00  pair 65 °C
+//   3  12:03:00  pair 60 °C
+//   4  12:04:00  full 61 °C, 2.5 bar
+//   5  12:05:00  pair 59 °C
+//   6  12:06:00  pair 65 °C
+//   7  12:07:00  full 20 °C, 2.5 bar
+// Worked from the formulas (limit 60 °C, 60 s a measurement: a PU step is 1.393^(T - 60) at
+// or above the limit, else 0; CO2 = exp(2617.25 / (T + 273.15) - 10.73797) * (bar + 1.013) * 10,
+// full records only):
+// - range 3 to 5, rows 3, 4, 5: PU 1.393^0 = 1 -> "1.00", + 1.393^1 = 2.393 -> "2.39", 59 °C
+//   adds 0 -> "2.39"; 2 minutes at or above 60 °C; CO2 of row 4 at 61 °C:
+//   2617.25 / 334.15 = 7.832560, - 10.73797 = -2.905410, exp = 0.054726, * 35.13 = 1.9225
+//   -> "1.92"; temperatures 60, 61, 59 (3, mean 60, codes 2240, 2272, 2208: mean 2240),
+//   pressure row 4 alone.
+// - connection at 12:03:30, rows 1, 2, 3: PU 0 -> "0.00", + 1.393^5 = 5.245122 -> "5.25",
+//   + 1 = 6.245122 -> "6.25"; 2 minutes; CO2 of row 1 at 20 °C: 2617.25 / 293.15 = 8.928023,
+//   - 10.73797 = -1.809947, exp = 0.163663, * 35.13 = 5.7495 -> "5.75"; temperatures 20, 65,
+//   60 (3, mean 145 / 3 = 48.33, codes 960, 2400, 2240: mean 5600 / 3 rounded 1867), pressure
+//   row 1 alone.
+// Had every converted measurement counted (rows 1 to 6 of the range: PU 12.88 over 4
+// minutes, CO2 5.75, 5 temperatures), neither would hold.
+TEST_F(ConvTest, TotalsAndStatisticsCoverTheRowsWritten) {
+    struct Case {
+        const char* Name;
+        std::function<void()> Window;
+        bool Reconversion;
+        QStringList Dat;
+        const char* Pu;
+        const char* Minutes;
+        const char* Co2;
+        Extended TempMean;
+        Extended TempMin, TempMax;
+        uint16_t RawMean;
+    };
+    const Case cases[] = {
+        {"range 3 to 5",
+         [] {
+             ConversionSettings().ConvertRange = {false, 3, 5};
+         },
+         true,
+         {"3\t01.05.24 12:03:00\t60.00\t____\t1.00\t____", "4\t01.05.24 12:04:00\t61.00\t2.500\t2.39\t1.92",
+          "5\t01.05.24 12:05:00\t59.00\t____\t2.39\t____"},
+         "2.39",
+         "  2.0",
+         "1.92",
+         60,
+         59,
+         61,
+         2240},
+        {"connection at 12:03:30",
+         [] {
+             ConversionSettings().DisableFutureTimestamps = true;
+             CurrentRecorder().CurrentClk.PcTime = EncodeDateTime(2024, 5, 1, 12, 3, 30, 0);
+         },
+         false,
+         {"1\t01.05.24 12:01:00\t20.00\t2.500\t0.00\t5.75", "2\t01.05.24 12:02:00\t65.00\t____\t5.25\t____",
+          "3\t01.05.24 12:03:00\t60.00\t____\t6.25\t____"},
+         "6.25",
+         "  2.0",
+         "5.75",
+         145.0L / 3,
+         20,
+         65,
+         1867},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        SetUp();
+        useRecorder(KvoBrivoNr, 13);
+        CurrentRecorder().MidImage = pairsImage();
+        CurrentRecorder().RidImage = CurrentRecorder().MidImage;
+        writeDad(records({{tempCode(20), 1280},
+                          {tempCode(60), tempCode(65)},
+                          {tempCode(61), 1280},
+                          {tempCode(65), tempCode(59)},
+                          {tempCode(20), 1280}}));
+        c.Window();
+        TConvertDataArgs args;
+        args.Reconversion = c.Reconversion;
+        args.WithReport = true;
+        ASSERT_TRUE(convert(args));
+
+        EXPECT_EQ(dataLines(fileLines(QStringLiteral("DAT"))), c.Dat);
+        const TConversionResults& r = ConversionResults();
+        EXPECT_EQ(r.MeasurementsSaved, 3);
+        EXPECT_EQ(r.Pasteurisation.PuValueText, QString::fromLatin1(c.Pu));
+        EXPECT_EQ(r.Pasteurisation.PuTimeAboveLimitText, QString::fromLatin1(c.Minutes));
+        EXPECT_EQ(r.Pasteurisation.Co2MaxText, QString::fromLatin1(c.Co2));
+        const TChannelStatistics& t = ChannelStatistics().Channel[1];
+        EXPECT_EQ(t.Count, 3);
+        EXPECT_NEAR(static_cast<double>(t.ValueMean), static_cast<double>(c.TempMean), 1e-9);
+        EXPECT_EQ(t.ValueMin, c.TempMin);
+        EXPECT_EQ(t.ValueMax, c.TempMax);
+        EXPECT_EQ(t.RawMean, c.RawMean);
+        const TChannelStatistics& p = ChannelStatistics().Channel[2];
+        EXPECT_EQ(p.Count, 1);
+        EXPECT_EQ(p.ValueMean, 2.5L);
+        // The report says the same.
+        const QString cit = Cp1252::toUnicode(ReadFileBytes(path(QStringLiteral("CIT"))));
+        for (const QString& line :
+             {QStringLiteral(" Pasteurisation total value(PU)       : ") + QString::fromLatin1(c.Pu),
+              QStringLiteral(" Pasteurisation time above 60(°C)(min): ") + QString::fromLatin1(c.Minutes),
+              QStringLiteral(" Max Co2 (g/l)                  : ") + QString::fromLatin1(c.Co2),
+              QStringLiteral(" Number of measurements saved   : 3")})
+            EXPECT_TRUE(cit.contains(line + QStringLiteral("\r\n"))) << line.toStdString() << "\n"
+                                                                     << cit.toStdString();
+        TearDown();
+    }
 }
 
 TEST_F(ConvTest, ProgressEvery5000Measurements) {

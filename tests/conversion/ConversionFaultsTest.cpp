@@ -416,4 +416,84 @@ TEST_F(ConversionFaultsTest, AZeroIntervalReachedByTheDataIsRefused) {
     }
 }
 
+// A conversion that would keep no row of its measurements fails, says why, and replaces
+// nothing: the earlier data files and their report stay byte for byte. As a user meets it: the
+// recorder's start is written anew (the battery-life wizard writes the present time), the MID of
+// the next connection carries it, and a reconversion with "Disable timestamps beyond connection
+// time" on stamps every measurement at or after that connection. The new start 01.06.24
+// 09:00:00 (registers 18 day, 19 month, 23 hour) with the one-minute delay stamps measurement k
+// at 09:01:00 + (k - 1) min: measurement 100 at 10:40:00; a measurement stamped at the
+// connection time is left out too.
+TEST_F(ConversionFaultsTest, AConversionThatKeepsNoRowReplacesNothing) {
+    struct Case {
+        const char* Name;
+        TDateTime Connection;
+        TConvertRange Range;
+        QString Text; // of the box; empty: the conversion keeps rows and succeeds
+    };
+    const QString dad = path(QStringLiteral("DAD"));
+    const QString filter =
+        QStringLiteral(" lies at or after the connection time, so none is written (\"Disable "
+                       "timestamps beyond connection time\").");
+    const Case cases[] = {
+        {"every measurement after the connection",
+         EncodeDateTime(2024, 6, 1, 9, 0, 30, 0),
+         {},
+         QStringLiteral("Every measurement in ") + dad + filter +
+             QStringLiteral("\rFirst measurement: 01.06.24 09:01:00\rConnection time: 01.06.24 09:00:30")},
+        {"the first measurement at the connection",
+         EncodeDateTime(2024, 6, 1, 9, 1, 0, 0),
+         {},
+         QStringLiteral("Every measurement in ") + dad + filter +
+             QStringLiteral("\rFirst measurement: 01.06.24 09:01:00\rConnection time: 01.06.24 09:01:00")},
+        {"a range after the connection",
+         EncodeDateTime(2024, 6, 1, 10, 0, 0, 0),
+         {false, 100, 200},
+         QStringLiteral("Every measurement from 100 to 200 in ") + dad + filter +
+             QStringLiteral("\rFirst measurement: 01.06.24 10:40:00\rConnection time: 01.06.24 10:00:00")},
+        {"a range beyond the data",
+         EncodeDateTime(2024, 7, 1, 0, 0, 0, 0),
+         {false, 2000, 3000},
+         QStringLiteral("The range from 2000 to 3000 lies beyond the 1500 measurements in ") + dad +
+             QStringLiteral(", so none is written.")},
+        // Measurements 1 to 29 lie before the connection: they are written.
+        {"rows before the connection", EncodeDateTime(2024, 6, 1, 9, 30, 0, 0), {}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        ImageBuilder earlier = useRecorder(KvoBrivoNr, 12);
+        useImage(earlier);
+        ConversionSettings().DisableFutureTimestamps = false;
+        ASSERT_TRUE(convertWithReport());
+        const auto before = snapshot();
+        const size_t boxes = presenter->CallCount();
+
+        ImageBuilder b = useRecorder(KvoBrivoNr, 12);
+        b.Byte(18, 1).Byte(19, 6).Byte(23, 9);
+        useImage(b);
+        CurrentRecorder().CurrentClk.PcTime = c.Connection;
+        ConversionSettings().DisableFutureTimestamps = true;
+        ConversionSettings().ConvertRange = c.Range;
+        TConvertDataArgs args;
+        args.Reconversion = true;
+        args.WithReport = true;
+        if (c.Text.isEmpty()) {
+            EXPECT_TRUE(convert(args));
+            EXPECT_EQ(dataLines(QStringLiteral("DAT")).size(), 29);
+            EXPECT_TRUE(report().contains(QStringLiteral(" Number of measurements saved   : 29\r\n")));
+            EXPECT_EQ(presenter->CallCount(), boxes);
+            continue;
+        }
+        EXPECT_FALSE(convert(args));
+        EXPECT_EQ(snapshot(), before);
+        for (const QString& name : names())
+            EXPECT_FALSE(name.contains(u'~')) << name.toStdString();
+        EXPECT_FALSE(ConversionResults().Valid);
+        ASSERT_EQ(presenter->CallCount(), boxes + 1);
+        const auto box = presenter->Calls().back();
+        EXPECT_EQ(box.Caption, QStringLiteral("Conversion Error"));
+        EXPECT_EQ(box.Text, c.Text + QStringLiteral("\rTerminating conversion!"));
+    }
+}
+
 } // namespace

@@ -10,6 +10,8 @@
 #include "platform/Extended.h"
 
 #include "conversion/ConversionSettings.h"
+#include "conversion/ConversionState.h"
+#include "conversion/RecordFormats.h"
 #include "core/CurrentLogger.h"
 #include "core/Formatting.h"
 #include "recorder/IdDecoding.h"
@@ -163,7 +165,7 @@ TEST_F(MeasurementTimeTest, ScheduleFromModel2Registers) {
     setReg(115, 2);
     setReg(116, 0);
     setReg(117, 9);
-    EXPECT_EQ(LoadIntervalSchedule(S, false), 2);
+    EXPECT_EQ(LoadIntervalSchedule(S, CurrentRecorder(), false), 2);
     EXPECT_EQ(S.IntervalSeconds[1], 60);
     EXPECT_EQ(S.IntervalCounts[1], 2);
     EXPECT_EQ(S.IntervalSeconds[2], 3605);
@@ -172,7 +174,7 @@ TEST_F(MeasurementTimeTest, ScheduleFromModel2Registers) {
 
     for (const auto& [order, first] : {std::pair{0, 1}, std::pair{9, 1}, std::pair{7, 7}}) {
         setReg(115, order);
-        EXPECT_EQ(LoadIntervalSchedule(S, false), first) << order;
+        EXPECT_EQ(LoadIntervalSchedule(S, CurrentRecorder(), false), first) << order;
     }
 }
 
@@ -184,7 +186,7 @@ TEST_F(MeasurementTimeTest, ScheduleRegisterEncodingsByFirmware) {
     setReg(70, 7);
     setReg(67 + 7, 0x2C); // 300 minutes
     setReg(68 + 7, 0x01);
-    LoadIntervalSchedule(S, false);
+    LoadIntervalSchedule(S, CurrentRecorder(), false);
     EXPECT_EQ(S.IntervalSeconds[1], 5407);
     EXPECT_EQ(S.IntervalSeconds[2], 18000);
 
@@ -194,7 +196,7 @@ TEST_F(MeasurementTimeTest, ScheduleRegisterEncodingsByFirmware) {
     setReg(66 + 7, 2);
     setReg(68 + 7, 0);
     setReg(67 + 7, 5);
-    LoadIntervalSchedule(S, false);
+    LoadIntervalSchedule(S, CurrentRecorder(), false);
     EXPECT_EQ(S.IntervalSeconds[1], 300);
     EXPECT_EQ(S.IntervalSeconds[2], 300);
 }
@@ -212,7 +214,7 @@ TEST_F(MeasurementTimeTest, ScheduleFromTheCurrentDefinition) {
     setReg(69, 1); // the MID image says otherwise
 
     ConversionSettings().UseMidIntervals = false;
-    EXPECT_EQ(LoadIntervalSchedule(S, true), 2);
+    EXPECT_EQ(LoadIntervalSchedule(S, CurrentRecorder(), true), 2);
     EXPECT_EQ(S.IntervalSeconds[1], 10);
     EXPECT_EQ(S.IntervalCounts[1], 5);
     EXPECT_EQ(S.IntervalSeconds[2], 3723);
@@ -225,7 +227,7 @@ TEST_F(MeasurementTimeTest, ScheduleFromTheCurrentDefinition) {
 
     def.MultiInterval = false;
     def.SingleInterval = {0, 2, 30, 99};
-    LoadIntervalSchedule(S, true);
+    LoadIntervalSchedule(S, CurrentRecorder(), true);
     for (std::size_t k = 1; k <= 7; ++k) {
         EXPECT_EQ(S.IntervalSeconds[k], 150);
         EXPECT_EQ(S.IntervalCounts[k], 99);
@@ -235,7 +237,7 @@ TEST_F(MeasurementTimeTest, ScheduleFromTheCurrentDefinition) {
         EXPECT_EQ(S.IntervalOrder[k], 1);
 
     ConversionSettings().UseMidIntervals = true;
-    LoadIntervalSchedule(S, true);
+    LoadIntervalSchedule(S, CurrentRecorder(), true);
     EXPECT_EQ(S.IntervalSeconds[1], 60);
 }
 
@@ -293,8 +295,15 @@ TEST_F(MeasurementTimeTest, BurstHoldsTheClock) {
     }
     EXPECT_EQ(S.CountInInterval, 1);
     EXPECT_EQ(stamp(S), u"01.01.15 00:10:00");
-    S.IntervalBurst[1] = false; // only the option flag of the interval itself
-    CurrentRecorder().IntervalChannels[1].OptionFlag = true;
+    // Only the option flag of the interval's channel definition: the pass takes it from its
+    // recorder with the option bits, and it holds the clock as well.
+    TRecorder recorder;
+    recorder.IntervalChannels[1].OptionFlag = true;
+    TConversionState pass;
+    TPassRecord rec;
+    ReadChannelOptionBits(pass, rec, recorder);
+    EXPECT_FALSE(rec.NmsIntervals[1].Burst5 || rec.NmsIntervals[1].Burst10 || rec.NmsIntervals[1].Burst15);
+    S.IntervalBurst = pass.Time.IntervalBurst;
     AdvanceMeasurementTime(S, 7);
     EXPECT_EQ(S.Step, 0);
     S.BurstActive = false;

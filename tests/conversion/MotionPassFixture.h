@@ -133,7 +133,7 @@ struct MotionPass {
         while (!reader->AtEnd()) {
             state.RawReader.RecordFilled = true;
             if (HasIntervalChannelFlags() && rec.MeasurementNumber > 0)
-                SetIntervalPairFlags(model, state, rec);
+                SetIntervalPairFlags(model, state, rec, CurrentRecorder());
             if (ReadsFirstGroup) {
                 if (!reader->ReadRawGroup3(false))
                     break;

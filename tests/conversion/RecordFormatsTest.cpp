@@ -192,7 +192,7 @@ TEST_F(RecordFormatsTest, TemperaturePressurePairFlags) {
         r.TOnlyPair = r.POnlyPair = true;
         r.MeasurementNumber = 4;
         state.Time.IntervalSampleCounter = c.c;
-        SetTPIntervalFlags(state, r);
+        SetTPIntervalFlags(state, r, CurrentRecorder());
         EXPECT_EQ(r.TOnlyPair, c.tOnly) << int(c.n) << " " << c.c;
         EXPECT_EQ(r.POnlyPair, c.pOnly) << int(c.n) << " " << c.c;
         EXPECT_EQ(state.Time.IntervalSampleCounter, c.cAfter);
@@ -202,12 +202,12 @@ TEST_F(RecordFormatsTest, TemperaturePressurePairFlags) {
     interval(2, true, false, 0);
     TPassRecord r;
     r.MeasurementNumber = 1;
-    SetIntervalPairFlags(KvoCompassNr, state, r);
-    SetIntervalPairFlags(KvoSonicNr, state, r);
-    SetIntervalPairFlags(KvoMagneticNr, state, r);
+    SetIntervalPairFlags(KvoCompassNr, state, r, CurrentRecorder());
+    SetIntervalPairFlags(KvoSonicNr, state, r, CurrentRecorder());
+    SetIntervalPairFlags(KvoMagneticNr, state, r, CurrentRecorder());
     EXPECT_TRUE(r.AngleOnlyPair && r.SoundOnlyRecord && r.AxesOnlyRecord);
     EXPECT_FALSE(r.TPOnlyRecord || r.TPOnlySoundRecord || r.TPOnly3DRecord || r.POnlyPair);
-    SetIntervalPairFlags(KvoBrivoNr, state, r);
+    SetIntervalPairFlags(KvoBrivoNr, state, r, CurrentRecorder());
     EXPECT_TRUE(r.POnlyPair);
 }
 
@@ -233,7 +233,7 @@ TEST_F(RecordFormatsTest, LightAndHeartFlags) {
         r.LightTempPrimary = r.LightTempFull = r.LightLevelPrimary = r.LightLevelFull = true;
         r.MeasurementNumber = c.measurement;
         state.Time.IntervalSampleCounter = c.c;
-        SetLightIntervalFlags(state, r);
+        SetLightIntervalFlags(state, r, CurrentRecorder());
         EXPECT_EQ(r.LightTempPrimary, c.tempPrimary) << int(c.n) << " " << c.c;
         EXPECT_EQ(r.LightTempFull, c.tempFull) << int(c.n) << " " << c.c;
         EXPECT_EQ(r.LightLevelPrimary, c.levelPrimary) << int(c.n) << " " << c.c;
@@ -246,17 +246,17 @@ TEST_F(RecordFormatsTest, LightAndHeartFlags) {
     r.MeasurementNumber = 2;
     interval(1, true, true, 3);
     state.Time.IntervalSampleCounter = 0;
-    SetHeartIntervalFlags(state, r);
+    SetHeartIntervalFlags(state, r, CurrentRecorder());
     EXPECT_FALSE(r.HeartBurstDue);
     state.Time.IntervalSampleCounter = 2;
-    SetIntervalPairFlags(KvoHeartNr, state, r);
+    SetIntervalPairFlags(KvoHeartNr, state, r, CurrentRecorder());
     EXPECT_TRUE(r.HeartBurstDue);
     state.Time.IntervalSampleCounter = 0;
-    SetHeartIntervalFlags(state, r);
+    SetHeartIntervalFlags(state, r, CurrentRecorder());
     EXPECT_FALSE(r.HeartBurstDue);
     r.HeartBurstDue = true;
     interval(1, false, true, 3);
-    SetHeartIntervalFlags(state, r);
+    SetHeartIntervalFlags(state, r, CurrentRecorder());
     EXPECT_FALSE(r.HeartBurstDue);
 }
 
@@ -344,7 +344,7 @@ TEST_F(RecordFormatsTest, IntervalOptionBitsByModel) {
         ConversionSettings().CalibSource = 2;
         TPassRecord r;
         TConversionState s;
-        ReadChannelOptionBits(s, r);
+        ReadChannelOptionBits(s, r, CurrentRecorder());
         EXPECT_TRUE(same(r.NmsIntervals[3], c.expected)) << c.model << " fw " << int(c.firmware);
         EXPECT_EQ(s.Time.IntervalBurst[3], c.burst) << c.model;
         EXPECT_TRUE(same(r.NmsIntervals[2], TNmsInterval{})) << c.model;

@@ -189,7 +189,7 @@ TEST_F(SimCalibratedTest, IdMemoryHoldsTheCalibrationAndSequenceTheProgramReads)
         EXPECT_GT(EvalCalibPolynomial(state.TempCoeffs, 5, 1000), EvalCalibPolynomial(state.TempCoeffs, 5, 3000));
 
         TMeasurementTimeState time;
-        EXPECT_EQ(LoadIntervalSchedule(time, false), 1);
+        EXPECT_EQ(LoadIntervalSchedule(time, CurrentRecorder(), false), 1);
         EXPECT_EQ(time.IntervalSeconds[1], 60);
         EXPECT_EQ(time.IntervalCounts[1], 100);
         EXPECT_EQ(HasIntervalChannelFlags(), c.flags);

@@ -159,6 +159,28 @@ TEST_F(SimMotionTest, TdGivesBackItsValues) {
     EXPECT_EQ(DataLines(QStringLiteral("BTD")).size(), 500);
 }
 
+// A TD memory of erased records only (every byte 255) holds no measurement to write: the
+// conversion fails, saying so, and the data file converted before stays as it was.
+TEST_F(SimMotionTest, TdMemoryOfErasedRecordsReplacesNothing) {
+    std::vector<PhysicalValue> values;
+    TConversionOorRecords oor;
+    ASSERT_TRUE(ConvertCalibrated(preset(31, {}, {}, 9), values, oor));
+    const QByteArray dat = ReadFileBytes(Path(QStringLiteral("DAT")));
+    ASSERT_FALSE(dat.isEmpty());
+    ASSERT_TRUE(RawFileBuilder::WriteBytes(Path(QStringLiteral("DAD")),
+                                           std::vector<uint8_t>(6 * values.size(), 255)));
+    TConvertDataArgs args;
+    args.MeasurementFileName = Path(QStringLiteral("MID"));
+    EXPECT_FALSE(ConvertData(CurrentRecorder(), args, oor));
+    EXPECT_EQ(ReadFileBytes(Path(QStringLiteral("DAT"))), dat);
+    ASSERT_EQ(presenter->CallCount(), 1u);
+    EXPECT_EQ(presenter->Calls().back().Caption, QStringLiteral("Conversion Error"));
+    EXPECT_EQ(presenter->Calls().back().Text,
+              QStringLiteral("Every record in ") + Path(QStringLiteral("DAD")) +
+                  QStringLiteral(" is erased (all its bytes 255), so no measurement is written.\rTerminating "
+                                 "conversion!"));
+}
+
 // The Moorlin 3D (format 5, both angle conversions) and the logic P&R (format 6 in its channel
 // cycle, an absent channel keeping its measurement number): every angle back from the data file.
 TEST_F(SimMotionTest, MoorlinTiltAndLogicPitchRollGiveBackTheirAngles) {

@@ -545,9 +545,62 @@ TEST_F(SimSensorTest, MeasuringPresetsHaveASixtySecondSchedule) {
                 EXPECT_EQ(CurrentRecorder().MidSchedule.Interval2, 60);
             } else {
                 TMeasurementTimeState t;
-                const uint8_t first = LoadIntervalSchedule(t, false);
+                const uint8_t first = LoadIntervalSchedule(t, CurrentRecorder(), false);
                 EXPECT_EQ(t.IntervalSeconds[first], 60);
             }
         }
+    }
+}
+
+// The statistics of a pass count only the rows it writes, in every family: each simulated
+// memory is converted whole, then reconverted for measurements 10 to 20 alone. No channel may
+// count more values than the 11 rows written (a channel of values some rows lack counts fewer);
+// before, the samples a converter stamped outside the range were counted too.
+TEST_F(SimSensorTest, ARangeCountsOnlyTheRowsItWrites) {
+    struct Case {
+        int Model;
+        uint8_t Firmware;
+        std::optional<uint8_t> Pairs; // channel byte of interval 1 (temperature-only pairs)
+        int Format;
+        std::optional<uint32_t> Bytes; // of memory; the preset's own without
+    };
+    const Case cases[] = {
+        {2, 13, 3, 20, {}},    // full records and temperature-only pairs
+        {6, 9, {}, 4, {}},     // CTD cycles of three groups
+        {22, 5, {}, 10, {}},   // temperature and light
+        {13, 7, {}, 8, 20000}, // a sound recording a measurement
+        {19, 5, {}, 9, {}},    // accelerometer and magnetometer
+        {31, 2, {}, 17, {}},   // the TD's 16-bit records
+        {35, 1, {}, 19, {}},   // two loads a group
+        {23, 5, 20, 14, {}},   // heart records (with their ECG bursts) and temperature pairs
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "model " << c.Model << " firmware " << int(c.Firmware));
+        recsim::PresetOptions o;
+        o.model = c.Model;
+        o.firmware = c.Firmware;
+        o.pairChannel = c.Pairs;
+        o.memoryBytes = c.Bytes;
+        o.serial = 123;
+        o.seed = 11;
+        std::vector<PhysicalValue> values;
+        TConversionOorRecords oor;
+        ASSERT_TRUE(ConvertCalibrated(o, values, oor));
+        ASSERT_EQ(ConversionResults().ConversionFormat, c.Format);
+        ASSERT_GT(ConversionResults().MeasurementsRead, 30);
+
+        ConversionSettings().ConvertRange = {false, 10, 20};
+        TConvertDataArgs args;
+        args.MeasurementFileName = Path(QStringLiteral("MID"));
+        args.Reconversion = true;
+        ASSERT_TRUE(ConvertData(CurrentRecorder(), args, oor));
+        EXPECT_EQ(ConversionResults().MeasurementsSaved, 11);
+        EXPECT_EQ(DataRows(QStringLiteral("DAT")).size(), 11u);
+        const TChannelStatisticsSet& stats = ConversionChannelStats();
+        EXPECT_GT(stats.Channel[1].Count, 0);
+        for (int k = 1; k <= MaxStatisticsChannels; ++k)
+            EXPECT_LE(stats.Channel[static_cast<std::size_t>(k)].Count, 11) << "channel " << k;
+        TearDown();
+        SetUp();
     }
 }

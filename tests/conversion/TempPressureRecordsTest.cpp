@@ -163,7 +163,7 @@ protected:
         ASSERT_TRUE(oorLines) << "open() first";
         const TLoggerType model = CurrentLogger->GetLoggerType();
         if (HasIntervalChannelFlags() && rec.MeasurementNumber > 0)
-            SetIntervalPairFlags(model, state, rec);
+            SetIntervalPairFlags(model, state, rec, CurrentRecorder());
         UnpackFirstGroup(format, model, raw, rec);
         if (FirstTemperatureSampleDue(model, CurrentLogger->Firmware, format, rec))
             DoTemperatureSample(state, rec, ctx);
@@ -277,6 +277,8 @@ TEST_F(TempPressureRecordsTest, TenSampleBurst) {
     DataFileFormatSettings().DP = 0; // comma
     ApplyDateTimeFormat();
     CurrentRecorder().IntervalChannels[1].OptionFlag = true;
+    // The pass copies the interval's options, its channel's flag among them, at set-up.
+    ReadChannelOptionBits(state, rec, CurrentRecorder());
     open(20);
     for (int i = 0; i < 11; ++i)
         full(20, 1280);
@@ -499,8 +501,8 @@ TEST_F(TempPressureRecordsTest, SixteenBitTemperatureFormat) {
 
 // --- Convert window and statistics ---------------------------------------------------------------
 
-// Outside the window a measurement is counted and timed but writes nothing; its statistics
-// still count in format 1, not in format 20's full record.
+// Outside the window a measurement is counted and timed but writes nothing, and adds nothing
+// to the statistics: in format 20's full record as in format 1's two samples.
 TEST_F(TempPressureRecordsTest, MeasurementsOutsideTheWindow) {
     window.Ranged = true;
     window.From = 2;
@@ -523,7 +525,7 @@ TEST_F(TempPressureRecordsTest, MeasurementsOutsideTheWindow) {
     record(pair12(tempCode(20), tempCode(20)));
     record(pair12(tempCode(20), tempCode(20)));
     EXPECT_EQ(dat->lines().size(), 2);
-    EXPECT_EQ(stats(1).Count, 4);
+    EXPECT_EQ(stats(1).Count, 2);
     EXPECT_EQ(rec.SavedMeasurements, 2);
 }
 

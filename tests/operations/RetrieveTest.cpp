@@ -99,7 +99,7 @@ private:
 
 class ThrowingConversion : public TStandardConversionService {
 public:
-    bool ConvertData(const TRecorder&, const TConvertDataArgs&, TConversionOorRecords&) override {
+    bool ConvertData(TRecorder&, const TConvertDataArgs&, TConversionOorRecords&) override {
         throw AppError(QStringLiteral("conversion broke"));
     }
 };

@@ -439,7 +439,7 @@ TEST_F(IdDecodingTest, DecodesIntervalChannelsAndMarkedIntervals) {
     put(CurrentRecorder().SettingsImage, 68, 5);
     put(CurrentRecorder().SettingsImage, IntervalFlagRegister(2), 0x18);
     put(CurrentRecorder().SettingsImage, 75, 3);
-    DecodeIntervalChannels(CurrentRecorder().SettingsImage);
+    DecodeIntervalChannels(CurrentRecorder(), CurrentRecorder().SettingsImage);
     const TIntervalChannel& one = CurrentRecorder().IntervalChannels[1];
     EXPECT_TRUE(one.Active && one.Primary && !one.Secondary);
     EXPECT_EQ(one.Channel, 5);
@@ -456,24 +456,24 @@ TEST_F(IdDecodingTest, DecodesIntervalChannelsAndMarkedIntervals) {
     put(CurrentRecorder().SettingsImage, 77, 9);
     const std::array<uint8_t, 3> marked{1, 2, 0};
     const std::array<uint8_t, 4> unmarked{1, 0, 9, 255};
-    EXPECT_TRUE(CheckIntervalChannels(CurrentRecorder().SettingsImage, marked));
+    EXPECT_TRUE(CheckIntervalChannels(CurrentRecorder(), CurrentRecorder().SettingsImage, marked));
     EXPECT_TRUE(CurrentRecorder().IntervalChannels[1].HeartBurst && !CurrentRecorder().IntervalChannels[1].Active);
     EXPECT_TRUE(CurrentRecorder().HeartBurstFirst);
     const TIntervalChannel& radio = CurrentRecorder().IntervalChannels[2];
     EXPECT_TRUE(radio.Active && radio.Primary && radio.RfFlag && radio.Marked && !radio.HeartBurst);
     EXPECT_EQ(radio.Channel, 9);
-    EXPECT_FALSE(SequenceUsesMarkedInterval(unmarked));
+    EXPECT_FALSE(SequenceUsesMarkedInterval(CurrentRecorder(), unmarked));
 
     // Model 17 from firmware 5: bit 6 option, bit 5 inverted.
     useModel(KvoTiltNr, 5);
     put(CurrentRecorder().SettingsImage, IntervalFlagRegister(4), 0x60);
-    DecodeIntervalChannels(CurrentRecorder().SettingsImage);
+    DecodeIntervalChannels(CurrentRecorder(), CurrentRecorder().SettingsImage);
     EXPECT_TRUE(CurrentRecorder().IntervalChannels[4].OptionFlag && CurrentRecorder().IntervalChannels[4].Inverted);
 
     // Without flags nothing is decoded; an empty image decodes as all clear.
     useModel(KvoTarvoRFNr, 7);
-    EXPECT_FALSE(CheckIntervalChannels(CurrentRecorder().SettingsImage, marked));
-    DecodeIntervalChannels({});
+    EXPECT_FALSE(CheckIntervalChannels(CurrentRecorder(), CurrentRecorder().SettingsImage, marked));
+    DecodeIntervalChannels(CurrentRecorder(), {});
     EXPECT_FALSE(CurrentRecorder().IntervalChannels[1].Active);
 }
 
