@@ -183,8 +183,7 @@ void TDataChart::buildWidgets() {
     chart_->yAxis2->setVisible(false);
     chart_->xAxis2->setVisible(false);
     chart_->yAxis->grid()->setVisible(false);
-    ticker_ = QSharedPointer<TTimeAxisTicker>::create();
-    chart_->xAxis->setTicker(ticker_);
+    ticker_ = TTimeAxisTicker::Install(chart_->xAxis);
     chart_->xAxis->setLabel(QStringLiteral("Time"));
     chart_->xAxis->grid()->setPen(QPen(Qt::gray, 0, Qt::DotLine));
     chart_->plotLayout()->insertRow(0);
