@@ -21,10 +21,15 @@ rm -f "$artifacts/main-window-after-retrieval.png" "$artifacts/histogram-dialog.
     "$artifacts/update-selection.png" "$artifacts/tx-panel.png" "$artifacts/online-frame.png" \
     "$artifacts/pu-calculator.png" "$artifacts/chart-print-preview.png" "$artifacts/chart-print.pdf" \
     "$artifacts/report-window.png" "$artifacts/chart-window.png" "$artifacts/users-check-chart.pdf" \
-    "$artifacts/users-check-started.png"
+    "$artifacts/users-check-started.png" "$artifacts/few-hour-chart.png" "$artifacts/few-hour-chart-print.pdf" \
+    "$artifacts/few-hour-chart-print.png"
 xvfb-run -a env QT_QPA_PLATFORM=xcb PANTRELL_ARTIFACTS="$artifacts" \
     "$root/build/asan/tests/tests_app" \
     --gtest_filter='EndToEndTest.ScreenshotAfterRetrieval:ChartToolsEndToEndTest.*:FilesEndToEndTest.PrintScreen*:SupportEndToEndTest.CheckForUpdates*:TxPanelEndToEndTest.*PseudoTerminal:OnlineEndToEndTest.*:MenusEndToEndTest.PuCalc*:WindowsEndToEndTest.*:UsersCheckEndToEndTest.*' </dev/null
+# A few hours' chart at full width and its printed page (rendered by poppler's pdftoppm): the time
+# labels stand apart.
+xvfb-run -a env QT_QPA_PLATFORM=xcb PANTRELL_ARTIFACTS="$artifacts" \
+    "$root/build/asan/tests/tests_views" --gtest_filter='TimeAxisLabelsTest.PicturesOfAFewHourChartAndItsPage' </dev/null
 test -s "$artifacts/main-window-after-retrieval.png"
 test -s "$artifacts/histogram-dialog.png"
 test -s "$artifacts/printscreen-shot.JPG"
@@ -38,3 +43,6 @@ test -s "$artifacts/report-window.png"
 test -s "$artifacts/chart-window.png"
 test -s "$artifacts/users-check-chart.pdf"
 test -s "$artifacts/users-check-started.png"
+test -s "$artifacts/few-hour-chart.png"
+test -s "$artifacts/few-hour-chart-print.pdf"
+test -s "$artifacts/few-hour-chart-print.png"

@@ -257,6 +257,17 @@ const TReaderTags& readerTags() {
     return tags;
 }
 
+// Line trimmed of blanks and line ends, but not of the TABs that end it.
+QString keepTrailingTabs(const QString& line) {
+    qsizetype end = line.size();
+    while (end > 0 && line[end - 1] != u'\t' && line[end - 1].isSpace())
+        --end;
+    qsizetype start = 0;
+    while (start < end && line[start] != u'\t' && line[start].isSpace())
+        ++start;
+    return line.mid(start, end - start);
+}
+
 int captionEntry(const QString& tag) {
     const auto& lines = readerTags().ChannelLines;
     for (std::size_t k = 0; k < lines.size(); ++k) {
@@ -661,19 +672,26 @@ void ReadDataFileHeader(TextReader& F, QString& Line, TData& Data, TDataFileRead
     R.Notes = TDataFileNotes{};
     R.Channels = DefaultChannelCaptions();
 
+    QString raw = Line;
     Line = Line.trimmed();
     while (IsDataFileHeaderLine(Line)) {
         const QStringList fields = Line.split(u'\t');
         const QString tag = matchTag(Line, fields);
-        if (!tag.isEmpty())
+        if (tag == readerTags().ChartSetup) {
+            // A chart set-up line keeps its empty last fields: they count (a pasteurisation line
+            // without extra text ends in a TAB, and with one field fewer would be no such line).
+            const QString whole = keepTrailingTabs(raw);
+            applyTag(tag, whole, whole.split(u'\t'), Data, R);
+        } else if (!tag.isEmpty()) {
             applyTag(tag, Line, fields, Data, R);
-        if (!F.readLine(Line)) {
+        }
+        if (!F.readLine(raw)) {
             if (!F.errorText().isEmpty())
                 throw AppError(F.errorText());
             Line.clear();
             break;
         }
-        Line = Line.trimmed();
+        Line = raw.trimmed();
     }
 
     // The decimal separator the data really use: the first line's last field tells.
@@ -1014,6 +1032,11 @@ TDataFileLoad LoadDataFile(const TDataFileRequest& Request) {
     if (exists)
         out.DataFileName = real;
 
+    // (A sound sample file says which line it misses.)
+    if (exists && kind != ViewKindSfs && QFileInfo(real).size() == 0) {
+        out.ErrorText = EmptyDataFileText(real);
+        return out;
+    }
     // (A sound sample file says at which line it stops being one.)
     if (exists && kind != ViewKindSfs && !startsLikeText(real)) {
         out.ErrorText = NotADataFileText(real);
@@ -1157,6 +1180,10 @@ TDataFileLoad LoadDataFile(const TDataFileRequest& Request) {
 QString NotADataFileText(const QString& FileName) {
     return FileName +
            QStringLiteral(" is not a data file of this program: it holds binary bytes, not lines of text");
+}
+
+QString EmptyDataFileText(const QString& FileName) {
+    return FileName + QStringLiteral(" is empty: it holds no data.");
 }
 
 QString TruncatedDataFileText(const QString& FileName, int Rows) {

@@ -168,6 +168,8 @@ void ViewDataFile(const QString& FileName, int Kind);
 // Message texts.
 // A file that is not text at all (bytes no data file holds), named.
 QString NotADataFileText(const QString& FileName);
+// A file of no bytes: nothing to read, no window.
+QString EmptyDataFileText(const QString& FileName);
 // A data file whose last row is cut short, named, with the whole rows read before it.
 QString TruncatedDataFileText(const QString& FileName, int Rows);
 extern const QString DataFileMismatchText;    // "Data-file settings do not match PC settings"

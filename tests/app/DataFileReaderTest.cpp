@@ -15,6 +15,7 @@
 #include "support/FakeShell.h"
 #include "support/RecordingPresenter.h"
 #include "support/TestFiles.h"
+#include "views/ChartSetupState.h"
 
 #include <QDir>
 #include <QFile>
@@ -538,6 +539,30 @@ TEST_F(DataFileReaderTest, ReadsTheSampleFileWrittenByTheDataTable) {
     EXPECT_FALSE(load.ShowPoints);
 }
 
+// A chart set-up line ends in a TAB when its last field is empty (the pasteurisation line of a
+// recorder without CO2, a title without a second line): read back whole, it keeps its field
+// count, so that the window shows the pasteurisation box again.
+TEST_F(DataFileReaderTest, ChartSetUpLinesKeepTheirEmptyLastField) {
+    TData written;
+    written.AddChartLine("Title", "");
+    written.AddPUSettingsLine("60", "36,67", "12,0", "");
+    const QStringList header = written.Header();
+    ASSERT_EQ(header.value(1), "##\tPU Settings\t60\t36,67\t12,0\t");
+    QStringList lines = {"#B\tCreated:\t05.03.24 14:07:09"};
+    lines << header << "#D\tData:\t1\t05.03.24 10:00:00\t05.03.24 10:00:00"
+          << "1\t05.03.24 10:00:00\t21,500\t1,25";
+    writeLines(path("9M1234.DAT"), lines);
+    const TDataFileLoad load = LoadDataFile(request(path("9M1234.MID")));
+    ASSERT_TRUE(load.Data) << load.ErrorText.toStdString();
+    EXPECT_TRUE(load.Data->Header().contains("##\tPU Settings\t60\t36,67\t12,0\t"))
+        << load.Data->Header().join('|').toStdString();
+    TChartSetupState setup(load.Data->ChannelCount());
+    load.Data->ApplyChartSetup(setup);
+    EXPECT_TRUE(setup.PuNoteActive);
+    EXPECT_EQ(setup.PuNote, PuNoteText("60", "36,67", "12,0", ""));
+    EXPECT_EQ(setup.Title1, "Title");
+}
+
 TEST_F(DataFileReaderTest, SavedTablesReadBackToTheSameRows) {
     struct Case {
         const char* Name;
@@ -852,6 +877,21 @@ TEST_F(DataFileReaderTest, OpenDataChartNamesBinaryAndTruncatedFiles) {
     EXPECT_EQ(presenter->Calls()[1].Text,
               path("31M1234.DAT") + " is truncated: it ends in the middle of a row. 2 rows were read.");
     EXPECT_EQ(presenter->Calls()[1].Flags & MB_ICONMASK, MB_ICONWARNING);
+    EXPECT_EQ(opened, 1);
+
+    // A file of no bytes, of each kind a user imports: said to be empty, nothing shown as text,
+    // no settings warning and no window.
+    for (const auto& [name, kind] : {std::pair{"32M1234.DAT", ViewKindDat}, std::pair{"33M1234.DAB", ViewKindDab},
+                                     std::pair{"34M1234.HAT", ViewKindHat}}) {
+        SCOPED_TRACE(name);
+        WriteFileBytes(path(name), QByteArray());
+        const std::size_t before = presenter->CallCount();
+        OpenDataChart(path(name), kind);
+        ASSERT_EQ(presenter->CallCount(), before + 1);
+        EXPECT_EQ(presenter->Calls().back().Text, path(name) + " is empty: it holds no data.");
+        EXPECT_EQ(presenter->Calls().back().Flags & MB_ICONMASK, MB_ICONERROR);
+    }
+    EXPECT_TRUE(shell.viewedFiles.isEmpty());
     EXPECT_EQ(opened, 1);
 }
 

@@ -12,6 +12,7 @@
 #include "views/ui/ChartEditDialog.h"
 #include "views/ui/ChartPreview.h"
 #include "views/ui/DataSeriesPlottable.h"
+#include "core/Formatting.h"
 
 #include <gtest/gtest.h>
 
@@ -24,6 +25,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPrinter>
+#include <QScrollBar>
 #include "views/ui/DataGrid.h"
 #include <QTemporaryDir>
 #include <QToolButton>
@@ -417,4 +419,168 @@ TEST(DataChartTest, EditChartChangesSeriesAxesAndTitle) {
     EXPECT_TRUE(chart.CustomAxis(0)->rangeReversed());
     EXPECT_EQ(chart.Setup().Title1, u"New title");
     EXPECT_EQ(chart.Setup().Series[1].Color, TColorFromColor(QColor(0, 128, 0)));
+}
+
+// The pasteurisation box covers what lies under it (a curve through the plot's upper right corner
+// leaves no pixel inside it), holds its three lines and no empty fourth, and no text runs out of
+// its frame.
+TEST(DataChartTest, PasteurisationBoxIsOpaqueAndSizedToItsText) {
+    // Up to the top at once, then along it in a zigzag: through the box's rows, beside and under it.
+    std::vector<double> rising;
+    for (int r = 0; r < 200; ++r)
+        rising.push_back(r < 10 ? r * 20 : 190 + (r % 2) * 9);
+    auto data = MakeTable({rising});
+    data->AddAxisLine(0, "A", ChannelColors[1], false);
+    data->AddSeriesLine(0, "S0", ChannelColors[1], 0, "c0", 0);
+    data->AddPUSettingsLine("60", "36,67", "12,0", "");
+    TDataChart chart(data, false);
+    chart.resize(700, 400);
+    chart.show();
+    settle();
+    chart.TableHideBtn->click();
+    settle();
+    QCustomPlot* plot = chart.Chart();
+    QCPItemText* box = nullptr;
+    for (int i = 0; i < plot->itemCount(); ++i)
+        if (auto* t = qobject_cast<QCPItemText*>(plot->item(i)))
+            box = t;
+    ASSERT_NE(box, nullptr);
+    ASSERT_TRUE(box->visible());
+    EXPECT_EQ(box->text(), u"Reference temperature  (\u00B0C): 60\nPasteurisation results (PU): 36,67\n"
+                           u"Pasteurisation time   (min): 12,0");
+    plot->replot(QCustomPlot::rpImmediateRefresh);
+    const QRect frame = QRectF(box->topLeft->pixelPosition(), box->bottomRight->pixelPosition()).toAlignedRect();
+    // Three lines of text and the padding, within a pixel or two of rounding.
+    const QFontMetrics metrics(box->font());
+    const QRect text = metrics.boundingRect(0, 0, 0, 0, Qt::TextDontClip | Qt::AlignLeft, box->text());
+    EXPECT_NEAR(frame.height(), text.height() + box->padding().top() + box->padding().bottom(), 3);
+    EXPECT_LT(frame.height(), 4 * metrics.lineSpacing());
+
+    const QImage image = plot->toPixmap(plot->width(), plot->height()).toImage();
+    const QColor curve = chart.Series(0)->pen().color();
+    // The curve runs under the box: beside it, in the box's rows, and not inside.
+    int beside = 0, inside = 0;
+    for (int y = frame.top() + 2; y < frame.bottom() - 1; ++y) {
+        for (int x = plot->axisRect()->left(); x < frame.left() - 1; ++x)
+            beside += image.pixelColor(x, y) == curve;
+        for (int x = frame.left() + 2; x < frame.right() - 1; ++x)
+            inside += image.pixelColor(x, y) == curve;
+    }
+    EXPECT_GT(beside, 0) << "the curve passes the box's rows";
+    EXPECT_EQ(inside, 0) << "the curve shows through the box";
+    // Dark text pixels stay inside the frame: none in the three columns right of it.
+    int outside = 0;
+    for (int y = frame.top(); y <= frame.bottom(); ++y)
+        for (int x = frame.right() + 2; x <= frame.right() + 4; ++x)
+            outside += image.pixelColor(x, y).lightness() < 100;
+    EXPECT_EQ(outside, 0);
+}
+
+// A table without rows (a data file with none, or an online window before its first sample) has
+// no times: the axis title is the label alone and there are no ticks; its pasteurisation box
+// waits for rows. The first row brings the date, the ticks and the box.
+TEST(DataChartTest, ATableWithoutRowsShowsNoTimesAndNoPasteurisation) {
+    auto data = MakeTable({{}});
+    data->AddPUSettingsLine("60", "36,67", "12,0", "");
+    TDataChart chart(data, false);
+    chart.resize(700, 400);
+    chart.show();
+    settle();
+    QCustomPlot* plot = chart.Chart();
+    plot->replot(QCustomPlot::rpImmediateRefresh);
+    EXPECT_EQ(plot->xAxis->label(), u"Measurement time:");
+    EXPECT_TRUE(plot->xAxis->tickVector().isEmpty());
+    EXPECT_TRUE(plot->xAxis->tickVectorLabels().isEmpty());
+    QCPItemText* box = nullptr;
+    for (int i = 0; i < plot->itemCount(); ++i)
+        if (auto* t = qobject_cast<QCPItemText*>(plot->item(i)))
+            box = t;
+    ASSERT_NE(box, nullptr);
+    EXPECT_FALSE(box->visible());
+
+    const std::optional<double> v = 1.0;
+    data->AddRow(1, std::span(&v, 1), At(3600));
+    data->AddRow(2, std::span(&v, 1), At(3601));
+    chart.RefreshFromData();
+    plot->replot(QCustomPlot::rpImmediateRefresh);
+    EXPECT_EQ(plot->xAxis->label(), u"Measurement time: 2024-03-01");
+    EXPECT_FALSE(plot->xAxis->tickVector().isEmpty());
+    EXPECT_TRUE(box->visible());
+}
+
+// The value axes write decimals with the data-file format's separator, as the table and the
+// statistics do, and follow a change of it.
+TEST(DataChartTest, ValueAxesUseTheDataFilesDecimalSeparator) {
+    auto data = MakeTable({{17.25, 17.5, 17.75, 18.0, 18.5}});
+    data->AddAxisLine(0, "A", ChannelColors[1], false);
+    data->AddSeriesLine(0, "S0", ChannelColors[1], 0, "c0", 2);
+    TDataChart chart(data, false);
+    chart.resize(700, 400);
+    chart.show();
+    settle();
+    QCPAxis* axis = chart.CustomAxis(0);
+    ASSERT_NE(axis, nullptr);
+    ASSERT_EQ(DataFileFormat().DecimalSeparator, u',');
+    chart.Chart()->replot(QCustomPlot::rpImmediateRefresh);
+    const QStringList comma = axis->tickVectorLabels().toList();
+    EXPECT_TRUE(std::any_of(comma.begin(), comma.end(), [](const QString& l) { return l.contains(u','); }))
+        << comma.join(u' ').toStdString();
+    for (const QString& l : comma)
+        EXPECT_FALSE(l.contains(u'.')) << l.toStdString();
+    EXPECT_EQ(chart.TableModel()->CellText(0, 3), u"17,25");
+
+    TDataFileFormat dot = CopyDataFileFormat();
+    dot.DecimalSeparator = u'.';
+    SetDataFileFormat(dot);
+    chart.Chart()->replot(QCustomPlot::rpImmediateRefresh);
+    const QStringList point = axis->tickVectorLabels().toList();
+    ResetDataFileFormat();
+    EXPECT_TRUE(std::any_of(point.begin(), point.end(), [](const QString& l) { return l.contains(u'.'); }))
+        << point.join(u' ').toStdString();
+    for (const QString& l : point)
+        EXPECT_FALSE(l.contains(u',')) << l.toStdString();
+}
+
+// The table opens on its first row, selected and in sight. An online window's table keeps the
+// newest row in sight as rows arrive, until the user scrolls away from it; scrolled back to the
+// end, it follows again.
+TEST(DataChartTest, TableOpensOnItsFirstRowAndFollowsNewRowsUntilScrolledAway) {
+    std::vector<double> many;
+    for (int r = 0; r < 500; ++r)
+        many.push_back(r);
+    TDataChart file(MakeTable({many}), false);
+    file.resize(900, 500);
+    file.show();
+    settle();
+    EXPECT_EQ(file.Table()->CurrentRow(), 0);
+    EXPECT_EQ(file.Table()->TopRow(), 0) << "row 1 in sight";
+    EXPECT_GT(file.Table()->VisibleRows(), 5);
+
+    auto data = MakeTable({{}});
+    TDataChart online(data, false);
+    online.resize(900, 500);
+    online.show();
+    settle();
+    TDataGrid* table = online.Table();
+    uint32_t n = 0;
+    auto addRows = [&](int Count) {
+        for (int i = 0; i < Count; ++i) {
+            const std::optional<double> v = static_cast<double>(n);
+            data->AddRow(n + 1, std::span(&v, 1), At(n));
+            ++n;
+            online.RefreshFromData();
+        }
+        settle();
+    };
+    addRows(60);
+    ASSERT_GT(60, table->VisibleRows());
+    EXPECT_EQ(table->TopRow() + table->VisibleRows(), 60) << "the newest row at the bottom";
+    // The user scrolls up: the table stays where the user put it.
+    table->verticalScrollBar()->setValue(10);
+    addRows(5);
+    EXPECT_EQ(table->TopRow(), 10);
+    // Back at the end: it follows again.
+    table->verticalScrollBar()->setValue(table->verticalScrollBar()->maximum());
+    addRows(5);
+    EXPECT_EQ(table->TopRow() + table->VisibleRows(), 70);
 }

@@ -128,3 +128,98 @@ TEST(TimeAxisTest, TitleNamesOneDateOrTwo) {
     EXPECT_FALSE(KeepsBottomAxisTitle(13, 2));
     EXPECT_FALSE(KeepsBottomAxisTitle(2, 1));
 }
+
+namespace {
+
+// Labels measured as if every character were 6 pixels wide: " hh:nn " is 42 pixels.
+double SixPerCharacter(const QString& Text) {
+    return 6.0 * Text.size();
+}
+
+} // namespace
+
+// Where the labels of every step would overlap, every n-th step is labelled, n the smallest round
+// multiple whose labels keep 2 pixels apart; the steps between become sub-ticks. Worked by hand.
+TEST(TimeAxisTest, LabelsOnlyEveryNthStepWhereTheyWouldOverlap) {
+    struct Case {
+        const char* Name;
+        double Min, Max;
+        TTimeStep Step;
+        double Pixels;
+        int Every;
+        std::vector<const char*> Labels;
+        std::size_t SubTicks;
+    };
+    const TDateTime day = EncodeDate(2024, 3, 1);
+    const Case cases[] = {
+        // 4 hours, 10-minute steps of " hh:nn " (42 px) on 1000 px: 1000 / 24 = 41.7 px apart, too
+        // close; 20 minutes are 83.3 px apart. The 12 ten-minute steps between are sub-ticks.
+        {"4 h on 1000 px", day + 13.0 / 24, day + 17.0 / 24, AutoTimeStep(4.0 / 24), 1000, 2,
+         {" 13:00 ", " 13:20 ", " 13:40 ", " 14:00 ", " 14:20 ", " 14:40 ", " 15:00 ", " 15:20 ", " 15:40 ",
+          " 16:00 ", " 16:20 ", " 16:40 ", " 17:00 "},
+         12},
+        // On 1100 px they are 45.8 px apart: every step is labelled.
+        {"4 h on 1100 px", day + 13.0 / 24, day + 17.0 / 24, AutoTimeStep(4.0 / 24), 1100, 1,
+         {" 13:00 ", " 13:10 ", " 13:20 ", " 13:30 ", " 13:40 ", " 13:50 ", " 14:00 ", " 14:10 ", " 14:20 ",
+          " 14:30 ", " 14:40 ", " 14:50 ", " 15:00 ", " 15:10 ", " 15:20 ", " 15:30 ", " 15:40 ", " 15:50 ",
+          " 16:00 ", " 16:10 ", " 16:20 ", " 16:30 ", " 16:40 ", " 16:50 ", " 17:00 "},
+         0},
+        // The online chart's first 16 seconds on 300 px: " hh:nn:ss " is 60 px, a second 18.75 px,
+        // 2 seconds 37.5 px; 5 seconds 93.75 px. 17 steps, 4 labelled, 13 sub-ticks.
+        {"16 s on 300 px", day + 12.0 / 24, day + 12.0 / 24 + 16 * Second, AutoTimeStep(16 * Second), 300, 5,
+         {" 12:00:00 ", " 12:00:05 ", " 12:00:10 ", " 12:00:15 "}, 13},
+        // Two years of months ("mmm", 18 px) on 300 px: 0.41 px a day, a 28-day February 11.5 px;
+        // two months are at least 59 days, 24.2 px. Every other month from January, the others
+        // (February 2024 to December 2025, 12) sub-ticks.
+        {"2 years of months on 300 px", EncodeDate(2024, 1, 15), EncodeDate(2026, 1, 15),
+         VerticalGridChoice(GridMonth).Step, 300, 2,
+         {"Mar", "May", "Jul", "Sep", "Nov", "Jan", "Mar", "May", "Jul", "Sep", "Nov", "Jan"}, 12},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const TTimeAxisTicks t = TimeAxisTicks(c.Min, c.Max, c.Step, c.Pixels, SixPerCharacter);
+        EXPECT_EQ(t.Every, c.Every);
+        ASSERT_EQ(t.Labels.size(), c.Labels.size());
+        ASSERT_EQ(t.Ticks.size(), c.Labels.size());
+        for (std::size_t i = 0; i < c.Labels.size(); ++i) {
+            EXPECT_EQ(t.Labels[i], QString::fromLatin1(c.Labels[i])) << i;
+            EXPECT_EQ(FormatDateTime(c.Step.Format, t.Ticks[i]), t.Labels[i]) << i;
+        }
+        EXPECT_EQ(t.SubTicks.size(), c.SubTicks);
+    }
+    EXPECT_EQ(FormatDateTime(u"dd.mm.yyyy", TimeAxisTicks(EncodeDate(2024, 1, 15), EncodeDate(2026, 1, 15),
+                                                          VerticalGridChoice(GridMonth).Step, 300, SixPerCharacter)
+                                                .Ticks.back()),
+              u"01.01.2026");
+    // Without a length there is nothing to measure against: every step.
+    EXPECT_EQ(TimeAxisTicks(day, day + 0.5, AutoTimeStep(0.5), 0, SixPerCharacter).Every, 1);
+}
+
+// Over the whole increment table and axes from 300 pixels to a printed page's width in screen
+// pixels, no two labels come closer than 2 pixels, labels keep the table's format, and labelled
+// ticks stay on the table's steps.
+TEST(TimeAxisTest, LabelsNeverOverlapAtAnySpanAndLength) {
+    const TDateTime from = EncodeDateTime(2024, 3, 1, 13, 7, 23, 0);
+    const double spans[] = {5 * Second,  16 * Second, 39 * Second, 3 * Minute, 35 * Minute, 3.8 / 24,
+                            11.0 / 24,   0.9,         1.5,         2.5,        15,          80,
+                            365,         5 * 365.25,  40 * 365.25};
+    for (double span : spans) {
+        const TTimeStep step = AutoTimeStep(span);
+        for (double pixels : {300.0, 450.0, 700.0, 1000.0, 1366.0, 1920.0, 2560.0}) {
+            SCOPED_TRACE(testing::Message() << span << " days on " << pixels << " px");
+            const TTimeAxisTicks t = TimeAxisTicks(from, from + span, step, pixels, SixPerCharacter);
+            ASSERT_FALSE(t.Ticks.empty());
+            const double perDay = pixels / span;
+            for (std::size_t i = 0; i < t.Ticks.size(); ++i) {
+                EXPECT_EQ(t.Labels[i], FormatDateTime(step.Format, t.Ticks[i]));
+                const double steps = t.Ticks[i] / step.Increment;
+                EXPECT_NEAR(steps, std::round(steps), 1e-3);
+                if (i == 0)
+                    continue;
+                const double apart = (t.Ticks[i] - t.Ticks[i - 1]) * perDay;
+                const double halfWidths = (SixPerCharacter(t.Labels[i]) + SixPerCharacter(t.Labels[i - 1])) / 2;
+                EXPECT_GE(apart, halfWidths + 2) << t.Labels[i - 1].toStdString() << t.Labels[i].toStdString();
+            }
+        }
+    }
+}

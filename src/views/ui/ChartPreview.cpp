@@ -4,6 +4,7 @@
 #include <QPrinter>
 #include <qcustomplot.h>
 
+#include <algorithm>
 #include <functional>
 #include <vector>
 
@@ -60,6 +61,57 @@ private:
     std::vector<std::function<void()>> restore_;
 };
 
+// On paper, pens are given in points, as the paper's reader sees them: curves as many points wide
+// as their screen pixels, grid lines thinner. The page is laid out in screen pixels, so a width of
+// P points is P * dpi / 72 of them. Screen-only items (the cursor) are hidden. All is put back
+// afterwards.
+class TPrintedLook {
+public:
+    TPrintedLook(QCustomPlot* Chart, double ScreenDpi) : pixelsPerPoint_(ScreenDpi / 72.0) {
+        for (int i = 0; i < Chart->plottableCount(); ++i) {
+            QCPAbstractPlottable* p = Chart->plottable(i);
+            const QPen old = p->pen();
+            const double points = std::max(old.widthF() > 0 ? old.widthF() : 1.0, PrintedMinimumCurveWidth);
+            p->setPen(printed(old, points));
+            restore_.push_back([p, old] { p->setPen(old); });
+        }
+        for (QCPAxisRect* rect : Chart->axisRects())
+            for (QCPAxis* a : rect->axes()) {
+                QCPGrid* g = a->grid();
+                const QPen pen = g->pen(), sub = g->subGridPen();
+                g->setPen(printed(pen, PrintedGridWidth));
+                g->setSubGridPen(printed(sub, PrintedGridWidth));
+                restore_.push_back([g, pen, sub] {
+                    g->setPen(pen);
+                    g->setSubGridPen(sub);
+                });
+            }
+        for (int i = 0; i < Chart->itemCount(); ++i) {
+            QCPAbstractItem* item = Chart->item(i);
+            if (item->property(ScreenOnlyProperty).toBool() && item->visible()) {
+                item->setVisible(false);
+                restore_.push_back([item] { item->setVisible(true); });
+            }
+        }
+    }
+    ~TPrintedLook() {
+        for (auto it = restore_.rbegin(); it != restore_.rend(); ++it)
+            (*it)();
+    }
+    TPrintedLook(const TPrintedLook&) = delete;
+    TPrintedLook& operator=(const TPrintedLook&) = delete;
+
+private:
+    QPen printed(QPen Pen, double Points) const {
+        Pen.setCosmetic(false);
+        Pen.setWidthF(Points * pixelsPerPoint_);
+        return Pen;
+    }
+
+    double pixelsPerPoint_;
+    std::vector<std::function<void()>> restore_;
+};
+
 QPageLayout::Orientation orientationOf(const QCustomPlot* Chart) {
     // A chart never shown yet has no shape of its own: the usual landscape one.
     const QSize onScreen = Chart->width() > 10 && Chart->height() > 10 ? Chart->size() : QSize(1000, 700);
@@ -82,9 +134,10 @@ bool paintChart(QCustomPlot* Chart, QPrinter& Printer) {
     const int height = std::max(1, static_cast<int>(page.height() / scale));
     {
         TScreenPixelFonts fonts(Chart, screenDpi);
+        TPrintedLook look(Chart, screenDpi);
         painter.setMode(QCPPainter::pmVectorized);
         painter.setMode(QCPPainter::pmNoCaching);
-        // Hairlines would vanish at a printer's resolution.
+        // Hairlines would vanish at a printer's resolution: every pen scales with the page.
         painter.setMode(QCPPainter::pmNonCosmetic);
         painter.scale(scale, scale);
         Chart->toPainter(&painter, width, height);

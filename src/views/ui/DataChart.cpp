@@ -19,6 +19,7 @@
 #include "views/ui/GMTChartTemplateDialog.h"
 #include "views/ui/HistogramDialog.h"
 #include "views/ui/TimeAxisTicker.h"
+#include "views/ui/ValueAxisTicker.h"
 
 #include <QActionGroup>
 #include <QFileDialog>
@@ -43,6 +44,14 @@
 #include <cmath>
 
 namespace {
+
+// The set-up's note as the box shows it: one line per part, without the empty last part.
+QString PuBoxText(const QString& Note) {
+    QStringList lines = QString(Note).replace(u'\r', u'\n').split(u'\n');
+    while (!lines.isEmpty() && lines.last().trimmed().isEmpty())
+        lines.removeLast();
+    return lines.join(u'\n');
+}
 
 constexpr int DefaultRowHeight = TDataGrid::DefaultRowHeight;
 constexpr double Second = 1.0 / 86400;
@@ -183,8 +192,7 @@ void TDataChart::buildWidgets() {
     chart_->yAxis2->setVisible(false);
     chart_->xAxis2->setVisible(false);
     chart_->yAxis->grid()->setVisible(false);
-    ticker_ = QSharedPointer<TTimeAxisTicker>::create();
-    chart_->xAxis->setTicker(ticker_);
+    ticker_ = TTimeAxisTicker::Install(chart_->xAxis);
     chart_->xAxis->setLabel(QStringLiteral("Time"));
     chart_->xAxis->grid()->setPen(QPen(Qt::gray, 0, Qt::DotLine));
     chart_->plotLayout()->insertRow(0);
@@ -197,7 +205,10 @@ void TDataChart::buildWidgets() {
             AxisClicked(Axis);
     });
 
+    // The pasteurisation box covers what lies under it: above the curves, the grid and the axes.
+    chart_->addLayer(QStringLiteral("notes"), chart_->layer(QStringLiteral("axes")), QCustomPlot::limAbove);
     puNote_ = new QCPItemText(chart_);
+    puNote_->setLayer(QStringLiteral("notes"));
     puNote_->position->setType(QCPItemPosition::ptAxisRectRatio);
     puNote_->position->setCoords(0.99, 0.01);
     puNote_->setPositionAlignment(Qt::AlignTop | Qt::AlignRight);
@@ -219,6 +230,7 @@ void TDataChart::buildWidgets() {
     cursor_->start->setCoords(0, 0);
     cursor_->end->setCoords(0, 1);
     cursor_->setVisible(false);
+    cursor_->setProperty(ScreenOnlyProperty, true);
 
     connect(chart_, &QCustomPlot::beforeReplot, this, [this] { beforeReplot(); });
     connect(chart_, &QCustomPlot::afterReplot, this, [this] { afterReplot(); });
@@ -352,6 +364,7 @@ void TDataChart::applySetup() {
     setup_.ResolveAxes();
     while (customAxes_.size() < setup_.Axes.size()) {
         QCPAxis* a = chart_->axisRect()->addAxis(QCPAxis::atRight);
+        a->setTicker(QSharedPointer<TValueAxisTicker>::create());
         a->setPadding(5);
         a->grid()->setVisible(false);
         a->grid()->setZeroLinePen(Qt::NoPen);
@@ -382,8 +395,8 @@ void TDataChart::applySetup() {
             series_[i]->setValueAxis(axis);
     }
     title_->setText(setup_.Title2.isEmpty() ? setup_.Title1 : setup_.Title1 + u'\n' + setup_.Title2);
-    puNote_->setText(QString(setup_.PuNote).replace(u'\r', u'\n'));
-    puNote_->setVisible(setup_.PuNoteActive);
+    puNote_->setText(PuBoxText(setup_.PuNote));
+    updatePuNote();
     if (model_)
         model_->SetColumns(setup_.ColumnCaptions, setup_.SeriesDecimals);
     replot();
@@ -408,6 +421,11 @@ TDataSeriesPlottable* TDataChart::Series(int Index) const {
     return Index >= 0 && Index < static_cast<int>(series_.size()) ? series_[static_cast<std::size_t>(Index)] : nullptr;
 }
 
+void TDataChart::updatePuNote() {
+    // A table without rows has no pasteurisation to show.
+    puNote_->setVisible(setup_.PuNoteActive && envelope_.RowCount() > 0);
+}
+
 const TTimeStep& TDataChart::TimeStep() const {
     return ticker_->Step();
 }
@@ -419,7 +437,12 @@ void TDataChart::RefreshFromData() {
         return;
     const int before = envelope_.RowCount();
     envelope_.Refresh(*data_);
+    // The newest row stays in sight while the user has not scrolled the table away from it.
+    const bool followRows = isVisible() && table_->LastRowVisible();
     model_->Refresh();
+    if (followRows)
+        table_->ShowLastRow();
+    updatePuNote();
     applyAutoRanges();
     // A cursor on the last point follows the arriving rows; elsewhere it stays.
     if (before > 0 && cursorRow_ + 1 == before && envelope_.RowCount() > before)
@@ -581,19 +604,23 @@ void TDataChart::setCursorRow(int Row, bool SelectRow) {
     cursor_->end->setCoords(t, 1);
     cursor_->setVisible(true);
     table_->SetCurrentRow(Row);
-    if (SelectRow && !table_->hasFocus())
-        table_->SetTopRow(TableTopRow(Row + 1, table_->viewport()->height(), DefaultRowHeight, model_->rowCount() + 1) - 1);
+    if (SelectRow)
+        scrollTableTo(Row);
     updateStatistics();
+}
+
+void TDataChart::scrollTableTo(int Row) {
+    // A table not laid out yet has no height to place the row by: the first show places it.
+    if (table_->hasFocus() || !table_->isVisible())
+        return;
+    const int r = Row + 1;  // grid row below the heading
+    table_->SetTopRow(TableTopRow(r, table_->viewport()->height(), DefaultRowHeight, model_->rowCount() + 1) - 1);
 }
 
 void TDataChart::SelectTableRow(int Row) {
     if (Row < 0 || Row >= model_->rowCount())
         return;
-    const int r = Row + 1;  // grid row below the heading
-    if (!table_->hasFocus()) {
-        const int top = TableTopRow(r, table_->viewport()->height(), DefaultRowHeight, model_->rowCount() + 1);
-        table_->SetTopRow(top - 1);
-    }
+    scrollTableTo(Row);
     table_->SetCurrentRow(Row);
     if (Row >= envelope_.RowCount())
         return;
@@ -1020,8 +1047,11 @@ void TDataChart::replot() {
 
 void TDataChart::beforeReplot() {
     const QCPRange r = chart_->xAxis->range();
+    // Without rows the axis has no times: no dates in its title, no ticks.
+    const bool noTimes = envelope_.RowCount() == 0;
+    ticker_->SetEmpty(noTimes);
     if (!KeepsBottomAxisTitle(setup_.TypeIndex, data_->ChannelCount()))
-        chart_->xAxis->setLabel(BottomAxisTitle(setup_.TimeAxisLabel, r.lower, r.upper));
+        chart_->xAxis->setLabel(noTimes ? setup_.TimeAxisLabel : BottomAxisTitle(setup_.TimeAxisLabel, r.lower, r.upper));
     if (autoTimeIncrement_)
         ticker_->SetStep(AutoTimeStep(r.size()));
 }
@@ -1051,6 +1081,8 @@ void TDataChart::showEvent(QShowEvent* Event) {
         applyTableMode(TableMode::Full);
         keepPlotUsable();
         applyAutoRanges();
+        if (cursorRow_ >= 0)
+            scrollTableTo(cursorRow_);
         replot();
     });
     applyAutoRanges();

@@ -183,12 +183,15 @@ private:
     void buildWidgets();
     void applySetup();
     void applyAutoRanges();
+    void updatePuNote();
     void updateZoomButtons();
     void updateStatistics();
     void beforeReplot();
     void afterReplot();
     void replot();
     void setCursorRow(int Row, bool SelectRow);
+    // Scrolls the table so that Row is in sight (as a selection from outside the table does).
+    void scrollTableTo(int Row);
     void fitTableColumns();
     void applyTableMode(TableMode Mode);
     // At the first show: the table narrowed (Partial) when it leaves the plot below MinPlotWidth.

@@ -45,6 +45,15 @@ void TDataGrid::SetTopRow(int Row) {
     verticalScrollBar()->setValue(Row);
 }
 
+bool TDataGrid::LastRowVisible() const {
+    return TopRow() + VisibleRows() >= model_->rowCount();
+}
+
+void TDataGrid::ShowLastRow() {
+    updateScrollBars();
+    verticalScrollBar()->setValue(verticalScrollBar()->maximum());
+}
+
 void TDataGrid::SetCurrentRow(int Row) {
     current_ = Row;
     model_->SetCurrentRow(Row);
@@ -74,8 +83,13 @@ void TDataGrid::updateScrollBars() {
     setViewportMargins(0, headerHeight, 0, 0);
     header_->setGeometry(viewport()->x(), viewport()->y() - headerHeight, viewport()->width(), headerHeight);
     const int rows = model_->rowCount();
-    verticalScrollBar()->setPageStep(VisibleRows());
-    verticalScrollBar()->setRange(0, std::max(0, rows - VisibleRows()));
+    // A table scrolled to its end stays there as rows arrive or the view shrinks.
+    QScrollBar* bar = verticalScrollBar();
+    const bool atEnd = bar->maximum() > 0 && bar->value() == bar->maximum();
+    bar->setPageStep(VisibleRows());
+    bar->setRange(0, std::max(0, rows - VisibleRows()));
+    if (atEnd)
+        bar->setValue(bar->maximum());
     horizontalScrollBar()->setPageStep(viewport()->width());
     horizontalScrollBar()->setRange(0, std::max(0, header_->length() - viewport()->width()));
 }

@@ -26,6 +26,9 @@ public:
     void SetTopRow(int Row);
     // Rows that fit in the viewport.
     int VisibleRows() const;
+    // Whether the last row is wholly in sight, and scrolling it in (at the bottom).
+    bool LastRowVisible() const;
+    void ShowLastRow();
 
     void SetColumnWidth(int Column, int Width);
     int ColumnWidth(int Column) const;

@@ -126,7 +126,8 @@ void TDataSeriesPlottable::draw(QCPPainter* Painter) {
         return;
     applyDefaultAntialiasingHint(Painter);
     QPen pen = mPen;
-    pen.setCosmetic(true);
+    // One screen pixel whatever the transformation, but on paper as wide as the printout asks.
+    pen.setCosmetic(!Painter->modes().testFlag(QCPPainter::pmNonCosmetic));
     Painter->setPen(pen);
     Painter->setBrush(Qt::NoBrush);
     const int rows = envelope_.RowCount();
