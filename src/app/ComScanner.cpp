@@ -7,8 +7,6 @@
 #include <exception>
 
 namespace {
-constexpr int ReadConstantMs = 2000;
-constexpr int ReadPerByteMs = 20;
 constexpr int WriteConstantMs = 2000;
 constexpr int WritePerByteMs = 20;
 // The longest single wait of a read, so that closing the wizard is noticed promptly.
@@ -22,7 +20,9 @@ bool portFault(const QSerialPort& port) {
 
 class SerialProbePort final : public IProbePort {
 public:
-    explicit SerialProbePort(const QString& Name) { port_.setPortName(Name); }
+    SerialProbePort(const QString& Name, int ReadTimeoutMs) : readTimeoutMs_(ReadTimeoutMs) {
+        port_.setPortName(Name);
+    }
 
     bool IsOpen() const override { return port_.isOpen(); }
 
@@ -91,7 +91,7 @@ public:
                 if (port_.read(&c, 1) == 1)
                     return static_cast<uint8_t>(c);
             }
-            if (timer.elapsed() >= ReadConstantMs + ReadPerByteMs)
+            if (timer.elapsed() >= readTimeoutMs_)
                 break;
             if (!port_.waitForReadyRead(PollMs)) {
                 if (portFault(port_))
@@ -110,14 +110,15 @@ private:
     }
 
     QSerialPort port_;
+    const int readTimeoutMs_;
 };
 } // namespace
 
-std::unique_ptr<IProbePort> MakeSerialProbePort(const QString& PortName) {
-    return std::make_unique<SerialProbePort>(PortName);
+std::unique_ptr<IProbePort> MakeSerialProbePort(const QString& PortName, int ReadTimeoutMs) {
+    return std::make_unique<SerialProbePort>(PortName, ReadTimeoutMs);
 }
 
-TComScanner::TComScanner(TProbePortFactory MakePort) : makePort_(std::move(MakePort)) {
+TComScanner::TComScanner(TProbePortFactory MakePort, int Settle) : makePort_(std::move(MakePort)), settleMs_(Settle) {
     thread_.reset(QThread::create([this] { run(); }));
     thread_->setObjectName(QStringLiteral("com-scanner"));
     thread_->start();
@@ -187,7 +188,7 @@ uint8_t TComScanner::probePort() {
             if (bauds_[i] != port_->BaudRate()) {
                 port_->SetBaudRate(bauds_[i]);
                 port_->RaiseDtrRts();
-                if (waitEvent(SettleMs))
+                if (waitEvent(settleMs_))
                     return Stopped;
             }
             port_->Purge();

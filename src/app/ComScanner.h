@@ -42,16 +42,21 @@ public:
 
 using TProbePortFactory = std::function<std::unique_ptr<IProbePort>()>;
 
+// The wizard's time-out of a read of one byte: 2000 + 20 ms.
+inline constexpr int ProbeReadTimeoutMs = 2000 + 20;
+
 // The real port on a device path ("/dev/ttyUSB0", a pty path), with the wizard's time-outs:
-// a read of one byte gives up after 2000 + 20 ms, a write after 2000 + 20 ms.
-std::unique_ptr<IProbePort> MakeSerialProbePort(const QString& PortName);
+// a read of one byte gives up after ReadTimeoutMs (tests widen it, so that only Stop ends a
+// read), a write after 2000 + 20 ms.
+std::unique_ptr<IProbePort> MakeSerialProbePort(const QString& PortName, int ReadTimeoutMs = ProbeReadTimeoutMs);
 
 class TComScanner {
 public:
     enum : uint8_t { Stopped = 0, EchoFound = 1, PortError = 2, NoEcho = 3 };
 
-    // The thread starts at once; MakePort runs on it.
-    explicit TComScanner(TProbePortFactory MakePort);
+    // The thread starts at once; MakePort runs on it. Settle: the wait after a change of rate
+    // (tests widen it, so that only the destructor's wake can end that wait).
+    explicit TComScanner(TProbePortFactory MakePort, int Settle = SettleMs);
     // Convenience: the real port on this path.
     explicit TComScanner(const QString& PortName);
     // Terminates, wakes any wait and joins.
@@ -79,6 +84,7 @@ private:
     void setError(const QString& Text);
 
     TProbePortFactory makePort_;
+    const int settleMs_;
     std::unique_ptr<IProbePort> port_; // thread only
     std::array<int32_t, 5> bauds_{2400, 4800, 9600, 19200, 38400}; // thread only
     std::atomic<uint8_t> status_{Stopped};

@@ -84,7 +84,7 @@ void ConnectFailureEndToEndTest::ConnectExpectingTheFolderError(
     // told to stop (register 45 stays 0) and nothing else was written.
     CloseProgram();
     sim.CloseStdin();
-    ASSERT_EQ(sim.ExitCode(5000), 0);
+    ASSERT_EQ(sim.ExitCode(SimProcess::WaitMs), 0);
     const QStringList after = SimState(stateFile);
     ASSERT_EQ(after.size(), 3);
     for (int i = 0; i < 3; ++i)

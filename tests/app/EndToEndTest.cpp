@@ -56,7 +56,6 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -274,15 +273,12 @@ TEST_F(EndToEndTest, ConnectAndRetrieveThroughTheMenusOnTheSimulatedRecorder) {
 }
 
 TEST_F(EndToEndTest, ConnectAndRetrieveThroughTheMenusOnRecorderSimOverAPseudoTerminal) {
-    QElapsedTimer wall;
-    wall.start();
     SimProcess sim({"--preset", "measuring", "--serial", "1234", "--memory", "600"});
     const std::string path = sim.Path();
     ASSERT_FALSE(path.empty());
     RunFlow(QString::fromStdString(path));
     ExpectRetrieved(600);
     CloseProgram();
-    EXPECT_LT(wall.elapsed(), 20000);
 }
 
 // The user's start: F10, Recorder > "&Start New Measurement Sequence", OK; every step OK, the

@@ -66,17 +66,17 @@ struct TClientResult {
 
 // Connects to Name from another thread, writes Bytes, waits up to WaitMs for a 4-byte answer;
 // this thread keeps serving events meanwhile. With CloseAfterWrite the client hangs up at once.
-TClientResult sendFromThread(const QString& Name, const QByteArray& Bytes, int WaitMs = 5000,
+TClientResult sendFromThread(const QString& Name, const QByteArray& Bytes, int WaitMs = 60000,
                              bool CloseAfterWrite = false, std::atomic<bool>* Answered = nullptr) {
     TClientResult r;
     std::atomic<bool> done{false};
     std::thread client([&] {
         QLocalSocket s;
         s.connectToServer(Name);
-        r.Connected = s.waitForConnected(2000);
+        r.Connected = s.waitForConnected(60000);
         if (r.Connected) {
             s.write(Bytes);
-            s.waitForBytesWritten(2000);
+            s.waitForBytesWritten(60000);
             if (!CloseAfterWrite) {
                 QElapsedTimer t;
                 t.start();
@@ -169,7 +169,7 @@ TEST_F(LocalMessageServerTest, ACutNumberOrAClientThatHangsUpChangesNothing) {
     // Three of the four bytes, then silence: no answer, nothing run, and the connection is
     // dropped once its time is up.
     const TClientResult cut =
-        sendFromThread(name, QByteArray("\x00\x80\x00", 3), TLocalMessageServer::ClientTimeoutMs + 3000);
+        sendFromThread(name, QByteArray("\x00\x80\x00", 3), TLocalMessageServer::ClientTimeoutMs + 60000);
     EXPECT_TRUE(cut.Connected);
     EXPECT_TRUE(cut.Reply.isEmpty());
     EXPECT_TRUE(cut.ClosedByServer);
@@ -177,7 +177,7 @@ TEST_F(LocalMessageServerTest, ACutNumberOrAClientThatHangsUpChangesNothing) {
     // A whole number whose sender is gone before the answer: the handler runs, the answer is
     // dropped without harm.
     sendFromThread(name, le(0x8000), 0, true);
-    SpinUntil([&] { return calls != 0; }, 2000);
+    SpinUntil([&] { return calls != 0; }, 60000);
     EXPECT_LE(calls, 1);
     EXPECT_EQ(sendFromThread(name, le(0x8000)).Reply, le(30));
 }
@@ -377,7 +377,7 @@ TEST_F(LocalMessagesWindowTest, RequestWhileAModalWindowIsOpenIsRefusedElseTheWi
     // first step ends it at once, without a dialog.
     const TClientResult free = sendFromThread(name, le(WM_RFWIZARD_REQUEST));
     EXPECT_EQ(free.Reply, le(30));
-    Spin(100);
+    SpinUntil([&] { return panel->TitleLbl->text() == "RF-Wizard"; }, 60000);
     EXPECT_EQ(panel->TitleLbl->text(), "RF-Wizard");
     EXPECT_TRUE(panel->isHidden());
     EXPECT_EQ(presenter->CallCount(), 0u);
@@ -393,7 +393,7 @@ TEST_F(LocalMessagesWindowTest, TheExternalRunWithARadioModelOpensTheTypeChoiceA
         // The client has its answer before the wizard begins (it may still be reading it).
         QElapsedTimer t;
         t.start();
-        while (!answered && t.elapsed() < 2000)
+        while (!answered && t.elapsed() < 60000)
             QThread::msleep(5);
         answeredFirst = answered.load();
         auto* combo = w->findChild<QComboBox*>("RecorderCombo");
@@ -409,9 +409,9 @@ TEST_F(LocalMessagesWindowTest, TheExternalRunWithARadioModelOpensTheTypeChoiceA
         static_cast<TMasterForm*>(w)->done(mrOk);
     });
     const TClientResult r =
-        sendFromThread(SiblingServerName(EditionIndex), le(WM_RFWIZARD_RUN), 5000, false, &answered);
+        sendFromThread(SiblingServerName(EditionIndex), le(WM_RFWIZARD_RUN), 60000, false, &answered);
     EXPECT_EQ(r.Reply, le(1));
-    SpinUntil([&] { return !offered.isEmpty() && WizardPanel()->isHidden(); }, 10000);
+    SpinUntil([&] { return !offered.isEmpty() && WizardPanel()->isHidden(); }, 60000);
     EXPECT_TRUE(answeredFirst);
     EXPECT_EQ(offered, QStringList{TCurrentLogger::TypeDisplayName(radio, true)});
     EXPECT_EQ(CurrentLogger->GetLoggerType(), radio);

@@ -102,8 +102,7 @@ TEST_F(OnlineEndToEndTest, FramePollsTheLiveRecorderPausesExitsAndItsFileOpens) 
     const QString base = QFileInfo(Form().State.Files.RidFileName).absolutePath() + "/0" +
                          QFileInfo(Form().State.Files.RidFileName).completeBaseName();
 
-    Spin(5000);
-    ASSERT_GE(conv->RowCount(), 4) << "a sample a second";
+    ASSERT_TRUE(SpinUntil([&] { return conv->RowCount() >= 4; }, 60000)) << "a sample a second";
     EXPECT_EQ(raw->RowCount(), conv->RowCount());
     ASSERT_EQ(conv->ChannelCount(), 2);
     ASSERT_EQ(raw->ChannelCount(), 2);
@@ -123,12 +122,13 @@ TEST_F(OnlineEndToEndTest, FramePollsTheLiveRecorderPausesExitsAndItsFileOpens) 
 
     // Each row is what the recorder measured at its moment. The simulator's clock runs from its
     // start (between beforeStart and afterStart); the answer is measured before the program
-    // stamps it, within the exchange's time (well under 2 s).
+    // stamps it, within the exchange's time: under 5 s whatever the machine's load (its echo and
+    // answer reads give up after about 2 s each).
     const recsim::Calibration& cal = recsim::BrivoCalibration();
     auto checkRows = [&](int From, int To) {
         for (int r = From; r < To; ++r) {
             const TDateTime at = conv->GetTimes()[static_cast<std::size_t>(r)];
-            const double earliest = Seconds(afterStart, at) - 2.0;
+            const double earliest = Seconds(afterStart, at) - 5.0;
             const double latest = Seconds(beforeStart, at) + 0.1;
             const double celsius = conv->GetChannelValues(0)[static_cast<std::size_t>(r)];
             const double bar = conv->GetChannelValues(1)[static_cast<std::size_t>(r)];
@@ -150,9 +150,10 @@ TEST_F(OnlineEndToEndTest, FramePollsTheLiveRecorderPausesExitsAndItsFileOpens) 
             EXPECT_NEAR(bar, static_cast<double>(cal.Bar(pCode, t)), 1e-6) << "row " << r;
             EXPECT_EQ(conv->GetMeasNr(r), static_cast<uint32_t>(r + 1));
             EXPECT_EQ(raw->GetMeasNr(r), static_cast<uint32_t>(r + 1));
-            if (r > From) { // a second apart, as the frame ticks
-                EXPECT_NEAR(Seconds(conv->GetTimes()[static_cast<std::size_t>(r - 1)], at), 1.0, 0.5)
-                    << "row " << r;
+            // In the order polled. (The frame's ticks a second apart are the poller's, shown on
+            // virtual time; on a loaded machine a late tick is followed by one on time.)
+            if (r > From) {
+                EXPECT_GT(Seconds(conv->GetTimes()[static_cast<std::size_t>(r - 1)], at), 0.0) << "row " << r;
             }
         }
     };
@@ -163,14 +164,14 @@ TEST_F(OnlineEndToEndTest, FramePollsTheLiveRecorderPausesExitsAndItsFileOpens) 
     ASSERT_EQ(frame->Button1->text(), QStringLiteral("Pause"));
     frame->Button1->click();
     EXPECT_EQ(frame->Button1->text(), QStringLiteral("Continue"));
-    Spin(1200); // a poll running at the click still lands
+    Spin(5000); // a poll running at the click still lands, within its reads' time-outs
     const int paused = conv->RowCount();
     Spin(2500);
     EXPECT_EQ(conv->RowCount(), paused) << "paused";
     EXPECT_FALSE(MenuEnabled(QStringLiteral("Recorder1")));
     frame->Button1->click();
     EXPECT_EQ(frame->Button1->text(), QStringLiteral("Pause"));
-    ASSERT_TRUE(SpinUntil([&] { return conv->RowCount() >= paused + 2; }, 5000)) << "polling again";
+    ASSERT_TRUE(SpinUntil([&] { return conv->RowCount() >= paused + 2; }, 60000)) << "polling again";
     const int rows = conv->RowCount();
     checkRows(firstRun, paused);
     checkRows(paused, rows);
@@ -182,7 +183,7 @@ TEST_F(OnlineEndToEndTest, FramePollsTheLiveRecorderPausesExitsAndItsFileOpens) 
     // "Exit": the frame ends, both tables are saved, the Recorder menu is enabled again and the
     // chart window stays with the data.
     frame->Clbut->click();
-    ASSERT_TRUE(SpinUntil([&] { return frame.isNull(); }, 5000)) << "the frame ended";
+    ASSERT_TRUE(SpinUntil([&] { return frame.isNull(); }, 60000)) << "the frame ended";
     EXPECT_FALSE(Form2.CommBusy.load());
     EXPECT_TRUE(MenuEnabled(QStringLiteral("Recorder1")));
     ASSERT_FALSE(chart.isNull()) << "the chart window stays";

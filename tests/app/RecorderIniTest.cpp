@@ -390,7 +390,7 @@ TEST_F(RecorderIniTest, OneFileIsUsedByOneRoutineAtATime) {
     // The same file by another spelling waits; another file does not.
     auto same = std::async(std::launch::async, [&] { return WriteConversionStatistics(iniName()); });
     auto other = std::async(std::launch::async, [&] { return WriteConversionStatistics(path("Other.INI")); });
-    EXPECT_EQ(other.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+    EXPECT_EQ(other.wait_for(std::chrono::seconds(60)), std::future_status::ready);
     EXPECT_EQ(same.wait_for(std::chrono::milliseconds(200)), std::future_status::timeout);
     held.reset();
     EXPECT_TRUE(same.get());

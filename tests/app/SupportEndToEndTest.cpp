@@ -43,7 +43,9 @@ protected:
         WindowTest::SetUp();
         ASSERT_FALSE(HasFatalFailure());
         QNetworkProxy::setApplicationProxy(QNetworkProxy::NoProxy);
-        tMultiDownloader::SetTimeouts(1000, 500);
+        // Connect and read time-outs a loaded machine does not reach: the server is on a thread
+        // of this process (a test of the time-out itself sets short ones).
+        tMultiDownloader::SetTimeouts(60000, 60000);
         StartProgram();
     }
     void TearDown() override {
@@ -61,7 +63,7 @@ protected:
                 return c.Text;
         return "(no box " + Caption + ")";
     }
-    bool waitForBox(const QString& Caption, int Ms = 20000) {
+    bool waitForBox(const QString& Caption, int Ms = 60000) {
         return SpinUntil([&] { return !boxText(Caption).startsWith("(no box"); }, Ms);
     }
 };

@@ -27,7 +27,6 @@
 #include <QListWidget>
 #include <QDir>
 #include <QDockWidget>
-#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QMenu>
 #include <QPlainTextEdit>
@@ -39,7 +38,7 @@
 
 namespace {
 
-constexpr int WaitMs = 15000;
+constexpr int WaitMs = 60000; // a safety net: every wait ends at its event
 
 class TxPanelEndToEndTest : public WindowTest {
 protected:
@@ -91,15 +90,12 @@ TEST_F(TxPanelEndToEndTest, PulseMeasureAndTransmitAndCloseOnRecorderSimOverAPse
     ASSERT_TRUE(SpinUntil([&] { return panel->Memo1->toPlainText() == QStringLiteral("OK"); }, WaitMs))
         << panel->Memo1->toPlainText().toStdString();
 
-    // Three seconds of "Measure and Transmit" at the default 100 ms.
+    // "Measure and Transmit" at the default 100 ms, until five rows came.
     panel->ModeINCPullBtn->click();
     EXPECT_TRUE(panel->StopBtn->isEnabled());
-    QElapsedTimer run;
-    run.start();
-    Spin(3000);
+    ASSERT_TRUE(SpinUntil([&] { return panel->Data() && panel->Data()->RowCount() >= 5; }, WaitMs));
     const std::shared_ptr<TData> data = panel->Data();
     const int rows = data->RowCount();
-    EXPECT_GE(rows, 5) << "in " << run.elapsed() << " ms";
     const QStringList log = QString::fromLatin1(ReadFileBytes(dir.filePath(QStringLiteral("test.TXD"))))
                                 .split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
     ASSERT_GE(log.size(), rows + 1);

@@ -417,7 +417,7 @@ TEST_F(WizardEndToEndTest, StartupYesWithRememberStoresTwoAndOpensTheConnectionW
     });
     StartProgram({}, {QStringLiteral("pantrell")}, true);
     ASSERT_FALSE(HasFatalFailure());
-    SpinUntil([&] { return wizardShown; }, 2000);
+    SpinUntil([&] { return wizardShown; }, 60000);
     EXPECT_TRUE(asked);
     EXPECT_TRUE(wizardShown);
     EXPECT_EQ(Registry(EditionName(EditionIndex))
@@ -526,7 +526,7 @@ TEST_F(WizardEndToEndTest, FirstStartWizardClosedAtOnceReportsNoDeviceError) {
     });
     StartProgram({}, {QStringLiteral("pantrell")}, true);
     ASSERT_FALSE(HasFatalFailure());
-    SpinUntil([&] { return wizardShown; }, 2000);
+    SpinUntil([&] { return wizardShown; }, 60000);
     ASSERT_TRUE(wizardShown);
     Spin(200);
     EXPECT_FALSE(tiles.contains(QStringLiteral("0"))) << tiles.join(", ").toStdString();
@@ -573,7 +573,7 @@ TEST_F(WizardEndToEndTest, ATypedPathInTheConnectionWizardConnectsToTheSimulator
                 tile = t;
         ASSERT_NE(tile, nullptr);
         ASSERT_TRUE(tile->Selected());
-        ASSERT_TRUE(SpinUntil([&] { return tile->IsAvailable(); }, 10000));
+        ASSERT_TRUE(SpinUntil([&] { return tile->IsAvailable(); }, 60000));
         wizard->NextBtn->click();
         page = wizard->Page();
         serialText = wizard->RecorderSerialLbl->text();
@@ -677,7 +677,7 @@ TEST_F(WizardEndToEndTest, StartRecorderWizardInMultiStartModeAsksToRepeatAndYes
         }
     };
     Action("Wizard_StartRecorder")->trigger();
-    SpinUntil([&] { return inserts >= 2; }, 1000);
+    SpinUntil([&] { return inserts >= 2; }, 60000);
     // No type dialog and no sequence dialog: both come from the previous recorder.
     EXPECT_TRUE(StepsAt("NewRecForm").empty()) << StopsText().toStdString();
     EXPECT_TRUE(StepsAt("SingleOrMultipleInterval").empty()) << StopsText().toStdString();
@@ -754,7 +754,7 @@ TEST_F(WizardEndToEndTest, QuickRetrieveAndRestartAsksToRepeatAndYesRunsItAgain)
     const QStringList childrenBefore = ChildTitles();
     Action("Wizard_QuickRetrieveandRestartRecorder")->trigger();
     // The repeat comes as a queued trigger once this run has ended.
-    SpinUntil([&] { return !StepsAt("Retrieve Data").empty(); }, 1000);
+    SpinUntil([&] { return !StepsAt("Retrieve Data").empty(); }, 60000);
     *question = nullptr;
     // Connection, Retrieve Data, Define Measurement Sequence, Start Recorder, Repeat Wizard.
     EXPECT_EQ(StepsAt("SingleOrMultipleInterval"), std::vector<int>{2}) << StopsText().toStdString();

@@ -10,6 +10,7 @@
 #include "recsim/Presets.h"
 #include "support/EventLoop.h"
 #include "support/FakeUsbBackend.h"
+#include "support/HangGuard.h"
 #include "support/RecordingPresenter.h"
 #include "support/SimProcess.h"
 #include "support/VirtualClock.h"
@@ -18,7 +19,6 @@
 #include "core/LoggerType.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -32,12 +32,7 @@
 #include <vector>
 
 #include <atomic>
-#include <condition_variable>
-#include <cstdio>
-#include <cstdlib>
 #include <map>
-#include <mutex>
-#include <thread>
 #include <utility>
 
 namespace {
@@ -110,6 +105,13 @@ TEST(ConnectionWizardWindow, TilesColourNextAcceptsTheGreenPortAndTheRecorderPag
         online = false;
     };
     s.Retrieve = [&] { actions << "retrieve"; };
+    // The answering port is read patiently: on a loaded machine an echo later than the 2020 ms
+    // time-out would be taken at the next rate.
+    s.MakeProbePort = [idlePath](const QString& Name) -> TProbePortFactory {
+        if (Name == idlePath)
+            return [Name] { return MakeSerialProbePort(Name, 60000); };
+        return [Name] { return MakeSerialProbePort(Name); };
+    };
 
     auto form = std::make_unique<TForm1>(s);
     form->show();
@@ -122,9 +124,9 @@ TEST(ConnectionWizardWindow, TilesColourNextAcceptsTheGreenPortAndTheRecorderPag
     EXPECT_EQ(form->ConnectStatusLbl->text(), TForm1::NoneText);
     EXPECT_FALSE(form->NextBtn->isEnabled());
 
-    ASSERT_TRUE(SpinUntil([&] { return form->ConnectStatusLbl->text() == TForm1::GreenText; }, 8000));
+    ASSERT_TRUE(SpinUntil([&] { return form->ConnectStatusLbl->text() == TForm1::GreenText; }, 60000));
     ASSERT_TRUE(
-        SpinUntil([&] { return tileOf(*form, silentPath)->ScannerStatus() == TComScanner::NoEcho; }, 8000));
+        SpinUntil([&] { return tileOf(*form, silentPath)->ScannerStatus() == TComScanner::NoEcho; }, 60000));
     EXPECT_EQ(tileOf(*form, idlePath)->ScannerStatus(), TComScanner::EchoFound);
     EXPECT_EQ(tileOf(*form, badPath)->ScannerStatus(), TComScanner::PortError);
     EXPECT_TRUE(tileOf(*form, idlePath)->Panel1->styleSheet().contains("0, 128, 0"));
@@ -165,11 +167,10 @@ TEST(ConnectionWizardWindow, TilesColourNextAcceptsTheGreenPortAndTheRecorderPag
     EXPECT_NE(tileOf(*form, idlePath), nullptr);
     EXPECT_FALSE(form->NextBtn->isEnabled());
 
-    // Closing while the silent port's scanner waits ends its wait at once.
-    QElapsedTimer t;
-    t.start();
+    // Closing while the silent port's scanner waits ends its wait (that the wait is woken, not
+    // waited out, the scanner's own tests show).
+    HangGuard guard("closing the Connection Wizard");
     form.reset();
-    EXPECT_LT(t.elapsed(), 500);
 }
 
 TEST(ConnectionWizardWindow, APortThatAppearsGetsItsTileWithinASecondAndStays) {
@@ -178,50 +179,28 @@ TEST(ConnectionWizardWindow, APortThatAppearsGetsItsTileWithinASecondAndStays) {
     ASSERT_FALSE(idlePath.isEmpty());
     std::vector<std::pair<QString, bool>> listed;
     TWizardSimpleServices s;
-    s.ListPorts = [&] { return listed; };
+    int listings = 0;
+    s.ListPorts = [&] {
+        ++listings;
+        return listed;
+    };
     TForm1 form(s);
     form.show();
     EXPECT_TRUE(form.Tiles().empty());
     listed = {{idlePath, false}};
-    // The 100 ms timer rescans every tenth tick.
-    EXPECT_TRUE(SpinUntil([&] { return tileOf(form, idlePath) != nullptr; }, 1500));
-    EXPECT_TRUE(SpinUntil([&] { return form.ConnectStatusLbl->text() == TForm1::GreenText; }, 8000));
-    // A port no longer listed keeps its tile.
+    // The 100 ms timer rescans every tenth tick: the next look at the ports adds the tile.
+    const int before = listings;
+    ASSERT_TRUE(SpinUntil([&] { return listings > before; }, 60000));
+    EXPECT_NE(tileOf(form, idlePath), nullptr);
+    EXPECT_TRUE(SpinUntil([&] { return form.ConnectStatusLbl->text() == TForm1::GreenText; }, 60000));
+    // A port no longer listed keeps its tile, after the next look too.
     listed.clear();
-    Spin(1200);
+    const int unlisted = listings;
+    ASSERT_TRUE(SpinUntil([&] { return listings > unlisted; }, 60000));
     EXPECT_NE(tileOf(form, idlePath), nullptr);
 }
 
 namespace {
-// Fails and stops the program when the guarded code has not finished within 30 s: a join that
-// never returns must not hang the suite.
-class HangGuard {
-public:
-    explicit HangGuard(const char* What)
-        : what_(What), thread_([this] {
-              std::unique_lock lock(m_);
-              if (!cv_.wait_for(lock, std::chrono::seconds(30), [this] { return done_; })) {
-                  std::fprintf(stderr, "hang: %s did not end within 30 s\n", what_);
-                  std::abort();
-              }
-          }) {}
-    ~HangGuard() {
-        {
-            std::lock_guard lock(m_);
-            done_ = true;
-        }
-        cv_.notify_all();
-        thread_.join();
-    }
-
-private:
-    const char* what_;
-    std::mutex m_;
-    std::condition_variable cv_;
-    bool done_ = false;
-    std::thread thread_;
-};
-
 // A port that answers nothing and tells what the scanner did with it.
 struct SettleWire {
     std::atomic<bool> rateChanged{false};
@@ -278,17 +257,18 @@ TEST(ConnectionWizardWindow, ClosingWhileAScannerLetsItsPortSettleWakesItAtOnce)
     s.MakeProbePort = [wire](const QString&) -> TProbePortFactory {
         return [wire] { return std::make_unique<SettlePort>(wire); };
     };
+    // A settle wait that only the wake can end.
+    s.ScannerSettleMs = 24 * 3600 * 1000;
     auto form = std::make_unique<TForm1>(s);
     form->show();
     ASSERT_EQ(form->Tiles().size(), 1u);
-    // The port opens at 9600, so the first probe changes to 38400 and waits 500 ms.
-    ASSERT_TRUE(SpinUntil([&] { return wire->rateChanged.load(); }, 3000));
-    HangGuard guard("closing the Connection Wizard");
-    QElapsedTimer t;
-    t.start();
-    form.reset();
-    EXPECT_LT(t.elapsed(), 200);
-    // Woken, not timed out: the probe stopped before writing at the new rate, and the port is gone.
+    // The port opens at 9600, so the first probe changes to 38400 and waits.
+    ASSERT_TRUE(SpinUntil([&] { return wire->rateChanged.load(); }, 60000));
+    {
+        HangGuard guard("closing the Connection Wizard");
+        form.reset();
+    }
+    // Woken: the probe stopped before writing at the new rate, and the port is gone.
     EXPECT_EQ(wire->writes.load(), 0);
     EXPECT_TRUE(wire->freed.load());
 }
@@ -332,14 +312,14 @@ TEST(ConnectionWizardWindow, UsbBoxesComeAndGoAndTheChosenBoxBecomesTheProgramsL
 
     // A box plugged in shows within the second's rescan (release 0x0102 = 258).
     FakeUsbDevice& other = usb.fake->AddDevice(0x0102);
-    ASSERT_TRUE(SpinUntil([&] { return usbTileOf(form, QStringLiteral("D0258")) != nullptr; }, 1500));
+    ASSERT_TRUE(SpinUntil([&] { return usbTileOf(form, QStringLiteral("D0258")) != nullptr; }, 60000));
     EXPECT_EQ(usbTileOf(form, QStringLiteral("D0007")), d7); // the known box keeps its tile
 
     // Unplugged while selected: the tile goes, nothing is selected, "Next" is off.
     click(usbTileOf(form, QStringLiteral("D0258")));
     EXPECT_TRUE(form.NextBtn->isEnabled());
     usb.fake->RemoveDevice(other);
-    ASSERT_TRUE(SpinUntil([&] { return usbTileOf(form, QStringLiteral("D0258")) == nullptr; }, 1500));
+    ASSERT_TRUE(SpinUntil([&] { return usbTileOf(form, QStringLiteral("D0258")) == nullptr; }, 60000));
     EXPECT_EQ(form.SelectedTile(), nullptr);
     EXPECT_FALSE(form.NextBtn->isEnabled());
     EXPECT_EQ(form.UsbTiles().size(), 1u);
@@ -452,8 +432,8 @@ TEST(ConnectionWizardWindow, TheProgramsPortAndATypedPathGetTilesBesideTheListed
     EXPECT_EQ(connects, 0);
     EXPECT_TRUE(form.isVisible());
     // Both tiles' scanners answer; wait for the typed one's own, not the label the first one turns green.
-    EXPECT_TRUE(SpinUntil([&] { return typed->ScannerStatus() == TComScanner::EchoFound; }, 8000));
-    EXPECT_TRUE(SpinUntil([&] { return form.ConnectStatusLbl->text() == TForm1::GreenText; }, 8000));
+    EXPECT_TRUE(SpinUntil([&] { return typed->ScannerStatus() == TComScanner::EchoFound; }, 60000));
+    EXPECT_TRUE(SpinUntil([&] { return form.ConnectStatusLbl->text() == TForm1::GreenText; }, 60000));
 
     // Added again: still one tile.
     form.AddPathBtn->click();
@@ -503,13 +483,14 @@ TEST(ConnectionWizardWindow, DuringAConnectThePortJustTakenDoesNotComeBack) {
     s.Connect = [&] {
         const int before = listings;
         const int opensBefore = opens[taken]->load();
-        // Longer than the timer's one-second look at the ports.
-        QElapsedTimer t;
-        t.start();
-        while (t.elapsed() < 2500) {
-            Spin(50);
-            cameBack = cameBack || tileOf(*shown, taken) != nullptr;
-        }
+        // Until the timer has looked at the ports twice: a look is what would bring a tile back.
+        SpinUntil(
+            [&] {
+                cameBack = cameBack || tileOf(*shown, taken) != nullptr;
+                return listings >= before + 2;
+            },
+            60000);
+        cameBack = cameBack || tileOf(*shown, taken) != nullptr;
         listingsDuringConnect = listings - before;
         opensDuringConnect = opens[taken]->load() - opensBefore;
         return false;
@@ -520,7 +501,7 @@ TEST(ConnectionWizardWindow, DuringAConnectThePortJustTakenDoesNotComeBack) {
     ASSERT_NE(tileOf(form, taken), nullptr);
     click(tileOf(form, taken));
     form.NextBtn->click();
-    EXPECT_GE(listingsDuringConnect, 1); // the timer looked
+    EXPECT_GE(listingsDuringConnect, 2); // the timer looked
     EXPECT_FALSE(cameBack);
     EXPECT_EQ(opensDuringConnect, 0);
     // Back on the ports page after the failed connect, the port has its tile again.

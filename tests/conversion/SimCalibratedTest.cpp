@@ -561,6 +561,6 @@ TEST(RecorderSimCalibrated, ProgramServesTheCalibratedIdMemory) {
     };
     for (const auto& args : refused) {
         SimProcess refusing(args);
-        EXPECT_EQ(refusing.ExitCode(3000), 2) << args.back();
+        EXPECT_EQ(refusing.ExitCode(SimProcess::WaitMs), 2) << args.back();
     }
 }

@@ -40,7 +40,7 @@ protected:
         });
         QElapsedTimer t;
         t.start();
-        while (!done && t.elapsed() < 10000)
+        while (!done && t.elapsed() < 60000)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
         worker.join();
     }
@@ -225,11 +225,11 @@ TEST_F(VornMessageTest, WorkersBoxDuringAModalDialogIsOwnedByIt) {
         });
         closer.start();
     });
-    QTimer::singleShot(6000, &dialog, &QDialog::reject);
+    QTimer::singleShot(60000, &dialog, &QDialog::reject); // a safety net only
     dialog.exec();
     QElapsedTimer t;
     t.start();
-    while (result == -1 && t.elapsed() < 5000)
+    while (result == -1 && t.elapsed() < 60000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     worker.join();
 

@@ -58,7 +58,7 @@ public:
         std::vector<uint8_t> v(bytes);
         ASSERT_EQ(::write(master_, v.data(), v.size()), static_cast<ssize_t>(v.size()));
     }
-    std::vector<uint8_t> Receive(std::size_t n, int timeoutMs = 2000) {
+    std::vector<uint8_t> Receive(std::size_t n, int timeoutMs = 60000) {
         std::vector<uint8_t> out;
         const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
         while (out.size() < n && std::chrono::steady_clock::now() < end) {
@@ -194,6 +194,10 @@ protected:
         SizeIoBuffer(KvoBrivoNr);
         Form2.Timings.PowerOnDelayMs = 10;
         Form2.Timings.CommandDelayMs = 10;
+        // The recorder is another process: its answers wait for a machine that may be loaded,
+        // so the reads wait far longer than the 2 s of a serial line (a silent recorder's test
+        // shortens them again).
+        Form2.Timings.ReadTimeoutMs = 60000;
         Form2.ComBaudRate = 4800;
     }
     void TearDown() override {

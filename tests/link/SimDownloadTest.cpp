@@ -656,7 +656,7 @@ TEST(RecorderSimProgram, MeasuringMemoryAndBlockFaults) {
     };
     for (const auto& args : refused) {
         SimProcess refusing(args);
-        EXPECT_EQ(refusing.ExitCode(3000), 2) << args.back();
+        EXPECT_EQ(refusing.ExitCode(SimProcess::WaitMs), 2) << args.back();
     }
 }
 

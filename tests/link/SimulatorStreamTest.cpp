@@ -188,11 +188,11 @@ TEST(SimulatorStream, PtyProgramStreamPatternAndGap) {
     ASSERT_EQ(sim.Exchange({0x00}, 1), Bytes{0x00});
     ASSERT_EQ(sim.Exchange({1}, 1), Bytes{1});
     ASSERT_EQ(sim.Exchange({U}, 1), Bytes{U});
-    const Bytes two = sim.Exchange({}, 12, 5000);
+    const Bytes two = sim.Exchange({}, 12);
     ASSERT_EQ(two.size(), 12u);
     EXPECT_EQ(Decode(Bytes(two.begin(), two.begin() + 6)).Value1, 1);
     const TMesPacket third = Decode(Bytes(two.begin() + 6, two.end()));
     EXPECT_EQ(third.Code, 3);
     EXPECT_EQ(third.Value1, 3) << "packet 2 lost";
-    EXPECT_EQ(sim.Exchange({0x00}, 1, 3000), Bytes{0x00}) << "0x00 ends the stream";
+    EXPECT_EQ(sim.Exchange({0x00}, 1), Bytes{0x00}) << "0x00 ends the stream";
 }

@@ -472,14 +472,13 @@ TEST(SimLinkSystemClock, AbortWakesAPendingRead) {
         done = true;
     });
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    const auto t0 = std::chrono::steady_clock::now();
     Delay.Abort();
+    // The read would last 600 s: its end within 30 s is the abort's.
     for (int i = 0; i < 3000 && !done; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     ASSERT_TRUE(done.load()) << "read still blocked 30 s after the abort";
     worker.join();
     EXPECT_EQ(got, 0u);
-    EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::milliseconds(1000));
     Delay.ResetForTests();
 }
 
@@ -502,9 +501,7 @@ TEST(RecorderSimProgram, ServesAnIdleRecorderOnAPseudoTerminal) {
     RidCrcModelState model{KvoBrivoNr, 14};
     EXPECT_EQ(CalcRidCrc(rid, KvoBrivoNr, model), std::optional<uint16_t>(rid[30] | (rid[31] << 8)));
     sim.CloseStdin();
-    for (int i = 0; i < 300 && sim.Running(); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    EXPECT_FALSE(sim.Running()) << "end of input ends the simulator";
+    EXPECT_EQ(sim.ExitCode(SimProcess::WaitMs), 0) << "end of input ends the simulator";
 }
 
 // A line "+SECONDS" on the simulator's input moves its recorder's clock that far ahead, and the
@@ -521,8 +518,17 @@ TEST(RecorderSimProgram, InputLineMovesTheClockAhead) {
         EXPECT_EQ(clock.size(), 6u);
         return clock.size() == 6 ? FromBcd(clock[4]) * 60 + FromBcd(clock[3]) : -1;
     };
+    // Whole seconds that may have passed on the wall clock since `from`, one more for the
+    // clock's tick between two reads: on a loaded machine the reads take a while.
+    const auto secondsSince = [](std::chrono::steady_clock::time_point from) {
+        return static_cast<int>(
+                   std::chrono::ceil<std::chrono::seconds>(std::chrono::steady_clock::now() - from).count()) +
+               1;
+    };
+    const auto start = std::chrono::steady_clock::now();
     const int before = minuteSecond();
     // 4207 s = 1 h 10 min 7 s: the minutes and seconds move by 607 s.
+    const auto moved = std::chrono::steady_clock::now(); // the clock printed is of a later moment
     const std::string line = sim.MoveClock(4207);
     int day = 0, month = 0, year = 0, hour = 0, minute = 0, second = 0;
     ASSERT_EQ(std::sscanf(line.c_str(), "clock %2d.%2d.%4d %2d:%2d:%2d", &day, &month, &year, &hour, &minute,
@@ -530,10 +536,9 @@ TEST(RecorderSimProgram, InputLineMovesTheClockAhead) {
               6)
         << line;
     const int after = minuteSecond();
-    // A second or two may pass between the reads.
     EXPECT_GE((after - before + 3600) % 3600, 607) << line;
-    EXPECT_LE((after - before + 3600) % 3600, 609) << line;
-    EXPECT_LE((after - (minute * 60 + second) + 3600) % 3600, 1) << line;
+    EXPECT_LE((after - before + 3600) % 3600, 607 + secondsSince(start)) << line;
+    EXPECT_LE((after - (minute * 60 + second) + 3600) % 3600, secondsSince(moved)) << line;
 }
 
 // The program's recorder was calibrated 84 days before the day it starts, unless told a date.

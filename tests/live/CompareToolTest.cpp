@@ -35,7 +35,7 @@ TEST(CompareToolTest, ForwardsOnlyWhenTheToolListens) {
     EXPECT_TRUE(tool.Forward(CompareMesKind, {0xA1, 0xB2, 0xC3, 0xD4, 0xE5, 0xF6}));
     QElapsedTimer t;
     t.start();
-    while (!received.endsWith("\xF6") && t.elapsed() < 5000)
+    while (!received.endsWith("\xF6") && t.elapsed() < 60000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     EXPECT_EQ(received, QByteArray("\x55\x00\x00\x00\xA1\xB2\xC3\xD4\xE5\xF6", 10));
 }

@@ -13,7 +13,7 @@
 #include <QTimer>
 
 // How long a live test waits for the program at most.
-inline constexpr int LiveWaitMs = 10000;
+inline constexpr int LiveWaitMs = 60000;
 
 // Closes the chart windows the frames and panels left open.
 inline void DeleteChartWindows() {

@@ -12,6 +12,7 @@
 #include "support/SimLink.h"
 #include "support/SimRecorder.h"
 #include "support/FakeShell.h"
+#include "support/HangGuard.h"
 #include "support/RecordingPresenter.h"
 #include "support/ProgramState.h"
 #include "support/TestFiles.h"
@@ -19,7 +20,6 @@
 #include "recorder/Recorder.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTextEdit>
@@ -136,18 +136,20 @@ TEST_F(OnlineWindowTest, ClosingTheWindowWhilePollingEndsTheRunAtOnce) {
         released = true;
         cv.notify_all();
     });
-    QElapsedTimer t;
-    t.start();
-    const bool good = RunOnlineRoutine(
-        TOnlineRoutine::Temp,
-        [&](std::vector<uint8_t>&) {
-            std::unique_lock lock(m);
-            cv.wait(lock, [&] { return released; });
-            return false;
-        },
-        {});
+    // The read ends only by the abort of the closing: without it, the guard stops the program.
+    bool good = true;
+    {
+        HangGuard guard("closing the window while polling");
+        good = RunOnlineRoutine(
+            TOnlineRoutine::Temp,
+            [&](std::vector<uint8_t>&) {
+                std::unique_lock lock(m);
+                cv.wait(lock, [&] { return released; });
+                return false;
+            },
+            {});
+    }
     EXPECT_FALSE(good);
-    EXPECT_LT(t.elapsed(), 5000);
     EXPECT_FALSE(Delay.Aborted());
     EXPECT_TRUE(ReadFileBytes(dir.filePath(QStringLiteral("T0123_1.ONL"))).startsWith("#0\tDate-time:"));
 }

@@ -10,7 +10,6 @@
 #include "support/TestFiles.h"
 #include "support/VirtualClock.h"
 
-#include <QElapsedTimer>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QTemporaryDir>
@@ -294,7 +293,7 @@ TEST_F(TxControlerTest, ARequestDuringASlowPollCutsItAndRunsWhole) {
         bool ok = true;
         if (c == TxCmdTransmitEcho) {
             inPoll = true;
-            Delay.Wait(20000, true); // the answer that does not come
+            Delay.Wait(600000, true); // the answer that does not come: only the abort ends it
             ok = !Delay.Aborted();
             inPoll = false;
         }
@@ -306,11 +305,8 @@ TEST_F(TxControlerTest, ARequestDuringASlowPollCutsItAndRunsWhole) {
     TTxControler c(e, callbacks(), dir.filePath(QStringLiteral("test.TXD")));
     c.Start(100);
     ASSERT_TRUE(SpinUntil([&] { return inPoll.load(); }, LiveWaitMs));
-    QElapsedTimer t;
-    t.start();
     c.ModeCommand(37);
     ASSERT_TRUE(SpinUntil([&] { return memo.size() == 1; }, LiveWaitMs));
-    EXPECT_LT(t.elapsed(), 5000);
     EXPECT_EQ(memo[0], QStringLiteral("OK"));
     c.Pause();
     c.Shutdown();

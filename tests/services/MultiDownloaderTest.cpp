@@ -68,7 +68,9 @@ class MultiDownloaderTest : public ::testing::Test {
 protected:
     void SetUp() override {
         QNetworkProxy::setApplicationProxy(QNetworkProxy::NoProxy);
-        tMultiDownloader::SetTimeouts(1000, 500);
+        // Connect and read time-outs a loaded machine does not reach: the server is on a thread
+        // of this process (a test of the time-out itself sets short ones).
+        tMultiDownloader::SetTimeouts(60000, 60000);
         tExternalMessages::RegisterMessage("Test_Done", [this](const QVariant& v) {
             done = v.toString();
             ++doneCount;
@@ -223,11 +225,10 @@ TEST_F(MultiDownloaderTest, DownloadFileResults) {
     closing.CloseWithoutAnswer = true;
     server.Set("/updates/closed.txt", closing);
     tMultiDownloader d("Test", "", false, {});
-    QElapsedTimer t;
-    t.start();
+    tMultiDownloader::SetTimeouts(1000, 500);
     rDownloadResult2 r = d.DownloadFile(server.Address() + "/updates/", "silent.txt", false);
     EXPECT_EQ(r.SocketError, 10060);
-    EXPECT_LT(t.elapsed(), 5000);
+    tMultiDownloader::SetTimeouts(60000, 60000);
     r = d.DownloadFile(server.Address() + "/updates/", "closed.txt", false);
     EXPECT_EQ(r.SocketError, 0);
     EXPECT_EQ(r.HttpStatus, 0);
@@ -250,15 +251,14 @@ TEST_F(MultiDownloaderTest, CancelStopsTheFileInProgress) {
     LocalHttpServer::Response slow = LocalHttpServer::Ok("late");
     slow.DelayMs = 400;
     server.Set("/updates/a.txt", slow);
-    tMultiDownloader::SetTimeouts(5000, 5000);
     tMultiDownloader d("Test", "Test_Done", false, {group({"a.txt", "b.txt"})});
     d.start();
     QElapsedTimer t;
     t.start();
-    while (server.RequestCount("/updates/a.txt") == 0 && t.elapsed() < 5000)
+    while (server.RequestCount("/updates/a.txt") == 0 && t.elapsed() < 60000)
         QThread::msleep(5);
     d.Cancel();
-    ASSERT_TRUE(d.wait(5000));
+    ASSERT_TRUE(d.wait(60000));
     QCoreApplication::processEvents();
     EXPECT_EQ(d.ErrorText(), "Update canceled");
     EXPECT_EQ(done, "Update canceled");

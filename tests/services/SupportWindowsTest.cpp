@@ -289,7 +289,7 @@ TEST_F(SupportWindowsTest, ProgressWindowCancelEndsTheRun) {
     QPointer<TMultiDownloaderGUI> window;
     QElapsedTimer t;
     t.start();
-    while (!window && t.elapsed() < 5000) {
+    while (!window && t.elapsed() < 60000) {
         for (QWidget* w : QApplication::topLevelWidgets())
             if (auto* m = qobject_cast<TMultiDownloaderGUI*>(w); m && m->Downloader() == d)
                 window = m;
@@ -298,11 +298,11 @@ TEST_F(SupportWindowsTest, ProgressWindowCancelEndsTheRun) {
     ASSERT_TRUE(window);
     EXPECT_EQ(window->windowTitle(), "Receiving Updates");
     EXPECT_EQ(window->ListBox1->count(), 1);
-    while (server.RequestCount("/updates/a.txt") == 0 && t.elapsed() < 5000)
+    while (server.RequestCount("/updates/a.txt") == 0 && t.elapsed() < 60000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     // No answer yet, so nothing to ask: Cancel ends the run at once and the window goes.
     window->Button1->click();
-    while (done == "(none)" && t.elapsed() < 10000)
+    while (done == "(none)" && t.elapsed() < 60000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     EXPECT_EQ(done, "Update canceled");
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

@@ -39,7 +39,9 @@ protected:
         AppPaths::setRoot(dir.path());
         Registry::setStorageFile(dir.filePath("registry.ini"));
         QNetworkProxy::setApplicationProxy(QNetworkProxy::NoProxy);
-        tMultiDownloader::SetTimeouts(1000, 500);
+        // Connect and read time-outs a loaded machine does not reach: the server is on a thread
+        // of this process (a test of the time-out itself sets short ones).
+        tMultiDownloader::SetTimeouts(60000, 60000);
         presenter = RecordingPresenter::Install();
         SetUpdateSelectionView([this](TUpdateSelection& s) {
             ++selectionsShown;
@@ -68,7 +70,7 @@ protected:
     }
     void configure() { reg.WriteString("Update", "Server", server.Address()); }
     // Runs the event loop until a box with this caption was shown.
-    bool waitForBox(const QString& Caption, int Ms = 15000) {
+    bool waitForBox(const QString& Caption, int Ms = 60000) {
         QElapsedTimer t;
         t.start();
         while (t.elapsed() < Ms) {
@@ -158,7 +160,7 @@ TEST_F(UpdateCheckTest, StartUpCheckFollowsTheSchedule) {
     EXPECT_EQ(reg.ReadInteger("Update", "Last", 0), today); // written first
     QElapsedTimer t;
     t.start();
-    while (selectionsShown == 0 && t.elapsed() < 15000)
+    while (selectionsShown == 0 && t.elapsed() < 60000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     EXPECT_EQ(selectionsShown, 1);
     settle(100);

@@ -32,6 +32,12 @@ SimProcess::SimProcess(std::vector<std::string> args) {
     posix_spawn_file_actions_init(&fa);
     posix_spawn_file_actions_adddup2(&fa, in[0], 0);
     posix_spawn_file_actions_adddup2(&fa, out[1], 1);
+    // A recorder with an injected fault keeps its own time-outs: after a silence it listens
+    // again only once the program has been quiet for its inner time-out.
+    const bool faulty = std::find(args.begin(), args.end(), "--fault") != args.end();
+    for (const char* option : {"--inner-timeout-ms", "--download-timeout-ms"})
+        if (!faulty && std::find(args.begin(), args.end(), option) == args.end())
+            args.insert(args.end(), {option, std::to_string(10 * WaitMs)});
     args.insert(args.begin(), RECORDER_SIM_PATH);
     std::vector<char*> argv;
     for (std::string& a : args)
@@ -72,7 +78,7 @@ std::string SimProcess::ReadLine(int timeoutMs) {
 
 std::string SimProcess::Path() {
     if (!pathRead_)
-        path_ = ReadLine(5000);
+        path_ = ReadLine(WaitMs);
     pathRead_ = true;
     return path_;
 }
@@ -84,7 +90,7 @@ std::string SimProcess::MoveClock(int seconds) {
     const std::string line = "+" + std::to_string(seconds) + "\n";
     if (stdin_ < 0 || write(stdin_, line.data(), line.size()) != static_cast<ssize_t>(line.size()))
         return {};
-    return ReadLine(5000);
+    return ReadLine(WaitMs);
 }
 
 bool SimProcess::OpenPort() {

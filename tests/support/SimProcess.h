@@ -2,6 +2,13 @@
 // recorder-sim as a child process. It serves its recorder on a pseudo-terminal whose path is
 // the first line it prints, and ends at the end of its standard input: the destructor closes
 // that, and kills the program if it has not ended 3 s later.
+//
+// Both processes run on a machine that may be loaded: the waits here for what the simulator
+// does are safety nets of a minute, and the recorder waits as long for the program inside an
+// exchange and for its answer to a block (--inner-timeout-ms, --download-timeout-ms), so that
+// a stall of either process is not taken for a program that went quiet. A recorder with an
+// injected fault (--fault) keeps its own time-outs, which its recovery from the fault needs; a
+// test that wants them otherwise names those options itself.
 #include <sys/types.h>
 
 #include <cstddef>
@@ -17,16 +24,20 @@ public:
     SimProcess(const SimProcess&) = delete;
     SimProcess& operator=(const SimProcess&) = delete;
 
-    // The pseudo-terminal's path, the first line of output; empty when none came within 5 s.
+    // The longest wait for something the simulator does.
+    static constexpr int WaitMs = 60000;
+
+    // The pseudo-terminal's path, the first line of output; empty when none came within WaitMs.
     std::string Path();
     // Opens that path as a raw port, for tests that speak to the recorder byte by byte.
     bool OpenPort();
-    // Writes `out` to the port, then reads until `want` bytes came or timeoutMs passed.
-    std::vector<uint8_t> Exchange(const std::vector<uint8_t>& out, std::size_t want, int timeoutMs = 3000);
+    // Writes `out` to the port, then reads until `want` bytes came or timeoutMs passed (a short
+    // time-out only where nothing is to come).
+    std::vector<uint8_t> Exchange(const std::vector<uint8_t>& out, std::size_t want, int timeoutMs = WaitMs);
 
     bool Running();
     // Moves the recorder's clock seconds ahead (a line "+seconds" on its input) and returns the
-    // line it answers, "clock DD.MM.YYYY HH:MM:SS"; empty when none came within 5 s.
+    // line it answers, "clock DD.MM.YYYY HH:MM:SS"; empty when none came within WaitMs.
     std::string MoveClock(int seconds);
 
     // The exit code (128 after a signal, 127 when it could not start), or -1 while it still

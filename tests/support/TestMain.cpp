@@ -2,6 +2,19 @@
 #include <QApplication>
 #include <gtest/gtest.h>
 
+#if defined(__SANITIZE_ADDRESS__)
+// The leak checker's own record of dynamically loaded thread-local storage guesses a block's
+// bounds from the 16 bytes before it whenever the block lies 16 bytes past a page boundary;
+// with this C library that memory is no header, and a library loaded at run time (the JPEG
+// codec behind Qt's image plugin) now and then gets such a block: the checker then scans a
+// made-up range and crashes at exit. The blocks are ordinary heap blocks held by the thread's
+// vector of blocks, so leak checking still sees everything they point to without that record.
+// Options in ASAN_OPTIONS come after these and win.
+extern "C" const char* __asan_default_options() {
+    return "intercept_tls_get_addr=0";
+}
+#endif
+
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");

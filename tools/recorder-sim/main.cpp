@@ -72,6 +72,7 @@ void Usage(std::FILE* out) {
                "                    [--pace] [--trace FILE] [--state-file FILE] [--only-baud N] [--live]\n"
                "                    [--mes-records N] [--calibration-date DD.MM.YY|none]\n"
                "                    [--stream-pattern|--rx-pattern mo|01|85|mat] [--stream-id N]\n"
+               "                    [--inner-timeout-ms MS] [--download-timeout-ms MS]\n"
                "--state-file FILE: the recorder's ID memory, RAM and measurement memory in FILE, written\n"
                "                  before the path is printed and again when the simulator ends\n"
                "--memory, --seed: measuring preset only; memory generated from seeded counts\n"
@@ -105,6 +106,10 @@ void Usage(std::FILE* out) {
                "                  01, 85 (fixed), mat (rising measurement IDs of record --stream-id N,\n"
                "                  1..15, default 1); packet faults: @PACKET from 1, *M for M packets,\n"
                "                  e.g. short-block:1@5 (a gap), garble-out:1:1:2@7, short-block:1:1:3@9\n"
+               "--inner-timeout-ms MS, --download-timeout-ms MS: how long the recorder waits for\n"
+               "                  the PC inside an exchange (default 3000) and for its answer to a\n"
+               "                  downloaded block (default 10000) before it gives up (tests on a\n"
+               "                  loaded machine wait longer)\n"
                "--chip-lines MS:L[,MS:L]...: model 32: the chip raises interrupt line(s) L (1, 2, 3)\n"
                "                  MS ms after each power-on (\"/\"), e.g. 4000:1 for its start\n"
                "fault kinds: silence wrong-echo status3 garble-out garble-in short-reply missing-copy\n"
@@ -317,6 +322,8 @@ int main(int argc, char** argv) {
     std::string statePath;
     std::vector<recsim::SatelliteEvent> chipLines;
     uint32_t onlyBaud = 0; // 0: answer at any line speed
+    std::optional<int> innerTimeoutMs;
+    std::optional<int> downloadTimeoutMs;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         auto value = [&]() -> std::optional<std::string> {
@@ -399,6 +406,10 @@ int main(int argc, char** argv) {
             tracePath = *v;
         } else if (arg == "--state-file" && (v = value())) {
             statePath = *v;
+        } else if (arg == "--inner-timeout-ms" && (v = value()) && ParseNumber(*v, 1, 86400000)) {
+            innerTimeoutMs = static_cast<int>(*ParseNumber(*v, 1, 86400000));
+        } else if (arg == "--download-timeout-ms" && (v = value()) && ParseNumber(*v, 1, 86400000)) {
+            downloadTimeoutMs = static_cast<int>(*ParseNumber(*v, 1, 86400000));
         } else if (arg == "--only-baud" && (v = value()) && SpeedOf(*v)) {
             onlyBaud = static_cast<uint32_t>(*ParseNumber(*v, 1, 4000000));
         } else {
@@ -466,6 +477,10 @@ int main(int argc, char** argv) {
     engineOptions.eraseChipS = eraseTimes[3];
     engineOptions.streamPattern = streamPattern;
     engineOptions.streamId = streamId;
+    if (innerTimeoutMs)
+        engineOptions.innerTimeoutMs = *innerTimeoutMs;
+    if (downloadTimeoutMs)
+        engineOptions.downloadTimeoutMs = *downloadTimeoutMs;
     recsim::Engine engine(std::move(state), engineOptions);
     for (const recsim::Fault& f : recsim::VariantFaults(variant))
         engine.AddFault(f);

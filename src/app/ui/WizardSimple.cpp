@@ -91,10 +91,11 @@ void TWizSimpleDevice::mouseDoubleClickEvent(QMouseEvent* Event) {
 }
 
 TWizSimpleDeviceCOM::TWizSimpleDeviceCOM(const QString& PortName, bool Usb, QWidget* Parent,
-                                         TProbePortFactory MakePort)
+                                         TProbePortFactory MakePort, int ScannerSettleMs)
     : TWizSimpleDevice(Parent), portName_(PortName),
-      scanner_(MakePort ? std::make_unique<TComScanner>(std::move(MakePort))
-                        : std::make_unique<TComScanner>(PortName)) {
+      scanner_(std::make_unique<TComScanner>(
+          MakePort ? std::move(MakePort) : TProbePortFactory([PortName] { return MakeSerialProbePort(PortName); }),
+          ScannerSettleMs)) {
     setObjectName(QStringLiteral("Tile_") + PortName);
     Label1->setText(Usb ? PortName + QStringLiteral(" (USB)") : PortName);
 }
@@ -369,7 +370,8 @@ TWizSimpleDeviceCOM* TForm1::addPortTile(const QString& Name, bool Usb) {
         if (t->PortName() == Name)
             return t;
     TProbePortFactory makePort = services_.MakeProbePort ? services_.MakeProbePort(Name) : nullptr;
-    auto* tile = new TWizSimpleDeviceCOM(Name, Usb, devices_->parentWidget(), std::move(makePort));
+    auto* tile =
+        new TWizSimpleDeviceCOM(Name, Usb, devices_->parentWidget(), std::move(makePort), services_.ScannerSettleMs);
     addTile(tile);
     return tile;
 }

@@ -46,6 +46,8 @@ struct TWizardSimpleServices {
     std::function<void(TLoggerType)> ChangeModel;
     // The serial port a tile's scanner probes; the real port when unset.
     std::function<TProbePortFactory(const QString& PortName)> MakeProbePort;
+    // The scanners' wait after a change of rate; tests widen it.
+    int ScannerSettleMs = TComScanner::SettleMs;
 };
 
 // A selectable tile: maroon until its device is known to answer, green when it does.
@@ -82,7 +84,7 @@ class TWizSimpleDeviceCOM : public TWizSimpleDevice {
     Q_OBJECT
 public:
     TWizSimpleDeviceCOM(const QString& PortName, bool Usb, QWidget* Parent,
-                        TProbePortFactory MakePort = nullptr);
+                        TProbePortFactory MakePort = nullptr, int ScannerSettleMs = TComScanner::SettleMs);
     ~TWizSimpleDeviceCOM() override;
     // True when the scanner found an echo; colours the tile.
     bool IsAvailable() override;

@@ -1,0 +1,18 @@
+# Runs PROGRAM (the planted leaks) and passes only when the run failed and the leak report names
+# every planted block.
+execute_process(COMMAND ${PROGRAM} RESULT_VARIABLE result OUTPUT_VARIABLE out ERROR_VARIABLE err)
+set(all "${out}${err}")
+if(result EQUAL 0)
+  message(FATAL_ERROR "the planted leaks did not fail the run:\n${all}")
+endif()
+if(NOT all MATCHES "ERROR: LeakSanitizer: detected memory leaks")
+  message(FATAL_ERROR "the run failed without a leak report (exit ${result}):\n${all}")
+endif()
+if(NOT all MATCHES "\\[  PASSED  \\] 3 tests")
+  message(FATAL_ERROR "the planting tests themselves did not all pass:\n${all}")
+endif()
+foreach(plant PlantLeakInTestBody PlantLeakInQueuedCall PlantLeakInClickHandler)
+  if(NOT all MATCHES "${plant}")
+    message(FATAL_ERROR "the leak report does not name ${plant}:\n${all}")
+  endif()
+endforeach()
