@@ -1,8 +1,9 @@
 // The check a new user makes, through the real window against recorder-sim on a pseudo-terminal:
 // the program's first start in an empty home folder, the connection wizard declined, the port
 // typed, the com-box wizard cancelled, F10, the retrieval, the chart, the chart printed to PDF, a
-// new sequence started, and F10 after its start time finding the recorder started. One scenario, step by step; only the
-// simulator's clock is moved ahead instead of waiting for the start.
+// new sequence started, and F10 after its start time finding the recorder started, its
+// measurements retrieved. One scenario, step by step; only the simulator's sequence is aged
+// instead of waiting for the start.
 #include "app/PortCommands.h"
 #include "app/ui/Main.h"
 #include "app/ui/SingleOrMultipleInterval.h"
@@ -10,6 +11,7 @@
 #include "core/CurrentLogger.h"
 #include "link/Com4.h"
 #include "platform/AppPaths.h"
+#include "platform/DateTime.h"
 #include "platform/Registry.h"
 #include "sequence/ui/DateTimeConfigFrame.h"
 #include "sequence/ui/DefNMSTDPS.h"
@@ -19,6 +21,7 @@
 #include "support/PdfWords.h"
 #include "support/SimProcess.h"
 #include "support/WindowTest.h"
+#include "conversion/Data.h"
 #include "views/ui/DataChart.h"
 #include "views/ui/DataSeriesPlottable.h"
 #include "recorder/Recorder.h"
@@ -48,6 +51,8 @@
 #include <QString>
 
 #include <cstddef>
+#include <cstdlib>
+#include <memory>
 #include <map>
 #include <optional>
 #include <string>
@@ -291,13 +296,24 @@ TEST_F(UsersCheckEndToEndTest, FirstStartToAStartedRecorderThroughTheWindow) {
     const QString nextSequence = "Meas.seq.no: " + QString::number(firstSequence + 1);
     EXPECT_EQ(Form().StatusText(1), nextSequence) << "the sequence just started";
 
-    // 8. Past the start time (the simulator's clock moved on by the wait and a minute and a half
-    // of 10 s measurements), F10: the recorder was started and measures. Retrieval: No.
-    const qint64 wait = QDateTime::currentDateTime().secsTo(start) + 90;
-    const std::string moved = sim.MoveClock(static_cast<int>(wait));
-    ASSERT_EQ(moved.rfind("clock ", 0), 0u) << moved;
+    // 8. The sequence aged past its start: the simulator serves what a recorder started the wait
+    // and a minute and a half or more of 10 s measurements earlier would (whole minutes, as a
+    // sequence starts on one), its clock staying with the PC's. F10: the recorder was started
+    // and measures. Retrieval: Yes, and the data file holds every measurement taken, from the
+    // aged start on.
+    const qint64 wait = (QDateTime::currentDateTime().secsTo(start) + 90 + 59) / 60 * 60;
+    const QDateTime agedStart = start.addSecs(-wait);
+    const std::string aged = sim.AgeSequence(static_cast<int>(wait));
+    const std::string agedPrefix = "start " + agedStart.toString("dd.MM.yyyy hh:mm:ss").toStdString() + ", ";
+    ASSERT_EQ(aged.rfind(agedPrefix, 0), 0u) << aged;
+    const int taken = std::atoi(aged.c_str() + agedPrefix.size());
+    // The first at the aged start, then one each 10 s of at least 90 (less the part-second
+    // secsTo drops): 9 or more.
+    EXPECT_GE(taken, 9) << aged;
     const std::size_t boxesBefore = presenter->CallCount();
-    Connect(false);
+    const std::size_t chartsBefore = Charts().size();
+    ASSERT_TRUE(Connect(true));
+    const QDateTime connectedBy = QDateTime::currentDateTime();
     ASSERT_TRUE(CurrentRecorder().RecorderOnline);
     const QString again = LastBox("Connection OK", boxesBefore);
     EXPECT_FALSE(again.contains("NOT STARTED")) << again.toStdString();
@@ -305,11 +321,25 @@ TEST_F(UsersCheckEndToEndTest, FirstStartToAStartedRecorderThroughTheWindow) {
                                  "Number of measurements taken: "))
         << again.toStdString();
     EXPECT_EQ(Form().StatusText(1), nextSequence);
-    // The new report: the sequence just defined, started and measuring.
+    // The new report: the sequence just defined and started, aged, and measuring.
     const QString report = WindowText(recorderFolder + "/M1234.RIT");
-    EXPECT_TRUE(report.contains(" Measurement start time     : " + startText + "\n")) << report.toStdString();
+    const QString agedText = agedStart.toString("yyyy-MM-dd hh:mm:ss");
+    EXPECT_TRUE(report.contains(" Measurement start time     : " + agedText + "\n")) << report.toStdString();
     EXPECT_TRUE(report.contains("\tStatus (7)                    : Measuring OK\n")) << report.toStdString();
     EXPECT_FALSE(report.contains("Initiated without starting")) << report.toStdString();
+    // The new sequence's data file, charted: its rows begin at the aged start and none lies
+    // beyond the connect.
+    const QString mid2 = Form().State.Files.MidFileName;
+    EXPECT_NE(mid2, mid) << "a file of its own for the new sequence";
+    ASSERT_EQ(Charts().size(), chartsBefore + 1) << "the data window after the retrieval";
+    const std::shared_ptr<TData>& retrieved = Charts().back()->Data();
+    EXPECT_EQ(retrieved->FileName, mid2.left(mid2.size() - 4) + ".DAT");
+    ASSERT_GE(retrieved->RowCount(), taken);
+    const std::vector<TDateTime>& times = retrieved->GetTimes();
+    ASSERT_GE(times.size(), static_cast<std::size_t>(taken));
+    EXPECT_LT(std::abs(ToQDateTime(times.front()).msecsTo(agedStart)), 500)
+        << ToQDateTime(times.front()).toString(Qt::ISODateWithMs).toStdString();
+    EXPECT_LE(ToQDateTime(times[static_cast<std::size_t>(retrieved->RowCount() - 1)]), connectedBy);
     // On a real display the window as the user leaves it is kept as a picture.
     if (!artifacts.isEmpty()) {
         EXPECT_TRUE(Form().grab().save(artifacts + "/users-check-started.png"));

@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QStringList>
 
 #include <stdexcept>
 
@@ -87,6 +88,38 @@ TEST(PuCalculator, DialogComputesTheSelectedFieldAndMarksIt) {
     ASSERT_EQ(presenter->CallCount(), 1u);
     EXPECT_EQ(presenter->Calls()[0].Caption, "Pasteurization Calculator");
     EXPECT_TRUE(presenter->Calls()[0].Text.startsWith("Result outside 1 - 99999: 0.0069"));
+    ResetMessagePresenter();
+}
+
+// The result field never shows a value that is not the result of the values shown: nothing
+// until Calc (not a default of 17 PU beside 50 min at 60 degC, which give 50), and nothing again
+// once an input or the chosen result changes.
+TEST(PuCalculator, ResultShownOnlyForTheValuesShown) {
+    auto presenter = RecordingPresenter::Install();
+    TCalcForm form;
+    auto& time = child<QSpinBox>(form, "Time");
+    auto& temp = child<QSpinBox>(form, "Temp");
+    auto& pu = child<QSpinBox>(form, "PU");
+    auto& calc = child<QPushButton>(form, "CalcBtn");
+    auto shown = [&] { return QStringList{time.text(), temp.text(), pu.text()}; };
+    EXPECT_EQ(shown(), (QStringList{"50", "60", ""})) << "PU is the result; no value before Calc";
+
+    calc.click(); // 50 * 1.393^0 = 50
+    EXPECT_EQ(shown(), (QStringList{"50", "60", "50"}));
+    temp.setValue(62);
+    EXPECT_EQ(shown(), (QStringList{"50", "62", ""})) << "an input changed";
+    calc.click(); // 50 * 1.393^2 = 50 * 1.940449 = 97.02 -> 97
+    EXPECT_EQ(shown(), (QStringList{"50", "62", "97"}));
+
+    // Time becomes the result: its 50 is no result of 62 degC and 97 PU; PU is an input again.
+    child<QRadioButton>(form, "Crg0").click();
+    EXPECT_EQ(shown(), (QStringList{"", "62", "97"}));
+    calc.click(); // 97 / 1.940449 = 49.99 -> 49
+    EXPECT_EQ(shown(), (QStringList{"49", "62", "97"}));
+    // Back to PU: its 97 came from 50 minutes, not the 49 shown.
+    child<QRadioButton>(form, "Crg2").click();
+    EXPECT_EQ(shown(), (QStringList{"49", "62", ""}));
+    EXPECT_EQ(presenter->CallCount(), 0u);
     ResetMessagePresenter();
 }
 

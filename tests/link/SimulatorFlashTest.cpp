@@ -243,4 +243,75 @@ TEST(SimulatorStart, RunStatusFollowsTheStartTimeAndTheMemory) {
     EXPECT_EQ(idle->State().rid[47], 1);
 }
 
+// A sequence aged by an hour is the sequence a recorder started an hour earlier serves: the
+// same reference registers, measurements, memory, data address and run status at the same
+// clock, and it goes on measuring alike. The clock itself does not move.
+TEST(SimulatorStart, AgeingIsAnEarlierStart) {
+    PresetOptions o;
+    o.firmware = 14;
+    EngineOptions eo;
+    eo.alwaysPowered = true;
+
+    RecorderState s = MakeRecorder(Preset::Idle, o);
+    ProgramHourlyMinute(s, 0);
+    Engine aged(s, eo); // clock 01.01.24 00:00:00 at 0 ms
+    SimWire w(aged);
+    w.Wake();
+    EXPECT_EQ(aged.AgeSequence(0, 3600), AgeResult::NoSequence) << "before the start command";
+    EXPECT_EQ(aged.State().rid, s.rid);
+    EXPECT_EQ(w.Send({28, U}), (Bytes{28, U}));
+    aged.Advance(60'000); // 00:01:00, the start (00:02:30) still ahead
+    EXPECT_EQ(aged.State().rid[47], 0);
+    ASSERT_EQ(aged.AgeSequence(60'000, 3600), AgeResult::Aged);
+    // Reference 31.12.23 23:00:00; measurements from 23:02:30 a minute apart up to 00:01:00:
+    // (3600 + 60 - 150) / 60 = 58.5, so 58 intervals after the first: 59 measurements.
+    EXPECT_EQ(aged.SequenceStart(), (ClockValue{2023, 12, 31, 23, 2, 30}));
+    EXPECT_EQ(aged.State().schedule.taken, 59u);
+    EXPECT_EQ(aged.State().rid[47], 7);
+    EXPECT_EQ(aged.ClockAt(60'000), (ClockValue{2024, 1, 1, 0, 1, 0})) << "the clock stays";
+
+    // The twin: the same sequence programmed to start at 31.12.23 23:00:00, started then.
+    RecorderState t = MakeRecorder(Preset::Idle, o);
+    ProgramHourlyMinute(t, 0);
+    t.rid[18] = 31, t.rid[19] = 12, t.rid[20] = 23, t.rid[23] = 23;
+    Engine twin(t, eo);
+    twin.SetClock(0, ClockValue{2023, 12, 31, 23, 0, 0});
+    SimWire tw(twin);
+    tw.Wake();
+    EXPECT_EQ(tw.Send({28, U}), (Bytes{28, U}));
+    twin.Advance(3'660'000); // 01.01.24 00:01:00
+    auto same = [&](const char* when) {
+        SCOPED_TRACE(when);
+        EXPECT_EQ(aged.State().rid, twin.State().rid);
+        EXPECT_EQ(aged.State().ram, twin.State().ram);
+        EXPECT_EQ(aged.State().memory, twin.State().memory);
+        EXPECT_EQ(aged.State().schedule.taken, twin.State().schedule.taken);
+    };
+    same("at 00:01:00");
+    aged.Advance(60'000 + 600'000);
+    twin.Advance(3'660'000 + 600'000);
+    EXPECT_EQ(aged.State().schedule.taken, 69u);
+    same("ten minutes on");
+    // Whole minutes: 1 s back moves the start a minute (reference 22:59:00, start 23:01:30);
+    // up to 00:11:00 that is 69 min 30 s of measurements a minute apart: 70.
+    ASSERT_EQ(aged.AgeSequence(660'000, 1), AgeResult::Aged);
+    EXPECT_EQ(aged.SequenceStart(), (ClockValue{2023, 12, 31, 23, 1, 30}));
+    EXPECT_EQ((std::vector<uint8_t>(aged.State().rid.begin() + 18, aged.State().rid.begin() + 24)),
+              (std::vector<uint8_t>{31, 12, 23, 0, 59, 22}));
+    EXPECT_EQ(aged.State().schedule.taken, 70u);
+
+    // Registers keep the year from 2000: a reference of 01.01.00 00:00:00 cannot go back.
+    RecorderState e2000 = MakeRecorder(Preset::Idle, o);
+    ProgramHourlyMinute(e2000, 0);
+    e2000.rid[20] = 0;
+    Engine early(e2000, eo);
+    SimWire ew(early);
+    ew.Wake();
+    EXPECT_EQ(ew.Send({28, U}), (Bytes{28, U}));
+    const std::vector<uint8_t> rid = early.State().rid;
+    EXPECT_EQ(early.AgeSequence(0, 1), AgeResult::BeforeCalendar);
+    EXPECT_EQ(early.State().rid, rid);
+    EXPECT_EQ(early.SequenceStart(), (ClockValue{2000, 1, 1, 0, 2, 30}));
+}
+
 } // namespace

@@ -504,10 +504,12 @@ TEST(RecorderSimProgram, ServesAnIdleRecorderOnAPseudoTerminal) {
     EXPECT_EQ(sim.ExitCode(SimProcess::WaitMs), 0) << "end of input ends the simulator";
 }
 
-// A line "+SECONDS" on the simulator's input moves its recorder's clock that far ahead, and the
-// simulator prints the new time: the recorder then reads out the moved clock.
-TEST(RecorderSimProgram, InputLineMovesTheClockAhead) {
-    SimProcess sim({"--preset", "idle"});
+// A line "+SECONDS" on the simulator's input lets the started sequence age: the reference time
+// the recorder serves moves back, the simulator prints the new start and the measurements taken,
+// and the recorder's clock stays where it was. Without a started sequence nothing changes.
+TEST(RecorderSimProgram, InputLineAgesTheStartedSequence) {
+    // The calibrated preset's sequence: reference 01.10.23 08:00:00, delay 1 min, 60 s interval.
+    SimProcess sim({"--preset", "measuring", "--calibrated"});
     ASSERT_TRUE(sim.OpenPort());
     ASSERT_EQ(sim.Exchange({0x00}, 1), Bytes{0x00});
     // Minutes and seconds of the recorder's clock (command 23: day, month, year, second, minute,
@@ -518,27 +520,37 @@ TEST(RecorderSimProgram, InputLineMovesTheClockAhead) {
         EXPECT_EQ(clock.size(), 6u);
         return clock.size() == 6 ? FromBcd(clock[4]) * 60 + FromBcd(clock[3]) : -1;
     };
-    // Whole seconds that may have passed on the wall clock since `from`, one more for the
-    // clock's tick between two reads: on a loaded machine the reads take a while.
-    const auto secondsSince = [](std::chrono::steady_clock::time_point from) {
-        return static_cast<int>(
-                   std::chrono::ceil<std::chrono::seconds>(std::chrono::steady_clock::now() - from).count()) +
-               1;
+    // Registers 18-23 and 47 as the PC reads them (command 6).
+    auto registers = [&sim] {
+        EXPECT_EQ(sim.Exchange({6}, 1), Bytes{6});
+        Bytes rid = sim.Exchange({U}, 319);
+        EXPECT_EQ(rid.size(), 319u);
+        rid.insert(rid.begin(), 0); // register n at index n
+        rid.resize(320);
+        return Bytes{rid[18], rid[19], rid[20], rid[21], rid[22], rid[23], rid[47]};
     };
-    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(sim.AgeSequence(60), "not aged: no sequence started yet");
+    EXPECT_EQ(registers(), (Bytes{1, 10, 23, 0, 0, 8, 7})) << "the preset's registers unchanged";
+
+    // The start command (register 45 is 0: measuring) decodes the sequence; it began in 2023,
+    // so its one step of 100 measurements is long taken (run status 7).
+    EXPECT_EQ(sim.Exchange({28}, 1), Bytes{28});
+    EXPECT_EQ(sim.Exchange({U}, 1), Bytes{U});
+    const auto readBefore = std::chrono::steady_clock::now();
     const int before = minuteSecond();
-    // 4207 s = 1 h 10 min 7 s: the minutes and seconds move by 607 s.
-    const auto moved = std::chrono::steady_clock::now(); // the clock printed is of a later moment
-    const std::string line = sim.MoveClock(4207);
-    int day = 0, month = 0, year = 0, hour = 0, minute = 0, second = 0;
-    ASSERT_EQ(std::sscanf(line.c_str(), "clock %2d.%2d.%4d %2d:%2d:%2d", &day, &month, &year, &hour, &minute,
-                          &second),
-              6)
-        << line;
+    // 3600 s back: reference 07:00:00, first measurement 07:01:00.
+    EXPECT_EQ(sim.AgeSequence(3600), "start 01.10.2023 07:01:00, 100 measurements");
+    EXPECT_EQ(registers(), (Bytes{1, 10, 23, 0, 0, 7, 7}));
+    // 86400 + 61 s, taken up to whole minutes (a sequence starts on one): 1 day 2 min further
+    // back, over the month and the hour: reference 30.09.23 06:58:00, first measurement 06:59:00.
+    EXPECT_EQ(sim.AgeSequence(86461), "start 30.09.2023 06:59:00, 100 measurements");
+    EXPECT_EQ(registers(), (Bytes{30, 9, 23, 0, 58, 6, 7}));
+    // The clock went on as the PC's: it moved by no more than the time between the reads (one
+    // second more for the clock's tick), where a clock moved by the 90120 s would show 120 s more
+    // (mod an hour).
     const int after = minuteSecond();
-    EXPECT_GE((after - before + 3600) % 3600, 607) << line;
-    EXPECT_LE((after - before + 3600) % 3600, 607 + secondsSince(start)) << line;
-    EXPECT_LE((after - (minute * 60 + second) + 3600) % 3600, secondsSince(moved)) << line;
+    const auto elapsed = std::chrono::ceil<std::chrono::seconds>(std::chrono::steady_clock::now() - readBefore);
+    EXPECT_LE((after - before + 3600) % 3600, static_cast<int>(elapsed.count()) + 1) << before << " " << after;
 }
 
 // The program's recorder was calibrated 84 days before the day it starts, unless told a date.

@@ -83,7 +83,7 @@ std::string SimProcess::Path() {
     return path_;
 }
 
-std::string SimProcess::MoveClock(int seconds) {
+std::string SimProcess::AgeSequence(int seconds) {
     Path(); // the path comes first
     if (!Running())
         return {}; // a write would end the test with SIGPIPE

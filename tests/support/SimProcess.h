@@ -36,9 +36,10 @@ public:
     std::vector<uint8_t> Exchange(const std::vector<uint8_t>& out, std::size_t want, int timeoutMs = WaitMs);
 
     bool Running();
-    // Moves the recorder's clock seconds ahead (a line "+seconds" on its input) and returns the
-    // line it answers, "clock DD.MM.YYYY HH:MM:SS"; empty when none came within WaitMs.
-    std::string MoveClock(int seconds);
+    // Lets the started sequence age by seconds (a line "+seconds" on its input) and returns the
+    // line it answers, "start DD.MM.YYYY HH:MM:SS, N measurements" or "not aged: ..."; empty when
+    // none came within WaitMs.
+    std::string AgeSequence(int seconds);
 
     // The exit code (128 after a signal, 127 when it could not start), or -1 while it still
     // runs after timeoutMs.

@@ -123,8 +123,11 @@ void Usage(std::FILE* out) {
                "@BLOCK*M: the first M sendings of the block\n"
                "examples: --fault corrupt-check:7@5  --fault short-block:7:1:100@2/0\n"
                "          --fault delay:7:1:40:4500@3  --fault disconnect:7@60  --fault silence:7\n"
-               "standard input: its end ends the simulator; a line +SECONDS moves the recorder's\n"
-               "                clock that far ahead and prints \"clock DD.MM.YYYY HH:MM:SS\"\n",
+               "standard input: its end ends the simulator; a line +SECONDS lets the started sequence\n"
+               "                age (its start and measurements move back, in whole minutes; the clock\n"
+               "                stays) and prints\n"
+               "                \"start DD.MM.YYYY HH:MM:SS, N measurements\" (without a started\n"
+               "                sequence \"not aged: ...\")\n",
                out);
 }
 
@@ -281,9 +284,10 @@ bool WriteStateFile(const std::string& path, const recsim::RecorderState& s) {
     return std::rename(part.c_str(), path.c_str()) == 0;
 }
 
-// A line typed on standard input. "+SECONDS" moves the recorder's clock ahead, so that a sequence
-// started a few minutes ahead is seen running without waiting for it; the new time is printed
-// on standard output, which also tells a script that the move is done.
+// A line typed on standard input. "+SECONDS" lets the started sequence age by that much, so that
+// a sequence started a few minutes ahead is seen measuring without waiting for it, while the
+// recorder's clock stays with the PC's; the aged start and the measurements taken (or why
+// nothing changed) are printed on standard output, which also tells a script that it is done.
 void HandleInputLine(recsim::Engine& engine, int64_t nowMs, std::string line) {
     while (!line.empty() && std::isspace(static_cast<unsigned char>(line.back())))
         line.pop_back();
@@ -293,13 +297,27 @@ void HandleInputLine(recsim::Engine& engine, int64_t nowMs, std::string line) {
     line.erase(0, first);
     const auto seconds = line[0] == '+' ? ParseNumber(line.substr(1), 1, 400L * 86400) : std::nullopt;
     if (!seconds) {
-        std::fprintf(stderr, "recorder-sim: unknown input '%s' (+SECONDS moves the clock ahead)\n", line.c_str());
+        std::fprintf(stderr, "recorder-sim: unknown input '%s' (+SECONDS lets the started sequence age)\n",
+                     line.c_str());
         return;
     }
-    engine.MoveClock(*seconds);
     engine.Advance(nowMs);
-    const recsim::ClockValue c = engine.ClockAt(nowMs);
-    std::printf("clock %02d.%02d.%04d %02d:%02d:%02d\n", c.day, c.month, c.year, c.hour, c.minute, c.second);
+    // Every +SECONDS gets its one line of answer on standard output, a refusal too.
+    switch (engine.AgeSequence(nowMs, *seconds)) {
+    case recsim::AgeResult::NoSequence:
+        std::puts("not aged: no sequence started yet");
+        std::fflush(stdout);
+        return;
+    case recsim::AgeResult::BeforeCalendar:
+        std::puts("not aged: the sequence would start before 2000");
+        std::fflush(stdout);
+        return;
+    case recsim::AgeResult::Aged:
+        break;
+    }
+    const recsim::ClockValue c = engine.SequenceStart();
+    std::printf("start %02d.%02d.%04d %02d:%02d:%02d, %llu measurements\n", c.day, c.month, c.year, c.hour,
+                c.minute, c.second, static_cast<unsigned long long>(engine.State().schedule.taken));
     std::fflush(stdout);
 }
 

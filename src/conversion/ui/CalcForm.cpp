@@ -9,11 +9,31 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QVBoxLayout>
 #include <memory>
+
+// A field of the calculator that can show no value (the result before Calc); its value stays
+// and shows again once it is an input.
+class TPuField : public QSpinBox {
+public:
+    using QSpinBox::QSpinBox;
+    void SetBlank(bool Blank) {
+        blank_ = Blank;
+        lineEdit()->setText(textFromValue(value()));
+    }
+
+protected:
+    QString textFromValue(int Value) const override {
+        return blank_ ? QString() : QSpinBox::textFromValue(Value);
+    }
+
+private:
+    bool blank_ = false;
+};
 
 TCalcForm::TCalcForm(QWidget* parent) : TMasterForm(parent) {
     setObjectName(QStringLiteral("CalcForm"));
@@ -37,7 +57,7 @@ TCalcForm::TCalcForm(QWidget* parent) : TMasterForm(parent) {
 
     auto* grid = new QGridLayout;
     const auto spin = [this, grid](int row, const QString& label, const char* name, int value) {
-        auto* s = new QSpinBox(this);
+        auto* s = new TPuField(this);
         s->setObjectName(QString::fromLatin1(name));
         s->setRange(PuFieldMin, PuFieldMax);
         s->setValue(value);
@@ -66,6 +86,11 @@ TCalcForm::TCalcForm(QWidget* parent) : TMasterForm(parent) {
     Crg->button(int(TPuResult::Pu))->setChecked(true);
     CrgClick();
     connect(Crg, &QButtonGroup::idClicked, this, [this] { CrgClick(); });
+    for (TPuField* field : {Time, Temp, PU})
+        connect(field, &QSpinBox::valueChanged, this, [this, field] {
+            if (TPuField* result = ResultField(); result && field != result)
+                result->SetBlank(true);
+        });
     connect(CalcBtn, &QPushButton::clicked, this, [this] { CalcClick(); });
     connect(OkBtn, &QPushButton::clicked, this, [this] { done(mrOk); });
 }
@@ -75,22 +100,30 @@ void TCalcForm::CalcClick() {
     if (which < 0)
         return;
     const TPuCalculation c = CalculatePu(TPuResult(which), Time->value(), Temp->value(), PU->value());
-    QSpinBox* fields[] = {Time, Temp, PU};
+    TPuField* fields[] = {Time, Temp, PU};
     fields[which]->setValue(c.Field);
+    fields[which]->SetBlank(false);
     if (c.Outside)
         VornMessageBox(PuOutsideText(c.Exact), PuCalculatorCaption, MB_OK | MB_ICONWARNING);
 }
 
 void TCalcForm::CrgClick() {
     const int which = Crg->checkedId();
-    QSpinBox* fields[] = {Time, Temp, PU};
+    TPuField* fields[] = {Time, Temp, PU};
     for (int i = 0; i < 3; ++i) {
         const bool result = i == which;
         fields[i]->setReadOnly(result);
+        fields[i]->SetBlank(result);
         QPalette p = fields[i]->palette();
         p.setColor(QPalette::Text, result ? QColor(Qt::red) : QApplication::palette().color(QPalette::Text));
         fields[i]->setPalette(p);
     }
+}
+
+TPuField* TCalcForm::ResultField() const {
+    TPuField* fields[] = {Time, Temp, PU};
+    const int which = Crg->checkedId();
+    return which >= 0 && which < 3 ? fields[which] : nullptr;
 }
 
 TCalcForm& CalcForm() {

@@ -4,7 +4,7 @@
 
 class QButtonGroup;
 class QPushButton;
-class QSpinBox;
+class TPuField;
 
 class TCalcForm : public TMasterForm {
     Q_OBJECT
@@ -14,14 +14,18 @@ public:
     // Computes the selected result from the two other fields; a result outside 1..99999 is
     // shown at the bound and told in a box.
     void CalcClick();
-    // The selected result's field becomes read-only with red text, the other two editable.
+    // The selected result's field becomes read-only with red text, the other two editable. The
+    // result field shows no value until Calc computes it from the values shown, and none again
+    // once one of those changes: a value it showed before would not be their result.
     void CrgClick();
 
 private:
+    TPuField* ResultField() const;
+
     QButtonGroup* Crg = nullptr;
-    QSpinBox* Time = nullptr;
-    QSpinBox* Temp = nullptr;
-    QSpinBox* PU = nullptr;
+    TPuField* Time = nullptr;
+    TPuField* Temp = nullptr;
+    TPuField* PU = nullptr;
     QPushButton* CalcBtn = nullptr;
     QPushButton* OkBtn = nullptr;
 };

@@ -39,6 +39,35 @@ void CivilFromDays(int64_t z, int& y, int& m, int& d) {
 
 int64_t FloorDiv(int64_t a, int64_t b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); }
 
+int64_t SecondsOf(const ClockValue& c) {
+    return DaysFromCivil(c.year, c.month, c.day) * 86400 + c.hour * 3600 + c.minute * 60 + c.second;
+}
+
+ClockValue ClockOfSeconds(int64_t secs) {
+    const int64_t days = FloorDiv(secs, 86400);
+    int64_t rest = secs - days * 86400;
+    ClockValue out;
+    CivilFromDays(days, out.year, out.month, out.day);
+    out.hour = static_cast<int>(rest / 3600);
+    rest %= 3600;
+    out.minute = static_cast<int>(rest / 60);
+    out.second = static_cast<int>(rest % 60);
+    return out;
+}
+
+// The reference time of registers 18-23 (day, month, year - 2000, second, minute, hour) as the
+// start command decodes it; values no clock has are held at the nearest one.
+ClockValue ReferenceOf(const std::vector<uint8_t>& r) {
+    ClockValue ref;
+    ref.day = std::clamp<int>(r[18], 1, 31);
+    ref.month = std::clamp<int>(r[19], 1, 12);
+    ref.year = 2000 + r[20];
+    ref.second = std::min<int>(r[21], 59);
+    ref.minute = std::min<int>(r[22], 59);
+    ref.hour = std::min<int>(r[23], 23);
+    return ref;
+}
+
 bool IsFastCableModel(int m) { return m == 25 || m == 31 || m == 32; }
 
 } // namespace
@@ -223,18 +252,7 @@ std::optional<CommandForm> Engine::CommandFormFor(uint8_t command) const {
 }
 
 ClockValue Engine::ClockAt(int64_t nowMs) const {
-    const ClockValue& c = state_.clock;
-    int64_t secs = DaysFromCivil(c.year, c.month, c.day) * 86400 + c.hour * 3600 + c.minute * 60 + c.second;
-    secs += FloorDiv(nowMs - state_.clockSetMs, 1000);
-    const int64_t days = FloorDiv(secs, 86400);
-    int64_t rest = secs - days * 86400;
-    ClockValue out;
-    CivilFromDays(days, out.year, out.month, out.day);
-    out.hour = static_cast<int>(rest / 3600);
-    rest %= 3600;
-    out.minute = static_cast<int>(rest / 60);
-    out.second = static_cast<int>(rest % 60);
-    return out;
+    return ClockOfSeconds(SecondsOf(state_.clock) + FloorDiv(nowMs - state_.clockSetMs, 1000));
 }
 
 void Engine::SetClock(int64_t nowMs, const ClockValue& value) {
@@ -930,12 +948,6 @@ void Engine::StartChipErase(int64_t now) {
     RawEmit(end, kAck);
 }
 
-namespace {
-int64_t SecondsOf(const ClockValue& c) {
-    return DaysFromCivil(c.year, c.month, c.day) * 86400 + c.hour * 3600 + c.minute * 60 + c.second;
-}
-} // namespace
-
 // Decodes the schedule from the recorder's own registers: the reference time 18-23, the delay
 // 61-65, the interval records 66-114 and the order 115-128; the memory starts empty.
 void Engine::StartMeasuring() {
@@ -946,13 +958,7 @@ void Engine::StartMeasuring() {
         state_.schedule = s;
         return;
     }
-    ClockValue ref;
-    ref.day = std::clamp<int>(r[18], 1, 31);
-    ref.month = std::clamp<int>(r[19], 1, 12);
-    ref.year = 2000 + r[20];
-    ref.second = std::min<int>(r[21], 59);
-    ref.minute = std::min<int>(r[22], 59);
-    ref.hour = std::min<int>(r[23], 23);
+    const ClockValue ref = ReferenceOf(r);
     const bool levelA = state_.firmware >= facts_->firmwareMinA;
     int64_t delay = 0;
     if (levelA) // total minutes plus one, then seconds
@@ -976,9 +982,40 @@ void Engine::StartMeasuring() {
         s.order[i] = r[115 + i];
     s.nextSecs = s.startSecs;
     s.active = true;
+    s.started = true;
     state_.schedule = s;
     state_.memory.clear();
     SetRunStatus(kRunStatusInitiated);
+}
+
+AgeResult Engine::AgeSequence(int64_t nowMs, int64_t seconds) {
+    MeasuringSchedule& s = state_.schedule;
+    if (!s.started)
+        return AgeResult::NoSequence;
+    // A sequence starts on a whole minute (the reference's seconds and the delay's make one, and
+    // the PC reads any other sum as the minute it rounds to): it ages by whole minutes, so the
+    // start the PC decodes is the one the recorder keeps.
+    const int64_t moved = -FloorDiv(-seconds, 60) * 60;
+    // The registers keep the year as year - 2000 in one byte.
+    const int64_t reference = SecondsOf(ReferenceOf(state_.rid)) - moved;
+    if (reference < 0)
+        return AgeResult::BeforeCalendar;
+    const ClockValue ref = ClockOfSeconds(reference);
+    auto& r = state_.rid;
+    r[18] = static_cast<uint8_t>(ref.day);
+    r[19] = static_cast<uint8_t>(ref.month);
+    r[20] = static_cast<uint8_t>(ref.year - 2000);
+    r[21] = static_cast<uint8_t>(ref.second);
+    r[22] = static_cast<uint8_t>(ref.minute);
+    r[23] = static_cast<uint8_t>(ref.hour);
+    s.startSecs -= moved;
+    s.nextSecs -= moved;
+    RunSchedule(nowMs);
+    return AgeResult::Aged;
+}
+
+ClockValue Engine::SequenceStart() const {
+    return ClockOfSeconds(state_.schedule.startSecs);
 }
 
 void Engine::SetRunStatus(uint8_t status) {

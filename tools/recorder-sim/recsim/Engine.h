@@ -166,9 +166,14 @@ inline constexpr uint8_t kRunStatusNoMeasurement = 1;
 inline constexpr uint8_t kRunStatusMemoryFull = 2;
 inline constexpr uint8_t kRunStatusMeasuring = 7;
 
+// AgeSequence's answer: aged, no start command began a sequence, or the reference time would
+// leave the registers' calendar (from 2000).
+enum class AgeResult { Aged, NoSequence, BeforeCalendar };
+
 // A started recorder's schedule, decoded from its own registers at the start command.
 struct MeasuringSchedule {
-    bool active = false;
+    bool started = false;                  // a start command decoded it
+    bool active = false;                   // measurements are still to come
     int64_t startSecs = 0;                 // first measurement, seconds since 2000-01-01
     std::array<uint32_t, 8> periodSecs{};  // interval types 1..7
     std::array<uint32_t, 8> counts{};
@@ -285,9 +290,14 @@ public:
     // Clock helpers: the running clock at nowMs, and setting it.
     ClockValue ClockAt(int64_t nowMs) const;
     void SetClock(int64_t nowMs, const ClockValue& value);
-    // Moves the clock seconds ahead, as if that time had passed for the recorder alone: the next
-    // Advance takes the measurements that fell due meanwhile.
-    void MoveClock(int64_t seconds) { state_.clockSetMs -= seconds * 1000; }
+    // Lets the started sequence age by seconds, taken up to whole minutes (a sequence starts on
+    // a whole minute), as if its start had come that much earlier: the reference time in
+    // registers 18-23, the first measurement and every later one move back, and the
+    // measurements now due are taken at once (memory, data address, run status). The clock
+    // stays: only what a recorder started earlier would hold changes.
+    AgeResult AgeSequence(int64_t nowMs, int64_t seconds);
+    // The first measurement of the sequence the last start command began.
+    ClockValue SequenceStart() const;
     // Identity registers (2 type, 4-5 serial, 9 firmware) from the state, and a valid CRC.
     void SyncIdentityRegisters();
     // How many exchanges of command have begun.
