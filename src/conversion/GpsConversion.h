@@ -34,7 +34,8 @@ struct TGpsClock {
 };
 
 // Data bytes of the first bank and of each further bank, and the bytes after each bank's data
-// that are not data, for the GPS recorder at this firmware (its rule of BankEndsOf).
+// that are not data, for the GPS recorder at this firmware above 9, which the GPS stream reads
+// (its rule of BankEndsOf).
 struct TGpsBankSizes {
     int32_t First = 0;
     int32_t Others = 0;

@@ -77,9 +77,10 @@ TBankEnds BankEndsOf(const TRawReaderSetup& Setup) {
         e.FirstBytes = e.LaterBytes = 2;
         e.StepGrid = Grid;
     };
-    // Model 7's own reader (the GPS stream) looks at its count after every byte and skips the
-    // two bytes after each bank's data.
-    if (m == KvoGPSNr) {
+    // Model 7 above firmware 9 is read by its GPS stream, which looks at its count after every
+    // byte and skips the two bytes after each bank's data; below, the general reader's regular
+    // step reads its memory.
+    if (m == KvoGPSNr && Setup.Firmware > 9) {
         fixed(bank64K ? firstBankSize64K : firstBankSize, 2, bank64K ? 65533 : 32765, 2);
         return e;
     }

@@ -44,8 +44,8 @@ enum class TBankEndRead {
 
 // Where the model's raw data reader closes each memory bank and the bank-end bytes it reads
 // there, by model and memory map: the one rule that the conversion's bank steps (and the GPS
-// stream of model 7), the measurement bytes of the banked count (MeasurementBytesOf) and, by a
-// test that compares them, the recorder simulator take.
+// stream that reads model 7 above firmware 9), the measurement bytes of the banked count
+// (MeasurementBytesOf) and, by a test that compares them, the recorder simulator take.
 struct TBankEnds {
     bool Banked = false;   // false: the reader skips nothing, the memory is one stream
     int32_t FirstEnd = 0;  // the reader's byte count of bank 1 at which it closes the bank

@@ -157,6 +157,12 @@ TEST_F(MemoryImagesTest, MeasurementBytesAreWhatTheModelsReaderKeeps) {
         {"7, inside bank 2", KvoGPSNr, 16, -1, -1, 40000, 39998},   // 40000 - 2
         {"7, bank 2 closed", KvoGPSNr, 16, -1, -1, 65135, 65131},   // S_1 = 65135, 65135 - 4
         {"7, full memory", KvoGPSNr, 16, -1, -1, 130749, 130741},   // S_3 = 130669 < 130749: 4 x 2
+        // Model 7 below firmware 10, read by the regular step: bank 1 ends bare at S_0, every
+        // later bank on one byte before S_k.
+        {"7 fw 9, bank 1 closed", KvoGPSNr, 9, -1, -1, 32368, 32368},
+        {"7 fw 9, before bank 2's byte", KvoGPSNr, 9, -1, -1, 65134, 65134}, // S_1 - 1
+        {"7 fw 9, bank 2 closed", KvoGPSNr, 9, -1, -1, 65135, 65134},
+        {"7 fw 9, full memory", KvoGPSNr, 9, -1, -1, 130749, 130746}, // S_3 = 130669: 3 x 1
         // Model 7, 64K map (firmware 17): S_0 = 65136 (65134 + 2), later banks of 65535 (65533 + 2).
         {"7 64K, bank 1 closed", KvoGPSNr, 17, -1, -1, 65136, 65134},
         {"7 64K, bank 2 closed", KvoGPSNr, 17, -1, -1, 65136 + 65535, 65134 + 65533},

@@ -37,8 +37,9 @@ EndBytes EndBytesFor(int m, int fw, bool burst, bool bank64K) {
     // Model 32 downloads its memory through the linear map: no bank ends.
     if (IsOneOf(m, {15, 23, 25, 26, 29, 31, 32}))
         return {false};
-    // The GPS recorder's reader counts every byte: two after each bank's data.
-    if (m == 7)
+    // The GPS recorder above firmware 9 is read by a stream that counts every byte: two after
+    // each bank's data. Below, the regular step reads it.
+    if (m == 7 && fw > 9)
         return {true, 2, 2};
     if (m >= 17 && m <= 20) {
         // The 3-axis step reads the bytes from its count up to the bank's end (counts F - 2 and
