@@ -367,11 +367,13 @@ void ConvertThreeAxisRecord(TConversionState& State, TPassRecord& Rec, TRecordCo
         State.Time.TimeText += QStringLiteral("000");
     }
 
-    bool written = OpenRecordLine(State, Rec, Ctx);
-    if (!axesOnly) {
-        // 3. Temperature and pressure, their out-of-range lines once per record.
+    // 3. Temperature and pressure, their out-of-range lines once per record. The pressure is
+    // tested before the window is asked, which keeps or gives back the measurement's counts.
+    if (!axesOnly)
         ConvertPressureSample(State, Rec, Ctx, Rec.P1.Raw, Rec.KeptTemperature, Rec.TempOutsideCalRange1,
                               Rec.P1);
+    const bool written = OpenRecordLine(State, Rec, Ctx);
+    if (!axesOnly) {
         if (written) {
             WriteTempOor(Rec, Ctx, Rec.T1);
             WritePressOor(Rec, Ctx, Rec.P1);

@@ -512,6 +512,8 @@ void writePendingLine(TConversionPass& P, const TLineLayout& L, bool IsTemp, uin
             AppendDataValue(line, sep, MissingValueText);
     }
     P.Context.Dat->writeEncodedLine(line);
+    if (P.Context.OorTally)
+        P.Context.OorTally->Settle(true);
     ++P.Record.SavedMeasurements;
 }
 
@@ -866,7 +868,10 @@ bool RunConversionPass(TRecorder& Recorder, TConversionRun& Run, bool RecordHist
     ctx.DabSet = Run.DataSets[4].get();
     P.Window = MakeConvertWindow(args.Reconversion, Recorder.CurrentClk.PcTime);
     TOorLineWriter oorLines(*P.OorFile, s.Time);
+    TOorTally oorTally({&Run.Oor.TempOor, &Run.Oor.PressOor, &Run.Oor.TiOor, &Run.Oor.CondOor,
+                        &Run.Oor.LightOor, &Run.Oor.AngleOor[0], &Run.Oor.AngleOor[1], &Run.Oor.AngleOor[2]});
     ctx.Window = &P.Window;
+    ctx.OorTally = &oorTally;
     ctx.OorLines = &oorLines;
     TSensorContext sensors;
     ctx.Sensors = &sensors;
@@ -961,6 +966,9 @@ bool RunConversionPass(TRecorder& Recorder, TConversionRun& Run, bool RecordHist
     }
 
     outputs.CloseInput();
+    // What the tests counted since the last row (a record the raw data ended inside) belongs
+    // to no row. A pending conductivity's row keeps the temperature of its cycle.
+    oorTally.Settle(false);
     writeOorSummary(P);
 
     const TConversionOorRecords& o = Run.Oor;

@@ -113,7 +113,10 @@ public:
         DoTemperatureSample(s_, rec_, ctx_);
         ConvertPressureSample(s_, rec_, ctx_, p, rec_.KeptTemperature, rec_.TempOutsideCalRange1, rec_.P1);
 
-        if (range_ && (int32_t(MesNr) < range_->first || int32_t(MesNr) > range_->second))
+        const bool written = !range_ || (int32_t(MesNr) >= range_->first && int32_t(MesNr) <= range_->second);
+        if (ctx_.OorTally)
+            ctx_.OorTally->Settle(written);
+        if (!written)
             return true;
         ++saved_;
         if (ctx_.OorLines) {
@@ -426,6 +429,8 @@ bool ConvertGpsData(const TRecorder& Recorder, const TConvertDataArgs& Args, TCo
     ctx.Dab = outputs.File(TOutputFile::Dab);
     TOorLineWriter oorLines(oorFile, s.Time);
     ctx.OorLines = &oorLines;
+    TOorTally oorTally({&Oor.TempOor, &Oor.PressOor});
+    ctx.OorTally = &oorTally;
 
     std::optional<std::pair<int32_t, int32_t>> range;
     uint32_t lastMeasurement = 0;

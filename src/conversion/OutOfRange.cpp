@@ -88,6 +88,29 @@ void ResetOORCounters(TOOR& Oor) {
     Oor.Uv.Corrected = 0;
 }
 
+TOorTally::TOorTally(std::initializer_list<TOOR*> Records) {
+    entries_.reserve(Records.size());
+    for (TOOR* r : Records)
+        entries_.push_back({r, r->Dv.Detected, r->Dv.Corrected, r->Uv.Detected, r->Uv.Corrected});
+}
+
+void TOorTally::Settle(bool Written) {
+    for (TEntry& e : entries_) {
+        TOOR& r = *e.Record;
+        if (Written) {
+            e.DvDetected = r.Dv.Detected;
+            e.DvCorrected = r.Dv.Corrected;
+            e.UvDetected = r.Uv.Detected;
+            e.UvCorrected = r.Uv.Corrected;
+        } else {
+            r.Dv.Detected = e.DvDetected;
+            r.Dv.Corrected = e.DvCorrected;
+            r.Uv.Detected = e.UvDetected;
+            r.Uv.Corrected = e.UvCorrected;
+        }
+    }
+}
+
 uint8_t TestDvOOR(uint16_t Value, uint8_t Source, TTestOOR& R, const TDvLimitRow& Lower,
                   const TDvLimitRow& Upper) {
     return testDv(Value, Source, R, Lower, Upper);

@@ -9,6 +9,8 @@
 
 #include <QString>
 #include <cstdint>
+#include <initializer_list>
+#include <vector>
 
 inline constexpr uint8_t OorInRange = 0;
 inline constexpr uint8_t OorBelow = 1;
@@ -39,6 +41,24 @@ struct TOOR {
 
 // The four counters to 0; the last good values stay.
 void ResetOORCounters(TOOR& Oor);
+
+// Keeps a pass's counters to the measurements it writes. The tests run on every converted
+// measurement, since the last good value must follow them all, and count what they find;
+// each measurement then settles what its tests counted since the one before: kept when it is
+// written, given back when the convert window leaves it out. Last good values stay as tested.
+class TOorTally {
+public:
+    explicit TOorTally(std::initializer_list<TOOR*> Records);
+    void Settle(bool Written);
+
+private:
+    struct TEntry {
+        TOOR* Record;
+        // The counters as last settled.
+        int32_t DvDetected, DvCorrected, UvDetected, UvCorrected;
+    };
+    std::vector<TEntry> entries_;
+};
 
 // A Source above 3 tests against the full-scale entry.
 uint8_t TestDvOOR(uint16_t Value, uint8_t Source, TTestOOR& R, const TDvLimitRow& Lower,

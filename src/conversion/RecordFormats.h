@@ -158,6 +158,8 @@ struct TRecordContext {
 
     // The measurements written (null: every one).
     const TConvertWindow* Window = nullptr;
+    // Keeps the out-of-range counters to the measurements written (null: every test counts).
+    TOorTally* OorTally = nullptr;
     // Output text files and the out-of-range report's line writer.
     TextWriter* Dat = nullptr;
     TextWriter* Dab = nullptr;

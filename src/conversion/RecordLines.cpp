@@ -24,9 +24,14 @@ bool OpenRecordLine(TConversionState& State, TPassRecord& Rec, const TRecordCont
             Rec.FirstAfterConnection = Rec.MeasurementNumber;
             Rec.FirstAfterConnectionTime = MeasurementDateTime(State.Time);
         }
-        if (place != TWindowPlace::Written)
+        if (place != TWindowPlace::Written) {
+            if (Ctx.OorTally)
+                Ctx.OorTally->Settle(false);
             return false;
+        }
     }
+    if (Ctx.OorTally)
+        Ctx.OorTally->Settle(true);
     ++Rec.SavedMeasurements;
     return true;
 }

@@ -20,7 +20,8 @@
 #include <optional>
 
 // The measurement is inside the convert window; counts it as saved when it is, and notes the
-// first one the connection time left out. Every converter asks this one test.
+// first one the connection time left out. Every converter asks this one test, after the
+// out-of-range tests of the measurement: their counts are kept only when it is written.
 bool OpenRecordLine(TConversionState& State, TPassRecord& Rec, const TRecordContext& Ctx);
 // The decimal separator of the data lines (the data-file format's before the first stamp).
 QChar RecordDecimalSeparator(const TConversionState& State);

@@ -330,6 +330,21 @@ TEST_F(Accel3dRecordsTest, TemperatureOutOfRangeLineOnce) {
     EXPECT_EQ(pass->oor.lines(), (QStringList{"\t1\t01.05.24 12:01:00\tTemp\t60.00\tUV-max  \t"}));
 }
 
+// A record's pressure is tested before the window is asked: the row written keeps its count
+// and the rows left out give theirs back. Range 1 to 1 over three records; pressure code 0 in
+// the first two is below the backup image's DV limits 50..4050 (DV-min; 0 bar is inside the
+// UV limits), temperature 960 and pressure 1280 are inside.
+TEST_F(Accel3dRecordsTest, PressureCountsOfTheRowWrittenOnly) {
+    useModel(KvoTiltNr, 4);
+    TOorTally tally({&pass->tempOor, &pass->pressOor});
+    pass->ctx.OorTally = &tally;
+    pass->window = {true, 1, 1};
+    pass->state.PassDvSource = DvSourceRbd;
+    run(cat({pair12(960, 0), golden(), pair12(960, 0), golden(), tp(), golden()}));
+    EXPECT_EQ(pass->oor.lines(), (QStringList{"\t1\t01.05.24 12:01:00\tPress\t0\tDV-min  \t"}));
+    EXPECT_EQ(pass->pressOor.Dv.Detected, 1);
+}
+
 // Hx = 0 with the field's horizontal part along V: heading 270; a span of 0 counts as 1.
 TEST_F(Accel3dRecordsTest, HeadingAlongVAndZeroSpan) {
     useMagnetic();

@@ -874,6 +874,157 @@ TEST_F(ConvTest, TotalsAndStatisticsCoverTheRowsWritten) {
     }
 }
 
+// The out-of-range counts (the .OOR's summary, the .CIT's blocks and the totals the summary box
+// shows) cover the rows written, as the .OOR's lines do; the tests still see every converted
+// measurement. Limits: UV -5..55 °C; DV at full scale 0..4095, lowered to 0..4094 in the
+// pairs' cases so that code 4095 is DV-max there. Code 4095 is, without a DV correction,
+// -10 + 4095 / 32 = 117.96875 -> "117.97", UV-max; 2.5 bar is in range.
+// - 4095 before the range 3 to 5 (firmware 12, one full record a measurement, rows 3, 4, 5 at
+//   20 °C): nothing out of range is written, so every count is 0 (measurement 1 alone was
+//   out of range: UV 1 had every converted measurement counted).
+// - The pairs of TotalsAndStatisticsCoverTheRowsWritten with 4095 in measurement 1:
+//     1 full 4095, 2 pair 65, 3 pair 60, 4 full 61, 5 pair 59, 6 pair 65, 7 full 20 °C.
+//   Range 3 to 5, DV "Last value", UV "Limit value": rows 3, 4, 5 are UV-max, each corrected
+//   to 55.00: UV 3 detected, 3 corrected; measurement 1 (DV, replaced by the last good 1000 =
+//   21.25 °C, so no UV), 2 and 6 are converted but not written (DV 1/1 and UV 5/5 before).
+//   Connection at 12:03:30, no correction: rows 1, 2, 3: DV 1 (row 1), UV 3 (rows 1, 2, 3);
+//   4, 5 and 6 are left out (UV 6 before).
+TEST_F(ConvTest, OutOfRangeCountsCoverTheRowsWritten) {
+    const QString dashes = QStringLiteral("\t") + QString(60, u'-');
+    struct Case {
+        const char* Name;
+        bool Pairs;
+        std::function<void()> Window;
+        uint16_t TempDvMax;
+        bool Reconversion;
+        uint8_t DvCorrection, UvCorrection;
+        QStringList Rows; // number and time of each .DAT row
+        QStringList OorLines;
+        int DvDetected, DvCorrected, UvDetected, UvCorrected;
+    };
+    const auto range3to5 = [] { ConversionSettings().ConvertRange = {false, 3, 5}; };
+    const Case cases[] = {
+        {"4095 before the range 3 to 5",
+         false,
+         range3to5,
+         4095,
+         true,
+         OorNoCorrection,
+         OorNoCorrection,
+         {"3\t01.05.24 12:03:00", "4\t01.05.24 12:04:00", "5\t01.05.24 12:05:00"},
+         {},
+         0,
+         0,
+         0,
+         0},
+        {"pairs, range 3 to 5, corrected",
+         true,
+         range3to5,
+         4094,
+         true,
+         OorLastValue,
+         OorLimitValue,
+         {"3\t01.05.24 12:03:00", "4\t01.05.24 12:04:00", "5\t01.05.24 12:05:00"},
+         {"\t3\t01.05.24 12:03:00\tTemp\t60.00\tUV-max  \t55.00",
+          "\t4\t01.05.24 12:04:00\tTemp\t61.00\tUV-max  \t55.00",
+          "\t5\t01.05.24 12:05:00\tTemp\t59.00\tUV-max  \t55.00"},
+         0,
+         0,
+         3,
+         3},
+        {"pairs, connection at 12:03:30",
+         true,
+         [] {
+             ConversionSettings().DisableFutureTimestamps = true;
+             CurrentRecorder().CurrentClk.PcTime = EncodeDateTime(2024, 5, 1, 12, 3, 30, 0);
+         },
+         4094,
+         false,
+         OorNoCorrection,
+         OorNoCorrection,
+         {"1\t01.05.24 12:01:00", "2\t01.05.24 12:02:00", "3\t01.05.24 12:03:00"},
+         {"\t1\t01.05.24 12:01:00\tTemp\t4095\tDV-max  \t",
+          "\t1\t01.05.24 12:01:00\tTemp\t117.97\tUV-max  \t",
+          "\t2\t01.05.24 12:02:00\tTemp\t65.00\tUV-max  \t",
+          "\t3\t01.05.24 12:03:00\tTemp\t60.00\tUV-max  \t"},
+         1,
+         0,
+         3,
+         0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        SetUp();
+        if (c.Pairs) {
+            useRecorder(KvoBrivoNr, 13);
+            CurrentRecorder().MidImage = pairsImage();
+            CurrentRecorder().RidImage = CurrentRecorder().MidImage;
+            writeDad(records({{4095, 1280},
+                              {tempCode(60), tempCode(65)},
+                              {tempCode(61), 1280},
+                              {tempCode(65), tempCode(59)},
+                              {tempCode(20), 1280}}));
+        } else {
+            writeDad(records({{4095, 1280},
+                              {tempCode(20), 1280},
+                              {tempCode(20), 1280},
+                              {tempCode(20), 1280},
+                              {tempCode(20), 1280}}));
+        }
+        c.Window();
+        ConversionSettings().DvLimitMax[OorDvChannel::Temp][DvSourceFullScale] = c.TempDvMax;
+        ConversionSettings().OorDvCorrection = c.DvCorrection;
+        ConversionSettings().OorUvCorrection = c.UvCorrection;
+        TConvertDataArgs args;
+        args.Reconversion = c.Reconversion;
+        args.WithReport = true;
+        ASSERT_TRUE(convert(args));
+
+        QStringList rows;
+        for (const QString& l : dataLines(fileLines(QStringLiteral("DAT"))))
+            rows << l.section(u'\t', 0, 1);
+        EXPECT_EQ(rows, c.Rows);
+
+        // The .OOR: its lines between the two dashed lines, then the summary.
+        const QStringList oorFile = fileLines(QStringLiteral("OOR"));
+        const auto first = oorFile.indexOf(dashes);
+        ASSERT_GE(first, 0);
+        const auto second = oorFile.indexOf(dashes, first + 1);
+        ASSERT_GT(second, first);
+        EXPECT_EQ(oorFile.mid(first + 1, second - first - 1), c.OorLines);
+        const auto counts = [&](const QString& Indent, int DvDetected, int DvCorrected, int UvDetected,
+                                int UvCorrected) {
+            return QStringList{Indent + QStringLiteral("DV-OORS detected :  ") + QString::number(DvDetected),
+                               Indent + QStringLiteral("DV-OORS corrected:  ") + QString::number(DvCorrected),
+                               Indent + QStringLiteral("UV-OORS detected :  ") + QString::number(UvDetected),
+                               Indent + QStringLiteral("UV-OORS corrected:  ") +
+                                   QString::number(UvCorrected)};
+        };
+        const QStringList tab =
+            counts(QStringLiteral("\t"), c.DvDetected, c.DvCorrected, c.UvDetected, c.UvCorrected);
+        const QStringList tabZero = counts(QStringLiteral("\t"), 0, 0, 0, 0);
+        const QStringList summary =
+            QStringList{"\tTemperature OORS"} + tab + QStringList{"", "\tPressure OORS"} + tabZero;
+        EXPECT_EQ(oorFile.mid(second + 1), summary);
+
+        // The .CIT's blocks.
+        const QStringList blank =
+            counts(QStringLiteral(" "), c.DvDetected, c.DvCorrected, c.UvDetected, c.UvCorrected);
+        const QStringList blankZero = counts(QStringLiteral(" "), 0, 0, 0, 0);
+        const QString cit = Cp1252::toUnicode(ReadFileBytes(path(QStringLiteral("CIT"))));
+        const QString citBlocks =
+            (QStringList{" Temperature OORS"} + blank + QStringList{" Pressure OORS"} + blankZero)
+                .join(QStringLiteral("\r\n")) +
+            QStringLiteral("\r\n");
+        EXPECT_TRUE(cit.contains(citBlocks)) << cit.toStdString();
+
+        // The totals the summary box is shown with.
+        EXPECT_EQ(ConversionResults().TotalDvOorCount, c.DvDetected);
+        EXPECT_EQ(ConversionResults().TotalUvOorCount, c.UvDetected);
+        TearDown();
+    }
+}
+
 TEST_F(ConvTest, ProgressEvery5000Measurements) {
     RawFileBuilder b(KvoBrivoNr, 12);
     b.AddGeneratedMeasurements(12000, 5);

@@ -278,6 +278,29 @@ TEST_F(GpsConvertTest, ARangeReconversionWritesItsMeasurementsOnly) {
     ConversionSettings().ConvertRange.AllData = true;
 }
 
+// A range's out-of-range counts are those of its rows, as its .OOR lines are: with the range
+// 3 to 3, measurement 2 (60 °C, above the user's 55 °C) is converted but not written, and only
+// measurement 3 (65 °C) counts: UV 1 (2 had every converted measurement counted).
+TEST_F(GpsConvertTest, ARangeCountsTheOutOfRangeEventsOfItsRowsOnly) {
+    writeDad(stream());
+    ConversionSettings().ConvertRange = {false, 3, 3};
+    TConvertDataArgs a;
+    a.Reconversion = true;
+    ASSERT_TRUE(convert(a));
+    const QStringList oorFile = fileLines("OOR");
+    const QString dashes = QStringLiteral("\t") + QString(60, u'-');
+    const auto first = oorFile.indexOf(dashes);
+    ASSERT_GE(first, 0);
+    EXPECT_EQ(oorFile.mid(first + 1),
+              (QStringList{"\t3\t01.05.24 12:20:00\tTemp\t65.00\tUV-max  \t", dashes, "\tTemperature OORS",
+                           "\tDV-OORS detected :  0", "\tDV-OORS corrected:  0", "\tUV-OORS detected :  1",
+                           "\tUV-OORS corrected:  0", "", "\tPressure OORS", "\tDV-OORS detected :  0",
+                           "\tDV-OORS corrected:  0", "\tUV-OORS detected :  0", "\tUV-OORS corrected:  0"}));
+    EXPECT_EQ(ConversionResults().TotalDvOorCount, 0);
+    EXPECT_EQ(ConversionResults().TotalUvOorCount, 1);
+    ConversionSettings().ConvertRange.AllData = true;
+}
+
 class UsersDefinition : public ISequenceServices {
 public:
     const TTwoIntervalDefinitions& TwoIntervalDefinitions() const override { return two; }
