@@ -125,6 +125,11 @@ int TConversionOutputs::RemoveStaleTemporaries(const QString& MeasurementFileNam
         EventLog::Write(QStringLiteral("Conversion: the interrupted commit of the files of %1 cannot be finished: %2: %3")
                             .arg(MeasurementFileName, error.File, error.Reason));
         return 0;
+    case TRecovery::Refused:
+        // Nothing it names is touched, its litter neither; the commit shows the box.
+        EventLog::Write(QStringLiteral("Conversion: ") +
+                        RefusedRecordText(error.File, error).replace(u'\r', u' '));
+        return 0;
     case TRecovery::Stopped:
         return 0;
     }
@@ -466,7 +471,10 @@ bool TConversionOutputs::Commit() {
         state_ = State::Committed;
         return true;
     }
-    if (result != TCommitResult::Stopped) {
+    if (result == TCommitResult::Failed && error.Refused) {
+        error_ = RefusedRecordText(error.File, error);
+        VornMessageBox(error_ + terminating, QStringLiteral("File handle error"), MB_ICONERROR);
+    } else if (result != TCommitResult::Stopped) {
         const int code = error.Errno != 0 ? error.Errno : refusedWith;
         showFileFault(QStringLiteral("Cannot replace"), error.File, code != 0 ? systemReason(code) : error.Reason, code);
     }

@@ -743,6 +743,8 @@ bool BackupOldDadFile(const QString& DadFileName, QString* ErrorText) {
         break;
     case TRecovery::Failed:
         return fail(error.File + QStringLiteral(": ") + error.Reason);
+    case TRecovery::Refused:
+        return fail(RefusedRecordText(record, error));
     case TRecovery::Stopped:
         return fail(QStringLiteral("stopped"));
     case TRecovery::None:

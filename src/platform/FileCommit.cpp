@@ -2,9 +2,11 @@
 
 #include "platform/AtomicFile.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QUrl>
 
 #include <algorithm>
@@ -13,10 +15,12 @@
 #include <filesystem>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <system_error>
 
 #if defined(Q_OS_UNIX)
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -26,6 +30,7 @@ namespace {
 
 std::mutex hookLock;
 TCommitFaultHook faultHook;
+TCommitSyncHook syncHook;
 
 bool hookAllows(TCommitStage stage, const QString& path) {
     TCommitFaultHook hook;
@@ -51,16 +56,19 @@ QString reasonOf(const std::error_code& ec) {
 
 // --- The record ------------------------------------------------------------------------------
 //
-//     commit record 1
+//     commit record 2
 //     kind replace                       (or "rename")
 //     <source>\t<target>\t<backup>\t<size of the source>      (one line per rename)
 //     end
+//     checksum <SHA-256 of every byte above, in lower-case hex>
 //
-// Paths relative to the record's folder, percent-encoded ("/" kept); no backup: empty. A record
-// without its last line was cut short while being written, before anything was changed.
+// Paths relative to the record's folder, percent-encoded ("/" kept); no backup: empty. The
+// record is written to a temporary, synced and renamed into place, so a record is never cut
+// short: one that fails its checksum (an older one without checksum too) is damaged.
 
-const QByteArray recordHeader = QByteArrayLiteral("commit record 1");
+const QByteArray recordHeader = QByteArrayLiteral("commit record 2");
 const QByteArray recordEnd = QByteArrayLiteral("end");
+const QByteArray checksumKey = QByteArrayLiteral("checksum ");
 constexpr qint64 recordSizeLimit = 1 << 20;
 
 struct Entry {
@@ -75,7 +83,11 @@ struct Record {
     std::vector<Entry> Entries;
 };
 
-enum class ReadResult { Missing, Partial, Unreadable, Read };
+enum class ReadResult { Missing, Refused, Read };
+
+QByteArray checksumOf(const QByteArray& text) {
+    return QCryptographicHash::hash(text, QCryptographicHash::Sha256).toHex();
+}
 
 QByteArray encodePath(const QDir& folder, const QString& path) {
     if (path.isEmpty())
@@ -83,8 +95,52 @@ QByteArray encodePath(const QDir& folder, const QString& path) {
     return QUrl::toPercentEncoding(folder.relativeFilePath(QFileInfo(path).absoluteFilePath()), "/");
 }
 
-QString decodePath(const QDir& folder, const QByteArray& field) {
-    return field.isEmpty() ? QString() : QDir::cleanPath(folder.filePath(QUrl::fromPercentEncoding(field)));
+const QString refusedNotRegular = QStringLiteral("it is not a regular file");
+const QString refusedDamaged = QStringLiteral("it is damaged");
+const QString refusedForeign = QStringLiteral("it names a file that is not one of the measurement's");
+const QString refusedSpecial = QStringLiteral("a file it names is not a regular file");
+
+// A system error's text.
+QString systemReason(int error) {
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+// Syncs a file's content to disk. A file system that cannot sync this file (EINVAL, ENOTSUP)
+// is no failure; any other error is, with its reason.
+bool syncFile(int fd, const QString& path, QString& reason, int& error) {
+    TCommitSyncHook hook;
+    {
+        std::lock_guard<std::mutex> lock(hookLock);
+        hook = syncHook;
+    }
+    int failed = hook ? hook(path) : 0;
+#if defined(Q_OS_UNIX)
+    if (failed == 0 && ::fsync(fd) != 0)
+        failed = errno;
+#else
+    Q_UNUSED(fd);
+#endif
+    if (failed == 0 || failed == EINVAL || failed == ENOTSUP)
+        return true;
+    error = failed;
+    reason = systemReason(failed);
+    return false;
+}
+
+bool syncPath(const QString& path, QString& reason, int& error) {
+#if defined(Q_OS_UNIX)
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) {
+        error = errno;
+        reason = systemReason(error);
+        return false;
+    }
+    const bool synced = syncFile(fd, path, reason, error);
+    ::close(fd);
+    return synced;
+#else
+    return syncFile(-1, path, reason, error);
+#endif
 }
 
 void syncFolder(const QString& folder) {
@@ -100,7 +156,9 @@ void syncFolder(const QString& folder) {
 #endif
 }
 
-bool writeRecord(const QString& path, const Record& record, QString& reason) {
+// Written whole to a temporary, synced, then renamed to its name: a kill leaves either no
+// record or the whole one (and at most a temporary the next recovery takes away).
+bool writeRecord(const QString& path, const Record& record, QString& reason, int& error) {
     const QDir folder = QFileInfo(path).absoluteDir();
     QByteArray text = recordHeader + '\n';
     text += QByteArrayLiteral("kind ") + (record.Kind == TCommitKind::Replace ? "replace" : "rename") + '\n';
@@ -109,8 +167,15 @@ bool writeRecord(const QString& path, const Record& record, QString& reason) {
                 encodePath(folder, e.Backup) + '\t' + QByteArray::number(e.Size) + '\n';
     }
     text += recordEnd + '\n';
+    text += checksumKey + checksumOf(text) + '\n';
 
-    QFile f(path);
+    if (occupied(path)) {
+        error = EEXIST;
+        reason = systemReason(error);
+        return false;
+    }
+    const QString temporary = FreeSiblingName(path, TemporaryTag);
+    QFile f(temporary);
     if (!f.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered)) {
         reason = f.errorString();
         return false;
@@ -118,58 +183,230 @@ bool writeRecord(const QString& path, const Record& record, QString& reason) {
     QString failure;
     if (f.write(text) != text.size())
         failure = f.errorString();
-#if defined(Q_OS_UNIX)
-    // The record must be on disk before the first rename it describes.
-    else if (::fsync(f.handle()) != 0 && errno != EINVAL)
-        failure = QString::fromLocal8Bit(std::strerror(errno));
-#endif
+    else
+        // The record must be on disk before the first rename it describes.
+        syncFile(f.handle(), path, failure, error);
     f.close();
     if (failure.isEmpty() && f.error() != QFileDevice::NoError)
         failure = f.errorString();
+    std::error_code ec;
+    if (failure.isEmpty()) {
+        fs::rename(nativePath(temporary), nativePath(path), ec);
+        if (ec) {
+            failure = reasonOf(ec);
+            error = ec.value();
+        }
+    }
     if (!failure.isEmpty()) {
         reason = failure;
-        QFile::remove(path);
+        QFile::remove(temporary);
         return false;
     }
     syncFolder(folder.path());
     return true;
 }
 
-ReadResult readRecord(const QString& path, Record& record) {
+// A relative path the commit could have written: a plain name in the record's folder, or
+// "<serial>/SSD/<name>" for the sound files; no component empty, "." or "..".
+bool plainRelative(const QString& relative, QStringList& parts) {
+    if (relative.isEmpty() || relative.startsWith(u'/') || relative.contains(u'\\') ||
+        relative.contains(QChar(0)))
+        return false;
+    parts = relative.split(u'/');
+    for (const QString& part : parts) {
+        if (part.isEmpty() || part == QLatin1String(".") || part == QLatin1String(".."))
+            return false;
+    }
+    return parts.size() == 1 || (parts.size() == 3 && parts[1] == QLatin1String("SSD"));
+}
+
+// The checks of every name against the set the record is named after ("<base>.~commit"):
+// false, with nothing touched, when the record names anything the commit could not have.
+bool namesTheSet(const QString& recordPath, const QDir& folder, const std::vector<QByteArray>& fields,
+                 TCommitKind kind, Record& record, QString& reason) {
+    const QString recordName = QFileInfo(recordPath).fileName();
+    const QString base = recordName.left(recordName.size() - int(std::strlen(".~commit")));
+    const QString escaped = QRegularExpression::escape(base);
+    const QRegularExpression fileOfTheSet(
+        QStringLiteral("^([1-9][0-9]{0,3}#)?%1\\.[A-Za-z0-9]{1,4}$").arg(escaped),
+        QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpression soundFile(
+        QStringLiteral("^x?[0-9]+_([0-9]+_[0-9]+_)?%1\\.(SSD|SFS|SSC)$").arg(escaped),
+        QRegularExpression::CaseInsensitiveOption);
+    const QString suffix = QStringLiteral("[A-Za-z0-9]{%1}").arg(SiblingSuffixLength);
+    const auto siblingOf = [&suffix](const QString& target, QStringView tag) {
+        return QRegularExpression(
+            QStringLiteral("^%1%2%3$")
+                .arg(QRegularExpression::escape(target), QRegularExpression::escape(tag.toString()), suffix));
+    };
+
+    std::set<QString> seen{recordName.toCaseFolded()};
+    const auto once = [&seen](const QString& relative) {
+        return seen.insert(relative.toCaseFolded()).second;
+    };
+    reason = refusedForeign;
+    for (std::size_t i = 0; i < fields.size(); i += 4) {
+        const QString source = QUrl::fromPercentEncoding(fields[i]);
+        const QString target = QUrl::fromPercentEncoding(fields[i + 1]);
+        const QString backup = QUrl::fromPercentEncoding(fields[i + 2]);
+        QStringList parts;
+        if (!plainRelative(target, parts))
+            return false;
+        if (parts.size() == 1 ? !fileOfTheSet.match(target).hasMatch()
+                              : !soundFile.match(parts[2]).hasMatch())
+            return false;
+        QStringList sourceParts;
+        if (!plainRelative(source, sourceParts))
+            return false;
+        if (kind == TCommitKind::Replace) {
+            if (!siblingOf(target, TemporaryTag).match(source).hasMatch())
+                return false;
+        } else {
+            // A numbered copy of the file that had the name without the number.
+            const qsizetype hash = target.indexOf(u'#');
+            if (parts.size() != 1 || hash < 0 || source != target.mid(hash + 1))
+                return false;
+        }
+        if (!backup.isEmpty() && !siblingOf(target, BackupTag).match(backup).hasMatch())
+            return false;
+        if (!once(source) || !once(target) || (!backup.isEmpty() && !once(backup)))
+            return false;
+
+        Entry e;
+        e.Source = folder.filePath(source);
+        e.Target = folder.filePath(target);
+        e.Backup = backup.isEmpty() ? QString() : folder.filePath(backup);
+        // The sound files' folders are the program's own, never a link elsewhere.
+        if (parts.size() == 3) {
+            const QFileInfo serial(folder.filePath(parts[0]));
+            const QFileInfo sound(folder.filePath(parts[0] + QStringLiteral("/SSD")));
+            if (serial.isSymLink() || sound.isSymLink()) {
+                reason = refusedSpecial;
+                return false;
+            }
+        }
+        for (const QString* path : {&e.Source, &e.Target, &e.Backup}) {
+            const QFileInfo info(*path);
+            if (!path->isEmpty() && occupied(*path) && (info.isSymLink() || !info.isFile())) {
+                reason = refusedSpecial;
+                return false;
+            }
+        }
+        bool sized = false;
+        e.Size = fields[i + 3].toLongLong(&sized);
+        if (!sized || e.Size < 0) {
+            reason = refusedDamaged;
+            return false;
+        }
+        record.Entries.push_back(e);
+    }
+    return true;
+}
+
+// The record's bytes, when it is a regular file of bounded size; no other kind of file is
+// opened (a FIFO would block, a device could act on being opened).
+ReadResult readRecordBytes(const QString& path, QByteArray& text, QString& reason) {
+#if defined(Q_OS_UNIX)
+    const QByteArray native = QFile::encodeName(path);
+    struct stat st {};
+    if (::lstat(native.constData(), &st) != 0) {
+        // A name too long for the folder holds no record either.
+        if (errno == ENOENT || errno == ENOTDIR || errno == ENAMETOOLONG)
+            return ReadResult::Missing;
+        reason = QStringLiteral("it cannot be read: ") + systemReason(errno);
+        return ReadResult::Refused;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        reason = refusedNotRegular;
+        return ReadResult::Refused;
+    }
+    const int fd = ::open(native.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        reason = QStringLiteral("it cannot be read: ") + systemReason(errno);
+        return ReadResult::Refused;
+    }
+    // What was opened is what was looked at.
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        reason = refusedNotRegular;
+        return ReadResult::Refused;
+    }
+    QFile f;
+    if (!f.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        reason = QStringLiteral("it cannot be read: ") + f.errorString();
+        return ReadResult::Refused;
+    }
+#else
     QFile f(path);
     if (!f.exists())
         return ReadResult::Missing;
-    if (!f.open(QIODevice::ReadOnly) || f.size() > recordSizeLimit)
-        return ReadResult::Unreadable;
-    const QByteArray text = f.read(recordSizeLimit);
-    const QDir folder = QFileInfo(path).absoluteDir();
-    QList<QByteArray> lines = text.split('\n');
-    // Complete: ends with the end line and its line end (an empty last piece).
-    if (lines.size() < 4 || !lines.back().isEmpty() || lines[lines.size() - 2] != recordEnd)
-        return ReadResult::Partial;
-    if (lines[0] != recordHeader)
-        return ReadResult::Unreadable;
+    if (!QFileInfo(path).isFile() || !f.open(QIODevice::ReadOnly)) {
+        reason = refusedNotRegular;
+        return ReadResult::Refused;
+    }
+#endif
+    text = f.read(recordSizeLimit + 1);
+    if (text.size() > recordSizeLimit) {
+        reason = QStringLiteral("it is too large");
+        return ReadResult::Refused;
+    }
+    if (f.error() != QFileDevice::NoError) {
+        reason = QStringLiteral("it cannot be read: ") + f.errorString();
+        return ReadResult::Refused;
+    }
+    return ReadResult::Read;
+}
+
+ReadResult readRecord(const QString& path, Record& record, QString& reason) {
+    QByteArray text;
+    if (const ReadResult read = readRecordBytes(path, text, reason); read != ReadResult::Read)
+        return read;
+    reason = refusedDamaged;
+    // The checksum line last, over every byte before it.
+    if (!text.endsWith('\n'))
+        return ReadResult::Refused;
+    const qsizetype lastLine = text.lastIndexOf('\n', text.size() - 2) + 1;
+    const QByteArray body = text.left(lastLine);
+    if (text.mid(lastLine) != checksumKey + checksumOf(body) + '\n')
+        return ReadResult::Refused;
+    QList<QByteArray> lines = body.split('\n');
+    if (lines.size() < 4 || !lines.back().isEmpty() || lines[lines.size() - 2] != recordEnd ||
+        lines[0] != recordHeader)
+        return ReadResult::Refused;
     if (lines[1] == "kind replace")
         record.Kind = TCommitKind::Replace;
     else if (lines[1] == "kind rename")
         record.Kind = TCommitKind::Rename;
     else
-        return ReadResult::Unreadable;
+        return ReadResult::Refused;
+    std::vector<QByteArray> fields;
     for (qsizetype i = 2; i < lines.size() - 2; ++i) {
-        const QList<QByteArray> fields = lines[i].split('\t');
-        bool sized = false;
-        Entry e;
-        if (fields.size() == 4) {
-            e.Source = decodePath(folder, fields[0]);
-            e.Target = decodePath(folder, fields[1]);
-            e.Backup = decodePath(folder, fields[2]);
-            e.Size = fields[3].toLongLong(&sized);
-        }
-        if (!sized || e.Source.isEmpty() || e.Target.isEmpty())
-            return ReadResult::Unreadable;
-        record.Entries.push_back(e);
+        const QList<QByteArray> line = lines[i].split('\t');
+        if (line.size() != 4 || line[0].isEmpty() || line[1].isEmpty())
+            return ReadResult::Refused;
+        fields.insert(fields.end(), line.begin(), line.end());
     }
-    return ReadResult::Read;
+    return namesTheSet(path, QFileInfo(path).absoluteDir(), fields, record.Kind, record, reason)
+               ? ReadResult::Read
+               : ReadResult::Refused;
+}
+
+// Takes away a record's temporary that a run killed while writing it left (nothing had been
+// changed yet).
+void removeRecordTemporaries(const QString& path) {
+    const QFileInfo record(path);
+    const QRegularExpression pattern(QStringLiteral("^%1%2[A-Za-z0-9]{%3}$")
+                                         .arg(QRegularExpression::escape(record.fileName()),
+                                              QRegularExpression::escape(TemporaryTag.toString()))
+                                         .arg(SiblingSuffixLength));
+    const QDir folder = record.absoluteDir();
+    const QString nameFilter = record.fileName() + TemporaryTag.toString() + QStringLiteral("*");
+    for (const QFileInfo& info :
+         folder.entryInfoList({nameFilter}, QDir::Files | QDir::Hidden | QDir::System)) {
+        if (pattern.match(info.fileName()).hasMatch() && !info.isSymLink() && info.isFile())
+            QFile::remove(info.filePath());
+    }
 }
 
 // --- Steps -------------------------------------------------------------------------------------
@@ -194,11 +431,12 @@ bool renameFile(const QString& from, const QString& to, Outcome& out, const QStr
     return true;
 }
 
-bool removeFile(const QString& path, Outcome& out) {
+// Named: the user's file the removal is for (a backup's or temporary's target).
+bool removeFile(const QString& path, Outcome& out, const QString& named) {
     std::error_code ec;
     fs::remove(nativePath(path), ec);
     if (ec) {
-        out.Error = {path, reasonOf(ec), ec.value()};
+        out.Error = {named, reasonOf(ec), ec.value()};
         return false;
     }
     if (!hookAllows(TCommitStage::Changed, path)) {
@@ -210,11 +448,15 @@ bool removeFile(const QString& path, Outcome& out) {
 
 // Puts one rename back, from whatever point it had reached: the new file goes back to its
 // source name and the kept target back to its name. Never loses the only copy of a target.
-bool undoEntry(const Entry& e, Outcome& out) {
+// Recovering: the record is all there is to go by, so a file in place is never removed.
+bool undoEntry(const Entry& e, TCommitKind kind, bool recovering, Outcome& out) {
     const bool backupThere = !e.Backup.isEmpty() && occupied(e.Backup);
     if (!occupied(e.Source) && occupied(e.Target)) {
-        // A target whose backup is gone is the only copy left: it stays.
+        // A target whose backup is gone is the only copy left: it stays. So does, in a
+        // recovery, a new file where there was none: nothing else holds its content.
         if (!e.Backup.isEmpty() && !backupThere)
+            return true;
+        if (recovering && e.Backup.isEmpty() && kind == TCommitKind::Replace)
             return true;
         if (!renameFile(e.Target, e.Source, out, e.Target))
             return false;
@@ -224,17 +466,19 @@ bool undoEntry(const Entry& e, Outcome& out) {
     std::error_code ec;
     // A backup made as a link is the target itself: only the second name goes.
     if (occupied(e.Target) && fs::equivalent(nativePath(e.Target), nativePath(e.Backup), ec))
-        return removeFile(e.Backup, out);
+        return removeFile(e.Backup, out, e.Target);
     return renameFile(e.Backup, e.Target, out, e.Target);
 }
 
-// The rename can still be done (its source is whole) or is done.
+// The rename can still be done (its source is whole) or is done (the target is the whole new
+// file): either way a whole file takes the target's place.
 bool canComplete(const Entry& e) {
     if (occupied(e.Source)) {
         const QFileInfo source(e.Source);
         return source.isFile() && source.size() == e.Size;
     }
-    return occupied(e.Target);
+    const QFileInfo target(e.Target);
+    return target.isFile() && target.size() == e.Size;
 }
 
 bool canComplete(const Record& record) {
@@ -247,16 +491,18 @@ bool complete(const Record& record, Outcome& out) {
         if (occupied(e.Source) && !renameFile(e.Source, e.Target, out, e.Target))
             return false;
     }
+    // Each backup goes only once the whole new file is in its target's place.
     for (const Entry& e : record.Entries) {
-        if (!e.Backup.isEmpty() && occupied(e.Backup) && !removeFile(e.Backup, out))
+        if (!e.Backup.isEmpty() && occupied(e.Backup) && QFileInfo(e.Target).isFile() &&
+            !removeFile(e.Backup, out, e.Target))
             return false;
     }
     return true;
 }
 
-bool undo(const Record& record, std::size_t count, Outcome& out) {
+bool undo(const Record& record, std::size_t count, bool recovering, Outcome& out) {
     for (std::size_t i = count; i-- > 0;) {
-        if (!undoEntry(record.Entries[i], out))
+        if (!undoEntry(record.Entries[i], record.Kind, recovering, out))
             return false;
     }
     return true;
@@ -275,6 +521,7 @@ TCommitResult CommitRenames(const QString& RecordPath, TCommitKind Kind, const s
         return TCommitResult::Done;
     switch (RecoverCommit(RecordPath, Error)) {
     case TRecovery::Failed:
+    case TRecovery::Refused:
         return TCommitResult::Failed;
     case TRecovery::Stopped:
         return TCommitResult::Stopped;
@@ -300,8 +547,19 @@ TCommitResult CommitRenames(const QString& RecordPath, TCommitKind Kind, const s
         record.Entries.push_back(e);
     }
     QString reason;
-    if (!writeRecord(RecordPath, record, reason)) {
-        Error = {Renames.front().Target, reason};
+    int error = 0;
+    // The new files are on disk before the record that makes them final: after a power loss a
+    // final name never holds a file cut short.
+    if (Kind == TCommitKind::Replace) {
+        for (const Entry& e : record.Entries) {
+            if (!syncPath(e.Source, reason, error)) {
+                Error = {e.Target, reason, error};
+                return TCommitResult::Failed;
+            }
+        }
+    }
+    if (!writeRecord(RecordPath, record, reason, error)) {
+        Error = {Renames.front().Target, reason, error};
         return TCommitResult::Failed;
     }
     if (!hookAllows(TCommitStage::Changed, RecordPath))
@@ -314,7 +572,7 @@ TCommitResult CommitRenames(const QString& RecordPath, TCommitKind Kind, const s
             return TCommitResult::Stopped;
         Error = out.Error;
         Outcome undone;
-        if (!undo(record, i + 1, undone))
+        if (!undo(record, i + 1, false, undone))
             return undone.Stopped ? TCommitResult::Stopped : TCommitResult::Unfinished;
         std::error_code ec;
         fs::remove(nativePath(RecordPath), ec);
@@ -345,7 +603,7 @@ TCommitResult CommitRenames(const QString& RecordPath, TCommitKind Kind, const s
             return fail(i);
     }
     for (const Entry& e : record.Entries) {
-        if (!e.Backup.isEmpty() && !removeFile(e.Backup, out)) {
+        if (!e.Backup.isEmpty() && !removeFile(e.Backup, out, e.Target)) {
             if (out.Stopped)
                 return TCommitResult::Stopped;
             // Every new file is in place: the record lets the next run take the rest away.
@@ -359,21 +617,14 @@ TCommitResult CommitRenames(const QString& RecordPath, TCommitKind Kind, const s
 
 TRecovery RecoverCommit(const QString& RecordPath, TCommitError& Error) {
     Record record;
-    switch (readRecord(RecordPath, record)) {
+    QString reason;
+    switch (readRecord(RecordPath, record, reason)) {
     case ReadResult::Missing:
+        removeRecordTemporaries(RecordPath);
         return TRecovery::None;
-    case ReadResult::Partial: {
-        std::error_code ec;
-        fs::remove(nativePath(RecordPath), ec);
-        if (ec) {
-            Error = {RecordPath, reasonOf(ec), ec.value()};
-            return TRecovery::Failed;
-        }
-        return TRecovery::None;
-    }
-    case ReadResult::Unreadable:
-        Error = {RecordPath, QStringLiteral("not a commit record that can be read")};
-        return TRecovery::Failed;
+    case ReadResult::Refused:
+        Error = {RecordPath, reason, 0, true};
+        return TRecovery::Refused;
     case ReadResult::Read:
         break;
     }
@@ -401,10 +652,10 @@ TRecovery RecoverCommit(const QString& RecordPath, TCommitError& Error) {
                 }
             }
         }
-        if (!undo(record, record.Entries.size(), out))
+        if (!undo(record, record.Entries.size(), true, out))
             return failed();
         for (const Entry* e : sources) {
-            if (QFileInfo(e->Source).isFile() && !removeFile(e->Source, out))
+            if (QFileInfo(e->Source).isFile() && !removeFile(e->Source, out, e->Target))
                 return failed();
         }
     }
@@ -417,7 +668,20 @@ TRecovery RecoverCommit(const QString& RecordPath, TCommitError& Error) {
     return forward ? TRecovery::Completed : TRecovery::Undone;
 }
 
+QString RefusedRecordText(const QString& RecordPath, const TCommitError& Error) {
+    const QFileInfo record(RecordPath);
+    const QString measurement = record.dir().filePath(record.completeBaseName());
+    return QStringLiteral("%1 was not followed: %2.\rNo file of the measurement %3 was changed.\r"
+                          "To go on, check the files of %3, then move %1 out of its folder and try again.")
+        .arg(RecordPath, Error.Reason, measurement);
+}
+
 void SetCommitFaultHook(TCommitFaultHook Hook) {
     std::lock_guard<std::mutex> lock(hookLock);
     faultHook = std::move(Hook);
+}
+
+void SetCommitSyncHook(TCommitSyncHook Hook) {
+    std::lock_guard<std::mutex> lock(hookLock);
+    syncHook = std::move(Hook);
 }

@@ -3,12 +3,20 @@
 //
 // A commit renames each Source over its Target, in order. A Target that exists is kept as a
 // backup ("<Target>.~bakXXXXXX": a hard link, or where the file system has none the file moved
-// aside) until every rename is done. Before the first change a record of the list (each
-// source, target, backup and the source's size) is written beside the set and synced; it goes
-// after the last change. A process killed in between leaves the record, and RecoverCommit, run
-// before the set is used again, finishes the list when every file still to be moved is whole,
-// else undoes it: afterwards the set is wholly the earlier one or wholly the new one, and no
-// file that existed before is missing. Recovering is itself safe to kill and repeat.
+// aside) until every rename is done. The new files are synced first; then a record of the list
+// (each source, target, backup and the source's size, with a checksum of its text) is written
+// beside the set, synced and put in place by a rename; it goes after the last change. A
+// process killed in between leaves the record, and RecoverCommit, run before the set is used
+// again, finishes the list when every file still to be moved is whole, else undoes it:
+// afterwards the set is wholly the earlier one or wholly the new one, and no file that existed
+// before is missing. Recovering is itself safe to kill and repeat.
+//
+// The record is input like any file: RecoverCommit follows it only when it is a regular file
+// of bounded size, its checksum holds and every name in it is one the commit could have
+// written (a file of the measurement the record is named after, in the record's folder or its
+// sound files' "<serial>/SSD" folder, with its own temporary or backup name, none twice).
+// Otherwise nothing is touched (TRecovery::Refused). No recovery step removes a file unless a
+// whole copy of its content, or a whole replacement, is in place.
 //
 // Only one commit or recovery may run on a record at a time (the caller's one run per folder).
 #include <QString>
@@ -27,10 +35,13 @@ struct TCommitRename {
 };
 
 // Why a commit or a recovery failed: the file it was for and the system's reason.
+// File is always a name the user knows (a file of the set, or the record), never a
+// temporary or backup.
 struct TCommitError {
     QString File;
     QString Reason;
-    int Errno = 0; // the system's error behind Reason, 0 when it had none
+    int Errno = 0;        // the system's error behind Reason, 0 when it had none
+    bool Refused = false; // the record a killed run left was not followed (File: the record)
 };
 
 enum class TCommitResult : uint8_t {
@@ -46,7 +57,8 @@ QString CommitRecordPath(const QString& FileOfTheSet);
 // Renames every Source over its Target, as one step recorded at RecordPath. A record an
 // earlier run left there is recovered first. MayRename, when given, is asked before each
 // rename of a source; false fails that rename ("refused"). On failure Error names the target
-// (for the record itself, the first target) and the system's reason.
+// (for the record itself, the first target) and the system's reason; a record left by an
+// earlier run that is not followed fails the commit with Error.Refused.
 TCommitResult CommitRenames(const QString& RecordPath, TCommitKind Kind, const std::vector<TCommitRename>& Renames,
                             TCommitError& Error, const std::function<bool(const QString& Target)>& MayRename = {});
 
@@ -54,12 +66,17 @@ enum class TRecovery : uint8_t {
     None,      // no record, or one written only in part (nothing had been changed yet)
     Completed, // every rename is done
     Undone,    // every target is as before
-    Failed,    // a step failed (Error says which and why) or the record cannot be read: all stays
+    Failed,    // a step failed (Error says which and why): all stays for a later try
+    Refused,   // the record cannot be read or is not followed (Error.Reason says why): no file changed
     Stopped,   // by the test seam
 };
 
 // Finishes or undoes the commit whose record a killed process left at RecordPath.
 TRecovery RecoverCommit(const QString& RecordPath, TCommitError& Error);
+
+// The box text for a record that was not followed (Error from RecoverCommit or CommitRenames):
+// it names the measurement and the record, says that no file was changed and how to go on.
+QString RefusedRecordText(const QString& RecordPath, const TCommitError& Error);
 
 // Test seam for what no test folder does on demand. Link: asked before a backup is made as a
 // hard link; false fails the link as a file system without hard links does. Changed: asked
@@ -69,3 +86,8 @@ TRecovery RecoverCommit(const QString& RecordPath, TCommitError& Error);
 enum class TCommitStage : uint8_t { Link, Changed };
 using TCommitFaultHook = std::function<bool(TCommitStage Stage, const QString& Path)>;
 void SetCommitFaultHook(TCommitFaultHook Hook);
+
+// Test seam for the syncs of a commit: asked with the file's path before each new file and the
+// record are synced; a non-zero answer is the system error the sync then fails with. Empty: none.
+using TCommitSyncHook = std::function<int(const QString& Path)>;
+void SetCommitSyncHook(TCommitSyncHook Hook);

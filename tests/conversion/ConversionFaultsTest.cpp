@@ -11,6 +11,7 @@
 #include "platform/TextFile.h"
 #include "support/UnwritableFolder.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
@@ -291,6 +292,64 @@ TEST_F(ConversionFaultsTest, AKillAtAnyStepOfTheCommitEndsInOneWholeSet) {
               qsizetype(newer.size() - 1));
     ASSERT_TRUE(convertWithReport());
     EXPECT_EQ(snapshot(), newer);
+}
+
+// A commit record that was damaged after a kill, or rewritten with a wrong name and a checksum
+// that fits, is not followed: on a file system without hard links, where the data file is
+// only its moved-aside copy, a target renamed "2M0123.DAT" would have put the new file under
+// that name and removed the copy. Nothing changes; the box names the measurement and the
+// record, says that nothing changed and what to do.
+TEST_F(ConversionFaultsTest, ADamagedOrForeignCommitRecordChangesNoFile) {
+    ASSERT_TRUE(convertWithReport());
+    RawFileBuilder raw(KvoBrivoNr, 12);
+    raw.AddGeneratedMeasurements(1400, 11);
+    ASSERT_TRUE(raw.Write(path(QStringLiteral("DAD"))));
+    const auto earlier = snapshot();
+    // Stopped once the .DAT was moved aside (no hard links) and before its new file is in place.
+    std::map<QString, QByteArray> killed;
+    for (int stop = 1; killed.empty(); ++stop) {
+        ASSERT_LT(stop, 40);
+        restore(earlier);
+        int changes = 0;
+        SetCommitFaultHook([&changes, stop](TCommitStage Stage, const QString&) {
+            return Stage != TCommitStage::Link && ++changes != stop;
+        });
+        ASSERT_FALSE(convertWithReport());
+        SetCommitFaultHook({});
+        const auto state = snapshot();
+        if (!state.count(QStringLiteral("3M0123.DAT")))
+            killed = state;
+    }
+    const QByteArray record = killed.at(QStringLiteral("3M0123.~commit"));
+    ASSERT_TRUE(record.contains("\t3M0123.DAT\t"));
+    QByteArray damaged = record;
+    damaged.replace("\t3M0123.DAT\t", "\t2M0123.DAT\t");
+    // The same, with the checksum (SHA-256 of every byte before its line) made to fit.
+    QByteArray resealed = damaged.left(damaged.indexOf("checksum "));
+    resealed += "checksum " + QCryptographicHash::hash(resealed, QCryptographicHash::Sha256).toHex() + '\n';
+    const QString recordPath = dir.filePath(QStringLiteral("3M0123.~commit"));
+    const QString measurement = dir.filePath(QStringLiteral("3M0123"));
+    for (const auto& [text, reason] :
+         {std::pair{damaged, QStringLiteral("it is damaged")},
+          std::pair{resealed, QStringLiteral("it names a file that is not one of the measurement's")}}) {
+        SCOPED_TRACE(reason.toStdString());
+        auto state = killed;
+        state[QStringLiteral("3M0123.~commit")] = text;
+        restore(state);
+        const size_t boxes = presenter->CallCount();
+        TConversionOutputs::RemoveStaleTemporaries(path(QStringLiteral("MID")));
+        EXPECT_EQ(snapshot(), state);
+        EXPECT_FALSE(convertWithReport());
+        EXPECT_EQ(snapshot(), state);
+        ASSERT_EQ(presenter->CallCount(), boxes + 1);
+        EXPECT_EQ(presenter->Calls().back().Caption, QStringLiteral("File handle error"));
+        EXPECT_EQ(presenter->Calls().back().Text,
+                  recordPath + QStringLiteral(" was not followed: ") + reason +
+                      QStringLiteral(".\rNo file of the measurement ") + measurement +
+                      QStringLiteral(" was changed.\rTo go on, check the files of ") + measurement +
+                      QStringLiteral(", then move ") + recordPath +
+                      QStringLiteral(" out of its folder and try again.\rTerminating conversion!"));
+    }
 }
 
 // An atomic save of a file of the measurement (the retrieval report) killed before its rename

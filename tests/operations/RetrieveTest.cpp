@@ -26,6 +26,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstring>
+#include <map>
 #include <stdexcept>
 #include <unistd.h>
 
@@ -722,6 +723,46 @@ TEST_F(RetrieveTest, NoFreeBackupNumberStopsBeforeTheDownload) {
     EXPECT_EQ(ReadFileBytes(SeqFile("DAD")), QByteArray("1\r\n2\r\n"));
     EXPECT_EQ(Form2.Download.BytesReceived, 0);
     EXPECT_EQ(engine->State().rid[45], 3);
+}
+
+// A commit record a retrieval meets is input: one naming a file outside the measurement's folder
+// is not followed, the run stops before the download, and the box names the measurement and
+// the record, says that nothing changed and what to do; no file inside or outside changes.
+TEST_F(RetrieveTest, AHostileCommitRecordStopsTheRetrievalAndChangesNothing) {
+    MakeRecorder(Preset::Measuring);
+    ConnectFirst();
+    ASSERT_EQ(Retrieve().ModalResult, 1);
+    ASSERT_EQ(Retrieve().ModalResult, 1);
+    const QFileInfo mid(MidFile());
+    const QString outside = QDir::cleanPath(mid.path() + "/../../outside");
+    ASSERT_TRUE(QDir().mkpath(outside));
+    WriteFileBytes(outside + "/victim.txt", QByteArray("victim"));
+    const QString record = mid.path() + '/' + mid.completeBaseName() + ".~commit";
+    WriteFileBytes(record, "commit record 1\nkind replace\n../../outside/victim.txt\t" +
+                               mid.completeBaseName().toUtf8() + ".ZZZ\t\t999\nend\n");
+    std::map<QString, QByteArray> before;
+    for (const QString& name : QDir(mid.path()).entryList(QDir::Files | QDir::Hidden))
+        before[name] = ReadFileBytes(mid.path() + '/' + name);
+    ASSERT_TRUE(before.count("1#" + mid.completeBaseName() + ".DAD"));
+    const size_t boxes = presenter->CallCount();
+
+    const TRetrieveParams p = Retrieve();
+
+    EXPECT_EQ(p.ModalResult, 3);
+    EXPECT_EQ(ReadFileBytes(outside + "/victim.txt"), QByteArray("victim"));
+    std::map<QString, QByteArray> after;
+    for (const QString& name : QDir(mid.path()).entryList(QDir::Files | QDir::Hidden))
+        after[name] = ReadFileBytes(mid.path() + '/' + name);
+    EXPECT_EQ(after, before);
+    ASSERT_EQ(presenter->CallCount(), boxes + 1);
+    EXPECT_EQ(presenter->Calls().back().Caption, "File handle error");
+    const QString measurement = mid.path() + '/' + mid.completeBaseName();
+    EXPECT_EQ(presenter->Calls().back().Text,
+              "The previous data file could not be kept:\r" + SeqFile("DAD") + "\r" + record +
+                  " was not followed: it is damaged.\rNo file of the measurement " + measurement +
+                  " was changed.\rTo go on, check the files of " + measurement + ", then move " + record +
+                  " out of its folder and try again.\rNo data was retrieved");
+    EXPECT_EQ(rd.lines, Expected({"Retrieving recorder ID.. OK", "Testing ID..  OK"}));
 }
 
 // A model whose measurements have no size counts none, whatever came.

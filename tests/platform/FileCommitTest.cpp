@@ -7,10 +7,13 @@
 
 #include "support/TestFiles.h"
 
+#include <QCryptographicHash>
 #include <QDir>
+#include <QDirIterator>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QUrl>
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -18,6 +21,7 @@
 #include <map>
 #include <memory>
 #include <span>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -191,25 +195,248 @@ TEST_F(FileCommitTest, AFailedRenameUndoesTheRenamesBeforeIt) {
     }
 }
 
-// A record cut short while it was written was never acted on: it goes, nothing else changes.
-// One that cannot be read is left with everything it names, and says so.
-TEST_F(FileCommitTest, ARecordCutShortIsDroppedAndAnUnreadableOneKept) {
+// A record is written to a temporary and renamed into place: a kill while writing it leaves
+// only that temporary, which goes with nothing else changed. A record cut short (or one of an
+// older kind, without checksum) is damaged: it is kept with everything it names, and says so.
+TEST_F(FileCommitTest, ARecordKilledWhileWrittenIsDroppedAndADamagedOneKept) {
     auto renames = prepare(TCommitKind::Replace);
     const Snapshot before = snapshot();
-    WriteFileBytes(record(), "commit record 1\nkind replace\n");
+    WriteFileBytes(path(QStringLiteral("s.~commit.~tmpAb12Cd")), "commit record 2\nkind replace\n");
     TCommitError error;
     EXPECT_EQ(RecoverCommit(record(), error), TRecovery::None);
     EXPECT_EQ(snapshot(), before);
 
-    WriteFileBytes(record(), "commit record 7\nkind replace\nend\n");
-    EXPECT_EQ(RecoverCommit(record(), error), TRecovery::Failed);
-    EXPECT_EQ(error.File, record());
-    Snapshot kept = before;
-    kept[QStringLiteral("s.~commit")] = "commit record 7\nkind replace\nend\n";
-    EXPECT_EQ(snapshot(), kept);
-    // Nor does a commit go ahead over it.
+    for (const QByteArray& damaged : {QByteArray("commit record 1\nkind replace\n"),
+                                      QByteArray("commit record 7\nkind replace\nend\n")}) {
+        WriteFileBytes(record(), damaged);
+        EXPECT_EQ(RecoverCommit(record(), error), TRecovery::Refused);
+        EXPECT_EQ(error.File, record());
+        EXPECT_EQ(error.Reason, QStringLiteral("it is damaged"));
+        Snapshot kept = before;
+        kept[QStringLiteral("s.~commit")] = damaged;
+        EXPECT_EQ(snapshot(), kept);
+        // Nor does a commit go ahead over it.
+        EXPECT_EQ(CommitRenames(record(), TCommitKind::Replace, renames, error), TCommitResult::Failed);
+        EXPECT_TRUE(error.Refused);
+        EXPECT_EQ(snapshot(), kept);
+    }
+}
+
+// The record of a commit is input: one that is damaged, names anything but the files of its
+// measurement with their own temporary and backup names, or is no regular file is not
+// followed, and nothing inside or outside the folder changes. The box says what to do.
+TEST_F(FileCommitTest, AHostileOrDamagedRecordChangesNothing) {
+    HookReset reset;
+    // <dir>/victim.txt and <dir>/outside/victim.txt outside; the measurement 1M1234 in <dir>/m.
+    const QString m = path(QStringLiteral("m"));
+    ASSERT_TRUE(QDir().mkpath(m) && QDir().mkpath(path(QStringLiteral("outside"))));
+    WriteFileBytes(path(QStringLiteral("victim.txt")), "victim one");
+    WriteFileBytes(path(QStringLiteral("outside/victim.txt")), "victim two");
+    const std::map<QString, QByteArray> files{
+        {QStringLiteral("1M1234.DAT"), "data file"},
+        {QStringLiteral("1M1234.DAC"), "conductivity"},
+        {QStringLiteral("1#1M1234.DAD"), "kept raw file"},
+        {QStringLiteral("1M1234.DAT.~tmpAAAAAA"), "new data"},
+        {QStringLiteral("1M1234.DAT.~bakBBBBBB"), "earlier data"},
+        {QStringLiteral("2M1234.DAT"), "another measurement"},
+    };
+    for (const auto& [name, bytes] : files)
+        WriteFileBytes(m + u'/' + name, bytes);
+    ASSERT_TRUE(QFile::link(path(QStringLiteral("outside/victim.txt")), m + QStringLiteral("/1M1234.DAB")));
+    const QString rec = m + QStringLiteral("/1M1234.~commit");
+    // A record as the commit writes it: the checksum is SHA-256 of every byte before its line.
+    const auto sealed = [](const QByteArray& Body) {
+        return Body + "checksum " + QCryptographicHash::hash(Body, QCryptographicHash::Sha256).toHex() + '\n';
+    };
+    const auto replace = [&sealed](const QByteArray& Lines) {
+        return sealed("commit record 2\nkind replace\n" + Lines + "end\n");
+    };
+    // 8: the size of "new data".
+    const QByteArray sound = "1M1234.DAT.~tmpAAAAAA\t1M1234.DAT\t1M1234.DAT.~bakBBBBBB\t8\n";
+    QByteArray damagedByte = replace(sound);
+    damagedByte[damagedByte.indexOf("\t1M1234.DAT\t") + 1] = '2'; // "2M1234.DAT", checksum as it was
+
+    const QString foreign = QStringLiteral("it names a file that is not one of the measurement's");
+    const QString special = QStringLiteral("a file it names is not a regular file");
+    const QString damaged = QStringLiteral("it is damaged");
+    struct Case {
+        const char* Name;
+        QByteArray Text;
+        QString Reason;
+    };
+    const std::vector<Case> cases{
+        {"a source outside the folder", replace("../../outside/victim.txt\t1M1234.ZZZ\t\t999\n"), foreign},
+        {"a target outside the folder", replace("1M1234.DAT.~tmpAAAAAA\t../victim.txt\t\t8\n"), foreign},
+        {"an absolute name",
+         replace(QUrl::toPercentEncoding(path(QStringLiteral("outside/victim.txt")), "/") +
+                 "\t1M1234.DAT\t1M1234.DAT.~bakBBBBBB\t10\n"),
+         foreign},
+        {"a percent-encoded separator", replace("1M1234.DAT.~tmpAAAAAA\t..%2Fvictim.txt\t\t8\n"), foreign},
+        {"percent-encoded dots", replace("%2E%2E/outside/victim.txt\t1M1234.DAT\t\t10\n"), foreign},
+        {"a damaged byte", damagedByte, damaged},
+        {"a damaged byte, sealed again",
+         replace("1M1234.DAT.~tmpAAAAAA\t2M1234.DAT\t1M1234.DAT.~bakBBBBBB\t8\n"), foreign},
+        {"another measurement's target", replace("2M1234.DAT.~tmpAAAAAA\t2M1234.DAT\t\t8\n"), foreign},
+        {"the data file as a temporary", replace("1M1234.DAT\t1M1234.DAC\t\t1\n"), foreign},
+        {"a target as its own backup", replace("1M1234.DAT.~tmpAAAAAA\t1M1234.DAT\t1M1234.DAT\t8\n"),
+         foreign},
+        {"another measurement's file as the source", replace("2M1234.DAT\t1M1234.DAT\t\t19\n"), foreign},
+        {"a name twice", replace(sound + sound), foreign},
+        {"the record itself", replace("1M1234.~commit\t1M1234.DAT\t\t8\n"), foreign},
+        {"a numbered copy of another file",
+         sealed("commit record 2\nkind rename\n1M1234.DAT\t1%231M1234.DAD\t\t9\nend\n"), foreign},
+        {"a link out of the folder as the target", replace("1M1234.DAB.~tmpAAAAAA\t1M1234.DAB\t\t8\n"),
+         special},
+        {"a size that is no number",
+         replace("1M1234.DAT.~tmpAAAAAA\t1M1234.DAT\t1M1234.DAT.~bakBBBBBB\t-8\n"), damaged},
+        {"no checksum", "commit record 2\nkind replace\n" + sound + "end\n", damaged},
+        {"cut short", replace(sound).chopped(5), damaged},
+        {"an older record", "commit record 1\nkind replace\n" + sound + "end\n", damaged},
+        {"too large", replace(QByteArray(1 << 20, 'x') + '\n'), QStringLiteral("it is too large")},
+    };
+    const auto everything = [this] {
+        Snapshot all;
+        QDirIterator it(dir.path(), QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QFileInfo info(it.next());
+            all[info.filePath()] = info.isSymLink() ? "<link>" + info.symLinkTarget().toUtf8()
+                                   : info.isDir()   ? QByteArray("<dir>")
+                                                    : ReadFileBytes(info.filePath());
+        }
+        return all;
+    };
+    for (const bool links : {true, false}) {
+        SetCommitFaultHook(
+            [links](TCommitStage Stage, const QString&) { return Stage != TCommitStage::Link || links; });
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << c.Name << (links ? ", links" : ", no links"));
+            WriteFileBytes(rec, c.Text);
+            const Snapshot before = everything();
+            TCommitError error;
+            EXPECT_EQ(RecoverCommit(rec, error), TRecovery::Refused);
+            EXPECT_EQ(error.File, rec);
+            EXPECT_EQ(error.Reason, c.Reason);
+            EXPECT_TRUE(error.Refused);
+            EXPECT_EQ(everything(), before);
+            // A commit over it does nothing either.
+            WriteFileBytes(m + QStringLiteral("/1M1234.DAC.~tmpCCCCCC"), "new conductivity");
+            const Snapshot withTemporary = everything();
+            EXPECT_EQ(CommitRenames(
+                          rec, TCommitKind::Replace,
+                          {{m + QStringLiteral("/1M1234.DAC.~tmpCCCCCC"), m + QStringLiteral("/1M1234.DAC")}},
+                          error),
+                      TCommitResult::Failed);
+            EXPECT_TRUE(error.Refused);
+            EXPECT_EQ(everything(), withTemporary);
+            QFile::remove(m + QStringLiteral("/1M1234.DAC.~tmpCCCCCC"));
+        }
+    }
+
+    // No regular file: neither opened nor changed, and nothing waits on it.
+    QFile::remove(rec);
+    ASSERT_EQ(mkfifo(QFile::encodeName(rec).constData(), 0600), 0) << std::strerror(errno);
+    TCommitError error;
+    EXPECT_EQ(RecoverCommit(rec, error), TRecovery::Refused);
+    EXPECT_EQ(error.Reason, QStringLiteral("it is not a regular file"));
+    QFile::remove(rec);
+    ASSERT_TRUE(QDir().mkdir(rec));
+    EXPECT_EQ(RecoverCommit(rec, error), TRecovery::Refused);
+    EXPECT_EQ(error.Reason, QStringLiteral("it is not a regular file"));
+    ASSERT_TRUE(QDir().rmdir(rec));
+    WriteFileBytes(path(QStringLiteral("outside/1M1234.~commit")), replace(sound));
+    ASSERT_TRUE(QFile::link(path(QStringLiteral("outside/1M1234.~commit")), rec));
+    EXPECT_EQ(RecoverCommit(rec, error), TRecovery::Refused);
+    EXPECT_EQ(error.Reason, QStringLiteral("it is not a regular file"));
+    EXPECT_EQ(ReadFileBytes(m + QStringLiteral("/1M1234.DAT")), QByteArray("data file"));
+
+    EXPECT_EQ(
+        RefusedRecordText(rec, error),
+        rec + QStringLiteral(" was not followed: it is not a regular file.\rNo file of the measurement ") +
+            m + QStringLiteral("/1M1234 was changed.\rTo go on, check the files of ") + m +
+            QStringLiteral("/1M1234, then move ") + rec +
+            QStringLiteral(" out of its folder and try again."));
+}
+
+// A record whose names are sound but whose sizes lie is followed, and its undoing never takes
+// the only copy of a file: a new file in place stays (nothing else holds its content), a
+// target whose backup is gone stays.
+TEST_F(FileCommitTest, ARecordWhoseSizesLieCostsNoFileItsOnlyCopy) {
+    HookReset reset;
+    // "s.A" was renamed into place (no earlier one, so no backup); "s.B"'s new file waits, but is
+    // not the size the record says (5 bytes, "new B", against 6): the commit cannot complete.
+    // "s.C" is in place, its backup named but gone.
+    restore({{QStringLiteral("s.A"), "new A"},
+             {QStringLiteral("s.B"), "earlier B"},
+             {QStringLiteral("s.B.~tmpBBBBBB"), "new B"},
+             {QStringLiteral("s.B.~bakBBBBBB"), "earlier B"},
+             {QStringLiteral("s.C"), "new C"}});
+    const QByteArray body = "commit record 2\nkind replace\n"
+                            "s.A.~tmpAAAAAA\ts.A\t\t5\n"
+                            "s.B.~tmpBBBBBB\ts.B\ts.B.~bakBBBBBB\t6\n"
+                            "s.C.~tmpCCCCCC\ts.C\ts.C.~bakCCCCCC\t5\n"
+                            "end\n";
+    WriteFileBytes(record(), body + "checksum " +
+                                 QCryptographicHash::hash(body, QCryptographicHash::Sha256).toHex() + '\n');
+    TCommitError error;
+    EXPECT_EQ(RecoverCommit(record(), error), TRecovery::Undone);
+    EXPECT_EQ(snapshot(), (Snapshot{{QStringLiteral("s.A"), "new A"},
+                                    {QStringLiteral("s.B"), "earlier B"},
+                                    {QStringLiteral("s.C"), "new C"}}));
+}
+
+// Every new file of a commit is on disk before the record that makes it final: the syncs come
+// first, the record's own sync next, then its name. A sync that fails (but for a file system
+// that cannot sync the file) fails the commit before anything changed, with the target's name
+// and the system's reason.
+TEST_F(FileCommitTest, NewFilesAreSyncedBeforeTheRecord) {
+    HookReset reset;
+    struct SyncReset {
+        ~SyncReset() { SetCommitSyncHook({}); }
+    } syncReset;
+    auto renames = prepare(TCommitKind::Replace);
+    const Snapshot before = snapshot();
+    auto events = std::make_shared<QStringList>();
+    SetCommitFaultHook([events](TCommitStage Stage, const QString& Path) {
+        if (Stage == TCommitStage::Changed)
+            *events << QStringLiteral("changed ") + QFileInfo(Path).fileName();
+        return true;
+    });
+    const auto syncFailing = [events](const QString& Failing, int Errno) {
+        SetCommitSyncHook([events, Failing, Errno](const QString& Path) {
+            *events << QStringLiteral("sync ") + QFileInfo(Path).fileName();
+            return Path == Failing ? Errno : 0;
+        });
+    };
+
+    TCommitError error;
+    syncFailing(renames[1].Source, EIO);
     EXPECT_EQ(CommitRenames(record(), TCommitKind::Replace, renames, error), TCommitResult::Failed);
-    EXPECT_EQ(snapshot(), kept);
+    EXPECT_EQ(error.File, path(QStringLiteral("s.B")));
+    EXPECT_EQ(error.Reason, QString::fromLocal8Bit(std::strerror(EIO)));
+    EXPECT_EQ(error.Errno, EIO);
+    EXPECT_EQ(snapshot(), before);
+    EXPECT_EQ(*events, QStringList({QStringLiteral("sync ") + QFileInfo(renames[0].Source).fileName(),
+                                    QStringLiteral("sync ") + QFileInfo(renames[1].Source).fileName()}));
+
+    // The record's own sync fails: no record, nothing renamed.
+    events->clear();
+    syncFailing(record(), ENOSPC);
+    EXPECT_EQ(CommitRenames(record(), TCommitKind::Replace, renames, error), TCommitResult::Failed);
+    EXPECT_EQ(error.Reason, QString::fromLocal8Bit(std::strerror(ENOSPC)));
+    EXPECT_EQ(snapshot(), before);
+
+    // A file system that cannot sync a file is no failure.
+    events->clear();
+    syncFailing(renames[2].Source, EINVAL);
+    ASSERT_EQ(CommitRenames(record(), TCommitKind::Replace, renames, error), TCommitResult::Done);
+    EXPECT_EQ(snapshot(), newSet(TCommitKind::Replace));
+    QStringList expected;
+    for (const TCommitRename& r : renames)
+        expected << QStringLiteral("sync ") + QFileInfo(r.Source).fileName();
+    expected << QStringLiteral("sync s.~commit") << QStringLiteral("changed s.~commit");
+    ASSERT_GE(events->size(), expected.size());
+    EXPECT_EQ(events->mid(0, expected.size()), expected);
 }
 
 // An atomic save killed before its rename leaves only "<file>.~tmpXXXXXX" beside the earlier
