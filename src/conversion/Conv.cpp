@@ -82,6 +82,42 @@ void ResetConversionGroupHandoff() {
     handoffInstance() = nullptr;
 }
 
+// --------------------------------------------------------------- a pass that keeps no row
+
+// The range lies beyond the data, or every measurement in it is stamped at or after the
+// connection time, or (the only other way no row is written) every record of it is erased.
+// A range is named as far as the data reach.
+void ShowNoRowKept(const TNoRowKept& Facts, const FormatSettings& Settings) {
+    const TConvertWindow& w = Facts.Window;
+    const auto stamp = [&Settings](TDateTime t) { return FormatDateTime(u"ddddd tt", t, Settings); };
+    const QString which = w.Ranged ? QStringLiteral("from %1 to %2 in %3")
+                                         .arg(w.From)
+                                         .arg(std::min(w.To, Facts.LastMeasurement))
+                                         .arg(Facts.InputName)
+                                   : QStringLiteral("in ") + Facts.InputName;
+    QString text;
+    if (w.Ranged && Facts.LastMeasurement < w.From) {
+        text = QStringLiteral(
+                   "The range from %1 to %2 lies beyond the %3 measurements in %4, so none is written.")
+                   .arg(w.From)
+                   .arg(w.To)
+                   .arg(Facts.LastMeasurement)
+                   .arg(Facts.InputName);
+    } else if (Facts.FirstAfterConnection != 0) {
+        text =
+            QStringLiteral("Every measurement ") + which +
+            QStringLiteral(" lies at or after the connection time, so none is written (\"Disable timestamps "
+                           "beyond connection time\").\rFirst measurement: ") +
+            stamp(Facts.FirstAfterConnectionTime) + QStringLiteral("\rConnection time: ") +
+            stamp(w.ConnectionTime);
+    } else {
+        text = QStringLiteral("Every record ") + which +
+               QStringLiteral(" is erased (all its bytes 255), so no measurement is written.");
+    }
+    VornMessageBox(text + QStringLiteral("\rTerminating conversion!"), QStringLiteral("Conversion Error"),
+                   MB_ICONERROR);
+}
+
 // ---------------------------------------------------------------- format rules and dispatch
 
 namespace {
@@ -249,41 +285,6 @@ bool refuseZeroInterval(const TConversionPass& P, const TConversionOutputs& Outp
                   QStringLiteral(" of the measurement schedule in ") + Outputs.TargetName(QStringLiteral("MID")) +
                   QStringLiteral(" is 0 s: the schedule is corrupt\rTerminating conversion!"));
     return true;
-}
-
-// A pass that read measurements but writes none would replace the earlier files with headers
-// alone: it fails instead, saying why in words the user can act on. The range lies beyond the
-// data, or every measurement in it is stamped at or after the connection time, or (the only
-// other way no row is written) every record is erased.
-void refuseNoRows(const TConversionPass& P) {
-    const TConvertWindow& w = P.Window;
-    const TPassRecord& rec = P.Record;
-    const auto stamp = [&P](TDateTime t) { return FormatDateTime(u"ddddd tt", t, P.Format.Settings); };
-    QString text;
-    if (w.Ranged && rec.MeasurementNumber < w.From) {
-        text = QStringLiteral(
-                   "The range from %1 to %2 lies beyond the %3 measurements in %4, so none is written.")
-                   .arg(w.From)
-                   .arg(w.To)
-                   .arg(rec.MeasurementNumber)
-                   .arg(P.InputName);
-    } else if (rec.FirstAfterConnection != 0) {
-        const QString which = w.Ranged ? QStringLiteral("Every measurement from %1 to %2 in %3")
-                                             .arg(w.From)
-                                             .arg(std::min(w.To, rec.MeasurementNumber))
-                                             .arg(P.InputName)
-                                       : QStringLiteral("Every measurement in ") + P.InputName;
-        text =
-            which +
-            QStringLiteral(" lies at or after the connection time, so none is written (\"Disable timestamps "
-                           "beyond connection time\").\rFirst measurement: ") +
-            stamp(rec.FirstAfterConnectionTime) + QStringLiteral("\rConnection time: ") +
-            stamp(w.ConnectionTime);
-    } else {
-        text = QStringLiteral("Every record in ") + P.InputName +
-               QStringLiteral(" is erased (all its bytes 255), so no measurement is written.");
-    }
-    showError(QStringLiteral("Conversion Error"), text + QStringLiteral("\rTerminating conversion!"));
 }
 
 bool oldRidLayout(const TRecorder& Recorder, TLoggerType M) {
@@ -934,7 +935,9 @@ bool RunConversionPass(TRecorder& Recorder, TConversionRun& Run, bool RecordHist
     // Nor does a pass that writes no row of it (the values still in the recorder's RAM, which
     // follow the data, are no reason to replace it).
     if (rec.SavedMeasurements == 0) {
-        refuseNoRows(P);
+        ShowNoRowKept({P.Window, rec.MeasurementNumber, rec.FirstAfterConnection,
+                       rec.FirstAfterConnectionTime, P.InputName},
+                      P.Format.Settings);
         return false;
     }
 

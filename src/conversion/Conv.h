@@ -173,6 +173,20 @@ void ResetConversionGroupHandoff();
 // The hand-off set now (empty when none), for the conversions that commit their own outputs.
 const TGroupHandoff& ConversionGroupHandoff();
 
+// --- A pass that keeps no row ------------------------------------------------------------------
+
+// A pass that read measurements of its input but would write no row of them would replace the
+// earlier files with headers alone: every converter fails instead, before its commit, and shows
+// this box ("Conversion Error") saying why in words the user can act on.
+struct TNoRowKept {
+    TConvertWindow Window;
+    int32_t LastMeasurement = 0;      // the number of the last measurement read
+    int32_t FirstAfterConnection = 0; // the first one the connection time left out; 0: none
+    TDateTime FirstAfterConnectionTime = 0;
+    QString InputName;
+};
+void ShowNoRowKept(const TNoRowKept& Facts, const FormatSettings& Settings);
+
 // --- The pass ------------------------------------------------------------------------------------
 
 // One pass over the raw data. The record converters get its State, Record and Context.

@@ -467,6 +467,16 @@ bool ConvertGpsData(const TRecorder& Recorder, const TConvertDataArgs& Args, TCo
         outputs.ShowEmptyInputMessage();
         return false;
     }
+    // A range that keeps no measurement would leave the earlier files with headers alone.
+    if (sink.Saved() == 0) {
+        TNoRowKept facts;
+        if (range)
+            facts.Window = {true, range->first, range->second};
+        facts.LastMeasurement = int32_t(sink.LastMesNr());
+        facts.InputName = inputName;
+        ShowNoRowKept(facts, s.Time.Format.Settings);
+        return false;
+    }
 
     TConversionResults& results = ConversionResults();
     results.LastConvertedTime = clockDateTime(replay.LastSlot);

@@ -120,6 +120,7 @@ bool ConvertDatToTsd(const QString& FileName, const TProgressHook& Hook) {
     // Grid times are base + k * step, never a running sum.
     qint64 gridBase = 0;
     qint64 gridIndex = 0;
+    qint64 rowsWritten = 0;
     QString line;
     while (in.readLine(line)) {
         ++lineNr;
@@ -144,8 +145,10 @@ bool ConvertDatToTsd(const QString& FileName, const TProgressHook& Hook) {
             // Off the grid, the grid starts at the last grid minute before the row.
             gridBase = passes ? clock->Minutes : clock->Minutes - ((clock->Minutes % step) + step) % step;
             gridIndex = 1;
-            if (passes)
+            if (passes) {
                 out.writeLine(line);
+                ++rowsWritten;
+            }
             first = false;
             previousRepeatKey = repeatKey;
             continue;
@@ -162,11 +165,13 @@ bool ConvertDatToTsd(const QString& FileName, const TProgressHook& Hook) {
                 empty += sep;
                 empty += QStringLiteral("____");
                 out.writeLine(empty);
+                ++rowsWritten;
             }
             ++gridIndex;
         }
         if (passes) {
             out.writeLine(line);
+            ++rowsWritten;
             ++gridIndex;
         }
         previousRepeatKey = repeatKey;
@@ -177,6 +182,13 @@ bool ConvertDatToTsd(const QString& FileName, const TProgressHook& Hook) {
     }
     if (!ticker.Finish())
         return false;
+    // Rows that all miss the grid would leave the earlier .TSD with the header alone.
+    if (!first && rowsWritten == 0) {
+        conversionError(QStringLiteral("No row of %1 lies on the %2-minute grid, so none is written.")
+                            .arg(dat)
+                            .arg(step));
+        return false;
+    }
     in.close();
     if (!out.close()) {
         conversionError(out.errorText());

@@ -73,6 +73,7 @@ bool SaveWindowDataFile(const QString& Source, const QString& Target, int FirstP
     }
     bool header = true;
     int point = 0;
+    int written = 0;
     QString line;
     while (point <= LastPoint && reader.readLine(line)) {
         if (header && IsDataFileHeaderLine(line)) {
@@ -86,13 +87,20 @@ bool SaveWindowDataFile(const QString& Source, const QString& Target, int FirstP
         header = false;
         if (line.isEmpty())
             continue;
-        if (point >= FirstPoint)
+        if (point >= FirstPoint) {
             writer.writeLine(line);
+            ++written;
+        }
         ++point;
     }
     if (!reader.errorText().isEmpty()) {
         Error = reader.errorText();
         return false;  // the writer's temporary goes with it
+    }
+    // A window between or beyond the rows would leave a target with the header alone.
+    if (written == 0) {
+        Error = QStringLiteral("No row of \"%1\" lies in the window: nothing is saved").arg(Source);
+        return false;
     }
     if (!writer.close()) {
         Error = writer.errorText();

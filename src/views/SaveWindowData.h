@@ -21,6 +21,7 @@ bool IsSameFile(const QString& Source, const QString& Target);
 // lines (a line with "#0" and a tab becomes "#0\tDate-time:\t" + Now as "ddddd tt"), then the
 // data lines of points FirstPoint..LastPoint (the n-th non-empty line after the header is point
 // n - 1). A shorter source gives what it holds. False with Error (file and reason) when the source
-// cannot be read or the target not written; the source is never touched, no temporary is left.
+// cannot be read, no row lies in the window or the target is not written; the source is never
+// touched, an earlier target stays and no temporary is left.
 bool SaveWindowDataFile(const QString& Source, const QString& Target, int FirstPoint, int LastPoint, TDateTime Now,
                         const FormatSettings& Settings, QString& Error);

@@ -8,6 +8,7 @@
 #include "recorder/MemoryImages.h"
 #include "link/Delay.h"
 #include "platform/IniFile.h"
+#include "recorder/IdDecoding.h"
 #include "support/FakeShell.h"
 #include "support/FakeWaitSink.h"
 #include "support/ImageBuilder.h"
@@ -24,7 +25,9 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <map>
 #include <memory>
 
 namespace {
@@ -470,6 +473,68 @@ TEST_F(ReconversionTest, PreviousKeepsTheCurrentReport) {
     ASSERT_GE(shell.viewedFiles.size(), 2);
     EXPECT_EQ(shell.viewedFiles[0], dir.filePath("3#7M1234.MIT"));
     EXPECT_EQ(shell.viewedFiles[1], copy(1, "CIT"));
+}
+
+// The GPS recorder (model 7, firmware 14) reconverted for real through the command. Its MID:
+// start 01.05.24 12:00, interval type 1 of 10 minutes (100 measurements, an acquisition after
+// every 2nd slot) named by every cycle step, T = -10 + code / 32, bar = code / 512, no pressure
+// correction. The raw file holds four triples and one acquisition (a code record between the
+// markers 21 and 5) after the second slot's (the third measurement's) triple: measurements 1 to 4.
+TEST_F(ReconversionTest, AGpsRangeThatKeepsNoRowReplacesNothing) {
+    useModel(KvoGPSNr, 14);
+    const TRec& rec = LoggerTypeTable[KvoGPSNr];
+    ImageBuilder image = ImageBuilder::ForModel(KvoGPSNr);
+    image.Byte(18, 1).Byte(19, 5).Byte(20, 24).Byte(23, 12);
+    const int t1 = IntervalFlagRegister(1);
+    image.Byte(t1 + 2, 2).Byte(t1 + 3, 10).Word(t1 + 5, 100);
+    for (int k = 0; k < 14; ++k)
+        image.Byte(IntervalOrderFirstRegister + k, 1);
+    image.Exts(rec.TCalReg, {-10.0L, 0.03125L})
+        .Exts(rec.PCalReg, {0, 0.001953125L})
+        .Exts(rec.TiCalReg, {960.0L});
+    CurrentRecorder().MidImage = image.Take();
+    QByteArray raw;
+    for (const int b :
+         {192, 0, 83, 192, 0, 88, 96, 0, 89, 21, 200, 10, 0x81, 0x01, 0x81, 0x00, 0x01, 0x02, 5, 192, 0, 83})
+        raw += QByteArray::number(b) + "\r\n";
+    writeFile(dir.filePath("7M1234.DAD"), raw);
+    ResetConversionService(); // the program's own conversion
+    ConversionSettings().UseMidIntervals = true;
+    ConversionSettings().ReconversionCounter = 0;
+
+    // Every measurement: the set and its first numbered copy.
+    ConversionSettings().ConvertRange = {true, 1, 1};
+    ASSERT_TRUE(FileReconvertDataExecute(QString(), true).Converted);
+    ASSERT_TRUE(QFileInfo::exists(copy(1, "DAT")));
+    const auto files = [this] {
+        std::map<QString, QByteArray> m;
+        for (const QString& sub : {QString(), QStringLiteral("7/")})
+            for (const QString& name : QDir(dir.filePath(sub)).entryList(QDir::Files))
+                m[sub + name] = readAll(dir.filePath(sub + name));
+        return m;
+    };
+    const auto before = files();
+    for (const char* ext : {"DAT", "DAB", "DAC", "OOR", "GPS", "POS", "AGF", "CIT"})
+        ASSERT_TRUE(before.count(QStringLiteral("7M1234.") + QLatin1String(ext))) << ext;
+    const QStringList dat = lines(dir.filePath("7M1234.DAT"));
+    ASSERT_EQ(std::count_if(dat.begin(), dat.end(), [](const QString& l) { return !l.startsWith(u'#'); }), 4);
+    const std::size_t boxes = presenter->Calls().size();
+    views.clear();
+
+    // Measurements 50 to 60 of four: no row, so nothing is replaced, copied or shown.
+    ConversionSettings().ConvertRange = {false, 50, 60};
+    const TReconversionResult r = FileReconvertDataExecute(QString(), false);
+    EXPECT_FALSE(r.Converted);
+    EXPECT_FALSE(r.CopyMade);
+    EXPECT_EQ(files(), before);
+    EXPECT_TRUE(views.empty());
+    EXPECT_EQ(storedCounter(), 1);
+    ASSERT_EQ(presenter->Calls().size(), boxes + 1);
+    EXPECT_EQ(presenter->Calls().back().Caption, "Conversion Error");
+    EXPECT_EQ(presenter->Calls().back().Text, "The range from 50 to 60 lies beyond the 4 measurements in " +
+                                                  dir.filePath("7M1234.DAD") +
+                                                  ", so none is written.\rTerminating conversion!");
+    ConversionSettings().ConvertRange = {};
 }
 
 } // namespace

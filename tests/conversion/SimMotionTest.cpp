@@ -181,6 +181,48 @@ TEST_F(SimMotionTest, TdMemoryOfErasedRecordsReplacesNothing) {
                                  "conversion!"));
 }
 
+// A ranged reconversion whose range holds erased records only says that it is the range's
+// records: measurements 1 to 4 hold values, 5 to 8 are erased (six bytes 255 each). A range
+// past the last record is named as far as the records reach (from 6 to 8).
+TEST_F(SimMotionTest, TdRangeOfErasedRecordsSaysItIsTheRangesRecords) {
+    std::vector<PhysicalValue> values;
+    TConversionOorRecords oor;
+    recsim::PresetOptions o = preset(31, {}, {}, 9);
+    ASSERT_TRUE(ConvertCalibrated(o, values, oor));
+    const QByteArray dat = ReadFileBytes(Path(QStringLiteral("DAT")));
+    o.calibrated = true;
+    std::vector<uint8_t> memory = recsim::MakeRecorder(recsim::Preset::Measuring, o).memory;
+    ASSERT_GE(memory.size(), 24u);
+    memory.resize(24);
+    memory.resize(48, 255);
+    ASSERT_TRUE(RawFileBuilder::WriteBytes(Path(QStringLiteral("DAD")), memory));
+    for (const TConvertRange range : {TConvertRange{false, 6, 8}, TConvertRange{false, 6, 20}}) {
+        SCOPED_TRACE(range.ToMeasurement);
+        ConversionSettings().ConvertRange = range;
+        TConvertDataArgs args;
+        args.MeasurementFileName = Path(QStringLiteral("MID"));
+        args.Reconversion = true;
+        const std::size_t boxes = presenter->CallCount();
+        EXPECT_FALSE(ConvertData(CurrentRecorder(), args, oor));
+        EXPECT_EQ(ReadFileBytes(Path(QStringLiteral("DAT"))), dat);
+        ASSERT_EQ(presenter->CallCount(), boxes + 1);
+        EXPECT_EQ(presenter->Calls().back().Caption, QStringLiteral("Conversion Error"));
+        EXPECT_EQ(
+            presenter->Calls().back().Text,
+            QStringLiteral("Every record from 6 to 8 in ") + Path(QStringLiteral("DAD")) +
+                QStringLiteral(" is erased (all its bytes 255), so no measurement is written.\rTerminating "
+                               "conversion!"));
+    }
+    // Measurements 3 to 6 reach the records with values: their two rows are written.
+    ConversionSettings().ConvertRange = {false, 3, 6};
+    TConvertDataArgs args;
+    args.MeasurementFileName = Path(QStringLiteral("MID"));
+    args.Reconversion = true;
+    EXPECT_TRUE(ConvertData(CurrentRecorder(), args, oor));
+    EXPECT_EQ(DataLines(QStringLiteral("DAT")).size(), 2);
+    ConversionSettings().ConvertRange = {};
+}
+
 // The Moorlin 3D (format 5, both angle conversions) and the logic P&R (format 6 in its channel
 // cycle, an absent channel keeping its measurement number): every angle back from the data file.
 TEST_F(SimMotionTest, MoorlinTiltAndLogicPitchRollGiveBackTheirAngles) {

@@ -194,6 +194,52 @@ TEST_F(TsdTest, FailuresKeepTheEarlierFile) {
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), (QStringList{"B.DAT", "B.TSD"}));
 }
 
+// Rows that all miss the grid (the first one off it, no later one reaching the grid time after
+// it, even with empty cells) keep no row: the earlier .TSD stays and the box says why.
+TEST_F(TsdTest, RowsThatAllMissTheGridReplaceNothing) {
+    struct Case {
+        const char* name;
+        int grid;
+        bool ies;
+        QList<QByteArray> rows;
+        int minutes;
+    };
+    const Case cases[] = {
+        // From 10:01 the grid goes on at 10:10, after the last row.
+        {"between ten-minute marks",
+         1,
+         true,
+         {"1\t01.03.24 10:01:00\t1", "2\t01.03.24 10:05:00\t2", "3\t01.03.24 10:09:59\t3"},
+         10},
+        // From 10:05 the grid goes on at 11:00.
+        {"within an hour",
+         0,
+         true,
+         {"1\t01.03.24 10:05:00\t1", "2\t01.03.24 10:30:00\t2", "3\t01.03.24 10:55:00\t3"},
+         60},
+        {"between five-minute marks", 2, false, {"1\t01.03.24 10:01:00\t1", "2\t01.03.24 10:04:00\t2"}, 5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        presenter = RecordingPresenter::Install();
+        ConversionSettings().TsdSettings.IS = c.grid;
+        ConversionSettings().TsdSettings.IES = c.ies;
+        WriteFileBytes(path("M.TSD"), "earlier");
+        WriteFileBytes(path("M.DAT"), Header + lines(c.rows));
+        ASSERT_FALSE(ConvertDatToTsd(path("M.DAT")));
+        EXPECT_EQ(ReadFileBytes(path("M.TSD")), "earlier");
+        ASSERT_EQ(presenter->CallCount(), 1u);
+        EXPECT_EQ(presenter->Calls()[0].Caption, "Conversion Error");
+        EXPECT_EQ(
+            presenter->Calls()[0].Text,
+            "No row of " + path("M.DAT") +
+                QStringLiteral(
+                    " lies on the %1-minute grid, so none is written.\rTerminating DAT->TSD conversion!")
+                    .arg(c.minutes));
+    }
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), (QStringList{"M.DAT", "M.TSD"}));
+}
+
 // A header line starts with "#": a first row holding "#" in a later field is a row, kept on
 // the grid, or refused when its clock does not read.
 TEST_F(TsdTest, FirstRowWithAHashIsARow) {

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include <QDir>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -110,5 +112,15 @@ TEST(SaveWindowDataTest, BadTargetsAndSourcesLoseNothing) {
     EXPECT_TRUE(error.contains(target)) << error.toStdString();
     EXPECT_EQ(ReadFileBytes(target), "earlier");
     EXPECT_EQ(ReadFileBytes(src), Source);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 2);
+
+    // A window beyond the source's six rows, and the empty one (0 to -1) of a chart zoomed
+    // between two rows: no row to save, the earlier target stays.
+    for (const auto& [first, last] : {std::pair{40, 50}, std::pair{0, -1}}) {
+        error.clear();
+        EXPECT_FALSE(SaveWindowDataFile(src, target, first, last, now(), FormatSettings::System(), error));
+        EXPECT_EQ(error, "No row of \"" + src + "\" lies in the window: nothing is saved");
+        EXPECT_EQ(ReadFileBytes(target), "earlier");
+    }
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 2);
 }
