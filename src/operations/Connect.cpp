@@ -33,6 +33,7 @@
 #include "operations/SettingsTools.h"
 #include "operations/WorkerWindow.h"
 #include "platform/AppError.h"
+#include "platform/AtomicFile.h"
 #include "platform/DateTime.h"
 #include "platform/IniFile.h"
 #include "recorder/Recorder.h"
@@ -139,6 +140,7 @@ private:
     void writeVersion();
     void dataFolder();
     void fileNames();
+    void removeStaleTemporaries();
     void calibration();
     void recorderSettingsFile();
     void eepromCheck();
@@ -179,14 +181,19 @@ RunEnd ConnectRun::imagesNotSavedExit() {
         folder.chop(1);
     // Without its folder an image fails only with "no such file": the folder's own fault is the
     // reason, and the event log, which may lie on the same file system, may not keep it.
-    const QString reason = folderFault_.isEmpty() || QFileInfo(folder).isDir()
-                               ? MemoryImagesErrorReason()
-                               : QStringLiteral("The folder could not be created: ") + folderFault_;
+    const bool folderStands = folderFault_.isEmpty() || QFileInfo(folder).isDir();
+    const QString reason = folderStands ? MemoryImagesErrorReason()
+                                        : QStringLiteral("The folder could not be created: ") + folderFault_;
+    // In a folder that stands, the image itself failed (a full disk, a failed sync): the box
+    // names that file, which kept its earlier content.
+    const QString file = folderStands ? QFileInfo(MemoryImagesErrorFile()).fileName() : QString();
+    const QString fileAndReason = file.isEmpty() ? reason : file + QStringLiteral(": ") + reason;
     folder = QDir::toNativeSeparators(folder);
     EventLog::Write(QStringLiteral("Connection terminated: the memory images could not be saved in ") + folder +
                     QStringLiteral(": ") + reason);
-    VornMessageBox(QStringLiteral("The recorder's memory images could not be saved in") + CR + folder + CR + reason +
-                       CR + ComErrorHints[rceFileCreate] + CR + QStringLiteral("Terminating connection!"),
+    VornMessageBox(QStringLiteral("The recorder's memory images could not be saved in") + CR + folder + CR +
+                       fileAndReason + CR + ComErrorHints[rceFileCreate] + CR +
+                       QStringLiteral("Terminating connection!"),
                    ComErrorTitles[rceFileCreate], MB_OK | MB_ICONERROR);
     TF10GuiUpdate::SetStatusBar(boxPanelText(), 2);
     releasePort();
@@ -353,6 +360,21 @@ void ConnectRun::fileNames() {
     copy.NumberedCopy = false;
     copy.FileName = files.MidFileName;
     files.SeqNr = CurrentRecorder().MidSequenceNumber;
+}
+
+// A connect killed while it saved one of the recorder's own files left that save's temporary
+// beside it; nothing else would ever take it away. The measurement's files have the
+// conversion's clean-up.
+void ConnectRun::removeStaleTemporaries() {
+    static const QStringList recorderFiles{
+        QStringLiteral("RID"), QStringLiteral("RIT"), QStringLiteral("RCI"), QStringLiteral("CAT"),
+        QStringLiteral("CLK"), QStringLiteral("CCT"), QStringLiteral("CCD"), QStringLiteral("RDD"),
+        QStringLiteral("RDT"), QStringLiteral("RDR")};
+    const int removed = RemoveStaleTemporariesOf(CurrentRecorder().RidBase, recorderFiles);
+    if (removed > 0)
+        EventLog::Write(QStringLiteral("Connect: removed %1 temporary files of an interrupted run beside %2")
+                            .arg(removed)
+                            .arg(CurrentRecorder().RidBase));
 }
 
 void ConnectRun::calibration() {
@@ -801,6 +823,7 @@ RunEnd ConnectRun::Run() {
     // 14, 15. Data folder and file names.
     dataFolder();
     fileNames();
+    removeStaleTemporaries();
 
     // 16. MED file, and the dumps of a sequence programmed from this PC.
     addLine(QStringLiteral("Making the MED file"));

@@ -1,9 +1,14 @@
 #include "platform/AtomicFile.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
+#include <mutex>
 #include <system_error>
 
 #if defined(Q_OS_UNIX)
@@ -36,7 +41,43 @@ QString resolvedPath(const QString& path) {
     return depth > 0 ? info.filePath() : path;
 }
 
+std::mutex syncHookLock;
+TSyncFaultHook syncHook;
+
+#if defined(Q_OS_UNIX)
+int injectedSyncFault(const QString& path) {
+    TSyncFaultHook hook;
+    {
+        std::lock_guard<std::mutex> lock(syncHookLock);
+        hook = syncHook;
+    }
+    return hook ? hook(path) : 0;
+}
+
+// 0 once the file's bytes are on disk; otherwise the system's error. A file the system cannot
+// sync at all (EINVAL, ENOTSUP) passes: the rename still gives all or nothing. Any other
+// failure (an I/O error, a full disk) may mean the bytes never get there, and the earlier file
+// must not be given up for them.
+int syncFile(int handle, const QString& path) {
+    int error = injectedSyncFault(path);
+    if (error == 0) {
+        while (::fsync(handle) != 0) {
+            if (errno != EINTR) {
+                error = errno;
+                break;
+            }
+        }
+    }
+    return error == EINVAL || error == ENOTSUP ? 0 : error;
+}
+#endif
+
 } // namespace
+
+void SetSyncFaultHook(TSyncFaultHook Hook) {
+    std::lock_guard<std::mutex> lock(syncHookLock);
+    syncHook = std::move(Hook);
+}
 
 QString FreeSiblingName(const QString& Path, QStringView Tag) {
     QString name;
@@ -81,6 +122,30 @@ QString CreateTemporaryBeside(const QString& Target, QString* Reason) {
     return f.fileName();
 }
 
+int RemoveStaleTemporariesOf(const QString& Base, const QStringList& Extensions) {
+    const QFileInfo base(Base);
+    if (Base.isEmpty() || base.fileName().isEmpty() || Extensions.isEmpty())
+        return 0;
+    QStringList extensions;
+    for (const QString& ext : Extensions)
+        extensions << QRegularExpression::escape(ext);
+    // The name a save makes: the file's name as on disk, the tag, six letters or digits.
+    const QRegularExpression pattern(QRegularExpression::anchoredPattern(
+        QStringLiteral("(?i:") + QRegularExpression::escape(base.fileName()) + QStringLiteral("\\.(") +
+        extensions.join(u'|') + QStringLiteral("))") + QRegularExpression::escape(TemporaryTag.toString()) +
+        QStringLiteral("[A-Za-z0-9]{%1}").arg(SiblingSuffixLength)));
+    int removed = 0;
+    const QFileInfoList entries =
+        base.dir().entryInfoList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+    for (const QFileInfo& info : entries) {
+        if (!pattern.match(info.fileName()).hasMatch() || info.isSymLink() || !info.isFile())
+            continue;
+        if (QFile::remove(info.filePath()))
+            ++removed;
+    }
+    return removed;
+}
+
 TAtomicFile::TAtomicFile(const QString& Path) : path_(Path) {}
 
 TAtomicFile::~TAtomicFile() {
@@ -123,8 +188,8 @@ bool TAtomicFile::commit() {
     if (!file_.flush())
         return fail(file_.errorString());
 #if defined(Q_OS_UNIX)
-    // Where the system cannot sync this file, the rename still gives all or nothing.
-    static_cast<void>(::fsync(file_.handle()));
+    if (const int error = syncFile(file_.handle(), path_); error != 0)
+        return fail(QString::fromLocal8Bit(std::strerror(error)));
 #endif
     file_.close();
     if (file_.error() != QFileDevice::NoError)

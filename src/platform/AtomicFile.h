@@ -5,11 +5,13 @@
 // A file being written to replace <file> is "<file>.~tmpXXXXXX", an earlier <file> kept until
 // its replacement is in place "<file>.~bakXXXXXX" (six random letters or digits): names no
 // user gives a file, so that a later run can tell and take away what a killed one left
-// (TConversionOutputs::RemoveStaleTemporaries).
+// (TConversionOutputs::RemoveStaleTemporaries, RemoveStaleTemporariesOf).
 #include <QFile>
 #include <QString>
+#include <QStringList>
 #include <QStringView>
 #include <cstdint>
+#include <functional>
 #include <span>
 
 inline constexpr QStringView TemporaryTag = u".~tmp";
@@ -22,6 +24,19 @@ QString FreeSiblingName(const QString& Path, QStringView Tag);
 // (else the folder's usual ones). Empty, with the system's reason in Reason, when none can be
 // created.
 QString CreateTemporaryBeside(const QString& Target, QString* Reason = nullptr);
+
+// Removes the "<Base>.<ext>.~tmpXXXXXX" that killed saves of Base's files with one of
+// Extensions left (names compared without regard to case, as a save follows the case a file
+// has on disk). Regular files only: links, folders and every other name stay. The number
+// removed.
+int RemoveStaleTemporariesOf(const QString& Base, const QStringList& Extensions);
+
+// Test seam for a disk that cannot sync, which no test folder gives on demand: while a hook is
+// set, it is asked with the path being replaced before each sync, and a non-zero system error
+// number it returns is taken as the sync's failure (0: the sync runs). Program-wide; empty:
+// none.
+using TSyncFaultHook = std::function<int(const QString& Path)>;
+void SetSyncFaultHook(TSyncFaultHook Hook);
 
 // A file written to a temporary beside Path that takes Path's place only at commit(): synced,
 // then renamed over it. Not committed, it is removed. A symbolic link at Path is followed: the
@@ -37,7 +52,8 @@ public:
     bool open();
     QFile& file() { return file_; }
     // Flushes, syncs and renames the temporary over the file; false with errorString(), the
-    // file untouched and the temporary gone.
+    // file untouched and the temporary gone. A sync that fails fails the commit, unless the
+    // system cannot sync this kind of file at all.
     bool commit();
     // Removes the temporary; the file stays as it was.
     void cancel();

@@ -30,6 +30,7 @@ namespace {
 
 QString lastError;
 QString lastReason; // lastError without its path
+QString lastFile;   // lastError's path, as the file was found on disk
 
 TLoggerType currentModel() {
     return CurrentLogger ? CurrentLogger->GetLoggerType() : TLoggerType{};
@@ -104,6 +105,7 @@ bool writeImage(const QString& fileName, std::span<const uint8_t> image, int cou
                          .arg(count)
                          .arg(image.empty() ? 0 : image.size() - 1);
         lastError = fileName + QStringLiteral(": ") + lastReason;
+        lastFile = fileName;
         return false;
     }
     QString error;
@@ -112,6 +114,7 @@ bool writeImage(const QString& fileName, std::span<const uint8_t> image, int cou
         // The writer's text is "<file>: <reason>", the file as it was found on disk.
         const QString prefix = savedFileName(fileName) + QStringLiteral(": ");
         lastReason = error.startsWith(prefix) ? error.mid(prefix.size()) : error;
+        lastFile = savedFileName(fileName);
         return false;
     }
     return true;
@@ -119,8 +122,10 @@ bool writeImage(const QString& fileName, std::span<const uint8_t> image, int cou
 
 // Without a base name the file would land in the working folder under a bare extension.
 bool hasBase(const QString& base) {
-    if (base.isEmpty())
+    if (base.isEmpty()) {
         lastError = lastReason = QStringLiteral("No base name for the file");
+        lastFile.clear();
+    }
     return !base.isEmpty();
 }
 
@@ -135,6 +140,7 @@ bool writeWithXCopy(const QString& fileName, std::span<const uint8_t> image, int
     const bool written = writeImage(fileName, image, count);
     const QString firstError = lastError;
     const QString firstReason = lastReason;
+    const QString firstFile = lastFile;
     if (written)
         writeDump(fileName);
     const QString xName = XCopyFileName(fileName);
@@ -143,6 +149,7 @@ bool writeWithXCopy(const QString& fileName, std::span<const uint8_t> image, int
     if (!written) {
         lastError = firstError;
         lastReason = firstReason;
+        lastFile = firstFile;
     }
     return written;
 }
@@ -196,6 +203,9 @@ QString MemoryImagesErrorText() {
 }
 QString MemoryImagesErrorReason() {
     return lastReason;
+}
+QString MemoryImagesErrorFile() {
+    return lastFile;
 }
 
 bool SaveFileAtomically(const QString& FileName, std::span<const uint8_t> Bytes, QString* ErrorText) {
@@ -524,4 +534,5 @@ void ResetMemoryImages() {
     CurrentRecorder().RidHeaderTexts = {};
     lastError.clear();
     lastReason.clear();
+    lastFile.clear();
 }

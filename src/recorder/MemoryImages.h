@@ -42,6 +42,8 @@ QString XCopyFileName(const QString& FileName);
 QString MemoryImagesErrorText();
 // The same failure's reason alone (the system's text, e.g. "Permission denied").
 QString MemoryImagesErrorReason();
+// The same failure's file, as it was found on disk; empty when the failure had none.
+QString MemoryImagesErrorFile();
 
 // --- Names and ID fields --------------------------------------------------------------------
 

@@ -25,10 +25,12 @@ namespace {
 class ConnectFailureEndToEndTest : public WindowTest {
 protected:
     // F10 with the folder Locked read-only: one "File creation error" box naming the recorder's
-    // folder, with the reason line Reason(the lock); no "Connection OK", nothing kept in the
-    // recorder's folder, and the simulator's memories as they were.
-    void ConnectExpectingTheFolderError(const QString& Locked,
-                                        const std::function<QString(const TUnwritableFolder&)>& Reason);
+    // folder, with the reason line Reason(the lock, the name of the measurement's .MED); no
+    // "Connection OK", nothing kept in the recorder's folder, and the simulator's memories as
+    // they were.
+    void ConnectExpectingTheFolderError(
+        const QString& Locked,
+        const std::function<QString(const TUnwritableFolder&, const QString&)>& Reason);
 };
 
 // The recorder's state file as the simulator wrote it: "rid ...", "ram ...", "memory ...".
@@ -39,7 +41,7 @@ QStringList SimState(const QString& file) {
 } // namespace
 
 void ConnectFailureEndToEndTest::ConnectExpectingTheFolderError(
-    const QString& Locked, const std::function<QString(const TUnwritableFolder&)>& Reason) {
+    const QString& Locked, const std::function<QString(const TUnwritableFolder&, const QString&)>& Reason) {
     const QString stateFile = dir.filePath("sim-state.txt");
     SimProcess sim({"--preset", "measuring", "--serial", "1234", "--memory", "600", "--state-file",
                     stateFile.toStdString()});
@@ -53,6 +55,9 @@ void ConnectFailureEndToEndTest::ConnectExpectingTheFolderError(
     ASSERT_FALSE(HasFatalFailure());
     const QString recorder = TCurrentLogger::MakeRecorderName(KvoBrivoNr, Serial);
     const QString folder = dir.filePath("Kvo Brivo PU/") + recorder;
+    // The measurement's files are named after the sequence number, ID registers 43 and 44.
+    const auto reg = [&before](int r) { return before[0].mid(4 + 2 * (r - 1), 2).toInt(nullptr, 16); };
+    const QString med = QString::number(reg(43) + 256 * reg(44)) + recorder + ".MED";
     ASSERT_TRUE(QDir().mkpath(Locked));
     TUnwritableFolder readOnly(Locked, TUnwritableFolder::Kind::ReadOnly);
     SCOPED_TRACE(readOnly.How().toStdString());
@@ -69,7 +74,8 @@ void ConnectFailureEndToEndTest::ConnectExpectingTheFolderError(
         if (c.Caption == "File creation error") {
             ++errors;
             EXPECT_EQ(c.Text, "The recorder's memory images could not be saved in\r" + folder + "\r" +
-                                  Reason(readOnly) + "\rCheck the path definition\rTerminating connection!");
+                                  Reason(readOnly, med) +
+                                  "\rCheck the path definition\rTerminating connection!");
         }
     }
     EXPECT_EQ(errors, 1);
@@ -92,18 +98,21 @@ void ConnectFailureEndToEndTest::ConnectExpectingTheFolderError(
 }
 
 // F10 with the recorder's folder read-only: the progress window marks the MED file, then one
-// box names the folder and the system's reason; no "Connection OK", the recorder is not on-line,
-// and the measuring recorder was not stopped or otherwise changed.
+// box names the folder, the file and the system's reason; no "Connection OK", the recorder is not
+// on-line, and the measuring recorder was not stopped or otherwise changed.
 TEST_F(ConnectFailureEndToEndTest, ConnectIntoAReadOnlyRecorderFolderEndsInTheErrorAndLeavesTheRecorder) {
-    ConnectExpectingTheFolderError(dir.filePath("Kvo Brivo PU/") + TCurrentLogger::MakeRecorderName(KvoBrivoNr, Serial),
-                                   [](const TUnwritableFolder& Lock) { return Lock.Reason(); });
+    ConnectExpectingTheFolderError(
+        dir.filePath("Kvo Brivo PU/") + TCurrentLogger::MakeRecorderName(KvoBrivoNr, Serial),
+        [](const TUnwritableFolder& Lock, const QString& Med) { return Med + ": " + Lock.Reason(); });
 }
 
 // F10 with the model's data folder read-only and no folder for the recorder yet: the box gives the
 // folder's own fault, not the "no such file" of the image that could not go into it.
 TEST_F(ConnectFailureEndToEndTest, ConnectIntoARecorderFolderThatCannotBeCreatedNamesTheFolderFault) {
-    ConnectExpectingTheFolderError(dir.filePath("Kvo Brivo PU"), [](const TUnwritableFolder& Lock) {
-        // A file-size limit lets the folder be made; the image's write fails then.
-        return Lock.Errno() == EFBIG ? Lock.Reason() : "The folder could not be created: " + Lock.Reason();
-    });
+    ConnectExpectingTheFolderError(
+        dir.filePath("Kvo Brivo PU"), [](const TUnwritableFolder& Lock, const QString& Med) {
+            // A file-size limit lets the folder be made; the image's write fails then.
+            return Lock.Errno() == EFBIG ? Med + ": " + Lock.Reason()
+                                         : "The folder could not be created: " + Lock.Reason();
+        });
 }

@@ -8,12 +8,15 @@
 #include "conversion/ConversionSettings.h"
 #include "conversion/LinearEstimationSettings.h"
 #include "core/Checksums.h"
+#include "platform/AtomicFile.h"
 #include "platform/IniFile.h"
 #include "support/UnwritableFolder.h"
 #include "recorder/Recorder.h"
 
 #include <cerrno>
 #include <cstring>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -690,11 +693,11 @@ TEST_F(ConnectTest, PendingValueCountsAsMeasurementsTakenOfATemperatureVariant) 
 // --- Files that cannot be written ----------------------------------------------------------------
 
 // A recorder whose memory images cannot be saved is not connected: the first image step marks
-// its fault, the box names the folder and the system's reason, nothing is written to the
-// recorder (not even a version fix-up that is due), and it is left as a failed connect leaves
-// it. The folder either cannot be created (it would lie below a file, or in a read-only folder)
-// or cannot be written. A folder that cannot be created is the reason, not the image's "no such
-// file" that follows from it.
+// its fault, the box names the folder, the file when the folder stands, and the system's
+// reason, nothing is written to the recorder (not even a version fix-up that is due), and it is
+// left as a failed connect leaves it. The folder either cannot be created (it would lie below a
+// file, or in a read-only folder) or cannot be written. A folder that cannot be created is the
+// reason, not the image's "no such file" that follows from it.
 TEST_F(ConnectTest, DataFolderThatCannotTakeTheImagesEndsTheConnectBeforeTheRecorderIsChanged) {
     const char* blocked = "a folder below a file";
     const char* readOnlyRoot = "a folder in a read-only folder";
@@ -709,6 +712,7 @@ TEST_F(ConnectTest, DataFolderThatCannotTakeTheImagesEndsTheConnectBeforeTheReco
         std::unique_ptr<TUnwritableFolder> unwritable;
         QString reason;    // the box's and the terminating log line's
         QString medReason; // the MED file's own
+        QString boxFile;   // the file the box names before the reason, in a folder that stands
         if (c == blocked) {
             WriteFileBytes(dir.path() + "/blocked", QByteArray("x"));
             TypeDataDir = dir.path() + "/blocked";
@@ -721,13 +725,16 @@ TEST_F(ConnectTest, DataFolderThatCannotTakeTheImagesEndsTheConnectBeforeTheReco
             medReason = QString::fromLocal8Bit(std::strerror(ENOENT));
             reason = notCreated + unwritable->Reason();
             // A file-size limit lets the folder be made; the image's write fails then.
-            if (unwritable->Errno() == EFBIG)
+            if (unwritable->Errno() == EFBIG) {
                 reason = medReason = unwritable->Reason();
+                boxFile = "7" + RecorderName() + ".MED: ";
+            }
         } else {
             ASSERT_TRUE(QDir().mkpath(DataFolder()));
             unwritable = std::make_unique<TUnwritableFolder>(DataFolder(), TUnwritableFolder::Kind::ReadOnly);
             SCOPED_TRACE(unwritable->How().toStdString());
             reason = medReason = unwritable->Reason();
+            boxFile = "7" + RecorderName() + ".MED: ";
         }
         MakeRecorder(Preset::Measuring);
         // The recorder's version differs from its ID memory's: a fix-up write would be due.
@@ -745,8 +752,8 @@ TEST_F(ConnectTest, DataFolderThatCannotTakeTheImagesEndsTheConnectBeforeTheReco
         ASSERT_EQ(Boxes().size(), 1u);
         EXPECT_EQ(Boxes()[0].first, "File creation error");
         EXPECT_EQ(Boxes()[0].second.toStdString(),
-                  ("The recorder's memory images could not be saved in\r" + DataFolder() + "\r" + reason +
-                   "\rCheck the path definition\rTerminating connection!")
+                  ("The recorder's memory images could not be saved in\r" + DataFolder() + "\r" + boxFile +
+                   reason + "\rCheck the path definition\rTerminating connection!")
                       .toStdString());
         EXPECT_EQ(presenter->Calls()[0].Flags & ~MB_SETFOREGROUND, MB_OK | MB_ICONERROR);
         // Nothing went to the recorder: no write command, its memories as they were.
@@ -772,6 +779,97 @@ TEST_F(ConnectTest, DataFolderThatCannotTakeTheImagesEndsTheConnectBeforeTheReco
                       .size(),
                   1);
     }
+}
+
+// An image whose sync fails is not saved: the connect ends as for any image that cannot be
+// saved, the earlier file stays byte for byte with no temporary beside it, and the box names
+// the file and the system's reason. Nothing went to the recorder.
+TEST_F(ConnectTest, AnImageWhoseSyncFailsKeepsTheEarlierFileAndTheBoxNamesItWithTheReason) {
+    struct SyncHookReset {
+        ~SyncHookReset() { SetSyncFaultHook({}); }
+    } reset;
+    const QString reason = QString::fromLocal8Bit(std::strerror(EIO));
+    for (const QString& name : {"7" + RecorderName() + ".MED", RecorderName() + ".RID"}) {
+        SCOPED_TRACE(name.toStdString());
+        TearDown();
+        SetUp();
+        window.lines.clear();
+        ASSERT_TRUE(QDir().mkpath(DataFolder()));
+        WriteFileBytes(DataFile(name), "the earlier image");
+        SetSyncFaultHook(
+            [name](const QString& Path) { return QFileInfo(Path).fileName() == name ? EIO : 0; });
+        MakeRecorder(Preset::Measuring);
+        const recsim::RecorderState before = engine->State();
+
+        EXPECT_FALSE(Connect());
+
+        EXPECT_EQ(window.lines.last(), "Making the " + name.right(3) + " file.. Fault");
+        ASSERT_EQ(Boxes().size(), 1u);
+        EXPECT_EQ(Boxes()[0].first, "File creation error");
+        EXPECT_EQ(Boxes()[0].second.toStdString(),
+                  ("The recorder's memory images could not be saved in\r" + DataFolder() + "\r" + name +
+                   ": " + reason + "\rCheck the path definition\rTerminating connection!")
+                      .toStdString());
+        EXPECT_EQ(ReadFileBytes(DataFile(name)), QByteArray("the earlier image"));
+        EXPECT_TRUE(QDir(DataFolder()).entryList({"*.~tmp*"}, QDir::Files | QDir::Hidden).isEmpty());
+        EXPECT_EQ(
+            EventLogLines()
+                .filter("Making the " + name.right(3) + " file.. Fault " + DataFile(name) + ": " + reason)
+                .size(),
+            1);
+        EXPECT_EQ(engine->State().rid, before.rid);
+        EXPECT_FALSE(CurrentRecorder().RecorderOnline);
+    }
+}
+
+// A connect killed while it saved the recorder's own files left their temporaries beside
+// them; the next connect takes those away, and nothing else.
+TEST_F(ConnectTest, NextConnectRemovesTheTemporariesAKilledConnectLeftOfTheRecordersFiles) {
+    MakeRecorder(Preset::Idle);
+    ASSERT_TRUE(QDir().mkpath(DataFolder()));
+    const QStringList recorderFiles{".CLK", ".CCT", ".CCD", ".RID", ".RIT", ".RCI", ".CAT"};
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // Each save open and written, none committed, when the process ends.
+        std::vector<std::unique_ptr<TAtomicFile>> saves;
+        int left = 0;
+        for (const QString& ext : recorderFiles) {
+            auto& f = *saves.emplace_back(std::make_unique<TAtomicFile>(DataFile(RecorderName() + ext)));
+            if (f.open() && f.file().write("half written") > 0)
+                ++left;
+        }
+        _exit(left == recorderFiles.size() ? 42 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    ASSERT_EQ(WEXITSTATUS(status), 42);
+    const QStringList killed = QDir(DataFolder()).entryList({"*.~tmp*"}, QDir::Files);
+    ASSERT_EQ(killed.size(), recorderFiles.size());
+
+    // Not a temporary of a save, and a link named like one: they stay, as does the link's file.
+    const QString outside = dir.filePath("outside.txt");
+    WriteFileBytes(outside, "not ours");
+    ASSERT_TRUE(QFile::link(outside, DataFile(RecorderName() + ".RID.~tmpLinked")));
+    WriteFileBytes(DataFile(RecorderName() + ".RID.~tmpShort"), "keep");
+    WriteFileBytes(DataFile("notes.RID.~tmpABCDEF"), "keep");
+
+    EXPECT_TRUE(Connect());
+
+    for (const QString& name : killed)
+        EXPECT_FALSE(QFileInfo::exists(DataFile(name))) << name.toStdString();
+    for (const QString& ext : recorderFiles)
+        EXPECT_TRUE(QFileInfo(DataFile(RecorderName() + ext)).isFile()) << ext.toStdString();
+    EXPECT_TRUE(QFileInfo(DataFile(RecorderName() + ".RID.~tmpLinked")).isSymLink());
+    EXPECT_EQ(ReadFileBytes(outside), QByteArray("not ours"));
+    EXPECT_EQ(ReadFileBytes(DataFile(RecorderName() + ".RID.~tmpShort")), QByteArray("keep"));
+    EXPECT_EQ(ReadFileBytes(DataFile("notes.RID.~tmpABCDEF")), QByteArray("keep"));
+    EXPECT_EQ(EventLogLines()
+                  .filter("Connect: removed 7 temporary files of an interrupted run beside " +
+                          DataFile(RecorderName()))
+                  .size(),
+              1);
 }
 
 // The images saved, the version fix-up reaches the recorder after them.
