@@ -94,8 +94,10 @@ std::optional<TDateTime> DecodeMidStartRegisters(std::span<const uint8_t> Image,
         return std::nullopt;
     }
     // Whole seconds carried into days, so that the day count never picks up a rounding error.
+    // The first measurement, as the retrieval stamps it and the reports give it: on a whole minute.
     const int64_t seconds = int64_t{hour} * 3600 + minute * 60 + second + int64_t{delay.Days} * 86400 +
-                            int64_t{delay.Hours} * 3600 + int64_t{delay.Minutes} * 60 + delay.Seconds;
+                            int64_t{delay.Hours} * 3600 + int64_t{delay.Minutes} * 60 + delay.Seconds +
+                            WholeMinuteCorrection(second, delay.Seconds);
     const int64_t days = seconds / 86400;
     const int64_t rest = seconds % 86400;
     TDateTime time = 0;

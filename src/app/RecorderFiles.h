@@ -15,9 +15,10 @@
 
 class TCurrentLogger;
 
-// The start of the measurement in Image (registers 18-23 and the start delay of registers
-// 62-65, by the current recorder's delay encoding), with calendar carries. Nothing, and
-// Error naming the date or the time, when the image holds no valid date.
+// The start of the measurement in Image: registers 18-23 plus the start delay of registers
+// 62-65 (by the current recorder's delay encoding), moved to the whole minute the recorder
+// starts on, with calendar carries; the retrieval's first row and GetStartTimes' start.
+// Nothing, and Error naming the date or the time, when the image holds no valid date.
 std::optional<TDateTime> DecodeMidStartRegisters(std::span<const uint8_t> Image, QString* Error = nullptr);
 
 // ReconvertStart := the start of MidImage's measurement: registers 24-29 for a recorder whose

@@ -89,17 +89,6 @@ TStartDelay decodeDelay(std::span<const uint8_t> image, const ModelState& s) {
     return p;
 }
 
-// The first measurement falls on a whole minute: the seconds the delay adds to the
-// initiation second are taken back or made up to the next minute.
-int wholeMinuteCorrection(int startSecond, int delaySeconds) {
-    const int s = startSecond + delaySeconds;
-    if (s > 60)
-        return -(s - 60);
-    if (s > 0 && s < 60)
-        return 60 - s;
-    return 0;
-}
-
 // The start registers the schedule reads below feature B, with their ranges: day, month,
 // second, minute, hour (the year takes any value).
 struct TStartRegister {
@@ -133,6 +122,17 @@ QStringList startRegisterFaults(std::span<const uint8_t> image) {
 } // namespace
 
 TStartDelay DecodeStartDelay(std::span<const uint8_t> Image) { return decodeDelay(Image, current()); }
+
+// The seconds the delay adds to the initiation second are taken back or made up to the next
+// minute.
+int WholeMinuteCorrection(int StartSecond, int DelaySeconds) {
+    const int s = StartSecond + DelaySeconds;
+    if (s > 60)
+        return -(s - 60);
+    if (s > 0 && s < 60)
+        return 60 - s;
+    return 0;
+}
 
 uint8_t ByteInRangeOrLow(uint8_t Value, uint8_t Low, uint8_t High) {
     return (Value >= Low && Value <= High) ? Value : Low;
@@ -244,7 +244,7 @@ void DecodeMidSchedule(bool ShowErrors) {
         const TStartDelay d = decodeDelay(image, s);
         m.StartDelay = DhmsToSeconds(d.Days, d.Hours, d.Minutes, d.Seconds);
         const int startSecond = ByteInRangeOrLow(reg(image, 21), 0, 59);
-        m.StartDelay += wholeMinuteCorrection(startSecond, d.Seconds);
+        m.StartDelay += WholeMinuteCorrection(startSecond, d.Seconds);
         if (m.StartDelay < 0)
             m.StartDelay = 0;
     } else {
@@ -329,7 +329,7 @@ TDateTime GetStartTimes(uint8_t Source, bool ShowErrors, TDateTime& MeasurementS
             if (ShowErrors)
                 errorBox(QStringLiteral("Error in recorder delay time"));
         }
-        const int correction = wholeMinuteCorrection(second, d.Seconds);
+        const int correction = WholeMinuteCorrection(second, d.Seconds);
         MeasurementStart = initiation + d.Days + delayTime + correction / 86400.0;
     } else {
         MeasurementStart = DecodeStartDateTime(Source, ShowErrors);

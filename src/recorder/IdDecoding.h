@@ -45,6 +45,10 @@ struct TStartDelay {
     uint16_t Seconds = 0;
 };
 TStartDelay DecodeStartDelay(std::span<const uint8_t> Image);
+// Below feature B the first measurement falls on a whole minute: the seconds to add to
+// initiation + delay (negative when the initiation second and the delay's seconds pass 60).
+// Every start taken from registers 18-23 and the delay applies it.
+int WholeMinuteCorrection(int StartSecond, int DelaySeconds);
 
 // Fills MidSchedule from MidImage for the current recorder. Below feature B a start register
 // (18-23) out of its range is read as its low end and, with ShowErrors, one box names the .MID,

@@ -3,25 +3,31 @@
 // of the converted set, shows each copy's conversion report and opens its data.
 #include "app/Import.h"
 #include "app/ui/Main.h"
-#include "core/CurrentLogger.h"
 #include "conversion/Conv.h"
+#include "conversion/ui/DefReCon.h"
+#include "core/CurrentLogger.h"
 #include "core/Formatting.h"
-#include "recorder/MemoryImages.h"
 #include "platform/IniFile.h"
+#include "recorder/MemoryImages.h"
+#include "recorder/Recorder.h"
+#include "recsim/Checks.h"
 #include "support/ModalAnswers.h"
 #include "support/SimProcess.h"
 #include "support/TestFiles.h"
 #include "support/WindowTest.h"
 #include "views/ui/DataChart.h"
-#include "recorder/Recorder.h"
 
 #include <QAction>
 #include <QDir>
 #include <QFileInfo>
+#include <QPushButton>
+#include <QSpinBox>
 #include <QString>
+#include <QStringList>
 #include <cstdint>
-#include <map>
 #include <gtest/gtest.h>
+#include <map>
+#include <ostream>
 
 namespace {
 
@@ -219,5 +225,89 @@ TEST_F(ReconversionEndToEndTest, CurrentThatWouldKeepNoRowReplacesNothing) {
     EXPECT_TRUE(box.Text.contains("\rConnection time: ")) << box.Text.toStdString();
     EXPECT_TRUE(box.Text.endsWith("\rTerminating conversion!")) << box.Text.toStdString();
 }
+
+// The data rows of a converted data file: neither header ("#") nor empty.
+QStringList DataRows(const QString& FileName) {
+    QStringList rows;
+    for (const QString& line : QString::fromLatin1(ReadFileBytes(FileName)).split(QStringLiteral("\r\n")))
+        if (!line.isEmpty() && !line.startsWith(u'#'))
+            rows << line;
+    return rows;
+}
+
+// A recorder whose firmware starts its sequence on a whole minute, initiated at a second other
+// than 0 (as the program's own start initiates it, at the PC's time): File > Reconvert Data >
+// "Current" stamps the rows the retrieval stamped, from the first measurement on the minute, which
+// the reconvert definition's "MID def." shows.
+struct WholeMinuteStart {
+    int Model;
+    uint8_t Firmware;
+    uint8_t InitiationSecond;
+    const char* FirstStamp; // hand-worked below
+};
+
+void PrintTo(const WholeMinuteStart& p, std::ostream* out) {
+    *out << "model " << p.Model << " firmware " << int{p.Firmware};
+}
+
+class ReconversionStartTest : public ReconversionEndToEndTest,
+                              public ::testing::WithParamInterface<WholeMinuteStart> {};
+
+TEST_P(ReconversionStartTest, CurrentStampsTheRowsOfTheRetrieval) {
+    const WholeMinuteStart& p = GetParam();
+    recsim::PresetOptions options = RecorderOptions(p.Model, p.Model == 22);
+    options.firmware = p.Firmware;
+    recsim::RecorderState state = recsim::MakeRecorder(recsim::Preset::Measuring, options);
+    state.rid[21] = p.InitiationSecond;
+    recsim::StoreRidCrc(state.rid, state.model, state.firmware);
+    UseSimulatedRecorder(std::move(state), recsim::MakeOptions(recsim::Preset::Measuring));
+    OpenProgram(QStringLiteral("/dev/simulated"), static_cast<TLoggerType>(p.Model));
+    ASSERT_FALSE(HasFatalFailure());
+    Connect();
+    ASSERT_TRUE(CurrentRecorder().RecorderOnline);
+    ASSERT_EQ(ChartCount(), 1);
+
+    const QString mid = Form().State.Files.MidFileName;
+    const QString dat = mid.left(mid.size() - 4) + ".DAT";
+    const QStringList retrieved = DataRows(dat);
+    ASSERT_GT(retrieved.size(), 2);
+    EXPECT_TRUE(retrieved.front().contains(QLatin1String(p.FirstStamp))) << retrieved.front().toStdString();
+
+    // Edit > Reconvert Definitions > Data Definition: "MID def." shows that start.
+    const std::size_t boxes = presenter->CallCount();
+    QString midDef;
+    AnswerModal(QStringLiteral("DRForm"), [&midDef](QWidget* w) {
+        auto* form = static_cast<TDRForm*>(w);
+        form->SHSpin->setValue(3);
+        form->SMSpin->setValue(4);
+        form->MidBt->click();
+        midDef = QStringLiteral("%1:%2:00")
+                     .arg(form->SHSpin->value(), 2, 10, QLatin1Char('0'))
+                     .arg(form->SMSpin->value(), 2, 10, QLatin1Char('0'));
+        form->CancelBtn->click();
+    });
+    Item({"Edit1", "ReconvertData1"}, "EditReconvertDataDefinition")->trigger();
+    EXPECT_EQ(midDef.toStdString(), p.FirstStamp);
+
+    ReconvertCurrent();
+    ASSERT_FALSE(HasFatalFailure());
+    for (std::size_t i = boxes; i < presenter->CallCount(); ++i)
+        ADD_FAILURE() << presenter->Calls()[i].Text.toStdString();
+    const QStringList reconverted = DataRows(dat);
+    ASSERT_EQ(reconverted.size(), retrieved.size());
+    for (qsizetype i = 0; i < retrieved.size(); ++i)
+        ASSERT_EQ(reconverted[i].toStdString(), retrieved[i].toStdString()) << "row " << i + 1;
+}
+
+// The measuring preset's schedules with register 21 (the initiation second) moved: model 22's
+// calibrated one, 01.10.23 08:00:23 + 1 minute's delay (stored as 2) = 08:01:23, + 37 s to the
+// minute = 08:02:00; the others 01.01.00 00:00:31 (or :02) without delay, + 29 s (58 s) = 00:01:00.
+INSTANTIATE_TEST_SUITE_P(LevelA, ReconversionStartTest,
+                         ::testing::Values(WholeMinuteStart{22, 5, 23, "08:02:00"},
+                                           WholeMinuteStart{16, 3, 31, "00:01:00"},
+                                           WholeMinuteStart{4, 11, 2, "00:01:00"}),
+                         [](const ::testing::TestParamInfo<WholeMinuteStart>& i) {
+                             return "Model" + std::to_string(i.param.Model);
+                         });
 
 } // namespace

@@ -1,13 +1,16 @@
 #include "app/RecorderFiles.h"
 #include "conversion/ConversionSettings.h"
+#include "conversion/MeasurementTime.h"
 #include "core/CurrentLogger.h"
 #include "core/GlobalVariablesReset.h"
+#include "core/LoggerType.h"
 #include "platform/DateTime.h"
+#include "recorder/IdDecoding.h"
+#include "recorder/Recorder.h"
+#include "recorder/SequenceTexts.h"
 #include "support/FakeShell.h"
 #include "support/RecordingPresenter.h"
 #include "support/TestFiles.h"
-#include "recorder/Recorder.h"
-#include "core/LoggerType.h"
 
 #include <QDir>
 #include <QFile>
@@ -88,8 +91,9 @@ TEST_F(RecorderFilesTest, StartPlusDelayWithCalendarCarries) {
         {"MonthCarry", 31, 1, 24, 22, 0, 0, 51, 0, 0, at(2024, 2, 3, 1, 0, 0)},
         // 30 December + 5 days (120 hours) = 4 January of the next year.
         {"YearCarry", 30, 12, 23, 8, 15, 0, 120, 0, 0, at(2024, 1, 4, 8, 15, 0)},
-        // 28 February 2024 23:59:30 + 45 s: the leap day.
-        {"LeapDay", 28, 2, 24, 23, 59, 30, 0, 0, 45, at(2024, 2, 29, 0, 0, 15)},
+        // 28 February 2024 23:59:30 + 45 s: the leap day, 00:00:15; 30 + 45 = 75 seconds take 15 s
+        // back to the whole minute.
+        {"LeapDay", 28, 2, 24, 23, 59, 30, 0, 0, 45, at(2024, 2, 29, 0, 0, 0)},
         // Month 0 and day 0 count as 1; hour 24, minute 60, second 61 as 0; delay minutes and
         // seconds above 59 as 0.
         {"OutOfRangeFields", 0, 0, 25, 24, 60, 61, 1, 75, 99, at(2025, 1, 1, 1, 0, 0)},
@@ -155,6 +159,79 @@ TEST_F(RecorderFilesTest, InvalidStartDateKeepsTheDefaultAndSaysSoWhenAsked) {
     QString error;
     EXPECT_FALSE(DecodeMidStartRegisters(CurrentRecorder().MidImage, &error));
     EXPECT_EQ(error, "Error in recorder MID start date");
+}
+
+// The three ways to the start of a measurement from its image agree: the reconversion's first
+// row (the start decoded into ReconvertStart, then stamped), the retrieval's (the schedule
+// stamped) and the reports' (GetStartTimes). Below feature B the recorder starts on a whole
+// minute: initiation + delay, plus 60 - s when s = register 21 + delay seconds lies in 1..59,
+// less s - 60 when it is above 60.
+TEST_F(RecorderFilesTest, ReconversionStartsWhereTheRetrievalAndTheReportsDo) {
+    ResetCurrentLogger();
+    CreateCurrentLogger({KvoBrivoNr, KvoTarvoNr, KvoVeskNr, KvoBirdNr});
+    // To the nearest second: GetStartTimes adds its parts as fractions of a day.
+    const auto stamp = [](TDateTime t) {
+        return FormatDateTime(u"yyyy-mm-dd hh:nn:ss", std::round(t * 86400) / 86400, FormatSettings::System())
+            .toStdString();
+    };
+    const auto firstRow = [](bool reconversion) {
+        DecodeMidSchedule(false);
+        if (reconversion)
+            SetStartFromDataHeader(start());
+        TMeasurementTimeState s;
+        AdvanceMeasurementTime(s, 1);
+        return MeasurementDateTime(s);
+    };
+    struct Case {
+        const char* Name;
+        TLoggerType Model;
+        uint8_t Firmware;
+        int Day, Month, Year, Hour, Minute, Second;
+        uint16_t Reg62;
+        uint8_t Reg64, Reg65;
+        TDateTime Expected;
+    };
+    const std::vector<Case> cases = {
+        // Model 2, delay in hours, minutes, seconds: 11:03:45 + 1 min 15 s = 11:05:00; 45 + 15 = 60,
+        // already on the minute.
+        {"SecondsSumTo60", KvoBrivoNr, 14, 10, 3, 24, 11, 3, 45, 0, 1, 15, at(2024, 3, 10, 11, 5, 0)},
+        // 11:03:36 + 60 s = 11:04:36; 36 + 0 = 36: + 24 s = 11:05:00.
+        {"BatteryWizard", KvoBrivoNr, 14, 10, 3, 24, 11, 3, 36, 0, 1, 0, at(2024, 3, 10, 11, 5, 0)},
+        // 11:03:50 + 2 min 20 s = 11:06:10; 50 + 20 = 70: - 10 s = 11:06:00.
+        {"SecondsAbove60", KvoBrivoNr, 14, 10, 3, 24, 11, 3, 50, 0, 2, 20, at(2024, 3, 10, 11, 6, 0)},
+        // Level A, delay as minutes + 1 (registers 64, 65 unused): model 4 firmware 11, 12:15:02
+        // + 0 min (stored 1) = 12:15:02; + 58 s = 12:16:00.
+        {"Model4LevelA", KvoTarvoNr, 11, 10, 3, 24, 12, 15, 2, 1, 59, 59, at(2024, 3, 10, 12, 16, 0)},
+        // Model 4 firmware 16: 12:14:31 + 2 h 5 min (stored 126) = 14:19:31; + 29 s = 14:20:00.
+        {"Model4LastLevelA", KvoTarvoNr, 16, 10, 3, 24, 12, 14, 31, 126, 0, 0, at(2024, 3, 10, 14, 20, 0)},
+        // Model 16 firmware 3: 12:14:31, no delay (stored 0); + 29 s = 12:15:00.
+        {"Model16LevelA", KvoVeskNr, 3, 10, 3, 24, 12, 14, 31, 0, 0, 0, at(2024, 3, 10, 12, 15, 0)},
+        // Model 22 firmware 5: 12:14:23 + 3 min (stored 4) = 12:17:23; + 37 s = 12:18:00.
+        {"Model22LevelA", KvoBirdNr, 5, 10, 3, 24, 12, 14, 23, 4, 0, 0, at(2024, 3, 10, 12, 18, 0)},
+        // Model 22 firmware 9: 31 December 2023 23:59:30, no delay (stored 1); + 30 s = 1 January
+        // 2024 00:00:00.
+        {"Model22IntoTheNewYear", KvoBirdNr, 9, 31, 12, 23, 23, 59, 30, 1, 0, 0, at(2024, 1, 1, 0, 0, 0)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        CurrentLogger->SetLoggerType(c.Model);
+        CurrentLogger->Firmware = c.Firmware;
+        CurrentRecorder().MidImage.assign(LoggerImageSize(c.Model), 0);
+        setStart(c.Day, c.Month, c.Year, c.Hour, c.Minute, c.Second, c.Reg62, c.Reg64, c.Reg65);
+        const std::string expected = stamp(c.Expected);
+        TDateTime reported = 0;
+        GetStartTimes(SourceMidImage, false, reported);
+        EXPECT_EQ(stamp(reported), expected);
+        EXPECT_EQ(stamp(firstRow(false)), expected);
+        DecodeMidStartTime(false);
+        EXPECT_EQ(stamp(start()), expected);
+        EXPECT_EQ(stamp(firstRow(true)), expected);
+    }
+
+    // A start the user gives the reconversion is stamped as given, whatever the image holds.
+    ConversionSettings().ReconvertStart = {EncodeDate(2024, 3, 11), EncodeTime(8, 30, 0, 0)};
+    EXPECT_EQ(stamp(firstRow(true)), "2024-03-11 08:30:00");
+    EXPECT_EQ(presenter->CallCount(), 0u);
 }
 
 // --- Archive copies --------------------------------------------------------------------------------
