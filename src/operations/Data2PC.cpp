@@ -187,6 +187,18 @@ void keepPartialDownload(const QString& dadFile) {
                         reason);
 }
 
+// A download that came through with nothing (an empty memory) leaves no raw file either, once
+// the conversion has told the user it was empty.
+void dropEmptyRawFile(const QString& dadFile) {
+    const QFileInfo info(dadFile);
+    if (!info.exists() || info.size() != 0)
+        return;
+    QFile file(dadFile);
+    if (!file.remove())
+        EventLog::Write(QStringLiteral("Empty data file not removed: ") + dadFile + QStringLiteral(": ") +
+                        file.errorString());
+}
+
 // The minima and maxima of the conversion's channels 2..7 for the statistics models.
 void takeStatisticsSettings() {
     const TChannelStatisticsSet& stats = ConversionChannelStats();
@@ -512,6 +524,7 @@ void RetrieveRun::Run() {
     // download's fault is the one the user is told.
     if (outcome_ == Outcome::Completed || Form2.Download.BytesReceived > 0)
         convert(midFile);
+    dropEmptyRawFile(dadFile);
 
     // 18. A download that did not complete ends here.
     if (!downloadException_.isEmpty()) {

@@ -119,6 +119,24 @@ QStringList startRegisterFaults(std::span<const uint8_t> image) {
     return lines;
 }
 
+// A date whose registers are each in range but which no calendar has (31 April, 29 February
+// outside a leap year): the schedule's calendar starts it on the 1st of that month, so the
+// start itself becomes that date and every time base that reads it agrees. Gives the line that
+// says so, or nothing.
+QString startDateFault(TRecorderDateTime& start) {
+    TDateTime date = 0;
+    if (TryEncodeDate(start.Year + 2000, start.Month, start.Day, date))
+        return {};
+    const QString line =
+        QStringLiteral("Registers 18, 19, 20 (day, month, year) hold %1, %2, %3: no such date, "
+                       "day taken as 1")
+            .arg(start.Day)
+            .arg(start.Month)
+            .arg(start.Year);
+    start.Day = 1;
+    return line;
+}
+
 } // namespace
 
 TStartDelay DecodeStartDelay(std::span<const uint8_t> Image) { return decodeDelay(Image, current()); }
@@ -234,7 +252,9 @@ void DecodeMidSchedule(bool ShowErrors) {
     if (!FirmwareAtLeast(s.firmware, LoggerFirmwareMinB[s.model])) {
         // Registers 18-23 are the start here; from feature B registers 24-29 are, and
         // DecodeStartDateTime reports those.
-        const QStringList faults = startRegisterFaults(image);
+        QStringList faults = startRegisterFaults(image);
+        if (const QString line = startDateFault(m.Start); !line.isEmpty())
+            faults << line;
         if (!faults.isEmpty() && ShowErrors) {
             QStringList text{QStringLiteral("Error in recorder start date")};
             if (!CurrentRecorder().MidBase.isEmpty())

@@ -51,8 +51,9 @@ TStartDelay DecodeStartDelay(std::span<const uint8_t> Image);
 int WholeMinuteCorrection(int StartSecond, int DelaySeconds);
 
 // Fills MidSchedule from MidImage for the current recorder. Below feature B a start register
-// (18-23) out of its range is read as its low end and, with ShowErrors, one box names the .MID,
-// each such register and the value it held.
+// (18-23) out of its range is read as its low end, and a date that no calendar has (31 April)
+// as the 1st of its month; with ShowErrors one box names the .MID, each such register and the
+// value it held.
 void DecodeMidSchedule(bool ShowErrors);
 // Start date and time of registers 24-29 of the image Source names; 0 for another source.
 TDateTime DecodeStartDateTime(uint8_t Source, bool ShowError);

@@ -355,16 +355,18 @@ void TDefDNMSTdPs::StoreToNms(uint8_t Value, TDateTime& StartDateTime) {
         r.Burst5 = i.Burst5;
     }
     // 4, with the radio cycle's rule: no minutes shift on a cycle of a minute or less. The
-    // cycle is this dialog's own: interval 1's, the interval the production rule looks at,
-    // with "normal" sampling transmitting at every measurement (the single dialog's counter 1).
+    // cycle is this dialog's own, for every radio model: interval 1's, the interval the
+    // production rule looks at, with "normal" sampling transmitting at every measurement (the
+    // single dialog's counter 1).
     const TNmsIntervalType& i1 = NmsDefinition().NmsIntervals[0];
-    if (kd.HeartRadio) {
+    const bool radio = kd.HeartRadio || kd.RadioOptions;
+    if (radio) {
         const int counter = NmsDefinition().NmsIntervalPrimary[0] == 0 ? 1 : i1.Secondary;
         o.RfCycleMinutes = RadioCycleMinutes(i1.Hours, i1.Minutes, counter);
     }
     if (ProductionMode)
         o.RfMinuteShift = kd.HeartRadio && (i1.Hours >= 1 || i1.Minutes >= 2) && minCross.Checked;
-    if (kd.HeartRadio && o.RfCycleMinutes <= 1)
+    if (radio && o.RfCycleMinutes <= 1)
         o.RfMinuteShift = false;
     // 5: every model, after the copies of 3
     for (std::size_t k = 0; k < 7; ++k) {

@@ -482,15 +482,13 @@ bool writeReportHead(TextWriter& F, const QString& FileName, const TForecastInpu
     F.writeLine(QStringLiteral("\tRecorder version           : ") + version);
     F.writeLine(QStringLiteral("\tRecorder number            : ") + (CurrentLogger ? CurrentLogger->RecorderName : QString()));
     QString sensors;
-    Extended bytesPerMeasurement = LoggerBytesPerMeasurement[type];
+    Extended bytesPerMeasurement = ForecastBytesPerMeasurement(type, In.Type0Burst);
     if (c.VariantCode != 0) {
         const TVariantReportFigures v = VariantReportFigures(type, c.VariantCode);
         sensors = v.Sensors;
         bytesPerMeasurement = v.BytesPerMeasurement;
     } else {
         sensors = LoggerSensorNames[type];
-        if (model.BurstFirmware && In.Type0Burst)
-            bytesPerMeasurement = 2;
     }
     F.writeLine(QStringLiteral("\tRecorder measures          : ") + sensors);
     const int64_t measurements = bytesPerMeasurement > 0 ? RoundHalfEven(c.MemorySize / bytesPerMeasurement) : 0;

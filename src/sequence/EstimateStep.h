@@ -29,6 +29,19 @@ inline bool CtdStoresSecondaryBytes(TLoggerType Model, uint8_t Variant) {
     return EstimateRulesOf(Model).ConductivityVariantStoresSecondary && Variant >= 3;
 }
 
+// Bytes a measurement of model 0's burst firmware stores; without that firmware a step stores
+// A0 for its two measurements.
+inline constexpr Extended Type0BurstBytesPerMeasurement = 2;
+
+// Bytes per measurement beside the memory size in the .NMS and the start report (without a
+// temperature-only variant): the forecast's own, so that the measurement count they print is
+// the one the forecast fills the memory with.
+inline Extended ForecastBytesPerMeasurement(TLoggerType Model, bool Type0Burst) {
+    if (EstimateRulesOf(Model).BurstFirmware && Type0Burst)
+        return Type0BurstBytesPerMeasurement;
+    return LoggerBytesPerMeasurement[Model];
+}
+
 // What stays fixed for a run.
 struct TEstimateStepRules {
     TEstimateGroup Group = TEstimateGroup::None;
@@ -165,7 +178,7 @@ struct TEstimateStepper {
                 T += Len;
             }
             if (R.BurstFirmware && R.Type0Burst) {
-                M += 2;
+                M += Type0BurstBytesPerMeasurement;
                 E += 7 * R.B[0];
             } else {
                 M += R.A[0];

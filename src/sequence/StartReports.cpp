@@ -22,6 +22,7 @@
 #include "platform/DateTime.h"
 #include "platform/TextFile.h"
 #include "sequence/EstimateReport.h"
+#include "sequence/EstimateStep.h"
 #include "sequence/NMS.h"
 #include "sequence/NmsDefinition.h"
 #include "sequence/StartImage.h"
@@ -270,7 +271,7 @@ QStringList MdtReportHeadLines(const QString& FileName, std::span<const uint8_t>
     l << QStringLiteral("\tRecorder number             : ") + CurrentLogger->RecorderName;
     l << QStringLiteral("\tRecorder version            : ") + RecorderVersionText(CurrentRecorder());
     QString sensors = RecorderMeasuresText(CurrentRecorder());
-    Extended perMeasurement = LoggerBytesPerMeasurement[m];
+    Extended perMeasurement = ForecastBytesPerMeasurement(m, CurrentRecorder().Type0BurstFirmware);
     if (CurrentLogger->IsTVariant()) {
         const TVariantReportFigures v = VariantReportFigures(m, CurrentRecorder().VariantIndex);
         sensors = v.Sensors;

@@ -3,6 +3,8 @@
 // elapsed and converted counters, the date/time texts, the rotation of a recycled raw file and
 // the data sets of a conversion.
 #include "conversion/MeasurementTime.h"
+#include "conversion/Accel3dRecords.h"
+#include "conversion/MagHeading.h"
 #include "core/GlobalVariablesReset.h"
 #include "core/ImageBytes.h"
 #include "core/RecorderBase.h"
@@ -150,6 +152,51 @@ TEST_F(MeasurementTimeTest, CalendarOfTheRecorder) {
         AdvanceMeasurementTime(s, 2);
         EXPECT_EQ(stamp(s), QString::fromLatin1(c.expected)) << c.expected;
         EXPECT_EQ(MeasurementDateTime(s), ParseDateTimeText(s.DateText, s.TimeText, false)) << c.expected;
+    }
+}
+
+// A start date that no calendar has (31 April): the time stamps and the 3-axis and magnetometer
+// time bases all start on the 1st of the month. Day numbers from 30 December 1899: 1 January
+// 2024 is 36526 (1 January 2000) + 24 x 365 + 6 leap days = 45292; 1 April 2024 is 45292 + 31 +
+// 29 + 31 = 45383; 1 November 2024 is 45292 + 305 = 45597; 1 February 2023 is 45292 - 365 + 31
+// = 44958.
+TEST_F(MeasurementTimeTest, AStartDateNoCalendarHasStartsEveryTimeBaseOnTheFirst) {
+    const struct {
+        int y, m, d;
+        const char* stamp;
+        int64_t day;
+    } cases[] = {
+        {24, 4, 31, "01.04.24 10:20:00", 45383},
+        {24, 11, 31, "01.11.24 10:20:00", 45597},
+        {23, 2, 29, "01.02.23 10:20:00", 44958},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stamp);
+        useModel(KvoBrivoNr, 10);
+        for (auto [reg, v] : std::initializer_list<std::pair<int, int>>{
+                 {18, c.d}, {19, c.m}, {20, c.y}, {21, 0}, {22, 20}, {23, 10}})
+            setReg(reg, v);
+        DecodeMidSchedule(false);
+        TMeasurementTimeState s;
+        everyInterval(s, 60);
+        AdvanceMeasurementTime(s, 1);
+        EXPECT_EQ(stamp(s), QString::fromLatin1(c.stamp));
+
+        // Both drift factors with a slope that makes them the seconds since the 1st, 00:00:
+        // 10 h 20 min = 37200 s at the first measurement, 37260 s at the second.
+        const Extended first = static_cast<Extended>(c.day) * 86400;
+        TMotionSettings o;
+        o.DeploymentSeconds = first;
+        o.DeploymentGravity = 0;
+        o.GravitySlope = 9.80665L;
+        o.FieldBaseSeconds = first;
+        o.DeploymentField = 0;
+        o.FieldSlope = 52379;
+        EXPECT_NEAR(double(AccGainFactor(o, s)), 37200, 1e-6);
+        EXPECT_NEAR(double(MagFieldDriftFactor(o, s)), 37200, 1e-6);
+        AdvanceMeasurementTime(s, 2);
+        EXPECT_NEAR(double(AccGainFactor(o, s)), 37260, 1e-6);
+        EXPECT_NEAR(double(MagFieldDriftFactor(o, s)), 37260, 1e-6);
     }
 }
 

@@ -432,6 +432,32 @@ TEST_F(RetrieveTest, ADownloadOfNothingShowsTheFaultOnceAndKeepsNoRawFile) {
     EXPECT_EQ(engine->State().rid[45], 3);
 }
 
+// An empty memory (0 bytes used): the download comes through with nothing and the conversion
+// says the raw file is empty, but no raw file of no bytes is kept, so the next retrieval has
+// nothing to keep as a numbered copy.
+TEST_F(RetrieveTest, AnEmptyMemoryKeepsNoRawFileAndTheNextRetrievalNumbersNothing) {
+    MakeRecorder(Preset::Measuring, Bytes(0));
+    ConnectFirst();
+    ASSERT_EQ(CurrentRecorder().MemoryUsedBytes, 0);
+
+    for (int run = 1; run <= 2; ++run) {
+        SCOPED_TRACE(run);
+        presenter = RecordingPresenter::Install();
+        const TRetrieveParams p = Retrieve();
+        EXPECT_EQ(p.BytesRetrieved, 0);
+        EXPECT_EQ(Form2.Download.BytesReceived, 0);
+        EXPECT_EQ(rd.lines, Expected({"Retrieving recorder ID.. OK", "Testing ID..  OK", "Retrieving data..  OK",
+                                      "Making the 1. MIT file.. OK", "Converting the data.. Fault",
+                                      "Data Retrieved OK.", "But an error occured in the data-conversion!"}));
+        ASSERT_EQ(presenter->CallCount(), 1u);
+        EXPECT_EQ(presenter->Calls()[0].Caption, "DAD File empty");
+        EXPECT_EQ(presenter->Calls()[0].Text, "No data in " + SeqFile("DAD") + "\rTerminating conversion!");
+        EXPECT_TRUE(QFileInfo::exists(SeqFile("MIT")));
+        EXPECT_FALSE(QFileInfo::exists(SeqFile("DAD")));
+        EXPECT_FALSE(QFileInfo::exists(NumberedFile(1, "DAD")));
+    }
+}
+
 // A disk that fills up while the data is converted: the conversion says why and which file, the
 // window says the conversion failed and makes no report, the earlier data file and report stay
 // as they were and nothing of the failed run is left beside them. The data itself was

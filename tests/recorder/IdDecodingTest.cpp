@@ -272,6 +272,79 @@ TEST_F(IdDecodingTest, ScheduleStartRegistersOutOfRangeAreReported) {
     EXPECT_EQ(presenter->CallCount(), 0u) << boxTexts().join(" | ").toStdString();
 }
 
+TEST_F(IdDecodingTest, ScheduleStartDateThatNoCalendarHasIsReported) {
+    // Each register in range, the date not in any calendar: the schedule starts on the 1st of the
+    // month (what the conversion's calendar makes of it), the start itself says so, and the
+    // box of the out-of-range registers names the three registers and their values.
+    struct Case {
+        int year, month, day;
+        bool exists;
+    };
+    const Case cases[] = {
+        {24, 4, 31, false},  {24, 6, 31, false}, {24, 9, 31, false}, {24, 11, 31, false},
+        {23, 2, 29, false},  // 2023 is no leap year
+        {24, 2, 30, false},  // nor has February a 30th in a leap year
+        {100, 2, 29, false}, // 2100: a century not divisible by 400
+        {24, 2, 29, true},   {0, 2, 29, true},   {24, 4, 30, true},  {24, 12, 31, true},
+    };
+    const QString mid = QStringLiteral("/data/1M1234/5M1234");
+    for (const TLoggerType model : {KvoBrivoNr, KvoTarvoNr}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(QStringLiteral("model %1: %2-%3-%4")
+                             .arg(static_cast<int>(model))
+                             .arg(c.year)
+                             .arg(c.month)
+                             .arg(c.day)
+                             .toStdString());
+            useModel(model, model == KvoBrivoNr ? 12 : 13); // below feature B, with and without A
+            CurrentRecorder().MidBase = mid;
+            putInitiation(CurrentRecorder().MidImage, c.year, c.month, c.day, 10, 20, 0);
+            presenter = RecordingPresenter::Install();
+            DecodeMidSchedule(true);
+            const TRecorderDateTime& st = CurrentRecorder().MidSchedule.Start;
+            EXPECT_EQ(st.Year, c.year);
+            EXPECT_EQ(st.Month, c.month);
+            EXPECT_EQ(st.Day, c.exists ? c.day : 1);
+            EXPECT_EQ(st.Hour, 10);
+            EXPECT_EQ(st.Minute, 20);
+            // The date time of the start is that day too, never day 0 (30 December 1899).
+            EXPECT_EQ(RecorderDateTimeToDateTime(st),
+                      EncodeDate(2000 + c.year, c.month, c.exists ? c.day : 1) + EncodeTime(10, 20, 0, 0));
+            if (c.exists) {
+                EXPECT_EQ(presenter->CallCount(), 0u) << boxTexts().join(" | ").toStdString();
+                continue;
+            }
+            ASSERT_EQ(presenter->CallCount(), 1u);
+            EXPECT_EQ(presenter->Calls()[0].Text,
+                      QStringLiteral(
+                          "Error in recorder start date\r%1.MID\rRegisters 18, 19, 20 (day, month, year) "
+                          "hold %2, %3, %4: no such date, day taken as 1")
+                          .arg(mid)
+                          .arg(c.day)
+                          .arg(c.month)
+                          .arg(c.year));
+            EXPECT_EQ(presenter->Calls()[0].Flags & MB_ICONMASK, MB_ICONERROR);
+
+            // Without errors shown the start is the same, silently.
+            presenter = RecordingPresenter::Install();
+            DecodeMidSchedule(false);
+            EXPECT_EQ(presenter->CallCount(), 0u);
+            EXPECT_EQ(CurrentRecorder().MidSchedule.Start.Day, 1);
+        }
+    }
+
+    // With an out-of-range hour too: one box, the register's line and then the date's.
+    useModel(KvoBrivoNr, 12);
+    CurrentRecorder().MidBase = mid;
+    putInitiation(CurrentRecorder().MidImage, 23, 2, 29, 24, 0, 0);
+    presenter = RecordingPresenter::Install();
+    DecodeMidSchedule(true);
+    EXPECT_EQ(boxTexts(), QStringList{"Error in recorder start date\r" + mid +
+                                      ".MID\rRegister 23 (hour) holds 24: taken as 0\r"
+                                      "Registers 18, 19, 20 (day, month, year) hold 29, 2, 23: no such date, "
+                                      "day taken as 1"});
+}
+
 TEST_F(IdDecodingTest, InitiationTimeErrors) {
     useModel(KvoBrivoNr, 12);
     putInitiation(CurrentRecorder().RidImage, 99, 6, 1, 8, 30, 0);

@@ -468,4 +468,47 @@ TEST_F(DefDMNTest, RadioHeartCycleIsTheMultipleDialogsOwn) {
     }
 }
 
+TEST_F(DefDMNTest, RadioCycleOfModels24And27IsTheMultipleDialogsOwn) {
+    // The radio models without heart rate take the cycle the same way: interval 1's (hours x 60
+    // + minutes) x its secondary counter, 1 at "normal" sampling. Their minutes-shift box is
+    // hidden and keeps what was set (here: ticked); a cycle of a minute or less clears it, and in
+    // production mode the shift is model 26's alone.
+    const struct {
+        bool production;
+        uint16_t stale;
+        int h, m, primary, counter;
+        uint16_t cycle;
+        bool shift;
+    } cases[]{
+        {false, 1, 0, 5, 0, 0, 5, true},    // 5 min x 1: the stale 1 would have cleared it
+        {false, 120, 0, 1, 0, 0, 1, false}, // 1 min x 1: no shift, whatever was stale
+        {false, 0, 0, 2, 1, 3, 6, true},    // 2 min x 3
+        {false, 120, 0, 2, 1, 0, 0, false}, // counter 0 as primary: no transmission, cycle 0
+        {false, 7, 1, 30, 1, 5, 450, true}, // 90 min x 5
+        {true, 1, 2, 0, 0, 0, 120, false},  // production: 2 h x 1, no shift for this model
+    };
+    for (const TLoggerType model : {KvoTarvoRFNr, KvoVeskRFnr}) {
+        for (const auto& c : cases) {
+            useModel(model, 5);
+            ProductionMode = c.production;
+            NmsDefinition().NmsOptionFlags.RfCycleMinutes = c.stale;
+            NmsDefinition().NmsOptionFlags.RfMinuteShift = true;
+            NmsDefinition().NmsIntervalSequence.fill(1);
+            TDefDNMSTdPs d;
+            d.LoadFromNms();
+            d.Rows[0] = {c.h, c.m, 0, 2040}; // 2040 = 3 x 680 = 5 x 408
+            d.PS[0] = c.primary;
+            d.SC[0] = c.counter;
+            const std::string label = "model " + std::to_string(static_cast<int>(model)) + " case " +
+                                      std::to_string(c.h) + ":" + std::to_string(c.m) + " P" +
+                                      std::to_string(c.primary) + " C" + std::to_string(c.counter);
+            ASSERT_TRUE(d.OkBtnClick()) << label << " " << takeBoxes().join("\n").toStdString();
+            TDateTime start = 0;
+            d.StoreToNms(0, start);
+            EXPECT_EQ(NmsDefinition().NmsOptionFlags.RfCycleMinutes, c.cycle) << label;
+            EXPECT_EQ(NmsDefinition().NmsOptionFlags.RfMinuteShift, c.shift) << label;
+        }
+    }
+}
+
 } // namespace

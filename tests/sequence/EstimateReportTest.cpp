@@ -326,6 +326,7 @@ TEST_F(EstimateReportTest, MemoryLineTakesTheForecastsBytesPerMeasurement) {
         uint8_t variant;
         int32_t size;
         QString sensors, memory;
+        bool burst = false; // model 0's burst firmware
     } cases[]{
         // Model 8, 6 bytes: 523551 / 6 = 87258.5 and 21 / 6 = 3.5, each to the even neighbour.
         {Moorlin3DNr, 3, 0, 523551, LoggerSensorNames[Moorlin3DNr], "523551 / 87258"},
@@ -336,11 +337,15 @@ TEST_F(EstimateReportTest, MemoryLineTakesTheForecastsBytesPerMeasurement) {
         {KvoCTDNr, 8, 3, 195871, "Temperature and Conductivity", "195871 / 65290"},
         // Model 2's pressure-only variant: 30 / 1.5 = 20.
         {KvoBrivoNr, 14, 2, 30, "Pressure only", "30 / 20"},
+        // Model 0 with the burst firmware, 2 bytes: 524063 / 2 = 262031.5, to the even 262032;
+        // the forecast's memory is full at that measurement (262032 x 2 = 524064 >= 524063).
+        {MoorlinMiniNr, 22, 0, 524063, LoggerSensorNames[MoorlinMiniNr], "524063 / 262032", true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.model) + " variant " + std::to_string(c.variant));
         model2Sequence();
         useModel(c.model, c.firmware);
+        CurrentRecorder().Type0BurstFirmware = c.burst;
         CurrentRecorder().RecorderOnline = true;
         EstimateResults().NmsCalcData.MemorySize = c.size;
         EstimateResults().NmsCalcData.VariantCode = c.variant;
@@ -354,7 +359,10 @@ TEST_F(EstimateReportTest, MemoryLineTakesTheForecastsBytesPerMeasurement) {
         EXPECT_EQ(EstimateResults().NmsReportData.MemoryFull.Reached, 1);
         if (c.model == MoorlinCTDnr) // M += 8 a measurement fills 33554432 bytes at exactly the count the line gives
             EXPECT_EQ(EstimateResults().NmsReportData.MemoryFull.Total, 4194304);
+        if (c.burst)
+            EXPECT_EQ(EstimateResults().NmsReportData.MemoryFull.Total, 262032);
     }
+    CurrentRecorder().Type0BurstFirmware = false;
 }
 
 TEST_F(EstimateReportTest, ChosenMemorySizeFollowsTheModel) {

@@ -160,6 +160,7 @@ TEST_F(StartReportTest, MemoryLineRoundsHalfToEvenAndTakesTheForecastsBytes) {
         int variant; // -1: not the temperature-only variant
         int32_t size;
         QString sensors, memory;
+        bool burst = false; // model 0's burst firmware
     } cases[]{
         // Model 8, 6 bytes: 523551 / 6 = 87258.5, even below; 21 / 6 = 3.5, even above; 15 / 6 = 2.5.
         {Moorlin3DNr, 3, -1, 523551, LoggerSensorNames[Moorlin3DNr], "523551 / 87258"},
@@ -172,11 +173,17 @@ TEST_F(StartReportTest, MemoryLineRoundsHalfToEvenAndTakesTheForecastsBytes) {
         // Model 2's temperature-only and pressure-only variants, 1.5: 65214 / 1.5 = 43476.
         {KvoBrivoNr, 14, 1, 65214, "Temperature only", "65214 / 43476"},
         {KvoBrivoNr, 14, 2, 65214, "Pressure only", "65214 / 43476"},
+        // Model 0 stores 3 bytes for the two measurements of a step (1.5 each): 524063 / 1.5 =
+        // 349375.33; with the burst firmware one measurement stores 2, as in the forecast and
+        // the .NMS: 524063 / 2 = 262031.5, to the even 262032.
+        {MoorlinMiniNr, 21, -1, 524063, LoggerSensorNames[MoorlinMiniNr], "524063 / 349375"},
+        {MoorlinMiniNr, 22, -1, 524063, LoggerSensorNames[MoorlinMiniNr], "524063 / 262032", true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.model) + " variant " + std::to_string(c.variant) + " size " +
                      std::to_string(c.size));
         useModel(c.model, c.firmware);
+        CurrentRecorder().Type0BurstFirmware = c.burst;
         CurrentLogger->ConnectedTVariant = c.variant >= 0;
         CurrentRecorder().VariantIndex = static_cast<uint8_t>(std::max(c.variant, 0));
         EstimateResults().NmsCalcData.MemorySize = c.size;
@@ -186,6 +193,7 @@ TEST_F(StartReportTest, MemoryLineRoundsHalfToEvenAndTakesTheForecastsBytes) {
         EXPECT_EQ(head[7].toStdString(), ("\tRecorder memory(byte/meas.) : " + c.memory).toStdString());
     }
     CurrentRecorder().VariantIndex = 0;
+    CurrentRecorder().Type0BurstFirmware = false;
 }
 
 // The battery at start and the forecast the start made, printed again from hand-made figures
