@@ -65,19 +65,24 @@ TEST_F(OnlineWindowTest, TempDepthPollsUntilQuitAndLeavesTheWindowOpen) {
     std::atomic<int> polls{0};
     bool ramCleared = false;
     quitAfter(3);
-    const bool good = RunOnlineRoutine(
-        TOnlineRoutine::TempDepth,
-        [&](std::vector<uint8_t>& a) {
-            // Every second poll fails.
-            if (++polls % 2 == 0)
-                return false;
-            a = {0xAC, 0x0D, 0xF2, 0x03};
-            return true;
-        },
-        [&] {
-            ramCleared = true;
-            return true;
-        });
+    bool good = false;
+    {
+        // The recorder answers at once: "Quit" must still get through.
+        HangGuard guard("polling until \"Quit\"");
+        good = RunOnlineRoutine(
+            TOnlineRoutine::TempDepth,
+            [&](std::vector<uint8_t>& a) {
+                // Every second poll fails.
+                if (++polls % 2 == 0)
+                    return false;
+                a = {0xAC, 0x0D, 0xF2, 0x03};
+                return true;
+            },
+            [&] {
+                ramCleared = true;
+                return true;
+            });
+    }
     EXPECT_TRUE(ramCleared);
     TOnlineWindowBase* w = OnlineWindowFor(TOnlineRoutine::TempDepth);
     ASSERT_TRUE(w->isVisible());
