@@ -101,7 +101,22 @@ void TPoller::run() {
         r.PcTime = Now();
         if (stop_)
             break;
-        post([this, r = std::move(r)] { onResult_(r); });
+        {
+            std::lock_guard lock(mutex_);
+            resultWaiting_ = true;
+        }
+        post([this, alive, r = std::move(r)] {
+            onResult_(r);
+            if (!alive->load()) // OnResult stopped the poller: it may be gone
+                return;
+            {
+                std::lock_guard lock(mutex_);
+                resultWaiting_ = false;
+            }
+            cv_.notify_all();
+        });
+        std::unique_lock lock(mutex_);
+        cv_.wait(lock, [this] { return !resultWaiting_ || stop_; });
     }
     running_ = false;
     if (!stop_ && onFinished_)

@@ -3,6 +3,10 @@
 // exchanges and queues each result (ok, PC time, answer bytes) to the GUI thread, which
 // converts, writes and shows it; the GUI thread never waits on the link.
 //
+// At most one result waits for the GUI thread: the worker polls again only once the last one
+// was taken. A link that answers faster than the window draws would otherwise bury the user's
+// "Quit", the repaints and the timers under queued results.
+//
 // Pacing: a window waits its period, then polls; a frame ticks every period from its start,
 // dropping the ticks a slow poll missed. Waits run on TDelay (the platform clock), so Stop
 // wakes them and a pending read at once.
@@ -72,6 +76,7 @@ private:
     std::atomic<bool> stop_{false};
     std::atomic<bool> paused_{false};
     std::atomic<bool> running_{false};
+    bool resultWaiting_ = false; // under mutex_: posted, not yet taken by the GUI thread
     // Cleared by Stop: queued calls that arrive later do nothing.
     std::shared_ptr<std::atomic<bool>> alive_ = std::make_shared<std::atomic<bool>>(true);
 };

@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QPointer>
 #include <QPushButton>
+#include <QTextDocument>
 #include <QTextEdit>
 #include <QTimer>
 
@@ -41,4 +42,27 @@ inline void quitAfter(int Lines) {
         }
     });
     t->start(5);
+}
+
+// The rows a polling window lists.
+inline int memoRows(const TOnlineWindowBase* W) {
+    return W->M->toPlainText().isEmpty() ? 0 : W->M->document()->blockCount();
+}
+
+// Presses "Quit" of W through the event loop, as a click comes in (a zero timer), as soon as
+// the window lists Rows rows: how many rows follow tells whether the press waited behind
+// queued results.
+inline void quitAtRow(TOnlineWindowBase* W, int Rows) {
+    auto* press = new QTimer(W);
+    press->setSingleShot(true);
+    press->setInterval(0);
+    QObject::connect(press, &QTimer::timeout, W, [W, press] {
+        QObject::disconnect(W->M->document(), nullptr, press, nullptr);
+        W->CancelBtn->click();
+        press->deleteLater();
+    });
+    QObject::connect(W->M->document(), &QTextDocument::contentsChanged, press, [W, press, Rows] {
+        if (!press->isActive() && memoRows(W) >= Rows)
+            press->start();
+    });
 }

@@ -29,7 +29,8 @@
 #include <vector>
 
 #include <atomic>
-#include <thread>
+#include <condition_variable>
+#include <mutex>
 
 namespace {
 
@@ -64,20 +65,24 @@ TEST_F(OnlineWindowTest, TempDepthPollsUntilQuitAndLeavesTheWindowOpen) {
     std::atomic<int> polls{0};
     bool ramCleared = false;
     quitAfter(3);
-    const bool good = RunOnlineRoutine(
-        TOnlineRoutine::TempDepth,
-        [&](std::vector<uint8_t>& a) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(5)); // no flood on virtual time
-            // Every second poll fails.
-            if (++polls % 2 == 0)
-                return false;
-            a = {0xAC, 0x0D, 0xF2, 0x03};
-            return true;
-        },
-        [&] {
-            ramCleared = true;
-            return true;
-        });
+    bool good = false;
+    {
+        // The recorder answers at once: "Quit" must still get through.
+        HangGuard guard("polling until \"Quit\"");
+        good = RunOnlineRoutine(
+            TOnlineRoutine::TempDepth,
+            [&](std::vector<uint8_t>& a) {
+                // Every second poll fails.
+                if (++polls % 2 == 0)
+                    return false;
+                a = {0xAC, 0x0D, 0xF2, 0x03};
+                return true;
+            },
+            [&] {
+                ramCleared = true;
+                return true;
+            });
+    }
     EXPECT_TRUE(ramCleared);
     TOnlineWindowBase* w = OnlineWindowFor(TOnlineRoutine::TempDepth);
     ASSERT_TRUE(w->isVisible());
@@ -100,6 +105,46 @@ TEST_F(OnlineWindowTest, TempDepthPollsUntilQuitAndLeavesTheWindowOpen) {
     // Three raw lines per good sample.
     const int good_samples = (polls + 1) / 2;
     EXPECT_EQ(ReadFileBytes(dir.filePath(QStringLiteral("0T0123.DAD"))).count('\n'), 3 * good_samples);
+}
+
+TEST_F(OnlineWindowTest, QuitIsTakenWithinAFewRowsOfARecorderThatAnswersAtOnce) {
+    VirtualClockScope clock; // the waits pass at once: only the window paces the polls
+    TOnlineWindowBase* w = OnlineWindowFor(TOnlineRoutine::TempDepth);
+    constexpr int pressAt = 5;
+    quitAtRow(w, pressAt);
+    // Past the cap the recorder answers only once "Quit" was taken (or the window closes), so
+    // results queued faster than the window takes them make a long list, not an endless one.
+    constexpr int cap = 100;
+    std::mutex m;
+    std::condition_variable cv;
+    bool released = false;
+    const auto release = [&] {
+        std::lock_guard lock(m);
+        released = true;
+        cv.notify_all();
+    };
+    Delay.SetAbortHook(release);
+    QObject context;
+    QObject::connect(w->CancelBtn, &QPushButton::clicked, &context, release);
+    std::atomic<int> polls{0};
+    const bool good = RunOnlineRoutine(
+        TOnlineRoutine::TempDepth,
+        [&](std::vector<uint8_t>& a) {
+            if (++polls > cap) {
+                std::unique_lock lock(m);
+                cv.wait(lock, [&] { return released; });
+            }
+            a = {0xAC, 0x0D, 0xF2, 0x03};
+            return true;
+        },
+        [] { return true; });
+    EXPECT_TRUE(good);
+    // The press follows row 5 at once; the poll the window had already released, and at most
+    // one more begun before the press was taken, still list their rows. Every poll is listed.
+    const int rows = memoRows(w);
+    EXPECT_GE(rows, pressAt);
+    EXPECT_LE(rows, pressAt + 2);
+    EXPECT_EQ(rows, polls.load());
 }
 
 TEST_F(OnlineWindowTest, AFailedRamClearEndsTheRoutineBeforeAnyPoll) {
@@ -203,9 +248,15 @@ TEST_P(OnlineWindowSimTest, TemperatureFromTheRecorder) {
     engine->State().replies[cmdOnlineSample2] = {0x12, 0x34};
     ASSERT_TRUE(OpenPortOnSimRecorder(engine, sim, MoorlinMiniNr));
     ConversionSettings().OnlineAsBin = true;
-    quitAfter(2);
-    EXPECT_TRUE(RunOnlineTemp());
+    quitAtRow(OnlineWindowFor(TOnlineRoutine::Temp), 2);
+    {
+        HangGuard guard("the temperature routine against a recorder that answers at once");
+        EXPECT_TRUE(RunOnlineTemp());
+    }
     const QStringList memo = OnlineWindowFor(TOnlineRoutine::Temp)->M->toPlainText().split(u'\n');
+    // "Quit" pressed at row 2 is taken within a row or two, though the recorder answers at once.
+    ASSERT_GE(memo.size(), 2);
+    EXPECT_LE(memo.size(), 4);
     // 0x12 + 256 x 0x34 = 13330, the raw code.
     EXPECT_EQ(memo[0], QStringLiteral("1\t\t13330"));
     EXPECT_EQ(memo[1], QStringLiteral("2\t\t13330"));
