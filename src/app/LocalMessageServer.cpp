@@ -2,10 +2,19 @@
 
 #include "core/EventLog.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QVariant>
+
+#include <cerrno>
+#include <cstring>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -24,6 +33,40 @@ uint32_t fromLittleEndian(const QByteArray& Bytes) {
     for (int i = 3; i >= 0; --i)
         v = (v << 8) | static_cast<uint8_t>(Bytes[i]);
     return v;
+}
+
+// Where the socket file of Name lies, as the local server places it.
+QString socketPath(const QString& Name) {
+    if (Name.startsWith(QLatin1Char('/')))
+        return Name;
+    return QDir::cleanPath(QDir::tempPath()) + QLatin1Char('/') + Name;
+}
+
+// Removes what holds Path (a socket left by a program that ended); empty when nothing is left
+// there, else why it stays. A file of another user in a shared folder cannot be removed, and
+// the listen would fail on it with no more than an error number.
+QString removeLeftName(const QString& Path) {
+    const QByteArray native = QFile::encodeName(Path);
+    struct stat st {};
+    if (::lstat(native.constData(), &st) != 0 || ::unlink(native.constData()) == 0)
+        return {};
+    const int error = errno;
+    QString reason =
+        Path + QStringLiteral(" cannot be removed: ") + QString::fromLocal8Bit(std::strerror(error));
+    if (st.st_uid != ::getuid())
+        reason += QStringLiteral(" (it belongs to user %1)").arg(st.st_uid);
+    return reason;
+}
+
+// Why the server could not listen on Path. Its own text gives the system's error loosely or as a
+// bare number where the socket's folder cannot take it: the folder is then named with the
+// system's reason.
+QString listenError(const QString& Path, const QString& Text) {
+    const QString folder = QFileInfo(Path).absolutePath();
+    const QTemporaryDir probe(folder + QLatin1Char('/'));
+    if (!probe.isValid())
+        return folder + QStringLiteral(" cannot be written: ") + probe.errorString();
+    return Text;
 }
 
 } // namespace
@@ -49,10 +92,12 @@ bool TLocalMessageServer::Listen(const QString& Name, QString* ErrorText) {
     if (live) {
         reason = QStringLiteral("another program answers on it");
     } else {
-        QLocalServer::removeServer(Name);
-        if (server_->listen(Name))
-            return true;
-        reason = server_->errorString();
+        reason = removeLeftName(socketPath(Name));
+        if (reason.isEmpty()) {
+            if (server_->listen(Name))
+                return true;
+            reason = listenError(socketPath(Name), server_->errorString());
+        }
     }
     const QString text = QStringLiteral("Local server ") + Name + QStringLiteral(" not started: ") + reason;
     EventLog::Write(text);

@@ -1,6 +1,7 @@
 #pragma once
 // The program's local server, where other programs send it numbered messages: the name is
-// "T" + edition name + "MainForm" (what SendGroupToEdition connects to). A message is a 4-byte
+// "T" + edition name + "MainForm-" + the user's id (SiblingServerName, what SendGroupToEdition
+// connects to). A message is a 4-byte
 // little-endian number followed by its payload; the answer is a 4-byte little-endian result.
 // A number without a handler is answered 0 and logged. Everything runs on the thread that owns
 // the server (the GUI thread) through signals: nothing waits for a client.
@@ -22,7 +23,8 @@ public:
 
     // Listens on Name, the socket the user's alone (no access for group or others). A name left
     // behind by a program that ended without closing it is taken over; one another running
-    // program answers on is not (false, ErrorText says so).
+    // program answers on is not, nor one that cannot be removed (false; the log line and
+    // ErrorText give the reason in the system's words, and the name's owner when another user).
     bool Listen(const QString& Name, QString* ErrorText = nullptr);
     bool IsListening() const;
     QString FullName() const;

@@ -18,6 +18,7 @@
 #include <QThread>
 #include <algorithm>
 #include <mutex>
+#include <unistd.h>
 
 namespace {
 
@@ -227,8 +228,12 @@ void ResetSiblingLauncher() {
     SetSiblingLauncher(nullptr);
 }
 
+QString SiblingServerName(uint8_t Edition, unsigned UserId) {
+    return QStringLiteral("T") + EditionName(Edition) + QStringLiteral("MainForm-") + QString::number(UserId);
+}
+
 QString SiblingServerName(uint8_t Edition) {
-    return QStringLiteral("T") + EditionName(Edition) + QStringLiteral("MainForm");
+    return SiblingServerName(Edition, static_cast<unsigned>(::getuid()));
 }
 
 QByteArray GroupCopyMessage(const QString& GroupFileName) {

@@ -3,8 +3,9 @@
 // and handing a group to a sibling edition.
 //
 // Hand-off to a sibling edition: the sibling's main window listens on the local socket named
-// "T" + edition name + "MainForm". The message is one write: 51 as 4 bytes little-endian, then
-// the group file's path in Windows-1252 (no terminator), written within 2000 ms.
+// "T" + edition name + "MainForm-" + the user's id (the sender's own user). The message is one
+// write: 51 as 4 bytes little-endian, then the group file's path in Windows-1252 (no
+// terminator), written within 2000 ms.
 #include "core/LoggerGroup.h"
 
 #include <QByteArray>
@@ -81,7 +82,11 @@ std::shared_ptr<ISiblingLauncher> SiblingLauncher();
 void SetSiblingLauncher(std::shared_ptr<ISiblingLauncher> Launcher);
 void ResetSiblingLauncher();
 
-// "T" + EditionNames[Edition] + "MainForm".
+// "T" + EditionNames[Edition] + "MainForm-" + the user's id: each user of the machine has the
+// edition's own socket, so one user's running program neither holds another's name nor gets
+// another's messages.
+QString SiblingServerName(uint8_t Edition, unsigned UserId);
+// The same for the user running this program.
 QString SiblingServerName(uint8_t Edition);
 // 51 as 4 bytes little-endian, then the path in Windows-1252.
 QByteArray GroupCopyMessage(const QString& GroupFileName);

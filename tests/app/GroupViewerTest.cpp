@@ -24,6 +24,7 @@
 #include <gtest/gtest.h>
 
 #include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -246,14 +247,16 @@ TEST_F(GroupViewerTest, OpenGroupAsksThroughTheFileDialog) {
     EXPECT_TRUE(viewer->SendGrp->isEnabled());
 }
 
-// "Send To Ulq" hands the group to a sibling listening on "TUlqMainForm": one message, 51 as
-// four little-endian bytes and the group file's path, and the box "Group transfer OK".
+// "Send To Ulq" hands the group to a sibling listening on "TUlqMainForm-" + the user's id: one
+// message, 51 as four little-endian bytes and the group file's path, and the box "Group
+// transfer OK".
 TEST_F(GroupViewerTest, SendToUlqReachesARunningSibling) {
     input->name = "Bay";
     ASSERT_TRUE(viewer->NewGroup());
-    QLocalServer::removeServer("TUlqMainForm");
+    const QString name = "TUlqMainForm-" + QString::number(::getuid());
+    QLocalServer::removeServer(name);
     QLocalServer server;
-    ASSERT_TRUE(server.listen("TUlqMainForm")) << server.errorString().toStdString();
+    ASSERT_TRUE(server.listen(name)) << server.errorString().toStdString();
     viewer->Send2Ulq->trigger();
     ASSERT_EQ(presenter->Calls().size(), 1u);
     EXPECT_EQ(presenter->Calls()[0].Text, "Group transfer OK");

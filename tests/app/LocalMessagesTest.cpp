@@ -21,6 +21,7 @@
 #include "support/RecordingPresenter.h"
 #include "support/WindowTest.h"
 #include "support/TestFiles.h"
+#include "support/UnwritableFolder.h"
 #include "core/EditionNames.h"
 #include "core/LoggerType.h"
 
@@ -41,6 +42,7 @@
 #include <vector>
 
 #include <atomic>
+#include <cerrno>
 #include <cstring>
 #include <ios>
 #include <sys/socket.h>
@@ -200,6 +202,46 @@ TEST_F(LocalMessageServerTest, TakesOverANameLeftBehindButNotOneInUse) {
     EXPECT_EQ(sendFromThread(name, le(0x8000)).Reply, le(30));
 }
 
+// A name that stays held is not listened on, and the log line (and the error text) say why in
+// the system's words, not as an error number: a socket another user left where ours cannot be
+// removed (the owner named when the test may give the file away), and a folder that is not there.
+TEST_F(LocalMessageServerTest, ANameThatCannotBeTakenIsLoggedWithTheReason) {
+    {
+        SCOPED_TRACE("a socket left in a folder that cannot be written");
+        const QString folder = dir.filePath("shared");
+        ASSERT_TRUE(QDir().mkpath(folder));
+        const QString name = folder + "/TPantrellMainForm-1000";
+        LeaveStaleSocket(QFile::encodeName(name));
+        ASSERT_FALSE(HasFatalFailure());
+        const bool foreign = ::chown(QFile::encodeName(name).constData(), 65534, 65534) == 0;
+        TUnwritableFolder readOnly(folder, TUnwritableFolder::Kind::ReadOnly);
+        SCOPED_TRACE(readOnly.How().toStdString());
+        // A file-size limit, the last resort, does not hold a name.
+        if (readOnly.Errno() != EFBIG) {
+            TLocalMessageServer server;
+            QString error;
+            EXPECT_FALSE(server.Listen(name, &error));
+            const QString expected = "Local server " + name + " not started: " + name +
+                                     " cannot be removed: " + readOnly.Reason() +
+                                     (foreign ? " (it belongs to user 65534)" : "");
+            EXPECT_EQ(error.toStdString(), expected.toStdString());
+            EXPECT_TRUE(log().contains(expected)) << log().toStdString();
+            EXPECT_TRUE(QFileInfo::exists(name));
+        }
+    }
+    {
+        SCOPED_TRACE("a folder that is not there");
+        const QString name = dir.filePath("missing/TPantrellMainForm-1000");
+        TLocalMessageServer server;
+        QString error;
+        EXPECT_FALSE(server.Listen(name, &error));
+        const QString expected = "Local server " + name + " not started: " + dir.filePath("missing") +
+                                 " cannot be written: " + QString::fromLocal8Bit(std::strerror(ENOENT));
+        EXPECT_EQ(error.toStdString(), expected.toStdString());
+        EXPECT_TRUE(log().contains(expected)) << log().toStdString();
+    }
+}
+
 // The socket starts wizards on the recorder: another user must not reach it, even under an umask
 // that lets everyone write new files (0 here: the socket file would be 0777 if it followed it).
 // The same holds for a name taken over from a dead program.
@@ -341,7 +383,7 @@ protected:
 TEST_F(LocalMessagesWindowTest, RequestWhileAModalWindowIsOpenIsRefusedElseTheWizardRunsAfterTheAnswer) {
     start();
     const QString name = SiblingServerName(EditionIndex);
-    EXPECT_EQ(name, "TPantrellMainForm");
+    EXPECT_EQ(name, "TPantrellMainForm-" + QString::number(::getuid()));
     EXPECT_EQ(LocalMessages()->FullName(), QDir(dir.filePath("tmp")).filePath(name));
     TWizardHandlerForm* panel = WizardPanel();
     ASSERT_NE(panel, nullptr);

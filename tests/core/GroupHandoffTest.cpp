@@ -19,8 +19,14 @@
 
 #include <functional>
 #include <memory>
+#include <unistd.h>
 
 namespace {
+
+// The edition's local name for the user running the tests.
+QString OwnName(const char* Edition) {
+    return QStringLiteral("T%1MainForm-%2").arg(QLatin1String(Edition)).arg(::getuid());
+}
 
 // Creates the folder first.
 void WriteFile(const QString& path, const QByteArray& bytes) {
@@ -111,25 +117,37 @@ protected:
 } // namespace
 
 TEST_F(GroupHandoffTest, MessageFraming) {
-    EXPECT_EQ(SiblingServerName(4), "TUlqMainForm");
+    // Each user of the machine has the edition's own name.
+    EXPECT_EQ(SiblingServerName(4, 1000), "TUlqMainForm-1000");
+    EXPECT_EQ(SiblingServerName(4, 1001), "TUlqMainForm-1001");
+    EXPECT_EQ(SiblingServerName(4), OwnName("Ulq"));
     EXPECT_EQ(GroupCopyMessage("/g/Caf\u00E9.GRP"), QByteArray("\x33\0\0\0/g/Caf\xE9.GRP", 15));
     EXPECT_EQ(VestrelOpenMessage("/g/a.GRP"), QByteArray("Vestrel_Open\0/g/a.GRP\0", 22));
 }
 
-TEST_F(GroupHandoffTest, RunningSiblingReceivesTheGroupPath) {
-    QLocalServer server;
-    QLocalServer::removeServer("TDrovikaMainForm");
-    ASSERT_TRUE(server.listen("TDrovikaMainForm")) << server.errorString().toStdString();
+// The sibling of another user, and one on the name every user once shared, run beside ours:
+// the group goes to ours alone.
+TEST_F(GroupHandoffTest, RunningSiblingOfTheSameUserReceivesTheGroupPath) {
+    const QString names[] = {OwnName("Drovika"), QStringLiteral("TDrovikaMainForm-%1").arg(::getuid() + 1),
+                             QStringLiteral("TDrovikaMainForm")};
+    QLocalServer servers[3];
+    for (int i = 0; i < 3; ++i) {
+        QLocalServer::removeServer(names[i]);
+        ASSERT_TRUE(servers[i].listen(names[i])) << servers[i].errorString().toStdString();
+    }
     EXPECT_EQ(SendGroupToEdition(group.get(), 6), sgSent);
-    EXPECT_EQ(Received(server), GroupCopyMessage(group->GetFileName()));
+    EXPECT_EQ(Received(servers[0]), GroupCopyMessage(group->GetFileName()));
+    // A connection made to them would wait in their queue by now: the hand-off has returned.
+    EXPECT_FALSE(servers[1].waitForNewConnection(0));
+    EXPECT_FALSE(servers[2].waitForNewConnection(0));
     EXPECT_TRUE(launcher->opened.isEmpty());
 }
 
 TEST_F(GroupHandoffTest, SiblingStartedWhenNotRunningAndFoundOnTheNextLook) {
     const QString program = install("Pebrin", "pebrin");
     QLocalServer server;
-    QLocalServer::removeServer("TPebrinMainForm");
-    launcher->onOpen = [&] { ASSERT_TRUE(server.listen("TPebrinMainForm")); };
+    QLocalServer::removeServer(OwnName("Pebrin"));
+    launcher->onOpen = [&] { ASSERT_TRUE(server.listen(OwnName("Pebrin"))); };
     EXPECT_EQ(SendGroupToEdition(group.get(), 7), sgSent);
     EXPECT_EQ(launcher->opened, QStringList({program + "||" + dir.path() + "/bin"}));
     EXPECT_EQ(launcher->pauses, std::vector<int>({100}));
@@ -155,7 +173,7 @@ TEST_F(GroupHandoffTest, FailureCodes) {
     launcher->openResult = true;
     launcher->found.clear();
     EXPECT_EQ(SendGroupToEdition(group.get(), 4), sgNoWindow);
-    EXPECT_EQ(launcher->found, QStringList({"TUlqMainForm", "TUlqMainForm", "TUlqMainForm"}));
+    EXPECT_EQ(launcher->found, QStringList({OwnName("Ulq"), OwnName("Ulq"), OwnName("Ulq")}));
     EXPECT_EQ(launcher->pauses, std::vector<int>({100, 100}));
 
     launcher->fakeFound = true;
@@ -166,7 +184,7 @@ TEST_F(GroupHandoffTest, FailureCodes) {
 
 TEST_F(GroupHandoffTest, NoServerMeansNoWindowWithTheRealLookup) {
     install("Tornelo", "tornelo");
-    QLocalServer::removeServer("TTorneloMainForm");
+    QLocalServer::removeServer(OwnName("Tornelo"));
     EXPECT_EQ(SendGroupToEdition(group.get(), 3), sgNoWindow);
     EXPECT_EQ(launcher->opened.size(), 1);
 }
@@ -183,7 +201,7 @@ TEST_F(GroupHandoffTest, RadioRecorderStartHandsTheCurrentGroupToTheRadioEdition
     EXPECT_TRUE(launcher->sent.empty());
     StoreMddInGroup(*radio);
     ASSERT_EQ(launcher->sent.size(), 1u);
-    EXPECT_EQ(launcher->sent[0].first, "TUlqMainForm");
+    EXPECT_EQ(launcher->sent[0].first, OwnName("Ulq"));
     EXPECT_EQ(launcher->sent[0].second, GroupCopyMessage(g->GetFileName()));
 }
 

@@ -1,9 +1,10 @@
 #include "core/ui/MessageBoxPresenter.h"
 
+#include "core/ui/WindowActivation.h"
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QPushButton>
-#include <QTimer>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -70,23 +71,6 @@ int closedResult(int flags) {
     }
 }
 
-// A box that closes leaves the keyboard with nobody when the window it came from went while it
-// was up (or the window manager gives the focus to none): the keys, F10 among them, then reach
-// no window until a click. The window that had it gets it back, else the modal one still open,
-// else the main window; a window that took the activation meanwhile keeps it.
-void returnActivation(const QPointer<QWidget>& Before, const QPointer<QWidget>& Main) {
-    const QWidget* active = QApplication::activeWindow();
-    if (active && active->isVisible())
-        return;
-    QWidget* target = QApplication::activeModalWidget();
-    if (!target && Before && Before->isVisible())
-        target = Before.data();
-    if (!target && Main && Main->isVisible())
-        target = Main.data();
-    if (target)
-        target->activateWindow();
-}
-
 } // namespace
 
 MessageBoxPresenter::MessageBoxPresenter(QWidget* mainWindow) : mainWindow_(mainWindow) {}
@@ -111,11 +95,9 @@ QString MessageBoxPresenter::DisplayText(const QString& Text) {
 int MessageBoxPresenter::ShowMessageBox(const QString& Caption, const QString& Text, int Flags) {
     const QPointer<QWidget> before = QApplication::activeWindow();
     const int result = showBox(Caption, Text, Flags);
-    // The box is gone now. Some window systems settle the activation only after a round of
-    // events, so the check runs once more then.
-    returnActivation(before, mainWindow_);
-    if (mainWindow_)
-        QTimer::singleShot(0, mainWindow_.data(), [before, main = mainWindow_] { returnActivation(before, main); });
+    // The window it came from may have gone while the box was up (or the window manager gives
+    // the focus to none).
+    ReturnActivation(before, mainWindow_);
     return result;
 }
 

@@ -58,7 +58,7 @@ void TF10Form::Clear() {
 }
 
 int TF10Form::ShowModal() {
-    return result_.ShowModal([this] { return TMasterForm::ShowModal(); });
+    return result_.ShowModal(*this, [this] { return TMasterForm::ShowModal(); });
 }
 
 void TF10Form::STbtnClick() {

@@ -1,8 +1,12 @@
 #include "operations/ui/ProgressLines.h"
 
+#include "core/ui/WindowActivation.h"
+
+#include <QApplication>
 #include <QDialog>
 #include <QPalette>
 #include <QPlainTextEdit>
+#include <QPointer>
 
 QPlainTextEdit* TProgressLines::CreateMemo(QWidget* Parent, const QString& Name, int MinWidth, int MinHeight) {
     memo_ = new QPlainTextEdit(Parent);
@@ -53,10 +57,15 @@ void TPendingResult::Clear() {
     result_ = 0;
 }
 
-int TPendingResult::ShowModal(const std::function<int()>& Show) {
+int TPendingResult::ShowModal(QDialog& Window, const std::function<int()>& Show) {
     if (pending_) {
         pending_ = false;
         return result_;
     }
-    return Show();
+    const QPointer<QWidget> before = QApplication::activeWindow();
+    const int result = Show();
+    // A box of the run hands the keyboard back to this window, which closes after it: left so,
+    // no window would be active.
+    ReturnActivation(before, Window.parentWidget());
+    return result;
 }

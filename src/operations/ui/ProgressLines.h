@@ -1,7 +1,7 @@
 #pragma once
 // What the connect's and the retrieval's progress windows share: the step lines in a read-only
-// memo in tool-tip colours with the last line in view, and a modal result the worker may give
-// before the window is shown.
+// memo in tool-tip colours with the last line in view, a modal result the worker may give
+// before the window is shown, and the keyboard given back once the window has closed.
 #include <QString>
 #include <QStringList>
 
@@ -34,8 +34,9 @@ public:
     // Closes Window with Result, or keeps Result for the next showing while it is hidden.
     void Set(QDialog& Window, int Result);
     void Clear();
-    // A kept result at once, else what Show returns.
-    int ShowModal(const std::function<int()>& Show);
+    // A kept result at once, else what Show (Window's modal showing) returns. Once Window has
+    // closed, a window is active again: the one active before, else Window's owner.
+    int ShowModal(QDialog& Window, const std::function<int()>& Show);
 
 private:
     bool pending_ = false;

@@ -152,7 +152,7 @@ void TRDform::Clear() {
 }
 
 int TRDform::ShowModal() {
-    return result_.ShowModal([this] { return TMasterForm::ShowModal(); });
+    return result_.ShowModal(*this, [this] { return TMasterForm::ShowModal(); });
 }
 
 void TRDform::RDCancelBtnClick() {

@@ -74,7 +74,7 @@ void TStepForm::Clear() {
 }
 
 int TStepForm::ShowModal() {
-    return result_.ShowModal([this] { return TMasterForm::ShowModal(); });
+    return result_.ShowModal(*this, [this] { return TMasterForm::ShowModal(); });
 }
 
 void TStepForm::reject() {

@@ -64,7 +64,7 @@ void TNMSForm::Clear() {
 }
 
 int TNMSForm::ShowModal() {
-    return result_.ShowModal([this] { return TMasterForm::ShowModal(); });
+    return result_.ShowModal(*this, [this] { return TMasterForm::ShowModal(); });
 }
 
 void TNMSForm::RunEnded() {
