@@ -30,6 +30,10 @@ xvfb-run -a env QT_QPA_PLATFORM=xcb PANTRELL_ARTIFACTS="$artifacts" \
 # labels stand apart.
 xvfb-run -a env QT_QPA_PLATFORM=xcb PANTRELL_ARTIFACTS="$artifacts" \
     "$root/build/asan/tests/tests_views" --gtest_filter='TimeAxisLabelsTest.PicturesOfAFewHourChartAndItsPage' </dev/null
+# A chart window 670 pixels wide: the plot keeps room for its curves beside four axes and the table.
+rm -f "$artifacts/narrow-chart-window.png"
+xvfb-run -a env QT_QPA_PLATFORM=xcb PANTRELL_ARTIFACTS="$artifacts" \
+    "$root/build/asan/tests/tests_views" --gtest_filter='NarrowChartTest.PictureOfAWindow670PixelsWide' </dev/null
 test -s "$artifacts/main-window-after-retrieval.png"
 test -s "$artifacts/histogram-dialog.png"
 test -s "$artifacts/printscreen-shot.JPG"
@@ -46,3 +50,4 @@ test -s "$artifacts/users-check-started.png"
 test -s "$artifacts/few-hour-chart.png"
 test -s "$artifacts/few-hour-chart-print.pdf"
 test -s "$artifacts/few-hour-chart-print.png"
+test -s "$artifacts/narrow-chart-window.png"

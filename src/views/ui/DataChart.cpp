@@ -33,6 +33,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QRubberBand>
+#include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QSplitter>
 #include <QTimer>
@@ -256,6 +257,9 @@ void TDataChart::buildWidgets() {
     connect(table_, &TDataGrid::ColumnWidened, this, [this](int column, int width) {
         if (column >= 3 && static_cast<std::size_t>(column - 3) < columnWidths_.size())
             columnWidths_[static_cast<std::size_t>(column - 3)] = width;
+        // The whole table is wider now.
+        if (tableMode_ == TableMode::Full)
+            fitTable();
     });
     connect(splitter_, &QSplitter::splitterMoved, this, [this] { DragSplitterTo(TableWidth()); });
     connect(table_->Header(), &QHeaderView::customContextMenuRequested, this, [this](const QPoint& pos) {
@@ -365,11 +369,11 @@ void TDataChart::applySetup() {
     while (customAxes_.size() < setup_.Axes.size()) {
         QCPAxis* a = chart_->axisRect()->addAxis(QCPAxis::atRight);
         a->setTicker(QSharedPointer<TValueAxisTicker>::create());
-        a->setPadding(5);
         a->grid()->setVisible(false);
         a->grid()->setZeroLinePen(Qt::NoPen);
         customAxes_.push_back(a);
         customAuto_.push_back(true);
+        setAxesSpacing(axesSpacing_);
     }
     for (std::size_t i = 0; i < setup_.Axes.size(); ++i) {
         const TChartAxisSetup& s = setup_.Axes[i];
@@ -671,10 +675,16 @@ int TDataChart::TableWidth() const {
     return sizes.size() > 1 ? sizes[1] : 0;
 }
 
-void TDataChart::setTableWidth(int Width) {
-    const int total = splitter_->width() > 0 ? splitter_->width() : width();
-    Width = std::clamp(Width, 1, std::max(total - 60, 1));
-    splitter_->setSizes({std::max(total - Width, 1), Width});
+int TDataChart::modeTableWidth() const {
+    switch (tableMode_) {
+    case TableMode::Full:
+        return FullTableWidth();
+    case TableMode::Partial:
+        return std::min(userWidth_, FullTableWidth());
+    case TableMode::Hidden:
+        break;
+    }
+    return 1;
 }
 
 void TDataChart::applyTableMode(TableMode Mode) {
@@ -682,23 +692,92 @@ void TDataChart::applyTableMode(TableMode Mode) {
     TableFullBtn->setEnabled(Mode != TableMode::Full);
     TableUserBtn->setEnabled(Mode != TableMode::Partial);
     TableHideBtn->setEnabled(Mode != TableMode::Hidden);
-    switch (Mode) {
-    case TableMode::Full:
-        setTableWidth(FullTableWidth());
-        break;
-    case TableMode::Partial:
-        setTableWidth(std::min(userWidth_, FullTableWidth()));
-        break;
-    case TableMode::Hidden:
-        setTableWidth(1);
-        break;
+    if (laidOut()) {
+        fitTable();
+        return;
+    }
+    // The first show fits it again.
+    const int total = splitter_->width() > 0 ? splitter_->width() : width();
+    const int table = std::clamp(modeTableWidth(), 1, std::max(total - 60, 1));
+    splitter_->setSizes({std::max(total - table, 1), table});
+}
+
+bool TDataChart::laidOut() const {
+    return firstShown_ && isVisible() && splitter_->sizes().size() == 2;
+}
+
+void TDataChart::setAxesSpacing(int Spacing) {
+    // As drawn: 5 pixels to the next axis, 12 from the tick labels to the title, 7 from the line
+    // to the tick labels. Closing up, the gap to the next axis goes first, then the title's
+    // distance, then the tick labels', down to 0, 3 and 3.
+    const int gap = std::clamp(Spacing - 19, 0, 5);
+    const int title = std::clamp(Spacing - gap - 7, 3, 12);
+    const int tickLabels = std::max(Spacing - gap - title, 3);
+    for (QCPAxis* a : customAxes_) {
+        a->setPadding(gap);
+        a->setLabelPadding(title);
+        a->setTickLabelPadding(tickLabels);
     }
 }
 
+int TDataChart::besidePlot(int Spacing) {
+    setAxesSpacing(Spacing);
+    QCPLayoutGrid* layout = chart_->plotLayout();
+    layout->update(QCPLayoutElement::upPreparation);
+    layout->update(QCPLayoutElement::upMargins);
+    layout->update(QCPLayoutElement::upLayout);
+    return layout->outerRect().width() - chart_->axisRect()->width();
+}
+
+void TDataChart::fitTable() {
+    if (fitting_ || !laidOut())
+        return;
+    const int wanted = std::max(modeTableWidth(), 1);
+    const QScopedValueRollback<bool> guard(fitting_, true);
+    // The narrowest window: a sliver of table and the axes closed up beside the least plot. The
+    // axes are as wide as their labels, so this is measured anew each time.
+    const int frame = width() - splitter_->width() + splitter_->handleWidth() + 1;
+    setMinimumWidth(std::max(150, frame + besidePlot(TightAxisSpacing) + MinPlotWidth));
+    // The new minimum may have widened the window; the splitter's sizes may not follow its width yet.
+    const QList<int> sizes = splitter_->sizes();
+    const int room = splitter_->width() - splitter_->handleWidth();
+    const int beside = besidePlot(AxisSpacing);
+    const int table = std::clamp(room - beside - MinPlotWidth, 1, wanted);
+    int spacing = AxisSpacing;
+    if (room - table - beside < MinPlotWidth) {
+        // The widest spacing that leaves the plot its width (the tightest one always does).
+        int lo = TightAxisSpacing, hi = AxisSpacing - 1;
+        while (lo < hi) {
+            const int mid = (lo + hi + 1) / 2;
+            if (room - table - besidePlot(mid) >= MinPlotWidth)
+                lo = mid;
+            else
+                hi = mid - 1;
+        }
+        spacing = lo;
+    }
+    const bool resized = sizes[0] != room - table || sizes[1] != table;
+    bool changed = resized || spacing != axesSpacing_;
+    axesSpacing_ = spacing;
+    if (resized)
+        splitter_->setSizes({room - table, table});
+    besidePlot(spacing); // the chart laid out as it will be drawn
+    // The automatic ranges keep their offsets in pixels of the plot's new width.
+    if (chart_->axisRect()->width() != autoRangeWidth_) {
+        autoRangeWidth_ = chart_->axisRect()->width();
+        applyAutoRanges();
+        changed = true;
+    }
+    if (changed)
+        replot();
+}
+
 void TDataChart::DragSplitterTo(int Width) {
-    const int capped = std::min(Width, FullTableWidth());
-    userWidth_ = capped;
+    userWidth_ = std::min(Width, FullTableWidth());
     applyTableMode(TableMode::Partial);
+    // What the plot leaves of it is what the user sees and keeps.
+    if (firstShown_ && isVisible())
+        userWidth_ = std::min(userWidth_, std::max(TableWidth(), 1));
 }
 
 void TDataChart::SetTableColumnShown(int Column, bool Shown) {
@@ -1057,6 +1136,8 @@ void TDataChart::beforeReplot() {
 }
 
 void TDataChart::afterReplot() {
+    // New labels may widen the axes.
+    fitTable();
     if (viewStack_) {
         viewStack_->PushInitial();
         updateZoomButtons();
@@ -1098,13 +1179,15 @@ QSize TDataChart::sizeHint() const {
 }
 
 void TDataChart::keepPlotUsable() {
-    // The axes are laid out for the table's width first; they keep their width when the plot grows.
-    chart_->replot(QCustomPlot::rpImmediateRefresh);
-    const int missing = MinPlotWidth - chart_->axisRect()->width();
-    if (missing <= 0)
+    if (TableWidth() >= FullTableWidth())
         return;
-    userWidth_ = std::max(TableWidth() - missing, 1);
+    userWidth_ = std::max(TableWidth(), 1);
     applyTableMode(TableMode::Partial);
+}
+
+void TDataChart::resizeEvent(QResizeEvent* Event) {
+    QWidget::resizeEvent(Event);
+    fitTable();
 }
 
 bool TDataChart::eventFilter(QObject* Watched, QEvent* Event) {

@@ -47,9 +47,14 @@ public:
     TDataChart(std::shared_ptr<TData> Data, bool ShowPoints, QWidget* Parent = nullptr);
     ~TDataChart() override;
 
-    // The narrowest plot (inside its axes) that the window opens with: a window too narrow for
-    // the whole table beside it opens with the table partly shown.
+    // The narrowest plot (inside its axes), at any width the window allows: a window too narrow
+    // for the table beside it shows the table partly (down to a sliver), then closes up the
+    // axes' spacing; it gets no narrower than that.
     static constexpr int MinPlotWidth = 300;
+    // Per value axis, the pixels between its line, its tick labels, its title and the next axis:
+    // as drawn, and closed up in the narrowest window.
+    static constexpr int AxisSpacing = 24;
+    static constexpr int TightAxisSpacing = 6;
     // The tool bar in one row, the whole table and a plot of a good size.
     QSize sizeHint() const override;
 
@@ -92,6 +97,7 @@ public:
     int TableWidth() const;
     int FullTableWidth() const;
     int UserTableWidth() const { return userWidth_; }
+    int AxesSpacing() const { return axesSpacing_; }
 
     // What a user does with the mouse and the menus.
     // A left drag from the upper left to the lower right over Rect (chart pixels).
@@ -169,6 +175,7 @@ public:
 
 protected:
     void showEvent(QShowEvent* Event) override;
+    void resizeEvent(QResizeEvent* Event) override;
     bool eventFilter(QObject* Watched, QEvent* Event) override;
 
 private:
@@ -194,9 +201,16 @@ private:
     void scrollTableTo(int Row);
     void fitTableColumns();
     void applyTableMode(TableMode Mode);
-    // At the first show: the table narrowed (Partial) when it leaves the plot below MinPlotWidth.
+    // At the first show: the partial mode when the whole table leaves the plot below MinPlotWidth.
     void keepPlotUsable();
-    void setTableWidth(int Width);
+    // The table as wide as its mode wants and the plot leaves; the axes closed up as far as the
+    // plot needs; the window's minimum width.
+    void fitTable();
+    bool laidOut() const;
+    int modeTableWidth() const;
+    void setAxesSpacing(int Spacing);
+    // Lays the chart out with Spacing: the chart's width beside the plot.
+    int besidePlot(int Spacing);
     void restoreStep(int Index);
     void mousePress(QMouseEvent* Event);
     void mouseMove(QMouseEvent* Event);
@@ -234,6 +248,9 @@ private:
     std::vector<int> columnWidths_;
     TableMode tableMode_ = TableMode::Partial;
     int userWidth_ = 0;
+    int axesSpacing_ = AxisSpacing;
+    int autoRangeWidth_ = 0; // the plot width the automatic ranges were last made for
+    bool fitting_ = false;
     QMenu* horizontalMenu_ = nullptr;
     QMenu* verticalMenu_ = nullptr;
 
