@@ -495,8 +495,10 @@ bool RunMotion(const MotionCase& c, const QString& folder, Result& r) {
             recsim::WriteTdCalibration(s.rid);
         else if (LoggerTypeTable[model].TCalReg == recsim::kTempCalReg)
             recsim::WriteCalibration(s.rid, recsim::BrivoCalibration());
-        // The models that keep their start in registers 24..29 (year, month, day, hour, minute,
-        // second): 01.10.23 08:01:00.
+        // Registers 24..29 (year, month, day, hour, minute, second): 01.10.23 08:01:00, the start
+        // only of a model at feature B (model 31 here). The others start from the initiation
+        // WriteStartSchedule put into 18..23 (01.01.00 00:00:00) plus the one-minute delay, at
+        // 01.01.00 00:01:00, as the three-axis cases, whose preset schedule holds the same.
         const std::array<uint8_t, 6> start{23, 10, 1, 8, 1, 0};
         for (std::size_t i = 0; i < start.size(); ++i)
             s.rid[24 + i] = start[i];

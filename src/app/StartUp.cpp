@@ -3,6 +3,7 @@
 #include "core/CurrentLogger.h"
 #include "core/EditionNames.h"
 #include "core/LoggerType.h"
+#include "core/RecorderFolders.h"
 #include "core/UnitSettings.h"
 #include "core/VornUtils.h"
 
@@ -22,6 +23,8 @@ void RunStartUp(const RArrayOfLoggerType& allowed, uint8_t edition) {
     TWindowsUtils::RegisterInstallDirectory(EditionName(edition));
     EditionIndex = edition;
     ApplyEditionModelOverrides(edition);
+    // Before anything asks for a data path: the data folder depends on the model folders' names.
+    InstallRecorderDataTest();
     CreateCurrentLogger(allowed);
 }
 

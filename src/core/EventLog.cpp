@@ -45,6 +45,17 @@ void appendLine(const QString& file, const QString& line) {
     }
 }
 
+// A message's own line breaks (CR alone, as the boxes' texts have them, LF or CR LF) become the
+// log's CR LF: a lone CR shows in no viewer, and the lines ran together. Trailing ones go.
+QString withLogLineBreaks(QString text) {
+    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    while (text.endsWith(QLatin1Char('\n')))
+        text.chop(1);
+    text.replace(QLatin1String("\n"), QLatin1String("\r\n"));
+    return text;
+}
+
 } // namespace
 
 QString EventLog::LogFileName() {
@@ -74,7 +85,7 @@ bool EventLog::Write(const QString& Msg) {
     std::lock_guard guard(EventLogLock);
     const QString file = LogFileName();
     prepareLogFile(file);
-    appendLine(file, LogTimeStamp() + Msg);
+    appendLine(file, LogTimeStamp() + withLogLineBreaks(Msg));
     return true;
 }
 

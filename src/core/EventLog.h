@@ -12,7 +12,8 @@ extern std::mutex EventLogLock;
 
 class EventLog {
 public:
-    // Appends "[" + time stamp + "]" + Msg + CR LF to the application log; always true.
+    // Appends "[" + time stamp + "]" + Msg + CR LF to the application log, each line break in Msg
+    // (CR, LF or CR LF) written as CR LF; always true.
     static bool Write(const QString& Msg);
 
     // <log folder>/Pantrell.log

@@ -156,6 +156,10 @@ uint16_t DirectBatteryValue(int Percent) {
     return static_cast<uint16_t>(RoundHalfEven(static_cast<Extended>(p) * 655.35L));
 }
 
+uint16_t BatteryValuePercent(uint16_t Value) {
+    return static_cast<uint16_t>(RoundHalfEven(static_cast<Extended>(Value) * 100 / 65535));
+}
+
 bool BatteryLifeOkAllowed(bool CalculateChosen, int Weeks) {
     return !CalculateChosen || (state.BatteryCalculated && Weeks != 0);
 }

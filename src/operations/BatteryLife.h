@@ -58,6 +58,8 @@ QString BatteryLeftText();
 
 // A typed percentage as the battery value: Percent x 655.35 (Extended), half to even.
 uint16_t DirectBatteryValue(int Percent);
+// A battery value as a percentage: Value / 655.35 (Extended), half to even.
+uint16_t BatteryValuePercent(uint16_t Value);
 // OK is taken unless the calculation is chosen and none was made or Weeks is 0.
 bool BatteryLifeOkAllowed(bool CalculateChosen, int Weeks);
 

@@ -1,5 +1,6 @@
 #include "operations/WizardChangeBattery.h"
 
+#include "core/EstimateRecords.h"
 #include "core/VornMessage.h"
 #include "operations/BatteryLife.h"
 #include "operations/Connect.h"
@@ -20,7 +21,12 @@ uint8_t ChangeBatteryModeByte() {
 }
 
 uint8_t WriteBatteryLifeStep(QString&, int) {
-    return UpdateSettingsAndSleep(false, false, ChangeBatteryModeByte(), true, ChangeBatteryValue) ? 1 : 0;
+    if (!UpdateSettingsAndSleep(false, false, ChangeBatteryModeByte(), true, ChangeBatteryValue))
+        return 0;
+    // The status bar's "Battery Remaining" shows the value now in the recorder, not the one the
+    // connect estimated.
+    EstimateResultsBase().NmsCalcResult.BatteryNow = BatteryValuePercent(ChangeBatteryValue);
+    return 1;
 }
 
 uint8_t RepeatChangeBatteryWizardStep(QString&, int) {

@@ -12,7 +12,8 @@ extern uint16_t ChangeBatteryValue;
 uint8_t SetNewBatteryLifeStep(QString& Options, int Mode);
 // "Write Battery Life To Recorder": the settings update with the new battery value and sleep.
 // A recorder whose data has not been retrieved keeps run mode 3, so the next connect still
-// sees the data as unretrieved; otherwise mode 1. 1 when it succeeded.
+// sees the data as unretrieved; otherwise mode 1. 1 when it succeeded, the estimate's battery
+// figure (BatteryNow, which the status bar shows) then the value written.
 uint8_t WriteBatteryLifeStep(QString& Options, int Mode);
 // "Repeat Wizard": asks whether to run the wizard for another recorder; Yes asks the shell to
 // start it again once this run has ended. Always 1.

@@ -12,7 +12,9 @@ namespace {
 std::mutex pathsMutex;
 QString fixedRoot;   // set by tests
 QString cachedRoot;  // found once, the folders do not move while the program runs
+QString programFolder;  // set by tests
 std::function<bool(const QString&)> writableProbe;
+std::function<bool(const QString&)> recorderDataTest;
 
 }  // namespace
 
@@ -28,9 +30,12 @@ QString AppPaths::root() {
     if (!fixedRoot.isEmpty())
         return fixedRoot;
     if (cachedRoot.isEmpty()) {
-        const QString programDir = QCoreApplication::applicationDirPath();
-        const bool writable = writableProbe ? writableProbe(programDir) : isWritableFolder(programDir);
-        if (writable) {
+        const QString programDir =
+            programFolder.isEmpty() ? QCoreApplication::applicationDirPath() : programFolder;
+        // The writable probe only once there is data to keep: it leaves a file for a moment.
+        const bool keptHere = recorderDataTest && recorderDataTest(programDir) &&
+                              (writableProbe ? writableProbe(programDir) : isWritableFolder(programDir));
+        if (keptHere) {
             cachedRoot = programDir;
         } else {
             cachedRoot = QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation);
@@ -53,6 +58,18 @@ void AppPaths::setRoot(const QString& path) {
     fixedRoot = QDir::cleanPath(path);
 }
 
+void AppPaths::setRecorderDataTest(std::function<bool(const QString&)> test) {
+    std::lock_guard lock(pathsMutex);
+    recorderDataTest = std::move(test);
+    cachedRoot.clear();
+}
+
+void AppPaths::setProgramFolder(const QString& path) {
+    std::lock_guard lock(pathsMutex);
+    programFolder = QDir::cleanPath(path);
+    cachedRoot.clear();
+}
+
 void AppPaths::setWritableProbe(std::function<bool(const QString&)> probe) {
     std::lock_guard lock(pathsMutex);
     writableProbe = std::move(probe);
@@ -63,5 +80,7 @@ void AppPaths::reset() {
     std::lock_guard lock(pathsMutex);
     fixedRoot.clear();
     cachedRoot.clear();
+    programFolder.clear();
     writableProbe = nullptr;
+    recorderDataTest = nullptr;
 }

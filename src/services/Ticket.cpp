@@ -46,9 +46,11 @@ TTicketFieldCheck ValidateTicketFields(const QString& Name, const QString& Email
     return c;
 }
 
-QString TicketNotSentMessage(const QString& Address, const QString& ZipPath) {
+QString TicketNotSentMessage(const QString& Address, const QString& ZipPath, const QString& Reason) {
     const QString address = Address.trimmed();
-    return QStringLiteral("Failed to send ticket!\rPlease email us") +
+    const QString reason = Reason.trimmed();
+    return QStringLiteral("Failed to send ticket!\r") + (reason.isEmpty() ? QString() : reason + u'\r') +
+           QStringLiteral("Please email us") +
            (address.isEmpty() ? QString() : QStringLiteral(" at ") + address) +
            QStringLiteral(" and add the following file as attachement\r") + ZipPath;
 }

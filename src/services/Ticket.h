@@ -48,7 +48,7 @@ TTicketFieldCheck ValidateTicketFields(const QString& Name, const QString& Email
 inline const QString TicketFieldsMessage = QStringLiteral("Fields marked in red cannot be empty!");
 
 // The box after a ticket could not be sent and was kept as ZipPath: "Failed to send ticket!",
-// the request to mail the file to Address (the "Support"/"Address" setting) and the file's
-// path. No maker's address ships with the program: without one the sentence names none rather
-// than leaving a gap.
-QString TicketNotSentMessage(const QString& Address, const QString& ZipPath);
+// why (Reason, a line of its own when given), the request to mail the file to Address (the
+// "Support"/"Address" setting) and the file's path. No maker's address ships with the program:
+// without one the sentence names none rather than leaving a gap.
+QString TicketNotSentMessage(const QString& Address, const QString& ZipPath, const QString& Reason = {});

@@ -249,8 +249,12 @@ bool TTicketThread::SendTicket() {
     while (socket.state() != QAbstractSocket::ConnectedState) {
         if (Aborted())
             throw AppError(QStringLiteral("Abort"));
-        if (socket.state() == QAbstractSocket::UnconnectedState || connecting.elapsed() > connectTimeoutMs.load())
+        if (socket.state() == QAbstractSocket::UnconnectedState)
             throw AppError(QStringLiteral("Cannot connect to the ticket server: ") + socket.errorString());
+        if (connecting.elapsed() > connectTimeoutMs.load())
+            throw AppError(QStringLiteral("Cannot connect to the ticket server: no answer from %1 port %2")
+                               .arg(host_)
+                               .arg(port_));
         socket.waitForConnected(SliceMs);
     }
     PostStatus(TicketStep, 1);
@@ -294,7 +298,10 @@ bool TTicketThread::SendTicket() {
     socket.read(reply, 2);
     PostStatus(TicketStep, 1);
     socket.abort();
-    return qFromBigEndian<qint16>(reply) == 0;
+    const qint16 status = qFromBigEndian<qint16>(reply);
+    if (status != 0)
+        errorText_ = QStringLiteral("The ticket server refused the ticket (status %1)").arg(status);
+    return status == 0;
 }
 
 void TTicketThread::run() {
@@ -302,8 +309,12 @@ void TTicketThread::run() {
     try {
         BuildZip();
         result = SendTicket() ? 1 : -1;
+    } catch (const AppError& e) {
+        errorText_ = e.text();
+    } catch (const std::exception& e) {
+        errorText_ = QString::fromLocal8Bit(e.what());
     } catch (...) {
-        result = -2;
+        errorText_ = QStringLiteral("An unexpected error occurred while sending the ticket");
     }
     result_.store(result);
     if (!Aborted())

@@ -77,6 +77,9 @@ public:
 
     // The result the run posted last (0 before the end).
     int Result() const { return result_.load(); }
+    // Why the sending failed, in the words of the step that failed (the system's reason where it
+    // gave one); empty after a success. Read once the thread has ended.
+    QString ErrorText() const { return errorText_; }
 
 protected:
     void run() override;
@@ -93,4 +96,5 @@ private:
     quint16 port_ = 9060;
     TSources sources_;
     std::atomic<int> result_{0};
+    QString errorText_;
 };

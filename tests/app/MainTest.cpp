@@ -12,10 +12,12 @@
 
 #include <QAction>
 #include <QCoreApplication>
+#include <QDir>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QTemporaryDir>
+#include <QStandardPaths>
 #include <QThread>
 #include <gtest/gtest.h>
 
@@ -46,6 +48,30 @@ protected:
     }
     QTemporaryDir dir;
 };
+
+// The start decides where data goes before anything is written: beside the program only where a
+// recorder's data already lies there (edition 2 names the model folder "Kvo Brivo PU").
+TEST(StartUpDataFolder, BesideTheProgramOnlyWhereRecorderDataAlreadyIs) {
+    QTemporaryDir dir;
+    Registry::setStorageFile(dir.filePath("registry.ini"));
+    QStandardPaths::setTestModeEnabled(true); // the user's folder out of the real profile
+    const QString userDir = QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation);
+    const QString program = dir.filePath("program");
+    ASSERT_TRUE(QDir().mkpath(program));
+    for (const bool withData : {false, true}) {
+        if (withData)
+            ASSERT_TRUE(QDir().mkpath(program + "/Kvo Brivo PU/M1234"));
+        AppPaths::setProgramFolder(program);
+        RunStartUp({KvoBrivoNr}, 2);
+        EXPECT_EQ(AppPaths::root(), withData ? program : userDir);
+        AppPaths::reset();
+        ResetCurrentLogger();
+        ResetLoggerTypeTables();
+    }
+    QStandardPaths::setTestModeEnabled(false);
+    Registry::reset();
+    ResetGlobalVariables();
+}
 
 TEST_F(MainFormTest, StartsAsThisEditionWithTheRecorderModel) {
     TMainForm form({"pantrell"});

@@ -47,6 +47,18 @@ TEST_F(EventLogTest, AppendsTimeStampedLinesInWindows1252WithCrLf) {
                                                    "C\r\n"));
 }
 
+// A box's text keeps its lines in the log, whichever break it was written with.
+TEST_F(EventLogTest, MultiLineMessagesKeepTheirLines) {
+    EventLog::Write("The previous data file could not be kept:\r/d/1M1234.DAD\r/d/3#1M1234.DAD: Permission denied"
+                    "\rNo data was retrieved");
+    EventLog::Write("a\nb\r\nc\r\r\n");
+    EXPECT_EQ(ReadFileBytes(logFile()), QByteArray("[2026-12-12 11:26:03]The previous data file could not be kept:\r\n"
+                                                   "/d/1M1234.DAD\r\n"
+                                                   "/d/3#1M1234.DAD: Permission denied\r\n"
+                                                   "No data was retrieved\r\n"
+                                                   "[2026-12-12 11:26:03]a\r\nb\r\nc\r\n"));
+}
+
 TEST_F(EventLogTest, FirstWriteMovesTheOldLogIntoTheLogFolder) {
     ASSERT_NO_FATAL_FAILURE(WriteFileBytes(dir.path() + "/Pantrell.log", "[2020-01-01 00:00:00]old\r\n"));
     EventLog::Write(QStringLiteral("new"));

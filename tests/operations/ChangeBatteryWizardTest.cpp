@@ -3,6 +3,7 @@
 // unretrieved, and the repeat question.
 #include "ConnectFixture.h"
 
+#include "core/EstimateRecords.h"
 #include "operations/BatteryLife.h"
 #include "operations/ESM.h"
 #include "operations/WizardChangeBattery.h"
@@ -66,6 +67,28 @@ TEST_F(ChangeBatteryWizardTest, UnretrievedDataKeepsRunMode3AndStaysUnretrieved)
     ASSERT_TRUE(Connect());
     EXPECT_TRUE(CurrentRecorder().DataInRecorder);
     EXPECT_FALSE(CurrentRecorder().NoDataToRetrieve);
+}
+
+// The status bar reads the estimate's battery figure: after the write it is the value written,
+// 12345 / 655.35 = 18.84 -> 19 %; a failed write leaves the connect's figure.
+TEST_F(ChangeBatteryWizardTest, BatteryFigureIsTheValueWritten) {
+    MakeRecorder(Preset::Idle);
+    presenter->DefaultAnswer = IDNO;
+    EstimateResultsBase().NmsCalcResult.BatteryNow = 32;
+    Wizard().Run();
+    EXPECT_EQ(engine->State().rid[16], 57);
+    EXPECT_EQ(EstimateResultsBase().NmsCalcResult.BatteryNow, 19);
+
+    ASSERT_TRUE(Connect());
+    EstimateResultsBase().NmsCalcResult.BatteryNow = 32;
+    recsim::Fault silent; // no echo to the settings write
+    silent.kind = recsim::FaultKind::Silence;
+    silent.command = 15;
+    silent.occurrence = engine->Occurrences(15) + 1;
+    engine->AddFault(silent);
+    QString options;
+    EXPECT_EQ(WriteBatteryLifeStep(options, -1), 0);
+    EXPECT_EQ(EstimateResultsBase().NmsCalcResult.BatteryNow, 32);
 }
 
 TEST_F(ChangeBatteryWizardTest, IdleRecorderGetsMode1AndYesRepeatsTheWizard) {

@@ -160,6 +160,11 @@ protected:
     std::vector<int32_t> openedBauds; // the rate of every port opening, in order
 };
 
+// The event log's text.
+inline QString EventLogText() {
+    return QString::fromLatin1(ReadFileBytes(EventLog::LogFileName()));
+}
+
 // The event log's lines.
 inline QStringList EventLogLines() {
     const QByteArray bytes = ReadFileBytes(EventLog::LogFileName());

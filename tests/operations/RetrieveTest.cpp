@@ -745,7 +745,8 @@ TEST_F(RetrieveTest, NoFreeBackupNumberStopsBeforeTheDownload) {
     const QString text = "The previous data file could not be kept:\r" + SeqFile("DAD") + "\r" + SeqFile("DAD") +
                          ": no free number up to 9999\rNo data was retrieved";
     EXPECT_EQ(presenter->Calls()[0].Text, text);
-    EXPECT_TRUE(EventLogLines().last().contains(text));
+    // The log keeps the box's lines apart, each ended as the log's lines are.
+    EXPECT_TRUE(EventLogText().endsWith(QString(text).replace('\r', "\r\n") + "\r\n"));
     EXPECT_EQ(ReadFileBytes(SeqFile("DAD")), QByteArray("1\r\n2\r\n"));
     EXPECT_EQ(Form2.Download.BytesReceived, 0);
     EXPECT_EQ(engine->State().rid[45], 3);
@@ -1056,7 +1057,7 @@ TEST_F(RetrieveTest, UnrenamableOldRawFileStopsBeforeTheDownload) {
                              ": cannot be renamed to " + NumberedFile(1, "DAD") + ": " + reason +
                              "\rNo data was retrieved";
         EXPECT_EQ(presenter->Calls()[0].Text, text);
-        EXPECT_TRUE(EventLogLines().last().contains(text));
+        EXPECT_TRUE(EventLogText().endsWith(QString(text).replace('\r', "\r\n") + "\r\n"));
         // Only the identity read went out after the connect.
         const std::vector<uint8_t> sent = link->SentBytes();
         ASSERT_GE(sent.size(), sentBefore);

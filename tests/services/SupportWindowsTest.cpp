@@ -35,6 +35,7 @@
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QTabWidget>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTextEdit>
 #include <QDir>
@@ -226,7 +227,8 @@ TEST_F(SupportWindowsTest, RefusedTicketIsKeptAndCancelKeepsNothing) {
     AnswerModal("ComposeTicketForm", compose);
     EXPECT_FALSE(SubmitTicket(nullptr, reg));
     ASSERT_FALSE(texts().isEmpty());
-    EXPECT_EQ(texts().back(), "Failed to send ticket!\rPlease email us and add the following file as attachement\r" +
+    EXPECT_EQ(texts().back(), "Failed to send ticket!\rThe ticket server refused the ticket (status 7)\r"
+                              "Please email us and add the following file as attachement\r" +
                                   QDir::toNativeSeparators(zip));
     ASSERT_TRUE(QFile::exists(zip));
     QFile::remove(zip);
@@ -234,7 +236,8 @@ TEST_F(SupportWindowsTest, RefusedTicketIsKeptAndCancelKeepsNothing) {
     reg.WriteString("Support", "Address", "help@example.org");
     AnswerModal("ComposeTicketForm", compose);
     EXPECT_FALSE(SubmitTicket(nullptr, reg));
-    EXPECT_TRUE(texts().contains("Failed to send ticket!\rPlease email us at help@example.org and add the following "
+    EXPECT_TRUE(texts().contains("Failed to send ticket!\rThe ticket server refused the ticket (status 7)\r"
+                                 "Please email us at help@example.org and add the following "
                                  "file as attachement\r" + QDir::toNativeSeparators(zip)));
     ASSERT_TRUE(QFile::exists(zip));
     QFile::remove(zip);
@@ -247,6 +250,34 @@ TEST_F(SupportWindowsTest, RefusedTicketIsKeptAndCancelKeepsNothing) {
     EXPECT_FALSE(SubmitTicket(nullptr, reg));
     EXPECT_TRUE(texts().contains("Operation canceled"));
     EXPECT_FALSE(QFile::exists(zip));
+}
+
+// Without a server, or with one that takes no connection, the box says which.
+TEST_F(SupportWindowsTest, UnsentTicketBoxSaysWhy) {
+    quint16 closedPort = 0;
+    {
+        QTcpServer probe; // a port just freed: nothing listens there
+        ASSERT_TRUE(probe.listen(QHostAddress::LocalHost));
+        closedPort = probe.serverPort();
+    }
+    const struct {
+        QString host;
+        QString reason;
+    } cases[] = {
+        {"", "No ticket server is configured"},
+        {"127.0.0.1", "Cannot connect to the ticket server: Connection refused"},
+    };
+    const QString zip = QDir::toNativeSeparators(dir.filePath("ticket.zip"));
+    for (const auto& c : cases) {
+        reg.WriteString("Support", "Host", c.host);
+        reg.WriteInteger("Support", "Port", closedPort);
+        AnswerModal("ComposeTicketForm", compose);
+        EXPECT_FALSE(SubmitTicket(nullptr, reg));
+        ASSERT_FALSE(texts().isEmpty());
+        EXPECT_EQ(texts().back(), "Failed to send ticket!\r" + c.reason +
+                                      "\rPlease email us and add the following file as attachement\r" + zip);
+        EXPECT_TRUE(QFile::exists(zip));
+    }
 }
 
 TEST_F(SupportWindowsTest, AFileIsListedOnceAndItsMessageLineFollows) {

@@ -58,6 +58,13 @@ TEST(Ticket, NotSentMessageNamesTheAddressOnlyWhenOneIsSet) {
     };
     for (const auto& c : cases)
         EXPECT_EQ(TicketNotSentMessage(c.address, kept), c.text) << '"' << c.address.toStdString() << '"';
+
+    // The reason, when there is one, is a line of its own after the first.
+    EXPECT_EQ(TicketNotSentMessage("help@example.org", kept, "Cannot connect to the ticket server: Connection refused"),
+              "Failed to send ticket!\rCannot connect to the ticket server: Connection refused\r"
+              "Please email us at help@example.org and add the following file as attachement\r" + kept);
+    EXPECT_EQ(TicketNotSentMessage("", kept, " "),
+              "Failed to send ticket!\rPlease email us and add the following file as attachement\r" + kept);
 }
 
 TEST(Ticket, CountedTextsAreUtf16Units) {

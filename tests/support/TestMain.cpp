@@ -1,5 +1,6 @@
 // One QApplication for every test program, so widget tests and queued calls work offscreen.
 #include <QApplication>
+#include <QFile>
 #include <gtest/gtest.h>
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -19,6 +20,9 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    // A test that sets no root of its own writes into the user's data folder, as the program
+    // does: keep that beside the test program, not in the profile of whoever runs the tests.
+    qputenv("XDG_DATA_HOME", QFile::encodeName(QCoreApplication::applicationDirPath() + "/data-home"));
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -102,7 +102,7 @@ bool SubmitTicket(QWidget* Parent, Registry& Settings) {
         QString error;
         const QString address = Settings.ReadString(QStringLiteral("Support"), QStringLiteral("Address"), QString());
         if (thread.SaveZip(file, &error))
-            VornMessageBox(TicketNotSentMessage(address, QDir::toNativeSeparators(file)), QString(),
+            VornMessageBox(TicketNotSentMessage(address, QDir::toNativeSeparators(file), thread.ErrorText()), QString(),
                            MB_OK | MB_ICONERROR);
         else
             VornMessageBox(QStringLiteral("Failed to send ticket!\rThe ticket could not be kept as ") +
