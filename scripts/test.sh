@@ -23,9 +23,10 @@ rm -f "$artifacts/main-window-after-retrieval.png" "$artifacts/histogram-dialog.
     "$artifacts/report-window.png" "$artifacts/chart-window.png" "$artifacts/users-check-chart.pdf" \
     "$artifacts/users-check-started.png" "$artifacts/few-hour-chart.png" "$artifacts/few-hour-chart-print.pdf" \
     "$artifacts/few-hour-chart-print.png"
+rm -f "$artifacts/trust-check-reconverted.png"
 xvfb-run -a env QT_QPA_PLATFORM=xcb PANTRELL_ARTIFACTS="$artifacts" \
     "$root/build/asan/tests/tests_app" \
-    --gtest_filter='EndToEndTest.ScreenshotAfterRetrieval:ChartToolsEndToEndTest.*:FilesEndToEndTest.PrintScreen*:SupportEndToEndTest.CheckForUpdates*:TxPanelEndToEndTest.*PseudoTerminal:OnlineEndToEndTest.*:MenusEndToEndTest.PuCalc*:WindowsEndToEndTest.*:UsersCheckEndToEndTest.*' </dev/null
+    --gtest_filter='EndToEndTest.ScreenshotAfterRetrieval:ChartToolsEndToEndTest.*:FilesEndToEndTest.PrintScreen*:SupportEndToEndTest.CheckForUpdates*:TxPanelEndToEndTest.*PseudoTerminal:OnlineEndToEndTest.*:MenusEndToEndTest.PuCalc*:WindowsEndToEndTest.*:UsersCheckEndToEndTest.*:TrustEndToEndTest.*' </dev/null
 # A few hours' chart at full width and its printed page (rendered by poppler's pdftoppm): the time
 # labels stand apart.
 xvfb-run -a env QT_QPA_PLATFORM=xcb PANTRELL_ARTIFACTS="$artifacts" \
@@ -47,6 +48,7 @@ test -s "$artifacts/report-window.png"
 test -s "$artifacts/chart-window.png"
 test -s "$artifacts/users-check-chart.pdf"
 test -s "$artifacts/users-check-started.png"
+test -s "$artifacts/trust-check-reconverted.png"
 test -s "$artifacts/few-hour-chart.png"
 test -s "$artifacts/few-hour-chart-print.pdf"
 test -s "$artifacts/few-hour-chart-print.png"
