@@ -226,15 +226,6 @@ TEST_F(ReconversionEndToEndTest, CurrentThatWouldKeepNoRowReplacesNothing) {
     EXPECT_TRUE(box.Text.endsWith("\rTerminating conversion!")) << box.Text.toStdString();
 }
 
-// The data rows of a converted data file: neither header ("#") nor empty.
-QStringList DataRows(const QString& FileName) {
-    QStringList rows;
-    for (const QString& line : QString::fromLatin1(ReadFileBytes(FileName)).split(QStringLiteral("\r\n")))
-        if (!line.isEmpty() && !line.startsWith(u'#'))
-            rows << line;
-    return rows;
-}
-
 // A recorder whose firmware starts its sequence on a whole minute, initiated at a second other
 // than 0 (as the program's own start initiates it, at the PC's time): File > Reconvert Data >
 // "Current" stamps the rows the retrieval stamped, from the first measurement on the minute, which

@@ -43,15 +43,6 @@
 
 namespace {
 
-// The data rows of a converted data file: neither header ("#") nor empty.
-QStringList DataRows(const QString& FileName) {
-    QStringList rows;
-    for (const QString& line : QString::fromLatin1(ReadFileBytes(FileName)).split(QStringLiteral("\r\n")))
-        if (!line.isEmpty() && !line.startsWith(u'#'))
-            rows << line;
-    return rows;
-}
-
 // Every regular file below Folder with its bytes.
 std::map<QString, QByteArray> FilesBelow(const QString& Folder) {
     std::map<QString, QByteArray> files;

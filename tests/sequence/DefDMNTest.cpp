@@ -30,6 +30,38 @@ protected:
             i = TNmsIntervalType{0, 1, 0, 600, 0};
         NmsDefinition().NmsIntervalSequence = {1, 2, 3, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
     }
+
+    // One case of the radio cycle: interval 1 set in the multiple dialog over a cycle and a
+    // minutes shift left from before, OK, and the cycle and shift it stores.
+    struct RadioCase {
+        bool production;
+        uint16_t stale;
+        int h, m, primary, counter;
+        uint16_t cycle;
+        bool shift;
+    };
+    void expectRadioCycle(TLoggerType model, const RadioCase& c, bool shiftBefore, bool tickShift) {
+        useModel(model, 5);
+        ProductionMode = c.production;
+        NmsDefinition().NmsOptionFlags.RfCycleMinutes = c.stale;
+        NmsDefinition().NmsOptionFlags.RfMinuteShift = shiftBefore;
+        NmsDefinition().NmsIntervalSequence.fill(1);
+        TDefDNMSTdPs d;
+        d.LoadFromNms();
+        d.Rows[0] = {c.h, c.m, 0, 2040}; // 2040 = 255 x 8 = 3 x 680 = 5 x 408: every counter here
+        d.PS[0] = c.primary;
+        d.SC[0] = c.counter;
+        if (tickShift)
+            d.minCross.Checked = true;
+        const std::string label = "model " + std::to_string(static_cast<int>(model)) + " case " +
+                                  std::to_string(c.h) + ":" + std::to_string(c.m) + " P" +
+                                  std::to_string(c.primary) + " C" + std::to_string(c.counter);
+        ASSERT_TRUE(d.OkBtnClick()) << label << " " << takeBoxes().join("\n").toStdString();
+        TDateTime start = 0;
+        d.StoreToNms(0, start);
+        EXPECT_EQ(NmsDefinition().NmsOptionFlags.RfCycleMinutes, c.cycle) << label;
+        EXPECT_EQ(NmsDefinition().NmsOptionFlags.RfMinuteShift, c.shift) << label;
+    }
 };
 
 TEST_F(DefDMNTest, IntervalRulesWriteOnlyTheTypesInTheOrder) {
@@ -430,13 +462,7 @@ TEST_F(DefDMNTest, RadioHeartCycleIsTheMultipleDialogsOwn) {
     // Model 26: the cycle is interval 1's (hours x 60 + minutes) x its secondary counter, 1 at
     // "normal" sampling (the radio sends with every measurement); the minutes shift only on a
     // cycle above 1 minute. A cycle left over from the single dialog ("stale") plays no part.
-    const struct {
-        bool production;
-        uint16_t stale;
-        int h, m, primary, counter;
-        uint16_t cycle;
-        bool shift;
-    } cases[]{
+    const RadioCase cases[]{
         {false, 1, 0, 5, 0, 0, 5, true},      // 5 min x 1: the stale 1 would have cleared it
         {false, 120, 0, 1, 0, 0, 1, false},   // 1 min x 1: no shift, whatever was stale
         {false, 1, 0, 1, 1, 3, 3, true},      // 1 min x 3
@@ -446,26 +472,8 @@ TEST_F(DefDMNTest, RadioHeartCycleIsTheMultipleDialogsOwn) {
         {true, 1, 2, 0, 0, 0, 120, true},     // production: 2 h x 1, box ticked
         {true, 120, 0, 1, 1, 5, 5, false},    // production rule: interval 1 under 2 minutes
     };
-    for (const auto& c : cases) {
-        useModel(KvoHeartRFnr, 5);
-        ProductionMode = c.production;
-        NmsDefinition().NmsOptionFlags.RfCycleMinutes = c.stale;
-        NmsDefinition().NmsOptionFlags.RfMinuteShift = false;
-        NmsDefinition().NmsIntervalSequence.fill(1);
-        TDefDNMSTdPs d;
-        d.LoadFromNms();
-        d.Rows[0] = {c.h, c.m, 0, 2040}; // 2040 = 255 x 8, a multiple of every counter here
-        d.PS[0] = c.primary;
-        d.SC[0] = c.counter;
-        d.minCross.Checked = true;
-        const std::string label = "case " + std::to_string(c.h) + ":" + std::to_string(c.m) + " P" +
-                                  std::to_string(c.primary) + " C" + std::to_string(c.counter);
-        ASSERT_TRUE(d.OkBtnClick()) << label << " " << takeBoxes().join("\n").toStdString();
-        TDateTime start = 0;
-        d.StoreToNms(0, start);
-        EXPECT_EQ(NmsDefinition().NmsOptionFlags.RfCycleMinutes, c.cycle) << label;
-        EXPECT_EQ(NmsDefinition().NmsOptionFlags.RfMinuteShift, c.shift) << label;
-    }
+    for (const auto& c : cases)
+        expectRadioCycle(KvoHeartRFnr, c, false, true);
 }
 
 TEST_F(DefDMNTest, RadioCycleOfModels24And27IsTheMultipleDialogsOwn) {
@@ -473,13 +481,7 @@ TEST_F(DefDMNTest, RadioCycleOfModels24And27IsTheMultipleDialogsOwn) {
     // + minutes) x its secondary counter, 1 at "normal" sampling. Their minutes-shift box is
     // hidden and keeps what was set (here: ticked); a cycle of a minute or less clears it, and in
     // production mode the shift is model 26's alone.
-    const struct {
-        bool production;
-        uint16_t stale;
-        int h, m, primary, counter;
-        uint16_t cycle;
-        bool shift;
-    } cases[]{
+    const RadioCase cases[]{
         {false, 1, 0, 5, 0, 0, 5, true},    // 5 min x 1: the stale 1 would have cleared it
         {false, 120, 0, 1, 0, 0, 1, false}, // 1 min x 1: no shift, whatever was stale
         {false, 0, 0, 2, 1, 3, 6, true},    // 2 min x 3
@@ -487,28 +489,9 @@ TEST_F(DefDMNTest, RadioCycleOfModels24And27IsTheMultipleDialogsOwn) {
         {false, 7, 1, 30, 1, 5, 450, true}, // 90 min x 5
         {true, 1, 2, 0, 0, 0, 120, false},  // production: 2 h x 1, no shift for this model
     };
-    for (const TLoggerType model : {KvoTarvoRFNr, KvoVeskRFnr}) {
-        for (const auto& c : cases) {
-            useModel(model, 5);
-            ProductionMode = c.production;
-            NmsDefinition().NmsOptionFlags.RfCycleMinutes = c.stale;
-            NmsDefinition().NmsOptionFlags.RfMinuteShift = true;
-            NmsDefinition().NmsIntervalSequence.fill(1);
-            TDefDNMSTdPs d;
-            d.LoadFromNms();
-            d.Rows[0] = {c.h, c.m, 0, 2040}; // 2040 = 3 x 680 = 5 x 408
-            d.PS[0] = c.primary;
-            d.SC[0] = c.counter;
-            const std::string label = "model " + std::to_string(static_cast<int>(model)) + " case " +
-                                      std::to_string(c.h) + ":" + std::to_string(c.m) + " P" +
-                                      std::to_string(c.primary) + " C" + std::to_string(c.counter);
-            ASSERT_TRUE(d.OkBtnClick()) << label << " " << takeBoxes().join("\n").toStdString();
-            TDateTime start = 0;
-            d.StoreToNms(0, start);
-            EXPECT_EQ(NmsDefinition().NmsOptionFlags.RfCycleMinutes, c.cycle) << label;
-            EXPECT_EQ(NmsDefinition().NmsOptionFlags.RfMinuteShift, c.shift) << label;
-        }
-    }
+    for (const TLoggerType model : {KvoTarvoRFNr, KvoVeskRFnr})
+        for (const auto& c : cases)
+            expectRadioCycle(model, c, true, false);
 }
 
 } // namespace

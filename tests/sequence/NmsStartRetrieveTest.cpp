@@ -23,7 +23,7 @@ protected:
 };
 
 // The data lines of a converted data file, split at the separator.
-std::vector<QStringList> DataRows(const QString& FileName) {
+std::vector<QStringList> DataCells(const QString& FileName) {
     std::vector<QStringList> rows;
     for (const QString& l : Cp1252::toUnicode(ReadFileBytes(FileName)).split(QStringLiteral("\r\n")))
         if (!l.isEmpty() && !l.startsWith(u'#'))
@@ -67,7 +67,7 @@ TEST_F(NmsStartRetrieveTest, StartedRecorderMeasuresAsProgrammed) {
         EXPECT_EQ(CurrentRecorder().MeasurementCount, expected);
         EXPECT_EQ(RetrieveRecorderData(1, 0), expected * 3);
 
-        const std::vector<QStringList> rows = DataRows(SeqFile("DAT"));
+        const std::vector<QStringList> rows = DataCells(SeqFile("DAT"));
         ASSERT_EQ(rows.size(), static_cast<std::size_t>(expected));
         // Rows carry the measurement number, then the time in the data file's format of these
         // tests ("15.03.24 10:11:00").

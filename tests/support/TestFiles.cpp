@@ -8,6 +8,14 @@ QByteArray ReadFileBytes(const QString& path) {
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
 }
 
+QStringList DataRows(const QString& FileName) {
+    QStringList rows;
+    for (const QString& line : QString::fromLatin1(ReadFileBytes(FileName)).split(QStringLiteral("\r\n")))
+        if (!line.isEmpty() && !line.startsWith(u'#'))
+            rows << line;
+    return rows;
+}
+
 void WriteFileBytes(const QString& path, const QByteArray& bytes) {
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();

@@ -2,6 +2,7 @@
 // Whole files for tests, and a limit on file size that makes writes fail as on a full disk.
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 #include <sys/resource.h>
 
@@ -12,6 +13,9 @@
 // The file's bytes; "<missing>" when it cannot be opened, so a missing file never passes for an
 // empty one.
 QByteArray ReadFileBytes(const QString& path);
+
+// The data rows of a converted data file: neither header ("#") nor empty.
+QStringList DataRows(const QString& FileName);
 
 // Creates or replaces the file; a failure fails the calling test.
 void WriteFileBytes(const QString& path, const QByteArray& bytes);
