@@ -44,39 +44,34 @@ QString resolvedPath(const QString& path) {
 std::mutex syncHookLock;
 TSyncFaultHook syncHook;
 
-#if defined(Q_OS_UNIX)
-int injectedSyncFault(const QString& path) {
-    TSyncFaultHook hook;
-    {
-        std::lock_guard<std::mutex> lock(syncHookLock);
-        hook = syncHook;
-    }
-    return hook ? hook(path) : 0;
-}
-
-// 0 once the file's bytes are on disk; otherwise the system's error. A file the system cannot
-// sync at all (EINVAL, ENOTSUP) passes: the rename still gives all or nothing. Any other
-// failure (an I/O error, a full disk) may mean the bytes never get there, and the earlier file
-// must not be given up for them.
-int syncFile(int handle, const QString& path) {
-    int error = injectedSyncFault(path);
-    if (error == 0) {
-        while (::fsync(handle) != 0) {
-            if (errno != EINTR) {
-                error = errno;
-                break;
-            }
-        }
-    }
-    return error == EINVAL || error == ENOTSUP ? 0 : error;
-}
-#endif
 
 } // namespace
 
 void SetSyncFaultHook(TSyncFaultHook Hook) {
     std::lock_guard<std::mutex> lock(syncHookLock);
     syncHook = std::move(Hook);
+}
+
+int SyncFile(int Handle, const QString& Path) {
+    TSyncFaultHook hook;
+    {
+        std::lock_guard<std::mutex> lock(syncHookLock);
+        hook = syncHook;
+    }
+    int error = hook ? hook(Path) : 0;
+#if defined(Q_OS_UNIX)
+    if (error == 0) {
+        while (::fsync(Handle) != 0) {
+            if (errno != EINTR) {
+                error = errno;
+                break;
+            }
+        }
+    }
+#else
+    static_cast<void>(Handle);
+#endif
+    return error == EINVAL || error == ENOTSUP ? 0 : error;
 }
 
 QString FreeSiblingName(const QString& Path, QStringView Tag) {
@@ -187,10 +182,8 @@ bool TAtomicFile::commit() {
     };
     if (!file_.flush())
         return fail(file_.errorString());
-#if defined(Q_OS_UNIX)
-    if (const int error = syncFile(file_.handle(), path_); error != 0)
+    if (const int error = SyncFile(file_.handle(), path_); error != 0)
         return fail(QString::fromLocal8Bit(std::strerror(error)));
-#endif
     file_.close();
     if (file_.error() != QFileDevice::NoError)
         return fail(file_.errorString());

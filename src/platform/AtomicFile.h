@@ -31,10 +31,16 @@ QString CreateTemporaryBeside(const QString& Target, QString* Reason = nullptr);
 // removed.
 int RemoveStaleTemporariesOf(const QString& Base, const QStringList& Extensions);
 
+// Puts the bytes of the open file Handle, written for Path, on disk: 0, or the system's error.
+// A file the system cannot sync at all (EINVAL, ENOTSUP) passes: a rename still gives all or
+// nothing. Any other failure (an I/O error, a full disk) may mean the bytes never get there, and
+// no earlier file may be given up for them. Every save and commit syncs through it.
+int SyncFile(int Handle, const QString& Path);
+
 // Test seam for a disk that cannot sync, which no test folder gives on demand: while a hook is
-// set, it is asked with the path being replaced before each sync, and a non-zero system error
-// number it returns is taken as the sync's failure (0: the sync runs). Program-wide; empty:
-// none.
+// set, it is asked with the Path of each SyncFile (the file a save replaces, a commit's new
+// file or record), and a non-zero system error number it returns is taken as the sync's
+// failure (0: the sync runs). Program-wide; empty: none.
 using TSyncFaultHook = std::function<int(const QString& Path)>;
 void SetSyncFaultHook(TSyncFaultHook Hook);
 

@@ -30,7 +30,6 @@ namespace {
 
 std::mutex hookLock;
 TCommitFaultHook faultHook;
-TCommitSyncHook syncHook;
 
 bool hookAllows(TCommitStage stage, const QString& path) {
     TCommitFaultHook hook;
@@ -105,22 +104,9 @@ QString systemReason(int error) {
     return QString::fromLocal8Bit(std::strerror(error));
 }
 
-// Syncs a file's content to disk. A file system that cannot sync this file (EINVAL, ENOTSUP)
-// is no failure; any other error is, with its reason.
 bool syncFile(int fd, const QString& path, QString& reason, int& error) {
-    TCommitSyncHook hook;
-    {
-        std::lock_guard<std::mutex> lock(hookLock);
-        hook = syncHook;
-    }
-    int failed = hook ? hook(path) : 0;
-#if defined(Q_OS_UNIX)
-    if (failed == 0 && ::fsync(fd) != 0)
-        failed = errno;
-#else
-    Q_UNUSED(fd);
-#endif
-    if (failed == 0 || failed == EINVAL || failed == ENOTSUP)
+    const int failed = SyncFile(fd, path);
+    if (failed == 0)
         return true;
     error = failed;
     reason = systemReason(failed);
@@ -679,9 +665,4 @@ QString RefusedRecordText(const QString& RecordPath, const TCommitError& Error) 
 void SetCommitFaultHook(TCommitFaultHook Hook) {
     std::lock_guard<std::mutex> lock(hookLock);
     faultHook = std::move(Hook);
-}
-
-void SetCommitSyncHook(TCommitSyncHook Hook) {
-    std::lock_guard<std::mutex> lock(hookLock);
-    syncHook = std::move(Hook);
 }

@@ -86,8 +86,3 @@ QString RefusedRecordText(const QString& RecordPath, const TCommitError& Error);
 enum class TCommitStage : uint8_t { Link, Changed };
 using TCommitFaultHook = std::function<bool(TCommitStage Stage, const QString& Path)>;
 void SetCommitFaultHook(TCommitFaultHook Hook);
-
-// Test seam for the syncs of a commit: asked with the file's path before each new file and the
-// record are synced; a non-zero answer is the system error the sync then fails with. Empty: none.
-using TCommitSyncHook = std::function<int(const QString& Path)>;
-void SetCommitSyncHook(TCommitSyncHook Hook);

@@ -392,7 +392,7 @@ TEST_F(FileCommitTest, ARecordWhoseSizesLieCostsNoFileItsOnlyCopy) {
 TEST_F(FileCommitTest, NewFilesAreSyncedBeforeTheRecord) {
     HookReset reset;
     struct SyncReset {
-        ~SyncReset() { SetCommitSyncHook({}); }
+        ~SyncReset() { SetSyncFaultHook({}); }
     } syncReset;
     auto renames = prepare(TCommitKind::Replace);
     const Snapshot before = snapshot();
@@ -403,7 +403,7 @@ TEST_F(FileCommitTest, NewFilesAreSyncedBeforeTheRecord) {
         return true;
     });
     const auto syncFailing = [events](const QString& Failing, int Errno) {
-        SetCommitSyncHook([events, Failing, Errno](const QString& Path) {
+        SetSyncFaultHook([events, Failing, Errno](const QString& Path) {
             *events << QStringLiteral("sync ") + QFileInfo(Path).fileName();
             return Path == Failing ? Errno : 0;
         });
