@@ -127,8 +127,7 @@ int TConversionOutputs::RemoveStaleTemporaries(const QString& MeasurementFileNam
         return 0;
     case TRecovery::Refused:
         // Nothing it names is touched, its litter neither; the commit shows the box.
-        EventLog::Write(QStringLiteral("Conversion: ") +
-                        RefusedRecordText(error.File, error).replace(u'\r', u' '));
+        EventLog::Write(QStringLiteral("Conversion: ") + RefusedRecordText(error.File, error));
         return 0;
     case TRecovery::Stopped:
         return 0;

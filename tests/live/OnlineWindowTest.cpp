@@ -138,6 +138,8 @@ TEST_F(OnlineWindowTest, QuitIsTakenWithinAFewRowsOfARecorderThatAnswersAtOnce) 
             return true;
         },
         [] { return true; });
+    // The hook refers to this test's locals; nothing may call it once they are gone.
+    Delay.SetAbortHook(nullptr);
     EXPECT_TRUE(good);
     // The press follows row 5 at once; the poll the window had already released, and at most
     // one more begun before the press was taken, still list their rows. Every poll is listed.
