@@ -2,8 +2,10 @@
 // changes the recorder's replies as the input says: bytes flipped, dropped, inserted, or the
 // line cut from some byte on. Time is virtual, so pauses and timeouts cost nothing.
 //
-// Input: flags (what runs, preset, firmware), the byte count to download, then the changes:
-// each a distance in recorder bytes from the previous one, an action and a value.
+// Input: flags (what runs, preset, firmware, what lies at the download's ".part" name: nothing,
+// a file an earlier attempt left, a link to a file outside, or (one more byte) a hard link to
+// it, a FIFO, a folder or a link to a FIFO), the byte count to download, then the changes: each
+// a distance in recorder bytes from the previous one, an action and a value.
 // Checks, after a step that succeeded:
 //   - connect: the ID image the program keeps is the recorder's, unless the program saw the
 //     CRC fail twice and went on with two equal reads, or the image it got carries a valid
@@ -12,6 +14,8 @@
 //     changed data came with a number byte and a check (firmware below 16: the position-free
 //     check byte, where equal changes cancel; 16 on: CRC-16) that agree with it: the link
 //     really delivered such a block, and no check can tell.
+// Always: the file outside the folder keeps its bytes, and a download over anything but a
+// regular file at the ".part" name fails before it writes (and does not wait on a FIFO).
 #include "FuzzSupport.h"
 #include "core/RecorderBase.h"
 
@@ -23,6 +27,7 @@
 #include "link/Com4.h"
 #include "link/DataStats.h"
 #include "link/Delay.h"
+#include "link/RawDataFile.h"
 #include "recorder/CalibRanges.h"
 #include "recorder/ClockFiles.h"
 #include "operations/Connect.h"
@@ -48,12 +53,17 @@
 #include "recorder/Recorder.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <span>
 
 #include <algorithm>
 #include <cstdio>
 #include <deque>
 #include <map>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -193,6 +203,38 @@ bool deliveredWithAgreeingCheck(const std::vector<uint8_t>& Delivered, const rec
     return false;
 }
 
+QByteArray readFile(const QString& Path) {
+    QFile f(Path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// Puts at Part what Kind says (the AtPart order), beside a file outside the download's folder.
+void plantAtPart(int Kind, const QString& Part, const QString& Outside, const QByteArray& OutsideBytes) {
+    QDir().mkpath(Outside);
+    const QString victim = Outside + QStringLiteral("/victim.txt");
+    const QString pipe = Outside + QStringLiteral("/pipe");
+    QFile v(victim);
+    if (v.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        v.write(OutsideBytes);
+    v.close();
+    ::mkfifo(QFile::encodeName(pipe).constData(), 0600);
+    const QByteArray at = QFile::encodeName(Part);
+    switch (Kind) {
+    case 1: {
+        QFile left(Part);
+        if (left.open(QIODevice::WriteOnly))
+            left.write("7\r\n8\r\n");
+        break;
+    }
+    case 2: ::symlink(QFile::encodeName(victim).constData(), at.constData()); break;
+    case 3: ::link(QFile::encodeName(victim).constData(), at.constData()); break;
+    case 4: ::mkfifo(at.constData(), 0600); break;
+    case 5: QDir().mkpath(Part); break;
+    case 6: ::symlink(QFile::encodeName(pipe).constData(), at.constData()); break;
+    default: break;
+    }
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
@@ -205,6 +247,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
     // A download needs measurements in the memory.
     const recsim::Preset preset = (flags & 4) || steps != 0 ? recsim::Preset::Measuring : recsim::Preset::Idle;
     const uint8_t firmware = static_cast<uint8_t>(12 + ((flags >> 3) & 7) % 5); // 12..16
+    enum class AtPart { Nothing, Leftover, SymLink, HardLink, Fifo, Folder, LinkToFifo };
+    AtPart atPart = static_cast<AtPart>(flags >> 6);
+    if (atPart == AtPart::HardLink)
+        atPart = static_cast<AtPart>(3 + in.Byte() % 4);
     const uint32_t memoryBytes = 200 + in.Word() % 3000;
     std::map<int64_t, Change> changes;
     int64_t at = 0;
@@ -272,9 +318,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
         const std::vector<uint8_t> memory = engine->State().memory;
         const int32_t count = static_cast<int32_t>(std::min<std::size_t>(memory.size(), memoryBytes));
         const QString dad = FuzzDir() + QStringLiteral("/12T1234.DAD");
+        const QString outside = FuzzDir() + QStringLiteral("/outside");
+        const QByteArray outsideBytes = "the user's own file\n";
+        plantAtPart(static_cast<int>(atPart), TRawDataFile::PartFileName(dad), outside, outsideBytes);
         TIgnoreDataStats stats;
         delivered.clear();
         const bool downloaded = RetrieveBlocksToFile(count, dad, KvoBrivoNr, stats);
+        FUZZ_CHECK(readFile(outside + QStringLiteral("/victim.txt")) == outsideBytes,
+                   "the download wrote to a file outside its folder");
+        const bool regularAtPart = atPart == AtPart::Nothing || atPart == AtPart::Leftover || atPart == AtPart::HardLink;
+        FUZZ_CHECK(regularAtPart || (!downloaded && !QFileInfo::exists(dad)),
+                   "the download went on over something that is no regular file at its .part name");
         if (FuzzVerbose())
             std::fprintf(stderr, "download of %d bytes: %s\n", count, downloaded ? "succeeded" : "failed");
         if (downloaded) {
@@ -318,5 +372,13 @@ std::vector<FuzzSeed> MakeFuzzSeeds() {
     seeds.push_back({"download-fw12-flip-drop-insert", {0x01, 0x00, 0x02, 10, 0, 0x20, 200, 0, 0x01, 150, 0, 0x2A}});
     seeds.push_back({"download-fw16-cut", {0x21, 0x00, 0x02, 0x40, 0x01, 0x03}});
     seeds.push_back({"connect-then-download-fw15", {0x1E, 0x00, 0x04, 0x30, 0x00, 0x04}});
+    // What lies at the .part name: a leftover, a link outside, then (a byte more) a hard link, a
+    // FIFO, a folder, a link to a FIFO.
+    seeds.push_back({"download-fw12-part-leftover", {0x41, 0x20, 0x03}});
+    seeds.push_back({"download-fw12-part-symlink", {0x81, 0x20, 0x03}});
+    seeds.push_back({"download-fw16-part-hardlink", {0xE1, 0x00, 0x20, 0x03}});
+    seeds.push_back({"download-fw12-part-fifo", {0xC1, 0x01, 0x20, 0x03}});
+    seeds.push_back({"download-fw12-part-folder", {0xC1, 0x02, 0x20, 0x03}});
+    seeds.push_back({"connect-then-download-fw15-part-link-to-fifo", {0xDE, 0x03, 0x00, 0x04}});
     return seeds;
 }

@@ -14,6 +14,7 @@
 #include "platform/AppError.h"
 #include "platform/Extended.h"
 #include "platform/TextFile.h"
+#include "platform/FileAccess.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -434,8 +435,8 @@ QString withoutExtension(const QString& name) {
 // Text files hold no control bytes but TAB, LF, FF, CR (and a closing ^Z); anything else in
 // the first bytes means the file is not text, so not a data file this program writes or reads.
 bool startsLikeText(const QString& fileName) {
-    QFile f(fileName);
-    if (!f.open(QIODevice::ReadOnly))
+    QFile f;
+    if (QString reason; !OpenForReading(f, fileName, reason))
         return true; // the reading proper reports the error
     const QByteArray head = f.read(64 * 1024);
     return std::none_of(head.begin(), head.end(), [](char c) {
@@ -446,8 +447,8 @@ bool startsLikeText(const QString& fileName) {
 
 // Whether the file's last byte ends a line: the program ends every row it writes with one.
 bool endsWithLineEnd(const QString& fileName) {
-    QFile f(fileName);
-    if (!f.open(QIODevice::ReadOnly) || f.size() == 0)
+    QFile f;
+    if (QString reason; !OpenForReading(f, fileName, reason) || f.size() == 0)
         return true;
     char last = 0;
     return !f.seek(f.size() - 1) || !f.getChar(&last) || last == '\n' || last == '\r';

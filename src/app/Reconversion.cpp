@@ -208,10 +208,8 @@ void derivedFiles(TRun& Run) {
 void numberedCopy(TRun& Run) {
     const int seq = CurrentLogger ? CurrentLogger->SequenceNumber : 0;
     Run.ArchiveDir = TQvDirectory::SetTrailingBackslash(DataFolders().GetDataPath(), true) + QString::number(seq);
-    const QFileInfo dirInfo(Run.ArchiveDir);
-    if (!(dirInfo.isDir() || (!dirInfo.exists() && QDir().mkpath(Run.ArchiveDir)))) {
+    if (!MakeArchiveFolder(Run.ArchiveDir, Run.ErrorText)) {
         // The conversion stands: say so, make no copy, keep the counter.
-        Run.ErrorText = QStringLiteral("Cannot create ") + Run.ArchiveDir;
         VornMessageBox(Run.ErrorText, QString(), MB_ICONERROR);
         return;
     }

@@ -37,6 +37,7 @@
 #include "platform/IniFile.h"
 #include "recorder/Recorder.h"
 #include "conversion/RidCalibration.h"
+#include "platform/FileAccess.h"
 
 #include <QDir>
 #include <QFile>
@@ -155,15 +156,26 @@ QStringList ArchiveExtensions(const TCurrentLogger& Logger) {
     return list;
 }
 
+bool MakeArchiveFolder(const QString& ArchiveDir, QString& ErrorText) {
+    // A link in the folder's place would take the copies somewhere else: it is named as such.
+    const QFileInfo info(ArchiveDir);
+    if (const QString why = WhyNotAFolder(ArchiveDir); !why.isEmpty() && (info.isSymLink() || !info.isFile())) {
+        ErrorText = QStringLiteral("Cannot create ") + ArchiveDir + QStringLiteral(": ") + why;
+        return false;
+    }
+    if (!info.isDir() && !QDir().mkpath(ArchiveDir)) {
+        ErrorText = QStringLiteral("Cannot create ") + ArchiveDir;
+        return false;
+    }
+    return true;
+}
+
 TArchiveResult ArchiveMeasurementFiles(const QString& DataPath, int SequenceNr, const QString& MidFileName,
                                        const QStringList& Extensions) {
     TArchiveResult r;
     r.ArchiveDir = TQvDirectory::SetTrailingBackslash(DataPath, true) + QString::number(SequenceNr);
-    const QFileInfo dirInfo(r.ArchiveDir);
-    if (!(dirInfo.isDir() || (!dirInfo.exists() && QDir().mkpath(r.ArchiveDir)))) {
-        r.ErrorText = QStringLiteral("Cannot create ") + r.ArchiveDir;
+    if (!MakeArchiveFolder(r.ArchiveDir, r.ErrorText))
         return r;
-    }
     const QString source = withoutExtension(MidFileName);
     const QString copyBase =
         r.ArchiveDir + QStringLiteral("/0-") + withoutExtension(QFileInfo(MidFileName).fileName());

@@ -43,6 +43,10 @@ struct TArchiveResult {
     QString ErrorText;  // what failed (folder, or each copy with path and reason)
 };
 
+// Makes the sequence's archive folder ArchiveDir unless it is there; false with ErrorText
+// ("Cannot create " + folder, and what is there when it is no folder of its own: a link, a file).
+bool MakeArchiveFolder(const QString& ArchiveDir, QString& ErrorText);
+
 // Copies MidFileName's files with each extension that exists (the extension matched in any
 // case) into DataPath + SequenceNr as "0-" + base name + "." + extension, each copy replacing
 // an earlier one only once complete. A folder that cannot be made stops it ("Cannot create " +

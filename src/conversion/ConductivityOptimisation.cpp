@@ -7,6 +7,7 @@
 #include "platform/AppError.h"
 #include "platform/AtomicFile.h"
 #include "platform/TextFile.h"
+#include "platform/FileAccess.h"
 
 #include <QDir>
 #include <QFile>
@@ -252,9 +253,9 @@ TScsValues ReadScsFile(const QString& FileName) {
 }
 
 TCalibCoeffs ReadCoefficientFile(const QString& FileName) {
-    QFile f(FileName);
-    if (!f.open(QIODevice::ReadOnly))
-        throw AppError(QStringLiteral("Cannot read \"%1\": %2").arg(FileName, f.errorString()));
+    QFile f;
+    if (QString reason; !OpenForReading(f, FileName, reason))
+        throw AppError(QStringLiteral("Cannot read \"%1\": %2").arg(FileName, reason));
     const QByteArray bytes = f.read(CoefficientBytes);
     TCalibCoeffs c{};
     for (int i = 0; i < 12 && (i + 1) * 10 <= bytes.size(); ++i) {
@@ -489,9 +490,9 @@ TNewRbdRun WriteNewRbdFiles(const QString& ListFile, TLoggerType Model) {
             const TCalibCoeffs c =
                 ReadCoefficientFile(WithExtension(itemBase(ListFile, item), QStringLiteral(".SCK")));
             const QString source = folder + QStringLiteral("/RBD/") + name;
-            QFile in(source);
-            if (!in.open(QIODevice::ReadOnly))
-                throw AppError(QStringLiteral("Cannot read \"%1\": %2").arg(source, in.errorString()));
+            QFile in;
+            if (QString reason; !OpenForReading(in, source, reason))
+                throw AppError(QStringLiteral("Cannot read \"%1\": %2").arg(source, reason));
             QByteArray image = in.readAll();
             if (image.size() < RbdMinimumSize)
                 throw AppError(source + QStringLiteral(": ") + QString::number(image.size()) +

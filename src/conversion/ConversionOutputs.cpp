@@ -1,5 +1,7 @@
 #include "conversion/ConversionOutputs.h"
 
+#include "platform/FileAccess.h"
+
 #include "conversion/Data.h"
 #include "conversion/DataFileHeaders.h"
 #include "core/CurrentLogger.h"
@@ -81,10 +83,10 @@ bool occupied(const QString& path) {
     return info.exists() || info.isSymLink();
 }
 
-// A directory in the target's place can never be replaced by a file.
+// Only a regular file, or nothing, is replaced: a link, a FIFO or a folder at an output's name
+// is named to the user rather than silently replaced or written through.
 bool replaceable(const QString& target) {
-    const QFileInfo info(target);
-    return !(info.exists() && info.isDir());
+    return WhyNotReplaceable(target).isEmpty();
 }
 
 bool isHeartRateModel(TLoggerType model) {
@@ -262,7 +264,7 @@ QString TConversionOutputs::createTemporary(const QString& Target, int& Error) {
     Error = EEXIST;
     for (int attempt = 0; attempt < 100; ++attempt) {
         const QString name = FreeSiblingName(Target, TemporaryTag);
-        const int fd = ::open(QFile::encodeName(name).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        const int fd = ::open(QFile::encodeName(name).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
         if (fd >= 0) {
             ::close(fd);
             if (QFileInfo(Target).isFile())
@@ -280,7 +282,7 @@ TConversionOutputs::Entry* TConversionOutputs::addEntry(const QString& Target) {
     if (state_ != State::Open)
         return nullptr;
     if (!replaceable(Target)) {
-        failOnFile(QStringLiteral("Cannot replace"), Target, EISDIR);
+        failNotReplaceable(Target);
         return nullptr;
     }
     int error = 0;
@@ -397,7 +399,7 @@ bool TConversionOutputs::StreamDataSet(TData& Set, const QString& Separator, con
         return false;
     const QString& target = Set.FileName;
     if (!replaceable(target)) {
-        failOnFile(QStringLiteral("Cannot replace"), target, EISDIR);
+        failNotReplaceable(target);
         return false;
     }
     int error = 0;
@@ -447,7 +449,7 @@ bool TConversionOutputs::Commit() {
     }
     for (const auto& e : entries_) {
         if (!replaceable(e->Target)) {
-            failOnFile(QStringLiteral("Cannot replace"), e->Target, EISDIR);
+            failNotReplaceable(e->Target);
             return false;
         }
     }
@@ -528,6 +530,11 @@ std::vector<QString> TConversionOutputs::Temporaries() const {
 
 void TConversionOutputs::failOnFile(const QString& Action, const QString& Target, int Error) {
     showFileFault(Action, Target, systemReason(Error), Error);
+    Discard();
+}
+
+void TConversionOutputs::failNotReplaceable(const QString& Target) {
+    showFileFault(QStringLiteral("Cannot replace"), Target, WhyNotReplaceable(Target), 0);
     Discard();
 }
 

@@ -12,6 +12,7 @@
 #include "platform/IniFile.h"
 #include "platform/IntegerText.h"
 #include "platform/TextFile.h"
+#include "platform/FileAccess.h"
 
 #include <QFile>
 #include <QBuffer>
@@ -853,9 +854,10 @@ TData::~TData() = default;
 bool TData::StreamRowsTo(const QString& RowsPath, const QString& Separator, const FormatSettings& Settings) {
     error_.clear();
     auto stream = std::make_unique<TRowStream>(RowsPath, Separator, Settings);
-    stream->File.setFileName(RowsPath);
-    if (!stream->File.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered)) {
-        error_ = QStringLiteral("Cannot open \"%1\" for writing: %2").arg(RowsPath, stream->File.errorString());
+    QString reason;
+    if (!OpenForWritingInPlace(stream->File, RowsPath, QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered,
+                               reason, true)) {
+        error_ = QStringLiteral("Cannot open \"%1\" for writing: %2").arg(RowsPath, reason);
         return false;
     }
     stream->Start();
@@ -1160,8 +1162,12 @@ namespace {
 // The bytes of the file at Path from byte From on, after what W holds (a guess of the header's
 // size that missed: rare, so through memory).
 bool copyFrom(TextWriter& W, const QString& Path, qint64 From, QString& Error) {
-    QFile in(Path);
-    if (!in.open(QIODevice::ReadOnly) || !in.seek(From)) {
+    QFile in;
+    if (QString reason; !OpenForReading(in, Path, reason)) {
+        Error = QStringLiteral("Cannot read \"%1\": %2").arg(Path, reason);
+        return false;
+    }
+    if (!in.seek(From)) {
         Error = QStringLiteral("Cannot read \"%1\": %2").arg(Path, in.errorString());
         return false;
     }
@@ -1188,9 +1194,13 @@ bool TData::saveStream(const QString& Path, bool Atomic) {
     if (st.Placed && st.Offset == header.size()) {
         // The rows already stand behind the header's room: the header goes there, and the rows
         // file becomes the table's file (a rename, atomic as a saved file's commit).
-        QFile rows(st.Path);
-        if (!rows.open(QIODevice::ReadWrite | QIODevice::ExistingOnly | QIODevice::Unbuffered) ||
-            rows.write(header) != header.size() || !rows.flush() || rows.error() != QFileDevice::NoError) {
+        QFile rows;
+        QString reason;
+        if (!OpenForWritingInPlace(rows, st.Path, QIODevice::ReadWrite | QIODevice::Unbuffered, reason)) {
+            error_ = QStringLiteral("Cannot write \"%1\": %2").arg(st.Path, reason);
+            return false;
+        }
+        if (rows.write(header) != header.size() || !rows.flush() || rows.error() != QFileDevice::NoError) {
             error_ = QStringLiteral("Cannot write \"%1\": %2").arg(st.Path, rows.errorString());
             return false;
         }

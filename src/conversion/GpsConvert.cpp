@@ -28,6 +28,7 @@
 #include "recorder/Recorder.h"
 #include "core/ImageBytes.h"
 #include "core/UnitSettings.h"
+#include "platform/FileAccess.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -376,9 +377,9 @@ bool ConvertGpsData(const TRecorder& Recorder, const TConvertDataArgs& Args, TCo
     const QString inputName =
         Args.SourceName.isEmpty() ? outputs.TargetName(QStringLiteral("DAD")) : Args.SourceName;
     // A raw file that is there but does not open has its own wording here.
-    if (const QFileInfo info(inputName); info.exists()) {
-        QFile probe(inputName);
-        if (info.isDir() || !probe.open(QIODevice::ReadOnly)) {
+    if (const QFileInfo info(inputName); !NothingAt(inputName)) {
+        QFile probe;
+        if (QString reason; !OpenForReading(probe, inputName, reason)) {
             showError(info.suffix() + QStringLiteral("File handle error"),
                       inputName + QStringLiteral(" is beeing used (by another program)") + u'\r' +
                           QStringLiteral("Terminating conversion!"));

@@ -16,6 +16,7 @@
 #include "core/ImageBytes.h"
 #include "platform/DateTime.h"
 #include "platform/Extended.h"
+#include "platform/FileAccess.h"
 
 #include <QFile>
 #include <QString>
@@ -587,14 +588,14 @@ bool RotateDadToDar(const QString& DadName, int64_t OldestPosition, const QStrin
             *ErrorText = error;
         return false;
     };
-    QFile in(DadName);
-    if (!in.exists()) {
+    QFile in;
+    if (NothingAt(DadName)) {
         VornMessageBox(QStringLiteral("Not found: ") + DadName + QStringLiteral("\rTerminating conversion!"),
                        QStringLiteral("DAD File Not Found"), MB_ICONERROR);
         return fail();
     }
-    if (!in.open(QIODevice::ReadOnly)) {
-        error = QStringLiteral("Cannot open \"%1\": %2").arg(DadName, in.errorString());
+    if (QString reason; !OpenForReading(in, DadName, reason)) {
+        error = QStringLiteral("Cannot open \"%1\": %2").arg(DadName, reason);
         return fail();
     }
     const auto offset = lineStartOffset(in, std::max<int64_t>(OldestPosition, 0), error);

@@ -3,6 +3,7 @@
 #include "core/DecimalText.h"
 #include "platform/Cp1252.h"
 #include "platform/TextFile.h"
+#include "platform/FileAccess.h"
 
 #include <QFile>
 #include <QLatin1StringView>
@@ -111,10 +112,11 @@ bool TRawInput::open(const QString& Path) {
     close();
     path_ = Path;
     error_.clear();
-    auto file = std::make_unique<QFile>(Path);
+    auto file = std::make_unique<QFile>();
+    QString reason;
     // Unbuffered: the scanner reads in its own large chunks.
-    if (!file->open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
-        error_ = QStringLiteral("Cannot open \"%1\": %2").arg(Path, file->errorString());
+    if (!OpenForReading(*file, Path, reason, TLinks::Refuse, QIODevice::Unbuffered)) {
+        error_ = QStringLiteral("Cannot open \"%1\": %2").arg(Path, reason);
         return false;
     }
     file_ = std::move(file);

@@ -18,6 +18,7 @@
 #include "core/ImageBytes.h"
 #include "core/UnitSettings.h"
 #include "core/LoggerType.h"
+#include "platform/FileAccess.h"
 
 #include <QDir>
 #include <QFile>
@@ -162,9 +163,10 @@ public:
             throw TPassAbandoned{};
         // A temporary the pass renames at its commit, as the SSD and SFS files: written plainly,
         // no synchronised save of its own for every recording.
-        QFile ssc(*temporary);
+        QFile ssc;
+        QString reason;
         const auto& bytes = state_.Sensors.Sound.Summary.Bytes;
-        if (!ssc.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+        if (!OpenForWritingInPlace(ssc, *temporary, QIODevice::WriteOnly | QIODevice::Truncate, reason) ||
             ssc.write(reinterpret_cast<const char*>(bytes.data()), TSscSummary::RecordSize) !=
                 TSscSummary::RecordSize ||
             !ssc.flush())

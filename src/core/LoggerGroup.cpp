@@ -8,6 +8,7 @@
 #include "platform/AppPaths.h"
 #include "platform/AtomicFile.h"
 #include "platform/Cp1252.h"
+#include "platform/FileAccess.h"
 
 #include <QDir>
 #include <QFile>
@@ -178,10 +179,10 @@ void TLoggerGroup::CloseCurrent() {
 }
 
 void TLoggerGroup::LoadFromFile() {
-    QFile f(FileName);
-    if (!f.exists())
+    QFile f;
+    if (NothingAt(FileName))
         return;
-    if (!f.open(QIODevice::ReadOnly))
+    if (QString reason; !OpenForReading(f, FileName, reason))
         throw AppError(QString::fromLatin1(InvalidGroupFileText));
     const QByteArray bytes = f.readAll();
     if (f.error() != QFileDevice::NoError)

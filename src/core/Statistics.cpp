@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include "platform/AtomicFile.h"
+#include "platform/FileAccess.h"
 #include <cmath>
 #include <filesystem>
 #include <limits>
@@ -234,9 +235,9 @@ void ClearSscSummary(TSscSummary& S) {
 }
 
 bool ReadSscSummary(const QString& FileName, TSscSummary& S, QString* ErrorText) {
-    QFile file(FileName);
-    if (!file.open(QIODevice::ReadOnly)) {
-        setError(ErrorText, FileName + QStringLiteral(": ") + file.errorString());
+    QFile file;
+    if (QString reason; !OpenForReading(file, FileName, reason)) {
+        setError(ErrorText, FileName + QStringLiteral(": ") + reason);
         return false;
     }
     const qint64 records = file.size() / TSscSummary::RecordSize;

@@ -5,6 +5,7 @@
 #include "platform/AppError.h"
 #include "platform/Extended.h"
 #include "platform/Registry.h"
+#include "platform/FileAccess.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -241,9 +242,9 @@ bool TQvFile::ReadToBuffer(const QString& FileName, std::span<uint8_t> Buffer, i
         setError(ErrorText, QStringLiteral("File not found '%1'.").arg(FileName));
         return false;
     }
-    QFile f(real);
-    if (!f.open(QIODevice::ReadOnly)) {
-        setError(ErrorText, QStringLiteral("%1: %2").arg(real, f.errorString()));
+    QFile f;
+    if (QString reason; !OpenForReading(f, real, reason)) {
+        setError(ErrorText, QStringLiteral("%1: %2").arg(real, reason));
         return false;
     }
     if (FileSize)

@@ -1,13 +1,14 @@
 #include "link/RawDataFile.h"
 
+#include "platform/AtomicFile.h"
+#include "platform/FileAccess.h"
+
 #include <QDir>
 
 #include <array>
-#include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <system_error>
-#include <unistd.h>
 #include <utility>
 
 namespace {
@@ -68,11 +69,14 @@ bool TRawDataFile::Create() {
     error_.clear();
     bytesWritten_ = 0;
     fileSize_ = 0;
-    file_.setFileName(PartFileName());
+    // Made new: a .part left by an earlier attempt goes, and anything else at its name (a link,
+    // a FIFO) is named, since it is what the user has to take away.
+    if (const QString why = WhyNotReplaceable(PartFileName()); !why.isEmpty())
+        return fail(QStringLiteral("Cannot create %1: %2").arg(nativePath(PartFileName()), why));
+    QString reason;
     // Unbuffered: each Append is one write straight to the file, nothing lingers in a buffer.
-    if (!file_.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered))
-        return fail(
-            QStringLiteral("Cannot create %1: %2").arg(nativePath(fileName_), file_.errorString()));
+    if (!CreateNewFile(file_, PartFileName(), reason, QIODevice::Unbuffered))
+        return fail(QStringLiteral("Cannot create %1: %2").arg(nativePath(fileName_), reason));
     return true;
 }
 
@@ -118,11 +122,10 @@ bool TRawDataFile::Commit() {
         return false;
     if (!file_.isOpen())
         return fail(QStringLiteral("%1 is not open").arg(nativePath(fileName_)));
-    const int fd = file_.handle();
-    if (fd >= 0 && ::fsync(fd) != 0 && errno != EINVAL) {
-        const QString reason = QString::fromLocal8Bit(std::strerror(errno));
+    if (const int error = SyncFile(file_.handle(), fileName_); error != 0) {
         file_.close();
-        return fail(QStringLiteral("Cannot write %1: %2").arg(nativePath(fileName_), reason));
+        return fail(QStringLiteral("Cannot write %1: %2")
+                        .arg(nativePath(fileName_), QString::fromLocal8Bit(std::strerror(error))));
     }
     file_.close();
     if (file_.error() != QFileDevice::NoError)

@@ -3,6 +3,7 @@
 #include "link/Com4.h"
 #include "link/Delay.h"
 #include "platform/AppPaths.h"
+#include "platform/FileAccess.h"
 
 #include <QDir>
 #include <QFile>
@@ -283,8 +284,9 @@ void TArgosController::RunCommand(int Command) {
 
 void TArgosController::AddBufferLine(const QString& Text) {
     const QString path = AppPaths::filePath(QStringLiteral("Test buffer.txt"));
-    QFile f(path);
-    const bool written = f.open(QIODevice::WriteOnly | QIODevice::Append) &&
+    QFile f;
+    QString reason;
+    const bool written = OpenForWritingInPlace(f, path, QIODevice::WriteOnly | QIODevice::Append, reason, true) &&
                          f.write((Text + QStringLiteral("\r\n")).toLatin1()) >= 0 && f.flush();
     if (!written && !fileErrorShown_) {
         fileErrorShown_ = true;

@@ -12,6 +12,7 @@
 #include "platform/DateTime.h"
 #include "sequence/FumaroProgram.h"
 #include "recorder/Recorder.h"
+#include "platform/FileAccess.h"
 
 #include <QDir>
 #include <QFile>
@@ -72,8 +73,8 @@ bool readByte(uint8_t& B) {
 
 // Lines of decimal bytes; false on anything else.
 bool readDecimalLines(const QString& Path, std::vector<uint8_t>& Bytes, std::size_t Max) {
-    QFile f(Path);
-    if (!f.open(QIODevice::ReadOnly))
+    QFile f;
+    if (QString reason; !OpenForReading(f, Path, reason))
         return false;
     while (Bytes.size() < Max && !f.atEnd()) {
         const QByteArray line = f.readLine().trimmed();
@@ -126,9 +127,9 @@ bool ReadHexImage(const QString& Path, std::vector<uint8_t>& Bytes, QString* Err
         Bytes.clear();
         return false;
     };
-    QFile f(Path);
-    if (!f.open(QIODevice::ReadOnly))
-        return fail(QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(Path), f.errorString()));
+    QFile f;
+    if (QString reason; !OpenForReading(f, Path, reason))
+        return fail(QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(Path), reason));
     int lineNo = 0;
     while (!f.atEnd()) {
         QByteArray line = f.readLine();

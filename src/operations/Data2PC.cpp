@@ -19,6 +19,7 @@
 #include "core/VornMessage.h"
 #include "link/Com4.h"
 #include "link/Delay.h"
+#include "link/RawDataFile.h"
 #include "operations/Connect.h"
 #include "operations/RecorderSettingsFiles.h"
 #include "recorder/MemoryImages.h"
@@ -28,6 +29,7 @@
 #include "operations/UplDef.h"
 #include "operations/WorkerWindow.h"
 #include "platform/AppError.h"
+#include "platform/FileAccess.h"
 #include "platform/FileCommit.h"
 #include "recorder/Recorder.h"
 #include "core/LoggerType.h"
@@ -764,21 +766,27 @@ bool BackupOldDadFile(const QString& DadFileName, QString* ErrorText) {
         break;
     }
     const QFileInfo dad(DadFileName);
-    if (!dad.exists())
-        return true;
     const QString folder = dad.path() + QLatin1Char('/');
     const QString name = dad.fileName();
     const QString mitName = dad.completeBaseName() + QStringLiteral(".MIT");
     const QString mitFile = folder + mitName;
+    // Nothing is moved while a name the retrieval writes holds anything but a regular file (a
+    // link to a file elsewhere, a FIFO): the download would go there, or wait for ever.
+    for (const QString& file : {DadFileName, mitFile, TRawDataFile::PartFileName(DadFileName)}) {
+        if (const QString why = WhyNotReplaceable(file); !why.isEmpty())
+            return fail(file + QStringLiteral(": ") + why);
+    }
+    if (NothingAt(DadFileName))
+        return true;
     constexpr int LastNumber = 9999;
     for (int n = 1; n <= LastNumber; ++n) {
         const QString prefix = QString::number(n) + QLatin1Char('#');
         const QString newDad = folder + prefix + name;
         const QString newMit = folder + prefix + mitName;
-        if (QFileInfo::exists(newDad) || QFileInfo::exists(newMit))
+        if (!NothingAt(newDad) || !NothingAt(newMit))
             continue;
         std::vector<TCommitRename> renames{{DadFileName, newDad}};
-        if (QFileInfo::exists(mitFile))
+        if (!NothingAt(mitFile))
             renames.push_back({mitFile, newMit});
         switch (CommitRenames(record, TCommitKind::Rename, renames, error)) {
         case TCommitResult::Done:

@@ -1,5 +1,7 @@
 #include "platform/AtomicFile.h"
 
+#include "platform/FileAccess.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QRandomGenerator>
@@ -32,15 +34,6 @@ bool occupied(const QString& path) {
     return info.exists() || info.isSymLink();
 }
 
-// The file a link at Path names, followed to its end (as the earlier saves did).
-QString resolvedPath(const QString& path) {
-    QFileInfo info(path);
-    int depth = 128;
-    while (info.isSymLink() && --depth > 0)
-        info.setFile(info.symLinkTarget());
-    return depth > 0 ? info.filePath() : path;
-}
-
 std::mutex syncHookLock;
 TSyncFaultHook syncHook;
 
@@ -58,19 +51,17 @@ int SyncFile(int Handle, const QString& Path) {
         std::lock_guard<std::mutex> lock(syncHookLock);
         hook = syncHook;
     }
-    int error = hook ? hook(Path) : 0;
+    int error = 0;
+    // An interrupted sync is asked again: a signal says nothing of the disk.
+    do {
+        error = hook ? hook(Path) : 0;
 #if defined(Q_OS_UNIX)
-    if (error == 0) {
-        while (::fsync(Handle) != 0) {
-            if (errno != EINTR) {
-                error = errno;
-                break;
-            }
-        }
-    }
+        if (error == 0 && ::fsync(Handle) != 0)
+            error = errno;
 #else
-    static_cast<void>(Handle);
+        static_cast<void>(Handle);
 #endif
+    } while (error == EINTR);
     return error == EINVAL || error == ENOTSUP ? 0 : error;
 }
 
@@ -150,12 +141,11 @@ TAtomicFile::~TAtomicFile() {
 bool TAtomicFile::open() {
     cancel();
     error_.clear();
-    path_ = resolvedPath(path_);
-    const QFileInfo target(path_);
-    if (target.isDir()) {
-        error_ = QStringLiteral("Filename refers to a directory");
+    if (const QString why = WhyNotReplaceable(path_); !why.isEmpty()) {
+        error_ = why;
         return false;
     }
+    const QFileInfo target(path_);
     if (target.exists() && !target.isWritable()) {
         error_ = QStringLiteral("Existing file %1 is not writable").arg(path_);
         return false;
@@ -233,9 +223,9 @@ bool WriteFileAtomically(const QString& Path, std::span<const uint8_t> Bytes, QS
 }
 
 bool CopyFileAtomically(const QString& Source, const QString& Target, QString& ErrorText) {
-    QFile in(Source);
-    if (!in.open(QIODevice::ReadOnly)) {
-        ErrorText = QStringLiteral("%1: %2").arg(Source, in.errorString());
+    QFile in;
+    if (QString reason; !OpenForReading(in, Source, reason)) {
+        ErrorText = QStringLiteral("%1: %2").arg(Source, reason);
         return false;
     }
     TAtomicFile out(Target);

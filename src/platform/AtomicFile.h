@@ -40,13 +40,15 @@ int SyncFile(int Handle, const QString& Path);
 // Test seam for a disk that cannot sync, which no test folder gives on demand: while a hook is
 // set, it is asked with the Path of each SyncFile (the file a save replaces, a commit's new
 // file or record), and a non-zero system error number it returns is taken as the sync's
-// failure (0: the sync runs). Program-wide; empty: none.
+// failure (0: the sync runs); EINTR is an interrupted sync, asked again as a real one is.
+// Program-wide; empty: none.
 using TSyncFaultHook = std::function<int(const QString& Path)>;
 void SetSyncFaultHook(TSyncFaultHook Hook);
 
 // A file written to a temporary beside Path that takes Path's place only at commit(): synced,
-// then renamed over it. Not committed, it is removed. A symbolic link at Path is followed: the
-// file it names is the one replaced. An existing Path that is not writable is refused.
+// then renamed over it. Not committed, it is removed. Anything but a regular file at Path (a
+// link, a FIFO, a folder) is refused (a file the user chose comes through ChosenFile, the file
+// a link names); so is an existing Path that is not writable.
 class TAtomicFile {
 public:
     explicit TAtomicFile(const QString& Path);

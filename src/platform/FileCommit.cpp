@@ -1,6 +1,7 @@
 #include "platform/FileCommit.h"
 
 #include "platform/AtomicFile.h"
+#include "platform/FileAccess.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -292,46 +293,17 @@ bool namesTheSet(const QString& recordPath, const QDir& folder, const std::vecto
 // The record's bytes, when it is a regular file of bounded size; no other kind of file is
 // opened (a FIFO would block, a device could act on being opened).
 ReadResult readRecordBytes(const QString& path, QByteArray& text, QString& reason) {
-#if defined(Q_OS_UNIX)
-    const QByteArray native = QFile::encodeName(path);
-    struct stat st {};
-    if (::lstat(native.constData(), &st) != 0) {
-        // A name too long for the folder holds no record either.
-        if (errno == ENOENT || errno == ENOTDIR || errno == ENAMETOOLONG)
-            return ReadResult::Missing;
-        reason = QStringLiteral("it cannot be read: ") + systemReason(errno);
-        return ReadResult::Refused;
-    }
-    if (!S_ISREG(st.st_mode)) {
-        reason = refusedNotRegular;
-        return ReadResult::Refused;
-    }
-    const int fd = ::open(native.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) {
-        reason = QStringLiteral("it cannot be read: ") + systemReason(errno);
-        return ReadResult::Refused;
-    }
-    // What was opened is what was looked at.
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        reason = refusedNotRegular;
-        return ReadResult::Refused;
-    }
     QFile f;
-    if (!f.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        ::close(fd);
-        reason = QStringLiteral("it cannot be read: ") + f.errorString();
+    if (!OpenForReading(f, path, reason)) {
+        // A name too long for the folder holds no record either.
+        if (NothingAt(path))
+            return ReadResult::Missing;
+        if (reason.startsWith(QLatin1String("it ")))
+            reason = refusedNotRegular;
+        else
+            reason = QStringLiteral("it cannot be read: ") + reason;
         return ReadResult::Refused;
     }
-#else
-    QFile f(path);
-    if (!f.exists())
-        return ReadResult::Missing;
-    if (!QFileInfo(path).isFile() || !f.open(QIODevice::ReadOnly)) {
-        reason = refusedNotRegular;
-        return ReadResult::Refused;
-    }
-#endif
     text = f.read(recordSizeLimit + 1);
     if (text.size() > recordSizeLimit) {
         reason = QStringLiteral("it is too large");

@@ -2,6 +2,7 @@
 
 #include "platform/Cp1252.h"
 #include "platform/Extended.h"
+#include "platform/FileAccess.h"
 #include "platform/IntegerText.h"
 
 #include <QDir>
@@ -59,11 +60,12 @@ IniFile::IniFile() { parse({}); }
 
 IniFile::IniFile(const QString& fileName) : fileName_(fileName) {
     parse({});
-    QFile file(fileName);
-    if (!file.exists())
+    if (NothingAt(fileName))
         return;
-    if (!file.open(QIODevice::ReadOnly)) {
-        loadError_ = QStringLiteral("Cannot read \"%1\": %2").arg(fileName, file.errorString());
+    QFile file;
+    QString reason;
+    if (!OpenForReading(file, fileName, reason)) {
+        loadError_ = QStringLiteral("Cannot read \"%1\": %2").arg(fileName, reason);
         return;
     }
     const QByteArray bytes = file.readAll();

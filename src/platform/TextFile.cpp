@@ -2,6 +2,7 @@
 
 #include "platform/AtomicFile.h"
 #include "platform/Cp1252.h"
+#include "platform/FileAccess.h"
 
 #include <QFile>
 
@@ -81,11 +82,13 @@ bool TextWriter::open(const QString& path, Mode mode) {
         atomic_ = std::move(file);
         return true;
     }
-    auto file = std::make_unique<QFile>(path);
-    QIODevice::OpenMode flags = QIODevice::WriteOnly | QIODevice::Unbuffered;
-    flags |= mode == Mode::Append ? QIODevice::Append : QIODevice::Truncate;
-    if (!file->open(flags)) {
-        fail(QStringLiteral("Cannot open \"%1\" for writing: %2").arg(path, file->errorString()));
+    auto file = std::make_unique<QFile>();
+    QString reason;
+    // Into the file itself (it keeps its permissions), so only into one of a single name.
+    const QIODevice::OpenMode how = mode == Mode::Append ? QIODevice::Append : QIODevice::Truncate;
+    const bool opened = OpenForWritingInPlace(*file, path, QIODevice::WriteOnly | how | QIODevice::Unbuffered, reason, true);
+    if (!opened) {
+        fail(QStringLiteral("Cannot open \"%1\" for writing: %2").arg(path, reason));
         return false;
     }
     owned_ = std::move(file);
@@ -177,9 +180,9 @@ bool TextWriter::writeFileContents(const QString& path) {
         fail(QStringLiteral("Cannot write \"%1\": %2").arg(path_, diskFullReason()));
         return false;
     }
-    QFile in(path);
-    if (!in.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
-        fail(QStringLiteral("Cannot read \"%1\": %2").arg(path, in.errorString()));
+    QFile in;
+    if (QString reason; !OpenForReading(in, path, reason, TLinks::Refuse, QIODevice::Unbuffered)) {
+        fail(QStringLiteral("Cannot read \"%1\": %2").arg(path, reason));
         return false;
     }
 #if defined(__linux__)
@@ -310,9 +313,10 @@ TextReader::~TextReader() = default;
 bool TextReader::open(const QString& path) {
     close();
     path_ = path;
-    auto file = std::make_unique<QFile>(path);
-    if (!file->open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
-        error_ = QStringLiteral("Cannot open \"%1\": %2").arg(path, file->errorString());
+    auto file = std::make_unique<QFile>();
+    QString reason;
+    if (!OpenForReading(*file, path, reason, TLinks::Refuse, QIODevice::Unbuffered)) {
+        error_ = QStringLiteral("Cannot open \"%1\": %2").arg(path, reason);
         eof_ = true;
         return false;
     }

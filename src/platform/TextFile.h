@@ -72,6 +72,7 @@ public:
     TextReader(const TextReader&) = delete;
     TextReader& operator=(const TextReader&) = delete;
 
+    // Only a regular file, no link followed and no FIFO waited on (platform/FileAccess).
     bool open(const QString& path);
     // Reads from a device the caller owns and has opened for reading.
     bool open(QIODevice* device);

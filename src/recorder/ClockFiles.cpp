@@ -6,6 +6,7 @@
 #include "recorder/MemoryImages.h"
 #include "platform/Cp1252.h"
 #include "recorder/Recorder.h"
+#include "platform/FileAccess.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -56,11 +57,10 @@ bool readClk(bool mid, TClkRecord& record) {
         lastError = QStringLiteral("File not found '%1'.").arg(clkName(mid));
         return false;
     }
-    QFile f(real);
+    QFile f;
     QString problem;
     std::optional<TClkRecord> decoded;
-    if (!f.open(QIODevice::ReadOnly)) {
-        problem = f.errorString();
+    if (!OpenForReading(f, real, problem)) {
     } else if (f.size() != ClkRecordSize) {
         problem = QStringLiteral("%1 bytes instead of %2").arg(f.size()).arg(ClkRecordSize);
     } else {

@@ -1,5 +1,7 @@
 #include "recorder/MemoryImages.h"
 
+#include "core/EventLog.h"
+
 #include "core/EditionNames.h"
 #include "core/ImageBytes.h"
 #include "platform/AtomicFile.h"
@@ -141,11 +143,17 @@ bool writeWithXCopy(const QString& fileName, std::span<const uint8_t> image, int
     const QString firstError = lastError;
     const QString firstReason = lastReason;
     const QString firstFile = lastFile;
+    // The dumps are for reading, not for the connect: one that cannot be written is logged with
+    // its file and reason, and the connect goes on.
+    const auto dump = [writeDump](const QString& imageFile) {
+        if (!writeDump(imageFile))
+            EventLog::Write(QStringLiteral("Register dump not written: ") + RegisterDumpErrorText());
+    };
     if (written)
-        writeDump(fileName);
+        dump(fileName);
     const QString xName = XCopyFileName(fileName);
     if (!fileExists(xName) && writeImage(xName, image, count))
-        writeDump(xName);
+        dump(xName);
     if (!written) {
         lastError = firstError;
         lastReason = firstReason;

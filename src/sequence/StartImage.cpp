@@ -5,6 +5,7 @@
 #include "core/EventLog.h"
 #include "core/ProductionMode.h"
 #include "recorder/IdDecoding.h"
+#include "platform/FileAccess.h"
 #include "core/ImageBytes.h"
 #include "core/LoggerGroup.h"
 #include "core/SequenceServices.h"
@@ -510,12 +511,12 @@ void BuildArgosSettings(std::span<uint8_t> Image, std::span<const uint8_t> Argos
 TArgosOrbital LoadArgosOrbital() {
     TArgosOrbital o;
     o.Path = AppPaths::filePath(QString::fromLatin1(ArgosOrbitalFileName));
-    QFile file(o.Path);
-    if (!file.exists())
+    QFile file;
+    if (NothingAt(o.Path))
         return o;
     o.Status = TArgosOrbital::Unusable;
-    if (!file.open(QIODevice::ReadOnly)) {
-        o.Error = QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(o.Path), file.errorString());
+    if (QString reason; !OpenForReading(file, o.Path, reason)) {
+        o.Error = QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(o.Path), reason);
         return o;
     }
     const QByteArray bytes = file.read(ArgosOrbitalSize + 1);

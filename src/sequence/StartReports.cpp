@@ -29,6 +29,7 @@
 #include "recorder/Recorder.h"
 #include "core/EstimateRecords.h"
 #include "platform/Extended.h"
+#include "platform/FileAccess.h"
 
 #include <QDir>
 #include <QFile>
@@ -206,8 +207,8 @@ void AppendSnmsLog(uint8_t Code, uint16_t SequenceNumber) {
     if (!QFileInfo::exists(file)) {
         QDir().mkpath(AppPaths::logDir());
         const QString old = AppPaths::root() + QLatin1Char('/') + code + QStringLiteral(".LOG");
-        QFile oldFile(old);
-        if (QFileInfo::exists(old) && oldFile.open(QIODevice::ReadOnly)) {
+        QFile oldFile;
+        if (QString reason; OpenForReading(oldFile, old, reason)) {
             // An older log in the program folder moves in with its lines.
             contents = oldFile.readAll();
             oldFile.close();
@@ -220,8 +221,8 @@ void AppendSnmsLog(uint8_t Code, uint16_t SequenceNumber) {
                                QStringLiteral("\t--------------------------------------------------------------------")});
         }
     } else {
-        QFile f(file);
-        if (!f.open(QIODevice::ReadOnly)) {
+        QFile f;
+        if (QString reason; !OpenForReading(f, file, reason)) {
             EventLog::Write(QStringLiteral("Start log not readable: ") + file);
             return;
         }

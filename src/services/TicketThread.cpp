@@ -7,6 +7,7 @@
 #include "platform/AppPaths.h"
 #include "platform/AtomicFile.h"
 #include "services/UpdateUtils.h"
+#include "platform/FileAccess.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -115,17 +116,18 @@ private:
 };
 
 // The whole file, or nothing when it is gone or unreadable (then skipped).
-bool readWhole(const QString& Path, QByteArray& Out) {
-    QFile f(Path);
-    if (!QFileInfo(Path).isFile() || !f.open(QIODevice::ReadOnly))
+bool readWhole(const QString& Path, QByteArray& Out, TLinks Links) {
+    QFile f;
+    if (QString reason; !OpenForReading(f, Path, reason, Links))
         return false;
     Out = f.readAll();
     return f.error() == QFileDevice::NoError;
 }
 
-void addFile(MemoryZip& Zip, const QString& Folder, const QString& Path) {
+// Links: Follow for a file the user chose to send.
+void addFile(MemoryZip& Zip, const QString& Folder, const QString& Path, TLinks Links = TLinks::Refuse) {
     QByteArray data;
-    if (readWhole(Path, data))
+    if (readWhole(Path, data, Links))
         Zip.Add(Folder + u'/' + QFileInfo(Path).fileName(), data);
 }
 
@@ -218,10 +220,10 @@ void TTicketThread::BuildZip() {
         zip.Add(QStringLiteral("SystemInfo.txt"), systemInfo_);
     PostStatus(TicketStep, 1);
     for (const QString& path : ticket_.Images)
-        addFile(zip, QStringLiteral("Images"), path);
+        addFile(zip, QStringLiteral("Images"), path, TLinks::Follow);
     PostStatus(TicketStep, 1);
     for (const QString& path : ticket_.OtherFiles)
-        addFile(zip, QStringLiteral("Files"), path);
+        addFile(zip, QStringLiteral("Files"), path, TLinks::Follow);
     PostStatus(TicketStep, 1);
     if (ticket_.IncludeLog)
         addMatching(zip, QStringLiteral("LOG"), sources_.LogDir, QStringLiteral("*.log"));

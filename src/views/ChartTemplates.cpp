@@ -2,6 +2,7 @@
 
 #include "platform/AtomicFile.h"
 #include "platform/IniFile.h"
+#include "platform/FileAccess.h"
 
 #include <QDir>
 #include <QFile>
@@ -105,11 +106,11 @@ int FirstFreeTemplate(const QString& Folder, int TypeIndex, int Columns) {
 bool ReadTemplateDesc(const QString& Path, QString& Description, QString& TimeLabel, QString& Error) {
     Description.clear();
     TimeLabel.clear();
-    QFile f(Path);
-    if (!f.exists())
+    QFile f;
+    if (NothingAt(Path))
         return true;
-    if (!f.open(QIODevice::ReadOnly)) {
-        Error = Path + QStringLiteral(": ") + f.errorString();
+    if (QString reason; !OpenForReading(f, Path, reason)) {
+        Error = Path + QStringLiteral(": ") + reason;
         return false;
     }
     const QStringList lines = QString::fromUtf8(f.readAll()).split(QRegularExpression(QStringLiteral("\r\n|\n|\r")));
@@ -200,9 +201,9 @@ bool ParseChartLook(const QString& Text, TChartLook& Look, QString& Error) {
 }
 
 bool ReadChartLook(const QString& Path, TChartLook& Look, QString& Error) {
-    QFile f(Path);
-    if (!f.open(QIODevice::ReadOnly)) {
-        Error = Path + QStringLiteral(": ") + f.errorString();
+    QFile f;
+    if (QString reason; !OpenForReading(f, Path, reason)) {
+        Error = Path + QStringLiteral(": ") + reason;
         return false;
     }
     QString reason;

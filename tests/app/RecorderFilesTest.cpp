@@ -297,6 +297,17 @@ TEST_F(RecorderFilesTest, ArchiveFolderThatCannotBeMadeIsReportedAndCopiesNothin
     EXPECT_EQ(ReadFileBytes(dir.filePath("7")), "a file where the folder should be");
 }
 
+// A link in the archive folder's place is named, and nothing goes to the folder it leads to.
+TEST_F(RecorderFilesTest, ALinkInTheArchiveFoldersPlaceIsNamedAndTakesNoCopy) {
+    WriteFileBytes(dir.filePath("7M1234.DAT"), QByteArray("dat"));
+    QTemporaryDir elsewhere;
+    ASSERT_TRUE(QFile::link(elsewhere.path(), dir.filePath("7")));
+    EXPECT_FALSE(ArchiveConvertedFiles());
+    ASSERT_EQ(presenter->CallCount(), 1u);
+    EXPECT_EQ(presenter->Calls()[0].Text, "Cannot create " + dir.filePath("7") + ": it is a symbolic link");
+    EXPECT_EQ(QDir(elsewhere.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
+}
+
 TEST_F(RecorderFilesTest, ACopyThatFailsIsNamedAndTheOthersAreStillMade) {
     WriteFileBytes(dir.filePath("7M1234.DAT"), QByteArray("dat"));
     WriteFileBytes(dir.filePath("7M1234.CIT"), QByteArray("cit"));

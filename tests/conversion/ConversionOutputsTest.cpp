@@ -180,7 +180,7 @@ TEST_F(ConversionOutputsTest, InputFailures) {
         {path("user.dar"), "dar File Not Found", "Not found: " + path("user.dar") + Terminating},
         {path("empty.DAD"), "DAD File empty", "No data in " + path("empty.DAD") + Terminating},
         {path("folder.DAD"), "DAD File handle error",
-         "Cannot open \"" + path("folder.DAD") + "\": file to open is a directory" + Terminating},
+         "Cannot open \"" + path("folder.DAD") + "\": it is a folder" + Terminating},
     };
     const auto before = folder();
     for (const Case& c : cases) {
@@ -224,7 +224,7 @@ TEST_F(ConversionOutputsTest, FailuresLeaveEarlierOutputs) {
              return out.Commit();
          },
          "File handle error",
-         "Cannot replace \"<dir>/3M0123.OOR\": " + QString::fromLocal8Bit(std::strerror(EISDIR)) + Terminating},
+         "Cannot replace \"<dir>/3M0123.OOR\": it is a folder" + Terminating},
         {"third rename fails",
          [](ConversionOutputsTest&, TConversionOutputs& out) {
              int renames = 0;
@@ -398,7 +398,7 @@ TEST_F(ConversionOutputsTest, OutputThatCannotBeReplacedAtSetUp) {
     ASSERT_EQ(presenter->CallCount(), 1u);
     EXPECT_EQ(presenter->Calls()[0].Caption, QStringLiteral("File handle error"));
     EXPECT_EQ(presenter->Calls()[0].Text, "Cannot replace \"" + path(QStringLiteral("3M0123.DAC")) +
-                                              "\": " + QString::fromLocal8Bit(std::strerror(EISDIR)) + Terminating);
+                                              "\": it is a folder" + Terminating);
 
     // A file held by another program, through the fault hook, for a companion file after a
     // good set-up.

@@ -1,15 +1,21 @@
 #include "link/RawDataFile.h"
 
+#include "platform/AtomicFile.h"
+#include "support/HangGuard.h"
 #include "support/TestFiles.h"
 
 #include <gtest/gtest.h>
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <cerrno>
 #include <cstring>
+#include <functional>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -100,18 +106,93 @@ TEST_F(RawDataFileTest, AFullDiskCutsThePartWrittenBlockOffAndFailsTheCommit) {
     EXPECT_EQ(ReadFileBytes(dad + ".part"), expected);
 }
 
-TEST_F(RawDataFileTest, ADeviceThatTakesNothingFailsTheFirstWrite) {
-    if (!QFile::exists("/dev/full"))
-        GTEST_SKIP() << "no /dev/full";
-    const QString dad = path("dev.DAD");
-    WriteFileBytes(dad, "good\r\n");
-    ASSERT_TRUE(QFile::link("/dev/full", dad + ".part"));
-    TRawDataFile file(dad);
-    ASSERT_TRUE(file.Create()) << file.ErrorText().toStdString();
-    EXPECT_FALSE(file.Append(std::vector<uint8_t>{1, 2, 3}));
-    EXPECT_EQ(file.BytesWritten(), 0);
-    EXPECT_FALSE(file.Commit());
-    EXPECT_EQ(ReadFileBytes(dad), "good\r\n");
+// The .part is made new: a file an earlier attempt left there goes (a hard link loses only
+// that name, its other name keeps its bytes); a link to a file elsewhere, a FIFO, a folder or
+// a device is named and nothing is written, through it or anywhere, and nothing waits.
+TEST_F(RawDataFileTest, ThePartIsMadeNewAndAnythingButARegularFileThereIsNamed) {
+    const QString outside = path("outside.txt");
+    const QString pipe = path("pipe");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    const struct {
+        const char* what;
+        std::function<bool(const QString& Part)> plant;
+        const char* why; // empty: the download goes on
+    } cases[] = {
+        {"a leftover", [](const QString& p) { WriteFileBytes(p, "9\r\n"); return true; }, ""},
+        {"a hard link to a file elsewhere",
+         [&](const QString& p) { return ::link(QFile::encodeName(outside).constData(), QFile::encodeName(p).constData()) == 0; },
+         ""},
+        {"a link to a file elsewhere", [&](const QString& p) { return QFile::link(outside, p); }, "it is a symbolic link"},
+        {"a link to a device", [](const QString& p) { return QFile::link("/dev/null", p); }, "it is a symbolic link"},
+        {"a FIFO", [](const QString& p) { return ::mkfifo(QFile::encodeName(p).constData(), 0600) == 0; },
+         "it is a FIFO (named pipe)"},
+        {"a link to a FIFO", [&](const QString& p) { return QFile::link(pipe, p); }, "it is a symbolic link"},
+        {"a folder", [](const QString& p) { return QDir().mkpath(p); }, "it is a folder"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteFileBytes(outside, "the user's own file\n");
+        const QString dad = path("12T0123.DAD");
+        const QString part = dad + ".part";
+        WriteFileBytes(dad, "good\r\n");
+        ASSERT_TRUE(c.plant(part));
+        TRawDataFile file(dad);
+        bool created = false;
+        {
+            HangGuard guard("creating the .part");
+            created = file.Create();
+        }
+        if (*c.why) {
+            EXPECT_FALSE(created);
+            EXPECT_EQ(file.ErrorText(), "Cannot create " + QDir::toNativeSeparators(part) + ": " + c.why);
+            EXPECT_FALSE(file.Append(std::vector<uint8_t>{1}));
+            EXPECT_FALSE(file.Commit());
+        } else {
+            ASSERT_TRUE(created) << file.ErrorText().toStdString();
+            ASSERT_TRUE(file.Append(std::vector<uint8_t>{1, 2}));
+            ASSERT_TRUE(file.Commit()) << file.ErrorText().toStdString();
+        }
+        EXPECT_EQ(ReadFileBytes(outside), "the user's own file\n");
+        EXPECT_EQ(ReadFileBytes(dad), *c.why ? QByteArray("good\r\n") : QByteArray("1\r\n2\r\n"));
+        file.Close();
+        if (QFileInfo(part).isDir() && !QFileInfo(part).isSymLink())
+            QDir(part).removeRecursively();
+        else
+            QFile::remove(part);
+    }
+}
+
+// The download's last sync is the saves' one: an interrupted sync is asked again and the
+// download stands; a sync the disk fails fails the commit, and the earlier file stays.
+TEST_F(RawDataFileTest, TheLastSyncIsAskedAgainWhenInterruptedAndAFailedOneKeepsTheEarlierFile) {
+    struct HookReset {
+        ~HookReset() { SetSyncFaultHook({}); }
+    } reset;
+    const QString dad = path("12T0123.DAD");
+    for (const int error : {EINTR, EIO}) {
+        SCOPED_TRACE(std::strerror(error));
+        WriteFileBytes(dad, "good\r\n");
+        int asked = 0;
+        SetSyncFaultHook([&](const QString& Path) {
+            if (Path != dad)
+                return 0;
+            return ++asked == 1 ? error : 0;
+        });
+        TRawDataFile file(dad);
+        ASSERT_TRUE(file.Create());
+        ASSERT_TRUE(file.Append(std::vector<uint8_t>{5}));
+        const bool committed = file.Commit();
+        if (error == EINTR) {
+            EXPECT_TRUE(committed) << file.ErrorText().toStdString();
+            EXPECT_EQ(asked, 2);
+            EXPECT_EQ(ReadFileBytes(dad), "5\r\n");
+        } else {
+            EXPECT_FALSE(committed);
+            EXPECT_EQ(file.ErrorText(), "Cannot write " + QDir::toNativeSeparators(dad) + ": " +
+                                            QString::fromLocal8Bit(std::strerror(EIO)));
+            EXPECT_EQ(ReadFileBytes(dad), "good\r\n");
+        }
+    }
 }
 
 TEST_F(RawDataFileTest, ARenameThatFailsKeepsThePartAndSaysWhy) {

@@ -158,12 +158,11 @@ TEST(TextWriter, WriteErrorsMakeCloseFail) {
 }
 
 TEST(TextWriter, FullDiskAndBadPathReportPathAndReason) {
+    // A device is no file to write: refused at the open, named with what it is.
     if (QFile::exists("/dev/full")) {
         TextWriter w;
-        ASSERT_TRUE(w.open("/dev/full"));
-        w.writeLine(u"lost");
-        EXPECT_FALSE(w.close());
-        EXPECT_TRUE(w.errorText().contains("/dev/full"));
+        EXPECT_FALSE(w.open("/dev/full"));
+        EXPECT_EQ(w.errorText(), "Cannot open \"/dev/full\" for writing: it is a device");
     }
     QTemporaryDir dir;
     const QString bad = dir.filePath("no/such/folder/x.txt");

@@ -1,5 +1,7 @@
 #include "app/ui/FileDialogs.h"
 
+#include "platform/FileAccess.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QFileDialog>
@@ -13,11 +15,11 @@ QString TQtFileDialogs::OpenOne(const QString& Title, const QString& Folder, con
         dialog.selectFile(FileName);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return {};
-    return dialog.selectedFiles().constFirst();
+    return ChosenFile(dialog.selectedFiles().constFirst());
 }
 
 QStringList TQtFileDialogs::OpenMany(const QString& Title, const QString& Folder, const QString& Filter) {
-    return QFileDialog::getOpenFileNames(QApplication::activeWindow(), Title, Folder, Filter);
+    return ChosenFiles(QFileDialog::getOpenFileNames(QApplication::activeWindow(), Title, Folder, Filter));
 }
 
 QString TQtFileDialogs::ChooseFolder(const QString& Title, const QString& Folder) {

@@ -79,6 +79,7 @@
 #include "platform/DateTime.h"
 #include "platform/Registry.h"
 #include "recorder/Recorder.h"
+#include "platform/FileAccess.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -764,8 +765,8 @@ void TMainForm::buildOtherMenus() {
     connect(addItem(production, QStringLiteral("ARCNewRBD1"), QStringLiteral("ARC > New RBD"), true),
             &QAction::triggered, this, [] { RunArcNewRbdCommand(SelectArcFiles(), CurrentModel()); });
     SetArcFileSelector([] {
-        return QFileDialog::getOpenFileNames(QApplication::activeWindow(), QStringLiteral("Select ARC files"),
-                                             QString(), QStringLiteral("ARC files (*.ARC)"));
+        return ChosenFiles(QFileDialog::getOpenFileNames(QApplication::activeWindow(), QStringLiteral("Select ARC files"),
+                                                         QString(), QStringLiteral("ARC files (*.ARC)")));
     });
     production->menuAction()->setVisible(false);
 
@@ -1265,7 +1266,7 @@ void TMainForm::EnableRecorderMenu(bool Enabled) {
 void TMainForm::DisconnectRecorder1Click() { ::DisconnectRecorder1Click(*commandView_); }
 
 void TMainForm::BrowseRBDExecute() {
-    const QString file = QFileDialog::getOpenFileName(this, BrowseRbdTitle(), State.RbdDir, BrowseRbdFilter());
+    const QString file = ChosenFile(QFileDialog::getOpenFileName(this, BrowseRbdTitle(), State.RbdDir, BrowseRbdFilter()));
     if (file.isEmpty())
         return;
     TSessionState saved;
@@ -1324,7 +1325,7 @@ public:
     QStringList ChooseImportFiles(const QString& Title, const QString& Filter, const QString& StartFolder) override {
         if (const TImportFileChooser& chooser = ImportFileChooser())
             return chooser(Title, Filter, StartFolder);
-        return QFileDialog::getOpenFileNames(&f, Title, StartFolder, Filter);
+        return ChosenFiles(QFileDialog::getOpenFileNames(&f, Title, StartFolder, Filter));
     }
     void RememberImport(const QString& File) override {
         f.UpdateRecentMenu(QStringLiteral("LI"), File);

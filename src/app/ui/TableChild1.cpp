@@ -1,6 +1,7 @@
 #include "app/ui/TableChild1.h"
 
 #include "platform/Cp1252.h"
+#include "platform/FileAccess.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -36,8 +37,8 @@ void TTableChild::SetFile(const QString& FileName) {
 }
 
 bool TTableChild::LoadFile() {
-    QFile file(fileName_);
-    if (!file.open(QIODevice::ReadOnly))
+    QFile file;
+    if (QString reason; !OpenForReading(file, fileName_, reason))
         return false;
     Text->setPlainText(Cp1252::toUnicode(file.readAll()));
     modified_ = false;

@@ -20,6 +20,7 @@
 #include "views/ui/HistogramDialog.h"
 #include "views/ui/TimeAxisTicker.h"
 #include "views/ui/ValueAxisTicker.h"
+#include "platform/FileAccess.h"
 
 #include <QActionGroup>
 #include <QFileDialog>
@@ -890,9 +891,9 @@ void TDataChart::SaveWindowDataClick() {
         return;
     }
     for (;;) {
-        const QString target = saveChooser_ ? saveChooser_(proposed)
-                                            : QFileDialog::getSaveFileName(this, QStringLiteral("Save Window Data"),
-                                                                           proposed);
+        const QString target = ChosenFile(saveChooser_ ? saveChooser_(proposed)
+                                                       : QFileDialog::getSaveFileName(this, QStringLiteral("Save Window Data"),
+                                                                                      proposed));
         if (target.isEmpty())
             return;
         if (IsSameFile(source, target)) {

@@ -1,0 +1,219 @@
+#include "platform/FileAccess.h"
+
+#include <QFileInfo>
+
+#include <cerrno>
+#include <cstring>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+QString systemReason(int error) {
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+// What a name holds that is not a regular file, in the user's words.
+QString kindOf(mode_t mode) {
+    if (S_ISLNK(mode))
+        return QStringLiteral("it is a symbolic link");
+    if (S_ISFIFO(mode))
+        return QStringLiteral("it is a FIFO (named pipe)");
+    if (S_ISDIR(mode))
+        return QStringLiteral("it is a folder");
+    if (S_ISCHR(mode) || S_ISBLK(mode))
+        return QStringLiteral("it is a device");
+    if (S_ISSOCK(mode))
+        return QStringLiteral("it is a socket");
+    return QStringLiteral("it is not a regular file");
+}
+
+const QString hardLinked = QStringLiteral("it has another name (a hard link), which would be written too");
+
+// lstat or stat as Links asks; false with Reason (errno in Error).
+bool look(const QByteArray& native, TLinks links, struct stat& st, QString& reason, int& error) {
+    const int r = links == TLinks::Follow ? ::stat(native.constData(), &st) : ::lstat(native.constData(), &st);
+    if (r == 0)
+        return true;
+    error = errno;
+    reason = systemReason(error);
+    return false;
+}
+
+bool sameFile(const struct stat& a, const struct stat& b) {
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// Hands an open descriptor to File (which closes it from then on).
+bool adopt(QFile& File, const QString& Path, int fd, QIODevice::OpenMode mode, QString& reason) {
+    File.setFileName(Path);
+    if (!File.open(fd, mode, QFileDevice::AutoCloseHandle)) {
+        reason = File.errorString();
+        ::close(fd);
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+QString WhyNotAFolder(const QString& Path) {
+    struct stat st {};
+    if (::lstat(QFile::encodeName(Path).constData(), &st) != 0)
+        return errno == ENOENT ? QString() : systemReason(errno);
+    if (S_ISDIR(st.st_mode))
+        return {};
+    return S_ISREG(st.st_mode) ? QStringLiteral("it is a file") : kindOf(st.st_mode);
+}
+
+bool NothingAt(const QString& Path) {
+    struct stat st {};
+    if (::lstat(QFile::encodeName(Path).constData(), &st) == 0)
+        return false;
+    return errno == ENOENT || errno == ENOTDIR || errno == ENAMETOOLONG;
+}
+
+QString WhyNotReadable(const QString& Path, TLinks Links) {
+    struct stat st {};
+    QString reason;
+    int error = 0;
+    if (!look(QFile::encodeName(Path), Links, st, reason, error))
+        return reason;
+    return S_ISREG(st.st_mode) ? QString() : kindOf(st.st_mode);
+}
+
+QString WhyNotReplaceable(const QString& Path) {
+    struct stat st {};
+    if (::lstat(QFile::encodeName(Path).constData(), &st) != 0) {
+        const int error = errno;
+        // Nothing is there: what writing it meets (a name too long, say) is the write's to tell.
+        return NothingAt(Path) ? QString() : systemReason(error);
+    }
+    return S_ISREG(st.st_mode) ? QString() : kindOf(st.st_mode);
+}
+
+bool OpenForReading(QFile& File, const QString& Path, QString& Reason, TLinks Links, QIODevice::OpenMode Extra) {
+    if (File.isOpen())
+        File.close();
+    const QByteArray native = QFile::encodeName(Path);
+    // Looked at first, so that nothing but a regular file is ever opened (opening a device
+    // can act on it).
+    struct stat before {};
+    int error = 0;
+    if (!look(native, Links, before, Reason, error))
+        return false;
+    if (!S_ISREG(before.st_mode)) {
+        Reason = kindOf(before.st_mode);
+        return false;
+    }
+    int flags = O_RDONLY | O_NONBLOCK | O_CLOEXEC;
+    if (Links == TLinks::Refuse)
+        flags |= O_NOFOLLOW;
+    const int fd = ::open(native.constData(), flags);
+    if (fd < 0) {
+        Reason = errno == ELOOP && Links == TLinks::Refuse ? kindOf(S_IFLNK) : systemReason(errno);
+        return false;
+    }
+    // What was opened is what was looked at: the name may have changed in between.
+    struct stat opened {};
+    if (::fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode) || !sameFile(before, opened)) {
+        Reason = S_ISREG(opened.st_mode) ? QStringLiteral("it changed while it was opened") : kindOf(opened.st_mode);
+        ::close(fd);
+        return false;
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    return adopt(File, Path, fd, QIODevice::ReadOnly | Extra, Reason);
+}
+
+bool CreateNewFile(QFile& File, const QString& Path, QString& Reason, QIODevice::OpenMode Extra) {
+    if (File.isOpen())
+        File.close();
+    const QByteArray native = QFile::encodeName(Path);
+    struct stat st {};
+    if (::lstat(native.constData(), &st) == 0) {
+        if (!S_ISREG(st.st_mode)) {
+            Reason = kindOf(st.st_mode);
+            return false;
+        }
+        // A file left at the name is the program's own leftover; a hard link loses only this name.
+        if (::unlink(native.constData()) != 0 && errno != ENOENT) {
+            Reason = systemReason(errno);
+            return false;
+        }
+    } else if (errno != ENOENT) {
+        Reason = systemReason(errno);
+        return false;
+    }
+    const int fd = ::open(native.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        // Something was put at the name since it was looked at.
+        const int failure = errno;
+        if (failure == EEXIST && ::lstat(native.constData(), &st) == 0 && !S_ISREG(st.st_mode))
+            Reason = kindOf(st.st_mode);
+        else
+            Reason = systemReason(failure);
+        return false;
+    }
+    return adopt(File, Path, fd, QIODevice::WriteOnly | Extra, Reason);
+}
+
+bool OpenForWritingInPlace(QFile& File, const QString& Path, QIODevice::OpenMode Mode, QString& Reason, bool Create) {
+    if (File.isOpen())
+        File.close();
+    const QByteArray native = QFile::encodeName(Path);
+    int flags = O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK;
+    flags |= Mode.testFlag(QIODevice::ReadOnly) ? O_RDWR : O_WRONLY;
+    if (Mode.testFlag(QIODevice::Append))
+        flags |= O_APPEND;
+    struct stat before {};
+    const bool exists = ::lstat(native.constData(), &before) == 0;
+    if (!exists && (errno != ENOENT || !Create)) {
+        Reason = systemReason(errno);
+        return false;
+    }
+    if (exists && !S_ISREG(before.st_mode)) {
+        Reason = kindOf(before.st_mode);
+        return false;
+    }
+    if (!exists)
+        flags |= O_CREAT | O_EXCL;
+    const int fd = ::open(native.constData(), flags, 0666);
+    if (fd < 0) {
+        Reason = errno == ELOOP ? kindOf(S_IFLNK) : systemReason(errno);
+        return false;
+    }
+    struct stat opened {};
+    if (::fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode) || (exists && !sameFile(before, opened)) ||
+        opened.st_nlink > 1) {
+        Reason = !S_ISREG(opened.st_mode) ? kindOf(opened.st_mode)
+                 : opened.st_nlink > 1    ? hardLinked
+                                          : QStringLiteral("it changed while it was opened");
+        ::close(fd);
+        return false;
+    }
+    // Emptied only now that it is known to be the file it seemed, with no other name.
+    if (Mode.testFlag(QIODevice::Truncate) && ::ftruncate(fd, 0) != 0) {
+        Reason = systemReason(errno);
+        ::close(fd);
+        return false;
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    return adopt(File, Path, fd, Mode & ~QIODevice::OpenMode(QIODevice::Truncate), Reason);
+}
+
+QString ChosenFile(const QString& Path) {
+    const QFileInfo info(Path);
+    if (!info.isSymLink())
+        return Path;
+    const QString target = info.canonicalFilePath();
+    return target.isEmpty() ? Path : target;
+}
+
+QStringList ChosenFiles(const QStringList& Paths) {
+    QStringList files;
+    for (const QString& path : Paths)
+        files << ChosenFile(path);
+    return files;
+}
