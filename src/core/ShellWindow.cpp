@@ -12,6 +12,7 @@ class NullShellWindow final : public IShellWindow {
 public:
     void SetOffline() override { RecorderBase().RecorderOnline = false; }
     void SetStatusText(int, const QString&) override {}
+    void ShowBatteryRemaining() override {}
     void ChangeRecorderType(TLoggerType, bool) override {}
     void ViewTextFile(const QString&, bool) override {}
     void EnableRecorderMenu(bool) override {}

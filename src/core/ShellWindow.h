@@ -13,6 +13,9 @@ public:
     virtual void SetOffline() = 0;
     // Sets one panel of the main window's status bar; panel 3 refreshes the port panel instead.
     virtual void SetStatusText(int Panel, const QString& Text) = 0;
+    // Shows the battery panel now as its one-second timer would: the estimate's battery figure
+    // while the recorder is on-line, else nothing.
+    virtual void ShowBatteryRemaining() = 0;
     // Makes TypeIndex the current model. From a worker this returns only once the change is done.
     virtual void ChangeRecorderType(TLoggerType TypeIndex, bool CloseChildren) = 0;
     // Opens a text file in a child viewer unless Skip; a missing file is reported to the user.

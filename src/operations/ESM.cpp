@@ -3,10 +3,12 @@
 #include "core/Checksums.h"
 #include "core/CurrentLogger.h"
 #include "core/EditionNames.h"
+#include "core/EstimateRecords.h"
 #include "core/LoggerType.h"
 #include "core/VornMessage.h"
 #include "link/Com4.h"
 #include "link/Delay.h"
+#include "operations/BatteryLife.h"
 #include "operations/Connect.h"
 #include "operations/RecorderState.h"
 #include "operations/SettingsTools.h"
@@ -117,6 +119,14 @@ bool TUpdateRun::Run() {
         return false;
     }
     w_.ReplaceLastLine(QStringLiteral("Update settings in recorder..\tOK"));
+    if (r_.WriteBattery) {
+        // The recorder holds the new value from here on: the status bar shows it at once, the
+        // sleep notice included, instead of the figure the connect estimated.
+        OnGuiThread([Value = r_.BatteryValue] {
+            EstimateResultsBase().NmsCalcResult.BatteryNow = BatteryValuePercent(Value);
+            ShellWindow().ShowBatteryRemaining();
+        });
+    }
 
     if (r_.RunClkTest && LoggerHasPressure[m] && LoggerHasOnline[m] && !CurrentLogger->IsTVariant()) {
         w_.AddLine(QStringLiteral("IND -> RAM.."));

@@ -1,6 +1,5 @@
 #include "operations/WizardChangeBattery.h"
 
-#include "core/EstimateRecords.h"
 #include "core/VornMessage.h"
 #include "operations/BatteryLife.h"
 #include "operations/Connect.h"
@@ -20,13 +19,9 @@ uint8_t ChangeBatteryModeByte() {
     return CurrentRecorder().DataInRecorder && !CurrentRecorder().NoDataToRetrieve ? 3 : 1;
 }
 
+// The update shows the value written on the status bar as soon as the recorder holds it.
 uint8_t WriteBatteryLifeStep(QString&, int) {
-    if (!UpdateSettingsAndSleep(false, false, ChangeBatteryModeByte(), true, ChangeBatteryValue))
-        return 0;
-    // The status bar's "Battery Remaining" shows the value now in the recorder, not the one the
-    // connect estimated.
-    EstimateResultsBase().NmsCalcResult.BatteryNow = BatteryValuePercent(ChangeBatteryValue);
-    return 1;
+    return UpdateSettingsAndSleep(false, false, ChangeBatteryModeByte(), true, ChangeBatteryValue) ? 1 : 0;
 }
 
 uint8_t RepeatChangeBatteryWizardStep(QString&, int) {

@@ -222,6 +222,64 @@ TEST_F(MaintenanceWizardEndToEndTest, ChangeBatteryDialogShowsFiguresOfTheSimula
                                   "- (press Calculate NMS)", "-", "-"}));
 }
 
+// "Write Battery Life To Recorder" with 85 % typed: 85 x 655.35 = 55704.75 -> 55705 = 217 x 256
+// + 153 in registers 17 and 16, and 55705 / 655.35 = 85.0004 -> 85 %. The main window's status bar
+// shows that figure while the sleep notice is up, the recorder still on-line; once the recorder is
+// asleep it is off-line and the battery panel empties. The next F10 reads the value back and
+// shows the same figure.
+TEST_F(MaintenanceWizardEndToEndTest, ChangeBatteryShowsTheWrittenFigureWhileTheRecorderGoesToSleep) {
+    SimProcess sim({"--preset", "idle"});
+    const std::string path = sim.Path();
+    ASSERT_FALSE(path.empty());
+    Start(QString::fromStdString(path));
+    ASSERT_FALSE(HasFatalFailure());
+
+    auto retrieval = DeclineRetrieval();
+    int connectFigure = -1;
+    auto dialog = AnswerModal(QStringLiteral("BatteryLifeForm"), [&connectFigure](QWidget* modal) {
+        connectFigure = EstimateResults().NmsCalcResult.BatteryNow;
+        auto* direct = modal->findChild<QRadioButton*>(QStringLiteral("UserDefRb"));
+        auto* percent = modal->findChild<QSpinBox*>(QStringLiteral("UserTotBattLeft"));
+        auto* ok = modal->findChild<QPushButton*>(QStringLiteral("OkBtn"));
+        ASSERT_TRUE(direct && percent && ok);
+        direct->click();
+        percent->setValue(85);
+        ok->click();
+    });
+    QStringList atSleepNotice; // the battery panel, and whether the recorder was still on-line
+    presenter->OnShow = [this, &atSleepNotice](const RecordingPresenter::Call& Call) {
+        if (Call.Caption == "Sleep mode activation")
+            atSleepNotice << Form().StatusText(4)
+                          << (CurrentRecorder().RecorderOnline ? QStringLiteral("on-line")
+                                                               : QStringLiteral("off-line"));
+    };
+    const auto modelChosen = [](int) { return true; };
+    const QStringList trace =
+        WizardRunner::FromSteps(ChangeBatteryWizardSteps(Form().CommandView(), modelChosen)).Run();
+    presenter->OnShow = nullptr;
+    *retrieval = nullptr;
+    *dialog = nullptr;
+
+    EXPECT_EQ(trace,
+              (QStringList{"Recorder Type 1", "Insert Recorder 1", "Connection 1", "Set New Battery Life 1",
+                           "Write Battery Life To Recorder 1", "Repeat Wizard 1"}))
+        << trace.join(" | ").toStdString() << ": " << Captions().join(" | ").toStdString();
+    // The repeat question was answered OK, not Yes: the wizard does not start again.
+    EXPECT_NE(connectFigure, 85); // the connect's own estimate
+    EXPECT_EQ(atSleepNotice, (QStringList{"Battery Remaining: 85%", "on-line"}))
+        << atSleepNotice.join(" | ").toStdString();
+    EXPECT_FALSE(CurrentRecorder().RecorderOnline);
+    EXPECT_TRUE(SpinUntil([this] { return Form().StatusText(4).isEmpty(); }, 60000))
+        << Form().StatusText(4).toStdString();
+
+    Connect(false);
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_EQ(CurrentRecorder().RidImage[17], 217);
+    EXPECT_EQ(CurrentRecorder().RidImage[16], 153);
+    EXPECT_TRUE(SpinUntil([this] { return Form().StatusText(4) == "Battery Remaining: 85%"; }, 60000))
+        << Form().StatusText(4).toStdString();
+}
+
 TEST_F(MaintenanceWizardEndToEndTest, NewConstantsWizardStopsBeforeAnyWrite) {
     SimProcess sim({"--model", "0", "--serial", "549", "--preset", "idle"});
     const std::string path = sim.Path();

@@ -2,7 +2,7 @@
 // memory map, ID layout or bank step changes, a full 1 MB memory whose bank-end bytes carry
 // marks goes through the reader that converts it (the general reader's bank step, or the GPS
 // stream of model 7 above firmware 9), and the bytes it skips are the rule's (BankEndsOf),
-// bank by bank.
+// bank by bank. Then bank ends worked by hand for models whose real records do not land on them.
 #include "conversion/GpsConversion.h"
 #include "conversion/RawReader.h"
 #include "link/DownloadPlan.h"
@@ -281,5 +281,214 @@ TEST(BankEndReaders, Model7BelowFirmware10SkipsNothingAfterBank1AndOneByteLater)
         EXPECT_EQ(e.LaterEnd, 32766);
         EXPECT_EQ(BankEndByteCount(e, 1), std::optional<int>(1));
         EXPECT_EQ(BankEndByteCount(e, 31), std::optional<int>(1));
+    }
+}
+
+namespace {
+
+// A bank end as the reader met it: the record during which the bank switched, the bytes it
+// skipped there, and the stream offset at which the next bank's count starts.
+struct BankSwitch {
+    int record = 0;
+    int skipped = 0;
+    int64_t nextStart = 0;
+};
+
+std::string text(const std::vector<BankSwitch>& switches) {
+    std::string out;
+    for (const BankSwitch& s : switches)
+        out += "record " + std::to_string(s.record) + " skips " + std::to_string(s.skipped) +
+               ", next bank at " + std::to_string(s.nextStart) + "; ";
+    return out;
+}
+
+// Stream offsets From..To, both included.
+struct Span {
+    int64_t from = 0;
+    int64_t to = 0;
+};
+
+// A record near a bank end and the stream offsets its bytes come from, in order.
+struct RecordAt {
+    int record = 0;
+    std::vector<Span> spans;
+};
+
+// One group of a model's record, as its converter reads it, and whether the pass's bank step
+// follows it within the record.
+enum class Group { Three, Four, Six };
+struct GroupRead {
+    Group group;
+    bool stepAfter = false;
+};
+
+struct RealRecordRow {
+    std::string label;
+    TRawReaderSetup setup;
+    std::vector<GroupRead> shape; // the record; the pass's bank step follows the last group
+    std::vector<Span> skipped;    // the bank-end bytes, by hand from the rule
+    std::vector<BankSwitch> switches;
+    std::vector<RecordAt> around;
+};
+
+int groupSize(Group g) {
+    return g == Group::Three ? 3 : g == Group::Four ? 4 : 6;
+}
+
+bool readGroup(TRawReader& Reader, Group G, bool Append) {
+    switch (G) {
+    case Group::Three:
+        return Reader.ReadRawGroup3(Append);
+    case Group::Four:
+        return Reader.ReadRawGroup4(Append);
+    case Group::Six:
+        return Reader.ReadRawGroup6(Append);
+    }
+    return false;
+}
+
+} // namespace
+
+// The bank ends of two models worked by hand with their real records, so that a record's size
+// decides where the count stands when the step looks: the count overshoots the end, or the end
+// falls inside a record. Every record byte holds its stream offset modulo 251 and the bank-end
+// bytes hold 251 and up, so a record that takes a bank-end byte, or loses a byte of its own to
+// the step, reads other values than its offsets'.
+//
+// Model 2 from firmware 16 (the 64K map; first bank size 65216): its records are triples, the
+// step follows each. Bank 1 closes when the count reaches 65216 - 2 = 65214: 65214 / 3 = 21738
+// triples (records 0..21737) land on it exactly, the step reads the two bytes 65214 and 65215,
+// bank 2 starts at 65216. A later bank closes at a count of 65534 or more with no byte: 21844
+// triples make 65532, the 21845th reaches 65535, so bank 2 holds records 21738..43582 and bank
+// 3 starts at 65216 + 65535 = 130751 (record 43583), bank 4 at 130751 + 65535 = 196286
+// (record 43583 + 21845 = 65428).
+//
+// Model 18 at firmware 6 (the 64K map from firmware 1; first bank size 64960): a full record is
+// 13 bytes, the first group of 3, the step, the accelerometer's 6 with the 3-axis step after
+// its 3rd and 6th byte, the magnetometer's 4 with it after its 3rd and 4th, and the pass's
+// step; so the step looks at record offsets 3, 6, 9, 12 and 13. It closes bank 1 at a count of
+// 64960 - 2 = 64958 or more, reading only the bytes at counts 64958 and 64959 that it meets:
+// record 4996 starts at 13 * 4996 = 64948, its step points are 64951, 64954, 64957 (below) and
+// 64960, past both, so no byte is skipped and bank 2 starts at 64960 with the record's last
+// byte. A later bank closes at 65533 and reads the bytes at counts 65533 and 65534: bank 2's
+// count 65533 is offset 64960 + 65533 = 130493 = 13 * 10037 + 12, record 10037's step point
+// after its 12th byte, so 130493 and 130494 are skipped, the record's last byte is 130495 and
+// bank 3 starts there; the records now start 2 further on (record 10038 at 130496). Bank 3's
+// count 65533 is offset 130495 + 65533 = 196028 = 130496 + 13 * 5040 + 12, record 15078's
+// point after its 12th byte: 196028 and 196029 are skipped, bank 4 starts at 196030, where
+// record 15078's last byte lies.
+TEST(BankEndReaders, RealRecordsOfModels2And18SkipTheHandWorkedBytes) {
+    const std::vector<RealRecordRow> rows = {
+        {"model 2 firmware 16, triples",
+         {KvoBrivoNr, 16},
+         {{Group::Three}},
+         {{65214, 65215}},
+         {{21737, 2, 65216}, {43582, 0, 130751}, {65427, 0, 196286}},
+         {{21737, {{65211, 65213}}},
+          {21738, {{65216, 65218}}},
+          {43582, {{130748, 130750}}},
+          {43583, {{130751, 130753}}},
+          {65427, {{196283, 196285}}},
+          {65428, {{196286, 196288}}}}},
+        {"model 18 firmware 6, 13-byte records",
+         {KvoCompTiltNr, 6},
+         {{Group::Three, true}, {Group::Six}, {Group::Four}},
+         {{130493, 130494}, {196028, 196029}},
+         {{4996, 0, 64960}, {10037, 2, 130495}, {15078, 2, 196030}},
+         {{4996, {{64948, 64960}}},
+          {4997, {{64961, 64973}}},
+          {10037, {{130481, 130492}, {130495, 130495}}},
+          {10038, {{130496, 130508}}},
+          {15078, {{196016, 196027}, {196030, 196030}}},
+          {15079, {{196031, 196043}}}}},
+    };
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString raw = dir.filePath(QStringLiteral("M.DAD"));
+    const QString dac = dir.filePath(QStringLiteral("M.DAC"));
+    for (const RealRecordRow& row : rows) {
+        SCOPED_TRACE(row.label);
+        int recordSize = 0;
+        for (const GroupRead& g : row.shape)
+            recordSize += groupSize(g.group);
+        // Twenty whole records after the last one worked by hand.
+        const int64_t size = row.around.back().spans.back().to + 1 + 20 * recordSize;
+        std::vector<uint8_t> bytes(static_cast<std::size_t>(size));
+        for (int64_t i = 0; i < size; ++i)
+            bytes[static_cast<std::size_t>(i)] = static_cast<uint8_t>(i % 251);
+        uint8_t mark = 251;
+        std::vector<uint8_t> recordBytes; // the stream without the bank-end bytes
+        for (int64_t i = 0, k = 0; i < size; ++i) {
+            while (k < static_cast<int64_t>(row.skipped.size()) && i > row.skipped[k].to)
+                ++k;
+            if (k < static_cast<int64_t>(row.skipped.size()) && i >= row.skipped[k].from)
+                bytes[static_cast<std::size_t>(i)] = mark++;
+            else
+                recordBytes.push_back(bytes[static_cast<std::size_t>(i)]);
+        }
+        ASSERT_TRUE(RawFileBuilder::WriteBytes(raw, bytes));
+
+        TRawInput input;
+        ASSERT_TRUE(input.open(raw)) << input.errorText().toStdString();
+        TextWriter listing;
+        ASSERT_TRUE(listing.open(dac));
+        TRawReaderState s;
+        TRawReader reader(s, input, listing, row.setup);
+        std::vector<std::vector<uint8_t>> records;
+        std::vector<BankSwitch> switches;
+        std::vector<int> lastBankEndBytes;
+        while (!reader.AtEnd()) {
+            const int64_t before = input.LineNumber();
+            const int32_t section = s.DacSectionNumber;
+            std::vector<uint8_t> record;
+            bool whole = true;
+            for (const GroupRead& g : row.shape) {
+                whole = readGroup(reader, g.group, &g != &row.shape.front());
+                if (!whole)
+                    break;
+                for (int i = 0; i < groupSize(g.group); ++i)
+                    record.push_back(static_cast<uint8_t>(s.RawBytes[static_cast<std::size_t>(i)]));
+                if (g.stepAfter)
+                    reader.BankStep();
+            }
+            ASSERT_TRUE(whole) << "the stream ended inside record " << records.size();
+            reader.BankStep();
+            if (s.DacSectionNumber != section) {
+                switches.push_back({static_cast<int>(records.size()),
+                                    static_cast<int>(input.LineNumber() - before - recordSize),
+                                    input.LineNumber() - s.RawByteCount});
+                lastBankEndBytes.push_back(s.BankEndByte);
+            }
+            records.push_back(std::move(record));
+        }
+        ASSERT_TRUE(listing.close());
+
+        EXPECT_EQ(text(switches), text(row.switches));
+        EXPECT_EQ(s.DacSectionNumber, static_cast<int32_t>(row.switches.size()) + 1);
+        EXPECT_EQ(s.DacBytePosition, size);
+        // The last bank-end byte read at each switch: the mark of that bank's end, or, where it
+        // skips none, still the one before.
+        std::vector<int> expectedLast;
+        int last = 0;
+        for (const BankSwitch& b : row.switches) {
+            if (b.skipped > 0)
+                last = bytes[static_cast<std::size_t>(b.nextStart - 1)];
+            expectedLast.push_back(last);
+        }
+        EXPECT_EQ(lastBankEndBytes, expectedLast);
+        for (const RecordAt& r : row.around) {
+            SCOPED_TRACE("record " + std::to_string(r.record));
+            std::vector<uint8_t> expected;
+            for (const Span& sp : r.spans)
+                for (int64_t i = sp.from; i <= sp.to; ++i)
+                    expected.push_back(bytes[static_cast<std::size_t>(i)]);
+            ASSERT_LT(static_cast<std::size_t>(r.record), records.size());
+            EXPECT_EQ(records[static_cast<std::size_t>(r.record)], expected);
+        }
+        // Every record byte read is the stream's next one but for the bank-end bytes.
+        std::vector<uint8_t> read;
+        for (const std::vector<uint8_t>& r : records)
+            read.insert(read.end(), r.begin(), r.end());
+        EXPECT_TRUE(read == recordBytes) << "the records read other bytes than the stream's records";
     }
 }

@@ -69,14 +69,23 @@ TEST_F(ChangeBatteryWizardTest, UnretrievedDataKeepsRunMode3AndStaysUnretrieved)
     EXPECT_FALSE(CurrentRecorder().NoDataToRetrieve);
 }
 
-// The status bar reads the estimate's battery figure: after the write it is the value written,
-// 12345 / 655.35 = 18.84 -> 19 %; a failed write leaves the connect's figure.
+// The status bar reads the estimate's battery figure: from the write on it is the value written,
+// 12345 / 655.35 = 18.84 -> 19 %, shown at once, so the sleep notice already has it; a failed
+// write leaves the connect's figure.
 TEST_F(ChangeBatteryWizardTest, BatteryFigureIsTheValueWritten) {
     MakeRecorder(Preset::Idle);
     presenter->DefaultAnswer = IDNO;
     EstimateResultsBase().NmsCalcResult.BatteryNow = 32;
+    std::vector<std::pair<int, int>> atSleepNotice; // the figure, and the shell's refreshes
+    presenter->OnShow = [&](const RecordingPresenter::Call& Call) {
+        if (Call.Caption == "Sleep mode activation")
+            atSleepNotice.emplace_back(EstimateResultsBase().NmsCalcResult.BatteryNow,
+                                       shell.batteryRemainingCalls);
+    };
     Wizard().Run();
+    presenter->OnShow = nullptr;
     EXPECT_EQ(engine->State().rid[16], 57);
+    EXPECT_EQ(atSleepNotice, (std::vector<std::pair<int, int>>{{19, 1}}));
     EXPECT_EQ(EstimateResultsBase().NmsCalcResult.BatteryNow, 19);
 
     ASSERT_TRUE(Connect());
@@ -89,6 +98,7 @@ TEST_F(ChangeBatteryWizardTest, BatteryFigureIsTheValueWritten) {
     QString options;
     EXPECT_EQ(WriteBatteryLifeStep(options, -1), 0);
     EXPECT_EQ(EstimateResultsBase().NmsCalcResult.BatteryNow, 32);
+    EXPECT_EQ(shell.batteryRemainingCalls, 1);
 }
 
 TEST_F(ChangeBatteryWizardTest, IdleRecorderGetsMode1AndYesRepeatsTheWizard) {

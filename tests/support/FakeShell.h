@@ -21,12 +21,14 @@ public:
 
     void SetOffline() override;
     void SetStatusText(int Panel, const QString& Text) override { statusTexts.emplace_back(Panel, Text); }
+    void ShowBatteryRemaining() override { ++batteryRemainingCalls; }
     void ChangeRecorderType(TLoggerType TypeIndex, bool CloseChildren) override;
     void ViewTextFile(const QString& FileName, bool Skip) override;
     void EnableRecorderMenu(bool Enabled) override { recorderMenuStates.push_back(Enabled); }
 
     int offlineCalls = 0;
     std::vector<std::pair<int, QString>> statusTexts;
+    int batteryRemainingCalls = 0;
     std::vector<TLoggerType> typeChanges;
     // Runs after a type change is recorded (a test makes the model current there).
     std::function<void(TLoggerType)> onTypeChange;

@@ -1000,6 +1000,10 @@ void TMainForm::SetStatusText(int Panel, const QString& Text) {
     });
 }
 
+void TMainForm::ShowBatteryRemaining() {
+    onGuiThread(this, [this] { BatteryRemainingTimerTimer(); });
+}
+
 
 // --- Settings files -------------------------------------------------------------------------------
 // The recorder file's routines run on the connect and retrieval workers too: they touch values,

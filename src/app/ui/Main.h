@@ -52,6 +52,7 @@ public:
     // --- IShellWindow; callable from any thread ----------------------------------------------
     void SetOffline() override;
     void SetStatusText(int Panel, const QString& Text) override;
+    void ShowBatteryRemaining() override;
     void ChangeRecorderType(TLoggerType TypeIndex, bool CloseChildren) override;
     void ViewTextFile(const QString& FileName, bool Skip) override;
     // An online frame holds the "&Recorder" menu disabled while it runs.
