@@ -182,7 +182,8 @@ TEST_P(StartDateTest, EveryRunStampsTheScheduleStartAndTheReportsAndMidDefGiveIt
             const QStringList& now = rows.at(ext);
             ASSERT_EQ(now.size(), retrievedRows.size()) << ext.toStdString();
             for (qsizetype i = 0; i < now.size(); ++i)
-                ASSERT_EQ(stampsOf(now[i]), stampsOf(retrievedRows[i]))
+                ASSERT_EQ(stampsOf(now[i]).join(u'|').toStdString(),
+                          stampsOf(retrievedRows[i]).join(u'|').toStdString())
                     << ext.toStdString() << " row " << i + 1;
         }
         EXPECT_EQ(reportValue(Text(SeqFile("CIT")), "Measurement start time").toStdString(), c.FirstStamp);
