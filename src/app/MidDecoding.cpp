@@ -13,7 +13,6 @@
 #include "recorder/Recorder.h"
 
 #include <QString>
-#include <cmath>
 #include <cstdint>
 
 namespace {
@@ -32,15 +31,12 @@ void errorBox(bool show, const QString& text) {
 }
 
 TDateTime decodeDate(bool ShowErrors) {
-    const int month = reg(19);
-    const int day = reg(18);
-    if (month < 1 || month > 12 || day < 1 || day > 31)
+    const TStartDate date = DecodeStartDate(CurrentRecorder().MidImage);
+    if (date.OutOfRange)
         return EncodeDate(2001, 1, 1);
-    TDateTime date = 0;
-    if (TryEncodeDate(reg(20) + 2000, month, day, date))
-        return date;
-    errorBox(ShowErrors, QStringLiteral("Error in MID start date"));
-    return std::floor(Now());
+    if (date.NoSuchDate)
+        errorBox(ShowErrors, QStringLiteral("Error in MID start date"));
+    return date.Date();
 }
 
 TDateTime decodeTime() {

@@ -11,7 +11,8 @@
 
 // Fills NmsTemplate from MidImage for the current recorder and returns the decoded start.
 // Out-of-range date or time registers give 1 January 2001 and 12:00:00; a date that does not
-// exist gives today with "Error in MID start date".
+// exist starts on the 1st of its month, as the measurement's schedule does (DecodeStartDate),
+// with "Error in MID start date".
 TDateTime DecodeMidNmsTemplate(bool ShowErrors);
 
 // DecodeMidNmsTemplate, then WriteNmsIni of Kind (1 "MS-RID", 2 "MS-MID", 3 "MS-ONL") with

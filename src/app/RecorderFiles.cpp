@@ -69,14 +69,10 @@ QString withoutExtension(const QString& name) {
 
 // --- Start of the measurement --------------------------------------------------------------------
 
-std::optional<TDateTime> DecodeMidStartRegisters(std::span<const uint8_t> Image, QString* Error) {
-    const int year = reg(Image, 20) + 2000;
-    int month = reg(Image, 19);
-    if (month == 0 || month > 12)
-        month = 1;
-    int day = reg(Image, 18);
-    if (day == 0 || day > 31)
-        day = 1;
+TDateTime DecodeMidStartRegisters(std::span<const uint8_t> Image, bool* NoSuchDate) {
+    const TStartDate date = DecodeStartDate(Image);
+    if (NoSuchDate)
+        *NoSuchDate = date.NoSuchDate;
     const auto inRange = [](int v, int high) { return v <= high ? v : 0; };
     const int hour = inRange(reg(Image, 23), 23);
     const int minute = inRange(reg(Image, 22), 59);
@@ -88,47 +84,29 @@ std::optional<TDateTime> DecodeMidStartRegisters(std::span<const uint8_t> Image,
     if (delay.Seconds > 59)
         delay.Seconds = 0;
 
-    TDateTime date = 0;
-    if (!TryEncodeDate(year, month, day, date)) {
-        if (Error)
-            *Error = QStringLiteral("Error in recorder MID start date");
-        return std::nullopt;
-    }
     // Whole seconds carried into days, so that the day count never picks up a rounding error.
     // The first measurement, as the retrieval stamps it and the reports give it: on a whole minute.
     const int64_t seconds = int64_t{hour} * 3600 + minute * 60 + second + int64_t{delay.Days} * 86400 +
                             int64_t{delay.Hours} * 3600 + int64_t{delay.Minutes} * 60 + delay.Seconds +
                             WholeMinuteCorrection(second, delay.Seconds);
-    const int64_t days = seconds / 86400;
     const int64_t rest = seconds % 86400;
-    TDateTime time = 0;
-    if (!TryEncodeTime(static_cast<int>(rest / 3600), static_cast<int>(rest % 3600 / 60),
-                       static_cast<int>(rest % 60), 0, time)) {
-        if (Error)
-            *Error = QStringLiteral("Error in recorder MID start time");
-        return std::nullopt;
-    }
-    return date + static_cast<TDateTime>(days) + time;
+    return date.Date() + static_cast<TDateTime>(seconds / 86400) +
+           EncodeTime(static_cast<int>(rest / 3600), static_cast<int>(rest % 3600 / 60),
+                      static_cast<int>(rest % 60), 0);
 }
 
 void DecodeMidStartTime(bool ShowErrors) {
-    ConversionSettings().ReconvertStart.Date = 2000.0;
-    ConversionSettings().ReconvertStart.Time = 0;
+    TDateTime start = 0;
     if (CurrentLogger && CurrentLogger->HasFirmwareFeatureB()) {
-        const TDateTime start = DecodeStartDateTime(SourceMidImage, ShowErrors);
-        ConversionSettings().ReconvertStart.Date = std::floor(start);
-        ConversionSettings().ReconvertStart.Time = start - std::floor(start);
-        return;
+        start = DecodeStartDateTime(SourceMidImage, ShowErrors);
+    } else {
+        bool noSuchDate = false;
+        start = DecodeMidStartRegisters(CurrentRecorder().MidImage, &noSuchDate);
+        if (noSuchDate && ShowErrors)
+            VornMessageBox(QStringLiteral("Error in recorder MID start date"), QString(), MB_ICONERROR);
     }
-    QString error;
-    const auto start = DecodeMidStartRegisters(CurrentRecorder().MidImage, &error);
-    if (!start) {
-        if (ShowErrors)
-            VornMessageBox(error, QString(), MB_ICONERROR);
-        return;
-    }
-    ConversionSettings().ReconvertStart.Date = std::floor(*start);
-    ConversionSettings().ReconvertStart.Time = *start - std::floor(*start);
+    ConversionSettings().ReconvertStart.Date = std::floor(start);
+    ConversionSettings().ReconvertStart.Time = start - std::floor(start);
 }
 
 // --- Archive copies ---------------------------------------------------------------------------------

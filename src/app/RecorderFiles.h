@@ -17,15 +17,17 @@ class TCurrentLogger;
 
 // The start of the measurement in Image: registers 18-23 plus the start delay of registers
 // 62-65 (by the current recorder's delay encoding), moved to the whole minute the recorder
-// starts on, with calendar carries; the retrieval's first row and GetStartTimes' start.
-// Nothing, and Error naming the date or the time, when the image holds no valid date.
-std::optional<TDateTime> DecodeMidStartRegisters(std::span<const uint8_t> Image, QString* Error = nullptr);
+// starts on, with calendar carries; the retrieval's first row and GetStartTimes' start. The
+// date as DecodeStartDate takes it, so a date no calendar has starts on the 1st of its month,
+// as the schedule does; NoSuchDate, when given, says whether the registers held one.
+TDateTime DecodeMidStartRegisters(std::span<const uint8_t> Image, bool* NoSuchDate = nullptr);
 
 // ReconvertStart := the start of MidImage's measurement: registers 24-29 for a recorder whose
-// firmware stores an absolute start time, else DecodeMidStartRegisters. An invalid start leaves
-// the date 2000.0 (a day count) and time 0, and with ShowErrors shows "Error in recorder MID
-// start date" or "... time". Runs on workers too: reads MidImage, CurrentLogger and the model
-// tables, writes only ReconvertStart, shows nothing without ShowErrors.
+// firmware stores an absolute start time, else DecodeMidStartRegisters. With ShowErrors a
+// date no calendar has shows "Error in recorder MID start date" (the start is still the 1st of
+// its month), and registers 24-29 their own boxes. Runs on workers too: reads MidImage,
+// CurrentLogger and the model tables, writes only ReconvertStart, shows nothing without
+// ShowErrors.
 void DecodeMidStartTime(bool ShowErrors);
 
 // --- Archive copies ---------------------------------------------------------------------------

@@ -8,6 +8,7 @@
 #include "link/Com4.h"
 #include "link/Delay.h"
 #include "recorder/ClockFiles.h"
+#include "recorder/IdDecoding.h"
 #include "recorder/ImageLoad.h"
 #include "recorder/MemoryImages.h"
 #include "platform/Extended.h"
@@ -333,18 +334,16 @@ void DecodeMidStartDateTime(TDateTime& Date, TDateTime& Time) {
         bad = true;
         return replacement;
     };
-    const int year = reg(CurrentRecorder().MidImage, 20) + 2000;
-    const int month = checked(reg(CurrentRecorder().MidImage, 19), reg(CurrentRecorder().MidImage, 19) == 0 || reg(CurrentRecorder().MidImage, 19) > 12, 1);
-    const int day = checked(reg(CurrentRecorder().MidImage, 18), reg(CurrentRecorder().MidImage, 18) == 0 || reg(CurrentRecorder().MidImage, 18) > 31, 1);
+    const TStartDate date = DecodeStartDate(CurrentRecorder().MidImage);
+    bad = date.OutOfRange;
     const int second = checked(reg(CurrentRecorder().MidImage, 21), reg(CurrentRecorder().MidImage, 21) > 59, 0);
     const int minute = checked(reg(CurrentRecorder().MidImage, 22), reg(CurrentRecorder().MidImage, 22) > 59, 0);
     const int hour = checked(reg(CurrentRecorder().MidImage, 23), reg(CurrentRecorder().MidImage, 23) > 23, 12);
 
     const QString timeError = QStringLiteral("Error in recorder RID start time");
-    if (!TryEncodeDate(year, month, day, Date)) {
+    Date = date.Date();
+    if (date.NoSuchDate)
         VornMessageBox(QStringLiteral("Error in recorder RID start date"), QString(), MB_ICONSTOP);
-        Date = 36526; // 1 January 2000
-    }
     if (!TryEncodeTime(hour, minute, second, 0, Time)) {
         VornMessageBox(timeError, QString(), MB_ICONSTOP);
         Time = 0;

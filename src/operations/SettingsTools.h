@@ -87,7 +87,8 @@ constexpr uint8_t BcdToByte(uint8_t B) {
     return static_cast<uint8_t>((B & 15) + (B >> 4) * 10);
 }
 // The start date and time stored in MidImage 18..23. Out-of-range fields are replaced and
-// reported with a box; an impossible date gives 1 January 2000.
+// reported with a box; a date no calendar has is reported and, as the measurement's schedule
+// takes it (DecodeStartDate), starts on the 1st of its month.
 void DecodeMidStartDateTime(TDateTime& Date, TDateTime& Time);
 // The elapsed count of the RAM image in IoBuffer (never negative).
 int64_t ReadIoBufferElapsedCount();

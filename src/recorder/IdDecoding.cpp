@@ -119,27 +119,38 @@ QStringList startRegisterFaults(std::span<const uint8_t> image) {
     return lines;
 }
 
-// A date whose registers are each in range but which no calendar has (31 April, 29 February
-// outside a leap year): the schedule's calendar starts it on the 1st of that month, so the
-// start itself becomes that date and every time base that reads it agrees. Gives the line that
-// says so, or nothing.
-QString startDateFault(TRecorderDateTime& start) {
-    TDateTime date = 0;
-    if (TryEncodeDate(start.Year + 2000, start.Month, start.Day, date))
-        return {};
-    const QString line =
-        QStringLiteral("Registers 18, 19, 20 (day, month, year) hold %1, %2, %3: no such date, "
-                       "day taken as 1")
-            .arg(start.Day)
-            .arg(start.Month)
-            .arg(start.Year);
-    start.Day = 1;
-    return line;
+// The line of the schedule's box for a date no calendar has.
+QString noSuchDateLine(std::span<const uint8_t> image) {
+    return QStringLiteral("Registers 18, 19, 20 (day, month, year) hold %1, %2, %3: no such date, "
+                          "day taken as 1")
+        .arg(reg(image, 18))
+        .arg(reg(image, 19))
+        .arg(reg(image, 20));
 }
 
 } // namespace
 
 TStartDelay DecodeStartDelay(std::span<const uint8_t> Image) { return decodeDelay(Image, current()); }
+
+TDateTime TStartDate::Date() const { return EncodeDate(Year, Month, Day); }
+
+TStartDate StartDateOf(int Year, int Month, int Day) {
+    TStartDate d;
+    d.Year = Year;
+    d.OutOfRange = Month < 1 || Month > 12 || Day < 1 || Day > 31;
+    d.Month = Month < 1 || Month > 12 ? 1 : Month;
+    d.Day = Day < 1 || Day > 31 ? 1 : Day;
+    TDateTime date = 0;
+    if (!TryEncodeDate(d.Year, d.Month, d.Day, date)) {
+        d.NoSuchDate = true;
+        d.Day = 1;
+    }
+    return d;
+}
+
+TStartDate DecodeStartDate(std::span<const uint8_t> Image) {
+    return StartDateOf(reg(Image, 20) + 2000, reg(Image, 19), reg(Image, 18));
+}
 
 // The seconds the delay adds to the initiation second are taken back or made up to the next
 // minute.
@@ -245,16 +256,16 @@ void DecodeMidSchedule(bool ShowErrors) {
     const bool featureA = FirmwareAtLeast(s.firmware, LoggerFirmwareMinA[s.model]);
 
     const uint8_t second = featureA ? 0 : ByteInRangeOrLow(reg(image, 21), 0, 59);
-    SetRecorderDateTime(m.Start, reg(image, 20), ByteInRangeOrLow(reg(image, 19), 1, 12),
-                        ByteInRangeOrLow(reg(image, 18), 1, 31), ByteInRangeOrLow(reg(image, 23), 0, 23),
-                        ByteInRangeOrLow(reg(image, 22), 0, 59), second);
+    const TStartDate date = DecodeStartDate(image);
+    SetRecorderDateTime(m.Start, reg(image, 20), static_cast<uint8_t>(date.Month), static_cast<uint8_t>(date.Day),
+                        ByteInRangeOrLow(reg(image, 23), 0, 23), ByteInRangeOrLow(reg(image, 22), 0, 59), second);
 
     if (!FirmwareAtLeast(s.firmware, LoggerFirmwareMinB[s.model])) {
         // Registers 18-23 are the start here; from feature B registers 24-29 are, and
         // DecodeStartDateTime reports those.
         QStringList faults = startRegisterFaults(image);
-        if (const QString line = startDateFault(m.Start); !line.isEmpty())
-            faults << line;
+        if (date.NoSuchDate)
+            faults << noSuchDateLine(image);
         if (!faults.isEmpty() && ShowErrors) {
             QStringList text{QStringLiteral("Error in recorder start date")};
             if (!CurrentRecorder().MidBase.isEmpty())
@@ -319,20 +330,18 @@ TDateTime GetStartTimes(uint8_t Source, bool ShowErrors, TDateTime& MeasurementS
         }
         return value;
     };
-    const int month = replace(reg(image, 19), 1, 12, 1);
-    const int day = replace(reg(image, 18), 1, 31, 1);
+    const TStartDate startDate = StartDateOf(year, reg(image, 19), reg(image, 18));
+    replaced = replaced || startDate.OutOfRange;
     const int hour = replace(reg(image, 23), 0, 23, 0);
     const int minute = replace(reg(image, 22), 0, 59, 0);
     const int second = replace(reg(image, 21), 0, 59, 0);
     if (replaced && ShowErrors)
         errorBox(QStringLiteral("Error in recorder Initiation time"));
 
-    TDateTime date = 0, time = 0;
-    if (!TryEncodeDate(year, month, day, date)) {
-        date = 0;
-        if (ShowErrors)
-            errorBox(QStringLiteral("Error in recorder start date"));
-    }
+    const TDateTime date = startDate.Date();
+    TDateTime time = 0;
+    if (startDate.NoSuchDate && ShowErrors)
+        errorBox(QStringLiteral("Error in recorder start date"));
     if (!TryEncodeTime(hour, minute, second, 0, time)) {
         time = 0;
         if (ShowErrors)

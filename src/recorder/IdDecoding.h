@@ -50,14 +50,31 @@ TStartDelay DecodeStartDelay(std::span<const uint8_t> Image);
 // Every start taken from registers 18-23 and the delay applies it.
 int WholeMinuteCorrection(int StartSecond, int DelaySeconds);
 
+// The start date of registers 18, 19, 20 (day, month, year - 2000), as every decoder of a start
+// from them takes it: a month or day out of its register's range (1-12, 1-31) as 1, and a date
+// no calendar has (31 April, 29 February outside a leap year) as the 1st of its month, where
+// the conversion's calendar stamps the first measurement.
+struct TStartDate {
+    int Year = 2000; // the whole year
+    int Month = 1;
+    int Day = 1;
+    bool OutOfRange = false; // the month or the day register was out of its range
+    bool NoSuchDate = false; // each in range, but no calendar has the date
+    TDateTime Date() const;  // always a date
+};
+TStartDate StartDateOf(int Year, int Month, int Day);
+// StartDateOf registers 18-20 of Image, the year as register 20 + 2000.
+TStartDate DecodeStartDate(std::span<const uint8_t> Image);
+
 // Fills MidSchedule from MidImage for the current recorder. Below feature B a start register
-// (18-23) out of its range is read as its low end, and a date that no calendar has (31 April)
-// as the 1st of its month; with ShowErrors one box names the .MID, each such register and the
-// value it held.
+// (18-23) out of its range is read as its low end, and the date as DecodeStartDate takes it;
+// with ShowErrors one box names the .MID, each such register and the value it held, and a date
+// no calendar has.
 void DecodeMidSchedule(bool ShowErrors);
 // Start date and time of registers 24-29 of the image Source names; 0 for another source.
 TDateTime DecodeStartDateTime(uint8_t Source, bool ShowError);
-// Returns the initiation time (registers 18-23) and sets the start of the first measurement.
+// Returns the initiation time (registers 18-23) and sets the start of the first measurement. A
+// year beyond next year is taken as this year; the date then as StartDateOf takes it.
 TDateTime GetStartTimes(uint8_t Source, bool ShowErrors, TDateTime& MeasurementStart);
 // Days right-aligned in 3 characters and ":" (four blanks for 0 days), then the time of day
 // in the long time format.

@@ -65,7 +65,7 @@ TEST_F(MidDecodingTest, StartDateAndTimeEdgeCases) {
         const char* box; // with ShowErrors
     } cases[] = {
         {"valid", 10, 3, 10, 0, 0, EncodeDateTime(2024, 3, 10, 10, 0, 0, 0), nullptr},
-        {"31 April: today", 31, 4, 10, 0, 0, EncodeDateTime(2024, 5, 6, 10, 0, 0, 0),
+        {"31 April: the 1st", 31, 4, 10, 0, 0, EncodeDateTime(2024, 4, 1, 10, 0, 0, 0),
          "Error in MID start date"},
         {"month 13: 1 January 2001", 10, 13, 10, 0, 0, EncodeDateTime(2001, 1, 1, 10, 0, 0, 0), nullptr},
         {"day 0: 1 January 2001", 0, 3, 10, 0, 0, EncodeDateTime(2001, 1, 1, 10, 0, 0, 0), nullptr},

@@ -143,22 +143,50 @@ TEST_F(RecorderFilesTest, AbsoluteStartTimeFromTheFirmwareLevelOn) {
     EXPECT_EQ(ConversionSettings().ReconvertStart.Date, std::floor(at(2024, 6, 2, 0, 0, 0)));
 }
 
-TEST_F(RecorderFilesTest, InvalidStartDateKeepsTheDefaultAndSaysSoWhenAsked) {
-    setStart(31, 2, 24, 10, 0, 0, 0); // 31 February
-    ConversionSettings().ReconvertStart = {45000, 0.5};
-    DecodeMidStartTime(false);
-    EXPECT_EQ(ConversionSettings().ReconvertStart.Date, 2000.0);
-    EXPECT_EQ(ConversionSettings().ReconvertStart.Time, 0.0);
-    EXPECT_EQ(presenter->CallCount(), 0u);
+// A date no calendar has starts on the 1st of its month, as the retrieval's schedule does, with
+// the delay added from there; the box says so only when asked.
+TEST_F(RecorderFilesTest, AStartDateNoCalendarHasStartsOnTheFirstAndSaysSoWhenAsked) {
+    struct Case {
+        const char* Name;
+        int Day, Month, Year;
+        uint16_t Reg62; // delay hours
+        TDateTime Expected;
+    };
+    const Case cases[] = {
+        // 31 February 2024 10:00 -> 1 February 10:00, no delay.
+        {"31February", 31, 2, 24, 0, at(2024, 2, 1, 10, 0, 0)},
+        // 31 April 2026 10:00 -> 1 April 10:00 + 50 h (2 days 2 hours) = 3 April 12:00.
+        {"31April", 31, 4, 26, 50, at(2026, 4, 3, 12, 0, 0)},
+        // 29 February 2025 (no leap year) -> 1 February 10:00 + 24 h = 2 February 10:00.
+        {"29February2025", 29, 2, 25, 24, at(2025, 2, 2, 10, 0, 0)},
+        // 29 February 2100 (a century not divisible by 400) -> 1 February 2100 10:00.
+        {"29February2100", 29, 2, 100, 0, at(2100, 2, 1, 10, 0, 0)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        setStart(c.Day, c.Month, c.Year, 10, 0, 0, c.Reg62);
+        ConversionSettings().ReconvertStart = {45000, 0.5};
+        presenter = RecordingPresenter::Install();
+        DecodeMidStartTime(false);
+        EXPECT_EQ(start(), c.Expected);
+        EXPECT_EQ(presenter->CallCount(), 0u);
 
-    DecodeMidStartTime(true);
-    ASSERT_EQ(presenter->CallCount(), 1u);
-    EXPECT_EQ(presenter->Calls()[0].Text, "Error in recorder MID start date");
-    EXPECT_EQ(presenter->Calls()[0].Flags & MB_ICONMASK, MB_ICONERROR);
+        ConversionSettings().ReconvertStart = {45000, 0.5};
+        DecodeMidStartTime(true);
+        EXPECT_EQ(start(), c.Expected);
+        ASSERT_EQ(presenter->CallCount(), 1u);
+        EXPECT_EQ(presenter->Calls()[0].Text, "Error in recorder MID start date");
+        EXPECT_EQ(presenter->Calls()[0].Flags & MB_ICONMASK, MB_ICONERROR);
 
-    QString error;
-    EXPECT_FALSE(DecodeMidStartRegisters(CurrentRecorder().MidImage, &error));
-    EXPECT_EQ(error, "Error in recorder MID start date");
+        bool noSuchDate = false;
+        EXPECT_EQ(DecodeMidStartRegisters(CurrentRecorder().MidImage, &noSuchDate), c.Expected);
+        EXPECT_TRUE(noSuchDate);
+    }
+    // A date that exists says nothing.
+    setStart(29, 2, 24, 10, 0, 0, 0);
+    bool noSuchDate = true;
+    EXPECT_EQ(DecodeMidStartRegisters(CurrentRecorder().MidImage, &noSuchDate), at(2024, 2, 29, 10, 0, 0));
+    EXPECT_FALSE(noSuchDate);
 }
 
 // The three ways to the start of a measurement from its image agree: the reconversion's first

@@ -485,7 +485,7 @@ TEST_F(SettingsToolsTest, MidStartDateIsRepairedAndReported) {
          EncodeDate(2024, 1, 5),
          EncodeTime(13, 7, 9, 0),
          {timeBox}},
-        {"31 February", {31, 2, 24, 0, 0, 0}, 36526, 0, {dateBox}},
+        {"31 February: the 1st", {31, 2, 24, 0, 0, 0}, EncodeDate(2024, 2, 1), 0, {dateBox}},
         {"day 32, minute 60, hour 24",
          {32, 12, 0, 1, 60, 24},
          EncodeDate(2000, 12, 1),

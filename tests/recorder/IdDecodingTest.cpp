@@ -354,12 +354,12 @@ TEST_F(IdDecodingTest, InitiationTimeErrors) {
     GetStartTimes(SourceRidImage, true, start);
     EXPECT_EQ(boxTexts(), QStringList{"Error in recorder Initiation time"});
 
-    // A date that does not exist: date part 0 with its own box; a delay minute of 60 does
-    // not encode either.
+    // A date that does not exist: the 1st of its month, as the schedule takes it, with its own
+    // box; a delay minute of 60 does not encode either.
     presenter = RecordingPresenter::Install();
     putInitiation(CurrentRecorder().RidImage, 15, 2, 31, 8, 30, 0);
     put(CurrentRecorder().RidImage, 64, 60);
-    EXPECT_EQ(GetStartTimes(SourceRidImage, true, start), EncodeTime(8, 30, 0, 0));
+    EXPECT_EQ(GetStartTimes(SourceRidImage, true, start), at(2015, 2, 1, 8, 30));
     EXPECT_EQ(boxTexts(), (QStringList{"Error in recorder start date", "Error in recorder delay time"}));
 
     // No image to read from.
