@@ -169,7 +169,7 @@ TEST_F(TrustEndToEndTest, ReconversionStampsTheRetrievalsRowsAndCommitRecordsAre
     WriteFileBytes(outside + "/victim.txt", victimBytes);
     const QString record = base + ".~commit";
     const QByteArray body =
-        "commit record 2\nkind replace\n../../outside/victim.txt\t" + name.toLatin1() + ".ZZZ\t\t999\nend\n";
+        "commit record 3\nkind replace\n../../outside/victim.txt\t" + name.toLatin1() + ".ZZZ\t\t999\t\t\nend\n";
     WriteFileBytes(record, body + "checksum " +
                                QCryptographicHash::hash(body, QCryptographicHash::Sha256).toHex() + "\n");
     const std::map<QString, QByteArray> before = FilesBelow(folder);
