@@ -790,7 +790,7 @@ TRecovery RecoverCommit(const QString& RecordPath, TCommitError& Error) {
 QString RefusedRecordText(const QString& RecordPath, const TCommitError& Error) {
     const QFileInfo record(RecordPath);
     const QString measurement = record.dir().filePath(record.completeBaseName());
-    return QStringLiteral("%1 was not followed: %2.\rNo file of the measurement %3 was changed.\r"
+    return QStringLiteral("%1 was not followed: %2.\rNo data file of the measurement %3 was changed.\r"
                           "To go on, check the files of %3, then move %1 out of its folder and try again.")
         .arg(RecordPath, Error.Reason, measurement);
 }

@@ -80,7 +80,7 @@ enum class TRecovery : uint8_t {
 TRecovery RecoverCommit(const QString& RecordPath, TCommitError& Error);
 
 // The box text for a record that was not followed (Error from RecoverCommit or CommitRenames):
-// it names the measurement and the record, says that no file was changed and how to go on.
+// it names the measurement and the record, says that no data file was changed and how to go on.
 QString RefusedRecordText(const QString& RecordPath, const TCommitError& Error);
 
 // Test seam for what no test folder does on demand. Link: asked before a backup is made as a

@@ -185,7 +185,7 @@ TEST_F(TrustEndToEndTest, ReconversionStampsTheRetrievalsRowsAndCommitRecordsAre
     const QString refused =
         "File handle error: The previous data file could not be kept:\r" + base + ".DAD\r" + record +
         " was not followed: it names a file that is not one of the measurement's.\r" +
-        "No file of the measurement " + base + " was changed.\r" + "To go on, check the files of " + base +
+        "No data file of the measurement " + base + " was changed.\r" + "To go on, check the files of " + base +
         ", then move " + record + " out of its folder and try again.\r" + "No data was retrieved";
     const QStringList seen = BoxesFrom(boxes);
     EXPECT_TRUE(seen.contains(refused)) << seen.join("\n---\n").toStdString();
@@ -210,7 +210,7 @@ TEST_F(TrustEndToEndTest, ReconversionStampsTheRetrievalsRowsAndCommitRecordsAre
     ASSERT_EQ(::mkfifo(QFile::encodeName(record).constData(), 0600), 0);
     const std::map<QString, QByteArray> beforeFifo = FilesBelow(folder);
     const QString fifoRefused = record + " was not followed: it is not a regular file.\r" +
-                                "No file of the measurement " + base + " was changed.\r";
+                                "No data file of the measurement " + base + " was changed.\r";
     boxes = presenter->CallCount();
     {
         HangGuard guard("the retrieval with a FIFO as its commit record");

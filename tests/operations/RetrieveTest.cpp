@@ -786,7 +786,7 @@ TEST_F(RetrieveTest, AHostileCommitRecordStopsTheRetrievalAndChangesNothing) {
     const QString measurement = mid.path() + '/' + mid.completeBaseName();
     EXPECT_EQ(presenter->Calls().back().Text,
               "The previous data file could not be kept:\r" + SeqFile("DAD") + "\r" + record +
-                  " was not followed: it is damaged.\rNo file of the measurement " + measurement +
+                  " was not followed: it is damaged.\rNo data file of the measurement " + measurement +
                   " was changed.\rTo go on, check the files of " + measurement + ", then move " + record +
                   " out of its folder and try again.\rNo data was retrieved");
     EXPECT_EQ(rd.lines, Expected({"Retrieving recorder ID.. OK", "Testing ID..  OK"}));

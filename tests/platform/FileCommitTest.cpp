@@ -441,7 +441,7 @@ TEST_F(FileCommitTest, AHostileOrDamagedRecordChangesNothing) {
 
     EXPECT_EQ(
         RefusedRecordText(rec, error),
-        rec + QStringLiteral(" was not followed: it is not a regular file.\rNo file of the measurement ") +
+        rec + QStringLiteral(" was not followed: it is not a regular file.\rNo data file of the measurement ") +
             m + QStringLiteral("/1M1234 was changed.\rTo go on, check the files of ") + m +
             QStringLiteral("/1M1234, then move ") + rec +
             QStringLiteral(" out of its folder and try again."));
