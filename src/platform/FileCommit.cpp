@@ -688,6 +688,7 @@ TCommitResult CommitRenames(const QString& RecordPath, TCommitKind Kind, const s
     }
     if (!writeRecord(RecordPath, record, reason, error)) {
         Error = {Renames.front().Target, reason, error};
+        Error.Unrecorded = true;
         return TCommitResult::Failed;
     }
     if (!hookAllows(TCommitStage::Changed, RecordPath))

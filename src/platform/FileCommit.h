@@ -46,6 +46,7 @@ struct TCommitError {
     QString Reason;
     int Errno = 0;        // the system's error behind Reason, 0 when it had none
     bool Refused = false; // the record a killed run left was not followed (File: the record)
+    bool Unrecorded = false; // the commit's record could not be written: nothing was renamed
 };
 
 enum class TCommitResult : uint8_t {
@@ -61,9 +62,9 @@ QString CommitRecordPath(const QString& FileOfTheSet);
 // Renames every Source over its Target, as one step recorded at RecordPath. A record an
 // earlier run left there is recovered first. MayRename, when given, is asked before each
 // rename of a source; false fails that rename ("refused"). On failure Error names the target
-// (for the record itself, the first target) and the system's reason; a record left by an
-// earlier run that is not followed fails the commit with Error.Refused. A target that is no
-// regular file fails the commit before anything changed.
+// (for the record itself, the first target, with Error.Unrecorded) and the system's reason; a
+// record left by an earlier run that is not followed fails the commit with Error.Refused. A
+// target that is no regular file fails the commit before anything changed.
 TCommitResult CommitRenames(const QString& RecordPath, TCommitKind Kind, const std::vector<TCommitRename>& Renames,
                             TCommitError& Error, const std::function<bool(const QString& Target)>& MayRename = {});
 

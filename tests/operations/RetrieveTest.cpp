@@ -10,6 +10,7 @@
 #include "core/FileGroupListener.h"
 #include "core/LoggerGroup.h"
 #include "operations/ui/RDForm.h"
+#include "platform/AtomicFile.h"
 #include "platform/FileCommit.h"
 #include "platform/IniFile.h"
 #include "platform/TextFile.h"
@@ -1011,31 +1012,37 @@ TEST_F(RetrieveTest, Model0ReconnectFailureEndsWithTheFaultBox) {
     EXPECT_EQ(engine->State().rid[45], mode);
 }
 
-// The previous raw file cannot be renamed: the run stops before the download with the box and
-// the log line, which give the rename and the system's reason, sends no download command, and
-// the old raw file and report stay as they were.
+// The record of keeping the previous raw file (and report) under a number cannot be written, so
+// nothing is renamed: the run stops before the download with the box and the log line, which
+// name the record, the move and the system's reason (never a temporary's name), sends no
+// download command, and the old raw file and report stay as they were.
 TEST_F(RetrieveTest, UnrenamableOldRawFileStopsBeforeTheDownload) {
+    struct SyncHookReset {
+        ~SyncHookReset() { SetSyncFaultHook({}); }
+    } syncReset;
+    enum class Fault { LongName, ReadOnlyFolder, RecordSyncFails };
     struct Case {
         const char* name;
-        bool readOnlyFolder;
+        Fault fault;
     };
-    const Case cases[] = {{"a numbered name too long for the file system", false},
-                          {"a read-only folder", true}};
+    const Case cases[] = {{"a name too long for the file system", Fault::LongName},
+                          {"a read-only folder", Fault::ReadOnlyFolder},
+                          {"the record's sync fails", Fault::RecordSyncFails}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TearDown();
         SetUp();
         MakeRecorder(Preset::Measuring);
         ConnectFirst();
-        // 251 + ".MID": the plain names fit in 255 bytes, "1#" and the rest do not.
-        const QString folder = dir.path() + (c.readOnlyFolder ? "/ro" : "/long");
+        // 251 + ".MID": the plain names fit in 255 bytes; the record's name ("~commit") does not.
+        const QString folder = dir.path() + (c.fault == Fault::LongName ? "/long" : "/ro");
         QDir().mkpath(folder);
-        shell.files.MidFileName =
-            folder + '/' + (c.readOnlyFolder ? QString("7T1234") : QString(251, u'L')) + ".MID";
+        const QString base = c.fault == Fault::LongName ? QString(251, u'L') : QString("7T1234");
+        shell.files.MidFileName = folder + '/' + base + ".MID";
         PlantEarlierRetrieval();
         std::unique_ptr<TUnwritableFolder> readOnly;
         QString reason = QString::fromLocal8Bit(std::strerror(ENAMETOOLONG));
-        if (c.readOnlyFolder) {
+        if (c.fault == Fault::ReadOnlyFolder) {
             readOnly = std::make_unique<TUnwritableFolder>(folder, TUnwritableFolder::Kind::ReadOnly);
             SCOPED_TRACE(readOnly->How().toStdString());
             // A file-size limit does not stop a rename.
@@ -1043,19 +1050,25 @@ TEST_F(RetrieveTest, UnrenamableOldRawFileStopsBeforeTheDownload) {
                 continue;
             reason = readOnly->Reason();
         }
+        const QString record = folder + '/' + base + ".~commit";
+        if (c.fault == Fault::RecordSyncFails) {
+            SetSyncFaultHook([record](const QString& Path) { return Path == record ? EIO : 0; });
+            reason = QString::fromLocal8Bit(std::strerror(EIO));
+        }
         const std::size_t sentBefore = link->SentBytes().size();
 
         const TRetrieveParams p = Retrieve();
 
+        SetSyncFaultHook({});
         if (readOnly)
             readOnly->Release();
         EXPECT_EQ(p.ModalResult, 3);
         EXPECT_EQ(rd.lines, Expected({"Retrieving recorder ID.. OK", "Testing ID..  OK"}));
         ASSERT_EQ(presenter->CallCount(), 1u);
         EXPECT_EQ(presenter->Calls()[0].Caption, "File handle error");
-        const QString text = "The previous data file could not be kept:\r" + SeqFile("DAD") + "\r" + SeqFile("DAD") +
-                             ": cannot be renamed to " + NumberedFile(1, "DAD") + ": " + reason +
-                             "\rNo data was retrieved";
+        const QString text = "The previous data file could not be kept:\r" + SeqFile("DAD") + "\r" + record +
+                             ": the record of renaming " + SeqFile("DAD") + " to " + NumberedFile(1, "DAD") +
+                             " could not be written: " + reason + "\rNo data was retrieved";
         EXPECT_EQ(presenter->Calls()[0].Text, text);
         EXPECT_TRUE(EventLogText().endsWith(QString(text).replace('\r', "\r\n") + "\r\n"));
         // Only the identity read went out after the connect.
