@@ -33,8 +33,8 @@
 
 #include <map>
 #include <set>
-#include <tuple>
 #include <sys/stat.h>
+#include <tuple>
 #include <unistd.h>
 
 namespace {
@@ -141,7 +141,8 @@ void checkNothingLost(const Tree& Before, const Tree& After) {
         if (!name.startsWith(QStringLiteral("m/")) || scratchName(name) || !bytes.startsWith("<file>") ||
             after.count(bytes))
             continue;
-        const bool replaced = After.count(name) && commits.count(After.at(name)) && !outside.count(After.at(name));
+        const bool replaced =
+            After.count(name) && commits.count(After.at(name)) && !outside.count(After.at(name));
         FUZZ_CHECK(replaced, ("gone without a replacement: " + name).toStdString());
     }
 }
@@ -177,9 +178,10 @@ void fuzzedRecord(FuzzInput& in) {
         break;
     }
     if (flags & 8)
-        FUZZ_CHECK(::link(QFile::encodeName(root() + QStringLiteral("/outside/victim.txt")).constData(),
-                          QFile::encodeName(folder() + QStringLiteral("/1#1M1234.DAD.~bakAAAAAA")).constData()) == 0,
-                   "hard link");
+        FUZZ_CHECK(
+            ::link(QFile::encodeName(root() + QStringLiteral("/outside/victim.txt")).constData(),
+                   QFile::encodeName(folder() + QStringLiteral("/1#1M1234.DAD.~bakAAAAAA")).constData()) == 0,
+            "hard link");
     const Tree before = snapshot();
     TCommitError error;
     const TRecovery result = RecoverCommit(record, error);
@@ -313,12 +315,14 @@ std::vector<FuzzSeed> MakeFuzzSeeds() {
         {"encoded", 1, head + "1M1234.DAT.~tmpAAAAAA\t..%2Fvictim.txt\t\t8\t\t\nend\n"},
         {"foreign-source", 1, head + "2M1234.DAT\t1M1234.DAT\t\t19\t\t\nend\n"},
         {"data-as-temporary", 1, head + "1M1234.DAT\t1M1234.DAC\t\t1\t\t\nend\n"},
-        {"own-backup", 1, head + "1M1234.DAT.~tmpAAAAAA\t1M1234.DAT\t1M1234.DAT\t8" + earlier("earlier data") + "\nend\n"},
+        {"own-backup", 1,
+         head + "1M1234.DAT.~tmpAAAAAA\t1M1234.DAT\t1M1234.DAT\t8" + earlier("earlier data") + "\nend\n"},
         {"itself", 1, head + "1M1234.~commit\t1M1234.DAT\t\t8\t\t\nend\n"},
         {"link-target", 1, head + "1M1234.DAB.~tmpAAAAAA\t1M1234.DAB\t\t8\t\t\nend\n"},
         {"sound", 1, head + "7/SSD/3_1M1234.SSD.~tmpAAAAAA\t7/SSD/3_1M1234.SSD\t\t9\t\t\nend\n"},
         {"done-lying", 1,
-         head + "1M1234.DAT.~tmpAAAAAA\t1M1234.DAT\t1M1234.DAT.~bakAAAAAA\t3" + earlier("earlier data") + "\nend\n"},
+         head + "1M1234.DAT.~tmpAAAAAA\t1M1234.DAT\t1M1234.DAT.~bakAAAAAA\t3" + earlier("earlier data") +
+             "\nend\n"},
         {"rename", 1, renameHead + "1M1234.DAD\t2%231M1234.DAD\t\t8\t\t\nend\n"},
         // The raw file moved over the earlier retrieval's, with no backup named, or one named
         // (and described as that file is) but not there.

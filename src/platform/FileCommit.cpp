@@ -483,7 +483,8 @@ struct Facts {
 // Opened without following a link or waiting on a FIFO; nothing else is read.
 std::optional<Facts> factsOf(const QString& path, QString& reason, int& error) {
 #if defined(Q_OS_UNIX)
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    const int fd =
+        ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     struct stat st {};
     if (fd < 0 && errno != ELOOP) {
         error = errno;

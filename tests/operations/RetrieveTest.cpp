@@ -786,11 +786,11 @@ TEST_F(RetrieveTest, AHostileCommitRecordStopsTheRetrievalAndChangesNothing) {
     };
     const Case cases[] = {
         {"a file outside the folder, no checksum",
-         "commit record 1\nkind replace\n../../outside/victim.txt\t" + base.toUtf8() + ".ZZZ\t\t999\nend\n", false,
-         "it is damaged"},
+         "commit record 1\nkind replace\n../../outside/victim.txt\t" + base.toUtf8() + ".ZZZ\t\t999\nend\n",
+         false, "it is damaged"},
         {"the raw file moved over the earlier one, which has no backup",
-         sealed("commit record 3\nkind rename\n" + move + "\t" + QByteArray::number(rawSize) + "\t\t\nend\n"), false,
-         "it would replace a file that has no whole backup"},
+         sealed("commit record 3\nkind rename\n" + move + "\t" + QByteArray::number(rawSize) + "\t\t\nend\n"),
+         false, "it would replace a file that has no whole backup"},
         {"the move undone with a backup that is the outside file",
          sealed("commit record 3\nkind rename\n" + move + "1%23" + base.toUtf8() + ".DAD.~bakAAAAAA\t" +
                 QByteArray::number(rawSize + 1) + "\t6\t" +

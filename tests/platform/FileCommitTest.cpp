@@ -211,7 +211,8 @@ TEST_F(FileCommitTest, ATargetThatIsNoRegularFileFailsTheCommitBeforeAnyChange) 
         else
             ASSERT_TRUE(QFile::link(outside, target));
         const auto names = [this] {
-            return QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
+            return QDir(dir.path())
+                .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
         };
         const QStringList before = names();
 
@@ -290,7 +291,9 @@ TEST_F(FileCommitTest, AHostileOrDamagedRecordChangesNothing) {
     const auto sha256 = [](const QByteArray& Bytes) {
         return QCryptographicHash::hash(Bytes, QCryptographicHash::Sha256).toHex();
     };
-    const auto sealed = [&sha256](const QByteArray& Body) { return Body + "checksum " + sha256(Body) + '\n'; };
+    const auto sealed = [&sha256](const QByteArray& Body) {
+        return Body + "checksum " + sha256(Body) + '\n';
+    };
     const auto replace = [&sealed](const QByteArray& Lines) {
         return sealed("commit record 3\nkind replace\n" + Lines + "end\n");
     };
@@ -318,17 +321,20 @@ TEST_F(FileCommitTest, AHostileOrDamagedRecordChangesNothing) {
         QString Reason;
     };
     const std::vector<Case> cases{
-        {"a source outside the folder", replace("../../outside/victim.txt\t1M1234.ZZZ\t\t999\t\t\n"), foreign},
+        {"a source outside the folder", replace("../../outside/victim.txt\t1M1234.ZZZ\t\t999\t\t\n"),
+         foreign},
         {"a target outside the folder", replace("1M1234.DAT.~tmpAAAAAA\t../victim.txt\t\t8\t\t\n"), foreign},
         {"an absolute name",
          replace(QUrl::toPercentEncoding(path(QStringLiteral("outside/victim.txt")), "/") +
                  "\t1M1234.DAT\t1M1234.DAT.~bakBBBBBB\t10" + earlier("earlier data") + '\n'),
          foreign},
-        {"a percent-encoded separator", replace("1M1234.DAT.~tmpAAAAAA\t..%2Fvictim.txt\t\t8\t\t\n"), foreign},
+        {"a percent-encoded separator", replace("1M1234.DAT.~tmpAAAAAA\t..%2Fvictim.txt\t\t8\t\t\n"),
+         foreign},
         {"percent-encoded dots", replace("%2E%2E/outside/victim.txt\t1M1234.DAT\t\t10\t\t\n"), foreign},
         {"a damaged byte", damagedByte, damaged},
         {"a damaged byte, sealed again",
-         replace("1M1234.DAT.~tmpAAAAAA\t2M1234.DAT\t1M1234.DAT.~bakBBBBBB\t8" + earlier("earlier data") + '\n'),
+         replace("1M1234.DAT.~tmpAAAAAA\t2M1234.DAT\t1M1234.DAT.~bakBBBBBB\t8" + earlier("earlier data") +
+                 '\n'),
          foreign},
         {"another measurement's target", replace("2M1234.DAT.~tmpAAAAAA\t2M1234.DAT\t\t8\t\t\n"), foreign},
         {"the data file as a temporary", replace("1M1234.DAT\t1M1234.DAC\t\t1\t\t\n"), foreign},
@@ -341,35 +347,39 @@ TEST_F(FileCommitTest, AHostileOrDamagedRecordChangesNothing) {
         {"a link out of the folder as the target", replace("1M1234.DAB.~tmpAAAAAA\t1M1234.DAB\t\t8\t\t\n"),
          special},
         {"a size that is no number",
-         replace("1M1234.DAT.~tmpAAAAAA\t1M1234.DAT\t1M1234.DAT.~bakBBBBBB\t-8" + earlier("earlier data") + '\n'),
+         replace("1M1234.DAT.~tmpAAAAAA\t1M1234.DAT\t1M1234.DAT.~bakBBBBBB\t-8" + earlier("earlier data") +
+                 '\n'),
          damaged},
         {"a backup without its earlier target",
          replace("1M1234.DAT.~tmpAAAAAA\t1M1234.DAT\t1M1234.DAT.~bakBBBBBB\t8\t\t\n"), damaged},
-        {"an earlier target without a backup", replace("1M1234.DAT.~tmpAAAAAA\t1M1234.DAT\t\t8" + earlier("data file") + '\n'),
-         damaged},
+        {"an earlier target without a backup",
+         replace("1M1234.DAT.~tmpAAAAAA\t1M1234.DAT\t\t8" + earlier("data file") + '\n'), damaged},
         {"no checksum", "commit record 3\nkind replace\n" + sound + "end\n", damaged},
         {"cut short", replace(sound).chopped(5), damaged},
         {"an older record", "commit record 1\nkind replace\n" + sound + "end\n", damaged},
         // The kind before, sealed, which did not say what each backup keeps.
         {"a record of the kind before",
-         sealed("commit record 2\nkind replace\n1M1234.DAT.~tmpAAAAAA\t1M1234.DAT\t1M1234.DAT.~bakBBBBBB\t8\nend\n"),
+         sealed("commit record 2\nkind replace\n"
+                "1M1234.DAT.~tmpAAAAAA\t1M1234.DAT\t1M1234.DAT.~bakBBBBBB\t8\nend\n"),
          damaged},
         {"too large", replace(QByteArray(1 << 20, 'x') + '\n'), QStringLiteral("it is too large")},
         // The raw file moved over the earlier retrieval's, which has no backup: not named, or
         // named (even described as it is) but not there.
-        {"a file moved over an earlier file without a backup", rename("1M1234.DAD\t1%231M1234.DAD\t\t8\t\t\n"),
-         unbacked},
+        {"a file moved over an earlier file without a backup",
+         rename("1M1234.DAD\t1%231M1234.DAD\t\t8\t\t\n"), unbacked},
         {"a file moved over an earlier file whose backup is not there",
          rename("1M1234.DAD\t1%231M1234.DAD\t1%231M1234.DAD.~bakDDDDDD\t8" + earlier("kept raw file") + '\n'),
          unbacked},
         {"a new file over an earlier file without a backup",
          replace("1M1234.DAT.~tmpAAAAAA\t1M1234.DAT\t\t8\t\t\n"), unbacked},
         {"a new file over a file that is not the earlier one, whose backup is not there",
-         replace("1M1234.DAT.~tmpAAAAAA\t1M1234.DAT\t1M1234.DAT.~bakDDDDDD\t8" + earlier("other data") + '\n'),
+         replace("1M1234.DAT.~tmpAAAAAA\t1M1234.DAT\t1M1234.DAT.~bakDDDDDD\t8" + earlier("other data") +
+                 '\n'),
          unbacked},
         // "earlier data" in the backup, "data file" in the target.
         {"a new file over a file that is not the one its backup keeps",
-         replace("1M1234.DAT.~tmpAAAAAA\t1M1234.DAT\t1M1234.DAT.~bakBBBBBB\t8" + earlier("earlier data") + '\n'),
+         replace("1M1234.DAT.~tmpAAAAAA\t1M1234.DAT\t1M1234.DAT.~bakBBBBBB\t8" + earlier("earlier data") +
+                 '\n'),
          unbacked},
         {"a backup that is not the earlier target",
          replace("1M1234.DAT.~tmpAAAAAA\t1M1234.DAT\t1M1234.DAT.~bakBBBBBB\t8" + earlier("data file") + '\n'),
@@ -441,7 +451,8 @@ TEST_F(FileCommitTest, AHostileOrDamagedRecordChangesNothing) {
 
     EXPECT_EQ(
         RefusedRecordText(rec, error),
-        rec + QStringLiteral(" was not followed: it is not a regular file.\rNo data file of the measurement ") +
+        rec +
+            QStringLiteral(" was not followed: it is not a regular file.\rNo data file of the measurement ") +
             m + QStringLiteral("/1M1234 was changed.\rTo go on, check the files of ") + m +
             QStringLiteral("/1M1234, then move ") + rec +
             QStringLiteral(" out of its folder and try again."));
@@ -460,15 +471,13 @@ TEST_F(FileCommitTest, ARecordWhoseSizesLieCostsNoFileItsOnlyCopy) {
              {QStringLiteral("s.B.~tmpBBBBBB"), "new B"},
              {QStringLiteral("s.B.~bakBBBBBB"), "earlier B"},
              {QStringLiteral("s.C"), "new C"}});
-    // The backups keep "earlier B" (9 bytes) and an "earlier C" (9) that is gone.
-    const auto earlier = [](const QByteArray& Bytes) {
-        return "\t9\t" + QCryptographicHash::hash(Bytes, QCryptographicHash::Sha256).toHex();
+    // A line whose backup keeps "earlier B" (9 bytes), or an "earlier C" (9) that is gone.
+    const auto kept = [](const QByteArray& Line, const QByteArray& Earlier) {
+        return Line + "\t9\t" + QCryptographicHash::hash(Earlier, QCryptographicHash::Sha256).toHex() + '\n';
     };
-    const QByteArray body = "commit record 3\nkind replace\n"
-                            "s.A.~tmpAAAAAA\ts.A\t\t5\t\t\n"
-                            "s.B.~tmpBBBBBB\ts.B\ts.B.~bakBBBBBB\t6" + earlier("earlier B") + "\n"
-                            "s.C.~tmpCCCCCC\ts.C\ts.C.~bakCCCCCC\t5" + earlier("earlier C") + "\n"
-                            "end\n";
+    const QByteArray body = "commit record 3\nkind replace\ns.A.~tmpAAAAAA\ts.A\t\t5\t\t\n" +
+                            kept("s.B.~tmpBBBBBB\ts.B\ts.B.~bakBBBBBB\t6", "earlier B") +
+                            kept("s.C.~tmpCCCCCC\ts.C\ts.C.~bakCCCCCC\t5", "earlier C") + "end\n";
     WriteFileBytes(record(), body + "checksum " +
                                  QCryptographicHash::hash(body, QCryptographicHash::Sha256).toHex() + '\n');
     TCommitError error;
