@@ -1,8 +1,10 @@
 // The recovery of a commit from the record a killed run left, the record being any bytes.
 //
 // Input, first byte even: a record of any bytes. Flags: seal it (append the checksum line, so
-// that the names, not the checksum, are what is tried), and what stands at the record's name
-// (the file, a FIFO, a folder, a link to a file outside). The rest is the record's text.
+// that the names, not the checksum, are what is tried), what stands at the record's name
+// (the file, a FIFO, a folder, a link to a file outside), and whether a hard link to the file
+// outside lies in the folder under the backup name "1#1M1234.DAD.~bakAAAAAA". The rest is the
+// record's text.
 // First byte odd: a real commit of the measurement's files, stopped after its n-th change (on a
 // file system with or without hard links), then its record damaged: bytes changed at offsets
 // the input gives, or cut short, and sealed again or not.
@@ -13,9 +15,10 @@
 //   - nothing outside <scratch>/m changed (the decoys, the link's file);
 //   - a record not followed changed nothing at all, and a damaged one that was not sealed again
 //     is never followed;
-//   - no file of <scratch>/m is gone without a whole replacement: a name that held a file
-//     (not a temporary or backup) still holds one, or its content is still under some name;
-//     every content is one that was there before (renames move whole files only);
+//   - no file of <scratch>/m is gone without a whole replacement: its content is still under
+//     some name, or its name now holds a file of the commit (a temporary's or backup's content,
+//     none from outside the folder), never another file of the set; every content is one that
+//     was there before (renames move whole files only);
 //   - a real commit whose record is untouched ends wholly in the earlier set or the new one.
 #include "FuzzSupport.h"
 
@@ -31,6 +34,8 @@
 #include <map>
 #include <set>
 #include <sys/stat.h>
+#include <tuple>
+#include <unistd.h>
 
 namespace {
 
@@ -118,20 +123,27 @@ void checkOutsideUnchanged(const Tree& Before, const Tree& After) {
     FUZZ_CHECK(readBytes(root() + QStringLiteral("/outside/victim.txt")) == "decoy outside", "decoy");
 }
 
-// No file is gone without a whole replacement; no content is new.
+// No file is gone without a whole replacement of the commit's; no content is new.
 void checkNothingLost(const Tree& Before, const Tree& After) {
-    std::multiset<QByteArray> before, after;
-    for (const auto& [name, bytes] : Before)
+    std::set<QByteArray> before, after, commits, outside;
+    for (const auto& [name, bytes] : Before) {
         before.insert(bytes);
+        if (!name.startsWith(QStringLiteral("m/")))
+            outside.insert(bytes);
+        else if (scratchName(name))
+            commits.insert(bytes);
+    }
     for (const auto& [name, bytes] : After) {
         after.insert(bytes);
         FUZZ_CHECK(before.count(bytes), ("a content that was not there: " + name).toStdString());
     }
     for (const auto& [name, bytes] : Before) {
-        if (!name.startsWith(QStringLiteral("m/")) || scratchName(name) || !bytes.startsWith("<file>"))
+        if (!name.startsWith(QStringLiteral("m/")) || scratchName(name) || !bytes.startsWith("<file>") ||
+            after.count(bytes))
             continue;
-        const bool replaced = After.count(name) && After.at(name).startsWith("<file>");
-        FUZZ_CHECK(replaced || after.count(bytes), ("gone without a replacement: " + name).toStdString());
+        const bool replaced =
+            After.count(name) && commits.count(After.at(name)) && !outside.count(After.at(name));
+        FUZZ_CHECK(replaced, ("gone without a replacement: " + name).toStdString());
     }
 }
 
@@ -165,6 +177,11 @@ void fuzzedRecord(FuzzInput& in) {
         QFile::link(root() + QStringLiteral("/outside/1M1234.~commit"), record);
         break;
     }
+    if (flags & 8)
+        FUZZ_CHECK(
+            ::link(QFile::encodeName(root() + QStringLiteral("/outside/victim.txt")).constData(),
+                   QFile::encodeName(folder() + QStringLiteral("/1#1M1234.DAD.~bakAAAAAA")).constData()) == 0,
+            "hard link");
     const Tree before = snapshot();
     TCommitError error;
     const TRecovery result = RecoverCommit(record, error);
@@ -283,23 +300,45 @@ std::vector<FuzzSeed> MakeFuzzSeeds() {
                 QByteArray("\x01") + char(links | 2) + char(stop) + QByteArray("\x2a\x00\x03", 3));
         }
     }
-    // Hostile records, sealed.
-    const QByteArray head = "commit record 2\nkind replace\n";
-    const std::vector<std::pair<std::string, QByteArray>> hostile{
-        {"outside", head + "../../outside/victim.txt\t1M1234.ZZZ\t\t999\nend\n"},
-        {"absolute", head + "/etc/hostname\t1M1234.DAT\t\t5\nend\n"},
-        {"encoded", head + "1M1234.DAT.~tmpAAAAAA\t..%2Fvictim.txt\t\t8\nend\n"},
-        {"foreign-source", head + "2M1234.DAT\t1M1234.DAT\t\t19\nend\n"},
-        {"data-as-temporary", head + "1M1234.DAT\t1M1234.DAC\t\t1\nend\n"},
-        {"own-backup", head + "1M1234.DAT.~tmpAAAAAA\t1M1234.DAT\t1M1234.DAT\t8\nend\n"},
-        {"itself", head + "1M1234.~commit\t1M1234.DAT\t\t8\nend\n"},
-        {"link-target", head + "1M1234.DAB.~tmpAAAAAA\t1M1234.DAB\t\t8\nend\n"},
-        {"sound", head + "7/SSD/3_1M1234.SSD.~tmpAAAAAA\t7/SSD/3_1M1234.SSD\t\t9\nend\n"},
-        {"done-lying", head + "1M1234.DAT.~tmpAAAAAA\t1M1234.DAT\t1M1234.DAT.~bakAAAAAA\t3\nend\n"},
-        {"rename", "commit record 2\nkind rename\n1M1234.DAD\t2%231M1234.DAD\t\t8\nend\n"},
+    // Hostile records, sealed. A line's last two fields: the earlier target kept as the backup,
+    // by its size and SHA-256 ("earlier data": 12 bytes; "kept raw data", "decoy outside": 13).
+    const auto earlier = [](const QByteArray& Bytes) {
+        return '\t' + QByteArray::number(Bytes.size()) + '\t' +
+               QCryptographicHash::hash(Bytes, QCryptographicHash::Sha256).toHex();
     };
-    for (const auto& [name, text] : hostile)
-        add("record-" + name, QByteArray(1, '\0') + char(1) + text);
+    const QByteArray head = "commit record 3\nkind replace\n";
+    const QByteArray renameHead = "commit record 3\nkind rename\n";
+    const QByteArray overKept = renameHead + "1M1234.DAD\t1%231M1234.DAD\t1%231M1234.DAD.~bakAAAAAA\t9";
+    const std::vector<std::tuple<std::string, char, QByteArray>> hostile{
+        {"outside", 1, head + "../../outside/victim.txt\t1M1234.ZZZ\t\t999\t\t\nend\n"},
+        {"absolute", 1, head + "/etc/hostname\t1M1234.DAT\t\t5\t\t\nend\n"},
+        {"encoded", 1, head + "1M1234.DAT.~tmpAAAAAA\t..%2Fvictim.txt\t\t8\t\t\nend\n"},
+        {"foreign-source", 1, head + "2M1234.DAT\t1M1234.DAT\t\t19\t\t\nend\n"},
+        {"data-as-temporary", 1, head + "1M1234.DAT\t1M1234.DAC\t\t1\t\t\nend\n"},
+        {"own-backup", 1,
+         head + "1M1234.DAT.~tmpAAAAAA\t1M1234.DAT\t1M1234.DAT\t8" + earlier("earlier data") + "\nend\n"},
+        {"itself", 1, head + "1M1234.~commit\t1M1234.DAT\t\t8\t\t\nend\n"},
+        {"link-target", 1, head + "1M1234.DAB.~tmpAAAAAA\t1M1234.DAB\t\t8\t\t\nend\n"},
+        {"sound", 1, head + "7/SSD/3_1M1234.SSD.~tmpAAAAAA\t7/SSD/3_1M1234.SSD\t\t9\t\t\nend\n"},
+        {"done-lying", 1,
+         head + "1M1234.DAT.~tmpAAAAAA\t1M1234.DAT\t1M1234.DAT.~bakAAAAAA\t3" + earlier("earlier data") +
+             "\nend\n"},
+        {"rename", 1, renameHead + "1M1234.DAD\t2%231M1234.DAD\t\t8\t\t\nend\n"},
+        // The raw file moved over the earlier retrieval's, with no backup named, or one named
+        // (and described as that file is) but not there.
+        {"rename-over-kept", 1, renameHead + "1M1234.DAD\t1%231M1234.DAD\t\t8\t\t\nend\n"},
+        {"rename-over-kept-backup-absent", 1,
+         renameHead + "1M1234.DAD\t1%231M1234.DAD\t1%231M1234.DAD.~bakBBBBBB\t8" + earlier("kept raw data") +
+             "\nend\n"},
+        // The raw file's size lies, so the move is undone, with a "backup" that is a second name
+        // of the file outside: described as that file is, or as the earlier raw file.
+        {"undo-outside-backup", 9, overKept + earlier("decoy outside") + "\nend\n"},
+        {"undo-outside-backup-as-kept", 9, overKept + earlier("kept raw data") + "\nend\n"},
+        // The kind before, which did not say what the backups keep.
+        {"kind-before", 1, "commit record 2\nkind replace\n1M1234.DAT.~tmpAAAAAA\t1M1234.DAT\t\t8\nend\n"},
+    };
+    for (const auto& [name, flags, text] : hostile)
+        add("record-" + name, QByteArray(1, '\0') + flags + text);
     add("record-fifo", QByteArray(1, '\0') + char(2) + head + "end\n");
     add("record-folder", QByteArray(1, '\0') + char(4) + head + "end\n");
     add("record-link", QByteArray(1, '\0') + char(7) + head + "end\n");

@@ -798,6 +798,10 @@ bool BackupOldDadFile(const QString& DadFileName, QString* ErrorText) {
             break;
         }
         // Both stay under the old names rather than apart.
+        if (error.Unrecorded)
+            return fail(record + QStringLiteral(": the record of renaming ") + DadFileName +
+                        QStringLiteral(" to ") + newDad + QStringLiteral(" could not be written: ") +
+                        error.Reason);
         for (const TCommitRename& r : renames) {
             if (r.Target == error.File)
                 return fail(r.Source + QStringLiteral(": cannot be renamed to ") + r.Target + QStringLiteral(": ") +

@@ -56,17 +56,18 @@ QString reasonOf(const std::error_code& ec) {
 
 // --- The record ------------------------------------------------------------------------------
 //
-//     commit record 2
+//     commit record 3
 //     kind replace                       (or "rename")
-//     <source>\t<target>\t<backup>\t<size of the source>      (one line per rename)
-//     end
+//     <source>\t<target>\t<backup>\t<size of the source>\t<size of the earlier target>\t<its SHA-256>
+//     end                                (one line per rename, then)
 //     checksum <SHA-256 of every byte above, in lower-case hex>
 //
-// Paths relative to the record's folder, percent-encoded ("/" kept); no backup: empty. The
-// record is written to a temporary, synced and renamed into place, so a record is never cut
-// short: one that fails its checksum (an older one without checksum too) is damaged.
+// Paths relative to the record's folder, percent-encoded ("/" kept); no backup (no earlier
+// target): the last three fields empty. The record is written to a temporary, synced and
+// renamed into place, so a record is never cut short: one that fails its checksum, or is of
+// an older kind (which did not say what the earlier targets were), is damaged.
 
-const QByteArray recordHeader = QByteArrayLiteral("commit record 2");
+const QByteArray recordHeader = QByteArrayLiteral("commit record 3");
 const QByteArray recordEnd = QByteArrayLiteral("end");
 const QByteArray checksumKey = QByteArrayLiteral("checksum ");
 constexpr qint64 recordSizeLimit = 1 << 20;
@@ -76,6 +77,11 @@ struct Entry {
     QString Target;
     QString Backup; // empty: there was no target to keep
     qint64 Size = -1;
+    // The earlier target the backup keeps, as the commit found it.
+    qint64 EarlierSize = -1;
+    QByteArray EarlierHash;
+    // Killed before the backup was made: completing makes it first.
+    bool BackupToMake = false;
 };
 
 struct Record {
@@ -99,6 +105,9 @@ const QString refusedNotRegular = QStringLiteral("it is not a regular file");
 const QString refusedDamaged = QStringLiteral("it is damaged");
 const QString refusedForeign = QStringLiteral("it names a file that is not one of the measurement's");
 const QString refusedSpecial = QStringLiteral("a file it names is not a regular file");
+const QString refusedUnbacked = QStringLiteral("it would replace a file that has no whole backup");
+const QString refusedBackup = QStringLiteral("a backup it names is not the one its commit made");
+constexpr std::size_t fieldsPerLine = 6;
 
 // A system error's text.
 QString systemReason(int error) {
@@ -151,7 +160,12 @@ bool writeRecord(const QString& path, const Record& record, QString& reason, int
     text += QByteArrayLiteral("kind ") + (record.Kind == TCommitKind::Replace ? "replace" : "rename") + '\n';
     for (const Entry& e : record.Entries) {
         text += encodePath(folder, e.Source) + '\t' + encodePath(folder, e.Target) + '\t' +
-                encodePath(folder, e.Backup) + '\t' + QByteArray::number(e.Size) + '\n';
+                encodePath(folder, e.Backup) + '\t' + QByteArray::number(e.Size) + '\t';
+        if (!e.Backup.isEmpty())
+            text += QByteArray::number(e.EarlierSize) + '\t' + e.EarlierHash;
+        else
+            text += '\t';
+        text += '\n';
     }
     text += recordEnd + '\n';
     text += checksumKey + checksumOf(text) + '\n';
@@ -232,7 +246,7 @@ bool namesTheSet(const QString& recordPath, const QDir& folder, const std::vecto
         return seen.insert(relative.toCaseFolded()).second;
     };
     reason = refusedForeign;
-    for (std::size_t i = 0; i < fields.size(); i += 4) {
+    for (std::size_t i = 0; i < fields.size(); i += fieldsPerLine) {
         const QString source = QUrl::fromPercentEncoding(fields[i]);
         const QString target = QUrl::fromPercentEncoding(fields[i + 1]);
         const QString backup = QUrl::fromPercentEncoding(fields[i + 2]);
@@ -281,7 +295,17 @@ bool namesTheSet(const QString& recordPath, const QDir& folder, const std::vecto
         }
         bool sized = false;
         e.Size = fields[i + 3].toLongLong(&sized);
-        if (!sized || e.Size < 0) {
+        // What the commit knew of the earlier target: there with a backup, else nothing.
+        bool earlierSized = backup.isEmpty() && fields[i + 4].isEmpty();
+        if (!backup.isEmpty()) {
+            e.EarlierSize = fields[i + 4].toLongLong(&earlierSized);
+            earlierSized = earlierSized && e.EarlierSize >= 0;
+        }
+        e.EarlierHash = fields[i + 5];
+        static const QRegularExpression sha256(QStringLiteral("^[0-9a-f]{64}$"));
+        const bool hashed = backup.isEmpty() ? e.EarlierHash.isEmpty()
+                                             : sha256.match(QString::fromLatin1(e.EarlierHash)).hasMatch();
+        if (!sized || e.Size < 0 || !earlierSized || !hashed) {
             reason = refusedDamaged;
             return false;
         }
@@ -341,7 +365,7 @@ ReadResult readRecord(const QString& path, Record& record, QString& reason) {
     std::vector<QByteArray> fields;
     for (qsizetype i = 2; i < lines.size() - 2; ++i) {
         const QList<QByteArray> line = lines[i].split('\t');
-        if (line.size() != 4 || line[0].isEmpty() || line[1].isEmpty())
+        if (line.size() != qsizetype(fieldsPerLine) || line[0].isEmpty() || line[1].isEmpty())
             return ReadResult::Refused;
         fields.insert(fields.end(), line.begin(), line.end());
     }
@@ -404,6 +428,113 @@ bool removeFile(const QString& path, Outcome& out, const QString& named) {
     return true;
 }
 
+// Keeps a target as its backup: a hard link, or where the file system has none the target
+// moved aside (the record says where).
+bool keepBackup(const Entry& e, Outcome& out) {
+    std::error_code ec;
+    if (hookAllows(TCommitStage::Link, e.Backup))
+        fs::create_hard_link(nativePath(e.Target), nativePath(e.Backup), ec);
+    else
+        ec = std::make_error_code(std::errc::operation_not_permitted);
+    if (ec)
+        return renameFile(e.Target, e.Backup, out, e.Target);
+    if (!hookAllows(TCommitStage::Changed, e.Backup)) {
+        out.Stopped = true;
+        return false;
+    }
+    return true;
+}
+
+// What a backup is checked by: a regular file's size, number of names and content.
+struct Facts {
+    qint64 Size = -1;
+    quint64 Links = 1;
+    QByteArray Hash; // SHA-256, lower-case hex
+};
+
+// Opened without following a link or waiting on a FIFO; nothing else is read.
+std::optional<Facts> factsOf(const QString& path, QString& reason, int& error) {
+#if defined(Q_OS_UNIX)
+    const int fd =
+        ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    struct stat st {};
+    if (fd < 0 && errno != ELOOP) {
+        error = errno;
+        reason = systemReason(error);
+        return std::nullopt;
+    }
+    // ELOOP: a link, which is not followed.
+    if (fd < 0 || ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        if (fd >= 0)
+            ::close(fd);
+        reason = refusedNotRegular;
+        return std::nullopt;
+    }
+    QFile f;
+    if (!f.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        reason = f.errorString();
+        return std::nullopt;
+    }
+    Facts facts{qint64(st.st_size), quint64(st.st_nlink), {}};
+#else
+    QFile f(path);
+    if (!QFileInfo(path).isFile() || !f.open(QIODevice::ReadOnly)) {
+        reason = refusedNotRegular;
+        return std::nullopt;
+    }
+    Facts facts{f.size(), 1, {}};
+#endif
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    if (!hash.addData(&f) || f.error() != QFileDevice::NoError) {
+        reason = f.errorString();
+        return std::nullopt;
+    }
+    facts.Hash = hash.result().toHex();
+    return facts;
+}
+
+// Before anything changes, the record must show that its steps cost no earlier file. A backup
+// in place must be the one its commit made: the earlier target's size and content, and no name
+// outside the set (one link, or two while the target still is the same file), so a link to a
+// file elsewhere is never put in a target's place. A rename still to do over a file replaces
+// only the earlier target the record describes, and only once its backup is in place: killed
+// before the backup was made, completing a Replace makes it first (from a target of one link,
+// so that it passes as the commit's); a file of its own is moved over a file only when the
+// backup is there. False, with the reason, otherwise.
+bool provesItself(Record& record, QString& reason) {
+    for (Entry& e : record.Entries) {
+        QString unused;
+        int noError = 0;
+        const auto earlier = [&e](const std::optional<Facts>& f) {
+            return f && f->Size == e.EarlierSize && f->Hash == e.EarlierHash;
+        };
+        const bool targetThere = occupied(e.Target);
+        const bool backupThere = !e.Backup.isEmpty() && occupied(e.Backup);
+        bool linked = false;
+        if (backupThere) {
+            std::error_code ec;
+            linked = targetThere && fs::equivalent(nativePath(e.Target), nativePath(e.Backup), ec);
+            const std::optional<Facts> backup = factsOf(e.Backup, unused, noError);
+            if (!earlier(backup) || !(backup->Links == 1 || (backup->Links == 2 && linked))) {
+                reason = refusedBackup;
+                return false;
+            }
+        }
+        if (!occupied(e.Source) || !targetThere || linked)
+            continue;
+        const std::optional<Facts> target =
+            e.Backup.isEmpty() ? std::nullopt : factsOf(e.Target, unused, noError);
+        if (!earlier(target) ||
+            (!backupThere && (record.Kind == TCommitKind::Rename || target->Links != 1))) {
+            reason = refusedUnbacked;
+            return false;
+        }
+        e.BackupToMake = !backupThere;
+    }
+    return true;
+}
+
 // Puts one rename back, from whatever point it had reached: the new file goes back to its
 // source name and the kept target back to its name. Never loses the only copy of a target.
 // Recovering: the record is all there is to go by, so a file in place is never removed.
@@ -446,6 +577,8 @@ bool canComplete(const Record& record) {
 
 bool complete(const Record& record, Outcome& out) {
     for (const Entry& e : record.Entries) {
+        if (e.BackupToMake && !keepBackup(e, out))
+            return false;
         if (occupied(e.Source) && !renameFile(e.Source, e.Target, out, e.Target))
             return false;
     }
@@ -494,18 +627,28 @@ TCommitResult CommitRenames(const QString& RecordPath, TCommitKind Kind, const s
             return TCommitResult::Failed;
         }
     }
+    QString reason;
+    int error = 0;
     Record record;
     record.Kind = Kind;
     for (const TCommitRename& r : Renames) {
         Entry e;
         e.Source = r.Source;
         e.Target = r.Target;
-        e.Backup = occupied(r.Target) ? FreeSiblingName(r.Target, BackupTag) : QString();
         e.Size = QFileInfo(r.Source).size();
+        if (occupied(r.Target)) {
+            // What the recovery checks the backup by.
+            const std::optional<Facts> earlier = factsOf(r.Target, reason, error);
+            if (!earlier) {
+                Error = {r.Target, reason, error};
+                return TCommitResult::Failed;
+            }
+            e.Backup = FreeSiblingName(r.Target, BackupTag);
+            e.EarlierSize = earlier->Size;
+            e.EarlierHash = earlier->Hash;
+        }
         record.Entries.push_back(e);
     }
-    QString reason;
-    int error = 0;
     // The new files are on disk before the record that makes them final: after a power loss a
     // final name never holds a file cut short.
     if (Kind == TCommitKind::Replace) {
@@ -518,6 +661,7 @@ TCommitResult CommitRenames(const QString& RecordPath, TCommitKind Kind, const s
     }
     if (!writeRecord(RecordPath, record, reason, error)) {
         Error = {Renames.front().Target, reason, error};
+        Error.Unrecorded = true;
         return TCommitResult::Failed;
     }
     if (!hookAllows(TCommitStage::Changed, RecordPath))
@@ -539,20 +683,8 @@ TCommitResult CommitRenames(const QString& RecordPath, TCommitKind Kind, const s
     };
     for (std::size_t i = 0; i < record.Entries.size(); ++i) {
         const Entry& e = record.Entries[i];
-        if (!e.Backup.isEmpty()) {
-            std::error_code ec;
-            if (hookAllows(TCommitStage::Link, e.Backup))
-                fs::create_hard_link(nativePath(e.Target), nativePath(e.Backup), ec);
-            else
-                ec = std::make_error_code(std::errc::operation_not_permitted);
-            if (ec) {
-                // No hard links here: the target is moved aside, and the record says where.
-                if (!renameFile(e.Target, e.Backup, out, e.Target))
-                    return fail(i);
-            } else if (!hookAllows(TCommitStage::Changed, e.Backup)) {
-                return TCommitResult::Stopped;
-            }
-        }
+        if (!e.Backup.isEmpty() && !keepBackup(e, out))
+            return fail(i);
         if (MayRename && !MayRename(e.Target)) {
             out.Error = {e.Target, QStringLiteral("refused")};
             return fail(i);
@@ -576,7 +708,10 @@ TCommitResult CommitRenames(const QString& RecordPath, TCommitKind Kind, const s
 TRecovery RecoverCommit(const QString& RecordPath, TCommitError& Error) {
     Record record;
     QString reason;
-    switch (readRecord(RecordPath, record, reason)) {
+    ReadResult read = readRecord(RecordPath, record, reason);
+    if (read == ReadResult::Read && !provesItself(record, reason))
+        read = ReadResult::Refused;
+    switch (read) {
     case ReadResult::Missing:
         removeRecordTemporaries(RecordPath);
         return TRecovery::None;
@@ -629,7 +764,7 @@ TRecovery RecoverCommit(const QString& RecordPath, TCommitError& Error) {
 QString RefusedRecordText(const QString& RecordPath, const TCommitError& Error) {
     const QFileInfo record(RecordPath);
     const QString measurement = record.dir().filePath(record.completeBaseName());
-    return QStringLiteral("%1 was not followed: %2.\rNo file of the measurement %3 was changed.\r"
+    return QStringLiteral("%1 was not followed: %2.\rNo data file of the measurement %3 was changed.\r"
                           "To go on, check the files of %3, then move %1 out of its folder and try again.")
         .arg(RecordPath, Error.Reason, measurement);
 }

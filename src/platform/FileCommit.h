@@ -4,19 +4,23 @@
 // A commit renames each Source over its Target, in order. A Target that exists is kept as a
 // backup ("<Target>.~bakXXXXXX": a hard link, or where the file system has none the file moved
 // aside) until every rename is done. The new files are synced first; then a record of the list
-// (each source, target, backup and the source's size, with a checksum of its text) is written
-// beside the set, synced and put in place by a rename; it goes after the last change. A
-// process killed in between leaves the record, and RecoverCommit, run before the set is used
-// again, finishes the list when every file still to be moved is whole, else undoes it:
-// afterwards the set is wholly the earlier one or wholly the new one, and no file that existed
-// before is missing. Recovering is itself safe to kill and repeat.
+// (each source, target, backup, the source's size and the earlier target's size and SHA-256,
+// with a checksum of its text) is written beside the set, synced and put in place by a rename;
+// it goes after the last change. A process killed in between leaves the record, and
+// RecoverCommit, run before the set is used again, finishes the list when every file still to
+// be moved is whole, else undoes it: afterwards the set is wholly the earlier one or wholly the
+// new one, and no file that existed before is missing. Recovering is itself safe to kill and
+// repeat.
 //
 // The record is input like any file: RecoverCommit follows it only when it is a regular file
 // of bounded size, its checksum holds and every name in it is one the commit could have
 // written (a file of the measurement the record is named after, in the record's folder or its
-// sound files' "<serial>/SSD" folder, with its own temporary or backup name, none twice).
-// Otherwise nothing is touched (TRecovery::Refused). No recovery step removes a file unless a
-// whole copy of its content, or a whole replacement, is in place.
+// sound files' "<serial>/SSD" folder, with its own temporary or backup name, none twice), and
+// only when the files prove it: a backup in place is the earlier target's size and content
+// with no name outside the set, and a rename still to do over a file replaces only the earlier
+// target the record describes, its backup in place first. Otherwise nothing is touched
+// (TRecovery::Refused). No recovery step removes a file unless a whole copy of its content, or
+// a whole replacement, is in place, and none replaces an earlier file without its backup.
 //
 // Only one commit or recovery may run on a record at a time (the caller's one run per folder).
 #include <QString>
@@ -42,6 +46,7 @@ struct TCommitError {
     QString Reason;
     int Errno = 0;        // the system's error behind Reason, 0 when it had none
     bool Refused = false; // the record a killed run left was not followed (File: the record)
+    bool Unrecorded = false; // the commit's record could not be written: nothing was renamed
 };
 
 enum class TCommitResult : uint8_t {
@@ -57,8 +62,9 @@ QString CommitRecordPath(const QString& FileOfTheSet);
 // Renames every Source over its Target, as one step recorded at RecordPath. A record an
 // earlier run left there is recovered first. MayRename, when given, is asked before each
 // rename of a source; false fails that rename ("refused"). On failure Error names the target
-// (for the record itself, the first target) and the system's reason; a record left by an
-// earlier run that is not followed fails the commit with Error.Refused.
+// (for the record itself, the first target, with Error.Unrecorded) and the system's reason; a
+// record left by an earlier run that is not followed fails the commit with Error.Refused. A
+// target that is no regular file fails the commit before anything changed.
 TCommitResult CommitRenames(const QString& RecordPath, TCommitKind Kind, const std::vector<TCommitRename>& Renames,
                             TCommitError& Error, const std::function<bool(const QString& Target)>& MayRename = {});
 
@@ -75,7 +81,7 @@ enum class TRecovery : uint8_t {
 TRecovery RecoverCommit(const QString& RecordPath, TCommitError& Error);
 
 // The box text for a record that was not followed (Error from RecoverCommit or CommitRenames):
-// it names the measurement and the record, says that no file was changed and how to go on.
+// it names the measurement and the record, says that no data file was changed and how to go on.
 QString RefusedRecordText(const QString& RecordPath, const TCommitError& Error);
 
 // Test seam for what no test folder does on demand. Link: asked before a backup is made as a

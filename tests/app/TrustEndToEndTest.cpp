@@ -169,7 +169,7 @@ TEST_F(TrustEndToEndTest, ReconversionStampsTheRetrievalsRowsAndCommitRecordsAre
     WriteFileBytes(outside + "/victim.txt", victimBytes);
     const QString record = base + ".~commit";
     const QByteArray body =
-        "commit record 2\nkind replace\n../../outside/victim.txt\t" + name.toLatin1() + ".ZZZ\t\t999\nend\n";
+        "commit record 3\nkind replace\n../../outside/victim.txt\t" + name.toLatin1() + ".ZZZ\t\t999\t\t\nend\n";
     WriteFileBytes(record, body + "checksum " +
                                QCryptographicHash::hash(body, QCryptographicHash::Sha256).toHex() + "\n");
     const std::map<QString, QByteArray> before = FilesBelow(folder);
@@ -185,7 +185,7 @@ TEST_F(TrustEndToEndTest, ReconversionStampsTheRetrievalsRowsAndCommitRecordsAre
     const QString refused =
         "File handle error: The previous data file could not be kept:\r" + base + ".DAD\r" + record +
         " was not followed: it names a file that is not one of the measurement's.\r" +
-        "No file of the measurement " + base + " was changed.\r" + "To go on, check the files of " + base +
+        "No data file of the measurement " + base + " was changed.\r" + "To go on, check the files of " + base +
         ", then move " + record + " out of its folder and try again.\r" + "No data was retrieved";
     const QStringList seen = BoxesFrom(boxes);
     EXPECT_TRUE(seen.contains(refused)) << seen.join("\n---\n").toStdString();
@@ -210,7 +210,7 @@ TEST_F(TrustEndToEndTest, ReconversionStampsTheRetrievalsRowsAndCommitRecordsAre
     ASSERT_EQ(::mkfifo(QFile::encodeName(record).constData(), 0600), 0);
     const std::map<QString, QByteArray> beforeFifo = FilesBelow(folder);
     const QString fifoRefused = record + " was not followed: it is not a regular file.\r" +
-                                "No file of the measurement " + base + " was changed.\r";
+                                "No data file of the measurement " + base + " was changed.\r";
     boxes = presenter->CallCount();
     {
         HangGuard guard("the retrieval with a FIFO as its commit record");

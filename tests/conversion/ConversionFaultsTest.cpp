@@ -345,7 +345,7 @@ TEST_F(ConversionFaultsTest, ADamagedOrForeignCommitRecordChangesNoFile) {
         EXPECT_EQ(presenter->Calls().back().Caption, QStringLiteral("File handle error"));
         EXPECT_EQ(presenter->Calls().back().Text,
                   recordPath + QStringLiteral(" was not followed: ") + reason +
-                      QStringLiteral(".\rNo file of the measurement ") + measurement +
+                      QStringLiteral(".\rNo data file of the measurement ") + measurement +
                       QStringLiteral(" was changed.\rTo go on, check the files of ") + measurement +
                       QStringLiteral(", then move ") + recordPath +
                       QStringLiteral(" out of its folder and try again.\rTerminating conversion!"));

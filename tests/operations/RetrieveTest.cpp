@@ -10,6 +10,7 @@
 #include "core/FileGroupListener.h"
 #include "core/LoggerGroup.h"
 #include "operations/ui/RDForm.h"
+#include "platform/AtomicFile.h"
 #include "platform/FileCommit.h"
 #include "platform/IniFile.h"
 #include "platform/TextFile.h"
@@ -17,6 +18,7 @@
 #include "support/UnwritableFolder.h"
 #include "recorder/Recorder.h"
 
+#include <QCryptographicHash>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QProgressBar>
@@ -753,8 +755,11 @@ TEST_F(RetrieveTest, NoFreeBackupNumberStopsBeforeTheDownload) {
 }
 
 // A commit record a retrieval meets is input: one naming a file outside the measurement's folder
-// is not followed, the run stops before the download, and the box names the measurement and
-// the record, says that nothing changed and what to do; no file inside or outside changes.
+// is not followed, nor is a whole one, with its checksum, that would move the raw file over the
+// earlier retrieval's (which has no backup) or undo the move with a "backup" that is a second
+// name of a file outside. The run stops before the download, the box names the measurement and
+// the record, says that no data file changed and what to do, the log says nothing was completed
+// or undone, and no file inside or outside changes.
 TEST_F(RetrieveTest, AHostileCommitRecordStopsTheRetrievalAndChangesNothing) {
     MakeRecorder(Preset::Measuring);
     ConnectFirst();
@@ -764,32 +769,72 @@ TEST_F(RetrieveTest, AHostileCommitRecordStopsTheRetrievalAndChangesNothing) {
     const QString outside = QDir::cleanPath(mid.path() + "/../../outside");
     ASSERT_TRUE(QDir().mkpath(outside));
     WriteFileBytes(outside + "/victim.txt", QByteArray("victim"));
-    const QString record = mid.path() + '/' + mid.completeBaseName() + ".~commit";
-    WriteFileBytes(record, "commit record 1\nkind replace\n../../outside/victim.txt\t" +
-                               mid.completeBaseName().toUtf8() + ".ZZZ\t\t999\nend\n");
-    std::map<QString, QByteArray> before;
-    for (const QString& name : QDir(mid.path()).entryList(QDir::Files | QDir::Hidden))
-        before[name] = ReadFileBytes(mid.path() + '/' + name);
-    ASSERT_TRUE(before.count("1#" + mid.completeBaseName() + ".DAD"));
-    const size_t boxes = presenter->CallCount();
+    const QString base = mid.completeBaseName();
+    const QString record = mid.path() + '/' + base + ".~commit";
+    const QString outsideBackup = mid.path() + "/1#" + base + ".DAD.~bakAAAAAA";
+    const auto sealed = [](const QByteArray& Body) {
+        return Body + "checksum " + QCryptographicHash::hash(Body, QCryptographicHash::Sha256).toHex() + '\n';
+    };
+    // The raw file's size, and one more: a size that lies, so that the move would be undone.
+    const qint64 rawSize = QFileInfo(SeqFile("DAD")).size();
+    const QByteArray move = base.toUtf8() + ".DAD\t1%23" + base.toUtf8() + ".DAD\t";
+    struct Case {
+        const char* name;
+        QByteArray text;
+        bool linkOutside; // a hard link to the outside file at the earlier raw file's backup name
+        QString reason;
+    };
+    const Case cases[] = {
+        {"a file outside the folder, no checksum",
+         "commit record 1\nkind replace\n../../outside/victim.txt\t" + base.toUtf8() + ".ZZZ\t\t999\nend\n",
+         false, "it is damaged"},
+        {"the raw file moved over the earlier one, which has no backup",
+         sealed("commit record 3\nkind rename\n" + move + "\t" + QByteArray::number(rawSize) + "\t\t\nend\n"),
+         false, "it would replace a file that has no whole backup"},
+        {"the move undone with a backup that is the outside file",
+         sealed("commit record 3\nkind rename\n" + move + "1%23" + base.toUtf8() + ".DAD.~bakAAAAAA\t" +
+                QByteArray::number(rawSize + 1) + "\t6\t" +
+                QCryptographicHash::hash("victim", QCryptographicHash::Sha256).toHex() + "\nend\n"),
+         true, "a backup it names is not the one its commit made"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteFileBytes(record, c.text);
+        if (c.linkOutside) {
+            ASSERT_EQ(::link(QFile::encodeName(outside + "/victim.txt").constData(),
+                             QFile::encodeName(outsideBackup).constData()),
+                      0);
+        }
+        std::map<QString, QByteArray> before;
+        for (const QString& name : QDir(mid.path()).entryList(QDir::Files | QDir::Hidden))
+            before[name] = ReadFileBytes(mid.path() + '/' + name);
+        ASSERT_TRUE(before.count("1#" + base + ".DAD"));
+        const size_t boxes = presenter->CallCount();
+        const qsizetype logged = EventLogText().size();
 
-    const TRetrieveParams p = Retrieve();
+        const TRetrieveParams p = Retrieve();
 
-    EXPECT_EQ(p.ModalResult, 3);
-    EXPECT_EQ(ReadFileBytes(outside + "/victim.txt"), QByteArray("victim"));
-    std::map<QString, QByteArray> after;
-    for (const QString& name : QDir(mid.path()).entryList(QDir::Files | QDir::Hidden))
-        after[name] = ReadFileBytes(mid.path() + '/' + name);
-    EXPECT_EQ(after, before);
-    ASSERT_EQ(presenter->CallCount(), boxes + 1);
-    EXPECT_EQ(presenter->Calls().back().Caption, "File handle error");
-    const QString measurement = mid.path() + '/' + mid.completeBaseName();
-    EXPECT_EQ(presenter->Calls().back().Text,
-              "The previous data file could not be kept:\r" + SeqFile("DAD") + "\r" + record +
-                  " was not followed: it is damaged.\rNo file of the measurement " + measurement +
-                  " was changed.\rTo go on, check the files of " + measurement + ", then move " + record +
-                  " out of its folder and try again.\rNo data was retrieved");
-    EXPECT_EQ(rd.lines, Expected({"Retrieving recorder ID.. OK", "Testing ID..  OK"}));
+        EXPECT_EQ(p.ModalResult, 3);
+        EXPECT_EQ(ReadFileBytes(outside + "/victim.txt"), QByteArray("victim"));
+        std::map<QString, QByteArray> after;
+        for (const QString& name : QDir(mid.path()).entryList(QDir::Files | QDir::Hidden))
+            after[name] = ReadFileBytes(mid.path() + '/' + name);
+        EXPECT_EQ(after, before);
+        ASSERT_EQ(presenter->CallCount(), boxes + 1);
+        EXPECT_EQ(presenter->Calls().back().Caption, "File handle error");
+        const QString measurement = mid.path() + '/' + base;
+        EXPECT_EQ(presenter->Calls().back().Text,
+                  "The previous data file could not be kept:\r" + SeqFile("DAD") + "\r" + record +
+                      " was not followed: " + c.reason + ".\rNo data file of the measurement " + measurement +
+                      " was changed.\rTo go on, check the files of " + measurement + ", then move " + record +
+                      " out of its folder and try again.\rNo data was retrieved");
+        const QString log = EventLogText().mid(logged);
+        EXPECT_FALSE(log.contains("completed the interrupted commit")) << log.toStdString();
+        EXPECT_FALSE(log.contains("undid the interrupted commit")) << log.toStdString();
+        EXPECT_EQ(rd.lines, Expected({"Retrieving recorder ID.. OK", "Testing ID..  OK"}));
+        QFile::remove(record);
+        QFile::remove(outsideBackup);
+    }
 }
 
 // A model whose measurements have no size counts none, whatever came.
@@ -1011,31 +1056,37 @@ TEST_F(RetrieveTest, Model0ReconnectFailureEndsWithTheFaultBox) {
     EXPECT_EQ(engine->State().rid[45], mode);
 }
 
-// The previous raw file cannot be renamed: the run stops before the download with the box and
-// the log line, which give the rename and the system's reason, sends no download command, and
-// the old raw file and report stay as they were.
+// The record of keeping the previous raw file (and report) under a number cannot be written, so
+// nothing is renamed: the run stops before the download with the box and the log line, which
+// name the record, the move and the system's reason (never a temporary's name), sends no
+// download command, and the old raw file and report stay as they were.
 TEST_F(RetrieveTest, UnrenamableOldRawFileStopsBeforeTheDownload) {
+    struct SyncHookReset {
+        ~SyncHookReset() { SetSyncFaultHook({}); }
+    } syncReset;
+    enum class Fault { LongName, ReadOnlyFolder, RecordSyncFails };
     struct Case {
         const char* name;
-        bool readOnlyFolder;
+        Fault fault;
     };
-    const Case cases[] = {{"a numbered name too long for the file system", false},
-                          {"a read-only folder", true}};
+    const Case cases[] = {{"a name too long for the file system", Fault::LongName},
+                          {"a read-only folder", Fault::ReadOnlyFolder},
+                          {"the record's sync fails", Fault::RecordSyncFails}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TearDown();
         SetUp();
         MakeRecorder(Preset::Measuring);
         ConnectFirst();
-        // 251 + ".MID": the plain names fit in 255 bytes, "1#" and the rest do not.
-        const QString folder = dir.path() + (c.readOnlyFolder ? "/ro" : "/long");
+        // 251 + ".MID": the plain names fit in 255 bytes; the record's name ("~commit") does not.
+        const QString folder = dir.path() + (c.fault == Fault::LongName ? "/long" : "/ro");
         QDir().mkpath(folder);
-        shell.files.MidFileName =
-            folder + '/' + (c.readOnlyFolder ? QString("7T1234") : QString(251, u'L')) + ".MID";
+        const QString base = c.fault == Fault::LongName ? QString(251, u'L') : QString("7T1234");
+        shell.files.MidFileName = folder + '/' + base + ".MID";
         PlantEarlierRetrieval();
         std::unique_ptr<TUnwritableFolder> readOnly;
         QString reason = QString::fromLocal8Bit(std::strerror(ENAMETOOLONG));
-        if (c.readOnlyFolder) {
+        if (c.fault == Fault::ReadOnlyFolder) {
             readOnly = std::make_unique<TUnwritableFolder>(folder, TUnwritableFolder::Kind::ReadOnly);
             SCOPED_TRACE(readOnly->How().toStdString());
             // A file-size limit does not stop a rename.
@@ -1043,19 +1094,25 @@ TEST_F(RetrieveTest, UnrenamableOldRawFileStopsBeforeTheDownload) {
                 continue;
             reason = readOnly->Reason();
         }
+        const QString record = folder + '/' + base + ".~commit";
+        if (c.fault == Fault::RecordSyncFails) {
+            SetSyncFaultHook([record](const QString& Path) { return Path == record ? EIO : 0; });
+            reason = QString::fromLocal8Bit(std::strerror(EIO));
+        }
         const std::size_t sentBefore = link->SentBytes().size();
 
         const TRetrieveParams p = Retrieve();
 
+        SetSyncFaultHook({});
         if (readOnly)
             readOnly->Release();
         EXPECT_EQ(p.ModalResult, 3);
         EXPECT_EQ(rd.lines, Expected({"Retrieving recorder ID.. OK", "Testing ID..  OK"}));
         ASSERT_EQ(presenter->CallCount(), 1u);
         EXPECT_EQ(presenter->Calls()[0].Caption, "File handle error");
-        const QString text = "The previous data file could not be kept:\r" + SeqFile("DAD") + "\r" + SeqFile("DAD") +
-                             ": cannot be renamed to " + NumberedFile(1, "DAD") + ": " + reason +
-                             "\rNo data was retrieved";
+        const QString text = "The previous data file could not be kept:\r" + SeqFile("DAD") + "\r" + record +
+                             ": the record of renaming " + SeqFile("DAD") + " to " + NumberedFile(1, "DAD") +
+                             " could not be written: " + reason + "\rNo data was retrieved";
         EXPECT_EQ(presenter->Calls()[0].Text, text);
         EXPECT_TRUE(EventLogText().endsWith(QString(text).replace('\r', "\r\n") + "\r\n"));
         // Only the identity read went out after the connect.

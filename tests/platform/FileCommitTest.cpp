@@ -195,13 +195,47 @@ TEST_F(FileCommitTest, AFailedRenameUndoesTheRenamesBeforeIt) {
     }
 }
 
+// A target that is no regular file (a link to a file elsewhere, a FIFO) cannot be described in
+// the record, so a backup of it could never be proved: the commit fails before anything
+// changed, naming the target, and nothing waits on the FIFO or follows the link.
+TEST_F(FileCommitTest, ATargetThatIsNoRegularFileFailsTheCommitBeforeAnyChange) {
+    const QString outside = path(QStringLiteral("outside.txt"));
+    const QString target = path(QStringLiteral("s.B"));
+    for (const bool fifo : {false, true}) {
+        SCOPED_TRACE(fifo ? "a FIFO" : "a link to a file elsewhere");
+        const auto renames = prepare(TCommitKind::Replace);
+        WriteFileBytes(outside, "outside");
+        ASSERT_TRUE(QFile::remove(target));
+        if (fifo)
+            ASSERT_EQ(mkfifo(QFile::encodeName(target).constData(), 0600), 0) << std::strerror(errno);
+        else
+            ASSERT_TRUE(QFile::link(outside, target));
+        const auto names = [this] {
+            return QDir(dir.path())
+                .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
+        };
+        const QStringList before = names();
+
+        TCommitError error;
+        EXPECT_EQ(CommitRenames(record(), TCommitKind::Replace, renames, error), TCommitResult::Failed);
+        EXPECT_EQ(error.File, target);
+        EXPECT_EQ(error.Reason, QStringLiteral("it is not a regular file"));
+        EXPECT_EQ(names(), before);
+        EXPECT_EQ(ReadFileBytes(path(QStringLiteral("s.A"))), QByteArray("earlier A"));
+        EXPECT_EQ(ReadFileBytes(outside), QByteArray("outside"));
+        struct stat st {};
+        ASSERT_EQ(::lstat(QFile::encodeName(target).constData(), &st), 0);
+        EXPECT_TRUE(fifo ? S_ISFIFO(st.st_mode) : S_ISLNK(st.st_mode));
+    }
+}
+
 // A record is written to a temporary and renamed into place: a kill while writing it leaves
 // only that temporary, which goes with nothing else changed. A record cut short (or one of an
 // older kind, without checksum) is damaged: it is kept with everything it names, and says so.
 TEST_F(FileCommitTest, ARecordKilledWhileWrittenIsDroppedAndADamagedOneKept) {
     auto renames = prepare(TCommitKind::Replace);
     const Snapshot before = snapshot();
-    WriteFileBytes(path(QStringLiteral("s.~commit.~tmpAb12Cd")), "commit record 2\nkind replace\n");
+    WriteFileBytes(path(QStringLiteral("s.~commit.~tmpAb12Cd")), "commit record 3\nkind replace\n");
     TCommitError error;
     EXPECT_EQ(RecoverCommit(record(), error), TRecovery::None);
     EXPECT_EQ(snapshot(), before);
@@ -223,11 +257,15 @@ TEST_F(FileCommitTest, ARecordKilledWhileWrittenIsDroppedAndADamagedOneKept) {
 }
 
 // The record of a commit is input: one that is damaged, names anything but the files of its
-// measurement with their own temporary and backup names, or is no regular file is not
-// followed, and nothing inside or outside the folder changes. The box says what to do.
+// measurement with their own temporary and backup names, is no regular file, or whose files do
+// not prove that its steps cost no earlier file (a rename still to do over a file without that
+// file's whole backup in place, a backup that is not the one the commit made) is not followed,
+// and nothing inside or outside the folder changes. The box says what to do.
 TEST_F(FileCommitTest, AHostileOrDamagedRecordChangesNothing) {
     HookReset reset;
-    // <dir>/victim.txt and <dir>/outside/victim.txt outside; the measurement 1M1234 in <dir>/m.
+    // <dir>/victim.txt and <dir>/outside/victim.txt outside; the measurement 1M1234 in <dir>/m,
+    // its earlier retrieval's raw file under number 1, and a hard link to the outside file with
+    // the name of that raw file's backup.
     const QString m = path(QStringLiteral("m"));
     ASSERT_TRUE(QDir().mkpath(m) && QDir().mkpath(path(QStringLiteral("outside"))));
     WriteFileBytes(path(QStringLiteral("victim.txt")), "victim one");
@@ -235,6 +273,7 @@ TEST_F(FileCommitTest, AHostileOrDamagedRecordChangesNothing) {
     const std::map<QString, QByteArray> files{
         {QStringLiteral("1M1234.DAT"), "data file"},
         {QStringLiteral("1M1234.DAC"), "conductivity"},
+        {QStringLiteral("1M1234.DAD"), "raw data"},
         {QStringLiteral("1#1M1234.DAD"), "kept raw file"},
         {QStringLiteral("1M1234.DAT.~tmpAAAAAA"), "new data"},
         {QStringLiteral("1M1234.DAT.~bakBBBBBB"), "earlier data"},
@@ -243,56 +282,116 @@ TEST_F(FileCommitTest, AHostileOrDamagedRecordChangesNothing) {
     for (const auto& [name, bytes] : files)
         WriteFileBytes(m + u'/' + name, bytes);
     ASSERT_TRUE(QFile::link(path(QStringLiteral("outside/victim.txt")), m + QStringLiteral("/1M1234.DAB")));
+    ASSERT_EQ(::link(QFile::encodeName(path(QStringLiteral("outside/victim.txt"))).constData(),
+                     QFile::encodeName(m + QStringLiteral("/1#1M1234.DAD.~bakCCCCCC")).constData()),
+              0)
+        << std::strerror(errno);
     const QString rec = m + QStringLiteral("/1M1234.~commit");
     // A record as the commit writes it: the checksum is SHA-256 of every byte before its line.
-    const auto sealed = [](const QByteArray& Body) {
-        return Body + "checksum " + QCryptographicHash::hash(Body, QCryptographicHash::Sha256).toHex() + '\n';
+    const auto sha256 = [](const QByteArray& Bytes) {
+        return QCryptographicHash::hash(Bytes, QCryptographicHash::Sha256).toHex();
+    };
+    const auto sealed = [&sha256](const QByteArray& Body) {
+        return Body + "checksum " + sha256(Body) + '\n';
     };
     const auto replace = [&sealed](const QByteArray& Lines) {
-        return sealed("commit record 2\nkind replace\n" + Lines + "end\n");
+        return sealed("commit record 3\nkind replace\n" + Lines + "end\n");
     };
-    // 8: the size of "new data".
-    const QByteArray sound = "1M1234.DAT.~tmpAAAAAA\t1M1234.DAT\t1M1234.DAT.~bakBBBBBB\t8\n";
+    const auto rename = [&sealed](const QByteArray& Lines) {
+        return sealed("commit record 3\nkind rename\n" + Lines + "end\n");
+    };
+    // A line's last two fields: the earlier target kept as the backup, by its size and SHA-256.
+    const auto earlier = [&sha256](const QByteArray& Bytes) {
+        return '\t' + QByteArray::number(Bytes.size()) + '\t' + sha256(Bytes);
+    };
+    // 8: the size of "new data" (and of "raw data").
+    const QByteArray sound =
+        "1M1234.DAT.~tmpAAAAAA\t1M1234.DAT\t1M1234.DAT.~bakBBBBBB\t8" + earlier("earlier data") + '\n';
     QByteArray damagedByte = replace(sound);
     damagedByte[damagedByte.indexOf("\t1M1234.DAT\t") + 1] = '2'; // "2M1234.DAT", checksum as it was
 
     const QString foreign = QStringLiteral("it names a file that is not one of the measurement's");
     const QString special = QStringLiteral("a file it names is not a regular file");
     const QString damaged = QStringLiteral("it is damaged");
+    const QString unbacked = QStringLiteral("it would replace a file that has no whole backup");
+    const QString notItsBackup = QStringLiteral("a backup it names is not the one its commit made");
     struct Case {
         const char* Name;
         QByteArray Text;
         QString Reason;
     };
     const std::vector<Case> cases{
-        {"a source outside the folder", replace("../../outside/victim.txt\t1M1234.ZZZ\t\t999\n"), foreign},
-        {"a target outside the folder", replace("1M1234.DAT.~tmpAAAAAA\t../victim.txt\t\t8\n"), foreign},
+        {"a source outside the folder", replace("../../outside/victim.txt\t1M1234.ZZZ\t\t999\t\t\n"),
+         foreign},
+        {"a target outside the folder", replace("1M1234.DAT.~tmpAAAAAA\t../victim.txt\t\t8\t\t\n"), foreign},
         {"an absolute name",
          replace(QUrl::toPercentEncoding(path(QStringLiteral("outside/victim.txt")), "/") +
-                 "\t1M1234.DAT\t1M1234.DAT.~bakBBBBBB\t10\n"),
+                 "\t1M1234.DAT\t1M1234.DAT.~bakBBBBBB\t10" + earlier("earlier data") + '\n'),
          foreign},
-        {"a percent-encoded separator", replace("1M1234.DAT.~tmpAAAAAA\t..%2Fvictim.txt\t\t8\n"), foreign},
-        {"percent-encoded dots", replace("%2E%2E/outside/victim.txt\t1M1234.DAT\t\t10\n"), foreign},
+        {"a percent-encoded separator", replace("1M1234.DAT.~tmpAAAAAA\t..%2Fvictim.txt\t\t8\t\t\n"),
+         foreign},
+        {"percent-encoded dots", replace("%2E%2E/outside/victim.txt\t1M1234.DAT\t\t10\t\t\n"), foreign},
         {"a damaged byte", damagedByte, damaged},
         {"a damaged byte, sealed again",
-         replace("1M1234.DAT.~tmpAAAAAA\t2M1234.DAT\t1M1234.DAT.~bakBBBBBB\t8\n"), foreign},
-        {"another measurement's target", replace("2M1234.DAT.~tmpAAAAAA\t2M1234.DAT\t\t8\n"), foreign},
-        {"the data file as a temporary", replace("1M1234.DAT\t1M1234.DAC\t\t1\n"), foreign},
-        {"a target as its own backup", replace("1M1234.DAT.~tmpAAAAAA\t1M1234.DAT\t1M1234.DAT\t8\n"),
+         replace("1M1234.DAT.~tmpAAAAAA\t2M1234.DAT\t1M1234.DAT.~bakBBBBBB\t8" + earlier("earlier data") +
+                 '\n'),
          foreign},
-        {"another measurement's file as the source", replace("2M1234.DAT\t1M1234.DAT\t\t19\n"), foreign},
+        {"another measurement's target", replace("2M1234.DAT.~tmpAAAAAA\t2M1234.DAT\t\t8\t\t\n"), foreign},
+        {"the data file as a temporary", replace("1M1234.DAT\t1M1234.DAC\t\t1\t\t\n"), foreign},
+        {"a target as its own backup",
+         replace("1M1234.DAT.~tmpAAAAAA\t1M1234.DAT\t1M1234.DAT\t8" + earlier("data file") + '\n'), foreign},
+        {"another measurement's file as the source", replace("2M1234.DAT\t1M1234.DAT\t\t19\t\t\n"), foreign},
         {"a name twice", replace(sound + sound), foreign},
-        {"the record itself", replace("1M1234.~commit\t1M1234.DAT\t\t8\n"), foreign},
-        {"a numbered copy of another file",
-         sealed("commit record 2\nkind rename\n1M1234.DAT\t1%231M1234.DAD\t\t9\nend\n"), foreign},
-        {"a link out of the folder as the target", replace("1M1234.DAB.~tmpAAAAAA\t1M1234.DAB\t\t8\n"),
+        {"the record itself", replace("1M1234.~commit\t1M1234.DAT\t\t8\t\t\n"), foreign},
+        {"a numbered copy of another file", rename("1M1234.DAT\t1%231M1234.DAD\t\t9\t\t\n"), foreign},
+        {"a link out of the folder as the target", replace("1M1234.DAB.~tmpAAAAAA\t1M1234.DAB\t\t8\t\t\n"),
          special},
         {"a size that is no number",
-         replace("1M1234.DAT.~tmpAAAAAA\t1M1234.DAT\t1M1234.DAT.~bakBBBBBB\t-8\n"), damaged},
-        {"no checksum", "commit record 2\nkind replace\n" + sound + "end\n", damaged},
+         replace("1M1234.DAT.~tmpAAAAAA\t1M1234.DAT\t1M1234.DAT.~bakBBBBBB\t-8" + earlier("earlier data") +
+                 '\n'),
+         damaged},
+        {"a backup without its earlier target",
+         replace("1M1234.DAT.~tmpAAAAAA\t1M1234.DAT\t1M1234.DAT.~bakBBBBBB\t8\t\t\n"), damaged},
+        {"an earlier target without a backup",
+         replace("1M1234.DAT.~tmpAAAAAA\t1M1234.DAT\t\t8" + earlier("data file") + '\n'), damaged},
+        {"no checksum", "commit record 3\nkind replace\n" + sound + "end\n", damaged},
         {"cut short", replace(sound).chopped(5), damaged},
         {"an older record", "commit record 1\nkind replace\n" + sound + "end\n", damaged},
+        // The kind before, sealed, which did not say what each backup keeps.
+        {"a record of the kind before",
+         sealed("commit record 2\nkind replace\n"
+                "1M1234.DAT.~tmpAAAAAA\t1M1234.DAT\t1M1234.DAT.~bakBBBBBB\t8\nend\n"),
+         damaged},
         {"too large", replace(QByteArray(1 << 20, 'x') + '\n'), QStringLiteral("it is too large")},
+        // The raw file moved over the earlier retrieval's, which has no backup: not named, or
+        // named (even described as it is) but not there.
+        {"a file moved over an earlier file without a backup",
+         rename("1M1234.DAD\t1%231M1234.DAD\t\t8\t\t\n"), unbacked},
+        {"a file moved over an earlier file whose backup is not there",
+         rename("1M1234.DAD\t1%231M1234.DAD\t1%231M1234.DAD.~bakDDDDDD\t8" + earlier("kept raw file") + '\n'),
+         unbacked},
+        {"a new file over an earlier file without a backup",
+         replace("1M1234.DAT.~tmpAAAAAA\t1M1234.DAT\t\t8\t\t\n"), unbacked},
+        {"a new file over a file that is not the earlier one, whose backup is not there",
+         replace("1M1234.DAT.~tmpAAAAAA\t1M1234.DAT\t1M1234.DAT.~bakDDDDDD\t8" + earlier("other data") +
+                 '\n'),
+         unbacked},
+        // "earlier data" in the backup, "data file" in the target.
+        {"a new file over a file that is not the one its backup keeps",
+         replace("1M1234.DAT.~tmpAAAAAA\t1M1234.DAT\t1M1234.DAT.~bakBBBBBB\t8" + earlier("earlier data") +
+                 '\n'),
+         unbacked},
+        {"a backup that is not the earlier target",
+         replace("1M1234.DAT.~tmpAAAAAA\t1M1234.DAT\t1M1234.DAT.~bakBBBBBB\t8" + earlier("data file") + '\n'),
+         notItsBackup},
+        // The raw file's size lies (9 for 8), so the move would be undone: its "backup", a second
+        // name of the outside file, would take the earlier raw file's name.
+        {"a backup that is a file outside, described as it is",
+         rename("1M1234.DAD\t1%231M1234.DAD\t1%231M1234.DAD.~bakCCCCCC\t9" + earlier("victim two") + '\n'),
+         notItsBackup},
+        {"a backup that is a file outside, described as the earlier one",
+         rename("1M1234.DAD\t1%231M1234.DAD\t1%231M1234.DAD.~bakCCCCCC\t9" + earlier("kept raw file") + '\n'),
+         notItsBackup},
     };
     const auto everything = [this] {
         Snapshot all;
@@ -352,7 +451,8 @@ TEST_F(FileCommitTest, AHostileOrDamagedRecordChangesNothing) {
 
     EXPECT_EQ(
         RefusedRecordText(rec, error),
-        rec + QStringLiteral(" was not followed: it is not a regular file.\rNo file of the measurement ") +
+        rec +
+            QStringLiteral(" was not followed: it is not a regular file.\rNo data file of the measurement ") +
             m + QStringLiteral("/1M1234 was changed.\rTo go on, check the files of ") + m +
             QStringLiteral("/1M1234, then move ") + rec +
             QStringLiteral(" out of its folder and try again."));
@@ -371,11 +471,13 @@ TEST_F(FileCommitTest, ARecordWhoseSizesLieCostsNoFileItsOnlyCopy) {
              {QStringLiteral("s.B.~tmpBBBBBB"), "new B"},
              {QStringLiteral("s.B.~bakBBBBBB"), "earlier B"},
              {QStringLiteral("s.C"), "new C"}});
-    const QByteArray body = "commit record 2\nkind replace\n"
-                            "s.A.~tmpAAAAAA\ts.A\t\t5\n"
-                            "s.B.~tmpBBBBBB\ts.B\ts.B.~bakBBBBBB\t6\n"
-                            "s.C.~tmpCCCCCC\ts.C\ts.C.~bakCCCCCC\t5\n"
-                            "end\n";
+    // A line whose backup keeps "earlier B" (9 bytes), or an "earlier C" (9) that is gone.
+    const auto kept = [](const QByteArray& Line, const QByteArray& Earlier) {
+        return Line + "\t9\t" + QCryptographicHash::hash(Earlier, QCryptographicHash::Sha256).toHex() + '\n';
+    };
+    const QByteArray body = "commit record 3\nkind replace\ns.A.~tmpAAAAAA\ts.A\t\t5\t\t\n" +
+                            kept("s.B.~tmpBBBBBB\ts.B\ts.B.~bakBBBBBB\t6", "earlier B") +
+                            kept("s.C.~tmpCCCCCC\ts.C\ts.C.~bakCCCCCC\t5", "earlier C") + "end\n";
     WriteFileBytes(record(), body + "checksum " +
                                  QCryptographicHash::hash(body, QCryptographicHash::Sha256).toHex() + '\n');
     TCommitError error;
