@@ -45,8 +45,10 @@ QString FuzzDir() {
 
 void ClearFuzzDir() {
     QDir dir(FuzzDir());
-    for (const QFileInfo& e : dir.entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden)) {
-        if (e.isDir())
+    // System: FIFOs and links that lead nowhere, which an input may have left, go too.
+    for (const QFileInfo& e :
+         dir.entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System)) {
+        if (e.isDir() && !e.isSymLink())
             QDir(e.absoluteFilePath()).removeRecursively();
         else
             QFile::remove(e.absoluteFilePath());

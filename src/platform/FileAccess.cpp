@@ -94,14 +94,17 @@ QString WhyNotReplaceable(const QString& Path) {
     return S_ISREG(st.st_mode) ? QString() : kindOf(st.st_mode);
 }
 
-bool OpenForReading(QFile& File, const QString& Path, QString& Reason, TLinks Links, QIODevice::OpenMode Extra) {
+bool OpenForReading(QFile& File, const QString& Path, QString& Reason, TLinks Links, QIODevice::OpenMode Extra,
+                    int* Error) {
     if (File.isOpen())
         File.close();
+    int ignored = 0;
+    int& error = Error ? *Error : ignored;
+    error = 0;
     const QByteArray native = QFile::encodeName(Path);
     // Looked at first, so that nothing but a regular file is ever opened (opening a device
     // can act on it).
     struct stat before {};
-    int error = 0;
     if (!look(native, Links, before, Reason, error))
         return false;
     if (!S_ISREG(before.st_mode)) {
@@ -113,7 +116,12 @@ bool OpenForReading(QFile& File, const QString& Path, QString& Reason, TLinks Li
         flags |= O_NOFOLLOW;
     const int fd = ::open(native.constData(), flags);
     if (fd < 0) {
-        Reason = errno == ELOOP && Links == TLinks::Refuse ? kindOf(S_IFLNK) : systemReason(errno);
+        if (errno == ELOOP && Links == TLinks::Refuse) {
+            Reason = kindOf(S_IFLNK);
+        } else {
+            error = errno;
+            Reason = systemReason(error);
+        }
         return false;
     }
     // What was opened is what was looked at: the name may have changed in between.
@@ -124,7 +132,11 @@ bool OpenForReading(QFile& File, const QString& Path, QString& Reason, TLinks Li
         return false;
     }
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    return adopt(File, Path, fd, QIODevice::ReadOnly | Extra, Reason);
+    if (!adopt(File, Path, fd, QIODevice::ReadOnly | Extra, Reason)) {
+        error = EIO;
+        return false;
+    }
+    return true;
 }
 
 bool CreateNewFile(QFile& File, const QString& Path, QString& Reason, QIODevice::OpenMode Extra) {

@@ -31,9 +31,10 @@ enum class TLinks : uint8_t {
 };
 
 // Opens Path for reading (plus Extra, e.g. Unbuffered) when it is a regular file; false with
-// Reason otherwise (a missing file gives the system's "No such file or directory").
+// Reason otherwise (a missing file gives the system's "No such file or directory"). Error, when
+// given, gets the system's error number, or 0 when the name holds no regular file.
 bool OpenForReading(QFile& File, const QString& Path, QString& Reason, TLinks Links = TLinks::Refuse,
-                    QIODevice::OpenMode Extra = {});
+                    QIODevice::OpenMode Extra = {}, int* Error = nullptr);
 
 // Creates Path new and opens it for writing (plus Extra); false with Reason when the name holds
 // anything but a regular file, or the file cannot be created.

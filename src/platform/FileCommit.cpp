@@ -124,19 +124,10 @@ bool syncFile(int fd, const QString& path, QString& reason, int& error) {
 }
 
 bool syncPath(const QString& path, QString& reason, int& error) {
-#if defined(Q_OS_UNIX)
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0) {
-        error = errno;
-        reason = systemReason(error);
+    QFile f;
+    if (!OpenForReading(f, path, reason, TLinks::Refuse, {}, &error))
         return false;
-    }
-    const bool synced = syncFile(fd, path, reason, error);
-    ::close(fd);
-    return synced;
-#else
-    return syncFile(-1, path, reason, error);
-#endif
+    return syncFile(f.handle(), path, reason, error);
 }
 
 void syncFolder(const QString& folder) {
@@ -318,14 +309,12 @@ bool namesTheSet(const QString& recordPath, const QDir& folder, const std::vecto
 // opened (a FIFO would block, a device could act on being opened).
 ReadResult readRecordBytes(const QString& path, QByteArray& text, QString& reason) {
     QFile f;
-    if (!OpenForReading(f, path, reason)) {
+    int error = 0;
+    if (!OpenForReading(f, path, reason, TLinks::Refuse, {}, &error)) {
         // A name too long for the folder holds no record either.
         if (NothingAt(path))
             return ReadResult::Missing;
-        if (reason.startsWith(QLatin1String("it ")))
-            reason = refusedNotRegular;
-        else
-            reason = QStringLiteral("it cannot be read: ") + reason;
+        reason = error == 0 ? refusedNotRegular : QStringLiteral("it cannot be read: ") + reason;
         return ReadResult::Refused;
     }
     text = f.read(recordSizeLimit + 1);
@@ -452,38 +441,20 @@ struct Facts {
     QByteArray Hash; // SHA-256, lower-case hex
 };
 
-// Opened without following a link or waiting on a FIFO; nothing else is read.
+// Opened by the one rule for a file at a name the program made: no link followed, no FIFO
+// waited on, nothing but a regular file read.
 std::optional<Facts> factsOf(const QString& path, QString& reason, int& error) {
-#if defined(Q_OS_UNIX)
-    const int fd =
-        ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    struct stat st {};
-    if (fd < 0 && errno != ELOOP) {
-        error = errno;
-        reason = systemReason(error);
-        return std::nullopt;
-    }
-    // ELOOP: a link, which is not followed.
-    if (fd < 0 || ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        if (fd >= 0)
-            ::close(fd);
-        reason = refusedNotRegular;
-        return std::nullopt;
-    }
     QFile f;
-    if (!f.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        ::close(fd);
-        reason = f.errorString();
-        return std::nullopt;
-    }
-    Facts facts{qint64(st.st_size), quint64(st.st_nlink), {}};
-#else
-    QFile f(path);
-    if (!QFileInfo(path).isFile() || !f.open(QIODevice::ReadOnly)) {
-        reason = refusedNotRegular;
+    if (!OpenForReading(f, path, reason, TLinks::Refuse, {}, &error)) {
+        if (error == 0)
+            reason = refusedNotRegular;
         return std::nullopt;
     }
     Facts facts{f.size(), 1, {}};
+#if defined(Q_OS_UNIX)
+    struct stat st {};
+    if (::fstat(f.handle(), &st) == 0)
+        facts.Links = quint64(st.st_nlink);
 #endif
     QCryptographicHash hash(QCryptographicHash::Sha256);
     if (!hash.addData(&f) || f.error() != QFileDevice::NoError) {

@@ -153,8 +153,9 @@ TEST_P(StartDateTest, EveryRunStampsTheScheduleStartAndTheReportsAndMidDefGiveIt
         const auto first =
             std::find_if(rows.begin(), rows.end(), [](const QString& r) { return !stampsOf(r).isEmpty(); });
         ASSERT_NE(first, rows.end()) << ext.toStdString();
-        if (ext != "POS" && ext != "AGF")
+        if (ext != "POS" && ext != "AGF") {
             EXPECT_EQ(stampsOf(*first).join(u'|').toStdString(), c.FirstStamp) << ext.toStdString();
+        }
     }
     const QString mit = Text(SeqFile("MIT"));
     EXPECT_EQ(reportValue(mit, "Recorder initiation time").toStdString(), c.Initiation);

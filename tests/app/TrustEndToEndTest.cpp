@@ -4,7 +4,8 @@
 // same rows; a hostile commit record beside the measurement that the next retrieval does not
 // follow, with a box that says what to do, and the retrieval that works once the record is moved
 // away as the box says; a FIFO at the record's name that neither the retrieval nor the
-// reconversion waits on. One scenario, step by step; only the simulator's sequence is aged
+// reconversion waits on; a link at the download's .part and a FIFO in the raw file's place,
+// each named in its box. One scenario, step by step; only the simulator's sequence is aged
 // instead of waiting for the start.
 #include "app/ui/Main.h"
 #include "app/ui/SingleOrMultipleInterval.h"
@@ -236,6 +237,40 @@ TEST_F(TrustEndToEndTest, ReconversionStampsTheRetrievalsRowsAndCommitRecordsAre
     ASSERT_EQ(::lstat(QFile::encodeName(record).constData(), &st), 0);
     EXPECT_TRUE(S_ISFIFO(st.st_mode)) << "the FIFO is left where it is";
     QFile::remove(record);
+
+    // 6. A link to the user's file outside at the download's .part: Recorder > Retrieve Data
+    // writes nothing through it and moves nothing to a number; the box names the .part.
+    const QString part = base + ".DAD.part";
+    ASSERT_TRUE(QFile::link(outside + "/victim.txt", part));
+    const std::map<QString, QByteArray> beforeLink = FilesBelow(folder);
+    if (!CurrentRecorder().RecorderOnline)
+        Connect(false);
+    boxes = presenter->CallCount();
+    RetrieveAgain();
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_EQ(ReadFileBytes(outside + "/victim.txt"), victimBytes);
+    EXPECT_TRUE(FilesBelow(folder) == beforeLink) << "a file of the measurement's folder changed";
+    const QString linkRefused = "File handle error: The previous data file could not be kept:\r" + base +
+                                ".DAD\r" + part + ": it is a symbolic link\rNo data was retrieved";
+    EXPECT_TRUE(BoxesFrom(boxes).contains(linkRefused)) << BoxesFrom(boxes).join("\n---\n").toStdString();
+    QFile::remove(part);
+
+    // 7. A FIFO in the raw file's place: File > Reconvert Data > Current does not wait on it,
+    // and its box names the file.
+    const QString dad = base + ".DAD";
+    const QByteArray dadBytes = ReadFileBytes(dad);
+    ASSERT_TRUE(QFile::remove(dad));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(dad).constData(), 0600), 0);
+    boxes = presenter->CallCount();
+    {
+        HangGuard guard("the reconversion with a FIFO as its raw file");
+        ReconvertCurrent();
+    }
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_TRUE(BoxesFrom(boxes).join("\n").contains(dad + "\": it is a FIFO (named pipe)"))
+        << BoxesFrom(boxes).join("\n---\n").toStdString();
+    QFile::remove(dad);
+    WriteFileBytes(dad, dadBytes);
     CloseProgram();
 }
 
