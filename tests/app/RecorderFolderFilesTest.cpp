@@ -104,25 +104,6 @@ mode_t KindAt(const QString& Path) {
 
 class RecorderFolderFilesTest : public WindowTest, public ::testing::WithParamInterface<NameCase> {
 protected:
-    QStringList BoxesFrom(std::size_t From) const {
-        QStringList texts;
-        const auto calls = presenter->Calls();
-        for (std::size_t i = From; i < calls.size(); ++i)
-            texts << calls[i].Caption + ": " + calls[i].Text;
-        return texts;
-    }
-    void RetrieveAgain() {
-        OpenMenu(QStringLiteral("Recorder1"));
-        QAction* retrieve = Action(QStringLiteral("RetrieveData1"));
-        ASSERT_TRUE(retrieve->isEnabled());
-        retrieve->trigger();
-    }
-    void ReconvertCurrent() {
-        OpenMenu(QStringLiteral("File1"));
-        QAction* current = Action(QStringLiteral("ReconvertCurrent"));
-        ASSERT_TRUE(current->isEnabled());
-        current->trigger();
-    }
     // Runs the step; whether it reported success as a user sees it: the connect's "Retrieve
     // recorder data?" question, the retrieval's "Converting the data.. OK", the reconversion's
     // data window.

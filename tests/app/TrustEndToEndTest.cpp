@@ -56,30 +56,7 @@ std::map<QString, QByteArray> FilesBelow(const QString& Folder) {
     return files;
 }
 
-class TrustEndToEndTest : public WindowTest {
-protected:
-    // The boxes from the From-th on, as the user read them.
-    QStringList BoxesFrom(std::size_t From) const {
-        QStringList texts;
-        const auto calls = presenter->Calls();
-        for (std::size_t i = From; i < calls.size(); ++i)
-            texts << calls[i].Caption + ": " + calls[i].Text;
-        return texts;
-    }
-    // Recorder > Retrieve Data, "Data is already retrieved" answered OK (the presenter's default).
-    void RetrieveAgain() {
-        OpenMenu(QStringLiteral("Recorder1"));
-        QAction* retrieve = Action(QStringLiteral("RetrieveData1"));
-        ASSERT_TRUE(retrieve->isEnabled());
-        retrieve->trigger();
-    }
-    void ReconvertCurrent() {
-        OpenMenu(QStringLiteral("File1"));
-        QAction* current = Action(QStringLiteral("ReconvertCurrent"));
-        ASSERT_TRUE(current->isEnabled());
-        current->trigger();
-    }
-};
+class TrustEndToEndTest : public WindowTest {};
 
 TEST_F(TrustEndToEndTest, ReconversionStampsTheRetrievalsRowsAndCommitRecordsAreCheckedThroughTheWindow) {
     // Model 16 at firmware 3 starts its sequence on the whole minute after the initiation and

@@ -260,3 +260,25 @@ void WindowTest::CloseProgram() {
     session.reset();
     CloseComPort();
 }
+
+QStringList WindowTest::BoxesFrom(std::size_t From) const {
+    QStringList texts;
+    const auto calls = presenter->Calls();
+    for (std::size_t i = From; i < calls.size(); ++i)
+        texts << calls[i].Caption + ": " + calls[i].Text;
+    return texts;
+}
+
+void WindowTest::RetrieveAgain() {
+    OpenMenu(QStringLiteral("Recorder1"));
+    QAction* retrieve = Action(QStringLiteral("RetrieveData1"));
+    ASSERT_TRUE(retrieve->isEnabled());
+    retrieve->trigger();
+}
+
+void WindowTest::ReconvertCurrent() {
+    OpenMenu(QStringLiteral("File1"));
+    QAction* current = Action(QStringLiteral("ReconvertCurrent"));
+    ASSERT_TRUE(current->isEnabled());
+    current->trigger();
+}

@@ -90,6 +90,13 @@ protected:
     std::vector<TDataChart*> Charts();
     QStringList ChildTitles();
 
+    // The boxes from the From-th on, as the user read them ("<caption>: <text>").
+    QStringList BoxesFrom(std::size_t From) const;
+    // Recorder > Retrieve Data (enabled), "Data is already retrieved" answered OK.
+    void RetrieveAgain();
+    // File > Reconvert Data > "Current" (enabled).
+    void ReconvertCurrent();
+
     // Closes the program and its port, for checks of what closing leaves behind.
     void CloseProgram();
 
