@@ -102,7 +102,3 @@ QString AssignFileLogged(const QString& FileName, const QString& Caller) {
     WriteDebugLine(Caller + QLatin1Char('\t') + FileName + QLatin1Char('\t') + recorder);
     return FileName;
 }
-
-void AssignFileLogged(QFile& F, const QString& FileName, const QString& Caller) {
-    F.setFileName(AssignFileLogged(FileName, Caller));
-}

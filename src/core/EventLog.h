@@ -5,7 +5,6 @@
 #include <QString>
 #include <mutex>
 
-class QFile;
 
 // Serialises every append to the application log and to the production log.
 extern std::mutex EventLogLock;
@@ -33,8 +32,6 @@ QString LogTimeStamp();
 // In production mode appends LogTimeStamp + TAB + Line + CR LF to the production log.
 void WriteDebugLine(const QString& Line);
 
-// Records Caller TAB FileName TAB recorder name in the production log, then assigns F to
-// FileName (does not open it).
-void AssignFileLogged(QFile& F, const QString& FileName, const QString& Caller);
-// Same record for callers that open the file themselves; returns FileName.
+// Records Caller TAB FileName TAB recorder name in the production log; returns FileName, for
+// the caller to open by the file rule.
 QString AssignFileLogged(const QString& FileName, const QString& Caller);

@@ -3,6 +3,7 @@
 #include <QFileInfo>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 #include <fcntl.h>
@@ -66,6 +67,65 @@ QString WhyNotAFolder(const QString& Path) {
     if (S_ISDIR(st.st_mode))
         return {};
     return S_ISREG(st.st_mode) ? QStringLiteral("it is a file") : kindOf(st.st_mode);
+}
+
+bool MakeFolder(const QString& Path, QString& Reason) {
+    if (Reason = WhyNotAFolder(Path); !Reason.isEmpty())
+        return false;
+    const QByteArray native = QFile::encodeName(Path);
+    struct stat st {};
+    if (::lstat(native.constData(), &st) == 0)
+        return true;
+    const QString parent = QFileInfo(Path).absolutePath();
+    if (parent != Path && !QFileInfo(parent).isDir() && !MakeFolder(parent, Reason)) {
+        Reason = parent + QStringLiteral(": ") + Reason;
+        return false;
+    }
+    if (::mkdir(native.constData(), 0777) == 0)
+        return true;
+    const int failure = errno;
+    // Made meanwhile by someone else: taken only when it is a folder of its own.
+    if (failure == EEXIST) {
+        Reason = WhyNotAFolder(Path);
+        return Reason.isEmpty();
+    }
+    Reason = systemReason(failure);
+    return false;
+}
+
+bool RenameFile(const QString& From, const QString& To, QString& Reason, TReplace Replace) {
+    const QByteArray from = QFile::encodeName(From);
+    const QByteArray to = QFile::encodeName(To);
+    struct stat st {};
+    if (::lstat(from.constData(), &st) != 0) {
+        Reason = From + QStringLiteral(": ") + systemReason(errno);
+        return false;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        Reason = From + QStringLiteral(": ") + kindOf(st.st_mode);
+        return false;
+    }
+    if (Replace == TReplace::Never) {
+        if (!NothingAt(To)) {
+            Reason = To + QStringLiteral(": ") + systemReason(EEXIST);
+            return false;
+        }
+        if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0)
+            return true;
+        // A file system without the flag: the name was free a moment ago.
+        if (errno != EINVAL && errno != ENOSYS) {
+            Reason = To + QStringLiteral(": ") + systemReason(errno);
+            return false;
+        }
+    } else if (const QString why = WhyNotReplaceable(To); !why.isEmpty()) {
+        Reason = To + QStringLiteral(": ") + why;
+        return false;
+    }
+    if (::rename(from.constData(), to.constData()) != 0) {
+        Reason = To + QStringLiteral(": ") + systemReason(errno);
+        return false;
+    }
+    return true;
 }
 
 bool NothingAt(const QString& Path) {

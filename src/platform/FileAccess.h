@@ -54,6 +54,19 @@ QString WhyNotReplaceable(const QString& Path);
 // program makes there holds what it is given; otherwise what is there.
 QString WhyNotAFolder(const QString& Path);
 
+// Makes the folder Path, and any missing folder above it, unless something else is at Path:
+// a link there (even to a folder), a file, a FIFO is named in Reason ("it is a symbolic
+// link"), and nothing is made. The folders above are taken as they are, links included: a data
+// folder kept elsewhere through a link is an ordinary set-up.
+bool MakeFolder(const QString& Path, QString& Reason);
+
+// Renames the regular file From (not followed when it is a link) to To, which must be nothing
+// or a regular file (WhyNotReplaceable); with TReplace::Never, To must be nothing at all, and
+// an existing To is never replaced, even by a file that appears meanwhile. False with Reason,
+// which begins with the name it is about ("<To>: it is a symbolic link").
+enum class TReplace : uint8_t { Allowed, Never };
+bool RenameFile(const QString& From, const QString& To, QString& Reason, TReplace Replace = TReplace::Allowed);
+
 // True when nothing is at Path, not even a dangling link (or no file could be: a name too long
 // for its folder, a part of the path that is no folder).
 bool NothingAt(const QString& Path);

@@ -111,15 +111,14 @@ TEST_F(EventLogTest, ProductionLogOnlyInProductionMode) {
     CurrentLogger->RecorderName = QStringLiteral("M0123");
     const QString debugFile = dir.path() + "/log/debug.xls";
 
-    QFile f;
-    AssignFileLogged(f, QStringLiteral("/data/12T0345.DAT"), QStringLiteral("Convert"));
-    EXPECT_EQ(f.fileName(), QStringLiteral("/data/12T0345.DAT"));
+    EXPECT_EQ(AssignFileLogged(QStringLiteral("/data/12T0345.DAT"), QStringLiteral("Convert")),
+              QStringLiteral("/data/12T0345.DAT"));
     WriteDebugLine(QStringLiteral("ignored"));
     EXPECT_FALSE(QFile::exists(debugFile));
 
     ProductionMode = true;
-    AssignFileLogged(f, QStringLiteral("/data/12T0346.DAT"), QStringLiteral("Convert"));
-    EXPECT_EQ(f.fileName(), QStringLiteral("/data/12T0346.DAT"));
+    EXPECT_EQ(AssignFileLogged(QStringLiteral("/data/12T0346.DAT"), QStringLiteral("Convert")),
+              QStringLiteral("/data/12T0346.DAT"));
     EXPECT_EQ(AssignFileLogged(QStringLiteral("a.DAB"), QStringLiteral("Load")), QStringLiteral("a.DAB"));
     EXPECT_EQ(ReadFileBytes(debugFile),
               QByteArray("[2026-12-12 11:26:03]\tConvert\t/data/12T0346.DAT\tM0123\r\n"

@@ -146,6 +146,12 @@ TEST_F(FileAccessTest, EveryWayOfOpeningTakesOnlyARegularFileAndNeverWritesOutsi
                                         &why);
          },
          true, true},
+        {"RenameFile (the target)",
+         [this, &written](const QString& p, QString& why) {
+             WriteFileBytes(folder() + "/new.MID", written);
+             return RenameFile(folder() + "/new.MID", p, why);
+         },
+         true, true},
         {"CopyFileAtomically (the copy's source)",
          [this](const QString& p, QString& why) { return CopyFileAtomically(p, folder() + "/copy.MID", why); },
          false, true},
@@ -165,6 +171,7 @@ TEST_F(FileAccessTest, EveryWayOfOpeningTakesOnlyARegularFileAndNeverWritesOutsi
         for (const auto& k : kinds) {
             SCOPED_TRACE(std::string(way.name) + " at " + kindName(k.kind));
             QFile::remove(folder() + "/copy.MID");
+            QFile::remove(folder() + "/new.MID");
             plant(k.kind);
             ASSERT_FALSE(HasFatalFailure());
             const mode_t before = kindAtName();
@@ -192,6 +199,69 @@ TEST_F(FileAccessTest, EveryWayOfOpeningTakesOnlyARegularFileAndNeverWritesOutsi
                 QFile::remove(name());
         }
     }
+}
+
+// A folder is made only where nothing but a folder of its own is; a file is renamed only
+// when it is a regular file itself, and, where nothing may be replaced, only to a free name.
+// The folders above a made folder may be links: a data folder kept elsewhere is ordinary.
+TEST_F(FileAccessTest, FoldersAreMadeAndFilesRenamedOnlyWhereNothingElseIsAtTheName) {
+    const struct {
+        Kind kind;
+        bool made;
+        const char* why;
+    } folders[] = {
+        {Kind::Regular, false, "it is a file"},
+        {Kind::SymLink, false, "it is a symbolic link"},
+        {Kind::Fifo, false, "it is a FIFO (named pipe)"},
+        {Kind::Folder, true, ""},
+    };
+    for (const auto& f : folders) {
+        SCOPED_TRACE(kindName(f.kind));
+        plant(f.kind);
+        ASSERT_FALSE(HasFatalFailure());
+        const mode_t before = kindAtName();
+        QString why;
+        EXPECT_EQ(MakeFolder(name(), why), f.made) << why.toStdString();
+        EXPECT_EQ(why, QString::fromUtf8(f.why));
+        EXPECT_EQ(kindAtName(), before);
+        if (f.kind == Kind::Folder)
+            QDir(name()).removeRecursively();
+        else
+            QFile::remove(name());
+    }
+    ASSERT_EQ(::symlink(QFile::encodeName(outside()).constData(), QFile::encodeName(name()).constData()), 0);
+    QString why;
+    EXPECT_FALSE(MakeFolder(name(), why)) << "a link to a folder in the folder's own place";
+    EXPECT_EQ(why, "it is a symbolic link");
+    EXPECT_TRUE(MakeFolder(name() + "/SSD/1", why)) << why.toStdString();
+    EXPECT_TRUE(QFileInfo(outside() + "/SSD/1").isDir()) << "the folders above may be links";
+    EXPECT_TRUE(MakeFolder(folder() + "/a/b/c", why)) << why.toStdString();
+    EXPECT_TRUE(QFileInfo(folder() + "/a/b/c").isDir());
+    QFile::remove(name());
+
+    // The source is the name itself, never what a link there leads to.
+    plant(Kind::SymLink);
+    EXPECT_FALSE(RenameFile(name(), folder() + "/moved.MID", why));
+    EXPECT_EQ(why, name() + ": it is a symbolic link");
+    EXPECT_EQ(kindAtName(), mode_t(S_IFLNK));
+    EXPECT_TRUE(NothingAt(folder() + "/moved.MID"));
+    QFile::remove(name());
+
+    // Never replacing: a file, or a dangling link, at the new name stays, and so does the source.
+    WriteFileBytes(name(), OwnBytes);
+    const QString taken = folder() + "/1#7M1234.MID";
+    WriteFileBytes(taken, OutsideBytes);
+    EXPECT_FALSE(RenameFile(name(), taken, why, TReplace::Never));
+    EXPECT_EQ(ReadFileBytes(taken), OutsideBytes);
+    EXPECT_EQ(ReadFileBytes(name()), OwnBytes);
+    QFile::remove(taken);
+    ASSERT_EQ(::symlink("nowhere", QFile::encodeName(taken).constData()), 0);
+    EXPECT_FALSE(RenameFile(name(), taken, why, TReplace::Never));
+    EXPECT_EQ(ReadFileBytes(name()), OwnBytes);
+    QFile::remove(taken);
+    EXPECT_TRUE(RenameFile(name(), taken, why, TReplace::Never)) << why.toStdString();
+    EXPECT_EQ(ReadFileBytes(taken), OwnBytes);
+    EXPECT_TRUE(NothingAt(name()));
 }
 
 // A file the user chose may be a link to a regular file: the choice is the file it names. A
