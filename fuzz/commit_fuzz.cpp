@@ -9,12 +9,18 @@
 // file system with or without hard links), then its record damaged: bytes changed at offsets
 // the input gives, or cut short, and sealed again or not.
 //
-// The folder <scratch>/m holds the files of the measurement 1M1234 (a numbered raw copy and a
-// sound file in <serial>/SSD among them), another measurement's file and a link to a file
-// outside; decoys lie beside and above it. Checks, after the recovery:
+// The folder <scratch>/m holds the files of the measurement 1M1234 of the recorder 1234 (a
+// numbered raw copy and a sound file in 1234/SSD among them), another measurement's file and a
+// link to a file outside; decoys lie beside and above it. For a record of any bytes, the files
+// that no commit writes (the raw file, the numbered copy, the connect image, a sound file in
+// the sequence's archive folder 1/SSD) each have a whole copy at a backup name and a new file
+// at a temporary name, so that a record replacing one of them proves itself. The recovery goes
+// by the program's table of what its commits write (MeasurementCommitTable). Checks, after it:
 //   - nothing outside <scratch>/m changed (the decoys, the link's file);
 //   - a record not followed changed nothing at all, and a damaged one that was not sealed again
 //     is never followed;
+//   - a file that no commit writes is never given other content (a Rename may move the raw
+//     file and report away, to a free name);
 //   - no file of <scratch>/m is gone without a whole replacement: its content is still under
 //     some name, or its name now holds a file of the commit (a temporary's or backup's content,
 //     none from outside the folder), never another file of the set; every content is one that
@@ -22,14 +28,19 @@
 //   - a real commit whose record is untouched ends wholly in the earlier set or the new one.
 #include "FuzzSupport.h"
 
+#include "conversion/ConversionOutputs.h"
+#include "core/CurrentLogger.h"
+#include "core/LoggerType.h"
 #include "platform/AtomicFile.h"
 #include "platform/FileCommit.h"
+#include "support/AllModels.h"
 
 #include <QCryptographicHash>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 #include <map>
 #include <set>
@@ -76,16 +87,28 @@ Tree snapshot() {
     return t;
 }
 
+// The program's table, for the recorder 1234.
+const TCommitTable& table() {
+    static const TCommitTable t = [] {
+        CreateCurrentLogger(AllModels());
+        CurrentLogger->SetLoggerType(KvoBrivoNr);
+        CurrentLogger->SetSerialNumber(1234);
+        return MeasurementCommitTable();
+    }();
+    return t;
+}
+
+void put(const QString& Path, const QByteArray& Bytes) {
+    FUZZ_CHECK(
+        WriteFuzzFile(Path, std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(Bytes.constData()),
+                                                     static_cast<size_t>(Bytes.size()))),
+        Path.toStdString());
+}
+
 // The earlier set, the decoys, and what the commit of the input writes: name -> new content.
 std::map<QString, QByteArray> layOut() {
-    QDir().mkpath(folder() + QStringLiteral("/7/SSD"));
+    QDir().mkpath(folder() + QStringLiteral("/1234/SSD"));
     QDir().mkpath(root() + QStringLiteral("/outside"));
-    const auto put = [](const QString& Path, const QByteArray& Bytes) {
-        FUZZ_CHECK(
-            WriteFuzzFile(Path, std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(Bytes.constData()),
-                                                         static_cast<size_t>(Bytes.size()))),
-            Path.toStdString());
-    };
     put(root() + QStringLiteral("/victim.txt"), "decoy above");
     put(root() + QStringLiteral("/outside/victim.txt"), "decoy outside");
     put(folder() + QStringLiteral("/1M1234.DAT"), "earlier data");
@@ -93,12 +116,47 @@ std::map<QString, QByteArray> layOut() {
     put(folder() + QStringLiteral("/1M1234.DAD"), "raw data");
     put(folder() + QStringLiteral("/1#1M1234.DAD"), "kept raw data");
     put(folder() + QStringLiteral("/2M1234.DAT"), "another measurement");
-    put(folder() + QStringLiteral("/7/SSD/3_1M1234.SSD"), "earlier sound");
+    put(folder() + QStringLiteral("/1234/SSD/3_1M1234.SSD"), "earlier sound");
     QFile::link(root() + QStringLiteral("/outside/victim.txt"), folder() + QStringLiteral("/1M1234.DAB"));
     return {{QStringLiteral("1M1234.DAT"), "new data"},
             {QStringLiteral("1M1234.DAC"), "new conductivity, longer"},
             {QStringLiteral("1M1234.CIT"), "new report"},
-            {QStringLiteral("7/SSD/3_1M1234.SSD"), "new sound"}};
+            {QStringLiteral("1234/SSD/3_1M1234.SSD"), "new sound"}};
+}
+
+// For each file no commit writes, a whole copy at a backup name and a new file ("new ...", 7 to
+// 9 bytes) at a temporary name.
+void layOutProofs() {
+    QDir().mkpath(folder() + QStringLiteral("/1/SSD"));
+    put(folder() + QStringLiteral("/1M1234.MID"), "image");
+    put(folder() + QStringLiteral("/1/SSD/x1_1M1234.SSD"), "archived sound");
+    for (const auto& [name, bytes, fresh] : std::vector<std::tuple<QString, QByteArray, QByteArray>>{
+             {"1M1234.DAD", "raw data", "new raw"},
+             {"1#1M1234.DAD", "kept raw data", "new raw"},
+             {"1M1234.MID", "image", "new image"},
+             {"1/SSD/x1_1M1234.SSD", "archived sound", "new sound"}}) {
+        put(folder() + u'/' + name + QStringLiteral(".~bakEEEEEE"), bytes);
+        put(folder() + u'/' + name + QStringLiteral(".~tmpAAAAAA"), fresh);
+    }
+}
+
+// A name (relative to the scratch folder) that a Replace of the table writes.
+bool replacedByACommit(const QString& Name) {
+    if (!Name.startsWith(QStringLiteral("m/")))
+        return false;
+    const QString relative = Name.mid(2);
+    const qsizetype slash = relative.lastIndexOf(u'/');
+    const QString folderName = slash < 0 ? QString() : relative.left(slash);
+    for (const TCommitFiles& files : table()) {
+        if (files.Kind != TCommitKind::Replace || files.Folder != folderName)
+            continue;
+        const QRegularExpression name(
+            QStringLiteral("^(%1)1M1234\\.(%2)$").arg(files.Prefix, files.Extensions.join(u'|')),
+            QRegularExpression::CaseInsensitiveOption);
+        if (name.match(relative.mid(slash + 1)).hasMatch())
+            return true;
+    }
+    return false;
 }
 
 QByteArray sealed(const QByteArray& Body) {
@@ -121,6 +179,16 @@ void checkOutsideUnchanged(const Tree& Before, const Tree& After) {
             FUZZ_CHECK(Before.count(name), name.toStdString());
     }
     FUZZ_CHECK(readBytes(root() + QStringLiteral("/outside/victim.txt")) == "decoy outside", "decoy");
+}
+
+// A file at a name no commit writes keeps its content, or is moved away whole.
+void checkUnwrittenKept(const Tree& Before, const Tree& After) {
+    for (const auto& [name, bytes] : Before) {
+        if (!name.startsWith(QStringLiteral("m/")) || scratchName(name) || !bytes.startsWith("<file>") ||
+            replacedByACommit(name) || !After.count(name))
+            continue;
+        FUZZ_CHECK(After.at(name) == bytes, ("a file no commit writes was changed: " + name).toStdString());
+    }
 }
 
 // No file is gone without a whole replacement of the commit's; no content is new.
@@ -149,6 +217,7 @@ void checkNothingLost(const Tree& Before, const Tree& After) {
 
 void fuzzedRecord(FuzzInput& in) {
     layOut();
+    layOutProofs();
     const uint8_t flags = in.Byte();
     const auto rest = in.Rest();
     QByteArray text(reinterpret_cast<const char*>(rest.data()), static_cast<qsizetype>(rest.size()));
@@ -184,12 +253,13 @@ void fuzzedRecord(FuzzInput& in) {
             "hard link");
     const Tree before = snapshot();
     TCommitError error;
-    const TRecovery result = RecoverCommit(record, error);
+    const TRecovery result = RecoverCommit(record, table(), error);
     const Tree after = snapshot();
     if (FuzzVerbose())
         std::fprintf(stderr, "recovery %d: %s\n", int(result), qPrintable(error.Reason));
     checkOutsideUnchanged(before, after);
     checkNothingLost(before, after);
+    checkUnwrittenKept(before, after);
     if (result == TRecovery::Refused)
         FUZZ_CHECK(after == before, "a record not followed changed files");
     if (((flags >> 1) & 3) != 0)
@@ -219,7 +289,8 @@ void realCommit(FuzzInput& in) {
         return Stage == TCommitStage::Link ? links : ++changes != stop;
     });
     TCommitError error;
-    const TCommitResult committed = CommitRenames(recordPath(), TCommitKind::Replace, renames, error);
+    const TCommitResult committed =
+        CommitRenames(recordPath(), table(), TCommitKind::Replace, renames, error);
     SetCommitFaultHook({});
     if (committed != TCommitResult::Stopped)
         return;
@@ -244,12 +315,13 @@ void realCommit(FuzzInput& in) {
                "record");
 
     const Tree before = snapshot();
-    const TRecovery result = RecoverCommit(recordPath(), error);
+    const TRecovery result = RecoverCommit(recordPath(), table(), error);
     const Tree after = snapshot();
     if (FuzzVerbose())
         std::fprintf(stderr, "stop %d, recovery %d: %s\n", stop, int(result), qPrintable(error.Reason));
     checkOutsideUnchanged(before, after);
     checkNothingLost(before, after);
+    checkUnwrittenKept(before, after);
     if (result == TRecovery::Refused)
         FUZZ_CHECK(after == before, "a record not followed changed files");
     if (text != written && !resealed)
@@ -319,7 +391,7 @@ std::vector<FuzzSeed> MakeFuzzSeeds() {
          head + "1M1234.DAT.~tmpAAAAAA\t1M1234.DAT\t1M1234.DAT\t8" + earlier("earlier data") + "\nend\n"},
         {"itself", 1, head + "1M1234.~commit\t1M1234.DAT\t\t8\t\t\nend\n"},
         {"link-target", 1, head + "1M1234.DAB.~tmpAAAAAA\t1M1234.DAB\t\t8\t\t\nend\n"},
-        {"sound", 1, head + "7/SSD/3_1M1234.SSD.~tmpAAAAAA\t7/SSD/3_1M1234.SSD\t\t9\t\t\nend\n"},
+        {"sound", 1, head + "1234/SSD/3_1M1234.SSD.~tmpAAAAAA\t1234/SSD/3_1M1234.SSD\t\t9\t\t\nend\n"},
         {"done-lying", 1,
          head + "1M1234.DAT.~tmpAAAAAA\t1M1234.DAT\t1M1234.DAT.~bakAAAAAA\t3" + earlier("earlier data") +
              "\nend\n"},
@@ -334,6 +406,24 @@ std::vector<FuzzSeed> MakeFuzzSeeds() {
         // of the file outside: described as that file is, or as the earlier raw file.
         {"undo-outside-backup", 9, overKept + earlier("decoy outside") + "\nend\n"},
         {"undo-outside-backup-as-kept", 9, overKept + earlier("kept raw data") + "\nend\n"},
+        // Each proves itself (the earlier file's size and SHA-256, a whole copy at its backup
+        // name, a whole new file), but changes a file no commit writes: the kept raw copy, the raw
+        // file, the connect image, a sound file in the archive folder; the raw file moved over
+        // the kept copy.
+        {"replace-kept", 1,
+         head + "1%231M1234.DAD.~tmpAAAAAA\t1%231M1234.DAD\t1%231M1234.DAD.~bakEEEEEE\t7" +
+             earlier("kept raw data") + "\nend\n"},
+        {"replace-raw", 1,
+         head + "1M1234.DAD.~tmpAAAAAA\t1M1234.DAD\t1M1234.DAD.~bakEEEEEE\t7" + earlier("raw data") +
+             "\nend\n"},
+        {"replace-image", 1,
+         head + "1M1234.MID.~tmpAAAAAA\t1M1234.MID\t1M1234.MID.~bakEEEEEE\t9" + earlier("image") + "\nend\n"},
+        {"replace-archived-sound", 1,
+         head + "1/SSD/x1_1M1234.SSD.~tmpAAAAAA\t1/SSD/x1_1M1234.SSD\t1/SSD/x1_1M1234.SSD.~bakEEEEEE\t9" +
+             earlier("archived sound") + "\nend\n"},
+        {"rename-over-kept-copy", 1,
+         renameHead + "1M1234.DAD\t1%231M1234.DAD\t1%231M1234.DAD.~bakEEEEEE\t8" + earlier("kept raw data") +
+             "\nend\n"},
         // The kind before, which did not say what the backups keep.
         {"kind-before", 1, "commit record 2\nkind replace\n1M1234.DAT.~tmpAAAAAA\t1M1234.DAT\t\t8\nend\n"},
     };

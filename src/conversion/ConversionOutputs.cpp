@@ -99,6 +99,43 @@ QString OutputExtension(TOutputFile File) {
     return extensions[static_cast<std::size_t>(File)];
 }
 
+QString SoundFilesFolder() {
+    return CurrentLogger ? CurrentLogger->GetSerialText() + QStringLiteral("/SSD") : QString();
+}
+
+TCommitTable MeasurementCommitTable() {
+    // The text files of the pass, the data sets, and the files others write to a temporary of
+    // the set: the angle file, the rotated raw file, the GPS files and the report.
+    QStringList outputs(extensions.begin(), extensions.end());
+    for (const QString& kind : ConversionDataKinds) {
+        if (!outputs.contains(kind))
+            outputs << kind;
+    }
+    outputs << QStringLiteral("A90") << QStringLiteral("DAR") << QStringLiteral("GPS")
+            << QStringLiteral("POS") << QStringLiteral("AGF") << QStringLiteral("CIT");
+    TCommitTable table{
+        {TCommitKind::Replace, QString(), QString(), outputs},
+        // "<n>#<base>": the first number up to 9999 free for both.
+        {TCommitKind::Rename,
+         QString(),
+         QStringLiteral("[1-9][0-9]{0,3}#"),
+         {QStringLiteral("DAD"), QStringLiteral("MIT")}},
+    };
+    // "<measurement number>_<base>.SSD" and ".SSC", "<number>_<kind>_<number>_<base>.SFS", each
+    // with an "x" before it where the name was held by another program.
+    if (const QString sound = SoundFilesFolder(); !sound.isEmpty()) {
+        table.push_back({TCommitKind::Replace,
+                         sound,
+                         QStringLiteral("x?[0-9]+_"),
+                         {QStringLiteral("SSD"), QStringLiteral("SSC")}});
+        table.push_back({TCommitKind::Replace,
+                         sound,
+                         QStringLiteral("x?[0-9]+_[0-9]+_[0-9]+_"),
+                         {QStringLiteral("SFS")}});
+    }
+    return table;
+}
+
 void SetOutputFaultHook(TOutputFaultHook Hook, int Errno) {
     std::lock_guard<std::mutex> lock(hookLock);
     faultHook = std::move(Hook);
@@ -111,7 +148,7 @@ int TConversionOutputs::RemoveStaleTemporaries(const QString& MeasurementFileNam
         return 0;
     // A commit a killed run left half done: its record says which files are whose.
     TCommitError error;
-    switch (RecoverCommit(CommitRecordPath(MeasurementFileName), error)) {
+    switch (RecoverCommit(CommitRecordPath(MeasurementFileName), MeasurementCommitTable(), error)) {
     case TRecovery::None:
         break;
     case TRecovery::Completed:
@@ -462,8 +499,8 @@ bool TConversionOutputs::Commit() {
     TCommitError error;
     int refusedWith = 0;
     const TCommitResult result =
-        CommitRenames(CommitRecordPath(measurementFileName_), TCommitKind::Replace, renames, error,
-                      [&refusedWith](const QString& target) {
+        CommitRenames(CommitRecordPath(measurementFileName_), MeasurementCommitTable(), TCommitKind::Replace,
+                      renames, error, [&refusedWith](const QString& target) {
                           return hookAllows(TOutputStage::Commit, target, refusedWith);
                       });
     if (result == TCommitResult::Done) {

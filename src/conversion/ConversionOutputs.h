@@ -26,6 +26,7 @@
 // through VornMessageBox with the error icon; the set is used by one thread.
 #include "conversion/RawReader.h"
 #include "core/Formatting.h"
+#include "platform/FileCommit.h"
 
 #include <QString>
 #include <array>
@@ -61,6 +62,17 @@ inline constexpr int OutputFileCount = 15;
 
 // "DAB", "DAT", ... (upper case, no dot).
 QString OutputExtension(TOutputFile File);
+
+// The folder of the current recorder's sound files, relative to the measurement file's:
+// "<serial>/SSD"; empty without a recorder.
+QString SoundFilesFolder();
+
+// Every kind of file a commit of a measurement's files writes (platform/FileCommit): the
+// conversion's outputs beside the measurement file and its sound files in SoundFilesFolder
+// (Replace), and the retrieval's keeping of the earlier raw file and report under a number
+// (Rename). The conversion and the retrieval each recover, by it, a record the other left; a
+// commit of any other file fails.
+TCommitTable MeasurementCommitTable();
 
 // Test seam for faults no real folder produces on demand: the hook is asked before an
 // output's temporary is created (Create) and before a temporary is renamed over its target

@@ -88,7 +88,7 @@ public:
     // made ends the pass (AppError, or TPassAbandoned after the output set's own box).
     void OpenSsd(bool Yelka, uint8_t Status) {
         const QFileInfo data(s_.MeasurementFileName);
-        folder_ = QDir(data.absolutePath()).filePath(CurrentLogger->GetSerialText() + QStringLiteral("/SSD"));
+        folder_ = QDir(data.absolutePath()).filePath(SoundFilesFolder());
         if (!QDir().mkpath(folder_))
             fail(QStringLiteral("Cannot create ") + folder_);
         ssdName_ =

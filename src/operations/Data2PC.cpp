@@ -1,6 +1,7 @@
 #include "operations/Data2PC.h"
 
 #include "conversion/Conv.h"
+#include "conversion/ConversionOutputs.h"
 #include "conversion/GpsConvert.h"
 #include "conversion/ConversionSettings.h"
 #include "conversion/LinearEstimationSettings.h"
@@ -33,7 +34,6 @@
 #include "platform/FileCommit.h"
 #include "recorder/Recorder.h"
 #include "core/LoggerType.h"
-
 
 #include <QFile>
 #include <QFileInfo>
@@ -749,7 +749,8 @@ bool BackupOldDadFile(const QString& DadFileName, QString* ErrorText) {
     // a record beside the files, and what it began is completed or undone before anything else.
     const QString record = CommitRecordPath(DadFileName);
     TCommitError error;
-    switch (RecoverCommit(record, error)) {
+    const TCommitTable table = MeasurementCommitTable();
+    switch (RecoverCommit(record, table, error)) {
     case TRecovery::Completed:
         EventLog::Write(QStringLiteral("Retrieval: completed the interrupted commit of the files of ") + DadFileName);
         break;
@@ -788,7 +789,7 @@ bool BackupOldDadFile(const QString& DadFileName, QString* ErrorText) {
         std::vector<TCommitRename> renames{{DadFileName, newDad}};
         if (!NothingAt(mitFile))
             renames.push_back({mitFile, newMit});
-        switch (CommitRenames(record, TCommitKind::Rename, renames, error)) {
+        switch (CommitRenames(record, table, TCommitKind::Rename, renames, error)) {
         case TCommitResult::Done:
             return true;
         case TCommitResult::Stopped:

@@ -104,6 +104,8 @@ QByteArray encodePath(const QDir& folder, const QString& path) {
 const QString refusedNotRegular = QStringLiteral("it is not a regular file");
 const QString refusedDamaged = QStringLiteral("it is damaged");
 const QString refusedForeign = QStringLiteral("it names a file that is not one of the measurement's");
+const QString refusedUnwritten =
+    QStringLiteral("it would change a file that no commit of the measurement writes");
 const QString refusedSpecial = QStringLiteral("a file it names is not a regular file");
 const QString refusedUnbacked = QStringLiteral("it would replace a file that has no whole backup");
 const QString refusedBackup = QStringLiteral("a backup it names is not the one its commit made");
@@ -143,20 +145,30 @@ void syncFolder(const QString& folder) {
 #endif
 }
 
+// The fields of the record's lines, fieldsPerLine to a line.
+std::vector<QByteArray> fieldsOf(const QString& path, const Record& record) {
+    const QDir folder = QFileInfo(path).absoluteDir();
+    std::vector<QByteArray> fields;
+    for (const Entry& e : record.Entries) {
+        const bool kept = !e.Backup.isEmpty();
+        fields.insert(fields.end(), {encodePath(folder, e.Source), encodePath(folder, e.Target),
+                                     encodePath(folder, e.Backup), QByteArray::number(e.Size),
+                                     kept ? QByteArray::number(e.EarlierSize) : QByteArray(),
+                                     kept ? e.EarlierHash : QByteArray()});
+    }
+    return fields;
+}
+
 // Written whole to a temporary, synced, then renamed to its name: a kill leaves either no
 // record or the whole one (and at most a temporary the next recovery takes away).
 bool writeRecord(const QString& path, const Record& record, QString& reason, int& error) {
     const QDir folder = QFileInfo(path).absoluteDir();
     QByteArray text = recordHeader + '\n';
     text += QByteArrayLiteral("kind ") + (record.Kind == TCommitKind::Replace ? "replace" : "rename") + '\n';
-    for (const Entry& e : record.Entries) {
-        text += encodePath(folder, e.Source) + '\t' + encodePath(folder, e.Target) + '\t' +
-                encodePath(folder, e.Backup) + '\t' + QByteArray::number(e.Size) + '\t';
-        if (!e.Backup.isEmpty())
-            text += QByteArray::number(e.EarlierSize) + '\t' + e.EarlierHash;
-        else
-            text += '\t';
-        text += '\n';
+    const std::vector<QByteArray> fields = fieldsOf(path, record);
+    for (std::size_t i = 0; i < fields.size(); i += fieldsPerLine) {
+        for (std::size_t f = 0; f < fieldsPerLine; ++f)
+            text += fields[i + f] + (f + 1 < fieldsPerLine ? '\t' : '\n');
     }
     text += recordEnd + '\n';
     text += checksumKey + checksumOf(text) + '\n';
@@ -198,8 +210,7 @@ bool writeRecord(const QString& path, const Record& record, QString& reason, int
     return true;
 }
 
-// A relative path the commit could have written: a plain name in the record's folder, or
-// "<serial>/SSD/<name>" for the sound files; no component empty, "." or "..".
+// A relative path below the record's folder: no component empty, "." or "..".
 bool plainRelative(const QString& relative, QStringList& parts) {
     if (relative.isEmpty() || relative.startsWith(u'/') || relative.contains(u'\\') ||
         relative.contains(QChar(0)))
@@ -209,22 +220,48 @@ bool plainRelative(const QString& relative, QStringList& parts) {
         if (part.isEmpty() || part == QLatin1String(".") || part == QLatin1String(".."))
             return false;
     }
-    return parts.size() == 1 || (parts.size() == 3 && parts[1] == QLatin1String("SSD"));
+    return true;
 }
 
-// The checks of every name against the set the record is named after ("<base>.~commit"):
-// false, with nothing touched, when the record names anything the commit could not have.
+// Where a target fits the table: its row, the prefix before the base and the extension's place
+// in the row.
+struct Fit {
+    std::size_t Row = 0;
+    QString Prefix;
+    qsizetype Extension = -1;
+};
+
+std::optional<Fit> fitOf(const TCommitTable& table, TCommitKind kind, const QString& base,
+                         const QStringList& parts) {
+    const QString folder = parts.mid(0, parts.size() - 1).join(u'/');
+    const QString& name = parts.back();
+    for (std::size_t row = 0; row < table.size(); ++row) {
+        const TCommitFiles& files = table[row];
+        if (files.Kind != kind || files.Folder != folder)
+            continue;
+        const QRegularExpression pattern(QStringLiteral("^(?<prefix>%1)%2\\.(?<ext>[^.]+)$")
+                                             .arg(files.Prefix, QRegularExpression::escape(base)),
+                                         QRegularExpression::CaseInsensitiveOption);
+        const QRegularExpressionMatch match = pattern.match(name);
+        if (!match.hasMatch())
+            continue;
+        const QString ext = match.captured(u"ext");
+        for (qsizetype i = 0; i < files.Extensions.size(); ++i) {
+            if (files.Extensions[i].compare(ext, Qt::CaseInsensitive) == 0)
+                return Fit{row, match.captured(u"prefix"), i};
+        }
+    }
+    return std::nullopt;
+}
+
+// The checks of every rename against the table of the commits on the record ("<base>.~commit"):
+// false, with the reason and nothing touched, when the record names anything those commits do
+// not write. At: the line that failed.
 bool namesTheSet(const QString& recordPath, const QDir& folder, const std::vector<QByteArray>& fields,
-                 TCommitKind kind, Record& record, QString& reason) {
+                 TCommitKind kind, const TCommitTable& table, Record& record, QString& reason,
+                 std::size_t& at) {
     const QString recordName = QFileInfo(recordPath).fileName();
     const QString base = recordName.left(recordName.size() - int(std::strlen(".~commit")));
-    const QString escaped = QRegularExpression::escape(base);
-    const QRegularExpression fileOfTheSet(
-        QStringLiteral("^([1-9][0-9]{0,3}#)?%1\\.[A-Za-z0-9]{1,4}$").arg(escaped),
-        QRegularExpression::CaseInsensitiveOption);
-    const QRegularExpression soundFile(
-        QStringLiteral("^x?[0-9]+_([0-9]+_[0-9]+_)?%1\\.(SSD|SFS|SSC)$").arg(escaped),
-        QRegularExpression::CaseInsensitiveOption);
     const QString suffix = QStringLiteral("[A-Za-z0-9]{%1}").arg(SiblingSuffixLength);
     const auto siblingOf = [&suffix](const QString& target, QStringView tag) {
         return QRegularExpression(
@@ -236,27 +273,41 @@ bool namesTheSet(const QString& recordPath, const QDir& folder, const std::vecto
     const auto once = [&seen](const QString& relative) {
         return seen.insert(relative.toCaseFolded()).second;
     };
-    reason = refusedForeign;
+    // A Rename moves the files of one row under one prefix, in the row's order.
+    std::optional<Fit> lastMove;
     for (std::size_t i = 0; i < fields.size(); i += fieldsPerLine) {
+        at = i / fieldsPerLine;
+        reason = refusedForeign;
         const QString source = QUrl::fromPercentEncoding(fields[i]);
         const QString target = QUrl::fromPercentEncoding(fields[i + 1]);
         const QString backup = QUrl::fromPercentEncoding(fields[i + 2]);
         QStringList parts;
-        if (!plainRelative(target, parts))
-            return false;
-        if (parts.size() == 1 ? !fileOfTheSet.match(target).hasMatch()
-                              : !soundFile.match(parts[2]).hasMatch())
-            return false;
         QStringList sourceParts;
-        if (!plainRelative(source, sourceParts))
+        if (!plainRelative(target, parts) || !plainRelative(source, sourceParts))
             return false;
+        const std::optional<Fit> fit = fitOf(table, kind, base, parts);
+        bool fits = fit.has_value();
+        if (fits && kind == TCommitKind::Rename) {
+            // Only where there is no file (so no backup), the files of one row under one prefix.
+            fits = backup.isEmpty() &&
+                   (!lastMove ? fit->Extension == 0
+                              : fit->Row == lastMove->Row && fit->Prefix == lastMove->Prefix &&
+                                    fit->Extension > lastMove->Extension);
+            lastMove = fit;
+        }
+        if (!fits) {
+            // A name of the measurement, but not one of its commits writes so.
+            if (parts.back().contains(base, Qt::CaseInsensitive))
+                reason = refusedUnwritten;
+            return false;
+        }
         if (kind == TCommitKind::Replace) {
             if (!siblingOf(target, TemporaryTag).match(source).hasMatch())
                 return false;
         } else {
-            // A numbered copy of the file that had the name without the number.
-            const qsizetype hash = target.indexOf(u'#');
-            if (parts.size() != 1 || hash < 0 || source != target.mid(hash + 1))
+            // The file that had the name without the prefix.
+            if (source !=
+                target.left(target.size() - parts.back().size()) + parts.back().mid(fit->Prefix.size()))
                 return false;
         }
         if (!backup.isEmpty() && !siblingOf(target, BackupTag).match(backup).hasMatch())
@@ -268,11 +319,9 @@ bool namesTheSet(const QString& recordPath, const QDir& folder, const std::vecto
         e.Source = folder.filePath(source);
         e.Target = folder.filePath(target);
         e.Backup = backup.isEmpty() ? QString() : folder.filePath(backup);
-        // The sound files' folders are the program's own, never a link elsewhere.
-        if (parts.size() == 3) {
-            const QFileInfo serial(folder.filePath(parts[0]));
-            const QFileInfo sound(folder.filePath(parts[0] + QStringLiteral("/SSD")));
-            if (serial.isSymLink() || sound.isSymLink()) {
+        // The folders of a row are the program's own, never a link elsewhere.
+        for (qsizetype depth = 1; depth < parts.size(); ++depth) {
+            if (QFileInfo(folder.filePath(parts.mid(0, depth).join(u'/'))).isSymLink()) {
                 reason = refusedSpecial;
                 return false;
             }
@@ -329,7 +378,7 @@ ReadResult readRecordBytes(const QString& path, QByteArray& text, QString& reaso
     return ReadResult::Read;
 }
 
-ReadResult readRecord(const QString& path, Record& record, QString& reason) {
+ReadResult readRecord(const QString& path, const TCommitTable& table, Record& record, QString& reason) {
     QByteArray text;
     if (const ReadResult read = readRecordBytes(path, text, reason); read != ReadResult::Read)
         return read;
@@ -358,7 +407,8 @@ ReadResult readRecord(const QString& path, Record& record, QString& reason) {
             return ReadResult::Refused;
         fields.insert(fields.end(), line.begin(), line.end());
     }
-    return namesTheSet(path, QFileInfo(path).absoluteDir(), fields, record.Kind, record, reason)
+    std::size_t at = 0;
+    return namesTheSet(path, QFileInfo(path).absoluteDir(), fields, record.Kind, table, record, reason, at)
                ? ReadResult::Read
                : ReadResult::Refused;
 }
@@ -577,11 +627,12 @@ QString CommitRecordPath(const QString& FileOfTheSet) {
     return info.dir().filePath(info.completeBaseName() + QStringLiteral(".~commit"));
 }
 
-TCommitResult CommitRenames(const QString& RecordPath, TCommitKind Kind, const std::vector<TCommitRename>& Renames,
-                            TCommitError& Error, const std::function<bool(const QString& Target)>& MayRename) {
+TCommitResult CommitRenames(const QString& RecordPath, const TCommitTable& Table, TCommitKind Kind,
+                            const std::vector<TCommitRename>& Renames, TCommitError& Error,
+                            const std::function<bool(const QString& Target)>& MayRename) {
     if (Renames.empty())
         return TCommitResult::Done;
-    switch (RecoverCommit(RecordPath, Error)) {
+    switch (RecoverCommit(RecordPath, Table, Error)) {
     case TRecovery::Failed:
     case TRecovery::Refused:
         return TCommitResult::Failed;
@@ -619,6 +670,16 @@ TCommitResult CommitRenames(const QString& RecordPath, TCommitKind Kind, const s
             e.EarlierHash = earlier->Hash;
         }
         record.Entries.push_back(e);
+    }
+    // No record is written that its recovery would not follow.
+    {
+        Record fitting;
+        std::size_t at = 0;
+        if (!namesTheSet(RecordPath, QFileInfo(RecordPath).absoluteDir(), fieldsOf(RecordPath, record), Kind,
+                         Table, fitting, reason, at)) {
+            Error = {Renames[at].Target, reason};
+            return TCommitResult::Failed;
+        }
     }
     // The new files are on disk before the record that makes them final: after a power loss a
     // final name never holds a file cut short.
@@ -676,10 +737,10 @@ TCommitResult CommitRenames(const QString& RecordPath, TCommitKind Kind, const s
     return TCommitResult::Done;
 }
 
-TRecovery RecoverCommit(const QString& RecordPath, TCommitError& Error) {
+TRecovery RecoverCommit(const QString& RecordPath, const TCommitTable& Table, TCommitError& Error) {
     Record record;
     QString reason;
-    ReadResult read = readRecord(RecordPath, record, reason);
+    ReadResult read = readRecord(RecordPath, Table, record, reason);
     if (read == ReadResult::Read && !provesItself(record, reason))
         read = ReadResult::Refused;
     switch (read) {

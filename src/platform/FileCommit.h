@@ -12,18 +12,20 @@
 // new one, and no file that existed before is missing. Recovering is itself safe to kill and
 // repeat.
 //
-// The record is input like any file: RecoverCommit follows it only when it is a regular file
-// of bounded size, its checksum holds and every name in it is one the commit could have
-// written (a file of the measurement the record is named after, in the record's folder or its
-// sound files' "<serial>/SSD" folder, with its own temporary or backup name, none twice), and
-// only when the files prove it: a backup in place is the earlier target's size and content
-// with no name outside the set, and a rename still to do over a file replaces only the earlier
-// target the record describes, its backup in place first. Otherwise nothing is touched
-// (TRecovery::Refused). No recovery step removes a file unless a whole copy of its content, or
-// a whole replacement, is in place, and none replaces an earlier file without its backup.
+// What the commits on a record may write is the callers' table (TCommitTable): a commit whose
+// renames do not fit it fails before anything changed, so that every record written is one the
+// recovery follows. The record is input like any file: RecoverCommit follows it only when it is
+// a regular file of bounded size, its checksum holds and every rename in it fits the table
+// (with the target's own temporary or backup name, none twice), and only when the files prove
+// it: a backup in place is the earlier target's size and content with no name outside the set,
+// and a rename still to do over a file replaces only the earlier target the record describes,
+// its backup in place first. Otherwise nothing is touched (TRecovery::Refused). No recovery step
+// removes a file unless a whole copy of its content, or a whole replacement, is in place, and
+// none replaces an earlier file without its backup.
 //
 // Only one commit or recovery may run on a record at a time (the caller's one run per folder).
 #include <QString>
+#include <QStringList>
 #include <cstdint>
 #include <functional>
 #include <vector>
@@ -37,6 +39,22 @@ struct TCommitRename {
     QString Source;
     QString Target;
 };
+
+// One kind of file the commits on a record write: "<prefix><base>.<ext>" in Folder, "<base>"
+// the record's name without ".~commit", the prefix matching Prefix, the extension one of
+// Extensions (names compare in any case). A Replace's source is the target's temporary
+// ("<target>.~tmpXXXXXX") and its backup, where the target exists, the target's backup name. A
+// Rename moves "<base>.<ext>" to a prefixed name where there is no file (no backup), in the
+// same folder: the first of Extensions, then any of the others in their order, all under one
+// prefix.
+struct TCommitFiles {
+    TCommitKind Kind = TCommitKind::Replace;
+    QString Folder; // relative to the record's folder, "/" between names; empty: that folder
+    QString Prefix; // a QRegularExpression pattern; empty: no prefix
+    QStringList Extensions;
+};
+// Platform knows no file of the program: the callers give every kind of file they commit.
+using TCommitTable = std::vector<TCommitFiles>;
 
 // Why a commit or a recovery failed: the file it was for and the system's reason.
 // File is always a name the user knows (a file of the set, or the record), never a
@@ -60,13 +78,15 @@ enum class TCommitResult : uint8_t {
 QString CommitRecordPath(const QString& FileOfTheSet);
 
 // Renames every Source over its Target, as one step recorded at RecordPath. A record an
-// earlier run left there is recovered first. MayRename, when given, is asked before each
-// rename of a source; false fails that rename ("refused"). On failure Error names the target
-// (for the record itself, the first target, with Error.Unrecorded) and the system's reason; a
-// record left by an earlier run that is not followed fails the commit with Error.Refused. A
-// target that is no regular file fails the commit before anything changed.
-TCommitResult CommitRenames(const QString& RecordPath, TCommitKind Kind, const std::vector<TCommitRename>& Renames,
-                            TCommitError& Error, const std::function<bool(const QString& Target)>& MayRename = {});
+// earlier run left there is recovered first (by Table). MayRename, when given, is asked before
+// each rename of a source; false fails that rename ("refused"). On failure Error names the
+// target (for the record itself, the first target, with Error.Unrecorded) and the system's
+// reason; a record left by an earlier run that is not followed fails the commit with
+// Error.Refused. A target that is no regular file, or a rename that does not fit Table, fails
+// the commit before anything changed.
+TCommitResult CommitRenames(const QString& RecordPath, const TCommitTable& Table, TCommitKind Kind,
+                            const std::vector<TCommitRename>& Renames, TCommitError& Error,
+                            const std::function<bool(const QString& Target)>& MayRename = {});
 
 enum class TRecovery : uint8_t {
     None,      // no record, or one written only in part (nothing had been changed yet)
@@ -77,8 +97,9 @@ enum class TRecovery : uint8_t {
     Stopped,   // by the test seam
 };
 
-// Finishes or undoes the commit whose record a killed process left at RecordPath.
-TRecovery RecoverCommit(const QString& RecordPath, TCommitError& Error);
+// Finishes or undoes the commit whose record a killed process left at RecordPath, when every
+// rename in it fits Table (the table of the commits that write records there).
+TRecovery RecoverCommit(const QString& RecordPath, const TCommitTable& Table, TCommitError& Error);
 
 // The box text for a record that was not followed (Error from RecoverCommit or CommitRenames):
 // it names the measurement and the record, says that no data file was changed and how to go on.

@@ -13,8 +13,10 @@
 
 #include <QCryptographicHash>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QRegularExpression>
+#include <QUrl>
 
 #include <map>
 #include <sys/wait.h>
@@ -349,6 +351,82 @@ TEST_F(ConversionFaultsTest, ADamagedOrForeignCommitRecordChangesNoFile) {
                       QStringLiteral(" was changed.\rTo go on, check the files of ") + measurement +
                       QStringLiteral(", then move ") + recordPath +
                       QStringLiteral(" out of its folder and try again.\rTerminating conversion!"));
+    }
+}
+
+// A record that proves itself (sealed, the true size and SHA-256 of the earlier file, a whole
+// copy at its backup name, a whole new file) but changes a file no commit of the measurement
+// writes is not followed, at the conversion's start or at its commit: a new connect image, raw
+// file, numbered raw copy or sound file in the sequence's archive folder, or the raw file moved
+// over the kept copy. Nothing changes, and the box says so.
+TEST_F(ConversionFaultsTest, ARecordOfAFileNoCommitWritesIsNotFollowed) {
+    using Tree = std::map<QString, QByteArray>;
+    const auto tree = [this] {
+        Tree t;
+        QDirIterator it(dir.path(), QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QFileInfo info(it.next());
+            t[QDir(dir.path()).relativeFilePath(info.filePath())] =
+                info.isDir() ? QByteArray("<dir>") : ReadFileBytes(info.filePath());
+        }
+        return t;
+    };
+    ASSERT_TRUE(convertWithReport());
+    ASSERT_TRUE(QDir().mkpath(dir.filePath(QStringLiteral("3/SSD"))));
+    const QByteArray raw = ReadFileBytes(path(QStringLiteral("DAD")));
+    const std::map<QString, QByteArray> earlier{{QStringLiteral("3M0123.MID"), "image"},
+                                                {QStringLiteral("3M0123.DAD"), raw},
+                                                {QStringLiteral("1#3M0123.DAD"), "kept raw file"},
+                                                {QStringLiteral("3/SSD/x1_3M0123.SSD"), "archived sound"}};
+    for (const auto& [name, bytes] : earlier) {
+        WriteFileBytes(dir.filePath(name), bytes);
+        WriteFileBytes(dir.filePath(name + QStringLiteral(".~bakEEEEEE")), bytes);
+        WriteFileBytes(dir.filePath(name + QStringLiteral(".~tmpAAAAAA")), "new file");
+    }
+    // Source (of Size bytes) over Target, the earlier Target kept at its backup name.
+    const auto line = [&earlier](const QByteArray& Source, qsizetype Size, const QString& Target) {
+        const QByteArray& bytes = earlier.at(Target);
+        const QByteArray target = QUrl::toPercentEncoding(Target, "/");
+        return Source + '\t' + target + '\t' + target + ".~bakEEEEEE\t" + QByteArray::number(Size) + '\t' +
+               QByteArray::number(bytes.size()) + '\t' +
+               QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex() + '\n';
+    };
+    const auto sealed = [](const QByteArray& Kind, const QByteArray& Line) {
+        const QByteArray body = "commit record 3\nkind " + Kind + '\n' + Line + "end\n";
+        return body + "checksum " + QCryptographicHash::hash(body, QCryptographicHash::Sha256).toHex() + '\n';
+    };
+    const auto replace = [&](const QString& Target) {
+        return sealed("replace", line(QUrl::toPercentEncoding(Target, "/") + ".~tmpAAAAAA", 8, Target));
+    };
+    const QByteArray records[] = {
+        replace(QStringLiteral("3M0123.MID")),
+        replace(QStringLiteral("3M0123.DAD")),
+        replace(QStringLiteral("1#3M0123.DAD")),
+        replace(QStringLiteral("3/SSD/x1_3M0123.SSD")),
+        sealed("rename", line("3M0123.DAD", raw.size(), QStringLiteral("1#3M0123.DAD"))),
+    };
+    const QString recordPath = dir.filePath(QStringLiteral("3M0123.~commit"));
+    const QString measurement = dir.filePath(QStringLiteral("3M0123"));
+    for (const QByteArray& record : records) {
+        SCOPED_TRACE(record.toStdString());
+        WriteFileBytes(recordPath, record);
+        const Tree before = tree();
+        const size_t boxes = presenter->CallCount();
+        TConversionOutputs::RemoveStaleTemporaries(path(QStringLiteral("MID")));
+        EXPECT_EQ(tree(), before);
+        EXPECT_FALSE(convertWithReport());
+        EXPECT_EQ(tree(), before);
+        ASSERT_EQ(presenter->CallCount(), boxes + 1);
+        EXPECT_EQ(presenter->Calls().back().Caption, QStringLiteral("File handle error"));
+        EXPECT_EQ(
+            presenter->Calls().back().Text,
+            recordPath +
+                QStringLiteral(" was not followed: it would change a file that no commit of the measurement "
+                               "writes.\rNo data file of the measurement ") +
+                measurement + QStringLiteral(" was changed.\rTo go on, check the files of ") + measurement +
+                QStringLiteral(", then move ") + recordPath +
+                QStringLiteral(" out of its folder and try again.\rTerminating conversion!"));
     }
 }
 

@@ -32,6 +32,7 @@
 #include "recorder/MemoryImages.h"
 #include "platform/Cp1252.h"
 #include "platform/DateTime.h"
+#include "platform/FileCommit.h"
 #include "support/AllModels.h"
 #include "support/FakeWaitSink.h"
 #include "support/ImageBuilder.h"
@@ -1070,6 +1071,80 @@ TEST_F(SoundFixture, EachBlockedSoundFileTakesTheXName) {
             ReadSscSummary(QDir(ssdFolder()).filePath(c.Files.filter(QStringLiteral(".SSC")).value(0)), sum));
         EXPECT_EQ(sum.FileName(0), c.Files.filter(QStringLiteral(".SFS")).value(0));
         EXPECT_EQ(sum.SampleCount(0), 320);
+    }
+}
+
+// The commit of a sound model's conversion, as the conversion writes it (the data files beside
+// the measurement, the SSD, SFS and summary in 0123/SSD, the summary under its "x" name), killed
+// after any change it makes, with and without hard links: the start of the next conversion
+// follows its record and ends in the new set, byte for byte.
+TEST_F(SoundFixture, AKilledCommitOfTheSoundFilesIsCompletedByTheNextConversion) {
+    struct HookReset {
+        ~HookReset() { SetCommitFaultHook({}); }
+    } reset;
+    using Tree = std::map<QString, QByteArray>;
+    const auto tree = [this] {
+        Tree t;
+        QDirIterator it(dir.path(), QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QFileInfo info(it.next());
+            t[QDir(dir.path()).relativeFilePath(info.filePath())] =
+                info.isDir() ? QByteArray("<dir>") : ReadFileBytes(info.filePath());
+        }
+        return t;
+    };
+    const auto restore = [this](const Tree& T) {
+        for (const QString& name :
+             QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden)) {
+            const QString p = dir.filePath(name);
+            if (QFileInfo(p).isDir())
+                QDir(p).removeRecursively();
+            else
+                QFile::remove(p);
+        }
+        for (const auto& [name, bytes] : T) {
+            if (bytes == "<dir>")
+                ASSERT_TRUE(QDir().mkpath(dir.filePath(name)));
+            else
+                WriteFileBytes(dir.filePath(name), bytes);
+        }
+    };
+    ASSERT_TRUE(QDir().mkpath(QDir(ssdFolder()).filePath(QStringLiteral("1_3M0123.SSC"))));
+    writeDad(record({101}));
+    ASSERT_TRUE(convert());
+    writeDad(record({101, 102}));
+    const Tree earlier = tree();
+    ASSERT_TRUE(convert());
+    const Tree newer = tree();
+    // Two recordings now: the SSD and the summary are new, and an SFS is there.
+    ASSERT_TRUE(newer.count(QStringLiteral("0123/SSD/1_1_1_3M0123.SFS")));
+    for (const char* name : {"0123/SSD/1_3M0123.SSD", "0123/SSD/x1_3M0123.SSC"}) {
+        ASSERT_TRUE(newer.count(QLatin1String(name)) && earlier.count(QLatin1String(name))) << name;
+        EXPECT_NE(newer.at(QLatin1String(name)), earlier.at(QLatin1String(name))) << name;
+    }
+
+    for (const bool links : {true, false}) {
+        int stops = 0;
+        for (int stop = 1;; ++stop) {
+            SCOPED_TRACE(testing::Message() << (links ? "links" : "no links") << ", stop " << stop);
+            restore(earlier);
+            int changes = 0;
+            SetCommitFaultHook([&changes, stop, links](TCommitStage Stage, const QString&) {
+                return Stage == TCommitStage::Link ? links : ++changes != stop;
+            });
+            const bool converted = convert();
+            SetCommitFaultHook({});
+            if (converted) {
+                EXPECT_EQ(tree(), newer);
+                break;
+            }
+            ++stops;
+            ASSERT_TRUE(QFileInfo::exists(path(QStringLiteral("~commit"))));
+            TConversionOutputs::RemoveStaleTemporaries(path(QStringLiteral("MID")));
+            EXPECT_EQ(tree(), newer);
+        }
+        EXPECT_GT(stops, 10);
     }
 }
 

@@ -6,6 +6,7 @@
 #include "core/GlobalVariables.h"
 #include "core/ImageBytes.h"
 
+#include "conversion/ConversionOutputs.h"
 #include "conversion/ConversionSettings.h"
 #include "core/FileGroupListener.h"
 #include "core/LoggerGroup.h"
@@ -646,7 +647,8 @@ TEST_F(RetrieveTest, BackupNumbering) {
 
 // Keeping the previous raw file and report is one step: a run killed after any change it
 // makes (the record written, the .DAD renamed, the .MIT renamed) is completed by the next
-// retrieval's keeping, so the two never part and the earlier report is never replaced.
+// retrieval's keeping, or by the next conversion's start, so the two never part and the earlier
+// report is never replaced: the record the keeping writes is one both follow.
 TEST_F(RetrieveTest, AKillWhileKeepingThePreviousFilesIsCompletedByTheNextRetrieval) {
     struct HookReset {
         ~HookReset() { SetCommitFaultHook({}); }
@@ -654,8 +656,11 @@ TEST_F(RetrieveTest, AKillWhileKeepingThePreviousFilesIsCompletedByTheNextRetrie
     const QString d = dir.path() + "/k/";
     QDir().mkpath(d);
     const QString dad = d + "7T1234.DAD";
-    for (int stop = 1; stop <= 3; ++stop) {
-        SCOPED_TRACE(testing::Message() << "stop " << stop);
+    for (int run = 0; run < 6; ++run) {
+        const int stop = 1 + run % 3;
+        const bool byConversion = run >= 3;
+        SCOPED_TRACE(testing::Message()
+                     << "stop " << stop << (byConversion ? ", the conversion's start" : ""));
         for (const QString& name : QDir(d).entryList(QDir::Files | QDir::Hidden))
             QFile::remove(d + name);
         WriteFileBytes(dad, QByteArray("earlier data"));
@@ -671,7 +676,10 @@ TEST_F(RetrieveTest, AKillWhileKeepingThePreviousFilesIsCompletedByTheNextRetrie
         SetCommitFaultHook({});
         EXPECT_TRUE(QFileInfo::exists(d + "7T1234.~commit"));
 
-        ASSERT_TRUE(BackupOldDadFile(dad));
+        if (byConversion)
+            TConversionOutputs::RemoveStaleTemporaries(d + "7T1234.MID");
+        else
+            ASSERT_TRUE(BackupOldDadFile(dad));
         EXPECT_EQ(QDir(d).entryList(QDir::Files | QDir::Hidden),
                   QStringList({"1#7T1234.DAD", "1#7T1234.MIT", "2#7T1234.DAD", "2#7T1234.MIT"}));
         EXPECT_EQ(ReadFileBytes(d + "2#7T1234.DAD"), QByteArray("earlier data"));
@@ -756,10 +764,10 @@ TEST_F(RetrieveTest, NoFreeBackupNumberStopsBeforeTheDownload) {
 
 // A commit record a retrieval meets is input: one naming a file outside the measurement's folder
 // is not followed, nor is a whole one, with its checksum, that would move the raw file over the
-// earlier retrieval's (which has no backup) or undo the move with a "backup" that is a second
-// name of a file outside. The run stops before the download, the box names the measurement and
-// the record, says that no data file changed and what to do, the log says nothing was completed
-// or undone, and no file inside or outside changes.
+// earlier retrieval's (which has no backup, or a whole copy at its backup name: the move never
+// goes over a file) or undo the move with a "backup" that is a second name of a file outside. The run stops
+// before the download, the box names the measurement and the record, says that no data file changed and what
+// to do, the log says nothing was completed or undone, and no file inside or outside changes.
 TEST_F(RetrieveTest, AHostileCommitRecordStopsTheRetrievalAndChangesNothing) {
     MakeRecorder(Preset::Measuring);
     ConnectFirst();
@@ -778,11 +786,14 @@ TEST_F(RetrieveTest, AHostileCommitRecordStopsTheRetrievalAndChangesNothing) {
     // The raw file's size, and one more: a size that lies, so that the move would be undone.
     const qint64 rawSize = QFileInfo(SeqFile("DAD")).size();
     const QByteArray move = base.toUtf8() + ".DAD\t1%23" + base.toUtf8() + ".DAD\t";
+    const QByteArray kept = ReadFileBytes(NumberedFile(1, "DAD"));
+    const QString keptCopy = mid.path() + "/1#" + base + ".DAD.~bakEEEEEE";
     struct Case {
         const char* name;
         QByteArray text;
         bool linkOutside; // a hard link to the outside file at the earlier raw file's backup name
         QString reason;
+        bool copyKept = false; // a whole copy of the earlier raw file at its backup name
     };
     const Case cases[] = {
         {"a file outside the folder, no checksum",
@@ -795,7 +806,12 @@ TEST_F(RetrieveTest, AHostileCommitRecordStopsTheRetrievalAndChangesNothing) {
          sealed("commit record 3\nkind rename\n" + move + "1%23" + base.toUtf8() + ".DAD.~bakAAAAAA\t" +
                 QByteArray::number(rawSize + 1) + "\t6\t" +
                 QCryptographicHash::hash("victim", QCryptographicHash::Sha256).toHex() + "\nend\n"),
-         true, "a backup it names is not the one its commit made"},
+         true, "it would change a file that no commit of the measurement writes"},
+        {"the raw file moved over the earlier one, a whole copy of it at its backup name",
+         sealed("commit record 3\nkind rename\n" + move + "1%23" + base.toUtf8() + ".DAD.~bakEEEEEE\t" +
+                QByteArray::number(rawSize) + "\t" + QByteArray::number(kept.size()) + "\t" +
+                QCryptographicHash::hash(kept, QCryptographicHash::Sha256).toHex() + "\nend\n"),
+         false, "it would change a file that no commit of the measurement writes", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -805,6 +821,8 @@ TEST_F(RetrieveTest, AHostileCommitRecordStopsTheRetrievalAndChangesNothing) {
                              QFile::encodeName(outsideBackup).constData()),
                       0);
         }
+        if (c.copyKept)
+            WriteFileBytes(keptCopy, kept);
         std::map<QString, QByteArray> before;
         for (const QString& name : QDir(mid.path()).entryList(QDir::Files | QDir::Hidden))
             before[name] = ReadFileBytes(mid.path() + '/' + name);
@@ -834,6 +852,7 @@ TEST_F(RetrieveTest, AHostileCommitRecordStopsTheRetrievalAndChangesNothing) {
         EXPECT_EQ(rd.lines, Expected({"Retrieving recorder ID.. OK", "Testing ID..  OK"}));
         QFile::remove(record);
         QFile::remove(outsideBackup);
+        QFile::remove(keptCopy);
     }
 }
 

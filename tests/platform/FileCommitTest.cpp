@@ -41,6 +41,16 @@ public:
 
     QString path(const QString& Name) const { return dir.filePath(Name); }
     QString record() const { return path(QStringLiteral("s.~commit")); }
+    // What the commits of the set write: "s.A", "s.B" and "s.C" replaced; "s.A", then "s.B",
+    // moved to "<n>#s.A", "<n>#s.B".
+    static TCommitTable table() {
+        return {
+            {TCommitKind::Replace, {}, {}, {QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")}},
+            {TCommitKind::Rename,
+             {},
+             QStringLiteral("[1-9][0-9]{0,3}#"),
+             {QStringLiteral("A"), QStringLiteral("B")}}};
+    }
 
     Snapshot snapshot() const {
         Snapshot m;
@@ -110,7 +120,7 @@ TEST_F(FileCommitTest, AKillAtAnyStepEndsInOneWholeSet) {
                 auto renames = prepare(kind);
                 stopAt(stop, links);
                 TCommitError error;
-                const TCommitResult result = CommitRenames(record(), kind, renames, error);
+                const TCommitResult result = CommitRenames(record(), table(), kind, renames, error);
                 if (result == TCommitResult::Done) {
                     SetCommitFaultHook({});
                     EXPECT_EQ(snapshot(), newSet(kind));
@@ -143,9 +153,9 @@ TEST_F(FileCommitTest, AKillAtAnyStepEndsInOneWholeSet) {
                             ASSERT_TRUE(f.resize(f.size() - 1));
                         }
                         stopAt(recoveryStop, links);
-                        TRecovery first = RecoverCommit(record(), error);
+                        TRecovery first = RecoverCommit(record(), table(), error);
                         SetCommitFaultHook({});
-                        const TRecovery second = RecoverCommit(record(), error);
+                        const TRecovery second = RecoverCommit(record(), table(), error);
                         if (first != TRecovery::Stopped) {
                             EXPECT_EQ(first, cutShort ? TRecovery::Undone : TRecovery::Completed);
                             EXPECT_EQ(second, TRecovery::None);
@@ -178,7 +188,7 @@ TEST_F(FileCommitTest, AFailedRenameUndoesTheRenamesBeforeIt) {
         const Snapshot before = snapshot();
         SetCommitFaultHook([links](TCommitStage Stage, const QString&) { return Stage != TCommitStage::Link || links; });
         TCommitError error;
-        EXPECT_EQ(CommitRenames(record(), TCommitKind::Replace, renames, error,
+        EXPECT_EQ(CommitRenames(record(), table(), TCommitKind::Replace, renames, error,
                                 [](const QString& Target) { return !Target.endsWith(QStringLiteral(".C")); }),
                   TCommitResult::Failed);
         EXPECT_EQ(error.File, path(QStringLiteral("s.C")));
@@ -188,7 +198,8 @@ TEST_F(FileCommitTest, AFailedRenameUndoesTheRenamesBeforeIt) {
         // A source that is not there: the system's reason.
         QFile::remove(renames[1].Source);
         const Snapshot without = snapshot();
-        EXPECT_EQ(CommitRenames(record(), TCommitKind::Replace, renames, error), TCommitResult::Failed);
+        EXPECT_EQ(CommitRenames(record(), table(), TCommitKind::Replace, renames, error),
+                  TCommitResult::Failed);
         EXPECT_EQ(error.File, path(QStringLiteral("s.B")));
         EXPECT_EQ(error.Reason, QString::fromLocal8Bit(std::strerror(ENOENT)));
         EXPECT_EQ(snapshot(), without);
@@ -217,7 +228,8 @@ TEST_F(FileCommitTest, ATargetThatIsNoRegularFileFailsTheCommitBeforeAnyChange) 
         const QStringList before = names();
 
         TCommitError error;
-        EXPECT_EQ(CommitRenames(record(), TCommitKind::Replace, renames, error), TCommitResult::Failed);
+        EXPECT_EQ(CommitRenames(record(), table(), TCommitKind::Replace, renames, error),
+                  TCommitResult::Failed);
         EXPECT_EQ(error.File, target);
         EXPECT_EQ(error.Reason, QStringLiteral("it is not a regular file"));
         EXPECT_EQ(names(), before);
@@ -237,55 +249,86 @@ TEST_F(FileCommitTest, ARecordKilledWhileWrittenIsDroppedAndADamagedOneKept) {
     const Snapshot before = snapshot();
     WriteFileBytes(path(QStringLiteral("s.~commit.~tmpAb12Cd")), "commit record 3\nkind replace\n");
     TCommitError error;
-    EXPECT_EQ(RecoverCommit(record(), error), TRecovery::None);
+    EXPECT_EQ(RecoverCommit(record(), table(), error), TRecovery::None);
     EXPECT_EQ(snapshot(), before);
 
     for (const QByteArray& damaged : {QByteArray("commit record 1\nkind replace\n"),
                                       QByteArray("commit record 7\nkind replace\nend\n")}) {
         WriteFileBytes(record(), damaged);
-        EXPECT_EQ(RecoverCommit(record(), error), TRecovery::Refused);
+        EXPECT_EQ(RecoverCommit(record(), table(), error), TRecovery::Refused);
         EXPECT_EQ(error.File, record());
         EXPECT_EQ(error.Reason, QStringLiteral("it is damaged"));
         Snapshot kept = before;
         kept[QStringLiteral("s.~commit")] = damaged;
         EXPECT_EQ(snapshot(), kept);
         // Nor does a commit go ahead over it.
-        EXPECT_EQ(CommitRenames(record(), TCommitKind::Replace, renames, error), TCommitResult::Failed);
+        EXPECT_EQ(CommitRenames(record(), table(), TCommitKind::Replace, renames, error),
+                  TCommitResult::Failed);
         EXPECT_TRUE(error.Refused);
         EXPECT_EQ(snapshot(), kept);
     }
 }
 
-// The record of a commit is input: one that is damaged, names anything but the files of its
-// measurement with their own temporary and backup names, is no regular file, or whose files do
-// not prove that its steps cost no earlier file (a rename still to do over a file without that
-// file's whole backup in place, a backup that is not the one the commit made) is not followed,
-// and nothing inside or outside the folder changes. The box says what to do.
+// The record of a commit is input: one that is damaged, names anything but the files its
+// measurement's commits write (by their table) with their own temporary and backup names, is no
+// regular file, or whose files do not prove that its steps cost no earlier file (a rename still
+// to do over a file without that file's whole backup in place, a backup that is not the one the
+// commit made) is not followed, and nothing inside or outside the folder changes. So is one that
+// proves itself but changes a file no commit writes so. The box says what to do.
 TEST_F(FileCommitTest, AHostileOrDamagedRecordChangesNothing) {
     HookReset reset;
+    // The commits of a measurement: its outputs replaced beside it and its sound files in
+    // "1234/SSD", its raw file and report moved to a free "<n>#" name.
+    const TCommitTable measurement{
+        {TCommitKind::Replace, {}, {}, {"DAT", "DAC", "DAB", "CIT"}},
+        {TCommitKind::Replace, QStringLiteral("1234/SSD"), QStringLiteral("x?[0-9]+_"), {"SSD", "SSC"}},
+        {TCommitKind::Replace,
+         QStringLiteral("1234/SSD"),
+         QStringLiteral("x?[0-9]+_[0-9]+_[0-9]+_"),
+         {"SFS"}},
+        {TCommitKind::Rename, {}, QStringLiteral("[1-9][0-9]{0,3}#"), {"DAD", "MIT"}},
+    };
     // <dir>/victim.txt and <dir>/outside/victim.txt outside; the measurement 1M1234 in <dir>/m,
-    // its earlier retrieval's raw file under number 1, and a hard link to the outside file with
-    // the name of that raw file's backup.
+    // its earlier retrieval's raw file under number 1, and hard links to the outside file with
+    // the names of that raw file's and of the .DAC's backup. Whole copies of the raw file, the
+    // kept one, the connect image and a sound file in the sequence's archive folder at their
+    // backup names, with a new file at each one's temporary name (and at one for a second
+    // numbered copy): what a record replacing them would need to prove itself.
     const QString m = path(QStringLiteral("m"));
-    ASSERT_TRUE(QDir().mkpath(m) && QDir().mkpath(path(QStringLiteral("outside"))));
+    ASSERT_TRUE(QDir().mkpath(m + QStringLiteral("/1/SSD")) &&
+                QDir().mkpath(path(QStringLiteral("outside"))));
     WriteFileBytes(path(QStringLiteral("victim.txt")), "victim one");
     WriteFileBytes(path(QStringLiteral("outside/victim.txt")), "victim two");
     const std::map<QString, QByteArray> files{
         {QStringLiteral("1M1234.DAT"), "data file"},
         {QStringLiteral("1M1234.DAC"), "conductivity"},
         {QStringLiteral("1M1234.DAD"), "raw data"},
+        {QStringLiteral("1M1234.MIT"), "report"},
+        {QStringLiteral("1M1234.MID"), "image"},
         {QStringLiteral("1#1M1234.DAD"), "kept raw file"},
         {QStringLiteral("1M1234.DAT.~tmpAAAAAA"), "new data"},
         {QStringLiteral("1M1234.DAT.~bakBBBBBB"), "earlier data"},
         {QStringLiteral("2M1234.DAT"), "another measurement"},
+        {QStringLiteral("1M1234.DAD.~tmpAAAAAA"), "new raw!"},
+        {QStringLiteral("1M1234.DAD.~bakEEEEEE"), "raw data"},
+        {QStringLiteral("1#1M1234.DAD.~tmpAAAAAA"), "new raw!"},
+        {QStringLiteral("1#1M1234.DAD.~bakEEEEEE"), "kept raw file"},
+        {QStringLiteral("2#1M1234.DAD.~tmpAAAAAA"), "new raw!"},
+        {QStringLiteral("1M1234.MID.~tmpAAAAAA"), "new image"},
+        {QStringLiteral("1M1234.MID.~bakEEEEEE"), "image"},
+        {QStringLiteral("1/SSD/x1_1M1234.SSD"), "archived sound"},
+        {QStringLiteral("1/SSD/x1_1M1234.SSD.~tmpAAAAAA"), "new sound"},
+        {QStringLiteral("1/SSD/x1_1M1234.SSD.~bakEEEEEE"), "archived sound"},
     };
     for (const auto& [name, bytes] : files)
         WriteFileBytes(m + u'/' + name, bytes);
     ASSERT_TRUE(QFile::link(path(QStringLiteral("outside/victim.txt")), m + QStringLiteral("/1M1234.DAB")));
-    ASSERT_EQ(::link(QFile::encodeName(path(QStringLiteral("outside/victim.txt"))).constData(),
-                     QFile::encodeName(m + QStringLiteral("/1#1M1234.DAD.~bakCCCCCC")).constData()),
-              0)
-        << std::strerror(errno);
+    for (const char* backup : {"/1#1M1234.DAD.~bakCCCCCC", "/1M1234.DAC.~bakCCCCCC"}) {
+        ASSERT_EQ(::link(QFile::encodeName(path(QStringLiteral("outside/victim.txt"))).constData(),
+                         QFile::encodeName(m + QLatin1String(backup)).constData()),
+                  0)
+            << std::strerror(errno);
+    }
     const QString rec = m + QStringLiteral("/1M1234.~commit");
     // A record as the commit writes it: the checksum is SHA-256 of every byte before its line.
     const auto sha256 = [](const QByteArray& Bytes) {
@@ -315,6 +358,8 @@ TEST_F(FileCommitTest, AHostileOrDamagedRecordChangesNothing) {
     const QString damaged = QStringLiteral("it is damaged");
     const QString unbacked = QStringLiteral("it would replace a file that has no whole backup");
     const QString notItsBackup = QStringLiteral("a backup it names is not the one its commit made");
+    const QString unwritten =
+        QStringLiteral("it would change a file that no commit of the measurement writes");
     struct Case {
         const char* Name;
         QByteArray Text;
@@ -367,9 +412,10 @@ TEST_F(FileCommitTest, AHostileOrDamagedRecordChangesNothing) {
         // named (even described as it is) but not there.
         {"a file moved over an earlier file without a backup",
          rename("1M1234.DAD\t1%231M1234.DAD\t\t8\t\t\n"), unbacked},
+        // A move goes only where there is no file: one with a backup is none of the commits'.
         {"a file moved over an earlier file whose backup is not there",
          rename("1M1234.DAD\t1%231M1234.DAD\t1%231M1234.DAD.~bakDDDDDD\t8" + earlier("kept raw file") + '\n'),
-         unbacked},
+         unwritten},
         {"a new file over an earlier file without a backup",
          replace("1M1234.DAT.~tmpAAAAAA\t1M1234.DAT\t\t8\t\t\n"), unbacked},
         {"a new file over a file that is not the earlier one, whose backup is not there",
@@ -388,10 +434,45 @@ TEST_F(FileCommitTest, AHostileOrDamagedRecordChangesNothing) {
         // name of the outside file, would take the earlier raw file's name.
         {"a backup that is a file outside, described as it is",
          rename("1M1234.DAD\t1%231M1234.DAD\t1%231M1234.DAD.~bakCCCCCC\t9" + earlier("victim two") + '\n'),
-         notItsBackup},
+         unwritten},
         {"a backup that is a file outside, described as the earlier one",
          rename("1M1234.DAD\t1%231M1234.DAD\t1%231M1234.DAD.~bakCCCCCC\t9" + earlier("kept raw file") + '\n'),
+         unwritten},
+        // The same in a Replace of the .DAC, whose new file is not there: the undo would put the
+        // "backup" in the .DAC's place.
+        {"a replaced file's backup that is a file outside, described as it is",
+         replace("1M1234.DAC.~tmpAAAAAA\t1M1234.DAC\t1M1234.DAC.~bakCCCCCC\t9" + earlier("victim two") +
+                 '\n'),
          notItsBackup},
+        {"a replaced file's backup that is a file outside, described as the earlier one",
+         replace("1M1234.DAC.~tmpAAAAAA\t1M1234.DAC\t1M1234.DAC.~bakCCCCCC\t9" + earlier("conductivity") +
+                 '\n'),
+         notItsBackup},
+        // Sealed, with the true size and SHA-256 of the earlier file and a whole copy at its
+        // backup name: each proves itself, but no commit of the measurement writes so.
+        {"a new file over the kept raw file",
+         replace("1%231M1234.DAD.~tmpAAAAAA\t1%231M1234.DAD\t1%231M1234.DAD.~bakEEEEEE\t8" +
+                 earlier("kept raw file") + '\n'),
+         unwritten},
+        {"a new numbered copy of the raw file",
+         replace("2%231M1234.DAD.~tmpAAAAAA\t2%231M1234.DAD\t\t8\t\t\n"), unwritten},
+        {"a new file over the raw file",
+         replace("1M1234.DAD.~tmpAAAAAA\t1M1234.DAD\t1M1234.DAD.~bakEEEEEE\t8" + earlier("raw data") + '\n'),
+         unwritten},
+        {"a new file over the connect image",
+         replace("1M1234.MID.~tmpAAAAAA\t1M1234.MID\t1M1234.MID.~bakEEEEEE\t9" + earlier("image") + '\n'),
+         unwritten},
+        {"a new sound file over one in the archive folder",
+         replace("1/SSD/x1_1M1234.SSD.~tmpAAAAAA\t1/SSD/x1_1M1234.SSD\t1/SSD/x1_1M1234.SSD.~bakEEEEEE\t9" +
+                 earlier("archived sound") + '\n'),
+         unwritten},
+        {"the raw file moved over the kept one, a whole copy at its backup name",
+         rename("1M1234.DAD\t1%231M1234.DAD\t1%231M1234.DAD.~bakEEEEEE\t8" + earlier("kept raw file") + '\n'),
+         unwritten},
+        {"a numbered move of a data file", rename("1M1234.DAT\t1%231M1234.DAT\t\t9\t\t\n"), unwritten},
+        {"the report moved without the raw file", rename("1M1234.MIT\t2%231M1234.MIT\t\t6\t\t\n"), unwritten},
+        {"the raw file and its report moved to two numbers",
+         rename("1M1234.DAD\t2%231M1234.DAD\t\t8\t\t\n1M1234.MIT\t3%231M1234.MIT\t\t6\t\t\n"), unwritten},
     };
     const auto everything = [this] {
         Snapshot all;
@@ -413,7 +494,7 @@ TEST_F(FileCommitTest, AHostileOrDamagedRecordChangesNothing) {
             WriteFileBytes(rec, c.Text);
             const Snapshot before = everything();
             TCommitError error;
-            EXPECT_EQ(RecoverCommit(rec, error), TRecovery::Refused);
+            EXPECT_EQ(RecoverCommit(rec, measurement, error), TRecovery::Refused);
             EXPECT_EQ(error.File, rec);
             EXPECT_EQ(error.Reason, c.Reason);
             EXPECT_TRUE(error.Refused);
@@ -422,7 +503,7 @@ TEST_F(FileCommitTest, AHostileOrDamagedRecordChangesNothing) {
             WriteFileBytes(m + QStringLiteral("/1M1234.DAC.~tmpCCCCCC"), "new conductivity");
             const Snapshot withTemporary = everything();
             EXPECT_EQ(CommitRenames(
-                          rec, TCommitKind::Replace,
+                          rec, measurement, TCommitKind::Replace,
                           {{m + QStringLiteral("/1M1234.DAC.~tmpCCCCCC"), m + QStringLiteral("/1M1234.DAC")}},
                           error),
                       TCommitResult::Failed);
@@ -436,16 +517,16 @@ TEST_F(FileCommitTest, AHostileOrDamagedRecordChangesNothing) {
     QFile::remove(rec);
     ASSERT_EQ(mkfifo(QFile::encodeName(rec).constData(), 0600), 0) << std::strerror(errno);
     TCommitError error;
-    EXPECT_EQ(RecoverCommit(rec, error), TRecovery::Refused);
+    EXPECT_EQ(RecoverCommit(rec, measurement, error), TRecovery::Refused);
     EXPECT_EQ(error.Reason, QStringLiteral("it is not a regular file"));
     QFile::remove(rec);
     ASSERT_TRUE(QDir().mkdir(rec));
-    EXPECT_EQ(RecoverCommit(rec, error), TRecovery::Refused);
+    EXPECT_EQ(RecoverCommit(rec, measurement, error), TRecovery::Refused);
     EXPECT_EQ(error.Reason, QStringLiteral("it is not a regular file"));
     ASSERT_TRUE(QDir().rmdir(rec));
     WriteFileBytes(path(QStringLiteral("outside/1M1234.~commit")), replace(sound));
     ASSERT_TRUE(QFile::link(path(QStringLiteral("outside/1M1234.~commit")), rec));
-    EXPECT_EQ(RecoverCommit(rec, error), TRecovery::Refused);
+    EXPECT_EQ(RecoverCommit(rec, measurement, error), TRecovery::Refused);
     EXPECT_EQ(error.Reason, QStringLiteral("it is not a regular file"));
     EXPECT_EQ(ReadFileBytes(m + QStringLiteral("/1M1234.DAT")), QByteArray("data file"));
 
@@ -456,6 +537,123 @@ TEST_F(FileCommitTest, AHostileOrDamagedRecordChangesNothing) {
             m + QStringLiteral("/1M1234 was changed.\rTo go on, check the files of ") + m +
             QStringLiteral("/1M1234, then move ") + rec +
             QStringLiteral(" out of its folder and try again."));
+}
+
+// A commit makes only the renames its table holds, so that every record it leaves is one its
+// recovery follows: a rename that fits no row fails the commit before anything changed, naming
+// its target; a commit that fits, stopped once its record is written, is completed by the
+// recovery. A Replace writes the outputs beside the measurement (in any case) and the sound
+// files, of their shapes, in "1234/SSD"; a Rename moves the raw file, then its report, to one
+// free number.
+TEST_F(FileCommitTest, ACommitMakesOnlyTheRenamesItsTableHolds) {
+    HookReset reset;
+    const TCommitTable measurement{
+        {TCommitKind::Replace, {}, {}, {"DAT", "CIT"}},
+        {TCommitKind::Replace, QStringLiteral("1234/SSD"), QStringLiteral("x?[0-9]+_"), {"SSD", "SSC"}},
+        {TCommitKind::Replace,
+         QStringLiteral("1234/SSD"),
+         QStringLiteral("x?[0-9]+_[0-9]+_[0-9]+_"),
+         {"SFS"}},
+        {TCommitKind::Rename, {}, QStringLiteral("[1-9][0-9]{0,3}#"), {"DAD", "MIT"}},
+    };
+    const QString m = path(QStringLiteral("m"));
+    const QString rec = m + QStringLiteral("/1M1234.~commit");
+    const std::map<QString, QByteArray> earlier{
+        {QStringLiteral("1M1234.DAT"), "data"},   {QStringLiteral("1M1234.DAD"), "raw"},
+        {QStringLiteral("1M1234.MIT"), "report"}, {QStringLiteral("1M1234.MID"), "image"},
+        {QStringLiteral("1#1M1234.DAD"), "kept"}, {QStringLiteral("1234/SSD/3_1M1234.SSD"), "sound"},
+    };
+    const auto tree = [&m] {
+        Snapshot all;
+        QDirIterator it(m, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QFileInfo info(it.next());
+            all[QDir(m).relativeFilePath(info.filePath())] =
+                info.isDir() ? QByteArray("<dir>") : ReadFileBytes(info.filePath());
+        }
+        return all;
+    };
+    struct Case {
+        const char* Name;
+        TCommitKind Kind;
+        // Replace: the targets, each given "new <target>"; Rename: source, target.
+        std::vector<std::pair<QString, QString>> Renames;
+        int Failing; // the rename that fits no row; -1: none
+    };
+    const auto replace = [](const char* Name, std::initializer_list<const char*> Targets, int Failing) {
+        Case c{Name, TCommitKind::Replace, {}, Failing};
+        for (const char* t : Targets)
+            c.Renames.push_back({QString(), QLatin1String(t)});
+        return c;
+    };
+    const std::vector<Case> cases{
+        replace("the outputs and sound files",
+                {"1M1234.DAT", "1m1234.cit", "1234/SSD/3_1M1234.SSD", "1234/SSD/x3_1M1234.SSC",
+                 "1234/SSD/3_2_3_1M1234.SFS"},
+                -1),
+        replace("the connect image", {"1M1234.DAT", "1M1234.MID"}, 1),
+        replace("the raw file", {"1M1234.DAD"}, 0),
+        replace("a numbered copy", {"1#1M1234.DAD"}, 0),
+        replace("a sound file in another folder", {"1/SSD/3_1M1234.SSD"}, 0),
+        replace("a sound file of another shape", {"1234/SSD/3_1M1234.SFS"}, 0),
+        replace("a data file among the sound files", {"1234/SSD/1M1234.DAT"}, 0),
+        {"the raw file and its report",
+         TCommitKind::Rename,
+         {{"1M1234.DAD", "4#1M1234.DAD"}, {"1M1234.MIT", "4#1M1234.MIT"}},
+         -1},
+        {"the raw file", TCommitKind::Rename, {{"1M1234.DAD", "4#1M1234.DAD"}}, -1},
+        {"the report alone", TCommitKind::Rename, {{"1M1234.MIT", "4#1M1234.MIT"}}, 0},
+        {"the report first",
+         TCommitKind::Rename,
+         {{"1M1234.MIT", "4#1M1234.MIT"}, {"1M1234.DAD", "4#1M1234.DAD"}},
+         0},
+        {"to two numbers",
+         TCommitKind::Rename,
+         {{"1M1234.DAD", "4#1M1234.DAD"}, {"1M1234.MIT", "5#1M1234.MIT"}},
+         1},
+        {"over a kept raw file", TCommitKind::Rename, {{"1M1234.DAD", "1#1M1234.DAD"}}, 0},
+        {"a data file", TCommitKind::Rename, {{"1M1234.DAT", "4#1M1234.DAT"}}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        QDir(m).removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(m + QStringLiteral("/1234/SSD")) &&
+                    QDir().mkpath(m + QStringLiteral("/1/SSD")));
+        for (const auto& [name, bytes] : earlier)
+            WriteFileBytes(m + u'/' + name, bytes);
+        std::vector<TCommitRename> renames;
+        Snapshot committed = tree();
+        for (const auto& [source, target] : c.Renames) {
+            if (c.Kind == TCommitKind::Rename) {
+                renames.push_back({m + u'/' + source, m + u'/' + target});
+                committed[target] = committed.at(source);
+                committed.erase(source);
+                continue;
+            }
+            const QString temporary = CreateTemporaryBeside(m + u'/' + target);
+            ASSERT_FALSE(temporary.isEmpty());
+            WriteFileBytes(temporary, "new " + target.toUtf8());
+            renames.push_back({temporary, m + u'/' + target});
+            committed[target] = "new " + target.toUtf8();
+        }
+        const Snapshot before = tree();
+        stopAt(1, true);
+        TCommitError error;
+        const TCommitResult result = CommitRenames(rec, measurement, c.Kind, renames, error);
+        SetCommitFaultHook({});
+        if (c.Failing >= 0) {
+            EXPECT_EQ(result, TCommitResult::Failed);
+            EXPECT_EQ(error.File, renames[std::size_t(c.Failing)].Target);
+            EXPECT_EQ(error.Reason,
+                      QStringLiteral("it would change a file that no commit of the measurement writes"));
+            EXPECT_EQ(tree(), before);
+            continue;
+        }
+        ASSERT_EQ(result, TCommitResult::Stopped);
+        EXPECT_EQ(RecoverCommit(rec, measurement, error), TRecovery::Completed) << error.Reason.toStdString();
+        EXPECT_EQ(tree(), committed);
+    }
 }
 
 // A record whose names are sound but whose sizes lie is followed, and its undoing never takes
@@ -481,7 +679,7 @@ TEST_F(FileCommitTest, ARecordWhoseSizesLieCostsNoFileItsOnlyCopy) {
     WriteFileBytes(record(), body + "checksum " +
                                  QCryptographicHash::hash(body, QCryptographicHash::Sha256).toHex() + '\n');
     TCommitError error;
-    EXPECT_EQ(RecoverCommit(record(), error), TRecovery::Undone);
+    EXPECT_EQ(RecoverCommit(record(), table(), error), TRecovery::Undone);
     EXPECT_EQ(snapshot(), (Snapshot{{QStringLiteral("s.A"), "new A"},
                                     {QStringLiteral("s.B"), "earlier B"},
                                     {QStringLiteral("s.C"), "new C"}}));
@@ -513,7 +711,7 @@ TEST_F(FileCommitTest, NewFilesAreSyncedBeforeTheRecord) {
 
     TCommitError error;
     syncFailing(renames[1].Source, EIO);
-    EXPECT_EQ(CommitRenames(record(), TCommitKind::Replace, renames, error), TCommitResult::Failed);
+    EXPECT_EQ(CommitRenames(record(), table(), TCommitKind::Replace, renames, error), TCommitResult::Failed);
     EXPECT_EQ(error.File, path(QStringLiteral("s.B")));
     EXPECT_EQ(error.Reason, QString::fromLocal8Bit(std::strerror(EIO)));
     EXPECT_EQ(error.Errno, EIO);
@@ -524,14 +722,14 @@ TEST_F(FileCommitTest, NewFilesAreSyncedBeforeTheRecord) {
     // The record's own sync fails: no record, nothing renamed.
     events->clear();
     syncFailing(record(), ENOSPC);
-    EXPECT_EQ(CommitRenames(record(), TCommitKind::Replace, renames, error), TCommitResult::Failed);
+    EXPECT_EQ(CommitRenames(record(), table(), TCommitKind::Replace, renames, error), TCommitResult::Failed);
     EXPECT_EQ(error.Reason, QString::fromLocal8Bit(std::strerror(ENOSPC)));
     EXPECT_EQ(snapshot(), before);
 
     // A file system that cannot sync a file is no failure.
     events->clear();
     syncFailing(renames[2].Source, EINVAL);
-    ASSERT_EQ(CommitRenames(record(), TCommitKind::Replace, renames, error), TCommitResult::Done);
+    ASSERT_EQ(CommitRenames(record(), table(), TCommitKind::Replace, renames, error), TCommitResult::Done);
     EXPECT_EQ(snapshot(), newSet(TCommitKind::Replace));
     QStringList expected;
     for (const TCommitRename& r : renames)
