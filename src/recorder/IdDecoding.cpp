@@ -210,16 +210,9 @@ TDateTime DecodeStartDateTime(uint8_t Source, bool ShowError) {
         year = thisYear;
         error = true;
     }
-    int month = reg(image, 25);
-    if (month == 0 || month > 12) {
-        month = 1;
+    const TStartDate date = StartDateOf(year, reg(image, 25), reg(image, 26));
+    if (date.OutOfRange || date.NoSuchDate)
         error = true;
-    }
-    int day = reg(image, 26);
-    if (day == 0 || day > 31) {
-        day = 1;
-        error = true;
-    }
     int hour = reg(image, 27);
     if (hour > 23) {
         hour = 0;
@@ -235,18 +228,14 @@ TDateTime DecodeStartDateTime(uint8_t Source, bool ShowError) {
         second = 0;
         error = true;
     }
-    TDateTime date = 0, time = 0;
-    if (!TryEncodeDate(year, month, day, date)) {
-        date = 0;
-        error = true;
-    }
+    TDateTime time = 0;
     if (!TryEncodeTime(hour, minute, second, 0, time)) {
         time = 0;
         error = true;
     }
     if (error && ShowError)
         errorBox(QStringLiteral("Error in recorder start date"));
-    return date + time;
+    return date.Date() + time;
 }
 
 void DecodeMidSchedule(bool ShowErrors) {

@@ -50,10 +50,11 @@ TStartDelay DecodeStartDelay(std::span<const uint8_t> Image);
 // Every start taken from registers 18-23 and the delay applies it.
 int WholeMinuteCorrection(int StartSecond, int DelaySeconds);
 
-// The start date of registers 18, 19, 20 (day, month, year - 2000), as every decoder of a start
-// from them takes it: a month or day out of its register's range (1-12, 1-31) as 1, and a date
-// no calendar has (31 April, 29 February outside a leap year) as the 1st of its month, where
-// the conversion's calendar stamps the first measurement.
+// The start date of registers 18, 19, 20 (day, month, year - 2000), and of 26, 25, 24 from
+// feature B, as every decoder of a start from them takes it: a month or day out of its
+// register's range (1-12, 1-31) as 1, and a date no calendar has (31 April, 29 February outside
+// a leap year) as the 1st of its month, where the conversion's calendar stamps the first
+// measurement.
 struct TStartDate {
     int Year = 2000; // the whole year
     int Month = 1;
@@ -71,7 +72,9 @@ TStartDate DecodeStartDate(std::span<const uint8_t> Image);
 // with ShowErrors one box names the .MID, each such register and the value it held, and a date
 // no calendar has.
 void DecodeMidSchedule(bool ShowErrors);
-// Start date and time of registers 24-29 of the image Source names; 0 for another source.
+// Start date and time of registers 24-29 of the image Source names; 0 for another source. A
+// year beyond next year is taken as this year, the date as StartDateOf takes it, an hour,
+// minute or second out of its range as 0; with ShowError any of these is told in one box.
 TDateTime DecodeStartDateTime(uint8_t Source, bool ShowError);
 // Returns the initiation time (registers 18-23) and sets the start of the first measurement. A
 // year beyond next year is taken as this year; the date then as StartDateOf takes it.

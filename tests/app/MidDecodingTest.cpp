@@ -135,6 +135,35 @@ TEST_F(MidDecodingTest, AbsoluteStartWithNewerFirmware) {
     EXPECT_NEAR(DecodeMidNmsTemplate(false), EncodeDateTime(2023, 12, 31, 23, 59, 58, 0), 1e-8);
 }
 
+// A date no calendar has in registers 24-29 starts the template on the 1st of its month, as the
+// measurement's schedule does, with the start's box; a leap day stands without one.
+TEST_F(MidDecodingTest, AbsoluteStartOfNoSuchDateIsTheFirstOfItsMonth) {
+    struct Case {
+        int year, month, day; // registers 24 (+ 2000), 25, 26
+        TDateTime start;
+        bool box;
+    };
+    const Case cases[] = {
+        {2025, 4, 31, EncodeDateTime(2025, 4, 1, 12, 23, 0, 0), true},
+        {2025, 2, 29, EncodeDateTime(2025, 2, 1, 12, 23, 0, 0), true},
+        {2024, 2, 29, EncodeDateTime(2024, 2, 29, 12, 23, 0, 0), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.day * 10000 + c.month * 100 + c.year % 100);
+        model(KvoHeartNr, 1);
+        programmed(1, c.month, c.year, 10, 20, 0);
+        for (auto [reg, value] :
+             {std::pair{24, c.year - 2000}, {25, c.month}, {26, c.day}, {27, 12}, {28, 23}, {29, 0}})
+            set(reg, value);
+        const size_t before = presenter->CallCount();
+        EXPECT_NEAR(DecodeMidNmsTemplate(true), c.start, 1e-8);
+        ASSERT_EQ(presenter->CallCount() - before, c.box ? 1u : 0u);
+        if (c.box) {
+            EXPECT_EQ(boxTexts().back(), "Error in recorder start date");
+        }
+    }
+}
+
 TEST_F(MidDecodingTest, IntervalLayoutsByFirmware) {
     struct Case {
         const char* name;

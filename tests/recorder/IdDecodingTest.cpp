@@ -156,7 +156,13 @@ TEST_F(IdDecodingTest, StartDateReplacesOutOfRangeParts) {
         {{99, 5, 6, 7, 8, 9}, at(2015, 5, 6, 7, 8, 9), true},
         {{14, 0, 6, 7, 8, 9}, at(2014, 1, 6, 7, 8, 9), true},
         {{14, 13, 32, 24, 60, 60}, at(2014, 1, 1), true},
-        {{14, 2, 30, 7, 8, 9}, EncodeTime(7, 8, 9, 0), true}, // no 30 February: date part 0
+        // A date no calendar has starts on the 1st of its month, as the schedule of registers
+        // 18-20 takes it; a leap day stands.
+        {{14, 2, 30, 7, 8, 9}, at(2014, 2, 1, 7, 8, 9), true},
+        {{14, 4, 31, 7, 8, 9}, at(2014, 4, 1, 7, 8, 9), true},
+        {{15, 2, 29, 7, 8, 9}, at(2015, 2, 1, 7, 8, 9), true},
+        {{16, 2, 29, 7, 8, 9}, at(2016, 2, 29, 7, 8, 9), false},
+        {{99, 2, 29, 24, 8, 9}, at(2015, 2, 1, 0, 8, 9), true}, // 2015 is no leap year
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.regs[0] * 100 + c.regs[1]);
