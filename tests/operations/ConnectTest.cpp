@@ -736,6 +736,11 @@ TEST_F(ConnectTest, DataFolderThatCannotTakeTheImagesEndsTheConnectBeforeTheReco
             }
         } else if (c == danglingLink || c == fifo) {
             ASSERT_TRUE(QDir().mkpath(TypeDataDir));
+            // The folder and the log lines of an earlier case go.
+            if (QFileInfo(DataFolder()).isSymLink() || !QFileInfo(DataFolder()).isDir())
+                QFile::remove(DataFolder());
+            ASSERT_TRUE(QDir(DataFolder()).removeRecursively());
+            QFile::remove(EventLog::LogFileName());
             const QByteArray at = QFile::encodeName(DataFolder());
             if (c == danglingLink) {
                 ASSERT_EQ(::symlink(QFile::encodeName(nowhere).constData(), at.constData()), 0);

@@ -368,6 +368,9 @@ TEST_F(RetrieveTest, AStoppedDownloadNeverReplacesWhatWasPutAtTheRawFilesNameMea
         PlantEarlierRetrieval();
         WriteFileBytes(outside, "the user's own file\n");
         const QByteArray dad = QFile::encodeName(SeqFile("DAD"));
+        const QString notKept =
+            "Partial data not kept: " + SeqFile("DAD") + ": " + QString::fromLocal8Bit(std::strerror(EEXIST));
+        const qsizetype loggedBefore = EventLogLines().filter(notKept).size();
         bool planted = false;
         rd.onPosition = [&](int v) {
             if (v > 0 && !planted) {
@@ -392,11 +395,7 @@ TEST_F(RetrieveTest, AStoppedDownloadNeverReplacesWhatWasPutAtTheRawFilesNameMea
         EXPECT_EQ(ReadFileBytes(outside), "the user's own file\n");
         EXPECT_GT(Form2.Download.BytesReceived, 0);
         EXPECT_EQ(static_cast<int32_t>(DadBytes(SeqFile("DAD") + ".part").size()), Form2.Download.BytesReceived);
-        EXPECT_EQ(EventLogLines()
-                      .filter("Partial data not kept: " + SeqFile("DAD") + ": " +
-                              QString::fromLocal8Bit(std::strerror(EEXIST)))
-                      .size(),
-                  1);
+        EXPECT_EQ(EventLogLines().filter(notKept).size(), loggedBefore + 1);
     }
 }
 
