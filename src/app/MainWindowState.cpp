@@ -7,9 +7,9 @@
 #include "core/ImageBytes.h"
 #include "core/VornMessage.h"
 #include "link/Com4.h"
+#include "platform/FileAccess.h"
 #include "recorder/Recorder.h"
 
-#include <QDir>
 #include <QFileInfo>
 
 void SetDataPath(TMainWindowState& State, const QString& Path) {
@@ -81,10 +81,13 @@ QString ImportBrowseCaption(int Edition) {
 }
 
 std::optional<QString> CreateFolderError(const QString& Folder) {
-    // A file where the folder should be counts as a failure too.
-    if (QFileInfo(Folder).isDir() || (QDir().mkpath(Folder) && QFileInfo(Folder).isDir()))
+    // A folder there is taken as it is, one kept elsewhere through a link included; where there
+    // is none, what else is at the name (a file, a dangling link, a FIFO) is named.
+    if (QFileInfo(Folder).isDir())
         return std::nullopt;
-    return QStringLiteral("Cannot create ") + Folder;
+    if (QString reason; !MakeFolder(Folder, reason))
+        return QStringLiteral("Cannot create ") + Folder + QStringLiteral(": ") + reason;
+    return std::nullopt;
 }
 
 QString GetRecorderModeText() {

@@ -9,7 +9,6 @@
 #include "platform/TextFile.h"
 #include "platform/FileAccess.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -481,8 +480,9 @@ std::optional<TOptimisationRun> RunConductivityOptimisation(const QString& ListF
 TNewRbdRun WriteNewRbdFiles(const QString& ListFile, TLoggerType Model) {
     const TCalibrations items = ReadCalibrationList(ListFile);
     const QString folder = folderOf(ListFile);
-    if (!QDir(folder).mkpath(QStringLiteral("RBD_New")))
-        throw AppError(QStringLiteral("Cannot create ") + folder + QStringLiteral("/RBD_New"));
+    // The run's own folder: a link in its place would take the new images somewhere else.
+    if (QString reason; !MakeFolder(folder + QStringLiteral("/RBD_New"), reason))
+        throw AppError(QStringLiteral("Cannot create ") + folder + QStringLiteral("/RBD_New: ") + reason);
     TNewRbdRun run;
     for (const TCalibrationItem& item : items) {
         const QString name = TCurrentLogger::MakeRecorderName(Model, item.Serial) + QStringLiteral(".RBD");

@@ -19,13 +19,7 @@
 
 #include <cerrno>
 #include <cstring>
-#include <fcntl.h>
-#include <filesystem>
 #include <mutex>
-#include <system_error>
-#include <unistd.h>
-
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -66,10 +60,6 @@ QString systemReason(int error) {
 }
 
 const QString terminating = QStringLiteral("\rTerminating conversion!");
-
-fs::path nativePath(const QString& path) {
-    return fs::path(QFile::encodeName(path).toStdString());
-}
 
 // Position of the extension's dot in a file name, or -1 when the name part has none.
 qsizetype extensionDot(const QString& name) {
@@ -191,12 +181,8 @@ int TConversionOutputs::RemoveStaleTemporaries(const QString& MeasurementFileNam
         // left of that file: it goes back.
         if (match.captured(1).compare(BackupTag, Qt::CaseInsensitive) == 0) {
             const QString target = path.left(path.size() - BackupTag.size() - SiblingSuffixLength);
-            if (!occupied(target)) {
-                std::error_code ec;
-                fs::rename(nativePath(path), nativePath(target), ec);
-                if (!ec)
-                    continue;
-            }
+            if (QString reason; !occupied(target) && RenameFile(path, target, reason, TReplace::Never))
+                continue;
         }
         if (QFile::remove(path))
             ++removed;
@@ -294,25 +280,21 @@ TConversionOutputs::Entry* TConversionOutputs::findTarget(const QString& Target)
     return nullptr;
 }
 
-QString TConversionOutputs::createTemporary(const QString& Target, int& Error) {
-    // Opened here with the system call (and not by a file class) so that a failure keeps the
-    // system's own error, for the message; the folder's usual permissions, and an existing
-    // target passes its own on.
-    Error = EEXIST;
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        const QString name = FreeSiblingName(Target, TemporaryTag);
-        const int fd = ::open(QFile::encodeName(name).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-        if (fd >= 0) {
-            ::close(fd);
-            if (QFileInfo(Target).isFile())
-                QFile::setPermissions(name, QFile::permissions(Target));
-            return name;
-        }
-        Error = errno;
-        if (Error != EEXIST)
-            break;
+QString TConversionOutputs::createTemporary(const QString& Target) {
+    if (int error = 0; !hookAllows(TOutputStage::Create, Target, error)) {
+        failOnFile(QStringLiteral("Cannot write"), Target, error);
+        return {};
     }
-    return {};
+    // Made new under a name of its own, no link followed; an existing target passes its
+    // permissions on. What the system said is the reason (a new name is never another
+    // program's).
+    QString reason;
+    const QString name = CreateTemporaryBeside(Target, &reason);
+    if (name.isEmpty()) {
+        showFileFault(QStringLiteral("Cannot write"), Target, reason, 0);
+        Discard();
+    }
+    return name;
 }
 
 TConversionOutputs::Entry* TConversionOutputs::addEntry(const QString& Target) {
@@ -322,12 +304,9 @@ TConversionOutputs::Entry* TConversionOutputs::addEntry(const QString& Target) {
         failNotReplaceable(Target);
         return nullptr;
     }
-    int error = 0;
-    const QString temporary = hookAllows(TOutputStage::Create, Target, error) ? createTemporary(Target, error) : QString();
-    if (temporary.isEmpty()) {
-        failOnFile(QStringLiteral("Cannot write"), Target, error);
+    const QString temporary = createTemporary(Target);
+    if (temporary.isEmpty())
         return nullptr;
-    }
     // One temporary per target: the later output is the one that counts.
     if (Entry* old = findTarget(Target)) {
         closeEntry(*old);
@@ -439,12 +418,9 @@ bool TConversionOutputs::StreamDataSet(TData& Set, const QString& Separator, con
         failNotReplaceable(target);
         return false;
     }
-    int error = 0;
-    const QString rows = hookAllows(TOutputStage::Create, target, error) ? createTemporary(target, error) : QString();
-    if (rows.isEmpty()) {
-        failOnFile(QStringLiteral("Cannot write"), target, error);
+    const QString rows = createTemporary(target);
+    if (rows.isEmpty())
         return false;
-    }
     rowsFiles_.push_back({&Set, target, rows});
     if (!Set.StreamRowsTo(rows, Separator, Settings)) {
         QString text = WithFinalNames(Set.errorText());

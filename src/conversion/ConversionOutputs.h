@@ -208,9 +208,9 @@ private:
     };
 
     bool openCompanion(TOutputFile Kind);
-    // A new empty file beside Target ("<target>.XXXXXX"); empty, with the system error in
-    // Error, when none can be created.
-    static QString createTemporary(const QString& Target, int& Error);
+    // A new empty file beside Target ("<target>.~tmpXXXXXX"); empty, the fault shown and the
+    // outputs discarded, when none can be created.
+    QString createTemporary(const QString& Target);
     void removeRowsFiles();
     // Lets go of every file as it is, as a killed process would (the commit record needs them).
     void abandon();

@@ -1207,9 +1207,10 @@ bool TData::saveStream(const QString& Path, bool Atomic) {
         rows.close();
         if (QFile::exists(Path))
             QFile::setPermissions(st.Path, QFile::permissions(Path));
-        if (std::rename(QFile::encodeName(st.Path).constData(), QFile::encodeName(Path).constData()) == 0)
+        if (QString ignored; RenameFile(st.Path, Path, ignored))
             return true;
-        // Where it cannot be renamed over the target the whole file is copied.
+        // Where it cannot be renamed over the target the whole file is copied; the copy's writer
+        // names anything but a regular file at the target.
         headerInFile = true;
     }
     if (st.File.isOpen())

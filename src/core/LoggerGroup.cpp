@@ -10,7 +10,6 @@
 #include "platform/Cp1252.h"
 #include "platform/FileAccess.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <algorithm>
@@ -278,9 +277,11 @@ std::vector<uint8_t> TLoggerGroup::Serialize() const {
 }
 
 void TLoggerGroup::SaveToFile() const {
+    // The folder is taken as it is, one kept elsewhere through a link included; the file itself
+    // is written by the file rule.
     const QString dir = QFileInfo(FileName).absolutePath();
-    if (!QDir().mkpath(dir))
-        throw AppError(QStringLiteral("Cannot create the folder %1").arg(dir));
+    if (QString reason; !QFileInfo(dir).isDir() && !MakeFolder(dir, reason))
+        throw AppError(QStringLiteral("Cannot create the folder %1").arg(dir) + QStringLiteral(": ") + reason);
     const std::vector<uint8_t> bytes = Serialize();
     QString error;
     if (!WriteFileAtomically(FileName, bytes, &error))

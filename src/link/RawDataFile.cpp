@@ -7,8 +7,6 @@
 
 #include <array>
 #include <cstring>
-#include <filesystem>
-#include <system_error>
 #include <utility>
 
 namespace {
@@ -131,12 +129,10 @@ bool TRawDataFile::Commit() {
     if (file_.error() != QFileDevice::NoError)
         return fail(
             QStringLiteral("Cannot write %1: %2").arg(nativePath(fileName_), file_.errorString()));
-    std::error_code ec;
-    std::filesystem::rename(std::filesystem::path(QFile::encodeName(PartFileName()).toStdString()),
-                            std::filesystem::path(QFile::encodeName(fileName_).toStdString()), ec);
-    if (ec)
-        return fail(
-            QStringLiteral("Cannot replace %1: %2").arg(nativePath(fileName_), QString::fromStdString(ec.message())));
+    // Only the .part itself, a regular file, goes, and only over nothing or a regular file: the
+    // reason begins with the name that is in the way.
+    if (QString reason; !RenameFile(PartFileName(), fileName_, reason))
+        return fail(QStringLiteral("Cannot replace ") + reason);
     return true;
 }
 

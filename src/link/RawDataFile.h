@@ -17,7 +17,9 @@
 //
 // Each Append goes to the file in one write, so an accepted block is on disk when Append
 // returns; a write that fails part-way (full disk) is cut back, leaving the earlier blocks whole.
-// ErrorText names FileName, the file the user knows, never the .part, with the system's reason.
+// ErrorText names FileName, the file the user knows, with the system's reason; the .part only
+// where something else is at its name (a link or a FIFO put there meanwhile, which Commit never
+// moves into FileName's place, nor over anything but a regular file there).
 #include <QFile>
 #include <QString>
 #include <cstdint>

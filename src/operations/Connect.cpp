@@ -35,6 +35,7 @@
 #include "platform/AppError.h"
 #include "platform/AtomicFile.h"
 #include "platform/DateTime.h"
+#include "platform/FileAccess.h"
 #include "platform/IniFile.h"
 #include "recorder/Recorder.h"
 #include "core/ConnectionOptions.h"
@@ -49,9 +50,7 @@
 
 #include <array>
 #include <exception>
-#include <filesystem>
 #include <initializer_list>
-#include <system_error>
 #include <utility>
 #include <vector>
 
@@ -333,16 +332,15 @@ void ConnectRun::dataFolder() {
     else
         folder = DataFolders().UserDataDir();
     DataFolders().SetDataPath(folder);
-    const std::filesystem::path path(folder.toStdString());
-    std::error_code ec;
-    if (std::filesystem::is_directory(path, ec))
+    // A recorder's folder kept elsewhere through a link is taken as it is; where there is none,
+    // anything else at its name (a file, a FIFO, a link to nothing) is the fault.
+    if (QFileInfo(folder).isDir())
         return;
-    if (std::filesystem::create_directories(path, ec) && !ec) {
+    if (MakeFolder(folder, folderFault_)) {
         addLine(QStringLiteral("Created recorder data-directory:"));
         addLine(folder);
         return;
     }
-    folderFault_ = ec ? QString::fromStdString(ec.message()) : QStringLiteral("not created");
     logFileFault(QStringLiteral("Creating recorder data-directory.. Fault"),
                  folder + QStringLiteral(": ") + folderFault_);
 }

@@ -55,19 +55,6 @@ namespace {
 const QChar CR = QChar(13);
 const QString UnhandledCaption = QStringLiteral("Unhandled error occured");
 
-std::filesystem::path nativePath(const QString& Path) {
-    return std::filesystem::path(QFile::encodeName(Path).toStdString());
-}
-
-// Renames From over To; false with the system's reason.
-bool renameFile(const QString& From, const QString& To, QString& Reason) {
-    std::error_code ec;
-    std::filesystem::rename(nativePath(From), nativePath(To), ec);
-    if (ec)
-        Reason = QString::fromStdString(ec.message());
-    return !ec;
-}
-
 // --- The conversion service ------------------------------------------------------------------
 
 std::shared_ptr<IConversionService> registeredService;
@@ -183,22 +170,23 @@ void keepPartialDownload(const QString& dadFile) {
         QFile::remove(part);
         return;
     }
+    // The earlier raw file went to its number before the download: whatever is at the name now
+    // came since, and stays. The reason names the file it is about.
     QString reason;
-    if (!renameFile(part, dadFile, reason))
-        EventLog::Write(QStringLiteral("Partial data not kept: ") + dadFile + QStringLiteral(" cannot be written: ") +
-                        reason);
+    if (!RenameFile(part, dadFile, reason, TReplace::Never))
+        EventLog::Write(QStringLiteral("Partial data not kept: ") + reason);
 }
 
 // A download that came through with nothing (an empty memory) leaves no raw file either, once
 // the conversion has told the user it was empty.
 void dropEmptyRawFile(const QString& dadFile) {
-    const QFileInfo info(dadFile);
-    if (!info.exists() || info.size() != 0)
+    // Only an empty raw file of the program's own: anything else at the name stays as it is.
+    if (!WhyNotReadable(dadFile).isEmpty() || QFileInfo(dadFile).size() != 0)
         return;
-    QFile file(dadFile);
-    if (!file.remove())
+    std::error_code ec;
+    if (!std::filesystem::remove(QFile::encodeName(dadFile).toStdString(), ec) && ec)
         EventLog::Write(QStringLiteral("Empty data file not removed: ") + dadFile + QStringLiteral(": ") +
-                        file.errorString());
+                        QString::fromStdString(ec.message()));
 }
 
 // The minima and maxima of the conversion's channels 2..7 for the statistics models.

@@ -11,13 +11,13 @@
 #include "core/VornMessage.h"
 #include "platform/DateTime.h"
 #include "platform/Extended.h"
+#include "platform/FileAccess.h"
 #include "recorder/MemoryImages.h"
 #include "sequence/CalcData.h"
 #include "sequence/EstimateStep.h"
 #include "sequence/NmsDefinition.h"
 #include "sequence/StartImage.h"
 
-#include <QDir>
 #include <QByteArray>
 #include <QFileInfo>
 #include <algorithm>
@@ -559,7 +559,10 @@ void CalcNmsBatteryUsage(const TRecorder& Recorder) {
 
     const QString fileName = EstimateReportFileName(Recorder);
     TextWriter F;
-    bool ok = QDir().mkpath(NmsDir()) && F.open(fileName, TextWriter::Mode::Atomic);
+    // The folder is taken as it is, one kept elsewhere through a link included.
+    QString folderFault;
+    bool ok = (QFileInfo(NmsDir()).isDir() || MakeFolder(NmsDir(), folderFault)) &&
+              F.open(fileName, TextWriter::Mode::Atomic);
     if (ok) {
         const FormatSettings& format = FormatSettings::System();
         ok = writeReportHead(F, fileName, in, image, format);
@@ -569,7 +572,9 @@ void CalcNmsBatteryUsage(const TRecorder& Recorder) {
         ok = ok && F.close();
     }
     if (!ok) {
-        EventLog::Write(QStringLiteral("Estimate report not written: ") + F.errorText());
+        EventLog::Write(QStringLiteral("Estimate report not written: ") +
+                        (folderFault.isEmpty() ? F.errorText()
+                                               : QStringLiteral("Cannot create ") + NmsDir() + QStringLiteral(": ") + folderFault));
         VornMessageBox(fileName + QStringLiteral(" is beeing used (by another program)\rTerminating Calculation"),
                        QStringLiteral("File handle error"), MB_ICONSTOP);
     }

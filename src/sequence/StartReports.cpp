@@ -31,7 +31,6 @@
 #include "platform/Extended.h"
 #include "platform/FileAccess.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <span>
@@ -205,7 +204,9 @@ void AppendSnmsLog(uint8_t Code, uint16_t SequenceNumber) {
 
     QByteArray contents;
     if (!QFileInfo::exists(file)) {
-        QDir().mkpath(AppPaths::logDir());
+        // A folder that cannot be made shows in the write that follows.
+        QString ignored;
+        MakeFolder(AppPaths::logDir(), ignored);
         const QString old = AppPaths::root() + QLatin1Char('/') + code + QStringLiteral(".LOG");
         QFile oldFile;
         if (QString reason; OpenForReading(oldFile, old, reason)) {

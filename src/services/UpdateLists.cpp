@@ -3,15 +3,13 @@
 #include "core/ExternalMessages.h"
 #include "platform/AppError.h"
 #include "platform/AppPaths.h"
+#include "platform/FileAccess.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QTemporaryFile>
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
 
 namespace {
 
@@ -105,8 +103,9 @@ void InstallDownloadedFile(const QString& Dir, const QByteArray& Data, const QSt
     if (!IsPlainFileName(FileName))
         throw AppError(QStringLiteral("Invalid file name: ") + FileName);
     const QString target = QDir(Dir).filePath(FileName);
-    if (!QDir().mkpath(Dir))
-        throw AppError(QStringLiteral("Cannot create ") + QDir::toNativeSeparators(Dir));
+    // The folder is taken as it is, one kept elsewhere through a link included.
+    if (QString reason; !QFileInfo(Dir).isDir() && !MakeFolder(Dir, reason))
+        throw AppError(QStringLiteral("Cannot create ") + QDir::toNativeSeparators(Dir) + QStringLiteral(": ") + reason);
     QTemporaryFile temp(QDir(Dir).filePath(QStringLiteral(".download-XXXXXX")));
     if (!temp.open())
         throw AppError(QStringLiteral("Cannot write ") + QDir::toNativeSeparators(target) + QStringLiteral(": ") +
@@ -117,10 +116,10 @@ void InstallDownloadedFile(const QString& Dir, const QByteArray& Data, const QSt
     const QDateTime when = FileDate == 0 ? QDateTime::currentDateTime() : ToQDateTime(FileDateToDateTime(FileDate));
     temp.setFileTime(when, QFileDevice::FileModificationTime);
     temp.close();
-    // rename() replaces the target in one step; the old file stays until then.
-    if (std::rename(QFile::encodeName(temp.fileName()).constData(), QFile::encodeName(target).constData()) != 0)
-        throw AppError(QStringLiteral("Cannot write ") + QDir::toNativeSeparators(target) + QStringLiteral(": ") +
-                       QString::fromLocal8Bit(std::strerror(errno)));
+    // The rename replaces the target in one step; the old file stays until then, and anything
+    // but a regular file at its name is named, never replaced (the reason begins with the name).
+    if (QString reason; !RenameFile(temp.fileName(), target, reason))
+        throw AppError(QStringLiteral("Cannot write ") + reason);
     temp.setAutoRemove(false);
     QFile::setPermissions(target, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
                                       QFileDevice::ReadOther);

@@ -1,9 +1,9 @@
 #include "views/SaveWindowData.h"
 
 #include "core/DataFileTags.h"
+#include "platform/FileAccess.h"
 #include "platform/TextFile.h"
 
-#include <QDir>
 #include <QFileInfo>
 
 const QString SourceIsTargetText = QStringLiteral("The source file cannot be the target.");
@@ -28,8 +28,9 @@ bool ProposeWindowDataName(const QString& Source, QString& Proposed, QString& Er
             ++digits;
         if (digits > 0 && digits < name.size()) {
             folder += u'/' + name.left(digits);
-            if (!QDir().mkpath(folder)) {
-                Error = QStringLiteral("Cannot create the folder \"%1\"").arg(folder);
+            // The measurement's own folder: a link in its place would take the copy elsewhere.
+            if (QString reason; !MakeFolder(folder, reason)) {
+                Error = QStringLiteral("Cannot create the folder \"%1\"").arg(folder) + QStringLiteral(": ") + reason;
                 return false;
             }
         }

@@ -362,7 +362,7 @@ TEST_F(AppSettingsTest, LoadTypeSettingsMakesTheFoldersOrSaysWhichItCannot) {
         LoadTypeSettings(window);
         FAIL() << "no error";
     } catch (const AppError& e) {
-        EXPECT_EQ(e.text(), "Cannot create " + dir.path() + "/Kvo Brivo PU");
+        EXPECT_EQ(e.text(), "Cannot create " + dir.path() + "/Kvo Brivo PU: it is a file");
     }
 }
 

@@ -158,7 +158,7 @@ TEST_F(ApplicationTest, RefusedCloseKeepsTheWindow) {
 TEST_F(ApplicationTest, AFileWhereTheTypeFolderShouldBeEndsTheStart) {
     WriteFileBytes(dir.filePath("Kvo Brivo PU"), "in the way");
     EXPECT_FALSE(Start());
-    EXPECT_EQ(error, "Cannot create " + dir.filePath("Kvo Brivo PU"));
+    EXPECT_EQ(error, "Cannot create " + dir.filePath("Kvo Brivo PU") + ": it is a file");
     EXPECT_EQ(presenter->Calls().back().Text, error);
     for (QWidget* w : QApplication::topLevelWidgets())
         EXPECT_EQ(qobject_cast<TMainForm*>(w), nullptr);
@@ -217,7 +217,7 @@ TEST_F(RecorderTypeTest, FolderThatCannotBeCreatedChangesNothing) {
     const QString typeDir = dir.filePath(TCurrentLogger::TypeDisplayName(KvoCTDNr, false));
     WriteFileBytes(typeDir, "in the way");
     Form().ChangeRecorderType(KvoCTDNr, true);
-    EXPECT_EQ(presenter->Calls().back().Text, "Cannot create " + typeDir);
+    EXPECT_EQ(presenter->Calls().back().Text, "Cannot create " + typeDir + ": it is a file");
     EXPECT_EQ(CurrentLogger->GetLoggerType(), KvoBrivoNr);
     EXPECT_EQ(Form().Workspace->subWindowList().size(), 1);
     EXPECT_TRUE(ConversionSettings().FreezeDef.UseFreeze);

@@ -11,8 +11,15 @@
 #include "support/TestFiles.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <functional>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -89,11 +96,38 @@ TEST(MainWindowState, SessionStateRestoresWhatAFailedOpeningChanged) {
     ResetGlobalVariables();
 }
 
-TEST(MainWindowState, FolderThatIsAFileCannotBeCreated) {
+// A folder there is taken as it is, a link to one kept elsewhere included; anything else at the
+// name is named after it, and nothing is made where a link leads.
+TEST(MainWindowState, AFolderIsMadeOnlyWhereNothingElseIsAtItsName) {
     QTemporaryDir dir;
-    const QString blocked = dir.filePath("Kvo Brivo PU");
-    WriteFileBytes(blocked, "not a folder");
-    EXPECT_EQ(CreateFolderError(blocked), "Cannot create " + blocked);
+    const QString folder = dir.filePath("Kvo Brivo PU");
+    const QString elsewhere = dir.filePath("elsewhere");
+    const QString nowhere = dir.filePath("nowhere");
+    ASSERT_TRUE(QDir().mkpath(elsewhere));
+    const auto link = [&folder](const QString& to) {
+        return ::symlink(QFile::encodeName(to).constData(), QFile::encodeName(folder).constData()) == 0;
+    };
+    const struct {
+        const char* what;
+        std::function<bool()> plant;
+        QString reason; // empty: taken
+    } cases[] = {
+        {"a file", [&] { WriteFileBytes(folder, "not a folder"); return true; }, "it is a file"},
+        {"a link to nothing", [&] { return link(nowhere); }, "it is a symbolic link"},
+        {"a FIFO", [&] { return ::mkfifo(QFile::encodeName(folder).constData(), 0600) == 0; },
+         "it is a FIFO (named pipe)"},
+        {"a link to a folder elsewhere", [&] { return link(elsewhere); }, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(c.plant());
+        if (c.reason.isEmpty())
+            EXPECT_EQ(CreateFolderError(folder), std::nullopt);
+        else
+            EXPECT_EQ(CreateFolderError(folder), "Cannot create " + folder + ": " + c.reason);
+        EXPECT_FALSE(QFileInfo::exists(nowhere));
+        ASSERT_TRUE(QFile::remove(folder));
+    }
     EXPECT_EQ(CreateFolderError(dir.filePath("a/b")), std::nullopt);
     EXPECT_TRUE(QFileInfo(dir.filePath("a/b")).isDir());
 }

@@ -97,7 +97,7 @@ TEST_F(RecorderTypeRules, PlanNamesTheModelOrTheFolderItCannotMake) {
     WriteFileBytes(ctdFolder, "in the way");
     TRecorderTypeChange plan = PlanRecorderTypeChange(KvoCTDNr);
     EXPECT_FALSE(plan.Model.has_value());
-    EXPECT_EQ(plan.Error, "Cannot create " + ctdFolder);
+    EXPECT_EQ(plan.Error, "Cannot create " + ctdFolder + ": it is a file");
     EXPECT_EQ(CurrentLogger->GetLoggerType(), KvoBrivoNr);
 
     QFile::remove(ctdFolder);

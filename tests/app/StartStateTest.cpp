@@ -67,7 +67,7 @@ TEST_F(StartState, FoldersAndSequenceStartFromTheProgramFolderAndNow) {
 
 TEST_F(StartState, AFolderThatCannotBeMadeEndsTheStartWithItsName) {
     WriteFileBytes(path("RBD"), "in the way");
-    EXPECT_EQ(PrepareStartState(state), std::optional<QString>("Cannot create " + path("RBD")));
+    EXPECT_EQ(PrepareStartState(state), std::optional<QString>("Cannot create " + path("RBD") + ": it is a file"));
     EXPECT_TRUE(state.TemplateListFile.isEmpty());
     EXPECT_TRUE(state.DataPath.isEmpty());
 }

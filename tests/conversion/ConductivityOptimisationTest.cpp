@@ -199,6 +199,19 @@ TEST_F(OptimisationRun, NewBackupImages) {
     EXPECT_FALSE(QFile::exists(path("RBD_New/" + small)));
     EXPECT_EQ(ReadFileBytes(path("RUN.LST.txt")),
               path("RUN.LST.txt").toLatin1() + "\r\n\r\n" + good.toLatin1() + "\r\n");
+
+    // A link in the new images' folder's place, even to a folder, would take them elsewhere:
+    // named, and nothing written.
+    ASSERT_TRUE(QDir(path("RBD_New")).removeRecursively());
+    ASSERT_TRUE(QDir().mkpath(path("elsewhere")));
+    ASSERT_TRUE(QFile::link(path("elsewhere"), path("RBD_New")));
+    try {
+        WriteNewRbdFiles(path("RUN.LST"), KvoCTDNr);
+        ADD_FAILURE() << "written";
+    } catch (const AppError& e) {
+        EXPECT_EQ(e.text(), "Cannot create " + path("RBD_New") + ": it is a symbolic link");
+    }
+    EXPECT_TRUE(QDir(path("elsewhere")).isEmpty());
 }
 
 } // namespace

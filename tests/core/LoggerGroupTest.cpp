@@ -22,8 +22,12 @@
 
 #include <bit>
 #include <cstring>
+#include <functional>
 #include <utility>
 #include <vector>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -180,6 +184,55 @@ TEST_F(LoggerGroupTest, HandBuiltFileLoadsAndSavesByteIdentical) {
               file);
     g->SaveToFile();
     EXPECT_EQ(ReadFileBytes(groups() + "/Reef.GRP"), file);
+}
+
+// The group file's folder is taken as it is, one kept elsewhere through a link included; where
+// there is none, what else is at its name is named in the error, and nothing is written where a
+// link leads.
+TEST_F(LoggerGroupTest, TheGroupsFolderIsMadeOnlyWhereNothingElseIsAtItsName) {
+    const QString elsewhere = dir.path() + "/elsewhere";
+    const QString nowhere = dir.path() + "/nowhere";
+    ASSERT_TRUE(QDir().mkpath(elsewhere));
+    const QByteArray at = QFile::encodeName(groups());
+    const struct {
+        const char* what;
+        std::function<bool()> plant;
+        QString reason; // empty: saved
+    } cases[] = {
+        {"nothing", [] { return true; }, ""},
+        {"a link to a folder elsewhere",
+         [&] { return ::symlink(QFile::encodeName(elsewhere).constData(), at.constData()) == 0; }, ""},
+        {"a file", [&] { WriteFileBytes(groups(), "not a folder"); return true; }, "it is a file"},
+        {"a link to nothing",
+         [&] { return ::symlink(QFile::encodeName(nowhere).constData(), at.constData()) == 0; },
+         "it is a symbolic link"},
+        {"a FIFO", [&] { return ::mkfifo(at.constData(), 0600) == 0; }, "it is a FIFO (named pipe)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(c.plant());
+        const auto group = std::make_shared<TLoggerGroup>(groups() + "/Reef.GRP", TGroupListeners{});
+        group->Description = "Reef";
+        const auto bytes = group->Serialize();
+        const QByteArray expected(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size()));
+        if (c.reason.isEmpty()) {
+            EXPECT_NO_THROW(group->SaveToFile());
+            EXPECT_EQ(ReadFileBytes(groups() + "/Reef.GRP"), expected);
+        } else {
+            try {
+                group->SaveToFile();
+                ADD_FAILURE() << "saved";
+            } catch (const AppError& e) {
+                EXPECT_EQ(e.text(), "Cannot create the folder " + groups() + ": " + c.reason);
+            }
+        }
+        EXPECT_FALSE(QFileInfo::exists(nowhere));
+        if (QFileInfo(groups()).isSymLink() || !QFileInfo(groups()).isDir())
+            ASSERT_TRUE(QFile::remove(groups()));
+        else
+            ASSERT_TRUE(QDir(groups()).removeRecursively());
+    }
+    EXPECT_TRUE(QFileInfo::exists(elsewhere + "/Reef.GRP"));
 }
 
 TEST_F(LoggerGroupTest, NewGroupIsWrittenByTheFileListenerWithItsDatesAtOffsetFourWhenUndescribed) {

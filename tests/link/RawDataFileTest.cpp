@@ -1,6 +1,7 @@
 #include "link/RawDataFile.h"
 
 #include "platform/AtomicFile.h"
+#include "platform/FileAccess.h"
 #include "support/HangGuard.h"
 #include "support/TestFiles.h"
 
@@ -195,18 +196,56 @@ TEST_F(RawDataFileTest, TheLastSyncIsAskedAgainWhenInterruptedAndAFailedOneKeeps
     }
 }
 
-TEST_F(RawDataFileTest, ARenameThatFailsKeepsThePartAndSaysWhy) {
+// The commit moves only the .part, a regular file, and only over nothing or a regular file: a
+// folder, a link or a FIFO at the raw file's name, or a link put in the .part's place during the
+// download, is named, stays as it is, and the .part keeps what came; nothing is written where a
+// link leads.
+TEST_F(RawDataFileTest, TheCommitMovesOnlyThePartAndOnlyOverARegularFile) {
     const QString dad = path("taken.DAD");
-    ASSERT_TRUE(QDir(dir_.path()).mkpath("taken.DAD/inside")); // a folder in the way
-    TRawDataFile file(dad);
-    ASSERT_TRUE(file.Create());
-    ASSERT_TRUE(file.Append(std::vector<uint8_t>{42}));
-    EXPECT_FALSE(file.Commit());
-    EXPECT_EQ(file.ErrorText().toStdString(), ("Cannot replace " + QDir::toNativeSeparators(dad) + ": " +
-                                               QString::fromLocal8Bit(std::strerror(EISDIR)))
-                                                  .toStdString());
-    EXPECT_EQ(ReadFileBytes(dad + ".part"), "42\r\n");
-    EXPECT_TRUE(QFileInfo(dad).isDir());
+    const QString part = dad + ".part";
+    const QString outside = path("outside.txt");
+    const QByteArray dadName = QFile::encodeName(dad);
+    const struct {
+        const char* what;
+        std::function<bool()> plant; // after the first block came
+        QString reason;              // after "Cannot replace "
+    } cases[] = {
+        {"a folder at the raw file's name", [&] { return QDir().mkpath(dad + "/inside"); },
+         dad + ": it is a folder"},
+        {"a link to a file elsewhere at the raw file's name",
+         [&] { return ::symlink(QFile::encodeName(outside).constData(), dadName.constData()) == 0; },
+         dad + ": it is a symbolic link"},
+        {"a FIFO at the raw file's name", [&] { return ::mkfifo(dadName.constData(), 0600) == 0; },
+         dad + ": it is a FIFO (named pipe)"},
+        {"a link to a file elsewhere in the .part's place",
+         [&] { return QFile::remove(part) && QFile::link(outside, part); }, part + ": it is a symbolic link"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteFileBytes(outside, "the user's own file\n");
+        TRawDataFile file(dad);
+        ASSERT_TRUE(file.Create());
+        ASSERT_TRUE(file.Append(std::vector<uint8_t>{42}));
+        ASSERT_TRUE(c.plant());
+        struct stat before {};
+        ASSERT_EQ(::lstat(dadName.constData(), &before) == 0, !c.reason.startsWith(part));
+        EXPECT_FALSE(file.Commit());
+        EXPECT_EQ(file.ErrorText(), "Cannot replace " + c.reason);
+        EXPECT_EQ(ReadFileBytes(outside), "the user's own file\n");
+        struct stat after {};
+        if (c.reason.startsWith(part)) {
+            EXPECT_TRUE(NothingAt(dad));
+            EXPECT_TRUE(QFileInfo(part).isSymLink());
+        } else {
+            ASSERT_EQ(::lstat(dadName.constData(), &after), 0);
+            EXPECT_EQ(after.st_mode & S_IFMT, before.st_mode & S_IFMT);
+            EXPECT_EQ(ReadFileBytes(part), "42\r\n");
+        }
+        file.Close();
+        QDir(dad).removeRecursively();
+        QFile::remove(dad);
+        QFile::remove(part);
+    }
 }
 
 } // namespace

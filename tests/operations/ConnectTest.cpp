@@ -15,6 +15,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -696,14 +697,18 @@ TEST_F(ConnectTest, PendingValueCountsAsMeasurementsTakenOfATemperatureVariant) 
 // its fault, the box names the folder, the file when the folder stands, and the system's
 // reason, nothing is written to the recorder (not even a version fix-up that is due), and it is
 // left as a failed connect leaves it. The folder either cannot be created (it would lie below a
-// file, or in a read-only folder) or cannot be written. A folder that cannot be created is the
-// reason, not the image's "no such file" that follows from it.
+// file, or in a read-only folder, or a link to nothing or a FIFO is in its place) or cannot be
+// written. A folder that cannot be created is the reason, not the image's "no such file" that
+// follows from it, and nothing is made where a link in its place leads.
 TEST_F(ConnectTest, DataFolderThatCannotTakeTheImagesEndsTheConnectBeforeTheRecorderIsChanged) {
     const char* blocked = "a folder below a file";
     const char* readOnlyRoot = "a folder in a read-only folder";
     const char* readOnly = "a read-only folder";
+    const char* danglingLink = "a link to nothing in the folder's place";
+    const char* fifo = "a FIFO in the folder's place";
     const QString notCreated = "The folder could not be created: ";
-    for (const char* c : {blocked, readOnlyRoot, readOnly}) {
+    const QString nowhere = dir.path() + "/nowhere";
+    for (const char* c : {blocked, readOnlyRoot, readOnly, danglingLink, fifo}) {
         SCOPED_TRACE(c);
         TearDown();
         SetUp();
@@ -728,6 +733,23 @@ TEST_F(ConnectTest, DataFolderThatCannotTakeTheImagesEndsTheConnectBeforeTheReco
             if (unwritable->Errno() == EFBIG) {
                 reason = medReason = unwritable->Reason();
                 boxFile = "7" + RecorderName() + ".MED: ";
+            }
+        } else if (c == danglingLink || c == fifo) {
+            ASSERT_TRUE(QDir().mkpath(TypeDataDir));
+            // The folder and the log lines of an earlier case go.
+            if (QFileInfo(DataFolder()).isSymLink() || !QFileInfo(DataFolder()).isDir())
+                QFile::remove(DataFolder());
+            ASSERT_TRUE(QDir(DataFolder()).removeRecursively());
+            QFile::remove(EventLog::LogFileName());
+            const QByteArray at = QFile::encodeName(DataFolder());
+            if (c == danglingLink) {
+                ASSERT_EQ(::symlink(QFile::encodeName(nowhere).constData(), at.constData()), 0);
+                medReason = QString::fromLocal8Bit(std::strerror(ENOENT));
+                reason = notCreated + "it is a symbolic link";
+            } else {
+                ASSERT_EQ(::mkfifo(at.constData(), 0600), 0);
+                medReason = QString::fromLocal8Bit(std::strerror(ENOTDIR));
+                reason = notCreated + "it is a FIFO (named pipe)";
             }
         } else {
             ASSERT_TRUE(QDir().mkpath(DataFolder()));
@@ -766,6 +788,7 @@ TEST_F(ConnectTest, DataFolderThatCannotTakeTheImagesEndsTheConnectBeforeTheReco
         EXPECT_FALSE(CurrentRecorder().RecorderOnline);
         EXPECT_EQ(window.StatusTexts(), (std::vector<std::pair<int, QString>>{{2, "PowOn"}}));
         EXPECT_EQ(CurrentRecorder().ConnectionTimeText, "earlier");
+        EXPECT_FALSE(QFileInfo::exists(nowhere));
         // Under a file-size limit the log could not take its lines either.
         if (unwritable && unwritable->Errno() == EFBIG)
             continue;
@@ -779,6 +802,28 @@ TEST_F(ConnectTest, DataFolderThatCannotTakeTheImagesEndsTheConnectBeforeTheReco
                       .size(),
                   1);
     }
+}
+
+// A recorder's folder kept elsewhere through a link is an ordinary set-up: the connect takes it
+// as it is, and the recorder's files go where it leads.
+TEST_F(ConnectTest, ARecorderFolderKeptElsewhereThroughALinkIsTakenAsItIs) {
+    const QString elsewhere = dir.path() + "/elsewhere";
+    ASSERT_TRUE(QDir().mkpath(elsewhere));
+    ASSERT_TRUE(QDir().mkpath(TypeDataDir));
+    ASSERT_TRUE(QFile::link(elsewhere, DataFolder()));
+    MakeRecorder(Preset::Idle);
+
+    EXPECT_TRUE(Connect());
+
+    QStringList lines = CompletedLines(false);
+    lines.removeAll("Created recorder data-directory:");
+    lines.removeAll(DataFolder());
+    EXPECT_EQ(window.lines, lines);
+    ASSERT_EQ(Boxes().size(), 1u);
+    EXPECT_EQ(Boxes()[0].first, "Connection OK");
+    EXPECT_TRUE(QFileInfo(DataFolder()).isSymLink());
+    for (const char* ext : {".RID", ".RIT", ".CLK"})
+        EXPECT_TRUE(QFileInfo(elsewhere + "/" + RecorderName() + ext).isFile()) << ext;
 }
 
 // An image whose sync fails is not saved: the connect ends as for any image that cannot be

@@ -29,8 +29,10 @@
 #include <cerrno>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <stdexcept>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -336,6 +338,65 @@ TEST_F(RetrieveTest, FaultTable) {
         if (c.captions.back() == comm && std::string(c.name) != "a block bad 31 times") {
             EXPECT_TRUE(presenter->Calls().back().Text.contains("Number of Data Retrieved: "));
         }
+    }
+}
+
+// A stopped download leaves what came in the .part, which becomes the raw file only where
+// nothing is at its name (the earlier one went to its number before the download): whatever
+// was put there meanwhile (a file, a link to a file elsewhere, a FIFO) stays as it is, nothing
+// is written where a link leads, the .part keeps what came, and the log names the file.
+TEST_F(RetrieveTest, AStoppedDownloadNeverReplacesWhatWasPutAtTheRawFilesNameMeanwhile) {
+    const QString outside = dir.path() + "/outside.txt";
+    const struct {
+        const char* what;
+        std::function<bool(const QByteArray& At)> plant;
+        mode_t kind;
+    } cases[] = {
+        {"a file", [](const QByteArray& At) { WriteFileBytes(QFile::decodeName(At), "7\r\n"); return true; },
+         S_IFREG},
+        {"a link to a file elsewhere",
+         [&](const QByteArray& At) { return ::symlink(QFile::encodeName(outside).constData(), At.constData()) == 0; },
+         S_IFLNK},
+        {"a FIFO", [](const QByteArray& At) { return ::mkfifo(At.constData(), 0600) == 0; }, S_IFIFO},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        SetUp();
+        QDir(TypeDataDir).removeRecursively();
+        MakeRecorder(Preset::Measuring, Bytes(6000));
+        ConnectFirst();
+        PlantEarlierRetrieval();
+        WriteFileBytes(outside, "the user's own file\n");
+        const QByteArray dad = QFile::encodeName(SeqFile("DAD"));
+        const QString notKept =
+            "Partial data not kept: " + SeqFile("DAD") + ": " + QString::fromLocal8Bit(std::strerror(EEXIST));
+        const qsizetype loggedBefore = EventLogLines().filter(notKept).size();
+        bool planted = false;
+        rd.onPosition = [&](int v) {
+            if (v > 0 && !planted) {
+                planted = c.plant(dad);
+                rd.Cancel();
+            }
+        };
+        TRetrieveParams p;
+        rd.Clear();
+        RetrieveThreadProc(p);
+        rd.onPosition = nullptr;
+
+        ASSERT_TRUE(planted);
+        ASSERT_GE(rd.lines.size(), 3);
+        EXPECT_EQ(rd.lines[2], "Retrieving data..  Stopped by user");
+        ExpectEarlierRetrievalKept();
+        struct stat st {};
+        ASSERT_EQ(::lstat(dad.constData(), &st), 0);
+        EXPECT_EQ(st.st_mode & S_IFMT, c.kind);
+        if (c.kind == S_IFREG)
+            EXPECT_EQ(ReadFileBytes(SeqFile("DAD")), "7\r\n");
+        EXPECT_EQ(ReadFileBytes(outside), "the user's own file\n");
+        EXPECT_GT(Form2.Download.BytesReceived, 0);
+        EXPECT_EQ(static_cast<int32_t>(DadBytes(SeqFile("DAD") + ".part").size()), Form2.Download.BytesReceived);
+        EXPECT_EQ(EventLogLines().filter(notKept).size(), loggedBefore + 1);
     }
 }
 

@@ -14,6 +14,11 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <functional>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 
 QByteArray readAll(const QString& Path) {
@@ -141,6 +146,48 @@ TEST_F(UpdateListsTest, FailedInstallsLeaveTheOldFile) {
     EXPECT_THROW(InstallDownloadedFile(dir.path() + "/blocked", "x", "a.pdf", 0), AppError);
     EXPECT_EQ(readAll(target), "old contents");
     EXPECT_EQ(QDir(HelpFolder()).entryList(QDir::Files | QDir::Hidden), QStringList{"guide.pdf"});
+}
+
+// A downloaded file takes its name only from nothing or a regular file: a link to a file
+// elsewhere, a FIFO or a folder there is named in the error and stays as it is, nothing is
+// written where the link leads, and no temporary is left.
+TEST_F(UpdateListsTest, AnInstallReplacesNothingButARegularFile) {
+    const QString target = HelpFolder() + "/guide.pdf";
+    const QString outside = dir.path() + "/outside.pdf";
+    const QByteArray at = QFile::encodeName(target);
+    const struct {
+        const char* what;
+        std::function<bool()> plant;
+        const char* why;
+    } cases[] = {
+        {"a link to a file elsewhere",
+         [&] { return ::symlink(QFile::encodeName(outside).constData(), at.constData()) == 0; },
+         "it is a symbolic link"},
+        {"a FIFO", [&] { return ::mkfifo(at.constData(), 0600) == 0; }, "it is a FIFO (named pipe)"},
+        {"a folder", [&] { return QDir().mkpath(target); }, "it is a folder"},
+    };
+    ASSERT_TRUE(QDir().mkpath(HelpFolder()));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        writeFile(outside, "the user's own file");
+        ASSERT_TRUE(c.plant());
+        const QFileInfo before(target);
+        try {
+            InstallHelpFile("new contents", "guide.pdf", 0);
+            ADD_FAILURE() << "installed";
+        } catch (const AppError& e) {
+            EXPECT_EQ(e.text(), "Cannot write " + target + ": " + c.why);
+        }
+        EXPECT_EQ(readAll(outside), "the user's own file");
+        EXPECT_EQ(QFileInfo(target).isSymLink(), before.isSymLink());
+        EXPECT_EQ(QFileInfo(target).isDir(), before.isDir());
+        EXPECT_EQ(QDir(HelpFolder()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+                  QStringList{"guide.pdf"});
+        if (QFileInfo(target).isDir() && !QFileInfo(target).isSymLink())
+            ASSERT_TRUE(QDir(target).removeRecursively());
+        else
+            ASSERT_TRUE(QFile::remove(target));
+    }
 }
 
 TEST_F(UpdateListsTest, ProgramPackageIsOnlyKept) {

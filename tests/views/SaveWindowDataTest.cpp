@@ -8,6 +8,7 @@
 #include <utility>
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 
@@ -63,7 +64,12 @@ TEST(SaveWindowDataTest, ProposedNames) {
     WriteFileBytes(d + "/7", "x");
     QString proposed, error;
     EXPECT_FALSE(ProposeWindowDataName(d + "/7T0123.DAT", proposed, error));
-    EXPECT_TRUE(error.contains(d + "/7")) << error.toStdString();
+    EXPECT_EQ(error, "Cannot create the folder \"" + d + "/7\": it is a file");
+    // A link in its place, even to a folder, would take the copy elsewhere: said, not proposed.
+    ASSERT_TRUE(QDir().mkpath(d + "/elsewhere"));
+    ASSERT_TRUE(QFile::link(d + "/elsewhere", d + "/8"));
+    EXPECT_FALSE(ProposeWindowDataName(d + "/8T0123.DAT", proposed, error));
+    EXPECT_EQ(error, "Cannot create the folder \"" + d + "/8\": it is a symbolic link");
 }
 
 TEST(SaveWindowDataTest, CopiesTheHeaderAndOnlyTheWindowRows) {

@@ -8,9 +8,9 @@
 #include "core/GroupUtils.h"
 #include "core/VornMessage.h"
 #include "platform/AppError.h"
+#include "platform/FileAccess.h"
 
 #include <QContextMenuEvent>
-#include <QDir>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMenu>
@@ -252,7 +252,9 @@ bool TGroupViewerForm::OpenGroupFile(const QString& FileName) {
 
 bool TGroupViewerForm::OpenGroup() {
     const QString folder = TLoggerGroup::GroupsFolder();
-    QDir().mkpath(folder);
+    // The dialog starts there; a folder that cannot be made leaves it where it starts by itself.
+    QString ignored;
+    MakeFolder(folder, ignored);
     const QString file = FileDialogs().OpenOne(QString(), folder, QStringLiteral("Groups (*.GRP)"), QString());
     return !file.isEmpty() && OpenGroupFile(file);
 }

@@ -2,12 +2,12 @@
 
 #include "core/VornMessage.h"
 #include "platform/AppPaths.h"
+#include "platform/FileAccess.h"
 #include "platform/Registry.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDir>
 #include <QFileDialog>
 #include <QFormLayout>
 #include <QGroupBox>
@@ -144,7 +144,9 @@ TComposeTicketForm::TComposeTicketForm(Registry& Settings, QWidget* Parent) : QD
     };
     connect(AddImagesBtn, &QPushButton::clicked, this, [this] { AddImages(ChooseFiles(true)); });
     connect(AddFilesBtn, &QPushButton::clicked, this, [this] { AddFiles(ChooseFiles(false)); });
-    QDir().mkpath(AppPaths::filePath(QStringLiteral("Screenshots")));
+    // The pictures' dialog starts there; a folder that cannot be made leaves it where it starts.
+    QString ignored;
+    MakeFolder(AppPaths::filePath(QStringLiteral("Screenshots")), ignored);
 }
 
 void TComposeTicketForm::colour(QLineEdit* Edit, bool Empty) {

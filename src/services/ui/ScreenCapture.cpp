@@ -3,10 +3,10 @@
 #include "core/EventLog.h"
 #include "platform/AppPaths.h"
 #include "platform/AtomicFile.h"
+#include "platform/FileAccess.h"
 
 #include <QApplication>
 #include <QBuffer>
-#include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QImageWriter>
@@ -104,8 +104,9 @@ QString SaveScreenshotToFile() {
     if (name.isEmpty() || jpeg.isEmpty())
         return {};
     const QString folder = ScreenshotFolder();
-    if (!QDir().mkpath(folder) || !QFileInfo(folder).isDir()) {
-        EventLog::Write(QStringLiteral("Cannot create ") + folder);
+    // The folder is taken as it is, one kept elsewhere through a link included.
+    if (QString reason; !QFileInfo(folder).isDir() && !MakeFolder(folder, reason)) {
+        EventLog::Write(QStringLiteral("Cannot create ") + folder + QStringLiteral(": ") + reason);
         return {};
     }
     const QString file = folder + u'/' + name;

@@ -2,6 +2,7 @@
 
 #include "core/VornMessage.h"
 #include "platform/AppPaths.h"
+#include "platform/FileAccess.h"
 #include "views/ChartTemplates.h"
 #include "views/ui/DataChart.h"
 
@@ -95,11 +96,8 @@ void TGMTChartTemplates::Execute(TDataChart& Chart, int TypeIndex, QString& Time
 void TGMTChartTemplates::FillTemplateList() {
     const QSignalBlocker block(TemplateListBox);
     TemplateListBox->clear();
-    if (!QDir().mkpath(folder_)) {
-        QString reason = QStringLiteral("the folder cannot be created");
-        const QFileInfo parent(QFileInfo(folder_).absolutePath());
-        if (parent.exists() && !parent.isWritable())
-            reason = QStringLiteral("permission denied");
+    // The folder is taken as it is, one kept elsewhere through a link included.
+    if (QString reason; !QFileInfo(folder_).isDir() && !MakeFolder(folder_, reason)) {
         VornMessageBox(QStringLiteral("Unable to create ") + folder_ + QStringLiteral(": ") + reason, QString(),
                        MB_OK | MB_ICONERROR);
     } else {
