@@ -31,6 +31,7 @@
 #include "recorder/Recorder.h"
 #include "core/ConnectionOptions.h"
 #include "core/ImageBytes.h"
+#include "platform/AppError.h"
 #include "platform/DateTime.h"
 
 #include <QDir>
@@ -508,7 +509,13 @@ bool RunStartRecorderNms(IRecorderShellView& View) {
         if (NmsDefinition().LastStartMs > 0)
             View.WriteAppSettings();
         RidCrcTest = true;
-        ForMemberOfSequence(sequence + 1, serial, m, [](TGroupMember& Member) { StoreMddInGroup(Member); });
+        // The group's copy is an extra: a failure is told, the start stands.
+        try {
+            ForMemberOfSequence(sequence + 1, serial, m, [](TGroupMember& Member) { StoreMddInGroup(Member); });
+        } catch (const AppError& e) {
+            EventLog::Write(e.text());
+            VornMessageBox(e.text(), QString(), MB_OK | MB_ICONERROR);
+        }
     } else if (Form2.LastComError == rceWrongData || CurrentRecorder().ReadBackCompareFailed || r.StartTimeInvalid ||
                r.Cancelled) {
         // 4. The recorder answered as it should: it stays connected.

@@ -135,14 +135,10 @@ QStringList ArchiveExtensions(const TCurrentLogger& Logger) {
 }
 
 bool MakeArchiveFolder(const QString& ArchiveDir, QString& ErrorText) {
-    // A link in the folder's place would take the copies somewhere else: it is named as such.
-    const QFileInfo info(ArchiveDir);
-    if (const QString why = WhyNotAFolder(ArchiveDir); !why.isEmpty() && (info.isSymLink() || !info.isFile())) {
+    // A link in the folder's place would take the copies somewhere else: it is named as such,
+    // as is a file or anything else there.
+    if (QString why; !MakeFolder(ArchiveDir, why)) {
         ErrorText = QStringLiteral("Cannot create ") + ArchiveDir + QStringLiteral(": ") + why;
-        return false;
-    }
-    if (!info.isDir() && !QDir().mkpath(ArchiveDir)) {
-        ErrorText = QStringLiteral("Cannot create ") + ArchiveDir;
         return false;
     }
     return true;
@@ -159,8 +155,10 @@ TArchiveResult ArchiveMeasurementFiles(const QString& DataPath, int SequenceNr, 
         r.ArchiveDir + QStringLiteral("/0-") + withoutExtension(QFileInfo(MidFileName).fileName());
     QStringList failures;
     for (const QString& ext : Extensions) {
+        // A missing file is one the model or this conversion does not make; anything but a
+        // regular file at the name is refused by the copy, which names it.
         const QString from = TQvFile::FindExisting(source + u'.' + ext);
-        if (from.isEmpty() || !QFileInfo(from).isFile())
+        if (from.isEmpty())
             continue;
         const QString to = copyBase + u'.' + ext;
         QString error;
@@ -466,9 +464,8 @@ bool OpenRidFile(IRecorderFilesView& View, const QString& FileName, bool UseRidF
 
     if (UseRidFolder) {
         state.RecentMeasurements.Clear();
-        const QString folder = QFileInfo(FileName).absolutePath();
-        QDir().mkpath(folder);
-        ::SetDataPath(state, folder);
+        // The folder the file was just read from.
+        ::SetDataPath(state, QFileInfo(FileName).absolutePath());
         if (QFileInfo::exists(CurrentLogger->GetIniFileName())) {
             const TRecorderIniSaved saved = View.ReadRecorderIniSaved();
             View.RefreshRecentMenu(QStringLiteral("LM"));

@@ -45,14 +45,16 @@ struct TArchiveResult {
     QString ErrorText;  // what failed (folder, or each copy with path and reason)
 };
 
-// Makes the sequence's archive folder ArchiveDir unless it is there; false with ErrorText
-// ("Cannot create " + folder, and what is there when it is no folder of its own: a link, a file).
+// Makes the sequence's archive folder ArchiveDir unless it is there (MakeFolder); false with
+// ErrorText ("Cannot create " + folder + ": " + why: what is there when it is no folder of its
+// own, a link, a file, a FIFO, or the system's reason).
 bool MakeArchiveFolder(const QString& ArchiveDir, QString& ErrorText);
 
 // Copies MidFileName's files with each extension that exists (the extension matched in any
 // case) into DataPath + SequenceNr as "0-" + base name + "." + extension, each copy replacing
 // an earlier one only once complete. A folder that cannot be made stops it ("Cannot create " +
-// folder); a copy that fails is named in ErrorText and the others are still made.
+// folder); a copy that fails is named in ErrorText and the others are still made, and so is
+// anything but a regular file at a source's name (a link, a FIFO, a folder, a device).
 TArchiveResult ArchiveMeasurementFiles(const QString& DataPath, int SequenceNr, const QString& MidFileName,
                                        const QStringList& Extensions);
 

@@ -85,12 +85,13 @@ public:
     }
 
     // Creates the folder and the SSD file with its header. A folder or file that cannot be
-    // made ends the pass (AppError, or TPassAbandoned after the output set's own box).
+    // made ends the pass (AppError, or TPassAbandoned after the output set's own box); so does
+    // a link or anything but a folder at the folder's name, which would take the files elsewhere.
     void OpenSsd(bool Yelka, uint8_t Status) {
         const QFileInfo data(s_.MeasurementFileName);
         folder_ = QDir(data.absolutePath()).filePath(SoundFilesFolder());
-        if (!QDir().mkpath(folder_))
-            fail(QStringLiteral("Cannot create ") + folder_);
+        if (QString reason; !MakeFolder(folder_, reason))
+            fail(QStringLiteral("Cannot create ") + folder_ + QStringLiteral(": ") + reason);
         ssdName_ =
             QString::number(rec_.MeasurementNumber) + u'_' + data.completeBaseName() + QStringLiteral(".SSD");
         ssd_ = openFile(ssdName_, ssdTarget_);

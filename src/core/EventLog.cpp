@@ -4,12 +4,15 @@
 #include "core/ProductionMode.h"
 #include "core/VornUtils.h"
 #include "platform/AppPaths.h"
+#include "platform/AtomicFile.h"
 #include "platform/DateTime.h"
+#include "platform/FileAccess.h"
 #include "platform/TextFile.h"
 
+#include <QDebug>
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
+#include <QStringList>
 #include <exception>
 
 std::mutex EventLogLock;
@@ -19,29 +22,70 @@ namespace {
 const QString logBaseName = QStringLiteral("Pantrell.log");
 const QString debugLogName = QStringLiteral("debug.xls");
 
-// Brings the log into the log folder on first use: an older install kept it in the program
-// folder. The line goes on being appended to the moved file.
-void prepareLogFile(const QString& logFile) {
-    if (QFileInfo::exists(logFile))
-        return;
-    QDir().mkpath(AppPaths::logDir());
-    const QString oldFile = EventLog::OldLogFileName();
-    if (QFileInfo::exists(oldFile) && !QFile::rename(oldFile, logFile)) {
-        // Another file system: copy, and drop the old one only once the copy is there.
-        if (QFile::copy(oldFile, logFile))
-            QFile::remove(oldFile);
-    }
+// What the log could not write, each said once in the process, on the standard error: a log
+// that cannot write must not lose its lines without a word, nor repeat the word on every line.
+// Guarded by EventLogLock.
+QStringList& faultsSaid() {
+    static QStringList faults;
+    return faults;
 }
 
-// Caller holds EventLogLock. A failure drops the line; nothing reaches the caller.
-void appendLine(const QString& file, const QString& line) {
+void sayOnce(const QString& fault) {
+    if (faultsSaid().contains(fault))
+        return;
+    faultsSaid() << fault;
+    qWarning().noquote() << fault;
+}
+
+// The log folder, made when missing; false, said once, when something else is at its name.
+bool makeLogFolder() {
+    const QString folder = AppPaths::logDir();
+    if (QString reason; !MakeFolder(folder, reason)) {
+        sayOnce(QStringLiteral("The log is not written: Cannot create %1: %2").arg(folder, reason));
+        return false;
+    }
+    return true;
+}
+
+// Brings the log into the log folder on first use: an older install kept it in the program
+// folder. Only a regular file is moved, and never over anything: a link, a FIFO or a folder at
+// either name stays where it is. Returns why the old log stays, for the new log's first line.
+QString prepareLogFile(const QString& logFile) {
+    if (!NothingAt(logFile))
+        return {};
+    const QString oldFile = EventLog::OldLogFileName();
+    if (NothingAt(oldFile))
+        return {};
+    QString reason;
+    if (RenameFile(oldFile, logFile, reason, TReplace::Never))
+        return {};
+    // Another file system: copied, and the old one dropped only once the copy is complete.
+    if (WhyNotReadable(oldFile).isEmpty() && NothingAt(logFile)) {
+        QString error;
+        if (CopyFileAtomically(oldFile, logFile, error)) {
+            QFile::remove(oldFile);
+            return {};
+        }
+        reason = error;
+    }
+    return QStringLiteral("The earlier log was not moved into the log folder: ") + reason;
+}
+
+// Caller holds EventLogLock. A failure drops the lines, and is said once; nothing reaches the
+// caller.
+void appendLines(const QString& file, const QStringList& lines) {
     try {
         TextWriter w;
-        if (w.open(file, TextWriter::Mode::Append)) {
-            w.writeLine(line);
-            w.close();
+        bool written = w.open(file, TextWriter::Mode::Append);
+        if (written) {
+            for (const QString& line : lines)
+                w.writeLine(line);
+            written = w.close();
         }
-    } catch (const std::exception&) {
+        if (!written)
+            sayOnce(QStringLiteral("The log is not written: ") + w.errorText());
+    } catch (const std::exception& e) {
+        sayOnce(QStringLiteral("The log is not written: ") + QString::fromLocal8Bit(e.what()));
     }
 }
 
@@ -83,9 +127,18 @@ QString LogTimeStamp() {
 
 bool EventLog::Write(const QString& Msg) {
     std::lock_guard guard(EventLogLock);
+    // Checked at every line: a link in the folder's place would take the lines elsewhere.
+    if (!makeLogFolder())
+        return true;
     const QString file = LogFileName();
-    prepareLogFile(file);
-    appendLine(file, LogTimeStamp() + withLogLineBreaks(Msg));
+    QStringList lines;
+    // Said in the new log itself, once: the log exists from then on.
+    if (const QString notMoved = prepareLogFile(file); !notMoved.isEmpty()) {
+        sayOnce(notMoved);
+        lines << LogTimeStamp() + notMoved;
+    }
+    lines << LogTimeStamp() + withLogLineBreaks(Msg);
+    appendLines(file, lines);
     return true;
 }
 
@@ -93,8 +146,8 @@ void WriteDebugLine(const QString& Line) {
     if (!ProductionMode)
         return;
     std::lock_guard guard(EventLogLock);
-    QDir().mkpath(AppPaths::logDir());
-    appendLine(EventLog::DebugLogFileName(), LogTimeStamp() + QLatin1Char('\t') + Line);
+    if (makeLogFolder())
+        appendLines(EventLog::DebugLogFileName(), {LogTimeStamp() + QLatin1Char('\t') + Line});
 }
 
 QString AssignFileLogged(const QString& FileName, const QString& Caller) {

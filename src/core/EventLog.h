@@ -1,7 +1,9 @@
 #pragma once
 // The application log: time-stamped lines appended from any thread, and the production
 // file-opening log. Nothing here ever fails towards the caller: a line that cannot be
-// written is dropped.
+// written is dropped, and where the log could not write is said once, on the standard error.
+// The log's files follow the rule of platform/FileAccess: a link, a FIFO or a folder at their
+// names is neither followed nor moved.
 #include <QString>
 #include <mutex>
 
@@ -12,7 +14,9 @@ extern std::mutex EventLogLock;
 class EventLog {
 public:
     // Appends "[" + time stamp + "]" + Msg + CR LF to the application log, each line break in Msg
-    // (CR, LF or CR LF) written as CR LF; always true.
+    // (CR, LF or CR LF) written as CR LF; always true. The first write brings an older log from
+    // the program folder (OldLogFileName) into the log folder; one that cannot be moved stays,
+    // and the new log's first line says why.
     static bool Write(const QString& Msg);
 
     // <log folder>/Pantrell.log

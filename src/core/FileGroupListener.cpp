@@ -2,18 +2,18 @@
 
 #include "core/CurrentFiles.h"
 #include "core/CurrentLogger.h"
+#include "core/EventLog.h"
 #include "core/GlobalVariables.h"
 #include "core/GroupUtils.h"
 #include "core/VornMessage.h"
 #include "core/VornUtils.h"
 #include "platform/AppError.h"
+#include "platform/AtomicFile.h"
 #include "platform/DateTime.h"
+#include "platform/FileAccess.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <filesystem>
-#include <system_error>
 
 namespace {
 
@@ -60,30 +60,24 @@ QString MakeSequenceFileName(int SequenceNr, TLoggerType LoggerType, uint16_t Se
 }
 
 void CopyFileIfExists(const QString& Source, const QString& Dest) {
-    const QString source = TQvFile::FindExisting(Source);
-    if (source.isEmpty())
-        return;
+    const QString found = TQvFile::FindExisting(Source);
+    const QString source = found.isEmpty() ? Source : found;
     const QString existing = TQvFile::FindExisting(Dest);
     const QString dest = existing.isEmpty() ? Dest : existing;
+    // The step before refused the name or did not write the file: the group keeps its earlier
+    // copy, and only the log says why (the step has told the user already).
+    {
+        QFile in;
+        if (QString reason; !OpenForReading(in, source, reason)) {
+            EventLog::Write(QStringLiteral("Not copied to %1: %2: %3").arg(dest, source, reason));
+            return;
+        }
+    }
     const QString dir = QFileInfo(dest).absolutePath();
-    if (!QDir().mkpath(dir))
-        throw AppError(QStringLiteral("Cannot create the folder %1").arg(dir));
-    // Copied beside the target and renamed over it, so a failed copy keeps the earlier file.
-    const QString part = dest + QStringLiteral(".part");
-    QFile::remove(part);
-    QFile in(source);
-    if (!in.copy(part)) {
-        const QString reason = in.errorString();
-        QFile::remove(part);
-        throw AppError(QStringLiteral("Cannot copy %1 to %2: %3").arg(source, dest, reason));
-    }
-    std::error_code ec;
-    std::filesystem::rename(part.toStdString(), dest.toStdString(), ec);
-    if (ec) {
-        QFile::remove(part);
-        throw AppError(QStringLiteral("Cannot copy %1 to %2: %3")
-                           .arg(source, dest, QString::fromStdString(ec.message())));
-    }
+    if (QString reason; !MakeFolder(dir, reason))
+        throw AppError(QStringLiteral("Cannot create the folder %1: %2").arg(dir, reason));
+    if (QString error; !CopyFileAtomically(source, dest, error))
+        throw AppError(QStringLiteral("Cannot copy %1 to %2: %3").arg(source, dest, error));
 }
 
 void StoreMddInGroup(TGroupMember& Member) {

@@ -30,8 +30,11 @@ std::shared_ptr<IGroupListener> GetRFLoggerAddedListener();
 // Decimal sequence number followed by the recorder name ("3T0123").
 QString MakeSequenceFileName(int SequenceNr, TLoggerType LoggerType, uint16_t Serial);
 
-// When Source exists (in any case), creates the folder of Dest and replaces Dest by a copy.
-// A failed copy throws AppError (path and reason) and leaves an earlier Dest as it was.
+// When Source (in any case) is a regular file (platform/FileAccess), creates the folder of Dest
+// and replaces Dest by a complete copy (CopyFileAtomically). Anything else at Source (nothing,
+// a link, a FIFO, a folder) copies nothing: Dest stays as it was and the event log names
+// Source and why. A folder or copy that fails throws AppError (path and reason) and leaves an
+// earlier Dest as it was.
 void CopyFileIfExists(const QString& Source, const QString& Dest);
 
 // StartTime := now; copies StartBasePath + ".MDD" into the data folder; MemberChanged 3, 7.

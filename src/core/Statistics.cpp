@@ -5,15 +5,11 @@
 #include "platform/Cp1252.h"
 #include "platform/TextFile.h"
 
-#include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include "platform/AtomicFile.h"
 #include "platform/FileAccess.h"
 #include <cmath>
-#include <filesystem>
 #include <limits>
-#include <system_error>
 
 namespace {
 
@@ -305,38 +301,31 @@ bool RepairSampleCountHeader(const QString& FileName, QString* ErrorText) {
     // A count of 0 gives no scale: the total stays as it was.
     const Extended newTotal = count == 0 ? total : Extended(lines) * (total / Extended(count));
 
-    const QFileInfo info(FileName);
-    const QString tempName = info.dir().filePath(QStringLiteral("x") + info.fileName());
-    {
-        TextReader reader;
-        TextWriter writer;
-        if (!reader.open(FileName) || !writer.open(tempName, TextWriter::Mode::Truncate)) {
-            setError(ErrorText, reader.errorText().isEmpty() ? writer.errorText() : reader.errorText());
-            QFile::remove(tempName);
-            return false;
-        }
-        QString line;
-        for (int i = 0; i < 3; ++i)
-            reader.readLine(line);
-        writer.writeLine(QString::number(lines));
-        writer.writeLine(FloatToStrGeneral(newTotal, separator));
-        writer.writeLine(textLine);
-        while (reader.readLine(line))
-            writer.writeLine(line);
-        const bool readOk = reader.errorText().isEmpty();
-        const bool writeOk = writer.close();
-        if (!readOk || !writeOk) {
-            setError(ErrorText, readOk ? writer.errorText() : reader.errorText());
-            QFile::remove(tempName);
-            return false;
-        }
+    // A temporary of its own beside the file, renamed over it once complete: a file of any
+    // fixed name there ("x" + the name is also what the sound conversion writes when it cannot
+    // replace a file) stays as it is.
+    TextReader reader;
+    TextWriter writer;
+    if (!reader.open(FileName) || !writer.open(FileName, TextWriter::Mode::Atomic)) {
+        setError(ErrorText, reader.errorText().isEmpty() ? writer.errorText() : reader.errorText());
+        return false;
     }
-    std::error_code ec;
-    std::filesystem::rename(std::filesystem::path(tempName.toStdU16String()),
-                            std::filesystem::path(FileName.toStdU16String()), ec);
-    if (ec) {
-        setError(ErrorText, FileName + QStringLiteral(": ") + QString::fromStdString(ec.message()));
-        QFile::remove(tempName);
+    QString line;
+    for (int i = 0; i < 3; ++i)
+        reader.readLine(line);
+    writer.writeLine(QString::number(lines));
+    writer.writeLine(FloatToStrGeneral(newTotal, separator));
+    writer.writeLine(textLine);
+    while (reader.readLine(line))
+        writer.writeLine(line);
+    const QString readError = reader.errorText();
+    reader.close();
+    if (!readError.isEmpty()) {
+        setError(ErrorText, readError);
+        return false; // the writer's temporary goes with it, uncommitted
+    }
+    if (!writer.close()) {
+        setError(ErrorText, writer.errorText());
         return false;
     }
     return true;

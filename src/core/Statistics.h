@@ -124,8 +124,8 @@ bool WriteSscSummary(const QString& FileName, const TSscSummary& S, QString* Err
 
 // A sound sample file starts with a count line, a total line and a text line. When the lines
 // after them are not as many as the count, the file is rewritten with the real count and the
-// total scaled to it (kept when the count was 0), through "x" + the file name, which replaces
-// the file by a rename once complete. True when the count matched or the rewrite succeeded;
+// total scaled to it (kept when the count was 0), through a temporary of its own beside it
+// (an atomic save, platform/AtomicFile) that replaces the file by a rename once complete. True when the count matched or the rewrite succeeded;
 // False, the file unchanged, when the file is missing, shorter than three lines, its
 // numbers are unreadable, or the rewrite failed (ErrorText says why).
 bool RepairSampleCountHeader(const QString& FileName, QString* ErrorText = nullptr);

@@ -280,8 +280,15 @@ bool TQvFile::BackupExisting(const QString& Dir, const QString& FileName, const 
     QStringList existing;  // paths as they are on disk
     for (const QString& name : names) {
         const QString real = FindExisting(joinPath(Dir, name));
-        if (!real.isEmpty() && QFileInfo(real).isFile() && !existing.contains(real))
-            existing.append(real);
+        if (real.isEmpty() || existing.contains(real))
+            continue;
+        // Only a regular file is kept aside: a link, a FIFO or a folder at the name is named
+        // before anything is renamed.
+        if (const QString why = WhyNotReadable(real); !why.isEmpty()) {
+            setError(ErrorText, QStringLiteral("%1: %2").arg(real, why));
+            return false;
+        }
+        existing.append(real);
     }
     if (existing.isEmpty())
         return true;
@@ -296,10 +303,9 @@ bool TQvFile::BackupExisting(const QString& Dir, const QString& FileName, const 
     for (const QString& real : existing) {
         const QFileInfo info(real);
         const QString target = joinPath(info.path(), prefix + info.fileName());
-        // rename never replaces an existing file, so no earlier backup is lost.
-        QFile f(real);
-        if (!f.rename(target)) {
-            setError(ErrorText, QStringLiteral("%1 -> %2: %3").arg(real, target, f.errorString()));
+        // Never over anything, not even a link that appeared meanwhile: no earlier backup is lost.
+        if (QString reason; !RenameFile(real, target, reason, TReplace::Never)) {
+            setError(ErrorText, reason);
             return false;
         }
     }

@@ -135,8 +135,10 @@ public:
                              QString* ErrorText = nullptr, qint64* FileSize = nullptr);
 
     // When any of FileName + one of Extensions exists in Dir, renames each existing one to
-    // "<N+1>-<name>", N being the highest backup number over all the extensions. False
-    // (ErrorText set) when a rename fails; the files not yet renamed are then left alone.
+    // "<N+1>-<name>", N being the highest backup number over all the extensions, never over
+    // anything there (RenameFile, TReplace::Never). False (ErrorText set) when one of them is
+    // no regular file (a link, a FIFO, a folder: nothing is renamed then) or a rename fails (the
+    // files not yet renamed are then left alone).
     static bool BackupExisting(const QString& Dir, const QString& FileName, const QStringList& Extensions,
                                QString* ErrorText = nullptr);
 

@@ -48,12 +48,13 @@ bool baseSet(bool mid) {
     return true;
 }
 
-// Reads <base>.CLK into record. Missing: false quietly. Damaged: false, logged.
+// Reads <base>.CLK into record. Missing: false quietly. Anything but a regular file at the
+// name (a link, a FIFO, a folder, a device) or a damaged file: false, logged with its name.
 bool readClk(bool mid, TClkRecord& record) {
     if (!baseSet(mid))
         return false;
     const QString real = TQvFile::FindExisting(clkName(mid));
-    if (real.isEmpty() || !QFileInfo(real).isFile()) {
+    if (real.isEmpty()) {
         lastError = QStringLiteral("File not found '%1'.").arg(clkName(mid));
         return false;
     }
@@ -61,7 +62,11 @@ bool readClk(bool mid, TClkRecord& record) {
     QString problem;
     std::optional<TClkRecord> decoded;
     if (!OpenForReading(f, real, problem)) {
-    } else if (f.size() != ClkRecordSize) {
+        lastError = QStringLiteral("%1: %2").arg(real, problem);
+        EventLog::Write(QStringLiteral("Clock file ignored: ") + lastError);
+        return false;
+    }
+    if (f.size() != ClkRecordSize) {
         problem = QStringLiteral("%1 bytes instead of %2").arg(f.size()).arg(ClkRecordSize);
     } else {
         std::array<uint8_t, ClkRecordSize> bytes{};

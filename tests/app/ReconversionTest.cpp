@@ -216,7 +216,7 @@ TEST_F(ReconversionTest, AFolderThatCannotBeMadeStillShowsTheConversion) {
     EXPECT_TRUE(r.Converted);
     EXPECT_FALSE(r.CopyMade);
     ASSERT_EQ(presenter->Calls().size(), 1u);
-    EXPECT_EQ(presenter->Calls()[0].Text, "Cannot create " + dir.filePath("7"));
+    EXPECT_EQ(presenter->Calls()[0].Text, "Cannot create " + dir.filePath("7") + ": it is a file");
     EXPECT_EQ(shell.viewedFiles, QStringList{dir.filePath("7M1234.CIT")});
     EXPECT_EQ(readAll(dir.filePath("7M1234.CIT")), "report of run 1");
     ASSERT_EQ(views.size(), 1u);

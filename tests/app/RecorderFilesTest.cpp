@@ -9,6 +9,7 @@
 #include "recorder/Recorder.h"
 #include "recorder/SequenceTexts.h"
 #include "support/FakeShell.h"
+#include "support/HangGuard.h"
 #include "support/RecordingPresenter.h"
 #include "support/TestFiles.h"
 
@@ -20,7 +21,13 @@
 #include <cstdint>
 #include <gtest/gtest.h>
 
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -319,7 +326,7 @@ TEST_F(RecorderFilesTest, ArchiveFolderThatCannotBeMadeIsReportedAndCopiesNothin
     shell.copyState.FileName = "before";
     EXPECT_FALSE(ArchiveConvertedFiles());
     ASSERT_EQ(presenter->CallCount(), 1u);
-    EXPECT_EQ(presenter->Calls()[0].Text, "Cannot create " + dir.filePath("7"));
+    EXPECT_EQ(presenter->Calls()[0].Text, "Cannot create " + dir.filePath("7") + ": it is a file");
     EXPECT_EQ(presenter->Calls()[0].Flags & MB_ICONMASK, MB_ICONERROR);
     EXPECT_EQ(shell.copyState.FileName, "before");
     EXPECT_EQ(ReadFileBytes(dir.filePath("7")), "a file where the folder should be");
@@ -347,6 +354,62 @@ TEST_F(RecorderFilesTest, ACopyThatFailsIsNamedAndTheOthersAreStillMade) {
     EXPECT_TRUE(r.ErrorText.contains(dir.filePath("7/0-7M1234.DAT"))) << r.ErrorText.toStdString();
     EXPECT_EQ(r.Copied, QStringList{dir.filePath("7/0-7M1234.CIT")});
     EXPECT_EQ(ReadFileBytes(dir.filePath("7/0-7M1234.CIT")), "cit");
+}
+
+// A source that is no regular file (a link to a file outside or to nothing, a FIFO, a folder, a
+// socket) is not passed by as missing: the archive step names it with what it is, copies the
+// others, waits on nothing, and does not report success.
+TEST_F(RecorderFilesTest, ASourceThatIsNoRegularFileIsNamedAndTheOthersAreStillCopied) {
+    WriteFileBytes(dir.filePath("7M1234.CIT"), QByteArray("cit"));
+    const QString outside = dir.filePath("outside");
+    WriteFileBytes(outside, QByteArray("outside"));
+    const struct {
+        const char* what;
+        bool (*plant)(const QByteArray& At, const QByteArray& Outside);
+        const char* why;
+    } cases[] = {
+        {"a link to a file outside",
+         [](const QByteArray& At, const QByteArray& Outside) { return ::symlink(Outside.constData(), At.constData()) == 0; },
+         "it is a symbolic link"},
+        {"a link to nothing", [](const QByteArray& At, const QByteArray&) { return ::symlink("nowhere", At.constData()) == 0; },
+         "it is a symbolic link"},
+        {"a FIFO", [](const QByteArray& At, const QByteArray&) { return ::mkfifo(At.constData(), 0600) == 0; },
+         "it is a FIFO (named pipe)"},
+        {"a folder", [](const QByteArray& At, const QByteArray&) { return ::mkdir(At.constData(), 0700) == 0; },
+         "it is a folder"},
+        {"a socket",
+         [](const QByteArray& At, const QByteArray&) {
+             const int s = ::socket(AF_UNIX, SOCK_STREAM, 0);
+             sockaddr_un address{};
+             address.sun_family = AF_UNIX;
+             if (s < 0 || At.size() >= qsizetype(sizeof address.sun_path))
+                 return false;
+             std::memcpy(address.sun_path, At.constData(), std::size_t(At.size()));
+             const bool bound = ::bind(s, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+             ::close(s);
+             return bound;
+         },
+         "it is a socket"},
+    };
+    const QString source = dir.filePath("7M1234.DAT");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(c.plant(QFile::encodeName(source), QFile::encodeName(outside)));
+        TArchiveResult r;
+        {
+            HangGuard guard("an archive copy from a FIFO");
+            r = ArchiveMeasurementFiles(shell.dataPath, 7, shell.files.MidFileName, {"DAT", "CIT"});
+        }
+        EXPECT_FALSE(r.Ok);
+        EXPECT_EQ(r.ErrorText, "Cannot copy into the archive folder:\r" + source + ": " + c.why);
+        EXPECT_EQ(r.Copied, QStringList{dir.filePath("7/0-7M1234.CIT")});
+        EXPECT_FALSE(QFileInfo::exists(dir.filePath("7/0-7M1234.DAT")));
+        EXPECT_EQ(ReadFileBytes(outside), "outside");
+        if (QFileInfo(source).isDir() && !QFileInfo(source).isSymLink())
+            QDir(source).removeRecursively();
+        else
+            QFile::remove(source);
+    }
 }
 
 } // namespace

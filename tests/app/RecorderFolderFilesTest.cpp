@@ -6,13 +6,22 @@
 // the file, never reporting success over it (a file kept only for reading, such as a report or a
 // dump, is named in the log and the step goes on). A hard link is a regular file: the program
 // reads it as one and replaces it by a file of its own, and only its other name must keep its bytes.
+// The recorder is also a member of a group (the start's .MDD and the retrieval's .DAB and .DAT
+// are handed to the group's folder) and a sound recorder (the conversion's <serial>/SSD folder).
+// Folders the user keeps elsewhere through a link (the data folder, the model's or the
+// recorder's folder) are an ordinary set-up: every step works there.
 #include "app/Reconversion.h"
 #include "app/ui/Main.h"
 #include "conversion/ConversionSettings.h"
 #include "core/CurrentLogger.h"
 #include "core/EventLog.h"
+#include "core/FileGroupListener.h"
+#include "core/LoggerGroup.h"
 #include "operations/ui/RDForm.h"
+#include "platform/AppPaths.h"
 #include "recorder/Recorder.h"
+#include "sequence/NmsDefinition.h"
+#include "sequence/ui/NMS.h"
 #include "support/HangGuard.h"
 #include "support/ModalAnswers.h"
 #include "support/TestFiles.h"
@@ -20,6 +29,7 @@
 #include "support/WindowTest.h"
 
 #include <QAction>
+#include <QPushButton>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -31,14 +41,16 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <map>
+#include <memory>
 #include <set>
 #include <ostream>
 #include <string>
 
 namespace {
 
-enum class Step { Connect, Retrieve, Reconvert };
+enum class Step { Connect, Retrieve, Reconvert, Start };
 // How the step meets something that is not a regular file at the name.
 enum class Meets {
     Box,      // it stops short of success, and a box names the file
@@ -47,14 +59,27 @@ enum class Meets {
     PassedBy, // the name is one the step only looks for (a free number): it takes another
 };
 enum class Kind { SymLink, HardLink, Fifo, Folder };
+// Who the recorder is, and what its steps write besides its folder.
+enum class Role {
+    Plain, // model 2
+    Group, // model 2, each of its sequences a member of the current group, which gets copies of
+           // the start's .MDD and the retrieval's .DAB and .DAT in its folder
+    Sound, // model 13 at firmware 9, whose conversion writes the <serial>/SSD folder
+};
 
 struct NameCase {
     // "<m>": the measurement ("0M1234"), "<r>": the recorder ("M1234"), "<s>": the sequence
     // number (the archive folder), "<n>": the number of the reconversion's next copy, "<t>":
-    // the model's folder.
+    // the model's folder, "<q>": the sequence a start begins ("1M1234"), "<g>": the group's
+    // folder, "<sn>": the serial number ("1234").
     const char* name;
     Step step;
     Meets meets;
+    Role role = Role::Plain;
+    // A folder's name: a link there leads to a folder outside, and a folder is what belongs there.
+    bool folder = false;
+    // The group's copy the hand-off did not make from it: the log says so.
+    const char* groupCopy = nullptr;
 };
 
 void PrintTo(const NameCase& c, std::ostream* out) {
@@ -102,11 +127,54 @@ mode_t KindAt(const QString& Path) {
     return ::lstat(QFile::encodeName(Path).constData(), &st) == 0 ? st.st_mode & S_IFMT : 0;
 }
 
-class RecorderFolderFilesTest : public WindowTest, public ::testing::WithParamInterface<NameCase> {
+class FolderFilesWindowTest : public WindowTest {
 protected:
+    void TearDown() override {
+        TLoggerGroup::SetCurrent(nullptr);
+        WindowTest::TearDown();
+    }
+    // The recorder of Role with a connect, two retrievals (the first one's raw data kept as
+    // "1#") and a reconversion (its numbered copy in the archive folder), so that every name a
+    // retrieval or reconversion opens is in use; for a start, an idle recorder, connected.
+    void Prepare(Role S, Step First) {
+        recsim::PresetOptions options = RecorderOptions(S == Role::Sound ? 13 : 2);
+        options.memoryBytes = 600;
+        if (S == Role::Sound) {
+            // Its recordings: four a measurement, two measurements of each status.
+            options.calibrated = true;
+            options.firmware = 9;
+            options.memoryBytes = 8000;
+        }
+        UseSimulatedRecorder(First == Step::Start ? recsim::Preset::Idle : recsim::Preset::Measuring, options);
+        OpenProgram(QStringLiteral("/dev/simulated"), S == Role::Sound ? KvoSonicNr : KvoBrivoNr);
+        ASSERT_FALSE(HasFatalFailure());
+        if (S == Role::Group) {
+            auto group = TLoggerGroup::CreateNew(QStringLiteral("Site"), 2, true, {FileGroupListener}, QString());
+            for (int sequence = 0; sequence < 32; ++sequence)
+                ASSERT_NE(group->AddMember(QStringLiteral("m%1").arg(sequence), QString(), KvoBrivoNr, Serial, sequence, 0),
+                          nullptr);
+            // "Override previous DAT file?": yes, this conversion.
+            presenter->OnShow = [this](const RecordingPresenter::Call& c) {
+                if (c.Caption == QLatin1String("Override previous DAT file?"))
+                    presenter->Script({IDYES});
+            };
+        }
+        if (First == Step::Start) {
+            // (The simulated idle recorder has no initiation time, which the connect tells.)
+            Connect(false);
+            ASSERT_TRUE(CurrentRecorder().RecorderOnline) << BoxesFrom(0).join("\n---\n").toStdString();
+            return;
+        }
+        ASSERT_TRUE(Connect(true)) << BoxesFrom(0).join("\n---\n").toStdString();
+        RetrieveAgain();
+        ReconvertCurrent();
+        ASSERT_FALSE(HasFatalFailure());
+        ASSERT_TRUE(BoxesFrom(0).filter("error", Qt::CaseInsensitive).isEmpty()) << BoxesFrom(0).join("\n---\n").toStdString();
+    }
+
     // Runs the step; whether it reported success as a user sees it: the connect's "Retrieve
     // recorder data?" question, the retrieval's "Converting the data.. OK", the reconversion's
-    // data window.
+    // data window, the start window closing by itself.
     bool Run(Step S) {
         switch (S) {
         case Step::Connect: return Connect(false);
@@ -122,6 +190,31 @@ protected:
             ReconvertCurrent();
             return Charts().size() > charts;
         }
+        case Step::Start: {
+            if (!CurrentRecorder().RecorderOnline)
+                Connect(false);
+            // What the sequence dialogs would store: a start an hour ahead, one measurement every 10 s.
+            const TDateTime start = Now() + 1.0 / 24;
+            NmsDefinition().NmsStartDate = std::floor(start);
+            NmsDefinition().NmsStartTime = start - NmsDefinition().NmsStartDate;
+            NmsDefinition().NmsMultiInterval = false;
+            NmsDefinition().NmsSingleInterval = TNmsSingleInterval{};
+            // A start that fails keeps its window open: it is closed, as the user would.
+            auto stopped = std::make_shared<bool>(false);
+            auto watch = AnswerModalWhen(
+                QStringLiteral("NMSForm"), [](QWidget* w) { return static_cast<TNMSForm*>(w)->StopBtn->isEnabled(); },
+                [stopped](QWidget* w) {
+                    *stopped = true;
+                    static_cast<TNMSForm*>(w)->StopBtn->click();
+                });
+            OpenMenu(QStringLiteral("Recorder1"));
+            QAction* action = Action(QStringLiteral("StartNewMeasSeq1"));
+            if (!action || !action->isEnabled())
+                return false;
+            action->trigger();
+            *watch = nullptr;
+            return !*stopped;
+        }
         }
         return false;
     }
@@ -135,6 +228,10 @@ protected:
         const QString archive = QFileInfo(mid).absolutePath() + u'/' + QString::number(CurrentLogger->SequenceNumber);
         name.replace("<n>", QString::number(NextNumberedCopyCounter(archive, mid, ConversionSettings().ReconversionCounter)));
         name.replace("<t>", QFileInfo(QFileInfo(mid).absolutePath()).absolutePath());
+        name.replace("<f>", QFileInfo(mid).absolutePath());
+        name.replace("<q>", QString::number(CurrentLogger->SequenceNumber + 1) + CurrentLogger->RecorderName);
+        name.replace("<g>", CurrentGroup ? CurrentGroup->GetDataFolder() : QString());
+        name.replace("<sn>", CurrentLogger->GetSerialText());
         name.replace("<p>", dir.path());
         return QFileInfo(name).isAbsolute() ? name : QFileInfo(mid).absolutePath() + u'/' + name;
     }
@@ -156,29 +253,27 @@ protected:
     }
 };
 
+class RecorderFolderFilesTest : public FolderFilesWindowTest, public ::testing::WithParamInterface<NameCase> {};
+
 TEST_P(RecorderFolderFilesTest, NothingButARegularFileIsTakenAtTheName) {
     const NameCase& c = GetParam();
     VirtualClockScope clock;
-    recsim::PresetOptions options = RecorderOptions();
-    options.memoryBytes = 600;
-    UseSimulatedRecorder(recsim::Preset::Measuring, options);
-    OpenProgram(QStringLiteral("/dev/simulated"));
+    Prepare(c.role, c.step);
     ASSERT_FALSE(HasFatalFailure());
-    // A connect with its retrieval, a second retrieval (the first one's raw data kept as "1#"),
-    // a reconversion (its numbered copy in the archive folder): every name below is in use.
-    ASSERT_TRUE(Connect(true));
-    RetrieveAgain();
-    ReconvertCurrent();
-    ASSERT_FALSE(HasFatalFailure());
-    ASSERT_EQ(BoxesFrom(0).filter("error", Qt::CaseInsensitive), QStringList());
 
     const QString folder = QFileInfo(Form().State.Files.MidFileName).absolutePath();
     const QString outside = dir.filePath("outside/victim");
     ASSERT_TRUE(QDir().mkpath(QFileInfo(outside).absolutePath()));
+    // Where a link at a folder's name leads.
+    const QString outsideFolder = dir.filePath("outside/folder");
+    ASSERT_TRUE(QDir().mkpath(outsideFolder));
 
     for (const Kind kind : {Kind::SymLink, Kind::HardLink, Kind::Fifo, Kind::Folder}) {
+        if (c.folder && kind == Kind::Folder)
+            continue; // what belongs there
         // The name as it is now (the next copy's number moves on with every reconversion).
         const QString name = NameOf(c.name);
+        const QString groupCopy = c.groupCopy ? NameOf(c.groupCopy) : QString();
         SCOPED_TRACE(std::string(kindName(kind)) + " at " + name.toStdString());
         // What was at the name, put back afterwards; a link outside holds the same bytes, so a
         // step that followed it would find what it expects.
@@ -186,7 +281,8 @@ TEST_P(RecorderFolderFilesTest, NothingButARegularFileIsTakenAtTheName) {
         const QByteArray own = existed ? ReadFileBytes(name) : QByteArray("the user's own file\r\n");
         WriteFileBytes(outside, own);
         Unplant(name);
-        Plant(kind, name, outside);
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(name).absolutePath())); // a group's folder before its first copy
+        Plant(kind, name, c.folder && kind == Kind::SymLink ? outsideFolder : outside);
         ASSERT_FALSE(HasFatalFailure());
         const std::map<QString, QByteArray> before = RawFilesBelow(folder);
         const std::size_t boxes = presenter->CallCount();
@@ -201,6 +297,17 @@ TEST_P(RecorderFolderFilesTest, NothingButARegularFileIsTakenAtTheName) {
         const QString log = QString::fromLatin1(ReadFileBytes(EventLog::LogFileName()).mid(logBefore.size()));
 
         EXPECT_EQ(ReadFileBytes(outside), own) << "the file outside was written";
+        EXPECT_EQ(QDir(outsideFolder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System), QStringList())
+            << "the folder outside was written";
+        if (c.groupCopy && kind != Kind::HardLink) {
+            EXPECT_TRUE(log.contains("Not copied to " + groupCopy + ": " + name + ": "))
+                << "the log does not say the group's copy was not made:\n" << log.toStdString();
+        }
+        if (CurrentGroup) {
+            // The group's earlier copies are never emptied.
+            for (const QFileInfo& copy : QDir(CurrentGroup->GetDataFolder()).entryInfoList(QDir::Files))
+                EXPECT_TRUE(copy.isSymLink() || copy.size() > 0) << copy.filePath().toStdString() << " is empty";
+        }
         // No raw data is lost: each earlier raw file's bytes are still there, under its name or
         // under the number a retrieval keeps it by.
         auto after = RawFilesBelow(folder);
@@ -287,7 +394,90 @@ const NameCase Names[] = {
     {"<m>.PRD", Step::Reconvert, Meets::Logged},
     {"<s>/<n>-<m>.DAT", Step::Reconvert, Meets::PassedBy},
     {"<s>/<n>-<m>.CIT", Step::Reconvert, Meets::Named},
+    // A member of a group: the retrieval's .DAB (whatever its conversion did) and a
+    // conversion's .DAT are handed to the group's folder, which keeps its copy of a file that
+    // is no regular file; a copy there that is no regular file of its own is named. The start
+    // hands its .MDD on the same way.
+    {"<m>.DAB", Step::Retrieve, Meets::Box, Role::Group, false, "<g>/<m>.DAB"},
+    {"<m>.DAT", Step::Retrieve, Meets::Box, Role::Group},
+    {"<g>/<m>.DAB", Step::Retrieve, Meets::Named, Role::Group},
+    {"<g>/<m>.DAT", Step::Retrieve, Meets::Named, Role::Group},
+    {"<g>/<m>.DAT", Step::Reconvert, Meets::Named, Role::Group},
+    {"<q>.MDD", Step::Start, Meets::Logged, Role::Group, false, "<g>/<q>.MDD"},
+    {"<g>/<q>.MDD", Step::Start, Meets::Named, Role::Group},
+    // A sound recorder: its conversion's folder.
+    {"<sn>/SSD", Step::Retrieve, Meets::Box, Role::Sound, true},
+    {"<sn>/SSD", Step::Reconvert, Meets::Box, Role::Sound, true},
 };
+
+// A folder the user keeps elsewhere through a link: the data folder (here the program's own,
+// which holds the models' folders) always, and with it the model's or the recorder's folder.
+struct LinkedCase {
+    const char* what;
+    const char* folder; // the name of the folder moved elsewhere and linked, as NameOf takes it; none: only the data folder
+};
+
+void PrintTo(const LinkedCase& c, std::ostream* out) {
+    *out << c.what;
+}
+
+class LinkedFoldersTest : public FolderFilesWindowTest, public ::testing::WithParamInterface<LinkedCase> {};
+
+TEST_P(LinkedFoldersTest, RetrievalAndReconversionWorkInFoldersKeptElsewhere) {
+    const LinkedCase& c = GetParam();
+    VirtualClockScope clock;
+    const QString kept = dir.filePath("kept");
+    ASSERT_TRUE(QDir().mkpath(kept + "/data"));
+    const QString data = dir.filePath("data");
+    ASSERT_EQ(::symlink(QFile::encodeName(kept + "/data").constData(), QFile::encodeName(data).constData()), 0);
+    AppPaths::setRoot(data);
+    Prepare(Role::Plain, Step::Retrieve);
+    ASSERT_FALSE(HasFatalFailure());
+    if (c.folder) {
+        const QString folder = NameOf(c.folder);
+        const QString elsewhere = kept + "/" + QFileInfo(folder).fileName();
+        ASSERT_TRUE(QDir().rename(folder, elsewhere));
+        ASSERT_EQ(::symlink(QFile::encodeName(elsewhere).constData(), QFile::encodeName(folder).constData()), 0);
+    }
+    const QString mid = Form().State.Files.MidFileName;
+    // Where the measurement's files really are: below the folder kept elsewhere.
+    const QString real = QFileInfo(QFileInfo(mid).absolutePath()).canonicalFilePath();
+    ASSERT_TRUE(real.startsWith(kept + "/")) << real.toStdString();
+    const QString dat = real + "/" + QFileInfo(mid).completeBaseName() + ".DAT";
+    const auto inode = [](const QString& Path) {
+        struct stat st {};
+        return ::lstat(QFile::encodeName(Path).constData(), &st) == 0 ? st.st_ino : ino_t(0);
+    };
+    for (const Step step : {Step::Retrieve, Step::Reconvert}) {
+        SCOPED_TRACE(step == Step::Retrieve ? "the retrieval" : "the reconversion");
+        const ino_t before = inode(dat);
+        ASSERT_NE(before, ino_t(0));
+        const std::size_t boxes = presenter->CallCount();
+        EXPECT_TRUE(Run(step));
+        EXPECT_EQ(BoxesFrom(boxes).filter("error", Qt::CaseInsensitive), QStringList());
+        EXPECT_NE(inode(dat), before) << "the data file was not written anew where it is kept";
+        EXPECT_EQ(KindAt(data), mode_t(S_IFLNK));
+        if (c.folder) {
+            EXPECT_EQ(KindAt(NameOf(c.folder)), mode_t(S_IFLNK));
+        }
+    }
+    CloseProgram();
+}
+
+const LinkedCase Linked[] = {
+    {"the data folder", nullptr},
+    {"the model's folder", "<t>"},
+    {"the recorder's folder", "<f>"},
+};
+
+INSTANTIATE_TEST_SUITE_P(KeptElsewhere, LinkedFoldersTest, ::testing::ValuesIn(Linked),
+                         [](const ::testing::TestParamInfo<LinkedCase>& info) {
+                             QString n = QString::number(info.index) + "_" + QString::fromLatin1(info.param.what);
+                             for (QChar& ch : n)
+                                 if (!ch.isLetterOrNumber())
+                                     ch = u'_';
+                             return n.toStdString();
+                         });
 
 INSTANTIATE_TEST_SUITE_P(EveryName, RecorderFolderFilesTest, ::testing::ValuesIn(Names),
                          [](const ::testing::TestParamInfo<NameCase>& info) {

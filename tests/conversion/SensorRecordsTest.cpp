@@ -50,10 +50,13 @@
 
 #include <QDir>
 #include <QDirIterator>
+#include <QFile>
 #include <QString>
 #include <QTemporaryDir>
 #include <cstdint>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 #include <array>
@@ -1186,8 +1189,61 @@ TEST_F(SoundFixture, FolderThatCannotBeCreated) {
     const std::size_t boxes = presenter->CallCount();
     EXPECT_FALSE(convert());
     ASSERT_EQ(presenter->CallCount(), boxes + 1);
-    EXPECT_EQ(presenter->Calls()[boxes].Text, QStringLiteral("Cannot create ") + ssdFolder());
+    EXPECT_EQ(presenter->Calls()[boxes].Text, QStringLiteral("Cannot create ") + ssdFolder() + ": Not a directory");
     EXPECT_EQ(ReadFileBytes(path(QStringLiteral("DAT"))), dat);
+}
+
+// Anything but a folder of its own at the sound folder's name (a link to a folder elsewhere or
+// to nothing, a FIFO, a file) ends the pass with its name and what is there: nothing goes where
+// a link leads, and nothing is replaced. A recorder folder that is itself a link to a folder
+// elsewhere is an ordinary set-up: the sound files go there.
+TEST_F(SoundFixture, ASoundFolderThatIsNoFolderOfItsOwnIsNamed) {
+    writeDad(record({101}));
+    ASSERT_TRUE(convert());
+    const QByteArray dat = ReadFileBytes(path(QStringLiteral("DAT")));
+    QTemporaryDir elsewhere;
+    const QByteArray target = QFile::encodeName(elsewhere.path());
+    const struct {
+        const char* what;
+        bool (*plant)(const QByteArray& At, const QByteArray& Elsewhere);
+        const char* why;
+    } cases[] = {
+        {"a link to a folder elsewhere",
+         [](const QByteArray& At, const QByteArray& Elsewhere) { return ::symlink(Elsewhere.constData(), At.constData()) == 0; },
+         "it is a symbolic link"},
+        {"a link to nothing",
+         [](const QByteArray& At, const QByteArray& Elsewhere) {
+             return ::symlink((Elsewhere + "/SSD").constData(), At.constData()) == 0;
+         },
+         "it is a symbolic link"},
+        {"a FIFO", [](const QByteArray& At, const QByteArray&) { return ::mkfifo(At.constData(), 0600) == 0; },
+         "it is a FIFO (named pipe)"},
+        {"a file",
+         [](const QByteArray& At, const QByteArray&) {
+             return RawFileBuilder::WriteBytes(QFile::decodeName(At), std::vector<uint8_t>{1});
+         },
+         "it is a file"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(QDir(ssdFolder()).removeRecursively());
+        ASSERT_TRUE(c.plant(QFile::encodeName(ssdFolder()), target));
+        const std::size_t boxes = presenter->CallCount();
+        EXPECT_FALSE(convert());
+        ASSERT_EQ(presenter->CallCount(), boxes + 1);
+        EXPECT_EQ(presenter->Calls()[boxes].Text, QStringLiteral("Cannot create ") + ssdFolder() + ": " + c.why);
+        EXPECT_EQ(QDir(elsewhere.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System), QStringList());
+        EXPECT_EQ(ReadFileBytes(path(QStringLiteral("DAT"))), dat);
+        ASSERT_TRUE(QFile::remove(ssdFolder()));
+    }
+
+    // The recorder folder through a link: the folder it leads to gets the sound folder.
+    const QString recorder = dir.filePath(QStringLiteral("0123"));
+    ASSERT_TRUE(QDir(recorder).removeRecursively());
+    ASSERT_EQ(::symlink(target.constData(), QFile::encodeName(recorder).constData()), 0);
+    ASSERT_TRUE(convert());
+    EXPECT_EQ(QDir(elsewhere.filePath(QStringLiteral("SSD"))).entryList(QDir::Files, QDir::Name),
+              (QStringList{"1_1_1_3M0123.SFS", "1_3M0123.SSC", "1_3M0123.SSD"}));
 }
 
 // Interval flags of the sonic recorder, channel N = 2: with the temperature and pressure

@@ -5,11 +5,19 @@
 #include "platform/DateTime.h"
 #include "support/TestFiles.h"
 
+#include "support/HangGuard.h"
+
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <functional>
 #include <set>
 #include <thread>
 #include <vector>
@@ -34,6 +42,56 @@ protected:
     QString logFile() const { return dir.path() + "/log/Pantrell.log"; }
 
     QTemporaryDir dir;
+};
+
+// What the program says on the standard error while one lives.
+class StandardErrorWords {
+public:
+    StandardErrorWords() {
+        words().clear();
+        previous_ = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& Text) {
+            words() << Text;
+        });
+    }
+    ~StandardErrorWords() { qInstallMessageHandler(previous_); }
+    StandardErrorWords(const StandardErrorWords&) = delete;
+    StandardErrorWords& operator=(const StandardErrorWords&) = delete;
+    static QStringList& words() {
+        static QStringList w;
+        return w;
+    }
+
+private:
+    QtMessageHandler previous_;
+};
+
+mode_t KindAt(const QString& Path) {
+    struct stat st {};
+    return ::lstat(QFile::encodeName(Path).constData(), &st) == 0 ? st.st_mode & S_IFMT : 0;
+}
+
+// What a test puts at a name the log uses, other than a regular file of its own.
+struct Planted {
+    const char* what;
+    std::function<bool(const QString& At, const QString& Outside)> plant;
+    mode_t kind;
+    const char* why; // what the program says is there
+};
+
+const Planted PlantedKinds[] = {
+    {"a link to a file outside",
+     [](const QString& At, const QString& Outside) {
+         return ::symlink(QFile::encodeName(Outside).constData(), QFile::encodeName(At).constData()) == 0;
+     },
+     S_IFLNK, "it is a symbolic link"},
+    {"a link to nothing",
+     [](const QString& At, const QString& Outside) {
+         return ::symlink(QFile::encodeName(Outside + ".new").constData(), QFile::encodeName(At).constData()) == 0;
+     },
+     S_IFLNK, "it is a symbolic link"},
+    {"a FIFO", [](const QString& At, const QString&) { return ::mkfifo(QFile::encodeName(At).constData(), 0600) == 0; },
+     S_IFIFO, "it is a FIFO (named pipe)"},
+    {"a folder", [](const QString& At, const QString&) { return QDir().mkpath(At); }, S_IFDIR, "it is a folder"},
 };
 
 } // namespace
@@ -71,6 +129,78 @@ TEST_F(EventLogTest, FirstWriteMovesTheOldLogIntoTheLogFolder) {
     EventLog::Write(QStringLiteral("again"));
     EXPECT_TRUE(QFile::exists(dir.path() + "/Pantrell.log"));
     EXPECT_FALSE(ReadFileBytes(logFile()).contains("stray"));
+}
+
+// An old log that is no regular file of its own is not moved (a link, a FIFO or a folder taken
+// into the log folder would take every line after it): it stays, nothing it leads to is read or
+// written, and the new log's first line says why, once; so does the standard error.
+TEST_F(EventLogTest, AnOldLogThatIsNoRegularFileStaysAndTheNewLogSaysWhy) {
+    const QString outside = dir.path() + "/outside";
+    ASSERT_NO_FATAL_FAILURE(WriteFileBytes(outside, "[2020-01-01 00:00:00]outside\r\n"));
+    int n = 0;
+    for (const Planted& p : PlantedKinds) {
+        SCOPED_TRACE(p.what);
+        const QString root = dir.path() + "/install" + QString::number(++n);
+        ASSERT_TRUE(QDir().mkpath(root));
+        AppPaths::setRoot(root);
+        const QString old = root + "/Pantrell.log";
+        ASSERT_TRUE(p.plant(old, outside));
+        StandardErrorWords words;
+        {
+            HangGuard guard("the log beside a FIFO");
+            EventLog::Write(QStringLiteral("new"));
+            EventLog::Write(QStringLiteral("again"));
+        }
+        const QString why = "The earlier log was not moved into the log folder: " + old + ": " + p.why;
+        EXPECT_EQ(ReadFileBytes(root + "/log/Pantrell.log"),
+                  "[2026-12-12 11:26:03]" + why.toLatin1() + "\r\n[2026-12-12 11:26:03]new\r\n"
+                  "[2026-12-12 11:26:03]again\r\n");
+        EXPECT_EQ(StandardErrorWords::words(), QStringList{why});
+        EXPECT_EQ(KindAt(old), p.kind);
+        EXPECT_EQ(ReadFileBytes(outside), "[2020-01-01 00:00:00]outside\r\n");
+        EXPECT_FALSE(QFileInfo::exists(outside + ".new"));
+    }
+}
+
+// Anything but a regular file of its own at the log's name, or anything but a folder of its
+// own at the log folder's: no line goes there or where it leads, an old log in the program
+// folder stays where it is, and the standard error says once where the log could not write.
+TEST_F(EventLogTest, ALogThatCannotBeWrittenIsSaidOnce) {
+    const QString outside = dir.path() + "/outside";
+    const QString elsewhere = dir.path() + "/elsewhere";
+    int n = 0;
+    for (const bool atFolder : {false, true}) {
+        for (const Planted& p : PlantedKinds) {
+            if (atFolder && p.kind == S_IFDIR)
+                continue; // the folder itself
+            SCOPED_TRACE(std::string(p.what) + (atFolder ? " at the log folder" : " at the log"));
+            const QString root = dir.path() + "/install" + QString::number(++n);
+            ASSERT_TRUE(QDir().mkpath(root + "/log"));
+            AppPaths::setRoot(root);
+            ASSERT_NO_FATAL_FAILURE(WriteFileBytes(outside, "outside\r\n"));
+            ASSERT_TRUE(QDir(elsewhere).removeRecursively() && QDir().mkpath(elsewhere));
+            ASSERT_NO_FATAL_FAILURE(WriteFileBytes(root + "/Pantrell.log", "[2020-01-01 00:00:00]old\r\n"));
+            const QString at = atFolder ? root + "/log" : root + "/log/Pantrell.log";
+            ASSERT_TRUE(QDir(at).removeRecursively());
+            ASSERT_TRUE(p.plant(at, atFolder ? elsewhere : outside));
+            StandardErrorWords words;
+            {
+                HangGuard guard("the log at a FIFO");
+                EXPECT_TRUE(EventLog::Write(QStringLiteral("one")));
+                EXPECT_TRUE(EventLog::Write(QStringLiteral("two")));
+            }
+            ASSERT_EQ(StandardErrorWords::words().size(), 1) << StandardErrorWords::words().join("\n").toStdString();
+            const QString said = StandardErrorWords::words().first();
+            EXPECT_TRUE(said.startsWith("The log is not written: ")) << said.toStdString();
+            EXPECT_TRUE(said.contains(at) && said.endsWith(p.why)) << said.toStdString();
+            EXPECT_EQ(KindAt(at), p.kind);
+            EXPECT_EQ(ReadFileBytes(root + "/Pantrell.log"), "[2020-01-01 00:00:00]old\r\n");
+            EXPECT_EQ(ReadFileBytes(outside), "outside\r\n");
+            EXPECT_FALSE(QFileInfo::exists(outside + ".new"));
+            EXPECT_FALSE(QFileInfo::exists(elsewhere + ".new"));
+            EXPECT_EQ(QDir(elsewhere).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
+        }
+    }
 }
 
 TEST_F(EventLogTest, UnwritableLogDropsTheLineAndStillSucceeds) {

@@ -11,6 +11,7 @@
 #include "platform/DateTime.h"
 #include "platform/IniFile.h"
 #include "support/FakeShell.h"
+#include "support/HangGuard.h"
 #include "support/RecordingPresenter.h"
 #include "support/TestFiles.h"
 
@@ -19,6 +20,9 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <bit>
 #include <cstring>
@@ -418,6 +422,124 @@ TEST_F(LoggerGroupTest, FailedCopyRaisesAndKeepsTheEarlierFile) {
     }
     EXPECT_EQ(ReadFileBytes(m->MemberFileName(".DAB")), "old");
     EXPECT_FALSE(QFile::exists(m->MemberFileName(".DAB") + ".part"));
+}
+
+// What is at a name the hand-off reads or writes, other than a regular file.
+struct PlantedCase {
+    const char* what;
+    std::function<bool(const QString& At, const QString& Outside)> plant;
+    const char* why; // what the program says is there
+};
+
+const PlantedCase Planted[] = {
+    {"a link to a file outside",
+     [](const QString& At, const QString& Outside) {
+         return ::symlink(QFile::encodeName(Outside).constData(), QFile::encodeName(At).constData()) == 0;
+     },
+     "it is a symbolic link"},
+    {"a link to nothing",
+     [](const QString& At, const QString& Outside) {
+         return ::symlink(QFile::encodeName(Outside + ".new").constData(), QFile::encodeName(At).constData()) == 0;
+     },
+     "it is a symbolic link"},
+    {"a FIFO", [](const QString& At, const QString&) { return ::mkfifo(QFile::encodeName(At).constData(), 0600) == 0; },
+     "it is a FIFO (named pipe)"},
+    {"a folder", [](const QString& At, const QString&) { return QDir().mkdir(At); }, "it is a folder"},
+};
+
+void Unplant(const QString& At) {
+    if (QFileInfo(At).isDir() && !QFileInfo(At).isSymLink())
+        QDir(At).removeRecursively();
+    else
+        QFile::remove(At);
+}
+
+// A member's file that the step before refused (a link, a FIFO, a folder at its name) or did
+// not write: nothing is handed to the group, whose earlier copy keeps its bytes; nothing waits,
+// no box comes, no file outside is read into the group or written, and the log names the file
+// and why.
+TEST_F(LoggerGroupTest, AHandOffTakesOnlyARegularFileAndLogsWhyNot) {
+    auto g = TLoggerGroup::CreateNew("Site", 2, true, {FileGroupListener}, "");
+    PGroupMember m = g->AddMember("a", "", KvoBrivoNr, 123, 4, 0);
+    StartBasePath = dir.path() + "/data/4T";
+    shell.files.MidFileName = dir.path() + "/data/4T.MID";
+    presenter->DefaultAnswer = IDYES; // "Override previous DAT file?"
+    const QString outside = dir.path() + "/outside";
+    ASSERT_NO_FATAL_FAILURE(WriteFile(outside, "the file outside"));
+    const struct {
+        const char* ext;
+        void (*store)(TGroupMember&);
+    } stores[] = {{".MDD", StoreMddInGroup}, {".DAB", StoreDabInGroup}, {".DAT", [](TGroupMember& mm) { StoreDatInGroup(mm); }}};
+    for (const auto& store : stores) {
+        const QString source = dir.path() + "/data/4T" + store.ext;
+        const QString copy = m->MemberFileName(store.ext);
+        ASSERT_NO_FATAL_FAILURE(WriteFile(copy, QByteArray("earlier copy")));
+        for (const PlantedCase& c : Planted) {
+            SCOPED_TRACE(std::string(c.what) + " at " + source.toStdString());
+            ASSERT_TRUE(c.plant(source, outside));
+            const std::size_t boxes = presenter->CallCount();
+            {
+                HangGuard guard("a hand-off from a FIFO");
+                EXPECT_NO_THROW(store.store(*m));
+            }
+            EXPECT_EQ(ReadFileBytes(copy), "earlier copy");
+            EXPECT_EQ(ReadFileBytes(outside), "the file outside");
+            EXPECT_FALSE(QFileInfo::exists(outside + ".new"));
+            for (std::size_t i = boxes; i < presenter->CallCount(); ++i)
+                EXPECT_EQ(presenter->Calls()[i].Caption, "Override previous DAT file?");
+            EXPECT_TRUE(log().contains("Not copied to " + copy + ": " + source + ": " + c.why)) << log().toStdString();
+            Unplant(source);
+        }
+        // Not written at all: the same.
+        store.store(*m);
+        EXPECT_EQ(ReadFileBytes(copy), "earlier copy");
+        EXPECT_TRUE(log().contains("Not copied to " + copy + ": " + source + ": No such file or directory"))
+            << log().toStdString();
+    }
+    EXPECT_EQ(QDir(g->GetDataFolder()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System),
+              QStringList({QFileInfo(m->MemberFileName(".DAB")).fileName(), QFileInfo(m->MemberFileName(".DAT")).fileName(),
+                           QFileInfo(m->MemberFileName(".MDD")).fileName()}));
+}
+
+// At the group's copy, or at the group's data folder, anything but a regular file (a folder of
+// its own) is refused with its name: the copy goes nowhere else, nothing waits, and the file
+// outside keeps its bytes.
+TEST_F(LoggerGroupTest, AHandOffWritesOnlyARegularFileOfTheGroup) {
+    auto g = TLoggerGroup::CreateNew("Site", 2, true, {FileGroupListener}, "");
+    PGroupMember m = g->AddMember("a", "", KvoBrivoNr, 123, 4, 0);
+    shell.files.MidFileName = dir.path() + "/data/4T.MID";
+    ASSERT_NO_FATAL_FAILURE(WriteFile(dir.path() + "/data/4T.DAB", QByteArray("new dab")));
+    const QString outside = dir.path() + "/outside";
+    ASSERT_NO_FATAL_FAILURE(WriteFile(outside, "the file outside"));
+    const QString elsewhere = dir.path() + "/elsewhere";
+    ASSERT_TRUE(QDir().mkpath(elsewhere));
+    const QString copy = m->MemberFileName(".DAB");
+    const QString folder = g->GetDataFolder();
+    // A link at the copy leads to the file outside, one at the data folder to a folder elsewhere.
+    for (const auto& [at, target] : {std::pair{copy, outside}, std::pair{folder, elsewhere}}) {
+        for (const PlantedCase& c : Planted) {
+            if (at == folder && QByteArray(c.why) == "it is a folder")
+                continue; // the folder itself
+            SCOPED_TRACE(std::string(c.what) + " at " + at.toStdString());
+            ASSERT_TRUE(QDir().mkpath(folder));
+            Unplant(at);
+            ASSERT_TRUE(c.plant(at, target));
+            QString error;
+            {
+                HangGuard guard("a hand-off to a FIFO");
+                try {
+                    StoreDabInGroup(*m);
+                } catch (const AppError& e) {
+                    error = e.text();
+                }
+            }
+            EXPECT_TRUE(error.contains(at + ": " + c.why)) << error.toStdString();
+            EXPECT_EQ(ReadFileBytes(outside), "the file outside");
+            EXPECT_FALSE(QFileInfo::exists(target + ".new"));
+            EXPECT_EQ(QDir(elsewhere).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
+            Unplant(at);
+        }
+    }
 }
 
 // --- The member of a sequence -------------------------------------------------------------------

@@ -7,7 +7,10 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <array>
 #include <cmath>
 #include <limits>
@@ -366,14 +369,64 @@ TEST_F(RepairSampleCountTest, BadFilesGiveFalseAndStayUnchanged) {
 }
 
 TEST_F(RepairSampleCountTest, FailedRewriteKeepsTheOriginal) {
-    // A folder where the temporary file should go: the rewrite cannot be created.
-    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("x1_1_a.SFS")));
-    const QByteArray in("4\r\n2\r\nhead\r\n1\r\n");
+    // A disk that fills up while the rewrite is written.
+    const QByteArray in = "4\r\n2\r\nhead\r\n" + QByteArray(64 * 1024, '1') + "\r\n";
     WriteFileBytes(file(), in);
     QString error;
-    EXPECT_FALSE(RepairSampleCountHeader(file(), &error));
+    {
+        FileSizeLimit limit(4096);
+        ASSERT_TRUE(limit.Active());
+        EXPECT_FALSE(RepairSampleCountHeader(file(), &error));
+    }
     EXPECT_FALSE(error.isEmpty());
     EXPECT_EQ(ReadFileBytes(file()), in);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System),
+              QStringList{"1_1_a.SFS"});
+}
+
+// "x" + the name is what the sound conversion writes when it cannot replace a file: whatever is
+// there (the user's file, a link to a file outside, a FIFO, a folder) stays as it is, and the
+// repair goes through a temporary of its own.
+TEST_F(RepairSampleCountTest, AFileAtTheXNameIsLeftAlone) {
+    const QString outside = dir.filePath(QStringLiteral("outside"));
+    WriteFileBytes(outside, QByteArray("outside\r\n"));
+    const struct {
+        const char* what;
+        bool (*plant)(const QByteArray& At, const QByteArray& Outside);
+        mode_t kind;
+    } cases[] = {
+        {"a file",
+         [](const QByteArray& At, const QByteArray&) {
+             WriteFileBytes(QFile::decodeName(At), QByteArray("the x file\r\n"));
+             return true;
+         },
+         S_IFREG},
+        {"a link to a file outside", [](const QByteArray& At, const QByteArray& Outside) { return ::symlink(Outside.constData(), At.constData()) == 0; }, S_IFLNK},
+        {"a FIFO", [](const QByteArray& At, const QByteArray&) { return ::mkfifo(At.constData(), 0600) == 0; }, S_IFIFO},
+        {"a folder", [](const QByteArray& At, const QByteArray&) { return ::mkdir(At.constData(), 0700) == 0; }, S_IFDIR},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QByteArray at = QFile::encodeName(tempFile());
+        ASSERT_TRUE(c.plant(at, QFile::encodeName(outside)));
+        WriteFileBytes(file(), QByteArray("4\r\n2\r\nhead\r\n1\r\n2\r\n"));
+        QString error;
+        EXPECT_TRUE(RepairSampleCountHeader(file(), &error)) << error.toStdString();
+        EXPECT_EQ(ReadFileBytes(file()), QByteArray("2\r\n1\r\nhead\r\n1\r\n2\r\n"));
+        struct stat st {};
+        ASSERT_EQ(::lstat(at.constData(), &st), 0);
+        EXPECT_EQ(st.st_mode & S_IFMT, c.kind);
+        if (c.kind == S_IFREG) {
+            EXPECT_EQ(ReadFileBytes(tempFile()), QByteArray("the x file\r\n"));
+        }
+        EXPECT_EQ(ReadFileBytes(outside), QByteArray("outside\r\n"));
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System).size(), 3)
+            << "a temporary was left";
+        if (c.kind == S_IFDIR)
+            QDir(tempFile()).removeRecursively();
+        else
+            QFile::remove(tempFile());
+    }
 }
 
 } // namespace

@@ -7,9 +7,13 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <cmath>
@@ -265,6 +269,46 @@ TEST_F(VornUtilsDir, BackupNumbersAndBackupExisting)
     const QStringList before = filesIn(tmp.path());
     EXPECT_TRUE(TQvFile::BackupExisting(tmp.path(), "x", {".DAD", ".DAT"}));
     EXPECT_EQ(filesIn(tmp.path()), before);
+}
+
+// A backup keeps a regular file aside: anything else at one of the names (a link to a file
+// outside or to nothing, a FIFO, a folder) is named with what it is, and nothing is renamed.
+TEST_F(VornUtilsDir, BackupExistingNamesWhatIsNoRegularFile)
+{
+    const QString outside = path("outside");
+    const struct {
+        const char* what;
+        int (*plant)(const char* At, const char* Outside);
+        mode_t kind;
+        const char* why;
+    } cases[] = {
+        {"a link to a file outside", [](const char* At, const char* Outside) { return ::symlink(Outside, At); }, S_IFLNK,
+         "it is a symbolic link"},
+        {"a link to nothing", [](const char* At, const char*) { return ::symlink("nowhere", At); }, S_IFLNK,
+         "it is a symbolic link"},
+        {"a FIFO", [](const char* At, const char*) { return ::mkfifo(At, 0600); }, S_IFIFO, "it is a FIFO (named pipe)"},
+        {"a folder", [](const char* At, const char*) { return ::mkdir(At, 0700); }, S_IFDIR, "it is a folder"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteFileBytes(outside, "outside");
+        WriteFileBytes(path("x.DAD"), "dad");
+        const QByteArray at = QFile::encodeName(path("x.DAT"));
+        ASSERT_EQ(c.plant(at.constData(), QFile::encodeName(outside).constData()), 0);
+        QString error;
+        EXPECT_FALSE(TQvFile::BackupExisting(tmp.path(), "x", {".DAD", ".DAT"}, &error));
+        EXPECT_EQ(error, path("x.DAT") + ": " + c.why);
+        struct stat st {};
+        ASSERT_EQ(::lstat(at.constData(), &st), 0);
+        EXPECT_EQ(st.st_mode & S_IFMT, c.kind);
+        EXPECT_EQ(ReadFileBytes(path("x.DAD")), "dad");
+        EXPECT_EQ(ReadFileBytes(outside), "outside");
+        EXPECT_EQ(QDir(tmp.path()).entryList({"1-*"}, QDir::AllEntries | QDir::System), QStringList());
+        if (c.kind == S_IFDIR)
+            QDir(path("x.DAT")).removeRecursively();
+        else
+            QFile::remove(path("x.DAT"));
+    }
 }
 
 TEST_F(VornUtilsDir, WriteAndReadBuffers)

@@ -7,10 +7,18 @@
 #include "support/TestFiles.h"
 #include "recorder/Recorder.h"
 
+#include "support/HangGuard.h"
+
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <limits>
@@ -139,6 +147,73 @@ TEST_F(ClockFilesTest, DamagedOrMissingFilesAreRefusedByEveryReader) {
     const QByteArray log = ReadFileBytes(EventLog::LogFileName());
     EXPECT_TRUE(log.contains(QFileInfo(CurrentRecorder().RidBase + ".CLK").fileName().toLatin1())) << log.toStdString();
     EXPECT_TRUE(log.contains(QFileInfo(CurrentRecorder().MidBase + ".CLK").fileName().toLatin1()));
+}
+
+// Anything but a regular file at a clock file's name (a link, even to a good record outside, a
+// FIFO, a folder, a socket) is no record and no missing file either: every reader refuses it
+// without waiting, keeps its record, and the log names the file and what is there.
+TEST_F(ClockFilesTest, AClockFileThatIsNoRegularFileIsNamedInTheLog) {
+    const QString outside = dir.path() + "/outside.CLK";
+    WriteFileBytes(outside, ReadFileBytes(QStringLiteral(PANTRELL_TEST_DATA) + "/clock-record.CLK"));
+    const struct {
+        const char* what;
+        bool (*plant)(const QByteArray& At, const QByteArray& Outside);
+        const char* why;
+    } cases[] = {
+        {"a link to a good record outside",
+         [](const QByteArray& At, const QByteArray& Outside) { return ::symlink(Outside.constData(), At.constData()) == 0; },
+         "it is a symbolic link"},
+        {"a link to nothing", [](const QByteArray& At, const QByteArray&) { return ::symlink("nowhere", At.constData()) == 0; },
+         "it is a symbolic link"},
+        {"a FIFO", [](const QByteArray& At, const QByteArray&) { return ::mkfifo(At.constData(), 0600) == 0; },
+         "it is a FIFO (named pipe)"},
+        {"a folder", [](const QByteArray& At, const QByteArray&) { return ::mkdir(At.constData(), 0700) == 0; },
+         "it is a folder"},
+        {"a socket",
+         [](const QByteArray& At, const QByteArray&) {
+             const int s = ::socket(AF_UNIX, SOCK_STREAM, 0);
+             sockaddr_un address{};
+             address.sun_family = AF_UNIX;
+             if (s < 0 || At.size() >= qsizetype(sizeof address.sun_path))
+                 return false;
+             std::memcpy(address.sun_path, At.constData(), std::size_t(At.size()));
+             const bool bound = ::bind(s, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+             ::close(s);
+             return bound;
+         },
+         "it is a socket"},
+    };
+    struct Reader {
+        bool (*read)();
+        bool mid;
+        TClkRecord* record;
+    };
+    const Reader readers[] = {{ReadRidClkFile, false, &CurrentRecorder().CurrentClk},
+                              {ReadMidClkFile, true, &CurrentRecorder().CurrentClk},
+                              {ReadPrevRidClkFile, false, &CurrentRecorder().PreviousClk},
+                              {ReadPrevMidClkFile, true, &CurrentRecorder().PreviousClk}};
+    for (const auto& c : cases) {
+        for (const Reader& r : readers) {
+            const QString name = (r.mid ? CurrentRecorder().MidBase : CurrentRecorder().RidBase) + ".CLK";
+            SCOPED_TRACE(std::string(c.what) + " at " + name.toStdString());
+            ASSERT_TRUE(c.plant(QFile::encodeName(name), QFile::encodeName(outside)));
+            TClkRecord unchanged = sample();
+            unchanged.Trim = 1;
+            *r.record = unchanged;
+            const qint64 logBefore = QFileInfo(EventLog::LogFileName()).size();
+            {
+                HangGuard guard("a clock file at a FIFO");
+                EXPECT_FALSE(r.read());
+            }
+            EXPECT_EQ(*r.record, unchanged);
+            const QString log = QString::fromLatin1(ReadFileBytes(EventLog::LogFileName()).mid(logBefore));
+            EXPECT_EQ(log.count("]Clock file ignored: " + name + ": " + c.why + "\r\n"), 1) << log.toStdString();
+            if (QFileInfo(name).isDir() && !QFileInfo(name).isSymLink())
+                QDir(name).removeRecursively();
+            else
+                QFile::remove(name);
+        }
+    }
 }
 
 TEST_F(ClockFilesTest, CctGoldenText) {
