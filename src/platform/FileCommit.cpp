@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <mutex>
@@ -438,9 +439,29 @@ struct Outcome {
     TCommitError Error;
 };
 
-bool renameFile(const QString& from, const QString& to, Outcome& out, const QString& named) {
-    std::error_code ec;
+// NoReplace: a move to a free name (the retrieval's numbered copy), which must never go over a
+// file that appeared there since the name was chosen.
+void moveFile(const QString& from, const QString& to, bool noReplace, std::error_code& ec) {
+    if (noReplace) {
+        if (::renameat2(AT_FDCWD, nativePath(from).c_str(), AT_FDCWD, nativePath(to).c_str(), RENAME_NOREPLACE) == 0)
+            return;
+        // A file system without the flag: the name was free when it was chosen.
+        if (errno != EINVAL && errno != ENOSYS) {
+            ec = std::error_code(errno, std::generic_category());
+            return;
+        }
+        if (!NothingAt(to)) {
+            ec = std::make_error_code(std::errc::file_exists);
+            return;
+        }
+    }
     fs::rename(nativePath(from), nativePath(to), ec);
+}
+
+bool renameFile(const QString& from, const QString& to, Outcome& out, const QString& named,
+                bool noReplace = false) {
+    std::error_code ec;
+    moveFile(from, to, noReplace, ec);
     if (ec) {
         out.Error = {named, reasonOf(ec), ec.value()};
         return false;
@@ -600,7 +621,8 @@ bool complete(const Record& record, Outcome& out) {
     for (const Entry& e : record.Entries) {
         if (e.BackupToMake && !keepBackup(e, out))
             return false;
-        if (occupied(e.Source) && !renameFile(e.Source, e.Target, out, e.Target))
+        if (occupied(e.Source) &&
+            !renameFile(e.Source, e.Target, out, e.Target, record.Kind == TCommitKind::Rename))
             return false;
     }
     // Each backup goes only once the whole new file is in its target's place.
@@ -721,7 +743,7 @@ TCommitResult CommitRenames(const QString& RecordPath, const TCommitTable& Table
             out.Error = {e.Target, QStringLiteral("refused")};
             return fail(i);
         }
-        if (!renameFile(e.Source, e.Target, out, e.Target))
+        if (!renameFile(e.Source, e.Target, out, e.Target, record.Kind == TCommitKind::Rename))
             return fail(i);
     }
     for (const Entry& e : record.Entries) {

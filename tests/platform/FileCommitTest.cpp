@@ -206,6 +206,28 @@ TEST_F(FileCommitTest, AFailedRenameUndoesTheRenamesBeforeIt) {
     }
 }
 
+// A move to a free number never goes over a file that appears at that number after it was
+// chosen: the commit fails, the file there keeps its content and the moved files go back.
+TEST_F(FileCommitTest, AMoveToAFreeNumberNeverGoesOverAFileThatAppearedThere) {
+    HookReset reset;
+    auto renames = prepare(TCommitKind::Rename);
+    const Snapshot before = snapshot();
+    const QString late = renames[1].Target;
+    TCommitError error;
+    EXPECT_EQ(CommitRenames(record(), table(), TCommitKind::Rename, renames, error,
+                            [&late](const QString& Target) {
+                                if (Target == late)
+                                    WriteFileBytes(late, "another run's file");
+                                return true;
+                            }),
+              TCommitResult::Failed);
+    EXPECT_EQ(error.File, late);
+    EXPECT_EQ(error.Reason, QString::fromLocal8Bit(std::strerror(EEXIST)));
+    Snapshot expected = before;
+    expected[QFileInfo(late).fileName()] = "another run's file";
+    EXPECT_EQ(snapshot(), expected);
+}
+
 // A target that is no regular file (a link to a file elsewhere, a FIFO) cannot be described in
 // the record, so a backup of it could never be proved: the commit fails before anything
 // changed, naming the target, and nothing waits on the FIFO or follows the link.
