@@ -6,8 +6,9 @@
 // (MemoryImages.h) plus the extension.
 //
 // Every file is replaced only when the new one is complete; nothing here raises. A reader
-// refuses a damaged .CLK (anything but 24 bytes with a PC time in the years 1900..9999),
-// leaves its record as it was and writes an event-log line naming the file.
+// refuses a damaged .CLK (anything but 24 bytes with a PC time in the years 1900..9999) and
+// anything but a regular file at its name (a link, a FIFO, a folder, a device: never taken as
+// missing), leaves its record as it was and writes an event-log line naming the file.
 #include "platform/DateTime.h"
 #include "recorder/Recorder.h"
 
@@ -25,7 +26,7 @@ std::array<uint8_t, ClkRecordSize> EncodeClkRecord(const TClkRecord& Record);
 std::optional<TClkRecord> DecodeClkRecord(const std::array<uint8_t, ClkRecordSize>& Bytes);
 
 // <RidBase>.CLK / <MidBase>.CLK into CurrentClk; false (record unchanged) when the file is
-// missing or damaged.
+// missing, damaged or no regular file.
 bool ReadRidClkFile();
 bool ReadMidClkFile();
 // The same into PreviousClk.
