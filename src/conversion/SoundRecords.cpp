@@ -90,8 +90,12 @@ public:
     void OpenSsd(bool Yelka, uint8_t Status) {
         const QFileInfo data(s_.MeasurementFileName);
         folder_ = QDir(data.absolutePath()).filePath(SoundFilesFolder());
-        if (QString reason; !MakeFolder(folder_, reason))
-            fail(QStringLiteral("Cannot create ") + folder_ + QStringLiteral(": ") + reason);
+        // Both <serial> and its SSD are the program's own folders: a commit never goes
+        // through a link at either.
+        for (const QString& made : {QFileInfo(folder_).absolutePath(), folder_}) {
+            if (QString reason; !MakeFolder(made, reason))
+                fail(QStringLiteral("Cannot create ") + made + QStringLiteral(": ") + reason);
+        }
         ssdName_ =
             QString::number(rec_.MeasurementNumber) + u'_' + data.completeBaseName() + QStringLiteral(".SSD");
         ssd_ = openFile(ssdName_, ssdTarget_);

@@ -1189,14 +1189,13 @@ TEST_F(SoundFixture, FolderThatCannotBeCreated) {
     const std::size_t boxes = presenter->CallCount();
     EXPECT_FALSE(convert());
     ASSERT_EQ(presenter->CallCount(), boxes + 1);
-    EXPECT_EQ(presenter->Calls()[boxes].Text, QStringLiteral("Cannot create ") + ssdFolder() + ": Not a directory");
+    EXPECT_EQ(presenter->Calls()[boxes].Text, QStringLiteral("Cannot create ") + dir.filePath(QStringLiteral("0123")) + ": it is a file");
     EXPECT_EQ(ReadFileBytes(path(QStringLiteral("DAT"))), dat);
 }
 
 // Anything but a folder of its own at the sound folder's name (a link to a folder elsewhere or
 // to nothing, a FIFO, a file) ends the pass with its name and what is there: nothing goes where
-// a link leads, and nothing is replaced. A recorder folder that is itself a link to a folder
-// elsewhere is an ordinary set-up: the sound files go there.
+// a link leads, and nothing is replaced.
 TEST_F(SoundFixture, ASoundFolderThatIsNoFolderOfItsOwnIsNamed) {
     writeDad(record({101}));
     ASSERT_TRUE(convert());
@@ -1237,13 +1236,17 @@ TEST_F(SoundFixture, ASoundFolderThatIsNoFolderOfItsOwnIsNamed) {
         ASSERT_TRUE(QFile::remove(ssdFolder()));
     }
 
-    // The recorder folder through a link: the folder it leads to gets the sound folder.
-    const QString recorder = dir.filePath(QStringLiteral("0123"));
-    ASSERT_TRUE(QDir(recorder).removeRecursively());
-    ASSERT_EQ(::symlink(target.constData(), QFile::encodeName(recorder).constData()), 0);
-    ASSERT_TRUE(convert());
-    EXPECT_EQ(QDir(elsewhere.filePath(QStringLiteral("SSD"))).entryList(QDir::Files, QDir::Name),
-              (QStringList{"1_1_1_3M0123.SFS", "1_3M0123.SSC", "1_3M0123.SSD"}));
+    // The <serial> folder the SSD folder lies in is the program's own too: a link there is
+    // named, and nothing goes where it leads.
+    const QString serial = dir.filePath(QStringLiteral("0123"));
+    ASSERT_TRUE(QDir(serial).removeRecursively());
+    ASSERT_EQ(::symlink(target.constData(), QFile::encodeName(serial).constData()), 0);
+    const std::size_t boxes = presenter->CallCount();
+    EXPECT_FALSE(convert());
+    ASSERT_EQ(presenter->CallCount(), boxes + 1);
+    EXPECT_EQ(presenter->Calls()[boxes].Text, QStringLiteral("Cannot create ") + serial + ": it is a symbolic link");
+    EXPECT_EQ(QDir(elsewhere.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System), QStringList());
+    EXPECT_EQ(ReadFileBytes(path(QStringLiteral("DAT"))), dat);
 }
 
 // Interval flags of the sonic recorder, channel N = 2: with the temperature and pressure
