@@ -1,5 +1,7 @@
 #include "FuzzSupport.h"
 
+#include "support/OwnFolders.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -25,6 +27,13 @@ void FuzzInit() {
     if (QCoreApplication::instance())
         return;
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    // What a target writes without a folder of its own (the event log) lands in folders of this
+    // process's own, not in the user's profile, which the replays ctest runs side by side share.
+    QString error;
+    if (!OwnFolders::Make(&error)) {
+        std::fprintf(stderr, "fuzz: no folders of its own: %s\n", qPrintable(error));
+        std::abort();
+    }
     static std::unique_ptr<QApplication> app = std::make_unique<QApplication>(argc, argv);
 }
 

@@ -1029,6 +1029,14 @@ TDataFileLoad LoadDataFile(const TDataFileRequest& Request) {
 
     // Named as documented; found in whatever case the extension has on disk.
     const QString real = TQvFile::FindExisting(file);
+    // A link, a FIFO or a folder at the name is named as what it is: it is not read (a link is
+    // not followed, a FIFO not waited on), and neither "does not exist" nor the settings are why.
+    if (const QString at = real.isEmpty() ? file : real; !NothingAt(at)) {
+        if (const QString why = WhyNotReadable(at); !why.isEmpty()) {
+            out.ErrorText = at + QStringLiteral(": ") + why;
+            return out;
+        }
+    }
     const bool exists = !real.isEmpty() && QFileInfo(real).isFile();
     if (exists)
         out.DataFileName = real;

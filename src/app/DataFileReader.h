@@ -155,7 +155,9 @@ struct TDataFileLoad {
 // file (ViewKindSfs) becomes one channel of its samples numbered from 1, one second apart (the
 // file holds no times); a short file, a count that differs from the samples or a line that is
 // no number leaves no table and says why. A file that is not text is refused as no data file;
-// a last row cut short is left out, the rows before it kept, and TruncatedText says so.
+// a last row cut short is left out, the rows before it kept, and TruncatedText says so. Anything
+// but a regular file at the name (a link, a FIFO, a folder) is not opened: "<file>: it is a
+// symbolic link" and the like.
 TDataFileLoad LoadDataFile(const TDataFileRequest& Request);
 
 // The main window's "open data in a chart": reads the file (pasteurisation results first for

@@ -152,9 +152,8 @@ bool CheckComConnection(IPortCommandView& View) {
     }
     // The search opens and powers every port it finds: never one the user did not choose
     // without asking first.
-    const QString text = CommErrorText(QString()) + QStringLiteral("\r\r") +
-                         SearchOtherPortsQuestion(!ComPortDeviceName().isEmpty());
-    if (VornMessageBox(text, QStringLiteral("Communication Fault!"), MB_YESNO | MB_ICONERROR) == IDYES)
+    if (CommErrorBox(QString(), SearchOtherPortsQuestion(!ComPortDeviceName().isEmpty()),
+                     MB_YESNO | MB_ICONERROR) == IDYES)
         return SearchComPort(View);
     View.SetStatusText(2, QStringLiteral("-Off-"));
     View.ShowPortStatus();

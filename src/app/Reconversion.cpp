@@ -14,6 +14,7 @@
 #include "conversion/RateOfChangeData.h"
 #include "conversion/SingleSpikeCorrection.h"
 #include "conversion/TimeSynchronousData.h"
+#include "core/BoxesOnThisThread.h"
 #include "core/CurrentFiles.h"
 #include "core/CurrentLogger.h"
 #include "core/DataFolders.h"
@@ -274,21 +275,32 @@ void convert(TRun& Run) {
     args.WithReport = true;
     TConversionOorRecords oor;
     ShowConverting(QStringLiteral("Converting data(DAD->DAT)"));
+    // The conversion tells why it failed only in its boxes; the log gets their text too.
+    QStringList conversionBoxes;
     {
         struct Close {
             ~Close() { CloseWait(); }
         } close;
         IConversionService& service = ConversionService();
+        TBoxesOnThisThread boxes;
         if (rulesOf(Run.Model).GpsConversion)
             Run.Converted = service.ConvertGpsData(CurrentRecorder(), args, oor);
         else
             Run.Converted = service.ConvertData(CurrentRecorder(), args, oor);
+        conversionBoxes = boxes.Texts();
         if (Run.Converted)
             calibrationTables(Run);
     }
     // A cancel that came after the conversion's last check still leaves its files in place;
     // what follows is not done.
     Run.Cancelled = cancelled();
+    if (!Run.Converted && !Run.Cancelled) {
+        QString failure = QStringLiteral("Reconversion of ") +
+                          (Run.SourceFile.isEmpty() ? Run.Mid : Run.SourceFile) + QStringLiteral(" failed");
+        if (!conversionBoxes.isEmpty())
+            failure += QStringLiteral(": ") + conversionBoxes.join(u'\r');
+        EventLog::Write(failure);
+    }
     if (!Run.Converted || Run.Cancelled)
         return;
 

@@ -43,6 +43,7 @@ TRecorderOperations defaultOperations() {
     TRecorderOperations ops;
     ops.ConnectAndGetRecorderId = [](uint8_t Mode) { return ::ConnectAndGetRecorderId(Mode); };
     ops.RetrieveRecorderData = [](uint8_t User, uint8_t Quick) { return ::RetrieveRecorderData(User, Quick); };
+    ops.RetrievedDataConverted = [] { return ::RetrievedDataConverted(); };
     ops.EditRetrieveOptions = [] { return ::EditRetrieveOptions(); };
     ops.EraseFlashMemory = [] { return ::EraseFlashMemory(); };
     ops.DecodeLastMeasurement = [](bool MultiStartMode) {
@@ -96,19 +97,26 @@ void viewCompanion(IRecorderShellView& View, const QString& Base, const QString&
 }
 
 // After a retrieval that brought bytes: recent list, settings file, archive, reports, data.
-// A failing step is shown and the others still run.
+// A failing step is shown and the others still run. After a failed conversion its box has said
+// why, and the converted files there are an earlier conversion's (or no file of ours): they are
+// neither archived nor shown, only the retrieval report is.
 void afterRetrieval(IRecorderShellView& View, bool ShowReports) {
     const QString mid = CurrentFiles().MidFileName();
     View.UpdateRecentMenu(QStringLiteral("LM"), mid);
     const QString iniError = View.WriteRecorderIni();
     if (!iniError.isEmpty())
         VornMessageBox(iniError, QStringLiteral("Retrieve Data"), MB_OK | MB_ICONERROR);
-    const QString archiveError = View.ArchiveConvertedFiles();
-    if (!archiveError.isEmpty())
-        VornMessageBox(archiveError, QStringLiteral("Retrieve Data"), MB_OK | MB_ICONERROR);
+    const bool converted = operations.RetrievedDataConverted();
+    if (converted) {
+        const QString archiveError = View.ArchiveConvertedFiles();
+        if (!archiveError.isEmpty())
+            VornMessageBox(archiveError, QStringLiteral("Retrieve Data"), MB_OK | MB_ICONERROR);
+    }
     if (!ShowReports)
         return;
     viewCompanion(View, mid, QStringLiteral(".MIT"));
+    if (!converted)
+        return;
     viewCompanion(View, mid, QStringLiteral(".CIT"));
     if (modelNumber() == 7) {
         viewCompanion(View, mid, QStringLiteral(".GPS"));

@@ -58,6 +58,8 @@ public:
 struct TRecorderOperations {
     std::function<bool(uint8_t Mode)> ConnectAndGetRecorderId;
     std::function<int32_t(uint8_t UseUserByteCount, uint8_t QuickRetrieve)> RetrieveRecorderData;
+    // Whether that retrieval's conversion wrote new data files and report.
+    std::function<bool()> RetrievedDataConverted;
     std::function<bool()> EditRetrieveOptions;
     // After a connect to a recorder without new data: the last measurement (or, unless in
     // multi-start mode, the ID memory) decoded into the count, schedule and start time.

@@ -547,7 +547,11 @@ void TConversionOutputs::failOnFile(const QString& Action, const QString& Target
 }
 
 void TConversionOutputs::failNotReplaceable(const QString& Target) {
-    showFileFault(QStringLiteral("Cannot replace"), Target, WhyNotReplaceable(Target), 0);
+    // What is at the name (a link, a FIFO, a folder) is the user's to move: the conversion
+    // neither follows nor removes it.
+    error_ = QStringLiteral("Cannot replace \"%1\": %2").arg(Target, WhyNotReplaceable(Target));
+    VornMessageBox(error_ + QStringLiteral("\rRemove or rename it and convert again") + terminating,
+                   QStringLiteral("File handle error"), MB_ICONERROR);
     Discard();
 }
 

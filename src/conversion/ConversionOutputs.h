@@ -223,7 +223,8 @@ private:
     // system error Error: keeps Action, the name and the reason, shows the box and discards.
     // A file another program holds gets the in-use text, any other error the kept one.
     void failOnFile(const QString& Action, const QString& Target, int Error);
-    // "Cannot replace" Target, saying what is at its name.
+    // "Cannot replace" Target, saying what is at its name, and that the user removes or renames
+    // it and converts again.
     void failNotReplaceable(const QString& Target);
     // failOnFile's text and box without the discard; Reason where the error has no system code.
     void showFileFault(const QString& Action, const QString& Target, const QString& Reason, int Error);

@@ -1,5 +1,6 @@
 #include "core/VornMessage.h"
 
+#include "core/BoxesOnThisThread.h"
 #include "core/EventLog.h"
 
 #include <QCoreApplication>
@@ -69,6 +70,7 @@ int VornMessageBox(const QString& Text, const QString& Caption, int Flags) {
 }
 
 int ThreadSafeMessageBox(const QString& Caption, const QString& Text, int Flags, bool Wait) {
+    TBoxesOnThisThread::Note(Text);
     QCoreApplication* app = QCoreApplication::instance();
     if (!presenter()) {
         logUnshown(Caption, Text, QStringLiteral("no presenter"));

@@ -4,6 +4,7 @@
 #include "link/Com4Internal.h"
 
 #include "core/CurrentLogger.h"
+#include "core/EventLog.h"
 #include "core/ShellWindow.h"
 #include "core/VornMessage.h"
 #include "link/CommunicationGeneral.h"
@@ -737,8 +738,17 @@ QString CommErrorText(const QString& Msg) {
     return text + (Msg.isEmpty() ? QString() : Msg + QLatin1Char('\r')) + port;
 }
 
+int CommErrorBox(const QString& Msg, const QString& Question, int Flags) {
+    const QString text = CommErrorText(Msg);
+    // A port that cannot be opened is often met again, or reported later: the log keeps it.
+    if (Form2.LastComError == rceDeviceError)
+        EventLog::Write(text);
+    return VornMessageBox(Question.isEmpty() ? text : text + QStringLiteral("\r\r") + Question,
+                          QStringLiteral("Communication Fault!"), Flags);
+}
+
 void ShowCommError(const QString& Msg) {
-    VornMessageBox(CommErrorText(Msg), QStringLiteral("Communication Fault!"), MB_OK | MB_ICONERROR);
+    CommErrorBox(Msg, QString(), MB_OK | MB_ICONERROR);
 }
 
 void ComPortError(TLinkError Error) {

@@ -257,7 +257,11 @@ QString FormatMinutesSeconds(int64_t Seconds);
 // Title + CR + hint + CR + Msg for LastComError; a device error after a failed open names the
 // port on a line of its own (the Msg line then left out when empty).
 QString CommErrorText(const QString& Msg);
-// CommErrorText in a box captioned "Communication Fault!".
+// Every "Communication Fault!" box: CommErrorText(Msg), then an empty line and Question when
+// one is given, with Flags; a device error's text (without the question) also goes to the
+// application log. Returns the answer.
+int CommErrorBox(const QString& Msg, const QString& Question, int Flags);
+// CommErrorBox without a question, OK alone.
 void ShowCommError(const QString& Msg);
 // A link's overrun or input-overflow report; shows a box only while CommBusy.
 void ComPortError(TLinkError Error);

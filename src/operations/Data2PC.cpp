@@ -7,6 +7,7 @@
 #include "conversion/LinearEstimationSettings.h"
 #include "conversion/MidDecoder.h"
 #include "conversion/OffsetSettings.h"
+#include "core/BoxesOnThisThread.h"
 #include "core/Checksums.h"
 #include "core/CurrentFiles.h"
 #include "core/CurrentLogger.h"
@@ -76,6 +77,8 @@ TWindowSlot<IRDWindow> windowSlot(headlessWindow);
 std::atomic<bool> cancelAllowed{true};
 // The user stopped this run's download: later errors are not put to the user in a box.
 std::atomic<bool> userCancelled{false};
+// The last retrieval's conversion wrote its files.
+std::atomic<bool> retrievedConverted{false};
 
 IRDWindow& currentWindow() {
     return windowSlot.Current();
@@ -257,8 +260,7 @@ bool RetrieveRun::backup(const QString& dadFile) {
     QString error;
     if (BackupOldDadFile(dadFile, &error))
         return true;
-    const QString text = QStringLiteral("The previous data file could not be kept:") + CR + dadFile + CR + error +
-                         CR + QStringLiteral("No data was retrieved");
+    const QString text = error + CR + QStringLiteral("No data was retrieved");
     EventLog::Write(text);
     VornMessageBox(text, QStringLiteral("File handle error"), MB_OK | MB_ICONERROR);
     return false;
@@ -370,22 +372,28 @@ void RetrieveRun::convert(const QString& midFile) {
     args.WithReport = true;
     TConversionOorRecords oor;
     bool converted = false;
+    // The conversion tells why it failed only in its boxes; the log gets their text too, so that
+    // the retrieval's line after it does not read as a success.
+    QStringList conversionBoxes;
     {
         // The wait window goes whatever the conversion does.
         struct HideWaitGuard {
             ~HideWaitGuard() { TData2PC_GuiUpdate::HideWait(); }
         } hideWait;
         IConversionService& service = ConversionService();
+        TBoxesOnThisThread boxes;
         if (model() == KvoGPSNr && firmware() > 9)
             converted = service.ConvertGpsData(CurrentRecorder(), args, oor);
         else
             converted = service.ConvertData(CurrentRecorder(), args, oor);
+        conversionBoxes = boxes.Texts();
 
         // 15. The sequence's recorder group keeps the raw values.
         groupHandoffDab();
     }
 
     // 16. Conversion outcome.
+    retrievedConverted.store(converted);
     if (converted) {
         replaceLast(QStringLiteral("Converting the data.. OK"));
         if (abortedAtOutcome_)
@@ -400,6 +408,10 @@ void RetrieveRun::convert(const QString& midFile) {
         RecorderSettingsFiles().WriteConversionStatistics();
     } else {
         replaceLast(QStringLiteral("Converting the data.. Fault"));
+        QString failure = QStringLiteral("Converting the retrieved data failed");
+        if (!conversionBoxes.isEmpty())
+            failure += QStringLiteral(": ") + conversionBoxes.join(CR);
+        EventLog::Write(failure);
         // Only a download that came through is called OK; after a failed one its fault line
         // and box stand.
         if (outcome_ == Outcome::Completed) {
@@ -559,6 +571,10 @@ bool RetrievalCancelAllowed() {
     return cancelAllowed.load();
 }
 
+bool RetrievedDataConverted() {
+    return retrievedConverted.load();
+}
+
 int32_t RetrievedMeasurementsFor(int32_t Bytes) {
     return CurrentLogger ? measurementsIn(Bytes) : 0;
 }
@@ -711,6 +727,7 @@ int32_t RetrieveRecorderData(uint8_t UseUserByteCount, uint8_t QuickRetrieve) {
     params.UseUserByteCount = UseUserByteCount;
     params.QuickRetrieve = QuickRetrieve;
     ResetConversionResults();
+    retrievedConverted.store(false);
     IRDWindow& shown = currentWindow();
     shown.Clear();
     RunBehindWindow(shown, [&params] { RetrieveThreadProc(params); });
@@ -733,6 +750,10 @@ bool BackupOldDadFile(const QString& DadFileName, QString* ErrorText) {
             *ErrorText = text;
         return false;
     };
+    // Only a keeping that was begun says so; a name that stops the retrieval before leads its text.
+    auto notKept = [&fail](const QString& text) {
+        return fail(QStringLiteral("The previous data file could not be kept:") + CR + text);
+    };
     // The two renames are one step: a run killed between them (or in a conversion's commit) left
     // a record beside the files, and what it began is completed or undone before anything else.
     const QString record = CommitRecordPath(DadFileName);
@@ -746,11 +767,13 @@ bool BackupOldDadFile(const QString& DadFileName, QString* ErrorText) {
         EventLog::Write(QStringLiteral("Retrieval: undid the interrupted commit of the files of ") + DadFileName);
         break;
     case TRecovery::Failed:
-        return fail(error.File + QStringLiteral(": ") + error.Reason);
+        return fail(error.File + QStringLiteral(": ") + error.Reason + CR +
+                    QStringLiteral("The interrupted commit of the files of ") + DadFileName +
+                    QStringLiteral(" cannot be finished"));
     case TRecovery::Refused:
         return fail(RefusedRecordText(record, error));
     case TRecovery::Stopped:
-        return fail(QStringLiteral("stopped"));
+        return fail(DadFileName + QStringLiteral(": stopped"));
     case TRecovery::None:
         break;
     }
@@ -781,24 +804,24 @@ bool BackupOldDadFile(const QString& DadFileName, QString* ErrorText) {
         case TCommitResult::Done:
             return true;
         case TCommitResult::Stopped:
-            return fail(QStringLiteral("stopped"));
+            return notKept(DadFileName + QStringLiteral(": stopped"));
         case TCommitResult::Failed:
         case TCommitResult::Unfinished:
             break;
         }
         // Both stay under the old names rather than apart.
         if (error.Unrecorded)
-            return fail(record + QStringLiteral(": the record of renaming ") + DadFileName +
-                        QStringLiteral(" to ") + newDad + QStringLiteral(" could not be written: ") +
-                        error.Reason);
+            return notKept(record + QStringLiteral(": the record of renaming ") + DadFileName +
+                           QStringLiteral(" to ") + newDad + QStringLiteral(" could not be written: ") +
+                           error.Reason);
         for (const TCommitRename& r : renames) {
             if (r.Target == error.File)
-                return fail(r.Source + QStringLiteral(": cannot be renamed to ") + r.Target + QStringLiteral(": ") +
-                            error.Reason);
+                return notKept(r.Source + QStringLiteral(": cannot be renamed to ") + r.Target +
+                               QStringLiteral(": ") + error.Reason);
         }
-        return fail(error.File + QStringLiteral(": ") + error.Reason);
+        return notKept(error.File + QStringLiteral(": ") + error.Reason);
     }
-    return fail(DadFileName + QStringLiteral(": no free number up to ") + QString::number(LastNumber));
+    return notKept(DadFileName + QStringLiteral(": no free number up to ") + QString::number(LastNumber));
 }
 
 void ResetData2PC() {
@@ -812,4 +835,5 @@ void ResetData2PC() {
     windowSlot.Reset();
     cancelAllowed.store(true);
     userCancelled.store(false);
+    retrievedConverted.store(false);
 }

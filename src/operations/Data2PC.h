@@ -94,7 +94,8 @@ public:
     virtual void SetModalResult(int Result) = 0;
     // Text of a panel of the main window's status bar.
     virtual void SetStatusBar(const QString& Text, int Panel) = 0;
-    // Empties the lines and sets the progress to 0 (before a run, never from the worker).
+    // Empties the lines and the counts and sets the progress to 0 (before a run, never from the
+    // worker).
     virtual void Clear() = 0;
     // Shows the window modally until SetModalResult; returns that result.
     virtual int ShowModal() = 0;
@@ -144,6 +145,11 @@ struct TRetrieveParams {
 // worker has ended: the out-of-range summary, the event-log line, and the bytes retrieved.
 int32_t RetrieveRecorderData(uint8_t UseUserByteCount, uint8_t QuickRetrieve);
 
+// Whether the last RetrieveRecorderData converted what it retrieved: its data files and
+// conversion report are new. False when its conversion failed (the box said why and the log has
+// the box's text) or did not run; the files there are then an earlier conversion's, or none.
+bool RetrievedDataConverted();
+
 // The worker: a download progress sink that forwards to the window and keeps the progress
 // maximum and position itself.
 class Data2PCThread : public IDataStats {
@@ -188,10 +194,12 @@ void RetrieveThreadProc(TRetrieveParams& Params);
 
 // Keeps an existing raw data file and its report (same name, ".MIT") under the first number n
 // for which neither n#<name>.DAD nor n#<name>.MIT exists: "<folder>/n#<name>". True when there
-// was nothing to keep or both were renamed; false (ErrorText set, with the system's reason) when
-// no number up to 9999 is free or a rename failed, the old files then left where they were. The
-// two renames are one step (CommitRenames, platform/FileCommit): a keeping a killed run left
-// half done is completed or undone first.
+// was nothing to keep or both were renamed; false otherwise, the old files then left where they
+// were, with ErrorText the box's lines: the name that stopped it and why (a raw file, report or
+// .part that is no regular file, a commit record not followed), and only when the keeping itself
+// failed (no number up to 9999 free, a rename failed) "The previous data file could not be
+// kept:" before them. The two renames are one step (CommitRenames, platform/FileCommit): a
+// keeping a killed run left half done is completed or undone first.
 bool BackupOldDadFile(const QString& DadFileName, QString* ErrorText = nullptr);
 
 // Every variable of this module back to its start value. For tests.

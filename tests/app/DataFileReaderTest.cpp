@@ -30,6 +30,8 @@
 #include <memory>
 #include <optional>
 #include <string_view>
+
+#include <sys/stat.h>
 #include <vector>
 
 namespace {
@@ -668,6 +670,12 @@ TEST_F(DataFileReaderTest, ErrorPathsLeaveNoTable) {
     writeLines(path("2M1234.DAT"), {"#4\tChannels:\t1", "1\t05.03.24 10:00:00\t1", "2\tnot a time\t1"});
     writeLines(path("3M1234.DAT"), {"1\t05.03.24 10:00:00\t1", "2\tnot a time\t1"});
     writeLines(path("3M1234.TSD"), {"1\t05.03.24 10:00:00\t1", "2\t05.03.24 10:00:00\tx"});
+    // No regular file at the name: a link to a readable data file (not followed), a FIFO (not
+    // waited on), a folder; each named as what it is, with no report to look at.
+    writeLines(path("outside.DAT"), {"1\t05.03.24 10:00:00\t1"});
+    ASSERT_TRUE(QFile::link(path("outside.DAT"), path("4M1234.DAT")));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(path("5M1234.DAT")).constData(), 0600), 0);
+    ASSERT_TRUE(QDir().mkpath(path("6M1234.DAT")));
     struct Case {
         QString Mid;
         int Kind;
@@ -682,6 +690,9 @@ TEST_F(DataFileReaderTest, ErrorPathsLeaveNoTable) {
         {"2M1234.MID", ViewKindAny, "Error in reading " + path("2M1234.DAT"), true},
         {"3M1234.MID", ViewKindDat, "Check the settings against the CIT file", true},
         {"3M1234.MID", 2, "Check the settings against the CIT file", false},
+        {"4M1234.MID", ViewKindDat, path("4M1234.DAT") + ": it is a symbolic link", false},
+        {"5M1234.MID", ViewKindDat, path("5M1234.DAT") + ": it is a FIFO (named pipe)", false},
+        {"6M1234.MID", ViewKindDat, path("6M1234.DAT") + ": it is a folder", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Error.toStdString());

@@ -18,6 +18,7 @@
 #include "support/EventLoop.h"
 #include "support/FakeShell.h"
 #include "support/ModalAnswers.h"
+#include "support/OwnFolders.h"
 #include "support/RecordingPresenter.h"
 #include "support/WindowTest.h"
 #include "support/TestFiles.h"
@@ -353,22 +354,6 @@ TEST_F(RfTypeStepTest, OffersOnlyTheAllowedRadioModelsAndChangesToTheChoice) {
 
 class LocalMessagesWindowTest : public WindowTest {
 protected:
-    void SetUp() override {
-        WindowTest::SetUp();
-        ASSERT_FALSE(HasFatalFailure());
-        ASSERT_TRUE(QDir().mkpath(dir.filePath("tmp")));
-        // The edition's fixed name lives in the temporary folder: a folder of our own, so that
-        // test programs running side by side do not meet.
-        oldTmp = qgetenv("TMPDIR");
-        qputenv("TMPDIR", QFile::encodeName(dir.filePath("tmp")));
-    }
-    void TearDown() override {
-        WindowTest::TearDown();
-        if (oldTmp.isNull())
-            qunsetenv("TMPDIR");
-        else
-            qputenv("TMPDIR", oldTmp);
-    }
     void start(std::optional<RArrayOfLoggerType> Models = std::nullopt) {
         TApplicationOptions options;
         options.AllowedModels = std::move(Models);
@@ -377,14 +362,14 @@ protected:
         ASSERT_NE(LocalMessages(), nullptr);
         ASSERT_TRUE(LocalMessages()->IsListening());
     }
-    QByteArray oldTmp;
 };
 
 TEST_F(LocalMessagesWindowTest, RequestWhileAModalWindowIsOpenIsRefusedElseTheWizardRunsAfterTheAnswer) {
     start();
     const QString name = SiblingServerName(EditionIndex);
     EXPECT_EQ(name, "TPantrellMainForm-" + QString::number(::getuid()));
-    EXPECT_EQ(LocalMessages()->FullName(), QDir(dir.filePath("tmp")).filePath(name));
+    // The edition's fixed name lives in the temporary folder, the test program's own.
+    EXPECT_EQ(LocalMessages()->FullName(), QDir(OwnFolders::Temp()).filePath(name));
     TWizardHandlerForm* panel = WizardPanel();
     ASSERT_NE(panel, nullptr);
     // The two wizards of this work as their menu items run them.

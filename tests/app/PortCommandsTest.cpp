@@ -4,14 +4,19 @@
 
 #include "app/PortCommands.h"
 #include "core/CurrentLogger.h"
+#include "core/EventLog.h"
 #include "link/Com4.h"
+#include "platform/AppPaths.h"
 #include "recsim/Presets.h"
 #include "support/RecordingPresenter.h"
 #include "support/SimLink.h"
 #include "support/VirtualClock.h"
 #include "recorder/Recorder.h"
 
+#include <QFile>
+#include <QRegularExpression>
 #include <QString>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <vector>
 
@@ -42,6 +47,7 @@ protected:
         ResetMessagePresenter();
         ResetCurrentLogger();
         ResetGlobalVariables();
+        AppPaths::reset();
     }
     // A dialog that answers with Port and PowerOn (OK) or Cancel, and records what it got.
     TComPortDialog Dialog(bool ok, QString port, bool powerOn) {
@@ -230,6 +236,25 @@ TEST_F(PortCommandsTest, CheckConnectionOpensThePortOrSearches) {
     SetPortCandidates([] { return QStringList{}; });
     EXPECT_FALSE(CheckComConnection(v));
     EXPECT_EQ(v.Panel2(), QStringList{"-Off-"});
+}
+
+// F10's "Device error" box goes to the application log as well, without its question.
+TEST_F(PortCommandsTest, CheckConnectionLogsTheDeviceError) {
+    QTemporaryDir root;
+    ASSERT_TRUE(root.isValid());
+    AppPaths::setRoot(root.path());
+    missing << "/dev/pts/99";
+    Form2.ComPortNumber = "/dev/pts/99";
+    presenter->Script({IDNO});
+    EXPECT_FALSE(CheckComConnection(view));
+    ASSERT_EQ(presenter->CallCount(), 1u);
+    QFile log(EventLog::LogFileName());
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QString text = QString::fromLatin1(log.readAll());
+    const QRegularExpression line("^\\[\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d\\]Device error\r\n"
+                                  "Unable to access the communication port\r\n"
+                                  "/dev/pts/99: no serial link\r\n$");
+    EXPECT_TRUE(line.match(text).hasMatch()) << text.toStdString();
 }
 
 // A port that does not open is named with the reason, and no other port is opened (the search

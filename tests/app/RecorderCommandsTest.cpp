@@ -79,6 +79,7 @@ protected:
                 CurrentRecorder().RecorderOnline = false;
             return retrieveBytes;
         };
+        ops.RetrievedDataConverted = [this] { return retrieveConverted; };
         ops.EditRetrieveOptions = [this] {
             ++optionDialogs;
             return optionsResult;
@@ -139,6 +140,7 @@ protected:
     std::vector<uint8_t> connectModes;
     int32_t retrieveBytes = 1000;
     bool retrieveLeavesOffline = false;
+    bool retrieveConverted = true;
     std::vector<std::pair<uint8_t, uint8_t>> retrieveCalls;
     bool optionsResult = true;
     int optionDialogs = 0;
@@ -428,6 +430,23 @@ TEST_F(RecorderCommandsTest, AfterRetrievalEveryStepRunsAndFailuresAreShown) {
     show = 0;
     EXPECT_TRUE(RetrieveAndConvertData(view, show, 0));
     EXPECT_TRUE(view.viewed.isEmpty());
+}
+
+// A retrieval whose conversion failed (its box said why): the files of the conversion there are
+// an earlier one's, or no file of ours, so neither are they archived nor is the report or the
+// data shown; the retrieval's own report is.
+TEST_F(RecorderCommandsTest, AfterARetrievalWhoseConversionFailedOnlyTheRetrievalReportIsShown) {
+    Measuring();
+    view.viewAfter = true;
+    retrieveConverted = false;
+    uint8_t show = 1;
+    EXPECT_TRUE(RetrieveAndConvertData(view, show, 0));
+    EXPECT_EQ(view.recent, QStringList{QStringLiteral("LM:") + shell.files.MidFileName});
+    EXPECT_EQ(view.iniWrites, 1);
+    EXPECT_EQ(view.archives, 0);
+    EXPECT_EQ(Boxes(), QStringList());
+    EXPECT_EQ(view.viewed, QStringList{dir.path() + QStringLiteral("/7T1234.MIT")});
+    EXPECT_TRUE(view.dataViews.empty());
 }
 
 // --- Sleep, release, disconnect ----------------------------------------------------------------

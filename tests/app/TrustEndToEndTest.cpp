@@ -160,11 +160,11 @@ TEST_F(TrustEndToEndTest, ReconversionStampsTheRetrievalsRowsAndCommitRecordsAre
     EXPECT_EQ(ReadFileBytes(outside + "/victim.txt"), victimBytes);
     EXPECT_EQ(QDir(outside).entryList(QDir::Files | QDir::Hidden), QStringList{"victim.txt"});
     EXPECT_TRUE(FilesBelow(folder) == before) << "a file of the measurement's folder changed";
-    const QString refused =
-        "File handle error: The previous data file could not be kept:\r" + base + ".DAD\r" + record +
-        " was not followed: it names a file that is not one of the measurement's.\r" +
-        "No data file of the measurement " + base + " was changed.\r" + "To go on, check the files of " + base +
-        ", then move " + record + " out of its folder and try again.\r" + "No data was retrieved";
+    const QString refused = "File handle error: " + record +
+                            " was not followed: it names a file that is not one of the measurement's.\r" +
+                            "No data file of the measurement " + base + " was changed.\r" +
+                            "To go on, check the files of " + base + ", then move " + record +
+                            " out of its folder and try again.\r" + "No data was retrieved";
     const QStringList seen = BoxesFrom(boxes);
     EXPECT_TRUE(seen.contains(refused)) << seen.join("\n---\n").toStdString();
     EXPECT_FALSE(QFileInfo::exists(folder + "/1#" + name + ".DAD"));
@@ -196,9 +196,7 @@ TEST_F(TrustEndToEndTest, ReconversionStampsTheRetrievalsRowsAndCommitRecordsAre
     }
     ASSERT_FALSE(HasFatalFailure());
     QString fifoBoxes = BoxesFrom(boxes).join("\n---\n");
-    EXPECT_TRUE(fifoBoxes.contains("File handle error: The previous data file could not be kept:\r" + base +
-                                   ".DAD\r" + fifoRefused))
-        << fifoBoxes.toStdString();
+    EXPECT_TRUE(fifoBoxes.contains("File handle error: " + fifoRefused)) << fifoBoxes.toStdString();
     EXPECT_TRUE(FilesBelow(folder) == beforeFifo) << "a file of the measurement's folder changed";
 
     boxes = presenter->CallCount();
@@ -227,8 +225,8 @@ TEST_F(TrustEndToEndTest, ReconversionStampsTheRetrievalsRowsAndCommitRecordsAre
     ASSERT_FALSE(HasFatalFailure());
     EXPECT_EQ(ReadFileBytes(outside + "/victim.txt"), victimBytes);
     EXPECT_TRUE(FilesBelow(folder) == beforeLink) << "a file of the measurement's folder changed";
-    const QString linkRefused = "File handle error: The previous data file could not be kept:\r" + base +
-                                ".DAD\r" + part + ": it is a symbolic link\rNo data was retrieved";
+    const QString linkRefused =
+        "File handle error: " + part + ": it is a symbolic link\rNo data was retrieved";
     EXPECT_TRUE(BoxesFrom(boxes).contains(linkRefused)) << BoxesFrom(boxes).join("\n---\n").toStdString();
     QFile::remove(part);
 

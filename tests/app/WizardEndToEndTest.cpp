@@ -768,7 +768,14 @@ TEST_F(WizardEndToEndTest, QuickRetrieveAndRestartAsksToRepeatAndYesRunsItAgain)
     EXPECT_TRUE(QFileInfo(dir.filePath("Kvo Brivo PU/") + recorder + "/0" + recorder + ".DAT").isFile());
     for (const QString& title : ChildTitles())
         EXPECT_FALSE(title.endsWith(".MIT") || title.endsWith(".CIT")) << title.toStdString();
-    EXPECT_TRUE(engine->State().schedule.active);
+    // The first run started the recorder on its 10 s sequence; the second run's connect stopped
+    // it (register 45 := 3), as a connect stops a recorder.
+    const recsim::RecorderState& s = engine->State();
+    EXPECT_TRUE(s.schedule.started);
+    EXPECT_EQ(s.schedule.periodSecs[1], 10u);
+    EXPECT_TRUE(s.schedule.stopped);
+    EXPECT_FALSE(s.schedule.active);
+    EXPECT_EQ(s.rid[45], 3);
     EXPECT_FALSE(WizardPanel()->isVisible());
 }
 

@@ -224,7 +224,8 @@ TEST_F(ConversionOutputsTest, FailuresLeaveEarlierOutputs) {
              return out.Commit();
          },
          "File handle error",
-         "Cannot replace \"<dir>/3M0123.OOR\": it is a folder" + Terminating},
+         "Cannot replace \"<dir>/3M0123.OOR\": it is a folder\rRemove or rename it and convert again" +
+             Terminating},
         {"third rename fails",
          [](ConversionOutputsTest&, TConversionOutputs& out) {
              int renames = 0;
@@ -398,7 +399,8 @@ TEST_F(ConversionOutputsTest, OutputThatCannotBeReplacedAtSetUp) {
     ASSERT_EQ(presenter->CallCount(), 1u);
     EXPECT_EQ(presenter->Calls()[0].Caption, QStringLiteral("File handle error"));
     EXPECT_EQ(presenter->Calls()[0].Text, "Cannot replace \"" + path(QStringLiteral("3M0123.DAC")) +
-                                              "\": it is a folder" + Terminating);
+                                              "\": it is a folder\rRemove or rename it and convert again" +
+                                              Terminating);
 
     // A file held by another program, through the fault hook, for a companion file after a
     // good set-up.

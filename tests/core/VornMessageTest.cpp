@@ -1,4 +1,5 @@
 #include "core/VornMessage.h"
+#include "core/BoxesOnThisThread.h"
 #include "core/ui/MessageBoxPresenter.h"
 #include "platform/AppPaths.h"
 #include "support/RecordingPresenter.h"
@@ -281,4 +282,30 @@ TEST_F(VornMessageTest, AClosedBoxLeavesAWindowActive) {
             << "active: " << (QApplication::activeWindow() ? "another window" : "none");
         delete dialog.data();
     }
+}
+
+// The boxes a worker asked for while its scope lived, in order and in every scope around it,
+// and none of another thread's (the GUI thread's own box meanwhile) nor any after the scope.
+TEST_F(VornMessageTest, ABoxesScopeKeepsOnlyItsOwnThreadsBoxes) {
+    auto p = RecordingPresenter::Install();
+    QStringList outer;
+    QStringList inner;
+    runOnWorker([&] {
+        TBoxesOnThisThread outerScope;
+        VornMessageBox(QStringLiteral("first"), QStringLiteral("A"), MB_OK);
+        {
+            TBoxesOnThisThread innerScope;
+            VornMessageBox(QStringLiteral("second\rline"), QStringLiteral("B"), MB_OK);
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(),
+                [] { VornMessageBox(QStringLiteral("the GUI thread's"), QStringLiteral("C"), MB_OK); },
+                Qt::BlockingQueuedConnection);
+            inner = innerScope.Texts();
+        }
+        ThreadSafeMessageBox(QStringLiteral("D"), QStringLiteral("third"), MB_OK, false);
+        outer = outerScope.Texts();
+    });
+    VornMessageBox(QStringLiteral("after"), QStringLiteral("E"), MB_OK);
+    EXPECT_EQ(inner, QStringList({"second\rline"}));
+    EXPECT_EQ(outer, QStringList({"first", "second\rline", "third"}));
 }

@@ -5,7 +5,9 @@
 #include "link/Com4.h"
 
 #include "core/CurrentLogger.h"
+#include "core/EventLog.h"
 #include "link/CommunicationGeneral.h"
+#include "platform/AppPaths.h"
 #include "recsim/Presets.h"
 #include "support/AbortedRead.h"
 #include "support/AllModels.h"
@@ -16,6 +18,8 @@
 #include "recorder/Recorder.h"
 
 #include <QCoreApplication>
+#include <QFile>
+#include <QRegularExpression>
 #include <QString>
 #include <QTemporaryDir>
 #include <array>
@@ -755,6 +759,7 @@ protected:
     void TearDown() override {
         ResetMessagePresenter();
         ResetCom4ForTests();
+        AppPaths::reset();
     }
     std::shared_ptr<RecordingPresenter> boxes = RecordingPresenter::Install();
 };
@@ -798,6 +803,40 @@ TEST_F(Com4Boxes, AMissingDeviceIsNamedWithTheSystemsReason) {
     EXPECT_EQ(boxes->Calls()[0].Text, "Device error\rUnable to access the communication port\r"
                                       "Port disable /Power off!\r" +
                                           Form2.ComPortNumber + ": No such file or directory");
+}
+
+// Every "Device error" box also goes to the application log, its lines as the log's lines and
+// without the question the box asks; the other faults' boxes are only shown.
+TEST_F(Com4Boxes, DeviceErrorBoxesAreLoggedAsShown) {
+    QTemporaryDir root;
+    ASSERT_TRUE(root.isValid());
+    AppPaths::setRoot(root.path());
+    const QString missing = root.filePath("no-such-port");
+    Form2.ComPortNumber = missing;
+    EXPECT_FALSE(OpenComPort(KvoBrivoNr));
+    ShowCommError("Port disable /Power off!");
+    EXPECT_EQ(CommErrorBox(QString(), "Search the other serial ports?", MB_YESNO | MB_ICONERROR), IDOK);
+    Form2.LastComError = rceDataTimeout;
+    ShowCommError("Reading ID");
+    ASSERT_EQ(boxes->CallCount(), 3u);
+    const QString fault = "Device error\rUnable to access the communication port\r";
+    const QString reason = missing + ": No such file or directory";
+    EXPECT_EQ(boxes->Calls()[1].Text, fault + reason + "\r\rSearch the other serial ports?");
+    EXPECT_EQ(boxes->Calls()[1].Caption, "Communication Fault!");
+    EXPECT_EQ(boxes->Calls()[1].Flags & MB_TYPEMASK, MB_YESNO);
+
+    QFile log(EventLog::LogFileName());
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    QString lines = QString::fromLatin1(log.readAll());
+    lines.replace(QRegularExpression("^\\[\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d\\]",
+                                     QRegularExpression::MultilineOption),
+                  "[time]");
+    EXPECT_EQ(lines.toStdString(), ("[time]Device error\r\nUnable to access the communication port\r\n"
+                                    "Port disable /Power off!\r\n" + reason +
+                                    "\r\n"
+                                    "[time]Device error\r\nUnable to access the communication port\r\n" +
+                                    reason + "\r\n")
+                                       .toStdString());
 }
 
 TEST_F(Com4Boxes, LinkErrorsShowOnlyWhileBusy) {

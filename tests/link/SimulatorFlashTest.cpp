@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -241,6 +242,97 @@ TEST(SimulatorStart, RunStatusFollowsTheStartTimeAndTheMemory) {
     idle->Advance(150'000);
     EXPECT_EQ(idle->State().schedule.taken, 0u);
     EXPECT_EQ(idle->State().rid[47], 1);
+}
+
+// Writes Values with Command in mode 2, as the program writes a model-2 recorder: each byte
+// echoed, then its second copy after "U".
+void WriteMode2(SimWire& w, uint8_t command, const Bytes& values) {
+    ASSERT_EQ(w.Send({command, U}), Bytes{command});
+    for (uint8_t v : values)
+        ASSERT_EQ(w.Send({v, U}), (Bytes{v, v}));
+}
+
+// A recorder given new settings no longer runs the sequence it was started with, whichever way
+// they come: the settings block a start writes, the whole ID memory, or the CRC and register 45
+// a connect writes. What it holds stays as written, so the start's read-back finds its own
+// settings however long it takes; its measurements stay for the retrieval; the sequence no longer
+// ages. The next start command runs the new settings.
+TEST(SimulatorStart, NewSettingsStopTheOldScheduleUntilTheNextStart) {
+    PresetOptions o;
+    o.firmware = 14;
+    EngineOptions eo;
+    eo.alwaysPowered = true;
+    // The new settings: run status and data address cleared (registers 47-50), the reference
+    // 01.01.24 02:00:00 (register 23, the hour), measuring (45 = 0).
+    auto fresh = [](Bytes rid) {
+        rid[23] = 2;
+        rid[45] = 0;
+        rid[47] = rid[48] = rid[49] = rid[50] = 0;
+        return rid;
+    };
+    const struct {
+        const char* name;
+        uint8_t command;
+        std::function<Bytes(const Bytes&)> written; // the registers, the ID memory then holds
+        std::function<Bytes(const Bytes&)> sent;    // the data bytes on the wire
+        bool measuresAfterStart;
+    } cases[] = {
+        {"settings block (15): registers 16-132", 15, fresh,
+         [](const Bytes& rid) { return Bytes(rid.begin() + 16, rid.begin() + 133); }, true},
+        {"whole ID memory (8): registers 1-319", 8, fresh,
+         [](const Bytes& rid) { return Bytes(rid.begin() + 1, rid.end()); }, true},
+        {"update (14): CRC 30-31 and register 45 := 3",
+         14,
+         [](Bytes rid) {
+             rid[30] = 0x12, rid[31] = 0x34, rid[45] = 3;
+             return rid;
+         },
+         [](const Bytes& rid) { return Bytes{rid[30], rid[31], rid[45]}; }, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        RecorderState s = MakeRecorder(Preset::Idle, o);
+        ProgramHourlyMinute(s, 0);
+        Engine e(s, eo); // clock 01.01.24 00:00:00 at 0 ms
+        SimWire w(e);
+        w.Wake();
+        ASSERT_EQ(w.Send({28, U}), (Bytes{28, U}));
+        // Measurements at 00:02:30, 00:03:30, ..., 00:59:30 by 01:00:00: 58.
+        w.t = 3'600'000;
+        e.Advance(w.t);
+        ASSERT_EQ(e.State().schedule.taken, 58u);
+        ASSERT_EQ(e.State().rid[47], kRunStatusMeasuring);
+        const Bytes memory = e.State().memory;
+        const Bytes written = c.written(e.State().rid);
+        WriteMode2(w, c.command, c.sent(written));
+        ASSERT_EQ(e.State().rid, written);
+
+        // An hour later (past 58 more measurement times of the old sequence) the read-back gives
+        // what was written, and the memory holds the same 58 measurements.
+        w.t = 7'200'000;
+        Bytes readBack = w.Send({6, U});
+        ASSERT_EQ(readBack.size(), 320u);
+        readBack[0] = 0; // the echo's place: register n at index n
+        EXPECT_EQ(readBack, written);
+        EXPECT_EQ(e.State().schedule.taken, 58u);
+        EXPECT_EQ(e.State().memory, memory);
+        EXPECT_EQ(e.AgeSequence(w.t, 3600), AgeResult::Stopped);
+        EXPECT_EQ(e.State().rid, written) << "a stopped sequence does not age";
+        if (!c.measuresAfterStart)
+            continue;
+
+        // The start command runs the new settings: the memory anew, initiated until 02:02:30
+        // (the reference and the delay of 2 min 30 s), then a measurement a minute.
+        ASSERT_EQ(w.Send({28, U}), (Bytes{28, U}));
+        EXPECT_TRUE(e.State().memory.empty());
+        e.Advance(7'349'999);
+        EXPECT_EQ(e.State().schedule.taken, 0u);
+        EXPECT_EQ(e.State().rid[47], kRunStatusInitiated);
+        e.Advance(7'350'000);
+        EXPECT_EQ(e.State().schedule.taken, 1u);
+        EXPECT_EQ(e.State().rid[47], kRunStatusMeasuring);
+        EXPECT_EQ(e.SequenceStart(), (ClockValue{2024, 1, 1, 2, 2, 30}));
+    }
 }
 
 // A sequence aged by an hour is the sequence a recorder started an hour earlier serves: the

@@ -15,6 +15,18 @@
 #include <array>
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <linux/capability.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -551,6 +563,128 @@ TEST(RecorderSimProgram, InputLineAgesTheStartedSequence) {
     const int after = minuteSecond();
     const auto elapsed = std::chrono::ceil<std::chrono::seconds>(std::chrono::steady_clock::now() - readBefore);
     EXPECT_LE((after - before + 3600) % 3600, static_cast<int>(elapsed.count()) + 1) << before << " " << after;
+
+    // A connect's settings update (command 14, mode 2: the CRC and register 45 := 3) stops the
+    // sequence: it no longer ages, and its registers stay as they were.
+    EXPECT_EQ(sim.Exchange({14}, 1), Bytes{14});
+    EXPECT_EQ(sim.Exchange({U}, 1, 300), Bytes{});
+    for (uint8_t b : {uint8_t{0x12}, uint8_t{0x34}, uint8_t{3}}) {
+        EXPECT_EQ(sim.Exchange({b}, 1), Bytes{b});
+        EXPECT_EQ(sim.Exchange({U}, 1), Bytes{b});
+    }
+    EXPECT_EQ(sim.AgeSequence(60), "not aged: new settings stopped the sequence; start a new one");
+    EXPECT_EQ(registers(), (Bytes{30, 9, 23, 0, 58, 6, 7}));
+}
+
+namespace {
+
+// What another program meets when it opens Path (0: it opens), from a child process without
+// CAP_SYS_ADMIN, which exclusive mode does not bind (the tests may run as root).
+int OpenErrorOfAnotherProgram(const std::string& Path) {
+    const pid_t child = fork();
+    if (child == 0) {
+        __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+        __user_cap_data_struct data[2]{};
+        if (syscall(SYS_capget, &header, data) != 0)
+            _exit(200);
+        data[0].effective &= ~(1u << CAP_SYS_ADMIN);
+        if (syscall(SYS_capset, &header, data) != 0)
+            _exit(201);
+        const int fd = open(Path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+        _exit(fd >= 0 ? 0 : errno);
+    }
+    int status = 0;
+    if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status))
+        return -1;
+    return WEXITSTATUS(status);
+}
+
+// Opens Path as a serial program does (exclusive mode).
+int OpenExclusively(const std::string& Path) {
+    const int fd = open(Path.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (fd >= 0 && ioctl(fd, TIOCEXCL) != 0) {
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+} // namespace
+
+// A program that ends without giving up the exclusive mode it holds the port in (killed, or
+// simply closing it) leaves the simulator's port free for the next one, which it serves; while
+// the program lives its port stays its own, whoever else closes the port meanwhile.
+TEST(RecorderSimProgram, APortLeftExclusiveServesTheNextProgram) {
+    for (const bool killed : {false, true}) {
+        SCOPED_TRACE(killed ? "killed" : "closed without giving exclusive mode up");
+        SimProcess sim({"--preset", "idle"});
+        const std::string path = sim.Path();
+        ASSERT_EQ(path.rfind("/dev/pts/", 0), 0u) << path;
+        ASSERT_EQ(OpenErrorOfAnotherProgram(path), 0);
+
+        int holder = -1;
+        pid_t child = -1;
+        if (killed) {
+            int ready[2];
+            ASSERT_EQ(pipe2(ready, O_CLOEXEC), 0);
+            child = fork();
+            if (child == 0) {
+                const char ok = OpenExclusively(path) >= 0 ? 'y' : 'n';
+                if (write(ready[1], &ok, 1) == 1)
+                    pause();
+                _exit(0);
+            }
+            ASSERT_GT(child, 0);
+            close(ready[1]);
+            char ok = 0;
+            pollfd p{ready[0], POLLIN, 0};
+            ASSERT_EQ(poll(&p, 1, SimProcess::WaitMs), 1);
+            ASSERT_EQ(read(ready[0], &ok, 1), 1);
+            close(ready[0]);
+            EXPECT_EQ(ok, 'y');
+        } else {
+            // A second description of the port, opened before the exclusive mode: its close while
+            // the holder lives must not free the holder's port.
+            const int other = open(path.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+            ASSERT_GE(other, 0);
+            holder = OpenExclusively(path);
+            ASSERT_GE(holder, 0);
+            close(other);
+            // The recorder's answer through the holder comes after the simulator has seen the
+            // close, which came first.
+            termios t{};
+            tcgetattr(holder, &t);
+            cfmakeraw(&t);
+            tcsetattr(holder, TCSANOW, &t);
+            ASSERT_EQ(write(holder, "\0", 1), 1);
+            pollfd p{holder, POLLIN, 0};
+            uint8_t echo = 0xFF;
+            ASSERT_EQ(poll(&p, 1, SimProcess::WaitMs), 1);
+            ASSERT_EQ(read(holder, &echo, 1), 1);
+            EXPECT_EQ(echo, 0x00);
+            int exclusive = 0;
+            ASSERT_EQ(ioctl(holder, TIOCGEXCL, &exclusive), 0);
+            EXPECT_NE(exclusive, 0) << "the living holder's exclusive mode stays";
+        }
+        EXPECT_EQ(OpenErrorOfAnotherProgram(path), EBUSY) << "held exclusively";
+
+        if (killed) {
+            kill(child, SIGKILL);
+            waitpid(child, nullptr, 0);
+        } else {
+            close(holder); // without TIOCNXCL
+        }
+        // The simulator frees the port once it has seen the close.
+        int error = -1;
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(SimProcess::WaitMs);
+        while ((error = OpenErrorOfAnotherProgram(path)) != 0 && std::chrono::steady_clock::now() < end)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        EXPECT_EQ(error, 0) << std::strerror(error);
+        ASSERT_TRUE(sim.OpenPort());
+        EXPECT_EQ(sim.Exchange({0x00}, 1), Bytes{0x00}) << "the next program is served";
+        EXPECT_EQ(sim.Exchange({10}, 1), Bytes{10});
+        EXPECT_EQ(sim.Exchange({U}, 4), kIdentity);
+    }
 }
 
 // The program's recorder was calibrated 84 days before the day it starts, unless told a date.

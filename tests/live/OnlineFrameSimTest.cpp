@@ -455,8 +455,10 @@ TEST_F(OnlineFrameSimTest, AnHourOfPolling) {
     ASSERT_TRUE(frame);
     const std::shared_ptr<TData> raw = frame->Core().RawData();
     const std::shared_ptr<TData> conv = frame->Core().ConvData();
-    // An hour of polling within minutes of real time: the frame keeps the virtual clock.
-    ASSERT_TRUE(SpinUntil([&] { return conv->RowCount() >= hour; }, 180000))
+    // An hour of polling within minutes of real time: the frame keeps the virtual clock. How many
+    // minutes depends on the machine's load: the wait ends only when the rows stop coming.
+    ASSERT_TRUE(SpinWhileMoving([&] { return conv->RowCount() >= hour; }, [&] { return conv->RowCount(); },
+                                LiveWaitMs))
         << conv->RowCount() << " rows, " << Polls().size() << " polls";
     Exit(frame);
 

@@ -813,7 +813,7 @@ TEST_F(RetrieveTest, NoFreeBackupNumberStopsBeforeTheDownload) {
     EXPECT_EQ(rd.lines, Expected({"Retrieving recorder ID.. OK", "Testing ID..  OK"}));
     ASSERT_EQ(presenter->CallCount(), 1u);
     EXPECT_EQ(presenter->Calls()[0].Caption, "File handle error");
-    const QString text = "The previous data file could not be kept:\r" + SeqFile("DAD") + "\r" + SeqFile("DAD") +
+    const QString text = "The previous data file could not be kept:\r" + SeqFile("DAD") +
                          ": no free number up to 9999\rNo data was retrieved";
     EXPECT_EQ(presenter->Calls()[0].Text, text);
     // The log keeps the box's lines apart, each ended as the log's lines are.
@@ -821,6 +821,97 @@ TEST_F(RetrieveTest, NoFreeBackupNumberStopsBeforeTheDownload) {
     EXPECT_EQ(ReadFileBytes(SeqFile("DAD")), QByteArray("1\r\n2\r\n"));
     EXPECT_EQ(Form2.Download.BytesReceived, 0);
     EXPECT_EQ(engine->State().rid[45], 3);
+}
+
+// A raw file, report or download .part that is no regular file stops the retrieval before
+// anything moves or is asked of the recorder: one box that leads with that name and what is at
+// it (nothing was kept, so nothing says so), the same lines in the log, and the window's counts
+// of the earlier retrieval gone, since this one retrieved nothing.
+TEST_F(RetrieveTest, ANameThatIsNoRegularFileLeadsTheRefusal) {
+    MakeRecorder(Preset::Measuring);
+    ConnectFirst();
+    TRDform form;
+    SetRDWindow(&form);
+    const QString used = QString::number(CurrentRecorder().MemoryUsedBytes);
+    ASSERT_EQ(RetrieveRecorderData(0, 0), CurrentRecorder().MemoryUsedBytes);
+    ASSERT_EQ(form.RByteTxt->text(), used);
+    ASSERT_EQ(form.TByteTxt->text(), used);
+    const QString outside = dir.path() + "/outside.txt";
+    WriteFileBytes(outside, QByteArray("the user's own file\r\n"));
+    struct Case {
+        const char* ext;
+        bool fifo;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"DAD.part", false, "it is a symbolic link"},
+        {"MIT", true, "it is a FIFO (named pipe)"},
+        {"DAD", false, "it is a symbolic link"},
+        {"DAD", true, "it is a FIFO (named pipe)"},
+    };
+    for (const Case& c : cases) {
+        const QString at = SeqFile(c.ext);
+        SCOPED_TRACE(at.toStdString() + ": " + c.reason);
+        const QByteArray own = QFileInfo(at).isFile() ? ReadFileBytes(at) : QByteArray();
+        QFile::remove(at);
+        if (c.fifo)
+            ASSERT_EQ(::mkfifo(QFile::encodeName(at).constData(), 0600), 0);
+        else
+            ASSERT_TRUE(QFile::link(outside, at));
+        const std::size_t boxes = presenter->CallCount();
+        const qsizetype logged = EventLogText().size();
+        const std::size_t sentBefore = link->SentBytes().size();
+
+        EXPECT_EQ(RetrieveRecorderData(0, 0), 0);
+
+        ASSERT_EQ(presenter->CallCount(), boxes + 1);
+        EXPECT_EQ(presenter->Calls().back().Caption, "File handle error");
+        const QString text = at + ": " + c.reason + "\rNo data was retrieved";
+        EXPECT_EQ(presenter->Calls().back().Text, text);
+        EXPECT_TRUE(EventLogText().mid(logged).contains("]" + QString(text).replace('\r', "\r\n") + "\r\n"))
+            << EventLogText().mid(logged).toStdString();
+        EXPECT_EQ(form.Lines(), Expected({"Retrieving recorder ID.. OK", "Testing ID..  OK"}));
+        EXPECT_EQ(form.RByteTxt->text(), "");
+        EXPECT_EQ(form.TByteTxt->text(), "");
+        const std::vector<uint8_t> sent = link->SentBytes();
+        EXPECT_EQ(std::count(sent.begin() + static_cast<std::ptrdiff_t>(sentBefore), sent.end(), cmdDownload),
+                  0);
+        EXPECT_EQ(ReadFileBytes(outside), QByteArray("the user's own file\r\n"));
+        QFile::remove(at);
+        if (!own.isEmpty())
+            WriteFileBytes(at, own);
+    }
+}
+
+// A conversion that fails after the download is told in its box and logged with the box's text,
+// before the line that counts the bytes retrieved, so that the log does not read as a success;
+// the retrieval then says that it converted nothing. Here "Disable timestamps beyond connection
+// time" with the connection 30 days before the last measurement leaves every row out.
+TEST_F(RetrieveTest, AConversionThatFailsAfterTheDownloadIsLoggedWithItsBox) {
+    MakeRecorder(Preset::Measuring);
+    ConnectFirst();
+    ASSERT_EQ(RetrieveRecorderData(0, 0), CurrentRecorder().MemoryUsedBytes);
+    EXPECT_TRUE(RetrievedDataConverted());
+    ConversionSettings().DisableFutureTimestamps = true;
+    CurrentRecorder().CurrentClk.PcTime = ConversionResults().LastConvertedTime - 30;
+    const std::size_t boxes = presenter->CallCount();
+    const qsizetype logged = EventLogText().size();
+
+    EXPECT_EQ(RetrieveRecorderData(0, 0), CurrentRecorder().MemoryUsedBytes);
+
+    EXPECT_FALSE(RetrievedDataConverted());
+    ASSERT_EQ(presenter->CallCount(), boxes + 1);
+    const auto box = presenter->Calls().back();
+    EXPECT_EQ(box.Caption, "Conversion Error");
+    EXPECT_TRUE(box.Text.startsWith("Every measurement in " + SeqFile("DAD") +
+                                    " lies at or after the connection time"))
+        << box.Text.toStdString();
+    const QString log = EventLogText().mid(logged);
+    const qsizetype failed = log.indexOf(
+        "]Converting the retrieved data failed: " + QString(box.Text).replace('\r', "\r\n") + "\r\n");
+    const qsizetype retrieved = log.indexOf("]Recorder data retrieved: ");
+    EXPECT_GE(failed, 0) << log.toStdString();
+    EXPECT_GT(retrieved, failed) << log.toStdString();
 }
 
 // A commit record a retrieval meets is input: one naming a file outside the measurement's folder
@@ -903,10 +994,9 @@ TEST_F(RetrieveTest, AHostileCommitRecordStopsTheRetrievalAndChangesNothing) {
         EXPECT_EQ(presenter->Calls().back().Caption, "File handle error");
         const QString measurement = mid.path() + '/' + base;
         EXPECT_EQ(presenter->Calls().back().Text,
-                  "The previous data file could not be kept:\r" + SeqFile("DAD") + "\r" + record +
-                      " was not followed: " + c.reason + ".\rNo data file of the measurement " + measurement +
-                      " was changed.\rTo go on, check the files of " + measurement + ", then move " + record +
-                      " out of its folder and try again.\rNo data was retrieved");
+                  record + " was not followed: " + c.reason + ".\rNo data file of the measurement " +
+                      measurement + " was changed.\rTo go on, check the files of " + measurement +
+                      ", then move " + record + " out of its folder and try again.\rNo data was retrieved");
         const QString log = EventLogText().mid(logged);
         EXPECT_FALSE(log.contains("completed the interrupted commit")) << log.toStdString();
         EXPECT_FALSE(log.contains("undid the interrupted commit")) << log.toStdString();
@@ -1190,7 +1280,7 @@ TEST_F(RetrieveTest, UnrenamableOldRawFileStopsBeforeTheDownload) {
         EXPECT_EQ(rd.lines, Expected({"Retrieving recorder ID.. OK", "Testing ID..  OK"}));
         ASSERT_EQ(presenter->CallCount(), 1u);
         EXPECT_EQ(presenter->Calls()[0].Caption, "File handle error");
-        const QString text = "The previous data file could not be kept:\r" + SeqFile("DAD") + "\r" + record +
+        const QString text = "The previous data file could not be kept:\r" + record +
                              ": the record of renaming " + SeqFile("DAD") + " to " + NumberedFile(1, "DAD") +
                              " could not be written: " + reason + "\rNo data was retrieved";
         EXPECT_EQ(presenter->Calls()[0].Text, text);

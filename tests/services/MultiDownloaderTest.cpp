@@ -5,13 +5,13 @@
 #include "core/ExternalMessages.h"
 #include "core/VornMessage.h"
 #include "platform/AppError.h"
+#include "support/ClosedPort.h"
 #include "support/LocalHttpServer.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QMutex>
 #include <QNetworkProxy>
-#include <QTcpServer>
 #include <gtest/gtest.h>
 
 namespace {
@@ -170,10 +170,9 @@ TEST_F(MultiDownloaderTest, AbortEndsTheRunAsCanceled) {
 }
 
 TEST_F(MultiDownloaderTest, SilentRunOnAClosedPortSkipsEveryFile) {
-    QTcpServer closed;
-    ASSERT_TRUE(closed.listen(QHostAddress::LocalHost, 0));
-    const QString base = QStringLiteral("http://127.0.0.1:%1/").arg(closed.serverPort());
-    closed.close();
+    const ClosedPort closed;
+    ASSERT_NE(closed.Port(), 0);
+    const QString base = QStringLiteral("http://127.0.0.1:%1/").arg(closed.Port());
     EXPECT_EQ(run({group({"a.txt", "b.txt"}, base)}, true), "");
     ASSERT_EQ(received.size(), 2u);
     EXPECT_FALSE(received[0].HasData);

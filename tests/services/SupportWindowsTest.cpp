@@ -9,6 +9,7 @@
 #include "services/MultiDownloader.h"
 #include "services/UpdateCheck.h"
 #include "services/ui/MultiDownloaderGUI.h"
+#include "support/ClosedPort.h"
 #include "support/LocalHttpServer.h"
 #include "services/ui/ComposeTicket.h"
 #include "services/ui/SettingsGUI.h"
@@ -35,7 +36,6 @@
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QTabWidget>
-#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTextEdit>
 #include <QDir>
@@ -254,12 +254,9 @@ TEST_F(SupportWindowsTest, RefusedTicketIsKeptAndCancelKeepsNothing) {
 
 // Without a server, or with one that takes no connection, the box says which.
 TEST_F(SupportWindowsTest, UnsentTicketBoxSaysWhy) {
-    quint16 closedPort = 0;
-    {
-        QTcpServer probe; // a port just freed: nothing listens there
-        ASSERT_TRUE(probe.listen(QHostAddress::LocalHost));
-        closedPort = probe.serverPort();
-    }
+    const ClosedPort closed;
+    ASSERT_NE(closed.Port(), 0);
+    const quint16 closedPort = closed.Port();
     const struct {
         QString host;
         QString reason;

@@ -3,13 +3,13 @@
 #include "services/Ticket.h"
 #include "services/TicketThread.h"
 
+#include "support/ClosedPort.h"
 #include "support/LocalTicketServer.h"
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QMutex>
-#include <QTcpServer>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -275,10 +275,9 @@ TEST_F(TicketSendTest, FailuresKeepTheArchive) {
     EXPECT_EQ(run(refused, server.Port()), -1);
     EXPECT_FALSE(refused.Zip().isEmpty());
 
-    QTcpServer closed;
-    ASSERT_TRUE(closed.listen(QHostAddress::LocalHost, 0));
-    const quint16 port = closed.serverPort();
-    closed.close();
+    const ClosedPort closed;
+    ASSERT_NE(closed.Port(), 0);
+    const quint16 port = closed.Port();
     TTicketThread unreachable(ticket(), {}, {});
     EXPECT_EQ(run(unreachable, port), -2);
 

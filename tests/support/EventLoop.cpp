@@ -27,3 +27,19 @@ bool SpinUntil(const std::function<bool()>& Done, int Ms) {
         turn();
     return Done();
 }
+
+bool SpinWhileMoving(const std::function<bool()>& Done, const std::function<long long()>& Progress,
+                     int StallMs) {
+    QElapsedTimer still;
+    still.start();
+    long long last = Progress();
+    while (!Done() && still.elapsed() < StallMs) {
+        turn();
+        const long long now = Progress();
+        if (now != last) {
+            last = now;
+            still.restart();
+        }
+    }
+    return Done();
+}

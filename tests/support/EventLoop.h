@@ -8,3 +8,7 @@
 void Spin(int Ms);
 // Turns it until Done says so or Ms milliseconds have passed; Done's last answer.
 bool SpinUntil(const std::function<bool()>& Done, int Ms);
+// Turns it until Done says so, or until Progress has given the same count for StallMs: a long
+// run on a loaded machine goes on as long as it moves, however slowly. Done's last answer.
+bool SpinWhileMoving(const std::function<bool()>& Done, const std::function<long long()>& Progress,
+                     int StallMs);

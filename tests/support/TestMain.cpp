@@ -1,7 +1,11 @@
-// One QApplication for every test program, so widget tests and queued calls work offscreen.
+// One QApplication for every test program, so widget tests and queued calls work offscreen, and
+// folders of the process's own for whatever the program names outside itself (OwnFolders.h).
+#include "support/OwnFolders.h"
+
 #include <QApplication>
-#include <QFile>
 #include <gtest/gtest.h>
+
+#include <cstdio>
 
 #if defined(__SANITIZE_ADDRESS__)
 // The leak checker's own record of dynamically loaded thread-local storage guesses a block's
@@ -16,13 +20,37 @@ extern "C" const char* __asan_default_options() {
 }
 #endif
 
+namespace {
+
+// A test that points TMPDIR or the user's folders elsewhere and leaves them so would have the tests
+// after it share that place with other test processes.
+class OwnFoldersGuard : public ::testing::EmptyTestEventListener {
+    void OnTestEnd(const ::testing::TestInfo&) override {
+        const QStringList changed = OwnFolders::PutBack();
+        if (!changed.isEmpty())
+            ADD_FAILURE() << "The test left " << changed.join(QStringLiteral(", ")).toStdString()
+                          << " changed; each must be put back to the test program's own folder";
+    }
+};
+
+} // namespace
+
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    // A test that sets no root of its own writes into the user's folders, as the program does:
+    // folders of this process's own, neither the profile of whoever runs the tests nor a place
+    // that the other cases of this program, running beside it, share. Before the application,
+    // which asks for the runtime folder.
+    QString error;
+    if (!OwnFolders::Make(&error)) {
+        std::fprintf(stderr, "No folders of the test program's own: %s\n", qPrintable(error));
+        return 1;
+    }
     QApplication app(argc, argv);
-    // A test that sets no root of its own writes into the user's data folder, as the program
-    // does: keep that beside the test program, not in the profile of whoever runs the tests.
-    qputenv("XDG_DATA_HOME", QFile::encodeName(QCoreApplication::applicationDirPath() + "/data-home"));
     ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    ::testing::UnitTest::GetInstance()->listeners().Append(new OwnFoldersGuard);
+    const int result = RUN_ALL_TESTS();
+    OwnFolders::Remove();
+    return result;
 }

@@ -14,6 +14,9 @@
 #include <unistd.h>
 #include <poll.h>
 #include <signal.h>
+#include <dirent.h>
+#include <sys/inotify.h>
+#include <sys/ioctl.h>
 
 #include <cctype>
 #include <cerrno>
@@ -127,7 +130,7 @@ void Usage(std::FILE* out) {
                "                age (its start and measurements move back, in whole minutes; the clock\n"
                "                stays) and prints\n"
                "                \"start DD.MM.YYYY HH:MM:SS, N measurements\" (without a started\n"
-               "                sequence \"not aged: ...\")\n",
+               "                sequence, or once new settings stopped it, \"not aged: ...\")\n",
                out);
 }
 
@@ -308,6 +311,10 @@ void HandleInputLine(recsim::Engine& engine, int64_t nowMs, std::string line) {
         std::puts("not aged: no sequence started yet");
         std::fflush(stdout);
         return;
+    case recsim::AgeResult::Stopped:
+        std::puts("not aged: new settings stopped the sequence; start a new one");
+        std::fflush(stdout);
+        return;
     case recsim::AgeResult::BeforeCalendar:
         std::puts("not aged: the sequence would start before 2000");
         std::fflush(stdout);
@@ -320,6 +327,83 @@ void HandleInputLine(recsim::Engine& engine, int64_t nowMs, std::string line) {
                 c.minute, c.second, static_cast<unsigned long long>(engine.State().schedule.taken));
     std::fflush(stdout);
 }
+
+// A serial program holds its port exclusively (TIOCEXCL) and gives that up as it closes it. One
+// that is killed cannot: the mode stays on the pseudo-terminal, which our own slave descriptor
+// keeps in being, and every later open fails with "Device or resource busy". So each close of the
+// slave is watched (inotify), and a mode left set once no other process holds the slave is
+// cleared: the next program can open the port, as it could a real one after a crash. (Who holds it
+// is read from /proc, of the processes we may look into; inotify's count of opens and closes
+// would merge two opens in a row.)
+class SlaveWatch {
+public:
+    SlaveWatch(const char* path, int slave) : path_(path), slave_(slave) {
+        fd_ = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+        if (fd_ >= 0 && inotify_add_watch(fd_, path, IN_CLOSE) < 0) {
+            ::close(fd_);
+            fd_ = -1;
+        }
+        if (fd_ < 0)
+            std::fprintf(stderr, "recorder-sim: cannot watch %s (%s): a program killed while it holds the port "
+                                 "leaves it busy\n",
+                         path, std::strerror(errno));
+    }
+    ~SlaveWatch() {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    SlaveWatch(const SlaveWatch&) = delete;
+    SlaveWatch& operator=(const SlaveWatch&) = delete;
+
+    int Fd() const { return fd_; }
+
+    // After the watch's descriptor became readable: the slave was closed.
+    void Handle() {
+        alignas(inotify_event) char events[4096];
+        bool closed = false;
+        while (::read(fd_, events, sizeof events) > 0)
+            closed = true;
+        int exclusive = 0;
+        if (!closed || ::ioctl(slave_, TIOCGEXCL, &exclusive) != 0 || exclusive == 0)
+            return; // closed as a program should
+        if (HeldElsewhere())
+            return; // its holder lives: the mode is its own
+        if (::ioctl(slave_, TIOCNXCL) == 0)
+            std::fprintf(stderr, "recorder-sim: %s was left in exclusive mode by a program that ended without "
+                                 "closing it; cleared\n",
+                         path_.c_str());
+    }
+
+private:
+    // Whether another process has the slave open; true when that cannot be told.
+    bool HeldElsewhere() const {
+        DIR* proc = ::opendir("/proc");
+        if (!proc)
+            return true;
+        const std::string self = std::to_string(::getpid());
+        bool held = false;
+        while (const dirent* p = held ? nullptr : ::readdir(proc)) {
+            if (!std::isdigit(static_cast<unsigned char>(p->d_name[0])) || self == p->d_name)
+                continue;
+            const std::string fdDir = std::string("/proc/") + p->d_name + "/fd/";
+            DIR* fds = ::opendir(fdDir.c_str());
+            if (!fds)
+                continue; // gone, or not ours to look into
+            while (const dirent* f = held ? nullptr : ::readdir(fds)) {
+                char target[PATH_MAX];
+                const ssize_t n = ::readlink((fdDir + f->d_name).c_str(), target, sizeof target);
+                held = n > 0 && std::string(target, static_cast<std::size_t>(n)) == path_;
+            }
+            ::closedir(fds);
+        }
+        ::closedir(proc);
+        return held;
+    }
+
+    std::string path_;
+    int slave_;
+    int fd_ = -1;
+};
 
 } // namespace
 
@@ -532,6 +616,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "recorder-sim: cannot write state '%s'\n", statePath.c_str());
         return 1;
     }
+    // Before the path is printed: no program can have opened the port unseen.
+    SlaveWatch watch(name, slave);
     std::printf("%s\n", name);
     std::fflush(stdout);
 
@@ -580,8 +666,8 @@ int main(int argc, char** argv) {
             const int64_t waitUs = dueUs - (NowUs() - startUs);
             timeoutMs = waitUs <= 0 ? 0 : static_cast<int>(std::min<int64_t>(200, (waitUs + 999) / 1000));
         }
-        pollfd fds[2] = {{master, POLLIN, 0}, {STDIN_FILENO, POLLIN, 0}};
-        const int n = ::poll(fds, stdinOpen ? 2 : 1, timeoutMs);
+        pollfd fds[3] = {{master, POLLIN, 0}, {watch.Fd(), POLLIN, 0}, {STDIN_FILENO, POLLIN, 0}};
+        const int n = ::poll(fds, stdinOpen ? 3 : 2, timeoutMs);
         if (n < 0) {
             if (errno == EINTR)
                 continue;
@@ -603,7 +689,9 @@ int main(int argc, char** argv) {
                 }
             }
         }
-        if (stdinOpen && (fds[1].revents & (POLLIN | POLLHUP | POLLERR))) {
+        if (fds[1].revents & POLLIN)
+            watch.Handle();
+        if (stdinOpen && (fds[2].revents & (POLLIN | POLLHUP | POLLERR))) {
             const ssize_t r = ::read(STDIN_FILENO, buf, sizeof buf);
             if (r <= 0)
                 break; // end of standard input ends the simulator

@@ -148,6 +148,11 @@ void TRDform::Clear() {
     result_.Clear();
     RDProgress->setRange(0, 0);
     RDProgress->setValue(0);
+    // The last run's counts would read as this run's until its download sets them, and a run
+    // refused before the download never does.
+    for (QLabel* l :
+         {TByteTxt, RByteTxt, TpacksTxt, RPacksTxt, ResentPacksTxt, RErrorsTxt, TTimetxt, RTimeTxt})
+        l->clear();
     RDCancelBtn->setEnabled(true);
 }
 

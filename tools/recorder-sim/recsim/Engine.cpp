@@ -789,10 +789,12 @@ void Engine::StoreWritten(uint32_t index, uint8_t value, int64_t now) {
             rid[reg] = value;
     };
     if (command_ == 8) {
+        StopSchedule();
         put(index);
         return;
     }
     if (command_ == facts_->writeCmd && form_.length > 1) {
+        StopSchedule();
         // The heart-rate layout (models 26, 29 and model 23 from firmware 7) takes registers
         // 16..132 and then 201..231; the older model 23 stops after the first piece.
         const int m = state_.model;
@@ -806,6 +808,7 @@ void Engine::StoreWritten(uint32_t index, uint8_t value, int64_t now) {
         return;
     }
     if (command_ == 14 && state_.model != 15) {
+        StopSchedule();
         if (form_.length == 1)
             put(45);
         else if (index == 1)
@@ -988,10 +991,22 @@ void Engine::StartMeasuring() {
     SetRunStatus(kRunStatusInitiated);
 }
 
+// A recorder given new settings (the whole ID memory, the settings block, or the update of its
+// CRC and state register a connect writes) no longer runs the sequence it was started with: its
+// memory, run status and data address stay as they were, or as written, until a start command
+// decodes the new settings.
+void Engine::StopSchedule() {
+    MeasuringSchedule& s = state_.schedule;
+    s.active = false;
+    s.stopped = s.started;
+}
+
 AgeResult Engine::AgeSequence(int64_t nowMs, int64_t seconds) {
     MeasuringSchedule& s = state_.schedule;
     if (!s.started)
         return AgeResult::NoSequence;
+    if (s.stopped)
+        return AgeResult::Stopped;
     // A sequence starts on a whole minute (the reference's seconds and the delay's make one, and
     // the PC reads any other sum as the minute it rounds to): it ages by whole minutes, so the
     // start the PC decodes is the one the recorder keeps.

@@ -166,14 +166,15 @@ inline constexpr uint8_t kRunStatusNoMeasurement = 1;
 inline constexpr uint8_t kRunStatusMemoryFull = 2;
 inline constexpr uint8_t kRunStatusMeasuring = 7;
 
-// AgeSequence's answer: aged, no start command began a sequence, or the reference time would
-// leave the registers' calendar (from 2000).
-enum class AgeResult { Aged, NoSequence, BeforeCalendar };
+// AgeSequence's answer: aged, no start command began a sequence, new settings stopped it, or the
+// reference time would leave the registers' calendar (from 2000).
+enum class AgeResult { Aged, NoSequence, Stopped, BeforeCalendar };
 
 // A started recorder's schedule, decoded from its own registers at the start command.
 struct MeasuringSchedule {
     bool started = false;                  // a start command decoded it
     bool active = false;                   // measurements are still to come
+    bool stopped = false;                  // new settings ended it before the next start
     int64_t startSecs = 0;                 // first measurement, seconds since 2000-01-01
     std::array<uint32_t, 8> periodSecs{};  // interval types 1..7
     std::array<uint32_t, 8> counts{};
@@ -294,7 +295,8 @@ public:
     // a whole minute), as if its start had come that much earlier: the reference time in
     // registers 18-23, the first measurement and every later one move back, and the
     // measurements now due are taken at once (memory, data address, run status). The clock
-    // stays: only what a recorder started earlier would hold changes.
+    // stays: only what a recorder started earlier would hold changes. A sequence that new
+    // settings stopped stays as it ended.
     AgeResult AgeSequence(int64_t nowMs, int64_t seconds);
     // The first measurement of the sequence the last start command began.
     ClockValue SequenceStart() const;
@@ -337,6 +339,7 @@ private:
     void StartChipErase(int64_t now);
     void EraseBytes(int64_t from, int64_t count);
     void StartMeasuring();
+    void StopSchedule();
     void RunSchedule(int64_t now);
     void SetRunStatus(uint8_t status);
 
