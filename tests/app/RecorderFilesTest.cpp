@@ -10,6 +10,7 @@
 #include "recorder/SequenceTexts.h"
 #include "support/FakeShell.h"
 #include "support/HangGuard.h"
+#include "support/PlantedKinds.h"
 #include "support/RecordingPresenter.h"
 #include "support/TestFiles.h"
 
@@ -21,9 +22,7 @@
 #include <cstdint>
 #include <gtest/gtest.h>
 
-#include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/un.h>
 #include <unistd.h>
 
 #include <cmath>
@@ -363,52 +362,21 @@ TEST_F(RecorderFilesTest, ASourceThatIsNoRegularFileIsNamedAndTheOthersAreStillC
     WriteFileBytes(dir.filePath("7M1234.CIT"), QByteArray("cit"));
     const QString outside = dir.filePath("outside");
     WriteFileBytes(outside, QByteArray("outside"));
-    const struct {
-        const char* what;
-        bool (*plant)(const QByteArray& At, const QByteArray& Outside);
-        const char* why;
-    } cases[] = {
-        {"a link to a file outside",
-         [](const QByteArray& At, const QByteArray& Outside) { return ::symlink(Outside.constData(), At.constData()) == 0; },
-         "it is a symbolic link"},
-        {"a link to nothing", [](const QByteArray& At, const QByteArray&) { return ::symlink("nowhere", At.constData()) == 0; },
-         "it is a symbolic link"},
-        {"a FIFO", [](const QByteArray& At, const QByteArray&) { return ::mkfifo(At.constData(), 0600) == 0; },
-         "it is a FIFO (named pipe)"},
-        {"a folder", [](const QByteArray& At, const QByteArray&) { return ::mkdir(At.constData(), 0700) == 0; },
-         "it is a folder"},
-        {"a socket",
-         [](const QByteArray& At, const QByteArray&) {
-             const int s = ::socket(AF_UNIX, SOCK_STREAM, 0);
-             sockaddr_un address{};
-             address.sun_family = AF_UNIX;
-             if (s < 0 || At.size() >= qsizetype(sizeof address.sun_path))
-                 return false;
-             std::memcpy(address.sun_path, At.constData(), std::size_t(At.size()));
-             const bool bound = ::bind(s, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
-             ::close(s);
-             return bound;
-         },
-         "it is a socket"},
-    };
     const QString source = dir.filePath("7M1234.DAT");
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        ASSERT_TRUE(c.plant(QFile::encodeName(source), QFile::encodeName(outside)));
+    for (const TPlantedKind& c : PlantedKinds()) {
+        SCOPED_TRACE(c.What);
+        ASSERT_TRUE(c.Plant(source, outside));
         TArchiveResult r;
         {
             HangGuard guard("an archive copy from a FIFO");
             r = ArchiveMeasurementFiles(shell.dataPath, 7, shell.files.MidFileName, {"DAT", "CIT"});
         }
         EXPECT_FALSE(r.Ok);
-        EXPECT_EQ(r.ErrorText, "Cannot copy into the archive folder:\r" + source + ": " + c.why);
+        EXPECT_EQ(r.ErrorText, "Cannot copy into the archive folder:\r" + source + ": " + c.Why);
         EXPECT_EQ(r.Copied, QStringList{dir.filePath("7/0-7M1234.CIT")});
         EXPECT_FALSE(QFileInfo::exists(dir.filePath("7/0-7M1234.DAT")));
         EXPECT_EQ(ReadFileBytes(outside), "outside");
-        if (QFileInfo(source).isDir() && !QFileInfo(source).isSymLink())
-            QDir(source).removeRecursively();
-        else
-            QFile::remove(source);
+        Unplant(source);
     }
 }
 

@@ -36,34 +36,6 @@ namespace {
 
 class RestartEndToEndTest : public WindowTest {
 protected:
-    // Edit > New Measurement Seq. Def. > "Single recording interval (default)" > OK on the
-    // proposed start, which it returns.
-    QDateTime DefineSequence() {
-        QDateTime start;
-        auto single = AnswerModalWhen(
-            QStringLiteral("SingleOrMultipleInterval"), nullptr,
-            [](QWidget* w) {
-                auto* question = static_cast<TSingleOrMultipleInterval*>(w);
-                question->SingleRbtn->setChecked(true);
-                question->accept();
-            },
-            30000, true);
-        auto definition = AnswerModalWhen(
-            QStringLiteral("DefNMSTDPSForm"), nullptr,
-            [&start](QWidget* w) {
-                auto* form = static_cast<TDefNMSTDPSForm*>(w);
-                const TDateTimeConfigFrame* frame = form->StartTimeConfigFrame;
-                start = QDateTime(frame->StartDatePck->date(),
-                                  QTime(frame->StartTimeHourSpn->value(), frame->StartTimeMinSpn->value()));
-                form->OKBtn2->click();
-            },
-            30000, true);
-        Item({"Edit1"}, "NewMeasSeqDef1")->trigger();
-        *single = nullptr;
-        *definition = nullptr;
-        return start;
-    }
-
     // Recorder > Start New Measurement Sequence, its settings answered OK (as every box is):
     // the start window's lines. A start that fails leaves its window open with "Close"
     // enabled, as the user sees it: Close is clicked, so that the test goes on to say why.
@@ -116,7 +88,7 @@ TEST_F(RestartEndToEndTest, ASecondSequenceStartsOnTheRecorderTheFirstWasRetriev
 
     // The first sequence: defined, started, aged past its start, F10 finding it measuring, and
     // its measurements retrieved.
-    const QDateTime firstStart = DefineSequence();
+    const QDateTime firstStart = DefineSingleSequence();
     ASSERT_TRUE(firstStart.isValid());
     std::size_t boxes = presenter->CallCount();
     QStringList lines = StartSequence();
@@ -150,7 +122,7 @@ TEST_F(RestartEndToEndTest, ASecondSequenceStartsOnTheRecorderTheFirstWasRetriev
     // start goes through without a comparison error.
     if (!CurrentRecorder().RecorderOnline)
         Connect(false);
-    const QDateTime secondStart = DefineSequence();
+    const QDateTime secondStart = DefineSingleSequence();
     ASSERT_TRUE(secondStart.isValid());
     boxes = presenter->CallCount();
     lines = StartSequence();

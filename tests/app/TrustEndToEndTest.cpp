@@ -71,28 +71,7 @@ TEST_F(TrustEndToEndTest, ReconversionStampsTheRetrievalsRowsAndCommitRecordsAre
     // > OK on the proposed start; Recorder > Start New Measurement Sequence, answered OK.
     Connect(true);
     ASSERT_TRUE(CurrentRecorder().RecorderOnline);
-    QDateTime start;
-    auto single = AnswerModalWhen(
-        QStringLiteral("SingleOrMultipleInterval"), nullptr,
-        [](QWidget* w) {
-            auto* question = static_cast<TSingleOrMultipleInterval*>(w);
-            question->SingleRbtn->setChecked(true);
-            question->accept();
-        },
-        30000, true);
-    auto definition = AnswerModalWhen(
-        QStringLiteral("DefNMSTDPSForm"), nullptr,
-        [&start](QWidget* w) {
-            auto* form = static_cast<TDefNMSTDPSForm*>(w);
-            const TDateTimeConfigFrame* frame = form->StartTimeConfigFrame;
-            start = QDateTime(frame->StartDatePck->date(),
-                              QTime(frame->StartTimeHourSpn->value(), frame->StartTimeMinSpn->value()));
-            form->OKBtn2->click();
-        },
-        30000, true);
-    Item({"Edit1"}, "NewMeasSeqDef1")->trigger();
-    *single = nullptr;
-    *definition = nullptr;
+    const QDateTime start = DefineSingleSequence();
     ASSERT_TRUE(start.isValid());
     QAction* startItem = Item({"Recorder1"}, "StartNewMeasSeq1");
     ASSERT_TRUE(startItem->isEnabled());

@@ -257,22 +257,7 @@ TEST_F(UsersCheckEndToEndTest, FirstStartToAStartedRecorderThroughTheWindow) {
 
     // 7. Edit > New Measurement Seq. Def. > Single > OK on the proposed start; Recorder > Start
     // New Measurement Sequence, its confirmation answered OK: the recorder measures off-line.
-    QDateTime start;
-    auto single = AnswerModalWhen(QStringLiteral("SingleOrMultipleInterval"), nullptr, [](QWidget* w) {
-        auto* question = static_cast<TSingleOrMultipleInterval*>(w);
-        question->SingleRbtn->setChecked(true);
-        question->accept();
-    }, 30000, true);
-    auto definition = AnswerModalWhen(QStringLiteral("DefNMSTDPSForm"), nullptr, [&](QWidget* w) {
-        auto* form = static_cast<TDefNMSTDPSForm*>(w);
-        const TDateTimeConfigFrame* frame = form->StartTimeConfigFrame;
-        start = QDateTime(frame->StartDatePck->date(),
-                          QTime(frame->StartTimeHourSpn->value(), frame->StartTimeMinSpn->value()));
-        form->OKBtn2->click();
-    }, 30000, true);
-    Item({"Edit1"}, "NewMeasSeqDef1")->trigger();
-    *single = nullptr;
-    *definition = nullptr;
+    const QDateTime start = DefineSingleSequence();
     ASSERT_TRUE(start.isValid());
     EXPECT_GT(start, QDateTime::currentDateTime()) << "the proposed start lies ahead";
     EXPECT_EQ(LastBox("Start time correction"), QString()) << "the proposed start passes";

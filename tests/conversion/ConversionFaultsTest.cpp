@@ -13,7 +13,6 @@
 
 #include <QCryptographicHash>
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QRegularExpression>
 #include <QUrl>
@@ -361,17 +360,7 @@ TEST_F(ConversionFaultsTest, ADamagedOrForeignCommitRecordChangesNoFile) {
 // over the kept copy. Nothing changes, and the box says so.
 TEST_F(ConversionFaultsTest, ARecordOfAFileNoCommitWritesIsNotFollowed) {
     using Tree = std::map<QString, QByteArray>;
-    const auto tree = [this] {
-        Tree t;
-        QDirIterator it(dir.path(), QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden,
-                        QDirIterator::Subdirectories);
-        while (it.hasNext()) {
-            const QFileInfo info(it.next());
-            t[QDir(dir.path()).relativeFilePath(info.filePath())] =
-                info.isDir() ? QByteArray("<dir>") : ReadFileBytes(info.filePath());
-        }
-        return t;
-    };
+    const auto tree = [this] { return FolderTree(dir.path()); };
     ASSERT_TRUE(convertWithReport());
     ASSERT_TRUE(QDir().mkpath(dir.filePath(QStringLiteral("3/SSD"))));
     const QByteArray raw = ReadFileBytes(path(QStringLiteral("DAD")));

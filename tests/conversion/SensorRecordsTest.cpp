@@ -1086,17 +1086,7 @@ TEST_F(SoundFixture, AKilledCommitOfTheSoundFilesIsCompletedByTheNextConversion)
         ~HookReset() { SetCommitFaultHook({}); }
     } reset;
     using Tree = std::map<QString, QByteArray>;
-    const auto tree = [this] {
-        Tree t;
-        QDirIterator it(dir.path(), QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden,
-                        QDirIterator::Subdirectories);
-        while (it.hasNext()) {
-            const QFileInfo info(it.next());
-            t[QDir(dir.path()).relativeFilePath(info.filePath())] =
-                info.isDir() ? QByteArray("<dir>") : ReadFileBytes(info.filePath());
-        }
-        return t;
-    };
+    const auto tree = [this] { return FolderTree(dir.path()); };
     const auto restore = [this](const Tree& T) {
         for (const QString& name :
              QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden)) {

@@ -6,6 +6,7 @@
 #include "support/TestFiles.h"
 
 #include "support/HangGuard.h"
+#include "support/PlantedKinds.h"
 
 #include <QDir>
 #include <QFile>
@@ -17,7 +18,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <functional>
 #include <set>
 #include <thread>
 #include <vector>
@@ -71,29 +71,6 @@ mode_t KindAt(const QString& Path) {
 }
 
 // What a test puts at a name the log uses, other than a regular file of its own.
-struct Planted {
-    const char* what;
-    std::function<bool(const QString& At, const QString& Outside)> plant;
-    mode_t kind;
-    const char* why; // what the program says is there
-};
-
-const Planted PlantedKinds[] = {
-    {"a link to a file outside",
-     [](const QString& At, const QString& Outside) {
-         return ::symlink(QFile::encodeName(Outside).constData(), QFile::encodeName(At).constData()) == 0;
-     },
-     S_IFLNK, "it is a symbolic link"},
-    {"a link to nothing",
-     [](const QString& At, const QString& Outside) {
-         return ::symlink(QFile::encodeName(Outside + ".new").constData(), QFile::encodeName(At).constData()) == 0;
-     },
-     S_IFLNK, "it is a symbolic link"},
-    {"a FIFO", [](const QString& At, const QString&) { return ::mkfifo(QFile::encodeName(At).constData(), 0600) == 0; },
-     S_IFIFO, "it is a FIFO (named pipe)"},
-    {"a folder", [](const QString& At, const QString&) { return QDir().mkpath(At); }, S_IFDIR, "it is a folder"},
-};
-
 } // namespace
 
 TEST_F(EventLogTest, AppendsTimeStampedLinesInWindows1252WithCrLf) {
@@ -138,25 +115,25 @@ TEST_F(EventLogTest, AnOldLogThatIsNoRegularFileStaysAndTheNewLogSaysWhy) {
     const QString outside = dir.path() + "/outside";
     ASSERT_NO_FATAL_FAILURE(WriteFileBytes(outside, "[2020-01-01 00:00:00]outside\r\n"));
     int n = 0;
-    for (const Planted& p : PlantedKinds) {
-        SCOPED_TRACE(p.what);
+    for (const TPlantedKind& p : PlantedKinds()) {
+        SCOPED_TRACE(p.What);
         const QString root = dir.path() + "/install" + QString::number(++n);
         ASSERT_TRUE(QDir().mkpath(root));
         AppPaths::setRoot(root);
         const QString old = root + "/Pantrell.log";
-        ASSERT_TRUE(p.plant(old, outside));
+        ASSERT_TRUE(p.Plant(old, outside));
         StandardErrorWords words;
         {
             HangGuard guard("the log beside a FIFO");
             EventLog::Write(QStringLiteral("new"));
             EventLog::Write(QStringLiteral("again"));
         }
-        const QString why = "The earlier log was not moved into the log folder: " + old + ": " + p.why;
+        const QString why = "The earlier log was not moved into the log folder: " + old + ": " + p.Why;
         EXPECT_EQ(ReadFileBytes(root + "/log/Pantrell.log"),
                   "[2026-12-12 11:26:03]" + why.toLatin1() + "\r\n[2026-12-12 11:26:03]new\r\n"
                   "[2026-12-12 11:26:03]again\r\n");
         EXPECT_EQ(StandardErrorWords::words(), QStringList{why});
-        EXPECT_EQ(KindAt(old), p.kind);
+        EXPECT_EQ(KindAt(old), p.Kind);
         EXPECT_EQ(ReadFileBytes(outside), "[2020-01-01 00:00:00]outside\r\n");
         EXPECT_FALSE(QFileInfo::exists(outside + ".new"));
     }
@@ -170,10 +147,10 @@ TEST_F(EventLogTest, ALogThatCannotBeWrittenIsSaidOnce) {
     const QString elsewhere = dir.path() + "/elsewhere";
     int n = 0;
     for (const bool atFolder : {false, true}) {
-        for (const Planted& p : PlantedKinds) {
-            if (atFolder && p.kind == S_IFDIR)
+        for (const TPlantedKind& p : PlantedKinds()) {
+            if (atFolder && p.Kind == S_IFDIR)
                 continue; // the folder itself
-            SCOPED_TRACE(std::string(p.what) + (atFolder ? " at the log folder" : " at the log"));
+            SCOPED_TRACE(std::string(p.What) + (atFolder ? " at the log folder" : " at the log"));
             const QString root = dir.path() + "/install" + QString::number(++n);
             ASSERT_TRUE(QDir().mkpath(root + "/log"));
             AppPaths::setRoot(root);
@@ -182,7 +159,7 @@ TEST_F(EventLogTest, ALogThatCannotBeWrittenIsSaidOnce) {
             ASSERT_NO_FATAL_FAILURE(WriteFileBytes(root + "/Pantrell.log", "[2020-01-01 00:00:00]old\r\n"));
             const QString at = atFolder ? root + "/log" : root + "/log/Pantrell.log";
             ASSERT_TRUE(QDir(at).removeRecursively());
-            ASSERT_TRUE(p.plant(at, atFolder ? elsewhere : outside));
+            ASSERT_TRUE(p.Plant(at, atFolder ? elsewhere : outside));
             StandardErrorWords words;
             {
                 HangGuard guard("the log at a FIFO");
@@ -192,8 +169,8 @@ TEST_F(EventLogTest, ALogThatCannotBeWrittenIsSaidOnce) {
             ASSERT_EQ(StandardErrorWords::words().size(), 1) << StandardErrorWords::words().join("\n").toStdString();
             const QString said = StandardErrorWords::words().first();
             EXPECT_TRUE(said.startsWith("The log is not written: ")) << said.toStdString();
-            EXPECT_TRUE(said.contains(at) && said.endsWith(p.why)) << said.toStdString();
-            EXPECT_EQ(KindAt(at), p.kind);
+            EXPECT_TRUE(said.contains(at) && said.endsWith(p.Why)) << said.toStdString();
+            EXPECT_EQ(KindAt(at), p.Kind);
             EXPECT_EQ(ReadFileBytes(root + "/Pantrell.log"), "[2020-01-01 00:00:00]old\r\n");
             EXPECT_EQ(ReadFileBytes(outside), "outside\r\n");
             EXPECT_FALSE(QFileInfo::exists(outside + ".new"));

@@ -12,6 +12,7 @@
 #include "platform/IniFile.h"
 #include "support/FakeShell.h"
 #include "support/HangGuard.h"
+#include "support/PlantedKinds.h"
 #include "support/RecordingPresenter.h"
 #include "support/TestFiles.h"
 
@@ -424,36 +425,6 @@ TEST_F(LoggerGroupTest, FailedCopyRaisesAndKeepsTheEarlierFile) {
     EXPECT_FALSE(QFile::exists(m->MemberFileName(".DAB") + ".part"));
 }
 
-// What is at a name the hand-off reads or writes, other than a regular file.
-struct PlantedCase {
-    const char* what;
-    std::function<bool(const QString& At, const QString& Outside)> plant;
-    const char* why; // what the program says is there
-};
-
-const PlantedCase Planted[] = {
-    {"a link to a file outside",
-     [](const QString& At, const QString& Outside) {
-         return ::symlink(QFile::encodeName(Outside).constData(), QFile::encodeName(At).constData()) == 0;
-     },
-     "it is a symbolic link"},
-    {"a link to nothing",
-     [](const QString& At, const QString& Outside) {
-         return ::symlink(QFile::encodeName(Outside + ".new").constData(), QFile::encodeName(At).constData()) == 0;
-     },
-     "it is a symbolic link"},
-    {"a FIFO", [](const QString& At, const QString&) { return ::mkfifo(QFile::encodeName(At).constData(), 0600) == 0; },
-     "it is a FIFO (named pipe)"},
-    {"a folder", [](const QString& At, const QString&) { return QDir().mkdir(At); }, "it is a folder"},
-};
-
-void Unplant(const QString& At) {
-    if (QFileInfo(At).isDir() && !QFileInfo(At).isSymLink())
-        QDir(At).removeRecursively();
-    else
-        QFile::remove(At);
-}
-
 // A member's file that the step before refused (a link, a FIFO, a folder at its name) or did
 // not write: nothing is handed to the group, whose earlier copy keeps its bytes; nothing waits,
 // no box comes, no file outside is read into the group or written, and the log names the file
@@ -474,9 +445,9 @@ TEST_F(LoggerGroupTest, AHandOffTakesOnlyARegularFileAndLogsWhyNot) {
         const QString source = dir.path() + "/data/4T" + store.ext;
         const QString copy = m->MemberFileName(store.ext);
         ASSERT_NO_FATAL_FAILURE(WriteFile(copy, QByteArray("earlier copy")));
-        for (const PlantedCase& c : Planted) {
-            SCOPED_TRACE(std::string(c.what) + " at " + source.toStdString());
-            ASSERT_TRUE(c.plant(source, outside));
+        for (const TPlantedKind& c : PlantedKinds()) {
+            SCOPED_TRACE(std::string(c.What) + " at " + source.toStdString());
+            ASSERT_TRUE(c.Plant(source, outside));
             const std::size_t boxes = presenter->CallCount();
             {
                 HangGuard guard("a hand-off from a FIFO");
@@ -487,7 +458,7 @@ TEST_F(LoggerGroupTest, AHandOffTakesOnlyARegularFileAndLogsWhyNot) {
             EXPECT_FALSE(QFileInfo::exists(outside + ".new"));
             for (std::size_t i = boxes; i < presenter->CallCount(); ++i)
                 EXPECT_EQ(presenter->Calls()[i].Caption, "Override previous DAT file?");
-            EXPECT_TRUE(log().contains("Not copied to " + copy + ": " + source + ": " + c.why)) << log().toStdString();
+            EXPECT_TRUE(log().contains("Not copied to " + copy + ": " + source + ": " + c.Why)) << log().toStdString();
             Unplant(source);
         }
         // Not written at all: the same.
@@ -517,13 +488,13 @@ TEST_F(LoggerGroupTest, AHandOffWritesOnlyARegularFileOfTheGroup) {
     const QString folder = g->GetDataFolder();
     // A link at the copy leads to the file outside, one at the data folder to a folder elsewhere.
     for (const auto& [at, target] : {std::pair{copy, outside}, std::pair{folder, elsewhere}}) {
-        for (const PlantedCase& c : Planted) {
-            if (at == folder && QByteArray(c.why) == "it is a folder")
+        for (const TPlantedKind& c : PlantedKinds()) {
+            if (at == folder && QByteArray(c.Why) == "it is a folder")
                 continue; // the folder itself
-            SCOPED_TRACE(std::string(c.what) + " at " + at.toStdString());
+            SCOPED_TRACE(std::string(c.What) + " at " + at.toStdString());
             ASSERT_TRUE(QDir().mkpath(folder));
             Unplant(at);
-            ASSERT_TRUE(c.plant(at, target));
+            ASSERT_TRUE(c.Plant(at, target));
             QString error;
             {
                 HangGuard guard("a hand-off to a FIFO");
@@ -533,7 +504,7 @@ TEST_F(LoggerGroupTest, AHandOffWritesOnlyARegularFileOfTheGroup) {
                     error = e.text();
                 }
             }
-            EXPECT_TRUE(error.contains(at + ": " + c.why)) << error.toStdString();
+            EXPECT_TRUE(error.contains(at + ": " + c.Why)) << error.toStdString();
             EXPECT_EQ(ReadFileBytes(outside), "the file outside");
             EXPECT_FALSE(QFileInfo::exists(target + ".new"));
             EXPECT_EQ(QDir(elsewhere).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());

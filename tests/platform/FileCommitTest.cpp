@@ -585,17 +585,7 @@ TEST_F(FileCommitTest, ACommitMakesOnlyTheRenamesItsTableHolds) {
         {QStringLiteral("1M1234.MIT"), "report"}, {QStringLiteral("1M1234.MID"), "image"},
         {QStringLiteral("1#1M1234.DAD"), "kept"}, {QStringLiteral("1234/SSD/3_1M1234.SSD"), "sound"},
     };
-    const auto tree = [&m] {
-        Snapshot all;
-        QDirIterator it(m, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
-                        QDirIterator::Subdirectories);
-        while (it.hasNext()) {
-            const QFileInfo info(it.next());
-            all[QDir(m).relativeFilePath(info.filePath())] =
-                info.isDir() ? QByteArray("<dir>") : ReadFileBytes(info.filePath());
-        }
-        return all;
-    };
+    const auto tree = [&m] { return FolderTree(m); };
     struct Case {
         const char* Name;
         TCommitKind Kind;

@@ -8,6 +8,7 @@
 #include "recorder/Recorder.h"
 
 #include "support/HangGuard.h"
+#include "support/PlantedKinds.h"
 
 #include <QDir>
 #include <QFile>
@@ -15,9 +16,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-#include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/un.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -155,34 +154,6 @@ TEST_F(ClockFilesTest, DamagedOrMissingFilesAreRefusedByEveryReader) {
 TEST_F(ClockFilesTest, AClockFileThatIsNoRegularFileIsNamedInTheLog) {
     const QString outside = dir.path() + "/outside.CLK";
     WriteFileBytes(outside, ReadFileBytes(QStringLiteral(PANTRELL_TEST_DATA) + "/clock-record.CLK"));
-    const struct {
-        const char* what;
-        bool (*plant)(const QByteArray& At, const QByteArray& Outside);
-        const char* why;
-    } cases[] = {
-        {"a link to a good record outside",
-         [](const QByteArray& At, const QByteArray& Outside) { return ::symlink(Outside.constData(), At.constData()) == 0; },
-         "it is a symbolic link"},
-        {"a link to nothing", [](const QByteArray& At, const QByteArray&) { return ::symlink("nowhere", At.constData()) == 0; },
-         "it is a symbolic link"},
-        {"a FIFO", [](const QByteArray& At, const QByteArray&) { return ::mkfifo(At.constData(), 0600) == 0; },
-         "it is a FIFO (named pipe)"},
-        {"a folder", [](const QByteArray& At, const QByteArray&) { return ::mkdir(At.constData(), 0700) == 0; },
-         "it is a folder"},
-        {"a socket",
-         [](const QByteArray& At, const QByteArray&) {
-             const int s = ::socket(AF_UNIX, SOCK_STREAM, 0);
-             sockaddr_un address{};
-             address.sun_family = AF_UNIX;
-             if (s < 0 || At.size() >= qsizetype(sizeof address.sun_path))
-                 return false;
-             std::memcpy(address.sun_path, At.constData(), std::size_t(At.size()));
-             const bool bound = ::bind(s, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
-             ::close(s);
-             return bound;
-         },
-         "it is a socket"},
-    };
     struct Reader {
         bool (*read)();
         bool mid;
@@ -192,11 +163,11 @@ TEST_F(ClockFilesTest, AClockFileThatIsNoRegularFileIsNamedInTheLog) {
                               {ReadMidClkFile, true, &CurrentRecorder().CurrentClk},
                               {ReadPrevRidClkFile, false, &CurrentRecorder().PreviousClk},
                               {ReadPrevMidClkFile, true, &CurrentRecorder().PreviousClk}};
-    for (const auto& c : cases) {
+    for (const TPlantedKind& c : PlantedKinds()) {
         for (const Reader& r : readers) {
             const QString name = (r.mid ? CurrentRecorder().MidBase : CurrentRecorder().RidBase) + ".CLK";
-            SCOPED_TRACE(std::string(c.what) + " at " + name.toStdString());
-            ASSERT_TRUE(c.plant(QFile::encodeName(name), QFile::encodeName(outside)));
+            SCOPED_TRACE(std::string(c.What) + " at " + name.toStdString());
+            ASSERT_TRUE(c.Plant(name, outside));
             TClkRecord unchanged = sample();
             unchanged.Trim = 1;
             *r.record = unchanged;
@@ -207,11 +178,8 @@ TEST_F(ClockFilesTest, AClockFileThatIsNoRegularFileIsNamedInTheLog) {
             }
             EXPECT_EQ(*r.record, unchanged);
             const QString log = QString::fromLatin1(ReadFileBytes(EventLog::LogFileName()).mid(logBefore));
-            EXPECT_EQ(log.count("]Clock file ignored: " + name + ": " + c.why + "\r\n"), 1) << log.toStdString();
-            if (QFileInfo(name).isDir() && !QFileInfo(name).isSymLink())
-                QDir(name).removeRecursively();
-            else
-                QFile::remove(name);
+            EXPECT_EQ(log.count("]Clock file ignored: " + name + ": " + c.Why + "\r\n"), 1) << log.toStdString();
+            Unplant(name);
         }
     }
 }

@@ -1,11 +1,26 @@
 #include "support/TestFiles.h"
 
+#include <QDir>
+#include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <gtest/gtest.h>
 
 QByteArray ReadFileBytes(const QString& path) {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+std::map<QString, QByteArray> FolderTree(const QString& Root) {
+    std::map<QString, QByteArray> tree;
+    QDirIterator it(Root, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QFileInfo info(it.next());
+        tree[QDir(Root).relativeFilePath(info.filePath())] =
+            info.isDir() ? QByteArray("<dir>") : ReadFileBytes(info.filePath());
+    }
+    return tree;
 }
 
 QStringList DataRows(const QString& FileName) {

@@ -8,11 +8,16 @@
 
 #include <csignal>
 #include <cstdint>
+#include <map>
 #include <vector>
 
 // The file's bytes; "<missing>" when it cannot be opened, so a missing file never passes for an
 // empty one.
 QByteArray ReadFileBytes(const QString& path);
+
+// Every name below Root (folders, hidden and system names too), relative to it, with its bytes
+// ("<dir>" for a folder): two trees compare equal only when nothing was added, lost or changed.
+std::map<QString, QByteArray> FolderTree(const QString& Root);
 
 // The data rows of a converted data file: neither header ("#") nor empty.
 QStringList DataRows(const QString& FileName);

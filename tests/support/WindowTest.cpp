@@ -5,6 +5,7 @@
 #include "app/DataViewOpener.h"
 #include "app/Reconversion.h"
 #include "app/ui/Main.h"
+#include "app/ui/SingleOrMultipleInterval.h"
 #include "conversion/Conv.h"
 #include "conversion/ConversionSettings.h"
 #include "core/CurrentLogger.h"
@@ -18,6 +19,8 @@
 #include "platform/Registry.h"
 #include "recsim/Engine.h"
 #include "sequence/NmsDefinition.h"
+#include "sequence/ui/DateTimeConfigFrame.h"
+#include "sequence/ui/DefNMSTDPS.h"
 #include "support/AllModels.h"
 #include "support/FakeUsbBackend.h"
 #include "support/ModalAnswers.h"
@@ -27,12 +30,14 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QDateEdit>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSpinBox>
 #include <QString>
 #include <cstdint>
 #include <optional>
@@ -274,6 +279,32 @@ void WindowTest::RetrieveAgain() {
     QAction* retrieve = Action(QStringLiteral("RetrieveData1"));
     ASSERT_TRUE(retrieve->isEnabled());
     retrieve->trigger();
+}
+
+QDateTime WindowTest::DefineSingleSequence() {
+    QDateTime start;
+    auto single = AnswerModalWhen(
+        QStringLiteral("SingleOrMultipleInterval"), nullptr,
+        [](QWidget* w) {
+            auto* question = static_cast<TSingleOrMultipleInterval*>(w);
+            question->SingleRbtn->setChecked(true);
+            question->accept();
+        },
+        30000, true);
+    auto definition = AnswerModalWhen(
+        QStringLiteral("DefNMSTDPSForm"), nullptr,
+        [&start](QWidget* w) {
+            auto* form = static_cast<TDefNMSTDPSForm*>(w);
+            const TDateTimeConfigFrame* frame = form->StartTimeConfigFrame;
+            start = QDateTime(frame->StartDatePck->date(),
+                              QTime(frame->StartTimeHourSpn->value(), frame->StartTimeMinSpn->value()));
+            form->OKBtn2->click();
+        },
+        30000, true);
+    Item({"Edit1"}, "NewMeasSeqDef1")->trigger();
+    *single = nullptr;
+    *definition = nullptr;
+    return start;
 }
 
 void WindowTest::ReconvertCurrent() {

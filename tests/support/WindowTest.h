@@ -18,6 +18,7 @@
 #include "support/EventLoop.h"
 #include "support/RecordingPresenter.h"
 
+#include <QDateTime>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -96,6 +97,9 @@ protected:
     void RetrieveAgain();
     // File > Reconvert Data > "Current" (enabled).
     void ReconvertCurrent();
+    // Edit > New Measurement Seq. Def. > "Single recording interval (default)" > OK on the
+    // proposed start, which it returns (invalid when the definition never came).
+    QDateTime DefineSingleSequence();
 
     // Closes the program and its port, for checks of what closing leaves behind.
     void CloseProgram();
