@@ -34,6 +34,7 @@
 #include "platform/AtomicFile.h"
 #include "platform/FileCommit.h"
 #include "support/AllModels.h"
+#include "support/CommitStop.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -284,10 +285,7 @@ void realCommit(FuzzInput& in) {
         renames.push_back({temporary, target});
     }
     const Tree earlier = snapshot();
-    int changes = 0;
-    SetCommitFaultHook([&changes, stop, links](TCommitStage Stage, const QString&) {
-        return Stage == TCommitStage::Link ? links : ++changes != stop;
-    });
+    StopCommitAt(stop, links);
     TCommitError error;
     const TCommitResult committed =
         CommitRenames(recordPath(), table(), TCommitKind::Replace, renames, error);

@@ -9,6 +9,7 @@
 
 #include "platform/FileCommit.h"
 #include "platform/TextFile.h"
+#include "support/CommitStop.h"
 #include "support/UnwritableFolder.h"
 
 #include <QCryptographicHash>
@@ -240,53 +241,41 @@ TEST_F(ConversionFaultsTest, AKillAtAnyStepOfTheCommitEndsInOneWholeSet) {
     }
 
     for (const bool links : {true, false}) {
-        int stops = 0;
-        for (int stop = 1;; ++stop) {
-            SCOPED_TRACE(testing::Message() << (links ? "links" : "no links") << ", stop " << stop);
-            restore(earlier);
-            int changes = 0;
-            SetCommitFaultHook([&changes, stop, links](TCommitStage Stage, const QString&) {
-                return Stage == TCommitStage::Link ? links : ++changes != stop;
-            });
-            const bool converted = convertWithReport();
-            SetCommitFaultHook({});
-            if (converted) {
-                EXPECT_EQ(snapshot(), newer);
-                break;
-            }
-            ++stops;
-            const auto killed = snapshot();
-            ASSERT_TRUE(killed.count(QStringLiteral("3M0123.~commit")));
-            QString waiting; // a new file still to be moved
-            for (const auto& [name, bytes] : killed) {
-                if (name.contains(QStringLiteral(".~tmp")))
-                    waiting = name;
-            }
-            for (const bool cutShort : {false, true}) {
-                if (cutShort && waiting.isEmpty())
-                    continue;
-                SCOPED_TRACE(cutShort ? "a new file cut short" : "as the kill left it");
-                restore(killed);
-                if (cutShort) {
-                    QFile f(dir.filePath(waiting));
-                    ASSERT_TRUE(f.resize(f.size() - 1));
+        SCOPED_TRACE(links ? "links" : "no links");
+        const int kills = KillAtEachChange(
+            links, [&] { restore(earlier); }, [&] { return convertWithReport(); },
+            [&](int Stop) {
+                SCOPED_TRACE(testing::Message() << "stop " << Stop);
+                const auto killed = snapshot();
+                ASSERT_TRUE(killed.count(QStringLiteral("3M0123.~commit")));
+                QString waiting; // a new file still to be moved
+                for (const auto& [name, bytes] : killed) {
+                    if (name.contains(QStringLiteral(".~tmp")))
+                        waiting = name;
                 }
-                TConversionOutputs::RemoveStaleTemporaries(path(QStringLiteral("MID")));
-                EXPECT_EQ(snapshot(), cutShort ? earlier : newer);
-            }
-        }
+                for (const bool cutShort : {false, true}) {
+                    if (cutShort && waiting.isEmpty())
+                        continue;
+                    SCOPED_TRACE(cutShort ? "a new file cut short" : "as the kill left it");
+                    restore(killed);
+                    if (cutShort) {
+                        QFile f(dir.filePath(waiting));
+                        ASSERT_TRUE(f.resize(f.size() - 1));
+                    }
+                    TConversionOutputs::RemoveStaleTemporaries(path(QStringLiteral("MID")));
+                    EXPECT_EQ(snapshot(), cutShort ? earlier : newer);
+                }
+            });
+        EXPECT_EQ(snapshot(), newer);
         // Every file of the set but the raw input: a backup, the rename, the backup's removal;
         // and the record first.
-        EXPECT_EQ(stops, 1 + 3 * int(newer.size() - 1));
+        EXPECT_EQ(kills, 1 + 3 * int(newer.size() - 1));
     }
 
     // The next conversion itself, after a kill between two renames of a file system without
     // hard links (a target moved aside and not yet replaced): the new set, nothing else.
     restore(earlier);
-    int changes = 0;
-    SetCommitFaultHook([&changes](TCommitStage Stage, const QString&) {
-        return Stage != TCommitStage::Link && ++changes != 4;
-    });
+    StopCommitAt(4, false);
     ASSERT_FALSE(convertWithReport());
     SetCommitFaultHook({});
     ASSERT_EQ(names().filter(QRegularExpression(QStringLiteral("^3M0123\\.[A-Z]{3}$"))).size(),
@@ -311,10 +300,7 @@ TEST_F(ConversionFaultsTest, ADamagedOrForeignCommitRecordChangesNoFile) {
     for (int stop = 1; killed.empty(); ++stop) {
         ASSERT_LT(stop, 40);
         restore(earlier);
-        int changes = 0;
-        SetCommitFaultHook([&changes, stop](TCommitStage Stage, const QString&) {
-            return Stage != TCommitStage::Link && ++changes != stop;
-        });
+        StopCommitAt(stop, false);
         ASSERT_FALSE(convertWithReport());
         SetCommitFaultHook({});
         const auto state = snapshot();

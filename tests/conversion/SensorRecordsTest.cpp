@@ -22,26 +22,27 @@
 #include "conversion/LinearEstimationSettings.h"
 #include "conversion/SoundRecords.h"
 #include "core/CurrentLogger.h"
-#include "recorder/IdDecoding.h"
 #include "core/LoggerType.h"
 #include "core/SequenceServices.h"
 #include "core/Statistics.h"
+#include "core/UnitSettings.h"
 #include "core/VornUtils.h"
 #include "link/Delay.h"
 #include "operations/Connect.h"
-#include "recorder/MemoryImages.h"
 #include "platform/Cp1252.h"
 #include "platform/DateTime.h"
+#include "platform/Extended.h"
 #include "platform/FileCommit.h"
+#include "recorder/IdDecoding.h"
+#include "recorder/MemoryImages.h"
 #include "support/AllModels.h"
+#include "support/CommitStop.h"
 #include "support/FakeWaitSink.h"
 #include "support/ImageBuilder.h"
 #include "support/ProgramState.h"
 #include "support/RawFileBuilder.h"
 #include "support/RecordingPresenter.h"
 #include "support/TestFiles.h"
-#include "core/UnitSettings.h"
-#include "platform/Extended.h"
 
 #include "recsim/Ctd.h"
 #include "recsim/Presets.h"
@@ -1118,26 +1119,17 @@ TEST_F(SoundFixture, AKilledCommitOfTheSoundFilesIsCompletedByTheNextConversion)
     }
 
     for (const bool links : {true, false}) {
-        int stops = 0;
-        for (int stop = 1;; ++stop) {
-            SCOPED_TRACE(testing::Message() << (links ? "links" : "no links") << ", stop " << stop);
-            restore(earlier);
-            int changes = 0;
-            SetCommitFaultHook([&changes, stop, links](TCommitStage Stage, const QString&) {
-                return Stage == TCommitStage::Link ? links : ++changes != stop;
-            });
-            const bool converted = convert();
-            SetCommitFaultHook({});
-            if (converted) {
+        SCOPED_TRACE(links ? "links" : "no links");
+        const int kills = KillAtEachChange(
+            links, [&] { restore(earlier); }, [&] { return convert(); },
+            [&](int Stop) {
+                SCOPED_TRACE(testing::Message() << "stop " << Stop);
+                ASSERT_TRUE(QFileInfo::exists(path(QStringLiteral("~commit"))));
+                TConversionOutputs::RemoveStaleTemporaries(path(QStringLiteral("MID")));
                 EXPECT_EQ(tree(), newer);
-                break;
-            }
-            ++stops;
-            ASSERT_TRUE(QFileInfo::exists(path(QStringLiteral("~commit"))));
-            TConversionOutputs::RemoveStaleTemporaries(path(QStringLiteral("MID")));
-            EXPECT_EQ(tree(), newer);
-        }
-        EXPECT_GT(stops, 10);
+            });
+        EXPECT_EQ(tree(), newer);
+        EXPECT_GT(kills, 10);
     }
 }
 

@@ -15,9 +15,10 @@
 #include "platform/FileCommit.h"
 #include "platform/IniFile.h"
 #include "platform/TextFile.h"
-#include "recsim/Calibration.h"
-#include "support/UnwritableFolder.h"
 #include "recorder/Recorder.h"
+#include "recsim/Calibration.h"
+#include "support/CommitStop.h"
+#include "support/UnwritableFolder.h"
 
 #include <QCryptographicHash>
 #include <QLabel>
@@ -391,8 +392,9 @@ TEST_F(RetrieveTest, AStoppedDownloadNeverReplacesWhatWasPutAtTheRawFilesNameMea
         struct stat st {};
         ASSERT_EQ(::lstat(dad.constData(), &st), 0);
         EXPECT_EQ(st.st_mode & S_IFMT, c.kind);
-        if (c.kind == S_IFREG)
+        if (c.kind == S_IFREG) {
             EXPECT_EQ(ReadFileBytes(SeqFile("DAD")), "7\r\n");
+        }
         EXPECT_EQ(ReadFileBytes(outside), "the user's own file\n");
         EXPECT_GT(Form2.Download.BytesReceived, 0);
         EXPECT_EQ(static_cast<int32_t>(DadBytes(SeqFile("DAD") + ".part").size()), Form2.Download.BytesReceived);
@@ -729,10 +731,7 @@ TEST_F(RetrieveTest, AKillWhileKeepingThePreviousFilesIsCompletedByTheNextRetrie
         WriteFileBytes(d + "1#7T1234.DAD", QByteArray("first"));
         WriteFileBytes(d + "1#7T1234.MIT", QByteArray("first report"));
 
-        int changes = 0;
-        SetCommitFaultHook([&changes, stop](TCommitStage Stage, const QString&) {
-            return Stage != TCommitStage::Changed || ++changes != stop;
-        });
+        StopCommitAt(stop);
         EXPECT_FALSE(BackupOldDadFile(dad));
         SetCommitFaultHook({});
         EXPECT_TRUE(QFileInfo::exists(d + "7T1234.~commit"));
@@ -761,10 +760,7 @@ TEST_F(RetrieveTest, ARetrievalKilledBetweenTheTwoRenamesKeepsTheEarlierReport) 
     const QByteArray firstDad = ReadFileBytes(SeqFile("DAD"));
     const QByteArray firstMit = ReadFileBytes(SeqFile("MIT"));
     // Stopped after the .DAD's rename.
-    int changes = 0;
-    SetCommitFaultHook([&changes](TCommitStage Stage, const QString&) {
-        return Stage != TCommitStage::Changed || ++changes != 2;
-    });
+    StopCommitAt(2);
     ASSERT_FALSE(BackupOldDadFile(SeqFile("DAD")));
     SetCommitFaultHook({});
     ASSERT_FALSE(QFileInfo::exists(SeqFile("DAD")));

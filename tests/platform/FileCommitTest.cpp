@@ -2,8 +2,9 @@
 // again after any change its recovery makes) ends, once recovered, in the earlier set or the
 // new one, byte for byte, with no record, temporary or backup left; a failed rename undoes
 // the ones before it; an atomic save writes to a temporary whose name the clean-up knows.
-#include "platform/AtomicFile.h"
 #include "platform/FileCommit.h"
+#include "platform/AtomicFile.h"
+#include "support/CommitStop.h"
 
 #include "support/TestFiles.h"
 
@@ -92,16 +93,6 @@ public:
         return {{QStringLiteral("s.A"), "new A"}, {QStringLiteral("s.B"), "new B"}, {QStringLiteral("s.C"), "new C"}};
     }
 
-    // Links as the file system allows them (or not); the Stop-th change stops, as a kill would.
-    static void stopAt(int Stop, bool Links) {
-        auto changes = std::make_shared<int>(0);
-        SetCommitFaultHook([Stop, Links, changes](TCommitStage Stage, const QString&) {
-            if (Stage == TCommitStage::Link)
-                return Links;
-            return ++*changes != Stop;
-        });
-    }
-
     QTemporaryDir dir;
 };
 
@@ -118,7 +109,7 @@ TEST_F(FileCommitTest, AKillAtAnyStepEndsInOneWholeSet) {
                 SCOPED_TRACE(testing::Message() << (kind == TCommitKind::Replace ? "replace" : "rename")
                                                 << (links ? ", links" : ", no links") << ", stop " << stop);
                 auto renames = prepare(kind);
-                stopAt(stop, links);
+                StopCommitAt(stop, links);
                 TCommitError error;
                 const TCommitResult result = CommitRenames(record(), table(), kind, renames, error);
                 if (result == TCommitResult::Done) {
@@ -152,7 +143,7 @@ TEST_F(FileCommitTest, AKillAtAnyStepEndsInOneWholeSet) {
                             QFile f(cut);
                             ASSERT_TRUE(f.resize(f.size() - 1));
                         }
-                        stopAt(recoveryStop, links);
+                        StopCommitAt(recoveryStop, links);
                         TRecovery first = RecoverCommit(record(), table(), error);
                         SetCommitFaultHook({});
                         const TRecovery second = RecoverCommit(record(), table(), error);
@@ -650,7 +641,7 @@ TEST_F(FileCommitTest, ACommitMakesOnlyTheRenamesItsTableHolds) {
             committed[target] = "new " + target.toUtf8();
         }
         const Snapshot before = tree();
-        stopAt(1, true);
+        StopCommitAt(1, true);
         TCommitError error;
         const TCommitResult result = CommitRenames(rec, measurement, c.Kind, renames, error);
         SetCommitFaultHook({});

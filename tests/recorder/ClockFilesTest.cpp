@@ -21,6 +21,7 @@
 
 #include <cstring>
 #include <limits>
+#include <vector>
 
 namespace {
 
@@ -69,6 +70,20 @@ protected:
         r.ReadOk = 1;
         r.PcTime = at(14, 30, 5);
         return r;
+    }
+
+    // Every reader of a clock file: the current and the previous record, from the ID and the
+    // measurement's image.
+    struct Reader {
+        bool (*read)();
+        bool mid;
+        TClkRecord* record;
+    };
+    static std::vector<Reader> readers() {
+        return {{ReadRidClkFile, false, &CurrentRecorder().CurrentClk},
+                {ReadMidClkFile, true, &CurrentRecorder().CurrentClk},
+                {ReadPrevRidClkFile, false, &CurrentRecorder().PreviousClk},
+                {ReadPrevMidClkFile, true, &CurrentRecorder().PreviousClk}};
     }
 
     QTemporaryDir dir;
@@ -122,16 +137,7 @@ TEST_F(ClockFilesTest, DamagedOrMissingFilesAreRefusedByEveryReader) {
         withTime(1e300), // far beyond 9999
         withTime(3e6),   // year 10113
     };
-    struct Reader {
-        bool (*read)();
-        bool mid;
-        TClkRecord* record;
-    };
-    const Reader readers[] = {{ReadRidClkFile, false, &CurrentRecorder().CurrentClk},
-                              {ReadMidClkFile, true, &CurrentRecorder().CurrentClk},
-                              {ReadPrevRidClkFile, false, &CurrentRecorder().PreviousClk},
-                              {ReadPrevMidClkFile, true, &CurrentRecorder().PreviousClk}};
-    for (const Reader& r : readers) {
+    for (const Reader& r : readers()) {
         const QString name = (r.mid ? CurrentRecorder().MidBase : CurrentRecorder().RidBase) + ".CLK";
         QFile::remove(name);
         *r.record = sample();
@@ -154,17 +160,8 @@ TEST_F(ClockFilesTest, DamagedOrMissingFilesAreRefusedByEveryReader) {
 TEST_F(ClockFilesTest, AClockFileThatIsNoRegularFileIsNamedInTheLog) {
     const QString outside = dir.path() + "/outside.CLK";
     WriteFileBytes(outside, ReadFileBytes(QStringLiteral(PANTRELL_TEST_DATA) + "/clock-record.CLK"));
-    struct Reader {
-        bool (*read)();
-        bool mid;
-        TClkRecord* record;
-    };
-    const Reader readers[] = {{ReadRidClkFile, false, &CurrentRecorder().CurrentClk},
-                              {ReadMidClkFile, true, &CurrentRecorder().CurrentClk},
-                              {ReadPrevRidClkFile, false, &CurrentRecorder().PreviousClk},
-                              {ReadPrevMidClkFile, true, &CurrentRecorder().PreviousClk}};
     for (const TPlantedKind& c : PlantedKinds()) {
-        for (const Reader& r : readers) {
+        for (const Reader& r : readers()) {
             const QString name = (r.mid ? CurrentRecorder().MidBase : CurrentRecorder().RidBase) + ".CLK";
             SCOPED_TRACE(std::string(c.What) + " at " + name.toStdString());
             ASSERT_TRUE(c.Plant(name, outside));
