@@ -161,6 +161,11 @@ TEST_F(WindowsEndToEndTest, WindowMenuListsTheOpenWindows) {
     if (HasFatalFailure())
         return;
     const QList<QMdiSubWindow*> windows = Windows();
+    // As the user who opens the menu has it: the workspace has an active window only while the
+    // main window is active, which a display with a window system gives some time after the
+    // retrieval's windows close.
+    Form().activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&Form()));
 
     const auto list = [this] {
         QList<QAction*> entries;
