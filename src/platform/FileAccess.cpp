@@ -106,18 +106,13 @@ bool RenameFile(const QString& From, const QString& To, QString& Reason, TReplac
         return false;
     }
     if (Replace == TReplace::Never) {
-        if (!NothingAt(To)) {
-            Reason = To + QStringLiteral(": ") + systemReason(EEXIST);
+        if (const int failure = RenameNeverReplacing(From, To); failure != 0) {
+            Reason = To + QStringLiteral(": ") + systemReason(failure);
             return false;
         }
-        if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0)
-            return true;
-        // A file system without the flag: the name was free a moment ago.
-        if (errno != EINVAL && errno != ENOSYS) {
-            Reason = To + QStringLiteral(": ") + systemReason(errno);
-            return false;
-        }
-    } else if (const QString why = WhyNotReplaceable(To); !why.isEmpty()) {
+        return true;
+    }
+    if (const QString why = WhyNotReplaceable(To); !why.isEmpty()) {
         Reason = To + QStringLiteral(": ") + why;
         return false;
     }
@@ -126,6 +121,19 @@ bool RenameFile(const QString& From, const QString& To, QString& Reason, TReplac
         return false;
     }
     return true;
+}
+
+int RenameNeverReplacing(const QString& From, const QString& To) {
+    const QByteArray from = QFile::encodeName(From);
+    const QByteArray to = QFile::encodeName(To);
+    if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0)
+        return 0;
+    if (errno != EINVAL && errno != ENOSYS)
+        return errno;
+    // A file system without the flag.
+    if (!NothingAt(To))
+        return EEXIST;
+    return ::rename(from.constData(), to.constData()) == 0 ? 0 : errno;
 }
 
 bool NothingAt(const QString& Path) {

@@ -67,6 +67,11 @@ bool MakeFolder(const QString& Path, QString& Reason);
 enum class TReplace : uint8_t { Allowed, Never };
 bool RenameFile(const QString& From, const QString& To, QString& Reason, TReplace Replace = TReplace::Allowed);
 
+// Renames From to To, never over anything at To, not even what appears there meanwhile (on a
+// file system without that guarantee: only when nothing was there a moment before). 0, or the
+// system's error number.
+int RenameNeverReplacing(const QString& From, const QString& To);
+
 // True when nothing is at Path, not even a dangling link (or no file could be: a name too long
 // for its folder, a part of the path that is no folder).
 bool NothingAt(const QString& Path);

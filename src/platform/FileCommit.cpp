@@ -12,7 +12,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <mutex>
@@ -443,17 +442,9 @@ struct Outcome {
 // file that appeared there since the name was chosen.
 void moveFile(const QString& from, const QString& to, bool noReplace, std::error_code& ec) {
     if (noReplace) {
-        if (::renameat2(AT_FDCWD, nativePath(from).c_str(), AT_FDCWD, nativePath(to).c_str(), RENAME_NOREPLACE) == 0)
-            return;
-        // A file system without the flag: the name was free when it was chosen.
-        if (errno != EINVAL && errno != ENOSYS) {
-            ec = std::error_code(errno, std::generic_category());
-            return;
-        }
-        if (!NothingAt(to)) {
-            ec = std::make_error_code(std::errc::file_exists);
-            return;
-        }
+        if (const int failure = RenameNeverReplacing(from, to); failure != 0)
+            ec = std::error_code(failure, std::generic_category());
+        return;
     }
     fs::rename(nativePath(from), nativePath(to), ec);
 }
